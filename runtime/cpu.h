@@ -1,0 +1,39 @@
+// 68000 register file, work RAM and cartridge image shared by recompiled
+// routines, the interpreter floor, interrupt delivery and save states.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct CpuContext {
+    uint32_t D[8];
+    uint32_t A[8];      // A[7] is the active stack pointer
+    uint16_t SR;        // interrupt mask in bits 8-10, condition codes in bits 0-4
+    uint16_t sr_pad;    // two bytes nothing reads; stored with the record
+    uint32_t PC;
+    uint32_t USP;
+};
+static_assert(sizeof(CpuContext) == 76, "stored 68000 register file is 76 bytes");
+static_assert(offsetof(CpuContext, SR) == 64);
+static_assert(offsetof(CpuContext, PC) == 68);
+static_assert(offsetof(CpuContext, USP) == 72);
+
+constexpr size_t kRamSize = 0x10000;     // $FF0000-$FFFFFF
+constexpr size_t kRomBufferSize = 0x400000;
+constexpr size_t kRomImageSize = 0x200000;
+
+extern "C" {
+extern CpuContext g_cpu;
+extern uint8_t g_ram[kRamSize];
+extern uint8_t g_rom[kRomBufferSize];
+}
+
+// SR bits
+constexpr uint16_t kSrC = 0x0001;
+constexpr uint16_t kSrV = 0x0002;
+constexpr uint16_t kSrZ = 0x0004;
+constexpr uint16_t kSrN = 0x0008;
+constexpr uint16_t kSrX = 0x0010;
+constexpr uint16_t kSrIntMask = 0x0700;
+constexpr uint16_t kSrSupervisor = 0x2000;
+constexpr uint16_t kSrTrace = 0x8000;

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh "$@"
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# Tests that need a window or OpenGL run under a virtual X server.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
+fi
+exec ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
