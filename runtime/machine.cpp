@@ -1,12 +1,14 @@
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 #include "runtime/rom_identity.h"
+#include "audio/z80_regs.h"
 
 extern "C" {
 CpuContext g_cpu;
 alignas(16) uint8_t g_ram[kRamSize];
 alignas(16) uint8_t g_rom[kRomBufferSize];
 alignas(16) MachineState g_machine;
+Z80Regs g_z80;
 }
 
 const uint32_t g_expected_rom_crc32 = TVXQ77_ROM_CRC32_VALUE;
