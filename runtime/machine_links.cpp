@@ -1,0 +1,113 @@
+#include "runtime/machine_links.h"
+
+#include <cstdio>
+
+#include "runtime/cpu.h"
+
+// The game's entry routines and the dispatcher come with the game and
+// dispatch layers; weak references let the core link and run without them.
+extern "C" {
+void tvxq77_call_entry_point(void) __attribute__((weak));
+void tvxq77_call_vblank(void) __attribute__((weak));
+void tvxq77_call_hblank(void) __attribute__((weak));
+void recomp_call_addr(uint32_t address) __attribute__((weak));
+}
+
+namespace {
+
+uint64_t s_default_z80_progress;
+uint32_t s_default_unlimited_sprites;
+
+uint32_t default_z80_run_span(uint32_t start, uint32_t end) {
+    if (start >= end) return start;
+    s_default_z80_progress += end - start;
+    return end;
+}
+uint64_t default_z80_progress() { return s_default_z80_progress; }
+void default_nothing() {}
+void default_audio_event_push(uint32_t, uint8_t, uint8_t) {}
+void default_audio_end_frame(int16_t *, uint32_t, int16_t *, uint32_t, uint32_t *fm_frames,
+                             uint32_t *psg_samples) {
+    *fm_frames = 0;
+    *psg_samples = 0;
+}
+void default_colour_cb(void *, int, uint16_t) {}
+uint32_t default_unlimited_sprites_get() { return s_default_unlimited_sprites; }
+void default_unlimited_sprites_set(uint32_t on) { s_default_unlimited_sprites = on ? 1u : 0u; }
+void default_video_output_line(GenesisLineSinkFn, void *, const void *, uint32_t) {}
+void default_sprite_eval_line(uint32_t) {}
+
+int default_crash_report(const char *reason, uint32_t address, int is_write, uint64_t frame) {
+    const char *rule = "=========================================================================\n";
+    std::fprintf(stderr, "\n%s  CRASH REPORT  frame=%llu  reason: %s\n%s", rule,
+                 static_cast<unsigned long long>(frame), reason, rule);
+    std::fprintf(stderr, "  Last access: %s $%06X\n", is_write ? "WRITE" : "READ",
+                 address & 0xFFFFFFu);
+    std::fprintf(stderr, "\n  Registers:\n");
+    std::fprintf(stderr, "    D0=$%08X D1=$%08X D2=$%08X D3=$%08X\n", g_cpu.D[0], g_cpu.D[1],
+                 g_cpu.D[2], g_cpu.D[3]);
+    std::fprintf(stderr, "    D4=$%08X D5=$%08X D6=$%08X D7=$%08X\n", g_cpu.D[4], g_cpu.D[5],
+                 g_cpu.D[6], g_cpu.D[7]);
+    std::fprintf(stderr, "    A0=$%08X A1=$%08X A2=$%08X A3=$%08X\n", g_cpu.A[0], g_cpu.A[1],
+                 g_cpu.A[2], g_cpu.A[3]);
+    std::fprintf(stderr, "    A4=$%08X A5=$%08X A6=$%08X A7=$%08X (SP)\n", g_cpu.A[4],
+                 g_cpu.A[5], g_cpu.A[6], g_cpu.A[7]);
+    std::fprintf(stderr, "    SR=$%04X\n%s", g_cpu.SR, rule);
+    std::fflush(stderr);
+    return 0;
+}
+
+void default_entry_point() {
+    if (tvxq77_call_entry_point) tvxq77_call_entry_point();
+}
+void default_vblank() {
+    if (tvxq77_call_vblank) tvxq77_call_vblank();
+}
+void default_hblank() {
+    if (tvxq77_call_hblank) tvxq77_call_hblank();
+}
+void default_call_addr(uint32_t address) {
+    if (recomp_call_addr) recomp_call_addr(address);
+}
+int default_replay_begin(SimInput *) { return 1; }
+void default_replay_checkpoint(int) {}
+int default_gstage_enter(int) { return kStageHost; }
+int default_gstage_frame_begin(int) { return 0; }
+void default_gstage_frame_end(int) {}
+void default_gunit_add(int, uint64_t) {}
+
+constexpr MachineLinks kDefaultLinks = {
+    .z80_run_span = default_z80_run_span,
+    .z80_progress = default_z80_progress,
+    .z80_runtime_reset = default_nothing,
+    .audio_event_push = default_audio_event_push,
+    .audio_end_frame = default_audio_end_frame,
+    .colour_cb = default_colour_cb,
+    .colour_cache_rebuild = default_nothing,
+    .colour_cache_reset = default_nothing,
+    .unlimited_sprites_get = default_unlimited_sprites_get,
+    .unlimited_sprites_set = default_unlimited_sprites_set,
+    .video_output_line = default_video_output_line,
+    .sprite_eval_line = default_sprite_eval_line,
+    .gvdp_hd_reset = default_nothing,
+    .crash_report_dump_persistent = default_crash_report,
+    .tvxq77_call_entry_point = default_entry_point,
+    .tvxq77_call_vblank = default_vblank,
+    .tvxq77_call_hblank = default_hblank,
+    .recomp_call_addr = default_call_addr,
+    .genesis_replay_begin = default_replay_begin,
+    .genesis_replay_checkpoint = default_replay_checkpoint,
+    .evidence_frame_end = default_nothing,
+    .gstage_enter = default_gstage_enter,
+    .gstage_frame_begin = default_gstage_frame_begin,
+    .gstage_frame_end = default_gstage_frame_end,
+    .gunit_add = default_gunit_add,
+};
+
+}  // namespace
+
+extern "C" {
+MachineLinks g_machine_links = kDefaultLinks;
+}
+
+void machine_links_reset_defaults() { g_machine_links = kDefaultLinks; }
