@@ -1,0 +1,625 @@
+// YM2612 (OPN2) FM synthesis core; see ym2612_core.h.
+//
+// Numeric model (all public OPN/OPN2 hardware facts):
+// - Operators work in the log domain: a quarter-wave log-sine ROM
+//   (256 entries, 4.8 fixed point of -log2(sin)) plus the envelope
+//   attenuation (10 bits, 0.09375 dB steps, scaled by 4 into the same unit)
+//   is turned back into a linear 13-bit magnitude by a 256-entry 2^x ROM and
+//   a right shift by the integer part; the sign comes from the phase.
+// - Phase: 20-bit accumulator per operator; step = ((fnum*2 + pm) << block)
+//   >> 2, plus or minus the detune of the key code, kept to 17 bits, then
+//   times the multiple (or halved for multiple 0), kept to 20 bits.
+// - Envelope: clocked every third sample by a global counter; a rate r
+//   below 48 updates when the counter is a multiple of 2^(11 - r/4); the
+//   step size comes from an 8-entry pattern per r mod 4, doubled per four
+//   rates from 48 up. Attack moves by (~att * step) >> 4, the others add.
+// - LFO: a 7-bit position advanced every 109, 78, 72, 68, 63, 45, 9 or 6
+//   samples; AM is a triangle of the position, PM uses its top five bits
+//   and adds shifted copies of the top seven fnum bits.
+#include "audio/ym2612_core.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ymfm {
+namespace {
+
+struct Tables {
+    uint16_t logsin[256];
+    uint16_t exp[256];
+    Tables()
+    {
+        for (int i = 0; i < 256; i++) {
+            double s = std::sin((2.0 * i + 1.0) * M_PI / 1024.0);
+            logsin[i] = uint16_t(std::lround(-std::log2(s) * 256.0));
+            exp[i] = uint16_t(std::lround((std::pow(2.0, i / 256.0) - 1.0) * 1024.0));
+        }
+    }
+};
+
+const Tables &tables()
+{
+    static const Tables t;
+    return t;
+}
+
+// Detune in phase-step units per key code (0..31) for DT 1..3; DT 0 is 0.
+constexpr uint8_t k_detune[3][32] = {
+    {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2,
+     2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 8, 8},
+    {1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5,
+     5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 16, 16, 16},
+    {2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7,
+     8, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 22, 22, 22},
+};
+
+// Envelope step patterns: bit i of the entry for (rate & 3) is set where
+// step i of the 8-step cycle is the larger value.
+constexpr uint8_t k_eg_low_pattern[4] = {0xAA, 0xBA, 0xEE, 0xFE};   // 0 or 1
+constexpr uint8_t k_eg_high_pattern[4] = {0x00, 0x88, 0xAA, 0xEE};  // base or 2*base
+
+uint32_t eg_increment(uint32_t rate, uint32_t index)
+{
+    if (rate == 0)
+        return 0;
+    if (rate < 48)
+        return (k_eg_low_pattern[rate & 3] >> index) & 1;
+    if (rate >= 60)
+        return 8;
+    uint32_t base = 1u << ((rate >> 2) - 12);
+    return ((k_eg_high_pattern[rate & 3] >> index) & 1) ? base * 2 : base;
+}
+
+// Samples per LFO step for the eight LFO frequencies.
+constexpr uint8_t k_lfo_period[8] = {109, 78, 72, 68, 63, 45, 9, 6};
+
+// LFO PM: for each PM sensitivity and LFO step (0..7 within a quarter
+// wave) two right shifts applied to the top 7 fnum bits and summed;
+// a shift of 7 contributes nothing.
+constexpr uint8_t k_pm_shift1[8][8] = {
+    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7, 7},
+    {7, 7, 7, 7, 7, 7, 1, 1}, {7, 7, 7, 7, 1, 1, 1, 1},
+    {7, 7, 7, 1, 1, 1, 1, 0}, {7, 7, 1, 1, 0, 0, 0, 0},
+    {7, 7, 1, 1, 0, 0, 0, 0}, {7, 7, 1, 1, 0, 0, 0, 0},
+};
+constexpr uint8_t k_pm_shift2[8][8] = {
+    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 2, 2, 2, 2},
+    {7, 7, 7, 2, 2, 2, 7, 7}, {7, 7, 2, 2, 7, 7, 2, 2},
+    {7, 7, 2, 7, 7, 7, 2, 7}, {7, 7, 7, 2, 7, 7, 2, 1},
+    {7, 7, 7, 2, 7, 7, 2, 1}, {7, 7, 7, 2, 7, 7, 2, 1},
+};
+
+// AM depth per AMS: right shift of the 0..126 LFO attenuation.
+constexpr uint8_t k_am_shift[4] = {8, 3, 1, 0};
+
+// Register offset of operators 1..4 inside a channel's register group.
+constexpr uint32_t k_op_offset[4] = {0x0, 0x8, 0x4, 0xC};
+
+// Modulation sources of operators 2, 3 and 4 (bit n = operator n+1's
+// output of this clock) and the carriers, per algorithm.
+struct Algorithm {
+    uint8_t mod[4];
+    uint8_t carriers;
+};
+constexpr Algorithm k_alg[8] = {
+    {{0, 0x1, 0x2, 0x4}, 0x8},
+    {{0, 0x0, 0x3, 0x4}, 0x8},
+    {{0, 0x0, 0x2, 0x5}, 0x8},
+    {{0, 0x1, 0x0, 0x6}, 0x8},
+    {{0, 0x1, 0x0, 0x4}, 0xA},
+    {{0, 0x1, 0x1, 0x1}, 0xE},
+    {{0, 0x1, 0x0, 0x0}, 0xE},
+    {{0, 0x0, 0x0, 0x0}, 0xF},
+};
+
+uint32_t keycode_of(uint32_t block_fnum)
+{
+    static constexpr uint8_t k_note[16] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3};
+    return ((block_fnum >> 11) & 7) << 2 | k_note[(block_fnum >> 7) & 15];
+}
+
+uint32_t effective_rate(uint32_t raw, uint32_t ksr)
+{
+    return raw == 0 ? 0 : std::min<uint32_t>(raw + ksr, 63);
+}
+
+}  // namespace
+
+ym2612::ym2612(ymfm_interface &intf) : m_intf(intf)
+{
+    tables();
+    reset();
+}
+
+void ym2612::reset()
+{
+    std::memset(m_regs, 0, sizeof m_regs);
+    for (uint32_t part = 0; part < 2; part++)
+        for (uint32_t c = 0; c < 3; c++)
+            m_regs[part * 0x100 + 0xB4 + c] = 0xC0;
+    m_addr[0] = m_addr[1] = 0;
+    m_fnum_latch = m_fnum3_latch = 0;
+    std::memset(m_block_fnum, 0, sizeof m_block_fnum);
+    std::memset(m_ch3_block_fnum, 0, sizeof m_ch3_block_fnum);
+    m_dac = 0;
+    m_dac_enable = 0;
+    m_eg_counter = 0;
+    m_eg_divider = 0;
+    m_lfo_divider = 0;
+    m_lfo_step = 0;
+    m_lfo_am = 0;
+    m_active = 0;
+    for (auto &ch : m_op)
+        for (auto &o : ch)
+            o = Operator{0, 0x3FF, EG_RELEASE, 0, 0, 0};
+    for (auto &c : m_ch)
+        c = Channel{{0, 0}, 0};
+}
+
+void ym2612::write(uint32_t port, uint8_t data)
+{
+    port &= 3;
+    uint32_t part = port >> 1;
+    if ((port & 1) == 0) {
+        m_addr[part] = data;
+        return;
+    }
+    uint32_t addr = m_addr[part];
+    if (part == 0) {
+        if (addr == 0x2A) {
+            m_regs[addr] = data;
+            m_dac = uint16_t((m_dac & 1) | (uint32_t(data ^ 0x80) << 1));
+            return;
+        }
+        if (addr == 0x2B) {
+            m_regs[addr] = data;
+            m_dac_enable = data >> 7;
+            return;
+        }
+        if (addr == 0x2C) {
+            m_regs[addr] = data;
+            m_dac = uint16_t((m_dac & 0x1FE) | ((data >> 3) & 1));
+            return;
+        }
+    }
+    write_reg(part << 8 | addr, data);
+}
+
+void ym2612::write_reg(uint32_t addr, uint8_t data)
+{
+    uint32_t part = addr >> 8;
+    uint32_t index = addr & 0xFF;
+    if (index < 0x30) {
+        if (part != 0)
+            return;  // part II has no global registers
+        m_regs[addr] = data;
+        if (index == 0x28) {
+            uint32_t sel = data & 7;
+            if ((sel & 3) == 3)
+                return;
+            uint32_t ch = (sel & 3) + (sel >> 2) * 3;
+            for (uint32_t op = 0; op < 4; op++)
+                m_op[ch][op].key_live = (data >> (4 + op)) & 1;
+        } else if (index == 0x27) {
+            m_intf.ymfm_sync_mode_write(data);
+        }
+        return;
+    }
+    if ((index & 3) == 3 || index > 0xB6)
+        return;
+    m_regs[addr] = data;
+    uint32_t c = index & 3;
+    if (index >= 0xA0 && index <= 0xAE) {
+        switch (index & 0xFC) {
+        case 0xA0: m_block_fnum[part * 3 + c] = uint16_t((m_fnum_latch & 0x3F) << 8 | data); break;
+        case 0xA4: m_fnum_latch = data & 0x3F; break;
+        case 0xA8:
+            if (part == 0)
+                m_ch3_block_fnum[c] = uint16_t((m_fnum3_latch & 0x3F) << 8 | data);
+            break;
+        case 0xAC:
+            if (part == 0)
+                m_fnum3_latch = data & 0x3F;
+            break;
+        }
+    }
+}
+
+uint32_t ym2612::op_reg(uint32_t ch, uint32_t op, uint32_t base) const
+{
+    return m_regs[(ch / 3) << 8 | (base + k_op_offset[op] + ch % 3)];
+}
+
+uint32_t ym2612::op_block_fnum(uint32_t ch, uint32_t op) const
+{
+    // Channel 3 in special (or CSM) mode: operators 1, 2 and 3 take their
+    // frequencies from A9h/ADh, AAh/AEh and A8h/ACh.
+    if (ch == 2 && op < 3 && (m_regs[0x27] & 0xC0) != 0) {
+        static constexpr uint8_t k_slot[3] = {1, 2, 0};
+        return m_ch3_block_fnum[k_slot[op]];
+    }
+    return m_block_fnum[ch];
+}
+
+int32_t ym2612::dac_value() const
+{
+    return int32_t(m_dac << 23) >> 23;
+}
+
+uint32_t ym2612::phase_step(uint32_t ch, uint32_t op, uint32_t block_fnum, uint32_t keycode) const
+{
+    uint32_t fnum = (block_fnum & 0x7FF) << 1;
+    uint32_t block = (block_fnum >> 11) & 7;
+    uint32_t pms = m_regs[(ch / 3) << 8 | (0xB4 + ch % 3)] & 7;
+    if (pms != 0 && (m_regs[0x22] & 8) != 0) {
+        uint32_t pm = m_lfo_step >> 2;
+        uint32_t idx = (pm & 8) ? (~pm & 7) : (pm & 7);
+        uint32_t top = (block_fnum & 0x7FF) >> 4;
+        int32_t adjust = int32_t((top >> k_pm_shift1[pms][idx]) + (top >> k_pm_shift2[pms][idx]));
+        if (pms > 5)
+            adjust <<= pms - 5;
+        adjust >>= 2;
+        if (pm & 0x10)
+            adjust = -adjust;
+        fnum = uint32_t(int32_t(fnum) + adjust) & 0xFFF;
+    }
+    uint32_t step = (fnum << block) >> 2;
+    uint32_t dt = (op_reg(ch, op, 0x30) >> 4) & 7;
+    if (dt & 3) {
+        uint32_t d = k_detune[(dt & 3) - 1][keycode];
+        step = (dt & 4) ? step - d : step + d;
+    }
+    step &= 0x1FFFF;
+    uint32_t mul = op_reg(ch, op, 0x30) & 15;
+    step = mul ? step * mul : step >> 1;
+    return step & 0xFFFFF;
+}
+
+void ym2612::key_transition(uint32_t ch, uint32_t op, uint32_t keycode)
+{
+    Operator &o = m_op[ch][op];
+    if (o.key_live == o.key)
+        return;
+    o.key = o.key_live;
+    uint32_t ssg = op_reg(ch, op, 0x90);
+    if (o.key) {
+        o.phase = 0;
+        o.state = EG_ATTACK;
+        o.ssg_inv = (ssg & 8) ? (ssg >> 2) & 1 : 0;
+        uint32_t ksr = keycode >> (3 - (op_reg(ch, op, 0x50) >> 6));
+        if (effective_rate((op_reg(ch, op, 0x50) & 31) * 2, ksr) >= 62)
+            o.att = 0;
+    } else if (o.state != EG_RELEASE) {
+        if (o.ssg_inv)
+            o.att = (0x200 - o.att) & 0x3FF;
+        o.ssg_inv = 0;
+        o.state = EG_RELEASE;
+    }
+}
+
+void ym2612::clock_ssg(uint32_t ch, uint32_t op, Operator &o)
+{
+    if ((o.att & 0x200) == 0)
+        return;
+    uint32_t mode = op_reg(ch, op, 0x90) & 7;
+    if (mode & 1) {
+        // Hold: stay at the end level; bit 1 (alternate) flips the final
+        // direction, bit 2 (attack) starts inverted.
+        o.ssg_inv = ((mode >> 2) ^ (mode >> 1)) & 1;
+        if (o.state != EG_ATTACK)
+            o.att = o.ssg_inv ? 0x200 : 0x3FF;
+    } else {
+        o.ssg_inv ^= (mode >> 1) & 1;
+        if (o.state == EG_DECAY || o.state == EG_SUSTAIN) {
+            o.state = EG_ATTACK;
+            uint32_t keycode = keycode_of(op_block_fnum(ch, op));
+            uint32_t ksr = keycode >> (3 - (op_reg(ch, op, 0x50) >> 6));
+            if (effective_rate((op_reg(ch, op, 0x50) & 31) * 2, ksr) >= 62)
+                o.att = 0;
+        }
+        if ((mode & 2) == 0)
+            o.phase = 0;
+    }
+    if (o.state == EG_RELEASE)
+        o.att = 0x3FF;
+}
+
+void ym2612::clock_envelope(uint32_t ch, uint32_t op, Operator &o, uint32_t keycode)
+{
+    uint32_t r50 = op_reg(ch, op, 0x50);
+    uint32_t r80 = op_reg(ch, op, 0x80);
+    if (o.state == EG_ATTACK && o.att == 0)
+        o.state = EG_DECAY;
+    uint32_t sl = r80 >> 4;
+    sl = (sl == 15) ? 0x3E0 : sl << 5;
+    if (o.state == EG_DECAY && o.att >= sl)
+        o.state = EG_SUSTAIN;
+
+    uint32_t raw;
+    switch (o.state) {
+    case EG_ATTACK: raw = (r50 & 31) * 2; break;
+    case EG_DECAY: raw = (op_reg(ch, op, 0x60) & 31) * 2; break;
+    case EG_SUSTAIN: raw = (op_reg(ch, op, 0x70) & 31) * 2; break;
+    default: raw = (r80 & 15) * 4 + 2; break;
+    }
+    uint32_t ksr = keycode >> (3 - (r50 >> 6));
+    uint32_t rate = effective_rate(raw, ksr);
+    uint32_t shift = rate >> 2;
+    uint32_t index;
+    if (shift < 11) {
+        uint32_t s = 11 - shift;
+        if ((m_eg_counter & ((1u << s) - 1)) != 0)
+            return;
+        index = (m_eg_counter >> s) & 7;
+    } else {
+        index = m_eg_counter & 7;
+    }
+    uint32_t inc = eg_increment(rate, index);
+    if (inc == 0)
+        return;
+    if (o.state == EG_ATTACK) {
+        if (rate < 62)
+            o.att = uint16_t(int32_t(o.att) + ((~int32_t(o.att) * int32_t(inc)) >> 4));
+        return;
+    }
+    uint32_t att = o.att;
+    if (op_reg(ch, op, 0x90) & 8) {
+        if (att < 0x200)
+            att += 4 * inc;
+    } else {
+        att += inc;
+    }
+    o.att = uint16_t(std::min<uint32_t>(att, 0x3FF));
+}
+
+void ym2612::clock_operator(uint32_t ch, uint32_t op, bool eg_tick)
+{
+    Operator &o = m_op[ch][op];
+    uint32_t block_fnum = op_block_fnum(ch, op);
+    uint32_t keycode = keycode_of(block_fnum);
+    if (op_reg(ch, op, 0x90) & 8)
+        clock_ssg(ch, op, o);
+    if (eg_tick)
+        clock_envelope(ch, op, o, keycode);
+    o.phase = (o.phase + phase_step(ch, op, block_fnum, keycode)) & 0xFFFFF;
+}
+
+void ym2612::clock(uint32_t chanmask)
+{
+    bool eg_tick = false;
+    if (++m_eg_divider == 3) {
+        m_eg_divider = 0;
+        m_eg_counter++;
+        eg_tick = true;
+    }
+
+    if (m_regs[0x22] & 8) {
+        if (++m_lfo_divider >= k_lfo_period[m_regs[0x22] & 7]) {
+            m_lfo_divider = 0;
+            m_lfo_step = (m_lfo_step + 1) & 127;
+        }
+        uint32_t tri = (m_lfo_step & 0x40) ? (m_lfo_step & 0x3F) : (~m_lfo_step & 0x3F);
+        m_lfo_am = tri << 1;
+    } else {
+        m_lfo_divider = 0;
+        m_lfo_step = 0;
+        m_lfo_am = 0;
+    }
+
+    for (uint32_t ch = 0; ch < CHANNELS; ch++) {
+        if (((chanmask >> ch) & 1) == 0)
+            continue;
+        Channel &c = m_ch[ch];
+        c.fb[0] = c.fb[1];
+        c.fb[1] = c.fb_in;
+        bool active = false;
+        for (uint32_t op = 0; op < 4; op++) {
+            key_transition(ch, op, keycode_of(op_block_fnum(ch, op)));
+            const Operator &o = m_op[ch][op];
+            if (o.state != EG_RELEASE || o.att < 0x380)
+                active = true;
+        }
+        if (active)
+            m_active |= 1u << ch;
+        else
+            m_active &= ~(1u << ch);
+        for (uint32_t op = 0; op < 4; op++)
+            clock_operator(ch, op, eg_tick);
+    }
+}
+
+int32_t ym2612::op_volume(uint32_t ch, uint32_t op, uint32_t phase, uint32_t am) const
+{
+    const Tables &t = tables();
+    const Operator &o = m_op[ch][op];
+    uint32_t att = o.att;
+    if (o.ssg_inv && o.state != EG_RELEASE && (op_reg(ch, op, 0x90) & 8))
+        att = (0x200 - att) & 0x3FF;
+    att += (op_reg(ch, op, 0x40) & 0x7F) << 3;
+    if (op_reg(ch, op, 0x60) & 0x80)
+        att += am;
+    att = std::min<uint32_t>(att, 0x3FF);
+
+    phase &= 0x3FF;
+    uint32_t idx = phase & 0xFF;
+    if (phase & 0x100)
+        idx ^= 0xFF;
+    uint32_t total = t.logsin[idx] + (att << 2);
+    int32_t value = int32_t(((t.exp[(total & 0xFF) ^ 0xFF] | 0x400) << 2) >> (total >> 8));
+    return (phase & 0x200) ? -value : value;
+}
+
+void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax)
+{
+    Channel &c = m_ch[ch];
+    uint32_t part = ch / 3;
+    uint32_t creg = ch % 3;
+    uint32_t b0 = m_regs[part << 8 | (0xB0 + creg)];
+    uint32_t b4 = m_regs[part << 8 | (0xB4 + creg)];
+    const Algorithm &alg = k_alg[b0 & 7];
+    uint32_t fb = (b0 >> 3) & 7;
+    uint32_t am = m_lfo_am >> k_am_shift[(b4 >> 4) & 3];
+
+    int32_t opout[4];
+    int32_t mod = fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - fb) : 0;
+    opout[0] = op_volume(ch, 0, (m_op[ch][0].phase >> 10) + uint32_t(mod), am);
+    c.fb_in = int16_t(opout[0]);
+    for (uint32_t op = 1; op < 4; op++) {
+        int32_t sum = 0;
+        for (uint32_t src = 0; src < op; src++)
+            if ((alg.mod[op] >> src) & 1)
+                sum += opout[src];
+        opout[op] = op_volume(ch, op, (m_op[ch][op].phase >> 10) + uint32_t(sum >> 1), am);
+    }
+    int32_t result = 0;
+    for (uint32_t op = 0; op < 4; op++)
+        if ((alg.carriers >> op) & 1)
+            result += opout[op] >> rshift;
+    result = std::clamp(result, -clipmax - 1, clipmax);
+    if (b4 & 0x80)
+        out[0] += result;
+    if (b4 & 0x40)
+        out[1] += result;
+}
+
+// ---- state ----------------------------------------------------------------
+//
+// Layout, little-endian, version 1:
+//   0   u32 magic 'Y','M','2','6' and u16 version, u16 size
+//   8   512 register bytes
+//   520 address latches (2), fnum latches (2), block/fnum (6 x u16),
+//       channel 3 block/fnum (3 x u16), DAC (u16), DAC enable (u8),
+//       EG counter, EG divider, LFO divider, LFO step, LFO AM, active (u32)
+//   then per operator (24): phase u32, att u16, state, ssg_inv, key, key_live
+//   then per channel (6): fb[0], fb[1], fb_in (i16)
+
+namespace {
+constexpr uint32_t k_state_magic = 0x36324D59;  // "YM26"
+constexpr uint16_t k_state_version = 1;
+constexpr size_t k_state_size = 8 + 512 + 2 + 2 + 12 + 6 + 2 + 1 + 6 * 4 + 24 * 10 + 6 * 6;
+
+struct Writer {
+    std::vector<uint8_t> &out;
+    void u8(uint32_t v) { out.push_back(uint8_t(v)); }
+    void u16(uint32_t v) { u8(v); u8(v >> 8); }
+    void u32(uint32_t v) { u16(v); u16(v >> 16); }
+};
+struct Reader {
+    const uint8_t *p;
+    uint32_t u8() { return *p++; }
+    uint32_t u16() { uint32_t v = u8(); return v | u8() << 8; }
+    uint32_t u32() { uint32_t v = u16(); return v | u16() << 16; }
+};
+}  // namespace
+
+size_t ym2612::state_size()
+{
+    return k_state_size;
+}
+
+void ym2612::save_state(std::vector<uint8_t> &out) const
+{
+    size_t start = out.size();
+    Writer w{out};
+    w.u32(k_state_magic);
+    w.u16(k_state_version);
+    w.u16(uint32_t(k_state_size));
+    out.insert(out.end(), m_regs, m_regs + sizeof m_regs);
+    w.u8(m_addr[0]);
+    w.u8(m_addr[1]);
+    w.u8(m_fnum_latch);
+    w.u8(m_fnum3_latch);
+    for (uint16_t v : m_block_fnum)
+        w.u16(v);
+    for (uint16_t v : m_ch3_block_fnum)
+        w.u16(v);
+    w.u16(m_dac);
+    w.u8(m_dac_enable);
+    w.u32(m_eg_counter);
+    w.u32(m_eg_divider);
+    w.u32(m_lfo_divider);
+    w.u32(m_lfo_step);
+    w.u32(m_lfo_am);
+    w.u32(m_active);
+    for (const auto &ch : m_op)
+        for (const auto &o : ch) {
+            w.u32(o.phase);
+            w.u16(o.att);
+            w.u8(o.state);
+            w.u8(o.ssg_inv);
+            w.u8(o.key);
+            w.u8(o.key_live);
+        }
+    for (const auto &c : m_ch) {
+        w.u16(uint16_t(c.fb[0]));
+        w.u16(uint16_t(c.fb[1]));
+        w.u16(uint16_t(c.fb_in));
+    }
+    (void)start;
+}
+
+bool ym2612::restore_state(const uint8_t *data, size_t length)
+{
+    if (data == nullptr || length != k_state_size)
+        return false;
+    Reader r{data};
+    if (r.u32() != k_state_magic || r.u16() != k_state_version || r.u16() != k_state_size)
+        return false;
+    // Validate every bounded field before anything is taken over.
+    {
+        Reader v{data + 8 + 512 + 4 + 12 + 6 + 3};
+        uint32_t eg_div = (v.u32(), v.u32());
+        uint32_t lfo_div = v.u32();
+        uint32_t lfo_step = v.u32();
+        uint32_t lfo_am = v.u32();
+        uint32_t active = v.u32();
+        if (eg_div > 2 || lfo_div > 108 || lfo_step > 127 || lfo_am > 126 || active > ALL_CHANNELS)
+            return false;
+        for (int i = 0; i < 24; i++) {
+            uint32_t phase = v.u32();
+            uint32_t att = v.u16();
+            uint32_t state = v.u8();
+            uint32_t inv = v.u8();
+            uint32_t key = v.u8();
+            uint32_t live = v.u8();
+            if (phase > 0xFFFFF || att > 0x3FF || state > EG_RELEASE || inv > 1 || key > 1 || live > 1)
+                return false;
+        }
+    }
+    std::memcpy(m_regs, r.p, sizeof m_regs);
+    r.p += sizeof m_regs;
+    m_addr[0] = uint8_t(r.u8());
+    m_addr[1] = uint8_t(r.u8());
+    m_fnum_latch = uint8_t(r.u8() & 0x3F);
+    m_fnum3_latch = uint8_t(r.u8() & 0x3F);
+    for (uint16_t &v : m_block_fnum)
+        v = uint16_t(r.u16() & 0x3FFF);
+    for (uint16_t &v : m_ch3_block_fnum)
+        v = uint16_t(r.u16() & 0x3FFF);
+    m_dac = uint16_t(r.u16() & 0x1FF);
+    m_dac_enable = uint8_t(r.u8() & 1);
+    m_eg_counter = r.u32();
+    m_eg_divider = r.u32();
+    m_lfo_divider = r.u32();
+    m_lfo_step = r.u32();
+    m_lfo_am = r.u32();
+    m_active = r.u32();
+    for (auto &ch : m_op)
+        for (auto &o : ch) {
+            o.phase = r.u32();
+            o.att = uint16_t(r.u16());
+            o.state = uint8_t(r.u8());
+            o.ssg_inv = uint8_t(r.u8());
+            o.key = uint8_t(r.u8());
+            o.key_live = uint8_t(r.u8());
+        }
+    for (auto &c : m_ch) {
+        c.fb[0] = int16_t(r.u16());
+        c.fb[1] = int16_t(r.u16());
+        c.fb_in = int16_t(r.u16());
+    }
+    return true;
+}
+
+}  // namespace ymfm

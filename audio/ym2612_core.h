@@ -1,0 +1,143 @@
+// YM2612 (OPN2) FM synthesis core.
+//
+// One object is one chip: six 4-operator channels, the LFO, the envelope
+// counters, the DAC register and the write latches. Every piece of mutable
+// state lives in the object, so any number of chips can run side by side
+// (the canonical voice and its shadow do).
+//
+// The chip is driven one engine clock (one output sample, 144 master clocks
+// of the FM chip) at a time; after a clock each channel's 4-operator output
+// can be read. Timers and the status byte are not modelled here: the bus
+// keeps them (nothing reaches the host interface for them).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ymfm {
+
+enum access_class : uint32_t {
+    ACCESS_IO = 0,
+    ACCESS_ADPCM_A,
+    ACCESS_ADPCM_B,
+    ACCESS_PCM,
+    ACCESS_CLASSES
+};
+
+// Host side of a chip: timers, busy flag, interrupts and external memory.
+// The default operations do nothing: no timer callbacks, no interrupts,
+// never busy, external reads give 0.
+class ymfm_interface {
+public:
+    virtual ~ymfm_interface() = default;
+    virtual void ymfm_sync_mode_write(uint8_t data) {}
+    virtual void ymfm_sync_check_interrupts() {}
+    virtual void ymfm_set_timer(uint32_t tnum, int32_t duration_in_clocks) {}
+    virtual void ymfm_set_busy_end(uint32_t clocks) {}
+    virtual bool ymfm_is_busy() { return false; }
+    virtual void ymfm_update_irq(bool asserted) {}
+    virtual uint8_t ymfm_external_read(access_class type, uint32_t address) { return 0; }
+    virtual void ymfm_external_write(access_class type, uint32_t address, uint8_t data) {}
+};
+
+class ym2612 {
+public:
+    static constexpr uint32_t CHANNELS = 6;
+    static constexpr uint32_t ALL_CHANNELS = (1u << CHANNELS) - 1;
+    static constexpr uint32_t CLOCK_PRESCALE = 6;  // input clocks per FM cycle
+    static constexpr uint32_t CYCLES_PER_SAMPLE = 24;
+
+    explicit ym2612(ymfm_interface &intf);
+
+    // Output samples per second for a given input clock.
+    static uint32_t sample_rate(uint32_t input_clock)
+    {
+        return input_clock / (CLOCK_PRESCALE * CYCLES_PER_SAMPLE);
+    }
+
+    // All registers 0, panning of every channel C0h, envelopes silent,
+    // latches and DAC cleared.
+    void reset();
+
+    // Port 0/2: address of part I/II; port 1/3: data for part I/II.
+    void write(uint32_t port, uint8_t data);
+
+    // One engine clock for the channels in chanmask (normally all).
+    void clock(uint32_t chanmask = ALL_CHANNELS);
+
+    // Bit n set: channel n (0-based) had a sounding operator at the last clock.
+    uint32_t active_channels() const { return m_active; }
+    bool channel_active(uint32_t ch) const { return (m_active >> ch) & 1; }
+
+    // Channel ch's 4-operator output: the sum of its carriers, each shifted
+    // right by rshift (the 9-bit accumulator of the chip), clipped to -(clipmax + 1)..clipmax, added to out[0] (left) and
+    // out[1] (right) for each side whose pan bit is set. Also latches
+    // operator 1's output for the feedback of the next clock.
+    void output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax);
+
+    // The 9-bit DAC register as a signed value (-256..255) and its enable.
+    int32_t dac_value() const;
+    bool dac_enabled() const { return m_dac_enable != 0; }
+
+    // Raw register byte; addr bit 8 selects part II.
+    uint8_t reg(uint32_t addr) const { return m_regs[addr & 0x1ff]; }
+
+    // Complete state: registers, latches, DAC, LFO, envelope counter and the
+    // per-operator and per-channel running state. save_state appends
+    // state_size() bytes; restore_state accepts exactly that many and
+    // changes nothing when the length or a field is out of range.
+    static size_t state_size();
+    void save_state(std::vector<uint8_t> &out) const;
+    bool restore_state(const uint8_t *data, size_t length);
+
+    ymfm_interface &intf() { return m_intf; }
+
+private:
+    enum : uint8_t { EG_ATTACK = 0, EG_DECAY, EG_SUSTAIN, EG_RELEASE };
+
+    struct Operator {
+        uint32_t phase;       // 20-bit phase accumulator
+        uint16_t att;         // 10-bit envelope attenuation
+        uint8_t state;        // EG_*
+        uint8_t ssg_inv;      // SSG-EG output inverted
+        uint8_t key;          // key state the envelope follows
+        uint8_t key_live;     // key state written through 28h
+    };
+
+    struct Channel {
+        int16_t fb[2];        // operator 1 outputs of the two previous clocks
+        int16_t fb_in;        // operator 1 output of the last output_4op
+    };
+
+    void write_reg(uint32_t addr, uint8_t data);
+    uint32_t op_reg(uint32_t ch, uint32_t op, uint32_t base) const;
+    uint32_t op_block_fnum(uint32_t ch, uint32_t op) const;
+    void clock_operator(uint32_t ch, uint32_t op, bool eg_tick);
+    void key_transition(uint32_t ch, uint32_t op, uint32_t keycode);
+    void clock_ssg(uint32_t ch, uint32_t op, Operator &o);
+    void clock_envelope(uint32_t ch, uint32_t op, Operator &o, uint32_t keycode);
+    uint32_t phase_step(uint32_t ch, uint32_t op, uint32_t block_fnum, uint32_t keycode) const;
+    int32_t op_volume(uint32_t ch, uint32_t op, uint32_t phase, uint32_t am) const;
+
+    ymfm_interface &m_intf;
+
+    uint8_t m_regs[512];
+    uint8_t m_addr[2];           // address latch of each port pair
+    uint8_t m_fnum_latch;        // A4h-A6h high byte, taken by A0h-A2h
+    uint8_t m_fnum3_latch;       // ACh-AEh high byte, taken by A8h-AAh
+    uint16_t m_block_fnum[6];    // block (3) : fnum (11) per channel
+    uint16_t m_ch3_block_fnum[3];// channel 3 special mode, operators 1-3
+    uint16_t m_dac;              // 9-bit DAC register
+    uint8_t m_dac_enable;
+    uint32_t m_eg_counter;       // envelope clock count
+    uint32_t m_eg_divider;       // samples since the last envelope clock (0..2)
+    uint32_t m_lfo_divider;      // samples within the current LFO step
+    uint32_t m_lfo_step;         // 7-bit LFO position
+    uint32_t m_lfo_am;           // 0..126, attenuation at full depth
+    uint32_t m_active;
+    Operator m_op[6][4];
+    Channel m_ch[6];
+};
+
+}  // namespace ymfm

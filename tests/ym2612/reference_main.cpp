@@ -1,0 +1,193 @@
+// Replays YM2612 register scripts through the FM core and compares every
+// channel's output with a recorded reference.
+//
+// NAME.ym: "w PART REG VALUE" (hex) writes a register of part I or II,
+// "s N" clocks N samples, "#" starts a comment. NAME.ref: per clocked
+// sample, six channels x (left, right) as signed 16-bit little-endian: the
+// channel's 4-operator sum >> 5, clipped, with its panning, 0 when inactive.
+//
+// A script passes when, for every channel, the error energy is at least
+// 40 dB below the reference energy and the channel is silent exactly where
+// the reference is silent (over the whole script).
+#include "audio/ym2612_core.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <algorithm>
+
+namespace {
+
+struct Result {
+    bool ok = true;
+    std::string error;
+    double db[6] = {};
+    double worst = -400.0;
+    bool exact = true;
+};
+
+bool read_file(const std::string &path, std::vector<uint8_t> &out)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return true;
+}
+
+Result run_script(const std::string &ym_path, const std::string &ref_path)
+{
+    Result res;
+    std::ifstream script(ym_path);
+    std::vector<uint8_t> ref;
+    if (!script || !read_file(ref_path, ref)) {
+        res.ok = false;
+        res.error = "cannot read script or reference";
+        return res;
+    }
+    if (ref.size() % 24 != 0) {
+        res.ok = false;
+        res.error = "reference size is not a multiple of 24 bytes";
+        return res;
+    }
+    size_t ref_samples = ref.size() / 24;
+
+    ymfm::ymfm_interface intf;
+    ymfm::ym2612 chip(intf);
+    chip.reset();
+
+    double err[6] = {}, sig[6] = {}, own[6] = {};
+    size_t sample = 0;
+    std::string line;
+    int lineno = 0;
+    while (std::getline(script, line)) {
+        lineno++;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.resize(hash);
+        std::istringstream in(line);
+        std::string cmd;
+        if (!(in >> cmd))
+            continue;
+        if (cmd == "w") {
+            unsigned part, reg, value;
+            if (!(in >> std::hex >> part >> reg >> value) || part > 1 || reg > 0xFF || value > 0xFF) {
+                res.ok = false;
+                res.error = "bad write at line " + std::to_string(lineno);
+                return res;
+            }
+            chip.write(part * 2, uint8_t(reg));
+            chip.write(part * 2 + 1, uint8_t(value));
+        } else if (cmd == "s") {
+            unsigned long n;
+            if (!(in >> std::dec >> n)) {
+                res.ok = false;
+                res.error = "bad clock count at line " + std::to_string(lineno);
+                return res;
+            }
+            for (unsigned long i = 0; i < n; i++, sample++) {
+                chip.clock();
+                if (sample >= ref_samples)
+                    continue;
+                const uint8_t *r = &ref[sample * 24];
+                for (uint32_t ch = 0; ch < 6; ch++) {
+                    int32_t out[2] = {0, 0};
+                    if (chip.channel_active(ch))
+                        chip.output_4op(ch, out, 5, 256);
+                    for (int side = 0; side < 2; side++) {
+                        int32_t want = int16_t(r[ch * 4 + side * 2] | r[ch * 4 + side * 2 + 1] << 8);
+                        double d = double(out[side]) - want;
+                        err[ch] += d * d;
+                        sig[ch] += double(want) * want;
+                        own[ch] += double(out[side]) * out[side];
+                        if (d != 0) {
+                            if (res.exact && std::getenv("TVXQ_YM2612_VERBOSE"))
+                                std::printf("  first difference: sample %zu ch%u side %d: %d, reference %d\n",
+                                            sample, ch + 1, side, out[side], want);
+                            res.exact = false;
+                        }
+                    }
+                }
+            }
+        } else {
+            res.ok = false;
+            res.error = "unknown command at line " + std::to_string(lineno);
+            return res;
+        }
+    }
+    if (sample != ref_samples) {
+        res.ok = false;
+        res.error = "script clocks " + std::to_string(sample) + " samples, reference has " +
+                    std::to_string(ref_samples);
+    }
+    for (int ch = 0; ch < 6; ch++) {
+        if (sig[ch] == 0) {
+            res.db[ch] = err[ch] == 0 ? -400.0 : 400.0;
+            if (own[ch] != 0) {
+                res.ok = false;
+                res.error += " ch" + std::to_string(ch + 1) + " sounds where the reference is silent;";
+            }
+        } else {
+            res.db[ch] = err[ch] == 0 ? -400.0 : 10.0 * std::log10(err[ch] / sig[ch]);
+            if (own[ch] == 0) {
+                res.ok = false;
+                res.error += " ch" + std::to_string(ch + 1) + " silent where the reference sounds;";
+            }
+        }
+        res.worst = std::max(res.worst, res.db[ch]);
+        if (res.db[ch] > -40.0)
+            res.ok = false;
+    }
+    return res;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::string dir;
+    if (const char *env = std::getenv("TVXQ_YM2612_REFS"); env && *env)
+        dir = env;
+    else if (argc > 1)
+        dir = argv[1];
+    if (dir.empty()) {
+        std::fprintf(stderr, "usage: %s DIR (or set TVXQ_YM2612_REFS)\n", argv[0]);
+        return 2;
+    }
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() > 3 && n.compare(n.size() - 3, 3, ".ym") == 0)
+                names.push_back(n.substr(0, n.size() - 3));
+        }
+        closedir(d);
+    } else {
+        std::fprintf(stderr, "cannot open %s\n", dir.c_str());
+        return 2;
+    }
+    std::sort(names.begin(), names.end());
+    int passed = 0, failed = 0;
+    for (const std::string &name : names) {
+        Result r = run_script(dir + "/" + name + ".ym", dir + "/" + name + ".ref");
+        std::printf("%-16s %s", name.c_str(), r.ok ? "PASS" : "FAIL");
+        if (r.exact && r.ok)
+            std::printf(" bit-exact");
+        else {
+            std::printf(" worst %7.1f dB |", r.worst);
+            for (int ch = 0; ch < 6; ch++)
+                std::printf(" ch%d %6.1f", ch + 1, r.db[ch]);
+        }
+        if (!r.error.empty())
+            std::printf("  (%s)", r.error.c_str());
+        std::printf("\n");
+        (r.ok ? passed : failed)++;
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
