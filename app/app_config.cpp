@@ -1,0 +1,389 @@
+#include "app/app_config.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/atomic_write.h"
+
+extern "C" {
+AppConfig g_app_config;
+}
+
+namespace {
+
+const char *const k_button_names[kAppButtons] = {"Up", "Down", "Left", "Right", "A", "B",
+                                                 "C",  "Start", "X",  "Y",     "Z", "Mode"};
+const char *const k_state_button_names[17] = {
+    "original", "none", "south", "east", "west", "north", "back", "guide", "start",
+    "left-stick", "right-stick", "left-shoulder", "right-shoulder", "up", "down", "left", "right"};
+const char *const k_aspect_names[4] = {"fit", "16:9", "21:9", "32:9"};
+
+// Built-in stand-in for the input layer's map.
+AppPlayerInput s_players[kAppPlayers];
+AppStateShortcuts s_states;
+bool s_store_ready = false;
+
+void store_get_player(int p, AppPlayerInput *out) { *out = s_players[p]; }
+void store_set_player(int p, const AppPlayerInput *in) { s_players[p] = *in; }
+void store_get_states(AppStateShortcuts *out) { *out = s_states; }
+void store_set_states(const AppStateShortcuts *in) { s_states = *in; }
+
+const AppConfigInputHooks k_store_hooks = {store_get_player, store_set_player, store_get_states,
+                                           store_set_states};
+AppConfigInputHooks s_hooks = k_store_hooks;
+AppConfigModWriter s_mod_writer = nullptr;
+
+void ensure_store() {
+    if (s_store_ready) return;
+    s_store_ready = true;
+    for (int p = 0; p < kAppPlayers; p++) app_input_default_player(p, &s_players[p]);
+    s_states = {1, -2, -2, -2, 0};
+}
+
+char *trim(char *s) {
+    while (*s == ' ' || *s == '\t') s++;
+    size_t n = std::strlen(s);
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r' || s[n - 1] == '\n'))
+        s[--n] = 0;
+    return s;
+}
+
+int32_t num(const char *v) { return (int32_t)std::strtol(v, nullptr, 10); }
+
+bool is_hex32(const char *v) {
+    if (std::strlen(v) != 32) return false;
+    for (int i = 0; i < 32; i++)
+        if (!std::isxdigit((unsigned char)v[i])) return false;
+    return true;
+}
+
+enum Section {
+    kNone, kVideo, kAudio, kLauncher, kModWidescreen, kRewind, kModDiag, kModOnline, kStates,
+    kPlayer1  // kPlayer1 + 0..5
+};
+
+Section section_of(const char *name) {
+    static const struct { const char *name; Section s; } table[] = {
+        {"video", kVideo}, {"audio", kAudio}, {"launcher", kLauncher},
+        {"mods.widescreen", kModWidescreen}, {"rewind", kRewind},
+        {"mods.diagnostics", kModDiag}, {"mods.online_diagnostics", kModOnline},
+        {"controller.states", kStates}};
+    for (const auto &e : table)
+        if (std::strcmp(name, e.name) == 0) return e.s;
+    if (std::strncmp(name, "input.p", 7) == 0 && name[7] >= '1' && name[7] <= '6' && name[8] == 0)
+        return (Section)(kPlayer1 + (name[7] - '1'));
+    return kNone;
+}
+
+void apply_key(AppConfig &c, AppPlayerInput *players, AppStateShortcuts &st, Section sec,
+               const char *key, const char *v) {
+    switch (sec) {
+    case kVideo:
+        if (!std::strcmp(key, "window_scale")) c.window_scale = num(v);
+        else if (!std::strcmp(key, "fullscreen")) {
+            int32_t n = num(v);
+            c.fullscreen = n < 0 ? 0 : n > 2 ? 2 : n;
+        } else if (!std::strcmp(key, "linear_filter")) c.linear_filter = num(v);
+        else if (!std::strcmp(key, "internal_scale")) {
+            int32_t n = num(v);
+            c.internal_scale = (n >= 1 && n <= 64) ? n : 1;
+        } else if (!std::strcmp(key, "integer_scale")) c.integer_scale = num(v);
+        else if (!std::strcmp(key, "widescreen")) c.widescreen = num(v);
+        else if (!std::strcmp(key, "widescreen_cells")) c.widescreen_cells = num(v);
+        else if (!std::strcmp(key, "presentation_rate")) {
+            int32_t n = num(v);
+            c.presentation_rate = (n == 120 || n == 144 || n == -1) ? n : 0;
+        }
+        break;
+    case kAudio:
+        if (!std::strcmp(key, "volume")) c.volume = num(v);
+        else if (!std::strcmp(key, "bypass_filter")) c.bypass_filter = num(v) == 1 ? 1 : 0;
+        else if (!std::strcmp(key, "frequency")) {
+            int32_t n = num(v);
+            c.frequency = (n == 32000 || n == 32040 || n == 44100) ? n : 48000;
+        }
+        break;
+    case kLauncher:
+        if (!std::strcmp(key, "skip_launcher")) c.skip_launcher = num(v);
+        break;
+    case kModWidescreen:
+        if (!std::strcmp(key, "enabled")) c.widescreen_mod_enabled = num(v) == 1 ? 1 : 0;
+        else if (!std::strcmp(key, "aspect")) {
+            int a = app_config_aspect_index(v);
+            c.aspect = a < 0 ? 0 : a;
+        }
+        break;
+    case kRewind:
+        if (!std::strcmp(key, "enabled")) c.rewind_enabled = num(v) != 0;
+        else if (!std::strcmp(key, "depth")) c.rewind_depth = num(v);
+        else if (!std::strcmp(key, "interval")) c.rewind_interval = num(v);
+        break;
+    case kModDiag:
+        if (!std::strcmp(key, "enabled")) c.diagnostics_enabled = num(v) != 0;
+        break;
+    case kModOnline:
+        if (!std::strcmp(key, "enabled")) c.online_diagnostics_enabled = num(v) != 0;
+        break;
+    case kStates:
+        if (!std::strcmp(key, "enabled")) st.enabled = num(v) == 1 ? 1 : 0;
+        else if (!std::strcmp(key, "activation")) st.activation = !std::strcmp(v, "selector") ? 1 : 0;
+        else if (!std::strcmp(key, "save")) app_config_parse_state_button(v, &st.save);
+        else if (!std::strcmp(key, "load")) app_config_parse_state_button(v, &st.load);
+        else if (!std::strcmp(key, "rewind")) app_config_parse_state_button(v, &st.rewind);
+        break;
+    case kNone:
+        break;
+    default: {
+        AppPlayerInput &p = players[sec - kPlayer1];
+        if (!std::strcmp(key, "device")) p.device = num(v);
+        else if (!std::strcmp(key, "pad_type")) p.pad_type = num(v);
+        else if (!std::strcmp(key, "deadzone")) p.deadzone = num(v);
+        else if (!std::strcmp(key, "gamepad_guid")) {
+            p.gamepad_guid[0] = 0;
+            if (is_hex32(v)) std::memcpy(p.gamepad_guid, v, 33);
+        } else if (!std::strcmp(key, "gamepad_order")) {
+            int32_t n = num(v);
+            p.gamepad_order = (n >= 1 && n <= 255) ? n : 0;
+        } else if (!std::strncmp(key, "key.", 4) || !std::strncmp(key, "pad.", 4)) {
+            for (int b = 0; b < kAppButtons; b++) {
+                if (std::strcmp(key + 4, k_button_names[b]) != 0) continue;
+                if (key[0] == 'k') p.keys[b] = num(v);
+                else app_config_parse_pad(v, &p.pads[b]);
+                break;
+            }
+        }
+        break;
+    }
+    }
+}
+
+struct SaveCtx {
+    const AppConfig *c;
+    AppPlayerInput players[kAppPlayers];
+    AppStateShortcuts st;
+};
+
+int write_settings(FILE *f, void *user) {
+    const SaveCtx &x = *(const SaveCtx *)user;
+    const AppConfig &c = *x.c;
+    std::fputs("# korvane launcher settings. Edited by the launcher;\n"
+               "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).\n\n", f);
+    std::fprintf(f, "[video]\nwindow_scale = %d\nfullscreen = %d\nlinear_filter = %d\n"
+                    "internal_scale = %d\ninteger_scale = %d\nwidescreen = %d\n"
+                    "widescreen_cells = %d\npresentation_rate = %d\n\n",
+                 c.window_scale, c.fullscreen, c.linear_filter, c.internal_scale, c.integer_scale,
+                 c.widescreen, c.widescreen_cells, c.presentation_rate);
+    std::fprintf(f, "[audio]\nvolume = %d\nfrequency = %d\nbypass_filter = %d\n\n", c.volume,
+                 c.frequency, c.bypass_filter);
+    std::fprintf(f, "[launcher]\nskip_launcher = %d\n\n", c.skip_launcher);
+    std::fprintf(f, "[rewind]\nenabled = %d\ndepth = %d\ninterval = %d\n\n", c.rewind_enabled,
+                 c.rewind_depth, c.rewind_interval);
+    std::fprintf(f, "[mods.widescreen]\nenabled = %d\naspect = %s\n\n", c.widescreen_mod_enabled,
+                 app_config_aspect_name(c.aspect));
+    std::fprintf(f, "[mods.diagnostics]\nenabled = %d\n\n", c.diagnostics_enabled);
+    std::fprintf(f, "[mods.online_diagnostics]\nenabled = %d\n\n", c.online_diagnostics_enabled);
+    std::fprintf(f, "[controller.states]\nenabled = %d\nsave = %s\nload = %s\nrewind = %s\nactivation = %s\n\n",
+                 x.st.enabled, app_config_state_button_name(x.st.save),
+                 app_config_state_button_name(x.st.load), app_config_state_button_name(x.st.rewind),
+                 x.st.activation == 1 ? "selector" : "direct");
+    for (int i = 0; i < kAppPlayers; i++) {
+        const AppPlayerInput &p = x.players[i];
+        std::fprintf(f, "[input.p%d]\n", i + 1);
+        std::fprintf(f, "device = %d        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n", p.device);
+        std::fprintf(f, "pad_type = %d      ; 0 = 3-button, 1 = 6-button\n", p.pad_type);
+        std::fprintf(f, "deadzone = %d\n", p.deadzone);
+        if (p.gamepad_guid[0]) {
+            std::fprintf(f, "gamepad_guid = %s\n", p.gamepad_guid);
+            std::fprintf(f, "gamepad_order = %u\n", (unsigned)p.gamepad_order);
+        }
+        for (int b = 0; b < kAppButtons; b++)
+            std::fprintf(f, "key.%s = %d\n", k_button_names[b], p.keys[b]);
+        for (int b = 0; b < kAppButtons; b++) {
+            const AppPadBinding &pb = p.pads[b];
+            char text[32];
+            if (pb.kind == 1) std::snprintf(text, sizeof text, "button:%d", pb.index);
+            else if (pb.kind == 2) std::snprintf(text, sizeof text, "axis:%d:%c", pb.index, pb.sign < 0 ? '-' : '+');
+            else std::snprintf(text, sizeof text, "none");
+            std::fprintf(f, "pad.%s = %s\n", k_button_names[b], text);
+        }
+        std::fputs("\n", f);
+    }
+    if (s_mod_writer && !s_mod_writer(f)) return 0;
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+void app_config_defaults(AppConfig *o) {
+    *o = AppConfig{2, 0, 0, 1, 0, 0, 8, 0, 0, 0, 100, 48000, 0, 0, 1, 60, 6, 1, 0};
+}
+
+void app_input_default_player(int player, AppPlayerInput *o) {
+    static const int32_t k_keys[2][kAppButtons] = {
+        {82, 81, 80, 79, 29, 27, 6, 40, 4, 22, 7, 42},
+        {12, 14, 13, 15, 17, 16, 54, 229, 24, 18, 19, 56}};
+    static const int32_t k_pad_buttons[kAppButtons] = {11, 12, 13, 14, 1, 0, 2, 6, 3, 9, 10, 4};
+    std::memset(o, 0, sizeof *o);
+    o->device = player == 0 ? 3 : player == 1 ? 0 : 2;
+    o->deadzone = 25;
+    for (int b = 0; b < kAppButtons; b++) {
+        o->keys[b] = player < 2 ? k_keys[player][b] : 0;
+        o->pads[b] = {1, k_pad_buttons[b], 0};
+    }
+}
+
+void app_input_defaults(void) {
+    ensure_store();
+    for (int p = 0; p < kAppPlayers; p++) {
+        AppPlayerInput d;
+        app_input_default_player(p, &d);
+        s_hooks.set_player(p, &d);
+    }
+    AppStateShortcuts st = {1, -2, -2, -2, 0};
+    s_hooks.set_states(&st);
+}
+
+void app_config_set_input_hooks(const AppConfigInputHooks *hooks) {
+    ensure_store();
+    s_hooks = (hooks && hooks->get_player && hooks->set_player && hooks->get_states && hooks->set_states)
+                  ? *hooks : k_store_hooks;
+}
+const AppConfigInputHooks *app_config_input_hooks(void) {
+    ensure_store();
+    return &s_hooks;
+}
+
+void app_config_set_mod_writer(AppConfigModWriter writer) { s_mod_writer = writer; }
+
+const char *app_config_button_name(int id) {
+    return (id >= 0 && id < kAppButtons) ? k_button_names[id] : nullptr;
+}
+
+const char *app_config_state_button_name(int v) {
+    return (v >= -2 && v <= 14) ? k_state_button_names[v + 2] : "none";
+}
+
+int app_config_parse_state_button(const char *text, int32_t *out) {
+    for (int i = 0; i < 17; i++)
+        if (!std::strcmp(text, k_state_button_names[i])) {
+            *out = i - 2;
+            return 1;
+        }
+    return 0;
+}
+
+void app_config_parse_pad(const char *v, AppPadBinding *out) {
+    if (!std::strncmp(v, "button:", 7)) {
+        *out = {1, (int32_t)std::strtol(v + 7, nullptr, 10), 0};
+    } else if (!std::strncmp(v, "axis:", 5)) {
+        const char *colon = std::strrchr(v, ':');
+        *out = {2, (int32_t)std::strtol(v + 5, nullptr, 10), colon[1] == '-' ? -1 : 1};
+    } else {
+        *out = {0, 0, 0};
+    }
+}
+
+int app_config_aspect_index(const char *t) {
+    if (!t) return -1;
+    if (!std::strcmp(t, "adaptive") || !std::strcmp(t, "fit")) return 0;
+    if (!std::strcmp(t, "16:9")) return 1;
+    if (!std::strcmp(t, "21:9")) return 2;
+    if (!std::strcmp(t, "32:9")) return 3;
+    return -1;
+}
+
+const char *app_config_aspect_name(int i) { return (i >= 0 && i <= 3) ? k_aspect_names[i] : "fit"; }
+
+void app_config_apply_video(const AppVideoCallbacks *cb, int a, int b, int c, int d, int e) {
+    if (!cb) return;
+    if (cb->apply) cb->apply(g_app_config.presentation_rate != 0, a, b, c, d, e);
+    if (cb->aspect)
+        cb->aspect(g_app_config.widescreen_mod_enabled ? app_config_aspect_name(g_app_config.aspect) : "off");
+}
+
+int app_config_load(const char *path) {
+    ensure_store();
+    FILE *f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) return 0;
+    AppConfig c = g_app_config;
+    AppPlayerInput players[kAppPlayers];
+    AppStateShortcuts st;
+    for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &players[p]);
+    s_hooks.get_states(&st);
+    Section sec = kNone;
+    bool seen_header = false;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f)) {
+        char *line = trim(buf);
+        if (!*line || *line == '#' || *line == ';') continue;
+        if (*line == '[') {
+            char *close = std::strchr(line, ']');
+            if (!close) continue;
+            *close = 0;
+            sec = section_of(line + 1);
+            seen_header = true;
+            continue;
+        }
+        char *eq = std::strchr(line, '=');
+        if (!eq || !seen_header) continue;
+        *eq = 0;
+        char *key = trim(line);
+        char *value = trim(eq + 1);
+        apply_key(c, players, st, sec, key, value);
+    }
+    std::fclose(f);
+    g_app_config = c;
+    for (int p = 0; p < kAppPlayers; p++) s_hooks.set_player(p, &players[p]);
+    s_hooks.set_states(&st);
+    return 1;
+}
+
+// Written through a temporary file and renamed into place, so an interrupted
+// save never leaves a truncated settings.ini behind.
+int app_config_save(const char *path) {
+    ensure_store();
+    SaveCtx ctx;
+    ctx.c = &g_app_config;
+    for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &ctx.players[p]);
+    s_hooks.get_states(&ctx.st);
+    return app_atomic_write(path, write_settings, &ctx);
+}
+
+int app_debug_ini_read(const char *path, AppDebugIni *out) {
+    std::memset(out, 0, sizeof *out);
+    FILE *f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) return 0;
+    out->present = 1;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, f)) {
+        char *eq = std::strchr(buf, '=');
+        if (!eq) continue;
+        *eq = 0;
+        char *key = trim(buf);
+        char *value = trim(eq + 1);
+        if (!std::strcmp(key, "port")) out->port = num(value);
+        else if (!std::strcmp(key, "target_fps")) out->target_fps = std::strtod(value, nullptr);
+        else if (!std::strcmp(key, "pacing")) std::snprintf(out->pacing, sizeof out->pacing, "%s", value);
+        else if (!std::strcmp(key, "interlace_display"))
+            std::snprintf(out->interlace_display, sizeof out->interlace_display, "%s", value);
+    }
+    std::fclose(f);
+    return 1;
+}
+
+int rom_cfg_read(const char *path, char *buffer) {
+    buffer[0] = 0;
+    FILE *f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) return 0;
+    char line[600];
+    if (!std::fgets(line, sizeof line, f)) line[0] = 0;
+    std::fclose(f);
+    char *t = trim(line);
+    std::memmove(buffer, t, std::strlen(t) + 1);
+    return buffer[0] != 0;
+}
+
+}  // extern "C"

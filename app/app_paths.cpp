@@ -1,0 +1,116 @@
+#include "app/app_paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+extern "C" {
+char s_exe_dir[512];
+char s_data_dir[512];
+}
+
+extern "C" {
+
+int path_is_absolute(const char *t) {
+    if (!t || !*t) return 0;
+    if (t[0] == '/' || t[0] == '\\') return 1;
+    return ((t[0] >= 'A' && t[0] <= 'Z') || (t[0] >= 'a' && t[0] <= 'z')) && t[1] == ':';
+}
+
+const char *app_runner_folder(void) { return s_data_dir[0] ? s_data_dir : s_exe_dir; }
+
+const char *resolve_runner_path(const char *name, char *buffer) {
+    if (path_is_absolute(name)) return name;
+    std::snprintf(buffer, 512, "%s%s", app_runner_folder(), name ? name : "");
+    return buffer;
+}
+
+void app_settle_exe_dir(const char *argv0) {
+    char path[512] = {0};
+    const char *appimage = std::getenv("APPIMAGE");
+    if (appimage && *appimage) {
+        std::snprintf(path, sizeof path, "%.511s", appimage);
+    } else {
+        ssize_t n = readlink("/proc/self/exe", path, 511);
+        if (n > 0) path[n] = 0;
+        else std::snprintf(path, sizeof path, "%.511s", argv0 ? argv0 : "");
+    }
+    char *sep = nullptr;
+    for (char *p = path; *p; p++)
+        if (*p == '/' || *p == '\\') sep = p;
+    if (sep) {
+        sep[1] = 0;
+        std::snprintf(s_exe_dir, sizeof s_exe_dir, "%s", path);
+    } else {
+        std::snprintf(s_exe_dir, sizeof s_exe_dir, "./");
+    }
+}
+
+int app_settle_data_dir(void) {
+    s_data_dir[0] = 0;
+    const char *v = std::getenv("GENESIS_USER_DIR");
+    if (!v || !*v) return 1;
+    if (!path_is_absolute(v) || std::strlen(v) > 510) return 0;
+    std::snprintf(s_data_dir, sizeof s_data_dir, "%s/", v);
+    return 1;
+}
+
+void app_set_data_dir_for_test(const char *dir) {
+    if (!dir || !*dir) s_data_dir[0] = 0;
+    else std::snprintf(s_data_dir, sizeof s_data_dir, "%s/", dir);
+}
+
+uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_t *out_size) {
+    *out_words = 0;
+    *out_raw = nullptr;
+    *out_size = 0;
+    FILE *f = std::fopen(path, "rb");
+    if (!f) {
+        std::perror("fopen");
+        return nullptr;
+    }
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    if (size < 1 || size > 8388608) {
+        std::fprintf(stderr, "ROM size out of range: %ld bytes\n", size);
+        std::fclose(f);
+        return nullptr;
+    }
+    uint8_t *raw = (uint8_t *)std::malloc((size_t)size);
+    size_t words = (size_t)size / 2;
+    uint16_t *view = (uint16_t *)std::malloc(words ? words * 2 : 2);
+    if (!raw || !view || std::fread(raw, 1, (size_t)size, f) != (size_t)size) {
+        std::fprintf(stderr, "ROM read error\n");
+        std::free(raw);
+        std::free(view);
+        std::fclose(f);
+        return nullptr;
+    }
+    std::fclose(f);
+    for (size_t i = 0; i < words; i++) view[i] = (uint16_t)(raw[2 * i] << 8 | raw[2 * i + 1]);
+    *out_words = words;
+    *out_raw = raw;
+    *out_size = (size_t)size;
+    return view;
+}
+
+uint32_t app_crc32(const uint8_t *data, size_t size) {
+    static uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (uint32_t i = 0; i < 256; i++) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        ready = true;
+    }
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+}  // extern "C"

@@ -1,0 +1,32 @@
+// Folders of the run and the cartridge image loader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+extern char s_exe_dir[512];   // with a trailing separator
+extern char s_data_dir[512];  // GENESIS_USER_DIR + "/", empty when unset
+
+int path_is_absolute(const char *text);
+// Absolute names come back unchanged; others are placed in the data folder
+// (or the executable's folder) inside the 512-byte buffer.
+const char *resolve_runner_path(const char *name, char *buffer);
+// The folder plain names resolve into (data folder or executable folder).
+const char *app_runner_folder(void);
+
+// Executable folder from APPIMAGE, /proc/self/exe or argv[0].
+void app_settle_exe_dir(const char *argv0);
+// Data folder from GENESIS_USER_DIR; 0 when the value is not an absolute
+// path of at most 510 characters.
+int app_settle_data_dir(void);
+void app_set_data_dir_for_test(const char *dir);  // null or "" clears
+
+// Loads a cartridge file: returns the word view (caller frees) and the raw
+// bytes (caller frees), or null after printing the reason.
+uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_t *out_size);
+
+uint32_t app_crc32(const uint8_t *data, size_t size);
+
+}

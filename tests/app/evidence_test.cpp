@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/app_paths.h"
+#include "app/engine_worker.h"
+#include "app/runtime_evidence.h"
+#include "test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const k_stems[4] = {"dispatch_misses", "floor_coverage", "interior_label_misses", "floor_unsafe"};
+
+class Evidence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app_set_data_dir_for_test(dir.path.c_str());
+        runtime_evidence_reset_for_test();
+        runtime_evidence_set_exe_fingerprint_for_test(0x1234ABCD);
+        rom.assign(64, 0x11);
+    }
+    void TearDown() override {
+        runtime_evidence_reset_for_test();
+        runtime_evidence_set_exe_fingerprint_for_test(0);
+        app_set_data_dir_for_test(nullptr);
+        genesis_worker_set_cpu_count_for_test(0);
+    }
+    // One launch: start, optional work, final flush.
+    std::string launch(void (*work)() = nullptr) {
+        runtime_evidence_reset_for_test();
+        testing::internal::CaptureStderr();
+        runtime_evidence_init(rom.data(), rom.size());
+        if (work) work();
+        runtime_evidence_flush();
+        return testing::internal::GetCapturedStderr();
+    }
+    std::string file(int k, const char *suffix = "") { return dir.file(std::string(k_stems[k]) + suffix + ".toml"); }
+    app_test::TempDir dir;
+    std::vector<uint8_t> rom;
+};
+
+TEST_F(Evidence, SessionsAccumulateForOneBuild) {
+    std::string err = launch();
+    EXPECT_NE(err.find("; session 1 of this build\n"), std::string::npos);
+    for (int k = 0; k < 4; k++) {
+        std::string t = app_test::read_text(file(k));
+        EXPECT_NE(t.find("# sessions:       1\n"), std::string::npos) << k;
+        EXPECT_NE(t.find("# entries:        0\n"), std::string::npos);
+        EXPECT_NE(t.find("# game:           TVXQ77 (Tovrik VXQ 77)\n"), std::string::npos);
+        EXPECT_NE(t.find("# build_id:       exe=1234abcd rom="), std::string::npos);
+        EXPECT_NE(t.find("format_version = 1\n"), std::string::npos);
+        EXPECT_FALSE(fs::exists(file(k) + ".tmp"));
+    }
+    EXPECT_NE(app_test::read_text(file(2)).find("evidence_kind = \"interior_label_miss\"\n\n[interior_labels]\naddresses = [\n"),
+              std::string::npos);
+
+    err = launch([] {
+        EXPECT_EQ(runtime_evidence_add(0, 0x01A2B4, 12, "sp_ret $00EB40"), 1);
+        EXPECT_EQ(runtime_evidence_add(0, 0xFF01A2B4, 13, "again"), 0);  // same 24-bit address
+        floor_record_coverage(0x000400, 0x000300);
+        floor_record_coverage(0x000500, 0x000500);
+        floor_record_coverage(0x200000, 0x000300);  // outside the cartridge program
+        for (int i = 0; i < 5; i++) runtime_evidence_frame();
+    });
+    EXPECT_NE(err.find("; session 2 of this build\n"), std::string::npos);
+    std::string t0 = app_test::read_text(file(0));
+    EXPECT_NE(t0.find("  0x01A2B4, # session 2 frame 12 sp_ret $00EB40\n"), std::string::npos);
+    EXPECT_NE(t0.find("# frames:         5\n"), std::string::npos);
+    std::string t1 = app_test::read_text(file(1));
+    EXPECT_NE(t1.find("  0x000400, # session 2 frame 0 floor_entry $000300\n"), std::string::npos);
+    EXPECT_NE(t1.find("  0x000500, # session 2 frame 0\n"), std::string::npos);
+    EXPECT_NE(t1.find("# entries:        2\n"), std::string::npos);
+
+    err = launch([] { EXPECT_EQ(runtime_evidence_count(0), 1); });
+    EXPECT_NE(err.find("[evidence] dispatch_misses.toml: 1 entries from 2 earlier session(s) of this build\n"),
+              std::string::npos);
+    EXPECT_NE(err.find("; session 3 of this build\n"), std::string::npos);
+    t0 = app_test::read_text(file(0));
+    EXPECT_NE(t0.find("  0x01A2B4, # session 2 frame 12 sp_ret $00EB40\n"), std::string::npos);
+    EXPECT_NE(t0.find("# frames:         5\n"), std::string::npos);
+}
+
+TEST_F(Evidence, ADifferentBuildStartsFreshAndKeepsThePrevious) {
+    launch([] { runtime_evidence_add(3, 0x000800, 1, "regs"); });
+    rom[5] ^= 1;  // another ROM image is another build
+    std::string err = launch();
+    EXPECT_NE(err.find("[evidence] floor_unsafe.toml: written by a different build (exe=1234abcd rom="),
+              std::string::npos);
+    EXPECT_NE(err.find("moved 1 entries to floor_unsafe.prev.toml\n"), std::string::npos);
+    EXPECT_NE(err.find("; session 1 of this build\n"), std::string::npos);
+    EXPECT_NE(app_test::read_text(file(3, ".prev")).find("0x000800"), std::string::npos);
+    EXPECT_EQ(app_test::read_text(file(3)).find("0x000800"), std::string::npos);
+    // A file without a build stamp, and fresh mode, are treated the same way.
+    app_test::write_text(file(0), "# game: TVXQ77\nx = [\n  0x000123,\n]\n");
+    err = launch();
+    EXPECT_NE(err.find("dispatch_misses.toml: no build stamp (older runner) (unstamped); moved 1 entries"),
+              std::string::npos);
+    launch([] { runtime_evidence_add(0, 0x42, 0, ""); });
+    s_fresh = 1;
+    runtime_evidence_reset_for_test();
+    s_fresh = 1;
+    testing::internal::CaptureStderr();
+    runtime_evidence_init(rom.data(), rom.size());
+    runtime_evidence_flush();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("dispatch_misses.toml: fresh evidence requested"), std::string::npos);
+}
+
+TEST_F(Evidence, FilesOfAnotherGameAreParkedAndAdopted) {
+    app_test::write_text(file(0), "# game:           OTHER-1 (Other)\n# build_id: exe=0 rom=0\nextra = [\n  0x000ABC,\n]\n");
+    std::string err = launch();
+    EXPECT_NE(err.find("[evidence] dispatch_misses.toml belongs to OTHER-1; parked it as dispatch_misses.OTHER-1.toml\n"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.file("dispatch_misses.OTHER-1.toml")));
+    EXPECT_EQ(runtime_evidence_count(0), 0);
+    // Our own parked file comes back.
+    fs::rename(file(1), dir.file("floor_coverage.TVXQ77.toml"));
+    launch([] { runtime_evidence_add(1, 0x777, 0, nullptr); });
+    fs::rename(file(1), dir.file("floor_coverage.TVXQ77.toml"));
+    launch([] { EXPECT_EQ(runtime_evidence_count(1), 1); });
+    EXPECT_FALSE(fs::exists(dir.file("floor_coverage.TVXQ77.toml")));
+}
+
+TEST_F(Evidence, GameCodesThatAreNotPlainNeverNameAFile) {
+    fs::create_directory(dir.file("sub"));
+    app_test::write_text(file(2), "# game: ../sub/evil\nx = [\n  0x000001,\n]\n");
+    std::string err = launch();
+    EXPECT_NE(err.find("parked it as interior_label_misses.unnamed-game.toml\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.file("interior_label_misses.unnamed-game.toml")));
+    EXPECT_TRUE(fs::is_empty(dir.file("sub")));
+    EXPECT_FALSE(fs::exists(dir.path + "/../sub"));
+}
+
+TEST_F(Evidence, CommentsAreSanitisedAndReadBack) {
+    launch([] { runtime_evidence_add(3, 0x1000, 7, "d0=#1, [a0]\nnext"); });
+    std::string t = app_test::read_text(file(3));
+    EXPECT_NE(t.find("  0x001000, # session 1 frame 7 d0= 1   a0  next\n"), std::string::npos);
+    launch();  // read back and rewritten unchanged
+    EXPECT_NE(app_test::read_text(file(3)).find("  0x001000, # session 1 frame 7 d0= 1   a0  next\n"),
+              std::string::npos);
+}
+
+TEST_F(Evidence, BackgroundAndSynchronousWrites) {
+    for (int cpus : {1, 4}) {
+        SCOPED_TRACE(cpus);
+        genesis_worker_set_cpu_count_for_test(cpus);
+        fs::remove_all(dir.path);
+        fs::create_directory(dir.path);
+        runtime_evidence_reset_for_test();
+        testing::internal::CaptureStderr();
+        runtime_evidence_init(rom.data(), rom.size());
+        runtime_evidence_add(0, 0x2222, 1, "x");
+        runtime_evidence_sync(0);
+        runtime_evidence_frame();
+        runtime_evidence_frame();
+        if (cpus == 1)  // no worker: written at once
+            EXPECT_NE(app_test::read_text(file(0)).find("0x002222"), std::string::npos);
+        runtime_evidence_add(0, 0x2223, 2, "y");
+        runtime_evidence_sync(0);
+        runtime_evidence_flush();
+        std::string t = app_test::read_text(file(0));
+        EXPECT_NE(t.find("0x002222"), std::string::npos);
+        EXPECT_NE(t.find("0x002223"), std::string::npos);
+        EXPECT_NE(t.find("# frames:         2\n"), std::string::npos);
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST_F(Evidence, AFailedWriteKeepsThePreviousFile) {
+    launch([] { runtime_evidence_add(0, 0x3333, 1, ""); });
+    std::string before = app_test::read_text(file(0));
+    std::string err = launch([] {
+        runtime_evidence_add(0, 0x4444, 2, "");
+        std::string tmp = std::string(app_runner_folder()) + "dispatch_misses.toml.tmp";
+        mkdir(tmp.c_str(), 0700);  // blocks the temporary file
+    });
+    EXPECT_NE(err.find("[evidence] final write failed; changes retained for retry\n"), std::string::npos);
+    EXPECT_EQ(app_test::read_text(file(0)).find("0x004444"), std::string::npos);
+    EXPECT_NE(app_test::read_text(file(0)).find("0x003333"), std::string::npos);
+    (void)before;
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+#include "app/app_config.h"
+#include "test_util.h"
+
+using app_test::TempDir;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app_config_set_input_hooks(nullptr);
+        app_config_defaults(&g_app_config);
+        app_input_defaults();
+    }
+    AppPlayerInput player(int p) {
+        AppPlayerInput out;
+        app_config_input_hooks()->get_player(p, &out);
+        return out;
+    }
+    AppStateShortcuts states() {
+        AppStateShortcuts s;
+        app_config_input_hooks()->get_states(&s);
+        return s;
+    }
+    void load_text(const std::string &text) {
+        app_test::write_text(dir.file("settings.ini"), text);
+        ASSERT_EQ(app_config_load(dir.file("settings.ini").c_str()), 1);
+    }
+    TempDir dir;
+};
+
+TEST_F(SettingsTest, DefaultsMatchTheDocumentedTable) {
+    const AppConfig &c = g_app_config;
+    EXPECT_EQ(c.window_scale, 2);
+    EXPECT_EQ(c.internal_scale, 1);
+    EXPECT_EQ(c.widescreen_cells, 8);
+    EXPECT_EQ(c.volume, 100);
+    EXPECT_EQ(c.frequency, 48000);
+    EXPECT_EQ(c.rewind_enabled, 1);
+    EXPECT_EQ(c.rewind_depth, 60);
+    EXPECT_EQ(c.rewind_interval, 6);
+    EXPECT_EQ(c.diagnostics_enabled, 1);
+    AppPlayerInput p1 = player(0), p2 = player(1), p3 = player(2);
+    EXPECT_EQ(p1.device, 3);
+    EXPECT_EQ(p1.keys[0], 82);
+    EXPECT_EQ(p1.keys[11], 42);
+    EXPECT_EQ(p2.device, 0);
+    EXPECT_EQ(p2.keys[7], 229);
+    EXPECT_EQ(p3.device, 2);
+    EXPECT_EQ(p3.keys[0], 0);
+    EXPECT_EQ(p1.pads[4].kind, 1);
+    EXPECT_EQ(p1.pads[4].index, 1);  // A on East
+    AppStateShortcuts s = states();
+    EXPECT_EQ(s.enabled, 1);
+    EXPECT_EQ(s.save, -2);
+}
+
+struct ClampCase {
+    const char *section, *line;
+    int32_t AppConfig::*field;
+    int32_t expected;
+};
+
+TEST_F(SettingsTest, ValuesAreClampedAndMappedOnReading) {
+    const ClampCase cases[] = {
+        {"video", "fullscreen = 7", &AppConfig::fullscreen, 2},
+        {"video", "fullscreen = -3", &AppConfig::fullscreen, 0},
+        {"video", "internal_scale = 0", &AppConfig::internal_scale, 1},
+        {"video", "internal_scale = 65", &AppConfig::internal_scale, 1},
+        {"video", "internal_scale = 64", &AppConfig::internal_scale, 64},
+        {"video", "presentation_rate = 60", &AppConfig::presentation_rate, 0},
+        {"video", "presentation_rate = 144", &AppConfig::presentation_rate, 144},
+        {"video", "presentation_rate = -1", &AppConfig::presentation_rate, -1},
+        {"video", "window_scale = 99", &AppConfig::window_scale, 99},
+        {"audio", "frequency = 22050", &AppConfig::frequency, 48000},
+        {"audio", "frequency = 32040", &AppConfig::frequency, 32040},
+        {"audio", "bypass_filter = 2", &AppConfig::bypass_filter, 0},
+        {"audio", "bypass_filter = 1", &AppConfig::bypass_filter, 1},
+        {"audio", "volume = 250", &AppConfig::volume, 250},
+        {"rewind", "enabled = 5", &AppConfig::rewind_enabled, 1},
+        {"mods.widescreen", "enabled = 2", &AppConfig::widescreen_mod_enabled, 0},
+        {"mods.widescreen", "aspect = 21:9", &AppConfig::aspect, 2},
+        {"mods.widescreen", "aspect = adaptive", &AppConfig::aspect, 0},
+        {"mods.widescreen", "aspect = 4:3", &AppConfig::aspect, 0},
+        {"mods.diagnostics", "enabled = 0", &AppConfig::diagnostics_enabled, 0},
+        {"mods.online_diagnostics", "enabled = -4", &AppConfig::online_diagnostics_enabled, 1},
+        {"launcher", "skip_launcher = 1 trailing", &AppConfig::skip_launcher, 1},
+        {"Video", "window_scale = 5", &AppConfig::window_scale, 2},  // section names are case-sensitive
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        app_config_defaults(&g_app_config);
+        load_text(std::string("[") + c.section + "]\n  " + c.line + "  \r\n");
+        EXPECT_EQ(g_app_config.*c.field, c.expected);
+    }
+}
+
+TEST_F(SettingsTest, LinesOutsideSectionsAndMalformedLinesAreIgnored) {
+    load_text("window_scale = 6\n[video\nwindow_scale = 5\n[nosuch]\nwindow_scale = 4\n# [video]\n; x\n"
+              "[video]\nwindow_scale\nlinear_filter = 1\n");
+    EXPECT_EQ(g_app_config.window_scale, 2);
+    EXPECT_EQ(g_app_config.linear_filter, 1);
+}
+
+TEST_F(SettingsTest, PlayerSectionsFollowTheirSpelling) {
+    AppPlayerInput before = player(0);
+    std::strcpy(before.gamepad_guid, "0123456789abcdef0123456789ABCDEF");
+    app_config_input_hooks()->set_player(0, &before);
+    load_text("[input.p1]\n"
+              "device = 2        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n"
+              "pad_type = 1      ; 0 = 3-button, 1 = 6-button\n"
+              "gamepad_guid = xyz\n"
+              "gamepad_order = 300\n"
+              "key.start = 99\n"
+              "key.Start = 44\n"
+              "key.Jump = 5\n"
+              "pad.Start = axis:5:-\n"
+              "pad.A = axis:5\n"
+              "pad.B = axis:2:*\n"
+              "pad.C = trigger\n"
+              "pad.X = button:7\n"
+              "[input.p6]\ndeadzone = 40\n");
+    AppPlayerInput p = player(0);
+    EXPECT_EQ(p.device, 2);
+    EXPECT_EQ(p.pad_type, 1);
+    EXPECT_STREQ(p.gamepad_guid, "");
+    EXPECT_EQ(p.gamepad_order, 0);
+    EXPECT_EQ(p.keys[7], 44);
+    EXPECT_EQ(p.pads[7].kind, 2);
+    EXPECT_EQ(p.pads[7].index, 5);
+    EXPECT_EQ(p.pads[7].sign, -1);
+    EXPECT_EQ(p.pads[4].sign, 1);
+    EXPECT_EQ(p.pads[5].sign, 1);
+    EXPECT_EQ(p.pads[6].kind, 0);
+    EXPECT_EQ(p.pads[8].kind, 1);
+    EXPECT_EQ(p.pads[8].index, 7);
+    EXPECT_EQ(player(5).deadzone, 40);
+}
+
+TEST_F(SettingsTest, ControllerStateButtons) {
+    load_text("[controller.states]\nsave = jump\nload = right-shoulder\nrewind = none\nactivation = selector\n");
+    AppStateShortcuts s = states();
+    EXPECT_EQ(s.save, -2);  // unknown name keeps the value
+    EXPECT_EQ(s.load, 10);
+    EXPECT_EQ(s.rewind, -1);
+    EXPECT_EQ(s.activation, 1);
+    EXPECT_EQ(s.enabled, 1);
+    load_text("[controller.states]\nenabled = 2\nactivation = other\n");
+    EXPECT_EQ(states().enabled, 0);
+    EXPECT_EQ(states().activation, 0);
+}
+
+TEST_F(SettingsTest, SaveAndReloadReproducesBothRecords) {
+    AppConfig c = {3, 1, 1, 4, 1, 1, 10, 1, 3, 144, 55, 44100, 1, 1, 0, 30, 3, 0, 1};
+    g_app_config = c;
+    AppPlayerInput p = player(2);
+    p.device = 1;
+    p.keys[3] = 200;
+    p.pads[1] = {2, 3, -1};
+    p.pads[2] = {0, 0, 0};
+    std::strcpy(p.gamepad_guid, "00000000000000000000000000000abc");
+    p.gamepad_order = 7;
+    app_config_input_hooks()->set_player(2, &p);
+    AppStateShortcuts st = {0, 9, -1, 14, 1};
+    app_config_input_hooks()->set_states(&st);
+    std::string path = dir.file("settings.ini");
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    std::string first = app_test::read_text(path);
+    EXPECT_EQ(first.rfind("# korvane launcher settings. Edited by the launcher;\n", 0), 0u);
+    EXPECT_NE(first.find("device = 1        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n"), std::string::npos);
+    EXPECT_NE(first.find("pad.Down = axis:3:-\n"), std::string::npos);
+    EXPECT_NE(first.find("[mods.widescreen]\nenabled = 1\naspect = 32:9\n"), std::string::npos);
+
+    app_config_defaults(&g_app_config);
+    app_input_defaults();
+    ASSERT_EQ(app_config_load(path.c_str()), 1);
+    EXPECT_EQ(std::memcmp(&g_app_config, &c, sizeof c), 0);
+    AppPlayerInput q = player(2);
+    EXPECT_EQ(q.device, 1);
+    EXPECT_EQ(q.keys[3], 200);
+    EXPECT_EQ(q.pads[1].sign, -1);
+    EXPECT_EQ(q.pads[2].kind, 0);
+    EXPECT_STREQ(q.gamepad_guid, p.gamepad_guid);
+    EXPECT_EQ(q.gamepad_order, 7);
+    AppStateShortcuts s2 = states();
+    EXPECT_EQ(std::memcmp(&s2, &st, sizeof st), 0);
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    EXPECT_EQ(app_test::read_text(path), first);
+}
+
+TEST_F(SettingsTest, AFailedSaveKeepsThePreviousFile) {
+    std::string path = dir.file("settings.ini");
+    app_test::write_text(path, "[video]\nwindow_scale = 5\n");
+    // The temporary name is occupied by a folder, so the new text cannot be written.
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
+    EXPECT_EQ(app_config_save(path.c_str()), 0);
+    EXPECT_EQ(app_test::read_text(path), "[video]\nwindow_scale = 5\n");
+    EXPECT_EQ(app_config_save(dir.file("missing/settings.ini").c_str()), 0);
+}
+
+TEST_F(SettingsTest, MissingFileChangesNothing) {
+    g_app_config.window_scale = 7;
+    EXPECT_EQ(app_config_load(dir.file("none.ini").c_str()), 0);
+    EXPECT_EQ(g_app_config.window_scale, 7);
+}
+
+TEST_F(SettingsTest, AspectHelpers) {
+    EXPECT_EQ(app_config_aspect_index("fit"), 0);
+    EXPECT_EQ(app_config_aspect_index("32:9"), 3);
+    EXPECT_EQ(app_config_aspect_index(nullptr), -1);
+    EXPECT_EQ(app_config_aspect_index("16:10"), -1);
+    static int s_high = -1;
+    static std::string s_aspect;
+    AppVideoCallbacks cb = {[](int high, int, int, int, int, int) { s_high = high; },
+                            [](const char *name) { s_aspect = name; }};
+    g_app_config.presentation_rate = 120;
+    g_app_config.widescreen_mod_enabled = 0;
+    app_config_apply_video(&cb, 1, 2, 3, 4, 5);
+    EXPECT_EQ(s_high, 1);
+    EXPECT_EQ(s_aspect, "off");
+    g_app_config.widescreen_mod_enabled = 1;
+    g_app_config.aspect = 9;
+    app_config_apply_video(&cb, 1, 2, 3, 4, 5);
+    EXPECT_EQ(s_aspect, "fit");
+}
+
+TEST_F(SettingsTest, SideFiles) {
+    char buf[600];
+    app_test::write_text(dir.file("rom.cfg"), " \t/roms/game.bin \t\r\nsecond line\n");
+    EXPECT_EQ(rom_cfg_read(dir.file("rom.cfg").c_str(), buf), 1);
+    EXPECT_STREQ(buf, "/roms/game.bin");
+    app_test::write_text(dir.file("empty.cfg"), "   \n");
+    EXPECT_EQ(rom_cfg_read(dir.file("empty.cfg").c_str(), buf), 0);
+    EXPECT_EQ(rom_cfg_read(dir.file("none.cfg").c_str(), buf), 0);
+    EXPECT_STREQ(buf, "");
+
+    AppDebugIni d;
+    app_test::write_text(dir.file("debug.ini"), "target_fps = 50.5\n  pacing =  accurate \nnoise\nunknown = 3\n"
+                                                "interlace_display=raw\nport=9\n");
+    EXPECT_EQ(app_debug_ini_read(dir.file("debug.ini").c_str(), &d), 1);
+    EXPECT_DOUBLE_EQ(d.target_fps, 50.5);
+    EXPECT_STREQ(d.pacing, "accurate");
+    EXPECT_STREQ(d.interlace_display, "raw");
+    EXPECT_EQ(d.port, 9);
+    EXPECT_EQ(app_debug_ini_read(dir.file("nodebug.ini").c_str(), &d), 0);
+    EXPECT_EQ(d.present, 0);
+}
+
+}  // namespace
