@@ -1,0 +1,124 @@
+#include "audio/audio_events.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/psg_common.h"
+
+// Until the scheduler and the bus define these, a weak definition keeps the
+// audio library linkable on its own; the machine's definitions take over.
+extern "C" {
+__attribute__((weak)) uint64_t g_snd_frame = 0;
+__attribute__((weak)) uint32_t g_snd_line = 0;
+__attribute__((weak)) uint16_t g_snd_pcz = 0xFFFF;
+}
+
+static AudioEvent s_ring[kAudioEventRingSize];
+static size_t s_head = 0;
+static size_t s_tail = 0;
+static uint64_t s_overflow_count = 0;
+
+static bool s_writedump_checked = false;
+static FILE *s_writedump = nullptr;
+
+static void open_writedump() {
+    s_writedump_checked = true;
+    const char *path = std::getenv("GENESIS_AUDIO_WRITEDUMP");
+    if (!path || !*path) return;
+    s_writedump = std::fopen(path, "w");
+    if (!s_writedump)
+        std::fprintf(stderr, "[audio-queue] cannot open GENESIS_AUDIO_WRITEDUMP file %s: %s\n", path,
+                     std::strerror(errno));
+}
+
+static inline bool ring_put(uint32_t time, uint8_t port, uint8_t value) {
+    size_t next = (s_head + 1) & kAudioEventRingMask;
+    if (next == s_tail) return false;
+    AudioEvent &e = s_ring[s_head];
+    e.time = time;
+    e.port = port;
+    e.value = value;
+    e.zero[0] = e.zero[1] = 0;
+    s_head = next;
+    return true;
+}
+
+extern "C" void audio_event_push(uint32_t time, uint8_t port, uint8_t value) {
+    g_snd_line = time / 3420;
+    if (!s_writedump_checked) open_writedump();
+    if (s_writedump) {
+        unsigned long f = (unsigned long)g_snd_frame;
+        if (port == kAudioPortPsg)
+            std::fprintf(s_writedump, "f=%lu sl=%u PSG $%02X mc=%lu wf=%lu pcz=$%04X\n", f,
+                         time / 3420, value, (unsigned long)time, f, g_snd_pcz);
+        else
+            std::fprintf(s_writedump, "f=%lu sl=%u FM  p%u $%02X mc=%lu wf=%lu pcz=$%04X\n", f,
+                         time / 3420, port, value, (unsigned long)time, f, g_snd_pcz);
+    }
+    if (!ring_put(time, port, value)) {
+        ++s_overflow_count;
+        if (s_overflow_count <= 9)
+            std::fprintf(stderr, "[audio-queue] OVERFLOW cap=%d head=%zu tail=%zu\n",
+                         int(kAudioEventRingSize), s_head, s_tail);
+    }
+}
+
+uint32_t audio_event_queue_count() {
+    return uint32_t((s_head - s_tail) & kAudioEventRingMask);
+}
+
+uint64_t audio_event_overflow_count() { return s_overflow_count; }
+
+void audio_event_queue_clear() { s_head = s_tail = 0; }
+
+size_t audio_event_queue_save(uint8_t *buffer, size_t capacity) {
+    uint32_t n = audio_event_queue_count();
+    size_t size = 4 + size_t(n) * 8;
+    if (!buffer) return size;
+    if (capacity < size) return 0;
+    psg::put32(buffer, n);
+    uint8_t *p = buffer + 4;
+    for (uint32_t i = 0; i < n; ++i, p += 8) {
+        const AudioEvent &e = s_ring[(s_tail + i) & kAudioEventRingMask];
+        psg::put32(p, e.time);
+        p[4] = e.port;
+        p[5] = e.value;
+        p[6] = p[7] = 0;
+    }
+    return size;
+}
+
+int audio_event_queue_load(const uint8_t *buffer, size_t length) {
+    if (!buffer || length < 4) return 0;
+    uint32_t n = psg::get32(buffer);
+    if (n > kAudioEventRingSize - 1 || length != 4 + size_t(n) * 8) return 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (buffer[4 + 8 * size_t(i) + 4] > kAudioPortPsg) return 0;
+    const uint8_t *p = buffer + 4;
+    for (uint32_t i = 0; i < n; ++i, p += 8) {
+        s_ring[i].time = psg::get32(p);
+        s_ring[i].port = p[4];
+        s_ring[i].value = p[5];
+        s_ring[i].zero[0] = s_ring[i].zero[1] = 0;
+    }
+    s_tail = 0;
+    s_head = n;
+    return 1;
+}
+
+uint32_t audio_event_drain(AudioEvent *out, uint32_t capacity) {
+    uint32_t n = 0;
+    while (s_tail != s_head && n < capacity) {
+        out[n++] = s_ring[s_tail];
+        s_tail = (s_tail + 1) & kAudioEventRingMask;
+    }
+    return n;
+}
+
+bool audio_event_requeue(uint32_t time, uint8_t port, uint8_t value) {
+    return ring_put(time, port, value);
+}
+
+void audio_event_count_overflow() { ++s_overflow_count; }

@@ -1,0 +1,477 @@
+// Genesis PSG backend: mono, one sample per 240 master clocks, a filtered
+// and a raw stream, and the audition streams of a channel subset.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/psg_common.h"
+#include "audio/sega_psg.h"
+
+using namespace psg;
+
+namespace {
+
+constexpr uint32_t kDivider = 240;
+
+// Register block; the in-memory layout is the stored one (48 bytes).
+struct PsgGenRegs {
+    uint16_t tone_p[3];
+    uint16_t spare0;
+    int32_t tone_c[3];
+    uint8_t tone_o[3];
+    uint8_t vol[4];
+    uint8_t noise_ctrl;
+    int32_t noise_c;
+    uint16_t lfsr;
+    uint8_t noise_ff;
+    uint8_t noise_o;
+    uint8_t latch;
+    uint8_t spare1[3];
+    int32_t filt_out;
+    int32_t filt_in;
+};
+static_assert(sizeof(PsgGenRegs) == kPsgGenesisRegBlockSize);
+static_assert(offsetof(PsgGenRegs, tone_c) == 8);
+static_assert(offsetof(PsgGenRegs, tone_o) == 20);
+static_assert(offsetof(PsgGenRegs, vol) == 23);
+static_assert(offsetof(PsgGenRegs, noise_ctrl) == 27);
+static_assert(offsetof(PsgGenRegs, noise_c) == 28);
+static_assert(offsetof(PsgGenRegs, lfsr) == 32);
+static_assert(offsetof(PsgGenRegs, latch) == 36);
+static_assert(offsetof(PsgGenRegs, filt_out) == 40);
+
+}  // namespace
+
+struct psg_genesis_state {
+    uint32_t initialised;
+    uint32_t leftover;
+    int16_t ring[kPsgRingSize];
+    int16_t raw[kPsgRingSize];
+    int16_t aud_ring[kPsgRingSize];
+    int16_t aud_raw[kPsgRingSize];
+    uint32_t aud_mask;
+    int32_t aud_in;
+    int32_t aud_out;
+    uint64_t wpos;
+    uint64_t rpos;
+    uint32_t separate;
+    uint32_t aud_history;
+    PsgGenRegs r;
+    LfsrMatrices mats;
+    uint32_t mats_built;
+};
+
+namespace {
+
+void gen_reset_state(psg_genesis_state *s) {
+    PsgGenRegs &r = s->r;
+    std::memset(&r, 0, sizeof r);
+    for (int i = 0; i < 3; ++i) {
+        r.tone_p[i] = 1;
+        r.tone_c[i] = 1;
+    }
+    for (int i = 0; i < 4; ++i) r.vol[i] = 15;
+    r.noise_c = 16;
+    r.lfsr = 0x8000;
+    s->aud_in = s->aud_out = 0;
+    s->aud_history = 0;
+    s->leftover = 0;
+    s->wpos = s->rpos = 0;
+    s->separate = s->aud_mask != 15;
+    s->initialised = 1;
+}
+
+inline psg_genesis_state *gen(void *inst) {
+    auto *s = static_cast<psg_genesis_state *>(inst);
+    if (!s->initialised) {
+        if (s->aud_mask > 15) s->aud_mask = 15;
+        gen_reset_state(s);
+    }
+    return s;
+}
+
+void *gen_create(uint32_t master_clock) {
+    auto *s = static_cast<psg_genesis_state *>(std::calloc(1, sizeof(psg_genesis_state)));
+    if (!s) return nullptr;
+    s->aud_mask = 15;
+    gen_reset_state(s);
+    return s;
+}
+
+void gen_destroy(void *inst) { std::free(inst); }
+
+void gen_reset(void *inst) { gen_reset_state(static_cast<psg_genesis_state *>(inst)); }
+
+void gen_write(void *inst, uint8_t b) {
+    PsgGenRegs &r = gen(inst)->r;
+    if (b & 0x80) r.latch = (b >> 4) & 7;
+    unsigned c = r.latch >> 1;
+    bool attenuation = r.latch & 1;
+    if (attenuation) {
+        r.vol[c] = b & 0x0F;
+    } else if (c < 3) {
+        if (b & 0x80)
+            r.tone_p[c] = uint16_t((r.tone_p[c] & 0x3F0) | (b & 0x0F));
+        else
+            r.tone_p[c] = uint16_t(((b & 0x3F) << 4) | (r.tone_p[c] & 0x0F));
+    } else {
+        r.noise_ctrl = b & 7;
+        r.lfsr = 0x8000;
+    }
+}
+
+inline int32_t channel_sum(const PsgGenRegs &r, uint32_t mask) {
+    int32_t sum = 0;
+    for (int c = 0; c < 4; ++c) {
+        if (!(mask & (1u << c))) continue;
+        int32_t v = SN_VOL[r.vol[c]];
+        uint8_t bit = c < 3 ? r.tone_o[c] : r.noise_o;
+        sum += bit ? v : -v;
+    }
+    return sum;
+}
+
+void gen_step_counters(PsgGenRegs &r) {
+    for (int c = 0; c < 3; ++c)
+        if (counter_step(r.tone_c[c], reload_of(r.tone_p[c]))) r.tone_o[c] ^= 1;
+    if (counter_step(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]))) {
+        uint8_t before = r.noise_ff;
+        r.noise_ff ^= 1;
+        if (before == 0) {
+            r.lfsr = lfsr_shift(r.lfsr, r.noise_ctrl & 4);
+            r.noise_o = r.lfsr & 1;
+        }
+    }
+}
+
+// Moves counters, outputs, flip-flop and LFSR forward by n samples exactly
+// as n single steps would.
+void gen_jump_counters(psg_genesis_state *s, uint64_t n) {
+    PsgGenRegs &r = s->r;
+    for (int c = 0; c < 3; ++c) {
+        uint64_t flips = counter_jump(r.tone_c[c], reload_of(r.tone_p[c]), n);
+        r.tone_o[c] ^= uint8_t(flips & 1);
+    }
+    uint64_t e = counter_jump(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]), n);
+    if (e) {
+        uint64_t shifts = r.noise_ff == 0 ? (e + 1) / 2 : e / 2;
+        r.noise_ff ^= uint8_t(e & 1);
+        if (shifts) {
+            bool white = r.noise_ctrl & 4;
+            if (white && !s->mats_built) {
+                lfsr_build(s->mats);
+                s->mats_built = 1;
+            }
+            r.lfsr = lfsr_jump(r.lfsr, shifts, white, &s->mats);
+            r.noise_o = r.lfsr & 1;
+        }
+    }
+}
+
+void gen_advance(void *inst, uint32_t m) {
+    psg_genesis_state *s = gen(inst);
+    PsgGenRegs &r = s->r;
+    uint64_t total = uint64_t(s->leftover) + m;
+    s->leftover = uint32_t(total % kDivider);
+    uint64_t n = total / kDivider;
+    uint64_t room = kPsgRingSize - s->wpos;
+    if (n > room) n = room;  // the clocks of samples that do not fit are lost
+    const uint32_t mask = s->aud_mask;
+    const bool audition = mask != 15;
+    const uint64_t w0 = s->wpos;
+
+    bool silent = r.vol[0] == 15 && r.vol[1] == 15 && r.vol[2] == 15 && r.vol[3] == 15 &&
+                  r.filt_in == 0 && r.filt_out == 0 &&
+                  (!audition || (s->aud_in == 0 && s->aud_out == 0));
+    if (silent) {
+        std::memset(s->ring + w0, 0, n * sizeof(int16_t));
+        std::memset(s->raw + w0, 0, n * sizeof(int16_t));
+        if (audition || s->separate) {
+            std::memset(s->aud_ring + w0, 0, n * sizeof(int16_t));
+            std::memset(s->aud_raw + w0, 0, n * sizeof(int16_t));
+        }
+        gen_jump_counters(s, n);
+    } else {
+        for (uint64_t i = 0; i < n; ++i) {
+            gen_step_counters(r);
+            int32_t raw = channel_sum(r, 15);
+            int32_t y = filter_step(r.filt_in, r.filt_out, raw);
+            s->ring[w0 + i] = int16_t(y);
+            s->raw[w0 + i] = int16_t(raw);
+            if (audition) {
+                int32_t araw = channel_sum(r, mask);
+                int32_t ay = filter_step(s->aud_in, s->aud_out, araw);
+                s->aud_ring[w0 + i] = int16_t(ay);
+                s->aud_raw[w0 + i] = int16_t(araw);
+            } else if (s->separate) {
+                s->aud_ring[w0 + i] = int16_t(y);
+                s->aud_raw[w0 + i] = int16_t(raw);
+            }
+        }
+    }
+    s->wpos = w0 + n;
+    s->aud_history = mask == 15;
+}
+
+uint32_t gen_available(void *inst) {
+    psg_genesis_state *s = gen(inst);
+    return uint32_t(s->wpos - s->rpos);
+}
+
+void gen_consume(psg_genesis_state *s, uint32_t n) {
+    s->rpos += n;
+    if (s->rpos >= s->wpos) {
+        s->rpos = s->wpos = 0;
+        s->separate = s->aud_mask != 15;
+    }
+}
+
+uint32_t gen_pair(void *inst, int16_t *filtered, int16_t *raw, uint32_t n) {
+    psg_genesis_state *s = gen(inst);
+    if (!filtered && !raw) return 0;
+    uint64_t avail = s->wpos - s->rpos;
+    uint32_t k = uint32_t(n < avail ? n : avail);
+    if (filtered) std::memcpy(filtered, s->ring + s->rpos, k * sizeof(int16_t));
+    if (raw) std::memcpy(raw, s->raw + s->rpos, k * sizeof(int16_t));
+    gen_consume(s, k);
+    return k;
+}
+
+uint32_t gen_render(void *inst, int16_t *dst, uint32_t n) {
+    if (!dst) return 0;
+    return gen_pair(inst, dst, nullptr, n);
+}
+
+uint32_t gen_peek(void *inst, int16_t *filtered, int16_t *raw, uint32_t n) {
+    psg_genesis_state *s = gen(inst);
+    uint64_t avail = s->wpos - s->rpos;
+    uint32_t k = uint32_t(n < avail ? n : avail);
+    const int16_t *f = s->separate ? s->aud_ring : s->ring;
+    const int16_t *w = s->separate ? s->aud_raw : s->raw;
+    if (filtered) std::memcpy(filtered, f + s->rpos, k * sizeof(int16_t));
+    if (raw) std::memcpy(raw, w + s->rpos, k * sizeof(int16_t));
+    return k;
+}
+
+int gen_audition(void *inst, uint32_t mask) {
+    psg_genesis_state *s = gen(inst);
+    if (s->aud_history) {
+        s->aud_in = s->r.filt_in;
+        s->aud_out = s->r.filt_out;
+    }
+    s->aud_history = 0;
+    mask &= 15;
+    if (s->aud_mask == 15 && mask != 15 && !s->separate) {
+        size_t k = size_t(s->wpos - s->rpos);
+        std::memcpy(s->aud_ring + s->rpos, s->ring + s->rpos, k * sizeof(int16_t));
+        std::memcpy(s->aud_raw + s->rpos, s->raw + s->rpos, k * sizeof(int16_t));
+        s->separate = 1;
+    }
+    s->aud_mask = mask;
+    return 1;
+}
+
+void gen_clock_reset(void *inst) { gen(inst)->leftover = 0; }
+
+int gen_stereo(void *inst, uint8_t value) { return 0; }
+
+// --- stored forms ---------------------------------------------------------
+
+void regs_store(const PsgGenRegs &r, uint8_t *p) {
+    std::memset(p, 0, kPsgGenesisRegBlockSize);
+    for (int i = 0; i < 3; ++i) put16(p + 2 * i, r.tone_p[i]);
+    for (int i = 0; i < 3; ++i) put32(p + 8 + 4 * i, uint32_t(r.tone_c[i]));
+    for (int i = 0; i < 3; ++i) p[20 + i] = r.tone_o[i];
+    for (int i = 0; i < 4; ++i) p[23 + i] = r.vol[i];
+    p[27] = r.noise_ctrl;
+    put32(p + 28, uint32_t(r.noise_c));
+    put16(p + 32, r.lfsr);
+    p[34] = r.noise_ff;
+    p[35] = r.noise_o;
+    p[36] = r.latch;
+    put32(p + 40, uint32_t(r.filt_out));
+    put32(p + 44, uint32_t(r.filt_in));
+}
+
+void regs_fetch(PsgGenRegs &r, const uint8_t *p) {
+    std::memset(&r, 0, sizeof r);
+    for (int i = 0; i < 3; ++i) r.tone_p[i] = get16(p + 2 * i);
+    for (int i = 0; i < 3; ++i) r.tone_c[i] = int32_t(get32(p + 8 + 4 * i));
+    for (int i = 0; i < 3; ++i) r.tone_o[i] = p[20 + i];
+    for (int i = 0; i < 4; ++i) r.vol[i] = p[23 + i];
+    r.noise_ctrl = p[27];
+    r.noise_c = int32_t(get32(p + 28));
+    r.lfsr = get16(p + 32);
+    r.noise_ff = p[34];
+    r.noise_o = p[35];
+    r.latch = p[36];
+    r.filt_out = int32_t(get32(p + 40));
+    r.filt_in = int32_t(get32(p + 44));
+}
+
+// Header shared by the save block and the rewind section (64 bytes).
+void header_store(const psg_genesis_state *s, uint8_t *p) {
+    regs_store(s->r, p);
+    put32(p + 48, s->leftover);
+    put32(p + 52, s->aud_mask);
+    int32_t ain = s->aud_history ? s->r.filt_in : s->aud_in;
+    int32_t aout = s->aud_history ? s->r.filt_out : s->aud_out;
+    put32(p + 56, uint32_t(ain));
+    put32(p + 60, uint32_t(aout));
+}
+
+void header_fetch(psg_genesis_state *s, const uint8_t *p) {
+    regs_fetch(s->r, p);
+    s->leftover = get32(p + 48);
+    s->aud_mask = get32(p + 52);
+    s->aud_in = int32_t(get32(p + 56));
+    s->aud_out = int32_t(get32(p + 60));
+}
+
+bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+
+bool gen_valid(const psg_genesis_state *s) {
+    const PsgGenRegs &r = s->r;
+    for (int i = 0; i < 3; ++i) {
+        if (r.tone_p[i] >= 1024) return false;
+        if (!in_range(r.tone_c[i], 1, 1023)) return false;
+        if (r.tone_o[i] > 1) return false;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (r.vol[i] > 15) return false;
+    return r.noise_ff <= 1 && r.noise_o <= 1 && r.noise_ctrl <= 7 && in_range(r.noise_c, 1, 1023) &&
+           r.latch <= 7 && s->leftover < kDivider && in_range(r.filt_out, -32768, 32767) &&
+           in_range(s->aud_out, -32768, 32767) && in_range(r.filt_in, -32764, 32764) &&
+           in_range(s->aud_in, -32764, 32764) && s->aud_mask <= 15;
+}
+
+// Validates the copy and then replaces the live instance whole.
+int gen_commit(psg_genesis_state *live, psg_genesis_state *copy) {
+    if (!gen_valid(copy)) {
+        std::free(copy);
+        return 0;
+    }
+    copy->initialised = 1;
+    copy->mats = live->mats;
+    copy->mats_built = live->mats_built;
+    std::memcpy(live, copy, sizeof *live);
+    std::free(copy);
+    return 1;
+}
+
+int gen_save(void *inst, FILE *f) {
+    psg_genesis_state *s = gen(inst);
+    if (!f) return 0;
+    uint8_t block[kPsgGenesisSaveSize];
+    header_store(s, block);
+    return std::fwrite(block, 1, sizeof block, f) == sizeof block;
+}
+
+int gen_load(void *inst, FILE *f) {
+    psg_genesis_state *s = gen(inst);
+    if (!f) return 0;
+    uint8_t block[kPsgGenesisSaveSize];
+    if (std::fread(block, 1, sizeof block, f) != sizeof block) return 0;
+    if (get32(block + 48) >= kDivider || get32(block + 52) > 15) return 0;
+    auto *copy = static_cast<psg_genesis_state *>(std::calloc(1, sizeof(psg_genesis_state)));
+    if (!copy) return 0;
+    header_fetch(copy, block);
+    copy->aud_history = 0;
+    copy->wpos = copy->rpos = 0;
+    copy->separate = copy->aud_mask != 15;
+    return gen_commit(s, copy);
+}
+
+size_t gen_rb_save(void *inst, uint8_t *buf, size_t cap) {
+    psg_genesis_state *s = gen(inst);
+    uint32_t n = uint32_t(s->wpos - s->rpos);
+    size_t size = kPsgGenesisRewindHeader + 8 * size_t(n);
+    if (!buf) return size;
+    if (cap < size) return 0;
+    header_store(s, buf);
+    put32(buf + 64, n);
+    const int16_t *src[4] = {s->ring, s->raw, s->separate ? s->aud_ring : s->ring,
+                             s->separate ? s->aud_raw : s->raw};
+    uint8_t *p = buf + kPsgGenesisRewindHeader;
+    for (const int16_t *ring : src)
+        for (uint32_t i = 0; i < n; ++i, p += 2) put16(p, uint16_t(ring[s->rpos + i]));
+    return size;
+}
+
+int gen_rb_load(void *inst, const uint8_t *buf, size_t len) {
+    psg_genesis_state *s = gen(inst);
+    if (!buf || len <= 67) return 0;
+    uint32_t mask = get32(buf + 52);
+    uint32_t n = get32(buf + 64);
+    if (mask > 15 || n > kPsgRingSize || len != kPsgGenesisRewindHeader + 8 * size_t(n)) return 0;
+    auto *copy = static_cast<psg_genesis_state *>(std::calloc(1, sizeof(psg_genesis_state)));
+    if (!copy) return 0;
+    header_fetch(copy, buf);
+    int16_t *dst[4] = {copy->ring, copy->raw, copy->aud_ring, copy->aud_raw};
+    const uint8_t *p = buf + kPsgGenesisRewindHeader;
+    for (int16_t *ring : dst)
+        for (uint32_t i = 0; i < n; ++i, p += 2) ring[i] = int16_t(get16(p));
+    copy->wpos = n;
+    copy->rpos = 0;
+    copy->separate = n > 0 || mask != 15;
+    copy->aud_history = 0;
+    return gen_commit(s, copy);
+}
+
+uint64_t gen_hash(void *inst) {
+    psg_genesis_state *s = gen(inst);
+    const PsgGenRegs &r = s->r;
+    uint64_t h = 0x14650FB0739D0383ull;
+    auto byte = [&h](uint8_t b) {
+        h ^= b;
+        h *= 0x100000001B3ull;
+    };
+    auto u32 = [&byte](uint32_t v) {
+        for (int i = 0; i < 4; ++i) byte(uint8_t(v >> (8 * i)));
+    };
+    for (int i = 0; i < 3; ++i) {
+        byte(uint8_t(r.tone_p[i]));
+        byte(uint8_t(r.tone_p[i] >> 8));
+    }
+    for (int i = 0; i < 3; ++i) u32(uint32_t(r.tone_c[i]));
+    for (int i = 0; i < 3; ++i) byte(r.tone_o[i]);
+    for (int i = 0; i < 4; ++i) byte(r.vol[i]);
+    byte(r.noise_ctrl);
+    u32(uint32_t(r.noise_c));
+    byte(uint8_t(r.lfsr));
+    byte(uint8_t(r.lfsr >> 8));
+    byte(r.noise_ff);
+    byte(r.noise_o);
+    byte(r.latch);
+    u32(uint32_t(r.filt_out));
+    u32(uint32_t(r.filt_in));
+    u32(s->leftover);
+    return h;
+}
+
+size_t gen_dump(void *inst, char *text, size_t size) {
+    psg_genesis_state *s = gen(inst);
+    if (!text || size == 0) return 0;
+    const PsgGenRegs &r = s->r;
+    int k = std::snprintf(text, size,
+                          "tone_p %u %u %u tone_c %d %d %d tone_o %u %u %u vol %u %u %u %u "
+                          "noise_ctrl %u noise_c %d lfsr %u noise_ff %u noise_o %u latch %u "
+                          "leftover %u",
+                          r.tone_p[0], r.tone_p[1], r.tone_p[2], r.tone_c[0], r.tone_c[1],
+                          r.tone_c[2], r.tone_o[0], r.tone_o[1], r.tone_o[2], r.vol[0], r.vol[1],
+                          r.vol[2], r.vol[3], r.noise_ctrl, r.noise_c, r.lfsr, r.noise_ff,
+                          r.noise_o, r.latch, s->leftover);
+    if (k < 0 || size_t(k) >= size) {
+        text[0] = 0;
+        return 0;
+    }
+    return size_t(k);
+}
+
+}  // namespace
+
+extern "C" const sega_psg_ops sega_psg_genesis_ops = {
+    gen_create, gen_destroy, gen_reset,   gen_write,  gen_advance, gen_available,
+    gen_render, gen_stereo,  gen_save,    gen_load,   gen_audition, gen_peek,
+    gen_pair,   gen_clock_reset, gen_rb_save, gen_rb_load, gen_hash, gen_dump,
+};
