@@ -2,46 +2,22 @@
 // common use (IXH/IXL/IYH/IYL forms, SLL, DD CB with register copy, ED 70 and
 // ED 71, the NEG/RETN/IM duplicates), flag bits 3 and 5 and MEMPTR.
 //
-// Flags are computed in the standard F order and stored into the block's
-// packed byte (bits reversed) through a 256-entry table; the packed order is
-// fixed by the machine image.
+// Flags are computed in the standard F order (audio/z80_flags.h, shared with
+// the generated pages' flag functions) and stored into the block's packed
+// byte (bits reversed) through a 256-entry table; the packed order is fixed
+// by the machine image.
 #include "audio/z80_interp.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdio>
 
+#include "audio/z80_flags.h"
+
 namespace {
 
-// Standard F bits.
-constexpr uint8_t FC = 0x01, FN = 0x02, FP = 0x04, FX = 0x08, FH = 0x10, FY = 0x20, FZ = 0x40,
-                  FS = 0x80;
-constexpr uint8_t FXY = FX | FY;
-
-struct FlagTables {
-    uint8_t rev[256];    // standard <-> packed order (the reversal is its own inverse)
-    uint8_t sz53[256];   // S, Z, Y, X of a result
-    uint8_t sz53p[256];  // the same plus parity
-};
-
-constexpr FlagTables make_flag_tables() {
-    FlagTables t{};
-    for (int v = 0; v < 256; ++v) {
-        uint8_t r = 0;
-        for (int b = 0; b < 8; ++b)
-            if (v & (1 << b)) r |= uint8_t(1u << (7 - b));
-        t.rev[v] = r;
-        uint8_t f = uint8_t(v & (FS | FXY));
-        if (v == 0) f |= FZ;
-        t.sz53[v] = f;
-        int ones = 0;
-        for (int b = 0; b < 8; ++b) ones += (v >> b) & 1;
-        t.sz53p[v] = uint8_t(f | ((ones & 1) ? 0 : FP));
-    }
-    return t;
-}
-
-constexpr FlagTables k_flags = make_flag_tables();
+constexpr uint8_t FC = z80f::C, FN = z80f::N, FP = z80f::P, FX = z80f::X, FH = z80f::H,
+                  FZ = z80f::Z, FS = z80f::S, FXY = z80f::XY;
+constexpr const z80f::Tables &k_flags = z80f::k;
 
 inline uint8_t getf(const Z80Core *z) { return k_flags.rev[z->flags]; }
 inline void setf(Z80Core *z, uint8_t f) { z->flags = k_flags.rev[f]; }
@@ -131,99 +107,81 @@ inline bool cond(const Z80Core *z, int code) {
     }
 }
 
-// ---- 8-bit arithmetic and logic ----
+// ---- arithmetic on the block's flags ----
 
-inline uint8_t add8(Z80Core *z, uint8_t a, uint8_t v, int carry) {
-    unsigned r = unsigned(a) + v + unsigned(carry);
-    uint8_t res = uint8_t(r);
-    setf(z, uint8_t(k_flags.sz53[res] | ((r >> 8) & FC) | ((a ^ v ^ r) & FH) |
-                    (((a ^ ~v) & (a ^ r) & 0x80) >> 5)));
-    return res;
+inline uint8_t add8(Z80Core *z, uint8_t a, uint8_t v, unsigned carry) {
+    uint8_t f;
+    uint8_t r = z80f::add8(a, v, carry, f);
+    setf(z, f);
+    return r;
 }
 
-inline uint8_t sub8(Z80Core *z, uint8_t a, uint8_t v, int carry) {
-    unsigned r = unsigned(a) - v - unsigned(carry);
-    uint8_t res = uint8_t(r);
-    setf(z, uint8_t(k_flags.sz53[res] | FN | ((r >> 8) & FC) | ((a ^ v ^ r) & FH) |
-                    (((a ^ v) & (a ^ r) & 0x80) >> 5)));
-    return res;
+inline uint8_t sub8(Z80Core *z, uint8_t a, uint8_t v, unsigned carry) {
+    uint8_t f;
+    uint8_t r = z80f::sub8(a, v, carry, f);
+    setf(z, f);
+    return r;
 }
 
 // ALU operation y (0-7): ADD ADC SUB SBC AND XOR OR CP, on A.
 inline void alu(Z80Core *z, int op, uint8_t v) {
+    uint8_t f = getf(z);
     switch (op) {
-    case 0: z->a = add8(z, z->a, v, 0); break;
-    case 1: z->a = add8(z, z->a, v, getf(z) & FC); break;
-    case 2: z->a = sub8(z, z->a, v, 0); break;
-    case 3: z->a = sub8(z, z->a, v, getf(z) & FC); break;
-    case 4: z->a &= v; setf(z, uint8_t(k_flags.sz53p[z->a] | FH)); break;
-    case 5: z->a ^= v; setf(z, k_flags.sz53p[z->a]); break;
-    case 6: z->a |= v; setf(z, k_flags.sz53p[z->a]); break;
-    default:
-        sub8(z, z->a, v, 0);
-        setf(z, uint8_t((getf(z) & ~FXY) | (v & FXY)));  // X and Y come from the operand
-        break;
+    case 0: z->a = z80f::add8(z->a, v, 0, f); break;
+    case 1: z->a = z80f::add8(z->a, v, f & FC, f); break;
+    case 2: z->a = z80f::sub8(z->a, v, 0, f); break;
+    case 3: z->a = z80f::sub8(z->a, v, f & FC, f); break;
+    case 4: z->a = z80f::and8(z->a, v, f); break;
+    case 5: z->a = z80f::xor8(z->a, v, f); break;
+    case 6: z->a = z80f::or8(z->a, v, f); break;
+    default: z80f::cp8(z->a, v, f); break;
     }
+    setf(z, f);
 }
 
 inline uint8_t inc8(Z80Core *z, uint8_t v) {
-    uint8_t r = uint8_t(v + 1);
-    setf(z, uint8_t((getf(z) & FC) | k_flags.sz53[r] | (r == 0x80 ? FP : 0) |
-                    ((r & 0x0F) == 0 ? FH : 0)));
+    uint8_t f = getf(z);
+    uint8_t r = z80f::inc8(v, f);
+    setf(z, f);
     return r;
 }
 
 inline uint8_t dec8(Z80Core *z, uint8_t v) {
-    uint8_t r = uint8_t(v - 1);
-    setf(z, uint8_t((getf(z) & FC) | FN | k_flags.sz53[r] | (v == 0x80 ? FP : 0) |
-                    ((v & 0x0F) == 0 ? FH : 0)));
+    uint8_t f = getf(z);
+    uint8_t r = z80f::dec8(v, f);
+    setf(z, f);
     return r;
 }
 
-// ---- 16-bit arithmetic ----
-
+// 16-bit arithmetic: MEMPTR becomes the first operand + 1.
 inline uint16_t add16(Z80Core *z, uint16_t a, uint16_t v) {
-    unsigned r = unsigned(a) + v;
+    uint8_t f = getf(z);
+    uint16_t r = z80f::add16(a, v, f);
+    setf(z, f);
     z->memptr = uint16_t(a + 1);
-    setf(z, uint8_t((getf(z) & (FS | FZ | FP)) | ((r >> 16) & FC) | (((a ^ v ^ r) >> 8) & FH) |
-                    ((r >> 8) & FXY)));
-    return uint16_t(r);
+    return r;
 }
 
 inline uint16_t adc16(Z80Core *z, uint16_t a, uint16_t v) {
-    unsigned r = unsigned(a) + v + (getf(z) & FC);
-    uint16_t res = uint16_t(r);
+    uint8_t f = getf(z);
+    uint16_t r = z80f::adc16(a, v, f);
+    setf(z, f);
     z->memptr = uint16_t(a + 1);
-    setf(z, uint8_t(((r >> 16) & FC) | ((res >> 8) & (FS | FXY)) | (res ? 0 : FZ) |
-                    (((a ^ v ^ r) >> 8) & FH) | (((a ^ ~v) & (a ^ r) & 0x8000) >> 13)));
-    return res;
+    return r;
 }
 
 inline uint16_t sbc16(Z80Core *z, uint16_t a, uint16_t v) {
-    unsigned r = unsigned(a) - v - (getf(z) & FC);
-    uint16_t res = uint16_t(r);
+    uint8_t f = getf(z);
+    uint16_t r = z80f::sbc16(a, v, f);
+    setf(z, f);
     z->memptr = uint16_t(a + 1);
-    setf(z, uint8_t(FN | ((r >> 16) & FC) | ((res >> 8) & (FS | FXY)) | (res ? 0 : FZ) |
-                    (((a ^ v ^ r) >> 8) & FH) | (((a ^ v) & (a ^ r) & 0x8000) >> 13)));
-    return res;
+    return r;
 }
 
-// ---- rotates, shifts and bit operations ----
-
-// Rotate or shift y (0-7): RLC RRC RL RR SLA SRA SLL SRL.
 inline uint8_t rot(Z80Core *z, int op, uint8_t v) {
-    uint8_t c, r;
-    switch (op) {
-    case 0: c = uint8_t(v >> 7); r = uint8_t(v << 1 | c); break;
-    case 1: c = uint8_t(v & 1); r = uint8_t(v >> 1 | c << 7); break;
-    case 2: c = uint8_t(v >> 7); r = uint8_t(v << 1 | (getf(z) & FC)); break;
-    case 3: c = uint8_t(v & 1); r = uint8_t(v >> 1 | (getf(z) & FC) << 7); break;
-    case 4: c = uint8_t(v >> 7); r = uint8_t(v << 1); break;
-    case 5: c = uint8_t(v & 1); r = uint8_t(v >> 1 | (v & 0x80)); break;
-    case 6: c = uint8_t(v >> 7); r = uint8_t(v << 1 | 1); break;
-    default: c = uint8_t(v & 1); r = uint8_t(v >> 1); break;
-    }
-    setf(z, uint8_t(k_flags.sz53p[r] | c));
+    uint8_t f = getf(z);
+    uint8_t r = z80f::rot(op, v, f);
+    setf(z, f);
     return r;
 }
 
@@ -243,27 +201,6 @@ inline uint8_t cb_modify(Z80Core *z, int x, int y, uint8_t v) {
     if (x == 0) return rot(z, y, v);
     if (x == 2) return uint8_t(v & ~(1u << y));
     return uint8_t(v | (1u << y));
-}
-
-// ---- accumulator specials ----
-
-void daa(Z80Core *z) {
-    uint8_t f = getf(z);
-    uint8_t a = z->a;
-    uint8_t diff = 0;
-    uint8_t carry = f & FC;
-    if ((f & FH) || (a & 0x0F) > 9) diff |= 0x06;
-    if (carry || a > 0x99) {
-        diff |= 0x60;
-        carry = FC;
-    }
-    uint8_t half;
-    if (f & FN)
-        half = ((f & FH) && (a & 0x0F) < 6) ? FH : 0;
-    else
-        half = (a & 0x0F) > 9 ? FH : 0;
-    z->a = (f & FN) ? uint8_t(a - diff) : uint8_t(a + diff);
-    setf(z, uint8_t(k_flags.sz53p[z->a] | (f & FN) | half | carry));
 }
 
 // ---- block instructions ----
@@ -578,17 +515,26 @@ void exec_opcode(Z80Core *z, uint8_t op) {
         if (cond(z, (op >> 3) & 3)) jr(z, e);
         break;
     }
-    case 0x27: daa(z); break;
+    case 0x27: {  // DAA
+        uint8_t f = getf(z);
+        z->a = z80f::daa(z->a, f);
+        setf(z, f);
+        break;
+    }
     case 0x2F:  // CPL
         z->a = uint8_t(~z->a);
         setf(z, uint8_t((getf(z) & (FS | FZ | FP | FC)) | FH | FN | (z->a & FXY)));
         break;
-    case 0x37:  // SCF
-        setf(z, uint8_t((getf(z) & (FS | FZ | FP)) | FC | (z->a & FXY)));
+    case 0x37: {  // SCF
+        uint8_t f = getf(z);
+        z80f::scf(z->a, f);
+        setf(z, f);
         break;
+    }
     case 0x3F: {  // CCF
         uint8_t f = getf(z);
-        setf(z, uint8_t((f & (FS | FZ | FP)) | ((f & FC) ? FH : FC) | (z->a & FXY)));
+        z80f::ccf(z->a, f);
+        setf(z, f);
         break;
     }
 
