@@ -1,0 +1,43 @@
+// The interpreter floor's one table of outgoing calls. Every guest memory
+// access of an interpreted instruction goes through g_m68k_interp_bus, so the
+// floor behaves exactly like recompiled code once the table points at the
+// runtime's accessors, and a test can run it over a plain 16 MiB array.
+//
+// Slots start with a bare memory map (cartridge image below $400000, work RAM
+// from $FF0000, open bus elsewhere; writes reach work RAM only) so the floor
+// runs headless before the shell wires it. The runtime installs the real
+// accessors at start-up:
+//
+//   read8/16/32, write8/16/32 -> m68k_read8 ... m68k_write32 (guest access)
+//   peek16                    -> gbus_peek16 (side-effect-free bus read)
+//   sr_write_yield            -> the routine contract's MOVE-to-SR yield test
+//
+// Instruction fetch does not use this table: it goes through the fetch view
+// (m68k_interp_set_fetch_view in m68k_interp.h), which reads without side
+// effects.
+#pragma once
+
+#include <cstdint>
+
+struct M68kInterpBus {
+    uint8_t (*read8)(uint32_t address);
+    uint16_t (*read16)(uint32_t address);
+    uint32_t (*read32)(uint32_t address);
+    void (*write8)(uint32_t address, uint8_t value);
+    void (*write16)(uint32_t address, uint16_t value);
+    void (*write32)(uint32_t address, uint32_t value);
+    // Side-effect-free word read; RTS takes its return address with two of
+    // these so a stack pointer aimed at hardware registers disturbs nothing.
+    uint16_t (*peek16)(uint32_t address);
+    // Called after MOVE to SR, ANDI to SR or EORI to SR stored an SR whose
+    // interrupt mask is 5 or below. The installed routine makes the rest of
+    // the yield decision (chunk mode on, own vertical interrupt latched, no
+    // interrupt in service) and switches to the main fiber. Default: nothing.
+    void (*sr_write_yield)(uint16_t new_sr);
+};
+
+extern "C" {
+extern M68kInterpBus g_m68k_interp_bus;
+// Puts every slot back to its bare default.
+void m68k_interp_bus_reset_defaults(void);
+}

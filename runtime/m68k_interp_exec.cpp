@@ -1,0 +1,992 @@
+// 68000 interpreter floor: the executor. One decoded instruction at a time,
+// on g_cpu, with every memory operand going through one accessor call of its
+// size on g_m68k_interp_bus, so interpreted code touches hardware exactly as
+// recompiled code does.
+#include "runtime/m68k_interp.h"
+#include "runtime/m68k_interp_internal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/cpu.h"
+
+extern "C" {
+uint64_t g_m68ki_insn_count;
+uint32_t g_m68ki_discover[kM68kDiscoverMax];
+uint32_t g_m68ki_discover_count;
+uint32_t g_m68ki_bad_pc;
+uint16_t g_m68ki_bad_op;
+uint64_t g_m68ki_retired_accounted_insns;
+uint64_t g_m68ki_retired_capsule_returns;
+}
+
+static bool s_illegal_ea;
+static uint8_t *s_exec_cov;
+
+// Writes by a MOVE to SR keep only the bits a 68000 implements.
+constexpr uint16_t kSrImplemented = 0xA71F;
+
+// ---------------------------------------------------------------------------
+// Bare default bus: enough for the floor to run before the shell installs the
+// runtime's accessors.
+
+namespace {
+
+uint8_t bare_read8(uint32_t a) {
+    a &= 0xFFFFFF;
+    if (a >= 0xFF0000) return g_ram[a & 0xFFFF];
+    if (a < kRomBufferSize) return g_rom[a];
+    return 0xFF;
+}
+uint16_t bare_read16(uint32_t a) { return static_cast<uint16_t>((bare_read8(a) << 8) | bare_read8(a + 1)); }
+uint32_t bare_read32(uint32_t a) { return (static_cast<uint32_t>(bare_read16(a)) << 16) | bare_read16(a + 2); }
+void bare_write8(uint32_t a, uint8_t v) {
+    a &= 0xFFFFFF;
+    if (a >= 0xFF0000) g_ram[a & 0xFFFF] = v;
+}
+void bare_write16(uint32_t a, uint16_t v) {
+    bare_write8(a, static_cast<uint8_t>(v >> 8));
+    bare_write8(a + 1, static_cast<uint8_t>(v));
+}
+void bare_write32(uint32_t a, uint32_t v) {
+    bare_write16(a, static_cast<uint16_t>(v >> 16));
+    bare_write16(a + 2, static_cast<uint16_t>(v));
+}
+
+constexpr M68kInterpBus kBareBus = {
+    bare_read8, bare_read16, bare_read32, bare_write8, bare_write16, bare_write32, bare_read16, nullptr,
+};
+
+}  // namespace
+
+extern "C" {
+M68kInterpBus g_m68k_interp_bus = kBareBus;
+void m68k_interp_bus_reset_defaults(void) { g_m68k_interp_bus = kBareBus; }
+}
+
+// ---------------------------------------------------------------------------
+// Coverage bitmap
+
+static inline void cov_mark(uint32_t pc) {
+    if (!s_exec_cov) {
+        s_exec_cov = static_cast<uint8_t *>(std::calloc(kM68kExecCovBytes, 1));
+        if (!s_exec_cov) return;
+    }
+    s_exec_cov[pc >> 4] |= static_cast<uint8_t>(1u << ((pc >> 1) & 7));
+}
+
+extern "C" const uint8_t *m68k_interp_exec_cov(void) { return s_exec_cov; }
+
+extern "C" bool m68k_interp_covered(uint32_t address) {
+    address &= 0xFFFFFF;
+    if (!s_exec_cov || address >= 0x400000) return false;
+    return (s_exec_cov[address >> 4] >> ((address >> 1) & 7)) & 1;
+}
+
+extern "C" void m68k_interp_exec_cov_clear(void) {
+    if (s_exec_cov) std::memset(s_exec_cov, 0, kM68kExecCovBytes);
+}
+
+extern "C" bool m68k_interp_illegal_ea(void) { return s_illegal_ea; }
+extern "C" void m68k_interp_clear_illegal_ea(void) { s_illegal_ea = false; }
+
+// ---------------------------------------------------------------------------
+// Sizes, flags and conditions
+
+namespace {
+
+inline uint32_t size_mask(int sz) { return sz == 0 ? 0xFFu : sz == 1 ? 0xFFFFu : 0xFFFFFFFFu; }
+inline uint32_t size_msb(int sz) { return sz == 0 ? 0x80u : sz == 1 ? 0x8000u : 0x80000000u; }
+inline int size_bits(int sz) { return sz == 0 ? 8 : sz == 1 ? 16 : 32; }
+inline uint32_t sext(uint32_t v, int sz) {
+    if (sz == 0) return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+    if (sz == 1) return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
+    return v;
+}
+inline uint32_t sext16(uint16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
+
+inline uint16_t &SR() { return g_cpu.SR; }
+
+inline void set_ccr(uint16_t keep_mask, uint16_t bits) { SR() = static_cast<uint16_t>((SR() & keep_mask) | bits); }
+
+// N and Z from the result, V and C cleared, X kept.
+inline void flags_logic(uint32_t r, int sz) {
+    r &= size_mask(sz);
+    uint16_t f = 0;
+    if (r & size_msb(sz)) f |= kSrN;
+    if (r == 0) f |= kSrZ;
+    set_ccr(static_cast<uint16_t>(~(kSrN | kSrZ | kSrV | kSrC)), f);
+}
+
+inline uint16_t nzvc_add(uint32_t s, uint32_t d, uint32_t r, int sz) {
+    const uint32_t m = size_msb(sz);
+    uint16_t f = 0;
+    if (r & m) f |= kSrN;
+    if ((r & size_mask(sz)) == 0) f |= kSrZ;
+    if ((s ^ r) & (d ^ r) & m) f |= kSrV;
+    if (((s & d) | (~r & (s | d))) & m) f |= kSrC;
+    return f;
+}
+
+inline uint16_t nzvc_sub(uint32_t s, uint32_t d, uint32_t r, int sz) {
+    const uint32_t m = size_msb(sz);
+    uint16_t f = 0;
+    if (r & m) f |= kSrN;
+    if ((r & size_mask(sz)) == 0) f |= kSrZ;
+    if ((s ^ d) & (r ^ d) & m) f |= kSrV;
+    if (((s & ~d) | (r & ~d) | (s & r)) & m) f |= kSrC;
+    return f;
+}
+
+// Addition and subtraction set X with C; comparison leaves X alone.
+inline void flags_add(uint32_t s, uint32_t d, uint32_t r, int sz) {
+    uint16_t f = nzvc_add(s, d, r, sz);
+    if (f & kSrC) f |= kSrX;
+    set_ccr(0xFFE0, f);
+}
+inline void flags_sub(uint32_t s, uint32_t d, uint32_t r, int sz) {
+    uint16_t f = nzvc_sub(s, d, r, sz);
+    if (f & kSrC) f |= kSrX;
+    set_ccr(0xFFE0, f);
+}
+inline void flags_cmp(uint32_t s, uint32_t d, uint32_t r, int sz) { set_ccr(0xFFF0, nzvc_sub(s, d, r, sz)); }
+
+inline bool xflag() { return (SR() & kSrX) != 0; }
+
+}  // namespace
+
+extern "C" bool eval_cond(int c) {
+    const uint16_t sr = g_cpu.SR;
+    const bool C = sr & kSrC, V = sr & kSrV, Z = sr & kSrZ, N = sr & kSrN;
+    switch (c & 15) {
+    case 0: return true;
+    case 1: return false;
+    case 2: return !C && !Z;
+    case 3: return C || Z;
+    case 4: return !C;
+    case 5: return C;
+    case 6: return !Z;
+    case 7: return Z;
+    case 8: return !V;
+    case 9: return V;
+    case 10: return !N;
+    case 11: return N;
+    case 12: return N == V;
+    case 13: return N != V;
+    case 14: return !Z && N == V;
+    default: return Z || N != V;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Operand locations
+
+namespace {
+
+enum LocKind { kLocD, kLocA, kLocMem, kLocImm, kLocPcRel, kLocBad };
+
+struct Loc {
+    int kind;
+    int reg;
+    uint32_t addr;  // memory address, or the immediate value
+};
+
+inline uint32_t step_of(int sz, int reg) { return sz == 0 ? (reg == 7 ? 2u : 1u) : sz == 1 ? 2u : 4u; }
+
+inline uint32_t index_ea(uint32_t base, uint16_t ext) {
+    const int xr = (ext >> 12) & 7;
+    uint32_t x = (ext & 0x8000) ? g_cpu.A[xr] : g_cpu.D[xr];
+    if (!(ext & 0x0800)) x = sext16(static_cast<uint16_t>(x));
+    return base + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(ext & 0xFF))) + x;
+}
+
+// Resolves one field; with update the address register of (An)+ and -(An)
+// moves, without it the address is the same but the register stays.
+Loc resolve(const DecodedInsn *in, int field, int sz, int *cursor, bool update) {
+    const int mode = (field >> 3) & 7, r = field & 7;
+    switch (mode) {
+    case 0: return {kLocD, r, 0};
+    case 1: return {kLocA, r, 0};
+    case 2: return {kLocMem, r, g_cpu.A[r]};
+    case 3: {
+        uint32_t a = g_cpu.A[r];
+        if (update) g_cpu.A[r] = a + step_of(sz, r);
+        return {kLocMem, r, a};
+    }
+    case 4: {
+        uint32_t a = g_cpu.A[r] - step_of(sz, r);
+        if (update) g_cpu.A[r] = a;
+        return {kLocMem, r, a};
+    }
+    case 5: {
+        uint32_t a = g_cpu.A[r] + sext16(in->words[(*cursor)++]);
+        return {kLocMem, r, a};
+    }
+    case 6: {
+        uint32_t a = index_ea(g_cpu.A[r], in->words[(*cursor)++]);
+        return {kLocMem, r, a};
+    }
+    default: break;
+    }
+    switch (r) {
+    case 0: return {kLocMem, -1, sext16(in->words[(*cursor)++])};
+    case 1: {
+        uint32_t a = (static_cast<uint32_t>(in->words[*cursor]) << 16) | in->words[*cursor + 1];
+        *cursor += 2;
+        return {kLocMem, -1, a};
+    }
+    case 2: {
+        uint32_t base = in->pc + 2u * static_cast<uint32_t>(*cursor);
+        uint32_t a = base + sext16(in->words[(*cursor)++]);
+        return {kLocPcRel, -1, a};
+    }
+    case 3: {
+        uint32_t base = in->pc + 2u * static_cast<uint32_t>(*cursor);
+        uint32_t a = index_ea(base, in->words[(*cursor)++]);
+        return {kLocPcRel, -1, a};
+    }
+    case 4: {
+        uint32_t v;
+        if (sz == 2) {
+            v = (static_cast<uint32_t>(in->words[*cursor]) << 16) | in->words[*cursor + 1];
+            *cursor += 2;
+        } else {
+            v = in->words[(*cursor)++];
+            if (sz == 0) v &= 0xFF;
+        }
+        return {kLocImm, -1, v};
+    }
+    default:
+        return {kLocBad, -1, 0};
+    }
+}
+
+inline uint32_t mem_read(uint32_t a, int sz) {
+    const M68kInterpBus &b = g_m68k_interp_bus;
+    return sz == 0 ? b.read8(a) : sz == 1 ? b.read16(a) : b.read32(a);
+}
+
+inline void mem_write(uint32_t a, int sz, uint32_t v) {
+    const M68kInterpBus &b = g_m68k_interp_bus;
+    if (sz == 0) b.write8(a, static_cast<uint8_t>(v));
+    else if (sz == 1) b.write16(a, static_cast<uint16_t>(v));
+    else b.write32(a, v);
+}
+
+inline uint32_t loc_read(const Loc &l, int sz) {
+    switch (l.kind) {
+    case kLocD: return g_cpu.D[l.reg] & size_mask(sz);
+    case kLocA: return g_cpu.A[l.reg] & size_mask(sz);
+    case kLocMem: case kLocPcRel: return mem_read(l.addr, sz);
+    case kLocImm: return l.addr;
+    default: s_illegal_ea = true; return 0;
+    }
+}
+
+inline void loc_write(const Loc &l, int sz, uint32_t v) {
+    switch (l.kind) {
+    case kLocD: {
+        const uint32_t m = size_mask(sz);
+        g_cpu.D[l.reg] = (g_cpu.D[l.reg] & ~m) | (v & m);
+        return;
+    }
+    case kLocMem: mem_write(l.addr, sz, v); return;
+    case kLocA:    // a data-size write cannot target an address register
+    case kLocBad: s_illegal_ea = true; return;
+    default: return;  // PC-relative and immediate operands are not writable
+    }
+}
+
+inline void push32(uint32_t v) {
+    g_cpu.A[7] -= 4;
+    g_m68k_interp_bus.write32(g_cpu.A[7], v);
+}
+
+inline void discover(uint32_t target) {
+    target &= 0xFFFFFF;
+    for (uint32_t i = 0; i < g_m68ki_discover_count; ++i)
+        if (g_m68ki_discover[i] == target) return;
+    if (g_m68ki_discover_count < kM68kDiscoverMax) g_m68ki_discover[g_m68ki_discover_count++] = target;
+}
+
+inline void store_sr(uint16_t v) { g_cpu.SR = static_cast<uint16_t>(v & kSrImplemented); }
+
+// The yield test the recompiled MOVE to SR makes: only a mask of 5 or less
+// can let the vertical interrupt in.
+inline void sr_written_by_move() {
+    if (((g_cpu.SR >> 8) & 7) <= 5 && g_m68k_interp_bus.sr_write_yield)
+        g_m68k_interp_bus.sr_write_yield(g_cpu.SR);
+}
+
+// ---------------------------------------------------------------------------
+// BCD. The 68000 corrects each nibble of the binary sum or difference; these
+// follow its carry rules for invalid digits as well.
+
+uint8_t bcd_add(uint8_t src, uint8_t dst, bool x, bool *carry) {
+    uint32_t lo = (src & 0x0F) + (dst & 0x0F) + (x ? 1 : 0);
+    uint32_t res = (src & 0xF0) + (dst & 0xF0) + lo;
+    if (lo > 9) res += 6;
+    *carry = (res & 0x3F0) > 0x90;
+    if (*carry) res += 0x60;
+    return static_cast<uint8_t>(res);
+}
+
+uint8_t bcd_sub(uint8_t src, uint8_t dst, bool x, bool *carry) {
+    const uint32_t xi = x ? 1 : 0;
+    uint32_t lo = (dst & 0x0Fu) - (src & 0x0Fu) - xi;
+    uint32_t res = (dst & 0xF0u) - (src & 0xF0u) + lo;
+    uint32_t corr = 0;
+    if (lo & 0xF0) {
+        corr = 6;
+        res -= 6;
+    }
+    if ((static_cast<uint32_t>(dst) - src - xi) & 0x100) res -= 0x60;
+    *carry = ((static_cast<uint32_t>(dst) - src - corr - xi) & 0x300) != 0;
+    return static_cast<uint8_t>(res);
+}
+
+// Z is only ever cleared by a non-zero result; N follows bit 7; V is cleared.
+inline void flags_bcd(uint8_t r, bool carry) {
+    uint16_t sr = SR() & static_cast<uint16_t>(~(kSrX | kSrN | kSrV | kSrC));
+    if (carry) sr |= kSrX | kSrC;
+    if (r & 0x80) sr |= kSrN;
+    if (r) sr &= static_cast<uint16_t>(~kSrZ);
+    SR() = sr;
+}
+
+// ---------------------------------------------------------------------------
+// Shifts and rotates of an operand of size sz by count (0-63).
+
+uint32_t do_shift(int cls, uint32_t v, int sz, unsigned count) {
+    const int bits = size_bits(sz);
+    const uint64_t mask = size_mask(sz);
+    const uint32_t msb = size_msb(sz);
+    v &= static_cast<uint32_t>(mask);
+    uint64_t res = v;
+    uint16_t sr = SR();
+    bool c = false, vf = false;
+    bool x = (sr & kSrX) != 0;
+    bool set_x = false;
+    if (count == 0) {
+        if (cls == kM68kRoxl || cls == kM68kRoxr) c = x;
+    } else {
+        switch (cls) {
+        case kM68kAsl: case kM68kLsl:
+            if (count < static_cast<unsigned>(bits)) {
+                res = (static_cast<uint64_t>(v) << count) & mask;
+                c = (v >> (bits - count)) & 1;
+                if (cls == kM68kAsl) {
+                    uint64_t top = static_cast<uint64_t>(v) >> (bits - count - 1);
+                    uint64_t ones = (1ull << (count + 1)) - 1;
+                    vf = top != 0 && top != ones;
+                }
+            } else {
+                res = 0;
+                c = count == static_cast<unsigned>(bits) ? (v & 1) : false;
+                if (cls == kM68kAsl) vf = v != 0;
+            }
+            set_x = true;
+            break;
+        case kM68kLsr:
+            if (count < static_cast<unsigned>(bits)) {
+                res = v >> count;
+                c = (v >> (count - 1)) & 1;
+            } else {
+                res = 0;
+                c = count == static_cast<unsigned>(bits) ? (v & msb) != 0 : false;
+            }
+            set_x = true;
+            break;
+        case kM68kAsr: {
+            const bool neg = (v & msb) != 0;
+            if (count < static_cast<unsigned>(bits)) {
+                uint64_t ext = neg ? (~mask | v) : v;  // sign bits above the operand
+                res = (ext >> count) & mask;
+                if (neg) res |= (mask << (bits - count)) & mask;
+                c = (v >> (count - 1)) & 1;
+            } else {
+                res = neg ? mask : 0;
+                c = neg;
+            }
+            set_x = true;
+            break;
+        }
+        case kM68kRol: {
+            unsigned r = count & (bits - 1);
+            if (r) res = ((static_cast<uint64_t>(v) << r) | (v >> (bits - r))) & mask;
+            c = res & 1;
+            break;
+        }
+        case kM68kRor: {
+            unsigned r = count & (bits - 1);
+            if (r) res = ((v >> r) | (static_cast<uint64_t>(v) << (bits - r))) & mask;
+            c = (res & msb) != 0;
+            break;
+        }
+        case kM68kRoxl: case kM68kRoxr: {
+            unsigned r = count % static_cast<unsigned>(bits + 1);
+            uint64_t w = (static_cast<uint64_t>(x) << bits) | v;
+            const uint64_t wm = (1ull << (bits + 1)) - 1;
+            if (r) {
+                if (cls == kM68kRoxl) w = ((w << r) | (w >> (bits + 1 - r))) & wm;
+                else w = ((w >> r) | (w << (bits + 1 - r))) & wm;
+            }
+            res = w & mask;
+            c = (w >> bits) & 1;
+            set_x = true;
+            break;
+        }
+        default: break;
+        }
+    }
+    uint16_t f = 0;
+    if (res & msb) f |= kSrN;
+    if (res == 0) f |= kSrZ;
+    if (vf) f |= kSrV;
+    if (c) f |= kSrC;
+    uint16_t keep = 0xFFF0;
+    if (set_x) {
+        keep = 0xFFE0;
+        if (c) f |= kSrX;
+    }
+    SR() = static_cast<uint16_t>((sr & keep) | f);
+    return static_cast<uint32_t>(res);
+}
+
+inline void commit_update(int field, int sz) {
+    const int mode = (field >> 3) & 7, r = field & 7;
+    if (mode == 3) g_cpu.A[r] += step_of(sz, r);
+    else if (mode == 4) g_cpu.A[r] -= step_of(sz, r);
+}
+
+inline int refuse(const DecodedInsn *in) {
+    g_m68ki_bad_pc = in->pc;
+    g_m68ki_bad_op = in->words[0];
+    return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Named operand helpers
+
+extern "C" uint32_t read_ea_ex(const DecodedInsn *insn, int field, int size, M68kEaCursor *cursor,
+                               bool no_update) {
+    Loc l = resolve(insn, field, size, &cursor->word, !no_update);
+    return loc_read(l, size);
+}
+
+extern "C" void write_ea_ex(int field, int size, M68kEaCursor *cursor, uint32_t value, bool no_update) {
+    Loc l = resolve(cursor->insn, field, size, &cursor->word, !no_update);
+    loc_write(l, size, value);
+}
+
+extern "C" uint32_t addr_ea(const DecodedInsn *insn, int field, M68kEaCursor *cursor) {
+    Loc l = resolve(insn, field, -1, &cursor->word, false);
+    if (l.kind != kLocMem && l.kind != kLocPcRel) {
+        s_illegal_ea = true;
+        return 0;
+    }
+    return l.addr;
+}
+
+// ---------------------------------------------------------------------------
+// ADDX / SUBX in register and memory forms
+
+static void do_addx_subx(const DecodedInsn *in, bool add) {
+    const int sz = in->size;
+    const int ry = in->src_field & 7, rx = in->reg;
+    uint32_t s, d;
+    Loc ld{kLocD, rx, 0};
+    if (in->memory_form) {
+        g_cpu.A[ry] -= step_of(sz, ry);
+        s = mem_read(g_cpu.A[ry], sz);
+        g_cpu.A[rx] -= step_of(sz, rx);
+        ld = {kLocMem, rx, g_cpu.A[rx]};
+        d = mem_read(ld.addr, sz);
+    } else {
+        s = g_cpu.D[ry] & size_mask(sz);
+        d = g_cpu.D[rx] & size_mask(sz);
+    }
+    const uint32_t xi = xflag() ? 1 : 0;
+    const uint32_t r = (add ? d + s + xi : d - s - xi) & size_mask(sz);
+    uint16_t f = add ? nzvc_add(s, d, r, sz) : nzvc_sub(s, d, r, sz);
+    // Z accumulates over a multi-precision chain: only a non-zero result clears it.
+    uint16_t sr = SR() & static_cast<uint16_t>(~(kSrX | kSrN | kSrV | kSrC));
+    sr |= f & (kSrN | kSrV | kSrC);
+    if (f & kSrC) sr |= kSrX;
+    if (r) sr &= static_cast<uint16_t>(~kSrZ);
+    SR() = sr;
+    loc_write(ld, sz, r);
+}
+
+static void do_bcd(const DecodedInsn *in) {
+    const bool x = xflag();
+    bool carry = false;
+    uint8_t r;
+    if (in->cls == kM68kNbcd) {
+        int cursor = 1;
+        Loc l = resolve(in, in->src_field, 0, &cursor, true);
+        uint8_t d = static_cast<uint8_t>(loc_read(l, 0));
+        r = bcd_sub(d, 0, x, &carry);
+        flags_bcd(r, carry);
+        loc_write(l, 0, r);
+        return;
+    }
+    const int ry = in->src_field & 7, rx = in->reg;
+    uint8_t s, d;
+    Loc ld{kLocD, rx, 0};
+    if (in->memory_form) {
+        g_cpu.A[ry] -= step_of(0, ry);
+        s = g_m68k_interp_bus.read8(g_cpu.A[ry]);
+        g_cpu.A[rx] -= step_of(0, rx);
+        ld = {kLocMem, rx, g_cpu.A[rx]};
+        d = g_m68k_interp_bus.read8(ld.addr);
+    } else {
+        s = static_cast<uint8_t>(g_cpu.D[ry]);
+        d = static_cast<uint8_t>(g_cpu.D[rx]);
+    }
+    r = in->cls == kM68kAbcd ? bcd_add(s, d, x, &carry) : bcd_sub(s, d, x, &carry);
+    flags_bcd(r, carry);
+    loc_write(ld, 0, r);
+}
+
+// ---------------------------------------------------------------------------
+
+static void do_movem(const DecodedInsn *in) {
+    const uint16_t mask = in->words[1];
+    const int sz = in->size;
+    const uint32_t step = sz == 2 ? 4 : 2;
+    const int mode = (in->src_field >> 3) & 7, r = in->src_field & 7;
+    uint32_t *regs[16];
+    for (int i = 0; i < 8; ++i) {
+        regs[i] = &g_cpu.D[i];
+        regs[8 + i] = &g_cpu.A[i];
+    }
+    if (!in->direction) {
+        if (mode == 4) {
+            // Highest register first at the highest address; the address
+            // register itself is stored with its value before the instruction.
+            uint32_t a = g_cpu.A[r];
+            for (int i = 0; i < 16; ++i) {
+                if (!(mask & (1u << i))) continue;
+                a -= step;
+                mem_write(a, sz, *regs[15 - i]);
+            }
+            g_cpu.A[r] = a;
+        } else {
+            int cursor = 2;
+            uint32_t a = resolve(in, in->src_field, sz, &cursor, false).addr;
+            for (int i = 0; i < 16; ++i) {
+                if (!(mask & (1u << i))) continue;
+                mem_write(a, sz, *regs[i]);
+                a += step;
+            }
+        }
+        return;
+    }
+    uint32_t a;
+    if (mode == 3) {
+        a = g_cpu.A[r];
+    } else {
+        int cursor = 2;
+        a = resolve(in, in->src_field, sz, &cursor, false).addr;
+    }
+    for (int i = 0; i < 16; ++i) {
+        if (!(mask & (1u << i))) continue;
+        *regs[i] = sz == 2 ? g_m68k_interp_bus.read32(a) : sext16(g_m68k_interp_bus.read16(a));
+        a += step;
+    }
+    if (mode == 3) g_cpu.A[r] = a;
+}
+
+// ---------------------------------------------------------------------------
+
+extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
+    const uint32_t pc = in->pc;
+    {
+        const uint32_t p24 = pc & 0xFFFFFF;
+        if (p24 < 0x400000) cov_mark(p24);
+    }
+    uint32_t next = pc + static_cast<uint32_t>(in->length);
+    const uint16_t op = in->words[0];
+    const int sz = in->size;
+    const M68kInterpBus &bus = g_m68k_interp_bus;
+    int cur = m68k_interp_ea_first_word(in);
+
+    switch (in->cls) {
+    case kM68kUndefined: case kM68kStop: case kM68kMovep: case kM68kChk: case kM68kMovec:
+    case kM68kReset: case kM68kTrapv: case kM68kInvalid:
+        return refuse(in);
+
+    case kM68kMove: {
+        Loc ls = resolve(in, in->src_field, sz, &cur, true);
+        uint32_t v = loc_read(ls, sz);
+        Loc ld = resolve(in, in->dst_field, sz, &cur, true);
+        loc_write(ld, sz, v);
+        flags_logic(v, sz);
+        break;
+    }
+    case kM68kMovea: {
+        Loc ls = resolve(in, in->src_field, sz, &cur, true);
+        g_cpu.A[in->reg] = sext(loc_read(ls, sz), sz);
+        break;
+    }
+    case kM68kMoveq:
+        g_cpu.D[in->reg] = in->data;
+        flags_logic(in->data, 2);
+        break;
+    case kM68kLea:
+        g_cpu.A[in->reg] = resolve(in, in->src_field, 2, &cur, false).addr;
+        break;
+    case kM68kPea: {
+        uint32_t a = resolve(in, in->src_field, 2, &cur, false).addr;
+        push32(a);
+        break;
+    }
+    case kM68kJsr: case kM68kJmp: {
+        uint32_t target = resolve(in, in->src_field, 2, &cur, false).addr;
+        if (in->cls == kM68kJsr) push32(next);
+        discover(target);
+        next = target;
+        break;
+    }
+    case kM68kBsr:
+        push32(next);
+        discover(in->target);
+        next = in->target;
+        break;
+    case kM68kBra:
+        next = in->target;
+        break;
+    case kM68kBcc:
+        if (eval_cond((op >> 8) & 0xF)) next = in->target;
+        break;
+    case kM68kDbcc:
+        if (!eval_cond((op >> 8) & 0xF)) {
+            uint16_t cnt = static_cast<uint16_t>(g_cpu.D[in->reg] - 1);
+            g_cpu.D[in->reg] = (g_cpu.D[in->reg] & 0xFFFF0000u) | cnt;
+            if (cnt != 0xFFFF) next = in->target;
+        }
+        break;
+    case kM68kRts: {
+        const uint32_t sp = g_cpu.A[7];
+        next = (static_cast<uint32_t>(bus.peek16(sp)) << 16) | bus.peek16(sp + 2);
+        g_cpu.A[7] = sp + 4;
+        break;
+    }
+    case kM68kRtr: {
+        const uint32_t sp = g_cpu.A[7];
+        uint16_t ccr = bus.read16(sp);
+        next = bus.read32(sp + 2);
+        g_cpu.A[7] = sp + 6;
+        store_sr(static_cast<uint16_t>((g_cpu.SR & 0xFF00) | (ccr & 0xFF)));
+        break;
+    }
+    case kM68kRte: {
+        const uint32_t sp = g_cpu.A[7];
+        uint16_t sr = bus.read16(sp);
+        next = bus.read32(sp + 2);
+        g_cpu.A[7] = sp + 6;
+        store_sr(sr);
+        break;
+    }
+    case kM68kTrap: {
+        // One stack pointer: the frame goes where A7 points, whatever the mode.
+        push32(next);
+        g_cpu.A[7] -= 2;
+        bus.write16(g_cpu.A[7], g_cpu.SR);
+        g_cpu.SR = static_cast<uint16_t>((g_cpu.SR | kSrSupervisor) & ~kSrTrace);
+        next = bus.read32((32u + in->data) * 4u) & 0xFFFFFF;
+        break;
+    }
+    case kM68kNop:
+        break;
+    case kM68kMovem:
+        do_movem(in);
+        break;
+    case kM68kTst: {
+        Loc l = resolve(in, in->src_field, sz, &cur, true);
+        flags_logic(loc_read(l, sz), sz);
+        break;
+    }
+    case kM68kClr: {
+        Loc l = resolve(in, in->src_field, sz, &cur, true);
+        if (l.kind == kLocMem) (void)loc_read(l, sz);
+        loc_write(l, sz, 0);
+        set_ccr(0xFFF0, kSrZ);
+        break;
+    }
+    case kM68kNeg: case kM68kNegx: case kM68kNot: {
+        Loc l = resolve(in, in->src_field, sz, &cur, true);
+        uint32_t d = loc_read(l, sz);
+        uint32_t r;
+        if (in->cls == kM68kNot) {
+            r = ~d & size_mask(sz);
+            flags_logic(r, sz);
+        } else if (in->cls == kM68kNeg) {
+            r = (0u - d) & size_mask(sz);
+            flags_sub(d, 0, r, sz);
+        } else {
+            r = (0u - d - (xflag() ? 1u : 0u)) & size_mask(sz);
+            uint16_t f = nzvc_sub(d, 0, r, sz);
+            uint16_t sr = SR() & static_cast<uint16_t>(~(kSrX | kSrN | kSrV | kSrC));
+            sr |= f & (kSrN | kSrV | kSrC);
+            if (f & kSrC) sr |= kSrX;
+            if (r) sr &= static_cast<uint16_t>(~kSrZ);
+            SR() = sr;
+        }
+        loc_write(l, sz, r);
+        break;
+    }
+    case kM68kExt: {
+        uint32_t &d = g_cpu.D[in->reg];
+        if (sz == 1) {
+            d = (d & 0xFFFF0000u) | (sext(d, 0) & 0xFFFF);
+            flags_logic(d, 1);
+        } else {
+            d = sext(d, 1);
+            flags_logic(d, 2);
+        }
+        break;
+    }
+    case kM68kSwap: {
+        uint32_t &d = g_cpu.D[in->reg];
+        d = (d << 16) | (d >> 16);
+        flags_logic(d, 2);
+        break;
+    }
+    case kM68kOri: case kM68kAndi: case kM68kSubi: case kM68kAddi: case kM68kEori: case kM68kCmpi: {
+        Loc l = resolve(in, in->src_field, sz, &cur, true);
+        const uint32_t s = in->data & size_mask(sz);
+        const uint32_t d = loc_read(l, sz);
+        uint32_t r;
+        switch (in->cls) {
+        case kM68kOri: r = d | s; flags_logic(r, sz); break;
+        case kM68kAndi: r = d & s; flags_logic(r, sz); break;
+        case kM68kEori: r = d ^ s; flags_logic(r, sz); break;
+        case kM68kSubi: r = (d - s) & size_mask(sz); flags_sub(s, d, r, sz); break;
+        case kM68kAddi: r = (d + s) & size_mask(sz); flags_add(s, d, r, sz); break;
+        default: r = (d - s) & size_mask(sz); flags_cmp(s, d, r, sz); break;
+        }
+        if (in->cls != kM68kCmpi) loc_write(l, sz, r);
+        break;
+    }
+    case kM68kAdd: case kM68kSub: case kM68kAnd: case kM68kOr: case kM68kEor: {
+        Loc le = resolve(in, in->src_field, sz, &cur, true);
+        const Loc lr{kLocD, in->reg, 0};
+        uint32_t s, d;
+        if (in->direction) {
+            s = loc_read(lr, sz);
+            d = loc_read(le, sz);
+        } else {
+            s = loc_read(le, sz);
+            d = loc_read(lr, sz);
+        }
+        uint32_t r;
+        switch (in->cls) {
+        case kM68kAdd: r = (d + s) & size_mask(sz); flags_add(s, d, r, sz); break;
+        case kM68kSub: r = (d - s) & size_mask(sz); flags_sub(s, d, r, sz); break;
+        case kM68kAnd: r = d & s; flags_logic(r, sz); break;
+        case kM68kOr: r = d | s; flags_logic(r, sz); break;
+        default: r = d ^ s; flags_logic(r, sz); break;
+        }
+        loc_write(in->direction ? le : lr, sz, r);
+        break;
+    }
+    case kM68kAdda: case kM68kSuba: case kM68kCmpa: {
+        Loc l = resolve(in, in->src_field, sz, &cur, true);
+        const uint32_t s = sext(loc_read(l, sz), sz);
+        const uint32_t d = g_cpu.A[in->reg];
+        if (in->cls == kM68kAdda) g_cpu.A[in->reg] = d + s;
+        else if (in->cls == kM68kSuba) g_cpu.A[in->reg] = d - s;
+        else flags_cmp(s, d, d - s, 2);
+        break;
+    }
+    case kM68kCmp: {
+        Loc l = resolve(in, in->src_field, sz, &cur, true);
+        const uint32_t s = loc_read(l, sz);
+        const uint32_t d = g_cpu.D[in->reg] & size_mask(sz);
+        flags_cmp(s, d, (d - s) & size_mask(sz), sz);
+        break;
+    }
+    case kM68kAddq: case kM68kSubq: {
+        const bool add = in->cls == kM68kAddq;
+        if (((in->src_field >> 3) & 7) == 1) {  // whole address register, no flags
+            uint32_t &a = g_cpu.A[in->src_field & 7];
+            a = add ? a + in->data : a - in->data;
+            break;
+        }
+        Loc l = resolve(in, in->src_field, sz, &cur, true);
+        const uint32_t s = in->data;
+        const uint32_t d = loc_read(l, sz);
+        uint32_t r = (add ? d + s : d - s) & size_mask(sz);
+        if (add) flags_add(s, d, r, sz);
+        else flags_sub(s, d, r, sz);
+        loc_write(l, sz, r);
+        break;
+    }
+    case kM68kLsl: case kM68kLsr: case kM68kAsl: case kM68kAsr:
+    case kM68kRol: case kM68kRor: case kM68kRoxl: case kM68kRoxr: {
+        if (in->memory_shift) {
+            Loc l = resolve(in, in->src_field, 1, &cur, true);
+            uint32_t v = loc_read(l, 1);
+            loc_write(l, 1, do_shift(in->cls, v, 1, 1));
+            break;
+        }
+        unsigned count = in->src_field >= 0 ? (g_cpu.D[in->src_field] & 63) : in->data;
+        uint32_t &d = g_cpu.D[in->reg];
+        uint32_t r = do_shift(in->cls, d, sz, count);
+        d = (d & ~size_mask(sz)) | (r & size_mask(sz));
+        break;
+    }
+    case kM68kScc: {
+        Loc l = resolve(in, in->src_field, 0, &cur, true);
+        loc_write(l, 0, eval_cond((op >> 8) & 0xF) ? 0xFF : 0x00);
+        break;
+    }
+    case kM68kLink: {
+        // LINK A7 stores A7 as it was before the push.
+        const uint32_t saved = g_cpu.A[in->reg];
+        g_cpu.A[7] -= 4;
+        bus.write32(g_cpu.A[7], saved);
+        g_cpu.A[in->reg] = g_cpu.A[7];
+        g_cpu.A[7] += in->data;
+        break;
+    }
+    case kM68kUnlk: {
+        const uint32_t frame = g_cpu.A[in->reg];
+        const uint32_t saved = bus.read32(frame);
+        g_cpu.A[7] = frame + 4;
+        g_cpu.A[in->reg] = saved;
+        break;
+    }
+    case kM68kMulu: case kM68kMuls: {
+        Loc l = resolve(in, in->src_field, 1, &cur, true);
+        const uint16_t s = static_cast<uint16_t>(loc_read(l, 1));
+        const uint16_t d = static_cast<uint16_t>(g_cpu.D[in->reg]);
+        uint32_t r;
+        if (in->cls == kM68kMulu) r = static_cast<uint32_t>(s) * d;
+        else r = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
+                                       static_cast<int32_t>(static_cast<int16_t>(d)));
+        g_cpu.D[in->reg] = r;
+        flags_logic(r, 2);
+        break;
+    }
+    case kM68kDivu: case kM68kDivs: {
+        // Read without moving the address register so that a refused
+        // division by zero leaves everything as it was.
+        int c0 = cur;
+        Loc l = resolve(in, in->src_field, 1, &c0, false);
+        const uint16_t s = static_cast<uint16_t>(loc_read(l, 1));
+        if (s == 0) return refuse(in);
+        commit_update(in->src_field, 1);
+        const uint32_t d = g_cpu.D[in->reg];
+        bool overflow;
+        uint32_t q, rem;
+        if (in->cls == kM68kDivu) {
+            q = d / s;
+            rem = d % s;
+            overflow = q > 0xFFFF;
+        } else {
+            const int64_t sd = static_cast<int32_t>(d);
+            const int64_t ss = static_cast<int16_t>(s);
+            const int64_t sq = sd / ss;
+            q = static_cast<uint32_t>(sq);
+            rem = static_cast<uint32_t>(sd % ss);
+            overflow = sq > 32767 || sq < -32768;
+        }
+        if (overflow) {
+            set_ccr(0xFFF0, kSrN | kSrV);
+        } else {
+            g_cpu.D[in->reg] = ((rem & 0xFFFF) << 16) | (q & 0xFFFF);
+            flags_logic(q, 1);
+        }
+        break;
+    }
+    case kM68kAbcd: case kM68kSbcd: case kM68kNbcd:
+        do_bcd(in);
+        break;
+    case kM68kBtst: case kM68kBchg: case kM68kBclr: case kM68kBset: {
+        const uint32_t bitno = in->reg >= 0 ? g_cpu.D[in->reg] : in->data;
+        Loc l = resolve(in, in->src_field, sz, &cur, true);
+        uint32_t v = loc_read(l, sz);
+        const uint32_t bit = 1u << (bitno & (sz == 2 ? 31 : 7));
+        if (v & bit) SR() &= static_cast<uint16_t>(~kSrZ);
+        else SR() |= kSrZ;
+        if (in->cls == kM68kBtst) break;
+        if (in->cls == kM68kBchg) v ^= bit;
+        else if (in->cls == kM68kBclr) v &= ~bit;
+        else v |= bit;
+        loc_write(l, sz, v);
+        break;
+    }
+    case kM68kTas: {
+        Loc l = resolve(in, in->src_field, 0, &cur, true);
+        uint32_t v = loc_read(l, 0);
+        flags_logic(v, 0);
+        loc_write(l, 0, v | 0x80);
+        break;
+    }
+    case kM68kMoveUsp:
+        if (in->direction) g_cpu.A[in->reg] = g_cpu.USP;
+        else g_cpu.USP = g_cpu.A[in->reg];
+        break;
+    case kM68kMoveSr: {
+        Loc l = resolve(in, in->src_field, 1, &cur, true);
+        if (in->direction) {
+            loc_write(l, 1, g_cpu.SR);
+        } else {
+            store_sr(static_cast<uint16_t>(loc_read(l, 1)));
+            sr_written_by_move();
+        }
+        break;
+    }
+    case kM68kMoveCcr: {
+        Loc l = resolve(in, in->src_field, 1, &cur, true);
+        store_sr(static_cast<uint16_t>((g_cpu.SR & 0xFF00) | (loc_read(l, 1) & 0xFF)));
+        break;
+    }
+    case kM68kExg: {
+        uint32_t *a, *b;
+        switch (in->data) {
+        case 0x08: a = &g_cpu.D[in->reg]; b = &g_cpu.D[in->src_field & 7]; break;
+        case 0x09: a = &g_cpu.A[in->reg]; b = &g_cpu.A[in->src_field & 7]; break;
+        default: a = &g_cpu.D[in->reg]; b = &g_cpu.A[in->src_field & 7]; break;
+        }
+        uint32_t t = *a;
+        *a = *b;
+        *b = t;
+        break;
+    }
+    case kM68kAddx: case kM68kSubx:
+        do_addx_subx(in, in->cls == kM68kAddx);
+        break;
+    case kM68kOriCcr: store_sr(static_cast<uint16_t>(g_cpu.SR | (in->data & 0xFF))); break;
+    case kM68kAndiCcr: store_sr(static_cast<uint16_t>(g_cpu.SR & (0xFF00 | (in->data & 0xFF)))); break;
+    case kM68kEoriCcr: store_sr(static_cast<uint16_t>(g_cpu.SR ^ (in->data & 0xFF))); break;
+    case kM68kOriSr: store_sr(static_cast<uint16_t>(g_cpu.SR | in->data)); break;
+    case kM68kAndiSr:
+        store_sr(static_cast<uint16_t>(g_cpu.SR & in->data));
+        sr_written_by_move();
+        break;
+    case kM68kEoriSr:
+        store_sr(static_cast<uint16_t>(g_cpu.SR ^ in->data));
+        sr_written_by_move();
+        break;
+    case kM68kCmpm: {
+        const int ry = in->src_field & 7, rx = in->reg;
+        const uint32_t s = mem_read(g_cpu.A[ry], sz);
+        g_cpu.A[ry] += step_of(sz, ry);
+        const uint32_t d = mem_read(g_cpu.A[rx], sz);
+        g_cpu.A[rx] += step_of(sz, rx);
+        flags_cmp(s, d, (d - s) & size_mask(sz), sz);
+        break;
+    }
+    default:
+        return refuse(in);
+    }
+    *next_pc = next;
+    return 0;
+}
