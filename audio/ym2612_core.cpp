@@ -139,7 +139,7 @@ void ym2612::reset()
         for (uint32_t c = 0; c < 3; c++)
             m_regs[part * 0x100 + 0xB4 + c] = 0xC0;
     m_addr[0] = m_addr[1] = 0;
-    m_fnum_latch = m_fnum3_latch = 0;
+    std::memset(m_fnum_latch, 0, sizeof m_fnum_latch);
     std::memset(m_block_fnum, 0, sizeof m_block_fnum);
     std::memset(m_ch3_block_fnum, 0, sizeof m_ch3_block_fnum);
     m_dac = 0;
@@ -148,7 +148,8 @@ void ym2612::reset()
     m_eg_divider = 0;
     m_lfo_divider = 0;
     m_lfo_step = 0;
-    m_lfo_am = 0;
+    m_lfo_am = 126;
+    m_lfo_pm = 0;
     m_active = 0;
     for (auto &ch : m_op)
         for (auto &o : ch)
@@ -208,22 +209,30 @@ void ym2612::write_reg(uint32_t addr, uint8_t data)
     }
     if ((index & 3) == 3 || index > 0xB6)
         return;
-    m_regs[addr] = data;
     uint32_t c = index & 3;
-    if (index >= 0xA0 && index <= 0xAE) {
-        switch (index & 0xFC) {
-        case 0xA0: m_block_fnum[part * 3 + c] = uint16_t((m_fnum_latch & 0x3F) << 8 | data); break;
-        case 0xA4: m_fnum_latch = data & 0x3F; break;
-        case 0xA8:
-            if (part == 0)
-                m_ch3_block_fnum[c] = uint16_t((m_fnum3_latch & 0x3F) << 8 | data);
-            break;
-        case 0xAC:
-            if (part == 0)
-                m_fnum3_latch = data & 0x3F;
-            break;
+    if ((index & 0xF0) == 0xA0) {
+        // Frequencies are written high byte first: the high byte waits in
+        // a latch (one per part for A4h-A6h, one for ACh-AEh) and the
+        // low-byte write commits both. A low byte with no high byte latched
+        // since the last commit changes nothing.
+        uint8_t &latch = m_fnum_latch[part][(index >> 3) & 1];
+        if (index & 4) {
+            latch = uint8_t(0x80 | (data & 0x3F));
+            return;
         }
+        if ((latch & 0x80) == 0)
+            return;
+        m_regs[addr] = data;
+        m_regs[addr | 4] = latch & 0x3F;
+        uint16_t block_fnum = uint16_t((latch & 0x3F) << 8 | data);
+        latch = 0;
+        if (index < 0xA8)
+            m_block_fnum[part * 3 + c] = block_fnum;
+        else if (part == 0)
+            m_ch3_block_fnum[c] = block_fnum;
+        return;
     }
+    m_regs[addr] = data;
 }
 
 uint32_t ym2612::op_reg(uint32_t ch, uint32_t op, uint32_t base) const
@@ -253,7 +262,7 @@ uint32_t ym2612::phase_step(uint32_t ch, uint32_t op, uint32_t block_fnum, uint3
     uint32_t block = (block_fnum >> 11) & 7;
     uint32_t pms = m_regs[(ch / 3) << 8 | (0xB4 + ch % 3)] & 7;
     if (pms != 0 && (m_regs[0x22] & 8) != 0) {
-        uint32_t pm = m_lfo_step >> 2;
+        uint32_t pm = m_lfo_pm;
         uint32_t idx = (pm & 8) ? (~pm & 7) : (pm & 7);
         uint32_t top = (block_fnum & 0x7FF) >> 4;
         int32_t adjust = int32_t((top >> k_pm_shift1[pms][idx]) + (top >> k_pm_shift2[pms][idx]));
@@ -395,16 +404,19 @@ void ym2612::clock(uint32_t chanmask)
     }
 
     if (m_regs[0x22] & 8) {
-        if (++m_lfo_divider >= k_lfo_period[m_regs[0x22] & 7]) {
-            m_lfo_divider = 0;
+        if (m_lfo_divider++ >= k_lfo_period[m_regs[0x22] & 7]) {
+            m_lfo_divider = 2;
             m_lfo_step = (m_lfo_step + 1) & 127;
         }
         uint32_t tri = (m_lfo_step & 0x40) ? (m_lfo_step & 0x3F) : (~m_lfo_step & 0x3F);
         m_lfo_am = tri << 1;
+        m_lfo_pm = m_lfo_step >> 2;
     } else {
         m_lfo_divider = 0;
+        // A stopped LFO sits at position 0, which is full AM depth.
         m_lfo_step = 0;
-        m_lfo_am = 0;
+        m_lfo_am = 126;
+        m_lfo_pm = 0;
     }
 
     for (uint32_t ch = 0; ch < CHANNELS; ch++) {
@@ -488,7 +500,7 @@ void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t cl
 // Layout, little-endian, version 1:
 //   0   u32 magic 'Y','M','2','6' and u16 version, u16 size
 //   8   512 register bytes
-//   520 address latches (2), fnum latches (2), block/fnum (6 x u16),
+//   520 address latches (2), fnum latches (2 parts x 2), block/fnum (6 x u16),
 //       channel 3 block/fnum (3 x u16), DAC (u16), DAC enable (u8),
 //       EG counter, EG divider, LFO divider, LFO step, LFO AM, active (u32)
 //   then per operator (24): phase u32, att u16, state, ssg_inv, key, key_live
@@ -497,7 +509,7 @@ void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t cl
 namespace {
 constexpr uint32_t k_state_magic = 0x36324D59;  // "YM26"
 constexpr uint16_t k_state_version = 1;
-constexpr size_t k_state_size = 8 + 512 + 2 + 2 + 12 + 6 + 2 + 1 + 6 * 4 + 24 * 10 + 6 * 6;
+constexpr size_t k_state_size = 8 + 512 + 2 + 4 + 12 + 6 + 2 + 1 + 6 * 4 + 24 * 10 + 6 * 6;
 
 struct Writer {
     std::vector<uint8_t> &out;
@@ -528,8 +540,9 @@ void ym2612::save_state(std::vector<uint8_t> &out) const
     out.insert(out.end(), m_regs, m_regs + sizeof m_regs);
     w.u8(m_addr[0]);
     w.u8(m_addr[1]);
-    w.u8(m_fnum_latch);
-    w.u8(m_fnum3_latch);
+    for (const auto &part : m_fnum_latch)
+        for (uint8_t v : part)
+            w.u8(v);
     for (uint16_t v : m_block_fnum)
         w.u16(v);
     for (uint16_t v : m_ch3_block_fnum)
@@ -568,13 +581,13 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
         return false;
     // Validate every bounded field before anything is taken over.
     {
-        Reader v{data + 8 + 512 + 4 + 12 + 6 + 3};
+        Reader v{data + 8 + 512 + 6 + 12 + 6 + 3};
         uint32_t eg_div = (v.u32(), v.u32());
         uint32_t lfo_div = v.u32();
         uint32_t lfo_step = v.u32();
         uint32_t lfo_am = v.u32();
         uint32_t active = v.u32();
-        if (eg_div > 2 || lfo_div > 108 || lfo_step > 127 || lfo_am > 126 || active > ALL_CHANNELS)
+        if (eg_div > 2 || lfo_div > 109 || lfo_step > 127 || lfo_am > 126 || active > ALL_CHANNELS)
             return false;
         for (int i = 0; i < 24; i++) {
             uint32_t phase = v.u32();
@@ -591,8 +604,9 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
     r.p += sizeof m_regs;
     m_addr[0] = uint8_t(r.u8());
     m_addr[1] = uint8_t(r.u8());
-    m_fnum_latch = uint8_t(r.u8() & 0x3F);
-    m_fnum3_latch = uint8_t(r.u8() & 0x3F);
+    for (auto &part : m_fnum_latch)
+        for (uint8_t &v : part)
+            v = uint8_t(r.u8() & 0xBF);
     for (uint16_t &v : m_block_fnum)
         v = uint16_t(r.u16() & 0x3FFF);
     for (uint16_t &v : m_ch3_block_fnum)

@@ -124,8 +124,7 @@ private:
 
     uint8_t m_regs[512];
     uint8_t m_addr[2];           // address latch of each port pair
-    uint8_t m_fnum_latch;        // A4h-A6h high byte, taken by A0h-A2h
-    uint8_t m_fnum3_latch;       // ACh-AEh high byte, taken by A8h-AAh
+    uint8_t m_fnum_latch[2][2];  // per part: A4h-A6h, ACh-AEh high byte; bit 7 = pending
     uint16_t m_block_fnum[6];    // block (3) : fnum (11) per channel
     uint16_t m_ch3_block_fnum[3];// channel 3 special mode, operators 1-3
     uint16_t m_dac;              // 9-bit DAC register
@@ -135,6 +134,7 @@ private:
     uint32_t m_lfo_divider;      // samples within the current LFO step
     uint32_t m_lfo_step;         // 7-bit LFO position
     uint32_t m_lfo_am;           // 0..126, attenuation at full depth
+    uint32_t m_lfo_pm;           // 5-bit PM position in use this clock
     uint32_t m_active;
     Operator m_op[6][4];
     Channel m_ch[6];
