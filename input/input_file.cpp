@@ -1,0 +1,105 @@
+#include "input/input_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+int g_input_file_fail_writes = 0;
+
+int input_file_read_whole(const char *path, std::string *out) {
+    out->clear();
+    if (!path || !*path) return 0;
+    FILE *f = fopen(path, "rb");
+    if (!f) return 0;
+    char buf[8192];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    fclose(f);
+    return 1;
+}
+
+static int write_all(int fd, const char *data, size_t len) {
+    while (len > 0) {
+        ssize_t w = write(fd, data, len);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return 0;
+        }
+        data += w;
+        len -= (size_t)w;
+    }
+    return 1;
+}
+
+int input_file_write_atomic(const char *path, const char *data, size_t len) {
+    if (!path || !*path) return 0;
+    std::string tmp = std::string(path) + ".tmp." + std::to_string((long)getpid());
+    const char *why = nullptr;
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = strerror(errno);
+    } else {
+        int ok = g_input_file_fail_writes ? 0 : write_all(fd, data, len);
+        if (!ok) why = g_input_file_fail_writes ? "short write" : strerror(errno);
+        if (ok && fsync(fd) != 0) { ok = 0; why = strerror(errno); }
+        if (close(fd) != 0 && ok) { ok = 0; why = strerror(errno); }
+        if (ok && rename(tmp.c_str(), path) != 0) { ok = 0; why = strerror(errno); }
+        if (ok) return 1;
+        unlink(tmp.c_str());
+    }
+    fprintf(stderr, "[Keybinds] could not write %s: %s; previous file retained\n", path, why);
+    return 0;
+}
+
+std::vector<std::string> input_split_lines(const std::string &text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        size_t e = end;
+        if (e > start && text[e - 1] == '\r') --e;
+        lines.emplace_back(text, start, e - start);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+std::string input_join_lines(const std::vector<std::string> &lines) {
+    std::string out;
+    for (const std::string &l : lines) {
+        out += l;
+        out += '\n';
+    }
+    return out;
+}
+
+std::string input_trim(const std::string &s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n' || s[b] == '\v' || s[b] == '\f')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n' || s[e - 1] == '\v' || s[e - 1] == '\f')) --e;
+    return s.substr(b, e - b);
+}
+
+std::string input_lower(const std::string &s) {
+    std::string r = s;
+    for (char &c : r)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return r;
+}
+
+int input_split_key_pair(const std::string &value, std::string *first, std::string *second) {
+    std::string v = input_trim(value);
+    size_t comma = v.find(',', v.empty() ? 0 : 1);
+    if (comma == std::string::npos) {
+        *first = v;
+        second->clear();
+        return 0;
+    }
+    *first = input_trim(v.substr(0, comma));
+    *second = input_trim(v.substr(comma + 1));
+    return 1;
+}

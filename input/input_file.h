@@ -1,0 +1,40 @@
+// Small file helpers shared by the binding stores: whole-file reads, line
+// lists and the durable write every store goes through.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Reads the whole file (binary). Returns 1 and fills out, or 0 when the file
+// cannot be opened (out is cleared).
+int input_file_read_whole(const char *path, std::string *out);
+
+// Writes the file under "<path>.tmp.<pid>" next to the target, flushes and
+// fsyncs it, then renames it over the target. On any failure the temporary is
+// removed, the previous file stays as it was, a "[Keybinds]" line naming the
+// path says so on stderr, and 0 is returned; 1 on success.
+int input_file_write_atomic(const char *path, const char *data, size_t len);
+inline int input_file_write_atomic(const char *path, const std::string &text) {
+    return input_file_write_atomic(path, text.data(), text.size());
+}
+
+// Splits text at LF, dropping one CR before each LF and a final CR; a final LF
+// does not make an extra empty line. Empty text gives no lines.
+std::vector<std::string> input_split_lines(const std::string &text);
+// Joins lines, each followed by LF.
+std::string input_join_lines(const std::vector<std::string> &lines);
+
+// Test hook: when set, every durable write fails as a short write would
+// (nothing reaches the target). Lets tests prove that a failed write keeps the
+// previous file and is reported.
+extern int g_input_file_fail_writes;
+
+// Splits a "first, second" key pair of a binding file. A key name is never
+// empty, so a comma in the first position is the key "," itself and does not
+// separate; the separator is the first comma after that. Both parts trimmed.
+// Returns 1 when a separator was found.
+int input_split_key_pair(const std::string &value, std::string *first, std::string *second);
+
+std::string input_trim(const std::string &s);
+std::string input_lower(const std::string &s);

@@ -1,0 +1,505 @@
+#include "input/input_script.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/cpu.h"
+#include "runtime/machine.h"
+
+namespace {
+
+enum Op : uint8_t {
+    kOpWait = 0,
+    kOpTimelineFrame,
+    kOpTimelineSet,
+    kOpHold,
+    kOpRelease,
+    kOpPress,
+    kOpAssert8,
+    kOpWaitRam8,
+    kOpAssert16,
+    kOpWaitRam16,
+    kOpWrite8,
+    kOpWrite16,
+    kOpWrite32,
+    kOpWriteA7,
+    kOpRestart,
+    kOpScreenshot,
+    kOpSaveState,
+    kOpLoadState,
+    kOpDumpRam,
+    kOpDumpVram,
+    kOpExit,
+};
+
+struct Directive {
+    uint8_t op;
+    uint8_t mask;
+    uint32_t a;
+    uint32_t b;
+    int line;
+    char text[kScriptPathMax];
+};
+
+}  // namespace
+
+static Directive s_dirs[kScriptMaxDirectives];
+static int s_count;
+static int s_pc;
+static uint64_t s_wait_until_frame;
+static uint8_t s_held_mask[6];
+static uint8_t s_players_used[6];
+static uint64_t s_press_until[6][8];
+static int s_active;
+static int s_current_player;
+static InputScriptRequests s_req;
+
+static uint8_t default_peek8(uint32_t a) {
+    a &= 0xFFFFFF;
+    if (a >= 0xFF0000) return g_ram[a & 0xFFFF];
+    if (a >= 0xA00000 && a < 0xA02000) return g_machine.bus.z80_ram[a & 0x1FFF];
+    if (a < kRomBufferSize) return g_rom[a];
+    return 0xFF;
+}
+static uint16_t default_peek16(uint32_t a) {
+    return (uint16_t)(default_peek8(a) << 8 | default_peek8((a + 1) & 0xFFFFFF));
+}
+static void default_crash(const char *reason, uint32_t addr) { fprintf(stderr, "%s\n", reason); }
+static void default_exit(int status) { exit(status); }
+
+static InputScriptHost s_host;
+static const InputScriptHost k_default_host = {default_peek8, default_peek16, nullptr, nullptr, default_crash,
+                                               default_exit};
+
+void input_script_set_host(const InputScriptHost *host) {
+    s_host = host ? *host : k_default_host;
+    if (!s_host.peek8) s_host.peek8 = default_peek8;
+    if (!s_host.peek16) s_host.peek16 = default_peek16;
+    if (!s_host.crash_report) s_host.crash_report = default_crash;
+    if (!s_host.exit_process) s_host.exit_process = default_exit;
+}
+
+static struct HostInit {
+    HostInit() { input_script_set_host(nullptr); }
+} s_host_init;
+
+InputScriptRequests *input_script_requests(void) { return &s_req; }
+
+void input_script_reset(void) {
+    s_count = 0;
+    s_pc = 0;
+    s_wait_until_frame = 0;
+    memset(s_held_mask, 0, sizeof s_held_mask);
+    memset(s_players_used, 0, sizeof s_players_used);
+    memset(s_press_until, 0, sizeof s_press_until);
+    s_active = 0;
+    s_current_player = 0;
+    memset(&s_req, 0, sizeof s_req);
+}
+
+int parse_button(const char *name, unsigned char *bit) {
+    static const struct { const char *name; unsigned char bit; } k_names[] = {
+        {"UP", 1}, {"DOWN", 2}, {"LEFT", 4}, {"RIGHT", 8}, {"B", 16}, {"C", 32}, {"A", 64}, {"START", 128},
+    };
+    if (!name) return 0;
+    for (const auto &n : k_names)
+        if (strcasecmp(name, n.name) == 0) {
+            *bit = n.bit;
+            return 1;
+        }
+    return 0;
+}
+
+// Whole text as an unsigned number of the given base (0 = C notation); the
+// whole argument must be consumed and fit 32 bits.
+static int parse_u32(const char *text, int base, uint32_t *out) {
+    if (!text || !*text || *text == '-' || *text == '+') return 0;
+    errno = 0;
+    char *end = nullptr;
+    unsigned long long v = strtoull(text, &end, base);
+    if (errno || end == text || *end || v > 0xFFFFFFFFull) return 0;
+    *out = (uint32_t)v;
+    return 1;
+}
+
+int parse_u24_hex(const char *text, int allow_zero, uint32_t *out) {
+    uint32_t v;
+    if (!parse_u32(text, 16, &v) || v > 0xFFFFFF) return 0;
+    if (v == 0 && !allow_zero) return 0;
+    *out = v;
+    return 1;
+}
+
+static int bit_index(uint8_t bit) {
+    for (int i = 0; i < 8; ++i)
+        if (bit == (1u << i)) return i;
+    return -1;
+}
+
+static Directive *add(uint8_t op, uint32_t a, uint32_t b, uint8_t mask, int line, const char *text = nullptr) {
+    Directive *d = &s_dirs[s_count++];
+    memset(d, 0, sizeof *d);
+    d->op = op;
+    d->a = a;
+    d->b = b;
+    d->mask = mask;
+    d->line = line;
+    if (text) snprintf(d->text, sizeof d->text, "%s", text);
+    return d;
+}
+
+static bool parse_timeline(const char *s, int line) {
+    char *end = nullptr;
+    errno = 0;
+    unsigned long long frame = strtoull(s, &end, 10);
+    if (errno || frame > 0xFFFFFFFFull || !isspace((unsigned char)*end)) return false;
+    while (isspace((unsigned char)*end)) ++end;
+    if (!*end) return false;
+    int player = 0;
+    if ((end[0] == 'P' || end[0] == 'p') && end[1] >= '1' && end[1] <= '9' && end[2] == ':') {
+        if (end[1] > '6') return false;
+        player = end[1] - '1';
+        end += 3;
+    }
+    std::string list = end;
+    uint8_t mask = 0;
+    if (list != "-") {
+        size_t start = 0;
+        for (;;) {
+            size_t plus = list.find('+', start);
+            std::string name = list.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+            unsigned char bit;
+            if (!parse_button(name.c_str(), &bit)) return false;
+            mask |= bit;
+            if (plus == std::string::npos) break;
+            start = plus + 1;
+        }
+    }
+    add(kOpTimelineFrame, (uint32_t)frame, 0, 0, line);
+    add(kOpTimelineSet, (uint32_t)player, 0, mask, line);
+    s_players_used[player] = 1;
+    return true;
+}
+
+static bool parse_directive(const char *s, int line) {
+    char word[64] = {0};
+    char args[2][kScriptPathMax] = {{0}, {0}};
+    int nargs = 0;
+    const char *p = s;
+    auto next = [&](char *out, size_t cap) -> bool {
+        while (isspace((unsigned char)*p)) ++p;
+        if (!*p) return false;
+        size_t n = 0;
+        while (*p && !isspace((unsigned char)*p)) {
+            if (n + 1 < cap) out[n++] = *p;
+            ++p;
+        }
+        out[n] = 0;
+        return true;
+    };
+    if (!next(word, sizeof word)) return false;
+    while (nargs < 2 && next(args[nargs], sizeof args[nargs])) ++nargs;
+    // further words are ignored, except where a directive wants exactly one
+    char extra[8];
+    bool more = next(extra, sizeof extra);
+    const int pl = s_current_player;
+    unsigned char bit = 0;
+    uint32_t a = 0, b = 0;
+
+    if (strcasecmp(word, "PLAYER") == 0) {
+        if (nargs != 1 || strlen(args[0]) != 1 || args[0][0] < '1' || args[0][0] > '6') return false;
+        s_current_player = args[0][0] - '1';
+        s_players_used[s_current_player] = 1;
+        return true;
+    }
+    if (strcasecmp(word, "WAIT") == 0) {
+        if (nargs < 1 || !parse_u32(args[0], 0, &a)) return false;
+        add(kOpWait, a, 0, 0, line);
+        return true;
+    }
+    if (strcasecmp(word, "HOLD") == 0) {
+        if (nargs < 1 || !parse_button(args[0], &bit)) return false;
+        add(kOpHold, (uint32_t)pl, 0, bit, line);
+        s_players_used[pl] = 1;
+        return true;
+    }
+    if (strcasecmp(word, "RELEASE") == 0) {
+        if (nargs == 0) {
+            bit = 255;
+        } else if (!parse_button(args[0], &bit)) {
+            return false;
+        }
+        add(kOpRelease, (uint32_t)pl, 0, bit, line);
+        return true;
+    }
+    if (strcasecmp(word, "PRESS") == 0) {
+        if (nargs < 2 || !parse_button(args[0], &bit) || !parse_u32(args[1], 0, &b)) return false;
+        add(kOpPress, (uint32_t)pl, b, bit, line);
+        s_players_used[pl] = 1;
+        return true;
+    }
+    static const struct { const char *name; uint8_t op; uint32_t max; } k_ram[] = {
+        {"ASSERT_RAM8", kOpAssert8, 0xFF},      {"WAIT_RAM8", kOpWaitRam8, 0xFF},
+        {"ASSERT_RAM16", kOpAssert16, 0xFFFF},  {"WAIT_RAM16", kOpWaitRam16, 0xFFFF},
+        {"WRITE_RAM8", kOpWrite8, 0xFF},        {"WRITE_RAM16", kOpWrite16, 0xFFFF},
+        {"WRITE_RAM32", kOpWrite32, 0xFFFFFFFF},
+    };
+    for (const auto &r : k_ram) {
+        if (strcasecmp(word, r.name) != 0) continue;
+        // A value wider than the access could never match or be stored.
+        if (nargs < 2 || !parse_u32(args[0], 16, &a) || !parse_u32(args[1], 16, &b) || b > r.max) return false;
+        add(r.op, a & 0xFFFFFF, b, 0, line);
+        return true;
+    }
+    if (strcasecmp(word, "WRITE_CPU_A7") == 0 || strcasecmp(word, "RESTART_GAME") == 0) {
+        bool a7 = strcasecmp(word, "WRITE_CPU_A7") == 0;
+        if (nargs != 1 || more || !parse_u24_hex(args[0], a7 ? 1 : 0, &a)) return false;
+        add(a7 ? kOpWriteA7 : kOpRestart, a, 0, 0, line);
+        return true;
+    }
+    if (strcasecmp(word, "SCREENSHOT") == 0) {
+        add(kOpScreenshot, 0, 0, 0, line, nargs ? args[0] : "screenshot.png");
+        return true;
+    }
+    static const struct { const char *name; uint8_t op; } k_path[] = {
+        {"SAVE_STATE", kOpSaveState}, {"LOAD_STATE", kOpLoadState}, {"DUMP_RAM", kOpDumpRam},
+        {"DUMP_VRAM", kOpDumpVram},
+    };
+    for (const auto &r : k_path) {
+        if (strcasecmp(word, r.name) != 0) continue;
+        if (nargs < 1) return false;
+        add(r.op, 0, 0, 0, line, args[0]);
+        return true;
+    }
+    if (strcasecmp(word, "EXIT") == 0) {
+        long code = 0;
+        if (nargs) {
+            char *end = nullptr;
+            errno = 0;
+            code = strtol(args[0], &end, 0);
+            if (errno || end == args[0] || *end || code < -2147483647L - 1 || code > 2147483647L) return false;
+        }
+        add(kOpExit, (uint32_t)(int32_t)code, 0, 0, line);
+        return true;
+    }
+    return false;
+}
+
+int parse_line(char *line, int line_number) {
+    char *hash = strchr(line, '#');
+    if (hash) *hash = 0;
+    size_t n = strlen(line);
+    while (n > 0 && isspace((unsigned char)line[n - 1])) line[--n] = 0;
+    char *s = line;
+    while (isspace((unsigned char)*s)) ++s;
+    if (!*s) return 1;
+    bool ok;
+    if (isdigit((unsigned char)*s)) {
+        if (s_count > kScriptMaxDirectives - 2) {
+            fprintf(stderr, "input_script: too many directives (>%d)\n", kScriptMaxDirectives);
+            return 0;
+        }
+        ok = parse_timeline(s, line_number);
+    } else {
+        if (s_count >= kScriptMaxDirectives) {
+            fprintf(stderr, "input_script: too many directives (>%d)\n", kScriptMaxDirectives);
+            return 0;
+        }
+        ok = parse_directive(s, line_number);
+    }
+    if (!ok) fprintf(stderr, "input_script: parse error at line %d: %s\n", line_number, s);
+    return ok ? 1 : 0;
+}
+
+int input_script_load(const char *path) {
+    input_script_reset();
+    FILE *f = path ? fopen(path, "r") : nullptr;
+    if (!f) {
+        fprintf(stderr, "input_script: cannot open '%s'\n", path ? path : "");
+        return 0;
+    }
+    char buf[256];
+    int line = 0;
+    while (fgets(buf, sizeof buf, f)) {
+        ++line;
+        if (!parse_line(buf, line)) {
+            fclose(f);
+            s_active = 0;
+            return 0;
+        }
+    }
+    fclose(f);
+    s_active = 1;
+    fprintf(stderr, "input_script: loaded %d directives from %s\n", s_count, path);
+    return 1;
+}
+
+static void release_bits(int player, uint8_t mask) {
+    s_held_mask[player] &= (uint8_t)~mask;
+    for (int i = 0; i < 8; ++i)
+        if (mask & (1u << i)) s_press_until[player][i] = 0;
+}
+
+static void write_ram(const Directive *d, uint64_t frame) {
+    uint32_t a = d->a & 0xFFFFFF, v = d->b;
+    int width = d->op == kOpWrite8 ? 1 : d->op == kOpWrite16 ? 2 : 4;
+    if (a >= 0xFF0000) {
+        for (int i = 0; i < width; ++i) g_ram[(a + i) & 0xFFFF] = (uint8_t)(v >> (8 * (width - 1 - i)));
+    } else if (a >= 0xA00000 && a < 0xA02000) {
+        // Z80 RAM sits on the 8-bit side: a word write leaves only its high
+        // byte, a long one the high byte of each half.
+        uint8_t *z = g_machine.bus.z80_ram;
+        if (width == 1) z[a & 0x1FFF] = (uint8_t)v;
+        else if (width == 2) z[a & 0x1FFF] = (uint8_t)(v >> 8);
+        else {
+            z[a & 0x1FFF] = (uint8_t)(v >> 24);
+            z[(a + 2) & 0x1FFF] = (uint8_t)(v >> 8);
+        }
+    } else if (width == 1) {
+        if (s_host.bus_write8) s_host.bus_write8(a, (uint8_t)v);
+    } else if (s_host.bus_write16) {
+        if (width == 2) s_host.bus_write16(a, (uint16_t)v);
+        else {
+            s_host.bus_write16(a, (uint16_t)(v >> 16));
+            s_host.bus_write16((a + 2) & 0xFFFFFF, (uint16_t)v);
+        }
+    }
+    unsigned long long fr = (unsigned long long)frame;
+    if (width == 1) fprintf(stderr, "[input_script] WRITE_RAM8 at frame %llu ($%06X=$%02X)\n", fr, a, v);
+    else if (width == 2) fprintf(stderr, "[input_script] WRITE_RAM16 at frame %llu ($%06X=$%04X)\n", fr, a, v);
+    else fprintf(stderr, "[input_script] WRITE_RAM32 at frame %llu ($%06X=$%08X)\n", fr, a, v);
+}
+
+static void request(char *slot, const char *what, const Directive *d, uint64_t frame) {
+    snprintf(slot, kScriptPathMax, "%s", d->text);
+    fprintf(stderr, "[input_script] %s requested at frame %llu (path=%s)\n", what, (unsigned long long)frame, d->text);
+}
+
+void input_script_tick(uint64_t frame) {
+    while (s_active && s_pc < s_count) {
+        const Directive *d = &s_dirs[s_pc];
+        int pl = (int)d->a;
+        switch (d->op) {
+        case kOpWait:
+            s_wait_until_frame = frame + d->a;
+            ++s_pc;
+            if (d->a > 0) return;
+            break;
+        case kOpTimelineFrame:
+            if (frame < d->a) return;
+            ++s_pc;
+            break;
+        case kOpTimelineSet:
+            s_held_mask[pl] = d->mask;
+            memset(s_press_until[pl], 0, sizeof s_press_until[pl]);
+            ++s_pc;
+            break;
+        case kOpHold:
+            s_held_mask[pl] |= d->mask;
+            for (int i = 0; i < 8; ++i)
+                if (d->mask & (1u << i)) s_press_until[pl][i] = 0;
+            ++s_pc;
+            break;
+        case kOpRelease:
+            release_bits(pl, d->mask);
+            ++s_pc;
+            break;
+        case kOpPress: {
+            int i = bit_index(d->mask);
+            if (d->b > 0) {
+                s_held_mask[pl] |= d->mask;
+                if (i >= 0) s_press_until[pl][i] = frame + d->b;
+            } else {
+                release_bits(pl, d->mask);
+            }
+            ++s_pc;
+            break;
+        }
+        case kOpAssert8:
+        case kOpAssert16: {
+            bool byte = d->op == kOpAssert8;
+            uint32_t got = byte ? s_host.peek8(d->a) : s_host.peek16(d->a & 0xFFFFFF);
+            if (got != d->b) {
+                char reason[128];
+                if (byte)
+                    snprintf(reason, sizeof reason, "input_script line %d: ASSERT_RAM8 $%06X expected $%02X got $%02X",
+                             d->line, d->a, d->b, got);
+                else
+                    snprintf(reason, sizeof reason,
+                             "input_script line %d: ASSERT_RAM16 $%06X expected $%04X got $%04X", d->line, d->a, d->b,
+                             got);
+                s_host.crash_report(reason, d->a);
+                s_host.exit_process(3);
+                s_active = 0;  // only reached when the host's exit returns (tests)
+                return;
+            }
+            ++s_pc;
+            break;
+        }
+        case kOpWaitRam8:
+            if (s_host.peek8(d->a) != d->b) return;
+            ++s_pc;
+            break;
+        case kOpWaitRam16:
+            if (s_host.peek16(d->a & 0xFFFFFF) != d->b) return;
+            ++s_pc;
+            break;
+        case kOpWrite8:
+        case kOpWrite16:
+        case kOpWrite32:
+            write_ram(d, frame);
+            ++s_pc;
+            break;
+        case kOpWriteA7:
+            g_cpu.A[7] = d->a;
+            fprintf(stderr, "[input_script] WRITE_CPU_A7 at frame %llu ($%06X)\n", (unsigned long long)frame, d->a);
+            ++s_pc;
+            break;
+        case kOpRestart:
+            s_req.restart_pc = d->a;
+            fprintf(stderr, "[input_script] RESTART_GAME requested at frame %llu (pc=$%06X)\n",
+                    (unsigned long long)frame, d->a);
+            ++s_pc;
+            break;
+        case kOpScreenshot: request(s_req.screenshot, "SCREENSHOT", d, frame); ++s_pc; break;
+        case kOpSaveState: request(s_req.save_state, "SAVE_STATE", d, frame); ++s_pc; break;
+        case kOpLoadState: request(s_req.load_state, "LOAD_STATE", d, frame); ++s_pc; break;
+        case kOpDumpRam: request(s_req.dump_ram, "DUMP_RAM", d, frame); ++s_pc; break;
+        case kOpDumpVram: request(s_req.dump_vram, "DUMP_VRAM", d, frame); ++s_pc; break;
+        case kOpExit:
+            s_req.exit_requested = 1;
+            s_req.exit_code = (int)(int32_t)d->a;
+            fprintf(stderr, "[input_script] EXIT %d at frame %llu\n", s_req.exit_code, (unsigned long long)frame);
+            ++s_pc;
+            return;
+        default:
+            ++s_pc;
+            break;
+        }
+    }
+}
+
+void input_script_end_presses(uint64_t frame_count) {
+    for (int p = 0; p < 6; ++p)
+        for (int i = 0; i < 8; ++i)
+            if (s_press_until[p][i] && s_press_until[p][i] <= frame_count) {
+                s_press_until[p][i] = 0;
+                s_held_mask[p] &= (uint8_t)~(1u << i);
+            }
+}
+
+void input_script_after_frame(uint64_t frame_count) {
+    if (!s_active) return;
+    input_script_end_presses(frame_count);
+    if (frame_count >= s_wait_until_frame) input_script_tick(frame_count);
+}
+
+uint64_t input_script_wait_until(void) { return s_wait_until_frame; }
+int input_script_active(void) { return s_active; }
+uint8_t input_script_held_mask(int p) { return p >= 0 && p < 6 ? s_held_mask[p] : 0; }
+int input_script_player_used(int p) { return p >= 0 && p < 6 ? s_players_used[p] : 0; }
+int input_script_directive_count(void) { return s_count; }

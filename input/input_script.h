@@ -1,0 +1,58 @@
+// Input script: a text file of directives run between frames that holds and
+// presses buttons of players 1..6, waits for frames or memory values, writes
+// and checks memory, and asks the shell for screenshots, state files, dumps,
+// a restart or the end of the run.
+#pragma once
+
+#include <cstdint>
+
+enum { kScriptMaxDirectives = 32768, kScriptPathMax = 260 };
+
+// What the script needs of the running machine and the shell. Every field may
+// be null; the defaults read work RAM and Z80 RAM directly, ignore other bus
+// writes, print the crash reason to stderr and exit the process.
+struct InputScriptHost {
+    uint8_t (*peek8)(uint32_t addr);                          // glue_peek8
+    uint16_t (*peek16)(uint32_t addr);                        // bus peek, 24-bit address
+    void (*bus_write8)(uint32_t addr, uint8_t value);         // gbus_write8
+    void (*bus_write16)(uint32_t addr, uint16_t value);       // gbus_write16
+    void (*crash_report)(const char *reason, uint32_t addr);  // crash_report_dump_persistent
+    void (*exit_process)(int status);
+};
+void input_script_set_host(const InputScriptHost *host);  // null restores defaults
+
+// Requests the shell serves right after each tick (empty path / 0 = none).
+struct InputScriptRequests {
+    char screenshot[kScriptPathMax];
+    char save_state[kScriptPathMax];
+    char load_state[kScriptPathMax];
+    char dump_ram[kScriptPathMax];
+    char dump_vram[kScriptPathMax];
+    uint32_t restart_pc;
+    int exit_requested;
+    int exit_code;
+};
+InputScriptRequests *input_script_requests(void);
+
+// Clears all run-time state (inactive, empty list).
+void input_script_reset(void);
+// Loads a script file. Returns 1 when it loaded and is active; 0 on a parse
+// error or an unreadable file (the script stays inactive).
+int input_script_load(const char *path);
+
+int parse_line(char *line, int line_number);
+int parse_button(const char *name, unsigned char *bit);
+int parse_u24_hex(const char *text, int allow_zero, uint32_t *out);
+void input_script_tick(uint64_t frame);
+
+// After every frame (frame_count = frames done): ends expired presses, then
+// ticks when the count has reached the wait. The shell calls it once with 0
+// before the first frame as well.
+void input_script_end_presses(uint64_t frame_count);
+void input_script_after_frame(uint64_t frame_count);
+uint64_t input_script_wait_until(void);
+
+int input_script_active(void);
+uint8_t input_script_held_mask(int player);   // 0-based
+int input_script_player_used(int player);     // 0-based
+int input_script_directive_count(void);
