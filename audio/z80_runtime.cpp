@@ -1,0 +1,242 @@
+// Span runner, interrupt acceptance, interpreter hand-over, page accessors and
+// flag functions of the compiled Z80 sound program.
+#include "audio/z80_runtime.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "audio/z80_flags.h"
+#include "audio/z80_interp.h"
+#include "audio/z80_regs.h"
+#include "runtime/gbus.h"
+#include "runtime/guest_time.h"
+#include "runtime/machine.h"
+#include "runtime/machine_links.h"
+
+// The generated pages, where they are linked in.
+extern "C" {
+#define Z80_PAGE_DECL(n) void genesis_z80_page##n(void) __attribute__((weak));
+Z80_PAGE_DECL(00) Z80_PAGE_DECL(01) Z80_PAGE_DECL(02) Z80_PAGE_DECL(03)
+Z80_PAGE_DECL(04) Z80_PAGE_DECL(05) Z80_PAGE_DECL(06) Z80_PAGE_DECL(07)
+Z80_PAGE_DECL(08) Z80_PAGE_DECL(09) Z80_PAGE_DECL(10) Z80_PAGE_DECL(11)
+Z80_PAGE_DECL(12) Z80_PAGE_DECL(13) Z80_PAGE_DECL(14) Z80_PAGE_DECL(15)
+#undef Z80_PAGE_DECL
+}
+
+namespace {
+
+uint64_t s_native_steps;
+uint64_t s_fallback_steps;
+uint32_t s_fallback_unique_pcs;
+uint8_t s_fallback_seen[0x10000 / 8];
+uint64_t s_z80_progress;
+
+inline void r_step() { g_z80.r = uint8_t((g_z80.r & 0x80) | ((g_z80.r + 1) & 0x7F)); }
+
+// Interrupt acceptance goes through the interpreter block's bus callbacks,
+// the same Z80-side decode every other access uses.
+inline void core_write(uint16_t a, uint8_t v) {
+    Z80Core &c = g_machine.z80;
+    c.write(c.user, a, v);
+}
+inline uint8_t core_read(uint16_t a) {
+    Z80Core &c = g_machine.z80;
+    return c.read(c.user, a);
+}
+
+inline void push_pc() {
+    g_z80.sp = uint16_t(g_z80.sp - 2);
+    core_write(g_z80.sp, uint8_t(g_z80.pc));
+    core_write(uint16_t(g_z80.sp + 1), uint8_t(g_z80.pc >> 8));
+}
+
+void accept_interrupt() {
+    r_step();
+    g_machine.z80.state &= uint8_t(~Z80S_INT);
+    g_z80.halted = 0;
+    g_z80.iff1 = 0;
+    g_z80.iff2 = 0;
+    switch (g_z80.im) {
+    case 0:  // the bus floats FFh: RST 38h
+    case 1:
+        push_pc();
+        g_z80.cycles += 13;
+        g_z80.pc = 0x0038;
+        g_z80.memptr = 0x0038;
+        break;
+    case 2: {
+        uint16_t at = uint16_t(g_z80.i << 8 | 0xFF);
+        uint8_t lo = core_read(at);
+        uint8_t hi = core_read(uint16_t(at + 1));
+        g_z80.cycles += 19;
+        push_pc();
+        g_z80.pc = uint16_t(hi << 8 | lo);
+        g_z80.memptr = g_z80.pc;
+        break;
+    }
+    default:
+        g_z80.memptr = g_z80.pc;
+        break;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+Z80PageFn g_z80_page_table[16] = {
+    z80_page_fallback, z80_page_fallback, z80_page_fallback, z80_page_fallback,
+    z80_page_fallback, z80_page_fallback, z80_page_fallback, z80_page_fallback,
+    z80_page_fallback, z80_page_fallback, z80_page_fallback, z80_page_fallback,
+    z80_page_fallback, z80_page_fallback, z80_page_fallback, z80_page_fallback,
+};
+
+void z80_page_fallback(void) { sms_dispatch_miss(g_z80.pc); }
+
+uint32_t z80_run_span(uint32_t start, uint32_t end) {
+    uint32_t h = start;
+    const uint64_t steps_before = s_native_steps + s_fallback_steps;
+    while (h < end) {
+        s_z80_off = h * kMclkPerZ80Cycle;
+        const uint64_t cycles_before = g_z80.cycles;
+        if (g_z80.halted) {
+            // Halted time burns in 4-cycle steps without calling a page.
+            g_z80.cycles += 4;
+            r_step();
+        } else {
+            const uint64_t fallbacks = s_fallback_steps;
+            if (g_z80.pc <= 0x3FFF)
+                g_z80_page_table[g_z80.pc >> 10]();
+            else
+                sms_dispatch_miss(g_z80.pc);
+            if (s_fallback_steps == fallbacks) ++s_native_steps;
+        }
+        if (g_z80.ei_delay)
+            g_z80.ei_delay = 0;  // no interrupt right after EI
+        else if ((g_machine.z80.state & Z80S_INT) && g_z80.iff1)
+            accept_interrupt();
+        h += uint32_t(g_z80.cycles - cycles_before);
+    }
+    z80_regs_to_core(g_z80, g_machine.z80);
+    g_machine_links.gunit_add(kUnitZ80Insns, s_native_steps + s_fallback_steps - steps_before);
+    g_machine_links.gunit_add(kUnitZ80Cycles, h - start);
+    s_z80_progress += h - start;
+    return h;
+}
+
+void sms_dispatch_miss(uint16_t pc) {
+    uint8_t &seen = s_fallback_seen[pc >> 3];
+    const uint8_t bit = uint8_t(1u << (pc & 7));
+    if (!(seen & bit)) {
+        seen |= bit;
+        ++s_fallback_unique_pcs;
+        if (pc >= 0x4000) {
+            std::fprintf(stderr, "[Z80-AOT] first_fallback_pc=%04X outside_ram\n", pc);
+        } else {
+            const uint8_t *ram = g_machine.bus.z80_ram;
+            std::fprintf(stderr, "[Z80-AOT] first_fallback_pc=%04X ram_bytes=%02X %02X %02X %02X\n",
+                         pc, ram[pc & 0x1FFF], ram[(pc + 1) & 0x1FFF], ram[(pc + 2) & 0x1FFF],
+                         ram[(pc + 3) & 0x1FFF]);
+        }
+    }
+    Z80Core &core = g_machine.z80;
+    z80_regs_to_core(g_z80, core);
+    const int ei = z80_interp_step(&core);
+    z80_core_to_regs(core, g_z80);
+    // The EI completed inside its own step; the flag keeps the span runner
+    // from accepting an interrupt before the next instruction.
+    g_z80.ei_delay = ei ? 1 : 0;
+    ++s_fallback_steps;
+}
+
+uint8_t sms_read8(uint16_t address) { return gbus_z80_read(&g_machine.bus, address); }
+
+uint16_t sms_read16(uint16_t address) {
+    uint8_t lo = sms_read8(address);
+    uint8_t hi = sms_read8(uint16_t(address + 1));
+    return uint16_t(hi << 8 | lo);
+}
+
+void sms_write8(uint16_t address, uint8_t value) {
+    gbus_z80_write(&g_machine.bus, address, value);
+}
+
+void sms_write16(uint16_t address, uint16_t value) {
+    sms_write8(address, uint8_t(value));
+    sms_write8(uint16_t(address + 1), uint8_t(value >> 8));
+}
+
+uint8_t z80_add8(uint8_t a, uint8_t operand, uint8_t carry) {
+    return z80f::add8(a, operand, carry & 1u, g_z80.f);
+}
+
+void z80_cp8(uint8_t a, uint8_t operand) { z80f::cp8(a, operand, g_z80.f); }
+
+uint8_t z80_and8(uint8_t a, uint8_t operand) { return z80f::and8(a, operand, g_z80.f); }
+
+uint8_t z80_inc8(uint8_t value) { return z80f::inc8(value, g_z80.f); }
+
+uint8_t z80_dec8(uint8_t value) { return z80f::dec8(value, g_z80.f); }
+
+uint8_t z80_cb_szp(uint8_t result, uint8_t carry) {
+    g_z80.f = z80f::cb_szp(result, carry);
+    return result;
+}
+
+uint16_t z80_add16(uint16_t a, uint16_t operand) {
+    g_z80.memptr = uint16_t(a + 1);
+    return z80f::add16(a, operand, g_z80.f);
+}
+
+uint16_t z80_adc16(uint16_t a, uint16_t operand) {
+    g_z80.memptr = uint16_t(a + 1);
+    return z80f::adc16(a, operand, g_z80.f);
+}
+
+void z80_daa(void) { g_z80.a = z80f::daa(g_z80.a, g_z80.f); }
+
+void z80_scf(void) { z80f::scf(g_z80.a, g_z80.f); }
+
+void z80_ccf(void) { z80f::ccf(g_z80.a, g_z80.f); }
+
+}  // extern "C"
+
+Z80RuntimeStats z80_runtime_stats() {
+    return {s_native_steps, s_fallback_steps, s_fallback_unique_pcs, s_z80_progress};
+}
+
+uint64_t z80_runtime_progress() { return s_z80_progress; }
+
+void z80_runtime_reset() {
+    s_native_steps = 0;
+    s_fallback_steps = 0;
+    s_fallback_unique_pcs = 0;
+    std::memset(s_fallback_seen, 0, sizeof s_fallback_seen);
+}
+
+bool z80_runtime_fell_back(uint16_t pc) {
+    return (s_fallback_seen[pc >> 3] >> (pc & 7)) & 1;
+}
+
+void z80_runtime_install_links() {
+    const Z80PageFn linked[16] = {
+        genesis_z80_page00, genesis_z80_page01, genesis_z80_page02, genesis_z80_page03,
+        genesis_z80_page04, genesis_z80_page05, genesis_z80_page06, genesis_z80_page07,
+        genesis_z80_page08, genesis_z80_page09, genesis_z80_page10, genesis_z80_page11,
+        genesis_z80_page12, genesis_z80_page13, genesis_z80_page14, genesis_z80_page15,
+    };
+    for (int n = 0; n < 16; ++n)
+        if (linked[n]) g_z80_page_table[n] = linked[n];
+    g_machine_links.z80_run_span = z80_run_span;
+    g_machine_links.z80_progress = z80_runtime_progress;
+    g_machine_links.z80_runtime_reset = z80_runtime_reset;
+}
+
+void z80_runtime_report() {
+    std::fprintf(stderr,
+                 "[Z80-AOT] cycles=%llu native_steps=%llu fallback_steps=%llu "
+                 "fallback_unique_pcs=%u\n",
+                 static_cast<unsigned long long>(g_z80.cycles),
+                 static_cast<unsigned long long>(s_native_steps),
+                 static_cast<unsigned long long>(s_fallback_steps), s_fallback_unique_pcs);
+}

@@ -1,0 +1,76 @@
+// Runtime of the compiled Z80 sound program: the span runner the scheduler
+// calls for the Z80's share of each line, interrupt acceptance, the hand-over
+// to the interpreter for code no page knows, the memory accessors and flag
+// functions the generated pages call, and the step statistics.
+//
+// Everything here works on g_z80 (audio/z80_regs.h). The interpreter block
+// g_machine.z80 is its saved form: it is refreshed from g_z80 at the end of
+// every span and around every interpreted step.
+#pragma once
+
+#include <cstdint>
+
+// One generated code page: executes the single instruction at g_z80.pc
+// (page n covers n x 400h .. n x 400h + 3FFh).
+typedef void (*Z80PageFn)(void);
+
+extern "C" {
+
+// Page table used by z80_run_span for PC 0000h-3FFFh. Every entry starts as
+// z80_page_fallback; z80_runtime_install_links() puts in the generated pages
+// that are linked into the program.
+extern Z80PageFn g_z80_page_table[16];
+
+// Default page: hands the instruction at PC to the interpreter.
+void z80_page_fallback(void);
+
+// Runs the Z80 from cycle position start to end of the current line (228 per
+// line); returns the position reached, which passes end by at most the last
+// step's length. With start >= end nothing runs and start is returned.
+uint32_t z80_run_span(uint32_t start, uint32_t end);
+
+// Executes the one instruction at g_z80.pc in the interpreter.
+void sms_dispatch_miss(uint16_t pc);
+
+// Z80 memory map, as the interpreter's bus callbacks see it. The 16-bit forms
+// are two byte accesses, low byte at address, high byte at address + 1.
+uint8_t sms_read8(uint16_t address);
+uint16_t sms_read16(uint16_t address);
+void sms_write8(uint16_t address, uint8_t value);
+void sms_write16(uint16_t address, uint16_t value);
+
+// Flag functions of the generated pages; they read and write g_z80.f.
+uint8_t z80_add8(uint8_t a, uint8_t operand, uint8_t carry);
+void z80_cp8(uint8_t a, uint8_t operand);
+uint8_t z80_and8(uint8_t a, uint8_t operand);
+uint8_t z80_inc8(uint8_t value);
+uint8_t z80_dec8(uint8_t value);
+uint8_t z80_cb_szp(uint8_t result, uint8_t carry);
+uint16_t z80_add16(uint16_t a, uint16_t operand);   // also MEMPTR = a + 1
+uint16_t z80_adc16(uint16_t a, uint16_t operand);   // also MEMPTR = a + 1
+void z80_daa(void);
+void z80_scf(void);
+void z80_ccf(void);
+
+}  // extern "C"
+
+struct Z80RuntimeStats {
+    uint64_t native_steps;         // instructions run by pages
+    uint64_t fallback_steps;       // instructions run by the interpreter
+    uint32_t fallback_unique_pcs;  // distinct addresses that fell back
+    uint64_t progress;             // Z80 cycles run by spans since start-up
+};
+
+Z80RuntimeStats z80_runtime_stats();
+// Running total of Z80 cycles executed by spans (only grows).
+uint64_t z80_runtime_progress();
+// Clears the step counters, the distinct-address count and the fallback
+// bitmap (machine reset at start-up); the progress total is kept.
+void z80_runtime_reset();
+// True when pc has fallen back to the interpreter at least once.
+bool z80_runtime_fell_back(uint16_t pc);
+// Installs the span runner, progress and reset into g_machine_links and the
+// linked generated pages into g_z80_page_table.
+void z80_runtime_install_links();
+// The end-of-run "[Z80-AOT] cycles=..." line on stderr.
+void z80_runtime_report();

@@ -1,0 +1,318 @@
+// Z80 runtime: the span runner, interrupt acceptance, EI delay, HALT, the
+// interpreter hand-over and its first-fallback messages, the page accessors
+// and the flag functions the pages call.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/z80_regs.h"
+#include "audio/z80_runtime.h"
+#include "runtime/gbus.h"
+#include "runtime/guest_time.h"
+#include "runtime/machine.h"
+#include "runtime/machine_links.h"
+
+namespace {
+
+struct Event {
+    uint32_t time;
+    uint8_t port, value;
+    bool operator==(const Event &o) const {
+        return time == o.time && port == o.port && value == o.value;
+    }
+};
+
+std::vector<Event> s_events;
+uint64_t s_units[3];
+
+void record_event(uint32_t time, uint8_t port, uint8_t value) {
+    s_events.push_back({time, port, value});
+}
+void record_unit(int unit, uint64_t n) {
+    if (unit == kUnitZ80Insns || unit == kUnitZ80Cycles) s_units[unit] += n;
+}
+
+// A page that runs NOP natively and hands everything else to the
+// interpreter, the way the generated NOP pages do.
+int s_native_nops;
+void nop_page() {
+    if (sms_read8(g_z80.pc) != 0x00) {
+        sms_dispatch_miss(g_z80.pc);
+        return;
+    }
+    g_z80.cycles += 4;
+    g_z80.pc = uint16_t(g_z80.pc + 1);
+    g_z80.r = uint8_t((g_z80.r & 0x80) | ((g_z80.r + 1) & 0x7F));
+    ++s_native_nops;
+}
+
+class Z80Runtime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine_links_reset_defaults();
+        z80_runtime_install_links();
+        for (auto &p : g_z80_page_table) p = z80_page_fallback;
+        g_machine_links.audio_event_push = record_event;
+        g_machine_links.gunit_add = record_unit;
+        g_snd_frame = 0;
+        s_line_base = 0;
+        s_z80_off = 0;
+        machine_reset();  // also clears the runtime's step statistics
+        s_events.clear();
+        std::memset(s_units, 0, sizeof s_units);
+        s_native_nops = 0;
+        g_z80.pc = 0x0100;
+        g_z80.sp = 0x1F00;
+    }
+    void TearDown() override {
+        for (auto &p : g_z80_page_table) p = z80_page_fallback;
+        machine_links_reset_defaults();
+    }
+    void load(uint16_t at, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t v : bytes) g_machine.bus.z80_ram[at++ & 0x1FFF] = v;
+    }
+    uint16_t stacked(uint16_t at) const {
+        const uint8_t *ram = g_machine.bus.z80_ram;
+        return uint16_t(ram[at & 0x1FFF] | ram[(at + 1) & 0x1FFF] << 8);
+    }
+    void raise_int() { g_machine.z80.state |= Z80S_INT; }
+    bool int_pending() const { return (g_machine.z80.state & Z80S_INT) != 0; }
+};
+
+TEST_F(Z80Runtime, EmptySpanRunsNothingButRefreshesTheInterpreterBlock) {
+    g_z80.a = 0x42;
+    g_z80.f = 0x81;  // S and C
+    const uint64_t cycles = g_z80.cycles;
+    EXPECT_EQ(z80_run_span(100, 100), 100u);
+    EXPECT_EQ(z80_run_span(120, 100), 120u);
+    EXPECT_EQ(g_z80.cycles, cycles);
+    EXPECT_EQ(g_machine.z80.a, 0x42);
+    EXPECT_EQ(g_machine.z80.flags, Z80F_S | Z80F_C);
+    EXPECT_EQ(z80_runtime_stats().fallback_steps, 0u);
+}
+
+TEST_F(Z80Runtime, SpanOvershootsByTheLastStepAndCountsEverything) {
+    // NOPs only; with the default page table all of them are interpreted.
+    const uint64_t progress = z80_runtime_progress();
+    EXPECT_EQ(z80_run_span(0, 10), 12u);
+    EXPECT_EQ(g_z80.pc, 0x0103);
+    Z80RuntimeStats st = z80_runtime_stats();
+    EXPECT_EQ(st.fallback_steps, 3u);
+    EXPECT_EQ(st.native_steps, 0u);
+    EXPECT_EQ(st.fallback_unique_pcs, 3u);
+    EXPECT_EQ(s_units[kUnitZ80Insns], 3u);
+    EXPECT_EQ(s_units[kUnitZ80Cycles], 12u);
+    EXPECT_EQ(z80_runtime_progress(), progress + 12);
+    // Through the link table the scheduler uses.
+    EXPECT_EQ(g_machine_links.z80_run_span(12, 16), 16u);
+    EXPECT_EQ(g_machine_links.z80_progress(), progress + 16);
+}
+
+TEST_F(Z80Runtime, PagesRunNativelyAndMissesFallBack) {
+    g_z80_page_table[0] = nop_page;
+    load(0x0100, {0x00, 0x00, 0x3E, 0x55, 0x00});  // NOP NOP LD A,55h NOP
+    EXPECT_EQ(z80_run_span(0, 16), 19u);
+    EXPECT_EQ(g_z80.a, 0x55);
+    EXPECT_EQ(s_native_nops, 3);
+    Z80RuntimeStats st = z80_runtime_stats();
+    EXPECT_EQ(st.native_steps, 3u);
+    EXPECT_EQ(st.fallback_steps, 1u);
+    EXPECT_TRUE(z80_runtime_fell_back(0x0102));
+    EXPECT_FALSE(z80_runtime_fell_back(0x0100));
+    EXPECT_EQ(s_units[kUnitZ80Insns], 4u);
+}
+
+TEST_F(Z80Runtime, InterruptAcceptanceByMode) {
+    struct Case { uint8_t im; uint64_t cost; uint16_t target; };
+    const Case cases[] = {{0, 13, 0x0038}, {1, 13, 0x0038}, {2, 19, 0x0534}};
+    for (const Case &c : cases) {
+        SetUp();
+        g_z80.im = c.im;
+        g_z80.iff1 = g_z80.iff2 = 1;
+        g_z80.i = 0x12;
+        load(0x12FF, {0x34, 0x05});  // mode 2 vector at I x 256 + FFh
+        raise_int();
+        const uint8_t r = g_z80.r;
+        // The NOP at 0100h runs, then the interrupt is taken at the boundary.
+        EXPECT_EQ(z80_run_span(0, 1), 4 + c.cost) << "IM " << int(c.im);
+        EXPECT_EQ(g_z80.pc, c.target) << "IM " << int(c.im);
+        EXPECT_EQ(g_z80.memptr, c.target);
+        EXPECT_EQ(g_z80.sp, 0x1EFE);
+        EXPECT_EQ(stacked(0x1EFE), 0x0101);
+        EXPECT_EQ(g_z80.iff1, 0);
+        EXPECT_EQ(g_z80.iff2, 0);
+        EXPECT_FALSE(int_pending());
+        EXPECT_EQ(g_z80.r, uint8_t(r + 2));  // the NOP and the acceptance
+        EXPECT_EQ(g_machine.z80.pc, c.target);  // the block follows at the span's end
+    }
+}
+
+TEST_F(Z80Runtime, RequestStaysPendingWhileInterruptsAreDisabled) {
+    g_z80.im = 1;
+    g_z80.iff1 = 0;
+    raise_int();
+    EXPECT_EQ(z80_run_span(0, 8), 8u);
+    EXPECT_EQ(g_z80.pc, 0x0102);
+    EXPECT_TRUE(int_pending());
+    // EI, then one more instruction, then the pending request is taken.
+    load(0x0102, {0xFB, 0x00, 0x00});
+    EXPECT_EQ(z80_run_span(0, 5), 8u + 13u);
+    EXPECT_EQ(g_z80.pc, 0x0038);
+    EXPECT_EQ(stacked(g_z80.sp), 0x0104);  // returns after the NOP that followed EI
+    EXPECT_FALSE(int_pending());
+}
+
+TEST_F(Z80Runtime, EiStepReportsTheDelay) {
+    load(0x0100, {0xFB});
+    sms_dispatch_miss(0x0100);
+    EXPECT_EQ(g_z80.iff1, 1);
+    EXPECT_EQ(g_z80.iff2, 1);
+    EXPECT_EQ(g_z80.ei_delay, 1);
+    EXPECT_EQ(g_machine.z80.ei_delay, 0);
+    EXPECT_EQ(g_z80.pc, 0x0101);
+}
+
+TEST_F(Z80Runtime, HaltBurnsFourCycleStepsUntilTheInterrupt) {
+    load(0x0100, {0x76});
+    g_z80.im = 1;
+    g_z80.iff1 = g_z80.iff2 = 1;
+    EXPECT_EQ(z80_run_span(0, 20), 20u);
+    EXPECT_EQ(g_z80.halted, 1);
+    EXPECT_EQ(g_z80.pc, 0x0101);
+    EXPECT_EQ(g_z80.r, 5);
+    EXPECT_EQ(z80_runtime_stats().fallback_steps, 1u);  // halted steps call nothing
+    EXPECT_EQ(s_units[kUnitZ80Insns], 1u);
+    raise_int();
+    EXPECT_EQ(z80_run_span(0, 1), 4u + 13u);
+    EXPECT_EQ(g_z80.halted, 0);
+    EXPECT_EQ(g_z80.pc, 0x0038);
+    EXPECT_EQ(stacked(g_z80.sp), 0x0101);
+    EXPECT_EQ(g_machine.z80.state & Z80S_HALTED, 0);
+}
+
+TEST_F(Z80Runtime, FirstFallbackOfEachAddressIsReportedOnce) {
+    load(0x0010, {0x3E, 0x12, 0x00, 0xC9});
+    testing::internal::CaptureStderr();
+    g_z80.pc = 0x4000;  // reads the YM2612 status (00h): a NOP
+    z80_run_span(0, 1);
+    g_z80.pc = 0x4000;
+    z80_run_span(0, 1);
+    g_z80.pc = 0x2010;  // the RAM mirror; the bytes are the RAM's
+    z80_run_span(0, 1);
+    g_z80.pc = 0x2010;
+    z80_run_span(0, 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "[Z80-AOT] first_fallback_pc=4000 outside_ram\n"
+              "[Z80-AOT] first_fallback_pc=2010 ram_bytes=3E 12 00 C9\n");
+    EXPECT_EQ(g_z80.a, 0x12);
+    Z80RuntimeStats st = z80_runtime_stats();
+    EXPECT_EQ(st.fallback_unique_pcs, 2u);
+    EXPECT_EQ(st.fallback_steps, 4u);
+    // Reset forgets the addresses but not the progress total.
+    const uint64_t progress = z80_runtime_progress();
+    z80_runtime_reset();
+    EXPECT_FALSE(z80_runtime_fell_back(0x4000));
+    EXPECT_EQ(z80_runtime_stats().fallback_steps, 0u);
+    EXPECT_EQ(z80_runtime_progress(), progress);
+}
+
+TEST_F(Z80Runtime, ChipWritesAreStampedAtTheStepsStart) {
+    // LD A,2Bh (7 cycles); LD (4000h),A at position 7; LD (4001h),A at 20.
+    load(0x0100, {0x3E, 0x2B, 0x32, 0x00, 0x40, 0x32, 0x01, 0x40});
+    s_line_base = 5 * kMclkPerLine;
+    EXPECT_EQ(z80_run_span(0, 21), 33u);
+    const uint32_t t1 = s_line_base + 7 * 15, t2 = s_line_base + 20 * 15;
+    const std::vector<Event> want = {{t1, 0, 0x2B}, {t2, 0, 0x2B}, {t2, 1, 0x2B}};
+    EXPECT_EQ(s_events, want);
+    EXPECT_EQ(g_snd_pcz, 0x0105);
+}
+
+TEST_F(Z80Runtime, SixteenBitAccessorsSplitIntoTwoByteAccesses) {
+    s_line_base = 3420;
+    s_z80_off = 45;
+    sms_write16(0x7F10, 0xAB12);  // 7F10h is ignored, 7F11h gets the high byte
+    const std::vector<Event> psg = {{3465, 4, 0xAB}};
+    EXPECT_EQ(s_events, psg);
+
+    g_machine.bus.z80_bank = 0;
+    sms_write16(0x6000, 0x0001);  // two shifts: 1 enters bit 8, then 0
+    EXPECT_EQ(g_machine.bus.z80_bank, 0x080u);
+
+    s_events.clear();
+    sms_write16(0x4000, 0x5522);  // address port first, then the data port
+    const std::vector<Event> ym = {{3465, 0, 0x22}, {3465, 0, 0x22}, {3465, 1, 0x55}};
+    EXPECT_EQ(s_events, ym);
+
+    sms_write16(0x1FFF, 0xBEEF);  // wraps inside the mirrored RAM
+    EXPECT_EQ(g_machine.bus.z80_ram[0x1FFF], 0xEF);
+    EXPECT_EQ(g_machine.bus.z80_ram[0x0000], 0xBE);
+    EXPECT_EQ(sms_read16(0x1FFF), 0xBEEF);
+    EXPECT_EQ(sms_read8(0x6000), 0xFF);
+}
+
+TEST_F(Z80Runtime, FlagFunctions) {
+    struct Case {
+        const char *name;
+        uint8_t f_in;
+        uint8_t (*op)();
+        uint8_t result;
+        uint8_t f_out;
+    };
+    static const Case cases[] = {
+        {"add 7F+1", 0x00, [] { return z80_add8(0x7F, 0x01, 0); }, 0x80, 0x94},  // S H V
+        {"add FF+1", 0x00, [] { return z80_add8(0xFF, 0x01, 0); }, 0x00, 0x51},  // Z H C
+        {"adc 0E+1+1", 0x00, [] { return z80_add8(0x0E, 0x01, 1); }, 0x10, 0x10},
+        {"add 20+08 XY", 0x00, [] { return z80_add8(0x20, 0x08, 0); }, 0x28, 0x28},
+        {"cp 10,28 XY from operand", 0x00, [] { z80_cp8(0x10, 0x28); return uint8_t(0); }, 0,
+         0xBB},  // S Y H X N C
+        {"and F0,0F", 0x00, [] { return z80_and8(0xF0, 0x0F); }, 0x00, 0x54},  // Z H P
+        {"inc 7F keeps C", 0x01, [] { return z80_inc8(0x7F); }, 0x80, 0x95},
+        {"dec 80", 0x00, [] { return z80_dec8(0x80); }, 0x7F, 0x3E},  // Y H X V N
+        {"dec 01", 0x01, [] { return z80_dec8(0x01); }, 0x00, 0x43},  // Z N C
+        {"cb_szp 00 carry", 0xFF, [] { return z80_cb_szp(0x00, 1); }, 0x00, 0x45},
+        {"cb_szp 81", 0xFF, [] { return z80_cb_szp(0x81, 0); }, 0x81, 0x84},
+    };
+    for (const Case &c : cases) {
+        g_z80.f = c.f_in;
+        EXPECT_EQ(c.op(), c.result) << c.name;
+        EXPECT_EQ(g_z80.f, c.f_out) << c.name;
+    }
+
+    // ADD HL: H from bit 11, C from bit 15, S Z P/V kept, MEMPTR = a + 1.
+    g_z80.f = 0xC4;
+    EXPECT_EQ(z80_add16(0x8800, 0x8800), 0x1000);
+    EXPECT_EQ(g_z80.f, 0xC4 | 0x11);
+    EXPECT_EQ(g_z80.memptr, 0x8801);
+    // ADC HL: 16-bit Z and overflow.
+    g_z80.f = 0x01;
+    EXPECT_EQ(z80_adc16(0x7FFF, 0x0000), 0x8000);
+    EXPECT_EQ(g_z80.f, 0x80 | 0x10 | 0x04);
+    EXPECT_EQ(g_z80.memptr, 0x8000);
+    g_z80.f = 0x00;
+    EXPECT_EQ(z80_adc16(0xFFFF, 0x0001), 0x0000);
+    EXPECT_EQ(g_z80.f, 0x40 | 0x10 | 0x01);
+
+    // DAA after 15h + 27h = 3Ch gives 42h; after 42h - 15h = 2Dh gives 27h.
+    g_z80.a = z80_add8(0x15, 0x27, 0);
+    z80_daa();
+    EXPECT_EQ(g_z80.a, 0x42);
+    EXPECT_EQ(g_z80.f & 0x13, 0x10);  // H set, N and C clear
+    g_z80.a = 0x2D;
+    g_z80.f = 0x12;  // N and H from the subtraction
+    z80_daa();
+    EXPECT_EQ(g_z80.a, 0x27);
+    EXPECT_EQ(g_z80.f & 0x03, 0x02);
+
+    // SCF / CCF: X and Y from A.
+    g_z80.a = 0x28;
+    g_z80.f = 0xD2;
+    z80_scf();
+    EXPECT_EQ(g_z80.f, 0xC0 | 0x28 | 0x01);
+    z80_ccf();
+    EXPECT_EQ(g_z80.f, 0xC0 | 0x28 | 0x10);
+}
+
+}  // namespace
