@@ -1,0 +1,93 @@
+// Interpreter floor throughput: guest instructions per second (decode,
+// execute and cycle estimate, as a capsule runs them) on a mixed synthetic
+// program of moves, arithmetic, shifts, compares, branches, a DBF loop,
+// MOVEM and a subroutine call, with memory operands in work RAM.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/cpu.h"
+#include "runtime/m68k_interp.h"
+#include "tests/m68k/m68k_flat_bus.h"
+
+namespace {
+
+constexpr uint32_t kStart = 0x1000;
+
+// Assembled at kStart; the outer loop restarts forever.
+const std::vector<uint16_t> kProgram = {
+    0x7000,                  // $1000 start: MOVEQ #0,D0
+    0x41F9, 0x00FF, 0x8000,  // $1002 LEA $FF8000,A0
+    0x3E3C, 0x0063,          // $1008 MOVE.W #99,D7
+    0x20C0,                  // $100C loop: MOVE.L D0,(A0)+
+    0xD087,                  // $100E ADD.L D7,D0
+    0x3228, 0xFFFE,          // $1010 MOVE.W -2(A0),D1
+    0xB342,                  // $1014 EOR.W D1,D2
+    0xE789,                  // $1016 LSL.L #3,D1
+    0xBE7C, 0x0032,          // $1018 CMP.W #50,D7
+    0x6E02,                  // $101C BGT.S skip
+    0x5243,                  // $101E ADDQ.W #1,D3
+    0x4A10,                  // $1020 skip: TST.B (A0)
+    0x48E7, 0xF000,          // $1022 MOVEM.L D0-D3,-(A7)
+    0x4CDF, 0x000F,          // $1026 MOVEM.L (A7)+,D0-D3
+    0x6106,                  // $102A BSR.S sub
+    0x51CF, 0xFFDE,          // $102C DBF D7,loop
+    0x60CE,                  // $1030 BRA.S start
+    0xC2C7,                  // $1032 sub: MULU D7,D1
+    0x4E75,                  // $1034 RTS
+};
+
+void run(benchmark::State &state) {
+    std::memset(&g_cpu, 0, sizeof g_cpu);
+    g_cpu.SR = 0x2700;
+    g_cpu.A[7] = 0xFFFF00;
+    uint32_t pc = kStart;
+    uint64_t cycles = 0;
+    constexpr int kBatch = 1000;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            DecodedInsn d;
+            m68k_decode(pc, &d);
+            uint32_t next;
+            if (exec_one(&d, &next) != 0) {
+                state.SkipWithError("instruction refused");
+                return;
+            }
+            int c = interp_estimate_cycles(&d);
+            cycles += c < 0 ? 4 : static_cast<uint64_t>(c);
+            pc = next & 0xFFFFFF;
+        }
+        m68k_test::flat_write_log_clear();  // the flat bus logs every write
+    }
+    benchmark::DoNotOptimize(cycles);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
+    state.counters["guest_cycles_per_insn"] =
+        benchmark::Counter(static_cast<double>(cycles) / (static_cast<double>(state.iterations()) * kBatch));
+}
+
+// Over the flat 16 MiB test bus (every access a plain array access).
+void BM_FloorMixedFlatBus(benchmark::State &state) {
+    m68k_test::flat_bus_install();
+    m68k_test::flat_poke_words(kStart, kProgram);
+    run(state);
+    m68k_test::flat_bus_uninstall();
+}
+BENCHMARK(BM_FloorMixedFlatBus);
+
+// Over the runtime's own fetch view and the floor's bare default bus: code in
+// the cartridge image, data in work RAM.
+void BM_FloorMixedRuntimeView(benchmark::State &state) {
+    m68k_interp_bus_reset_defaults();
+    m68k_interp_set_fetch_view(nullptr);
+    uint32_t a = kStart;
+    for (uint16_t w : kProgram) {
+        g_rom[a] = static_cast<uint8_t>(w >> 8);
+        g_rom[a + 1] = static_cast<uint8_t>(w);
+        a += 2;
+    }
+    run(state);
+}
+BENCHMARK(BM_FloorMixedRuntimeView);
+
+}  // namespace
