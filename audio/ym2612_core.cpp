@@ -300,7 +300,10 @@ void ym2612::key_transition(uint32_t ch, uint32_t op, uint32_t keycode)
         if (effective_rate((op_reg(ch, op, 0x50) & 31) * 2, ksr) >= 62)
             o.att = 0;
     } else if (o.state != EG_RELEASE) {
-        if (o.ssg_inv)
+        // An inverted SSG-EG level is made the real one, so the release
+        // starts from what was heard. With SSG-EG switched off since, the
+        // inversion is no longer heard and nothing is taken over.
+        if (o.ssg_inv && (ssg & 8))
             o.att = (0x200 - o.att) & 0x3FF;
         o.ssg_inv = 0;
         o.state = EG_RELEASE;
@@ -445,6 +448,10 @@ int32_t ym2612::op_volume(uint32_t ch, uint32_t op, uint32_t phase, uint32_t am)
 {
     const Tables &t = tables();
     const Operator &o = m_op[ch][op];
+    // Past the quiet threshold the operator is off, even where SSG-EG
+    // inversion would turn its attenuation into an audible level.
+    if (o.att > 0x380)
+        return 0;
     uint32_t att = o.att;
     if (o.ssg_inv && o.state != EG_RELEASE && (op_reg(ch, op, 0x90) & 8))
         att = (0x200 - att) & 0x3FF;
