@@ -491,11 +491,14 @@ void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t cl
                 sum += opout[src];
         opout[op] = op_volume(ch, op, (m_op[ch][op].phase >> 10) + uint32_t(sum >> 1), am);
     }
+    // The carriers are accumulated, each already shifted down, into a
+    // saturating accumulator in the order 4, 1, 2, 3: a sum that overflows
+    // before operator 3 is added stays clipped there.
+    static constexpr uint8_t k_accumulate_order[4] = {3, 0, 1, 2};
     int32_t result = 0;
-    for (uint32_t op = 0; op < 4; op++)
+    for (uint32_t op : k_accumulate_order)
         if ((alg.carriers >> op) & 1)
-            result += opout[op] >> rshift;
-    result = std::clamp(result, -clipmax - 1, clipmax);
+            result = std::clamp(result + (opout[op] >> rshift), -clipmax - 1, clipmax);
     if (b4 & 0x80)
         out[0] += result;
     if (b4 & 0x40)
