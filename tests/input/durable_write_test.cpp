@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <vector>
+
+#include "input/input_file.h"
+#include "input_test_util.h"
+
+namespace {
+using input_test::slurp;
+using input_test::spit;
+
+class DurableWrite : public input_test::StoreTest {};
+
+TEST_F(DurableWrite, ReplacesWholeFileAndLeavesNoTemporary) {
+    std::string p = path("a.ini");
+    spit(p, "old contents that are longer than the new ones\n");
+    EXPECT_EQ(input_file_write_atomic(p.c_str(), std::string("new\n")), 1);
+    EXPECT_EQ(slurp(p), "new\n");
+    std::vector<std::string> names;
+    DIR *d = opendir(dir_.c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+    EXPECT_EQ(names, std::vector<std::string>{"a.ini"});
+}
+
+TEST_F(DurableWrite, FailedWriteKeepsPreviousFileAndSaysSo) {
+    std::string p = path("a.ini");
+    spit(p, "precious\n");
+    g_input_file_fail_writes = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_file_write_atomic(p.c_str(), std::string("new\n")), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("previous file retained"), std::string::npos) << err;
+    EXPECT_EQ(slurp(p), "precious\n");
+}
+
+TEST_F(DurableWrite, UnwritableFolderIsReported) {
+    std::string p = path("no/such/folder/a.ini");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_file_write_atomic(p.c_str(), std::string("x")), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[Keybinds]"), std::string::npos);
+}
+
+TEST(LineSplit, CrLfFinalNewlineAndKeyPairs) {
+    EXPECT_EQ(input_split_lines("a\r\nb\n\nc").size(), 4u);
+    EXPECT_EQ(input_split_lines("a\nb\n").size(), 2u);
+    EXPECT_EQ(input_split_lines("a\r\n")[0], "a");
+    EXPECT_TRUE(input_split_lines("").empty());
+    struct Case { const char *v, *first, *second; } cases[] = {
+        {"A", "A", ""},        {"A, B", "A", "B"},  {",", ",", ""},         {",, B", ",", "B"},
+        {"A, ,", "A", ","},    {",, ,", ",", ","},  {"None, ,", "None", ","}, {"  Left Shift ,X ", "Left Shift", "X"},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        std::string f, s;
+        input_split_key_pair(c.v, &f, &s);
+        EXPECT_EQ(f, c.first) << c.v;
+        EXPECT_EQ(s, c.second) << c.v;
+    }
+}
+
+}  // namespace

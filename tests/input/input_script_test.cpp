@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/input_script.h"
+#include "input_test_util.h"
+#include "runtime/cpu.h"
+#include "runtime/machine.h"
+
+namespace {
+using input_test::spit;
+
+std::string s_reason;
+int s_exit_status;
+std::vector<std::pair<uint32_t, uint32_t>> s_bus_writes;
+
+void fake_crash(const char *reason, uint32_t) { s_reason = reason; }
+void fake_exit(int status) { s_exit_status = status; }
+void fake_write8(uint32_t a, uint8_t v) { s_bus_writes.emplace_back(a, v); }
+void fake_write16(uint32_t a, uint16_t v) { s_bus_writes.emplace_back(a, v); }
+
+class ScriptTest : public input_test::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        InputScriptHost host = {nullptr, nullptr, fake_write8, fake_write16, fake_crash, fake_exit};
+        input_script_set_host(&host);
+        input_script_reset();
+        s_reason.clear();
+        s_exit_status = -1;
+        s_bus_writes.clear();
+        memset(g_ram, 0, sizeof g_ram);
+        memset(g_machine.bus.z80_ram, 0, sizeof g_machine.bus.z80_ram);
+    }
+    void TearDown() override {
+        input_script_set_host(nullptr);
+        input_script_reset();
+        StoreTest::TearDown();
+    }
+    bool load(const std::string &text) {
+        std::string p = path("script.txt");
+        spit(p, text);
+        testing::internal::CaptureStderr();
+        int ok = input_script_load(p.c_str());
+        log_ = testing::internal::GetCapturedStderr();
+        return ok == 1;
+    }
+    // Held masks of one player for frames 0..n-1, ticking as the frame loop does.
+    std::vector<int> run(int player, int frames) {
+        std::vector<int> out;
+        testing::internal::CaptureStderr();
+        input_script_after_frame(0);
+        for (int f = 0; f < frames; ++f) {
+            out.push_back(input_script_held_mask(player));
+            input_script_after_frame((uint64_t)f + 1);
+        }
+        log_ += testing::internal::GetCapturedStderr();
+        return out;
+    }
+    std::string log_;
+};
+
+std::vector<int> frames_with(int n, std::initializer_list<std::pair<int, int>> spans) {
+    // spans: (first frame, mask) switching the mask from that frame on
+    std::vector<int> v(n, 0);
+    for (auto [from, mask] : spans)
+        for (int f = from; f < n; ++f) v[f] = mask;
+    return v;
+}
+
+TEST_F(ScriptTest, PadWordsPerFrame) {
+    struct Case {
+        const char *script;
+        int player;
+        std::vector<int> want;
+    } cases[] = {
+        {"10 P2:A+START\n20 P2:-\n", 1, frames_with(24, {{10, 64 | 128}, {20, 0}})},
+        {"10 P2:A+START\n", 0, frames_with(12, {})},
+        {"PRESS A 3\nWAIT 3\nPRESS B 1\n", 0, frames_with(6, {{0, 64}, {3, 16}, {4, 0}})},
+        {"HOLD UP\nHOLD b\nWAIT 2\nRELEASE\n", 0, frames_with(4, {{0, 17}, {2, 0}})},
+        {"PLAYER 3\nHOLD C\n", 2, frames_with(3, {{0, 32}})},
+        {"WAIT 10 # ten frames\nHOLD A\n", 0, frames_with(12, {{10, 64}})},
+        {"5 right+b\n", 0, frames_with(7, {{5, 8 | 16}})},
+        {"HOLD A\nWAIT 2\nPRESS A 0\n", 0, frames_with(4, {{0, 64}, {2, 0}})},
+        {"HOLD A\nPRESS B 2\n1 P1:C\n", 0, frames_with(4, {{0, 64 | 16}, {1, 32}})},
+        {"PRESS A 2\nHOLD A\nWAIT 5\n", 0, frames_with(5, {{0, 64}})},
+        {"0 -\n3 P1:DOWN\n", 0, frames_with(5, {{3, 2}})},
+    };
+    for (const Case &c : cases) {
+        input_script_reset();
+        ASSERT_TRUE(load(c.script)) << c.script << log_;
+        EXPECT_EQ(run(c.player, (int)c.want.size()), c.want) << c.script;
+    }
+}
+
+TEST_F(ScriptTest, PlayersUsedFeedConnected) {
+    ASSERT_TRUE(load("PLAYER 4\nRELEASE\n7 P6:A\nPLAYER 5\nRELEASE A\n"));
+    int used[6];
+    for (int p = 0; p < 6; ++p) used[p] = input_script_player_used(p);
+    EXPECT_EQ(std::vector<int>(used, used + 6), (std::vector<int>{0, 0, 0, 1, 1, 1}));
+    EXPECT_TRUE(input_script_active());
+}
+
+TEST_F(ScriptTest, ParseErrorsAndAcceptedForms) {
+    struct Case { const char *line; bool ok; } cases[] = {
+        {"PLAYER 7", false},          {"PLAYER 12", false},          {"PLAYER 0", false},
+        {"PLAYER 2 3", false},        {"RESTART_GAME 0", false},     {"WRITE_CPU_A7 0", true},
+        {"RESTART_GAME 0x200", true}, {"RESTART_GAME 1000000", false}, {"RESTART_GAME 20 30", false},
+        {"WRITE_CPU_A7 FFFFFF", true}, {"WRITE_CPU_A7 12G", false},   {"15", false},
+        {"15   ", false},             {"15 P7:A", false},            {"15 A+Q", false},
+        {"15 P2:", false},            {"15 p3:up+DOWN", true},       {"15 -", true},
+        {"HOLD Q", false},            {"HOLD X", false},             {"HOLD start", true},
+        {"PRESS A", false},           {"PRESS A 0x10", true},        {"WAIT", false},
+        {"WAIT abc", false},          {"WAIT 010", true},            {"WAIT 0x10 extra words", true},
+        {"ASSERT_RAM8 FF0000", false}, {"ASSERT_RAM8 FF0000 100", false}, {"ASSERT_RAM8 0xFF0000 0x7F", true},
+        {"WRITE_RAM16 A00010 12345", false}, {"WRITE_RAM32 FF0000 FFFFFFFF", true},
+        {"SAVE_STATE", false},        {"SAVE_STATE s.bin", true},    {"SCREENSHOT", true},
+        {"DUMP_VRAM", false},         {"EXIT", true},                {"EXIT 0x10", true},
+        {"EXIT seven", false},        {"BOGUS 1", false},            {"   # only a comment", true},
+        {"", true},                   {"release", true},
+    };
+    for (const Case &c : cases) {
+        input_script_reset();
+        std::vector<char> buf(c.line, c.line + strlen(c.line) + 1);
+        testing::internal::CaptureStderr();
+        int ok = parse_line(buf.data(), 1);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok == 1, c.ok) << c.line << " " << err;
+        if (!c.ok) {
+            EXPECT_NE(err.find("input_script: parse error at line 1: "), std::string::npos) << err;
+        }
+    }
+}
+
+TEST_F(ScriptTest, ParseErrorDisablesWholeScriptWithLineNumber) {
+    EXPECT_FALSE(load("HOLD A\n\nPLAYER 9\nHOLD B\n"));
+    EXPECT_NE(log_.find("input_script: parse error at line 3: PLAYER 9"), std::string::npos) << log_;
+    EXPECT_FALSE(input_script_active());
+    EXPECT_EQ(run(0, 2), (std::vector<int>{0, 0}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_script_load(path("missing.txt").c_str()), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("input_script: cannot open '"), std::string::npos);
+}
+
+TEST_F(ScriptTest, LoadedMessageAndLongLinesContinue) {
+    std::string longline = "WAIT 1" + std::string(300, ' ') + "\n";
+    ASSERT_TRUE(load("HOLD A\n" + longline + "10 B\n"));
+    EXPECT_NE(log_.find("input_script: loaded 4 directives from "), std::string::npos) << log_;
+}
+
+TEST_F(ScriptTest, DirectiveLimit) {
+    std::string text;
+    for (int i = 0; i < kScriptMaxDirectives; ++i) text += "WAIT 0\n";
+    ASSERT_TRUE(load(text));
+    EXPECT_EQ(input_script_directive_count(), kScriptMaxDirectives);
+    EXPECT_FALSE(load(text + "WAIT 0\n"));
+    EXPECT_NE(log_.find("input_script: too many directives (>32768)"), std::string::npos);
+    std::string tl;
+    for (int i = 0; i < kScriptMaxDirectives - 1; ++i) tl += "WAIT 0\n";
+    EXPECT_FALSE(load(tl + "5 A\n")) << "a timeline line needs two slots";
+}
+
+TEST_F(ScriptTest, AssertMismatchWritesCrashReportAndExitsWithThree) {
+    g_ram[0xFF00] = 0x12;
+    g_ram[0x0100] = 0xAB;
+    g_ram[0x0101] = 0xCD;
+    ASSERT_TRUE(load("ASSERT_RAM8 FFFF00 12\nASSERT_RAM16 FF0100 ABCD\nASSERT_RAM16 FF0100 ABCE\nHOLD A\n"));
+    run(0, 1);
+    EXPECT_EQ(s_exit_status, 3);
+    EXPECT_EQ(s_reason, "input_script line 3: ASSERT_RAM16 $FF0100 expected $ABCE got $ABCD");
+    input_script_reset();
+    s_exit_status = -1;
+    ASSERT_TRUE(load("ASSERT_RAM8 FFFF00 13\n"));
+    run(0, 1);
+    EXPECT_EQ(s_exit_status, 3);
+    EXPECT_EQ(s_reason, "input_script line 1: ASSERT_RAM8 $FFFF00 expected $13 got $12");
+}
+
+TEST_F(ScriptTest, WaitRamHoldsTheScriptUntilTheValueMatches) {
+    ASSERT_TRUE(load("WAIT_RAM8 FF0010 5\nHOLD A\n"));
+    input_script_after_frame(0);
+    input_script_after_frame(1);
+    EXPECT_EQ(input_script_held_mask(0), 0);
+    g_ram[0x10] = 5;
+    input_script_after_frame(2);
+    EXPECT_EQ(input_script_held_mask(0), 64);
+    input_script_reset();
+    ASSERT_TRUE(load("WAIT_RAM16 FF0020 0102\nHOLD B\n"));
+    g_ram[0x20] = 1;
+    input_script_after_frame(0);
+    EXPECT_EQ(input_script_held_mask(0), 0);
+    g_ram[0x21] = 2;
+    input_script_after_frame(1);
+    EXPECT_EQ(input_script_held_mask(0), 16);
+}
+
+TEST_F(ScriptTest, MemoryWritesByRegion) {
+    g_machine.bus.z80_ram[0x11] = 0x77;
+    ASSERT_TRUE(load("WRITE_RAM16 A00010 1234\nWRITE_RAM32 A00100 AABBCCDD\nWRITE_RAM32 FF0100 11223344\n"
+                     "WRITE_RAM8 FFFFFF 5A\nWRITE_RAM8 C00011 9F\nWRITE_RAM32 C00000 01020304\nWRITE_CPU_A7 FFFE00\n"));
+    run(0, 1);
+    EXPECT_EQ(g_machine.bus.z80_ram[0x10], 0x12);
+    EXPECT_EQ(g_machine.bus.z80_ram[0x11], 0x77);
+    EXPECT_EQ(g_machine.bus.z80_ram[0x100], 0xAA);
+    EXPECT_EQ(g_machine.bus.z80_ram[0x101], 0x00);
+    EXPECT_EQ(g_machine.bus.z80_ram[0x102], 0xCC);
+    EXPECT_EQ(g_ram[0x100], 0x11);
+    EXPECT_EQ(g_ram[0x103], 0x44);
+    EXPECT_EQ(g_ram[0xFFFF], 0x5A);
+    std::vector<std::pair<uint32_t, uint32_t>> want = {{0xC00011, 0x9F}, {0xC00000, 0x0102}, {0xC00002, 0x0304}};
+    EXPECT_EQ(s_bus_writes, want);
+    EXPECT_EQ(g_cpu.A[7], 0xFFFE00u);
+    EXPECT_NE(log_.find("[input_script] WRITE_RAM16 at frame 0 ($A00010=$1234)"), std::string::npos) << log_;
+    EXPECT_NE(log_.find("[input_script] WRITE_CPU_A7 at frame 0 ($FFFE00)"), std::string::npos);
+}
+
+TEST_F(ScriptTest, RequestsAndExitStopTheTick) {
+    ASSERT_TRUE(load("WAIT 2\nSCREENSHOT\nSAVE_STATE s.bin\nLOAD_STATE l.bin\nDUMP_RAM r.bin\nDUMP_VRAM v.bin\n"
+                     "RESTART_GAME 200\nEXIT 7\nHOLD A\n"));
+    input_script_after_frame(0);
+    input_script_after_frame(1);
+    InputScriptRequests *r = input_script_requests();
+    EXPECT_EQ(r->exit_requested, 0);
+    testing::internal::CaptureStderr();
+    input_script_after_frame(2);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(r->screenshot, "screenshot.png");
+    EXPECT_STREQ(r->save_state, "s.bin");
+    EXPECT_STREQ(r->load_state, "l.bin");
+    EXPECT_STREQ(r->dump_ram, "r.bin");
+    EXPECT_STREQ(r->dump_vram, "v.bin");
+    EXPECT_EQ(r->restart_pc, 0x200u);
+    EXPECT_EQ(r->exit_requested, 1);
+    EXPECT_EQ(r->exit_code, 7);
+    EXPECT_EQ(input_script_held_mask(0), 0) << "EXIT returns before the next directive";
+    EXPECT_NE(log.find("[input_script] EXIT 7 at frame 2"), std::string::npos) << log;
+    EXPECT_NE(log.find("[input_script] RESTART_GAME requested at frame 2 (pc=$000200)"), std::string::npos);
+    EXPECT_NE(log.find("[input_script] SCREENSHOT requested at frame 2 (path=screenshot.png)"), std::string::npos);
+}
+
+}  // namespace
