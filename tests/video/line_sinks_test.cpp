@@ -1,0 +1,210 @@
+// Line sinks and frame buffer: the indexed path, refused lines, the hook
+// record, the logical size and the frame hash.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "tests/video/vdp_scene.h"
+#include "video/line_sinks.h"
+#include "video/stage_profiler.h"
+
+using vtest::Scene;
+
+namespace {
+
+void run_frame(GenesisLineSinkFn fn, void *obj, const RowProducer *producer = nullptr) {
+    live_pre_raster(nullptr);
+    const int lines = gvdp_output_height(&g_machine.vdp);
+    for (int line = 0; line < lines; line++) video_output_line_ex(fn, obj, producer, &g_machine, line);
+}
+
+void busy_scene(Scene &s) {
+    s.ramp(1, 1);
+    s.solid(2, 9);
+    s.fill_plane(vtest::kPlaneA, Scene::name(1, 2));
+    s.fill_plane(vtest::kPlaneB, Scene::name(2, 1, true));
+    s.sprite(0, 128 + 20, 2, 2, 0, Scene::name(2, 3, true), 128 + 50);
+    s.hscroll(0, 3, 5);
+}
+
+}  // namespace
+
+TEST(LineSinks, EmptyHooksFrameHoldsPaletteColoursOfTheIndices) {
+    Scene s;
+    busy_scene(s);
+    run_frame(genesis_indexed_sink_adapter, &s_direct_pixels);
+    EXPECT_EQ(s_screen_width, 320);
+    for (int line : {0, 20, 27, 223}) {
+        auto idx = s.render(line);
+        for (int x = 0; x < 320; x++) ASSERT_EQ(s_framebuf[line * 512 + x], s_cram_argb[idx[x]]) << line << "," << x;
+    }
+    // The ARGB route writes the same frame.
+    std::vector<uint32_t> before(s_framebuf, s_framebuf + 512 * 224);
+    memset(s_framebuf, 0, 512 * 224 * 4);
+    auto argb_only = [](void *, int line, const uint32_t *px, int w) { own_scanline_sink(nullptr, line, px, w); };
+    run_frame(argb_only, nullptr);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), s_framebuf));
+}
+
+TEST(LineSinks, RefusedLinesChangeNothing) {
+    std::vector<uint32_t> row(600, 0xFF123456);
+    s_framebuf[479 * 512] = 7;
+    own_scanline_sink(nullptr, 480, row.data(), 320);
+    own_indexed_sink(nullptr, 480, reinterpret_cast<const uint8_t *>(row.data()), 320, s_cram_argb);
+    EXPECT_EQ(s_framebuf[479 * 512], 7u);
+    s_framebuf[10 * 512] = 9;
+    s_screen_width = 320;
+    own_scanline_sink(nullptr, 10, row.data(), 513);
+    EXPECT_EQ(s_screen_width, 0);
+    EXPECT_EQ(s_framebuf[10 * 512], 9u);
+    EXPECT_FALSE(own_indexed_accepts(nullptr, 480, 320));
+    EXPECT_FALSE(own_indexed_accepts(nullptr, 0, 0));
+    EXPECT_FALSE(own_indexed_accepts(nullptr, 0, 513));
+    EXPECT_TRUE(own_indexed_accepts(nullptr, 479, 512));
+    own_scanline_sink(nullptr, 10, row.data(), 320);
+    EXPECT_EQ(s_screen_width, 320);
+    EXPECT_EQ(s_framebuf[10 * 512 + 319], 0xFF123456u);
+    genesis_indexed_sink_adapter(nullptr, 10, row.data(), 320);  // null object: nothing
+}
+
+TEST(LineSinks, UnshownFrameEvaluatesSpritesOnly) {
+    Scene s;
+    for (int i = 0; i < 21; i++) s.sprite(i, 128, 1, 1, i + 1 < 21 ? i + 1 : 0, Scene::name(0), 128 + i);
+    s.solid(0, 1);
+    const uint64_t eval_before = g_gunit[g_gstage_bank][kGunitVdpEvalRows];
+    s_framebuf[0] = 0x11;
+    run_frame(nullptr, nullptr);
+    EXPECT_EQ(s.v.sprite_overflow, 1);
+    EXPECT_EQ(s_framebuf[0], 0x11u);
+    EXPECT_EQ(g_gunit[g_gstage_bank][kGunitVdpEvalRows] - eval_before, 224u);
+}
+
+TEST(LineSinks, RowProducerReceivesLayeredRows) {
+    Scene s;
+    busy_scene(s);
+    static int rows_seen;
+    static std::vector<uint8_t> composed;
+    rows_seen = 0;
+    RowProducer producer{
+        [](void *, MachineState *, int) { return 3; },
+        [](void *, MachineState *, int line, int width, NativeRowGetter getter, NativeRow *row, LayeredRow *layered) {
+            rows_seen++;
+            if (line == 25 && layered) {
+                uint32_t *px = getter(row);
+                own_scanline_sink(nullptr, line, px, width);
+                composed.assign(row->indices, row->indices + row->width);
+            }
+        },
+        nullptr};
+    const uint64_t before = g_gunit[g_gstage_bank][kGunitProducerRows];
+    run_frame(genesis_indexed_sink_adapter, &s_direct_pixels, &producer);
+    EXPECT_EQ(rows_seen, 224);
+    EXPECT_EQ(g_gunit[g_gstage_bank][kGunitProducerRows] - before, 224u);
+    // A layered row composes to exactly what the renderer draws.
+    EXPECT_EQ(composed, s.render(25));
+    // The shipped producer stays off while the hook record is empty.
+    EXPECT_EQ(own_custom_row_enabled(nullptr, &g_machine, 0), 0);
+}
+
+TEST(LineSinks, LayeredRowPrivatePlanesAndRefusals) {
+    Scene s;
+    busy_scene(s);
+    static LayeredRow row;
+    gvdp_build_layered_row(&s.v, 30, &row);
+    uint8_t out[kLineMax + kLinePad];
+    ASSERT_EQ(gvdp_compose_layered_row(&row, out), 320);
+    row.private_planes = 1;
+    row.private_b[5] = 200;   // plane B is high priority here and wins
+    row.private_a[6] = 201;   // plane A loses at x 6: unchanged
+    ASSERT_EQ(gvdp_compose_layered_row(&row, out), 320);
+    EXPECT_EQ(out[5], 200);
+    EXPECT_EQ(out[6], s.render(30)[6]);
+    row.out_width = 513;
+    EXPECT_EQ(gvdp_compose_layered_row(&row, out), 0);
+    row.out_width = 320;
+    row.left_bar = 1;
+    EXPECT_EQ(gvdp_compose_layered_row(&row, out), 0);
+    row.left_bar = 0;
+    row.display_enabled = 0;
+    ASSERT_EQ(gvdp_compose_layered_row(&row, out), 320);
+    EXPECT_EQ(out[100], row.backdrop);
+}
+
+TEST(LineSinks, FrameHashIsFnv1aOverTheActivePicture) {
+    s_screen_width = 2;
+    s_screen_height = 2;
+    s_framebuf[0] = 0x01020304;
+    s_framebuf[1] = 0x05060708;
+    s_framebuf[512] = 0x0A0B0C0D;
+    s_framebuf[513] = 0xFFFFFFFF;
+    s_framebuf[2] = 0x99;  // beyond the width: not hashed
+    uint64_t h = 0xCBF29CE484222325ull;
+    const uint8_t bytes[] = {4, 3, 2, 1, 8, 7, 6, 5, 0x0D, 0x0C, 0x0B, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
+    EXPECT_EQ(framebuf_active_hash(), h);
+    s_framebuf[2] = 0x98;
+    EXPECT_EQ(framebuf_active_hash(), h);
+    s_screen_width = 320;
+    s_screen_height = 224;
+}
+
+TEST(LineSinks, LogicalSizeFollowsThePicture) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window *win = SDL_CreateWindow("t", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(win, nullptr) << SDL_GetError();
+    SDL_Renderer *ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(ren, nullptr) << SDL_GetError();
+    struct Case {
+        int w, h, mode;
+        int lw, lh;
+    } cases[] = {{256, 224, 0, 320, 224}, {320, 240, 0, 320, 240}, {320, 448, 0, 320, 224}, {320, 448, 1, 320, 448}};
+    for (const Case &c : cases) {
+        s_screen_width = c.w;
+        s_screen_height = c.h;
+        g_video_config.interlace_display_mode = c.mode;
+        update_render_logical_size(ren);
+        int lw = 0, lh = 0;
+        SDL_RenderGetLogicalSize(ren, &lw, &lh);
+        EXPECT_EQ(lw, c.lw);
+        EXPECT_EQ(lh, c.lh);
+    }
+    const uint64_t n = video_logical_size_updates();
+    update_render_logical_size(ren);
+    EXPECT_EQ(video_logical_size_updates(), n) << "nothing changed, nothing set";
+    g_video_config.integer_scale = 1;
+    update_render_logical_size(ren);
+    EXPECT_EQ(video_logical_size_updates(), n + 1);
+    int mw = 0, mh = 0;
+    SDL_GetWindowMinimumSize(win, &mw, &mh);
+    EXPECT_EQ(mw, 320);
+    EXPECT_EQ(mh, 448);
+    g_video_config.integer_scale = 0;
+    g_video_config.interlace_display_mode = 0;
+    s_screen_width = 320;
+    s_screen_height = 224;
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(LineSinks, PreRasterClearsHookRecordAndWidescreenInputs) {
+    static VideoHooks hooks{};
+    s_video_frame.hooks = &hooks;
+    s_video_frame.custom_width = 5;
+    gvdp_set_widescreen(10, 400, 0, 0);
+    g_video_config.ws_bars_black = 1;
+    g_video_config.ws_bgdiag_on = 1;
+    live_pre_raster(nullptr);
+    EXPECT_EQ(s_video_frame.hooks, nullptr);
+    EXPECT_EQ(s_video_frame.custom_width, 0);
+    int extra, canvas, black, diag;
+    gvdp_get_widescreen(&extra, &canvas, &black, &diag);
+    EXPECT_EQ(extra, 0);
+    EXPECT_EQ(canvas, 0);
+    EXPECT_EQ(black, 1);
+    EXPECT_EQ(diag, 1);
+    g_video_config.ws_bgdiag_on = 0;
+    widescreen_pre_raster(nullptr);
+    gvdp_get_widescreen(&extra, &canvas, &black, &diag);
+    EXPECT_EQ(diag, 0);
+}

@@ -1,0 +1,707 @@
+#include "video/gvdp_render.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "video/hd_capture.h"
+#include "video/stage_profiler.h"
+
+static_assert(std::endian::native == std::endian::little, "packed line code assumes a little-endian host");
+
+namespace {
+
+// ---------------------------------------------------------------- tables
+
+constexpr uint8_t kLevelNormal[8] = {0, 49, 87, 119, 146, 174, 206, 255};
+constexpr uint8_t kLevelShadow[8] = {0, 27, 49, 71, 87, 103, 119, 130};
+constexpr uint8_t kLevelHighlight[8] = {130, 146, 157, 174, 190, 206, 228, 255};
+
+constexpr std::array<std::array<uint32_t, 512>, 3> make_dac() {
+    std::array<std::array<uint32_t, 512>, 3> t{};
+    const uint8_t *levels[3] = {kLevelNormal, kLevelShadow, kLevelHighlight};
+    for (int k = 0; k < 3; k++) {
+        for (int c = 0; c < 512; c++) {
+            int r = c & 7, g = (c >> 3) & 7, b = c >> 6;
+            t[k][c] = 0xFF000000u | uint32_t(levels[k][r]) << 16 | uint32_t(levels[k][g]) << 8 |
+                      uint32_t(levels[k][b]);
+        }
+    }
+    return t;
+}
+
+constexpr std::array<uint8_t, 256> make_inverse() {
+    std::array<uint8_t, 256> t{};
+    for (int v = 0; v < 256; v++) {
+        int best = 0, bestd = 1 << 30;
+        for (int s = 0; s < 8; s++) {
+            int d = v - kLevelNormal[s];
+            if (d < 0) d = -d;
+            if (d < bestd) {  // strict: ties keep the lower step
+                bestd = d;
+                best = s;
+            }
+        }
+        t[v] = uint8_t(best);
+    }
+    return t;
+}
+
+
+// ---------------------------------------------------------------- state
+
+uint32_t s_unlimited_sprites;
+int s_ws_extra;
+int s_ws_canvas_w;
+int s_ws_bar_black;
+int s_ws_bgdiag;
+int s_scalar_compose;
+
+// Sprite line buffers, rebuilt for every line.
+alignas(8) uint8_t s_spr_idx[kLineMax + kLinePad];
+alignas(8) uint8_t s_spr_op[kLineMax + kLinePad];
+alignas(8) uint8_t s_spr_hi[kLineMax + kLinePad];
+alignas(8) uint8_t s_spr_shadow_op[kLineMax + kLinePad];
+alignas(8) uint8_t s_spr_hilite_op[kLineMax + kLinePad];
+alignas(8) uint8_t s_drawn[kLineMax + kLinePad];
+
+// Plane line buffers (plane A with window, plane B), indexed by output x.
+alignas(8) uint8_t s_line_a[kLineMax + kLinePad];
+alignas(8) uint8_t s_line_b[kLineMax + kLinePad];
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+inline uint16_t vram_word(const GvdpState *vdp, uint32_t addr) {
+    return uint16_t(vdp->vram[addr & 0xFFFF] << 8 | vdp->vram[(addr + 1) & 0xFFFF]);
+}
+
+inline uint32_t vram_long(const GvdpState *vdp, uint32_t addr) {
+    addr &= 0xFFFF;
+    if (addr <= 0xFFFC) {
+        uint32_t v;
+        memcpy(&v, vdp->vram + addr, 4);
+        return __builtin_bswap32(v);
+    }
+    return uint32_t(vdp->vram[addr]) << 24 | uint32_t(vdp->vram[(addr + 1) & 0xFFFF]) << 16 |
+           uint32_t(vdp->vram[(addr + 2) & 0xFFFF]) << 8 | vdp->vram[(addr + 3) & 0xFFFF];
+}
+
+inline uint64_t load8(const uint8_t *p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+inline void store8(uint8_t *p, uint64_t v) { memcpy(p, &v, 8); }
+
+// One 32-bit pattern row (leftmost pixel in the high nibble) spread to eight
+// bytes in display order, one colour number per byte.
+inline uint64_t expand_row(uint32_t v, bool hflip) {
+    uint64_t t = v;
+    t = ((t & 0xFFFF0000ull) << 16) | (t & 0xFFFFull);
+    t = ((t & 0x0000FF000000FF00ull) << 8) | (t & 0x000000FF000000FFull);
+    t = ((t & 0x00F000F000F000F0ull) << 4) | (t & 0x000F000F000F000Full);
+    // byte j now holds nibble j counted from the least significant end,
+    // which is pixel 7 - j: exactly the flipped order.
+    return hflip ? t : __builtin_bswap64(t);
+}
+
+// 0x00 / 0xFF byte mask from 0/1 bytes.
+inline uint64_t bytemask(uint64_t ones) { return ones * 0xFF; }
+// 0xFF where the byte is non-zero.
+inline uint64_t nonzero_mask(uint64_t v) {
+    uint64_t hi = (((v & kLow7) + kLow7) | v) & kHigh;
+    return (hi >> 7) * 0xFF;
+}
+
+inline int plane_cells(int code) { return code == 1 ? 64 : code == 3 ? 128 : 32; }
+
+struct LineGeometry {
+    int w;           // 256 or 320
+    int e;           // extra columns per side
+    int rendered;    // w + 2e
+    int out_width;
+    int left_bar;
+    int x0;          // output position of screen x 0
+    uint8_t backdrop;
+    uint8_t bar_fill;
+    bool h40;
+    bool interlace;  // double-resolution interlace
+    bool display;
+    bool shadow_hl;
+};
+
+LineGeometry line_geometry(const GvdpState *vdp) {
+    LineGeometry g{};
+    g.h40 = vdp->regs[12] & 1;
+    g.w = g.h40 ? 320 : 256;
+    int e = s_ws_extra;
+    int emax = g.h40 ? 96 : 128;
+    g.e = e < 0 ? 0 : e > emax ? emax : e;
+    g.rendered = g.w + 2 * g.e;
+    int canvas = s_ws_canvas_w;
+    if (canvas > kLineMax) canvas = kLineMax;  // never wider than a line buffer
+    g.out_width = canvas > g.rendered ? canvas : g.rendered;
+    g.left_bar = (g.out_width - g.rendered) / 2;
+    g.x0 = g.left_bar + g.e;
+    g.backdrop = vdp->regs[7] & 0x3F;
+    g.bar_fill = s_ws_bar_black ? kIndexBlack : g.backdrop;
+    g.interlace = (vdp->regs[12] & 6) == 6;
+    g.display = vdp->regs[1] & 0x40;
+    g.shadow_hl = vdp->regs[12] & 8;
+    return g;
+}
+
+struct ScrollPair {
+    uint32_t a, b;
+};
+
+ScrollPair hscroll_pair(const GvdpState *vdp, int scanline) {
+    uint32_t base = (uint32_t(vdp->regs[13]) << 10) & 0xFFFF;
+    int mode = vdp->regs[11] & 3;
+    int entry = mode == 0 ? 0 : mode == 2 ? (scanline & ~7) : scanline;
+    uint32_t addr = base + 4u * uint32_t(entry);
+    return {vram_word(vdp, addr) & 0x3FFu, vram_word(vdp, addr + 2) & 0x3FFu};
+}
+
+uint32_t hscroll_b_whole(const GvdpState *vdp) {
+    uint32_t base = (uint32_t(vdp->regs[13]) << 10) & 0xFFFF;
+    return vram_word(vdp, base + 2) & 0x3FFu;
+}
+
+// Fetches plane A (with window) and plane B for one output line into the
+// two buffers (indexed by output x). Returns the plane-B scroll used.
+uint32_t fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
+                           uint8_t *buf_b) {
+    const int scanline = g.interlace ? line >> 1 : line;
+    ScrollPair hs = hscroll_pair(vdp, scanline);
+    if (s_ws_bgdiag) hs.b = hscroll_b_whole(vdp);
+    const uint32_t vmask = g.interlace ? 0x7FF : 0x3FF;
+    const int cell16 = g.interlace ? 1 : 0;
+
+    const int pw = plane_cells(vdp->regs[16] & 3);
+    const int ph = plane_cells((vdp->regs[16] >> 4) & 3);
+    const uint32_t base_a = (uint32_t(vdp->regs[2]) << 10) & 0xE000;
+    const uint32_t base_b = (uint32_t(vdp->regs[4]) << 13) & 0xFFFF;
+    const uint32_t base_w = g.h40 ? ((uint32_t(vdp->regs[3]) << 10) & 0xF800) : ((uint32_t(vdp->regs[3]) << 10) & 0xFFFF);
+    const int win_w = g.h40 ? 64 : 32;
+
+    bool vwin = scanline < (vdp->regs[18] & 0x1F) * 8;
+    if (vdp->regs[18] & 0x80) vwin = !vwin;
+    const int wb = (vdp->regs[17] & 0x1F) * 16;
+    const bool wright = vdp->regs[17] & 0x80;
+    const bool column_vs = vdp->regs[11] & 4;
+
+    const int W = g.w, E = g.e;
+    int x = -E;
+    while (x < W + E) {
+        int xe;
+        if (x < 0) {
+            xe = 0;
+        } else {
+            xe = W + E;
+            if (x < W && ((x & ~15) + 16) < xe) xe = (x & ~15) + 16;
+            if (x < wb && wb < xe) xe = wb;
+        }
+        const int n = xe - x;
+        uint32_t vs_a, vs_b;
+        if (column_vs) {
+            int c = x < 0 ? 0 : x >= W ? ((W - 1) >> 4) : (x >> 4);
+            vs_a = vdp->vsram[2 * c];
+            vs_b = vdp->vsram[2 * c + 1];
+        } else {
+            vs_a = vdp->vsram[0];
+            vs_b = vdp->vsram[1];
+        }
+        vs_a &= vmask;
+        vs_b &= vmask;
+        const int ox = g.x0 + x;
+        const bool hwin = wright ? x >= wb : x < wb;
+        if (x < W && (hwin || vwin)) {
+            fetch_plane_span(vdp, buf_a + ox, n, base_w, win_w, ph, x, line, cell16, 0, ox);
+        } else {
+            fetch_plane_span(vdp, buf_a + ox, n, base_a, pw, ph, x - int(hs.a), line + int(vs_a), cell16, 0, ox);
+        }
+        fetch_plane_span(vdp, buf_b + ox, n, base_b, pw, ph, x - int(hs.b), line + int(vs_b), cell16, 1, ox);
+        x = xe;
+    }
+    return hs.b;
+}
+
+// Inputs of the compositor, all indexed by output x.
+struct ComposeIn {
+    const uint8_t *a, *b, *sidx, *sop, *shi, *shop, *hlop;
+    uint8_t backdrop;
+    bool shadow_hl;
+};
+
+inline uint8_t compose_pixel(const ComposeIn &in, int p) {
+    const uint8_t a = in.a[p], b = in.b[p];
+    const uint8_t sop = in.sop[p];
+    const uint8_t shi = in.shi[p];
+    const int sel = ((a >> 6) & 1) | (((a >> 7) & 1) << 1) | (((b >> 6) & 1) << 2) | (((b >> 7) & 1) << 3) |
+                    (sop << 4) | ((sop & shi) << 5);
+    const int layer = s_layer_select[sel] & 3;
+    uint8_t c = layer == 0 ? in.backdrop : layer == 1 ? (b & 0x3F) : layer == 2 ? (a & 0x3F) : (in.sidx[p] & 0x3F);
+    if (!in.shadow_hl) return c;
+    const bool P = (a | b) & 0x80;
+    const bool plane_high_opaque = (a & 0xC0) == 0xC0 || (b & 0xC0) == 0xC0;
+    const bool any = sop || in.shop[p] || in.hlop[p];
+    const bool present = any && (shi || !plane_high_opaque);
+    if (!present) return P ? c : uint8_t(c + kIndexShadow);
+    if (in.shop[p]) return uint8_t(c + kIndexShadow);
+    if (in.hlop[p]) return P ? uint8_t(c + kIndexHighlight) : c;
+    if (shi || P || (in.sidx[p] & 15) == 14) return c;
+    return uint8_t(c + kIndexShadow);
+}
+
+void compose_scalar(const ComposeIn &in, uint8_t *dst, int from, int to) {
+    for (int p = from; p < to; p++) dst[p] = compose_pixel(in, p);
+}
+
+// Eight pixels per step on 64-bit words, one byte per pixel; the same
+// priority order as s_layer_select (background < B low < A low < sprite low
+// < B high < A high < sprite high).
+void compose_packed(const ComposeIn &in, uint8_t *dst, int from, int to) {
+    const uint64_t bg = uint64_t(in.backdrop) * kOnes;
+    const uint64_t col_mask = 0x3F * kOnes;
+    int p = from;
+    for (; p + 8 <= to; p += 8) {
+        const uint64_t a = load8(in.a + p), b = load8(in.b + p);
+        const uint64_t aop = bytemask((a >> 6) & kOnes), ahi = bytemask((a >> 7) & kOnes);
+        const uint64_t bop = bytemask((b >> 6) & kOnes), bhi = bytemask((b >> 7) & kOnes);
+        const uint64_t sop = bytemask(load8(in.sop + p) & kOnes);
+        const uint64_t shi = bytemask(load8(in.shi + p) & kOnes);
+        const uint64_t sidx = load8(in.sidx + p) & col_mask;
+        const uint64_t ac = a & col_mask, bc = b & col_mask;
+        const uint64_t AH = aop & ahi, BH = bop & bhi, SH = sop & shi;
+        uint64_t r = bg;
+        r = (r & ~(bop & ~bhi)) | (bc & bop & ~bhi);
+        r = (r & ~(aop & ~ahi)) | (ac & aop & ~ahi);
+        r = (r & ~(sop & ~shi)) | (sidx & sop & ~shi);
+        r = (r & ~BH) | (bc & BH);
+        r = (r & ~AH) | (ac & AH);
+        r = (r & ~SH) | (sidx & SH);
+        if (in.shadow_hl) {
+            const uint64_t shop = bytemask(load8(in.shop + p) & kOnes);
+            const uint64_t hlop = bytemask(load8(in.hlop + p) & kOnes);
+            const uint64_t P = ahi | bhi;
+            const uint64_t present = (sop | shop | hlop) & (shi | ~(AH | BH));
+            const uint64_t is14 = ~nonzero_mask((sidx & (15 * kOnes)) ^ (14 * kOnes));
+            const uint64_t shadow = (~present & ~P) | (present & shop) |
+                                    (present & ~shop & ~hlop & sop & ~shi & ~P & ~is14);
+            const uint64_t hilite = present & ~shop & hlop & P;
+            r |= (shadow & (0x40 * kOnes)) | (hilite & (0x80 * kOnes));
+        }
+        store8(dst + p, r);
+    }
+    compose_scalar(in, dst, p, to);
+}
+
+void compose_range(const ComposeIn &in, uint8_t *dst, int from, int to) {
+    if (s_scalar_compose)
+        compose_scalar(in, dst, from, to);
+    else
+        compose_packed(in, dst, from, to);
+}
+
+void fill(uint8_t *dst, int from, int to, uint8_t v) {
+    if (to > from) memset(dst + from, v, size_t(to - from));
+}
+
+}  // namespace
+
+const std::array<std::array<uint32_t, 512>, 3> genesis_dac_colors = make_dac();
+const std::array<uint8_t, 256> genesis_dac_inverse8 = make_inverse();
+
+extern "C" {
+
+uint32_t s_cram_argb[256];
+
+const uint8_t s_layer_select[64] = {
+    0, 2, 0, 6, 1, 2, 1, 6, 0, 2, 0, 6, 5, 5, 5, 6, 3, 3, 3, 6, 3, 3, 3, 6, 3, 3, 3, 6, 5, 5, 5, 6,
+    0, 2, 0, 6, 1, 2, 1, 6, 0, 2, 0, 6, 5, 5, 5, 6, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
+};
+
+uint32_t gvdp_unlimited_sprites(void) { return s_unlimited_sprites; }
+void gvdp_set_unlimited_sprites(uint32_t value) { s_unlimited_sprites = value; }
+
+void gvdp_set_widescreen(int extra, int canvas_w, int bar_black, int bgdiag) {
+    s_ws_extra = extra;
+    s_ws_canvas_w = canvas_w;
+    s_ws_bar_black = bar_black;
+    s_ws_bgdiag = bgdiag;
+}
+
+void gvdp_get_widescreen(int *extra, int *canvas_w, int *bar_black, int *bgdiag) {
+    if (extra) *extra = s_ws_extra;
+    if (canvas_w) *canvas_w = s_ws_canvas_w;
+    if (bar_black) *bar_black = s_ws_bar_black;
+    if (bgdiag) *bgdiag = s_ws_bgdiag;
+}
+
+void gvdp_set_scalar_compose(int on) { s_scalar_compose = on; }
+
+const uint8_t *gvdp_sprite_line(int which) {
+    switch (which) {
+    case 0: return s_spr_idx;
+    case 1: return s_spr_op;
+    case 2: return s_spr_hi;
+    case 3: return s_spr_shadow_op;
+    case 4: return s_spr_hilite_op;
+    default: return s_drawn;
+    }
+}
+
+int gvdp_output_height(const GvdpState *vdp) {
+    int h = (vdp->regs[1] & 8) ? 240 : 224;
+    if ((vdp->regs[12] & 6) == 6) h *= 2;
+    return h;
+}
+
+int gvdp_output_width(const GvdpState *vdp) { return line_geometry(vdp).out_width; }
+
+void gvdp_eval_sprites_line(GvdpState *vdp, int line) {
+    const LineGeometry g = line_geometry(vdp);
+    if (!g.display) return;
+    const int saved = g_gvdp_hd_capture_active;
+    g_gvdp_hd_capture_active = 0;
+    sprite_render_slice(vdp, line, g.out_width, g.x0);
+    g_gvdp_hd_capture_active = saved;
+}
+
+void colour_cb(void *user, int index, uint16_t word) {
+    (void)user;
+    if (index < 0 || index > 63) return;
+    const uint32_t c = ((word >> 9) & 7) * 64u + ((word >> 5) & 7) * 8u + ((word >> 1) & 7);
+    s_cram_argb[index] = genesis_dac_colors[0][c];
+    s_cram_argb[index + 64] = genesis_dac_colors[1][c];
+    s_cram_argb[index + 128] = genesis_dac_colors[2][c];
+}
+
+void gvdp_colour_cache_rebuild_from(const GvdpState *vdp) {
+    for (int i = 0; i < 64; i++) colour_cb(nullptr, i, vdp->cram[i]);
+}
+
+void gvdp_colour_cache_rebuild(void) { gvdp_colour_cache_rebuild_from(&g_machine.vdp); }
+
+void gvdp_sprite_eval_line(uint32_t output_line) { gvdp_eval_sprites_line(&g_machine.vdp, int(output_line)); }
+
+void gvdp_colour_cache_init(void) { s_cram_argb[kIndexBlack] = 0xFF000000u; }
+
+void fetch_plane_span_ex(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base,
+                         int plane_w_cells, int plane_h_cells, int x, int y, int cell16,
+                         int layer, int out_x, uint8_t *zero_out,
+                         GvdpNameProvider provider, void *provider_user) {
+    if (count <= 0) return;
+    if (zero_out) memset(zero_out, 0, size_t(count));
+    const uint32_t pw_px = uint32_t(plane_w_cells) * 8;
+    const uint32_t cell_h = cell16 ? 16 : 8;
+    const uint32_t ph_px = uint32_t(plane_h_cells) * cell_h;
+    const uint32_t py = uint32_t(y) & (ph_px - 1);
+    const uint32_t row = py / cell_h;
+    const uint32_t line_in_cell = py & (cell_h - 1);
+    const uint32_t pattern_bytes = cell16 ? 64 : 32;
+    uint32_t px = uint32_t(x) & (pw_px - 1);
+    const bool capture = g_gvdp_hd_capture_active;
+    int done = 0;
+    while (done < count) {
+        const uint32_t col = px >> 3;
+        const int first = int(px & 7);
+        int n = 8 - first;
+        if (n > count - done) n = count - done;
+        uint16_t name;
+        bool present = true;
+        if (provider)
+            present = provider(provider_user, layer, col, row, &name);
+        else
+            name = vram_word(vdp, table_base + 2 * (row * uint32_t(plane_w_cells) + col));
+        if (!present) {
+            memset(out + done, 0, size_t(n));
+        } else {
+            const uint32_t pattern = name & 0x7FF;
+            const bool hflip = name & 0x800;
+            const uint32_t r = (name & 0x1000) ? (cell_h - 1 - line_in_cell) : line_in_cell;
+            const uint32_t pal = (name >> 13) & 3;
+            const uint32_t prio = name >> 15;
+            const uint32_t bits = vram_long(vdp, pattern * pattern_bytes + 4 * r);
+            const uint64_t t = expand_row(bits, hflip);
+            const uint64_t opaque = ((((t & kLow7) + kLow7) | t) & kHigh) >> 1;
+            const uint64_t pix = t | opaque | uint64_t((pal << 4) | (prio << 7)) * kOnes;
+            if (n == 8) {
+                store8(out + done, pix);
+            } else {
+                const uint64_t s = pix >> (8 * first);
+                for (int i = 0; i < n; i++) out[done + i] = uint8_t(s >> (8 * i));
+            }
+            if (capture)
+                gvdp_hd_emit(layer, out_x + done, n, bits, first, hflip, int(pal * 16), int(prio), 255);
+        }
+        done += n;
+        px = (px + uint32_t(n)) & (pw_px - 1);
+    }
+}
+
+void fetch_plane_span(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base,
+                      int plane_w_cells, int plane_h_cells, int x, int y, int cell16,
+                      int layer, int out_x) {
+    fetch_plane_span_ex(vdp, out, count, table_base, plane_w_cells, plane_h_cells, x, y, cell16, layer,
+                        out_x, nullptr, nullptr, nullptr);
+}
+
+void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
+    if (width > kLineMax) width = kLineMax;
+    if (width < 0) width = 0;
+    memset(s_spr_op, 0, size_t(width));
+    memset(s_spr_shadow_op, 0, size_t(width));
+    memset(s_spr_hilite_op, 0, size_t(width));
+    memset(s_drawn, 0, size_t(width));
+    // Priority is cleared too so that the compositors may read it anywhere.
+    memset(s_spr_hi, 0, size_t(width));
+
+    const bool h40 = vdp->regs[12] & 1;
+    const bool interlace = (vdp->regs[12] & 6) == 6;
+    const bool shadow_hl = vdp->regs[12] & 8;
+    const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
+    const int max_entries = h40 ? 80 : 64;
+    const int max_per_line = h40 ? 20 : 16;
+    const int cell_h = interlace ? 16 : 8;
+    const uint32_t pattern_bytes = interlace ? 64 : 32;
+    const bool limited = s_unlimited_sprites == 0;
+    const bool capture = g_gvdp_hd_capture_active;
+
+    int budget = width;
+    int on_line = 0;
+    uint32_t index = 0;
+    for (int walked = 0; walked < max_entries; walked++) {
+        const uint32_t e = sat + index * 8;
+        const int yfield = vram_word(vdp, e) & 0x3FF;
+        const uint8_t size = vdp->vram[(e + 2) & 0xFFFF];
+        const uint8_t link = vdp->vram[(e + 3) & 0xFFFF] & 0x7F;
+        const int hc = (size & 3) + 1;
+        const int wc = ((size >> 2) & 3) + 1;
+        const int top = yfield - (interlace ? 256 : 128);
+        const int height = hc * cell_h;
+        if (line >= top && line < top + height) {
+            on_line++;
+            if (limited && on_line > max_per_line) {
+                vdp->sprite_overflow = 1;
+                break;
+            }
+            const uint16_t name = vram_word(vdp, e + 4);
+            const int xfield = vram_word(vdp, e + 6) & 0x3FF;
+            if (xfield == 0 && on_line > 1) break;  // masking sprite
+            const int sx0 = xfield - 128 + x0;
+            const uint32_t pattern = name & 0x7FF;
+            const bool hflip = name & 0x800;
+            const bool vflip = name & 0x1000;
+            const uint32_t pal = (name >> 13) & 3;
+            const uint8_t prio = uint8_t(name >> 15);
+            int r = line - top;
+            if (vflip) r = height - 1 - r;
+            const int cell_row = r / cell_h;
+            const int row_in_cell = r % cell_h;
+            for (int c = 0; c < wc; c++) {
+                const int cx = sx0 + c * 8;
+                if (cx + 8 <= 0 || cx >= width) continue;
+                const int k = hflip ? wc - 1 - c : c;
+                const uint32_t pat = (pattern + uint32_t(k * hc + cell_row)) & 0x7FF;
+                const uint32_t bits = vram_long(vdp, pat * pattern_bytes + 4u * uint32_t(row_in_cell));
+                int vis_first = -1, vis_last = -1;
+                uint32_t mask = 0;
+                for (int i = 0; i < 8; i++) {
+                    const int sx = cx + i;
+                    if (sx < 0 || sx >= width) continue;
+                    if (vis_first < 0) vis_first = i;
+                    vis_last = i;
+                    const int q = hflip ? 7 - i : i;
+                    const uint32_t colour = (bits >> (28 - 4 * q)) & 15;
+                    if (colour == 0) continue;
+                    if (s_drawn[sx]) {
+                        vdp->sprite_collision = 1;
+                        continue;
+                    }
+                    if (shadow_hl && pal == 3 && colour >= 14) {
+                        if (colour == 14)
+                            s_spr_hilite_op[sx] = 1;
+                        else
+                            s_spr_shadow_op[sx] = 1;
+                        if (capture) gvdp_hd_operator(sx, colour == 14, prio);
+                    } else {
+                        s_spr_idx[sx] = uint8_t(pal * 16 + colour);
+                        s_spr_op[sx] = 1;
+                        mask |= 1u << (i - vis_first);
+                    }
+                    s_drawn[sx] = 1;
+                    s_spr_hi[sx] = prio;
+                }
+                if (capture && mask)
+                    gvdp_hd_emit(2, cx + vis_first, vis_last - vis_first + 1, bits, vis_first, hflip,
+                                 int(pal * 16), prio, mask);
+            }
+            budget -= wc * 8;
+            if (limited && budget <= 0) {
+                vdp->sprite_overflow = 1;
+                break;
+            }
+        }
+        if (link == 0) break;
+        index = link;
+    }
+}
+
+int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
+    const LineGeometry g = line_geometry(vdp);
+    g_gvdp_hd_capture_active = 0;
+    const bool hd = gvdp_hd_enabled();
+    if (hd)
+        gvdp_hd_begin_row(vdp, line, g.out_width, g.left_bar, g.rendered, g.backdrop, g.bar_fill, g.display,
+                          g.shadow_hl);
+    fill(indices, 0, g.left_bar, g.bar_fill);
+    fill(indices, g.left_bar + g.rendered, g.out_width, g.bar_fill);
+    if (!g.display) {
+        fill(indices, g.left_bar, g.left_bar + g.rendered, g.backdrop);
+        if (hd) gvdp_hd_end_row();
+        return g.out_width;
+    }
+
+    const int pw_px = plane_cells(vdp->regs[16] & 3) * 8;
+    const int scanline = g.interlace ? line >> 1 : line;
+    uint32_t hs_b = s_ws_bgdiag ? hscroll_b_whole(vdp) : hscroll_pair(vdp, scanline).b;
+    if (g_gvdp_hd_capture_active)
+        gvdp_hd_set_line_plane_b(s_ws_bgdiag, uint32_t(g.x0) + hs_b, uint32_t(pw_px - 1));
+    sprite_render_slice(vdp, line, g.out_width, g.x0);
+    fetch_line_planes(vdp, g, line, s_line_a, s_line_b);
+
+    const ComposeIn in{s_line_a, s_line_b, s_spr_idx, s_spr_op, s_spr_hi, s_spr_shadow_op, s_spr_hilite_op,
+                       g.backdrop, g.shadow_hl};
+    const int from = g.left_bar, to = g.left_bar + g.rendered;
+    if (s_ws_bgdiag) {
+        compose_scalar(in, indices, from, to);
+        for (int p = from; p < to; p++) {
+            if (((p - g.x0 + int(0x10000 - hs_b)) & (pw_px - 1)) == 0) indices[p] = (indices[p] & 0x3F) | 0x40;
+        }
+    } else {
+        compose_range(in, indices, from, to);
+    }
+    if (hd) gvdp_hd_end_row();
+    return g.out_width;
+}
+
+void compose_private_planes(uint8_t *dst, const uint8_t *plane_a, const uint8_t *plane_b,
+                            const uint8_t *private_a, const uint8_t *private_b,
+                            const uint8_t *sprite_opaque, const uint8_t *sprite_priority, int width) {
+    for (int p = 0; p < width; p++) {
+        if (!private_a[p] && !private_b[p]) continue;
+        const uint8_t a = plane_a[p], b = plane_b[p];
+        const uint8_t sop = sprite_opaque[p] ? 1 : 0;
+        const uint8_t shi = sprite_priority[p] ? 1 : 0;
+        const int sel = ((a >> 6) & 1) | (((a >> 7) & 1) << 1) | (((b >> 6) & 1) << 2) | (((b >> 7) & 1) << 3) |
+                        (sop << 4) | ((sop & shi) << 5);
+        const int layer = s_layer_select[sel] & 3;
+        if (layer == 2 && private_a[p])
+            dst[p] = private_a[p];
+        else if (layer == 1 && private_b[p])
+            dst[p] = private_b[p];
+    }
+}
+
+void gvdp_build_layered_row(GvdpState *vdp, int line, LayeredRow *row) {
+    const LineGeometry g = line_geometry(vdp);
+    row->out_width = uint32_t(g.out_width);
+    row->left_bar = uint32_t(g.left_bar);
+    row->rendered_width = uint32_t(g.rendered);
+    row->backdrop = g.backdrop;
+    row->bar_fill = g.bar_fill;
+    row->display_enabled = g.display;
+    row->shadow_highlight = g.shadow_hl;
+    row->plane_b_diag = uint8_t(s_ws_bgdiag ? 1 : 0);
+    row->private_planes = 0;
+    const int pw_px = plane_cells(vdp->regs[16] & 3) * 8;
+    row->plane_width_mask = uint32_t(pw_px - 1);
+    memset(row->plane_a, 0, sizeof row->plane_a);
+    memset(row->plane_b, 0, sizeof row->plane_b);
+    memset(row->private_a, 0, sizeof row->private_a);
+    memset(row->private_b, 0, sizeof row->private_b);
+    memset(row->sprite_colour, 0, sizeof row->sprite_colour);
+    memset(row->sprite_opaque, 0, sizeof row->sprite_opaque);
+    memset(row->sprite_priority, 0, sizeof row->sprite_priority);
+    memset(row->shadow_op, 0, sizeof row->shadow_op);
+    memset(row->hilite_op, 0, sizeof row->hilite_op);
+    for (uint32_t &c : row->private_palette) c = 0xFF000000u;
+
+    g_gvdp_hd_capture_active = 0;
+    const bool hd = gvdp_hd_enabled();
+    if (hd)
+        gvdp_hd_begin_row(vdp, line, g.out_width, g.left_bar, g.rendered, g.backdrop, g.bar_fill, g.display,
+                          g.shadow_hl);
+    const int scanline = g.interlace ? line >> 1 : line;
+    const uint32_t hs_b = s_ws_bgdiag ? hscroll_b_whole(vdp) : hscroll_pair(vdp, scanline).b;
+    row->plane_b_origin = uint32_t(g.x0) + hs_b;
+    if (g.display) {
+        if (g_gvdp_hd_capture_active) gvdp_hd_set_line_plane_b(s_ws_bgdiag, row->plane_b_origin, row->plane_width_mask);
+        sprite_render_slice(vdp, line, g.out_width, g.x0);
+        const size_t n = size_t(g.out_width);
+        memcpy(row->sprite_colour, s_spr_idx, n);
+        memcpy(row->sprite_opaque, s_spr_op, n);
+        memcpy(row->sprite_priority, s_spr_hi, n);
+        memcpy(row->shadow_op, s_spr_shadow_op, n);
+        memcpy(row->hilite_op, s_spr_hilite_op, n);
+        // Line buffers first: the fetch may store whole 8-pixel words past
+        // the span, which the padded statics absorb.
+        fetch_line_planes(vdp, g, line, s_line_a, s_line_b);
+        memcpy(row->plane_a, s_line_a, n);
+        memcpy(row->plane_b, s_line_b, n);
+    }
+    if (hd) gvdp_hd_end_row();
+}
+
+int gvdp_compose_layered_row(const LayeredRow *row, uint8_t *indices) {
+    const int out = int(row->out_width);
+    if (out <= 0 || out > kLineMax || row->left_bar + row->rendered_width > row->out_width) return 0;
+    const int from = int(row->left_bar), to = int(row->left_bar + row->rendered_width);
+    fill(indices, 0, from, row->bar_fill);
+    fill(indices, to, out, row->bar_fill);
+    if (!row->display_enabled) {
+        fill(indices, from, to, row->backdrop);
+        return out;
+    }
+    memcpy(s_cram_argb + 193, row->private_palette, sizeof row->private_palette);
+    const ComposeIn in{row->plane_a, row->plane_b, row->sprite_colour, row->sprite_opaque, row->sprite_priority,
+                       row->shadow_op, row->hilite_op, row->backdrop, row->shadow_highlight != 0};
+    // The layered planes have no slack after the last pixel: the packed
+    // compositor reads only whole 8-byte groups inside the range.
+    compose_range(in, indices, from, to);
+    if (row->private_planes)
+        compose_private_planes(indices, row->plane_a, row->plane_b, row->private_a, row->private_b,
+                               row->sprite_opaque, row->sprite_priority, out);
+    if (row->plane_b_diag) {
+        for (int p = 0; p < out; p++) {
+            if (indices[p] <= kIndexBlack && ((uint32_t(p) - row->plane_b_origin) & row->plane_width_mask) == 0)
+                indices[p] = (indices[p] & 0x3F) | 0x40;
+        }
+    }
+    return out;
+}
+
+void native_row_prepare(NativeRow *row) {
+    const uint32_t prev = gstage_switch_fine(kGstageVdp);
+    gunit_add(kGunitVdpRows);
+    if (!row->layered)
+        row->width = uint32_t(gvdp_render_scanline(&row->machine->vdp, int(row->line), row->indices));
+    else
+        row->width = uint32_t(gvdp_compose_layered_row(row->layered, row->indices));
+    row->prepared = 1;
+    gstage_restore_fine(prev);
+}
+
+uint32_t *native_row_fetch(NativeRow *row) {
+    if (row->fetched) return row->argb;
+    if (!row->prepared) native_row_prepare(row);
+    for (uint32_t i = 0; i < row->width; i++) row->argb[i] = s_cram_argb[row->indices[i]];
+    row->fetched = 1;
+    return row->argb;
+}
+
+}  // extern "C"

@@ -1,0 +1,293 @@
+#include "video/line_sinks.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "video/hd_capture.h"
+#include "video/stage_profiler.h"
+
+namespace {
+
+alignas(64) uint8_t s_row_indices[kLineMax + kLinePad];
+alignas(64) uint32_t s_row_argb[kLineMax + kLinePad];
+LayeredRow s_layered;
+
+int s_ws_prev_extra;
+
+// Remembered by update_render_logical_size after a successful change.
+SDL_Renderer *s_logical_renderer;
+int s_logical_w, s_logical_h, s_logical_integer = -1;
+int s_trace_w = -1, s_trace_h = -1;
+uint64_t s_logical_updates;
+
+int display_trace_enabled() {
+    static int cached = -1;
+    if (cached < 0) {
+        const char *v = getenv("GENESIS_DISPLAY_TRACE");
+        cached = (v && *v) ? 1 : 0;
+    }
+    return cached;
+}
+
+bool row_in_frame(int line) { return line >= 0 && line < kFrameRows; }
+
+uint32_t *frame_row(int line) { return s_framebuf + size_t(line) * s_frame_stride; }
+
+void run_post_row(MachineState *machine, int line, uint32_t *row, int width) {
+    VideoHooks *hooks = s_video_frame.hooks;
+    if (hooks && hooks->post_row) hooks->post_row(machine, line, row, width);
+}
+
+}  // namespace
+
+extern "C" {
+
+alignas(64) uint32_t s_native_storage[kFrameStride * kFrameRows];
+uint32_t *s_framebuf = s_native_storage;
+uint32_t s_frame_stride = kFrameStride;
+int s_screen_width = 320;
+int s_screen_height = 224;
+int32_t g_ws_margin;
+
+VideoShellConfig g_video_config = {0, 0, 0, 1, 0, 0, 0};
+VideoHookFrame s_video_frame;
+VideoLineSink s_direct_pixels = {nullptr, own_scanline_sink, own_indexed_sink, own_indexed_accepts};
+RowProducer s_custom_producer = {own_custom_row_enabled, own_custom_row, nullptr};
+
+uint64_t framebuf_active_hash(void) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    if (!s_framebuf) return h;
+    const int rows = s_screen_height < 0 ? 0 : s_screen_height > kFrameRows ? kFrameRows : s_screen_height;
+    const int cols = s_screen_width < 0 ? 0 : s_screen_width > int(s_frame_stride) ? int(s_frame_stride) : s_screen_width;
+    for (int y = 0; y < rows; y++) {
+        const uint8_t *p = reinterpret_cast<const uint8_t *>(frame_row(y));
+        for (int i = 0; i < cols * 4; i++) h = (h ^ p[i]) * 0x100000001B3ull;
+    }
+    return h;
+}
+
+bool own_indexed_accepts(void *user, int line, int width) {
+    (void)user;
+    return !s_video_frame.custom_video && line >= 0 && line < kFrameRows && width > 0 && width <= int(s_frame_stride);
+}
+
+void own_indexed_sink(void *user, int line, const uint8_t *indices, int width, const uint32_t *palette) {
+    (void)user;
+    if (!row_in_frame(line) || !s_framebuf) return;
+    if (width <= 0 || width > int(s_frame_stride) || !indices) {
+        s_screen_width = 0;
+        return;
+    }
+    const uint32_t *pal = palette ? palette : s_cram_argb;
+    uint32_t *row = frame_row(line);
+    for (int x = 0; x < width; x++) row[x] = pal[indices[x]];
+
+    VideoHooks *hooks = s_video_frame.hooks;
+    if (hooks && hooks->post_row) {
+        if (g_video_config.hd_requested && width <= kLineMax) {
+            uint32_t before[kLineMax];
+            memcpy(before, row, size_t(width) * 4);
+            hooks->post_row(&g_machine, line, row, width);
+            if (memcmp(before, row, size_t(width) * 4) != 0) {
+                // The GPU redraw would miss what the hook painted.
+                gvdp_hd_abandon();
+                s_screen_width = width;
+                return;
+            }
+        } else {
+            hooks->post_row(&g_machine, line, row, width);
+        }
+    }
+    if (palette && gvdp_hd_building_valid()) gvdp_hd_record_palette(line, palette);
+    s_screen_width = width;
+}
+
+void own_scanline_sink(void *user, int line, const uint32_t *pixels, int width) {
+    (void)user;
+    if (line > kFrameRows - 1 || line < 0) return;
+    CustomVideo *cv = s_video_frame.custom_video;
+    const int target = (cv && s_video_frame.custom_width >= 1) ? s_video_frame.custom_width : width;
+    if (width < 1 || width > int(s_frame_stride) || !s_framebuf || !pixels) {
+        s_screen_width = 0;
+        return;
+    }
+    uint32_t *row = frame_row(line);
+    if (target > int(s_frame_stride) || target < 1) {
+        memcpy(row, pixels, size_t(width) * 4);
+    } else if (cv) {
+        NativeRow native{&g_machine, uint32_t(line), uint32_t(width), 1, 1, nullptr,
+                         const_cast<uint32_t *>(pixels), nullptr};
+        auto draw = cv->draw_row[1] ? cv->draw_row[1] : cv->draw_row[0];
+        if (draw)
+            draw(&g_machine, line, width, row, target, provided_native_row, &native, nullptr);
+        else if (cv->convert_row)
+            cv->convert_row(&g_machine, line, pixels, width, row, target);
+        else
+            memcpy(row, pixels, size_t(width) * 4);
+    } else {
+        memcpy(row, pixels, size_t(width) * 4);
+    }
+    run_post_row(&g_machine, line, row, target);
+    s_screen_width = target;
+}
+
+void genesis_indexed_sink_adapter(void *sink_object, int line, const uint32_t *pixels, int width) {
+    VideoLineSink *sink = static_cast<VideoLineSink *>(sink_object);
+    if (!sink || !sink->argb_line) return;
+    sink->argb_line(sink->user, line, pixels, width);
+}
+
+uint32_t *provided_native_row(NativeRow *p) { return p ? p->argb : nullptr; }
+
+int own_custom_row_enabled(void *user, MachineState *machine, int line) {
+    (void)user;
+    (void)machine;
+    (void)line;
+    CustomVideo *cv = s_video_frame.custom_video;
+    if (s_video_frame.custom_height) return 1;
+    VideoHooks *hooks = s_video_frame.hooks;
+    if (g_video_config.presentation_rate && hooks && hooks->row_extender) {
+        if (!cv && g_video_config.ws_user_on) return 0;
+        return 3;
+    }
+    if (!cv) return 0;
+    if (!cv->draw_row[0] && !cv->draw_row[1]) return 0;
+    if (cv->draw_row[0] && !cv->draw_row[1]) return 1;
+    if (cv->wants_layers && cv->wants_layers(machine, g_video_config.presentation_rate, nullptr, 1)) return 3;
+    return 1;
+}
+
+void own_custom_row(void *user, MachineState *machine, int line, int width, NativeRowGetter getter, NativeRow *row,
+                    LayeredRow *layered) {
+    (void)user;
+    (void)layered;
+    if (line > kFrameRows - 1 || line < 0 || !s_framebuf) return;
+    CustomVideo *cv = s_video_frame.custom_video;
+    if (s_video_frame.custom_height && cv && cv->frame_row) {
+        cv->frame_row(machine, line, width, s_framebuf, int(s_frame_stride), s_video_frame.custom_width,
+                      int(s_video_frame.custom_height), getter, row);
+        return;
+    }
+    const int cw = s_video_frame.custom_width;
+    const int target = (cv && cw >= 1 && cw <= int(s_frame_stride)) ? cw : width;
+    if (target < 1 || target > int(s_frame_stride)) {
+        s_screen_width = 0;
+        return;
+    }
+    uint32_t *dst = frame_row(line);
+    auto draw = cv ? (cv->draw_row[1] ? cv->draw_row[1] : cv->draw_row[0]) : nullptr;
+    if (draw) {
+        draw(machine, line, width, dst, target, getter, row, nullptr);
+    } else {
+        const uint32_t *src = getter ? getter(row) : nullptr;
+        if (src && cv && cv->convert_row)
+            cv->convert_row(machine, line, src, width, dst, target);
+        else if (src)
+            memcpy(dst, src, size_t(width < target ? width : target) * 4);
+    }
+    run_post_row(machine, line, dst, target);
+    s_screen_width = target;
+    VideoHooks *hooks = s_video_frame.hooks;
+    if (g_video_config.presentation_rate && hooks && hooks->row_extender && !(!cv && g_video_config.ws_user_on))
+        hooks->row_extender(machine, line, dst, cw, width);
+}
+
+void custom_video_prepare(void) { memset(&s_video_frame, 0, sizeof s_video_frame); }
+
+void live_pre_raster(void *user) {
+    (void)user;
+    custom_video_prepare();
+    gvdp_set_widescreen(0, 0, g_video_config.ws_bars_black ? 1 : 0, g_video_config.ws_bgdiag_on ? 1 : 0);
+    g_ws_margin = 0;
+    s_ws_prev_extra = 0;
+}
+
+void widescreen_pre_raster(void *user) { live_pre_raster(user); }
+
+uint64_t video_logical_size_updates(void) { return s_logical_updates; }
+
+void update_render_logical_size(SDL_Renderer *renderer) {
+    if (!renderer) return;
+    int w = s_screen_width == 256 ? 320 : s_screen_width;
+    int h = s_screen_height;
+    if (h > 240 && g_video_config.interlace_display_mode != 1 && !s_video_frame.custom_height) h = (h + 1) / 2;
+    const int integer = (g_video_config.integer_scale && s_video_frame.logical == 0) ? 1 : 0;
+    if (renderer != s_logical_renderer || w != s_logical_w || h != s_logical_h || integer != s_logical_integer) {
+        SDL_Window *window = SDL_RenderGetWindow(renderer);
+        if (window) SDL_SetWindowMinimumSize(window, integer ? w : 1, integer ? h : 1);
+        SDL_RenderSetIntegerScale(renderer, integer ? SDL_TRUE : SDL_FALSE);
+        if (SDL_RenderSetLogicalSize(renderer, w, h) == 0) {
+            s_logical_renderer = renderer;
+            s_logical_w = w;
+            s_logical_h = h;
+            s_logical_integer = integer;
+            s_logical_updates++;
+        }
+    }
+    if (display_trace_enabled() && (s_screen_width != s_trace_w || s_screen_height != s_trace_h)) {
+        s_trace_w = s_screen_width;
+        s_trace_h = s_screen_height;
+        int ow = 0, oh = 0, mw = 0, mh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        SDL_Rect vp{};
+        SDL_RenderGetViewport(renderer, &vp);
+        SDL_Window *window = SDL_RenderGetWindow(renderer);
+        int hidpi = 0;
+        if (window) {
+            SDL_GetWindowMinimumSize(window, &mw, &mh);
+            hidpi = (SDL_GetWindowFlags(window) & SDL_WINDOW_ALLOW_HIGHDPI) ? 1 : 0;
+        }
+        fprintf(stderr, "[display] raw=%dx%d logical=%dx%d output=%dx%d viewport=%d,%d,%d,%d integer=%d minimum=%dx%d hidpi=%d\n",
+                s_screen_width, s_screen_height, s_logical_w, s_logical_h, ow, oh, vp.x, vp.y, vp.w, vp.h,
+                s_logical_integer < 0 ? 0 : s_logical_integer, mw, mh, hidpi);
+    }
+}
+
+void video_output_line(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer, uint32_t output_line) {
+    video_output_line_ex(sink_fn, sink_object, static_cast<const RowProducer *>(row_producer), &g_machine,
+                         int(output_line));
+}
+
+void video_output_line_ex(VideoSinkFn sink_fn, void *sink_object, const RowProducer *producer, MachineState *machine,
+                          int line) {
+    GvdpState *vdp = &machine->vdp;
+    if (!sink_fn) {
+        gvdp_eval_sprites_line(vdp, line);
+        gunit_add(kGunitVdpEvalRows);
+        return;
+    }
+    NativeRow row{machine, uint32_t(line), 0, 0, 0, s_row_indices, s_row_argb, nullptr};
+    if (producer && producer->enabled && producer->row) {
+        const int enabled = producer->enabled(producer->user, machine, line);
+        if (enabled) {
+            LayeredRow *layered = nullptr;
+            if (enabled & 2) {
+                gvdp_build_layered_row(vdp, line, &s_layered);
+                layered = &s_layered;
+                row.layered = layered;
+            } else {
+                gvdp_eval_sprites_line(vdp, line);
+            }
+            producer->row(producer->user, machine, line, gvdp_output_width(vdp), native_row_fetch, &row, layered);
+            gunit_add(kGunitProducerRows);
+            return;
+        }
+    }
+    if (sink_fn == genesis_indexed_sink_adapter && sink_object) {
+        VideoLineSink *sink = static_cast<VideoLineSink *>(sink_object);
+        if (sink->indexed_line) {
+            native_row_prepare(&row);
+            if (!sink->indexed_accepts || sink->indexed_accepts(sink->user, line, int(row.width))) {
+                sink->indexed_line(sink->user, line, row.indices, int(row.width), s_cram_argb);
+                return;
+            }
+        }
+    }
+    const uint32_t *pixels = native_row_fetch(&row);
+    sink_fn(sink_object, line, pixels, int(row.width));
+}
+
+}  // extern "C"
