@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/audio_internal.h"
 #include "audio/psg_common.h"
 
 // Until the scheduler and the bus define these, a weak definition keeps the
@@ -122,3 +123,9 @@ bool audio_event_requeue(uint32_t time, uint8_t port, uint8_t value) {
 }
 
 void audio_event_count_overflow() { ++s_overflow_count; }
+
+void audio_event_debug_reload() {
+    if (s_writedump) std::fclose(s_writedump);
+    s_writedump = nullptr;
+    s_writedump_checked = false;
+}

@@ -40,8 +40,11 @@ void audio_wav_append(const int16_t *frames, size_t n);
 void audio_mixer_reset_delivery_baselines();
 void audio_mixer_reset_min_fill();
 
-// Re-reads the environment switches and dump paths on next use.
+// Re-reads the environment switches and dump paths on next use (closing
+// open dump files).
 void audio_debug_reload_env();
+void audio_event_debug_reload();
+void audio_output_debug_reload();
 
 struct AudioMixerSwitches {
     bool no_spread;

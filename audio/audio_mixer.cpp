@@ -66,9 +66,9 @@ int16_t s_scratch_psg[kSinkPsgCapacity];
 
 // Shell sink.
 int16_t s_fm_accum[kSinkFmCapacity * 2];
-size_t s_fm_count = 0;
+uint32_t s_fm_count = 0;
 int16_t s_psg_accum[kSinkPsgCapacity];
-size_t s_psg_count = 0;
+uint32_t s_psg_count = 0;
 SimAudioSink s_shell_sink = {s_fm_accum, kSinkFmCapacity, &s_fm_count,
                              s_psg_accum, kSinkPsgCapacity, &s_psg_count};
 
@@ -127,6 +127,8 @@ const AudioMixerSwitches &audio_mixer_switches() {
 }
 
 void audio_debug_reload_env() {
+    audio_event_debug_reload();
+    audio_output_debug_reload();
     s_env_read = false;
     if (s_applied_dump) std::fclose(s_applied_dump);
     s_applied_dump = nullptr;
@@ -342,7 +344,7 @@ void filter_present(int16_t *filtered, const int16_t *raw, size_t frames, uint32
     cross_fade(filtered, raw, frames, 2, span, s_fm_filter_mix, apply);
 }
 
-size_t audio_mix_frame(const SimAudioSink *sink, size_t *psg_samples) {
+uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     const AudioMixerSwitches &sw = audio_mixer_switches();
     if (!s_applied_checked) open_applied_dump();
 
@@ -371,10 +373,10 @@ size_t audio_mix_frame(const SimAudioSink *sink, size_t *psg_samples) {
         apply = k;
     }
 
-    const bool usable = sink && sink->fm_buffer && sink->psg_buffer;
-    int16_t *fm_out = usable ? sink->fm_buffer : s_scratch_fm;
+    const bool usable = sink && sink->fm && sink->psg;
+    int16_t *fm_out = usable ? sink->fm : s_scratch_fm;
     size_t fm_cap = usable ? sink->fm_capacity : kSinkFmCapacity;
-    int16_t *psg_out = usable ? sink->psg_buffer : s_scratch_psg;
+    int16_t *psg_out = usable ? sink->psg : s_scratch_psg;
     size_t psg_cap = usable ? sink->psg_capacity : kSinkPsgCapacity;
 
     mixer_job jobs[2] = {
@@ -390,8 +392,8 @@ size_t audio_mix_frame(const SimAudioSink *sink, size_t *psg_samples) {
     } else {
         replay(jobs, armed);
     }
-    size_t fm_frames = jobs[0].produced;
-    size_t psg_n = jobs[1].produced;
+    uint32_t fm_frames = uint32_t(jobs[0].produced);
+    uint32_t psg_n = uint32_t(jobs[1].produced);
 
     if (s_shadow->verify_and_substitute) s_shadow->verify_and_substitute(fm_out, uint32_t(fm_frames));
     int fm_apply = 1;
@@ -406,6 +408,15 @@ size_t audio_mix_frame(const SimAudioSink *sink, size_t *psg_samples) {
     }
     if (psg_samples) *psg_samples = psg_n;
     return fm_frames;
+}
+
+void audio_end_frame(int16_t *fm, uint32_t fm_capacity, int16_t *psg, uint32_t psg_capacity,
+                     uint32_t *fm_frames, uint32_t *psg_samples) {
+    SimAudioSink sink = {fm, fm_capacity, nullptr, psg, psg_capacity, nullptr};
+    uint32_t p = 0;
+    uint32_t f = audio_mix_frame(&sink, &p);
+    if (fm_frames) *fm_frames = f;
+    if (psg_samples) *psg_samples = p;
 }
 
 SimAudioSink *audio_shell_sink() { return &s_shell_sink; }
@@ -435,7 +446,7 @@ static inline int16_t clamp16(int32_t v) {
     return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
 }
 
-void audio_flush(uint32_t frame, int publish, size_t fm_frames, size_t psg_samples) {
+void audio_flush(uint32_t frame, int publish, uint32_t fm_frames, uint32_t psg_samples) {
     const uint64_t freq = SDL_GetPerformanceFrequency();
     uint32_t dt_us = 0;
     if (publish) {
@@ -529,7 +540,7 @@ void audio_flush(uint32_t frame, int publish, size_t fm_frames, size_t psg_sampl
 
 // --- dumps -------------------------------------------------------------------
 
-void dump_predrc(size_t fm_frames, size_t psg_samples) {
+void dump_predrc(uint32_t fm_frames, uint32_t psg_samples) {
     if (!s_predrc_checked) {
         s_predrc_checked = true;
         const char *prefix = std::getenv("GENESIS_AUDIO_PREDRC");

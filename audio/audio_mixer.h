@@ -9,18 +9,7 @@
 #include <cstdint>
 
 #include "audio/sega_psg.h"
-
-// Sound buffers the shell gives each simulation step. A missing sink, or
-// one without either buffer, makes the step use scratch buffers and report
-// no counts.
-struct SimAudioSink {
-    int16_t *fm_buffer;     // interleaved stereo
-    size_t fm_capacity;     // frames (4096 in the shell)
-    size_t *fm_count;       // receives FM frames produced
-    int16_t *psg_buffer;    // mono
-    size_t psg_capacity;    // samples (16,384 in the shell)
-    size_t *psg_count;      // receives PSG samples produced
-};
+#include "runtime/sim_hooks.h"  // SimAudioSink
 
 constexpr uint32_t kAudioFrameEnd = 895780;     // 260 clocks before the video frame end
 constexpr uint32_t kFmClocksPerSample = 1008;
@@ -100,10 +89,14 @@ int audio_mixer_set_psg_vol_div(int divisor);
 sega_psg *get_psg();
 
 // End-of-frame processing after the 262 lines: drains, sorts, splits and
-// replays the frame's events into the sink. Returns FM frames; the PSG
-// sample count goes to *psg_samples. Counts are stored through the sink's
-// pointers when present.
-size_t audio_mix_frame(const SimAudioSink *sink, size_t *psg_samples);
+// replays the frame's events into the sink. A missing sink, or one without
+// either buffer, renders into scratch buffers and reports no counts through
+// it. Returns FM frames; the PSG sample count goes to *psg_samples.
+uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples);
+// The same with plain buffers (the machine link's form); null buffers use
+// the scratch buffers. Either count pointer may be null.
+void audio_end_frame(int16_t *fm, uint32_t fm_capacity, int16_t *psg, uint32_t psg_capacity,
+                     uint32_t *fm_frames, uint32_t *psg_samples);
 
 void mixer_main_job(void *jobs /* mixer_job[2]: FM, PSG */);
 // FM cross-fade; apply = 0 only moves the mix position.
@@ -115,10 +108,10 @@ SimAudioSink *audio_shell_sink();
 void audio_shell_sink_clear();
 
 // Final mix and delivery of one frame.
-void audio_flush(uint32_t frame, int publish, size_t fm_frames, size_t psg_samples);
+void audio_flush(uint32_t frame, int publish, uint32_t fm_frames, uint32_t psg_samples);
 
 // Pre-resampling dump (GENESIS_AUDIO_PREDRC), called by the shell's post-drain hook.
-void dump_predrc(size_t fm_frames, size_t psg_samples);
+void dump_predrc(uint32_t fm_frames, uint32_t psg_samples);
 void snd_trace_dump();
 void chip_trace_dump();
 

@@ -65,6 +65,11 @@ uint32_t audio_output_take_callback_peak() {
 }
 AudioBufferTrace *audio_output_trace() { return trace_on() ? &s_trace : nullptr; }
 
+void audio_output_debug_reload() {
+    s_buffer_trace_read = false;
+    std::memset(&s_trace, 0, sizeof s_trace);
+}
+
 void audio_set_host_stream_ops(const AudioHostStreamOps *ops) { s_stream_ops = ops; }
 
 // --- device --------------------------------------------------------------------

@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/sega_psg.h"
+
+namespace {
+
+constexpr uint32_t kClock = 53693175;
+
+struct PsgDeleter {
+    void operator()(sega_psg *p) const { sega_psg_destroy(p); }
+};
+using Psg = std::unique_ptr<sega_psg, PsgDeleter>;
+
+Psg make(int kind = SEGA_PSG_GENESIS) { return Psg(sega_psg_create(kind, kClock)); }
+
+std::string dump(sega_psg *p) {
+    char text[512];
+    size_t n = sega_psg_state_dump(p, text, sizeof text);
+    return std::string(text, n);
+}
+
+// "name v1 v2 ..." tokens of the Genesis dump.
+std::map<std::string, std::vector<long>> fields(sega_psg *p) {
+    std::map<std::string, std::vector<long>> out;
+    std::istringstream in(dump(p));
+    std::string tok, key;
+    while (in >> tok) {
+        if (std::isalpha(static_cast<unsigned char>(tok[0])))
+            key = tok;
+        else
+            out[key].push_back(std::stol(tok));
+    }
+    return out;
+}
+
+void write_all(sega_psg *p, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) sega_psg_write(p, b);
+}
+
+std::vector<int16_t> take_raw(sega_psg *p) {
+    std::vector<int16_t> f(sega_psg_available(p)), r(f.size());
+    uint32_t n = sega_psg_render_pair(p, f.data(), r.data(), uint32_t(f.size()));
+    r.resize(n);
+    return r;
+}
+
+}  // namespace
+
+TEST(SegaPsgFacade, CreateRefusesUnknownKindAndZeroClock) {
+    EXPECT_EQ(sega_psg_create(2, kClock), nullptr);
+    EXPECT_EQ(sega_psg_create(-1, kClock), nullptr);
+    EXPECT_EQ(sega_psg_create(SEGA_PSG_GENESIS, 0), nullptr);
+    Psg g = make(SEGA_PSG_GENESIS), s = make(SEGA_PSG_SMS);
+    ASSERT_TRUE(g && s);
+    EXPECT_EQ(sega_psg_channels(g.get()), 1u);
+    EXPECT_EQ(sega_psg_channels(s.get()), 2u);
+    EXPECT_DOUBLE_EQ(sega_psg_sample_rate(g.get()), kClock / 240.0);
+    EXPECT_DOUBLE_EQ(sega_psg_sample_rate(s.get()), kClock / 16.0);
+}
+
+TEST(SegaPsgFacade, NullFacadeAndEmptySlotsGiveZero) {
+    int16_t buf[8];
+    EXPECT_EQ(sega_psg_available(nullptr), 0u);
+    EXPECT_EQ(sega_psg_render_pair(nullptr, buf, buf, 8), 0u);
+    EXPECT_EQ(sega_psg_state_hash(nullptr), 0u);
+    EXPECT_EQ(sega_psg_rb_save(nullptr, nullptr, 0), 0u);
+    sega_psg_write(nullptr, 0x9F);
+    sega_psg_advance(nullptr, 1000);
+    sega_psg_destroy(nullptr);
+
+    // The Master System backend has no pair, rewind or hash operations.
+    Psg s = make(SEGA_PSG_SMS);
+    sega_psg_advance(s.get(), 16 * 10);
+    EXPECT_EQ(sega_psg_render_pair(s.get(), buf, buf, 8), 0u);
+    EXPECT_EQ(sega_psg_rb_save(s.get(), nullptr, 0), 0u);
+    EXPECT_EQ(sega_psg_state_hash(s.get()), 0u);
+    EXPECT_EQ(sega_psg_audition_channels(s.get(), 1), 0);
+    EXPECT_EQ(sega_psg_write_stereo(s.get(), 0x0F), 1);
+    Psg g = make();
+    EXPECT_EQ(sega_psg_write_stereo(g.get(), 0x0F), 0);
+}
+
+TEST(SegaPsgGenesis, DumpOfResetStateAndRegisterWrites) {
+    Psg p = make();
+    EXPECT_EQ(dump(p.get()),
+              "tone_p 1 1 1 tone_c 1 1 1 tone_o 0 0 0 vol 15 15 15 15 noise_ctrl 0 noise_c 16 "
+              "lfsr 32768 noise_ff 0 noise_o 0 latch 0 leftover 0");
+    write_all(p.get(), {0x90, 0xB1, 0xD2, 0xF3});
+    EXPECT_EQ(fields(p.get())["vol"], (std::vector<long>{0, 1, 2, 3}));
+    write_all(p.get(), {0x9F, 0xBF, 0xDF, 0xFF});
+    EXPECT_EQ(fields(p.get())["vol"], (std::vector<long>{15, 15, 15, 15}));
+    // Latch then data byte: period = data << 4 | low nibble.
+    write_all(p.get(), {0x80, 0x01});
+    EXPECT_EQ(fields(p.get())["tone_p"][0], 0x10);
+    write_all(p.get(), {0xCF, 0x3F});
+    EXPECT_EQ(fields(p.get())["tone_p"][2], 0x3FF);
+    // A data byte after an attenuation latch writes that attenuation.
+    write_all(p.get(), {0xB0, 0x07});
+    EXPECT_EQ(fields(p.get())["vol"][1], 7);
+    EXPECT_EQ(fields(p.get())["latch"][0], 3);
+
+    char small[16];
+    EXPECT_EQ(sega_psg_state_dump(p.get(), small, sizeof small), 0u);
+}
+
+TEST(SegaPsgGenesis, NoiseControlWritesAlwaysResetTheShiftRegister) {
+    for (bool via_data_byte : {false, true}) {
+        Psg p = make();
+        write_all(p.get(), {0xE4, 0xF0});  // white noise, audible
+        sega_psg_advance(p.get(), 240 * 2000);
+        ASSERT_NE(fields(p.get())["lfsr"][0], 0x8000);
+        if (via_data_byte)
+            write_all(p.get(), {0xE0, 0x05});
+        else
+            write_all(p.get(), {0xE5});
+        auto f = fields(p.get());
+        EXPECT_EQ(f["lfsr"][0], 0x8000) << via_data_byte;
+        EXPECT_EQ(f["noise_ctrl"][0], 5) << via_data_byte;
+    }
+}
+
+TEST(SegaPsgGenesis, SampleClockLeftover) {
+    Psg p = make();
+    sega_psg_advance(p.get(), 239);
+    EXPECT_EQ(sega_psg_available(p.get()), 0u);
+    EXPECT_EQ(fields(p.get())["leftover"][0], 239);
+    sega_psg_advance(p.get(), 1);
+    EXPECT_EQ(sega_psg_available(p.get()), 1u);
+    EXPECT_EQ(fields(p.get())["leftover"][0], 0);
+
+    // One audio frame from a sample boundary: 3732 samples, 100 clocks left.
+    Psg q = make();
+    sega_psg_advance(q.get(), 895780);
+    EXPECT_EQ(sega_psg_available(q.get()), 3732u);
+    EXPECT_EQ(fields(q.get())["leftover"][0], 100);
+    std::vector<int16_t> f(3732, 1), r(3732, 1);
+    EXPECT_EQ(sega_psg_render_pair(q.get(), f.data(), r.data(), 3732), 3732u);
+    for (size_t i = 0; i < f.size(); ++i) ASSERT_EQ(f[i] | r[i], 0) << i;
+    sega_psg_reset_leftover(q.get());
+    EXPECT_EQ(fields(q.get())["leftover"][0], 0);
+}
+
+TEST(SegaPsgGenesis, FullRingDropsSamplesAndTheirClocks) {
+    Psg p = make();
+    sega_psg_advance(p.get(), 240 * 9000 + 17);
+    EXPECT_EQ(sega_psg_available(p.get()), 8192u);
+    EXPECT_EQ(fields(p.get())["leftover"][0], 17);
+    std::vector<int16_t> f(8192);
+    EXPECT_EQ(sega_psg_render_pair(p.get(), f.data(), nullptr, 8192), 8192u);
+    EXPECT_EQ(sega_psg_available(p.get()), 0u);
+    sega_psg_advance(p.get(), 240 * 5);
+    EXPECT_EQ(sega_psg_available(p.get()), 5u);  // room again after reading out
+}
+
+// The silent shortcut jumps counters, flip-flop and LFSR in closed form; an
+// audible twin steps sample by sample. Attenuation does not touch the
+// counters, so both must end in the same counter state.
+TEST(SegaPsgGenesis, SilentShortcutMatchesStepwiseCounters) {
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> setup;
+        uint32_t clocks;
+    };
+    const Case cases[] = {
+        {"reset state, one frame", {}, 895780},
+        {"periodic noise rate 0", {0xE0, 0x85, 0x00, 0xA3, 0x01}, 895780},
+        {"white noise rate 2", {0xE6, 0x8A, 0x02}, 895780 * 2},
+        {"white noise on tone 2, period 1", {0xE7, 0xC1, 0x00}, 240 * 8000},
+        {"white noise on tone 2, period 0x3FF", {0xE7, 0xCF, 0x3F}, 240 * 8192},
+        {"periodic on tone 2, period 3", {0xE3, 0xC3, 0x00}, 240 * 777 + 13},
+        {"tone periods 0 count as 1", {0x80, 0x00, 0xA0, 0x00, 0xE4}, 240 * 4097},
+    };
+    for (const Case &c : cases) {
+        Psg silent = make(), stepped = make();
+        for (uint8_t b : c.setup) {
+            sega_psg_write(silent.get(), b);
+            sega_psg_write(stepped.get(), b);
+        }
+        sega_psg_write(stepped.get(), 0x9E);  // tone 0 barely audible: no shortcut
+        // Advance in uneven pieces, reading out so the ring never fills.
+        uint32_t left = c.clocks;
+        uint32_t piece = 240 * 4000 + 7;
+        while (left) {
+            uint32_t k = left < piece ? left : piece;
+            sega_psg_advance(silent.get(), k);
+            sega_psg_advance(stepped.get(), k);
+            std::vector<int16_t> sink(8192);
+            sega_psg_render_pair(silent.get(), sink.data(), nullptr, 8192);
+            sega_psg_render_pair(stepped.get(), sink.data(), nullptr, 8192);
+            left -= k;
+        }
+        auto a = fields(silent.get()), b = fields(stepped.get());
+        for (const char *key : {"tone_c", "tone_o", "noise_c", "lfsr", "noise_ff", "noise_o", "leftover"})
+            EXPECT_EQ(a[key], b[key]) << c.name << ": " << key;
+    }
+}
+
+// Periodic noise: one shift every second expiry, one set bit in 16 shifts,
+// so the pulse train repeats every 2 x 16 x reload samples.
+TEST(SegaPsgGenesis, NoisePeriods) {
+    struct Case {
+        std::vector<uint8_t> setup;
+        long period;
+    };
+    const Case cases[] = {
+        {{0xE0}, 2 * 16 * 16},
+        {{0xE1}, 2 * 16 * 32},
+        {{0xE2}, 2 * 16 * 64},
+        {{0xC5, 0x00, 0xE3}, 2 * 16 * 5},
+        {{0xC0, 0x00, 0xE3}, 2 * 16 * 1},  // period 0 counts as 1
+    };
+    for (const Case &c : cases) {
+        Psg p = make();
+        for (uint8_t b : c.setup) sega_psg_write(p.get(), b);
+        sega_psg_write(p.get(), 0xF0);
+        sega_psg_advance(p.get(), 240 * 8192);
+        std::vector<int16_t> raw = take_raw(p.get());
+        ASSERT_EQ(raw.size(), 8192u);
+        std::vector<long> rises;
+        for (size_t i = 1; i < raw.size(); ++i) {
+            ASSERT_TRUE(raw[i] == 8191 || raw[i] == -8191);
+            if (raw[i] > 0 && raw[i - 1] < 0) rises.push_back(long(i));
+        }
+        ASSERT_GE(rises.size(), 2u) << c.period;
+        for (size_t i = 1; i < rises.size(); ++i) EXPECT_EQ(rises[i] - rises[i - 1], c.period);
+    }
+}
+
+TEST(SegaPsgGenesis, ToneSquareWaveAndFilter) {
+    Psg p = make();
+    write_all(p.get(), {0x80, 0x01, 0x90});  // tone 0: period 16, loudest
+    sega_psg_advance(p.get(), 240 * 4096);
+    std::vector<int16_t> f(4096), r(4096);
+    ASSERT_EQ(sega_psg_render_pair(p.get(), f.data(), r.data(), 4096), 4096u);
+    for (size_t i = 0; i + 1 < r.size(); ++i) {
+        ASSERT_EQ(std::abs(r[i]), 8191);
+        if (i >= 1 && (i % 16) == 0) {
+            EXPECT_NE(r[i], r[i - 1]) << i;  // flips every 16 samples
+        }
+    }
+    // The low-pass output stays inside the raw swing and follows its sign.
+    int16_t lo = 0, hi = 0;
+    for (size_t i = 512; i < f.size(); ++i) {
+        lo = std::min(lo, f[i]);
+        hi = std::max(hi, f[i]);
+    }
+    EXPECT_GT(hi, 1000);
+    EXPECT_LT(lo, -1000);
+    EXPECT_LE(hi, 8191);
+    EXPECT_GE(lo, -8191);
+}
+
+TEST(SegaPsgGenesis, AuditionStreamHoldsOnlyTheMaskedChannels) {
+    Psg p = make();
+    write_all(p.get(), {0x80, 0x01, 0x90, 0xA0, 0x02, 0xB0});  // tones 0 and 1 loud
+    ASSERT_EQ(sega_psg_audition_channels(p.get(), 0x01), 1);
+    sega_psg_advance(p.get(), 240 * 256);
+    std::vector<int16_t> af(256), ar(256), f(256), r(256);
+    ASSERT_EQ(sega_psg_peek_audition(p.get(), af.data(), ar.data(), 256), 256u);
+    ASSERT_EQ(sega_psg_available(p.get()), 256u);  // peek does not consume
+    ASSERT_EQ(sega_psg_render_pair(p.get(), f.data(), r.data(), 256), 256u);
+    bool differs = false;
+    for (size_t i = 0; i < 256; ++i) {
+        // Audition: tone 0 only (tones 2 and noise are off and add 0).
+        ASSERT_EQ(std::abs(ar[i]), 8191) << i;
+        ASSERT_TRUE(std::abs(r[i]) == 0 || std::abs(r[i]) == 16382) << i;
+        differs |= ar[i] != r[i];
+    }
+    EXPECT_TRUE(differs);
+}
+
+TEST(SegaPsgGenesis, SaveLoadRoundTripAndRefusals) {
+    Psg a = make();
+    write_all(a.get(), {0x8A, 0x05, 0x92, 0xE5, 0xF4});
+    sega_psg_advance(a.get(), 240 * 1000 + 123);
+    FILE *f = std::tmpfile();
+    ASSERT_TRUE(f);
+    ASSERT_EQ(sega_psg_save(a.get(), f), 1);
+    ASSERT_EQ(std::ftell(f), long(kPsgGenesisSaveSize));
+    std::rewind(f);
+    uint8_t block[kPsgGenesisSaveSize];
+    ASSERT_EQ(std::fread(block, 1, sizeof block, f), sizeof block);
+    std::fclose(f);
+
+    auto load = [](sega_psg *p, const uint8_t *bytes, size_t n) {
+        FILE *t = std::tmpfile();
+        std::fwrite(bytes, 1, n, t);
+        std::rewind(t);
+        int ok = sega_psg_load(p, t);
+        std::fclose(t);
+        return ok;
+    };
+    Psg b = make();
+    ASSERT_EQ(load(b.get(), block, sizeof block), 1);
+    EXPECT_EQ(sega_psg_state_hash(b.get()), sega_psg_state_hash(a.get()));
+    EXPECT_EQ(dump(b.get()), dump(a.get()));
+    EXPECT_EQ(sega_psg_available(b.get()), 0u);  // the rings are not part of the block
+
+    struct Bad {
+        const char *what;
+        size_t offset;
+        uint8_t value;
+    };
+    const Bad bad[] = {
+        {"leftover 240", 48, 240}, {"mask 16", 52, 16},        {"tone period 1024", 1, 4},
+        {"tone counter 0", 8, 0},  {"tone output 2", 20, 2},   {"attenuation 16", 23, 16},
+        {"noise ctrl 8", 27, 8},   {"latch 8", 36, 8},
+    };
+    Psg c = make();
+    write_all(c.get(), {0x83, 0x07});
+    const uint64_t before = sega_psg_state_hash(c.get());
+    for (const Bad &x : bad) {
+        uint8_t copy[kPsgGenesisSaveSize];
+        std::memcpy(copy, block, sizeof copy);
+        if (x.offset == 8) std::memset(copy + 8, 0, 4);
+        copy[x.offset] = x.value;
+        EXPECT_EQ(load(c.get(), copy, sizeof copy), 0) << x.what;
+        EXPECT_EQ(sega_psg_state_hash(c.get()), before) << x.what;
+    }
+    EXPECT_EQ(load(c.get(), block, sizeof block - 1), 0) << "short block";
+    EXPECT_EQ(sega_psg_state_hash(c.get()), before);
+}
+
+TEST(SegaPsgGenesis, RewindSectionSizeRoundTripAndRefusals) {
+    Psg a = make();
+    write_all(a.get(), {0x85, 0x02, 0x93, 0xE2, 0xF1});
+    ASSERT_EQ(sega_psg_audition_channels(a.get(), 0x09), 1);
+    sega_psg_advance(a.get(), 240 * 100);
+    ASSERT_EQ(sega_psg_available(a.get()), 100u);
+    size_t size = sega_psg_rb_save(a.get(), nullptr, 0);
+    EXPECT_EQ(size, 868u);
+    std::vector<uint8_t> buf(size);
+    EXPECT_EQ(sega_psg_rb_save(a.get(), buf.data(), size - 1), 0u);
+    ASSERT_EQ(sega_psg_rb_save(a.get(), buf.data(), size), size);
+
+    Psg b = make();
+    ASSERT_EQ(sega_psg_rb_load(b.get(), buf.data(), buf.size()), 1);
+    EXPECT_EQ(sega_psg_state_hash(b.get()), sega_psg_state_hash(a.get()));
+    std::vector<int16_t> fa(100), ra(100), fb(100), rb(100), aa(100), ab(100);
+    sega_psg_peek_audition(a.get(), aa.data(), nullptr, 100);
+    sega_psg_peek_audition(b.get(), ab.data(), nullptr, 100);
+    EXPECT_EQ(aa, ab);
+    ASSERT_EQ(sega_psg_render_pair(a.get(), fa.data(), ra.data(), 100), 100u);
+    ASSERT_EQ(sega_psg_render_pair(b.get(), fb.data(), rb.data(), 100), 100u);
+    EXPECT_EQ(fa, fb);
+    EXPECT_EQ(ra, rb);
+    // Both continue identically.
+    sega_psg_advance(a.get(), 240 * 50);
+    sega_psg_advance(b.get(), 240 * 50);
+    EXPECT_EQ(sega_psg_state_hash(a.get()), sega_psg_state_hash(b.get()));
+
+    Psg c = make();
+    const uint64_t before = sega_psg_state_hash(c.get());
+    std::vector<uint8_t> bad = buf;
+    EXPECT_EQ(sega_psg_rb_load(c.get(), bad.data(), bad.size() - 2), 0) << "length";
+    EXPECT_EQ(sega_psg_rb_load(c.get(), bad.data(), 67), 0) << "header only";
+    bad[52] = 16;
+    EXPECT_EQ(sega_psg_rb_load(c.get(), bad.data(), bad.size()), 0) << "mask";
+    bad = buf;
+    bad[64] = 0x01;
+    bad[65] = 0x20;  // n = 8193
+    EXPECT_EQ(sega_psg_rb_load(c.get(), bad.data(), bad.size()), 0) << "count";
+    bad = buf;
+    bad[44] = 0xFF;
+    bad[45] = 0x7F;  // filter input 32767 > 32764
+    EXPECT_EQ(sega_psg_rb_load(c.get(), bad.data(), bad.size()), 0) << "filter input";
+    EXPECT_EQ(sega_psg_state_hash(c.get()), before);
+    EXPECT_EQ(sega_psg_available(c.get()), 0u);
+}
+
+TEST(SegaPsgGenesis, HashCoversRegistersNotRingsOrMask) {
+    Psg a = make(), b = make();
+    EXPECT_EQ(sega_psg_state_hash(a.get()), sega_psg_state_hash(b.get()));
+    sega_psg_audition_channels(b.get(), 3);
+    EXPECT_EQ(sega_psg_state_hash(a.get()), sega_psg_state_hash(b.get()));
+    uint64_t h0 = sega_psg_state_hash(a.get());
+    for (uint8_t w : {0x82, 0x91, 0xE4}) {
+        Psg c = make();
+        sega_psg_write(c.get(), w);
+        EXPECT_NE(sega_psg_state_hash(c.get()), h0) << int(w);
+    }
+    Psg d = make();
+    sega_psg_advance(d.get(), 100);  // leftover only
+    EXPECT_NE(sega_psg_state_hash(d.get()), h0);
+}
+
+TEST(SegaPsgSms, StereoPanningAndTonePeriod) {
+    Psg p = make(SEGA_PSG_SMS);
+    write_all(p.get(), {0x80, 0x01, 0x90});  // tone 0 period 16, loud
+    ASSERT_EQ(sega_psg_write_stereo(p.get(), 0x10), 1);  // tone 0 to the left only
+    sega_psg_advance(p.get(), 16 * 512 + 15);
+    ASSERT_EQ(sega_psg_available(p.get()), 512u);
+    std::vector<int16_t> st(2 * 512);
+    ASSERT_EQ(sega_psg_render(p.get(), st.data(), 512), 512u);
+    int flips = 0;
+    for (size_t i = 0; i < 512; ++i) {
+        ASSERT_EQ(st[2 * i + 1], 0) << i;
+        if (i > 0 && (st[2 * i] > 0) != (st[2 * i - 2] > 0)) ++flips;
+    }
+    EXPECT_GE(flips, 28);  // ~32 half periods of 16 samples
+    EXPECT_LE(flips, 33);
+    EXPECT_NE(dump(p.get()).find("gg_panning=16\n"), std::string::npos);
+}
+
+TEST(SegaPsgSms, DumpSaveLoadAndRefusal) {
+    Psg p = make(SEGA_PSG_SMS);
+    EXPECT_EQ(dump(p.get()),
+              "tone0_period=1\ntone1_period=1\ntone2_period=1\ntone0_vol=15\ntone1_vol=15\n"
+              "tone2_vol=15\nnoise_vol=15\nnoise_ctrl=0\nlfsr=32768\ngg_panning=255\n");
+    char small[20];
+    EXPECT_EQ(sega_psg_state_dump(p.get(), small, sizeof small), 0u);
+
+    write_all(p.get(), {0x8C, 0x03, 0x94, 0xE6});
+    sega_psg_advance(p.get(), 16 * 100 + 9);
+    FILE *f = std::tmpfile();
+    ASSERT_EQ(sega_psg_save(p.get(), f), 1);
+    ASSERT_EQ(std::ftell(f), long(kPsgSmsSaveSize));
+    std::rewind(f);
+    Psg q = make(SEGA_PSG_SMS);
+    ASSERT_EQ(sega_psg_load(q.get(), f), 1);
+    EXPECT_EQ(dump(q.get()), dump(p.get()));
+
+    std::rewind(f);
+    uint8_t block[kPsgSmsSaveSize];
+    ASSERT_EQ(std::fread(block, 1, sizeof block, f), sizeof block);
+    std::fclose(f);
+    block[56] = 16;  // leftover must be below 16
+    FILE *g = std::tmpfile();
+    std::fwrite(block, 1, sizeof block, g);
+    std::rewind(g);
+    Psg r = make(SEGA_PSG_SMS);
+    std::string before = dump(r.get());
+    EXPECT_EQ(sega_psg_load(r.get(), g), 0);
+    EXPECT_EQ(dump(r.get()), before);
+    std::fclose(g);
+}
