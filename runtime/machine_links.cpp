@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/cpu.h"
+#include "runtime/machine_state.h"
 
 // The game's entry routines and the dispatcher come with the game and
 // dispatch layers; weak references let the core link and run without them.
@@ -75,6 +76,7 @@ int default_gstage_enter(int) { return kStageHost; }
 int default_gstage_frame_begin(int) { return 0; }
 void default_gstage_frame_end(int) {}
 void default_gunit_add(int, uint64_t) {}
+int default_empty_block(std::FILE *) { return 1; }
 
 constexpr MachineLinks kDefaultLinks = {
     .z80_run_span = default_z80_run_span,
@@ -102,6 +104,12 @@ constexpr MachineLinks kDefaultLinks = {
     .gstage_frame_begin = default_gstage_frame_begin,
     .gstage_frame_end = default_gstage_frame_end,
     .gunit_add = default_gunit_add,
+    .glue_save_state = machine_cpu_block_save,
+    .glue_load_state = machine_cpu_block_load,
+    .ym2612_save_state = default_empty_block,
+    .ym2612_load_state = default_empty_block,
+    .sega_psg_save = default_empty_block,
+    .sega_psg_load = default_empty_block,
 };
 
 }  // namespace

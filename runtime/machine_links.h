@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "runtime/machine.h"
 #include "runtime/sim_hooks.h"
@@ -96,6 +97,16 @@ struct MachineLinks {
     int (*gstage_frame_begin)(int bank);
     void (*gstage_frame_end)(int token);
     void (*gunit_add)(int unit, uint64_t count);
+
+    // Blocks of the save-state machine part beside the machine image, as
+    // streams; each returns nonzero on success. The CPU and timing block
+    // defaults to the runtime's own; the sound chips default to empty blocks.
+    int (*glue_save_state)(std::FILE *stream);
+    int (*glue_load_state)(std::FILE *stream);
+    int (*ym2612_save_state)(std::FILE *stream);
+    int (*ym2612_load_state)(std::FILE *stream);
+    int (*sega_psg_save)(std::FILE *stream);
+    int (*sega_psg_load)(std::FILE *stream);
 };
 
 extern "C" MachineLinks g_machine_links;

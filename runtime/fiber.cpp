@@ -1,0 +1,457 @@
+// Game fiber on Boost.Context. The coroutine's context lives in the header
+// page of one anonymous mapping [header | guard | stack]; the stack above the
+// inaccessible guard is handed to Boost through an allocator that never
+// allocates, so the runtime owns the memory, the guard and their lifetime.
+#include "runtime/fiber.h"
+
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <boost/context/fiber.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "runtime/cpu.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+#include "runtime/machine.h"
+#include "runtime/machine_links.h"
+#include "runtime/scheduler.h"
+#include "runtime/sim_step.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define TVXQ_FIBER_ASAN 1
+#endif
+
+namespace ctx = boost::context;
+
+extern "C" {
+Fiber *s_thread;
+Fiber *s_main_fiber;
+Fiber *s_game_fiber;
+Fiber *s_current;
+int32_t s_game_running;
+uint32_t s_game_fiber_resume_pc;
+int32_t s_yield_site;
+void *s_game_stack_top;
+size_t s_game_stack_last_report;
+}
+
+namespace {
+
+constexpr size_t kMinCoroStack = 32 * 1024;
+constexpr uint64_t kInsnWatchdog = 19999999;
+constexpr uint32_t kBudgetChecksFrom = 255711;  // two frames of 262 x 488 cycles, minus one
+
+// Laid at the start of the fiber's header page.
+struct CoroHeader {
+    alignas(16) ctx::fiber game;  // the suspended game side
+    ctx::fiber caller;            // the suspended main side, while the game runs
+    void *asan_fake_stack;        // the game side's fake stack across a switch
+    const void *main_bottom;      // the main side's stack, as the sanitizer saw it
+    size_t main_size;
+};
+static_assert(sizeof(CoroHeader) + 128 <= 4096, "context fits the header page");
+
+struct FiberStackAllocator {
+    Fiber *fiber;
+    ctx::stack_context allocate() {
+        ctx::stack_context sc;
+        sc.size = fiber->stack_high - fiber->stack_low;
+        sc.sp = reinterpret_cast<void *>(fiber->stack_high);
+        return sc;
+    }
+    void deallocate(ctx::stack_context &) noexcept {}  // the mapping belongs to the Fiber
+};
+
+inline CoroHeader *header_of(Fiber *f) { return static_cast<CoroHeader *>(f->coroutine); }
+
+inline size_t round_up(size_t n, size_t page) { return (n + page - 1) / page * page; }
+
+[[noreturn]] void fiber_mco_entry(Fiber *f) {
+    f->entry(f->entry_arg);
+    fiber_fatal("fiber entry returned (it is contracted to loop forever)");
+}
+
+void minicoro_error(const char *text) { std::fprintf(stderr, "[fiber] minicoro: %s\n", text); }
+
+void release_mapping(Fiber *f) {
+    if (f->map_base) munmap(f->map_base, f->map_len);
+    f->map_base = nullptr;
+    f->coroutine = nullptr;
+}
+
+}  // namespace
+
+void fiber_fatal(const char *message) {
+    std::fprintf(stderr, "[fiber] FATAL: %s\n", message);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void as_created(const char *name) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s on the currently running fiber", name);
+    fiber_fatal(text);
+}
+
+void fiber_refuse_shadow_stacks() {
+#if defined(__x86_64__) && defined(SYS_arch_prctl)
+    constexpr int kArchShstkStatus = 0x5005;
+    constexpr unsigned long kArchShstkShstk = 1ul;
+    unsigned long features = 0;
+    if (syscall(SYS_arch_prctl, kArchShstkStatus, &features) == 0 && (features & kArchShstkShstk))
+        fiber_fatal("user shadow stacks (CET SHSTK) are enabled for this process; the game "
+                    "fiber's context switch is incompatible with them. Build the runner with "
+                    "-fcf-protection=none or disable glibc.cpu.x86_shstk.");
+#endif
+}
+
+int fiber_init_coro(Fiber *f) {
+    if (!f || !f->map_base) {
+        minicoro_error("attempt to initialize an invalid coroutine");
+        return -1;
+    }
+    uintptr_t header_end = reinterpret_cast<uintptr_t>(f->map_base) + f->header_size;
+    if (f->stack_high - header_end < kMinCoroStack || f->stack_high <= f->stack_low) {
+        minicoro_error("coroutine stack size is too small");
+        return -1;
+    }
+    if (f->header_size < sizeof(CoroHeader) + 128) {
+        minicoro_error("coroutine size is invalid");
+        return -1;
+    }
+    // A previous context in the header is abandoned, never unwound: the old
+    // native frames on the stack are simply overwritten by the new start.
+    auto *hdr = static_cast<CoroHeader *>(f->map_base);
+    std::memset(static_cast<void *>(hdr), 0, sizeof(CoroHeader));
+    new (&hdr->caller) ctx::fiber();
+    new (&hdr->game) ctx::fiber(std::allocator_arg, FiberStackAllocator{f},
+                                [f](ctx::fiber &&caller) -> ctx::fiber {
+                                    CoroHeader *h = header_of(f);
+                                    h->caller = std::move(caller);
+#if defined(TVXQ_FIBER_ASAN)
+                                    __sanitizer_finish_switch_fiber(nullptr, &h->main_bottom,
+                                                                    &h->main_size);
+#endif
+                                    fiber_mco_entry(f);
+                                });
+    f->coroutine = hdr;
+    f->state = kFiberSuspended;
+    return 0;
+}
+
+int create_game_fiber(uint32_t address) {
+    s_game_fiber_resume_pc = address & 0xFFFFFF;
+    long pg = sysconf(_SC_PAGESIZE);
+    size_t page = pg > 0 ? static_cast<size_t>(pg) : 4096;
+    Fiber *f = static_cast<Fiber *>(std::calloc(1, sizeof(Fiber)));
+    if (f) {
+        f->magic = kFiberMagic;
+        f->page_size = page;
+        f->entry = game_fiber_func;
+        f->entry_arg = nullptr;
+        f->guard_size = round_up(kFiberGuardBytes > page ? kFiberGuardBytes : page, page);
+        f->header_size = round_up(kFiberHeaderBytes, page);
+        size_t stack = round_up(kFiberStackBytes, page);
+        f->map_len = f->header_size + f->guard_size + stack;
+        void *base = mmap(nullptr, f->map_len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                          -1, 0);
+        if (base != MAP_FAILED) {
+            f->map_base = base;
+            uintptr_t b = reinterpret_cast<uintptr_t>(base);
+            if (mprotect(static_cast<char *>(base) + f->header_size, f->guard_size, PROT_NONE) == 0) {
+                f->stack_low = b + f->header_size + f->guard_size;
+                f->stack_high = b + f->map_len;
+                if (fiber_init_coro(f) == 0) {
+                    s_game_fiber = f;
+                    s_game_running = 1;
+                    return 1;
+                }
+            }
+            release_mapping(f);
+        }
+        std::free(f);
+    }
+    s_game_fiber = nullptr;
+    std::fputs("glue: fiber_create failed\n", stderr);
+    s_game_fiber_resume_pc = 0;
+    s_game_running = 0;
+    return 0;
+}
+
+void fiber_convert_thread() {
+    fiber_refuse_shadow_stacks();
+    if (!s_thread) {
+        Fiber *t = static_cast<Fiber *>(std::calloc(1, sizeof(Fiber)));
+        if (!t) {
+            std::fputs("glue: fiber_convert_thread failed\n", stderr);
+            return;
+        }
+        t->magic = kFiberMagic;
+        t->kind = 1;
+        t->state = kFiberRunning;
+        s_thread = t;
+        s_current = t;
+    }
+    s_main_fiber = s_thread;
+    if (create_game_fiber(0))
+        std::fprintf(stderr, "[fiber] game stack %zu bytes (engine-owned, committed, guard page)\n",
+                     static_cast<size_t>(s_game_fiber->stack_high - s_game_fiber->stack_low));
+}
+
+void fiber_switch(Fiber *target) {
+    if (!target || target == s_current) return;
+    if (!s_current || target->magic != kFiberMagic)
+        fiber_fatal("fiber_switch with an unconverted thread or invalid target");
+    Fiber *from = s_current;
+    if (from->kind == 1 && target->kind == 0) {
+        s_current = target;
+        if (!target->coroutine) {
+            minicoro_error("attempt to resume an invalid coroutine");
+            fiber_fatal("Invalid coroutine");
+        }
+        if (target->state != kFiberSuspended) {
+            minicoro_error("attempt to resume a coroutine that is not suspended");
+            fiber_fatal("Coroutine not suspended");
+        }
+        target->state = kFiberRunning;
+        CoroHeader *h = header_of(target);
+#if defined(TVXQ_FIBER_ASAN)
+        void *main_fake = nullptr;
+        __sanitizer_start_switch_fiber(&main_fake, reinterpret_cast<void *>(target->stack_low),
+                                       target->stack_high - target->stack_low);
+#endif
+        h->game = std::move(h->game).resume();
+#if defined(TVXQ_FIBER_ASAN)
+        __sanitizer_finish_switch_fiber(main_fake, nullptr, nullptr);
+#endif
+        s_current = from;
+        return;
+    }
+    if (from->kind == 0 && target->kind == 1) {
+        if (!from->coroutine) {
+            minicoro_error("attempt to yield an invalid coroutine");
+            fiber_fatal("Invalid coroutine");
+        }
+        char probe;
+        uintptr_t sp = reinterpret_cast<uintptr_t>(&probe);
+        if (sp < from->stack_low || sp >= from->stack_high) {
+            minicoro_error("coroutine stack overflow, try increasing the stack size");
+            fiber_fatal("Stack overflow");
+        }
+        if (from->state != kFiberRunning) {
+            minicoro_error("attempt to yield a coroutine that is not running");
+            fiber_fatal("Coroutine not running");
+        }
+        from->state = kFiberSuspended;
+        CoroHeader *h = header_of(from);
+#if defined(TVXQ_FIBER_ASAN)
+        __sanitizer_start_switch_fiber(&h->asan_fake_stack, h->main_bottom, h->main_size);
+#endif
+        h->caller = std::move(h->caller).resume();
+        // Resumed: the resumer set s_current and the running state.
+#if defined(TVXQ_FIBER_ASAN)
+        h = header_of(from);
+        __sanitizer_finish_switch_fiber(h->asan_fake_stack, &h->main_bottom, &h->main_size);
+#endif
+        return;
+    }
+    fiber_fatal("unsupported switch (only thread <-> created fiber)");
+}
+
+void game_fiber_func(void *) {
+    volatile char probe = 0;
+    s_game_stack_last_report = 0;
+    s_game_stack_top = const_cast<char *>(&probe);
+    if (s_game_fiber_resume_pc != 0) {
+        uint32_t address = s_game_fiber_resume_pc;
+        s_game_fiber_resume_pc = 0;
+        g_machine_links.recomp_call_addr(address);
+        std::fprintf(stderr, "[GAME] %s resume/dispatch returned unexpectedly!\n", "TVXQ77");
+    } else {
+        g_cpu.SR = 0x2700;
+        g_cpu.A[7] = uint32_t(g_rom[0]) << 24 | uint32_t(g_rom[1]) << 16 | uint32_t(g_rom[2]) << 8 |
+                     g_rom[3];
+        g_machine_links.tvxq77_call_entry_point();
+        std::fprintf(stderr, "[GAME] %s entry point returned unexpectedly!\n", "TVXQ77");
+    }
+    for (;;) {
+        s_yield_site = kYieldEntryReturned;
+        fiber_switch(s_main_fiber);
+    }
+}
+
+void glue_restart_game_fiber(uint32_t address) {
+    if (!s_main_fiber) return;
+    if (s_current != s_main_fiber) {
+        std::fputs("glue: glue_restart_game_fiber called off the scheduler fiber\n", stderr);
+        std::abort();
+    }
+    s_game_running = 0;
+    NativeRegisterBudget &b = g_native_register_budget;
+    b.chunk_mode = 0;
+    b.divisor = 1;
+    b.remaining = 0;
+    s_irq_cycle_debt = 0;
+    s_irq_cycle_debt_level = 0;
+    s_chunk_cycles = 0;
+    s_watchdog_counter = 0;
+    s_vblank_fired_this_frame = 0;
+    s_vblank_executed_this_frame = 0;
+    g_cycle_accumulator = 0;
+    g_audio_cycle_counter = 0;
+    s_game_stack_top = nullptr;
+    s_game_stack_last_report = 0;
+    if (g_rte_pending_ptr) *g_rte_pending_ptr = 0;
+    s_yield_site = kYieldNone;
+    if (!s_game_fiber) {
+        if (create_game_fiber(address)) {
+            g_recomp_native_frame = nullptr;
+            std::fprintf(stderr, "[fiber] restarted game fiber at $%06X\n", address & 0xFFFFFF);
+        }
+        return;
+    }
+    Fiber *f = s_game_fiber;
+    if (f->state != kFiberSuspended && f->state != kFiberDead) {
+        minicoro_error("attempt to uninitialize a coroutine that is not dead or suspended");
+        std::fputs("glue: game fiber reset failed\n", stderr);
+        return;
+    }
+    f->state = kFiberDead;
+    f->entry = game_fiber_func;
+    f->entry_arg = nullptr;
+    if (fiber_init_coro(f) != 0) fiber_fatal("fiber_reset could not re-initialise the coroutine in place");
+    s_game_running = 1;
+    s_game_fiber_resume_pc = address & 0xFFFFFF;
+    g_recomp_native_frame = nullptr;
+    std::fprintf(stderr, "[fiber] restarted game fiber at $%06X\n", address & 0xFFFFFF);
+}
+
+void fiber_destroy() {
+    Fiber *f = s_game_fiber;
+    if (f && f->magic == kFiberMagic) {
+        if (s_current == f) as_created("fiber_destroy");
+        if (f->state != kFiberSuspended && f->state != kFiberDead)
+            minicoro_error("attempt to uninitialize a coroutine that is not dead or suspended");
+        else
+            f->state = kFiberDead;
+        // The suspended context is abandoned with its mapping, not unwound.
+        release_mapping(f);
+        std::free(f);
+        s_game_fiber = nullptr;
+    }
+    if (s_thread && s_current == s_thread) {
+        std::free(s_thread);
+        s_thread = nullptr;
+        s_current = nullptr;
+    }
+    s_main_fiber = nullptr;
+    s_game_running = 0;
+}
+
+void game_stack_note_at(const char *reason, const void *address) {
+    uintptr_t top = reinterpret_cast<uintptr_t>(s_game_stack_top);
+    uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    size_t used = top > at ? top - at : at - top;
+    if (used >= s_game_stack_last_report + (1u << 20) || used > kFiberStackRunaway) {
+        std::fprintf(stderr, "[STACK] reason=%s used=%zu frame=%lu a7=%06X vblank_service=%d\n",
+                     reason, used, static_cast<unsigned long>(g_frame_count),
+                     g_cpu.A[7] & 0xFFFFFF, int(g_native_register_budget.interrupt_service));
+        s_game_stack_last_report = used;
+        if (used > kFiberStackRunaway) {
+            char text[128];
+            std::snprintf(text, sizeof text, "game fiber stack runaway: %zu bytes used at %s", used,
+                          reason);
+            g_machine_links.crash_report_dump_persistent(text, 0, 0, g_frame_count);
+            std::fflush(stderr);
+            std::exit(2);
+        }
+    }
+}
+
+void game_stack_note(const char *reason) {
+    if (!s_game_stack_top || !s_game_fiber || s_current != s_game_fiber) return;
+    volatile char probe = 0;
+    game_stack_note_at(reason, const_cast<const char *>(&probe));
+}
+
+extern "C" void check_cycle_budget(void) {
+    NativeRegisterBudget &b = g_native_register_budget;
+    uint32_t now = g_audio_cycle_counter;
+    if (b.stamp < now) b.remaining -= static_cast<int32_t>(now - b.stamp);
+    b.stamp = now;
+    if (b.remaining <= 0) {
+        s_watchdog_counter = 0;
+        if (s_game_stack_top && s_game_running) game_stack_note("cycle-budget");
+        s_yield_site = kYieldBudget;
+        fiber_switch(s_main_fiber);
+        return;
+    }
+    if (s_own_vint_latched && !s_irq_in_progress && sr_mask() <= 5) {
+        s_watchdog_counter = 0;
+        s_yield_site = kYieldInterrupt;
+        fiber_switch(s_main_fiber);
+    }
+}
+
+namespace {
+
+[[noreturn]] void instruction_watchdog(uint64_t insns) {
+    char reason[128];
+    std::snprintf(reason, sizeof reason, "instruction watchdog: %llu native insns without yielding",
+                  static_cast<unsigned long long>(insns));
+    const GbusState &bus = g_machine.bus;
+    int nonzero = 0;
+    for (uint8_t byte : bus.z80_ram) nonzero += byte != 0;
+    uint16_t pc = g_machine.z80.pc;
+    std::fprintf(stderr,
+                 "[OWN-DIAG] cpuPC=$%06X z80pc=$%04X z80_run=%d busreq=%d reset_off=%d bank=$%03X "
+                 "nz_z80ram=%d ram_F00D=$%02X ram_F00A=$%02X%02X\n",
+                 g_cpu.PC & 0xFFFFFF, pc, bus.reset_released == 1 && bus.busreq_held == 0,
+                 bus.busreq_held, bus.reset_released, bus.z80_bank, nonzero, g_ram[0xF00D],
+                 g_ram[0xF00A], g_ram[0xF00B]);
+    std::fputs("[OWN-DIAG] z80_ram[0..0x1F]:", stderr);
+    for (int i = 0; i < 32; ++i) std::fprintf(stderr, " %02X", bus.z80_ram[i]);
+    std::fprintf(stderr, "  | around z80pc[$%04X-8..+8]:", pc);
+    for (int i = int(pc) - 8; i <= int(pc) + 8; ++i)
+        if (i >= 0 && i < 8192) std::fprintf(stderr, " %02X", bus.z80_ram[i]);
+    std::fputc('\n', stderr);
+    g_machine_links.crash_report_dump_persistent(reason, 0, 0, g_frame_count);
+    std::fputs("\n  Bus access history is absent from this build.\n", stderr);
+    std::fflush(stderr);
+    std::exit(2);
+}
+
+}  // namespace
+
+extern "C" void glue_check_vblank(void) {
+    NativeRegisterBudget &b = g_native_register_budget;
+    uint64_t insns = g_native_insn_count - b.insn_base;
+    if (insns > kInsnWatchdog) instruction_watchdog(insns);
+    if (b.chunk_mode && !b.interrupt_service && g_cycle_accumulator > kBudgetChecksFrom)
+        check_cycle_budget();
+}
+
+extern "C" int genesis_native_register_span_ready(uint32_t s) {
+    const NativeRegisterBudget &b = g_native_register_budget;
+    constexpr uint32_t kEarly = 255712;
+    if (g_vblank_threshold <= kEarly && g_cycle_accumulator < g_vblank_threshold &&
+        s < g_vblank_threshold - g_cycle_accumulator)
+        return 1;
+    if (g_native_insn_count - b.insn_base >= 19999998) return 0;
+    if (s >= ~g_cycle_accumulator || s >= ~g_audio_cycle_counter) return 0;
+    if (!b.chunk_mode || b.interrupt_service) return 1;
+    if (g_cycle_accumulator < kEarly) return s < kEarly - g_cycle_accumulator ? 1 : 0;
+    if (b.divisor < 2 && b.remaining > 0 && g_audio_cycle_counter >= b.stamp) {
+        uint32_t spent = g_audio_cycle_counter - b.stamp;
+        uint32_t left = static_cast<uint32_t>(b.remaining);
+        return spent < left && s < left - spent ? 1 : 0;
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+// The game fiber: a coroutine with the runtime's own mapped stack and guard,
+// resumed once per scanline with a cycle budget; the yield sites, the budget
+// check and the watchdogs that stop a run that no longer yields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t kFiberMagic = 0x46494252;  // 'FIBR'
+constexpr size_t kFiberHeaderBytes = 288;
+constexpr size_t kFiberGuardBytes = 64 * 1024;
+constexpr size_t kFiberStackBytes = 32u * 1024 * 1024;
+constexpr size_t kFiberStackRunaway = 0x1BFFFFF;
+
+enum FiberState : uint32_t { kFiberSuspended = 0, kFiberRunning = 1, kFiberDead = 2 };
+
+struct Fiber {
+    uint32_t magic;
+    uint32_t kind;          // 1 converted main thread, 0 created fiber
+    void *coroutine;        // context storage (created fibers only)
+    void (*entry)(void *);
+    void *entry_arg;
+    void *map_base;
+    size_t map_len;
+    size_t header_size, page_size, guard_size;
+    uintptr_t stack_low, stack_high;
+    uint32_t state;         // FiberState of the coroutine
+};
+
+enum YieldSite : int {
+    kYieldNone = 0,
+    kYieldBudget = 2,
+    kYieldSpinRead = 3,
+    kYieldZ80Poll = 4,
+    kYieldInterrupt = 5,
+    kYieldEntryReturned = 7,
+};
+
+extern "C" {
+extern Fiber *s_thread;
+extern Fiber *s_main_fiber;
+extern Fiber *s_game_fiber;
+extern Fiber *s_current;
+extern int32_t s_game_running;
+extern uint32_t s_game_fiber_resume_pc;
+extern int32_t s_yield_site;
+extern void *s_game_stack_top;
+extern size_t s_game_stack_last_report;
+}
+
+// Stops start-up when user shadow stacks are enabled for the process.
+void fiber_refuse_shadow_stacks();
+void fiber_convert_thread();
+int create_game_fiber(uint32_t address);
+int fiber_init_coro(Fiber *fiber);
+void fiber_switch(Fiber *target);
+void game_fiber_func(void *arg);
+void glue_restart_game_fiber(uint32_t address);
+void fiber_destroy();
+[[noreturn]] void fiber_fatal(const char *message);
+[[noreturn]] void as_created(const char *name);
+
+// The accessors' form: nothing unless the game fiber runs and its stack top is known.
+void game_stack_note(const char *reason);
+void game_stack_note_at(const char *reason, const void *address);
+
+extern "C" {
+void check_cycle_budget(void);
+void glue_check_vblank(void);
+int genesis_native_register_span_ready(uint32_t cycles);
+}

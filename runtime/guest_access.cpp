@@ -1,0 +1,304 @@
+#include "runtime/guest_access.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/fiber.h"
+#include "runtime/gbus.h"
+#include "runtime/guest_time.h"
+#include "runtime/machine_links.h"
+#include "runtime/scheduler.h"
+
+extern "C" {
+int32_t s_watchdog_counter;
+uint32_t s_spin_addr, s_spin_count;
+uint32_t s_z80poll_last_addr, s_z80poll_streak;
+uint32_t s_z80np_addr, s_z80np_streak;
+uint64_t s_z80np_mark;
+uint64_t s_z80_sync_calls, s_z80_sync_runs, s_z80_sync_cycles, s_z80_sync_halted,
+    s_z80_sync_halted_cycles, s_z80_sync_capped;
+uint64_t g_z80poll_yields, g_z80poll_fallback_hits, g_z80poll_service_fallback_hits,
+    g_z80poll_unscheduled_reads;
+}
+
+namespace {
+
+constexpr uint32_t kSpinLimit = 256;
+constexpr uint32_t kMailboxLimit = 256;
+constexpr uint32_t kNoProgressLimit = 4096;
+constexpr uint64_t kSyncLogLimit = 16;
+
+inline GbusState *bus() { return &g_machine.bus; }
+
+void log_z80_sync(const char *what, uint64_t hit, uint32_t a, int service, int interleave) {
+    const GbusState &b = g_machine.bus;
+    std::fprintf(stderr,
+                 "[Z80-SYNC] %s #%lu addr=$%06X service=%d interleave=%d z80pc=$%04X busreq=%d "
+                 "reset_off=%d frame=%lu\n",
+                 what, static_cast<unsigned long>(hit), a, service, interleave, g_machine.z80.pc,
+                 b.busreq_held, b.reset_released, static_cast<unsigned long>(g_frame_count));
+}
+
+inline void watchdog_step(uint32_t a, int kind) {
+    if (s_watchdog_counter++ == kBusWatchdogLimit - 1) watchdog_check(a, kind);
+}
+
+inline bool z80_side16(uint32_t a) {
+    return (a >= 0xA00000 && a <= 0xA0FFFF) || (a & ~1u) == 0xA11100 || (a & ~1u) == 0xA11200;
+}
+
+inline bool z80_side32(uint32_t a) {
+    uint32_t b = (a + 2) & 0xFFFFFF;
+    return (a >= 0x9FFFFE && a <= 0xA0FFFF) || (a & ~1u) == 0xA11100 || (a & ~1u) == 0xA11200 ||
+           (b & ~1u) == 0xA11100 || (b & ~1u) == 0xA11200;
+}
+
+// Brings the Z80 up to the 68000's time while a handler runs natively.
+void z80_catch_up() {
+    s_z80_sync_calls++;
+    GbusState &b = g_machine.bus;
+    int64_t adj = (g_machine.vdp.regs[1] & 0x08) ? 0 : -54720;
+    int64_t pos = int64_t(s_line_base) + int64_t(s_z80_line_target) * 15;
+    int64_t cap = pos < adj + 824220 ? adj + 824220 : adj + 1720260;
+    int64_t now = int64_t(g_68k_stamp_rebase) + int64_t(g_audio_cycle_counter) * 7;
+    int64_t target = now < cap ? now : cap;
+    if (int64_t(s_line_base) >= target) return;
+    int64_t cur = int64_t(s_z80_line_target) + g_machine.z80_line_carry;
+    int64_t goal = (target - int64_t(s_line_base)) / 15;
+    if (cur >= goal) return;
+    if (b.reset_released == 1 && b.busreq_held == 0) {
+        if (b.z80_reset_armed) z80_reset_now();
+        if (cap < now) s_z80_sync_capped++;
+        int prev = g_machine_links.gstage_enter(kStageZ80);
+        uint32_t start = cur > 0 ? uint32_t(cur) : 0;
+        uint32_t end = g_machine_links.z80_run_span(start, uint32_t(goal));
+        g_machine_links.gstage_enter(prev);
+        s_z80_sync_runs++;
+        s_z80_sync_cycles += uint64_t(int64_t(end) - cur);
+        g_machine.z80_line_carry = int32_t(int64_t(end) - s_z80_line_target);
+    } else {
+        s_z80_sync_halted++;
+        s_z80_sync_halted_cycles += uint64_t(goal - cur);
+        g_machine.z80_line_carry = int32_t(goal - s_z80_line_target);
+    }
+}
+
+inline void budget_step() {
+    g_hybrid_cycle_counter += 10;
+    const NativeRegisterBudget &b = g_native_register_budget;
+    if (b.chunk_mode && !b.interrupt_service) check_cycle_budget();
+}
+
+inline void spin_read(uint32_t a) {
+    if (g_native_register_budget.interrupt_service) {
+        s_spin_addr = 0;
+        s_spin_count = 0;
+        return;
+    }
+    if (a != s_spin_addr) {
+        s_spin_addr = a;
+        s_spin_count = 1;
+        return;
+    }
+    if (++s_spin_count > kSpinLimit) {
+        s_spin_count = 0;
+        if (s_main_fiber) {
+            game_stack_note("spin-read");
+            s_yield_site = kYieldSpinRead;
+            fiber_switch(s_main_fiber);
+        }
+    }
+}
+
+// Returns true when the poll is answered 0 at once.
+bool mailbox_poll(uint32_t a) {
+    const NativeRegisterBudget &b = g_native_register_budget;
+    if (!b.chunk_mode || b.interrupt_service) return false;
+    if (a == s_z80poll_last_addr) {
+        if (++s_z80poll_streak > kMailboxLimit) {
+            uint64_t hit = ++g_z80poll_fallback_hits;
+            if (hit <= kSyncLogLimit)
+                log_z80_sync("256-poll yield bound fired; answering $00", hit, a, 0,
+                             int(b.chunk_mode));
+            return true;
+        }
+    } else {
+        s_z80poll_last_addr = a;
+        s_z80poll_streak = 1;
+    }
+    g_z80poll_yields++;
+    game_stack_note("z80-poll");
+    s_yield_site = kYieldZ80Poll;
+    fiber_switch(s_main_fiber);
+    return false;
+}
+
+}  // namespace
+
+void glue_clear_noprogress_run() {
+    s_z80np_addr = 0;
+    s_z80np_streak = 0;
+    s_z80np_mark = 0;
+}
+
+void glue_clear_poll_runs() {
+    s_spin_addr = 0;
+    s_spin_count = 0;
+    s_z80poll_last_addr = 0;
+    s_z80poll_streak = 0;
+    glue_clear_noprogress_run();
+}
+
+int z80_ram_unscheduled_poll(uint32_t a) {
+    const NativeRegisterBudget &b = g_native_register_budget;
+    bool z80_ram = a >= 0xA00000 && a <= 0xA03FFF;
+    if (!b.interrupt_service) {
+        if (b.chunk_mode || !z80_ram) return 0;
+        uint64_t n = ++g_z80poll_unscheduled_reads;
+        if (n <= kSyncLogLimit) log_z80_sync("Z80 RAM read outside any chunk or service", n, a, 0, 0);
+    } else if (!z80_ram) {
+        return 0;
+    }
+    uint64_t progress = g_machine_links.z80_progress();
+    if (a != s_z80np_addr || progress != s_z80np_mark) {
+        s_z80np_addr = a;
+        s_z80np_mark = progress;
+        s_z80np_streak = 1;
+        return 0;
+    }
+    if (++s_z80np_streak <= kNoProgressLimit) return 0;
+    uint64_t hit = ++g_z80poll_service_fallback_hits;
+    if (hit <= kSyncLogLimit)
+        log_z80_sync("no-progress poll bound fired; answering $00", hit, a,
+                     int(b.interrupt_service), int(b.chunk_mode));
+    s_z80np_streak = 0;
+    return 1;
+}
+
+void watchdog_check(uint32_t a, int kind) {
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "watchdog: %u bus accesses without yield",
+                  unsigned(kBusWatchdogLimit));
+    g_machine_links.crash_report_dump_persistent(reason, a, kind, g_frame_count);
+    std::fputs("\n  Bus access history is absent from this build.\n", stderr);
+    std::fflush(stderr);
+    std::exit(2);
+}
+
+void report_z80_sync() {
+    std::fprintf(stderr,
+                 "[Z80-SYNC] service_syncs=%llu runs=%llu z80_cycles=%llu halted_advances=%llu "
+                 "halted_z80_cycles=%llu irq_caps=%llu | poll_yields=%lu yield_fallbacks=%lu "
+                 "service_fallbacks=%lu unscheduled_reads=%lu\n",
+                 (unsigned long long)s_z80_sync_calls, (unsigned long long)s_z80_sync_runs,
+                 (unsigned long long)s_z80_sync_cycles, (unsigned long long)s_z80_sync_halted,
+                 (unsigned long long)s_z80_sync_halted_cycles,
+                 (unsigned long long)s_z80_sync_capped, (unsigned long)g_z80poll_yields,
+                 (unsigned long)g_z80poll_fallback_hits,
+                 (unsigned long)g_z80poll_service_fallback_hits,
+                 (unsigned long)g_z80poll_unscheduled_reads);
+}
+
+extern "C" uint16_t m68k_read16(uint32_t address) {
+    uint32_t a = address & 0xFFFFFF;
+    watchdog_step(a, 0);
+    if (g_native_register_budget.interrupt_service && z80_side16(a)) z80_catch_up();
+    if (a == 0xA11100) {
+        // Read before the budget check: the game sees the line as it was.
+        uint16_t v = gbus_read16(bus(), a);
+        budget_step();
+        return v;
+    }
+    spin_read(a);
+    budget_step();
+    if (z80_ram_unscheduled_poll(a)) return 0;
+    return gbus_read16(bus(), a);
+}
+
+extern "C" uint32_t m68k_read32(uint32_t address) {
+    uint32_t a = address & 0xFFFFFF;
+    watchdog_step(a, 0);
+    if (g_native_register_budget.interrupt_service && z80_side32(a)) z80_catch_up();
+    spin_read(a);
+    budget_step();
+    if (z80_ram_unscheduled_poll(a)) return 0;
+    uint32_t hi = gbus_read16(bus(), a);
+    return hi << 16 | gbus_read16(bus(), a + 2);
+}
+
+extern "C" uint8_t m68k_read8(uint32_t address) {
+    uint32_t a = address & 0xFFFFFF;
+    watchdog_step(a, 0);
+    if (g_native_register_budget.interrupt_service && z80_side16(a)) z80_catch_up();
+    if (a == 0xA11100) {
+        uint16_t v = gbus_read16(bus(), 0xA11100);
+        s_z80poll_last_addr = 0;
+        s_z80poll_streak = 0;
+        budget_step();
+        return static_cast<uint8_t>(v >> 8);
+    }
+    if (a == 0xA01FFD || a == 0xA01FFF) {
+        if (mailbox_poll(a)) return 0;
+    } else {
+        s_z80poll_last_addr = 0;
+        s_z80poll_streak = 0;
+    }
+    if (z80_ram_unscheduled_poll(a)) return 0;
+    budget_step();
+    uint16_t w = gbus_read16(bus(), a & 0xFFFFFE);
+    return static_cast<uint8_t>((a & 1) ? w : w >> 8);
+}
+
+extern "C" void m68k_write8(uint32_t address, uint8_t value) {
+    uint32_t a = address & 0xFFFFFF;
+    watchdog_step(a, 1);
+    if (g_native_register_budget.interrupt_service && z80_side16(a)) z80_catch_up();
+    budget_step();
+    gbus_write8(bus(), a, value);
+}
+
+extern "C" void m68k_write16(uint32_t address, uint16_t value) {
+    uint32_t a = address & 0xFFFFFF;
+    watchdog_step(a, 1);
+    if (g_native_register_budget.interrupt_service && z80_side16(a)) z80_catch_up();
+    budget_step();
+    gbus_write16(bus(), a, value);
+}
+
+extern "C" void m68k_write32(uint32_t address, uint32_t value) {
+    uint32_t a = address & 0xFFFFFF;
+    watchdog_step(a, 1);
+    if (g_native_register_budget.interrupt_service && z80_side32(a)) z80_catch_up();
+    budget_step();
+    gbus_write16(bus(), a, static_cast<uint16_t>(value >> 16));
+    gbus_write16(bus(), a + 2, static_cast<uint16_t>(value));
+}
+
+extern "C" uint8_t glue_peek8(uint32_t address) {
+    uint32_t a = address & 0xFFFFFF;
+    const GbusState *b = bus();
+    if (a >= 0xA00000 && a <= 0xA0FFFF && (a & 0xE000) == 0) return b->z80_ram[a & 0x1FFF];
+    if (gbus_sram_hit(b, a)) {
+        uint32_t size = b->sram_size ? b->sram_size : 1;
+        return b->sram[((a - b->sram_start) % size) & (sizeof(b->sram) - 1)];
+    }
+    uint16_t w = gbus_peek16(a & 0xFFFFFE);
+    return static_cast<uint8_t>((a & 1) ? w : w >> 8);
+}
+
+extern "C" uint16_t glue_peek16(uint32_t address) { return gbus_peek16(address); }
+
+extern "C" uint32_t glue_peek32(uint32_t address) {
+    return uint32_t(gbus_peek16(address)) << 16 | gbus_peek16(address + 2);
+}
+
+extern "C" void glue_poke8(uint32_t address, uint8_t value) { gbus_write8(bus(), address, value); }
+
+extern "C" void glue_poke16(uint32_t address, uint16_t value) {
+    gbus_write16(bus(), address, value);
+}
+
+extern "C" void glue_poke32(uint32_t address, uint32_t value) {
+    glue_poke16(address, static_cast<uint16_t>(value >> 16));
+    glue_poke16(address + 2, static_cast<uint16_t>(value));
+}

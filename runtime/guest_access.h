@@ -1,0 +1,46 @@
+// The six guest accessors through which recompiled code reaches memory, with
+// the bus watchdog, the Z80 catch-up during interrupt service, busy-wait
+// detection and the budget check; peeks and pokes for attached tools.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+uint8_t m68k_read8(uint32_t address);
+uint16_t m68k_read16(uint32_t address);
+uint32_t m68k_read32(uint32_t address);
+void m68k_write8(uint32_t address, uint8_t value);
+void m68k_write16(uint32_t address, uint16_t value);
+void m68k_write32(uint32_t address, uint32_t value);
+
+uint8_t glue_peek8(uint32_t address);
+uint16_t glue_peek16(uint32_t address);
+uint32_t glue_peek32(uint32_t address);
+void glue_poke8(uint32_t address, uint8_t value);
+void glue_poke16(uint32_t address, uint16_t value);
+void glue_poke32(uint32_t address, uint32_t value);
+
+// Run state of the accessors (cleared per frame by the simulation step).
+extern int32_t s_watchdog_counter;
+extern uint32_t s_spin_addr, s_spin_count;
+extern uint32_t s_z80poll_last_addr, s_z80poll_streak;
+extern uint32_t s_z80np_addr, s_z80np_streak;
+extern uint64_t s_z80np_mark;
+
+// Statistics.
+extern uint64_t s_z80_sync_calls, s_z80_sync_runs, s_z80_sync_cycles, s_z80_sync_halted,
+    s_z80_sync_halted_cycles, s_z80_sync_capped;
+extern uint64_t g_z80poll_yields, g_z80poll_fallback_hits, g_z80poll_service_fallback_hits,
+    g_z80poll_unscheduled_reads;
+}
+
+constexpr int32_t kBusWatchdogLimit = 10000000;
+
+int z80_ram_unscheduled_poll(uint32_t a);
+[[noreturn]] void watchdog_check(uint32_t a, int kind);
+void report_z80_sync();
+
+// Clears the spin-read, mailbox and no-progress runs (frame start).
+void glue_clear_poll_runs();
+// Clears the no-progress run (chunk grant, interrupt entry).
+void glue_clear_noprogress_run();

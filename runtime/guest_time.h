@@ -1,0 +1,47 @@
+// Where the machine stands in time: the frame and line being run, the
+// 68000's cycle counters and the current scanline chunk's budget.
+#pragma once
+
+#include <cstdint>
+
+struct NativeRegisterBudget {
+    uint64_t insn_base;         // g_native_insn_count when the chunk began / ended
+    uint32_t chunk_mode;        // 1 while the game fiber runs a granted chunk
+    uint32_t interrupt_service; // 1 while an interrupt handler runs natively
+    uint32_t divisor;           // 1: cycles are charged one to one
+    int32_t remaining;          // cycles left in the chunk
+    uint32_t stamp;             // g_audio_cycle_counter when last charged
+};
+
+extern "C" {
+// Position in time.
+extern uint64_t g_snd_frame;        // frames run since start-up
+extern uint32_t g_snd_line;         // line being run (0-261)
+extern uint32_t s_line_base;        // master clock of the line's start within the frame
+extern uint32_t s_z80_off;          // Z80 master-clock offset in the line (published by the span runner)
+extern uint32_t s_z80_line_target;  // 0 before the line's Z80 span, 228 after
+extern int32_t g_68k_stamp_rebase;  // added to 68000 stamps while a handler runs
+
+// Guest-time counters.
+extern uint64_t g_native_insn_count;
+extern uint32_t g_audio_cycle_counter;  // 68000 cycles since the frame began
+extern uint32_t g_cycle_accumulator;
+extern uint32_t g_vblank_threshold;     // 224 x 488
+extern uint64_t g_native_span_count;
+extern uint64_t g_native_direct_calls;
+extern uint64_t g_native_direct_tails;
+extern uint64_t g_hybrid_cycle_counter;
+extern uint64_t g_frame_count;          // frames completed by genesis_sim_step
+extern NativeRegisterBudget g_native_register_budget;
+}
+
+// 68000-side chip writes are stamped at the 68000's master-clock time in the frame.
+inline uint32_t gbus_68k_stamp() {
+    return static_cast<uint32_t>(static_cast<int64_t>(g_audio_cycle_counter) * 7 +
+                                 g_68k_stamp_rebase);
+}
+// Z80-side chip writes are stamped at the Z80's own position in the line.
+inline uint32_t gbus_z80_stamp() { return s_line_base + s_z80_off; }
+inline uint64_t gbus_absolute(uint32_t stamp) {
+    return g_snd_frame * 896040ull + stamp;
+}

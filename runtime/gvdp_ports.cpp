@@ -1,0 +1,184 @@
+// VDP data, control, status and H/V counter ports; VRAM, CRAM and VSRAM
+// access; the three DMA kinds, run to completion inside the port write.
+#include <cstdint>
+
+#include "runtime/gbus.h"
+#include "runtime/guest_time.h"
+
+extern "C" {
+int32_t s_pending_68k_stall = 0;
+}
+
+namespace {
+
+inline uint32_t dma_length(const GvdpState *v) {
+    uint32_t n = v->regs[19] | static_cast<uint32_t>(v->regs[20]) << 8;
+    return n ? n : 0x10000;
+}
+
+inline void vram_write(GvdpState *v, uint16_t x, uint16_t w) {
+    uint8_t h = static_cast<uint8_t>(w >> 8);
+    uint8_t l = static_cast<uint8_t>(w);
+    if ((x & 1) == 0) {
+        v->vram[x] = h;
+        v->vram[(x + 1) & 0xFFFF] = l;
+    } else {
+        // An odd address stores the two bytes swapped.
+        v->vram[x - 1] = l;
+        v->vram[x] = h;
+    }
+}
+
+inline void cram_write(GvdpState *v, uint16_t w) {
+    int index = (v->addr >> 1) & 0x3F;
+    uint16_t stored = w & 0x0EEE;
+    v->cram[index] = stored;
+    if (v->cram_write) v->cram_write(v->cram_write_user, index, stored);
+}
+
+inline void vsram_write(GvdpState *v, uint16_t w) {
+    uint32_t i = (v->addr >> 1) & 0x3F;
+    if (i <= 39) v->vsram[i] = w & 0x03FF;
+}
+
+inline uint16_t vram_word(const GvdpState *v, uint16_t addr) {
+    return static_cast<uint16_t>(v->vram[addr & 0xFFFE] << 8 | v->vram[addr | 1]);
+}
+
+inline uint16_t data_value(const GvdpState *v) {
+    switch (v->code & 0xF) {
+    case 4: {
+        uint32_t i = (v->addr >> 1) & 0x3F;
+        return i <= 39 ? v->vsram[i] : 0;
+    }
+    case 8: return v->cram[(v->addr >> 1) & 0x3F];
+    default: return vram_word(v, v->addr);
+    }
+}
+
+void dma_68k_transfer(GvdpState *v) {
+    uint32_t n = dma_length(v);
+    v->dma_busy = 1;
+    if (!v->dma_read) {
+        v->dma_busy = 0;
+        return;
+    }
+    bool h40 = (v->regs[12] & 1) != 0;
+    bool active = (v->regs[1] & 0x40) && v->vblank == 0;
+    uint32_t d = active ? (h40 ? 18 : 16) : (h40 ? 205 : 166);
+    s_pending_68k_stall += static_cast<int32_t>((n * 488u) / d);
+    uint32_t s = (static_cast<uint32_t>(v->regs[23]) << 16 | v->regs[22] << 8 | v->regs[21]) * 2;
+    for (uint32_t k = 0; k < n; ++k) {
+        uint16_t w = v->dma_read(v->dma_read_user, s);
+        switch (v->code & 0xF) {
+        case 3: cram_write(v, w); break;
+        case 5: vsram_write(v, w); break;
+        default: vram_write(v, v->addr, w); break;
+        }
+        v->addr = static_cast<uint16_t>(v->addr + v->regs[15]);
+        // The source wraps inside its 128 KiB block.
+        s = ((s + 2) & 0x1FFFF) | (s & 0xFE0000);
+    }
+    v->dma_busy = 0;
+}
+
+void dma_vram_copy(GvdpState *v) {
+    uint32_t n = dma_length(v);
+    uint32_t s = v->regs[21] | static_cast<uint32_t>(v->regs[22]) << 8;
+    uint32_t inc = v->regs[15];
+    for (uint32_t k = 0; k < n; ++k)
+        v->vram[(v->addr + k * inc) & 0xFFFF] = v->vram[(s + k) & 0xFFFF];
+    v->addr = static_cast<uint16_t>(v->addr + inc * n);
+    v->dma_busy = 0;
+}
+
+void control_write(GvdpState *v, uint16_t w) {
+    if (v->ctrl_pending) {
+        v->ctrl_pending = 0;
+        v->addr = static_cast<uint16_t>(w << 14 | (v->addr & 0x3FFF));
+        v->code = static_cast<uint8_t>((v->code & 3) | ((w >> 2) & 0x3C));
+        if ((v->code & 0x20) && (v->regs[1] & 0x10)) {
+            uint8_t kind = v->regs[23] & 0xC0;
+            if ((kind & 0x80) == 0) dma_68k_transfer(v);
+            else if (kind == 0x80) v->dma_fill_armed = 1;
+            else dma_vram_copy(v);
+        }
+        return;
+    }
+    if ((w & 0xC000) == 0x8000) {
+        uint32_t reg = (w >> 8) & 0x1F;
+        if (reg <= 23) v->regs[reg] = static_cast<uint8_t>(w);
+        v->code = 0;
+        return;
+    }
+    v->ctrl_pending = 1;
+    v->addr = static_cast<uint16_t>((v->addr & 0xC000) | (w & 0x3FFF));
+    v->code = static_cast<uint8_t>((v->code & 0x3C) | (w >> 14));
+}
+
+void data_write(GvdpState *v, uint16_t w) {
+    v->ctrl_pending = 0;
+    if (v->dma_fill_armed) {
+        // The fill writes VRAM only, whatever the code says.
+        uint32_t n = dma_length(v);
+        uint32_t inc = v->regs[15];
+        uint8_t h = static_cast<uint8_t>(w >> 8);
+        vram_write(v, v->addr, w);
+        for (uint32_t k = 1; k <= n; ++k) v->vram[((v->addr + k * inc) & 0xFFFF) ^ 1] = h;
+        v->addr = static_cast<uint16_t>(v->addr + inc * (n + 1));
+        v->dma_fill_armed = 0;
+        return;
+    }
+    switch (v->code & 0xF) {
+    case 1: vram_write(v, v->addr, w); break;
+    case 3: cram_write(v, w); break;
+    case 5: vsram_write(v, w); break;
+    default: break;
+    }
+    v->addr = static_cast<uint16_t>(v->addr + v->regs[15]);
+}
+
+inline uint16_t hv_counter(const GvdpState *v) {
+    return static_cast<uint16_t>(v->line << 8 | (v->hblank_toggle == 0 ? 0x80 : 0x00));
+}
+
+}  // namespace
+
+uint16_t gvdp_status_value(const GvdpState *v) {
+    return static_cast<uint16_t>(0x3600 | (v->vint_pending & 1) << 7 | (v->sprite_overflow & 1) << 6 |
+                                 (v->sprite_collision & 1) << 5 | (v->vblank & 1) << 3 |
+                                 (v->hblank_toggle & 1) << 2 | (v->dma_busy & 1) << 1);
+}
+
+uint16_t gvdp_port_read(GvdpState *v, uint32_t a) {
+    if (a <= 0xC00003) {
+        v->ctrl_pending = 0;
+        uint16_t w = data_value(v);
+        v->addr = static_cast<uint16_t>(v->addr + v->regs[15]);
+        return w;
+    }
+    if (a <= 0xC00007) {
+        v->ctrl_pending = 0;
+        uint16_t w = gvdp_status_value(v);
+        v->vint_pending = 0;
+        v->hblank_toggle ^= 1;
+        return w;
+    }
+    return hv_counter(v);
+}
+
+uint16_t gvdp_port_peek(const GvdpState *v, uint32_t a) {
+    if (a <= 0xC00003) return data_value(v);
+    if (a <= 0xC00007) return gvdp_status_value(v);
+    return hv_counter(v);
+}
+
+void gvdp_port_write(GvdpState *v, uint32_t a, uint16_t w) {
+    if (a <= 0xC00003) data_write(v, w);
+    else if (a <= 0xC00007) control_write(v, w);
+    // The 68000 loses the cycles a transfer owes at the end of the port write.
+    if (s_pending_68k_stall != 0) {
+        g_audio_cycle_counter += static_cast<uint32_t>(s_pending_68k_stall);
+        s_pending_68k_stall = 0;
+    }
+}

@@ -1,0 +1,283 @@
+// Stored machine image (90,584 bytes, the in-memory MachineState on a
+// little-endian 64-bit host) and the "machine" rollback section (90,656):
+//   0      90,584  image, pointer fields zeroed (65,792-65,831, 90,496-90,535)
+//   90,584      8  g_snd_frame
+//   90,592      4  g_snd_line
+//   90,596      4  s_pending_68k_stall
+//   90,600      4  s_unlimited_sprites
+//   90,604      4  zero
+//   90,608     48  g_z80
+#include "runtime/machine_state.h"
+
+#include <xxhash.h>
+
+#include <cstring>
+#include <memory>
+
+#include "audio/z80_regs.h"
+#include "runtime/cpu.h"
+#include "runtime/gbus.h"
+#include "runtime/guest_time.h"
+#include "runtime/machine_links.h"
+#include "runtime/scheduler.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the stored image is the little-endian record");
+
+namespace {
+
+constexpr size_t kOffFrame = kMachineImageSize;
+constexpr size_t kOffLine = kOffFrame + 8;
+constexpr size_t kOffStall = kOffLine + 4;
+constexpr size_t kOffSprites = kOffStall + 4;
+constexpr size_t kOffZero = kOffSprites + 4;
+constexpr size_t kOffZ80 = kOffZero + 4;
+static_assert(kOffZ80 + sizeof(Z80Regs) == kMachineSectionSize);
+constexpr size_t kCpuBlockSize = sizeof(CpuContext) + 8 + 4 + 4 + 1 + 1;
+
+constexpr uint32_t kLastLine = kLinesPerFrame - 1;
+constexpr int32_t kCarryBound = 1 << 20;
+
+// Pointers mean nothing in a stored image; reserved bytes are stored as 0.
+void scrub_for_storage(MachineState &m) {
+    GvdpState &v = m.vdp;
+    v.dma_read = nullptr;
+    v.dma_read_user = nullptr;
+    v.cram_write = nullptr;
+    v.cram_write_user = nullptr;
+    v.reserved0 = 0;
+    v.reserved1 = 0;
+    std::memset(v.reserved2, 0, sizeof v.reserved2);
+    GbusState &b = m.bus;
+    b.vdp = nullptr;
+    b.reserved0 = 0;
+    std::memset(b.reserved1, 0, sizeof b.reserved1);
+    std::memset(b.reserved2, 0, sizeof b.reserved2);
+    std::memset(b.reserved3, 0, sizeof b.reserved3);
+    Z80Core &z = m.z80;
+    z.read = nullptr;
+    z.write = nullptr;
+    z.port_in = nullptr;
+    z.port_out = nullptr;
+    z.user = nullptr;
+}
+
+const char *z80_regs_check(const Z80Regs &r) {
+    if (r.iff1 > 1 || r.iff2 > 1 || r.halted > 1 || r.ei_delay > 1) return "Z80 flag byte out of range";
+    if (r.im > 2) return "Z80 interrupt mode out of range";
+    return nullptr;
+}
+
+// Puts an accepted image into g_machine, keeping what describes the running
+// cartridge and the host, and rebuilds what derives from it.
+void commit_image(const MachineState &image, const Z80Regs &z80, bool reinstall_vdp_callbacks) {
+    g_machine_links.gvdp_hd_reset();
+    GbusState &live = g_machine.bus;
+    const uint32_t start = live.sram_start, end = live.sram_end, size = live.sram_size;
+    const uint8_t present = live.sram_present, beyond = live.sram_beyond_rom;
+    GvdpDmaReadFn dma_read = g_machine.vdp.dma_read;
+    void *dma_user = g_machine.vdp.dma_read_user;
+    GvdpCramWriteFn cram_write = g_machine.vdp.cram_write;
+    void *cram_user = g_machine.vdp.cram_write_user;
+
+    std::memcpy(&g_machine, &image, sizeof(MachineState));
+
+    live.sram_start = start;
+    live.sram_end = end;
+    live.sram_size = size;
+    live.sram_present = present;
+    live.sram_beyond_rom = beyond;
+    if (reinstall_vdp_callbacks) {
+        g_machine.vdp.dma_read = vdp_bus_read;
+        g_machine.vdp.dma_read_user = nullptr;
+        g_machine.vdp.cram_write = g_machine_links.colour_cb;
+        g_machine.vdp.cram_write_user = nullptr;
+    } else {
+        g_machine.vdp.dma_read = dma_read;
+        g_machine.vdp.dma_read_user = dma_user;
+        g_machine.vdp.cram_write = cram_write;
+        g_machine.vdp.cram_write_user = cram_user;
+    }
+    machine_install_z80_links();
+    g_z80 = z80;
+    // The INT line stays as the image has it; everything else follows g_z80.
+    z80_regs_to_core(g_z80, g_machine.z80);
+    g_machine_links.colour_cache_rebuild();
+}
+
+bool read_exact(std::FILE *f, void *dst, size_t n) { return std::fread(dst, 1, n, f) == n; }
+bool write_exact(std::FILE *f, const void *src, size_t n) { return std::fwrite(src, 1, n, f) == n; }
+
+}  // namespace
+
+const char *machine_image_check(const MachineState &m) {
+    const GvdpState &v = m.vdp;
+    if (v.ctrl_pending > 1 || v.vblank > 1 || v.hblank_toggle > 1 || v.dma_busy > 1 ||
+        v.sprite_overflow > 1 || v.sprite_collision > 1 || v.vint_pending > 1 || v.dma_fill_armed > 1)
+        return "VDP flag byte out of range";
+    if (v.code > 0x3F) return "VDP access code out of range";
+    if (v.line > kLastLine) return "VDP line out of range";
+    if (v.hint_counter > 0xFF) return "H-interrupt counter out of range";
+    for (uint16_t c : v.cram)
+        if (c & ~0x0EEE) return "CRAM word out of range";
+    for (uint16_t s : v.vsram)
+        if (s & ~0x03FF) return "VSRAM word out of range";
+    const GbusState &b = m.bus;
+    if (b.z80_bank > 0x1FF) return "Z80 bank out of range";
+    if (b.busreq_held > 1 || b.reset_released > 1 || b.z80_reset_armed > 1)
+        return "Z80 bus line out of range";
+    if (b.ym_timer_a_lo > 3 || b.ym_status > 3 || b.ym_timer_a_running > 1 || b.ym_timer_b_running > 1)
+        return "YM2612 timer field out of range";
+    if (b.ym_timer_b_period > 256ull * kYmTimerBTick) return "YM2612 timer B period out of range";
+    for (int p = 0; p < 2; ++p) {
+        if (b.six_button[p] > 1) return "six-button flag out of range";
+        if (b.th_level[p] != 0 && b.th_level[p] != 0x40) return "TH level out of range";
+    }
+    if (b.sram_enabled > 1) return "battery window flag out of range";
+    const Z80Core &z = m.z80;
+    if (z.im > 2) return "Z80 interrupt mode out of range";
+    if (z.state & 0xF0) return "Z80 state byte out of range";
+    if (z.ei_delay > 1) return "Z80 EI delay out of range";
+    if (m.z80_line_carry < -kCarryBound || m.z80_line_carry > kCarryBound)
+        return "Z80 line carry out of range";
+    return nullptr;
+}
+
+size_t machine_rb_save(void *dst, size_t capacity) {
+    if (!dst) return kMachineSectionSize;
+    if (capacity < kMachineSectionSize) return 0;
+    auto *out = static_cast<uint8_t *>(dst);
+    MachineState *copy = reinterpret_cast<MachineState *>(out);
+    std::memcpy(copy, &g_machine, sizeof(MachineState));
+    scrub_for_storage(*copy);
+    std::memcpy(out + kOffFrame, &g_snd_frame, 8);
+    std::memcpy(out + kOffLine, &g_snd_line, 4);
+    std::memcpy(out + kOffStall, &s_pending_68k_stall, 4);
+    uint32_t sprites = g_machine_links.unlimited_sprites_get();
+    std::memcpy(out + kOffSprites, &sprites, 4);
+    std::memset(out + kOffZero, 0, 4);
+    std::memcpy(out + kOffZ80, &g_z80, sizeof(Z80Regs));
+    return kMachineSectionSize;
+}
+
+int machine_rb_load(const void *src, size_t size) {
+    if (!src || size != kMachineSectionSize) return 0;
+    auto staged = std::make_unique<MachineState>();
+    const auto *in = static_cast<const uint8_t *>(src);
+    std::memcpy(staged.get(), in, sizeof(MachineState));
+    uint64_t frame;
+    uint32_t line, sprites;
+    int32_t stall;
+    Z80Regs z80;
+    std::memcpy(&frame, in + kOffFrame, 8);
+    std::memcpy(&line, in + kOffLine, 4);
+    std::memcpy(&stall, in + kOffStall, 4);
+    std::memcpy(&sprites, in + kOffSprites, 4);
+    std::memcpy(&z80, in + kOffZ80, sizeof(Z80Regs));
+    const char *why = machine_image_check(*staged);
+    if (!why && line > kLastLine) why = "line out of range";
+    if (!why && stall < 0) why = "pending DMA stall out of range";
+    if (!why) why = z80_regs_check(z80);
+    if (why) {
+        std::fprintf(stderr, "[rb_state] machine section refused: %s\n", why);
+        return 0;
+    }
+    commit_image(*staged, z80, false);
+    g_snd_frame = frame;
+    g_snd_line = line;
+    s_pending_68k_stall = stall;
+    g_machine_links.unlimited_sprites_set(sprites ? 1 : 0);
+    return 1;
+}
+
+uint64_t machine_rb_digest() {
+    auto buf = std::make_unique<uint8_t[]>(kMachineSectionSize);
+    machine_rb_save(buf.get(), kMachineSectionSize);
+    return XXH64(buf.get(), kMachineSectionSize, 0);
+}
+
+int machine_load_state(std::FILE *f) {
+    // Staged whole: a short read or a refused image leaves the machine as it was.
+    auto staged = std::make_unique<MachineState>();
+    uint64_t frame;
+    Z80Regs z80;
+    if (!f || !read_exact(f, staged.get(), sizeof(MachineState)) || !read_exact(f, &frame, 8) ||
+        !read_exact(f, &z80, sizeof z80))
+        return 0;
+    const char *why = machine_image_check(*staged);
+    if (!why) why = z80_regs_check(z80);
+    if (why) {
+        std::fprintf(stderr, "[LOAD] machine image refused: %s\n", why);
+        return 0;
+    }
+    commit_image(*staged, z80, true);
+    g_snd_frame = frame;
+    return 1;
+}
+
+int machine_cpu_block_save(std::FILE *f) {
+    uint8_t block[kCpuBlockSize];
+    uint8_t *p = block;
+    std::memcpy(p, &g_cpu, sizeof g_cpu);
+    p += sizeof g_cpu;
+    std::memcpy(p, &g_frame_count, 8);
+    p += 8;
+    std::memcpy(p, &g_cycle_accumulator, 4);
+    p += 4;
+    std::memcpy(p, &g_vblank_threshold, 4);
+    p += 4;
+    *p++ = s_own_vint_latched ? 1 : 0;
+    *p++ = s_own_hint_latched ? 1 : 0;
+    return write_exact(f, block, sizeof block) ? 1 : 0;
+}
+
+int machine_cpu_block_load(std::FILE *f) {
+    g_machine_links.gvdp_hd_reset();
+    uint8_t block[kCpuBlockSize];
+    if (!read_exact(f, block, sizeof block)) return 0;
+    const uint8_t *p = block;
+    std::memcpy(&g_cpu, p, sizeof g_cpu);
+    p += sizeof g_cpu;
+    std::memcpy(&g_frame_count, p, 8);
+    p += 8;
+    std::memcpy(&g_cycle_accumulator, p, 4);
+    p += 4;
+    std::memcpy(&g_vblank_threshold, p, 4);
+    p += 4;
+    s_own_vint_latched = *p++ ? 1 : 0;
+    s_own_hint_latched = *p++ ? 1 : 0;
+    return 1;
+}
+
+int host_machine_write(std::FILE *f, HostMachineHeader *header) {
+    if (!f) return 0;
+    HostMachineHeader h = {};
+    long at = std::ftell(f);
+    if (!g_machine_links.glue_save_state(f)) return 0;
+    long cpu_end = std::ftell(f);
+    h.cpu_bytes = static_cast<uint32_t>(cpu_end - at);
+    if (!write_exact(f, g_ram, kRamSize)) return 0;
+    h.ram_bytes = static_cast<uint32_t>(kRamSize);
+    if (!write_exact(f, &g_machine, sizeof g_machine) || !write_exact(f, &g_snd_frame, 8) ||
+        !write_exact(f, &g_z80, sizeof g_z80))
+        return 0;
+    h.machine_bytes = static_cast<uint32_t>(kMachineBlockSize);
+    long fm_at = std::ftell(f);
+    if (!g_machine_links.ym2612_save_state(f)) return 0;
+    long psg_at = std::ftell(f);
+    h.fm_bytes = static_cast<uint32_t>(psg_at - fm_at);
+    if (!g_machine_links.sega_psg_save(f)) return 0;
+    long end = std::ftell(f);
+    h.psg_bytes = static_cast<uint32_t>(end - psg_at);
+    if (header) *header = h;
+    return end >= 0 && !std::ferror(f) ? 1 : 0;
+}
+
+int host_machine_read(std::FILE *f) {
+    if (!f) return 0;
+    if (!g_machine_links.glue_load_state(f)) return 0;
+    if (!read_exact(f, g_ram, kRamSize)) return 0;
+    if (!machine_load_state(f)) return 0;
+    if (!g_machine_links.ym2612_load_state(f)) return 0;
+    if (!g_machine_links.sega_psg_load(f)) return 0;
+    return std::ferror(f) ? 0 : 1;
+}

@@ -1,0 +1,38 @@
+// The stored machine image, the "machine" rollback section and the machine
+// part of a save state. Every load validates a staging copy and commits it
+// whole, or changes nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "runtime/machine.h"
+
+constexpr size_t kMachineSectionSize = 90656;
+constexpr size_t kMachineBlockSize = kMachineImageSize + 8 + 48;  // image, g_snd_frame, g_z80
+
+struct HostMachineHeader {
+    uint32_t cpu_bytes;
+    uint32_t ram_bytes;
+    uint32_t machine_bytes;
+    uint32_t fm_bytes;
+    uint32_t psg_bytes;
+};
+
+size_t machine_rb_save(void *dst, size_t capacity);
+int machine_rb_load(const void *src, size_t size);
+// XXH64 of the section as machine_rb_save writes it.
+uint64_t machine_rb_digest();
+
+int machine_load_state(std::FILE *stream);
+int host_machine_write(std::FILE *stream, HostMachineHeader *header);
+int host_machine_read(std::FILE *stream);
+
+// The CPU and timing block: g_cpu, g_frame_count, g_cycle_accumulator,
+// g_vblank_threshold and the two latched-interrupt bytes (94 bytes).
+int machine_cpu_block_save(std::FILE *stream);
+int machine_cpu_block_load(std::FILE *stream);
+
+// Null when the image may be loaded, else why it is refused.
+const char *machine_image_check(const MachineState &image);

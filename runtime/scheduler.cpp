@@ -1,0 +1,214 @@
+#include "runtime/scheduler.h"
+
+#include <cstring>
+
+#include "runtime/dispatch_state.h"
+#include "runtime/fiber.h"
+#include "runtime/gbus.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+#include "runtime/machine.h"
+#include "runtime/machine_links.h"
+
+extern "C" {
+uint32_t s_own_vint_latched;
+uint32_t s_own_hint_latched;
+uint32_t s_irq_cycle_debt;
+uint32_t s_irq_cycle_debt_level;
+uint32_t s_chunk_cycles;
+uint32_t s_irq_entry_sp;
+uint32_t s_irq_in_progress;
+}
+
+namespace {
+
+constexpr uint32_t kHandlerRamStart = 0xFEF6;  // $FFFEF6-$FFFFF5: the handler's stack area
+constexpr size_t kHandlerRamBytes = 256;
+constexpr uint32_t kHandlerStack = 0xFFFFF6;
+
+// Runs the game's vertical or horizontal handler on the main fiber, between
+// two chunks, and puts the interrupted program's state back afterwards.
+void run_handler_natively(bool vertical) {
+    GvdpState &vdp = g_machine.vdp;
+    NativeRegisterBudget &b = g_native_register_budget;
+    uint8_t saved_ram[kHandlerRamBytes];
+    std::memcpy(saved_ram, g_ram + kHandlerRamStart, kHandlerRamBytes);
+    CpuContext saved_cpu = g_cpu;
+    int32_t saved_split = g_split_sp_popped;
+    g_split_sp_popped = 0;
+    int32_t saved_rebase = g_68k_stamp_rebase;
+    uint8_t saved_vblank = vdp.vblank;
+
+    uint32_t c0 = g_audio_cycle_counter;
+    // The handler's chip writes are stamped from the line's Z80 position on.
+    g_68k_stamp_rebase = static_cast<int32_t>(s_line_base + s_z80_off - c0 * 7u);
+
+    g_cpu.A[7] = kHandlerStack;
+    b.interrupt_service = 1;
+    glue_clear_noprogress_run();
+    *g_rte_pending_ptr = 0;
+    g_rte_pending_ptr = &s_rte_dummy;
+    s_rte_dummy = 0;
+    if (vertical) vdp.vblank = 1;
+    s_irq_entry_sp = g_cpu.A[7] & 0xFFFFFF;
+
+    if (vertical) g_machine_links.tvxq77_call_vblank();
+    else g_machine_links.tvxq77_call_hblank();
+
+    s_irq_cycle_debt += g_audio_cycle_counter - c0;
+    if (s_irq_cycle_debt != 0) {
+        if (vertical) s_irq_cycle_debt_level = 6;
+        else if (s_irq_cycle_debt_level <= 3) s_irq_cycle_debt_level = 4;
+    }
+
+    g_68k_stamp_rebase = saved_rebase;
+    vdp.vblank = saved_vblank;
+    g_rte_pending_ptr = &s_rte_real;
+    s_rte_real = 0;
+    b.interrupt_service = 0;
+
+    std::memcpy(g_ram + kHandlerRamStart, saved_ram, kHandlerRamBytes);
+    g_cpu = saved_cpu;
+    g_split_sp_popped = saved_split;
+}
+
+void run_game_chunk() {
+    uint32_t grant = k68kCyclesPerLine;
+    if (s_irq_cycle_debt != 0) {
+        if (s_irq_cycle_debt >= k68kCyclesPerLine) {
+            if (s_irq_cycle_debt == k68kCyclesPerLine) s_irq_cycle_debt_level = 0;
+            s_irq_cycle_debt -= k68kCyclesPerLine;
+            return;  // the handler already used this line's time
+        }
+        grant = k68kCyclesPerLine - s_irq_cycle_debt;
+        s_irq_cycle_debt = 0;
+        s_irq_cycle_debt_level = 0;
+    }
+    NativeRegisterBudget &b = g_native_register_budget;
+    s_chunk_cycles = grant;
+    glue_clear_noprogress_run();
+    b.remaining = static_cast<int32_t>(grant);
+    b.divisor = 1;
+    b.stamp = g_audio_cycle_counter;
+    b.insn_base = g_native_insn_count;
+    b.chunk_mode = 1;
+    fiber_switch(s_game_fiber);
+    b.chunk_mode = 0;
+    b.insn_base = g_native_insn_count;
+}
+
+}  // namespace
+
+void own_deliver_vint() { run_handler_natively(true); }
+
+void glue_own_interrupt(int level) {
+    if (level == 6) {
+        if (sr_mask() > 5) {
+            s_own_vint_latched = 1;
+        } else {
+            s_own_vint_latched = 0;
+            own_deliver_vint();
+        }
+    } else if (level == 4) {
+        if (g_cpu.SR & 0x0400) {
+            s_own_hint_latched = 1;
+        } else {
+            s_own_hint_latched = 0;
+            run_handler_natively(false);
+        }
+    }
+}
+
+void machine_run_frame_ex(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer) {
+    GvdpState &vdp = g_machine.vdp;
+    GbusState &bus = g_machine.bus;
+    const uint32_t rendered = (vdp.regs[1] & 0x08) ? 240 : 224;
+    for (uint32_t i = 0; i < kLinesPerFrame; ++i) {
+        vdp.line = static_cast<uint16_t>(i);
+        const uint32_t active = (vdp.regs[1] & 0x08) ? 240 : 224;
+        bool hint_line = false;
+        bool vint_line = false;
+        if (i < active) {
+            if (vdp.hint_counter != 0) {
+                vdp.hint_counter--;
+            } else {
+                vdp.hint_counter = vdp.regs[10];
+                hint_line = (vdp.regs[0] & 0x10) != 0;
+            }
+            if (i == 0) vdp.vblank = 0;
+        } else {
+            vdp.hint_counter = vdp.regs[10];
+            if (i == active) {
+                vdp.vblank = 1;
+                vdp.vint_pending = 1;
+                vint_line = (vdp.regs[1] & 0x20) != 0;
+            }
+        }
+
+        g_snd_line = i;
+        s_z80_off = 0;
+        s_z80_line_target = 0;
+        s_line_base = i * kMclkPerLine;
+        g_machine_links.gstage_enter(kStageM68k);
+
+        if (s_game_running && s_game_fiber) run_game_chunk();
+
+        if (s_game_running) {
+            if (s_own_vint_latched && sr_mask() <= 5) {
+                s_own_vint_latched = 0;
+                own_deliver_vint();
+            }
+            if (s_own_hint_latched && !s_irq_in_progress && (vdp.regs[0] & 0x10) && sr_mask() < 4)
+                glue_own_interrupt(4);
+        }
+
+        if (bus.reset_released == 1 && bus.busreq_held == 0) {
+            if (bus.z80_reset_armed) z80_reset_now();
+            int prev = g_machine_links.gstage_enter(kStageZ80);
+            int32_t carry = g_machine.z80_line_carry;
+            uint32_t end = g_machine_links.z80_run_span(carry > 0 ? uint32_t(carry) : 0,
+                                                        kZ80CyclesPerLine);
+            g_machine_links.gstage_enter(prev);
+            g_machine.z80_line_carry = static_cast<int32_t>(end) - int32_t(kZ80CyclesPerLine);
+        }
+        s_z80_line_target = kZ80CyclesPerLine;
+
+        if (vint_line) {
+            g_machine.z80.state |= Z80S_INT;
+            if (s_game_running) {
+                if (s_irq_in_progress) {
+                    s_own_vint_latched = 1;
+                } else if (sr_mask() < 6) {
+                    s_own_vint_latched = 0;
+                    own_deliver_vint();
+                } else {
+                    s_own_vint_latched = 1;
+                }
+            }
+        }
+
+        if (i < rendered) {
+            int prev = g_machine_links.gstage_enter(kStageVdp);
+            bool interlace2 = (vdp.regs[12] & 0x06) == 0x06;
+            uint32_t first = interlace2 ? 2 * i : i;
+            uint32_t count = interlace2 ? 2 : 1;
+            for (uint32_t out = first; out < first + count; ++out) {
+                if (sink_fn) {
+                    g_machine_links.video_output_line(sink_fn, sink_object, row_producer, out);
+                } else {
+                    if (vdp.regs[1] & 0x40) g_machine_links.sprite_eval_line(out);
+                    g_machine_links.gunit_add(kUnitVdpEvalRows, 1);
+                }
+            }
+            g_machine_links.gstage_enter(prev);
+        }
+
+        if (hint_line && s_game_running) {
+            if (s_irq_in_progress) s_own_hint_latched = 1;
+            else glue_own_interrupt(4);
+        }
+
+        g_machine.line_clock += kMclkPerLine;
+    }
+    g_snd_frame++;
+}

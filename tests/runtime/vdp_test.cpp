@@ -1,0 +1,269 @@
+// VDP ports: command latch, registers, status, H/V counter, memory access,
+// CRAM read-back and the three DMA kinds with the 68000 stall.
+#include <gtest/gtest.h>
+
+#include "runtime_fixture.h"
+
+using namespace rt_test;
+
+namespace {
+
+GvdpState &vdp() { return g_machine.vdp; }
+void data16(uint16_t v) { gbus_write16(&g_machine.bus, 0xC00000, v); }
+uint16_t read_data() { return gbus_read16(&g_machine.bus, 0xC00000); }
+uint16_t status() { return gbus_read16(&g_machine.bus, 0xC00004); }
+
+constexpr uint8_t kVramWrite = 0x01, kCramWrite = 0x03, kVsramWrite = 0x05;
+constexpr uint8_t kVramRead = 0x00, kCramRead = 0x08, kVsramRead = 0x04;
+constexpr uint8_t kDma = 0x20;
+
+std::vector<std::pair<int, uint16_t>> s_cram_calls;
+void record_cram(void *, int index, uint16_t colour) { s_cram_calls.push_back({index, colour}); }
+
+class VdpTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        s_cram_calls.clear();
+        vdp().cram_write = record_cram;
+    }
+};
+
+TEST_F(VdpTest, CommandWordsSetAddressAndCode) {
+    vdp_command(kVramWrite, 0xC123);
+    EXPECT_EQ(vdp().addr, 0xC123);
+    EXPECT_EQ(vdp().code, kVramWrite);
+    EXPECT_EQ(vdp().ctrl_pending, 0);
+    gbus_write16(&g_machine.bus, 0xC00006, 0x4000);  // first word only, mirror port
+    EXPECT_EQ(vdp().ctrl_pending, 1);
+    EXPECT_EQ(vdp().addr, 0xC000) << "address bits 14-15 survive the first word";
+    status();
+    EXPECT_EQ(vdp().ctrl_pending, 0) << "a status read drops a half command";
+}
+
+TEST_F(VdpTest, RegisterWritesAndTheirEffectOnTheCode) {
+    vdp_command(kVramWrite, 0x0000);
+    vdp_reg(15, 2);  // $8F02 clears the code
+    EXPECT_EQ(vdp().code, 0);
+    data16(0x1234);
+    EXPECT_EQ(vdp().vram[0], 0) << "no new command: nothing stored";
+    gbus_write16(&g_machine.bus, 0xC00004, 0x9800 | 0x55);  // register 24 does not exist
+    EXPECT_EQ(vdp().regs[23], 0);
+    vdp_reg(23, 0x7F);
+    EXPECT_EQ(vdp().regs[23], 0x7F);
+    // A byte written to the control port arrives doubled.
+    gbus_write8(&g_machine.bus, 0xC00005, 0x8C);
+    EXPECT_EQ(vdp().regs[12], 0x8C);
+}
+
+TEST_F(VdpTest, VramWritesWithAutoIncrementAndSwappedOddAddress) {
+    vdp_reg(15, 2);
+    vdp_command(kVramWrite, 0x0100);
+    data16(0x1122);
+    data16(0x3344);
+    EXPECT_EQ(vdp().vram[0x100], 0x11);
+    EXPECT_EQ(vdp().vram[0x101], 0x22);
+    EXPECT_EQ(vdp().vram[0x102], 0x33);
+    EXPECT_EQ(vdp().addr, 0x104);
+    vdp_command(kVramWrite, 0x0201);
+    data16(0xAABB);
+    EXPECT_EQ(vdp().vram[0x200], 0xBB) << "odd address: low byte below";
+    EXPECT_EQ(vdp().vram[0x201], 0xAA);
+    vdp_reg(15, 0x80);
+    vdp_command(kVramWrite, 0xFFC0);
+    data16(0x0102);
+    data16(0x0304);
+    EXPECT_EQ(vdp().vram[0x0040], 0x03) << "address wraps at 16 bits";
+}
+
+TEST_F(VdpTest, CramAndVsramReadBack) {
+    vdp_reg(15, 2);
+    vdp_command(kCramWrite, 0x0000);
+    data16(0xFFFF);
+    data16(0x0246);
+    vdp_command(kCramWrite, 0x007E);  // index 63
+    data16(0x0E0E);
+    vdp_command(kCramWrite, 0x0080);  // wraps to index 0
+    data16(0x0ACE);
+    EXPECT_EQ(vdp().cram[0], 0x0ACE);
+    EXPECT_EQ(vdp().cram[1], 0x0246);
+    std::vector<std::pair<int, uint16_t>> calls = {{0, 0x0EEE}, {1, 0x0246}, {63, 0x0E0E}, {0, 0x0ACE}};
+    EXPECT_EQ(s_cram_calls, calls) << "the callback sees every stored word";
+
+    vdp_command(kCramRead, 0x0002);
+    EXPECT_EQ(read_data(), 0x0246);
+    EXPECT_EQ(vdp().addr, 0x0004);
+    vdp_command(kCramRead, 0x007E);
+    EXPECT_EQ(read_data(), 0x0E0E);
+    EXPECT_EQ(gbus_peek16(0xC00000), 0x0ACE) << "address wrapped to 0; a peek does not advance";
+    EXPECT_EQ(vdp().addr, 0x0080);
+
+    vdp_command(kVsramWrite, 0x0000);
+    data16(0xFFFF);
+    vdp_command(kVsramWrite, 0x004E);  // index 39
+    data16(0x0123);
+    data16(0x0456);  // index 40 does not exist
+    EXPECT_EQ(vdp().vsram[0], 0x03FF);
+    EXPECT_EQ(vdp().vsram[39], 0x0123);
+    vdp_command(kVsramRead, 0x004E);
+    EXPECT_EQ(read_data(), 0x0123);
+    EXPECT_EQ(read_data(), 0x0000) << "indices above 39 read 0";
+
+    vdp().vram[0x1234] = 0xAB;
+    vdp().vram[0x1235] = 0xCD;
+    vdp_command(kVramRead, 0x1235);
+    EXPECT_EQ(read_data(), 0xABCD) << "VRAM reads use the even word";
+}
+
+TEST_F(VdpTest, StatusReadClearsFAndTogglesHblank) {
+    vdp().vint_pending = 1;
+    vdp().vblank = 1;
+    vdp().sprite_overflow = 1;
+    EXPECT_EQ(gbus_peek16(0xC00004), 0x36C8) << "peek changes nothing";
+    EXPECT_EQ(status(), 0x36C8);
+    EXPECT_EQ(status(), 0x364C) << "F clear, horizontal-blank bit inverted, overflow kept";
+    EXPECT_EQ(status(), 0x3648);
+    vdp().line = 0x1FF;
+    vdp().hblank_toggle = 0;
+    EXPECT_EQ(gbus_read16(&g_machine.bus, 0xC00008), 0xFF80);
+    vdp().hblank_toggle = 1;
+    EXPECT_EQ(gbus_read16(&g_machine.bus, 0xC0000E), 0xFF00);
+    EXPECT_EQ(gbus_read16(&g_machine.bus, 0xC00004) & 0xFF00, 0x3600);
+}
+
+struct WordSource {
+    uint32_t base;
+    std::vector<uint32_t> addresses;
+};
+WordSource s_source;
+uint16_t source_read(void *, uint32_t addr) {
+    s_source.addresses.push_back(addr);
+    return static_cast<uint16_t>(addr - s_source.base);
+}
+
+void set_dma(uint32_t length, uint32_t source_words, uint8_t kind_bits) {
+    vdp_reg(19, static_cast<uint8_t>(length));
+    vdp_reg(20, static_cast<uint8_t>(length >> 8));
+    vdp_reg(21, static_cast<uint8_t>(source_words));
+    vdp_reg(22, static_cast<uint8_t>(source_words >> 8));
+    vdp_reg(23, static_cast<uint8_t>(((source_words >> 16) & 0x7F) | kind_bits));
+}
+
+TEST_F(VdpTest, TransferStallDependsOnWidthAndBlanking) {
+    struct Case { bool h40, display, vblank; uint32_t length; uint32_t stall; } cases[] = {
+        {true, true, false, 8192, 222094}, {true, true, true, 8192, 19500},
+        {false, true, false, 8192, 249856}, {false, true, true, 8192, 24082},
+        {true, false, false, 8192, 19500},  // display off counts as blanking
+        {false, false, false, 100, 100 * 488 / 166}, {true, true, false, 1, 27},
+    };
+    for (const Case &c : cases) {
+        reset_runtime();
+        vdp_reg(1, static_cast<uint8_t>(0x10 | (c.display ? 0x40 : 0)));
+        vdp_reg(12, c.h40 ? 0x81 : 0x00);
+        vdp_reg(15, 2);
+        vdp().vblank = c.vblank;
+        set_dma(c.length, 0xFF0000 >> 1, 0);
+        g_audio_cycle_counter = 5;
+        vdp_command(kVramWrite | kDma, 0x0000);
+        EXPECT_EQ(g_audio_cycle_counter, 5 + c.stall) << c.length << " h40=" << c.h40;
+        EXPECT_EQ(s_pending_68k_stall, 0);
+        EXPECT_EQ(vdp().dma_busy, 0);
+    }
+}
+
+TEST_F(VdpTest, TransferSourceWrapsInsideItsBlockAndLengthZeroMeans65536) {
+    vdp_reg(1, 0x10);
+    vdp_reg(15, 2);
+    vdp().dma_read = source_read;
+    s_source = {0x01FFFC, {}};
+    set_dma(4, 0x01FFFC >> 1, 0);
+    vdp_command(kVramWrite | kDma, 0x0010);
+    std::vector<uint32_t> expected = {0x01FFFC, 0x01FFFE, 0x000000, 0x000002};
+    EXPECT_EQ(s_source.addresses, expected);
+    EXPECT_EQ(vdp().addr, 0x0018);
+    EXPECT_EQ(vdp().vram[0x0013], 0x02);
+
+    s_source = {0, {}};
+    set_dma(0, 0, 0);
+    vdp_command(kVramWrite | kDma, 0x0000);
+    EXPECT_EQ(s_source.addresses.size(), 65536u);
+
+    // Without a source callback nothing moves and nothing is owed.
+    vdp().dma_read = nullptr;
+    g_audio_cycle_counter = 0;
+    set_dma(16, 0, 0);
+    vdp_command(kVramWrite | kDma, 0x0000);
+    EXPECT_EQ(g_audio_cycle_counter, 0u);
+}
+
+TEST_F(VdpTest, TransferFromWorkRamToCramAndVsram) {
+    vdp_reg(1, 0x10);
+    vdp_reg(15, 2);
+    for (int i = 0; i < 8; ++i) {
+        g_ram[0x8000 + 2 * i] = static_cast<uint8_t>(i);
+        g_ram[0x8001 + 2 * i] = 0xFF;
+    }
+    set_dma(4, 0xFF8000 >> 1, 0);
+    vdp_command(kCramWrite | kDma, 0x0004);
+    EXPECT_EQ(vdp().cram[2], 0x00EE);
+    EXPECT_EQ(vdp().cram[5], 0x03EE & 0x0EEE);
+    EXPECT_EQ(s_cram_calls.size(), 4u);
+    set_dma(2, 0xFF8004 >> 1, 0);
+    vdp_command(kVsramWrite | kDma, 0x004C);  // index 38, then 39
+    EXPECT_EQ(vdp().vsram[38], 0x02FF);
+    EXPECT_EQ(vdp().vsram[39], 0x03FF);
+}
+
+TEST_F(VdpTest, DmaNeedsTheEnableBit) {
+    vdp_reg(1, 0x00);
+    vdp_reg(15, 2);
+    set_dma(16, 0xFF0000 >> 1, 0);
+    vdp_command(kVramWrite | kDma, 0x0000);
+    EXPECT_EQ(g_audio_cycle_counter, 0u);
+    set_dma(16, 0, 0x80);
+    vdp_command(kVramWrite | kDma, 0x0000);
+    EXPECT_EQ(vdp().dma_fill_armed, 0);
+}
+
+TEST_F(VdpTest, FillWritesTheHighByteWithFlippedAddresses) {
+    vdp_reg(1, 0x10);
+    vdp_reg(15, 1);
+    set_dma(4, 0, 0x80);
+    vdp_command(kVramWrite | kDma, 0x1000);
+    EXPECT_EQ(vdp().dma_fill_armed, 1);
+    data16(0xAB12);
+    EXPECT_EQ(vdp().dma_fill_armed, 0);
+    const uint8_t expected[] = {0xAB, 0x12, 0xAB, 0xAB, 0x00, 0xAB, 0x00};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(vdp().vram[0x1000 + i], expected[i]) << i;
+    EXPECT_EQ(vdp().addr, 0x1005);
+
+    // Increment 2 over a wider stretch, and a fill ignores a CRAM code.
+    reset_runtime();
+    vdp_reg(1, 0x10);
+    vdp_reg(15, 2);
+    set_dma(3, 0, 0x80);
+    vdp_command(kCramWrite | kDma, 0x2000);
+    data16(0x5566);
+    EXPECT_EQ(vdp().cram[0], 0);
+    const uint8_t wide[] = {0x55, 0x66, 0x00, 0x55, 0x00, 0x55, 0x00, 0x55};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(vdp().vram[0x2000 + i], wide[i]) << i;
+    EXPECT_EQ(vdp().addr, 0x2008);
+}
+
+TEST_F(VdpTest, CopyMovesBytesInOrderAndOverlapRepeats) {
+    vdp_reg(1, 0x10);
+    vdp_reg(15, 1);
+    for (int i = 0; i < 4; ++i) vdp().vram[0x3000 + i] = static_cast<uint8_t>(0xA0 + i);
+    set_dma(4, 0x3000, 0xC0);
+    vdp_command(kVramRead | kDma | 0x10, 0x4000);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(vdp().vram[0x4000 + i], 0xA0 + i);
+    EXPECT_EQ(vdp().addr, 0x4004);
+
+    // Destination one byte above the source: the first byte runs through.
+    set_dma(6, 0x3000, 0xC0);
+    vdp_command(kVramRead | kDma | 0x10, 0x3001);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(vdp().vram[0x3000 + i], 0xA0) << i;
+    EXPECT_EQ(g_audio_cycle_counter, 0u) << "a copy costs the 68000 nothing";
+}
+
+}  // namespace
