@@ -15,7 +15,7 @@ using namespace m68k_test;
 
 namespace {
 
-class FlatFloor : public ::testing::Test {
+class M68kFloor : public ::testing::Test {
 protected:
     void SetUp() override {
         flat_bus_install();
@@ -50,7 +50,7 @@ struct RefusalCase {
     int cls;
 };
 
-class Refusals : public FlatFloor, public ::testing::WithParamInterface<RefusalCase> {};
+class Refusals : public M68kFloor, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(Refusals, AreReportedAndChangeNothing) {
     const RefusalCase &c = GetParam();
@@ -69,7 +69,7 @@ TEST_P(Refusals, AreReportedAndChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Floor, Refusals,
+    M68k, Refusals,
     ::testing::Values(RefusalCase{"ILLEGAL", {0x4AFC}, kM68kInvalid},
                       RefusalCase{"line A", {0xA123}, kM68kInvalid},
                       RefusalCase{"line F", {0xF800}, kM68kInvalid},
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"DIVS.W (A0)+,D0 by zero", {0x81D8}, kM68kDivs}),
     [](const ::testing::TestParamInfo<RefusalCase> &i) { return "case" + std::to_string(i.index); });
 
-TEST_F(FlatFloor, DivisionByZeroDoesNotTrap) {
+TEST_F(M68kFloor, DivisionByZeroDoesNotTrap) {
     // The vector of the zero-divide exception stays unread and no frame is pushed.
     g_cpu.D[1] = 0x10000;  // low word zero
     EXPECT_EQ(step(0x1000, {0x80C1}), 1);
@@ -107,7 +107,7 @@ struct DecodeCase {
     int target_known;
 };
 
-class Decode : public FlatFloor, public ::testing::WithParamInterface<DecodeCase> {};
+class Decode : public M68kFloor, public ::testing::WithParamInterface<DecodeCase> {};
 
 TEST_P(Decode, ClassFieldsAndLength) {
     const DecodeCase &c = GetParam();
@@ -130,7 +130,7 @@ TEST_P(Decode, ClassFieldsAndLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Floor, Decode,
+    M68k, Decode,
     ::testing::Values(
         DecodeCase{"MOVE.L abs.l,abs.l", {0x23F9, 0x00FF, 0x0010, 0x00FF, 0x0020}, kM68kMove, 2, 10, 0x39, 0x39, -1, 0, 0, 0},
         DecodeCase{"MOVEA.W d16(A1),A2", {0x3469, 0x0004}, kM68kMovea, 1, 4, 0x29, 0x0A, 2, 0, 0, 0},
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"CMPM.B (A0)+,(A1)+", {0xB308}, kM68kCmpm, 0, 2, 0x18, -1, 1, 0, 0, 0}),
     [](const ::testing::TestParamInfo<DecodeCase> &i) { return "case" + std::to_string(i.index); });
 
-TEST_F(FlatFloor, EveryOpcodeWordDecodes) {
+TEST_F(M68kFloor, EveryOpcodeWordDecodes) {
     // Each word decodes to a class in range and a length that fits the record;
     // only the documented groups are invalid (84).
     int invalid = 0;
@@ -184,7 +184,7 @@ TEST_F(FlatFloor, EveryOpcodeWordDecodes) {
 // ---------------------------------------------------------------------------
 // Fetch view and coverage, on the runtime's own view of g_rom and g_ram.
 
-class RuntimeView : public ::testing::Test {
+class M68kFloorRuntimeView : public ::testing::Test {
 protected:
     void SetUp() override {
         m68k_interp_bus_reset_defaults();
@@ -195,7 +195,7 @@ protected:
     }
 };
 
-TEST_F(RuntimeView, FetchViewReadsRomRamAndOpenBus) {
+TEST_F(M68kFloorRuntimeView, FetchViewReadsRomRamAndOpenBus) {
     g_rom[0x1234] = 0x4E;
     g_rom[0x1235] = 0x71;
     g_ram[0x0010] = 0x70;
@@ -221,7 +221,7 @@ TEST_F(RuntimeView, FetchViewReadsRomRamAndOpenBus) {
     EXPECT_EQ(d.cls, kM68kInvalid);
 }
 
-TEST_F(RuntimeView, ViewWithoutCallbackReadsFFBeyondLimit) {
+TEST_F(M68kFloorRuntimeView, ViewWithoutCallbackReadsFFBeyondLimit) {
     static const uint8_t bytes[4] = {0x4E, 0x71, 0x4E, 0x75};
     M68kBusView view{bytes, 3, nullptr};
     m68k_interp_set_fetch_view(&view);
@@ -231,7 +231,7 @@ TEST_F(RuntimeView, ViewWithoutCallbackReadsFFBeyondLimit) {
     m68k_interp_set_fetch_view(nullptr);
 }
 
-TEST_F(RuntimeView, CoverageMarksExecutedRomWordsOnly) {
+TEST_F(M68kFloorRuntimeView, CoverageMarksExecutedRomWordsOnly) {
     m68k_interp_exec_cov_clear();
     struct At { uint32_t pc; bool marked; };
     const At cases[] = {{0x01234A, true}, {0x000200, true}, {0x3FFFFE, true},
@@ -266,7 +266,7 @@ TEST_F(RuntimeView, CoverageMarksExecutedRomWordsOnly) {
     EXPECT_TRUE(m68k_interp_covered(0x2000));
 }
 
-TEST_F(RuntimeView, BareDefaultBusReachesWorkRamOnly) {
+TEST_F(M68kFloorRuntimeView, BareDefaultBusReachesWorkRamOnly) {
     // MOVE.W D0,($FF0010).l ; MOVE.W D0,($100).l on the defaults the floor
     // starts with: work RAM takes the write, the cartridge image does not.
     g_rom[0x3000] = 0x33; g_rom[0x3001] = 0xC0; g_rom[0x3002] = 0x00; g_rom[0x3003] = 0xFF;
@@ -295,7 +295,7 @@ struct TimingCase {
     int cycles;
 };
 
-class Timing : public FlatFloor, public ::testing::WithParamInterface<TimingCase> {};
+class Timing : public M68kFloor, public ::testing::WithParamInterface<TimingCase> {};
 
 TEST_P(Timing, EstimateMatchesTheFloorsTable) {
     const TimingCase &c = GetParam();
@@ -306,7 +306,7 @@ TEST_P(Timing, EstimateMatchesTheFloorsTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Floor, Timing,
+    M68k, Timing,
     ::testing::Values(
         TimingCase{"BRA.S", {0x6002}, 10}, TimingCase{"BEQ.W", {0x6700, 0x0010}, 10},
         TimingCase{"BSR.S", {0x6102}, 18}, TimingCase{"DBF", {0x51C8, 0xFFFE}, 12},
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"ADDQ.L #2,A0", {0x5488}, 8}),
     [](const ::testing::TestParamInfo<TimingCase> &i) { return "case" + std::to_string(i.index); });
 
-TEST(FloorTiming, MovemWithoutItsMaskWordCountsFourRegisters) {
+TEST(M68kFloorTiming, MovemWithoutItsMaskWordCountsFourRegisters) {
     DecodedInsn d{};
     d.cls = kM68kMovem;
     d.size = 1;
@@ -354,7 +354,7 @@ TEST(FloorTiming, MovemWithoutItsMaskWordCountsFourRegisters) {
     EXPECT_EQ(interp_estimate_cycles(&d), 12 + 8 * 4);
 }
 
-TEST(FloorTiming, EveryDecodableWordHasAPositiveEstimate) {
+TEST(M68kFloorTiming, EveryDecodableWordHasAPositiveEstimate) {
     flat_bus_install();
     for (uint32_t op = 0; op < 0x10000; ++op) {
         flat_poke16(0x1000, static_cast<uint16_t>(op));
@@ -367,7 +367,7 @@ TEST(FloorTiming, EveryDecodableWordHasAPositiveEstimate) {
 
 // ---------------------------------------------------------------------------
 
-TEST_F(FlatFloor, TrapVectorsThroughTheGuestTable) {
+TEST_F(M68kFloor, TrapVectorsThroughTheGuestTable) {
     // TRAP #3 from supervisor and from user mode: the frame (SR word, then
     // the next address) goes at A7 - 6 either way, S set, T cleared, and the
     // handler address is the low 24 bits of the vector.
@@ -392,7 +392,7 @@ TEST_F(FlatFloor, TrapVectorsThroughTheGuestTable) {
     }
 }
 
-TEST_F(FlatFloor, TrapThenRteReturnsBehindTheTrap) {
+TEST_F(M68kFloor, TrapThenRteReturnsBehindTheTrap) {
     flat_poke32((32 + 0) * 4, 0x00002000);
     flat_poke_words(0x2000, {0x4E73});  // RTE
     g_cpu.SR = 0x2304;
@@ -406,7 +406,7 @@ TEST_F(FlatFloor, TrapThenRteReturnsBehindTheTrap) {
     EXPECT_EQ(g_cpu.A[7], 0x00F000u);
 }
 
-TEST_F(FlatFloor, RteAndMoveToSrKeepOnlyImplementedBits) {
+TEST_F(M68kFloor, RteAndMoveToSrKeepOnlyImplementedBits) {
     g_cpu.A[7] = 0x3000;
     flat_poke16(0x3000, 0xFFFF);
     flat_poke32(0x3002, 0x00004000);
@@ -419,7 +419,7 @@ TEST_F(FlatFloor, RteAndMoveToSrKeepOnlyImplementedBits) {
     EXPECT_EQ(g_cpu.SR, 0x58E0 & 0xA71F);
 }
 
-TEST_F(FlatFloor, RtsReadsItsReturnAddressWithPeeksOnly) {
+TEST_F(M68kFloor, RtsReadsItsReturnAddressWithPeeksOnly) {
     g_cpu.A[7] = 0xC00000;  // e.g. pointing at the VDP ports
     flat_poke32(0xC00000, 0x0001CCD4);
     flat_counts_clear();
@@ -431,7 +431,7 @@ TEST_F(FlatFloor, RtsReadsItsReturnAddressWithPeeksOnly) {
     EXPECT_EQ(flat_peek_count(), 2u);
 }
 
-TEST_F(FlatFloor, CallsPushTheNextAddressAndListTheirTargets) {
+TEST_F(M68kFloor, CallsPushTheNextAddressAndListTheirTargets) {
     uint32_t next = 0;
     // JSR $01CCD4 at $1000: return address $1006 at A7 - 4.
     ASSERT_EQ(step(0x1000, {0x4EB9, 0x0001, 0xCCD4}, &next), 0);
@@ -456,7 +456,7 @@ TEST_F(FlatFloor, CallsPushTheNextAddressAndListTheirTargets) {
     EXPECT_EQ(g_cpu.A[7], 0xFFFFFFFEu);
 }
 
-TEST_F(FlatFloor, DiscoverListHoldsAtMost512Targets) {
+TEST_F(M68kFloor, DiscoverListHoldsAtMost512Targets) {
     for (uint32_t i = 0; i < 600; ++i) {
         g_cpu.A[0] = 0x10000 + 2 * i;
         ASSERT_EQ(step(0x1000, {0x4ED0}), 0);
@@ -468,7 +468,7 @@ TEST_F(FlatFloor, DiscoverListHoldsAtMost512Targets) {
 static std::vector<uint16_t> s_yields;
 static void record_yield(uint16_t sr) { s_yields.push_back(sr); }
 
-TEST_F(FlatFloor, SrWritesThatCanLetTheVblankInReachTheYieldHook) {
+TEST_F(M68kFloor, SrWritesThatCanLetTheVblankInReachTheYieldHook) {
     struct Case {
         const char *what;
         std::vector<uint16_t> code;
@@ -499,7 +499,7 @@ TEST_F(FlatFloor, SrWritesThatCanLetTheVblankInReachTheYieldHook) {
     }
 }
 
-TEST_F(FlatFloor, OperandHelpersMoveAddressRegistersOnlyWhenAsked) {
+TEST_F(M68kFloor, OperandHelpersMoveAddressRegistersOnlyWhenAsked) {
     DecodedInsn d{};
     d.pc = 0x1000;
     d.words[0] = 0x4E71;
@@ -532,7 +532,7 @@ TEST_F(FlatFloor, OperandHelpersMoveAddressRegistersOnlyWhenAsked) {
     EXPECT_EQ(consume_ea_ext(0x18, 2), 0);
 }
 
-TEST_F(FlatFloor, WritesWhereNoneMayGoAreFlaggedOrDropped) {
+TEST_F(M68kFloor, WritesWhereNoneMayGoAreFlaggedOrDropped) {
     DecodedInsn d{};
     d.pc = 0x1000;
     d.words[1] = 0x0010;
@@ -549,7 +549,7 @@ TEST_F(FlatFloor, WritesWhereNoneMayGoAreFlaggedOrDropped) {
     EXPECT_TRUE(flat_write_log().empty());
 }
 
-TEST_F(FlatFloor, ConditionsFollowTheFlags) {
+TEST_F(M68kFloor, ConditionsFollowTheFlags) {
     struct Case { uint16_t ccr; int cond; bool holds; };
     const Case cases[] = {
         {0, 0, true}, {0, 1, false}, {0, 2, true}, {0, 3, false}, {0, 4, true}, {0, 6, true},
@@ -566,7 +566,7 @@ TEST_F(FlatFloor, ConditionsFollowTheFlags) {
     }
 }
 
-TEST_F(FlatFloor, LongBranchDisplacementMakesASixByteInstruction) {
+TEST_F(M68kFloor, LongBranchDisplacementMakesASixByteInstruction) {
     uint32_t next = 0;
     g_cpu.SR = 0x2700;  // Z clear: BNE taken
     ASSERT_EQ(step(0x1000, {0x66FF, 0x0002, 0x0000}, &next), 0);
@@ -577,7 +577,7 @@ TEST_F(FlatFloor, LongBranchDisplacementMakesASixByteInstruction) {
     EXPECT_EQ(next, 0x1006u);
 }
 
-TEST_F(FlatFloor, ReadModifyWriteReadsBeforeWriting) {
+TEST_F(M68kFloor, ReadModifyWriteReadsBeforeWriting) {
     // CLR.W (A0) and NOT.B d16(A0) both read the operand first, one accessor
     // call of the operand's size each way.
     g_cpu.A[0] = 0x4000;
