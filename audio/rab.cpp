@@ -31,9 +31,11 @@ static void rab__sample_at_scalar(const rab_bridge *b, double pos, float out[2])
     const float *coef = b->table + size_t(phase_of(b, pos, i)) * taps;
     float acc[2] = {0, 0};
     int64_t first = i - b->half + 1;
+    uint64_t idx = ring_index(b, first);
     for (int k = 0; k < taps; ++k) {
-        const float *f = b->ring + ring_index(b, first + k) * ch;
+        const float *f = b->ring + idx * ch;
         for (int c = 0; c < ch; ++c) acc[c] += f[c] * coef[k];
+        if (first + k >= 0 && ++idx == b->capacity) idx = 0;
     }
     out[0] = acc[0];
     out[1] = ch == 2 ? acc[1] : acc[0];

@@ -199,6 +199,20 @@ TEST_F(AudioOutput, WavThroughAHostStreamAndItsFailure) {
               std::string::npos);
 }
 
+TEST_F(AudioOutput, WavWriteFailureIsReportedAtStop) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(audio_wav_start("/dev/full"), 0);
+    for (uint32_t f = 0; f < 40; ++f) {
+        fill_tone();
+        audio_flush(f, 0, 0, 3732);
+    }
+    audio_wav_stop();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[audio] WAV capture write failed\n[audio] WAV capture stopped: 597120 bytes\n"),
+              std::string::npos)
+        << err;
+}
+
 TEST_F(AudioOutput, CallbackWithoutABridgeOutputsSilence) {
     std::vector<uint8_t> buf(4096, 0xAB);
     genesis_audio_callback(nullptr, buf.data(), int(buf.size()));
@@ -256,9 +270,24 @@ TEST_F(AudioOutput, DummyDriverOpensPublishesPausesAndCloses) {
     audio_output_unlock();
     EXPECT_EQ(st.frames_pushed, 3732u);
 
+    // Once 30 flushes have been counted, a change of the bridge's underrun
+    // count is reported as one delivery event.
+    for (uint32_t f = 22; f < 60; ++f) audio_flush(f, 1, 0, 3732);
+    audio_output_lock();
+    audio_output_bridge()->stats.underruns += 3;
+    audio_output_unlock();
+    testing::internal::CaptureStderr();
+    audio_flush(60, 1, 0, 3732);
+    err = testing::internal::GetCapturedStderr();
+    const uint32_t events = audio_delivery_stats()->underrun_events;
+    EXPECT_GE(events, 1u);
+    EXPECT_NE(err.find("[AUDIO-DELIVERY] UNDERRUN frame=60 flush="), std::string::npos) << err;
+    EXPECT_NE(err.find("(event " + std::to_string(events) + ")\n"), std::string::npos) << err;
+    EXPECT_NE(audio_delivery_stats()->min_fill_ms, 0xFFFFFFFFu);
+
     audio_close();
     EXPECT_FALSE(audio_device_open());
-    audio_flush(22, 1, 0, 3732);  // no bridge any more: statistics only
+    audio_flush(61, 1, 0, 3732);  // no bridge any more: statistics only
     testing::internal::CaptureStderr();
     audio_close();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
