@@ -282,6 +282,10 @@ extern "C" uint16_t vdp_bus_read(void *, uint32_t addr24) {
     return gbus_read16(&g_machine.bus, addr24);
 }
 
+extern "C" void gvdp_colour_cb(void *user, int index, uint16_t colour) {
+    g_machine_links.colour_cb(user, index, colour);
+}
+
 int busview_fetch8(uint32_t address) {
     uint32_t a = address & 0xFFFFFF;
     if (a >= 0xFF0000) return g_ram[a & 0xFFFF];
@@ -381,7 +385,7 @@ void machine_reset() {
     z.int_data = 0xFF;
     vdp.dma_read = vdp_bus_read;
     vdp.dma_read_user = nullptr;
-    vdp.cram_write = g_machine_links.colour_cb;
+    vdp.cram_write = gvdp_colour_cb;
     vdp.cram_write_user = nullptr;
     std::memset(&g_z80, 0, sizeof(g_z80));
     g_z80.sp = 0xFFFF;

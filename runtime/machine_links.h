@@ -47,8 +47,8 @@ struct MachineLinks {
     void (*audio_end_frame)(int16_t *fm, uint32_t fm_capacity, int16_t *psg,
                             uint32_t psg_capacity, uint32_t *fm_frames, uint32_t *psg_samples);
 
-    // Colour model. colour_cb is installed as the VDP block's CRAM write
-    // callback by reset and by every state load.
+    // Colour model. colour_cb receives every CRAM write (reset and state
+    // loads install gvdp_colour_cb in the VDP block, which forwards here).
     GvdpCramWriteFn colour_cb;
     // Rebuilds s_cram_argb entries 0-191 from CRAM (after a state load).
     void (*colour_cache_rebuild)(void);

@@ -89,7 +89,7 @@ void commit_image(const MachineState &image, const Z80Regs &z80, bool reinstall_
     if (reinstall_vdp_callbacks) {
         g_machine.vdp.dma_read = vdp_bus_read;
         g_machine.vdp.dma_read_user = nullptr;
-        g_machine.vdp.cram_write = g_machine_links.colour_cb;
+        g_machine.vdp.cram_write = gvdp_colour_cb;
         g_machine.vdp.cram_write_user = nullptr;
     } else {
         g_machine.vdp.dma_read = dma_read;

@@ -244,6 +244,51 @@ TEST_F(FiberTest, SwitchWithAnInvalidTargetIsFatal) {
                  "\\[fiber\\] FATAL: fiber_switch with an unconverted thread or invalid target");
 }
 
+TEST_F(FiberTest, MisuseOfTheFibersIsFatal) {
+    start_game([] {
+        for (;;) {
+            if (s_last_value == 1) glue_restart_game_fiber(0x200);
+            if (s_last_value == 2) fiber_destroy();
+            charge(8), m68k_write16(0xFF0000, 1);
+        }
+    });
+    static Fiber no_coroutine;
+    no_coroutine = {};
+    no_coroutine.magic = kFiberMagic;
+    EXPECT_DEATH(fiber_switch(&no_coroutine),
+                 "attempt to resume an invalid coroutine(.|\n)*\\[fiber\\] FATAL: Invalid coroutine");
+    Fiber running = *s_game_fiber;
+    running.state = kFiberRunning;
+    EXPECT_DEATH(fiber_switch(&running), "\\[fiber\\] FATAL: Coroutine not suspended");
+    s_last_value = 1;
+    EXPECT_DEATH(run_chunk(488), "glue: glue_restart_game_fiber called off the scheduler fiber");
+    s_last_value = 2;
+    EXPECT_DEATH(run_chunk(488), "\\[fiber\\] FATAL: fiber_destroy on the currently running fiber");
+    s_last_value = 0;
+    Fiber unmapped = {};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fiber_init_coro(&unmapped), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "[fiber] minicoro: attempt to initialize an invalid coroutine"),
+              std::string::npos);
+}
+
+TEST_F(FiberTest, RestartWithoutAGameFiberCreatesOne) {
+    start_game([] { for (;;) charge(8), m68k_write16(0xFF0000, 1); });
+    Fiber *game = s_game_fiber;
+    s_game_fiber = nullptr;  // as after a failed creation
+    testing::internal::CaptureStderr();
+    glue_restart_game_fiber(0x000300);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[fiber] restarted game fiber at $000300"), std::string::npos);
+    ASSERT_NE(s_game_fiber, nullptr);
+    EXPECT_NE(s_game_fiber, game);
+    EXPECT_EQ(s_game_running, 1);
+    fiber_destroy();
+    s_game_fiber = game;
+    fiber_destroy();
+}
+
 // --- Watchdogs --------------------------------------------------------------------
 
 TEST(WatchdogDeathTest, BusAccessesWithoutYieldEndTheRunWithStatus2) {

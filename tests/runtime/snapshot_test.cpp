@@ -267,7 +267,7 @@ TEST_F(SnapshotTest, SaveStateMachinePartRoundTrip) {
     EXPECT_EQ(g_snd_frame, 12345u);
     EXPECT_EQ(g_z80.pc, 0x0234);
     EXPECT_EQ(g_machine.vdp.dma_read, vdp_bus_read);
-    EXPECT_EQ(g_machine.vdp.cram_write, g_machine_links.colour_cb);
+    EXPECT_EQ(g_machine.vdp.cram_write, gvdp_colour_cb);
     EXPECT_EQ(g_machine.z80.user, &g_machine.bus);
     EXPECT_EQ(g_snd_line, 0u) << "the stream form leaves the line alone";
     EXPECT_EQ(s_rebuilds, 1);

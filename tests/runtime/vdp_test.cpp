@@ -171,6 +171,67 @@ TEST_F(VdpTest, TransferStallDependsOnWidthAndBlanking) {
     }
 }
 
+TEST_F(VdpTest, SplitTransfersOweTheSumOfTheirParts) {
+    // Each part is rounded down on its own, so splitting can only cost less.
+    struct Case { std::vector<uint32_t> parts; bool active; uint32_t total; } cases[] = {
+        {{8192}, true, 222094},
+        {{4096, 4096}, true, 2 * 111047},
+        {{100, 100}, true, 2 * 2711},
+        {{200}, true, 5422},
+        {{1, 1, 1, 1}, false, 4 * 2},
+        {{4}, false, 9},
+    };
+    for (const Case &c : cases) {
+        reset_runtime();
+        vdp_reg(1, static_cast<uint8_t>(0x10 | (c.active ? 0x40 : 0)));
+        vdp_reg(12, 0x81);
+        vdp_reg(15, 2);
+        uint32_t source = 0xFF0000;
+        for (uint32_t n : c.parts) {
+            set_dma(n, source >> 1, 0);
+            vdp_command(kVramWrite | kDma, static_cast<uint16_t>(source));
+            source += 2 * n;
+        }
+        EXPECT_EQ(g_audio_cycle_counter, c.total) << c.parts.size() << " parts";
+    }
+}
+
+TEST_F(VdpTest, StallEndsTheChunkAndDelaysLaterChipWrites) {
+    record_audio_events();
+    vdp_reg(1, 0x50);
+    vdp_reg(12, 0x81);
+    vdp_reg(15, 2);
+    set_dma(1000, 0xFF0000 >> 1, 0);
+    static std::vector<int> sites;
+    sites.clear();
+    g_machine_links.tvxq77_call_entry_point = [] {
+        charge(10);
+        m68k_write16(0xC00004, 0x4000);  // VRAM write, DMA
+        m68k_write16(0xC00004, 0x0080);  // 27,111 cycles owed from here on
+        charge(12);
+        m68k_write8(0xC00011, 0x9F);     // the next access: the budget check yields first
+        for (;;) m68k_write16(0xFF0000, 0), charge(8);
+    };
+    fiber_convert_thread();
+    NativeRegisterBudget &b = g_native_register_budget;
+    b.remaining = 488;
+    b.divisor = 1;
+    b.stamp = 0;
+    b.chunk_mode = 1;
+    fiber_switch(s_game_fiber);
+    b.chunk_mode = 0;
+    EXPECT_EQ(s_yield_site, kYieldBudget);
+    EXPECT_EQ(g_audio_cycle_counter, 10u + 27111u + 12u);
+    EXPECT_TRUE(audio_events().empty());
+    b.remaining = 488;
+    b.stamp = g_audio_cycle_counter;
+    b.chunk_mode = 1;
+    fiber_switch(s_game_fiber);
+    b.chunk_mode = 0;
+    ASSERT_EQ(audio_events().size(), 1u);
+    EXPECT_EQ(audio_events()[0].time, (10u + 27111u + 12u) * 7);
+}
+
 TEST_F(VdpTest, TransferSourceWrapsInsideItsBlockAndLengthZeroMeans65536) {
     vdp_reg(1, 0x10);
     vdp_reg(15, 2);
