@@ -1,12 +1,5 @@
-#include <cstdio>
+// tvxq77: the composition root. Installs the neighbouring layers that are
+// linked into this build into the shell's service table, then runs the shell.
+#include "app/app_shell.h"
 
-#include "runtime/rom_identity.h"
-
-int main(int argc, char **argv) {
-    (void)argv;
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tvxq77 <rom image>\n");
-        return 2;
-    }
-    return 0;
-}
+int main(int argc, char **argv) { return app_main(argc, argv); }

@@ -1,0 +1,189 @@
+#include "app/app_cli.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+extern "C" {
+
+void run_options_defaults(RunOptions *o) {
+    std::memset(o, 0, sizeof *o);
+    o->capture_w = 1920;
+    o->capture_h = 1080;
+    o->capture_to = -1;
+    o->capture_every = 1;
+}
+
+namespace {
+
+int fail(const char *msg) {
+    std::fputs(msg, stderr);
+    return 2;
+}
+
+uint32_t u32(const char *v) { return (uint32_t)std::strtoul(v, nullptr, 10); }
+
+bool all_digits(const char *v) {
+    if (!*v) return false;
+    for (const char *p = v; *p; p++)
+        if (!std::isdigit((unsigned char)*p)) return false;
+    return true;
+}
+
+}  // namespace
+
+int app_parse_command_line(int argc, char **argv, RunOptions *o) {
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (a[0] != '-') {
+            o->rom_path = a;
+            continue;
+        }
+        const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto take = [&]() -> const char * {
+            if (!next) return nullptr;
+            i++;
+            return next;
+        };
+        auto is = [&](const char *name) { return std::strcmp(a, name) == 0; };
+        if (is("--launcher")) o->launcher = 1;
+        else if (is("--no-launcher")) o->no_launcher = 1;
+        else if (is("--turbo")) o->turbo = 1;
+        else if (is("--runtime-uncapped")) o->runtime_uncapped = 1;
+        else if (is("--hash-on-mode")) o->hash_on_mode = 1;
+        else if (is("--yield-log")) o->yield_log = 1;
+        else if (is("--fresh-evidence")) o->fresh_evidence = 1;
+        else if (!std::strncmp(a, "--audio-backend=", 16)) std::fputs("[audio] --audio-backend is obsolete (one backend)\n", stderr);
+        else if (is("--widescreen")) return fail("--widescreen requires off, fit, stage, or W:H and a custom renderer\n");
+        else if (!std::strncmp(a, "--pacing=", 9)) o->pacing = a + 9;
+        else if (!std::strncmp(a, "--interlace-display=", 20)) o->interlace_display = a + 20;
+        else if (is("--benchmark")) {
+            const char *v = take();
+            long n = v ? std::strtol(v, nullptr, 10) : 0;
+            if (n <= 0) return fail("--benchmark requires a positive frame count\n");
+            o->benchmark_frames = (uint32_t)n;
+        } else if (is("--measure-runtime")) {
+            const char *v = take();
+            if (!v) return fail("--measure-runtime requires a positive frame count\n");
+            unsigned long n = all_digits(v) ? std::strtoul(v, nullptr, 10) : 0;
+            if (!all_digits(v) || std::strlen(v) > 7 || n < 1 || n > 1000000)
+                return fail("--measure-runtime requires 1..1000000 frames\n");
+            o->measure_frames = (uint32_t)n;
+        } else if (!next) {
+            continue;  // an option that needs a value and stands last is ignored
+        } else if (is("--replay-diagnostic")) {
+            o->replay_diagnostic = take();
+            o->no_launcher = 1;
+        } else if (is("--max-frames")) o->max_frames = u32(take());
+        else if (is("--exit-at-frame")) o->exit_at_frame = u32(take());
+        else if (is("--capture-out")) {
+            o->capture = 1;
+            o->capture_out = take();
+        } else if (is("--capture-size")) {
+            o->capture = 1;
+            int w = 0, h = 0;
+            if (std::sscanf(take(), "%dx%d", &w, &h) != 2 || w < 64 || w > 16384 || h < 64 || h > 16384)
+                return fail("--capture-size requires WxH\n");
+            o->capture_w = w;
+            o->capture_h = h;
+        } else if (is("--capture-from")) {
+            o->capture = 1;
+            o->capture_from = u32(take());
+        } else if (is("--capture-to")) {
+            o->capture = 1;
+            o->capture_to = (int64_t)u32(take());
+        } else if (is("--capture-every")) {
+            o->capture = 1;
+            o->capture_every = u32(take());
+            if (!o->capture_every) o->capture_every = 1;
+        } else if (is("--capture-wav")) {
+            o->capture = 1;
+            o->capture_wav = take();
+        } else if (is("--load-state")) o->load_state = take();
+        else if (is("--framelog")) o->framelog = take();
+        else if (is("--port")) o->port = std::strtol(take(), nullptr, 10);
+        else if (is("--target-fps")) o->target_fps = std::strtod(take(), nullptr);
+        else if (is("--snd-dump-frame")) {
+            o->snd_dump_frame_given = 1;
+            o->snd_dump_frame = u32(take());
+        } else if (is("--snd-dump-vint")) {
+            o->snd_dump_vint_given = 1;
+            o->snd_dump_vint = u32(take());
+        } else if (is("--psg-vol-div")) {
+            int n = (int)std::strtol(take(), nullptr, 10);
+            std::fprintf(stderr, "[audio] PSG vol div = %d\n", n);
+            if (n >= 1 && n <= 64) {
+                o->psg_vol_div_given = 1;
+                o->psg_vol_div = n;
+            }
+        } else if (is("--script-start")) {
+            o->script_start_given = 1;
+            o->script_start_frame = u32(take());
+        } else if (is("--script-right")) {
+            o->script_right_given = 1;
+            o->script_right_frame = u32(take());
+        } else if (is("--mem-write-log")) o->mem_write_log = take();
+        else if (is("--wav")) o->wav = take();
+        else if (is("--pacing")) o->pacing = take();
+        else if (is("--interlace-display")) o->interlace_display = take();
+        else if (is("--hash-frames")) o->hash_frames = u32(take());
+        else if (is("--input-script")) o->input_script = take();
+        else if (is("--exec-coverage-out")) o->exec_coverage_out = take();
+        // anything else beginning with "-" is ignored
+    }
+    return 0;
+}
+
+int app_derive_run_mode(RunOptions *o) {
+    if (o->measure_frames) {
+        if (o->benchmark_frames || o->turbo || o->max_frames)
+            return fail("--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n");
+        if (o->capture) return fail("--capture-* cannot combine with --benchmark/--measure-runtime\n");
+        o->no_launcher = 1;
+        o->turbo = 0;
+        o->max_frames = o->measure_frames;
+    }
+    if (o->runtime_uncapped && !o->measure_frames) return fail("--runtime-uncapped requires --measure-runtime\n");
+    if (o->benchmark_frames) {
+        if (o->capture) return fail("--capture-* cannot combine with --benchmark/--measure-runtime\n");
+        o->no_launcher = 1;
+        o->turbo = 1;
+        o->max_frames = o->benchmark_frames;
+    }
+    if (o->capture) {
+        if (!o->exit_at_frame) {
+            if (o->max_frames) o->exit_at_frame = o->max_frames;
+            else if (o->capture_to >= 0) o->exit_at_frame = (uint32_t)o->capture_to + 1;
+            else return fail("capture mode needs --exit-at-frame, --capture-to or --max-frames\n");
+        }
+        if (o->capture_out) {
+            std::error_code ec;
+            std::filesystem::create_directories(o->capture_out, ec);
+        }
+        o->no_launcher = 1;
+        o->turbo = 1;
+        o->max_frames = o->exit_at_frame;
+    }
+    return 0;
+}
+
+int app_run_is_automated(const RunOptions *o) {
+    if (o->input_script || o->hash_on_mode || o->wav || o->mem_write_log || o->target_fps != 0 ||
+        o->script_start_given || o->script_right_given || o->snd_dump_vint_given || o->snd_dump_frame_given ||
+        o->hash_frames || o->max_frames || o->port != 0 || o->turbo || o->no_launcher)
+        return 1;
+    for (const char *v : {"GENESIS_NO_LAUNCHER", "GENESIS_NONINTERACTIVE", "VKT_SCRIPT", "VKT_TEST_HIDDEN"})
+        if (std::getenv(v)) return 1;
+    return 0;
+}
+
+double benchmark_process_cpu_seconds(void) {
+    timespec ts;
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+}  // extern "C"

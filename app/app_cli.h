@@ -1,0 +1,63 @@
+// The command line: parsed options and the run-mode rules that turn an
+// interactive start into an automated one.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+struct RunOptions {
+    const char *rom_path;
+    int capture;
+    const char *capture_out;
+    int capture_w, capture_h;
+    uint32_t capture_from;
+    int64_t capture_to;  // -1 = none
+    uint32_t capture_every;
+    const char *capture_wav;
+    uint32_t exit_at_frame;
+    const char *load_state;
+    uint32_t max_frames;
+    int runtime_uncapped;
+    uint32_t measure_frames;
+    uint32_t benchmark_frames;
+    const char *framelog;
+    int turbo;
+    int launcher;
+    int no_launcher;
+    const char *replay_diagnostic;
+    long port;
+    double target_fps;
+    int snd_dump_frame_given;
+    uint32_t snd_dump_frame;
+    int snd_dump_vint_given;
+    uint32_t snd_dump_vint;
+    const char *mem_write_log;
+    const char *wav;
+    const char *pacing;
+    const char *interlace_display;
+    uint32_t hash_frames;
+    int hash_on_mode;
+    const char *input_script;
+    const char *exec_coverage_out;
+    int yield_log;
+    int psg_vol_div_given;
+    int psg_vol_div;
+    int script_start_given;
+    uint32_t script_start_frame;
+    int script_right_given;
+    uint32_t script_right_frame;
+    int fresh_evidence;
+};
+
+void run_options_defaults(RunOptions *o);
+// Reads argv[1..]; prints a usage error and returns 2, or returns 0.
+int app_parse_command_line(int argc, char **argv, RunOptions *o);
+// Applies the mode rules (measurement, benchmark, capture); 0 or 2.
+int app_derive_run_mode(RunOptions *o);
+// The launcher decision's automation test, environment included.
+int app_run_is_automated(const RunOptions *o);
+
+double benchmark_process_cpu_seconds(void);
+
+}

@@ -1,0 +1,229 @@
+// Runs the real executable headless on synthetic images.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/support/synthetic_rom.h"
+#include "test_util.h"
+
+#ifndef TVXQ77_EXE
+#error "TVXQ77_EXE must name the tvxq77 executable"
+#endif
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+class Blackbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = dir.file("data");
+        std::filesystem::create_directory(data);
+        good = dir.file("good.bin");
+        tvxq_test::SyntheticRom rom;
+        rom.put_string(0x100, "SEGA GENESIS");
+        rom.match_build_identity();
+        ASSERT_TRUE(rom.write_file(good));
+    }
+    // env: "NAME=value" entries; GENESIS_USER_DIR defaults to the data folder.
+    Result run(const std::vector<std::string> &args, std::vector<std::string> env = {}, bool user_dir = true) {
+        std::string cmd = "env -u GENESIS_NO_LAUNCHER -u GENESIS_NONINTERACTIVE -u VKT_SCRIPT -u VKT_TEST_HIDDEN "
+                          "-u GENESIS_USER_DIR -u GENESIS_EVIDENCE_FRESH SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+        if (user_dir) cmd += "GENESIS_USER_DIR=" + data + " ";
+        for (auto &e : env) cmd += "'" + e + "' ";
+        cmd += TVXQ77_EXE;
+        for (auto &a : args) cmd += " '" + a + "'";
+        std::string out = dir.file("out.txt"), err = dir.file("err.txt");
+        cmd += " >" + out + " 2>" + err + " </dev/null";
+        int rc = std::system(cmd.c_str());
+        Result r;
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.out = app_test::read_text(out);
+        r.err = app_test::read_text(err);
+        return r;
+    }
+    app_test::TempDir dir;
+    std::string data, good;
+};
+
+TEST_F(Blackbox, UsageErrorsExitWithStatus2BeforeTheImageIsRead) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"--benchmark"}, "--benchmark requires a positive frame count\n"},
+        {{"--benchmark", "0"}, "--benchmark requires a positive frame count\n"},
+        {{"--measure-runtime"}, "--measure-runtime requires a positive frame count\n"},
+        {{"--measure-runtime", "0"}, "--measure-runtime requires 1..1000000 frames\n"},
+        {{"--measure-runtime", "12ab"}, "--measure-runtime requires 1..1000000 frames\n"},
+        {{"--measure-runtime", "-5"}, "--measure-runtime requires 1..1000000 frames\n"},
+        {{"--measure-runtime", "1000001"}, "--measure-runtime requires 1..1000000 frames\n"},
+        {{"--measure-runtime", "5", "--benchmark", "5"}, "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+        {{"--measure-runtime", "5", "--turbo"}, "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+        {{"--measure-runtime", "5", "--max-frames", "2"}, "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+        {{"--measure-runtime", "5", "--capture-to", "3"}, "--capture-* cannot combine with --benchmark/--measure-runtime\n"},
+        {{"--benchmark", "5", "--capture-every", "2"}, "--capture-* cannot combine with --benchmark/--measure-runtime\n"},
+        {{"--runtime-uncapped"}, "--runtime-uncapped requires --measure-runtime\n"},
+        {{"--capture-from", "4"}, "capture mode needs --exit-at-frame, --capture-to or --max-frames\n"},
+        {{"--capture-size", "10x10", "--max-frames", "1"}, "--capture-size requires WxH\n"},
+        {{"--capture-size", "wide", "--max-frames", "1"}, "--capture-size requires WxH\n"},
+        {{"--capture-size", "640x20000", "--max-frames", "1"}, "--capture-size requires WxH\n"},
+        {{"--widescreen"}, "--widescreen requires off, fit, stage, or W:H and a custom renderer\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), dir.file("missing.bin"));
+        Result r = run(args);
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("fopen"), std::string::npos);
+    }
+}
+
+TEST_F(Blackbox, StartUpRefusals) {
+    std::string longdir = "/" + std::string(510, 'd');
+    tvxq_test::SyntheticRom changed;
+    changed.match_build_identity();
+    changed.put8(0x1234, 0x55);
+    std::string changed_path = dir.file("changed.bin");
+    ASSERT_TRUE(changed.write_file(changed_path));
+    std::string big = dir.file("big.bin"), huge = dir.file("huge.bin");
+    app_test::write_text(big, app_test::read_text(good) + "x");
+    app_test::write_text(huge, std::string(9 * 1024 * 1024, '\0'));
+
+    char crc_msg[256];
+    std::snprintf(crc_msg, sizeof crc_msg, "ROM identity mismatch for Tovrik VXQ 77: CRC32=%08X, expected=%08X. "
+                  "Refusing to execute address-specific recompiled code.\n", changed.crc(), tvxq_test::SyntheticRom().match_build_identity().crc());
+
+    struct Case {
+        std::vector<std::string> args, env;
+        bool user_dir;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{good, "--max-frames", "1"}, {"GENESIS_USER_DIR=relative/dir"}, false, 1, "GENESIS_USER_DIR must be an absolute directory path\n"},
+        {{good, "--max-frames", "1"}, {"GENESIS_USER_DIR=" + longdir}, false, 1, "GENESIS_USER_DIR must be an absolute directory path\n"},
+        {{good, "--replay-diagnostic", dir.file("r.replay")}, {}, false, 1, "Replay needs a separate application storage folder.\n"},
+        {{good, "--replay-diagnostic", dir.file("r.replay")}, {}, true, 1, "[feedback-replay] cannot restore recorded mods\n"},
+        {{"--max-frames", "1"}, {}, true, 1, "[rom] Noninteractive launch requires a readable ROM path; pass the original image on the command line or prefill rom.cfg.\n"},
+        {{dir.file("missing.bin"), "--max-frames", "1"}, {}, true, 1, "[rom] Noninteractive launch requires a readable ROM path"},
+        {{dir.file("missing.bin")}, {}, true, 1, "fopen: No such file or directory\n"},
+        {{big, "--max-frames", "1"}, {}, true, 1, "ROM identity mismatch for Tovrik VXQ 77: size=2097153, expected=2097152. Refusing to execute address-specific recompiled code.\n"},
+        {{changed_path, "--max-frames", "1"}, {}, true, 1, crc_msg},
+        {{huge, "--max-frames", "1"}, {}, true, 1, "ROM size out of range: 9437184 bytes\n"},
+        {{good, "--max-frames", "1", "--load-state", dir.file("none.state")}, {}, true, 2, "[capture] --load-state failed: " + dir.file("none.state") + "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        Result r = run(c.args, c.env, c.user_dir);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.status == 1) EXPECT_EQ(r.err.find("[VIDEO] window"), std::string::npos);  // before SDL starts
+    }
+}
+
+TEST_F(Blackbox, MaxFramesAndTheDataFolder) {
+    app_test::write_text(data + "/settings.ini", "[video]\nwindow_scale = 3\n");
+    app_test::write_text(data + "/debug.ini", "target_fps = 50\n");
+    Result r = run({dir.file("first-missing.bin"), good, "--max-frames", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[DONE] 3 frames completed\n"), std::string::npos);
+    EXPECT_NE(r.err.find("[VIDEO] window 960x672 (4:3)\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[pacer] target frame rate: 50.0000 fps\n"), std::string::npos);
+    EXPECT_NE(r.err.find("[session] loop ended: running=1 frame=3\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(data + "/dispatch_misses.toml"));
+
+    // The last ROM from rom-TVXQ77.cfg serves an automated run without an argument.
+    app_test::write_text(data + "/rom-TVXQ77.cfg", "  " + good + "  \n");
+    r = run({"--max-frames", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[DONE] 2 frames completed\n"), std::string::npos);
+}
+
+TEST_F(Blackbox, BenchmarkPrintsOneJsonLine) {
+    Result r = run({good, "--benchmark", "60"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while ((pos = r.out.find("KORVANE_BENCHMARK ", pos)) != std::string::npos) {
+        size_t end = r.out.find('\n', pos);
+        lines.push_back(r.out.substr(pos + 18, end - pos - 18));
+        pos = end;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    auto j = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(j["game"], "TVXQ77");
+    EXPECT_EQ(j["frames"], 60);
+    EXPECT_EQ(j["requested_frames"], 60);
+    EXPECT_EQ(j["complete"], true);
+    EXPECT_EQ(j["workload_scope"], "uncapped-core");
+    EXPECT_EQ(j["vdp_plane_impl"], "BATCHED");
+    EXPECT_EQ(j["host_wait_native"], false);
+    EXPECT_EQ(j["state_fnv1a64"].get<std::string>().size(), 16u);
+    EXPECT_GE(j["seconds"].get<double>(), 0.0);
+    const char *order[] = {"game", "frames", "seconds", "fps", "ms_per_frame", "cpu_seconds", "cpu_fps",
+                           "cpu_cycles", "cycles_per_frame", "state_fnv1a64", "audio_state_fnv1a64",
+                           "vdp_plane_impl", "host_wait_native", "rb_digest_impl", "workload_scope",
+                           "requested_frames", "complete", "audio_flushes", "mixed_fm_frames", "mixed_psg_frames",
+                           "audio_pushed_frames", "audio_overflow_drops", "native_register_spans",
+                           "native_direct_calls", "native_direct_tails"};
+    size_t at = 0;
+    for (const char *k : order) {
+        size_t p = lines[0].find(std::string("\"") + k + "\":", at);
+        ASSERT_NE(p, std::string::npos) << k;
+        at = p;
+    }
+    EXPECT_NE(r.err.find("KORVANE_BENCHMARK_RENDERER name="), std::string::npos);
+}
+
+TEST_F(Blackbox, FrameHashesAreStableAcrossRuns) {
+    auto hashes = [&]() {
+        Result r = run({good, "--hash-frames", "2", "--max-frames", "6"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> out;
+        std::regex re(R"(\[FBHASH\] frame=(\d+) w=(\d+) h=(\d+) hash=0x([0-9A-F]{16}))");
+        for (std::sregex_iterator it(r.out.begin(), r.out.end(), re), end; it != end; ++it) out.push_back(it->str());
+        return out;
+    };
+    auto a = hashes(), b = hashes();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a[0].find("frame=2 "), std::string::npos);
+    EXPECT_NE(a[2].find("frame=6 "), std::string::npos);
+}
+
+TEST_F(Blackbox, EvidenceSessionsFollowTheBuild) {
+    Result r = run({good, "--max-frames", "2"});
+    EXPECT_NE(r.err.find("; session 1 of this build\n"), std::string::npos) << r.err;
+    r = run({good, "--max-frames", "2"});
+    EXPECT_NE(r.err.find("; session 2 of this build\n"), std::string::npos) << r.err;
+    EXPECT_NE(app_test::read_text(data + "/floor_coverage.toml").find("# frames:         4\n"), std::string::npos);
+    // Another image with the same CRC-32 is another build.
+    tvxq_test::SyntheticRom other;
+    other.put8(0x4000, 0x99);
+    other.match_build_identity();
+    std::string other_path = dir.file("other.bin");
+    ASSERT_TRUE(other.write_file(other_path));
+    // Give the file an entry so that moving it aside is visible.
+    std::string text = app_test::read_text(data + "/dispatch_misses.toml");
+    text.replace(text.find("extra = [\n") + 10, 0, "  0x001234, # session 2 frame 1\n");
+    app_test::write_text(data + "/dispatch_misses.toml", text);
+    r = run({other_path, "--max-frames", "1"});
+    EXPECT_NE(r.err.find("; session 1 of this build\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[evidence] dispatch_misses.toml: written by a different build"), std::string::npos);
+    EXPECT_NE(app_test::read_text(data + "/dispatch_misses.prev.toml").find("0x001234"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_cli.h"
+#include "test_util.h"
+
+namespace {
+
+struct Parsed {
+    RunOptions o;
+    int parse_rc, derive_rc;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "tvxq77");
+    static std::vector<std::string> keep;
+    keep = args;
+    std::vector<char *> argv;
+    for (auto &a : keep) argv.push_back(a.data());
+    Parsed p;
+    run_options_defaults(&p.o);
+    testing::internal::CaptureStderr();
+    p.parse_rc = app_parse_command_line((int)argv.size(), argv.data(), &p.o);
+    p.derive_rc = p.parse_rc ? -1 : app_derive_run_mode(&p.o);
+    testing::internal::GetCapturedStderr();
+    return p;
+}
+
+TEST(CommandLine, ValuesModesAndLastArguments) {
+    Parsed p = parse({"a.bin", "--max-frames"});
+    EXPECT_EQ(p.parse_rc, 0);
+    EXPECT_EQ(p.o.max_frames, 0u);  // a value option standing last is ignored
+    EXPECT_STREQ(p.o.rom_path, "a.bin");
+
+    p = parse({"a.bin", "b.bin", "--unknown", "-x"});
+    EXPECT_STREQ(p.o.rom_path, "b.bin");
+
+    app_test::TempDir dir;
+    std::string out = dir.file("cap/sub");
+    p = parse({"--capture-out", out, "--capture-to", "10", "--capture-every", "0"});
+    EXPECT_EQ(p.derive_rc, 0);
+    EXPECT_EQ(p.o.exit_at_frame, 11u);
+    EXPECT_EQ(p.o.max_frames, 11u);
+    EXPECT_EQ(p.o.capture_every, 1u);
+    EXPECT_EQ(p.o.turbo, 1);
+    EXPECT_EQ(p.o.no_launcher, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(out));
+
+    p = parse({"--capture-wav", "x.wav", "--max-frames", "7"});
+    EXPECT_EQ(p.o.exit_at_frame, 7u);
+
+    p = parse({"--benchmark", "30"});
+    EXPECT_EQ(p.derive_rc, 0);
+    EXPECT_EQ(p.o.max_frames, 30u);
+    EXPECT_EQ(p.o.turbo, 1);
+
+    p = parse({"--measure-runtime", "1000000", "--runtime-uncapped"});
+    EXPECT_EQ(p.derive_rc, 0);
+    EXPECT_EQ(p.o.max_frames, 1000000u);
+    EXPECT_EQ(p.o.turbo, 0);
+
+    p = parse({"--pacing=accurate", "--interlace-display", "raw", "--capture-size", "640x480", "--capture-to", "1"});
+    EXPECT_STREQ(p.o.pacing, "accurate");
+    EXPECT_STREQ(p.o.interlace_display, "raw");
+    EXPECT_EQ(p.o.capture_w, 640);
+    EXPECT_EQ(p.o.capture_h, 480);
+
+    p = parse({"--replay-diagnostic", "r.replay"});
+    EXPECT_EQ(p.o.no_launcher, 1);
+    EXPECT_TRUE(app_run_is_automated(&p.o));
+    p = parse({"a.bin"});
+    EXPECT_FALSE(app_run_is_automated(&p.o));
+    p = parse({"a.bin", "--script-start", "0"});
+    EXPECT_TRUE(app_run_is_automated(&p.o));
+    p = parse({"a.bin", "--port", "0"});
+    EXPECT_FALSE(app_run_is_automated(&p.o));
+}
+
+}  // namespace
