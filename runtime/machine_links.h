@@ -25,7 +25,9 @@ enum GstageId : int {
 enum GunitId : int {
     kUnitTicks = 0, kUnitZ80Insns = 1, kUnitZ80Cycles = 2, kUnitVdpRows = 3,
     kUnitVdpEvalRows = 4, kUnitProducerRows = 5, kUnitFmSamples = 6, kUnitPsgSamples = 7,
-    kUnitReplayTicks = 8,
+    kUnitReplayTicks = 8, kUnitRewindCaptures = 9, kUnitAudioFlushes = 10, kUnitMixFrames = 11,
+    kUnitPresents = 12, kUnitRamCalls = 13, kUnitRamInsns = 14, kUnitRamFailures = 15,
+    kUnitMisses = 16, kUnitMissesSkipped = 17, kUnitFloorRuns = 18, kUnitFloorInsns = 19,
 };
 
 struct MachineLinks {
