@@ -158,6 +158,9 @@ sega_psg *get_psg() {
     return s_psg_instance;
 }
 
+int audio_psg_save_state(FILE *file) { return sega_psg_save(get_psg(), file); }
+int audio_psg_load_state(FILE *file) { return sega_psg_load(get_psg(), file); }
+
 void audio_mixer_init(int bypass_filter) {
     if (s_fm->init) s_fm->init();
     sega_psg_reset(get_psg());
@@ -338,7 +341,8 @@ bool overlaps(const void *a, size_t an, const void *b, size_t bn) {
 
 void mixer_main_job(void *jobs) { replay(static_cast<mixer_job *>(jobs), false); }
 
-static void shadow_job_thunk(void *fm_job) { s_shadow->job(static_cast<mixer_job *>(fm_job)); }
+static void main_job_thunk(uintptr_t jobs) { mixer_main_job(reinterpret_cast<void *>(jobs)); }
+static void shadow_job_thunk(uintptr_t fm_job) { s_shadow->job(reinterpret_cast<mixer_job *>(fm_job)); }
 
 void filter_present(int16_t *filtered, const int16_t *raw, size_t frames, uint32_t span, int apply) {
     cross_fade(filtered, raw, frames, 2, span, s_fm_filter_mix, apply);
@@ -387,8 +391,8 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     // 5-6. Replay, with the shadow on the worker when one is installed.
     if (s_executor && armed && s_shadow->job && usable && fm_cap && psg_cap &&
         !overlaps(fm_out, fm_cap * 4, psg_out, psg_cap * 2)) {
-        s_executor(mixer_main_job, jobs, shadow_job_thunk, &jobs[0],
-                   s_executor_context);
+        s_executor(main_job_thunk, reinterpret_cast<uintptr_t>(jobs), shadow_job_thunk,
+                   reinterpret_cast<uintptr_t>(&jobs[0]), s_executor_context);
     } else {
         replay(jobs, armed);
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "audio/sega_psg.h"
 #include "runtime/sim_hooks.h"  // SimAudioSink
@@ -62,11 +63,12 @@ struct AudioShadowOps {
     int (*substituting)(void);
 };
 
-typedef void (*AudioJobFn)(void *argument);
-// Runs job1(argument1) and job2(argument2), possibly in parallel, and
-// returns when both are done.
-typedef void (*AudioExecutorFn)(AudioJobFn job1, void *argument1, AudioJobFn job2,
-                                void *argument2, void *context);
+// Job and executor shapes of the engine worker (execute_shadow_jobs with
+// the worker as context): job1(argument1) and job2(argument2) run, possibly
+// in parallel, and the executor returns when both are done.
+typedef void (*AudioJobFn)(uintptr_t argument);
+typedef void (*AudioExecutorFn)(AudioJobFn job1, uintptr_t argument1, AudioJobFn job2,
+                                uintptr_t argument2, void *context);
 
 // Installs the YM2612 path; null restores the silent stand-in (which still
 // produces the right number of zero frames).
@@ -87,6 +89,9 @@ int audio_mixer_set_psg_vol_div(int divisor);
 
 // Shared Genesis PSG, created on first use (aborts when it cannot be).
 sega_psg *get_psg();
+// Its save-state block, in the form of the machine's save-state links.
+int audio_psg_save_state(FILE *file);
+int audio_psg_load_state(FILE *file);
 
 // End-of-frame processing after the 262 lines: drains, sorts, splits and
 // replays the frame's events into the sink. A missing sink, or one without

@@ -417,7 +417,7 @@ TEST_F(Mixer, ShadowRunsInlineOrThroughTheExecutor) {
 
     static int executor_calls = 0;
     audio_mixer_set_executor(
-        [](AudioJobFn a, void *aa, AudioJobFn b, void *ba, void *ctx) {
+        [](AudioJobFn a, uintptr_t aa, AudioJobFn b, uintptr_t ba, void *ctx) {
             ++executor_calls;
             a(aa);
             b(ba);

@@ -442,3 +442,38 @@ TEST(SegaPsgSms, DumpSaveLoadAndRefusal) {
     EXPECT_EQ(dump(r.get()), before);
     std::fclose(g);
 }
+
+// Long runs without an audible change are produced in one step; the result
+// must not depend on how the clocks are split into calls.
+TEST(SegaPsgSms, RunSkippingMatchesSampleBySampleCalls) {
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> writes;
+        uint8_t panning;
+    };
+    const Case cases[] = {
+        {"all tones audible", {0x8A, 0x05, 0x92, 0xA3, 0x09, 0xB4, 0xCC, 0x02, 0xD6}, 0xFF},
+        {"white noise audible", {0x80, 0x03, 0x9F, 0xE4, 0xF2}, 0xFF},
+        {"noise on tone 2, tone 2 muted", {0xC7, 0x00, 0xDF, 0xE7, 0xF0}, 0xFF},
+        {"tone 1 panned away", {0x80, 0x02, 0x90, 0xA7, 0x00, 0xB0}, 0xDD},
+    };
+    for (const Case &c : cases) {
+        Psg whole = make(SEGA_PSG_SMS), split = make(SEGA_PSG_SMS);
+        for (sega_psg *p : {whole.get(), split.get()}) {
+            for (uint8_t b : c.writes) sega_psg_write(p, b);
+            sega_psg_write_stereo(p, c.panning);
+        }
+        const uint32_t samples = 4000;
+        sega_psg_advance(whole.get(), samples * 16 + 5);
+        for (uint32_t i = 0; i < samples; ++i) sega_psg_advance(split.get(), 16);
+        sega_psg_advance(split.get(), 5);
+        std::vector<int16_t> a(2 * samples), b(2 * samples);
+        ASSERT_EQ(sega_psg_render(whole.get(), a.data(), samples), samples) << c.name;
+        ASSERT_EQ(sega_psg_render(split.get(), b.data(), samples), samples) << c.name;
+        EXPECT_EQ(a, b) << c.name;
+        EXPECT_EQ(dump(whole.get()), dump(split.get())) << c.name;
+        bool sound = false;
+        for (int16_t v : a) sound |= v != 0;
+        EXPECT_TRUE(sound) << c.name;
+    }
+}
