@@ -1,0 +1,223 @@
+// The FM core as a library: instances, register routing, the DAC register
+// and the saved state. The sound itself is checked against the reference
+// scripts by the ym2612_reference test.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/ym2612_core.h"
+
+namespace {
+
+struct Chip {
+    ymfm::ymfm_interface intf;
+    ymfm::ym2612 chip{intf};
+    void w(int part, uint8_t reg, uint8_t value)
+    {
+        chip.write(part * 2, reg);
+        chip.write(part * 2 + 1, value);
+    }
+    // A sustained organ-like note on channel ch (0-5), all four operators
+    // sounding, with LFO AM/PM, feedback and an SSG-EG operator.
+    void note(int ch, uint8_t fnum_lo, uint8_t block_hi)
+    {
+        int part = ch / 3, c = ch % 3;
+        for (int op = 0; op < 4; op++) {
+            uint8_t o = uint8_t(c + op * 4);
+            w(part, 0x30 + o, uint8_t(0x01 + op));     // MUL
+            w(part, 0x40 + o, uint8_t(0x10 + op * 4)); // TL
+            w(part, 0x50 + o, 0x1F);                   // AR
+            w(part, 0x60 + o, uint8_t(0x85));          // AM on, DR 5
+            w(part, 0x70 + o, 0x02);
+            w(part, 0x80 + o, 0x47);
+            w(part, 0x90 + o, op == 2 ? 0x0A : 0x00);  // SSG-EG alternate on op 2
+        }
+        w(part, 0xB0 + c, 0x3C);    // FB 7, algorithm 4
+        w(part, 0xB4 + c, 0xF7);    // both sides, AMS 3, PMS 7
+        w(part, 0xA4 + c, block_hi);
+        w(part, 0xA0 + c, fnum_lo);
+        w(0, 0x28, uint8_t(0xF0 | (part * 4 + c)));
+    }
+    std::vector<int32_t> run(int samples)
+    {
+        std::vector<int32_t> out;
+        for (int i = 0; i < samples; i++) {
+            chip.clock();
+            for (uint32_t ch = 0; ch < 6; ch++) {
+                int32_t o[2] = {0, 0};
+                if (chip.channel_active(ch))
+                    chip.output_4op(ch, o, 5, 256);
+                out.push_back(o[0]);
+                out.push_back(o[1]);
+            }
+        }
+        return out;
+    }
+};
+
+bool any_nonzero(const std::vector<int32_t> &v)
+{
+    for (int32_t x : v)
+        if (x)
+            return true;
+    return false;
+}
+
+TEST(Ym2612Core, ResetLeavesSilenceAndCentredPanning)
+{
+    Chip c;
+    c.note(0, 0x69, 0x22);
+    c.run(10);
+    c.chip.reset();
+    for (uint32_t part = 0; part < 2; part++)
+        for (uint32_t r = 0x20; r < 0xB7; r++) {
+            uint8_t want = (r >= 0xB4 && r <= 0xB6) ? 0xC0 : 0x00;
+            EXPECT_EQ(c.chip.reg(part << 8 | r), want) << std::hex << part << ":" << r;
+        }
+    EXPECT_FALSE(c.chip.dac_enabled());
+    EXPECT_EQ(c.chip.dac_value(), 0);
+    EXPECT_FALSE(any_nonzero(c.run(200)));
+    EXPECT_EQ(c.chip.active_channels(), 0u);
+}
+
+TEST(Ym2612Core, InstancesAreIndependent)
+{
+    Chip a, b, twin;
+    a.note(1, 0x69, 0x22);
+    a.note(5, 0x0F, 0x1A);
+    twin.note(1, 0x69, 0x22);
+    twin.note(5, 0x0F, 0x1A);
+    std::vector<int32_t> ra, rb, rt;
+    // Interleave the clocks so that any shared state would show.
+    for (int i = 0; i < 20; i++) {
+        auto x = a.run(100), y = b.run(100), z = twin.run(100);
+        ra.insert(ra.end(), x.begin(), x.end());
+        rb.insert(rb.end(), y.begin(), y.end());
+        rt.insert(rt.end(), z.begin(), z.end());
+    }
+    EXPECT_TRUE(any_nonzero(ra));
+    EXPECT_FALSE(any_nonzero(rb));
+    EXPECT_EQ(ra, rt);
+    EXPECT_EQ(a.chip.active_channels(), (1u << 1) | (1u << 5));
+}
+
+TEST(Ym2612Core, WriteRoutingRules)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::array<uint8_t, 3>> writes;  // part, reg, value
+        bool sounds;
+    };
+    // Channel 1 fully set up except for frequency and key.
+    const Case cases[] = {
+        {"frequency and key on", {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {0, 0x28, 0xF0}}, true},
+        {"low byte without a latched high byte is ignored", {{0, 0xA0, 0x69}, {0, 0x28, 0xF0}}, false},
+        {"high byte alone is only latched", {{0, 0xA4, 0x22}, {0, 0x28, 0xF0}}, false},
+        {"key register of part II is not a key register", {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {1, 0x28, 0xF0}}, false},
+        {"key on of channel number 3 is ignored", {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {0, 0x28, 0xF3}}, false},
+        {"key on with no operator bits", {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {0, 0x28, 0x00}}, false},
+    };
+    for (const Case &k : cases) {
+        Chip c;
+        for (int op = 0; op < 4; op++) {
+            c.w(0, uint8_t(0x30 + op * 4), 0x01);
+            c.w(0, uint8_t(0x40 + op * 4), 0x00);
+            c.w(0, uint8_t(0x50 + op * 4), 0x1F);
+            c.w(0, uint8_t(0x80 + op * 4), 0x0F);
+        }
+        c.w(0, 0xB0, 0x07);
+        for (auto &wr : k.writes)
+            c.w(wr[0], wr[1], wr[2]);
+        EXPECT_EQ(any_nonzero(c.run(400)), k.sounds) << k.what;
+    }
+}
+
+TEST(Ym2612Core, DacRegister)
+{
+    struct Case {
+        uint8_t r2a, r2c;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0x80, 0x00, 0}, {0x80, 0x08, 1}, {0xFF, 0x00, 254}, {0xFF, 0x08, 255},
+        {0x00, 0x00, -256}, {0x7F, 0x08, -1}, {0x81, 0x00, 2},
+    };
+    for (const Case &k : cases) {
+        Chip c;
+        c.w(0, 0x2C, k.r2c);
+        c.w(0, 0x2A, k.r2a);
+        EXPECT_EQ(c.chip.dac_value(), k.want) << std::hex << int(k.r2a) << "/" << int(k.r2c);
+    }
+    Chip c;
+    c.w(0, 0x2B, 0x80);
+    EXPECT_TRUE(c.chip.dac_enabled());
+    c.w(0, 0x2B, 0x7F);
+    EXPECT_FALSE(c.chip.dac_enabled());
+    c.w(1, 0x2B, 0x80);  // part II has no DAC registers
+    EXPECT_FALSE(c.chip.dac_enabled());
+}
+
+TEST(Ym2612Core, SavedStateContinuesExactly)
+{
+    Chip a;
+    a.w(0, 0x22, 0x0B);  // LFO on
+    a.note(0, 0x69, 0x22);
+    a.note(2, 0x30, 0x14);
+    a.w(0, 0x27, 0x40);  // channel 3 special mode with its own frequencies
+    a.w(0, 0xAD, 0x1B);
+    a.w(0, 0xA9, 0x18);
+    a.note(4, 0xC2, 0x3D);
+    a.w(0, 0x2B, 0x80);
+    a.w(0, 0x2A, 0x9C);
+    a.w(0, 0xA4, 0x2A);  // a latched high byte is part of the state
+    a.run(3000);
+    std::vector<uint8_t> image;
+    a.chip.save_state(image);
+    ASSERT_EQ(image.size(), ymfm::ym2612::state_size());
+    Chip b;
+    ASSERT_TRUE(b.chip.restore_state(image.data(), image.size()));
+    a.w(0, 0xA0, 0x11);
+    b.w(0, 0xA0, 0x11);
+    EXPECT_EQ(a.run(5000), b.run(5000));
+    EXPECT_EQ(a.chip.dac_value(), b.chip.dac_value());
+}
+
+TEST(Ym2612Core, RestoreRefusesDamagedImagesAndKeepsState)
+{
+    Chip a;
+    a.note(3, 0x69, 0x22);
+    a.run(500);
+    std::vector<uint8_t> good;
+    a.chip.save_state(good);
+
+    Chip live;
+    live.note(1, 0x10, 0x12);
+    live.run(700);
+    std::vector<uint8_t> before;
+    live.chip.save_state(before);
+
+    std::vector<std::vector<uint8_t>> bad;
+    bad.push_back(std::vector<uint8_t>(good.begin(), good.end() - 1));  // short
+    auto longer = good;
+    longer.push_back(0);
+    bad.push_back(longer);
+    auto magic = good;
+    magic[0] ^= 1;
+    bad.push_back(magic);
+    auto version = good;
+    version[4] = 9;
+    bad.push_back(version);
+    auto state = good;
+    state[state.size() - 6 * 6 - 24 * 10 + 6] = 7;  // operator 0 envelope state out of range
+    bad.push_back(state);
+    for (size_t i = 0; i < bad.size(); i++) {
+        EXPECT_FALSE(live.chip.restore_state(bad[i].data(), bad[i].size())) << i;
+        std::vector<uint8_t> after;
+        live.chip.save_state(after);
+        EXPECT_EQ(after, before) << i;
+    }
+    EXPECT_FALSE(live.chip.restore_state(nullptr, good.size()));
+    EXPECT_TRUE(live.chip.restore_state(good.data(), good.size()));
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+// The YM2612 path around the core: output levels of silence and of the DAC,
+// the rings, the FM block of save-state files and the "fm" section.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "audio/audio_mixer.h"
+#include "audio/ym2612.h"
+
+namespace {
+
+void w(int part, uint8_t reg, uint8_t value)
+{
+    ym2612_write(uint8_t(part * 2), reg);
+    ym2612_write(uint8_t(part * 2 + 1), value);
+}
+
+uint32_t le32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void put_le32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+std::vector<uint8_t> section()
+{
+    std::vector<uint8_t> s(ym2612_section_save(nullptr, 0));
+    EXPECT_EQ(ym2612_section_save(s.data(), s.size()), s.size());
+    return s;
+}
+
+// Offset of the mask word in a section or an FM block.
+size_t mask_offset(const std::vector<uint8_t> &s)
+{
+    return 4 + le32(s.data()) + 20;
+}
+
+void play_note(int ch)
+{
+    int part = ch / 3, c = ch % 3;
+    for (int op = 0; op < 4; op++) {
+        uint8_t o = uint8_t(c + op * 4);
+        w(part, 0x30 + o, 0x01);
+        w(part, 0x40 + o, op == 3 ? 0x00 : 0x7F);
+        w(part, 0x50 + o, 0x1F);
+        w(part, 0x80 + o, 0x0F);
+    }
+    w(part, 0xB0 + c, 0x07);
+    w(part, 0xA4 + c, 0x22);
+    w(part, 0xA0 + c, 0x69);
+    w(0, 0x28, uint8_t(0x80 | (part * 4 + c)));
+}
+
+std::vector<int16_t> take(uint32_t frames, bool raw = false)
+{
+    std::vector<int16_t> out(frames * 2);
+    uint32_t got = raw ? ym2612_render_pair(nullptr, out.data(), frames)
+                       : ym2612_render_pair(out.data(), nullptr, frames);
+    out.resize(got * 2);
+    return out;
+}
+
+class Ym2612Path : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A previous case may have loaded a channel mask: put 127 back.
+        ym2612_init();
+        std::vector<uint8_t> s = section();
+        put_le32(&s[mask_offset(s)], kYm2612AllChannels);
+        ASSERT_EQ(ym2612_section_load(s.data(), s.size()), 1);
+        ym2612_init();
+    }
+};
+
+TEST_F(Ym2612Path, SilenceSitsAtTheCrossoverOffset)
+{
+    ym2612_advance(300 * kYm2612ClocksPerSample);
+    ASSERT_EQ(ym2612_available(), 300u);
+    std::vector<int16_t> both(600), raw(600);
+    ASSERT_EQ(ym2612_render_pair(both.data(), raw.data(), 300), 300u);
+    for (int16_t v : raw)
+        EXPECT_EQ(v, 383);
+    // The filter rises from 0 and settles at 380 (truncation keeps it below 383).
+    EXPECT_GT(both[0], 0);
+    EXPECT_LT(both[0], 380);
+    for (size_t i = 2; i < both.size(); i++)
+        EXPECT_GE(both[i], both[i - 2]);
+    for (size_t i = 400; i < both.size(); i++)
+        EXPECT_EQ(both[i], 380);
+    EXPECT_EQ(ym2612_available(), 0u);
+}
+
+TEST_F(Ym2612Path, MasterClockRemainder)
+{
+    ym2612_advance(1007);
+    EXPECT_EQ(ym2612_available(), 0u);
+    EXPECT_EQ(ym2612_master_accum(), 1007u);
+    ym2612_advance(1);
+    EXPECT_EQ(ym2612_available(), 1u);
+    EXPECT_EQ(ym2612_master_accum(), 0u);
+    ym2612_advance(895780);  // one audio frame
+    EXPECT_EQ(ym2612_available(), 1u + 888u);
+    EXPECT_EQ(ym2612_master_accum(), 895780u % 1008u);
+}
+
+TEST_F(Ym2612Path, DacLevels)
+{
+    struct Case {
+        uint8_t enable, r2a, r2c, pan;
+        int16_t left, right;
+    };
+    // Five silent FM channels give 5 x 4; the DAC d adds d + 4 (d >= 0) or
+    // d - 3 per panned side and 4 on the others.
+    const Case cases[] = {
+        {0x80, 0x80, 0x00, 0xC0, 383, 383},    // centre: 0 + 4
+        {0x80, 0x80, 0x08, 0xC0, 399, 399},    // test bit gives d = 1
+        {0x80, 0xFF, 0x00, 0xC0, 4447, 4447},  // d = 254
+        {0x80, 0x00, 0x00, 0xC0, -3823, -3823},// d = -256
+        {0x80, 0x7F, 0x00, 0xC0, 239, 239},    // d = -2
+        {0x80, 0xFF, 0x00, 0x80, 4447, 383},   // left only
+        {0x80, 0xFF, 0x00, 0x40, 383, 4447},   // right only
+        {0x80, 0xFF, 0x00, 0x00, 383, 383},    // no side: still + 4 each
+        {0x00, 0xFF, 0x00, 0xC0, 383, 383},    // DAC off: channel 6 is silent
+    };
+    for (const Case &k : cases) {
+        ym2612_init();
+        w(0, 0x2C, k.r2c);
+        w(0, 0x2A, k.r2a);
+        w(0, 0x2B, k.enable);
+        w(1, 0xB6, k.pan);
+        ym2612_advance(4 * kYm2612ClocksPerSample);
+        std::vector<int16_t> raw = take(4, true);
+        ASSERT_EQ(raw.size(), 8u);
+        EXPECT_EQ(raw[6], k.left) << std::hex << int(k.r2a) << " pan " << int(k.pan);
+        EXPECT_EQ(raw[7], k.right) << std::hex << int(k.r2a) << " pan " << int(k.pan);
+    }
+}
+
+TEST_F(Ym2612Path, RenderPairCopiesWhatIsWaiting)
+{
+    ym2612_advance(10 * kYm2612ClocksPerSample);
+    EXPECT_EQ(ym2612_render_pair(nullptr, nullptr, 10), 0u);
+    int16_t buf[40];
+    EXPECT_EQ(ym2612_render_pair(buf, nullptr, 0), 0u);
+    EXPECT_EQ(ym2612_available(), 10u);
+    EXPECT_EQ(ym2612_render_pair(buf, nullptr, 4), 4u);
+    EXPECT_EQ(ym2612_available(), 6u);
+    EXPECT_EQ(ym2612_render_pair(nullptr, buf, 20), 6u);
+    EXPECT_EQ(ym2612_available(), 0u);
+    // A full ring stops rendering.
+    ym2612_advance(9000 * kYm2612ClocksPerSample);
+    EXPECT_EQ(ym2612_available(), kYm2612RingFrames);
+    ym2612_advance(kYm2612ClocksPerSample);
+    EXPECT_EQ(ym2612_available(), kYm2612RingFrames);
+}
+
+TEST_F(Ym2612Path, StateBlockRoundTrip)
+{
+    play_note(0);
+    play_note(4);
+    ym2612_advance(777 * kYm2612ClocksPerSample + 500);
+    take(777);
+    std::FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ym2612_save_state(f), 1);
+    long size = std::ftell(f);
+    EXPECT_EQ(size, long(4 + ymfm::ym2612::state_size() + 40));
+
+    ym2612_advance(2000 * kYm2612ClocksPerSample);
+    std::vector<int16_t> first = take(2000);
+
+    std::rewind(f);
+    ASSERT_EQ(ym2612_load_state(f), 1);
+    EXPECT_EQ(std::ftell(f), size);
+    EXPECT_EQ(ym2612_master_accum(), 500u);
+    EXPECT_EQ(ym2612_available(), 0u);
+    ym2612_advance(2000 * kYm2612ClocksPerSample);
+    EXPECT_EQ(take(2000), first);
+    std::fclose(f);
+}
+
+TEST_F(Ym2612Path, StateBlockRefusals)
+{
+    play_note(2);
+    ym2612_advance(100 * kYm2612ClocksPerSample + 3);
+    std::FILE *f = std::tmpfile();
+    ASSERT_EQ(ym2612_save_state(f), 1);
+    std::vector<uint8_t> block(size_t(std::ftell(f)));
+    std::rewind(f);
+    ASSERT_EQ(std::fread(block.data(), 1, block.size(), f), block.size());
+    std::fclose(f);
+    uint32_t n = le32(block.data());
+
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    auto with = [&](const char *what, size_t offset, uint32_t value) {
+        std::vector<uint8_t> b = block;
+        put_le32(&b[offset], value);
+        cases.push_back({what, b});
+    };
+    with("mask 128", 4 + n + 20, 128);
+    with("remainder 1008", 4 + n, 1008);
+    with("chip state length 1,048,577", 0, 1048577);
+    cases.push_back({"one byte short", std::vector<uint8_t>(block.begin(), block.end() - 1)});
+    {
+        // A chip image one byte shorter than the chip's own state.
+        std::vector<uint8_t> b = block;
+        b.erase(b.begin() + 4 + n - 1);
+        put_le32(b.data(), n - 1);
+        cases.push_back({"short chip image", b});
+    }
+
+    ym2612_advance(50 * kYm2612ClocksPerSample);
+    std::vector<uint8_t> before = section();
+    for (const Case &k : cases) {
+        std::FILE *g = std::tmpfile();
+        std::fwrite(k.bytes.data(), 1, k.bytes.size(), g);
+        std::rewind(g);
+        EXPECT_EQ(ym2612_load_state(g), 0) << k.what;
+        std::fclose(g);
+        EXPECT_EQ(section(), before) << k.what;
+    }
+    // The untouched block still loads.
+    std::FILE *g = std::tmpfile();
+    std::fwrite(block.data(), 1, block.size(), g);
+    std::rewind(g);
+    EXPECT_EQ(ym2612_load_state(g), 1);
+    std::fclose(g);
+    EXPECT_EQ(ym2612_master_accum(), 3u);
+}
+
+TEST_F(Ym2612Path, SaveAfterUnmaskedFramesCarriesTheCanonicalFilterState)
+{
+    play_note(1);
+    ym2612_advance(64 * kYm2612ClocksPerSample);
+    std::FILE *f = std::tmpfile();
+    ASSERT_EQ(ym2612_save_state(f), 1);
+    std::vector<uint8_t> b(size_t(std::ftell(f)));
+    std::rewind(f);
+    ASSERT_EQ(std::fread(b.data(), 1, b.size(), f), b.size());
+    std::fclose(f);
+    size_t tail = 4 + le32(b.data());
+    EXPECT_EQ(le32(&b[tail + 20]), kYm2612AllChannels);
+    // Mask record history == canonical input and output history.
+    EXPECT_EQ(0, std::memcmp(&b[tail + 24], &b[tail + 4], 16));
+    EXPECT_NE(le32(&b[tail + 12]), 0u);  // the filter has moved
+}
+
+TEST_F(Ym2612Path, SectionFramingAndRefusals)
+{
+    ym2612_advance(5 * kYm2612ClocksPerSample);
+    std::vector<uint8_t> s = section();
+    uint32_t n = le32(s.data());
+    EXPECT_EQ(s.size(), 48 + n + 16 * 5u);
+    EXPECT_EQ(le32(&s[44 + n]), 5u);
+    EXPECT_EQ(ym2612_section_save(s.data(), s.size() - 1), 0u);
+
+    std::vector<uint8_t> mask128 = s;
+    put_le32(&mask128[mask_offset(s)], 128);
+    std::vector<uint8_t> k8193 = s;
+    put_le32(&k8193[44 + n], 8193);
+    std::vector<uint8_t> longer = s;
+    longer.push_back(0);
+    const std::vector<uint8_t> *bad[] = {&mask128, &k8193, &longer};
+    for (const auto *b : bad) {
+        EXPECT_EQ(ym2612_section_load(b->data(), b->size()), 0);
+        EXPECT_EQ(ym2612_available(), 5u);
+    }
+    EXPECT_EQ(ym2612_section_load(nullptr, s.size()), 0);
+    EXPECT_EQ(ym2612_section_load(s.data(), 3), 0);
+
+    // Round trip: the waiting frames come back.
+    std::vector<int16_t> frames = take(5, true);
+    ASSERT_EQ(ym2612_section_load(s.data(), s.size()), 1);
+    EXPECT_EQ(ym2612_available(), 5u);
+    EXPECT_EQ(take(5, true), frames);
+}
+
+TEST_F(Ym2612Path, MaskedStreamMutesChannels)
+{
+    play_note(0);
+    ym2612_advance(10 * kYm2612ClocksPerSample);
+    take(10);
+    // Mute FM channel 1 in the masked stream only.
+    std::vector<uint8_t> s = section();
+    put_le32(&s[mask_offset(s)], kYm2612AllChannels & ~1u);
+    ASSERT_EQ(ym2612_section_load(s.data(), s.size()), 1);
+    EXPECT_EQ(ym2612_channel_mask(), 126u);
+
+    ym2612_advance(200 * kYm2612ClocksPerSample);
+    std::vector<uint8_t> t = section();
+    uint32_t n = le32(t.data());
+    uint32_t k = le32(&t[44 + n]);
+    ASSERT_EQ(k, 200u);
+    const uint8_t *runs = &t[48 + n];
+    auto frame = [&](int run, uint32_t i, int side) {
+        const uint8_t *p = runs + size_t(run) * 4 * k + i * 4 + side * 2;
+        return int16_t(uint16_t(p[0] | p[1] << 8));
+    };
+    bool canonical_sounds = false;
+    for (uint32_t i = 0; i < k; i++) {
+        canonical_sounds = canonical_sounds || frame(1, i, 0) != 383;
+        EXPECT_EQ(frame(3, i, 0), 383) << i;  // masked raw: only crossover offsets
+        EXPECT_EQ(frame(3, i, 1), 383) << i;
+    }
+    EXPECT_TRUE(canonical_sounds);
+    // The mixer's rings are the canonical ones.
+    std::vector<int16_t> raw = take(200, true);
+    for (uint32_t i = 0; i < k; i++)
+        EXPECT_EQ(raw[i * 2], frame(1, i, 0));
+}
+
+TEST(Ym2612PathOps, MixerTable)
+{
+    const AudioFmOps *ops = ym2612_fm_ops();
+    ASSERT_NE(ops, nullptr);
+    EXPECT_DOUBLE_EQ(ops->sample_rate(), 53267.0);
+    ops->init();
+    ops->advance(3 * kYm2612ClocksPerSample);
+    int16_t f[6], r[6];
+    EXPECT_EQ(ops->render_pair(f, r, 3), 3u);
+    EXPECT_EQ(r[0], 383);
+}
+
+}  // namespace
