@@ -60,8 +60,9 @@ struct M68kEaCursor {
 };
 
 // Instruction fetch view: reads instruction and extension bytes without side
-// effects. Without a callback, bytes at or beyond limit read as $FF.
-typedef uint8_t (*M68kFetch8Fn)(uint32_t address);
+// effects. Its callback forwards to g_m68k_interp_bus.fetch8; without one,
+// bytes at or beyond limit (or beyond the base buffer) read as $FF.
+typedef int (*M68kFetch8Fn)(uint32_t address);
 struct M68kBusView {
     const uint8_t *base;
     uint32_t limit;
@@ -106,10 +107,9 @@ bool eval_cond(int condition);
 bool m68k_interp_illegal_ea(void);
 void m68k_interp_clear_illegal_ea(void);
 
-// Fetch view. busview_fetch8 is the runtime's view: work RAM from $FF0000,
-// $FF where address bit 22 or 23 is set, otherwise the cartridge image.
-uint8_t busview_fetch8(uint32_t address);
-const M68kBusView *m68k_interp_fetch_view(void);   // set up on first use
+// Fetch view, set up on first use to {g_rom, 16 MiB, the seam's fetch8}.
+const M68kBusView *m68k_interp_fetch_view(void);
+// Replaces the view (null: back to the default on next use).
 void m68k_interp_set_fetch_view(const M68kBusView *view);
 
 // Coverage bitmap of executed ROM words: the bit of address a is bit

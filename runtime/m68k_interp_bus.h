@@ -10,11 +10,11 @@
 //
 //   read8/16/32, write8/16/32 -> m68k_read8 ... m68k_write32 (guest access)
 //   peek16                    -> gbus_peek16 (side-effect-free bus read)
-//   sr_write_yield            -> the routine contract's MOVE-to-SR yield test
+//   fetch8                    -> busview_fetch8 (instruction fetch view)
+//   sr_write_yield            -> m68k_interp_sr_write_yield (MOVE-to-SR yield)
 //
-// Instruction fetch does not use this table: it goes through the fetch view
-// (m68k_interp_set_fetch_view in m68k_interp.h), which reads without side
-// effects.
+// m68k_interp_install_runtime_bus() (m68k_interp_wiring.cpp) installs exactly
+// that table.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,9 @@ struct M68kInterpBus {
     // Side-effect-free word read; RTS takes its return address with two of
     // these so a stack pointer aimed at hardware registers disturbs nothing.
     uint16_t (*peek16)(uint32_t address);
+    // Instruction and extension bytes, read without side effects: the byte,
+    // or -1 (read as $FF) where nothing answers.
+    int (*fetch8)(uint32_t address);
     // Called after MOVE to SR, ANDI to SR or EORI to SR stored an SR whose
     // interrupt mask is 5 or below. The installed routine makes the rest of
     // the yield decision (chunk mode on, own vertical interrupt latched, no
@@ -40,4 +43,11 @@ extern "C" {
 extern M68kInterpBus g_m68k_interp_bus;
 // Puts every slot back to its bare default.
 void m68k_interp_bus_reset_defaults(void);
+// Points every slot at the runtime: the guest accessors, gbus_peek16,
+// busview_fetch8 and m68k_interp_sr_write_yield. Called once at start-up.
+void m68k_interp_install_runtime_bus(void);
+// The yield the game fiber makes after an SR write that lowered the mask to
+// 5 or below, exactly as recompiled code does: only in chunk mode, with the
+// own vertical interrupt latched and no interrupt in service.
+void m68k_interp_sr_write_yield(uint16_t new_sr);
 }

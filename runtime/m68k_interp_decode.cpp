@@ -16,35 +16,27 @@
 static M68kBusView s_busview;
 static bool s_busview_ready;
 
-extern "C" uint8_t busview_fetch8(uint32_t address) {
-    address &= 0xFFFFFF;
-    if (address >= 0xFF0000) return g_ram[address & 0xFFFF];
-    if (address & 0xC00000) return 0xFF;
-    return g_rom[address];
-}
+static int seam_fetch8(uint32_t address) { return g_m68k_interp_bus.fetch8(address); }
 
 extern "C" const M68kBusView *m68k_interp_fetch_view(void) {
     if (!s_busview_ready) {
-        s_busview = M68kBusView{g_rom, 0x1000000u, busview_fetch8};
+        s_busview = M68kBusView{g_rom, 0x1000000u, seam_fetch8};
         s_busview_ready = true;
     }
     return &s_busview;
 }
 
 extern "C" void m68k_interp_set_fetch_view(const M68kBusView *view) {
-    if (view) {
-        s_busview = *view;
-        s_busview_ready = true;
-    } else {
-        s_busview_ready = false;
-        m68k_interp_fetch_view();
-    }
+    if (view) s_busview = *view;
+    s_busview_ready = view != nullptr;
 }
 
 static inline uint8_t fetch8(uint32_t address) {
     const M68kBusView *v = s_busview_ready ? &s_busview : m68k_interp_fetch_view();
-    if (v->fetch) return v->fetch(address);
-    if (address >= v->limit || !v->base) return 0xFF;
+    if (v->fetch) return static_cast<uint8_t>(v->fetch(address));
+    // The view's limit covers the whole address space but the image buffer
+    // does not: never read past the buffer.
+    if (!v->base || address >= v->limit || (v->base == g_rom && address >= kRomBufferSize)) return 0xFF;
     return v->base[address];
 }
 

@@ -54,8 +54,18 @@ void bare_write32(uint32_t a, uint32_t v) {
     bare_write16(a + 2, static_cast<uint16_t>(v));
 }
 
+// Same view as the bus's busview_fetch8: work RAM from $FF0000, nothing where
+// address bit 22 or 23 is set, otherwise the cartridge image.
+int bare_fetch8(uint32_t a) {
+    a &= 0xFFFFFF;
+    if (a >= 0xFF0000) return g_ram[a & 0xFFFF];
+    if (a & 0xC00000) return -1;
+    return g_rom[a];
+}
+
 constexpr M68kInterpBus kBareBus = {
-    bare_read8, bare_read16, bare_read32, bare_write8, bare_write16, bare_write32, bare_read16, nullptr,
+    bare_read8, bare_read16, bare_read32, bare_write8, bare_write16, bare_write32, bare_read16,
+    bare_fetch8, nullptr,
 };
 
 }  // namespace

@@ -75,11 +75,10 @@ void BM_FloorMixedFlatBus(benchmark::State &state) {
 }
 BENCHMARK(BM_FloorMixedFlatBus);
 
-// Over the runtime's own fetch view and the floor's bare default bus: code in
-// the cartridge image, data in work RAM.
+// Over the floor's bare default bus (the runtime's memory map without
+// hardware): code in the cartridge image, data in work RAM.
 void BM_FloorMixedRuntimeView(benchmark::State &state) {
     m68k_interp_bus_reset_defaults();
-    m68k_interp_set_fetch_view(nullptr);
     uint32_t a = kStart;
     for (uint16_t w : kProgram) {
         g_rom[a] = static_cast<uint8_t>(w >> 8);

@@ -44,7 +44,7 @@ static uint16_t bus_peek16(uint32_t a) {
     ++s_peeks;
     return static_cast<uint16_t>((rd(a) << 8) | rd(a + 1));
 }
-static uint8_t bus_fetch8(uint32_t a) { return rd(a); }
+static int bus_fetch8(uint32_t a) { return rd(a); }
 
 uint8_t *flat_mem() {
     if (!s_mem) s_mem = static_cast<uint8_t *>(std::calloc(kFlatSize, 1));
@@ -53,15 +53,12 @@ uint8_t *flat_mem() {
 
 void flat_bus_install() {
     flat_mem();
-    g_m68k_interp_bus = M68kInterpBus{bus_read8, bus_read16, bus_read32, bus_write8,
-                                      bus_write16, bus_write32, bus_peek16, nullptr};
-    M68kBusView view{s_mem, kFlatSize, bus_fetch8};
-    m68k_interp_set_fetch_view(&view);
+    g_m68k_interp_bus = M68kInterpBus{bus_read8,  bus_read16, bus_read32, bus_write8, bus_write16,
+                                      bus_write32, bus_peek16, bus_fetch8, nullptr};
 }
 
 void flat_bus_uninstall() {
     m68k_interp_bus_reset_defaults();
-    m68k_interp_set_fetch_view(nullptr);
 }
 
 uint8_t flat_peek8(uint32_t a) { return flat_mem()[a & 0xFFFFFF]; }

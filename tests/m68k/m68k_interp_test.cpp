@@ -200,16 +200,16 @@ TEST_F(M68kFloorRuntimeView, FetchViewReadsRomRamAndOpenBus) {
     g_rom[0x1235] = 0x71;
     g_ram[0x0010] = 0x70;
     g_ram[0x0011] = 0x05;
-    EXPECT_EQ(busview_fetch8(0x1234), 0x4E);
-    EXPECT_EQ(busview_fetch8(0xFF0010), 0x70);
-    EXPECT_EQ(busview_fetch8(0x00FF0010), 0x70);  // only the low 24 bits count
-    EXPECT_EQ(busview_fetch8(0x400000), 0xFF);
-    EXPECT_EQ(busview_fetch8(0xA00000), 0xFF);
-    EXPECT_EQ(busview_fetch8(0xFEFFFF), 0xFF);
+    EXPECT_EQ(rom_read16(0x1234), 0x4E71);
+    EXPECT_EQ(rom_read16(0xFF0010), 0x7005);
+    EXPECT_EQ(rom_read16(0x01FF0010), 0x7005);  // only the low 24 bits count
+    EXPECT_EQ(rom_read16(0x400000), 0xFFFF);
+    EXPECT_EQ(rom_read16(0xA00000), 0xFFFF);
+    EXPECT_EQ(rom_read16(0xFEFFFE), 0xFFFF);
     const M68kBusView *v = m68k_interp_fetch_view();
     EXPECT_EQ(v->base, g_rom);
     EXPECT_EQ(v->limit, 0x1000000u);
-    EXPECT_EQ(v->fetch, &busview_fetch8);
+    EXPECT_NE(v->fetch, nullptr);
 
     DecodedInsn d;
     m68k_decode(0x1234, &d);
@@ -228,6 +228,14 @@ TEST_F(M68kFloorRuntimeView, ViewWithoutCallbackReadsFFBeyondLimit) {
     EXPECT_EQ(rom_read16(0), 0x4E71);
     EXPECT_EQ(rom_read16(2), 0x4EFF);
     EXPECT_EQ(rom_read32(0), 0x4E714EFFu);
+    // The default view spans 16 MiB over the 4 MiB image buffer; without a
+    // callback nothing past the buffer is read.
+    M68kBusView wide{g_rom, 0x1000000u, nullptr};
+    m68k_interp_set_fetch_view(&wide);
+    g_rom[0x3FFFFF] = 0x12;
+    EXPECT_EQ(rom_read16(0x3FFFFE), 0x0012 | (g_rom[0x3FFFFE] << 8));
+    EXPECT_EQ(rom_read16(0x400000), 0xFFFF);
+    EXPECT_EQ(rom_read16(0xFFFFFE), 0xFFFF);
     m68k_interp_set_fetch_view(nullptr);
 }
 

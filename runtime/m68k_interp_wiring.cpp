@@ -1,0 +1,27 @@
+// Points the interpreter floor's outgoing table at the runtime: the guest
+// accessors, the bus's side-effect-free peek and fetch view, and the same
+// MOVE-to-SR yield recompiled code makes. Kept apart from the interpreter so
+// that tests can link the floor over their own bus without the runtime.
+#include "runtime/m68k_interp_bus.h"
+
+#include "runtime/fiber.h"
+#include "runtime/gbus.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+#include "runtime/scheduler.h"
+
+extern "C" void m68k_interp_sr_write_yield(uint16_t new_sr) {
+    if (((new_sr >> 8) & 7) > 5) return;
+    if (!g_native_register_budget.chunk_mode || !s_own_vint_latched) return;
+    if (g_native_register_budget.interrupt_service || s_irq_in_progress) return;
+    s_watchdog_counter = 0;
+    s_yield_site = kYieldInterrupt;
+    fiber_switch(s_main_fiber);
+}
+
+extern "C" void m68k_interp_install_runtime_bus(void) {
+    g_m68k_interp_bus = M68kInterpBus{
+        m68k_read8,  m68k_read16,  m68k_read32, m68k_write8,    m68k_write16,
+        m68k_write32, gbus_peek16, busview_fetch8, m68k_interp_sr_write_yield,
+    };
+}
