@@ -13,7 +13,11 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 
-// The generated pages, where they are linked in.
+// The generated pages, where they are linked in. The references are weak so
+// that the runtime links and runs (everything interpreted) without them;
+// a weak reference does not pull an archive member by itself, so the program
+// that carries the pages must link their objects (the page library's own
+// references or whole-archive linking do that).
 extern "C" {
 #define Z80_PAGE_DECL(n) void genesis_z80_page##n(void) __attribute__((weak));
 Z80_PAGE_DECL(00) Z80_PAGE_DECL(01) Z80_PAGE_DECL(02) Z80_PAGE_DECL(03)
@@ -205,6 +209,11 @@ Z80RuntimeStats z80_runtime_stats() {
     return {s_native_steps, s_fallback_steps, s_fallback_unique_pcs, s_z80_progress};
 }
 
+uint64_t z80_runtime_cycles() { return g_z80.cycles; }
+uint64_t z80_runtime_native_steps() { return s_native_steps; }
+uint64_t z80_runtime_fallback_steps() { return s_fallback_steps; }
+uint32_t z80_runtime_fallback_unique_pcs() { return s_fallback_unique_pcs; }
+
 uint64_t z80_runtime_progress() { return s_z80_progress; }
 
 void z80_runtime_reset() {
@@ -230,13 +239,4 @@ void z80_runtime_install_links() {
     g_machine_links.z80_run_span = z80_run_span;
     g_machine_links.z80_progress = z80_runtime_progress;
     g_machine_links.z80_runtime_reset = z80_runtime_reset;
-}
-
-void z80_runtime_report() {
-    std::fprintf(stderr,
-                 "[Z80-AOT] cycles=%llu native_steps=%llu fallback_steps=%llu "
-                 "fallback_unique_pcs=%u\n",
-                 static_cast<unsigned long long>(g_z80.cycles),
-                 static_cast<unsigned long long>(s_native_steps),
-                 static_cast<unsigned long long>(s_fallback_steps), s_fallback_unique_pcs);
 }

@@ -62,6 +62,13 @@ struct Z80RuntimeStats {
 };
 
 Z80RuntimeStats z80_runtime_stats();
+// The same figures one at a time, in the form the end-of-run report's source
+// table takes (GstageReportSources): g_z80's cycle counter, page steps,
+// interpreter steps and distinct interpreter addresses.
+uint64_t z80_runtime_cycles();
+uint64_t z80_runtime_native_steps();
+uint64_t z80_runtime_fallback_steps();
+uint32_t z80_runtime_fallback_unique_pcs();
 // Running total of Z80 cycles executed by spans (only grows).
 uint64_t z80_runtime_progress();
 // Clears the step counters, the distinct-address count and the fallback
@@ -72,5 +79,3 @@ bool z80_runtime_fell_back(uint16_t pc);
 // Installs the span runner, progress and reset into g_machine_links and the
 // linked generated pages into g_z80_page_table.
 void z80_runtime_install_links();
-// The end-of-run "[Z80-AOT] cycles=..." line on stderr.
-void z80_runtime_report();
