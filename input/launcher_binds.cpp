@@ -196,7 +196,7 @@ int launcher_binds_set_button(LauncherBindsModel *m, int player, int row, int ke
             const char *file = launcher_binds_file(m);
             NesBindsStore *st = nes_binds_ready(file);
             st->keys[p][row] = key;
-            char sec[16];
+            char sec[24];
             snprintf(sec, sizeof sec, "player%d", player);
             ok = launcher_ini_kv_write(file, sec, kNesKeyName[row], key_file_name(key, false).c_str());
         }
@@ -386,7 +386,7 @@ int launcher_binds_reset_player(LauncherBindsModel *m, int player) {
         int ok = 0;
         if (p < 4) {
             NesBindsStore *st = nes_binds_ready(file);
-            char sec[16];
+            char sec[24];
             snprintf(sec, sizeof sec, "player%d", player);
             ok = 1;
             for (int r = 0; r < 8; ++r) {

@@ -60,10 +60,11 @@ TEST_F(KbProfiles, ProfileFolderRules) {
 }
 
 TEST(KbpNames, CheckAndKeyNames) {
+    static const std::string k_too_long(33, 'a');
     struct Case { const char *name; int want; } cases[] = {
         {"My Pad (2)", 0}, {"COM1", 1}, {"lpt9.x", 1}, {" lead", 1}, {"dot.", 1}, {"Default", 2},
         {"DEFAULT", 2},    {"", 1},     {"nul", 1},    {"console", 0}, {"com10", 0}, {"a/b", 1},
-        {std::string(33, 'a').c_str(), 1}, {"x_y-z+1.ok", 0},
+        {k_too_long.c_str(), 1}, {"x_y-z+1.ok", 0},
     };
     for (const Case &c : cases) EXPECT_EQ(kbp_check_name(c.name), c.want) << c.name;
     KeyboardAdapter snes{"snes"};
