@@ -7,6 +7,7 @@
 
 #include "tests/video/vdp_scene.h"
 #include "video/hd_capture.h"
+#include "video/hd_gpu.h"
 #include "video/line_sinks.h"
 
 using vtest::Scene;
@@ -282,6 +283,26 @@ TEST_F(HdCapture, PostRowHookThatPaintsAbandonsTheFrame) {
     s_video_frame.hooks = nullptr;
     g_video_config.hd_requested = 0;
     EXPECT_EQ(s_published, -1);
+}
+
+// The capture alone redraws the native picture exactly: every span, pattern,
+// palette and operator word the CPU renderer used is in the frame.
+TEST_F(HdCapture, CaptureReproducesTheNativePicture) {
+    std::mt19937 rng(4);
+    std::vector<uint32_t> out(512 * 480);
+    for (int round = 0; round < 12; round++) {
+        Scene s;
+        vtest::randomize_scene(s, rng, round & 1, round % 4 == 3);
+        frame(s);
+        uint32_t *f = gvdp_hd_acquire();
+        ASSERT_NE(f, nullptr) << round;
+        ASSERT_TRUE(hd_frame_render_cpu(f, nullptr, out.data(), 512));
+        const int lines = int(f[kHdExpectedLines]), width = int(f[kHdWidth]);
+        for (int y = 0; y < lines; y++)
+            for (int x = 0; x < width; x++)
+                ASSERT_EQ(out[size_t(y) * 512 + x], s_framebuf[y * 512 + x]) << "round " << round << " at " << x << "," << y;
+        gvdp_hd_release(f);
+    }
 }
 
 TEST(HdCache, InternEvictsAndRehashes) {

@@ -111,3 +111,37 @@ struct Scene {
 };
 
 }  // namespace vtest
+
+#include <random>
+
+namespace vtest {
+
+// A busy random VDP state: random VRAM, scroll tables and colours, sane
+// sprite list, any plane size and scroll mode, window edges. Interlace only
+// when asked for.
+inline void randomize_scene(Scene &s, std::mt19937 &rng, bool shadow_hl, bool interlace = false) {
+    for (auto &b : s.v.vram) b = uint8_t(rng());
+    for (auto &w : s.v.vsram) w = uint16_t(rng() & 0x3FF);
+    for (int i = 0; i < 64; i++) s.cram(i, uint16_t(rng()));
+    s.v.regs[1] = uint8_t(0x44 | (rng() & 8));
+    s.v.regs[2] = uint8_t(rng());
+    s.v.regs[3] = uint8_t(rng());
+    s.v.regs[4] = uint8_t(rng());
+    s.v.regs[7] = uint8_t(rng());
+    s.v.regs[11] = uint8_t(rng() & 7);
+    s.v.regs[12] = uint8_t((rng() & 1) | (shadow_hl ? 8 : 0) | (interlace ? 6 : 0));
+    s.v.regs[13] = uint8_t(rng());
+    s.v.regs[16] = uint8_t(rng() & 0x33);
+    s.v.regs[17] = uint8_t(rng());
+    s.v.regs[18] = uint8_t(rng());
+    s.v.regs[5] = uint8_t(rng());
+    const int entries = (s.v.regs[12] & 1) ? 80 : 64;
+    for (int i = 0; i < entries; i++) {
+        uint32_t e = (uint32_t(s.v.regs[5]) * 512u + uint32_t(i) * 8u) & 0xFFFF;
+        s.put16(e, uint16_t((interlace ? 256 : 128) + (rng() % 240)));
+        s.v.vram[(e + 3) & 0xFFFF] = uint8_t(i + 1 < entries ? i + 1 : 0);
+        s.put16(e + 6, uint16_t(100 + rng() % 360));
+    }
+}
+
+}  // namespace vtest

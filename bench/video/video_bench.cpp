@@ -1,0 +1,156 @@
+// Picture path costs: one 40-cell frame (both planes scrolled, window, 80
+// sprites) packed and scalar, colour-LUT mapping, PNG encoding and the HD
+// capture overhead per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "runtime/machine.h"
+#include "video/color_lut.h"
+#include "video/gvdp_render.h"
+#include "video/hd_capture.h"
+#include "video/line_sinks.h"
+#include "video/png_writer.h"
+
+namespace {
+
+constexpr int kLines = 224;
+
+void put16(GvdpState &v, uint32_t a, uint16_t w) {
+    v.vram[a & 0xFFFF] = uint8_t(w >> 8);
+    v.vram[(a + 1) & 0xFFFF] = uint8_t(w);
+}
+
+// A busy 40-cell scene: random patterns, plane A scrolled per line, plane B
+// per cell with column vertical scroll, a window strip on the left, 80
+// sprites spread over the screen.
+void build_scene() {
+    GvdpState &v = g_machine.vdp;
+    memset(&v, 0, sizeof v);
+    std::mt19937 rng(1977);
+    for (uint32_t a = 0; a < 0xB000; a++) v.vram[a] = uint8_t(rng());
+    v.regs[1] = 0x44;
+    v.regs[2] = 0xC000 >> 10;
+    v.regs[3] = 0xB000 >> 10;
+    v.regs[4] = 0xE000 >> 13;
+    v.regs[5] = 0xF000 >> 9;
+    v.regs[11] = 0x07;  // per-line hscroll, column vscroll
+    v.regs[12] = 0x81;
+    v.regs[13] = 0xFC00 >> 10;
+    v.regs[16] = 0x01;
+    v.regs[17] = 0x02;  // window left of x = 32
+    for (int i = 0; i < 64 * 32; i++) {
+        put16(v, 0xC000 + 2 * i, uint16_t(rng() & 0xE7FF));
+        put16(v, 0xE000 + 2 * i, uint16_t(rng() & 0xE7FF));
+        put16(v, 0xB000 + 2 * i, uint16_t(rng() & 0xE7FF));
+    }
+    for (int l = 0; l < 224; l++) {
+        put16(v, 0xFC00 + 4 * l, uint16_t(l * 3));
+        put16(v, 0xFC00 + 4 * l + 2, uint16_t(500 - l));
+    }
+    for (int c = 0; c < 40; c++) v.vsram[c] = uint16_t(c * 5);
+    for (int i = 0; i < 80; i++) {
+        uint32_t e = 0xF000 + 8 * uint32_t(i);
+        put16(v, e, uint16_t(128 + (i * 37) % 224));
+        v.vram[e + 2] = uint8_t(rng() & 0x0F);
+        v.vram[e + 3] = uint8_t(i + 1 < 80 ? i + 1 : 0);
+        put16(v, e + 4, uint16_t(rng() & 0xE7FF));
+        put16(v, e + 6, uint16_t(128 + (i * 53) % 320));
+    }
+    for (int i = 0; i < 64; i++) {
+        v.cram[i] = uint16_t(rng() & 0x0EEE);
+        colour_cb(nullptr, i, v.cram[i]);
+    }
+    gvdp_set_widescreen(0, 0, 0, 0);
+}
+
+void frame_bench(benchmark::State &state, int scalar) {
+    build_scene();
+    gvdp_set_scalar_compose(scalar);
+    alignas(64) uint8_t line[kLineMax + kLinePad];
+    for (auto _ : state) {
+        for (int l = 0; l < kLines; l++) gvdp_render_scanline(&g_machine.vdp, l, line);
+        benchmark::DoNotOptimize(line);
+    }
+    gvdp_set_scalar_compose(0);
+    // Time per line (printed with an SI prefix, e.g. "1.2u" = 1.2 us).
+    state.counters["per_line"] =
+        benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_FrameH40Packed(benchmark::State &state) { frame_bench(state, 0); }
+void BM_FrameH40Scalar(benchmark::State &state) { frame_bench(state, 1); }
+
+void BM_ColorLutMapFrame(benchmark::State &state) {
+    build_scene();
+    for (int l = 0; l < kLines; l++)
+        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, l);
+    color_lut_build(kColorCrt);
+    std::vector<uint32_t> dst(512 * kLines);
+    for (auto _ : state) {
+        color_lut_map_frame(s_framebuf, dst.data(), 320, kLines, 512);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    color_lut_build(kColorRaw);
+}
+
+bool null_sink(void *user, const uint8_t *, size_t n) {
+    *static_cast<size_t *>(user) += n;
+    return true;
+}
+
+void argb_rows(void *, int y, uint8_t *rgb) {
+    const uint32_t *row = s_framebuf + size_t(y) * 512;
+    for (int x = 0; x < 320; x++) {
+        rgb[3 * x] = uint8_t(row[x] >> 16);
+        rgb[3 * x + 1] = uint8_t(row[x] >> 8);
+        rgb[3 * x + 2] = uint8_t(row[x]);
+    }
+}
+
+void BM_PngEncodeFrame(benchmark::State &state) {
+    build_scene();
+    for (int l = 0; l < kLines; l++)
+        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, l);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        rp_png_write_stream(null_sink, &bytes, 320, kLines, argb_rows, nullptr);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+// One presented frame through the indexed sink, with and without capture:
+// the difference is the capture overhead per frame.
+void sink_frame_bench(benchmark::State &state, bool capture) {
+    build_scene();
+    if (capture && !gvdp_hd_alloc()) {
+        state.SkipWithError("capture frames could not be allocated");
+        return;
+    }
+    gvdp_hd_set_enabled(capture);
+    for (auto _ : state) {
+        for (int l = 0; l < kLines; l++)
+            video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, l);
+        // Keep the moving picture changing a little, like a scrolling game.
+        g_machine.vdp.vsram[1]++;
+    }
+    if (capture && s_published < 0) state.SkipWithError("no frame was published");
+    gvdp_hd_reset();
+    gvdp_hd_free();
+}
+
+void BM_SinkFrameNoCapture(benchmark::State &state) { sink_frame_bench(state, false); }
+void BM_SinkFrameWithHdCapture(benchmark::State &state) { sink_frame_bench(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_FrameH40Packed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameH40Scalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColorLutMapFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PngEncodeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SinkFrameNoCapture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SinkFrameWithHdCapture)->Unit(benchmark::kMicrosecond);
