@@ -849,9 +849,15 @@ void frame_loop(Run &r) {
         if (g_app_ops.collect_input) g_app_ops.collect_input(&input, r.frame);
         int ok = 1;
         if (g_app_ops.sim_step) {
-            SimAudioSink sink = {r.fm_buf, kSimFmCapacity, &r.fm_count, r.psg_buf, kSimPsgCapacity, &r.psg_count};
+            SimAudioSink own = {r.fm_buf, kSimFmCapacity, &r.fm_count, r.psg_buf, kSimPsgCapacity, &r.psg_count};
+            SimAudioSink *sink = g_app_ops.audio_sink ? g_app_ops.audio_sink() : &own;
+            if (g_app_ops.audio_sink_clear) g_app_ops.audio_sink_clear();
             SimHooks hooks = g_app_ops.frame_hooks ? g_app_ops.frame_hooks() : SimHooks{};
-            ok = g_app_ops.sim_step(&input, &sink, &hooks);
+            ok = g_app_ops.sim_step(&input, sink, &hooks);
+            if (sink != &own) {
+                r.fm_count = sink->fm_count ? *sink->fm_count : 0;
+                r.psg_count = sink->psg_count ? *sink->psg_count : 0;
+            }
         } else {
             runtime_evidence_frame();  // an idle frame still counts for the evidence headers
         }
@@ -1029,6 +1035,21 @@ int shutdown(Run &r) {
 }  // namespace
 
 extern "C" {
+
+void app_shell_set_input_services(void (*defaults)(void), void (*open_pads)(void), void (*close_pads)(void),
+                                  void (*capture_changed)(void *, int), int (*script_load)(const char *),
+                                  int (*script_after_frame)(uint32_t, int *)) {
+    g_app_ops.input_defaults = defaults;
+    g_app_ops.open_pads = open_pads;
+    g_app_ops.close_pads = close_pads;
+    g_app_ops.gameplay_capture_changed = capture_changed;
+    g_app_ops.input_script_load = script_load;
+    g_app_ops.input_script_after_frame = script_after_frame;
+}
+
+void app_shell_set_input_collector(void (*collect)(void *out, uint32_t frame)) {
+    g_app_ops.collect_input = reinterpret_cast<void (*)(SimInput *, uint32_t)>(collect);
+}
 
 uint64_t retro_frame_pacer_deadline(FramePacer *p, uint64_t now) {
     if (!p->whole_ticks) {

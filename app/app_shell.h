@@ -61,6 +61,9 @@ struct AppShellOps {
 
     // Sound.
     void (*sound_init)(int bypass_filter);
+    // The sound layer's sink for the step (cleared before each step); null = the shell's own buffers.
+    SimAudioSink *(*audio_sink)(void);
+    void (*audio_sink_clear)(void);
     int (*fm_shadow_armed)(void);
     int (*audio_open)(int frequency, int volume);  // 1 with a device and a started bridge
     int (*audio_device_open)(void);
@@ -88,6 +91,10 @@ struct AppShellOps {
 };
 
 extern AppShellOps g_app_ops;
+
+// For layers whose headers carry their own copy of the SimInput record (the
+// same 20-byte layout): installs the collector through an untyped pointer.
+void app_shell_set_input_collector(void (*collect)(void *out, uint32_t frame));
 
 extern int s_original_rom_identity_valid;
 extern uint32_t s_original_rom_crc;

@@ -130,7 +130,9 @@ TEST_F(Blackbox, StartUpRefusals) {
         Result r = run(c.args, c.env, c.user_dir);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (c.status == 1) EXPECT_EQ(r.err.find("[VIDEO] window"), std::string::npos);  // before SDL starts
+        if (c.status == 1) {
+            EXPECT_EQ(r.err.find("[VIDEO] window"), std::string::npos);  // before SDL starts
+        }
     }
 }
 
