@@ -7,6 +7,7 @@
 #include "audio/audio_mixer.h"
 #include "audio/rab.h"
 #include "audio/sega_psg.h"
+#include "audio/ym2612.h"
 
 // One audio frame of PSG: three tones and white noise audible, so the
 // per-sample path runs (the silent shortcut is the other case).
@@ -31,10 +32,11 @@ BENCHMARK(BM_PsgAdvanceFrame)->Arg(1)->Arg(0)->ArgNames({"audible"});
 // pushed the way the scheduler produces them: per line, the 68000's
 // address/data pairs, then the Z80's pairs and PSG writes over the same
 // line, so the list comes as many short ascending runs; the last line's
-// writes run past the cut and move into the next frame.
+// writes run past the cut and move into the next frame. The FM side is the
+// real YM2612 path.
 static void BM_MixFrameHeavyEvents(benchmark::State &state) {
     const int per_line = int(state.range(0));
-    audio_mixer_set_fm_ops(nullptr);
+    audio_mixer_set_fm_ops(ym2612_fm_ops());
     audio_event_queue_clear();
     audio_mixer_init(0);
     SimAudioSink *sink = audio_shell_sink();

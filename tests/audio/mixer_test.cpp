@@ -13,6 +13,7 @@
 #include "audio/audio_mixer.h"
 #include "audio/audio_output.h"
 #include "audio/sega_psg.h"
+#include "audio/ym2612.h"
 #include "tests/audio/audio_test_util.h"
 
 namespace {
@@ -529,4 +530,46 @@ TEST(AudioTraceDumps, PrintTheNotCompiledLines) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[SND] trace not compiled in (build with GEN_DEV_TRACE=ON)\n"
               "[CHIP] trace not compiled in (build with GEN_DEV_TRACE=ON)\n");
+}
+
+// The mixer driving the real YM2612 path: frame sizes, and a key-on that
+// sounds only from its own time in the frame on.
+TEST_F(Mixer, DrivesTheYm2612PathAtTheEventTimes) {
+    audio_mixer_set_fm_ops(ym2612_fm_ops());
+    audio_mixer_init(1);  // raw output: no filter tail before the key-on
+    uint64_t total = 0;
+    for (int f = 1; f <= 3; ++f) {
+        uint32_t fm = frame().first;
+        EXPECT_TRUE(fm == 888 || fm == 889);
+        total += fm;
+        EXPECT_EQ(total, uint64_t(f) * 895780 / 1008);
+    }
+    auto reg = [](uint32_t t, uint8_t r, uint8_t v) {
+        audio_event_push(t, 0, r);
+        audio_event_push(t, 1, v);
+    };
+    // Channel 1: algorithm 7 (every operator a carrier), loud and fast.
+    reg(0, 0xB0, 0x07);
+    reg(0, 0xB4, 0xC0);
+    for (uint8_t op : {0, 4, 8, 12}) {
+        reg(0, uint8_t(0x30 + op), 0x01);
+        reg(0, uint8_t(0x40 + op), 0x00);
+        reg(0, uint8_t(0x50 + op), 0x1F);
+        reg(0, uint8_t(0x60 + op), 0x00);
+        reg(0, uint8_t(0x70 + op), 0x00);
+        reg(0, uint8_t(0x80 + op), 0x0F);
+    }
+    reg(0, 0xA4, 0x22);
+    reg(0, 0xA0, 0x69);
+    const uint32_t key_on = 500000;
+    reg(key_on, 0x28, 0xF0);
+    auto [fm, psg] = frame();
+    ASSERT_GT(fm, 0u);
+    const int16_t *out = audio_shell_sink()->fm;
+    const uint32_t first_after = key_on / 1008 + 1;
+    for (uint32_t i = 0; i + 1 < key_on / 1008; ++i) ASSERT_EQ(out[2 * i], out[0]) << i;
+    int loud = 0;
+    for (uint32_t i = first_after; i < fm; ++i) loud = std::max(loud, std::abs(out[2 * i] - out[0]));
+    EXPECT_GT(loud, 1000) << "the key-on sounds after its time";
+    audio_mixer_set_fm_ops(nullptr);
 }
