@@ -152,11 +152,12 @@ int kbn_apply(const KeyboardAdapter *a, const char *path, int player, const int 
     if (player < 0 || player >= 4 || !keys) return rows;
     char section[16];
     snprintf(section, sizeof section, "player%d", player + 1);
+    int ok = 1;
     for (int r = 0; r < rows && r < 8; ++r) {
         s_nes.keys[player][r] = keys[r];
-        launcher_ini_kv_write(path, section, kNesKeyName[r], nes_name(keys[r]).c_str());
+        ok &= launcher_ini_kv_write(path, section, kNesKeyName[r], nes_name(keys[r]).c_str());
     }
-    return rows;
+    return ok ? rows : 0;  // a failed write is reported, not counted as applied
 }
 
 // ---- Game Boy ----

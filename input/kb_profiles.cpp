@@ -283,7 +283,7 @@ int vui_kbp_list(const char *folder) {
     int n = kbp_files(folder, names);
     snprintf(g_kb_profiles[0], kKbpNameLen, "Default");
     int count = 1;
-    for (int i = 0; i < n && count < kKbpMaxProfiles; ++i) snprintf(g_kb_profiles[count++], kKbpNameLen, "%s", names[i]);
+    for (int i = 0; i < n && count < kKbpMaxProfiles; ++i) snprintf(g_kb_profiles[count++], kKbpNameLen, "%.32s", names[i]);
     g_kb_profile_count = count;
     return count;
 }
@@ -342,10 +342,12 @@ const char *vui_kbp_in_use(const KeyboardAdapter *a, const char *folder, const c
     if (is_def) {
         snprintf(s_answer, sizeof s_answer, "Default");
     } else {
-        int n = vui_kbp_list(fold);
-        for (int i = 1; i < n && !s_answer[0]; ++i) {
+        // The folder's own sorted listing; the launcher's shown list is left alone.
+        static char names[kKbpMaxFiles][kKbpNameLen];
+        int n = kbp_files(fold, names);
+        for (int i = 0; i < n && !s_answer[0]; ++i) {
             char path[1200];
-            snprintf(path, sizeof path, "%s/%s.ini", fold, g_kb_profiles[i]);
+            snprintf(path, sizeof path, "%.1100s/%.32s.ini", fold, names[i]);
             bool match;
             if (a->matches_file) {
                 match = a->matches_file(a, file, player, path) != 0;
@@ -353,7 +355,7 @@ const char *vui_kbp_in_use(const KeyboardAdapter *a, const char *folder, const c
                 std::vector<int> got(keys.size());
                 match = kbp_generic_read(a, player, path, got.data()) && got == keys;
             }
-            if (match) snprintf(s_answer, sizeof s_answer, "%s", g_kb_profiles[i]);
+            if (match) snprintf(s_answer, sizeof s_answer, "%.32s", names[i]);
         }
     }
     e.valid = 1;

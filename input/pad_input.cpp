@@ -205,6 +205,23 @@ void close_pad(int player) {
     s_pad_jid[player] = -1;
 }
 
+int pad_input_offer_device(int device_index) {
+    for (int p = 0; p < 2; ++p)
+        if (!s_pad[p] && (g_input_map.player[p].device & 2)) return open_pad_at(device_index, p);
+    return 0;
+}
+
+int pad_input_device_removed(int instance_id) {
+    for (int p = 0; p < kInputPlayers; ++p) {
+        if (!s_pad[p] || s_pad_jid[p] != instance_id) continue;
+        const char *name = SDL_GameControllerFromInstanceID(instance_id) == s_pad[p] ? SDL_GameControllerName(s_pad[p]) : nullptr;
+        fprintf(stderr, "[gamepad] P%d removed: %s\n", p + 1, name ? name : "");
+        close_pad(p);
+        return p;
+    }
+    return -1;
+}
+
 SDL_GameController *pad_input_controller(int player) {
     return player >= 0 && player < kInputPlayers ? s_pad[player] : nullptr;
 }

@@ -81,6 +81,12 @@ void gen_parse_pad(const char *text, PadBinding *out);
 
 int open_pad_at(int device_index, int player);
 void close_pad(int player);  // closes and forgets a player's controller
+// Start-up and hot-plug placement: offers a joystick index to the first of
+// players 1 and 2 that has the gamepad bit and no controller; 1 when placed.
+int pad_input_offer_device(int device_index);
+// A removed controller: closes it for the player that had it, with
+// "[gamepad] P%d removed: %s". Returns the player (0-based) or -1.
+int pad_input_device_removed(int instance_id);
 SDL_GameController *pad_input_controller(int player);
 int pad_input_instance(int player);
 // Test hook: installs a controller handle for a player without opening it.

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cstring>
+#include <string>
 
 #include "input/input_script.h"
 #include "input/pad_input.h"
@@ -299,6 +300,16 @@ TEST(PadInputSdl, SameInstanceIsNotOpenedTwice) {
     EXPECT_EQ(pad_input_instance(0), SDL_JoystickGetDeviceInstanceID(index));
     close_pad(0);
     EXPECT_EQ(pad_input_controller(0), nullptr);
+    // Placement goes to player 1 (gamepad bit), not to player 2 (keyboard off,
+    // no gamepad bit by default), and a removal closes it again.
+    EXPECT_EQ(pad_input_offer_device(index), 1);
+    EXPECT_NE(pad_input_controller(0), nullptr);
+    EXPECT_EQ(pad_input_offer_device(index), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pad_input_device_removed(pad_input_instance(0)), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[gamepad] P1 removed: "), std::string::npos);
+    EXPECT_EQ(pad_input_controller(0), nullptr);
+    EXPECT_EQ(pad_input_device_removed(12345), -1);
     SDL_JoystickDetachVirtual(index);
     SDL_Quit();
 }
