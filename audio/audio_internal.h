@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/audio_output.h"
 #include "audio/rab.h"
 
 // Audio output side (audio_output.cpp).
@@ -32,7 +33,6 @@ struct AudioBufferTrace {
 AudioBufferTrace *audio_output_trace();
 
 // WAV capture: appends n interleaved stereo frames when a capture runs.
-bool audio_wav_active();
 void audio_wav_append(const int16_t *frames, size_t n);
 
 // Mixer side (audio_mixer.cpp): the underrun and flush-interval baselines,

@@ -47,4 +47,6 @@ int audio_obsolete_backend_option(const char *arg);
 // reports it) and 0 once the capture runs.
 int audio_wav_start(const char *path);
 void audio_wav_stop();
+// A capture is running (also before its first block).
+bool audio_wav_active();
 uint32_t audio_wav_data_bytes();
