@@ -156,6 +156,7 @@ void ym2612::reset()
             o = Operator{0, 0x3FF, EG_RELEASE, 0, 0, 0};
     for (auto &c : m_ch)
         c = Channel{{0, 0}, 0};
+    refresh_cache();
 }
 
 void ym2612::write(uint32_t port, uint8_t data)
@@ -189,6 +190,7 @@ void ym2612::write(uint32_t port, uint8_t data)
 
 void ym2612::write_reg(uint32_t addr, uint8_t data)
 {
+    m_dirty = true;
     uint32_t part = addr >> 8;
     uint32_t index = addr & 0xFF;
     if (index < 0x30) {
@@ -253,16 +255,19 @@ uint32_t ym2612::op_block_fnum(uint32_t ch, uint32_t op) const
 
 int32_t ym2612::dac_value() const
 {
-    return int32_t(m_dac << 23) >> 23;
+    return int32_t(uint32_t(m_dac) << 23) >> 23;
 }
 
-uint32_t ym2612::phase_step(uint32_t ch, uint32_t op, uint32_t block_fnum, uint32_t keycode) const
+namespace {
+
+// Phase step of an operator; pms and pm (the LFO's 5-bit PM position) give
+// the vibrato, pms 0 none.
+uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint32_t mul, uint32_t pms,
+                       uint32_t pm)
 {
     uint32_t fnum = (block_fnum & 0x7FF) << 1;
     uint32_t block = (block_fnum >> 11) & 7;
-    uint32_t pms = m_regs[(ch / 3) << 8 | (0xB4 + ch % 3)] & 7;
-    if (pms != 0 && (m_regs[0x22] & 8) != 0) {
-        uint32_t pm = m_lfo_pm;
+    if (pms != 0) {
         uint32_t idx = (pm & 8) ? (~pm & 7) : (pm & 7);
         uint32_t top = (block_fnum & 0x7FF) >> 4;
         int32_t adjust = int32_t((top >> k_pm_shift1[pms][idx]) + (top >> k_pm_shift2[pms][idx]));
@@ -274,47 +279,83 @@ uint32_t ym2612::phase_step(uint32_t ch, uint32_t op, uint32_t block_fnum, uint3
         fnum = uint32_t(int32_t(fnum) + adjust) & 0xFFF;
     }
     uint32_t step = (fnum << block) >> 2;
-    uint32_t dt = (op_reg(ch, op, 0x30) >> 4) & 7;
     if (dt & 3) {
         uint32_t d = k_detune[(dt & 3) - 1][keycode];
         step = (dt & 4) ? step - d : step + d;
     }
     step &= 0x1FFFF;
-    uint32_t mul = op_reg(ch, op, 0x30) & 15;
     step = mul ? step * mul : step >> 1;
     return step & 0xFFFFF;
 }
 
-void ym2612::key_transition(uint32_t ch, uint32_t op, uint32_t keycode)
+}  // namespace
+
+void ym2612::refresh_cache()
 {
-    Operator &o = m_op[ch][op];
+    for (uint32_t ch = 0; ch < CHANNELS; ch++) {
+        uint32_t part = ch / 3, c = ch % 3;
+        uint32_t b0 = m_regs[part << 8 | (0xB0 + c)];
+        uint32_t b4 = m_regs[part << 8 | (0xB4 + c)];
+        ChannelCache &cc = m_cch[ch];
+        cc.alg = uint8_t(b0 & 7);
+        cc.fb = uint8_t((b0 >> 3) & 7);
+        cc.am_shift = k_am_shift[(b4 >> 4) & 3];
+        cc.pan = uint8_t(b4 >> 6);
+        cc.pms = uint8_t(b4 & 7);
+        for (uint32_t op = 0; op < 4; op++) {
+            OperatorCache &p = m_opc[ch][op];
+            uint32_t bf = op_block_fnum(ch, op);
+            uint32_t r30 = op_reg(ch, op, 0x30), r50 = op_reg(ch, op, 0x50);
+            uint32_t r60 = op_reg(ch, op, 0x60), r70 = op_reg(ch, op, 0x70);
+            uint32_t r80 = op_reg(ch, op, 0x80);
+            p.block_fnum = uint16_t(bf);
+            p.keycode = uint8_t(keycode_of(bf));
+            p.dt = uint8_t((r30 >> 4) & 7);
+            p.mul = uint8_t(r30 & 15);
+            uint32_t ksr = p.keycode >> (3 - (r50 >> 6));
+            p.rate[EG_ATTACK] = uint8_t(effective_rate((r50 & 31) * 2, ksr));
+            p.rate[EG_DECAY] = uint8_t(effective_rate((r60 & 31) * 2, ksr));
+            p.rate[EG_SUSTAIN] = uint8_t(effective_rate((r70 & 31) * 2, ksr));
+            p.rate[EG_RELEASE] = uint8_t(effective_rate((r80 & 15) * 4 + 2, ksr));
+            uint32_t sl = r80 >> 4;
+            p.sl = uint16_t(sl == 15 ? 0x3E0 : sl << 5);
+            p.tl = uint16_t((op_reg(ch, op, 0x40) & 0x7F) << 3);
+            p.ssg = uint8_t(op_reg(ch, op, 0x90) & 15);
+            p.am = uint8_t(r60 >> 7);
+            p.step = phase_step_of(bf, p.keycode, p.dt, p.mul, 0, 0);
+            p.pm_key = 0;
+        }
+    }
+    m_dirty = false;
+}
+
+void ym2612::key_transition(Operator &o, const OperatorCache &p)
+{
     if (o.key_live == o.key)
         return;
     o.key = o.key_live;
-    uint32_t ssg = op_reg(ch, op, 0x90);
     if (o.key) {
         o.phase = 0;
         o.state = EG_ATTACK;
-        o.ssg_inv = (ssg & 8) ? (ssg >> 2) & 1 : 0;
-        uint32_t ksr = keycode >> (3 - (op_reg(ch, op, 0x50) >> 6));
-        if (effective_rate((op_reg(ch, op, 0x50) & 31) * 2, ksr) >= 62)
+        o.ssg_inv = (p.ssg & 8) ? (p.ssg >> 2) & 1 : 0;
+        if (p.rate[EG_ATTACK] >= 62)
             o.att = 0;
     } else if (o.state != EG_RELEASE) {
         // An inverted SSG-EG level is made the real one, so the release
         // starts from what was heard. With SSG-EG switched off since, the
         // inversion is no longer heard and nothing is taken over.
-        if (o.ssg_inv && (ssg & 8))
+        if (o.ssg_inv && (p.ssg & 8))
             o.att = (0x200 - o.att) & 0x3FF;
         o.ssg_inv = 0;
         o.state = EG_RELEASE;
     }
 }
 
-void ym2612::clock_ssg(uint32_t ch, uint32_t op, Operator &o)
+void ym2612::clock_ssg(Operator &o, const OperatorCache &p)
 {
     if ((o.att & 0x200) == 0)
         return;
-    uint32_t mode = op_reg(ch, op, 0x90) & 7;
+    uint32_t mode = p.ssg & 7;
     if (mode & 1) {
         // Hold: stay at the end level; bit 1 (alternate) flips the final
         // direction, bit 2 (attack) starts inverted.
@@ -325,9 +366,7 @@ void ym2612::clock_ssg(uint32_t ch, uint32_t op, Operator &o)
         o.ssg_inv ^= (mode >> 1) & 1;
         if (o.state == EG_DECAY || o.state == EG_SUSTAIN) {
             o.state = EG_ATTACK;
-            uint32_t keycode = keycode_of(op_block_fnum(ch, op));
-            uint32_t ksr = keycode >> (3 - (op_reg(ch, op, 0x50) >> 6));
-            if (effective_rate((op_reg(ch, op, 0x50) & 31) * 2, ksr) >= 62)
+            if (p.rate[EG_ATTACK] >= 62)
                 o.att = 0;
         }
         if ((mode & 2) == 0)
@@ -337,26 +376,14 @@ void ym2612::clock_ssg(uint32_t ch, uint32_t op, Operator &o)
         o.att = 0x3FF;
 }
 
-void ym2612::clock_envelope(uint32_t ch, uint32_t op, Operator &o, uint32_t keycode)
+void ym2612::clock_envelope(Operator &o, const OperatorCache &p)
 {
-    uint32_t r50 = op_reg(ch, op, 0x50);
-    uint32_t r80 = op_reg(ch, op, 0x80);
     if (o.state == EG_ATTACK && o.att == 0)
         o.state = EG_DECAY;
-    uint32_t sl = r80 >> 4;
-    sl = (sl == 15) ? 0x3E0 : sl << 5;
-    if (o.state == EG_DECAY && o.att >= sl)
+    if (o.state == EG_DECAY && o.att >= p.sl)
         o.state = EG_SUSTAIN;
 
-    uint32_t raw;
-    switch (o.state) {
-    case EG_ATTACK: raw = (r50 & 31) * 2; break;
-    case EG_DECAY: raw = (op_reg(ch, op, 0x60) & 31) * 2; break;
-    case EG_SUSTAIN: raw = (op_reg(ch, op, 0x70) & 31) * 2; break;
-    default: raw = (r80 & 15) * 4 + 2; break;
-    }
-    uint32_t ksr = keycode >> (3 - (r50 >> 6));
-    uint32_t rate = effective_rate(raw, ksr);
+    uint32_t rate = p.rate[o.state];
     uint32_t shift = rate >> 2;
     uint32_t index;
     if (shift < 11) {
@@ -376,7 +403,7 @@ void ym2612::clock_envelope(uint32_t ch, uint32_t op, Operator &o, uint32_t keyc
         return;
     }
     uint32_t att = o.att;
-    if (op_reg(ch, op, 0x90) & 8) {
+    if (p.ssg & 8) {
         if (att < 0x200)
             att += 4 * inc;
     } else {
@@ -385,20 +412,11 @@ void ym2612::clock_envelope(uint32_t ch, uint32_t op, Operator &o, uint32_t keyc
     o.att = uint16_t(std::min<uint32_t>(att, 0x3FF));
 }
 
-void ym2612::clock_operator(uint32_t ch, uint32_t op, bool eg_tick)
-{
-    Operator &o = m_op[ch][op];
-    uint32_t block_fnum = op_block_fnum(ch, op);
-    uint32_t keycode = keycode_of(block_fnum);
-    if (op_reg(ch, op, 0x90) & 8)
-        clock_ssg(ch, op, o);
-    if (eg_tick)
-        clock_envelope(ch, op, o, keycode);
-    o.phase = (o.phase + phase_step(ch, op, block_fnum, keycode)) & 0xFFFFF;
-}
-
 void ym2612::clock(uint32_t chanmask)
 {
+    if (m_dirty)
+        refresh_cache();
+
     bool eg_tick = false;
     if (++m_eg_divider == 3) {
         m_eg_divider = 0;
@@ -406,7 +424,8 @@ void ym2612::clock(uint32_t chanmask)
         eg_tick = true;
     }
 
-    if (m_regs[0x22] & 8) {
+    bool lfo_on = (m_regs[0x22] & 8) != 0;
+    if (lfo_on) {
         if (m_lfo_divider++ >= k_lfo_period[m_regs[0x22] & 7]) {
             m_lfo_divider = 2;
             m_lfo_step = (m_lfo_step + 1) & 127;
@@ -430,8 +449,8 @@ void ym2612::clock(uint32_t chanmask)
         c.fb[1] = c.fb_in;
         bool active = false;
         for (uint32_t op = 0; op < 4; op++) {
-            key_transition(ch, op, keycode_of(op_block_fnum(ch, op)));
-            const Operator &o = m_op[ch][op];
+            Operator &o = m_op[ch][op];
+            key_transition(o, m_opc[ch][op]);
             if (o.state != EG_RELEASE || o.att < 0x380)
                 active = true;
         }
@@ -439,24 +458,41 @@ void ym2612::clock(uint32_t chanmask)
             m_active |= 1u << ch;
         else
             m_active &= ~(1u << ch);
-        for (uint32_t op = 0; op < 4; op++)
-            clock_operator(ch, op, eg_tick);
+        uint32_t pms = lfo_on ? m_cch[ch].pms : 0;
+        // The vibrato step changes only with the LFO's PM position.
+        uint32_t pm_key = pms ? ((pms << 5) | m_lfo_pm) + 1 : 0;
+        for (uint32_t op = 0; op < 4; op++) {
+            Operator &o = m_op[ch][op];
+            OperatorCache &p = m_opc[ch][op];
+            if (p.ssg & 8)
+                clock_ssg(o, p);
+            if (eg_tick)
+                clock_envelope(o, p);
+            uint32_t step = p.step;
+            if (pm_key) {
+                if (p.pm_key != pm_key) {
+                    p.pm_step = phase_step_of(p.block_fnum, p.keycode, p.dt, p.mul, pms, m_lfo_pm);
+                    p.pm_key = pm_key;
+                }
+                step = p.pm_step;
+            }
+            o.phase = (o.phase + step) & 0xFFFFF;
+        }
     }
 }
 
-int32_t ym2612::op_volume(uint32_t ch, uint32_t op, uint32_t phase, uint32_t am) const
+int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint32_t phase, uint32_t am,
+                          const uint16_t *logsin, const uint16_t *exp)
 {
-    const Tables &t = tables();
-    const Operator &o = m_op[ch][op];
     // Past the quiet threshold the operator is off, even where SSG-EG
     // inversion would turn its attenuation into an audible level.
     if (o.att > 0x380)
         return 0;
     uint32_t att = o.att;
-    if (o.ssg_inv && o.state != EG_RELEASE && (op_reg(ch, op, 0x90) & 8))
+    if (o.ssg_inv && o.state != EG_RELEASE && (p.ssg & 8))
         att = (0x200 - att) & 0x3FF;
-    att += (op_reg(ch, op, 0x40) & 0x7F) << 3;
-    if (op_reg(ch, op, 0x60) & 0x80)
+    att += p.tl;
+    if (p.am)
         att += am;
     att = std::min<uint32_t>(att, 0x3FF);
 
@@ -464,32 +500,33 @@ int32_t ym2612::op_volume(uint32_t ch, uint32_t op, uint32_t phase, uint32_t am)
     uint32_t idx = phase & 0xFF;
     if (phase & 0x100)
         idx ^= 0xFF;
-    uint32_t total = t.logsin[idx] + (att << 2);
-    int32_t value = int32_t(((t.exp[(total & 0xFF) ^ 0xFF] | 0x400) << 2) >> (total >> 8));
+    uint32_t total = logsin[idx] + (att << 2);
+    int32_t value = int32_t(((exp[(total & 0xFF) ^ 0xFF] | 0x400) << 2) >> (total >> 8));
     return (phase & 0x200) ? -value : value;
 }
 
 void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax)
 {
+    if (m_dirty)
+        refresh_cache();
     Channel &c = m_ch[ch];
-    uint32_t part = ch / 3;
-    uint32_t creg = ch % 3;
-    uint32_t b0 = m_regs[part << 8 | (0xB0 + creg)];
-    uint32_t b4 = m_regs[part << 8 | (0xB4 + creg)];
-    const Algorithm &alg = k_alg[b0 & 7];
-    uint32_t fb = (b0 >> 3) & 7;
-    uint32_t am = m_lfo_am >> k_am_shift[(b4 >> 4) & 3];
+    const ChannelCache &cc = m_cch[ch];
+    const Operator *o = m_op[ch];
+    const OperatorCache *p = m_opc[ch];
+    const Algorithm &alg = k_alg[cc.alg];
+    uint32_t am = m_lfo_am >> cc.am_shift;
+    const Tables &t = tables();
 
     int32_t opout[4];
-    int32_t mod = fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - fb) : 0;
-    opout[0] = op_volume(ch, 0, (m_op[ch][0].phase >> 10) + uint32_t(mod), am);
+    int32_t mod = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
+    opout[0] = op_volume(o[0], p[0], (o[0].phase >> 10) + uint32_t(mod), am, t.logsin, t.exp);
     c.fb_in = int16_t(opout[0]);
     for (uint32_t op = 1; op < 4; op++) {
         int32_t sum = 0;
         for (uint32_t src = 0; src < op; src++)
             if ((alg.mod[op] >> src) & 1)
                 sum += opout[src];
-        opout[op] = op_volume(ch, op, (m_op[ch][op].phase >> 10) + uint32_t(sum >> 1), am);
+        opout[op] = op_volume(o[op], p[op], (o[op].phase >> 10) + uint32_t(sum >> 1), am, t.logsin, t.exp);
     }
     // The carriers are accumulated, each already shifted down, into a
     // saturating accumulator in the order 4, 1, 2, 3: a sum that overflows
@@ -499,9 +536,9 @@ void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t cl
     for (uint32_t op : k_accumulate_order)
         if ((alg.carriers >> op) & 1)
             result = std::clamp(result + (opout[op] >> rshift), -clipmax - 1, clipmax);
-    if (b4 & 0x80)
+    if (cc.pan & 2)
         out[0] += result;
-    if (b4 & 0x40)
+    if (cc.pan & 1)
         out[1] += result;
 }
 
@@ -643,6 +680,7 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
         c.fb[1] = int16_t(r.u16());
         c.fb_in = int16_t(r.u16());
     }
+    m_dirty = true;
     return true;
 }
 

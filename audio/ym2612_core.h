@@ -31,14 +31,14 @@ enum access_class : uint32_t {
 class ymfm_interface {
 public:
     virtual ~ymfm_interface() = default;
-    virtual void ymfm_sync_mode_write(uint8_t data) {}
+    virtual void ymfm_sync_mode_write(uint8_t /*data*/) {}
     virtual void ymfm_sync_check_interrupts() {}
-    virtual void ymfm_set_timer(uint32_t tnum, int32_t duration_in_clocks) {}
-    virtual void ymfm_set_busy_end(uint32_t clocks) {}
+    virtual void ymfm_set_timer(uint32_t /*tnum*/, int32_t /*duration_in_clocks*/) {}
+    virtual void ymfm_set_busy_end(uint32_t /*clocks*/) {}
     virtual bool ymfm_is_busy() { return false; }
-    virtual void ymfm_update_irq(bool asserted) {}
-    virtual uint8_t ymfm_external_read(access_class type, uint32_t address) { return 0; }
-    virtual void ymfm_external_write(access_class type, uint32_t address, uint8_t data) {}
+    virtual void ymfm_update_irq(bool /*asserted*/) {}
+    virtual uint8_t ymfm_external_read(access_class /*type*/, uint32_t /*address*/) { return 0; }
+    virtual void ymfm_external_write(access_class /*type*/, uint32_t /*address*/, uint8_t /*data*/) {}
 };
 
 class ym2612 {
@@ -110,15 +110,35 @@ private:
         int16_t fb_in;        // operator 1 output of the last output_4op
     };
 
+    // Parameters derived from the registers, rebuilt before the next clock
+    // after any register write (never saved).
+    struct OperatorCache {
+        uint32_t step;        // phase step without vibrato
+        uint32_t pm_step;     // phase step at the vibrato position pm_key
+        uint32_t pm_key;      // (pms << 5 | PM position) + 1; 0 = none yet
+        uint16_t block_fnum;
+        uint16_t sl;          // sustain level as attenuation
+        uint16_t tl;          // total level as attenuation
+        uint8_t keycode;
+        uint8_t dt, mul;
+        uint8_t rate[4];      // effective rate per envelope state
+        uint8_t ssg;          // SSG-EG enable (bit 3) and mode
+        uint8_t am;           // LFO AM applies
+    };
+    struct ChannelCache {
+        uint8_t alg, fb, am_shift, pan, pms;
+    };
+
     void write_reg(uint32_t addr, uint8_t data);
     uint32_t op_reg(uint32_t ch, uint32_t op, uint32_t base) const;
     uint32_t op_block_fnum(uint32_t ch, uint32_t op) const;
-    void clock_operator(uint32_t ch, uint32_t op, bool eg_tick);
-    void key_transition(uint32_t ch, uint32_t op, uint32_t keycode);
-    void clock_ssg(uint32_t ch, uint32_t op, Operator &o);
-    void clock_envelope(uint32_t ch, uint32_t op, Operator &o, uint32_t keycode);
-    uint32_t phase_step(uint32_t ch, uint32_t op, uint32_t block_fnum, uint32_t keycode) const;
-    int32_t op_volume(uint32_t ch, uint32_t op, uint32_t phase, uint32_t am) const;
+    void refresh_cache();
+    void key_transition(Operator &o, const OperatorCache &p);
+    void clock_ssg(Operator &o, const OperatorCache &p);
+    void clock_envelope(Operator &o, const OperatorCache &p);
+
+    static int32_t op_volume(const Operator &o, const OperatorCache &p, uint32_t phase, uint32_t am,
+                             const uint16_t *logsin, const uint16_t *exp);
 
     ymfm_interface &m_intf;
 
@@ -138,6 +158,9 @@ private:
     uint32_t m_active;
     Operator m_op[6][4];
     Channel m_ch[6];
+    OperatorCache m_opc[6][4];
+    ChannelCache m_cch[6];
+    bool m_dirty;
 };
 
 }  // namespace ymfm
