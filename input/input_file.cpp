@@ -46,7 +46,19 @@ int input_file_write_atomic(const char *path, const char *data, size_t len) {
         if (ok && fsync(fd) != 0) { ok = 0; why = strerror(errno); }
         if (close(fd) != 0 && ok) { ok = 0; why = strerror(errno); }
         if (ok && rename(tmp.c_str(), path) != 0) { ok = 0; why = strerror(errno); }
-        if (ok) return 1;
+        if (ok) {
+            // Make the rename itself durable; a folder that cannot be opened
+            // or synced still holds the complete new file.
+            std::string dir(path);
+            size_t slash = dir.rfind('/');
+            dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+            int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dfd >= 0) {
+                fsync(dfd);
+                close(dfd);
+            }
+            return 1;
+        }
         unlink(tmp.c_str());
     }
     fprintf(stderr, "[Keybinds] could not write %s: %s; previous file retained\n", path, why);

@@ -346,6 +346,12 @@ TEST_F(KbStores, SnesOrderReadWriteAndLabels) {
     EXPECT_STREQ(e[1], "X");
     snes_gamepad_read_config_order(2, e);
     EXPECT_STREQ(e[0], "DpadUp") << "not in [GamepadMap]";
+    spit(config_, "[gamepadmap]\ncontrolsp4 = Y\nControlsP4 = X\nControlsP5 = 1,2,3,4,5,6,7,8,9,10,11,12,13\n");
+    snes_gamepad_read_config_order(3, e);
+    EXPECT_STREQ(e[0], "Y") << "the first matching line wins";
+    snes_gamepad_read_config_order(4, e);
+    EXPECT_STREQ(e[11], "12") << "at most twelve entries";
+    spit(config_, "[GamepadMap]\r\nControlsP2 = A, B   # remark\nControls = , X\n[Other]\nControlsP3 = Y\n");
     LauncherBindsModel m;
     launcher_binds_model_init(&m, "snes");
     ASSERT_EQ(snes_gamepad_set_button(&m, 2, 11, 2, 5, 1), 1);  // row select -> config position 4

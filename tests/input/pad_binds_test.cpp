@@ -88,6 +88,21 @@ TEST_F(PadBinds, LoadRulesTable) {
     }
 }
 
+TEST_F(PadBinds, OverrideFieldsOnLoad) {
+    spit(ini_, "[mapping.aa]\nDeadzone = 500\nname_custom = 7\nname = First\nname = Second\nls_up = x\n"
+               "[mapping.bb]\ndeadzone = -3\n[gamepads]\nbb = Named\nbb = Renamed\n");
+    PadStore *s = ensure_init(&kPsxPadSpec, ini_.c_str());
+    PadOverride *a = find_map(s, "aa"), *b = find_map(s, "bb");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->deadzone, 100);
+    EXPECT_EQ(a->name_custom, 1);
+    EXPECT_STREQ(a->name, "First") << "a name is taken only while empty";
+    EXPECT_EQ(b->deadzone, 0);
+    EXPECT_STREQ(b->name, "Renamed") << "[gamepads] replaces an earlier name";
+    EXPECT_EQ(find_map(s, ""), nullptr);
+}
+
 TEST_F(PadBinds, RewritesKeepForeignSectionsAndFollowRepairs) {
     spit(ini_, "; runner notes\n[controller]\nenabled = true\n\n[mapping]\nup = dpdown\ndown = dpdown\nls_up = lefty-\n");
     ensure_init(&kPsxPadSpec, ini_.c_str());
