@@ -344,7 +344,7 @@ inline int16_t to_s16(double v) {
 
 extern "C" void rab_pull(rab_bridge *b, int16_t *out, int n) {
     if (!b || !b->ring) return;
-    if (n < 0) n = 0;
+    if (n < 0 || !out) n = 0;
     const rab_config &c = b->cfg;
     const int ch = c.channels;
 
