@@ -116,7 +116,8 @@ int cache_intern(HdCache *cache, uint64_t key, const uint32_t *data, int *is_new
             continue;
         }
         const uint32_t id = v - 1;
-        if (cache->keys[id] == key && memcmp(cache->data + id * dw, data, dw * 4) == 0) {
+        if (cache->keys[id] == key &&
+            (dw == 1 ? cache->data[id] == data[0] : memcmp(cache->data + id * dw, data, dw * 4) == 0)) {
             *is_new = cache->serials[id] != cache->current_serial;
             cache->serials[id] = cache->current_serial;
             return int(id);

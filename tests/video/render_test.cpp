@@ -445,3 +445,31 @@ TEST(GvdpRender, WidescreenBarsAndPlaneBDiagnostic) {
     EXPECT_EQ(line[101], 0x11);
     gvdp_set_widescreen(0, 0, 0, 0);
 }
+
+TEST(GvdpRender, PlaneSizesWrapBothWays) {
+    struct Case {
+        uint8_t reg16;
+        int w, h;  // cells
+    } cases[] = {{0x00, 32, 32}, {0x01, 64, 32}, {0x03, 128, 32}, {0x10, 32, 64}, {0x11, 64, 64}, {0x30, 32, 128}};
+    for (const Case &c : cases) {
+        Scene s;
+        s.v.regs[16] = c.reg16;
+        s.v.regs[2] = 0x8000 >> 10;  // plane A at $8000: room for 128 x 32 or 32 x 128 cells
+        // The last column and the last row carry their own colours.
+        s.solid(1, 1);
+        s.solid(2, 2);
+        s.solid(3, 3);
+        for (int r = 0; r < c.h; r++)
+            for (int col = 0; col < c.w; col++) {
+                int p = (col == c.w - 1) ? 2 : (r == c.h - 1) ? 3 : 1;
+                s.cell(0x8000, c.w, col, r, Scene::name(p));
+            }
+        s.hscroll(0, 8, 0);           // screen x 0 shows plane x -8: the last column
+        s.v.vsram[0] = uint16_t(c.h * 8 - 8);  // line 0 shows the last row
+        auto line = s.render(8);      // line 8 shows row 0 again (wrapped)
+        EXPECT_EQ(line[0], 2) << int(c.reg16);
+        EXPECT_EQ(line[8], 1) << int(c.reg16);
+        line = s.render(0);
+        EXPECT_EQ(line[8], 3) << int(c.reg16);
+    }
+}

@@ -139,3 +139,10 @@ TEST_F(Profiler, SourcesFillThePathAudit) {
     EXPECT_NE(r.find("[Z80-AOT] cycles=1234"), std::string::npos);
     gstage_set_report_sources(nullptr);
 }
+
+// Each case runs in its own process under ctest, so this one sees a profiler
+// nothing has started; run together with the others it has nothing to show.
+TEST(ProfilerNotStarted, ReportPrintsNothing) {
+    if (gstage_begun()) GTEST_SKIP() << "profiler already started in this process";
+    EXPECT_EQ(report(5), "");
+}
