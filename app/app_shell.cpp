@@ -432,8 +432,14 @@ void present(Run &r, bool fast_forward) {
     }
     bool menu_open = recomp_runtime_ui_is_open(r.menu);
     const uint32_t *upload = src;
+    bool colour = g_app_ops.color_model_on && g_app_ops.color_map_frame && g_app_ops.color_model_on();
+    if (colour) {
+        r.present_buf.assign((size_t)stride * 480, 0xFF000000u);
+        g_app_ops.color_map_frame(src, r.present_buf.data(), w, h, stride);
+        upload = r.present_buf.data();
+    }
     if (menu_open) {
-        r.present_buf.assign(src, src + (size_t)stride * 480);
+        if (!colour) r.present_buf.assign(src, src + (size_t)stride * 480);
         uint32_t *px = r.present_buf.data();
         if (w == 256) {  // stretched to 320 under the menu, from the right end
             for (int y = 0; y < h; y++) {
@@ -823,7 +829,10 @@ int startup(Run &r, int argc, char **argv) {
         r.bench_start = perf_now();
         r.cpu_start = benchmark_process_cpu_seconds();
     }
-    std::fprintf(stderr, "[PATH-AUDIT] startup profile=%s execution=%s; interpreter fallback linked\n", "release", "hle");
+    if (g_app_ops.presentation_config) g_app_ops.presentation_config();
+    // The profiler's reset prints the start-up path line itself.
+    if (g_app_ops.profiler_begin) g_app_ops.profiler_begin();
+    else std::fprintf(stderr, "[PATH-AUDIT] startup profile=%s execution=%s; interpreter fallback linked\n", "release", "hle");
     return 0;
 }
 

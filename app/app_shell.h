@@ -56,6 +56,12 @@ struct AppShellOps {
 
     // Presentation: colour model from GENESIS_SCREEN, logical size, PNG.
     void (*screen_model)(const char *name);
+    // Present-time colour mapping (active when the model is on) into dst.
+    int (*color_model_on)(void);
+    void (*color_map_frame)(const uint32_t *src, uint32_t *dst, int width, int height, int stride);
+    // Presentation settings settled by start-up, handed to the video layer.
+    void (*presentation_config)(void);
+    void (*profiler_begin)(void);
     void (*update_logical_size)(SDL_Renderer *renderer, int width, int height);
     int (*write_png_argb)(const char *path, const uint32_t *pixels, int width, int height, int stride);
 

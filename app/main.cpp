@@ -17,6 +17,22 @@
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
+#include "audio/audio_events.h"
+#include "audio/ym2612.h"
+#include "audio/z80_runtime.h"
+#include "runtime/fiber.h"
+#include "runtime/gbus.h"
+#include "runtime/guest_time.h"
+#include "runtime/m68k_interp.h"
+#include "runtime/sim_step.h"
+#include "video/color_lut.h"
+#include "video/framebuffer.h"
+#include "video/gvdp_render.h"
+#include "video/hd_capture.h"
+#include "video/line_sinks.h"
+#include "video/png_writer.h"
+#include "video/stage_profiler.h"
+#include "app/app_paths.h"
 
 namespace {
 
@@ -34,7 +50,121 @@ void audio_stats(AppAudioStats *out) {
 
 void set_master_volume(int volume_256) { audio_mixer_set_master_volume(volume_256 * 100 / 256); }
 
+// --- machine and picture ---------------------------------------------------
+
+int start_game() {
+    fiber_convert_thread();
+    return s_game_fiber != nullptr;
+}
+
+int live_post_drain(void *, const SimHooks *) {
+    const SimAudioSink *sink = audio_shell_sink();
+    dump_predrc(sink && sink->fm_count ? *sink->fm_count : 0, sink && sink->psg_count ? *sink->psg_count : 0);
+    return 1;
+}
+
+SimHooks frame_hooks() {
+    return SimHooks{live_pre_raster, genesis_indexed_sink_adapter, &s_direct_pixels, live_post_drain, nullptr,
+                    &s_custom_producer};
+}
+
+// The picture size after a step: 40- or 32-cell width plus the widescreen
+// columns, or the custom video frame's size.
+const uint32_t *frame_pixels(int *stride, int *width, int *height) {
+    int w = (g_machine.vdp.regs[12] & 0x01) ? 320 : 256;
+    if (!s_video_frame.custom_video) {
+        int extra = 0, canvas = 0, bars = 0, diag = 0;
+        gvdp_get_widescreen(&extra, &canvas, &bars, &diag);
+        int limit = (kFrameStride - w) / 2;
+        extra = extra < 0 ? 0 : extra > limit ? limit : extra;
+        w += 2 * extra;
+        if (w < canvas) w = canvas;
+    } else if (s_video_frame.custom_width > 0) {
+        w = s_video_frame.custom_width;
+    }
+    int h = s_video_frame.custom_height ? (int)s_video_frame.custom_height : gvdp_output_height(&g_machine.vdp);
+    if (w > kFrameStride) w = kFrameStride;
+    if (h <= 0 || h > kFrameRows) h = 224;
+    s_screen_width = w;
+    s_screen_height = h;
+    *stride = (int)s_frame_stride;
+    *width = w;
+    *height = h;
+    return s_framebuf;
+}
+
+void update_logical(SDL_Renderer *renderer, int, int) { update_render_logical_size(renderer); }
+int color_on() { return s_color_lut_on; }
+void screen_model(const char *name) { color_lut_select(name && *name ? name : nullptr); }
+
+void native_counts(AppNativeCounts *c) {
+    c->m68k_native = g_native_insn_count - g_m68ki_retired_accounted_insns;
+    c->m68k_interpreted = g_m68ki_retired_accounted_insns + g_m68ki_retired_capsule_returns;
+    c->z80_native = z80_runtime_native_steps();
+    c->z80_interpreted = z80_runtime_fallback_steps();
+    c->register_spans = g_native_span_count;
+    c->direct_calls = g_native_direct_calls;
+    c->direct_tails = g_native_direct_tails;
+}
+
+void presentation_config() {
+    g_video_config.hd_requested = s_hd_requested;
+    g_video_config.presentation_rate = g_app_config.presentation_rate;
+    g_video_config.ws_user_on = s_ws_user_on;
+    g_video_config.ws_bars_black = s_ws_bar_black;
+    g_video_config.ws_bgdiag_on = s_ws_bgdiag_on;
+    g_video_config.integer_scale = g_app_config.integer_scale;
+    g_video_config.interlace_display_mode = s_interlace_display_mode;
+    rp_png_set_folders(s_data_dir, s_exe_dir);
+}
+
+uint64_t frame_count() { return s_ticks; }
+
+void install_machine() {
+    MachineLinks &l = g_machine_links;
+    z80_runtime_install_links();
+    l.audio_event_push = audio_event_push;
+    l.audio_end_frame = audio_end_frame;
+    l.colour_cb = colour_cb;
+    l.colour_cache_rebuild = gvdp_colour_cache_rebuild;
+    l.colour_cache_reset = gvdp_colour_cache_init;
+    l.unlimited_sprites_get = gvdp_unlimited_sprites;
+    l.unlimited_sprites_set = gvdp_set_unlimited_sprites;
+    l.video_output_line = video_output_line;
+    l.sprite_eval_line = gvdp_sprite_eval_line;
+    l.gvdp_hd_reset = gvdp_hd_reset;
+    l.gstage_enter = gstage_enter;
+    l.gstage_frame_begin = gstage_frame_begin;
+    l.gstage_frame_end = gstage_frame_end;
+    l.gunit_add = gstage_unit_add;
+    l.ym2612_save_state = ym2612_save_state;
+    l.ym2612_load_state = ym2612_load_state;
+    l.sega_psg_save = audio_psg_save_state;
+    l.sega_psg_load = audio_psg_load_state;
+
+    AppShellOps &o = g_app_ops;
+    o.refuse_shadow_stacks = fiber_refuse_shadow_stacks;
+    o.machine_reset = machine_reset;
+    o.start_game = start_game;
+    o.stop_game = fiber_destroy;
+    o.sim_step = genesis_sim_step;
+    o.frame_hooks = frame_hooks;
+    o.frame_pixels = frame_pixels;
+    o.framebuf_hash = framebuf_active_hash;
+    o.native_counts = native_counts;
+    o.stage_report = print_stage_report;
+    o.frame_count = frame_count;
+    o.screen_model = screen_model;
+    o.color_model_on = color_on;
+    o.color_map_frame = color_lut_map_frame;
+    o.update_logical_size = update_logical;
+    o.write_png_argb = rp_png_write_argb;
+    o.presentation_config = presentation_config;
+    o.profiler_begin = gstage_begin;
+}
+
 void install_services() {
+    install_machine();
     app_wire_input();
 
     AppShellOps &o = g_app_ops;
