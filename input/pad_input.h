@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "input/sim_input.h"
+#include "runtime/sim_input.h"
 
 union SDL_Event;
 struct _SDL_GameController;
