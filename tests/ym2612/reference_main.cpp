@@ -27,6 +27,7 @@ struct Result {
     bool ok = true;
     std::string error;
     double db[6] = {};
+    bool silent[6] = {};
     double worst = -400.0;
     bool exact = true;
 };
@@ -128,6 +129,7 @@ Result run_script(const std::string &ym_path, const std::string &ref_path)
     for (int ch = 0; ch < 6; ch++) {
         if (sig[ch] == 0) {
             res.db[ch] = err[ch] == 0 ? -400.0 : 400.0;
+            res.silent[ch] = own[ch] == 0;
             if (own[ch] != 0) {
                 res.ok = false;
                 res.error += " ch" + std::to_string(ch + 1) + " sounds where the reference is silent;";
@@ -175,14 +177,23 @@ int main(int argc, char **argv)
     int passed = 0, failed = 0;
     for (const std::string &name : names) {
         Result r = run_script(dir + "/" + name + ".ym", dir + "/" + name + ".ref");
-        std::printf("%-16s %s", name.c_str(), r.ok ? "PASS" : "FAIL");
+        // Error energy relative to the signal energy: "-inf" for no error,
+        // "silent" for a channel silent in both.
+        auto db = [](double v) {
+            char buf[16];
+            if (v <= -400.0)
+                std::snprintf(buf, sizeof buf, "%7s", "-inf");
+            else if (v >= 400.0)
+                std::snprintf(buf, sizeof buf, "%7s", "+inf");
+            else
+                std::snprintf(buf, sizeof buf, "%7.1f", v);
+            return std::string(buf);
+        };
+        std::printf("%-16s %s worst %s dB |", name.c_str(), r.ok ? "PASS" : "FAIL", db(r.worst).c_str());
+        for (int ch = 0; ch < 6; ch++)
+            std::printf(" ch%d %s", ch + 1, r.silent[ch] ? " silent" : db(r.db[ch]).c_str());
         if (r.exact && r.ok)
-            std::printf(" bit-exact");
-        else {
-            std::printf(" worst %7.1f dB |", r.worst);
-            for (int ch = 0; ch < 6; ch++)
-                std::printf(" ch%d %6.1f", ch + 1, r.db[ch]);
-        }
+            std::printf("  bit-exact");
         if (!r.error.empty())
             std::printf("  (%s)", r.error.c_str());
         std::printf("\n");
