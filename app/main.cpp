@@ -120,6 +120,10 @@ void presentation_config() {
 
 uint64_t frame_count() { return s_ticks; }
 
+int write_png(const char *path, const uint32_t *pixels, int width, int height, int stride) {
+    return rp_png_write_argb(path, pixels, width, height, stride) == 0;
+}
+
 void install_machine() {
     MachineLinks &l = g_machine_links;
     z80_runtime_install_links();
@@ -158,7 +162,7 @@ void install_machine() {
     o.color_model_on = color_on;
     o.color_map_frame = color_lut_map_frame;
     o.update_logical_size = update_logical;
-    o.write_png_argb = rp_png_write_argb;
+    o.write_png_argb = write_png;
     o.presentation_config = presentation_config;
     o.profiler_begin = gstage_begin;
 }

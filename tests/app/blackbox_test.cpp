@@ -228,4 +228,45 @@ TEST_F(Blackbox, EvidenceSessionsFollowTheBuild) {
     EXPECT_NE(app_test::read_text(data + "/dispatch_misses.prev.toml").find("0x001234"), std::string::npos);
 }
 
+TEST_F(Blackbox, CaptureWritesNumberedFramesAtItsInterval) {
+    std::string out = dir.file("cap");
+    Result r = run({good, "--capture-out", out, "--capture-from", "10", "--capture-to", "30", "--capture-every", "5",
+                    "--capture-size", "320x224"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 5; i++) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame_%06d.png", i);
+        std::string png = app_test::read_text(out + name);
+        ASSERT_GE(png.size(), 8u) << name;
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + "/frame_000005.png"));
+    EXPECT_NE(r.err.find("[capture] frames_written=5 present=320x224 wav=none last_frame=31\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("[DONE] 31 frames completed\n"), std::string::npos);
+}
+
+TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
+    std::string script = dir.file("run.script");
+    app_test::write_text(script, "WAIT 3\nEXIT 7\n");
+    Result r = run({good, "--input-script", script});
+    EXPECT_EQ(r.status, 7) << r.err;
+    EXPECT_NE(r.err.find("input_script: loaded 2 directives from " + script + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[input_script] exiting per script directive (code=7)\n"), std::string::npos);
+    r = run({good, "--input-script", dir.file("none.script"), "--max-frames", "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("input_script: cannot open '" + dir.file("none.script") + "'\n"), std::string::npos);
+}
+
+TEST_F(Blackbox, FrameLogLines) {
+    std::string log = dir.file("frames.log");
+    Result r = run({good, "--framelog", log, "--max-frames", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string text = app_test::read_text(log);
+    std::regex line(R"(F00[0-2] wh=[0-9A-F]{16} mode=[0-9A-F]{2} vbl=[0-9A-F]{2} cnt=[0-9A-F]{4} .* pc=000000 .* tf=[0-9A-F]{2}\n)");
+    int n = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) n++;
+    EXPECT_EQ(n, 3) << text;
+}
+
 }  // namespace
