@@ -115,7 +115,7 @@ static bool is_entry_line(const std::string &s, const std::string &what) {
 int gen_write_player(const char *path, int p) {
     if (p < 0 || p >= kGenPlayers || !path) return 0;
     std::string text;
-    input_file_read_whole(path, &text);
+    if (input_file_read_for_rewrite(path, &text) < 0) return 0;
     std::vector<std::string> lines = input_split_lines(text);
     for (std::string &l : lines)
         while (!l.empty() && (l.back() == '\r' || l.back() == '\n')) l.pop_back();

@@ -20,6 +20,29 @@ int input_file_read_whole(const char *path, std::string *out) {
     return 1;
 }
 
+int input_file_read_for_rewrite(const char *path, std::string *out) {
+    out->clear();
+    if (!path || !*path) return 0;
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        if (errno == ENOENT) return 0;
+        fprintf(stderr, "[Keybinds] cannot read %s: %s; not rewritten\n", path, strerror(errno));
+        return -1;
+    }
+    char buf[8192];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    int bad = ferror(f);
+    int err = errno;
+    fclose(f);
+    if (bad) {
+        fprintf(stderr, "[Keybinds] cannot read %s: %s; not rewritten\n", path, strerror(err));
+        out->clear();
+        return -1;
+    }
+    return 1;
+}
+
 static int write_all(int fd, const char *data, size_t len) {
     while (len > 0) {
         ssize_t w = write(fd, data, len);

@@ -10,6 +10,12 @@
 // cannot be opened (out is cleared).
 int input_file_read_whole(const char *path, std::string *out);
 
+// For the in-place rewriters: 1 read, 0 missing (out empty), -1 the file is
+// there but could not be read whole. A rewrite must not go on after -1, or it
+// would replace a file it never saw with its own few lines; a "[Keybinds]"
+// line on stderr says so.
+int input_file_read_for_rewrite(const char *path, std::string *out);
+
 // Writes the file under "<path>.tmp.<pid>" next to the target, flushes and
 // fsyncs it, then renames it over the target. On any failure the temporary is
 // removed, the previous file stays as it was, a "[Keybinds]" line naming the

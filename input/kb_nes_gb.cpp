@@ -258,7 +258,7 @@ static bool gb_line_is(const std::string &l, const std::string &key) {
 
 int gb_write_prefs(const char *path) {
     std::string text;
-    input_file_read_whole(path, &text);
+    if (input_file_read_for_rewrite(path, &text) < 0) return 0;
     std::vector<std::string> lines = input_split_lines(text);
     for (int r = 0; r < 8; ++r)
         for (int s = 0; s < 2; ++s) {

@@ -100,7 +100,7 @@ static bool key_line_at(const std::string &s, size_t pos, const char *key) {
 int launcher_ini_kv_write(const char *path, const char *section, const char *key, const char *value) {
     if (!path || !section || !key) return 0;
     std::string text;
-    input_file_read_whole(path, &text);
+    if (input_file_read_for_rewrite(path, &text) < 0) return 0;
     std::vector<std::string> lines = input_split_lines(text);
     char wanted_buf[768];
     snprintf(wanted_buf, sizeof wanted_buf, "%s = %s", key, value ? value : "");

@@ -198,7 +198,9 @@ int write_ini(PadStore *store, const char *path) {
     std::string o;
     std::string text;
     bool kept_any = false;
-    if (input_file_read_whole(path, &text) && !text.empty()) {
+    int got = input_file_read_for_rewrite(path, &text);
+    if (got < 0) return 0;
+    if (got > 0 && !text.empty()) {
         bool skipping = false;
         for (const std::string &line : input_split_lines(text)) {
             size_t i = 0;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "input/input_file.h"
+#include "input/launcher_ini.h"
 #include "input_test_util.h"
 
 namespace {
@@ -60,6 +62,32 @@ TEST(LineSplit, CrLfFinalNewlineAndKeyPairs) {
         EXPECT_EQ(f, c.first) << c.v;
         EXPECT_EQ(s, c.second) << c.v;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class UnreadableTarget : public input_test::StoreTest {};
+
+// A target that is there but cannot be read (here a folder, since the tests
+// may run as root) is never replaced by a rewrite that did not see it.
+TEST_F(UnreadableTarget, InPlaceRewritersRefuse) {
+    std::string p = path("settings.ini");
+    ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
+    std::string text;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_file_read_for_rewrite(p.c_str(), &text), -1);
+    EXPECT_EQ(input_file_read_for_rewrite(path("missing.ini").c_str(), &text), 0);
+    EXPECT_EQ(launcher_ini_kv_write(p.c_str(), "KeyMap", "Reset", "X"), 0);
+    gen_binds_ready(p.c_str());
+    EXPECT_EQ(gen_write_player(p.c_str(), 0), 0);
+    EXPECT_EQ(gb_write_prefs(p.c_str()), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not rewritten"), std::string::npos) << err;
+    struct stat st;
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 }  // namespace
