@@ -308,3 +308,44 @@ TEST_F(HdGpuTest, VerificationModeCaptureAndTimings) {
     }
     fs::remove_all(dir);
 }
+
+// The renderer shares SDL's GL context: after an HD draw, SDL's own drawing
+// must behave as before (state restored).
+TEST_F(HdGpuTest, SdlRenderingStillWorksAfterAnHdDraw) {
+    std::mt19937 rng(13);
+    Scene s;
+    vtest::randomize_scene(s, rng, false);
+    s.v.regs[1] = 0x44;
+    s.v.regs[12] |= 1;
+    uint32_t *f = capture(s);
+    ASSERT_NE(f, nullptr);
+    SDL_Texture *hd = genesis_hd_gpu_render(gpu, f, 2, nullptr);
+    ASSERT_NE(hd, nullptr);
+    gvdp_hd_release(f);
+    int w = 0, h = 0;
+    auto hd_pixels = read_back(hd, &w, &h);
+    SDL_Texture *copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    ASSERT_NE(copy, nullptr);
+    SDL_SetRenderTarget(renderer, copy);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    ASSERT_EQ(SDL_RenderCopy(renderer, hd, nullptr, nullptr), 0);
+    SDL_Rect box{10, 10, 20, 20};
+    SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+    SDL_RenderFillRect(renderer, &box);
+    SDL_SetRenderTarget(renderer, nullptr);
+    // The streaming frame texture still updates and copies.
+    std::vector<uint32_t> frame(512 * 480, 0xFF336699u);
+    ASSERT_EQ(SDL_UpdateTexture(texture, nullptr, frame.data(), 512 * 4), 0);
+    int cw = 0, ch = 0;
+    auto copied = read_back(copy, &cw, &ch);
+    uint64_t bad = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const bool in_box = x >= 10 && x < 30 && y >= 10 && y < 30;
+            const uint32_t want = in_box ? 0xFFFF00FFu : hd_pixels[size_t(y) * w + x];
+            if (copied[size_t(y) * w + x] != want) bad++;
+        }
+    EXPECT_EQ(bad, 0u);
+    SDL_DestroyTexture(copy);
+}
