@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "input/input_script.h"
+#include "input/pad_input.h"
 #include "input_test_util.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
@@ -93,6 +95,40 @@ TEST_F(ScriptTest, PadWordsPerFrame) {
         ASSERT_TRUE(load(c.script)) << c.script << log_;
         EXPECT_EQ(run(c.player, (int)c.want.size()), c.want) << c.script;
     }
+}
+
+// The script's masks as the simulation step sees them: pad words per frame.
+TEST_F(ScriptTest, PadWordsThroughCollect) {
+    static uint8_t no_keys[512];
+    static const PadInputHost host = {[](int *n) -> const uint8_t * {
+                                          *n = 512;
+                                          return no_keys;
+                                      },
+                                      nullptr, nullptr, nullptr};
+    pad_input_set_host(&host);
+    input_map_set_defaults(&g_input_map);
+    g_input_map.player[0].pad_type = 1;
+    ASSERT_TRUE(load("PLAYER 5\nHOLD B\n2 P2:A+START\nWAIT 2\n4 P1:UP\n5 P1:-\n"));
+    std::vector<std::array<uint16_t, 3>> got;
+    uint32_t connected = 0;
+    testing::internal::CaptureStderr();
+    input_script_after_frame(0);
+    for (int f = 0; f < 7; ++f) {
+        pad_input_set_frame((uint64_t)f);
+        SimInput in;
+        collect_sim_input(&in);
+        got.push_back({in.pad[0], in.pad[1], in.pad[4]});
+        connected = in.connected;
+        input_script_after_frame((uint64_t)f + 1);
+    }
+    testing::internal::GetCapturedStderr();
+    std::vector<std::array<uint16_t, 3>> want = {
+        {0, 0, 16},     {0, 0, 16},     {0, 0xC0, 16}, {0, 0xC0, 16},
+        {0x01, 0xC0, 16}, {0, 0xC0, 16}, {0, 0xC0, 16},
+    };
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(connected, 0x13u) << "player 1 keyboard, players 2 and 5 used by the script";
+    pad_input_set_host(nullptr);
 }
 
 TEST_F(ScriptTest, PlayersUsedFeedConnected) {
