@@ -331,6 +331,7 @@ void handle_events(Run &r) {
             }
         } else if (sc == SDL_SCANCODE_F12) {
             if (g_app_ops.chip_trace_dump) g_app_ops.chip_trace_dump();
+            if (g_app_ops.snd_trace_dump) g_app_ops.snd_trace_dump();
         }
     }
 }
@@ -845,6 +846,12 @@ void frame_loop(Run &r) {
         if (!r.running) break;
         run_hold(r);
         bool menu_open = recomp_runtime_ui_is_open(r.menu);
+        // Pad shortcuts: a quick save writes its slot like Shift+F-key; a pad
+        // quick load needs the save-state service's hold gesture and is dropped.
+        int qs = g_app_ops.consume_quicksave ? g_app_ops.consume_quicksave() : 0;
+        if (g_app_ops.consume_quickload) g_app_ops.consume_quickload();
+        if (qs >= 1 && qs <= 9 && !menu_open) save_slot(r, qs);
+        if (g_app_ops.presentation_config) g_app_ops.presentation_config();
         bool ff = r.o.turbo != 0;
         if (!menu_open && !r.measure) {
             const Uint8 *keys = SDL_GetKeyboardState(nullptr);
@@ -878,6 +885,7 @@ void frame_loop(Run &r) {
         write_framelog(r);
         if (r.o.snd_dump_frame_given && r.frame == r.o.snd_dump_frame) {
             if (g_app_ops.chip_trace_dump) g_app_ops.chip_trace_dump();
+            if (g_app_ops.snd_trace_dump) g_app_ops.snd_trace_dump();
             std::fputs("[SND] z80 dump not compiled in (build with GEN_DEV_TRACE=ON)\n", stderr);
             std::fprintf(stderr, "[CHIP-TRACE] auto-dumped chip_ring at frame %u\n", r.frame);
         }
@@ -903,6 +911,12 @@ void frame_loop(Run &r) {
         bool wav_open = g_app_ops.wav_open && g_app_ops.wav_open();
         if (!(ff && !wav_open) && (r.audio_ok || wav_open) && r.psg_count && g_app_ops.audio_flush)
             g_app_ops.audio_flush(r.frame, !ff, r.fm_count, r.psg_count);
+        if (r.debug.present && r.frame && r.frame % 300 == 0 && !ff) {
+            uint32_t queued = g_app_ops.audio_queued_bytes ? g_app_ops.audio_queued_bytes() : 0;
+            std::fprintf(stderr, "[AUDIO-Q] frame=%u  queued=%u bytes (%.1f frames worth)  psg_count=%zu  fm_count=%zu\n",
+                         r.frame, queued, r.psg_count ? queued / (r.psg_count * 4.0) : 0.0, (size_t)r.psg_count,
+                         (size_t)r.fm_count);
+        }
         r.frame++;
         uint32_t n = r.frame;
         int script_code = 0;
@@ -936,14 +950,16 @@ void frame_loop(Run &r) {
         if (!ff) {
             uint32_t total = (uint32_t)((perf_now() - t0) * 1000000 / (r.freq ? r.freq : 1));
             if (total > s_hitches.max_frame_us) s_hitches.max_frame_us = total;
-            if (total > 49999) {
+            uint64_t conceal = g_app_ops.audio_conceals ? g_app_ops.audio_conceals() : 0;
+            if (total > 49999 || conceal != prev_conceal) {
                 HostHitch &h = s_hitches.e[s_hitches.events % 128];
                 h = {};
                 h.frame = n;
                 h.total_us = total;
-                h.conceals = prev_conceal;
+                h.conceals = conceal;
                 s_hitches.events++;
             }
+            prev_conceal = conceal;
         }
     }
 }
@@ -1054,6 +1070,12 @@ void app_shell_set_input_services(void (*defaults)(void), void (*open_pads)(void
     g_app_ops.gameplay_capture_changed = capture_changed;
     g_app_ops.input_script_load = script_load;
     g_app_ops.input_script_after_frame = script_after_frame;
+}
+
+void app_shell_set_pad_shortcuts(int (*fast_forward)(void), int (*quicksave)(void), int (*quickload)(void)) {
+    g_app_ops.fast_forward_pad = fast_forward;
+    g_app_ops.consume_quicksave = quicksave;
+    g_app_ops.consume_quickload = quickload;
 }
 
 void app_shell_set_input_collector(void (*collect)(void *out, uint32_t frame)) {

@@ -33,6 +33,8 @@ struct AppShellOps {
     void (*collect_input)(SimInput *out, uint32_t frame);
     void (*gameplay_capture_changed)(void *user, int open);
     int (*fast_forward_pad)(void);           // player 1 holds Back on a 3-button pad
+    int (*consume_quicksave)(void);          // pending pad quick save: slot or 0
+    int (*consume_quickload)(void);
     // Input script (after each frame): returns 1 and the code when the script
     // asks the run to end.
     int (*input_script_load)(const char *path);
@@ -81,6 +83,9 @@ struct AppShellOps {
     int (*wav_open)(void);
     void (*audio_stats)(AppAudioStats *out);
     void (*chip_trace_dump)(void);
+    void (*snd_trace_dump)(void);
+    uint64_t (*audio_conceals)(void);       // the bridge's conceal count, for the hitch ring
+    uint32_t (*audio_queued_bytes)(void);   // bytes queued at the device ("[AUDIO-Q]")
 
     // Save states and battery RAM.
     int (*save_state_file)(const char *path);

@@ -48,6 +48,12 @@ void audio_stats(AppAudioStats *out) {
     out->mixed_psg_frames = s->out_frames_total;
 }
 
+uint64_t audio_conceals() {
+    const AudioHostTiming *t = audio_host_timing();
+    return t ? t->conceals : 0;
+}
+uint32_t audio_queued_bytes() { return SDL_GetQueuedAudioSize(1); }
+
 void set_master_volume(int volume_256) { audio_mixer_set_master_volume(volume_256 * 100 / 256); }
 
 // --- machine and picture ---------------------------------------------------
@@ -115,7 +121,11 @@ void presentation_config() {
     g_video_config.ws_bgdiag_on = s_ws_bgdiag_on;
     g_video_config.integer_scale = g_app_config.integer_scale;
     g_video_config.interlace_display_mode = s_interlace_display_mode;
-    rp_png_set_folders(s_data_dir, s_exe_dir);
+    static bool folders_set = false;
+    if (!folders_set) {
+        folders_set = true;
+        rp_png_set_folders(s_data_dir, s_exe_dir);
+    }
 }
 
 uint64_t frame_count() { return s_ticks; }
@@ -186,6 +196,9 @@ void install_services() {
     o.wav_open = wav_open;
     o.audio_stats = audio_stats;
     o.chip_trace_dump = chip_trace_dump;
+    o.snd_trace_dump = snd_trace_dump;
+    o.audio_conceals = audio_conceals;
+    o.audio_queued_bytes = audio_queued_bytes;
 
     g_runtime_ui_services.set_master_volume = set_master_volume;
     g_runtime_ui_services.set_filter_bypass = audio_mixer_set_filter_bypass;

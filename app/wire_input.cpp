@@ -18,6 +18,7 @@
 
 // The shell's service table, declared without the SimInput-typed header.
 extern "C" void app_shell_set_input_collector(void (*collect)(void *out, uint32_t frame));
+extern "C" void app_shell_set_pad_shortcuts(int (*fast_forward)(void), int (*quicksave)(void), int (*quickload)(void));
 extern "C" void app_shell_set_input_services(void (*defaults)(void), void (*open_pads)(void), void (*close_pads)(void),
                                              void (*capture_changed)(void *, int), int (*script_load)(const char *),
                                              int (*script_after_frame)(uint32_t, int *));
@@ -117,6 +118,9 @@ int script_after_frame(uint32_t frame, int *exit_code) {
     return 0;
 }
 
+// Fast-forward from the pad: player 1 holds Back on a three-button pad.
+int fast_forward_pad() { return g_input_map.player[0].pad_type != 1 && (gamepad_overlay_mask() & 1u); }
+
 void script_crash(const char *reason, uint32_t address) { crash_report_dump_persistent(reason, address, 0, 0); }
 
 }  // namespace
@@ -127,6 +131,7 @@ void app_wire_input(void) {
     app_shell_set_input_collector(collect_input);
     app_shell_set_input_services(input_defaults, open_pads, close_pads, input_gameplay_capture_changed,
                                  input_script_load, script_after_frame);
+    app_shell_set_pad_shortcuts(fast_forward_pad, gamepad_consume_quicksave, gamepad_consume_quickload);
     static InputScriptHost script_host = {};
     script_host.crash_report = script_crash;
     input_script_set_host(&script_host);
