@@ -213,6 +213,27 @@ TEST(FmShadow, LadderShadowTracksTheCanonicalPath)
     EXPECT_EQ(fm_shadow_armed(), 0);
 }
 
+TEST(FmShadow, SilenceLevelOfBothVariants)
+{
+    // Ladder: five silent channels and channel 6 at + 4 each side give the
+    // canonical offset 383 before the filter; ladder-free silence is 0.
+    struct Case {
+        bool ladder_free;
+        float level;
+    };
+    for (Case k : {Case{false, 383.0f}, Case{true, 0.0f}}) {
+        testing::internal::CaptureStdout();
+        fm_shadow_configure(true, k.ladder_free);
+        testing::internal::GetCapturedStdout();
+        fm_shadow_advance(2000 * kYm2612ClocksPerSample);
+        std::vector<int16_t> canon(2000 * 2, 0);
+        fm_shadow_verify_and_substitute(canon.data(), 2000);
+        // The shadow's level envelope has settled near the filtered level.
+        EXPECT_NEAR(fm_shadow_verifier().env[2] * 32768.0f, k.level, 4.0f) << k.ladder_free;
+        fm_shadow_configure(false, false);
+    }
+}
+
 TEST(FmShadow, ReplayJobAndFullRing)
 {
     testing::internal::CaptureStdout();
