@@ -1,6 +1,7 @@
 // YM2612 (OPN2) FM synthesis core; see ym2612_core.h.
 //
-// Numeric model (all public OPN/OPN2 hardware facts):
+// Numeric model (public OPN/OPN2 chip facts; the sample-level details agree
+// bit for bit with the recorded reference output of the test data):
 // - Operators work in the log domain: a quarter-wave log-sine ROM
 //   (256 entries, 4.8 fixed point of -log2(sin)) plus the envelope
 //   attenuation (10 bits, 0.09375 dB steps, scaled by 4 into the same unit)
@@ -13,14 +14,18 @@
 //   below 48 updates when the counter is a multiple of 2^(11 - r/4); the
 //   step size comes from an 8-entry pattern per r mod 4, doubled per four
 //   rates from 48 up. Attack moves by (~att * step) >> 4, the others add.
-// - LFO: a 7-bit position advanced every 109, 78, 72, 68, 63, 45, 9 or 6
-//   samples; AM is a triangle of the position, PM uses its top five bits
-//   and adds shifted copies of the top seven fnum bits.
+// - LFO: a 7-bit position. Its divider counts samples up to 109, 78, 72,
+//   68, 63, 45, 9 or 6 and then restarts from 2, so after the first step the
+//   position moves one sample sooner than the published rates suggest. AM is
+//   a triangle of the position (full depth at position 0, also while the LFO
+//   is stopped), PM uses its top five bits and adds shifted copies of the
+//   top seven fnum bits.
 #include "audio/ym2612_core.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace ymfm {
 namespace {
@@ -31,7 +36,7 @@ struct Tables {
     Tables()
     {
         for (int i = 0; i < 256; i++) {
-            double s = std::sin((2.0 * i + 1.0) * M_PI / 1024.0);
+            double s = std::sin((2.0 * i + 1.0) * std::numbers::pi / 1024.0);
             logsin[i] = uint16_t(std::lround(-std::log2(s) * 256.0));
             exp[i] = uint16_t(std::lround((std::pow(2.0, i / 256.0) - 1.0) * 1024.0));
         }
@@ -579,7 +584,6 @@ size_t ym2612::state_size()
 
 void ym2612::save_state(std::vector<uint8_t> &out) const
 {
-    size_t start = out.size();
     Writer w{out};
     w.u32(k_state_magic);
     w.u16(k_state_version);
@@ -616,7 +620,6 @@ void ym2612::save_state(std::vector<uint8_t> &out) const
         w.u16(uint16_t(c.fb[1]));
         w.u16(uint16_t(c.fb_in));
     }
-    (void)start;
 }
 
 bool ym2612::restore_state(const uint8_t *data, size_t length)
