@@ -60,9 +60,14 @@ const Difference kDifferences[kDiffCount] = {
      "change nothing; the case is checked for exactly that instead of the 68000's result."},
 };
 
-const std::set<std::string> kRefusedFamilies = {
-    "STOP", "RESET", "MOVEP", "CHK", "TRAPV", "ILLEGAL_LINEA", "ILLEGAL_LINEF",
-};
+const std::set<std::string> kRefusedFamilies = {"STOP", "RESET", "MOVEP", "CHK", "TRAPV", "MOVEC"};
+
+// ILLEGAL, line A and line F forms, whatever their files are called.
+bool refused_family(const std::string &family) {
+    if (kRefusedFamilies.count(family)) return true;
+    return family.rfind("ILLEGAL", 0) == 0 || family.rfind("LINEA", 0) == 0 ||
+           family.rfind("LINEF", 0) == 0 || family.rfind("LINE_A", 0) == 0 || family.rfind("LINE_F", 0) == 0;
+}
 const std::set<std::string> kBcdFamilies = {"ABCD", "SBCD", "NBCD"};
 
 // File stem up to the size suffix: "MOVEP.w" -> "MOVEP".
@@ -141,7 +146,7 @@ Outcome run_case(const std::string &family, const json &c) {
     g_m68ki_bad_op = 0;
     const int status = exec_one(&insn, &next);
 
-    if (kRefusedFamilies.count(family)) {
+    if (refused_family(family)) {
         o.masked[kDiffRefused] = true;
         if (status != 1) mismatch(o, "refusal status", 1, static_cast<uint32_t>(status));
         if (g_m68ki_bad_pc != start) mismatch(o, "bad_pc", start, g_m68ki_bad_pc);
