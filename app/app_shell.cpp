@@ -211,10 +211,7 @@ struct Run {
     uint64_t bench_start = 0;
     double cpu_start = 0;
     std::vector<uint32_t> present_buf;
-    // battery RAM autosave
-    uint64_t sram_hash = 0;
-    bool sram_dirty = false;
-    uint32_t sram_dirty_at = 0;
+    AppSramAutosave sram = {};
     // hold-to-load
     uint32_t hold_start = 0;
     int hold_state = 0, hold_slot = 0;
@@ -379,15 +376,7 @@ void sram_autosave(Run &r, uint32_t n) {
     uint8_t *bytes;
     uint32_t size;
     if (!sram_window(&bytes, &size)) return;
-    uint64_t h = fnv1a64(bytes, size, kFnv64Basis);
-    if (h != r.sram_hash) {
-        r.sram_hash = h;
-        r.sram_dirty = true;
-        r.sram_dirty_at = n;
-    } else if (r.sram_dirty && n - r.sram_dirty_at > 29u) {
-        // A failed write keeps the flag so the next settled frame tries again.
-        if (g_app_ops.sram_flush && g_app_ops.sram_flush()) r.sram_dirty = false;
-    }
+    app_sram_autosave_check(&r.sram, n, bytes, size, g_app_ops.sram_flush);
 }
 
 bool capture_png(Run &r) {
@@ -794,7 +783,7 @@ int startup(Run &r, int argc, char **argv) {
     {
         uint8_t *bytes;
         uint32_t ssize;
-        if (sram_window(&bytes, &ssize)) r.sram_hash = fnv1a64(bytes, ssize, kFnv64Basis);
+        if (sram_window(&bytes, &ssize)) r.sram.hash = fnv1a64(bytes, ssize, kFnv64Basis);
     }
 
     // Mod binding: the SHA-256 of the verified image.
@@ -815,12 +804,7 @@ int startup(Run &r, int argc, char **argv) {
     if (g_app_ops.audio_set_playback_enabled) g_app_ops.audio_set_playback_enabled(!r.o.turbo);
 
     r.freq = SDL_GetPerformanceFrequency();
-    r.pacer = {};
-    if (r.freq && r.target_rate > 0 && (double)r.freq >= r.target_rate) {
-        double tpf = (double)r.freq / r.target_rate;
-        r.pacer.whole_ticks = (uint64_t)tpf;
-        r.pacer.frac_ticks = tpf - (double)r.pacer.whole_ticks;
-    }
+    app_pacer_setup(&r.pacer, r.freq, r.target_rate);
     std::memset(&s_hitches, 0, sizeof s_hitches);
     if (const char *pt = std::getenv("GENESIS_PRESENT_TRACE")) {
         r.present_trace = std::fopen(pt, "w");
@@ -1035,7 +1019,7 @@ int shutdown(Run &r) {
         }
     }
     if (g_app_ops.sram_complete) g_app_ops.sram_complete();
-    if (!r.benchmark && r.sram_dirty && g_app_ops.sram_flush) g_app_ops.sram_flush();
+    if (!r.benchmark && r.sram.dirty && g_app_ops.sram_flush) g_app_ops.sram_flush();
     if (r.framelog) std::fclose(r.framelog);
     if (g_app_ops.wav_open && g_app_ops.wav_open() && g_app_ops.wav_stop) g_app_ops.wav_stop();
     if (r.evidence_opened) runtime_evidence_flush();
@@ -1080,6 +1064,31 @@ void app_shell_set_pad_shortcuts(int (*fast_forward)(void), int (*quicksave)(voi
 
 void app_shell_set_input_collector(void (*collect)(void *out, uint32_t frame)) {
     g_app_ops.collect_input = reinterpret_cast<void (*)(SimInput *, uint32_t)>(collect);
+}
+
+void app_pacer_setup(FramePacer *p, uint64_t freq, double rate) {
+    *p = {};
+    if (freq && rate > 0 && (double)freq >= rate) {
+        double tpf = (double)freq / rate;
+        p->whole_ticks = (uint64_t)tpf;
+        p->frac_ticks = tpf - (double)p->whole_ticks;
+    }
+}
+
+int app_sram_autosave_check(AppSramAutosave *st, uint32_t n, const uint8_t *bytes, uint32_t size, int (*flush)(void)) {
+    uint64_t h = fnv1a64(bytes, size, kFnv64Basis);
+    if (h != st->hash) {
+        st->hash = h;
+        st->dirty = 1;
+        st->dirty_at = n;
+        return 0;
+    }
+    if (st->dirty && n - st->dirty_at > 29u) {
+        // A failed write keeps the flag so the next settled frame tries again.
+        if (flush && flush()) st->dirty = 0;
+        return 1;
+    }
+    return 0;
 }
 
 uint64_t retro_frame_pacer_deadline(FramePacer *p, uint64_t now) {

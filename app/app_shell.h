@@ -132,6 +132,18 @@ struct FramePacer {
     uint32_t started;
 };
 uint64_t retro_frame_pacer_deadline(FramePacer *pacer, uint64_t now);
+// Whole and fractional ticks per frame for a rate (both 0: no pacing).
+void app_pacer_setup(FramePacer *pacer, uint64_t frequency, double rate);
+
+// Battery-RAM autosave: a change is persisted once the window has stayed
+// unchanged for more than 29 frames. Returns 1 when flush ran this check.
+struct AppSramAutosave {
+    uint64_t hash;
+    int dirty;
+    uint32_t dirty_at;
+};
+int app_sram_autosave_check(AppSramAutosave *state, uint32_t frame, const uint8_t *bytes, uint32_t size,
+                            int (*flush)(void));
 void genesis_host_wait_until(uint64_t deadline, uint64_t frequency);
 
 }

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/app_shell.h"
+#include "app/build_info.h"
+
+namespace {
+
+TEST(Pacer, FirstFrameAtOnceThenExactOnAverage) {
+    FramePacer p;
+    app_pacer_setup(&p, 1000000000ull, 60000.0 / 1001.0);  // 1 GHz counter
+    EXPECT_EQ(p.whole_ticks, 16683333u);
+    uint64_t now = 5000;
+    EXPECT_EQ(retro_frame_pacer_deadline(&p, now), now);  // presented at once
+    uint64_t first = p.next_deadline;
+    EXPECT_EQ(first, now + 16683333u);
+    // 1001 frames later the deadlines have advanced by exactly 1001/60 s.
+    uint64_t base = now;
+    for (int i = 0; i < 1001; i++) base = retro_frame_pacer_deadline(&p, base);
+    EXPECT_NEAR((double)(base - now), 1001.0 * 1e9 * 1001.0 / 60000.0, 2.0);
+    // Late by more than a period: the pacer starts over from now.
+    uint64_t late = p.next_deadline + 2 * p.whole_ticks;
+    EXPECT_EQ(retro_frame_pacer_deadline(&p, late), late);
+    EXPECT_EQ(p.next_deadline, late + p.whole_ticks);
+
+    FramePacer none;
+    app_pacer_setup(&none, 0, 60.0);
+    EXPECT_EQ(none.whole_ticks, 0u);
+    EXPECT_EQ(retro_frame_pacer_deadline(&none, 77), 77u);
+    EXPECT_EQ(none.started, 0u);
+}
+
+int s_flushes = 0;
+int s_flush_ok = 1;
+int flush() {
+    s_flushes++;
+    return s_flush_ok;
+}
+
+TEST(BatteryRamAutosave, PersistsAfterThirtyUnchangedFrames) {
+    std::vector<uint8_t> ram(0x4000, 0);
+    AppSramAutosave st = {fnv1a64(ram.data(), ram.size(), kFnv64Basis), 0, 0};
+    s_flushes = 0;
+    for (uint32_t n = 1; n <= 100; n++) app_sram_autosave_check(&st, n, ram.data(), (uint32_t)ram.size(), flush);
+    EXPECT_EQ(s_flushes, 0);
+    ram[5] = 1;  // change first seen at 101
+    EXPECT_EQ(app_sram_autosave_check(&st, 101, ram.data(), (uint32_t)ram.size(), flush), 0);
+    for (uint32_t n = 102; n <= 130; n++)
+        EXPECT_EQ(app_sram_autosave_check(&st, n, ram.data(), (uint32_t)ram.size(), flush), 0) << n;
+    EXPECT_EQ(app_sram_autosave_check(&st, 131, ram.data(), (uint32_t)ram.size(), flush), 1);
+    EXPECT_EQ(s_flushes, 1);
+    EXPECT_EQ(st.dirty, 0);
+    // A change in between restarts the wait; a failed write retries next frame.
+    ram[6] = 1;
+    app_sram_autosave_check(&st, 200, ram.data(), (uint32_t)ram.size(), flush);
+    ram[7] = 1;
+    app_sram_autosave_check(&st, 220, ram.data(), (uint32_t)ram.size(), flush);
+    EXPECT_EQ(app_sram_autosave_check(&st, 249, ram.data(), (uint32_t)ram.size(), flush), 0);
+    s_flush_ok = 0;
+    EXPECT_EQ(app_sram_autosave_check(&st, 250, ram.data(), (uint32_t)ram.size(), flush), 1);
+    EXPECT_EQ(st.dirty, 1);
+    s_flush_ok = 1;
+    EXPECT_EQ(app_sram_autosave_check(&st, 251, ram.data(), (uint32_t)ram.size(), flush), 1);
+    EXPECT_EQ(st.dirty, 0);
+    EXPECT_EQ(s_flushes, 3);
+}
+
+}  // namespace
