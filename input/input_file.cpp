@@ -1,5 +1,7 @@
 #include "input/input_file.h"
 
+#include "state/atomic_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,49 +45,26 @@ int input_file_read_for_rewrite(const char *path, std::string *out) {
     return 1;
 }
 
-static int write_all(int fd, const char *data, size_t len) {
-    while (len > 0) {
-        ssize_t w = write(fd, data, len);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return 0;
-        }
-        data += w;
-        len -= (size_t)w;
-    }
-    return 1;
-}
-
 int input_file_write_atomic(const char *path, const char *data, size_t len) {
     if (!path || !*path) return 0;
-    std::string tmp = std::string(path) + ".tmp." + std::to_string((long)getpid());
-    const char *why = nullptr;
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = strerror(errno);
-    } else {
-        int ok = g_input_file_fail_writes ? 0 : write_all(fd, data, len);
-        if (!ok) why = g_input_file_fail_writes ? "short write" : strerror(errno);
-        if (ok && fsync(fd) != 0) { ok = 0; why = strerror(errno); }
-        if (close(fd) != 0 && ok) { ok = 0; why = strerror(errno); }
-        if (ok && rename(tmp.c_str(), path) != 0) { ok = 0; why = strerror(errno); }
-        if (ok) {
-            // Make the rename itself durable; a folder that cannot be opened
-            // or synced still holds the complete new file.
-            std::string dir(path);
-            size_t slash = dir.rfind('/');
-            dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-            int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dfd >= 0) {
-                fsync(dfd);
-                close(dfd);
-            }
-            return 1;
-        }
-        unlink(tmp.c_str());
+    errno = 0;
+    int ok = g_input_file_fail_writes ? 0 : recomp_atomic_file_store(path, data, len);
+    if (!ok) {
+        const char *why = g_input_file_fail_writes ? "short write" : errno ? strerror(errno) : "write failed";
+        fprintf(stderr, "[Keybinds] could not write %s: %s; previous file retained\n", path, why);
+        return 0;
     }
-    fprintf(stderr, "[Keybinds] could not write %s: %s; previous file retained\n", path, why);
-    return 0;
+    // Make the rename itself durable; a folder that cannot be opened or
+    // synced still holds the complete new file.
+    std::string dir(path);
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return 1;
 }
 
 std::vector<std::string> input_split_lines(const std::string &text) {
