@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/audio_events.h"
 #include "audio/audio_mixer.h"
 #include "audio/ym2612.h"
 
@@ -318,6 +319,39 @@ TEST_F(Ym2612Path, MaskedStreamMutesChannels)
     std::vector<int16_t> raw = take(200, true);
     for (uint32_t i = 0; i < k; i++)
         EXPECT_EQ(raw[i * 2], frame(1, i, 0));
+}
+
+// The path installed under the frame mixer: a frame's stamped DAC writes
+// land at their sample, and one audio frame gives 888 samples plus the
+// remainder carried into the next.
+TEST(Ym2612PathOps, UnderTheFrameMixer)
+{
+    audio_mixer_set_fm_ops(ym2612_fm_ops());
+    ym2612_init();
+    audio_event_queue_clear();
+    auto push = [](uint32_t t, uint8_t reg, uint8_t value) {
+        audio_event_push(t, 0, reg);
+        audio_event_push(t, 1, value);
+    };
+    push(0, 0x2A, 0x80);
+    push(0, 0x2B, 0x80);
+    push(444 * kYm2612ClocksPerSample, 0x2A, 0xC0);  // d = 128 from sample 444 on
+    static int16_t fm[4096 * 2];
+    static int16_t psg[16384];
+    uint32_t fm_frames = 0, psg_samples = 0;
+    audio_end_frame(fm, 4096, psg, 16384, &fm_frames, &psg_samples);
+    EXPECT_EQ(fm_frames, 888u);
+    EXPECT_EQ(ym2612_master_accum(), 895780u % kYm2612ClocksPerSample);
+    // Before the change the filtered output settles at the silence level,
+    // afterwards it rises towards (5 x 4 + 132) scaled: 2431.
+    EXPECT_EQ(fm[443 * 2], 380);
+    EXPECT_GT(fm[445 * 2], 380);
+    EXPECT_LE(fm[887 * 2], 2431);
+    EXPECT_GE(fm[887 * 2], 2420);
+    EXPECT_EQ(fm[887 * 2 + 1], fm[887 * 2]);
+    audio_end_frame(fm, 4096, psg, 16384, &fm_frames, &psg_samples);
+    EXPECT_EQ(fm_frames, 889u);  // 676 + 895,780 clocks
+    audio_mixer_set_fm_ops(nullptr);
 }
 
 TEST(Ym2612PathOps, MixerTable)
