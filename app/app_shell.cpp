@@ -100,6 +100,15 @@ uint64_t state_hash(uint64_t *audio) {
 
 uint64_t perf_now() { return SDL_GetPerformanceCounter(); }
 
+// Profiler stages and units the shell charges.
+enum { kStageAudioOutput = 8, kStagePresentation = 9, kStagePacerWait = 10 };
+enum { kUnitAudioFlushes = 10, kUnitMixFrames = 11, kUnitPresents = 12 };
+
+int stage_enter(int stage) { return g_app_ops.stage_enter ? g_app_ops.stage_enter(stage) : 0; }
+void unit_add(int unit, uint64_t n) {
+    if (g_app_ops.unit_add) g_app_ops.unit_add(unit, n);
+}
+
 struct HostHitch {
     uint32_t frame, total_us, phase_us[9];
     uint64_t conceals, repeated;
@@ -261,6 +270,8 @@ void handle_events(Run &r) {
     SDL_Event e;
     bool menu_open = recomp_runtime_ui_is_open(r.menu);
     while (SDL_PollEvent(&e)) {
+        if ((e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) && g_app_ops.hd_destroy)
+            g_app_ops.hd_destroy();
         if (e.type == SDL_QUIT) {
             r.running = false;
             r.quit = true;
@@ -443,16 +454,32 @@ void present(Run &r, bool fast_forward) {
     }
     update_logical(r, w, h);
     SDL_Rect srcr = {0, 0, w, h};
+    SDL_Texture *hd = nullptr;
+    if (s_hd_requested && !menu_open && g_app_ops.hd_present) {
+        hd = g_app_ops.hd_present(r.renderer, r.texture, w, h);
+        if (hd) {
+            SDL_SetTextureScaleMode(hd, s_frame_texture_filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            SDL_QueryTexture(hd, nullptr, nullptr, &srcr.w, &srcr.h);
+        }
+    }
     if (!r.vsync_applied) {
         r.vsync_applied = SDL_RenderSetVSync(r.renderer, r.vsync_read) == 0;
     }
     bool paced = !fast_forward && !(r.measure && r.o.runtime_uncapped);
     uint64_t deadline = paced ? retro_frame_pacer_deadline(&r.pacer, perf_now()) : 0;
     SDL_RenderClear(r.renderer);
-    if (s_frame_texture_filtered) SDL_UpdateTexture(r.texture, nullptr, upload, stride * 4);
-    else SDL_UpdateTexture(r.texture, &srcr, upload, stride * 4);
-    SDL_RenderCopy(r.renderer, r.texture, &srcr, nullptr);
-    if (paced && perf_now() < deadline) genesis_host_wait_until(deadline, r.freq);
+    if (hd) {
+        SDL_RenderCopy(r.renderer, hd, &srcr, nullptr);
+    } else {
+        if (s_frame_texture_filtered) SDL_UpdateTexture(r.texture, nullptr, upload, stride * 4);
+        else SDL_UpdateTexture(r.texture, &srcr, upload, stride * 4);
+        SDL_RenderCopy(r.renderer, r.texture, &srcr, nullptr);
+    }
+    if (paced && perf_now() < deadline) {
+        int prev = stage_enter(kStagePacerWait);
+        genesis_host_wait_until(deadline, r.freq);
+        stage_enter(prev);
+    }
 }
 
 void open_yield_log(Run &r) {
@@ -755,6 +782,7 @@ int startup(Run &r, int argc, char **argv) {
     if (g_app_ops.refuse_shadow_stacks) g_app_ops.refuse_shadow_stacks();
     if (g_app_ops.start_game) g_app_ops.start_game();
     std::atexit(report_native_instruction_share);
+    if (s_hd_requested && g_app_ops.hd_start) g_app_ops.hd_start();
 
     if (g_app_ops.sound_init) g_app_ops.sound_init(g_app_config.bypass_filter);
     const char *workers = std::getenv("GENESIS_ENGINE_WORKERS");
@@ -893,8 +921,14 @@ void frame_loop(Run &r) {
             }
         }
         bool wav_open = g_app_ops.wav_open && g_app_ops.wav_open();
-        if (!(ff && !wav_open) && (r.audio_ok || wav_open) && r.psg_count && g_app_ops.audio_flush)
-            g_app_ops.audio_flush(r.frame, !ff, r.fm_count, r.psg_count);
+        if (!(ff && !wav_open)) {
+            int prev = stage_enter(kStageAudioOutput);
+            if ((r.audio_ok || wav_open) && r.psg_count && g_app_ops.audio_flush)
+                g_app_ops.audio_flush(r.frame, !ff, r.fm_count, r.psg_count);
+            unit_add(kUnitAudioFlushes, 1);
+            unit_add(kUnitMixFrames, r.psg_count);
+            stage_enter(prev);
+        }
         if (r.debug.present && r.frame && r.frame % 300 == 0 && !ff) {
             uint32_t queued = g_app_ops.audio_queued_bytes ? g_app_ops.audio_queued_bytes() : 0;
             std::fprintf(stderr, "[AUDIO-Q] frame=%u  queued=%u bytes (%.1f frames worth)  psg_count=%zu  fm_count=%zu\n",
@@ -906,6 +940,13 @@ void frame_loop(Run &r) {
         int script_code = 0;
         if (g_app_ops.input_script_after_frame && g_app_ops.input_script_after_frame(n, &script_code)) {
             std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", script_code);
+            if (!r.benchmark) {
+                uint8_t *bytes;
+                uint32_t size;
+                if (sram_window(&bytes, &size) && fnv1a64(bytes, size, kFnv64Basis) != r.sram.hash) r.sram.dirty = 1;
+                if (r.sram.dirty && g_app_ops.sram_flush) g_app_ops.sram_flush();
+                if (g_app_ops.sram_complete) g_app_ops.sram_complete();
+            }
             if (g_app_ops.wav_stop) g_app_ops.wav_stop();
             if (g_app_ops.stage_report) g_app_ops.stage_report(n);
             if (g_app_ops.z80_sync_report) g_app_ops.z80_sync_report();
@@ -920,6 +961,7 @@ void frame_loop(Run &r) {
         }
         if (r.benchmark) continue;
         sram_autosave(r, n);
+        int prev_stage = stage_enter(kStagePresentation);
         present(r, ff);
         if (r.capture && r.o.capture_out) {
             uint32_t f = r.frame - 1;  // the frame just presented
@@ -930,6 +972,8 @@ void frame_loop(Run &r) {
             }
         }
         SDL_RenderPresent(r.renderer);
+        unit_add(kUnitPresents, 1);
+        stage_enter(prev_stage);
         r.presents++;
         if (!ff) {
             uint32_t total = (uint32_t)((perf_now() - t0) * 1000000 / (r.freq ? r.freq : 1));
@@ -1026,6 +1070,7 @@ int shutdown(Run &r) {
     if (g_app_ops.stop_game) g_app_ops.stop_game();
     if (g_app_ops.audio_close) g_app_ops.audio_close();
     shadow_worker_cleanup();
+    if (g_app_ops.hd_destroy) g_app_ops.hd_destroy();
     if (r.texture) SDL_DestroyTexture(r.texture);
     if (g_app_ops.close_pads) g_app_ops.close_pads();
     recomp_runtime_ui_destroy(r.menu);

@@ -12,6 +12,7 @@
 #include "runtime/sim_input.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 extern "C" {
 
@@ -64,6 +65,16 @@ struct AppShellOps {
     // Presentation settings settled by start-up, handed to the video layer.
     void (*presentation_config)(void);
     void (*profiler_begin)(void);
+    // Stage profiler: switch the charged stage (returns the previous one) and
+    // count units (stage and unit numbers of the profiler).
+    int (*stage_enter)(int stage);
+    void (*unit_add)(int unit, uint64_t count);
+    // HD output: start-up allocation, the newest capture frame drawn on the
+    // GPU (null: present the native frame), and the presenter's teardown
+    // (also on render-device resets).
+    void (*hd_start)(void);
+    SDL_Texture *(*hd_present)(SDL_Renderer *renderer, SDL_Texture *texture, int width, int height);
+    void (*hd_destroy)(void);
     void (*update_logical_size)(SDL_Renderer *renderer, int width, int height);
     int (*write_png_argb)(const char *path, const uint32_t *pixels, int width, int height, int stride);
 

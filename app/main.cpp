@@ -22,6 +22,7 @@
 #include "audio/z80_runtime.h"
 #include "runtime/fiber.h"
 #include "runtime/gbus.h"
+#include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
 #include "runtime/sim_step.h"
@@ -29,6 +30,7 @@
 #include "video/framebuffer.h"
 #include "video/gvdp_render.h"
 #include "video/hd_capture.h"
+#include "video/hd_gpu.h"
 #include "video/line_sinks.h"
 #include "video/png_writer.h"
 #include "video/stage_profiler.h"
@@ -130,11 +132,51 @@ void presentation_config() {
 
 uint64_t frame_count() { return s_ticks; }
 
+// --- HD output ---------------------------------------------------------------
+
+HdGpu *s_hd_gpu = nullptr;
+bool s_hd_tried = false;
+
+void hd_start() {
+    if (gvdp_hd_alloc()) gvdp_hd_set_enabled(true);
+}
+
+SDL_Texture *hd_present(SDL_Renderer *renderer, SDL_Texture *texture, int, int) {
+    if (!s_hd_gpu && !s_hd_tried) {
+        s_hd_tried = true;
+        s_hd_gpu = genesis_hd_gpu_create(renderer, texture);
+        if (!s_hd_gpu) std::fputs("[HD_GPU] unavailable; native presentation retained\n", stderr);
+    }
+    if (!s_hd_gpu) return nullptr;
+    uint32_t *frame = gvdp_hd_acquire();
+    if (!frame) return nullptr;
+    SDL_Texture *out = genesis_hd_gpu_render(s_hd_gpu, frame, s_hd_scale, s_color_lut_on ? &s_color_lut : nullptr);
+    gvdp_hd_release(frame);
+    return out;
+}
+
+// A render-device reset makes the presenter again on the next frame.
+void hd_destroy() {
+    genesis_hd_gpu_destroy(s_hd_gpu);
+    s_hd_gpu = nullptr;
+    s_hd_tried = false;
+}
+
 int write_png(const char *path, const uint32_t *pixels, int width, int height, int stride) {
     return rp_png_write_argb(path, pixels, width, height, stride) == 0;
 }
 
+void unit_add(int unit, uint64_t count) { gstage_unit_add(unit, count); }
+const char *renderer_name() { return s_stage_renderer[0] ? s_stage_renderer : nullptr; }
+int hd_scale() { return s_hd_requested ? s_hd_scale : 0; }
+int widescreen_on() { return s_ws_user_on; }
+uint64_t z80_cycles() { return z80_runtime_progress(); }
+
 void install_machine() {
+    static const GstageReportSources k_sources = {nullptr, nullptr, nullptr, widescreen_on, renderer_name, hd_scale,
+                                                  nullptr, z80_cycles, z80_runtime_native_steps,
+                                                  z80_runtime_fallback_steps, z80_runtime_fallback_unique_pcs};
+    gstage_set_report_sources(&k_sources);
     MachineLinks &l = g_machine_links;
     z80_runtime_install_links();
     l.audio_event_push = audio_event_push;
@@ -175,6 +217,12 @@ void install_machine() {
     o.write_png_argb = write_png;
     o.presentation_config = presentation_config;
     o.profiler_begin = gstage_begin;
+    o.stage_enter = gstage_enter;
+    o.unit_add = unit_add;
+    o.hd_start = hd_start;
+    o.hd_present = hd_present;
+    o.hd_destroy = hd_destroy;
+    o.z80_sync_report = report_z80_sync;
 }
 
 void install_services() {
