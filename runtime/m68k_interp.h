@@ -11,8 +11,8 @@
 
 #include "runtime/m68k_interp_bus.h"
 
-// Instruction classes. The numbers are part of the evidence and profiler
-// vocabulary; never renumber.
+// Instruction classes. The numbers are fixed (tools and logs print them);
+// never renumber.
 enum M68kClass : int32_t {
     kM68kUndefined = 0, kM68kMove = 1, kM68kMoveq = 2, kM68kJsr = 3, kM68kBsr = 4,
     kM68kJmp = 5, kM68kBra = 6, kM68kBcc = 7, kM68kDbcc = 8, kM68kRts = 9, kM68kRte = 10,
@@ -48,7 +48,8 @@ struct DecodedInsn {
     uint32_t data;        // immediate operand, static bit number, shift count, TRAP vector
     uint32_t target;      // branch target; JSR/JMP to an absolute or PC-relative address
     uint8_t target_known;
-    uint8_t direction;    // MOVE SR/CCR: 1 from, 0 to; MOVE USP: 1 USP to An; MOVEM: 1 memory to registers
+    uint8_t direction;    // MOVE SR/CCR: 1 from, 0 to; MOVE USP: 1 USP to An; MOVEM: 1 memory to
+                          // registers; ADD/SUB/AND/OR/EOR: 1 Dn,<ea>; shifts: 1 left; MOVEP: 1 to memory
     uint8_t memory_form;  // ABCD, SBCD, ADDX, SUBX on -(Ay),-(Ax)
     uint8_t memory_shift; // shift or rotate of a memory word by one
 };
