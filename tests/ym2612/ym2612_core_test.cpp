@@ -3,6 +3,7 @@
 // scripts by the ym2612_reference test.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "audio/ym2612_core.h"
@@ -180,6 +181,41 @@ TEST(Ym2612Core, SavedStateContinuesExactly)
     b.w(0, 0xA0, 0x11);
     EXPECT_EQ(a.run(5000), b.run(5000));
     EXPECT_EQ(a.chip.dac_value(), b.chip.dac_value());
+}
+
+// Random register traffic (every register group, keys, LFO, channel 3
+// mode, DAC, frequency latches) with a save and restore at random points:
+// the restored copy must continue exactly like the original.
+TEST(Ym2612Core, SavedStateIsCompleteUnderRandomTraffic)
+{
+    std::mt19937 rng(0x2612);
+    auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+    Chip a;
+    int sounding_rounds = 0;
+    for (int round = 0; round < 40; round++) {
+        for (int i = 0; i < 24; i++) {
+            uint32_t kind = pick(10);
+            if (kind == 0) {
+                a.w(0, 0x28, uint8_t(pick(256)));
+            } else if (kind == 1) {
+                static const uint8_t globals[] = {0x22, 0x27, 0x2A, 0x2B, 0x2C};
+                a.w(0, globals[pick(5)], uint8_t(pick(256)));
+            } else {
+                a.w(int(pick(2)), uint8_t(0x30 + pick(0x87)), uint8_t(pick(256)));
+            }
+        }
+        a.run(int(pick(600)));
+        std::vector<uint8_t> image;
+        a.chip.save_state(image);
+        Chip b;
+        ASSERT_TRUE(b.chip.restore_state(image.data(), image.size()));
+        int n = int(pick(400)) + 1;
+        std::vector<int32_t> ra = a.run(n);
+        ASSERT_EQ(ra, b.run(n)) << "round " << round;
+        ASSERT_EQ(a.chip.dac_value(), b.chip.dac_value());
+        sounding_rounds += any_nonzero(ra);
+    }
+    EXPECT_GT(sounding_rounds, 10);  // the traffic really makes sound
 }
 
 TEST(Ym2612Core, RestoreRefusesDamagedImagesAndKeepsState)
