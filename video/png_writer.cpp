@@ -1,6 +1,9 @@
 #include "video/png_writer.h"
 
+#include "state/atomic_file.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -222,19 +225,17 @@ int rp_png_write_argb(const char *path, const uint32_t *pixels, int width, int h
 
     // Written beside the target and renamed over it, so a failed write
     // leaves any previous file in place.
-    std::string tmp = std::string(path) + ".part";
-    FILE *f = fopen(tmp.c_str(), "wb");
+    recomp_atomic_file *f = recomp_atomic_file_begin(path, SIZE_MAX);
     if (!f) return -1;
     ArgbRows src{pixels, width, stride};
-    bool ok = rp_png_write_stream(rp_png_file_sink, f, width, height, argb_row, &src);
-    if (fflush(f) != 0) ok = false;
-    if (fclose(f) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), path) != 0) ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
+    auto sink = [](void *file, const uint8_t *data, size_t length) {
+        return recomp_atomic_file_write(static_cast<recomp_atomic_file *>(file), data, length) != 0;
+    };
+    if (!rp_png_write_stream(sink, f, width, height, argb_row, &src)) {
+        recomp_atomic_file_abort(f);
         return -1;
     }
-    return 0;
+    return recomp_atomic_file_commit(f) ? 0 : -1;
 }
 
 void rp_png_set_folders(const char *data_dir, const char *exe_dir) {
