@@ -121,6 +121,15 @@ Outcome run_case(const std::string &family, const json &c) {
     const bool s0 = ini.sr & kSrSupervisor;
 
     std::vector<uint32_t> touched;
+    // The two prefetched words sit at the instruction's address; the case's
+    // memory list normally repeats them and wins where it does.
+    const json &prefetch = c.at("initial").at("prefetch");
+    for (size_t i = 0; i < prefetch.size() && i < 2; ++i) {
+        const uint32_t a = (ini.pc - 4 + 2 * static_cast<uint32_t>(i)) & 0xFFFFFF;
+        flat_poke16(a, static_cast<uint16_t>(prefetch[i].get<uint32_t>()));
+        touched.push_back(a);
+        touched.push_back((a + 1) & 0xFFFFFF);
+    }
     for (const auto &[a, v] : ini.ram) {
         flat_poke8(a, v);
         touched.push_back(a);
@@ -228,7 +237,7 @@ Outcome run_case(const std::string &family, const json &c) {
             mismatch(o, f, v, flat_peek8(a));
         }
     }
-    for (const auto &[a, v] : ini.ram) listed.insert(a);
+    for (uint32_t a : touched) listed.insert(a);
     for (uint32_t a : flat_write_log()) {
         if (!listed.count(a) && !extra_writable.count(a)) {
             mismatch(o, "write outside the case's memory", 0, a);
