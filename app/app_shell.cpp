@@ -617,7 +617,7 @@ void pacing_from_debug(Run &r) {
     if (pm) {
         if (!std::strcmp(pm, "accurate")) g_pacing_mode = 1;
         else if (!std::strcmp(pm, "fiber")) g_pacing_mode = 0;
-        else std::fprintf(stderr, "[pacing] unknown mode '%s' \xE2\x80\x94 using compiled default\n", pm);
+        else std::fprintf(stderr, "[pacing] unknown mode '%s' \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D using compiled default\n", pm);
     }
     std::fprintf(stderr, "[pacing] mode=%s\n", g_pacing_mode ? "accurate" : "fiber");
 }
@@ -639,6 +639,10 @@ int startup(Run &r, int argc, char **argv) {
     r.measure = r.o.measure_frames != 0;
     r.capture = r.o.capture != 0;
     if (r.o.fresh_evidence) s_fresh = 1;
+    if (r.o.psg_vol_div_given && g_app_ops.set_psg_vol_div) g_app_ops.set_psg_vol_div(r.o.psg_vol_div);
+    if (g_app_ops.set_auto_presses)
+        g_app_ops.set_auto_presses(r.o.script_start_given ? r.o.script_start_frame : 0,
+                                   r.o.script_right_given ? r.o.script_right_frame : 0);
 
     const char *folder = app_runner_folder();
     if (r.o.replay_diagnostic) {
@@ -761,7 +765,7 @@ int startup(Run &r, int argc, char **argv) {
             return 2;
         }
         g_app_master_volume = app_master_volume_of(g_app_config.volume);
-        if (g_runtime_ui_services.set_master_volume) g_runtime_ui_services.set_master_volume(g_app_master_volume);
+        if (g_runtime_ui_services.set_master_volume) g_runtime_ui_services.set_master_volume(g_app_config.volume);
     }
 
     s_runtime_ui.window = r.window;
@@ -1056,7 +1060,7 @@ int shutdown(Run &r) {
             std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", r.o.exec_coverage_out);
         } else {
             std::fputs("# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned address per line.\n", f);
-            std::fprintf(f, "# lle_build=%d \xE2\x80\x94 in the named LLE build this is the\n# complete set for the run; otherwise it is floor capsules only.\n", 0);
+            std::fprintf(f, "# lle_build=%d \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D in the named LLE build this is the\n# complete set for the run; otherwise it is floor capsules only.\n", 0);
             std::fclose(f);
             std::fprintf(stderr, "[EXECCOV] nothing was interpreted this run; '%s' has no addresses. Select GENESIS_EXECUTION_PROFILE=lle to interpret the whole program.\n",
                          r.o.exec_coverage_out);
@@ -1100,6 +1104,8 @@ void app_shell_set_input_services(void (*defaults)(void), void (*open_pads)(void
     g_app_ops.input_script_load = script_load;
     g_app_ops.input_script_after_frame = script_after_frame;
 }
+
+void app_shell_set_auto_presses(void (*fn)(uint32_t, uint32_t)) { g_app_ops.set_auto_presses = fn; }
 
 void app_shell_set_pad_shortcuts(int (*fast_forward)(void), int (*quicksave)(void), int (*quickload)(void)) {
     g_app_ops.fast_forward_pad = fast_forward;

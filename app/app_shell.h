@@ -83,6 +83,8 @@ struct AppShellOps {
     // The sound layer's sink for the step (cleared before each step); null = the shell's own buffers.
     SimAudioSink *(*audio_sink)(void);
     void (*audio_sink_clear)(void);
+    void (*set_psg_vol_div)(int divisor);
+    void (*set_auto_presses)(uint32_t start_frame, uint32_t right_frame);  // 0 = none
     int (*fm_shadow_armed)(void);
     int (*audio_open)(int frequency, int volume);  // 1 with a device and a started bridge
     int (*audio_device_open)(void);

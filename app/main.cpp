@@ -56,7 +56,7 @@ uint64_t audio_conceals() {
 }
 uint32_t audio_queued_bytes() { return SDL_GetQueuedAudioSize(1); }
 
-void set_master_volume(int volume_256) { audio_mixer_set_master_volume(volume_256 * 100 / 256); }
+void set_psg_vol_div(int d) { audio_mixer_set_psg_vol_div(d); }
 
 // --- machine and picture ---------------------------------------------------
 
@@ -248,7 +248,8 @@ void install_services() {
     o.audio_conceals = audio_conceals;
     o.audio_queued_bytes = audio_queued_bytes;
 
-    g_runtime_ui_services.set_master_volume = set_master_volume;
+    g_runtime_ui_services.set_master_volume = audio_mixer_set_master_volume;
+    o.set_psg_vol_div = set_psg_vol_div;
     g_runtime_ui_services.set_filter_bypass = audio_mixer_set_filter_bypass;
 
     g_machine_links.crash_report_dump_persistent = crash_report_dump_persistent;

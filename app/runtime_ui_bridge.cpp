@@ -102,7 +102,7 @@ int runtime_ui_set(void *, const RuntimeMenuItem *it, int v) {
     } else if (is(it, "audio.volume")) {
         c.volume = v;
         g_app_master_volume = app_master_volume_of(v);
-        if (g_runtime_ui_services.set_master_volume) g_runtime_ui_services.set_master_volume(g_app_master_volume);
+        if (g_runtime_ui_services.set_master_volume) g_runtime_ui_services.set_master_volume(v < 0 ? 0 : v > 100 ? 100 : v);
     } else if (is(it, "audio.bypass_filter")) {
         c.bypass_filter = v != 0;
         if (g_runtime_ui_services.set_filter_bypass) g_runtime_ui_services.set_filter_bypass(c.bypass_filter);

@@ -27,7 +27,7 @@ extern char s_settings_path[600];
 // is not there. The quick-slot actions are offered only when both state
 // members exist.
 struct RuntimeUiServices {
-    void (*set_master_volume)(int volume_256);          // 0..256
+    void (*set_master_volume)(int volume_percent);      // clamped to 0..100
     void (*set_filter_bypass)(int on);
     int (*save_state_file)(const char *path);           // nonzero on success
     int (*load_state_file)(const char *path);

@@ -18,6 +18,7 @@
 
 // The shell's service table, declared without the SimInput-typed header.
 extern "C" void app_shell_set_input_collector(void (*collect)(void *out, uint32_t frame));
+extern "C" void app_shell_set_auto_presses(void (*fn)(uint32_t, uint32_t));
 extern "C" void app_shell_set_pad_shortcuts(int (*fast_forward)(void), int (*quicksave)(void), int (*quickload)(void));
 extern "C" void app_shell_set_input_services(void (*defaults)(void), void (*open_pads)(void), void (*close_pads)(void),
                                              void (*capture_changed)(void *, int), int (*script_load)(const char *),
@@ -131,6 +132,7 @@ void app_wire_input(void) {
     app_shell_set_input_collector(collect_input);
     app_shell_set_input_services(input_defaults, open_pads, close_pads, input_gameplay_capture_changed,
                                  input_script_load, script_after_frame);
+    app_shell_set_auto_presses(pad_input_set_auto_presses);
     app_shell_set_pad_shortcuts(fast_forward_pad, gamepad_consume_quicksave, gamepad_consume_quickload);
     static InputScriptHost script_host = {};
     script_host.crash_report = script_crash;
