@@ -36,7 +36,9 @@ protected:
     }
     // env: "NAME=value" entries; GENESIS_USER_DIR defaults to the data folder.
     Result run(const std::vector<std::string> &args, std::vector<std::string> env = {}, bool user_dir = true) {
-        std::string cmd = "env -u GENESIS_NO_LAUNCHER -u GENESIS_NONINTERACTIVE -u VKT_SCRIPT -u VKT_TEST_HIDDEN "
+        std::string work = dir.file("work");
+        std::filesystem::create_directories(work);
+        std::string cmd = "cd " + work + " && env -u GENESIS_NO_LAUNCHER -u GENESIS_NONINTERACTIVE -u VKT_SCRIPT -u VKT_TEST_HIDDEN "
                           "-u GENESIS_USER_DIR -u GENESIS_EVIDENCE_FRESH SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
         if (user_dir) cmd += "GENESIS_USER_DIR=" + data + " ";
         for (auto &e : env) cmd += "'" + e + "' ";
@@ -267,6 +269,30 @@ TEST_F(Blackbox, FrameLogLines) {
     int n = 0;
     for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) n++;
     EXPECT_EQ(n, 3) << text;
+}
+
+TEST_F(Blackbox, AFailedScriptAssertionWritesTheCrashReport) {
+    std::string script = dir.file("assert.script");
+    app_test::write_text(script, "WAIT 2\nASSERT_RAM8 FF0000 12\n");
+    app_test::write_text(dir.file("annotations_from_disasm.csv"), "addr,name\n000200,reset_entry\n");
+    Result r = run({good, "--input-script", script});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("[crash_report] loaded 1 symbols from " + dir.file("annotations_from_disasm.csv") + "\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("reason: input_script line 2: ASSERT_RAM8 $FF0000 expected $12 got $00\n"), std::string::npos);
+    EXPECT_NE(r.err.find("  Symbol table: 1 entries loaded\n"), std::string::npos);
+    std::string log = app_test::read_text(dir.file("work/last_error.log"));
+    EXPECT_EQ(log.rfind("\n\n========== crash @ ", 0), 0u);
+    EXPECT_TRUE(std::regex_search(log, std::regex("CRASH REPORT  frame=[1-9][0-9]*  reason: input_script line 2")));
+}
+
+TEST_F(Blackbox, OutputIsTheSameWithoutConsoleCapture) {
+    Result a = run({good, "--max-frames", "2"});
+    Result b = run({good, "--max-frames", "2"}, {"GENESIS_CONSOLE_CAPTURE=0"});
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(b.status, 0);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(b.err.find("[session] loop ended: running=1 frame=2\n"), std::string::npos);
 }
 
 }  // namespace
