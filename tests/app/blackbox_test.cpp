@@ -295,4 +295,33 @@ TEST_F(Blackbox, OutputIsTheSameWithoutConsoleCapture) {
     EXPECT_NE(b.err.find("[session] loop ended: running=1 frame=2\n"), std::string::npos);
 }
 
+TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
+    const char *on = "[VIDEO-WIDESCREEN] requested ON (";
+    struct Case {
+        std::vector<std::string> env;
+        std::string present, absent;
+    };
+    const Case cases[] = {
+        {{"GENESIS_WIDESCREEN=On"}, std::string(on) + "8 cells/side, black bars)", ""},
+        {{"GENESIS_WIDESCREEN=yes", "GENESIS_WIDESCREEN_COLUMNS=5", "GENESIS_WS_BARS=backdrop"},
+         std::string(on) + "5 cells/side, backdrop bars)", ""},
+        {{"GENESIS_WIDESCREEN=off"}, "[session] loop ended", on},
+        {{"GENESIS_WS_BARS=grey"}, "[VIDEO-WIDESCREEN] unknown GENESIS_WS_BARS=grey (use black|backdrop); using black\n", on},
+        {{"GENESIS_WS_BGDIAG=1"}, "[VIDEO-WIDESCREEN] Plane B diagnostic ON (constant hscroll + wrap marker)\n", ""},
+        {{}, "[display] interlace_display=tv\n", "[VIDEO-SCREEN]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.present);
+        Result r = run({good, "--max-frames", "1"}, c.env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(c.present), std::string::npos) << r.err;
+        if (!c.absent.empty()) EXPECT_EQ(r.err.find(c.absent), std::string::npos);
+    }
+    Result r = run({good, "--max-frames", "1", "--interlace-display=full", "--pacing", "accurate"});
+    EXPECT_NE(r.err.find("[display] interlace_display=raw\n"), std::string::npos);
+    EXPECT_NE(r.err.find("[pacing] mode=accurate\n"), std::string::npos);
+    r = run({good, "--max-frames", "1", "--interlace-display", "sideways"});
+    EXPECT_NE(r.err.find("[display] unknown interlace_display=sideways (use tv|raw); using tv\n"), std::string::npos);
+}
+
 }  // namespace
