@@ -1,8 +1,12 @@
 // Dispatch frames and the unwind counter shared by recompiled routines,
-// the game fiber's body and interrupt delivery.
+// the game fiber's body and interrupt delivery; calls by address, tail
+// transfers, the routine table, the miss path into the interpreter floor and
+// the fatal guest traps.
 #pragma once
 
 #include <cstdint>
+
+typedef void (*RecompRoutine)(void);
 
 struct DispatchFrame {
     int32_t pending;
@@ -11,10 +15,72 @@ struct DispatchFrame {
     void (*routine)(void);
 };
 
+// One row of the routine table: {guest address, 0, routine}.
+struct DispatchTableRow {
+    uint32_t address;
+    uint32_t reserved;
+    RecompRoutine routine;
+};
+
 extern "C" {
 extern DispatchFrame *g_recomp_native_frame;
 extern int32_t *g_rte_pending_ptr;  // &s_rte_real, or &s_rte_dummy while a handler runs
 extern int32_t s_rte_real;
 extern int32_t s_rte_dummy;
 extern int32_t g_split_sp_popped;
+
+// The routine table, generated from the game's routines at build time:
+// s_dispatch_table_rows rows ascending by address, then a row {0, 0, null}.
+extern const DispatchTableRow s_dispatch_table[];
+extern const uint32_t s_dispatch_table_rows;
+
+// Calls the guest routine at address & $FFFFFF through a frame of its own.
+void recomp_call_addr(uint32_t address);
+// Runs the frame's pending transfers; 0 once nothing is pending, 1 when it
+// stopped because the unwind counter is non-zero.
+int recomp_drain_tailcalls(DispatchFrame *frame);
+// Tail transfer to a computed address (stored & $FFFFFF, no routine).
+void recomp_tail_call(uint32_t address);
+// Tail transfer to a known routine (address stored as given).
+void recomp_tail_native(uint32_t address, RecompRoutine routine);
+// The return-address push of a call site; returns the slot (the new A7).
+uint32_t recomp_push_return(uint32_t return_address);
+// Follows JMP/JSR absolute stubs in work RAM (at most four).
+uint32_t recomp_resolve_ram_trampoline(uint32_t address);
+
+// Fatal guest exceptions: one "[ILLEGAL]" line, then abort.
+[[noreturn]] void m68k_trap_vector(uint32_t vector);
+[[noreturn]] void m68k_illegal_trap(uint32_t pc, uint16_t opcode);
+
+// Miss path for a target with no routine (the floor capsule); 1 when a
+// capsule ran and was kept, 0 when the miss was skipped.
+int log_dispatch_miss_body(uint32_t target);
 }
+
+// Fatal stop of a tail transfer with no open frame (exit status 2).
+[[noreturn]] void recomp_no_frame_fatal(uint32_t address);
+
+// Routine table searched by the drain loop. Defaults to the generated table;
+// tests point it at their own rows (null restores the default).
+void recomp_dispatch_set_table(const DispatchTableRow *rows, uint32_t count);
+const DispatchTableRow *recomp_dispatch_rows(uint32_t *count);
+// Routine at exactly address (24 bits), or null.
+RecompRoutine recomp_dispatch_lookup(uint32_t address);
+
+// Runtime evidence as the miss path reaches it (the evidence files live with
+// the shell). Defaults: the shell's functions when they are linked into the
+// program, else nothing is recorded.
+struct DispatchEvidenceLinks {
+    int (*evidence_add)(uint32_t kind, uint32_t address, uint64_t frame, const char *detail);
+    void (*floor_record_coverage)(uint32_t address, uint32_t entry);
+    void (*evidence_sync)(uint32_t kind);
+};
+extern "C" DispatchEvidenceLinks g_dispatch_evidence;
+void dispatch_evidence_reset_defaults();
+
+enum : uint32_t {
+    kDispatchEvidenceMiss = 0,
+    kDispatchEvidenceCoverage = 1,
+    kDispatchEvidenceInterior = 2,
+    kDispatchEvidenceUnsafe = 3,
+};

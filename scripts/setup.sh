@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth
   libz80ex-dev
   nlohmann-json3-dev
+  python3
 )
 
 missing=()

@@ -1,0 +1,64 @@
+// The runtime's ways into the game's code: the reset routine, the vertical
+// blank through the handler address the game keeps in RAM, and the
+// horizontal blank. The machine core reaches them through the entry slots of
+// g_machine_links, whose defaults call these.
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/cpu.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+
+namespace {
+
+constexpr uint32_t kResetRoutine = 0x000200;
+constexpr uint32_t kHblankHandler = 0x02240C;  // a bare RTE
+constexpr uint32_t kVblankVector = 0xFFE8DE;   // vblank_vector: the handler's address
+constexpr uint32_t kVblankCount = 0xFFE8E2;    // counts every vertical blank delivered
+constexpr uint64_t kTraceCalls = 420;
+
+// Runs target through a frame of its own and puts the chain back.
+void run_frame(uint32_t target) {
+    DispatchFrame frame{1, target, g_recomp_native_frame, nullptr};
+    g_recomp_native_frame = &frame;
+    recomp_drain_tailcalls(&frame);
+    g_recomp_native_frame = frame.link;
+}
+
+bool trace_vb() {
+    static const bool on = std::getenv("TVXQ_TRACE_VB") != nullptr;
+    return on;
+}
+
+uint64_t s_vb_calls;
+uint64_t s_vb_last_insns;
+
+}  // namespace
+
+extern "C" {
+
+void tvxq77_call_entry_point(void) { run_frame(kResetRoutine); }
+
+void tvxq77_call_vblank(void) {
+    if (trace_vb()) {
+        uint64_t n = ++s_vb_calls;
+        if (n <= kTraceCalls)
+            std::fprintf(stderr,
+                         "[VB] n=%llu PC=%06X A7=%06X D0=%08X D4=%08X D6=%04X SR=%04X ins=%llu "
+                         "trail=\n",
+                         static_cast<unsigned long long>(n), g_cpu.PC & 0xFFFFFF,
+                         g_cpu.A[7] & 0xFFFFFF, g_cpu.D[0], g_cpu.D[4], g_cpu.D[6] & 0xFFFF,
+                         g_cpu.SR,
+                         static_cast<unsigned long long>(g_native_insn_count - s_vb_last_insns));
+        s_vb_last_insns = g_native_insn_count;
+    }
+    m68k_write32(kVblankCount, m68k_read32(kVblankCount) + 1);
+    const uint32_t handler = m68k_read32(kVblankVector) & 0xFFFFFF;
+    if (handler < 0x000200 || handler > 0x1FFFFF) return;
+    run_frame(handler);
+}
+
+void tvxq77_call_hblank(void) { run_frame(kHblankHandler); }
+
+}  // extern "C"

@@ -1,0 +1,240 @@
+// Dispatch by address: the drain loop that carries out pending transfers,
+// calls by address, tail transfers, the routine table search, work-RAM jump
+// stubs and the fatal guest traps.
+#include "runtime/dispatch_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/cpu.h"
+#include "runtime/floor_capsule.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+#include "runtime/machine_links.h"
+
+// Weak: a program without the game library runs with no table.
+extern "C" {
+extern const DispatchTableRow s_dispatch_table[] __attribute__((weak));
+extern const uint32_t s_dispatch_table_rows __attribute__((weak));
+}
+
+namespace {
+
+constexpr uint32_t kRunawayTransfers = 1000000;
+constexpr uint32_t kRamStart = 0xFF0000;
+constexpr int kTrampolineHops = 4;
+
+const DispatchTableRow kNoRows[1] = {{0, 0, nullptr}};
+
+const DispatchTableRow *s_rows;
+uint32_t s_row_count;
+bool s_rows_bound;
+
+void bind_default_table() {
+    if (&s_dispatch_table != nullptr && &s_dispatch_table_rows != nullptr) {
+        s_rows = s_dispatch_table;
+        s_row_count = s_dispatch_table_rows;
+    } else {
+        s_rows = kNoRows;
+        s_row_count = 0;
+    }
+    s_rows_bound = true;
+}
+
+inline const DispatchTableRow *rows(uint32_t *count) {
+    if (!s_rows_bound) bind_default_table();
+    *count = s_row_count;
+    return s_rows;
+}
+
+inline uint16_t ram_word(uint32_t a) {
+    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
+}
+
+[[noreturn]] void trap_die(uint32_t vector, uint32_t pc, uint32_t opcode) {
+    std::fprintf(stderr, "[ILLEGAL] m68k trap vec=%u pc=%06X opcode=%04X — abort\n", vector,
+                 pc & 0xFFFFFF, opcode & 0xFFFF);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// One transfer of the drain loop with no routine pointer.
+void run_by_address(uint32_t target) {
+    uint32_t resolved = recomp_resolve_ram_trampoline(target);
+    if (resolved >= kRamStart) {
+        // A failed RAM capsule falls through to the table, which has no RAM
+        // rows, and so reaches the miss path with the same address.
+        if (floor_run_ram_capsule(resolved) == 0) return;
+    } else if (RecompRoutine r = recomp_dispatch_lookup(resolved)) {
+        r();
+        return;
+    }
+    g_machine_links.gunit_add(kUnitMisses, 1);
+    if (log_dispatch_miss_body(resolved) == 0) g_machine_links.gunit_add(kUnitMissesSkipped, 1);
+}
+
+}  // namespace
+
+void recomp_dispatch_set_table(const DispatchTableRow *table, uint32_t count) {
+    if (!table) {
+        bind_default_table();
+        return;
+    }
+    s_rows = table;
+    s_row_count = count;
+    s_rows_bound = true;
+}
+
+const DispatchTableRow *recomp_dispatch_rows(uint32_t *count) { return rows(count); }
+
+RecompRoutine recomp_dispatch_lookup(uint32_t address) {
+    uint32_t n;
+    const DispatchTableRow *t = rows(&n);
+    // First row whose address is not below the target, over the n rows only.
+    uint32_t lo = 0, hi = n;
+    while (lo < hi) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (t[mid].address < address) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo < n && t[lo].address == address) return t[lo].routine;
+    return nullptr;
+}
+
+void recomp_no_frame_fatal(uint32_t address) {
+    std::fprintf(stderr, "recompiled tail call without dispatch frame at $%06X\n",
+                 address & 0xFFFFFF);
+    std::fflush(stderr);
+    std::exit(2);
+}
+
+extern "C" {
+
+int recomp_drain_tailcalls(DispatchFrame *frame) {
+    if (!frame->pending) return 0;
+    uint64_t reference = g_frame_count;
+    uint32_t transfers = 0;
+    for (;;) {
+        RecompRoutine routine = frame->routine;
+        uint32_t target = frame->target;
+        frame->pending = 0;
+        frame->routine = nullptr;
+        if (routine) routine();
+        else run_by_address(target);
+        if (*g_rte_pending_ptr != 0) return 1;
+        if (g_frame_count == reference) {
+            if (transfers == kRunawayTransfers) {
+                std::fprintf(stderr, "recompiled tail-dispatch runaway at $%06X\n",
+                             target & 0xFFFFFF);
+                std::fflush(stderr);
+                std::exit(2);
+            }
+            ++transfers;
+        } else {
+            reference = g_frame_count;
+            transfers = 1;
+        }
+        if (!frame->pending) return 0;
+    }
+}
+
+void recomp_call_addr(uint32_t address) {
+    DispatchFrame frame{1, address & 0xFFFFFF, g_recomp_native_frame, nullptr};
+    g_recomp_native_frame = &frame;
+    recomp_drain_tailcalls(&frame);
+    g_recomp_native_frame = frame.link;
+}
+
+void recomp_tail_call(uint32_t address) {
+    DispatchFrame *f = g_recomp_native_frame;
+    if (!f) recomp_no_frame_fatal(address);
+    f->pending = 1;
+    f->target = address & 0xFFFFFF;
+    f->routine = nullptr;
+}
+
+void recomp_tail_native(uint32_t address, RecompRoutine routine) {
+    DispatchFrame *f = g_recomp_native_frame;
+    if (!f) recomp_no_frame_fatal(address);
+    f->target = address;
+    f->pending = 1;
+    f->routine = routine;
+    g_native_direct_tails++;
+}
+
+uint32_t recomp_push_return(uint32_t return_address) {
+    uint32_t a7 = g_cpu.A[7];
+    if (a7 >= 0x1000000u) a7 &= 0xFFFFFF;
+    a7 = a7 < 0xFFFFF7u ? a7 - 4 : 0xFFFFF2u;
+    g_cpu.A[7] = a7;
+    m68k_write32(a7, return_address);
+    return a7;
+}
+
+uint32_t recomp_resolve_ram_trampoline(uint32_t address) {
+    uint32_t t = address & 0xFFFFFF;
+    for (int hop = 0; hop < kTrampolineHops; ++hop) {
+        if (t < kRamStart) return t;
+        uint16_t op = ram_word(t) & 0xFFBF;  // JSR and JMP alike
+        uint32_t n;
+        if (op == 0x4EB9) {
+            n = (uint32_t(g_ram[(t + 3) & 0xFFFF]) << 16 | uint32_t(g_ram[(t + 4) & 0xFFFF]) << 8 |
+                 g_ram[(t + 5) & 0xFFFF]);
+            if (n == t) return t;
+            if (n < kRamStart) return n;
+        } else if (op == 0x4EB8) {
+            uint16_t w = ram_word(t + 2);
+            if (w < 0x8000) return w;
+            n = kRamStart | w;
+            if (n == t) return t;
+        } else {
+            return t;
+        }
+        t = n;
+    }
+    return t;
+}
+
+void m68k_trap_vector(uint32_t vector) { trap_die(vector & 0xFF, g_cpu.PC, 0); }
+
+void m68k_illegal_trap(uint32_t pc, uint16_t opcode) {
+    uint32_t vector = 4;
+    if ((opcode & 0xF000) == 0xA000) vector = 10;
+    else if (opcode >= 0xF000) vector = 11;
+    trap_die(vector, pc, opcode);
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Evidence links.
+
+extern "C" {
+int runtime_evidence_add(uint32_t kind, uint32_t address, uint64_t frame, const char *detail)
+    __attribute__((weak));
+void floor_record_coverage(uint32_t address, uint32_t entry) __attribute__((weak));
+void runtime_evidence_sync(uint32_t kind) __attribute__((weak));
+}
+
+namespace {
+
+int default_evidence_add(uint32_t kind, uint32_t address, uint64_t frame, const char *detail) {
+    return runtime_evidence_add ? runtime_evidence_add(kind, address, frame, detail) : 0;
+}
+void default_coverage(uint32_t address, uint32_t entry) {
+    if (floor_record_coverage) floor_record_coverage(address, entry);
+}
+void default_sync(uint32_t kind) {
+    if (runtime_evidence_sync) runtime_evidence_sync(kind);
+}
+
+constexpr DispatchEvidenceLinks kDefaultEvidence = {default_evidence_add, default_coverage,
+                                                    default_sync};
+
+}  // namespace
+
+extern "C" {
+DispatchEvidenceLinks g_dispatch_evidence = kDefaultEvidence;
+}
+
+void dispatch_evidence_reset_defaults() { g_dispatch_evidence = kDefaultEvidence; }

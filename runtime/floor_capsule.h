@@ -1,0 +1,49 @@
+// Floor capsules: guest code with no recompiled routine (a missed dispatch
+// target, a missed interrupt handler, code the game placed in work RAM) run in
+// the 68000 interpreter until it returns to the native code that asked for
+// it; the machine state is kept only when the capsule behaved. The miss path
+// decides which targets may run, blacklists the ones that did not behave and
+// records every miss as runtime evidence.
+#pragma once
+
+#include <cstdint>
+
+enum FloorStatus : int {
+    kFloorOk = 0,
+    kFloorRefused = 1,     // the interpreter refused an instruction or an operand
+    kFloorTooLong = 2,     // more than the instruction limit
+    kFloorOutOfRange = 3,  // PC left ROM and work RAM
+};
+
+constexpr uint32_t kFloorBlacklistMax = 2048;
+constexpr uint32_t kMissUniqueMax = 64;
+constexpr uint64_t kFloorInsnLimit = 50000000;
+
+extern "C" {
+extern int32_t s_in_floor;
+extern uint32_t s_floor_bl[kFloorBlacklistMax];
+extern uint32_t s_floor_bl_count;
+extern uint32_t g_miss_unique_addrs[kMissUniqueMax];
+extern uint32_t g_miss_unique_count;
+extern uint32_t s_interp_seen[kMissUniqueMax];
+extern uint32_t s_interp_seen_count;
+extern uint64_t g_miss_count_any;
+extern uint64_t s_floor_unsafe_count;
+}
+
+// RAM capsule of the drain loop, from a work-RAM start address; the status.
+// Registers are left as the capsule left them whatever the status.
+int floor_run_ram_capsule(uint32_t start);
+
+// True when address is on the blacklist.
+bool floor_blacklisted(uint32_t address);
+
+// Points the interpreter's bus table at the runtime's accessors before the
+// first capsule runs (once per process); a test that runs capsules over its
+// own bus turns this off.
+void floor_capsule_wire_runtime_bus(bool on);
+
+// Forgets the blacklist, the reported-address lists and the counters (tests).
+void floor_capsule_reset_for_test();
+// Lowers the per-capsule instruction limit (tests; 0 restores 50,000,000).
+void floor_capsule_set_insn_limit_for_test(uint64_t limit);

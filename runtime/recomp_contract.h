@@ -1,0 +1,479 @@
+// The contract every recompiled routine is written on: how a unit accounts
+// guest time, moves the guest stack, calls, returns, jumps, yields and traps.
+// A unit spells out its instructions' effects on g_cpu and guest memory and
+// hands each instruction's bookkeeping to one of these helpers, with its call
+// sites and return addresses as data:
+//
+//   extern "C" void func_0151F0(void) {
+//       g_cpu.D[0] = 0x2A;  recomp_flags_logic(0x2A, kSizeL);   // MOVEQ #42,D0
+//       recomp_step(4);
+//       if (recomp_jsr(0x0151F4, 0x0151FA, 0x01CCD4, func_01CCD4)) return;
+//       return recomp_rts();
+//   }
+//
+// Nothing else in a unit keeps counters, frames or stack state.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/cpu.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/fiber.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+#include "runtime/scheduler.h"
+
+// ---------------------------------------------------------------------------
+// Cycle figures. Published MC68000 execution times, with the fixed figures
+// this system charges where the tables depend on data or on the outcome.
+
+enum RecompEa : uint8_t {
+    kEaDn, kEaAn, kEaInd, kEaPostInc, kEaPreDec, kEaDisp, kEaIndex, kEaAbsW, kEaAbsL,
+    kEaPcDisp, kEaPcIndex, kEaImm,
+};
+
+// Effective-address calculation time for a byte/word or a long operand.
+constexpr uint32_t recomp_ea_time(RecompEa ea, bool is_long) {
+    constexpr uint8_t kWord[] = {0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4};
+    constexpr uint8_t kLong[] = {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8};
+    return is_long ? kLong[ea] : kWord[ea];
+}
+
+constexpr uint32_t kCyclesBcc = 10;        // Bcc and Bcc.s, taken or not
+constexpr uint32_t kCyclesDbf = 10;        // DBcc, whatever the counter does
+constexpr uint32_t kCyclesSccDn = 6;       // Scc on a data register
+constexpr uint32_t kCyclesBra = 10;
+constexpr uint32_t kCyclesBsr = 18;
+constexpr uint32_t kCyclesJsrAbsL = 20;
+constexpr uint32_t kCyclesJsrAbsW = 18;
+constexpr uint32_t kCyclesJsrAn = 16;      // JSR (An)
+constexpr uint32_t kCyclesJmpAbsL = 12;
+constexpr uint32_t kCyclesJmpAn = 8;       // JMP (An)
+constexpr uint32_t kCyclesRts = 16;
+constexpr uint32_t kCyclesRte = 20;
+constexpr uint32_t kCyclesMoveSrImm = 16;  // MOVE #imm,SR; MOVE (A7)+,SR
+constexpr uint32_t kCyclesShiftWordReg = 14;
+constexpr uint32_t recomp_mul_cycles(RecompEa ea) { return 54 + recomp_ea_time(ea, false); }
+constexpr uint32_t recomp_divu_cycles(RecompEa ea) { return 140 + recomp_ea_time(ea, false); }
+constexpr uint32_t recomp_divs_cycles(RecompEa ea) { return 158 + recomp_ea_time(ea, false); }
+// MOVEM of n registers: to memory 8 + 4n (word) or 8 + 8n (long), from
+// memory 12 + 4n or 12 + 8n, plus the address mode's own figure.
+constexpr uint32_t recomp_movem_cycles(uint32_t n, bool is_long, bool to_memory,
+                                       RecompEa ea = kEaPreDec) {
+    uint32_t base = to_memory ? 8 : 12;
+    uint32_t extra = ea == kEaDisp || ea == kEaAbsW || ea == kEaPcDisp ? 4
+                     : ea == kEaIndex || ea == kEaPcIndex ? 6
+                     : ea == kEaAbsL ? 8 : 0;
+    return base + extra + n * (is_long ? 8 : 4);
+}
+
+// ---------------------------------------------------------------------------
+// Per-instruction accounting.
+
+// Charges one instruction of c cycles.
+inline void recomp_step(uint32_t c) {
+    g_native_insn_count += 1;
+    g_audio_cycle_counter += c;
+    g_cycle_accumulator += c;
+    if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+}
+
+// True when a register-only run of s cycles may be charged in one step.
+inline bool recomp_span_ready(uint32_t s) {
+    if (g_vblank_threshold <= 255712 && g_cycle_accumulator < g_vblank_threshold &&
+        g_vblank_threshold - g_cycle_accumulator > s)
+        return true;
+    return genesis_native_register_span_ready(s) != 0;
+}
+
+// Charges a run of two or more register-only instructions, already carried
+// out, whose cycle figures are C...: in one step when the span-ready test
+// passes, else one by one in order.
+template <uint32_t... C>
+inline void recomp_span() {
+    static_assert(sizeof...(C) >= 2, "a span is two or more instructions");
+    constexpr uint32_t s = (C + ...);
+    if (recomp_span_ready(s)) {
+        g_native_span_count += 1;
+        g_native_insn_count += sizeof...(C);
+        g_audio_cycle_counter += s;
+        g_cycle_accumulator += s;
+        if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+    } else {
+        (recomp_step(C), ...);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Operand sizes, register merges and condition codes.
+
+enum RecompSize : int { kSizeB = 0, kSizeW = 1, kSizeL = 2 };
+
+constexpr uint32_t recomp_size_mask(int size) {
+    return size == kSizeB ? 0xFFu : size == kSizeW ? 0xFFFFu : 0xFFFFFFFFu;
+}
+constexpr uint32_t recomp_size_msb(int size) {
+    return size == kSizeB ? 0x80u : size == kSizeW ? 0x8000u : 0x80000000u;
+}
+constexpr uint32_t recomp_sext(uint32_t v, int size) {
+    return size == kSizeB   ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)))
+           : size == kSizeW ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
+                            : v;
+}
+// Absolute short address: sign-extended, so $E8DE is $FFE8DE.
+constexpr uint32_t recomp_abs_w(uint16_t w) { return recomp_sext(w, kSizeW); }
+
+// A byte or word result replaces only the low bits of a data register.
+inline void recomp_set_d(int n, uint32_t v, int size) {
+    const uint32_t m = recomp_size_mask(size);
+    g_cpu.D[n] = (g_cpu.D[n] & ~m) | (v & m);
+}
+// A word written to an address register is sign-extended.
+inline void recomp_set_a(int n, uint32_t v, int size) { g_cpu.A[n] = recomp_sext(v, size); }
+
+inline void recomp_set_ccr(uint16_t keep_mask, uint16_t bits) {
+    g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & keep_mask) | bits);
+}
+inline uint16_t recomp_nz(uint32_t v, int size) {
+    v &= recomp_size_mask(size);
+    return static_cast<uint16_t>((v == 0 ? kSrZ : 0) | (v & recomp_size_msb(size) ? kSrN : 0));
+}
+// MOVE, MOVEQ, TST, AND, OR, EOR, NOT, CLR, SWAP, EXT, MUL: N and Z, V and C clear, X kept.
+inline void recomp_flags_logic(uint32_t v, int size) {
+    recomp_set_ccr(0xFFF0, recomp_nz(v, size));
+}
+// d + s with X, N, Z, V, C; the result masked to size.
+inline uint32_t recomp_add(uint32_t s, uint32_t d, int size) {
+    const uint32_t m = recomp_size_mask(size), msb = recomp_size_msb(size);
+    const uint64_t wide = uint64_t(d & m) + uint64_t(s & m);
+    const uint32_t r = static_cast<uint32_t>(wide) & m;
+    uint16_t f = recomp_nz(r, size);
+    if ((~(s ^ d) & (s ^ r)) & msb) f |= kSrV;
+    if (wide > m) f |= kSrC | kSrX;
+    recomp_set_ccr(0xFFE0, f);
+    return r;
+}
+// d - s with X, N, Z, V, C.
+inline uint32_t recomp_sub(uint32_t s, uint32_t d, int size) {
+    const uint32_t m = recomp_size_mask(size), msb = recomp_size_msb(size);
+    const uint32_t r = (d - s) & m;
+    uint16_t f = recomp_nz(r, size);
+    if (((s ^ d) & (r ^ d)) & msb) f |= kSrV;
+    if ((s & m) > (d & m)) f |= kSrC | kSrX;
+    recomp_set_ccr(0xFFE0, f);
+    return r;
+}
+// CMP d - s: N, Z, V, C; X kept.
+inline void recomp_cmp(uint32_t s, uint32_t d, int size) {
+    const uint16_t x = g_cpu.SR & kSrX;
+    recomp_sub(s, d, size);
+    g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & ~kSrX) | x);
+}
+// The 68000 condition cc (0 T, 1 F, 2 HI ... 15 LE) on the current flags.
+inline bool recomp_cond(int cc) {
+    const uint16_t sr = g_cpu.SR;
+    const bool c = sr & kSrC, v = sr & kSrV, z = sr & kSrZ, n = sr & kSrN;
+    switch (cc & 15) {
+    case 0: return true;
+    case 1: return false;
+    case 2: return !c && !z;
+    case 3: return c || z;
+    case 4: return !c;
+    case 5: return c;
+    case 6: return !z;
+    case 7: return z;
+    case 8: return !v;
+    case 9: return v;
+    case 10: return !n;
+    case 11: return n;
+    case 12: return n == v;
+    case 13: return n != v;
+    case 14: return !z && n == v;
+    default: return z || n != v;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The guest stack. Every movement of A7 by a unit's own instructions goes
+// through these, so g_split_sp_popped follows the invocation's net upward
+// movement across all of its pieces (return-address pushes and pops of call
+// sites are not counted).
+
+inline void recomp_sp_add(int32_t delta) {
+    g_cpu.A[7] += static_cast<uint32_t>(delta);
+    g_split_sp_popped += delta;
+}
+inline void recomp_push16(uint16_t v) {
+    recomp_sp_add(-2);
+    m68k_write16(g_cpu.A[7], v);
+}
+inline void recomp_push32(uint32_t v) {
+    recomp_sp_add(-4);
+    m68k_write32(g_cpu.A[7], v);
+}
+inline uint16_t recomp_pop16() {
+    uint16_t v = m68k_read16(g_cpu.A[7]);
+    recomp_sp_add(2);
+    return v;
+}
+inline uint32_t recomp_pop32() {
+    uint32_t v = m68k_read32(g_cpu.A[7]);
+    recomp_sp_add(4);
+    return v;
+}
+
+// MOVEM to -(An): mask bit i is D0-D7 (0-7) and A0-A7 (8-15); the highest
+// register goes first, at the highest address.
+inline void recomp_movem_predec(int an, uint16_t mask, bool is_long) {
+    const int32_t step = is_long ? 4 : 2;
+    for (int r = 15; r >= 0; --r) {
+        if (!(mask & (1u << r))) continue;
+        uint32_t v = r < 8 ? g_cpu.D[r] : g_cpu.A[r - 8];
+        if (an == 7) recomp_sp_add(-step);
+        else g_cpu.A[an] -= static_cast<uint32_t>(step);
+        if (is_long) m68k_write32(g_cpu.A[an], v);
+        else m68k_write16(g_cpu.A[an], static_cast<uint16_t>(v));
+    }
+}
+// MOVEM from (An)+: D0 first; word loads are sign-extended to 32 bits.
+inline void recomp_movem_postinc(int an, uint16_t mask, bool is_long) {
+    const int32_t step = is_long ? 4 : 2;
+    for (int r = 0; r < 16; ++r) {
+        if (!(mask & (1u << r))) continue;
+        uint32_t a = g_cpu.A[an];
+        uint32_t v = is_long ? m68k_read32(a) : recomp_sext(m68k_read16(a), kSizeW);
+        if (an == 7) recomp_sp_add(step);
+        else g_cpu.A[an] += static_cast<uint32_t>(step);
+        if (r < 8) g_cpu.D[r] = v;
+        else if (r - 8 != an) g_cpu.A[r - 8] = v;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Calls. Each returns true when the calling unit must return at once (the
+// guest discarded this level's return address, or the rest of the routine
+// ran as a continuation by address); the call's cycles are then charged
+// already where the rules say so.
+//
+//   if (recomp_jsr(site, return_address, target, func_target)) return;
+
+// Slow paths of the call sites (recomp_contract.cpp).
+enum RecompSiteKind : int { kSiteStatic = 0, kSiteDynamic = 1 };
+// A stack mismatch after a call: with GENESIS_STRICT_JSR_STACK present it
+// prints the site's message and exits with status 3; otherwise it returns.
+void recomp_stack_mismatch(int kind, uint32_t site, uint32_t target, uint32_t pre, uint32_t slot,
+                           uint32_t post);
+// The RETW continuation: the callee left address in the slot.
+void recomp_retw_continue(uint32_t site, uint32_t address);
+
+inline bool recomp_unwinding(uint32_t cycles) {
+    if (*g_rte_pending_ptr == 0) return false;
+    *g_rte_pending_ptr -= 1;
+    recomp_step(cycles);
+    return true;
+}
+
+// Static call (JSR abs, BSR) from site with return address ret to target.
+// unit is the target's routine; null (no routine known) or an odd target
+// runs the target by address through the frame.
+inline bool recomp_call(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit,
+                        uint32_t cycles) {
+    const uint32_t pre = g_cpu.A[7];
+    const uint32_t slot = recomp_push_return(ret);
+    const int32_t saved_split = g_split_sp_popped;
+    const bool direct = unit != nullptr && (target & 1) == 0;
+    DispatchFrame frame{direct ? 0 : 1, direct ? 0u : target & 0xFFFFFF, g_recomp_native_frame,
+                        nullptr};
+    if (direct) g_native_direct_calls += 1;
+    g_split_sp_popped = 0;
+    g_recomp_native_frame = &frame;
+    if (direct) unit();
+    if (frame.pending) recomp_drain_tailcalls(&frame);
+    g_split_sp_popped = saved_split;
+    g_recomp_native_frame = frame.link;
+    if (recomp_unwinding(cycles)) return true;
+    const uint32_t post = g_cpu.A[7];
+    if (post == slot) {
+        g_cpu.A[7] = slot + 4;
+    } else if (post != slot + 4) {
+        recomp_stack_mismatch(kSiteStatic, site, target, pre, slot, post);
+        if (recomp_unwinding(cycles)) return true;
+        g_cpu.A[7] += 4;
+        recomp_step(cycles);
+        return false;
+    }
+    const uint32_t r = m68k_read32(slot) & 0xFFFFFF;
+    if (r != (ret & 0xFFFFFF) && r >= 0x000200 && r <= 0x1FFFFF && (r & 1) == 0) {
+        recomp_retw_continue(site, r);
+        return true;
+    }
+    recomp_step(cycles);
+    return false;
+}
+inline bool recomp_jsr(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit) {
+    return recomp_call(site, ret, target, unit, kCyclesJsrAbsL);
+}
+inline bool recomp_bsr(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit) {
+    return recomp_call(site, ret, target, unit, kCyclesBsr);
+}
+
+// Dynamic call (JSR (An), JSR through a computed address) to target.
+inline bool recomp_call_dynamic(uint32_t site, uint32_t ret, uint32_t target,
+                                uint32_t cycles = kCyclesJsrAn) {
+    const uint32_t pre = g_cpu.A[7];
+    const uint32_t slot = recomp_push_return(ret);
+    const int32_t saved_split = g_split_sp_popped;
+    DispatchFrame frame{1, target & 0xFFFFFF, g_recomp_native_frame, nullptr};
+    g_split_sp_popped = 0;
+    g_recomp_native_frame = &frame;
+    recomp_drain_tailcalls(&frame);
+    g_split_sp_popped = saved_split;
+    g_recomp_native_frame = frame.link;
+    if (recomp_unwinding(cycles)) return true;
+    const uint32_t f = g_cpu.A[7];
+    if (f >= slot && ((f - slot) & 3) == 0 && f - slot > 7) {
+        // The callee discarded return addresses above its own: unwind as
+        // many native levels as it dropped, this one included.
+        g_cpu.A[7] = f + 4;
+        *g_rte_pending_ptr = static_cast<int32_t>((f - slot) / 4) - 1;
+        recomp_step(cycles);
+        return true;
+    }
+    if (f == slot) {
+        g_cpu.A[7] = slot + 4;
+    } else if (f != slot + 4) {
+        recomp_stack_mismatch(kSiteDynamic, site, target, pre, slot, f);
+        if (recomp_unwinding(cycles)) return true;
+        if (g_cpu.A[7] != slot + 4) g_cpu.A[7] += 4;
+    }
+    recomp_step(cycles);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Tail transfers, returns.
+//
+//   return recomp_tail(0x01B672, func_01B672, kCyclesBcc);
+
+// The frame to store a tail transfer in; no frame is a fatal stop.
+inline DispatchFrame *recomp_tail_frame(uint32_t target) {
+    DispatchFrame *f = g_recomp_native_frame;
+    if (!f) recomp_no_frame_fatal(target);
+    return f;
+}
+// Stores a transfer to a known target without charging anything (a piece
+// that runs into the next piece's address).
+inline void recomp_fallthrough(uint32_t target, RecompRoutine unit) {
+    DispatchFrame *f = recomp_tail_frame(target);
+    f->pending = 1;
+    f->target = target;
+    if (unit && (target & 1) == 0) {
+        f->routine = unit;
+        g_native_direct_tails += 1;
+    } else {
+        f->routine = nullptr;
+    }
+}
+// BRA, JMP abs, a taken Bcc into another unit: charged, then stored.
+inline void recomp_tail(uint32_t target, RecompRoutine unit, uint32_t cycles) {
+    recomp_step(cycles);
+    recomp_fallthrough(target, unit);
+}
+// JMP (An), a table jump: charged, then stored & $FFFFFF for lookup.
+inline void recomp_tail_computed(uint32_t address, uint32_t cycles = kCyclesJmpAn) {
+    recomp_step(cycles);
+    DispatchFrame *f = recomp_tail_frame(address);
+    f->pending = 1;
+    f->target = address & 0xFFFFFF;
+    f->routine = nullptr;
+}
+
+// RTS: the call site pops; a net upward movement of whole return addresses
+// unwinds that many native levels.
+inline void recomp_rts() {
+    if (g_split_sp_popped > 3) {
+        *g_rte_pending_ptr = g_split_sp_popped >> 2;
+        g_split_sp_popped = 0;
+    }
+    recomp_step(kCyclesRts);
+}
+// RTE: SR and PC from the stack, A7 + 6, this handler's frame unwinds.
+inline void recomp_rte() {
+    const uint32_t sp = g_cpu.A[7];
+    g_cpu.SR = m68k_read16(sp);
+    g_cpu.PC = m68k_read32(sp + 2);
+    g_cpu.A[7] = sp + 6;
+    recomp_step(kCyclesRte);
+    *g_rte_pending_ptr = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Yields.
+
+// MOVE to SR (any SR write): stores value & $A71F; with a mask below 6 it
+// lets a latched vertical blank in before the instruction is charged.
+inline void recomp_move_sr(uint16_t value, uint32_t cycles = kCyclesMoveSrImm) {
+    g_cpu.SR = static_cast<uint16_t>(value & 0xA71F);
+    if (((g_cpu.SR >> 8) & 7) < 6 && g_native_register_budget.chunk_mode && s_own_vint_latched &&
+        !g_native_register_budget.interrupt_service && !s_irq_in_progress) {
+        s_watchdog_counter = 0;
+        s_yield_site = kYieldInterrupt;
+        fiber_switch(s_main_fiber);
+    }
+    recomp_step(cycles);
+}
+// Back edge of a loop that polls memory an interrupt handler changes.
+inline void recomp_irq_poll_yield() {
+    if (g_native_register_budget.interrupt_service || !s_main_fiber) return;
+    s_watchdog_counter = 0;
+    game_stack_note("irq-poll");
+    s_yield_site = kYieldInterrupt;
+    fiber_switch(s_main_fiber);
+}
+
+// ---------------------------------------------------------------------------
+// Traps. All of them end the process.
+
+// ILLEGAL, line A, line F at pc.
+[[noreturn]] inline void recomp_illegal(uint32_t pc, uint16_t opcode) {
+    m68k_illegal_trap(pc, opcode);
+}
+// DIVU <ea>,Dn at pc with the divisor already read; a zero divisor traps.
+inline void recomp_divu(uint32_t pc, int dn, uint16_t divisor) {
+    if (divisor == 0) {
+        g_cpu.PC = pc;
+        m68k_trap_vector(5);
+    }
+    const uint32_t d = g_cpu.D[dn];
+    const uint32_t q = d / divisor, r = d % divisor;
+    if (q > 0xFFFF) {
+        recomp_set_ccr(0xFFF0, kSrN | kSrV);
+        return;
+    }
+    g_cpu.D[dn] = (r & 0xFFFF) << 16 | q;
+    recomp_flags_logic(q, kSizeW);
+}
+// DIVS <ea>,Dn at pc.
+inline void recomp_divs(uint32_t pc, int dn, uint16_t divisor) {
+    if (divisor == 0) {
+        g_cpu.PC = pc;
+        m68k_trap_vector(5);
+    }
+    const int64_t d = static_cast<int32_t>(g_cpu.D[dn]);
+    const int64_t s = static_cast<int16_t>(divisor);
+    const int64_t q = d / s, r = d % s;
+    if (q > 32767 || q < -32768) {
+        recomp_set_ccr(0xFFF0, kSrN | kSrV);
+        return;
+    }
+    g_cpu.D[dn] = (static_cast<uint32_t>(r) & 0xFFFF) << 16 | (static_cast<uint32_t>(q) & 0xFFFF);
+    recomp_flags_logic(static_cast<uint32_t>(q), kSizeW);
+}
+// CHK <ea>,Dn at pc: out of 0..bound traps.
+inline void recomp_chk(uint32_t pc, int dn, uint16_t bound) {
+    const int16_t v = static_cast<int16_t>(g_cpu.D[dn]);
+    if (v < 0 || v > static_cast<int16_t>(bound)) {
+        g_cpu.PC = pc;
+        m68k_trap_vector(6);
+    }
+}
