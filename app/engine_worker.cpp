@@ -7,6 +7,7 @@ extern "C" {
 EngineWorker *s_shadow_worker = nullptr;
 ShadowExecutor s_executor = nullptr;
 EngineWorker *s_executor_context = nullptr;
+void (*g_shadow_executor_hook)(ShadowExecutor executor, EngineWorker *context) = nullptr;
 }
 
 namespace {
@@ -124,10 +125,12 @@ int shadow_worker_install(void) {
     if (!s_shadow_worker) return 0;
     s_executor = execute_shadow_jobs;
     s_executor_context = s_shadow_worker;
+    if (g_shadow_executor_hook) g_shadow_executor_hook(s_executor, s_executor_context);
     return 1;
 }
 
 void shadow_worker_cleanup(void) {
+    if (s_executor && g_shadow_executor_hook) g_shadow_executor_hook(nullptr, nullptr);
     s_executor = nullptr;
     s_executor_context = nullptr;
     EngineWorker *w = s_shadow_worker;

@@ -18,6 +18,8 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "audio/audio_events.h"
+#include "audio/fm_shadow.h"
+#include "app/engine_worker.h"
 #include "audio/ym2612.h"
 #include "audio/z80_runtime.h"
 #include "runtime/fiber.h"
@@ -49,6 +51,22 @@ void audio_stats(AppAudioStats *out) {
     out->mixed_fm_frames = s->fm_frames_total;
     out->mixed_psg_frames = s->out_frames_total;
 }
+
+// Sound chips at start-up: the FM shadow's switches, then the mixer.
+void sound_init(int bypass_filter) {
+    audio_mixer_set_shadow_ops(fm_shadow_ops());
+    fm_shadow_configure_from_env();
+    audio_mixer_init(bypass_filter);
+}
+
+void mixer_executor(AudioJobFn job1, uintptr_t a1, AudioJobFn job2, uintptr_t a2, void *context) {
+    execute_shadow_jobs(job1, a1, job2, a2, static_cast<EngineWorker *>(context));
+}
+void shadow_executor_changed(ShadowExecutor executor, EngineWorker *worker) {
+    if (executor) audio_mixer_set_executor(mixer_executor, worker);
+    else audio_mixer_set_executor(nullptr, nullptr);
+}
+int shadow_armed() { return fm_shadow_armed(); }
 
 uint64_t audio_conceals() {
     const AudioHostTiming *t = audio_host_timing();
@@ -231,7 +249,9 @@ void install_services() {
 
     AppShellOps &o = g_app_ops;
 
-    o.sound_init = audio_mixer_init;
+    o.sound_init = sound_init;
+    o.fm_shadow_armed = shadow_armed;
+    g_shadow_executor_hook = shadow_executor_changed;
     o.audio_sink = audio_shell_sink;
     o.audio_sink_clear = audio_shell_sink_clear;
     o.audio_open = audio_open;
