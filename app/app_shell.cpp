@@ -226,6 +226,10 @@ struct Run {
     int hold_state = 0, hold_slot = 0;
     bool hold_fired = false;
     SDL_Scancode hold_key = SDL_SCANCODE_UNKNOWN;
+    // menu pointer ownership: 0 none, 1 a finger, 2 the left mouse button
+    int pointer_owner = 0;
+    SDL_TouchID touch_id = 0;
+    SDL_FingerID finger_id = 0;
     int16_t fm_buf[kSimFmCapacity * 2];
     int16_t psg_buf[kSimPsgCapacity];
     uint32_t fm_count = 0, psg_count = 0;
@@ -277,13 +281,41 @@ void handle_events(Run &r) {
             r.quit = true;
             continue;
         }
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+             e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+            cancel_hold(r);
         menu_open = recomp_runtime_ui_is_open(r.menu);
         if (menu_open) {
+            if ((e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                               e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) ||
+                e.type == SDL_APP_WILLENTERBACKGROUND) {
+                r.pointer_owner = 0;
+                recomp_runtime_ui_handle_pointer(r.menu, 0, 0, 0, 0, -1);
+                continue;
+            }
+            int stride, w, h;
+            frame_pixels(&stride, &w, &h);
+            if (w == 256) w = 320;
+            if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP) {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) continue;
+                bool down = e.type == SDL_FINGERDOWN;
+                if (down && r.pointer_owner) continue;
+                if (!down && !(r.pointer_owner == 1 && r.touch_id == e.tfinger.touchId &&
+                               r.finger_id == e.tfinger.fingerId))
+                    continue;
+                r.pointer_owner = down ? 1 : 0;
+                r.touch_id = e.tfinger.touchId;
+                r.finger_id = e.tfinger.fingerId;
+                recomp_runtime_ui_handle_pointer(r.menu, w, h, (int)(e.tfinger.x * w), (int)(e.tfinger.y * h), down);
+                continue;
+            }
             if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
                 if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) continue;
-                int stride, w, h;
-                frame_pixels(&stride, &w, &h);
-                if (w == 256) w = 320;
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                if (down && r.pointer_owner) continue;
+                if (!down && r.pointer_owner != 2) continue;
+                r.pointer_owner = down ? 2 : 0;
                 int lw = 0, lh = 0;
                 SDL_RenderGetLogicalSize(r.renderer, &lw, &lh);
                 if (lw <= 0 || lh <= 0) {
@@ -291,7 +323,7 @@ void handle_events(Run &r) {
                     lh = h;
                 }
                 int x = e.button.x * w / lw, y = e.button.y * h / lh;
-                recomp_runtime_ui_handle_pointer(r.menu, w, h, x, y, e.type == SDL_MOUSEBUTTONDOWN ? 1 : 0);
+                recomp_runtime_ui_handle_pointer(r.menu, w, h, x, y, down);
                 continue;
             }
             if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {

@@ -122,6 +122,8 @@ TEST_F(Blackbox, StartUpRefusals) {
         {{"--max-frames", "1"}, {}, true, 1, "[rom] Noninteractive launch requires a readable ROM path; pass the original image on the command line or prefill rom.cfg.\n"},
         {{dir.file("missing.bin"), "--max-frames", "1"}, {}, true, 1, "[rom] Noninteractive launch requires a readable ROM path"},
         {{dir.file("missing.bin")}, {}, true, 1, "fopen: No such file or directory\n"},
+        // Interactive, no image and no picker on the PATH.
+        {{}, {"PATH=/nonexistent"}, true, 1, std::string("Usage: ") + TVXQ77_EXE + " <rom.bin>  (or install zenity/kdialog for a file picker)\n"},
         {{big, "--max-frames", "1"}, {}, true, 1, "ROM identity mismatch for Tovrik VXQ 77: size=2097153, expected=2097152. Refusing to execute address-specific recompiled code.\n"},
         {{changed_path, "--max-frames", "1"}, {}, true, 1, crc_msg},
         {{huge, "--max-frames", "1"}, {}, true, 1, "ROM size out of range: 9437184 bytes\n"},
