@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ char s_stage_renderer[48];
 }
 
 namespace {
+
+std::mutex s_image_hash_lock;
 
 constexpr const char *kTitle = "Tovrik VXQ 77";
 constexpr uint32_t kRomSize = 2097152;
@@ -851,7 +854,12 @@ int startup(Run &r, int argc, char **argv) {
     }
 
     // Mod binding: the SHA-256 of the verified image.
-    app_sha256_hex(r.rom_raw, kRomSize, g_app_image_hash);
+    {
+        char hex[65];
+        app_sha256_hex(r.rom_raw, kRomSize, hex);
+        std::lock_guard<std::mutex> g(s_image_hash_lock);
+        std::memcpy(g_app_image_hash, hex, sizeof hex);
+    }
     std::free(r.rom_raw);
     r.rom_raw = nullptr;
 
@@ -1093,9 +1101,20 @@ int shutdown(Run &r) {
         } else {
             std::fputs("# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned address per line.\n", f);
             std::fprintf(f, "# lle_build=%d \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D in the named LLE build this is the\n# complete set for the run; otherwise it is floor capsules only.\n", 0);
-            std::fclose(f);
-            std::fprintf(stderr, "[EXECCOV] nothing was interpreted this run; '%s' has no addresses. Select GENESIS_EXECUTION_PROFILE=lle to interpret the whole program.\n",
-                         r.o.exec_coverage_out);
+            if (g_app_ops.exec_coverage_present && g_app_ops.exec_coverage_present() && g_app_ops.exec_covered) {
+                long n = 0;
+                for (uint32_t a = 0; a < kRomBufferSize; a += 2)
+                    if (g_app_ops.exec_covered(a)) {
+                        std::fprintf(f, "%06X\n", a);
+                        n++;
+                    }
+                std::fclose(f);
+                std::fprintf(stderr, "[EXECCOV] wrote %ld executed PCs to %s\n", n, r.o.exec_coverage_out);
+            } else {
+                std::fclose(f);
+                std::fprintf(stderr, "[EXECCOV] nothing was interpreted this run; '%s' has no addresses. Select GENESIS_EXECUTION_PROFILE=lle to interpret the whole program.\n",
+                             r.o.exec_coverage_out);
+            }
         }
     }
     if (g_app_ops.sram_complete) g_app_ops.sram_complete();
@@ -1135,6 +1154,31 @@ void app_shell_set_input_services(void (*defaults)(void), void (*open_pads)(void
     g_app_ops.gameplay_capture_changed = capture_changed;
     g_app_ops.input_script_load = script_load;
     g_app_ops.input_script_after_frame = script_after_frame;
+}
+
+int preloaded_verified_rom_changed(const char *path) {
+    {
+        std::lock_guard<std::mutex> g(s_image_hash_lock);
+        g_app_image_hash[0] = 0;
+    }
+    if (!path || !*path) return 1;
+    size_t words = 0, size = 0;
+    uint8_t *raw = nullptr;
+    uint16_t *view = load_rom(path, &words, &raw, &size);
+    if (view) {
+        char hex[65];
+        app_sha256_hex(raw, size, hex);
+        std::lock_guard<std::mutex> g(s_image_hash_lock);
+        std::memcpy(g_app_image_hash, hex, sizeof hex);
+    }
+    std::free(view);
+    std::free(raw);
+    return 1;
+}
+
+void app_image_hash(char out[65]) {
+    std::lock_guard<std::mutex> g(s_image_hash_lock);
+    std::memcpy(out, g_app_image_hash, 65);
 }
 
 void app_shell_set_auto_presses(void (*fn)(uint32_t, uint32_t)) { g_app_ops.set_auto_presses = fn; }

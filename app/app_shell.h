@@ -56,6 +56,9 @@ struct AppShellOps {
     void (*stage_report)(uint32_t frames);
     void (*z80_sync_report)(void);
     uint64_t (*frame_count)(void);
+    // The interpreter's executed-PC coverage: present once anything ran in it.
+    int (*exec_coverage_present)(void);
+    int (*exec_covered)(uint32_t address);
 
     // Presentation: colour model from GENESIS_SCREEN, logical size, PNG.
     void (*screen_model)(const char *name);
@@ -130,6 +133,13 @@ extern int s_ws_bgdiag_on;
 extern int s_interlace_display_mode;
 extern int g_pacing_mode;
 extern char s_stage_renderer[48];
+
+// Launcher callback for each newly chosen image: clears the image hash and,
+// for a non-empty path, stores the SHA-256 of the whole file. Checks no
+// identity; always returns 1.
+int preloaded_verified_rom_changed(const char *path);
+// The image hash under its lock (64 hex digits, empty when unset).
+void app_image_hash(char out[65]);
 
 // The process entry: start-up, frame loop, shutdown; returns the exit status.
 int app_main(int argc, char **argv);

@@ -149,6 +149,8 @@ void presentation_config() {
 }
 
 uint64_t frame_count() { return s_ticks; }
+int exec_coverage_present() { return m68k_interp_exec_cov() != nullptr; }
+int exec_covered(uint32_t address) { return m68k_interp_covered(address) ? 1 : 0; }
 
 // --- HD output ---------------------------------------------------------------
 
@@ -228,6 +230,8 @@ void install_machine() {
     o.native_counts = native_counts;
     o.stage_report = print_stage_report;
     o.frame_count = frame_count;
+    o.exec_coverage_present = exec_coverage_present;
+    o.exec_covered = exec_covered;
     o.screen_model = screen_model;
     o.color_model_on = color_on;
     o.color_map_frame = color_lut_map_frame;

@@ -326,4 +326,28 @@ TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
     EXPECT_NE(r.err.find("[display] unknown interlace_display=sideways (use tv|raw); using tv\n"), std::string::npos);
 }
 
+TEST_F(Blackbox, ExecutedPcCoverageFile) {
+    std::string cov = dir.file("cov.txt");
+    Result r = run({good, "--max-frames", "2", "--exec-coverage-out", cov});
+    EXPECT_EQ(r.status, 0);
+    std::string text = app_test::read_text(cov);
+    EXPECT_EQ(text.rfind("# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned address per line.\n# lle_build=0 ", 0), 0u) << text;
+    // Whether the floor ran depends on the routines linked; both reports name the file.
+    bool wrote = r.err.find("[EXECCOV] wrote ") != std::string::npos &&
+                 r.err.find(" executed PCs to " + cov + "\n") != std::string::npos;
+    bool none = r.err.find("[EXECCOV] nothing was interpreted this run; '" + cov + "' has no addresses.") != std::string::npos;
+    EXPECT_TRUE(wrote || none);
+    const std::string head_end = "complete set for the run; otherwise it is floor capsules only.\n";
+    size_t at = text.find(head_end);
+    ASSERT_NE(at, std::string::npos);
+    std::string rest = text.substr(at + head_end.size());
+    EXPECT_EQ(rest.size() % 7, 0u);
+    for (size_t i = 0; i + 7 <= rest.size() && i < 7000; i += 7) {
+        EXPECT_EQ(rest[i + 6], '\n');
+        EXPECT_EQ(std::strtoul(rest.substr(i, 6).c_str(), nullptr, 16) % 2, 0u);
+    }
+    r = run({good, "--max-frames", "1", "--exec-coverage-out", dir.file("no/such/dir/cov.txt")});
+    EXPECT_NE(r.err.find("[EXECCOV] cannot open '" + dir.file("no/such/dir/cov.txt") + "' for writing\n"), std::string::npos);
+}
+
 }  // namespace

@@ -67,3 +67,27 @@ TEST(BatteryRamAutosave, PersistsAfterThirtyUnchangedFrames) {
 }
 
 }  // namespace
+
+#include "test_util.h"
+
+namespace {
+
+TEST(ImageHash, NewlyChosenImagesAreHashedWithoutAnIdentityCheck) {
+    app_test::TempDir dir;
+    app_test::write_text(dir.file("abc.bin"), "abc");
+    char hex[65];
+    EXPECT_EQ(preloaded_verified_rom_changed(dir.file("abc.bin").c_str()), 1);
+    app_image_hash(hex);
+    EXPECT_STREQ(hex, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(preloaded_verified_rom_changed(dir.file("none.bin").c_str()), 1);
+    testing::internal::GetCapturedStderr();
+    app_image_hash(hex);
+    EXPECT_STREQ(hex, "");
+    preloaded_verified_rom_changed(dir.file("abc.bin").c_str());
+    EXPECT_EQ(preloaded_verified_rom_changed(""), 1);
+    app_image_hash(hex);
+    EXPECT_STREQ(hex, "");
+}
+
+}  // namespace
