@@ -22,6 +22,7 @@
 #include "app/engine_worker.h"
 #include "audio/ym2612.h"
 #include "audio/z80_runtime.h"
+#include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_access.h"
@@ -149,6 +150,7 @@ void presentation_config() {
 }
 
 uint64_t frame_count() { return s_ticks; }
+uint64_t guest_frame_count() { return g_frame_count; }
 int exec_coverage_present() { return m68k_interp_exec_cov() != nullptr; }
 int exec_covered(uint32_t address) { return m68k_interp_covered(address) ? 1 : 0; }
 
@@ -278,6 +280,8 @@ void install_services() {
 
     g_machine_links.crash_report_dump_persistent = crash_report_dump_persistent;
     g_machine_links.evidence_frame_end = runtime_evidence_frame;
+    g_dispatch_evidence = {runtime_evidence_add, floor_record_coverage, runtime_evidence_sync};
+    runtime_evidence_frame_source = guest_frame_count;
 }
 
 }  // namespace
