@@ -12,41 +12,16 @@
 #include "audio/audio_events.h"
 #include "audio/audio_internal.h"
 #include "audio/rab.h"
+#include "audio/ym2612.h"
 
 // --- the YM2612 path and the FM shadow as seen from here -------------------
 
 namespace {
 
-// Stand-in for the YM2612 path until one is installed: keeps the same
-// master-clock remainder rule and hands out zero frames, so frame sizes and
-// timing stay what the real chip gives.
-uint32_t s_silent_accum = 0;
-uint32_t s_silent_pending = 0;
-
-void silent_init() { s_silent_accum = s_silent_pending = 0; }
-void silent_write(uint8_t, uint8_t) {}
-void silent_advance(uint32_t clocks) {
-    uint64_t acc = uint64_t(s_silent_accum) + clocks;
-    if (acc > kFmClocksPerSample - 1) {
-        uint64_t n = s_silent_pending + acc / kFmClocksPerSample;
-        s_silent_pending = uint32_t(n > 8192 ? 8192 : n);
-        acc %= kFmClocksPerSample;
-    }
-    s_silent_accum = uint32_t(acc);
-}
-uint32_t silent_render_pair(int16_t *filtered, int16_t *raw, uint32_t n) {
-    if ((!filtered && !raw) || n == 0) return 0;
-    uint32_t k = n < s_silent_pending ? n : s_silent_pending;
-    if (filtered) std::memset(filtered, 0, size_t(k) * 4);
-    if (raw) std::memset(raw, 0, size_t(k) * 4);
-    s_silent_pending -= k;
-    return k;
-}
-double silent_rate() { return 7670453.0 / 144.0; }
-
-const AudioFmOps k_silent_fm = {silent_init, silent_write, silent_advance, silent_render_pair,
-                                silent_rate};
-const AudioFmOps *s_fm = &k_silent_fm;
+// The canonical YM2612 path unless another one has been installed (tests
+// and benchmarks put their own in).
+const AudioFmOps *s_fm_override = nullptr;
+inline const AudioFmOps *fm_path() { return s_fm_override ? s_fm_override : ym2612_fm_ops(); }
 const AudioShadowOps k_no_shadow = {};
 const AudioShadowOps *s_shadow = &k_no_shadow;
 AudioExecutorFn s_executor = nullptr;
@@ -139,8 +114,8 @@ void audio_debug_reload_env() {
     s_predrc_checked = false;
 }
 
-void audio_mixer_set_fm_ops(const AudioFmOps *ops) { s_fm = ops ? ops : &k_silent_fm; }
-const AudioFmOps *audio_mixer_fm_ops() { return s_fm; }
+void audio_mixer_set_fm_ops(const AudioFmOps *ops) { s_fm_override = ops; }
+const AudioFmOps *audio_mixer_fm_ops() { return fm_path(); }
 void audio_mixer_set_shadow_ops(const AudioShadowOps *ops) { s_shadow = ops ? ops : &k_no_shadow; }
 void audio_mixer_set_executor(AudioExecutorFn executor, void *context) {
     s_executor = executor;
@@ -162,9 +137,10 @@ int audio_psg_save_state(FILE *file) { return sega_psg_save(get_psg(), file); }
 int audio_psg_load_state(FILE *file) { return sega_psg_load(get_psg(), file); }
 
 void audio_mixer_init(int bypass_filter) {
-    if (s_fm->init) s_fm->init();
+    const AudioFmOps *fm = fm_path();
+    if (fm->init) fm->init();
     sega_psg_reset(get_psg());
-    double fm_rate = s_fm->sample_rate ? s_fm->sample_rate() : 0;
+    double fm_rate = fm->sample_rate ? fm->sample_rate() : 0;
     if (!(fm_rate > 0)) fm_rate = 53267;
     uint32_t fm_span = uint32_t(fm_rate / 200);
     uint32_t psg_span = uint32_t(sega_psg_sample_rate(get_psg()) / 200);
@@ -262,6 +238,7 @@ void open_applied_dump() {
 void replay(mixer_job *jobs, bool inline_shadow) {
     mixer_job &fm = jobs[0];
     mixer_job &pj = jobs[1];
+    const AudioFmOps *chip = fm_path();
     const unsigned long frame = (unsigned long)g_snd_frame;
 
     uint32_t last = 0;
@@ -270,10 +247,10 @@ void replay(mixer_job *jobs, bool inline_shadow) {
         if (e.port > 3) continue;
         uint32_t t = e.time > last ? e.time : last;
         if (t > last) {
-            s_fm->advance(t - last);
+            chip->advance(t - last);
             if (inline_shadow && s_shadow->advance) s_shadow->advance(t - last);
         }
-        s_fm->write(e.port, e.value);
+        chip->write(e.port, e.value);
         if (inline_shadow && s_shadow->write) s_shadow->write(e.port, e.value);
         if (s_applied_dump)
             std::fprintf(s_applied_dump, "f=%lu APP FM  p%u $%02X cyc=%u pi=%u\n", frame, e.port,
@@ -281,7 +258,7 @@ void replay(mixer_job *jobs, bool inline_shadow) {
         last = t;
     }
     if (last < fm.end_time) {
-        s_fm->advance(fm.end_time - last);
+        chip->advance(fm.end_time - last);
         if (inline_shadow && s_shadow->advance) s_shadow->advance(fm.end_time - last);
     }
 
@@ -302,7 +279,7 @@ void replay(mixer_job *jobs, bool inline_shadow) {
     if (!pj.no_leftover) sega_psg_reset_leftover(psg);
 
     size_t fm_cap = fm.capacity < 8192 ? fm.capacity : 8192;
-    fm.produced = s_fm->render_pair(fm.out, fm.raw, uint32_t(fm_cap));
+    fm.produced = chip->render_pair(fm.out, fm.raw, uint32_t(fm_cap));
     size_t psg_cap = pj.capacity < kSinkPsgCapacity ? pj.capacity : kSinkPsgCapacity;
     pj.produced = sega_psg_render_pair(psg, pj.out, pj.raw, uint32_t(psg_cap));
 }

@@ -70,8 +70,9 @@ typedef void (*AudioJobFn)(uintptr_t argument);
 typedef void (*AudioExecutorFn)(AudioJobFn job1, uintptr_t argument1, AudioJobFn job2,
                                 uintptr_t argument2, void *context);
 
-// Installs the YM2612 path; null restores the silent stand-in (which still
-// produces the right number of zero frames).
+// Installs another FM path in place of the canonical YM2612 path (tests,
+// benchmarks); null puts the canonical path back. Without a call the mixer
+// drives the canonical path.
 void audio_mixer_set_fm_ops(const AudioFmOps *ops);
 const AudioFmOps *audio_mixer_fm_ops();
 void audio_mixer_set_shadow_ops(const AudioShadowOps *ops);

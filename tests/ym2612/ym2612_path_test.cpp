@@ -354,6 +354,35 @@ TEST(Ym2612PathOps, UnderTheFrameMixer)
     audio_mixer_set_fm_ops(nullptr);
 }
 
+// Nothing needs to be installed for the frame mixer to sound the FM chip:
+// the game's writes reach the canonical path, and putting a replacement
+// path back to null returns to it.
+TEST(Ym2612PathOps, FrameMixerDrivesTheCanonicalPathByDefault)
+{
+    EXPECT_EQ(audio_mixer_fm_ops(), ym2612_fm_ops());
+    audio_mixer_init(0);
+    audio_event_queue_clear();
+    const uint8_t writes[][2] = {{0x2B, 0x80}, {0x2A, 0xC0}};  // DAC on, d = 128
+    for (const auto &wr : writes) {
+        audio_event_push(0, 0, wr[0]);
+        audio_event_push(0, 1, wr[1]);
+    }
+    static int16_t fm[4096 * 2];
+    static int16_t psg[16384];
+    uint32_t fm_frames = 0, psg_samples = 0;
+    audio_end_frame(fm, 4096, psg, 16384, &fm_frames, &psg_samples);
+    ASSERT_TRUE(fm_frames == 888u || fm_frames == 889u);
+    // (5 x 4 + 132) x 8192 / 390 x 195 / 256 = 2431 once the filter settles.
+    EXPECT_GE(fm[(fm_frames - 1) * 2], 2420);
+    EXPECT_LE(fm[(fm_frames - 1) * 2], 2431);
+
+    static const AudioFmOps other = *ym2612_fm_ops();
+    audio_mixer_set_fm_ops(&other);
+    EXPECT_EQ(audio_mixer_fm_ops(), &other);
+    audio_mixer_set_fm_ops(nullptr);
+    EXPECT_EQ(audio_mixer_fm_ops(), ym2612_fm_ops());
+}
+
 TEST(Ym2612PathOps, MixerTable)
 {
     const AudioFmOps *ops = ym2612_fm_ops();
