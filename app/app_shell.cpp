@@ -280,8 +280,12 @@ void handle_events(Run &r) {
         if ((e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) && g_app_ops.hd_destroy)
             g_app_ops.hd_destroy();
         if (e.type == SDL_QUIT) {
+            // The window goes away and the sound stops at once; the rest of
+            // the shutdown follows the loop.
             r.running = false;
             r.quit = true;
+            if (r.window) SDL_HideWindow(r.window);
+            if (g_app_ops.audio_close) g_app_ops.audio_close();
             continue;
         }
         if (e.type == SDL_WINDOWEVENT &&

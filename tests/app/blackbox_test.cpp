@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/synthetic_rom.h"
@@ -348,6 +350,43 @@ TEST_F(Blackbox, ExecutedPcCoverageFile) {
     }
     r = run({good, "--max-frames", "1", "--exec-coverage-out", dir.file("no/such/dir/cov.txt")});
     EXPECT_NE(r.err.find("[EXECCOV] cannot open '" + dir.file("no/such/dir/cov.txt") + "' for writing\n"), std::string::npos);
+}
+
+// A quit (SDL turns SIGTERM into one) ends the run with status 0 and without
+// the end-of-run reports, unless the host-timing dump is requested.
+TEST_F(Blackbox, QuitEndsTheRunWithoutTheReports) {
+    for (bool dump : {false, true}) {
+        SCOPED_TRACE(dump);
+        std::string err_path = dir.file(dump ? "quit_dump.txt" : "quit.txt");
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("GENESIS_USER_DIR", data.c_str(), 1);
+            if (dump) setenv("GENESIS_HOST_TIMING_DUMP", "1", 1);
+            else unsetenv("GENESIS_HOST_TIMING_DUMP");
+            if (!freopen(err_path.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(99);
+            execl(TVXQ77_EXE, TVXQ77_EXE, good.c_str(), "--max-frames", "0", (char *)nullptr);
+            _exit(98);
+        }
+        bool started = false;
+        for (int i = 0; i < 400 && !started; i++) {  // up to 20 s for start-up
+            started = app_test::read_text(err_path).find("[PATH-AUDIT] startup") != std::string::npos;
+            if (!started) usleep(50000);
+        }
+        ASSERT_TRUE(started);
+        usleep(100000);
+        kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::string err = app_test::read_text(err_path);
+        EXPECT_EQ(err.find("[VBLA]") != std::string::npos, dump) << err;
+        EXPECT_EQ(err.find("[session] loop ended: running=0") != std::string::npos, dump);
+        EXPECT_EQ(err.find("[HOST-TIMING] events=") != std::string::npos, dump);
+    }
 }
 
 }  // namespace
