@@ -1,0 +1,124 @@
+// The game's entry routines and the routine table the build generates from
+// game/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+#include "runtime/machine_links.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+extern "C" {
+void tvxq77_call_entry_point(void);
+void tvxq77_call_vblank(void);
+void tvxq77_call_hblank(void);
+}
+
+namespace {
+
+using tvxq_test::GuestTable;
+
+uint32_t s_ran;
+DispatchFrame *s_frame_link;  // link of the frame the routine ran in
+void record_200() {
+    s_ran = 0x000200;
+    s_frame_link = g_recomp_native_frame ? g_recomp_native_frame->link : nullptr;
+}
+void record_3000() { s_ran = 0x003000; }
+void record_2240c() { s_ran = 0x02240C; }
+
+class Entry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tvxq_test::SyntheticRom().install();
+        tvxq_test::guest_reset();
+        table_.add(0x000200, record_200).add(0x003000, record_3000).add(0x02240C, record_2240c);
+        table_.install();
+        s_ran = 0;
+        s_frame_link = nullptr;
+    }
+    void TearDown() override { tvxq_test::guest_reset(); }
+    GuestTable table_;
+};
+
+TEST_F(Entry, ResetRoutineRunsInAFrameOfItsOwn) {
+    DispatchFrame outer{0, 0, nullptr, nullptr};
+    g_recomp_native_frame = &outer;
+    tvxq77_call_entry_point();
+    EXPECT_EQ(s_ran, 0x000200u);
+    EXPECT_EQ(s_frame_link, &outer);
+    EXPECT_EQ(g_recomp_native_frame, &outer);
+    g_recomp_native_frame = nullptr;
+}
+
+TEST_F(Entry, VblankRunsTheHandlerTheGameStored) {
+    struct Row {
+        uint32_t vector, ran;
+    } rows[] = {
+        {0x00003000, 0x003000}, {0xFF003000, 0x003000},  // low 24 bits
+        {0x000001FE, 0}, {0x00200000, 0}, {0x00000000, 0},
+    };
+    uint32_t count = 0;
+    for (const Row &r : rows) {
+        s_ran = 0;
+        m68k_write32(0xFFE8DE, r.vector);
+        tvxq77_call_vblank();
+        EXPECT_EQ(s_ran, r.ran) << std::hex << r.vector;
+        EXPECT_EQ(m68k_read32(0xFFE8E2), ++count);  // counted whether or not a handler runs
+        EXPECT_EQ(g_recomp_native_frame, nullptr);
+    }
+}
+
+TEST_F(Entry, HblankRunsTheBareRte) {
+    tvxq77_call_hblank();
+    EXPECT_EQ(s_ran, 0x02240Cu);
+}
+
+TEST_F(Entry, MachineLinksReachTheEntryRoutines) {
+    machine_links_reset_defaults();
+    g_machine_links.tvxq77_call_hblank();
+    EXPECT_EQ(s_ran, 0x02240Cu);
+    s_ran = 0;
+    g_machine_links.recomp_call_addr(0x003000);
+    EXPECT_EQ(s_ran, 0x003000u);
+}
+
+TEST(EntryTraceDeathTest, TraceSwitchPrintsEachCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("TVXQ_TRACE_VB", "1", 1);
+            tvxq_test::guest_reset();
+            g_cpu.PC = 0x00012344;
+            g_cpu.A[7] = 0x00FFFF00;
+            g_cpu.D[0] = 0x11223344;
+            g_cpu.D[4] = 0x55667788;
+            g_cpu.D[6] = 0xAAAABBBB;
+            g_cpu.SR = 0x2000;
+            g_native_insn_count = 77;
+            tvxq77_call_vblank();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[VB\\] n=1 PC=012344 A7=FFFF00 D0=11223344 D4=55667788 D6=BBBB SR=2000 ins=77 trail=\n");
+}
+
+// The table the build writes from game/: sorted, no duplicates, closed by
+// the zero row, and the one the drain searches by default.
+TEST(GeneratedTable, SortedTerminatedAndBoundByDefault) {
+    const uint32_t n = s_dispatch_table_rows;
+    for (uint32_t i = 1; i < n; ++i) EXPECT_LT(s_dispatch_table[i - 1].address, s_dispatch_table[i].address);
+    for (uint32_t i = 0; i < n; ++i) EXPECT_NE(s_dispatch_table[i].routine, nullptr);
+    EXPECT_EQ(s_dispatch_table[n].address, 0u);
+    EXPECT_EQ(s_dispatch_table[n].routine, nullptr);
+    recomp_dispatch_set_table(nullptr, 0);
+    uint32_t count = 99;
+    EXPECT_EQ(recomp_dispatch_rows(&count), s_dispatch_table);
+    EXPECT_EQ(count, n);
+}
+
+}  // namespace
