@@ -38,27 +38,30 @@ constexpr uint32_t kLastLine = kLinesPerFrame - 1;
 constexpr int32_t kCarryBound = 1 << 20;
 
 // Pointers mean nothing in a stored image; reserved bytes are stored as 0.
-void scrub_for_storage(MachineState &m) {
-    GvdpState &v = m.vdp;
-    v.dma_read = nullptr;
-    v.dma_read_user = nullptr;
-    v.cram_write = nullptr;
-    v.cram_write_user = nullptr;
-    v.reserved0 = 0;
-    v.reserved1 = 0;
-    std::memset(v.reserved2, 0, sizeof v.reserved2);
-    GbusState &b = m.bus;
-    b.vdp = nullptr;
-    b.reserved0 = 0;
-    std::memset(b.reserved1, 0, sizeof b.reserved1);
-    std::memset(b.reserved2, 0, sizeof b.reserved2);
-    std::memset(b.reserved3, 0, sizeof b.reserved3);
-    Z80Core &z = m.z80;
-    z.read = nullptr;
-    z.write = nullptr;
-    z.port_in = nullptr;
-    z.port_out = nullptr;
-    z.user = nullptr;
+// Cleared by offset: the section may sit at any alignment inside a caller's
+// buffer (a snapshot frames each section behind a 4-byte length).
+struct StoredRange {
+    size_t offset, size;
+};
+#define TVXQ_VDP_FIELD(f) {offsetof(MachineState, vdp) + offsetof(GvdpState, f), sizeof(GvdpState::f)}
+#define TVXQ_BUS_FIELD(f) {offsetof(MachineState, bus) + offsetof(GbusState, f), sizeof(GbusState::f)}
+#define TVXQ_Z80_FIELD(f) {offsetof(MachineState, z80) + offsetof(Z80Core, f), sizeof(Z80Core::f)}
+constexpr StoredRange kClearedInStorage[] = {
+    TVXQ_VDP_FIELD(reserved0), TVXQ_VDP_FIELD(reserved1), TVXQ_VDP_FIELD(reserved2),
+    TVXQ_VDP_FIELD(dma_read), TVXQ_VDP_FIELD(dma_read_user), TVXQ_VDP_FIELD(cram_write),
+    TVXQ_VDP_FIELD(cram_write_user),
+    TVXQ_BUS_FIELD(vdp), TVXQ_BUS_FIELD(reserved0), TVXQ_BUS_FIELD(reserved1),
+    TVXQ_BUS_FIELD(reserved2), TVXQ_BUS_FIELD(reserved3),
+    TVXQ_Z80_FIELD(read), TVXQ_Z80_FIELD(write), TVXQ_Z80_FIELD(port_in), TVXQ_Z80_FIELD(port_out),
+    TVXQ_Z80_FIELD(user),
+};
+#undef TVXQ_VDP_FIELD
+#undef TVXQ_BUS_FIELD
+#undef TVXQ_Z80_FIELD
+
+void store_image(uint8_t *out) {
+    std::memcpy(out, &g_machine, sizeof(MachineState));
+    for (const StoredRange &r : kClearedInStorage) std::memset(out + r.offset, 0, r.size);
 }
 
 const char *z80_regs_check(const Z80Regs &r) {
@@ -146,9 +149,7 @@ size_t machine_rb_save(void *dst, size_t capacity) {
     if (!dst) return kMachineSectionSize;
     if (capacity < kMachineSectionSize) return 0;
     auto *out = static_cast<uint8_t *>(dst);
-    MachineState *copy = reinterpret_cast<MachineState *>(out);
-    std::memcpy(copy, &g_machine, sizeof(MachineState));
-    scrub_for_storage(*copy);
+    store_image(out);
     std::memcpy(out + kOffFrame, &g_snd_frame, 8);
     std::memcpy(out + kOffLine, &g_snd_line, 4);
     std::memcpy(out + kOffStall, &s_pending_68k_stall, 4);
