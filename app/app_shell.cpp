@@ -1089,6 +1089,8 @@ int shutdown(Run &r) {
         uint64_t a;
         std::fprintf(stderr, "RUN_DONE frames=%u state=%016llx\n", r.frame, (unsigned long long)state_hash(&a));
     }
+    const char *shot = std::getenv("GENESIS_SCREENSHOT_AT_EXIT");
+    if (shot && *shot && g_app_ops.write_screenshot) g_app_ops.write_screenshot(shot);
     if (r.o.max_frames) std::fprintf(stdout, "[DONE] %u frames completed\n", r.frame);
     if (r.benchmark || r.measure) print_benchmark(r);
     if (!r.quit || dump) {

@@ -80,6 +80,7 @@ struct AppShellOps {
     void (*hd_destroy)(void);
     void (*update_logical_size)(SDL_Renderer *renderer, int width, int height);
     int (*write_png_argb)(const char *path, const uint32_t *pixels, int width, int height, int stride);
+    void (*write_screenshot)(const char *path);
 
     // Sound.
     void (*sound_init)(int bypass_filter);

@@ -184,6 +184,8 @@ void hd_destroy() {
     s_hd_tried = false;
 }
 
+void write_screenshot(const char *path) { runner_write_screenshot_file(path); }
+
 int write_png(const char *path, const uint32_t *pixels, int width, int height, int stride) {
     return rp_png_write_argb(path, pixels, width, height, stride) == 0;
 }
@@ -239,6 +241,7 @@ void install_machine() {
     o.color_map_frame = color_lut_map_frame;
     o.update_logical_size = update_logical;
     o.write_png_argb = write_png;
+    o.write_screenshot = write_screenshot;
     o.presentation_config = presentation_config;
     o.profiler_begin = gstage_begin;
     o.stage_enter = gstage_enter;

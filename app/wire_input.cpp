@@ -14,6 +14,8 @@
 #include "input/input_script.h"
 #include "input/pad_input.h"
 #include "runtime/cpu.h"
+#include "runtime/fiber.h"
+#include "video/png_writer.h"
 #include "runtime/machine.h"
 
 // The shell's service table, declared without the SimInput-typed header.
@@ -97,6 +99,12 @@ int script_after_frame(uint32_t frame, int *exit_code) {
     if (!input_script_active()) return 0;
     input_script_after_frame(frame);
     InputScriptRequests *q = input_script_requests();
+    // Save and load requests wait for the save-state service; they are dropped.
+    q->save_state[0] = q->load_state[0] = 0;
+    if (q->restart_pc) {
+        glue_restart_game_fiber(q->restart_pc);
+        q->restart_pc = 0;
+    }
     if (q->dump_ram[0]) {
         dump_file("RAMDUMP", q->dump_ram, g_ram, sizeof g_ram, "");
         q->dump_ram[0] = 0;
@@ -110,7 +118,10 @@ int script_after_frame(uint32_t frame, int *exit_code) {
         dump_file("VRAMDUMP", q->dump_vram, g_machine.vdp.vram, sizeof g_machine.vdp.vram, extra);
         q->dump_vram[0] = 0;
     }
-    q->save_state[0] = q->load_state[0] = q->screenshot[0] = 0;
+    if (q->screenshot[0]) {
+        runner_write_screenshot_file(q->screenshot);
+        q->screenshot[0] = 0;
+    }
     if (q->exit_requested) {
         q->exit_requested = 0;
         *exit_code = q->exit_code;

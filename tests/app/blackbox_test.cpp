@@ -328,6 +328,12 @@ TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
     EXPECT_NE(r.err.find("[display] unknown interlace_display=sideways (use tv|raw); using tv\n"), std::string::npos);
 }
 
+TEST_F(Blackbox, ScreenshotAtExit) {
+    Result r = run({good, "--max-frames", "2"}, {"GENESIS_SCREENSHOT_AT_EXIT=last.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(app_test::read_text(data + "/last.png").substr(1, 3), "PNG") << r.err;
+}
+
 TEST_F(Blackbox, ExecutedPcCoverageFile) {
     std::string cov = dir.file("cov.txt");
     Result r = run({good, "--max-frames", "2", "--exec-coverage-out", cov});
