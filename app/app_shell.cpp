@@ -937,6 +937,10 @@ void frame_loop(Run &r) {
         } else {
             runtime_evidence_frame();  // an idle frame still counts for the evidence headers
         }
+        {
+            int stride, w, h;
+            frame_pixels(&stride, &w, &h);  // publishes the picture size of this frame
+        }
         if (!ok) {
             std::fputs("[session] tick stopped by the post-drain hook (reverse-debug quit)\n", stderr);
             r.running = false;
