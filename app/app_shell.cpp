@@ -901,6 +901,10 @@ void frame_loop(Run &r) {
     uint64_t prev_conceal = 0;
     while (r.running && (r.o.max_frames == 0 || r.frame < r.o.max_frames)) {
         uint64_t t0 = perf_now();
+        uint32_t phase[9] = {};  // input, simulation, reserved, post, audio, persistence, present, layout, pacer
+        auto us_since = [&](uint64_t from) {
+            return (uint32_t)((perf_now() - from) * 1000000 / (r.freq ? r.freq : 1));
+        };
         if (g_app_ops.sram_complete) g_app_ops.sram_complete();
         handle_events(r);
         if (!r.running) break;
@@ -920,6 +924,8 @@ void frame_loop(Run &r) {
         if (r.measure) ff = false;
         if (g_app_ops.audio_set_playback_enabled) g_app_ops.audio_set_playback_enabled(!ff);
 
+        phase[0] = us_since(t0);
+        uint64_t mark = perf_now();
         r.fm_count = r.psg_count = 0;
         SimInput input = {};
         if (g_app_ops.collect_input) g_app_ops.collect_input(&input, r.frame);
@@ -937,10 +943,14 @@ void frame_loop(Run &r) {
         } else {
             runtime_evidence_frame();  // an idle frame still counts for the evidence headers
         }
+        phase[1] = us_since(mark);
+        mark = perf_now();
         {
             int stride, w, h;
             frame_pixels(&stride, &w, &h);  // publishes the picture size of this frame
         }
+        phase[7] = us_since(mark);
+        mark = perf_now();
         if (!ok) {
             std::fputs("[session] tick stopped by the post-drain hook (reverse-debug quit)\n", stderr);
             r.running = false;
@@ -972,6 +982,8 @@ void frame_loop(Run &r) {
                 g_app_ops.wav_stop();
             }
         }
+        phase[3] = us_since(mark);
+        mark = perf_now();
         bool wav_open = g_app_ops.wav_open && g_app_ops.wav_open();
         if (!(ff && !wav_open)) {
             int prev = stage_enter(kStageAudioOutput);
@@ -987,6 +999,8 @@ void frame_loop(Run &r) {
                          r.frame, queued, r.psg_count ? queued / (r.psg_count * 4.0) : 0.0, (size_t)r.psg_count,
                          (size_t)r.fm_count);
         }
+        phase[4] = us_since(mark);
+        mark = perf_now();
         r.frame++;
         uint32_t n = r.frame;
         int script_code = 0;
@@ -1013,6 +1027,8 @@ void frame_loop(Run &r) {
         }
         if (r.benchmark) continue;
         sram_autosave(r, n);
+        phase[5] = us_since(mark);
+        mark = perf_now();
         int prev_stage = stage_enter(kStagePresentation);
         present(r, ff);
         if (r.capture && r.o.capture_out) {
@@ -1025,6 +1041,7 @@ void frame_loop(Run &r) {
         }
         SDL_RenderPresent(r.renderer);
         unit_add(kUnitPresents, 1);
+        phase[8] = us_since(mark);
         stage_enter(prev_stage);
         r.presents++;
         if (!ff) {
@@ -1036,7 +1053,9 @@ void frame_loop(Run &r) {
                 h = {};
                 h.frame = n;
                 h.total_us = total;
+                std::memcpy(h.phase_us, phase, sizeof phase);
                 h.conceals = conceal;
+                if (g_app_ops.audio_timing) g_app_ops.audio_timing(&h.repeated, &h.lock_us, &h.callback_us, &h.fill_us);
                 s_hitches.events++;
             }
             prev_conceal = conceal;

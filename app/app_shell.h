@@ -102,6 +102,9 @@ struct AppShellOps {
     void (*chip_trace_dump)(void);
     void (*snd_trace_dump)(void);
     uint64_t (*audio_conceals)(void);       // the bridge's conceal count, for the hitch ring
+    // The audio side's timing copied into hitch entries: repeated frames,
+    // device-lock wait, longest callback, bridge fill (microseconds).
+    void (*audio_timing)(uint64_t *repeated, uint32_t *lock_us, uint32_t *callback_us, uint32_t *fill_us);
     uint32_t (*audio_queued_bytes)(void);   // bytes queued at the device ("[AUDIO-Q]")
 
     // Save states and battery RAM.

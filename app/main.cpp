@@ -73,6 +73,14 @@ uint64_t audio_conceals() {
     const AudioHostTiming *t = audio_host_timing();
     return t ? t->conceals : 0;
 }
+void audio_timing(uint64_t *repeated, uint32_t *lock_us, uint32_t *callback_us, uint32_t *fill_us) {
+    const AudioHostTiming *t = audio_host_timing();
+    if (!t) return;
+    *repeated = t->repeated;
+    *lock_us = t->lock_wait_us;
+    *callback_us = t->callback_peak_us;
+    *fill_us = t->fill_us;
+}
 uint32_t audio_queued_bytes() { return SDL_GetQueuedAudioSize(1); }
 
 void set_psg_vol_div(int d) { audio_mixer_set_psg_vol_div(d); }
@@ -275,6 +283,7 @@ void install_services() {
     o.chip_trace_dump = chip_trace_dump;
     o.snd_trace_dump = snd_trace_dump;
     o.audio_conceals = audio_conceals;
+    o.audio_timing = audio_timing;
     o.audio_queued_bytes = audio_queued_bytes;
 
     g_runtime_ui_services.set_master_volume = audio_mixer_set_master_volume;
