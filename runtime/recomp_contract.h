@@ -193,6 +193,21 @@ inline bool recomp_cond(int cc) {
     }
 }
 
+// DBcc Dn: unless cc holds, the low word counts down; true while the loop
+// goes on (the counter has not run out). Charged 10 either way.
+inline bool recomp_dbcc(int cc, int dn) {
+    bool loop = false;
+    if (!recomp_cond(cc)) {
+        const uint16_t c = static_cast<uint16_t>(g_cpu.D[dn] - 1);
+        recomp_set_d(dn, c, kSizeW);
+        loop = c != 0xFFFF;
+    }
+    recomp_step(kCyclesDbf);
+    return loop;
+}
+// DBF (DBRA) Dn.
+inline bool recomp_dbf(int dn) { return recomp_dbcc(1, dn); }
+
 // ---------------------------------------------------------------------------
 // The guest stack. Every movement of A7 by a unit's own instructions goes
 // through these, so g_split_sp_popped follows the invocation's net upward

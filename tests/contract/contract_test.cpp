@@ -127,6 +127,21 @@ TEST_F(Contract, ArithmeticFlags) {
     EXPECT_EQ(recomp_abs_w(0xE8DE), 0xFFFFE8DEu);
 }
 
+TEST_F(Contract, DbfCountsTheLowWordAndChargesTenEitherWay) {
+    g_cpu.D[7] = 0xABCD0002;
+    int passes = 0;
+    do ++passes;
+    while (recomp_dbf(7));
+    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(g_cpu.D[7], 0xABCDFFFFu);
+    EXPECT_EQ(g_audio_cycle_counter, 30u);
+    g_cpu.SR = 0x2700 | kSrZ;
+    g_cpu.D[1] = 5;
+    EXPECT_FALSE(recomp_dbcc(7, 1));  // DBEQ with Z set: no count
+    EXPECT_EQ(g_cpu.D[1], 5u);
+    EXPECT_EQ(g_audio_cycle_counter, 40u);
+}
+
 // ---------------------------------------------------------------------------
 // The stack
 
