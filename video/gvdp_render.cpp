@@ -579,7 +579,8 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     const int from = g.left_bar, to = g.left_bar + g.rendered;
     if (s_ws_bgdiag) {
         compose_scalar(in, indices, from, to);
-        for (int p = from; p < to; p++) {
+        // The wrap marker runs over the bars too, as the HD capture redraws it.
+        for (int p = 0; p < g.out_width; p++) {
             if (((p - g.x0 + int(0x10000 - hs_b)) & (pw_px - 1)) == 0) indices[p] = (indices[p] & 0x3F) | 0x40;
         }
     } else {

@@ -51,6 +51,27 @@ TEST(ColorLut, LinearSteps) {
     for (int s = 1; s < 8; s++) EXPECT_GT(entry(lut, 0, 0, s) & 0xFF, entry(lut, 0, 0, s - 1) & 0xFF);
 }
 
+// Pure primaries and a grey step of each profile, worked out independently
+// from the chromaticities, gamma, gain and black lift: a wrong matrix order,
+// adaptation or transfer step moves at least one of these.
+TEST(ColorLut, PrimariesAndGreyOfEachProfile) {
+    struct Case {
+        int profile;
+        uint32_t red, green, blue, grey1;
+    } cases[] = {{kColorCrt, 0xFFF32D19u, 0xFF44F619u, 0xFF262CFAu, 0xFF252525u},
+                 {kColorTrinitron, 0xFFFF3015u, 0xFF12FA35u, 0xFF2229FBu, 0xFF212121u},
+                 {kColorComposite, 0xFFEF3527u, 0xFF48F227u, 0xFF3034F7u, 0xFF323232u},
+                 {kColorLinear, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF1F1F1Fu}};
+    for (const Case &c : cases) {
+        ColorLut lut;
+        color_lut_build_into(&lut, c.profile);
+        EXPECT_EQ(entry(lut, 7, 0, 0), c.red) << c.profile;
+        EXPECT_EQ(entry(lut, 0, 7, 0), c.green) << c.profile;
+        EXPECT_EQ(entry(lut, 0, 0, 7), c.blue) << c.profile;
+        EXPECT_EQ(entry(lut, 1, 1, 1), c.grey1) << c.profile;
+    }
+}
+
 TEST(ColorLut, CrtPrimariesMixChannels) {
     ColorLut lut;
     color_lut_build_into(&lut, kColorCrt);

@@ -305,6 +305,28 @@ TEST_F(HdCapture, CaptureReproducesTheNativePicture) {
     }
 }
 
+// Extra columns, a canvas with bars of either fill and the plane-B wrap
+// marker: the redraw from the capture must still give the frame buffer.
+TEST_F(HdCapture, CaptureReproducesTheWidescreenPicture) {
+    std::mt19937 rng(5);
+    std::vector<uint32_t> out(512 * 480);
+    for (int round = 0; round < 16; round++) {
+        Scene s(round & 1);
+        vtest::randomize_scene(s, rng, round & 2, round % 8 == 7);
+        gvdp_set_widescreen(int(rng() % 130), 330 + int(rng() % 190), round & 4, 1);
+        frame(s);
+        uint32_t *f = gvdp_hd_acquire();
+        ASSERT_NE(f, nullptr) << round;
+        ASSERT_TRUE(hd_frame_render_cpu(f, nullptr, out.data(), 512));
+        const int lines = int(f[kHdExpectedLines]), width = int(f[kHdWidth]);
+        for (int y = 0; y < lines; y++)
+            for (int x = 0; x < width; x++)
+                ASSERT_EQ(out[size_t(y) * 512 + x], s_framebuf[y * 512 + x]) << "round " << round << " at " << x << "," << y;
+        gvdp_hd_release(f);
+    }
+    gvdp_set_widescreen(0, 0, 0, 0);
+}
+
 TEST(HdCache, InternEvictsAndRehashes) {
     HdCache c;
     ASSERT_TRUE(hd_cache_init(&c, 4, 8, 1));

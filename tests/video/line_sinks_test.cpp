@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "tests/video/vdp_scene.h"
 #include "video/line_sinks.h"
 #include "video/stage_profiler.h"
@@ -32,6 +36,7 @@ void busy_scene(Scene &s) {
 TEST(LineSinks, EmptyHooksFrameHoldsPaletteColoursOfTheIndices) {
     Scene s;
     busy_scene(s);
+    memset(s_framebuf, 0, 512 * 224 * 4);  // no wider rows left over from earlier pictures
     run_frame(genesis_indexed_sink_adapter, &s_direct_pixels);
     EXPECT_EQ(s_screen_width, 320);
     for (int line : {0, 20, 27, 223}) {
@@ -158,6 +163,9 @@ TEST(LineSinks, LogicalSizeFollowsThePicture) {
         int w, h, mode;
         int lw, lh;
     } cases[] = {{256, 224, 0, 320, 224}, {320, 240, 0, 320, 240}, {320, 448, 0, 320, 224}, {320, 448, 1, 320, 448}};
+    // The switch is read once, on the first call of the process.
+    setenv("GENESIS_DISPLAY_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
     for (const Case &c : cases) {
         s_screen_width = c.w;
         s_screen_height = c.h;
@@ -168,6 +176,15 @@ TEST(LineSinks, LogicalSizeFollowsThePicture) {
         EXPECT_EQ(lw, c.lw);
         EXPECT_EQ(lh, c.lh);
     }
+    // One trace line per change of the active size: the fourth case keeps
+    // 320 x 448 and only changes the logical height.
+    const std::string trace = testing::internal::GetCapturedStderr();
+    unsetenv("GENESIS_DISPLAY_TRACE");
+    const std::regex line(R"(\[display\] raw=(\d+)x(\d+) logical=(\d+)x(\d+) output=\d+x\d+ viewport=-?\d+,-?\d+,\d+,\d+ integer=0 minimum=\d+x\d+ hidpi=[01]\n)");
+    std::vector<std::string> seen;
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), line); it != std::sregex_iterator(); ++it)
+        seen.push_back((*it)[1].str() + "x" + (*it)[2].str() + " " + (*it)[3].str() + "x" + (*it)[4].str());
+    EXPECT_EQ(seen, (std::vector<std::string>{"256x224 320x224", "320x240 320x240", "320x448 320x224"})) << trace;
     const uint64_t n = video_logical_size_updates();
     update_render_logical_size(ren);
     EXPECT_EQ(video_logical_size_updates(), n) << "nothing changed, nothing set";
