@@ -6,6 +6,10 @@
 #include <string>
 
 #include "runtime/dispatch_state.h"
+#include "runtime/fiber.h"
+#include "runtime/gbus.h"
+#include "runtime/recomp_contract.h"
+#include "runtime/scheduler.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
@@ -105,6 +109,56 @@ TEST(EntryTraceDeathTest, TraceSwitchPrintsEachCall) {
         },
         ::testing::ExitedWithCode(0),
         "\\[VB\\] n=1 PC=012344 A7=FFFF00 D0=11223344 D4=55667788 D6=BBBB SR=2000 ins=77 trail=\n");
+}
+
+// A tiny game on the contract, run by the scheduler on the game fiber: the
+// reset routine stores its vertical-blank handler, opens the interrupt mask
+// and counts vertical blanks by polling the count the entry routine keeps.
+void reset_unit() {
+    m68k_write32(0xFFE8DE, 0x003000);  // MOVE.L #$003000,$FFE8DE
+    recomp_step(28);
+    recomp_move_sr(0x2000);  // MOVE #$2000,SR
+    for (;;) {
+        const uint32_t seen = m68k_read32(0xFFE8E2);  // MOVE.L $FFE8E2,D0
+        g_cpu.D[0] = seen;
+        recomp_step(16);
+        for (;;) {
+            recomp_cmp(m68k_read32(0xFFE8E2), g_cpu.D[0], kSizeL);  // CMP.L $FFE8E2,D0
+            recomp_step(18);
+            recomp_step(kCyclesBcc);  // BEQ back
+            if (!recomp_cond(7)) break;
+            recomp_irq_poll_yield();
+        }
+        g_cpu.D[5] += 1;  // ADDQ.L #1,D5
+        recomp_step(8);
+    }
+}
+void vblank_unit() {
+    m68k_write16(0xFF0100, static_cast<uint16_t>(m68k_read16(0xFF0100) + 1));  // ADDQ.W #1,$FF0100.w
+    recomp_step(16);
+    recomp_rte();
+}
+
+TEST(EntryOnTheScheduler, GameFiberRunsTheResetRoutineAndTheStoredHandler) {
+    tvxq_test::SyntheticRom rom;
+    rom.put32(0, 0x00FFFE00);  // the reset stack pointer
+    rom.install();
+    tvxq_test::guest_reset();
+    GuestTable t;
+    t.add(0x000200, reset_unit).add(0x003000, vblank_unit).install();
+    gbus_write16(&g_machine.bus, 0xC00004, 0x8160);  // display and vertical interrupt on
+    fiber_convert_thread();
+    ASSERT_NE(s_game_fiber, nullptr);
+    for (int frame = 0; frame < 3; ++frame) machine_run_frame_ex(nullptr, nullptr, nullptr);
+    EXPECT_EQ(m68k_read32(0xFFE8E2), 3u);
+    EXPECT_EQ(m68k_read16(0xFF0100), 3u);  // the handler ran at each blank
+    EXPECT_EQ(g_cpu.D[5], 3u);             // and the game saw each one
+    EXPECT_EQ(g_cpu.A[7], 0x00FFFE00u);
+    EXPECT_EQ(g_cpu.SR & 0x0700, 0u);
+    EXPECT_EQ(g_rte_pending_ptr, &s_rte_real);
+    EXPECT_EQ(s_rte_real, 0);
+    fiber_destroy();
+    tvxq_test::guest_reset();
 }
 
 // The table the build writes from game/: sorted, no duplicates, closed by
