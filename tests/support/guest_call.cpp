@@ -90,12 +90,12 @@ GuestDiff guest_diff(const GuestState &from, const GuestState &to, const GuestDi
 
 GuestDiffOptions GuestCallResult::stack_options() const {
     GuestDiffOptions o;
-    uint32_t low = std::min(before.cpu.A[7], after.cpu.A[7]) & 0xFFFFFF;
-    // Anything a routine pushed lies below the slot; 256 bytes is more than
-    // the routines under test use.
-    o.stack_low = std::min(low, slot) >= 0xFF0100 ? std::min(low, slot) - 0x100 : 0xFF0000;
-    o.stack_high = (before.cpu.A[7] & 0xFFFFFF) + 1;
-    if (o.stack_high < slot + 4) o.stack_high = slot + 4;
+    // What the call pushed lies below the caller's A7: the slot and, within
+    // 256 bytes below the lowest A7 seen, whatever the routine pushed.
+    const uint32_t top = before.cpu.A[7] & 0xFFFFFF;
+    const uint32_t low = std::min({top, after.cpu.A[7] & 0xFFFFFF, slot});
+    o.stack_low = low >= 0xFF0100 ? low - 0x100 : 0xFF0000;
+    o.stack_high = std::max(top, slot + 4);
     return o;
 }
 
