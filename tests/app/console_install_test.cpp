@@ -61,6 +61,7 @@ TEST(ConsoleCaptureInstall, SwitchedOffByTheEnvironment) {
     app_test::TempDir dir;
     int rc = in_child(dir.file("out"), dir.file("err"), [] {
         setenv("GENESIS_CONSOLE_CAPTURE", "0", 1);
+        console_capture_history_clear();  // lines fed by other tests of this process
         if (console_capture_install()) return 10;
         if (crash_report_pre_exit_hook != nullptr) return 11;
         std::printf("plain\n");
