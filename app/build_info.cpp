@@ -4,6 +4,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "build_stamp.h"  // generated: the source revisions of this build
+
 #ifndef TVXQ77_GAME_VERSION
 #define TVXQ77_GAME_VERSION "0.1.0"
 #endif
