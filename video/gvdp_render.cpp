@@ -662,13 +662,13 @@ int gvdp_compose_layered_row(const LayeredRow *row, uint8_t *indices) {
     const int out = int(row->out_width);
     if (out <= 0 || out > kLineMax || row->left_bar + row->rendered_width > row->out_width) return 0;
     const int from = int(row->left_bar), to = int(row->left_bar + row->rendered_width);
+    memcpy(s_cram_argb + 193, row->private_palette, sizeof row->private_palette);
     fill(indices, 0, from, row->bar_fill);
     fill(indices, to, out, row->bar_fill);
     if (!row->display_enabled) {
         fill(indices, from, to, row->backdrop);
         return out;
     }
-    memcpy(s_cram_argb + 193, row->private_palette, sizeof row->private_palette);
     const ComposeIn in{row->plane_a, row->plane_b, row->sprite_colour, row->sprite_opaque, row->sprite_priority,
                        row->shadow_op, row->hilite_op, row->backdrop, row->shadow_highlight != 0};
     // The layered planes have no slack after the last pixel: the packed

@@ -121,18 +121,23 @@ TEST(LineSinks, LayeredRowPrivatePlanesAndRefusals) {
     row.private_planes = 1;
     row.private_b[5] = 200;   // plane B is high priority here and wins
     row.private_a[6] = 201;   // plane A loses at x 6: unchanged
+    row.private_palette[200 - 193] = 0xFF123456u;
     ASSERT_EQ(gvdp_compose_layered_row(&row, out), 320);
     EXPECT_EQ(out[5], 200);
     EXPECT_EQ(out[6], s.render(30)[6]);
+    EXPECT_EQ(s_cram_argb[200], 0xFF123456u);
     row.out_width = 513;
     EXPECT_EQ(gvdp_compose_layered_row(&row, out), 0);
     row.out_width = 320;
     row.left_bar = 1;
     EXPECT_EQ(gvdp_compose_layered_row(&row, out), 0);
     row.left_bar = 0;
+    // A row with the display off is composed too: its palette still lands.
     row.display_enabled = 0;
+    row.private_palette[200 - 193] = 0xFF654321u;
     ASSERT_EQ(gvdp_compose_layered_row(&row, out), 320);
     EXPECT_EQ(out[100], row.backdrop);
+    EXPECT_EQ(s_cram_argb[200], 0xFF654321u);
 }
 
 TEST(LineSinks, FrameHashIsFnv1aOverTheActivePicture) {
