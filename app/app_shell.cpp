@@ -225,9 +225,7 @@ struct Run {
     std::vector<uint32_t> present_buf;
     AppSramAutosave sram = {};
     // hold-to-load
-    uint32_t hold_start = 0;
-    int hold_state = 0, hold_slot = 0;
-    bool hold_fired = false;
+    AppLoadHold hold = {};
     SDL_Scancode hold_key = SDL_SCANCODE_UNKNOWN;
     // menu pointer ownership: 0 none, 1 a finger, 2 the left mouse button
     int pointer_owner = 0;
@@ -254,9 +252,7 @@ void save_slot(Run &r, int slot) {
 }
 
 void cancel_hold(Run &r) {
-    r.hold_state = 0;
-    r.hold_slot = 0;
-    r.hold_fired = false;
+    app_load_hold_cancel(&r.hold);
     r.hold_key = SDL_SCANCODE_UNKNOWN;
 }
 
@@ -349,7 +345,7 @@ void handle_events(Run &r) {
             }
             continue;
         }
-        if (e.type == SDL_KEYUP && r.hold_state == 2 && e.key.keysym.scancode == r.hold_key) cancel_hold(r);
+        if (e.type == SDL_KEYUP && r.hold.state == 2 && e.key.keysym.scancode == r.hold_key) cancel_hold(r);
         if (e.type != SDL_KEYDOWN) continue;
         SDL_Scancode sc = e.key.keysym.scancode;
         Uint16 mod = e.key.keysym.mod;
@@ -367,12 +363,10 @@ void handle_events(Run &r) {
             if (shift) {
                 cancel_hold(r);
                 save_slot(r, slot);
-            } else if (!e.key.repeat && r.hold_state == 0 && g_app_ops.load_state_file) {
+            } else if (!e.key.repeat && r.hold.state == 0 && g_app_ops.load_state_file) {
                 Uint32 wf = SDL_GetWindowFlags(r.window);
                 if (wf & SDL_WINDOW_INPUT_FOCUS) {
-                    r.hold_start = SDL_GetTicks();
-                    r.hold_state = 2;
-                    r.hold_slot = slot;
+                    app_load_hold_begin(&r.hold, 2, slot, SDL_GetTicks());
                     r.hold_key = sc;
                 }
             }
@@ -384,19 +378,15 @@ void handle_events(Run &r) {
 }
 
 void run_hold(Run &r) {
-    if (r.hold_state != 2) return;
+    if (r.hold.state != 2) return;
     const Uint8 *keys = SDL_GetKeyboardState(nullptr);
     bool allowed = (SDL_GetWindowFlags(r.window) & SDL_WINDOW_INPUT_FOCUS) && !recomp_runtime_ui_is_open(r.menu);
     bool shift = keys && (keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT]);
-    uint32_t now = SDL_GetTicks();
-    if (!allowed || shift || now < r.hold_start) {
-        cancel_hold(r);
-        return;
-    }
-    if (!r.hold_fired && now - r.hold_start > 1499) {
-        r.hold_fired = true;
+    int slot = app_load_hold_step(&r.hold, SDL_GetTicks(), allowed, shift);
+    if (!r.hold.state) r.hold_key = SDL_SCANCODE_UNKNOWN;
+    if (slot && g_app_ops.load_state_file) {
         char name[32];
-        std::snprintf(name, sizeof name, "native_save_%d.bin", r.hold_slot);
+        std::snprintf(name, sizeof name, "native_save_%d.bin", slot);
         g_app_ops.load_state_file(name);
     }
 }
@@ -1220,6 +1210,25 @@ void app_shell_set_pad_shortcuts(int (*fast_forward)(void), int (*quicksave)(voi
 
 void app_shell_set_input_collector(void (*collect)(void *out, uint32_t frame)) {
     g_app_ops.collect_input = reinterpret_cast<void (*)(SimInput *, uint32_t)>(collect);
+}
+
+void app_load_hold_begin(AppLoadHold *h, int state, int slot, uint32_t now_ms) {
+    *h = {now_ms, state, slot, 0};
+}
+
+void app_load_hold_cancel(AppLoadHold *h) { *h = {}; }
+
+int app_load_hold_step(AppLoadHold *h, uint32_t now, int allowed, int shift_held) {
+    if (!h->state) return 0;
+    if (!allowed || (h->state == 2 && shift_held) || now < h->start_ms) {
+        app_load_hold_cancel(h);
+        return 0;
+    }
+    if (!h->fired && now - h->start_ms > 1499) {
+        h->fired = 1;
+        return h->slot;
+    }
+    return 0;
 }
 
 void app_pacer_setup(FramePacer *p, uint64_t freq, double rate) {

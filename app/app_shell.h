@@ -138,6 +138,20 @@ extern int s_interlace_display_mode;
 extern int g_pacing_mode;
 extern char s_stage_renderer[48];
 
+// Hold-to-load: a quick slot loads once its key has been held for 1.5 s.
+struct AppLoadHold {
+    uint32_t start_ms;
+    int state;  // 0 idle, 1 started by a pad, 2 started by a key
+    int slot;   // 1..9
+    int fired;
+};
+void app_load_hold_begin(AppLoadHold *hold, int state, int slot, uint32_t now_ms);
+void app_load_hold_cancel(AppLoadHold *hold);
+// One check while a hold runs: cancelled when not allowed, Shift is held or
+// the clock ran backwards; fires once after more than 1,499 ms. Returns the
+// slot to load now, or 0.
+int app_load_hold_step(AppLoadHold *hold, uint32_t now_ms, int allowed, int shift_held);
+
 // Launcher callback for each newly chosen image: clears the image hash and,
 // for a non-empty path, stores the SHA-256 of the whole file. Checks no
 // identity; always returns 1.
