@@ -349,3 +349,26 @@ TEST_F(HdGpuTest, SdlRenderingStillWorksAfterAnHdDraw) {
     EXPECT_EQ(bad, 0u);
     SDL_DestroyTexture(copy);
 }
+
+// Bars of both fills, extra columns, the plane-B wrap marker and lines
+// crowded with sprites up to their limits, at scales 1-3.
+TEST_F(HdGpuTest, WidescreenAndCrowdedFramesMatchTheSoftwarePicture) {
+    std::mt19937 rng(21);
+    for (int round = 0; round < 12; round++) {
+        Scene s(round & 1);
+        vtest::randomize_scene(s, rng, round & 2, round % 4 == 3);
+        const uint32_t sat = uint32_t(s.v.regs[5]) * 512u;
+        for (uint32_t i = 0; i < 80; i++)
+            if (rng() % 2) s.put16((sat + i * 8) & 0xFFFF, uint16_t(((round % 4 == 3) ? 256 : 128) + rng() % 24));
+        gvdp_set_widescreen(int(rng() % 130), 330 + int(rng() % 190), round & 4, round & 8);
+        uint32_t *f = capture(s);
+        ASSERT_NE(f, nullptr);
+        const int width = int(f[kHdWidth]), lines = int(f[kHdExpectedLines]);
+        s_screen_width = width;
+        SDL_Texture *t = genesis_hd_gpu_render(gpu, f, 1 + round % 3, nullptr);
+        ASSERT_NE(t, nullptr) << "round " << round;
+        expect_matches_native(t, width, lines);
+        gvdp_hd_release(f);
+    }
+    gvdp_set_widescreen(0, 0, 0, 0);
+}
