@@ -171,7 +171,7 @@ void hd_start() {
     if (gvdp_hd_alloc()) gvdp_hd_set_enabled(true);
 }
 
-SDL_Texture *hd_present(SDL_Renderer *renderer, SDL_Texture *texture, int, int) {
+SDL_Texture *hd_present(SDL_Renderer *renderer, SDL_Texture *texture, int width, int height) {
     if (!s_hd_gpu && !s_hd_tried) {
         s_hd_tried = true;
         s_hd_gpu = genesis_hd_gpu_create(renderer, texture);
@@ -180,7 +180,10 @@ SDL_Texture *hd_present(SDL_Renderer *renderer, SDL_Texture *texture, int, int) 
     if (!s_hd_gpu) return nullptr;
     uint32_t *frame = gvdp_hd_acquire();
     if (!frame) return nullptr;
-    SDL_Texture *out = genesis_hd_gpu_render(s_hd_gpu, frame, s_hd_scale, s_color_lut_on ? &s_color_lut : nullptr);
+    // Only a valid capture of the picture being presented is drawn.
+    SDL_Texture *out = nullptr;
+    if (frame[kHdValid] && frame[kHdWidth] == uint32_t(width) && frame[kHdExpectedLines] == uint32_t(height))
+        out = genesis_hd_gpu_render(s_hd_gpu, frame, s_hd_scale, s_color_lut_on ? &s_color_lut : nullptr);
     gvdp_hd_release(frame);
     return out;
 }
