@@ -313,6 +313,10 @@ TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
         {{"GENESIS_WS_BARS=grey"}, "[VIDEO-WIDESCREEN] unknown GENESIS_WS_BARS=grey (use black|backdrop); using black\n", on},
         {{"GENESIS_WS_BGDIAG=1"}, "[VIDEO-WIDESCREEN] Plane B diagnostic ON (constant hscroll + wrap marker)\n", ""},
         {{}, "[display] interlace_display=tv\n", "[VIDEO-SCREEN]"},
+        {{"GENESIS_SCREEN=crt"}, "[VIDEO-SCREEN] present-time color model 'crt' ENABLED", ""},
+        {{"GENESIS_SCREEN=sepia"}, "[session] loop ended", "[VIDEO-SCREEN]"},
+        // No OpenGL renderer headless: the HD request falls back to the native picture.
+        {{"GENESIS_INTERNAL_SCALE=2"}, "[HD_GPU] unavailable; native presentation retained\n", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.present);
