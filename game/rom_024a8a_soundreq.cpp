@@ -14,6 +14,8 @@ void func_024ACA(void);
 void func_024B3A(void);
 void func_024E02(void);
 void func_02553A(void);
+void func_024D2A(void);  // mailbox write
+void func_024E24(void);  // sample-operand clear
 }
 
 namespace {
@@ -84,8 +86,8 @@ void func_024A8A(void) {
         recomp_step(kCyclesDbf);
         if (!more) break;
     }
-    if (recomp_bsr(0x024ABA, 0x024ABE, kMailboxWrite, nullptr)) return;
-    if (recomp_bsr(0x024ABE, 0x024AC2, kSampleOperandClear, nullptr)) return;
+    if (recomp_bsr(0x024ABA, 0x024ABE, kMailboxWrite, func_024D2A)) return;
+    if (recomp_bsr(0x024ABE, 0x024AC2, kSampleOperandClear, func_024E24)) return;
     recomp_move_sr(recomp_pop16());
     recomp_movem_postinc(7, 0x07FF, true);
     recomp_step(recomp_movem_cycles(11, true, false, kEaPostInc));
@@ -262,7 +264,7 @@ void func_024B3A(void) {
             recomp_step(kCyclesDbf);
             if (!more) break;
         }
-        if (recomp_bsr(0x024B9A, 0x024B9E, kMailboxWrite, nullptr)) return;
+        if (recomp_bsr(0x024B9A, 0x024B9E, kMailboxWrite, func_024D2A)) return;
     }
     recomp_move_sr(recomp_pop16());
     recomp_movem_postinc(7, 0x0F0F, true);
@@ -283,7 +285,7 @@ void func_024E02(void) {
     recomp_cmp(0x5F, program, kSizeB);
     recomp_step(t_cmpi(kEaDisp));
     // A sample program: clear the driver's sample step instead.
-    if (program > 0x5F) return recomp_tail(kSampleOperandClear, nullptr, kCyclesBcc);
+    if (program > 0x5F) return recomp_tail(kSampleOperandClear, func_024E24, kCyclesBcc);
     recomp_step(kCyclesBcc);
     move_d(0, m68k_read8(g_cpu.A[2] + 4), kSizeB);
     recomp_step(t_move(kEaDisp, kEaDn));

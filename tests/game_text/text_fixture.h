@@ -1,0 +1,59 @@
+// Shared set-up of the text, decoder, remap and sound-request tests: a
+// synthetic image, a routine table with the routines under test and
+// stand-ins for the neighbours they call by address, and readers of VRAM
+// and work RAM.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/recomp_contract.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+namespace game_text_test {
+
+// Plane bases of the test layout: 64-cell planes (width shift 6).
+constexpr uint16_t kPlaneA = 0xC000;
+constexpr uint16_t kPlaneB = 0xE000;
+constexpr uint16_t kWindow = 0xB000;
+
+// VRAM address of cell (column, row) of a 64-cell plane at base.
+constexpr uint16_t cell(uint16_t base, int column, int row) {
+    return static_cast<uint16_t>(base + 2 * (column + (row << 6)));
+}
+
+uint16_t vram16(uint32_t address);
+uint8_t ram8(uint32_t address);
+uint16_t ram16(uint32_t address);
+uint32_t ram32(uint32_t address);
+void put_ram(uint32_t address, const std::vector<uint8_t> &bytes);
+std::vector<uint8_t> ram_bytes(uint32_t address, size_t n);
+
+// What the flush stand-in at $01C86E received, one entry per call.
+struct Flush {
+    uint16_t destination;
+    std::vector<uint8_t> bytes;
+};
+extern std::vector<Flush> g_flushes;
+// Calls that reached the text interpreter stand-in: the record address.
+extern std::vector<uint32_t> g_interpreted;
+// Continuations reached behind an inline record (RETW target addresses).
+extern std::vector<uint32_t> g_continued;
+
+class GameText : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Installs the image and the table; VDP auto-increment 2.
+    void install();
+    // Adds a continuation stand-in at address (the code behind an inline record).
+    void continuation_at(uint32_t address);
+
+    tvxq_test::SyntheticRom rom;
+    tvxq_test::GuestTable table;
+};
+
+}  // namespace game_text_test
