@@ -44,6 +44,16 @@ protected:
         m68k_write8(0xA00097, 0x00);
         GuestCall().run(0x02553A, func_02553A);
     }
+    // Differences other than the saved registers below the return slot.
+    static std::string changes_above_stack(const tvxq_test::GuestCallResult &r, bool compare_sr) {
+        auto o = r.stack_options();
+        o.compare_sr = compare_sr;
+        o.register_mask = 0x7FFF;
+        std::string out;
+        for (const std::string &l : tvxq_test::guest_diff(r.before, r.after, o).lines)
+            if (l.rfind("stack", 0) != 0) out += l + "\n";
+        return out;
+    }
     static void slot(int i, uint32_t v) { m68k_write32(kSlots + 6 * i, v); }
     static uint32_t slot(int i) { return ram32(kSlots + 6 * i); }
     tvxq_test::GuestCallResult request(uint16_t n) {
@@ -97,11 +107,7 @@ TEST_F(SoundRequests, RequestTakesTheLeastSlotAndClearsItsTrackColumn) {
         for (int d = 0; d < 8; ++d) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]) << c.name;
         for (int a = 0; a < 7; ++a) EXPECT_EQ(r.after.cpu.A[a], r.before.cpu.A[a]) << c.name;
         if (c.taken < 0) {
-            auto o = r.stack_options();
-            o.compare_sr = false;  // the compare's flags
-            o.register_mask = 0x7FFF;
-            const auto diff = tvxq_test::guest_diff(r.before, r.after, o);
-            EXPECT_TRUE(diff.empty()) << c.name << "\n" << diff.text();
+            EXPECT_EQ(changes_above_stack(r, false), "") << c.name;  // flags of the compare aside
             continue;
         }
         EXPECT_EQ(slot(c.taken), data_of(c.n)) << c.name;
@@ -147,10 +153,7 @@ TEST_F(SoundRequests, MusicRequestStopsOnlyTheFirstMusicSlot) {
 TEST_F(SoundRequests, MusicStopWithoutMusicStopsNothing) {
     for (int i = 0; i < 8; ++i) slot(i, data_of(static_cast<uint16_t>(i)));
     const auto r = GuestCall().sr(0x2300).run(0x024B3A, func_024B3A);
-    auto o = r.stack_options();
-    o.register_mask = 0x7FFF;
-    const auto diff = tvxq_test::guest_diff(r.before, r.after, o);
-    EXPECT_TRUE(diff.empty()) << diff.text();  // SR included: put back
+    EXPECT_EQ(changes_above_stack(r, true), "");  // SR included: put back
     EXPECT_EQ(m68k_read8(0xA00096), 0x7D);  // nothing sent
 }
 
