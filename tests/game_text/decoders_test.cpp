@@ -243,3 +243,29 @@ TEST_F(Decoders, RandomStreamsMatchTheCodeTable) {
 
 }  // namespace
 }  // namespace game_text_test
+
+namespace game_text_test {
+namespace {
+
+// With the game's own driver, flush and DMA from the routine table the
+// decoded tiles land in VRAM at the destination.
+TEST_F(Decoders, GameDriverAndFlushPutTheTilesInVram) {
+    Bytes tiles;
+    for (int i = 0; i < 32; ++i) tiles.push_back(static_cast<uint8_t>(0x10 + i));
+    const Bytes s = join({literal(tiles), copy_7_5(32, 32), end_code()});
+    rom.put_bytes(kStream, s);
+    rom.install();
+    recomp_dispatch_set_table(nullptr, 0);  // the generated table
+    m68k_write16(0xC00004, 0x8F02);
+    m68k_write16(0xC00004, 0x8164);
+    const auto r = GuestCall().a(0, kStream).d(1, kDestination).d(3, 0x1234).run(0x01C8FE);
+    EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(r.unwind, 0);
+    EXPECT_EQ(r.after.cpu.D[3], 0x1234u);
+    EXPECT_EQ(r.after.cpu.A[0], kStream);
+    for (int i = 0; i < 64; i += 2)
+        EXPECT_EQ(vram16(kDestination + i), tiles[i % 32] << 8 | tiles[(i + 1) % 32]) << i;
+}
+
+}  // namespace
+}  // namespace game_text_test

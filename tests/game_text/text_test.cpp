@@ -298,3 +298,42 @@ TEST_F(Text, InlineAppendTakesTheRecordBehindTheCall) {
 
 }  // namespace
 }  // namespace game_text_test
+
+namespace game_text_test {
+namespace {
+
+TEST_F(Text, PrintsThroughTheGamesCursorCell) {
+    install();
+    recomp_dispatch_set_table(nullptr, 0);  // the generated table
+    cursor(3, 5, 0, 4);
+    print({'H', 'I'});
+    EXPECT_EQ(vram16(cell(kPlaneB, 3, 5)), kFontBase + 0x0100 + 'H');
+    EXPECT_EQ(vram16(cell(kPlaneB, 4, 5)), kFontBase + 0x0100 + 'I');
+}
+
+TEST_F(Text, CyclesOfTheShortRoutines) {
+    install();
+    struct Case {
+        const char *name;
+        uint32_t address;
+        RecompRoutine routine;
+        uint32_t d0;
+        uint32_t cycles, insns;
+    } cases[] = {
+        // BRA.W 10, DBF 10, RTS 16
+        {"list entry 0", 0x01CCC8, func_01CCC8, 0, 36, 3},
+        // BRA.W, two rounds of DBF 10 + ADDA.W (A1) 12, the last DBF, RTS
+        {"list entry 2", 0x01CCC8, func_01CCC8, 2, 80, 7},
+    };
+    put_ram(kRecord, {0, 4, 0, 0, 0, 4, 0, 0});
+    for (const Case &c : cases) {
+        const uint32_t cy = g_audio_cycle_counter;
+        const uint64_t n = g_native_insn_count;
+        GuestCall().d(0, c.d0).a(1, kRecord).run(c.address, c.routine);
+        EXPECT_EQ(g_audio_cycle_counter - cy, c.cycles) << c.name;
+        EXPECT_EQ(g_native_insn_count - n, c.insns) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace game_text_test
