@@ -190,8 +190,12 @@ void random_state(Scene &s, std::mt19937 &rng, bool interlace) {
     for (auto &w : s.v.vsram) w = uint16_t(rng() & (interlace ? 0x7FF : 0x3FF));
     const int entries = (s.v.regs[12] & 1) ? 80 : 64;
     const uint32_t sat = uint32_t(s.v.regs[5]) * 512u;
+    // Some lists of one-cell-wide sprites reach the count limit before the
+    // pixel budget runs out.
+    const bool narrow = rng() % 3 == 0;
     for (int i = 0; i < entries; i++) {
         const uint32_t e = (sat + uint32_t(i) * 8u) & 0xFFFF;
+        if (narrow) s.v.vram[(e + 2) & 0xFFFF] &= 0x03;
         if (rng() % 16 == 0) s.put16(e + 6, 0);
         if (rng() % 32 == 0) s.v.vram[(e + 3) & 0xFFFF] = uint8_t(rng() % entries);
         // Crowd the top lines so the count and pixel limits come into play.
