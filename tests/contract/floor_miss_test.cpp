@@ -100,6 +100,10 @@ TEST_F(FloorMiss, KeptCapsuleRecordsCoverageAndIsNotLogged) {
     EXPECT_EQ(s_units[kUnitFloorRuns], 1u);
     EXPECT_EQ(s_units[kUnitFloorInsns], 4u);  // JSR, MOVEQ, RTS, MOVEQ (the last RTS exits)
     EXPECT_EQ(g_native_insn_count, 4u);
+    // Capsules run over the runtime's own accessors.
+    EXPECT_EQ(g_m68k_interp_bus.read16, &m68k_read16);
+    EXPECT_EQ(g_m68k_interp_bus.write32, &m68k_write32);
+    EXPECT_EQ(g_m68k_interp_bus.sr_write_yield, &m68k_interp_sr_write_yield);
 }
 
 TEST_F(FloorMiss, UnsafeExitIsDeclinedBlacklistedAndRecorded) {
