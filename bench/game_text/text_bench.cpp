@@ -1,0 +1,149 @@
+// Host time of the game's text and graphics-stream library: printing a
+// 32-character string, decoding a compressed block of 64 tiles into VRAM,
+// a number text and a sound request. Each reports guest instructions and
+// cycles per call and the floor runs, which stay 0: every routine reached,
+// the neighbours included, is native.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/guest_access.h"
+#include "runtime/machine.h"
+#include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+extern "C" {
+void func_01CCFA(void);
+void func_01C8FE(void);
+void func_01CE5A(void);
+void func_024ACA(void);
+void func_02553A(void);
+}
+
+namespace {
+
+uint64_t s_floor_runs;
+void count_units(int unit, uint64_t n) {
+    if (unit == kUnitFloorRuns) s_floor_runs += n;
+}
+
+void relax_limits() {
+    g_vblank_threshold = 0xFFFFFFFFu;
+    g_cycle_accumulator = 0;
+    g_audio_cycle_counter = 0;
+    g_native_register_budget.insn_base = g_native_insn_count;
+    s_watchdog_counter = 0;
+}
+
+void set_up(const tvxq_test::SyntheticRom &rom) {
+    tvxq_test::guest_reset();
+    rom.install();
+    recomp_dispatch_set_table(nullptr, 0);  // the generated routine table
+    g_machine_links.gunit_add = count_units;
+    s_floor_runs = 0;
+    m68k_write16(0xC00004, 0x8F02);
+    m68k_write16(0xC00004, 0x8164);
+    // plane A at $C000, 64 cells wide
+    m68k_write16(0xFFB01E, 0xC000);
+    m68k_write16(0xFFB020, 6);
+}
+
+void tear_down() {
+    tvxq_test::guest_reset();
+    machine_links_reset_defaults();
+}
+
+void report(benchmark::State &state, uint64_t insns, uint64_t cycles) {
+    const double calls = static_cast<double>(state.iterations());
+    state.counters["guest_insns"] = static_cast<double>(insns) / calls;
+    state.counters["guest_cycles"] = static_cast<double>(cycles) / calls;
+    state.counters["floor_runs"] = static_cast<double>(s_floor_runs);
+}
+
+template <typename Setup>
+void run(benchmark::State &state, uint32_t site, uint32_t target, RecompRoutine routine, Setup each) {
+    uint64_t insns = 0, cycles = 0;
+    for (auto _ : state) {
+        each();
+        relax_limits();
+        const uint64_t i0 = g_native_insn_count;
+        g_cpu.A[7] = 0xFFFF00;
+        benchmark::DoNotOptimize(recomp_jsr(site, site + 6, target, routine));
+        insns += g_native_insn_count - i0;
+        cycles += g_cycle_accumulator;
+    }
+    report(state, insns, cycles);
+}
+
+void BM_PrintString32(benchmark::State &state) {
+    tvxq_test::SyntheticRom rom;
+    rom.put32(0x146E84, 0x100);
+    for (int c = 0; c < 128; ++c) rom.put16(0x146F84 + 2 * c, static_cast<uint16_t>(0x100 + c));
+    set_up(rom);
+    g_ram[0x2000] = 0;
+    g_ram[0x2001] = 34;
+    for (int i = 0; i < 32; ++i) g_ram[0x2002 + i] = static_cast<uint8_t>('A' + i % 26);
+    run(state, 0x010000, 0x01CCFA, func_01CCFA, [] {
+        g_cpu.A[1] = 0xFF2000;
+        m68k_write16(0xFFB068, 0);
+        m68k_write16(0xFFB06A, 0);
+    });
+    tear_down();
+}
+BENCHMARK(BM_PrintString32);
+
+void BM_DecodeBlock64Tiles(benchmark::State &state) {
+    // 64 tiles: literals, runs and copies of every kind in this image's
+    // decoder table layout (high nibble 0 literal, 2 zero run, 3 byte run,
+    // 4 short copy, 8 copy with distance byte, B copy 7/5, C short mirror).
+    tvxq_test::SyntheticRom rom;
+    const uint32_t entries[16] = {0x01C922, 0x01C922, 0x01C93E, 0x01C95A, 0x01C97A, 0x01C97A,
+                                  0x01C97A, 0x01C97A, 0x01C9AC, 0x01C9BA, 0x01C9D4, 0x01C9EE,
+                                  0x01CA08, 0x01CA08, 0x01CA54, 0x01CA3A};
+    for (int i = 0; i < 16; ++i) rom.put32(0x01CA6E + 4 * i, entries[i]);
+    std::vector<uint8_t> s;
+    for (int t = 0; t < 64; ++t) {
+        s.push_back(0x07);  // 8 literal bytes
+        for (int k = 0; k < 8; ++k) s.push_back(static_cast<uint8_t>(t * 8 + k));
+        s.insert(s.end(), {0x23, 0x31, 0x55, 0x44, 0x83, 0x08, 0xC1});  // 4 + 4 + 6 + 6 + 3
+        s.insert(s.end(), {0x00, 0x77});  // 1 literal byte: 32 a tile
+    }
+    s.insert(s.end(), {0xF0, 0x00});
+    rom.put_bytes(0x100000, s);
+    set_up(rom);
+    run(state, 0x010000, 0x01C8FE, func_01C8FE, [] {
+        g_cpu.A[0] = 0x100000;
+        g_cpu.D[1] = 0x2000;
+    });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 32);
+    tear_down();
+}
+BENCHMARK(BM_DecodeBlock64Tiles);
+
+void BM_NumberTextFixedWidth(benchmark::State &state) {
+    set_up(tvxq_test::SyntheticRom());
+    run(state, 0x010000, 0x01CE5A, func_01CE5A, [] {
+        g_cpu.D[0] = static_cast<uint16_t>(-1234);
+        g_cpu.D[1] = 5;
+    });
+    tear_down();
+}
+BENCHMARK(BM_NumberTextFixedWidth);
+
+void BM_SoundRequest(benchmark::State &state) {
+    tvxq_test::SyntheticRom rom;
+    for (int n = 0; n <= 88; ++n) rom.put32(0x09C660 + 4 * n, 0x0A0000 + 16u * n);
+    set_up(rom);
+    run(state, 0x010000, 0x024ACA, func_024ACA, [] {
+        g_cpu.A[7] = 0xFFFF00;
+        recomp_jsr(0x010000, 0x010006, 0x02553A, func_02553A);
+        g_cpu.D[0] = 12;
+    });
+    tear_down();
+}
+BENCHMARK(BM_SoundRequest);
+
+}  // namespace
