@@ -137,22 +137,24 @@ void func_024CC0(void) {
     (void)m68k_read8(kCommandBlock + 4);  // CLR.B $E8EC.w
     m68k_write8(kCommandBlock + 4, 0);
     recomp_step(16);
-    for (;;) {
-        if (slot_pass()) return;
-        bool extra = m68k_read8(kIoFlags) & 1;  // BTST #0,$E8D8.w
-        recomp_set_ccr(static_cast<uint16_t>(~kSrZ), extra ? 0 : kSrZ);
-        recomp_step(16);
-        recomp_step(kCyclesBcc);  // BEQ
-        if (!extra) break;
+    if (slot_pass()) return;
+    // Extra passes: seven for every six services, the first in service 1
+    // from a counter of 0. No routine of the game sets the bit.
+    bool extra = m68k_read8(kIoFlags) & 1;  // BTST #0,$E8D8.w
+    recomp_set_ccr(static_cast<uint16_t>(~kSrZ), extra ? 0 : kSrZ);
+    recomp_step(16);
+    recomp_step(kCyclesBcc);  // BEQ
+    if (extra) {
         uint16_t n = recomp_sub(1, m68k_read16(kPassCounter), kSizeW);  // SUBQ.W #1,$E8DA.w
         m68k_write16(kPassCounter, n);
         recomp_step(16);
         recomp_step(kCyclesBcc);  // BPL
-        if (!(n & 0x8000)) break;
-        n = recomp_add(6, n, kSizeW);  // ADDQ.W #6,$E8DA.w
-        m68k_write16(kPassCounter, n);
-        recomp_step(16);
-        recomp_step(kCyclesBra);  // BRA to the pass
+        if (n & 0x8000) {
+            n = recomp_add(6, n, kSizeW);  // ADDQ.W #6,$E8DA.w
+            m68k_write16(kPassCounter, n);
+            recomp_step(16);
+            if (slot_pass()) return;
+        }
     }
     uint8_t send = m68k_read8(kSendFlag);  // TST.B $E8E6.w
     recomp_flags_logic(send, kSizeB);

@@ -1,0 +1,283 @@
+// Sound side: the mailbox hand-over and its retry, the driver load with the
+// scaling tables, the per-frame service, and the slot step with its event
+// handlers.
+#include "runtime/guest_time.h"
+#include "runtime/machine_links.h"
+#include "tests/game_flow/flow_fixture.h"
+
+namespace flow_test {
+namespace {
+
+using tvxq_test::GuestCall;
+
+constexpr uint32_t kBlock = 0xFFE8E8, kSendFlag = 0xFFE8E6, kSlots = 0xFFEB3A;
+constexpr uint32_t kChannels = 0xFFEB0A, kTracks = 0xFFE90A;
+
+class SoundTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        // Event table: classes 0 note off, 1 note on, 3 controller, 4 program,
+        // 6 bend; 2, 5 and 7 the bare return behind the last handler.
+        const uint32_t handlers[8] = {0x024DD0, 0x024E44, 0x0254A2, 0x025464,
+                                      0x025412, 0x0254A2, 0x02542C, 0x0254A2};
+        for (int c = 0; c < 8; ++c)
+            rom().put16(0x024DC0 + 2 * c, static_cast<uint16_t>(handlers[c] - 0x024DC0));
+        for (int i = 0; i < 12; ++i) rom().put16(0x025048 + 2 * i, static_cast<uint16_t>(0x200 + i));
+        for (int i = 0; i < 16; ++i) rom().put8(0x0253CA + i, static_cast<uint8_t>(0x40 + i));
+        for (int i = 0; i < 8; ++i) rom().put8(0x0253DA + i, static_cast<uint8_t>(i));
+        rom().put32(0x02581E + 8, 0x00123456).put32(0x02581E + 12, 0x00ABCDEF);  // sample $61
+        rom().install();
+        // Channel records as after the reset: codes 0, 1, 2, 4, 5, 6.
+        static const uint8_t kCodes[6] = {0, 1, 2, 4, 5, 6};
+        for (int k = 0; k < 6; ++k) {
+            const uint32_t r = kChannels + 8 * k;
+            w8(r, 0xFF);
+            w8(r + 3, 0xFF);
+            w8(r + 4, kCodes[k]);
+        }
+        for (int i = 0; i < 8; ++i) w32(kSlots + 6 * i, 0xFFFFFFFF);
+        for (int t = 0; t < 64; ++t) w16(kTracks + 8 * t + 4, 0x007F);
+        z80(0x96) = 0x7D;
+        z80(0x97) = 0x00;
+    }
+    void set_record(int k, uint8_t program, uint8_t age, bool sounding) {
+        const uint32_t r = kChannels + 8 * k;
+        w8(r + 3, program);
+        w8(r + 5, age);
+        w8(r + 6, sounding ? 1 : 0);
+    }
+    // Note on of channel 0 at column 7 (track 7) with program p.
+    void note_on(uint8_t note, uint8_t velocity, uint8_t program) {
+        w8(kTracks + 8 * 7 + 3, program);
+        rom().put_bytes(0x040000, {0, 0x10, note, velocity});
+        rom().install();
+        auto r = call(GuestCall().a(0, 0x040000).d(7, 7), 0x024E44, func_024E44);
+        EXPECT_TRUE(r.returned_to_slot());
+    }
+};
+
+TEST_F(SoundTest, ReadyMailboxTakesTheBlock) {
+    for (uint32_t i = 0; i < 33; ++i) w8(kBlock + i, static_cast<uint8_t>(i + 1));
+    auto r = call(GuestCall(), 0x024D2A, func_024D2A);
+    EXPECT_EQ(z80(0x96), 0xD1);
+    EXPECT_EQ(z80(0x97), 0x00);
+    for (uint32_t i = 0; i < 33; ++i) EXPECT_EQ(z80(2 + i), i + 1) << i;
+    EXPECT_EQ(z80(0x23), 0) << "nothing beyond the block";
+    EXPECT_EQ(r.after.cpu.A[0], 0xA00023u);
+    EXPECT_EQ(r.after.cpu.A[1] & 0xFFFFFF, 0xFFE909u);
+    EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
+    EXPECT_EQ(g_machine.bus.busreq_held, 0);
+}
+
+uint32_t s_spans;
+uint32_t driver_takes_block_late(uint32_t, uint32_t end) {
+    if (++s_spans == 3) z80(0x97) = 0x00;  // the driver gives the mailbox back
+    return end;
+}
+
+TEST_F(SoundTest, BusyMailboxRetriesUntilTheDriverIsReady) {
+    z80(0x97) = 0x01;
+    w8(kBlock, 0x5A);
+    s_spans = 0;
+    g_machine_links.z80_run_span = driver_takes_block_late;
+    g_machine.bus.reset_released = 1;
+    g_native_register_budget.interrupt_service = 1;  // the Z80 catches up at each access
+    call(GuestCall(), 0x024D2A, func_024D2A);
+    g_native_register_budget.interrupt_service = 0;
+    EXPECT_GE(s_spans, 3u);
+    EXPECT_EQ(z80(0x96), 0xD1);
+    EXPECT_EQ(z80(0x02), 0x5A);
+    EXPECT_GT(g_audio_cycle_counter, 1010u) << "at least one wait of 101 DBF executions";
+}
+
+TEST_F(SoundTest, DriverLoadCopiesTheImageAndBuildsTheScalingTables) {
+    for (uint32_t i = 0; i < 689; ++i) rom().put8(0x025576 + i, static_cast<uint8_t>(i * 7 + 3));
+    rom().install();
+    for (uint32_t a = 0x02B1; a < 0x0300; ++a) z80(a) = 0xEE;
+    w8(kSendFlag, 0xFF);
+    auto r = call(GuestCall().d(0, 0xD0).d(1, 0xD1).d(2, 0xD2).a(0, 0xA0).a(1, 0xA1).a(2, 0xA2),
+                  0x0254A4, func_0254A4);
+    for (uint32_t i = 0; i < 689; ++i) ASSERT_EQ(z80(i), uint8_t(i * 7 + 3)) << i;
+    for (uint32_t a = 0x02B1; a < 0x0300; ++a) EXPECT_EQ(z80(a), 0xEE) << a;
+    for (int k = 0; k < 29; ++k) {
+        const int d = 50 + k * (k + 1) / 2;
+        for (int x = 0; x < 256; ++x) {
+            uint8_t want = x == 0 ? 0 : static_cast<uint8_t>((x - 128) * 50 / d + 128);
+            ASSERT_EQ(z80(0x1F00 - 256 * k + x), want) << k << " " << x;
+        }
+    }
+    EXPECT_EQ(z80(0x1E01), 4);
+    EXPECT_EQ(z80(0x1EFF), 252);
+    EXPECT_EQ(z80(0x0301), 115);
+    EXPECT_EQ(z80(0x03FF), 141);
+    EXPECT_EQ(r8(kSendFlag), 0);
+    EXPECT_EQ(g_machine.bus.reset_released, 1);
+    EXPECT_EQ(g_machine.bus.busreq_held, 0);
+    EXPECT_EQ(r.after.cpu.D[3], 0x0000FFFFu);
+    EXPECT_EQ(r.after.cpu.D[0], 0xD0u);
+    EXPECT_EQ(r.after.cpu.A[2], 0xA2u);
+    ASSERT_EQ(log().by_address.size(), 1u);
+    EXPECT_EQ(log().by_address[0], 0x02553Au);
+}
+
+TEST_F(SoundTest, QuietServiceClearsTheMasksAgesTheChannelsAndSendsNothing) {
+    for (uint32_t i = 0; i < 5; ++i) w8(kBlock + i, 0xFF);
+    w8(kBlock + 5, 0x33);
+    w8(kSendFlag, 0xFF);
+    const uint8_t ages[6] = {0, 0xFE, 0xFF, 5, 0x7F, 0x80};
+    for (int k = 0; k < 6; ++k) w8(kChannels + 8 * k + 5, ages[k]);
+    w16(kSlots + 4, 0x7000);
+    auto r = call(GuestCall(), 0x024CC0, func_024CC0);
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(r8(kBlock + i), 0) << i;
+    EXPECT_EQ(r8(kBlock + 5), 0x33) << "the per-channel tables are kept";
+    EXPECT_EQ(r8(kSendFlag), 0);
+    EXPECT_EQ(z80(0x96), 0x7D) << "no block sent";
+    const uint8_t want[6] = {1, 0xFF, 0xFF, 6, 0x80, 0x81};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(r8(kChannels + 8 * k + 5), want[k]) << k;
+    EXPECT_EQ(r16(kSlots + 4), 0x6FFF) << "free slots count down too";
+    EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
+    EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, 0xFFFFu);
+    EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, 0xFFEB3Au);
+}
+
+TEST_F(SoundTest, ExtraPassesMakeSevenPassesPerSixServices) {
+    w8(0xFFE8D8, 0x01);
+    w16(0xFFE8DA, 0);
+    std::vector<int> passes;
+    for (int s = 0; s < 13; ++s) {
+        w16(kSlots + 4, 0x4000);
+        call(GuestCall(), 0x024CC0, func_024CC0);
+        passes.push_back(0x4000 - r16(kSlots + 4));
+    }
+    const std::vector<int> want = {2, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 2};
+    EXPECT_EQ(passes, want);
+}
+
+TEST_F(SoundTest, SlotTimingJumpAndEnd) {
+    // Program change on sequence channel 0, then a jump back after 3 steps.
+    rom().put_bytes(0x041000, {2, 0x40, 0x21, 0, 3, 0x00, 0x00, 0x04, 0x10, 0x00});
+    rom().put_bytes(0x041100, {0, 0x40, 0x22, 0, 1, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    rom().install();
+    struct Case { uint32_t seq; uint8_t first_delay; std::vector<int> plays; bool ends; };
+    const Case kCases[] = {{0x041000, 2, {3, 6, 9}, false}, {0x041100, 0, {1}, true}};
+    for (const Case &c : kCases) {
+        w32(kSlots, c.seq);
+        w16(kSlots + 4, c.first_delay);
+        std::vector<int> plays;
+        for (int step = 1; step <= 10; ++step) {
+            w8(kTracks + 8 * 7 + 3, 0);
+            call(GuestCall().a(5, kSlots).d(7, 7), 0x024D76, func_024D76);
+            if (r8(kTracks + 8 * 7 + 3) != 0) plays.push_back(step);
+        }
+        EXPECT_EQ(plays, c.plays) << std::hex << c.seq;
+        if (c.ends) {
+            EXPECT_EQ(r8(kSlots), 0xFF);
+            EXPECT_TRUE(r16(kSlots) & 0x8000) << "the slot is free";
+        }
+    }
+}
+
+TEST_F(SoundTest, FmChannelChoice) {
+    struct Rec { uint8_t program, age; bool sounding; };
+    struct Case { const char *name; Rec recs[5]; int chosen; bool instrument; };
+    const Case kCases[] = {
+        {"silent one with the program", {{9, 0, true}, {0x21, 0, false}, {9, 0, true}, {9, 0, true}, {9, 0, false}}, 1, false},
+        {"lowest silent one", {{9, 0, true}, {8, 0, false}, {9, 0, true}, {9, 0, true}, {9, 0, false}}, 1, true},
+        {"oldest, lower number on ties", {{9, 10, true}, {9, 40, true}, {9, 40, true}, {9, 5, true}, {9, 20, true}}, 1, true},
+        {"oldest holds it: record 0 takes the note", {{9, 10, true}, {9, 3, true}, {0x21, 50, true}, {9, 5, true}, {9, 20, true}}, 0, false},
+    };
+    for (const Case &c : kCases) {
+        SetUp();
+        for (int k = 0; k < 5; ++k) set_record(k, c.recs[k].program, c.recs[k].age, c.recs[k].sounding);
+        note_on(69, 100, 0x21);
+        static const uint8_t kCodes[5] = {0, 1, 2, 4, 5};
+        const uint8_t code = kCodes[c.chosen];
+        const uint32_t rec = kChannels + 8 * c.chosen;
+        EXPECT_EQ(r8(rec), 7) << c.name;
+        EXPECT_EQ(r8(rec + 1), 69) << c.name;
+        EXPECT_EQ(r8(rec + 6) & 1, 1) << c.name;
+        EXPECT_EQ(r8(rec + 5), 0) << c.name;
+        EXPECT_EQ(r8(kBlock + 0) & (1 << code), 1 << code) << c.name;
+        EXPECT_EQ(r8(kBlock + 1) & (1 << code), 1 << code) << c.name;
+        EXPECT_EQ(r8(kBlock + 2) & (1 << code), 1 << code) << c.name;
+        EXPECT_EQ(r8(kBlock + 3) & (1 << code), 1 << code) << c.name;
+        EXPECT_EQ(r8(kBlock + 4), c.instrument ? 1 << code : 0) << c.name;
+        if (c.instrument) {
+            EXPECT_EQ(r8(0xFFE902 + code), 0x21) << c.name;
+        }
+        // Level 99: index 12; algorithm 0 adds 0. Note 69: octave 5, semitone 9.
+        EXPECT_EQ(r8(0xFFE8ED + code), 0x40 + 12) << c.name;
+        EXPECT_EQ(r16(0xFFE8F4 + 2 * code), 0x0209 | 0x2800) << c.name;
+        EXPECT_EQ(r8(kSendFlag), 0xFF) << c.name;
+    }
+}
+
+TEST_F(SoundTest, NoteOffAndVelocityZeroReleaseTheSoundingChannel) {
+    for (uint8_t status : {0x00, 0x10}) {
+        SetUp();
+        set_record(2, 0x21, 0, true);
+        w8(kChannels + 16, 7);
+        w8(kChannels + 17, 60);
+        set_record(4, 0x21, 0, false);
+        w8(kChannels + 32, 7);
+        w8(kChannels + 33, 60);
+        rom().put_bytes(0x040100, {0, status, 60, 0});
+        rom().install();
+        call(GuestCall().a(0, 0x040100).d(7, 7), status ? 0x024E44 : 0x024DD0,
+             status ? func_024E44 : func_024DD0);
+        EXPECT_EQ(r8(kChannels + 16 + 6) & 1, 0) << int(status);
+        EXPECT_EQ(r8(kBlock) & 0x04, 0x04) << int(status);
+        ASSERT_EQ(log().by_address.size(), 1u);
+    }
+}
+
+TEST_F(SoundTest, SampleNoteWritesTheDriverDirectly) {
+    note_on(72, 100, 0x61);  // octave 6: step = F >> 2
+    EXPECT_EQ(z80(0x23), 0x12);
+    EXPECT_EQ(z80(0x24), 0x34);
+    EXPECT_EQ(z80(0x25), 0x56);
+    EXPECT_EQ(z80(0x26), 0xAB);
+    EXPECT_EQ(z80(0x27), 0xCD);
+    EXPECT_EQ(z80(0x28), 0xEF);
+    EXPECT_EQ(z80(0x96), 0x29);
+    EXPECT_EQ(z80(0x97), 0x00);
+    EXPECT_EQ(z80(0x83), 24) << "level 99 >> 2";
+    EXPECT_EQ(z80(0x8E), uint8_t(0x200 >> 2));
+    EXPECT_EQ(r8(kChannels + 40 + 3), 0x61);
+    EXPECT_EQ(g_machine.bus.busreq_held, 0);
+    // The same number again is dropped; a higher one restarts the driver.
+    z80(0x96) = 0x7D;
+    note_on(72, 10, 0x61);
+    EXPECT_EQ(z80(0x96), 0x7D);
+    note_on(108, 10, 0x62);  // octave 9: step 0; velocity 10: page 3
+    EXPECT_EQ(z80(0x96), 0x29);
+    EXPECT_EQ(z80(0x83), 3);
+    EXPECT_EQ(z80(0x8E), 0);
+}
+
+TEST_F(SoundTest, ControllerSevenAndBendReachEveryOwnedChannel) {
+    set_record(1, 0x21, 0, false);
+    w8(kChannels + 8, 7);
+    set_record(3, 0x21, 0, true);
+    w8(kChannels + 24, 7);
+    w8(kChannels + 8 + 2, 100);
+    w8(kChannels + 24 + 2, 100);
+    w8(kChannels + 8 + 1, 69);
+    w8(kChannels + 24 + 1, 69);
+    rom().put_bytes(0x040200, {0, 0x30, 7, 64, 0, 0x30, 10, 1, 0, 0x60, 0x20, 0x00});
+    rom().install();
+    call(GuestCall().a(0, 0x040200).d(7, 7).a(3, 0xFFE90A), 0x025464, func_025464);
+    EXPECT_EQ(r8(kTracks + 8 * 7 + 5), 64);
+    EXPECT_EQ(r8(kBlock + 2), (1 << 1) | (1 << 4)) << "released channels too";
+    w8(kBlock + 2, 0);
+    call(GuestCall().a(0, 0x040204).d(7, 7), 0x025464, func_025464);
+    EXPECT_EQ(r8(kBlock + 2), 0) << "other controllers do nothing";
+    call(GuestCall().a(0, 0x040208).d(7, 7), 0x02542C, func_02542C);
+    EXPECT_EQ(r16(kTracks + 8 * 7), 0) << "bend word $2000 is no bend";
+    EXPECT_EQ(r8(kBlock + 3), (1 << 1) | (1 << 4));
+    EXPECT_EQ(r16(0xFFE8F4 + 2), 0x0209 | 0x2800);
+}
+
+}  // namespace
+}  // namespace flow_test
