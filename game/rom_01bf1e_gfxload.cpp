@@ -93,7 +93,7 @@ void func_01C79C(void) {
     recomp_movem_predec(7, kSaved, true);
     recomp_step(recomp_movem_cycles(10, true, true));
     move_d(6, g_cpu.D[1], kSizeW);  // MOVE.W D1,D6: the next map row
-    g_cpu.A[3] = kPaletteBuffer;    // LEA $D92C.w,A3
+    g_cpu.A[3] = lea_w(kPaletteBuffer);    // LEA $D92C.w,A3
     recomp_span<4, 8>();
     for (;;) {
         lsr_d(5, 1, kSizeW);  // LSR.W #1,D5
@@ -344,7 +344,7 @@ void func_01C8FE(void) {
     recomp_set_d(1, 0, kSizeW);     // CLR.W D1: ring position 0
     recomp_set_d(2, 0, kSizeW);     // CLR.W D2
     recomp_flags_logic(0, kSizeW);
-    g_cpu.A[1] = kGraphicsRing;     // LEA $E7AC.w,A1
+    g_cpu.A[1] = lea_w(kGraphicsRing);    // LEA $E7AC.w,A1
     recomp_span<4, 4, 4, 8>();
     for (;;) {
         move_d(0, m68k_read8(g_cpu.A[0]), kSizeB);  // MOVE.B (A0)+,D0: the type byte

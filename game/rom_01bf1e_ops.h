@@ -142,6 +142,10 @@ constexpr uint32_t kVdpCommandScratch = 0xFFE3D8;  // vdp_command_scratch
 constexpr uint32_t kTileColourMapPointer = 0xFFE6C6;
 constexpr uint32_t kGraphicsRing = 0xFFE7AC;
 
+// LEA of an absolute short address: the work-RAM address sign-extended, as
+// $FFFFxxxx. The DMA body tells work-RAM sources by that sign.
+constexpr uint32_t lea_w(uint32_t address) { return recomp_abs_w(static_cast<uint16_t>(address)); }
+
 constexpr uint32_t kVdpData = 0xC00000;
 constexpr uint32_t kVdpControl = 0xC00004;
 constexpr uint32_t kZ80BusRequest = 0xA11100;

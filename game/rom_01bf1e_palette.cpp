@@ -24,7 +24,7 @@ void func_01BFB2(void);
 void func_01BF70(void) {
     recomp_movem_predec(7, kD0 | kA0, true);  // MOVEM.L D0/A0,-(SP)
     recomp_step(recomp_movem_cycles(2, true, true));
-    g_cpu.A[0] = kPaletteBuffer;  // LEA $D92C.w,A0
+    g_cpu.A[0] = lea_w(kPaletteBuffer);  // LEA $D92C.w,A0
     recomp_step(8);
     moveq(0, 31);
     recomp_step(4);
@@ -60,13 +60,13 @@ void func_01BF9A(void) {
     recomp_push32(g_cpu.A[0]);  // MOVE.L A0,-(SP)
     recomp_flags_logic(g_cpu.A[0], kSizeL);
     recomp_step(12);
-    g_cpu.A[0] = kPaletteBuffer;  // LEA $D92C.w,A0
+    g_cpu.A[0] = lea_w(kPaletteBuffer);  // LEA $D92C.w,A0
     recomp_step(8);
     for (;;) {
         clr_mem32(g_cpu.A[0]);  // CLR.L (A0)+
         g_cpu.A[0] += 4;
         recomp_step(20);
-        recomp_cmp(kPaletteBuffer + 128, g_cpu.A[0], kSizeL);  // CMPA.L #$FFD9AC,A0
+        recomp_cmp(lea_w(kPaletteBuffer + 128), g_cpu.A[0], kSizeL);  // CMPA.L #$FFFFD9AC,A0
         recomp_step(14);
         const bool again = !(g_cpu.SR & kSrZ);  // BNE.S
         recomp_step(kCyclesBcc);
@@ -111,7 +111,7 @@ void func_01BFD0(void) {
     recomp_movem_predec(7, kD0 | kA0 | kA1, true);
     recomp_step(recomp_movem_cycles(3, true, true));
     hold_vdp();
-    g_cpu.A[1] = kPaletteBuffer;  // LEA $D92C.w,A1
+    g_cpu.A[1] = lea_w(kPaletteBuffer);  // LEA $D92C.w,A1
     g_cpu.A[0] = kVdpData;        // LEA $C00000,A0
     recomp_span<8, 12>();
     m68k_write32(g_cpu.A[0] + 4, 0xC0000000u);  // MOVE.L #$C0000000,4(A0): CRAM write at 0
@@ -185,7 +185,7 @@ void func_01C006(void) {
     recomp_set_d(3, ~g_cpu.D[3], kSizeW);  // NOT.W D3
     recomp_flags_logic(g_cpu.D[3], kSizeW);
     recomp_step(4);
-    g_cpu.A[1] = kPaletteBuffer;  // LEA $D92C.w,A1
+    g_cpu.A[1] = lea_w(kPaletteBuffer);  // LEA $D92C.w,A1
     recomp_step(8);
     g_cpu.A[0] = kVdpData;  // LEA $C00000,A0
     recomp_step(12);

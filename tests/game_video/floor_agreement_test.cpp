@@ -1,0 +1,385 @@
+// The native routines against the interpreter floor running the same 68000
+// code, assembled here into the synthetic image at the routines' addresses:
+// registers, condition codes, memory and the VDP memories must agree. (Cycle
+// totals are not compared: the floor charges its own estimates, e.g. 12 for
+// a DBcc and a mean for register-count shifts, where native code charges the
+// contract's figures.)
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/floor_capsule.h"
+#include "runtime/guest_time.h"
+#include "tests/game_video/video_fixture.h"
+
+namespace game_video {
+namespace {
+
+// A few 68000 words at a time with labels for short branches and DBRA.
+class Asm {
+public:
+    explicit Asm(uint32_t origin) : origin_(origin), pc_(origin) {}
+    Asm &w(std::initializer_list<uint16_t> words) {
+        for (uint16_t x : words) words_.push_back(x), pc_ += 2;
+        return *this;
+    }
+    Asm &label(const std::string &name) {
+        labels_[name] = pc_;
+        return *this;
+    }
+    // Bcc.S / BRA.S: the opcode's high byte (0x60 BRA, 0x67 BEQ ...).
+    Asm &b_short(uint8_t op, const std::string &target) {
+        fix_.push_back({words_.size(), pc_ + 2, target, false, op});
+        return w({0});
+    }
+    Asm &dbra(int dn, const std::string &target) {
+        w({static_cast<uint16_t>(0x51C8 | dn)});
+        fix_.push_back({words_.size(), pc_, target, true, 0});
+        return w({0});
+    }
+    // BSR.W / Bcc.W to an absolute address.
+    Asm &b_word(uint8_t op, uint32_t target) {
+        const uint32_t base = pc_ + 2;
+        return w({static_cast<uint16_t>(op << 8), static_cast<uint16_t>(target - base)});
+    }
+    void put(tvxq_test::SyntheticRom &rom) const {
+        std::vector<uint16_t> out = words_;
+        for (const Fix &f : fix_) {
+            const int32_t d = static_cast<int32_t>(labels_.at(f.target)) - static_cast<int32_t>(f.base);
+            if (f.word) out[f.index] = static_cast<uint16_t>(d);
+            else out[f.index] = static_cast<uint16_t>(f.op << 8 | (d & 0xFF));
+        }
+        rom.put_words(origin_, out);
+    }
+
+private:
+    struct Fix {
+        size_t index;
+        uint32_t base;
+        std::string target;
+        bool word;
+        uint8_t op;
+    };
+    uint32_t origin_, pc_;
+    std::vector<uint16_t> words_;
+    std::vector<Fix> fix_;
+    std::map<std::string, uint32_t> labels_;
+};
+
+void put_01CAD8(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01CAD8)
+        .w({0x207C, 0x00C0, 0x0000})  // MOVEA.L #$C00000,A0
+        .w({0xE588})                  // LSL.L #2,D0
+        .w({0xE448})                  // LSR.W #2,D0
+        .w({0x0040, 0x4000})          // ORI.W #$4000,D0
+        .w({0x4840})                  // SWAP D0
+        .w({0x0240, 0x0003})          // ANDI.W #3,D0
+        .w({0x2140, 0x0004})          // MOVE.L D0,4(A0)
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_01CAAE(tvxq_test::SyntheticRom &rom) {
+    Asm a(0x01CAAE);
+    a.w({0x48E7, 0xE000})   // MOVEM.L D0-D2,-(SP)
+        .w({0x3038, 0xB068})  // MOVE.W $B068.w,D0
+        .w({0x3238, 0xB06A})  // MOVE.W $B06A.w,D1
+        .w({0x307C, 0xB01E})  // MOVEA.W #$B01E,A0
+        .w({0xD0F8, 0xB06E})  // ADDA.W $B06E.w,A0
+        .w({0x3428, 0x0002})  // MOVE.W 2(A0),D2
+        .w({0xE569})          // LSL.W D2,D1
+        .w({0xD041})          // ADD.W D1,D0
+        .w({0xD040})          // ADD.W D0,D0
+        .w({0xD050})          // ADD.W (A0),D0
+        .b_word(0x61, 0x01CAD8)
+        .w({0x4CDF, 0x0007})  // MOVEM.L (SP)+,D0-D2
+        .w({0x4E75})
+        .put(rom);
+    put_01CAD8(rom);
+}
+
+void put_01C408(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01C408)
+        .w({0x48E7, 0x40E0})  // MOVEM.L D1/A0-A2,-(SP)
+        .w({0x347C, 0xB01A})  // MOVEA.W #$B01A,A2
+        .w({0x3228, 0x0004})  // MOVE.W 4(A0),D1
+        .w({0xE549})          // LSL.W #2,D1
+        .w({0xD4C1})          // ADDA.W D1,A2
+        .w({0x3029, 0x000E})  // MOVE.W 14(A1),D0
+        .w({0x9043})          // SUB.W D3,D0
+        .w({0x5340})          // SUBQ.W #1,D0
+        .w({0xD068, 0x0002})  // ADD.W 2(A0),D0
+        .w({0x322A, 0x0002})  // MOVE.W 2(A2),D1
+        .w({0xE368})          // LSL.W D1,D0
+        .w({0xD050})          // ADD.W (A0),D0
+        .w({0xD040})          // ADD.W D0,D0
+        .w({0xD052})          // ADD.W (A2),D0
+        .w({0x4CDF, 0x0702})  // MOVEM.L (SP)+,D1/A0-A2
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_01C4C2(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01C4C2)
+        .w({0x48E7, 0x1040})          // MOVEM.L D3/A1,-(SP)
+        .w({0x43F9, 0x00C0, 0x0000})  // LEA $C00000,A1
+        .w({0x0281, 0x0000, 0xFFFF})  // ANDI.L #$FFFF,D1
+        .w({0xE589})                  // LSL.L #2,D1
+        .w({0xE449})                  // LSR.W #2,D1
+        .w({0x0041, 0x4000})          // ORI.W #$4000,D1
+        .w({0x4841})                  // SWAP D1
+        .w({0x2341, 0x0004})          // MOVE.L D1,4(A1)
+        .w({0x3602, 0x4843, 0x3602})  // MOVE.W D2,D3; SWAP D3; MOVE.W D2,D3
+        .w({0xE248})                  // LSR.W #1,D0
+        .w({0x5340})                  // SUBQ.W #1,D0
+        .label("loop")
+        .w({0x21C3, 0xE3D8})          // MOVE.L D3,$E3D8.w
+        .w({0x32B8, 0xE3D8})          // MOVE.W $E3D8.w,(A1)
+        .w({0x32B8, 0xE3DA})          // MOVE.W $E3DA.w,(A1)
+        .dbra(0, "loop")
+        .w({0x4CDF, 0x0208})          // MOVEM.L (SP)+,D3/A1
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_01C500(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01C500)
+        .label("poll")
+        .w({0x3439, 0x00C0, 0x0004})  // MOVE.W $C00004,D2
+        .w({0x0802, 0x0001})          // BTST #1,D2
+        .b_short(0x66, "poll")
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_01BFD0(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01BFD0)
+        .w({0x48E7, 0x80C0})                  // MOVEM.L D0/A0-A1,-(SP)
+        .w({0x3F38, 0xDC5C})                  // MOVE.W $DC5C.w,-(SP)
+        .w({0x08F8, 0x0004, 0xDC5C})          // BSET #4,$DC5C.w
+        .w({0x43F8, 0xD92C})                  // LEA $D92C.w,A1
+        .w({0x41F9, 0x00C0, 0x0000})          // LEA $C00000,A0
+        .w({0x217C, 0xC000, 0x0000, 0x0004})  // MOVE.L #$C0000000,4(A0)
+        .w({0x701F})                          // MOVEQ #31,D0
+        .label("copy")
+        .w({0x2099})                          // MOVE.L (A1)+,(A0)
+        .dbra(0, "copy")
+        .w({0x50F8, 0xD92A})                  // ST $D92A.w
+        .w({0x31DF, 0xDC5C})                  // MOVE.W (SP)+,$DC5C.w
+        .w({0x4CDF, 0x0301})                  // MOVEM.L (SP)+,D0/A0-A1
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_01C006(tvxq_test::SyntheticRom &rom) {
+    Asm a(0x01C006);
+    a.w({0x4A78, 0xD92A})          // TST.W $D92A.w
+        .b_short(0x6B, "ret")        // BMI.S
+        .w({0x0C78, 0x0064, 0xD92A}) // CMPI.W #100,$D92A.w
+        .label("beq_upload");
+    // BEQ.S func_01BFD0 (backwards, 8-bit displacement)
+    a.w({static_cast<uint16_t>(0x6700 | ((0x01BFD0 - 0x01C014) & 0xFF))});
+    a.w({0x5378, 0xD92A})          // SUBQ.W #1,$D92A.w
+        .b_short(0x6B, "ret")
+        .w({0x7000})                 // MOVEQ #0,D0
+        .w({0x3038, 0xD92A})         // MOVE.W $D92A.w,D0
+        .w({0x0C40, 0x0018})         // CMPI.W #24,D0
+        .b_short(0x62, "ret")        // BHI.S
+        .w({0x80FC, 0x0003})         // DIVU #3,D0
+        .w({0x4840})                 // SWAP D0
+        .w({0xE548})                 // LSL.W #2,D0
+        .w({0x7202, 0xE169})         // MOVEQ #2,D1; LSL.W D0,D1
+        .w({0x740E, 0xE16A})         // MOVEQ #14,D2; LSL.W D0,D2
+        .w({0x3602, 0x4643})         // MOVE.W D2,D3; NOT.W D3
+        .w({0x43F8, 0xD92C})         // LEA $D92C.w,A1
+        .w({0x41F9, 0x00C0, 0x0000}) // LEA $C00000,A0
+        .w({0x7820, 0x7E3F})         // MOVEQ #$20,D4; MOVEQ #63,D7
+        .label("loop")
+        .w({0x2144, 0x0004})         // MOVE.L D4,4(A0)
+        .w({0x3A10, 0x3C19})         // MOVE.W (A0),D5; MOVE.W (A1)+,D6
+        .w({0xCC42, 0x3005, 0xC042}) // AND.W D2,D6; MOVE.W D5,D0; AND.W D2,D0
+        .w({0xB046})                 // CMP.W D6,D0
+        .b_short(0x67, "next")
+        .b_short(0x6D, "up")
+        .w({0x9041})                 // SUB.W D1,D0
+        .b_short(0x60, "put")
+        .label("up")
+        .w({0xD041})                 // ADD.W D1,D0
+        .label("put")
+        .w({0xCA43, 0x8A40})         // AND.W D3,D5; OR.W D0,D5
+        .w({0x2C04})                 // MOVE.L D4,D6
+        .w({0x0A86, 0xC000, 0x0020}) // EORI.L #$C0000020,D6
+        .w({0x2146, 0x0004})         // MOVE.L D6,4(A0)
+        .w({0x3085})                 // MOVE.W D5,(A0)
+        .label("next")
+        .w({0x0684, 0x0002, 0x0000}) // ADDI.L #$20000,D4
+        .dbra(7, "loop")
+        .label("ret")
+        .w({0x4E75})
+        .put(rom);
+    put_01BFD0(rom);
+}
+
+void put_01BF1E(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01BF1E)
+        .w({0x3F38, 0xDC5C})          // MOVE.W $DC5C.w,-(SP)
+        .w({0x08F8, 0x0004, 0xDC5C})  // BSET #4,$DC5C.w
+        .w({0x48E7, 0xF8E0})          // MOVEM.L D0-D4/A0-A2,-(SP)
+        .w({0xC141})                  // EXG D0,D1
+        .w({0x2448})                  // MOVEA.L A0,A2
+        .b_word(0x61, 0x01CAD8)
+        .w({0x5341})                  // SUBQ.W #1,D1
+        .label("word")
+        .w({0x7003, 0x341A, 0x4243})  // MOVEQ #3,D0; MOVE.W (A2)+,D2; CLR.W D3
+        .label("pixel")
+        .w({0x3802})                  // MOVE.W D2,D4
+        .w({0x0244, 0x000F})          // ANDI.W #$F,D4
+        .w({0xE24C})                  // LSR.W #1,D4
+        .w({0x1831, 0x4000})          // MOVE.B 0(A1,D4.W),D4
+        .w({0x0802, 0x0000})          // BTST #0,D2
+        .b_short(0x66, "odd")
+        .w({0xE84C})                  // LSR.W #4,D4
+        .label("odd")
+        .w({0x0244, 0x000F})          // ANDI.W #$F,D4
+        .w({0x8604})                  // OR.B D4,D3
+        .w({0xE85B, 0xE85A})          // ROR.W #4,D3; ROR.W #4,D2
+        .dbra(0, "pixel")
+        .w({0x3083})                  // MOVE.W D3,(A0)
+        .dbra(1, "word")
+        .w({0x4CDF, 0x071F})          // MOVEM.L (SP)+,D0-D4/A0-A2
+        .w({0x31DF, 0xDC5C})          // MOVE.W (SP)+,$DC5C.w
+        .w({0x4E75})
+        .put(rom);
+    put_01CAD8(rom);
+}
+
+void put_01CAF2(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01CAF2)
+        .w({0x48E7, 0xF080})          // MOVEM.L D0-D3/A0,-(SP)
+        .w({0x3F38, 0xDC5C})          // MOVE.W $DC5C.w,-(SP)
+        .w({0x08F8, 0x0004, 0xDC5C})  // BSET #4,$DC5C.w
+        .w({0x76FF})                  // MOVEQ #-1,D3
+        .w({0xD678, 0xB02A})          // ADD.W $B02A.w,D3
+        .w({0x48A7, 0xC000})          // MOVEM.W D0-D1,-(SP)
+        .label("row")
+        .w({0x61A2})                  // BSR.S $01CAAE
+        .w({0x3017, 0x5340})          // MOVE.W (SP),D0; SUBQ.W #1,D0
+        .label("cell")
+        .w({0x3082})                  // MOVE.W D2,(A0)
+        .dbra(0, "cell")
+        .w({0x5278, 0xB06A})          // ADDQ.W #1,$B06A.w
+        .w({0xC778, 0xB06A})          // AND.W D3,$B06A.w
+        .w({0x536F, 0x0002})          // SUBQ.W #1,2(SP)
+        .b_short(0x66, "row")
+        .w({0x588F})                  // ADDQ.L #4,SP
+        .w({0x31DF, 0xDC5C})          // MOVE.W (SP)+,$DC5C.w
+        .w({0x4CDF, 0x010F})          // MOVEM.L (SP)+,D0-D3/A0
+        .w({0x4E75})
+        .put(rom);
+    put_01CAAE(rom);
+}
+
+GuestCall mapped_upload() {
+    GuestCall c = GuestCall().d(0, 4).d(1, 0x0802).a(0, 0xFF8000).a(1, 0xFF8100).ram16(0xFFDC5C, 0x0506);
+    const uint16_t words[4] = {0x0123, 0xF00F, 0x4567, 0x89AB};
+    const uint8_t map[8] = {0x5E, 0xDC, 0x1A, 0x98, 0x76, 0x04, 0x32, 0x1F};
+    for (int i = 0; i < 4; ++i) c.ram16(0xFF8000 + 2 * i, words[i]);
+    for (int i = 0; i < 8; ++i) c.ram8(0xFF8100 + i, map[i]);
+    return c;
+}
+
+struct FloorCase {
+    const char *name;
+    uint32_t entry;
+    RecompRoutine unit;
+    void (*code)(tvxq_test::SyntheticRom &);
+    std::function<GuestCall()> call;
+};
+
+GuestCall planes() {
+    return GuestCall()
+        .ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6).ram16(0xFFB022, 0xE000).ram16(0xFFB024, 6)
+        .ram16(0xFFB026, 0xB000).ram16(0xFFB028, 6);
+}
+
+GuestCall palette(uint16_t counter) {
+    GuestCall c;
+    uint32_t seed = counter * 77u + 5;
+    for (int i = 0; i < 64; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        c.ram16(0xFFD92C + 2 * i, static_cast<uint16_t>(seed >> 12));
+    }
+    return c.ram16(0xFFD92A, counter).ram16(0xFFDC5C, 0x0102).d(5, 0x55555555).sr(0x2704);
+}
+
+class FloorAgreement : public VideoTest, public ::testing::WithParamInterface<FloorCase> {};
+
+TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
+    const FloorCase &c = GetParam();
+    rom_ = tvxq_test::SyntheticRom();
+    c.code(rom_);
+    auto prime = [] {
+        uint32_t seed = 99;
+        for (int i = 0; i < 64; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            g_machine.vdp.cram[i] = static_cast<uint16_t>(seed >> 8) & 0x0EEE;
+        }
+    };
+    install_rom();
+    prime();
+    GuestCallResult native = c.call().run(c.entry, c.unit);
+
+    rom_.install();
+    tvxq_test::guest_reset();
+    tvxq_test::GuestTable().install();
+    standing_vdp();
+    prime();
+    GuestCallResult floor = c.call().run(c.entry, nullptr);
+    EXPECT_EQ(s_floor_unsafe_count, 0u);
+    EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
+    tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
+    EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();
+}
+
+std::vector<FloorCase> floor_cases() {
+    return {
+        {"CommandOfBFFE", 0x01CAD8, func_01CAD8, put_01CAD8, [] { return GuestCall().d(0, 0x1234BFFE); }},
+        {"CommandOfZero", 0x01CAD8, func_01CAD8, put_01CAD8, [] { return GuestCall().d(0, 0).sr(0x271F); }},
+        {"CursorWindow", 0x01CAAE, func_01CAAE, put_01CAAE,
+         [] { return planes().ram16(0xFFB068, 7).ram16(0xFFB06A, 9).ram16(0xFFB06E, 8); }},
+        {"CursorWraps", 0x01CAAE, func_01CAAE, put_01CAAE,
+         [] { return planes().ram16(0xFFB068, 0xFFFF).ram16(0xFFB06A, 0x0400).ram16(0xFFB06E, 4); }},
+        {"CellAddress", 0x01C408, func_01C408, put_01C408,
+         [] {
+             return planes().a(0, 0xFF8006).a(1, 0xFF8000).d(3, 1).ram16(0xFF800E, 5)
+                 .ram16(0xFF8006, 3).ram16(0xFF8008, 2).ram16(0xFF800A, 2);
+         }},
+        {"WordFill", 0x01C4C2, func_01C4C2, put_01C4C2,
+         [] { return GuestCall().d(0, 7).d(1, 0xFFFFC010).d(2, 0x8001); }},
+        {"DmaWait", 0x01C500, func_01C500, put_01C500, [] { return GuestCall().d(2, 0x12345678); }},
+        {"MappedUpload", 0x01BF1E, func_01BF1E, put_01BF1E, mapped_upload},
+        {"RectangleFill", 0x01CAF2, func_01CAF2, put_01CAF2,
+         [] {
+             return planes().d(0, 3).d(1, 2).d(2, 0x1234).ram16(0xFFB02A, 32)
+                 .ram16(0xFFB068, 62).ram16(0xFFB06A, 31).ram16(0xFFB06E, 0);
+         }},
+        {"Upload", 0x01BFD0, func_01BFD0, put_01BFD0, [] { return palette(0x1234); }},
+        {"StepIdle", 0x01C006, func_01C006, put_01C006, [] { return palette(0x8000); }},
+        {"StepUpload", 0x01C006, func_01C006, put_01C006, [] { return palette(100); }},
+        {"StepEnd", 0x01C006, func_01C006, put_01C006, [] { return palette(0); }},
+        {"StepRed", 0x01C006, func_01C006, put_01C006, [] { return palette(25); }},
+        {"StepGreen", 0x01C006, func_01C006, put_01C006, [] { return palette(23); }},
+        {"StepBlue", 0x01C006, func_01C006, put_01C006, [] { return palette(24); }},
+        {"StepWait", 0x01C006, func_01C006, put_01C006, [] { return palette(30); }},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, FloorAgreement, ::testing::ValuesIn(floor_cases()),
+                         [](const ::testing::TestParamInfo<FloorCase> &i) { return i.param.name; });
+
+}  // namespace
+}  // namespace game_video
