@@ -139,6 +139,37 @@ TEST(PngWriter, OnePixelIsOneFinalBlock) {
     EXPECT_EQ(be32(&cs[1].data[11]), rp_png_adler(1, raw.data(), 4));
 }
 
+// The checksums against the standard check values (not against themselves),
+// over runs long enough to cross the Adler-32 reduction interval.
+TEST(PngWriter, ChecksumsAndHeaderMatchTheStandards) {
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(rp_png_crc(0xFFFFFFFFu, check, 9) ^ 0xFFFFFFFFu, 0xCBF43926u);
+    EXPECT_EQ(rp_png_crc_type("IEND") ^ 0xFFFFFFFFu, 0xAE426082u);
+    const uint8_t wiki[] = {'W', 'i', 'k', 'i', 'p', 'e', 'd', 'i', 'a'};
+    EXPECT_EQ(rp_png_adler(1, wiki, 9), 0x11E60398u);
+    std::vector<uint8_t> long_run(100000);
+    for (size_t i = 0; i < long_run.size(); i++) long_run[i] = uint8_t(i * 7 + i / 300);
+    EXPECT_EQ(rp_png_adler(1, long_run.data(), long_run.size()), 0xFE7E932Bu);
+    EXPECT_EQ(rp_png_crc(0xFFFFFFFFu, long_run.data(), long_run.size()) ^ 0xFFFFFFFFu, 0x1CECCDE2u);
+    // Continuing a checksum over two pieces gives the one over the whole.
+    EXPECT_EQ(rp_png_adler(rp_png_adler(1, long_run.data(), 7000), long_run.data() + 7000, 93000), 0xFE7E932Bu);
+
+    TempDir dir;
+    const std::string p = dir.file("hdr.png");
+    auto px = gradient(3, 2, 3);
+    ASSERT_EQ(rp_png_write_argb(p.c_str(), px.data(), 3, 2, 3), 0);
+    const auto file = slurp(p);
+    const std::vector<uint8_t> signature(file.begin(), file.begin() + 8);
+    EXPECT_EQ(signature, (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
+    const auto cs = chunks(file);
+    ASSERT_EQ(cs.size(), 3u);
+    EXPECT_EQ(cs[0].data, (std::vector<uint8_t>{0, 0, 0, 3, 0, 0, 0, 2, 8, 2, 0, 0, 0}));
+    EXPECT_TRUE(cs[2].data.empty());
+    EXPECT_EQ(cs[2].crc, 0xAE426082u);
+    // Whole file: signature, IHDR, IDAT of 2 + 5 + 20 + 4 bytes, IEND.
+    EXPECT_EQ(file.size(), 8u + 25u + (12u + 31u) + 12u);
+}
+
 TEST(PngWriter, StridePaddingNeverReachesTheFile) {
     TempDir dir;
     auto a = gradient(7, 5, 7), b = gradient(7, 5, 13);

@@ -140,6 +140,59 @@ TEST_F(Profiler, SourcesFillThePathAudit) {
     gstage_set_report_sources(nullptr);
 }
 
+// The whole report for a run with both banks, word for word: every stage
+// and unit name in its order, the number formats and which lines appear.
+TEST_F(Profiler, WholeReportText) {
+    g_gstage_ticks[0][kGstageHost] = 100;
+    g_gstage_ticks[0][kGstageSim] = 200;
+    g_gstage_ticks[0][kGstageM68k] = 100;
+    g_gstage_ticks[0][kGstageVdp] = 100;
+    g_gstage_ticks[0][kGstagePresent] = 100;
+    g_gstage_ticks[1][kGstageSim] = 300;
+    g_gstage_ticks[1][kGstageZ80] = 100;
+    g_gunit[0][kGunitTicks] = 4;
+    g_gunit[0][kGunitVdpRows] = 896;
+    g_gunit[0][kGunitPresents] = 4;
+    g_gunit[1][kGunitTicks] = 2;
+    g_gunit[1][kGunitVdpEvalRows] = 448;
+    s_fake_ns = 1000000000;  // 1000 ticks over one second
+    const std::string want =
+        "[STAGES] frames=4 unpresented_ticks=2 wall_ms=1000.0 ms_per_frame=250.0000 clock=rdtsc (exclusive; stages "
+        "sum to the run; per-scanline split from every 8th tick)\n"
+        "[STAGES] live pct_of_run host=10.00 sim=20.00 m68k=10.00 z80=0.00 vdp=10.00 title_video=0.00 "
+        "audio_synth=0.00 replay=0.00 audio_out=0.00 present=10.00 pacer=0.00 rewind=0.00 netplay=0.00 "
+        "m68k_floor=0.00\n"
+        "[STAGES] live us_per_frame host=25000.00 sim=50000.00 m68k=25000.00 z80=0.00 vdp=25000.00 "
+        "title_video=0.00 audio_synth=0.00 replay=0.00 audio_out=0.00 present=25000.00 pacer=0.00 rewind=0.00 "
+        "netplay=0.00 m68k_floor=0.00\n"
+        "[STAGES] unpresented pct_of_run sim=30.00 z80=10.00\n"
+        "[STAGES] unpresented us_per_frame sim=75000.00 z80=25000.00\n"
+        "[UNITS] live per_frame ticks=1.00 z80_insns=0.00 z80_cycles=0.00 vdp_rows=224.00 vdp_eval_rows=0.00 "
+        "producer_rows=0.00 fm_samples=0.00 psg_samples=0.00 replay_ticks=0.00 rewind_captures=0.00 "
+        "audio_flushes=0.00 mix_frames=0.00 presents=1.00 ram_calls=0.00 ram_insns=0.00 ram_failures=0.00 "
+        "misses=0.00 misses_skipped=0.00 floor_runs=0.00 floor_insns=0.00\n"
+        "[UNITS] live totals ticks=4 z80_insns=0 z80_cycles=0 vdp_rows=896 vdp_eval_rows=0 producer_rows=0 "
+        "fm_samples=0 psg_samples=0 replay_ticks=0 rewind_captures=0 audio_flushes=0 mix_frames=0 presents=4 "
+        "ram_calls=0 ram_insns=0 ram_failures=0 misses=0 misses_skipped=0 floor_runs=0 floor_insns=0\n"
+        "[UNITS] unpresented per_frame ticks=0.50 z80_insns=0.00 z80_cycles=0.00 vdp_rows=0.00 "
+        "vdp_eval_rows=112.00 producer_rows=0.00 fm_samples=0.00 psg_samples=0.00 replay_ticks=0.00 "
+        "rewind_captures=0.00 audio_flushes=0.00 mix_frames=0.00 presents=0.00 ram_calls=0.00 ram_insns=0.00 "
+        "ram_failures=0.00 misses=0.00 misses_skipped=0.00 floor_runs=0.00 floor_insns=0.00\n"
+        "[UNITS] unpresented totals ticks=2 z80_insns=0 z80_cycles=0 vdp_rows=0 vdp_eval_rows=448 producer_rows=0 "
+        "fm_samples=0 psg_samples=0 replay_ticks=0 rewind_captures=0 audio_flushes=0 mix_frames=0 presents=0 "
+        "ram_calls=0 ram_insns=0 ram_failures=0 misses=0 misses_skipped=0 floor_runs=0 floor_insns=0\n"
+        "[PATH-AUDIT] build profile=release execution=hle config=release ipo=on pgo=off trace_server=0 dev_trace=0 "
+        "netplay_built=0 vdp=BATCHED z80=recompiled rb_digest=XXH64-v0.8.3\n"
+        "[PATH-AUDIT] code floor=always-on misses=0 skipped=0 floor_runs=0 floor_insns=0 ram_calls=0 ram_insns=0 "
+        "ram_failures=0\n"
+        "[PATH-AUDIT] services replay_recording=0 replay_ticks=0 replay_unpresented=0 rewind=0 interval=0 "
+        "captures=0 netplay_active=0\n"
+        "[PATH-AUDIT] video mode=native renderer=? hd_scale=0 native_rows=896 producer_rows=0 eval_only_rows=448 "
+        "presents=4\n"
+        "[Z80-AOT] cycles=0 native_steps=0 fallback_steps=0 fallback_unique_pcs=0\n";
+    EXPECT_EQ(report(4), want);
+}
+
 // Each case runs in its own process under ctest, so this one sees a profiler
 // nothing has started; run together with the others it has nothing to show.
 TEST(ProfilerNotStarted, ReportPrintsNothing) {
