@@ -209,25 +209,46 @@ TEST_F(SoundRequests, SoundCallsRemoveTheirWord) {
 }
 
 // A caller that pushes the word and calls through the template's site.
-void caller_of_01C128() {
-    recomp_push16(12);
-    if (recomp_jsr(0x00F002, 0x00F008, 0x01C128, func_01C128)) return;
+uint32_t s_call_target;
+RecompRoutine s_call_routine;
+uint16_t s_call_word;
+void caller_pushing_a_word() {
+    recomp_push16(s_call_word);
+    if (recomp_jsr(0x00F002, 0x00F008, s_call_target, s_call_routine)) return;
     recomp_rts();
 }
 
 TEST_F(SoundRequests, CallSiteEndsAtTheCallersStackPointer) {
-    table.add(0x00F000, caller_of_01C128).install();
-    unsetenv("GENESIS_STRICT_JSR_STACK");
-    const auto r = GuestCall().run(0x00F000);
-    EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(slot(0), data_of(12));
-    EXPECT_EXIT(
-        {
-            setenv("GENESIS_STRICT_JSR_STACK", "1", 1);
-            GuestCall().run(0x00F000);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(3), "JSR stack mismatch at \\$00F002 -> \\$01C128");
+    struct Case {
+        uint32_t target;
+        RecompRoutine routine;
+        uint16_t word;
+        const char *message;
+    } cases[] = {
+        {0x01C128, func_01C128, 12, "JSR stack mismatch at \\$00F002 -> \\$01C128"},
+        {0x01C154, func_01C154, 12, "JSR stack mismatch at \\$00F002 -> \\$01C154"},
+        {0x01C154, func_01C154, 0xFFFF, "JSR stack mismatch at \\$00F002 -> \\$01C154"},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        s_call_target = c.target;
+        s_call_routine = c.routine;
+        s_call_word = c.word;
+        table.add(0x00F000, caller_pushing_a_word).install();
+        unsetenv("GENESIS_STRICT_JSR_STACK");
+        const auto r = GuestCall().d(7, 0x77).run(0x00F000);
+        EXPECT_TRUE(r.returned_to_slot());
+        EXPECT_EQ(r.after.cpu.D[7], 0x77u);
+        EXPECT_EQ(slot(0), c.word == 12 ? data_of(12) : 0xFFFFFFFFu);
+        EXPECT_EXIT(
+            {
+                setenv("GENESIS_STRICT_JSR_STACK", "1", 1);
+                m68k_write8(0xA00096, 0x7D);  // the driver took the last block
+                GuestCall().run(0x00F000);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(3), c.message);
+    }
 }
 
 TEST_F(SoundRequests, NegativeWordInitialisesTheSoundSystem) {

@@ -10,6 +10,7 @@ void func_01CCFA(void);
 void func_01CBAE(void);
 void func_01CBE0(void);
 void func_01CB30(void);
+void func_01CBA4(void);
 void func_01CEDE(void);
 void func_01CEC4(void);
 }
@@ -324,12 +325,16 @@ TEST_F(Text, CyclesOfTheShortRoutines) {
         {"list entry 0", 0x01CCC8, func_01CCC8, 0, 36, 3},
         // BRA.W, two rounds of DBF 10 + ADDA.W (A1) 12, the last DBF, RTS
         {"list entry 2", 0x01CCC8, func_01CCC8, 2, 80, 7},
+        // MOVE.W 0(A1,D4.W),D3 14, ADD.W D2,D3 4, MOVE.W D3,(A0) 8, RTS 16
+        {"box tile", 0x01CBA4, func_01CBA4, 0, 42, 4},
+        // EXT.W 4, BEQ 10 to the bare RTS 16
+        {"cells of character 0", 0x01CBE0, func_01CBE0, 0, 30, 3},
     };
     put_ram(kRecord, {0, 4, 0, 0, 0, 4, 0, 0});
     for (const Case &c : cases) {
         const uint32_t cy = g_audio_cycle_counter;
         const uint64_t n = g_native_insn_count;
-        GuestCall().d(0, c.d0).a(1, kRecord).run(c.address, c.routine);
+        GuestCall().d(0, c.d0).a(1, kRecord).a(0, 0xFF4000).run(c.address, c.routine);
         EXPECT_EQ(g_audio_cycle_counter - cy, c.cycles) << c.name;
         EXPECT_EQ(g_native_insn_count - n, c.insns) << c.name;
     }
