@@ -44,7 +44,7 @@ namespace {
 int audio_open(int frequency, int volume) { return audio_open_device(frequency, volume) == 0; }
 int audio_is_open() { return audio_device_open() ? 1 : 0; }
 int wav_start(const char *path) { return audio_wav_start(path) == 0; }
-int wav_open() { return audio_wav_data_bytes() > 0 ? 1 : 0; }
+int wav_open() { return audio_wav_active() ? 1 : 0; }
 void audio_stats(AppAudioStats *out) {
     const AudioDeliveryStats *s = audio_delivery_stats();
     if (!s) return;
