@@ -107,6 +107,25 @@ TEST_F(Remap, DrawingTwiceGivesNoNewSlots) {
     EXPECT_EQ(ram_bytes(kSlots + 5, 4), (std::vector<uint8_t>{1, 2, 0, 3}));
 }
 
+TEST_F(Remap, SlotNumberWrapsAfter255) {
+    std::vector<uint16_t> cells;
+    for (uint16_t t = 0; t < 257; ++t) cells.push_back(t);
+    map(257, 1, cells);
+    install();
+    start();
+    draw(257, 1, 0x0100);
+    // Tile 254 takes slot 255; the byte then wraps, tile 255 takes slot 0
+    // (drawn as the tile before the base, and never uploaded) and tile 256
+    // repeats slot 1.
+    EXPECT_EQ(ram8(kSlots + 254), 255);
+    EXPECT_EQ(ram8(kSlots + 255), 0);
+    EXPECT_EQ(ram8(kSlots + 256), 1);
+    EXPECT_EQ(ram8(kNextSlot), 2);
+    EXPECT_EQ(vram16(kPlaneA + 2 * 254), 0x01FE);
+    EXPECT_EQ(vram16(kPlaneA + 2 * 255), 0x00FF);
+    EXPECT_EQ(vram16(kPlaneA + 2 * 256), 0x0100);
+}
+
 TEST_F(Remap, RawUploadRunsOneRoundMoreThanTheHeaderCount) {
     struct Case {
         const char *name;
