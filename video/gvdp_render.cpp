@@ -699,9 +699,12 @@ void native_row_prepare(NativeRow *row) {
 
 uint32_t *native_row_fetch(NativeRow *row) {
     if (row->fetched) return row->argb;
+    // The palette conversion is per-scanline VDP work like the preparation.
+    const uint32_t prev = gstage_switch_fine(kGstageVdp);
     if (!row->prepared) native_row_prepare(row);
     for (uint32_t i = 0; i < row->width; i++) row->argb[i] = s_cram_argb[row->indices[i]];
     row->fetched = 1;
+    gstage_restore_fine(prev);
     return row->argb;
 }
 

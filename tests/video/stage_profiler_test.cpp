@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/video/vdp_scene.h"
+#include "video/gvdp_render.h"
 #include "video/stage_profiler.h"
 
 namespace {
@@ -138,6 +140,36 @@ TEST_F(Profiler, SourcesFillThePathAudit) {
     EXPECT_NE(r.find("  GAP: guest code was not executed\n"), std::string::npos);
     EXPECT_NE(r.find("[Z80-AOT] cycles=1234"), std::string::npos);
     gstage_set_report_sources(nullptr);
+}
+
+// Row preparation and the ARGB conversion of a fetch are VDP time in a
+// finely profiled frame and stay in the enclosing stage otherwise.
+TEST_F(Profiler, RowWorkIsChargedToVdpInFineFrames) {
+    static uint64_t clock;
+    gstage_set_clock([]() -> uint64_t { return clock += 10; }, fake_ns);
+    vtest::Scene s;
+    static uint8_t idx[kLineMax + kLinePad];
+    static uint32_t argb[kLineMax + kLinePad];
+    for (int fine = 1; fine >= 0; fine--) {
+        g_gstage_fine = uint32_t(fine);
+        g_gstage_cur = kGstageSim;
+        const uint64_t vdp_before = g_gstage_ticks[0][kGstageVdp];
+        NativeRow row{&g_machine, 5, 0, 0, 0, idx, argb, nullptr};
+        native_row_prepare(&row);
+        const uint64_t after_prepare = g_gstage_ticks[0][kGstageVdp];
+        native_row_fetch(&row);
+        const uint64_t after_fetch = g_gstage_ticks[0][kGstageVdp];
+        EXPECT_EQ(g_gstage_cur, kGstageSim);
+        if (fine) {
+            EXPECT_GT(after_prepare, vdp_before);
+            EXPECT_GT(after_fetch, after_prepare) << "conversion of a prepared row";
+            EXPECT_EQ(g_gstage_fine_ticks[0][kGstageVdp], after_fetch);
+        } else {
+            EXPECT_EQ(after_fetch, vdp_before);
+        }
+    }
+    EXPECT_EQ(g_gunit[0][kGunitVdpRows], 2u);
+    g_gstage_fine = 0;
 }
 
 // The whole report for a run with both banks, word for word: every stage
