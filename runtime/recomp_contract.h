@@ -218,6 +218,10 @@ inline void recomp_sp_add(int32_t delta) {
     g_cpu.A[7] += static_cast<uint32_t>(delta);
     g_split_sp_popped += delta;
 }
+// Moves A7 over data that is not this invocation's and not a return address
+// (a routine that restores registers its caller's caller saved): it does
+// not count toward the levels an RTS unwinds.
+inline void recomp_sp_add_uncounted(int32_t delta) { g_cpu.A[7] += static_cast<uint32_t>(delta); }
 inline void recomp_push16(uint16_t v) {
     recomp_sp_add(-2);
     m68k_write16(g_cpu.A[7], v);
@@ -239,25 +243,27 @@ inline uint32_t recomp_pop32() {
 
 // MOVEM to -(An): mask bit i is D0-D7 (0-7) and A0-A7 (8-15); the highest
 // register goes first, at the highest address.
-inline void recomp_movem_predec(int an, uint16_t mask, bool is_long) {
+inline void recomp_movem_predec(int an, uint16_t mask, bool is_long, bool counted = true) {
     const int32_t step = is_long ? 4 : 2;
     for (int r = 15; r >= 0; --r) {
         if (!(mask & (1u << r))) continue;
         uint32_t v = r < 8 ? g_cpu.D[r] : g_cpu.A[r - 8];
-        if (an == 7) recomp_sp_add(-step);
+        if (an == 7 && counted) recomp_sp_add(-step);
         else g_cpu.A[an] -= static_cast<uint32_t>(step);
         if (is_long) m68k_write32(g_cpu.A[an], v);
         else m68k_write16(g_cpu.A[an], static_cast<uint16_t>(v));
     }
 }
 // MOVEM from (An)+: D0 first; word loads are sign-extended to 32 bits.
-inline void recomp_movem_postinc(int an, uint16_t mask, bool is_long) {
+// counted = false for A7 over data that is not this invocation's (as
+// recomp_sp_add_uncounted).
+inline void recomp_movem_postinc(int an, uint16_t mask, bool is_long, bool counted = true) {
     const int32_t step = is_long ? 4 : 2;
     for (int r = 0; r < 16; ++r) {
         if (!(mask & (1u << r))) continue;
         uint32_t a = g_cpu.A[an];
         uint32_t v = is_long ? m68k_read32(a) : recomp_sext(m68k_read16(a), kSizeW);
-        if (an == 7) recomp_sp_add(step);
+        if (an == 7 && counted) recomp_sp_add(step);
         else g_cpu.A[an] += static_cast<uint32_t>(step);
         if (r < 8) g_cpu.D[r] = v;
         else if (r - 8 != an) g_cpu.A[r - 8] = v;

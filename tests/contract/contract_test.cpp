@@ -177,6 +177,12 @@ TEST_F(Contract, MovemOrderAndNetMovement) {
     m68k_write16(0xFFFF00, 0x8001);
     recomp_movem_postinc(7, 0x0001, false);  // a word load is sign-extended
     EXPECT_EQ(g_cpu.D[0], 0xFFFF8001u);
+    EXPECT_EQ(g_split_sp_popped, 2);
+    // Another invocation's saved registers: moved over, not counted.
+    recomp_movem_postinc(7, 0x0003, true, false);
+    recomp_sp_add_uncounted(4);
+    EXPECT_EQ(g_cpu.A[7], 0xFFFF0Eu);
+    EXPECT_EQ(g_split_sp_popped, 2);
 }
 
 TEST_F(Contract, RtsWithWholeReturnAddressesDroppedSetsTheUnwindCounter) {
