@@ -558,8 +558,11 @@ void collect_query(HdGpu *gpu, int slot) {
     }
 }
 
+// Digits only: strtoll alone would also take leading blanks and a sign.
 bool parse_decimal(const char *v, int64_t *out) {
     if (!v || !*v) return false;
+    for (const char *c = v; *c; c++)
+        if (*c < '0' || *c > '9') return false;
     char *end = nullptr;
     errno = 0;
     long long n = strtoll(v, &end, 10);

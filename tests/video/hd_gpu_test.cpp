@@ -293,6 +293,21 @@ TEST_F(HdGpuTest, VerificationModeCaptureAndTimings) {
     ASSERT_GT(bytes.size(), 33u);
     EXPECT_EQ(bytes[1], 'P');
     EXPECT_EQ((bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19]), 640);
+    // Only a whole decimal number selects a frame: a sign or a blank does not.
+    for (const char *value : {"+1", " 1", "1 "}) {
+        setenv("GENESIS_HD_VERIFY_AT", value, 1);
+        testing::internal::CaptureStderr();
+        HdGpu *other = genesis_hd_gpu_create(renderer, texture);
+        unsetenv("GENESIS_HD_VERIFY_AT");
+        ASSERT_NE(other, nullptr);
+        uint32_t *f = capture(s);
+        ASSERT_NE(f, nullptr);
+        EXPECT_NE(genesis_hd_gpu_render(other, f, 1, nullptr), nullptr);
+        gvdp_hd_release(f);
+        genesis_hd_gpu_destroy(other);
+        const std::string other_log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(other_log.find("[HD_VERIFY]"), std::string::npos) << "'" << value << "': " << other_log;
+    }
     testing::internal::CaptureStderr();
     genesis_hd_gpu_destroy(v);
     const std::string summary = testing::internal::GetCapturedStderr();
