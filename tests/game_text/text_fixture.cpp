@@ -95,9 +95,10 @@ void stand_in_interpreter() {
 
 void stand_in_bare_rts() { recomp_rts(); }
 
-uint32_t s_continuation_address;
+// The rest of the caller behind an inline record, run by address: PC is
+// the continuation's address.
 void stand_in_continuation() {
-    g_continued.push_back(g_recomp_native_frame ? g_cpu.PC & 0xFFFFFF : 0);
+    g_continued.push_back(g_cpu.PC & 0xFFFFFF);
     recomp_rts();
 }
 
@@ -145,7 +146,6 @@ void GameText::install() {
 }
 
 void GameText::continuation_at(uint32_t address) {
-    s_continuation_address = address;
     table.add(address, stand_in_continuation);
 }
 
