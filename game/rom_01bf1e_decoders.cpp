@@ -275,11 +275,10 @@ void func_01CA3A(void) {
     // restores the driver's save area; RTS then lands in the driver's caller.
     recomp_sp_add(4);
     recomp_step(t_addq(kEaAn));
-    recomp_movem_postinc(7, 0x070F, true);
     // The 28 bytes are the driver's saved registers, not return addresses:
     // only the dropped JSR return counts toward the levels this RTS unwinds
     // (one, the driver's), or the driver's callers would be unwound as well.
-    g_split_sp_popped -= 28;
+    recomp_movem_postinc(7, 0x070F, true, false);
     recomp_step(recomp_movem_cycles(7, true, false, kEaPostInc));
     recomp_rts();
 }
