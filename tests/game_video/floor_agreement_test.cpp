@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,9 @@ struct FloorCase {
     void (*code)(tvxq_test::SyntheticRom &);
     std::function<GuestCall()> call;
 };
+
+// gtest names a failing case by this instead of its bytes.
+void PrintTo(const FloorCase &c, std::ostream *os) { *os << c.name; }
 
 GuestCall planes() {
     return GuestCall()
