@@ -29,7 +29,7 @@ void psg_recorder(uint32_t, uint8_t port, uint8_t value) {
     if (port == 4) s_psg.push_back(value);
 }
 
-class ResetTest : public FlowTest {
+class FlowResetTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
@@ -62,7 +62,7 @@ protected:
     uint32_t score_at(uint32_t round, uint32_t fixture) { return 0x20000B + 56 * round + 4 * fixture; }
 };
 
-TEST_F(ResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
+TEST_F(FlowResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
     for (uint8_t fill : {0x00, 0xFF}) {
         SetUp();
         for (auto &b : g_machine.bus.sram) b = fill;
@@ -92,7 +92,7 @@ TEST_F(ResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
     }
 }
 
-TEST_F(ResetTest, SeasonRestoreFindsTheCurrentRound) {
+TEST_F(FlowResetTest, SeasonRestoreFindsTheCurrentRound) {
     struct Case { uint32_t complete_rounds; uint32_t scored_fixtures; uint16_t round; };
     const Case kCases[] = {{0, 0, 0}, {5, 4, 5}, {22, 0, 22}};
     for (const Case &c : kCases) {
@@ -119,7 +119,7 @@ TEST_F(ResetTest, SeasonRestoreFindsTheCurrentRound) {
     }
 }
 
-class FrameStepTest : public FlowTest {
+class FlowFrameStepTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
@@ -128,7 +128,7 @@ protected:
     }
 };
 
-TEST_F(FrameStepTest, ClockSeconds) {
+TEST_F(FlowFrameStepTest, ClockSeconds) {
     struct Case {
         const char *name;
         uint16_t d7, tick, play, game;
@@ -170,7 +170,7 @@ TEST_F(FrameStepTest, ClockSeconds) {
     }
 }
 
-TEST_F(FrameStepTest, CrowdNoiseDecaysAndSmooths) {
+TEST_F(FlowFrameStepTest, CrowdNoiseDecaysAndSmooths) {
     struct Case { uint16_t d7, level, volume; uint16_t level_after, volume_after; uint8_t psg; };
     const Case kCases[] = {
         {4, 3, 768, 0, 768, 0xF0 | (15 - 3)},
@@ -200,7 +200,7 @@ TEST_F(FrameStepTest, CrowdNoiseDecaysAndSmooths) {
     }
 }
 
-TEST_F(FrameStepTest, WindIndicatorFrame) {
+TEST_F(FlowFrameStepTest, WindIndicatorFrame) {
     rom().put_bytes(0x00EE3D, {0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80});
     rom().install();
     struct Case { uint16_t wind; uint8_t state, menu, frame_lo; uint16_t play; uint16_t frame; bool stays; };
@@ -227,7 +227,7 @@ TEST_F(FrameStepTest, WindIndicatorFrame) {
 }
 
 // A list of n items ("I0".."In-1") with W = 20 and R rows at $030000.
-class ListMenuTest : public FlowTest {
+class FlowListMenuTest : public FlowTest {
 protected:
     std::vector<uint32_t> items;
     uint32_t mark = 0, lead1 = 0, lead2 = 0;
@@ -273,7 +273,7 @@ protected:
     }
 };
 
-TEST_F(ListMenuTest, StartDrawsInFullAndClampsTheSelection) {
+TEST_F(FlowListMenuTest, StartDrawsInFullAndClampsTheSelection) {
     make_list(5, 8);
     struct Case { int16_t start; uint16_t selected; };
     for (const Case &c : {Case{-3, 0}, Case{9, 4}, Case{2, 2}}) {
@@ -300,7 +300,7 @@ TEST_F(ListMenuTest, StartDrawsInFullAndClampsTheSelection) {
     }
 }
 
-TEST_F(ListMenuTest, MovementIsClampedAtBothEnds) {
+TEST_F(FlowListMenuTest, MovementIsClampedAtBothEnds) {
     make_list(5, 8);
     start(0);
     struct Step { uint16_t bits; uint16_t selected; bool z; int handler_calls; };
@@ -317,7 +317,7 @@ TEST_F(ListMenuTest, MovementIsClampedAtBothEnds) {
     }
 }
 
-TEST_F(ListMenuTest, ScrollMarksAndTheTopIndex) {
+TEST_F(FlowListMenuTest, ScrollMarksAndTheTopIndex) {
     make_list(6, 3);
     start(2);
     EXPECT_EQ(r16(0xFFE8AE), 0);
@@ -337,7 +337,7 @@ TEST_F(ListMenuTest, ScrollMarksAndTheTopIndex) {
     EXPECT_EQ(count(log().inline_texts, 0x00F480), 0) << "nothing below the last row";
 }
 
-TEST_F(ListMenuTest, HiddenItemsAreNeitherShownNorCounted) {
+TEST_F(FlowListMenuTest, HiddenItemsAreNeitherShownNorCounted) {
     make_list(5, 8);
     start(1, 0x0002);
     EXPECT_EQ(count(log().printed, items[1]), 0);
@@ -351,7 +351,7 @@ TEST_F(ListMenuTest, HiddenItemsAreNeitherShownNorCounted) {
     EXPECT_EQ(miss.after.cpu.D[0] & 0xFFFF, 2u) << "6 minus 4 visible items";
 }
 
-TEST_F(ListMenuTest, HandlerResultDecidesBetweenCloseAndRedraw) {
+TEST_F(FlowListMenuTest, HandlerResultDecidesBetweenCloseAndRedraw) {
     make_list(3, 8);
     start(1);
     w16(0xFFD92A, 0xFFFF);

@@ -64,7 +64,7 @@ void game_start() {
     recomp_tail(0x00EB92, func_00EB92, kCyclesJmpAbsL);
 }
 
-class MainLoopTest : public FlowTest {
+class FlowMainLoopTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
@@ -88,7 +88,7 @@ protected:
     }
 };
 
-TEST_F(MainLoopTest, OneFrameStepPerFrameAndAtMostFourFramesAtOnce) {
+TEST_F(FlowMainLoopTest, OneFrameStepPerFrameAndAtMostFourFramesAtOnce) {
     FrameDriver driver(game_start);
     driver.run(30);
     ASSERT_GE(s_frame_d7.size(), 25u);
@@ -108,7 +108,7 @@ TEST_F(MainLoopTest, OneFrameStepPerFrameAndAtMostFourFramesAtOnce) {
     EXPECT_EQ(s_restarts, 0);
 }
 
-TEST_F(MainLoopTest, AnyNewPressOutsideAMatchRestartsTheMainCycle) {
+TEST_F(FlowMainLoopTest, AnyNewPressOutsideAMatchRestartsTheMainCycle) {
     FrameDriver driver(game_start);
     driver.run(10);
     // Start while the kick-off's fade still counts: swallowed.

@@ -12,7 +12,7 @@ using tvxq_test::GuestCallResult;
 
 constexpr uint32_t kRaw = 0xFFDC44, kKept = 0xFFDC48, kDelay = 0xFFDC4C, kIoFlags = 0xFFE8D8;
 
-class PadTest : public FlowTest {
+class FlowPadTest : public FlowTest {
 protected:
     // One frame of the game's reading: pad state of pad 0, then its repeat.
     uint16_t read_and_repeat(uint8_t raw, GuestCallResult *state = nullptr) {
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(PadTest, HeldRightRepeatsOnRead17AndEveryFifthReadAfter) {
+TEST_F(FlowPadTest, HeldRightRepeatsOnRead17AndEveryFifthReadAfter) {
     GuestCallResult first;
     EXPECT_EQ(read_and_repeat(0x08, &first), 0x08);
     EXPECT_EQ(first.after.cpu.D[2] & 0xFFFF, 0x08u);
@@ -41,7 +41,7 @@ TEST_F(PadTest, HeldRightRepeatsOnRead17AndEveryFifthReadAfter) {
     }
 }
 
-TEST_F(PadTest, OnlyDirectionsRepeatAndAReleaseIsAChange) {
+TEST_F(FlowPadTest, OnlyDirectionsRepeatAndAReleaseIsAChange) {
     for (int read = 1; read <= 17; ++read) EXPECT_EQ(read_and_repeat(0x40), read == 1 ? 0x40 : 0);
     EXPECT_EQ(r8(kDelay), 4) << "the repeat point was reached";
     // Right and A held, then A released: a change, so the delay restarts.
@@ -57,7 +57,7 @@ TEST_F(PadTest, OnlyDirectionsRepeatAndAReleaseIsAChange) {
     EXPECT_EQ(r8(kDelay), 9);
 }
 
-TEST_F(PadTest, PadStateReadsKeepTheRawByteAndTranslateTheDirections) {
+TEST_F(FlowPadTest, PadStateReadsKeepTheRawByteAndTranslateTheDirections) {
     for (uint32_t i = 0; i < 16; ++i) rom().put8(0x01C2C8 + i, static_cast<uint8_t>(0x0F - i));
     rom().install();
     auto t = call(GuestCall().d(0, 0xABCD12A5).d(1, 0x77770000).a(0, 0x5555), 0x01C2A6, func_01C2A6);
@@ -83,7 +83,7 @@ TEST_F(PadTest, PadStateReadsKeepTheRawByteAndTranslateTheDirections) {
     EXPECT_EQ(again.after.cpu.D[2] & 0xFFFF, 0u);
 }
 
-TEST_F(PadTest, FourPadReadsCombineHeldAndRepeatedBits) {
+TEST_F(FlowPadTest, FourPadReadsCombineHeldAndRepeatedBits) {
     const uint8_t raws[4] = {0x01, 0x10, 0x80, 0x04};
     for (int i = 0; i < 4; ++i) w8(kRaw + i, raws[i]);
     auto h = call(GuestCall().d(4, 0x12345678), 0x01C19C, func_01C19C);
@@ -101,7 +101,7 @@ TEST_F(PadTest, FourPadReadsCombineHeldAndRepeatedBits) {
     EXPECT_TRUE(a.returned_to_slot());
 }
 
-TEST_F(PadTest, PortSetUpProbeAndPerFrameRead) {
+TEST_F(FlowPadTest, PortSetUpProbeAndPerFrameRead) {
     struct Case { uint16_t pad1, pad2; bool adapter; };
     const Case kCases[] = {{kPadRight | kPadA, kPadStart | kPadUp, false},
                            {kPadUp | kPadDown, 0, true}};

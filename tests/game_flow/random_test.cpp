@@ -13,9 +13,9 @@ using tvxq_test::GuestCall;
 constexpr uint32_t kSeed = 0xFFE290;
 constexpr uint32_t kWeights = 0xFFDE9C;
 
-class RandomTest : public FlowTest {};
+class FlowRandomTest : public FlowTest {};
 
-TEST_F(RandomTest, DrawsFromSeedZeroFollowTheGeneratorAndKeepD1D2) {
+TEST_F(FlowRandomTest, DrawsFromSeedZeroFollowTheGeneratorAndKeepD1D2) {
     struct Step { uint32_t seed; uint32_t d0; };
     const Step kSteps[] = {{0x00000001, 0x00000000}, {0xBB40E62E, 0x59D80019},
                            {0x5EB5CA17, 0x02E80047}};
@@ -32,14 +32,14 @@ TEST_F(RandomTest, DrawsFromSeedZeroFollowTheGeneratorAndKeepD1D2) {
     }
 }
 
-TEST_F(RandomTest, OneDrawChargesItsInstructionForms) {
+TEST_F(FlowRandomTest, OneDrawChargesItsInstructionForms) {
     w32(kSeed, 12345);
     call(GuestCall().d(0, 7), 0x01C09C, func_01C09C);
     EXPECT_EQ(g_native_insn_count, 19u);
     EXPECT_EQ(g_audio_cycle_counter, 416u);
 }
 
-TEST_F(RandomTest, BoundsZeroAndOneReturnZeroAndStillAdvance) {
+TEST_F(FlowRandomTest, BoundsZeroAndOneReturnZeroAndStillAdvance) {
     for (uint16_t n : {0, 1}) {
         w32(kSeed, 0x12345678);
         auto r = call(GuestCall().d(0, n), 0x01C09C, func_01C09C);
@@ -48,7 +48,7 @@ TEST_F(RandomTest, BoundsZeroAndOneReturnZeroAndStillAdvance) {
     }
 }
 
-TEST_F(RandomTest, SignedDrawsFromSeedZero) {
+TEST_F(FlowRandomTest, SignedDrawsFromSeedZero) {
     w32(kSeed, 0);
     for (int16_t want : {-10, -5, 4}) {
         auto r = call(GuestCall().d(0, 10).d(3, 0x33), 0x01C090, func_01C090);
@@ -58,7 +58,7 @@ TEST_F(RandomTest, SignedDrawsFromSeedZero) {
     }
 }
 
-TEST_F(RandomTest, SquareRootTable) {
+TEST_F(FlowRandomTest, SquareRootTable) {
     struct Case { uint32_t n; uint16_t root; };
     const Case kCases[] = {{1, 1},       {2, 1},       {3, 1},         {4, 2},
                            {1600, 40},   {1601, 40},   {1680, 41},     {1681, 41},
@@ -76,7 +76,7 @@ TEST_F(RandomTest, SquareRootTable) {
     }
 }
 
-TEST_F(RandomTest, SquareRootIsTheFloorButForSomeSquaresMinusOne) {
+TEST_F(FlowRandomTest, SquareRootIsTheFloorButForSomeSquaresMinusOne) {
     std::vector<uint32_t> ns;
     for (uint32_t n = 1; n <= 6000; ++n) ns.push_back(n);
     for (uint32_t n = 6001; n < 1073741822u; n = n * 3 + 7) ns.push_back(n);
@@ -92,7 +92,7 @@ TEST_F(RandomTest, SquareRootIsTheFloorButForSomeSquaresMinusOne) {
     }
 }
 
-TEST_F(RandomTest, UnpackScaleAndChoose) {
+TEST_F(FlowRandomTest, UnpackScaleAndChoose) {
     rom().put_bytes(0x030000, {0x3A, 0xF1}).put_bytes(0x030010, {0x21, 0x40});
     rom().install();
     auto u = call(GuestCall().d(0, 3).a(0, 0x030000), 0x01CF22, func_01CF22);
@@ -120,7 +120,7 @@ TEST_F(RandomTest, UnpackScaleAndChoose) {
     }
 }
 
-TEST_F(RandomTest, ZeroWeightsAreNeverChosenAndAnEmptyTableDrawsNothing) {
+TEST_F(FlowRandomTest, ZeroWeightsAreNeverChosenAndAnEmptyTableDrawsNothing) {
     struct Case { std::vector<uint16_t> weights; uint16_t count; int only; };
     const Case kCases[] = {{{0, 0, 7}, 3, 2}, {{3, 0, 5}, 3, -1}, {{0, 0, 0}, 3, 0}, {{9}, 0, 0}};
     for (const Case &c : kCases) {
@@ -138,7 +138,7 @@ TEST_F(RandomTest, ZeroWeightsAreNeverChosenAndAnEmptyTableDrawsNothing) {
     }
 }
 
-TEST_F(RandomTest, UnpackOfNothingOrOneNibble) {
+TEST_F(FlowRandomTest, UnpackOfNothingOrOneNibble) {
     rom().put_bytes(0x030020, {0x9C});
     rom().install();
     w16(kWeights, 0xAAAA);

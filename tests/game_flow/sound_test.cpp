@@ -13,7 +13,7 @@ using tvxq_test::GuestCall;
 constexpr uint32_t kBlock = 0xFFE8E8, kSendFlag = 0xFFE8E6, kSlots = 0xFFEB3A;
 constexpr uint32_t kChannels = 0xFFEB0A, kTracks = 0xFFE90A;
 
-class SoundTest : public FlowTest {
+class FlowSoundTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(SoundTest, ReadyMailboxTakesTheBlock) {
+TEST_F(FlowSoundTest, ReadyMailboxTakesTheBlock) {
     for (uint32_t i = 0; i < 33; ++i) w8(kBlock + i, static_cast<uint8_t>(i + 1));
     auto r = call(GuestCall(), 0x024D2A, func_024D2A);
     EXPECT_EQ(z80(0x96), 0xD1);
@@ -76,7 +76,7 @@ uint32_t driver_takes_block_late(uint32_t, uint32_t end) {
     return end;
 }
 
-TEST_F(SoundTest, BusyMailboxRetriesUntilTheDriverIsReady) {
+TEST_F(FlowSoundTest, BusyMailboxRetriesUntilTheDriverIsReady) {
     z80(0x97) = 0x01;
     w8(kBlock, 0x5A);
     s_spans = 0;
@@ -91,7 +91,7 @@ TEST_F(SoundTest, BusyMailboxRetriesUntilTheDriverIsReady) {
     EXPECT_GT(g_audio_cycle_counter, 1010u) << "at least one wait of 101 DBF executions";
 }
 
-TEST_F(SoundTest, DriverLoadCopiesTheImageAndBuildsTheScalingTables) {
+TEST_F(FlowSoundTest, DriverLoadCopiesTheImageAndBuildsTheScalingTables) {
     for (uint32_t i = 0; i < 689; ++i) rom().put8(0x025576 + i, static_cast<uint8_t>(i * 7 + 3));
     rom().install();
     for (uint32_t a = 0x02B1; a < 0x0300; ++a) z80(a) = 0xEE;
@@ -121,7 +121,7 @@ TEST_F(SoundTest, DriverLoadCopiesTheImageAndBuildsTheScalingTables) {
     EXPECT_EQ(log().by_address[0], 0x02553Au);
 }
 
-TEST_F(SoundTest, QuietServiceClearsTheMasksAgesTheChannelsAndSendsNothing) {
+TEST_F(FlowSoundTest, QuietServiceClearsTheMasksAgesTheChannelsAndSendsNothing) {
     for (uint32_t i = 0; i < 5; ++i) w8(kBlock + i, 0xFF);
     w8(kBlock + 5, 0x33);
     w8(kSendFlag, 0xFF);
@@ -141,7 +141,7 @@ TEST_F(SoundTest, QuietServiceClearsTheMasksAgesTheChannelsAndSendsNothing) {
     EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, 0xFFEB3Au);
 }
 
-TEST_F(SoundTest, ExtraPassesMakeSevenPassesPerSixServices) {
+TEST_F(FlowSoundTest, ExtraPassesMakeSevenPassesPerSixServices) {
     w8(0xFFE8D8, 0x01);
     w16(0xFFE8DA, 0);
     std::vector<int> passes;
@@ -154,7 +154,7 @@ TEST_F(SoundTest, ExtraPassesMakeSevenPassesPerSixServices) {
     EXPECT_EQ(passes, want);
 }
 
-TEST_F(SoundTest, SlotTimingJumpAndEnd) {
+TEST_F(FlowSoundTest, SlotTimingJumpAndEnd) {
     // Program change on sequence channel 0, then a jump back after 3 steps.
     rom().put_bytes(0x041000, {2, 0x40, 0x21, 0, 3, 0x00, 0x00, 0x04, 0x10, 0x00});
     rom().put_bytes(0x041100, {0, 0x40, 0x22, 0, 1, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
@@ -178,7 +178,7 @@ TEST_F(SoundTest, SlotTimingJumpAndEnd) {
     }
 }
 
-TEST_F(SoundTest, FmChannelChoice) {
+TEST_F(FlowSoundTest, FmChannelChoice) {
     struct Rec { uint8_t program, age; bool sounding; };
     struct Case { const char *name; Rec recs[5]; int chosen; bool instrument; };
     const Case kCases[] = {
@@ -213,7 +213,7 @@ TEST_F(SoundTest, FmChannelChoice) {
     }
 }
 
-TEST_F(SoundTest, NoteOffAndVelocityZeroReleaseTheSoundingChannel) {
+TEST_F(FlowSoundTest, NoteOffAndVelocityZeroReleaseTheSoundingChannel) {
     for (uint8_t status : {0x00, 0x10}) {
         SetUp();
         set_record(2, 0x21, 0, true);
@@ -232,7 +232,7 @@ TEST_F(SoundTest, NoteOffAndVelocityZeroReleaseTheSoundingChannel) {
     }
 }
 
-TEST_F(SoundTest, SampleNoteWritesTheDriverDirectly) {
+TEST_F(FlowSoundTest, SampleNoteWritesTheDriverDirectly) {
     note_on(72, 100, 0x61);  // octave 6: step = F >> 2
     EXPECT_EQ(z80(0x23), 0x12);
     EXPECT_EQ(z80(0x24), 0x34);
@@ -256,7 +256,7 @@ TEST_F(SoundTest, SampleNoteWritesTheDriverDirectly) {
     EXPECT_EQ(z80(0x8E), 0);
 }
 
-TEST_F(SoundTest, ControllerSevenAndBendReachEveryOwnedChannel) {
+TEST_F(FlowSoundTest, ControllerSevenAndBendReachEveryOwnedChannel) {
     set_record(1, 0x21, 0, false);
     w8(kChannels + 8, 7);
     set_record(3, 0x21, 0, true);
