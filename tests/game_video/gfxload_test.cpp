@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/floor_capsule.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_video/video_fixture.h"
@@ -297,6 +298,50 @@ TEST_F(Gfx, ResourceDrawer) {
         EXPECT_EQ(r.after.cpu.A[3], 0xA3u);
         EXPECT_EQ(r.after.cpu.D[3], 2u);
     }
+}
+
+}  // namespace
+}  // namespace game_video
+
+namespace game_video {
+namespace {
+
+// The loader, the driver and the flush with the game's own code entries
+// (the generated routine table), on a stream of a literal, a zero run, a
+// byte run and the end code: 64 bytes, two tiles.
+TEST_F(Gfx, CodeStreamThroughTheGameCodeEntries) {
+    rom_ = tvxq_test::SyntheticRom();
+    // The table's choice of entry per high nibble is the image's; this one
+    // maps $0x/$1x to the literal, $2x to the zero run, $3x to the byte run
+    // and $Fx to the mirror copy whose distance byte 0 is the end code.
+    for (int i = 0; i < 16; ++i) rom_.put32(0x01CA6E + 4 * i, 0x01C922);
+    rom_.put32(0x01CA6E + 4 * 2, 0x01C93E);
+    rom_.put32(0x01CA6E + 4 * 3, 0x01C95A);
+    rom_.put32(0x01CA6E + 4 * 15, 0x01CA3A);
+    std::vector<uint8_t> stream = {0x1F};
+    for (int i = 0; i < 32; ++i) stream.push_back(static_cast<uint8_t>(0x40 + i));
+    for (uint8_t b : {0x2F, 0x3D, 0xAB, 0xF0, 0x00}) stream.push_back(b);
+    rom_.put16(kBlock, 0x8002).put_bytes(kBlock + 2, stream);
+    rom_.install();
+    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
+    standing_vdp();
+    GuestCallResult r = GuestCall().d(0, 0xD0).d(1, 0xD1).d(2, 0xD2).d(3, 0xD3).d(4, 0x0040)
+                            .a(0, 0xA0).a(1, 0xA1).a(2, kBlock)
+                            .run(0x01C82C, func_01C82C);
+    EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(r.unwind, 0);
+    for (uint32_t i = 0; i < 64; ++i) {
+        const uint8_t want = i < 32 ? static_cast<uint8_t>(0x40 + i) : i < 48 ? 0 : 0xAB;
+        ASSERT_EQ(r.after.vram[0x800 + i], want) << i;
+    }
+    EXPECT_EQ(r.after.vram[0x840], 0);
+    EXPECT_EQ(r.after.cpu.D[4], 0x0042u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r.after.cpu.D[i], 0xD0u + i);
+    EXPECT_EQ(r.after.cpu.A[0], 0xA0u);
+    EXPECT_EQ(r.after.cpu.A[1], 0xA1u);
+    EXPECT_EQ(r.after.cpu.A[2], kBlock);
+    EXPECT_EQ(s_floor_unsafe_count, 0u);
+    EXPECT_EQ(g_miss_count_any, 0u) << "every step native";
 }
 
 }  // namespace
