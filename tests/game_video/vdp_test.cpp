@@ -6,6 +6,7 @@
 
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
+#include "runtime/recomp_contract.h"
 #include "tests/game_video/video_fixture.h"
 
 namespace game_video {
@@ -195,6 +196,43 @@ TEST_F(Vdp, RectangleFill) {
         EXPECT_EQ(r.after.cpu.D[3], 0xD3u);
         EXPECT_EQ(r.after.cpu.A[0], 0xA0u);
     }
+}
+
+}  // namespace
+}  // namespace game_video
+
+namespace game_video {
+namespace {
+
+// A caller's JSR to the set-up: the routine returns 18 bytes behind the
+// call, so the caller's code after the call site is not run natively; its
+// continuation behind the block runs by address.
+constexpr uint32_t kCallerReturn = 0x030006;
+int s_after_call, s_continuation;
+
+void continuation_behind_block() {
+    s_continuation += 1;
+    recomp_rts();
+}
+void caller_of_setup() {
+    if (recomp_jsr(0x030000, kCallerReturn, 0x01C50E, func_01C50E)) return;
+    s_after_call += 1;  // would be the words of the block
+    recomp_rts();
+}
+
+TEST_F(Vdp, SetupCallerContinuesBehindTheBlock) {
+    rom_ = tvxq_test::SyntheticRom();
+    rom_.put_words(kCallerReturn, {0xF000, 0xFC00, 0xC000, 0xE000, 0xB000, 6, 32, 0, 0});
+    install_rom();
+    table_.add(0x030000, caller_of_setup).add(kCallerReturn + 18, continuation_behind_block);
+    table_.install();
+    s_after_call = s_continuation = 0;
+    GuestCallResult r = GuestCall().run(0x030000, caller_of_setup);
+    EXPECT_EQ(s_continuation, 1);
+    EXPECT_EQ(s_after_call, 0);
+    EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(r.unwind, 0);
+    EXPECT_EQ(g_machine.vdp.regs[16], 0x01);
 }
 
 }  // namespace
