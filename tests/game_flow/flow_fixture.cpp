@@ -99,6 +99,10 @@ void backdrop_double() {
 // A menu item handler: Z as the test asks.
 void handler_double() {
     s_log.handler_calls += 1;
+    s_log.handler_a1 = g_cpu.A[1];
+    s_log.handler_a2 = g_cpu.A[2];
+    s_log.handler_d0 = g_cpu.D[0];
+    s_log.handler_d1 = g_cpu.D[1];
     recomp_set_ccr(static_cast<uint16_t>(~kSrZ), s_log.handler_closes ? kSrZ : 0);
     recomp_rts();
 }

@@ -56,6 +56,7 @@ struct StandInLog {
     std::vector<uint32_t> by_address;    // other stand-ins, by address, in call order
     int backdrops = 0;
     int handler_calls = 0;
+    uint32_t handler_a1 = 0, handler_a2 = 0, handler_d0 = 0, handler_d1 = 0;
     bool handler_closes = false;
 };
 StandInLog &log();

@@ -66,7 +66,18 @@ TEST_F(FlowResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
     for (uint8_t fill : {0x00, 0xFF}) {
         SetUp();
         for (auto &b : g_machine.bus.sram) b = fill;
+        for (auto &c : g_machine.vdp.cram) c = 0x0EEE;
+        for (auto &v : g_machine.vdp.vsram) v = 0x0123;
+        s_psg.clear();
+        g_machine_links.audio_event_push = psg_recorder;
         EXPECT_TRUE(reset());
+        // The console start-up of a cold start: CRAM and VSRAM cleared, the
+        // PSG bytes of the table written first.
+        for (uint16_t c : g_machine.vdp.cram) EXPECT_EQ(c, 0);
+        for (uint16_t v : g_machine.vdp.vsram) EXPECT_EQ(v, 0);
+        ASSERT_GE(s_psg.size(), 4u);
+        EXPECT_EQ(s_psg[0], 0x9F);
+        EXPECT_EQ(s_psg[3], 0xFF);
         EXPECT_EQ(g_cpu.SR & 0x0700, 0x0700) << "the restart point masks interrupts";
         EXPECT_EQ(r16(0xFFEB9A), 0xFFFF);
         EXPECT_EQ(battery(0x200009), 0xFF);
@@ -109,7 +120,9 @@ TEST_F(FlowResetTest, SeasonRestoreFindsTheCurrentRound) {
             for (uint32_t a = 0x2003FB; a <= 0x200425; a += 2) battery(a) = 1;
         for (uint32_t f = 0; f < c.scored_fixtures; ++f) battery(score_at(c.complete_rounds, f)) = 3;
         w8(0xFFEB7C + 9, 0x55);
+        g_machine.vdp.cram[5] = 0x0EEE;
         EXPECT_TRUE(reset());
+        EXPECT_EQ(g_machine.vdp.cram[5], 0x0EEE) << "no console start-up on a warm start";
         EXPECT_EQ(r16(0xFFEB9A), c.round) << c.complete_rounds;
         for (uint32_t f = 0; f < 14; ++f)
             EXPECT_EQ(r8(0xFFEB7C + f), f < c.scored_fixtures ? 2 : 0) << f;
@@ -366,6 +379,10 @@ TEST_F(FlowListMenuTest, HandlerResultDecidesBetweenCloseAndRedraw) {
     EXPECT_EQ(log().backdrops, 2);
     EXPECT_EQ(r16(0xFFD92A), 24);
     EXPECT_EQ(log().handler_calls, 2);
+    EXPECT_EQ(log().handler_a1, 0x001100u) << "the handler's own address";
+    EXPECT_EQ(log().handler_a2 & 0xFFFFFF, 0xFFE6D6u);
+    EXPECT_EQ(log().handler_d0 & 0xFFFF, 0xFFFFu);
+    EXPECT_EQ(log().handler_d1, 0x20u);
 }
 
 }  // namespace

@@ -70,6 +70,18 @@ TEST_F(FlowSoundTest, ReadyMailboxTakesTheBlock) {
     EXPECT_EQ(g_machine.bus.busreq_held, 0);
 }
 
+TEST_F(FlowSoundTest, RetryEntryWaitsOnceAndSampleStepClearKeepsRegisters) {
+    call(GuestCall(), 0x024D1E, func_024D1E);
+    EXPECT_EQ(z80(0x96), 0xD1);
+    EXPECT_GE(g_audio_cycle_counter, 1010u + 20u) << "the bus release and 101 DBF executions first";
+    z80(0x8E) = 0x77;
+    auto r = call(GuestCall().d(0, 0x12345678).a(0, 0x9ABC), 0x024E24, func_024E24);
+    EXPECT_EQ(z80(0x8E), 0);
+    EXPECT_EQ(r.after.cpu.D[0], 0x12345678u);
+    EXPECT_EQ(r.after.cpu.A[0], 0x9ABCu);
+    EXPECT_EQ(g_machine.bus.busreq_held, 0);
+}
+
 uint32_t s_spans;
 uint32_t driver_takes_block_late(uint32_t, uint32_t end) {
     if (++s_spans == 3) z80(0x97) = 0x00;  // the driver gives the mailbox back
