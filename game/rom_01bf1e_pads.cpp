@@ -101,7 +101,7 @@ void fixed_repeat(uint32_t delay) {
     recomp_flags_logic(g_cpu.D[2], kSizeW);  // TST.W D2
     recomp_step(4);
     recomp_step(kCyclesBcc);  // BEQ
-    repeat_step(delay, 16, 16);
+    repeat_step(delay, 20, 16);  // MOVE.B #n,$FFDC4C (abs.L); SUBQ.B #1,$DC4C.w
     recomp_rts();
 }
 

@@ -215,7 +215,7 @@ void func_01C0D4(void) {
             // division is then taken as an overflow instead of a trap.
             recomp_set_ccr(0xFFF0, kSrN | kSrV);
         } else {
-            recomp_divu(0x01C10A, 1, x);  // DIVU D2,D1
+            recomp_divu(0x01C0FE, 1, x);  // DIVU D2,D1
         }
         recomp_step(recomp_divu_cycles(kEaDn));
         recomp_set_d(1, recomp_add(g_cpu.D[2], g_cpu.D[1], kSizeW), kSizeW);  // ADD.W D2,D1
@@ -251,8 +251,8 @@ void func_01CF4E(void) { nibble_loop(true); }
 void func_01CFA8(void) {
     recomp_movem_predec(7, kD1 | kA1, true);  // MOVEM.L D1/A1,-(SP)
     recomp_step(recomp_movem_cycles(2, true, true));
-    g_cpu.A[1] = recomp_abs_w(0xDE9C);  // LEA $DE9C.w,A1
-    recomp_step(8);
+    g_cpu.A[1] = kWeightTable;  // LEA $FFDE9C,A1
+    recomp_step(12);
     recomp_set_d(1, 0, kSizeW);  // CLR.W D1
     recomp_flags_logic(0, kSizeW);
     recomp_step(4);

@@ -1,0 +1,136 @@
+// The generator and the pad translation checked against the 68000 itself:
+// their ROM code, placed in the image, runs in the interpreter floor from the
+// same harness call as the native routine, and registers, flags, work RAM
+// and stack must agree.
+#include "runtime/floor_capsule.h"
+#include "tests/game_flow/flow_fixture.h"
+
+namespace flow_test {
+namespace {
+
+using tvxq_test::GuestCall;
+using tvxq_test::GuestCallResult;
+
+class FlowFloorCompareTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        // $01C09C: the random draw.
+        rom().put_words(0x01C09C, {0x48E7, 0xE000, 0x3038, 0xE292, 0x3200, 0x3438, 0xE290,
+                                   0xC0FC, 0xE62D, 0xC2FC, 0xBB40, 0xC4FC, 0xE62D, 0xD242,
+                                   0x4840, 0xD041, 0x4840, 0x5280, 0x21C0, 0xE290, 0xE080,
+                                   0xC0EF, 0x0002, 0x4840, 0x588F, 0x4CDF, 0x0006, 0x4E75});
+        // $01C2A6: the translation, with its table at $01C2C8 right behind it.
+        rom().put_words(0x01C2A6, {0x4241, 0x1200, 0x48E7, 0x4080, 0x0240, 0x00F0, 0x0241,
+                                   0x000F, 0x41FA, 0x0010, 0x1230, 0x1000, 0x8041, 0x4CDF,
+                                   0x0102, 0x4E75});
+        for (uint32_t i = 0; i < 16; ++i) rom().put8(0x01C2C8 + i, static_cast<uint8_t>(i * 0x11 ^ 5));
+        // $01C0D4: the square root, leaving through the bare RTS at $01B672
+        // for an argument of 0.
+        rom().put_words(0x01C0D4, {0x4A80, 0x6700, 0xF59A, 0x0C80, 0x0000, 0x0640, 0x6332,
+                                   0x48E7, 0x7000, 0x7609, 0x323C, 0x8000, 0x0C80, 0x00F0,
+                                   0x0000, 0x6206, 0x2200, 0xE089, 0x5441, 0x3401, 0x2200,
+                                   0x82C2, 0xD242, 0xE249, 0xB242, 0x6704, 0x51CB, 0xFFF0,
+                                   0x3001, 0x4CDF, 0x000E, 0x4E75, 0x2F01, 0x72FF, 0x5441,
+                                   0x9041, 0x64FA, 0xE249, 0x3001, 0x221F, 0x4E75});
+        rom().put16(0x01B672, 0x4E75);
+        // $01CFA8: the weighted choice, drawing through $01C09C.
+        rom().put_words(0x01CFA8, {0x48E7, 0x4040, 0x43F9, 0x00FF, 0xDE9C, 0x4241, 0x6002,
+                                   0xD259, 0x51C8, 0xFFFC, 0x3001, 0x6700, 0x0012, 0x6100,
+                                   0xF0D8, 0x9061, 0x6AFC, 0x92FC, 0xDE9C, 0x3009, 0xE248,
+                                   0x4CDF, 0x0202, 0x4E75});
+        // The pad-state reads and the auto-repeat.
+        rom().put_words(0x01C250, {0x2F08, 0x41F9, 0x00FF, 0xDC44, 0x1030, 0x4000, 0x6100,
+                                   0x0048, 0x4242, 0x1430, 0x4004, 0x1181, 0x4004, 0x3601,
+                                   0xB342, 0xC242, 0x205F, 0x4E75});
+        rom().put_words(0x01C276, {0x1038, 0xDC44, 0x6100, 0x002A, 0x1438, 0xDC48, 0x11C1,
+                                   0xDC48, 0x3601, 0xB342, 0xC242, 0x4E75});
+        rom().put_words(0x01C1C4, {0x4A43, 0x6700, 0xF4AA, 0x4A42, 0x670A, 0x13FC, 0x000F,
+                                   0x00FF, 0xDC4C, 0x4E75, 0x5338, 0xDC4C, 0x6A0E, 0x13FC,
+                                   0x0004, 0x00FF, 0xDC4C, 0x3203, 0x0241, 0x000F, 0x4E75});
+        rom().put_words(0x01C218, {0x4A43, 0x6700, 0xF456, 0x2F08, 0x41F9, 0x00FF, 0xDC4C,
+                                   0x4A42, 0x6708, 0x11BC, 0x000F, 0x4000, 0x6012, 0x5330,
+                                   0x4000, 0x6A0C, 0x11BC, 0x0004, 0x4000, 0x3203, 0x0241,
+                                   0x000F, 0x205F, 0x4E75});
+        rom().install();
+    }
+    void compare(const GuestCall &c, uint32_t address, RecompRoutine unit) {
+        SetUp();
+        const uint32_t seed = r32(0xFFE290);
+        GuestCallResult native = call(c, address, unit);
+        SetUp();
+        table.remove(address);
+        install();
+        w32(0xFFE290, seed);
+        GuestCallResult floor = call(c, address, nullptr);
+        EXPECT_EQ(g_miss_count_any, 1u) << "the ROM code ran as one floor capsule";
+        EXPECT_EQ(s_floor_unsafe_count, 0u);
+        tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
+        EXPECT_TRUE(d.empty()) << std::hex << address << " native -> floor:\n" << d.text();
+    }
+};
+
+TEST_F(FlowFloorCompareTest, RandomDrawAgreesWithTheFloor) {
+    const uint32_t seeds[] = {0, 1, 0xBB40E62E, 0x80000000, 0xFFFFFFFF, 0x12345678};
+    const uint16_t bounds[] = {0, 1, 100, 0x8000, 0xFFFF};
+    for (uint32_t seed : seeds) {
+        for (uint16_t n : bounds) {
+            GuestCall c;
+            c.d(0, 0xABCD0000u | n).d(1, 0x11112222).d(2, 0x33334444).sr(0x2710).ram32(0xFFE290, seed);
+            compare(c, 0x01C09C, func_01C09C);
+        }
+    }
+}
+
+TEST_F(FlowFloorCompareTest, SquareRootAgreesWithTheFloor) {
+    for (uint32_t n : {0u, 1u, 2u, 1600u, 1601u, 1680u, 2024u, 65535u, 65536u, 1000000u,
+                       15728640u, 15728641u, 0x3FFFFFFEu}) {
+        GuestCall c;
+        c.d(0, n).d(1, 0x1111).d(2, 0x2222).d(3, 0x3333).sr(0x2700);
+        compare(c, 0x01C0D4, func_01C0D4);
+    }
+}
+
+TEST_F(FlowFloorCompareTest, WeightedChoiceAgreesWithTheFloor) {
+    for (uint32_t seed : {3u, 77u, 0xDEADBEEFu}) {
+        for (uint16_t count : {0, 1, 3, 5}) {
+            GuestCall c;
+            c.d(0, count).d(1, 0x0BAD).a(1, 0x00C0FFEE).sr(0x2704).ram32(0xFFE290, seed);
+            const uint16_t weights[5] = {6, 0, 60, 1, 9};
+            for (int i = 0; i < 5; ++i) c.ram16(0xFFDE9C + 2 * i, weights[i]);
+            compare(c, 0x01CFA8, func_01CFA8);
+        }
+    }
+}
+
+TEST_F(FlowFloorCompareTest, PadReadsAndRepeatAgreeWithTheFloor) {
+    struct Case { uint8_t raw, kept, delay; uint16_t d2, d3; };
+    const Case kCases[] = {{0x08, 0x00, 0, 0x0000, 0x0008}, {0x08, 0x08, 0, 0x0000, 0x0008},
+                           {0x48, 0x08, 3, 0x0040, 0x0048}, {0x00, 0x81, 1, 0x0081, 0x0000},
+                           {0xFF, 0xFF, 0x80, 0x0000, 0x00FF}};
+    for (const Case &c : kCases) {
+        for (uint16_t pad : {0, 2}) {
+            GuestCall g;
+            g.d(0, 0x11110000).d(1, 0x22220000 | c.raw).d(2, 0x3333FF00 | c.d2).d(3, c.d3).d(4, pad);
+            g.a(0, 0x00FF8000).sr(0x2700);
+            g.ram8(0xFFDC44 + pad, c.raw).ram8(0xFFDC48 + pad, c.kept).ram8(0xFFDC4C + pad, c.delay);
+            compare(g, 0x01C250, func_01C250);
+            compare(g, 0x01C218, func_01C218);
+            if (pad == 0) {
+                compare(g, 0x01C276, func_01C276);
+                compare(g, 0x01C1C4, func_01C1C4);
+            }
+        }
+    }
+}
+
+TEST_F(FlowFloorCompareTest, TranslationAgreesWithTheFloor) {
+    for (uint32_t raw : {0x00u, 0x0Fu, 0xF0u, 0x5Au, 0xFFu, 0x81u}) {
+        GuestCall c;
+        c.d(0, 0x76543200u | raw).d(1, 0x89ABCDEF).a(0, 0x00FF1234).sr(0x271F);
+        compare(c, 0x01C2A6, func_01C2A6);
+    }
+}
+
+}  // namespace
+}  // namespace flow_test
