@@ -255,7 +255,7 @@ void func_024DD0(void) {
         uint16_t c = lo16(g_cpu.D[1]) - 1;  // DBF D1
         recomp_set_d(1, c, kSizeW);
         recomp_step(kCyclesDbf);
-        if (c == 0xFFFF) return recomp_tail(kBareReturn, nullptr, kCyclesBra);
+        if (c == 0xFFFF) return recomp_rts();  // the RTS in front of the channel release
     }
 }
 

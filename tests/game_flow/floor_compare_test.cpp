@@ -2,7 +2,11 @@
 // their ROM code, placed in the image, runs in the interpreter floor from the
 // same harness call as the native routine, and registers, flags, work RAM
 // and stack must agree.
+#include <functional>
+
 #include "runtime/floor_capsule.h"
+#include "runtime/guest_access.h"
+#include "runtime/sim_input.h"
 #include "tests/game_flow/flow_fixture.h"
 
 namespace flow_test {
@@ -52,17 +56,63 @@ protected:
                                    0x4A42, 0x6708, 0x11BC, 0x000F, 0x4000, 0x6012, 0x5330,
                                    0x4000, 0x6A0C, 0x11BC, 0x0004, 0x4000, 0x3203, 0x0241,
                                    0x000F, 0x205F, 0x4E75});
+        // The TH read of one pad, the mailbox write with its retry, and the
+        // sample-step clear.
+        rom().put_words(0x024CA0, {0x10BC, 0x0000, 0x4E71, 0x4E71, 0x1010, 0x10BC, 0x0040,
+                                   0xE500, 0x0200, 0x00C0, 0x1210, 0x0201, 0x003F, 0x8001,
+                                   0x4600, 0x4E75});
+        rom().put_words(0x024D1E, {0x4279, 0x00A1, 0x1100, 0x7064, 0x51C8, 0xFFFE,
+                                   0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1,
+                                   0x1100, 0x66F6, 0x41F9, 0x00A0, 0x0000, 0x4A28, 0x0097,
+                                   0x66D6, 0x0C28, 0x007D, 0x0096, 0x66CE, 0x117C, 0x00D1,
+                                   0x0096, 0x117C, 0x0000, 0x0097, 0x41F9, 0x00A0, 0x0002,
+                                   0x43F8, 0xE8E8, 0x7020, 0x10D9, 0x51C8, 0xFFFC, 0x4279,
+                                   0x00A1, 0x1100, 0x4E75});
+        rom().put_words(0x024E24, {0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1,
+                                   0x1100, 0x66F6, 0x4239, 0x00A0, 0x008E, 0x4279, 0x00A1,
+                                   0x1100, 0x4E75});
+        // The slot step, the note off and the program change, with the bare
+        // returns of the sound code.
+        rom().put_words(0x024D76, {0x536D, 0x0004, 0x6A00, 0xFD4C, 0x4A55, 0x6B00, 0xFD46,
+                                   0x2055, 0x5895, 0x426D, 0x0004, 0x1B68, 0x0004, 0x0005,
+                                   0x1028, 0x0001, 0x6612, 0x1ABC, 0x00FF, 0x4A68, 0x0002,
+                                   0x6B00, 0xFD26, 0x2AA8, 0x0002, 0x60D4, 0x1028, 0x0001,
+                                   0x0240, 0x0070, 0xE648, 0x45FA, 0x000A, 0xD4F2, 0x0000,
+                                   0x4E92, 0x60B6});
+        const uint32_t handlers[8] = {0x024DD0, 0x024E44, 0x0254A2, 0x025464,
+                                      0x025412, 0x0254A2, 0x02542C, 0x0254A2};
+        for (int k = 0; k < 8; ++k)
+            rom().put16(0x024DC0 + 2 * k, static_cast<uint16_t>(handlers[k] - 0x024DC0));
+        rom().put_words(0x024DD0, {0x1028, 0x0001, 0x0240, 0x000F, 0xE740, 0x8047, 0xE140,
+                                   0x1028, 0x0002, 0x45F8, 0xEB3A, 0x7205, 0x514A, 0xB052,
+                                   0x57C9, 0xFFFA, 0x6600, 0xFCD6, 0x082A, 0x0000, 0x0006,
+                                   0x6606, 0x51C9, 0xFFEA, 0x4E75});
+        rom().put_words(0x025412, {0x47F8, 0xE90A, 0x1028, 0x0001, 0x0240, 0x000F, 0xE740,
+                                   0x8047, 0xE740, 0x17A8, 0x0002, 0x0003, 0x4E75});
+        rom().put16(0x024AC8, 0x4E75).put16(0x0254A2, 0x4E75);
+        // A sequence: program change, a note off that finds nothing sounding,
+        // two events without a handler, a jump, a program change on
+        // sequence channel 7, an event three steps on, the end.
+        rom().put_bytes(0x041000, {0, 0x40, 0x21, 0, 0, 0x05, 0x3C, 0, 0, 0x20, 1, 2,
+                                   0, 0xD0, 9, 9, 0, 0x00, 0x00, 0x04, 0x10, 0x18, 0, 0,
+                                   0, 0x47, 0x33, 0, 3, 0xF1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
         rom().install();
     }
-    void compare(const GuestCall &c, uint32_t address, RecompRoutine unit) {
+    void compare(const GuestCall &c, uint32_t address, RecompRoutine unit,
+                 const std::function<void()> &prepare = [] {}) {
         SetUp();
+        prepare();
         const uint32_t seed = r32(0xFFE290);
         GuestCallResult native = call(c, address, unit);
+        const std::vector<uint8_t> z80_native(g_machine.bus.z80_ram, g_machine.bus.z80_ram + 0x2000);
         SetUp();
         table.remove(address);
         install();
+        prepare();
         w32(0xFFE290, seed);
         GuestCallResult floor = call(c, address, nullptr);
+        const std::vector<uint8_t> z80_floor(g_machine.bus.z80_ram, g_machine.bus.z80_ram + 0x2000);
+        EXPECT_TRUE(z80_native == z80_floor) << std::hex << address << ": Z80 RAM differs";
         EXPECT_EQ(g_miss_count_any, 1u) << "the ROM code ran as one floor capsule";
         EXPECT_EQ(s_floor_unsafe_count, 0u);
         tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
@@ -120,6 +170,55 @@ TEST_F(FlowFloorCompareTest, PadReadsAndRepeatAgreeWithTheFloor) {
                 compare(g, 0x01C276, func_01C276);
                 compare(g, 0x01C1C4, func_01C1C4);
             }
+        }
+    }
+}
+
+TEST_F(FlowFloorCompareTest, PadPortReadAgreesWithTheFloor) {
+    for (uint16_t pad : {0, kPadUp | kPadA, kPadStart | kPadC | kPadRight, 0xFF}) {
+        for (uint32_t port : {0xA10003u, 0xA10005u}) {
+            GuestCall c;
+            c.a(0, port).d(0, 0x12345600).d(1, 0xABCDEF00).sr(0x2700);
+            compare(c, 0x024CA0, func_024CA0, [pad] {
+                m68k_write8(0xA10009, 0x40);
+                m68k_write8(0xA1000B, 0x40);
+                g_machine.bus.pad[0] = pad;
+                g_machine.bus.pad[1] = static_cast<uint16_t>(~pad & 0xFF);
+            });
+        }
+    }
+}
+
+TEST_F(FlowFloorCompareTest, MailboxAndSampleClearAgreeWithTheFloor) {
+    GuestCall c;
+    c.d(0, 0x55555555).a(0, 0x1234).a(1, 0x5678).sr(0x2700);
+    for (uint32_t i = 0; i < 33; ++i) c.ram8(0xFFE8E8 + i, static_cast<uint8_t>(0xC0 + i));
+    auto ready = [] {
+        z80(0x96) = 0x7D;
+        z80(0x97) = 0x00;
+        z80(0x8E) = 0x44;
+    };
+    compare(c, 0x024D2A, func_024D2A, ready);
+    compare(c, 0x024D1E, func_024D1E, ready);
+    compare(c, 0x024E24, func_024E24, ready);
+}
+
+TEST_F(FlowFloorCompareTest, SlotStepAndHandlersAgreeWithTheFloor) {
+    struct Case { uint32_t next; uint16_t delay; };
+    for (const Case &s : {Case{0x041000, 0}, Case{0x041000, 2}, Case{0x04101C, 0},
+                          Case{0xFFFFFFFF, 5}, Case{0xFF041024, 0}}) {
+        GuestCall c;
+        c.a(5, 0xFFFFEB3A).d(7, 7).d(0, 0xAAAA0000).d(1, 0xBBBB0000).sr(0x2700);
+        c.ram32(0xFFEB3A, s.next).ram16(0xFFEB3E, s.delay);
+        // Channel records: record 3 holds track 47's note 60, not sounding.
+        for (uint32_t k = 0; k < 6; ++k) c.ram8(0xFFEB0A + 8 * k, 0xFF);
+        c.ram8(0xFFEB0A + 24, 47).ram8(0xFFEB0A + 25, 60).ram8(0xFFEB0A + 30, 0);
+        compare(c, 0x024D76, func_024D76);
+        if (s.next == 0x041000 && s.delay == 0) {
+            EXPECT_EQ(r8(0xFFE90A + 8 * 7 + 3), 0x21) << "the events of one step ran";
+            EXPECT_EQ(r8(0xFFE90A + 8 * 63 + 3), 0x33);
+            EXPECT_EQ(r32(0xFFEB3A), 0x04101Cu);
+            EXPECT_EQ(r16(0xFFEB3E), 2);
         }
     }
 }
