@@ -1,0 +1,101 @@
+// The frame step's fixed order and the pause backdrop's nine pieces run end
+// to end through their inline blocks, with test doubles for every routine of
+// other parts that they call.
+#include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
+#include "tests/game_flow/flow_fixture.h"
+
+namespace flow_test {
+namespace {
+
+using tvxq_test::GuestCall;
+
+template <uint32_t A>
+void seen_here() {
+    log().by_address.push_back(A);
+    recomp_rts();
+}
+template <uint32_t A, uint16_t Tiles>
+void loader() {  // a graphics load: D4 advances past its tiles
+    log().by_address.push_back(A);
+    g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000u) | static_cast<uint16_t>(g_cpu.D[4] + Tiles);
+    recomp_rts();
+}
+void queued_load() {  // the inline-argument load: 8 bytes behind the call
+    log().by_address.push_back(0x01C820);
+    g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000u) | static_cast<uint16_t>(g_cpu.D[4] + 7);
+    m68k_write32(g_cpu.A[7], m68k_read32(g_cpu.A[7]) + 8);
+    recomp_rts();
+}
+void vram_command() {  // A0 = the data port
+    log().by_address.push_back(0x01CAD8);
+    g_cpu.A[0] = 0xC00000;
+    recomp_rts();
+}
+void field_graphics() {  // A0 = the first team's picture
+    log().by_address.push_back(0x014126);
+    g_cpu.A[0] = 0x050000;
+    recomp_rts();
+}
+void team_colour() {
+    log().by_address.push_back(0x0222F8);
+    g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | 0x0ACE;
+    recomp_rts();
+}
+
+class FlowPiecesTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        table.add(0x01D990, seen_here<0x01D990>).add(0x010EA4, seen_here<0x010EA4>);
+        table.add(0x00FFC0, seen_here<0x00FFC0>).add(0x01D696, seen_here<0x01D696>);
+        table.add(0x0176E0, seen_here<0x0176E0>).add(0x017620, seen_here<0x017620>);
+        table.add(0x0216F8, seen_here<0x0216F8>);
+        table.add(0x02225A, seen_here<0x02225A>).add(0x01B4B8, seen_here<0x01B4B8>);
+        table.add(0x01CAD8, vram_command).add(0x01CAF2, seen_here<0x01CAF2>);
+        table.add(0x014126, field_graphics).add(0x0222F8, team_colour);
+        table.add(0x01C79C, loader<0x01C79C, 5>).add(0x01C672, seen_here<0x01C672>);
+        table.add(0x01C690, seen_here<0x01C690>).add(0x01C71A, loader<0x01C71A, 11>);
+        table.add(0x01C82C, loader<0x01C82C, 3>).add(0x01C820, queued_load);
+        install();
+    }
+};
+
+TEST_F(FlowPiecesTest, FrameStepCallsInFixedOrderAndKeepsD7) {
+    auto r = call(GuestCall().d(7, 3), 0x00ECFE, func_00ECFE);
+    const std::vector<uint32_t> want = {0x01D990, 0x0224EA, 0x010EA4, 0x01BBCE, 0x00FFC0,
+                                        0x01D696, 0x0176E0, 0x017620, 0x0216F8};
+    EXPECT_EQ(log().by_address, want);
+    EXPECT_EQ(r.after.cpu.D[7], 3u);
+    EXPECT_EQ(r16(0xFFDC6A), 3) << "play_frame_count grows by D7";
+    EXPECT_TRUE(r.returned_to_slot());
+}
+
+TEST_F(FlowPiecesTest, BackdropRunsThroughItsNinePieces) {
+    // The inline texts behind the prints (8 bytes each), the picture at
+    // $050000 (palette +0, map +4), the screen picture's map at $1743D0.
+    for (uint32_t at : {0x00F12Au, 0x00F150u, 0x00F190u, 0x00F1E4u}) rom().put16(at, 8);
+    rom().put32(0x050000, 0x20).put32(0x050004, 0x40).put_words(0x050040, {12, 9});
+    rom().put32(0x1743D4, 0x10).put_words(0x1743E0, {40, 28});
+    rom().install();
+    w16(0xFFB01A, 0xFC00);
+    auto r = call(GuestCall().d(4, 0x77770000), 0x00F0CA, func_00F0CA);
+    EXPECT_TRUE(r.returned_to_slot());
+    // D4 from 1: field palettes +5, remapped tiles +11, two loads of 3,
+    // the screen picture +5, then the three queued loads of 7.
+    EXPECT_EQ(r16(0xFFB052), 1 + 5 + 11);
+    EXPECT_EQ(r16(0xFFB03E), 1 + 5 + 11 + 3);
+    EXPECT_EQ(r16(0xFFB04E), 1 + 5 + 11 + 3 + 3 + 5);
+    EXPECT_EQ(r16(0xFFB046), 1 + 5 + 11 + 3 + 3 + 5 + 7);
+    EXPECT_EQ(r16(0xFFB048), 1 + 5 + 11 + 3 + 3 + 5 + 14);
+    EXPECT_EQ(r16(0xFFD93A), 0x0ACE) << "colour 7 of line 0";
+    EXPECT_EQ(r16(0xFFDEE6), 1);
+    EXPECT_EQ(r8(0xFFDC5C) & 0x10, 0) << "bit 4 of display_flags given back";
+    const std::vector<uint32_t> inline_blocks = {0x00F0D0, 0x00F12A, 0x00F150, 0x00F190, 0x00F1E4};
+    EXPECT_EQ(log().inline_texts, inline_blocks);
+    EXPECT_EQ(log().by_address.front(), 0x02225Au);
+    EXPECT_EQ(log().by_address.back(), 0x01C820u);
+}
+
+}  // namespace
+}  // namespace flow_test
