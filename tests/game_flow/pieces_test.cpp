@@ -1,6 +1,7 @@
 // The frame step's fixed order and the pause backdrop's nine pieces run end
 // to end through their inline blocks, with test doubles for every routine of
 // other parts that they call.
+#include "runtime/floor_capsule.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_flow/flow_fixture.h"
@@ -43,6 +44,26 @@ void team_colour() {
     recomp_rts();
 }
 
+int s_waits;
+void frame_wait() {  // the next frame: the palette step moves the fade on
+    s_waits += 1;
+    int16_t fade = static_cast<int16_t>(m68k_read16(0xFFD92A));
+    if (fade >= 0) m68k_write16(0xFFD92A, static_cast<uint16_t>(fade - 1));
+    recomp_rts();
+}
+void menu_pad_start() {  // Start pressed on the menu pad in frames 1 and 30
+    const bool press = s_waits == 1 || s_waits == 30;
+    g_cpu.D[1] = press ? 0x80 : 0x00;
+    g_cpu.D[2] = press ? 0x80 : 0x00;
+    g_cpu.D[3] = press ? 0x80 : 0x00;
+    recomp_rts();
+}
+bool s_no_recording;
+void recording() {
+    recomp_set_ccr(static_cast<uint16_t>(~kSrZ), s_no_recording ? kSrZ : 0);
+    recomp_rts();
+}
+
 class FlowPiecesTest : public FlowTest {
 protected:
     void SetUp() override {
@@ -57,7 +78,13 @@ protected:
         table.add(0x01C79C, loader<0x01C79C, 5>).add(0x01C672, seen_here<0x01C672>);
         table.add(0x01C690, seen_here<0x01C690>).add(0x01C71A, loader<0x01C71A, 11>);
         table.add(0x01C82C, loader<0x01C82C, 3>).add(0x01C820, queued_load);
+        table.add(0x01BF9A, seen_here<0x01BF9A>).add(0x01760C, recording);
+        table.add(0x00F0CA, seen_here<0x00F0CA>).add(0x01715A, frame_wait);
+        table.add(0x017148, menu_pad_start).add(0x021784, seen_here<0x021784>);
+        table.add(0x014A42, seen_here<0x014A42>).add(0x021750, seen_here<0x021750>);
         install();
+        s_waits = 0;
+        s_no_recording = false;
     }
 };
 
@@ -95,6 +122,34 @@ TEST_F(FlowPiecesTest, BackdropRunsThroughItsNinePieces) {
     EXPECT_EQ(log().inline_texts, inline_blocks);
     EXPECT_EQ(log().by_address.front(), 0x02225Au);
     EXPECT_EQ(log().by_address.back(), 0x01C820u);
+}
+
+TEST_F(FlowPiecesTest, PauseScreenWaitsForTheFadeThenLeavesThroughTheFloor) {
+    rom().put_words(0x00F4B8, {20, 4, 0x0004, 0x2020, 0x0004, 0x2020, 0x0004, 0x2020,
+                               0x0004, 0x4141, 0x0000, 0x1100, 0x8000});
+    for (uint32_t at : {0x00F2E6u, 0x00F3D0u, 0x00F3F0u, 0x00F42Au, 0x00F480u}) rom().put16(at, 4);
+    rom().put16(0x00F2E6, 6).put16(0x00F3D0, 12);
+    rom().put16(0x00F092, 0x4E75);  // the code behind the last load: RTS here
+    rom().install();
+    w16(0xFFDC72, 40);
+    w16(0xFFDC76, 300);
+    w16(0xFFDC5C, 0x0013);
+    w8(0xFFDC60, 0x08);
+    auto r = call(GuestCall(), 0x00EF46, func_00EF46);
+    EXPECT_TRUE(r.returned_to_slot());
+    // Start on the first frame comes while the fade-in of 24 still runs: the
+    // press is lost; the second one, after the fade, leaves the screen.
+    EXPECT_EQ(s_waits, 30);
+    EXPECT_EQ(r16(0xFFDC5C), 0);
+    EXPECT_EQ(r16(0xFFDC72), 41);
+    EXPECT_EQ(r16(0xFFDC76), 301);
+    EXPECT_EQ(r16(0xFFB02C), 28);
+    EXPECT_EQ(r16(0xFFB030), 31);
+    EXPECT_EQ(r16(0xFFB038), 34);
+    EXPECT_EQ(r16(0xFFB04A), 34);
+    EXPECT_EQ(g_miss_count_any, 1u) << "$00F092 ran in the floor";
+    EXPECT_EQ(r8(0xFFDC60) & 0x08, 0x08) << "the menu request is left for the code behind";
+    EXPECT_EQ(log().sounds, std::vector<uint16_t>{82});
 }
 
 }  // namespace
