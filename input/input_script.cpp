@@ -140,7 +140,14 @@ static int bit_index(uint8_t bit) {
     return -1;
 }
 
+// Set when a line that parsed could not be stored for want of room.
+static bool s_list_full;
+
 static Directive *add(uint8_t op, uint32_t a, uint32_t b, uint8_t mask, int line, const char *text = nullptr) {
+    if (s_count >= kScriptMaxDirectives) {
+        s_list_full = true;
+        return nullptr;
+    }
     Directive *d = &s_dirs[s_count++];
     memset(d, 0, sizeof *d);
     d->op = op;
@@ -218,12 +225,11 @@ static bool parse_directive(const char *s, int line) {
     }
     if (strcasecmp(word, "WAIT") == 0) {
         if (nargs < 1 || !parse_u32(args[0], 0, &a)) return false;
-        add(kOpWait, a, 0, 0, line);
-        return true;
+        return add(kOpWait, a, 0, 0, line) != nullptr;
     }
     if (strcasecmp(word, "HOLD") == 0) {
         if (nargs < 1 || !parse_button(args[0], &bit)) return false;
-        add(kOpHold, (uint32_t)pl, 0, bit, line);
+        if (!add(kOpHold, (uint32_t)pl, 0, bit, line)) return false;
         s_players_used[pl] = 1;
         return true;
     }
@@ -233,12 +239,11 @@ static bool parse_directive(const char *s, int line) {
         } else if (!parse_button(args[0], &bit)) {
             return false;
         }
-        add(kOpRelease, (uint32_t)pl, 0, bit, line);
-        return true;
+        return add(kOpRelease, (uint32_t)pl, 0, bit, line) != nullptr;
     }
     if (strcasecmp(word, "PRESS") == 0) {
         if (nargs < 2 || !parse_button(args[0], &bit) || !parse_u32(args[1], 0, &b)) return false;
-        add(kOpPress, (uint32_t)pl, b, bit, line);
+        if (!add(kOpPress, (uint32_t)pl, b, bit, line)) return false;
         s_players_used[pl] = 1;
         return true;
     }
@@ -252,18 +257,15 @@ static bool parse_directive(const char *s, int line) {
         if (strcasecmp(word, r.name) != 0) continue;
         // A value wider than the access could never match or be stored.
         if (nargs < 2 || !parse_u32(args[0], 16, &a) || !parse_u32(args[1], 16, &b) || b > r.max) return false;
-        add(r.op, a & 0xFFFFFF, b, 0, line);
-        return true;
+        return add(r.op, a & 0xFFFFFF, b, 0, line) != nullptr;
     }
     if (strcasecmp(word, "WRITE_CPU_A7") == 0 || strcasecmp(word, "RESTART_GAME") == 0) {
         bool a7 = strcasecmp(word, "WRITE_CPU_A7") == 0;
         if (nargs != 1 || more || !parse_u24_hex(args[0], a7 ? 1 : 0, &a)) return false;
-        add(a7 ? kOpWriteA7 : kOpRestart, a, 0, 0, line);
-        return true;
+        return add(a7 ? kOpWriteA7 : kOpRestart, a, 0, 0, line) != nullptr;
     }
     if (strcasecmp(word, "SCREENSHOT") == 0) {
-        add(kOpScreenshot, 0, 0, 0, line, nargs ? args[0] : "screenshot.png");
-        return true;
+        return add(kOpScreenshot, 0, 0, 0, line, nargs ? args[0] : "screenshot.png") != nullptr;
     }
     static const struct { const char *name; uint8_t op; } k_path[] = {
         {"SAVE_STATE", kOpSaveState}, {"LOAD_STATE", kOpLoadState}, {"DUMP_RAM", kOpDumpRam},
@@ -272,8 +274,7 @@ static bool parse_directive(const char *s, int line) {
     for (const auto &r : k_path) {
         if (strcasecmp(word, r.name) != 0) continue;
         if (nargs < 1) return false;
-        add(r.op, 0, 0, 0, line, args[0]);
-        return true;
+        return add(r.op, 0, 0, 0, line, args[0]) != nullptr;
     }
     if (strcasecmp(word, "EXIT") == 0) {
         long code = 0;
@@ -283,8 +284,7 @@ static bool parse_directive(const char *s, int line) {
             code = strtol(args[0], &end, 0);
             if (errno || end == args[0] || *end || code < -2147483647L - 1 || code > 2147483647L) return false;
         }
-        add(kOpExit, (uint32_t)(int32_t)code, 0, 0, line);
-        return true;
+        return add(kOpExit, (uint32_t)(int32_t)code, 0, 0, line) != nullptr;
     }
     return false;
 }
@@ -305,11 +305,14 @@ int parse_line(char *line, int line_number) {
         }
         ok = parse_timeline(s, line_number);
     } else {
-        if (s_count >= kScriptMaxDirectives) {
+        // Room is checked when a directive is stored, so a PLAYER line, which
+        // stores none, still fits behind a full list.
+        s_list_full = false;
+        ok = parse_directive(s, line_number);
+        if (s_list_full) {
             fprintf(stderr, "input_script: too many directives (>%d)\n", kScriptMaxDirectives);
             return 0;
         }
-        ok = parse_directive(s, line_number);
     }
     if (!ok) fprintf(stderr, "input_script: parse error at line %d: %s\n", line_number, s);
     return ok ? 1 : 0;

@@ -193,6 +193,9 @@ TEST_F(ScriptTest, DirectiveLimit) {
     EXPECT_EQ(input_script_directive_count(), kScriptMaxDirectives);
     EXPECT_FALSE(load(text + "WAIT 0\n"));
     EXPECT_NE(log_.find("input_script: too many directives (>32768)"), std::string::npos);
+    EXPECT_TRUE(load(text + "PLAYER 2\n# end\n")) << "a line that stores nothing still fits" << log_;
+    EXPECT_FALSE(load(text + "PLAYER 9\n"));
+    EXPECT_NE(log_.find("input_script: parse error at line 32769: PLAYER 9"), std::string::npos) << log_;
     std::string tl;
     for (int i = 0; i < kScriptMaxDirectives - 1; ++i) tl += "WAIT 0\n";
     EXPECT_FALSE(load(tl + "5 A\n")) << "a timeline line needs two slots";
