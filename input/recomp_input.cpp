@@ -43,9 +43,12 @@ static bool config_valid(const RiContext *ctx, const RiPlayerConfig *c) {
     return true;
 }
 
+// The same path when the player has one, else the same GUID text. A player
+// with neither is never bound anew (the re-binding pass skips it), but one
+// assigned to a device that reports neither keeps that device.
 static bool has_identity(const RiPlayerConfig *c, const RiDeviceState *d) {
     if (c->path[0]) return strcmp(c->path, d->path) == 0;
-    return c->guid[0] && strcmp(c->guid, d->guid) == 0;
+    return strcmp(c->guid, d->guid) == 0;
 }
 
 static void set_label_from(RiPlayerConfig *c, const RiDeviceState *d) {

@@ -130,6 +130,21 @@ TEST(RiReconnect, IdentityByPathThenGuid) {
     EXPECT_STREQ(ri_player_label(c.get(), 0), "Alpha");
 }
 
+TEST(RiReconnect, DeviceWithoutGuidOrPathStaysBoundAfterAssign) {
+    Ctx c(ri_create(1, 12, nullptr, nullptr));
+    RiDeviceState d = dev(4, "Bare", "", "");
+    d.buttons = 1;
+    ri_update(c.get(), &d, 1, nullptr, 0);
+    ASSERT_EQ(ri_assign(c.get(), 0, 2, 4), 1);
+    ri_update(c.get(), &d, 1, nullptr, 0);
+    EXPECT_TRUE(ri_connected(c.get(), 0)) << "the same (empty) GUID is still the player's identity";
+    EXPECT_EQ(ri_at_rest(c.get(), 0), 0);
+    // Once gone, nothing brings it back: an empty identity is never bound anew.
+    ri_update(c.get(), nullptr, 0, nullptr, 0);
+    ri_update(c.get(), &d, 1, nullptr, 0);
+    EXPECT_FALSE(ri_connected(c.get(), 0));
+}
+
 TEST(RiConfigure, ValidationAndRestore) {
     Ctx c(ri_create(2, 4, nullptr, nullptr));
     RiPlayerConfig pc;
