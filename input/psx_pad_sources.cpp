@@ -26,7 +26,7 @@ void launcher_binds_hydrate_psx_pad_names(LauncherBindsModel *m) {
     for (int p = 0; p < kLbPlayers; ++p) {
         if (m->source[p] != 2 || !m->guid[p][0] || !no_name(m->gamepad_display_name[p])) continue;
         PadOverride *o = override_of(m->guid[p]);
-        if (o && o->name[0]) snprintf(m->gamepad_display_name[p], 64, "%.63s", o->name);
+        if (o && !no_name(o->name)) snprintf(m->gamepad_display_name[p], 64, "%.63s", o->name);
         else psx_fallback_pad_label(m->guid[p], m->gamepad_display_name[p]);
     }
 }
@@ -61,9 +61,13 @@ void launcher_binds_sync_psx_pad_sources(LauncherBindsModel *m, int pad_count) {
             if (!s) continue;
             for (PadOverride &o : s->overrides) {
                 if (!o.in_use || !o.guid[0] || held_by_other(m, p, o.guid, kLbPlayers)) continue;
+                // A remembered pad without a name: only a GUID of eight or more
+                // characters is shown, by its tail.
                 char name[64];
+                size_t gl = strlen(o.guid);
                 if (!no_name(o.name)) snprintf(name, sizeof name, "%s", o.name);
-                else psx_fallback_pad_label(o.guid, name);
+                else if (gl >= 8) psx_fallback_pad_label(o.guid, name);
+                else snprintf(name, sizeof name, "Controller");
                 char guid[40];
                 snprintf(guid, sizeof guid, "%s", o.guid);
                 launcher_binds_model_set_source(m, p + 1, 2, 0, name, guid);
@@ -76,7 +80,7 @@ void launcher_binds_sync_psx_pad_sources(LauncherBindsModel *m, int pad_count) {
         if (pad) {
             m->gamepad_instance[p] = pad->instance_id;
             if (o && o->name_custom) {
-                if (o->name[0]) snprintf(m->gamepad_display_name[p], 64, "%s", o->name);
+                if (!no_name(o->name)) snprintf(m->gamepad_display_name[p], 64, "%s", o->name);
                 continue;
             }
             if (!no_name(pad->name) && strcmp(m->gamepad_display_name[p], pad->name) != 0) {
@@ -109,14 +113,14 @@ void launcher_binds_prepare_psx_launch(LauncherBindsModel *m, int pad_count) {
         char name[64];
         int custom = 0;
         if (o && o->name_custom) {
-            if (o->name[0]) snprintf(name, sizeof name, "%s", o->name);
+            if (!no_name(o->name)) snprintf(name, sizeof name, "%s", o->name);
             else psx_fallback_pad_label(m->guid[p], name);
             custom = 1;
         } else {
             if (!no_name(m->gamepad_display_name[p])) snprintf(name, sizeof name, "%s", m->gamepad_display_name[p]);
             else psx_fallback_pad_label(m->guid[p], name);
             const LauncherPad *pad = pad_with_guid(m->guid[p], pad_count);
-            if (pad && pad->name[0]) {
+            if (pad && !no_name(pad->name)) {
                 snprintf(name, sizeof name, "%s", pad->name);
                 snprintf(m->gamepad_display_name[p], 64, "%s", pad->name);
                 m->gamepad_instance[p] = pad->instance_id;

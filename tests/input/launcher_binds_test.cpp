@@ -309,6 +309,37 @@ TEST_F(PsxPads, PrepareLaunchWritesOverrides) {
     EXPECT_STREQ(ps2.guid[0], "") << "only the psx profile prepares a launch";
 }
 
+// "Gamepad" is no name wherever a pad's name is chosen, and a remembered pad
+// with a short GUID is offered as plain "Controller".
+TEST_F(PsxPads, GamepadIsNoNameAndShortGuidGivesPlainController) {
+    PadStore *s = ensure_init(&kPsxPadSpec, psx_input_ini_path());
+    PadOverride *o = alloc_map(s, "g7");
+    snprintf(o->name, sizeof o->name, "Gamepad");
+    m_.source[0] = 2;
+    launcher_binds_sync_psx_pad_sources(&m_, 0);
+    EXPECT_STREQ(m_.guid[0], "g7");
+    EXPECT_STREQ(m_.gamepad_display_name[0], "Controller");
+    // Hydrate: a stored "Gamepad" gives the fallback name.
+    m_.gamepad_display_name[0][0] = 0;
+    launcher_binds_hydrate_psx_pad_names(&m_);
+    EXPECT_STREQ(m_.gamepad_display_name[0], "Controller g7");
+    // Custom flag with the name "Gamepad": the display name is left alone.
+    o->name_custom = 1;
+    snprintf(m_.gamepad_display_name[0], 64, "Mine");
+    add_pad(0, 3, "Some Pad", "g7");
+    launcher_binds_sync_psx_pad_sources(&m_, 1);
+    EXPECT_STREQ(m_.gamepad_display_name[0], "Mine");
+    // Launch: the custom name "Gamepad" falls back; a pad named "Gamepad" is not taken.
+    launcher_binds_prepare_psx_launch(&m_, 1);
+    EXPECT_NE(slurp(path("input.ini")).find("g7 = Controller g7\n"), std::string::npos) << slurp(path("input.ini"));
+    o = find_map(ensure_init(&kPsxPadSpec, psx_input_ini_path()), "g7");
+    o->name_custom = 0;
+    add_pad(0, 3, "Gamepad", "g7");
+    launcher_binds_prepare_psx_launch(&m_, 1);
+    EXPECT_STREQ(m_.gamepad_display_name[0], "Mine");
+    EXPECT_NE(slurp(path("input.ini")).find("g7 = Mine\n"), std::string::npos);
+}
+
 TEST_F(PsxPads, HydrateNames) {
     vui_pad_binds_remember(&kPsxPadSpec, psx_input_ini_path(), "g9", "Stored");
     m_.source[0] = m_.source[1] = 2;
