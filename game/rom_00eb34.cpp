@@ -398,12 +398,12 @@ void func_00ED30(void) {
     if (!no_possession) {
         moveq(0, 1);
         moveq(1, 68);
-        if (recomp_jsr(0x00ED9A, 0x00EDA0, 0x01B19E, nullptr)) return;
+        if (recomp_jsr(0x00ED90, 0x00ED96, 0x01B19E, nullptr)) return;
         add_w(kSeconds, 1, 16);  // ADDQ.W #1,$E366.w
     }
     clock = sub_w(kGameClock, 1, 16);  // SUBQ.W #1,$DC74.w
     branch();  // BNE
-    if (clock == 0 && sound_call(0x00EDB8, kSound, 4)) return;
+    if (clock == 0 && sound_call(0x00EDA4, kSound, 4)) return;
     return recomp_rts();
 }
 

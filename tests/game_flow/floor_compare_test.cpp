@@ -96,6 +96,31 @@ protected:
         rom().put_bytes(0x041000, {0, 0x40, 0x21, 0, 0, 0x05, 0x3C, 0, 0, 0x20, 1, 2,
                                    0, 0xD0, 9, 9, 0, 0x00, 0x00, 0x04, 0x10, 0x18, 0, 0,
                                    0, 0x47, 0x33, 0, 3, 0xF1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+        // The clocks, the wind indicator and the crowd phase of the frame
+        // step, with bare returns for the banner step and the statistic, and
+        // a sound call that removes its word.
+        rom().put_words(0x00ED30, {0x4EB9, 0x0002, 0x24EA, 0xDF78, 0xDC6A, 0x9F78, 0xDC6E,
+                                   0x6A6A, 0x0678, 0x002D, 0xDC6E, 0x0838, 0x0002, 0xDC58,
+                                   0x6706, 0x0678, 0x000F, 0xDC6E, 0x0838, 0x0003, 0xDC60,
+                                   0x664E, 0x0838, 0x0007, 0xDC58, 0x6646, 0x4A78, 0xDC70,
+                                   0x6B0C, 0x5378, 0xDC70, 0x6A06, 0x08F8, 0x0007, 0xDC5E,
+                                   0x0838, 0x0005, 0xDC58, 0x662C, 0x4A78, 0xDC74, 0x6726,
+                                   0x0838, 0x0001, 0xDC62, 0x660E, 0x7001, 0x7244, 0x4EB9,
+                                   0x0001, 0xB19E, 0x5278, 0xE366, 0x5378, 0xDC74, 0x660A,
+                                   0x3F3C, 0x0004, 0x4EB9, 0x0001, 0xC128, 0x4E75});
+        rom().put16(0x0224EA, 0x4E75).put16(0x01B19E, 0x4E75);
+        rom().put_words(0x01C128, {0x2F57, 0x0002, 0x548F, 0x4E75});
+        rom().put_words(0x00EDD0, {0x0838, 0x0002, 0xDC60, 0x6752, 0x303C, 0x046B, 0x3238,
+                                   0xE6B0, 0x6B1E, 0x0838, 0x0006, 0xDC58, 0x6704, 0x0A41,
+                                   0x0004, 0x41FA, 0x004D, 0xD070, 0x1000, 0x0838, 0x0003,
+                                   0xB017, 0x6602, 0x5240, 0x31C0, 0xDA5A, 0x0838, 0x0002,
+                                   0xDC58, 0x6718, 0x0C78, 0x03E4, 0xDC70, 0x6E16, 0x0838,
+                                   0x0003, 0xDC58, 0x660E, 0x0838, 0x0001, 0xDC60, 0x6606,
+                                   0x08B8, 0x0002, 0xDC60, 0x4E75});
+        rom().put_bytes(0x00EE3D, {0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80});
+        rom().put_words(0x00EEBE, {0x9F78, 0xE6C2, 0x6A1E, 0x303C, 0x0200, 0x9078, 0xE6BE,
+                                   0x6A02, 0x7000, 0xEA48, 0x5840, 0xD178, 0xE6C2, 0x5278,
+                                   0xE6C0, 0x0278, 0x0007, 0xE6C0, 0x4E75});
         rom().install();
     }
     void compare(const GuestCall &c, uint32_t address, RecompRoutine unit,
@@ -219,6 +244,41 @@ TEST_F(FlowFloorCompareTest, SlotStepAndHandlersAgreeWithTheFloor) {
             EXPECT_EQ(r8(0xFFE90A + 8 * 63 + 3), 0x33);
             EXPECT_EQ(r32(0xFFEB3A), 0x04101Cu);
             EXPECT_EQ(r16(0xFFEB3E), 2);
+        }
+    }
+}
+
+TEST_F(FlowFloorCompareTest, ClocksWindAndCrowdPhaseAgreeWithTheFloor) {
+    struct Clock { uint16_t d7, tick, play, game; uint8_t state, menu, f62; };
+    const Clock kClocks[] = {{4, 2, 500, 100, 0x00, 0, 0}, {4, 2, 40, 100, 0x04, 0, 0},
+                             {1, 5, 500, 100, 0, 0, 0},    {1, 0, 0, 100, 0, 0, 0},
+                             {1, 0, 0xFFFF, 1, 0, 0, 0},   {1, 0, 500, 0, 0, 0, 0},
+                             {1, 0, 500, 50, 0x20, 0, 0},  {1, 0, 500, 50, 0, 0, 2},
+                             {1, 0, 500, 50, 0, 0x08, 0},  {1, 0, 500, 50, 0x80, 0, 0}};
+    for (const Clock &k : kClocks) {
+        GuestCall c;
+        c.d(7, k.d7).d(0, 0x00AA0000).d(1, 0x00BB0000).sr(0x2700);
+        c.ram16(0xFFDC6E, k.tick).ram16(0xFFDC70, k.play).ram16(0xFFDC74, k.game);
+        c.ram8(0xFFDC58, k.state).ram8(0xFFDC60, k.menu).ram8(0xFFDC62, k.f62).ram16(0xFFDC6A, 7);
+        compare(c, 0x00ED30, func_00ED30);
+    }
+    struct Wind { uint16_t wind; uint8_t state, menu, frame; uint16_t play; };
+    const Wind kWinds[] = {{0xFFFF, 0, 0x04, 0, 0}, {1, 0, 0x04, 8, 0},   {2, 0, 0x04, 0, 0},
+                           {1, 0x40, 0x04, 8, 0},   {0xFFFF, 4, 4, 0, 997}, {0xFFFF, 4, 4, 0, 996},
+                           {7, 0x0C, 0x04, 0, 5},   {3, 0x04, 0x06, 0, 5},  {3, 0, 0, 0, 0}};
+    for (const Wind &w : kWinds) {
+        GuestCall c;
+        c.d(0, 0x12340000).d(1, 0x56780000).a(0, 0x9999).sr(0x2700);
+        c.ram16(0xFFE6B0, w.wind).ram8(0xFFDC58, w.state).ram8(0xFFDC60, w.menu);
+        c.ram8(0xFFB017, w.frame).ram16(0xFFDC70, w.play);
+        compare(c, 0x00EDD0, func_00EDD0);
+    }
+    for (uint16_t level : {0, 300, 511, 512, 900, 0x8000}) {
+        for (uint16_t timer : {0, 1, 3}) {
+            GuestCall c;
+            c.d(7, 2).d(0, 0x77770000).sr(0x2700);
+            c.ram16(0xFFE6BE, level).ram16(0xFFE6C2, timer).ram16(0xFFE6C0, 7);
+            compare(c, 0x00EEBE, func_00EEBE);
         }
     }
 }
