@@ -94,6 +94,26 @@ TEST_F(PadInputTest, DefaultKeysDrivePlayerOneAndSixButtonKeysNeedSixButtonPad) 
     EXPECT_EQ(collect().pad[1], 0);
 }
 
+// Controller bindings of X, Y, Z and Mode count only on a six-button pad, for
+// player 1's word as for the live mask of players 3..6.
+TEST_F(PadInputTest, ControllerSixButtonBindingsNeedSixButtonPad) {
+    pad_input_attach(0, h1(), 7);
+    pad_input_attach(2, h2(), 9);
+    g_input_map.player[0].device = 2;
+    pad1_.buttons[SDL_CONTROLLER_BUTTON_Y] = 1;              // North: X
+    pad1_.buttons[SDL_CONTROLLER_BUTTON_BACK] = 1;           // Mode
+    pad2_.buttons[SDL_CONTROLLER_BUTTON_RIGHTSHOULDER] = 1;  // Z
+    SimInput in = collect();
+    EXPECT_EQ(in.pad[0], 0);
+    EXPECT_EQ(in.pad[2], 0);
+    g_input_map.player[0].pad_type = 1;
+    g_input_map.player[2].pad_type = 1;
+    in = collect();
+    EXPECT_EQ(in.pad[0], kPadX | kPadMode);
+    EXPECT_EQ(in.six_button[0], 1);
+    EXPECT_EQ(in.pad[2], kPadZ);
+}
+
 TEST_F(PadInputTest, KeysOutsideScancodeRangeAreUnbound) {
     g_input_map.player[0].keys[0] = 0;
     g_input_map.player[0].keys[1] = 512;
