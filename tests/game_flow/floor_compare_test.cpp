@@ -121,6 +121,24 @@ protected:
         rom().put_words(0x00EEBE, {0x9F78, 0xE6C2, 0x6A1E, 0x303C, 0x0200, 0x9078, 0xE6BE,
                                    0x6A02, 0x7000, 0xEA48, 0x5840, 0xD178, 0xE6C2, 0x5278,
                                    0xE6C0, 0x0278, 0x0007, 0xE6C0, 0x4E75});
+        // The list menu's entry lookup and the menu pad's side, with a list
+        // of five items at $030000.
+        rom().put_words(0x00F486, {0x48E7, 0x3000, 0x2278, 0xE8B2, 0xD2D1, 0xD2D1, 0xD2D1,
+                                   0x7400, 0x3638, 0xE8B0, 0x0503, 0x660A, 0x51C8, 0x0008,
+                                   0x4CDF, 0x000C, 0x4E75, 0x5242, 0xD2D1, 0x5849, 0x4A51,
+                                   0x6AE8, 0x4CDF, 0x000C, 0x4E75});
+        rom().put_words(0x00F28A, {0x48E7, 0x8080, 0x45F8, 0xE6D6, 0x3038, 0xDC42, 0xD040,
+                                   0x41F8, 0xE6CA, 0x0C70, 0x0002, 0x0000, 0x6604, 0x45EA,
+                                   0x0068, 0x4CDF, 0x0101, 0x4E75});
+        rom().put_words(0x030004, {0x0004, 0x2020, 0x0006, 0x2020, 0x2020, 0x0004, 0x3E3E});
+        uint32_t at = 0x030012;
+        for (uint32_t i = 0; i < 5; ++i) {
+            const uint32_t length = 4 + 2 * i;  // a record of 2 + 2i text bytes
+            rom().put16(at, static_cast<uint16_t>(length));
+            rom().put32(at + length, 0x001100 + i);
+            at += length + 4;
+        }
+        rom().put16(at, 0x8000);
         rom().install();
     }
     void compare(const GuestCall &c, uint32_t address, RecompRoutine unit,
@@ -279,6 +297,28 @@ TEST_F(FlowFloorCompareTest, ClocksWindAndCrowdPhaseAgreeWithTheFloor) {
             c.d(7, 2).d(0, 0x77770000).sr(0x2700);
             c.ram16(0xFFE6BE, level).ram16(0xFFE6C2, timer).ram16(0xFFE6C0, 7);
             compare(c, 0x00EEBE, func_00EEBE);
+        }
+    }
+}
+
+TEST_F(FlowFloorCompareTest, EntryLookupAndMenuSideAgreeWithTheFloor) {
+    for (uint16_t mask : {0x0000, 0x0002, 0x0011, 0x8000, 0x801F, 0x001F}) {
+        for (uint16_t position : {0, 1, 2, 4, 5, 100}) {
+            GuestCall c;
+            c.d(0, 0xAB000000u | position).d(2, 0x22222222).d(3, 0xFFFF0000).a(1, 0x4321).sr(0x2700);
+            c.ram32(0xFFE8B2, 0x030004).ram16(0xFFE8B0, mask);
+            compare(c, 0x00F486, func_00F486);
+            if (mask == 0x0002 && position == 1) {
+                EXPECT_EQ(g_cpu.A[1], 0x030024u) << "visible position 1 is item 2";
+            }
+        }
+    }
+    for (uint16_t pad : {0, 1, 2, 3}) {
+        for (uint16_t side : {0, 1, 2, 3}) {
+            GuestCall c;
+            c.d(0, 0x5555).a(0, 0x6666).a(2, 0x7777).sr(0x2700);
+            c.ram16(0xFFDC42, pad).ram16(0xFFE6CA + 2 * pad, side);
+            compare(c, 0x00F28A, func_00F28A);
         }
     }
 }
