@@ -1,6 +1,7 @@
 #include "app/app_cli.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,8 +69,11 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
         } else if (is("--measure-runtime")) {
             const char *v = take();
             if (!v) return fail("--measure-runtime requires a positive frame count\n");
-            unsigned long n = all_digits(v) ? std::strtoul(v, nullptr, 10) : 0;
-            if (!all_digits(v) || std::strlen(v) > 7 || n < 1 || n > 1000000)
+            // Digits only; leading zeros are fine, a value past the range
+            // (however long) is refused rather than wrapped.
+            errno = 0;
+            unsigned long long n = all_digits(v) ? std::strtoull(v, nullptr, 10) : 0;
+            if (!all_digits(v) || errno == ERANGE || n < 1 || n > 1000000)
                 return fail("--measure-runtime requires 1..1000000 frames\n");
             o->measure_frames = (uint32_t)n;
         } else if (!next) {

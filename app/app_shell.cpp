@@ -23,6 +23,7 @@
 #include "app/runtime_ui.h"
 #include "app/runtime_ui_bridge.h"
 #include "runtime/cpu.h"
+#include "runtime/floor_capsule.h"
 #include "runtime/machine.h"
 #include "runtime/rom_identity.h"
 
@@ -887,6 +888,16 @@ int startup(Run &r, int argc, char **argv) {
     return 0;
 }
 
+// The presentation trace ends, and the presentation summary is written when a
+// presentation rate is configured.
+void close_present_trace(Run &r, uint32_t frames) {
+    if (r.present_trace) std::fclose(r.present_trace);
+    r.present_trace = nullptr;
+    if (g_app_config.presentation_rate != 0)
+        std::fprintf(stderr, "[presentation] guest_ticks=%u presents=%llu interpolated=%llu counter_frequency=%llu\n",
+                     frames, (unsigned long long)r.presents, 0ull, (unsigned long long)r.freq);
+}
+
 void frame_loop(Run &r) {
     uint64_t prev_conceal = 0;
     while (r.running && (r.o.max_frames == 0 || r.frame < r.o.max_frames)) {
@@ -942,7 +953,9 @@ void frame_loop(Run &r) {
         phase[7] = us_since(mark);
         mark = perf_now();
         if (!ok) {
-            std::fputs("[session] tick stopped by the post-drain hook (reverse-debug quit)\n", stderr);
+            std::fputs(r.o.replay_diagnostic ? "[session] diagnostic replay completed\n"
+                                             : "[session] tick stopped by the post-drain hook (reverse-debug quit)\n",
+                       stderr);
             r.running = false;
             break;
         }
@@ -995,6 +1008,10 @@ void frame_loop(Run &r) {
         uint32_t n = r.frame;
         int script_code = 0;
         if (g_app_ops.input_script_after_frame && g_app_ops.input_script_after_frame(n, &script_code)) {
+            // The script leaves the process from here, so the reports of the
+            // normal shutdown that still apply are written first.
+            close_present_trace(r, n);
+            if (env_on("GENESIS_HOST_TIMING_DUMP")) host_timing_dump(stderr);
             std::fprintf(stderr, "[input_script] exiting per script directive (code=%d)\n", script_code);
             if (!r.benchmark) {
                 uint8_t *bytes;
@@ -1084,10 +1101,7 @@ void print_benchmark(Run &r) {
 }
 
 int shutdown(Run &r) {
-    if (r.present_trace) std::fclose(r.present_trace);
-    if (g_app_config.presentation_rate != 0)
-        std::fprintf(stderr, "[presentation] guest_ticks=%u presents=%llu interpolated=%llu counter_frequency=%llu\n",
-                     r.frame, (unsigned long long)r.presents, 0ull, (unsigned long long)r.freq);
+    close_present_trace(r, r.frame);
     if (g_app_ops.sram_complete) g_app_ops.sram_complete();
     bool wav_open = g_app_ops.wav_open && g_app_ops.wav_open();
     if (r.capture) {
@@ -1109,7 +1123,7 @@ int shutdown(Run &r) {
     if (!r.quit || dump) {
         if (g_app_ops.stage_report) g_app_ops.stage_report(r.frame);
         std::fprintf(stderr, "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu raw miss events\n",
-                     0, runtime_evidence_count(kEvidenceDispatchMiss), 0ull);
+                     0, (int)s_interp_seen_count, (unsigned long long)g_miss_count_any);
         std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n", 0ull, 0, 0, 0);
         if (g_app_ops.z80_sync_report) g_app_ops.z80_sync_report();
     }

@@ -259,6 +259,23 @@ TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
     EXPECT_EQ(r.status, 7) << r.err;
     EXPECT_NE(r.err.find("input_script: loaded 2 directives from " + script + "\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("[input_script] exiting per script directive (code=7)\n"), std::string::npos);
+    EXPECT_EQ(r.err.find("[presentation]"), std::string::npos);
+    EXPECT_EQ(r.err.find("[HOST-TIMING]"), std::string::npos);
+
+    // The script's exit still writes the presentation summary and the
+    // requested timing dump, ahead of its own line.
+    app_test::write_text(data + "/settings.ini", "[video]\npresentation_rate = 120\n");
+    r = run({good, "--input-script", script}, {"GENESIS_HOST_TIMING_DUMP=1"});
+    EXPECT_EQ(r.status, 7) << r.err;
+    size_t summary = r.err.find("[presentation] guest_ticks=4 presents=3 interpolated=0 counter_frequency=");
+    size_t timing = r.err.find("[HOST-TIMING] events=");
+    size_t exiting = r.err.find("[input_script] exiting per script directive (code=7)\n");
+    ASSERT_NE(summary, std::string::npos) << r.err;
+    ASSERT_NE(timing, std::string::npos) << r.err;
+    EXPECT_LT(summary, exiting);
+    EXPECT_LT(timing, exiting);
+    std::filesystem::remove(data + "/settings.ini");
+
     r = run({good, "--input-script", dir.file("none.script"), "--max-frames", "1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("input_script: cannot open '" + dir.file("none.script") + "'\n"), std::string::npos);

@@ -78,4 +78,24 @@ TEST(CommandLine, ValuesModesAndLastArguments) {
     EXPECT_FALSE(app_run_is_automated(&p.o));
 }
 
+TEST(CommandLine, MeasureRuntimeCountIsDigitsInRange) {
+    struct Case {
+        const char *value;
+        int rc;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {"1", 0, 1},          {"00000001", 0, 1},  {"0001000000", 0, 1000000},
+        {"1000001", 2, 0},    {"0", 2, 0},         {"99999999999999999999999", 2, 0},
+        {"4294967297", 2, 0}, {"+5", 2, 0},        {"5 ", 2, 0},
+    };
+    for (const Case &c : cases) {
+        Parsed p = parse({"--measure-runtime", c.value});
+        EXPECT_EQ(p.parse_rc, c.rc) << c.value;
+        if (!c.rc) {
+            EXPECT_EQ(p.o.measure_frames, c.frames) << c.value;
+        }
+    }
+}
+
 }  // namespace
