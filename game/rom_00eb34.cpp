@@ -75,6 +75,33 @@ constexpr uint32_t kFieldGraphics = 0x014126;
 inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
 inline uint32_t ram(uint16_t w) { return recomp_abs_w(w); }
 
+// LSL, LSR, ASL, ASR of data register dn by count (0-63), as the 68000 does
+// them: the result merged by size; N, Z; V for ASL when the top bit changed
+// on the way; C and X the last bit shifted out (a count of 0 clears C and
+// leaves X). Returns the result.
+enum ShiftKind { kLsl, kLsr, kAsl, kAsr };
+uint32_t shift_d(int dn, int size, ShiftKind kind, uint32_t count) {
+    const uint32_t m = recomp_size_mask(size), msb = recomp_size_msb(size);
+    uint32_t r = g_cpu.D[dn] & m;
+    bool c = false, v = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (kind == kLsl || kind == kAsl) {
+            c = r & msb;
+            const uint32_t n = (r << 1) & m;
+            if (kind == kAsl && ((n ^ r) & msb)) v = true;
+            r = n;
+        } else {
+            c = r & 1;
+            r = kind == kAsr ? (r >> 1) | (r & msb) : r >> 1;
+        }
+    }
+    recomp_set_d(dn, r, size);
+    const uint16_t f = static_cast<uint16_t>(recomp_nz(r, size) | (v ? kSrV : 0) | (c ? kSrC : 0));
+    if (count) recomp_set_ccr(0xFFE0, static_cast<uint16_t>(f | (c ? kSrX : 0)));
+    else recomp_set_ccr(0xFFF0, f);
+    return r;
+}
+
 bool dbf(int dn) {
     uint16_t c = lo16(g_cpu.D[dn]) - 1;
     recomp_set_d(dn, c, kSizeW);
@@ -475,8 +502,8 @@ void func_00EE46(void) {
     branch();  // BLT
     if (static_cast<int16_t>(level) >= 300) sub_w(kCrowdLevel, 6, 16);
     move_w_d(0, rw(kCrowdLevel), 12);  // MOVE.W $E6BE.w,D0
-    uint16_t target = static_cast<uint16_t>(lo16(g_cpu.D[0]) << 3);  // LSL.W #3,D0
-    move_w_d(0, target, 12);
+    uint16_t target = static_cast<uint16_t>(shift_d(0, kSizeW, kLsl, 3));  // LSL.W #3,D0
+    recomp_step(12);
     recomp_set_d(0, recomp_add(768, g_cpu.D[0], kSizeW), kSizeW);  // ADDI.W #768,D0
     recomp_step(8);
     target = lo16(g_cpu.D[0]);
@@ -534,8 +561,8 @@ void func_00EEBE(void) {
     recomp_step(12);
     branch();  // BPL
     if (d & 0x8000) moveq(0, 0);
-    d = lo16(g_cpu.D[0]) >> 5;  // LSR.W #5,D0
-    move_w_d(0, d, 16);
+    shift_d(0, kSizeW, kLsr, 5);  // LSR.W #5,D0
+    recomp_step(16);
     recomp_set_d(0, recomp_add(4, g_cpu.D[0], kSizeW), kSizeW);  // ADDQ.W #4,D0
     recomp_step(4);
     add_w(kCrowdTimer, lo16(g_cpu.D[0]), 16);  // ADD.W D0,$E6C2.w
@@ -1120,8 +1147,8 @@ void func_00F42E(void) {
     recomp_step(4);
     recomp_set_d(0, recomp_add(rw(kWidth), g_cpu.D[0], kSizeW), kSizeW);  // ADD.W $E8BA.w,D0
     recomp_step(12);
-    uint16_t half = lo16(g_cpu.D[0]) >> 1;  // LSR.W #1,D0
-    move_w_d(0, half, 8);
+    const uint16_t half = static_cast<uint16_t>(shift_d(0, kSizeW, kLsr, 1));  // LSR.W #1,D0
+    recomp_step(8);
     sub_w(kCursorColumn, half, 16);  // SUB.W D0,$B068.w
     if (print_record(0x00F44A)) return;
     recomp_set_d(3, recomp_add(1, g_cpu.D[3], kSizeW), kSizeW);  // ADDQ.W #1,D3

@@ -38,6 +38,33 @@ constexpr uint32_t kChannelRelease = 0x024E02;
 inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
 inline uint32_t sx16(uint32_t v) { return recomp_sext(v, kSizeW); }
 
+// LSL, LSR, ASL, ASR of data register dn by count (0-63), as the 68000 does
+// them: the result merged by size; N, Z; V for ASL when the top bit changed
+// on the way; C and X the last bit shifted out (a count of 0 clears C and
+// leaves X). Returns the result.
+enum ShiftKind { kLsl, kLsr, kAsl, kAsr };
+uint32_t shift_d(int dn, int size, ShiftKind kind, uint32_t count) {
+    const uint32_t m = recomp_size_mask(size), msb = recomp_size_msb(size);
+    uint32_t r = g_cpu.D[dn] & m;
+    bool c = false, v = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (kind == kLsl || kind == kAsl) {
+            c = r & msb;
+            const uint32_t n = (r << 1) & m;
+            if (kind == kAsl && ((n ^ r) & msb)) v = true;
+            r = n;
+        } else {
+            c = r & 1;
+            r = kind == kAsr ? (r >> 1) | (r & msb) : r >> 1;
+        }
+    }
+    recomp_set_d(dn, r, size);
+    const uint16_t f = static_cast<uint16_t>(recomp_nz(r, size) | (v ? kSrV : 0) | (c ? kSrC : 0));
+    if (count) recomp_set_ccr(0xFFE0, static_cast<uint16_t>(f | (c ? kSrX : 0)));
+    else recomp_set_ccr(0xFFF0, f);
+    return r;
+}
+
 void bus_hold() {
     m68k_write16(kBusReq, 0x0100);  // MOVE.W #$100,$A11100
     recomp_step(20);
@@ -95,9 +122,7 @@ void track_number() {
     recomp_set_d(0, t, kSizeW);
     recomp_flags_logic(t, kSizeW);
     recomp_step(8);
-    t = static_cast<uint16_t>(t << 3);  // ASL.W #3,D0
-    recomp_set_d(0, t, kSizeW);
-    recomp_flags_logic(t, kSizeW);
+    t = static_cast<uint16_t>(shift_d(0, kSizeW, kAsl, 3));  // ASL.W #3,D0
     recomp_step(12);
     t |= lo16(g_cpu.D[7]);  // OR.W D7,D0
     recomp_set_d(0, t, kSizeW);
@@ -105,16 +130,9 @@ void track_number() {
     recomp_step(4);
 }
 
-// ASL.W #3,D0 (track x 8) with its flags.
+// ASL.W #3,Dn: track x 8.
 void times8(int dn) {
-    uint16_t v = lo16(g_cpu.D[dn]);
-    uint16_t r = static_cast<uint16_t>(v << 3);
-    uint16_t f = recomp_nz(r, kSizeW);
-    if ((v >> 13) & 1) f |= kSrC | kSrX;
-    const uint16_t top = v >> 12;  // bits 15-12 all pass bit 15
-    if (top != 0 && top != 0xF) f |= kSrV;
-    recomp_set_d(dn, r, kSizeW);
-    recomp_set_ccr(0xFFE0, f);
+    shift_d(dn, kSizeW, kAsl, 3);
     recomp_step(12);
 }
 
@@ -205,9 +223,7 @@ void func_024D76(void) {
         recomp_set_d(0, cls, kSizeW);
         recomp_flags_logic(cls, kSizeW);
         recomp_step(8);
-        cls >>= 3;  // LSR.W #3,D0: class x 2
-        recomp_set_d(0, cls, kSizeW);
-        recomp_flags_logic(cls, kSizeW);
+        cls = static_cast<uint16_t>(shift_d(0, kSizeW, kLsr, 3));  // LSR.W #3,D0: class x 2
         recomp_step(12);
         g_cpu.A[2] = kEventTable;  // LEA $024DC0(PC),A2
         recomp_step(8);
@@ -221,9 +237,7 @@ void func_024D76(void) {
 // Note off: releases the highest-numbered sounding record holding the note.
 void func_024DD0(void) {
     track_number();
-    uint16_t key = static_cast<uint16_t>(lo16(g_cpu.D[0]) << 8);  // ASL.W #8,D0
-    recomp_set_d(0, key, kSizeW);
-    recomp_flags_logic(key, kSizeW);
+    shift_d(0, kSizeW, kAsl, 8);  // ASL.W #8,D0
     recomp_step(22);
     move_b_to_d(0, m68k_read8(g_cpu.A[0] + 2), 12);  // MOVE.B 2(A0),D0
     g_cpu.A[2] = recomp_abs_w(kChannelsEnd);  // LEA $EB3A.w,A2
@@ -324,9 +338,7 @@ void func_024E44(void) {
         for (int reg = 0; reg <= 1; ++reg) {
             const uint32_t at = kZ80Ram + (reg == 0 ? 0x23 : 0x26);
             move_b_to_mem(at + 2, static_cast<uint8_t>(g_cpu.D[reg]), 12);  // MOVE.B Dn,$25(A1)
-            uint16_t w = lo16(g_cpu.D[reg]) >> 8;  // LSR.W #8,Dn
-            recomp_set_d(reg, w, kSizeW);
-            recomp_flags_logic(w, kSizeW);
+            shift_d(reg, kSizeW, kLsr, 8);  // LSR.W #8,Dn
             recomp_step(22);
             move_b_to_mem(at + 1, static_cast<uint8_t>(g_cpu.D[reg]), 12);
             g_cpu.D[reg] = g_cpu.D[reg] << 16 | g_cpu.D[reg] >> 16;  // SWAP Dn
@@ -482,10 +494,7 @@ void func_024F90(void) {
         recomp_step(kCyclesBcc);  // BHI
         if (program <= 0x5F) {
             move_b_to_d(1, program, 12);  // MOVE.B 3(A2),D1
-            uint16_t v = lo16(g_cpu.D[1]);  // ASL.W #5,D1
-            uint16_t r = static_cast<uint16_t>(v << 5);
-            recomp_set_d(1, r, kSizeW);
-            recomp_flags_logic(r, kSizeW);
+            shift_d(1, kSizeW, kAsl, 5);  // ASL.W #5,D1
             recomp_step(16);
             g_cpu.A[4] = kInstrumentTable;  // LEA $09C260,A4
             recomp_step(12);
@@ -500,12 +509,9 @@ void func_024F90(void) {
         g_cpu.D[3] = static_cast<uint32_t>(scaled);
         recomp_flags_logic(g_cpu.D[3], kSizeL);
         recomp_step(recomp_mul_cycles(kEaDn));
-        g_cpu.D[3] = static_cast<uint32_t>(static_cast<int32_t>(g_cpu.D[3]) >> 2);  // ASR.L #2,D3
-        recomp_flags_logic(g_cpu.D[3], kSizeL);
+        shift_d(3, kSizeL, kAsr, 2);  // ASR.L #2,D3
         recomp_step(12);
-        uint16_t w = static_cast<uint16_t>(static_cast<int16_t>(lo16(g_cpu.D[3])) >> 7);  // ASR.W #7
-        recomp_set_d(3, w, kSizeW);
-        recomp_flags_logic(w, kSizeW);
+        shift_d(3, kSizeW, kAsr, 7);  // ASR.W #7,D3
         recomp_step(20);
         recomp_set_d(3, recomp_add(0xC0, g_cpu.D[3], kSizeW), kSizeW);  // ADDI.W #$C0,D3
         recomp_step(8);
@@ -517,11 +523,7 @@ void func_024F90(void) {
         g_cpu.D[2] = static_cast<uint32_t>(lo16(g_cpu.D[2])) * factor;
         recomp_flags_logic(g_cpu.D[2], kSizeL);
         recomp_step(recomp_mul_cycles(kEaIndex));
-        uint32_t d2 = g_cpu.D[2];  // ASL.L #1,D2
-        g_cpu.D[2] = d2 << 1;
-        recomp_set_ccr(0xFFE0, recomp_nz(g_cpu.D[2], kSizeL) |
-                                   (d2 & 0x80000000u ? kSrC | kSrX : 0) |
-                                   (((d2 ^ (d2 << 1)) & 0x80000000u) ? kSrV : 0));
+        shift_d(2, kSizeL, kAsl, 1);  // ASL.L #1,D2
         recomp_step(10);
         g_cpu.D[2] = g_cpu.D[2] << 16 | g_cpu.D[2] >> 16;  // SWAP D2
         recomp_flags_logic(g_cpu.D[2], kSizeL);
@@ -536,13 +538,9 @@ void func_024F90(void) {
     recomp_step(16);
     recomp_step(kCyclesBcc);  // BHI
     if (program <= 0x5F) {
-        uint16_t block = static_cast<uint16_t>(octave << 3);  // ASL.W #3,D3
-        recomp_set_d(3, block, kSizeW);
-        recomp_flags_logic(block, kSizeW);
+        shift_d(3, kSizeW, kAsl, 3);  // ASL.W #3,D3
         recomp_step(12);
-        block = static_cast<uint16_t>(block << 8);  // LSL.W #8,D3
-        recomp_set_d(3, block, kSizeW);
-        recomp_flags_logic(block, kSizeW);
+        const uint16_t block = static_cast<uint16_t>(shift_d(3, kSizeW, kLsl, 8));  // LSL.W #8,D3
         recomp_step(22);
         uint16_t word = lo16(g_cpu.D[2]) | block;  // OR.W D3,D2
         recomp_set_d(2, word, kSizeW);
@@ -570,10 +568,8 @@ void func_024F90(void) {
     recomp_step(4);
     recomp_set_d(3, recomp_add(8, g_cpu.D[3], kSizeW), kSizeW);  // ADDQ.W #8,D3
     recomp_step(4);
-    const uint32_t count = g_cpu.D[3] & 63;  // LSR.W D3,D2
-    uint16_t step = count >= 16 ? 0 : static_cast<uint16_t>(lo16(g_cpu.D[2]) >> count);
-    recomp_set_d(2, step, kSizeW);
-    recomp_flags_logic(step, kSizeW);
+    const uint32_t count = g_cpu.D[3] & 63;  // LSR.W D3,D2: a count of 16 or more gives 0
+    const uint16_t step = static_cast<uint16_t>(shift_d(2, kSizeW, kLsr, count));
     recomp_step(6 + 2 * count);
     move_b_to_mem(kZ80Ram + 0x8E, static_cast<uint8_t>(step), 16);  // MOVE.B D2,$A0008E
     bus_free();
@@ -594,26 +590,20 @@ void func_025362(void) {
     g_cpu.D[0] = static_cast<uint32_t>(lo16(g_cpu.D[0])) * volume;
     recomp_flags_logic(g_cpu.D[0], kSizeL);
     recomp_step(recomp_mul_cycles(kEaIndex));
-    uint16_t level = lo16(g_cpu.D[0]) >> 7;  // LSR.W #7,D0
-    recomp_set_d(0, level, kSizeW);
-    recomp_flags_logic(level, kSizeW);
+    shift_d(0, kSizeW, kLsr, 7);  // LSR.W #7,D0
     recomp_step(20);
     uint8_t program = m68k_read8(rec + 3);  // CMPI.B #$5F,3(A2)
     recomp_cmp(0x5F, program, kSizeB);
     recomp_step(16);
     recomp_step(kCyclesBcc);  // BHI
     if (program <= 0x5F) {
-        uint16_t index = lo16(g_cpu.D[0]) >> 3;  // LSR.W #3,D0
-        recomp_set_d(0, index, kSizeW);
-        recomp_flags_logic(index, kSizeW);
+        const uint16_t index = static_cast<uint16_t>(shift_d(0, kSizeW, kLsr, 3));  // LSR.W #3,D0
         recomp_step(12);
         g_cpu.A[4] = kVelocityLevelTable;  // LEA $0253CA,A4
         recomp_step(12);
         move_b_to_d(0, m68k_read8(g_cpu.A[4] + index), 14);  // MOVE.B 0(A4,D0.W),D0
         clear_then_byte(3, program);  // MOVE.B 3(A2),D3
-        uint16_t off = static_cast<uint16_t>(lo16(g_cpu.D[3]) << 5);  // ASL.W #5,D3
-        recomp_set_d(3, off, kSizeW);
-        recomp_flags_logic(off, kSizeW);
+        const uint16_t off = static_cast<uint16_t>(shift_d(3, kSizeW, kAsl, 5));  // ASL.W #5,D3
         recomp_step(16);
         g_cpu.A[4] = kInstrumentTable;  // LEA $09C260,A4
         recomp_step(12);
@@ -636,9 +626,7 @@ void func_025362(void) {
         recomp_step(kCyclesBra);                // BRA to the end
     } else {
         bus_hold();
-        uint8_t page = static_cast<uint8_t>(g_cpu.D[0]) >> 2;  // LSR.B #2,D0
-        recomp_set_d(0, page, kSizeB);
-        recomp_flags_logic(page, kSizeB);
+        shift_d(0, kSizeB, kLsr, 2);  // LSR.B #2,D0
         recomp_step(10);
         recomp_cmp(3, g_cpu.D[0], kSizeW);  // CMPI.W #3,D0
         recomp_step(8);

@@ -142,7 +142,7 @@ protected:
         rom().install();
     }
     void compare(const GuestCall &c, uint32_t address, RecompRoutine unit,
-                 const std::function<void()> &prepare = [] {}) {
+                 const std::function<void()> &prepare = [] {}, uint32_t floor_address = 0) {
         SetUp();
         prepare();
         const uint32_t seed = r32(0xFFE290);
@@ -153,7 +153,7 @@ protected:
         install();
         prepare();
         w32(0xFFE290, seed);
-        GuestCallResult floor = call(c, address, nullptr);
+        GuestCallResult floor = call(c, floor_address ? floor_address : address, nullptr);
         const std::vector<uint8_t> z80_floor(g_machine.bus.z80_ram, g_machine.bus.z80_ram + 0x2000);
         EXPECT_TRUE(z80_native == z80_floor) << std::hex << address << ": Z80 RAM differs";
         EXPECT_EQ(g_miss_count_any, 1u) << "the ROM code ran as one floor capsule";
@@ -320,6 +320,46 @@ TEST_F(FlowFloorCompareTest, EntryLookupAndMenuSideAgreeWithTheFloor) {
             c.ram16(0xFFDC42, pad).ram16(0xFFE6CA + 2 * pad, side);
             compare(c, 0x00F28A, func_00F28A);
         }
+    }
+}
+
+// The level and pitch routines as this implementation reads them, assembled
+// away from their own addresses (the tables sit in between there); neither
+// calls anything, so only the entry address differs.
+TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
+    rom().put_words(0x060000, {0x2F00, 0x4240, 0x102A, 0x0002, 0x4241, 0x1212, 0xE741, 0xC0F3, 0x1004, 0xEE48, 0x0C2A, 0x005F, 0x0003, 0x6246, 0xE648, 0x49F9, 0x0002, 0x53CA, 0x1034, 0x0000, 0x4243, 0x162A, 0x0003, 0xEB43, 0x49F9, 0x0009, 0xC260, 0x1634, 0x301C, 0x0243, 0x0007, 0x49F9, 0x0002, 0x53DA, 0xD034, 0x3000, 0x4243, 0x162A, 0x0004, 0x49F8, 0xE8ED, 0x1980, 0x3000, 0x07F8, 0xE8EA, 0x11FC, 0x00FF, 0xE8E6, 0x6028, 0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1, 0x1100, 0x66F6, 0xE408, 0x0C40, 0x0003, 0x6E02, 0x7003, 0x13C0, 0x00A0, 0x0083, 0x4279, 0x00A1, 0x1100, 0x201F, 0x4E75});
+    rom().put_words(0x060200, {0x7600, 0x162A, 0x0001, 0x86FC, 0x000C, 0x3F03, 0x4843, 0xD643, 0x49F9, 0x0002, 0x5048, 0x3434, 0x3000, 0x4241, 0x1212, 0xE741, 0x3633, 0x1000, 0x6736, 0x720C, 0x0C2A, 0x005F, 0x0003, 0x6212, 0x122A, 0x0003, 0xEB41, 0x49F9, 0x0009, 0xC260, 0x1234, 0x101E, 0x4881, 0xC7C1, 0xE483, 0xEE43, 0x0643, 0x00C0, 0xD643, 0x49F9, 0x0002, 0x5060, 0xC4F4, 0x3000, 0xE382, 0x4842, 0x361F, 0x0C2A, 0x005F, 0x0003, 0x6222, 0xE743, 0xE14B, 0x8443, 0x4243, 0x162A, 0x0004, 0x07F8, 0xE8EB, 0xD643, 0x49F8, 0xE8F4, 0x3982, 0x3000, 0x11FC, 0x00FF, 0xE8E6, 0x4E75, 0x082A, 0x0000, 0x0006, 0x6724, 0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1, 0x1100, 0x66F6, 0x4443, 0x5043, 0xE66A, 0x13C2, 0x00A0, 0x008E, 0x4279, 0x00A1, 0x1100, 0x4E75});
+    for (int i = 0; i < 12; ++i) rom().put16(0x025048 + 2 * i, static_cast<uint16_t>(0x269 + 23 * i));
+    for (int i = 0; i < 385; ++i) rom().put16(0x025060 + 2 * i, static_cast<uint16_t>(20000 + 61 * i));
+    for (int i = 0; i < 16; ++i) rom().put8(0x0253CA + i, static_cast<uint8_t>(0x7F - 5 * i));
+    for (int i = 0; i < 8; ++i) rom().put8(0x0253DA + i, static_cast<uint8_t>(0x10 * i + 3));
+    for (int p = 0; p < 32; ++p) {
+        rom().put8(0x09C260 + 32 * p + 28, static_cast<uint8_t>(p * 3));
+        rom().put8(0x09C260 + 32 * p + 30, static_cast<uint8_t>(p % 2 ? 2 : -12));
+    }
+    rom().install();
+    uint32_t lcg = 12345;
+    auto next = [&lcg](uint32_t n) {
+        lcg = lcg * 1103515245u + 12345u;
+        return (lcg >> 16) % n;
+    };
+    const uint8_t programs[] = {0x00, 0x05, 0x1F, 0x5F, 0x60, 0x61, 0x7F};
+    const uint8_t notes[] = {0, 11, 12, 69, 95, 96, 107, 108, 127, 255};
+    const uint8_t velocities[] = {0, 10, 11, 100, 127, 255};
+    const uint16_t bends[] = {0, 0x1000, 0xE000, 0x1FFF, 0x0001, 0xFFFF};
+    const uint16_t volumes[] = {0x007F, 0x00FF, 0x0040, 0x0100};
+    for (int n = 0; n < 60; ++n) {
+        const uint8_t track = static_cast<uint8_t>(next(64));
+        const uint32_t rec = 0xFFEB0A + 8 * next(6);
+        GuestCall c;
+        c.a(2, rec).a(3, 0xFFFFE90A).d(0, 0x11110000).d(1, 0x22220000).d(2, 0x33330000)
+            .d(3, 0x44440000).a(4, 0x5555).sr(0x2700);
+        c.ram8(rec, track).ram8(rec + 1, notes[next(10)]).ram8(rec + 2, velocities[next(6)]);
+        c.ram8(rec + 3, programs[next(7)]).ram8(rec + 4, static_cast<uint8_t>(next(7)));
+        c.ram8(rec + 6, static_cast<uint8_t>(next(2)));
+        c.ram16(0xFFE90A + 8 * track, bends[next(6)]).ram16(0xFFE90A + 8 * track + 4, volumes[next(4)]);
+        compare(c, 0x025362, func_025362, [] {}, 0x060000);
+        compare(c, 0x024F90, func_024F90, [] {}, 0x060200);
     }
 }
 
