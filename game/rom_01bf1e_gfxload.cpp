@@ -238,7 +238,7 @@ void func_01C830(void) {
         if (recomp_call(0x01C852, 0x01C868, 0x01C2D8, func_01C2D8, kCyclesBcc)) return;  // BEQ.W
     } else {
         recomp_step(kCyclesBcc);
-        g_cpu.A[1] = map;  // MOVEA.L $E6C6.w,A1
+        g_cpu.A[1] = m68k_read32(kTileColourMapPointer);  // MOVEA.L $E6C6.w,A1: read again
         recomp_step(16);
         if (recomp_call(0x01C85A, 0x01C868, 0x01BF1E, func_01BF1E, kCyclesBra)) return;  // BRA.W
     }
@@ -322,7 +322,7 @@ void func_01C86E(void) {
         recomp_step(16);
         recomp_step(kCyclesBcc);  // BEQ.S
         if (map != 0) {
-            g_cpu.A[1] = map;  // MOVEA.L $E6C6.w,A1
+            g_cpu.A[1] = m68k_read32(kTileColourMapPointer);  // MOVEA.L $E6C6.w,A1: read again
             recomp_step(16);
             if (recomp_bsr(0x01C8E8, 0x01C8EC, 0x01BF1E, func_01BF1E)) return;
             recomp_step(kCyclesBra);  // BRA.S to the exit

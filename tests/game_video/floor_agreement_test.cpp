@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/floor_capsule.h"
+#include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "tests/game_video/video_fixture.h"
 
@@ -284,6 +285,73 @@ void put_01CAF2(tvxq_test::SyntheticRom &rom) {
     put_01CAAE(rom);
 }
 
+// The loader's raw-block path, with its common exit at $01C868 and the code
+// stream's entry left unassembled (never reached here).
+void put_01C830(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01C830)
+        .w({0x48E7, 0xC080})                  // MOVEM.L D0-D1/A0,-(SP)
+        .w({0x204A, 0x3204, 0xEB49})          // MOVEA.L A2,A0; MOVE.W D4,D1; LSL.W #5,D1
+        .w({0x3018})                          // MOVE.W (A0)+,D0
+        .b_word(0x67, 0x01C868)               // BEQ.W exit
+        .b_word(0x6B, 0x01C85E)               // BMI.W code stream
+        .w({0xD840, 0xE948})                  // ADD.W D0,D4; LSL.W #4,D0
+        .w({0x4879, 0x0001, 0xC868})          // PEA $01C868
+        .w({0x4AB8, 0xE6C6})                  // TST.L $E6C6.w
+        .b_word(0x67, 0x01C2D8)               // BEQ.W func_01C2D8
+        .w({0x2278, 0xE6C6})                  // MOVEA.L $E6C6.w,A1
+        .b_word(0x60, 0x01BF1E)               // BRA.W func_01BF1E
+        .w({0x0240, 0x7FFF, 0xD840})          // ANDI.W #$7FFF,D0; ADD.W D0,D4
+        .b_word(0x61, 0x01C8FE)               // BSR.W func_01C8FE
+        .w({0x4CDF, 0x0103})                  // MOVEM.L (SP)+,D0-D1/A0
+        .w({0x4E75})
+        .put(rom);
+    put_01BF1E(rom);
+}
+
+// The flush's normal mode with its two upload calls at their own sites; the
+// slot mode between them is not assembled (D3 even never reaches it).
+void put_01C86E(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01C86E)
+        .w({0x48E7, 0xC0C0})                  // MOVEM.L D0-D1/A0-A1,-(SP)
+        .w({0x3001, 0x6604, 0x303C, 0x0100})  // MOVE.W D1,D0; BNE.S +4; MOVE.W #256,D0
+        .w({0x0803, 0x0000})                  // BTST #0,D3
+        .b_word(0x67, 0x01C8D4)               // BEQ.W normal mode
+        .put(rom);
+    Asm(0x01C8D4)
+        .w({0xE248, 0x3203, 0xD640, 0xD640})  // LSR.W #1,D0; MOVE.W D3,D1; ADD.W D0,D3 (x2)
+        .w({0x2049})                          // MOVEA.L A1,A0
+        .w({0x4AB8, 0xE6C6})                  // TST.L $E6C6.w
+        .w({0x670C})                          // BEQ.S $01C8F0
+        .w({0x2278, 0xE6C6})                  // MOVEA.L $E6C6.w,A1
+        .b_word(0x61, 0x01BF1E)               // $01C8E8: BSR.W func_01BF1E
+        .b_word(0x60, 0x01C8F4)               // BRA.W exit
+        .b_word(0x61, 0x01C2D8)               // $01C8F0: BSR.W func_01C2D8
+        .w({0x4CDF, 0x0303})                  // MOVEM.L (SP)+,D0-D1/A0-A1
+        .w({0x4E75})
+        .put(rom);
+    put_01BF1E(rom);
+}
+
+// A colour map at $FF8100 named by tile_colour_map_pointer.
+GuestCall with_colour_map(GuestCall c) {
+    const uint8_t map[8] = {0x5E, 0xDC, 0x1A, 0x98, 0x76, 0x04, 0x32, 0x1F};
+    for (int i = 0; i < 8; ++i) c.ram8(0xFF8100 + i, map[i]);
+    return c.ram32(0xFFE6C6, 0xFF8100).ram16(0xFFDC5C, 0x0201);
+}
+
+GuestCall raw_block_through_map() {
+    GuestCall c = GuestCall().a(2, 0xFF8200).d(4, 0x0013).a(1, 0x12345678);
+    c.ram16(0xFF8200, 1);  // one raw tile
+    for (int i = 0; i < 16; ++i) c.ram16(0xFF8202 + 2 * i, static_cast<uint16_t>(0x1357 * (i + 1)));
+    return with_colour_map(c);
+}
+
+GuestCall ring_flush_through_map() {
+    GuestCall c = GuestCall().d(1, 10).d(3, 0x0400).a(1, 0xFFFFE7AC).d(4, 0x77);
+    for (int i = 0; i < 10; ++i) c.ram8(0xFFE7AC + i, static_cast<uint8_t>(0x31 * i + 0x0F));
+    return with_colour_map(c);
+}
+
 GuestCall mapped_upload() {
     GuestCall c = GuestCall().d(0, 4).d(1, 0x0802).a(0, 0xFF8000).a(1, 0xFF8100).ram16(0xFFDC5C, 0x0506);
     const uint16_t words[4] = {0x0123, 0xF00F, 0x4567, 0x89AB};
@@ -335,14 +403,25 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
     };
     install_rom();
     prime();
+    s_watchdog_counter = 0;
     GuestCallResult native = c.call().run(c.entry, c.unit);
+    const int32_t native_accesses = s_watchdog_counter;
+    const uint64_t native_calls = g_native_direct_calls;
 
     rom_.install();
     tvxq_test::guest_reset();
     tvxq_test::GuestTable().install();
     standing_vdp();
     prime();
+    s_watchdog_counter = 0;
     GuestCallResult floor = c.call().run(c.entry, nullptr);
+    const int32_t floor_accesses = s_watchdog_counter;
+    // The same bus accesses in both, apart from the two harnesses' own: the
+    // floor run reads the return address at A7 once when it begins, and each
+    // native call site reads its slot back to check the return address.
+    EXPECT_EQ(native_accesses, floor_accesses - 1 + static_cast<int32_t>(native_calls))
+        << "bus accesses native " << native_accesses << ", floor " << floor_accesses << ", native calls "
+        << native_calls;
     EXPECT_EQ(s_floor_unsafe_count, 0u);
     EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
     tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
@@ -379,6 +458,8 @@ std::vector<FloorCase> floor_cases() {
         {"StepGreen", 0x01C006, func_01C006, put_01C006, [] { return palette(23); }},
         {"StepBlue", 0x01C006, func_01C006, put_01C006, [] { return palette(24); }},
         {"StepWait", 0x01C006, func_01C006, put_01C006, [] { return palette(30); }},
+        {"RawBlockThroughMap", 0x01C830, func_01C830, put_01C830, raw_block_through_map},
+        {"RingFlushThroughMap", 0x01C86E, func_01C86E, put_01C86E, ring_flush_through_map},
     };
 }
 
