@@ -291,6 +291,11 @@ void handle_events(Run &r) {
             cancel_hold(r);
         menu_open = recomp_runtime_ui_is_open(r.menu);
         if (menu_open) {
+            // A pad quick load that was pending when the menu took over is
+            // dropped, not carried out after the menu closes.
+            if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_WINDOWEVENT) &&
+                g_app_ops.consume_quickload)
+                g_app_ops.consume_quickload();
             if ((e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) ||
                 e.type == SDL_APP_WILLENTERBACKGROUND) {

@@ -172,6 +172,9 @@ void hd_start() {
 }
 
 SDL_Texture *hd_present(SDL_Renderer *renderer, SDL_Texture *texture, int width, int height) {
+    // A custom video frame has no HD capture behind it; it goes through the
+    // frame texture.
+    if (s_video_frame.custom_video) return nullptr;
     if (!s_hd_gpu && !s_hd_tried) {
         s_hd_tried = true;
         s_hd_gpu = genesis_hd_gpu_create(renderer, texture);

@@ -193,6 +193,38 @@ TEST_F(SettingsTest, SaveAndReloadReproducesBothRecords) {
     EXPECT_EQ(app_test::read_text(path), first);
 }
 
+// The file a first save writes, section by section as a reader would see it.
+TEST_F(SettingsTest, TheWrittenTextOfTheDefaults) {
+    std::string path = dir.file("settings.ini");
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    std::string text = app_test::read_text(path);
+    const std::string head =
+        "# korvane launcher settings. Edited by the launcher;\n"
+        "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).\n\n"
+        "[video]\nwindow_scale = 2\nfullscreen = 0\nlinear_filter = 0\ninternal_scale = 1\ninteger_scale = 0\n"
+        "widescreen = 0\nwidescreen_cells = 8\npresentation_rate = 0\n\n"
+        "[audio]\nvolume = 100\nfrequency = 48000\nbypass_filter = 0\n\n"
+        "[launcher]\nskip_launcher = 0\n\n"
+        "[rewind]\nenabled = 1\ndepth = 60\ninterval = 6\n\n"
+        "[mods.widescreen]\nenabled = 0\naspect = fit\n\n"
+        "[mods.diagnostics]\nenabled = 1\n\n"
+        "[mods.online_diagnostics]\nenabled = 0\n\n"
+        "[controller.states]\nenabled = 1\nsave = original\nload = original\nrewind = original\nactivation = direct\n\n"
+        "[input.p1]\n"
+        "device = 3        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n"
+        "pad_type = 0      ; 0 = 3-button, 1 = 6-button\n"
+        "deadzone = 25\n"
+        "key.Up = 82\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    // Twelve key lines then twelve pad lines per player, in button order, and
+    // no GUID lines while none is stored.
+    EXPECT_NE(text.find("key.Mode = 42\npad.Up = button:11\n"), std::string::npos);
+    EXPECT_NE(text.find("pad.Mode = button:4\n\n[input.p2]\n"), std::string::npos);
+    EXPECT_EQ(text.find("gamepad_guid"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    EXPECT_NE(text.find("[input.p6]\n"), std::string::npos);
+}
+
 TEST_F(SettingsTest, AFailedSaveKeepsThePreviousFile) {
     std::string path = dir.file("settings.ini");
     app_test::write_text(path, "[video]\nwindow_scale = 5\n");
