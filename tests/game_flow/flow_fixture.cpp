@@ -48,14 +48,18 @@ void seen() {
     recomp_rts();
 }
 
-// The channel release: clears the sounding bit, sets the release bit.
+// The channel release as far as these tests need it (also as 68000 code in
+// the floor comparisons): BCLR #0,6(A2); MOVE.B 4(A2),D0; BSET D0,$E8E8.w;
+// MOVE.B #$FF,$E8E6.w; RTS.
 void channel_release_double() {
     s_log.by_address.push_back(0x024E02);
     uint8_t f = m68k_read8(g_cpu.A[2] + 6);
     m68k_write8(g_cpu.A[2] + 6, f & ~1);
     uint8_t code = m68k_read8(g_cpu.A[2] + 4);
+    recomp_set_d(0, code, kSizeB);
     m68k_write8(0xFFE8E8, m68k_read8(0xFFE8E8) | (1u << (code & 7)));
     m68k_write8(0xFFE8E6, 0xFF);
+    recomp_flags_logic(0xFF, kSizeB);
     recomp_rts();
 }
 
