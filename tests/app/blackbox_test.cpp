@@ -281,6 +281,19 @@ TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
     EXPECT_NE(r.err.find("input_script: cannot open '" + dir.file("none.script") + "'\n"), std::string::npos);
 }
 
+// A restart at an address with no routine behind it is a dispatch miss; the
+// closing interpreter line counts it.
+TEST_F(Blackbox, TheClosingInterpreterLineCountsDispatchMisses) {
+    std::string script = dir.file("restart.script");
+    app_test::write_text(script, "WAIT 2\nRESTART_GAME 1FFF00\n");
+    Result r = run({good, "--input-script", script, "--max-frames", "8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(\[INTERP\] hybrid_jmp/call_interpret: 0 total calls, (\d+) unique true-miss addrs, (\d+) raw miss events\n)")))
+        << r.err;
+    EXPECT_GE(std::stoull(m[2].str()), 1u) << m[0].str();
+}
+
 TEST_F(Blackbox, FrameLogLines) {
     std::string log = dir.file("frames.log");
     Result r = run({good, "--framelog", log, "--max-frames", "3"});
