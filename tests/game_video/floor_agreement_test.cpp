@@ -332,6 +332,69 @@ void put_01C86E(tvxq_test::SyntheticRom &rom) {
     put_01BF1E(rom);
 }
 
+// The main-code DMA entry, the split entry, the unsplit entry and the body,
+// each at its own address so the return addresses on the stack agree.
+void put_dma(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01C2D8)
+        .w({0x3F38, 0xDC5C})                  // MOVE.W $DC5C.w,-(SP)
+        .w({0x08F8, 0x0004, 0xDC5C})          // BSET #4,$DC5C.w
+        .b_word(0x61, 0x01C2EC)               // BSR.W func_01C2EC
+        .w({0x31DF, 0xDC5C})                  // MOVE.W (SP)+,$DC5C.w
+        .w({0x4E75})
+        .w({0x48E7, 0x3040})                  // $01C2EC: MOVEM.L D2-D3/A1,-(SP)
+        .w({0x3400, 0xD440, 0xD448})          // MOVE.W D0,D2; ADD.W D0,D2; ADD.W A0,D2
+        .b_word(0x64, 0x01C31A)               // BCC.W body
+        .b_word(0x67, 0x01C31A)               // BEQ.W body
+        .w({0xE24A, 0x9042, 0x3F00})          // LSR.W #1,D2; SUB.W D2,D0; MOVE.W D0,-(SP)
+        .b_word(0x61, 0x01C316)               // BSR.W func_01C316
+        .w({0x301F, 0xD040, 0xD240, 0xD0C0})  // MOVE.W (SP)+,D0; ADD.W D0,D0; ADD.W D0,D1; ADDA.W D0,A0
+        .w({0x3002})                          // MOVE.W D2,D0
+        .b_word(0x60, 0x01C31A)               // BRA.W body
+        .w({0x48E7, 0x3040})                  // $01C316: MOVEM.L D2-D3/A1,-(SP)
+        .w({0x43F9, 0x00C0, 0x0004})          // $01C31A: LEA $C00004,A1
+        .w({0x32BC, 0x8154, 0x32BC, 0x8F02})  // MOVE.W #$8154,(A1); MOVE.W #$8F02,(A1)
+        .w({0x363C, 0x9300, 0x1600, 0x3283})  // MOVE.W #$9300,D3; MOVE.B D0,D3; MOVE.W D3,(A1)
+        .w({0xE048})                          // LSR.W #8,D0
+        .w({0x363C, 0x9400, 0x1600, 0x3283})
+        .w({0x2008, 0xE288})                  // MOVE.L A0,D0; LSR.L #1,D0
+        .w({0x363C, 0x9500, 0x1600, 0x3283})
+        .w({0xE088})                          // LSR.L #8,D0
+        .w({0x363C, 0x9600, 0x1600, 0x3283})
+        .w({0xE088})
+        .w({0x363C, 0x9700, 0x1600})          // MOVE.W #$9700,D3; MOVE.B D0,D3
+        .w({0x0203, 0x007F, 0x3283})          // ANDI.B #$7F,D3; MOVE.W D3,(A1)
+        .w({0x7000, 0x3001, 0xE588, 0xE448})  // MOVEQ #0,D0; MOVE.W D1,D0; LSL.L #2,D0; LSR.W #2,D0
+        .w({0x2600})                          // MOVE.L D0,D3
+        .w({0x0080, 0x0080, 0x4000})          // ORI.L #$00804000,D0
+        .w({0x21C0, 0xE3D8})                  // MOVE.L D0,$E3D8.w
+        .w({0x40E7, 0x46FC, 0x2700})          // MOVE SR,-(SP); MOVE #$2700,SR
+        .w({0x33FC, 0x0100, 0x00A1, 0x1100})  // MOVE.W #$100,$A11100
+        .label("grant")
+        .w({0x0839, 0x0000, 0x00A1, 0x1100})  // BTST #0,$A11100
+        .b_short(0x66, "grant")
+        .w({0x32B8, 0xE3DA, 0x32B8, 0xE3D8})  // MOVE.W $E3DA.w,(A1); MOVE.W $E3D8.w,(A1)
+        .b_word(0x61, 0x01C500)               // $01C392: BSR.W func_01C500
+        .w({0x32BC, 0x8164})                  // MOVE.W #$8164,(A1)
+        .w({0x4279, 0x00A1, 0x1100})          // CLR.W $A11100
+        .w({0x2408})                          // MOVE.L A0,D2
+        .b_word(0x6A, 0x01C3B8)               // BPL.W
+        .w({0x0043, 0x4000, 0x4843, 0x0243, 0x0003})  // ORI.W #$4000,D3; SWAP D3; ANDI.W #3,D3
+        .w({0x2283})                          // MOVE.L D3,(A1)
+        .w({0x33D0, 0x00C0, 0x0000})          // MOVE.W (A0),$C00000
+        .w({0x46DF})                          // $01C3B8: MOVE (SP)+,SR
+        .w({0x4CDF, 0x020C})                  // MOVEM.L (SP)+,D2-D3/A1
+        .w({0x4E75})
+        .put(rom);
+    put_01C500(rom);
+    for (uint32_t a = 0x0AFF00; a < 0x0B0100; a += 2) rom.put16(a, rom_pattern(a));
+}
+
+GuestCall dma_work_ram() {
+    GuestCall c = GuestCall().d(0, 6).d(1, 0xF800).a(0, 0xFFFF8000).ram16(0xFFDC5C, 0x0F03).sr(0x2300);
+    for (int i = 0; i < 6; ++i) c.ram16(0xFF8000 + 2 * i, static_cast<uint16_t>(0xA5C3 + 0x1111 * i));
+    return c;
+}
+
 // A colour map at $FF8100 named by tile_colour_map_pointer.
 GuestCall with_colour_map(GuestCall c) {
     const uint8_t map[8] = {0x5E, 0xDC, 0x1A, 0x98, 0x76, 0x04, 0x32, 0x1F};
@@ -459,6 +522,11 @@ std::vector<FloorCase> floor_cases() {
         {"StepBlue", 0x01C006, func_01C006, put_01C006, [] { return palette(24); }},
         {"StepWait", 0x01C006, func_01C006, put_01C006, [] { return palette(30); }},
         {"RawBlockThroughMap", 0x01C830, func_01C830, put_01C830, raw_block_through_map},
+        {"DmaSplit", 0x01C2D8, func_01C2D8, put_dma,
+         [] { return GuestCall().d(0, 0x20).d(1, 0x1000).a(0, 0x0AFFF0).ram16(0xFFDC5C, 0x0102).sr(0x2000); }},
+        {"DmaToTheBoundary", 0x01C2EC, func_01C2EC, put_dma,
+         [] { return GuestCall().d(0, 8).d(1, 0xC010).a(0, 0x0AFFF0).sr(0x2504); }},
+        {"DmaWorkRamSource", 0x01C2D8, func_01C2D8, put_dma, dma_work_ram},
         {"RingFlushThroughMap", 0x01C86E, func_01C86E, put_01C86E, ring_flush_through_map},
     };
 }
