@@ -1,6 +1,7 @@
 // Pieces shared by the two PSG backends: attenuation table, output filter,
 // counter stepping (one step and closed-form jumps), the noise shift
-// register and little-endian field access for the stored forms.
+// register, the register block's port decode, stepping, checks and stored
+// prefix, and little-endian field access for the stored forms.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +107,98 @@ inline uint16_t lfsr_jump(uint16_t lfsr, uint64_t shifts, bool white, const Lfsr
     return lfsr;
 }
 
+// --- register block -------------------------------------------------------
+// Both backends keep the SN76489 registers under the same field names
+// (tone_p/tone_c/tone_o, vol, noise_ctrl, noise_c, lfsr, noise_o, latch);
+// the helpers below serve either block.
+
+// Power-on registers (the block itself zeroed first by the caller): periods
+// and counters 1, every channel off, noise counter 16, LFSR seeded.
+template <class Regs> void regs_power_on(Regs &r) {
+    for (int i = 0; i < 3; ++i) {
+        r.tone_p[i] = 1;
+        r.tone_c[i] = 1;
+    }
+    for (int i = 0; i < 4; ++i) r.vol[i] = 15;
+    r.noise_c = 16;
+    r.lfsr = 0x8000;
+}
+
+// One byte on the data port. Bit 7 set latches channel and register type;
+// an attenuation write takes the low nibble, a tone write the low four or
+// high six period bits, a noise write the control bits and reseeds the LFSR.
+// Returns true when an attenuation write changed the channel's level.
+template <class Regs> bool port_write(Regs &r, uint8_t b) {
+    if (b & 0x80) r.latch = (b >> 4) & 7;
+    unsigned c = r.latch >> 1;
+    if (r.latch & 1) {
+        uint8_t v = b & 0x0F;
+        bool changed = SN_VOL[r.vol[c]] != SN_VOL[v];
+        r.vol[c] = v;
+        return changed;
+    }
+    if (c < 3) {
+        if (b & 0x80)
+            r.tone_p[c] = uint16_t((r.tone_p[c] & 0x3F0) | (b & 0x0F));
+        else
+            r.tone_p[c] = uint16_t(((b & 0x3F) << 4) | (r.tone_p[c] & 0x0F));
+    } else {
+        r.noise_ctrl = b & 7;
+        r.lfsr = 0x8000;
+    }
+    return false;
+}
+
+// One sample of the three tone counters; each output flips on expiry.
+template <class Regs> void tones_step(Regs &r) {
+    for (int c = 0; c < 3; ++c)
+        if (counter_step(r.tone_c[c], reload_of(r.tone_p[c]))) r.tone_o[c] ^= 1;
+}
+
+// n samples of the three tone counters in closed form.
+template <class Regs> void tones_jump(Regs &r, uint64_t n) {
+    for (int c = 0; c < 3; ++c)
+        r.tone_o[c] ^= uint8_t(counter_jump(r.tone_c[c], reload_of(r.tone_p[c]), n) & 1);
+}
+
+// One sample of the noise counter; true when it expired.
+template <class Regs> bool noise_counter_step(Regs &r) {
+    return counter_step(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]));
+}
+
+// n samples of the noise counter in closed form; returns the expiries.
+template <class Regs> uint64_t noise_counter_jump(Regs &r, uint64_t n) {
+    return counter_jump(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]), n);
+}
+
+// Shifts the noise register once; its low bit is the noise output.
+template <class Regs> void noise_shift(Regs &r) {
+    r.lfsr = lfsr_shift(r.lfsr, r.noise_ctrl & 4);
+    r.noise_o = r.lfsr & 1;
+}
+
+inline bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+
+// Register values a stored block may bring back: 10-bit periods, counters
+// within a period, 0/1 outputs, 4-bit attenuations, 3-bit noise control and
+// latch.
+template <class Regs> bool regs_valid(const Regs &r) {
+    for (int i = 0; i < 3; ++i) {
+        if (r.tone_p[i] >= 1024) return false;
+        if (!in_range(r.tone_c[i], 1, 1023)) return false;
+        if (r.tone_o[i] > 1) return false;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (r.vol[i] > 15) return false;
+    return r.noise_o <= 1 && r.noise_ctrl <= 7 && in_range(r.noise_c, 1, 1023) && r.latch <= 7;
+}
+
+// A stored filter state: the output in s16 range, the input no louder than
+// four channels at full level (4 * 8191).
+inline bool filter_valid(int32_t out, int32_t in) {
+    return in_range(out, -32768, 32767) && in_range(in, -32764, 32764);
+}
+
 // Little-endian field access.
 inline void put16(uint8_t *p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 inline void put32(uint8_t *p, uint32_t v) {
@@ -114,6 +207,28 @@ inline void put32(uint8_t *p, uint32_t v) {
 inline uint16_t get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t get32(const uint8_t *p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Bytes 0-33 of both stored register blocks: periods, tone counters and
+// outputs, attenuations, noise control, noise counter and LFSR.
+template <class Regs> void regs_store_common(const Regs &r, uint8_t *p) {
+    for (int i = 0; i < 3; ++i) put16(p + 2 * i, r.tone_p[i]);
+    for (int i = 0; i < 3; ++i) put32(p + 8 + 4 * i, uint32_t(r.tone_c[i]));
+    for (int i = 0; i < 3; ++i) p[20 + i] = r.tone_o[i];
+    for (int i = 0; i < 4; ++i) p[23 + i] = r.vol[i];
+    p[27] = r.noise_ctrl;
+    put32(p + 28, uint32_t(r.noise_c));
+    put16(p + 32, r.lfsr);
+}
+
+template <class Regs> void regs_fetch_common(Regs &r, const uint8_t *p) {
+    for (int i = 0; i < 3; ++i) r.tone_p[i] = get16(p + 2 * i);
+    for (int i = 0; i < 3; ++i) r.tone_c[i] = int32_t(get32(p + 8 + 4 * i));
+    for (int i = 0; i < 3; ++i) r.tone_o[i] = p[20 + i];
+    for (int i = 0; i < 4; ++i) r.vol[i] = p[23 + i];
+    r.noise_ctrl = p[27];
+    r.noise_c = int32_t(get32(p + 28));
+    r.lfsr = get16(p + 32);
 }
 
 inline int16_t clamp16(int64_t v) {

@@ -66,13 +66,7 @@ namespace {
 void gen_reset_state(psg_genesis_state *s) {
     PsgGenRegs &r = s->r;
     std::memset(&r, 0, sizeof r);
-    for (int i = 0; i < 3; ++i) {
-        r.tone_p[i] = 1;
-        r.tone_c[i] = 1;
-    }
-    for (int i = 0; i < 4; ++i) r.vol[i] = 15;
-    r.noise_c = 16;
-    r.lfsr = 0x8000;
+    regs_power_on(r);
     s->aud_in = s->aud_out = 0;
     s->aud_history = 0;
     s->leftover = 0;
@@ -102,23 +96,7 @@ void gen_destroy(void *inst) { std::free(inst); }
 
 void gen_reset(void *inst) { gen_reset_state(static_cast<psg_genesis_state *>(inst)); }
 
-void gen_write(void *inst, uint8_t b) {
-    PsgGenRegs &r = gen(inst)->r;
-    if (b & 0x80) r.latch = (b >> 4) & 7;
-    unsigned c = r.latch >> 1;
-    bool attenuation = r.latch & 1;
-    if (attenuation) {
-        r.vol[c] = b & 0x0F;
-    } else if (c < 3) {
-        if (b & 0x80)
-            r.tone_p[c] = uint16_t((r.tone_p[c] & 0x3F0) | (b & 0x0F));
-        else
-            r.tone_p[c] = uint16_t(((b & 0x3F) << 4) | (r.tone_p[c] & 0x0F));
-    } else {
-        r.noise_ctrl = b & 7;
-        r.lfsr = 0x8000;
-    }
-}
+void gen_write(void *inst, uint8_t b) { port_write(gen(inst)->r, b); }
 
 inline int32_t channel_sum(const PsgGenRegs &r, uint32_t mask) {
     int32_t sum = 0;
@@ -131,16 +109,13 @@ inline int32_t channel_sum(const PsgGenRegs &r, uint32_t mask) {
     return sum;
 }
 
+// The noise register shifts on every other expiry of its counter.
 void gen_step_counters(PsgGenRegs &r) {
-    for (int c = 0; c < 3; ++c)
-        if (counter_step(r.tone_c[c], reload_of(r.tone_p[c]))) r.tone_o[c] ^= 1;
-    if (counter_step(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]))) {
+    tones_step(r);
+    if (noise_counter_step(r)) {
         uint8_t before = r.noise_ff;
         r.noise_ff ^= 1;
-        if (before == 0) {
-            r.lfsr = lfsr_shift(r.lfsr, r.noise_ctrl & 4);
-            r.noise_o = r.lfsr & 1;
-        }
+        if (before == 0) noise_shift(r);
     }
 }
 
@@ -148,11 +123,8 @@ void gen_step_counters(PsgGenRegs &r) {
 // as n single steps would.
 void gen_jump_counters(psg_genesis_state *s, uint64_t n) {
     PsgGenRegs &r = s->r;
-    for (int c = 0; c < 3; ++c) {
-        uint64_t flips = counter_jump(r.tone_c[c], reload_of(r.tone_p[c]), n);
-        r.tone_o[c] ^= uint8_t(flips & 1);
-    }
-    uint64_t e = counter_jump(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]), n);
+    tones_jump(r, n);
+    uint64_t e = noise_counter_jump(r, n);
     if (e) {
         uint64_t shifts = r.noise_ff == 0 ? (e + 1) / 2 : e / 2;
         r.noise_ff ^= uint8_t(e & 1);
@@ -279,13 +251,7 @@ int gen_stereo(void *inst, uint8_t value) { return 0; }
 
 void regs_store(const PsgGenRegs &r, uint8_t *p) {
     std::memset(p, 0, kPsgGenesisRegBlockSize);
-    for (int i = 0; i < 3; ++i) put16(p + 2 * i, r.tone_p[i]);
-    for (int i = 0; i < 3; ++i) put32(p + 8 + 4 * i, uint32_t(r.tone_c[i]));
-    for (int i = 0; i < 3; ++i) p[20 + i] = r.tone_o[i];
-    for (int i = 0; i < 4; ++i) p[23 + i] = r.vol[i];
-    p[27] = r.noise_ctrl;
-    put32(p + 28, uint32_t(r.noise_c));
-    put16(p + 32, r.lfsr);
+    regs_store_common(r, p);
     p[34] = r.noise_ff;
     p[35] = r.noise_o;
     p[36] = r.latch;
@@ -295,13 +261,7 @@ void regs_store(const PsgGenRegs &r, uint8_t *p) {
 
 void regs_fetch(PsgGenRegs &r, const uint8_t *p) {
     std::memset(&r, 0, sizeof r);
-    for (int i = 0; i < 3; ++i) r.tone_p[i] = get16(p + 2 * i);
-    for (int i = 0; i < 3; ++i) r.tone_c[i] = int32_t(get32(p + 8 + 4 * i));
-    for (int i = 0; i < 3; ++i) r.tone_o[i] = p[20 + i];
-    for (int i = 0; i < 4; ++i) r.vol[i] = p[23 + i];
-    r.noise_ctrl = p[27];
-    r.noise_c = int32_t(get32(p + 28));
-    r.lfsr = get16(p + 32);
+    regs_fetch_common(r, p);
     r.noise_ff = p[34];
     r.noise_o = p[35];
     r.latch = p[36];
@@ -328,21 +288,11 @@ void header_fetch(psg_genesis_state *s, const uint8_t *p) {
     s->aud_out = int32_t(get32(p + 60));
 }
 
-bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
-
 bool gen_valid(const psg_genesis_state *s) {
     const PsgGenRegs &r = s->r;
-    for (int i = 0; i < 3; ++i) {
-        if (r.tone_p[i] >= 1024) return false;
-        if (!in_range(r.tone_c[i], 1, 1023)) return false;
-        if (r.tone_o[i] > 1) return false;
-    }
-    for (int i = 0; i < 4; ++i)
-        if (r.vol[i] > 15) return false;
-    return r.noise_ff <= 1 && r.noise_o <= 1 && r.noise_ctrl <= 7 && in_range(r.noise_c, 1, 1023) &&
-           r.latch <= 7 && s->leftover < kDivider && in_range(r.filt_out, -32768, 32767) &&
-           in_range(s->aud_out, -32768, 32767) && in_range(r.filt_in, -32764, 32764) &&
-           in_range(s->aud_in, -32764, 32764) && s->aud_mask <= 15;
+    return regs_valid(r) && r.noise_ff <= 1 && s->leftover < kDivider &&
+           filter_valid(r.filt_out, r.filt_in) && filter_valid(s->aud_out, s->aud_in) &&
+           s->aud_mask <= 15;
 }
 
 // Validates the copy and then replaces the live instance whole.

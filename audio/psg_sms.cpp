@@ -74,13 +74,7 @@ void sn_prepare_mix(psg_sms_state *s) {
 void sms_reset_state(psg_sms_state *s) {
     PsgSmsRegs &r = s->r;
     std::memset(&r, 0, sizeof r);
-    for (int i = 0; i < 3; ++i) {
-        r.tone_p[i] = 1;
-        r.tone_c[i] = 1;
-    }
-    for (int i = 0; i < 4; ++i) r.vol[i] = 15;
-    r.noise_c = 16;
-    r.lfsr = 0x8000;
+    regs_power_on(r);
     r.gg_panning = 0xFF;
     s->leftover = 0;
     s->wpos = s->rpos = 0;
@@ -105,23 +99,7 @@ void sms_reset(void *inst) { sms_reset_state(static_cast<psg_sms_state *>(inst))
 
 void sms_write(void *inst, uint8_t b) {
     psg_sms_state *s = sms(inst);
-    PsgSmsRegs &r = s->r;
-    if (b & 0x80) r.latch = (b >> 4) & 7;
-    unsigned c = r.latch >> 1;
-    if (r.latch & 1) {
-        uint8_t v = b & 0x0F;
-        bool changed = SN_VOL[r.vol[c]] != SN_VOL[v];
-        r.vol[c] = v;
-        if (changed) sn_prepare_mix(s);
-    } else if (c < 3) {
-        if (b & 0x80)
-            r.tone_p[c] = uint16_t((r.tone_p[c] & 0x3F0) | (b & 0x0F));
-        else
-            r.tone_p[c] = uint16_t(((b & 0x3F) << 4) | (r.tone_p[c] & 0x0F));
-    } else {
-        r.noise_ctrl = b & 7;
-        r.lfsr = 0x8000;
-    }
+    if (port_write(s->r, b)) sn_prepare_mix(s);
 }
 
 int sms_stereo(void *inst, uint8_t value) {
@@ -137,9 +115,8 @@ inline unsigned out_index(const PsgSmsRegs &r) {
 
 // Moves every counter by n samples in closed form (no output produced).
 void sms_jump(PsgSmsRegs &r, uint64_t n) {
-    for (int c = 0; c < 3; ++c)
-        r.tone_o[c] ^= uint8_t(counter_jump(r.tone_c[c], reload_of(r.tone_p[c]), n) & 1);
-    uint64_t e = counter_jump(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]), n);
+    tones_jump(r, n);
+    uint64_t e = noise_counter_jump(r, n);
     for (uint64_t i = 0; i < e; ++i) r.lfsr = lfsr_shift(r.lfsr, r.noise_ctrl & 4);
     if (e) r.noise_o = r.lfsr & 1;
 }
@@ -176,12 +153,8 @@ void sms_advance(void *inst, uint32_t m) {
             done += run;
             if (done >= n) break;
         }
-        for (int c = 0; c < 3; ++c)
-            if (counter_step(r.tone_c[c], reload_of(r.tone_p[c]))) r.tone_o[c] ^= 1;
-        if (counter_step(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]))) {
-            r.lfsr = lfsr_shift(r.lfsr, r.noise_ctrl & 4);
-            r.noise_o = r.lfsr & 1;
-        }
+        tones_step(r);
+        if (noise_counter_step(r)) noise_shift(r);
         sms_emit(s, s->wpos + done, out_index(r));
         ++done;
     }
@@ -210,13 +183,7 @@ uint32_t sms_peek(void *, int16_t *, int16_t *, uint32_t) { return 0; }
 
 void sms_regs_store(const PsgSmsRegs &r, uint8_t *p) {
     std::memset(p, 0, kPsgSmsRegBlockSize);
-    for (int i = 0; i < 3; ++i) put16(p + 2 * i, r.tone_p[i]);
-    for (int i = 0; i < 3; ++i) put32(p + 8 + 4 * i, uint32_t(r.tone_c[i]));
-    for (int i = 0; i < 3; ++i) p[20 + i] = r.tone_o[i];
-    for (int i = 0; i < 4; ++i) p[23 + i] = r.vol[i];
-    p[27] = r.noise_ctrl;
-    put32(p + 28, uint32_t(r.noise_c));
-    put16(p + 32, r.lfsr);
+    regs_store_common(r, p);
     p[34] = r.noise_o;
     p[35] = r.latch;
     p[36] = r.gg_panning;
@@ -228,13 +195,7 @@ void sms_regs_store(const PsgSmsRegs &r, uint8_t *p) {
 
 void sms_regs_fetch(PsgSmsRegs &r, const uint8_t *p) {
     std::memset(&r, 0, sizeof r);
-    for (int i = 0; i < 3; ++i) r.tone_p[i] = get16(p + 2 * i);
-    for (int i = 0; i < 3; ++i) r.tone_c[i] = int32_t(get32(p + 8 + 4 * i));
-    for (int i = 0; i < 3; ++i) r.tone_o[i] = p[20 + i];
-    for (int i = 0; i < 4; ++i) r.vol[i] = p[23 + i];
-    r.noise_ctrl = p[27];
-    r.noise_c = int32_t(get32(p + 28));
-    r.lfsr = get16(p + 32);
+    regs_fetch_common(r, p);
     r.noise_o = p[34];
     r.latch = p[35];
     r.gg_panning = p[36];
@@ -253,8 +214,6 @@ int sms_save(void *inst, FILE *f) {
     return std::fwrite(block, 1, sizeof block, f) == sizeof block;
 }
 
-bool range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
-
 int sms_load(void *inst, FILE *f) {
     psg_sms_state *s = sms(inst);
     if (!f) return 0;
@@ -263,13 +222,9 @@ int sms_load(void *inst, FILE *f) {
     PsgSmsRegs r;
     sms_regs_fetch(r, block);
     uint32_t leftover = get32(block + 56);
-    bool ok = r.noise_ctrl <= 7 && range(r.noise_c, 1, 1023) && r.noise_o < 2 && r.latch <= 7 &&
-              leftover <= 15 && range(r.l_out, -32768, 32767) && range(r.r_out, -32768, 32767) &&
-              range(r.l_in, -32764, 32764) && range(r.r_in, -32764, 32764);
-    for (int i = 0; i < 3 && ok; ++i)
-        ok = r.tone_p[i] < 1024 && range(r.tone_c[i], 1, 1023) && r.tone_o[i] <= 1;
-    for (int i = 0; i < 4 && ok; ++i) ok = r.vol[i] <= 15;
-    if (!ok) return 0;
+    if (!regs_valid(r) || leftover > 15 || !filter_valid(r.l_out, r.l_in) ||
+        !filter_valid(r.r_out, r.r_in))
+        return 0;
     s->r = r;
     s->leftover = leftover;
     s->wpos = s->rpos = 0;
