@@ -1,7 +1,8 @@
 // Pieces shared by the two PSG backends: attenuation table, output filter,
 // counter stepping (one step and closed-form jumps), the noise shift
 // register, the register block's port decode, stepping, checks and stored
-// prefix, and little-endian field access for the stored forms.
+// prefix, and little-endian field access for the stored forms. The one-pole
+// filter and the field access serve the rest of the audio layer too.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,11 @@ namespace psg {
 inline constexpr int32_t SN_VOL[16] = {8191, 6506, 5168, 4105, 3261, 2590, 2057, 1634,
                                        1298, 1031, 819,  650,  516,  410,  326,  0};
 
-// One-pole low-pass shared by both backends. Its coefficients sum to 65,538,
-// not 65,536, so the DC gain is a hair above one; the clamp on the numerator
-// keeps the result in s16 range.
-inline int32_t filter_step(int32_t &x_prev, int32_t &y_prev, int32_t x) {
-    int64_t v = (int64_t(x_prev) + x) * 2517 + int64_t(y_prev) * 60504;
+// One-pole low-pass in 16.16 fixed point, y = ((x_prev + x) * b + y_prev * a)
+// / 65536, the numerator clamped so the result stays in s16 range. The PSG
+// backends and the YM2612 path each run it with their own coefficients.
+inline int32_t one_pole_step(int32_t &x_prev, int32_t &y_prev, int32_t x, int64_t b, int64_t a) {
+    int64_t v = (int64_t(x_prev) + x) * b + int64_t(y_prev) * a;
     int32_t y;
     if (v >= (int64_t(1) << 31))
         y = 32767;
@@ -28,6 +29,12 @@ inline int32_t filter_step(int32_t &x_prev, int32_t &y_prev, int32_t x) {
     x_prev = x;
     y_prev = y;
     return y;
+}
+
+// The PSG's output filter. Its coefficients sum to 65,538, not 65,536, so the
+// DC gain is a hair above one.
+inline int32_t filter_step(int32_t &x_prev, int32_t &y_prev, int32_t x) {
+    return one_pole_step(x_prev, y_prev, x, 2517, 60504);
 }
 
 inline uint32_t reload_of(uint32_t period) { return period ? period : 1; }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audio/audio_mixer.h"
+#include "audio/psg_common.h"
 
 namespace {
 
@@ -65,16 +66,7 @@ SideOut scale_and_filter(int32_t sum, int32_t &x_prev, int32_t &y_prev)
 {
     int32_t s = (sum * 8192) / 390;
     int32_t x = s * 195 / 256;
-    int64_t v = int64_t(x_prev + x) * 9484 + int64_t(y_prev) * 46568;
-    int32_t y;
-    if (v >= (int64_t(1) << 31))
-        y = 32767;
-    else if (v <= -2147418112LL)
-        y = -32768;
-    else
-        y = int32_t(v / 65536);
-    x_prev = x;
-    y_prev = y;
+    int32_t y = psg::one_pole_step(x_prev, y_prev, x, 9484, 46568);
     return {int16_t(y), int16_t(std::clamp(x, -32768, 32767))};
 }
 
