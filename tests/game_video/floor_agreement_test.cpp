@@ -395,6 +395,68 @@ GuestCall dma_work_ram() {
     return c;
 }
 
+// The resource drawer with everything it reaches: the cursor cell, the
+// plain loader entry, the loader and the DMA chain.
+void put_01C79C(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01C79C)
+        .w({0x3F38, 0xB06A, 0x3F38, 0xDC5C})  // MOVE.W $B06A.w,-(SP); MOVE.W $DC5C.w,-(SP)
+        .w({0x08F8, 0x0004, 0xDC5C})          // BSET #4,$DC5C.w
+        .w({0x48E7, 0xF6F0})                  // MOVEM.L D0-D3/D5-D6/A0-A3,-(SP)
+        .w({0x3C01, 0x47F8, 0xD92C})          // MOVE.W D1,D6; LEA $D92C.w,A3
+        .label("line")
+        .w({0xE24D})                          // LSR.W #1,D5
+        .b_short(0x64, "skip")                // BCC.S
+        .w({0x701F})                          // MOVEQ #31,D0
+        .label("copy")
+        .w({0x17B0, 0x0000, 0x0000})          // MOVE.B 0(A0,D0.W),0(A3,D0.W)
+        .dbra(0, "copy")
+        .b_short(0x60, "next")
+        .label("skip")
+        .b_short(0x67, "done")                // BEQ.S
+        .label("next")
+        .w({0xD0FC, 0x0020, 0xD6FC, 0x0020})  // ADDA.W #32,A0; ADDA.W #32,A3
+        .b_short(0x60, "line")
+        .label("done")
+        .w({0x3A38, 0xB06C, 0x0245, 0xF800})  // MOVE.W $B06C.w,D5; ANDI.W #$F800,D5
+        .w({0x342F, 0x000E, 0x5342})          // MOVE.W 14(SP),D2; SUBQ.W #1,D2
+        .label("row")
+        .b_word(0x61, 0x01CAAE)               // $01C7E0: BSR.W func_01CAAE
+        .w({0x3006, 0xC0D1})                  // MOVE.W D6,D0; MULU (A1),D0
+        .w({0xD06F, 0x0002, 0xE340})          // ADD.W 2(SP),D0; ASL.W #1,D0
+        .w({0x322F, 0x000A, 0x5341})          // MOVE.W 10(SP),D1; SUBQ.W #1,D1
+        .label("cell")
+        .w({0x3631, 0x0004})                  // MOVE.W 4(A1,D0.W),D3
+        .w({0xD644, 0xBB43, 0x3083, 0x5440})  // ADD.W D4,D3; EOR.W D5,D3; MOVE.W D3,(A0); ADDQ.W #2,D0
+        .dbra(1, "cell")
+        .w({0x5278, 0xB06A, 0x5246})          // ADDQ.W #1,$B06A.w; ADDQ.W #1,D6
+        .dbra(2, "row")
+        .b_word(0x61, 0x01C82C)               // $01C80E: BSR.W func_01C82C
+        .w({0x4CDF, 0x0F6F})                  // MOVEM.L (SP)+,D0-D3/D5-D6/A0-A3
+        .w({0x31DF, 0xDC5C, 0x31DF, 0xB06A})  // MOVE.W (SP)+,$DC5C.w; MOVE.W (SP)+,$B06A.w
+        .w({0x4E75})
+        .put(rom);
+    Asm(0x01C82C).w({0x42B8, 0xE6C6}).put(rom);  // CLR.L $E6C6.w, on into the loader
+    put_01C830(rom);
+    put_01CAAE(rom);
+    put_dma(rom);
+}
+
+GuestCall planes();
+
+GuestCall resource_drawer() {
+    GuestCall c = planes()
+                      .d(0, 1).d(1, 1).d(2, 3).d(3, 2).d(4, 0x0100).d(5, 5)
+                      .a(0, 0xFF9000).a(1, 0xFF8000).a(2, 0xFF8400)
+                      .ram16(0xFFB068, 4).ram16(0xFFB06A, 3).ram16(0xFFB06C, 0x8800).ram16(0xFFB06E, 0)
+                      .ram16(0xFFDC5C, 0x0004).ram32(0xFFE6C6, 0xFF8100);
+    c.ram16(0xFF8000, 10).ram16(0xFF8002, 4);  // a tile map 10 cells wide
+    for (int i = 0; i < 40; ++i) c.ram16(0xFF8004 + 2 * i, static_cast<uint16_t>(0x0801 * i + 0x2003));
+    for (int i = 0; i < 128; ++i) c.ram8(0xFF9000 + i, static_cast<uint8_t>(i * 7 + 1));
+    c.ram16(0xFF8400, 1);  // one raw tile
+    for (int i = 0; i < 16; ++i) c.ram16(0xFF8402 + 2 * i, static_cast<uint16_t>(0x2468 * (i + 3)));
+    return c;
+}
+
 // A colour map at $FF8100 named by tile_colour_map_pointer.
 GuestCall with_colour_map(GuestCall c) {
     const uint8_t map[8] = {0x5E, 0xDC, 0x1A, 0x98, 0x76, 0x04, 0x32, 0x1F};
@@ -527,6 +589,7 @@ std::vector<FloorCase> floor_cases() {
         {"DmaToTheBoundary", 0x01C2EC, func_01C2EC, put_dma,
          [] { return GuestCall().d(0, 8).d(1, 0xC010).a(0, 0x0AFFF0).sr(0x2504); }},
         {"DmaWorkRamSource", 0x01C2D8, func_01C2D8, put_dma, dma_work_ram},
+        {"ResourceDrawer", 0x01C79C, func_01C79C, put_01C79C, resource_drawer},
         {"RingFlushThroughMap", 0x01C86E, func_01C86E, put_01C86E, ring_flush_through_map},
     };
 }
