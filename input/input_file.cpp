@@ -91,6 +91,11 @@ std::string input_join_lines(const std::vector<std::string> &lines) {
     return out;
 }
 
+std::string input_section_name(const std::string &line, size_t open) {
+    size_t close = line.find(']', open + 1);
+    return line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+}
+
 std::string input_trim(const std::string &s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n' || s[b] == '\v' || s[b] == '\f')) ++b;

@@ -42,5 +42,10 @@ extern int g_input_file_fail_writes;
 // Returns 1 when a separator was found.
 int input_split_key_pair(const std::string &value, std::string *first, std::string *second);
 
+// The name in a "[section]" header whose '[' stands at `open`: the text up to
+// the first ']' after it, or to the end of the line when the header is not
+// closed.
+std::string input_section_name(const std::string &line, size_t open = 0);
+
 std::string input_trim(const std::string &s);
 std::string input_lower(const std::string &s);

@@ -68,8 +68,7 @@ void load_current_ini(void) {
         std::string line = input_trim(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
-            size_t close = line.find(']');
-            std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            std::string name = input_section_name(line);
             player = -1;
             if (name == "player1") player = 0;
             else if (name == "player2") player = 1;
@@ -203,8 +202,7 @@ int psx_kb_parse_ini(const char *path, int first[kPsxPlayers][kPsxInputs], int s
         std::string line = input_trim(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
-            size_t close = line.find(']');
-            std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            std::string name = input_section_name(line);
             player = -1;
             if (name.compare(0, 6, "player") == 0 && name.size() > 6) {
                 char *end = nullptr;

@@ -158,8 +158,7 @@ void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntr
         std::string line = strip_blanks_cr(raw);
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
-            size_t close = line.find(']');
-            std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            std::string name = input_section_name(line);
             in_map = ieq(name.c_str(), name.size(), "GamepadMap");
             continue;
         }
@@ -252,8 +251,7 @@ int snes_profile_get(const char *guid, const char *key, char *out, int size) {
         std::string line = strip_blanks_cr(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
-            size_t close = line.find(']');
-            std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            std::string name = input_section_name(line);
             in = ieq(name.c_str(), name.size(), section.c_str());
             continue;
         }

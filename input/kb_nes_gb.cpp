@@ -40,8 +40,7 @@ void nes_kb_load_ini(const char *path) {
         std::string line = input_trim(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
-            size_t close = line.find(']');
-            std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            std::string name = input_section_name(line);
             sec = kNone;
             if (name.size() == 7 && name.compare(0, 6, "player") == 0 && name[6] >= '1' && name[6] <= '4') {
                 sec = kPlayer;

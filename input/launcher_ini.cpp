@@ -116,8 +116,7 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
     auto header_name = [&](const std::string &l, std::string *name) -> bool {
         size_t i = skip_blank(l);
         if (i >= l.size() || l[i] != '[') return false;
-        size_t close = l.find(']', i + 1);
-        *name = l.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+        *name = input_section_name(l, i);
         return true;
     };
     size_t sec = lines.size();
@@ -222,8 +221,7 @@ void reload_hotkey_display(LauncherBindsModel *model) {
         line = line.substr(b, e - b);
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
-            size_t close = line.find(']');
-            std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            std::string name = input_section_name(line);
             in_keymap = ieq(name.c_str(), name.size(), "KeyMap");
             continue;
         }

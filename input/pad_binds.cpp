@@ -128,8 +128,7 @@ void load_ini(PadStore *store, const char *path) {
         std::string line = input_trim(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
-            size_t close = line.find(']');
-            section = input_lower(line.substr(1, close == std::string::npos ? std::string::npos : close - 1).substr(0, 95));
+            section = input_lower(input_section_name(line).substr(0, 95));
             have_section = true;
             if (section.size() > 8 && section.compare(0, 8, "mapping.") == 0) alloc_map(store, section.c_str() + 8);
             continue;
@@ -206,8 +205,7 @@ int write_ini(PadStore *store, const char *path) {
             size_t i = 0;
             while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
             if (i < line.size() && line[i] == '[') {
-                size_t close = line.find(']', i);
-                std::string name = input_lower(line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1));
+                std::string name = input_lower(input_section_name(line, i));
                 skipping = is_store_section(name);
             }
             if (skipping || line.empty()) continue;

@@ -64,6 +64,17 @@ TEST(LineSplit, CrLfFinalNewlineAndKeyPairs) {
     }
 }
 
+// Every binding store reads a header the same way: up to the first ']', or
+// the rest of the line when the header is left open.
+TEST(LineSplit, SectionHeaderNames) {
+    struct Case { const char *line; size_t open; const char *name; } cases[] = {
+        {"[KeyMap]", 0, "KeyMap"},         {"[player1] # note", 0, "player1"}, {"[mapping.00ff", 0, "mapping.00ff"},
+        {"[]", 0, ""},                     {"[", 0, ""},                       {"[a]b]", 0, "a"},
+        {"  [Controller.x] ", 2, "Controller.x"}, {"\t[open", 1, "open"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(input_section_name(c.line, c.open), c.name) << c.line;
+}
+
 }  // namespace
 
 namespace {
