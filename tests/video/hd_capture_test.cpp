@@ -35,6 +35,19 @@ protected:
     static void own_scanline_sink_fn(void *, int line, const uint32_t *px, int w) { own_scanline_sink(nullptr, line, px, w); }
     static const uint32_t *lr(const uint32_t *f, int line) { return f + kHdLineRecords + line * kHdLineRecordWords; }
     static const uint32_t *span(const uint32_t *f, uint32_t i) { return f + kHdSpans + i * 4; }
+    // The published capture alone, redrawn by the CPU renderer, must give
+    // the frame buffer pixel for pixel.
+    static void expect_capture_redraws_framebuffer(int round) {
+        std::vector<uint32_t> out(512 * 480);
+        uint32_t *f = gvdp_hd_acquire();
+        ASSERT_NE(f, nullptr) << round;
+        ASSERT_TRUE(hd_frame_render_cpu(f, nullptr, out.data(), 512));
+        const int lines = int(f[kHdExpectedLines]), width = int(f[kHdWidth]);
+        for (int y = 0; y < lines; y++)
+            for (int x = 0; x < width; x++)
+                ASSERT_EQ(out[size_t(y) * 512 + x], s_framebuf[y * 512 + x]) << "round " << round << " at " << x << "," << y;
+        gvdp_hd_release(f);
+    }
 };
 
 void scrolled_scene(Scene &s) {
@@ -289,19 +302,11 @@ TEST_F(HdCapture, PostRowHookThatPaintsAbandonsTheFrame) {
 // palette and operator word the CPU renderer used is in the frame.
 TEST_F(HdCapture, CaptureReproducesTheNativePicture) {
     std::mt19937 rng(4);
-    std::vector<uint32_t> out(512 * 480);
     for (int round = 0; round < 12; round++) {
         Scene s;
         vtest::randomize_scene(s, rng, round & 1, round % 4 == 3);
         frame(s);
-        uint32_t *f = gvdp_hd_acquire();
-        ASSERT_NE(f, nullptr) << round;
-        ASSERT_TRUE(hd_frame_render_cpu(f, nullptr, out.data(), 512));
-        const int lines = int(f[kHdExpectedLines]), width = int(f[kHdWidth]);
-        for (int y = 0; y < lines; y++)
-            for (int x = 0; x < width; x++)
-                ASSERT_EQ(out[size_t(y) * 512 + x], s_framebuf[y * 512 + x]) << "round " << round << " at " << x << "," << y;
-        gvdp_hd_release(f);
+        ASSERT_NO_FATAL_FAILURE(expect_capture_redraws_framebuffer(round));
     }
 }
 
@@ -309,20 +314,12 @@ TEST_F(HdCapture, CaptureReproducesTheNativePicture) {
 // marker: the redraw from the capture must still give the frame buffer.
 TEST_F(HdCapture, CaptureReproducesTheWidescreenPicture) {
     std::mt19937 rng(5);
-    std::vector<uint32_t> out(512 * 480);
     for (int round = 0; round < 16; round++) {
         Scene s(round & 1);
         vtest::randomize_scene(s, rng, round & 2, round % 8 == 7);
         gvdp_set_widescreen(int(rng() % 130), 330 + int(rng() % 190), round & 4, 1);
         frame(s);
-        uint32_t *f = gvdp_hd_acquire();
-        ASSERT_NE(f, nullptr) << round;
-        ASSERT_TRUE(hd_frame_render_cpu(f, nullptr, out.data(), 512));
-        const int lines = int(f[kHdExpectedLines]), width = int(f[kHdWidth]);
-        for (int y = 0; y < lines; y++)
-            for (int x = 0; x < width; x++)
-                ASSERT_EQ(out[size_t(y) * 512 + x], s_framebuf[y * 512 + x]) << "round " << round << " at " << x << "," << y;
-        gvdp_hd_release(f);
+        ASSERT_NO_FATAL_FAILURE(expect_capture_redraws_framebuffer(round));
     }
     gvdp_set_widescreen(0, 0, 0, 0);
 }
