@@ -457,6 +457,91 @@ GuestCall resource_drawer() {
     return c;
 }
 
+// The rectangle copy of a record at A1 with its cell address and the
+// VRAM-copy DMA.
+void put_01C3D2(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01C3D2)
+        .w({0x48E7, 0xF000})                  // MOVEM.L D0-D3,-(SP)
+        .w({0x3629, 0x000E})                  // MOVE.W 14(A1),D3
+        .b_word(0x60, 0x01C3FA)               // BRA.W to the DBRA
+        .label("row")
+        .w({0x2049})                          // MOVEA.L A1,A0
+        .b_word(0x61, 0x01C408)               // $01C3E0: BSR.W func_01C408
+        .w({0x3400, 0x41E9, 0x0006})          // MOVE.W D0,D2; LEA 6(A1),A0
+        .b_word(0x61, 0x01C408)               // $01C3EA
+        .w({0x3200, 0x3029, 0x000C, 0xD040})  // MOVE.W D0,D1; MOVE.W 12(A1),D0; ADD.W D0,D0
+        .b_word(0x61, 0x01C436)               // $01C3F6: BSR.W func_01C436
+        .dbra(3, "row")
+        .w({0x43E9, 0x0010})                  // LEA 16(A1),A1
+        .w({0x4CDF, 0x000F})                  // MOVEM.L (SP)+,D0-D3
+        .w({0x4E75})
+        .put(rom);
+    put_01C408(rom);
+    Asm(0x01C436)
+        .w({0x48E7, 0xF040})                  // MOVEM.L D0-D3/A1,-(SP)
+        .w({0x3F38, 0xDC5C, 0x08F8, 0x0004, 0xDC5C})
+        .w({0x43F9, 0x00C0, 0x0004})          // LEA $C00004,A1
+        .w({0x32BC, 0x8154, 0x32BC, 0x8F01})
+        .w({0x363C, 0x9300, 0x1600, 0x3283})  // length, low
+        .w({0xE048})                          // LSR.W #8,D0
+        .w({0x363C, 0x9400, 0x1600, 0x3283})
+        .w({0x363C, 0x9500, 0x1602, 0x3283})  // source, low (MOVE.B D2,D3)
+        .w({0xE04A})                          // LSR.W #8,D2
+        .w({0x363C, 0x9600, 0x1602, 0x3283})
+        .w({0x32BC, 0x97C0})                  // MOVE.W #$97C0,(A1)
+        .w({0x7000, 0x3001, 0xE588, 0xE448})  // MOVEQ #0,D0; MOVE.W D1,D0; LSL.L #2,D0; LSR.W #2,D0
+        .w({0x4840, 0x0040, 0x00C0})          // SWAP D0; ORI.W #$C0,D0
+        .w({0x21C0, 0xE3D8})                  // MOVE.L D0,$E3D8.w
+        .w({0x33FC, 0x0100, 0x00A1, 0x1100})  // MOVE.W #$100,$A11100
+        .label("grant")
+        .w({0x0839, 0x0000, 0x00A1, 0x1100})  // BTST #0,$A11100
+        .b_short(0x66, "grant")
+        .w({0x32B8, 0xE3D8, 0x32B8, 0xE3DA})  // MOVE.W $E3D8.w,(A1); MOVE.W $E3DA.w,(A1)
+        .b_word(0x61, 0x01C500)               // $01C4A6
+        .w({0x32BC, 0x8164, 0x32BC, 0x8F02})
+        .w({0x4279, 0x00A1, 0x1100})          // CLR.W $A11100
+        .w({0x31DF, 0xDC5C})                  // MOVE.W (SP)+,$DC5C.w
+        .w({0x4CDF, 0x020F})                  // MOVEM.L (SP)+,D0-D3/A1
+        .w({0x4E75})
+        .put(rom);
+    put_01C500(rom);
+}
+
+void put_01BF9A(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01BF9A)
+        .w({0x2F08, 0x41F8, 0xD92C})          // MOVE.L A0,-(SP); LEA $D92C.w,A0
+        .label("clear")
+        .w({0x4298})                          // CLR.L (A0)+
+        .w({0xB1FC, 0xFFFF, 0xD9AC})          // CMPA.L #$FFFFD9AC,A0
+        .b_short(0x66, "clear")
+        .b_word(0x61, 0x01BFD0)               // $01BFAA
+        .w({0x205F, 0x4E75})                  // MOVEA.L (SP)+,A0; RTS
+        .put(rom);
+    put_01BFD0(rom);
+}
+
+void put_01C650(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01C650)
+        .w({0x3F38, 0xDC5C, 0x08F8, 0x0004, 0xDC5C})
+        .w({0x4240})                          // CLR.W D0
+        .b_word(0x61, 0x01CAD8)               // $01C65C
+        .w({0x303C, 0x3FFF, 0x4281})          // MOVE.W #$3FFF,D0; CLR.L D1
+        .label("clear")
+        .w({0x2081})                          // MOVE.L D1,(A0)
+        .dbra(0, "clear")
+        .w({0x31DF, 0xDC5C, 0x4E75})
+        .put(rom);
+    put_01CAD8(rom);
+}
+
+// Rows 1-3 of plane A from column 2 to rows 3-5 of plane B from column 5.
+GuestCall rectangle_record() {
+    const uint16_t record[8] = {2, 1, 1, 5, 3, 2, 4, 3};
+    GuestCall c = planes().a(1, 0xFF8000).d(0, 0x11112222).d(3, 0x33334444).ram16(0xFFDC5C, 0x0001);
+    for (int i = 0; i < 8; ++i) c.ram16(0xFF8000 + 2 * i, record[i]);
+    return c;
+}
+
 // A colour map at $FF8100 named by tile_colour_map_pointer.
 GuestCall with_colour_map(GuestCall c) {
     const uint8_t map[8] = {0x5E, 0xDC, 0x1A, 0x98, 0x76, 0x04, 0x32, 0x1F};
@@ -525,6 +610,7 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
             seed = seed * 1103515245u + 12345u;
             g_machine.vdp.cram[i] = static_cast<uint16_t>(seed >> 8) & 0x0EEE;
         }
+        for (uint32_t a = 0; a < 0x10000; ++a) g_machine.vdp.vram[a] = static_cast<uint8_t>(a * 13 + (a >> 8));
     };
     install_rom();
     prime();
@@ -590,6 +676,11 @@ std::vector<FloorCase> floor_cases() {
          [] { return GuestCall().d(0, 8).d(1, 0xC010).a(0, 0x0AFFF0).sr(0x2504); }},
         {"DmaWorkRamSource", 0x01C2D8, func_01C2D8, put_dma, dma_work_ram},
         {"ResourceDrawer", 0x01C79C, func_01C79C, put_01C79C, resource_drawer},
+        {"RectangleCopy", 0x01C3D2, func_01C3D2, put_01C3D2, rectangle_record},
+        {"RectangleOfNoRows", 0x01C3D2, func_01C3D2, put_01C3D2,
+         [] { return rectangle_record().ram16(0xFF800E, 0); }},
+        {"PaletteBlack", 0x01BF9A, func_01BF9A, put_01BF9A, [] { return palette(0x0005).a(0, 0xABCDEF01); }},
+        {"VramClear", 0x01C650, func_01C650, put_01C650, [] { return GuestCall().d(1, 0x55AA55AA); }},
         {"RingFlushThroughMap", 0x01C86E, func_01C86E, put_01C86E, ring_flush_through_map},
     };
 }
