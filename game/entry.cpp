@@ -26,13 +26,8 @@ void run_frame(uint32_t target) {
     g_recomp_native_frame = frame.link;
 }
 
-bool trace_vb() {
-    static const bool on = std::getenv("TVXQ_TRACE_VB") != nullptr;
-    return on;
-}
-
-uint64_t s_vb_calls;
-uint64_t s_vb_last_insns;
+uint64_t s_vb_calls;       // every call, traced or not: the trace numbers them from 1
+uint64_t s_vb_last_insns;  // g_native_insn_count at the previous call
 
 }  // namespace
 
@@ -41,18 +36,17 @@ extern "C" {
 void tvxq77_call_entry_point(void) { run_frame(kResetRoutine); }
 
 void tvxq77_call_vblank(void) {
-    if (trace_vb()) {
-        uint64_t n = ++s_vb_calls;
-        if (n <= kTraceCalls)
-            std::fprintf(stderr,
-                         "[VB] n=%llu PC=%06X A7=%06X D0=%08X D4=%08X D6=%04X SR=%04X ins=%llu "
-                         "trail=\n",
-                         static_cast<unsigned long long>(n), g_cpu.PC & 0xFFFFFF,
-                         g_cpu.A[7] & 0xFFFFFF, g_cpu.D[0], g_cpu.D[4], g_cpu.D[6] & 0xFFFF,
-                         g_cpu.SR,
-                         static_cast<unsigned long long>(g_native_insn_count - s_vb_last_insns));
-        s_vb_last_insns = g_native_insn_count;
-    }
+    const uint64_t n = ++s_vb_calls;
+    // Looked up at every call: a debugger may switch the trace on mid-run,
+    // and the numbers and instruction differences still count from the start.
+    if (n <= kTraceCalls && std::getenv("TVXQ_TRACE_VB"))
+        std::fprintf(stderr,
+                     "[VB] n=%llu PC=%06X A7=%06X D0=%08X D4=%08X D6=%04X SR=%04X ins=%llu "
+                     "trail=\n",
+                     static_cast<unsigned long long>(n), g_cpu.PC & 0xFFFFFF,
+                     g_cpu.A[7] & 0xFFFFFF, g_cpu.D[0], g_cpu.D[4], g_cpu.D[6] & 0xFFFF, g_cpu.SR,
+                     static_cast<unsigned long long>(g_native_insn_count - s_vb_last_insns));
+    s_vb_last_insns = g_native_insn_count;
     m68k_write32(kVblankCount, m68k_read32(kVblankCount) + 1);
     const uint32_t handler = m68k_read32(kVblankVector) & 0xFFFFFF;
     if (handler < 0x000200 || handler > 0x1FFFFF) return;

@@ -2,6 +2,7 @@
 // game/.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -109,6 +110,40 @@ TEST(EntryTraceDeathTest, TraceSwitchPrintsEachCall) {
         },
         ::testing::ExitedWithCode(0),
         "\\[VB\\] n=1 PC=012344 A7=FFFF00 D0=11223344 D4=55667788 D6=BBBB SR=2000 ins=77 trail=\n");
+}
+
+// The switch is looked up at every call, and the call count and instruction
+// difference run whether or not it was set: a trace switched on at the
+// second call numbers its first line 2 and counts from the first call. Only
+// calls 1 to 420 ever print.
+TEST(EntryTraceDeathTest, TraceSwitchLookedUpAtEachCallAndEndsAfter420Calls) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("TVXQ_TRACE_VB");
+            tvxq_test::guest_reset();
+            g_native_insn_count = 10;
+            testing::internal::CaptureStderr();
+            tvxq77_call_vblank();
+            const std::string quiet = testing::internal::GetCapturedStderr();
+            setenv("TVXQ_TRACE_VB", "", 1);  // present with any value
+            g_native_insn_count = 25;
+            testing::internal::CaptureStderr();
+            for (int i = 2; i <= 430; ++i) tvxq77_call_vblank();
+            const std::string out = testing::internal::GetCapturedStderr();
+            size_t lines = 0;
+            for (char c : out) lines += c == '\n';
+            const bool ok = quiet.empty() && lines == 419 &&
+                            out.rfind("[VB] n=2 PC=", 0) == 0 &&
+                            out.find("ins=15 trail=\n") != std::string::npos &&
+                            out.find("[VB] n=420 ") != std::string::npos &&
+                            out.find("[VB] n=421 ") == std::string::npos &&
+                            m68k_read32(0xFFE8E2) == 430;
+            if (!ok) std::fprintf(stderr, "quiet=[%s] lines=%zu\n%s", quiet.c_str(), lines,
+                                  out.substr(0, 300).c_str());
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A tiny game on the contract, run by the scheduler on the game fiber: the
