@@ -199,10 +199,20 @@ void report_z80_sync() {
                  (unsigned long)g_z80poll_unscheduled_reads);
 }
 
-extern "C" uint16_t m68k_read16(uint32_t address) {
+// How every accessor starts: the 24-bit address, one count on the bus
+// watchdog (kind 0 read, 1 write) and, while a handler runs natively, the Z80
+// brought up to date before an access that reaches its side (`two_words`: a
+// long access, which can reach it through its second word too).
+inline uint32_t access_begin(uint32_t address, int kind, bool two_words) {
     uint32_t a = address & 0xFFFFFF;
-    watchdog_step(a, 0);
-    if (g_native_register_budget.interrupt_service && z80_side16(a)) z80_catch_up();
+    watchdog_step(a, kind);
+    if (g_native_register_budget.interrupt_service && (two_words ? z80_side32(a) : z80_side16(a)))
+        z80_catch_up();
+    return a;
+}
+
+extern "C" uint16_t m68k_read16(uint32_t address) {
+    uint32_t a = access_begin(address, 0, false);
     if (a == 0xA11100) {
         // Read before the budget check: the game sees the line as it was.
         uint16_t v = gbus_read16(bus(), a);
@@ -216,9 +226,7 @@ extern "C" uint16_t m68k_read16(uint32_t address) {
 }
 
 extern "C" uint32_t m68k_read32(uint32_t address) {
-    uint32_t a = address & 0xFFFFFF;
-    watchdog_step(a, 0);
-    if (g_native_register_budget.interrupt_service && z80_side32(a)) z80_catch_up();
+    uint32_t a = access_begin(address, 0, true);
     spin_read(a);
     budget_step();
     if (z80_ram_unscheduled_poll(a)) return 0;
@@ -227,9 +235,7 @@ extern "C" uint32_t m68k_read32(uint32_t address) {
 }
 
 extern "C" uint8_t m68k_read8(uint32_t address) {
-    uint32_t a = address & 0xFFFFFF;
-    watchdog_step(a, 0);
-    if (g_native_register_budget.interrupt_service && z80_side16(a)) z80_catch_up();
+    uint32_t a = access_begin(address, 0, false);
     if (a == 0xA11100) {
         uint16_t v = gbus_read16(bus(), 0xA11100);
         s_z80poll_last_addr = 0;
@@ -250,25 +256,19 @@ extern "C" uint8_t m68k_read8(uint32_t address) {
 }
 
 extern "C" void m68k_write8(uint32_t address, uint8_t value) {
-    uint32_t a = address & 0xFFFFFF;
-    watchdog_step(a, 1);
-    if (g_native_register_budget.interrupt_service && z80_side16(a)) z80_catch_up();
+    uint32_t a = access_begin(address, 1, false);
     budget_step();
     gbus_write8(bus(), a, value);
 }
 
 extern "C" void m68k_write16(uint32_t address, uint16_t value) {
-    uint32_t a = address & 0xFFFFFF;
-    watchdog_step(a, 1);
-    if (g_native_register_budget.interrupt_service && z80_side16(a)) z80_catch_up();
+    uint32_t a = access_begin(address, 1, false);
     budget_step();
     gbus_write16(bus(), a, value);
 }
 
 extern "C" void m68k_write32(uint32_t address, uint32_t value) {
-    uint32_t a = address & 0xFFFFFF;
-    watchdog_step(a, 1);
-    if (g_native_register_budget.interrupt_service && z80_side32(a)) z80_catch_up();
+    uint32_t a = access_begin(address, 1, true);
     budget_step();
     gbus_write16(bus(), a, static_cast<uint16_t>(value >> 16));
     gbus_write16(bus(), a + 2, static_cast<uint16_t>(value));
