@@ -70,6 +70,19 @@ protected:
     }
 };
 
+std::vector<uint32_t> s_output_rows;  // output lines asked of the renderer
+
+// One frame with a line sink attached, recording each output line the
+// renderer is asked for.
+void run_frame_recording_rows() {
+    s_output_rows.clear();
+    g_machine_links.video_output_line = [](GenesisLineSinkFn, void *, const void *, uint32_t line) {
+        s_output_rows.push_back(line);
+    };
+    GenesisLineSinkFn sink = [](void *, int, const uint32_t *, int) {};
+    machine_run_frame_ex(sink, nullptr, nullptr);
+}
+
 uint32_t used_in_line(uint32_t line) { return s_lines[line].counter - s_lines[line - 1].counter; }
 
 TEST_F(SchedulerTest, EveryLineGrantsOneChunk) {
@@ -196,31 +209,18 @@ TEST_F(SchedulerTest, TallModeSwitchedMidFrameMovesVblankNotTheRenderedLines) {
             charge(8);
         }
     });
-    static std::vector<uint32_t> rows;
-    rows.clear();
-    g_machine_links.video_output_line = [](GenesisLineSinkFn, void *, const void *, uint32_t line) {
-        rows.push_back(line);
-    };
-    GenesisLineSinkFn sink = [](void *, int, const uint32_t *, int) {};
-    machine_run_frame_ex(sink, nullptr, nullptr);
+    run_frame_recording_rows();
     EXPECT_EQ(s_vblank_lines, std::vector<uint32_t>{240});
-    EXPECT_EQ(rows.size(), 224u);
-    rows.clear();
-    machine_run_frame_ex(sink, nullptr, nullptr);
-    EXPECT_EQ(rows.size(), 240u);
+    EXPECT_EQ(s_output_rows.size(), 224u);
+    run_frame_recording_rows();
+    EXPECT_EQ(s_output_rows.size(), 240u);
 }
 
 TEST_F(SchedulerTest, InterlaceRendersTwoOutputLinesPerLine) {
     vdp_reg(12, 0x06);
-    static std::vector<uint32_t> rows;
-    rows.clear();
-    g_machine_links.video_output_line = [](GenesisLineSinkFn, void *, const void *, uint32_t line) {
-        rows.push_back(line);
-    };
-    GenesisLineSinkFn sink = [](void *, int, const uint32_t *, int) {};
-    machine_run_frame_ex(sink, nullptr, nullptr);
-    ASSERT_EQ(rows.size(), 448u);
-    for (uint32_t k = 0; k < 448; ++k) ASSERT_EQ(rows[k], k);
+    run_frame_recording_rows();
+    ASSERT_EQ(s_output_rows.size(), 448u);
+    for (uint32_t k = 0; k < 448; ++k) ASSERT_EQ(s_output_rows[k], k);
 }
 
 TEST_F(SchedulerTest, UnshownFramesOnlyEvaluateSpritesWhenTheDisplayIsOn) {
