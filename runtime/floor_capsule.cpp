@@ -206,7 +206,9 @@ int interrupt_capsule(uint32_t target) {
     CpuContext snapshot = g_cpu;
     s_in_floor = 1;
     Capsule c{kIrqCapsule, 0};
-    int status = (target & 0xC00000) ? kFloorOutOfRange : run_capsule(c, target);
+    // A start outside the handler range is status 3 before any instruction,
+    // with the run state of this capsule (not the previous one) reported.
+    int status = run_capsule(c, target);
     s_in_floor = 0;
     g_machine_links.gunit_add(kUnitFloorRuns, 1);
     g_machine_links.gunit_add(kUnitFloorInsns, g_m68ki_insn_count);
@@ -348,7 +350,7 @@ extern "C" int log_dispatch_miss_body(uint32_t target) {
     CpuContext snapshot = g_cpu;
     s_in_floor = 1;
     Capsule c{kCallCapsule, g_cpu.A[7] & 0xFFFFFF};
-    int status = pc_outside_rom_and_ram(start) ? kFloorOutOfRange : run_capsule(c, start);
+    int status = run_capsule(c, start);  // a start in $400000-$FEFFFF is status 3 at once
     s_in_floor = 0;
     g_machine_links.gunit_add(kUnitFloorRuns, 1);
     g_machine_links.gunit_add(kUnitFloorInsns, g_m68ki_insn_count);

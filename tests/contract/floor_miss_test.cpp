@@ -211,6 +211,39 @@ TEST_F(FloorMiss, InterruptHandlerCapsule) {
     EXPECT_TRUE(s_evidence.empty());  // no dispatch-miss evidence for handlers
 }
 
+// Work-RAM code reached as an interrupt handler runs as a RAM capsule first;
+// when that fails, the interrupt capsule the miss path then tries is out of
+// range before its first instruction and reports its own run, not the failed
+// one before it.
+TEST_F(FloorMiss, InterruptHandlerInRamThatFailsIsOutOfRangeAtOnce) {
+    const uint16_t code[] = {0x4E71, 0x4AFC};  // NOP; ILLEGAL
+    for (int i = 0; i < 2; ++i) {
+        g_ram[0x1000 + 2 * i] = static_cast<uint8_t>(code[i] >> 8);
+        g_ram[0x1001 + 2 * i] = static_cast<uint8_t>(code[i]);
+    }
+    g_native_register_budget.interrupt_service = 1;
+    g_rte_pending_ptr = &s_rte_dummy;
+    g_cpu.A[7] = 0xFFFFF6;
+    s_irq_entry_sp = 0xFFFFF6;
+    g_cpu.D[2] = 0x2222;
+    testing::internal::CaptureStderr();
+    recomp_call_addr(0xFF1000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[dispatch][RAM] unrunnable RAM code $FF1000 status=1"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("[FLOOR] declined interrupt-handler miss $FF1000 (status 3, opcode $0000 "
+                       "at $000000); blacklisted\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(s_units[kUnitRamInsns], 1u);
+    EXPECT_EQ(s_units[kUnitFloorRuns], 1u);
+    EXPECT_EQ(s_units[kUnitFloorInsns], 0u);
+    EXPECT_EQ(g_m68ki_insn_count, 0u);
+    EXPECT_TRUE(floor_blacklisted(0xFF1000));
+    EXPECT_EQ(g_cpu.D[2], 0x2222u);
+    EXPECT_EQ(g_cpu.A[7], 0xFFFFF6u);
+}
+
 TEST_F(FloorMiss, RamCodeRunsAsARamCapsule) {
     const uint16_t code[] = {0x7009, 0x4E75};  // MOVEQ #9,D0; RTS
     for (int i = 0; i < 2; ++i) {
