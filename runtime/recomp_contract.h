@@ -242,12 +242,14 @@ inline uint32_t recomp_pop32() {
 }
 
 // MOVEM to -(An): mask bit i is D0-D7 (0-7) and A0-A7 (8-15); the highest
-// register goes first, at the highest address.
+// register goes first, at the highest address. An itself, when listed, is
+// stored with its value from before the instruction, as the 68000 does.
 inline void recomp_movem_predec(int an, uint16_t mask, bool is_long, bool counted = true) {
     const int32_t step = is_long ? 4 : 2;
+    const uint32_t an_before = g_cpu.A[an];
     for (int r = 15; r >= 0; --r) {
         if (!(mask & (1u << r))) continue;
-        uint32_t v = r < 8 ? g_cpu.D[r] : g_cpu.A[r - 8];
+        uint32_t v = r < 8 ? g_cpu.D[r] : r - 8 == an ? an_before : g_cpu.A[r - 8];
         if (an == 7 && counted) recomp_sp_add(-step);
         else g_cpu.A[an] -= static_cast<uint32_t>(step);
         if (is_long) m68k_write32(g_cpu.A[an], v);

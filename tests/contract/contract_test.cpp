@@ -183,6 +183,16 @@ TEST_F(Contract, MovemOrderAndNetMovement) {
     recomp_sp_add_uncounted(4);
     EXPECT_EQ(g_cpu.A[7], 0xFFFF0Eu);
     EXPECT_EQ(g_split_sp_popped, 2);
+    // The address register of the predecrement, when listed, is stored with
+    // its value from before the instruction.
+    g_cpu.A[3] = 0xFF8000;
+    g_cpu.A[4] = 0xA4;
+    recomp_movem_predec(3, 0x1800, true);  // MOVEM.L A3-A4,-(A3)
+    EXPECT_EQ(g_cpu.A[3], 0xFF8000u - 8);
+    EXPECT_EQ(m68k_read32(0xFF8000 - 8), 0xFF8000u);
+    EXPECT_EQ(m68k_read32(0xFF8000 - 4), 0xA4u);
+    recomp_movem_predec(3, 0x0800, false);  // MOVEM.W A3,-(A3)
+    EXPECT_EQ(m68k_read16(0xFF8000 - 10), 0x7FF8u);
 }
 
 TEST_F(Contract, RtsWithWholeReturnAddressesDroppedSetsTheUnwindCounter) {
