@@ -56,7 +56,7 @@ extern "C" {
 void func_01CE5A(void) {
     recomp_movem_predec(7, 0x000F, true);  // D0-D3
     recomp_step(recomp_movem_cycles(4, true, true));
-    g_cpu.A[1] = kNumberText + 2;
+    g_cpu.A[1] = recomp_abs_w((kNumberText + 2) & 0xFFFF);  // LEA $E2CE.w,A1
     recomp_step(t_lea(kEaAbsW));
     recomp_flags_logic(dw(0), kSizeW);
     recomp_step(t_tst(kEaDn));
@@ -128,7 +128,7 @@ void func_01CE5A(void) {
         recomp_set_d(0, recomp_add(1, dw(0), kSizeW), kSizeW);
         recomp_step(t_addq(kEaDn));
     }
-    g_cpu.A[1] = kNumberText;
+    g_cpu.A[1] = recomp_abs_w(kNumberText & 0xFFFF);  // LEA $E2CC.w,A1
     recomp_step(t_lea(kEaAbsW));
     m68k_write16(g_cpu.A[1], dw(0));
     recomp_flags_logic(dw(0), kSizeW);
@@ -140,7 +140,7 @@ void func_01CE5A(void) {
 
 // Minimal width: D0.w signed value, right-aligned to end before $FFE2D4.
 void func_01CE12(void) {
-    g_cpu.A[1] = kNumberEnd;
+    g_cpu.A[1] = recomp_abs_w(kNumberEnd & 0xFFFF);  // LEA $E2D4.w,A1
     recomp_step(t_lea(kEaAbsW));
     recomp_push32(g_cpu.D[0]);
     recomp_step(t_move(kEaDn, kEaPreDec, true));
@@ -210,7 +210,7 @@ void func_01CE12(void) {
 // Clock text of D0.w seconds: " m:ss", "mm:ss" or "h:mm:ss", right-aligned
 // to end before $FFE342.
 void func_01CD94(void) {
-    g_cpu.A[1] = kClockEnd;
+    g_cpu.A[1] = recomp_abs_w(kClockEnd & 0xFFFF);  // LEA $E342.w,A1
     recomp_step(t_lea(kEaAbsW));
     recomp_push32(g_cpu.D[0]);
     recomp_step(t_move(kEaDn, kEaPreDec, true));

@@ -49,7 +49,7 @@ extern "C" {
 void func_01C672(void) {
     recomp_movem_predec(7, 0x0101, true);  // D0/A0
     recomp_step(recomp_movem_cycles(2, true, true));
-    g_cpu.A[0] = kRemapTable;
+    g_cpu.A[0] = recomp_abs_w(kRemapTable & 0xFFFF);  // LEA $DEDE.w,A0
     recomp_step(t_lea(kEaAbsW));
     move_d(0, 459, kSizeW);
     recomp_step(t_move(kEaImm, kEaDn));
@@ -80,7 +80,7 @@ void func_01C690(void) {
     recomp_step(recomp_movem_cycles(10, true, true));
     move_d(6, dw(1), kSizeW);
     recomp_step(t_move(kEaDn, kEaDn));
-    g_cpu.A[3] = kRemapTable;
+    g_cpu.A[3] = recomp_abs_w(kRemapTable & 0xFFFF);  // LEA $DEDE.w,A3
     recomp_step(t_lea(kEaAbsW));
     move_d(5, m68k_read16(kCursorAttr), kSizeW);
     recomp_step(t_move(kEaAbsW, kEaDn));
@@ -177,7 +177,7 @@ void func_01C71A(void) {
     g_cpu.D[1] = 1;  // MOVEQ #1,D1: an odd destination selects slot mode
     recomp_flags_logic(1, kSizeL);
     recomp_step(kCyclesRegOp);
-    g_cpu.A[3] = kRemapTable;
+    g_cpu.A[3] = kRemapTable;  // LEA $FFDEDE,A3 (the long form)
     recomp_step(t_lea(kEaAbsL));
     const uint16_t header = m68k_read16(g_cpu.A[0] - 2);
     recomp_flags_logic(header, kSizeW);

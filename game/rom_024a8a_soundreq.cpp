@@ -76,7 +76,7 @@ void func_024A8A(void) {
     recomp_step(t_move(kEaImm, kEaAbsW));
     g_cpu.D[0] = 6;
     recomp_step(kCyclesRegOp);
-    g_cpu.A[0] = kLevelBytes;
+    g_cpu.A[0] = recomp_abs_w(kLevelBytes & 0xFFFF);  // LEA $E8ED.w,A0
     recomp_step(t_lea(kEaAbsW));
     for (;;) {
         m68k_write8(g_cpu.A[0], 0x7F);  // MOVE.B #$7F,(A0)+ (code 3 too)
@@ -112,7 +112,7 @@ void func_024ACA(void) {
     if (static_cast<int16_t>(dw(0)) >= 0x50) {
         if (recomp_bsr(0x024ADC, 0x024AE0, 0x024B3A, func_024B3A)) return;
     }
-    g_cpu.A[1] = kRequestList;
+    g_cpu.A[1] = recomp_abs_w(kRequestList & 0xFFFF);  // LEA $EB3A.w,A1
     recomp_step(t_lea(kEaAbsW));
     g_cpu.D[3] = 7;
     recomp_step(kCyclesRegOp);
@@ -164,7 +164,7 @@ void func_024ACA(void) {
         recomp_flags_logic(first, kSizeB);
         recomp_step(t_move(kEaInd, kEaDisp));
         // The slot's column (7 - index) of the track table.
-        g_cpu.A[0] = kTrackTable;
+        g_cpu.A[0] = recomp_abs_w(kTrackTable & 0xFFFF);  // LEA $E90A.w,A0
         recomp_step(t_lea(kEaAbsW));
         recomp_set_d(2, static_cast<uint32_t>(dw(2)) << 3, kSizeW);
         recomp_step(t_shift(3));
@@ -199,7 +199,7 @@ void func_024B3A(void) {
     recomp_movem_predec(7, 0x0F0F, true);  // D0-D3/A0-A3
     recomp_step(recomp_movem_cycles(8, true, true));
     mask_interrupts();
-    g_cpu.A[1] = kRequestList;
+    g_cpu.A[1] = recomp_abs_w(kRequestList & 0xFFFF);  // LEA $EB3A.w,A1
     recomp_step(t_lea(kEaAbsW));
     g_cpu.D[3] = 7;
     recomp_step(kCyclesRegOp);
@@ -235,7 +235,7 @@ void func_024B3A(void) {
         recomp_step(t_move(kEaImm, kEaDisp, true));
         g_cpu.D[1] = 5;
         recomp_step(kCyclesRegOp);
-        g_cpu.A[2] = kChannels;
+        g_cpu.A[2] = recomp_abs_w(kChannels & 0xFFFF);  // LEA $EB0A.w,A2
         recomp_step(t_lea(kEaAbsW));
         for (;;) {
             move_d(2, m68k_read8(g_cpu.A[2]), kSizeB);
@@ -251,7 +251,7 @@ void func_024B3A(void) {
                 if (recomp_bsr(0x024B7E, 0x024B82, 0x024E02, func_024E02)) return;
                 move_d(0, m68k_read8(g_cpu.A[2] + 4), kSizeB);
                 recomp_step(t_move(kEaDisp, kEaDn));
-                g_cpu.A[1] = kLevelBytes;
+                g_cpu.A[1] = recomp_abs_w(kLevelBytes & 0xFFFF);  // LEA $E8ED.w,A1
                 recomp_step(t_lea(kEaAbsW));
                 m68k_write8(g_cpu.A[1] + sext16(dw(0)), 0x7F);
                 recomp_flags_logic(0x7F, kSizeB);
@@ -299,7 +299,7 @@ void func_024E02(void) {
 // Slot and channel reset: every slot free, every channel record unowned
 // with its channel code (0, 1, 2, 4, 5, 6).
 void func_02553A(void) {
-    g_cpu.A[0] = kRequestList;
+    g_cpu.A[0] = recomp_abs_w(kRequestList & 0xFFFF);  // LEA $EB3A.w,A0
     recomp_step(t_lea(kEaAbsW));
     g_cpu.D[0] = 7;
     recomp_step(kCyclesRegOp);
@@ -317,7 +317,7 @@ void func_02553A(void) {
     }
     g_cpu.D[0] = 5;
     recomp_step(kCyclesRegOp);
-    g_cpu.A[0] = kRequestList;
+    g_cpu.A[0] = recomp_abs_w(kRequestList & 0xFFFF);  // LEA $EB3A.w,A0
     recomp_step(t_lea(kEaAbsW));
     for (;;) {
         g_cpu.A[0] -= 8;
