@@ -36,7 +36,6 @@ constexpr uint32_t kCursorPlane = 0xFFB06E;
 constexpr uint32_t kCharacterTiles = 0x146E80;  // character_tile_table
 constexpr uint32_t kCharacterWidths = 0x0A8294;  // character_width_table, code - 32
 constexpr uint32_t kBorderTiles = 0x0A8D08;     // border_tile_set
-constexpr uint32_t kVdpData = 0xC00000;
 
 void hold_display_flags() {
     recomp_push16(m68k_read16(kDisplayFlags));
@@ -101,11 +100,14 @@ void load_cursor_byte(uint32_t address) {
 // SUBQ.W #n,Dn over a count of text bytes. A command whose argument bytes
 // lie past the counted text would take the count below zero and the DBF
 // round 65,535 more times through whatever follows; the count stops at the
-// end of the text instead, so the next DBF ends the loop.
+// end of the text instead, so the next DBF ends the loop. Only a borrow
+// means that: the count is unsigned, and a record of 32,770 bytes or more
+// starts it above $7FFF.
 void take_argument_bytes(int dn, uint16_t n) {
+    const bool past_end = dw(dn) < n;
     recomp_set_d(dn, recomp_sub(n, dw(dn), kSizeW), kSizeW);
     recomp_step(t_addq(kEaDn));
-    if (static_cast<int16_t>(dw(dn)) < 0) recomp_set_d(dn, 0, kSizeW);
+    if (past_end) recomp_set_d(dn, 0, kSizeW);
 }
 
 }  // namespace
@@ -215,7 +217,7 @@ void func_01CCFA(void) {
             recomp_step(t_alu(kEaDn));
             tile = dw(1);
         }
-        m68k_write16(kVdpData, tile);  // MOVE.W D1,(A0)
+        m68k_write16(g_cpu.A[0], tile);  // MOVE.W D1,(A0)
         recomp_flags_logic(tile, kSizeW);
         recomp_step(t_move(kEaDn, kEaInd));
         m68k_write16(kCursorColumn, recomp_add(1, m68k_read16(kCursorColumn), kSizeW));

@@ -342,3 +342,44 @@ TEST_F(Text, CyclesOfTheShortRoutines) {
 
 }  // namespace
 }  // namespace game_text_test
+
+namespace game_text_test {
+namespace {
+
+// The byte count of a record is unsigned: a command in a record of more
+// than 32,769 bytes leaves a count above $7FFF, which is not the end of the
+// text.
+TEST_F(Text, CommandsInRecordsLongerThan32KGoOn) {
+    constexpr uint32_t kLong = 0x130000;
+    struct Case {
+        const char *name;
+        uint32_t address;
+        RecompRoutine routine;
+        Bytes head;  // then zeros up to 33,000 text bytes, then tail
+        Bytes tail;
+    } cases[] = {
+        {"cell counter", 0x01CBAE, func_01CBAE, {0xFE, 0x05}, {'A', 'B'}},
+        {"printer", 0x01CCFA, func_01CCFA, {0xFE, 0x00, 0x00}, {'B'}},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        Bytes text = c.head;
+        text.resize(33000 - c.tail.size(), 0);
+        text.insert(text.end(), c.tail.begin(), c.tail.end());
+        rom.put_bytes(kLong, record(text));
+        install();
+        cursor(9, 9);
+        const auto r = GuestCall().d(0, 0).a(1, kLong).run(c.address, c.routine);
+        EXPECT_TRUE(r.returned_to_slot()) << c.name;
+        if (c.address == 0x01CBAE) {
+            EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 3u) << c.name;  // 'A' one cell, 'B' two
+        } else {
+            EXPECT_EQ(r.after.cpu.A[1], kLong + 33002) << c.name;
+            EXPECT_EQ(vram16(cell(kPlaneB, 0, 0)), kFontBase + 0x0100 + 'B') << c.name;
+            EXPECT_EQ(ram16(0xFFB068), 1) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game_text_test
