@@ -49,19 +49,12 @@ void gen_binds_forget(void) { s_ready = 0; }
 
 static bool valid_key_code(long v) { return (v >= 0 && v <= 511) || (v >= 513 && v <= 517); }
 
-static std::string strip_blanks(const std::string &s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-    return s.substr(b, e - b);
-}
-
 void gen_load_ini(const char *path) {
     std::string text;
     if (!input_file_read_whole(path, &text)) return;
     int player = -1;
     for (const std::string &raw : input_split_lines(text)) {
-        std::string line = strip_blanks(raw);
+        std::string line = input_strip_blanks(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
             size_t close = line.find(']');
@@ -75,8 +68,8 @@ void gen_load_ini(const char *path) {
         if (player < 0) continue;
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        std::string key = strip_blanks(line.substr(0, eq));
-        std::string value = strip_blanks(line.substr(eq + 1));
+        std::string key = input_strip_blanks(line.substr(0, eq));
+        std::string value = input_strip_blanks(line.substr(eq + 1));
         for (int b = 0; b < kGenButtons; ++b) {
             if (key == std::string("key.") + kGenKeyName[b]) {
                 errno = 0;
@@ -95,21 +88,6 @@ void gen_pad_text(const PadBinding *b, char out[32]) {
     if (b->kind == 1) snprintf(out, 32, "button:%d", b->index);
     else if (b->kind == 2) snprintf(out, 32, "axis:%d:%c", b->index, b->sign < 0 ? '-' : '+');
     else snprintf(out, 32, "none");
-}
-
-static size_t lead(const std::string &s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return i;
-}
-
-// "<prefix><name>" followed by optional blanks and "=", after leading blanks.
-static bool is_entry_line(const std::string &s, const std::string &what) {
-    size_t i = lead(s);
-    if (s.compare(i, what.size(), what) != 0) return false;
-    i += what.size();
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return i < s.size() && s[i] == '=';
 }
 
 int gen_write_player(const char *path, int p) {
@@ -134,7 +112,7 @@ int gen_write_player(const char *path, int p) {
     }
     size_t sec = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].compare(lead(lines[i]), header.size(), header) == 0) {
+        if (lines[i].compare(input_skip_blanks(lines[i]), header.size(), header) == 0) {
             sec = i;
             break;
         }
@@ -144,11 +122,11 @@ int gen_write_player(const char *path, int p) {
         for (auto &w : wanted) lines.push_back(w.second);
     } else {
         size_t body_end = sec + 1;
-        while (body_end < lines.size() && lines[body_end].compare(lead(lines[body_end]), 1, "[") != 0) ++body_end;
+        while (body_end < lines.size() && lines[body_end].compare(input_skip_blanks(lines[body_end]), 1, "[") != 0) ++body_end;
         for (auto &w : wanted) {
             bool done = false;
             for (size_t i = sec + 1; i < body_end; ++i)
-                if (is_entry_line(lines[i], w.first)) {
+                if (input_is_entry_line(lines[i], w.first)) {
                     lines[i] = w.second;
                     done = true;
                     break;
@@ -156,7 +134,7 @@ int gen_write_player(const char *path, int p) {
             if (done) continue;
             size_t at = sec + 1;
             for (size_t i = body_end; i > sec + 1; --i)
-                if (lead(lines[i - 1]) != lines[i - 1].size()) {
+                if (input_skip_blanks(lines[i - 1]) != lines[i - 1].size()) {
                     at = i;
                     break;
                 }

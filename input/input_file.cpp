@@ -96,6 +96,24 @@ std::string input_section_name(const std::string &line, size_t open) {
     return line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
 }
 
+size_t input_skip_blanks(const std::string &s, size_t i) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return i;
+}
+
+std::string input_strip_blanks(const std::string &s) {
+    size_t b = input_skip_blanks(s), e = s.size();
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    return s.substr(b, e - b);
+}
+
+bool input_is_entry_line(const std::string &line, const std::string &key) {
+    size_t i = input_skip_blanks(line);
+    if (line.compare(i, key.size(), key) != 0) return false;
+    i = input_skip_blanks(line, i + key.size());
+    return i < line.size() && line[i] == '=';
+}
+
 std::string input_trim(const std::string &s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n' || s[b] == '\v' || s[b] == '\f')) ++b;

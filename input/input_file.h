@@ -47,5 +47,17 @@ int input_split_key_pair(const std::string &value, std::string *first, std::stri
 // closed.
 std::string input_section_name(const std::string &line, size_t open = 0);
 
+// Index of the first character at or after i that is neither a space nor a
+// tab (the size of s when there is none).
+size_t input_skip_blanks(const std::string &s, size_t i = 0);
+
+// s without leading spaces and tabs and without trailing spaces, tabs, CRs
+// and LFs: the trim the binding files' own readers use.
+std::string input_strip_blanks(const std::string &s);
+
+// A "<key> = value" line for exactly that key: leading blanks, the key, optional
+// blanks and then '='. A longer key with the same start is another key.
+bool input_is_entry_line(const std::string &line, const std::string &key);
+
 std::string input_trim(const std::string &s);
 std::string input_lower(const std::string &s);

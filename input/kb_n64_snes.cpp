@@ -141,13 +141,6 @@ static std::string snes_key(int player) {
     return "ControlsP" + std::to_string(player + 1);
 }
 
-static std::string strip_blanks_cr(const std::string &s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return s.substr(b, e - b);
-}
-
 void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntryLen]) {
     for (int i = 0; i < kSnesEntries; ++i) snprintf(out[i], kSnesEntryLen, "%s", kSnesGamepadDefaultControls[i]);
     std::string text;
@@ -155,7 +148,7 @@ void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntr
     std::string want = snes_key(player);
     bool in_map = false;
     for (const std::string &raw : input_split_lines(text)) {
-        std::string line = strip_blanks_cr(raw);
+        std::string line = input_strip_blanks(raw);
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
             std::string name = input_section_name(line);
@@ -164,7 +157,7 @@ void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntr
         }
         size_t eq = line.find('=');
         if (!in_map || eq == std::string::npos) continue;
-        std::string key = strip_blanks_cr(line.substr(0, eq));
+        std::string key = input_strip_blanks(line.substr(0, eq));
         if (!ieq(key.c_str(), key.size(), want.c_str())) continue;
         std::string value = line.substr(eq + 1);
         size_t hash = value.find('#');
@@ -172,7 +165,7 @@ void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntr
         size_t start = 0;
         for (int i = 0; i < kSnesEntries; ++i) {
             size_t comma = value.find(',', start);
-            std::string item = strip_blanks_cr(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            std::string item = input_strip_blanks(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             snprintf(out[i], kSnesEntryLen, "%.47s", item.c_str());
             if (comma == std::string::npos) break;
             start = comma + 1;
@@ -248,7 +241,7 @@ int snes_profile_get(const char *guid, const char *key, char *out, int size) {
     std::string section = std::string("Controller.") + guid;
     bool in = false;
     for (const std::string &raw : input_split_lines(text)) {
-        std::string line = strip_blanks_cr(raw);
+        std::string line = input_strip_blanks(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
             std::string name = input_section_name(line);
@@ -257,9 +250,9 @@ int snes_profile_get(const char *guid, const char *key, char *out, int size) {
         }
         size_t eq = line.find('=');
         if (!in || eq == std::string::npos) continue;
-        std::string k = strip_blanks_cr(line.substr(0, eq));
+        std::string k = input_strip_blanks(line.substr(0, eq));
         if (!ieq(k.c_str(), k.size(), key)) continue;
-        std::string v = strip_blanks_cr(line.substr(eq + 1));
+        std::string v = input_strip_blanks(line.substr(eq + 1));
         snprintf(out, size, "%s", v.c_str());
         return out[0] ? 1 : 0;
     }

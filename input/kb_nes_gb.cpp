@@ -192,9 +192,7 @@ void gb_load_prefs(const char *path) {
     std::string text;
     if (!input_file_read_whole(path, &text)) return;
     for (const std::string &raw : input_split_lines(text)) {
-        size_t i = 0;
-        while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t')) ++i;
-        std::string line = raw.substr(i);
+        std::string line = raw.substr(input_skip_blanks(raw));
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
@@ -246,15 +244,6 @@ void gb_binds_ready(const char *path) {
     if (!s_gb_loaded) vui_gb_binds_init(path);
 }
 
-static bool gb_line_is(const std::string &l, const std::string &key) {
-    size_t i = 0;
-    while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
-    if (l.compare(i, key.size(), key) != 0) return false;
-    i += key.size();
-    while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
-    return i < l.size() && l[i] == '=';
-}
-
 int gb_write_prefs(const char *path) {
     std::string text;
     if (input_file_read_for_rewrite(path, &text) < 0) return 0;
@@ -265,7 +254,7 @@ int gb_write_prefs(const char *path) {
             std::string line = s_gb[r][s] ? key + "=key:" + std::to_string(s_gb[r][s]) : key + "=none";
             bool done = false;
             for (std::string &l : lines)
-                if (gb_line_is(l, key)) {
+                if (input_is_entry_line(l, key)) {
                     l = line;
                     done = true;
                     break;

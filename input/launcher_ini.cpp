@@ -83,17 +83,13 @@ int ieq(const char *text, size_t length, const char *name) {
     return strncasecmp(text, name, length) == 0 ? 1 : 0;
 }
 
-static size_t skip_blank(const std::string &s, size_t i = 0) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return i;
-}
-static bool blank_line(const std::string &s) { return skip_blank(s) == s.size(); }
+static bool blank_line(const std::string &s) { return input_skip_blanks(s) == s.size(); }
 
 // "key" followed by optional blanks and "=", ignoring letter case, from pos.
 static bool key_line_at(const std::string &s, size_t pos, const char *key) {
     size_t kl = strlen(key);
     if (s.size() - pos < kl || strncasecmp(s.c_str() + pos, key, kl) != 0) return false;
-    size_t i = skip_blank(s, pos + kl);
+    size_t i = input_skip_blanks(s, pos + kl);
     return i < s.size() && s[i] == '=';
 }
 
@@ -114,7 +110,7 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
         return input_file_write_atomic(path, input_join_lines(lines));
     }
     auto header_name = [&](const std::string &l, std::string *name) -> bool {
-        size_t i = skip_blank(l);
+        size_t i = input_skip_blanks(l);
         if (i >= l.size() || l[i] != '[') return false;
         *name = input_section_name(l, i);
         return true;
@@ -137,7 +133,7 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
     for (std::string name; body_end < lines.size() && !header_name(lines[body_end], &name); ++body_end) {
     }
     for (size_t i = sec + 1; i < body_end; ++i) {
-        size_t p = skip_blank(lines[i]);
+        size_t p = input_skip_blanks(lines[i]);
         if (p < lines[i].size() && lines[i][p] == '#') continue;
         if (key_line_at(lines[i], p, key)) {
             lines[i] = wanted;
@@ -145,9 +141,9 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
         }
     }
     for (size_t i = sec + 1; i < body_end; ++i) {
-        size_t p = skip_blank(lines[i]);
+        size_t p = input_skip_blanks(lines[i]);
         if (p >= lines[i].size() || lines[i][p] != '#') continue;
-        p = skip_blank(lines[i], p + 1);
+        p = input_skip_blanks(lines[i], p + 1);
         if (key_line_at(lines[i], p, key)) {
             lines[i] = wanted;
             return input_file_write_atomic(path, input_join_lines(lines));
@@ -214,11 +210,7 @@ void reload_hotkey_display(LauncherBindsModel *model) {
     bool in_keymap = false;
     for (const std::string &raw : input_split_lines(text)) {
         if (raw.empty()) continue;
-        std::string line = raw;
-        size_t b = skip_blank(line);
-        size_t e = line.size();
-        while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t' || line[e - 1] == '\r')) --e;
-        line = line.substr(b, e - b);
+        std::string line = input_strip_blanks(raw);
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
             std::string name = input_section_name(line);

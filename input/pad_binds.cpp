@@ -202,8 +202,7 @@ int write_ini(PadStore *store, const char *path) {
     if (got > 0 && !text.empty()) {
         bool skipping = false;
         for (const std::string &line : input_split_lines(text)) {
-            size_t i = 0;
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+            size_t i = input_skip_blanks(line);
             if (i < line.size() && line[i] == '[') {
                 std::string name = input_lower(input_section_name(line, i));
                 skipping = is_store_section(name);

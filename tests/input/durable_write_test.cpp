@@ -75,6 +75,24 @@ TEST(LineSplit, SectionHeaderNames) {
     for (const Case &c : cases) EXPECT_EQ(input_section_name(c.line, c.open), c.name) << c.line;
 }
 
+// The readers' own trim takes blanks off the front and blanks, CRs and LFs off
+// the end; an entry line names exactly its key, in its letter case.
+TEST(LineSplit, BlanksAndEntryLines) {
+    struct Strip { const char *in, *out; } strips[] = {
+        {" \t a b \t\r", "a b"}, {"\r x", "\r x"}, {"x\r\n", "x"}, {" \t ", ""}, {"", ""},
+    };
+    for (const Strip &c : strips) EXPECT_EQ(input_strip_blanks(c.in), c.out) << c.in;
+    EXPECT_EQ(input_skip_blanks(" \tx"), 2u);
+    EXPECT_EQ(input_skip_blanks("a  b", 1), 3u);
+    EXPECT_EQ(input_skip_blanks("  "), 2u);
+    struct Entry { const char *line, *key; bool is; } entries[] = {
+        {"key.a = 1", "key.a", true},  {"  key.a\t=x", "key.a", true}, {"key.a=", "key.a", true},
+        {"key.ab = 1", "key.a", false}, {"key.a", "key.a", false},     {"# key.a = 1", "key.a", false},
+        {"Key.a = 1", "key.a", false},  {"key.a : 1", "key.a", false},
+    };
+    for (const Entry &c : entries) EXPECT_EQ(input_is_entry_line(c.line, c.key), c.is) << c.line;
+}
+
 }  // namespace
 
 namespace {
