@@ -36,6 +36,29 @@ std::vector<uint8_t> section()
     return s;
 }
 
+// The FM block of a save-state file as ym2612_save_state writes it.
+void save_block(std::vector<uint8_t> *block)
+{
+    std::FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ym2612_save_state(f), 1);
+    block->resize(size_t(std::ftell(f)));
+    std::rewind(f);
+    ASSERT_EQ(std::fread(block->data(), 1, block->size(), f), block->size());
+    std::fclose(f);
+}
+
+// ym2612_load_state on a file holding exactly these bytes.
+int load_block(const std::vector<uint8_t> &bytes)
+{
+    std::FILE *f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    int ok = ym2612_load_state(f);
+    std::fclose(f);
+    return ok;
+}
+
 // Offset of the mask word in a section or an FM block.
 size_t mask_offset(const std::vector<uint8_t> &s)
 {
@@ -191,12 +214,8 @@ TEST_F(Ym2612Path, StateBlockRefusals)
 {
     play_note(2);
     ym2612_advance(100 * kYm2612ClocksPerSample + 3);
-    std::FILE *f = std::tmpfile();
-    ASSERT_EQ(ym2612_save_state(f), 1);
-    std::vector<uint8_t> block(size_t(std::ftell(f)));
-    std::rewind(f);
-    ASSERT_EQ(std::fread(block.data(), 1, block.size(), f), block.size());
-    std::fclose(f);
+    std::vector<uint8_t> block;
+    ASSERT_NO_FATAL_FAILURE(save_block(&block));
     uint32_t n = le32(block.data());
 
     struct Case {
@@ -224,19 +243,11 @@ TEST_F(Ym2612Path, StateBlockRefusals)
     ym2612_advance(50 * kYm2612ClocksPerSample);
     std::vector<uint8_t> before = section();
     for (const Case &k : cases) {
-        std::FILE *g = std::tmpfile();
-        std::fwrite(k.bytes.data(), 1, k.bytes.size(), g);
-        std::rewind(g);
-        EXPECT_EQ(ym2612_load_state(g), 0) << k.what;
-        std::fclose(g);
+        EXPECT_EQ(load_block(k.bytes), 0) << k.what;
         EXPECT_EQ(section(), before) << k.what;
     }
     // The untouched block still loads.
-    std::FILE *g = std::tmpfile();
-    std::fwrite(block.data(), 1, block.size(), g);
-    std::rewind(g);
-    EXPECT_EQ(ym2612_load_state(g), 1);
-    std::fclose(g);
+    EXPECT_EQ(load_block(block), 1);
     EXPECT_EQ(ym2612_master_accum(), 3u);
 }
 
@@ -244,12 +255,8 @@ TEST_F(Ym2612Path, SaveAfterUnmaskedFramesCarriesTheCanonicalFilterState)
 {
     play_note(1);
     ym2612_advance(64 * kYm2612ClocksPerSample);
-    std::FILE *f = std::tmpfile();
-    ASSERT_EQ(ym2612_save_state(f), 1);
-    std::vector<uint8_t> b(size_t(std::ftell(f)));
-    std::rewind(f);
-    ASSERT_EQ(std::fread(b.data(), 1, b.size(), f), b.size());
-    std::fclose(f);
+    std::vector<uint8_t> b;
+    ASSERT_NO_FATAL_FAILURE(save_block(&b));
     size_t tail = 4 + le32(b.data());
     EXPECT_EQ(le32(&b[tail + 20]), kYm2612AllChannels);
     // Mask record history == canonical input and output history.
