@@ -45,6 +45,16 @@ void write_all(sega_psg *p, std::initializer_list<uint8_t> bytes) {
     for (uint8_t b : bytes) sega_psg_write(p, b);
 }
 
+// sega_psg_load on a file holding exactly these bytes.
+int load_bytes(sega_psg *p, const uint8_t *bytes, size_t n) {
+    FILE *t = std::tmpfile();
+    std::fwrite(bytes, 1, n, t);
+    std::rewind(t);
+    int ok = sega_psg_load(p, t);
+    std::fclose(t);
+    return ok;
+}
+
 std::vector<int16_t> take_raw(sega_psg *p) {
     std::vector<int16_t> f(sega_psg_available(p)), r(f.size());
     uint32_t n = sega_psg_render_pair(p, f.data(), r.data(), uint32_t(f.size()));
@@ -290,16 +300,8 @@ TEST(SegaPsgGenesis, SaveLoadRoundTripAndRefusals) {
     ASSERT_EQ(std::fread(block, 1, sizeof block, f), sizeof block);
     std::fclose(f);
 
-    auto load = [](sega_psg *p, const uint8_t *bytes, size_t n) {
-        FILE *t = std::tmpfile();
-        std::fwrite(bytes, 1, n, t);
-        std::rewind(t);
-        int ok = sega_psg_load(p, t);
-        std::fclose(t);
-        return ok;
-    };
     Psg b = make();
-    ASSERT_EQ(load(b.get(), block, sizeof block), 1);
+    ASSERT_EQ(load_bytes(b.get(), block, sizeof block), 1);
     EXPECT_EQ(sega_psg_state_hash(b.get()), sega_psg_state_hash(a.get()));
     EXPECT_EQ(dump(b.get()), dump(a.get()));
     EXPECT_EQ(sega_psg_available(b.get()), 0u);  // the rings are not part of the block
@@ -322,10 +324,10 @@ TEST(SegaPsgGenesis, SaveLoadRoundTripAndRefusals) {
         std::memcpy(copy, block, sizeof copy);
         if (x.offset == 8) std::memset(copy + 8, 0, 4);
         copy[x.offset] = x.value;
-        EXPECT_EQ(load(c.get(), copy, sizeof copy), 0) << x.what;
+        EXPECT_EQ(load_bytes(c.get(), copy, sizeof copy), 0) << x.what;
         EXPECT_EQ(sega_psg_state_hash(c.get()), before) << x.what;
     }
-    EXPECT_EQ(load(c.get(), block, sizeof block - 1), 0) << "short block";
+    EXPECT_EQ(load_bytes(c.get(), block, sizeof block - 1), 0) << "short block";
     EXPECT_EQ(sega_psg_state_hash(c.get()), before);
 }
 
@@ -433,14 +435,10 @@ TEST(SegaPsgSms, DumpSaveLoadAndRefusal) {
     ASSERT_EQ(std::fread(block, 1, sizeof block, f), sizeof block);
     std::fclose(f);
     block[56] = 16;  // leftover must be below 16
-    FILE *g = std::tmpfile();
-    std::fwrite(block, 1, sizeof block, g);
-    std::rewind(g);
     Psg r = make(SEGA_PSG_SMS);
     std::string before = dump(r.get());
-    EXPECT_EQ(sega_psg_load(r.get(), g), 0);
+    EXPECT_EQ(load_bytes(r.get(), block, sizeof block), 0);
     EXPECT_EQ(dump(r.get()), before);
-    std::fclose(g);
 }
 
 // Long runs without an audible change are produced in one step; the result
