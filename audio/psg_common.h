@@ -5,6 +5,7 @@
 // filter and the field access serve the rest of the audio layer too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -236,6 +237,16 @@ template <class Regs> void regs_fetch_common(Regs &r, const uint8_t *p) {
     r.noise_ctrl = p[27];
     r.noise_c = int32_t(get32(p + 28));
     r.lfsr = get16(p + 32);
+}
+
+// The length of a state dump snprintf wrote; a dump that did not fit is no
+// dump at all (empty text, length 0), never a cut one.
+inline size_t dump_length(int k, char *text, size_t size) {
+    if (k < 0 || size_t(k) >= size) {
+        text[0] = 0;
+        return 0;
+    }
+    return size_t(k);
 }
 
 inline int16_t clamp16(int64_t v) {

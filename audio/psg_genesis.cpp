@@ -411,11 +411,7 @@ size_t gen_dump(void *inst, char *text, size_t size) {
                           r.tone_c[2], r.tone_o[0], r.tone_o[1], r.tone_o[2], r.vol[0], r.vol[1],
                           r.vol[2], r.vol[3], r.noise_ctrl, r.noise_c, r.lfsr, r.noise_ff,
                           r.noise_o, r.latch, s->leftover);
-    if (k < 0 || size_t(k) >= size) {
-        text[0] = 0;
-        return 0;
-    }
-    return size_t(k);
+    return dump_length(k, text, size);
 }
 
 }  // namespace

@@ -242,11 +242,7 @@ size_t sms_dump(void *inst, char *text, size_t size) {
                           "gg_panning=%u\n",
                           r.tone_p[0], r.tone_p[1], r.tone_p[2], r.vol[0], r.vol[1], r.vol[2],
                           r.vol[3], r.noise_ctrl, r.lfsr, r.gg_panning);
-    if (k < 0 || size_t(k) >= size) {
-        text[0] = 0;
-        return 0;
-    }
-    return size_t(k);
+    return dump_length(k, text, size);
 }
 
 }  // namespace
