@@ -48,6 +48,18 @@ void mask_interrupts() {
     recomp_move_sr(0x2700);
 }
 
+// ASL.W #n,Dn: X and C the last bit out, V when the sign changed on the way.
+void asl_w(int dn, uint32_t n) {
+    const uint32_t w = dw(dn);
+    const uint32_t v = w << n;
+    const uint32_t seen = (w >> (15 - n)) & ((2u << n) - 1);  // bits 15-n..15
+    uint16_t f = recomp_nz(v, kSizeW);
+    if ((v >> 16) & 1) f |= kSrC | kSrX;
+    if (seen != 0 && seen != (2u << n) - 1) f |= kSrV;
+    recomp_set_d(dn, v, kSizeW);
+    recomp_set_ccr(0xFFE0, f);
+}
+
 // BSET Dn,abs.W (the bit number modulo 8).
 void bset_byte(uint32_t address, uint32_t bit) {
     const uint8_t v = static_cast<uint8_t>(m68k_read8(address));
@@ -148,7 +160,7 @@ void func_024ACA(void) {
     recomp_step(t_tst(kEaInd));
     recomp_step(kCyclesBcc);  // BPL: no slot free, the request is dropped
     if (head & 0x8000) {
-        recomp_set_d(0, static_cast<uint32_t>(dw(0)) << 2, kSizeW);  // ASL.W #2,D0
+        asl_w(0, 2);  // ASL.W #2,D0
         recomp_step(t_shift(2));
         g_cpu.A[0] = kSoundData;
         recomp_step(t_lea(kEaAbsL));
@@ -166,7 +178,7 @@ void func_024ACA(void) {
         // The slot's column (7 - index) of the track table.
         g_cpu.A[0] = recomp_abs_w(kTrackTable & 0xFFFF);  // LEA $E90A.w,A0
         recomp_step(t_lea(kEaAbsW));
-        recomp_set_d(2, static_cast<uint32_t>(dw(2)) << 3, kSizeW);
+        asl_w(2, 3);  // ASL.W #3,D2
         recomp_step(t_shift(3));
         g_cpu.A[0] += sext16(dw(2));
         recomp_step(t_adda(kEaDn, false));
@@ -174,12 +186,14 @@ void func_024ACA(void) {
         recomp_step(kCyclesRegOp);
         for (;;) {
             m68k_write16(g_cpu.A[0], 0);
+            recomp_set_ccr(0xFFF0, kSrZ);
             recomp_step(t_clr(kEaInd));
             m68k_write8(g_cpu.A[0] + 2, 0);
             recomp_step(t_clr(kEaDisp));
             m68k_write8(g_cpu.A[0] + 3, 0);
             recomp_step(t_clr(kEaDisp));
             m68k_write16(g_cpu.A[0] + 4, 0x007F);
+            recomp_flags_logic(0x007F, kSizeW);
             recomp_step(t_move(kEaImm, kEaDisp));
             g_cpu.A[0] += 64;
             recomp_step(t_adda(kEaImm, false));

@@ -125,6 +125,24 @@ TEST_F(SoundRequests, RequestTakesTheLeastSlotAndClearsItsTrackColumn) {
     }
 }
 
+// A taken slot ends in the track-table loop, whose last flag setter is
+// MOVE.W #$7F,4(A0): N, Z, V and C clear whatever the sequence's first
+// byte; X is the last bit ASL.W #3 shifted out of the column, 0.
+TEST_F(SoundRequests, RequestEndsWithTheFlagsOfTheTrackLoop) {
+    struct Case {
+        uint8_t first_byte;
+        uint16_t sr_in;
+    } cases[] = {{0x80, 0x2000}, {0x00, 0x2000}, {0x41, 0x201F}};
+    for (const Case &c : cases) {
+        SetUp();
+        rom.put8(data_of(9), c.first_byte);
+        install();
+        const auto r = GuestCall().d(0, 9).sr(c.sr_in).run(0x024ACA, func_024ACA);
+        EXPECT_EQ(slot(0), data_of(9));
+        EXPECT_EQ(r.after.cpu.SR, c.sr_in & 0xFFE0) << int(c.first_byte);
+    }
+}
+
 TEST_F(SoundRequests, MusicRequestStopsOnlyTheFirstMusicSlot) {
     for (int i = 0; i < 8; ++i) slot(i, data_of(static_cast<uint16_t>(i)));
     slot(3, data_of(81));
