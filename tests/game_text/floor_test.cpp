@@ -1,0 +1,142 @@
+// Native routines against the interpreter floor running 68000 code of the
+// same instruction forms, assembled into the synthetic image at the
+// routine's address: registers, condition codes and memory must agree.
+#include <map>
+#include <string>
+
+#include "tests/game_text/text_fixture.h"
+
+extern "C" {
+void func_02553A(void);
+void func_01CE12(void);
+}
+
+namespace game_text_test {
+namespace {
+
+using tvxq_test::GuestCall;
+
+// 68000 words with labels for BRA.S/Bcc.S and DBRA.
+class Asm {
+public:
+    explicit Asm(uint32_t origin) : origin_(origin) {}
+    Asm &w(std::initializer_list<uint16_t> words) {
+        for (uint16_t x : words) words_.push_back(x);
+        return *this;
+    }
+    Asm &label(const std::string &name) {
+        labels_[name] = pc();
+        return *this;
+    }
+    Asm &b_short(uint8_t op, const std::string &target) {
+        fixes_.push_back({words_.size(), pc() + 2, target, op});
+        return w({0});
+    }
+    Asm &dbra(int dn, const std::string &target) {
+        w({static_cast<uint16_t>(0x51C8 | dn)});
+        fixes_.push_back({words_.size(), pc(), target, 0});
+        return w({0});
+    }
+    void put(tvxq_test::SyntheticRom &rom) const {
+        std::vector<uint16_t> out = words_;
+        for (const Fix &f : fixes_) {
+            const int32_t d = static_cast<int32_t>(labels_.at(f.target)) - static_cast<int32_t>(f.base);
+            out[f.index] = f.op ? static_cast<uint16_t>(f.op << 8 | (d & 0xFF)) : static_cast<uint16_t>(d);
+        }
+        rom.put_words(origin_, out);
+    }
+
+private:
+    uint32_t pc() const { return origin_ + 2 * static_cast<uint32_t>(words_.size()); }
+    struct Fix {
+        size_t index;
+        uint32_t base;
+        std::string target;
+        uint8_t op;  // 0: DBRA word displacement
+    };
+    uint32_t origin_;
+    std::vector<uint16_t> words_;
+    std::vector<Fix> fixes_;
+    std::map<std::string, uint32_t> labels_;
+};
+
+void put_02553A(tvxq_test::SyntheticRom &rom) {
+    Asm(0x02553A)
+        .w({0x41F8, 0xEB3A})          // LEA $EB3A.w,A0
+        .w({0x7007, 0x72FF})          // MOVEQ #7,D0; MOVEQ #-1,D1
+        .label("free")
+        .w({0x2081, 0x5C48})          // MOVE.L D1,(A0); ADDQ.W #6,A0
+        .dbra(0, "free")
+        .w({0x7005})                  // MOVEQ #5,D0
+        .w({0x41F8, 0xEB3A})          // LEA $EB3A.w,A0
+        .label("record")
+        .w({0x5148})                  // SUBQ.W #8,A0
+        .w({0x1140, 0x0004})          // MOVE.B D0,4(A0)
+        .w({0x0C40, 0x0003})          // CMPI.W #3,D0
+        .b_short(0x6D, "low")         // BLT.S
+        .w({0x5228, 0x0004})          // ADDQ.B #1,4(A0)
+        .label("low")
+        .w({0x117C, 0x00FF, 0x0003})  // MOVE.B #$FF,3(A0)
+        .w({0x10BC, 0x00FF})          // MOVE.B #$FF,(A0)
+        .w({0x4228, 0x0001})          // CLR.B 1(A0)
+        .w({0x4228, 0x0006})          // CLR.B 6(A0)
+        .dbra(0, "record")
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_01CE12(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01CE12)
+        .w({0x43F8, 0xE2D4})          // LEA $E2D4.w,A1
+        .w({0x2F00, 0x4A40})          // MOVE.L D0,-(SP); TST.W D0
+        .b_short(0x6A, "digits")      // BPL.S
+        .w({0x4440})                  // NEG.W D0
+        .label("digits")
+        .w({0x48C0, 0x80FC, 0x000A})  // EXT.L D0; DIVU #10,D0
+        .w({0x4840, 0x0640, 0x0030})  // SWAP D0; ADDI.W #$30,D0
+        .w({0x1300, 0x4840, 0x4A40})  // MOVE.B D0,-(A1); SWAP D0; TST.W D0
+        .b_short(0x66, "digits")      // BNE.S
+        .w({0x4A6F, 0x0002})          // TST.W 2(SP)
+        .b_short(0x6A, "length")      // BPL.S
+        .w({0x133C, 0x002D})          // MOVE.B #$2D,-(A1)
+        .label("length")
+        .w({0x303C, 0xE2D6, 0x9049})  // MOVE.W #$E2D6,D0; SUB.W A1,D0
+        .w({0x0800, 0x0000})          // BTST #0,D0
+        .b_short(0x67, "even")        // BEQ.S
+        .w({0x4221, 0x5240})          // CLR.B -(A1); ADDQ.W #1,D0
+        .label("even")
+        .w({0x3300, 0x201F, 0x4E75})  // MOVE.W D0,-(A1); MOVE.L (SP)+,D0; RTS
+        .put(rom);
+}
+
+TEST_F(GameText, NativeMatchesTheFloor) {
+    struct Case {
+        const char *name;
+        uint32_t entry;
+        RecompRoutine unit;
+        void (*code)(tvxq_test::SyntheticRom &);
+        GuestCall call;
+    } cases[] = {
+        {"slot reset", 0x02553A, func_02553A, put_02553A, GuestCall().d(0, 0x12345678).sr(0x2715)},
+        {"minimal decimal 0", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 0xAAAA0000).sr(0x2010)},
+        {"minimal decimal 42", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 42)},
+        {"minimal decimal -42", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 0xFFD6)},
+        {"minimal decimal 12345", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 12345)},
+        {"minimal decimal -32767", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 0x8001).sr(0x201F)},
+    };
+    for (Case &c : cases) {
+        SetUp();
+        c.code(rom);
+        install();
+        const auto native = c.call.run(c.entry, c.unit);
+        tvxq_test::guest_reset();
+        install();  // the table has no row for the routine: the floor runs it
+        const auto floor = c.call.run(c.entry, nullptr);
+        EXPECT_TRUE(floor.returned_to_slot()) << c.name;
+        const auto d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
+        EXPECT_TRUE(d.empty()) << c.name << ": native -> floor:\n" << d.text();
+    }
+}
+
+}  // namespace
+}  // namespace game_text_test
