@@ -9,6 +9,8 @@
 extern "C" {
 void func_02553A(void);
 void func_01CE12(void);
+void func_01CEDE(void);
+void func_01CD94(void);
 }
 
 namespace game_text_test {
@@ -33,7 +35,10 @@ public:
         return w({0});
     }
     Asm &dbra(int dn, const std::string &target) {
-        w({static_cast<uint16_t>(0x51C8 | dn)});
+        return w({static_cast<uint16_t>(0x51C8 | dn)}).fix_dbcc(target);
+    }
+    // The displacement word of the DBcc just written.
+    Asm &fix_dbcc(const std::string &target) {
         fixes_.push_back({words_.size(), pc(), target, 0});
         return w({0});
     }
@@ -109,6 +114,69 @@ void put_01CE12(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
+void put_01CEDE(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01CEDE)
+        .w({0x48E7, 0x8080})          // MOVEM.L D0/A0,-(SP)
+        .w({0x41EB, 0x0002})          // LEA 2(A3),A0
+        .w({0x3013, 0x5740})          // MOVE.W (A3),D0; SUBQ.W #3,D0
+        .b_short(0x65, "source")      // BCS.S
+        .label("scan")
+        .w({0x5288, 0x4A10})          // ADDQ.L #1,A0; TST.B (A0)
+        .w({0x57C8}).fix_dbcc("scan")  // DBEQ D0
+        .label("source")
+        .w({0x3019, 0x5740})          // MOVE.W (A1)+,D0; SUBQ.W #3,D0
+        .b_short(0x65, "done")        // BCS.S
+        .label("copy")
+        .w({0x1099})                  // MOVE.B (A1)+,(A0)
+        .b_short(0x67, "zero")        // BEQ.S
+        .w({0x5288})                  // ADDQ.L #1,A0
+        .label("zero")
+        .dbra(0, "copy")
+        .w({0x2008, 0x0800, 0x0000})  // MOVE.L A0,D0; BTST #0,D0
+        .b_short(0x67, "even")        // BEQ.S
+        .w({0x4218})                  // CLR.B (A0)+
+        .label("even")
+        .w({0x2008, 0x908B, 0x3680})  // MOVE.L A0,D0; SUB.L A3,D0; MOVE.W D0,(A3)
+        .label("done")
+        .w({0x4CDF, 0x0101, 0x4E75})  // MOVEM.L (SP)+,D0/A0; RTS
+        .put(rom);
+}
+
+// One clock digit: EXT.L D0; DIVU #divisor,D0; SWAP D0; ADDI.W #$30,D0;
+// MOVE.B D0,-(A1) (or (A1)); SWAP D0.
+Asm &clock_digit(Asm &a, uint16_t divisor, uint16_t store = 0x1300) {
+    return a.w({0x48C0, 0x80FC, divisor, 0x4840, 0x0640, 0x0030, store, 0x4840});
+}
+
+void put_01CD94(tvxq_test::SyntheticRom &rom) {
+    Asm a(0x01CD94);
+    a.w({0x43F8, 0xE342, 0x2F00, 0x2F09});  // LEA $E342.w,A1; MOVE.L D0,-(SP); MOVE.L A1,-(SP)
+    clock_digit(a, 10);
+    clock_digit(a, 6);
+    a.w({0x133C, 0x003A});  // MOVE.B #':',-(A1)
+    clock_digit(a, 10);
+    a.w({0x133C, 0x0020, 0x4A40});  // MOVE.B #' ',-(A1); TST.W D0
+    a.b_short(0x67, "size");
+    clock_digit(a, 6, 0x1280);  // over the blank
+    a.w({0x4A40}).b_short(0x67, "size");
+    a.w({0x133C, 0x003A, 0x0640, 0x0030, 0x1300});  // ':'; ADDI.W #$30,D0; MOVE.B D0,-(A1)
+    a.label("size")
+        .w({0x201F, 0x9089, 0x5480})  // MOVE.L (SP)+,D0; SUB.L A1,D0; ADDQ.L #2,D0
+        .w({0x0800, 0x0000})          // BTST #0,D0
+        .b_short(0x67, "even")
+        .w({0x4221, 0x5280})          // CLR.B -(A1); ADDQ.L #1,D0
+        .label("even")
+        .w({0x3300, 0x201F, 0x4E75})  // MOVE.W D0,-(A1); MOVE.L (SP)+,D0; RTS
+        .put(rom);
+}
+
+GuestCall append(std::vector<uint8_t> destination, std::vector<uint8_t> source) {
+    GuestCall c = GuestCall().a(1, 0xFF2000).a(3, 0xFF3000).d(0, 0x77).sr(0x2011);
+    for (size_t i = 0; i < destination.size(); ++i) c.ram8(0xFF3000 + static_cast<uint32_t>(i), destination[i]);
+    for (size_t i = 0; i < source.size(); ++i) c.ram8(0xFF2000 + static_cast<uint32_t>(i), source[i]);
+    return c;
+}
+
 TEST_F(GameText, NativeMatchesTheFloor) {
     struct Case {
         const char *name;
@@ -123,6 +191,16 @@ TEST_F(GameText, NativeMatchesTheFloor) {
         {"minimal decimal -42", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 0xFFD6)},
         {"minimal decimal 12345", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 12345)},
         {"minimal decimal -32767", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 0x8001).sr(0x201F)},
+        {"append: odd joined text", 0x01CEDE, func_01CEDE, put_01CEDE,
+         append({0, 4, 'X', 'Y'}, {0, 6, 'A', 'B', 'C', 0})},
+        {"append: leading pad, zeros in the source", 0x01CEDE, func_01CEDE, put_01CEDE,
+         append({0, 6, 0, '-', '4', '2'}, {0, 6, 'A', 0, 'B', 0})},
+        {"append: empty destination", 0x01CEDE, func_01CEDE, put_01CEDE, append({0, 2}, {0, 4, 'O', 'K'})},
+        {"append: empty source", 0x01CEDE, func_01CEDE, put_01CEDE, append({0, 4, '1', '2'}, {0, 2})},
+        {"clock 0", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 0x55550000)},
+        {"clock 600", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 600)},
+        {"clock 3599", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 3599).sr(0x2010)},
+        {"clock 32767", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 32767)},
     };
     for (Case &c : cases) {
         SetUp();
