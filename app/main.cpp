@@ -13,6 +13,7 @@
 #include "app/runtime_ui_bridge.h"
 #include "audio/audio_mixer.h"
 #include "audio/audio_output.h"
+#include "audio/rab.h"
 #include "app/wire_input.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
@@ -51,6 +52,11 @@ void audio_stats(AppAudioStats *out) {
     out->flushes = s->flushes;
     out->mixed_fm_frames = s->fm_frames_total;
     out->mixed_psg_frames = s->out_frames_total;
+    rab_stats rs = {};
+    if (audio_bridge_stats(&rs)) {
+        out->pushed_frames = rs.frames_pushed;
+        out->overflow_drops = rs.overflows;
+    }
 }
 
 // Sound chips at start-up: the FM shadow's switches, then the mixer.

@@ -58,6 +58,14 @@ void audio_output_lock() {
 void audio_output_unlock() {
     if (s_dev) SDL_UnlockAudioDevice(s_dev);
 }
+int audio_bridge_stats(rab_stats *out) {
+    if (!out || !audio_output_bridge_ready()) return 0;
+    audio_output_lock();
+    rab_get_stats(&s_bridge, out);
+    audio_output_unlock();
+    return 1;
+}
+
 uint32_t audio_output_take_callback_peak() {
     uint32_t v = s_callback_peak_us;
     s_callback_peak_us = 0;

@@ -39,6 +39,9 @@ extern "C" void genesis_audio_callback(void *user, uint8_t *buffer, int bytes);
 
 void audio_set_playback_enabled(int on);
 void audio_close();
+// The bridge's running statistics, read under the audio-device lock; 0 and
+// nothing filled when no device or no started bridge exists.
+int audio_bridge_stats(struct rab_stats *out);
 
 // Accepts and ignores "--audio-backend=..." (returns 1 when arg is one).
 int audio_obsolete_backend_option(const char *arg);

@@ -242,9 +242,7 @@ TEST_F(AudioOutput, DummyDriverOpensPublishesPausesAndCloses) {
     }
     EXPECT_EQ(audio_delivery_stats()->flushes, flushes0 + 20);
     rab_stats st;
-    audio_output_lock();
-    rab_get_stats(audio_output_bridge(), &st);
-    audio_output_unlock();
+    ASSERT_EQ(audio_bridge_stats(&st), 1);
     EXPECT_EQ(st.frames_pushed, 20u * 3732);
 
     // Pausing and resuming restarts from an empty bridge and a fresh preroll.
@@ -259,15 +257,11 @@ TEST_F(AudioOutput, DummyDriverOpensPublishesPausesAndCloses) {
     EXPECT_EQ(playing, 0);
     fill_tone();
     audio_flush(20, 1, 0, 3732);  // paused: nothing is pushed
-    audio_output_lock();
-    rab_get_stats(audio_output_bridge(), &st);
-    audio_output_unlock();
+    ASSERT_EQ(audio_bridge_stats(&st), 1);
     EXPECT_EQ(st.frames_pushed, 0u);
     audio_set_playback_enabled(1);
     audio_flush(21, 1, 0, 3732);
-    audio_output_lock();
-    rab_get_stats(audio_output_bridge(), &st);
-    audio_output_unlock();
+    ASSERT_EQ(audio_bridge_stats(&st), 1);
     EXPECT_EQ(st.frames_pushed, 3732u);
 
     // Once 30 flushes have been counted, a change of the bridge's underrun
@@ -287,6 +281,7 @@ TEST_F(AudioOutput, DummyDriverOpensPublishesPausesAndCloses) {
 
     audio_close();
     EXPECT_FALSE(audio_device_open());
+    EXPECT_EQ(audio_bridge_stats(&st), 0);  // no device: nothing to read
     audio_flush(61, 1, 0, 3732);  // no bridge any more: statistics only
     testing::internal::CaptureStderr();
     audio_close();
