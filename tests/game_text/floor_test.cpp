@@ -11,6 +11,7 @@ void func_02553A(void);
 void func_01CE12(void);
 void func_01CEDE(void);
 void func_01CD94(void);
+void func_024ACA(void);
 }
 
 namespace game_text_test {
@@ -170,6 +171,54 @@ void put_01CD94(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
+// The request, for numbers below $50 (no music stop), with the bare RTS at
+// $024AC8 and a sound_data_table whose entry n points at $0A0000 + 16n.
+void put_024ACA(tvxq_test::SyntheticRom &rom) {
+    for (uint32_t n = 0; n <= 88; ++n) {
+        rom.put32(0x09C660 + 4 * n, 0x0A0000 + 16 * n);
+        rom.put8(0x0A0000 + 16 * n, static_cast<uint8_t>(0x7E + n));
+    }
+    rom.put16(0x024AC8, 0x4E75);
+    Asm(0x024ACA)
+        .w({0x0C40, 0x0058, 0x62F8})          // CMPI.W #$58,D0; BHI.S $024AC8
+        .w({0x48E7, 0xF0E0})                  // MOVEM.L D0-D3/A0-A2,-(SP)
+        .w({0x0C40, 0x0050, 0x6D00, 0x0006})  // CMPI.W #$50,D0; BLT.W over the stop
+        .w({0x6100, 0x005C})                  // BSR.W $024B3A
+        .w({0x43F8, 0xEB3A, 0x7607})          // LEA $EB3A.w,A1; MOVEQ #7,D3
+        .label("candidate")
+        .w({0x2211, 0x3403, 0x3449})          // MOVE.L (A1),D1; MOVE.W D3,D2; MOVEA.W A1,A2
+        .label("next")
+        .w({0xB291})                          // CMP.L (A1),D1
+        .b_short(0x6E, "candidate")           // BGT.S
+        .w({0x5C49})                          // ADDQ.W #6,A1
+        .dbra(3, "next")
+        .w({0x4A52})                          // TST.W (A2)
+        .b_short(0x6A, "done")                // BPL.S
+        .w({0xE540})                          // ASL.W #2,D0
+        .w({0x41F9, 0x0009, 0xC660})          // LEA $09C660,A0
+        .w({0x2070, 0x0000, 0x2488})          // MOVEA.L 0(A0,D0.W),A0; MOVE.L A0,(A2)
+        .w({0x426A, 0x0004, 0x1550, 0x0005})  // CLR.W 4(A2); MOVE.B (A0),5(A2)
+        .w({0x41F8, 0xE90A, 0xE742, 0xD0C2})  // LEA $E90A.w,A0; ASL.W #3,D2; ADDA.W D2,A0
+        .w({0x7007})                          // MOVEQ #7,D0
+        .label("track")
+        .w({0x4250, 0x4228, 0x0002, 0x4228, 0x0003})  // CLR.W (A0); CLR.B 2(A0); CLR.B 3(A0)
+        .w({0x317C, 0x007F, 0x0004})          // MOVE.W #$7F,4(A0)
+        .w({0xD0FC, 0x0040})                  // ADDA.W #64,A0
+        .dbra(0, "track")
+        .label("done")
+        .w({0x4CDF, 0x070F, 0x4E75})          // MOVEM.L (SP)+,D0-D3/A0-A2; RTS
+        .put(rom);
+}
+
+// Slots: running ones hold their data pointers, the listed ones the longs given.
+GuestCall request(uint16_t n, std::initializer_list<std::pair<int, uint32_t>> slots, uint16_t sr) {
+    GuestCall c = GuestCall().d(0, 0xABCD0000u | n).d(3, 0x33333333).a(2, 0x2222).sr(sr);
+    for (int i = 0; i < 8; ++i) c.ram32(0xFFEB3A + 6 * static_cast<uint32_t>(i), 0x0A0000 + 16u * i);
+    for (const auto &s : slots) c.ram32(0xFFEB3A + 6 * static_cast<uint32_t>(s.first), s.second);
+    for (uint32_t i = 0; i < 512; i += 2) c.ram16(0xFFE90A + i, 0x5A5A);
+    return c;
+}
+
 GuestCall append(std::vector<uint8_t> destination, std::vector<uint8_t> source) {
     GuestCall c = GuestCall().a(1, 0xFF2000).a(3, 0xFF3000).d(0, 0x77).sr(0x2011);
     for (size_t i = 0; i < destination.size(); ++i) c.ram8(0xFF3000 + static_cast<uint32_t>(i), destination[i]);
@@ -197,6 +246,12 @@ TEST_F(GameText, NativeMatchesTheFloor) {
          append({0, 6, 0, '-', '4', '2'}, {0, 6, 'A', 0, 'B', 0})},
         {"append: empty destination", 0x01CEDE, func_01CEDE, put_01CEDE, append({0, 2}, {0, 4, 'O', 'K'})},
         {"append: empty source", 0x01CEDE, func_01CEDE, put_01CEDE, append({0, 4, '1', '2'}, {0, 2})},
+        {"request: two free slots", 0x024ACA, func_024ACA, put_024ACA,
+         request(12, {{2, 0xFFFFFFFF}, {5, 0xFFFFFFFF}}, 0x2000)},
+        {"request: freed by the slot step", 0x024ACA, func_024ACA, put_024ACA,
+         request(3, {{1, 0xFFFFFFFF}, {4, 0xFF0A0040}}, 0x201F)},
+        {"request: no slot free", 0x024ACA, func_024ACA, put_024ACA, request(5, {}, 0x2000)},
+        {"request: 89 ignored", 0x024ACA, func_024ACA, put_024ACA, request(89, {{0, 0xFFFFFFFF}}, 0x2004)},
         {"clock 0", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 0x55550000)},
         {"clock 600", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 600)},
         {"clock 3599", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 3599).sr(0x2010)},
