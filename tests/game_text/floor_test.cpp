@@ -12,6 +12,7 @@ void func_01CE12(void);
 void func_01CEDE(void);
 void func_01CD94(void);
 void func_024ACA(void);
+void func_01CE5A(void);
 }
 
 namespace game_text_test {
@@ -171,6 +172,48 @@ void put_01CD94(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
+void put_01CE5A(tvxq_test::SyntheticRom &rom) {
+    Asm(0x01CE5A)
+        .w({0x48E7, 0xF000})          // MOVEM.L D0-D3,-(SP)
+        .w({0x43F8, 0xE2CE, 0x4A40})  // LEA $E2CE.w,A1; TST.W D0
+        .b_short(0x6A, "positions")   // BPL.S
+        .w({0x4440, 0x12FC, 0x002D})  // NEG.W D0; MOVE.B #'-',(A1)+
+        .w({0x5341})                  // SUBQ.W #1,D1
+        .label("positions")
+        .w({0x7401, 0x5341})          // MOVEQ #1,D2; SUBQ.W #1,D1
+        .b_short(0x60, "power")       // BRA.S
+        .label("times10")
+        .w({0xC4FC, 0x000A})          // MULU.W #10,D2
+        .label("power")
+        .dbra(1, "times10")
+        .w({0x7620})                  // MOVEQ #' ',D3
+        .label("digit")
+        .w({0x48C0, 0x80C2})          // EXT.L D0; DIVU D2,D0
+        .b_short(0x66, "significant")  // BNE.S
+        .w({0x0C42, 0x0001})          // CMPI.W #1,D2
+        .b_short(0x67, "significant")  // BEQ.S
+        .w({0x3003})                  // MOVE.W D3,D0
+        .b_short(0x60, "store")
+        .label("significant")
+        .w({0x7630, 0xD043})          // MOVEQ #'0',D3; ADD.W D3,D0
+        .label("store")
+        .w({0x12C0, 0x4840})          // MOVE.B D0,(A1)+; SWAP D0
+        .w({0x84FC, 0x000A})          // DIVU #10,D2
+        .b_short(0x66, "digit")       // BNE.S
+        .w({0x3009, 0x0440, 0xE2CC})  // MOVE.W A1,D0; SUBI.W #$E2CC,D0
+        .w({0x0800, 0x0000})          // BTST #0,D0
+        .b_short(0x67, "even")
+        .w({0x4219, 0x5240})          // CLR.B (A1)+; ADDQ.W #1,D0
+        .label("even")
+        .w({0x43F8, 0xE2CC, 0x3280})  // LEA $E2CC.w,A1; MOVE.W D0,(A1)
+        .w({0x4CDF, 0x000F, 0x4E75})  // MOVEM.L (SP)+,D0-D3; RTS
+        .put(rom);
+}
+
+GuestCall fixed(int16_t value, uint16_t positions) {
+    return GuestCall().d(0, 0xAAAA0000u | static_cast<uint16_t>(value)).d(1, positions).d(2, 0x2222).d(3, 0x3333);
+}
+
 // The request, for numbers below $50 (no music stop), with the bare RTS at
 // $024AC8 and a sound_data_table whose entry n points at $0A0000 + 16n.
 void put_024ACA(tvxq_test::SyntheticRom &rom) {
@@ -252,6 +295,12 @@ TEST_F(GameText, NativeMatchesTheFloor) {
          request(3, {{1, 0xFFFFFFFF}, {4, 0xFF0A0040}}, 0x201F)},
         {"request: no slot free", 0x024ACA, func_024ACA, put_024ACA, request(5, {}, 0x2000)},
         {"request: 89 ignored", 0x024ACA, func_024ACA, put_024ACA, request(89, {{0, 0xFFFFFFFF}}, 0x2004)},
+        {"fixed 7 in 3", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(7, 3)},
+        {"fixed -5 in 3", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(-5, 3)},
+        {"fixed 105 in 3", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(105, 3)},
+        {"fixed 0 in 2", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(0, 2)},
+        {"fixed -12 in 4", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(-12, 4)},
+        {"fixed 30000 in 5", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(30000, 5)},
         {"clock 0", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 0x55550000)},
         {"clock 600", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 600)},
         {"clock 3599", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 3599).sr(0x2010)},
