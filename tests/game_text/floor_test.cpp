@@ -13,6 +13,8 @@ void func_01CEDE(void);
 void func_01CD94(void);
 void func_024ACA(void);
 void func_01CE5A(void);
+void func_01CBAE(void);
+void func_01CBE0(void);
 }
 
 namespace game_text_test {
@@ -38,6 +40,11 @@ public:
     }
     Asm &dbra(int dn, const std::string &target) {
         return w({static_cast<uint16_t>(0x51C8 | dn)}).fix_dbcc(target);
+    }
+    // Bcc.W / BSR.W (op 0x61) to an absolute address.
+    Asm &b_word(uint8_t op, uint32_t target) {
+        const uint32_t base = pc() + 2;
+        return w({static_cast<uint16_t>(op << 8), static_cast<uint16_t>(target - base)});
     }
     // The displacement word of the DBcc just written.
     Asm &fix_dbcc(const std::string &target) {
@@ -214,6 +221,54 @@ GuestCall fixed(int16_t value, uint16_t positions) {
     return GuestCall().d(0, 0xAAAA0000u | static_cast<uint16_t>(value)).d(1, positions).d(2, 0x2222).d(3, 0x3333);
 }
 
+// The cell counter and its character step, with the bare RTS at $01B672
+// and a width table: '@'..'Z' one cell for odd codes, the rest two; the 32
+// bytes in front of the table (codes 1-31) alternate too.
+void put_01CBAE(tvxq_test::SyntheticRom &rom) {
+    for (uint32_t c = 1; c < 128; ++c) rom.put8(0x0A8274 + c, c & 1 ? 0x80 : 0x01);
+    rom.put16(0x01B672, 0x4E75);
+    Asm(0x01CBAE)
+        .w({0x48E7, 0x60C0})          // MOVEM.L D1-D2/A0-A1,-(SP)
+        .w({0x4240, 0x4241})          // CLR.W D0; CLR.W D1
+        .w({0x3419, 0x5542})          // MOVE.W (A1)+,D2; SUBQ.W #2,D2
+        .b_short(0x60, "count")
+        .label("byte")
+        .w({0x1219})                  // MOVE.B (A1)+,D1
+        .b_short(0x67, "count")       // BEQ.S
+        .b_short(0x6A, "character")   // BPL.S
+        .w({0x5249, 0x5342, 0x4240})  // ADDQ.W #1,A1; SUBQ.W #1,D2; CLR.W D0
+        .b_short(0x60, "count")
+        .w({0x4E71, 0x4E71, 0x4E71, 0x4E71})  // not reached: the BSR stands at $01CBD2
+        .label("character")
+        .b_word(0x61, 0x01CBE0)       // BSR.W
+        .label("count")
+        .dbra(2, "byte")
+        .w({0x4CDF, 0x0306, 0x4E75})  // MOVEM.L (SP)+,D1-D2/A0-A1; RTS
+        .put(rom);
+    Asm(0x01CBE0)
+        .w({0x4881})                  // EXT.W D1
+        .b_word(0x67, 0x01B672)       // BEQ.W
+        .w({0x0C41, 0x0061})          // CMPI.W #$61,D1
+        .b_short(0x6D, "count")       // BLT.S
+        .w({0x0C41, 0x007A})          // CMPI.W #$7A,D1
+        .b_short(0x6E, "count")       // BGT.S
+        .w({0x0441, 0x0020})          // SUBI.W #$20,D1
+        .label("count")
+        .w({0x5240})                  // ADDQ.W #1,D0
+        .w({0x41F9, 0x000A, 0x8294})  // LEA $0A8294,A0
+        .w({0x4A30, 0x10E0})          // TST.B -32(A0,D1.W)
+        .b_word(0x6B, 0x01B672)       // BMI.W
+        .w({0x5240, 0x4E75})          // ADDQ.W #1,D0; RTS
+        .put(rom);
+}
+
+GuestCall cells(std::vector<uint8_t> text) {
+    GuestCall c = GuestCall().a(1, 0xFF2000).d(0, 0xABCD9999).d(1, 0x11112222).a(0, 0x5000).sr(0x2013);
+    c.ram16(0xFF2000, static_cast<uint16_t>(text.size() + 2));
+    for (size_t i = 0; i < text.size(); ++i) c.ram8(0xFF2002 + static_cast<uint32_t>(i), text[i]);
+    return c;
+}
+
 // The request, for numbers below $50 (no music stop), with the bare RTS at
 // $024AC8 and a sound_data_table whose entry n points at $0A0000 + 16n.
 void put_024ACA(tvxq_test::SyntheticRom &rom) {
@@ -301,6 +356,13 @@ TEST_F(GameText, NativeMatchesTheFloor) {
         {"fixed 0 in 2", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(0, 2)},
         {"fixed -12 in 4", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(-12, 4)},
         {"fixed 30000 in 5", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(30000, 5)},
+        {"cells: letters, case folded", 0x01CBAE, func_01CBAE, put_01CBAE, cells({'A', 'B', 'a', 'z', '{'})},
+        {"cells: padding and a command", 0x01CBAE, func_01CBAE, put_01CBAE,
+         cells({'B', 0, 0xFE, 0x41, 'C', 0x05, 'D'})},
+        {"cells: empty", 0x01CBAE, func_01CBAE, put_01CBAE, cells({})},
+        {"cells of one character", 0x01CBE0, func_01CBE0, put_01CBAE,
+         GuestCall().d(0, 0x70007).d(1, 0xFFFF0062).a(0, 3).sr(0x2000)},
+        {"cells of a zero byte", 0x01CBE0, func_01CBE0, put_01CBAE, GuestCall().d(0, 7).d(1, 0x100).sr(0x2019)},
         {"clock 0", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 0x55550000)},
         {"clock 600", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 600)},
         {"clock 3599", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 3599).sr(0x2010)},
