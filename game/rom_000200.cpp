@@ -211,16 +211,22 @@ bool restore_season() {
         g_cpu.A[0] += 2;  // ADDQ.L #2,A0
         recomp_step(8);
     } while (dbf(0));
+    // CLR reads its operand before it writes the zero, as the 68000 does.
     const uint32_t round = recomp_abs_w(kCurrentRound);
-    m68k_write16(round, 0);  // CLR.W $EB9A.w
+    (void)m68k_read16(round);  // CLR.W $EB9A.w
+    m68k_write16(round, 0);
     recomp_flags_logic(0, kSizeW);
     recomp_step(16);
     const uint32_t status = recomp_abs_w(kFixtureStatus);
     for (uint32_t off = 0; off < 12; off += 4) {  // CLR.L $EB7C/$EB80/$EB84.w
+        (void)m68k_read32(status + off);
         m68k_write32(status + off, 0);
+        recomp_flags_logic(0, kSizeL);
         recomp_step(24);
     }
-    m68k_write16(status + 12, 0);  // CLR.W $EB88.w
+    (void)m68k_read16(status + 12);  // CLR.W $EB88.w
+    m68k_write16(status + 12, 0);
+    recomp_flags_logic(0, kSizeW);
     recomp_step(16);
     for (;;) {
         recomp_set_d(0, m68k_read16(round), kSizeW);  // MOVE.W $EB9A.w,D0
@@ -243,10 +249,11 @@ bool restore_season() {
         uint16_t next = recomp_add(1, m68k_read16(round), kSizeW);  // ADDQ.W #1,$EB9A.w
         m68k_write16(round, next);
         recomp_step(16);
-        recomp_cmp(kRoundCount, m68k_read16(round), kSizeW);  // CMPI.W #22,$EB9A.w
+        const uint16_t scanned = m68k_read16(round);  // CMPI.W #22,$EB9A.w
+        recomp_cmp(kRoundCount, scanned, kSizeW);
         recomp_step(16);
         recomp_step(kCyclesBcc);  // BNE
-        if (m68k_read16(round) == kRoundCount) return false;
+        if (scanned == kRoundCount) return false;
     }
 }
 

@@ -273,7 +273,7 @@ void func_00EB42(void) {
         recomp_step(16);
         branch();  // BCC
         if (round < 22) {
-            move_w_d(0, round, 12);  // MOVE.W $EB9A.w,D0
+            move_w_d(0, rw(kRound), 12);  // MOVE.W $EB9A.w,D0
             if (recomp_jsr(0x00EB76, 0x00EB7C, 0x0115B8, nullptr)) return;
             g_cpu.A[0] = ram(0xEBB2);  // LEA $EBB2.w,A0
             recomp_step(8);
@@ -674,6 +674,7 @@ void func_00EF46(void) {
         branch();  // BEQ
         bool hide = side == 0;
         if (!hide) {
+            side = m68k_read16(g_cpu.A[0]);
             recomp_cmp(1, side, kSizeW);  // CMPI.W #1,(A0)
             recomp_step(12);
             branch();  // BEQ
@@ -1080,20 +1081,22 @@ void func_00F380(void) {
         sub_w(kSelected, lo16(g_cpu.D[0]), 16);  // SUB.W D0,$E8AC.w
     }
     move_w_d(0, rw(kSelected), 12);
-    int16_t sel = static_cast<int16_t>(lo16(g_cpu.D[0]));
-    recomp_cmp(rw(kTop), g_cpu.D[0], kSizeW);  // CMP.W $E8AE.w,D0
+    // Each CMP reads the top index once; the branch tests that same value.
+    const int16_t sel = static_cast<int16_t>(lo16(g_cpu.D[0]));
+    int16_t top = static_cast<int16_t>(rw(kTop));
+    recomp_cmp(static_cast<uint16_t>(top), g_cpu.D[0], kSizeW);  // CMP.W $E8AE.w,D0
     recomp_step(12);
     branch();  // BGE
-    if (sel < static_cast<int16_t>(rw(kTop))) write_w(kTop, lo16(g_cpu.D[0]), 12);
+    if (sel < top) write_w(kTop, lo16(g_cpu.D[0]), 12);
     recomp_set_d(0, recomp_sub(rw(kRows), g_cpu.D[0], kSizeW), kSizeW);  // SUB.W $E8BC.w,D0
     recomp_step(12);
     recomp_set_d(0, recomp_add(1, g_cpu.D[0], kSizeW), kSizeW);  // ADDQ.W #1,D0
     recomp_step(4);
-    recomp_cmp(rw(kTop), g_cpu.D[0], kSizeW);  // CMP.W $E8AE.w,D0
+    top = static_cast<int16_t>(rw(kTop));
+    recomp_cmp(static_cast<uint16_t>(top), g_cpu.D[0], kSizeW);  // CMP.W $E8AE.w,D0
     recomp_step(12);
     branch();  // BLE
-    if (static_cast<int16_t>(lo16(g_cpu.D[0])) > static_cast<int16_t>(rw(kTop)))
-        write_w(kTop, lo16(g_cpu.D[0]), 12);
+    if (static_cast<int16_t>(lo16(g_cpu.D[0])) > top) write_w(kTop, lo16(g_cpu.D[0]), 12);
     if (print_leads(0x00F3BE)) return;
     if (recomp_jsr(0x00F3CA, 0x00F3D0, kInlineText, nullptr)) return;
     recomp_illegal(0x00F3D0, m68k_read16(0x00F3D0));
@@ -1119,10 +1122,11 @@ void func_00F3F4(void) {
     recomp_step(4);
     add_w(kCursorRow, lo16(g_cpu.D[0]), 16);  // ADD.W D0,$B06A.w
     add_w(kCursorColumn, 1, 16);  // ADDQ.W #1,$B068.w
-    recomp_cmp(rw(kSelected), g_cpu.D[3], kSizeW);  // CMP.W $E8AC.w,D3
+    const uint16_t selected = rw(kSelected);
+    recomp_cmp(selected, g_cpu.D[3], kSizeW);  // CMP.W $E8AC.w,D3
     recomp_step(12);
     branch();  // BNE
-    if (lo16(g_cpu.D[3]) == rw(kSelected) && print_record(0x00F416)) return;
+    if (lo16(g_cpu.D[3]) == selected && print_record(0x00F416)) return;
     move_w_d(2, rw(kWidth), 12);
     recomp_set_d(2, recomp_sub(2, g_cpu.D[2], kSizeW), kSizeW);  // SUBQ.W #2,D2
     recomp_step(4);
