@@ -8,6 +8,7 @@
 
 #include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
+#include "runtime/floor_capsule.h"
 #include "runtime/gbus.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/scheduler.h"
@@ -61,18 +62,24 @@ TEST_F(Entry, ResetRoutineRunsInAFrameOfItsOwn) {
 }
 
 TEST_F(Entry, VblankRunsTheHandlerTheGameStored) {
+    // tried: the address went to the drain (a routine ran, or the miss
+    // handling took an address without one).
     struct Row {
         uint32_t vector, ran;
+        bool tried;
     } rows[] = {
-        {0x00003000, 0x003000}, {0xFF003000, 0x003000},  // low 24 bits
-        {0x000001FE, 0}, {0x00200000, 0}, {0x00000000, 0},
+        {0x00003000, 0x003000, true}, {0xFF003000, 0x003000, true},  // low 24 bits
+        {0x00000200, 0x000200, true}, {0x001FFFFF, 0, true},         // both ends of the range
+        {0x000001FE, 0, false}, {0x00200000, 0, false}, {0x00000000, 0, false},
     };
     uint32_t count = 0;
     for (const Row &r : rows) {
         s_ran = 0;
         m68k_write32(0xFFE8DE, r.vector);
+        const uint64_t misses = g_miss_count_any;
         tvxq77_call_vblank();
         EXPECT_EQ(s_ran, r.ran) << std::hex << r.vector;
+        EXPECT_EQ(r.ran != 0 || g_miss_count_any != misses, r.tried) << std::hex << r.vector;
         EXPECT_EQ(m68k_read32(0xFFE8E2), ++count);  // counted whether or not a handler runs
         EXPECT_EQ(g_recomp_native_frame, nullptr);
     }
