@@ -227,11 +227,6 @@ void main_loop(bool at_wait) {
     }
 }
 
-// Menu-pad side: A2 = $FFE73E when the pad's side word is 2, else $FFE6D6.
-uint32_t side_word_address() {
-    return ram(kSides) + 2u * lo16(m68k_read16(ram(kMenuPad)));
-}
-
 }  // namespace
 
 extern "C" {
@@ -663,8 +658,15 @@ void func_00EF46(void) {
     recomp_step(10);
     branch();  // BNE
     if (!bit11) {
-        g_cpu.A[0] = side_word_address();  // A0 = $FFE6CA + 2 x menu_pad
-        recomp_span<12, 4, 8>();
+        // A0 = $FFE6CA + 2 x menu_pad: four instructions, the last adding
+        // the doubled pad number.
+        move_w_d(0, rw(kMenuPad), 12);  // MOVE.W $DC42.w,D0
+        recomp_set_d(0, recomp_add(g_cpu.D[0], g_cpu.D[0], kSizeW), kSizeW);  // ADD.W D0,D0
+        recomp_step(4);
+        g_cpu.A[0] = ram(kSides);  // LEA $E6CA.w,A0
+        recomp_step(8);
+        g_cpu.A[0] += recomp_sext(lo16(g_cpu.D[0]), kSizeW);  // ADDA.W D0,A0
+        recomp_step(8);
         recomp_set_d(0, m68k_read8(ram(kGameState)), kSizeB);  // MOVE.B $DC58.w,D0
         recomp_flags_logic(g_cpu.D[0], kSizeB);
         recomp_step(12);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_flow/flow_fixture.h"
 
@@ -20,6 +21,8 @@ using tvxq_test::GuestCall;
 struct Probe {
     uint32_t at;
     int32_t accesses;
+    uint32_t cycles = g_audio_cycle_counter;
+    uint64_t instructions = g_native_insn_count;
 };
 std::vector<Probe> s_probes;
 struct Stopped {};
@@ -186,6 +189,34 @@ TEST_F(FlowBusAccessTest, PauseSideTestReadsTheSideWordForEachInstruction) {
         if (c.side == 0) base = n;
         EXPECT_EQ(n - base, c.extra) << "side word " << c.side;
     }
+}
+
+// The side test's work over the same screen during a play, where bit 11 is
+// already set and the test is skipped: MOVE.W of the menu pad, ADD.W, LEA
+// and ADDA.W for the side word's address (12 + 4 + 8 + 8), MOVE.B of the
+// state (12), TST.W of the side word and its BEQ (8 + 10) and, for side 0,
+// ORI.W for bits 11 and 12 (8); a play instead charges the ORI.W of bits 4,
+// 11 and 12 (8).
+TEST_F(FlowBusAccessTest, PauseSideTestChargesItsInstructions) {
+    struct Run {
+        uint32_t cycles;
+        uint64_t instructions;
+    };
+    auto run = [&](uint8_t state) {
+        SetUp();
+        w8(0xFFDC58, state);
+        w16(0xFFDC42, 1);
+        w16(0xFFE6CC, 0);
+        run_stopping(GuestCall(), 0x00EF46, func_00EF46);
+        const Probe *from = nullptr, *to = nullptr;
+        for (const Probe &p : s_probes) (p.at == 0x01BF9A ? from : to) = &p;
+        EXPECT_TRUE(from && to);
+        return from && to ? Run{to->cycles - from->cycles, to->instructions - from->instructions}
+                          : Run{0, 0};
+    };
+    const Run between = run(0x04), play = run(0x00);
+    EXPECT_EQ(between.cycles - play.cycles, 62u);
+    EXPECT_EQ(between.instructions - play.instructions, 7u);
 }
 
 // The list pass: TST.W and MOVE.W of the selection (2), the lookup's call
