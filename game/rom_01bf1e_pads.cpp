@@ -252,8 +252,10 @@ void func_01C2A6(void) {
     recomp_set_d(1, dirs, kSizeW);
     recomp_flags_logic(dirs, kSizeW);
     recomp_step(8);
-    g_cpu.A[0] = kDirectionTable;  // LEA $01C2C8(PC),A0
-    recomp_step(8);
+    // The long form: with it the routine's code ends exactly where the table
+    // begins at $01C2C8.
+    g_cpu.A[0] = kDirectionTable;  // LEA $01C2C8,A0
+    recomp_step(12);
     uint8_t t = m68k_read8(g_cpu.A[0] + dirs);  // MOVE.B 0(A0,D1.W),D1
     recomp_set_d(1, t, kSizeB);
     recomp_flags_logic(t, kSizeB);

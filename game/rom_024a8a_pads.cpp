@@ -105,7 +105,10 @@ void func_024C12(void) {
         if (recomp_bsr(0x024C42, 0x024C46, 0x024CA0, func_024CA0)) return;
         store_raw(1);
     } else {
-        g_cpu.A[0] = kPort1Data;
+        // The BEQ skips a BRA to the four-pad read, which lies behind the
+        // two-pad read; each read ends in its own bus release and RTS.
+        recomp_step(kCyclesBra);
+        g_cpu.A[0] = kPort1Data;  // LEA $A10003,A0
         recomp_step(12);
         static constexpr uint8_t kSelect[4] = {0x0C, 0x1C, 0x2C, 0x3C};
         static constexpr uint32_t kSite[4] = {0x024C60, 0x024C70, 0x024C80, 0x024C90};
@@ -114,7 +117,6 @@ void func_024C12(void) {
             if (recomp_bsr(kSite[pad], kSite[pad] + 4, 0x024CA0, func_024CA0)) return;
             store_raw(pad);
         }
-        recomp_step(kCyclesBra);  // BRA to the bus release
     }
     bus_free();
     recomp_rts();

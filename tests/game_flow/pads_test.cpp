@@ -1,6 +1,7 @@
 // Pads: the port set-up and adapter probe, the per-frame TH read, the
 // pad-state reads with their kept bytes, the translation and the direction
 // auto-repeat.
+#include "runtime/guest_time.h"
 #include "runtime/sim_input.h"
 #include "tests/game_flow/flow_fixture.h"
 
@@ -126,6 +127,40 @@ TEST_F(FlowPadTest, PortSetUpProbeAndPerFrameRead) {
             // Port 1 answers for pad 1 whatever port 2 selects.
             for (int i = 0; i < 4; ++i) EXPECT_EQ(r8(kRaw + i), 0x03) << i;
         }
+    }
+}
+
+// What the translation and the per-frame read charge. The translation ends
+// exactly where pad_direction_table begins, which leaves room for the long
+// form of its LEA (12): CLR.W 4, MOVE.B 4, MOVEM.L 24, ANDI.W 8, ANDI.W 8,
+// LEA 12, MOVE.B 0(A0,D1.W) 14, OR.W 4, MOVEM.L 28, RTS 16. One pad (98):
+// MOVE.B #0 12, NOP 4, NOP 4, MOVE.B 8, MOVE.B #$40 12, ASL.B #2 10, ANDI.B
+// 8, MOVE.B 8, ANDI.B 8, OR.B 4, NOT.B 4, RTS 16. The per-frame read: the bus
+// hold 50, BTST 16, BEQ 10, then two pads (LEA 12, BSR 18, one pad, MOVE.B
+// 12 each) or the BRA 10, LEA 12 and four pads (MOVE.B #s 20, BSR 18, one
+// pad, MOVE.B 12 each); CLR.W 20, RTS 16.
+TEST_F(FlowPadTest, TranslationAndPerFrameReadChargeTheirInstructionForms) {
+    struct Case {
+        const char *name;
+        uint32_t address;
+        RecompRoutine unit;
+        uint8_t io;
+        uint64_t insns;
+        uint32_t cycles;
+    };
+    const Case kCases[] = {
+        {"translation", 0x01C2A6, func_01C2A6, 0, 10, 122},
+        {"two pads", 0x024C12, func_024C12, 0, 37, 392},
+        {"four pads", 0x024C12, func_024C12, 2, 69, 726},
+    };
+    for (const Case &c : kCases) {
+        SetUp();
+        w8(kIoFlags, c.io);
+        const uint64_t insns = g_native_insn_count;
+        const uint32_t cycles = g_audio_cycle_counter;
+        call(GuestCall().d(0, 0x5A), c.address, c.unit);
+        EXPECT_EQ(g_native_insn_count - insns, c.insns) << c.name;
+        EXPECT_EQ(g_audio_cycle_counter - cycles, c.cycles) << c.name;
     }
 }
 
