@@ -128,7 +128,8 @@ extern "C" {
 // Per-frame controller and sound service, run by the vertical-blank handler.
 void func_024CC0(void) {
     if (recomp_bsr(0x024CC0, 0x024CC4, 0x024C12, func_024C12)) return;
-    m68k_write8(kSendFlag, 0);  // CLR.B $E8E6.w
+    (void)m68k_read8(kSendFlag);  // CLR.B $E8E6.w
+    m68k_write8(kSendFlag, 0);
     recomp_flags_logic(0, kSizeB);
     recomp_step(16);
     (void)m68k_read32(kCommandBlock);  // CLR.L $E8E8.w
@@ -137,24 +138,27 @@ void func_024CC0(void) {
     (void)m68k_read8(kCommandBlock + 4);  // CLR.B $E8EC.w
     m68k_write8(kCommandBlock + 4, 0);
     recomp_step(16);
-    if (slot_pass()) return;
-    // Extra passes: seven for every six services, the first in service 1
-    // from a counter of 0. No routine of the game sets the bit.
-    bool extra = m68k_read8(kIoFlags) & 1;  // BTST #0,$E8D8.w
-    recomp_set_ccr(static_cast<uint16_t>(~kSrZ), extra ? 0 : kSrZ);
-    recomp_step(16);
-    recomp_step(kCyclesBcc);  // BEQ
-    if (extra) {
+    // Extra passes (no routine of the game sets the bit): an exhausted
+    // counter is raised by 6 and the branch goes back to the pass, whose loop
+    // runs on into the bit test and the decrement again - the only call site
+    // of the slot step is the one inside the pass. From a counter of 0,
+    // services 1, 6, 11, ... make two passes: six passes for five services.
+    for (;;) {
+        if (slot_pass()) return;
+        bool extra = m68k_read8(kIoFlags) & 1;  // BTST #0,$E8D8.w
+        recomp_set_ccr(static_cast<uint16_t>(~kSrZ), extra ? 0 : kSrZ);
+        recomp_step(16);
+        recomp_step(kCyclesBcc);  // BEQ
+        if (!extra) break;
         uint16_t n = recomp_sub(1, m68k_read16(kPassCounter), kSizeW);  // SUBQ.W #1,$E8DA.w
         m68k_write16(kPassCounter, n);
         recomp_step(16);
         recomp_step(kCyclesBcc);  // BPL
-        if (n & 0x8000) {
-            n = recomp_add(6, n, kSizeW);  // ADDQ.W #6,$E8DA.w
-            m68k_write16(kPassCounter, n);
-            recomp_step(16);
-            if (slot_pass()) return;
-        }
+        if (!(n & 0x8000)) break;
+        n = recomp_add(6, m68k_read16(kPassCounter), kSizeW);  // ADDQ.W #6,$E8DA.w
+        m68k_write16(kPassCounter, n);
+        recomp_step(16);
+        recomp_step(kCyclesBra);  // BRA back to the pass
     }
     uint8_t send = m68k_read8(kSendFlag);  // TST.B $E8E6.w
     recomp_flags_logic(send, kSizeB);
@@ -175,7 +179,8 @@ void func_024CC0(void) {
         recomp_step(16);
         recomp_step(kCyclesBcc);  // BNE
         if (age == 0) {
-            age = static_cast<uint8_t>(recomp_sub(1, age, kSizeB));  // SUBQ.B #1,5(A0)
+            uint8_t back = m68k_read8(age_at);  // SUBQ.B #1,5(A0)
+            age = static_cast<uint8_t>(recomp_sub(1, back, kSizeB));
             m68k_write8(age_at, age);
             recomp_step(16);
         }

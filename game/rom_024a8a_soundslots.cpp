@@ -107,12 +107,13 @@ void bset_mem(uint32_t address, uint32_t bit, uint32_t cycles) {
     recomp_step(cycles);
 }
 
-// CLR.W Dn; MOVE.B src,Dn.
-void clear_then_byte(int dn, uint8_t v) {
+// CLR.W Dn; MOVE.B src,Dn, the source d16(An) unless its figure is given
+// ((An): 8).
+void clear_then_byte(int dn, uint8_t v, uint32_t move_cycles = 12) {
     recomp_set_d(dn, 0, kSizeW);
     recomp_flags_logic(0, kSizeW);
     recomp_step(4);
-    move_b_to_d(dn, v, 12);
+    move_b_to_d(dn, v, move_cycles);
 }
 
 // D0.w = (status AND $F) x 8 OR D7: the track number of the event at A0.
@@ -350,7 +351,7 @@ void func_024E44(void) {
         move_b_to_mem(kZ80Ram + 0x97, 0x00, 16);
         bus_free();
         if (recomp_bsr(0x024F8C, 0x024F90, 0x025362, func_025362)) return;
-        return func_024F90();  // the pitch routine follows directly
+        return recomp_fallthrough(0x024F90, func_024F90);  // the pitch routine follows
     }
     // FM: the oldest of records 4..0 (greatest age, lowest number on ties).
     g_cpu.A[2] -= 8;  // SUBQ.W #8,A2: record 4
@@ -369,7 +370,7 @@ void func_024E44(void) {
         if (static_cast<uint8_t>(g_cpu.D[2]) <= age) {
             g_cpu.A[4] = g_cpu.A[2];  // MOVEA.L A2,A4
             recomp_step(4);
-            move_b_to_d(2, age, 12);  // MOVE.B 5(A2),D2
+            move_b_to_d(2, m68k_read8(g_cpu.A[2] + 5), 12);  // MOVE.B 5(A2),D2
         }
         g_cpu.A[2] -= 8;  // SUBQ.W #8,A2
         recomp_step(8);
@@ -477,7 +478,7 @@ void func_024F90(void) {
     recomp_set_d(2, fnum, kSizeW);
     recomp_flags_logic(fnum, kSizeW);
     recomp_step(14);
-    clear_then_byte(1, m68k_read8(rec));  // D1.w = owner
+    clear_then_byte(1, m68k_read8(rec), 8);  // CLR.W D1; MOVE.B (A2),D1: the owner
     times8(1);
     uint16_t bend = m68k_read16(g_cpu.A[3] + sx16(g_cpu.D[1]));  // MOVE.W 0(A3,D1.W),D3
     recomp_set_d(3, bend, kSizeW);
@@ -493,7 +494,7 @@ void func_024F90(void) {
         recomp_step(16);
         recomp_step(kCyclesBcc);  // BHI
         if (program <= 0x5F) {
-            move_b_to_d(1, program, 12);  // MOVE.B 3(A2),D1
+            move_b_to_d(1, m68k_read8(rec + 3), 12);  // MOVE.B 3(A2),D1
             shift_d(1, kSizeW, kAsl, 5);  // ASL.W #5,D1
             recomp_step(16);
             g_cpu.A[4] = kInstrumentTable;  // LEA $09C260,A4
@@ -584,7 +585,7 @@ void func_025362(void) {
     recomp_flags_logic(g_cpu.D[0], kSizeL);
     recomp_step(12);
     clear_then_byte(0, m68k_read8(rec + 2));  // D0.w = velocity
-    clear_then_byte(1, m68k_read8(rec));      // D1.w = owner
+    clear_then_byte(1, m68k_read8(rec), 8);   // CLR.W D1; MOVE.B (A2),D1: the owner
     times8(1);
     uint16_t volume = m68k_read16(g_cpu.A[3] + sx16(g_cpu.D[1]) + 4);  // MULU 4(A3,D1.W),D0
     g_cpu.D[0] = static_cast<uint32_t>(lo16(g_cpu.D[0])) * volume;
@@ -602,7 +603,7 @@ void func_025362(void) {
         g_cpu.A[4] = kVelocityLevelTable;  // LEA $0253CA,A4
         recomp_step(12);
         move_b_to_d(0, m68k_read8(g_cpu.A[4] + index), 14);  // MOVE.B 0(A4,D0.W),D0
-        clear_then_byte(3, program);  // MOVE.B 3(A2),D3
+        clear_then_byte(3, m68k_read8(rec + 3));  // CLR.W D3; MOVE.B 3(A2),D3
         const uint16_t off = static_cast<uint16_t>(shift_d(3, kSizeW, kAsl, 5));  // ASL.W #5,D3
         recomp_step(16);
         g_cpu.A[4] = kInstrumentTable;  // LEA $09C260,A4

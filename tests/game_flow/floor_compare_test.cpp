@@ -6,6 +6,7 @@
 
 #include "runtime/floor_capsule.h"
 #include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
 #include "runtime/sim_input.h"
 #include "tests/game_flow/flow_fixture.h"
 
@@ -26,8 +27,8 @@ protected:
                                    0xC0EF, 0x0002, 0x4840, 0x588F, 0x4CDF, 0x0006, 0x4E75});
         // $01C2A6: the translation, with its table at $01C2C8 right behind it.
         rom().put_words(0x01C2A6, {0x4241, 0x1200, 0x48E7, 0x4080, 0x0240, 0x00F0, 0x0241,
-                                   0x000F, 0x41FA, 0x0010, 0x1230, 0x1000, 0x8041, 0x4CDF,
-                                   0x0102, 0x4E75});
+                                   0x000F, 0x41F9, 0x0001, 0xC2C8, 0x1230, 0x1000, 0x8041,
+                                   0x4CDF, 0x0102, 0x4E75});
         for (uint32_t i = 0; i < 16; ++i) rom().put8(0x01C2C8 + i, static_cast<uint8_t>(i * 0x11 ^ 5));
         // $01C0D4: the square root, leaving through the bare RTS at $01B672
         // for an argument of 0.
@@ -56,6 +57,29 @@ protected:
                                    0x4A42, 0x6708, 0x11BC, 0x000F, 0x4000, 0x6012, 0x5330,
                                    0x4000, 0x6A0C, 0x11BC, 0x0004, 0x4000, 0x3203, 0x0241,
                                    0x000F, 0x205F, 0x4E75});
+        // The per-frame service and the per-frame pad read, laid out between
+        // their call sites ($024C34 ... $024C90, $024CD6, $024D00): each pad
+        // read ends in its own bus release, the BEQ skips a BRA to the
+        // four-pad read, and the extra pass branches back to the pass, which
+        // runs on into the bit test.
+        rom().put_words(0x024C12, {0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1,
+                                   0x1100, 0x66F6, 0x0838, 0x0001, 0xE8D8, 0x6702, 0x6024,
+                                   0x41F9, 0x00A1, 0x0003, 0x6100, 0x006A, 0x11C0, 0xDC44,
+                                   0x41F9, 0x00A1, 0x0005, 0x6100, 0x005C, 0x11C0, 0xDC45,
+                                   0x4279, 0x00A1, 0x1100, 0x4E75, 0x41F9, 0x00A1, 0x0003,
+                                   0x13FC, 0x000C, 0x00A1, 0x0005, 0x6100, 0x003E, 0x11C0,
+                                   0xDC44, 0x13FC, 0x001C, 0x00A1, 0x0005, 0x6100, 0x002E,
+                                   0x11C0, 0xDC45, 0x13FC, 0x002C, 0x00A1, 0x0005, 0x6100,
+                                   0x001E, 0x11C0, 0xDC46, 0x13FC, 0x003C, 0x00A1, 0x0005,
+                                   0x6100, 0x000E, 0x11C0, 0xDC47, 0x4279, 0x00A1, 0x1100,
+                                   0x4E75});
+        rom().put_words(0x024CC0, {0x6100, 0xFF50, 0x4238, 0xE8E6, 0x42B8, 0xE8E8, 0x4238,
+                                   0xE8EC, 0x7E07, 0x4BF8, 0xEB3A, 0x6100, 0x009E, 0x5C4D,
+                                   0x51CF, 0xFFF8, 0x0838, 0x0000, 0xE8D8, 0x6700, 0x0010,
+                                   0x5378, 0xE8DA, 0x6A00, 0x0008, 0x5C78, 0xE8DA, 0x60D8,
+                                   0x4A38, 0xE8E6, 0x6700, 0x0006, 0x6100, 0x0028, 0x7005,
+                                   0x41F8, 0xEB0A, 0x5228, 0x0005, 0x6600, 0x0006, 0x5328,
+                                   0x0005, 0x5048, 0x51C8, 0xFFF0, 0x4E75});
         // The TH read of one pad, the mailbox write with its retry, and the
         // sample-step clear.
         rom().put_words(0x024CA0, {0x10BC, 0x0000, 0x4E71, 0x4E71, 0x1010, 0x10BC, 0x0040,
@@ -143,20 +167,38 @@ protected:
         rom().put16(at, 0x8000);
         rom().install();
     }
+    // Bus accesses are compared for routines whose calls are all direct
+    // (a call by address reads its slot back without counting as direct).
+    bool compare_accesses = true;
     void compare(const GuestCall &c, uint32_t address, RecompRoutine unit,
                  const std::function<void()> &prepare = [] {}, uint32_t floor_address = 0,
                  std::pair<uint32_t, uint32_t> ignore = {1, 0}) {
         SetUp();
         prepare();
         const uint32_t seed = r32(0xFFE290);
+        s_watchdog_counter = 0;
+        const uint64_t calls_before = g_native_direct_calls;
         GuestCallResult native = call(c, address, unit);
+        const int32_t native_accesses = s_watchdog_counter;
+        const int32_t native_calls = static_cast<int32_t>(g_native_direct_calls - calls_before);
         const std::vector<uint8_t> z80_native(g_machine.bus.z80_ram, g_machine.bus.z80_ram + 0x2000);
         SetUp();
         table.remove(address);
         install();
         prepare();
         w32(0xFFE290, seed);
+        s_watchdog_counter = 0;
         GuestCallResult floor = call(c, floor_address ? floor_address : address, nullptr);
+        const int32_t floor_accesses = s_watchdog_counter;
+        // Every memory operand read and written as the 68000 does it (CLR
+        // reads first, a second MOVE from memory reads again), apart from the
+        // harnesses' own: the floor run reads the return address at A7 once
+        // when it begins, and each native call site reads its slot back.
+        if (compare_accesses) {
+            EXPECT_EQ(native_accesses, floor_accesses - 1 + native_calls)
+                << std::hex << address << std::dec << ": bus accesses native " << native_accesses
+                << ", floor " << floor_accesses << ", native calls " << native_calls;
+        }
         const std::vector<uint8_t> z80_floor(g_machine.bus.z80_ram, g_machine.bus.z80_ram + 0x2000);
         EXPECT_TRUE(z80_native == z80_floor) << std::hex << address << ": Z80 RAM differs";
         EXPECT_EQ(g_miss_count_any, 1u) << "the ROM code ran as one floor capsule";
@@ -237,6 +279,20 @@ TEST_F(FlowFloorCompareTest, PadPortReadAgreesWithTheFloor) {
     }
 }
 
+TEST_F(FlowFloorCompareTest, PerFrameReadAgreesWithTheFloor) {
+    for (uint8_t io : {0x00, 0x02, 0xFD}) {  // two pads, four through the adapter
+        GuestCall c;
+        c.ram8(0xFFE8D8, io).ram32(0xFFDC44, 0x11223344).d(0, 0x12345600).d(1, 0xABCDEF00);
+        c.a(0, 0x5555).sr(0x2700);
+        compare(c, 0x024C12, func_024C12, [] {
+            m68k_write8(0xA10009, 0x40);
+            m68k_write8(0xA1000B, 0x40);
+            g_machine.bus.pad[0] = kPadLeft | kPadC | kPadA;
+            g_machine.bus.pad[1] = kPadDown | kPadStart;
+        });
+    }
+}
+
 TEST_F(FlowFloorCompareTest, MailboxAndSampleClearAgreeWithTheFloor) {
     GuestCall c;
     c.d(0, 0x55555555).a(0, 0x1234).a(1, 0x5678).sr(0x2700);
@@ -249,6 +305,57 @@ TEST_F(FlowFloorCompareTest, MailboxAndSampleClearAgreeWithTheFloor) {
     compare(c, 0x024D2A, func_024D2A, ready);
     compare(c, 0x024D1E, func_024D1E, ready);
     compare(c, 0x024E24, func_024E24, ready);
+}
+
+// The service end to end: pads, the eight slot passes (and the extra ones),
+// the block hand-over when a step set the send flag, the channel ages.
+TEST_F(FlowFloorCompareTest, PerFrameServiceAgreesWithTheFloor) {
+    // The channel release, as the stand-in does it.
+    rom().put_words(0x024E02, {0x08AA, 0x0000, 0x0006, 0x102A, 0x0004, 0x01F8, 0xE8E8, 0x11FC,
+                               0x00FF, 0xE8E6, 0x4E75});
+    rom().install();
+    struct Case { const char *name; uint8_t io; uint16_t counter; uint32_t next; bool sounding; };
+    const Case kCases[] = {
+        {"quiet", 0x00, 0, 0xFFFFFFFF, false},
+        {"events, nothing to send", 0x00, 0, 0x041000, false},
+        {"a release sends the block", 0x00, 0, 0x041000, true},
+        {"extra pass from 0", 0x01, 0, 0x041000, true},
+        {"extra pass from 0, quiet", 0x01, 0, 0xFFFFFFFF, false},
+        {"counter 1: no extra pass", 0x01, 1, 0x041000, false},
+        {"counter $8000", 0x01, 0x8000, 0x041000, false},
+        {"four pads", 0x02, 0, 0x041000, true},
+    };
+    for (const Case &k : kCases) {
+        GuestCall c;
+        c.d(0, 0x12340000).d(1, 0x56780000).d(4, 0x9ABC0000).a(5, 0x1111).sr(0x2700);
+        c.ram8(0xFFE8D8, k.io).ram16(0xFFE8DA, k.counter).ram8(0xFFE8E6, 0x77);
+        for (uint32_t i = 0; i < 33; ++i) c.ram8(0xFFE8E8 + i, static_cast<uint8_t>(0x90 + i));
+        for (uint32_t i = 0; i < 8; ++i) {
+            c.ram32(0xFFEB3A + 6 * i, i == 0 ? k.next : 0xFFFFFFFF);
+            c.ram16(0xFFEB3E + 6 * i, static_cast<uint16_t>(i == 0 ? 0 : 3 * i));
+        }
+        // Record 3 holds track 47's note 60, the note off's; the ages cover
+        // the stop at $FF.
+        static const uint8_t kCodes[6] = {0, 1, 2, 4, 5, 6};
+        static const uint8_t kAges[6] = {0, 0xFE, 0xFF, 5, 0x7F, 0x80};
+        for (uint32_t r = 0; r < 6; ++r) {
+            const uint32_t rec = 0xFFEB0A + 8 * r;
+            c.ram8(rec, 0xFF).ram8(rec + 4, kCodes[r]).ram8(rec + 5, kAges[r]);
+        }
+        c.ram8(0xFFEB0A + 24, 47).ram8(0xFFEB0A + 25, 60).ram8(0xFFEB0A + 30, k.sounding ? 1 : 0);
+        compare(c, 0x024CC0, func_024CC0, [] {
+            z80(0x96) = 0x7D;
+            z80(0x97) = 0x00;
+            m68k_write8(0xA10009, 0x40);
+            m68k_write8(0xA1000B, 0x40);
+            g_machine.bus.pad[0] = kPadUp | kPadB | kPadStart;
+            g_machine.bus.pad[1] = kPadRight | kPadA;
+        });
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << k.name;
+            break;
+        }
+    }
 }
 
 TEST_F(FlowFloorCompareTest, SlotStepAndHandlersAgreeWithTheFloor) {
@@ -272,6 +379,7 @@ TEST_F(FlowFloorCompareTest, SlotStepAndHandlersAgreeWithTheFloor) {
 }
 
 TEST_F(FlowFloorCompareTest, ClocksWindAndCrowdPhaseAgreeWithTheFloor) {
+    compare_accesses = false;  // the clocks call the banner step by address
     struct Clock { uint16_t d7, tick, play, game; uint8_t state, menu, f62; };
     const Clock kClocks[] = {{4, 2, 500, 100, 0x00, 0, 0}, {4, 2, 40, 100, 0x04, 0, 0},
                              {1, 5, 500, 100, 0, 0, 0},    {1, 0, 0, 100, 0, 0, 0},

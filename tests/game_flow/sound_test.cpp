@@ -153,17 +153,32 @@ TEST_F(FlowSoundTest, QuietServiceClearsTheMasksAgesTheChannelsAndSendsNothing) 
     EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, 0xFFEB3Au);
 }
 
-TEST_F(FlowSoundTest, ExtraPassesMakeSevenPassesPerSixServices) {
+// The extra pass goes back to the pass, which runs on into the test and the
+// decrement: from 0 the counter ends service 1 at 4, so services 1, 6, 11
+// step twice (six passes for five services), and each extra pass costs its
+// ADDQ.W, the branch back and one more pass.
+TEST_F(FlowSoundTest, ExtraPassesRecheckTheCounter) {
     w8(0xFFE8D8, 0x01);
     w16(0xFFE8DA, 0);
     std::vector<int> passes;
+    std::vector<uint16_t> counters;
+    std::vector<uint32_t> cycles;
     for (int s = 0; s < 13; ++s) {
-        w16(kSlots + 4, 0x4000);
+        for (int i = 0; i < 8; ++i) w16(kSlots + 6 * i + 4, 0x4000);
+        const uint32_t before = g_audio_cycle_counter;
         call(GuestCall(), 0x024CC0, func_024CC0);
+        cycles.push_back(g_audio_cycle_counter - before);
         passes.push_back(0x4000 - r16(kSlots + 4));
+        counters.push_back(r16(0xFFE8DA));
     }
-    const std::vector<int> want = {2, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 2};
+    const std::vector<int> want = {2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1};
+    const std::vector<uint16_t> want_counters = {4, 3, 2, 1, 0, 4, 3, 2, 1, 0, 4, 3, 2};
     EXPECT_EQ(passes, want);
+    EXPECT_EQ(counters, want_counters);
+    // A pass over eight free slots: MOVEQ 4, LEA 8, then per slot BSR 18,
+    // SUBQ.W 16, BPL 10, the shared RTS 16, ADDQ.W 8, DBF 10. The extra
+    // pass adds ADDQ.W 16, BRA 10, the pass, BTST 16, BEQ 10, SUBQ.W 16, BPL 10.
+    EXPECT_EQ(cycles[0] - cycles[1], 16u + 10u + (4 + 8 + 8 * 78) + 16 + 10 + 16 + 10);
 }
 
 TEST_F(FlowSoundTest, SlotTimingJumpAndEnd) {
@@ -266,6 +281,59 @@ TEST_F(FlowSoundTest, SampleNoteWritesTheDriverDirectly) {
     EXPECT_EQ(z80(0x96), 0x29);
     EXPECT_EQ(z80(0x83), 3);
     EXPECT_EQ(z80(0x8E), 0);
+}
+
+// The level and pitch routines charge the instruction forms they are made of;
+// the owner byte is read with MOVE.B (A2),Dn (8 cycles).
+TEST_F(FlowSoundTest, LevelAndPitchChargeTheirInstructionForms) {
+    struct Case {
+        const char *name;
+        uint32_t address;
+        RecompRoutine unit;
+        uint8_t program, note, velocity, sounding;
+        uint16_t bend;
+        uint64_t insns;
+        uint32_t cycles;
+    };
+    // Level, common head (10 instructions, 162 cycles): MOVE.L D0,-(SP) 12,
+    // CLR.W 4, MOVE.B 2(A2) 12, CLR.W 4, MOVE.B (A2) 8, ASL.W #3 12,
+    // MULU 4(A3,D1.W) 64, LSR.W #7 20, CMPI.B 3(A2) 16, BHI 10. FM: LSR.W #3
+    // 12, LEA 12, MOVE.B 14, CLR.W 4, MOVE.B 12, ASL.W #5 16, LEA 12, MOVE.B
+    // 14, ANDI.W 8, LEA 12, ADD.B 14, CLR.W 4, MOVE.B 12, LEA 8, MOVE.B 14,
+    // BSET 16, MOVE.B #$FF 16, BRA 10. Sample: the bus hold 50, LSR.B 10,
+    // CMPI.W 8, BGT 10, (MOVEQ 4), MOVE.B 16, CLR.W 20. Both: MOVE.L 12, RTS 16.
+    // Pitch head (13, 250): MOVEQ 4, MOVE.B 1(A2) 12, DIVU #12 144, MOVE.W
+    // -(SP) 8, SWAP 4, ADD.W 4, LEA 12, MOVE.W 14, CLR.W 4, MOVE.B (A2) 8,
+    // ASL.W #3 12, MOVE.W 14, BEQ 10; the bend (17, 276); then MOVE.W (SP)+ 8,
+    // CMPI.B 16, BHI 10. FM (11, 128 with the RTS): ASL.W #3 12, LSL.W #8
+    // 22, OR.W 4, CLR.W 4, MOVE.B 12, BSET 16, ADD.W 4, LEA 8, MOVE.W 14,
+    // MOVE.B 16, RTS 16. Sample: BTST 16, BEQ 10, then RTS 16, or the bus hold
+    // 50, NEG.W 4, ADDQ.W 4, LSR.W 6 + 2n, MOVE.B 16, CLR.W 20, RTS 16.
+    const Case kCases[] = {
+        {"level FM", 0x025362, func_025362, 0x21, 69, 100, 1, 0, 30, 400},
+        {"level sample", 0x025362, func_025362, 0x61, 69, 100, 1, 0, 20, 304},
+        {"level sample raised to page 3", 0x025362, func_025362, 0x61, 69, 10, 1, 0, 21, 308},
+        {"pitch FM", 0x024F90, func_024F90, 0x21, 69, 100, 1, 0, 27, 412},
+        {"pitch FM with bend", 0x024F90, func_024F90, 0x21, 69, 100, 1, 0x1000, 44, 688},
+        {"pitch sample, silent", 0x024F90, func_024F90, 0x61, 72, 100, 0, 0, 19, 326},
+        {"pitch sample, octave 6", 0x024F90, func_024F90, 0x61, 72, 100, 1, 0, 27, 430},
+    };
+    for (const Case &c : kCases) {
+        SetUp();
+        const uint32_t rec = kChannels + (c.program > 0x5F ? 40 : 0);
+        w8(rec, 7);
+        w8(rec + 1, c.note);
+        w8(rec + 2, c.velocity);
+        w8(rec + 3, c.program);
+        w8(rec + 6, c.sounding);
+        w16(kTracks + 8 * 7, c.bend);
+        const uint64_t insns = g_native_insn_count;
+        const uint32_t cycles = g_audio_cycle_counter;
+        auto r = call(GuestCall().a(2, rec).a(3, 0xFFFFE90A), c.address, c.unit);
+        EXPECT_TRUE(r.returned_to_slot()) << c.name;
+        EXPECT_EQ(g_native_insn_count - insns, c.insns) << c.name;
+        EXPECT_EQ(g_audio_cycle_counter - cycles, c.cycles) << c.name;
+    }
 }
 
 TEST_F(FlowSoundTest, ControllerSevenAndBendReachEveryOwnedChannel) {
