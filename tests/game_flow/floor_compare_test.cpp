@@ -243,6 +243,29 @@ TEST_F(FlowFloorCompareTest, WeightedChoiceAgreesWithTheFloor) {
     }
 }
 
+// The unpacking and the scaling of the weight table, as this implementation
+// reads them (LEA $DE9C.w; the BRA into the DBF).
+TEST_F(FlowFloorCompareTest, UnpackAndScaleAgreeWithTheFloor) {
+    rom().put_words(0x01CF22, {0x48E7, 0xE0C0, 0x43F8, 0xDE9C, 0x4242, 0x6012, 0x1218, 0x0842,
+                               0x0000, 0x6604, 0x5388, 0xE849, 0x0241, 0x000F, 0x32C1, 0x51C8,
+                               0xFFEC, 0x4CDF, 0x0307, 0x4E75});
+    rom().put_words(0x01CF4E, {0x48E7, 0xE0C0, 0x43F8, 0xDE9C, 0x4242, 0x6014, 0x1218, 0x0842,
+                               0x0000, 0x6604, 0x5388, 0xE849, 0x0241, 0x000F, 0xC2D1, 0x32C1,
+                               0x51C8, 0xFFEA, 0x4CDF, 0x0307, 0x4E75});
+    rom().put_bytes(0x070000, {0x3A, 0xF1, 0x21, 0x40, 0x0F, 0xF0, 0x9C});
+    rom().install();
+    for (uint16_t count : {0, 1, 2, 3, 7, 14}) {
+        for (uint32_t a0 : {0x070000u, 0x070003u}) {
+            GuestCall c;
+            c.d(0, 0xABCD0000u | count).d(1, 0x11111111).d(2, 0x22222223).a(0, a0)
+                .a(1, 0x00C0FFEE).sr(0x2715);
+            for (int i = 0; i < 16; ++i) c.ram16(0xFFDE9C + 2 * i, static_cast<uint16_t>(0x1111 * i + 7));
+            compare(c, 0x01CF22, func_01CF22);
+            compare(c, 0x01CF4E, func_01CF4E);
+        }
+    }
+}
+
 TEST_F(FlowFloorCompareTest, PadReadsAndRepeatAgreeWithTheFloor) {
     struct Case { uint8_t raw, kept, delay; uint16_t d2, d3; };
     const Case kCases[] = {{0x08, 0x00, 0, 0x0000, 0x0008}, {0x08, 0x08, 0, 0x0000, 0x0008},
