@@ -3,6 +3,7 @@
 // on every start the clear of the game's work RAM, the initialisation calls,
 // and the season restored from battery RAM or created anew. It ends in the
 // main cycle at $00EB34 and never returns.
+#include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
 
 extern "C" {
@@ -13,6 +14,8 @@ void func_024CC0(void);
 }
 
 namespace {
+
+using game_ops::lo16;
 
 constexpr uint32_t kStartupTable = 0x00028E;
 constexpr uint32_t kGameStackTop = 0xFFFFFDC0;
@@ -29,15 +32,6 @@ constexpr uint16_t kFixtureStatus = 0xEB7C;
 constexpr uint16_t kBracket = 0xEB9C;
 constexpr uint32_t kRoundCount = 22;
 constexpr uint32_t kLocateRound = 0x0115B8;
-
-inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
-
-bool dbf(int dn) {  // DBF Dn: true while it branches
-    uint16_t c = lo16(g_cpu.D[dn]) - 1;
-    recomp_set_d(dn, c, kSizeW);
-    recomp_step(kCyclesDbf);
-    return c != 0xFFFF;
-}
 
 void moveq(int dn, int8_t v) {
     g_cpu.D[dn] = recomp_sext(static_cast<uint8_t>(v), kSizeB);
@@ -92,7 +86,7 @@ void console_startup() {
         recomp_step(8);
         recomp_set_d(5, recomp_add(g_cpu.D[7], g_cpu.D[5], kSizeW), kSizeW);  // ADD.W D7,D5
         recomp_step(4);
-    } while (dbf(1));
+    } while (recomp_dbf(1));
     uint32_t command = next_table_long();  // MOVE.L (A5)+,(A4)
     m68k_write32(g_cpu.A[4], command);
     recomp_flags_logic(command, kSizeL);
@@ -118,7 +112,7 @@ void console_startup() {
         g_cpu.A[0] += 1;
         recomp_flags_logic(b, kSizeB);
         recomp_step(12);
-    } while (dbf(2));
+    } while (recomp_dbf(2));
     m68k_write16(g_cpu.A[2], lo16(g_cpu.D[0]));  // MOVE.W D0,(A2): Z80 held
     recomp_step(8);
     m68k_write16(g_cpu.A[1], lo16(g_cpu.D[0]));  // MOVE.W D0,(A1): bus released
@@ -130,7 +124,7 @@ void console_startup() {
         m68k_write32(g_cpu.A[6], g_cpu.D[0]);
         recomp_flags_logic(g_cpu.D[0], kSizeL);
         recomp_step(12);
-    } while (dbf(6));
+    } while (recomp_dbf(6));
     for (int i = 0; i < 2; ++i) {  // MOVE.L (A5)+,(A4), twice
         command = next_table_long();
         m68k_write32(g_cpu.A[4], command);
@@ -142,7 +136,7 @@ void console_startup() {
         m68k_write32(g_cpu.A[3], g_cpu.D[0]);  // MOVE.L D0,(A3): CRAM
         recomp_flags_logic(g_cpu.D[0], kSizeL);
         recomp_step(12);
-    } while (dbf(3));
+    } while (recomp_dbf(3));
     command = next_table_long();  // MOVE.L (A5)+,(A4)
     m68k_write32(g_cpu.A[4], command);
     recomp_flags_logic(command, kSizeL);
@@ -152,11 +146,11 @@ void console_startup() {
         m68k_write32(g_cpu.A[3], g_cpu.D[0]);  // MOVE.L D0,(A3): VSRAM
         recomp_flags_logic(g_cpu.D[0], kSizeL);
         recomp_step(12);
-    } while (dbf(4));
+    } while (recomp_dbf(4));
     moveq(5, 3);
     do {
         move_b(g_cpu.A[3] + 0x11, next_table_byte(), 16);  // MOVE.B (A5)+,$11(A3): PSG
-    } while (dbf(5));
+    } while (recomp_dbf(5));
     m68k_write16(g_cpu.A[2], lo16(g_cpu.D[0]));  // MOVE.W D0,(A2): Z80 held again
     recomp_step(8);
     const uint32_t from = g_cpu.A[6];  // MOVEM.L (A6),D0-D7/A0-A6
@@ -210,7 +204,7 @@ bool restore_season() {
         recomp_step(12);
         g_cpu.A[0] += 2;  // ADDQ.L #2,A0
         recomp_step(8);
-    } while (dbf(0));
+    } while (recomp_dbf(0));
     // CLR reads its operand before it writes the zero, as the 68000 does.
     const uint32_t round = recomp_abs_w(kCurrentRound);
     (void)m68k_read16(round);  // CLR.W $EB9A.w
@@ -268,7 +262,7 @@ void create_season() {
             move_b(g_cpu.A[0] + 2 * i, kTeamBytes[i], i == 0 ? 12 : 16);
         g_cpu.A[0] += 12;  // LEA 12(A0),A0
         recomp_step(8);
-    } while (dbf(0));
+    } while (recomp_dbf(0));
     m68k_write16(recomp_abs_w(kCurrentRound), 0xFFFF);  // MOVE.W #$FFFF,$EB9A.w
     recomp_flags_logic(0xFFFF, kSizeW);
     recomp_step(16);
@@ -282,7 +276,7 @@ void create_season() {
         move_b(g_cpu.A[0], 0xFF, 12);  // MOVE.B #$FF,(A0)
         g_cpu.A[0] += 2;  // ADDQ.L #2,A0
         recomp_step(8);
-    } while (dbf(0));
+    } while (recomp_dbf(0));
     g_cpu.A[0] = kPlayoffScores;  // LEA $2003FB,A0
     recomp_step(12);
     g_cpu.A[1] = recomp_abs_w(kBracket);  // LEA $EB9C.w,A1
@@ -299,7 +293,7 @@ void create_season() {
         recomp_step(8);
         g_cpu.A[2] += 2;  // ADDQ.L #2,A2
         recomp_step(8);
-    } while (dbf(0));
+    } while (recomp_dbf(0));
     g_cpu.D[0] = kSignature;  // MOVE.L #$000E33A6,D0
     recomp_flags_logic(kSignature, kSizeL);
     recomp_step(12);

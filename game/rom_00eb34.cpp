@@ -2,6 +2,7 @@
 // frame-paced main loop, the frame step with the game clocks, the crowd noise
 // and the wind indicator, the pause and menu screen, the list-menu service
 // every menu of the game runs on, and the pause menu's backdrop.
+#include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
 
 extern "C" {
@@ -35,6 +36,14 @@ void func_01C28E(void);
 }
 
 namespace {
+
+using game_ops::lo16;
+using game_ops::ShiftKind;
+using game_ops::kLsl;
+using game_ops::kLsr;
+using game_ops::kAsl;
+using game_ops::kAsr;
+using game_ops::shift_d;
 
 constexpr uint32_t kGameStackTop = 0xFFFFFDC0;
 constexpr uint32_t kPsg = 0xC00011;
@@ -72,42 +81,7 @@ constexpr uint32_t kSoundOrInit = 0x01C154;
 constexpr uint32_t kPaletteBlack = 0x01BF9A;
 constexpr uint32_t kFieldGraphics = 0x014126;
 
-inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
 inline uint32_t ram(uint16_t w) { return recomp_abs_w(w); }
-
-// LSL, LSR, ASL, ASR of data register dn by count (0-63), as the 68000 does
-// them: the result merged by size; N, Z; V for ASL when the top bit changed
-// on the way; C and X the last bit shifted out (a count of 0 clears C and
-// leaves X). Returns the result.
-enum ShiftKind { kLsl, kLsr, kAsl, kAsr };
-uint32_t shift_d(int dn, int size, ShiftKind kind, uint32_t count) {
-    const uint32_t m = recomp_size_mask(size), msb = recomp_size_msb(size);
-    uint32_t r = g_cpu.D[dn] & m;
-    bool c = false, v = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (kind == kLsl || kind == kAsl) {
-            c = r & msb;
-            const uint32_t n = (r << 1) & m;
-            if (kind == kAsl && ((n ^ r) & msb)) v = true;
-            r = n;
-        } else {
-            c = r & 1;
-            r = kind == kAsr ? (r >> 1) | (r & msb) : r >> 1;
-        }
-    }
-    recomp_set_d(dn, r, size);
-    const uint16_t f = static_cast<uint16_t>(recomp_nz(r, size) | (v ? kSrV : 0) | (c ? kSrC : 0));
-    if (count) recomp_set_ccr(0xFFE0, static_cast<uint16_t>(f | (c ? kSrX : 0)));
-    else recomp_set_ccr(0xFFF0, f);
-    return r;
-}
-
-bool dbf(int dn) {
-    uint16_t c = lo16(g_cpu.D[dn]) - 1;
-    recomp_set_d(dn, c, kSizeW);
-    recomp_step(kCyclesDbf);
-    return c != 0xFFFF;
-}
 
 void moveq(int dn, int8_t v) {
     g_cpu.D[dn] = recomp_sext(static_cast<uint8_t>(v), kSizeB);
@@ -254,7 +228,7 @@ void func_00EB42(void) {
         g_cpu.A[0] += 2;
         recomp_flags_logic(0, kSizeW);
         recomp_step(12);
-    } while (dbf(0));
+    } while (recomp_dbf(0));
     if (recomp_jsr(0x00EB52, 0x00EB58, 0x023484, nullptr)) return;
     if (recomp_jsr(0x00EB58, 0x00EB5E, 0x010A82, nullptr)) return;
     clr_w(0xE6D2);
@@ -281,7 +255,7 @@ void func_00EB42(void) {
                 recomp_step(12);
                 g_cpu.A[1] += 2;  // ADDQ.L #2,A1
                 recomp_step(8);
-            } while (dbf(1));
+            } while (recomp_dbf(1));
         }
     }
     if (recomp_jsr(0x00EB8C, 0x00EB92, 0x01975A, nullptr)) return;
@@ -798,7 +772,7 @@ void func_00F0E2(void) {
             g_cpu.A[1] += 4;
             recomp_flags_logic(v, kSizeL);
             recomp_step(20);
-        } while (dbf(0));
+        } while (recomp_dbf(0));
     }
     if (recomp_jsr(0x00F102, 0x00F108, 0x01B4B8, nullptr)) return;
     bit_op(kDisplayFlags, 4, 1);
@@ -1143,7 +1117,7 @@ void func_00F424(void) {
 
 // End of a row: the item text centred, then the next row or the mark below.
 void func_00F42E(void) {
-    if (dbf(2)) return recomp_fallthrough(0x00F424, func_00F424);
+    if (recomp_dbf(2)) return recomp_fallthrough(0x00F424, func_00F424);
     move_w_d(0, lo16(g_cpu.D[3]), 4);  // MOVE.W D3,D0
     if (lookup(0x00F434)) return;
     if (g_cpu.SR & kSrN) return recomp_tail(0x00F484, func_00F484, kCyclesBcc);  // BMI
@@ -1159,7 +1133,7 @@ void func_00F42E(void) {
     if (print_record(0x00F44A)) return;
     recomp_set_d(3, recomp_add(1, g_cpu.D[3], kSizeW), kSizeW);  // ADDQ.W #1,D3
     recomp_step(4);
-    if (dbf(1)) return recomp_fallthrough(0x00F3F4, func_00F3F4);
+    if (recomp_dbf(1)) return recomp_fallthrough(0x00F3F4, func_00F3F4);
     move_w_d(0, lo16(g_cpu.D[3]), 4);
     if (lookup(0x00F458)) return;
     if (g_cpu.SR & kSrN) return recomp_tail(0x00F484, func_00F484, kCyclesBcc);  // BMI
@@ -1194,7 +1168,7 @@ void func_00F486(void) {
         recomp_set_ccr(static_cast<uint16_t>(~kSrZ), hidden ? 0 : kSrZ);
         recomp_step(6);
         branch();  // BNE
-        if (!hidden && !dbf(0)) break;  // DBF D0 falls through on the item found
+        if (!hidden && !recomp_dbf(0)) break;  // DBF D0 falls through on the item found
         recomp_set_d(2, recomp_add(1, g_cpu.D[2], kSizeW), kSizeW);  // ADDQ.W #1,D2
         recomp_step(4);
         g_cpu.A[1] += recomp_sext(m68k_read16(g_cpu.A[1]), kSizeW);  // ADDA.W (A1),A1

@@ -2,6 +2,7 @@
 // bits against the byte kept from the previous read, the translated byte,
 // the direction auto-repeat and the four-pad reads. The raw bytes come from
 // the per-frame read of the vertical-blank service.
+#include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
 
 extern "C" {
@@ -12,6 +13,8 @@ void func_01C2A6(void);
 
 namespace {
 
+using game_ops::lo16;
+
 constexpr uint32_t kPadRaw = 0xFFDC44;       // pad_bytes: raw byte of pad n
 constexpr uint32_t kPadDelay = 0xFFDC4C;     // auto-repeat delay of pad n
 constexpr uint32_t kDirectionTable = 0x01C2C8;
@@ -19,8 +22,6 @@ constexpr uint32_t kBareRts = 0x01B672;
 
 constexpr uint16_t kD0 = 1u << 0, kD1 = 1u << 1, kD2 = 1u << 2, kD3 = 1u << 3, kD4 = 1u << 4;
 constexpr uint16_t kA0 = 1u << 8;
-
-inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
 
 // The common end of the pad-state reads: held, changed, newly pressed.
 // D2.b already holds the kept byte; D1.w the raw byte.

@@ -2,6 +2,7 @@
 // the integer square root, and the weighted choice over the weight table with
 // its two fill routines. Every game subsystem draws through $01C09C, so the
 // order and number of draws fixes the sequence replays depend on.
+#include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
 
 extern "C" {
@@ -10,6 +11,8 @@ void func_01C09C(void);
 
 namespace {
 
+using game_ops::lo16;
+
 constexpr uint32_t kSeedHigh = 0xFFE290;  // random_seed, high word
 constexpr uint32_t kSeedLow = 0xFFE292;
 constexpr uint32_t kWeightTable = 0xFFDE9C;
@@ -17,8 +20,6 @@ constexpr uint32_t kBareRts = 0x01B672;
 
 constexpr uint16_t kD0 = 1u << 0, kD1 = 1u << 1, kD2 = 1u << 2, kD3 = 1u << 3;
 constexpr uint16_t kA0 = 1u << 8, kA1 = 1u << 9;
-
-inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
 
 // MULU: 16 x 16 -> 32, unsigned.
 inline void mulu(int dn, uint16_t src, RecompEa ea) {

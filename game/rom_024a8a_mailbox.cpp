@@ -3,6 +3,7 @@
 // with its retry, and the sample-step clear. The driver is ready for a block
 // while the operand of its JP NC at Z80 $0095 reads $007D; the 68000 sends it
 // to $00D1 and copies the block, all with the bus held.
+#include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
 
 extern "C" {
@@ -13,33 +14,15 @@ void func_024D76(void);
 
 namespace {
 
-constexpr uint32_t kBusReq = 0xA11100;
+using game_ops::lo16;
+using game_ops::bus_hold;
+using game_ops::bus_free;
+
 constexpr uint32_t kZ80Ram = 0xA00000;
 constexpr uint32_t kSendFlag = 0xFFE8E6;     // sound_send_flag
 constexpr uint32_t kCommandBlock = 0xFFE8E8; // sound_command_block, 33 bytes
 constexpr uint32_t kIoFlags = 0xFFE8D8;
 constexpr uint32_t kPassCounter = 0xFFE8DA;
-
-inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
-
-void bus_hold() {
-    m68k_write16(kBusReq, 0x0100);  // MOVE.W #$100,$A11100
-    recomp_step(20);
-    for (;;) {
-        bool busy = m68k_read8(kBusReq) & 1;  // BTST #0,$A11100
-        recomp_set_ccr(static_cast<uint16_t>(~kSrZ), busy ? 0 : kSrZ);
-        recomp_step(20);
-        recomp_step(kCyclesBcc);  // BNE
-        if (!busy) break;
-    }
-}
-
-void bus_free() {  // CLR.W $A11100
-    (void)m68k_read16(kBusReq);
-    m68k_write16(kBusReq, 0);
-    recomp_flags_logic(0, kSizeW);
-    recomp_step(20);
-}
 
 // Attempts until the driver shows the ready operand, then sends the block.
 // Entered at the attempt (the mailbox write) or at the retry in front of it.

@@ -1,6 +1,7 @@
 // Controller ports: the start-up set-up with the four-pad adapter probe, and
 // the per-frame read of the raw pad bytes through the TH protocol, with the
 // Z80 bus held while the I/O ports are touched.
+#include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
 
 extern "C" {
@@ -9,34 +10,15 @@ void func_024CA0(void);
 
 namespace {
 
-constexpr uint32_t kBusReq = 0xA11100;
+using game_ops::bus_hold;
+using game_ops::bus_free;
+
 constexpr uint32_t kPort1Data = 0xA10003;
 constexpr uint32_t kPort2Data = 0xA10005;
 constexpr uint32_t kPort1Ctrl = 0xA10009;
 constexpr uint32_t kPort2Ctrl = 0xA1000B;
 constexpr uint32_t kIoFlags = 0xFFE8D8;  // bit 1: four-pad adapter
 constexpr uint32_t kPadRaw = 0xFFDC44;
-
-// MOVE.W #$100,$A11100, then BTST #0,$A11100 / BNE until the grant.
-void bus_hold() {
-    m68k_write16(kBusReq, 0x0100);
-    recomp_step(20);
-    for (;;) {
-        bool busy = m68k_read8(kBusReq) & 1;
-        recomp_set_ccr(static_cast<uint16_t>(~kSrZ), busy ? 0 : kSrZ);
-        recomp_step(20);
-        recomp_step(kCyclesBcc);
-        if (!busy) break;
-    }
-}
-
-// CLR.W $A11100: the read, then the write of 0.
-void bus_free() {
-    (void)m68k_read16(kBusReq);
-    m68k_write16(kBusReq, 0);
-    recomp_flags_logic(0, kSizeW);
-    recomp_step(20);
-}
 
 void port_byte(uint32_t address, uint8_t v) {  // MOVE.B #v,address
     m68k_write8(address, v);

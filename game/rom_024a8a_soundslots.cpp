@@ -3,6 +3,7 @@
 // controller, program change, pitch bend) with the level and pitch routines.
 // FM changes go into sound_command_block for the Z80 driver; the sample
 // channel is written straight into the driver's RAM with the bus held.
+#include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
 
 extern "C" {
@@ -13,7 +14,16 @@ void func_025362(void);
 
 namespace {
 
-constexpr uint32_t kBusReq = 0xA11100;
+using game_ops::lo16;
+using game_ops::ShiftKind;
+using game_ops::kLsl;
+using game_ops::kLsr;
+using game_ops::kAsl;
+using game_ops::kAsr;
+using game_ops::shift_d;
+using game_ops::bus_hold;
+using game_ops::bus_free;
+
 constexpr uint32_t kZ80Ram = 0xA00000;
 constexpr uint32_t kEventTable = 0x024DC0;     // sound_event_table
 constexpr uint32_t kSemitoneTable = 0x025048;
@@ -35,54 +45,7 @@ constexpr uint16_t kSampleRecord = 0xEB32;     // record 5, the sample channel
 constexpr uint32_t kBareReturn = 0x024AC8;     // shared RTS of the sound code
 constexpr uint32_t kChannelRelease = 0x024E02;
 
-inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
 inline uint32_t sx16(uint32_t v) { return recomp_sext(v, kSizeW); }
-
-// LSL, LSR, ASL, ASR of data register dn by count (0-63), as the 68000 does
-// them: the result merged by size; N, Z; V for ASL when the top bit changed
-// on the way; C and X the last bit shifted out (a count of 0 clears C and
-// leaves X). Returns the result.
-enum ShiftKind { kLsl, kLsr, kAsl, kAsr };
-uint32_t shift_d(int dn, int size, ShiftKind kind, uint32_t count) {
-    const uint32_t m = recomp_size_mask(size), msb = recomp_size_msb(size);
-    uint32_t r = g_cpu.D[dn] & m;
-    bool c = false, v = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (kind == kLsl || kind == kAsl) {
-            c = r & msb;
-            const uint32_t n = (r << 1) & m;
-            if (kind == kAsl && ((n ^ r) & msb)) v = true;
-            r = n;
-        } else {
-            c = r & 1;
-            r = kind == kAsr ? (r >> 1) | (r & msb) : r >> 1;
-        }
-    }
-    recomp_set_d(dn, r, size);
-    const uint16_t f = static_cast<uint16_t>(recomp_nz(r, size) | (v ? kSrV : 0) | (c ? kSrC : 0));
-    if (count) recomp_set_ccr(0xFFE0, static_cast<uint16_t>(f | (c ? kSrX : 0)));
-    else recomp_set_ccr(0xFFF0, f);
-    return r;
-}
-
-void bus_hold() {
-    m68k_write16(kBusReq, 0x0100);  // MOVE.W #$100,$A11100
-    recomp_step(20);
-    for (;;) {
-        bool busy = m68k_read8(kBusReq) & 1;  // BTST #0,$A11100
-        recomp_set_ccr(static_cast<uint16_t>(~kSrZ), busy ? 0 : kSrZ);
-        recomp_step(20);
-        recomp_step(kCyclesBcc);  // BNE
-        if (!busy) break;
-    }
-}
-
-void bus_free() {  // CLR.W $A11100
-    (void)m68k_read16(kBusReq);
-    m68k_write16(kBusReq, 0);
-    recomp_flags_logic(0, kSizeW);
-    recomp_step(20);
-}
 
 // MOVE.B src,D<n> with its flags.
 void move_b_to_d(int dn, uint8_t v, uint32_t cycles) {

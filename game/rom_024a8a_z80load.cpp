@@ -1,9 +1,12 @@
 // The Z80 sound-driver load: the driver image copied to Z80 $0000, the 29
 // sample-scaling tables computed into the top of Z80 RAM, then a held reset
 // and a release so that the Z80 starts the new program.
+#include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
 
 namespace {
+
+using game_ops::lo16;
 
 constexpr uint32_t kBusReq = 0xA11100;
 constexpr uint32_t kZ80Reset = 0xA11200;
@@ -15,19 +18,10 @@ constexpr uint16_t kD0 = 1u << 0, kD1 = 1u << 1, kD2 = 1u << 2;
 constexpr uint16_t kA0 = 1u << 8, kA1 = 1u << 9, kA2 = 1u << 10;
 constexpr uint16_t kSaved = kD0 | kD1 | kD2 | kA0 | kA1 | kA2;
 
-inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
-
 void write_port(uint32_t address, uint16_t v) {  // MOVE.W #v,address
     m68k_write16(address, v);
     recomp_flags_logic(v, kSizeW);
     recomp_step(20);
-}
-
-bool dbf(int dn) {  // DBF Dn: true while it branches
-    uint16_t c = lo16(g_cpu.D[dn]) - 1;
-    recomp_set_d(dn, c, kSizeW);
-    recomp_step(kCyclesDbf);
-    return c != 0xFFFF;
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ void func_0254A4(void) {
         g_cpu.A[2] += 1;
         recomp_flags_logic(b, kSizeB);
         recomp_step(12);
-    } while (dbf(0));
+    } while (recomp_dbf(0));
     g_cpu.A[2] = kZ80Ram + 0x2000;  // LEA $A02000,A2
     recomp_step(12);
     g_cpu.D[2] = 50;  // MOVEQ #50,D2
@@ -96,7 +90,7 @@ void func_0254A4(void) {
             m68k_write8(g_cpu.A[2], static_cast<uint8_t>(g_cpu.D[1]));
             recomp_flags_logic(g_cpu.D[1], kSizeB);
             recomp_step(8);
-        } while (dbf(0));
+        } while (recomp_dbf(0));
         (void)m68k_read8(g_cpu.A[2]);  // CLR.B (A2): byte 0 of the table
         m68k_write8(g_cpu.A[2], 0);
         recomp_flags_logic(0, kSizeB);
@@ -105,13 +99,13 @@ void func_0254A4(void) {
         recomp_step(8);
         recomp_set_d(2, recomp_sub(g_cpu.D[3], g_cpu.D[2], kSizeW), kSizeW);  // SUB.W D3,D2
         recomp_step(4);
-    } while (dbf(3));
+    } while (recomp_dbf(3));
     write_port(kZ80Reset, 0x0000);  // Z80 held in reset
     write_port(kBusReq, 0x0000);    // bus given back (a write only)
     recomp_set_d(0, 500, kSizeW);  // MOVE.W #500,D0
     recomp_flags_logic(500, kSizeW);
     recomp_step(8);
-    while (dbf(0)) {
+    while (recomp_dbf(0)) {
     }
     write_port(kZ80Reset, 0x0100);  // the Z80 starts at $0000
     (void)m68k_read8(kSendFlag);  // CLR.B $E8E6.w
