@@ -8,14 +8,6 @@
 #include "audio/audio_internal.h"
 #include "audio/psg_common.h"
 
-// Until the scheduler and the bus define these, a weak definition keeps the
-// audio library linkable on its own; the machine's definitions take over.
-extern "C" {
-__attribute__((weak)) uint64_t g_snd_frame = 0;
-__attribute__((weak)) uint32_t g_snd_line = 0;
-__attribute__((weak)) uint16_t g_snd_pcz = 0xFFFF;
-}
-
 static AudioEvent s_ring[kAudioEventRingSize];
 static size_t s_head = 0;
 static size_t s_tail = 0;

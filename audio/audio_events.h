@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/gbus.h"        // g_snd_pcz
+#include "runtime/guest_time.h"  // g_snd_frame, g_snd_line
+
 // One queued write. port: 0 YM2612 address (part I), 1 data (part I),
 // 2 address (part II), 3 data (part II), 4 PSG.
 struct AudioEvent {
@@ -21,12 +24,7 @@ constexpr uint32_t kAudioEventRingSize = 0x40000;  // one slot always stays free
 constexpr uint32_t kAudioEventRingMask = kAudioEventRingSize - 1;
 constexpr uint8_t kAudioPortPsg = 4;
 
-// Time position globals of the machine; the scheduler and the bus own them.
 extern "C" {
-extern uint64_t g_snd_frame;
-extern uint32_t g_snd_line;
-extern uint16_t g_snd_pcz;
-
 // Appends one event and stores time / 3420 into g_snd_line. A full ring
 // drops the event and counts it.
 void audio_event_push(uint32_t time, uint8_t port, uint8_t value);
