@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh "$@"
+BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh -DTVXQ77_BUILD_TESTS=ON -DTVXQ77_BUILD_BENCH=ON "$@"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # Tests that need a window or OpenGL run under a virtual X server.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
