@@ -12,6 +12,7 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
+#include "bench/support/game_bench.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -24,18 +25,8 @@ void func_01C276(void);
 
 namespace {
 
-uint64_t s_floor_runs;
-void count_units(int unit, uint64_t n) {
-    if (unit == kUnitFloorRuns) s_floor_runs += n;
-}
-
-void relax_limits() {
-    g_vblank_threshold = 0xFFFFFFFFu;
-    g_cycle_accumulator = 0;
-    g_audio_cycle_counter = 0;
-    g_native_register_budget.insn_base = g_native_insn_count;
-    s_watchdog_counter = 0;
-}
+using game_bench::count_units;
+using game_bench::relax_limits;
 
 // A six-item list, 20 cells wide, 4 rows, with its lead strings and mark;
 // the inline texts of the service; the text interpreter as 68000 code
@@ -91,7 +82,7 @@ void set_up(bool native_text) {
     g_cpu.D[0] = 0;
     g_cpu.D[1] = 0;
     recomp_jsr(0x010000, 0x010006, 0x00F2B0, func_00F2B0);
-    s_floor_runs = 0;
+    game_bench::g_bench_floor_runs = 0;
 }
 
 void menu_frames(benchmark::State &state, bool native_text) {
@@ -113,7 +104,7 @@ void menu_frames(benchmark::State &state, bool native_text) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["guest_insns"] = static_cast<double>(insns) / frames;
     state.counters["guest_cycles"] = static_cast<double>(cycles) / frames;
-    state.counters["floor_runs"] = static_cast<double>(s_floor_runs) / frames;
+    state.counters["floor_runs"] = static_cast<double>(game_bench::g_bench_floor_runs) / frames;
     state.counters["native_direct_calls"] = static_cast<double>(g_native_direct_calls);
     tvxq_test::guest_reset();
     machine_links_reset_defaults();

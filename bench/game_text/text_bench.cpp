@@ -12,6 +12,7 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
+#include "bench/support/game_bench.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -25,25 +26,15 @@ void func_02553A(void);
 
 namespace {
 
-uint64_t s_floor_runs;
-void count_units(int unit, uint64_t n) {
-    if (unit == kUnitFloorRuns) s_floor_runs += n;
-}
-
-void relax_limits() {
-    g_vblank_threshold = 0xFFFFFFFFu;
-    g_cycle_accumulator = 0;
-    g_audio_cycle_counter = 0;
-    g_native_register_budget.insn_base = g_native_insn_count;
-    s_watchdog_counter = 0;
-}
+using game_bench::count_units;
+using game_bench::relax_limits;
 
 void set_up(const tvxq_test::SyntheticRom &rom) {
     tvxq_test::guest_reset();
     rom.install();
     recomp_dispatch_set_table(nullptr, 0);  // the generated routine table
     g_machine_links.gunit_add = count_units;
-    s_floor_runs = 0;
+    game_bench::g_bench_floor_runs = 0;
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
     // plane A at $C000, 64 cells wide
@@ -60,7 +51,7 @@ void report(benchmark::State &state, uint64_t insns, uint64_t cycles) {
     const double calls = static_cast<double>(state.iterations());
     state.counters["guest_insns"] = static_cast<double>(insns) / calls;
     state.counters["guest_cycles"] = static_cast<double>(cycles) / calls;
-    state.counters["floor_runs"] = static_cast<double>(s_floor_runs);
+    state.counters["floor_runs"] = static_cast<double>(game_bench::g_bench_floor_runs);
 }
 
 template <typename Setup>
