@@ -64,4 +64,21 @@ inline void bus_free() {
     recomp_step(20);
 }
 
+// The game's work-RAM clear: A0 from its start, CLR.W (A0)+ / CMPA.W
+// #end,A0 / BCS until A0 reaches end (a sign-extended short address). The
+// caller sets A0 and charges the instructions before and after.
+inline void clear_words_below(uint16_t end_w) {
+    const uint32_t end = recomp_abs_w(end_w);
+    do {
+        (void)m68k_read16(g_cpu.A[0]);  // CLR.W (A0)+
+        m68k_write16(g_cpu.A[0], 0);
+        g_cpu.A[0] += 2;
+        recomp_flags_logic(0, kSizeW);
+        recomp_step(12);
+        recomp_cmp(end, g_cpu.A[0], kSizeL);  // CMPA.W #end,A0
+        recomp_step(10);
+        recomp_step(kCyclesBcc);  // BCS
+    } while (g_cpu.A[0] < end);
+}
+
 }  // namespace game_ops

@@ -330,16 +330,7 @@ void func_000200(void) {
     recomp_step(12);
     g_cpu.A[0] = recomp_abs_w(0xB000);  // LEA $B000.w,A0
     recomp_step(8);
-    do {
-        (void)m68k_read16(g_cpu.A[0]);  // CLR.W (A0)+
-        m68k_write16(g_cpu.A[0], 0);
-        g_cpu.A[0] += 2;
-        recomp_flags_logic(0, kSizeW);
-        recomp_step(12);
-        recomp_cmp(recomp_abs_w(0xEBCE), g_cpu.A[0], kSizeL);  // CMPA.W #$EBCE,A0
-        recomp_step(10);
-        recomp_step(kCyclesBcc);  // BCS
-    } while (g_cpu.A[0] < recomp_abs_w(0xEBCE));
+    game_ops::clear_words_below(0xEBCE);  // CLR.W (A0)+ until $EBCE
     m68k_write16(kVdpCtrl, 0x8164);  // MOVE.W #$8164,$C00004
     recomp_flags_logic(0x8164, kSizeW);
     recomp_step(20);

@@ -1,6 +1,7 @@
 // The restart sequence and the main cycle: sound and screens of a restart,
 // then the set-up menu, the bracket screen and one game. Each entry at
 // $019FB6 resets the guest stack, so nothing grows from one game to the next.
+#include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
 
 extern "C" {
@@ -48,16 +49,7 @@ void func_019FCC(void) {
     recomp_step(8);
     g_cpu.A[0] = recomp_abs_w(0xB000);  // LEA $B000.w,A0
     recomp_step(8);
-    do {
-        (void)m68k_read16(g_cpu.A[0]);  // CLR.W (A0)+
-        m68k_write16(g_cpu.A[0], 0);
-        g_cpu.A[0] += 2;
-        recomp_flags_logic(0, kSizeW);
-        recomp_step(12);
-        recomp_cmp(recomp_abs_w(0xE8C2), g_cpu.A[0], kSizeL);  // CMPA.W #$E8C2,A0
-        recomp_step(10);
-        recomp_step(kCyclesBcc);  // BCS
-    } while (g_cpu.A[0] < recomp_abs_w(0xE8C2));
+    game_ops::clear_words_below(0xE8C2);  // CLR.W (A0)+ until $E8C2
     return recomp_tail_computed(g_cpu.A[1]);  // JMP (A1)
 }
 
