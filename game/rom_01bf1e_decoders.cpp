@@ -175,7 +175,8 @@ void func_01C93E(void) {
     load_type_byte(0);
     andi_w(0, 0x000F);
     for (;;) {
-        m68k_write8(ring_at(1), 0);  // CLR.B 0(A1,D1.W)
+        (void)m68k_read8(ring_at(1));  // CLR.B 0(A1,D1.W): read, then 0
+        m68k_write8(ring_at(1), 0);
         recomp_set_ccr(0xFFF0, kSrZ);
         recomp_step(t_clr(kEaIndex));
         const Emit e = emit_tail(0x01C950);

@@ -54,7 +54,8 @@ void func_01C672(void) {
     move_d(0, 459, kSizeW);
     recomp_step(t_move(kEaImm, kEaDn));
     do {
-        m68k_write16(g_cpu.A[0], 0);  // CLR.W (A0)+
+        (void)m68k_read16(g_cpu.A[0]);  // CLR.W (A0)+: read, then 0
+        m68k_write16(g_cpu.A[0], 0);
         g_cpu.A[0] += 2;
         recomp_set_ccr(0xFFF0, kSrZ);
         recomp_step(t_clr(kEaPostInc));

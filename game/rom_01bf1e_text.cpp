@@ -443,7 +443,8 @@ void func_01CEDE(void) {
         recomp_step(t_btst_imm(kEaDn));
         recomp_step(kCyclesBcc);
         if (g_cpu.A[0] & 1) {
-            m68k_write8(g_cpu.A[0], 0);  // CLR.B (A0)+
+            (void)m68k_read8(g_cpu.A[0]);  // CLR.B (A0)+: read, then 0
+            m68k_write8(g_cpu.A[0], 0);
             g_cpu.A[0] += 1;
             recomp_set_ccr(0xFFF0, kSrZ);
             recomp_step(t_clr(kEaPostInc));

@@ -34,10 +34,13 @@ constexpr uint32_t kMailboxWrite = 0x024D2A;
 constexpr uint32_t kSampleOperandClear = 0x024E24;
 
 void clear_block_head() {
-    m68k_write32(kReleaseMask, 0);  // CLR.L $FFE8E8
+    (void)m68k_read32(kReleaseMask);  // CLR.L $FFE8E8: read, then 0
+    m68k_write32(kReleaseMask, 0);
     recomp_set_ccr(0xFFF0, kSrZ);
     recomp_step(t_clr(kEaAbsW, true));
-    m68k_write8(kBlockByte4, 0);  // CLR.B $FFE8EC
+    (void)m68k_read8(kBlockByte4);  // CLR.B $FFE8EC: read, then 0
+    m68k_write8(kBlockByte4, 0);
+    recomp_set_ccr(0xFFF0, kSrZ);
     recomp_step(t_clr(kEaAbsW));
 }
 

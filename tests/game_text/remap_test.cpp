@@ -2,6 +2,9 @@
 // cells drawn through their slots, and the upload of the slotted tiles.
 #include "tests/game_text/text_fixture.h"
 
+#include "runtime/fiber.h"
+#include "runtime/recomp_contract.h"
+
 extern "C" {
 void func_01C672(void);
 void func_01C690(void);
@@ -79,6 +82,17 @@ TEST_F(Remap, SlotsFollowTheFirstUseAndTheUploadSendsOnlyThem) {
     EXPECT_EQ(u.after.cpu.A[0], kBlock + 2);
     EXPECT_EQ(u.after.cpu.A[3] & 0xFFFFFF, kSlots + 11);  // N + 1 slot bytes read
     EXPECT_TRUE(u.returned_to_slot());
+}
+
+// A CLR of memory reads its operand before writing it, as the 68000 and
+// the floor do: the start's 460-word clear makes two accesses per word.
+TEST_F(Remap, StartClearReadsEachWordBeforeWritingIt) {
+    GuestCall().run(0x00F000, [] { recomp_rts(); });
+    const uint32_t harness = s_watchdog_counter;
+    SetUp();
+    start();
+    const uint32_t movem = 2 + 2, next_slot = 1, clear = 460 * 2;
+    EXPECT_EQ(s_watchdog_counter - harness, movem + clear + next_slot);
 }
 
 TEST_F(Remap, CellKeepsItsFlipsAndTakesTheCursorAttribute) {
