@@ -114,7 +114,8 @@ extern "C" {
 void func_01C17E(void) {
     recomp_movem_predec(7, kD0 | kD2 | kD3 | kD4, true);  // MOVEM.L D0/D2-D4,-(SP)
     recomp_step(recomp_movem_cycles(4, true, true));
-    recomp_push16(0);  // CLR.W -(SP)
+    (void)m68k_read16(g_cpu.A[7] - 2);  // CLR.W -(SP): read, then 0
+    recomp_push16(0);
     recomp_flags_logic(0, kSizeW);
     recomp_step(14);
     g_cpu.D[4] = 3;  // MOVEQ #3,D4
