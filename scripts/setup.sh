@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-dev
   libsdl2-dev
   libboost-context-dev
   libxxhash-dev
