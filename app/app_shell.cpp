@@ -30,7 +30,6 @@
 #include "input/pad_input.h"
 #include "runtime/cartridge.h"
 #include "runtime/cpu.h"
-#include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
 #include "runtime/floor_capsule.h"
 #include "runtime/gbus.h"
@@ -1192,8 +1191,8 @@ void sram_autosave(Run &r) {
     app_sram_autosave_check(&r.sram, r.frame, bytes, size, g_app_services.states.sram_flush);
 }
 
-// Presentation, the PNG capture and the present itself; false when the
-// capture failed.
+// Presentation, the PNG capture and the present itself; a failed capture
+// ends the loop.
 void frame_present(Run &r) {
     int prev_stage = gstage_enter(kGstagePresent);
     present(r);
