@@ -76,12 +76,7 @@ void wire_profiler_report() {
 
 // --- runtime evidence -------------------------------------------------------------
 
-uint64_t guest_frame_count() { return g_frame_count; }
-
-void wire_evidence() {
-    g_dispatch_evidence = {runtime_evidence_add, floor_record_coverage, runtime_evidence_sync};
-    runtime_evidence_frame_source = guest_frame_count;
-}
+void wire_evidence() { g_dispatch_evidence = {runtime_evidence_add, floor_record_coverage, runtime_evidence_sync}; }
 
 // --- input: settings.ini's player sections and the input script ----------------------
 
