@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/build_info.h"
+#include "base/fnv.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 

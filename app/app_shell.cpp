@@ -25,6 +25,8 @@
 #include "audio/audio_output.h"
 #include "audio/fm_shadow.h"
 #include "audio/rab.h"
+#include "base/crc32.h"
+#include "base/sha256.h"
 #include "game/frame_log.h"
 #include "input/input_script.h"
 #include "input/pad_input.h"
@@ -44,8 +46,6 @@
 #include "video/line_sinks.h"
 #include "video/png_writer.h"
 #include "video/stage_profiler.h"
-
-void app_sha256_hex(const void *data, size_t len, char out[65]);
 
 extern "C" {
 int s_original_rom_identity_valid = 0;
@@ -634,7 +634,7 @@ int step_rom_identity(Run &r) {
         release_rom(r);
         return 1;
     }
-    uint32_t crc = app_crc32(r.rom_raw, kRomSize);
+    uint32_t crc = base_crc32(0, r.rom_raw, kRomSize);
     if (crc != g_expected_rom_crc32) {
         std::fprintf(stderr,
                      "ROM identity mismatch for %s: CRC32=%08X, expected=%08X. Refusing to execute "
@@ -860,7 +860,7 @@ int step_battery_ram(Run &r) {
 
 int step_mod_binding(Run &r) {
     char hex[65];
-    app_sha256_hex(r.rom_raw, kRomSize, hex);
+    base_sha256_hex(r.rom_raw, kRomSize, hex);
     store_image_hash(hex);
     std::free(r.rom_raw);
     r.rom_raw = nullptr;
@@ -1410,7 +1410,7 @@ int preloaded_verified_rom_changed(const char *path) {
     uint16_t *view = load_rom(path, &words, &raw, &size);
     if (view) {
         char hex[65];
-        app_sha256_hex(raw, size, hex);
+        base_sha256_hex(raw, size, hex);
         store_image_hash(hex);
     }
     std::free(view);
