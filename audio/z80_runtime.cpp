@@ -7,7 +7,7 @@
 
 #include "audio/z80_flags.h"
 #include "audio/z80_interp.h"
-#include "audio/z80_regs.h"
+#include "runtime/z80_state.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"

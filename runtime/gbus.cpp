@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "audio/z80_regs.h"
+#include "runtime/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"

@@ -1,7 +1,7 @@
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 #include "runtime/rom_identity.h"
-#include "audio/z80_regs.h"
+#include "runtime/z80_state.h"
 
 extern "C" {
 CpuContext g_cpu;

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/z80_regs.h"
+#include "runtime/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"

@@ -5,9 +5,8 @@
 
 #include <cstring>
 
-#include "audio/z80_core.h"
+#include "runtime/z80_state.h"
 #include "audio/z80_interp.h"
-#include "audio/z80_regs.h"
 #include "audio/z80_runtime.h"
 #include "runtime/gbus.h"
 #include "runtime/machine.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "audio/z80_regs.h"
+#include "runtime/z80_state.h"
 #include "runtime/dispatch_state.h"
 
 namespace rt_test {

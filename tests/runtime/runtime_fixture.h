@@ -16,7 +16,7 @@
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
 #include "runtime/sim_step.h"
-#include "audio/z80_regs.h"
+#include "runtime/z80_state.h"
 
 namespace rt_test {
 

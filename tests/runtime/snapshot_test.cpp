@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/z80_regs.h"
+#include "runtime/z80_state.h"
 #include "runtime/machine_state.h"
 #include "runtime_fixture.h"
 

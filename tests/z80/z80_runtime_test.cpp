@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/z80_regs.h"
+#include "runtime/z80_state.h"
 #include "audio/z80_runtime.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
