@@ -77,5 +77,6 @@ void z80_runtime_reset();
 // True when pc has fallen back to the interpreter at least once.
 bool z80_runtime_fell_back(uint16_t pc);
 // Installs the span runner, progress and reset into g_machine_links and the
-// linked generated pages into g_z80_page_table.
+// linked generated pages into g_z80_page_table, and lists the step
+// statistics with the runtime's state (runtime_reset_all clears them).
 void z80_runtime_install_links();
