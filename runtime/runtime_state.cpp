@@ -4,6 +4,8 @@
 
 #include <xxhash.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -72,7 +74,10 @@ void reset_var(const StateVar &v) {
 void runtime_state_register(const StateVarTable *table) {
     for (size_t i = 0; i < s_registered_count; ++i)
         if (s_registered[i] == table) return;
-    if (s_registered_count == kMaxRegistered) fiber_fatal("too many state tables registered");
+    if (s_registered_count == kMaxRegistered) {
+        std::fputs("[state] FATAL: more state tables registered than the runtime keeps\n", stderr);
+        std::abort();
+    }
     s_registered[s_registered_count++] = table;
 }
 
