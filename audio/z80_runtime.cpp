@@ -9,12 +9,12 @@
 
 #include "audio/z80_flags.h"
 #include "audio/z80_interp.h"
-#include "runtime/z80_state.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/runtime_state.h"
+#include "runtime/z80_state.h"
 
 // The generated pages, where they are linked in. The references are weak so
 // that the runtime links and runs (everything interpreted) without them;

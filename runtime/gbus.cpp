@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "runtime/state_vars.h"
-#include "runtime/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
+#include "runtime/state_vars.h"
+#include "runtime/z80_state.h"
 
 namespace {
 

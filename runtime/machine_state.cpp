@@ -14,13 +14,13 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/state_vars.h"
-#include "runtime/z80_state.h"
 #include "runtime/cpu.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
+#include "runtime/state_vars.h"
+#include "runtime/z80_state.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the stored image is the little-endian record");
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "runtime/z80_state.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/runtime_state.h"
+#include "runtime/z80_state.h"
 
 namespace rt_test {
 
