@@ -56,7 +56,8 @@ TVXQ_STATE_FLOOR(TVXQ_STATE_RESET)
 const StateVar kListed[] = {TVXQ_STATE_ALL(TVXQ_STATE_ROW) TVXQ_STATE_FLOOR(TVXQ_STATE_ROW)};
 #undef TVXQ_STATE_ROW
 
-#define TVXQ_STATE_RECORD(section, name) StateVar{#name, &name, sizeof(name), kState##section, nullptr},
+#define TVXQ_STATE_RECORD(section, name) \
+    StateVar{#name, &name, sizeof(name), kState##section, nullptr},
 const StateVar kRecords[] = {TVXQ_STATE_RECORDS(TVXQ_STATE_RECORD)};
 #undef TVXQ_STATE_RECORD
 

@@ -22,7 +22,9 @@ struct StateVar {
     void *address;
     size_t size;
     StateSection section;
-    const void *reset;  // bytes of the reset value; null: all zero, or a record the machine reset sets
+    // Bytes of the reset value; null for all zero, and for the records, which
+    // the reset clears or the machine reset sets.
+    const void *reset;
 };
 
 inline bool state_var_saved(const StateVar &v) { return v.section != kStateRun; }

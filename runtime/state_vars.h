@@ -110,8 +110,9 @@ constexpr SimInput kSimInputAtReset = {};
     X(Run, size_t, s_game_stack_last_report, 0)
 
 // Every list defined by runtime_state.cpp.
-#define TVXQ_STATE_ALL(X) \
-    TVXQ_STATE_SCHED(X) TVXQ_STATE_MACHINE(X) TVXQ_STATE_INPUT(X) TVXQ_STATE_EXEC(X) TVXQ_STATE_RUN(X)
+#define TVXQ_STATE_ALL(X)                                                \
+    TVXQ_STATE_SCHED(X) TVXQ_STATE_MACHINE(X) TVXQ_STATE_INPUT(X)        \
+    TVXQ_STATE_EXEC(X) TVXQ_STATE_RUN(X)
 
 // The interpreter floor's variables: defined and declared by the floor
 // capsule and the interpreter (runtime/floor_capsule.h, runtime/m68k_interp.h),
