@@ -40,6 +40,7 @@
 #include "runtime/m68k_interp.h"
 #include "runtime/machine.h"
 #include "runtime/rom_identity.h"
+#include "runtime/runtime_state.h"
 #include "runtime/sim_step.h"
 #include "video/color_lut.h"
 #include "video/framebuffer.h"
@@ -815,7 +816,7 @@ int step_runtime_menu(Run &r) {
 }
 
 int step_machine_reset(Run &r) {
-    machine_reset();
+    runtime_reset_all();
     runtime_evidence_init(r.rom_raw, kRomSize);
     r.evidence_opened = true;
     char buf[512];

@@ -121,7 +121,7 @@ void script_bus_write8(uint32_t address, uint8_t value) { gbus_write8(&g_machine
 void script_bus_write16(uint32_t address, uint16_t value) { gbus_write16(&g_machine.bus, address, value); }
 
 void script_crash(const char *reason, uint32_t address) {
-    crash_report_dump_persistent(reason, address, 0, s_ticks);
+    crash_report_dump_persistent(reason, address, 0, sim_step_ticks());
 }
 
 void wire_input() {
