@@ -80,39 +80,18 @@ void wire_evidence() { g_dispatch_evidence = {runtime_evidence_add, floor_record
 
 // --- input: settings.ini's player sections and the input script ----------------------
 
-// settings.ini's player sections live in the input layer's g_input_map.
-void get_player(int p, AppPlayerInput *out) {
-    const PlayerInputConfig &c = g_input_map.player[p];
-    out->device = c.device;
-    out->pad_type = c.pad_type;
-    out->deadzone = c.deadzone;
-    for (int b = 0; b < kAppButtons; b++) {
-        out->keys[b] = c.keys[b];
-        out->pads[b] = {c.pads[b].kind, c.pads[b].index, c.pads[b].sign};
-    }
-    std::memcpy(out->gamepad_guid, c.gamepad_guid, sizeof out->gamepad_guid);
-    out->gamepad_order = c.gamepad_order;
-}
+// settings.ini's player sections are the input layer's g_input_map; the
+// controller a player holds stays with the player.
+void get_player(int p, AppPlayerInput *out) { *out = g_input_map.player[p]; }
 void set_player(int p, const AppPlayerInput *in) {
     PlayerInputConfig &c = g_input_map.player[p];
-    c.device = in->device;
-    c.pad_type = in->pad_type;
-    c.deadzone = in->deadzone;
-    for (int b = 0; b < kAppButtons; b++) {
-        c.keys[b] = in->keys[b];
-        c.pads[b] = {in->pads[b].kind, in->pads[b].index, in->pads[b].sign};
-    }
-    std::memcpy(c.gamepad_guid, in->gamepad_guid, sizeof c.gamepad_guid);
+    int32_t instance = c.gamepad_instance;
+    c = *in;
     c.gamepad_guid[32] = 0;
-    c.gamepad_order = in->gamepad_order;
+    c.gamepad_instance = instance;
 }
-void get_states(AppStateShortcuts *out) {
-    const StateShortcutConfig &s = g_input_map.shortcuts;
-    *out = {s.enabled, s.save, s.load, s.rewind, s.activation};
-}
-void set_states(const AppStateShortcuts *in) {
-    g_input_map.shortcuts = {in->enabled, in->save, in->load, in->rewind, in->activation};
-}
+void get_states(AppStateShortcuts *out) { *out = g_input_map.shortcuts; }
+void set_states(const AppStateShortcuts *in) { g_input_map.shortcuts = *in; }
 
 // The script writes through the 68000 bus, so VDP registers, I/O, the Z80
 // bus and reset ports and the battery RAM window behave as for the game; its
