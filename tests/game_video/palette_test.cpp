@@ -86,7 +86,9 @@ TEST_F(Palette, OneVerticalBlankStep) {
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(counter_now(), c.counter_after);
         EXPECT_EQ(g_machine.vdp.cram[0], c.cram0_after);
-        if (c.counter == 100) EXPECT_EQ(cram_now(), masked(buffer));
+        if (c.counter == 100) {
+            EXPECT_EQ(cram_now(), masked(buffer));
+        }
         for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(ram16(r.after.ram, kBuffer + 2 * i), buffer[i]);
     }
 }
