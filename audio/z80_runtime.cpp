@@ -4,22 +4,33 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 #include "audio/z80_flags.h"
 #include "audio/z80_interp.h"
-#include "audio/z80_regs.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
+#include "runtime/runtime_state.h"
+#include "runtime/z80_state.h"
 
 namespace {
 
-uint64_t s_native_steps;
-uint64_t s_fallback_steps;
-uint32_t s_fallback_unique_pcs;
-uint8_t s_fallback_seen[0x10000 / 8];
-uint64_t s_z80_progress;
+// Step statistics and the progress total: bookkeeping of the run, reset with
+// the runtime (which learns of them at install) and never saved.
+#define TVXQ_Z80_RUNTIME_STATE(X)                            \
+    X(Run, uint64_t, s_native_steps, 0)                      \
+    X(Run, uint64_t, s_fallback_steps, 0)                    \
+    X(Run, uint32_t, s_fallback_unique_pcs, 0)               \
+    X(Run, uint8_t[0x10000 / 8], s_fallback_seen, {})        \
+    X(Run, uint64_t, s_z80_progress, 0)
+#define TVXQ_Z80_DEFINE(section, type, name, init) std::type_identity_t<type> name = init;
+TVXQ_Z80_RUNTIME_STATE(TVXQ_Z80_DEFINE)
+#undef TVXQ_Z80_DEFINE
+const StateVar kZ80RuntimeVars[] = {TVXQ_Z80_RUNTIME_STATE(TVXQ_STATE_ZERO_VAR)};
+const StateVarTable kZ80RuntimeState = {kZ80RuntimeVars, std::size(kZ80RuntimeVars)};
 
 inline void r_step() { g_z80.r = uint8_t((g_z80.r & 0x80) | ((g_z80.r + 1) & 0x7F)); }
 
@@ -87,7 +98,7 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
     uint32_t h = start;
     const uint64_t steps_before = s_native_steps + s_fallback_steps;
     while (h < end) {
-        s_z80_off = h * kMclkPerZ80Cycle;
+        gbus_set_z80_offset(h * kMclkPerZ80Cycle);
         const uint64_t cycles_before = g_z80.cycles;
         if (g_z80.halted) {
             // Halted time burns in 4-cycle steps without calling a page.
@@ -217,4 +228,5 @@ void z80_runtime_install_links() {
     g_machine_links.z80_run_span = z80_run_span;
     g_machine_links.z80_progress = z80_runtime_progress;
     g_machine_links.z80_runtime_reset = z80_runtime_reset;
+    runtime_state_register(&kZ80RuntimeState);
 }

@@ -3,7 +3,7 @@
 // to the interpreter for code no page knows, the memory accessors and flag
 // functions the generated pages call, and the step statistics.
 //
-// Everything here works on g_z80 (audio/z80_regs.h). The interpreter block
+// Everything here works on g_z80 (runtime/z80_state.h). The interpreter block
 // g_machine.z80 is its saved form: it is refreshed from g_z80 at the end of
 // every span and around every interpreted step.
 #pragma once
@@ -76,5 +76,7 @@ uint64_t z80_runtime_progress();
 void z80_runtime_reset();
 // True when pc has fallen back to the interpreter at least once.
 bool z80_runtime_fell_back(uint16_t pc);
-// Installs the span runner, progress and reset into g_machine_links.
+// Installs the span runner, progress and reset into g_machine_links, and
+// lists the step statistics with the runtime's state (runtime_reset_all
+// clears them).
 void z80_runtime_install_links();

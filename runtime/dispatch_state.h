@@ -24,9 +24,7 @@ struct DispatchTableRow {
 
 extern "C" {
 extern DispatchFrame *g_recomp_native_frame;
-extern int32_t *g_rte_pending_ptr;  // &s_rte_real, or &s_rte_dummy while a handler runs
-extern int32_t s_rte_real;
-extern int32_t s_rte_dummy;
+extern int32_t *g_rte_pending_ptr;  // the game's unwind counter, or a handler's own
 extern int32_t g_split_sp_popped;
 
 // The routine table, generated from the game's routines at build time:

@@ -16,6 +16,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
+#include "runtime/state_vars.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -198,7 +199,7 @@ TEST(EntryOnTheScheduler, GameFiberRunsTheResetRoutineAndTheStoredHandler) {
     t.add(0x000200, reset_unit).add(0x003000, vblank_unit).install();
     gbus_write16(&g_machine.bus, 0xC00004, 0x8160);  // display and vertical interrupt on
     fiber_convert_thread();
-    ASSERT_NE(s_game_fiber, nullptr);
+    ASSERT_TRUE(game_fiber_exists());
     for (int frame = 0; frame < 3; ++frame) machine_run_frame_ex(nullptr, nullptr, nullptr);
     EXPECT_EQ(m68k_read32(0xFFE8E2), 3u);
     EXPECT_EQ(m68k_read16(0xFF0100), 3u);  // the handler ran at each blank
