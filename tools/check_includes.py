@@ -13,6 +13,7 @@ every layer to drive and observe it. Tools and scripts hold no C++.
 usage: check_includes.py [ROOT]   (ROOT defaults to the repository folder)
 """
 import os
+import posixpath
 import re
 import sys
 
@@ -101,7 +102,7 @@ def check(root):
                         m = INCLUDE.match(line)
                         if not m or '/' not in m.group(1):
                             continue
-                        header = m.group(1)
+                        header = posixpath.normpath(m.group(1))
                         target = target_layer(header)
                         if not allowed(layer, header, target):
                             breaks.append('%s:%d: %s may not include %s (%s -> %s)' %

@@ -30,6 +30,7 @@ CASES = [
     ('app/main.cpp', 'launcher/model.h', True),
     ('app/main.cpp', 'tests/support/guest_call.h', False),
     ('app/main.cpp', 'build_stamp.h', True),
+    ('video/render.cpp', 'runtime/../app/app_shell.h', False),
     ('tests/anything_test.cpp', 'app/app_shell.h', True),
     ('bench/anything_bench.cpp', 'game/rom.h', True),
 ]
