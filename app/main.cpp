@@ -17,6 +17,7 @@
 #include "audio/audio_mixer.h"
 #include "audio/ym2612.h"
 #include "audio/z80_runtime.h"
+#include "game/game_links.h"
 #include "input/input_script.h"
 #include "input/pad_input.h"
 #include "runtime/dispatch_state.h"
@@ -58,6 +59,7 @@ void wire_machine_links() {
     l.sega_psg_load = audio_psg_load_state;
     l.crash_report_dump_persistent = crash_report_dump_persistent;
     l.evidence_frame_end = runtime_evidence_frame;
+    tvxq77_install_game();  // the entry routines and the routine table
 }
 
 // --- the profiler's end-of-run report ---------------------------------------------
