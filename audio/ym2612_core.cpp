@@ -347,9 +347,8 @@ void ym2612::key_transition(Operator &o, const OperatorCache &p)
             o.att = 0;
     } else if (o.state != EG_RELEASE) {
         // An inverted SSG-EG level is made the real one, so the release
-        // starts from what was heard. With SSG-EG switched off since, the
-        // inversion is no longer heard and nothing is taken over.
-        if (o.ssg_inv && (p.ssg & 8))
+        // starts from what was heard.
+        if (o.ssg_inv)
             o.att = (0x200 - o.att) & 0x3FF;
         o.ssg_inv = 0;
         o.state = EG_RELEASE;
@@ -425,7 +424,9 @@ void ym2612::clock(uint32_t chanmask)
     bool eg_tick = false;
     if (++m_eg_divider == 3) {
         m_eg_divider = 0;
-        m_eg_counter++;
+        // The counter is 12 bits: the slowest rates read its top bits for
+        // their step pattern, so the wrap is heard on long notes.
+        m_eg_counter = (m_eg_counter + 1) & 0xFFF;
         eg_tick = true;
     }
 
@@ -469,8 +470,13 @@ void ym2612::clock(uint32_t chanmask)
         for (uint32_t op = 0; op < 4; op++) {
             Operator &o = m_op[ch][op];
             OperatorCache &p = m_opc[ch][op];
+            // Switching SSG-EG off drops the inversion at once; switched on
+            // again, the operator is inverted only once an SSG-EG step (or
+            // the next key-on) says so.
             if (p.ssg & 8)
                 clock_ssg(o, p);
+            else
+                o.ssg_inv = 0;
             if (eg_tick)
                 clock_envelope(o, p);
             uint32_t step = p.step;
@@ -494,7 +500,7 @@ int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint32_t ph
     if (o.att > 0x380)
         return 0;
     uint32_t att = o.att;
-    if (o.ssg_inv && o.state != EG_RELEASE && (p.ssg & 8))
+    if (o.ssg_inv)
         att = (0x200 - att) & 0x3FF;
     att += p.tl;
     if (p.am)
@@ -663,7 +669,9 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
         v = uint16_t(r.u16() & 0x3FFF);
     m_dac = uint16_t(r.u16() & 0x1FF);
     m_dac_enable = uint8_t(r.u8() & 1);
-    m_eg_counter = r.u32();
+    // Images from before the counter was kept to its 12 bits may hold a
+    // larger count; its low 12 bits are what the chip goes on from.
+    m_eg_counter = r.u32() & 0xFFF;
     m_eg_divider = r.u32();
     m_lfo_divider = r.u32();
     m_lfo_step = r.u32();

@@ -149,7 +149,7 @@ private:
     uint16_t m_ch3_block_fnum[3];// channel 3 special mode, operators 1-3
     uint16_t m_dac;              // 9-bit DAC register
     uint8_t m_dac_enable;
-    uint32_t m_eg_counter;       // envelope clock count
+    uint32_t m_eg_counter;       // envelope clock count, 12 bits
     uint32_t m_eg_divider;       // samples since the last envelope clock (0..2)
     uint32_t m_lfo_divider;      // samples within the current LFO step
     uint32_t m_lfo_step;         // 7-bit LFO position
