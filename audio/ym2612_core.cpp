@@ -30,24 +30,30 @@
 namespace ymfm {
 namespace {
 
+// The two ROMs, laid out for the lookup: logsin covers half a wave (the
+// quarter-wave ROM and its mirror image), exp holds the 13-bit magnitude
+// (the 2^x ROM with its implied top bit, times 4) for the fractional part
+// of an attenuation.
 struct Tables {
-    uint16_t logsin[256];
+    uint16_t logsin[512];
     uint16_t exp[256];
     Tables()
     {
+        uint16_t quarter[256], rom[256];
         for (int i = 0; i < 256; i++) {
             double s = std::sin((2.0 * i + 1.0) * std::numbers::pi / 1024.0);
-            logsin[i] = uint16_t(std::lround(-std::log2(s) * 256.0));
-            exp[i] = uint16_t(std::lround((std::pow(2.0, i / 256.0) - 1.0) * 1024.0));
+            quarter[i] = uint16_t(std::lround(-std::log2(s) * 256.0));
+            rom[i] = uint16_t(std::lround((std::pow(2.0, i / 256.0) - 1.0) * 1024.0));
+        }
+        for (int i = 0; i < 256; i++) {
+            logsin[i] = quarter[i];
+            logsin[i + 256] = quarter[i ^ 0xFF];
+            exp[i] = uint16_t((rom[i ^ 0xFF] | 0x400) << 2);
         }
     }
 };
 
-const Tables &tables()
-{
-    static const Tables t;
-    return t;
-}
+const Tables k_tables;
 
 // Detune in phase-step units per key code (0..31) for DT 1..3; DT 0 is 0.
 constexpr uint8_t k_detune[3][32] = {
@@ -101,23 +107,6 @@ constexpr uint8_t k_am_shift[4] = {8, 3, 1, 0};
 // Register offset of operators 1..4 inside a channel's register group.
 constexpr uint32_t k_op_offset[4] = {0x0, 0x8, 0x4, 0xC};
 
-// Modulation sources of operators 2, 3 and 4 (bit n = operator n+1's
-// output of this clock) and the carriers, per algorithm.
-struct Algorithm {
-    uint8_t mod[4];
-    uint8_t carriers;
-};
-constexpr Algorithm k_alg[8] = {
-    {{0, 0x1, 0x2, 0x4}, 0x8},
-    {{0, 0x0, 0x3, 0x4}, 0x8},
-    {{0, 0x0, 0x2, 0x5}, 0x8},
-    {{0, 0x1, 0x0, 0x6}, 0x8},
-    {{0, 0x1, 0x0, 0x4}, 0xA},
-    {{0, 0x1, 0x1, 0x1}, 0xE},
-    {{0, 0x1, 0x0, 0x0}, 0xE},
-    {{0, 0x0, 0x0, 0x0}, 0xF},
-};
-
 uint32_t keycode_of(uint32_t block_fnum)
 {
     static constexpr uint8_t k_note[16] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3};
@@ -133,7 +122,6 @@ uint32_t effective_rate(uint32_t raw, uint32_t ksr)
 
 ym2612::ym2612(ymfm_interface &intf) : m_intf(intf)
 {
-    tables();
     reset();
 }
 
@@ -453,12 +441,14 @@ void ym2612::clock(uint32_t chanmask)
         Channel &c = m_ch[ch];
         c.fb[0] = c.fb[1];
         c.fb[1] = c.fb_in;
+        Operator *ops = m_op[ch];
+        OperatorCache *pc = m_opc[ch];
         bool active = false;
         for (uint32_t op = 0; op < 4; op++) {
-            Operator &o = m_op[ch][op];
-            key_transition(o, m_opc[ch][op]);
-            if (o.state != EG_RELEASE || o.att < 0x380)
-                active = true;
+            Operator &o = ops[op];
+            if (o.key_live != o.key)
+                key_transition(o, pc[op]);
+            active |= o.state != EG_RELEASE || o.att < 0x380;
         }
         if (active)
             m_active |= 1u << ch;
@@ -468,8 +458,21 @@ void ym2612::clock(uint32_t chanmask)
         // The vibrato step changes only with the LFO's PM position.
         uint32_t pm_key = pms ? ((pms << 5) | m_lfo_pm) + 1 : 0;
         for (uint32_t op = 0; op < 4; op++) {
-            Operator &o = m_op[ch][op];
-            OperatorCache &p = m_opc[ch][op];
+            Operator &o = ops[op];
+            OperatorCache &p = pc[op];
+            if (o.state == EG_RELEASE && o.att > 0x380) {
+                // Released past the quiet threshold the operator is not
+                // heard until the next key-on, which restarts its phase and
+                // sets its inversion afresh; only the attenuation the attack
+                // will start from goes on (SSG-EG sends it to the maximum).
+                if (o.att != 0x3FF) {
+                    if (p.ssg & 8)
+                        o.att = 0x3FF;
+                    else if (eg_tick)
+                        clock_envelope(o, p);
+                }
+                continue;
+            }
             // Switching SSG-EG off drops the inversion at once; switched on
             // again, the operator is inverted only once an SSG-EG step (or
             // the next key-on) says so.
@@ -492,8 +495,8 @@ void ym2612::clock(uint32_t chanmask)
     }
 }
 
-int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint32_t phase, uint32_t am,
-                          const uint16_t *logsin, const uint16_t *exp)
+inline int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint32_t phase,
+                                 uint32_t am)
 {
     // Past the quiet threshold the operator is off, even where SSG-EG
     // inversion would turn its attenuation into an audible level.
@@ -502,18 +505,12 @@ int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint32_t ph
     uint32_t att = o.att;
     if (o.ssg_inv)
         att = (0x200 - att) & 0x3FF;
-    att += p.tl;
-    if (p.am)
-        att += am;
+    att += p.tl + (am & -uint32_t(p.am));
     att = std::min<uint32_t>(att, 0x3FF);
-
-    phase &= 0x3FF;
-    uint32_t idx = phase & 0xFF;
-    if (phase & 0x100)
-        idx ^= 0xFF;
-    uint32_t total = logsin[idx] + (att << 2);
-    int32_t value = int32_t(((exp[(total & 0xFF) ^ 0xFF] | 0x400) << 2) >> (total >> 8));
-    return (phase & 0x200) ? -value : value;
+    uint32_t total = k_tables.logsin[phase & 0x1FF] + (att << 2);
+    int32_t value = int32_t(k_tables.exp[total & 0xFF] >> (total >> 8));
+    int32_t sign = -int32_t((phase >> 9) & 1);
+    return (value ^ sign) - sign;
 }
 
 void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax)
@@ -524,29 +521,81 @@ void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t cl
     const ChannelCache &cc = m_cch[ch];
     const Operator *o = m_op[ch];
     const OperatorCache *p = m_opc[ch];
-    const Algorithm &alg = k_alg[cc.alg];
     uint32_t am = m_lfo_am >> cc.am_shift;
-    const Tables &t = tables();
-
-    int32_t opout[4];
-    int32_t mod = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
-    opout[0] = op_volume(o[0], p[0], (o[0].phase >> 10) + uint32_t(mod), am, t.logsin, t.exp);
-    c.fb_in = int16_t(opout[0]);
-    for (uint32_t op = 1; op < 4; op++) {
-        int32_t sum = 0;
-        for (uint32_t src = 0; src < op; src++)
-            if ((alg.mod[op] >> src) & 1)
-                sum += opout[src];
-        opout[op] = op_volume(o[op], p[op], (o[op].phase >> 10) + uint32_t(sum >> 1), am, t.logsin, t.exp);
-    }
+    auto op_out = [&](uint32_t op, int32_t modulation) {
+        return op_volume(o[op], p[op], (o[op].phase >> 10) + uint32_t(modulation), am);
+    };
     // The carriers are accumulated, each already shifted down, into a
     // saturating accumulator in the order 4, 1, 2, 3: a sum that overflows
     // before operator 3 is added stays clipped there.
-    static constexpr uint8_t k_accumulate_order[4] = {3, 0, 1, 2};
     int32_t result = 0;
-    for (uint32_t op : k_accumulate_order)
-        if ((alg.carriers >> op) & 1)
-            result = std::clamp(result + (opout[op] >> rshift), -clipmax - 1, clipmax);
+    auto carrier = [&](int32_t v) {
+        result = std::clamp(result + (v >> rshift), -clipmax - 1, clipmax);
+    };
+
+    int32_t fb = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
+    int32_t o1 = op_out(0, fb);
+    c.fb_in = int16_t(o1);
+    // A modulator adds half its output to the phase of the operators it
+    // feeds.
+    switch (cc.alg) {
+    case 0: {  // 1 > 2 > 3 > 4
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, o2 >> 1);
+        carrier(op_out(3, o3 >> 1));
+        break;
+    }
+    case 1: {  // (1 + 2) > 3 > 4
+        int32_t o2 = op_out(1, 0);
+        int32_t o3 = op_out(2, (o1 + o2) >> 1);
+        carrier(op_out(3, o3 >> 1));
+        break;
+    }
+    case 2: {  // (1 + (2 > 3)) > 4
+        int32_t o2 = op_out(1, 0);
+        int32_t o3 = op_out(2, o2 >> 1);
+        carrier(op_out(3, (o1 + o3) >> 1));
+        break;
+    }
+    case 3: {  // ((1 > 2) + 3) > 4
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, 0);
+        carrier(op_out(3, (o2 + o3) >> 1));
+        break;
+    }
+    case 4: {  // (1 > 2) + (3 > 4)
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, 0);
+        carrier(op_out(3, o3 >> 1));
+        carrier(o2);
+        break;
+    }
+    case 5: {  // 1 > (2 + 3 + 4)
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, o1 >> 1);
+        carrier(op_out(3, o1 >> 1));
+        carrier(o2);
+        carrier(o3);
+        break;
+    }
+    case 6: {  // (1 > 2) + 3 + 4
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, 0);
+        carrier(op_out(3, 0));
+        carrier(o2);
+        carrier(o3);
+        break;
+    }
+    default: {  // 1 + 2 + 3 + 4
+        int32_t o2 = op_out(1, 0);
+        int32_t o3 = op_out(2, 0);
+        carrier(op_out(3, 0));
+        carrier(o1);
+        carrier(o2);
+        carrier(o3);
+        break;
+    }
+    }
     if (cc.pan & 2)
         out[0] += result;
     if (cc.pan & 1)

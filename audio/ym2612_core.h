@@ -137,8 +137,8 @@ private:
     void clock_ssg(Operator &o, const OperatorCache &p);
     void clock_envelope(Operator &o, const OperatorCache &p);
 
-    static int32_t op_volume(const Operator &o, const OperatorCache &p, uint32_t phase, uint32_t am,
-                             const uint16_t *logsin, const uint16_t *exp);
+    static int32_t op_volume(const Operator &o, const OperatorCache &p, uint32_t phase,
+                             uint32_t am);
 
     ymfm_interface &m_intf;
 
