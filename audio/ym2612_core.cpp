@@ -23,6 +23,7 @@
 #include "audio/ym2612_core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -144,6 +145,7 @@ void ym2612::reset()
     m_lfo_am = 126;
     m_lfo_pm = 0;
     m_active = 0;
+    m_parked = 0;
     for (auto &ch : m_op)
         for (auto &o : ch)
             o = Operator{0, 0x3FF, EG_RELEASE, 0, 0, 0};
@@ -197,6 +199,7 @@ void ym2612::write_reg(uint32_t addr, uint8_t data)
             uint32_t ch = (sel & 3) + (sel >> 2) * 3;
             for (uint32_t op = 0; op < 4; op++)
                 m_op[ch][op].key_live = (data >> (4 + op)) & 1;
+            m_parked &= ~(1u << ch);
         } else if (index == 0x27) {
             m_intf.ymfm_sync_mode_write(data);
         }
@@ -368,24 +371,12 @@ void ym2612::clock_ssg(Operator &o, const OperatorCache &p)
         o.att = 0x3FF;
 }
 
-void ym2612::clock_envelope(Operator &o, const OperatorCache &p)
+// One envelope clock for an operator whose rate is due at this count (see
+// clock()): the step for the rate's place in its 8-step pattern.
+void ym2612::step_envelope(Operator &o, const OperatorCache &p, uint32_t rate)
 {
-    if (o.state == EG_ATTACK && o.att == 0)
-        o.state = EG_DECAY;
-    if (o.state == EG_DECAY && o.att >= p.sl)
-        o.state = EG_SUSTAIN;
-
-    uint32_t rate = p.rate[o.state];
     uint32_t shift = rate >> 2;
-    uint32_t index;
-    if (shift < 11) {
-        uint32_t s = 11 - shift;
-        if ((m_eg_counter & ((1u << s) - 1)) != 0)
-            return;
-        index = (m_eg_counter >> s) & 7;
-    } else {
-        index = m_eg_counter & 7;
-    }
+    uint32_t index = shift < 11 ? (m_eg_counter >> (11 - shift)) & 7 : m_eg_counter & 7;
     uint32_t inc = eg_increment(rate, index);
     if (inc == 0)
         return;
@@ -435,25 +426,43 @@ void ym2612::clock(uint32_t chanmask)
         m_lfo_pm = 0;
     }
 
+    // A rate r below 48 is due when the counter is a multiple of
+    // 2^(11 - r/4): at this count, the rates r with r/4 >= eg_due are.
+    uint32_t eg_due = 16;
+    if (eg_tick) {
+        uint32_t zeros = m_eg_counter ? uint32_t(std::countr_zero(m_eg_counter)) : 11;
+        eg_due = zeros >= 11 ? 0 : 11 - zeros;
+    }
+
     for (uint32_t ch = 0; ch < CHANNELS; ch++) {
         if (((chanmask >> ch) & 1) == 0)
             continue;
         Channel &c = m_ch[ch];
         c.fb[0] = c.fb[1];
         c.fb[1] = c.fb_in;
+        if ((m_parked >> ch) & 1)
+            continue;
         Operator *ops = m_op[ch];
         OperatorCache *pc = m_opc[ch];
         bool active = false;
+        uint32_t parked = 0;
         for (uint32_t op = 0; op < 4; op++) {
             Operator &o = ops[op];
             if (o.key_live != o.key)
                 key_transition(o, pc[op]);
             active |= o.state != EG_RELEASE || o.att < 0x380;
+            parked += o.state == EG_RELEASE && o.att == 0x3FF;
         }
         if (active)
             m_active |= 1u << ch;
         else
             m_active &= ~(1u << ch);
+        // Released to the maximum attenuation, nothing of the four
+        // operators changes (nor is heard) before a key-on.
+        if (parked == 4) {
+            m_parked |= 1u << ch;
+            continue;
+        }
         uint32_t pms = lfo_on ? m_cch[ch].pms : 0;
         // The vibrato step changes only with the LFO's PM position.
         uint32_t pm_key = pms ? ((pms << 5) | m_lfo_pm) + 1 : 0;
@@ -468,8 +477,8 @@ void ym2612::clock(uint32_t chanmask)
                 if (o.att != 0x3FF) {
                     if (p.ssg & 8)
                         o.att = 0x3FF;
-                    else if (eg_tick)
-                        clock_envelope(o, p);
+                    else if ((p.rate[EG_RELEASE] >> 2) >= eg_due)
+                        step_envelope(o, p, p.rate[EG_RELEASE]);
                 }
                 continue;
             }
@@ -478,10 +487,17 @@ void ym2612::clock(uint32_t chanmask)
             // the next key-on) says so.
             if (p.ssg & 8)
                 clock_ssg(o, p);
-            else
+            else if (o.ssg_inv)
                 o.ssg_inv = 0;
-            if (eg_tick)
-                clock_envelope(o, p);
+            if (eg_tick) {
+                if (o.state == EG_ATTACK && o.att == 0)
+                    o.state = EG_DECAY;
+                if (o.state == EG_DECAY && o.att >= p.sl)
+                    o.state = EG_SUSTAIN;
+                uint32_t rate = p.rate[o.state];
+                if ((rate >> 2) >= eg_due)
+                    step_envelope(o, p, rate);
+            }
             uint32_t step = p.step;
             if (pm_key) {
                 if (p.pm_key != pm_key) {
@@ -726,6 +742,7 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
     m_lfo_step = r.u32();
     m_lfo_am = r.u32();
     m_active = r.u32();
+    m_parked = 0;
     for (auto &ch : m_op)
         for (auto &o : ch) {
             o.phase = r.u32();

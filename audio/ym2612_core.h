@@ -135,7 +135,7 @@ private:
     void refresh_cache();
     void key_transition(Operator &o, const OperatorCache &p);
     void clock_ssg(Operator &o, const OperatorCache &p);
-    void clock_envelope(Operator &o, const OperatorCache &p);
+    void step_envelope(Operator &o, const OperatorCache &p, uint32_t rate);
 
     static int32_t op_volume(const Operator &o, const OperatorCache &p, uint32_t phase,
                              uint32_t am);
@@ -156,6 +156,10 @@ private:
     uint32_t m_lfo_am;           // 0..126, attenuation at full depth
     uint32_t m_lfo_pm;           // 5-bit PM position in use this clock
     uint32_t m_active;
+    // Bit n: channel n's four operators are released to the maximum
+    // attenuation with no key change since, so clocking it changes nothing
+    // but the feedback history. Cleared by key writes; not saved.
+    uint32_t m_parked;
     Operator m_op[6][4];
     Channel m_ch[6];
     OperatorCache m_opc[6][4];
