@@ -257,6 +257,30 @@ TEST(Ym2612Core, SavedStateContinuesExactly)
     EXPECT_EQ(a.chip.dac_value(), b.chip.dac_value());
 }
 
+// Images saved before the envelope counter was kept to 12 bits may hold a
+// wider count: such an image is taken and goes on from the count's low 12
+// bits, exactly like the chip it came from.
+TEST(Ym2612Core, RestoreTakesAWiderEnvelopeCount)
+{
+    Chip a;
+    a.note(0, 0x69, 0x22);
+    a.note(4, 0xC2, 0x1D);
+    a.run(2500);
+    std::vector<uint8_t> image;
+    a.chip.save_state(image);
+    constexpr size_t k_eg_counter_at = 8 + 512 + 2 + 4 + 12 + 6 + 2 + 1;
+    uint32_t count = 0;
+    for (int i = 0; i < 4; i++)
+        count |= uint32_t(image[k_eg_counter_at + i]) << (8 * i);
+    ASSERT_LT(count, 0x1000u);
+    count += 0x13000;  // the low 12 bits stay
+    for (int i = 0; i < 4; i++)
+        image[k_eg_counter_at + i] = uint8_t(count >> (8 * i));
+    Chip b;
+    ASSERT_TRUE(b.chip.restore_state(image.data(), image.size()));
+    EXPECT_EQ(a.run(4096 * 3 + 500), b.run(4096 * 3 + 500));
+}
+
 // Random register traffic (every register group, keys, LFO, channel 3
 // mode, DAC, frequency latches) with a save and restore at random points:
 // the restored copy must continue exactly like the original.
