@@ -10,7 +10,7 @@
 // - Phase: 20-bit accumulator per operator; step = ((fnum*2 + pm) << block)
 //   >> 2, plus or minus the detune of the key code, kept to 17 bits, then
 //   times the multiple (or halved for multiple 0), kept to 20 bits.
-// - Envelope: clocked every third sample by a global counter; a rate r
+// - Envelope: clocked every third sample by a global 12-bit counter; a rate r
 //   below 48 updates when the counter is a multiple of 2^(11 - r/4); the
 //   step size comes from an 8-entry pattern per r mod 4, doubled per four
 //   rates from 48 up. Attack moves by (~att * step) >> 4, the others add.
@@ -258,8 +258,8 @@ namespace {
 
 // Phase step of an operator; pms and pm (the LFO's 5-bit PM position) give
 // the vibrato, pms 0 none.
-uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint32_t mul, uint32_t pms,
-                       uint32_t pm)
+uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint32_t mul,
+                       uint32_t pms, uint32_t pm)
 {
     uint32_t fnum = (block_fnum & 0x7FF) << 1;
     uint32_t block = (block_fnum >> 11) & 7;
@@ -717,7 +717,8 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
             uint32_t inv = v.u8();
             uint32_t key = v.u8();
             uint32_t live = v.u8();
-            if (phase > 0xFFFFF || att > 0x3FF || state > EG_RELEASE || inv > 1 || key > 1 || live > 1)
+            if (phase > 0xFFFFF || att > 0x3FF || state > EG_RELEASE || inv > 1 || key > 1 ||
+                live > 1)
                 return false;
         }
     }

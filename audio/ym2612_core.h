@@ -71,9 +71,10 @@ public:
     bool channel_active(uint32_t ch) const { return (m_active >> ch) & 1; }
 
     // Channel ch's 4-operator output: the sum of its carriers, each shifted
-    // right by rshift (the 9-bit accumulator of the chip), clipped to -(clipmax + 1)..clipmax, added to out[0] (left) and
-    // out[1] (right) for each side whose pan bit is set. Also latches
-    // operator 1's output for the feedback of the next clock.
+    // right by rshift (the 9-bit accumulator of the chip), clipped to
+    // -(clipmax + 1)..clipmax, added to out[0] (left) and out[1] (right) for
+    // each side whose pan bit is set. Also latches operator 1's output for
+    // the feedback of the next clock.
     void output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax);
 
     // The 9-bit DAC register as a signed value (-256..255) and its enable.

@@ -19,8 +19,11 @@ constexpr int kSamplesPerFrame = 889;
 constexpr int kChordPeriodFrames = 60;
 constexpr int kChordReleaseFrame = 30;
 
-// The reference core's cost per frame, recorded on the build machine
-// (release build, one thread), in nanoseconds.
+// The reference core's cost per frame in nanoseconds (release build, one
+// thread, the build machine). It was recorded as a ratio to this core's
+// cost before silent operators were skipped: 1.16 times that cost on the
+// held voices, 0.7 times on the chord; the figures apply those ratios to
+// that core's best time here (228 and 181 microseconds).
 constexpr double kReferenceHeldNs = 264500.0;
 constexpr double kReferenceChordNs = 127000.0;
 
