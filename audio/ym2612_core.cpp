@@ -146,6 +146,7 @@ void ym2612::reset()
     m_lfo_pm = 0;
     m_active = 0;
     m_parked = 0;
+    m_key_pending = 0;
     for (auto &ch : m_op)
         for (auto &o : ch)
             o = Operator{0, 0x3FF, EG_RELEASE, 0, 0, 0};
@@ -200,6 +201,7 @@ void ym2612::write_reg(uint32_t addr, uint8_t data)
             for (uint32_t op = 0; op < 4; op++)
                 m_op[ch][op].key_live = (data >> (4 + op)) & 1;
             m_parked &= ~(1u << ch);
+            m_key_pending |= 1u << ch;
         } else if (index == 0x27) {
             m_intf.ymfm_sync_mode_write(data);
         }
@@ -319,8 +321,8 @@ void ym2612::refresh_cache()
             p.ssg = uint8_t(op_reg(ch, op, 0x90) & 15);
             p.am = uint8_t(r60 >> 7);
             p.step = phase_step_of(bf, p.keycode, p.dt, p.mul, 0, 0);
-            p.pm_key = 0;
         }
+        cc.pm_key = 0;
     }
     m_dirty = false;
 }
@@ -446,10 +448,13 @@ void ym2612::clock(uint32_t chanmask)
         OperatorCache *pc = m_opc[ch];
         bool active = false;
         uint32_t parked = 0;
+        if ((m_key_pending >> ch) & 1) {
+            m_key_pending &= ~(1u << ch);
+            for (uint32_t op = 0; op < 4; op++)
+                key_transition(ops[op], pc[op]);
+        }
         for (uint32_t op = 0; op < 4; op++) {
-            Operator &o = ops[op];
-            if (o.key_live != o.key)
-                key_transition(o, pc[op]);
+            const Operator &o = ops[op];
             active |= o.state != EG_RELEASE || o.att < 0x380;
             parked += o.state == EG_RELEASE && o.att == 0x3FF;
         }
@@ -463,9 +468,17 @@ void ym2612::clock(uint32_t chanmask)
             m_parked |= 1u << ch;
             continue;
         }
+        // With vibrato every operator takes the step for the LFO's PM
+        // position, worked out again only when that position changes.
         uint32_t pms = lfo_on ? m_cch[ch].pms : 0;
-        // The vibrato step changes only with the LFO's PM position.
         uint32_t pm_key = pms ? ((pms << 5) | m_lfo_pm) + 1 : 0;
+        if (pm_key != 0 && m_cch[ch].pm_key != pm_key) {
+            m_cch[ch].pm_key = uint16_t(pm_key);
+            for (uint32_t op = 0; op < 4; op++) {
+                OperatorCache &p = pc[op];
+                p.pm_step = phase_step_of(p.block_fnum, p.keycode, p.dt, p.mul, pms, m_lfo_pm);
+            }
+        }
         for (uint32_t op = 0; op < 4; op++) {
             Operator &o = ops[op];
             OperatorCache &p = pc[op];
@@ -498,15 +511,7 @@ void ym2612::clock(uint32_t chanmask)
                 if ((rate >> 2) >= eg_due)
                     step_envelope(o, p, rate);
             }
-            uint32_t step = p.step;
-            if (pm_key) {
-                if (p.pm_key != pm_key) {
-                    p.pm_step = phase_step_of(p.block_fnum, p.keycode, p.dt, p.mul, pms, m_lfo_pm);
-                    p.pm_key = pm_key;
-                }
-                step = p.pm_step;
-            }
-            o.phase = (o.phase + step) & 0xFFFFF;
+            o.phase = (o.phase + (pm_key ? p.pm_step : p.step)) & 0xFFFFF;
         }
     }
 }
@@ -744,6 +749,7 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
     m_lfo_am = r.u32();
     m_active = r.u32();
     m_parked = 0;
+    m_key_pending = ALL_CHANNELS;
     for (auto &ch : m_op)
         for (auto &o : ch) {
             o.phase = r.u32();

@@ -115,8 +115,7 @@ private:
     // after any register write (never saved).
     struct OperatorCache {
         uint32_t step;        // phase step without vibrato
-        uint32_t pm_step;     // phase step at the vibrato position pm_key
-        uint32_t pm_key;      // (pms << 5 | PM position) + 1; 0 = none yet
+        uint32_t pm_step;     // phase step at the channel's vibrato position pm_key
         uint16_t block_fnum;
         uint16_t sl;          // sustain level as attenuation
         uint16_t tl;          // total level as attenuation
@@ -128,6 +127,7 @@ private:
     };
     struct ChannelCache {
         uint8_t alg, fb, am_shift, pan, pms;
+        uint16_t pm_key;      // (pms << 5 | PM position) + 1 of pm_step; 0 = none yet
     };
 
     void write_reg(uint32_t addr, uint8_t data);
@@ -161,6 +161,9 @@ private:
     // attenuation with no key change since, so clocking it changes nothing
     // but the feedback history. Cleared by key writes; not saved.
     uint32_t m_parked;
+    // Bit n: a key write to channel n waits for the next clock (not saved;
+    // a restore sets every bit).
+    uint32_t m_key_pending;
     Operator m_op[6][4];
     Channel m_ch[6];
     OperatorCache m_opc[6][4];
