@@ -117,8 +117,11 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
         } else if ((g_machine.z80.state & Z80S_INT) && g_z80.iff1) {
             accept_interrupt();
             // The handler's first instruction runs at once when the span
-            // still has room; its page is called directly.
-            if (g_z80.pc == 0x0038 && h + uint32_t(g_z80.cycles - cycles_before) < end) {
+            // still has room; its page is called directly, its chip writes
+            // stamped with its own start.
+            const uint32_t at = h + uint32_t(g_z80.cycles - cycles_before);
+            if (g_z80.pc == 0x0038 && at < end) {
+                gbus_set_z80_offset(at * kMclkPerZ80Cycle);
                 const uint64_t fallbacks = s_fallback_steps;
                 g_z80_page_table[0]();
                 if (s_fallback_steps == fallbacks) ++s_native_steps;

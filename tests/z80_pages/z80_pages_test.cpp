@@ -16,6 +16,7 @@
 
 #include "audio/z80_runtime.h"
 #include "runtime/gbus.h"
+#include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/rom_identity.h"
@@ -396,6 +397,44 @@ TEST_F(Z80Pages, PcOutsideThePageGoesToTheInterpreterUnchanged) {
         c.page();
         EXPECT_EQ(z80_runtime_fallback_steps(), fallbacks + 1) << std::hex << c.pc;
     }
+}
+
+TEST_F(Z80Pages, AcceptedInterruptRunsTheHandlersFirstInstructionAtOnce) {
+    // $0100 NOP with an interrupt pending; the handler at $0038 writes A to
+    // the YM2612 address port.
+    auto arm = [] {
+        z80_pages_install();
+        z80ram(0x0038) = 0x32;
+        z80ram(0x0039) = 0x00;
+        z80ram(0x003A) = 0x40;
+        g_z80.pc = 0x0100;
+        g_z80.sp = 0x1F00;
+        g_z80.a = 0x2A;
+        g_z80.iff1 = g_z80.iff2 = 1;
+        g_z80.im = 1;
+        g_machine.z80.state |= Z80S_INT;
+    };
+    arm();
+    // NOP (4), acceptance (13), then LD ($4000),A (13) in the same step.
+    EXPECT_EQ(z80_run_span(0, 18), 30u);
+    EXPECT_EQ(g_z80.pc, 0x003B);
+    EXPECT_EQ(g_z80.iff1, 0);
+    EXPECT_EQ(z80ram(0x1EFE), 0x01);  // return address $0101 pushed
+    EXPECT_EQ(z80ram(0x1EFF), 0x01);
+    ASSERT_EQ(s_events.size(), 1u);
+    EXPECT_EQ(s_events[0].value, 0x2A);
+    const uint32_t stamp_at_once = s_events[0].time;
+
+    // Without room left the handler starts in the next span; its write is
+    // stamped at cycle 17 either way.
+    SetUp();
+    arm();
+    EXPECT_EQ(z80_run_span(0, 17), 17u);
+    EXPECT_EQ(g_z80.pc, 0x0038);
+    EXPECT_TRUE(s_events.empty());
+    z80_run_span(17, 30);
+    ASSERT_EQ(s_events.size(), 1u);
+    EXPECT_EQ(s_events[0].time, stamp_at_once);
 }
 
 // --- the NOP pages ------------------------------------------------------------
