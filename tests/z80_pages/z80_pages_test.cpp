@@ -337,8 +337,22 @@ TEST_F(Z80Pages, DriverServesEveryRequestAsTheInterpreterDoes) {
     EXPECT_TRUE(wrote(2, 0xB4, 0x00));  // patch load, code 4
     EXPECT_TRUE(wrote(0, 0x31, uint8_t(1 * 17 + 1)));  // code 1: patch 1, byte 0
     EXPECT_TRUE(wrote(2, 0xA6, 0x26));  // frequency, code 6
+    // Volume: code c uses patch c, whose algorithm is c; the carriers'
+    // registers from $4C + index down, as many as the algorithm has.
+    EXPECT_TRUE(wrote(0, 0x4C, 0x10));   // code 0, one carrier
+    EXPECT_FALSE(wrote(0, 0x48, 0x10));
+    EXPECT_TRUE(wrote(2, 0x48, 0x14));   // code 4, two carriers
+    EXPECT_FALSE(wrote(2, 0x44, 0x14));
+    EXPECT_TRUE(wrote(2, 0x45, 0x15));   // code 5, three carriers
+    EXPECT_FALSE(wrote(2, 0x41, 0x15));
+    EXPECT_TRUE(wrote(2, 0x46, 0x16));   // code 6, three carriers
     EXPECT_TRUE(wrote(0, 0x28, 0xF5));  // key on, code 5
     EXPECT_TRUE(wrote(0, 0x2B, 0x00));  // DAC off
+    int dac_on = 0;  // at start-up and at each of the two sample starts (restarts)
+    for (size_t i = 0; i + 1 < got.events.size(); ++i)
+        dac_on += got.events[i].port == 0 && got.events[i].value == 0x2B &&
+                  got.events[i + 1].value == 0x80;
+    EXPECT_EQ(dac_on, 3);
     int dac = 0;
     for (size_t i = 0; i + 1 < got.events.size(); ++i)
         dac += got.events[i].port == 0 && got.events[i].value == 0x2A &&
