@@ -184,10 +184,51 @@ uint8_t &z80ram(uint16_t a) { return g_machine.bus.z80_ram[a & 0x1FFF]; }
 
 // --- every translated address, one step from many states --------------------
 
+// A register file from rng: the pairs point into Z80 RAM, IX alternates
+// between the YM2612 ports and RAM, R covers its two edge values.
+Z80Regs random_regs(std::mt19937 &rng, int trial, uint16_t pc) {
+    Z80Regs r{};
+    uint8_t *bytes = &r.a;
+    for (int i = 0; i < 16; ++i) bytes[i] = uint8_t(rng());
+    r.b = uint8_t(rng() & 0x1F);
+    r.d = uint8_t(rng() & 0x1F);
+    r.h = uint8_t(rng() & 0x3F);
+    r.ix = (trial & 1) ? 0x4000 : uint16_t(0x1000 + (rng() & 0x0FFF));
+    r.iy = uint16_t(0x0023 + (rng() & 3));
+    r.sp = uint16_t(0x1000 + (rng() & 0x0FFF));
+    r.r = uint8_t(trial == 0 ? 0x7F : trial == 1 ? 0xFF : rng());
+    r.iff1 = r.iff2 = 1;
+    r.im = 1;
+    r.cycles = 1000 + uint64_t(trial);
+    r.pc = pc;
+    return r;
+}
+
+// One step at pc from regs by the interpreter and by page: the difference
+// (empty when they agree) and whether the page handed the step on.
+struct StepOutcome {
+    std::string diff;
+    bool fell_back;
+};
+StepOutcome compare_step(Z80PageFn page, const Z80Regs &regs) {
+    g_z80 = regs;
+    s_events.clear();
+    const Z80World start = capture();
+    sms_dispatch_miss(g_z80.pc);
+    const Z80World want = capture();
+    restore(start);
+    const uint64_t fallbacks = z80_runtime_fallback_steps();
+    page();
+    StepOutcome out{diff(want, capture()), z80_runtime_fallback_steps() != fallbacks};
+    restore(start);
+    return out;
+}
+
+const Z80PageFn kDriverPages[2] = {genesis_z80_page00, genesis_z80_page08};
+
 TEST_F(Z80Pages, EveryDriverAddressStepsAsTheInterpreterDoes) {
     load_driver();
     std::mt19937 rng(1234);
-    const Z80PageFn pages[2] = {genesis_z80_page00, genesis_z80_page08};
     int native = 0;
     std::vector<uint16_t> interpreted;
     for (int p = 0; p < 2; ++p) {
@@ -196,32 +237,10 @@ TEST_F(Z80Pages, EveryDriverAddressStepsAsTheInterpreterDoes) {
             if (kZ80DriverImage[k] == 0x00) continue;
             bool fell_back = false;
             for (int trial = 0; trial < 6; ++trial) {
-                Z80Regs r{};
-                uint8_t *bytes = &r.a;
-                for (int i = 0; i < 16; ++i) bytes[i] = uint8_t(rng());
-                r.b = uint8_t(rng() & 0x1F);   // pairs stay inside Z80 RAM
-                r.d = uint8_t(rng() & 0x1F);
-                r.h = uint8_t(rng() & 0x3F);
-                r.ix = (trial & 1) ? 0x4000 : uint16_t(0x1000 + (rng() & 0x0FFF));
-                r.iy = uint16_t(0x0023 + (rng() & 3));
-                r.sp = uint16_t(0x1000 + (rng() & 0x0FFF));
-                r.r = uint8_t(trial == 0 ? 0x7F : trial == 1 ? 0xFF : rng());
-                r.iff1 = r.iff2 = 1;
-                r.im = 1;
-                r.cycles = 1000 + trial;
-                r.pc = uint16_t(base + k);
-                g_z80 = r;
-                s_events.clear();
-                const Z80World start = capture();
-                sms_dispatch_miss(g_z80.pc);
-                const Z80World want = capture();
-                restore(start);
-                const uint64_t fallbacks = z80_runtime_fallback_steps();
-                pages[p]();
-                fell_back |= z80_runtime_fallback_steps() != fallbacks;
-                const std::string d = diff(want, capture());
-                ASSERT_TRUE(d.empty()) << "at " << std::hex << (base + k) << ":" << d;
-                restore(start);
+                const StepOutcome o =
+                    compare_step(kDriverPages[p], random_regs(rng, trial, uint16_t(base + k)));
+                ASSERT_TRUE(o.diff.empty()) << "at " << std::hex << (base + k) << ":" << o.diff;
+                fell_back |= o.fell_back;
             }
             if (fell_back)
                 interpreted.push_back(uint16_t(base + k));
@@ -233,7 +252,38 @@ TEST_F(Z80Pages, EveryDriverAddressStepsAsTheInterpreterDoes) {
     // set, which no page may; it is the only driver byte left to the
     // interpreter.
     EXPECT_EQ(interpreted, (std::vector<uint16_t>{0x0178, 0x2178}));
-    EXPECT_GT(native, 900);
+    EXPECT_EQ(native, int(2 * kZ80DriverFormCount));
+}
+
+TEST_F(Z80Pages, EveryGenericVariantStepsAsTheInterpreterDoes) {
+    load_driver();
+    std::mt19937 rng(4321);
+    int generic = 0;
+    for (size_t f = 0; f < kZ80DriverFormCount; ++f) {
+        const Z80DriverForm &form = kZ80DriverForms[f];
+        if (form.opcode_mask == (1u << form.length) - 1) continue;  // no operand bytes
+        ++generic;
+        for (int p = 0; p < 2; ++p) {
+            const uint16_t at = uint16_t(p * 0x2000 + form.address);
+            for (int trial = 0; trial < 6; ++trial) {
+                // New operand bytes under the unchanged opcode bytes; word
+                // operands stay inside Z80 RAM.
+                for (int b = 0; b < form.length; ++b) {
+                    if (form.opcode_mask >> b & 1) continue;
+                    const uint8_t v = uint8_t(rng());
+                    z80ram(uint16_t(at + b)) = (form.word_high_mask >> b & 1) ? v & 0x1F : v;
+                }
+                const StepOutcome o = compare_step(kDriverPages[p], random_regs(rng, trial, at));
+                for (int b = 0; b < form.length; ++b) {
+                    const size_t i = size_t(form.address + b);
+                    z80ram(uint16_t(at + b)) = i < kZ80DriverImageSize ? kZ80DriverImage[i] : 0;
+                }
+                ASSERT_TRUE(o.diff.empty()) << "at " << std::hex << at << ":" << o.diff;
+                EXPECT_FALSE(o.fell_back) << "at " << std::hex << at;
+            }
+        }
+    }
+    EXPECT_GT(generic, 150);
 }
 
 // --- the driver streaming and serving requests ------------------------------
