@@ -24,6 +24,7 @@ usage: gen_z80_pages.py OUTDIR          writes z80_page00.cpp ... z80_page15.cpp
 import os
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import z80_sound_driver  # noqa: E402
 

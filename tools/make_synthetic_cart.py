@@ -26,6 +26,7 @@ import os
 import sys
 import zlib
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import z80_sound_driver  # noqa: E402
 

@@ -13,6 +13,7 @@ import sys
 import tempfile
 import zlib
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 failures = []
 
 
