@@ -120,7 +120,7 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
             // still has room; its page is called directly, its chip writes
             // stamped with its own start.
             const uint32_t at = h + uint32_t(g_z80.cycles - cycles_before);
-            if (g_z80.pc == 0x0038 && at < end) {
+            if (g_z80.im <= 1 && at < end) {  // mode 0 or 1: PC = $0038
                 gbus_set_z80_offset(at * kMclkPerZ80Cycle);
                 const uint64_t fallbacks = s_fallback_steps;
                 g_z80_page_table[0]();
