@@ -31,6 +31,7 @@
 #include "video/hd_capture.h"
 #include "video/line_sinks.h"
 #include "video/stage_profiler.h"
+#include "z80_pages/z80_pages.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ namespace {
 void wire_machine_links() {
     MachineLinks &l = g_machine_links;
     z80_runtime_install_links();
+    z80_pages_install();
     l.audio_event_push = audio_event_push;
     l.audio_end_frame = audio_end_frame;
     l.colour_cb = colour_cb;
