@@ -852,7 +852,9 @@ extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
         break;
     }
     case kM68kScc: {
+        // Like CLR, Scc on memory reads the byte before it writes it.
         Loc l = resolve(in, in->src_field, 0, &cur, true);
+        if (l.kind == kLocMem) (void)loc_read(l, 0);
         loc_write(l, 0, eval_cond((op >> 8) & 0xF) ? 0xFF : 0x00);
         break;
     }
