@@ -653,6 +653,14 @@ template <class Src> inline void divu(const Src &src, Dn dst, uint32_t pc) {
     recomp_divu(pc, dst.r, static_cast<uint16_t>(detail::get<W>(src)));
     detail::charge_form<M68kOp::Divu, W, Src>();
 }
+// DIVU whose zero divisor the routine takes as an overflow (flags N and V,
+// Dn kept) rather than a trap.
+template <class Src> inline void divu_zero_overflows(const Src &src, Dn dst, uint32_t pc) {
+    const uint16_t s = static_cast<uint16_t>(detail::get<W>(src));
+    if (s == 0) g_cpu.SR = m68k_with_ccr(g_cpu.SR, kM68kCcrNzvc, kSrN | kSrV);
+    else recomp_divu(pc, dst.r, s);
+    detail::charge_form<M68kOp::Divu, W, Src>();
+}
 template <class Src> inline void divs(const Src &src, Dn dst, uint32_t pc) {
     recomp_divs(pc, dst.r, static_cast<uint16_t>(detail::get<W>(src)));
     detail::charge_form<M68kOp::Divs, W, Src>();
