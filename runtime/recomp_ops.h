@@ -847,9 +847,19 @@ inline bool bgt() { return b(kGt); }
 inline bool ble() { return b(kLe); }
 inline bool bvs() { return b(kVs); }
 inline bool bvc() { return b(kVc); }
-// DBcc Dn: true while the loop goes on.
-inline bool dbcc(Cond cc, Dn d) { return recomp_dbcc(cc, d.r); }
-inline bool dbf(Dn d) { return recomp_dbf(d.r); }
+// DBcc Dn: unless cc holds, the low word counts down; true while the loop
+// goes on (the counter has not run out).
+inline bool dbcc(Cond cc, Dn d) {
+    bool loop = false;
+    if (!m68k_cond(g_cpu.SR, cc)) {
+        const uint16_t c = static_cast<uint16_t>(g_cpu.D[d.r] - 1);
+        recomp_set_d(d.r, c, W);
+        loop = c != 0xFFFF;
+    }
+    detail::charge(kCyclesDbf);
+    return loop;
+}
+inline bool dbf(Dn d) { return dbcc(kF, d); }
 
 // ---------------------------------------------------------------------------
 // Calls, tail transfers and returns through the contract. A call returns
