@@ -341,11 +341,18 @@ template <FlagMode F = kSetFlags> inline void moveq(int8_t imm, Dn dst) {
     detail::flags_logic<F>(g_cpu.D[dst.r], L);
     detail::charge(m68k_native_cycles(detail::form(M68kOp::Moveq, L, kEaDn)));
 }
+// How a write of A7 counts toward the net stack movement an RTS unwinds:
+// kStackReset for a routine that sets up a fresh stack (its old contents
+// are nobody's any more).
+enum StackWrite : int { kStackCounted, kStackReset };
+
 // LEA <ea>,An
-template <class Src> inline void lea(const Src &src, An dst) {
+template <class Src>
+inline void lea(const Src &src, An dst, StackWrite stack = kStackCounted) {
     static_assert(detail::is_mem<Src> && Src::kEa != kEaPostInc && Src::kEa != kEaPreDec,
                   "LEA takes a control addressing mode");
-    detail::set_an(dst.r, src.address());
+    if (stack == kStackReset) g_cpu.A[dst.r] = src.address();
+    else detail::set_an(dst.r, src.address());
     detail::charge_form<M68kOp::Lea, L, Src>();
 }
 // PEA <ea>
