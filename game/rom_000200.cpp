@@ -3,15 +3,9 @@
 // on every start the clear of the game's work RAM, the initialisation calls,
 // and the season restored from battery RAM or created anew. It ends in the
 // main cycle at $00EB34 and never returns.
+#include "game/routines.h"
 #include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
-
-extern "C" {
-void func_00EB34(void);
-void func_0254A4(void);
-void func_024BA6(void);
-void func_024CC0(void);
-}
 
 namespace {
 

@@ -2,38 +2,9 @@
 // frame-paced main loop, the frame step with the game clocks, the crowd noise
 // and the wind indicator, the pause and menu screen, the list-menu service
 // every menu of the game runs on, and the pause menu's backdrop.
+#include "game/routines.h"
 #include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
-
-extern "C" {
-void func_019F9E(void);
-void func_00EB92(void);
-void func_00ECCE(void);
-void func_00ECEC(void);
-void func_00ECFE(void);
-void func_00ED30(void);
-void func_00EDC0(void);
-void func_00EDD0(void);
-void func_00EE46(void);
-void func_00EEBE(void);
-void func_00EEE8(void);
-void func_00EF3E(void);
-void func_00EF46(void);
-void func_00F0E2(void);
-void func_00F25E(void);
-void func_00F28A(void);
-void func_00F2B0(void);
-void func_00F2CC(void);
-void func_00F30E(void);
-void func_00F380(void);
-void func_00F3F4(void);
-void func_00F424(void);
-void func_00F484(void);
-void func_00F486(void);
-void func_01C1C4(void);
-void func_01C276(void);
-void func_01C28E(void);
-}
 
 namespace {
 

@@ -4,25 +4,10 @@
 // base $FFE7AC, D1.b the ring position, D3 the flush destination. Every
 // emitted byte goes into the 256-byte ring; a wrap of D1.b to 0 hands the
 // whole ring to the flush at $01C86E, which belongs to the loader.
+#include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
-
-extern "C" {
-void func_01C922(void);
-void func_01C93E(void);
-void func_01C95A(void);
-void func_01C97A(void);
-void func_01C990(void);
-void func_01C9AC(void);
-void func_01C9BA(void);
-void func_01C9D4(void);
-void func_01C9EE(void);
-void func_01CA08(void);
-void func_01CA1E(void);
-void func_01CA3A(void);
-void func_01CA54(void);
-}
 
 namespace {
 
@@ -153,7 +138,7 @@ void func_01C97A(void) {
     lsr<W>(Imm(3), Dn(2));
     andi<W>(7, Dn(2));
     addq<W>(1, Dn(2));
-    fall_to(to(0x01C990, func_01C990));
+    fall_to(at_01C990);
 }
 
 // Forward copy loop.
@@ -165,22 +150,22 @@ void func_01C9AC(void) {
     andi<W>(0x000F, Dn(0));
     addq<W>(2, Dn(0));
     move<B>(PostInc(0), Dn(2));
-    bra_to(to(0x01C990, func_01C990));
+    bra_to(at_01C990);
 }
 
 void func_01C9BA(void) {
     setup_5_7();
-    bra_to(to(0x01C990, func_01C990));
+    bra_to(at_01C990);
 }
 
 void func_01C9D4(void) {
     setup_wide(6, 0x3F, 0x3F);
-    bra_to(to(0x01C990, func_01C990));
+    bra_to(at_01C990);
 }
 
 void func_01C9EE(void) {
     setup_wide(5, 0x7F, 0x1F);
-    bra_to(to(0x01C990, func_01C990));
+    bra_to(at_01C990);
 }
 
 // Short mirror copy: count (t AND 3) + 2, distance ((t >> 2) AND 7) + 1;
@@ -193,7 +178,7 @@ void func_01CA08(void) {
     lsr<W>(Imm(2), Dn(2));
     andi<W>(7, Dn(2));
     addq<W>(1, Dn(2));
-    fall_to(to(0x01CA1E, func_01CA1E));
+    fall_to(at_01CA1E);
 }
 
 // Mirror copy loop: the source moves back while the destination moves on.
@@ -205,7 +190,7 @@ void func_01CA3A(void) {
     andi<W>(0x000F, Dn(0));
     addq<W>(2, Dn(0));
     move<B>(PostInc(0), Dn(2));
-    if (b_to(kNe, to(0x01CA1E, func_01CA1E))) return;
+    if (b_to(kNe, at_01CA1E)) return;
     // End code: the pending ring bytes go out (a position of 0 counts as a
     // full ring, so a stream of a multiple of 256 bytes sends its last 256
     // bytes twice, the second time to the next 256 bytes of VRAM).
@@ -223,7 +208,7 @@ void func_01CA3A(void) {
 // Mirror copy 5/7.
 void func_01CA54(void) {
     setup_5_7();
-    bra_to(to(0x01CA1E, func_01CA1E));
+    bra_to(at_01CA1E);
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 // Every DMA runs with the Z80 bus held and register 1 = $54, and puts the
 // standing VDP state back afterwards: register 1 = $64, register 15 = 2, the
 // bus released.
+#include "game/routines.h"
 #include "game/ram_map.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
@@ -32,18 +33,10 @@ void register_from(uint16_t reg, int dn) {
 
 extern "C" {
 
-void func_01C2EC(void);
-void func_01C316(void);
-void func_01C31A(void);
-void func_01C3D2(void);
-void func_01C408(void);
-void func_01C436(void);
-void func_01C500(void);
-
 // 68000 memory to VRAM for main code: holds the VDP-busy bit around it.
 void func_01C2D8(void) {
     seq::hold_vdp();
-    if (bsr_w(0x01C2E2, to(0x01C2EC, func_01C2EC))) return;
+    if (bsr_w(0x01C2E2, at_01C2EC)) return;
     seq::release_vdp();
     rts();
 }
@@ -58,15 +51,15 @@ void func_01C2EC(void) {
         add<W>(An(0), Dn(2));
     }
     // To the body: no carry, or the source ends exactly at the boundary.
-    if (b_to(kCc, to(0x01C31A, func_01C31A))) return;
-    if (b_to(kEq, to(0x01C31A, func_01C31A))) return;
+    if (b_to(kCc, at_01C31A)) return;
+    if (b_to(kEq, at_01C31A)) return;
     {
         Span span;
         lsr<W>(Imm(1), Dn(2));  // words past it
         sub<W>(Dn(2), Dn(0));   // words up to it
     }
     move<W>(Dn(0), PreDec(7));
-    if (bsr_w(0x01C304, to(0x01C316, func_01C316))) return;
+    if (bsr_w(0x01C304, at_01C316)) return;
     move<W>(PostInc(7), Dn(0));
     {
         Span span;
@@ -78,13 +71,13 @@ void func_01C2EC(void) {
         adda<W>(Dn(0), An(0));
         move<W>(Dn(2), Dn(0));
     }
-    bra_to(to(0x01C31A, func_01C31A));
+    bra_to(at_01C31A);
 }
 
 // One unsplit transfer.
 void func_01C316(void) {
     movem_to<L>(kD2 | kD3 | kA1, PreDec(7));
-    fall_to(to(0x01C31A, func_01C31A));
+    fall_to(at_01C31A);
 }
 
 // The transfer body: D2, D3 and A1 are saved on top of the guest stack.
@@ -127,7 +120,7 @@ void func_01C31A(void) {
     seq::bus_hold();
     move<W>(kScratchLow, Ind(1));
     move<W>(kScratch, Ind(1));  // starts the DMA
-    if (bsr_w(0x01C392, to(0x01C500, func_01C500))) return;
+    if (bsr_w(0x01C392, at_01C500)) return;
     control_word(0x8164);
     seq::bus_free();
     move<L>(An(0), Dn(2));
@@ -152,7 +145,7 @@ void func_01C31A(void) {
 void func_01C3C0(void) {
     move<L>(An(1), PreDec(7));
     movea<L>(Disp(7, 4), An(1));  // the record
-    if (bsr_w(0x01C3C6, to(0x01C3D2, func_01C3D2))) return;
+    if (bsr_w(0x01C3C6, at_01C3D2)) return;
     move<L>(An(1), Disp(7, 4));
     movea<L>(PostInc(7), An(1));
     rts();
@@ -165,17 +158,17 @@ void func_01C3D2(void) {
     bra();                        // to the DBRA
     while (dbf(Dn(3))) {
         movea<L>(An(1), An(0));   // the source position
-        if (bsr_w(0x01C3E0, to(0x01C408, func_01C408))) return;
+        if (bsr_w(0x01C3E0, at_01C408)) return;
         {
             Span span;
             move<W>(Dn(0), Dn(2));
             lea(Disp(1, 6), An(0));  // the destination position
         }
-        if (bsr_w(0x01C3EA, to(0x01C408, func_01C408))) return;
+        if (bsr_w(0x01C3EA, at_01C408)) return;
         move<W>(Dn(0), Dn(1));
         move<W>(Disp(1, 12), Dn(0));  // the width
         add<W>(Dn(0), Dn(0));
-        if (bsr_w(0x01C3F6, to(0x01C436, func_01C436))) return;
+        if (bsr_w(0x01C3F6, at_01C436)) return;
     }
     lea(Disp(1, 16), An(1));
     movem_from<L>(PostInc(7), kD0 | kD1 | kD2 | kD3);
@@ -236,7 +229,7 @@ void func_01C436(void) {
     seq::bus_hold();
     move<W>(kScratch, Ind(1));
     move<W>(kScratchLow, Ind(1));  // starts the copy
-    if (bsr_w(0x01C4A6, to(0x01C500, func_01C500))) return;
+    if (bsr_w(0x01C4A6, at_01C500)) return;
     control_word(0x8164);
     control_word(0x8F02);
     seq::bus_free();

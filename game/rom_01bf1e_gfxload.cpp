@@ -1,6 +1,7 @@
 // Graphics loader and resource drawing: ROM $01BF1E-$01BF6F (colour-mapped
 // upload) and $01C79C-$01C921 (resource drawer, loader, flush, code-stream
 // driver).
+#include "game/routines.h"
 #include "game/ram_map.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
@@ -20,15 +21,6 @@ const AbsW kColourMap(ram::kTileColourMapPointer);
 
 extern "C" {
 
-void func_01C2D8(void);
-void func_01CAAE(void);
-void func_01CAD8(void);
-void func_01C82C(void);
-void func_01C830(void);
-void func_01C868(void);
-void func_01C8FE(void);
-void func_01BF1E(void);
-
 // Uploads D0.w words from A0 to VRAM address D1.w through the colour map at
 // A1: every 4-bit pixel v becomes nibble v of the map.
 void func_01BF1E(void) {
@@ -39,7 +31,7 @@ void func_01BF1E(void) {
         exg(Dn(0), Dn(1));
         movea<L>(An(0), An(2));
     }
-    if (bsr_w(0x01BF30, to(0x01CAD8, func_01CAD8))) return;
+    if (bsr_w(0x01BF30, at_01CAD8)) return;
     subq<W>(1, Dn(1));
     do {
         moveq(3, Dn(0));
@@ -101,7 +93,7 @@ void func_01C79C(void) {
     move<W>(Disp(7, 14), Dn(2));  // the rows
     subq<W>(1, Dn(2));
     do {
-        if (bsr_w(0x01C7E0, to(0x01CAAE, func_01CAAE))) return;
+        if (bsr_w(0x01C7E0, at_01CAAE)) return;
         move<W>(Dn(6), Dn(0));
         mulu(Ind(1), Dn(0));
         add<W>(Disp(7, 2), Dn(0));
@@ -121,7 +113,7 @@ void func_01C79C(void) {
         addq<W>(1, AbsW(ram::kCursorRow));
         addq<W>(1, Dn(6));
     } while (dbf(Dn(2)));
-    if (bsr_w(0x01C80E, to(0x01C82C, func_01C82C))) return;
+    if (bsr_w(0x01C80E, at_01C82C)) return;
     movem_from<L>(PostInc(7), kDrawSaved);
     seq::release_vdp();
     move<W>(PostInc(7), AbsW(ram::kCursorRow));
@@ -132,7 +124,7 @@ void func_01C79C(void) {
 // returns behind them.
 void func_01C820(void) {
     move<L>(Ind(7), kColourMap);
-    if (bsr_w(0x01C824, to(0x01C830, func_01C830))) return;
+    if (bsr_w(0x01C824, at_01C830)) return;
     addq<L>(8, Ind(7));
     rts();
 }
@@ -140,7 +132,7 @@ void func_01C820(void) {
 // Loader entry without a colour map.
 void func_01C82C(void) {
     clr<L>(kColourMap);
-    fall_to(to(0x01C830, func_01C830));
+    fall_to(at_01C830);
 }
 
 // The block at A2 into VRAM from tile D4.w on; D4.w advances by the header's count.
@@ -153,7 +145,7 @@ void func_01C830(void) {
         lsl<W>(Imm(5), Dn(1));  // tile x 32
     }
     move<W>(PostInc(0), Dn(0));  // the header
-    if (b_to(kEq, to(0x01C868, func_01C868))) return;
+    if (b_to(kEq, at_01C868)) return;
     if (bmi()) {
         // A code stream of header & $7FFF tiles.
         {
@@ -161,8 +153,8 @@ void func_01C830(void) {
             andi<W>(0x7FFF, Dn(0));
             add<W>(Dn(0), Dn(4));
         }
-        if (bsr_w(0x01C864, to(0x01C8FE, func_01C8FE))) return;
-        return fall_to(to(0x01C868, func_01C868));
+        if (bsr_w(0x01C864, at_01C8FE)) return;
+        return fall_to(at_01C868);
     }
     {
         Span span;
@@ -181,7 +173,7 @@ void func_01C830(void) {
         movea<L>(kColourMap, An(1));  // read again
         if (recomp_call(0x01C85A, 0x01C868, 0x01BF1E, func_01BF1E, kCyclesBra)) return;  // BRA.W
     }
-    fall_to(to(0x01C868, func_01C868));
+    fall_to(at_01C868);
 }
 
 // Common exit of the loader.
@@ -242,10 +234,10 @@ void func_01C86E(void) {
         tst<L>(kColourMap);
         if (!beq()) {
             movea<L>(kColourMap, An(1));  // read again
-            if (bsr_w(0x01C8E8, to(0x01BF1E, func_01BF1E))) return;
+            if (bsr_w(0x01C8E8, at_01BF1E)) return;
             bra();  // to the exit
         } else {
-            if (bsr_w(0x01C8F0, to(0x01C2D8, func_01C2D8))) return;
+            if (bsr_w(0x01C8F0, at_01C2D8)) return;
         }
     }
     movem_from<L>(PostInc(7), kD0 | kD1 | kA0 | kA1);

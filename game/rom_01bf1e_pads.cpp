@@ -2,21 +2,15 @@
 // bits against the byte kept from the previous read, the translated byte,
 // the direction auto-repeat and the four-pad reads. The raw bytes come from
 // the per-frame read of the vertical-blank service.
+#include "game/routines.h"
 #include "game/ram_map.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
-extern "C" {
-void func_01C250(void);
-void func_01C218(void);
-void func_01C2A6(void);
-}
-
 namespace {
 
 constexpr uint32_t kDirectionTable = 0x01C2C8;  // pad_direction_table
-constexpr uint32_t kBareRts = 0x01B672;
 
 // The common end of the pad-state reads: held, changed, newly pressed.
 // D2.b already holds the kept byte; D1.w the raw byte.
@@ -29,7 +23,7 @@ void state_bits() {
 // Pad-state read of a fixed pad (no A0, D2 not cleared first).
 void fixed_pad(uint32_t pad, uint32_t site) {
     move<B>(AbsW(ram::kPadBytes + pad), Dn(0));
-    if (bsr_w(site, to(0x01C2A6, func_01C2A6))) return;
+    if (bsr_w(site, at_01C2A6)) return;
     move<B>(AbsW(ram::kPadBytes + 4 + pad), Dn(2));  // the kept byte
     move<B>(Dn(1), AbsW(ram::kPadBytes + 4 + pad));
     state_bits();
@@ -56,7 +50,7 @@ void repeat_step(const SetAt &set_at, const CountAt &count_at, bool bra_after_se
 // TST.W D3; BEQ to the bare return. True when nothing is held.
 bool nothing_held() {
     tst<W>(Dn(3));
-    return b_to(kEq, to(kBareRts, nullptr));
+    return b_to(kEq, at_01B672);
 }
 
 // Auto-repeat of a fixed pad.
@@ -76,8 +70,8 @@ void func_01C17E(void) {
     clr<W>(PreDec(7));
     moveq(3, Dn(4));
     do {
-        if (bsr_w(0x01C186, to(0x01C250, func_01C250))) return;
-        if (bsr_w(0x01C18A, to(0x01C218, func_01C218))) return;
+        if (bsr_w(0x01C186, at_01C250)) return;
+        if (bsr_w(0x01C18A, at_01C218)) return;
         or_<W>(Dn(1), Ind(7));
     } while (dbf(Dn(4)));
     move<W>(PostInc(7), Dn(1));
@@ -88,16 +82,16 @@ void func_01C17E(void) {
 // Four pads: D3.w = every button held on any pad; D1/D2 those of pad 3.
 void func_01C19C(void) {
     clr<W>(Dn(4));
-    if (bsr_w(0x01C19E, to(0x01C250, func_01C250))) return;
+    if (bsr_w(0x01C19E, at_01C250)) return;
     move<W>(Dn(3), PreDec(7));
     static constexpr uint32_t kSites[2] = {0x01C1A8, 0x01C1B2};
     for (uint32_t pad = 1; pad <= 2; ++pad) {
         move<W>(Imm(pad), Dn(4));
-        if (bsr_w(kSites[pad - 1], to(0x01C250, func_01C250))) return;
+        if (bsr_w(kSites[pad - 1], at_01C250)) return;
         or_<W>(Dn(3), Ind(7));
     }
     move<W>(Imm(3), Dn(4));
-    if (bsr_w(0x01C1BC, to(0x01C250, func_01C250))) return;
+    if (bsr_w(0x01C1BC, at_01C250)) return;
     or_<W>(PostInc(7), Dn(3));
     rts();
 }
@@ -124,7 +118,7 @@ void func_01C250(void) {
     move<L>(An(0), PreDec(7));
     lea(AbsL(ram::kPadBytes), An(0));
     move<B>(Idx(0, 0, Dn(4)), Dn(0));
-    if (bsr_w(0x01C25C, to(0x01C2A6, func_01C2A6))) return;
+    if (bsr_w(0x01C25C, at_01C2A6)) return;
     clr<W>(Dn(2));
     move<B>(Idx(0, 4, Dn(4)), Dn(2));  // the kept byte
     move<B>(Dn(1), Idx(0, 4, Dn(4)));

@@ -3,6 +3,7 @@
 // The game keeps all 64 colours in palette_buffer and either uploads the copy
 // at once or lets the vertical-blank handler walk CRAM towards it, one colour
 // component per frame, driven by palette_fade_counter.
+#include "game/routines.h"
 #include "game/ram_map.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
@@ -22,9 +23,6 @@ const AbsW kBuffer(ram::kPaletteBuffer);
 
 extern "C" {
 
-void func_01BFD0(void);
-void func_01BFB2(void);
-
 // Fade to black with the colours kept: the buffer is emptied on the guest
 // stack, faded to, and put back long by long.
 void func_01BF70(void) {
@@ -36,7 +34,7 @@ void func_01BF70(void) {
         clr<L>(PostInc(0));
     } while (dbf(Dn(0)));
     move<W>(Imm(kFadeSteps), kCounter);
-    if (bsr_w(0x01BF88, to(0x01BFB2, func_01BFB2))) return;
+    if (bsr_w(0x01BF88, at_01BFB2)) return;
     moveq(31, Dn(0));
     do {
         move<L>(PostInc(7), PreDec(0));
@@ -53,7 +51,7 @@ void func_01BF9A(void) {
         clr<L>(PostInc(0));
         cmpa<L>(Imm(AbsW(ram::kPaletteBufferEnd).a), An(0));
     } while (bne());
-    if (bsr_w(0x01BFAA, to(0x01BFD0, func_01BFD0))) return;
+    if (bsr_w(0x01BFAA, at_01BFD0)) return;
     movea<L>(PostInc(7), An(0));
     rts();
 }
@@ -102,7 +100,7 @@ void func_01C006(void) {
     tst<W>(kCounter);
     if (bmi()) return rts();
     cmpi<W>(kUploadNow, kCounter);
-    if (b_to(kEq, to(0x01BFD0, func_01BFD0))) return;
+    if (b_to(kEq, at_01BFD0)) return;
     subq<W>(1, kCounter);
     if (bmi()) return rts();
     moveq(0, Dn(0));

@@ -2,18 +2,14 @@
 // the integer square root, and the weighted choice over the weight table with
 // its two fill routines. Every game subsystem draws through $01C09C, so the
 // order and number of draws fixes the sequence replays depend on.
+#include "game/routines.h"
 #include "game/ram_map.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
-extern "C" {
-void func_01C09C(void);
-}
-
 namespace {
 
-constexpr uint32_t kBareRts = 0x01B672;
 
 // The unpack and scale loops share everything but the multiply.
 void nibble_loop(bool scale) {
@@ -44,7 +40,7 @@ extern "C" {
 void func_01C090(void) {
     move<W>(Dn(0), PreDec(7));
     add<W>(Dn(0), Dn(0));
-    if (bsr_w(0x01C094, to(0x01C09C, func_01C09C))) return;
+    if (bsr_w(0x01C094, at_01C09C)) return;
     sub<W>(PostInc(7), Dn(0));
     rts();
 }
@@ -76,7 +72,7 @@ void func_01C09C(void) {
 // 1600, at most ten Newton passes above.
 void func_01C0D4(void) {
     tst<L>(Dn(0));
-    if (b_to(kEq, to(kBareRts, nullptr))) return;
+    if (b_to(kEq, at_01B672)) return;
     cmpi<L>(1600, Dn(0));
     if (bls()) {
         move<L>(Dn(1), PreDec(7));
@@ -130,7 +126,7 @@ void func_01CFA8(void) {
     while (dbf(Dn(0))) add<W>(PostInc(1), Dn(1));
     move<W>(Dn(1), Dn(0));
     if (!beq()) {
-        if (bsr_w(0x01CFC2, to(0x01C09C, func_01C09C))) return;
+        if (bsr_w(0x01CFC2, at_01C09C)) return;
         do {
             sub<W>(PreDec(1), Dn(0));
         } while (bpl());

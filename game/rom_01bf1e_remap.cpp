@@ -3,18 +3,13 @@
 // first name them; the upload then sends just those tiles of the block.
 // The slot table overlays the typed text box record ($FFDEDE..$FFDEF3), so a
 // text box must be set up again after a remapped drawing.
+#include "game/routines.h"
 #include "game/ram_map.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
-
-extern "C" {
-void func_01C672(void);
-void func_01C690(void);
-void func_01C71A(void);
-}
 
 namespace {
 

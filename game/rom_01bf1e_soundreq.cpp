@@ -2,17 +2,11 @@
 // and calls; the callee reads it above its fifteen saved registers and, at
 // the end, moves its return address up over the word and returns with A7
 // two bytes higher - the callee removes the caller's argument.
+#include "game/routines.h"
 #include "game/ram_map.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
-
-extern "C" {
-void func_01C128(void);
-void func_01C154(void);
-void func_024ACA(void);
-void func_024A8A(void);
-}
 
 namespace {
 
@@ -42,7 +36,7 @@ void func_01C128(void) {
     if (!bmi()) {
         cmpi<W>(60, Dn(0));
         if (!bge()) move<W>(Dn(0), AbsL(ram::kRecordedSoundNumber));
-        if (jsr_l(0x01C142, to(0x024ACA, func_024ACA))) return;
+        if (jsr_l(0x01C142, at_024ACA)) return;
     }
     sound_call_epilogue();
 }
@@ -51,10 +45,10 @@ void func_01C128(void) {
 void func_01C154(void) {
     sound_call_prologue();
     if (!bmi()) {
-        if (jsr_l(0x01C162, to(0x024ACA, func_024ACA))) return;
+        if (jsr_l(0x01C162, at_024ACA)) return;
         bra();
     } else {
-        if (jsr_l(0x01C16C, to(0x024A8A, func_024A8A))) return;
+        if (jsr_l(0x01C16C, at_024A8A)) return;
     }
     sound_call_epilogue();
 }

@@ -2,32 +2,16 @@
 // string printer, string-list selection, the cell counter, the bordered box
 // and the append routines that build string records in work RAM. A string
 // record is a length word counting itself, then length - 2 text bytes.
+#include "game/routines.h"
 #include "game/ram_map.h"
 #include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
-extern "C" {
-void func_01CCD4(void);
-void func_01CCE8(void);
-void func_01CCC8(void);
-void func_01CCBE(void);
-void func_01CCFA(void);
-void func_01CBAE(void);
-void func_01CBE0(void);
-void func_01CB30(void);
-void func_01CB7E(void);
-void func_01CBA4(void);
-void func_01CEDE(void);
-void func_01CEC4(void);
-}
-
 namespace {
 
-constexpr uint32_t kTextInterpreter = 0x01480E;
 constexpr uint32_t kCursorCell = 0x01CAAE;
-constexpr uint32_t kBareRts = 0x01B672;
 constexpr uint32_t kCharacterTiles = 0x146E80;  // character_tile_table
 constexpr uint32_t kCharacterWidths = 0x0A8294;  // character_width_table, code - 32
 constexpr uint32_t kBorderTiles = 0x0A8D08;     // border_tile_set
@@ -79,14 +63,14 @@ extern "C" {
 // Inline text call: the interpreter record stands behind the call.
 void func_01CCD4(void) {
     inline_record_enter();
-    if (jsr_l(0x01CCDA, to(kTextInterpreter, nullptr))) return;
+    if (jsr_l(0x01CCDA, at_01480E)) return;
     inline_record_leave();
 }
 
 // Inline simple-printer call.
 void func_01CCE8(void) {
     inline_record_enter();
-    if (bsr_w(0x01CCEE, to(0x01CCFA, func_01CCFA))) return;
+    if (bsr_w(0x01CCEE, at_01CCFA)) return;
     inline_record_leave();
 }
 
@@ -99,8 +83,8 @@ void func_01CCC8(void) {
 
 // Selected list entry handed to the text interpreter.
 void func_01CCBE(void) {
-    if (bsr_w(0x01CCBE, to(0x01CCC8, func_01CCC8))) return;
-    jmp_l(to(kTextInterpreter, nullptr));
+    if (bsr_w(0x01CCBE, at_01CCC8)) return;
+    jmp_l(at_01480E);
 }
 
 // Simple string printer: characters become tile words through
@@ -186,7 +170,7 @@ void func_01CBAE(void) {
             bra();
             continue;
         }
-        if (bsr_w(0x01CBD2, to(0x01CBE0, func_01CBE0))) return;
+        if (bsr_w(0x01CBD2, at_01CBE0)) return;
     }
     movem_from<L>(PostInc(7), kCounterSaved);
     rts();
@@ -196,7 +180,7 @@ void func_01CBAE(void) {
 // byte, two otherwise; lower-case letters count as upper case.
 void func_01CBE0(void) {
     ext<W>(Dn(1));
-    if (b_to(kEq, to(kBareRts, nullptr))) return;
+    if (b_to(kEq, at_01B672)) return;
     cmpi<W>(0x61, Dn(1));
     if (!blt()) {
         cmpi<W>(0x7A, Dn(1));
@@ -206,7 +190,7 @@ void func_01CBE0(void) {
     lea(AbsL(kCharacterWidths), An(0));
     // Codes 1 to 31 read the 32 bytes in front of the table.
     tst<B>(Idx(0, -32, Dn(1)));
-    if (b_to(kMi, to(kBareRts, nullptr))) return;
+    if (b_to(kMi, at_01B672)) return;
     addq<W>(1, Dn(0));
     rts();
 }
@@ -224,15 +208,15 @@ void func_01CB30(void) {
     adda<L>(Disp(1, 4), An(1));
     addq<L>(4, An(1));
     clr<W>(Dn(4));
-    if (bsr_w(0x01CB58, to(0x01CB7E, func_01CB7E))) return;
+    if (bsr_w(0x01CB58, at_01CB7E)) return;
     subq<W>(3, Disp(7, 2));  // the stacked row count
     do {
-        if (bsr_w(0x01CB60, to(0x01CB7E, func_01CB7E))) return;
+        if (bsr_w(0x01CB60, at_01CB7E)) return;
         subq<W>(6, Dn(4));
         subq<W>(1, Disp(7, 2));
     } while (bpl());
     addq<W>(6, Dn(4));
-    if (bsr_w(0x01CB6E, to(0x01CB7E, func_01CB7E))) return;
+    if (bsr_w(0x01CB6E, at_01CB7E)) return;
     addq<L>(4, An(7));  // the two stacked counts
     seq::release_vdp();
     movem_from<L>(PostInc(7), kBoxSaved);
@@ -244,15 +228,15 @@ void func_01CB30(void) {
 void func_01CB7E(void) {
     if (bsr_w(0x01CB7E, to(kCursorCell, nullptr))) return;
     addq<W>(1, AbsW(ram::kCursorRow));
-    if (bsr_w(0x01CB86, to(0x01CBA4, func_01CBA4))) return;
+    if (bsr_w(0x01CB86, at_01CBA4)) return;
     addq<W>(2, Dn(4));
     move<W>(Disp(7, 4), Dn(0));
     subq<W>(3, Dn(0));
     do {
-        if (bsr_w(0x01CB92, to(0x01CBA4, func_01CBA4))) return;
+        if (bsr_w(0x01CB92, at_01CBA4)) return;
     } while (dbf(Dn(0)));
     addq<W>(2, Dn(4));
-    if (bsr_w(0x01CB9C, to(0x01CBA4, func_01CBA4))) return;
+    if (bsr_w(0x01CB9C, at_01CBA4)) return;
     addq<W>(2, Dn(4));
     rts();
 }
@@ -299,7 +283,7 @@ void func_01CEDE(void) {
 // Inline append: A3 = destination, the source record behind the call.
 void func_01CEC4(void) {
     inline_record_enter();
-    if (bsr_w(0x01CECE, to(0x01CEDE, func_01CEDE))) return;
+    if (bsr_w(0x01CECE, at_01CEDE)) return;
     inline_record_leave();
 }
 

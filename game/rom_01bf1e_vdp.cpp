@@ -1,5 +1,6 @@
 // VDP access, VDP set-up, VRAM clear and fill: ROM $01C50E-$01C671 and
 // $01CAAE-$01CB2F.
+#include "game/routines.h"
 #include <initializer_list>
 
 #include "game/ram_map.h"
@@ -29,10 +30,6 @@ void base_register(uint16_t reg, uint32_t base, uint32_t shift, int mask) {
 
 extern "C" {
 
-void func_01BF9A(void);
-void func_01CAD8(void);
-void func_01CAAE(void);
-
 // VDP set-up from the nine-word block behind the call; returns behind it.
 void func_01C50E(void) {
     for (uint32_t bit : {1u, 0u, 6u, 5u, 3u}) bclr(Imm(bit), kDisplayFlags);
@@ -45,7 +42,7 @@ void func_01C50E(void) {
     or_<B>(Dn(0), kDisplayFlags);
     move<W>(PostInc(0), Dn(0));     // the reserved word
     move<L>(An(0), Ind(7));         // return behind the block
-    if (bsr_w(0x01C554, to(0x01BF9A, func_01BF9A))) return;
+    if (bsr_w(0x01C554, at_01BF9A)) return;
     seq::hold_vdp();
     move<W>(Imm(0x8F02), AbsL(port::kVdpControl));  // auto-increment 2
     lea(AbsL(port::kVdpData), An(0));
@@ -94,7 +91,7 @@ void func_01C50E(void) {
 void func_01C650(void) {
     seq::hold_vdp();
     clr<W>(Dn(0));
-    if (bsr_w(0x01C65C, to(0x01CAD8, func_01CAD8))) return;
+    if (bsr_w(0x01C65C, at_01CAD8)) return;
     {
         Span span;
         move<W>(Imm(0x3FFF), Dn(0));
@@ -122,7 +119,7 @@ void func_01CAAE(void) {
         add<W>(Dn(0), Dn(0));
     }
     add<W>(Ind(0), Dn(0));
-    if (bsr_w(0x01CACE, to(0x01CAD8, func_01CAD8))) return;
+    if (bsr_w(0x01CACE, at_01CAD8)) return;
     movem_from<L>(PostInc(7), kD0 | kD1 | kD2);
     rts();
 }
@@ -150,7 +147,7 @@ void func_01CAF2(void) {
     add<W>(AbsW(ram::kPlaneHeight), Dn(3));
     movem_to<W>(kD0 | kD1, PreDec(7));  // width, rows left
     do {
-        if (bsr_s(0x01CB0A, to(0x01CAAE, func_01CAAE))) return;
+        if (bsr_s(0x01CB0A, at_01CAAE)) return;
         move<W>(Ind(7), Dn(0));
         subq<W>(1, Dn(0));
         do {

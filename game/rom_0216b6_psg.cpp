@@ -1,11 +1,11 @@
 // PSG set-up: white noise clocked from tone channel 2, with tone channel 2
 // and the noise channel silent; tone channels 0 and 1 are left alone.
+#include "game/routines.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
-extern "C" void func_0216B6(void);
 
 extern "C" void func_0216B6(void) {
     // Noise control, tone 2 attenuation 15, tone 2 period $018 (latch and

@@ -3,14 +3,9 @@
 // with its retry, and the sample-step clear. The driver is ready for a block
 // while the operand of its JP NC at Z80 $0095 reads $007D; the 68000 sends it
 // to $00D1 and copies the block, all with the bus held.
+#include "game/routines.h"
 #include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
-
-extern "C" {
-void func_024C12(void);
-void func_024D2A(void);
-void func_024D76(void);
-}
 
 namespace {
 

@@ -1,12 +1,9 @@
 // Controller ports: the start-up set-up with the four-pad adapter probe, and
 // the per-frame read of the raw pad bytes through the TH protocol, with the
 // Z80 bus held while the I/O ports are touched.
+#include "game/routines.h"
 #include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
-
-extern "C" {
-void func_024CA0(void);
-}
 
 namespace {
 

@@ -3,17 +3,12 @@
 // reset. A free slot holds a negative long, a running one the positive ROM
 // address of its sequence data, so the least long is a free slot whenever
 // one exists.
+#include "game/routines.h"
 #include "game/rom_01bf1e_text_timing.h"
 
 using namespace game_text;
 
 extern "C" {
-void func_024A8A(void);
-void func_024AC8(void);
-void func_024ACA(void);
-void func_024B3A(void);
-void func_024E02(void);
-void func_02553A(void);
 void func_024D2A(void);  // mailbox write
 void func_024E24(void);  // sample-operand clear
 }

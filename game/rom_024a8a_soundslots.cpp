@@ -3,14 +3,9 @@
 // controller, program change, pitch bend) with the level and pitch routines.
 // FM changes go into sound_command_block for the Z80 driver; the sample
 // channel is written straight into the driver's RAM with the bus held.
+#include "game/routines.h"
 #include "game/game_ops.h"
 #include "runtime/recomp_contract.h"
-
-extern "C" {
-void func_024DD0(void);
-void func_024F90(void);
-void func_025362(void);
-}
 
 namespace {
 
