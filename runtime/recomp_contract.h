@@ -347,22 +347,11 @@ inline void recomp_rte() {
 // lets a latched vertical blank in before the instruction is charged.
 inline void recomp_move_sr(uint16_t value, uint32_t cycles = kCyclesMoveSrImm) {
     g_cpu.SR = static_cast<uint16_t>(value & 0xA71F);
-    if (((g_cpu.SR >> 8) & 7) < 6 && g_native_register_budget.chunk_mode && s_own_vint_latched &&
-        !g_native_register_budget.interrupt_service && !s_irq_in_progress) {
-        s_watchdog_counter = 0;
-        s_yield_site = kYieldInterrupt;
-        fiber_switch(s_main_fiber);
-    }
+    scheduler_after_sr_write(g_cpu.SR);
     recomp_step(cycles);
 }
 // Back edge of a loop that polls memory an interrupt handler changes.
-inline void recomp_irq_poll_yield() {
-    if (g_native_register_budget.interrupt_service || !s_main_fiber) return;
-    s_watchdog_counter = 0;
-    game_stack_note("irq-poll");
-    s_yield_site = kYieldInterrupt;
-    fiber_switch(s_main_fiber);
-}
+inline void recomp_irq_poll_yield() { fiber_yield_poll("irq-poll"); }
 
 // ---------------------------------------------------------------------------
 // Traps. All of them end the process.

@@ -191,7 +191,7 @@ TEST_F(Palette, FadeToBlackKeepsTheColoursInTheBuffer) {
     g_machine_links.tvxq77_call_entry_point = fade_entry;
     g_machine_links.tvxq77_call_vblank = fade_vblank;
     fiber_convert_thread();
-    ASSERT_NE(s_game_fiber, nullptr);
+    ASSERT_TRUE(game_fiber_exists());
     SimInput in = {};
     for (int f = 0; f < 40 && FadeRun::done_frame < 0; ++f)
         ASSERT_EQ(genesis_sim_step(&in, nullptr, nullptr), 1);
