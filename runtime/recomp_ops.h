@@ -329,23 +329,52 @@ inline void move(const Src &src, const Dst &dst) {
     constexpr uint32_t c = m68k_native_cycles(detail::form(M68kOp::Move, S, Src::kEa, Dst::kEa));
     detail::charge(c);
 }
+// How a write of A7 counts toward the net stack movement an RTS unwinds:
+// kStackReset for a routine that sets up a fresh stack (its old contents
+// are nobody's any more).
+enum StackWrite : int { kStackCounted, kStackReset };
+
 // MOVEA.W / MOVEA.L <src>,An: a word is sign-extended; no flags.
-template <int S, class Src> inline void movea(const Src &src, An dst) {
+template <int S, class Src>
+inline void movea(const Src &src, An dst, StackWrite stack = kStackCounted) {
     static_assert(S != B, "MOVEA has no byte form");
-    detail::set_an(dst.r, m68k_sext(detail::get<S>(src), S));
+    const uint32_t v = m68k_sext(detail::get<S>(src), S);
+    if (stack == kStackReset) g_cpu.A[dst.r] = v;
+    else detail::set_an(dst.r, v);
     detail::charge_form<M68kOp::Movea, S, Src>();
 }
+
 // MOVEQ #imm,Dn
 template <FlagMode F = kSetFlags> inline void moveq(int8_t imm, Dn dst) {
     g_cpu.D[dst.r] = static_cast<uint32_t>(static_cast<int32_t>(imm));
     detail::flags_logic<F>(g_cpu.D[dst.r], L);
     detail::charge(m68k_native_cycles(detail::form(M68kOp::Moveq, L, kEaDn)));
 }
-// How a write of A7 counts toward the net stack movement an RTS unwinds:
-// kStackReset for a routine that sets up a fresh stack (its old contents
-// are nobody's any more).
-enum StackWrite : int { kStackCounted, kStackReset };
-
+// MOVE An,USP
+inline void move_to_usp(An src) {
+    g_cpu.USP = g_cpu.A[src.r];
+    detail::charge(m68k_native_cycles(detail::form(M68kOp::MoveUsp, L, kEaAn)));
+}
+// MOVEP Dn,d16(An) and MOVEP d16(An),Dn: the register's bytes, high first,
+// at every other address; no flags.
+template <int S> inline void movep_to(Dn src, Disp dst) {
+    static_assert(S == W || S == L);
+    const uint32_t a = dst.address();
+    constexpr int n = S == L ? 4 : 2;
+    for (int i = 0; i < n; ++i)
+        m68k_write8(a + 2u * static_cast<uint32_t>(i),
+                    static_cast<uint8_t>(g_cpu.D[src.r] >> (8 * (n - 1 - i))));
+    detail::charge(m68k_native_cycles(detail::form(M68kOp::Movep, S, kEaDisp)));
+}
+template <int S> inline void movep_from(Disp src, Dn dst) {
+    static_assert(S == W || S == L);
+    const uint32_t a = src.address();
+    constexpr int n = S == L ? 4 : 2;
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | m68k_read8(a + 2u * static_cast<uint32_t>(i));
+    recomp_set_d(dst.r, v, S);
+    detail::charge(m68k_native_cycles(detail::form(M68kOp::Movep, S, kEaDisp)));
+}
 // LEA <ea>,An
 template <class Src>
 inline void lea(const Src &src, An dst, StackWrite stack = kStackCounted) {
