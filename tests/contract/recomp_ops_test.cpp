@@ -258,6 +258,35 @@ TEST_F(RecompOps, StackMovesCountTowardTheNetMovement) {
     EXPECT_EQ(g_cpu.A[7], 0xFFF00Cu);
 }
 
+// A routine that sets up a fresh stack moves A7 without it counting; MOVE
+// to USP and MOVEP, which the floor refuses, against their 68000 results.
+TEST_F(RecompOps, StackResetUspAndMovep) {
+    g_cpu.A[7] = 0xFFF000;
+    g_split_sp_popped = 0;
+    lea(AbsW(0xFFFDC0), An(7), kStackReset);
+    movea<L>(Imm(0xFFFFFDC0), An(7), kStackReset);
+    EXPECT_EQ(g_cpu.A[7], 0xFFFFFDC0u);
+    EXPECT_EQ(g_split_sp_popped, 0);
+    EXPECT_EQ(g_audio_cycle_counter, 8u + 12u);
+
+    g_cpu.A[6] = 0x1234;
+    move_to_usp(An(6));
+    EXPECT_EQ(g_cpu.USP, 0x1234u);
+
+    g_cpu.D[0] = 0x000E33A6;
+    g_cpu.A[0] = 0xFF2001;
+    g_cpu.SR = 0x2704;
+    const uint32_t before = g_audio_cycle_counter;
+    movep_to<L>(Dn(0), Disp(0, 0));
+    const uint8_t want[8] = {0x00, 0, 0x0E, 0, 0x33, 0, 0xA6, 0};
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(g_ram[0x2001 + i], want[i]) << i;
+    g_cpu.D[1] = 0xFFFFFFFF;
+    movep_from<W>(Disp(0, 4), Dn(1));
+    EXPECT_EQ(g_cpu.D[1], 0xFFFF33A6u);
+    EXPECT_EQ(g_cpu.SR, 0x2704) << "MOVEP leaves the flags";
+    EXPECT_EQ(g_audio_cycle_counter - before, 24u + 16u);
+}
+
 // A span charges its instructions in one step when ready, one by one when
 // not, and counts every instruction either way.
 TEST_F(RecompOps, SpanBatchesRegisterRuns) {
