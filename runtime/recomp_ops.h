@@ -6,8 +6,11 @@
 //   do {
 //       move<L>(PostInc(1), Ind(0));           // MOVE.L (A1)+,(A0)
 //   } while (dbf(Dn(0)));                      // DBF D0,loop
-//   if (bsr_s(0x01BF88, to(0x01BFB2, func_01BFB2))) return;
+//   if (bsr_w(0x01BF88, at_01BFB2)) return;    // BSR.W $01BFB2 at $01BF88
 //   return rts();
+//
+// Transfer targets (at_XXXXXX: address and routine) come from the generated
+// game/routines.h; to(address, nullptr) runs a target by address.
 //
 // Each call carries out the instruction whole, as a 68000 does: every
 // operand is resolved once (an address register moves once for (An)+ and
@@ -32,6 +35,7 @@
 //   }  // both charged here, batched when the span-ready test passes
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "runtime/m68k_model.h"
@@ -70,12 +74,25 @@ inline void set_an(int r, uint32_t v) {
 // the stack word-aligned.
 constexpr uint32_t step(int s, int r) { return s == B ? (r == 7 ? 2u : 1u) : s == W ? 2u : 4u; }
 
+// The batched span open now, if any.
+constexpr uint8_t kMaxSpan = 32;
+struct SpanState {
+    bool open = false;
+    uint8_t n = 0;
+    uint32_t total = 0;
+    uint16_t cycles[kMaxSpan] = {};
+};
+inline SpanState g_span;
+
 template <int S> inline uint32_t rd(uint32_t a) {
+    // A bus access may yield the fiber; a span must not be open across one.
+    assert(!g_span.open && "a span holds register-only instructions");
     if constexpr (S == B) return m68k_read8(a);
     else if constexpr (S == W) return m68k_read16(a);
     else return m68k_read32(a);
 }
 template <int S> inline void wr(uint32_t a, uint32_t v) {
+    assert(!g_span.open && "a span holds register-only instructions");
     if constexpr (S == B) m68k_write8(a, static_cast<uint8_t>(v));
     else if constexpr (S == W) m68k_write16(a, static_cast<uint16_t>(v));
     else m68k_write32(a, v);
@@ -239,16 +256,6 @@ template <int S, class O> inline auto ref(const O &o) {
     else return MemRef<S>{o.template take<S>()};
 }
 template <int S, class O> inline uint32_t get(const O &o) { return ref<S>(o).get(); }
-
-// The batched span open now, if any.
-constexpr uint8_t kMaxSpan = 32;
-struct SpanState {
-    bool open = false;
-    uint8_t n = 0;
-    uint32_t total = 0;
-    uint16_t cycles[kMaxSpan] = {};
-};
-inline SpanState g_span;
 
 inline void charge(uint32_t c) {
     if (__builtin_expect(g_span.open && g_span.n < kMaxSpan, 0)) {
@@ -901,7 +908,7 @@ inline bool dbf(Dn d) { return dbcc(kF, d); }
 // Calls, tail transfers and returns through the contract. A call returns
 // true when the calling routine must return at once.
 //
-//   if (jsr_l(0x0151F4, to(0x01CCD4, func_01CCD4))) return;
+//   if (jsr_l(0x0151F4, at_01CCD4)) return;
 
 // A transfer target: the guest address and its routine (null: by address).
 struct Target {
