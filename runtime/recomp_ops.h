@@ -258,7 +258,7 @@ template <int S, class O> inline auto ref(const O &o) {
 template <int S, class O> inline uint32_t get(const O &o) { return ref<S>(o).get(); }
 
 inline void charge(uint32_t c) {
-    if (__builtin_expect(g_span.open && g_span.n < kMaxSpan, 0)) {
+    if (__builtin_expect(g_span.open, 0) && g_span.n < kMaxSpan) {
         g_span.cycles[g_span.n++] = static_cast<uint16_t>(c);
         g_span.total += c;
         return;
