@@ -1,14 +1,13 @@
 // The contract every recompiled routine is written on: how a unit accounts
 // guest time, moves the guest stack, calls, returns, jumps, yields and traps.
-// A unit spells out its instructions' effects on g_cpu and guest memory and
-// hands each instruction's bookkeeping to one of these helpers, with its call
-// sites and return addresses as data:
+// Units are written on the instruction layer (runtime/recomp_ops.h), which
+// carries out each instruction and hands its bookkeeping to these helpers,
+// with call sites and return addresses as data:
 //
 //   extern "C" void func_0151F0(void) {
-//       g_cpu.D[0] = 0x2A;  recomp_flags_logic(0x2A, kSizeL);   // MOVEQ #42,D0
-//       recomp_step(4);
-//       if (recomp_jsr(0x0151F4, 0x0151FA, 0x01CCD4, func_01CCD4)) return;
-//       return recomp_rts();
+//       moveq(42, Dn(0));                          // MOVEQ #42,D0
+//       if (jsr_l(0x0151F4, at_01CCD4)) return;    // JSR $01CCD4
+//       return rts();
 //   }
 //
 // Nothing else in a unit keeps counters, frames or stack state.
