@@ -321,8 +321,10 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
     case 0x6: {
         int cond = (op >> 8) & 0xF;
         d->cls = cond == 0 ? kM68kBra : cond == 1 ? kM68kBsr : kM68kBcc;
-        int disp8 = op & 0xFF;
-        l->imm_words = disp8 == 0 ? 1 : disp8 == 0xFF ? 2 : 0;
+        // A zero byte takes a word displacement; every other byte, $FF
+        // included, is the 8-bit displacement itself (the 68000 has no
+        // long-displacement form).
+        l->imm_words = (op & 0xFF) == 0 ? 1 : 0;
         d->target_known = 1;
         return true;
     }
@@ -513,8 +515,7 @@ extern "C" bool m68k_decode(uint32_t pc, DecodedInsn *d) {
     case kM68kBra: case kM68kBsr: case kM68kBcc: {
         int32_t disp;
         if (l.imm_words == 0) disp = static_cast<int8_t>(op & 0xFF);
-        else if (l.imm_words == 1) disp = static_cast<int16_t>(w1);
-        else disp = static_cast<int32_t>((static_cast<uint32_t>(w1) << 16) | d->words[2]);
+        else disp = static_cast<int16_t>(w1);
         d->target = pc + 2 + static_cast<uint32_t>(disp);
         break;
     }
