@@ -63,7 +63,7 @@ uint32_t peek_return_at_a7() {
            0xFFFFFF;
 }
 
-enum CapsuleKind { kRamCapsule, kCallCapsule, kIrqCapsule };
+enum CapsuleKind { kRamCapsule, kCallCapsule, kIrqCapsule, kPlainRun };
 
 struct Capsule {
     CapsuleKind kind;
@@ -129,12 +129,14 @@ bool capsule_exits(Capsule &c, const DecodedInsn &d) {
             return true;
         }
         return false;
+    case kPlainRun:
+        return false;
     }
     return false;
 }
 
 void count_depths(Capsule &c, int cls) {
-    if (c.kind == kCallCapsule) return;
+    if (c.kind == kCallCapsule || c.kind == kPlainRun) return;
     if (cls == kM68kJsr || cls == kM68kBsr) c.call_depth++;
     else if (cls == kM68kRts || cls == kM68kRtr) c.call_depth--;
     else if (cls == kM68kTrap) c.exc_depth++;
@@ -288,6 +290,11 @@ void floor_capsule_reset_for_test() {
     s_ram_reported = false;
     s_ram_last_reported = 0;
     s_insn_limit = kFloorInsnLimit;
+}
+
+int floor_run_plain_for_test(uint32_t start) {
+    Capsule c{kPlainRun, 0};
+    return run_capsule(c, start);
 }
 
 int floor_run_ram_capsule(uint32_t start) {

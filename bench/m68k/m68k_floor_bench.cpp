@@ -1,15 +1,21 @@
-// Interpreter floor throughput: guest instructions per second (decode,
-// execute and cycle estimate, as a capsule runs them) on a mixed synthetic
-// program of moves, arithmetic, shifts, compares, branches, a DBF loop,
-// MOVEM and a subroutine call, with memory operands in work RAM.
+// Interpreter floor throughput in guest instructions per second:
+//  - the 84-byte loop (tests/m68k/m68k_loop84.h) run to its STOP by the
+//    capsule step loop itself (decode, exit rules, execute, charge), over
+//    plain flat memory; the run's registers and instruction count are checked;
+//  - a mixed synthetic program of moves, arithmetic, shifts, compares,
+//    branches, a DBF loop, MOVEM and a subroutine call, stepped one
+//    instruction at a time through decode, execute and estimate.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "runtime/cpu.h"
+#include "runtime/floor_capsule.h"
+#include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
 #include "tests/m68k/m68k_flat_bus.h"
+#include "tests/m68k/m68k_loop84.h"
 
 namespace {
 
@@ -37,6 +43,37 @@ const std::vector<uint16_t> kProgram = {
     0xC2C7,                  // $1032 sub: MULU D7,D1
     0x4E75,                  // $1034 RTS
 };
+
+void BM_FloorLoop84(benchmark::State &state) {
+    using namespace m68k_test;
+    flat_bus_install_unlogged();
+    floor_capsule_wire_runtime_bus(false);
+    floor_capsule_set_insn_limit_for_test(~0ull);
+    loop84_load(flat_poke8, kLoop84FullCount);
+    uint64_t insns = 0;
+    for (auto _ : state) {
+        std::memset(&g_cpu, 0, sizeof g_cpu);
+        g_cpu.SR = 0x2700;
+        g_cpu.A[7] = kLoop84Stack;
+        g_cycle_accumulator = 0;
+        g_vblank_threshold = ~0u;
+        const int status = floor_run_plain_for_test(kLoop84Start);
+        if (status != kFloorRefused || g_m68ki_bad_pc != kLoop84Stop ||
+            g_m68ki_insn_count + 1 != kLoop84FullInsns || g_cpu.D[0] != kLoop84FullD0 ||
+            g_cpu.D[2] != kLoop84FullD2 || g_cpu.D[5] != kLoop84FullD5) {
+            state.SkipWithError("the loop did not end as a 68000 ends it");
+            break;
+        }
+        insns += kLoop84FullInsns;
+    }
+    floor_capsule_set_insn_limit_for_test(0);
+    floor_capsule_wire_runtime_bus(true);
+    flat_bus_uninstall();
+    state.SetItemsProcessed(static_cast<int64_t>(insns));
+    state.counters["MIPS"] = benchmark::Counter(static_cast<double>(insns) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloorLoop84)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void run(benchmark::State &state) {
     std::memset(&g_cpu, 0, sizeof g_cpu);
