@@ -12,6 +12,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
+#include "runtime/m68k_interp_run.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
 
@@ -79,17 +80,24 @@ void prepare_interpreter() {
         s_bus_wired = true;
     }
     m68k_interp_fetch_view();
+    m68k_interp_cache_sync();
 }
 
-// Charges one interpreted instruction like a recompiled one.
-void charge_interpreted(const DecodedInsn &d) {
-    int c = interp_estimate_cycles(&d);
-    uint32_t cycles = c < 0 ? 4u : static_cast<uint32_t>(c);
+// Charges one interpreted instruction like a recompiled one; true when the
+// vertical-interrupt check ran (which can change PC).
+inline bool charge_cycles(uint32_t cycles) {
     g_audio_cycle_counter += cycles;
     g_cycle_accumulator += cycles;
     g_native_insn_count += 1;
     g_m68ki_retired_accounted_insns += 1;
-    if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+    if (g_cycle_accumulator < g_vblank_threshold) return false;
+    glue_check_vblank();
+    return true;
+}
+
+void charge_interpreted(const DecodedInsn &d) {
+    int c = interp_estimate_cycles(&d);
+    charge_cycles(c < 0 ? 4u : static_cast<uint32_t>(c));
 }
 
 // Exit rule checked before an instruction runs: true ends the capsule with
@@ -147,6 +155,13 @@ bool pc_allowed(const Capsule &c, uint32_t pc) {
     return c.kind == kIrqCapsule ? !pc_outside_for_interrupt(pc) : !pc_outside_rom_and_ram(pc);
 }
 
+// Capsules that are running, including one suspended in a yield. Only the
+// outermost uses the shared decoded-instruction cache: a capsule that starts
+// while another is suspended (an interrupt handler run while the game fiber
+// waits inside one) decodes into its own record, so that the suspended
+// capsule's instruction stays as it was.
+int s_capsules_running;
+
 // The common capsule step loop; returns the status.
 int run_capsule(Capsule &c, uint32_t start) {
     prepare_interpreter();
@@ -157,42 +172,43 @@ int run_capsule(Capsule &c, uint32_t start) {
     g_cpu.PC = start & 0xFFFFFF;
     if (!pc_allowed(c, g_cpu.PC)) return kFloorOutOfRange;
     int prev_stage = g_machine_links.gstage_enter(kStageM68kFloor);
+    const bool shared_cache = s_capsules_running++ == 0;
+    M68kDecoded own;
+    auto decode_own = [&own](uint32_t at) {
+        DecodedInsn insn;
+        m68k_decode(at, &insn);
+        m68k_prepare_decoded(&insn, &own);
+        return static_cast<const M68kDecoded *>(&own);
+    };
+    uint32_t pc = g_cpu.PC;
+    const M68kDecoded *d = shared_cache ? m68k_decoded_at(pc) : decode_own(pc);
     int status = kFloorOk;
     for (;;) {
-        const uint32_t pc = g_cpu.PC;
-        DecodedInsn d;
-        if (!m68k_decode(pc, &d)) {
-            g_m68ki_bad_pc = pc;
-            g_m68ki_bad_op = m68k_read16(pc);
-            status = kFloorRefused;
+        const int cls = d->insn.cls;
+        const uint32_t cycles = d->cycles;
+        if ((cls == kM68kRts || cls == kM68kRtr || cls == kM68kRte) && capsule_exits(c, d->insn))
             break;
-        }
-        if (capsule_exits(c, d)) break;
-        m68k_interp_clear_illegal_ea();
         uint32_t next = 0;
-        int r = exec_one(&d, &next);
-        if (r != 0) {
-            status = r;
-            break;
-        }
-        if (m68k_interp_illegal_ea()) {
-            g_m68ki_bad_pc = pc;
-            g_m68ki_bad_op = d.words[0];
+        if (m68k_run_step(d, &next) != 0) {
             status = kFloorRefused;
             break;
         }
-        g_cpu.PC = next & 0xFFFFFF;
-        charge_interpreted(d);
-        count_depths(c, d.cls);
+        pc = next & 0xFFFFFF;
+        g_cpu.PC = pc;
+        if (charge_cycles(cycles)) pc = g_cpu.PC;
+        count_depths(c, cls);
         if (++g_m68ki_insn_count > s_insn_limit) {
             status = kFloorTooLong;
             break;
         }
-        if (!pc_allowed(c, g_cpu.PC & 0xFFFFFF)) {
+        pc &= 0xFFFFFF;
+        if (!pc_allowed(c, pc)) {
             status = kFloorOutOfRange;
             break;
         }
+        d = shared_cache ? m68k_decoded_after(d, pc) : decode_own(pc);
     }
+    s_capsules_running--;
     g_machine_links.gstage_enter(prev_stage);
     return status;
 }
@@ -290,6 +306,8 @@ void floor_capsule_reset_for_test() {
     s_ram_reported = false;
     s_ram_last_reported = 0;
     s_insn_limit = kFloorInsnLimit;
+    s_capsules_running = 0;
+    m68k_interp_flush_decoded();
 }
 
 int floor_run_plain_for_test(uint32_t start) {

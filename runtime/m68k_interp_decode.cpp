@@ -15,6 +15,7 @@
 
 static M68kBusView s_busview;
 static bool s_busview_ready;
+static bool s_busview_custom;  // replaced by m68k_interp_set_fetch_view
 
 static int seam_fetch8(uint32_t address) { return g_m68k_interp_bus.fetch8(address); }
 
@@ -29,7 +30,11 @@ extern "C" const M68kBusView *m68k_interp_fetch_view(void) {
 extern "C" void m68k_interp_set_fetch_view(const M68kBusView *view) {
     if (view) s_busview = *view;
     s_busview_ready = view != nullptr;
+    s_busview_custom = view != nullptr;
+    m68k_interp_flush_decoded();
 }
+
+bool m68k_interp_view_is_default() { return !s_busview_custom; }
 
 static inline uint8_t fetch8(uint32_t address) {
     const M68kBusView *v = s_busview_ready ? &s_busview : m68k_interp_fetch_view();

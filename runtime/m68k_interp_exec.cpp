@@ -4,10 +4,12 @@
 // recompiled code does.
 #include "runtime/m68k_interp.h"
 #include "runtime/m68k_interp_internal.h"
+#include "runtime/m68k_interp_run.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "runtime/cpu.h"
 
@@ -19,6 +21,7 @@ uint32_t g_m68ki_bad_pc;
 uint16_t g_m68ki_bad_op;
 uint64_t g_m68ki_retired_accounted_insns;
 uint64_t g_m68ki_retired_capsule_returns;
+uint8_t g_m68ki_exec_fault;
 }
 
 static bool s_illegal_ea;
@@ -64,11 +67,22 @@ int bare_fetch8(uint32_t a) {
 }
 
 constexpr M68kInterpBus kBareBus = {
-    bare_read8, bare_read16, bare_read32, bare_write8, bare_write16, bare_write32, bare_read16,
-    bare_fetch8, nullptr,
+    bare_read8,  bare_read16, bare_read32,  bare_write8, bare_write16, bare_write32,
+    bare_read16, bare_fetch8, m68k_interp_code_bytes, nullptr,
 };
 
 }  // namespace
+
+// Sixteen bytes of open bus, for instructions fetched where nothing answers.
+static const uint8_t kOpenBusBytes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+extern "C" const uint8_t *m68k_interp_code_bytes(uint32_t address, uint32_t length) {
+    const uint32_t a = address & 0xFFFFFF;
+    if (a >= 0xFF0000) return (a & 0xFFFF) + length <= 0x10000 ? &g_ram[a & 0xFFFF] : nullptr;
+    if (a & 0xC00000) return a + length <= 0xFF0000 && length <= 16 ? kOpenBusBytes : nullptr;
+    return a + length <= kRomBufferSize ? &g_rom[a] : nullptr;
+}
 
 extern "C" {
 M68kInterpBus g_m68k_interp_bus = kBareBus;
@@ -613,12 +627,10 @@ static void do_movem(const DecodedInsn *in) {
 
 // ---------------------------------------------------------------------------
 
-extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
+// The executor for every class, over the plain decoded record; the prepared
+// handlers below cover the frequent forms and leave the rest to it.
+static int exec_generic(const DecodedInsn *in, uint32_t *next_pc) {
     const uint32_t pc = in->pc;
-    {
-        const uint32_t p24 = pc & 0xFFFFFF;
-        if (p24 < 0x400000) cov_mark(p24);
-    }
     uint32_t next = pc + static_cast<uint32_t>(in->length);
     const uint16_t op = in->words[0];
     const int sz = in->size;
@@ -999,4 +1011,542 @@ extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
     }
     *next_pc = next;
     return 0;
+}
+
+extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
+    M68kDecoded d;
+    m68k_prepare_decoded(in, &d);
+    return m68k_exec_decoded(&d, next_pc);
+}
+
+// ---------------------------------------------------------------------------
+// Prepared instructions: the frequent forms get a handler specialised on the
+// operand size and on where each operand lives, with displacements, absolute
+// and PC-relative addresses and immediates worked out at decode time. What
+// each does is exactly what exec_generic does for the same record.
+
+namespace {
+
+enum : uint8_t {
+    kCatDn, kCatAn, kCatInd, kCatPostInc, kCatPreDec, kCatDisp, kCatIndex, kCatAbsW, kCatAbsL,
+    kCatPcDisp, kCatPcIndex, kCatImm,
+};
+
+// Where an operand lives, as far as the handlers are specialised on it.
+enum Kind { kKDn, kKAn, kKImm, kKMem };
+
+
+template <int SZ> constexpr uint32_t kMask = SZ == 0 ? 0xFFu : SZ == 1 ? 0xFFFFu : 0xFFFFFFFFu;
+
+// Address of a memory operand; with Update the address register of (An)+ and
+// -(An) moves.
+template <int SZ, bool Update> inline uint32_t opnd_addr(const M68kOperand &o) {
+    switch (o.ea) {
+    case kCatInd: return g_cpu.A[o.reg];
+    case kCatPostInc: {
+        const uint32_t a = g_cpu.A[o.reg];
+        if (Update) g_cpu.A[o.reg] = a + step_of(SZ, o.reg);
+        return a;
+    }
+    case kCatPreDec: {
+        const uint32_t a = g_cpu.A[o.reg] - step_of(SZ, o.reg);
+        if (Update) g_cpu.A[o.reg] = a;
+        return a;
+    }
+    case kCatDisp: return g_cpu.A[o.reg] + o.value;
+    case kCatIndex: return index_ea(g_cpu.A[o.reg], o.ext);
+    case kCatPcIndex: return index_ea(o.value, o.ext);
+    default: return o.value;  // abs.w, abs.l, d16(PC)
+    }
+}
+
+template <int SZ> inline uint32_t rd(uint32_t a) {
+    const M68kInterpBus &b = g_m68k_interp_bus;
+    if constexpr (SZ == 0) return b.read8(a);
+    else if constexpr (SZ == 1) return b.read16(a);
+    else return b.read32(a);
+}
+
+template <int SZ> inline void wr(uint32_t a, uint32_t v) {
+    const M68kInterpBus &b = g_m68k_interp_bus;
+    if constexpr (SZ == 0) b.write8(a, static_cast<uint8_t>(v));
+    else if constexpr (SZ == 1) b.write16(a, static_cast<uint16_t>(v));
+    else b.write32(a, v);
+}
+
+template <int SZ, Kind K> inline uint32_t get(const M68kOperand &o) {
+    if constexpr (K == kKDn) return g_cpu.D[o.reg] & kMask<SZ>;
+    else if constexpr (K == kKAn) return g_cpu.A[o.reg] & kMask<SZ>;
+    else if constexpr (K == kKImm) return o.value;
+    else return rd<SZ>(opnd_addr<SZ, true>(o));
+}
+
+template <int SZ> inline void set_d(int r, uint32_t v) {
+    if constexpr (SZ == 2) g_cpu.D[r] = v;
+    else g_cpu.D[r] = (g_cpu.D[r] & ~kMask<SZ>) | (v & kMask<SZ>);
+}
+
+enum AluOp { kOpAdd, kOpSub, kOpAnd, kOpOr, kOpEor, kOpCmp };
+
+template <AluOp OP, int SZ> inline uint32_t alu(uint32_t s, uint32_t d) {
+    uint32_t r;
+    if constexpr (OP == kOpAdd) {
+        r = (d + s) & kMask<SZ>;
+        flags_add(s, d, r, SZ);
+    } else if constexpr (OP == kOpSub || OP == kOpCmp) {
+        r = (d - s) & kMask<SZ>;
+        if constexpr (OP == kOpSub) flags_sub(s, d, r, SZ);
+        else flags_cmp(s, d, r, SZ);
+    } else {
+        r = OP == kOpAnd ? d & s : OP == kOpOr ? d | s : d ^ s;
+        flags_logic(r, SZ);
+    }
+    return r;
+}
+
+// The only handler that can meet an operand it must not write: it reports
+// that as fault bit 1 and leaves the flag raised as exec_one does.
+uint32_t h_generic(const M68kDecoded *d) {
+    const bool raised_before = s_illegal_ea;
+    s_illegal_ea = false;
+    uint32_t next = 0;
+    if (exec_generic(&d->insn, &next) != 0) g_m68ki_exec_fault |= 1;
+    if (s_illegal_ea) g_m68ki_exec_fault |= 2;
+    s_illegal_ea = s_illegal_ea || raised_before;
+    return next;
+}
+
+uint32_t h_nop(const M68kDecoded *d) { return d->next; }
+
+template <int SZ, Kind KS, Kind KD> uint32_t h_move(const M68kDecoded *d) {
+    const uint32_t v = get<SZ, KS>(d->src);
+    if constexpr (KD == kKDn) set_d<SZ>(d->dst.reg, v);
+    else wr<SZ>(opnd_addr<SZ, true>(d->dst), v);
+    flags_logic(v, SZ);
+    return d->next;
+}
+
+template <int SZ, Kind KS> uint32_t h_movea(const M68kDecoded *d) {
+    g_cpu.A[d->dst.reg] = sext(get<SZ, KS>(d->src), SZ);
+    return d->next;
+}
+
+uint32_t h_moveq(const M68kDecoded *d) {
+    g_cpu.D[d->dst.reg] = d->src.value;
+    flags_logic(d->src.value, 2);
+    return d->next;
+}
+
+// Source operand into a data register or a memory destination (read, then
+// written at the same address); CMP writes nothing.
+template <AluOp OP, int SZ, Kind KS, Kind KD> uint32_t h_alu(const M68kDecoded *d) {
+    const uint32_t s = get<SZ, KS>(d->src);
+    if constexpr (KD == kKDn) {
+        const int r = d->dst.reg;
+        const uint32_t res = alu<OP, SZ>(s, g_cpu.D[r] & kMask<SZ>);
+        if constexpr (OP != kOpCmp) set_d<SZ>(r, res);
+    } else {
+        const uint32_t a = opnd_addr<SZ, true>(d->dst);
+        const uint32_t res = alu<OP, SZ>(s, rd<SZ>(a));
+        if constexpr (OP != kOpCmp) wr<SZ>(a, res);
+    }
+    return d->next;
+}
+
+// ADDQ, SUBQ to an address register: the whole register, no flags.
+template <bool Add> uint32_t h_quick_an(const M68kDecoded *d) {
+    uint32_t &a = g_cpu.A[d->dst.reg];
+    a = Add ? a + d->src.value : a - d->src.value;
+    return d->next;
+}
+
+// ADDA, SUBA, CMPA (0, 1, 2).
+template <int OP, int SZ, Kind KS> uint32_t h_adda(const M68kDecoded *d) {
+    const uint32_t s = sext(get<SZ, KS>(d->src), SZ);
+    uint32_t &a = g_cpu.A[d->dst.reg];
+    if constexpr (OP == 0) a += s;
+    else if constexpr (OP == 1) a -= s;
+    else flags_cmp(s, a, a - s, 2);
+    return d->next;
+}
+
+template <int SZ, Kind K> uint32_t h_tst(const M68kDecoded *d) {
+    flags_logic(get<SZ, K>(d->src), SZ);
+    return d->next;
+}
+
+template <int SZ, Kind K> uint32_t h_clr(const M68kDecoded *d) {
+    if constexpr (K == kKDn) {
+        set_d<SZ>(d->src.reg, 0);
+    } else {
+        const uint32_t a = opnd_addr<SZ, true>(d->src);
+        (void)rd<SZ>(a);
+        wr<SZ>(a, 0);
+    }
+    set_ccr(0xFFF0, kSrZ);
+    return d->next;
+}
+
+template <bool Signed, Kind K> uint32_t h_mul(const M68kDecoded *d) {
+    const uint16_t s = static_cast<uint16_t>(get<1, K>(d->src));
+    const int r = d->dst.reg;
+    const uint16_t v = static_cast<uint16_t>(g_cpu.D[r]);
+    uint32_t res;
+    if constexpr (Signed)
+        res = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
+                                    static_cast<int32_t>(static_cast<int16_t>(v)));
+    else res = static_cast<uint32_t>(s) * v;
+    g_cpu.D[r] = res;
+    flags_logic(res, 2);
+    return d->next;
+}
+
+// Shift or rotate of a data register by an immediate count or by a count
+// register (src.reg).
+template <int CLS, int SZ, bool CountInReg> uint32_t h_shift(const M68kDecoded *d) {
+    const unsigned count = CountInReg ? (g_cpu.D[d->src.reg] & 63) : d->src.value;
+    uint32_t &v = g_cpu.D[d->dst.reg];
+    const uint32_t r = do_shift(CLS, v, SZ, count);
+    v = (v & ~kMask<SZ>) | (r & kMask<SZ>);
+    return d->next;
+}
+
+uint32_t h_swap(const M68kDecoded *d) {
+    uint32_t &v = g_cpu.D[d->dst.reg];
+    v = (v << 16) | (v >> 16);
+    flags_logic(v, 2);
+    return d->next;
+}
+
+uint32_t h_lea(const M68kDecoded *d) {
+    g_cpu.A[d->dst.reg] = opnd_addr<2, false>(d->src);
+    return d->next;
+}
+
+uint32_t h_pea(const M68kDecoded *d) {
+    push32(opnd_addr<2, false>(d->src));
+    return d->next;
+}
+
+template <bool Call> uint32_t h_jump(const M68kDecoded *d) {
+    const uint32_t target = opnd_addr<2, false>(d->src);
+    if (Call) push32(d->next);
+    discover(target);
+    return target;
+}
+
+uint32_t h_bsr(const M68kDecoded *d) {
+    push32(d->next);
+    discover(d->insn.target);
+    return d->insn.target;
+}
+
+uint32_t h_bra(const M68kDecoded *d) { return d->insn.target; }
+
+uint32_t h_bcc(const M68kDecoded *d) { return eval_cond(d->cond) ? d->insn.target : d->next; }
+
+uint32_t h_dbcc(const M68kDecoded *d) {
+    if (eval_cond(d->cond)) return d->next;
+    uint32_t &v = g_cpu.D[d->dst.reg];
+    const uint16_t cnt = static_cast<uint16_t>(v - 1);
+    v = (v & 0xFFFF0000u) | cnt;
+    return cnt != 0xFFFF ? d->insn.target : d->next;
+}
+
+uint32_t h_rts(const M68kDecoded *d) {
+    (void)d;
+    const M68kInterpBus &b = g_m68k_interp_bus;
+    const uint32_t sp = g_cpu.A[7];
+    const uint32_t next = (static_cast<uint32_t>(b.peek16(sp)) << 16) | b.peek16(sp + 2);
+    g_cpu.A[7] = sp + 4;
+    return next;
+}
+
+// --- Choosing a handler ------------------------------------------------------
+
+template <typename F> M68kHandler by_size(int sz, F f) {
+    switch (sz) {
+    case 0: return f(std::integral_constant<int, 0>{});
+    case 1: return f(std::integral_constant<int, 1>{});
+    default: return f(std::integral_constant<int, 2>{});
+    }
+}
+
+template <typename F> M68kHandler by_kind(Kind k, F f) {
+    switch (k) {
+    case kKDn: return f(std::integral_constant<Kind, kKDn>{});
+    case kKAn: return f(std::integral_constant<Kind, kKAn>{});
+    case kKImm: return f(std::integral_constant<Kind, kKImm>{});
+    default: return f(std::integral_constant<Kind, kKMem>{});
+    }
+}
+
+// A destination: a data register or memory.
+template <typename F> M68kHandler by_dest(Kind k, F f) {
+    if (k == kKDn) return f(std::integral_constant<Kind, kKDn>{});
+    return f(std::integral_constant<Kind, kKMem>{});
+}
+
+inline Kind kind_of(const M68kOperand &o) {
+    switch (o.ea) {
+    case kCatDn: return kKDn;
+    case kCatAn: return kKAn;
+    case kCatImm: return kKImm;
+    default: return kKMem;
+    }
+}
+
+// The operand of one field, its extension words taken from *cursor on, as
+// resolve() reads them.
+M68kOperand operand_of(const DecodedInsn *in, int field, int sz, int *cursor) {
+    M68kOperand o{};
+    const int mode = (field >> 3) & 7, r = field & 7;
+    o.reg = static_cast<uint8_t>(r);
+    if (mode < 7) {
+        o.ea = static_cast<uint8_t>(mode);
+        if (mode == 5) o.value = sext16(in->words[(*cursor)++]);
+        else if (mode == 6) o.ext = in->words[(*cursor)++];
+        return o;
+    }
+    switch (r) {
+    case 0:
+        o.ea = kCatAbsW;
+        o.value = sext16(in->words[(*cursor)++]);
+        break;
+    case 1:
+        o.ea = kCatAbsL;
+        o.value = (static_cast<uint32_t>(in->words[*cursor]) << 16) | in->words[*cursor + 1];
+        *cursor += 2;
+        break;
+    case 2:
+        o.ea = kCatPcDisp;
+        o.value = in->pc + 2u * static_cast<uint32_t>(*cursor);
+        o.value += sext16(in->words[(*cursor)++]);
+        break;
+    case 3:
+        o.ea = kCatPcIndex;
+        o.value = in->pc + 2u * static_cast<uint32_t>(*cursor);
+        o.ext = in->words[(*cursor)++];
+        break;
+    default:
+        o.ea = kCatImm;
+        if (sz == 2) {
+            o.value = (static_cast<uint32_t>(in->words[*cursor]) << 16) | in->words[*cursor + 1];
+            *cursor += 2;
+        } else {
+            o.value = in->words[(*cursor)++];
+            if (sz == 0) o.value &= 0xFF;
+        }
+        break;
+    }
+    return o;
+}
+
+M68kOperand reg_operand(uint8_t ea, int reg) {
+    M68kOperand o{};
+    o.ea = ea;
+    o.reg = static_cast<uint8_t>(reg);
+    return o;
+}
+
+M68kOperand imm_operand(uint32_t v) {
+    M68kOperand o{};
+    o.ea = kCatImm;
+    o.value = v;
+    return o;
+}
+
+template <AluOp OP> M68kHandler alu_handler(int sz, Kind ks, Kind kd) {
+    return by_size(sz, [&](auto S) {
+        return by_kind(ks, [&](auto KS) {
+            return by_dest(kd, [&](auto KD) -> M68kHandler { return &h_alu<OP, S(), KS(), KD()>; });
+        });
+    });
+}
+
+M68kHandler alu_for_class(int cls, int sz, Kind ks, Kind kd) {
+    switch (cls) {
+    case kM68kAdd: case kM68kAddi: case kM68kAddq: return alu_handler<kOpAdd>(sz, ks, kd);
+    case kM68kSub: case kM68kSubi: case kM68kSubq: return alu_handler<kOpSub>(sz, ks, kd);
+    case kM68kAnd: case kM68kAndi: return alu_handler<kOpAnd>(sz, ks, kd);
+    case kM68kOr: case kM68kOri: return alu_handler<kOpOr>(sz, ks, kd);
+    case kM68kEor: case kM68kEori: return alu_handler<kOpEor>(sz, ks, kd);
+    default: return alu_handler<kOpCmp>(sz, ks, kd);
+    }
+}
+
+template <int CLS> M68kHandler shift_handler(int sz, bool count_in_reg) {
+    return by_size(sz, [&](auto S) -> M68kHandler {
+        return count_in_reg ? &h_shift<CLS, S(), true> : &h_shift<CLS, S(), false>;
+    });
+}
+
+// Fills the operands and returns the handler of one decoded record.
+M68kHandler choose(const DecodedInsn *in, M68kDecoded *out) {
+    const int sz = in->size;
+    int cur = m68k_interp_ea_first_word(in);
+    auto field = [&](int f, int size) { return operand_of(in, f, size, &cur); };
+    switch (in->cls) {
+    case kM68kNop: return &h_nop;
+    case kM68kMove:
+        out->src = field(in->src_field, sz);
+        out->dst = field(in->dst_field, sz);
+        return by_size(sz, [&](auto S) {
+            return by_kind(kind_of(out->src), [&](auto KS) {
+                return by_dest(kind_of(out->dst), [&](auto KD) -> M68kHandler {
+                    return &h_move<S(), KS(), KD()>;
+                });
+            });
+        });
+    case kM68kMovea:
+        out->src = field(in->src_field, sz);
+        out->dst = reg_operand(kCatAn, in->reg);
+        return by_size(sz, [&](auto S) {
+            return by_kind(kind_of(out->src), [&](auto KS) -> M68kHandler { return &h_movea<S(), KS()>; });
+        });
+    case kM68kMoveq:
+        out->src = imm_operand(in->data);
+        out->dst = reg_operand(kCatDn, in->reg);
+        return &h_moveq;
+    case kM68kAdd: case kM68kSub: case kM68kAnd: case kM68kOr: case kM68kEor: case kM68kCmp:
+        if (in->direction) {
+            out->src = reg_operand(kCatDn, in->reg);
+            out->dst = field(in->src_field, sz);
+        } else {
+            out->src = field(in->src_field, sz);
+            out->dst = reg_operand(kCatDn, in->reg);
+        }
+        return alu_for_class(in->cls, sz, kind_of(out->src), kind_of(out->dst));
+    case kM68kOri: case kM68kAndi: case kM68kSubi: case kM68kAddi: case kM68kEori: case kM68kCmpi:
+        out->src = imm_operand(in->data & size_mask(sz));
+        out->dst = field(in->src_field, sz);
+        return alu_for_class(in->cls, sz, kKImm, kind_of(out->dst));
+    case kM68kAddq: case kM68kSubq:
+        out->src = imm_operand(in->data);
+        out->dst = field(in->src_field, sz);
+        if (out->dst.ea == kCatAn)
+            return in->cls == kM68kAddq ? &h_quick_an<true> : &h_quick_an<false>;
+        return alu_for_class(in->cls, sz, kKImm, kind_of(out->dst));
+    case kM68kAdda: case kM68kSuba: case kM68kCmpa: {
+        out->src = field(in->src_field, sz);
+        out->dst = reg_operand(kCatAn, in->reg);
+        const Kind ks = kind_of(out->src);
+        if (in->cls == kM68kAdda)
+            return by_size(sz, [&](auto S) {
+                return by_kind(ks, [&](auto KS) -> M68kHandler { return &h_adda<0, S(), KS()>; });
+            });
+        if (in->cls == kM68kSuba)
+            return by_size(sz, [&](auto S) {
+                return by_kind(ks, [&](auto KS) -> M68kHandler { return &h_adda<1, S(), KS()>; });
+            });
+        return by_size(sz, [&](auto S) {
+            return by_kind(ks, [&](auto KS) -> M68kHandler { return &h_adda<2, S(), KS()>; });
+        });
+    }
+    case kM68kTst:
+        out->src = field(in->src_field, sz);
+        return by_size(sz, [&](auto S) {
+            return by_dest(kind_of(out->src), [&](auto K) -> M68kHandler { return &h_tst<S(), K()>; });
+        });
+    case kM68kClr:
+        out->src = field(in->src_field, sz);
+        return by_size(sz, [&](auto S) {
+            return by_dest(kind_of(out->src), [&](auto K) -> M68kHandler { return &h_clr<S(), K()>; });
+        });
+    case kM68kMulu: case kM68kMuls: {
+        out->src = field(in->src_field, 1);
+        out->dst = reg_operand(kCatDn, in->reg);
+        const bool is_signed = in->cls == kM68kMuls;
+        return by_kind(kind_of(out->src), [&](auto K) -> M68kHandler {
+            return is_signed ? &h_mul<true, K()> : &h_mul<false, K()>;
+        });
+    }
+    case kM68kLsl: case kM68kLsr: case kM68kAsl: case kM68kAsr:
+    case kM68kRol: case kM68kRor: case kM68kRoxl: case kM68kRoxr: {
+        if (in->memory_shift) return &h_generic;
+        const bool in_reg = in->src_field >= 0;
+        out->src = in_reg ? reg_operand(kCatDn, in->src_field) : imm_operand(in->data);
+        out->dst = reg_operand(kCatDn, in->reg);
+        switch (in->cls) {
+        case kM68kLsl: return shift_handler<kM68kLsl>(sz, in_reg);
+        case kM68kLsr: return shift_handler<kM68kLsr>(sz, in_reg);
+        case kM68kAsl: return shift_handler<kM68kAsl>(sz, in_reg);
+        case kM68kAsr: return shift_handler<kM68kAsr>(sz, in_reg);
+        case kM68kRol: return shift_handler<kM68kRol>(sz, in_reg);
+        case kM68kRor: return shift_handler<kM68kRor>(sz, in_reg);
+        case kM68kRoxl: return shift_handler<kM68kRoxl>(sz, in_reg);
+        default: return shift_handler<kM68kRoxr>(sz, in_reg);
+        }
+    }
+    case kM68kSwap:
+        out->dst = reg_operand(kCatDn, in->reg);
+        return &h_swap;
+    case kM68kLea:
+        out->src = field(in->src_field, 2);
+        out->dst = reg_operand(kCatAn, in->reg);
+        return &h_lea;
+    case kM68kPea:
+        out->src = field(in->src_field, 2);
+        return &h_pea;
+    case kM68kJsr: case kM68kJmp:
+        out->src = field(in->src_field, 2);
+        return in->cls == kM68kJsr ? &h_jump<true> : &h_jump<false>;
+    case kM68kBsr: return &h_bsr;
+    case kM68kBra: return &h_bra;
+    case kM68kBcc: return &h_bcc;
+    case kM68kDbcc:
+        out->dst = reg_operand(kCatDn, in->reg);
+        return &h_dbcc;
+    case kM68kRts: return &h_rts;
+    default: return &h_generic;
+    }
+}
+
+}  // namespace
+
+extern "C" void m68k_prepare_decoded(const DecodedInsn *in, M68kDecoded *out) {
+    out->insn = *in;
+    out->pc = in->pc;
+    out->next = in->pc + static_cast<uint32_t>(in->length);
+    const int c = interp_estimate_cycles(in);
+    out->cycles = static_cast<uint16_t>(c < 0 ? 4 : c);
+    out->cond = static_cast<uint8_t>((in->words[0] >> 8) & 0xF);
+    const uint32_t p24 = in->pc & 0xFFFFFF;
+    out->cov_bit = p24 < 0x400000 ? static_cast<uint8_t>(1u << ((p24 >> 1) & 7)) : 0;
+    out->cov_index = p24 >> 4;
+    out->cov_byte = out->cov_bit && s_exec_cov ? &s_exec_cov[out->cov_index] : nullptr;
+    out->code = nullptr;
+    out->after_next = nullptr;
+    out->after_jump = nullptr;
+    out->src = M68kOperand{};
+    out->dst = M68kOperand{};
+    out->handler = choose(in, out);
+}
+
+// The bitmap is allocated by the first instruction that runs; records
+// prepared before that learn where their byte is here.
+extern "C" void m68k_cov_mark_slow(const M68kDecoded *d) {
+    cov_mark(d->pc & 0xFFFFFF);
+    if (s_exec_cov) const_cast<M68kDecoded *>(d)->cov_byte = &s_exec_cov[d->cov_index];
+}
+
+extern "C" int m68k_step_fault(const M68kDecoded *d) {
+    // A refusal named the instruction already; an invalid operand is named here.
+    g_m68ki_bad_pc = d->pc;
+    g_m68ki_bad_op = d->insn.words[0];
+    return 1;
+}
+
+extern "C" int m68k_exec_decoded(const M68kDecoded *d, uint32_t *next_pc) {
+    if (d->cov_byte) *d->cov_byte |= d->cov_bit;
+    else if (d->cov_bit) m68k_cov_mark_slow(d);
+    g_m68ki_exec_fault = 0;
+    const uint32_t next = d->handler(d);
+    if (g_m68ki_exec_fault & 1) return 1;
+    *next_pc = next;
+    return 0;
+}
+
+extern "C" int m68k_step_decoded(const M68kDecoded *d, uint32_t *next_pc) {
+    return m68k_run_step(d, next_pc);
 }

@@ -45,6 +45,10 @@ static uint16_t bus_peek16(uint32_t a) {
     return static_cast<uint16_t>((rd(a) << 8) | rd(a + 1));
 }
 static int bus_fetch8(uint32_t a) { return rd(a); }
+static const uint8_t *bus_code_bytes(uint32_t a, uint32_t length) {
+    a &= 0xFFFFFF;
+    return a + length <= kFlatSize ? s_mem + a : nullptr;
+}
 
 static uint8_t plain_read8(uint32_t a) { return rd(a); }
 static uint16_t plain_read16(uint32_t a) { return static_cast<uint16_t>((rd(a) << 8) | rd(a + 1)); }
@@ -69,14 +73,15 @@ uint8_t *flat_mem() {
 void flat_bus_install() {
     flat_mem();
     g_m68k_interp_bus = M68kInterpBus{bus_read8,  bus_read16, bus_read32, bus_write8, bus_write16,
-                                      bus_write32, bus_peek16, bus_fetch8, nullptr};
+                                      bus_write32, bus_peek16, bus_fetch8, bus_code_bytes, nullptr};
 }
 
 void flat_bus_install_unlogged() {
     flat_mem();
     g_m68k_interp_bus = M68kInterpBus{plain_read8,   plain_read16,  plain_read32,
                                       plain_write8,  plain_write16, plain_write32,
-                                      plain_read16,  bus_fetch8,    nullptr};
+                                      plain_read16,  bus_fetch8,    bus_code_bytes,
+                                      nullptr};
 }
 
 void flat_bus_uninstall() {
