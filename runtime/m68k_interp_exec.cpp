@@ -180,8 +180,9 @@ inline bool xflag() { return (SR() & kSrX) != 0; }
 
 }  // namespace
 
-extern "C" bool eval_cond(int c) {
-    const uint16_t sr = g_cpu.SR;
+namespace {
+
+constexpr bool cond_holds(uint16_t sr, int c) {
     const bool C = sr & kSrC, V = sr & kSrV, Z = sr & kSrZ, N = sr & kSrN;
     switch (c & 15) {
     case 0: return true;
@@ -202,6 +203,25 @@ extern "C" bool eval_cond(int c) {
     default: return Z || N != V;
     }
 }
+
+// Bit n of row c: condition c holds when the low four SR bits (N Z V C) are n.
+struct CondTable {
+    uint16_t rows[16];
+};
+constexpr CondTable make_cond_table() {
+    CondTable t{};
+    for (int c = 0; c < 16; ++c)
+        for (int n = 0; n < 16; ++n)
+            if (cond_holds(static_cast<uint16_t>(n), c)) t.rows[c] |= static_cast<uint16_t>(1u << n);
+    return t;
+}
+constexpr CondTable kCondTable = make_cond_table();
+
+inline bool cond_now(int c) { return (kCondTable.rows[c & 15] >> (g_cpu.SR & 15)) & 1; }
+
+}  // namespace
+
+extern "C" bool eval_cond(int c) { return cond_now(c); }
 
 // ---------------------------------------------------------------------------
 // Operand locations
@@ -1040,7 +1060,8 @@ template <int SZ> constexpr uint32_t kMask = SZ == 0 ? 0xFFu : SZ == 1 ? 0xFFFFu
 
 // Address of a memory operand; with Update the address register of (An)+ and
 // -(An) moves.
-template <int SZ, bool Update> inline uint32_t opnd_addr(const M68kOperand &o) {
+template <int SZ, bool Update>
+[[gnu::always_inline]] inline uint32_t opnd_addr(const M68kOperand &o) {
     switch (o.ea) {
     case kCatInd: return g_cpu.A[o.reg];
     case kCatPostInc: {
@@ -1206,6 +1227,28 @@ template <bool Signed, Kind K> uint32_t h_mul(const M68kDecoded *d) {
 template <int CLS, int SZ, bool CountInReg> uint32_t h_shift(const M68kDecoded *d) {
     const unsigned count = CountInReg ? (g_cpu.D[d->src.reg] & 63) : d->src.value;
     uint32_t &v = g_cpu.D[d->dst.reg];
+    constexpr unsigned kBits = SZ == 0 ? 8 : SZ == 1 ? 16 : 32;
+    if constexpr (!CountInReg && (CLS == kM68kLsl || CLS == kM68kLsr)) {
+        // An immediate count (1-8) is always below the operand size: the
+        // last bit out goes to C and X, V clears.
+        const uint32_t x = v & kMask<SZ>;
+        uint32_t r;
+        bool c;
+        if constexpr (CLS == kM68kLsl) {
+            r = (x << count) & kMask<SZ>;
+            c = (x >> (kBits - count)) & 1;
+        } else {
+            r = x >> count;
+            c = (x >> (count - 1)) & 1;
+        }
+        uint16_t f = 0;
+        if (r & (1u << (kBits - 1))) f |= kSrN;
+        if (r == 0) f |= kSrZ;
+        if (c) f |= kSrC | kSrX;
+        set_ccr(0xFFE0, f);
+        v = (v & ~kMask<SZ>) | r;
+        return d->next;
+    }
     const uint32_t r = do_shift(CLS, v, SZ, count);
     v = (v & ~kMask<SZ>) | (r & kMask<SZ>);
     return d->next;
@@ -1243,10 +1286,10 @@ uint32_t h_bsr(const M68kDecoded *d) {
 
 uint32_t h_bra(const M68kDecoded *d) { return d->insn.target; }
 
-uint32_t h_bcc(const M68kDecoded *d) { return eval_cond(d->cond) ? d->insn.target : d->next; }
+uint32_t h_bcc(const M68kDecoded *d) { return cond_now(d->cond) ? d->insn.target : d->next; }
 
 uint32_t h_dbcc(const M68kDecoded *d) {
-    if (eval_cond(d->cond)) return d->next;
+    if (cond_now(d->cond)) return d->next;
     uint32_t &v = g_cpu.D[d->dst.reg];
     const uint16_t cnt = static_cast<uint16_t>(v - 1);
     v = (v & 0xFFFF0000u) | cnt;
