@@ -15,6 +15,7 @@
 #include "runtime/m68k_interp_run.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
+#include "runtime/state_vars.h"
 
 extern "C" {
 int32_t s_in_floor;
