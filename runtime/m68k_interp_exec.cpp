@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "runtime/cpu.h"
+#include "runtime/m68k_model.h"
 
 extern "C" {
 uint64_t g_m68ki_insn_count;
@@ -116,92 +117,29 @@ extern "C" bool m68k_interp_illegal_ea(void) { return s_illegal_ea; }
 extern "C" void m68k_interp_clear_illegal_ea(void) { s_illegal_ea = false; }
 
 // ---------------------------------------------------------------------------
-// Sizes, flags and conditions
+// Sizes, flags and conditions: the shared 68000 model applied to g_cpu.SR.
 
 namespace {
 
-inline uint32_t size_mask(int sz) { return sz == 0 ? 0xFFu : sz == 1 ? 0xFFFFu : 0xFFFFFFFFu; }
-inline uint32_t size_msb(int sz) { return sz == 0 ? 0x80u : sz == 1 ? 0x8000u : 0x80000000u; }
-inline int size_bits(int sz) { return sz == 0 ? 8 : sz == 1 ? 16 : 32; }
-inline uint32_t sext(uint32_t v, int sz) {
-    if (sz == 0) return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
-    if (sz == 1) return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
-    return v;
-}
-inline uint32_t sext16(uint16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
+inline uint32_t size_mask(int sz) { return m68k_size_mask(sz); }
+inline uint32_t sext(uint32_t v, int sz) { return m68k_sext(v, sz); }
+inline uint32_t sext16(uint16_t v) { return m68k_sext(v, kM68kWord); }
 
 inline uint16_t &SR() { return g_cpu.SR; }
 
-inline void set_ccr(uint16_t keep_mask, uint16_t bits) { SR() = static_cast<uint16_t>((SR() & keep_mask) | bits); }
-
-// N and Z from the result, V and C cleared, X kept.
-inline void flags_logic(uint32_t r, int sz) {
-    r &= size_mask(sz);
-    uint16_t f = 0;
-    if (r & size_msb(sz)) f |= kSrN;
-    if (r == 0) f |= kSrZ;
-    set_ccr(static_cast<uint16_t>(~(kSrN | kSrZ | kSrV | kSrC)), f);
+inline void set_ccr(uint16_t keep_mask, uint16_t bits) {
+    SR() = static_cast<uint16_t>((SR() & keep_mask) | bits);
 }
 
-inline uint16_t nzvc_add(uint32_t s, uint32_t d, uint32_t r, int sz) {
-    const uint32_t m = size_msb(sz);
-    uint16_t f = 0;
-    if (r & m) f |= kSrN;
-    if ((r & size_mask(sz)) == 0) f |= kSrZ;
-    if ((s ^ r) & (d ^ r) & m) f |= kSrV;
-    if (((s & d) | (~r & (s | d))) & m) f |= kSrC;
-    return f;
-}
-
-inline uint16_t nzvc_sub(uint32_t s, uint32_t d, uint32_t r, int sz) {
-    const uint32_t m = size_msb(sz);
-    uint16_t f = 0;
-    if (r & m) f |= kSrN;
-    if ((r & size_mask(sz)) == 0) f |= kSrZ;
-    if ((s ^ d) & (r ^ d) & m) f |= kSrV;
-    if (((s & ~d) | (r & ~d) | (s & r)) & m) f |= kSrC;
-    return f;
-}
-
-// Addition and subtraction set X with C; comparison leaves X alone.
+inline void flags_logic(uint32_t r, int sz) { SR() = m68k_flags_logic(SR(), r, sz); }
 inline void flags_add(uint32_t s, uint32_t d, uint32_t r, int sz) {
-    uint16_t f = nzvc_add(s, d, r, sz);
-    if (f & kSrC) f |= kSrX;
-    set_ccr(0xFFE0, f);
+    SR() = m68k_flags_add(SR(), s, d, r, sz);
 }
 inline void flags_sub(uint32_t s, uint32_t d, uint32_t r, int sz) {
-    uint16_t f = nzvc_sub(s, d, r, sz);
-    if (f & kSrC) f |= kSrX;
-    set_ccr(0xFFE0, f);
+    SR() = m68k_flags_sub(SR(), s, d, r, sz);
 }
-inline void flags_cmp(uint32_t s, uint32_t d, uint32_t r, int sz) { set_ccr(0xFFF0, nzvc_sub(s, d, r, sz)); }
-
-inline bool xflag() { return (SR() & kSrX) != 0; }
-
-}  // namespace
-
-namespace {
-
-constexpr bool cond_holds(uint16_t sr, int c) {
-    const bool C = sr & kSrC, V = sr & kSrV, Z = sr & kSrZ, N = sr & kSrN;
-    switch (c & 15) {
-    case 0: return true;
-    case 1: return false;
-    case 2: return !C && !Z;
-    case 3: return C || Z;
-    case 4: return !C;
-    case 5: return C;
-    case 6: return !Z;
-    case 7: return Z;
-    case 8: return !V;
-    case 9: return V;
-    case 10: return !N;
-    case 11: return N;
-    case 12: return N == V;
-    case 13: return N != V;
-    case 14: return !Z && N == V;
-    default: return Z || N != V;
-    }
+inline void flags_cmp(uint32_t s, uint32_t d, uint32_t r, int sz) {
+    SR() = m68k_flags_cmp(SR(), s, d, r, sz);
 }
 
 // Bit n of row c: condition c holds when the low four SR bits (N Z V C) are n.
@@ -212,12 +150,31 @@ constexpr CondTable make_cond_table() {
     CondTable t{};
     for (int c = 0; c < 16; ++c)
         for (int n = 0; n < 16; ++n)
-            if (cond_holds(static_cast<uint16_t>(n), c)) t.rows[c] |= static_cast<uint16_t>(1u << n);
+            if (m68k_cond(static_cast<uint16_t>(n), c)) t.rows[c] |= static_cast<uint16_t>(1u << n);
     return t;
 }
 constexpr CondTable kCondTable = make_cond_table();
 
 inline bool cond_now(int c) { return (kCondTable.rows[c & 15] >> (g_cpu.SR & 15)) & 1; }
+
+// The model's shift kind of a shift or rotate class.
+constexpr M68kShift shift_kind(int cls) {
+    switch (cls) {
+    case kM68kAsl: return kM68kShiftAsl;
+    case kM68kAsr: return kM68kShiftAsr;
+    case kM68kLsl: return kM68kShiftLsl;
+    case kM68kLsr: return kM68kShiftLsr;
+    case kM68kRol: return kM68kShiftRol;
+    case kM68kRor: return kM68kShiftRor;
+    case kM68kRoxl: return kM68kShiftRoxl;
+    default: return kM68kShiftRoxr;
+    }
+}
+
+// Shift or rotate of an operand of size sz by count (0-63), flags on g_cpu.SR.
+inline uint32_t do_shift(int cls, uint32_t v, int sz, unsigned count) {
+    return m68k_shift(shift_kind(cls), v, sz, count, SR());
+}
 
 }  // namespace
 
@@ -363,141 +320,6 @@ inline void sr_written_by_move() {
         g_m68k_interp_bus.sr_write_yield(g_cpu.SR);
 }
 
-// ---------------------------------------------------------------------------
-// BCD. The 68000 corrects each nibble of the binary sum or difference; these
-// follow its carry rules for invalid digits as well.
-
-uint8_t bcd_add(uint8_t src, uint8_t dst, bool x, bool *carry) {
-    uint32_t lo = (src & 0x0F) + (dst & 0x0F) + (x ? 1 : 0);
-    uint32_t res = (src & 0xF0) + (dst & 0xF0) + lo;
-    if (lo > 9) res += 6;
-    *carry = (res & 0x3F0) > 0x90;
-    if (*carry) res += 0x60;
-    return static_cast<uint8_t>(res);
-}
-
-uint8_t bcd_sub(uint8_t src, uint8_t dst, bool x, bool *carry) {
-    const uint32_t xi = x ? 1 : 0;
-    uint32_t lo = (dst & 0x0Fu) - (src & 0x0Fu) - xi;
-    uint32_t res = (dst & 0xF0u) - (src & 0xF0u) + lo;
-    uint32_t corr = 0;
-    if (lo & 0xF0) {
-        corr = 6;
-        res -= 6;
-    }
-    if ((static_cast<uint32_t>(dst) - src - xi) & 0x100) res -= 0x60;
-    *carry = ((static_cast<uint32_t>(dst) - src - corr - xi) & 0x300) != 0;
-    return static_cast<uint8_t>(res);
-}
-
-// Z is only ever cleared by a non-zero result; N follows bit 7; V is cleared.
-inline void flags_bcd(uint8_t r, bool carry) {
-    uint16_t sr = SR() & static_cast<uint16_t>(~(kSrX | kSrN | kSrV | kSrC));
-    if (carry) sr |= kSrX | kSrC;
-    if (r & 0x80) sr |= kSrN;
-    if (r) sr &= static_cast<uint16_t>(~kSrZ);
-    SR() = sr;
-}
-
-// ---------------------------------------------------------------------------
-// Shifts and rotates of an operand of size sz by count (0-63).
-
-uint32_t do_shift(int cls, uint32_t v, int sz, unsigned count) {
-    const int bits = size_bits(sz);
-    const uint64_t mask = size_mask(sz);
-    const uint32_t msb = size_msb(sz);
-    v &= static_cast<uint32_t>(mask);
-    uint64_t res = v;
-    uint16_t sr = SR();
-    bool c = false, vf = false;
-    bool x = (sr & kSrX) != 0;
-    bool set_x = false;
-    if (count == 0) {
-        if (cls == kM68kRoxl || cls == kM68kRoxr) c = x;
-    } else {
-        switch (cls) {
-        case kM68kAsl: case kM68kLsl:
-            if (count < static_cast<unsigned>(bits)) {
-                res = (static_cast<uint64_t>(v) << count) & mask;
-                c = (v >> (bits - count)) & 1;
-                if (cls == kM68kAsl) {
-                    uint64_t top = static_cast<uint64_t>(v) >> (bits - count - 1);
-                    uint64_t ones = (1ull << (count + 1)) - 1;
-                    vf = top != 0 && top != ones;
-                }
-            } else {
-                res = 0;
-                c = count == static_cast<unsigned>(bits) ? (v & 1) : false;
-                if (cls == kM68kAsl) vf = v != 0;
-            }
-            set_x = true;
-            break;
-        case kM68kLsr:
-            if (count < static_cast<unsigned>(bits)) {
-                res = v >> count;
-                c = (v >> (count - 1)) & 1;
-            } else {
-                res = 0;
-                c = count == static_cast<unsigned>(bits) ? (v & msb) != 0 : false;
-            }
-            set_x = true;
-            break;
-        case kM68kAsr: {
-            const bool neg = (v & msb) != 0;
-            if (count < static_cast<unsigned>(bits)) {
-                uint64_t ext = neg ? (~mask | v) : v;  // sign bits above the operand
-                res = (ext >> count) & mask;
-                if (neg) res |= (mask << (bits - count)) & mask;
-                c = (v >> (count - 1)) & 1;
-            } else {
-                res = neg ? mask : 0;
-                c = neg;
-            }
-            set_x = true;
-            break;
-        }
-        case kM68kRol: {
-            unsigned r = count & (bits - 1);
-            if (r) res = ((static_cast<uint64_t>(v) << r) | (v >> (bits - r))) & mask;
-            c = res & 1;
-            break;
-        }
-        case kM68kRor: {
-            unsigned r = count & (bits - 1);
-            if (r) res = ((v >> r) | (static_cast<uint64_t>(v) << (bits - r))) & mask;
-            c = (res & msb) != 0;
-            break;
-        }
-        case kM68kRoxl: case kM68kRoxr: {
-            unsigned r = count % static_cast<unsigned>(bits + 1);
-            uint64_t w = (static_cast<uint64_t>(x) << bits) | v;
-            const uint64_t wm = (1ull << (bits + 1)) - 1;
-            if (r) {
-                if (cls == kM68kRoxl) w = ((w << r) | (w >> (bits + 1 - r))) & wm;
-                else w = ((w >> r) | (w << (bits + 1 - r))) & wm;
-            }
-            res = w & mask;
-            c = (w >> bits) & 1;
-            set_x = true;
-            break;
-        }
-        default: break;
-        }
-    }
-    uint16_t f = 0;
-    if (res & msb) f |= kSrN;
-    if (res == 0) f |= kSrZ;
-    if (vf) f |= kSrV;
-    if (c) f |= kSrC;
-    uint16_t keep = 0xFFF0;
-    if (set_x) {
-        keep = 0xFFE0;
-        if (c) f |= kSrX;
-    }
-    SR() = static_cast<uint16_t>((sr & keep) | f);
-    return static_cast<uint32_t>(res);
-}
-
 inline void commit_update(int field, int sz) {
     const int mode = (field >> 3) & 7, r = field & 7;
     if (mode == 3) g_cpu.A[r] += step_of(sz, r);
@@ -553,28 +375,16 @@ static void do_addx_subx(const DecodedInsn *in, bool add) {
         s = g_cpu.D[ry] & size_mask(sz);
         d = g_cpu.D[rx] & size_mask(sz);
     }
-    const uint32_t xi = xflag() ? 1 : 0;
-    const uint32_t r = (add ? d + s + xi : d - s - xi) & size_mask(sz);
-    uint16_t f = add ? nzvc_add(s, d, r, sz) : nzvc_sub(s, d, r, sz);
-    // Z accumulates over a multi-precision chain: only a non-zero result clears it.
-    uint16_t sr = SR() & static_cast<uint16_t>(~(kSrX | kSrN | kSrV | kSrC));
-    sr |= f & (kSrN | kSrV | kSrC);
-    if (f & kSrC) sr |= kSrX;
-    if (r) sr &= static_cast<uint16_t>(~kSrZ);
-    SR() = sr;
+    const uint32_t r = add ? m68k_addx(s, d, sz, SR()) : m68k_subx(s, d, sz, SR());
     loc_write(ld, sz, r);
 }
 
 static void do_bcd(const DecodedInsn *in) {
-    const bool x = xflag();
-    bool carry = false;
     uint8_t r;
     if (in->cls == kM68kNbcd) {
         int cursor = 1;
         Loc l = resolve(in, in->src_field, 0, &cursor, true);
-        uint8_t d = static_cast<uint8_t>(loc_read(l, 0));
-        r = bcd_sub(d, 0, x, &carry);
-        flags_bcd(r, carry);
+        r = m68k_nbcd(static_cast<uint8_t>(loc_read(l, 0)), SR());
         loc_write(l, 0, r);
         return;
     }
@@ -591,8 +401,7 @@ static void do_bcd(const DecodedInsn *in) {
         s = static_cast<uint8_t>(g_cpu.D[ry]);
         d = static_cast<uint8_t>(g_cpu.D[rx]);
     }
-    r = in->cls == kM68kAbcd ? bcd_add(s, d, x, &carry) : bcd_sub(s, d, x, &carry);
-    flags_bcd(r, carry);
+    r = in->cls == kM68kAbcd ? m68k_abcd(s, d, SR()) : m68k_sbcd(s, d, SR());
     loc_write(ld, 0, r);
 }
 
@@ -768,16 +577,9 @@ static int exec_generic(const DecodedInsn *in, uint32_t *next_pc) {
             r = ~d & size_mask(sz);
             flags_logic(r, sz);
         } else if (in->cls == kM68kNeg) {
-            r = (0u - d) & size_mask(sz);
-            flags_sub(d, 0, r, sz);
+            r = m68k_neg(d, sz, SR());
         } else {
-            r = (0u - d - (xflag() ? 1u : 0u)) & size_mask(sz);
-            uint16_t f = nzvc_sub(d, 0, r, sz);
-            uint16_t sr = SR() & static_cast<uint16_t>(~(kSrX | kSrN | kSrV | kSrC));
-            sr |= f & (kSrN | kSrV | kSrC);
-            if (f & kSrC) sr |= kSrX;
-            if (r) sr &= static_cast<uint16_t>(~kSrZ);
-            SR() = sr;
+            r = m68k_negx(d, sz, SR());
         }
         loc_write(l, sz, r);
         break;
@@ -908,12 +710,7 @@ static int exec_generic(const DecodedInsn *in, uint32_t *next_pc) {
         Loc l = resolve(in, in->src_field, 1, &cur, true);
         const uint16_t s = static_cast<uint16_t>(loc_read(l, 1));
         const uint16_t d = static_cast<uint16_t>(g_cpu.D[in->reg]);
-        uint32_t r;
-        if (in->cls == kM68kMulu) r = static_cast<uint32_t>(s) * d;
-        else r = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
-                                       static_cast<int32_t>(static_cast<int16_t>(d)));
-        g_cpu.D[in->reg] = r;
-        flags_logic(r, 2);
+        g_cpu.D[in->reg] = in->cls == kM68kMulu ? m68k_mulu(s, d, SR()) : m68k_muls(s, d, SR());
         break;
     }
     case kM68kDivu: case kM68kDivs: {
@@ -924,27 +721,12 @@ static int exec_generic(const DecodedInsn *in, uint32_t *next_pc) {
         const uint16_t s = static_cast<uint16_t>(loc_read(l, 1));
         if (s == 0) return refuse(in);
         commit_update(in->src_field, 1);
-        const uint32_t d = g_cpu.D[in->reg];
-        bool overflow;
-        uint32_t q, rem;
-        if (in->cls == kM68kDivu) {
-            q = d / s;
-            rem = d % s;
-            overflow = q > 0xFFFF;
-        } else {
-            const int64_t sd = static_cast<int32_t>(d);
-            const int64_t ss = static_cast<int16_t>(s);
-            const int64_t sq = sd / ss;
-            q = static_cast<uint32_t>(sq);
-            rem = static_cast<uint32_t>(sd % ss);
-            overflow = sq > 32767 || sq < -32768;
-        }
-        if (overflow) {
-            set_ccr(0xFFF0, kSrN | kSrV);
-        } else {
-            g_cpu.D[in->reg] = ((rem & 0xFFFF) << 16) | (q & 0xFFFF);
-            flags_logic(q, 1);
-        }
+        // An overflow leaves the destination as it was.
+        uint32_t &d = g_cpu.D[in->reg];
+        uint32_t result = d;
+        if (in->cls == kM68kDivu) (void)m68k_divu(d, s, &result, SR());
+        else (void)m68k_divs(d, s, &result, SR());
+        d = result;
         break;
     }
     case kM68kAbcd: case kM68kSbcd: case kM68kNbcd:
@@ -954,9 +736,9 @@ static int exec_generic(const DecodedInsn *in, uint32_t *next_pc) {
         const uint32_t bitno = in->reg >= 0 ? g_cpu.D[in->reg] : in->data;
         Loc l = resolve(in, in->src_field, sz, &cur, true);
         uint32_t v = loc_read(l, sz);
-        const uint32_t bit = 1u << (bitno & (sz == 2 ? 31 : 7));
-        if (v & bit) SR() &= static_cast<uint16_t>(~kSrZ);
-        else SR() |= kSrZ;
+        const uint32_t bitpos = bitno & (sz == 2 ? 31 : 7);  // a register's 32 bits, a byte's 8
+        const uint32_t bit = 1u << bitpos;
+        SR() = m68k_flags_btst(SR(), v, bitpos);
         if (in->cls == kM68kBtst) break;
         if (in->cls == kM68kBchg) v ^= bit;
         else if (in->cls == kM68kBclr) v &= ~bit;
@@ -1212,13 +994,7 @@ template <bool Signed, Kind K> uint32_t h_mul(const M68kDecoded *d) {
     const uint16_t s = static_cast<uint16_t>(get<1, K>(d->src));
     const int r = d->dst.reg;
     const uint16_t v = static_cast<uint16_t>(g_cpu.D[r]);
-    uint32_t res;
-    if constexpr (Signed)
-        res = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
-                                    static_cast<int32_t>(static_cast<int16_t>(v)));
-    else res = static_cast<uint32_t>(s) * v;
-    g_cpu.D[r] = res;
-    flags_logic(res, 2);
+    g_cpu.D[r] = Signed ? m68k_muls(s, v, SR()) : m68k_mulu(s, v, SR());
     return d->next;
 }
 
@@ -1227,29 +1003,7 @@ template <bool Signed, Kind K> uint32_t h_mul(const M68kDecoded *d) {
 template <int CLS, int SZ, bool CountInReg> uint32_t h_shift(const M68kDecoded *d) {
     const unsigned count = CountInReg ? (g_cpu.D[d->src.reg] & 63) : d->src.value;
     uint32_t &v = g_cpu.D[d->dst.reg];
-    constexpr unsigned kBits = SZ == 0 ? 8 : SZ == 1 ? 16 : 32;
-    if constexpr (!CountInReg && (CLS == kM68kLsl || CLS == kM68kLsr)) {
-        // An immediate count (1-8) is always below the operand size: the
-        // last bit out goes to C and X, V clears.
-        const uint32_t x = v & kMask<SZ>;
-        uint32_t r;
-        bool c;
-        if constexpr (CLS == kM68kLsl) {
-            r = (x << count) & kMask<SZ>;
-            c = (x >> (kBits - count)) & 1;
-        } else {
-            r = x >> count;
-            c = (x >> (count - 1)) & 1;
-        }
-        uint16_t f = 0;
-        if (r & (1u << (kBits - 1))) f |= kSrN;
-        if (r == 0) f |= kSrZ;
-        if (c) f |= kSrC | kSrX;
-        set_ccr(0xFFE0, f);
-        v = (v & ~kMask<SZ>) | r;
-        return d->next;
-    }
-    const uint32_t r = do_shift(CLS, v, SZ, count);
+    const uint32_t r = m68k_shift(shift_kind(CLS), v, SZ, count, SR());
     v = (v & ~kMask<SZ>) | (r & kMask<SZ>);
     return d->next;
 }
