@@ -1328,7 +1328,10 @@ extern "C" void m68k_cov_mark_slow(const M68kDecoded *d) {
 }
 
 extern "C" int m68k_step_fault(const M68kDecoded *d) {
-    // A refusal named the instruction already; an invalid operand is named here.
+    // Taken here, so that a capsule run inside this instruction's accessors
+    // (and refused) leaves nothing behind for the one it interrupted. A
+    // refusal named the instruction already; an invalid operand is named here.
+    g_m68ki_exec_fault = 0;
     g_m68ki_bad_pc = d->pc;
     g_m68ki_bad_op = d->insn.words[0];
     return 1;
@@ -1339,7 +1342,9 @@ extern "C" int m68k_exec_decoded(const M68kDecoded *d, uint32_t *next_pc) {
     else if (d->cov_bit) m68k_cov_mark_slow(d);
     g_m68ki_exec_fault = 0;
     const uint32_t next = d->handler(d);
-    if (g_m68ki_exec_fault & 1) return 1;
+    const uint8_t fault = g_m68ki_exec_fault;
+    g_m68ki_exec_fault = 0;
+    if (fault & 1) return 1;
     *next_pc = next;
     return 0;
 }

@@ -17,7 +17,8 @@ constexpr uint32_t kM68kDecodedSlots = 1u << 14;
 extern "C" {
 // The cache: one slot per address hash. Only the cache writes it.
 extern M68kDecoded g_m68ki_decoded[kM68kDecodedSlots];
-// Raised by a handler: bit 0 refused, bit 1 an operand it must not write.
+// Raised by a handler: bit 0 refused, bit 1 an operand it must not write;
+// cleared again by the step that reads it.
 extern uint8_t g_m68ki_exec_fault;
 // Starts the cache over when the bus table's code_bytes changed since the
 // slots were filled; call before a run of cached instructions.

@@ -13,6 +13,7 @@
 #include "runtime/floor_capsule.h"
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
+#include "runtime/m68k_interp_run.h"
 #include "tests/m68k/m68k_flat_bus.h"
 #include "tests/m68k/m68k_loop84.h"
 
@@ -205,6 +206,42 @@ TEST_F(DecodedCache, ADifferentBusTableStartsTheCacheOver) {
     ram_words(0x0400, {0x7002, 0x4AFC});
     ASSERT_TRUE(run_to_illegal(0xFF0400, 0xFF0402));
     EXPECT_EQ(g_cpu.D[0], 2u);
+}
+
+// A read that runs another floor program in the middle of an instruction, as
+// an interrupt handler's capsule runs while the game fiber waits in a yield.
+M68kInterpBus s_outer_bus;
+uint32_t s_nested_start;
+uint16_t nested_read16(uint32_t a) {
+    if ((a & 0xFFFFFF) == 0x7000) {
+        const CpuContext saved = g_cpu;
+        g_cpu.A[7] = 0xE000;
+        (void)floor_run_plain_for_test(s_nested_start);
+        g_cpu = saved;
+    }
+    return s_outer_bus.read16(a);
+}
+
+TEST_F(DecodedCache, ACapsuleRunInsideAnotherLeavesItsInstructionAlone) {
+    flat_bus_install_unlogged();
+    s_outer_bus = g_m68k_interp_bus;
+    g_m68k_interp_bus.read16 = nested_read16;
+    // The nested program sits where it would take the outer instruction's slot.
+    uint32_t other = 0x1002;
+    while (m68k_decoded_slot(other) != m68k_decoded_slot(0x1000)) other += 2;
+    s_nested_start = other;
+    flat_poke16(other, 0x7E05);  // MOVEQ #5,D7
+    flat_poke16(other + 2, 0x4AFC);
+    flat_poke16(0x1000, 0x3210);  // MOVE.W (A0),D1
+    flat_poke16(0x1002, 0x4AFC);
+    flat_poke16(0x7000, 0x1234);
+    g_cpu.A[0] = 0x7000;
+    ASSERT_TRUE(run_to_illegal(0x1000, 0x1002));
+    EXPECT_EQ(g_cpu.D[1], 0x1234u);
+    EXPECT_EQ(g_cpu.D[7], 0u);
+    // The nested program's refusal was its own: a second outer run agrees.
+    ASSERT_TRUE(run_to_illegal(0x1000, 0x1002));
+    flat_bus_uninstall();
 }
 
 TEST_F(DecodedCache, InstructionsFetchedFromOpenBusAreRefused) {
