@@ -3,8 +3,8 @@
 //    capsule step loop itself (decode, exit rules, execute, charge), over
 //    plain flat memory; the run's registers and instruction count are checked;
 //  - a mixed synthetic program of moves, arithmetic, shifts, compares,
-//    branches, a DBF loop, MOVEM and a subroutine call, stepped one
-//    instruction at a time through decode, execute and estimate.
+//    branches, a DBF loop, MOVEM and a subroutine call, run the same way for
+//    a fixed number of instructions.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -75,37 +75,35 @@ void BM_FloorLoop84(benchmark::State &state) {
 }
 BENCHMARK(BM_FloorLoop84)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Runs the mixed program through the capsule step loop, 100,000 instructions
+// per iteration (the instruction limit ends each run).
 void run(benchmark::State &state) {
+    constexpr uint64_t kBatch = 100000;
+    floor_capsule_wire_runtime_bus(false);
+    floor_capsule_set_insn_limit_for_test(kBatch - 1);
     std::memset(&g_cpu, 0, sizeof g_cpu);
     g_cpu.SR = 0x2700;
     g_cpu.A[7] = 0xFFFF00;
-    uint32_t pc = kStart;
+    g_vblank_threshold = ~0u;
     uint64_t cycles = 0;
-    constexpr int kBatch = 1000;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            DecodedInsn d;
-            m68k_decode(pc, &d);
-            uint32_t next;
-            if (exec_one(&d, &next) != 0) {
-                state.SkipWithError("instruction refused");
-                return;
-            }
-            int c = interp_estimate_cycles(&d);
-            cycles += c < 0 ? 4 : static_cast<uint64_t>(c);
-            pc = next & 0xFFFFFF;
+        g_cycle_accumulator = 0;
+        if (floor_run_plain_for_test(kStart) != kFloorTooLong) {
+            state.SkipWithError("the program did not run to the limit");
+            break;
         }
-        m68k_test::flat_write_log_clear();  // the flat bus logs every write
+        cycles += g_cycle_accumulator;
     }
-    benchmark::DoNotOptimize(cycles);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
-    state.counters["guest_cycles_per_insn"] =
-        benchmark::Counter(static_cast<double>(cycles) / (static_cast<double>(state.iterations()) * kBatch));
+    floor_capsule_set_insn_limit_for_test(0);
+    floor_capsule_wire_runtime_bus(true);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));
+    state.counters["guest_cycles_per_insn"] = benchmark::Counter(
+        static_cast<double>(cycles) / (static_cast<double>(state.iterations()) * kBatch));
 }
 
 // Over the flat 16 MiB test bus (every access a plain array access).
 void BM_FloorMixedFlatBus(benchmark::State &state) {
-    m68k_test::flat_bus_install();
+    m68k_test::flat_bus_install_unlogged();
     m68k_test::flat_poke_words(kStart, kProgram);
     run(state);
     m68k_test::flat_bus_uninstall();
