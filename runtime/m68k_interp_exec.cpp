@@ -1199,7 +1199,8 @@ M68kHandler choose(const DecodedInsn *in, M68kDecoded *out) {
         out->src = field(in->src_field, sz);
         out->dst = reg_operand(kCatAn, in->reg);
         return by_size(sz, [&](auto S) {
-            return by_kind(kind_of(out->src), [&](auto KS) -> M68kHandler { return &h_movea<S(), KS()>; });
+            return by_kind(kind_of(out->src),
+                           [&](auto KS) -> M68kHandler { return &h_movea<S(), KS()>; });
         });
     case kM68kMoveq:
         out->src = imm_operand(in->data);
@@ -1243,12 +1244,14 @@ M68kHandler choose(const DecodedInsn *in, M68kDecoded *out) {
     case kM68kTst:
         out->src = field(in->src_field, sz);
         return by_size(sz, [&](auto S) {
-            return by_dest(kind_of(out->src), [&](auto K) -> M68kHandler { return &h_tst<S(), K()>; });
+            return by_dest(kind_of(out->src),
+                           [&](auto K) -> M68kHandler { return &h_tst<S(), K()>; });
         });
     case kM68kClr:
         out->src = field(in->src_field, sz);
         return by_size(sz, [&](auto S) {
-            return by_dest(kind_of(out->src), [&](auto K) -> M68kHandler { return &h_clr<S(), K()>; });
+            return by_dest(kind_of(out->src),
+                           [&](auto K) -> M68kHandler { return &h_clr<S(), K()>; });
         });
     case kM68kMulu: case kM68kMuls: {
         out->src = field(in->src_field, 1);

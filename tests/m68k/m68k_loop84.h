@@ -48,8 +48,10 @@ constexpr uint32_t kLoop84FullD5 = 0x93D81AA3;
 template <typename Poke>
 void loop84_load(Poke poke, uint32_t outer_count) {
     for (uint32_t i = 0; i < sizeof kLoop84; ++i) poke(kLoop84Start + i, kLoop84[i]);
-    for (uint32_t i = 0; i < 4; ++i)
-        poke(kLoop84Start + kLoop84CountOffset + i, static_cast<uint8_t>(outer_count >> (24 - 8 * i)));
+    for (uint32_t i = 0; i < 4; ++i) {
+        const uint8_t byte = static_cast<uint8_t>(outer_count >> (24 - 8 * i));
+        poke(kLoop84Start + kLoop84CountOffset + i, byte);
+    }
     for (uint32_t i = 0; i < kLoop84SourceBytes; ++i)
         poke(kLoop84Source + i, static_cast<uint8_t>((i * 37 + 11) & 0xFF));
 }
