@@ -2,8 +2,8 @@
 // 84-byte benchmark loop ends as a 68000 ends it, and code that is rewritten
 // after it ran (by interpreted code, through the bus, by a direct write into
 // work RAM as a state load makes, or by itself while it runs) runs as
-// rewritten; a flush forgets everything, and a different bus table starts
-// the cache over.
+// rewritten; a flush and the runtime reset forget everything, and a
+// different bus table starts the cache over.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
 #include "runtime/m68k_interp_run.h"
+#include "runtime/runtime_state.h"
 #include "tests/m68k/m68k_flat_bus.h"
 #include "tests/m68k/m68k_loop84.h"
 
@@ -181,17 +182,33 @@ TEST_F(DecodedCache, CodeThatRewritesItselfWhileItRuns) {
     EXPECT_EQ(g_cpu.D[1], 8u);
 }
 
-TEST_F(DecodedCache, AFlushForgetsEverything) {
-    ram_words(0x0100, {0x7000, 0x7263, 0x5280, 0x51C9, 0xFFFC, 0x4AFC});
-    ASSERT_TRUE(run_to_illegal(0xFF0100, 0xFF010A));
-    const M68kDecodedStats held = m68k_interp_decoded_stats();
-    EXPECT_GE(held.held, 5u);
-    m68k_interp_flush_decoded();
-    const M68kDecodedStats flushed = m68k_interp_decoded_stats();
-    EXPECT_EQ(flushed.held, 0u);
-    EXPECT_EQ(flushed.flushes, held.flushes + 1);
-    ASSERT_TRUE(run_to_illegal(0xFF0100, 0xFF010A));
-    EXPECT_EQ(m68k_interp_decoded_stats().decodes - flushed.decodes, 5u);
+TEST_F(DecodedCache, AFlushAndTheRuntimeResetForgetEverything) {
+    struct Case {
+        const char *what;
+        void (*forget)();
+    };
+    const Case cases[] = {
+        {"flush", [] { m68k_interp_flush_decoded(); }},
+        {"runtime reset",
+         [] {
+             runtime_reset_all();
+             floor_capsule_wire_runtime_bus(false);
+             g_vblank_threshold = ~0u;
+         }},
+    };
+    for (const Case &c : cases) {
+        ram_words(0x0100, {0x7000, 0x7263, 0x5280, 0x51C9, 0xFFFC, 0x4AFC});
+        ASSERT_TRUE(run_to_illegal(0xFF0100, 0xFF010A)) << c.what;
+        const M68kDecodedStats held = m68k_interp_decoded_stats();
+        EXPECT_GE(held.held, 5u) << c.what;
+        c.forget();
+        const M68kDecodedStats forgotten = m68k_interp_decoded_stats();
+        EXPECT_EQ(forgotten.held, 0u) << c.what;
+        EXPECT_EQ(forgotten.flushes, held.flushes + 1) << c.what;
+        ram_words(0x0100, {0x7000, 0x7263, 0x5280, 0x51C9, 0xFFFC, 0x4AFC});
+        ASSERT_TRUE(run_to_illegal(0xFF0100, 0xFF010A)) << c.what;
+        EXPECT_EQ(m68k_interp_decoded_stats().decodes - forgotten.decodes, 5u) << c.what;
+    }
 }
 
 TEST_F(DecodedCache, ADifferentBusTableStartsTheCacheOver) {
