@@ -1008,6 +1008,66 @@ template <int CLS, int SZ, bool CountInReg> uint32_t h_shift(const M68kDecoded *
     return d->next;
 }
 
+// EXT.W (SZ 1) and EXT.L (SZ 2).
+template <int SZ> uint32_t h_ext(const M68kDecoded *d) {
+    uint32_t &v = g_cpu.D[d->dst.reg];
+    if constexpr (SZ == 1) v = (v & 0xFFFF0000u) | (sext(v, 0) & 0xFFFF);
+    else v = sext(v, 1);
+    flags_logic(v, SZ);
+    return d->next;
+}
+
+// NEG (Not false) and NOT (Not true) of a register or memory operand.
+template <bool Not, int SZ, Kind K> uint32_t h_negate(const M68kDecoded *d) {
+    auto negate = [](uint32_t v) {
+        if constexpr (Not) {
+            const uint32_t r = ~v & kMask<SZ>;
+            flags_logic(r, SZ);
+            return r;
+        } else {
+            return m68k_neg(v, SZ, SR());
+        }
+    };
+    if constexpr (K == kKDn) {
+        set_d<SZ>(d->src.reg, negate(g_cpu.D[d->src.reg] & kMask<SZ>));
+    } else {
+        const uint32_t a = opnd_addr<SZ, true>(d->src);
+        wr<SZ>(a, negate(rd<SZ>(a)));
+    }
+    return d->next;
+}
+
+template <Kind K> uint32_t h_scc(const M68kDecoded *d) {
+    const uint32_t v = cond_now(d->cond) ? 0xFF : 0x00;
+    if constexpr (K == kKDn) set_d<0>(d->src.reg, v);
+    else wr<0>(opnd_addr<0, true>(d->src), v);
+    return d->next;
+}
+
+// BTST, BCHG, BCLR, BSET (0-3): a data register's 32 bits or a byte's 8; the
+// bit number in a data register (dst.reg) or in the instruction (dst.value).
+template <int OP, bool Dynamic, Kind K> uint32_t h_bit(const M68kDecoded *d) {
+    constexpr int SZ = K == kKDn ? 2 : 0;
+    const uint32_t bitno = Dynamic ? g_cpu.D[d->dst.reg] : d->dst.value;
+    const uint32_t pos = bitno & (SZ == 2 ? 31 : 7);
+    auto change = [pos](uint32_t v) {
+        if constexpr (OP == 1) return v ^ (1u << pos);
+        else if constexpr (OP == 2) return v & ~(1u << pos);
+        else return v | (1u << pos);
+    };
+    if constexpr (K == kKMem) {
+        const uint32_t a = opnd_addr<SZ, true>(d->src);
+        const uint32_t v = rd<SZ>(a);
+        SR() = m68k_flags_btst(SR(), v, pos);
+        if constexpr (OP != 0) wr<SZ>(a, change(v));
+    } else {
+        const uint32_t v = get<SZ, K>(d->src);
+        SR() = m68k_flags_btst(SR(), v, pos);
+        if constexpr (OP != 0 && K == kKDn) set_d<SZ>(d->src.reg, change(v));
+    }
+    return d->next;
+}
+
 uint32_t h_swap(const M68kDecoded *d) {
     uint32_t &v = g_cpu.D[d->dst.reg];
     v = (v << 16) | (v >> 16);
@@ -1276,6 +1336,40 @@ M68kHandler choose(const DecodedInsn *in, M68kDecoded *out) {
         case kM68kRor: return shift_handler<kM68kRor>(sz, in_reg);
         case kM68kRoxl: return shift_handler<kM68kRoxl>(sz, in_reg);
         default: return shift_handler<kM68kRoxr>(sz, in_reg);
+        }
+    }
+    case kM68kExt:
+        out->dst = reg_operand(kCatDn, in->reg);
+        return sz == 1 ? &h_ext<1> : &h_ext<2>;
+    case kM68kNeg: case kM68kNot: {
+        out->src = field(in->src_field, sz);
+        const bool is_not = in->cls == kM68kNot;
+        return by_size(sz, [&](auto S) {
+            return by_dest(kind_of(out->src), [&](auto K) -> M68kHandler {
+                return is_not ? &h_negate<true, S(), K()> : &h_negate<false, S(), K()>;
+            });
+        });
+    }
+    case kM68kScc:
+        out->src = field(in->src_field, 0);
+        return kind_of(out->src) == kKDn ? &h_scc<kKDn> : &h_scc<kKMem>;
+    case kM68kBtst: case kM68kBchg: case kM68kBclr: case kM68kBset: {
+        const bool dynamic = in->reg >= 0;
+        out->dst = dynamic ? reg_operand(kCatDn, in->reg) : imm_operand(in->data);
+        out->src = field(in->src_field, sz);
+        const Kind k = kind_of(out->src);
+        if (k == kKAn || (k == kKImm && in->cls != kM68kBtst)) return &h_generic;
+        auto pick = [&](auto Op) {
+            return by_kind(k, [&](auto K) -> M68kHandler {
+                if constexpr (K() == kKAn) return &h_generic;
+                else return dynamic ? &h_bit<Op(), true, K()> : &h_bit<Op(), false, K()>;
+            });
+        };
+        switch (in->cls) {
+        case kM68kBtst: return pick(std::integral_constant<int, 0>{});
+        case kM68kBchg: return pick(std::integral_constant<int, 1>{});
+        case kM68kBclr: return pick(std::integral_constant<int, 2>{});
+        default: return pick(std::integral_constant<int, 3>{});
         }
     }
     case kM68kSwap:
