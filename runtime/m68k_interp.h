@@ -2,8 +2,8 @@
 // routine, one decoded instruction at a time, on g_cpu and through the
 // accessors of g_m68k_interp_bus (m68k_interp_bus.h). The run loops around
 // it (capsules, their limits and exit rules) live with the dispatch-miss
-// code; this module only decodes, executes, estimates cycles and records
-// which ROM words it ran.
+// code; this module only decodes (keeping what it decoded, per address),
+// executes, estimates cycles and records which ROM words it ran.
 #pragma once
 
 #include <cstddef>
