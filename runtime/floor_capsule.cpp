@@ -144,16 +144,16 @@ bool capsule_exits(Capsule &c, const DecodedInsn &d) {
     return false;
 }
 
-void count_depths(Capsule &c, int cls) {
-    if (c.kind == kCallCapsule || c.kind == kPlainRun) return;
+template <CapsuleKind Kind> inline void count_depths(Capsule &c, int cls) {
+    if (Kind == kCallCapsule || Kind == kPlainRun) return;
     if (cls == kM68kJsr || cls == kM68kBsr) c.call_depth++;
     else if (cls == kM68kRts || cls == kM68kRtr) c.call_depth--;
     else if (cls == kM68kTrap) c.exc_depth++;
     else if (cls == kM68kRte && c.exc_depth > 0) c.exc_depth--;
 }
 
-bool pc_allowed(const Capsule &c, uint32_t pc) {
-    return c.kind == kIrqCapsule ? !pc_outside_for_interrupt(pc) : !pc_outside_rom_and_ram(pc);
+template <CapsuleKind Kind> inline bool pc_allowed(uint32_t pc) {
+    return Kind == kIrqCapsule ? !pc_outside_for_interrupt(pc) : !pc_outside_rom_and_ram(pc);
 }
 
 // Capsules that are running, including one suspended in a yield. Only the
@@ -163,15 +163,16 @@ bool pc_allowed(const Capsule &c, uint32_t pc) {
 // capsule's instruction stays as it was.
 int s_capsules_running;
 
-// The common capsule step loop; returns the status.
-int run_capsule(Capsule &c, uint32_t start) {
+// The common capsule step loop, one copy per kind of capsule; returns the
+// status.
+template <CapsuleKind Kind> int run_capsule_of(Capsule &c, uint32_t start) {
     prepare_interpreter();
     g_m68ki_insn_count = 0;
     g_m68ki_discover_count = 0;
     g_m68ki_bad_pc = 0;
     g_m68ki_bad_op = 0;
     g_cpu.PC = start & 0xFFFFFF;
-    if (!pc_allowed(c, g_cpu.PC)) return kFloorOutOfRange;
+    if (!pc_allowed<Kind>(g_cpu.PC)) return kFloorOutOfRange;
     int prev_stage = g_machine_links.gstage_enter(kStageM68kFloor);
     const bool shared_cache = s_capsules_running++ == 0;
     M68kDecoded own;
@@ -187,7 +188,8 @@ int run_capsule(Capsule &c, uint32_t start) {
     for (;;) {
         const int cls = d->insn.cls;
         const uint32_t cycles = d->cycles;
-        if ((cls == kM68kRts || cls == kM68kRtr || cls == kM68kRte) && capsule_exits(c, d->insn))
+        if (Kind != kPlainRun && (cls == kM68kRts || cls == kM68kRtr || cls == kM68kRte) &&
+            capsule_exits(c, d->insn))
             break;
         uint32_t next = 0;
         if (m68k_run_step(d, &next) != 0) {
@@ -197,13 +199,13 @@ int run_capsule(Capsule &c, uint32_t start) {
         pc = next & 0xFFFFFF;
         g_cpu.PC = pc;
         if (charge_cycles(cycles)) pc = g_cpu.PC;
-        count_depths(c, cls);
+        count_depths<Kind>(c, cls);
         if (++g_m68ki_insn_count > s_insn_limit) {
             status = kFloorTooLong;
             break;
         }
         pc &= 0xFFFFFF;
-        if (!pc_allowed(c, pc)) {
+        if (!pc_allowed<Kind>(pc)) {
             status = kFloorOutOfRange;
             break;
         }
@@ -212,6 +214,15 @@ int run_capsule(Capsule &c, uint32_t start) {
     s_capsules_running--;
     g_machine_links.gstage_enter(prev_stage);
     return status;
+}
+
+int run_capsule(Capsule &c, uint32_t start) {
+    switch (c.kind) {
+    case kRamCapsule: return run_capsule_of<kRamCapsule>(c, start);
+    case kCallCapsule: return run_capsule_of<kCallCapsule>(c, start);
+    case kIrqCapsule: return run_capsule_of<kIrqCapsule>(c, start);
+    default: return run_capsule_of<kPlainRun>(c, start);
+    }
 }
 
 void record_coverage(uint32_t target) {
