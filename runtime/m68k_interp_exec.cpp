@@ -1037,10 +1037,9 @@ template <bool Not, int SZ, Kind K> uint32_t h_negate(const M68kDecoded *d) {
     return d->next;
 }
 
-template <Kind K> uint32_t h_scc(const M68kDecoded *d) {
-    const uint32_t v = cond_now(d->cond) ? 0xFF : 0x00;
-    if constexpr (K == kKDn) set_d<0>(d->src.reg, v);
-    else wr<0>(opnd_addr<0, true>(d->src), v);
+// Scc on a data register; on memory it is left to exec_generic.
+uint32_t h_scc_dn(const M68kDecoded *d) {
+    set_d<0>(d->src.reg, cond_now(d->cond) ? 0xFF : 0x00);
     return d->next;
 }
 
@@ -1352,7 +1351,7 @@ M68kHandler choose(const DecodedInsn *in, M68kDecoded *out) {
     }
     case kM68kScc:
         out->src = field(in->src_field, 0);
-        return kind_of(out->src) == kKDn ? &h_scc<kKDn> : &h_scc<kKMem>;
+        return kind_of(out->src) == kKDn ? &h_scc_dn : &h_generic;
     case kM68kBtst: case kM68kBchg: case kM68kBclr: case kM68kBset: {
         const bool dynamic = in->reg >= 0;
         out->dst = dynamic ? reg_operand(kCatDn, in->reg) : imm_operand(in->data);
