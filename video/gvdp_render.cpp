@@ -55,15 +55,19 @@ int s_ws_extra;
 int s_ws_canvas_w;
 int s_ws_bar_black;
 int s_ws_bgdiag;
-int s_scalar_compose;
+int s_scalar_path;   // the pixel-by-pixel reference path for every step of a line
 
-// Sprite line buffers, rebuilt for every line.
-alignas(8) uint8_t s_spr_idx[kLineMax + kLinePad];
-alignas(8) uint8_t s_spr_op[kLineMax + kLinePad];
-alignas(8) uint8_t s_spr_hi[kLineMax + kLinePad];
-alignas(8) uint8_t s_spr_shadow_op[kLineMax + kLinePad];
-alignas(8) uint8_t s_spr_hilite_op[kLineMax + kLinePad];
-alignas(8) uint8_t s_drawn[kLineMax + kLinePad];
+// Sprite line buffers, rebuilt for every line. Each has 8 bytes of slack
+// before x 0 as well, for the 8-byte stores of a cell that starts left of it.
+constexpr int kSpriteFront = 8;
+constexpr int kSpriteBuf = kSpriteFront + kLineMax + kLinePad;
+alignas(8) uint8_t s_sprite_bufs[6][kSpriteBuf];
+uint8_t *const s_spr_idx = s_sprite_bufs[0] + kSpriteFront;
+uint8_t *const s_spr_op = s_sprite_bufs[1] + kSpriteFront;
+uint8_t *const s_spr_hi = s_sprite_bufs[2] + kSpriteFront;
+uint8_t *const s_spr_shadow_op = s_sprite_bufs[3] + kSpriteFront;
+uint8_t *const s_spr_hilite_op = s_sprite_bufs[4] + kSpriteFront;
+uint8_t *const s_drawn = s_sprite_bufs[5] + kSpriteFront;
 
 // Plane line buffers (plane A with window, plane B), indexed by output x.
 alignas(8) uint8_t s_line_a[kLineMax + kLinePad];
@@ -171,9 +175,10 @@ uint32_t hscroll_b_whole(const GvdpState *vdp) {
 }
 
 // Fetches plane A (with window) and plane B for one output line into the
-// two buffers (indexed by output x). Returns the plane-B scroll used.
-uint32_t fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
-                           uint8_t *buf_b) {
+// two buffers (indexed by output x), span by span through the exact
+// fetch_plane_span. The pixel-by-pixel reference of the fast walk below.
+void fetch_line_planes_scalar(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
+                              uint8_t *buf_b) {
     const int scanline = g.interlace ? line >> 1 : line;
     ScrollPair hs = hscroll_pair(vdp, scanline);
     if (s_ws_bgdiag) hs.b = hscroll_b_whole(vdp);
@@ -226,7 +231,6 @@ uint32_t fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line
         fetch_plane_span(vdp, buf_b + ox, n, base_b, pw, ph, x - int(hs.b), line + int(vs_b), cell16, 1, ox);
         x = xe;
     }
-    return hs.b;
 }
 
 // Inputs of the compositor, all indexed by output x.
@@ -269,6 +273,21 @@ void compose_packed(const ComposeIn &in, uint8_t *dst, int from, int to) {
     int p = from;
     for (; p + 8 <= to; p += 8) {
         const uint64_t a = load8(in.a + p), b = load8(in.b + p);
+        uint64_t sprites = load8(in.sop + p);
+        if (in.shadow_hl) sprites |= load8(in.shop + p) | load8(in.hlop + p);
+        if (!(sprites & kOnes)) {
+            // No sprite pixel in these eight: plane A shows where it is opaque
+            // unless an opaque high plane B pixel covers a low one; with
+            // shadow/highlight every pixel without a priority bit is shadowed.
+            const uint64_t b_high = b & (b >> 1) & (0x40 * kOnes);
+            const uint64_t a_wins = a & ((a >> 1) | ~b_high) & (0x40 * kOnes);
+            const uint64_t b_wins = b & ~a_wins & (0x40 * kOnes);
+            const uint64_t am = bytemask(a_wins >> 6), bm = bytemask(b_wins >> 6);
+            uint64_t r = (((a & am) | (b & bm)) & col_mask) | (bg & ~(am | bm));
+            if (in.shadow_hl) r |= ~(a | b) >> 1 & (0x40 * kOnes);
+            store8(dst + p, r);
+            continue;
+        }
         const uint64_t aop = bytemask((a >> 6) & kOnes), ahi = bytemask((a >> 7) & kOnes);
         const uint64_t bop = bytemask((b >> 6) & kOnes), bhi = bytemask((b >> 7) & kOnes);
         const uint64_t sop = bytemask(load8(in.sop + p) & kOnes);
@@ -300,7 +319,7 @@ void compose_packed(const ComposeIn &in, uint8_t *dst, int from, int to) {
 }
 
 void compose_range(const ComposeIn &in, uint8_t *dst, int from, int to) {
-    if (s_scalar_compose)
+    if (s_scalar_path)
         compose_scalar(in, dst, from, to);
     else
         compose_packed(in, dst, from, to);
@@ -308,6 +327,335 @@ void compose_range(const ComposeIn &in, uint8_t *dst, int from, int to) {
 
 void fill(uint8_t *dst, int from, int to, uint8_t v) {
     if (to > from) memset(dst + from, v, size_t(to - from));
+}
+
+// ---------------------------------------------------------------- fast path
+//
+// The default path draws the same lines as the pixel-by-pixel one above with
+// fewer steps: a plane span is one 8-byte store per cell (the last one may
+// run up to 7 bytes past the span into the next span or the line slack),
+// spans with the same source are fetched in one go, sprite cells are drawn
+// as 8-byte masks, and the walk of the sprite table is decoded once and
+// reused for as long as the table bytes it read stay the same.
+
+// Palette and priority bits of a plane pixel byte, in every byte, by the top
+// three bits of the name word.
+constexpr std::array<uint64_t, 8> make_attr() {
+    std::array<uint64_t, 8> t{};
+    for (uint32_t k = 0; k < 8; k++) t[k] = uint64_t(((k & 3) << 4) | ((k >> 2) << 7)) * kOnes;
+    return t;
+}
+constexpr std::array<uint64_t, 8> kNameAttr = make_attr();
+
+// Name-table words sit at even addresses and pattern rows at multiples of 4
+// (every table base is even), so these never read past the 64 KiB of VRAM.
+inline uint32_t vram_be16(const uint8_t *vram, uint32_t addr) {
+    uint16_t v;
+    memcpy(&v, vram + (addr & 0xFFFE), 2);
+    return __builtin_bswap16(v);
+}
+inline uint32_t vram_be32(const uint8_t *vram, uint32_t addr) {
+    uint32_t v;
+    memcpy(&v, vram + (addr & 0xFFFC), 4);
+    return __builtin_bswap32(v);
+}
+
+// Opaque bit (0x40) of every byte whose colour number is not 0.
+inline uint64_t opaque_bits(uint64_t t) { return ((((t & kLow7) + kLow7) | t) & kHigh) >> 1; }
+
+// One bit per byte (bit i = byte i) of a 0x00 / 0xFF byte mask.
+inline uint32_t mask_bits(uint64_t m) { return uint32_t(((m & kOnes) * 0x0102040810204080ull) >> 56); }
+
+// A run of plane pixels from one plane row: `count` pixels from plane x
+// `px`, one 8-byte store per cell. Writes up to 7 bytes past the run.
+template <bool kCapture>
+void fetch_run(const uint8_t *vram, uint8_t *out, int count, uint32_t row_base, uint32_t col_mask, uint32_t px,
+               uint32_t pattern_shift, uint32_t row_offset, uint32_t flip_offset, int layer, int out_x) {
+    uint32_t col = px >> 3;
+    int first = int(px & 7);
+    int done = 0;
+    while (done < count) {
+        const uint32_t name = vram_be16(vram, row_base + 2 * col);
+        const uint32_t addr = ((name & 0x7FF) << pattern_shift) + ((name & 0x1000) ? flip_offset : row_offset);
+        const uint32_t bits = vram_be32(vram, addr);
+        const uint64_t t = expand_row(bits, name & 0x800);
+        store8(out + done, (t | opaque_bits(t) | kNameAttr[name >> 13]) >> (8 * first));
+        const int n = 8 - first;
+        if (kCapture) {
+            gvdp_hd_emit(layer, out_x + done, n < count - done ? n : count - done, bits, first, (name >> 11) & 1,
+                         int((name >> 13) & 3) * 16, int(name >> 15), 255);
+        }
+        done += n;
+        first = 0;
+        col = (col + 1) & col_mask;
+    }
+}
+
+// fetch_plane_span's pixels, by runs.
+void fetch_span_fast(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base, int plane_w_cells,
+                     int plane_h_cells, int x, int y, bool cell16, int layer, int out_x, bool capture) {
+    if (count <= 0) return;
+    const uint32_t cell_h = cell16 ? 16 : 8;
+    const uint32_t py = uint32_t(y) & (uint32_t(plane_h_cells) * cell_h - 1);
+    const uint32_t line_in_cell = py & (cell_h - 1);
+    const uint32_t row_base = table_base + 2 * (py / cell_h) * uint32_t(plane_w_cells);
+    const uint32_t px = uint32_t(x) & (uint32_t(plane_w_cells) * 8 - 1);
+    const uint32_t shift = cell16 ? 6 : 5;
+    const uint32_t row_offset = 4 * line_in_cell, flip_offset = 4 * (cell_h - 1 - line_in_cell);
+    if (capture)
+        fetch_run<true>(vdp->vram, out, count, row_base, uint32_t(plane_w_cells) - 1, px, shift, row_offset,
+                        flip_offset, layer, out_x);
+    else
+        fetch_run<false>(vdp->vram, out, count, row_base, uint32_t(plane_w_cells) - 1, px, shift, row_offset,
+                         flip_offset, layer, out_x);
+}
+
+// The span walk of fetch_line_planes_scalar, with neighbouring spans that
+// read the same plane row joined into one run (they only split for column
+// scroll and at the window edge). The capture joins the pieces of a cell
+// split at a span edge anyway, so it records the same spans.
+void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a, uint8_t *buf_b) {
+    const int scanline = g.interlace ? line >> 1 : line;
+    ScrollPair hs = hscroll_pair(vdp, scanline);
+    if (s_ws_bgdiag) hs.b = hscroll_b_whole(vdp);
+    const uint32_t vmask = g.interlace ? 0x7FF : 0x3FF;
+    const bool cell16 = g.interlace;
+    const bool capture = g_gvdp_hd_capture_active;
+
+    const int pw = plane_cells(vdp->regs[16] & 3);
+    const int ph = plane_cells((vdp->regs[16] >> 4) & 3);
+    const uint32_t base_a = (uint32_t(vdp->regs[2]) << 10) & 0xE000;
+    const uint32_t base_b = (uint32_t(vdp->regs[4]) << 13) & 0xFFFF;
+    const uint32_t base_w = g.h40 ? ((uint32_t(vdp->regs[3]) << 10) & 0xF800) : ((uint32_t(vdp->regs[3]) << 10) & 0xFFFF);
+    const int win_w = g.h40 ? 64 : 32;
+
+    bool vwin = scanline < (vdp->regs[18] & 0x1F) * 8;
+    if (vdp->regs[18] & 0x80) vwin = !vwin;
+    const int wb = (vdp->regs[17] & 0x1F) * 16;
+    const bool wright = vdp->regs[17] & 0x80;
+    const bool column_vs = vdp->regs[11] & 4;
+
+    constexpr uint32_t kWindowRun = 0xFFFFFFFFu;  // source key of a window run (scroll keys are 11 bits)
+    const int W = g.w, E = g.e;
+    int a_from = -E, b_from = -E;
+    uint32_t a_key = 0, b_key = 0;
+    auto flush_a = [&](int to) {
+        const int ox = g.x0 + a_from;
+        if (a_key == kWindowRun)
+            fetch_span_fast(vdp, buf_a + ox, to - a_from, base_w, win_w, ph, a_from, line, cell16, 0, ox, capture);
+        else
+            fetch_span_fast(vdp, buf_a + ox, to - a_from, base_a, pw, ph, a_from - int(hs.a), line + int(a_key),
+                            cell16, 0, ox, capture);
+        a_from = to;
+    };
+    auto flush_b = [&](int to) {
+        const int ox = g.x0 + b_from;
+        fetch_span_fast(vdp, buf_b + ox, to - b_from, base_b, pw, ph, b_from - int(hs.b), line + int(b_key), cell16,
+                        1, ox, capture);
+        b_from = to;
+    };
+    int x = -E;
+    while (x < W + E) {
+        int xe;
+        if (x < 0) {
+            xe = 0;
+        } else {
+            xe = W + E;
+            if (x < W) xe = column_vs ? (x & ~15) + 16 : W;  // the window stops at W
+            if (x < wb && wb < xe) xe = wb;
+        }
+        uint32_t vs_a, vs_b;
+        if (column_vs) {
+            const int c = x < 0 ? 0 : x >= W ? ((W - 1) >> 4) : (x >> 4);
+            vs_a = vdp->vsram[2 * c];
+            vs_b = vdp->vsram[2 * c + 1];
+        } else {
+            vs_a = vdp->vsram[0];
+            vs_b = vdp->vsram[1];
+        }
+        const bool hwin = wright ? x >= wb : x < wb;
+        const uint32_t ak = (x < W && (hwin || vwin)) ? kWindowRun : (vs_a & vmask);
+        const uint32_t bk = vs_b & vmask;
+        if (x == -E) {
+            a_key = ak;
+            b_key = bk;
+        } else {
+            if (ak != a_key) {
+                flush_a(x);
+                a_key = ak;
+            }
+            if (bk != b_key) {
+                flush_b(x);
+                b_key = bk;
+            }
+        }
+        x = xe;
+    }
+    flush_a(W + E);
+    flush_b(W + E);
+}
+
+// The sprite table walk of one mode, decoded: the entries in link order as
+// far as the walk goes, with a copy of the table bytes it read. A line uses
+// it only while those bytes, the table address and the mode are unchanged,
+// so a table rewritten between two lines is walked again for the next one.
+struct SpriteWalk {
+    bool valid;
+    uint8_t table_reg;    // register 5
+    uint8_t mode;         // bit 0 H40, bit 1 double-resolution interlace
+    uint16_t bytes;       // table bytes the walk read, from the table start
+    int count;
+    int16_t top[80];
+    uint16_t height[80];  // in lines
+    uint16_t name[80];
+    int16_t xfield[80];
+    uint8_t wcells[80];
+    uint8_t hcells[80];
+    uint8_t table[128 * 8];
+};
+
+SpriteWalk s_walk;
+
+bool walk_table_same(const uint8_t *vram, uint32_t sat, const SpriteWalk &w) {
+    const uint32_t n = w.bytes;
+    const uint32_t head = sat + n <= 0x10000 ? n : 0x10000 - sat;
+    return memcmp(vram + sat, w.table, head) == 0 && memcmp(vram, w.table + head, n - head) == 0;
+}
+
+const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) {
+    SpriteWalk &w = s_walk;
+    if (w.valid && w.table_reg == vdp->regs[5] && w.mode == mode && walk_table_same(vdp->vram, sat, w)) return w;
+    const int max_entries = (mode & 1) ? 80 : 64;
+    const bool interlace = mode & 2;
+    uint32_t index = 0, last = 0;
+    w.count = 0;
+    for (int walked = 0; walked < max_entries; walked++) {
+        const uint32_t e = sat + index * 8;
+        const uint8_t size = vdp->vram[(e + 2) & 0xFFFF];
+        const uint8_t link = vdp->vram[(e + 3) & 0xFFFF] & 0x7F;
+        const int k = w.count++;
+        w.hcells[k] = uint8_t((size & 3) + 1);
+        w.wcells[k] = uint8_t(((size >> 2) & 3) + 1);
+        w.top[k] = int16_t(int(vram_word(vdp, e) & 0x3FF) - (interlace ? 256 : 128));
+        w.height[k] = uint16_t(w.hcells[k] * (interlace ? 16 : 8));
+        w.name[k] = vram_word(vdp, e + 4);
+        w.xfield[k] = int16_t(vram_word(vdp, e + 6) & 0x3FF);
+        if (index > last) last = index;
+        if (link == 0) break;
+        index = link;
+    }
+    w.bytes = uint16_t(8 * (last + 1));
+    const uint32_t head = sat + w.bytes <= 0x10000 ? w.bytes : 0x10000 - sat;
+    memcpy(w.table, vdp->vram + sat, head);
+    memcpy(w.table + head, vdp->vram, w.bytes - head);
+    w.table_reg = vdp->regs[5];
+    w.mode = mode;
+    w.valid = true;
+    return w;
+}
+
+// Draws one 8-pixel sprite cell at output x `cx` (-7 .. width - 1) with the
+// rules of the pixel loop in sprite_slice_scalar, on 8-byte masks.
+template <bool kCapture>
+void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, bool operators, uint32_t pal,
+                 uint32_t prio) {
+    const uint64_t t = expand_row(bits, hflip);
+    uint64_t visible = ~0ull;
+    if (cx < 0) visible <<= 8 * -cx;
+    if (cx + 8 > width) visible &= ~0ull >> (8 * (cx + 8 - width));
+    const uint64_t opaque = nonzero_mask(t) & visible;
+    if (!opaque) return;
+    const uint64_t taken = bytemask(load8(s_drawn + cx) & kOnes);
+    if (opaque & taken) vdp->sprite_collision = 1;
+    const uint64_t fresh = opaque & ~taken;
+    if (!fresh) return;
+    uint64_t shadow = 0, hilite = 0;
+    if (operators) {
+        hilite = fresh & ~nonzero_mask(t ^ (14 * kOnes));
+        shadow = fresh & ~nonzero_mask(t ^ (15 * kOnes));
+    }
+    const uint64_t plain = fresh & ~(shadow | hilite);
+    store8(s_spr_idx + cx, (load8(s_spr_idx + cx) & ~plain) | ((t | uint64_t(pal * 16) * kOnes) & plain));
+    store8(s_spr_op + cx, load8(s_spr_op + cx) | (plain & kOnes));
+    if (shadow) store8(s_spr_shadow_op + cx, load8(s_spr_shadow_op + cx) | (shadow & kOnes));
+    if (hilite) store8(s_spr_hilite_op + cx, load8(s_spr_hilite_op + cx) | (hilite & kOnes));
+    store8(s_drawn + cx, load8(s_drawn + cx) | (fresh & kOnes));
+    store8(s_spr_hi + cx, (load8(s_spr_hi + cx) & ~fresh) | (prio ? fresh & kOnes : 0));
+    if (kCapture) {
+        for (uint32_t ops = mask_bits(shadow | hilite); ops; ops &= ops - 1) {
+            const int i = std::countr_zero(ops);
+            gvdp_hd_operator(cx + i, int((mask_bits(hilite) >> i) & 1), int(prio));
+        }
+        const uint32_t mask = mask_bits(plain);
+        if (mask) {
+            const int vis_first = cx < 0 ? -cx : 0;
+            const int vis_last = cx + 7 < width ? 7 : width - 1 - cx;
+            gvdp_hd_emit(2, cx + vis_first, vis_last - vis_first + 1, bits, vis_first, hflip, int(pal * 16),
+                         int(prio), mask >> vis_first);
+        }
+    }
+}
+
+template <bool kCapture>
+void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
+    const bool h40 = vdp->regs[12] & 1;
+    const bool interlace = (vdp->regs[12] & 6) == 6;
+    const bool shadow_hl = vdp->regs[12] & 8;
+    const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
+    const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
+    const int max_per_line = h40 ? 20 : 16;
+    const int cell_h = interlace ? 16 : 8;
+    const uint32_t pattern_shift = interlace ? 6 : 5;
+    const bool limited = s_unlimited_sprites == 0;
+
+    uint64_t cover[2] = {0, 0};
+    for (int k = 0; k < w.count; k++)
+        cover[k >> 6] |= uint64_t(uint32_t(line - w.top[k]) < w.height[k]) << (k & 63);
+
+    int budget = width;
+    int on_line = 0;
+    for (int half = 0; half < 2; half++) {
+        for (uint64_t m = cover[half]; m; m &= m - 1) {
+            const int k = half * 64 + std::countr_zero(m);
+            on_line++;
+            if (limited && on_line > max_per_line) {
+                vdp->sprite_overflow = 1;
+                return;
+            }
+            if (w.xfield[k] == 0 && on_line > 1) return;  // masking sprite
+            const uint32_t name = w.name[k];
+            const int wc = w.wcells[k], hc = w.hcells[k];
+            const int sx0 = w.xfield[k] - 128 + x0;
+            const bool hflip = name & 0x800;
+            const uint32_t pal = (name >> 13) & 3;
+            const uint32_t prio = name >> 15;
+            int r = line - w.top[k];
+            if (name & 0x1000) r = w.height[k] - 1 - r;
+            const uint32_t cell_row = uint32_t(r / cell_h);
+            const uint32_t row_offset = 4u * uint32_t(r % cell_h);
+            const bool operators = shadow_hl && pal == 3;
+            for (int c = 0; c < wc; c++) {
+                const int cx = sx0 + c * 8;
+                if (cx + 8 <= 0 || cx >= width) continue;
+                const uint32_t col = uint32_t(hflip ? wc - 1 - c : c);
+                const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
+                const uint32_t bits = vram_be32(vdp->vram, (pat << pattern_shift) + row_offset);
+                sprite_cell<kCapture>(vdp, cx, width, bits, hflip, operators, pal, prio);
+            }
+            budget -= wc * 8;
+            if (limited && budget <= 0) {
+                vdp->sprite_overflow = 1;
+                return;
+            }
+        }
+    }
+}
+
+void fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a, uint8_t *buf_b) {
+    if (s_scalar_path)
+        fetch_line_planes_scalar(vdp, g, line, buf_a, buf_b);
+    else
+        fetch_line_planes_fast(vdp, g, line, buf_a, buf_b);
 }
 
 }  // namespace
@@ -341,7 +689,7 @@ void gvdp_get_widescreen(int *extra, int *canvas_w, int *bar_black, int *bgdiag)
     if (bgdiag) *bgdiag = s_ws_bgdiag;
 }
 
-void gvdp_set_scalar_compose(int on) { s_scalar_compose = on; }
+void gvdp_set_scalar_compose(int on) { s_scalar_path = on; }
 
 const uint8_t *gvdp_sprite_line(int which) {
     switch (which) {
@@ -459,6 +807,13 @@ void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
     memset(s_drawn, 0, size_t(width));
     // Priority is cleared too so that the compositors may read it anywhere.
     memset(s_spr_hi, 0, size_t(width));
+    if (!s_scalar_path) {
+        if (g_gvdp_hd_capture_active)
+            sprite_slice_fast<true>(vdp, line, width, x0);
+        else
+            sprite_slice_fast<false>(vdp, line, width, x0);
+        return;
+    }
 
     const bool h40 = vdp->regs[12] & 1;
     const bool interlace = (vdp->regs[12] & 6) == 6;

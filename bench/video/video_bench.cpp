@@ -1,5 +1,6 @@
 // Picture path costs: one 40-cell frame (both planes scrolled, window, 80
-// sprites) packed and scalar, colour-LUT mapping, PNG encoding and the HD
+// sprites) packed and scalar, a plain two-plane frame, the plain tile walk
+// both are read against, colour-LUT mapping, PNG encoding and the HD
 // capture overhead per frame.
 #include <benchmark/benchmark.h>
 
@@ -66,8 +67,74 @@ void build_scene() {
     gvdp_set_widescreen(0, 0, 0, 0);
 }
 
-void frame_bench(benchmark::State &state, int scalar) {
+// The busy scene's VRAM with its frills taken away: no scroll, no window,
+// no sprite on screen. Only the two planes remain.
+void build_plain_scene() {
     build_scene();
+    GvdpState &v = g_machine.vdp;
+    v.regs[11] = 0x00;
+    v.regs[17] = 0x00;
+    v.regs[18] = 0x00;
+    for (uint32_t a = 0xFC00; a < 0xFC04; a++) v.vram[a] = 0;
+    memset(v.vsram, 0, sizeof v.vsram);
+    put16(v, 0xF000, 0);  // sprite 0 far above the screen, and the list ends there
+    v.vram[0xF003] = 0;
+}
+
+// The yardstick the renderer is read against: a plain two-plane tile walk
+// over the same VDP state. Per cell and plane one name-table word and one
+// pattern row, the row unpacked pixel by pixel, the two planes merged by
+// priority; no sprites, window or scroll rules.
+void plain_tile_walk(const GvdpState &v, int line, uint8_t *out) {
+    const uint32_t base_a = (uint32_t(v.regs[2]) << 10) & 0xE000;
+    const uint32_t base_b = (uint32_t(v.regs[4]) << 13) & 0xFFFF;
+    const uint32_t pw = (v.regs[16] & 3) == 1 ? 64 : (v.regs[16] & 3) == 3 ? 128 : 32;
+    const uint32_t row = uint32_t(line >> 3) & 31, r = uint32_t(line & 7);
+    const uint8_t backdrop = v.regs[7] & 0x3F;
+    const int cells = (v.regs[12] & 1) ? 40 : 32;
+    auto word = [&](uint32_t a) { return uint32_t(v.vram[a & 0xFFFF] << 8 | v.vram[(a + 1) & 0xFFFF]); };
+    auto pattern_row = [&](uint32_t name) {
+        const uint32_t a = (name & 0x7FF) * 32 + 4 * ((name & 0x1000) ? 7 - r : r);
+        return word(a) << 16 | word(a + 2);
+    };
+    for (int c = 0; c < cells; c++) {
+        const uint32_t na = word(base_a + 2 * (row * pw + uint32_t(c)));
+        const uint32_t nb = word(base_b + 2 * (row * pw + uint32_t(c)));
+        const uint32_t pa = pattern_row(na), pb = pattern_row(nb);
+        for (int i = 0; i < 8; i++) {
+            const uint32_t ca = (pa >> (28 - 4 * ((na & 0x800) ? 7 - i : i))) & 15;
+            const uint32_t cb = (pb >> (28 - 4 * ((nb & 0x800) ? 7 - i : i))) & 15;
+            uint8_t p = backdrop;
+            if (ca && ((na & 0x8000) || !(cb && (nb & 0x8000))))
+                p = uint8_t(((na >> 13) & 3) * 16 + ca);
+            else if (cb)
+                p = uint8_t(((nb >> 13) & 3) * 16 + cb);
+            out[c * 8 + i] = p;
+        }
+    }
+}
+
+// Time per line (printed with an SI prefix, e.g. "1.2u" = 1.2 us).
+void per_line_counter(benchmark::State &state) {
+    state.counters["per_line"] =
+        benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void walk_bench(benchmark::State &state, void (*scene)()) {
+    scene();
+    alignas(64) uint8_t line[kLineMax + kLinePad];
+    for (auto _ : state) {
+        for (int l = 0; l < kLines; l++) plain_tile_walk(g_machine.vdp, l, line);
+        benchmark::DoNotOptimize(line);
+    }
+    per_line_counter(state);
+}
+
+void BM_PlainTileWalkBusy(benchmark::State &state) { walk_bench(state, build_scene); }
+void BM_PlainTileWalkPlain(benchmark::State &state) { walk_bench(state, build_plain_scene); }
+
+void frame_bench(benchmark::State &state, int scalar, void (*scene)()) {
+    scene();
     gvdp_set_scalar_compose(scalar);
     alignas(64) uint8_t line[kLineMax + kLinePad];
     for (auto _ : state) {
@@ -75,13 +142,12 @@ void frame_bench(benchmark::State &state, int scalar) {
         benchmark::DoNotOptimize(line);
     }
     gvdp_set_scalar_compose(0);
-    // Time per line (printed with an SI prefix, e.g. "1.2u" = 1.2 us).
-    state.counters["per_line"] =
-        benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    per_line_counter(state);
 }
 
-void BM_FrameH40Packed(benchmark::State &state) { frame_bench(state, 0); }
-void BM_FrameH40Scalar(benchmark::State &state) { frame_bench(state, 1); }
+void BM_FrameH40Packed(benchmark::State &state) { frame_bench(state, 0, build_scene); }
+void BM_FrameH40Scalar(benchmark::State &state) { frame_bench(state, 1, build_scene); }
+void BM_FramePlainPacked(benchmark::State &state) { frame_bench(state, 0, build_plain_scene); }
 
 void BM_ColorLutMapFrame(benchmark::State &state) {
     build_scene();
@@ -148,7 +214,10 @@ void BM_SinkFrameWithHdCapture(benchmark::State &state) { sink_frame_bench(state
 
 }  // namespace
 
+BENCHMARK(BM_PlainTileWalkBusy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainTileWalkPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameH40Packed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePlainPacked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameH40Scalar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColorLutMapFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PngEncodeFrame)->Unit(benchmark::kMicrosecond);
