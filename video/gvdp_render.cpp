@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "video/hd_capture.h"
 #include "video/stage_profiler.h"
 
@@ -57,17 +61,43 @@ int s_ws_bar_black;
 int s_ws_bgdiag;
 int s_scalar_path;   // the pixel-by-pixel reference path for every step of a line
 
-// Sprite line buffers, rebuilt for every line. Each has 8 bytes of slack
-// before x 0 as well, for the 8-byte stores of a cell that starts left of it.
-constexpr int kSpriteFront = 8;
+// Sprite line buffers, rebuilt for every line. Each has slack before x 0 as
+// well, for the 8-byte stores of a cell that starts left of it.
+constexpr int kSpriteFront = 16;
 constexpr int kSpriteBuf = kSpriteFront + kLineMax + kLinePad;
-alignas(8) uint8_t s_sprite_bufs[6][kSpriteBuf];
+alignas(16) uint8_t s_sprite_bufs[6][kSpriteBuf];
 uint8_t *const s_spr_idx = s_sprite_bufs[0] + kSpriteFront;
 uint8_t *const s_spr_op = s_sprite_bufs[1] + kSpriteFront;
 uint8_t *const s_spr_hi = s_sprite_bufs[2] + kSpriteFront;
 uint8_t *const s_spr_shadow_op = s_sprite_bufs[3] + kSpriteFront;
 uint8_t *const s_spr_hilite_op = s_sprite_bufs[4] + kSpriteFront;
 uint8_t *const s_drawn = s_sprite_bufs[5] + kSpriteFront;
+// Output x range in which the flag buffers (all but the colours) may hold
+// anything but 0: clearing that range clears the line.
+int s_sprite_dirty_from;
+int s_sprite_dirty_to;
+
+void clear_sprite_flags() {
+    const int from = s_sprite_dirty_from & ~15, to = s_sprite_dirty_to;
+    for (int k = 1; k < 6; k++) {
+        uint8_t *b = s_sprite_bufs[k] + kSpriteFront;
+        for (int x = from; x < to; x += 16) memset(b + x, 0, 16);
+    }
+    s_sprite_dirty_from = s_sprite_dirty_to = 0;
+}
+
+void mark_sprite_flags(int from, int to) {
+    if (from < 0) from = 0;
+    if (to > kLineMax) to = kLineMax;
+    if (from >= to) return;
+    if (s_sprite_dirty_from == s_sprite_dirty_to) {
+        s_sprite_dirty_from = from;
+        s_sprite_dirty_to = to;
+        return;
+    }
+    if (from < s_sprite_dirty_from) s_sprite_dirty_from = from;
+    if (to > s_sprite_dirty_to) s_sprite_dirty_to = to;
+}
 
 // Plane line buffers (plane A with window, plane B), indexed by output x.
 alignas(8) uint8_t s_line_a[kLineMax + kLinePad];
@@ -366,133 +396,245 @@ inline uint64_t opaque_bits(uint64_t t) { return ((((t & kLow7) + kLow7) | t) & 
 // One bit per byte (bit i = byte i) of a 0x00 / 0xFF byte mask.
 inline uint32_t mask_bits(uint64_t m) { return uint32_t(((m & kOnes) * 0x0102040810204080ull) >> 56); }
 
-// A run of plane pixels from one plane row: `count` pixels from plane x
-// `px`, one 8-byte store per cell. Writes up to 7 bytes past the run.
-template <bool kCapture>
-void fetch_run(const uint8_t *vram, uint8_t *out, int count, uint32_t row_base, uint32_t col_mask, uint32_t px,
-               uint32_t pattern_shift, uint32_t row_offset, uint32_t flip_offset, int layer, int out_x) {
-    uint32_t col = px >> 3;
-    int first = int(px & 7);
-    int done = 0;
-    while (done < count) {
-        const uint32_t name = vram_be16(vram, row_base + 2 * col);
-        const uint32_t addr = ((name & 0x7FF) << pattern_shift) + ((name & 0x1000) ? flip_offset : row_offset);
-        const uint32_t bits = vram_be32(vram, addr);
-        const uint64_t t = expand_row(bits, name & 0x800);
-        store8(out + done, (t | opaque_bits(t) | kNameAttr[name >> 13]) >> (8 * first));
-        const int n = 8 - first;
-        if (kCapture) {
-            gvdp_hd_emit(layer, out_x + done, n < count - done ? n : count - done, bits, first, (name >> 11) & 1,
-                         int((name >> 13) & 3) * 16, int(name >> 15), 255);
+// The runs of one plane line, fetched together: names and row offsets are
+// collected cell by cell, then pattern row addresses, pattern rows and
+// pixels are made for all cells at once and the runs copied into place.
+constexpr int kBatchRuns = 32;
+constexpr int kBatchCells = 136;
+struct PlaneRuns {
+    uint8_t *buf;       // plane line buffer, indexed by output x
+    int layer;
+    bool capture;
+    uint32_t pattern_shift;
+    int runs;
+    int cells;
+    int16_t out[kBatchRuns];
+    int16_t count[kBatchRuns];
+    uint16_t start[kBatchRuns];
+    uint8_t first[kBatchRuns];
+    alignas(16) uint16_t names[kBatchCells + 8];   // as stored (big-endian)
+    alignas(16) uint16_t row_off[kBatchCells + 8];
+    alignas(16) uint16_t flip_off[kBatchCells + 8];
+    alignas(16) uint16_t addr[kBatchCells + 8];
+    alignas(16) uint32_t rows[kBatchCells + 8];    // as stored
+    alignas(16) uint8_t pixels[8 * (kBatchCells + 8) + 16];
+};
+PlaneRuns s_runs[2];
+
+#if defined(__SSE2__)
+inline __m128i bswap16x8(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+
+void runs_expand(PlaneRuns &p, const uint8_t *vram) {
+    const int cells = p.cells;
+    const __m128i vflip_bit = _mm_set1_epi16(0x1000), hflip_bit = _mm_set1_epi16(0x0800);
+    const __m128i shift = _mm_cvtsi32_si128(int(p.pattern_shift));
+    const __m128i low4 = _mm_set1_epi8(0x0F), opaque = _mm_set1_epi8(0x40), zero = _mm_setzero_si128();
+    const __m128i pal_bits = _mm_set1_epi16(0x6000), prio_bit = _mm_set1_epi16(short(0x8000));
+    // Pattern row addresses, eight names at a time (16-bit arithmetic wraps
+    // the 64-byte cells of interlace at the end of VRAM as the VDP does).
+    for (int k = 0; k < cells; k += 8) {
+        const __m128i name = bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
+        const __m128i vf = _mm_cmpeq_epi16(_mm_and_si128(name, vflip_bit), vflip_bit);
+        const __m128i fo = _mm_load_si128(reinterpret_cast<const __m128i *>(p.flip_off + k));
+        const __m128i ro = _mm_load_si128(reinterpret_cast<const __m128i *>(p.row_off + k));
+        const __m128i off = _mm_or_si128(_mm_and_si128(vf, fo), _mm_andnot_si128(vf, ro));
+        _mm_store_si128(reinterpret_cast<__m128i *>(p.addr + k), _mm_add_epi16(_mm_sll_epi16(name, shift), off));
+    }
+    for (int k = 0; k < cells; k++) memcpy(&p.rows[k], vram + p.addr[k], 4);
+    for (int k = 0; k < cells; k += 8) {
+        const __m128i name = bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
+        // Per cell: horizontal flip as a mask, palette and priority bits in
+        // both bytes of a 16-bit lane.
+        const __m128i hf = _mm_cmpeq_epi16(_mm_and_si128(name, hflip_bit), hflip_bit);
+        __m128i attr = _mm_or_si128(_mm_srli_epi16(_mm_and_si128(name, pal_bits), 9),
+                                    _mm_srli_epi16(_mm_and_si128(name, prio_bit), 8));
+        attr = _mm_or_si128(attr, _mm_slli_epi16(attr, 8));
+        const __m128i hf4[2] = {_mm_unpacklo_epi16(hf, hf), _mm_unpackhi_epi16(hf, hf)};
+        const __m128i at4[2] = {_mm_unpacklo_epi16(attr, attr), _mm_unpackhi_epi16(attr, attr)};
+        for (int q = 0; q < 4 && k + 2 * q < cells; q++) {
+            const __m128i flip = (q & 1) ? _mm_unpackhi_epi32(hf4[q >> 1], hf4[q >> 1])
+                                         : _mm_unpacklo_epi32(hf4[q >> 1], hf4[q >> 1]);
+            const __m128i at = (q & 1) ? _mm_unpackhi_epi32(at4[q >> 1], at4[q >> 1])
+                                       : _mm_unpacklo_epi32(at4[q >> 1], at4[q >> 1]);
+            // Two pattern rows as stored: the high nibble of each byte is the
+            // left pixel of its pair.
+            const __m128i rows = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.rows + k + 2 * q));
+            const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4), lo = _mm_and_si128(rows, low4);
+            const __m128i px = _mm_unpacklo_epi8(hi, lo);
+            // Each cell's eight bytes reversed: words reversed, then the bytes
+            // of each word swapped.
+            const __m128i rev = bswap16x8(_mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0x1B), 0x1B));
+            __m128i pix = _mm_or_si128(_mm_and_si128(flip, rev), _mm_andnot_si128(flip, px));
+            pix = _mm_or_si128(pix, _mm_andnot_si128(_mm_cmpeq_epi8(pix, zero), opaque));
+            _mm_store_si128(reinterpret_cast<__m128i *>(p.pixels + 8 * (k + 2 * q)), _mm_or_si128(pix, at));
         }
-        done += n;
-        first = 0;
-        col = (col + 1) & col_mask;
+    }
+}
+#else
+void runs_expand(PlaneRuns &p, const uint8_t *vram) {
+    for (int k = 0; k < p.cells; k++) {
+        const uint32_t name = __builtin_bswap16(p.names[k]);
+        const uint32_t addr = ((name << p.pattern_shift) + ((name & 0x1000) ? p.flip_off[k] : p.row_off[k])) & 0xFFFF;
+        memcpy(&p.rows[k], vram + addr, 4);
+        const uint64_t t = expand_row(__builtin_bswap32(p.rows[k]), name & 0x800);
+        store8(p.pixels + 8 * k, t | opaque_bits(t) | kNameAttr[name >> 13]);
+    }
+}
+#endif
+
+// Draws the collected runs, left to right: a run's last 8-byte group may
+// reach 7 bytes into the next run or the line slack.
+void runs_draw(PlaneRuns &p, const uint8_t *vram) {
+    if (!p.runs) return;
+    runs_expand(p, vram);
+    for (int r = 0; r < p.runs; r++) {
+        const uint8_t *src = p.pixels + 8 * p.start[r] + p.first[r];
+        uint8_t *dst = p.buf + p.out[r];
+        for (int i = 0; i < p.count[r]; i += 8) store8(dst + i, load8(src + i));
+        if (p.capture) {
+            int done = 0;
+            for (int k = p.start[r]; done < p.count[r]; k++) {
+                const uint32_t name = __builtin_bswap16(p.names[k]);
+                const int f = done == 0 ? p.first[r] : 0;
+                const int n = 8 - f < p.count[r] - done ? 8 - f : p.count[r] - done;
+                gvdp_hd_emit(p.layer, p.out[r] + done, n, __builtin_bswap32(p.rows[k]), f, (name >> 11) & 1,
+                             int((name >> 13) & 3) * 16, int(name >> 15), 255);
+                done += n;
+            }
+        }
+    }
+    p.runs = 0;
+    p.cells = 0;
+}
+
+// A plane (or the window) as a source of runs.
+struct PlaneSource {
+    uint32_t base;         // name table
+    uint32_t width_cells;
+    uint32_t px_mask;      // width in pixels - 1
+    uint32_t py_mask;      // height in lines - 1
+};
+
+// Adds the pixels of fetch_plane_span(count pixels from plane (x, y), to
+// output x out_x) to the plane's runs.
+template <bool kCell16>
+[[gnu::always_inline]] inline void runs_add(PlaneRuns &p, const uint8_t *vram, const PlaneSource &s, int out_x, int count, int x, int y) {
+    constexpr uint32_t kCellShift = kCell16 ? 4 : 3, kCellH = 1u << kCellShift;
+    if (count <= 0) return;
+    const uint32_t py = uint32_t(y) & s.py_mask;
+    const uint32_t line_in_cell = py & (kCellH - 1);
+    const uint32_t row_base = s.base + 2 * (py >> kCellShift) * s.width_cells;
+    const uint32_t px = uint32_t(x) & s.px_mask;
+    const int first = int(px & 7);
+    const int cells = (first + count + 7) >> 3;
+    if (p.runs == kBatchRuns || p.cells + cells > kBatchCells) runs_draw(p, vram);
+    const int r = p.runs++;
+    const int k0 = p.cells;
+    p.out[r] = int16_t(out_x);
+    p.count[r] = int16_t(count);
+    p.start[r] = uint16_t(k0);
+    p.first[r] = uint8_t(first);
+    p.cells += cells;
+    const uint64_t ro = uint64_t(4 * line_in_cell) * 0x0001000100010001ull;
+    const uint64_t fo = uint64_t(4 * (kCellH - 1 - line_in_cell)) * 0x0001000100010001ull;
+    uint32_t col = px >> 3;
+    const uint32_t src = (row_base + 2 * col) & 0xFFFF;
+    const int groups = (cells + 3) >> 2;
+    if (col + uint32_t(cells) <= s.width_cells && src + 8u * uint32_t(groups) <= 0x10000) {
+        // Names of four cells per step; what lands past the run is
+        // overwritten by the next run or never read.
+        for (int j = 0; j < groups; j++) {
+            memcpy(&p.names[k0 + 4 * j], vram + src + 8 * j, 8);
+            memcpy(&p.row_off[k0 + 4 * j], &ro, 8);
+            memcpy(&p.flip_off[k0 + 4 * j], &fo, 8);
+        }
+        return;
+    }
+    for (int k = k0; k < k0 + cells; k++) {
+        memcpy(&p.names[k], vram + ((row_base + 2 * col) & 0xFFFE), 2);
+        p.row_off[k] = uint16_t(ro);
+        p.flip_off[k] = uint16_t(fo);
+        col = (col + 1) & (s.width_cells - 1);
     }
 }
 
-// fetch_plane_span's pixels, by runs.
-void fetch_span_fast(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base, int plane_w_cells,
-                     int plane_h_cells, int x, int y, bool cell16, int layer, int out_x, bool capture) {
-    if (count <= 0) return;
-    const uint32_t cell_h = cell16 ? 16 : 8;
-    const uint32_t py = uint32_t(y) & (uint32_t(plane_h_cells) * cell_h - 1);
-    const uint32_t line_in_cell = py & (cell_h - 1);
-    const uint32_t row_base = table_base + 2 * (py / cell_h) * uint32_t(plane_w_cells);
-    const uint32_t px = uint32_t(x) & (uint32_t(plane_w_cells) * 8 - 1);
-    const uint32_t shift = cell16 ? 6 : 5;
-    const uint32_t row_offset = 4 * line_in_cell, flip_offset = 4 * (cell_h - 1 - line_in_cell);
-    if (capture)
-        fetch_run<true>(vdp->vram, out, count, row_base, uint32_t(plane_w_cells) - 1, px, shift, row_offset,
-                        flip_offset, layer, out_x);
-    else
-        fetch_run<false>(vdp->vram, out, count, row_base, uint32_t(plane_w_cells) - 1, px, shift, row_offset,
-                         flip_offset, layer, out_x);
+// Runs of one plane over screen x [from, to) outside the window: one run
+// without column scroll, else one per 16-pixel column (left of x 0 the
+// first column's scroll, right of W the last one's), neighbours with the
+// same scroll joined.
+template <bool kCell16>
+inline void plane_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int from, int to, int hscroll,
+                       int line, int plane, bool column_vs, int W, int x0) {
+    const uint32_t vmask = kCell16 ? 0x7FF : 0x3FF;
+    if (from >= to) return;
+    if (!column_vs) {
+        runs_add<kCell16>(p, vdp->vram, s, x0 + from, to - from, from - hscroll, line + int(vdp->vsram[plane] & vmask));
+        return;
+    }
+    int run_from = from;
+    uint32_t run_vs = vdp->vsram[(from < 0 ? 0 : from >= W ? (W - 1) >> 4 : from >> 4) * 2 + plane] & vmask;
+    int x = from < 0 ? 0 : from < W ? (from & ~15) + 16 : to;
+    for (; x < to; x = x < W ? x + 16 : to) {
+        const uint32_t vs = vdp->vsram[(x >= W ? (W - 1) >> 4 : x >> 4) * 2 + plane] & vmask;
+        if (vs == run_vs) continue;
+        runs_add<kCell16>(p, vdp->vram, s, x0 + run_from, x - run_from, run_from - hscroll, line + int(run_vs));
+        run_from = x;
+        run_vs = vs;
+    }
+    runs_add<kCell16>(p, vdp->vram, s, x0 + run_from, to - run_from, run_from - hscroll, line + int(run_vs));
 }
 
-// The span walk of fetch_line_planes_scalar, with neighbouring spans that
-// read the same plane row joined into one run (they only split for column
-// scroll and at the window edge). The capture joins the pieces of a cell
-// split at a span edge anyway, so it records the same spans.
+// The planes of fetch_line_planes_scalar by runs: the same pixels, with
+// neighbouring spans that read the same plane row joined (the capture joins
+// the pieces of a cell split at a span edge anyway, so it records the same
+// spans).
+template <bool kCell16>
 void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a, uint8_t *buf_b) {
-    const int scanline = g.interlace ? line >> 1 : line;
+    const int scanline = kCell16 ? line >> 1 : line;
     ScrollPair hs = hscroll_pair(vdp, scanline);
     if (s_ws_bgdiag) hs.b = hscroll_b_whole(vdp);
-    const uint32_t vmask = g.interlace ? 0x7FF : 0x3FF;
-    const bool cell16 = g.interlace;
+
+    const uint32_t pw = uint32_t(plane_cells(vdp->regs[16] & 3));
+    const uint32_t ph = uint32_t(plane_cells((vdp->regs[16] >> 4) & 3));
+    const uint32_t py_mask = ph * (kCell16 ? 16 : 8) - 1;
+    const PlaneSource plane_a{(uint32_t(vdp->regs[2]) << 10) & 0xE000, pw, pw * 8 - 1, py_mask};
+    const PlaneSource plane_b{(uint32_t(vdp->regs[4]) << 13) & 0xFFFF, pw, pw * 8 - 1, py_mask};
+    const uint32_t win_w = g.h40 ? 64 : 32;
+    const PlaneSource window{g.h40 ? ((uint32_t(vdp->regs[3]) << 10) & 0xF800) : ((uint32_t(vdp->regs[3]) << 10) & 0xFFFF),
+                             win_w, win_w * 8 - 1, py_mask};
+    PlaneRuns &runs_a = s_runs[0], &runs_b = s_runs[1];
     const bool capture = g_gvdp_hd_capture_active;
+    runs_a.buf = buf_a;
+    runs_b.buf = buf_b;
+    runs_a.layer = 0;
+    runs_b.layer = 1;
+    runs_a.capture = runs_b.capture = capture;
+    runs_a.pattern_shift = runs_b.pattern_shift = kCell16 ? 6 : 5;
 
-    const int pw = plane_cells(vdp->regs[16] & 3);
-    const int ph = plane_cells((vdp->regs[16] >> 4) & 3);
-    const uint32_t base_a = (uint32_t(vdp->regs[2]) << 10) & 0xE000;
-    const uint32_t base_b = (uint32_t(vdp->regs[4]) << 13) & 0xFFFF;
-    const uint32_t base_w = g.h40 ? ((uint32_t(vdp->regs[3]) << 10) & 0xF800) : ((uint32_t(vdp->regs[3]) << 10) & 0xFFFF);
-    const int win_w = g.h40 ? 64 : 32;
-
+    // The window's screen x range: all of the screen on a window line, else
+    // left or right of the boundary (left of it includes the extra columns
+    // left of x 0); never right of W.
+    const int W = g.w, E = g.e;
     bool vwin = scanline < (vdp->regs[18] & 0x1F) * 8;
     if (vdp->regs[18] & 0x80) vwin = !vwin;
     const int wb = (vdp->regs[17] & 0x1F) * 16;
-    const bool wright = vdp->regs[17] & 0x80;
+    int win_from = -E, win_to = W;
+    if (!vwin) {
+        if (vdp->regs[17] & 0x80)
+            win_from = wb;
+        else
+            win_to = wb < W ? wb : W;
+    }
+    if (win_from >= win_to) win_from = win_to = W;
     const bool column_vs = vdp->regs[11] & 4;
 
-    constexpr uint32_t kWindowRun = 0xFFFFFFFFu;  // source key of a window run (scroll keys are 11 bits)
-    const int W = g.w, E = g.e;
-    int a_from = -E, b_from = -E;
-    uint32_t a_key = 0, b_key = 0;
-    auto flush_a = [&](int to) {
-        const int ox = g.x0 + a_from;
-        if (a_key == kWindowRun)
-            fetch_span_fast(vdp, buf_a + ox, to - a_from, base_w, win_w, ph, a_from, line, cell16, 0, ox, capture);
-        else
-            fetch_span_fast(vdp, buf_a + ox, to - a_from, base_a, pw, ph, a_from - int(hs.a), line + int(a_key),
-                            cell16, 0, ox, capture);
-        a_from = to;
-    };
-    auto flush_b = [&](int to) {
-        const int ox = g.x0 + b_from;
-        fetch_span_fast(vdp, buf_b + ox, to - b_from, base_b, pw, ph, b_from - int(hs.b), line + int(b_key), cell16,
-                        1, ox, capture);
-        b_from = to;
-    };
-    int x = -E;
-    while (x < W + E) {
-        int xe;
-        if (x < 0) {
-            xe = 0;
-        } else {
-            xe = W + E;
-            if (x < W) xe = column_vs ? (x & ~15) + 16 : W;  // the window stops at W
-            if (x < wb && wb < xe) xe = wb;
-        }
-        uint32_t vs_a, vs_b;
-        if (column_vs) {
-            const int c = x < 0 ? 0 : x >= W ? ((W - 1) >> 4) : (x >> 4);
-            vs_a = vdp->vsram[2 * c];
-            vs_b = vdp->vsram[2 * c + 1];
-        } else {
-            vs_a = vdp->vsram[0];
-            vs_b = vdp->vsram[1];
-        }
-        const bool hwin = wright ? x >= wb : x < wb;
-        const uint32_t ak = (x < W && (hwin || vwin)) ? kWindowRun : (vs_a & vmask);
-        const uint32_t bk = vs_b & vmask;
-        if (x == -E) {
-            a_key = ak;
-            b_key = bk;
-        } else {
-            if (ak != a_key) {
-                flush_a(x);
-                a_key = ak;
-            }
-            if (bk != b_key) {
-                flush_b(x);
-                b_key = bk;
-            }
-        }
-        x = xe;
-    }
-    flush_a(W + E);
-    flush_b(W + E);
+    plane_runs<kCell16>(runs_a, vdp, plane_a, -E, win_from, int(hs.a), line, 0, column_vs, W, g.x0);
+    if (win_from < win_to)
+        runs_add<kCell16>(runs_a, vdp->vram, window, g.x0 + win_from, win_to - win_from, win_from, line);
+    plane_runs<kCell16>(runs_a, vdp, plane_a, win_to, W + E, int(hs.a), line, 0, column_vs, W, g.x0);
+    plane_runs<kCell16>(runs_b, vdp, plane_b, -E, W + E, int(hs.b), line, 1, column_vs, W, g.x0);
+    runs_draw(runs_a, vdp->vram);
+    runs_draw(runs_b, vdp->vram);
 }
 
 // The sprite table walk of one mode, decoded: the entries in link order as
@@ -505,8 +647,8 @@ struct SpriteWalk {
     uint8_t mode;         // bit 0 H40, bit 1 double-resolution interlace
     uint16_t bytes;       // table bytes the walk read, from the table start
     int count;
-    int16_t top[80];
-    uint16_t height[80];  // in lines
+    alignas(16) int16_t top[80];
+    alignas(16) int16_t height[80];  // in lines; 0 past the last entry
     uint16_t name[80];
     int16_t xfield[80];
     uint8_t wcells[80];
@@ -537,13 +679,14 @@ const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) 
         w.hcells[k] = uint8_t((size & 3) + 1);
         w.wcells[k] = uint8_t(((size >> 2) & 3) + 1);
         w.top[k] = int16_t(int(vram_word(vdp, e) & 0x3FF) - (interlace ? 256 : 128));
-        w.height[k] = uint16_t(w.hcells[k] * (interlace ? 16 : 8));
+        w.height[k] = int16_t(w.hcells[k] * (interlace ? 16 : 8));
         w.name[k] = vram_word(vdp, e + 4);
         w.xfield[k] = int16_t(vram_word(vdp, e + 6) & 0x3FF);
         if (index > last) last = index;
         if (link == 0) break;
         index = link;
     }
+    for (int k = w.count; k < 80; k++) w.top[k] = w.height[k] = 0;
     w.bytes = uint16_t(8 * (last + 1));
     const uint32_t head = sat + w.bytes <= 0x10000 ? w.bytes : 0x10000 - sat;
     memcpy(w.table, vdp->vram + sat, head);
@@ -608,9 +751,23 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     const uint32_t pattern_shift = interlace ? 6 : 5;
     const bool limited = s_unlimited_sprites == 0;
 
+    // Entries covering the line, one bit each in walk order.
     uint64_t cover[2] = {0, 0};
+#if defined(__SSE2__)
+    const __m128i line16 = _mm_set1_epi16(short(line)), minus1 = _mm_set1_epi16(-1);
+    for (int k = 0; k < w.count; k += 16) {
+        __m128i in[2];
+        for (int h = 0; h < 2; h++) {
+            const __m128i d = _mm_sub_epi16(line16, _mm_load_si128(reinterpret_cast<const __m128i *>(w.top + k + 8 * h)));
+            const __m128i height = _mm_load_si128(reinterpret_cast<const __m128i *>(w.height + k + 8 * h));
+            in[h] = _mm_and_si128(_mm_cmpgt_epi16(d, minus1), _mm_cmpgt_epi16(height, d));
+        }
+        cover[k >> 6] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(in[0], in[1])))) << (k & 63);
+    }
+#else
     for (int k = 0; k < w.count; k++)
-        cover[k >> 6] |= uint64_t(uint32_t(line - w.top[k]) < w.height[k]) << (k & 63);
+        cover[k >> 6] |= uint64_t(uint32_t(line - w.top[k]) < uint32_t(w.height[k])) << (k & 63);
+#endif
 
     int budget = width;
     int on_line = 0;
@@ -634,6 +791,7 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
             const uint32_t cell_row = uint32_t(r / cell_h);
             const uint32_t row_offset = 4u * uint32_t(r % cell_h);
             const bool operators = shadow_hl && pal == 3;
+            mark_sprite_flags(sx0, sx0 + wc * 8 < width ? sx0 + wc * 8 : width);
             for (int c = 0; c < wc; c++) {
                 const int cx = sx0 + c * 8;
                 if (cx + 8 <= 0 || cx >= width) continue;
@@ -654,8 +812,10 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
 void fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a, uint8_t *buf_b) {
     if (s_scalar_path)
         fetch_line_planes_scalar(vdp, g, line, buf_a, buf_b);
+    else if (g.interlace)
+        fetch_line_planes_fast<true>(vdp, g, line, buf_a, buf_b);
     else
-        fetch_line_planes_fast(vdp, g, line, buf_a, buf_b);
+        fetch_line_planes_fast<false>(vdp, g, line, buf_a, buf_b);
 }
 
 }  // namespace
@@ -801,12 +961,10 @@ void fetch_plane_span(const GvdpState *vdp, uint8_t *out, int count, uint32_t ta
 void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
     if (width > kLineMax) width = kLineMax;
     if (width < 0) width = 0;
-    memset(s_spr_op, 0, size_t(width));
-    memset(s_spr_shadow_op, 0, size_t(width));
-    memset(s_spr_hilite_op, 0, size_t(width));
-    memset(s_drawn, 0, size_t(width));
-    // Priority is cleared too so that the compositors may read it anywhere.
-    memset(s_spr_hi, 0, size_t(width));
+    // Opaque, operator, drawn and priority flags all start at 0 (priority too,
+    // so that the compositors may read it anywhere); the colours need no
+    // clearing, only pixels with a flag are read.
+    clear_sprite_flags();
     if (!s_scalar_path) {
         if (g_gvdp_hd_capture_active)
             sprite_slice_fast<true>(vdp, line, width, x0);
@@ -814,6 +972,7 @@ void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
             sprite_slice_fast<false>(vdp, line, width, x0);
         return;
     }
+    mark_sprite_flags(0, width);
 
     const bool h40 = vdp->regs[12] & 1;
     const bool interlace = (vdp->regs[12] & 6) == 6;

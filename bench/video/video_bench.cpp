@@ -4,6 +4,8 @@
 // capture overhead per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -145,6 +147,40 @@ void frame_bench(benchmark::State &state, int scalar, void (*scene)()) {
     per_line_counter(state);
 }
 
+// The renderer's frame against the plain walk's frame over the same state,
+// taken in turns so that both see the same machine load. Counters: the best
+// frame of each, and the median of the per-turn ratios (steady under a
+// machine shared with other work).
+void ratio_bench(benchmark::State &state, void (*scene)()) {
+    scene();
+    gvdp_set_scalar_compose(0);
+    alignas(64) uint8_t line[kLineMax + kLinePad];
+    using Clock = std::chrono::steady_clock;
+    double best_walk = 1e30, best_render = 1e30;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int l = 0; l < kLines; l++) plain_tile_walk(g_machine.vdp, l, line);
+        benchmark::DoNotOptimize(line);
+        const auto t1 = Clock::now();
+        for (int l = 0; l < kLines; l++) gvdp_render_scanline(&g_machine.vdp, l, line);
+        benchmark::DoNotOptimize(line);
+        const auto t2 = Clock::now();
+        best_walk = std::min(best_walk, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        best_render = std::min(best_render, std::chrono::duration<double, std::micro>(t2 - t1).count());
+        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["walk_us"] = best_walk;
+    state.counters["render_us"] = best_render;
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2), ratios.end());
+        state.counters["ratio"] = ratios[ratios.size() / 2];
+    }
+}
+
+void BM_RatioBusyFrame(benchmark::State &state) { ratio_bench(state, build_scene); }
+void BM_RatioPlainFrame(benchmark::State &state) { ratio_bench(state, build_plain_scene); }
+
 void BM_FrameH40Packed(benchmark::State &state) { frame_bench(state, 0, build_scene); }
 void BM_FrameH40Scalar(benchmark::State &state) { frame_bench(state, 1, build_scene); }
 void BM_FramePlainPacked(benchmark::State &state) { frame_bench(state, 0, build_plain_scene); }
@@ -214,6 +250,8 @@ void BM_SinkFrameWithHdCapture(benchmark::State &state) { sink_frame_bench(state
 
 }  // namespace
 
+BENCHMARK(BM_RatioBusyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RatioPlainFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainTileWalkBusy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainTileWalkPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameH40Packed)->Unit(benchmark::kMicrosecond);
