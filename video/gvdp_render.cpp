@@ -71,19 +71,25 @@ uint8_t *const s_spr_op = s_sprite_bufs[1] + kSpriteFront;
 uint8_t *const s_spr_hi = s_sprite_bufs[2] + kSpriteFront;
 uint8_t *const s_spr_shadow_op = s_sprite_bufs[3] + kSpriteFront;
 uint8_t *const s_spr_hilite_op = s_sprite_bufs[4] + kSpriteFront;
+// Drawn flags of the pixel-by-pixel path; the fast path reads "drawn" as
+// opaque or operator, which is the same set of pixels.
 uint8_t *const s_drawn = s_sprite_bufs[5] + kSpriteFront;
+alignas(8) uint8_t s_drawn_view[kLineMax + kLinePad];
 // Output x range in which the flag buffers (all but the colours) may hold
-// anything but 0: clearing that range clears the line.
+// anything but 0: clearing that range clears the line. The operator and
+// drawn buffers need it only after a line that may have set them.
 int s_sprite_dirty_from;
 int s_sprite_dirty_to;
+bool s_sprite_rare_dirty;
 
 void clear_sprite_flags() {
     const int from = s_sprite_dirty_from & ~15, to = s_sprite_dirty_to;
-    for (int k = 1; k < 6; k++) {
+    for (int k = 1; k < (s_sprite_rare_dirty ? 6 : 3); k++) {
         uint8_t *b = s_sprite_bufs[k] + kSpriteFront;
         for (int x = from; x < to; x += 16) memset(b + x, 0, 16);
     }
     s_sprite_dirty_from = s_sprite_dirty_to = 0;
+    s_sprite_rare_dirty = false;
 }
 
 void mark_sprite_flags(int from, int to) {
@@ -348,11 +354,74 @@ void compose_packed(const ComposeIn &in, uint8_t *dst, int from, int to) {
     compose_scalar(in, dst, p, to);
 }
 
+#if defined(__SSE2__)
+// compose_packed on sixteen pixels per step (0x00 / 0xFF byte masks in SSE2
+// registers), then compose_packed for what is left.
+void compose_wide(const ComposeIn &in, uint8_t *dst, int from, int to) {
+    auto ld = [](const uint8_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
+    auto sel = [](__m128i m, __m128i x, __m128i y) { return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y)); };
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(1), bit6 = _mm_set1_epi8(0x40);
+    const __m128i col_mask = _mm_set1_epi8(0x3F), bg = _mm_set1_epi8(char(in.backdrop));
+    const __m128i low4 = _mm_set1_epi8(15), fourteen = _mm_set1_epi8(14), bit7 = _mm_set1_epi8(char(0x80));
+    auto flag = [&](const uint8_t *q) { return _mm_cmpeq_epi8(_mm_and_si128(ld(q), ones), ones); };
+    int p = from;
+    for (; p + 16 <= to; p += 16) {
+        const __m128i a = ld(in.a + p), b = ld(in.b + p);
+        const __m128i aop = _mm_cmpeq_epi8(_mm_and_si128(a, bit6), bit6), ahi = _mm_cmplt_epi8(a, zero);
+        const __m128i bop = _mm_cmpeq_epi8(_mm_and_si128(b, bit6), bit6), bhi = _mm_cmplt_epi8(b, zero);
+        const __m128i ac = _mm_and_si128(a, col_mask), bc = _mm_and_si128(b, col_mask);
+        const __m128i AH = _mm_and_si128(aop, ahi), BH = _mm_and_si128(bop, bhi);
+        __m128i sprites = ld(in.sop + p);
+        if (in.shadow_hl) sprites = _mm_or_si128(sprites, _mm_or_si128(ld(in.shop + p), ld(in.hlop + p)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(sprites, ones), zero)) == 0xFFFF) {
+            // No sprite pixel in these sixteen (see compose_packed).
+            const __m128i a_wins = _mm_and_si128(aop, _mm_or_si128(ahi, _mm_xor_si128(BH, _mm_cmpeq_epi8(zero, zero))));
+            const __m128i b_wins = _mm_andnot_si128(a_wins, bop);
+            __m128i r = sel(a_wins, ac, sel(b_wins, bc, bg));
+            if (in.shadow_hl) r = _mm_or_si128(r, _mm_andnot_si128(_mm_or_si128(ahi, bhi), bit6));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + p), r);
+            continue;
+        }
+        const __m128i sop = flag(in.sop + p), shi = flag(in.shi + p);
+        const __m128i sidx = _mm_and_si128(ld(in.sidx + p), col_mask);
+        const __m128i SH = _mm_and_si128(sop, shi);
+        __m128i r = bg;
+        r = sel(_mm_andnot_si128(bhi, bop), bc, r);
+        r = sel(_mm_andnot_si128(ahi, aop), ac, r);
+        r = sel(_mm_andnot_si128(shi, sop), sidx, r);
+        r = sel(BH, bc, r);
+        r = sel(AH, ac, r);
+        r = sel(SH, sidx, r);
+        if (in.shadow_hl) {
+            const __m128i shop = flag(in.shop + p), hlop = flag(in.hlop + p);
+            const __m128i P = _mm_or_si128(ahi, bhi);
+            const __m128i any = _mm_or_si128(sop, _mm_or_si128(shop, hlop));
+            const __m128i present = _mm_and_si128(any, _mm_or_si128(shi, _mm_andnot_si128(_mm_or_si128(AH, BH), _mm_cmpeq_epi8(zero, zero))));
+            const __m128i is14 = _mm_cmpeq_epi8(_mm_and_si128(sidx, low4), fourteen);
+            // present, no operator, opaque low sprite over no priority bit, colour not 14
+            const __m128i plain_dim = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(shop, hlop), _mm_or_si128(shi, _mm_or_si128(P, is14))),
+                                                       _mm_and_si128(present, sop));
+            const __m128i shadow = _mm_or_si128(_mm_or_si128(_mm_andnot_si128(_mm_or_si128(present, P), _mm_cmpeq_epi8(zero, zero)),
+                                                             _mm_and_si128(present, shop)),
+                                                plain_dim);
+            const __m128i hilite = _mm_and_si128(_mm_andnot_si128(shop, present), _mm_and_si128(hlop, P));
+            r = _mm_or_si128(r, _mm_or_si128(_mm_and_si128(shadow, bit6), _mm_and_si128(hilite, bit7)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + p), r);
+    }
+    compose_packed(in, dst, p, to);
+}
+#endif
+
 void compose_range(const ComposeIn &in, uint8_t *dst, int from, int to) {
     if (s_scalar_path)
         compose_scalar(in, dst, from, to);
     else
+#if defined(__SSE2__)
+        compose_wide(in, dst, from, to);
+#else
         compose_packed(in, dst, from, to);
+#endif
 }
 
 void fill(uint8_t *dst, int from, int to, uint8_t v) {
@@ -558,10 +627,48 @@ template <bool kCell16>
     }
 }
 
+// One run per 16-pixel column c in [c_from, c_to) with the column's own
+// vertical scroll; every column starts at the same place within a cell.
+template <bool kCell16>
+void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c_from, int c_to, int hscroll,
+                 int line, int plane, int x0) {
+    constexpr uint32_t kCellShift = kCell16 ? 4 : 3, kCellH = 1u << kCellShift;
+    constexpr uint32_t kVmask = kCell16 ? 0x7FF : 0x3FF;
+    if (c_from >= c_to) return;
+    const uint8_t *vram = vdp->vram;
+    const int first = (16 * c_from - hscroll) & 7;
+    const int cells = first ? 3 : 2;
+    if (p.runs + (c_to - c_from) > kBatchRuns || p.cells + cells * (c_to - c_from) > kBatchCells) runs_draw(p, vram);
+    int k = p.cells, r = p.runs;
+    for (int c = c_from; c < c_to; c++, r++, k += cells) {
+        const uint32_t py = (uint32_t(line) + (vdp->vsram[2 * c + plane] & kVmask)) & s.py_mask;
+        const uint32_t line_in_cell = py & (kCellH - 1);
+        const uint32_t row_base = s.base + 2 * (py >> kCellShift) * s.width_cells;
+        const uint32_t col = (uint32_t(16 * c - hscroll) & s.px_mask) >> 3;
+        p.out[r] = int16_t(x0 + 16 * c);
+        p.count[r] = 16;
+        p.start[r] = uint16_t(k);
+        p.first[r] = uint8_t(first);
+        const uint64_t ro = uint64_t(4 * line_in_cell) * 0x0001000100010001ull;
+        const uint64_t fo = uint64_t(4 * (kCellH - 1 - line_in_cell)) * 0x0001000100010001ull;
+        memcpy(&p.row_off[k], &ro, 8);
+        memcpy(&p.flip_off[k], &fo, 8);
+        const uint32_t src = (row_base + 2 * col) & 0xFFFF;
+        if (col + 3 <= s.width_cells && src <= 0x10000 - 8) {
+            memcpy(&p.names[k], vram + src, 8);
+        } else {
+            for (int j = 0; j < cells; j++)
+                memcpy(&p.names[k + j], vram + ((row_base + 2 * ((col + uint32_t(j)) & (s.width_cells - 1))) & 0xFFFE), 2);
+        }
+    }
+    p.runs = r;
+    p.cells = k;
+}
+
 // Runs of one plane over screen x [from, to) outside the window: one run
 // without column scroll, else one per 16-pixel column (left of x 0 the
-// first column's scroll, right of W the last one's), neighbours with the
-// same scroll joined.
+// first column's scroll, right of W the last one's). `from` and `to` are
+// -E, W + E or multiples of 16.
 template <bool kCell16>
 inline void plane_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int from, int to, int hscroll,
                        int line, int plane, bool column_vs, int W, int x0) {
@@ -571,17 +678,17 @@ inline void plane_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s,
         runs_add<kCell16>(p, vdp->vram, s, x0 + from, to - from, from - hscroll, line + int(vdp->vsram[plane] & vmask));
         return;
     }
-    int run_from = from;
-    uint32_t run_vs = vdp->vsram[(from < 0 ? 0 : from >= W ? (W - 1) >> 4 : from >> 4) * 2 + plane] & vmask;
-    int x = from < 0 ? 0 : from < W ? (from & ~15) + 16 : to;
-    for (; x < to; x = x < W ? x + 16 : to) {
-        const uint32_t vs = vdp->vsram[(x >= W ? (W - 1) >> 4 : x >> 4) * 2 + plane] & vmask;
-        if (vs == run_vs) continue;
-        runs_add<kCell16>(p, vdp->vram, s, x0 + run_from, x - run_from, run_from - hscroll, line + int(run_vs));
-        run_from = x;
-        run_vs = vs;
+    if (from < 0) {
+        const int e = to < 0 ? to : 0;
+        runs_add<kCell16>(p, vdp->vram, s, x0 + from, e - from, from - hscroll, line + int(vdp->vsram[plane] & vmask));
+        from = e;
     }
-    runs_add<kCell16>(p, vdp->vram, s, x0 + run_from, to - run_from, run_from - hscroll, line + int(run_vs));
+    const int inner_to = to < W ? to : W;
+    if (from < inner_to) column_runs<kCell16>(p, vdp, s, from >> 4, inner_to >> 4, hscroll, line, plane, x0);
+    if (from < W) from = W;
+    if (from < to)
+        runs_add<kCell16>(p, vdp->vram, s, x0 + from, to - from, from - hscroll,
+                          line + int(vdp->vsram[((W - 1) >> 4) * 2 + plane] & vmask));
 }
 
 // The planes of fetch_line_planes_scalar by runs: the same pixels, with
@@ -700,15 +807,17 @@ const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) 
 // Draws one 8-pixel sprite cell at output x `cx` (-7 .. width - 1) with the
 // rules of the pixel loop in sprite_slice_scalar, on 8-byte masks.
 template <bool kCapture>
-void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, bool operators, uint32_t pal,
-                 uint32_t prio) {
+void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, bool operators,
+                 bool operators_on_line, uint32_t pal, uint32_t prio) {
     const uint64_t t = expand_row(bits, hflip);
     uint64_t visible = ~0ull;
     if (cx < 0) visible <<= 8 * -cx;
     if (cx + 8 > width) visible &= ~0ull >> (8 * (cx + 8 - width));
     const uint64_t opaque = nonzero_mask(t) & visible;
     if (!opaque) return;
-    const uint64_t taken = bytemask(load8(s_drawn + cx) & kOnes);
+    uint64_t drawn = load8(s_spr_op + cx);
+    if (operators_on_line) drawn |= load8(s_spr_shadow_op + cx) | load8(s_spr_hilite_op + cx);
+    const uint64_t taken = bytemask(drawn & kOnes);
     if (opaque & taken) vdp->sprite_collision = 1;
     const uint64_t fresh = opaque & ~taken;
     if (!fresh) return;
@@ -720,9 +829,11 @@ void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, b
     const uint64_t plain = fresh & ~(shadow | hilite);
     store8(s_spr_idx + cx, (load8(s_spr_idx + cx) & ~plain) | ((t | uint64_t(pal * 16) * kOnes) & plain));
     store8(s_spr_op + cx, load8(s_spr_op + cx) | (plain & kOnes));
-    if (shadow) store8(s_spr_shadow_op + cx, load8(s_spr_shadow_op + cx) | (shadow & kOnes));
-    if (hilite) store8(s_spr_hilite_op + cx, load8(s_spr_hilite_op + cx) | (hilite & kOnes));
-    store8(s_drawn + cx, load8(s_drawn + cx) | (fresh & kOnes));
+    if (shadow | hilite) {
+        store8(s_spr_shadow_op + cx, load8(s_spr_shadow_op + cx) | (shadow & kOnes));
+        store8(s_spr_hilite_op + cx, load8(s_spr_hilite_op + cx) | (hilite & kOnes));
+        s_sprite_rare_dirty = true;
+    }
     store8(s_spr_hi + cx, (load8(s_spr_hi + cx) & ~fresh) | (prio ? fresh & kOnes : 0));
     if (kCapture) {
         for (uint32_t ops = mask_bits(shadow | hilite); ops; ops &= ops - 1) {
@@ -798,7 +909,7 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
                 const uint32_t col = uint32_t(hflip ? wc - 1 - c : c);
                 const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
                 const uint32_t bits = vram_be32(vdp->vram, (pat << pattern_shift) + row_offset);
-                sprite_cell<kCapture>(vdp, cx, width, bits, hflip, operators, pal, prio);
+                sprite_cell<kCapture>(vdp, cx, width, bits, hflip, operators, s_sprite_rare_dirty, pal, prio);
             }
             budget -= wc * 8;
             if (limited && budget <= 0) {
@@ -858,7 +969,9 @@ const uint8_t *gvdp_sprite_line(int which) {
     case 2: return s_spr_hi;
     case 3: return s_spr_shadow_op;
     case 4: return s_spr_hilite_op;
-    default: return s_drawn;
+    default:
+        for (int x = 0; x < kLineMax; x++) s_drawn_view[x] = s_spr_op[x] | s_spr_shadow_op[x] | s_spr_hilite_op[x];
+        return s_drawn_view;
     }
 }
 
@@ -972,7 +1085,9 @@ void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
             sprite_slice_fast<false>(vdp, line, width, x0);
         return;
     }
+    memset(s_drawn, 0, size_t(width));
     mark_sprite_flags(0, width);
+    s_sprite_rare_dirty = true;
 
     const bool h40 = vdp->regs[12] & 1;
     const bool interlace = (vdp->regs[12] & 6) == 6;

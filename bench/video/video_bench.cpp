@@ -175,6 +175,8 @@ void ratio_bench(benchmark::State &state, void (*scene)()) {
     if (!ratios.empty()) {
         std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2), ratios.end());
         state.counters["ratio"] = ratios[ratios.size() / 2];
+        std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 10), ratios.end());
+        state.counters["p10"] = ratios[ratios.size() / 10];
     }
 }
 
