@@ -804,6 +804,7 @@ const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) 
     return w;
 }
 
+#if !defined(__SSE2__)
 // Draws one 8-pixel sprite cell at output x `cx` (-7 .. width - 1) with the
 // rules of the pixel loop in sprite_slice_scalar, on 8-byte masks.
 template <bool kCapture>
@@ -849,6 +850,73 @@ void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, b
         }
     }
 }
+
+#endif
+
+#if defined(__SSE2__)
+// sprite_cell for one or two neighbouring cells of a sprite at output x cx
+// and cx + 8 (both visible, cx >= -7), sixteen bytes at a time. `raw` are
+// the pattern rows as stored.
+template <bool kCapture>
+void sprite_cells(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[2], bool hflip, bool operators,
+                  uint32_t pal, uint32_t prio) {
+    const __m128i low4 = _mm_set1_epi8(0x0F), zero = _mm_setzero_si128(), ones = _mm_set1_epi8(1);
+    const __m128i rows = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(raw[0])), _mm_cvtsi32_si128(int(raw[1])));
+    __m128i t = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(rows, 4), low4), _mm_and_si128(rows, low4));
+    if (hflip) t = bswap16x8(_mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0x1B), 0x1B));
+    uint64_t vis[2] = {~0ull, n == 2 ? ~0ull : 0};
+    if (cx < 0) vis[0] <<= 8 * -cx;
+    if (cx + 8 * n > width) vis[n - 1] &= ~0ull >> (8 * (cx + 8 * n - width));
+    const __m128i visible = _mm_set_epi64x(int64_t(vis[1]), int64_t(vis[0]));
+    const __m128i opaque = _mm_andnot_si128(_mm_cmpeq_epi8(t, zero), visible);
+    if (!_mm_movemask_epi8(opaque)) return;
+    auto ld = [cx](uint8_t *b) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + cx)); };
+    auto st = [cx](uint8_t *b, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(b + cx), v); };
+    const __m128i op = ld(s_spr_op);
+    __m128i drawn = op;
+    if (s_sprite_rare_dirty) drawn = _mm_or_si128(drawn, _mm_or_si128(ld(s_spr_shadow_op), ld(s_spr_hilite_op)));
+    const __m128i taken = _mm_cmpeq_epi8(_mm_and_si128(drawn, ones), ones);
+    if (_mm_movemask_epi8(_mm_and_si128(opaque, taken))) vdp->sprite_collision = 1;
+    const __m128i fresh = _mm_andnot_si128(taken, opaque);
+    if (!_mm_movemask_epi8(fresh)) return;
+    __m128i shadow = zero, hilite = zero;
+    if (operators) {
+        hilite = _mm_and_si128(fresh, _mm_cmpeq_epi8(t, _mm_set1_epi8(14)));
+        shadow = _mm_and_si128(fresh, _mm_cmpeq_epi8(t, _mm_set1_epi8(15)));
+    }
+    const __m128i ops = _mm_or_si128(shadow, hilite);
+    const __m128i plain = _mm_andnot_si128(ops, fresh);
+    const __m128i colour = _mm_or_si128(t, _mm_set1_epi8(char(pal * 16)));
+    const __m128i idx = ld(s_spr_idx);
+    st(s_spr_idx, _mm_or_si128(_mm_and_si128(plain, colour), _mm_andnot_si128(plain, idx)));
+    st(s_spr_op, _mm_or_si128(op, _mm_and_si128(plain, ones)));
+    const int op_bits = _mm_movemask_epi8(ops);
+    if (op_bits) {
+        st(s_spr_shadow_op, _mm_or_si128(ld(s_spr_shadow_op), _mm_and_si128(shadow, ones)));
+        st(s_spr_hilite_op, _mm_or_si128(ld(s_spr_hilite_op), _mm_and_si128(hilite, ones)));
+        s_sprite_rare_dirty = true;
+    }
+    const __m128i hi = ld(s_spr_hi);
+    st(s_spr_hi, _mm_or_si128(_mm_and_si128(fresh, _mm_set1_epi8(char(prio))), _mm_andnot_si128(fresh, hi)));
+    if (kCapture) {
+        const int plain_bits = _mm_movemask_epi8(plain), hilite_bits = _mm_movemask_epi8(hilite);
+        for (int j = 0; j < n; j++) {
+            const int x = cx + 8 * j;
+            for (uint32_t m = uint32_t(op_bits >> (8 * j)) & 0xFF; m; m &= m - 1) {
+                const int i = std::countr_zero(m);
+                gvdp_hd_operator(x + i, (hilite_bits >> (8 * j + i)) & 1, int(prio));
+            }
+            const uint32_t mask = uint32_t(plain_bits >> (8 * j)) & 0xFF;
+            if (mask) {
+                const int vis_first = x < 0 ? -x : 0;
+                const int vis_last = x + 7 < width ? 7 : width - 1 - x;
+                gvdp_hd_emit(2, x + vis_first, vis_last - vis_first + 1, __builtin_bswap32(raw[j]), vis_first, hflip,
+                             int(pal * 16), int(prio), mask >> vis_first);
+            }
+        }
+    }
+}
+#endif
 
 template <bool kCapture>
 void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
@@ -903,6 +971,22 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
             const uint32_t row_offset = 4u * uint32_t(r % cell_h);
             const bool operators = shadow_hl && pal == 3;
             mark_sprite_flags(sx0, sx0 + wc * 8 < width ? sx0 + wc * 8 : width);
+#if defined(__SSE2__)
+            // The visible cells, two at a time.
+            int c = 0, c_end = wc;
+            while (c < c_end && sx0 + 8 * c + 8 <= 0) c++;
+            while (c_end > c && sx0 + 8 * (c_end - 1) >= width) c_end--;
+            for (; c < c_end; c += 2) {
+                const int n = c + 1 < c_end ? 2 : 1;
+                uint32_t raw[2] = {0, 0};
+                for (int j = 0; j < n; j++) {
+                    const uint32_t col = uint32_t(hflip ? wc - 1 - (c + j) : c + j);
+                    const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
+                    memcpy(&raw[j], vdp->vram + (((pat << pattern_shift) + row_offset) & 0xFFFC), 4);
+                }
+                sprite_cells<kCapture>(vdp, sx0 + 8 * c, n, width, raw, hflip, operators, pal, prio);
+            }
+#else
             for (int c = 0; c < wc; c++) {
                 const int cx = sx0 + c * 8;
                 if (cx + 8 <= 0 || cx >= width) continue;
@@ -911,6 +995,7 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
                 const uint32_t bits = vram_be32(vdp->vram, (pat << pattern_shift) + row_offset);
                 sprite_cell<kCapture>(vdp, cx, width, bits, hflip, operators, s_sprite_rare_dirty, pal, prio);
             }
+#endif
             budget -= wc * 8;
             if (limited && budget <= 0) {
                 vdp->sprite_overflow = 1;
