@@ -59,7 +59,7 @@ int s_ws_extra;
 int s_ws_canvas_w;
 int s_ws_bar_black;
 int s_ws_bgdiag;
-int s_scalar_path;   // the pixel-by-pixel reference path for every step of a line
+int s_scalar_path;  // the pixel-by-pixel reference path for every step of a line
 
 // Sprite line buffers, rebuilt for every line. Each has slack before x 0 as
 // well, for the 8-byte stores of a cell that starts left of it.
@@ -358,24 +358,33 @@ void compose_packed(const ComposeIn &in, uint8_t *dst, int from, int to) {
 // compose_packed on sixteen pixels per step (0x00 / 0xFF byte masks in SSE2
 // registers), then compose_packed for what is left.
 void compose_wide(const ComposeIn &in, uint8_t *dst, int from, int to) {
-    auto ld = [](const uint8_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
-    auto sel = [](__m128i m, __m128i x, __m128i y) { return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y)); };
-    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(1), bit6 = _mm_set1_epi8(0x40);
+    auto ld = [](const uint8_t *q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+    };
+    auto sel = [](__m128i m, __m128i x, __m128i y) {
+        return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
+    };
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1), ones = _mm_set1_epi8(1);
+    const __m128i bit6 = _mm_set1_epi8(0x40);
     const __m128i col_mask = _mm_set1_epi8(0x3F), bg = _mm_set1_epi8(char(in.backdrop));
-    const __m128i low4 = _mm_set1_epi8(15), fourteen = _mm_set1_epi8(14), bit7 = _mm_set1_epi8(char(0x80));
+    const __m128i low4 = _mm_set1_epi8(15), fourteen = _mm_set1_epi8(14),
+                  bit7 = _mm_set1_epi8(char(0x80));
     auto flag = [&](const uint8_t *q) { return _mm_cmpeq_epi8(_mm_and_si128(ld(q), ones), ones); };
     int p = from;
     for (; p + 16 <= to; p += 16) {
         const __m128i a = ld(in.a + p), b = ld(in.b + p);
-        const __m128i aop = _mm_cmpeq_epi8(_mm_and_si128(a, bit6), bit6), ahi = _mm_cmplt_epi8(a, zero);
-        const __m128i bop = _mm_cmpeq_epi8(_mm_and_si128(b, bit6), bit6), bhi = _mm_cmplt_epi8(b, zero);
+        const __m128i aop = _mm_cmpeq_epi8(_mm_and_si128(a, bit6), bit6),
+                      ahi = _mm_cmplt_epi8(a, zero);
+        const __m128i bop = _mm_cmpeq_epi8(_mm_and_si128(b, bit6), bit6),
+                      bhi = _mm_cmplt_epi8(b, zero);
         const __m128i ac = _mm_and_si128(a, col_mask), bc = _mm_and_si128(b, col_mask);
         const __m128i AH = _mm_and_si128(aop, ahi), BH = _mm_and_si128(bop, bhi);
         __m128i sprites = ld(in.sop + p);
-        if (in.shadow_hl) sprites = _mm_or_si128(sprites, _mm_or_si128(ld(in.shop + p), ld(in.hlop + p)));
+        if (in.shadow_hl)
+            sprites = _mm_or_si128(sprites, _mm_or_si128(ld(in.shop + p), ld(in.hlop + p)));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(sprites, ones), zero)) == 0xFFFF) {
             // No sprite pixel in these sixteen (see compose_packed).
-            const __m128i a_wins = _mm_and_si128(aop, _mm_or_si128(ahi, _mm_xor_si128(BH, _mm_cmpeq_epi8(zero, zero))));
+            const __m128i a_wins = _mm_and_si128(aop, _mm_or_si128(ahi, _mm_xor_si128(BH, all)));
             const __m128i b_wins = _mm_andnot_si128(a_wins, bop);
             __m128i r = sel(a_wins, ac, sel(b_wins, bc, bg));
             if (in.shadow_hl) r = _mm_or_si128(r, _mm_andnot_si128(_mm_or_si128(ahi, bhi), bit6));
@@ -396,16 +405,21 @@ void compose_wide(const ComposeIn &in, uint8_t *dst, int from, int to) {
             const __m128i shop = flag(in.shop + p), hlop = flag(in.hlop + p);
             const __m128i P = _mm_or_si128(ahi, bhi);
             const __m128i any = _mm_or_si128(sop, _mm_or_si128(shop, hlop));
-            const __m128i present = _mm_and_si128(any, _mm_or_si128(shi, _mm_andnot_si128(_mm_or_si128(AH, BH), _mm_cmpeq_epi8(zero, zero))));
+            const __m128i present =
+                _mm_and_si128(any, _mm_or_si128(shi, _mm_andnot_si128(_mm_or_si128(AH, BH), all)));
             const __m128i is14 = _mm_cmpeq_epi8(_mm_and_si128(sidx, low4), fourteen);
             // present, no operator, opaque low sprite over no priority bit, colour not 14
-            const __m128i plain_dim = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(shop, hlop), _mm_or_si128(shi, _mm_or_si128(P, is14))),
-                                                       _mm_and_si128(present, sop));
-            const __m128i shadow = _mm_or_si128(_mm_or_si128(_mm_andnot_si128(_mm_or_si128(present, P), _mm_cmpeq_epi8(zero, zero)),
-                                                             _mm_and_si128(present, shop)),
-                                                plain_dim);
-            const __m128i hilite = _mm_and_si128(_mm_andnot_si128(shop, present), _mm_and_si128(hlop, P));
-            r = _mm_or_si128(r, _mm_or_si128(_mm_and_si128(shadow, bit6), _mm_and_si128(hilite, bit7)));
+            const __m128i plain_dim = _mm_andnot_si128(
+                _mm_or_si128(_mm_or_si128(shop, hlop), _mm_or_si128(shi, _mm_or_si128(P, is14))),
+                _mm_and_si128(present, sop));
+            const __m128i shadow =
+                _mm_or_si128(_mm_or_si128(_mm_andnot_si128(_mm_or_si128(present, P), all),
+                                          _mm_and_si128(present, shop)),
+                             plain_dim);
+            const __m128i hilite =
+                _mm_and_si128(_mm_andnot_si128(shop, present), _mm_and_si128(hlop, P));
+            r = _mm_or_si128(
+                r, _mm_or_si128(_mm_and_si128(shadow, bit6), _mm_and_si128(hilite, bit7)));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + p), r);
     }
@@ -431,11 +445,11 @@ void fill(uint8_t *dst, int from, int to, uint8_t v) {
 // ---------------------------------------------------------------- fast path
 //
 // The default path draws the same lines as the pixel-by-pixel one above with
-// fewer steps: a plane span is one 8-byte store per cell (the last one may
-// run up to 7 bytes past the span into the next span or the line slack),
-// spans with the same source are fetched in one go, sprite cells are drawn
-// as 8-byte masks, and the walk of the sprite table is decoded once and
-// reused for as long as the table bytes it read stay the same.
+// fewer steps: spans that read the same plane row are joined into runs, the
+// cells of all runs of a plane line are unpacked together, sprite cells are
+// drawn on byte masks two at a time, and the walk of the sprite table is
+// decoded once and reused for as long as the table bytes it read stay the
+// same. Without SSE2 the same steps run on 64-bit words.
 
 // Palette and priority bits of a plane pixel byte, in every byte, by the top
 // three bits of the name word.
@@ -463,7 +477,9 @@ inline uint32_t vram_be32(const uint8_t *vram, uint32_t addr) {
 inline uint64_t opaque_bits(uint64_t t) { return ((((t & kLow7) + kLow7) | t) & kHigh) >> 1; }
 
 // One bit per byte (bit i = byte i) of a 0x00 / 0xFF byte mask.
-inline uint32_t mask_bits(uint64_t m) { return uint32_t(((m & kOnes) * 0x0102040810204080ull) >> 56); }
+inline uint32_t mask_bits(uint64_t m) {
+    return uint32_t(((m & kOnes) * 0x0102040810204080ull) >> 56);
+}
 
 // The runs of one plane line, fetched together: names and row offsets are
 // collected cell by cell, then pattern row addresses, pattern rows and
@@ -471,7 +487,7 @@ inline uint32_t mask_bits(uint64_t m) { return uint32_t(((m & kOnes) * 0x0102040
 constexpr int kBatchRuns = 32;
 constexpr int kBatchCells = 136;
 struct PlaneRuns {
-    uint8_t *buf;       // plane line buffer, indexed by output x
+    uint8_t *buf;  // plane line buffer, indexed by output x
     int layer;
     bool capture;
     uint32_t pattern_shift;
@@ -481,37 +497,43 @@ struct PlaneRuns {
     int16_t count[kBatchRuns];
     uint16_t start[kBatchRuns];
     uint8_t first[kBatchRuns];
-    alignas(16) uint16_t names[kBatchCells + 8];   // as stored (big-endian)
+    alignas(16) uint16_t names[kBatchCells + 8];  // as stored (big-endian)
     alignas(16) uint16_t row_off[kBatchCells + 8];
     alignas(16) uint16_t flip_off[kBatchCells + 8];
     alignas(16) uint16_t addr[kBatchCells + 8];
-    alignas(16) uint32_t rows[kBatchCells + 8];    // as stored
+    alignas(16) uint32_t rows[kBatchCells + 8];  // as stored
     alignas(16) uint8_t pixels[8 * (kBatchCells + 8) + 16];
 };
 PlaneRuns s_runs[2];
 
 #if defined(__SSE2__)
-inline __m128i bswap16x8(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)); }
+inline __m128i bswap16x8(__m128i v) {
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
 
 void runs_expand(PlaneRuns &p, const uint8_t *vram) {
     const int cells = p.cells;
     const __m128i vflip_bit = _mm_set1_epi16(0x1000), hflip_bit = _mm_set1_epi16(0x0800);
     const __m128i shift = _mm_cvtsi32_si128(int(p.pattern_shift));
-    const __m128i low4 = _mm_set1_epi8(0x0F), opaque = _mm_set1_epi8(0x40), zero = _mm_setzero_si128();
+    const __m128i low4 = _mm_set1_epi8(0x0F), opaque = _mm_set1_epi8(0x40),
+                  zero = _mm_setzero_si128();
     const __m128i pal_bits = _mm_set1_epi16(0x6000), prio_bit = _mm_set1_epi16(short(0x8000));
     // Pattern row addresses, eight names at a time (16-bit arithmetic wraps
     // the 64-byte cells of interlace at the end of VRAM as the VDP does).
     for (int k = 0; k < cells; k += 8) {
-        const __m128i name = bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
+        const __m128i name =
+            bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
         const __m128i vf = _mm_cmpeq_epi16(_mm_and_si128(name, vflip_bit), vflip_bit);
         const __m128i fo = _mm_load_si128(reinterpret_cast<const __m128i *>(p.flip_off + k));
         const __m128i ro = _mm_load_si128(reinterpret_cast<const __m128i *>(p.row_off + k));
         const __m128i off = _mm_or_si128(_mm_and_si128(vf, fo), _mm_andnot_si128(vf, ro));
-        _mm_store_si128(reinterpret_cast<__m128i *>(p.addr + k), _mm_add_epi16(_mm_sll_epi16(name, shift), off));
+        _mm_store_si128(reinterpret_cast<__m128i *>(p.addr + k),
+                        _mm_add_epi16(_mm_sll_epi16(name, shift), off));
     }
     for (int k = 0; k < cells; k++) memcpy(&p.rows[k], vram + p.addr[k], 4);
     for (int k = 0; k < cells; k += 8) {
-        const __m128i name = bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
+        const __m128i name =
+            bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
         // Per cell: horizontal flip as a mask, palette and priority bits in
         // both bytes of a 16-bit lane.
         const __m128i hf = _mm_cmpeq_epi16(_mm_and_si128(name, hflip_bit), hflip_bit);
@@ -527,15 +549,18 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
                                        : _mm_unpacklo_epi32(at4[q >> 1], at4[q >> 1]);
             // Two pattern rows as stored: the high nibble of each byte is the
             // left pixel of its pair.
-            const __m128i rows = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.rows + k + 2 * q));
-            const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4), lo = _mm_and_si128(rows, low4);
+            const __m128i rows =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.rows + k + 2 * q));
+            const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4),
+                          lo = _mm_and_si128(rows, low4);
             const __m128i px = _mm_unpacklo_epi8(hi, lo);
             // Each cell's eight bytes reversed: words reversed, then the bytes
             // of each word swapped.
             const __m128i rev = bswap16x8(_mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0x1B), 0x1B));
             __m128i pix = _mm_or_si128(_mm_and_si128(flip, rev), _mm_andnot_si128(flip, px));
             pix = _mm_or_si128(pix, _mm_andnot_si128(_mm_cmpeq_epi8(pix, zero), opaque));
-            _mm_store_si128(reinterpret_cast<__m128i *>(p.pixels + 8 * (k + 2 * q)), _mm_or_si128(pix, at));
+            _mm_store_si128(reinterpret_cast<__m128i *>(p.pixels + 8 * (k + 2 * q)),
+                            _mm_or_si128(pix, at));
         }
     }
 }
@@ -543,7 +568,8 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
 void runs_expand(PlaneRuns &p, const uint8_t *vram) {
     for (int k = 0; k < p.cells; k++) {
         const uint32_t name = __builtin_bswap16(p.names[k]);
-        const uint32_t addr = ((name << p.pattern_shift) + ((name & 0x1000) ? p.flip_off[k] : p.row_off[k])) & 0xFFFF;
+        const uint32_t addr =
+            ((name << p.pattern_shift) + ((name & 0x1000) ? p.flip_off[k] : p.row_off[k])) & 0xFFFF;
         memcpy(&p.rows[k], vram + addr, 4);
         const uint64_t t = expand_row(__builtin_bswap32(p.rows[k]), name & 0x800);
         store8(p.pixels + 8 * k, t | opaque_bits(t) | kNameAttr[name >> 13]);
@@ -566,8 +592,8 @@ void runs_draw(PlaneRuns &p, const uint8_t *vram) {
                 const uint32_t name = __builtin_bswap16(p.names[k]);
                 const int f = done == 0 ? p.first[r] : 0;
                 const int n = 8 - f < p.count[r] - done ? 8 - f : p.count[r] - done;
-                gvdp_hd_emit(p.layer, p.out[r] + done, n, __builtin_bswap32(p.rows[k]), f, (name >> 11) & 1,
-                             int((name >> 13) & 3) * 16, int(name >> 15), 255);
+                gvdp_hd_emit(p.layer, p.out[r] + done, n, __builtin_bswap32(p.rows[k]), f,
+                             (name >> 11) & 1, int((name >> 13) & 3) * 16, int(name >> 15), 255);
                 done += n;
             }
         }
@@ -578,16 +604,17 @@ void runs_draw(PlaneRuns &p, const uint8_t *vram) {
 
 // A plane (or the window) as a source of runs.
 struct PlaneSource {
-    uint32_t base;         // name table
+    uint32_t base;  // name table
     uint32_t width_cells;
-    uint32_t px_mask;      // width in pixels - 1
-    uint32_t py_mask;      // height in lines - 1
+    uint32_t px_mask;  // width in pixels - 1
+    uint32_t py_mask;  // height in lines - 1
 };
 
 // Adds the pixels of fetch_plane_span(count pixels from plane (x, y), to
 // output x out_x) to the plane's runs.
 template <bool kCell16>
-[[gnu::always_inline]] inline void runs_add(PlaneRuns &p, const uint8_t *vram, const PlaneSource &s, int out_x, int count, int x, int y) {
+[[gnu::always_inline]] inline void runs_add(PlaneRuns &p, const uint8_t *vram, const PlaneSource &s,
+                                            int out_x, int count, int x, int y) {
     constexpr uint32_t kCellShift = kCell16 ? 4 : 3, kCellH = 1u << kCellShift;
     if (count <= 0) return;
     const uint32_t py = uint32_t(y) & s.py_mask;
@@ -630,15 +657,16 @@ template <bool kCell16>
 // One run per 16-pixel column c in [c_from, c_to) with the column's own
 // vertical scroll; every column starts at the same place within a cell.
 template <bool kCell16>
-void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c_from, int c_to, int hscroll,
-                 int line, int plane, int x0) {
+void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c_from, int c_to,
+                 int hscroll, int line, int plane, int x0) {
     constexpr uint32_t kCellShift = kCell16 ? 4 : 3, kCellH = 1u << kCellShift;
     constexpr uint32_t kVmask = kCell16 ? 0x7FF : 0x3FF;
     if (c_from >= c_to) return;
     const uint8_t *vram = vdp->vram;
     const int first = (16 * c_from - hscroll) & 7;
     const int cells = first ? 3 : 2;
-    if (p.runs + (c_to - c_from) > kBatchRuns || p.cells + cells * (c_to - c_from) > kBatchCells) runs_draw(p, vram);
+    if (p.runs + (c_to - c_from) > kBatchRuns || p.cells + cells * (c_to - c_from) > kBatchCells)
+        runs_draw(p, vram);
     int k = p.cells, r = p.runs;
     for (int c = c_from; c < c_to; c++, r++, k += cells) {
         const uint32_t py = (uint32_t(line) + (vdp->vsram[2 * c + plane] & kVmask)) & s.py_mask;
@@ -658,7 +686,10 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
             memcpy(&p.names[k], vram + src, 8);
         } else {
             for (int j = 0; j < cells; j++)
-                memcpy(&p.names[k + j], vram + ((row_base + 2 * ((col + uint32_t(j)) & (s.width_cells - 1))) & 0xFFFE), 2);
+                memcpy(
+                    &p.names[k + j],
+                    vram + ((row_base + 2 * ((col + uint32_t(j)) & (s.width_cells - 1))) & 0xFFFE),
+                    2);
         }
     }
     p.runs = r;
@@ -670,21 +701,24 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
 // first column's scroll, right of W the last one's). `from` and `to` are
 // -E, W + E or multiples of 16.
 template <bool kCell16>
-inline void plane_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int from, int to, int hscroll,
-                       int line, int plane, bool column_vs, int W, int x0) {
+inline void plane_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int from, int to,
+                       int hscroll, int line, int plane, bool column_vs, int W, int x0) {
     const uint32_t vmask = kCell16 ? 0x7FF : 0x3FF;
     if (from >= to) return;
     if (!column_vs) {
-        runs_add<kCell16>(p, vdp->vram, s, x0 + from, to - from, from - hscroll, line + int(vdp->vsram[plane] & vmask));
+        runs_add<kCell16>(p, vdp->vram, s, x0 + from, to - from, from - hscroll,
+                          line + int(vdp->vsram[plane] & vmask));
         return;
     }
     if (from < 0) {
         const int e = to < 0 ? to : 0;
-        runs_add<kCell16>(p, vdp->vram, s, x0 + from, e - from, from - hscroll, line + int(vdp->vsram[plane] & vmask));
+        runs_add<kCell16>(p, vdp->vram, s, x0 + from, e - from, from - hscroll,
+                          line + int(vdp->vsram[plane] & vmask));
         from = e;
     }
     const int inner_to = to < W ? to : W;
-    if (from < inner_to) column_runs<kCell16>(p, vdp, s, from >> 4, inner_to >> 4, hscroll, line, plane, x0);
+    if (from < inner_to)
+        column_runs<kCell16>(p, vdp, s, from >> 4, inner_to >> 4, hscroll, line, plane, x0);
     if (from < W) from = W;
     if (from < to)
         runs_add<kCell16>(p, vdp->vram, s, x0 + from, to - from, from - hscroll,
@@ -696,7 +730,8 @@ inline void plane_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s,
 // the pieces of a cell split at a span edge anyway, so it records the same
 // spans).
 template <bool kCell16>
-void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a, uint8_t *buf_b) {
+void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
+                            uint8_t *buf_b) {
     const int scanline = kCell16 ? line >> 1 : line;
     ScrollPair hs = hscroll_pair(vdp, scanline);
     if (s_ws_bgdiag) hs.b = hscroll_b_whole(vdp);
@@ -707,7 +742,8 @@ void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int lin
     const PlaneSource plane_a{(uint32_t(vdp->regs[2]) << 10) & 0xE000, pw, pw * 8 - 1, py_mask};
     const PlaneSource plane_b{(uint32_t(vdp->regs[4]) << 13) & 0xFFFF, pw, pw * 8 - 1, py_mask};
     const uint32_t win_w = g.h40 ? 64 : 32;
-    const PlaneSource window{g.h40 ? ((uint32_t(vdp->regs[3]) << 10) & 0xF800) : ((uint32_t(vdp->regs[3]) << 10) & 0xFFFF),
+    const PlaneSource window{g.h40 ? ((uint32_t(vdp->regs[3]) << 10) & 0xF800)
+                                   : ((uint32_t(vdp->regs[3]) << 10) & 0xFFFF),
                              win_w, win_w * 8 - 1, py_mask};
     PlaneRuns &runs_a = s_runs[0], &runs_b = s_runs[1];
     const bool capture = g_gvdp_hd_capture_active;
@@ -737,8 +773,10 @@ void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int lin
 
     plane_runs<kCell16>(runs_a, vdp, plane_a, -E, win_from, int(hs.a), line, 0, column_vs, W, g.x0);
     if (win_from < win_to)
-        runs_add<kCell16>(runs_a, vdp->vram, window, g.x0 + win_from, win_to - win_from, win_from, line);
-    plane_runs<kCell16>(runs_a, vdp, plane_a, win_to, W + E, int(hs.a), line, 0, column_vs, W, g.x0);
+        runs_add<kCell16>(runs_a, vdp->vram, window, g.x0 + win_from, win_to - win_from, win_from,
+                          line);
+    plane_runs<kCell16>(runs_a, vdp, plane_a, win_to, W + E, int(hs.a), line, 0, column_vs, W,
+                        g.x0);
     plane_runs<kCell16>(runs_b, vdp, plane_b, -E, W + E, int(hs.b), line, 1, column_vs, W, g.x0);
     runs_draw(runs_a, vdp->vram);
     runs_draw(runs_b, vdp->vram);
@@ -750,9 +788,9 @@ void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int lin
 // so a table rewritten between two lines is walked again for the next one.
 struct SpriteWalk {
     bool valid;
-    uint8_t table_reg;    // register 5
-    uint8_t mode;         // bit 0 H40, bit 1 double-resolution interlace
-    uint16_t bytes;       // table bytes the walk read, from the table start
+    uint8_t table_reg;  // register 5
+    uint8_t mode;  // bit 0 H40, bit 1 double-resolution interlace
+    uint16_t bytes;  // table bytes the walk read, from the table start
     int count;
     alignas(16) int16_t top[80];
     alignas(16) int16_t height[80];  // in lines; 0 past the last entry
@@ -773,7 +811,9 @@ bool walk_table_same(const uint8_t *vram, uint32_t sat, const SpriteWalk &w) {
 
 const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) {
     SpriteWalk &w = s_walk;
-    if (w.valid && w.table_reg == vdp->regs[5] && w.mode == mode && walk_table_same(vdp->vram, sat, w)) return w;
+    if (w.valid && w.table_reg == vdp->regs[5] && w.mode == mode &&
+        walk_table_same(vdp->vram, sat, w))
+        return w;
     const int max_entries = (mode & 1) ? 80 : 64;
     const bool interlace = mode & 2;
     uint32_t index = 0, last = 0;
@@ -828,7 +868,8 @@ void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, b
         shadow = fresh & ~nonzero_mask(t ^ (15 * kOnes));
     }
     const uint64_t plain = fresh & ~(shadow | hilite);
-    store8(s_spr_idx + cx, (load8(s_spr_idx + cx) & ~plain) | ((t | uint64_t(pal * 16) * kOnes) & plain));
+    store8(s_spr_idx + cx,
+           (load8(s_spr_idx + cx) & ~plain) | ((t | uint64_t(pal * 16) * kOnes) & plain));
     store8(s_spr_op + cx, load8(s_spr_op + cx) | (plain & kOnes));
     if (shadow | hilite) {
         store8(s_spr_shadow_op + cx, load8(s_spr_shadow_op + cx) | (shadow & kOnes));
@@ -845,8 +886,8 @@ void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, b
         if (mask) {
             const int vis_first = cx < 0 ? -cx : 0;
             const int vis_last = cx + 7 < width ? 7 : width - 1 - cx;
-            gvdp_hd_emit(2, cx + vis_first, vis_last - vis_first + 1, bits, vis_first, hflip, int(pal * 16),
-                         int(prio), mask >> vis_first);
+            gvdp_hd_emit(2, cx + vis_first, vis_last - vis_first + 1, bits, vis_first, hflip,
+                         int(pal * 16), int(prio), mask >> vis_first);
         }
     }
 }
@@ -858,11 +899,13 @@ void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, b
 // and cx + 8 (both visible, cx >= -7), sixteen bytes at a time. `raw` are
 // the pattern rows as stored.
 template <bool kCapture>
-void sprite_cells(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[2], bool hflip, bool operators,
-                  uint32_t pal, uint32_t prio) {
+void sprite_cells(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[2], bool hflip,
+                  bool operators, uint32_t pal, uint32_t prio) {
     const __m128i low4 = _mm_set1_epi8(0x0F), zero = _mm_setzero_si128(), ones = _mm_set1_epi8(1);
-    const __m128i rows = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(raw[0])), _mm_cvtsi32_si128(int(raw[1])));
-    __m128i t = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(rows, 4), low4), _mm_and_si128(rows, low4));
+    const __m128i rows =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(raw[0])), _mm_cvtsi32_si128(int(raw[1])));
+    __m128i t =
+        _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(rows, 4), low4), _mm_and_si128(rows, low4));
     if (hflip) t = bswap16x8(_mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0x1B), 0x1B));
     uint64_t vis[2] = {~0ull, n == 2 ? ~0ull : 0};
     if (cx < 0) vis[0] <<= 8 * -cx;
@@ -870,11 +913,16 @@ void sprite_cells(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[2
     const __m128i visible = _mm_set_epi64x(int64_t(vis[1]), int64_t(vis[0]));
     const __m128i opaque = _mm_andnot_si128(_mm_cmpeq_epi8(t, zero), visible);
     if (!_mm_movemask_epi8(opaque)) return;
-    auto ld = [cx](uint8_t *b) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + cx)); };
-    auto st = [cx](uint8_t *b, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(b + cx), v); };
+    auto ld = [cx](uint8_t *b) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + cx));
+    };
+    auto st = [cx](uint8_t *b, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(b + cx), v);
+    };
     const __m128i op = ld(s_spr_op);
     __m128i drawn = op;
-    if (s_sprite_rare_dirty) drawn = _mm_or_si128(drawn, _mm_or_si128(ld(s_spr_shadow_op), ld(s_spr_hilite_op)));
+    if (s_sprite_rare_dirty)
+        drawn = _mm_or_si128(drawn, _mm_or_si128(ld(s_spr_shadow_op), ld(s_spr_hilite_op)));
     const __m128i taken = _mm_cmpeq_epi8(_mm_and_si128(drawn, ones), ones);
     if (_mm_movemask_epi8(_mm_and_si128(opaque, taken))) vdp->sprite_collision = 1;
     const __m128i fresh = _mm_andnot_si128(taken, opaque);
@@ -897,7 +945,8 @@ void sprite_cells(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[2
         s_sprite_rare_dirty = true;
     }
     const __m128i hi = ld(s_spr_hi);
-    st(s_spr_hi, _mm_or_si128(_mm_and_si128(fresh, _mm_set1_epi8(char(prio))), _mm_andnot_si128(fresh, hi)));
+    st(s_spr_hi,
+       _mm_or_si128(_mm_and_si128(fresh, _mm_set1_epi8(char(prio))), _mm_andnot_si128(fresh, hi)));
     if (kCapture) {
         const int plain_bits = _mm_movemask_epi8(plain), hilite_bits = _mm_movemask_epi8(hilite);
         for (int j = 0; j < n; j++) {
@@ -910,8 +959,8 @@ void sprite_cells(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[2
             if (mask) {
                 const int vis_first = x < 0 ? -x : 0;
                 const int vis_last = x + 7 < width ? 7 : width - 1 - x;
-                gvdp_hd_emit(2, x + vis_first, vis_last - vis_first + 1, __builtin_bswap32(raw[j]), vis_first, hflip,
-                             int(pal * 16), int(prio), mask >> vis_first);
+                gvdp_hd_emit(2, x + vis_first, vis_last - vis_first + 1, __builtin_bswap32(raw[j]),
+                             vis_first, hflip, int(pal * 16), int(prio), mask >> vis_first);
             }
         }
     }
@@ -937,11 +986,14 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     for (int k = 0; k < w.count; k += 16) {
         __m128i in[2];
         for (int h = 0; h < 2; h++) {
-            const __m128i d = _mm_sub_epi16(line16, _mm_load_si128(reinterpret_cast<const __m128i *>(w.top + k + 8 * h)));
-            const __m128i height = _mm_load_si128(reinterpret_cast<const __m128i *>(w.height + k + 8 * h));
+            const __m128i d = _mm_sub_epi16(
+                line16, _mm_load_si128(reinterpret_cast<const __m128i *>(w.top + k + 8 * h)));
+            const __m128i height =
+                _mm_load_si128(reinterpret_cast<const __m128i *>(w.height + k + 8 * h));
             in[h] = _mm_and_si128(_mm_cmpgt_epi16(d, minus1), _mm_cmpgt_epi16(height, d));
         }
-        cover[k >> 6] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(in[0], in[1])))) << (k & 63);
+        cover[k >> 6] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(in[0], in[1]))))
+                         << (k & 63);
     }
 #else
     for (int k = 0; k < w.count; k++)
@@ -982,9 +1034,11 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
                 for (int j = 0; j < n; j++) {
                     const uint32_t col = uint32_t(hflip ? wc - 1 - (c + j) : c + j);
                     const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
-                    memcpy(&raw[j], vdp->vram + (((pat << pattern_shift) + row_offset) & 0xFFFC), 4);
+                    memcpy(&raw[j], vdp->vram + (((pat << pattern_shift) + row_offset) & 0xFFFC),
+                           4);
                 }
-                sprite_cells<kCapture>(vdp, sx0 + 8 * c, n, width, raw, hflip, operators, pal, prio);
+                sprite_cells<kCapture>(vdp, sx0 + 8 * c, n, width, raw, hflip, operators, pal,
+                                       prio);
             }
 #else
             for (int c = 0; c < wc; c++) {
@@ -993,7 +1047,8 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
                 const uint32_t col = uint32_t(hflip ? wc - 1 - c : c);
                 const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
                 const uint32_t bits = vram_be32(vdp->vram, (pat << pattern_shift) + row_offset);
-                sprite_cell<kCapture>(vdp, cx, width, bits, hflip, operators, s_sprite_rare_dirty, pal, prio);
+                sprite_cell<kCapture>(vdp, cx, width, bits, hflip, operators, s_sprite_rare_dirty,
+                                      pal, prio);
             }
 #endif
             budget -= wc * 8;
@@ -1005,7 +1060,8 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     }
 }
 
-void fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a, uint8_t *buf_b) {
+void fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
+                       uint8_t *buf_b) {
     if (s_scalar_path)
         fetch_line_planes_scalar(vdp, g, line, buf_a, buf_b);
     else if (g.interlace)
@@ -1055,7 +1111,8 @@ const uint8_t *gvdp_sprite_line(int which) {
     case 3: return s_spr_shadow_op;
     case 4: return s_spr_hilite_op;
     default:
-        for (int x = 0; x < kLineMax; x++) s_drawn_view[x] = s_spr_op[x] | s_spr_shadow_op[x] | s_spr_hilite_op[x];
+        for (int x = 0; x < kLineMax; x++)
+            s_drawn_view[x] = s_spr_op[x] | s_spr_shadow_op[x] | s_spr_hilite_op[x];
         return s_drawn_view;
     }
 }

@@ -94,7 +94,9 @@ void plain_tile_walk(const GvdpState &v, int line, uint8_t *out) {
     const uint32_t row = uint32_t(line >> 3) & 31, r = uint32_t(line & 7);
     const uint8_t backdrop = v.regs[7] & 0x3F;
     const int cells = (v.regs[12] & 1) ? 40 : 32;
-    auto word = [&](uint32_t a) { return uint32_t(v.vram[a & 0xFFFF] << 8 | v.vram[(a + 1) & 0xFFFF]); };
+    auto word = [&](uint32_t a) {
+        return uint32_t(v.vram[a & 0xFFFF] << 8 | v.vram[(a + 1) & 0xFFFF]);
+    };
     auto pattern_row = [&](uint32_t name) {
         const uint32_t a = (name & 0x7FF) * 32 + 4 * ((name & 0x1000) ? 7 - r : r);
         return word(a) << 16 | word(a + 2);
@@ -119,7 +121,8 @@ void plain_tile_walk(const GvdpState &v, int line, uint8_t *out) {
 // Time per line (printed with an SI prefix, e.g. "1.2u" = 1.2 us).
 void per_line_counter(benchmark::State &state) {
     state.counters["per_line"] =
-        benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
 }
 
 void walk_bench(benchmark::State &state, void (*scene)()) {
@@ -167,15 +170,19 @@ void ratio_bench(benchmark::State &state, void (*scene)()) {
         benchmark::DoNotOptimize(line);
         const auto t2 = Clock::now();
         best_walk = std::min(best_walk, std::chrono::duration<double, std::micro>(t1 - t0).count());
-        best_render = std::min(best_render, std::chrono::duration<double, std::micro>(t2 - t1).count());
-        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / std::chrono::duration<double>(t1 - t0).count());
+        best_render =
+            std::min(best_render, std::chrono::duration<double, std::micro>(t2 - t1).count());
+        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() /
+                         std::chrono::duration<double>(t1 - t0).count());
     }
     state.counters["walk_us"] = best_walk;
     state.counters["render_us"] = best_render;
     if (!ratios.empty()) {
-        std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2), ratios.end());
+        std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2),
+                         ratios.end());
         state.counters["ratio"] = ratios[ratios.size() / 2];
-        std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 10), ratios.end());
+        std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 10),
+                         ratios.end());
         state.counters["p10"] = ratios[ratios.size() / 10];
     }
 }
