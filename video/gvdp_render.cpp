@@ -975,7 +975,7 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
     const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
     const int max_per_line = h40 ? 20 : 16;
-    const int cell_h = interlace ? 16 : 8;
+    const int cell_shift = interlace ? 4 : 3;  // 16- or 8-line cells
     const uint32_t pattern_shift = interlace ? 6 : 5;
     const bool limited = s_unlimited_sprites == 0;
 
@@ -1019,8 +1019,8 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
             const uint32_t prio = name >> 15;
             int r = line - w.top[k];
             if (name & 0x1000) r = w.height[k] - 1 - r;
-            const uint32_t cell_row = uint32_t(r / cell_h);
-            const uint32_t row_offset = 4u * uint32_t(r % cell_h);
+            const uint32_t cell_row = uint32_t(r) >> cell_shift;
+            const uint32_t row_offset = 4u * (uint32_t(r) & ((1u << cell_shift) - 1));
             const bool operators = shadow_hl && pal == 3;
             mark_sprite_flags(sx0, sx0 + wc * 8 < width ? sx0 + wc * 8 : width);
 #if defined(__SSE2__)
