@@ -382,25 +382,25 @@ void compose_wide(const ComposeIn &in, uint8_t *dst, int from, int to) {
         __m128i sprites = ld(in.sop + p);
         if (in.shadow_hl)
             sprites = _mm_or_si128(sprites, _mm_or_si128(ld(in.shop + p), ld(in.hlop + p)));
+        // The planes alone: A where it is opaque unless an opaque high B pixel
+        // covers a low one, else B where opaque, else the backdrop.
+        const __m128i a_wins = _mm_and_si128(aop, _mm_or_si128(ahi, _mm_xor_si128(BH, all)));
+        const __m128i b_wins = _mm_andnot_si128(a_wins, bop);
+        const __m128i planes = sel(a_wins, ac, sel(b_wins, bc, bg));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(sprites, ones), zero)) == 0xFFFF) {
             // No sprite pixel in these sixteen (see compose_packed).
-            const __m128i a_wins = _mm_and_si128(aop, _mm_or_si128(ahi, _mm_xor_si128(BH, all)));
-            const __m128i b_wins = _mm_andnot_si128(a_wins, bop);
-            __m128i r = sel(a_wins, ac, sel(b_wins, bc, bg));
+            __m128i r = planes;
             if (in.shadow_hl) r = _mm_or_si128(r, _mm_andnot_si128(_mm_or_si128(ahi, bhi), bit6));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + p), r);
             continue;
         }
+        // An opaque sprite pixel shows when high, or when no opaque high plane
+        // pixel lies under it.
         const __m128i sop = flag(in.sop + p), shi = flag(in.shi + p);
         const __m128i sidx = _mm_and_si128(ld(in.sidx + p), col_mask);
-        const __m128i SH = _mm_and_si128(sop, shi);
-        __m128i r = bg;
-        r = sel(_mm_andnot_si128(bhi, bop), bc, r);
-        r = sel(_mm_andnot_si128(ahi, aop), ac, r);
-        r = sel(_mm_andnot_si128(shi, sop), sidx, r);
-        r = sel(BH, bc, r);
-        r = sel(AH, ac, r);
-        r = sel(SH, sidx, r);
+        const __m128i s_wins =
+            _mm_and_si128(sop, _mm_or_si128(shi, _mm_xor_si128(_mm_or_si128(AH, BH), all)));
+        __m128i r = sel(s_wins, sidx, planes);
         if (in.shadow_hl) {
             const __m128i shop = flag(in.shop + p), hlop = flag(in.hlop + p);
             const __m128i P = _mm_or_si128(ahi, bhi);
@@ -540,27 +540,29 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
         __m128i attr = _mm_or_si128(_mm_srli_epi16(_mm_and_si128(name, pal_bits), 9),
                                     _mm_srli_epi16(_mm_and_si128(name, prio_bit), 8));
         attr = _mm_or_si128(attr, _mm_slli_epi16(attr, 8));
-        const __m128i hf4[2] = {_mm_unpacklo_epi16(hf, hf), _mm_unpackhi_epi16(hf, hf)};
-        const __m128i at4[2] = {_mm_unpacklo_epi16(attr, attr), _mm_unpackhi_epi16(attr, attr)};
-        for (int q = 0; q < 4 && k + 2 * q < cells; q++) {
-            const __m128i flip = (q & 1) ? _mm_unpackhi_epi32(hf4[q >> 1], hf4[q >> 1])
-                                         : _mm_unpacklo_epi32(hf4[q >> 1], hf4[q >> 1]);
-            const __m128i at = (q & 1) ? _mm_unpackhi_epi32(at4[q >> 1], at4[q >> 1])
-                                       : _mm_unpacklo_epi32(at4[q >> 1], at4[q >> 1]);
-            // Two pattern rows as stored: the high nibble of each byte is the
-            // left pixel of its pair.
-            const __m128i rows =
-                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p.rows + k + 2 * q));
-            const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4),
-                          lo = _mm_and_si128(rows, low4);
-            const __m128i px = _mm_unpacklo_epi8(hi, lo);
-            // Each cell's eight bytes reversed: words reversed, then the bytes
-            // of each word swapped.
+        // Two cells per register: pixels in stored order, reversed where the
+        // cell is flipped (words reversed, then the bytes of each word),
+        // opaque bits, palette and priority.
+        auto put = [&](__m128i px, __m128i flip, __m128i at, int cell) {
             const __m128i rev = bswap16x8(_mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0x1B), 0x1B));
             __m128i pix = _mm_or_si128(_mm_and_si128(flip, rev), _mm_andnot_si128(flip, px));
             pix = _mm_or_si128(pix, _mm_andnot_si128(_mm_cmpeq_epi8(pix, zero), opaque));
-            _mm_store_si128(reinterpret_cast<__m128i *>(p.pixels + 8 * (k + 2 * q)),
+            _mm_store_si128(reinterpret_cast<__m128i *>(p.pixels + 8 * cell),
                             _mm_or_si128(pix, at));
+        };
+        for (int h = 0; h < 2; h++) {
+            const __m128i hf4 = h ? _mm_unpackhi_epi16(hf, hf) : _mm_unpacklo_epi16(hf, hf);
+            const __m128i at4 = h ? _mm_unpackhi_epi16(attr, attr) : _mm_unpacklo_epi16(attr, attr);
+            // Four pattern rows as stored: the high nibble of each byte is
+            // the left pixel of its pair.
+            const __m128i rows =
+                _mm_load_si128(reinterpret_cast<const __m128i *>(p.rows + k + 4 * h));
+            const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4);
+            const __m128i lo = _mm_and_si128(rows, low4);
+            put(_mm_unpacklo_epi8(hi, lo), _mm_unpacklo_epi32(hf4, hf4),
+                _mm_unpacklo_epi32(at4, at4), k + 4 * h);
+            put(_mm_unpackhi_epi8(hi, lo), _mm_unpackhi_epi32(hf4, hf4),
+                _mm_unpackhi_epi32(at4, at4), k + 4 * h + 2);
         }
     }
 }

@@ -85,8 +85,16 @@ void build_plain_scene() {
 
 // The yardstick the renderer is read against: a plain two-plane tile walk
 // over the same VDP state. Per cell and plane one name-table word and one
-// pattern row, the row unpacked pixel by pixel, the two planes merged by
-// priority; no sprites, window or scroll rules.
+// pattern row, the row unpacked to its eight pixels at once, the two planes
+// merged by priority pixel by pixel; no sprites, window or scroll rules.
+uint64_t unpack_row(uint32_t row, bool hflip) {
+    uint64_t t = row;
+    t = ((t & 0xFFFF0000ull) << 16) | (t & 0xFFFFull);
+    t = ((t & 0x0000FF000000FF00ull) << 8) | (t & 0x000000FF000000FFull);
+    t = ((t & 0x00F000F000F000F0ull) << 4) | (t & 0x000F000F000F000Full);
+    return hflip ? t : __builtin_bswap64(t);  // byte i = pixel i
+}
+
 void plain_tile_walk(const GvdpState &v, int line, uint8_t *out) {
     const uint32_t base_a = (uint32_t(v.regs[2]) << 10) & 0xE000;
     const uint32_t base_b = (uint32_t(v.regs[4]) << 13) & 0xFFFF;
@@ -97,23 +105,20 @@ void plain_tile_walk(const GvdpState &v, int line, uint8_t *out) {
     auto word = [&](uint32_t a) {
         return uint32_t(v.vram[a & 0xFFFF] << 8 | v.vram[(a + 1) & 0xFFFF]);
     };
-    auto pattern_row = [&](uint32_t name) {
+    auto pixels = [&](uint32_t name) {
         const uint32_t a = (name & 0x7FF) * 32 + 4 * ((name & 0x1000) ? 7 - r : r);
-        return word(a) << 16 | word(a + 2);
+        return unpack_row(word(a) << 16 | word(a + 2), name & 0x800);
     };
     for (int c = 0; c < cells; c++) {
         const uint32_t na = word(base_a + 2 * (row * pw + uint32_t(c)));
         const uint32_t nb = word(base_b + 2 * (row * pw + uint32_t(c)));
-        const uint32_t pa = pattern_row(na), pb = pattern_row(nb);
+        const uint64_t pa = pixels(na), pb = pixels(nb);
+        const uint8_t pal_a = uint8_t((na >> 9) & 0x30), pal_b = uint8_t((nb >> 9) & 0x30);
+        const bool high_a = na & 0x8000, high_b = nb & 0x8000;
         for (int i = 0; i < 8; i++) {
-            const uint32_t ca = (pa >> (28 - 4 * ((na & 0x800) ? 7 - i : i))) & 15;
-            const uint32_t cb = (pb >> (28 - 4 * ((nb & 0x800) ? 7 - i : i))) & 15;
-            uint8_t p = backdrop;
-            if (ca && ((na & 0x8000) || !(cb && (nb & 0x8000))))
-                p = uint8_t(((na >> 13) & 3) * 16 + ca);
-            else if (cb)
-                p = uint8_t(((nb >> 13) & 3) * 16 + cb);
-            out[c * 8 + i] = p;
+            const uint8_t ca = uint8_t(pa >> (8 * i)), cb = uint8_t(pb >> (8 * i));
+            const bool a_shows = ca && (high_a || !(cb && high_b));
+            out[c * 8 + i] = a_shows ? uint8_t(pal_a | ca) : cb ? uint8_t(pal_b | cb) : backdrop;
         }
     }
 }
