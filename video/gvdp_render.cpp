@@ -579,15 +579,21 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
 }
 #endif
 
-// Draws the collected runs, left to right: a run's last 8-byte group may
-// reach 7 bytes into the next run or the line slack.
+// Draws the collected runs, left to right: a run's last group of 16 (or 8)
+// bytes may reach 15 bytes into the next run or the line slack.
 void runs_draw(PlaneRuns &p, const uint8_t *vram) {
     if (!p.runs) return;
     runs_expand(p, vram);
     for (int r = 0; r < p.runs; r++) {
         const uint8_t *src = p.pixels + 8 * p.start[r] + p.first[r];
         uint8_t *dst = p.buf + p.out[r];
+#if defined(__SSE2__)
+        for (int i = 0; i < p.count[r]; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+#else
         for (int i = 0; i < p.count[r]; i += 8) store8(dst + i, load8(src + i));
+#endif
         if (p.capture) {
             int done = 0;
             for (int k = p.start[r]; done < p.count[r]; k++) {
