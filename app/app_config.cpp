@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/atomic_write.h"
+#include "base/durable_file.h"
+#include "base/ini.h"
 
 extern "C" {
 AppConfig g_app_config;
@@ -306,35 +307,19 @@ void app_config_apply_video(const AppVideoCallbacks *cb, int a, int b, int c, in
 
 int app_config_load(const char *path) {
     ensure_store();
-    FILE *f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return 0;
+    std::string text;
+    if (!path || ini_load_text(path, &text, nullptr) != kIniRead) return 0;
     AppConfig c = g_app_config;
     AppPlayerInput players[kAppPlayers];
     AppStateShortcuts st;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &players[p]);
     s_hooks.get_states(&st);
     Section sec = kNone;
-    bool seen_header = false;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, f)) {
-        char *line = trim(buf);
-        if (!*line || *line == '#' || *line == ';') continue;
-        if (*line == '[') {
-            char *close = std::strchr(line, ']');
-            if (!close) continue;
-            *close = 0;
-            sec = section_of(line + 1);
-            seen_header = true;
-            continue;
-        }
-        char *eq = std::strchr(line, '=');
-        if (!eq || !seen_header) continue;
-        *eq = 0;
-        char *key = trim(line);
-        char *value = trim(eq + 1);
-        apply_key(c, players, st, sec, key, value);
-    }
-    std::fclose(f);
+    ini_parse(text.data(), text.size(), [&](const IniItem &item) {
+        if (!item.key) sec = section_of(item.section);
+        else if (item.section) apply_key(c, players, st, sec, item.key, item.value);
+        return true;
+    });
     g_app_config = c;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.set_player(p, &players[p]);
     s_hooks.set_states(&st);
@@ -349,28 +334,24 @@ int app_config_save(const char *path) {
     ctx.c = &g_app_config;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &ctx.players[p]);
     s_hooks.get_states(&ctx.st);
-    return app_atomic_write(path, write_settings, &ctx);
+    return recomp_atomic_file_store_with(path, write_settings, &ctx);
 }
 
 int app_debug_ini_read(const char *path, AppDebugIni *out) {
     std::memset(out, 0, sizeof *out);
-    FILE *f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return 0;
+    std::string text;
+    if (!path || ini_load_text(path, &text, nullptr) != kIniRead) return 0;
     out->present = 1;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, f)) {
-        char *eq = std::strchr(buf, '=');
-        if (!eq) continue;
-        *eq = 0;
-        char *key = trim(buf);
-        char *value = trim(eq + 1);
+    ini_parse(text.data(), text.size(), [out](const IniItem &item) {
+        if (!item.key) return true;
+        const char *key = item.key, *value = item.value;
         if (!std::strcmp(key, "port")) out->port = num(value);
         else if (!std::strcmp(key, "target_fps")) out->target_fps = std::strtod(value, nullptr);
         else if (!std::strcmp(key, "pacing")) std::snprintf(out->pacing, sizeof out->pacing, "%s", value);
         else if (!std::strcmp(key, "interlace_display"))
             std::snprintf(out->interlace_display, sizeof out->interlace_display, "%s", value);
-    }
-    std::fclose(f);
+        return true;
+    });
     return 1;
 }
 

@@ -27,6 +27,4 @@ void app_set_data_dir_for_test(const char *dir);  // null or "" clears
 // bytes (caller frees), or null after printing the reason.
 uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_t *out_size);
 
-uint32_t app_crc32(const uint8_t *data, size_t size);
-
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/app_paths.h"
-#include "app/atomic_write.h"
 #include "app/build_info.h"
 #include "app/engine_worker.h"
+#include "base/durable_file.h"
 
 extern "C" {
 int s_fresh = 0;
@@ -256,7 +256,7 @@ int emit_file(FILE *o, void *user) {
 
 int write_file_at(const EvidenceFile &f, const std::string &path, const std::string &stamp, uint64_t frames) {
     WriteArgs w{&f, stamp.c_str(), frames};
-    return app_atomic_write(path.c_str(), emit_file, &w);
+    return recomp_atomic_file_store_with(path.c_str(), emit_file, &w);
 }
 
 int write_file(EvidenceFile &f) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "app/app_config.h"
+#include "base/durable_file.h"
 #include "test_util.h"
 
 using app_test::TempDir;
@@ -228,8 +229,7 @@ TEST_F(SettingsTest, TheWrittenTextOfTheDefaults) {
 TEST_F(SettingsTest, AFailedSaveKeepsThePreviousFile) {
     std::string path = dir.file("settings.ini");
     app_test::write_text(path, "[video]\nwindow_scale = 5\n");
-    // The temporary name is occupied by a folder, so the new text cannot be written.
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
+    g_atomic_file_fail_fsync = 1;  // the new text does not reach the disk
     EXPECT_EQ(app_config_save(path.c_str()), 0);
     EXPECT_EQ(app_test::read_text(path), "[video]\nwindow_scale = 5\n");
     EXPECT_EQ(app_config_save(dir.file("missing/settings.ini").c_str()), 0);
