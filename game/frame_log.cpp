@@ -1,11 +1,12 @@
 #include "game/frame_log.h"
 
+#include "game/ram_map.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_access.h"
 
 namespace {
 
-// Work-RAM fields the frame log shows, by what the game keeps there.
+// Work-RAM fields only the frame log shows, by what the game keeps there.
 constexpr uint32_t kGameMode = 0xFF0000;         // mode byte (also the first object's first byte)
 constexpr uint32_t kObject0 = 0xFF0000;          // first object record
 constexpr uint32_t kObject0XPos = 0xFF0008;
@@ -18,7 +19,6 @@ constexpr uint32_t kObject0Routine = 0xFF0024;
 constexpr uint32_t kFrameCountdown = 0xFFF628;
 constexpr uint32_t kScrollWord = 0xFFF700;
 constexpr uint32_t kPlcWord = 0xFFF680;
-constexpr uint32_t kVblankCount = 0xFFE8E2;      // 32-bit count of vertical interrupts
 constexpr uint32_t kLogicalPads = 0xFFF602;      // held and pressed bytes
 constexpr uint32_t kPhysicalPads = 0xFFF604;     // held and pressed bytes
 constexpr uint32_t kTimerFlag = 0xFFF623;
@@ -37,7 +37,7 @@ uint16_t rd16(uint32_t a) { return uint16_t(rd8(a) << 8 | rd8(a + 1)); }
 
 }  // namespace
 
-uint32_t game_vblank_count(void) { return glue_peek32(kVblankCount); }
+uint32_t game_vblank_count(void) { return glue_peek32(ram::kVblankCount); }
 
 void game_write_frame_log_line(std::FILE *out, uint32_t frame, uint64_t ram_hash) {
     std::fprintf(out,
