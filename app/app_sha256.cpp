@@ -3,6 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/sha256.h"
+#include "input/binds/sha256.h"
 
 void app_sha256_hex(const void *data, size_t len, char out[65]) { input_sha256_hex(data, len, out); }

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "input/input_file.h"
-#include "input/launcher_ini.h"
+#include "input/binds/input_file.h"
+#include "input/binds/launcher_ini.h"
 #include "input_test_util.h"
 
 namespace {

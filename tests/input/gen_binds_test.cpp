@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "input/gen_binds.h"
+#include "input/binds/gen_binds.h"
 #include "input_test_util.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "input/kb_generic_psx.h"
-#include "input/kb_n64_snes.h"
-#include "input/kb_nes_gb.h"
-#include "input/launcher_binds_model.h"
+#include "input/binds/kb_generic_psx.h"
+#include "input/binds/kb_n64_snes.h"
+#include "input/binds/kb_nes_gb.h"
+#include "input/binds/launcher_binds_model.h"
 #include "input_test_util.h"
 
 namespace {

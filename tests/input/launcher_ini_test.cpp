@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "input/launcher_binds_model.h"
-#include "input/launcher_ini.h"
+#include "input/binds/launcher_binds_model.h"
+#include "input/binds/launcher_ini.h"
 #include "input_test_util.h"
 
 namespace {

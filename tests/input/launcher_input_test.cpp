@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "input/launcher_input.h"
-#include "input/sha256.h"
+#include "input/binds/launcher_input.h"
+#include "input/binds/sha256.h"
 
 namespace {
 

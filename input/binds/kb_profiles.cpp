@@ -1,4 +1,4 @@
-#include "input/kb_profiles.h"
+#include "input/binds/kb_profiles.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -11,14 +11,14 @@
 #include <strings.h>
 #include <vector>
 
-#include "input/gen_binds.h"
-#include "input/input_file.h"
-#include "input/kb_generic_psx.h"
-#include "input/kb_n64_snes.h"
-#include "input/kb_nes_gb.h"
-#include "input/key_names.h"
-#include "input/launcher_binds.h"
-#include "input/launcher_binds_model.h"
+#include "input/binds/gen_binds.h"
+#include "input/binds/input_file.h"
+#include "input/binds/kb_generic_psx.h"
+#include "input/binds/kb_n64_snes.h"
+#include "input/binds/kb_nes_gb.h"
+#include "input/binds/key_names.h"
+#include "input/binds/launcher_binds.h"
+#include "input/binds/launcher_binds_model.h"
 
 char g_kb_profiles[kKbpMaxProfiles][kKbpNameLen];
 int g_kb_profile_count;

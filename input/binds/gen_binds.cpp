@@ -1,4 +1,4 @@
-#include "input/gen_binds.h"
+#include "input/binds/gen_binds.h"
 
 #include <SDL.h>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "input/input_file.h"
-#include "input/launcher_binds_model.h"
+#include "input/binds/input_file.h"
+#include "input/binds/launcher_binds_model.h"
 
 const char *const kGenKeyName[kGenButtons] = {"Up", "Down", "Left", "Right", "A", "B",
                                               "C",  "Start", "X",  "Y",     "Z", "Mode"};

@@ -3,7 +3,7 @@
 // action as lines of runtime_prefs.ini).
 #pragma once
 
-#include "input/kb_adapter.h"
+#include "input/binds/kb_adapter.h"
 
 struct NesBindsStore {
     int keys[4][8];  // up, down, left, right, a, b, start, select

@@ -1,11 +1,11 @@
-#include "input/launcher_input.h"
+#include "input/binds/launcher_input.h"
 
 #include <SDL.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "input/sha256.h"
+#include "input/binds/sha256.h"
 
 LauncherPad g_pads[kLauncherMaxPads];
 int g_pad_count;

@@ -1,4 +1,4 @@
-#include "input/sha256.h"
+#include "input/binds/sha256.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 // config.ini [GamepadMap] with named per-controller profiles.
 #pragma once
 
-#include "input/kb_adapter.h"
+#include "input/binds/kb_adapter.h"
 
 struct LauncherBindsModel;
 

@@ -1,4 +1,4 @@
-#include "input/kb_nes_gb.h"
+#include "input/binds/kb_nes_gb.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "input/input_file.h"
-#include "input/key_names.h"
-#include "input/launcher_ini.h"
+#include "input/binds/input_file.h"
+#include "input/binds/key_names.h"
+#include "input/binds/launcher_ini.h"
 
 const char *const kNesKeyName[8] = {"up", "down", "left", "right", "a", "b", "start", "select"};
 const int kNesDefaultsP1[8] = {82, 81, 80, 79, 29, 27, 40, 49};

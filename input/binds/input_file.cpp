@@ -1,4 +1,4 @@
-#include "input/input_file.h"
+#include "input/binds/input_file.h"
 
 #include "state/atomic_file.h"
 

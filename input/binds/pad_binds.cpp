@@ -1,4 +1,4 @@
-#include "input/pad_binds.h"
+#include "input/binds/pad_binds.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/input_file.h"
+#include "input/binds/input_file.h"
 
 static const char *const k_psx_keys[24] = {"up",    "down",    "left",    "right",    "triangle", "circle",
                                            "cross", "square",  "l1",      "l2",       "r1",       "r2",

@@ -1,11 +1,11 @@
-#include "input/kb_generic_psx.h"
+#include "input/binds/kb_generic_psx.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "input/input_file.h"
-#include "input/key_names.h"
+#include "input/binds/input_file.h"
+#include "input/binds/key_names.h"
 
 const char *const s_buttons_names[kGenericButtons] = {"a",  "b",    "x",    "y",     "l",  "r",  "start", "select",
                                                       "up", "down", "left", "right", "l2", "r2", "l3",    "r3"};

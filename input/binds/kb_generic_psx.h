@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input/kb_adapter.h"
+#include "input/binds/kb_adapter.h"
 
 // ---- generic store: 8 players x 16 keys ----
 enum { kGenericPlayers = 8, kGenericButtons = 16 };

@@ -1,4 +1,4 @@
-#include "input/launcher_ini.h"
+#include "input/binds/launcher_ini.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include <strings.h>
 #include <vector>
 
-#include "input/input_file.h"
-#include "input/key_names.h"
-#include "input/kb_nes_gb.h"
-#include "input/launcher_binds_model.h"
+#include "input/binds/input_file.h"
+#include "input/binds/key_names.h"
+#include "input/binds/kb_nes_gb.h"
+#include "input/binds/launcher_binds_model.h"
 
 const char *g_launcher_keybinds_path;
 const char *g_launcher_config_path;

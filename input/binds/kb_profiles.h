@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "input/kb_adapter.h"
+#include "input/binds/kb_adapter.h"
 
 struct LauncherBindsModel;
 

@@ -4,7 +4,7 @@
 // change rewrites only that player's section lines.
 #pragma once
 
-#include "input/kb_adapter.h"
+#include "input/binds/kb_adapter.h"
 #include "input/pad_input.h"
 
 enum { kGenPlayers = 6, kGenButtons = 12 };

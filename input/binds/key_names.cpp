@@ -1,4 +1,4 @@
-#include "input/key_names.h"
+#include "input/binds/key_names.h"
 
 #include <SDL.h>
 #include <cstdio>

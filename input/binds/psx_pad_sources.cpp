@@ -1,12 +1,12 @@
-#include "input/psx_pad_sources.h"
+#include "input/binds/psx_pad_sources.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "input/launcher_binds.h"
-#include "input/launcher_binds_model.h"
-#include "input/launcher_input.h"
-#include "input/pad_binds.h"
+#include "input/binds/launcher_binds.h"
+#include "input/binds/launcher_binds_model.h"
+#include "input/binds/launcher_input.h"
+#include "input/binds/pad_binds.h"
 
 static bool no_name(const char *n) { return !n || !*n || strcmp(n, "Gamepad") == 0; }
 

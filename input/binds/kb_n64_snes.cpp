@@ -1,4 +1,4 @@
-#include "input/kb_n64_snes.h"
+#include "input/binds/kb_n64_snes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,10 +7,10 @@
 #include <string>
 #include <strings.h>
 
-#include "input/input_file.h"
-#include "input/launcher_binds.h"
-#include "input/launcher_binds_model.h"
-#include "input/launcher_ini.h"
+#include "input/binds/input_file.h"
+#include "input/binds/launcher_binds.h"
+#include "input/binds/launcher_binds_model.h"
+#include "input/binds/launcher_ini.h"
 
 const char *const kN64InputKey[kN64Inputs] = {"A",        "B",         "Z",         "START",      "DPAD_UP",
                                               "DPAD_DOWN", "DPAD_LEFT", "DPAD_RIGHT", "L",          "R",
