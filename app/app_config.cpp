@@ -1,10 +1,16 @@
 #include "app/app_config.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "app/atomic_write.h"
+#include "app/app_paths.h"
+#include "base/file_open.h"
+#include "base/parse_number.h"
 
 extern "C" {
 AppConfig g_app_config;
@@ -34,6 +40,16 @@ const AppConfigInputHooks k_store_hooks = {store_get_player, store_set_player, s
 AppConfigInputHooks s_hooks = k_store_hooks;
 AppConfigModWriter s_mod_writer = nullptr;
 
+// Preloaded-mod sections ("[mods.preloaded/...]") as the last load read them,
+// header first, then their entry lines. While no mod settings service is
+// installed they are written back unchanged, so a save never drops them.
+std::vector<std::vector<std::string>> s_kept_sections;
+
+// The settings file that exists but could not be read by the last load: a
+// save to it would replace settings nobody saw with the defaults, so it is
+// refused until a load of that path succeeds.
+std::string s_unread_path;
+
 void ensure_store() {
     if (s_store_ready) return;
     s_store_ready = true;
@@ -41,15 +57,39 @@ void ensure_store() {
     s_states = {1, -2, -2, -2, 0};
 }
 
-char *trim(char *s) {
-    while (*s == ' ' || *s == '\t') s++;
-    size_t n = std::strlen(s);
-    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r' || s[n - 1] == '\n'))
-        s[--n] = 0;
-    return s;
+// Spaces and tabs off the front, spaces, tabs, CR and LF off the end.
+std::string trim(const std::string &s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) b++;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) e--;
+    return s.substr(b, e - b);
 }
 
-int32_t num(const char *v) { return (int32_t)std::strtol(v, nullptr, 10); }
+// Splits at LF; every line is taken whole, however long, so a long line can
+// never be read in pieces that each look like a line of their own.
+std::vector<std::string> split_lines(const std::string &text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        lines.emplace_back(text, start, nl - start);
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// The file's numbers are read as strtol does (a value may carry a comment
+// after the number), saturated to the 32-bit range instead of wrapping.
+int32_t num(const char *v) {
+    errno = 0;
+    long n = std::strtol(v, nullptr, 10);
+    if (n > INT32_MAX) return INT32_MAX;
+    if (n < INT32_MIN) return INT32_MIN;
+    return (int32_t)n;
+}
+
+bool is_kept_section(const std::string &name) { return name.rfind("mods.preloaded/", 0) == 0; }
 
 bool is_hex32(const char *v) {
     if (std::strlen(v) != 32) return false;
@@ -193,10 +233,11 @@ int write_settings(FILE *f, void *user) {
         std::fprintf(f, "device = %d        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n", p.device);
         std::fprintf(f, "pad_type = %d      ; 0 = 3-button, 1 = 6-button\n", p.pad_type);
         std::fprintf(f, "deadzone = %d\n", p.deadzone);
-        if (p.gamepad_guid[0]) {
-            std::fprintf(f, "gamepad_guid = %s\n", p.gamepad_guid);
+        // The order is written whenever one is stored: a pad remembered by
+        // its place alone keeps that place over a save.
+        if (p.gamepad_guid[0]) std::fprintf(f, "gamepad_guid = %s\n", p.gamepad_guid);
+        if (p.gamepad_guid[0] || p.gamepad_order)
             std::fprintf(f, "gamepad_order = %u\n", (unsigned)p.gamepad_order);
-        }
         for (int b = 0; b < kAppButtons; b++)
             std::fprintf(f, "key.%s = %d\n", k_button_names[b], p.keys[b]);
         for (int b = 0; b < kAppButtons; b++) {
@@ -209,7 +250,11 @@ int write_settings(FILE *f, void *user) {
         }
         std::fputs("\n", f);
     }
-    if (s_mod_writer && !s_mod_writer(f)) return 0;
+    if (s_mod_writer) return s_mod_writer(f) ? 1 : 0;
+    for (const auto &sec : s_kept_sections) {
+        for (const std::string &line : sec) std::fprintf(f, "%s\n", line.c_str());
+        std::fputs("\n", f);
+    }
     return 1;
 }
 
@@ -306,83 +351,124 @@ void app_config_apply_video(const AppVideoCallbacks *cb, int a, int b, int c, in
 
 int app_config_load(const char *path) {
     ensure_store();
-    FILE *f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return 0;
+    std::string text, why;
+    int got = path ? base_read_regular_file(path, &text, &why) : 0;
+    if (got == 0) return 0;  // missing: nothing changes
+    if (got < 0) {
+        std::fprintf(stderr, "[settings] cannot read %s: %s; settings left as they were, and the file "
+                             "will not be overwritten\n", path, why.c_str());
+        s_unread_path = path;
+        return 0;
+    }
+    if (s_unread_path == path) s_unread_path.clear();
     AppConfig c = g_app_config;
     AppPlayerInput players[kAppPlayers];
     AppStateShortcuts st;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &players[p]);
     s_hooks.get_states(&st);
+    std::vector<std::vector<std::string>> kept;
+    bool keeping = false;
     Section sec = kNone;
     bool seen_header = false;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, f)) {
-        char *line = trim(buf);
-        if (!*line || *line == '#' || *line == ';') continue;
-        if (*line == '[') {
-            char *close = std::strchr(line, ']');
-            if (!close) continue;
-            *close = 0;
-            sec = section_of(line + 1);
+    for (const std::string &raw : split_lines(text)) {
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (line[0] == '[') {
+            size_t close = line.find(']');
+            if (close == std::string::npos) continue;
+            std::string name = line.substr(1, close - 1);
+            sec = section_of(name.c_str());
             seen_header = true;
+            keeping = is_kept_section(name);
+            if (keeping) kept.push_back({"[" + name + "]"});
             continue;
         }
-        char *eq = std::strchr(line, '=');
-        if (!eq || !seen_header) continue;
-        *eq = 0;
-        char *key = trim(line);
-        char *value = trim(eq + 1);
-        apply_key(c, players, st, sec, key, value);
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || !seen_header) continue;
+        std::string key = trim(line.substr(0, eq));
+        std::string value = trim(line.substr(eq + 1));
+        if (keeping) kept.back().push_back(key + " = " + value);
+        else apply_key(c, players, st, sec, key.c_str(), value.c_str());
     }
-    std::fclose(f);
     g_app_config = c;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.set_player(p, &players[p]);
     s_hooks.set_states(&st);
+    s_kept_sections = std::move(kept);
     return 1;
 }
 
 // Written through a temporary file and renamed into place, so an interrupted
-// save never leaves a truncated settings.ini behind.
+// save never leaves a truncated settings.ini behind. A file that is there but
+// could not be read is never replaced: the settings in memory would be the
+// defaults, not what the file holds.
 int app_config_save(const char *path) {
     ensure_store();
+    if (!path || !*path) return 0;
+    std::string text, why;
+    if (s_unread_path == path) {
+        std::fprintf(stderr, "[settings] %s could not be read; not overwritten\n", path);
+        return 0;
+    }
+    if (base_read_regular_file(path, &text, &why) < 0) {
+        std::fprintf(stderr, "[settings] cannot read %s: %s; not overwritten\n", path, why.c_str());
+        return 0;
+    }
     SaveCtx ctx;
     ctx.c = &g_app_config;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &ctx.players[p]);
     s_hooks.get_states(&ctx.st);
-    return app_atomic_write(path, write_settings, &ctx);
+    return app_write_file_reporting("[settings]", path, write_settings, &ctx);
 }
 
 int app_debug_ini_read(const char *path, AppDebugIni *out) {
     std::memset(out, 0, sizeof *out);
-    FILE *f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return 0;
-    out->present = 1;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, f)) {
-        char *eq = std::strchr(buf, '=');
-        if (!eq) continue;
-        *eq = 0;
-        char *key = trim(buf);
-        char *value = trim(eq + 1);
-        if (!std::strcmp(key, "port")) out->port = num(value);
-        else if (!std::strcmp(key, "target_fps")) out->target_fps = std::strtod(value, nullptr);
-        else if (!std::strcmp(key, "pacing")) std::snprintf(out->pacing, sizeof out->pacing, "%s", value);
-        else if (!std::strcmp(key, "interlace_display"))
-            std::snprintf(out->interlace_display, sizeof out->interlace_display, "%s", value);
+    std::string text, why;
+    int got = path ? base_read_regular_file(path, &text, &why) : 0;
+    if (got == 0) return 0;
+    if (got < 0) {
+        std::fprintf(stderr, "[debug.ini] cannot read %s: %s\n", path, why.c_str());
+        return 0;
     }
-    std::fclose(f);
+    out->present = 1;
+    for (const std::string &raw : split_lines(text)) {
+        size_t eq = raw.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = trim(raw.substr(0, eq));
+        std::string value = trim(raw.substr(eq + 1));
+        if (key == "port") {
+            int64_t n = 0;
+            if (base_parse_i64(value.c_str(), 0, 65535, &n)) out->port = (int)n;
+            else std::fprintf(stderr, "[debug.ini] port = %s is not a port number 0..65535; ignored\n", value.c_str());
+        } else if (key == "target_fps") {
+            double v = 0;
+            if (base_parse_double(value.c_str(), 0.0, 1000.0, &v)) out->target_fps = v;
+            else std::fprintf(stderr, "[debug.ini] target_fps = %s is not a frame rate 0..1000; ignored\n", value.c_str());
+        } else if (key == "pacing") {
+            std::snprintf(out->pacing, sizeof out->pacing, "%s", value.c_str());
+        } else if (key == "interlace_display") {
+            std::snprintf(out->interlace_display, sizeof out->interlace_display, "%s", value.c_str());
+        }
+    }
     return 1;
 }
 
 int rom_cfg_read(const char *path, char *buffer) {
     buffer[0] = 0;
-    FILE *f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return 0;
-    char line[600];
-    if (!std::fgets(line, sizeof line, f)) line[0] = 0;
-    std::fclose(f);
-    char *t = trim(line);
-    std::memmove(buffer, t, std::strlen(t) + 1);
+    std::string text, why;
+    int got = path ? base_read_regular_file(path, &text, &why, 1 << 20) : 0;
+    if (got < 0) std::fprintf(stderr, "[rom] cannot read %s: %s\n", path, why.c_str());
+    if (got <= 0) return 0;
+    size_t nl = text.find('\n');
+    std::string line = trim(text.substr(0, nl == std::string::npos ? text.size() : nl + 1));
+    if (line.find('\0') != std::string::npos) {
+        std::fprintf(stderr, "[rom] %s: the path holds a NUL byte; ignored\n", path);
+        return 0;
+    }
+    if (line.size() > 599) {
+        std::fprintf(stderr, "[rom] %s: the path is longer than 599 characters; ignored\n", path);
+        return 0;
+    }
+    std::memcpy(buffer, line.c_str(), line.size() + 1);
     return buffer[0] != 0;
 }
 
