@@ -94,7 +94,7 @@ FILE *base_fopen_regular(const char *path, const char *mode, std::string *why) {
 FILE *base_fopen_regular_or_say(const char *who, const char *path, const char *mode) {
     std::string why;
     FILE *f = base_fopen_regular(path, mode, &why);
-    if (!f) std::fprintf(stderr, "%s: cannot open '%s': %s\n", who, path ? path : "", why.c_str());
+    if (!f) std::fprintf(stderr, "%s cannot open '%s': %s\n", who, path ? path : "", why.c_str());
     return f;
 }
 

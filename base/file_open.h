@@ -25,7 +25,7 @@ int base_open_regular(const char *path, FileUse use, std::string *why = nullptr)
 FILE *base_fopen_regular(const char *path, const char *mode, std::string *why = nullptr);
 
 // base_fopen_regular that, on failure, prints
-// "<who>: cannot open '<path>': <reason>\n" to stderr.
+// "<who> cannot open '<path>': <reason>\n" to stderr.
 FILE *base_fopen_regular_or_say(const char *who, const char *path, const char *mode);
 
 // Reads a whole regular file into `out`. 1 read, 0 the file does not exist

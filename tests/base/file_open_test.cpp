@@ -45,9 +45,9 @@ TEST(FileOpen, SpecialFilesAreRefusedWithoutBlocking) {
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
     }
     testing::internal::CaptureStderr();
-    EXPECT_EQ(base_fopen_regular_or_say("tester", fifo.c_str(), "rb"), nullptr);
+    EXPECT_EQ(base_fopen_regular_or_say("[tester]", fifo.c_str(), "rb"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "tester: cannot open '" + fifo + "': is a FIFO, not a regular file\n");
+              "[tester] cannot open '" + fifo + "': is a FIFO, not a regular file\n");
 }
 
 TEST(FileOpen, RegularFilesReadWriteAndAppend) {
