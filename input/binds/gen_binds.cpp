@@ -110,28 +110,38 @@ int gen_write_player(const char *path, int p) {
         snprintf(buf, sizeof buf, "pad.%s = %s", kGenKeyName[b], pad);
         wanted.emplace_back(std::string("pad.") + kGenKeyName[b], buf);
     }
-    size_t sec = lines.size();
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].compare(input_skip_blanks(lines[i]), header.size(), header) == 0) {
-            sec = i;
-            break;
-        }
-    if (sec == lines.size()) {
+    // Every section the reader takes for this player, as [first, end) line
+    // ranges: a header line whose name up to the first ']' is the player's.
+    auto player_header = [&](const std::string &l) {
+        std::string t = input_strip_blanks(l);
+        if (t.empty() || t[0] != '[') return false;
+        size_t close = t.find(']');
+        return close != std::string::npos && t.compare(0, close + 1, header) == 0;
+    };
+    auto any_header = [&](const std::string &l) { return l.compare(input_skip_blanks(l), 1, "[") == 0; };
+    std::vector<std::pair<size_t, size_t>> bodies;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!any_header(lines[i])) continue;
+        if (!bodies.empty() && bodies.back().second == lines.size()) bodies.back().second = i;
+        if (player_header(lines[i])) bodies.emplace_back(i, lines.size());
+    }
+    if (bodies.empty()) {
         if (!lines.empty() && !lines.back().empty()) lines.push_back("");
         lines.push_back(header);
         for (auto &w : wanted) lines.push_back(w.second);
     } else {
-        size_t body_end = sec + 1;
-        while (body_end < lines.size() && lines[body_end].compare(input_skip_blanks(lines[body_end]), 1, "[") != 0) ++body_end;
         for (auto &w : wanted) {
-            bool done = false;
-            for (size_t i = sec + 1; i < body_end; ++i)
-                if (input_is_entry_line(lines[i], w.first)) {
-                    lines[i] = w.second;
-                    done = true;
-                    break;
-                }
-            if (done) continue;
+            // The reader keeps the last line of a key, so that is the line
+            // that is replaced.
+            size_t live = lines.size();
+            for (const auto &b : bodies)
+                for (size_t i = b.first + 1; i < b.second; ++i)
+                    if (input_is_entry_line(lines[i], w.first)) live = i;
+            if (live < lines.size()) {
+                lines[live] = w.second;
+                continue;
+            }
+            size_t sec = bodies.front().first, body_end = bodies.front().second;
             size_t at = sec + 1;
             for (size_t i = body_end; i > sec + 1; --i)
                 if (input_skip_blanks(lines[i - 1]) != lines[i - 1].size()) {
@@ -139,7 +149,10 @@ int gen_write_player(const char *path, int p) {
                     break;
                 }
             lines.insert(lines.begin() + (long)at, w.second);
-            ++body_end;
+            for (auto &b : bodies) {
+                if (b.first >= at) b.first++;
+                if (b.second >= at) b.second++;
+            }
         }
     }
     return input_file_write_atomic(path, input_join_lines(lines));

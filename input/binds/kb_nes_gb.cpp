@@ -40,7 +40,8 @@ void nes_kb_load_ini(const char *path) {
         std::string line = input_trim(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
-            std::string name = input_section_name(line);
+            // Section names in any letter case, as the rewriter matches them.
+            std::string name = input_lower(input_section_name(line));
             sec = kNone;
             if (name.size() == 7 && name.compare(0, 6, "player") == 0 && name[6] >= '1' && name[6] <= '4') {
                 sec = kPlayer;

@@ -115,31 +115,35 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
         *name = input_section_name(l, i);
         return true;
     };
-    size_t sec = lines.size();
+    // The readers take every section of that name and keep the last line of a
+    // key, so the rewrite finds that same line: the last live key line in any
+    // section of the name. Only without one does a commented-out line of the
+    // key in the first such section become the entry, or a new line go in.
+    std::vector<std::pair<size_t, size_t>> bodies;  // [header, end) of each section of the name
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string name;
-        if (header_name(lines[i], &name) && ieq(name.c_str(), name.size(), section)) {
-            sec = i;
-            break;
-        }
+        if (!header_name(lines[i], &name)) continue;
+        if (!bodies.empty() && bodies.back().second == lines.size()) bodies.back().second = i;
+        if (ieq(name.c_str(), name.size(), section)) bodies.emplace_back(i, lines.size());
     }
-    if (sec == lines.size()) {
+    if (bodies.empty()) {
         if (!lines.back().empty()) lines.push_back("");
         lines.push_back(header_buf);
         lines.push_back(wanted);
         return input_file_write_atomic(path, input_join_lines(lines));
     }
-    size_t body_end = sec + 1;
-    for (std::string name; body_end < lines.size() && !header_name(lines[body_end], &name); ++body_end) {
-    }
-    for (size_t i = sec + 1; i < body_end; ++i) {
-        size_t p = input_skip_blanks(lines[i]);
-        if (p < lines[i].size() && lines[i][p] == '#') continue;
-        if (key_line_at(lines[i], p, key)) {
-            lines[i] = wanted;
-            return input_file_write_atomic(path, input_join_lines(lines));
+    size_t live = lines.size();
+    for (const auto &b : bodies)
+        for (size_t i = b.first + 1; i < b.second; ++i) {
+            size_t p = input_skip_blanks(lines[i]);
+            if (p < lines[i].size() && lines[i][p] == '#') continue;
+            if (key_line_at(lines[i], p, key)) live = i;
         }
+    if (live < lines.size()) {
+        lines[live] = wanted;
+        return input_file_write_atomic(path, input_join_lines(lines));
     }
+    size_t sec = bodies.front().first, body_end = bodies.front().second;
     for (size_t i = sec + 1; i < body_end; ++i) {
         size_t p = input_skip_blanks(lines[i]);
         if (p >= lines[i].size() || lines[i][p] != '#') continue;

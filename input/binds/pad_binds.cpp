@@ -78,8 +78,26 @@ static PadStore *slot_for(const PadSpec *spec) {
     return nullptr;
 }
 
-PadOverride *alloc_map(PadStore *store, const char *guid) {
-    if (!store || !guid) return nullptr;
+// The file holds a GUID as a section name "[mapping.<guid>]" and as a
+// [gamepads] key, both read back in lower case and cut to 39 characters. Every
+// GUID is kept in that form, so whatever a setter stores the loader finds
+// again under the same name.
+static std::string guid_key(const char *guid) { return input_lower(std::string(guid).substr(0, 39)); }
+
+// A GUID the file cannot carry as a section name and a key: empty, or with a
+// blank, a control character or one of the characters that end or split a
+// header, key or value.
+static bool guid_storable(const char *guid) {
+    if (!guid || !*guid) return false;
+    for (const char *c = guid; *c; ++c)
+        if ((unsigned char)*c <= ' ' || *c == 0x7F || strchr("[]=;#,", *c)) return false;
+    return true;
+}
+
+PadOverride *alloc_map(PadStore *store, const char *guid_text) {
+    if (!store || !guid_text) return nullptr;
+    std::string key = guid_key(guid_text);
+    const char *guid = key.c_str();
     for (PadOverride &o : store->overrides)
         if (o.in_use && strcmp(o.guid, guid) == 0) return &o;
     for (PadOverride &o : store->overrides) {
@@ -94,8 +112,10 @@ PadOverride *alloc_map(PadStore *store, const char *guid) {
     return nullptr;
 }
 
-PadOverride *find_map(PadStore *store, const char *guid) {
-    if (!store || !guid || !*guid) return nullptr;
+PadOverride *find_map(PadStore *store, const char *guid_text) {
+    if (!store || !guid_text || !*guid_text) return nullptr;
+    std::string key = guid_key(guid_text);
+    const char *guid = key.c_str();
     for (PadOverride &o : store->overrides)
         if (o.in_use && strcmp(o.guid, guid) == 0) return &o;
     return nullptr;
@@ -281,10 +301,20 @@ void vui_pad_binds_init(const PadSpec *spec, const char *path) {
     ensure_init(spec, path && *path ? path : "input.ini");
 }
 
+// A pad name as the loader will read it back: one line, no surrounding blanks.
+static void store_name(PadOverride *o, const char *name) {
+    std::string n = name;
+    for (char &c : n)
+        if ((unsigned char)c < ' ' || c == 0x7F) c = ' ';
+    snprintf(o->name, sizeof o->name, "%.63s", input_trim(n).c_str());
+    std::string cut = input_trim(o->name);
+    snprintf(o->name, sizeof o->name, "%s", cut.c_str());
+}
+
 int vui_pad_binds_set(const PadSpec *spec, const char *path, const char *guid, int input, int kind, int index,
                       int sign) {
     PadStore *s = ensure_init(spec, path);
-    if (!s || !guid || !*guid || input < 0 || input >= inputs_of(spec)) return 0;
+    if (!s || !guid_storable(guid) || input < 0 || input >= inputs_of(spec)) return 0;
     PadOverride *o = alloc_map(s, guid);
     if (!o) return 0;
     char src[kPadSourceLen] = "";
@@ -301,7 +331,7 @@ int vui_pad_binds_set(const PadSpec *spec, const char *path, const char *guid, i
 
 int vui_pad_binds_reset(const PadSpec *spec, const char *path, const char *guid) {
     PadStore *s = ensure_init(spec, path);
-    if (!s || !guid || !*guid) return 0;
+    if (!s || !guid_storable(guid)) return 0;
     PadOverride *o = alloc_map(s, guid);
     if (!o) return 0;
     for (int i = 0; i < kPadMaxInputs; ++i) copy_source(o->sources[i], i < inputs_of(spec) ? spec->default_sources[i] : "");
@@ -311,11 +341,11 @@ int vui_pad_binds_reset(const PadSpec *spec, const char *path, const char *guid)
 int vui_pad_binds_save_profile(const PadSpec *spec, const char *path, const char *guid, const char *name,
                                int name_custom, int deadzone) {
     PadStore *s = ensure_init(spec, path);
-    if (!s || !guid || !*guid) return 0;
+    if (!s || !guid_storable(guid)) return 0;
     PadOverride *o = alloc_map(s, guid);
     if (!o) return 0;
-    if (name && *name) snprintf(o->name, sizeof o->name, "%.63s", name);
-    o->deadzone = deadzone;
+    if (name && *name) store_name(o, name);
+    o->deadzone = deadzone < 0 ? 0 : deadzone > 100 ? 100 : deadzone;
     o->name_custom = name_custom ? 1 : 0;
     return write_ini(s, s->path);
 }
@@ -330,11 +360,11 @@ int vui_pad_binds_delete(const PadSpec *spec, const char *path, const char *guid
 
 int vui_pad_binds_remember(const PadSpec *spec, const char *path, const char *guid, const char *name) {
     PadStore *s = ensure_init(spec, path);
-    if (!s || !guid || !*guid) return 0;
+    if (!s || !guid_storable(guid)) return 0;
     PadOverride *o = alloc_map(s, guid);
     if (!o) return 0;
     if (name && *name && strcmp(name, "Gamepad") != 0 && (!o->name_custom || !o->name[0]))
-        snprintf(o->name, sizeof o->name, "%.63s", name);
+        store_name(o, name);
     return write_ini(s, s->path);
 }
 

@@ -219,6 +219,25 @@ TEST_F(KbStores, NesLoadTable) {
     EXPECT_EQ(kbn_get(&kKbNes, bindings_.c_str(), 4, 0, 0), 0);
 }
 
+// Section names are matched in any letter case by the reader, as by the
+// rewriter: a key set through the adapter is the key read back.
+TEST_F(KbStores, NesSectionNamesMatchAlikeForReaderAndWriter) {
+    use_bindings("keybinds.ini");
+    spit(bindings_, "[Player1]\na = Space\nA = Z\n[CAMERA]\nlook_up = Q\n");
+    vui_nes_binds_init(bindings_.c_str());
+    NesBindsStore *st = nes_binds_store();
+    EXPECT_EQ(st->keys[0][4], (int)SDL_SCANCODE_Z);
+    EXPECT_EQ(st->camera[0], (int)SDL_SCANCODE_Q);
+    int keys[8] = {82, 81, 80, 79, (int)SDL_SCANCODE_X, 27, 40, 49};
+    EXPECT_EQ(kbn_apply(&kKbNes, bindings_.c_str(), 0, keys), 8);
+    std::string out = slurp(bindings_);
+    EXPECT_EQ(out.find("[player1]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Player1]\na = Space\na = X\n"), std::string::npos) << out;
+    nes_binds_forget();
+    vui_nes_binds_init(bindings_.c_str());
+    EXPECT_EQ(nes_binds_store()->keys[0][4], (int)SDL_SCANCODE_X);
+}
+
 // ---- Game Boy ----
 
 TEST_F(KbStores, GbPrefsTable) {
