@@ -252,7 +252,11 @@ int write_settings(FILE *f, void *user) {
     }
     if (s_mod_writer) return s_mod_writer(f) ? 1 : 0;
     for (const auto &sec : s_kept_sections) {
-        for (const std::string &line : sec) std::fprintf(f, "%s\n", line.c_str());
+        // Byte for byte, so a kept line reads back as it was read.
+        for (const std::string &line : sec) {
+            std::fwrite(line.data(), 1, line.size(), f);
+            std::fputc('\n', f);
+        }
         std::fputs("\n", f);
     }
     return 1;

@@ -86,7 +86,11 @@ int n64_save_file(const char *path) {
         for (int i = 0; i < kN64Inputs; ++i)
             for (int k = 0; k < 2; ++k) {
                 const N64Field &f = set[i][k];
-                if (f.kind == 0) continue;
+                // An unbound first field is written as "none": left out, a
+                // reload would give the input its default key back. A first
+                // field's line also clears the second, so an unbound second
+                // needs no line.
+                if (f.kind == 0 && k == 1) continue;
                 char line[96];
                 if (f.kind >= 1 && f.kind <= 7)
                     snprintf(line, sizeof line, "%s.%s.%d=%s:%d\n", d ? "pad" : "kb", kN64InputKey[i], k,

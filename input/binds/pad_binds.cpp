@@ -94,6 +94,17 @@ static bool guid_storable(const char *guid) {
     return true;
 }
 
+// A pad name as a reload gives it back: one line, at most 63 characters, no
+// surrounding blanks (also after the cut).
+static void store_name(PadOverride *o, const char *name) {
+    std::string n = name;
+    for (char &c : n)
+        if ((unsigned char)c < ' ' || c == 0x7F) c = ' ';
+    snprintf(o->name, sizeof o->name, "%.63s", input_trim(n).c_str());
+    std::string cut = input_trim(o->name);
+    snprintf(o->name, sizeof o->name, "%s", cut.c_str());
+}
+
 PadOverride *alloc_map(PadStore *store, const char *guid_text) {
     if (!store || !guid_text) return nullptr;
     std::string key = guid_key(guid_text);
@@ -150,7 +161,8 @@ void load_ini(PadStore *store, const char *path) {
         if (line[0] == '[') {
             section = input_lower(input_section_name(line).substr(0, 95));
             have_section = true;
-            if (section.size() > 8 && section.compare(0, 8, "mapping.") == 0) alloc_map(store, section.c_str() + 8);
+            if (section.size() > 8 && section.compare(0, 8, "mapping.") == 0 && guid_storable(section.c_str() + 8))
+                alloc_map(store, section.c_str() + 8);
             continue;
         }
         size_t eq = line.find('=');
@@ -169,14 +181,16 @@ void load_ini(PadStore *store, const char *path) {
             } else if (k == "name_custom") {
                 o->name_custom = strtol(value.c_str(), nullptr, 10) != 0;
             } else if (k == "name") {
-                if (!o->name[0]) snprintf(o->name, sizeof o->name, "%.63s", value.c_str());
+                if (!o->name[0]) store_name(o, value.c_str());
             } else {
                 parse_mapping_line(spec, o->sources, key, value);
             }
         } else if (section == "gamepads") {
+            // A key the file could not name again as a [mapping.<guid>]
+            // section (empty, say) is no pad.
             std::string guid = input_lower(key.substr(0, 39));
-            PadOverride *o = alloc_map(store, guid.c_str());
-            if (o) snprintf(o->name, sizeof o->name, "%.63s", value.c_str());
+            PadOverride *o = guid_storable(guid.c_str()) ? alloc_map(store, guid.c_str()) : nullptr;
+            if (o) store_name(o, value.c_str());
         }
     }
 }
@@ -299,16 +313,6 @@ void vui_pad_binds_init(const PadSpec *spec, const char *path) {
     if (!s) return;
     s->loaded = 0;
     ensure_init(spec, path && *path ? path : "input.ini");
-}
-
-// A pad name as the loader will read it back: one line, no surrounding blanks.
-static void store_name(PadOverride *o, const char *name) {
-    std::string n = name;
-    for (char &c : n)
-        if ((unsigned char)c < ' ' || c == 0x7F) c = ' ';
-    snprintf(o->name, sizeof o->name, "%.63s", input_trim(n).c_str());
-    std::string cut = input_trim(o->name);
-    snprintf(o->name, sizeof o->name, "%s", cut.c_str());
 }
 
 int vui_pad_binds_set(const PadSpec *spec, const char *path, const char *guid, int input, int kind, int index,

@@ -347,7 +347,10 @@ TEST_F(KbStores, N64SaveFormatAndAdapter) {
     EXPECT_EQ(kb6_get(nullptr, bindings_.c_str(), 0, 1, 0), 0);
     EXPECT_EQ(kb6_def(nullptr, 0, 3, 1), 88);
     n64_load_file(bindings_.c_str());
-    EXPECT_EQ(n64_store()->kb[1][0].kind, 1) << "a cleared field returns to its default on the next read";
+    // A cleared field is saved as "none" and stays cleared on the next read;
+    // it never falls back to its default key.
+    EXPECT_EQ(n64_store()->kb[1][0].kind, 0);
+    EXPECT_NE(slurp(bindings_).find("kb.B.0=none\n"), std::string::npos);
 }
 
 // ---- SNES pad order ----
