@@ -140,7 +140,9 @@ static void parse_mapping_line(const PadSpec *spec, char sources[kPadMaxInputs][
         if (k == spec->key_names[i]) idx = i;
     if (idx < 0) return;
     std::string v = value.substr(0, 47);
-    size_t comma = v.find(',');
+    // The source ends at the first comma, or at a NUL byte, which no write
+    // could give back; the blanks before either go.
+    size_t comma = v.find_first_of(std::string(",\0", 2));
     if (comma != std::string::npos) v.resize(comma);
     v = input_lower(input_trim(v));
     if (v == "none" || v == "disabled") v.clear();
