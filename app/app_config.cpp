@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_paths.h"
-#include "base/file_open.h"
+#include "base/durable_file.h"
+#include "base/ini.h"
 #include "base/parse_number.h"
 
 extern "C" {
@@ -63,20 +63,6 @@ std::string trim(const std::string &s) {
     while (b < e && (s[b] == ' ' || s[b] == '\t')) b++;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) e--;
     return s.substr(b, e - b);
-}
-
-// Splits at LF; every line is taken whole, however long, so a long line can
-// never be read in pieces that each look like a line of their own.
-std::vector<std::string> split_lines(const std::string &text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) nl = text.size();
-        lines.emplace_back(text, start, nl - start);
-        start = nl + 1;
-    }
-    return lines;
 }
 
 // The file's numbers are read as strtol does (a value may carry a comment
@@ -356,11 +342,11 @@ void app_config_apply_video(const AppVideoCallbacks *cb, int a, int b, int c, in
 int app_config_load(const char *path) {
     ensure_store();
     std::string text, why;
-    int got = path ? base_read_regular_file(path, &text, &why) : 0;
-    if (got == 0) return 0;  // missing: nothing changes
-    if (got < 0) {
-        std::fprintf(stderr, "[settings] cannot read %s: %s; settings left as they were, and the file "
-                             "will not be overwritten\n", path, why.c_str());
+    IniReadResult got = path ? ini_load_text(path, &text, &why) : kIniMissing;
+    if (got == kIniMissing) return 0;  // nothing changes
+    if (got == kIniUnreadable) {
+        std::fprintf(stderr, "[settings] %s; settings left as they were, and the file will not be "
+                             "overwritten\n", why.c_str());
         s_unread_path = path;
         return 0;
     }
@@ -373,27 +359,18 @@ int app_config_load(const char *path) {
     std::vector<std::vector<std::string>> kept;
     bool keeping = false;
     Section sec = kNone;
-    bool seen_header = false;
-    for (const std::string &raw : split_lines(text)) {
-        std::string line = trim(raw);
-        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-        if (line[0] == '[') {
-            size_t close = line.find(']');
-            if (close == std::string::npos) continue;
-            std::string name = line.substr(1, close - 1);
-            sec = section_of(name.c_str());
-            seen_header = true;
-            keeping = is_kept_section(name);
-            if (keeping) kept.push_back({"[" + name + "]"});
-            continue;
+    ini_parse(text.data(), text.size(), [&](const IniItem &item) {
+        if (!item.key) {
+            sec = section_of(item.section);
+            keeping = is_kept_section(item.section);
+            if (keeping) kept.push_back({std::string("[") + item.section + "]"});
+        } else if (keeping) {
+            kept.back().push_back(std::string(item.key) + " = " + item.value);
+        } else if (item.section) {
+            apply_key(c, players, st, sec, item.key, item.value);
         }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos || !seen_header) continue;
-        std::string key = trim(line.substr(0, eq));
-        std::string value = trim(line.substr(eq + 1));
-        if (keeping) kept.back().push_back(key + " = " + value);
-        else apply_key(c, players, st, sec, key.c_str(), value.c_str());
-    }
+        return true;
+    });
     g_app_config = c;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.set_player(p, &players[p]);
     s_hooks.set_states(&st);
@@ -413,55 +390,57 @@ int app_config_save(const char *path) {
         std::fprintf(stderr, "[settings] %s could not be read; not overwritten\n", path);
         return 0;
     }
-    if (base_read_regular_file(path, &text, &why) < 0) {
-        std::fprintf(stderr, "[settings] cannot read %s: %s; not overwritten\n", path, why.c_str());
+    if (ini_load_text(path, &text, &why) == kIniUnreadable) {
+        std::fprintf(stderr, "[settings] %s; not overwritten\n", why.c_str());
         return 0;
     }
     SaveCtx ctx;
     ctx.c = &g_app_config;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &ctx.players[p]);
     s_hooks.get_states(&ctx.st);
-    return app_write_file_reporting("[settings]", path, write_settings, &ctx);
+    if (recomp_atomic_file_store_with(path, write_settings, &ctx)) return 1;
+    std::fprintf(stderr, "[settings] could not write %s (%s); previous file kept\n", path,
+                 recomp_atomic_file_last_error());
+    return 0;
 }
 
 int app_debug_ini_read(const char *path, AppDebugIni *out) {
     std::memset(out, 0, sizeof *out);
     std::string text, why;
-    int got = path ? base_read_regular_file(path, &text, &why) : 0;
-    if (got == 0) return 0;
-    if (got < 0) {
-        std::fprintf(stderr, "[debug.ini] cannot read %s: %s\n", path, why.c_str());
+    IniReadResult got = path ? ini_load_text(path, &text, &why) : kIniMissing;
+    if (got == kIniMissing) return 0;
+    if (got == kIniUnreadable) {
+        std::fprintf(stderr, "[debug.ini] %s\n", why.c_str());
         return 0;
     }
     out->present = 1;
-    for (const std::string &raw : split_lines(text)) {
-        size_t eq = raw.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = trim(raw.substr(0, eq));
-        std::string value = trim(raw.substr(eq + 1));
-        if (key == "port") {
+    ini_parse(text.data(), text.size(), [out](const IniItem &item) {
+        if (!item.key) return true;
+        const char *key = item.key, *value = item.value;
+        if (!std::strcmp(key, "port")) {
             int64_t n = 0;
-            if (base_parse_i64(value.c_str(), 0, 65535, &n)) out->port = (int)n;
-            else std::fprintf(stderr, "[debug.ini] port = %s is not a port number 0..65535; ignored\n", value.c_str());
-        } else if (key == "target_fps") {
+            if (base_parse_i64(value, 0, 65535, &n)) out->port = (int)n;
+            else std::fprintf(stderr, "[debug.ini] port = %s is not a port number 0..65535; ignored\n", value);
+        } else if (!std::strcmp(key, "target_fps")) {
             double v = 0;
-            if (base_parse_double(value.c_str(), 0.0, 1000.0, &v)) out->target_fps = v;
-            else std::fprintf(stderr, "[debug.ini] target_fps = %s is not a frame rate 0..1000; ignored\n", value.c_str());
-        } else if (key == "pacing") {
-            std::snprintf(out->pacing, sizeof out->pacing, "%s", value.c_str());
-        } else if (key == "interlace_display") {
-            std::snprintf(out->interlace_display, sizeof out->interlace_display, "%s", value.c_str());
+            if (base_parse_double(value, 0.0, 1000.0, &v)) out->target_fps = v;
+            else std::fprintf(stderr, "[debug.ini] target_fps = %s is not a frame rate 0..1000; ignored\n", value);
+        } else if (!std::strcmp(key, "pacing")) {
+            std::snprintf(out->pacing, sizeof out->pacing, "%s", value);
+        } else if (!std::strcmp(key, "interlace_display")) {
+            std::snprintf(out->interlace_display, sizeof out->interlace_display, "%s", value);
         }
-    }
+        return true;
+    });
     return 1;
 }
 
 int rom_cfg_read(const char *path, char *buffer) {
     buffer[0] = 0;
     std::string text, why;
-    int got = path ? base_read_regular_file(path, &text, &why, 1 << 20) : 0;
-    if (got < 0) std::fprintf(stderr, "[rom] cannot read %s: %s\n", path, why.c_str());
-    if (got <= 0) return 0;
+    IniReadResult got = path ? ini_load_text(path, &text, &why) : kIniMissing;
+    if (got == kIniUnreadable) std::fprintf(stderr, "[rom] %s\n", why.c_str());
+    if (got != kIniRead) return 0;
     size_t nl = text.find('\n');
     std::string line = trim(text.substr(0, nl == std::string::npos ? text.size() : nl + 1));
     if (line.find('\0') != std::string::npos) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/durable_file.h"
 #include "base/file_open.h"
 #include "base/parse_number.h"
 
@@ -136,29 +137,11 @@ int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out) {
     return -1;
 }
 
-int app_write_file_reporting(const char *tag, const char *path, AppFileWriter writer, void *user) {
-    errno = 0;
-    if (app_atomic_write(path, writer, user)) return 1;
-    int err = errno;
-    std::fprintf(stderr, "%s could not write %s: %s; previous file kept\n", tag ? tag : "[write]",
-                 path && *path ? path : "(no path)", err ? std::strerror(err) : "write failed");
+int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer, void *user) {
+    if (recomp_atomic_file_store_with(path, writer, user)) return 1;
+    std::fprintf(stderr, "%s could not write %s (%s); previous file kept\n", tag ? tag : "[write]",
+                 path && *path ? path : "(no path)", recomp_atomic_file_last_error());
     return 0;
-}
-
-uint32_t app_crc32(const uint8_t *data, size_t size) {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
-        for (uint32_t i = 0; i < 256; i++) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        ready = true;
-    }
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; i++) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
 }
 
 }  // extern "C"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/atomic_write.h"
+#include "base/durable_file.h"
 
 extern "C" {
 
@@ -40,10 +40,8 @@ uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_
 int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out);
 
 // Replaces a whole file durably through the shared writer; on failure says at
-// once on stderr which file and why ("<tag> could not write <path>: <why>;
+// once on stderr which file and why ("<tag> could not write <path> (<why>);
 // previous file kept"). 1 on success.
-int app_write_file_reporting(const char *tag, const char *path, AppFileWriter writer, void *user);
-
-uint32_t app_crc32(const uint8_t *data, size_t size);
+int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer, void *user);
 
 }

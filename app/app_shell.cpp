@@ -22,13 +22,14 @@
 #include "app/runtime_evidence.h"
 #include "app/runtime_ui.h"
 #include "app/runtime_ui_bridge.h"
+#include "base/crc32.h"
 #include "base/file_open.h"
+#include "base/sha256.h"
 #include "runtime/cpu.h"
 #include "runtime/floor_capsule.h"
 #include "runtime/machine.h"
 #include "runtime/rom_identity.h"
 
-void app_sha256_hex(const void *data, size_t len, char out[65]);
 
 extern "C" {
 AppShellOps g_app_ops;
@@ -755,7 +756,7 @@ int startup(Run &r, int argc, char **argv) {
         r.rom_raw = nullptr;
         return 1;
     }
-    uint32_t crc = app_crc32(r.rom_raw, kRomSize);
+    uint32_t crc = base_crc32(0, r.rom_raw, kRomSize);
     if (crc != g_expected_rom_crc32) {
         std::fprintf(stderr, "ROM identity mismatch for %s: CRC32=%08X, expected=%08X. Refusing to execute "
                              "address-specific recompiled code.\n", kTitle, crc, g_expected_rom_crc32);
@@ -848,7 +849,7 @@ int startup(Run &r, int argc, char **argv) {
     // Mod binding: the SHA-256 of the verified image.
     {
         char hex[65];
-        app_sha256_hex(r.rom_raw, kRomSize, hex);
+        base_sha256_hex(r.rom_raw, kRomSize, hex);
         std::lock_guard<std::mutex> g(s_image_hash_lock);
         std::memcpy(g_app_image_hash, hex, sizeof hex);
     }
@@ -1197,7 +1198,7 @@ int preloaded_verified_rom_changed(const char *path) {
     uint16_t *view = load_rom(path, &words, &raw, &size);
     if (view) {
         char hex[65];
-        app_sha256_hex(raw, size, hex);
+        base_sha256_hex(raw, size, hex);
         std::lock_guard<std::mutex> g(s_image_hash_lock);
         std::memcpy(g_app_image_hash, hex, sizeof hex);
     }

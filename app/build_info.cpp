@@ -27,18 +27,6 @@ char s_info[512];
 uint32_t s_fingerprint = 0;
 }
 
-uint32_t fnv1a32(const void *data, size_t size, uint32_t h) {
-    const uint8_t *p = (const uint8_t *)data;
-    for (size_t i = 0; i < size; i++) h = (h ^ p[i]) * 16777619u;
-    return h;
-}
-
-uint64_t fnv1a64(const void *data, size_t size, uint64_t h) {
-    const uint8_t *p = (const uint8_t *)data;
-    for (size_t i = 0; i < size; i++) h = (h ^ p[i]) * 0x100000001B3ull;
-    return h;
-}
-
 const char *genesis_build_info_string(void) {
     if (!s_info[0])
         std::snprintf(s_info, sizeof s_info, "game %s git %s; engine git %s; compiled %s %s; %s; %s",

@@ -23,12 +23,14 @@
 #include "app/engine_worker.h"
 #include "audio/ym2612.h"
 #include "audio/z80_runtime.h"
+#include "game/game_links.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
+#include "runtime/runtime_state.h"
 #include "runtime/sim_step.h"
 #include "video/color_lut.h"
 #include "video/framebuffer.h"
@@ -95,7 +97,7 @@ void set_psg_vol_div(int d) { audio_mixer_set_psg_vol_div(d); }
 
 int start_game() {
     fiber_convert_thread();
-    return s_game_fiber != nullptr;
+    return game_fiber_exists();
 }
 
 int live_post_drain(void *, const SimHooks *) {
@@ -163,7 +165,7 @@ void presentation_config() {
     }
 }
 
-uint64_t frame_count() { return s_ticks; }
+uint64_t frame_count() { return sim_step_ticks(); }
 uint64_t guest_frame_count() { return g_frame_count; }
 int exec_coverage_present() { return m68k_interp_exec_cov() != nullptr; }
 int exec_covered(uint32_t address) { return m68k_interp_covered(address) ? 1 : 0; }
@@ -244,7 +246,7 @@ void install_machine() {
 
     AppShellOps &o = g_app_ops;
     o.refuse_shadow_stacks = fiber_refuse_shadow_stacks;
-    o.machine_reset = machine_reset;
+    o.machine_reset = runtime_reset_all;
     o.start_game = start_game;
     o.stop_game = fiber_destroy;
     o.sim_step = genesis_sim_step;
@@ -305,6 +307,7 @@ void install_services() {
     g_machine_links.crash_report_dump_persistent = crash_report_dump_persistent;
     g_machine_links.evidence_frame_end = runtime_evidence_frame;
     g_dispatch_evidence = {runtime_evidence_add, floor_record_coverage, runtime_evidence_sync};
+    tvxq77_install_game();
     runtime_evidence_frame_source = guest_frame_count;
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/app_paths.h"
-#include "app/atomic_write.h"
 #include "app/build_info.h"
 #include "app/engine_worker.h"
+#include "base/durable_file.h"
 #include "base/file_open.h"
 
 extern "C" {

@@ -18,6 +18,7 @@
 #include "runtime/fiber.h"
 #include "video/png_writer.h"
 #include "runtime/machine.h"
+#include "runtime/sim_step.h"
 
 // The shell's service table, declared without the SimInput-typed header.
 extern "C" void app_shell_set_input_collector(void (*collect)(void *out, uint32_t frame));
@@ -134,9 +135,9 @@ int script_after_frame(uint32_t frame, int *exit_code) {
 // Fast-forward from the pad: player 1 holds Back on a three-button pad.
 int fast_forward_pad() { return g_input_map.player[0].pad_type != 1 && (gamepad_overlay_mask() & 1u); }
 
-extern "C" uint32_t s_ticks;  // frames the simulation step completed
-
-void script_crash(const char *reason, uint32_t address) { crash_report_dump_persistent(reason, address, 0, s_ticks); }
+void script_crash(const char *reason, uint32_t address) {
+    crash_report_dump_persistent(reason, address, 0, sim_step_ticks());
+}
 
 }  // namespace
 

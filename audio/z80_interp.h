@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "audio/z80_core.h"
+#include "runtime/z80_state.h"
 
 // T-state tables, indexed by the opcode byte.
 //  cyc_00:   unprefixed opcodes; conditional forms carry their not-taken

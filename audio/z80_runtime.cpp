@@ -4,36 +4,33 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 #include "audio/z80_flags.h"
 #include "audio/z80_interp.h"
-#include "audio/z80_regs.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-
-// The generated pages, where they are linked in. The references are weak so
-// that the runtime links and runs (everything interpreted) without them;
-// a weak reference does not pull an archive member by itself, so the program
-// that carries the pages must link their objects (the page library's own
-// references or whole-archive linking do that).
-extern "C" {
-#define Z80_PAGE_DECL(n) void genesis_z80_page##n(void) __attribute__((weak));
-Z80_PAGE_DECL(00) Z80_PAGE_DECL(01) Z80_PAGE_DECL(02) Z80_PAGE_DECL(03)
-Z80_PAGE_DECL(04) Z80_PAGE_DECL(05) Z80_PAGE_DECL(06) Z80_PAGE_DECL(07)
-Z80_PAGE_DECL(08) Z80_PAGE_DECL(09) Z80_PAGE_DECL(10) Z80_PAGE_DECL(11)
-Z80_PAGE_DECL(12) Z80_PAGE_DECL(13) Z80_PAGE_DECL(14) Z80_PAGE_DECL(15)
-#undef Z80_PAGE_DECL
-}
+#include "runtime/runtime_state.h"
+#include "runtime/z80_state.h"
 
 namespace {
 
-uint64_t s_native_steps;
-uint64_t s_fallback_steps;
-uint32_t s_fallback_unique_pcs;
-uint8_t s_fallback_seen[0x10000 / 8];
-uint64_t s_z80_progress;
+// Step statistics and the progress total: bookkeeping of the run, reset with
+// the runtime (which learns of them at install) and never saved.
+#define TVXQ_Z80_RUNTIME_STATE(X)                            \
+    X(Run, uint64_t, s_native_steps, 0)                      \
+    X(Run, uint64_t, s_fallback_steps, 0)                    \
+    X(Run, uint32_t, s_fallback_unique_pcs, 0)               \
+    X(Run, uint8_t[0x10000 / 8], s_fallback_seen, {})        \
+    X(Run, uint64_t, s_z80_progress, 0)
+#define TVXQ_Z80_DEFINE(section, type, name, init) std::type_identity_t<type> name = init;
+TVXQ_Z80_RUNTIME_STATE(TVXQ_Z80_DEFINE)
+#undef TVXQ_Z80_DEFINE
+const StateVar kZ80RuntimeVars[] = {TVXQ_Z80_RUNTIME_STATE(TVXQ_STATE_ZERO_VAR)};
+const StateVarTable kZ80RuntimeState = {kZ80RuntimeVars, std::size(kZ80RuntimeVars)};
 
 inline void r_step() { g_z80.r = uint8_t((g_z80.r & 0x80) | ((g_z80.r + 1) & 0x7F)); }
 
@@ -101,7 +98,7 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
     uint32_t h = start;
     const uint64_t steps_before = s_native_steps + s_fallback_steps;
     while (h < end) {
-        s_z80_off = h * kMclkPerZ80Cycle;
+        gbus_set_z80_offset(h * kMclkPerZ80Cycle);
         const uint64_t cycles_before = g_z80.cycles;
         if (g_z80.halted) {
             // Halted time burns in 4-cycle steps without calling a page.
@@ -228,15 +225,8 @@ bool z80_runtime_fell_back(uint16_t pc) {
 }
 
 void z80_runtime_install_links() {
-    const Z80PageFn linked[16] = {
-        genesis_z80_page00, genesis_z80_page01, genesis_z80_page02, genesis_z80_page03,
-        genesis_z80_page04, genesis_z80_page05, genesis_z80_page06, genesis_z80_page07,
-        genesis_z80_page08, genesis_z80_page09, genesis_z80_page10, genesis_z80_page11,
-        genesis_z80_page12, genesis_z80_page13, genesis_z80_page14, genesis_z80_page15,
-    };
-    for (int n = 0; n < 16; ++n)
-        if (linked[n]) g_z80_page_table[n] = linked[n];
     g_machine_links.z80_run_span = z80_run_span;
     g_machine_links.z80_progress = z80_runtime_progress;
     g_machine_links.z80_runtime_reset = z80_runtime_reset;
+    runtime_state_register(&kZ80RuntimeState);
 }

@@ -19,24 +19,9 @@ inline uint16_t lo16(uint32_t v) { return static_cast<uint16_t>(v); }
 // leaves X). Returns the result. The caller charges the instruction.
 enum ShiftKind { kLsl, kLsr, kAsl, kAsr };
 inline uint32_t shift_d(int dn, int size, ShiftKind kind, uint32_t count) {
-    const uint32_t m = recomp_size_mask(size), msb = recomp_size_msb(size);
-    uint32_t r = g_cpu.D[dn] & m;
-    bool c = false, v = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (kind == kLsl || kind == kAsl) {
-            c = r & msb;
-            const uint32_t n = (r << 1) & m;
-            if (kind == kAsl && ((n ^ r) & msb)) v = true;
-            r = n;
-        } else {
-            c = r & 1;
-            r = kind == kAsr ? (r >> 1) | (r & msb) : r >> 1;
-        }
-    }
+    constexpr M68kShift kKinds[] = {kM68kShiftLsl, kM68kShiftLsr, kM68kShiftAsl, kM68kShiftAsr};
+    const uint32_t r = m68k_shift(kKinds[kind], g_cpu.D[dn], size, count, g_cpu.SR);
     recomp_set_d(dn, r, size);
-    const uint16_t f = static_cast<uint16_t>(recomp_nz(r, size) | (v ? kSrV : 0) | (c ? kSrC : 0));
-    if (count) recomp_set_ccr(0xFFE0, static_cast<uint16_t>(f | (c ? kSrX : 0)));
-    else recomp_set_ccr(0xFFF0, f);
     return r;
 }
 

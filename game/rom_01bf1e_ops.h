@@ -22,57 +22,13 @@ constexpr int size_bits(int size) { return size == kSizeB ? 8 : size == kSizeW ?
 // already taken modulo 64). X and C take the last bit shifted out; a count of
 // 0 clears C and keeps X. ASL sets V when the sign bit changed on the way.
 inline uint32_t shift_lsl(uint32_t v, uint32_t n, int size, bool arithmetic = false) {
-    const uint32_t m = recomp_size_mask(size);
-    const int bits = size_bits(size);
-    v &= m;
-    if (n == 0) {
-        recomp_set_ccr(0xFFF0, recomp_nz(v, size));
-        return v;
-    }
-    uint32_t r = n >= static_cast<uint32_t>(bits) ? 0 : static_cast<uint32_t>((uint64_t(v) << n) & m);
-    uint32_t c = n > static_cast<uint32_t>(bits) ? 0 : static_cast<uint32_t>((uint64_t(v) >> (bits - n)) & 1);
-    uint16_t f = recomp_nz(r, size);
-    if (c) f |= kSrC | kSrX;
-    if (arithmetic) {
-        // The top n + 1 bits must all be equal for the sign to survive.
-        bool changed;
-        if (n >= static_cast<uint32_t>(bits)) {
-            changed = v != 0;
-        } else {
-            const uint32_t top = static_cast<uint32_t>((uint64_t(v) >> (bits - 1 - n)) &
-                                                       ((uint64_t(1) << (n + 1)) - 1));
-            changed = top != 0 && top != static_cast<uint32_t>((uint64_t(1) << (n + 1)) - 1);
-        }
-        if (changed) f |= kSrV;
-    }
-    recomp_set_ccr(0xFFE0, f);
-    return r;
+    return m68k_shift(arithmetic ? kM68kShiftAsl : kM68kShiftLsl, v, size, n, g_cpu.SR);
 }
 inline uint32_t shift_lsr(uint32_t v, uint32_t n, int size) {
-    const uint32_t m = recomp_size_mask(size);
-    const int bits = size_bits(size);
-    v &= m;
-    if (n == 0) {
-        recomp_set_ccr(0xFFF0, recomp_nz(v, size));
-        return v;
-    }
-    uint32_t r = n >= static_cast<uint32_t>(bits) ? 0 : v >> n;
-    uint32_t c = n > static_cast<uint32_t>(bits) ? 0 : (v >> (n - 1)) & 1;
-    uint16_t f = recomp_nz(r, size);
-    if (c) f |= kSrC | kSrX;
-    recomp_set_ccr(0xFFE0, f);
-    return r;
+    return m68k_shift(kM68kShiftLsr, v, size, n, g_cpu.SR);
 }
 inline uint32_t rotate_ror(uint32_t v, uint32_t n, int size) {
-    const uint32_t m = recomp_size_mask(size);
-    const int bits = size_bits(size);
-    v &= m;
-    const uint32_t k = n % static_cast<uint32_t>(bits);
-    uint32_t r = k == 0 ? v : ((v >> k) | (v << (bits - k))) & m;
-    uint16_t f = recomp_nz(r, size);
-    if (n != 0 && (r & recomp_size_msb(size))) f |= kSrC;
-    recomp_set_ccr(0xFFF0, f);  // X is not touched by ROR
-    return r;
+    return m68k_shift(kM68kShiftRor, v, size, n, g_cpu.SR);
 }
 
 // Register forms: the result merged into Dn by size.

@@ -22,6 +22,7 @@
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
 #include "runtime/sim_step.h"
+#include "runtime/state_vars.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -35,11 +36,6 @@ Fiber *s_thread;
 Fiber *s_main_fiber;
 Fiber *s_game_fiber;
 Fiber *s_current;
-int32_t s_game_running;
-uint32_t s_game_fiber_resume_pc;
-int32_t s_yield_site;
-void *s_game_stack_top;
-size_t s_game_stack_last_report;
 }
 
 namespace {
@@ -353,6 +349,16 @@ void fiber_destroy() {
     }
     s_main_fiber = nullptr;
     s_game_running = 0;
+}
+
+bool game_fiber_exists() { return s_game_fiber != nullptr; }
+
+void fiber_yield_poll(const char *reason) {
+    if (g_native_register_budget.interrupt_service || !s_main_fiber) return;
+    s_watchdog_counter = 0;
+    game_stack_note(reason);
+    s_yield_site = kYieldInterrupt;
+    fiber_switch(s_main_fiber);
 }
 
 void game_stack_note_at(const char *reason, const void *address) {

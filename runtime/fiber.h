@@ -36,17 +36,6 @@ enum YieldSite : int {
     kYieldEntryReturned = 7,
 };
 
-extern "C" {
-extern Fiber *s_thread;
-extern Fiber *s_main_fiber;
-extern Fiber *s_game_fiber;
-extern Fiber *s_current;
-extern int32_t s_game_running;
-extern uint32_t s_game_fiber_resume_pc;
-extern int32_t s_yield_site;
-extern void *s_game_stack_top;
-extern size_t s_game_stack_last_report;
-}
 
 // Stops start-up when user shadow stacks are enabled for the process.
 void fiber_refuse_shadow_stacks();
@@ -57,9 +46,15 @@ void fiber_switch(Fiber *target);
 void game_fiber_func(void *arg);
 void glue_restart_game_fiber(uint32_t address);
 void fiber_destroy();
+// True while the game fiber exists (created and not destroyed).
+bool game_fiber_exists();
 [[noreturn]] void fiber_fatal(const char *message);
 [[noreturn]] void as_created(const char *name);
 
+// The yield of an idle loop polling memory that an interrupt handler changes
+// (site 5); reason names the loop in the stack report. Nothing while a
+// handler runs or before the fibers exist.
+void fiber_yield_poll(const char *reason);
 // The accessors' form: nothing unless the game fiber runs and its stack top is known.
 void game_stack_note(const char *reason);
 void game_stack_note_at(const char *reason, const void *address);

@@ -14,6 +14,7 @@
 #include "runtime/m68k_interp.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
+#include "runtime/state_vars.h"
 
 extern "C" {
 int32_t s_in_floor;

@@ -3,16 +3,16 @@
 
 #include <cstring>
 
-#include "audio/z80_regs.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
-
-extern "C" {
-uint16_t g_snd_pcz = 0xFFFF;
-}
+#include "runtime/state_vars.h"
+#include "runtime/z80_state.h"
 
 namespace {
+
+// Z80-side chip writes are stamped at the Z80's own position in the line.
+inline uint32_t gbus_z80_stamp() { return s_line_base + s_z80_off; }
 
 inline uint32_t sram_index(const GbusState *bus, uint32_t offset) {
     // The window is at most the 16 KiB buffer; the modulo keeps a word that
@@ -357,6 +357,8 @@ extern "C" void z80_port_out(Z80Core *core, uint8_t port, uint8_t value) {
     gbus_z80_write(static_cast<GbusState *>(core->user),
                    static_cast<uint16_t>(core->b << 8 | port), value);
 }
+
+void gbus_set_z80_offset(uint32_t mclk) { s_z80_off = mclk; }
 
 // --- Reset ----------------------------------------------------------------
 

@@ -8,7 +8,6 @@
 
 extern "C" {
 extern uint16_t g_snd_pcz;            // Z80 PC of the latest chip write, $FFFF for 68000 writes
-extern int32_t s_pending_68k_stall;   // 68000 cycles owed for a 68000-to-VDP transfer
 }
 
 // 68000 side.
@@ -48,7 +47,8 @@ void z80_port_out(Z80Core *core, uint8_t port, uint8_t value);
 // pointer and the Z80 block's callbacks with the bus block as user.
 void machine_install_z80_links();
 
-// Machine reset run once by start-up before the game fiber is created.
+// The console record's reset (g_machine, g_z80, the DMA stall); part of
+// runtime_reset_all(), which start-up runs once before the game fiber exists.
 void machine_reset();
 
 // The Z80 reset applied when the Z80 is about to run with its reset armed.

@@ -8,18 +8,9 @@
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
+#include "runtime/state_vars.h"
 
-extern "C" {
-int32_t s_watchdog_counter;
-uint32_t s_spin_addr, s_spin_count;
-uint32_t s_z80poll_last_addr, s_z80poll_streak;
-uint32_t s_z80np_addr, s_z80np_streak;
-uint64_t s_z80np_mark;
-uint64_t s_z80_sync_calls, s_z80_sync_runs, s_z80_sync_cycles, s_z80_sync_halted,
-    s_z80_sync_halted_cycles, s_z80_sync_capped;
-uint64_t g_z80poll_yields, g_z80poll_fallback_hits, g_z80poll_service_fallback_hits,
-    g_z80poll_unscheduled_reads;
-}
+void guest_access_clear_watchdog() { s_watchdog_counter = 0; }
 
 namespace {
 

@@ -20,16 +20,7 @@ void glue_poke8(uint32_t address, uint8_t value);
 void glue_poke16(uint32_t address, uint16_t value);
 void glue_poke32(uint32_t address, uint32_t value);
 
-// Run state of the accessors (cleared per frame by the simulation step).
-extern int32_t s_watchdog_counter;
-extern uint32_t s_spin_addr, s_spin_count;
-extern uint32_t s_z80poll_last_addr, s_z80poll_streak;
-extern uint32_t s_z80np_addr, s_z80np_streak;
-extern uint64_t s_z80np_mark;
-
 // Statistics.
-extern uint64_t s_z80_sync_calls, s_z80_sync_runs, s_z80_sync_cycles, s_z80_sync_halted,
-    s_z80_sync_halted_cycles, s_z80_sync_capped;
 extern uint64_t g_z80poll_yields, g_z80poll_fallback_hits, g_z80poll_service_fallback_hits,
     g_z80poll_unscheduled_reads;
 }
@@ -40,6 +31,9 @@ int z80_ram_unscheduled_poll(uint32_t a);
 [[noreturn]] void watchdog_check(uint32_t a, int kind);
 void report_z80_sync();
 
+// Restarts the bus watchdog's count of accesses without a yield (for callers
+// that run guest code outside the scheduler, such as tests and benchmarks).
+void guest_access_clear_watchdog();
 // Clears the spin-read, mailbox and no-progress runs (frame start).
 void glue_clear_poll_runs();
 // Clears the no-progress run (chunk grant, interrupt entry).

@@ -17,9 +17,6 @@ extern "C" {
 // Position in time.
 extern uint64_t g_snd_frame;        // frames run since start-up
 extern uint32_t g_snd_line;         // line being run (0-261)
-extern uint32_t s_line_base;        // master clock of the line's start within the frame
-extern uint32_t s_z80_off;          // Z80 master-clock offset in the line (published by the span runner)
-extern uint32_t s_z80_line_target;  // 0 before the line's Z80 span, 228 after
 extern int32_t g_68k_stamp_rebase;  // added to 68000 stamps while a handler runs
 
 // Guest-time counters.
@@ -40,8 +37,9 @@ inline uint32_t gbus_68k_stamp() {
     return static_cast<uint32_t>(static_cast<int64_t>(g_audio_cycle_counter) * 7 +
                                  g_68k_stamp_rebase);
 }
-// Z80-side chip writes are stamped at the Z80's own position in the line.
-inline uint32_t gbus_z80_stamp() { return s_line_base + s_z80_off; }
+// The Z80 span runner publishes the Z80's master-clock offset in the current
+// line before each Z80 instruction; Z80-side chip writes are stamped there.
+void gbus_set_z80_offset(uint32_t mclk);
 inline uint64_t gbus_absolute(uint32_t stamp) {
     return g_snd_frame * 896040ull + stamp;
 }

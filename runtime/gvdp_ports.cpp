@@ -4,10 +4,7 @@
 
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
-
-extern "C" {
-int32_t s_pending_68k_stall = 0;
-}
+#include "runtime/state_vars.h"
 
 namespace {
 

@@ -10,14 +10,7 @@
 #include "runtime/guest_time.h"
 #include "runtime/scheduler.h"
 
-extern "C" void m68k_interp_sr_write_yield(uint16_t new_sr) {
-    if (((new_sr >> 8) & 7) > 5) return;
-    if (!g_native_register_budget.chunk_mode || !s_own_vint_latched) return;
-    if (g_native_register_budget.interrupt_service || s_irq_in_progress) return;
-    s_watchdog_counter = 0;
-    s_yield_site = kYieldInterrupt;
-    fiber_switch(s_main_fiber);
-}
+extern "C" void m68k_interp_sr_write_yield(uint16_t new_sr) { scheduler_after_sr_write(new_sr); }
 
 extern "C" void m68k_interp_install_runtime_bus(void) {
     g_m68k_interp_bus = M68kInterpBus{

@@ -14,21 +14,33 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/z80_regs.h"
 #include "runtime/cpu.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
+#include "runtime/state_vars.h"
+#include "runtime/z80_state.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the stored image is the little-endian record");
 
 namespace {
 
-constexpr size_t kOffFrame = kMachineImageSize;
-constexpr size_t kOffLine = kOffFrame + 8;
-constexpr size_t kOffStall = kOffLine + 4;
-constexpr size_t kOffSprites = kOffStall + 4;
+// The trailer after the image holds the machine list's variables in list
+// order (g_snd_frame, g_snd_line, s_pending_68k_stall), then the sprite
+// switch, a zero word and g_z80.
+#define TVXQ_TRAILER_FIELD(section, type, name, init) type name;
+struct MachineTrailer {
+    TVXQ_STATE_MACHINE(TVXQ_TRAILER_FIELD)
+};
+#undef TVXQ_TRAILER_FIELD
+#define TVXQ_TRAILER_SIZE(section, type, name, init) +sizeof(type)
+constexpr size_t kTrailerBytes = 0 TVXQ_STATE_MACHINE(TVXQ_TRAILER_SIZE);
+#undef TVXQ_TRAILER_SIZE
+
+constexpr size_t kOffTrailer = kMachineImageSize;
+constexpr size_t kOffSprites = kOffTrailer + kTrailerBytes;
+static_assert(kOffSprites == 90600, "g_snd_frame, g_snd_line and the DMA stall take 16 bytes");
 constexpr size_t kOffZero = kOffSprites + 4;
 constexpr size_t kOffZ80 = kOffZero + 4;
 static_assert(kOffZ80 + sizeof(Z80Regs) == kMachineSectionSize);
@@ -58,11 +70,6 @@ constexpr StoredRange kClearedInStorage[] = {
 #undef TVXQ_VDP_FIELD
 #undef TVXQ_BUS_FIELD
 #undef TVXQ_Z80_FIELD
-
-void store_image(uint8_t *out) {
-    std::memcpy(out, &g_machine, sizeof(MachineState));
-    for (const StoredRange &r : kClearedInStorage) std::memset(out + r.offset, 0, r.size);
-}
 
 const char *z80_regs_check(const Z80Regs &r) {
     if (r.iff1 > 1 || r.iff2 > 1 || r.halted > 1 || r.ei_delay > 1) return "Z80 flag byte out of range";
@@ -112,6 +119,11 @@ bool write_exact(std::FILE *f, const void *src, size_t n) { return std::fwrite(s
 
 }  // namespace
 
+void machine_store_image(uint8_t *out) {
+    std::memcpy(out, &g_machine, sizeof(MachineState));
+    for (const StoredRange &r : kClearedInStorage) std::memset(out + r.offset, 0, r.size);
+}
+
 const char *machine_image_check(const MachineState &m) {
     const GvdpState &v = m.vdp;
     if (v.ctrl_pending > 1 || v.vblank > 1 || v.hblank_toggle > 1 || v.dma_busy > 1 ||
@@ -149,10 +161,13 @@ size_t machine_rb_save(void *dst, size_t capacity) {
     if (!dst) return kMachineSectionSize;
     if (capacity < kMachineSectionSize) return 0;
     auto *out = static_cast<uint8_t *>(dst);
-    store_image(out);
-    std::memcpy(out + kOffFrame, &g_snd_frame, 8);
-    std::memcpy(out + kOffLine, &g_snd_line, 4);
-    std::memcpy(out + kOffStall, &s_pending_68k_stall, 4);
+    machine_store_image(out);
+    size_t at = kOffTrailer;
+#define TVXQ_TRAILER_SAVE(section, type, name, init) \
+    std::memcpy(out + at, &name, sizeof name);       \
+    at += sizeof name;
+    TVXQ_STATE_MACHINE(TVXQ_TRAILER_SAVE)
+#undef TVXQ_TRAILER_SAVE
     uint32_t sprites = g_machine_links.unlimited_sprites_get();
     std::memcpy(out + kOffSprites, &sprites, 4);
     std::memset(out + kOffZero, 0, 4);
@@ -165,27 +180,29 @@ int machine_rb_load(const void *src, size_t size) {
     auto staged = std::make_unique<MachineState>();
     const auto *in = static_cast<const uint8_t *>(src);
     std::memcpy(staged.get(), in, sizeof(MachineState));
-    uint64_t frame;
-    uint32_t line, sprites;
-    int32_t stall;
+    MachineTrailer trailer;
+    size_t at = kOffTrailer;
+#define TVXQ_TRAILER_READ(section, type, name, init) \
+    std::memcpy(&trailer.name, in + at, sizeof trailer.name); \
+    at += sizeof trailer.name;
+    TVXQ_STATE_MACHINE(TVXQ_TRAILER_READ)
+#undef TVXQ_TRAILER_READ
+    uint32_t sprites;
     Z80Regs z80;
-    std::memcpy(&frame, in + kOffFrame, 8);
-    std::memcpy(&line, in + kOffLine, 4);
-    std::memcpy(&stall, in + kOffStall, 4);
     std::memcpy(&sprites, in + kOffSprites, 4);
     std::memcpy(&z80, in + kOffZ80, sizeof(Z80Regs));
     const char *why = machine_image_check(*staged);
-    if (!why && line > kLastLine) why = "line out of range";
-    if (!why && stall < 0) why = "pending DMA stall out of range";
+    if (!why && trailer.g_snd_line > kLastLine) why = "line out of range";
+    if (!why && trailer.s_pending_68k_stall < 0) why = "pending DMA stall out of range";
     if (!why) why = z80_regs_check(z80);
     if (why) {
         std::fprintf(stderr, "[rb_state] machine section refused: %s\n", why);
         return 0;
     }
     commit_image(*staged, z80, false);
-    g_snd_frame = frame;
-    g_snd_line = line;
-    s_pending_68k_stall = stall;
+#define TVXQ_TRAILER_COMMIT(section, type, name, init) name = trailer.name;
+    TVXQ_STATE_MACHINE(TVXQ_TRAILER_COMMIT)
+#undef TVXQ_TRAILER_COMMIT
     g_machine_links.unlimited_sprites_set(sprites ? 1 : 0);
     return 1;
 }

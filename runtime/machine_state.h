@@ -34,5 +34,9 @@ int host_machine_read(std::FILE *stream);
 int machine_cpu_block_save(std::FILE *stream);
 int machine_cpu_block_load(std::FILE *stream);
 
+// The stored image of g_machine: the record with its host pointer and
+// reserved fields zero (kMachineImageSize bytes).
+void machine_store_image(uint8_t *out);
+
 // Null when the image may be loaded, else why it is refused.
 const char *machine_image_check(const MachineState &image);

@@ -21,50 +21,69 @@
 #include "runtime/fiber.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
+#include "runtime/m68k_model.h"
 #include "runtime/scheduler.h"
 
 // ---------------------------------------------------------------------------
-// Cycle figures. Published MC68000 execution times, with the fixed figures
-// this system charges where the tables depend on data or on the outcome.
+// Cycle figures: the native timing table of the shared 68000 model
+// (published MC68000 execution times, with the fixed figures this system
+// charges where the tables depend on data or on the outcome).
 
-enum RecompEa : uint8_t {
-    kEaDn, kEaAn, kEaInd, kEaPostInc, kEaPreDec, kEaDisp, kEaIndex, kEaAbsW, kEaAbsL,
-    kEaPcDisp, kEaPcIndex, kEaImm,
-};
+using RecompEa = M68kEa;
 
 // Effective-address calculation time for a byte/word or a long operand.
 constexpr uint32_t recomp_ea_time(RecompEa ea, bool is_long) {
-    constexpr uint8_t kWord[] = {0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4};
-    constexpr uint8_t kLong[] = {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8};
-    return is_long ? kLong[ea] : kWord[ea];
+    return m68k_ea_time(ea, is_long ? kM68kLong : kM68kWord);
+}
+constexpr uint32_t recomp_native_cycles(M68kOp op, M68kEa ea = kEaDn, int size = -1) {
+    M68kForm f;
+    f.op = op;
+    f.ea = ea;
+    f.size = static_cast<int8_t>(size);
+    return m68k_native_cycles(f);
 }
 
-constexpr uint32_t kCyclesBcc = 10;        // Bcc and Bcc.s, taken or not
-constexpr uint32_t kCyclesDbf = 10;        // DBcc, whatever the counter does
-constexpr uint32_t kCyclesSccDn = 6;       // Scc on a data register
-constexpr uint32_t kCyclesBra = 10;
-constexpr uint32_t kCyclesBsr = 18;
-constexpr uint32_t kCyclesJsrAbsL = 20;
-constexpr uint32_t kCyclesJsrAbsW = 18;
-constexpr uint32_t kCyclesJsrAn = 16;      // JSR (An)
-constexpr uint32_t kCyclesJmpAbsL = 12;
-constexpr uint32_t kCyclesJmpAn = 8;       // JMP (An)
-constexpr uint32_t kCyclesRts = 16;
-constexpr uint32_t kCyclesRte = 20;
-constexpr uint32_t kCyclesMoveSrImm = 16;  // MOVE #imm,SR; MOVE (A7)+,SR
-constexpr uint32_t kCyclesShiftWordReg = 14;
-constexpr uint32_t recomp_mul_cycles(RecompEa ea) { return 54 + recomp_ea_time(ea, false); }
-constexpr uint32_t recomp_divu_cycles(RecompEa ea) { return 140 + recomp_ea_time(ea, false); }
-constexpr uint32_t recomp_divs_cycles(RecompEa ea) { return 158 + recomp_ea_time(ea, false); }
+constexpr uint32_t kCyclesBcc = recomp_native_cycles(M68kOp::Bcc);    // taken or not
+constexpr uint32_t kCyclesDbf = recomp_native_cycles(M68kOp::Dbcc);   // whatever the counter does
+constexpr uint32_t kCyclesSccDn = recomp_native_cycles(M68kOp::Scc);  // Scc on a data register
+constexpr uint32_t kCyclesBra = recomp_native_cycles(M68kOp::Bra);
+constexpr uint32_t kCyclesBsr = recomp_native_cycles(M68kOp::Bsr);
+constexpr uint32_t kCyclesJsrAbsL = recomp_native_cycles(M68kOp::Jsr, kEaAbsL);
+constexpr uint32_t kCyclesJsrAbsW = recomp_native_cycles(M68kOp::Jsr, kEaAbsW);
+constexpr uint32_t kCyclesJsrAn = recomp_native_cycles(M68kOp::Jsr, kEaInd);  // JSR (An)
+constexpr uint32_t kCyclesJmpAbsL = recomp_native_cycles(M68kOp::Jmp, kEaAbsL);
+constexpr uint32_t kCyclesJmpAn = recomp_native_cycles(M68kOp::Jmp, kEaInd);  // JMP (An)
+constexpr uint32_t kCyclesRts = recomp_native_cycles(M68kOp::Rts);
+constexpr uint32_t kCyclesRte = recomp_native_cycles(M68kOp::Rte);
+// MOVE #imm,SR; MOVE (A7)+,SR
+constexpr uint32_t kCyclesMoveSrImm = recomp_native_cycles(M68kOp::MoveSr, kEaImm, kM68kWord);
+constexpr uint32_t kCyclesShiftWordReg = [] {
+    M68kForm f;
+    f.op = M68kOp::Lsl;
+    f.size = kM68kWord;
+    f.dynamic = true;
+    return m68k_native_cycles(f);
+}();
+constexpr uint32_t recomp_mul_cycles(RecompEa ea) {
+    return recomp_native_cycles(M68kOp::Mulu, ea, kM68kWord);
+}
+constexpr uint32_t recomp_divu_cycles(RecompEa ea) {
+    return recomp_native_cycles(M68kOp::Divu, ea, kM68kWord);
+}
+constexpr uint32_t recomp_divs_cycles(RecompEa ea) {
+    return recomp_native_cycles(M68kOp::Divs, ea, kM68kWord);
+}
 // MOVEM of n registers: to memory 8 + 4n (word) or 8 + 8n (long), from
 // memory 12 + 4n or 12 + 8n, plus the address mode's own figure.
 constexpr uint32_t recomp_movem_cycles(uint32_t n, bool is_long, bool to_memory,
                                        RecompEa ea = kEaPreDec) {
-    uint32_t base = to_memory ? 8 : 12;
-    uint32_t extra = ea == kEaDisp || ea == kEaAbsW || ea == kEaPcDisp ? 4
-                     : ea == kEaIndex || ea == kEaPcIndex ? 6
-                     : ea == kEaAbsL ? 8 : 0;
-    return base + extra + n * (is_long ? 8 : 4);
+    M68kForm f;
+    f.op = M68kOp::Movem;
+    f.size = is_long ? kM68kLong : kM68kWord;
+    f.ea = ea;
+    f.n = static_cast<uint8_t>(n);
+    f.to_ea = to_memory;
+    return m68k_native_cycles(f);
 }
 
 // ---------------------------------------------------------------------------
@@ -109,17 +128,9 @@ inline void recomp_span() {
 
 enum RecompSize : int { kSizeB = 0, kSizeW = 1, kSizeL = 2 };
 
-constexpr uint32_t recomp_size_mask(int size) {
-    return size == kSizeB ? 0xFFu : size == kSizeW ? 0xFFFFu : 0xFFFFFFFFu;
-}
-constexpr uint32_t recomp_size_msb(int size) {
-    return size == kSizeB ? 0x80u : size == kSizeW ? 0x8000u : 0x80000000u;
-}
-constexpr uint32_t recomp_sext(uint32_t v, int size) {
-    return size == kSizeB   ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)))
-           : size == kSizeW ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
-                            : v;
-}
+constexpr uint32_t recomp_size_mask(int size) { return m68k_size_mask(size); }
+constexpr uint32_t recomp_size_msb(int size) { return m68k_size_msb(size); }
+constexpr uint32_t recomp_sext(uint32_t v, int size) { return m68k_sext(v, size); }
 // Absolute short address: sign-extended, so $E8DE is $FFE8DE.
 constexpr uint32_t recomp_abs_w(uint16_t w) { return recomp_sext(w, kSizeW); }
 
@@ -134,64 +145,23 @@ inline void recomp_set_a(int n, uint32_t v, int size) { g_cpu.A[n] = recomp_sext
 inline void recomp_set_ccr(uint16_t keep_mask, uint16_t bits) {
     g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & keep_mask) | bits);
 }
-inline uint16_t recomp_nz(uint32_t v, int size) {
-    v &= recomp_size_mask(size);
-    return static_cast<uint16_t>((v == 0 ? kSrZ : 0) | (v & recomp_size_msb(size) ? kSrN : 0));
-}
+inline uint16_t recomp_nz(uint32_t v, int size) { return m68k_nz(v, size); }
 // MOVE, MOVEQ, TST, AND, OR, EOR, NOT, CLR, SWAP, EXT, MUL: N and Z, V and C clear, X kept.
 inline void recomp_flags_logic(uint32_t v, int size) {
-    recomp_set_ccr(0xFFF0, recomp_nz(v, size));
+    g_cpu.SR = m68k_flags_logic(g_cpu.SR, v, size);
 }
 // d + s with X, N, Z, V, C; the result masked to size.
 inline uint32_t recomp_add(uint32_t s, uint32_t d, int size) {
-    const uint32_t m = recomp_size_mask(size), msb = recomp_size_msb(size);
-    const uint64_t wide = uint64_t(d & m) + uint64_t(s & m);
-    const uint32_t r = static_cast<uint32_t>(wide) & m;
-    uint16_t f = recomp_nz(r, size);
-    if ((~(s ^ d) & (s ^ r)) & msb) f |= kSrV;
-    if (wide > m) f |= kSrC | kSrX;
-    recomp_set_ccr(0xFFE0, f);
-    return r;
+    return m68k_add(s, d, size, g_cpu.SR);
 }
 // d - s with X, N, Z, V, C.
 inline uint32_t recomp_sub(uint32_t s, uint32_t d, int size) {
-    const uint32_t m = recomp_size_mask(size), msb = recomp_size_msb(size);
-    const uint32_t r = (d - s) & m;
-    uint16_t f = recomp_nz(r, size);
-    if (((s ^ d) & (r ^ d)) & msb) f |= kSrV;
-    if ((s & m) > (d & m)) f |= kSrC | kSrX;
-    recomp_set_ccr(0xFFE0, f);
-    return r;
+    return m68k_sub(s, d, size, g_cpu.SR);
 }
 // CMP d - s: N, Z, V, C; X kept.
-inline void recomp_cmp(uint32_t s, uint32_t d, int size) {
-    const uint16_t x = g_cpu.SR & kSrX;
-    recomp_sub(s, d, size);
-    g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & ~kSrX) | x);
-}
+inline void recomp_cmp(uint32_t s, uint32_t d, int size) { m68k_cmp(s, d, size, g_cpu.SR); }
 // The 68000 condition cc (0 T, 1 F, 2 HI ... 15 LE) on the current flags.
-inline bool recomp_cond(int cc) {
-    const uint16_t sr = g_cpu.SR;
-    const bool c = sr & kSrC, v = sr & kSrV, z = sr & kSrZ, n = sr & kSrN;
-    switch (cc & 15) {
-    case 0: return true;
-    case 1: return false;
-    case 2: return !c && !z;
-    case 3: return c || z;
-    case 4: return !c;
-    case 5: return c;
-    case 6: return !z;
-    case 7: return z;
-    case 8: return !v;
-    case 9: return v;
-    case 10: return !n;
-    case 11: return n;
-    case 12: return n == v;
-    case 13: return n != v;
-    case 14: return !z && n == v;
-    default: return z || n != v;
-    }
-}
+inline bool recomp_cond(int cc) { return m68k_cond(g_cpu.SR, cc); }
 
 // DBcc Dn: unless cc holds, the low word counts down; true while the loop
 // goes on (the counter has not run out). Charged 10 either way.
@@ -437,22 +407,11 @@ inline void recomp_rte() {
 // lets a latched vertical blank in before the instruction is charged.
 inline void recomp_move_sr(uint16_t value, uint32_t cycles = kCyclesMoveSrImm) {
     g_cpu.SR = static_cast<uint16_t>(value & 0xA71F);
-    if (((g_cpu.SR >> 8) & 7) < 6 && g_native_register_budget.chunk_mode && s_own_vint_latched &&
-        !g_native_register_budget.interrupt_service && !s_irq_in_progress) {
-        s_watchdog_counter = 0;
-        s_yield_site = kYieldInterrupt;
-        fiber_switch(s_main_fiber);
-    }
+    scheduler_after_sr_write(g_cpu.SR);
     recomp_step(cycles);
 }
 // Back edge of a loop that polls memory an interrupt handler changes.
-inline void recomp_irq_poll_yield() {
-    if (g_native_register_budget.interrupt_service || !s_main_fiber) return;
-    s_watchdog_counter = 0;
-    game_stack_note("irq-poll");
-    s_yield_site = kYieldInterrupt;
-    fiber_switch(s_main_fiber);
-}
+inline void recomp_irq_poll_yield() { fiber_yield_poll("irq-poll"); }
 
 // ---------------------------------------------------------------------------
 // Traps. All of them end the process.
@@ -462,19 +421,14 @@ inline void recomp_irq_poll_yield() {
     m68k_illegal_trap(pc, opcode);
 }
 // DIVU <ea>,Dn at pc with the divisor already read; a zero divisor traps.
+// A quotient that does not fit leaves Dn unchanged with N and V set.
 inline void recomp_divu(uint32_t pc, int dn, uint16_t divisor) {
     if (divisor == 0) {
         g_cpu.PC = pc;
         m68k_trap_vector(5);
     }
-    const uint32_t d = g_cpu.D[dn];
-    const uint32_t q = d / divisor, r = d % divisor;
-    if (q > 0xFFFF) {
-        recomp_set_ccr(0xFFF0, kSrN | kSrV);
-        return;
-    }
-    g_cpu.D[dn] = (r & 0xFFFF) << 16 | q;
-    recomp_flags_logic(q, kSizeW);
+    uint32_t r = 0;
+    if (m68k_divu(g_cpu.D[dn], divisor, &r, g_cpu.SR)) g_cpu.D[dn] = r;
 }
 // DIVS <ea>,Dn at pc.
 inline void recomp_divs(uint32_t pc, int dn, uint16_t divisor) {
@@ -482,15 +436,8 @@ inline void recomp_divs(uint32_t pc, int dn, uint16_t divisor) {
         g_cpu.PC = pc;
         m68k_trap_vector(5);
     }
-    const int64_t d = static_cast<int32_t>(g_cpu.D[dn]);
-    const int64_t s = static_cast<int16_t>(divisor);
-    const int64_t q = d / s, r = d % s;
-    if (q > 32767 || q < -32768) {
-        recomp_set_ccr(0xFFF0, kSrN | kSrV);
-        return;
-    }
-    g_cpu.D[dn] = (static_cast<uint32_t>(r) & 0xFFFF) << 16 | (static_cast<uint32_t>(q) & 0xFFFF);
-    recomp_flags_logic(static_cast<uint32_t>(q), kSizeW);
+    uint32_t r = 0;
+    if (m68k_divs(g_cpu.D[dn], divisor, &r, g_cpu.SR)) g_cpu.D[dn] = r;
 }
 // CHK <ea>,Dn at pc: out of 0..bound traps.
 inline void recomp_chk(uint32_t pc, int dn, uint16_t bound) {

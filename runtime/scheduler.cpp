@@ -9,16 +9,7 @@
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
-
-extern "C" {
-uint32_t s_own_vint_latched;
-uint32_t s_own_hint_latched;
-uint32_t s_irq_cycle_debt;
-uint32_t s_irq_cycle_debt_level;
-uint32_t s_chunk_cycles;
-uint32_t s_irq_entry_sp;
-uint32_t s_irq_in_progress;
-}
+#include "runtime/state_vars.h"
 
 namespace {
 
@@ -100,6 +91,15 @@ void run_game_chunk() {
 }  // namespace
 
 void own_deliver_vint() { run_handler_natively(true); }
+
+void scheduler_after_sr_write(uint16_t sr) {
+    if (((sr >> 8) & 7) > 5) return;
+    if (!g_native_register_budget.chunk_mode || !s_own_vint_latched) return;
+    if (g_native_register_budget.interrupt_service || s_irq_in_progress) return;
+    s_watchdog_counter = 0;
+    s_yield_site = kYieldInterrupt;
+    fiber_switch(s_main_fiber);
+}
 
 void glue_own_interrupt(int level) {
     if (level == 6) {

@@ -7,19 +7,15 @@
 #include "runtime/cpu.h"
 #include "runtime/sim_hooks.h"
 
-extern "C" {
-extern uint32_t s_own_vint_latched;
-extern uint32_t s_own_hint_latched;
-extern uint32_t s_irq_cycle_debt;
-extern uint32_t s_irq_cycle_debt_level;
-extern uint32_t s_chunk_cycles;
-extern uint32_t s_irq_entry_sp;
-extern uint32_t s_irq_in_progress;
-}
 
 void machine_run_frame_ex(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer);
 void own_deliver_vint();
 void glue_own_interrupt(int level);
+// Called after every write of the SR by recompiled code or the floor: when
+// the new mask lets a latched vertical interrupt in and the game fiber runs a
+// chunk outside interrupt service, the fiber yields (site 5) so that the
+// scheduler delivers it before the game goes on.
+void scheduler_after_sr_write(uint16_t sr);
 
 // The interrupt mask of the guest SR.
 inline uint32_t sr_mask() { return (g_cpu.SR >> 8) & 7; }

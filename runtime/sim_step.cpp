@@ -11,13 +11,7 @@
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
-
-extern "C" {
-SimInput s_in;
-uint32_t s_ticks;
-uint32_t s_vblank_fired_this_frame;
-uint32_t s_vblank_executed_this_frame;
-}
+#include "runtime/state_vars.h"
 
 namespace {
 
@@ -56,6 +50,8 @@ void feed_pads(const SimInput &in) {
 }
 
 }  // namespace
+
+uint32_t sim_step_ticks() { return s_ticks; }
 
 void sim_step_frame_log_close() {
     if (s_framelog) std::fclose(s_framelog);

@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev
   libboost-context-dev
   libxxhash-dev
+  nettle-dev zlib1g-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
   libimgui-dev

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fnv.h"
 #include "video/hd_capture.h"
 #include "video/stage_profiler.h"
 
@@ -58,13 +59,12 @@ VideoLineSink s_direct_pixels = {nullptr, own_scanline_sink, own_indexed_sink, o
 RowProducer s_custom_producer = {own_custom_row_enabled, own_custom_row, nullptr};
 
 uint64_t framebuf_active_hash(void) {
-    uint64_t h = 0xCBF29CE484222325ull;
+    uint64_t h = kFnv64Basis;
     if (!s_framebuf) return h;
     const int rows = s_screen_height < 0 ? 0 : s_screen_height > kFrameRows ? kFrameRows : s_screen_height;
     const int cols = s_screen_width < 0 ? 0 : s_screen_width > int(s_frame_stride) ? int(s_frame_stride) : s_screen_width;
     for (int y = 0; y < rows; y++) {
-        const uint8_t *p = reinterpret_cast<const uint8_t *>(frame_row(y));
-        for (int i = 0; i < cols * 4; i++) h = (h ^ p[i]) * 0x100000001B3ull;
+        h = fnv1a64(frame_row(y), size_t(cols) * 4, h);
     }
     return h;
 }

@@ -1,7 +1,5 @@
 #include "video/png_writer.h"
 
-#include "state/atomic_file.h"
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "base/crc32.h"
+#include "base/durable_file.h"
 #include "video/framebuffer.h"
 
 namespace {
@@ -17,23 +17,10 @@ namespace {
 constexpr uint64_t kMaxStream = 0xFFFFFFF9ull;  // chunk length limit minus the zlib trailer room
 constexpr uint32_t kBlockMax = 65535;
 
-struct CrcTable {
-    uint32_t t[256];
-};
-
-// Rebuilt per image: cheap next to the file I/O and keeps the writer free of
-// start-up order.
-void crc_table_build(CrcTable &table) {
-    for (uint32_t n = 0; n < 256; n++) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table.t[n] = c;
-    }
-}
-
-uint32_t crc_update(const CrcTable &table, uint32_t crc, const uint8_t *data, size_t length) {
-    for (size_t i = 0; i < length; i++) crc = table.t[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+// The chunk CRC is the standard CRC-32; PNG code keeps the running register
+// (inverted at the start and at the end).
+uint32_t crc_update(uint32_t crc, const uint8_t *data, size_t length) {
+    return ~base_crc32(~crc, data, length);
 }
 
 void put_be32(uint8_t *p, uint32_t v) {
@@ -47,10 +34,9 @@ void put_be32(uint8_t *p, uint32_t v) {
 struct CrcSink {
     RpPngSink sink;
     void *user;
-    const CrcTable *table;
     uint32_t crc;
     bool write(const uint8_t *data, size_t length) {
-        crc = crc_update(*table, crc, data, length);
+        crc = crc_update(crc, data, length);
         return sink(user, data, length);
     }
 };
@@ -86,9 +72,7 @@ void argb_row(void *user, int y, uint8_t *rgb) {
 extern "C" {
 
 uint32_t rp_png_crc(uint32_t crc, const uint8_t *data, size_t length) {
-    CrcTable table;
-    crc_table_build(table);
-    return crc_update(table, crc, data, length);
+    return crc_update(crc, data, length);
 }
 
 uint32_t rp_png_crc_type(const char type[4]) {
@@ -125,16 +109,14 @@ bool rp_png_file_sink(void *file, const uint8_t *data, size_t length) {
 
 bool rp_png_chunk(RpPngSink sink, void *user, const char type[4], const uint8_t *data, uint32_t length) {
     if (!sink) return false;
-    CrcTable table;
-    crc_table_build(table);
     uint8_t head[8];
     put_be32(head, length);
     memcpy(head + 4, type, 4);
     if (!sink(user, head, 8)) return false;
-    uint32_t crc = crc_update(table, 0xFFFFFFFFu, head + 4, 4);
+    uint32_t crc = crc_update(0xFFFFFFFFu, head + 4, 4);
     if (length > 0) {
         if (!data || !sink(user, data, length)) return false;
-        crc = crc_update(table, crc, data, length);
+        crc = crc_update(crc, data, length);
     }
     uint8_t tail[4];
     put_be32(tail, crc ^ 0xFFFFFFFFu);
@@ -149,8 +131,6 @@ bool rp_png_write_stream(RpPngSink sink, void *sink_user, int width, int height,
     const uint64_t zsize = rp_png_zlib_size(raw);
     if (zsize == 0) return false;
 
-    CrcTable table;
-    crc_table_build(table);
 
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (!sink(sink_user, kSignature, 8)) return false;
@@ -171,7 +151,7 @@ bool rp_png_write_stream(RpPngSink sink, void *sink_user, int width, int height,
     put_be32(head, uint32_t(zsize));
     memcpy(head + 4, "IDAT", 4);
     if (!sink(sink_user, head, 8)) return false;
-    CrcSink out{sink, sink_user, &table, crc_update(table, 0xFFFFFFFFu, head + 4, 4)};
+    CrcSink out{sink, sink_user, crc_update(0xFFFFFFFFu, head + 4, 4)};
 
     static const uint8_t kZlibHeader[2] = {0x78, 0x01};
     if (!out.write(kZlibHeader, 2)) return false;

@@ -26,7 +26,7 @@ void relax_limits() {
     g_audio_cycle_counter = 0;
     g_native_insn_count = 0;
     g_native_register_budget.insn_base = 0;
-    s_watchdog_counter = 0;
+    guest_access_clear_watchdog();
 }
 
 extern "C" void bench_leaf(void) { recomp_rts(); }

@@ -9,17 +9,15 @@
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
+#include "runtime/runtime_state.h"
 #include "runtime/sim_step.h"
+#include "runtime/state_vars.h"
 
 namespace {
 
 void fresh_machine() {
-    fiber_destroy();
     machine_links_reset_defaults();
-    machine_reset();
-    g_audio_cycle_counter = 0;
-    g_cycle_accumulator = 0;
-    s_watchdog_counter = 0;
+    runtime_reset_all();
 }
 
 void BM_WorkRamRead16(benchmark::State &state) {

@@ -24,7 +24,7 @@ inline void relax_limits() {
     g_cycle_accumulator = 0;
     g_audio_cycle_counter = 0;
     g_native_register_budget.insn_base = g_native_insn_count;
-    s_watchdog_counter = 0;
+    guest_access_clear_watchdog();
 }
 
 }  // namespace game_bench

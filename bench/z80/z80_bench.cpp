@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "audio/z80_core.h"
+#include "runtime/z80_state.h"
 #include "audio/z80_interp.h"
-#include "audio/z80_regs.h"
 #include "audio/z80_runtime.h"
 #include "runtime/gbus.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
+#include "runtime/runtime_state.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ BENCHMARK(BM_InterpreterStep);
 void BM_SpanRunnerFallback(benchmark::State &state) {
     machine_links_reset_defaults();
     z80_runtime_install_links();
-    machine_reset();
+    runtime_reset_all();
     std::memcpy(g_machine.bus.z80_ram, k_program, sizeof k_program);
     g_z80.sp = 0x1F00;
     uint64_t steps_before = z80_runtime_stats().fallback_steps;

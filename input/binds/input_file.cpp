@@ -1,12 +1,10 @@
 #include "input/binds/input_file.h"
 
-#include "state/atomic_file.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "base/durable_file.h"
 
 int g_input_file_fail_writes = 0;
 
@@ -47,22 +45,11 @@ int input_file_read_for_rewrite(const char *path, std::string *out) {
 
 int input_file_write_atomic(const char *path, const char *data, size_t len) {
     if (!path || !*path) return 0;
-    errno = 0;
     int ok = g_input_file_fail_writes ? 0 : recomp_atomic_file_store(path, data, len);
     if (!ok) {
-        const char *why = g_input_file_fail_writes ? "short write" : errno ? strerror(errno) : "write failed";
-        fprintf(stderr, "[Keybinds] could not write %s: %s; previous file retained\n", path, why);
+        const char *why = g_input_file_fail_writes ? "short write" : recomp_atomic_file_last_error();
+        fprintf(stderr, "[Keybinds] could not write %s (%s); previous file retained\n", path, why);
         return 0;
-    }
-    // Make the rename itself durable; a folder that cannot be opened or
-    // synced still holds the complete new file.
-    std::string dir(path);
-    size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
     }
     return 1;
 }

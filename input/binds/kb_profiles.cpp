@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/fnv.h"
 #include "input/binds/gen_binds.h"
 #include "input/binds/input_file.h"
 #include "input/binds/kb_generic_psx.h"
@@ -299,13 +300,14 @@ static void current_keys(const KeyboardAdapter *a, const char *file, int player,
         for (int s = 0; s < a->slots; ++s) keys->push_back(a->get(a, file, player, b, s));
 }
 
+// Each key code as 4 little-endian bytes.
 static uint32_t fnv1a(const std::vector<int> &keys) {
-    uint32_t h = 2166136261u;
-    for (int v : keys)
-        for (int i = 0; i < 4; ++i) {
-            h ^= (uint8_t)((uint32_t)v >> (8 * i));
-            h *= 16777619u;
-        }
+    uint32_t h = kFnv32Basis;
+    for (int v : keys) {
+        const uint8_t bytes[4] = {uint8_t(v), uint8_t(uint32_t(v) >> 8), uint8_t(uint32_t(v) >> 16),
+                                  uint8_t(uint32_t(v) >> 24)};
+        h = fnv1a32(bytes, sizeof bytes, h);
+    }
     return h;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "input/binds/sha256.h"
+#include "base/sha256.h"
 
 LauncherPad g_pads[kLauncherMaxPads];
 int g_pad_count;
@@ -98,7 +98,7 @@ void launcher_input_stable_id(const char *guid, const char *path, const char *se
     input.push_back('\0');
     input.push_back(marker);
     input.append(id);
-    input_sha256_hex(input.data(), input.size(), out);
+    base_sha256_hex(input.data(), input.size(), out);
 }
 
 int launcher_input_poll(int want_gyro) {

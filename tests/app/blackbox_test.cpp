@@ -485,7 +485,8 @@ TEST_F(Blackbox, SpecialFilesAreRefusedWithTheirPath) {
     ASSERT_EQ(mkfifo((data + "/rom-TVXQ77.cfg").c_str(), 0600), 0);
     Result r = run({max1, "1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("[rom] cannot read " + data + "/rom-TVXQ77.cfg: is a FIFO"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[rom] cannot read " + data + "/rom-TVXQ77.cfg: not a regular file"), std::string::npos)
+        << r.err;
     std::filesystem::remove(data + "/rom-TVXQ77.cfg");
 }
 

@@ -8,6 +8,7 @@
 #include "app/app_paths.h"
 #include "app/engine_worker.h"
 #include "app/runtime_evidence.h"
+#include "base/durable_file.h"
 #include "test_util.h"
 
 namespace fs = std::filesystem;
@@ -176,12 +177,12 @@ TEST_F(Evidence, AFailedWriteKeepsThePreviousFile) {
     std::string before = app_test::read_text(file(0));
     std::string err = launch([] {
         runtime_evidence_add(0, 0x4444, 2, "");
-        std::string tmp = std::string(app_runner_folder()) + "dispatch_misses.toml.tmp";
-        mkdir(tmp.c_str(), 0700);  // blocks the temporary file
+        g_atomic_file_fail_fsync = 100;  // no new text reaches the disk
     });
+    g_atomic_file_fail_fsync = 0;
     EXPECT_NE(err.find("[evidence] final write failed; changes retained for retry\n"), std::string::npos);
     // The failing file and the reason are named when the write fails.
-    EXPECT_NE(err.find("[evidence] could not write " + file(0) + ": "), std::string::npos) << err;
+    EXPECT_NE(err.find("[evidence] could not write " + file(0) + " (cannot sync "), std::string::npos) << err;
     EXPECT_EQ(app_test::read_text(file(0)).find("0x004444"), std::string::npos);
     EXPECT_NE(app_test::read_text(file(0)).find("0x003333"), std::string::npos);
     (void)before;

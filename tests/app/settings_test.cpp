@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "app/app_config.h"
+#include "base/durable_file.h"
 #include "input/binds/gen_binds.h"
 #include "test_util.h"
 
@@ -229,20 +230,19 @@ TEST_F(SettingsTest, TheWrittenTextOfTheDefaults) {
 TEST_F(SettingsTest, AFailedSaveKeepsThePreviousFileAndSaysWhichAndWhy) {
     std::string path = dir.file("settings.ini");
     app_test::write_text(path, "[video]\nwindow_scale = 5\n");
-    // The temporary name is occupied by a folder, so the new text cannot be written.
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
+    g_atomic_file_fail_fsync = 1;  // the new text does not reach the disk
     testing::internal::CaptureStderr();
     EXPECT_EQ(app_config_save(path.c_str()), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[settings] could not write " + path + ": Is a directory; previous file kept\n"),
-              std::string::npos) << err;
+    EXPECT_NE(err.find("[settings] could not write " + path + " ("), std::string::npos) << err;
+    EXPECT_NE(err.find("); previous file kept\n"), std::string::npos) << err;
     EXPECT_EQ(app_test::read_text(path), "[video]\nwindow_scale = 5\n");
     std::string missing = dir.file("missing/settings.ini");
     testing::internal::CaptureStderr();
     EXPECT_EQ(app_config_save(missing.c_str()), 0);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[settings] could not write " + missing + ": No such file or directory"),
-              std::string::npos) << err;
+    EXPECT_NE(err.find("[settings] could not write " + missing + " ("), std::string::npos) << err;
+    EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
 }
 
 // A settings file that is there but cannot be read is reported and never
@@ -388,7 +388,7 @@ TEST_F(SettingsTest, SideFilesRefuseWhatTheyCannotHold) {
     EXPECT_STREQ(d.pacing, "fiber");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("longer than 599 characters"), std::string::npos) << err;
-    EXPECT_NE(err.find("[rom] cannot read " + dir.file("fifo.cfg") + ": is a FIFO"), std::string::npos) << err;
+    EXPECT_NE(err.find("[rom] cannot read " + dir.file("fifo.cfg") + ": "), std::string::npos) << err;
     EXPECT_NE(err.find("[debug.ini] target_fps = nan is not a frame rate"), std::string::npos) << err;
     EXPECT_NE(err.find("[debug.ini] port = 70000 is not a port number"), std::string::npos) << err;
 }

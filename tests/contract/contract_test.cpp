@@ -10,6 +10,7 @@
 #include "runtime/fiber.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/scheduler.h"
+#include "runtime/state_vars.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

@@ -14,6 +14,7 @@
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
+#include "runtime/state_vars.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

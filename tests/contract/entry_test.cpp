@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/game_links.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
 #include "runtime/floor_capsule.h"
@@ -15,6 +16,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
+#include "runtime/state_vars.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -91,6 +93,12 @@ TEST_F(Entry, HblankRunsTheBareRte) {
 }
 
 TEST_F(Entry, MachineLinksReachTheEntryRoutines) {
+    machine_links_install_game(nullptr, nullptr, nullptr);
+    machine_links_reset_defaults();
+    g_machine_links.tvxq77_call_hblank();
+    EXPECT_EQ(s_ran, 0u);  // nothing of the game until it is installed
+    tvxq77_install_game();
+    table_.install();  // the test's rows in place of the generated table
     machine_links_reset_defaults();
     g_machine_links.tvxq77_call_hblank();
     EXPECT_EQ(s_ran, 0x02240Cu);
@@ -185,12 +193,13 @@ TEST(EntryOnTheScheduler, GameFiberRunsTheResetRoutineAndTheStoredHandler) {
     tvxq_test::SyntheticRom rom;
     rom.put32(0, 0x00FFFE00);  // the reset stack pointer
     rom.install();
+    tvxq77_install_game();
     tvxq_test::guest_reset();
     GuestTable t;
     t.add(0x000200, reset_unit).add(0x003000, vblank_unit).install();
     gbus_write16(&g_machine.bus, 0xC00004, 0x8160);  // display and vertical interrupt on
     fiber_convert_thread();
-    ASSERT_NE(s_game_fiber, nullptr);
+    ASSERT_TRUE(game_fiber_exists());
     for (int frame = 0; frame < 3; ++frame) machine_run_frame_ex(nullptr, nullptr, nullptr);
     EXPECT_EQ(m68k_read32(0xFFE8E2), 3u);
     EXPECT_EQ(m68k_read16(0xFF0100), 3u);  // the handler ran at each blank
@@ -204,13 +213,16 @@ TEST(EntryOnTheScheduler, GameFiberRunsTheResetRoutineAndTheStoredHandler) {
 }
 
 // The table the build writes from game/: sorted, no duplicates, closed by
-// the zero row, and the one the drain searches by default.
+// the zero row, and once installed the one the drain searches by default.
 TEST(GeneratedTable, SortedTerminatedAndBoundByDefault) {
     const uint32_t n = s_dispatch_table_rows;
     for (uint32_t i = 1; i < n; ++i) EXPECT_LT(s_dispatch_table[i - 1].address, s_dispatch_table[i].address);
     for (uint32_t i = 0; i < n; ++i) EXPECT_NE(s_dispatch_table[i].routine, nullptr);
     EXPECT_EQ(s_dispatch_table[n].address, 0u);
     EXPECT_EQ(s_dispatch_table[n].routine, nullptr);
+    tvxq77_install_game();
+    const DispatchTableRow other[1] = {{0, 0, nullptr}};
+    recomp_dispatch_set_table(other, 0);
     recomp_dispatch_set_table(nullptr, 0);
     uint32_t count = 99;
     EXPECT_EQ(recomp_dispatch_rows(&count), s_dispatch_table);

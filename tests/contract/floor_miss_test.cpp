@@ -14,6 +14,7 @@
 #include "runtime/m68k_interp.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
+#include "runtime/state_vars.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

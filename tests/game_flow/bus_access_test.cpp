@@ -11,6 +11,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/recomp_contract.h"
+#include "runtime/state_vars.h"
 #include "tests/game_flow/flow_fixture.h"
 
 namespace flow_test {

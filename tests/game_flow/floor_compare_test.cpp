@@ -8,6 +8,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/sim_input.h"
+#include "runtime/state_vars.h"
 #include "tests/game_flow/flow_fixture.h"
 
 namespace flow_test {

@@ -4,6 +4,7 @@
 
 #include "runtime/fiber.h"
 #include "runtime/recomp_contract.h"
+#include "runtime/state_vars.h"
 
 extern "C" {
 void func_01C672(void);

@@ -16,6 +16,7 @@
 #include "runtime/floor_capsule.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
+#include "runtime/state_vars.h"
 #include "tests/game_video/video_fixture.h"
 
 namespace game_video {

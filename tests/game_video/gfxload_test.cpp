@@ -56,7 +56,8 @@ void put_stream(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t tiles, uint3
     uint32_t p = at + 2, i = 0;
     while (i < n) {
         const uint32_t chunk = n - i > 256 ? 256 : n - i;
-        rom.put8(p++, 0x10).put8(p++, static_cast<uint8_t>(chunk - 1));
+        rom.put8(p, 0x10).put8(p + 1, static_cast<uint8_t>(chunk - 1));
+        p += 2;
         for (uint32_t k = 0; k < chunk; ++k) rom.put8(p++, stream_byte(i + k));
         i += chunk;
     }

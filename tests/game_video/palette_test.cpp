@@ -86,7 +86,9 @@ TEST_F(Palette, OneVerticalBlankStep) {
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(counter_now(), c.counter_after);
         EXPECT_EQ(g_machine.vdp.cram[0], c.cram0_after);
-        if (c.counter == 100) EXPECT_EQ(cram_now(), masked(buffer));
+        if (c.counter == 100) {
+            EXPECT_EQ(cram_now(), masked(buffer));
+        }
         for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(ram16(r.after.ram, kBuffer + 2 * i), buffer[i]);
     }
 }
@@ -189,7 +191,7 @@ TEST_F(Palette, FadeToBlackKeepsTheColoursInTheBuffer) {
     g_machine_links.tvxq77_call_entry_point = fade_entry;
     g_machine_links.tvxq77_call_vblank = fade_vblank;
     fiber_convert_thread();
-    ASSERT_NE(s_game_fiber, nullptr);
+    ASSERT_TRUE(game_fiber_exists());
     SimInput in = {};
     for (int f = 0; f < 40 && FadeRun::done_frame < 0; ++f)
         ASSERT_EQ(genesis_sim_step(&in, nullptr, nullptr), 1);

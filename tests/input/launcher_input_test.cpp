@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
 #include "input/binds/launcher_input.h"
-#include "input/binds/sha256.h"
 
 namespace {
 
@@ -107,17 +107,6 @@ protected:
     std::string log_;
 };
 
-TEST(Sha256, KnownDigests) {
-    char hex[65];
-    input_sha256_hex("abc", 3, hex);
-    EXPECT_STREQ(hex, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    input_sha256_hex("", 0, hex);
-    EXPECT_STREQ(hex, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    std::string m(1000, 'a');
-    input_sha256_hex(m.data(), m.size(), hex);
-    EXPECT_STREQ(hex, "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
-}
-
 TEST(StableId, PathOrSerial) {
     char a[65], b[65];
     launcher_input_stable_id("g", "/dev/input/by-id/usb-x", nullptr, a);
@@ -134,7 +123,7 @@ TEST(StableId, PathOrSerial) {
     // The digest covers the GUID, a NUL, the marker and the id.
     std::string in = std::string("g") + '\0' + "s" + "SER1";
     char want[65];
-    input_sha256_hex(in.data(), in.size(), want);
+    base_sha256_hex(in.data(), in.size(), want);
     launcher_input_stable_id("g", nullptr, "SER1", a);
     EXPECT_STREQ(a, want);
 }

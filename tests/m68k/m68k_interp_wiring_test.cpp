@@ -12,6 +12,7 @@
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
 #include "runtime/scheduler.h"
+#include "runtime/state_vars.h"
 
 namespace {
 

@@ -16,11 +16,12 @@
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
 #include "runtime/sim_step.h"
-#include "audio/z80_regs.h"
+#include "runtime/state_vars.h"
+#include "runtime/z80_state.h"
 
 namespace rt_test {
 
-// Every global of the core back to its start-up value, the machine reset.
+// Default links, an empty cartridge image and runtime_reset_all().
 void reset_runtime();
 
 // What recompiled code does after each instruction.

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/z80_regs.h"
 #include "runtime/machine_state.h"
+#include "runtime/z80_state.h"
 #include "runtime_fixture.h"
 
 using namespace rt_test;

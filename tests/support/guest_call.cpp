@@ -10,6 +10,7 @@
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
+#include "runtime/runtime_state.h"
 #include "runtime/scheduler.h"
 
 namespace tvxq_test {
@@ -150,30 +151,8 @@ GuestCallResult GuestCall::run(uint32_t address, RecompRoutine routine) const {
 }
 
 void guest_reset(const DispatchTableRow *rows, uint32_t count) {
-    std::memset(g_ram, 0, kRamSize);
-    std::memset(&g_cpu, 0, sizeof g_cpu);
-    g_native_insn_count = 0;
-    g_audio_cycle_counter = 0;
-    g_cycle_accumulator = 0;
-    g_vblank_threshold = kVblankThresholdStart;
-    g_native_span_count = 0;
-    g_native_direct_calls = 0;
-    g_native_direct_tails = 0;
-    g_frame_count = 0;
-    g_native_register_budget = {0, 0, 0, 1, 0, 0};
-    g_recomp_native_frame = nullptr;
-    s_rte_real = 0;
-    s_rte_dummy = 0;
-    g_rte_pending_ptr = &s_rte_real;
-    g_split_sp_popped = 0;
-    s_own_vint_latched = 0;
-    s_irq_in_progress = 0;
-    s_irq_entry_sp = 0;
-    s_watchdog_counter = 0;
-    glue_clear_poll_runs();
     machine_links_reset_defaults();
-    machine_reset();
-    floor_capsule_reset_for_test();
+    runtime_reset_all();
     static const DispatchTableRow kEmpty[1] = {{0, 0, nullptr}};
     if (rows) recomp_dispatch_set_table(rows, count);
     else recomp_dispatch_set_table(kEmpty, 0);

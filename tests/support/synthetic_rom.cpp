@@ -4,34 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/crc32.h"
 #include "runtime/cpu.h"
 #include "runtime/rom_identity.h"
 
 namespace tvxq_test {
 
-namespace {
-
-const std::array<uint32_t, 256> &crc_table() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
-}  // namespace
-
-uint32_t crc32(const uint8_t *data, size_t size, uint32_t crc) {
-    const auto &t = crc_table();
-    uint32_t c = ~crc;
-    for (size_t i = 0; i < size; ++i) c = t[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return ~c;
-}
+uint32_t crc32(const uint8_t *data, size_t size, uint32_t crc) { return base_crc32(crc, data, size); }
 
 SyntheticRom::SyntheticRom() : bytes_(kSize, 0) {}
 
@@ -69,7 +48,13 @@ SyntheticRom &SyntheticRom::force_crc32(uint32_t want) {
     // Run the CRC register backwards from the wanted final value through four
     // zero-input steps; the register that must stand before the last four
     // bytes, XORed with the register after the prefix, gives those bytes.
-    const auto &t = crc_table();
+    // t[j]: the register after byte j from a zero register, without the
+    // inversions at the start and end.
+    std::array<uint32_t, 256> t{};
+    for (uint32_t j = 0; j < 256; ++j) {
+        const uint8_t byte = uint8_t(j);
+        t[j] = ~base_crc32(~0u, &byte, 1);
+    }
     const size_t prefix = kSize - 4;
     uint32_t after_prefix = ~crc32(bytes_.data(), prefix);
     uint32_t reg = ~want;

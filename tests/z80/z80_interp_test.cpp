@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/z80_core.h"
+#include "runtime/z80_state.h"
 #include "audio/z80_interp.h"
 
 namespace {

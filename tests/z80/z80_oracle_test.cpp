@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/z80_core.h"
+#include "runtime/z80_state.h"
 #include "audio/z80_interp.h"
 
 namespace {

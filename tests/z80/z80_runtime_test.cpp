@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/z80_regs.h"
+#include "runtime/state_vars.h"
+#include "runtime/z80_state.h"
 #include "audio/z80_runtime.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
+#include "runtime/runtime_state.h"
 
 namespace {
 
@@ -56,10 +58,7 @@ protected:
         for (auto &p : g_z80_page_table) p = z80_page_fallback;
         g_machine_links.audio_event_push = record_event;
         g_machine_links.gunit_add = record_unit;
-        g_snd_frame = 0;
-        s_line_base = 0;
-        s_z80_off = 0;
-        machine_reset();  // also clears the runtime's step statistics
+        runtime_reset_all();  // also clears the runtime's step statistics
         s_events.clear();
         std::memset(s_units, 0, sizeof s_units);
         s_native_nops = 0;

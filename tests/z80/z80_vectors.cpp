@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "audio/z80_core.h"
+#include "runtime/z80_state.h"
 #include "audio/z80_interp.h"
 
 using nlohmann::json;

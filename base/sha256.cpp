@@ -1,0 +1,100 @@
+#include "base/sha256.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+
+void base_sha256_init(BaseSha256 *s) { sha256_init(&s->ctx); }
+
+void base_sha256_update(BaseSha256 *s, const void *data, size_t length) {
+    if (length) sha256_update(&s->ctx, length, static_cast<const uint8_t *>(data));
+}
+
+void base_sha256_final(BaseSha256 *s, uint8_t digest[kSha256Size]) {
+    sha256_digest(&s->ctx, kSha256Size, digest);
+}
+
+void base_sha256(const void *data, size_t length, uint8_t digest[kSha256Size]) {
+    BaseSha256 s;
+    base_sha256_init(&s);
+    base_sha256_update(&s, data, length);
+    base_sha256_final(&s, digest);
+}
+
+void base_sha1(const void *data, size_t length, uint8_t digest[kSha1Size]) {
+    sha1_ctx ctx;
+    sha1_init(&ctx);
+    if (length) sha1_update(&ctx, length, static_cast<const uint8_t *>(data));
+    sha1_digest(&ctx, kSha1Size, digest);
+}
+
+void base_hex_lower(const uint8_t *bytes, size_t length, char *out) {
+    static const char kDigits[] = "0123456789abcdef";
+    for (size_t i = 0; i < length; ++i) {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 15];
+    }
+    out[2 * length] = 0;
+}
+
+void base_sha256_hex(const void *data, size_t length, char out[2 * kSha256Size + 1]) {
+    uint8_t d[kSha256Size];
+    base_sha256(data, length, d);
+    base_hex_lower(d, kSha256Size, out);
+}
+
+void base_sha1_hex(const void *data, size_t length, char out[2 * kSha1Size + 1]) {
+    uint8_t d[kSha1Size];
+    base_sha1(data, length, d);
+    base_hex_lower(d, kSha1Size, out);
+}
+
+int base_sha256_file(const char *path, uint8_t digest[kSha256Size], char *error,
+                     size_t error_size) {
+    auto fail = [&](const char *what, int err) {
+        if (error && error_size)
+            std::snprintf(error, error_size, "%s %s: %s", what, path ? path : "(no name)",
+                          std::strerror(err));
+        return 0;
+    };
+    if (!path || !*path) return fail("cannot read", ENOENT);
+    // Non-blocking, so that a FIFO or device given as the file never hangs.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fail("cannot read", errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
+        close(fd);
+        return fail("cannot read", err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        if (error && error_size)
+            std::snprintf(error, error_size, "cannot read %s: not a regular file", path);
+        return 0;
+    }
+    BaseSha256 s;
+    base_sha256_init(&s);
+    static thread_local uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            return fail("read failed on", err);
+        }
+        if (n == 0) break;
+        base_sha256_update(&s, buffer, size_t(n));
+    }
+    close(fd);
+    base_sha256_final(&s, digest);
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "base/crc32.h"
+#include "base/fnv.h"
+#include "base/sha256.h"
+
+namespace {
+
+std::string sha256_hex(const std::string &s) {
+    char out[65];
+    base_sha256_hex(s.data(), s.size(), out);
+    return out;
+}
+
+std::string sha1_hex(const std::string &s) {
+    char out[41];
+    base_sha1_hex(s.data(), s.size(), out);
+    return out;
+}
+
+// The published examples, and lengths around the padding boundary.
+TEST(Digests, KnownAnswers) {
+    const std::string million_a(1000000, 'a');
+    struct Case {
+        std::string input;
+        const char *sha256, *sha1;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+         "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+         "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {million_a, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0",
+         "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(sha256_hex(c.input), c.sha256) << c.input.size();
+        EXPECT_EQ(sha1_hex(c.input), c.sha1) << c.input.size();
+    }
+}
+
+TEST(Digests, PiecesGiveTheOneCallDigest) {
+    std::string msg;
+    for (int i = 0; i < 300; ++i) msg.push_back(char(i * 7 + 3));
+    for (size_t len : {size_t(55), size_t(56), size_t(64), size_t(300)}) {
+        uint8_t whole[kSha256Size];
+        base_sha256(msg.data(), len, whole);
+        for (size_t piece : {size_t(1), size_t(63), size_t(64), size_t(65)}) {
+            BaseSha256 s;
+            base_sha256_init(&s);
+            for (size_t at = 0; at < len; at += piece)
+                base_sha256_update(&s, msg.data() + at, std::min(piece, len - at));
+            base_sha256_update(&s, nullptr, 0);
+            uint8_t split[kSha256Size];
+            base_sha256_final(&s, split);
+            EXPECT_EQ(std::memcmp(whole, split, kSha256Size), 0) << len << " by " << piece;
+        }
+    }
+}
+
+TEST(Digests, WholeFileOrItsPathAndReason) {
+    char dir[] = "/tmp/tvxq_digest_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/image.bin";
+    FILE *f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("abc", f);
+    std::fclose(f);
+    uint8_t d[kSha256Size];
+    char hex[65], error[256] = "";
+    ASSERT_EQ(base_sha256_file(file.c_str(), d, error, sizeof error), 1);
+    base_hex_lower(d, kSha256Size, hex);
+    EXPECT_STREQ(hex, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+
+    const std::string missing = std::string(dir) + "/missing.bin";
+    EXPECT_EQ(base_sha256_file(missing.c_str(), d, error, sizeof error), 0);
+    EXPECT_NE(std::string(error).find(missing), std::string::npos) << error;
+    EXPECT_EQ(base_sha256_file(dir, d, error, sizeof error), 0);  // a folder
+    EXPECT_NE(std::string(error).find("not a regular file"), std::string::npos) << error;
+    unlink(file.c_str());
+    rmdir(dir);
+}
+
+TEST(Crc32, CheckValueAndContinuation) {
+    const char *s = "123456789";
+    EXPECT_EQ(base_crc32(0, s, 9), 0xCBF43926u);
+    EXPECT_EQ(base_crc32(base_crc32(0, s, 4), s + 4, 5), 0xCBF43926u);
+    EXPECT_EQ(base_crc32(0, nullptr, 0), 0u);
+}
+
+TEST(Fnv, KnownValuesAndContinuation) {
+    EXPECT_EQ(fnv1a32("", 0), 0x811C9DC5u);
+    EXPECT_EQ(fnv1a32("a", 1), 0xE40C292Cu);
+    EXPECT_EQ(fnv1a32("foobar", 6), 0xBF9CF968u);
+    EXPECT_EQ(fnv1a64("", 0), 0xCBF29CE484222325ull);
+    EXPECT_EQ(fnv1a64("a", 1), 0xAF63DC4C8601EC8Cull);
+    EXPECT_EQ(fnv1a64("foobar", 6), 0x85944171F73967E8ull);
+    EXPECT_EQ(fnv1a64("bar", 3, fnv1a64("foo", 3)), fnv1a64("foobar", 6));
+}
+
+}  // namespace
