@@ -5,42 +5,36 @@
 #include <cstring>
 
 #include "base/durable_file.h"
+#include "base/ini.h"
 
 int g_input_file_fail_writes = 0;
 
+// Both readers go through the shared INI loader: lines are never cut, and a
+// FIFO, device or folder given as a binding file is refused at once instead
+// of blocking the launcher.
 int input_file_read_whole(const char *path, std::string *out) {
     out->clear();
     if (!path || !*path) return 0;
-    FILE *f = fopen(path, "rb");
-    if (!f) return 0;
-    char buf[8192];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-    fclose(f);
-    return 1;
+    return ini_load_text(path, out, nullptr) == kIniRead ? 1 : 0;
 }
 
 int input_file_read_for_rewrite(const char *path, std::string *out) {
     out->clear();
     if (!path || !*path) return 0;
-    FILE *f = fopen(path, "rb");
-    if (!f) {
-        if (errno == ENOENT) return 0;
-        fprintf(stderr, "[Keybinds] cannot read %s: %s; not rewritten\n", path, strerror(errno));
-        return -1;
-    }
-    char buf[8192];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-    int bad = ferror(f);
-    int err = errno;
-    fclose(f);
-    if (bad) {
-        fprintf(stderr, "[Keybinds] cannot read %s: %s; not rewritten\n", path, strerror(err));
+    std::string why;
+    IniReadResult got = ini_load_text(path, out, &why);
+    if (got == kIniMissing) return 0;
+    if (got == kIniUnreadable) {
+        fprintf(stderr, "[Keybinds] %s; not rewritten\n", why.c_str());
         out->clear();
         return -1;
     }
     return 1;
+}
+
+int input_file_exists(const char *path) {
+    std::string text;
+    return path && *path && ini_load_text(path, &text, nullptr) != kIniMissing;
 }
 
 int input_file_write_atomic(const char *path, const char *data, size_t len) {

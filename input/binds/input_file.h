@@ -16,10 +16,13 @@ int input_file_read_whole(const char *path, std::string *out);
 // line on stderr says so.
 int input_file_read_for_rewrite(const char *path, std::string *out);
 
-// Writes the file under "<path>.tmp.<pid>" next to the target, flushes and
-// fsyncs it, then renames it over the target. On any failure the temporary is
-// removed, the previous file stays as it was, a "[Keybinds]" line naming the
-// path says so on stderr, and 0 is returned; 1 on success.
+// 1 when something is at the path (readable or not), 0 when nothing is.
+int input_file_exists(const char *path);
+
+// Replaces the file durably (base/durable_file: a unique temporary beside the
+// target, synced, renamed over it). On any failure the previous file stays as
+// it was, a "[Keybinds]" line naming the path and the reason says so on
+// stderr, and 0 is returned; 1 on success.
 int input_file_write_atomic(const char *path, const char *data, size_t len);
 inline int input_file_write_atomic(const char *path, const std::string &text) {
     return input_file_write_atomic(path, text.data(), text.size());

@@ -259,9 +259,7 @@ int psx_kb_write_ini(const char *path) {
 int vui_psx_binds_init(const char *path) {
     const char *file = psx_path_or_default(path);
     psx_defaults(s_psx_first, s_psx_second);
-    FILE *f = fopen(file, "rb");
-    bool exists = f != nullptr;
-    if (f) fclose(f);
+    bool exists = input_file_exists(file) != 0;
     int count = 0;
     if (exists) {
         unsigned seen = 0;

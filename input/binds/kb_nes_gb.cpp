@@ -23,11 +23,7 @@ static NesBindsStore s_nes;
 NesBindsStore *nes_binds_store(void) { return &s_nes; }
 void nes_binds_forget(void) { s_nes.loaded = 0; }
 
-static bool file_exists(const char *path) {
-    FILE *f = path ? fopen(path, "rb") : nullptr;
-    if (f) fclose(f);
-    return f != nullptr;
-}
+static bool file_exists(const char *path) { return input_file_exists(path) != 0; }
 
 static std::string lower_trim(const std::string &s) { return input_lower(input_trim(s)); }
 
