@@ -365,7 +365,9 @@ int app_config_load(const char *path) {
             keeping = is_kept_section(item.section);
             if (keeping) kept.push_back({std::string("[") + item.section + "]"});
         } else if (keeping) {
-            kept.back().push_back(std::string(item.key) + " = " + item.value);
+            // Trimmed again: a NUL byte ends the texts the reader hands over,
+            // and blanks before it would not read back.
+            kept.back().push_back(trim(item.key) + " = " + trim(item.value));
         } else if (item.section) {
             apply_key(c, players, st, sec, item.key, item.value);
         }
