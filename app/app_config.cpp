@@ -61,7 +61,8 @@ void ensure_store() {
 std::string trim(const std::string &s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) b++;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) e--;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        e--;
     return s.substr(b, e - b);
 }
 
@@ -422,11 +423,15 @@ int app_debug_ini_read(const char *path, AppDebugIni *out) {
         if (!std::strcmp(key, "port")) {
             int64_t n = 0;
             if (base_parse_i64(value, 0, 65535, &n)) out->port = (int)n;
-            else std::fprintf(stderr, "[debug.ini] port = %s is not a port number 0..65535; ignored\n", value);
+            else
+                std::fprintf(stderr, "[debug.ini] port = %s is not a port number 0..65535; ignored\n",
+                             value);
         } else if (!std::strcmp(key, "target_fps")) {
             double v = 0;
             if (base_parse_double(value, 0.0, 1000.0, &v)) out->target_fps = v;
-            else std::fprintf(stderr, "[debug.ini] target_fps = %s is not a frame rate 0..1000; ignored\n", value);
+            else
+                std::fprintf(stderr, "[debug.ini] target_fps = %s is not a frame rate 0..1000; ignored\n",
+                             value);
         } else if (!std::strcmp(key, "pacing")) {
             std::snprintf(out->pacing, sizeof out->pacing, "%s", value);
         } else if (!std::strcmp(key, "interlace_display")) {

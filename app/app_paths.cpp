@@ -117,7 +117,9 @@ uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_
     ::close(fd);
     if (!raw || !view || got != (size_t)size) {
         std::fprintf(stderr, "ROM read error: %s: %s\n", path,
-                     !raw || !view ? "out of memory" : err ? std::strerror(err) : "file shrank while read");
+                     !raw || !view ? "out of memory"
+                     : err         ? std::strerror(err)
+                                   : "file shrank while read");
         std::free(raw);
         std::free(view);
         return nullptr;
@@ -137,7 +139,8 @@ int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out) {
     return -1;
 }
 
-int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer, void *user) {
+int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer,
+                             void *user) {
     if (recomp_atomic_file_store_with(path, writer, user)) return 1;
     std::fprintf(stderr, "%s could not write %s (%s); previous file kept\n", tag ? tag : "[write]",
                  path && *path ? path : "(no path)", recomp_atomic_file_last_error());

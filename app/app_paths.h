@@ -42,6 +42,7 @@ int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out);
 // Replaces a whole file durably through the shared writer; on failure says at
 // once on stderr which file and why ("<tag> could not write <path> (<why>);
 // previous file kept"). 1 on success.
-int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer, void *user);
+int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer,
+                             void *user);
 
 }

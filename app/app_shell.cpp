@@ -872,7 +872,8 @@ int startup(Run &r, int argc, char **argv) {
     app_pacer_setup(&r.pacer, r.freq, r.target_rate);
     std::memset(&s_hitches, 0, sizeof s_hitches);
     if (const char *pt = std::getenv("GENESIS_PRESENT_TRACE")) {
-        r.present_trace = base_fopen_regular_or_say("[presentation] GENESIS_PRESENT_TRACE", pt, "w");
+        r.present_trace =
+            base_fopen_regular_or_say("[presentation] GENESIS_PRESENT_TRACE", pt, "w");
         if (r.present_trace) std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", r.present_trace);
     }
     if (r.benchmark || r.measure) {

@@ -30,9 +30,12 @@ int base_open_regular(const char *path, FileUse use, std::string *why) {
         return -1;
     }
     int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    if (use == FileUse::Read) flags |= O_RDONLY;
-    else if (use == FileUse::Write) flags |= O_WRONLY | O_CREAT;
-    else flags |= O_WRONLY | O_CREAT | O_APPEND;
+    if (use == FileUse::Read)
+        flags |= O_RDONLY;
+    else if (use == FileUse::Write)
+        flags |= O_WRONLY | O_CREAT;
+    else
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
     int fd = ::open(path, flags, 0644);
     if (fd < 0) {
         int err = errno;
@@ -78,7 +81,9 @@ FILE *base_fopen_regular(const char *path, const char *mode, std::string *why) {
         errno = EINVAL;
         return nullptr;
     }
-    FileUse use = mode[0] == 'w' ? FileUse::Write : mode[0] == 'a' ? FileUse::Append : FileUse::Read;
+    FileUse use = mode[0] == 'w'   ? FileUse::Write
+                  : mode[0] == 'a' ? FileUse::Append
+                                   : FileUse::Read;
     int fd = base_open_regular(path, use, why);
     if (fd < 0) return nullptr;
     FILE *f = ::fdopen(fd, use == FileUse::Read ? "rb" : use == FileUse::Write ? "wb" : "ab");

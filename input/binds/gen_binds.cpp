@@ -118,7 +118,9 @@ int gen_write_player(const char *path, int p) {
         size_t close = t.find(']');
         return close != std::string::npos && t.compare(0, close + 1, header) == 0;
     };
-    auto any_header = [&](const std::string &l) { return l.compare(input_skip_blanks(l), 1, "[") == 0; };
+    auto any_header = [&](const std::string &l) {
+        return l.compare(input_skip_blanks(l), 1, "[") == 0;
+    };
     std::vector<std::pair<size_t, size_t>> bodies;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!any_header(lines[i])) continue;

@@ -82,7 +82,9 @@ static PadStore *slot_for(const PadSpec *spec) {
 // [gamepads] key, both read back in lower case and cut to 39 characters. Every
 // GUID is kept in that form, so whatever a setter stores the loader finds
 // again under the same name.
-static std::string guid_key(const char *guid) { return input_lower(std::string(guid).substr(0, 39)); }
+static std::string guid_key(const char *guid) {
+    return input_lower(std::string(guid).substr(0, 39));
+}
 
 // A GUID the file cannot carry as a section name and a key: empty, or with a
 // blank, a control character or one of the characters that end or split a
@@ -163,7 +165,8 @@ void load_ini(PadStore *store, const char *path) {
         if (line[0] == '[') {
             section = input_lower(input_section_name(line).substr(0, 95));
             have_section = true;
-            if (section.size() > 8 && section.compare(0, 8, "mapping.") == 0 && guid_storable(section.c_str() + 8))
+            if (section.size() > 8 && section.compare(0, 8, "mapping.") == 0 &&
+                guid_storable(section.c_str() + 8))
                 alloc_map(store, section.c_str() + 8);
             continue;
         }

@@ -32,9 +32,9 @@ TEST(FileOpen, SpecialFilesAreRefusedWithoutBlocking) {
         const char *reason;
     };
     const Case cases[] = {
-        {fifo, "rb", "is a FIFO"},        {fifo, "wb", "is a FIFO"},
-        {fifo, "ab", "is a FIFO"},        {dir.path, "rb", "is a folder"},
-        {dir.path, "wb", "is a folder"},  {"/dev/null", "rb", "is a device"},
+        {fifo, "rb", "is a FIFO"},          {fifo, "wb", "is a FIFO"},
+        {fifo, "ab", "is a FIFO"},          {dir.path, "rb", "is a folder"},
+        {dir.path, "wb", "is a folder"},    {"/dev/null", "rb", "is a device"},
         {"/dev/null", "wb", "is a device"}, {dir.file("missing"), "rb", "No such file"},
     };
     for (const Case &c : cases) {

@@ -14,13 +14,20 @@ TEST(ParseNumber, WholeTextInRangeOrRefused) {
         int64_t value;
     };
     const IntCase ints[] = {
-        {"0", 0, 10, true, 0},          {"10", 0, 10, true, 10},
-        {"11", 0, 10, false, 0},        {"-1", 0, 10, false, 0},
-        {"-1", -5, 5, true, -1},        {"007", 0, 10, true, 7},
-        {"", 0, 10, false, 0},          {" 1", 0, 10, false, 0},
-        {"1 ", 0, 10, false, 0},        {"+1", 0, 10, false, 0},
-        {"1a", 0, 10, false, 0},        {"0x1", 0, 10, false, 0},
-        {"nan", 0, 10, false, 0},       {"-", -5, 5, false, 0},
+        {"0", 0, 10, true, 0},
+        {"10", 0, 10, true, 10},
+        {"11", 0, 10, false, 0},
+        {"-1", 0, 10, false, 0},
+        {"-1", -5, 5, true, -1},
+        {"007", 0, 10, true, 7},
+        {"", 0, 10, false, 0},
+        {" 1", 0, 10, false, 0},
+        {"1 ", 0, 10, false, 0},
+        {"+1", 0, 10, false, 0},
+        {"1a", 0, 10, false, 0},
+        {"0x1", 0, 10, false, 0},
+        {"nan", 0, 10, false, 0},
+        {"-", -5, 5, false, 0},
         {"99999999999999999999", 0, INT64_MAX, false, 0},
         {"4294967295", 0, UINT32_MAX, true, 4294967295LL},
     };
@@ -43,10 +50,10 @@ TEST(ParseNumber, WholeTextInRangeOrRefused) {
         double value;
     };
     const RealCase reals[] = {
-        {"60", true, 60},     {"59.94", true, 59.94}, {"1e2", true, 100}, {"-0", true, 0},
-        {"nan", false, 0},    {"NAN", false, 0},      {"inf", false, 0},  {"-inf", false, 0},
-        {"0x10", false, 0},   {"1e999", false, 0},    {"", false, 0},     {".", false, 0},
-        {"5 ", false, 0},     {"1001", false, 0},     {"-1", false, 0},
+        {"60", true, 60},   {"59.94", true, 59.94}, {"1e2", true, 100}, {"-0", true, 0},
+        {"nan", false, 0},  {"NAN", false, 0},      {"inf", false, 0},  {"-inf", false, 0},
+        {"0x10", false, 0}, {"1e999", false, 0},    {"", false, 0},     {".", false, 0},
+        {"5 ", false, 0},   {"1001", false, 0},     {"-1", false, 0},
     };
     for (const RealCase &c : reals) {
         double v = -99;

@@ -26,7 +26,8 @@ bool same(const Snapshot &a, const Snapshot &b) {
         for (int i = 0; i < kGenButtons; i++) {
             if (a.key[p][i] != b.key[p][i]) return false;
             const PadBinding &x = a.pad[p][i], &y = b.pad[p][i];
-            if (x.kind != y.kind || (x.kind && x.index != y.index) || (x.kind == 2 && (x.sign < 0) != (y.sign < 0)))
+            if (x.kind != y.kind || (x.kind && x.index != y.index) ||
+                (x.kind == 2 && (x.sign < 0) != (y.sign < 0)))
                 return false;
         }
     return true;
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     gen_binds_forget();
     gen_binds_ready(p.c_str());
     Snapshot first = take();
-    for (int player = 0; player < kGenPlayers; player++) FUZZ_CHECK(gen_write_player(p.c_str(), player) == 1);
+    for (int player = 0; player < kGenPlayers; player++)
+        FUZZ_CHECK(gen_write_player(p.c_str(), player) == 1);
     gen_binds_forget();
     gen_binds_ready(p.c_str());
     FUZZ_CHECK(same(first, take()));

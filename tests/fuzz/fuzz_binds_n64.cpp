@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const N64Store &again = *n64_store();
     for (int i = 0; i < kN64Inputs; i++)
         for (int f = 0; f < 2; f++) {
-            FUZZ_CHECK(first.kb[i][f].kind == again.kb[i][f].kind && first.kb[i][f].value == again.kb[i][f].value);
+            FUZZ_CHECK(first.kb[i][f].kind == again.kb[i][f].kind &&
+                       first.kb[i][f].value == again.kb[i][f].value);
             FUZZ_CHECK(first.pad[i][f].kind == again.pad[i][f].kind &&
                        first.pad[i][f].value == again.pad[i][f].value);
         }

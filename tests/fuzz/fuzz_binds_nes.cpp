@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const NesBindsStore &again = *nes_binds_store();
     FUZZ_CHECK(std::memcmp(first.keys, again.keys, sizeof first.keys) == 0);
     FUZZ_CHECK(std::memcmp(first.camera, again.camera, sizeof first.camera) == 0);
-    FUZZ_CHECK(first.zapper_mouse == again.zapper_mouse && first.zapper_crosshair == again.zapper_crosshair);
+    FUZZ_CHECK(first.zapper_mouse == again.zapper_mouse &&
+               first.zapper_crosshair == again.zapper_crosshair);
     nes_binds_forget();
     return 0;
 }

@@ -22,9 +22,11 @@ bool same(const PadStore &a, const PadStore &b) {
         if (!x.in_use) continue;
         const PadOverride *y = nullptr;
         for (int j = 0; j < kPadOverrides; j++)
-            if (b.overrides[j].in_use && std::strcmp(b.overrides[j].guid, x.guid) == 0) y = &b.overrides[j];
+            if (b.overrides[j].in_use && std::strcmp(b.overrides[j].guid, x.guid) == 0)
+                y = &b.overrides[j];
         if (!y) return false;
-        if (std::strcmp(x.name, y->name) != 0 || x.deadzone != y->deadzone || x.name_custom != y->name_custom)
+        if (std::strcmp(x.name, y->name) != 0 || x.deadzone != y->deadzone ||
+            x.name_custom != y->name_custom)
             return false;
         if (!same_sources(x.sources, y->sources)) return false;
     }

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int rc = app_parse_command_line((int)argv.size(), argv.data(), &o);
     FUZZ_CHECK(rc == 0 || rc == 2);
     if (rc) return 0;
-    FUZZ_CHECK(o.capture_w >= 64 && o.capture_w <= 16384 && o.capture_h >= 64 && o.capture_h <= 16384);
+    FUZZ_CHECK(o.capture_w >= 64 && o.capture_w <= 16384 && o.capture_h >= 64 &&
+               o.capture_h <= 16384);
     FUZZ_CHECK(o.target_fps >= 0 && o.target_fps <= 1000);
     FUZZ_CHECK(o.port >= 0 && o.port <= 65535);
     FUZZ_CHECK(o.measure_frames <= 1000000);

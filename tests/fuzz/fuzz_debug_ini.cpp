@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(std::isfinite(d.target_fps) && d.target_fps >= 0 && d.target_fps <= 1000);
     FUZZ_CHECK(d.port >= 0 && d.port <= 65535);
     FUZZ_CHECK(strnlen(d.pacing, sizeof d.pacing) < sizeof d.pacing);
-    FUZZ_CHECK(strnlen(d.interlace_display, sizeof d.interlace_display) < sizeof d.interlace_display);
+    FUZZ_CHECK(strnlen(d.interlace_display, sizeof d.interlace_display) <
+               sizeof d.interlace_display);
     return 0;
 }

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int ok = input_script_load(p.c_str());
     FUZZ_CHECK(ok == 0 || ok == 1);
     FUZZ_CHECK(input_script_active() == ok);
-    FUZZ_CHECK(input_script_directive_count() >= 0 && input_script_directive_count() <= kScriptMaxDirectives);
+    FUZZ_CHECK(input_script_directive_count() >= 0 &&
+               input_script_directive_count() <= kScriptMaxDirectives);
     input_script_reset();
     return 0;
 }

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         int keys[64] = {0};
         for (int player = 0; player < 2; player++) {
             kbp_generic_read(a, player, p.c_str(), keys);
-            for (int i = 0; i < a->buttons * a->slots && i < 64; i++) FUZZ_CHECK(keys[i] >= 0 && keys[i] < 4096);
+            for (int i = 0; i < a->buttons * a->slots && i < 64; i++)
+                FUZZ_CHECK(keys[i] >= 0 && keys[i] < 4096);
         }
     }
     int first[kPsxInputs], second[kPsxInputs];

@@ -13,7 +13,8 @@ namespace fuzz {
 inline std::vector<uint8_t> patched(std::vector<uint8_t> image, const uint8_t *data, size_t size) {
     if (image.empty()) return image;
     for (size_t i = 0; i + 4 <= size; i += 4) {
-        size_t at = (size_t(data[i]) | size_t(data[i + 1]) << 8 | size_t(data[i + 2]) << 16) % image.size();
+        size_t at =
+            (size_t(data[i]) | size_t(data[i + 1]) << 8 | size_t(data[i + 2]) << 16) % image.size();
         image[at] = data[i + 3];
     }
     return image;

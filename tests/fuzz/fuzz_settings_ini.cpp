@@ -24,7 +24,8 @@ Records take() {
 
 bool same_player(const AppPlayerInput &a, const AppPlayerInput &b) {
     if (a.device != b.device || a.pad_type != b.pad_type || a.deadzone != b.deadzone) return false;
-    if (std::strcmp(a.gamepad_guid, b.gamepad_guid) != 0 || a.gamepad_order != b.gamepad_order) return false;
+    if (std::strcmp(a.gamepad_guid, b.gamepad_guid) != 0 || a.gamepad_order != b.gamepad_order)
+        return false;
     for (int i = 0; i < kAppButtons; i++) {
         if (a.keys[i] != b.keys[i]) return false;
         if (a.pads[i].kind != b.pads[i].kind || a.pads[i].index != b.pads[i].index ||
@@ -37,7 +38,8 @@ bool same_player(const AppPlayerInput &a, const AppPlayerInput &b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string in = fuzz::path("settings.ini"), a = fuzz::path("a.ini"), b = fuzz::path("b.ini");
+    const std::string in = fuzz::path("settings.ini"), a = fuzz::path("a.ini"),
+                      b = fuzz::path("b.ini");
     app_config_defaults(&g_app_config);
     app_input_defaults();
     fuzz::write(in, data, size);
@@ -51,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Records second = take();
     FUZZ_CHECK(std::memcmp(&first.config, &second.config, sizeof first.config) == 0);
     FUZZ_CHECK(std::memcmp(&first.states, &second.states, sizeof first.states) == 0);
-    for (int p = 0; p < kAppPlayers; p++) FUZZ_CHECK(same_player(first.players[p], second.players[p]));
+    for (int p = 0; p < kAppPlayers; p++)
+        FUZZ_CHECK(same_player(first.players[p], second.players[p]));
     FUZZ_CHECK(app_config_save(b.c_str()) == 1);
     FUZZ_CHECK(fuzz::read(a) == fuzz::read(b));
     return 0;

@@ -65,7 +65,7 @@ inline std::string read(const std::string &p) {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(cond)                                      \
-    do {                                                      \
-        if (!(cond)) fuzz::fail(#cond, __FILE__, __LINE__);   \
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) fuzz::fail(#cond, __FILE__, __LINE__);                                        \
     } while (0)

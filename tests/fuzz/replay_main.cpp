@@ -34,7 +34,8 @@ int main(int argc, char **argv) {
             std::fprintf(stdout, "cannot read %s\n", f.c_str());
             return 1;
         }
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     std::fprintf(stdout, "replayed %zu inputs\n", files.size());

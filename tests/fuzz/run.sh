@@ -26,9 +26,11 @@ for seed in tests/fuzz/corpus/*/; do
   work=$(mktemp -d)
   # The targets' own messages are dropped (-close_fd_mask=2); libFuzzer and the
   # sanitizers still report.
-  if "$exe" -max_total_time="$seconds" -close_fd_mask=2 -timeout=10 -rss_limit_mb=2048 -max_len=200000 \
-       -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work" "$seed" >"$findings/$t.log" 2>&1; then
-    echo "[fuzz] $t: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$findings/$t.log" | awk '{print $2}') runs, no finding"
+  if "$exe" -max_total_time="$seconds" -close_fd_mask=2 -timeout=10 -rss_limit_mb=2048 \
+       -max_len=200000 -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work" "$seed" \
+       >"$findings/$t.log" 2>&1; then
+    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$findings/$t.log" | awk '{print $2}')
+    echo "[fuzz] $t: $runs runs, no finding"
   else
     echo "[fuzz] $t: FINDING (log and input in $findings)"
     tail -n 30 "$findings/$t.log"
