@@ -25,6 +25,7 @@
 #include "audio/fm_shadow.h"
 #include "audio/rab.h"
 #include "base/crc32.h"
+#include "base/file_open.h"
 #include "base/fnv.h"
 #include "base/sha256.h"
 #include "game/frame_log.h"
@@ -144,13 +145,7 @@ uint64_t audio_conceals() {
 
 // --- ROM choice -----------------------------------------------------------------
 
-bool file_opens(const char *p) {
-    if (!p || !*p) return false;
-    FILE *f = std::fopen(p, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
+bool file_opens(const char *p, bool say = false) { return app_rom_path_opens(p, say) != 0; }
 
 bool run_pickers(std::string &out) {
     static const char *const k_pickers[4] = {
@@ -581,7 +576,7 @@ int step_rom_choice(Run &r) {
         }
     } else {
         std::string p = r.o.rom_path ? r.o.rom_path : cfg_path;
-        if (!file_opens(p.c_str())) {
+        if (!file_opens(p.c_str(), true)) {
             std::fputs("[rom] Noninteractive launch requires a readable ROM path; pass the original image on the "
                        "command line or prefill rom.cfg.\n",
                        stderr);
@@ -679,8 +674,8 @@ void apply_widescreen_request() {
     const char *ws = std::getenv("GENESIS_WIDESCREEN");
     if (ws && ws[0] && std::strchr("1yYtT", ws[0])) s_ws_user_on = 1;
     if (ws && (ws[0] == 'o' || ws[0] == 'O') && (ws[1] == 'n' || ws[1] == 'N')) s_ws_user_on = 1;
-    const char *cols = std::getenv("GENESIS_WIDESCREEN_COLUMNS");
-    if (cols && std::atoi(cols) > 0) s_ws_user_cells = std::atoi(cols);
+    uint32_t cols = 0;
+    if (app_env_u32("GENESIS_WIDESCREEN_COLUMNS", 1, 64, &cols) > 0) s_ws_user_cells = int(cols);
     const char *diag = std::getenv("GENESIS_WS_BGDIAG");
     if (diag && *diag && std::strcmp(diag, "0") != 0) {
         s_ws_bgdiag_on = 1;
@@ -708,11 +703,8 @@ void settle_hd_scale() {
     int scale =
         (g_app_config.internal_scale >= 1 && g_app_config.internal_scale <= 64) ? g_app_config.internal_scale : 1;
     const char *is = std::getenv("GENESIS_INTERNAL_SCALE");
-    if (is && *is) {
-        char *end = nullptr;
-        long v = std::strtol(is, &end, 10);
-        if (end && !*end && v >= 1 && v <= 64) scale = int(v);
-    }
+    uint32_t env_scale = 0;
+    if (app_env_u32("GENESIS_INTERNAL_SCALE", 1, 64, &env_scale) > 0) scale = int(env_scale);
     s_hd_scale = scale;
     s_hd_requested = scale > 1 || is != nullptr;
 }
@@ -907,7 +899,7 @@ void open_yield_log(Run &r) {
     std::string path = (env && *env && std::strcmp(env, "1") != 0)
                            ? std::string(env)
                            : std::string(resolve_runner_path("yield_log_native.log", buf));
-    FILE *f = std::fopen(path.c_str(), "w");
+    FILE *f = base_fopen_regular(path.c_str(), "w");
     if (!f) {
         std::fprintf(stderr, "[yield-log] cannot open %s\n", path.c_str());
         return;
@@ -926,7 +918,7 @@ int step_run_options(Run &r) {
         return 2;
     }
     if (r.o.wav && audio_wav_start(r.o.wav) != 0) std::fprintf(stderr, "[WAV] failed to open %s\n", r.o.wav);
-    if (r.o.framelog) r.framelog = std::fopen(r.o.framelog, "w");
+    if (r.o.framelog) r.framelog = base_fopen_regular_or_say("[framelog]", r.o.framelog, "w");
     open_yield_log(r);
     audio_set_playback_enabled(!r.o.turbo);
     return kGo;
@@ -937,7 +929,7 @@ int step_pacer(Run &r) {
     app_pacer_setup(&r.pacer, r.freq, r.target_rate);
     std::memset(&s_hitches, 0, sizeof s_hitches);
     if (const char *pt = std::getenv("GENESIS_PRESENT_TRACE")) {
-        r.present_trace = std::fopen(pt, "w");
+        r.present_trace = base_fopen_regular_or_say("[presentation] GENESIS_PRESENT_TRACE", pt, "w");
         if (r.present_trace) std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", r.present_trace);
     }
     if (r.benchmark || r.measure) {
@@ -1104,7 +1096,7 @@ void frame_audio(Run &r) {
 void dump_file(const char *tag, const char *name, const uint8_t *bytes, size_t size, const char *extra) {
     char buf[512];
     const char *path = resolve_runner_path(name, buf);
-    FILE *f = std::fopen(path, "wb");
+    FILE *f = base_fopen_regular(path, "wb");
     if (!f) {
         std::fprintf(stderr, "[%s] failed to open %s\n", tag, path);
         return;
@@ -1303,7 +1295,7 @@ void print_benchmark(Run &r) {
 }
 
 void write_exec_coverage(const char *out) {
-    FILE *f = std::fopen(out, "w");
+    FILE *f = base_fopen_regular(out, "w");
     if (!f) {
         std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", out);
         return;

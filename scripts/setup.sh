@@ -5,7 +5,6 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-dev
   libsdl2-dev
   libboost-context-dev
   libxxhash-dev
@@ -21,6 +20,7 @@ PACKAGES=(
   libz80ex-dev
   nlohmann-json3-dev
   python3
+  clang libclang-rt-14-dev
 )
 
 missing=()
