@@ -1,0 +1,224 @@
+// The record through which a build describes itself to the launcher: the
+// game, the image it accepts, the console, the offered settings and the host
+// services. A zero field means the thing is absent (null text, list or
+// callback, zero flag); the model switches the feature off without a word.
+// Everything the record points to stays owned by the host and must live for
+// the whole launcher run: the model keeps the pointers, not copies.
+//
+// Host callbacks return non-zero for success, getters fill zeroed caller
+// records and cut every text to its size minus one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct LauncherSettings;
+struct LauncherDiscVerify;
+struct LauncherBiosCheck;
+
+// A dump of the game the build knows by name; any text may be null or empty.
+struct RecompLauncherCKnownDump {
+    const char *name;
+    const char *sha256;
+    const char *sha1;
+    const char *crc32;
+    int accepted;
+    const char *note;
+};
+
+// Host reader of game images (both callbacks are needed).
+struct RecompLauncherCRomReader {
+    void *user;
+    int (*read)(void *user, const char *path, uint8_t **bytes, size_t *size, char *error,
+                size_t error_size);
+    void (*free)(void *user, uint8_t *bytes);
+};
+
+// One entry of a configured device-type list of the player ports.
+struct RecompLauncherCPortType {
+    int id;
+    uint32_t player_mask;  // bit p: player p may choose it
+    int player_limit;      // most players shown while player 1 uses it; 0 none
+    const char *label;     // entries without a label are not offered
+    const char *help;
+};
+
+// The disc set: the third field is the disc's default path.
+struct RecompLauncherCDisc {
+    int number;  // 0 or less stands for the position + 1
+    int reserved;
+    const char *default_path;
+    const void *reserved_ptr;
+};
+
+// Further system files a host may ask for before Play (at most 16).
+struct RecompLauncherCSystemFile {
+    char id[64];
+    char name[128];
+    char path[1024];
+    char note[512];
+    char description[256];
+    int required;
+    int accepted;
+};
+
+struct RecompLauncherCSystemFileOps {
+    void *user;
+    int (*count)(void *user);
+    int (*get)(void *user, int index, RecompLauncherCSystemFile *out);
+    int (*set)(void *user, const char *id, const char *path);
+};
+
+// Mod provider slots the model reaches (commit and import of managed
+// resources; the rest belongs to the mod views).
+struct RecompLauncherCModProvider {
+    void *user;
+    int (*commit)(void *user, const char *image_path);
+    const char *(*last_error)(void *user);
+    int (*import_resource)(void *user, const char *package_id, const char *feature_id,
+                           const char *resource_id, const char *source_path,
+                           const char *image_path, void (*progress)(void *, const char *, float),
+                           void *job, char *message, size_t message_size);
+};
+
+// Host netplay engine slots used by the model.
+struct RecompLauncherCNetplayCallbacks {
+    void *user;
+    const char *(*saved_name)(void *user);
+    const char *(*lobby_url)(void *user);
+    int (*rollback_default)(void *user, int room_player_limit);
+    int (*in_lobby)(void *user);
+    int (*rollback_enabled)(void *user);
+    int (*input_delay)(void *user);
+    int (*room_max_players)(void *user, int arg);
+};
+
+typedef int (*RecompPrepProgressFn)(void *job, const char *status, float progress);
+
+struct RecompLauncherCConfig {
+    const char *title;
+    const char *region;
+    uint32_t expected_crc32;
+    int has_expected_crc32;
+    // The size the build's start-up accepts, 0 when any size. With it set,
+    // images are identified whole (no copier header is skipped, so the
+    // launcher never accepts what start-up refuses), and a file of any other
+    // size is judged without being read whole.
+    uint64_t expected_image_size;
+    const uint8_t (*expected_sha256)[32];
+    uint64_t expected_sha256_count;
+    const char *const *expected_sha1;
+    uint64_t expected_sha1_count;
+    int player_count;
+    const char *console_name;
+    const char *config_path;
+    int port_types_supported;
+    int pad_modes_supported;
+    int fixed_port_type;
+    int aspect_bits;
+    int window_size_supported;
+    int renderer_supported;
+    int internal_resolution_supported;
+    int texture_filter_supported;
+    int screen_kind_supported;
+    int interpolation_supported;
+    int uses_bios;
+    int deadzone_steps_supported;
+    const char *media_label;
+    const char *const *languages;
+    int language_count;
+    int (*verify_disc)(const char *image_path, LauncherDiscVerify *out);
+    const char *const *aspect_names;
+    int aspect_name_count;
+    const char *const *renderer_labels;
+    int renderer_count;
+    const char *const *renderer_ids;
+    int pak_port_count;
+    int mouse_supported;
+    int aspect_lock_supported;
+    int netplay_enabled;
+    const RecompLauncherCNetplayCallbacks *netplay;
+    int (*bios_probe)(const char *bios_path, LauncherBiosCheck *out);
+    int (*prepare_image)(const char *input, char *output, size_t output_size, char *message,
+                         size_t message_size);
+    const char *rom_sidecar_name;
+    void (*setup_saved)(void *user, const char *image_path, const char *bios_path);
+    void *setup_saved_user_data;
+    const RecompLauncherCModProvider *mod_provider;
+    int motion_supported;
+    int scaling_filter_supported;
+    const char *const *display_layouts;
+    int display_layout_count;
+    const char *prepare_detail_text;
+    const char *prepare_done_text;
+    int (*prepare_image_progress)(const char *input, char *output, size_t output_size,
+                                  char *message, size_t message_size,
+                                  void (*progress)(void *, const char *, float), void *job);
+    int (*rebuild)(const char *input, char *output, size_t output_size, char *message,
+                   size_t message_size, void (*progress)(void *, const char *, float),
+                   void *job);
+    int build_after_prepare;
+    int restart_after_build;
+    const char *build_detail_text;
+    const char *build_done_text;
+    int reopen_setup_after_job;
+    int rewind_supported;
+    int vsync_supported;
+    int vrr_supported;
+    int setup_wizard_enabled;
+    const LauncherSettings *baseline_settings;
+    int shader_supported;
+    int fmv_filter_supported;
+    int fast_forward_speed_min;
+    int fast_forward_speed_max;
+    int rom_patch_offered;
+    const char *rom_patch_cache_dir;
+    const char *rom_patch_expected_sha1;
+    const RecompLauncherCDisc *discs;
+    int disc_entry_count;
+    void (*setup_discs_saved)(void *user, const char *const *disc_paths, int count,
+                              const char *bios_path);
+    int frame_blend_supported;
+    int run_ahead_supported;
+    int in_game;
+    const char *const *rom_patterns;
+    int rom_pattern_count;
+    const char *rom_type_text;
+    const char *bios_name;
+    int (*bios_check)(void *user, const char *bios_path, const char *image_path,
+                      LauncherBiosCheck *out);
+    void *bios_check_user_data;
+    int sidecars_disabled;
+    const char *const *internal_resolution_labels;
+    const int *internal_resolution_values;
+    int internal_resolution_count;
+    const char *const *texture_filter_names;
+    const int *texture_filter_values;
+    int texture_filter_count;
+    const RecompLauncherCKnownDump *known_dumps;
+    int known_dump_count;
+    const char *verdict_note;
+    int (*describe_image)(void *user, const uint8_t *bytes, size_t size, char *text,
+                          size_t text_size);
+    void *describe_image_user_data;
+    int fast_forward_scale;
+    int image_locked;
+    const char *artwork_dir;
+    int display_refresh_hz;
+    int player_override;
+    const RecompLauncherCPortType *port_types;
+    int port_type_count;
+    uint32_t port_mask;
+    int ps1_mouse_supported;
+    int guncon_supported;
+    int negcon_supported;
+    int dualshock_supported;
+    int locked_pad_mode;
+    const RecompLauncherCRomReader *rom_reader;
+    int (*verified_rom_changed)(const char *path);
+    const RecompLauncherCSystemFileOps *system_file_ops;
+    int prepare_on_select;
+    int (*prepare_image_report)(const char *input, char *output, size_t output_size,
+                                char *message, size_t message_size,
+                                int (*report)(void *, const char *, float), void *job);
+};
