@@ -93,7 +93,52 @@ struct RecompLauncherCNetplayCallbacks {
     int (*room_max_players)(void *user, int arg);
 };
 
-typedef int (*RecompPrepProgressFn)(void *job, const char *status, float progress);
+// A memory-card file's description (zeroed before the call).
+struct RecompLauncherCMemcardInfo {
+    int ok;
+    int reserved;
+    uint8_t used[15];  // nonzero = block in use
+    uint8_t pad;
+};
+
+struct RecompLauncherCHostCardInfo {
+    int ok;
+    int total_blocks;
+    int used_blocks;
+    char text[160];
+};
+
+struct RecompLauncherCHostCardSlot {
+    const char *label;
+};
+
+// The host memory-card service. Unlike the other host records, its
+// callbacks return 0 for success and may write a sentence into `note`.
+struct RecompLauncherCHostCards {
+    const RecompLauncherCHostCardSlot *slots;
+    int slot_count;  // 1 or 2; other values mean no service
+    void *user_data;
+    int (*set_path)(void *user, int slot, const char *path, char *note, size_t note_size);
+    int (*create)(void *user, int slot, const char *path, char *note, size_t note_size);
+    int slot_switches;
+    int (*inspect)(void *user, int slot, const char *path, RecompLauncherCHostCardInfo *out);
+    int (*default_card)(void *user, int slot, char *path, size_t path_size, char *note,
+                        size_t note_size);
+    int (*resolve)(void *user, int slot, const char *path, char *out, size_t out_size,
+                   char *note, size_t note_size);
+};
+
+// A transfer-pak cartridge's description (zeroed before each call).
+struct RecompLauncherCTpakInfo {
+    int reserved;
+    char cart_name[96];
+    char title[32];
+    char game_id[16];
+    int cart_color;
+    int cart_refused;
+    int save_refused;
+    char note[192];
+};
 
 struct RecompLauncherCConfig {
     const char *title;
@@ -134,6 +179,13 @@ struct RecompLauncherCConfig {
     int renderer_count;
     const char *const *renderer_ids;
     int pak_port_count;
+    int (*tpak_check)(const char *cart, const char *save, RecompLauncherCTpakInfo *out,
+                      int flags);
+    int tpak_supported;
+    const void *tpak_ops;
+    int (*memcard_inspect)(const char *path, RecompLauncherCMemcardInfo *out);
+    int card_tab_count;
+    const RecompLauncherCHostCards *card_service;
     int mouse_supported;
     int aspect_lock_supported;
     int netplay_enabled;

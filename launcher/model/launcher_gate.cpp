@@ -37,6 +37,8 @@ bool launcher_model_can_launch(const LauncherModel *m) {
     }
     if (m->uses_bios && !m->bios_ready) return false;
     if (m->job_busy) return false;
+    if (launcher_model_tpak_blocking_port(m) >= 0) return false;
+    if (launcher_model_host_card_blocking_slot(m) >= 0) return false;
     return true;
 }
 

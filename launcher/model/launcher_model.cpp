@@ -186,6 +186,13 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->rom_patch_cache_dir = c->rom_patch_cache_dir;
     m->rom_patch_expected_sha1 = c->rom_patch_expected_sha1;
     m->verify_disc = c->verify_disc;
+    m->memcard_inspect = c->memcard_inspect;
+    m->card_tab_count = c->card_tab_count;
+    m->card_service = c->card_service;
+    m->pak_port_count = clampi(c->pak_port_count, 0, 4);
+    m->tpak_check = c->tpak_check;
+    m->tpak_supported = c->tpak_supported != 0;
+    m->tpak_ops = c->tpak_ops;
     set_config_dir(m, c->config_path);
 
     if (c->discs && c->disc_entry_count > 0 && nonempty(c->discs[0].default_path)) {
@@ -436,12 +443,17 @@ void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
         if (r >= 0) m->netplay_rollback = r != 0;
     }
     normalise_ports(m);
+    for (int port = 0; port < launcher_model_pak_ports(m); ++port) lm_inspect_tpak(m, port);
     normalise_display(m);
 
     choose_first_image(m, initial_image_path, c->image_locked != 0);
     m->image_locked = c->image_locked != 0;
     m->artwork_dir = c->artwork_dir;
     launcher_model_password_reload(m);
+    for (int card = 0; card < 2; ++card) {
+        lm_inspect_memcard(m, card);
+        lm_inspect_host_card(m, card);
+    }
 
     m->view = kViewDashboard;
     m->action = kActionNone;

@@ -247,6 +247,26 @@ struct LauncherModel {
     LauncherDiscVerify disc_verify;  // the disc identification of the chosen image
     bool disc_confirmed;
     bool disc_mismatch;
+    // Memory cards and paks.
+    int (*memcard_inspect)(const char *, RecompLauncherCMemcardInfo *);
+    uint16_t card_block_mask[2];
+    bool card_created[2];
+    bool card_ok[2];
+    bool card_inspected[2];
+    int card_tab_count;
+    const RecompLauncherCHostCards *card_service;
+    char host_card_note[2][256];
+    RecompLauncherCHostCardInfo host_card_info[2];
+    bool host_card_inspected[2];
+    int pak_port_count;
+    int (*tpak_check)(const char *, const char *, RecompLauncherCTpakInfo *, int);
+    bool tpak_supported;
+    const void *tpak_ops;
+    RecompLauncherCTpakInfo tpak_info[4];
+    bool tpak_inspected[4];
+    char tpak_note[4][192];
+    bool tpak_cart_ready[4];
+    bool tpak_save_ready[4];
     // Misc.
     bool image_locked;
     const char *artwork_dir;
@@ -421,6 +441,23 @@ void launcher_model_password_reload(LauncherModel *m);
 // Writes (durably) or deletes one sidecar; returns 1 on success.
 int lm_write_sidecar_in_dir(const char *folder, const char *name, const char *value);
 void lm_persist_setup_sidecars(LauncherModel *m);
+
+// ---- Memory cards and paks ----------------------------------------------------------
+void lm_inspect_memcard(LauncherModel *m, int card);
+int launcher_model_memcard_blocks_used(const LauncherModel *m, int card);
+int launcher_model_card_tabs(const LauncherModel *m);
+int launcher_model_host_card_slot_count(const LauncherModel *m);
+void lm_inspect_host_card(LauncherModel *m, int slot);
+bool launcher_model_select_card_path(LauncherModel *m, int slot, const char *path, int mode);
+int launcher_model_host_card_blocking_slot(const LauncherModel *m);
+int launcher_model_pak_ports(const LauncherModel *m);
+int launcher_model_n64_pak_kind(const LauncherModel *m, int port);
+void launcher_model_set_n64_pak_kind(LauncherModel *m, int port, int kind);
+void launcher_model_set_tpak_rom(LauncherModel *m, int port, const char *path);
+void lm_inspect_tpak(LauncherModel *m, int port);
+void lm_refresh_tpak_files(LauncherModel *m, int port);
+bool lm_tpak_refused(LauncherModel *m, int port, const char *cart, const char *save);
+int launcher_model_tpak_blocking_port(const LauncherModel *m);
 
 // ---- Player ports and input sources ------------------------------------------------
 int launcher_model_visible_player_count(const LauncherModel *m);
