@@ -140,6 +140,67 @@ struct RecompLauncherCTpakInfo {
     char note[192];
 };
 
+// Custom content: a host importer with content types, a polled status and
+// an optional review step.
+struct RecompLauncherCCustomContentType {
+    char id[96];
+    char label[128];
+    char description[256];
+    int pathless;  // can be imported without choosing a path
+};
+
+struct RecompLauncherCCustomContentItem {
+    char id[96];
+    char label[128];
+    char path[1024];
+};
+
+struct RecompLauncherCCustomContentStatus {
+    int state;     // 0 idle, 1 importing, 2 imported, 3 failed, 4 waiting for review
+    int progress;  // -1 unknown, else 0..100
+    char text[256];
+    char detail[1024];
+};
+
+struct RecompLauncherCReviewItem {
+    char id[96];
+    char label[128];
+    char description[512];
+    char default_value[256];
+    int kind;  // 0, 1 with choices, 2
+    int choice_count;
+    char default_text[1024];
+    char extra_a[128];
+    char extra_b[128];
+};
+
+struct RecompLauncherCReviewAnswer {
+    char id[96];
+    char value[256];
+    char text[1024];
+};
+
+struct RecompLauncherCCustomContentOps {
+    void *user;
+    const char *(*last_error)(void *user);
+    int (*type_count)(void *user);
+    int (*type_get)(void *user, int index, RecompLauncherCCustomContentType *out);
+    int (*installed_count)(void *user);
+    int (*installed_get)(void *user, int index, RecompLauncherCCustomContentItem *out);
+    int (*start_import)(void *user, const char *type_id, const char *path,
+                        const char *image_path, const char *display_name);
+    int (*status)(void *user, RecompLauncherCCustomContentStatus *out);
+    int (*open_folder)(void *user, const RecompLauncherCCustomContentItem *item);
+    const char *(*review_error)(void *user);
+    int (*review_count)(void *user);
+    int (*review_get)(void *user, int index, RecompLauncherCReviewItem *out);
+    int (*choice_get)(void *user, int item, int choice, char *label, size_t size);
+    int (*submit)(void *user, const RecompLauncherCReviewAnswer *answers, int count);
+    int (*cancel)(void *user);
+    int (*remove_installed)(void *user, const RecompLauncherCCustomContentItem *item);
+    int (*result_image)(void *user, char *path, size_t size);
+};
+
 struct RecompLauncherCConfig {
     const char *title;
     const char *region;
@@ -269,6 +330,12 @@ struct RecompLauncherCConfig {
     const RecompLauncherCRomReader *rom_reader;
     int (*verified_rom_changed)(const char *path);
     const RecompLauncherCSystemFileOps *system_file_ops;
+    const RecompLauncherCCustomContentOps *custom_content_ops;
+    int (*dlc_import)(void *user, const char *path, char *message, size_t message_size);
+    void *dlc_user_data;
+    const char *dlc_last_path;
+    const char *dlc_status;
+    const uint64_t *dlc_file_count;
     int prepare_on_select;
     int (*prepare_image_report)(const char *input, char *output, size_t output_size,
                                 char *message, size_t message_size,

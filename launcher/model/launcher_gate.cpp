@@ -26,6 +26,7 @@ bool launcher_model_can_launch(const LauncherModel *m) {
     if (!m) return false;
     if (m->pending_prepare) return false;
     if (!launcher_model_system_files_ready(m)) return false;
+    if (m->custom_content_ops && launcher_model_custom_content_busy(m)) return false;
     if (!m->has_image) return false;
     if (std::strcmp(m->image_size_text, "--") == 0) return false;
     if (m->rom_patch_offered && m->settings.RomPatchEnabled && !m->settings.RomPatchPath[0])
@@ -58,11 +59,6 @@ bool launcher_model_can_open_mods(const LauncherModel *m) {
         return m->has_image && m->image_path[0] && m->disc_verify.disc_verdict == 1;
     return true;
 }
-
-// No custom-content host is part of this model yet: the feature reads as
-// absent, so view 10 cannot be entered and nothing is busy.
-bool launcher_model_custom_content_available(const LauncherModel *) { return false; }
-bool launcher_model_custom_content_busy(const LauncherModel *) { return false; }
 
 void launcher_model_set_view(LauncherModel *m, int view) {
     if (!m) return;

@@ -5,12 +5,20 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "launcher/model/launcher_model.h"
+
+struct LauncherDlcImportEntry {
+    char path[512];
+    char message[512];  // empty, or why the entry was refused before the job
+    int installed;
+};
 
 namespace {
 
@@ -32,6 +40,13 @@ struct LauncherPrepJob {
     int spawn_pending;
     int done;
     int status_updated;
+    LauncherDlcImportEntry *dlc_entries;  // owned by the job until collected
+    size_t dlc_count;
+    size_t dlc_installed;
+    char *dlc_report;  // owned by the job until collected
+    size_t dlc_report_size;
+    int (*dlc_import)(void *, const char *, char *, size_t);
+    void *dlc_user;
     // Copies of the callbacks, taken on the UI thread, so the job thread
     // never reads the model.
     int (*prepare_image)(const char *, char *, size_t, char *, size_t);
@@ -67,6 +82,40 @@ int prep_report_cb(void *job, const char *status, float progress) {
     return 1;
 }
 
+// Kind 7: hands each entry to the host and writes one report line per
+// entry; the report is cut at its capacity.
+void dlc_thread(LauncherPrepJob *j, char *out, size_t out_size) {
+    size_t used = 0;
+    for (size_t i = 0; i < j->dlc_count; ++i) {
+        {
+            std::lock_guard<std::mutex> g(g_prep_lock);
+            std::snprintf(j->status, sizeof j->status, "Importing DLC %zu of %zu", i + 1,
+                          j->dlc_count);
+            j->progress = static_cast<float>(i) / static_cast<float>(j->dlc_count);
+            j->status_updated = 1;
+        }
+        LauncherDlcImportEntry &e = j->dlc_entries[i];
+        if (!e.message[0]) {
+            e.installed = j->dlc_import(j->dlc_user, e.path, e.message, sizeof e.message) != 0;
+            e.message[sizeof e.message - 1] = 0;
+        }
+        if (e.installed) {
+            std::lock_guard<std::mutex> g(g_prep_lock);
+            ++j->dlc_installed;
+            copy_str(out, out_size, e.path);
+        }
+        const char *name = e.path;
+        for (const char *p = e.path; *p; ++p)
+            if (*p == '/' || *p == '\\') name = p + 1;
+        const char *what = e.installed ? "Installed" : (e.message[0] ? e.message : "Import failed");
+        if (used < j->dlc_report_size) {
+            int n = std::snprintf(j->dlc_report + used, j->dlc_report_size - used, "%s: %s\n",
+                                  name, what);
+            if (n > 0 && static_cast<size_t>(n) < j->dlc_report_size - used) used += n;
+        }
+    }
+}
+
 void prep_thread_main(LauncherPrepJob *j) {
     // The record is this thread's until `done`; the UI reads only the
     // fields the callbacks publish under the lock.
@@ -95,7 +144,14 @@ void prep_thread_main(LauncherPrepJob *j) {
     case 3: copy_str(msg, sizeof msg, "No PGO optimize callback."); break;
     case 4: copy_str(msg, sizeof msg, "No FMV timing optimize callback."); break;
     case 5: copy_str(msg, sizeof msg, "No BIOS prepare callback."); break;
-    case 7: copy_str(msg, sizeof msg, "No DLC import callback."); break;
+    case 7:
+        if (!j->dlc_import) {
+            copy_str(msg, sizeof msg, "No DLC import callback.");
+            break;
+        }
+        dlc_thread(j, out, sizeof out);
+        result = j->dlc_installed == j->dlc_count;
+        break;
     default:
         if (!j->model) {
             copy_str(msg, sizeof msg, "No prepare callback.");
@@ -226,6 +282,56 @@ void launcher_model_start_mod_import(LauncherModel *m, const char *package_id,
     mark_busy(m, "Importing game content", "Checking your files and preparing content...");
 }
 
+void launcher_model_import_dlcs(LauncherModel *m, const char *const *paths, size_t count) {
+    if (!m || !m->dlc_import || m->job_busy || !paths || count == 0) return;
+    const size_t kLine = 1056;
+    if (count > (SIZE_MAX - 1) / kLine) {
+        copy_str(m->dlc_status, sizeof m->dlc_status, "Too many DLC files selected");
+        m->dlc_failed = true;
+        return;
+    }
+    auto *entries =
+        static_cast<LauncherDlcImportEntry *>(std::calloc(count, sizeof(LauncherDlcImportEntry)));
+    size_t report_size = count * kLine + 1;
+    auto *report = static_cast<char *>(std::calloc(report_size, 1));
+    if (!entries || !report) {
+        std::free(entries);
+        std::free(report);
+        copy_str(m->dlc_status, sizeof m->dlc_status, "Not enough memory to import the selection");
+        m->dlc_failed = true;
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const char *p = paths[i];
+        if (!p || !*p || std::strlen(p) > sizeof entries[i].path - 1)
+            copy_str(entries[i].message, sizeof entries[i].message,
+                     "Invalid or overlong DLC path");
+        else
+            copy_str(entries[i].path, sizeof entries[i].path, p);
+    }
+    job_begin(m, 7);
+    g_prep_job.dlc_entries = entries;
+    g_prep_job.dlc_count = count;
+    g_prep_job.dlc_report = report;
+    g_prep_job.dlc_report_size = report_size;
+    g_prep_job.dlc_import = m->dlc_import;
+    g_prep_job.dlc_user = m->dlc_user;
+    std::free(m->dlc_report);
+    m->dlc_report = nullptr;
+    m->dlc_busy = true;
+    m->dlc_failed = false;
+    mark_busy(m, "Importing DLC", "Importing DLC");
+    if (!prep_spawn_thread(m)) {
+        std::free(entries);
+        std::free(report);
+        g_prep_job.dlc_entries = nullptr;
+        g_prep_job.dlc_report = nullptr;
+        m->dlc_busy = false;
+        m->dlc_failed = true;
+        copy_str(m->dlc_status, sizeof m->dlc_status, m->message);
+    }
+}
+
 void launcher_model_spawn_pending_job(LauncherModel *m) {
     if (!m || !m->job_busy) return;
     {
@@ -320,8 +426,34 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
         return;
     }
     if (kind == 7) {
-        m->job_title[0] = m->job_detail[0] = 0;
-        copy_str(m->message, sizeof m->message, message);
+        LauncherDlcImportEntry *entries;
+        size_t count, installed;
+        char *report;
+        {
+            std::lock_guard<std::mutex> g(g_prep_lock);
+            entries = g_prep_job.dlc_entries;
+            count = g_prep_job.dlc_count;
+            installed = g_prep_job.dlc_installed;
+            report = g_prep_job.dlc_report;
+            g_prep_job.dlc_entries = nullptr;
+            g_prep_job.dlc_report = nullptr;
+        }
+        m->dlc_busy = false;
+        m->dlc_failed = result == 0;
+        m->job_title[0] = m->job_detail[0] = m->message[0] = 0;
+        std::free(m->dlc_report);
+        m->dlc_report = report;
+        std::free(entries);
+        if (installed > 0) {
+            copy_str(m->dlc_last_path, sizeof m->dlc_last_path, output);
+            if (m->dlc_count_source) m->dlc_file_count = *m->dlc_count_source;
+        }
+        if (result)
+            std::snprintf(m->dlc_status, sizeof m->dlc_status, "%zu installed%s", count,
+                          m->in_game ? "; restart to use" : "");
+        else
+            std::snprintf(m->dlc_status, sizeof m->dlc_status, "%zu installed%s%zu failed",
+                          installed, ", ", count - installed);
         return;
     }
     if (report) {

@@ -186,6 +186,13 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->rom_patch_cache_dir = c->rom_patch_cache_dir;
     m->rom_patch_expected_sha1 = c->rom_patch_expected_sha1;
     m->verify_disc = c->verify_disc;
+    m->custom_content_ops = c->custom_content_ops;
+    m->dlc_import = c->dlc_import;
+    m->dlc_user = c->dlc_user_data;
+    m->dlc_count_source = c->dlc_file_count;
+    copy_str(m->dlc_last_path, sizeof m->dlc_last_path, c->dlc_last_path);
+    copy_str(m->dlc_status, sizeof m->dlc_status, c->dlc_status);
+    m->dlc_file_count = c->dlc_file_count ? *c->dlc_file_count : (m->dlc_last_path[0] ? 1 : 0);
     m->memcard_inspect = c->memcard_inspect;
     m->card_tab_count = c->card_tab_count;
     m->card_service = c->card_service;
@@ -426,6 +433,7 @@ void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
     static const RecompLauncherCConfig kEmpty{};
     const RecompLauncherCConfig *c = config ? config : &kEmpty;
     copy_config(m, c);
+    launcher_model_custom_content_poll(m);
     if (settings) m->settings = *settings;
     reinterpret_cast<char *>(&m->settings)[sizeof m->settings - 1] = 0;
     normalise_settings(m, c);

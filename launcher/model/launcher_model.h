@@ -267,6 +267,23 @@ struct LauncherModel {
     char tpak_note[4][192];
     bool tpak_cart_ready[4];
     bool tpak_save_ready[4];
+    // Custom content and DLC.
+    const RecompLauncherCCustomContentOps *custom_content_ops;
+    RecompLauncherCCustomContentStatus content_status;
+    char content_message[256];
+    bool content_review_ready;
+    int content_review_count;
+    RecompLauncherCReviewItem *content_review_items;      // owned
+    RecompLauncherCReviewAnswer *content_review_answers;  // owned
+    int (*dlc_import)(void *, const char *, char *, size_t);
+    void *dlc_user;
+    const uint64_t *dlc_count_source;
+    bool dlc_busy;
+    bool dlc_failed;
+    char dlc_status[256];
+    char *dlc_report;  // owned, from the last job
+    char dlc_last_path[512];
+    uint64_t dlc_file_count;
     // Misc.
     bool image_locked;
     const char *artwork_dir;
@@ -424,6 +441,17 @@ bool bps_apply(const uint8_t *image, size_t image_size, const uint8_t *patch, si
 // Largest patched image the launcher builds.
 constexpr size_t kLauncherMaxPatchedBytes = 64u << 20;
 bool lm_import_file_atomic(const char *source, const char *destination);
+
+// ---- Custom content and DLC ---------------------------------------------------------
+void launcher_model_custom_content_poll(LauncherModel *m);
+bool launcher_model_custom_content_import(LauncherModel *m, const char *type_id,
+                                          const char *path, const char *display_name);
+void launcher_model_custom_content_review_submit(LauncherModel *m);
+void launcher_model_custom_content_review_cancel(LauncherModel *m);
+void launcher_model_import_dlcs(LauncherModel *m, const char *const *paths, size_t count);
+// Frees what the model owns (review arrays, DLC report); the shell calls it
+// when the launcher run ends.
+void launcher_model_release(LauncherModel *m);
 
 // ---- Play gate and views ------------------------------------------------------------
 bool launcher_model_can_launch(const LauncherModel *m);
