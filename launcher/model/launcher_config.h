@@ -201,6 +201,62 @@ struct RecompLauncherCCustomContentOps {
     int (*result_image)(void *user, char *path, size_t size);
 };
 
+// Up to 8 ROM sources: the primary game image and companion images.
+struct RecompLauncherCRomSource {
+    char label[128];
+    char path[1024];
+    char note[256];
+    char description[1024];
+    int required;
+    int primary;
+    int status;  // 0 empty, 1 ready, 2 refused; above 2 invalid
+};
+
+struct RecompLauncherCRomSourceOps {
+    void *user;
+    int (*count)(void *user);
+    int (*get)(void *user, int index, RecompLauncherCRomSource *out);
+    int (*set)(void *user, int index, const char *path);
+    const char *(*last_error)(void *user);
+};
+
+struct RecompLauncherCSaveImportSlot {
+    int id;  // > 0, unique
+    int selectable;
+    char label[128];
+    char text[256];
+};
+
+struct RecompLauncherCSaveImport {
+    int offered;
+    int state;  // 0..3; 2 = the host lists target slots for a chosen file
+    int reserved;
+    char file[1024];
+    char note[512];
+    int slot_count;
+    const RecompLauncherCSaveImportSlot *slots;
+};
+
+struct RecompLauncherCSaveImportOps {
+    void *user;
+    int (*get)(void *user, int source, RecompLauncherCSaveImport *out);
+    int (*preview)(void *user, int source, const char *file);
+    int (*apply)(void *user, int source, int slot);
+};
+
+// System media that needs a console key before it can be prepared.
+struct RecompLauncherCSystemMedia {
+    int needs_key;
+    const char *const *key_path;        // read through the pointer: the host updates it
+    const char *const *installed_text;  // likewise
+    void (*prepared)(const char *output_path);
+};
+
+struct RecompLauncherCMsu1Pack {
+    const char *name;
+    const char *path;
+};
+
 struct RecompLauncherCConfig {
     const char *title;
     const char *region;
@@ -331,6 +387,19 @@ struct RecompLauncherCConfig {
     int (*verified_rom_changed)(const char *path);
     const RecompLauncherCSystemFileOps *system_file_ops;
     const RecompLauncherCCustomContentOps *custom_content_ops;
+    const RecompLauncherCRomSourceOps *rom_source_ops;
+    const RecompLauncherCSaveImportOps *save_import_ops;
+    int (*sbi_combine)(const char *disc, const char *sbi, char *out, size_t out_size,
+                       char *message, size_t message_size);
+    const RecompLauncherCSystemMedia *system_media;
+    int msu1_supported;
+    const char *msu1_patch_path;
+    const RecompLauncherCMsu1Pack *msu1_packs;
+    int msu1_pack_count;
+    const char *password_text_path;
+    const char *password_record_path;
+    int password_record_offset;
+    const char *reference_serial;
     int (*dlc_import)(void *user, const char *path, char *message, size_t message_size);
     void *dlc_user_data;
     const char *dlc_last_path;

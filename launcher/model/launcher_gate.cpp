@@ -25,6 +25,8 @@ int system_file_count(const LauncherModel *m) {
 bool launcher_model_can_launch(const LauncherModel *m) {
     if (!m) return false;
     if (m->pending_prepare) return false;
+    if (lm_system_media_key_missing(m)) return false;
+    if (m->rom_source_ops && !launcher_model_rom_sources_ready(m)) return false;
     if (!launcher_model_system_files_ready(m)) return false;
     if (m->custom_content_ops && launcher_model_custom_content_busy(m)) return false;
     if (!m->has_image) return false;
@@ -81,8 +83,6 @@ int launcher_model_discs_ready_count(const LauncherModel *m) {
     }
     return ready;
 }
-
-void launcher_model_password_reload(LauncherModel *) {}
 
 void launcher_model_refresh_bios_status(LauncherModel *m) {
     if (!m) return;

@@ -212,7 +212,7 @@ bool has_sbi_extension(const char *path) {
     return n >= 4 && path[n - 4] == '.' && ascii_ieq(path + n - 3, "sbi");
 }
 
-void run_verify(LauncherModel *m) {
+void verify_chosen_disc(LauncherModel *m) {
     m->disc_verify = LauncherDiscVerify{};
     if (m->verify_disc && m->has_image) {
         LauncherDiscVerify v{};
@@ -239,6 +239,7 @@ void run_verify(LauncherModel *m) {
         return;
     }
     if (m->has_image) {
+        copy_str(m->disc_verify.serial, sizeof m->disc_verify.serial, m->reference_serial);
         copy_str(m->disc_verify.region, sizeof m->disc_verify.region,
                  nonempty(m->region) ? m->region : "NTSC-U");
         m->disc_verify.region_ok = 1;
@@ -296,7 +297,32 @@ void match_disc_set(LauncherModel *m) {
         m->settings.DiscIndex = number > 0 ? number : m->disc_index + 1;
 }
 
+// Keeps the host's primary ROM source in step with the chosen image.
+void hand_primary_source(LauncherModel *m) {
+    const RecompLauncherCRomSourceOps *o = m->rom_source_ops;
+    if (!o || !o->count || !o->get || !o->set) return;
+    int n = o->count(o->user);
+    if (n < 1 || n > 8) return;
+    for (int i = 0; i < n; ++i) {
+        RecompLauncherCRomSource src;
+        if (!launcher_model_rom_source_get(m, i, &src) || !src.primary) continue;
+        if (std::strcmp(src.path, m->image_path) == 0 && src.status != 2) {
+            if (!m->has_image || !lm_has_reference(m) || m->verdict == kVerdictAccepted) return;
+        }
+        if (!o->set(o->user, i, m->image_path)) {
+            const char *why = o->last_error ? o->last_error(o->user) : nullptr;
+            copy_str(m->message, sizeof m->message,
+                     (why && *why) ? why : "The game image was not accepted.");
+        }
+        return;
+    }
+}
+
 }  // namespace
+
+void run_verify(LauncherModel *m) {
+    if (m) verify_chosen_disc(m);
+}
 
 bool lm_has_reference(const LauncherModel *m) {
     if (m->has_expected_crc32 || m->expected_sha256_count > 0 || m->expected_sha1_count > 0)
@@ -442,6 +468,16 @@ void lm_adopt_rom(LauncherModel *m, const char *path) {
     if (!m) return;
     if (path && has_sbi_extension(path)) {
         m->message[0] = 0;
+        if (m->has_image && m->sbi_combine) {
+            char out[1024] = {};
+            if (m->sbi_combine(m->image_path, path, out, sizeof out, m->message,
+                               sizeof m->message)) {
+                out[sizeof out - 1] = 0;
+                launcher_model_set_rom(m, out);
+            }
+            m->message[sizeof m->message - 1] = 0;
+            return;
+        }
         copy_str(m->message, sizeof m->message,
                  "Select a supported disc first, then select its matching SBI file.");
         return;
@@ -489,7 +525,7 @@ void lm_adopt_rom(LauncherModel *m, const char *path) {
     if (!m->image_size_text[0]) copy_str(m->image_size_text, sizeof m->image_size_text, "--");
 
     match_disc_set(m);
-    if (m->profile && m->profile->disc) run_verify(m);
+    if (m->profile && m->profile->disc) verify_chosen_disc(m);
     m->disc_confirmed = keep_confirmed && m->disc_verify.disc_verdict == 3;
 
     if (m->verified_rom_changed) {
@@ -504,7 +540,10 @@ void lm_adopt_rom(LauncherModel *m, const char *path) {
             m->verified_rom_changed(nullptr);
         }
     }
+    m->msu1_patch_offered = m->msu1_offered && m->msu1_patch_path && m->msu1_patch_path[0] &&
+                            m->has_image && m->crc32_ok && !m->msu1_patched_written;
     if (m->uses_bios && (m->bios_check || m->bios_probe)) launcher_model_refresh_bios_status(m);
+    hand_primary_source(m);
 }
 
 void launcher_model_set_rom(LauncherModel *m, const char *path) {

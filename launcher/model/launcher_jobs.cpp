@@ -256,7 +256,12 @@ void launcher_model_start_prepare_disc(LauncherModel *m, const char *path) {
         copy_str(m->message, sizeof m->message, "The system source path is too long.");
         return;
     }
-    if (!m->prepare_on_select) {
+    if (lm_system_media_key_missing(m)) {
+        copy_str(m->system_media_pending_path, sizeof m->system_media_pending_path, path);
+        return;
+    }
+    m->system_media_pending_path[0] = 0;
+    if (!m->prepare_on_select && !m->system_media) {
         if (std::strcmp(path, m->image_path) != 0) launcher_model_set_rom(m, path);
         lm_persist_setup_sidecars(m);
     }
@@ -493,6 +498,13 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
         return;
     }
     if (result && output[0]) {
+        if (m->system_media && m->system_media->prepared) {
+            m->system_media->prepared(output);
+            if (m->system_media->installed_text)
+                copy_str(m->system_media_installed_text, sizeof m->system_media_installed_text,
+                         *m->system_media->installed_text);
+            if (m->dlc_count_source) m->dlc_file_count = *m->dlc_count_source;
+        }
         launcher_model_set_rom(m, output);
         m->message[0] = 0;
         if (m->build_after_prepare && m->rebuild) {

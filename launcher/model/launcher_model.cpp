@@ -157,7 +157,7 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->prepare_on_select = c->prepare_on_select && c->prepare_image_report && !m->in_game;
     // The set-up group serves the wizard only; without it the job callbacks
     // stay unset and every job but the mod import fails with its message.
-    if (m->setup_wizard_enabled) {
+    if (m->setup_wizard_enabled || c->system_media) {
         m->prepare_image = c->prepare_image;
         m->prepare_image_progress = c->prepare_image_progress;
         m->rebuild = c->rebuild;
@@ -187,6 +187,25 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->rom_patch_expected_sha1 = c->rom_patch_expected_sha1;
     m->verify_disc = c->verify_disc;
     m->custom_content_ops = c->custom_content_ops;
+    m->rom_source_ops = c->rom_source_ops;
+    m->save_import_ops = c->save_import_ops;
+    m->sbi_combine = c->sbi_combine;
+    m->system_media = c->system_media;
+    if (m->system_media && m->system_media->installed_text)
+        copy_str(m->system_media_installed_text, sizeof m->system_media_installed_text,
+                 *m->system_media->installed_text);
+    if (m->system_media && m->system_media->key_path)
+        m->system_media_key_present = nonempty(*m->system_media->key_path);
+    m->msu1_offered = c->msu1_supported != 0;
+    m->msu1_patch_path = c->msu1_patch_path;
+    if (c->msu1_packs && c->msu1_pack_count > 0) {
+        m->msu1_packs = c->msu1_packs;
+        m->msu1_pack_count = c->msu1_pack_count;
+    }
+    m->password_text_path = c->password_text_path;
+    m->password_record_path = c->password_record_path;
+    m->password_record_offset = c->password_record_offset;
+    m->reference_serial = c->reference_serial;
     m->dlc_import = c->dlc_import;
     m->dlc_user = c->dlc_user_data;
     m->dlc_count_source = c->dlc_file_count;
@@ -397,6 +416,18 @@ void normalise_display(LauncherModel *m) {
 }
 
 void choose_first_image(LauncherModel *m, const char *initial, bool locked) {
+    const RecompLauncherCRomSourceOps *o = m->rom_source_ops;
+    int n = (o && o->count && o->get && o->set) ? o->count(o->user) : 0;
+    if (n >= 1 && n <= 8) {
+        for (int i = 0; i < n; ++i) {
+            RecompLauncherCRomSource src;
+            if (launcher_model_rom_source_get(m, i, &src) && src.primary) {
+                m->rom_source_index = i;
+                launcher_model_set_rom(m, src.path);
+                return;
+            }
+        }
+    }
     if (locked || lm_path_readable(initial)) {
         launcher_model_set_rom(m, initial);
         return;

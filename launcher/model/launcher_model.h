@@ -284,6 +284,34 @@ struct LauncherModel {
     char *dlc_report;  // owned, from the last job
     char dlc_last_path[512];
     uint64_t dlc_file_count;
+    // Media sources.
+    const RecompLauncherCRomSourceOps *rom_source_ops;
+    int rom_source_index;
+    const RecompLauncherCSaveImportOps *save_import_ops;
+    int save_import_slot[8];
+    int save_import_state;  // 0 idle, 1 waiting for the host, 2 confirmed (done at Play)
+    int save_import_source;
+    int save_import_target;
+    bool save_import_armed;
+    bool save_import_has_file;
+    char save_import_file[1024];
+    char save_import_note[256];
+    int (*sbi_combine)(const char *, const char *, char *, size_t, char *, size_t);
+    const RecompLauncherCSystemMedia *system_media;
+    bool system_media_key_present;
+    char system_media_pending_path[512];
+    char system_media_installed_text[512];
+    bool msu1_offered;
+    const char *msu1_patch_path;
+    bool msu1_patch_offered;
+    bool msu1_patched_written;
+    const RecompLauncherCMsu1Pack *msu1_packs;
+    int msu1_pack_count;
+    const char *password_record_path;
+    int password_record_offset;
+    const char *password_text_path;
+    char password[128];
+    const char *reference_serial;
     // Misc.
     bool image_locked;
     const char *artwork_dir;
@@ -462,7 +490,26 @@ bool launcher_model_custom_content_busy(const LauncherModel *m);
 void launcher_model_set_view(LauncherModel *m, int view);
 // Any expected digest (CRC-32, SHA-256, SHA-1, an accepted known dump).
 bool lm_has_reference(const LauncherModel *m);
+
+// ---- Media sources -------------------------------------------------------------------
+bool launcher_model_rom_source_get(const LauncherModel *m, int index,
+                                   RecompLauncherCRomSource *out);
+bool launcher_model_rom_sources_ready(const LauncherModel *m);
+void launcher_model_set_rom_source(LauncherModel *m, int index, const char *path);
+bool launcher_model_save_import_get(const LauncherModel *m, int index,
+                                    RecompLauncherCSaveImport *out);
+void launcher_model_save_import_preview(LauncherModel *m, int index, const char *file);
+bool launcher_model_save_import_select_file(LauncherModel *m, int index, int slot_id);
+bool launcher_model_save_import_request_confirm(LauncherModel *m, int index);
+bool launcher_model_save_import_confirm(LauncherModel *m, int index);
+void launcher_model_select_disc(LauncherModel *m, int index);
+void launcher_model_set_disc_path(LauncherModel *m, int index, const char *path);
 int launcher_model_discs_ready_count(const LauncherModel *m);
+void run_verify(LauncherModel *m);
+const char *launcher_model_disc_note(const LauncherModel *m, char buf[256], bool *flag);
+void launcher_model_set_system_media_key_path(LauncherModel *m);
+bool lm_system_media_key_missing(const LauncherModel *m);
+void launcher_model_set_msu1_pack(LauncherModel *m, const char *name);
 void launcher_model_password_reload(LauncherModel *m);
 
 // ---- Set-up sidecars --------------------------------------------------------------
