@@ -400,6 +400,11 @@ struct RecompLauncherCConfig {
     const char *password_record_path;
     int password_record_offset;
     const char *reference_serial;
+    int (*prepare_bios)(const char *bios_path, char *message, size_t message_size,
+                        void (*progress)(void *, const char *, float), void *job);
+    const char *bios_prepare_title;
+    const char *bios_prepare_job_detail;
+    const char *bios_ready_text;
     int (*dlc_import)(void *user, const char *path, char *message, size_t message_size);
     void *dlc_user_data;
     const char *dlc_last_path;

@@ -47,6 +47,8 @@ struct LauncherPrepJob {
     size_t dlc_report_size;
     int (*dlc_import)(void *, const char *, char *, size_t);
     void *dlc_user;
+    int (*prepare_bios)(const char *, char *, size_t, void (*)(void *, const char *, float),
+                        void *);
     // Copies of the callbacks, taken on the UI thread, so the job thread
     // never reads the model.
     int (*prepare_image)(const char *, char *, size_t, char *, size_t);
@@ -143,7 +145,14 @@ void prep_thread_main(LauncherPrepJob *j) {
         break;
     case 3: copy_str(msg, sizeof msg, "No PGO optimize callback."); break;
     case 4: copy_str(msg, sizeof msg, "No FMV timing optimize callback."); break;
-    case 5: copy_str(msg, sizeof msg, "No BIOS prepare callback."); break;
+    case 5:
+        if (j->prepare_bios) {
+            result = j->prepare_bios(j->input_path, msg, sizeof msg, prep_progress_cb, j) != 0;
+            if (result) copy_str(out, sizeof out, "ok");
+        } else {
+            copy_str(msg, sizeof msg, "No BIOS prepare callback.");
+        }
+        break;
     case 7:
         if (!j->dlc_import) {
             copy_str(msg, sizeof msg, "No DLC import callback.");
@@ -189,6 +198,7 @@ void job_begin(LauncherModel *m, int kind) {
     g_prep_job.prepare_image_report = m->prepare_image_report;
     g_prep_job.rebuild = m->rebuild;
     g_prep_job.mod_provider = m->mod_provider;
+    g_prep_job.prepare_bios = m->prepare_bios;
 }
 
 int prep_spawn_thread(LauncherModel *m) {
@@ -221,7 +231,8 @@ const char *text_or(const char *text, const char *fallback) {
 }
 
 void reopen_setup(LauncherModel *m) {
-    if (m->reopen_setup_after_job) m->setup_open = true;
+    if (m->bios_wizard_job || m->reopen_setup_after_job) m->setup_open = true;
+    m->bios_wizard_job = false;
 }
 
 // Whether an image adopted from a report-mode job may stay chosen.
@@ -270,6 +281,16 @@ void launcher_model_start_prepare_disc(LauncherModel *m, const char *path) {
     copy_str(g_prep_job.input_path, sizeof g_prep_job.input_path, path);
     mark_busy(m, m->prepare_on_select ? "Preparing game image" : "",
               text_or(m->prepare_detail_text, "Preparing disc image\xE2\x80\xA6"));
+    prep_spawn_thread(m);
+}
+
+void launcher_model_start_bios_job(LauncherModel *m) {
+    if (!m || m->job_busy) return;
+    job_begin(m, 5);
+    copy_str(g_prep_job.input_path, sizeof g_prep_job.input_path, m->settings.BiosPath);
+    mark_busy(m, text_or(m->bios_prepare_title, "Prepare this BIOS"),
+              text_or(m->bios_prepare_job_detail,
+                      "Compiling your BIOS for this build\xE2\x80\xA6"));
     prep_spawn_thread(m);
 }
 
@@ -401,7 +422,8 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
         int k = kind == 1 ? 0 : kind - 2;
         if (result && output[0]) {
             copy_str(m->rebuilt_program_path, sizeof m->rebuilt_program_path, output);
-            lm_persist_setup_sidecars(m);
+            lm_bios_keep_choice(m);
+            m->bios_wizard_job = false;
             m->setup_prepared = true;
             m->message[0] = 0;
             copy_str(m->job_detail, sizeof m->job_detail,
@@ -411,6 +433,7 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
                 m->action = kActionRestart;
             }
         } else {
+            lm_bios_restore_choice(m);
             m->job_detail[0] = 0;
             copy_str(m->message, sizeof m->message, text_or(message, kFail[k]));
             reopen_setup(m);
@@ -420,10 +443,12 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
     if (kind == 5) {
         m->job_title[0] = 0;
         if (result) {
+            lm_bios_keep_choice(m);
             launcher_model_refresh_bios_status(m);
             m->message[0] = 0;
-            copy_str(m->job_detail, sizeof m->job_detail, "BIOS ready.");
+            copy_str(m->job_detail, sizeof m->job_detail, text_or(m->bios_ready_text, "BIOS ready."));
         } else {
+            lm_bios_restore_choice(m);
             m->job_detail[0] = 0;
             copy_str(m->message, sizeof m->message, text_or(message, "BIOS prepare failed."));
         }
@@ -511,9 +536,12 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
             start_rebuild(m);
             return;
         }
+        lm_bios_keep_choice(m);
+        m->bios_wizard_job = false;
         m->setup_prepared = true;
         copy_str(m->job_detail, sizeof m->job_detail, text_or(m->prepare_done_text, "Disc ready."));
     } else {
+        lm_bios_restore_choice(m);
         m->job_detail[0] = 0;
         copy_str(m->message, sizeof m->message, text_or(message, "Disc prepare failed."));
         reopen_setup(m);

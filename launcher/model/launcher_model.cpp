@@ -182,6 +182,12 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->bios_check = c->bios_check;
     m->bios_check_user = c->bios_check_user_data;
     m->bios_probe = c->bios_probe;
+    if (m->setup_wizard_enabled || c->system_media) {
+        m->prepare_bios = c->prepare_bios;
+        m->bios_prepare_title = c->bios_prepare_title;
+        m->bios_prepare_job_detail = c->bios_prepare_job_detail;
+        m->bios_ready_text = c->bios_ready_text;
+    }
     m->rom_patch_offered = c->rom_patch_offered != 0;
     m->rom_patch_cache_dir = c->rom_patch_cache_dir;
     m->rom_patch_expected_sha1 = c->rom_patch_expected_sha1;

@@ -336,6 +336,17 @@ struct LauncherModel {
     bool bios_fileless_ok;
     bool bios_rejected;
     char bios_status[256];
+    bool bios_confirm_requested;
+    char bios_awaiting_build[512];
+    bool bios_wizard_job;
+    bool bios_tentative;
+    char bios_previous_path[512];
+    bool bios_play_prompt;
+    int (*prepare_bios)(const char *, char *, size_t, void (*)(void *, const char *, float),
+                        void *);
+    const char *bios_prepare_title;
+    const char *bios_prepare_job_detail;
+    const char *bios_ready_text;
     // Set-up state.
     bool setup_open;
     // Job state.
@@ -442,6 +453,8 @@ void vessaui_sha1_compute(const void *bytes, size_t size, uint8_t out[20]);
 void launcher_model_start_prepare_disc(LauncherModel *m, const char *path);
 void launcher_model_poll_prepare_disc(LauncherModel *m);
 void launcher_model_cancel_prepare(LauncherModel *m);
+// Starts the kind-5 job compiling the chosen BIOS into the build.
+void launcher_model_start_bios_job(LauncherModel *m);
 void launcher_model_start_mod_import(LauncherModel *m, const char *package_id,
                                      const char *feature_id, const char *resource_id,
                                      const char *source_path);
@@ -452,6 +465,15 @@ void launcher_model_wait_for_job(LauncherModel *m);
 
 // ---- BIOS and system files ----------------------------------------------------
 void launcher_model_refresh_bios_status(LauncherModel *m);
+void launcher_model_request_bios_path(LauncherModel *m, const char *path);
+void lm_bios_kick_generate(LauncherModel *m);
+bool launcher_model_bios_blocks_play(const LauncherModel *m);
+bool launcher_model_bios_prepare_available(const LauncherModel *m);
+const char *launcher_model_setup_bios_regen_blocker(const LauncherModel *m);
+bool launcher_model_bundled_bios_offered(const LauncherModel *m);
+// After a job: put the previous BIOS back, or keep the new one.
+void lm_bios_restore_choice(LauncherModel *m);
+void lm_bios_keep_choice(LauncherModel *m);
 bool launcher_model_system_file_get(const LauncherModel *m, int index,
                                     RecompLauncherCSystemFile *out);
 bool launcher_model_system_files_ready(const LauncherModel *m);
