@@ -353,7 +353,9 @@ TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
         Result r = run({good, "--max-frames", "1"}, c.env);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find(c.present), std::string::npos) << r.err;
-        if (!c.absent.empty()) EXPECT_EQ(r.err.find(c.absent), std::string::npos);
+        if (!c.absent.empty()) {
+            EXPECT_EQ(r.err.find(c.absent), std::string::npos);
+        }
     }
     Result r = run({good, "--max-frames", "1", "--interlace-display=full", "--pacing", "accurate"});
     EXPECT_NE(r.err.find("[display] interlace_display=raw\n"), std::string::npos);

@@ -159,8 +159,9 @@ TEST_F(Evidence, BackgroundAndSynchronousWrites) {
         runtime_evidence_sync(0);
         runtime_evidence_frame();
         runtime_evidence_frame();
-        if (cpus == 1)  // no worker: written at once
+        if (cpus == 1) {  // no worker: written at once
             EXPECT_NE(app_test::read_text(file(0)).find("0x002222"), std::string::npos);
+        }
         runtime_evidence_add(0, 0x2223, 2, "y");
         runtime_evidence_sync(0);
         runtime_evidence_flush();
