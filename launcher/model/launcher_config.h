@@ -93,6 +93,31 @@ struct RecompLauncherCNetplayCallbacks {
     int (*room_max_players)(void *user, int arg);
 };
 
+// The room-cartridge record of transfer paks shared in a netplay lobby.
+struct RecompLauncherCTpakOps {
+    void *user;
+    int linked;            // the pak is linked to a lobby peer
+    int (*ready)(void *user);  // every shared cartridge is present
+};
+
+// Peripheral rows: a device choice per row, some options needing a file.
+struct RecompLauncherCPeripheralOption {
+    const char *label;
+    int needs_file;
+};
+
+struct RecompLauncherCPeripheralRow {
+    const char *label;
+    const RecompLauncherCPeripheralOption *options;
+    int option_count;
+    int ready;  // the row's starting device is attached
+};
+
+struct LauncherPeripheralValue {
+    int option;
+    char file[1024];
+};
+
 // A memory-card file's description (zeroed before the call).
 struct RecompLauncherCMemcardInfo {
     int ok;
@@ -299,7 +324,7 @@ struct RecompLauncherCConfig {
     int (*tpak_check)(const char *cart, const char *save, RecompLauncherCTpakInfo *out,
                       int flags);
     int tpak_supported;
-    const void *tpak_ops;
+    const RecompLauncherCTpakOps *tpak_ops;
     int (*memcard_inspect)(const char *path, RecompLauncherCMemcardInfo *out);
     int card_tab_count;
     const RecompLauncherCHostCards *card_service;
@@ -400,6 +425,22 @@ struct RecompLauncherCConfig {
     const char *password_record_path;
     int password_record_offset;
     const char *reference_serial;
+    int netplay_start;
+    const char *netplay_lobby_text;
+    void (*netplay_view_changed)(int entering);
+    int setup_open_at_start;
+    int assist_shortcut_count;
+    const int *assist_default_keys;
+    const int *assist_default_pads;
+    int assist_default_index;
+    int array_bindings_enabled;
+    const char *const *extra_button_names;
+    int extra_button_count;
+    const RecompLauncherCPeripheralRow *peripherals;
+    int peripheral_count;
+    int (*set_peripheral)(void *user, int row, const LauncherPeripheralValue *value, char *note,
+                          size_t note_size);
+    void *peripheral_user_data;
     int (*prepare_bios)(const char *bios_path, char *message, size_t message_size,
                         void (*progress)(void *, const char *, float), void *job);
     const char *bios_prepare_title;

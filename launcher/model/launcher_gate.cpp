@@ -40,8 +40,15 @@ bool launcher_model_can_launch(const LauncherModel *m) {
     }
     if (m->uses_bios && !m->bios_ready) return false;
     if (m->job_busy) return false;
-    if (launcher_model_tpak_blocking_port(m) >= 0) return false;
+    const RecompLauncherCNetplayCallbacks *np = m->netplay;
+    if (m->tpak_ops && np && np->in_lobby && np->in_lobby(np->user)) {
+        if (m->tpak_ops->ready && !m->tpak_ops->ready(m->tpak_ops->user)) return false;
+    } else if (launcher_model_tpak_blocking_port(m) >= 0) {
+        return false;
+    }
     if (launcher_model_host_card_blocking_slot(m) >= 0) return false;
+    for (int i = 0; i < m->peripheral_count; ++i)
+        if (!m->peripheral_ready[i]) return false;
     return true;
 }
 
@@ -65,10 +72,19 @@ bool launcher_model_can_open_mods(const LauncherModel *m) {
 void launcher_model_set_view(LauncherModel *m, int view) {
     if (!m) return;
     if (view == kViewCustomContent && !launcher_model_custom_content_available(m)) return;
+    const RecompLauncherCNetplayCallbacks *np = m->netplay;
+    if (m->tpak_ops && m->tpak_ops->linked && !(np && np->in_lobby && np->in_lobby(np->user)))
+        m->netplay_link_active = false;
     bool group = view == kViewNetplayBrowser || view == kViewLobby || view == kViewNetplayMode ||
                  view == kViewNetplaySignIn;
-    if (group && m->cap_netplay && !m->netplay_group_active) m->netplay_group_active = true;
-    if (view == kViewDashboard && m->netplay_group_active) m->netplay_group_active = false;
+    if (group && m->cap_netplay && !m->netplay_group_active) {
+        m->netplay_group_active = true;
+        if (m->netplay_view_changed) m->netplay_view_changed(1);
+    } else if (view == kViewDashboard && m->netplay_group_active) {
+        m->netplay_group_active = false;
+        if (m->netplay_view_changed) m->netplay_view_changed(0);
+    }
+    if (m->view == kViewNetplayBrowser && view != kViewNetplayBrowser) m->netplay_listed = false;
     m->view = view;
 }
 

@@ -212,6 +212,20 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->password_record_path = c->password_record_path;
     m->password_record_offset = c->password_record_offset;
     m->reference_serial = c->reference_serial;
+    m->netplay_view_changed = c->netplay_view_changed;
+    m->assist_count = clampi(c->assist_shortcut_count, 0, 16);
+    m->assist_default_index = (c->assist_default_index >= 1 &&
+                               c->assist_default_index <= m->assist_count)
+                                  ? c->assist_default_index - 1
+                                  : -1;
+    if (c->peripherals && c->peripheral_count > 0) {
+        m->peripherals = c->peripherals;
+        m->peripheral_count = c->peripheral_count > 8 ? 8 : c->peripheral_count;
+        for (int i = 0; i < m->peripheral_count; ++i)
+            m->peripheral_ready[i] = c->peripherals[i].ready != 0;
+    }
+    m->set_peripheral = c->set_peripheral;
+    m->peripheral_user = c->peripheral_user_data;
     m->dlc_import = c->dlc_import;
     m->dlc_user = c->dlc_user_data;
     m->dlc_count_source = c->dlc_file_count;
@@ -271,6 +285,30 @@ void normalise_settings(LauncherModel *m, const RecompLauncherCConfig *c) {
     }
     m->netplay_rollback = true;
     m->netplay_input_delay = 6;
+    m->netplay_input_prediction = 10;
+    copy_str(m->netplay_user_name, sizeof m->netplay_user_name, s.NetplayName);
+    if (m->netplay && m->netplay->lobby_url)
+        copy_str(m->netplay_lobby_url, sizeof m->netplay_lobby_url,
+                 m->netplay->lobby_url(m->netplay->user));
+    if (m->netplay_user_name[0])
+        std::snprintf(m->netplay_lobby_title, sizeof m->netplay_lobby_title, "%s's Lobby",
+                      m->netplay_user_name);
+    copy_str(m->netplay_host_port, sizeof m->netplay_host_port, "7777");
+    copy_str(m->netplay_join_port, sizeof m->netplay_join_port, "7777");
+    copy_str(m->netplay_address, sizeof m->netplay_address, "127.0.0.1");
+    copy_str(m->netplay_status, sizeof m->netplay_status, "Detecting...");
+    // Host shortcuts: a 0 takes the configured default.
+    if (c->assist_default_keys && c->assist_default_pads) {
+        for (int i = 0; i < m->assist_count; ++i) {
+            m->assist_default_keys[i] = c->assist_default_keys[i];
+            m->assist_default_pads[i] = c->assist_default_pads[i];
+            if (s.HostShortcutsKey[i] == 0) s.HostShortcutsKey[i] = c->assist_default_keys[i];
+            if (s.HostShortcutsPad[i] == 0) s.HostShortcutsPad[i] = c->assist_default_pads[i];
+        }
+    } else {
+        std::memcpy(m->assist_default_keys, s.HostShortcutsKey, sizeof m->assist_default_keys);
+        std::memcpy(m->assist_default_pads, s.HostShortcutsPad, sizeof m->assist_default_pads);
+    }
     if (c->baseline_settings) {
         m->baseline = *c->baseline_settings;
         m->has_baseline = true;
@@ -478,6 +516,14 @@ void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
     bool wants_psx = c->port_types_supported || c->window_size_supported ||
                      c->renderer_supported || c->internal_resolution_supported || c->uses_bios;
     m->profile = launcher_profile_for(c->console_name, wants_psx);
+    if (c->array_bindings_enabled && c->extra_button_names && c->extra_button_count > 0 &&
+        m->profile->pad_mode_count == 0) {
+        int room = 24 - m->profile->pad_button_count;
+        if (room > 0) {
+            m->extra_buttons = c->extra_button_count < room ? c->extra_button_count : room;
+            m->extra_button_names = c->extra_button_names;
+        }
+    }
     if (c->player_override >= 1)
         m->player_count = c->player_override > 8 ? 8 : c->player_override;
     else if (m->profile->max_players > 0)
@@ -506,9 +552,28 @@ void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
     m->job_progress = -1.0f;
     m->job_title[0] = m->job_detail[0] = m->message[0] = 0;
     launcher_model_refresh_bios_status(m);
+    if (c->netplay_start && m->cap_netplay) {
+        m->view = kViewNetplayBrowser;
+        m->netplay_group_active = true;
+    }
+    const RecompLauncherCNetplayCallbacks *np = m->netplay;
+    if (np && np->in_lobby && np->in_lobby(np->user)) {
+        m->netplay_in_lobby = c->netplay_lobby_text && c->netplay_lobby_text[0];
+        copy_str(m->netplay_current_lobby, sizeof m->netplay_current_lobby,
+                 m->netplay_in_lobby ? c->netplay_lobby_text : "");
+        if (np->rollback_enabled) m->netplay_rollback = np->rollback_enabled(np->user) != 0;
+        if (np->input_delay) {
+            int d = np->input_delay(np->user);
+            m->netplay_input_delay = d < 2 ? 6 : d;
+        }
+    } else {
+        m->netplay_in_lobby = false;
+        m->netplay_current_lobby[0] = 0;
+    }
     if (m->setup_wizard_enabled) {
         m->setup_open = !m->has_image || std::strcmp(m->image_size_text, "--") == 0 ||
-                        (m->uses_bios && !m->bios_ready && !m->bios_needs_build);
+                        (m->uses_bios && !m->bios_ready && !m->bios_needs_build) ||
+                        c->setup_open_at_start;
     }
     init_labels(m);
     m->settings_at_start = m->settings;

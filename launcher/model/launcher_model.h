@@ -261,7 +261,7 @@ struct LauncherModel {
     int pak_port_count;
     int (*tpak_check)(const char *, const char *, RecompLauncherCTpakInfo *, int);
     bool tpak_supported;
-    const void *tpak_ops;
+    const RecompLauncherCTpakOps *tpak_ops;
     RecompLauncherCTpakInfo tpak_info[4];
     bool tpak_inspected[4];
     char tpak_note[4][192];
@@ -364,6 +364,32 @@ struct LauncherModel {
     int netplay_room_limit;
     bool netplay_rollback;
     int netplay_input_delay;
+    int netplay_input_prediction;
+    char netplay_user_name[64];
+    char netplay_lobby_url[256];
+    char netplay_lobby_title[96];
+    char netplay_host_port[8];
+    char netplay_join_port[8];
+    char netplay_address[64];
+    char netplay_status[64];
+    bool netplay_in_lobby;
+    char netplay_current_lobby[96];  // the lobby the engine already sits in
+    bool netplay_listed;  // the browser is connected and listed
+    bool netplay_link_active;
+    void (*netplay_view_changed)(int entering);
+    // Assist shortcuts and extra buttons.
+    int assist_default_index;
+    int assist_default_keys[kLauncherHostShortcuts];
+    int assist_default_pads[kLauncherHostShortcuts];
+    const char *const *extra_button_names;
+    // Peripheral rows.
+    const RecompLauncherCPeripheralRow *peripherals;
+    int peripheral_count;
+    int (*set_peripheral)(void *, int, const LauncherPeripheralValue *, char *, size_t);
+    void *peripheral_user;
+    LauncherPeripheralValue peripheral_value[8];
+    bool peripheral_ready[8];
+    char peripheral_note[8][256];
     // Player source state.
     int pad_instance[kLauncherMaxPlayers];
     char pad_display_names[kLauncherMaxPlayers][64];
@@ -577,4 +603,16 @@ void launcher_model_cancel_capture(LauncherModel *m);
 void launcher_model_set_captured_key(LauncherModel *m, int scancode);
 void launcher_model_set_captured_pad(LauncherModel *m, int input_code);
 void launcher_model_start_capture(LauncherModel *m, int player, int index, bool for_pad);
+int launcher_model_set_peripheral(LauncherModel *m, int row, const LauncherPeripheralValue *value);
+
+// A connected game controller as the launcher's gamepad list reports it.
+struct LauncherPad {
+    int instance_id;
+    char name[64];
+    char guid[40];
+    char stable_id[65];  // 64 hex digits, may be empty
+};
+// Matches stored gamepads to the connected ones ("wii"/"gamecube" frames).
+void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *pads,
+                                          int pad_count);
 extern const int kPsxGamepadBindOrder[24];

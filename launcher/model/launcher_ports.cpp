@@ -447,3 +447,108 @@ void launcher_model_set_captured_pad(LauncherModel *m, int input_code) {
     int p = clamp_player(m->capture_player);
     if (i >= 0 && i < player_button_limit(m, p)) m->settings.BindingsPad[p][i] = input_code;
 }
+
+int launcher_model_set_peripheral(LauncherModel *m, int row, const LauncherPeripheralValue *value) {
+    if (!m || !m->peripherals || !m->set_peripheral || row < 0 || row >= m->peripheral_count ||
+        !value)
+        return 0;
+    const RecompLauncherCPeripheralRow &r = m->peripherals[row];
+    char *note = m->peripheral_note[row];
+    bool terminated = strnlen(value->file, sizeof value->file) < sizeof value->file;
+    bool valid = value->option >= 0 && value->option < r.option_count && r.options &&
+                 terminated && (!r.options[value->option].needs_file || value->file[0]);
+    if (!valid) {
+        copy_str(note, 256, "Select a valid device and image first.");
+        return 0;
+    }
+    note[0] = 0;
+    if (m->set_peripheral(m->peripheral_user, row, value, note, 256)) {
+        m->peripheral_value[row] = *value;
+        m->peripheral_ready[row] = true;
+        return 1;
+    }
+    note[255] = 0;
+    if (!note[0]) copy_str(note, 256, "The device could not be attached.");
+    return 0;
+}
+
+void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *pads,
+                                          int pad_count) {
+    if (!m || !pads) return;
+    if (!is_profile(m, "wii") && !is_profile(m, "gamecube")) return;
+    if (pad_count > 8) pad_count = 8;
+    if (pad_count < 0) pad_count = 0;
+    LauncherSettings &s = m->settings;
+    bool taken[8] = {};
+    int visible = launcher_model_visible_player_count(m);
+    for (int p = 0; p < visible && p < 8; ++p) {
+        if (s.SourceP[p] != 2) continue;
+        m->pad_instance[p] = 0;
+        const char *guid = s.GuidP[p];
+        const char *identity = s.IdentityP[p];
+        bool manual = std::strcmp(identity, "manual") == 0;
+        int found = -1;
+        // (a) the remembered slot, when it still holds the same pad.
+        for (int i = 0; i < pad_count && found < 0; ++i) {
+            const LauncherPad &d = pads[i];
+            if (taken[i] || s.pad_slot[p] != d.instance_id + 1) continue;
+            if (guid[0] && std::strcmp(guid, d.guid) != 0) continue;
+            if (identity[0] && !manual && std::strcmp(identity, d.stable_id) != 0) continue;
+            found = i;
+        }
+        // (b) the one pad with the stored identity (and GUID).
+        if (found < 0 && identity[0] && !manual) {
+            int hits = 0, at = -1;
+            for (int i = 0; i < pad_count; ++i) {
+                if (taken[i] || std::strcmp(pads[i].stable_id, identity) != 0) continue;
+                if (guid[0] && std::strcmp(pads[i].guid, guid) != 0) continue;
+                ++hits;
+                at = i;
+            }
+            if (hits == 1) found = at;
+        }
+        // (c) nothing stored yet: the one pad with the GUID, or the only pad.
+        if (found < 0 && !identity[0] && s.pad_slot[p] == 0) {
+            int hits = 0, at = -1;
+            for (int i = 0; i < pad_count; ++i) {
+                if (taken[i] || (guid[0] && std::strcmp(pads[i].guid, guid) != 0)) continue;
+                ++hits;
+                at = i;
+            }
+            bool unique = guid[0] ? hits == 1 : (pad_count == 1 && hits == 1);
+            if (unique && guid[0]) {
+                for (int q = 0; q < visible && q < 8; ++q)
+                    if (q != p && s.SourceP[q] == 2 && std::strcmp(s.GuidP[q], guid) == 0)
+                        unique = false;
+            }
+            if (unique) found = at;
+        }
+        if (found < 0) {
+            copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p],
+                     s.NameP[p][0] ? s.NameP[p] : "Gamepad (choose device)");
+            continue;
+        }
+        const LauncherPad &d = pads[found];
+        taken[found] = true;
+        m->pad_instance[p] = d.instance_id;
+        s.pad_slot[p] = d.instance_id + 1;
+        if (!identity[0])
+            copy_str(s.IdentityP[p], sizeof s.IdentityP[p], d.stable_id[0] ? d.stable_id : "manual");
+        copy_str(s.NameP[p], sizeof s.NameP[p], d.name);
+        int same = 0, ordinal = 0;
+        for (int i = 0; i < pad_count; ++i) {
+            if (std::strcmp(pads[i].name, d.name) != 0) continue;
+            ++same;
+            if (i <= found) ordinal = same;
+        }
+        if (!d.name[0])
+            copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], "Gamepad");
+        else if (same >= 2) {
+            char shown[96];
+            std::snprintf(shown, sizeof shown, "%s (%d)", d.name, ordinal);
+            copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], shown);
+        }
+        else
+            copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], d.name);
+    }
+}
