@@ -69,12 +69,23 @@ struct RecompLauncherCSystemFileOps {
     int (*set)(void *user, const char *id, const char *path);
 };
 
-// Mod provider slots the model reaches (commit and import of managed
-// resources; the rest belongs to the mod views).
+// One mod feature as the provider lists it (the fields the model reads).
+struct RecompLauncherCModFeature {
+    char package_id[96];
+    char id[96];
+    char name[128];
+    int enabled;
+    int forces_vsync_off;
+};
+
+// Mod provider slots the model reaches (commit, the feature list and the
+// import of managed resources; the rest belongs to the mod views).
 struct RecompLauncherCModProvider {
     void *user;
     int (*commit)(void *user, const char *image_path);
     const char *(*last_error)(void *user);
+    int (*feature_count)(void *user);
+    int (*feature_get)(void *user, int index, RecompLauncherCModFeature *out, int flags);
     int (*import_resource)(void *user, const char *package_id, const char *feature_id,
                            const char *resource_id, const char *source_path,
                            const char *image_path, void (*progress)(void *, const char *, float),
@@ -353,6 +364,14 @@ struct RecompLauncherCConfig {
                    void *job);
     int build_after_prepare;
     int restart_after_build;
+    int (*pgo_optimize)(const char *input, char *output, size_t output_size, char *message,
+                        size_t message_size, void (*progress)(void *, const char *, float),
+                        void *job);
+    const char *pgo_done_text;
+    int (*fmv_timing_optimize)(const char *input, char *output, size_t output_size,
+                               char *message, size_t message_size,
+                               void (*progress)(void *, const char *, float), void *job);
+    const char *fmv_timing_done_text;
     const char *build_detail_text;
     const char *build_done_text;
     int reopen_setup_after_job;

@@ -58,6 +58,10 @@ struct LauncherPrepJob {
                                 int (*)(void *, const char *, float), void *);
     int (*rebuild)(const char *, char *, size_t, char *, size_t,
                    void (*)(void *, const char *, float), void *);
+    int (*pgo_optimize)(const char *, char *, size_t, char *, size_t,
+                        void (*)(void *, const char *, float), void *);
+    int (*fmv_timing_optimize)(const char *, char *, size_t, char *, size_t,
+                               void (*)(void *, const char *, float), void *);
     const RecompLauncherCModProvider *mod_provider;
 };
 
@@ -143,8 +147,20 @@ void prep_thread_main(LauncherPrepJob *j) {
         else
             copy_str(msg, sizeof msg, "No rebuild callback.");
         break;
-    case 3: copy_str(msg, sizeof msg, "No PGO optimize callback."); break;
-    case 4: copy_str(msg, sizeof msg, "No FMV timing optimize callback."); break;
+    case 3:
+        if (j->pgo_optimize)
+            result = j->pgo_optimize(j->input_path, out, sizeof out, msg, sizeof msg,
+                                     prep_progress_cb, j) != 0;
+        else
+            copy_str(msg, sizeof msg, "No PGO optimize callback.");
+        break;
+    case 4:
+        if (j->fmv_timing_optimize)
+            result = j->fmv_timing_optimize(j->input_path, out, sizeof out, msg, sizeof msg,
+                                            prep_progress_cb, j) != 0;
+        else
+            copy_str(msg, sizeof msg, "No FMV timing optimize callback.");
+        break;
     case 5:
         if (j->prepare_bios) {
             result = j->prepare_bios(j->input_path, msg, sizeof msg, prep_progress_cb, j) != 0;
@@ -197,6 +213,8 @@ void job_begin(LauncherModel *m, int kind) {
     g_prep_job.prepare_image_progress = m->prepare_image_progress;
     g_prep_job.prepare_image_report = m->prepare_image_report;
     g_prep_job.rebuild = m->rebuild;
+    g_prep_job.pgo_optimize = m->pgo_optimize;
+    g_prep_job.fmv_timing_optimize = m->fmv_timing_optimize;
     g_prep_job.mod_provider = m->mod_provider;
     g_prep_job.prepare_bios = m->prepare_bios;
 }
@@ -281,6 +299,14 @@ void launcher_model_start_prepare_disc(LauncherModel *m, const char *path) {
     copy_str(g_prep_job.input_path, sizeof g_prep_job.input_path, path);
     mark_busy(m, m->prepare_on_select ? "Preparing game image" : "",
               text_or(m->prepare_detail_text, "Preparing disc image\xE2\x80\xA6"));
+    prep_spawn_thread(m);
+}
+
+void launcher_model_start_optimize(LauncherModel *m, int kind, const char *detail) {
+    if (!m || m->job_busy || (kind != 3 && kind != 4)) return;
+    job_begin(m, kind);
+    copy_str(g_prep_job.input_path, sizeof g_prep_job.input_path, m->image_path);
+    mark_busy(m, "", detail);
     prep_spawn_thread(m);
 }
 
@@ -426,8 +452,10 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
             m->bios_wizard_job = false;
             m->setup_prepared = true;
             m->message[0] = 0;
-            copy_str(m->job_detail, sizeof m->job_detail,
-                     kind == 1 ? text_or(m->build_done_text, kDone[k]) : kDone[k]);
+            const char *done = kind == 1   ? m->build_done_text
+                               : kind == 3 ? m->pgo_done_text
+                                           : m->fmv_timing_done_text;
+            copy_str(m->job_detail, sizeof m->job_detail, text_or(done, kDone[k]));
             if (m->restart_after_build) {
                 copy_str(m->job_detail, sizeof m->job_detail, kRestart[k]);
                 m->action = kActionRestart;

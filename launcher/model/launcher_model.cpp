@@ -161,6 +161,10 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
         m->prepare_image = c->prepare_image;
         m->prepare_image_progress = c->prepare_image_progress;
         m->rebuild = c->rebuild;
+        m->pgo_optimize = c->pgo_optimize;
+        m->fmv_timing_optimize = c->fmv_timing_optimize;
+        m->pgo_done_text = c->pgo_done_text;
+        m->fmv_timing_done_text = c->fmv_timing_done_text;
         m->prepare_detail_text = c->prepare_detail_text;
         m->prepare_done_text = c->prepare_done_text;
         m->build_detail_text = c->build_detail_text;

@@ -107,6 +107,12 @@ struct LauncherModel {
                                 int (*)(void *, const char *, float), void *);
     int (*rebuild)(const char *, char *, size_t, char *, size_t,
                    void (*)(void *, const char *, float), void *);
+    int (*pgo_optimize)(const char *, char *, size_t, char *, size_t,
+                        void (*)(void *, const char *, float), void *);
+    int (*fmv_timing_optimize)(const char *, char *, size_t, char *, size_t,
+                               void (*)(void *, const char *, float), void *);
+    const char *pgo_done_text;
+    const char *fmv_timing_done_text;
     const char *prepare_detail_text;
     const char *prepare_done_text;
     const char *build_detail_text;
@@ -446,6 +452,7 @@ const char *launcher_model_renderer_label(const LauncherModel *m);
 int launcher_model_internal_resolution_index(const LauncherModel *m);
 void launcher_model_set_shader_path(LauncherModel *m, const char *path);
 void lm_renderer_sync_id(LauncherModel *m);
+const char *launcher_model_vsync_forced_off_by(const LauncherModel *m);
 int lm_interp_steps_for_refresh(int hz);
 extern const int kInterpFpsTable[7];
 
@@ -479,6 +486,8 @@ void vessaui_sha1_compute(const void *bytes, size_t size, uint8_t out[20]);
 void launcher_model_start_prepare_disc(LauncherModel *m, const char *path);
 void launcher_model_poll_prepare_disc(LauncherModel *m);
 void launcher_model_cancel_prepare(LauncherModel *m);
+// Starts an FMV optimize (kind 3) or FMV timing (kind 4) job on the image.
+void launcher_model_start_optimize(LauncherModel *m, int kind, const char *detail);
 // Starts the kind-5 job compiling the chosen BIOS into the build.
 void launcher_model_start_bios_job(LauncherModel *m);
 void launcher_model_start_mod_import(LauncherModel *m, const char *package_id,

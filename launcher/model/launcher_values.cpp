@@ -333,3 +333,21 @@ void lm_renderer_sync_id(LauncherModel *m) {
                                                                           : nullptr;
     copy_str(m->settings.Renderer, sizeof m->settings.Renderer, id);
 }
+
+const char *launcher_model_vsync_forced_off_by(const LauncherModel *m) {
+    static char s_name[128];
+    const RecompLauncherCModProvider *p = m ? m->mod_provider : nullptr;
+    if (!p || !p->feature_count || !p->feature_get) return nullptr;
+    int n = p->feature_count(p->user);
+    for (int i = 0; i < n; ++i) {
+        RecompLauncherCModFeature f{};
+        if (!p->feature_get(p->user, i, &f, 0)) continue;
+        f.name[sizeof f.name - 1] = 0;
+        f.id[sizeof f.id - 1] = 0;
+        if (f.enabled && f.forces_vsync_off) {
+            copy_str(s_name, sizeof s_name, f.name[0] ? f.name : f.id);
+            return s_name;
+        }
+    }
+    return nullptr;
+}

@@ -199,4 +199,69 @@ TEST(LauncherJobs, ModImport) {
     }
 }
 
+int host_build(const char *input, char *out, size_t n, char *, size_t,
+               void (*)(void *, const char *, float), void *) {
+    copy_str(out, n, "/build/tvxq77");
+    return input[0] != 0;
+}
+
+// A prepare chains a rebuild, which asks for a restart.
+TEST(LauncherJobs, PrepareChainsRebuildAndRestart) {
+    JobFixture f;
+    f.c.build_after_prepare = 1;
+    f.c.restart_after_build = 1;
+    f.c.rebuild = host_build;
+    f.m.init(f.c);
+    g_output = f.dir.file("game.bin");
+    launcher_model_start_prepare_disc(f.m.get(), f.dir.file("game.bin").c_str());
+    launcher_model_wait_for_job(f.m.get());
+    EXPECT_STREQ(f.m->rebuilt_program_path, "/build/tvxq77");
+    EXPECT_STREQ(f.m->job_detail, "Build complete \xE2\x80\x94 restarting\xE2\x80\xA6");
+    EXPECT_EQ(f.m->action, kActionRestart);
+}
+
+TEST(LauncherJobs, OptimizeKinds) {
+    struct Case {
+        int kind;
+        bool offered;
+        const char *detail;
+        const char *message;
+    } cases[] = {
+        {3, true, "FMV optimize complete.", ""},
+        {4, true, "FMV timing applied.", ""},
+        {3, false, "", "No PGO optimize callback."},
+        {4, false, "", "No FMV timing optimize callback."},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.kind);
+        JobFixture f;
+        if (k.offered) f.c.pgo_optimize = f.c.fmv_timing_optimize = host_build;
+        f.m.init(f.c, f.dir.file("game.bin").c_str());
+        launcher_model_start_optimize(f.m.get(), k.kind, "Working");
+        ASSERT_TRUE(f.m->job_busy);
+        launcher_model_wait_for_job(f.m.get());
+        EXPECT_STREQ(f.m->job_detail, k.detail);
+        EXPECT_STREQ(f.m->message, k.message);
+    }
+}
+
+TEST(LauncherValues, VsyncForcedOffByAMod) {
+    static RecompLauncherCModProvider provider{};
+    provider.feature_count = [](void *) { return 3; };
+    provider.feature_get = [](void *, int i, RecompLauncherCModFeature *f, int) {
+        copy_str(f->id, sizeof f->id, i == 2 ? "turbo" : "other");
+        f->enabled = i != 0;
+        f->forces_vsync_off = i != 1;
+        return 1;
+    };
+    RecompLauncherCConfig c = genesis_config(0);
+    Model none;
+    none.init(c);
+    EXPECT_EQ(launcher_model_vsync_forced_off_by(none.get()), nullptr);
+    c.mod_provider = &provider;
+    Model m;
+    m.init(c);
+    EXPECT_STREQ(launcher_model_vsync_forced_off_by(m.get()), "turbo");
+}
+
 }  // namespace
