@@ -226,6 +226,7 @@ TEST(LauncherMedia, SystemMediaKeyKeepsTheSourcePending) {
     media.key_path = &s_key;
     RecompLauncherCConfig c{};
     c.system_media = &media;
+    c.sidecars_disabled = 1;  // a finished prepare saves the set-up
     c.prepare_image = [](const char *, char *out, size_t n, char *, size_t) {
         ++s_prepares;
         copy_str(out, n, "/p/out.iso");

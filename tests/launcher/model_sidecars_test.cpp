@@ -34,7 +34,11 @@ TEST(LauncherSidecars, WriteAndDelete) {
     EXPECT_EQ(lm_write_sidecar_in_dir(deep.c_str(), "rom.cfg", "x"), 0);
     // A folder that cannot take the file: the old file stays, nothing else
     // appears.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(lm_write_sidecar_in_dir((dir.path + "/missing").c_str(), "rom.cfg", "x"), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("[launcher] Could not save " + dir.path + "/missing/rom.cfg: ", 0), 0u)
+        << said;
     int files = 0;
     for (auto &e : std::filesystem::directory_iterator(dir.path)) (void)e, ++files;
     EXPECT_EQ(files, 0);
