@@ -570,7 +570,9 @@ void launcher_model_set_msu1_pack(LauncherModel *m, const char *name);
 void launcher_model_password_reload(LauncherModel *m);
 
 // ---- Set-up sidecars --------------------------------------------------------------
-// Writes (durably) or deletes one sidecar; returns 1 on success.
+// Writes one sidecar ("%s\n" of value, durably: a reader sees the old or the
+// whole new file) or deletes it for an empty value; returns 1 on success and
+// reports a failure on stderr. The shell writes rom-TVXQ77.cfg through it.
 int lm_write_sidecar_in_dir(const char *folder, const char *name, const char *value);
 void lm_persist_setup_sidecars(LauncherModel *m);
 
