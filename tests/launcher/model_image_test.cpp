@@ -7,6 +7,8 @@
 
 #include "base/crc32.h"
 #include "base/sha256.h"
+#include "runtime/rom_identity.h"
+#include "tests/support/synthetic_rom.h"
 #include "model_test_util.h"
 
 using namespace lm_test;
@@ -105,6 +107,37 @@ TEST(LauncherImage, HeaderedImageFollowsTheStartUpSize) {
               "This file is 2097664 bytes; the game image is 2097152 bytes. Tovrik VXQ 77 needs " +
                   need_crc(crc) + ".");
     EXPECT_FALSE(launcher_model_can_launch(strict.get()));
+}
+
+// The configuration the app fills from the build's own identity (the CRC-32
+// constant start-up checks and the 2 MiB it requires): the launcher offers
+// Play exactly for the images start-up accepts.
+TEST(LauncherImage, AgreesWithTheStartUpIdentity) {
+    TempDir dir;
+    tvxq_test::SyntheticRom rom;
+    rom.match_build_identity();
+    write_bytes(dir.file("match.bin"), rom.bytes());
+    std::vector<uint8_t> headered(512, 0);
+    headered.insert(headered.end(), rom.bytes().begin(), rom.bytes().end());
+    write_bytes(dir.file("match.smd"), headered);
+    std::vector<uint8_t> longer = rom.bytes();
+    longer.push_back(0);
+    write_bytes(dir.file("longer.bin"), longer);
+    tvxq_test::SyntheticRom other;
+    other.force_crc32(g_expected_rom_crc32 ^ 1);
+    write_bytes(dir.file("other.bin"), other.bytes());
+    struct Case {
+        const char *file;
+        bool play;
+    } cases[] = {{"match.bin", true}, {"match.smd", false}, {"longer.bin", false},
+                 {"other.bin", false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.file);
+        Model m;
+        m.init(genesis_config(g_expected_rom_crc32, tvxq_test::SyntheticRom::kSize));
+        launcher_model_set_rom(m.get(), dir.file(k.file).c_str());
+        EXPECT_EQ(launcher_model_can_launch(m.get()), k.play);
+    }
 }
 
 // A file far above the image size is judged by its size and first bytes;
