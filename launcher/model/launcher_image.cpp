@@ -634,9 +634,19 @@ int lm_read_first_line(const char *path, char buf[1024]) {
     return n > 0;
 }
 
-// The folder of the running executable with a trailing '/', or "".
-static void running_exe_dir(char out[1024]) {
+const char *g_lm_exe_dir_override = nullptr;
+
+void lm_running_exe_dir(char out[1024]) {
     out[0] = 0;
+    if (g_lm_exe_dir_override) {
+        copy_str(out, 1024, g_lm_exe_dir_override);
+        size_t n = std::strlen(out);
+        if (n > 0 && n < 1023 && out[n - 1] != '/') {
+            out[n] = '/';
+            out[n + 1] = 0;
+        }
+        return;
+    }
     char exe[1024];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) return;
@@ -650,7 +660,7 @@ static void running_exe_dir(char out[1024]) {
 int lm_try_cached_rom_name(const char *name, char out[1024]) {
     if (!nonempty(name)) return 0;
     char dir[1024];
-    running_exe_dir(dir);
+    lm_running_exe_dir(dir);
     char candidates[2][1024];
     copy_str(candidates[0], sizeof candidates[0], name);
     candidates[1][0] = 0;

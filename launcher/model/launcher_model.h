@@ -570,6 +570,12 @@ void launcher_model_set_msu1_pack(LauncherModel *m, const char *name);
 void launcher_model_password_reload(LauncherModel *m);
 
 // ---- Set-up sidecars --------------------------------------------------------------
+// The running executable's folder with a trailing '/' ("" when unknown),
+// where set-up sidecars are also kept.
+void lm_running_exe_dir(char out[1024]);
+// Test hook: when non-null, stands for the executable's folder.
+extern const char *g_lm_exe_dir_override;
+
 // Writes one sidecar ("%s\n" of value, durably: a reader sees the old or the
 // whole new file) or deletes it for an empty value; returns 1 on success and
 // reports a failure on stderr. The shell writes rom-TVXQ77.cfg through it.

@@ -67,14 +67,8 @@ void lm_persist_setup_sidecars(LauncherModel *m) {
         std::string folders[3];
         int count = 1;  // the working folder first (empty = relative names)
         char exe[1024];
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n > 0) {
-            exe[n] = 0;
-            if (char *slash = std::strrchr(exe, '/')) {
-                slash[1] = 0;
-                folders[count++] = exe;
-            }
-        }
+        lm_running_exe_dir(exe);
+        if (exe[0]) folders[count++] = exe;
         if (m->rebuilt_program_path[0]) {
             const char *p = m->rebuilt_program_path;
             const char *slash = std::strrchr(p, '/');

@@ -131,6 +131,17 @@ TEST(LauncherInit, FirstImageFromTheSidecar) {
     EXPECT_EQ(stale->verdict, 6);
 }
 
+TEST(LauncherInit, SidecarBesideTheExecutable) {
+    TempDir work, exe_dir;
+    ScopedCwd cwd(work.path);
+    ScopedExeDir exe(exe_dir.path);
+    write_bytes(exe_dir.file("game.bin"), image_bytes(64));
+    write_text(exe_dir.file("disc.cfg"), exe_dir.file("game.bin") + "\n");
+    Model m;
+    m.init(genesis_config(0, 0));
+    EXPECT_EQ(std::string(m->image_path), exe_dir.file("game.bin"));
+}
+
 TEST(LauncherInit, DiscListCountsLeadingEntries) {
     RecompLauncherCDisc discs[] = {{1, 0, "/d/1.cue", nullptr},
                                    {2, 0, "", nullptr},

@@ -79,8 +79,9 @@ TEST(LauncherSidecars, PersistTellsTheHost) {
 }
 
 TEST(LauncherSidecars, DiscFileListsEveryDisc) {
-    TempDir dir;
+    TempDir dir, exe_dir;
     ScopedCwd cwd(dir.path);
+    ScopedExeDir exe(exe_dir.path);
     write_text(dir.file("2.cue"), "x");
     std::string d1 = dir.file("1.cue"), d2 = dir.file("2.cue"), d3 = dir.file("3.cue");
     RecompLauncherCDisc discs[] = {{1, 0, d1.c_str(), nullptr},
@@ -98,15 +99,9 @@ TEST(LauncherSidecars, DiscFileListsEveryDisc) {
     EXPECT_EQ(read_text(dir.file("disc.cfg")), d1 + "\n" + d2 + "\n" + d3 + "\n");
     EXPECT_EQ(read_text(dir.file("rom.cfg")), d2 + "\n");
     EXPECT_FALSE(exists(dir.file("bios.cfg")));
-    // The executable's folder got the same files; leave it as it was.
-    char exe[1024];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = 0;
-    std::string exe_dir = std::filesystem::path(exe).parent_path().string();
-    EXPECT_EQ(read_text(exe_dir + "/rom.cfg"), d2 + "\n");
-    for (const char *f : {"rom.cfg", "disc.cfg", "bios.cfg"})
-        std::filesystem::remove(exe_dir + "/" + f);
+    // The executable's folder gets the same files.
+    EXPECT_EQ(read_text(exe_dir.file("rom.cfg")), d2 + "\n");
+    EXPECT_EQ(read_text(exe_dir.file("disc.cfg")), d1 + "\n" + d2 + "\n" + d3 + "\n");
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ struct ScopedCwd {
     }
 };
 
+// Stands a folder in for the executable's, where sidecars are also looked
+// up and saved; restores the previous one afterwards.
+struct ScopedExeDir {
+    const char *old = g_lm_exe_dir_override;
+    explicit ScopedExeDir(const std::string &dir) { g_lm_exe_dir_override = dir.c_str(); }
+    ~ScopedExeDir() { g_lm_exe_dir_override = old; }
+};
+
 inline void write_bytes(const std::string &path, const std::vector<uint8_t> &b) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
