@@ -1408,7 +1408,9 @@ int preloaded_verified_rom_changed(const char *path) {
     }
     std::free(view);
     std::free(raw);
-    return 1;
+    // A file that cannot be read again is not the image the launcher
+    // accepted: the launcher refuses it instead of playing an unbound image.
+    return view ? 1 : 0;
 }
 
 void app_image_hash(char out[65]) {
