@@ -1401,7 +1401,8 @@ int preloaded_verified_rom_changed(const char *path) {
     size_t words = 0, size = 0;
     uint8_t *raw = nullptr;
     uint16_t *view = load_rom(path, &words, &raw, &size);
-    if (view) {
+    bool read = view != nullptr;
+    if (read) {
         char hex[65];
         base_sha256_hex(raw, size, hex);
         store_image_hash(hex);
@@ -1410,7 +1411,7 @@ int preloaded_verified_rom_changed(const char *path) {
     std::free(raw);
     // A file that cannot be read again is not the image the launcher
     // accepted: the launcher refuses it instead of playing an unbound image.
-    return view ? 1 : 0;
+    return read ? 1 : 0;
 }
 
 void app_image_hash(char out[65]) {
