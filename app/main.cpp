@@ -23,6 +23,7 @@
 #include "app/engine_worker.h"
 #include "audio/ym2612.h"
 #include "audio/z80_runtime.h"
+#include "game/game_links.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
 #include "runtime/gbus.h"
@@ -306,6 +307,7 @@ void install_services() {
     g_machine_links.crash_report_dump_persistent = crash_report_dump_persistent;
     g_machine_links.evidence_frame_end = runtime_evidence_frame;
     g_dispatch_evidence = {runtime_evidence_add, floor_record_coverage, runtime_evidence_sync};
+    tvxq77_install_game();
     runtime_evidence_frame_source = guest_frame_count;
 }
 

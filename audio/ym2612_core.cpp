@@ -10,7 +10,7 @@
 // - Phase: 20-bit accumulator per operator; step = ((fnum*2 + pm) << block)
 //   >> 2, plus or minus the detune of the key code, kept to 17 bits, then
 //   times the multiple (or halved for multiple 0), kept to 20 bits.
-// - Envelope: clocked every third sample by a global counter; a rate r
+// - Envelope: clocked every third sample by a global 12-bit counter; a rate r
 //   below 48 updates when the counter is a multiple of 2^(11 - r/4); the
 //   step size comes from an 8-entry pattern per r mod 4, doubled per four
 //   rates from 48 up. Attack moves by (~att * step) >> 4, the others add.
@@ -23,6 +23,7 @@
 #include "audio/ym2612_core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -30,24 +31,30 @@
 namespace ymfm {
 namespace {
 
+// The two ROMs, laid out for the lookup: logsin covers half a wave (the
+// quarter-wave ROM and its mirror image), exp holds the 13-bit magnitude
+// (the 2^x ROM with its implied top bit, times 4) for the fractional part
+// of an attenuation.
 struct Tables {
-    uint16_t logsin[256];
+    uint16_t logsin[512];
     uint16_t exp[256];
     Tables()
     {
+        uint16_t quarter[256], rom[256];
         for (int i = 0; i < 256; i++) {
             double s = std::sin((2.0 * i + 1.0) * std::numbers::pi / 1024.0);
-            logsin[i] = uint16_t(std::lround(-std::log2(s) * 256.0));
-            exp[i] = uint16_t(std::lround((std::pow(2.0, i / 256.0) - 1.0) * 1024.0));
+            quarter[i] = uint16_t(std::lround(-std::log2(s) * 256.0));
+            rom[i] = uint16_t(std::lround((std::pow(2.0, i / 256.0) - 1.0) * 1024.0));
+        }
+        for (int i = 0; i < 256; i++) {
+            logsin[i] = quarter[i];
+            logsin[i + 256] = quarter[i ^ 0xFF];
+            exp[i] = uint16_t((rom[i ^ 0xFF] | 0x400) << 2);
         }
     }
 };
 
-const Tables &tables()
-{
-    static const Tables t;
-    return t;
-}
+const Tables k_tables;
 
 // Detune in phase-step units per key code (0..31) for DT 1..3; DT 0 is 0.
 constexpr uint8_t k_detune[3][32] = {
@@ -101,23 +108,6 @@ constexpr uint8_t k_am_shift[4] = {8, 3, 1, 0};
 // Register offset of operators 1..4 inside a channel's register group.
 constexpr uint32_t k_op_offset[4] = {0x0, 0x8, 0x4, 0xC};
 
-// Modulation sources of operators 2, 3 and 4 (bit n = operator n+1's
-// output of this clock) and the carriers, per algorithm.
-struct Algorithm {
-    uint8_t mod[4];
-    uint8_t carriers;
-};
-constexpr Algorithm k_alg[8] = {
-    {{0, 0x1, 0x2, 0x4}, 0x8},
-    {{0, 0x0, 0x3, 0x4}, 0x8},
-    {{0, 0x0, 0x2, 0x5}, 0x8},
-    {{0, 0x1, 0x0, 0x6}, 0x8},
-    {{0, 0x1, 0x0, 0x4}, 0xA},
-    {{0, 0x1, 0x1, 0x1}, 0xE},
-    {{0, 0x1, 0x0, 0x0}, 0xE},
-    {{0, 0x0, 0x0, 0x0}, 0xF},
-};
-
 uint32_t keycode_of(uint32_t block_fnum)
 {
     static constexpr uint8_t k_note[16] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3};
@@ -133,7 +123,6 @@ uint32_t effective_rate(uint32_t raw, uint32_t ksr)
 
 ym2612::ym2612(ymfm_interface &intf) : m_intf(intf)
 {
-    tables();
     reset();
 }
 
@@ -156,6 +145,8 @@ void ym2612::reset()
     m_lfo_am = 126;
     m_lfo_pm = 0;
     m_active = 0;
+    m_parked = 0;
+    m_key_pending = 0;
     for (auto &ch : m_op)
         for (auto &o : ch)
             o = Operator{0, 0x3FF, EG_RELEASE, 0, 0, 0};
@@ -209,6 +200,8 @@ void ym2612::write_reg(uint32_t addr, uint8_t data)
             uint32_t ch = (sel & 3) + (sel >> 2) * 3;
             for (uint32_t op = 0; op < 4; op++)
                 m_op[ch][op].key_live = (data >> (4 + op)) & 1;
+            m_parked &= ~(1u << ch);
+            m_key_pending |= 1u << ch;
         } else if (index == 0x27) {
             m_intf.ymfm_sync_mode_write(data);
         }
@@ -267,8 +260,8 @@ namespace {
 
 // Phase step of an operator; pms and pm (the LFO's 5-bit PM position) give
 // the vibrato, pms 0 none.
-uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint32_t mul, uint32_t pms,
-                       uint32_t pm)
+uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint32_t mul,
+                       uint32_t pms, uint32_t pm)
 {
     uint32_t fnum = (block_fnum & 0x7FF) << 1;
     uint32_t block = (block_fnum >> 11) & 7;
@@ -328,8 +321,8 @@ void ym2612::refresh_cache()
             p.ssg = uint8_t(op_reg(ch, op, 0x90) & 15);
             p.am = uint8_t(r60 >> 7);
             p.step = phase_step_of(bf, p.keycode, p.dt, p.mul, 0, 0);
-            p.pm_key = 0;
         }
+        cc.pm_key = 0;
     }
     m_dirty = false;
 }
@@ -347,9 +340,8 @@ void ym2612::key_transition(Operator &o, const OperatorCache &p)
             o.att = 0;
     } else if (o.state != EG_RELEASE) {
         // An inverted SSG-EG level is made the real one, so the release
-        // starts from what was heard. With SSG-EG switched off since, the
-        // inversion is no longer heard and nothing is taken over.
-        if (o.ssg_inv && (p.ssg & 8))
+        // starts from what was heard.
+        if (o.ssg_inv)
             o.att = (0x200 - o.att) & 0x3FF;
         o.ssg_inv = 0;
         o.state = EG_RELEASE;
@@ -381,24 +373,12 @@ void ym2612::clock_ssg(Operator &o, const OperatorCache &p)
         o.att = 0x3FF;
 }
 
-void ym2612::clock_envelope(Operator &o, const OperatorCache &p)
+// One envelope clock for an operator whose rate is due at this count (see
+// clock()): the step for the rate's place in its 8-step pattern.
+void ym2612::step_envelope(Operator &o, const OperatorCache &p, uint32_t rate)
 {
-    if (o.state == EG_ATTACK && o.att == 0)
-        o.state = EG_DECAY;
-    if (o.state == EG_DECAY && o.att >= p.sl)
-        o.state = EG_SUSTAIN;
-
-    uint32_t rate = p.rate[o.state];
     uint32_t shift = rate >> 2;
-    uint32_t index;
-    if (shift < 11) {
-        uint32_t s = 11 - shift;
-        if ((m_eg_counter & ((1u << s) - 1)) != 0)
-            return;
-        index = (m_eg_counter >> s) & 7;
-    } else {
-        index = m_eg_counter & 7;
-    }
+    uint32_t index = shift < 11 ? (m_eg_counter >> (11 - shift)) & 7 : m_eg_counter & 7;
     uint32_t inc = eg_increment(rate, index);
     if (inc == 0)
         return;
@@ -425,7 +405,9 @@ void ym2612::clock(uint32_t chanmask)
     bool eg_tick = false;
     if (++m_eg_divider == 3) {
         m_eg_divider = 0;
-        m_eg_counter++;
+        // The counter is 12 bits: the slowest rates read its top bits for
+        // their step pattern, so the wrap is heard on long notes.
+        m_eg_counter = (m_eg_counter + 1) & 0xFFF;
         eg_tick = true;
     }
 
@@ -446,68 +428,110 @@ void ym2612::clock(uint32_t chanmask)
         m_lfo_pm = 0;
     }
 
+    // A rate r below 48 is due when the counter is a multiple of
+    // 2^(11 - r/4): at this count, the rates r with r/4 >= eg_due are.
+    uint32_t eg_due = 16;
+    if (eg_tick) {
+        uint32_t zeros = m_eg_counter ? uint32_t(std::countr_zero(m_eg_counter)) : 11;
+        eg_due = zeros >= 11 ? 0 : 11 - zeros;
+    }
+
     for (uint32_t ch = 0; ch < CHANNELS; ch++) {
         if (((chanmask >> ch) & 1) == 0)
             continue;
         Channel &c = m_ch[ch];
         c.fb[0] = c.fb[1];
         c.fb[1] = c.fb_in;
+        if ((m_parked >> ch) & 1)
+            continue;
+        Operator *ops = m_op[ch];
+        OperatorCache *pc = m_opc[ch];
         bool active = false;
+        uint32_t parked = 0;
+        if ((m_key_pending >> ch) & 1) {
+            m_key_pending &= ~(1u << ch);
+            for (uint32_t op = 0; op < 4; op++)
+                key_transition(ops[op], pc[op]);
+        }
         for (uint32_t op = 0; op < 4; op++) {
-            Operator &o = m_op[ch][op];
-            key_transition(o, m_opc[ch][op]);
-            if (o.state != EG_RELEASE || o.att < 0x380)
-                active = true;
+            const Operator &o = ops[op];
+            active |= o.state != EG_RELEASE || o.att < 0x380;
+            parked += o.state == EG_RELEASE && o.att == 0x3FF;
         }
         if (active)
             m_active |= 1u << ch;
         else
             m_active &= ~(1u << ch);
+        // Released to the maximum attenuation, nothing of the four
+        // operators changes (nor is heard) before a key-on.
+        if (parked == 4) {
+            m_parked |= 1u << ch;
+            continue;
+        }
+        // With vibrato every operator takes the step for the LFO's PM
+        // position, worked out again only when that position changes.
         uint32_t pms = lfo_on ? m_cch[ch].pms : 0;
-        // The vibrato step changes only with the LFO's PM position.
         uint32_t pm_key = pms ? ((pms << 5) | m_lfo_pm) + 1 : 0;
+        if (pm_key != 0 && m_cch[ch].pm_key != pm_key) {
+            m_cch[ch].pm_key = uint16_t(pm_key);
+            for (uint32_t op = 0; op < 4; op++) {
+                OperatorCache &p = pc[op];
+                p.pm_step = phase_step_of(p.block_fnum, p.keycode, p.dt, p.mul, pms, m_lfo_pm);
+            }
+        }
         for (uint32_t op = 0; op < 4; op++) {
-            Operator &o = m_op[ch][op];
-            OperatorCache &p = m_opc[ch][op];
+            Operator &o = ops[op];
+            OperatorCache &p = pc[op];
+            if (o.state == EG_RELEASE && o.att > 0x380) {
+                // Released past the quiet threshold the operator is not
+                // heard until the next key-on, which restarts its phase and
+                // sets its inversion afresh; only the attenuation the attack
+                // will start from goes on (SSG-EG sends it to the maximum).
+                if (o.att != 0x3FF) {
+                    if (p.ssg & 8)
+                        o.att = 0x3FF;
+                    else if ((p.rate[EG_RELEASE] >> 2) >= eg_due)
+                        step_envelope(o, p, p.rate[EG_RELEASE]);
+                }
+                continue;
+            }
+            // Switching SSG-EG off drops the inversion at once; switched on
+            // again, the operator is inverted only once an SSG-EG step (or
+            // the next key-on) says so.
             if (p.ssg & 8)
                 clock_ssg(o, p);
-            if (eg_tick)
-                clock_envelope(o, p);
-            uint32_t step = p.step;
-            if (pm_key) {
-                if (p.pm_key != pm_key) {
-                    p.pm_step = phase_step_of(p.block_fnum, p.keycode, p.dt, p.mul, pms, m_lfo_pm);
-                    p.pm_key = pm_key;
-                }
-                step = p.pm_step;
+            else if (o.ssg_inv)
+                o.ssg_inv = 0;
+            if (eg_tick) {
+                if (o.state == EG_ATTACK && o.att == 0)
+                    o.state = EG_DECAY;
+                if (o.state == EG_DECAY && o.att >= p.sl)
+                    o.state = EG_SUSTAIN;
+                uint32_t rate = p.rate[o.state];
+                if ((rate >> 2) >= eg_due)
+                    step_envelope(o, p, rate);
             }
-            o.phase = (o.phase + step) & 0xFFFFF;
+            o.phase = (o.phase + (pm_key ? p.pm_step : p.step)) & 0xFFFFF;
         }
     }
 }
 
-int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint32_t phase, uint32_t am,
-                          const uint16_t *logsin, const uint16_t *exp)
+inline int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint32_t phase,
+                                 uint32_t am)
 {
     // Past the quiet threshold the operator is off, even where SSG-EG
     // inversion would turn its attenuation into an audible level.
     if (o.att > 0x380)
         return 0;
     uint32_t att = o.att;
-    if (o.ssg_inv && o.state != EG_RELEASE && (p.ssg & 8))
+    if (o.ssg_inv)
         att = (0x200 - att) & 0x3FF;
-    att += p.tl;
-    if (p.am)
-        att += am;
+    att += p.tl + (am & -uint32_t(p.am));
     att = std::min<uint32_t>(att, 0x3FF);
-
-    phase &= 0x3FF;
-    uint32_t idx = phase & 0xFF;
-    if (phase & 0x100)
-        idx ^= 0xFF;
-    uint32_t total = logsin[idx] + (att << 2);
-    int32_t value = int32_t(((exp[(total & 0xFF) ^ 0xFF] | 0x400) << 2) >> (total >> 8));
-    return (phase & 0x200) ? -value : value;
+    uint32_t total = k_tables.logsin[phase & 0x1FF] + (att << 2);
+    int32_t value = int32_t(k_tables.exp[total & 0xFF] >> (total >> 8));
+    int32_t sign = -int32_t((phase >> 9) & 1);
+    return (value ^ sign) - sign;
 }
 
 void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax)
@@ -518,29 +542,81 @@ void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t cl
     const ChannelCache &cc = m_cch[ch];
     const Operator *o = m_op[ch];
     const OperatorCache *p = m_opc[ch];
-    const Algorithm &alg = k_alg[cc.alg];
     uint32_t am = m_lfo_am >> cc.am_shift;
-    const Tables &t = tables();
-
-    int32_t opout[4];
-    int32_t mod = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
-    opout[0] = op_volume(o[0], p[0], (o[0].phase >> 10) + uint32_t(mod), am, t.logsin, t.exp);
-    c.fb_in = int16_t(opout[0]);
-    for (uint32_t op = 1; op < 4; op++) {
-        int32_t sum = 0;
-        for (uint32_t src = 0; src < op; src++)
-            if ((alg.mod[op] >> src) & 1)
-                sum += opout[src];
-        opout[op] = op_volume(o[op], p[op], (o[op].phase >> 10) + uint32_t(sum >> 1), am, t.logsin, t.exp);
-    }
+    auto op_out = [&](uint32_t op, int32_t modulation) {
+        return op_volume(o[op], p[op], (o[op].phase >> 10) + uint32_t(modulation), am);
+    };
     // The carriers are accumulated, each already shifted down, into a
     // saturating accumulator in the order 4, 1, 2, 3: a sum that overflows
     // before operator 3 is added stays clipped there.
-    static constexpr uint8_t k_accumulate_order[4] = {3, 0, 1, 2};
     int32_t result = 0;
-    for (uint32_t op : k_accumulate_order)
-        if ((alg.carriers >> op) & 1)
-            result = std::clamp(result + (opout[op] >> rshift), -clipmax - 1, clipmax);
+    auto carrier = [&](int32_t v) {
+        result = std::clamp(result + (v >> rshift), -clipmax - 1, clipmax);
+    };
+
+    int32_t fb = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
+    int32_t o1 = op_out(0, fb);
+    c.fb_in = int16_t(o1);
+    // A modulator adds half its output to the phase of the operators it
+    // feeds.
+    switch (cc.alg) {
+    case 0: {  // 1 > 2 > 3 > 4
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, o2 >> 1);
+        carrier(op_out(3, o3 >> 1));
+        break;
+    }
+    case 1: {  // (1 + 2) > 3 > 4
+        int32_t o2 = op_out(1, 0);
+        int32_t o3 = op_out(2, (o1 + o2) >> 1);
+        carrier(op_out(3, o3 >> 1));
+        break;
+    }
+    case 2: {  // (1 + (2 > 3)) > 4
+        int32_t o2 = op_out(1, 0);
+        int32_t o3 = op_out(2, o2 >> 1);
+        carrier(op_out(3, (o1 + o3) >> 1));
+        break;
+    }
+    case 3: {  // ((1 > 2) + 3) > 4
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, 0);
+        carrier(op_out(3, (o2 + o3) >> 1));
+        break;
+    }
+    case 4: {  // (1 > 2) + (3 > 4)
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, 0);
+        carrier(op_out(3, o3 >> 1));
+        carrier(o2);
+        break;
+    }
+    case 5: {  // 1 > (2 + 3 + 4)
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, o1 >> 1);
+        carrier(op_out(3, o1 >> 1));
+        carrier(o2);
+        carrier(o3);
+        break;
+    }
+    case 6: {  // (1 > 2) + 3 + 4
+        int32_t o2 = op_out(1, o1 >> 1);
+        int32_t o3 = op_out(2, 0);
+        carrier(op_out(3, 0));
+        carrier(o2);
+        carrier(o3);
+        break;
+    }
+    default: {  // 1 + 2 + 3 + 4
+        int32_t o2 = op_out(1, 0);
+        int32_t o3 = op_out(2, 0);
+        carrier(op_out(3, 0));
+        carrier(o1);
+        carrier(o2);
+        carrier(o3);
+        break;
+    }
+    }
     if (cc.pan & 2)
         out[0] += result;
     if (cc.pan & 1)
@@ -646,7 +722,8 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
             uint32_t inv = v.u8();
             uint32_t key = v.u8();
             uint32_t live = v.u8();
-            if (phase > 0xFFFFF || att > 0x3FF || state > EG_RELEASE || inv > 1 || key > 1 || live > 1)
+            if (phase > 0xFFFFF || att > 0x3FF || state > EG_RELEASE || inv > 1 || key > 1 ||
+                live > 1)
                 return false;
         }
     }
@@ -663,12 +740,16 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
         v = uint16_t(r.u16() & 0x3FFF);
     m_dac = uint16_t(r.u16() & 0x1FF);
     m_dac_enable = uint8_t(r.u8() & 1);
-    m_eg_counter = r.u32();
+    // Images from before the counter was kept to its 12 bits may hold a
+    // larger count; its low 12 bits are what the chip goes on from.
+    m_eg_counter = r.u32() & 0xFFF;
     m_eg_divider = r.u32();
     m_lfo_divider = r.u32();
     m_lfo_step = r.u32();
     m_lfo_am = r.u32();
     m_active = r.u32();
+    m_parked = 0;
+    m_key_pending = ALL_CHANNELS;
     for (auto &ch : m_op)
         for (auto &o : ch) {
             o.phase = r.u32();

@@ -71,9 +71,10 @@ public:
     bool channel_active(uint32_t ch) const { return (m_active >> ch) & 1; }
 
     // Channel ch's 4-operator output: the sum of its carriers, each shifted
-    // right by rshift (the 9-bit accumulator of the chip), clipped to -(clipmax + 1)..clipmax, added to out[0] (left) and
-    // out[1] (right) for each side whose pan bit is set. Also latches
-    // operator 1's output for the feedback of the next clock.
+    // right by rshift (the 9-bit accumulator of the chip), clipped to
+    // -(clipmax + 1)..clipmax, added to out[0] (left) and out[1] (right) for
+    // each side whose pan bit is set. Also latches operator 1's output for
+    // the feedback of the next clock.
     void output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax);
 
     // The 9-bit DAC register as a signed value (-256..255) and its enable.
@@ -114,8 +115,7 @@ private:
     // after any register write (never saved).
     struct OperatorCache {
         uint32_t step;        // phase step without vibrato
-        uint32_t pm_step;     // phase step at the vibrato position pm_key
-        uint32_t pm_key;      // (pms << 5 | PM position) + 1; 0 = none yet
+        uint32_t pm_step;     // phase step at the channel's vibrato position pm_key
         uint16_t block_fnum;
         uint16_t sl;          // sustain level as attenuation
         uint16_t tl;          // total level as attenuation
@@ -127,6 +127,7 @@ private:
     };
     struct ChannelCache {
         uint8_t alg, fb, am_shift, pan, pms;
+        uint16_t pm_key;      // (pms << 5 | PM position) + 1 of pm_step; 0 = none yet
     };
 
     void write_reg(uint32_t addr, uint8_t data);
@@ -135,10 +136,10 @@ private:
     void refresh_cache();
     void key_transition(Operator &o, const OperatorCache &p);
     void clock_ssg(Operator &o, const OperatorCache &p);
-    void clock_envelope(Operator &o, const OperatorCache &p);
+    void step_envelope(Operator &o, const OperatorCache &p, uint32_t rate);
 
-    static int32_t op_volume(const Operator &o, const OperatorCache &p, uint32_t phase, uint32_t am,
-                             const uint16_t *logsin, const uint16_t *exp);
+    static int32_t op_volume(const Operator &o, const OperatorCache &p, uint32_t phase,
+                             uint32_t am);
 
     ymfm_interface &m_intf;
 
@@ -149,13 +150,20 @@ private:
     uint16_t m_ch3_block_fnum[3];// channel 3 special mode, operators 1-3
     uint16_t m_dac;              // 9-bit DAC register
     uint8_t m_dac_enable;
-    uint32_t m_eg_counter;       // envelope clock count
+    uint32_t m_eg_counter;       // envelope clock count, 12 bits
     uint32_t m_eg_divider;       // samples since the last envelope clock (0..2)
     uint32_t m_lfo_divider;      // samples within the current LFO step
     uint32_t m_lfo_step;         // 7-bit LFO position
     uint32_t m_lfo_am;           // 0..126, attenuation at full depth
     uint32_t m_lfo_pm;           // 5-bit PM position in use this clock
     uint32_t m_active;
+    // Bit n: channel n's four operators are released to the maximum
+    // attenuation with no key change since, so clocking it changes nothing
+    // but the feedback history. Cleared by key writes; not saved.
+    uint32_t m_parked;
+    // Bit n: a key write to channel n waits for the next clock (not saved;
+    // a restore sets every bit).
+    uint32_t m_key_pending;
     Operator m_op[6][4];
     Channel m_ch[6];
     OperatorCache m_opc[6][4];

@@ -16,20 +16,6 @@
 #include "runtime/runtime_state.h"
 #include "runtime/z80_state.h"
 
-// The generated pages, where they are linked in. The references are weak so
-// that the runtime links and runs (everything interpreted) without them;
-// a weak reference does not pull an archive member by itself, so the program
-// that carries the pages must link their objects (the page library's own
-// references or whole-archive linking do that).
-extern "C" {
-#define Z80_PAGE_DECL(n) void genesis_z80_page##n(void) __attribute__((weak));
-Z80_PAGE_DECL(00) Z80_PAGE_DECL(01) Z80_PAGE_DECL(02) Z80_PAGE_DECL(03)
-Z80_PAGE_DECL(04) Z80_PAGE_DECL(05) Z80_PAGE_DECL(06) Z80_PAGE_DECL(07)
-Z80_PAGE_DECL(08) Z80_PAGE_DECL(09) Z80_PAGE_DECL(10) Z80_PAGE_DECL(11)
-Z80_PAGE_DECL(12) Z80_PAGE_DECL(13) Z80_PAGE_DECL(14) Z80_PAGE_DECL(15)
-#undef Z80_PAGE_DECL
-}
-
 namespace {
 
 // Step statistics and the progress total: bookkeeping of the run, reset with
@@ -239,14 +225,6 @@ bool z80_runtime_fell_back(uint16_t pc) {
 }
 
 void z80_runtime_install_links() {
-    const Z80PageFn linked[16] = {
-        genesis_z80_page00, genesis_z80_page01, genesis_z80_page02, genesis_z80_page03,
-        genesis_z80_page04, genesis_z80_page05, genesis_z80_page06, genesis_z80_page07,
-        genesis_z80_page08, genesis_z80_page09, genesis_z80_page10, genesis_z80_page11,
-        genesis_z80_page12, genesis_z80_page13, genesis_z80_page14, genesis_z80_page15,
-    };
-    for (int n = 0; n < 16; ++n)
-        if (linked[n]) g_z80_page_table[n] = linked[n];
     g_machine_links.z80_run_span = z80_run_span;
     g_machine_links.z80_progress = z80_runtime_progress;
     g_machine_links.z80_runtime_reset = z80_runtime_reset;

@@ -17,8 +17,8 @@ typedef void (*Z80PageFn)(void);
 extern "C" {
 
 // Page table used by z80_run_span for PC 0000h-3FFFh. Every entry starts as
-// z80_page_fallback; z80_runtime_install_links() puts in the generated pages
-// that are linked into the program.
+// z80_page_fallback; the library of generated pages, when the program has
+// one, puts its pages in at start-up (the composition root asks it to).
 extern Z80PageFn g_z80_page_table[16];
 
 // Default page: hands the instruction at PC to the interpreter.
@@ -76,7 +76,7 @@ uint64_t z80_runtime_progress();
 void z80_runtime_reset();
 // True when pc has fallen back to the interpreter at least once.
 bool z80_runtime_fell_back(uint16_t pc);
-// Installs the span runner, progress and reset into g_machine_links and the
-// linked generated pages into g_z80_page_table, and lists the step
-// statistics with the runtime's state (runtime_reset_all clears them).
+// Installs the span runner, progress and reset into g_machine_links, and
+// lists the step statistics with the runtime's state (runtime_reset_all
+// clears them).
 void z80_runtime_install_links();

@@ -175,15 +175,15 @@ bool create_temporary(recomp_atomic_file *f, size_t cap) {
             if (errno == EEXIST) continue;
             break;
         }
-        struct stat held, named;
+        // A file system without flock leaves the temporary unlocked; no
+        // scanner can lock it either, so nothing removes it while it lives.
         int rc;
         do rc = flock(fd, LOCK_EX);
         while (rc != 0 && errno == EINTR);
-        if (rc != 0 || fstat(fd, &held) != 0 || lstat(f->temporary, &named) != 0 ||
+        struct stat held, named;
+        if (fstat(fd, &held) != 0 || lstat(f->temporary, &named) != 0 ||
             !same_file(held, named)) {
-            last_errno = rc != 0 ? errno : EEXIST;
             close(fd);
-            if (rc != 0) break;
             continue;
         }
         f->temp_exists = 1;

@@ -34,9 +34,9 @@ void ini_parse(const char *text, size_t length, const IniVisitor &visit) {
         trim(begin, end, true);
         if (begin == end || *begin == '#' || *begin == ';') continue;
         if (*begin == '[') {
-            const char *close = static_cast<const char *>(std::memchr(begin, ']', size_t(end - begin)));
+            const void *close = std::memchr(begin, ']', size_t(end - begin));
             if (!close) continue;
-            section.assign(begin + 1, close);
+            section.assign(begin + 1, static_cast<const char *>(close));
             have_section = true;
             if (!visit(IniItem{section.c_str(), nullptr, nullptr, line})) return;
             continue;

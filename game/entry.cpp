@@ -1,7 +1,7 @@
 // The runtime's ways into the game's code: the reset routine, the vertical
 // blank through the handler address the game keeps in RAM, and the
 // horizontal blank. The machine core reaches them through the entry slots of
-// g_machine_links, whose defaults call these.
+// g_machine_links, where tvxq77_install_game() puts them.
 #include <cstdio>
 #include <cstdlib>
 

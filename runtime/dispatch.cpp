@@ -12,12 +12,6 @@
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
 
-// Weak: a program without the game library runs with no table.
-extern "C" {
-extern const DispatchTableRow s_dispatch_table[] __attribute__((weak));
-extern const uint32_t s_dispatch_table_rows __attribute__((weak));
-}
-
 namespace {
 
 constexpr uint32_t kRunawayTransfers = 1000000;
@@ -26,23 +20,19 @@ constexpr int kTrampolineHops = 4;
 
 const DispatchTableRow kNoRows[1] = {{0, 0, nullptr}};
 
-const DispatchTableRow *s_rows;
+// The table the composition root installed (none until then), and the one
+// searched now.
+const DispatchTableRow *s_default_rows = kNoRows;
+uint32_t s_default_row_count;
+const DispatchTableRow *s_rows = kNoRows;
 uint32_t s_row_count;
-bool s_rows_bound;
 
 void bind_default_table() {
-    if (&s_dispatch_table != nullptr && &s_dispatch_table_rows != nullptr) {
-        s_rows = s_dispatch_table;
-        s_row_count = s_dispatch_table_rows;
-    } else {
-        s_rows = kNoRows;
-        s_row_count = 0;
-    }
-    s_rows_bound = true;
+    s_rows = s_default_rows;
+    s_row_count = s_default_row_count;
 }
 
 inline const DispatchTableRow *rows(uint32_t *count) {
-    if (!s_rows_bound) bind_default_table();
     *count = s_row_count;
     return s_rows;
 }
@@ -82,7 +72,12 @@ void recomp_dispatch_set_table(const DispatchTableRow *table, uint32_t count) {
     }
     s_rows = table;
     s_row_count = count;
-    s_rows_bound = true;
+}
+
+void recomp_dispatch_install_table(const DispatchTableRow *table, uint32_t count) {
+    s_default_rows = table ? table : kNoRows;
+    s_default_row_count = table ? count : 0;
+    bind_default_table();
 }
 
 const DispatchTableRow *recomp_dispatch_rows(uint32_t *count) { return rows(count); }
@@ -209,24 +204,11 @@ void m68k_illegal_trap(uint32_t pc, uint16_t opcode) {
 // ---------------------------------------------------------------------------
 // Evidence links.
 
-extern "C" {
-int runtime_evidence_add(uint32_t kind, uint32_t address, uint64_t frame, const char *detail)
-    __attribute__((weak));
-void floor_record_coverage(uint32_t address, uint32_t entry) __attribute__((weak));
-void runtime_evidence_sync(uint32_t kind) __attribute__((weak));
-}
-
 namespace {
 
-int default_evidence_add(uint32_t kind, uint32_t address, uint64_t frame, const char *detail) {
-    return runtime_evidence_add ? runtime_evidence_add(kind, address, frame, detail) : 0;
-}
-void default_coverage(uint32_t address, uint32_t entry) {
-    if (floor_record_coverage) floor_record_coverage(address, entry);
-}
-void default_sync(uint32_t kind) {
-    if (runtime_evidence_sync) runtime_evidence_sync(kind);
-}
+int default_evidence_add(uint32_t, uint32_t, uint64_t, const char *) { return 0; }
+void default_coverage(uint32_t, uint32_t) {}
+void default_sync(uint32_t) {}
 
 constexpr DispatchEvidenceLinks kDefaultEvidence = {default_evidence_add, default_coverage,
                                                     default_sync};

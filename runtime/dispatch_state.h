@@ -58,16 +58,18 @@ int log_dispatch_miss_body(uint32_t target);
 // Fatal stop of a tail transfer with no open frame (exit status 2).
 [[noreturn]] void recomp_no_frame_fatal(uint32_t address);
 
-// Routine table searched by the drain loop. Defaults to the generated table;
-// tests point it at their own rows (null restores the default).
+// Routine table searched by the drain loop. Defaults to the installed table
+// (none until the composition root installs the generated one); tests point
+// it at their own rows (null restores the default).
 void recomp_dispatch_set_table(const DispatchTableRow *rows, uint32_t count);
+// Installs the table the default stands for, and searches it from now on.
+void recomp_dispatch_install_table(const DispatchTableRow *rows, uint32_t count);
 const DispatchTableRow *recomp_dispatch_rows(uint32_t *count);
 // Routine at exactly address (24 bits), or null.
 RecompRoutine recomp_dispatch_lookup(uint32_t address);
 
 // Runtime evidence as the miss path reaches it (the evidence files live with
-// the shell). Defaults: the shell's functions when they are linked into the
-// program, else nothing is recorded.
+// the shell, which installs its functions here). Defaults record nothing.
 struct DispatchEvidenceLinks {
     int (*evidence_add)(uint32_t kind, uint32_t address, uint64_t frame, const char *detail);
     void (*floor_record_coverage)(uint32_t address, uint32_t entry);

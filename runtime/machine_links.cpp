@@ -3,16 +3,8 @@
 #include <cstdio>
 
 #include "runtime/cpu.h"
+#include "runtime/dispatch_state.h"
 #include "runtime/machine_state.h"
-
-// The game's entry routines and the dispatcher come with the game and
-// dispatch layers; weak references let the core link and run without them.
-extern "C" {
-void tvxq77_call_entry_point(void) __attribute__((weak));
-void tvxq77_call_vblank(void) __attribute__((weak));
-void tvxq77_call_hblank(void) __attribute__((weak));
-void recomp_call_addr(uint32_t address) __attribute__((weak));
-}
 
 namespace {
 
@@ -58,18 +50,6 @@ int default_crash_report(const char *reason, uint32_t address, int is_write, uin
     return 0;
 }
 
-void default_entry_point() {
-    if (tvxq77_call_entry_point) tvxq77_call_entry_point();
-}
-void default_vblank() {
-    if (tvxq77_call_vblank) tvxq77_call_vblank();
-}
-void default_hblank() {
-    if (tvxq77_call_hblank) tvxq77_call_hblank();
-}
-void default_call_addr(uint32_t address) {
-    if (recomp_call_addr) recomp_call_addr(address);
-}
 int default_replay_begin(SimInput *) { return 1; }
 void default_replay_checkpoint(int) {}
 int default_gstage_enter(int) { return kStageHost; }
@@ -78,7 +58,7 @@ void default_gstage_frame_end(int) {}
 void default_gunit_add(int, uint64_t) {}
 int default_empty_block(std::FILE *) { return 1; }
 
-constexpr MachineLinks kDefaultLinks = {
+constexpr MachineLinks kHeadlessLinks = {
     .z80_run_span = default_z80_run_span,
     .z80_progress = default_z80_progress,
     .z80_runtime_reset = default_nothing,
@@ -93,10 +73,10 @@ constexpr MachineLinks kDefaultLinks = {
     .sprite_eval_line = default_sprite_eval_line,
     .gvdp_hd_reset = default_nothing,
     .crash_report_dump_persistent = default_crash_report,
-    .tvxq77_call_entry_point = default_entry_point,
-    .tvxq77_call_vblank = default_vblank,
-    .tvxq77_call_hblank = default_hblank,
-    .recomp_call_addr = default_call_addr,
+    .tvxq77_call_entry_point = default_nothing,
+    .tvxq77_call_vblank = default_nothing,
+    .tvxq77_call_hblank = default_nothing,
+    .recomp_call_addr = recomp_call_addr,
     .genesis_replay_begin = default_replay_begin,
     .genesis_replay_checkpoint = default_replay_checkpoint,
     .evidence_frame_end = default_nothing,
@@ -112,10 +92,24 @@ constexpr MachineLinks kDefaultLinks = {
     .sega_psg_load = default_empty_block,
 };
 
+// The defaults reset goes back to: the headless links with the game's entry
+// routines once they are installed.
+MachineLinks s_defaults = kHeadlessLinks;
+
 }  // namespace
 
 extern "C" {
-MachineLinks g_machine_links = kDefaultLinks;
+MachineLinks g_machine_links = kHeadlessLinks;
 }
 
-void machine_links_reset_defaults() { g_machine_links = kDefaultLinks; }
+void machine_links_reset_defaults() { g_machine_links = s_defaults; }
+
+void machine_links_install_game(void (*entry_point)(void), void (*vblank)(void),
+                                void (*hblank)(void)) {
+    s_defaults.tvxq77_call_entry_point = entry_point ? entry_point : default_nothing;
+    s_defaults.tvxq77_call_vblank = vblank ? vblank : default_nothing;
+    s_defaults.tvxq77_call_hblank = hblank ? hblank : default_nothing;
+    g_machine_links.tvxq77_call_entry_point = s_defaults.tvxq77_call_entry_point;
+    g_machine_links.tvxq77_call_vblank = s_defaults.tvxq77_call_vblank;
+    g_machine_links.tvxq77_call_hblank = s_defaults.tvxq77_call_hblank;
+}

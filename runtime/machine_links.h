@@ -74,9 +74,9 @@ struct MachineLinks {
     int (*crash_report_dump_persistent)(const char *reason, uint32_t address, int is_write,
                                         uint64_t frame);
 
-    // The game's entry routines and dispatch by address. Defaults: the
-    // routines of the game when they are linked into the program, else
-    // nothing runs.
+    // The game's entry routines and dispatch by address. Defaults: nothing
+    // runs until machine_links_install_game() names the game's routines;
+    // calls by address go to the runtime's dispatcher.
     void (*tvxq77_call_entry_point)(void);
     void (*tvxq77_call_vblank)(void);
     void (*tvxq77_call_hblank)(void);
@@ -115,3 +115,10 @@ extern "C" MachineLinks g_machine_links;
 
 // Puts every slot of g_machine_links back to its default.
 void machine_links_reset_defaults();
+
+// Installs the game's entry routines (null: nothing runs) in g_machine_links
+// and makes them the defaults that machine_links_reset_defaults() restores.
+// The runtime names nothing of the game itself; the composition root (and a
+// test that runs the game) installs them.
+void machine_links_install_game(void (*entry_point)(void), void (*vblank)(void),
+                                void (*hblank)(void));

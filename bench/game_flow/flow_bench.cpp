@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/game_links.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
@@ -61,7 +62,7 @@ tvxq_test::GuestTable s_table;
 void set_up(bool native_text) {
     tvxq_test::guest_reset();
     menu_image().install();
-    recomp_dispatch_set_table(nullptr, 0);  // the generated routine table
+    tvxq77_install_game();  // the generated routine table
     if (native_text) {
         uint32_t n = 0;
         const DispatchTableRow *rows = recomp_dispatch_rows(&n);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/game_links.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
@@ -32,7 +33,7 @@ using game_bench::relax_limits;
 void set_up(const tvxq_test::SyntheticRom &rom) {
     tvxq_test::guest_reset();
     rom.install();
-    recomp_dispatch_set_table(nullptr, 0);  // the generated routine table
+    tvxq77_install_game();  // the generated routine table
     g_machine_links.gunit_add = count_units;
     game_bench::g_bench_floor_runs = 0;
     m68k_write16(0xC00004, 0x8F02);

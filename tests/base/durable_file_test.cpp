@@ -40,6 +40,10 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
+    // The content one writer stores: size bytes, all the same.
+    static bool whole_of_one_writer(const std::string &seen, size_t size) {
+        return seen.size() == size && seen.find_first_not_of(seen[0]) == std::string::npos;
+    }
     static void put(const std::string &p, const std::string &text) {
         std::ofstream(p, std::ios::binary) << text;
     }
@@ -175,8 +179,7 @@ TEST_F(AtomicFile, ConcurrentWritersNeverTearTheFile) {
         });
     std::thread reader([&] {
         while (!done) {
-            std::string seen = slurp(target);
-            if (seen.size() != kSize || seen.find_first_not_of(seen[0]) != std::string::npos) ++torn;
+            if (!whole_of_one_writer(slurp(target), kSize)) ++torn;
         }
     });
     for (auto &w : writers) w.join();
@@ -207,8 +210,7 @@ TEST_F(AtomicFile, ConcurrentProcessesNeverTearTheFile) {
     }
     int torn = 0;
     for (int i = 0; i < 300; ++i) {
-        std::string seen = slurp(target);
-        if (seen.size() != kSize || seen.find_first_not_of(seen[0]) != std::string::npos) ++torn;
+        if (!whole_of_one_writer(slurp(target), kSize)) ++torn;
     }
     for (pid_t pid : children) {
         int status = 0;
@@ -232,7 +234,8 @@ TEST_F(AtomicFile, KilledWriterLeavesOldFileAndItsTemporaryGoesAtTheNextWrite) {
     if (pid == 0) {
         close(ready[0]);
         recomp_atomic_file *f = recomp_atomic_file_begin(target.c_str(), 1 << 20);
-        if (!f || !recomp_atomic_file_write(f, "half of the new", 15) || !recomp_atomic_file_flush(f))
+        if (!f || !recomp_atomic_file_write(f, "half of the new", 15) ||
+            !recomp_atomic_file_flush(f))
             _exit(1);
         char go = 1;
         if (write(ready[1], &go, 1) != 1) _exit(1);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/game_links.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
 #include "runtime/floor_capsule.h"
@@ -92,6 +93,12 @@ TEST_F(Entry, HblankRunsTheBareRte) {
 }
 
 TEST_F(Entry, MachineLinksReachTheEntryRoutines) {
+    machine_links_install_game(nullptr, nullptr, nullptr);
+    machine_links_reset_defaults();
+    g_machine_links.tvxq77_call_hblank();
+    EXPECT_EQ(s_ran, 0u);  // nothing of the game until it is installed
+    tvxq77_install_game();
+    table_.install();  // the test's rows in place of the generated table
     machine_links_reset_defaults();
     g_machine_links.tvxq77_call_hblank();
     EXPECT_EQ(s_ran, 0x02240Cu);
@@ -186,6 +193,7 @@ TEST(EntryOnTheScheduler, GameFiberRunsTheResetRoutineAndTheStoredHandler) {
     tvxq_test::SyntheticRom rom;
     rom.put32(0, 0x00FFFE00);  // the reset stack pointer
     rom.install();
+    tvxq77_install_game();
     tvxq_test::guest_reset();
     GuestTable t;
     t.add(0x000200, reset_unit).add(0x003000, vblank_unit).install();
@@ -205,13 +213,16 @@ TEST(EntryOnTheScheduler, GameFiberRunsTheResetRoutineAndTheStoredHandler) {
 }
 
 // The table the build writes from game/: sorted, no duplicates, closed by
-// the zero row, and the one the drain searches by default.
+// the zero row, and once installed the one the drain searches by default.
 TEST(GeneratedTable, SortedTerminatedAndBoundByDefault) {
     const uint32_t n = s_dispatch_table_rows;
     for (uint32_t i = 1; i < n; ++i) EXPECT_LT(s_dispatch_table[i - 1].address, s_dispatch_table[i].address);
     for (uint32_t i = 0; i < n; ++i) EXPECT_NE(s_dispatch_table[i].routine, nullptr);
     EXPECT_EQ(s_dispatch_table[n].address, 0u);
     EXPECT_EQ(s_dispatch_table[n].routine, nullptr);
+    tvxq77_install_game();
+    const DispatchTableRow other[1] = {{0, 0, nullptr}};
+    recomp_dispatch_set_table(other, 0);
     recomp_dispatch_set_table(nullptr, 0);
     uint32_t count = 99;
     EXPECT_EQ(recomp_dispatch_rows(&count), s_dispatch_table);

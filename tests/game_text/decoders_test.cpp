@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 
+#include "game/game_links.h"
 #include "tests/game_text/text_fixture.h"
 
 namespace game_text_test {
@@ -255,7 +256,7 @@ TEST_F(Decoders, GameDriverAndFlushPutTheTilesInVram) {
     const Bytes s = join({literal(tiles), copy_7_5(32, 32), end_code()});
     rom.put_bytes(kStream, s);
     rom.install();
-    recomp_dispatch_set_table(nullptr, 0);  // the generated table
+    tvxq77_install_game();  // the generated table
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
     const auto r = GuestCall().a(0, kStream).d(1, kDestination).d(3, 0x1234).run(0x01C8FE);

@@ -1,4 +1,5 @@
 // Text printing, string lists, the cell counter, boxes and the append.
+#include "game/game_links.h"
 #include "tests/game_text/text_fixture.h"
 
 extern "C" {
@@ -305,7 +306,7 @@ namespace {
 
 TEST_F(Text, PrintsThroughTheGamesCursorCell) {
     install();
-    recomp_dispatch_set_table(nullptr, 0);  // the generated table
+    tvxq77_install_game();  // the generated table
     cursor(3, 5, 0, 4);
     print({'H', 'I'});
     EXPECT_EQ(vram16(cell(kPlaneB, 3, 5)), kFontBase + 0x0100 + 'H');

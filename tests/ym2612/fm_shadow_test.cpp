@@ -202,8 +202,9 @@ TEST(FmShadow, LadderShadowTracksTheCanonicalPath)
         bool before = fm_shadow_substituting();
         fm_shadow_verify_and_substitute(fm.data(), n);
         EXPECT_EQ(fm_shadow_available(), 0u);
-        if (total + n < kWindow)
+        if (total + n < kWindow) {
             EXPECT_FALSE(before);
+        }
         total += n;
     }
     EXPECT_EQ(fm_shadow_substituting(), 1);

@@ -152,31 +152,39 @@ Result run_script(const std::string &ym_path, const std::string &ref_path)
 
 int main(int argc, char **argv)
 {
-    std::string dir;
+    // The folders named on the command line, or the one folder the
+    // environment names instead of all of them.
+    std::vector<std::string> dirs;
     if (const char *env = std::getenv("TVXQ_YM2612_REFS"); env && *env)
-        dir = env;
-    else if (argc > 1)
-        dir = argv[1];
-    if (dir.empty()) {
-        std::fprintf(stderr, "usage: %s DIR (or set TVXQ_YM2612_REFS)\n", argv[0]);
+        dirs.push_back(env);
+    else
+        dirs.assign(argv + 1, argv + argc);
+    if (dirs.empty()) {
+        std::fprintf(stderr, "usage: %s DIR... (or set TVXQ_YM2612_REFS)\n", argv[0]);
         return 2;
     }
+    // Script paths without the extension, sorted by name within each folder.
     std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
+    for (const std::string &dir : dirs) {
+        DIR *d = opendir(dir.c_str());
+        if (d == nullptr) {
+            std::fprintf(stderr, "cannot open %s\n", dir.c_str());
+            return 2;
+        }
+        std::vector<std::string> here;
         while (dirent *e = readdir(d)) {
             std::string n = e->d_name;
             if (n.size() > 3 && n.compare(n.size() - 3, 3, ".ym") == 0)
-                names.push_back(n.substr(0, n.size() - 3));
+                here.push_back(dir + "/" + n.substr(0, n.size() - 3));
         }
         closedir(d);
-    } else {
-        std::fprintf(stderr, "cannot open %s\n", dir.c_str());
-        return 2;
+        std::sort(here.begin(), here.end());
+        names.insert(names.end(), here.begin(), here.end());
     }
-    std::sort(names.begin(), names.end());
     int passed = 0, failed = 0;
-    for (const std::string &name : names) {
-        Result r = run_script(dir + "/" + name + ".ym", dir + "/" + name + ".ref");
+    for (const std::string &path : names) {
+        Result r = run_script(path + ".ym", path + ".ref");
+        std::string name = path.substr(path.find_last_of('/') + 1);
         // Error energy relative to the signal energy: "-inf" for no error,
         // "silent" for a channel silent in both.
         auto db = [](double v) {

@@ -3,6 +3,7 @@
 // scripts by the ym2612_reference test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -158,6 +159,79 @@ TEST(Ym2612Core, DacRegister)
     EXPECT_FALSE(c.chip.dac_enabled());
 }
 
+// Channel 1 with operator 4 alone as the carrier (algorithm 7, the others
+// silent): AR 31, the given decay rate, sustain at the bottom, the given
+// SSG-EG byte, keyed on with block and fnum from the arguments.
+void lone_carrier(Chip &c, uint8_t dr, uint8_t ssg, uint8_t block_hi, uint8_t fnum_lo)
+{
+    for (int op = 0; op < 4; op++) {
+        uint8_t o = uint8_t(op * 4);
+        bool carrier = op == 3;
+        c.w(0, 0x30 + o, 0x01);
+        c.w(0, 0x40 + o, carrier ? 0x00 : 0x7F);
+        c.w(0, 0x50 + o, 0x1F);
+        c.w(0, 0x60 + o, carrier ? dr : 0x00);
+        c.w(0, 0x70 + o, 0x00);
+        c.w(0, 0x80 + o, 0xFF);
+        c.w(0, 0x90 + o, carrier ? ssg : 0x00);
+    }
+    c.w(0, 0xB0, 0x07);
+    c.w(0, 0xA4, block_hi);
+    c.w(0, 0xA0, fnum_lo);
+    c.w(0, 0x28, 0x80);
+}
+
+int32_t peak(const std::vector<int32_t> &v)
+{
+    int32_t m = 0;
+    for (int32_t x : v)
+        m = std::max(m, x < 0 ? -x : x);
+    return m;
+}
+
+// The envelope counter has 12 bits. The slowest rates (DR 1 at a low key
+// code gives rate 2) take their step pattern from its top bits, so a slow
+// decay started 4096 envelope clocks (12,288 samples) after reset sounds
+// exactly like one started at reset; with a wider counter its steps would
+// fall differently.
+TEST(Ym2612Core, EnvelopeCounterWrapsAfter4096Clocks)
+{
+    Chip at_reset, later;
+    later.run(4096 * 3);
+    lone_carrier(at_reset, 0x01, 0x00, 0x0A, 0x40);
+    lone_carrier(later, 0x01, 0x00, 0x0A, 0x40);
+    std::vector<int32_t> a = at_reset.run(4096 * 3 * 3);
+    EXPECT_TRUE(any_nonzero(a));
+    EXPECT_EQ(a, later.run(4096 * 3 * 3));
+}
+
+// SSG-EG switched off while a note sounds drops the output inversion at
+// once, and switched on again in a mode that starts uninverted it does not
+// bring the old inversion back: the operator below sits at attenuation 0
+// (no decay), so it is quiet only while inverted.
+TEST(Ym2612Core, SsgEgOffClearsTheInversion)
+{
+    struct Case {
+        const char *what;
+        uint8_t off, on;
+    };
+    const Case cases[] = {
+        {"off, then hold", 0x04, 0x09},
+        {"off, then repeat", 0x04, 0x08},
+        {"off with all mode bits, then alternate hold", 0x07, 0x0B},
+    };
+    for (const Case &k : cases) {
+        Chip c;
+        lone_carrier(c, 0x00, 0x0C, 0x22, 0x69);  // inverted from key-on
+        c.run(200);
+        EXPECT_LE(peak(c.run(400)), 1) << k.what << ": inverted";
+        c.w(0, 0x9C, k.off);
+        EXPECT_GT(peak(c.run(400)), 200) << k.what << ": SSG-EG off";
+        c.w(0, 0x9C, k.on);
+        EXPECT_GT(peak(c.run(400)), 200) << k.what << ": SSG-EG on again";
+    }
+}
+
 TEST(Ym2612Core, SavedStateContinuesExactly)
 {
     Chip a;
@@ -181,6 +255,30 @@ TEST(Ym2612Core, SavedStateContinuesExactly)
     b.w(0, 0xA0, 0x11);
     EXPECT_EQ(a.run(5000), b.run(5000));
     EXPECT_EQ(a.chip.dac_value(), b.chip.dac_value());
+}
+
+// Images saved before the envelope counter was kept to 12 bits may hold a
+// wider count: such an image is taken and goes on from the count's low 12
+// bits, exactly like the chip it came from.
+TEST(Ym2612Core, RestoreTakesAWiderEnvelopeCount)
+{
+    Chip a;
+    a.note(0, 0x69, 0x22);
+    a.note(4, 0xC2, 0x1D);
+    a.run(2500);
+    std::vector<uint8_t> image;
+    a.chip.save_state(image);
+    constexpr size_t k_eg_counter_at = 8 + 512 + 2 + 4 + 12 + 6 + 2 + 1;
+    uint32_t count = 0;
+    for (int i = 0; i < 4; i++)
+        count |= uint32_t(image[k_eg_counter_at + i]) << (8 * i);
+    ASSERT_LT(count, 0x1000u);
+    count += 0x13000;  // the low 12 bits stay
+    for (int i = 0; i < 4; i++)
+        image[k_eg_counter_at + i] = uint8_t(count >> (8 * i));
+    Chip b;
+    ASSERT_TRUE(b.chip.restore_state(image.data(), image.size()));
+    EXPECT_EQ(a.run(4096 * 3 + 500), b.run(4096 * 3 + 500));
 }
 
 // Random register traffic (every register group, keys, LFO, channel 3

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""The include check on small trees: every forbidden edge is named with its
+file and line, allowed edges and test folders pass.
+
+usage: check_includes_test.py PATH/TO/check_includes.py
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+# (file, included header, allowed)
+CASES = [
+    ('base/durable.h', 'base/other.h', True),
+    ('base/durable.cpp', 'runtime/cpu.h', False),
+    ('runtime/machine.h', 'audio/z80_core.h', False),
+    ('runtime/gbus.cpp', 'base/crc32.h', True),
+    ('game/rom.cpp', 'runtime/cpu.h', True),
+    ('game/rom.cpp', 'video/gvdp_render.h', False),
+    ('video/png.cpp', 'state/atomic_file.h', False),
+    ('audio/ym.cpp', 'runtime/gbus.h', True),
+    ('input/pad.cpp', 'input/binds/store.h', False),
+    ('input/binds/store.cpp', 'input/key_names.h', True),
+    ('state/states.cpp', 'audio/ym2612.h', True),
+    ('state/states.cpp', 'audio/z80_interp.h', False),
+    ('z80_pages/page00.cpp', 'audio/z80_runtime.h', True),
+    ('launcher/model.cpp', 'input/binds/store.h', True),
+    ('launcher/model.cpp', 'runtime/cpu.h', False),
+    ('mods/rmod.cpp', 'launcher/model.h', False),
+    ('app/main.cpp', 'launcher/model.h', True),
+    ('app/main.cpp', 'tests/support/guest_call.h', False),
+    ('app/main.cpp', 'build_stamp.h', True),
+    ('video/render.cpp', 'runtime/../app/app_shell.h', False),
+    ('tests/anything_test.cpp', 'app/app_shell.h', True),
+    ('bench/anything_bench.cpp', 'game/rom.h', True),
+]
+
+
+def write(root, rel, lines):
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'a') as f:
+        f.write(''.join(lines))
+
+
+def main(script):
+    failures = 0
+    with tempfile.TemporaryDirectory() as root:
+        expected = []
+        for rel, header, ok in CASES:
+            path = os.path.join(root, rel)
+            line = 1 + (sum(1 for _ in open(path)) if os.path.exists(path) else 0)
+            write(root, rel, ['#include "%s"\n' % header])
+            if not ok:
+                expected.append('%s:%d:' % (rel, line))
+        run = subprocess.run([sys.executable, script, root], capture_output=True, text=True)
+        named = [l.split(' ')[0] for l in run.stdout.splitlines() if ' may not include ' in l]
+        if run.returncode != 1:
+            print('expected exit status 1, got %d' % run.returncode)
+            failures += 1
+        if sorted(named) != sorted(expected):
+            print('named breaks %s\nexpected      %s' % (sorted(named), sorted(expected)))
+            failures += 1
+        for l in run.stdout.splitlines():
+            if l.startswith('runtime/machine.h:1:') and '(runtime -> audio)' not in l:
+                print('the edge is not named: ' + l)
+                failures += 1
+
+    with tempfile.TemporaryDirectory() as root:
+        for rel, header, ok in CASES:
+            if ok:
+                write(root, rel, ['#include "%s"\n' % header])
+        run = subprocess.run([sys.executable, script, root], capture_output=True, text=True)
+        if run.returncode != 0:
+            print('a tree of allowed includes failed:\n' + run.stdout)
+            failures += 1
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1]))

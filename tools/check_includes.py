@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Checks that every layer includes only the layers below it.
+
+Every `#include "dir/..."` of every C and C++ source and header under the
+product folders is checked against the matrix below; a break is printed as
+"file:line: <layer> may not include <header> (<layer> -> <target>)" and the
+script exits with 1. Includes without a folder ("build_stamp.h", system
+headers in angle brackets) are not layer edges and are not checked.
+
+Tests and benchmarks (tests/, bench/) may include anything: they reach into
+every layer to drive and observe it. Tools and scripts hold no C++.
+
+usage: check_includes.py [ROOT]   (ROOT defaults to the repository folder)
+"""
+import os
+import posixpath
+import re
+import sys
+
+# Layer -> the layers (folder prefixes) its sources may include. A layer
+# always may include itself. The longest matching prefix names a file's
+# layer, so input/binds/ is a layer of its own beside input/.
+ALLOWED = {
+    'base': set(),
+    'runtime': {'base'},
+    'game': {'runtime', 'base'},
+    'video': {'runtime', 'base'},
+    'audio': {'runtime', 'base'},
+    'input': {'runtime', 'base'},
+    # The launcher's binding stores and profiles stand on input, never the
+    # other way round.
+    'input/binds': {'input', 'runtime', 'base'},
+    'z80_pages': {'runtime', 'audio', 'base'},
+    # Save states: the machine and the chips' save interfaces below.
+    'state': {'runtime', 'base'},
+    # The launcher and the mod runtime stand on base and on the service
+    # tables they serve (the binding stores for the launcher).
+    'launcher': {'input/binds', 'base'},
+    'mods': {'base'},
+    # The composition root wires everything.
+    'app': {'*'},
+}
+
+# The chips' save interfaces, the only headers of the chip layers state
+# may include.
+STATE_CHIP_HEADERS = {
+    'audio/ym2612.h',
+    'audio/sega_psg.h',
+}
+
+UNCHECKED = ('tests', 'bench')
+SOURCE_SUFFIXES = ('.c', '.cc', '.cpp', '.h', '.hpp', '.inc')
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def layer_of(relpath):
+    """The layer a repository-relative path belongs to, or None."""
+    best = None
+    for layer in ALLOWED:
+        if relpath == layer or relpath.startswith(layer + '/'):
+            if best is None or len(layer) > len(best):
+                best = layer
+    return best
+
+
+def target_layer(header):
+    """The layer an included "dir/..." path names, or the unknown folder."""
+    layer = layer_of(header)
+    if layer:
+        return layer
+    return header.split('/', 1)[0]
+
+
+def allowed(layer, header, target):
+    if target == layer:
+        return True
+    rule = ALLOWED[layer]
+    if '*' in rule:
+        return target in ALLOWED
+    if layer == 'state' and header in STATE_CHIP_HEADERS:
+        return True
+    return target in rule
+
+
+def check(root):
+    breaks = []
+    for top in sorted(os.listdir(root)):
+        if top.startswith('.') or top in UNCHECKED or top.startswith('build'):
+            continue
+        if not os.path.isdir(os.path.join(root, top)) or layer_of(top) is None:
+            continue
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(files):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, root).replace(os.sep, '/')
+                layer = layer_of(rel)
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m or '/' not in m.group(1):
+                            continue
+                        header = posixpath.normpath(m.group(1))
+                        target = target_layer(header)
+                        if not allowed(layer, header, target):
+                            breaks.append('%s:%d: %s may not include %s (%s -> %s)' %
+                                          (rel, number, layer, header, layer, target))
+    return breaks
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
+    breaks = check(os.path.abspath(root))
+    for b in breaks:
+        print(b)
+    if breaks:
+        print('check_includes: %d forbidden include(s)' % len(breaks), file=sys.stderr)
+        return 1
+    print('check_includes: every include follows the layer matrix')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
