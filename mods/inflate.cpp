@@ -234,7 +234,7 @@ bool inflate_deflate(const uint8_t *data, size_t size, size_t expected_size,
                 b.count -= 8;
             }
             if (size_t(b.end - b.next) < len - n) return false;
-            std::memcpy(dst + n, b.next, len - n);
+            if (len > n) std::memcpy(dst + n, b.next, len - n);
             b.next += len - n;
             o.advance(len);
             continue;

@@ -2,7 +2,6 @@
 // helpers that place packages in the catalog or build ".rmod" archives.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
