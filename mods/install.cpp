@@ -52,8 +52,13 @@ bool read_archive(const fs::path &path, std::vector<uint8_t> &bytes, std::string
         return false;
     }
     struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = "cannot read " + path.string();
+        return false;
+    }
     off_t end = ::lseek(fd, 0, SEEK_END);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || end < 0 || uint64_t(end) > kArchiveMaxBytes) {
+    if (end < 0 || uint64_t(end) > kArchiveMaxBytes) {
         ::close(fd);
         *error = "archive is too large";
         return false;

@@ -272,7 +272,8 @@ TEST_F(Apply, BindingAndEmptyPlan) {
     EXPECT_EQ(std::memcmp(digest, want, 32), 0);
     // An engine for another image is refused before any callback.
     e.calls.clear();
-    rmod_engine_transaction t = e.tx("tvxq77", std::string(64, 'b').c_str());
+    const std::string other_rom(64, 'b');
+    rmod_engine_transaction t = e.tx("tvxq77", other_rom.c_str());
     EXPECT_EQ(rmod_apply(h, nullptr, 0, nullptr, 0, &t, nullptr), 0);
     EXPECT_STREQ(rmod_error(h), "Invalid or uncommitted activation plan");
     EXPECT_EQ(rmod_apply(fresh, nullptr, 0, nullptr, 0, &t, nullptr), 0);
