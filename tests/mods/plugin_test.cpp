@@ -111,6 +111,11 @@ TEST_F(Plugins, ActivationOrderQueriesAndCallbacks) {
     ASSERT_EQ(rmod_initialize(h, m.root.c_str(), "tvxq77", m.rom_hex.c_str()), 1);
     rmod_frame_tick(h);
     EXPECT_EQ(g_log, (std::vector<std::string>{"reset"}));
+    // Destroying the handle calls no callback.
+    g_log.clear();
+    rmod_destroy(h.h);
+    h.h = nullptr;
+    EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(Plugins, ReentrantCallbacksNeverTouchFreedState) {
