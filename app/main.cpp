@@ -40,6 +40,7 @@
 #include "video/line_sinks.h"
 #include "video/png_writer.h"
 #include "video/stage_profiler.h"
+#include "z80_pages/z80_pages.h"
 #include "app/app_paths.h"
 
 namespace {
@@ -225,6 +226,7 @@ void install_machine() {
     gstage_set_report_sources(&k_sources);
     MachineLinks &l = g_machine_links;
     z80_runtime_install_links();
+    z80_pages_install();
     l.audio_event_push = audio_event_push;
     l.audio_end_frame = audio_end_frame;
     l.colour_cb = colour_cb;

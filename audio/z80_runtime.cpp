@@ -112,10 +112,21 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
                 sms_dispatch_miss(g_z80.pc);
             if (s_fallback_steps == fallbacks) ++s_native_steps;
         }
-        if (g_z80.ei_delay)
+        if (g_z80.ei_delay) {
             g_z80.ei_delay = 0;  // no interrupt right after EI
-        else if ((g_machine.z80.state & Z80S_INT) && g_z80.iff1)
+        } else if ((g_machine.z80.state & Z80S_INT) && g_z80.iff1) {
             accept_interrupt();
+            // The handler's first instruction runs at once when the span
+            // still has room; its page is called directly, its chip writes
+            // stamped with its own start.
+            const uint32_t at = h + uint32_t(g_z80.cycles - cycles_before);
+            if (g_z80.im <= 1 && at < end) {  // mode 0 or 1: PC = $0038
+                gbus_set_z80_offset(at * kMclkPerZ80Cycle);
+                const uint64_t fallbacks = s_fallback_steps;
+                g_z80_page_table[0]();
+                if (s_fallback_steps == fallbacks) ++s_native_steps;
+            }
+        }
         h += uint32_t(g_z80.cycles - cycles_before);
     }
     z80_regs_to_core(g_z80, g_machine.z80);

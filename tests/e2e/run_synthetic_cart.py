@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Runs the program on the synthetic cartridge into the game's main flow.
+
+Two runs with the same scripted pads: the script asserts that start-up has
+ended in the kick-off set-up of the main flow (the main loop's marker word,
+the kick-off ball state) with the Z80 sound driver streaming, presses pads
+on both controllers, and dumps work RAM; the per-frame picture hashes and
+the RAM dumps of the two runs must be identical. Two --benchmark runs must
+complete and end in the same machine state.
+
+usage: run_synthetic_cart.py PROGRAM CARTRIDGE WORKDIR
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+FRAMES_BEFORE_CHECK = 120
+
+SCRIPT = """\
+WAIT {wait}
+ASSERT_RAM16 FFE6B4 0001
+ASSERT_RAM16 FFBBC4 FFF7
+ASSERT_RAM8 A00096 7D
+ASSERT_RAM8 A00097 00
+PLAYER 1
+PRESS A 4
+WAIT 10
+PRESS RIGHT 20
+WAIT 30
+PLAYER 2
+PRESS B 4
+HOLD UP
+WAIT 40
+RELEASE
+WAIT 20
+ASSERT_RAM16 FFE6B4 0001
+DUMP_RAM {dump}
+WAIT 1
+EXIT 0
+"""
+
+
+def run(program, args, home):
+    env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
+               SDL_AUDIODRIVER='dummy')
+    return subprocess.run([program] + args, env=env, capture_output=True, text=True,
+                          timeout=120)
+
+
+def fail(message, result=None):
+    sys.stderr.write('e2e_synthetic_cart: %s\n' % message)
+    if result is not None:
+        sys.stderr.write(result.stdout[-4000:] + '\n' + result.stderr[-4000:] + '\n')
+    sys.exit(1)
+
+
+def scripted_run(program, cart, workdir, name):
+    home = os.path.join(workdir, name)
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    dump = os.path.join(home, 'ram.bin')
+    script = os.path.join(home, 'pads.txt')
+    with open(script, 'w') as f:
+        f.write(SCRIPT.format(wait=FRAMES_BEFORE_CHECK, dump=dump))
+    result = run(program, ['--input-script', script, '--hash-frames', '1', cart], home)
+    if result.returncode != 0:
+        fail('%s: exit status %d' % (name, result.returncode), result)
+    hashes = re.findall(r'^\[FBHASH\] .*$', result.stdout, re.M)
+    if len(hashes) < FRAMES_BEFORE_CHECK:
+        fail('%s: %d frame hashes' % (name, len(hashes)), result)
+    with open(dump, 'rb') as f:
+        return hashes, f.read()
+
+
+def benchmark_state(program, cart, workdir, name):
+    home = os.path.join(workdir, name)
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    result = run(program, ['--benchmark', '600', cart], home)
+    line = re.search(r'^KORVANE_BENCHMARK (.*)$', result.stdout, re.M)
+    if result.returncode != 0 or not line or '"complete":true' not in line.group(1):
+        fail('%s: the benchmark did not complete' % name, result)
+    return re.search(r'"state_fnv1a64":"([0-9A-F]+)"', line.group(1)).group(1)
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    program, cart, workdir = argv[1:]
+    first = scripted_run(program, cart, workdir, 'first')
+    second = scripted_run(program, cart, workdir, 'second')
+    if first[0] != second[0]:
+        fail('frame hashes differ between two runs')
+    if first[1] != second[1]:
+        fail('work RAM differs between two runs')
+    if benchmark_state(program, cart, workdir, 'bench1') != \
+            benchmark_state(program, cart, workdir, 'bench2'):
+        fail('the benchmark runs end in different machine states')
+    print('e2e_synthetic_cart: %d frames, hashes and RAM identical across runs' % len(first[0]))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

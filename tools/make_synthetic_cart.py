@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Builds a synthetic 2 MiB cartridge image for whole-program runs.
+
+The image carries no byte of the real cartridge. It holds what the native
+game needs to get through start-up into its main flow:
+  - the vectors (stack $FFFFFDC0, reset $000200, vertical blank handler);
+  - the start-up table at $00028E with the hardware addresses the reset
+    routine writes through, so its bus-grant poll ends at once;
+  - the sound driver (tools/z80_sound_driver.py) at $025576, which the
+    game's load routine copies into Z80 RAM, so the mailbox finds the
+    driver's streaming target word and never waits;
+  - placeholder routines, 68000 code, at the addresses the main flow calls
+    and that have no native routine yet: the start-up and restart screens
+    install a vertical-blank handler that counts frames and open the
+    interrupts, the set-up menu and the screens return at once, the two
+    side lookups return the two team records;
+  - zero-filled graphics, text and data tables (a zero count or an empty
+    string wherever the game reads one);
+  - the last four bytes set so that the image's CRC-32 is the build's
+    expected constant.
+
+usage: make_synthetic_cart.py OUTPUT.bin --crc XXXXXXXX
+"""
+import argparse
+import os
+import sys
+import zlib
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import z80_sound_driver  # noqa: E402
+
+SIZE = 0x200000
+STACK_TOP = 0xFFFFFDC0
+RESET = 0x000200
+START_TABLE = 0x00028E
+VBLANK_VECTOR = 0xFFE8DE
+FRAME_COUNTER = 0xB016        # absolute short address $FFB016
+PLACEHOLDER_BASE = 0x1F0000   # placeholder code, far from every routine
+VBLANK_HANDLER = PLACEHOLDER_BASE
+TEAM_RECORDS = (0xFFE6D6, 0xFFE73E)
+
+RTS = (0x4E75,)
+
+
+def sr_2500_and_handler():
+    """MOVE.L #handler,vblank_vector; MOVE #$2500,SR; RTS."""
+    return (0x23FC, VBLANK_HANDLER >> 16, VBLANK_HANDLER & 0xFFFF,
+            VBLANK_VECTOR >> 16, VBLANK_VECTOR & 0xFFFF,
+            0x46FC, 0x2500) + RTS
+
+
+def lea_rts(address):
+    """LEA address.L,A0; RTS."""
+    return (0x41F9, address >> 16, address & 0xFFFF) + RTS
+
+
+# Routines the start-up and the main flow call that are not native yet, with
+# the placeholder each gets.
+PLACEHOLDERS = {
+    0x024014: sr_2500_and_handler(),  # start-up screens
+    0x02426C: sr_2500_and_handler(),  # restart screens
+    0x023546: RTS,                    # set-up settings at their defaults
+    0x014B46: RTS,                    # set-up menu: start a game at once
+    0x019AFE: RTS,                    # bracket screen
+    0x023484: RTS,                    # team records from the chosen teams
+    0x010A82: RTS,
+    0x01975A: RTS,
+    0x01390A: RTS,
+    0x010BE8: RTS,                    # field scene graphics
+    0x01B562: lea_rts(TEAM_RECORDS[0]),  # side in possession
+    0x01B576: lea_rts(TEAM_RECORDS[1]),  # the other side
+    0x0176F6: RTS,                    # camera
+    0x0176E0: RTS,
+    0x017620: RTS,                    # per-frame recording
+    0x00F7D8: RTS,                    # between-play state step
+    0x0175DC: RTS,
+    0x0115B8: RTS,
+    0x00FFC0: RTS,                    # what the frame step calls
+    0x010EA4: RTS,
+    0x01BBCE: RTS,
+    0x01D696: RTS,
+    0x01D990: RTS,
+    0x0216F8: RTS,
+    0x0224EA: RTS,
+}
+
+
+class Image:
+    def __init__(self):
+        self.data = bytearray(SIZE)
+
+    def put8(self, at, v):
+        self.data[at] = v & 0xFF
+
+    def put16(self, at, v):
+        self.data[at] = v >> 8 & 0xFF
+        self.data[at + 1] = v & 0xFF
+
+    def put32(self, at, v):
+        self.put16(at, v >> 16 & 0xFFFF)
+        self.put16(at + 2, v & 0xFFFF)
+
+    def words(self, at, words):
+        for i, w in enumerate(words):
+            self.put16(at + 2 * i, w)
+
+    def forge_crc(self, want):
+        """Sets the last four bytes so that the CRC-32 of the image is want:
+        the register is run backwards from the wanted value through four
+        steps, and the register it needs before the tail, XORed with the one
+        after the prefix, gives the tail."""
+        table = [~zlib.crc32(bytes([j]), 0xFFFFFFFF) & 0xFFFFFFFF for j in range(256)]
+        by_top = {t >> 24: j for j, t in enumerate(table)}
+        prefix = SIZE - 4
+        after_prefix = ~zlib.crc32(bytes(self.data[:prefix])) & 0xFFFFFFFF
+        reg = ~want & 0xFFFFFFFF
+        for _ in range(4):
+            j = by_top[reg >> 24]
+            reg = ((reg ^ table[j]) << 8 | j) & 0xFFFFFFFF
+        tail = reg ^ after_prefix
+        for i in range(4):
+            self.data[prefix + i] = tail >> (8 * i) & 0xFF
+        assert zlib.crc32(bytes(self.data)) == want
+
+
+def build(crc):
+    img = Image()
+    # Vectors: every exception to a bare RTE, vertical blank to the handler.
+    for vector in range(2, 64):
+        img.put32(4 * vector, PLACEHOLDER_BASE + 0x100)
+    img.put32(0, STACK_TOP)
+    img.put32(4, RESET)
+    img.put32(0x78, VBLANK_HANDLER)
+    img.data[0x100:0x110] = b'SEGA MEGA DRIVE '
+    img.data[0x120:0x140] = b'SYNTHETIC TEST CARTRIDGE        '
+
+    # Start-up table.
+    t = START_TABLE
+    img.words(t, (0x8000, 0x3FFF, 0x0100))
+    for i, a in enumerate((0xA00000, 0xA11100, 0xA11200, 0xC00000, 0xC00004)):
+        img.put32(t + 6 + 4 * i, a)
+    vdp = (0x04, 0x14, 0x30, 0x3C, 0x07, 0x6C, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00,
+           0x81, 0x37, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00)
+    img.data[t + 0x1A:t + 0x32] = bytes(vdp)
+    img.put32(t + 0x32, 0x40000000)               # VRAM write at 0
+    z80_idle = bytes((0xF3, 0x18, 0xFE))            # DI; JR $ (replaced by the driver)
+    img.data[t + 0x36:t + 0x5C] = z80_idle + bytes(38 - len(z80_idle))
+    img.put32(t + 0x5C, 0x81048F02)               # registers 1 and 15
+    img.put32(t + 0x60, 0xC0000000)               # CRAM write at 0
+    img.put32(t + 0x64, 0x40000010)               # VSRAM write at 0
+    img.data[t + 0x68:t + 0x6C] = bytes((0x9F, 0xBF, 0xDF, 0xFF))
+
+    # Sound driver.
+    driver = z80_sound_driver.image()
+    at = z80_sound_driver.ROM_ADDRESS
+    img.data[at:at + len(driver)] = driver
+
+    # Placeholder code: the vertical-blank handler counts frames.
+    img.words(VBLANK_HANDLER, (0x5278, FRAME_COUNTER, 0x4E73))  # ADDQ.W #1,$B016.w; RTE
+    img.words(PLACEHOLDER_BASE + 0x100, (0x4E73,))               # RTE
+    for address, words in PLACEHOLDERS.items():
+        img.words(address, words)
+
+    img.forge_crc(crc)
+    return bytes(img.data)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('output')
+    parser.add_argument('--crc', required=True, help='expected CRC-32, 8 hexadecimal digits')
+    args = parser.parse_args(argv[1:])
+    if len(args.crc) != 8 or any(c not in '0123456789abcdefABCDEF' for c in args.crc):
+        parser.error('--crc needs exactly 8 hexadecimal digits, got %r' % args.crc)
+    data = build(int(args.crc, 16))
+    tmp = args.output + '.tmp'
+    with open(tmp, 'wb') as f:
+        f.write(data)
+    os.replace(tmp, args.output)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

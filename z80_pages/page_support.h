@@ -1,0 +1,62 @@
+// What the generated Z80 code pages share: the guard read, the common step
+// (cycles, next PC, R), the no-operation variant, the register pairs and the
+// NOP page template.
+//
+// A page touches only A, F, B, C, D, E, H, L, IX, IY, SP, PC, MEMPTR, R,
+// IFF1, IFF2, the interrupt mode and the cycle counter of g_z80; never the
+// alternate set, I, the halted flag or the EI delay. Pairs are stored high
+// byte first (A before F, B before C, ...), so a pair's value is
+// high << 8 | low.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/z80_flags.h"
+#include "audio/z80_runtime.h"
+#include "runtime/machine.h"
+#include "runtime/z80_state.h"
+
+namespace z80p {
+
+// Guard read of a byte of $0000-$3FFF: exactly what sms_read8 returns there
+// (the 8 KiB RAM, mirrored, no side effect), read without the call.
+inline uint8_t ram(uint16_t address) { return g_machine.bus.z80_ram[address & 0x1FFF]; }
+
+// The common part of every variant, before its operation: the cycles, the
+// fall-through PC and the R step (bit 7 kept).
+inline void step(uint32_t cycles, uint16_t next, unsigned r_step) {
+    g_z80.cycles += cycles;
+    g_z80.pc = next;
+    g_z80.r = uint8_t((g_z80.r & 0x80) | ((g_z80.r + r_step) & 0x7F));
+}
+
+// The no-operation variant: 4 cycles, PC + 1, R + 1.
+inline void nop(uint16_t next) { step(4, next, 1); }
+
+inline uint16_t af() { return uint16_t(g_z80.a << 8 | g_z80.f); }
+inline uint16_t bc() { return uint16_t(g_z80.b << 8 | g_z80.c); }
+inline uint16_t de() { return uint16_t(g_z80.d << 8 | g_z80.e); }
+inline uint16_t hl() { return uint16_t(g_z80.h << 8 | g_z80.l); }
+inline void set_af(uint16_t v) { g_z80.a = uint8_t(v >> 8); g_z80.f = uint8_t(v); }
+inline void set_bc(uint16_t v) { g_z80.b = uint8_t(v >> 8); g_z80.c = uint8_t(v); }
+inline void set_de(uint16_t v) { g_z80.d = uint8_t(v >> 8); g_z80.e = uint8_t(v); }
+inline void set_hl(uint16_t v) { g_z80.h = uint8_t(v >> 8); g_z80.l = uint8_t(v); }
+
+// F after XOR and OR: S, Z, Y, X from the result, P/V = even parity,
+// H, N, C cleared.
+inline uint8_t szp(uint8_t v) { return z80f::k.sz53p[v]; }
+
+// A page without driver code at base: the byte at PC, read on every call,
+// runs as a native NOP while it is $00; anything else, and a PC outside the
+// page, goes to the interpreter with nothing changed.
+template <uint16_t Base>
+inline void nop_page() {
+    const uint16_t pc = g_z80.pc;
+    if (uint16_t(pc - Base) > 0x3FF || ram(pc) != 0x00) {
+        sms_dispatch_miss(pc);
+        return;
+    }
+    nop(uint16_t(pc + 1));
+}
+
+}  // namespace z80p
