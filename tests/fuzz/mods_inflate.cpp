@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mods/inflate.h"
-#include "tests/fuzz/mods_fuzz.h"
+#include "tests/fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 4) return 0;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     recomp::mods::InflateNotes notes;
     std::vector<uint8_t> out;
     const bool ok = recomp::mods::inflate_deflate(in, n, expected, out, &notes);
-    if (ok) MODFUZZ_CHECK(out.size() == expected);
+    if (ok) FUZZ_CHECK(out.size() == expected);
 
     std::vector<uint8_t> ref(size_t(expected) + 1);
     z_stream z{};
@@ -39,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     inflateEnd(&z);
     const bool zlib_ok = status == Z_STREAM_END && produced == expected;
     if (zlib_ok && !notes.zero_distance_set) {
-        MODFUZZ_CHECK(ok);
-        MODFUZZ_CHECK(std::equal(out.begin(), out.end(), ref.begin()));
+        FUZZ_CHECK(ok);
+        FUZZ_CHECK(std::equal(out.begin(), out.end(), ref.begin()));
     }
     if (ok && !notes.incomplete_code && !notes.oversized_header) {
-        MODFUZZ_CHECK(zlib_ok);
-        MODFUZZ_CHECK(std::equal(out.begin(), out.end(), ref.begin()));
+        FUZZ_CHECK(zlib_ok);
+        FUZZ_CHECK(std::equal(out.begin(), out.end(), ref.begin()));
     }
     return 0;
 }

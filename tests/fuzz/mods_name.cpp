@@ -4,7 +4,7 @@
 #include <string>
 
 #include "mods/archive.h"
-#include "tests/fuzz/mods_fuzz.h"
+#include "tests/fuzz/fuzz_util.h"
 
 namespace fs = std::filesystem;
 
@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const fs::path b(base);
         const fs::path joined = (b / name).lexically_normal();
         const fs::path rel = joined.lexically_relative(b);
-        MODFUZZ_CHECK(!fs::path(name).is_absolute());
-        MODFUZZ_CHECK(!rel.empty() && rel != ".");
-        MODFUZZ_CHECK(*rel.begin() != "..");
-        for (const fs::path &part : fs::path(name)) MODFUZZ_CHECK(part != ".." && part != ".");
+        FUZZ_CHECK(!fs::path(name).is_absolute());
+        FUZZ_CHECK(!rel.empty() && rel != ".");
+        FUZZ_CHECK(*rel.begin() != "..");
+        for (const fs::path &part : fs::path(name)) FUZZ_CHECK(part != ".." && part != ".");
     }
     return 0;
 }

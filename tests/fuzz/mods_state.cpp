@@ -6,7 +6,7 @@
 #include <string>
 
 #include "mods/runtime.h"
-#include "tests/fuzz/mods_fuzz.h"
+#include "tests/fuzz/fuzz_util.h"
 
 using namespace RevazeRov;
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string text = write_state_text(first.selections);
     Runtime second;
     read_state_text(second, text);
-    MODFUZZ_CHECK(second.selections == first.selections);
-    MODFUZZ_CHECK(write_state_text(second.selections) == text);
+    FUZZ_CHECK(second.selections == first.selections);
+    FUZZ_CHECK(write_state_text(second.selections) == text);
     return 0;
 }
