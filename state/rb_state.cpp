@@ -11,8 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/audio_events.h"
-#include "audio/audio_mixer.h"
 #include "audio/sega_psg.h"
 #include "audio/ym2612.h"
 #include "runtime/cpu.h"
@@ -25,11 +23,34 @@
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "sections are little-endian images");
 
 RbReplayLinks g_rb_replay_links;
+RbAudioLinks g_rb_audio_links;
 
 namespace {
 
 uint64_t no_checkpoint() { return 0; }
 void no_restore(uint64_t) {}
+
+sega_psg *own_psg() {
+    static sega_psg *psg = [] {
+        sega_psg *p = sega_psg_create(SEGA_PSG_GENESIS, 53693175);
+        if (!p) {
+            std::fputs("Unable to create shared Genesis PSG\n", stderr);
+            std::abort();
+        }
+        return p;
+    }();
+    return psg;
+}
+size_t empty_evq_save(uint8_t *buffer, size_t capacity) {
+    if (!buffer) return 4;
+    if (capacity < 4) return 0;
+    std::memset(buffer, 0, 4);
+    return 4;
+}
+int empty_evq_load(const uint8_t *buffer, size_t length) {
+    static const uint8_t zero[4] = {};
+    return buffer && length == 4 && std::memcmp(buffer, zero, 4) == 0 ? 1 : 0;
+}
 
 constexpr uint64_t kFnvPrime = 0x100000001B3ull;
 constexpr uint32_t kExecMagic = 0x46534E50;
@@ -118,7 +139,8 @@ const char *check_var(const StateVar &v, const uint8_t *in) {
         std::memcpy(&in_rec, in, sizeof in_rec);
         for (GenesisPadWord w : in_rec.pad)
             if (w & ~0x0FFF) return "pad word out of range";
-        if (in_rec.six_button[0] > 1 || in_rec.six_button[1] > 1) return "six-button flag out of range";
+        if (in_rec.six_button[0] > 1 || in_rec.six_button[1] > 1)
+            return "six-button flag out of range";
         if (in_rec.reserved[0] || in_rec.reserved[1]) return "reserved input bytes not zero";
         if (in_rec.connected > 0x3F) return "connected-players mask out of range";
     }
@@ -214,23 +236,35 @@ void digest_exec(uint32_t, const uint8_t *, size_t, rb_digest *r) {
 }  // namespace
 
 void rb_replay_links_reset_defaults() { g_rb_replay_links = {no_checkpoint, no_restore}; }
+void rb_audio_links_reset_defaults() {
+    g_rb_audio_links = {own_psg, empty_evq_save, empty_evq_load};
+}
 
 namespace {
-struct ReplayLinksInit {
-    ReplayLinksInit() { rb_replay_links_reset_defaults(); }
-} s_replay_links_init;
+struct LinksInit {
+    LinksInit() {
+        rb_replay_links_reset_defaults();
+        rb_audio_links_reset_defaults();
+    }
+} s_links_init;
 }  // namespace
 
 // ---- sections ----
 
 size_t sec_cpu_save(void *dst, size_t capacity) { return list_save(kStateCpu, dst, capacity); }
-int sec_cpu_load(const void *src, size_t length) { return list_load(kStateCpu, "cpu", src, length); }
-size_t glue_rb_sched_save(void *dst, size_t capacity) { return list_save(kStateSched, dst, capacity); }
+int sec_cpu_load(const void *src, size_t length) {
+    return list_load(kStateCpu, "cpu", src, length);
+}
+size_t glue_rb_sched_save(void *dst, size_t capacity) {
+    return list_save(kStateSched, dst, capacity);
+}
 int glue_rb_sched_load(const void *src, size_t length) {
     return list_load(kStateSched, "sched", src, length);
 }
 size_t sec_ram_save(void *dst, size_t capacity) { return list_save(kStateRam, dst, capacity); }
-int sec_ram_load(const void *src, size_t length) { return list_load(kStateRam, "ram", src, length); }
+int sec_ram_load(const void *src, size_t length) {
+    return list_load(kStateRam, "ram", src, length);
+}
 size_t sec_input_save(void *dst, size_t capacity) { return list_save(kStateInput, dst, capacity); }
 int sec_input_load(const void *src, size_t length) {
     return list_load(kStateInput, "input", src, length);
@@ -247,18 +281,19 @@ size_t sec_fm_save(void *dst, size_t capacity) { return ym2612_section_save(dst,
 int sec_fm_load(const void *src, size_t length) { return ym2612_section_load(src, length); }
 
 size_t sec_psg_save(void *dst, size_t capacity) {
-    return sega_psg_rb_save(get_psg(), static_cast<uint8_t *>(dst), capacity);
+    return sega_psg_rb_save(g_rb_audio_links.shared_psg(), static_cast<uint8_t *>(dst), capacity);
 }
 int sec_psg_load(const void *src, size_t length) {
-    return sega_psg_rb_load(get_psg(), static_cast<const uint8_t *>(src), length);
+    const auto *in = static_cast<const uint8_t *>(src);
+    return sega_psg_rb_load(g_rb_audio_links.shared_psg(), in, length);
 }
 
 size_t sec_evq_save(void *dst, size_t capacity) {
-    return audio_event_queue_save(static_cast<uint8_t *>(dst), capacity);
+    return g_rb_audio_links.evq_save(static_cast<uint8_t *>(dst), capacity);
 }
 int sec_evq_load(const void *src, size_t length) {
     if (!src) return 0;
-    return audio_event_queue_load(static_cast<const uint8_t *>(src), length);
+    return g_rb_audio_links.evq_load(static_cast<const uint8_t *>(src), length);
 }
 
 size_t sec_game_save(void *, size_t) { return 0; }
@@ -540,8 +575,9 @@ int replay_hash_matches_blob(const void *blob, size_t length, size_t limit) {
     if (!genesis_rb_replay_hashes(actual, limit)) std::memset(actual, 0, sizeof actual);
     for (uint32_t p = 0; p < 4; ++p) {
         if (actual[p] != expected[p]) {
-            std::fprintf(stderr, "[rb_selftest] replay-stream part=%u actual=%08x expected=%08x\n", p,
-                         actual[p], expected[p]);
+            std::fprintf(stderr,
+                         "[rb_selftest] replay-stream part=%u actual=%08x expected=%08x\n",
+                         p, actual[p], expected[p]);
             return 0;
         }
     }

@@ -53,6 +53,19 @@ struct RbReplayLinks {
 extern RbReplayLinks g_rb_replay_links;
 void rb_replay_links_reset_defaults();
 
+// The sound side the psg and evq sections save: the shared Genesis PSG and
+// the audio event queue's stored form. The shell installs the mixer's PSG
+// and queue; the defaults are a PSG of this module's own and an always
+// empty queue (it saves as four zero bytes and takes only that back).
+struct sega_psg;
+struct RbAudioLinks {
+    sega_psg *(*shared_psg)(void);
+    size_t (*evq_save)(uint8_t *buffer, size_t capacity);
+    int (*evq_load)(const uint8_t *buffer, size_t length);
+};
+extern RbAudioLinks g_rb_audio_links;
+void rb_audio_links_reset_defaults();
+
 // The sections. save(null, _) returns the size needed now; a short capacity
 // returns 0; load requires the section's exact framing and changes nothing
 // when it refuses.

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/audio_events.h"
-#include "audio/audio_mixer.h"
 #include "audio/sega_psg.h"
 #include "audio/ym2612.h"
 #include "runtime/cpu.h"
@@ -132,11 +130,11 @@ uint64_t cosim_state_hash(uint64_t parts[10]) {
         f.bytes(fm.data(), fm.size());
         p[7] = f.h;
     }
-    p[8] = sega_psg_state_hash(get_psg());
+    p[8] = sega_psg_state_hash(g_rb_audio_links.shared_psg());
     {
-        const size_t n = audio_event_queue_save(nullptr, 0);
+        const size_t n = g_rb_audio_links.evq_save(nullptr, 0);
         std::vector<uint8_t> q(n);
-        audio_event_queue_save(q.data(), n);
+        g_rb_audio_links.evq_save(q.data(), n);
         uint32_t count;
         std::memcpy(&count, q.data(), 4);
         Fnv f;

@@ -99,7 +99,8 @@ TEST_F(RbStateTest, TheParkedStackIsPartOfTheSnapshot) {
     rebuilt.resize(rebuilt.size() + 4 + live_len);
     std::memcpy(&rebuilt[exec_at - 4], &live_len, 4);
     ASSERT_EQ(glue_rb_exec_save(&rebuilt[exec_at], live_len), live_len);
-    rebuilt.insert(rebuilt.end(), no_exec.begin() + static_cast<long>(exec_at + exec_len), no_exec.end());
+    rebuilt.insert(rebuilt.end(), no_exec.begin() + static_cast<long>(exec_at + exec_len),
+                   no_exec.end());
     ASSERT_EQ(genesis_rb_load(rebuilt.data(), rebuilt.size()), 1);
     for (int i = 0; i < 5; ++i) step();
     EXPECT_FALSE(same(digest(), after));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/audio_events.h"
+#include "audio/audio_mixer.h"
 #include "runtime_fixture.h"
 #include "state/rb_state.h"
 
@@ -47,6 +48,7 @@ void vblank() {
 void StateMachineTest::SetUp() {
     rt_test::reset_runtime();
     rb_replay_links_reset_defaults();
+    g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load};
     audio_event_queue_clear();
     g_machine_links.audio_event_push = audio_event_push;
 }
@@ -54,11 +56,14 @@ void StateMachineTest::SetUp() {
 void StateMachineTest::TearDown() {
     rt_test::reset_runtime();
     audio_event_queue_clear();
+    rb_audio_links_reset_defaults();
 }
 
 SimInput StateMachineTest::input_at(uint32_t frame) {
     SimInput in = {};
-    in.pad[0] = static_cast<uint16_t>((frame / 7 % 3 == 0 ? kPadB : 0) | (frame % 11 == 0 ? kPadStart : 0));
+    const int b = frame / 7 % 3 == 0 ? kPadB : 0;
+    const int start = frame % 11 == 0 ? kPadStart : 0;
+    in.pad[0] = static_cast<uint16_t>(b | start);
     in.connected = 1;
     return in;
 }
