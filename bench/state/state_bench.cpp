@@ -48,18 +48,20 @@ void running_machine() {
     for (int i = 0; i < 30; ++i) genesis_sim_step(&in, nullptr, nullptr);
 }
 
-std::string bench_dir() {
-    static std::string dir = [] {
+// Lives to the end of the process, so the exit handler still finds it.
+const std::string &bench_dir() {
+    static const std::string *dir = [] {
         std::string t =
             (std::filesystem::temp_directory_path() / "tvxq-state-bench-XXXXXX").string();
         const char *made = mkdtemp(t.data());
+        auto *name = new std::string(made ? made : ".");
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(bench_dir(), ec);
         });
-        return std::string(made ? made : ".");
+        return name;
     }();
-    return dir;
+    return *dir;
 }
 
 void BM_SaveStateFile(benchmark::State &state) {

@@ -32,18 +32,21 @@ void require_unchanged(const rb_digest &before, const char *what) {
     }
 }
 
+// Lives to the end of the process (never destroyed), so the exit handler
+// still finds the name.
 const std::string &scratch_dir() {
-    static std::string dir = [] {
+    static const std::string *dir = [] {
         std::string t =
             (std::filesystem::temp_directory_path() / "tvxq-state-fuzz-XXXXXX").string();
         const char *made = mkdtemp(t.data());
+        auto *name = new std::string(made ? made : ".");
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(scratch_dir(), ec);
         });
-        return std::string(made ? made : ".");
+        return name;
     }();
-    return dir;
+    return *dir;
 }
 
 void put(const std::string &path, const uint8_t *data, size_t size) {
