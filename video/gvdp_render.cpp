@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "video/hd_capture.h"
 #include "video/stage_profiler.h"
 
@@ -55,15 +59,51 @@ int s_ws_extra;
 int s_ws_canvas_w;
 int s_ws_bar_black;
 int s_ws_bgdiag;
-int s_scalar_compose;
+int s_scalar_path;  // the pixel-by-pixel reference path for every step of a line
 
-// Sprite line buffers, rebuilt for every line.
-alignas(8) uint8_t s_spr_idx[kLineMax + kLinePad];
-alignas(8) uint8_t s_spr_op[kLineMax + kLinePad];
-alignas(8) uint8_t s_spr_hi[kLineMax + kLinePad];
-alignas(8) uint8_t s_spr_shadow_op[kLineMax + kLinePad];
-alignas(8) uint8_t s_spr_hilite_op[kLineMax + kLinePad];
-alignas(8) uint8_t s_drawn[kLineMax + kLinePad];
+// Sprite line buffers, rebuilt for every line. Each has slack before x 0 as
+// well, for the 8-byte stores of a cell that starts left of it.
+constexpr int kSpriteFront = 16;
+constexpr int kSpriteBuf = kSpriteFront + kLineMax + kLinePad;
+alignas(16) uint8_t s_sprite_bufs[6][kSpriteBuf];
+uint8_t *const s_spr_idx = s_sprite_bufs[0] + kSpriteFront;
+uint8_t *const s_spr_op = s_sprite_bufs[1] + kSpriteFront;
+uint8_t *const s_spr_hi = s_sprite_bufs[2] + kSpriteFront;
+uint8_t *const s_spr_shadow_op = s_sprite_bufs[3] + kSpriteFront;
+uint8_t *const s_spr_hilite_op = s_sprite_bufs[4] + kSpriteFront;
+// Drawn flags of the pixel-by-pixel path; the fast path reads "drawn" as
+// opaque or operator, which is the same set of pixels.
+uint8_t *const s_drawn = s_sprite_bufs[5] + kSpriteFront;
+alignas(8) uint8_t s_drawn_view[kLineMax + kLinePad];
+// Output x range in which the flag buffers (all but the colours) may hold
+// anything but 0: clearing that range clears the line. The operator and
+// drawn buffers need it only after a line that may have set them.
+int s_sprite_dirty_from;
+int s_sprite_dirty_to;
+bool s_sprite_rare_dirty;
+
+void clear_sprite_flags() {
+    const int from = s_sprite_dirty_from & ~15, to = s_sprite_dirty_to;
+    for (int k = 1; k < (s_sprite_rare_dirty ? 6 : 3); k++) {
+        uint8_t *b = s_sprite_bufs[k] + kSpriteFront;
+        for (int x = from; x < to; x += 16) memset(b + x, 0, 16);
+    }
+    s_sprite_dirty_from = s_sprite_dirty_to = 0;
+    s_sprite_rare_dirty = false;
+}
+
+void mark_sprite_flags(int from, int to) {
+    if (from < 0) from = 0;
+    if (to > kLineMax) to = kLineMax;
+    if (from >= to) return;
+    if (s_sprite_dirty_from == s_sprite_dirty_to) {
+        s_sprite_dirty_from = from;
+        s_sprite_dirty_to = to;
+        return;
+    }
+    if (from < s_sprite_dirty_from) s_sprite_dirty_from = from;
+    if (to > s_sprite_dirty_to) s_sprite_dirty_to = to;
+}
 
 // Plane line buffers (plane A with window, plane B), indexed by output x.
 alignas(8) uint8_t s_line_a[kLineMax + kLinePad];
@@ -171,9 +211,10 @@ uint32_t hscroll_b_whole(const GvdpState *vdp) {
 }
 
 // Fetches plane A (with window) and plane B for one output line into the
-// two buffers (indexed by output x). Returns the plane-B scroll used.
-uint32_t fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
-                           uint8_t *buf_b) {
+// two buffers (indexed by output x), span by span through the exact
+// fetch_plane_span. The pixel-by-pixel reference of the fast walk below.
+void fetch_line_planes_scalar(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
+                              uint8_t *buf_b) {
     const int scanline = g.interlace ? line >> 1 : line;
     ScrollPair hs = hscroll_pair(vdp, scanline);
     if (s_ws_bgdiag) hs.b = hscroll_b_whole(vdp);
@@ -226,7 +267,6 @@ uint32_t fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line
         fetch_plane_span(vdp, buf_b + ox, n, base_b, pw, ph, x - int(hs.b), line + int(vs_b), cell16, 1, ox);
         x = xe;
     }
-    return hs.b;
 }
 
 // Inputs of the compositor, all indexed by output x.
@@ -269,6 +309,21 @@ void compose_packed(const ComposeIn &in, uint8_t *dst, int from, int to) {
     int p = from;
     for (; p + 8 <= to; p += 8) {
         const uint64_t a = load8(in.a + p), b = load8(in.b + p);
+        uint64_t sprites = load8(in.sop + p);
+        if (in.shadow_hl) sprites |= load8(in.shop + p) | load8(in.hlop + p);
+        if (!(sprites & kOnes)) {
+            // No sprite pixel in these eight: plane A shows where it is opaque
+            // unless an opaque high plane B pixel covers a low one; with
+            // shadow/highlight every pixel without a priority bit is shadowed.
+            const uint64_t b_high = b & (b >> 1) & (0x40 * kOnes);
+            const uint64_t a_wins = a & ((a >> 1) | ~b_high) & (0x40 * kOnes);
+            const uint64_t b_wins = b & ~a_wins & (0x40 * kOnes);
+            const uint64_t am = bytemask(a_wins >> 6), bm = bytemask(b_wins >> 6);
+            uint64_t r = (((a & am) | (b & bm)) & col_mask) | (bg & ~(am | bm));
+            if (in.shadow_hl) r |= ~(a | b) >> 1 & (0x40 * kOnes);
+            store8(dst + p, r);
+            continue;
+        }
         const uint64_t aop = bytemask((a >> 6) & kOnes), ahi = bytemask((a >> 7) & kOnes);
         const uint64_t bop = bytemask((b >> 6) & kOnes), bhi = bytemask((b >> 7) & kOnes);
         const uint64_t sop = bytemask(load8(in.sop + p) & kOnes);
@@ -299,15 +354,728 @@ void compose_packed(const ComposeIn &in, uint8_t *dst, int from, int to) {
     compose_scalar(in, dst, p, to);
 }
 
+#if defined(__SSE2__)
+// compose_packed on sixteen pixels per step (0x00 / 0xFF byte masks in SSE2
+// registers), then compose_packed for what is left.
+void compose_wide(const ComposeIn &in, uint8_t *dst, int from, int to) {
+    auto ld = [](const uint8_t *q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+    };
+    auto sel = [](__m128i m, __m128i x, __m128i y) {
+        return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y));
+    };
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi8(-1), ones = _mm_set1_epi8(1);
+    const __m128i bit6 = _mm_set1_epi8(0x40);
+    const __m128i col_mask = _mm_set1_epi8(0x3F), bg = _mm_set1_epi8(char(in.backdrop));
+    const __m128i low4 = _mm_set1_epi8(15), fourteen = _mm_set1_epi8(14),
+                  bit7 = _mm_set1_epi8(char(0x80));
+    auto flag = [&](const uint8_t *q) { return _mm_cmpeq_epi8(_mm_and_si128(ld(q), ones), ones); };
+    int p = from;
+    for (; p + 16 <= to; p += 16) {
+        const __m128i a = ld(in.a + p), b = ld(in.b + p);
+        const __m128i aop = _mm_cmpeq_epi8(_mm_and_si128(a, bit6), bit6),
+                      ahi = _mm_cmplt_epi8(a, zero);
+        const __m128i bop = _mm_cmpeq_epi8(_mm_and_si128(b, bit6), bit6),
+                      bhi = _mm_cmplt_epi8(b, zero);
+        const __m128i ac = _mm_and_si128(a, col_mask), bc = _mm_and_si128(b, col_mask);
+        const __m128i AH = _mm_and_si128(aop, ahi), BH = _mm_and_si128(bop, bhi);
+        __m128i sprites = ld(in.sop + p);
+        if (in.shadow_hl)
+            sprites = _mm_or_si128(sprites, _mm_or_si128(ld(in.shop + p), ld(in.hlop + p)));
+        // The planes alone: A where it is opaque unless an opaque high B pixel
+        // covers a low one, else B where opaque, else the backdrop.
+        const __m128i a_wins = _mm_and_si128(aop, _mm_or_si128(ahi, _mm_xor_si128(BH, all)));
+        const __m128i b_wins = _mm_andnot_si128(a_wins, bop);
+        const __m128i planes = sel(a_wins, ac, sel(b_wins, bc, bg));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(sprites, ones), zero)) == 0xFFFF) {
+            // No sprite pixel in these sixteen (see compose_packed).
+            __m128i r = planes;
+            if (in.shadow_hl) r = _mm_or_si128(r, _mm_andnot_si128(_mm_or_si128(ahi, bhi), bit6));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + p), r);
+            continue;
+        }
+        // An opaque sprite pixel shows when high, or when no opaque high plane
+        // pixel lies under it.
+        const __m128i sop = flag(in.sop + p), shi = flag(in.shi + p);
+        const __m128i sidx = _mm_and_si128(ld(in.sidx + p), col_mask);
+        const __m128i s_wins =
+            _mm_and_si128(sop, _mm_or_si128(shi, _mm_xor_si128(_mm_or_si128(AH, BH), all)));
+        __m128i r = sel(s_wins, sidx, planes);
+        if (in.shadow_hl) {
+            const __m128i shop = flag(in.shop + p), hlop = flag(in.hlop + p);
+            const __m128i P = _mm_or_si128(ahi, bhi);
+            const __m128i any = _mm_or_si128(sop, _mm_or_si128(shop, hlop));
+            const __m128i present =
+                _mm_and_si128(any, _mm_or_si128(shi, _mm_andnot_si128(_mm_or_si128(AH, BH), all)));
+            const __m128i is14 = _mm_cmpeq_epi8(_mm_and_si128(sidx, low4), fourteen);
+            // present, no operator, opaque low sprite over no priority bit, colour not 14
+            const __m128i plain_dim = _mm_andnot_si128(
+                _mm_or_si128(_mm_or_si128(shop, hlop), _mm_or_si128(shi, _mm_or_si128(P, is14))),
+                _mm_and_si128(present, sop));
+            const __m128i shadow =
+                _mm_or_si128(_mm_or_si128(_mm_andnot_si128(_mm_or_si128(present, P), all),
+                                          _mm_and_si128(present, shop)),
+                             plain_dim);
+            const __m128i hilite =
+                _mm_and_si128(_mm_andnot_si128(shop, present), _mm_and_si128(hlop, P));
+            r = _mm_or_si128(
+                r, _mm_or_si128(_mm_and_si128(shadow, bit6), _mm_and_si128(hilite, bit7)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + p), r);
+    }
+    compose_packed(in, dst, p, to);
+}
+#endif
+
 void compose_range(const ComposeIn &in, uint8_t *dst, int from, int to) {
-    if (s_scalar_compose)
+    if (s_scalar_path)
         compose_scalar(in, dst, from, to);
     else
+#if defined(__SSE2__)
+        compose_wide(in, dst, from, to);
+#else
         compose_packed(in, dst, from, to);
+#endif
 }
 
 void fill(uint8_t *dst, int from, int to, uint8_t v) {
     if (to > from) memset(dst + from, v, size_t(to - from));
+}
+
+// ---------------------------------------------------------------- fast path
+//
+// The default path draws the same lines as the pixel-by-pixel one above with
+// fewer steps: spans that read the same plane row are joined into runs, the
+// cells of all runs of a plane line are unpacked together, sprite cells are
+// drawn on byte masks two at a time, and the walk of the sprite table is
+// decoded once and reused for as long as the table bytes it read stay the
+// same. Without SSE2 the same steps run on 64-bit words.
+
+// Palette and priority bits of a plane pixel byte, in every byte, by the top
+// three bits of the name word.
+constexpr std::array<uint64_t, 8> make_attr() {
+    std::array<uint64_t, 8> t{};
+    for (uint32_t k = 0; k < 8; k++) t[k] = uint64_t(((k & 3) << 4) | ((k >> 2) << 7)) * kOnes;
+    return t;
+}
+constexpr std::array<uint64_t, 8> kNameAttr = make_attr();
+
+// Name-table words sit at even addresses and pattern rows at multiples of 4
+// (every table base is even), so these never read past the 64 KiB of VRAM.
+inline uint32_t vram_be16(const uint8_t *vram, uint32_t addr) {
+    uint16_t v;
+    memcpy(&v, vram + (addr & 0xFFFE), 2);
+    return __builtin_bswap16(v);
+}
+inline uint32_t vram_be32(const uint8_t *vram, uint32_t addr) {
+    uint32_t v;
+    memcpy(&v, vram + (addr & 0xFFFC), 4);
+    return __builtin_bswap32(v);
+}
+
+// Opaque bit (0x40) of every byte whose colour number is not 0.
+inline uint64_t opaque_bits(uint64_t t) { return ((((t & kLow7) + kLow7) | t) & kHigh) >> 1; }
+
+// One bit per byte (bit i = byte i) of a 0x00 / 0xFF byte mask.
+inline uint32_t mask_bits(uint64_t m) {
+    return uint32_t(((m & kOnes) * 0x0102040810204080ull) >> 56);
+}
+
+// The runs of one plane line, fetched together: names and row offsets are
+// collected cell by cell, then pattern row addresses, pattern rows and
+// pixels are made for all cells at once and the runs copied into place.
+constexpr int kBatchRuns = 32;
+constexpr int kBatchCells = 136;
+struct PlaneRuns {
+    uint8_t *buf;  // plane line buffer, indexed by output x
+    int layer;
+    bool capture;
+    uint32_t pattern_shift;
+    int runs;
+    int cells;
+    int16_t out[kBatchRuns];
+    int16_t count[kBatchRuns];
+    uint16_t start[kBatchRuns];
+    uint8_t first[kBatchRuns];
+    alignas(16) uint16_t names[kBatchCells + 8];  // as stored (big-endian)
+    alignas(16) uint16_t row_off[kBatchCells + 8];
+    alignas(16) uint16_t flip_off[kBatchCells + 8];
+    alignas(16) uint16_t addr[kBatchCells + 8];
+    alignas(16) uint32_t rows[kBatchCells + 8];  // as stored
+    alignas(16) uint8_t pixels[8 * (kBatchCells + 8) + 16];
+};
+PlaneRuns s_runs[2];
+
+#if defined(__SSE2__)
+inline __m128i bswap16x8(__m128i v) {
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+void runs_expand(PlaneRuns &p, const uint8_t *vram) {
+    const int cells = p.cells;
+    const __m128i vflip_bit = _mm_set1_epi16(0x1000), hflip_bit = _mm_set1_epi16(0x0800);
+    const __m128i shift = _mm_cvtsi32_si128(int(p.pattern_shift));
+    const __m128i low4 = _mm_set1_epi8(0x0F), opaque = _mm_set1_epi8(0x40),
+                  zero = _mm_setzero_si128();
+    const __m128i pal_bits = _mm_set1_epi16(0x6000), prio_bit = _mm_set1_epi16(short(0x8000));
+    // Pattern row addresses, eight names at a time (16-bit arithmetic wraps
+    // the 64-byte cells of interlace at the end of VRAM as the VDP does).
+    for (int k = 0; k < cells; k += 8) {
+        const __m128i name =
+            bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
+        const __m128i vf = _mm_cmpeq_epi16(_mm_and_si128(name, vflip_bit), vflip_bit);
+        const __m128i fo = _mm_load_si128(reinterpret_cast<const __m128i *>(p.flip_off + k));
+        const __m128i ro = _mm_load_si128(reinterpret_cast<const __m128i *>(p.row_off + k));
+        const __m128i off = _mm_or_si128(_mm_and_si128(vf, fo), _mm_andnot_si128(vf, ro));
+        _mm_store_si128(reinterpret_cast<__m128i *>(p.addr + k),
+                        _mm_add_epi16(_mm_sll_epi16(name, shift), off));
+    }
+    for (int k = 0; k < cells; k++) memcpy(&p.rows[k], vram + p.addr[k], 4);
+    for (int k = 0; k < cells; k += 8) {
+        const __m128i name =
+            bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
+        // Per cell: horizontal flip as a mask, palette and priority bits in
+        // both bytes of a 16-bit lane.
+        const __m128i hf = _mm_cmpeq_epi16(_mm_and_si128(name, hflip_bit), hflip_bit);
+        __m128i attr = _mm_or_si128(_mm_srli_epi16(_mm_and_si128(name, pal_bits), 9),
+                                    _mm_srli_epi16(_mm_and_si128(name, prio_bit), 8));
+        attr = _mm_or_si128(attr, _mm_slli_epi16(attr, 8));
+        // Two cells per register: pixels in stored order, reversed where the
+        // cell is flipped (words reversed, then the bytes of each word),
+        // opaque bits, palette and priority.
+        auto put = [&](__m128i px, __m128i flip, __m128i at, int cell) {
+            const __m128i rev = bswap16x8(_mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0x1B), 0x1B));
+            __m128i pix = _mm_or_si128(_mm_and_si128(flip, rev), _mm_andnot_si128(flip, px));
+            pix = _mm_or_si128(pix, _mm_andnot_si128(_mm_cmpeq_epi8(pix, zero), opaque));
+            _mm_store_si128(reinterpret_cast<__m128i *>(p.pixels + 8 * cell),
+                            _mm_or_si128(pix, at));
+        };
+        for (int h = 0; h < 2; h++) {
+            const __m128i hf4 = h ? _mm_unpackhi_epi16(hf, hf) : _mm_unpacklo_epi16(hf, hf);
+            const __m128i at4 = h ? _mm_unpackhi_epi16(attr, attr) : _mm_unpacklo_epi16(attr, attr);
+            // Four pattern rows as stored: the high nibble of each byte is
+            // the left pixel of its pair.
+            const __m128i rows =
+                _mm_load_si128(reinterpret_cast<const __m128i *>(p.rows + k + 4 * h));
+            const __m128i hi = _mm_and_si128(_mm_srli_epi16(rows, 4), low4);
+            const __m128i lo = _mm_and_si128(rows, low4);
+            put(_mm_unpacklo_epi8(hi, lo), _mm_unpacklo_epi32(hf4, hf4),
+                _mm_unpacklo_epi32(at4, at4), k + 4 * h);
+            put(_mm_unpackhi_epi8(hi, lo), _mm_unpackhi_epi32(hf4, hf4),
+                _mm_unpackhi_epi32(at4, at4), k + 4 * h + 2);
+        }
+    }
+}
+#else
+void runs_expand(PlaneRuns &p, const uint8_t *vram) {
+    for (int k = 0; k < p.cells; k++) {
+        const uint32_t name = __builtin_bswap16(p.names[k]);
+        const uint32_t addr =
+            ((name << p.pattern_shift) + ((name & 0x1000) ? p.flip_off[k] : p.row_off[k])) & 0xFFFF;
+        memcpy(&p.rows[k], vram + addr, 4);
+        const uint64_t t = expand_row(__builtin_bswap32(p.rows[k]), name & 0x800);
+        store8(p.pixels + 8 * k, t | opaque_bits(t) | kNameAttr[name >> 13]);
+    }
+}
+#endif
+
+// Draws the collected runs, left to right: a run's last group of 16 (or 8)
+// bytes may reach 15 bytes into the next run or the line slack.
+void runs_draw(PlaneRuns &p, const uint8_t *vram) {
+    if (!p.runs) return;
+    runs_expand(p, vram);
+    for (int r = 0; r < p.runs; r++) {
+        const uint8_t *src = p.pixels + 8 * p.start[r] + p.first[r];
+        uint8_t *dst = p.buf + p.out[r];
+#if defined(__SSE2__)
+        for (int i = 0; i < p.count[r]; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+#else
+        for (int i = 0; i < p.count[r]; i += 8) store8(dst + i, load8(src + i));
+#endif
+        if (p.capture) {
+            int done = 0;
+            for (int k = p.start[r]; done < p.count[r]; k++) {
+                const uint32_t name = __builtin_bswap16(p.names[k]);
+                const int f = done == 0 ? p.first[r] : 0;
+                const int n = 8 - f < p.count[r] - done ? 8 - f : p.count[r] - done;
+                gvdp_hd_emit(p.layer, p.out[r] + done, n, __builtin_bswap32(p.rows[k]), f,
+                             (name >> 11) & 1, int((name >> 13) & 3) * 16, int(name >> 15), 255);
+                done += n;
+            }
+        }
+    }
+    p.runs = 0;
+    p.cells = 0;
+}
+
+// A plane (or the window) as a source of runs.
+struct PlaneSource {
+    uint32_t base;  // name table
+    uint32_t width_cells;
+    uint32_t px_mask;  // width in pixels - 1
+    uint32_t py_mask;  // height in lines - 1
+};
+
+// Adds the pixels of fetch_plane_span(count pixels from plane (x, y), to
+// output x out_x) to the plane's runs.
+template <bool kCell16>
+[[gnu::always_inline]] inline void runs_add(PlaneRuns &p, const uint8_t *vram, const PlaneSource &s,
+                                            int out_x, int count, int x, int y) {
+    constexpr uint32_t kCellShift = kCell16 ? 4 : 3, kCellH = 1u << kCellShift;
+    if (count <= 0) return;
+    const uint32_t py = uint32_t(y) & s.py_mask;
+    const uint32_t line_in_cell = py & (kCellH - 1);
+    const uint32_t row_base = s.base + 2 * (py >> kCellShift) * s.width_cells;
+    const uint32_t px = uint32_t(x) & s.px_mask;
+    const int first = int(px & 7);
+    const int cells = (first + count + 7) >> 3;
+    if (p.runs == kBatchRuns || p.cells + cells > kBatchCells) runs_draw(p, vram);
+    const int r = p.runs++;
+    const int k0 = p.cells;
+    p.out[r] = int16_t(out_x);
+    p.count[r] = int16_t(count);
+    p.start[r] = uint16_t(k0);
+    p.first[r] = uint8_t(first);
+    p.cells += cells;
+    const uint64_t ro = uint64_t(4 * line_in_cell) * 0x0001000100010001ull;
+    const uint64_t fo = uint64_t(4 * (kCellH - 1 - line_in_cell)) * 0x0001000100010001ull;
+    uint32_t col = px >> 3;
+    const uint32_t src = (row_base + 2 * col) & 0xFFFF;
+    const int groups = (cells + 3) >> 2;
+    if (col + uint32_t(cells) <= s.width_cells && src + 8u * uint32_t(groups) <= 0x10000) {
+        // Names of four cells per step; what lands past the run is
+        // overwritten by the next run or never read.
+        for (int j = 0; j < groups; j++) {
+            memcpy(&p.names[k0 + 4 * j], vram + src + 8 * j, 8);
+            memcpy(&p.row_off[k0 + 4 * j], &ro, 8);
+            memcpy(&p.flip_off[k0 + 4 * j], &fo, 8);
+        }
+        return;
+    }
+    for (int k = k0; k < k0 + cells; k++) {
+        memcpy(&p.names[k], vram + ((row_base + 2 * col) & 0xFFFE), 2);
+        p.row_off[k] = uint16_t(ro);
+        p.flip_off[k] = uint16_t(fo);
+        col = (col + 1) & (s.width_cells - 1);
+    }
+}
+
+// One run per 16-pixel column c in [c_from, c_to) with the column's own
+// vertical scroll; every column starts at the same place within a cell.
+template <bool kCell16>
+void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c_from, int c_to,
+                 int hscroll, int line, int plane, int x0) {
+    constexpr uint32_t kCellShift = kCell16 ? 4 : 3, kCellH = 1u << kCellShift;
+    constexpr uint32_t kVmask = kCell16 ? 0x7FF : 0x3FF;
+    if (c_from >= c_to) return;
+    const uint8_t *vram = vdp->vram;
+    const int first = (16 * c_from - hscroll) & 7;
+    const int cells = first ? 3 : 2;
+    if (p.runs + (c_to - c_from) > kBatchRuns || p.cells + cells * (c_to - c_from) > kBatchCells)
+        runs_draw(p, vram);
+    int k = p.cells, r = p.runs;
+    for (int c = c_from; c < c_to; c++, r++, k += cells) {
+        const uint32_t py = (uint32_t(line) + (vdp->vsram[2 * c + plane] & kVmask)) & s.py_mask;
+        const uint32_t line_in_cell = py & (kCellH - 1);
+        const uint32_t row_base = s.base + 2 * (py >> kCellShift) * s.width_cells;
+        const uint32_t col = (uint32_t(16 * c - hscroll) & s.px_mask) >> 3;
+        p.out[r] = int16_t(x0 + 16 * c);
+        p.count[r] = 16;
+        p.start[r] = uint16_t(k);
+        p.first[r] = uint8_t(first);
+        const uint64_t ro = uint64_t(4 * line_in_cell) * 0x0001000100010001ull;
+        const uint64_t fo = uint64_t(4 * (kCellH - 1 - line_in_cell)) * 0x0001000100010001ull;
+        memcpy(&p.row_off[k], &ro, 8);
+        memcpy(&p.flip_off[k], &fo, 8);
+        const uint32_t src = (row_base + 2 * col) & 0xFFFF;
+        if (col + 3 <= s.width_cells && src <= 0x10000 - 8) {
+            memcpy(&p.names[k], vram + src, 8);
+        } else {
+            for (int j = 0; j < cells; j++)
+                memcpy(
+                    &p.names[k + j],
+                    vram + ((row_base + 2 * ((col + uint32_t(j)) & (s.width_cells - 1))) & 0xFFFE),
+                    2);
+        }
+    }
+    p.runs = r;
+    p.cells = k;
+}
+
+// Runs of one plane over screen x [from, to) outside the window: one run
+// without column scroll, else one per 16-pixel column (left of x 0 the
+// first column's scroll, right of W the last one's). `from` and `to` are
+// -E, W + E or multiples of 16.
+template <bool kCell16>
+inline void plane_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int from, int to,
+                       int hscroll, int line, int plane, bool column_vs, int W, int x0) {
+    const uint32_t vmask = kCell16 ? 0x7FF : 0x3FF;
+    if (from >= to) return;
+    if (!column_vs) {
+        runs_add<kCell16>(p, vdp->vram, s, x0 + from, to - from, from - hscroll,
+                          line + int(vdp->vsram[plane] & vmask));
+        return;
+    }
+    if (from < 0) {
+        const int e = to < 0 ? to : 0;
+        runs_add<kCell16>(p, vdp->vram, s, x0 + from, e - from, from - hscroll,
+                          line + int(vdp->vsram[plane] & vmask));
+        from = e;
+    }
+    const int inner_to = to < W ? to : W;
+    if (from < inner_to)
+        column_runs<kCell16>(p, vdp, s, from >> 4, inner_to >> 4, hscroll, line, plane, x0);
+    if (from < W) from = W;
+    if (from < to)
+        runs_add<kCell16>(p, vdp->vram, s, x0 + from, to - from, from - hscroll,
+                          line + int(vdp->vsram[((W - 1) >> 4) * 2 + plane] & vmask));
+}
+
+// The planes of fetch_line_planes_scalar by runs: the same pixels, with
+// neighbouring spans that read the same plane row joined (the capture joins
+// the pieces of a cell split at a span edge anyway, so it records the same
+// spans).
+template <bool kCell16>
+void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
+                            uint8_t *buf_b) {
+    const int scanline = kCell16 ? line >> 1 : line;
+    ScrollPair hs = hscroll_pair(vdp, scanline);
+    if (s_ws_bgdiag) hs.b = hscroll_b_whole(vdp);
+
+    const uint32_t pw = uint32_t(plane_cells(vdp->regs[16] & 3));
+    const uint32_t ph = uint32_t(plane_cells((vdp->regs[16] >> 4) & 3));
+    const uint32_t py_mask = ph * (kCell16 ? 16 : 8) - 1;
+    const PlaneSource plane_a{(uint32_t(vdp->regs[2]) << 10) & 0xE000, pw, pw * 8 - 1, py_mask};
+    const PlaneSource plane_b{(uint32_t(vdp->regs[4]) << 13) & 0xFFFF, pw, pw * 8 - 1, py_mask};
+    const uint32_t win_w = g.h40 ? 64 : 32;
+    const PlaneSource window{g.h40 ? ((uint32_t(vdp->regs[3]) << 10) & 0xF800)
+                                   : ((uint32_t(vdp->regs[3]) << 10) & 0xFFFF),
+                             win_w, win_w * 8 - 1, py_mask};
+    PlaneRuns &runs_a = s_runs[0], &runs_b = s_runs[1];
+    const bool capture = g_gvdp_hd_capture_active;
+    runs_a.buf = buf_a;
+    runs_b.buf = buf_b;
+    runs_a.layer = 0;
+    runs_b.layer = 1;
+    runs_a.capture = runs_b.capture = capture;
+    runs_a.pattern_shift = runs_b.pattern_shift = kCell16 ? 6 : 5;
+
+    // The window's screen x range: all of the screen on a window line, else
+    // left or right of the boundary (left of it includes the extra columns
+    // left of x 0); never right of W.
+    const int W = g.w, E = g.e;
+    bool vwin = scanline < (vdp->regs[18] & 0x1F) * 8;
+    if (vdp->regs[18] & 0x80) vwin = !vwin;
+    const int wb = (vdp->regs[17] & 0x1F) * 16;
+    int win_from = -E, win_to = W;
+    if (!vwin) {
+        if (vdp->regs[17] & 0x80)
+            win_from = wb;
+        else
+            win_to = wb < W ? wb : W;
+    }
+    if (win_from >= win_to) win_from = win_to = W;
+    const bool column_vs = vdp->regs[11] & 4;
+
+    plane_runs<kCell16>(runs_a, vdp, plane_a, -E, win_from, int(hs.a), line, 0, column_vs, W, g.x0);
+    if (win_from < win_to)
+        runs_add<kCell16>(runs_a, vdp->vram, window, g.x0 + win_from, win_to - win_from, win_from,
+                          line);
+    plane_runs<kCell16>(runs_a, vdp, plane_a, win_to, W + E, int(hs.a), line, 0, column_vs, W,
+                        g.x0);
+    plane_runs<kCell16>(runs_b, vdp, plane_b, -E, W + E, int(hs.b), line, 1, column_vs, W, g.x0);
+    runs_draw(runs_a, vdp->vram);
+    runs_draw(runs_b, vdp->vram);
+}
+
+// The sprite table walk of one mode, decoded: the entries in link order as
+// far as the walk goes, with a copy of the table bytes it read. A line uses
+// it only while those bytes, the table address and the mode are unchanged,
+// so a table rewritten between two lines is walked again for the next one.
+struct SpriteWalk {
+    bool valid;
+    uint8_t table_reg;  // register 5
+    uint8_t mode;  // bit 0 H40, bit 1 double-resolution interlace
+    uint16_t bytes;  // table bytes the walk read, from the table start
+    int count;
+    alignas(16) int16_t top[80];
+    alignas(16) int16_t height[80];  // in lines; 0 past the last entry
+    uint16_t name[80];
+    int16_t xfield[80];
+    uint8_t wcells[80];
+    uint8_t hcells[80];
+    uint8_t table[128 * 8];
+};
+
+SpriteWalk s_walk;
+
+bool walk_table_same(const uint8_t *vram, uint32_t sat, const SpriteWalk &w) {
+    const uint32_t n = w.bytes;
+    const uint32_t head = sat + n <= 0x10000 ? n : 0x10000 - sat;
+    return memcmp(vram + sat, w.table, head) == 0 && memcmp(vram, w.table + head, n - head) == 0;
+}
+
+const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) {
+    SpriteWalk &w = s_walk;
+    if (w.valid && w.table_reg == vdp->regs[5] && w.mode == mode &&
+        walk_table_same(vdp->vram, sat, w))
+        return w;
+    const int max_entries = (mode & 1) ? 80 : 64;
+    const bool interlace = mode & 2;
+    uint32_t index = 0, last = 0;
+    w.count = 0;
+    for (int walked = 0; walked < max_entries; walked++) {
+        const uint32_t e = sat + index * 8;
+        const uint8_t size = vdp->vram[(e + 2) & 0xFFFF];
+        const uint8_t link = vdp->vram[(e + 3) & 0xFFFF] & 0x7F;
+        const int k = w.count++;
+        w.hcells[k] = uint8_t((size & 3) + 1);
+        w.wcells[k] = uint8_t(((size >> 2) & 3) + 1);
+        w.top[k] = int16_t(int(vram_word(vdp, e) & 0x3FF) - (interlace ? 256 : 128));
+        w.height[k] = int16_t(w.hcells[k] * (interlace ? 16 : 8));
+        w.name[k] = vram_word(vdp, e + 4);
+        w.xfield[k] = int16_t(vram_word(vdp, e + 6) & 0x3FF);
+        if (index > last) last = index;
+        if (link == 0) break;
+        index = link;
+    }
+    for (int k = w.count; k < 80; k++) w.top[k] = w.height[k] = 0;
+    w.bytes = uint16_t(8 * (last + 1));
+    const uint32_t head = sat + w.bytes <= 0x10000 ? w.bytes : 0x10000 - sat;
+    memcpy(w.table, vdp->vram + sat, head);
+    memcpy(w.table + head, vdp->vram, w.bytes - head);
+    w.table_reg = vdp->regs[5];
+    w.mode = mode;
+    w.valid = true;
+    return w;
+}
+
+#if !defined(__SSE2__)
+// Draws one 8-pixel sprite cell at output x `cx` (-7 .. width - 1) with the
+// rules of the pixel loop in sprite_slice_scalar, on 8-byte masks.
+template <bool kCapture>
+void sprite_cell(GvdpState *vdp, int cx, int width, uint32_t bits, bool hflip, bool operators,
+                 bool operators_on_line, uint32_t pal, uint32_t prio) {
+    const uint64_t t = expand_row(bits, hflip);
+    uint64_t visible = ~0ull;
+    if (cx < 0) visible <<= 8 * -cx;
+    if (cx + 8 > width) visible &= ~0ull >> (8 * (cx + 8 - width));
+    const uint64_t opaque = nonzero_mask(t) & visible;
+    if (!opaque) return;
+    uint64_t drawn = load8(s_spr_op + cx);
+    if (operators_on_line) drawn |= load8(s_spr_shadow_op + cx) | load8(s_spr_hilite_op + cx);
+    const uint64_t taken = bytemask(drawn & kOnes);
+    if (opaque & taken) vdp->sprite_collision = 1;
+    const uint64_t fresh = opaque & ~taken;
+    if (!fresh) return;
+    uint64_t shadow = 0, hilite = 0;
+    if (operators) {
+        hilite = fresh & ~nonzero_mask(t ^ (14 * kOnes));
+        shadow = fresh & ~nonzero_mask(t ^ (15 * kOnes));
+    }
+    const uint64_t plain = fresh & ~(shadow | hilite);
+    store8(s_spr_idx + cx,
+           (load8(s_spr_idx + cx) & ~plain) | ((t | uint64_t(pal * 16) * kOnes) & plain));
+    store8(s_spr_op + cx, load8(s_spr_op + cx) | (plain & kOnes));
+    if (shadow | hilite) {
+        store8(s_spr_shadow_op + cx, load8(s_spr_shadow_op + cx) | (shadow & kOnes));
+        store8(s_spr_hilite_op + cx, load8(s_spr_hilite_op + cx) | (hilite & kOnes));
+        s_sprite_rare_dirty = true;
+    }
+    store8(s_spr_hi + cx, (load8(s_spr_hi + cx) & ~fresh) | (prio ? fresh & kOnes : 0));
+    if (kCapture) {
+        for (uint32_t ops = mask_bits(shadow | hilite); ops; ops &= ops - 1) {
+            const int i = std::countr_zero(ops);
+            gvdp_hd_operator(cx + i, int((mask_bits(hilite) >> i) & 1), int(prio));
+        }
+        const uint32_t mask = mask_bits(plain);
+        if (mask) {
+            const int vis_first = cx < 0 ? -cx : 0;
+            const int vis_last = cx + 7 < width ? 7 : width - 1 - cx;
+            gvdp_hd_emit(2, cx + vis_first, vis_last - vis_first + 1, bits, vis_first, hflip,
+                         int(pal * 16), int(prio), mask >> vis_first);
+        }
+    }
+}
+
+#endif
+
+#if defined(__SSE2__)
+// sprite_cell for one or two neighbouring cells of a sprite at output x cx
+// and cx + 8 (both visible, cx >= -7), sixteen bytes at a time. `raw` are
+// the pattern rows as stored.
+template <bool kCapture>
+void sprite_cells(GvdpState *vdp, int cx, int n, int width, const uint32_t raw[2], bool hflip,
+                  bool operators, uint32_t pal, uint32_t prio) {
+    const __m128i low4 = _mm_set1_epi8(0x0F), zero = _mm_setzero_si128(), ones = _mm_set1_epi8(1);
+    const __m128i rows =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(raw[0])), _mm_cvtsi32_si128(int(raw[1])));
+    __m128i t =
+        _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(rows, 4), low4), _mm_and_si128(rows, low4));
+    if (hflip) t = bswap16x8(_mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0x1B), 0x1B));
+    uint64_t vis[2] = {~0ull, n == 2 ? ~0ull : 0};
+    if (cx < 0) vis[0] <<= 8 * -cx;
+    if (cx + 8 * n > width) vis[n - 1] &= ~0ull >> (8 * (cx + 8 * n - width));
+    const __m128i visible = _mm_set_epi64x(int64_t(vis[1]), int64_t(vis[0]));
+    const __m128i opaque = _mm_andnot_si128(_mm_cmpeq_epi8(t, zero), visible);
+    if (!_mm_movemask_epi8(opaque)) return;
+    auto ld = [cx](uint8_t *b) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + cx));
+    };
+    auto st = [cx](uint8_t *b, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(b + cx), v);
+    };
+    const __m128i op = ld(s_spr_op);
+    __m128i drawn = op;
+    if (s_sprite_rare_dirty)
+        drawn = _mm_or_si128(drawn, _mm_or_si128(ld(s_spr_shadow_op), ld(s_spr_hilite_op)));
+    const __m128i taken = _mm_cmpeq_epi8(_mm_and_si128(drawn, ones), ones);
+    if (_mm_movemask_epi8(_mm_and_si128(opaque, taken))) vdp->sprite_collision = 1;
+    const __m128i fresh = _mm_andnot_si128(taken, opaque);
+    if (!_mm_movemask_epi8(fresh)) return;
+    __m128i shadow = zero, hilite = zero;
+    if (operators) {
+        hilite = _mm_and_si128(fresh, _mm_cmpeq_epi8(t, _mm_set1_epi8(14)));
+        shadow = _mm_and_si128(fresh, _mm_cmpeq_epi8(t, _mm_set1_epi8(15)));
+    }
+    const __m128i ops = _mm_or_si128(shadow, hilite);
+    const __m128i plain = _mm_andnot_si128(ops, fresh);
+    const __m128i colour = _mm_or_si128(t, _mm_set1_epi8(char(pal * 16)));
+    const __m128i idx = ld(s_spr_idx);
+    st(s_spr_idx, _mm_or_si128(_mm_and_si128(plain, colour), _mm_andnot_si128(plain, idx)));
+    st(s_spr_op, _mm_or_si128(op, _mm_and_si128(plain, ones)));
+    const int op_bits = _mm_movemask_epi8(ops);
+    if (op_bits) {
+        st(s_spr_shadow_op, _mm_or_si128(ld(s_spr_shadow_op), _mm_and_si128(shadow, ones)));
+        st(s_spr_hilite_op, _mm_or_si128(ld(s_spr_hilite_op), _mm_and_si128(hilite, ones)));
+        s_sprite_rare_dirty = true;
+    }
+    const __m128i hi = ld(s_spr_hi);
+    st(s_spr_hi,
+       _mm_or_si128(_mm_and_si128(fresh, _mm_set1_epi8(char(prio))), _mm_andnot_si128(fresh, hi)));
+    if (kCapture) {
+        const int plain_bits = _mm_movemask_epi8(plain), hilite_bits = _mm_movemask_epi8(hilite);
+        for (int j = 0; j < n; j++) {
+            const int x = cx + 8 * j;
+            for (uint32_t m = uint32_t(op_bits >> (8 * j)) & 0xFF; m; m &= m - 1) {
+                const int i = std::countr_zero(m);
+                gvdp_hd_operator(x + i, (hilite_bits >> (8 * j + i)) & 1, int(prio));
+            }
+            const uint32_t mask = uint32_t(plain_bits >> (8 * j)) & 0xFF;
+            if (mask) {
+                const int vis_first = x < 0 ? -x : 0;
+                const int vis_last = x + 7 < width ? 7 : width - 1 - x;
+                gvdp_hd_emit(2, x + vis_first, vis_last - vis_first + 1, __builtin_bswap32(raw[j]),
+                             vis_first, hflip, int(pal * 16), int(prio), mask >> vis_first);
+            }
+        }
+    }
+}
+#endif
+
+template <bool kCapture>
+void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
+    const bool h40 = vdp->regs[12] & 1;
+    const bool interlace = (vdp->regs[12] & 6) == 6;
+    const bool shadow_hl = vdp->regs[12] & 8;
+    const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
+    const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
+    const int max_per_line = h40 ? 20 : 16;
+    const int cell_shift = interlace ? 4 : 3;  // 16- or 8-line cells
+    const uint32_t pattern_shift = interlace ? 6 : 5;
+    const bool limited = s_unlimited_sprites == 0;
+
+    // Entries covering the line, one bit each in walk order.
+    uint64_t cover[2] = {0, 0};
+#if defined(__SSE2__)
+    const __m128i line16 = _mm_set1_epi16(short(line)), minus1 = _mm_set1_epi16(-1);
+    for (int k = 0; k < w.count; k += 16) {
+        __m128i in[2];
+        for (int h = 0; h < 2; h++) {
+            const __m128i d = _mm_sub_epi16(
+                line16, _mm_load_si128(reinterpret_cast<const __m128i *>(w.top + k + 8 * h)));
+            const __m128i height =
+                _mm_load_si128(reinterpret_cast<const __m128i *>(w.height + k + 8 * h));
+            in[h] = _mm_and_si128(_mm_cmpgt_epi16(d, minus1), _mm_cmpgt_epi16(height, d));
+        }
+        cover[k >> 6] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(in[0], in[1]))))
+                         << (k & 63);
+    }
+#else
+    for (int k = 0; k < w.count; k++)
+        cover[k >> 6] |= uint64_t(uint32_t(line - w.top[k]) < uint32_t(w.height[k])) << (k & 63);
+#endif
+
+    int budget = width;
+    int on_line = 0;
+    for (int half = 0; half < 2; half++) {
+        for (uint64_t m = cover[half]; m; m &= m - 1) {
+            const int k = half * 64 + std::countr_zero(m);
+            on_line++;
+            if (limited && on_line > max_per_line) {
+                vdp->sprite_overflow = 1;
+                return;
+            }
+            if (w.xfield[k] == 0 && on_line > 1) return;  // masking sprite
+            const uint32_t name = w.name[k];
+            const int wc = w.wcells[k], hc = w.hcells[k];
+            const int sx0 = w.xfield[k] - 128 + x0;
+            const bool hflip = name & 0x800;
+            const uint32_t pal = (name >> 13) & 3;
+            const uint32_t prio = name >> 15;
+            int r = line - w.top[k];
+            if (name & 0x1000) r = w.height[k] - 1 - r;
+            const uint32_t cell_row = uint32_t(r) >> cell_shift;
+            const uint32_t row_offset = 4u * (uint32_t(r) & ((1u << cell_shift) - 1));
+            const bool operators = shadow_hl && pal == 3;
+            mark_sprite_flags(sx0, sx0 + wc * 8 < width ? sx0 + wc * 8 : width);
+#if defined(__SSE2__)
+            // The visible cells, two at a time.
+            int c = 0, c_end = wc;
+            while (c < c_end && sx0 + 8 * c + 8 <= 0) c++;
+            while (c_end > c && sx0 + 8 * (c_end - 1) >= width) c_end--;
+            for (; c < c_end; c += 2) {
+                const int n = c + 1 < c_end ? 2 : 1;
+                uint32_t raw[2] = {0, 0};
+                for (int j = 0; j < n; j++) {
+                    const uint32_t col = uint32_t(hflip ? wc - 1 - (c + j) : c + j);
+                    const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
+                    memcpy(&raw[j], vdp->vram + (((pat << pattern_shift) + row_offset) & 0xFFFC),
+                           4);
+                }
+                sprite_cells<kCapture>(vdp, sx0 + 8 * c, n, width, raw, hflip, operators, pal,
+                                       prio);
+            }
+#else
+            for (int c = 0; c < wc; c++) {
+                const int cx = sx0 + c * 8;
+                if (cx + 8 <= 0 || cx >= width) continue;
+                const uint32_t col = uint32_t(hflip ? wc - 1 - c : c);
+                const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
+                const uint32_t bits = vram_be32(vdp->vram, (pat << pattern_shift) + row_offset);
+                sprite_cell<kCapture>(vdp, cx, width, bits, hflip, operators, s_sprite_rare_dirty,
+                                      pal, prio);
+            }
+#endif
+            budget -= wc * 8;
+            if (limited && budget <= 0) {
+                vdp->sprite_overflow = 1;
+                return;
+            }
+        }
+    }
+}
+
+void fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
+                       uint8_t *buf_b) {
+    if (s_scalar_path)
+        fetch_line_planes_scalar(vdp, g, line, buf_a, buf_b);
+    else if (g.interlace)
+        fetch_line_planes_fast<true>(vdp, g, line, buf_a, buf_b);
+    else
+        fetch_line_planes_fast<false>(vdp, g, line, buf_a, buf_b);
 }
 
 }  // namespace
@@ -341,7 +1109,7 @@ void gvdp_get_widescreen(int *extra, int *canvas_w, int *bar_black, int *bgdiag)
     if (bgdiag) *bgdiag = s_ws_bgdiag;
 }
 
-void gvdp_set_scalar_compose(int on) { s_scalar_compose = on; }
+void gvdp_set_scalar_compose(int on) { s_scalar_path = on; }
 
 const uint8_t *gvdp_sprite_line(int which) {
     switch (which) {
@@ -350,7 +1118,10 @@ const uint8_t *gvdp_sprite_line(int which) {
     case 2: return s_spr_hi;
     case 3: return s_spr_shadow_op;
     case 4: return s_spr_hilite_op;
-    default: return s_drawn;
+    default:
+        for (int x = 0; x < kLineMax; x++)
+            s_drawn_view[x] = s_spr_op[x] | s_spr_shadow_op[x] | s_spr_hilite_op[x];
+        return s_drawn_view;
     }
 }
 
@@ -453,12 +1224,20 @@ void fetch_plane_span(const GvdpState *vdp, uint8_t *out, int count, uint32_t ta
 void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
     if (width > kLineMax) width = kLineMax;
     if (width < 0) width = 0;
-    memset(s_spr_op, 0, size_t(width));
-    memset(s_spr_shadow_op, 0, size_t(width));
-    memset(s_spr_hilite_op, 0, size_t(width));
+    // Opaque, operator, drawn and priority flags all start at 0 (priority too,
+    // so that the compositors may read it anywhere); the colours need no
+    // clearing, only pixels with a flag are read.
+    clear_sprite_flags();
+    if (!s_scalar_path) {
+        if (g_gvdp_hd_capture_active)
+            sprite_slice_fast<true>(vdp, line, width, x0);
+        else
+            sprite_slice_fast<false>(vdp, line, width, x0);
+        return;
+    }
     memset(s_drawn, 0, size_t(width));
-    // Priority is cleared too so that the compositors may read it anywhere.
-    memset(s_spr_hi, 0, size_t(width));
+    mark_sprite_flags(0, width);
+    s_sprite_rare_dirty = true;
 
     const bool h40 = vdp->regs[12] & 1;
     const bool interlace = (vdp->regs[12] & 6) == 6;

@@ -124,10 +124,13 @@ void gvdp_set_unlimited_sprites(uint32_t value);
 void gvdp_set_widescreen(int extra, int canvas_w, int bar_black, int bgdiag);
 void gvdp_get_widescreen(int *extra, int *canvas_w, int *bar_black, int *bgdiag);
 
-// Selects the pixel-by-pixel compositor everywhere (the packed one is the
-// default); both give identical lines. For tests and benchmarks.
+// Selects the pixel-by-pixel path for every step of a line (plane spans,
+// sprites, compositing) instead of the default runs and packed words; both
+// give identical lines, status bits and capture spans. For tests and
+// benchmarks.
 void gvdp_set_scalar_compose(int on);
 
-// Sprite line buffers of the last evaluated line (tests and the layered path).
+// Sprite line buffers of the last evaluated line (tests and the layered path);
+// "drawn" is made on request from the opaque and operator flags.
 const uint8_t *gvdp_sprite_line(int which);  // 0 idx, 1 op, 2 hi, 3 shadow op, 4 hilite op, 5 drawn
 }

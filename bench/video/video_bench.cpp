@@ -1,8 +1,11 @@
 // Picture path costs: one 40-cell frame (both planes scrolled, window, 80
-// sprites) packed and scalar, colour-LUT mapping, PNG encoding and the HD
+// sprites) packed and scalar, a plain two-plane frame, the plain tile walk
+// both are read against, colour-LUT mapping, PNG encoding and the HD
 // capture overhead per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -66,8 +69,82 @@ void build_scene() {
     gvdp_set_widescreen(0, 0, 0, 0);
 }
 
-void frame_bench(benchmark::State &state, int scalar) {
+// The busy scene's VRAM with its frills taken away: no scroll, no window,
+// no sprite on screen. Only the two planes remain.
+void build_plain_scene() {
     build_scene();
+    GvdpState &v = g_machine.vdp;
+    v.regs[11] = 0x00;
+    v.regs[17] = 0x00;
+    v.regs[18] = 0x00;
+    for (uint32_t a = 0xFC00; a < 0xFC04; a++) v.vram[a] = 0;
+    memset(v.vsram, 0, sizeof v.vsram);
+    put16(v, 0xF000, 0);  // sprite 0 far above the screen, and the list ends there
+    v.vram[0xF003] = 0;
+}
+
+// The yardstick the renderer is read against: a plain two-plane tile walk
+// over the same VDP state. Per cell and plane one name-table word and one
+// pattern row, the row unpacked to its eight pixels at once, the two planes
+// merged by priority pixel by pixel; no sprites, window or scroll rules.
+uint64_t unpack_row(uint32_t row, bool hflip) {
+    uint64_t t = row;
+    t = ((t & 0xFFFF0000ull) << 16) | (t & 0xFFFFull);
+    t = ((t & 0x0000FF000000FF00ull) << 8) | (t & 0x000000FF000000FFull);
+    t = ((t & 0x00F000F000F000F0ull) << 4) | (t & 0x000F000F000F000Full);
+    return hflip ? t : __builtin_bswap64(t);  // byte i = pixel i
+}
+
+void plain_tile_walk(const GvdpState &v, int line, uint8_t *out) {
+    const uint32_t base_a = (uint32_t(v.regs[2]) << 10) & 0xE000;
+    const uint32_t base_b = (uint32_t(v.regs[4]) << 13) & 0xFFFF;
+    const uint32_t pw = (v.regs[16] & 3) == 1 ? 64 : (v.regs[16] & 3) == 3 ? 128 : 32;
+    const uint32_t row = uint32_t(line >> 3) & 31, r = uint32_t(line & 7);
+    const uint8_t backdrop = v.regs[7] & 0x3F;
+    const int cells = (v.regs[12] & 1) ? 40 : 32;
+    auto word = [&](uint32_t a) {
+        return uint32_t(v.vram[a & 0xFFFF] << 8 | v.vram[(a + 1) & 0xFFFF]);
+    };
+    auto pixels = [&](uint32_t name) {
+        const uint32_t a = (name & 0x7FF) * 32 + 4 * ((name & 0x1000) ? 7 - r : r);
+        return unpack_row(word(a) << 16 | word(a + 2), name & 0x800);
+    };
+    for (int c = 0; c < cells; c++) {
+        const uint32_t na = word(base_a + 2 * (row * pw + uint32_t(c)));
+        const uint32_t nb = word(base_b + 2 * (row * pw + uint32_t(c)));
+        const uint64_t pa = pixels(na), pb = pixels(nb);
+        const uint8_t pal_a = uint8_t((na >> 9) & 0x30), pal_b = uint8_t((nb >> 9) & 0x30);
+        const bool high_a = na & 0x8000, high_b = nb & 0x8000;
+        for (int i = 0; i < 8; i++) {
+            const uint8_t ca = uint8_t(pa >> (8 * i)), cb = uint8_t(pb >> (8 * i));
+            const bool a_shows = ca && (high_a || !(cb && high_b));
+            out[c * 8 + i] = a_shows ? uint8_t(pal_a | ca) : cb ? uint8_t(pal_b | cb) : backdrop;
+        }
+    }
+}
+
+// Time per line (printed with an SI prefix, e.g. "1.2u" = 1.2 us).
+void per_line_counter(benchmark::State &state) {
+    state.counters["per_line"] =
+        benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+
+void walk_bench(benchmark::State &state, void (*scene)()) {
+    scene();
+    alignas(64) uint8_t line[kLineMax + kLinePad];
+    for (auto _ : state) {
+        for (int l = 0; l < kLines; l++) plain_tile_walk(g_machine.vdp, l, line);
+        benchmark::DoNotOptimize(line);
+    }
+    per_line_counter(state);
+}
+
+void BM_PlainTileWalkBusy(benchmark::State &state) { walk_bench(state, build_scene); }
+void BM_PlainTileWalkPlain(benchmark::State &state) { walk_bench(state, build_plain_scene); }
+
+void frame_bench(benchmark::State &state, int scalar, void (*scene)()) {
+    scene();
     gvdp_set_scalar_compose(scalar);
     alignas(64) uint8_t line[kLineMax + kLinePad];
     for (auto _ : state) {
@@ -75,13 +152,52 @@ void frame_bench(benchmark::State &state, int scalar) {
         benchmark::DoNotOptimize(line);
     }
     gvdp_set_scalar_compose(0);
-    // Time per line (printed with an SI prefix, e.g. "1.2u" = 1.2 us).
-    state.counters["per_line"] =
-        benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    per_line_counter(state);
 }
 
-void BM_FrameH40Packed(benchmark::State &state) { frame_bench(state, 0); }
-void BM_FrameH40Scalar(benchmark::State &state) { frame_bench(state, 1); }
+// The renderer's frame against the plain walk's frame over the same state,
+// taken in turns so that both see the same machine load. Counters: the best
+// frame of each, and the median of the per-turn ratios (steady under a
+// machine shared with other work).
+void ratio_bench(benchmark::State &state, void (*scene)()) {
+    scene();
+    gvdp_set_scalar_compose(0);
+    alignas(64) uint8_t line[kLineMax + kLinePad];
+    using Clock = std::chrono::steady_clock;
+    double best_walk = 1e30, best_render = 1e30;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int l = 0; l < kLines; l++) plain_tile_walk(g_machine.vdp, l, line);
+        benchmark::DoNotOptimize(line);
+        const auto t1 = Clock::now();
+        for (int l = 0; l < kLines; l++) gvdp_render_scanline(&g_machine.vdp, l, line);
+        benchmark::DoNotOptimize(line);
+        const auto t2 = Clock::now();
+        best_walk = std::min(best_walk, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        best_render =
+            std::min(best_render, std::chrono::duration<double, std::micro>(t2 - t1).count());
+        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() /
+                         std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["walk_us"] = best_walk;
+    state.counters["render_us"] = best_render;
+    if (!ratios.empty()) {
+        std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2),
+                         ratios.end());
+        state.counters["ratio"] = ratios[ratios.size() / 2];
+        std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 10),
+                         ratios.end());
+        state.counters["p10"] = ratios[ratios.size() / 10];
+    }
+}
+
+void BM_RatioBusyFrame(benchmark::State &state) { ratio_bench(state, build_scene); }
+void BM_RatioPlainFrame(benchmark::State &state) { ratio_bench(state, build_plain_scene); }
+
+void BM_FrameH40Packed(benchmark::State &state) { frame_bench(state, 0, build_scene); }
+void BM_FrameH40Scalar(benchmark::State &state) { frame_bench(state, 1, build_scene); }
+void BM_FramePlainPacked(benchmark::State &state) { frame_bench(state, 0, build_plain_scene); }
 
 void BM_ColorLutMapFrame(benchmark::State &state) {
     build_scene();
@@ -148,7 +264,12 @@ void BM_SinkFrameWithHdCapture(benchmark::State &state) { sink_frame_bench(state
 
 }  // namespace
 
+BENCHMARK(BM_RatioBusyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RatioPlainFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainTileWalkBusy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainTileWalkPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameH40Packed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePlainPacked)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameH40Scalar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColorLutMapFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PngEncodeFrame)->Unit(benchmark::kMicrosecond);

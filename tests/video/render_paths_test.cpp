@@ -1,0 +1,223 @@
+// The default line path (runs, masks, the decoded sprite walk) against the
+// pixel-by-pixel path over thousands of random VDP states: the same
+// indices, status bits and sprite line buffers on every line, the same
+// layered rows, and the same HD capture records for whole frames. States
+// are seeded, so a failure names a round that can be run again.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "tests/video/vdp_scene.h"
+#include "video/gvdp_render.h"
+#include "video/hd_capture.h"
+#include "video/line_sinks.h"
+
+using vtest::Scene;
+
+namespace {
+
+struct PathGuard {
+    ~PathGuard() {
+        gvdp_set_scalar_compose(0);
+        gvdp_set_unlimited_sprites(0);
+        gvdp_set_widescreen(0, 0, 0, 0);
+    }
+};
+
+// Sprite lists at and around their limits: crowded lines for the count,
+// wide sprites for the pixel budget, X fields of 0 (masking), cells across
+// both screen edges, random links (loops and early ends) and operator
+// colours.
+void random_sprites(Scene &s, std::mt19937 &rng, bool interlace) {
+    const int entries = (s.v.regs[12] & 1) ? 80 : 64;
+    const uint32_t sat = (uint32_t(s.v.regs[5]) * 512u) & 0xFFFF;
+    const int style = int(rng() % 4);  // 0 spread, 1 crowded narrow, 2 crowded wide, 3 edges
+    const int w = (s.v.regs[12] & 1) ? 320 : 256;
+    for (int i = 0; i < entries; i++) {
+        const uint32_t e = (sat + uint32_t(i) * 8u) & 0xFFFF;
+        const int y_off = interlace ? 256 : 128;
+        int y = style == 0 ? int(rng() % 260) - 20 : int(rng() % 40);
+        int x = int(rng() % uint32_t(w + 48)) - 24;
+        if (style == 3) x = (rng() & 1) ? int(rng() % 16) - 12 : w - 8 + int(rng() % 16);
+        int size = int(rng() & 0x0F);
+        if (style == 1) size &= 0x03;
+        if (style == 2) size |= 0x0C;
+        s.put16(e, uint16_t((y + y_off) & 0x3FF));
+        s.v.vram[(e + 2) & 0xFFFF] = uint8_t(size);
+        s.v.vram[(e + 3) & 0xFFFF] = uint8_t(rng() % 24 == 0 ? rng() % 128 : (i + 1 < entries ? i + 1 : 0));
+        uint16_t name = uint16_t(rng());
+        if (rng() % 4 == 0) name |= 0x6000;  // palette 3: the operator colours
+        s.put16(e + 4, name);
+        s.put16(e + 6, rng() % 20 == 0 ? 0 : uint16_t((x + 128) & 0x3FF));
+    }
+    // Some patterns with operator colours and transparent holes.
+    for (int k = 0; k < 64; k++) {
+        const uint32_t a = (rng() % 0x800) * 32 + 4 * (rng() % 8);
+        const uint32_t row = uint32_t(rng()) & 0xEFEFEFEFu;
+        for (int b = 0; b < 4; b++) s.v.vram[(a + uint32_t(b)) & 0xFFFF] = uint8_t(row >> (24 - 8 * b));
+    }
+}
+
+struct Inputs {
+    bool interlace, unlimited, widescreen;
+    int extra, canvas, bar_black, bgdiag;
+};
+
+Inputs random_state(Scene &s, std::mt19937 &rng) {
+    Inputs in{};
+    in.interlace = rng() % 8 == 0;
+    vtest::randomize_scene(s, rng, rng() & 1, in.interlace);
+    s.v.regs[1] = uint8_t(0x04 | (rng() % 16 ? 0x40 : 0) | (rng() & 8));
+    s.v.regs[11] = uint8_t(rng() & 7);
+    s.v.regs[12] = uint8_t((rng() & 1) | (rng() & 8) | (in.interlace ? 6 : (rng() & 2)));
+    if (rng() % 3 == 0) s.v.regs[17] &= 0x9F;  // a window edge on screen
+    if (rng() % 3 == 0) s.v.regs[18] &= 0x9F;
+    if (rng() % 4 == 0) s.v.regs[5] = uint8_t(0x7C + rng() % 4);  // table running past the end of VRAM
+    for (auto &w : s.v.vsram) w = uint16_t(rng() & (in.interlace ? 0x7FF : 0x3FF));
+    random_sprites(s, rng, in.interlace);
+    in.unlimited = rng() % 6 == 0;
+    in.widescreen = rng() % 5 == 0;
+    if (in.widescreen) {
+        in.extra = int(rng() % 140) - 8;
+        in.canvas = int(rng() % 560);
+        in.bar_black = int(rng() & 1);
+        in.bgdiag = int(rng() % 3 == 0);
+    }
+    gvdp_set_unlimited_sprites(in.unlimited ? 1 : 0);
+    gvdp_set_widescreen(in.extra, in.canvas, in.bar_black, in.bgdiag);
+    return in;
+}
+
+struct LineResult {
+    std::vector<uint8_t> idx;
+    std::vector<uint8_t> sprite[6];
+    uint8_t overflow, collision;
+};
+
+LineResult render_line(Scene &s, int line, int scalar) {
+    gvdp_set_scalar_compose(scalar);
+    s.v.sprite_overflow = 0;
+    s.v.sprite_collision = 0;
+    LineResult r;
+    r.idx = s.render(line);
+    r.overflow = s.v.sprite_overflow;
+    r.collision = s.v.sprite_collision;
+    const size_t n = r.idx.size();
+    // Flags over the whole line; colours only where an opaque pixel is.
+    for (int k = 1; k < 6; k++) {
+        const uint8_t *b = gvdp_sprite_line(k);
+        r.sprite[k].assign(b, b + n);
+    }
+    const uint8_t *colour = gvdp_sprite_line(0);
+    r.sprite[0].assign(n, 0);
+    if (s.v.regs[1] & 0x40)
+        for (size_t x = 0; x < n; x++)
+            if (r.sprite[1][x]) r.sprite[0][x] = colour[x];
+    return r;
+}
+
+std::vector<uint8_t> layered_line(Scene &s, int line, int scalar) {
+    static LayeredRow row;
+    gvdp_set_scalar_compose(scalar);
+    gvdp_build_layered_row(&s.v, line, &row);
+    std::vector<uint8_t> out(kLineMax + kLinePad, 0xEE);
+    out.resize(size_t(gvdp_compose_layered_row(&row, out.data())));
+    return out;
+}
+
+}  // namespace
+
+TEST(GvdpPaths, FastPathEqualsScalarOverRandomStates) {
+    PathGuard guard;
+    std::mt19937 rng(1717);
+    for (int round = 0; round < 3000; round++) {
+        Scene s(rng() & 1);
+        const Inputs in = random_state(s, rng);
+        const int lines = gvdp_output_height(&s.v);
+        // A few neighbouring lines (the decoded sprite walk is reused from
+        // one to the next) and a few anywhere.
+        std::vector<int> pick;
+        const int run_at = int(rng() % uint32_t(lines - 4));
+        for (int k = 0; k < 4; k++) pick.push_back(run_at + k);
+        for (int k = 0; k < 4; k++) pick.push_back(int(rng() % uint32_t(lines)));
+        const bool rewrite_table = rng() % 4 == 0;
+        for (size_t i = 0; i < pick.size(); i++) {
+            const int line = pick[i];
+            if (rewrite_table && i == 2) {
+                // The game rewrites a sprite between two lines.
+                const uint32_t e = (uint32_t(s.v.regs[5]) * 512u + 8u * (rng() % 8)) & 0xFFFF;
+                s.v.vram[(e + rng() % 8) & 0xFFFF] = uint8_t(rng());
+            }
+            const LineResult fast = render_line(s, line, 0);
+            const LineResult scalar = render_line(s, line, 1);
+            ASSERT_EQ(fast.idx, scalar.idx) << "round " << round << " line " << line;
+            ASSERT_EQ(fast.overflow, scalar.overflow) << "round " << round << " line " << line;
+            ASSERT_EQ(fast.collision, scalar.collision) << "round " << round << " line " << line;
+            for (int k = 0; k < 6; k++)
+                ASSERT_EQ(fast.sprite[k], scalar.sprite[k]) << "round " << round << " line " << line << " buffer " << k;
+        }
+        if (round % 10 == 0) {
+            const int line = int(rng() % uint32_t(lines));
+            ASSERT_EQ(layered_line(s, line, 0), layered_line(s, line, 1)) << "layered, round " << round << " line " << line;
+        }
+        (void)in;
+    }
+}
+
+namespace {
+
+// One whole frame through the indexed sink with capture on, and what the
+// published capture frame holds, spans resolved to their pattern rows.
+std::vector<uint32_t> captured_frame(Scene &s, int scalar) {
+    gvdp_set_scalar_compose(scalar);
+    const int lines = gvdp_output_height(&s.v);
+    for (int line = 0; line < lines; line++)
+        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, line);
+    std::vector<uint32_t> out;
+    uint32_t *f = gvdp_hd_acquire();
+    if (!f) return out;
+    out.push_back(f[kHdWidth]);
+    out.push_back(f[kHdExpectedLines]);
+    for (int line = 0; line < lines; line++) {
+        const uint32_t *lr = f + kHdLineRecords + uint32_t(line) * kHdLineRecordWords;
+        for (uint32_t w = 0; w < kHdLineRecordWords; w++)
+            if (w != kHdLrPaletteId && (w < kHdLrAFirst || w > kHdLrSCount) && w != kHdLrOpBase) out.push_back(lr[w]);
+        for (int layer = 0; layer < 3; layer++) {
+            const uint32_t first = lr[kHdLrAFirst + 2 * layer], count = lr[kHdLrACount + 2 * layer];
+            out.push_back(count);
+            for (uint32_t i = 0; i < count; i++) {
+                const uint32_t *sp = f + kHdSpans + (first + i) * 4;
+                out.push_back(sp[0]);
+                out.push_back(f[kHdPatternTable + sp[1]]);
+                out.push_back(sp[2]);
+                out.push_back(sp[3]);
+            }
+        }
+        const uint32_t *ops = f + kHdOperators + lr[kHdLrOpBase];
+        out.insert(out.end(), ops, ops + (lr[kHdLrWidth] + 7) / 8);
+    }
+    gvdp_hd_release(f);
+    return out;
+}
+
+}  // namespace
+
+TEST(GvdpPaths, CaptureRecordsTheSameSpansOnBothPaths) {
+    PathGuard guard;
+    ASSERT_TRUE(gvdp_hd_alloc());
+    gvdp_hd_reset();
+    std::mt19937 rng(1733);
+    for (int round = 0; round < 120; round++) {
+        Scene s(rng() & 1);
+        random_state(s, rng);
+        live_pre_raster(nullptr);  // the pre-raster hook clears the widescreen inputs
+        gvdp_hd_set_enabled(true);
+        const std::vector<uint32_t> fast = captured_frame(s, 0);
+        const std::vector<uint32_t> scalar = captured_frame(s, 1);
+        ASSERT_FALSE(fast.empty()) << "round " << round;
+        ASSERT_EQ(fast, scalar) << "round " << round;
+    }
+    gvdp_hd_reset();
+    gvdp_hd_free();
+}
