@@ -477,6 +477,30 @@ int genesis_rb_framing_ok(const void *blob, size_t size) {
     return walk(blob, size, frames) ? 1 : 0;
 }
 
+namespace {
+
+// Restores every framed section in table order; false at the first refusal.
+bool load_sections(const Frame frames[kRbSectionCount], const char *skip, bool report) {
+    for (uint32_t i = 0; i < kRbSectionCount; ++i) {
+        const rb_section &s = k_sections[i];
+        if (frames[i].length == 0 && s.save(nullptr, 0) == 0) continue;
+        if (skip && std::strcmp(skip, s.name) == 0) continue;
+        if (!s.load(frames[i].data, frames[i].length)) {
+            if (report)
+                std::fprintf(stderr, "[rb_state] load: section %s rejected (%zu bytes)\n", s.name,
+                             frames[i].length);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<uint8_t> s_undo_buf;
+
+}  // namespace
+
+// All or nothing: a blob refused by one of its sections puts back the
+// sections restored before it, from a blob of the machine taken first.
 int genesis_rb_load(const void *blob, size_t size) {
     const char *skip = negative_control();
     Frame frames[kRbSectionCount];
@@ -484,16 +508,22 @@ int genesis_rb_load(const void *blob, size_t size) {
         std::fprintf(stderr, "[rb_state] load: malformed blob (%zu bytes)\n", size);
         return 0;
     }
+    const size_t bound = genesis_rb_bound();
+    if (s_undo_buf.size() < bound) s_undo_buf.resize(bound);
+    const size_t undo = genesis_rb_save_untracked(s_undo_buf.data(), s_undo_buf.size());
+    Frame before[kRbSectionCount];
+    if (!undo || !walk(s_undo_buf.data(), undo, before)) {
+        std::fputs("[rb_state] load: the live machine cannot be kept; nothing restored\n", stderr);
+        return 0;
+    }
     g_machine_links.gvdp_hd_reset();
-    for (uint32_t i = 0; i < kRbSectionCount; ++i) {
-        const rb_section &s = k_sections[i];
-        if (frames[i].length == 0 && s.save(nullptr, 0) == 0) continue;
-        if (skip && std::strcmp(skip, s.name) == 0) continue;
-        if (!s.load(frames[i].data, frames[i].length)) {
-            std::fprintf(stderr, "[rb_state] load: section %s rejected (%zu bytes)\n", s.name,
-                         frames[i].length);
-            return 0;
+    if (!load_sections(frames, skip, true)) {
+        if (!load_sections(before, nullptr, false)) {
+            std::fputs("[rb_state] fatal: could not put back the machine after a refused blob\n",
+                       stderr);
+            std::abort();
         }
+        return 0;
     }
     g_rb_replay_links.restored(get64(static_cast<const uint8_t *>(blob) + 8));
     return 1;

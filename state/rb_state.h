@@ -100,8 +100,8 @@ size_t genesis_rb_save(void *buffer, size_t capacity);
 // bound when too small or more than 4 KiB too large), stamps the checkpoint.
 int genesis_rb_capture(void *user, uint32_t tick, uint8_t **buffer_slot, size_t *capacity_slot,
                        size_t *length_out);
-// 1 when the machine was restored. A malformed blob changes nothing; a
-// section that refuses leaves the sections before it restored.
+// 1 when the machine was restored; a refused blob (malformed, or a section
+// out of range) changes nothing.
 int genesis_rb_load(const void *blob, size_t size);
 // 1 when size bytes at blob are a well-formed blob (framing only).
 int genesis_rb_framing_ok(const void *blob, size_t size);

@@ -1,6 +1,5 @@
-// Rollback blobs: a malformed blob changes nothing; a well-framed one whose
-// section is refused is left to the caller (the base blob restores it); an
-// accepted one saves to a blob that loads again to the same digest.
+// Rollback blobs: a refused blob changes nothing; an accepted one saves to a
+// blob that loads again to the same digest.
 #include <vector>
 
 #include "tests/fuzz/fuzz_patch.h"
@@ -23,7 +22,7 @@ void try_blob(const std::vector<uint8_t> &blob, const std::vector<uint8_t> &base
         const rb_digest loaded = fuzz::state_digest();
         FUZZ_CHECK(genesis_rb_load(again.data(), again.size()) == 1);
         FUZZ_CHECK(fuzz::same_digest(fuzz::state_digest(), loaded));
-    } else if (!genesis_rb_framing_ok(blob.data(), blob.size())) {
+    } else {
         FUZZ_CHECK(fuzz::same_digest(fuzz::state_digest(), before));
     }
     FUZZ_CHECK(genesis_rb_load(base.data(), base.size()) == 1);

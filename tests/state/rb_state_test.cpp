@@ -136,10 +136,13 @@ TEST_F(RbStateTest, SizeQueriesAndShortCapacities) {
     EXPECT_EQ(genesis_rb_bound(), blob.size());
 }
 
-// A malformed blob, or one whose section is out of range, changes nothing.
+// A malformed blob, or one with any section out of range (the first or a
+// later one), changes nothing.
 TEST_F(RbStateTest, RefusedBlobsChangeNothing) {
     start_game(8);
     const std::vector<uint8_t> good = snapshot();
+    // The machine moves on, so a half-restored blob would show.
+    for (int i = 0; i < 3; ++i) step();
     const rb_digest before = digest();
     struct Case {
         const char *what;
