@@ -1,5 +1,7 @@
 #include "state/recomp_worker.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <exception>
 #include <new>
@@ -18,6 +20,8 @@ bool run_guarded(RecompWorkerJob job, void *arg) {
     try {
         job(arg);
         return true;
+    } catch (abi::__forced_unwind &) {
+        throw;  // a cancelled thread must finish unwinding
     } catch (...) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "audio/audio_events.h"
 #include "audio/audio_mixer.h"
@@ -96,6 +97,18 @@ void BM_RewindCapture(benchmark::State &state) {
     rbe_snap_ring_destroy(ring);
 }
 BENCHMARK(BM_RewindCapture)->Unit(benchmark::kMicrosecond);
+
+// What the rewind history costs per presented frame at interval 1: the
+// box-averaged thumbnail of a 320 x 224 frame and a capture into the full ring.
+void BM_RewindNoteFrame(benchmark::State &state) {
+    running_machine();
+    genesis_local_states_configure(bench_dir().c_str(), 1, 60, 1);
+    std::vector<uint32_t> frame(320 * 224, 0x00406080u);
+    for (auto _ : state) genesis_local_states_note_frame(frame.data(), 320, 320, 224);
+    state.counters["history_bytes"] = static_cast<double>(local_states_history_bytes());
+    genesis_local_states_shutdown();
+}
+BENCHMARK(BM_RewindNoteFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RewindRestore(benchmark::State &state) {
     running_machine();
