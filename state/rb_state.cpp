@@ -20,6 +20,11 @@
 #include "runtime/runtime_state.h"
 #include "runtime/state_vars.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define TVXQ_STATE_ASAN 1
+#endif
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "sections are little-endian images");
 
 RbReplayLinks g_rb_replay_links;
@@ -210,6 +215,27 @@ void digest_machine(uint32_t, const uint8_t *data, size_t length, rb_digest *r) 
     r->w[7] = XXH64(data + kBusEnd, length - kBusEnd, r->w[7]);
 }
 
+// The parked stack is copied as raw memory. Under the address sanitizer its
+// frames carry poisoned guard bytes, so the copy bypasses the checks, and a
+// restored stack is unpoisoned (its frames need not match the shadow left
+// by the stack it replaces).
+#if defined(TVXQ_STATE_ASAN)
+__attribute__((no_sanitize_address)) void stack_copy(void *dst, const void *src, size_t n) {
+    auto *d = static_cast<volatile uint8_t *>(dst);
+    auto *s = static_cast<const volatile uint8_t *>(src);
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+}
+#else
+void stack_copy(void *dst, const void *src, size_t n) { std::memcpy(dst, src, n); }
+#endif
+
+void stack_restore(uintptr_t start, const uint8_t *bytes, size_t n) {
+#if defined(TVXQ_STATE_ASAN)
+    __asan_unpoison_memory_region(reinterpret_cast<void *>(start), n);
+#endif
+    stack_copy(reinterpret_cast<void *>(start), bytes, n);
+}
+
 bool within_stack(const FiberParked &p, const void *address, size_t size) {
     auto a = reinterpret_cast<uintptr_t>(address);
     return a >= p.stack_low && a <= p.stack_high && p.stack_high - a >= size;
@@ -329,7 +355,7 @@ size_t glue_rb_exec_save(void *dst, size_t capacity) {
     put32(q + 44, 0);
     std::memset(q + 48, 0, kExecContext);
     put64(q + 48 + 8, p.saved_sp);  // the instruction pointer lives on the stack
-    std::memcpy(q + kExecPayloadHeader, reinterpret_cast<const void *>(start), copy);
+    stack_copy(q + kExecPayloadHeader, reinterpret_cast<const void *>(start), copy);
     return size;
 }
 
@@ -358,7 +384,7 @@ int glue_rb_exec_load(const void *src, size_t length) {
     if (start < low || start > high || start + copy != high) return 0;
     if (sp < start || sp >= high) return 0;
     if (frame != 0 && (frame < start || frame > high - sizeof(DispatchFrame))) return 0;
-    std::memcpy(reinterpret_cast<void *>(start), q + kExecPayloadHeader, copy);
+    stack_restore(start, q + kExecPayloadHeader, copy);
     if (!game_fiber_repark(sp)) return 0;
     g_recomp_native_frame = reinterpret_cast<DispatchFrame *>(frame);
     return 1;
