@@ -196,6 +196,13 @@ int runner_sram_flush() {
     return 1;
 }
 
+int runner_sram_flush_paced() {
+    static uint32_t s_calls;
+    if (s_failing && ++s_calls < s_retry_gap) return 0;
+    s_calls = 0;
+    return runner_sram_flush();
+}
+
 void runner_sram_frame_check(uint32_t frame) {
     s_frame_now = frame;
     if (!s_sram_active || s_playback) return;

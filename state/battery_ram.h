@@ -33,6 +33,10 @@ uint64_t sram_content_hash();
 void runner_sram_complete();
 // Stores now; 1 on success (and when inactive).
 int runner_sram_flush();
+// The same for a caller that retries every frame after a failure: while a
+// failure streak lasts, calls are skipped for a growing number of calls (60
+// doubling to 3,840) before the next store is tried; 0 while skipped.
+int runner_sram_flush_paced();
 // After every emulated frame: notices changes, stores 30 frames after the last.
 void runner_sram_frame_check(uint32_t frame);
 // Normal end of the frame loop: collect, store what is dirty, drop the job.

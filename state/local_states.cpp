@@ -147,7 +147,7 @@ void local_states_set_dir(const char *dir) {
 }
 const char *local_states_dir() { return s_dir.c_str(); }
 
-size_t resolve_runner_path(const char *path, char *out, size_t size) {
+size_t local_states_resolve_path(const char *path, char *out, size_t size) {
     std::string p = path && *path && is_absolute(path) ? std::string(path)
                                                        : s_dir + (path ? path : "");
     if (p.size() > kPathMax || p.size() + 1 > size) {
@@ -160,7 +160,7 @@ size_t resolve_runner_path(const char *path, char *out, size_t size) {
 
 int runner_save_state_file(const char *path) {
     char resolved[kPathMax + 1];
-    if (!resolve_runner_path(path, resolved, sizeof resolved)) {
+    if (!local_states_resolve_path(path, resolved, sizeof resolved)) {
         std::fprintf(stderr, "[SAVE] failed to open %s\n", path ? path : "");
         std::fputs("[SAVE]   the path is too long\n", stderr);
         return 0;
@@ -178,7 +178,7 @@ int runner_save_state_file(const char *path) {
 int runner_load_state_file(const char *path) {
     if (!s_load_hold.fired) local_states_cancel_hold();
     char resolved[kPathMax + 1];
-    if (!resolve_runner_path(path, resolved, sizeof resolved)) {
+    if (!local_states_resolve_path(path, resolved, sizeof resolved)) {
         std::fprintf(stderr, "[LOAD] empty/missing %s\n", path ? path : "");
         std::fputs("[LOAD]   the path is too long\n", stderr);
         return 0;

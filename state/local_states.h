@@ -40,7 +40,7 @@ const char *local_states_dir();
 // A path used as given when absolute ("/", "\" or a drive letter and ":"),
 // else placed in the data folder. Empty when the result exceeds 511
 // characters (the caller refuses it).
-size_t resolve_runner_path(const char *path, char *out, size_t size);
+size_t local_states_resolve_path(const char *path, char *out, size_t size);
 
 int runner_save_state_file(const char *path);
 int runner_load_state_file(const char *path);

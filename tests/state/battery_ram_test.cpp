@@ -192,6 +192,25 @@ TEST_F(BatteryRamTest, AFailingStoreBacksOffAndLogsOnce) {
     EXPECT_NE(later.find("[SRAM] flushed 8192 bytes to " + sub + "/game.srm"), std::string::npos);
 }
 
+// The shell's own settle check retries every frame; the paced store tries
+// only now and then and reports the streak once.
+TEST_F(BatteryRamTest, PacedStoresSkipCallsWhileFailing) {
+    const std::string sub = dir.path + "/data";
+    fs::create_directory(sub);
+    ASSERT_EQ(runner_sram_init_and_load("/roms/game.bin", sub.c_str()), 1);
+    fs::remove(sub);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(runner_sram_flush_paced(), 0);
+    EXPECT_EQ(count_of(testing::internal::GetCapturedStderr(), "atomic flush failed"), 1);
+    fs::create_directory(sub);
+    int ok = 0;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 4000 && !ok; ++i) ok = runner_sram_flush_paced();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, 1);
+    EXPECT_TRUE(fs::exists(sub + "/game.srm"));
+}
+
 TEST_F(BatteryRamTest, WithoutBatteryRamNothingHappens) {
     g_machine.bus.sram_present = 0;
     EXPECT_EQ(init(), 0);

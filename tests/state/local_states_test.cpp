@@ -137,11 +137,11 @@ TEST_F(LocalStatesTest, PathsResolveAgainstTheDataFolder) {
                 {"x.bin", dir.path + "/x.bin"},
                 {"", dir.path + "/"}};
     for (const Row &row : rows) {
-        ASSERT_GT(resolve_runner_path(row.in, out, sizeof out), 0u) << row.in;
+        ASSERT_GT(local_states_resolve_path(row.in, out, sizeof out), 0u) << row.in;
         EXPECT_EQ(std::string(out), row.out);
     }
     const std::string too_long = "/" + std::string(511, 'x');
-    EXPECT_EQ(resolve_runner_path(too_long.c_str(), out, sizeof out), 0u);
+    EXPECT_EQ(local_states_resolve_path(too_long.c_str(), out, sizeof out), 0u);
 }
 
 TEST_F(LocalStatesTest, SlotsAndThumbnails) {
