@@ -1058,7 +1058,8 @@ void pad_states(Run &r, bool menu_open) {
     f.pending_rewind = gamepad_rewind_requested();
     f.pending_save = gamepad_consume_quicksave();
     f.pending_load = gamepad_consume_quickload();
-    f.input_allowed = !menu_open && window_focused(r);
+    f.input_allowed = !menu_open;
+    f.focused = window_focused(r);
     f.now_ms = SDL_GetTicks();
     r.prev_overlay = f.mask;
     const int asked = r.window_request;
@@ -1572,10 +1573,11 @@ int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f, AppLoadHol
         save = load = 0;
     }
     if (!f->input_allowed) return 0;
-    if (!want) want = rewind ? 1 : shortcut_pressed ? 2 : 0;
+    if (!want && f->focused) want = rewind ? 1 : shortcut_pressed ? 2 : 0;
     if (want && st.window_mode() == 0 && st.open_window(want)) return want;
     if (save >= 1 && save <= 9) st.save_slot(save);
-    if (load >= 1 && load <= 9 && !hold->state) app_load_hold_begin(hold, 1, load, f->now_ms);
+    if (load >= 1 && load <= 9 && !hold->state && f->focused)
+        app_load_hold_begin(hold, 1, load, f->now_ms);
     return 0;
 }
 

@@ -49,12 +49,13 @@ int app_pad_states_combo(const AppPadStates *s, int pad_in_device, uint32_t mask
 // One frame of the pad shortcuts after the events: the combinations, a
 // pending rewind request, quick saves (through the save-state service) and
 // the start of a pad hold-to-load. pending_* are the requests the pad raised
-// (quick save/load as slot numbers, 0 none); input_allowed: the window has
-// focus and the menu does not hold the input. Returns the window it opened
-// (1, 2) or 0.
+// (quick save/load as slot numbers, 0 none); input_allowed: the menu does
+// not hold the input; focused: the window holds input focus (needed by a
+// pending rewind, the selector's grid and a hold). Returns the window it
+// opened (1, 2) or 0.
 struct AppPadFrame {
     uint32_t mask, prev;
-    int pad_in_device, pending_rewind, pending_save, pending_load, input_allowed;
+    int pad_in_device, pending_rewind, pending_save, pending_load, input_allowed, focused;
     uint32_t now_ms;
 };
 int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f, AppLoadHold *hold);

@@ -100,6 +100,7 @@ TEST_F(StatesWiring, PadQuickSaveWritesTheSlotAndItsThumbnail) {
     f.pad_in_device = 1;
     f.pending_save = 4;
     f.input_allowed = 1;
+    f.focused = 1;
     AppLoadHold hold = {};
     EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
     ASSERT_TRUE(std::filesystem::exists(in_dir("native_save_4.bin")));
@@ -179,6 +180,7 @@ TEST_F(PadShortcuts, AFrameOpensSavesOrStartsAPadHold) {
     AppPadFrame f = {};
     f.pad_in_device = 1;
     f.input_allowed = 1;
+    f.focused = 1;
     f.now_ms = 1000;
     // Back + right shoulder opens the slot grid and drops a pending rewind.
     f.mask = 1 | 4;
@@ -187,17 +189,22 @@ TEST_F(PadShortcuts, AFrameOpensSavesOrStartsAPadHold) {
     EXPECT_EQ(s_calls.opened, 2);
     // A pending rewind opens the strip.
     s_calls = {};
-    f = {0, 0, 1, 1, 0, 0, 1, 1000};
+    f = {0, 0, 1, 1, 0, 0, 1, 1, 1000};
     EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 1);
     // With the selector a quick save opens the grid instead of saving.
     s_calls = {};
     const AppPadStates selector = {1, -2, -2, -2, 1};
-    f = {0, 0, 1, 0, 1, 0, 1, 1000};
+    f = {0, 0, 1, 0, 1, 0, 1, 1, 1000};
     EXPECT_EQ(app_pad_states_frame(&selector, &f, &hold), 2);
     EXPECT_EQ(s_calls.saved, 0);
     // Directly: the save is written and a quick load starts a pad hold.
     s_calls = {};
-    f = {0, 0, 1, 0, 2, 6, 1, 1000};
+    f = {0, 0, 1, 0, 2, 6, 1, 0, 1000};
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
+    EXPECT_EQ(s_calls.saved, 2) << "a save needs no focus";
+    EXPECT_EQ(hold.state, 0) << "a hold does";
+    s_calls = {};
+    f.focused = 1;
     EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
     EXPECT_EQ(s_calls.saved, 2);
     EXPECT_EQ(hold.state, 1);
@@ -207,7 +214,7 @@ TEST_F(PadShortcuts, AFrameOpensSavesOrStartsAPadHold) {
     EXPECT_EQ(app_load_hold_step(&hold, 4000, 1, 0), 0) << "once";
     // Nothing opens or saves while the input is not allowed.
     s_calls = {};
-    f = {1 | 2, 0, 1, 1, 3, 0, 0, 1000};
+    f = {1 | 2, 0, 1, 1, 3, 0, 0, 1, 1000};
     EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
     EXPECT_EQ(s_calls.opened + s_calls.saved, 0);
 }
