@@ -1,0 +1,122 @@
+// Opening and closing the top overlay: the zeroed h-scroll band, the job
+// order asked of the next vertical blank, and the rebuild on closing, with
+// the background build and the scroll fill stood in for.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/recomp_contract.h"
+#include "tests/game_display/display_fixture.h"
+
+namespace game_display {
+namespace {
+
+constexpr uint32_t kOverlayRows = 0xFFB072;
+constexpr uint32_t kBackgroundRows = 0xFFB066;
+constexpr uint32_t kScrollFillPosition = 0xFFC37E;
+constexpr uint32_t kBannerKind = 0xFFE2DA;
+constexpr uint32_t kHscroll = 0xFFD584;
+
+std::string s_calls;
+uint8_t s_flags_at_fill;
+
+void background_build() {
+    s_calls += 'B';
+    recomp_rts();
+}
+void scroll_fill() {
+    s_calls += 'F';
+    s_flags_at_fill = g_ram[kFlags & 0xFFFF];
+    recomp_rts();
+}
+
+class Refresh : public DisplayTest {
+protected:
+    void SetUp() override {
+        table_.add(0x022C1E, background_build).add(0x0230C6, scroll_fill);
+        DisplayTest::SetUp();
+        fresh();
+    }
+    void fresh() {
+        tvxq_test::guest_reset();
+        table_.install();
+        s_calls.clear();
+        for (uint32_t i = 0; i < 448; ++i) poke16(kHscroll + 2 * i, static_cast<uint16_t>(0x100 + i));
+        poke16(kScrollFillPosition, 0x0123);
+        poke16(kBannerKind, 7);
+    }
+};
+
+TEST_F(Refresh, OpeningZeroesTheBandAndPutsTheScrollJobFirst) {
+    const GuestCallResult r =
+        GuestCall().d(0, 0x99990000u | 10).d(1, 0x1111).a(0, 0x2222).run(0x022472, func_022472);
+    for (uint32_t line = 0; line < 80; ++line) EXPECT_EQ(peek32(kHscroll + 4 * line), 0u) << line;
+    EXPECT_EQ(peek16(kHscroll + 4 * 80), 0x100 + 160);
+    EXPECT_EQ(peek16(kOverlayRows), 10);
+    EXPECT_EQ(peek8(kFlags), 0x45);
+    EXPECT_EQ(peek16(kScrollFillPosition), 0x8000);
+    EXPECT_EQ(peek16(kBannerKind), 7);
+    EXPECT_EQ(r.after.cpu.D[0], 0x99990000u | 10);
+    EXPECT_EQ(r.after.cpu.D[1], 0x1111u);
+    EXPECT_EQ(r.after.cpu.A[0], 0x2222u);
+    EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(s_calls, "");
+}
+
+struct CloseCase {
+    const char *name;
+    uint32_t address;
+    RecompRoutine routine;
+    uint16_t rows;
+    uint8_t state;  // $FFDC58 before
+    std::string calls;
+    uint16_t fill_position, background_rows, banner_kind;
+    uint8_t state_after;
+};
+
+TEST_F(Refresh, ClosingRebuildsUnlessNothingWasOpenOrBetweenPlays) {
+    const std::vector<CloseCase> cases = {
+        {"nothing open", 0x022472, func_022472, 0, 0x00, "", 0x0123, 0, 0, 0x00},
+        {"ten rows", 0x022472, func_022472, 10, 0x00, "BF", 0x8000, 9, 0, 0x00},
+        {"between plays", 0x022472, func_022472, 10, 0x04, "", 0x8000, 0, 0, 0x04},
+        {"close alone keeps the banner kind", 0x0224B0, func_0224B0, 3, 0x00, "BF", 0x8000, 2, 7,
+         0x00},
+        {"asked for by an overlay screen", 0x0228CA, func_0228CA, 10, 0x01, "BF", 0x8000, 9, 0,
+         0x00},
+        {"not asked for", 0x0228CA, func_0228CA, 10, 0x04, "", 0x0123, 0, 7, 0x04},
+    };
+    for (const CloseCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        poke16(kOverlayRows, c.rows);
+        poke8(kGameState, c.state);
+        poke8(kFlags, 0x41);
+        const GuestCallResult r = GuestCall()
+                                      .d(0, 0x55550000)
+                                      .d(1, 0x1111)
+                                      .d(2, 0x2222)
+                                      .d(3, 0x3333)
+                                      .a(0, 0xA0)
+                                      .a(1, 0xA1)
+                                      .a(2, 0xA2)
+                                      .run(c.address, c.routine);
+        EXPECT_EQ(s_calls, c.calls);
+        EXPECT_EQ(peek16(kScrollFillPosition), c.fill_position);
+        EXPECT_EQ(peek16(kBackgroundRows), c.background_rows);
+        EXPECT_EQ(peek16(kBannerKind), c.banner_kind);
+        EXPECT_EQ(peek8(kGameState), c.state_after);
+        const bool asked = c.address != 0x0228CA || (c.state & 1);
+        EXPECT_EQ(peek16(kOverlayRows), asked ? 0 : c.rows);
+        if (!c.calls.empty()) {
+            EXPECT_EQ(s_flags_at_fill, 0x01) << "bit 6 dropped before the fill";
+        }
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
+        for (int i = 0; i <= 2; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
+        EXPECT_TRUE(r.returned_to_slot());
+    }
+}
+
+}  // namespace
+}  // namespace game_display
