@@ -273,7 +273,10 @@ TEST_F(FlowSetupTest, PauseFrameStepRunsTheScriptOrTheCrowdAndThePanel) {
     SetUp();
     w16(0xFFE6BE, 100);
     auto r = call(GuestCall().d(7, 9), 0x00F25E, func_00F25E);
-    EXPECT_EQ(log().by_address, (std::vector<uint32_t>{0x021784, 0x014A42, 0x021750}));
+    // The sprite list's begin and end are native: only the panel goes by address.
+    EXPECT_EQ(log().by_address, (std::vector<uint32_t>{0x014A42}));
+    EXPECT_EQ(r16(0xFFE6AC), 4) << "an empty sprite list was ended";
+    EXPECT_EQ(r16(0xFFDC5C) & 0x0200, 0x0200) << "and its transfer asked for";
     EXPECT_EQ(r16(0xFFE6BE), 98) << "the crowd decays by two frames";
     EXPECT_EQ(s_psg.size(), 3u);
     EXPECT_EQ(r.after.cpu.D[7], 2u);
