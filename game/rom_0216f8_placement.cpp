@@ -112,7 +112,7 @@ void func_02220E(void) {
         goto out;
     }
     move<W>(Dn(2), PreDec(7));  // h
-    if (bsr_w(0x022220, at_022172)) return;
+    if (bsr_w(0x022222, at_022172)) return;
     cmpi<W>(kOffscreen, Dn(1));
     if (beq()) {
         addq<L>(2, An(7));
