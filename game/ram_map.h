@@ -48,6 +48,14 @@ constexpr uint32_t kSpriteTable = 0xFFE3DC;      // sprite_table, 80 entries of 
 constexpr uint32_t kSpriteSpareSlot = 0xFFE65C;  // behind entry 80, never transferred
 constexpr uint32_t kSpriteTableWords = 0xFFE6AC;  // words of sprite_table in use
 constexpr uint32_t kMicrosecondClock = 0xFFEB78;  // microsecond_clock: +16,667 per frame
+constexpr uint32_t kDisplayRecords = 0xFFD9AC;     // display_record, 8 of 24 bytes
+constexpr uint32_t kPositionedRecords = 0xFFDA6C;  // positioned_display_record, 10 of 44
+constexpr uint32_t kFieldObjects = 0xFFB07E;       // field_object_record, 24 of 128 bytes
+constexpr uint32_t kObjectKeyList = 0xFFBC8C;      // object_key_list: word +36 at the last sort
+constexpr uint32_t kObjectRankList = 0xFFBCBC;     // object_rank_list: place of object i
+constexpr uint32_t kObjectOrderList = 0xFFBCEC;    // object_order_list: 2 x object numbers
+constexpr uint32_t kBallSpot = 0xFFDC82;           // along the field
+constexpr uint32_t kBallSpotAcross = 0xFFDC84;
 constexpr uint32_t kSpriteEntries = 80;
 constexpr uint32_t kUploadEntries = 200;
 
