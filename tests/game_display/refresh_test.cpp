@@ -1,6 +1,6 @@
 // Opening and closing the top overlay: the zeroed h-scroll band, the job
 // order asked of the next vertical blank, and the rebuild on closing, with
-// the background build and the scroll fill stood in for.
+// the background build stood in for and the scroll fill run.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,24 +18,19 @@ constexpr uint32_t kBackgroundRows = 0xFFB066;
 constexpr uint32_t kScrollFillPosition = 0xFFC37E;
 constexpr uint32_t kBannerKind = 0xFFE2DA;
 constexpr uint32_t kHscroll = 0xFFD584;
+constexpr uint16_t kAcross = 16;
 
 std::string s_calls;
-uint8_t s_flags_at_fill;
 
 void background_build() {
     s_calls += 'B';
-    recomp_rts();
-}
-void scroll_fill() {
-    s_calls += 'F';
-    s_flags_at_fill = g_ram[kFlags & 0xFFFF];
     recomp_rts();
 }
 
 class Refresh : public DisplayTest {
 protected:
     void SetUp() override {
-        table_.add(0x022C1E, background_build).add(0x0230C6, scroll_fill);
+        table_.add(0x022C1E, background_build);
         DisplayTest::SetUp();
         fresh();
     }
@@ -71,28 +66,29 @@ struct CloseCase {
     RecompRoutine routine;
     uint16_t rows;
     uint8_t state;  // $FFDC58 before
-    std::string calls;
+    bool rebuilt;
     uint16_t fill_position, background_rows, banner_kind;
     uint8_t state_after;
 };
 
 TEST_F(Refresh, ClosingRebuildsUnlessNothingWasOpenOrBetweenPlays) {
     const std::vector<CloseCase> cases = {
-        {"nothing open", 0x022472, func_022472, 0, 0x00, "", 0x0123, 0, 0, 0x00},
-        {"ten rows", 0x022472, func_022472, 10, 0x00, "BF", 0x8000, 9, 0, 0x00},
-        {"between plays", 0x022472, func_022472, 10, 0x04, "", 0x8000, 0, 0, 0x04},
-        {"close alone keeps the banner kind", 0x0224B0, func_0224B0, 3, 0x00, "BF", 0x8000, 2, 7,
+        {"nothing open", 0x022472, func_022472, 0, 0x00, false, 0x0123, 0, 0, 0x00},
+        {"ten rows", 0x022472, func_022472, 10, 0x00, true, kAcross, 9, 0, 0x00},
+        {"between plays", 0x022472, func_022472, 10, 0x04, false, 0x8000, 0, 0, 0x04},
+        {"close alone keeps the banner kind", 0x0224B0, func_0224B0, 3, 0x00, true, kAcross, 2, 7,
          0x00},
-        {"asked for by an overlay screen", 0x0228CA, func_0228CA, 10, 0x01, "BF", 0x8000, 9, 0,
+        {"asked for by an overlay screen", 0x0228CA, func_0228CA, 10, 0x01, true, kAcross, 9, 0,
          0x00},
-        {"not asked for", 0x0228CA, func_0228CA, 10, 0x04, "", 0x0123, 0, 7, 0x04},
+        {"not asked for", 0x0228CA, func_0228CA, 10, 0x04, false, 0x0123, 0, 7, 0x04},
     };
     for (const CloseCase &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
         poke16(kOverlayRows, c.rows);
         poke8(kGameState, c.state);
-        poke8(kFlags, 0x41);
+        poke8(kFlags, 0x41);  // an h-scroll transfer still pending
+        poke16(0xFFC37C, kAcross);
         const GuestCallResult r = GuestCall()
                                       .d(0, 0x55550000)
                                       .d(1, 0x1111)
@@ -102,15 +98,17 @@ TEST_F(Refresh, ClosingRebuildsUnlessNothingWasOpenOrBetweenPlays) {
                                       .a(1, 0xA1)
                                       .a(2, 0xA2)
                                       .run(c.address, c.routine);
-        EXPECT_EQ(s_calls, c.calls);
+        EXPECT_EQ(s_calls, c.rebuilt ? "B" : "");
         EXPECT_EQ(peek16(kScrollFillPosition), c.fill_position);
         EXPECT_EQ(peek16(kBackgroundRows), c.background_rows);
         EXPECT_EQ(peek16(kBannerKind), c.banner_kind);
         EXPECT_EQ(peek8(kGameState), c.state_after);
         const bool asked = c.address != 0x0228CA || (c.state & 1);
         EXPECT_EQ(peek16(kOverlayRows), asked ? 0 : c.rows);
-        if (!c.calls.empty()) {
-            EXPECT_EQ(s_flags_at_fill, 0x01) << "bit 6 dropped before the fill";
+        if (c.rebuilt) {
+            // The pending transfer was dropped so that the fill ran at once.
+            EXPECT_EQ(peek32(kHscroll + 4 * 223), 0xFE90FE90u) << "-(16 + 352) on both planes";
+            EXPECT_EQ(peek8(kFlags), 0x41);
         }
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 0; i <= 2; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
