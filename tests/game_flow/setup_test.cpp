@@ -252,10 +252,14 @@ TEST_F(FlowSetupTest, PauseScreenEntryMask) {
 TEST_F(FlowSetupTest, BackdropGivesLineTwoTheMenuSidesColours) {
     for (uint16_t side : {1, 2}) {
         SetUp();
+        // The team palettes are native: both teams are team 0, whose block
+        // gives line 2 its variant 0 ($0200 + i) and line 3 its variant 1.
+        rom().put32(0x0024D8, 0x0A0000).put16(0x0A0008, 0);
         for (uint32_t i = 0; i < 16; ++i) {
-            w16(0xFFD96C + 2 * i, static_cast<uint16_t>(0x0200 + i));
-            w16(0xFFD98C + 2 * i, static_cast<uint16_t>(0x0300 + i));
+            rom().put16(0x1571D6 + 2 * i, static_cast<uint16_t>(0x0200 + i));
+            rom().put16(0x1571F6 + 2 * i, static_cast<uint16_t>(0x0300 + i));
         }
+        rom().install();
         w16(0xFFDC42, 1);
         w16(0xFFE6CC, side);
         EXPECT_EQ(run_until_stop(GuestCall(), 0x00F0E2, func_00F0E2), 0x01B4B8u);
