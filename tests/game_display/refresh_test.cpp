@@ -1,13 +1,11 @@
 // Opening and closing the top overlay: the zeroed h-scroll band, the job
-// order asked of the next vertical blank, and the rebuild on closing, with
-// the background build stood in for and the scroll fill run.
+// order asked of the next vertical blank, and the rebuild on closing: the
+// background build and the scroll fill run.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "runtime/recomp_contract.h"
 #include "tests/game_display/display_fixture.h"
 
 namespace game_display {
@@ -20,24 +18,22 @@ constexpr uint32_t kBannerKind = 0xFFE2DA;
 constexpr uint32_t kHscroll = 0xFFD584;
 constexpr uint16_t kAcross = 16;
 
-std::string s_calls;
-
-void background_build() {
-    s_calls += 'B';
-    recomp_rts();
-}
 
 class Refresh : public DisplayTest {
 protected:
     void SetUp() override {
-        table_.add(0x022C1E, background_build);
-        DisplayTest::SetUp();
+        // The background build is native: a one-cell backdrop and a field
+        // row table within the build's limits.
+        rom_ = tvxq_test::SyntheticRom();
+        rom_.put32(0x168D4A, 0x10).put_words(0x168D56, {1, 0, 0x0001, 0x0001, 0x0001});
+        for (uint32_t r = 0; r < 28; ++r) rom_.put_words(0x156C96 + 4 * r, {30, 10});
+        install_rom();
         fresh();
     }
     void fresh() {
         tvxq_test::guest_reset();
         table_.install();
-        s_calls.clear();
+        poke16(0xFFB02E, 0x0200);  // tile_buffer's first tile; plane A at VRAM 0
         for (uint32_t i = 0; i < 448; ++i) poke16(kHscroll + 2 * i, static_cast<uint16_t>(0x100 + i));
         poke16(kScrollFillPosition, 0x0123);
         poke16(kBannerKind, 7);
@@ -57,7 +53,6 @@ TEST_F(Refresh, OpeningZeroesTheBandAndPutsTheScrollJobFirst) {
     EXPECT_EQ(r.after.cpu.D[1], 0x1111u);
     EXPECT_EQ(r.after.cpu.A[0], 0x2222u);
     EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(s_calls, "");
 }
 
 struct CloseCase {
@@ -98,7 +93,7 @@ TEST_F(Refresh, ClosingRebuildsUnlessNothingWasOpenOrBetweenPlays) {
                                       .a(1, 0xA1)
                                       .a(2, 0xA2)
                                       .run(c.address, c.routine);
-        EXPECT_EQ(s_calls, c.rebuilt ? "B" : "");
+        EXPECT_EQ(vram16(2 * 32), c.rebuilt ? 0x0200 : 0) << "plane A row 0, first edge cell";
         EXPECT_EQ(peek16(kScrollFillPosition), c.fill_position);
         EXPECT_EQ(peek16(kBackgroundRows), c.background_rows);
         EXPECT_EQ(peek16(kBannerKind), c.banner_kind);
