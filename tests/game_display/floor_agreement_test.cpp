@@ -20,6 +20,9 @@
 extern "C" {
 void func_022172(void);
 void func_02220E(void);
+void func_022B9A(void);
+void func_022E2A(void);
+void func_0230C6(void);
 }
 
 namespace game_display {
@@ -231,6 +234,142 @@ void put_02220E(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
+void put_022B9A(tvxq_test::SyntheticRom &rom) {
+    Asm(0x022B9A)
+        .w({0x177C, 0x00FF, 0x0008})  // MOVE.B #$FF,8(A3)
+        .w({0x426B, 0x0004})          // CLR.W 4(A3)
+        .w({0x3744, 0x0016})          // MOVE.W D4,22(A3)
+        .w({0xD840})                  // ADD.W D0,D4
+        .w({0x3740, 0x0014})          // MOVE.W D0,20(A3)
+        .w({0x47EB, 0x0018})          // LEA 24(A3),A3
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_022E2A(tvxq_test::SyntheticRom &rom) {
+    Asm(0x022E2A)
+        .w({0x48E7, 0xFFFE})          // MOVEM.L D0-D7/A0-A6,-(SP)
+        .w({0x41F8, 0xB0A2})          // LEA $B0A2.w,A0
+        .w({0x43F8, 0xBC8C})          // LEA $BC8C.w,A1
+        .w({0x7017})                  // MOVEQ #23,D0
+        .label("copy")
+        .w({0x32D0})                  // MOVE.W (A0),(A1)+
+        .w({0x41E8, 0x0080})          // LEA 128(A0),A0
+        .dbra(0, "copy")
+        .w({0x45F8, 0xBC8C})          // LEA $BC8C.w,A2
+        .w({0x47F8, 0xBCBC})          // LEA $BCBC.w,A3
+        .label("pass")
+        .w({0x4244})                  // CLR.W D4
+        .w({0x41F8, 0xBCEC})          // LEA $BCEC.w,A0
+        .w({0x7000, 0x7200, 0x7400})  // MOVEQ #0,D0; MOVEQ #0,D1; MOVEQ #0,D2
+        .label("pair")
+        .w({0x1010})                  // MOVE.B (A0),D0
+        .w({0x1228, 0x0001})          // MOVE.B 1(A0),D1
+        .w({0x3632, 0x0000})          // MOVE.W 0(A2,D0.W),D3
+        .w({0xB672, 0x1000})          // CMP.W 0(A2,D1.W),D3
+        .b_short(0x6F, "next")
+        .w({0x1081})                  // MOVE.B D1,(A0)
+        .w({0x1140, 0x0001})          // MOVE.B D0,1(A0)
+        .w({0x3A02, 0x5245})          // MOVE.W D2,D5; ADDQ.W #1,D5
+        .w({0x3785, 0x0000})          // MOVE.W D5,0(A3,D0.W)
+        .w({0x3782, 0x1000})          // MOVE.W D2,0(A3,D1.W)
+        .w({0x50C4})                  // ST D4
+        .label("next")
+        .w({0x5288, 0x5242})          // ADDQ.L #1,A0; ADDQ.W #1,D2
+        .w({0x0C42, 0x0017})          // CMPI.W #23,D2
+        .b_short(0x66, "pair")
+        .w({0x4A44})                  // TST.W D4
+        .b_short(0x66, "pass")
+        .w({0x4CDF, 0x7FFF})          // MOVEM.L (SP)+,D0-D7/A0-A6
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_0230C6(tvxq_test::SyntheticRom &rom) {
+    rom.put16(0x024AC8, 0x4E75);  // the bare return the early exits continue in
+    Asm(0x0230C6)
+        .w({0x0838, 0x0006, 0xDC5C})  // BTST #6,$DC5C.w
+        .b_word(0x66, 0x024AC8)
+        .w({0x3238, 0xC37C})          // MOVE.W $C37C.w,D1
+        .w({0xB278, 0xC37E})          // CMP.W $C37E.w,D1
+        .b_short(0x66, "fill")
+        .w({0x4A78, 0xC380})          // TST.W $C380.w
+        .b_word(0x67, 0x024AC8)
+        .label("fill")
+        .w({0x31C1, 0xC37E})          // MOVE.W D1,$C37E.w
+        .w({0x3038, 0xC380})          // MOVE.W $C380.w,D0
+        .w({0x0C40, 0x00E0})          // CMPI.W #224,D0
+        .b_short(0x63, "mark")
+        .w({0x303C, 0x00E0})          // MOVE.W #224,D0
+        .label("mark")
+        .w({0x3A3C, 0x00DF, 0x9A40})  // MOVE.W #223,D5; SUB.W D0,D5
+        .w({0x3838, 0xB072})          // MOVE.W $B072.w,D4
+        .b_short(0x67, "rows")
+        .w({0xE74C})                  // LSL.W #3,D4
+        .w({0x363C, 0x00DF, 0x9644})  // MOVE.W #223,D3; SUB.W D4,D3
+        .w({0xBA43})                  // CMP.W D3,D5
+        .b_short(0x6D, "rows")
+        .w({0x3A03})                  // MOVE.W D3,D5
+        .label("rows")
+        .w({0x41F8, 0xD904})          // LEA $D904.w,A0
+        .w({0x3401, 0x0642, 0x0160})  // MOVE.W D1,D2; ADDI.W #352,D2
+        .w({0x4442, 0x4842, 0x4242})  // NEG.W D2; SWAP D2; CLR.W D2
+        .w({0x7600, 0x3601, 0xE14B})  // MOVEQ #0,D3; MOVE.W D1,D3; LSL.W #8,D3
+        .w({0x4A41})                  // TST.W D1
+        .b_short(0x6A, "up")
+        .w({0x4443})                  // NEG.W D3
+        .label("up")
+        .w({0x4A45})                  // TST.W D5
+        .b_short(0x6B, "fixed")
+        .label("line")
+        .w({0x4842, 0x3102, 0x3102, 0x4842})  // SWAP D2; MOVE.W D2,-(A0) twice; SWAP D2
+        .w({0x4A41})                  // TST.W D1
+        .b_short(0x6B, "down")
+        .w({0xD483})                  // ADD.L D3,D2
+        .b_short(0x60, "next")
+        .label("down")
+        .w({0x9483})                  // SUB.L D3,D2
+        .label("next")
+        .dbra(5, "line")
+        .label("fixed")
+        .w({0x3A00, 0x0445, 0x0051})  // MOVE.W D0,D5; SUBI.W #81,D5
+        .b_short(0x6B, "rest")
+        .label("behind")
+        .w({0x213C, 0xFEA0, 0x00A0})  // MOVE.L #$FEA000A0,-(A0)
+        .dbra(5, "behind")
+        .label("rest")
+        .w({0x0645, 0x0050, 0x9A44})  // ADDI.W #80,D5; SUB.W D4,D5
+        .b_short(0x6B, "done")
+        .label("backdrop")
+        .w({0x213C, 0x00A0, 0x00A0})  // MOVE.L #$00A000A0,-(A0)
+        .dbra(5, "backdrop")
+        .label("done")
+        .w({0x08F8, 0x0006, 0xDC5C})  // BSET #6,$DC5C.w
+        .w({0x08F8, 0x0000, 0xDC5C})  // BSET #0,$DC5C.w
+        .w({0x4E75})
+        .put(rom);
+}
+
+GuestCall objects_out_of_order() {
+    GuestCall c;
+    uint32_t seed = 7;
+    for (uint32_t i = 0; i < 24; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        c.ram16(0xFFB07E + 128 * i + 36, static_cast<uint16_t>((seed >> 16) % 900 - 450));
+        c.ram8(0xFFBCEC + i, static_cast<uint8_t>(2 * i)).ram16(0xFFBCBC + 2 * i, static_cast<uint16_t>(i));
+    }
+    return c;
+}
+
+GuestCall scroll(int16_t across, uint16_t mark, uint16_t rows, uint8_t flags = 0) {
+    return GuestCall()
+        .ram16(0xFFC37C, static_cast<uint16_t>(across))
+        .ram16(0xFFC37E, 0x8000)
+        .ram16(0xFFC380, mark)
+        .ram16(0xFFB072, rows)
+        .ram8(0xFFDC5C, flags);
+}
+
 GuestCall perspective() {
     GuestCall c;
     return c.ram16(0xFFC376, 0xFFF0).ram16(0xFFC37C, 24).ram16(0xFFB072, 1);
@@ -295,6 +434,17 @@ std::vector<FloorCase> floor_cases() {
         {"FrameWithoutPieces", 0x0231B8, func_0231B8, put_0231B8, [] { return writer(3, 2); }},
         {"TwinZeroX", 0x023218, func_023218, put_023218, [] { return writer(5, 3, 0x0010); }},
         {"TwinOtherX", 0x023218, func_023218, put_023218, [] { return writer(5, 1, 0x0123); }},
+        {"BlockOfFive", 0x022B9A, func_022B9A, put_022B9A,
+         [] { return GuestCall().a(3, 0xFFFFDA0C).d(0, 5).d(4, 0x01F0).ram16(0xFFDA10, 0x1234); }},
+        {"SortShuffled", 0x022E2A, func_022E2A, put_022E2A, objects_out_of_order},
+        {"SortSorted", 0x022E2A, func_022E2A, put_022E2A, [] { return GuestCall(); }},
+        {"ScrollRight", 0x0230C6, func_0230C6, put_0230C6, [] { return scroll(64, 0, 0); }},
+        {"ScrollLeftWithBands", 0x0230C6, func_0230C6, put_0230C6, [] { return scroll(-64, 100, 0); }},
+        {"ScrollUnderOverlay", 0x0230C6, func_0230C6, put_0230C6, [] { return scroll(5, 50, 3); }},
+        {"ScrollMarkPastTheBottom", 0x0230C6, func_0230C6, put_0230C6, [] { return scroll(0, 300, 0); }},
+        {"ScrollTableNotSent", 0x0230C6, func_0230C6, put_0230C6, [] { return scroll(9, 0, 0, 0x40); }},
+        {"ScrollUnchanged", 0x0230C6, func_0230C6, put_0230C6,
+         [] { return scroll(0, 0, 0).ram16(0xFFC37E, 0); }},
         {"ProjectInView", 0x022172, func_022172, put_projection,
          [] { return perspective().d(0, 0xFF9C).d(1, 120).d(3, 0x33).a(0, 0xA0); }},
         {"ProjectReversed", 0x022172, func_022172, put_projection,
