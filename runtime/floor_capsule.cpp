@@ -302,6 +302,12 @@ int logging_step(uint32_t target) {
 
 bool floor_blacklisted(uint32_t address) { return list_has(s_floor_bl, s_floor_bl_count, address); }
 
+bool floor_in_capsule() { return s_in_floor != 0; }
+
+uint32_t floor_interp_seen_count() { return s_interp_seen_count; }
+
+uint64_t floor_unsafe_count() { return s_floor_unsafe_count; }
+
 void floor_capsule_wire_runtime_bus(bool on) { s_wire_bus = on; }
 
 void floor_capsule_set_insn_limit_for_test(uint64_t limit) {

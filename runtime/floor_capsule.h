@@ -20,15 +20,9 @@ constexpr uint32_t kMissUniqueMax = 64;
 constexpr uint64_t kFloorInsnLimit = 50000000;
 
 extern "C" {
-extern int32_t s_in_floor;
-extern uint32_t s_floor_bl[kFloorBlacklistMax];
-extern uint32_t s_floor_bl_count;
 extern uint32_t g_miss_unique_addrs[kMissUniqueMax];
 extern uint32_t g_miss_unique_count;
-extern uint32_t s_interp_seen[kMissUniqueMax];
-extern uint32_t s_interp_seen_count;
 extern uint64_t g_miss_count_any;
-extern uint64_t s_floor_unsafe_count;
 }
 
 // RAM capsule of the drain loop, from a work-RAM start address; the status.
@@ -37,6 +31,14 @@ int floor_run_ram_capsule(uint32_t start);
 
 // True when address is on the blacklist.
 bool floor_blacklisted(uint32_t address);
+
+// True while a capsule runs (a miss inside one is not run as another).
+bool floor_in_capsule();
+// Distinct targets the miss path has reported so far.
+uint32_t floor_interp_seen_count();
+// Capsules that ran but left the stack where no native return waits, and so
+// were declined.
+uint64_t floor_unsafe_count();
 
 // Points the interpreter's bus table at the runtime's accessors before the
 // first capsule runs (once per process); a test that runs capsules over its
