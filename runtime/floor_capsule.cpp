@@ -314,13 +314,7 @@ void floor_capsule_set_insn_limit_for_test(uint64_t limit) {
     s_insn_limit = limit ? limit : kFloorInsnLimit;
 }
 
-void floor_capsule_reset_for_test() {
-    s_in_floor = 0;
-    s_floor_bl_count = 0;
-    g_miss_unique_count = 0;
-    s_interp_seen_count = 0;
-    g_miss_count_any = 0;
-    s_floor_unsafe_count = 0;
+void floor_capsule_reset() {
     s_ram_reported = false;
     s_ram_last_reported = 0;
     s_insn_limit = kFloorInsnLimit;

@@ -45,8 +45,12 @@ uint64_t floor_unsafe_count();
 // own bus turns this off.
 void floor_capsule_wire_runtime_bus(bool on);
 
-// Forgets the blacklist, the reported-address lists and the counters (tests).
-void floor_capsule_reset_for_test();
+// Forgets what the capsule keeps beside the runtime's state lists (the mark of
+// the last unrunnable RAM code reported, the count of running capsules, the
+// decoded instructions) and restores the instruction limit. runtime_reset_all()
+// calls it after resetting the listed variables (blacklist, reported-address
+// lists, counters).
+void floor_capsule_reset();
 // Runs the common capsule step from start with no exit rule, until the
 // interpreter refuses an instruction, the instruction limit passes or PC
 // leaves ROM and work RAM; returns that status and leaves the registers as the

@@ -15,10 +15,13 @@
 //       line that are recomputed before use): reset, never saved.
 // Neither reset nor saved, and so not listed: host wiring and configuration
 // (g_machine_links, g_dispatch_evidence, the routine table binding, the
-// interpreter's bus table, the Z80 page table, the floor capsule's
-// instruction limit and bus switch), the cartridge image g_rom (start-up
-// fills it), the fibers themselves (s_thread, s_main_fiber, s_game_fiber,
-// s_current: reset destroys them), the frame log file and scratch buffers.
+// interpreter's bus table, the Z80 page table, the floor capsule's bus switch
+// and its instruction limit, which floor_capsule_reset() restores), the
+// cartridge image g_rom (start-up fills it), the fibers themselves (s_thread,
+// s_main_fiber, s_game_fiber, s_current: reset destroys them), the frame log
+// file and scratch: buffers, and the interpreter's g_m68ki_exec_fault, which
+// every step clears before its handler runs and again once it has read it, so
+// no value outlives an instruction.
 #pragma once
 
 #include <cstddef>
