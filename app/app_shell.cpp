@@ -93,7 +93,7 @@ enum FramePhase : int {
     kPhasePost,         // after-frame diagnostics and the capture-WAV window
     kPhaseAudio,        // the audio flush
     kPhasePersistence,  // script actions, frame hash and battery-RAM autosave
-    kPhasePresent,      // the rewind note after presenting (none yet)
+    kPhasePresent,      // the rewind note after presenting
     kPhaseLayout,       // picture size bookkeeping after the step
     kPhasePacer,        // presentation through SDL_RenderPresent, pacer wait included
     kFramePhases
