@@ -1214,7 +1214,11 @@ void frame_script(Run &r) {
     input_script_after_frame(r.frame);
     InputScriptRequests *q = input_script_requests();
     if (q->save_state[0]) g_app_services.states.save_file(q->save_state);
-    if (q->load_state[0]) g_app_services.states.load_file(q->load_state);
+    if (q->load_state[0]) {
+        // A load that is not the hold's own ends a running hold.
+        cancel_hold(r);
+        g_app_services.states.load_file(q->load_state);
+    }
     q->save_state[0] = q->load_state[0] = 0;
     if (q->restart_pc) {
         glue_restart_game_fiber(q->restart_pc);
