@@ -366,7 +366,9 @@ int states_key_of(SDL_Scancode sc) {
     }
 }
 
-bool window_focused(Run &r) { return r.window && (SDL_GetWindowFlags(r.window) & SDL_WINDOW_INPUT_FOCUS); }
+bool window_focused(Run &r) {
+    return r.window && (SDL_GetWindowFlags(r.window) & SDL_WINDOW_INPUT_FOCUS);
+}
 
 // Controller buttons raise player 1's state shortcuts, and a pad hold ends
 // when its button is let go (or Back is pressed under "original").
@@ -399,8 +401,10 @@ void handle_events(Run &r) {
             continue;
         }
         if (states_window_open()) {
-            if (e.type == SDL_KEYDOWN)
-                g_app_services.states.window_key(states_key_of(e.key.keysym.scancode), e.key.repeat);
+            if (e.type == SDL_KEYDOWN) {
+                int key = states_key_of(e.key.keysym.scancode);
+                g_app_services.states.window_key(key, e.key.repeat);
+            }
             continue;
         }
         if (e.type == SDL_KEYUP && r.hold.state == 2 && e.key.keysym.scancode == r.hold_key) cancel_hold(r);
@@ -414,8 +418,8 @@ void handle_events(Run &r) {
 bool pad_hold_button_held() {
     const StateShortcutConfig &s = g_input_map.shortcuts;
     SDL_GameController *pad = pad_input_controller(0);
-    if (s.enabled != 1 || !(g_input_map.player[0].device & 2) || !pad || !SDL_GameControllerGetAttached(pad))
-        return false;
+    if (s.enabled != 1 || !(g_input_map.player[0].device & 2)) return false;
+    if (!pad || !SDL_GameControllerGetAttached(pad)) return false;
     if (s.load >= 0 && s.load <= 20)
         return SDL_GameControllerGetButton(pad, SDL_GameControllerButton(s.load)) != 0;
     if (s.load != kShortcutOriginal || g_input_map.player[0].pad_type == 1) return false;

@@ -534,7 +534,8 @@ TEST_F(Blackbox, RewindHistoryFollowsThePresentedFrames) {
     const std::vector<std::string> env = {"KORVANE_REWIND_DEPTH=4", "KORVANE_REWIND_INTERVAL=1"};
     Result r = run({good, "--max-frames", "6"}, env);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("[rewind] 4 snapshots, interval 1 (0.1 seconds)\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[rewind] 4 snapshots, interval 1 (0.1 seconds)\n"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("[rewind] shutdown: 4 snapshots retained, "), std::string::npos) << r.err;
 
     std::string script = dir.file("run.script");
