@@ -109,4 +109,35 @@ constexpr uint32_t kBracket = 0xFFEB9C;
 // A7 at every entry of the main cycle (a 32-bit register value).
 constexpr uint32_t kGameStackTop = 0xFFFFFDC0;
 
+// Field scene display: sprite list, tile strip and the layers of the field
+// scene build.
+constexpr uint32_t kOverlayRows = 0xFFB072;      // overlay_rows: rows covered by the top overlay
+constexpr uint32_t kSequenceState = 0xFFB074;    // sequence_state, negative: none
+constexpr uint32_t kSequenceCounter = 0xFFB076;  // sequence_counter
+constexpr uint32_t kSequenceTarget = 0xFFB078;   // sequence_target
+constexpr uint32_t kNextFreeTile = 0xFFB036;     // next_free_tile
+constexpr uint32_t kUploadList = 0xFFBD34;       // vram_upload_list, 200 entries of 8 bytes
+constexpr uint32_t kUploadListLimit = 0xFFC374;  // first byte past entry 200
+constexpr uint32_t kUploadListEnd = 0xFFC374;    // low word of the address past the last entry
+constexpr uint32_t kAlongScroll = 0xFFC376;      // along scroll of the camera
+constexpr uint32_t kStripPosition = 0xFFC378;    // strip_position: along scroll + 520
+constexpr uint32_t kStripDrawnScroll = 0xFFC37A; // strip_drawn_scroll
+constexpr uint32_t kStripeMarkRow = 0xFFC380;    // stripe_mark_row
+constexpr uint32_t kStripePainter = 0xFFC382;    // stripe_painter: painter table offset
+constexpr uint32_t kTileBuffer = 0xFFC404;       // tile_buffer: five runs of 28 tiles
+constexpr uint32_t kHscrollBuffer = 0xFFD584;    // hscroll_buffer: 224 lines, plane A first
+constexpr uint32_t kBannerDelay = 0xFFD928;      // banner_delay
+constexpr uint32_t kGaugeBody = 0xFFDA3C;        // display_record of the gauge body
+constexpr uint32_t kGaugePointer = 0xFFDA54;     // display_record of the gauge pointer
+constexpr uint32_t kTimedPicture = 0xFFDA24;     // display_record of the timed picture
+constexpr uint32_t kFlags64 = 0xFFDC64;          // bit 3: no state, gauge or inset layers
+constexpr uint32_t kLowerPictureTimer = 0xFFE288;
+constexpr uint32_t kUpperPictureTimer = 0xFFE28A;
+constexpr uint32_t kGaugeLevel = 0xFFE356;       // gauge_level, low byte used
+constexpr uint32_t kGaugeLevelByte = 0xFFE357;
+constexpr uint32_t kGaugeOffset = 0xFFE358;      // gauge_offset
+constexpr uint32_t kSpriteTable = 0xFFE3DC;      // sprite_table, 80 entries of 8 bytes
+constexpr uint32_t kSpriteSpareSlot = 0xFFE65C;  // the spare slot behind entry 80
+constexpr uint32_t kSpriteTableLength = 0xFFE6AC;  // words of sprite_table in use
+
 }  // namespace ram
