@@ -139,5 +139,14 @@ constexpr uint32_t kGaugeOffset = 0xFFE358;      // gauge_offset
 constexpr uint32_t kSpriteTable = 0xFFE3DC;      // sprite_table, 80 entries of 8 bytes
 constexpr uint32_t kSpriteSpareSlot = 0xFFE65C;  // the spare slot behind entry 80
 constexpr uint32_t kSpriteTableLength = 0xFFE6AC;  // words of sprite_table in use
+constexpr uint32_t kInsetViewObjects = 0xFFDC36;  // inset_view_objects: three record offsets
+constexpr uint32_t kBallSpot = 0xFFDC82;          // ball_spot
+constexpr uint32_t kSlotTileBase = 0xFFB032;      // slot_tile_base
+constexpr uint32_t kPictureTileBase = 0xFFB034;   // picture_tile_base
+constexpr uint32_t kFieldObjects = 0xFFB07E;      // field_object_record, 24 of 128 bytes
+constexpr uint32_t kObjectOrderList = 0xFFBCEC;   // object_order_list, 24 bytes
+constexpr uint32_t kSlotTags = 0xFFBD04;          // tile_slot_cache: 16 frame tags
+constexpr uint32_t kSlotUseCounts = 0xFFBD24;     // tile_slot_cache: 16 use counts
+constexpr uint32_t kPositionedRecords = 0xFFDA6C; // positioned_display_record, 4 of 44 bytes
 
 }  // namespace ram
