@@ -3,7 +3,7 @@
 // the camera still (no strip painting) and moving along the field (the
 // strip painted every frame). Reports guest instructions and cycles per
 // build and the floor runs: the layers and writers of other parts of the
-// game, and the row painters, run in the floor until they are native.
+// game run in the floor until they are native.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -39,7 +39,7 @@ void w16(uint32_t a, uint16_t v) {
 tvxq_test::SyntheticRom scene_image() {
     tvxq_test::SyntheticRom r;
     for (uint32_t a : {0x01B672u, 0x010A98u, 0x0230C6u, 0x021750u, 0x022F4Au, 0x0231B8u,
-                       0x021DEEu, 0x021EEEu, 0x021FF8u, 0x021E6Eu, 0x0220A6u, 0x031000u}) {
+                       0x021DEEu, 0x021EEEu, 0x021FF8u, 0x021E6Eu, 0x0220A6u}) {
         r.put16(a, 0x4E75);
     }
     for (int a = 0; a < 4; ++a) r.put16(0x32A + 2 * a, 0x20);
@@ -54,7 +54,14 @@ tvxq_test::SyntheticRom scene_image() {
     }
     for (int s = 0; s < 16; ++s) r.put8(0x0A83E4 + s, static_cast<uint8_t>(((s >> 2) + 1) * ((s & 3) + 1)));
     for (int d = 0; d < 400; ++d) r.put16(0x156D56 + 2 * d, static_cast<uint16_t>(2 * d));
-    for (int i = 0; i < 5; ++i) r.put32(0x022982 + 4 * i, 0x031000).put32(0x022996 + 4 * i, 0x031000);
+    // The five kinds: pattern, colour 13, every fifth stripe, empty, stripe
+    // 115; their band starts the same, with the shade list for the last.
+    const uint32_t painters[] = {0x022A96, 0x0229E8, 0x0229AA, 0x022A82, 0x0229E0};
+    for (int i = 0; i < 5; ++i) {
+        r.put32(0x022982 + 4 * i, painters[i]).put32(0x022996 + 4 * i, i == 4 ? 0x022A0C : painters[i]);
+    }
+    for (int k = 0; k < 148; ++k) r.put8(0x022AEA + k, static_cast<uint8_t>(k % 5 * 4));
+    r.put_words(0x022A76, {100, 0x2222, 600, 0x3333});
     return r;
 }
 

@@ -86,6 +86,22 @@ void put_022AB6(tvxq_test::SyntheticRom &rom) {
     for (int k = 0; k < 148; ++k) rom.put8(0x022AEA + k, static_cast<uint8_t>(k * 7 % 5 * 4));
 }
 
+void put_022A96(tvxq_test::SyntheticRom &rom) {
+    Asm(0x022A96)
+        .w({0x2414})          // MOVE.L (A4),D2
+        .w({0xC4AD, 0x0010})  // AND.L 16(A5),D2
+        .w({0x2082})          // MOVE.L D2,(A0)
+        .w({0x2414})          // MOVE.L (A4),D2
+        .w({0xC4AD, 0x0014})  // AND.L 20(A5),D2
+        .w({0x2142, 0x0380})  // MOVE.L D2,896(A0)
+        .w({0x2154, 0x0700})  // MOVE.L (A4),1792(A0)
+        .w({0x2154, 0x0A80})  // MOVE.L (A4),2688(A0)
+        .w({0x2154, 0x0E00})  // MOVE.L (A4),3584(A0)
+        .w({0x4E75})
+        .put(rom);
+    rom.put32(0x040010, 0xFFFF0000).put32(0x040014, 0x00FFFF00).put32(0x040100, 0x13579BDF);
+}
+
 struct FloorCase {
     const char *name;
     uint32_t entry;
@@ -153,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         FloorCase{"BandOfStripe126", 0x022AB6, func_022AB6, put_022AB6,
                   [] { return band(920, 88, 6, 1); }},
         FloorCase{"BandOrdinary", 0x022AB6, func_022AB6, put_022AB6,
-                  [] { return band(527, 8, 27, 7); }}),
+                  [] { return band(527, 8, 27, 7); }},
+        FloorCase{"PatternRow", 0x022A96, func_022A96, put_022A96,
+                  [] { return GuestCall().a(0, 0xFFFFC404 + 4 * 77).a(4, 0x040100).a(5, 0x040000); }}),
     [](const ::testing::TestParamInfo<FloorCase> &i) { return std::string(i.param.name); });
 
 }  // namespace

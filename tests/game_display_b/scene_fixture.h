@@ -26,6 +26,7 @@ void func_021874(void);
 void func_021890(void);
 void func_0218E0(void);
 void func_0228FC(void);
+void func_022A96(void);
 void func_022AB6(void);
 void func_023184(void);
 }
