@@ -148,5 +148,10 @@ constexpr uint32_t kObjectOrderList = 0xFFBCEC;   // object_order_list, 24 bytes
 constexpr uint32_t kSlotTags = 0xFFBD04;          // tile_slot_cache: 16 frame tags
 constexpr uint32_t kSlotUseCounts = 0xFFBD24;     // tile_slot_cache: 16 use counts
 constexpr uint32_t kPositionedRecords = 0xFFDA6C; // positioned_display_record, 4 of 44 bytes
+constexpr uint32_t kMarkerSlots = 0xFFDC24;      // marker_slot: six of object byte, shown number
+constexpr uint32_t kAimPointAcross = 0xFFDC30;   // aim_point
+constexpr uint32_t kAimPointAlong = 0xFFDC32;
+constexpr uint32_t kAimMarker = 0xFFDB74;        // positioned_display_record 6
+constexpr uint32_t kNumberTileBase = 0xFFB044;   // number_tile_base
 
 }  // namespace ram
