@@ -76,6 +76,12 @@ void place_objects() {
         g_ram[(0xBCEC + n) & 0xFFFF] = static_cast<uint8_t>(2 * n);
     }
     for (int k = 0; k < 3; ++k) w16(0xFFDC36 + 2 * k, static_cast<uint16_t>(128 * 8 * k));
+    // Six markers on objects 0-5 with their numbers shown already.
+    for (int n = 0; n < 6; ++n) {
+        g_ram[(0xDC24 + 2 * n) & 0xFFFF] = static_cast<uint8_t>(n);
+        g_ram[(0xDC25 + 2 * n) & 0xFFFF] = static_cast<uint8_t>(0x10 + n);
+        g_ram[(0xB07E + 128 * n + 119) & 0xFFFF] = static_cast<uint8_t>(0x10 + n);
+    }
     for (int i = 0; i < 4; ++i) w16(0xFFDA6C + 44 * i + 40, 0xFFFF);
 }
 

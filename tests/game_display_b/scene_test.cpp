@@ -23,16 +23,19 @@ protected:
     // The layers of other Parts as tagged stand-ins, in the build's order.
     void stand_in_layers() {
         table_.add(0x010A98, tagged<0x010A98, 2>)
-            .add(0x021DEE, tagged<0x021DEE, 7>).add(0x021EEE, tagged<0x021EEE, 8>)
+            .add(0x021DEE, tagged<0x021DEE, 7>)
             .add(0x021FF8, tagged<0x021FF8, 9>).add(0x021E6E, tagged<0x021E6E, 10>)
             .add(0x0220A6, tagged<0x0220A6, 11>).add(0x0230C6, recorded<0x0230C6>)
             .add(0x021750, stub_list_end);
         table_.install();
     }
-    // A quiet frame: no strip painting, no state, gauge, pictures, inset views
-    // or mask.
+    // A quiet frame: no strip painting, no state, gauge, pictures, inset views,
+    // mask or markers (the aim marker's drawer is a bare return here).
     static GuestCall quiet() {
-        return GuestCall().ram16(kAlongScroll, 40).ram16(kDrawnScroll, 40).ram16(kSequenceState, 0xFF00);
+        GuestCall c = GuestCall().ram16(kAlongScroll, 40).ram16(kDrawnScroll, 40)
+                          .ram16(kSequenceState, 0xFF00);
+        for (int n = 0; n < 6; ++n) c.ram8(0xFFDC24 + 2 * n, 0xFF);
+        return c;
     }
 };
 
@@ -49,21 +52,21 @@ TEST_F(Scene, BuildCallsTheLayersFrontToBackAndRestoresRegisters) {
     c.d(7, 0x77777777);
     GuestCallResult r = c.run(0x0216F8, func_0216F8);
     ASSERT_TRUE(r.returned_to_slot());
-    const std::vector<uint32_t> order = {0x0230C6, 0x010A98, 0x021DEE, 0x021EEE,
-                                         0x021FF8, 0x021E6E, 0x0220A6, 0x021750};
+    const std::vector<uint32_t> order = {0x0230C6, 0x010A98, 0x021DEE, 0x021FF8, 0x021E6E,
+                                         0x0220A6, 0x021750};
     EXPECT_EQ(called(), order);
     // The list opens as the begin routine would open it.
     EXPECT_EQ(g_stub_calls[1].cpu.D[6], 1u);
     EXPECT_EQ(g_stub_calls[1].cpu.A[6], 0xFFFFE3DCu);
     EXPECT_EQ(g_stub_calls[1].cpu.A[5], 0xFFFFBD34u);
-    const uint16_t tags[] = {2, 7, 8, 9, 10, 11};
-    for (int i = 0; i < 6; ++i) {
+    const uint16_t tags[] = {2, 7, 9, 10, 11};
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const Sprite s = sprite_at(r.after.ram, i);
         EXPECT_EQ(s.tile, tags[i]);
-        EXPECT_EQ(s.link, i == 5 ? 0 : i + 1);
+        EXPECT_EQ(s.link, i == 4 ? 0 : i + 1);
     }
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 24);
+    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 20);
     EXPECT_NE(rd8(r.after.ram, kDisplayFlags) & 2, 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
     for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
