@@ -153,5 +153,6 @@ constexpr uint32_t kAimPointAcross = 0xFFDC30;   // aim_point
 constexpr uint32_t kAimPointAlong = 0xFFDC32;
 constexpr uint32_t kAimMarker = 0xFFDB74;        // positioned_display_record 6
 constexpr uint32_t kNumberTileBase = 0xFFB044;   // number_tile_base
+constexpr uint32_t kSceneryTileBase = 0xFFB030;  // scenery_tile_base
 
 }  // namespace ram

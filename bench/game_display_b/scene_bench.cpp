@@ -62,6 +62,9 @@ tvxq_test::SyntheticRom scene_image() {
     }
     for (int k = 0; k < 148; ++k) r.put8(0x022AEA + k, static_cast<uint8_t>(k % 5 * 4));
     r.put_words(0x022A76, {100, 0x2222, 600, 0x3333});
+    // Scenery every 64 units along, then the list end.
+    for (int i = 0; i < 10; ++i) r.put_words(0x0A86C0 + 6 * i, {0, static_cast<uint16_t>(64 * i), 0});
+    r.put16(0x0A86C0 + 60 + 2, 0x7FFF);
     return r;
 }
 

@@ -20,17 +20,22 @@ constexpr uint32_t kDrawnScroll = 0xFFC37A;
 
 class Scene : public SceneTest {
 protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        rom_.put16(0x0A86C2, 0x7FFF);  // no scenery in view
+        install();
+    }
     // The layers of other Parts as tagged stand-ins, in the build's order.
     void stand_in_layers() {
         table_.add(0x010A98, tagged<0x010A98, 2>)
             .add(0x021DEE, tagged<0x021DEE, 7>)
             .add(0x021FF8, tagged<0x021FF8, 9>).add(0x021E6E, tagged<0x021E6E, 10>)
-            .add(0x0220A6, tagged<0x0220A6, 11>).add(0x0230C6, recorded<0x0230C6>)
+            .add(0x0230C6, recorded<0x0230C6>)
             .add(0x021750, stub_list_end);
         table_.install();
     }
     // A quiet frame: no strip painting, no state, gauge, pictures, inset views,
-    // mask or markers (the aim marker's drawer is a bare return here).
+    // mask, markers (the aim marker's drawer is a bare return here) or scenery.
     static GuestCall quiet() {
         GuestCall c = GuestCall().ram16(kAlongScroll, 40).ram16(kDrawnScroll, 40)
                           .ram16(kSequenceState, 0xFF00);
@@ -53,20 +58,20 @@ TEST_F(Scene, BuildCallsTheLayersFrontToBackAndRestoresRegisters) {
     GuestCallResult r = c.run(0x0216F8, func_0216F8);
     ASSERT_TRUE(r.returned_to_slot());
     const std::vector<uint32_t> order = {0x0230C6, 0x010A98, 0x021DEE, 0x021FF8, 0x021E6E,
-                                         0x0220A6, 0x021750};
+                                         0x021750};
     EXPECT_EQ(called(), order);
     // The list opens as the begin routine would open it.
     EXPECT_EQ(g_stub_calls[1].cpu.D[6], 1u);
     EXPECT_EQ(g_stub_calls[1].cpu.A[6], 0xFFFFE3DCu);
     EXPECT_EQ(g_stub_calls[1].cpu.A[5], 0xFFFFBD34u);
-    const uint16_t tags[] = {2, 7, 9, 10, 11};
-    for (int i = 0; i < 5; ++i) {
+    const uint16_t tags[] = {2, 7, 9, 10};
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const Sprite s = sprite_at(r.after.ram, i);
         EXPECT_EQ(s.tile, tags[i]);
-        EXPECT_EQ(s.link, i == 4 ? 0 : i + 1);
+        EXPECT_EQ(s.link, i == 3 ? 0 : i + 1);
     }
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 20);
+    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 16);
     EXPECT_NE(rd8(r.after.ram, kDisplayFlags) & 2, 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
     for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
