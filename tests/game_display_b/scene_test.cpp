@@ -27,10 +27,8 @@ protected:
     }
     // The layers of other Parts as tagged stand-ins, in the build's order.
     void stand_in_layers() {
-        table_.add(0x010A98, tagged<0x010A98, 2>)
-            .add(0x021DEE, tagged<0x021DEE, 7>)
-            .add(0x021FF8, tagged<0x021FF8, 9>).add(0x021E6E, tagged<0x021E6E, 10>)
-            .add(0x0230C6, recorded<0x0230C6>)
+        table_.add(0x010A98, tagged<0x010A98, 2>).add(0x022EFC, tagged<0x022EFC, 7>)
+            .add(0x022F4A, tagged<0x022F4A, 9>).add(0x0230C6, recorded<0x0230C6>)
             .add(0x021750, stub_list_end);
         table_.install();
     }
@@ -57,21 +55,37 @@ TEST_F(Scene, BuildCallsTheLayersFrontToBackAndRestoresRegisters) {
     c.d(7, 0x77777777);
     GuestCallResult r = c.run(0x0216F8, func_0216F8);
     ASSERT_TRUE(r.returned_to_slot());
-    const std::vector<uint32_t> order = {0x0230C6, 0x010A98, 0x021DEE, 0x021FF8, 0x021E6E,
-                                         0x021750};
+    // The objects and the line markers go through the object drawer (tag 7),
+    // the end-line structure and the props through the frame writer (tag 9).
+    struct Run {
+        uint32_t address;
+        uint16_t tag;
+        int count;
+    };
+    const Run runs[] = {{0x010A98, 2, 1},  {0x022EFC, 7, 24}, {0x022F4A, 9, 12}, {0x022EFC, 7, 1},
+                        {0x022F4A, 9, 15}, {0x022EFC, 7, 6}};
+    std::vector<uint32_t> order = {0x0230C6};
+    std::vector<uint16_t> tags;
+    for (const Run &run : runs) {
+        for (int i = 0; i < run.count; ++i) {
+            order.push_back(run.address);
+            tags.push_back(run.tag);
+        }
+    }
+    order.push_back(0x021750);
     EXPECT_EQ(called(), order);
     // The list opens as the begin routine would open it.
     EXPECT_EQ(g_stub_calls[1].cpu.D[6], 1u);
     EXPECT_EQ(g_stub_calls[1].cpu.A[6], 0xFFFFE3DCu);
     EXPECT_EQ(g_stub_calls[1].cpu.A[5], 0xFFFFBD34u);
-    const uint16_t tags[] = {2, 7, 9, 10};
-    for (int i = 0; i < 4; ++i) {
+    const int n = static_cast<int>(tags.size());
+    for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(i);
         const Sprite s = sprite_at(r.after.ram, i);
         EXPECT_EQ(s.tile, tags[i]);
-        EXPECT_EQ(s.link, i == 3 ? 0 : i + 1);
+        EXPECT_EQ(s.link, i == n - 1 ? 0 : i + 1);
     }
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 16);
+    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 4 * n);
     EXPECT_NE(rd8(r.after.ram, kDisplayFlags) & 2, 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
     for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
