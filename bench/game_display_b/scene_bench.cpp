@@ -39,7 +39,7 @@ void w16(uint32_t a, uint16_t v) {
 tvxq_test::SyntheticRom scene_image() {
     tvxq_test::SyntheticRom r;
     for (uint32_t a : {0x01B672u, 0x010A98u, 0x0230C6u, 0x021750u, 0x022F4Au, 0x0231B8u,
-                       0x021DEEu, 0x021EEEu, 0x021FF8u, 0x021E6Eu, 0x0220A6u}) {
+                       0x022EFCu, 0x022172u, 0x02220Eu}) {
         r.put16(a, 0x4E75);
     }
     for (int a = 0; a < 4; ++a) r.put16(0x32A + 2 * a, 0x20);
