@@ -154,5 +154,10 @@ constexpr uint32_t kAimPointAlong = 0xFFDC32;
 constexpr uint32_t kAimMarker = 0xFFDB74;        // positioned_display_record 6
 constexpr uint32_t kNumberTileBase = 0xFFB044;   // number_tile_base
 constexpr uint32_t kSceneryTileBase = 0xFFB030;  // scenery_tile_base
+constexpr uint32_t kBannerTime = 0xFFE2D8;       // banner_state: time, negative: no countdown
+constexpr uint32_t kBannerKind = 0xFFE2DA;       // banner_state: kind
+constexpr uint32_t kBannerParameter = 0xFFE2DC;  // banner_state: parameter
+constexpr uint32_t kBannerText = 0xFFE2DE;       // banner_state: text, a string_record
+constexpr uint32_t kPlayTimer = 0xFFE294;
 
 }  // namespace ram

@@ -32,7 +32,7 @@ void func_021DEE(void) {
     moveq(23, Dn(0));
     bclr(Imm(0), Dn(2));
     btst(Imm(3), AbsW(ram::kFlags66));
-    if (beq()) {
+    if (!bne()) {
         lea(AbsW(ram::kObjectOrderList), An(4));
         do {
             moveq(0, Dn(1));
@@ -41,7 +41,7 @@ void func_021DEE(void) {
             lea(AbsW(ram::kFieldObjects), An(3));
             adda<W>(Dn(1), An(3));
             btst(Imm(0), Dn(2));
-            if (beq()) {
+            if (!bne()) {
                 cmpi<W>(kEndLine, Disp(3, 36));
                 if (!blt()) {
                     bset(Imm(0), Dn(2));
@@ -50,6 +50,7 @@ void func_021DEE(void) {
             }
             if (bsr_w(0x021E1A, at_022EFC)) return;
         } while (dbf(Dn(0)));
+        bra();
     } else {
         lea(AbsW(ram::kObjectOrderList + 24), An(4));
         do {
@@ -59,7 +60,7 @@ void func_021DEE(void) {
             lea(AbsW(ram::kFieldObjects), An(3));
             adda<W>(Dn(1), An(3));
             btst(Imm(0), Dn(2));
-            if (beq()) {
+            if (!bne()) {
                 cmpi<W>(static_cast<uint16_t>(-kEndLine), Disp(3, 36));
                 if (!bgt()) {
                     bset(Imm(0), Dn(2));
@@ -112,7 +113,7 @@ void func_021FF8(void) {
     do {
         movem_from<W>(PostInc(0), kD0 | kD1 | kD2 | kD4);
         tst<W>(Dn(4));
-        if (bmi()) {
+        if (!bpl()) {
             neg<W>(Dn(4));
             lea(Disp(3, kRecordSize), An(3));
         }

@@ -292,13 +292,13 @@ void func_021A6E(void) {
         cmpi<W>(kUnmeasured, Disp(3, 24));
         if (!beq()) {
             move<W>(Dn(4), Dn(0));
-            if (bmi()) neg<W>(Dn(0));
+            if (!bpl()) neg<W>(Dn(0));
             move<W>(Dn(3), Dn(1));
-            if (bmi()) neg<W>(Dn(1));
+            if (!bpl()) neg<W>(Dn(1));
             cmp<W>(Dn(0), Dn(1));
-            if (bhi()) move<W>(Dn(1), Dn(0));
+            if (!bls()) move<W>(Dn(1), Dn(0));
             cmpi<W>(8, Dn(0));
-            if (bhi()) {
+            if (!bls()) {
                 cmp<W>(Disp(2, 58), Dn(0));
                 if (!bhi()) move<W>(Dn(0), Disp(2, 58));
             }
@@ -391,8 +391,9 @@ void func_021A6E(void) {
             }
             add<W>(Dn(2), Disp(6, 4));
             btst(Imm(3), Disp(3, 4));
-            if (beq()) {
+            if (!bne()) {
                 move<W>(Ind(0), Dn(2));
+                bra();
             } else {
                 moveq(0, Dn(2));
                 move<B>(Disp(0, 7), Dn(2));
@@ -428,7 +429,7 @@ void func_021D62(void) {
         move<W>(Dn(0), Dn(3));
         add<W>(Dn(3), Dn(3));
         cmp<W>(Idx(1, -32, Dn(3)), Dn(1));
-        if (beq()) {
+        if (!bne()) {
             addq<B>(1, Idx(1, 0, Dn(0)));
             lsl<W>(Imm(4), Dn(0));
             add<W>(AbsW(ram::kSlotTileBase), Dn(0));

@@ -44,7 +44,7 @@ void func_021E6E(void) {
 void func_021E96(void) {
     moveq(2, Dn(4));
     btst(Imm(3), AbsW(ram::kFlags66));
-    if (beq()) {
+    if (!bne()) {
         lea(AbsW(kRearMarker), An(3));
         do {
             if (bsr_w(0x021EA4, at_022EFC)) return;

@@ -29,7 +29,7 @@ void func_021EEE(void) {
     cmpi<W>(kSpriteListFull, Dn(6));
     if (bgt()) return rts();
     btst(Imm(3), AbsW(ram::kFlags64));
-    if (beq()) {
+    if (!bne()) {
         lea(AbsW(ram::kAimMarker), An(3));
         move<W>(AbsW(ram::kAimPointAcross), Ind(3));
         move<W>(AbsW(ram::kAimPointAlong), Disp(3, 36));
@@ -44,7 +44,7 @@ void func_021EEE(void) {
         if (bmi()) continue;
         andi<W>(0x001F, Dn(0));
         cmpi<W>(kKeepPosition, Dn(0));
-        if (beq()) {
+        if (!bne()) {
             move<W>(Ind(3), Dn(0));
             move<W>(Disp(3, 36), Dn(1));
             if (bsr_w(0x021F2C, at_022172)) return;

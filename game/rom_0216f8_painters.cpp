@@ -108,10 +108,10 @@ void func_022A0C(void) {
 // mark names; a $FFFF shade is striped with colour 1 every other two rows.
 void func_022A40(void) {
     cmp<W>(Ind(1), Dn(4));
-    if (beq()) addq<W>(6, An(1));
+    if (!bne()) addq<W>(6, An(1));
     move<L>(Disp(1, 2), Dn(2));
     cmpi<W>(0xFFFF, Dn(2));
-    if (beq()) {
+    if (!bne()) {
         btst(Imm(1), Dn(4));
         if (!beq()) move<L>(Imm(kColour1), Dn(2));
     }

@@ -54,8 +54,9 @@ void func_0220A6(void) {
             add<W>(Dn(3), Dn(3));
             move<W>(Idx(1, 0, Dn(3)), Dn(3));
             btst(Imm(4), Disp(0, 4));  // vertical flip
-            if (beq()) {
+            if (!bne()) {
                 move<W>(Idx(1, 2, Dn(3)), Dn(2));
+                bra();
             } else {
                 moveq(0, Dn(2));
                 move<B>(Idx(1, 7, Dn(3)), Dn(2));
@@ -75,8 +76,9 @@ void func_0220A6(void) {
             add<W>(AbsW(ram::kSceneryTileBase), Dn(2));
             move<W>(Dn(2), PostInc(6));
             btst(Imm(3), Disp(0, 4));  // horizontal flip
-            if (beq()) {
+            if (!bne()) {
                 move<W>(Idx(1, 0, Dn(3)), Dn(2));
+                bra();
             } else {
                 moveq(0, Dn(2));
                 move<B>(Idx(1, 7, Dn(3)), Dn(2));

@@ -90,7 +90,7 @@ void func_022AB6(void) {
     add<W>(AbsW(ram::kStripPosition), Dn(0));
     lsr<W>(Imm(3), Dn(0));
     cmpi<W>(kMarkedStripe, Dn(0));
-    if (beq()) {
+    if (!bne()) {
         move<W>(Dn(6), Dn(1));
         lsl<W>(Imm(3), Dn(1));
         add<W>(Dn(7), Dn(1));
