@@ -13,10 +13,11 @@
 #include "app/build_info.h"
 #include "app/engine_worker.h"
 #include "base/durable_file.h"
+#include "base/file_open.h"
+#include "runtime/guest_time.h"
 
 extern "C" {
 int s_fresh = 0;
-uint64_t (*runtime_evidence_frame_source)(void) = nullptr;
 }
 
 namespace {
@@ -176,7 +177,7 @@ std::string trim(const std::string &s) {
 bool read_file(EvidenceFile &f, const std::string &path, Header &h) {
     clear_set(f);
     h = Header{};
-    FILE *fp = std::fopen(path.c_str(), "rb");
+    FILE *fp = base_fopen_regular(path.c_str(), "rb");
     if (!fp) return false;
     char buf[1024];
     bool in_array = false;
@@ -256,7 +257,7 @@ int emit_file(FILE *o, void *user) {
 
 int write_file_at(const EvidenceFile &f, const std::string &path, const std::string &stamp, uint64_t frames) {
     WriteArgs w{&f, stamp.c_str(), frames};
-    return recomp_atomic_file_store_with(path.c_str(), emit_file, &w);
+    return app_write_file_reporting("[evidence]", path.c_str(), emit_file, &w);
 }
 
 int write_file(EvidenceFile &f) {
@@ -440,7 +441,7 @@ void floor_record_coverage(uint32_t address, uint32_t entry) {
     if (address >= 0x200000) return;
     char detail[32] = "";
     if ((entry & 0xFFFFFF) != address) std::snprintf(detail, sizeof detail, "floor_entry $%06X", entry & 0xFFFFFF);
-    uint64_t frame = runtime_evidence_frame_source ? runtime_evidence_frame_source() : s_session_frames;
+    uint64_t frame = g_frame_count;
     runtime_evidence_add(kEvidenceFloorCoverage, address, frame, detail);
 }
 
