@@ -159,5 +159,6 @@ constexpr uint32_t kBannerKind = 0xFFE2DA;       // banner_state: kind
 constexpr uint32_t kBannerParameter = 0xFFE2DC;  // banner_state: parameter
 constexpr uint32_t kBannerText = 0xFFE2DE;       // banner_state: text, a string_record
 constexpr uint32_t kPlayTimer = 0xFFE294;
+constexpr uint32_t kOverlayTileBase = 0xFFB03A;  // overlay_tile_base
 
 }  // namespace ram
