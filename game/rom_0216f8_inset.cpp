@@ -184,7 +184,10 @@ void func_02198A(void) {
     btst(Imm(3), AbsW(ram::kFlags64));
     if (b_to(kNe, at_024AC8)) return;
     lea(AbsW(ram::kUploadList), An(1));  // the use counts lie just below it
-    for (int i = 0; i < 4; ++i) clr<L>(PreDec(1));
+    clr<L>(PreDec(1));
+    clr<L>(PreDec(1));
+    clr<L>(PreDec(1));
+    clr<L>(PreDec(1));
     moveq(0, Dn(2));
     do {
         move<W>(Dn(2), Dn(0));
