@@ -9,13 +9,12 @@
 // The game tests neither the sprite count nor the upload list here. This
 // build keeps both in bounds: no sprite is added once the list holds 80
 // (the convention of every sprite writer), no upload is queued once the
-// list holds its 200 entries (the drop is logged, rate-limited), and a
-// frame without pieces or with more tiles than a slot holds is not drawn.
-#include <cinttypes>
-#include <cstdio>
-
+// list holds its 200 entries (the list's shared bound, which logs the drop
+// rate-limited), and a frame without pieces or with more tiles than a slot
+// holds is not drawn.
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "game/upload_list.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
@@ -40,18 +39,6 @@ constexpr uint16_t kNoDistance = 0xFFFF;
 constexpr uint16_t kNearDistance = 40;  // a nearer object sets the centre's flag
 constexpr uint16_t kUnmeasured = 27;    // animation that counts for no distance
 constexpr uint16_t kNotDrawn = 44;      // order entries of the ball and the last record
-
-// The upload list's 200 entries end at $FFC374; past it lie the list end
-// word and the scroll words.
-uint64_t g_dropped_uploads = 0;
-
-void note_dropped_upload() {
-    ++g_dropped_uploads;
-    if (g_dropped_uploads == 1 || g_dropped_uploads % 1024 == 0) {
-        std::fprintf(stderr, "vram upload list full: %" PRIu64 " inset-view uploads dropped\n",
-                     g_dropped_uploads);
-    }
-}
 
 // Clips the entry at A6 to view D7 and keeps it (A6 += 8, D6 += 1), drops
 // it (nothing advances) or splits it into columns above the bottom line.
@@ -460,12 +447,7 @@ take:
     movea<L>(An(0), An(2));
     move<W>(Dn(5), Dn(3));
     do {
-        move<L>(An(5), Dn(2));
-        andi<L>(0x00FFFFFF, Dn(2));
-        cmpi<L>(ram::kUploadListLimit, Dn(2));
-        if (bcc()) {
-            note_dropped_upload();
-        } else {
+        if (display::upload_list_has_room()) {
             moveq(0, Dn(2));
             move<W>(Disp(2, 4), Dn(2));
             lsl<L>(Imm(5), Dn(2));

@@ -2,8 +2,8 @@
 // three inset views open and every object near one of their centres: with
 // the camera still (no strip painting) and moving along the field (the
 // strip painted every frame). Reports guest instructions and cycles per
-// build and the floor runs: the layers and writers of other parts of the
-// game run in the floor until they are native.
+// build and the floor runs: only the routines of other subsystems (the
+// counter display, the rules' bare return) still run in the floor.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -35,7 +35,7 @@ void w16(uint32_t a, uint16_t v) {
 
 // One animation (frames 1 and 2 of two 2x2 pieces), the piece and size
 // tables, a perspective of two rows a step, stripe kinds and painter tables,
-// and bare returns for every callee that is not native yet.
+// and bare returns for the callees that run in the floor.
 tvxq_test::SyntheticRom scene_image() {
     tvxq_test::SyntheticRom r;
     for (uint32_t a : {0x01B672u, 0x010A98u, 0x0230C6u, 0x021750u, 0x022F4Au, 0x0231B8u,
