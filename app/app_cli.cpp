@@ -7,6 +7,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string>
+
+#include "base/parse_number.h"
 
 extern "C" {
 
@@ -25,7 +28,15 @@ int fail(const char *msg) {
     return 2;
 }
 
-uint32_t u32(const char *v) { return (uint32_t)std::strtoul(v, nullptr, 10); }
+// Every numeric option is read strictly: the whole value is the number and it
+// lies in the option's range. "nan", "12abc" or "-1" is a usage error, never
+// a silent 0 ("no limit") or a wrapped value.
+int bad_number(const char *option, const char *value, const char *what) {
+    std::fprintf(stderr, "%s requires %s (got '%s')\n", option, what, value ? value : "");
+    return 2;
+}
+
+const char *const kFrameCount = "a whole number 0..4294967295";
 
 bool all_digits(const char *v) {
     if (!*v) return false;
@@ -50,6 +61,11 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             return next;
         };
         auto is = [&](const char *name) { return std::strcmp(a, name) == 0; };
+        // A frame number or count: 0 on success, else the usage error.
+        auto take_u32 = [&](uint32_t *field) -> int {
+            const char *v = take();
+            return base_parse_u32(v, 0, UINT32_MAX, field) ? 0 : bad_number(a, v, kFrameCount);
+        };
         if (is("--launcher")) o->launcher = 1;
         else if (is("--no-launcher")) o->no_launcher = 1;
         else if (is("--turbo")) o->turbo = 1;
@@ -63,9 +79,10 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
         else if (!std::strncmp(a, "--interlace-display=", 20)) o->interlace_display = a + 20;
         else if (is("--benchmark")) {
             const char *v = take();
-            long n = v ? std::strtol(v, nullptr, 10) : 0;
-            if (n <= 0) return fail("--benchmark requires a positive frame count\n");
-            o->benchmark_frames = (uint32_t)n;
+            uint32_t n = 0;
+            if (!v || !base_parse_u32(v, 1, UINT32_MAX, &n))
+                return fail("--benchmark requires a positive frame count\n");
+            o->benchmark_frames = n;
         } else if (is("--measure-runtime")) {
             const char *v = take();
             if (!v) return fail("--measure-runtime requires a positive frame count\n");
@@ -81,43 +98,61 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
         } else if (is("--replay-diagnostic")) {
             o->replay_diagnostic = take();
             o->no_launcher = 1;
-        } else if (is("--max-frames")) o->max_frames = u32(take());
-        else if (is("--exit-at-frame")) o->exit_at_frame = u32(take());
-        else if (is("--capture-out")) {
+        } else if (is("--max-frames")) {
+            if (take_u32(&o->max_frames)) return 2;
+        } else if (is("--exit-at-frame")) {
+            if (take_u32(&o->exit_at_frame)) return 2;
+        } else if (is("--capture-out")) {
             o->capture = 1;
             o->capture_out = take();
         } else if (is("--capture-size")) {
             o->capture = 1;
-            int w = 0, h = 0;
-            if (std::sscanf(take(), "%dx%d", &w, &h) != 2 || w < 64 || w > 16384 || h < 64 || h > 16384)
+            std::string v = take();
+            size_t x = v.find('x');
+            uint32_t w = 0, h = 0;
+            if (x == std::string::npos || !base_parse_u32(v.substr(0, x).c_str(), 64, 16384, &w) ||
+                !base_parse_u32(v.c_str() + x + 1, 64, 16384, &h))
                 return fail("--capture-size requires WxH\n");
-            o->capture_w = w;
-            o->capture_h = h;
+            o->capture_w = (int)w;
+            o->capture_h = (int)h;
         } else if (is("--capture-from")) {
             o->capture = 1;
-            o->capture_from = u32(take());
+            if (take_u32(&o->capture_from)) return 2;
         } else if (is("--capture-to")) {
             o->capture = 1;
-            o->capture_to = (int64_t)u32(take());
+            uint32_t to = 0;
+            if (take_u32(&to)) return 2;
+            o->capture_to = (int64_t)to;
         } else if (is("--capture-every")) {
             o->capture = 1;
-            o->capture_every = u32(take());
+            if (take_u32(&o->capture_every)) return 2;
             if (!o->capture_every) o->capture_every = 1;
         } else if (is("--capture-wav")) {
             o->capture = 1;
             o->capture_wav = take();
         } else if (is("--load-state")) o->load_state = take();
         else if (is("--framelog")) o->framelog = take();
-        else if (is("--port")) o->port = std::strtol(take(), nullptr, 10);
-        else if (is("--target-fps")) o->target_fps = std::strtod(take(), nullptr);
-        else if (is("--snd-dump-frame")) {
+        else if (is("--port")) {
+            const char *v = take();
+            int64_t n = 0;
+            if (!base_parse_i64(v, 0, 65535, &n)) return bad_number(a, v, "a port number 0..65535");
+            o->port = (long)n;
+        } else if (is("--target-fps")) {
+            const char *v = take();
+            if (!base_parse_double(v, 0.0, 1000.0, &o->target_fps))
+                return bad_number(a, v, "a frame rate 0..1000");
+        } else if (is("--snd-dump-frame")) {
             o->snd_dump_frame_given = 1;
-            o->snd_dump_frame = u32(take());
+            if (take_u32(&o->snd_dump_frame)) return 2;
         } else if (is("--snd-dump-vint")) {
             o->snd_dump_vint_given = 1;
-            o->snd_dump_vint = u32(take());
+            if (take_u32(&o->snd_dump_vint)) return 2;
         } else if (is("--psg-vol-div")) {
-            int n = (int)std::strtol(take(), nullptr, 10);
+            const char *v = take();
+            int64_t n64 = 0;
+            if (!base_parse_i64(v, INT32_MIN, INT32_MAX, &n64))
+                return bad_number(a, v, "a whole number (1..64 takes effect)");
+            int n = (int)n64;
             std::fprintf(stderr, "[audio] PSG vol div = %d\n", n);
             if (n >= 1 && n <= 64) {
                 o->psg_vol_div_given = 1;
@@ -125,16 +160,17 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
             }
         } else if (is("--script-start")) {
             o->script_start_given = 1;
-            o->script_start_frame = u32(take());
+            if (take_u32(&o->script_start_frame)) return 2;
         } else if (is("--script-right")) {
             o->script_right_given = 1;
-            o->script_right_frame = u32(take());
+            if (take_u32(&o->script_right_frame)) return 2;
         } else if (is("--mem-write-log")) o->mem_write_log = take();
         else if (is("--wav")) o->wav = take();
         else if (is("--pacing")) o->pacing = take();
         else if (is("--interlace-display")) o->interlace_display = take();
-        else if (is("--hash-frames")) o->hash_frames = u32(take());
-        else if (is("--input-script")) o->input_script = take();
+        else if (is("--hash-frames")) {
+            if (take_u32(&o->hash_frames)) return 2;
+        } else if (is("--input-script")) o->input_script = take();
         else if (is("--exec-coverage-out")) o->exec_coverage_out = take();
         // anything else beginning with "-" is ignored
     }

@@ -1,11 +1,16 @@
 #include "app/app_config.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/durable_file.h"
 #include "base/ini.h"
+#include "base/parse_number.h"
 
 extern "C" {
 AppConfig g_app_config;
@@ -35,6 +40,16 @@ const AppConfigInputHooks k_store_hooks = {store_get_player, store_set_player, s
 AppConfigInputHooks s_hooks = k_store_hooks;
 AppConfigModWriter s_mod_writer = nullptr;
 
+// Preloaded-mod sections ("[mods.preloaded/...]") as the last load read them,
+// header first, then their entry lines. While no mod settings service is
+// installed they are written back unchanged, so a save never drops them.
+std::vector<std::vector<std::string>> s_kept_sections;
+
+// The settings file that exists but could not be read by the last load: a
+// save to it would replace settings nobody saw with the defaults, so it is
+// refused until a load of that path succeeds.
+std::string s_unread_path;
+
 void ensure_store() {
     if (s_store_ready) return;
     s_store_ready = true;
@@ -42,15 +57,26 @@ void ensure_store() {
     s_states = {1, -2, -2, -2, 0};
 }
 
-char *trim(char *s) {
-    while (*s == ' ' || *s == '\t') s++;
-    size_t n = std::strlen(s);
-    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r' || s[n - 1] == '\n'))
-        s[--n] = 0;
-    return s;
+// Spaces and tabs off the front, spaces, tabs, CR and LF off the end.
+std::string trim(const std::string &s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) b++;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        e--;
+    return s.substr(b, e - b);
 }
 
-int32_t num(const char *v) { return (int32_t)std::strtol(v, nullptr, 10); }
+// The file's numbers are read as strtol does (a value may carry a comment
+// after the number), saturated to the 32-bit range instead of wrapping.
+int32_t num(const char *v) {
+    errno = 0;
+    long n = std::strtol(v, nullptr, 10);
+    if (n > INT32_MAX) return INT32_MAX;
+    if (n < INT32_MIN) return INT32_MIN;
+    return (int32_t)n;
+}
+
+bool is_kept_section(const std::string &name) { return name.rfind("mods.preloaded/", 0) == 0; }
 
 bool is_hex32(const char *v) {
     if (std::strlen(v) != 32) return false;
@@ -194,10 +220,11 @@ int write_settings(FILE *f, void *user) {
         std::fprintf(f, "device = %d        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n", p.device);
         std::fprintf(f, "pad_type = %d      ; 0 = 3-button, 1 = 6-button\n", p.pad_type);
         std::fprintf(f, "deadzone = %d\n", p.deadzone);
-        if (p.gamepad_guid[0]) {
-            std::fprintf(f, "gamepad_guid = %s\n", p.gamepad_guid);
+        // The order is written whenever one is stored: a pad remembered by
+        // its place alone keeps that place over a save.
+        if (p.gamepad_guid[0]) std::fprintf(f, "gamepad_guid = %s\n", p.gamepad_guid);
+        if (p.gamepad_guid[0] || p.gamepad_order)
             std::fprintf(f, "gamepad_order = %u\n", (unsigned)p.gamepad_order);
-        }
         for (int b = 0; b < kAppButtons; b++)
             std::fprintf(f, "key.%s = %d\n", k_button_names[b], p.keys[b]);
         for (int b = 0; b < kAppButtons; b++) {
@@ -210,7 +237,15 @@ int write_settings(FILE *f, void *user) {
         }
         std::fputs("\n", f);
     }
-    if (s_mod_writer && !s_mod_writer(f)) return 0;
+    if (s_mod_writer) return s_mod_writer(f) ? 1 : 0;
+    for (const auto &sec : s_kept_sections) {
+        // Byte for byte, so a kept line reads back as it was read.
+        for (const std::string &line : sec) {
+            std::fwrite(line.data(), 1, line.size(), f);
+            std::fputc('\n', f);
+        }
+        std::fputs("\n", f);
+    }
     return 1;
 }
 
@@ -307,49 +342,101 @@ void app_config_apply_video(const AppVideoCallbacks *cb, int a, int b, int c, in
 
 int app_config_load(const char *path) {
     ensure_store();
-    std::string text;
-    if (!path || ini_load_text(path, &text, nullptr) != kIniRead) return 0;
+    std::string text, why;
+    IniReadResult got = path ? ini_load_text(path, &text, &why) : kIniMissing;
+    if (got == kIniMissing) return 0;  // nothing changes
+    if (got == kIniUnreadable) {
+        std::fprintf(stderr, "[settings] %s; settings left as they were, and the file will not be "
+                             "overwritten\n", why.c_str());
+        s_unread_path = path;
+        return 0;
+    }
+    if (s_unread_path == path) s_unread_path.clear();
     AppConfig c = g_app_config;
     AppPlayerInput players[kAppPlayers];
     AppStateShortcuts st;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &players[p]);
     s_hooks.get_states(&st);
+    std::vector<std::vector<std::string>> kept;
+    bool keeping = false;
     Section sec = kNone;
     ini_parse(text.data(), text.size(), [&](const IniItem &item) {
-        if (!item.key) sec = section_of(item.section);
-        else if (item.section) apply_key(c, players, st, sec, item.key, item.value);
+        if (!item.key) {
+            sec = section_of(item.section);
+            keeping = is_kept_section(item.section);
+            if (keeping) kept.push_back({std::string("[") + item.section + "]"});
+        } else if (keeping) {
+            // Trimmed again: a NUL byte ends the texts the reader hands over,
+            // and blanks before it would not read back.
+            kept.back().push_back(trim(item.key) + " = " + trim(item.value));
+        } else if (item.section) {
+            apply_key(c, players, st, sec, item.key, item.value);
+        }
         return true;
     });
     g_app_config = c;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.set_player(p, &players[p]);
     s_hooks.set_states(&st);
+    s_kept_sections = std::move(kept);
     return 1;
 }
 
 // Written through a temporary file and renamed into place, so an interrupted
-// save never leaves a truncated settings.ini behind.
+// save never leaves a truncated settings.ini behind. A file that is there but
+// could not be read is never replaced: the settings in memory would be the
+// defaults, not what the file holds.
 int app_config_save(const char *path) {
     ensure_store();
+    if (!path || !*path) return 0;
+    std::string text, why;
+    if (s_unread_path == path) {
+        std::fprintf(stderr, "[settings] %s could not be read; not overwritten\n", path);
+        return 0;
+    }
+    if (ini_load_text(path, &text, &why) == kIniUnreadable) {
+        std::fprintf(stderr, "[settings] %s; not overwritten\n", why.c_str());
+        return 0;
+    }
     SaveCtx ctx;
     ctx.c = &g_app_config;
     for (int p = 0; p < kAppPlayers; p++) s_hooks.get_player(p, &ctx.players[p]);
     s_hooks.get_states(&ctx.st);
-    return recomp_atomic_file_store_with(path, write_settings, &ctx);
+    if (recomp_atomic_file_store_with(path, write_settings, &ctx)) return 1;
+    std::fprintf(stderr, "[settings] could not write %s (%s); previous file kept\n", path,
+                 recomp_atomic_file_last_error());
+    return 0;
 }
 
 int app_debug_ini_read(const char *path, AppDebugIni *out) {
     std::memset(out, 0, sizeof *out);
-    std::string text;
-    if (!path || ini_load_text(path, &text, nullptr) != kIniRead) return 0;
+    std::string text, why;
+    IniReadResult got = path ? ini_load_text(path, &text, &why) : kIniMissing;
+    if (got == kIniMissing) return 0;
+    if (got == kIniUnreadable) {
+        std::fprintf(stderr, "[debug.ini] %s\n", why.c_str());
+        return 0;
+    }
     out->present = 1;
     ini_parse(text.data(), text.size(), [out](const IniItem &item) {
         if (!item.key) return true;
         const char *key = item.key, *value = item.value;
-        if (!std::strcmp(key, "port")) out->port = num(value);
-        else if (!std::strcmp(key, "target_fps")) out->target_fps = std::strtod(value, nullptr);
-        else if (!std::strcmp(key, "pacing")) std::snprintf(out->pacing, sizeof out->pacing, "%s", value);
-        else if (!std::strcmp(key, "interlace_display"))
+        if (!std::strcmp(key, "port")) {
+            int64_t n = 0;
+            if (base_parse_i64(value, 0, 65535, &n)) out->port = (int)n;
+            else
+                std::fprintf(stderr, "[debug.ini] port = %s is not a port number 0..65535; ignored\n",
+                             value);
+        } else if (!std::strcmp(key, "target_fps")) {
+            double v = 0;
+            if (base_parse_double(value, 0.0, 1000.0, &v)) out->target_fps = v;
+            else
+                std::fprintf(stderr, "[debug.ini] target_fps = %s is not a frame rate 0..1000; ignored\n",
+                             value);
+        } else if (!std::strcmp(key, "pacing")) {
+            std::snprintf(out->pacing, sizeof out->pacing, "%s", value);
+        } else if (!std::strcmp(key, "interlace_display")) {
             std::snprintf(out->interlace_display, sizeof out->interlace_display, "%s", value);
+        }
         return true;
     });
     return 1;
@@ -357,13 +444,21 @@ int app_debug_ini_read(const char *path, AppDebugIni *out) {
 
 int rom_cfg_read(const char *path, char *buffer) {
     buffer[0] = 0;
-    FILE *f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return 0;
-    char line[600];
-    if (!std::fgets(line, sizeof line, f)) line[0] = 0;
-    std::fclose(f);
-    char *t = trim(line);
-    std::memmove(buffer, t, std::strlen(t) + 1);
+    std::string text, why;
+    IniReadResult got = path ? ini_load_text(path, &text, &why) : kIniMissing;
+    if (got == kIniUnreadable) std::fprintf(stderr, "[rom] %s\n", why.c_str());
+    if (got != kIniRead) return 0;
+    size_t nl = text.find('\n');
+    std::string line = trim(text.substr(0, nl == std::string::npos ? text.size() : nl + 1));
+    if (line.find('\0') != std::string::npos) {
+        std::fprintf(stderr, "[rom] %s: the path holds a NUL byte; ignored\n", path);
+        return 0;
+    }
+    if (line.size() > 599) {
+        std::fprintf(stderr, "[rom] %s: the path is longer than 599 characters; ignored\n", path);
+        return 0;
+    }
+    std::memcpy(buffer, line.c_str(), line.size() + 1);
     return buffer[0] != 0;
 }
 

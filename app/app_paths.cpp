@@ -4,7 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/durable_file.h"
+#include "base/file_open.h"
+#include "base/parse_number.h"
 
 extern "C" {
 char s_exe_dir[512];
@@ -62,39 +68,83 @@ void app_set_data_dir_for_test(const char *dir) {
     else std::snprintf(s_data_dir, sizeof s_data_dir, "%s/", dir);
 }
 
+int app_rom_path_opens(const char *path, int say) {
+    if (!path || !*path) return 0;
+    std::string why;
+    int fd = base_open_regular(path, FileUse::Read, &why);
+    if (fd < 0) {
+        if (say) std::fprintf(stderr, "[rom] cannot open '%s': %s\n", path, why.c_str());
+        return 0;
+    }
+    ::close(fd);
+    return 1;
+}
+
+// The image is opened as a regular file only: a FIFO, device or folder is
+// refused with the path and the reason before any read can block, and the
+// size comes from the opened file itself.
 uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_t *out_size) {
     *out_words = 0;
     *out_raw = nullptr;
     *out_size = 0;
-    FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        std::perror("fopen");
+    std::string why;
+    int fd = base_open_regular(path, FileUse::Read, &why);
+    if (fd < 0) {
+        std::fprintf(stderr, "fopen: %s: %s\n", path ? path : "", why.c_str());
         return nullptr;
     }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
+    struct stat st;
+    long long size = ::fstat(fd, &st) == 0 ? (long long)st.st_size : -1;
     if (size < 1 || size > 8388608) {
-        std::fprintf(stderr, "ROM size out of range: %ld bytes\n", size);
-        std::fclose(f);
+        std::fprintf(stderr, "ROM size out of range: %lld bytes\n", size);
+        ::close(fd);
         return nullptr;
     }
     uint8_t *raw = (uint8_t *)std::malloc((size_t)size);
     size_t words = (size_t)size / 2;
     uint16_t *view = (uint16_t *)std::malloc(words ? words * 2 : 2);
-    if (!raw || !view || std::fread(raw, 1, (size_t)size, f) != (size_t)size) {
-        std::fprintf(stderr, "ROM read error\n");
+    size_t got = 0;
+    int err = 0;
+    while (raw && view && got < (size_t)size) {
+        ssize_t n = ::read(fd, raw + got, (size_t)size - got);
+        if (n > 0) got += (size_t)n;
+        else if (n < 0 && errno == EINTR) continue;
+        else {
+            err = n < 0 ? errno : 0;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!raw || !view || got != (size_t)size) {
+        std::fprintf(stderr, "ROM read error: %s: %s\n", path,
+                     !raw || !view ? "out of memory"
+                     : err         ? std::strerror(err)
+                                   : "file shrank while read");
         std::free(raw);
         std::free(view);
-        std::fclose(f);
         return nullptr;
     }
-    std::fclose(f);
     for (size_t i = 0; i < words; i++) view[i] = (uint16_t)(raw[2 * i] << 8 | raw[2 * i + 1]);
     *out_words = words;
     *out_raw = raw;
     *out_size = (size_t)size;
     return view;
+}
+
+int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out) {
+    const char *v = name ? std::getenv(name) : nullptr;
+    if (!v || !*v) return 0;
+    if (base_parse_u32(v, min, max, out)) return 1;
+    std::fprintf(stderr, "[env] %s=%s is not a whole number %u..%u; ignored\n", name, v, min, max);
+    return -1;
+}
+
+int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer,
+                             void *user) {
+    if (recomp_atomic_file_store_with(path, writer, user)) return 1;
+    std::fprintf(stderr, "%s could not write %s (%s); previous file kept\n", tag ? tag : "[write]",
+                 path && *path ? path : "(no path)", recomp_atomic_file_last_error());
+    return 0;
 }
 
 }  // extern "C"

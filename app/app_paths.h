@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/durable_file.h"
+
 extern "C" {
 
 extern char s_exe_dir[512];   // with a trailing separator
@@ -23,8 +25,24 @@ void app_settle_exe_dir(const char *argv0);
 int app_settle_data_dir(void);
 void app_set_data_dir_for_test(const char *dir);  // null or "" clears
 
+// 1 when the path names a regular file that opens for reading. With `say`, a
+// non-empty path that does not is reported with its reason on stderr.
+int app_rom_path_opens(const char *path, int say);
+
 // Loads a cartridge file: returns the word view (caller frees) and the raw
 // bytes (caller frees), or null after printing the reason.
 uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_t *out_size);
+
+// A numeric environment variable, read whole and range-checked: 1 with *out
+// set, 0 when unset or empty, -1 when the value is not a whole number in
+// min..max (then "[env] NAME=value is not a whole number min..max; ignored"
+// is printed and *out is left alone).
+int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out);
+
+// Replaces a whole file durably through the shared writer; on failure says at
+// once on stderr which file and why ("<tag> could not write <path> (<why>);
+// previous file kept"). 1 on success.
+int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer,
+                             void *user);
 
 }

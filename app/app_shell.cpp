@@ -23,6 +23,7 @@
 #include "app/runtime_ui.h"
 #include "app/runtime_ui_bridge.h"
 #include "base/crc32.h"
+#include "base/file_open.h"
 #include "base/sha256.h"
 #include "runtime/cpu.h"
 #include "runtime/floor_capsule.h"
@@ -158,13 +159,7 @@ void report_native_instruction_share() {
 
 // --- ROM choice -----------------------------------------------------------------
 
-bool file_opens(const char *p) {
-    if (!p || !*p) return false;
-    FILE *f = std::fopen(p, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
+bool file_opens(const char *p, bool say = false) { return app_rom_path_opens(p, say) != 0; }
 
 bool run_pickers(std::string &out) {
     static const char *const k_pickers[4] = {
@@ -525,7 +520,7 @@ void open_yield_log(Run &r) {
     char buf[512];
     std::string path = (env && *env && std::strcmp(env, "1") != 0) ? std::string(env)
                                                                    : std::string(resolve_runner_path("yield_log_native.log", buf));
-    FILE *f = std::fopen(path.c_str(), "w");
+    FILE *f = base_fopen_regular(path.c_str(), "w");
     if (!f) {
         std::fprintf(stderr, "[yield-log] cannot open %s\n", path.c_str());
         return;
@@ -541,8 +536,8 @@ void apply_widescreen_request() {
     const char *ws = std::getenv("GENESIS_WIDESCREEN");
     if (ws && (std::strchr("1yYtT", ws[0]) && ws[0]) ) s_ws_user_on = 1;
     if (ws && (ws[0] == 'o' || ws[0] == 'O') && (ws[1] == 'n' || ws[1] == 'N')) s_ws_user_on = 1;
-    const char *cols = std::getenv("GENESIS_WIDESCREEN_COLUMNS");
-    if (cols && std::atoi(cols) > 0) s_ws_user_cells = std::atoi(cols);
+    uint32_t cols = 0;
+    if (app_env_u32("GENESIS_WIDESCREEN_COLUMNS", 1, 64, &cols) > 0) s_ws_user_cells = (int)cols;
     const char *diag = std::getenv("GENESIS_WS_BGDIAG");
     if (diag && *diag && std::strcmp(diag, "0") != 0) {
         s_ws_bgdiag_on = 1;
@@ -589,11 +584,8 @@ int make_window(Run &r) {
 
     int scale = (g_app_config.internal_scale >= 1 && g_app_config.internal_scale <= 64) ? g_app_config.internal_scale : 1;
     const char *is = std::getenv("GENESIS_INTERNAL_SCALE");
-    if (is && *is) {
-        char *end = nullptr;
-        long v = std::strtol(is, &end, 10);
-        if (end && !*end && v >= 1 && v <= 64) scale = (int)v;
-    }
+    uint32_t env_scale = 0;
+    if (app_env_u32("GENESIS_INTERNAL_SCALE", 1, 64, &env_scale) > 0) scale = (int)env_scale;
     s_hd_scale = scale;
     s_hd_requested = scale > 1 || is != nullptr;
 
@@ -716,7 +708,7 @@ int startup(Run &r, int argc, char **argv) {
         }
     } else {
         std::string p = r.o.rom_path ? r.o.rom_path : cfg_path;
-        if (!file_opens(p.c_str())) {
+        if (!file_opens(p.c_str(), true)) {
             std::fputs("[rom] Noninteractive launch requires a readable ROM path; pass the original image on the "
                        "command line or prefill rom.cfg.\n", stderr);
             return 1;
@@ -872,7 +864,7 @@ int startup(Run &r, int argc, char **argv) {
     }
     if (r.o.wav && (!g_app_ops.wav_start || !g_app_ops.wav_start(r.o.wav)))
         std::fprintf(stderr, "[WAV] failed to open %s\n", r.o.wav);
-    if (r.o.framelog) r.framelog = std::fopen(r.o.framelog, "w");
+    if (r.o.framelog) r.framelog = base_fopen_regular_or_say("[framelog]", r.o.framelog, "w");
     open_yield_log(r);
     if (g_app_ops.audio_set_playback_enabled) g_app_ops.audio_set_playback_enabled(!r.o.turbo);
 
@@ -880,7 +872,8 @@ int startup(Run &r, int argc, char **argv) {
     app_pacer_setup(&r.pacer, r.freq, r.target_rate);
     std::memset(&s_hitches, 0, sizeof s_hitches);
     if (const char *pt = std::getenv("GENESIS_PRESENT_TRACE")) {
-        r.present_trace = std::fopen(pt, "w");
+        r.present_trace =
+            base_fopen_regular_or_say("[presentation] GENESIS_PRESENT_TRACE", pt, "w");
         if (r.present_trace) std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", r.present_trace);
     }
     if (r.benchmark || r.measure) {
@@ -1134,7 +1127,7 @@ int shutdown(Run &r) {
         if (g_app_ops.z80_sync_report) g_app_ops.z80_sync_report();
     }
     if (r.o.exec_coverage_out) {
-        FILE *f = std::fopen(r.o.exec_coverage_out, "w");
+        FILE *f = base_fopen_regular(r.o.exec_coverage_out, "w");
         if (!f) {
             std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", r.o.exec_coverage_out);
         } else {
@@ -1212,7 +1205,9 @@ int preloaded_verified_rom_changed(const char *path) {
     }
     std::free(view);
     std::free(raw);
-    return 1;
+    // A file that cannot be read again is not the image the launcher
+    // accepted: the launcher refuses it instead of playing an unbound image.
+    return view ? 1 : 0;
 }
 
 void app_image_hash(char out[65]) {

@@ -154,7 +154,8 @@ int app_load_hold_step(AppLoadHold *hold, uint32_t now_ms, int allowed, int shif
 
 // Launcher callback for each newly chosen image: clears the image hash and,
 // for a non-empty path, stores the SHA-256 of the whole file. Checks no
-// identity; always returns 1.
+// identity; returns 0 when the file cannot be read (the launcher then
+// refuses the image), else 1.
 int preloaded_verified_rom_changed(const char *path);
 // The image hash under its lock (64 hex digits, empty when unset).
 void app_image_hash(char out[65]);

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "base/file_open.h"
 #include "runtime/cpu.h"
 
 extern "C" {
@@ -47,7 +48,7 @@ int crash_report_symbol_count(void) { return s_symbol_count; }
 void crash_report_set_log_path(const char *path) { s_log_path = path ? path : "last_error.log"; }
 
 int crash_report_load_symbol_file(const char *csv) {
-    FILE *f = std::fopen(csv, "rb");
+    FILE *f = base_fopen_regular(csv, "rb");
     if (!f) return s_symbol_count;
     free_symbols();
     char buf[512];
@@ -156,7 +157,7 @@ int crash_report_dump_persistent(const char *reason, uint32_t address, int is_wr
     crash_report_dump(stderr, reason, address, is_write, frame);
     std::fflush(stderr);
     if (crash_report_pre_exit_hook) crash_report_pre_exit_hook();
-    FILE *f = std::fopen(s_log_path.c_str(), "a");
+    FILE *f = base_fopen_regular(s_log_path.c_str(), "a");
     if (!f) return 0;
     char stamp[64] = "(no time)";
     time_t t = time(nullptr);

@@ -13,6 +13,7 @@
 #include "app/build_info.h"
 #include "app/engine_worker.h"
 #include "base/durable_file.h"
+#include "base/file_open.h"
 
 extern "C" {
 int s_fresh = 0;
@@ -176,7 +177,7 @@ std::string trim(const std::string &s) {
 bool read_file(EvidenceFile &f, const std::string &path, Header &h) {
     clear_set(f);
     h = Header{};
-    FILE *fp = std::fopen(path.c_str(), "rb");
+    FILE *fp = base_fopen_regular(path.c_str(), "rb");
     if (!fp) return false;
     char buf[1024];
     bool in_array = false;
@@ -256,7 +257,7 @@ int emit_file(FILE *o, void *user) {
 
 int write_file_at(const EvidenceFile &f, const std::string &path, const std::string &stamp, uint64_t frames) {
     WriteArgs w{&f, stamp.c_str(), frames};
-    return recomp_atomic_file_store_with(path.c_str(), emit_file, &w);
+    return app_write_file_reporting("[evidence]", path.c_str(), emit_file, &w);
 }
 
 int write_file(EvidenceFile &f) {

@@ -11,6 +11,7 @@
 #include "app/app_config.h"
 #include "app/app_paths.h"
 #include "app/crash_report.h"
+#include "base/file_open.h"
 #include "input/input_script.h"
 #include "input/pad_input.h"
 #include "runtime/cpu.h"
@@ -85,7 +86,7 @@ void collect_input(void *out, uint32_t frame) {
 void dump_file(const char *tag, const char *name, const uint8_t *bytes, size_t size, const char *extra) {
     char buf[512];
     const char *path = resolve_runner_path(name, buf);
-    FILE *f = std::fopen(path, "wb");
+    FILE *f = base_fopen_regular(path, "wb");
     if (!f) {
         std::fprintf(stderr, "[%s] failed to open %s\n", tag, path);
         return;

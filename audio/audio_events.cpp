@@ -7,6 +7,7 @@
 
 #include "audio/audio_internal.h"
 #include "audio/psg_common.h"
+#include "base/file_open.h"
 
 static AudioEvent s_ring[kAudioEventRingSize];
 static size_t s_head = 0;
@@ -20,10 +21,11 @@ static void open_writedump() {
     s_writedump_checked = true;
     const char *path = std::getenv("GENESIS_AUDIO_WRITEDUMP");
     if (!path || !*path) return;
-    s_writedump = std::fopen(path, "w");
+    std::string why;
+    s_writedump = base_fopen_regular(path, "w", &why);
     if (!s_writedump)
         std::fprintf(stderr, "[audio-queue] cannot open GENESIS_AUDIO_WRITEDUMP file %s: %s\n", path,
-                     std::strerror(errno));
+                     why.c_str());
 }
 
 static inline bool ring_put(uint32_t time, uint8_t port, uint8_t value) {

@@ -13,6 +13,7 @@
 #include "audio/audio_internal.h"
 #include "audio/rab.h"
 #include "audio/ym2612.h"
+#include "base/file_open.h"
 
 // --- the YM2612 path and the FM shadow as seen from here -------------------
 
@@ -229,10 +230,11 @@ void open_applied_dump() {
     s_applied_checked = true;
     const char *path = std::getenv("GENESIS_AUDIO_APPLIEDDUMP");
     if (!path || !*path) return;
-    s_applied_dump = std::fopen(path, "w");
+    std::string why;
+    s_applied_dump = base_fopen_regular(path, "w", &why);
     if (!s_applied_dump)
         std::fprintf(stderr, "[audio-queue] cannot open GENESIS_AUDIO_APPLIEDDUMP file %s: %s\n",
-                     path, std::strerror(errno));
+                     path, why.c_str());
 }
 
 void replay(mixer_job *jobs, bool inline_shadow) {
@@ -528,11 +530,12 @@ void dump_predrc(uint32_t fm_frames, uint32_t psg_samples) {
         if (prefix && *prefix) {
             std::string fm = std::string(prefix) + ".fm.s16";
             std::string ps = std::string(prefix) + ".psg.s16";
-            s_predrc_fm = std::fopen(fm.c_str(), "wb");
-            s_predrc_psg = s_predrc_fm ? std::fopen(ps.c_str(), "wb") : nullptr;
+            std::string why;
+            s_predrc_fm = base_fopen_regular(fm.c_str(), "wb", &why);
+            s_predrc_psg = s_predrc_fm ? base_fopen_regular(ps.c_str(), "wb", &why) : nullptr;
             if (!s_predrc_fm || !s_predrc_psg) {
                 std::fprintf(stderr, "[PREDRC] cannot open %s: %s\n",
-                             s_predrc_fm ? ps.c_str() : fm.c_str(), std::strerror(errno));
+                             s_predrc_fm ? ps.c_str() : fm.c_str(), why.c_str());
                 if (s_predrc_fm) std::fclose(s_predrc_fm);
                 s_predrc_fm = nullptr;
             } else {

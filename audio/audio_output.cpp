@@ -10,6 +10,7 @@
 #include "audio/audio_mixer.h"
 #include "audio/psg_common.h"
 #include "audio/rab.h"
+#include "base/file_open.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ void wav_header(uint8_t h[kWavHeaderSize], uint32_t data_bytes) {
 int audio_wav_start(const char *path) {
     audio_wav_stop();
     if (!path || !*path) return -1;
-    FILE *f = std::fopen(path, "wb");
+    FILE *f = base_fopen_regular_or_say("[WAV]", path, "wb");
     if (!f) return -1;
     uint8_t h[kWavHeaderSize];
     wav_header(h, 0);

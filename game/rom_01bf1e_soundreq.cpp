@@ -2,43 +2,27 @@
 // and calls; the callee reads it above its fifteen saved registers and, at
 // the end, moves its return address up over the word and returns with A7
 // two bytes higher - the callee removes the caller's argument.
-#include "game/rom_01bf1e_text_timing.h"
+#include "game/routines.h"
+#include "game/ram_map.h"
+#include "runtime/recomp_ops.h"
 
-using namespace game_text;
-
-extern "C" {
-void func_01C128(void);
-void func_01C154(void);
-void func_024ACA(void);
-void func_024A8A(void);
-}
+using namespace ops;
 
 namespace {
 
-constexpr uint32_t kRecordedSound = 0xFFB008;  // recorded_sound_number
+constexpr uint16_t kAllButA7 = 0x7FFF;
 
-// MOVEM.L D0-D7/A0-A6,-(SP); CLR.L D0; MOVE.W 64(SP),D0; TST via the MOVE.
 void sound_call_prologue() {
-    recomp_movem_predec(7, 0x7FFF, true);
-    recomp_step(recomp_movem_cycles(15, true, true));
-    g_cpu.D[0] = 0;
-    recomp_set_ccr(0xFFF0, kSrZ);
-    recomp_step(t_clr(kEaDn, true));
-    move_d(0, m68k_read16(g_cpu.A[7] + 64), kSizeW);
-    recomp_step(t_move(kEaDisp, kEaDn));
+    movem_to<L>(kAllButA7, PreDec(7));
+    clr<L>(Dn(0));
+    move<W>(Disp(7, 64), Dn(0));  // the sound number
 }
 
-// MOVEM.L (SP)+,D0-D7/A0-A6; MOVE.L (SP),2(SP); ADDQ.L #2,SP; RTS.
 void sound_call_epilogue() {
-    recomp_movem_postinc(7, 0x7FFF, true);
-    recomp_step(recomp_movem_cycles(15, true, false, kEaPostInc));
-    const uint32_t ret = m68k_read32(g_cpu.A[7]);
-    m68k_write32(g_cpu.A[7] + 2, ret);
-    recomp_flags_logic(ret, kSizeL);
-    recomp_step(t_move(kEaInd, kEaDisp, true));
-    recomp_sp_add(2);
-    recomp_step(t_addq(kEaAn));
-    recomp_rts();
+    movem_from<L>(PostInc(7), kAllButA7);
+    move<L>(Ind(7), Disp(7, 2));  // the return address over the word
+    addq<L>(2, An(7));
+    rts();
 }
 
 }  // namespace
@@ -49,17 +33,10 @@ extern "C" {
 // negative numbers are ignored.
 void func_01C128(void) {
     sound_call_prologue();
-    recomp_step(kCyclesBcc);  // BMI
-    if (!(dw(0) & 0x8000)) {
-        recomp_cmp(60, dw(0), kSizeW);
-        recomp_step(t_cmpi(kEaDn));
-        recomp_step(kCyclesBcc);  // BGE over the store
-        if (static_cast<int16_t>(dw(0)) < 60) {
-            m68k_write16(kRecordedSound, dw(0));
-            recomp_flags_logic(dw(0), kSizeW);
-            recomp_step(t_move(kEaDn, kEaAbsL));
-        }
-        if (recomp_jsr(0x01C142, 0x01C148, 0x024ACA, func_024ACA)) return;
+    if (!bmi()) {
+        cmpi<W>(60, Dn(0));
+        if (!bge()) move<W>(Dn(0), AbsL(ram::kRecordedSoundNumber));
+        if (jsr_l(0x01C142, at_024ACA)) return;
     }
     sound_call_epilogue();
 }
@@ -67,12 +44,11 @@ void func_01C128(void) {
 // Sound call; a negative number silences the sound system instead.
 void func_01C154(void) {
     sound_call_prologue();
-    recomp_step(kCyclesBcc);  // BMI
-    if (!(dw(0) & 0x8000)) {
-        if (recomp_jsr(0x01C162, 0x01C168, 0x024ACA, func_024ACA)) return;
-        recomp_step(kCyclesBra);
+    if (!bmi()) {
+        if (jsr_l(0x01C162, at_024ACA)) return;
+        bra();
     } else {
-        if (recomp_jsr(0x01C16C, 0x01C172, 0x024A8A, func_024A8A)) return;
+        if (jsr_l(0x01C16C, at_024A8A)) return;
     }
     sound_call_epilogue();
 }

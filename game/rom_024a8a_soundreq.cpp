@@ -3,73 +3,30 @@
 // reset. A free slot holds a negative long, a running one the positive ROM
 // address of its sequence data, so the least long is a free slot whenever
 // one exists.
-#include "game/rom_01bf1e_text_timing.h"
+#include "game/routines.h"
+#include "game/ram_map.h"
+#include "runtime/recomp_ops.h"
 
-using namespace game_text;
-
-extern "C" {
-void func_024A8A(void);
-void func_024AC8(void);
-void func_024ACA(void);
-void func_024B3A(void);
-void func_024E02(void);
-void func_02553A(void);
-void func_024D2A(void);  // mailbox write
-void func_024E24(void);  // sample-operand clear
-}
+using namespace ops;
 
 namespace {
 
-constexpr uint32_t kRequestList = 0xFFEB3A;   // sound_request_list, 8 slots of 6 bytes
-constexpr uint32_t kChannels = 0xFFEB0A;      // sound_channel_records, 6 of 8 bytes
-constexpr uint32_t kTrackTable = 0xFFE90A;    // sound_track_table
 constexpr uint32_t kSoundData = 0x09C660;     // sound_data_table
 constexpr uint32_t kMusicBoundary = 0x09C7A0; // entry 80
-constexpr uint32_t kReleaseMask = 0xFFE8E8;   // sound_command_block +0
-constexpr uint32_t kLevelMask = 0xFFE8EA;     // +2
-constexpr uint32_t kBlockByte4 = 0xFFE8EC;    // +4
-constexpr uint32_t kLevelBytes = 0xFFE8ED;    // +5, by channel code
-constexpr uint32_t kSendFlag = 0xFFE8E6;      // sound_send_flag
-constexpr uint32_t kMailboxWrite = 0x024D2A;
-constexpr uint32_t kSampleOperandClear = 0x024E24;
+constexpr uint16_t kInitSaved = 0x07FF;       // D0-D7/A0-A2
+constexpr uint16_t kRequestSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA1 | kA2;
+constexpr uint16_t kStopSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA1 | kA2 | kA3;
+
+const AbsW kRequestList(ram::kSoundRequestList);
 
 void clear_block_head() {
-    (void)m68k_read32(kReleaseMask);  // CLR.L $FFE8E8: read, then 0
-    m68k_write32(kReleaseMask, 0);
-    recomp_set_ccr(0xFFF0, kSrZ);
-    recomp_step(t_clr(kEaAbsW, true));
-    (void)m68k_read8(kBlockByte4);  // CLR.B $FFE8EC: read, then 0
-    m68k_write8(kBlockByte4, 0);
-    recomp_set_ccr(0xFFF0, kSrZ);
-    recomp_step(t_clr(kEaAbsW));
+    clr<L>(AbsW(ram::kSoundReleaseMask));
+    clr<B>(AbsW(ram::kSoundInstrumentMask));  // block +4
 }
 
-// MOVE.W SR,-(SP); MOVE #$2700,SR.
 void mask_interrupts() {
-    recomp_push16(g_cpu.SR);
-    recomp_step(kCyclesMoveFromSrMem);
-    recomp_move_sr(0x2700);
-}
-
-// ASL.W #n,Dn: X and C the last bit out, V when the sign changed on the way.
-void asl_w(int dn, uint32_t n) {
-    const uint32_t w = dw(dn);
-    const uint32_t v = w << n;
-    const uint32_t seen = (w >> (15 - n)) & ((2u << n) - 1);  // bits 15-n..15
-    uint16_t f = recomp_nz(v, kSizeW);
-    if ((v >> 16) & 1) f |= kSrC | kSrX;
-    if (seen != 0 && seen != (2u << n) - 1) f |= kSrV;
-    recomp_set_d(dn, v, kSizeW);
-    recomp_set_ccr(0xFFE0, f);
-}
-
-// BSET Dn,abs.W (the bit number modulo 8).
-void bset_byte(uint32_t address, uint32_t bit) {
-    const uint8_t v = static_cast<uint8_t>(m68k_read8(address));
-    const uint8_t m = static_cast<uint8_t>(1u << (bit & 7));
-    m68k_write8(address, v | m);
-    recomp_set_ccr(static_cast<uint16_t>(~kSrZ), v & m ? 0 : kSrZ);
-    recomp_step(t_bset_reg(kEaAbsW));
+    move_from_sr(PreDec(7));
+    move_to_sr(Imm(0x2700));
 }
 
 }  // namespace
@@ -79,290 +36,165 @@ extern "C" {
 // Sound-system initialisation: all slots free, channels unowned, every
 // channel released at level $7F, and the block sent to the driver at once.
 void func_024A8A(void) {
-    recomp_movem_predec(7, 0x07FF, true);  // D0-D7/A0-A2
-    recomp_step(recomp_movem_cycles(11, true, true));
+    movem_to<L>(kInitSaved, PreDec(7));
     mask_interrupts();
     clear_block_head();
-    if (recomp_bsr(0x024A9C, 0x024AA0, 0x02553A, func_02553A)) return;
-    m68k_write8(kReleaseMask, 0x77);  // channel codes 0, 1, 2, 4, 5, 6
-    recomp_flags_logic(0x77, kSizeB);
-    recomp_step(t_move(kEaImm, kEaAbsW));
-    m68k_write8(kLevelMask, 0x77);
-    recomp_step(t_move(kEaImm, kEaAbsW));
-    g_cpu.D[0] = 6;
-    recomp_step(kCyclesRegOp);
-    g_cpu.A[0] = recomp_abs_w(kLevelBytes & 0xFFFF);  // LEA $E8ED.w,A0
-    recomp_step(t_lea(kEaAbsW));
-    for (;;) {
-        m68k_write8(g_cpu.A[0], 0x7F);  // MOVE.B #$7F,(A0)+ (code 3 too)
-        g_cpu.A[0] += 1;
-        recomp_step(t_move(kEaImm, kEaPostInc));
-        const bool more = dbf(0);
-        recomp_step(kCyclesDbf);
-        if (!more) break;
-    }
-    if (recomp_bsr(0x024ABA, 0x024ABE, kMailboxWrite, func_024D2A)) return;
-    if (recomp_bsr(0x024ABE, 0x024AC2, kSampleOperandClear, func_024E24)) return;
-    recomp_move_sr(recomp_pop16());
-    recomp_movem_postinc(7, 0x07FF, true);
-    recomp_step(recomp_movem_cycles(11, true, false, kEaPostInc));
-    recomp_rts();
+    if (bsr_w(0x024A9C, at_02553A)) return;
+    move<B>(Imm(0x77), AbsW(ram::kSoundReleaseMask));  // channel codes 0, 1, 2, 4, 5, 6
+    move<B>(Imm(0x77), AbsW(ram::kSoundLevelMask));
+    moveq(6, Dn(0));
+    lea(AbsW(ram::kSoundLevelBytes), An(0));
+    do {
+        move<B>(Imm(0x7F), PostInc(0));  // code 3 too
+    } while (dbf(Dn(0)));
+    if (bsr_w(0x024ABA, at_024D2A)) return;  // mailbox write
+    if (bsr_w(0x024ABE, at_024E24)) return;  // sample-operand clear
+    move_to_sr(PostInc(7));
+    movem_from<L>(PostInc(7), kInitSaved);
+    rts();
 }
 
 // The bare RTS that ends the initialisation; the request's rejection, the
 // channel release and other routines leave through it.
-void func_024AC8(void) { recomp_rts(); }
+void func_024AC8(void) { rts(); }
 
 // Request D0.w: 0-79 sounds, 80-88 music (stopping the playing music first).
 void func_024ACA(void) {
-    recomp_cmp(0x58, dw(0), kSizeW);
-    recomp_step(t_cmpi(kEaDn));
-    if (dw(0) > 0x58) return recomp_tail(0x024AC8, func_024AC8, kCyclesBcc);
-    recomp_step(kCyclesBcc);
-    recomp_movem_predec(7, 0x070F, true);  // D0-D3/A0-A2
-    recomp_step(recomp_movem_cycles(7, true, true));
-    recomp_cmp(0x50, dw(0), kSizeW);
-    recomp_step(t_cmpi(kEaDn));
-    recomp_step(kCyclesBcc);  // BLT over the stop
-    if (static_cast<int16_t>(dw(0)) >= 0x50) {
-        if (recomp_bsr(0x024ADC, 0x024AE0, 0x024B3A, func_024B3A)) return;
+    cmpi<W>(0x58, Dn(0));
+    if (b_to(kHi, at_024AC8)) return;
+    movem_to<L>(kRequestSaved, PreDec(7));
+    cmpi<W>(0x50, Dn(0));
+    if (!blt()) {
+        if (bsr_w(0x024ADC, at_024B3A)) return;
     }
-    g_cpu.A[1] = recomp_abs_w(kRequestList & 0xFFFF);  // LEA $EB3A.w,A1
-    recomp_step(t_lea(kEaAbsW));
-    g_cpu.D[3] = 7;
-    recomp_step(kCyclesRegOp);
+    lea(kRequestList, An(1));
+    moveq(7, Dn(3));
     // The slot with the least long (signed), the first one on ties.
     for (;;) {
-        g_cpu.D[1] = m68k_read32(g_cpu.A[1]);  // L2
-        recomp_flags_logic(g_cpu.D[1], kSizeL);
-        recomp_step(t_move(kEaInd, kEaDn, true));
-        move_d(2, dw(3), kSizeW);
-        recomp_step(kCyclesRegOp);
-        g_cpu.A[2] = sext16(g_cpu.A[1]);  // MOVEA.W A1,A2
-        recomp_step(kCyclesRegOp);
+        move<L>(Ind(1), Dn(1));
+        move<W>(Dn(3), Dn(2));
+        movea<W>(An(1), An(2));
         bool restart = false;
-        for (;;) {  // L3
-            const uint32_t v = m68k_read32(g_cpu.A[1]);
-            recomp_cmp(v, g_cpu.D[1], kSizeL);
-            recomp_step(t_alu(kEaInd, true));
-            recomp_step(kCyclesBcc);  // BGT L2
-            if (static_cast<int32_t>(g_cpu.D[1]) > static_cast<int32_t>(v)) {
+        do {
+            cmp<L>(Ind(1), Dn(1));
+            if (bgt()) {
                 restart = true;
                 break;
             }
-            g_cpu.A[1] += 6;  // ADDQ.W #6,A1
-            recomp_step(t_addq(kEaAn));
-            const bool more = dbf(3);
-            recomp_step(kCyclesDbf);
-            if (!more) break;
-        }
+            addq<W>(6, An(1));
+        } while (dbf(Dn(3)));
         if (!restart) break;
     }
-    const uint16_t head = m68k_read16(g_cpu.A[2]);
-    recomp_flags_logic(head, kSizeW);
-    recomp_step(t_tst(kEaInd));
-    recomp_step(kCyclesBcc);  // BPL: no slot free, the request is dropped
-    if (head & 0x8000) {
-        asl_w(0, 2);  // ASL.W #2,D0
-        recomp_step(t_shift(2));
-        g_cpu.A[0] = kSoundData;
-        recomp_step(t_lea(kEaAbsL));
-        g_cpu.A[0] = m68k_read32(g_cpu.A[0] + sext16(dw(0)));
-        recomp_step(t_move(kEaIndex, kEaAn, true));
-        m68k_write32(g_cpu.A[2], g_cpu.A[0]);
-        recomp_flags_logic(g_cpu.A[0], kSizeL);
-        recomp_step(t_move(kEaAn, kEaInd, true));
-        m68k_write16(g_cpu.A[2] + 4, 0);
-        recomp_step(t_clr(kEaDisp));
-        const uint8_t first = static_cast<uint8_t>(m68k_read8(g_cpu.A[0]));
-        m68k_write8(g_cpu.A[2] + 5, first);
-        recomp_flags_logic(first, kSizeB);
-        recomp_step(t_move(kEaInd, kEaDisp));
+    tst<W>(Ind(2));
+    if (!bpl()) {  // no slot free: the request is dropped
+        asl<W>(Imm(2), Dn(0));
+        lea(AbsL(kSoundData), An(0));
+        movea<L>(Idx(0, 0, Dn(0)), An(0));
+        move<L>(An(0), Ind(2));
+        clr<W>(Disp(2, 4));
+        move<B>(Ind(0), Disp(2, 5));
         // The slot's column (7 - index) of the track table.
-        g_cpu.A[0] = recomp_abs_w(kTrackTable & 0xFFFF);  // LEA $E90A.w,A0
-        recomp_step(t_lea(kEaAbsW));
-        asl_w(2, 3);  // ASL.W #3,D2
-        recomp_step(t_shift(3));
-        g_cpu.A[0] += sext16(dw(2));
-        recomp_step(t_adda(kEaDn, false));
-        g_cpu.D[0] = 7;
-        recomp_step(kCyclesRegOp);
-        for (;;) {
-            m68k_write16(g_cpu.A[0], 0);
-            recomp_set_ccr(0xFFF0, kSrZ);
-            recomp_step(t_clr(kEaInd));
-            m68k_write8(g_cpu.A[0] + 2, 0);
-            recomp_step(t_clr(kEaDisp));
-            m68k_write8(g_cpu.A[0] + 3, 0);
-            recomp_step(t_clr(kEaDisp));
-            m68k_write16(g_cpu.A[0] + 4, 0x007F);
-            recomp_flags_logic(0x007F, kSizeW);
-            recomp_step(t_move(kEaImm, kEaDisp));
-            g_cpu.A[0] += 64;
-            recomp_step(t_adda(kEaImm, false));
-            const bool more = dbf(0);
-            recomp_step(kCyclesDbf);
-            if (!more) break;
-        }
+        lea(AbsW(ram::kSoundTrackTable), An(0));
+        asl<W>(Imm(3), Dn(2));
+        adda<W>(Dn(2), An(0));
+        moveq(7, Dn(0));
+        do {
+            clr<W>(Ind(0));
+            clr<B>(Disp(0, 2));
+            clr<B>(Disp(0, 3));
+            move<W>(Imm(0x007F), Disp(0, 4));
+            adda<W>(Imm(64), An(0));
+        } while (dbf(Dn(0)));
     }
-    recomp_movem_postinc(7, 0x070F, true);
-    recomp_step(recomp_movem_cycles(7, true, false, kEaPostInc));
-    recomp_rts();
+    movem_from<L>(PostInc(7), kRequestSaved);
+    rts();
 }
 
 // Music stop: frees the first slot that plays music (data pointer at or
 // above entry 80) and releases the channels it owns.
 void func_024B3A(void) {
-    recomp_movem_predec(7, 0x0F0F, true);  // D0-D3/A0-A3
-    recomp_step(recomp_movem_cycles(8, true, true));
+    movem_to<L>(kStopSaved, PreDec(7));
     mask_interrupts();
-    g_cpu.A[1] = recomp_abs_w(kRequestList & 0xFFFF);  // LEA $EB3A.w,A1
-    recomp_step(t_lea(kEaAbsW));
-    g_cpu.D[3] = 7;
-    recomp_step(kCyclesRegOp);
-    g_cpu.A[0] = m68k_read32(kMusicBoundary);
-    recomp_step(t_move(kEaAbsL, kEaAn, true));
+    lea(kRequestList, An(1));
+    moveq(7, Dn(3));
+    movea<L>(AbsL(kMusicBoundary), An(0));
     bool found = false;
     for (;;) {
-        const uint32_t v = m68k_read32(g_cpu.A[1]);
-        recomp_cmp(v, g_cpu.A[0], kSizeL);  // CMPA.L (A1),A0
-        recomp_step(t_cmpa(kEaInd, true));
-        g_cpu.A[1] += 6;
-        recomp_step(t_addq(kEaAn));
-        recomp_step(kCyclesBcc);  // BEQ
-        if (g_cpu.A[0] == v) {
+        cmpa<L>(Ind(1), An(0));
+        addq<W>(6, An(1));
+        if (beq()) {
             found = true;
             break;
         }
-        // DBLT D3: leaves when A0 is less than the slot's long.
-        const bool lt = static_cast<int32_t>(g_cpu.A[0]) < static_cast<int32_t>(v);
-        const bool more = !lt && dbf(3);
-        recomp_step(kCyclesDbf);
-        if (!more) {
-            recomp_step(kCyclesBcc);  // BLT
-            found = lt;
-            if (!found) recomp_step(kCyclesBra);
+        if (!dbcc(kLt, Dn(3))) {  // DBLT: leaves when A0 is below the slot's long
+            found = blt();
+            if (!found) bra();
             break;
         }
     }
     if (found) {
         clear_block_head();
-        m68k_write32(g_cpu.A[1] - 6, 0xFFFFFFFFu);  // the slot is free
-        recomp_flags_logic(0xFFFFFFFFu, kSizeL);
-        recomp_step(t_move(kEaImm, kEaDisp, true));
-        g_cpu.D[1] = 5;
-        recomp_step(kCyclesRegOp);
-        g_cpu.A[2] = recomp_abs_w(kChannels & 0xFFFF);  // LEA $EB0A.w,A2
-        recomp_step(t_lea(kEaAbsW));
-        for (;;) {
-            move_d(2, m68k_read8(g_cpu.A[2]), kSizeB);
-            recomp_step(t_move(kEaInd, kEaDn));
-            move_d(2, dw(2) & 7, kSizeW);
-            recomp_step(t_imm(kEaDn));
-            recomp_cmp(dw(2), dw(3), kSizeW);
-            recomp_step(t_alu(kEaDn));
-            recomp_step(kCyclesBcc);  // BNE
-            if (dw(2) == dw(3)) {
+        move<L>(Imm(0xFFFFFFFFu), Disp(1, -6));  // the slot is free
+        moveq(5, Dn(1));
+        lea(AbsW(ram::kSoundChannelRecords), An(2));
+        do {
+            move<B>(Ind(2), Dn(2));
+            andi<W>(7, Dn(2));
+            cmp<W>(Dn(2), Dn(3));
+            if (!bne()) {
                 // An unowned record ($FF, low bits 7) matches a stopped slot 0:
                 // its release does nothing, but its level is still set.
-                if (recomp_bsr(0x024B7E, 0x024B82, 0x024E02, func_024E02)) return;
-                move_d(0, m68k_read8(g_cpu.A[2] + 4), kSizeB);
-                recomp_step(t_move(kEaDisp, kEaDn));
-                g_cpu.A[1] = recomp_abs_w(kLevelBytes & 0xFFFF);  // LEA $E8ED.w,A1
-                recomp_step(t_lea(kEaAbsW));
-                m68k_write8(g_cpu.A[1] + sext16(dw(0)), 0x7F);
-                recomp_flags_logic(0x7F, kSizeB);
-                recomp_step(t_move(kEaImm, kEaIndex));
-                bset_byte(kLevelMask, g_cpu.D[0]);
+                if (bsr_w(0x024B7E, at_024E02)) return;
+                move<B>(Disp(2, 4), Dn(0));
+                lea(AbsW(ram::kSoundLevelBytes), An(1));
+                move<B>(Imm(0x7F), Idx(1, 0, Dn(0)));
+                bset(Dn(0), AbsW(ram::kSoundLevelMask));
             }
-            g_cpu.A[2] += 8;
-            recomp_step(t_addq(kEaAn));
-            const bool more = dbf(1);
-            recomp_step(kCyclesDbf);
-            if (!more) break;
-        }
-        if (recomp_bsr(0x024B9A, 0x024B9E, kMailboxWrite, func_024D2A)) return;
+            addq<W>(8, An(2));
+        } while (dbf(Dn(1)));
+        if (bsr_w(0x024B9A, at_024D2A)) return;
     }
-    recomp_move_sr(recomp_pop16());
-    recomp_movem_postinc(7, 0x0F0F, true);
-    recomp_step(recomp_movem_cycles(8, true, false, kEaPostInc));
-    recomp_rts();
+    move_to_sr(PostInc(7));
+    movem_from<L>(PostInc(7), kStopSaved);
+    rts();
 }
 
 // Channel release of the record at A2.
 void func_024E02(void) {
-    const uint32_t flags = g_cpu.A[2] + 6;
-    const uint8_t v = static_cast<uint8_t>(m68k_read8(flags));
-    m68k_write8(flags, v & 0xFE);  // BCLR #0,6(A2)
-    recomp_set_ccr(static_cast<uint16_t>(~kSrZ), v & 1 ? 0 : kSrZ);
-    recomp_step(t_bclr_imm(kEaDisp));
-    if (!(v & 1)) return recomp_tail(0x024AC8, func_024AC8, kCyclesBcc);
-    recomp_step(kCyclesBcc);
-    const uint8_t program = static_cast<uint8_t>(m68k_read8(g_cpu.A[2] + 3));
-    recomp_cmp(0x5F, program, kSizeB);
-    recomp_step(t_cmpi(kEaDisp));
+    bclr(Imm(0), Disp(2, 6));
+    if (b_to(kEq, at_024AC8)) return;
+    cmpi<B>(0x5F, Disp(2, 3));
     // A sample program: clear the driver's sample step instead.
-    if (program > 0x5F) return recomp_tail(kSampleOperandClear, func_024E24, kCyclesBcc);
-    recomp_step(kCyclesBcc);
-    move_d(0, m68k_read8(g_cpu.A[2] + 4), kSizeB);
-    recomp_step(t_move(kEaDisp, kEaDn));
-    bset_byte(kReleaseMask, g_cpu.D[0]);
-    m68k_write8(kSendFlag, 0xFF);
-    recomp_flags_logic(0xFF, kSizeB);
-    recomp_step(t_move(kEaImm, kEaAbsW));
-    recomp_rts();
+    if (b_to(kHi, at_024E24)) return;
+    move<B>(Disp(2, 4), Dn(0));
+    bset(Dn(0), AbsW(ram::kSoundReleaseMask));
+    move<B>(Imm(0xFF), AbsW(ram::kSoundSendFlag));
+    rts();
 }
 
 // Slot and channel reset: every slot free, every channel record unowned
 // with its channel code (0, 1, 2, 4, 5, 6).
 void func_02553A(void) {
-    g_cpu.A[0] = recomp_abs_w(kRequestList & 0xFFFF);  // LEA $EB3A.w,A0
-    recomp_step(t_lea(kEaAbsW));
-    g_cpu.D[0] = 7;
-    recomp_step(kCyclesRegOp);
-    g_cpu.D[1] = 0xFFFFFFFFu;
-    recomp_step(kCyclesRegOp);
-    for (;;) {
-        m68k_write32(g_cpu.A[0], g_cpu.D[1]);
-        recomp_flags_logic(g_cpu.D[1], kSizeL);
-        recomp_step(t_move(kEaDn, kEaInd, true));
-        g_cpu.A[0] += 6;
-        recomp_step(t_addq(kEaAn));
-        const bool more = dbf(0);
-        recomp_step(kCyclesDbf);
-        if (!more) break;
-    }
-    g_cpu.D[0] = 5;
-    recomp_step(kCyclesRegOp);
-    g_cpu.A[0] = recomp_abs_w(kRequestList & 0xFFFF);  // LEA $EB3A.w,A0
-    recomp_step(t_lea(kEaAbsW));
-    for (;;) {
-        g_cpu.A[0] -= 8;
-        recomp_step(t_addq(kEaAn));
-        m68k_write8(g_cpu.A[0] + 4, db(0));
-        recomp_flags_logic(db(0), kSizeB);
-        recomp_step(t_move(kEaDn, kEaDisp));
-        recomp_cmp(3, dw(0), kSizeW);
-        recomp_step(t_cmpi(kEaDn));
-        recomp_step(kCyclesBcc);  // BLT
-        if (static_cast<int16_t>(dw(0)) >= 3) {
-            m68k_write8(g_cpu.A[0] + 4, recomp_add(1, m68k_read8(g_cpu.A[0] + 4), kSizeB));
-            recomp_step(t_addq(kEaDisp));
-        }
-        m68k_write8(g_cpu.A[0] + 3, 0xFF);
-        recomp_step(t_move(kEaImm, kEaDisp));
-        m68k_write8(g_cpu.A[0], 0xFF);
-        recomp_step(t_move(kEaImm, kEaInd));
-        m68k_write8(g_cpu.A[0] + 1, 0);
-        recomp_step(t_clr(kEaDisp));
-        m68k_write8(g_cpu.A[0] + 6, 0);
-        recomp_set_ccr(0xFFF0, kSrZ);
-        recomp_step(t_clr(kEaDisp));
-        const bool more = dbf(0);
-        recomp_step(kCyclesDbf);
-        if (!more) break;
-    }
-    recomp_rts();
+    lea(kRequestList, An(0));
+    moveq(7, Dn(0));
+    moveq(-1, Dn(1));
+    do {
+        move<L>(Dn(1), Ind(0));
+        addq<W>(6, An(0));
+    } while (dbf(Dn(0)));
+    moveq(5, Dn(0));
+    lea(kRequestList, An(0));
+    do {
+        subq<W>(8, An(0));
+        move<B>(Dn(0), Disp(0, 4));
+        cmpi<W>(3, Dn(0));
+        if (!blt()) addq<B>(1, Disp(0, 4));
+        move<B>(Imm(0xFF), Disp(0, 3));
+        move<B>(Imm(0xFF), Ind(0));
+        clr<B>(Disp(0, 1));
+        clr<B>(Disp(0, 6));
+    } while (dbf(Dn(0)));
+    rts();
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_open.h"
 #include "runtime/cpu.h"
 #include "runtime/machine.h"
 
@@ -320,9 +321,12 @@ int parse_line(char *line, int line_number) {
 
 int input_script_load(const char *path) {
     input_script_reset();
-    FILE *f = path ? fopen(path, "r") : nullptr;
+    std::string why;
+    FILE *f = path ? base_fopen_regular(path, "r", &why) : nullptr;
     if (!f) {
+        // A FIFO or device would block the start-up; it is refused as unreadable.
         fprintf(stderr, "input_script: cannot open '%s'\n", path ? path : "");
+        if (!why.empty()) fprintf(stderr, "input_script: %s\n", why.c_str());
         return 0;
     }
     char buf[256];

@@ -12,6 +12,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
+#include "runtime/m68k_interp_run.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
 #include "runtime/state_vars.h"
@@ -64,7 +65,7 @@ uint32_t peek_return_at_a7() {
            0xFFFFFF;
 }
 
-enum CapsuleKind { kRamCapsule, kCallCapsule, kIrqCapsule };
+enum CapsuleKind { kRamCapsule, kCallCapsule, kIrqCapsule, kPlainRun };
 
 struct Capsule {
     CapsuleKind kind;
@@ -80,17 +81,24 @@ void prepare_interpreter() {
         s_bus_wired = true;
     }
     m68k_interp_fetch_view();
+    m68k_interp_cache_sync();
 }
 
-// Charges one interpreted instruction like a recompiled one.
-void charge_interpreted(const DecodedInsn &d) {
-    int c = interp_estimate_cycles(&d);
-    uint32_t cycles = c < 0 ? 4u : static_cast<uint32_t>(c);
+// Charges one interpreted instruction like a recompiled one; true when the
+// vertical-interrupt check ran (which can change PC).
+inline bool charge_cycles(uint32_t cycles) {
     g_audio_cycle_counter += cycles;
     g_cycle_accumulator += cycles;
     g_native_insn_count += 1;
     g_m68ki_retired_accounted_insns += 1;
-    if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+    if (g_cycle_accumulator < g_vblank_threshold) return false;
+    glue_check_vblank();
+    return true;
+}
+
+void charge_interpreted(const DecodedInsn &d) {
+    int c = interp_estimate_cycles(&d);
+    charge_cycles(c < 0 ? 4u : static_cast<uint32_t>(c));
 }
 
 // Exit rule checked before an instruction runs: true ends the capsule with
@@ -130,70 +138,91 @@ bool capsule_exits(Capsule &c, const DecodedInsn &d) {
             return true;
         }
         return false;
+    case kPlainRun:
+        return false;
     }
     return false;
 }
 
-void count_depths(Capsule &c, int cls) {
-    if (c.kind == kCallCapsule) return;
+template <CapsuleKind Kind> inline void count_depths(Capsule &c, int cls) {
+    if (Kind == kCallCapsule || Kind == kPlainRun) return;
     if (cls == kM68kJsr || cls == kM68kBsr) c.call_depth++;
     else if (cls == kM68kRts || cls == kM68kRtr) c.call_depth--;
     else if (cls == kM68kTrap) c.exc_depth++;
     else if (cls == kM68kRte && c.exc_depth > 0) c.exc_depth--;
 }
 
-bool pc_allowed(const Capsule &c, uint32_t pc) {
-    return c.kind == kIrqCapsule ? !pc_outside_for_interrupt(pc) : !pc_outside_rom_and_ram(pc);
+template <CapsuleKind Kind> inline bool pc_allowed(uint32_t pc) {
+    return Kind == kIrqCapsule ? !pc_outside_for_interrupt(pc) : !pc_outside_rom_and_ram(pc);
 }
 
-// The common capsule step loop; returns the status.
-int run_capsule(Capsule &c, uint32_t start) {
+// Capsules that are running, including one suspended in a yield. Only the
+// outermost uses the shared decoded-instruction cache: a capsule that starts
+// while another is suspended (an interrupt handler run while the game fiber
+// waits inside one) decodes into its own record, so that the suspended
+// capsule's instruction stays as it was.
+int s_capsules_running;
+
+// The common capsule step loop, one copy per kind of capsule; returns the
+// status.
+template <CapsuleKind Kind> int run_capsule_of(Capsule &c, uint32_t start) {
     prepare_interpreter();
     g_m68ki_insn_count = 0;
     g_m68ki_discover_count = 0;
     g_m68ki_bad_pc = 0;
     g_m68ki_bad_op = 0;
     g_cpu.PC = start & 0xFFFFFF;
-    if (!pc_allowed(c, g_cpu.PC)) return kFloorOutOfRange;
+    if (!pc_allowed<Kind>(g_cpu.PC)) return kFloorOutOfRange;
     int prev_stage = g_machine_links.gstage_enter(kStageM68kFloor);
+    const bool shared_cache = s_capsules_running++ == 0;
+    M68kDecoded own;
+    auto decode_own = [&own](uint32_t at) {
+        DecodedInsn insn;
+        m68k_decode(at, &insn);
+        m68k_prepare_decoded(&insn, &own);
+        return static_cast<const M68kDecoded *>(&own);
+    };
+    uint32_t pc = g_cpu.PC;
+    const M68kDecoded *d = shared_cache ? m68k_decoded_at(pc) : decode_own(pc);
     int status = kFloorOk;
     for (;;) {
-        const uint32_t pc = g_cpu.PC;
-        DecodedInsn d;
-        if (!m68k_decode(pc, &d)) {
-            g_m68ki_bad_pc = pc;
-            g_m68ki_bad_op = m68k_read16(pc);
-            status = kFloorRefused;
+        const int cls = d->insn.cls;
+        const uint32_t cycles = d->cycles;
+        if (Kind != kPlainRun && (cls == kM68kRts || cls == kM68kRtr || cls == kM68kRte) &&
+            capsule_exits(c, d->insn))
             break;
-        }
-        if (capsule_exits(c, d)) break;
-        m68k_interp_clear_illegal_ea();
         uint32_t next = 0;
-        int r = exec_one(&d, &next);
-        if (r != 0) {
-            status = r;
-            break;
-        }
-        if (m68k_interp_illegal_ea()) {
-            g_m68ki_bad_pc = pc;
-            g_m68ki_bad_op = d.words[0];
+        if (m68k_run_step(d, &next) != 0) {
             status = kFloorRefused;
             break;
         }
-        g_cpu.PC = next & 0xFFFFFF;
-        charge_interpreted(d);
-        count_depths(c, d.cls);
+        pc = next & 0xFFFFFF;
+        g_cpu.PC = pc;
+        if (charge_cycles(cycles)) pc = g_cpu.PC;
+        count_depths<Kind>(c, cls);
         if (++g_m68ki_insn_count > s_insn_limit) {
             status = kFloorTooLong;
             break;
         }
-        if (!pc_allowed(c, g_cpu.PC & 0xFFFFFF)) {
+        pc &= 0xFFFFFF;
+        if (!pc_allowed<Kind>(pc)) {
             status = kFloorOutOfRange;
             break;
         }
+        d = shared_cache ? m68k_decoded_after(d, pc) : decode_own(pc);
     }
+    s_capsules_running--;
     g_machine_links.gstage_enter(prev_stage);
     return status;
+}
+
+int run_capsule(Capsule &c, uint32_t start) {
+    switch (c.kind) {
+    case kRamCapsule: return run_capsule_of<kRamCapsule>(c, start);
+    case kCallCapsule: return run_capsule_of<kCallCapsule>(c, start);
+    case kIrqCapsule: return run_capsule_of<kIrqCapsule>(c, start);
+    default: return run_capsule_of<kPlainRun>(c, start);
+    }
 }
 
 void record_coverage(uint32_t target) {
@@ -289,6 +318,13 @@ void floor_capsule_reset_for_test() {
     s_ram_reported = false;
     s_ram_last_reported = 0;
     s_insn_limit = kFloorInsnLimit;
+    s_capsules_running = 0;
+    m68k_interp_flush_decoded();
+}
+
+int floor_run_plain_for_test(uint32_t start) {
+    Capsule c{kPlainRun, 0};
+    return run_capsule(c, start);
 }
 
 int floor_run_ram_capsule(uint32_t start) {

@@ -45,5 +45,10 @@ void floor_capsule_wire_runtime_bus(bool on);
 
 // Forgets the blacklist, the reported-address lists and the counters (tests).
 void floor_capsule_reset_for_test();
-// Lowers the per-capsule instruction limit (tests; 0 restores 50,000,000).
+// Runs the common capsule step from start with no exit rule, until the
+// interpreter refuses an instruction, the instruction limit passes or PC
+// leaves ROM and work RAM; returns that status and leaves the registers as the
+// run left them (tests and benchmarks of the floor itself).
+int floor_run_plain_for_test(uint32_t start);
+// Sets the per-capsule instruction limit (tests; 0 restores 50,000,000).
 void floor_capsule_set_insn_limit_for_test(uint64_t limit);

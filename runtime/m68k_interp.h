@@ -2,8 +2,8 @@
 // routine, one decoded instruction at a time, on g_cpu and through the
 // accessors of g_m68k_interp_bus (m68k_interp_bus.h). The run loops around
 // it (capsules, their limits and exit rules) live with the dispatch-miss
-// code; this module only decodes, executes, estimates cycles and records
-// which ROM words it ran.
+// code; this module only decodes (keeping what it decoded, per address),
+// executes, estimates cycles and records which ROM words it ran.
 #pragma once
 
 #include <cstddef>
@@ -70,6 +70,44 @@ struct M68kBusView {
     M68kFetch8Fn fetch;
 };
 
+// One instruction decoded for reuse: the record above with its handler, its
+// operands resolved as far as they can be without the registers, and its
+// cycle estimate, all worked out once. The decoded-instruction cache keeps one
+// per address and checks the instruction's words in memory before each reuse,
+// so code rewritten by any writer (interpreted or native code, a state load,
+// a reset) is decoded again.
+struct M68kDecoded;
+typedef uint32_t (*M68kHandler)(const M68kDecoded *d);  // returns the next address
+
+// One operand: its addressing category (Dn, An, (An), (An)+, -(An), d16(An),
+// d8(An,Xn), abs.w, abs.l, d16(PC), d8(PC,Xn), #imm as 0-11), register, index
+// extension word, and the constant part (displacement, absolute or PC-relative
+// address, PC base of an indexed PC operand, immediate value).
+struct M68kOperand {
+    uint8_t ea;
+    uint8_t reg;
+    uint16_t ext;
+    uint32_t value;
+};
+
+struct M68kDecoded {
+    M68kHandler handler;
+    uint32_t pc;           // the address decoded (the cache's tag)
+    uint32_t next;         // the fall-through address, pc + length
+    uint16_t cycles;       // interp_estimate_cycles, 4 where that is negative
+    uint8_t cond;          // Bcc, DBcc, Scc condition
+    uint8_t cov_bit;       // the coverage bit of pc, 0 at or above $400000
+    uint32_t cov_index;    // the byte of that bit in the coverage bitmap
+    uint8_t *cov_byte;     // that byte once the bitmap exists (filled on first use)
+    const uint8_t *code;   // the instruction's bytes in host memory; null: not kept
+    // The records last run after this one, from its fall-through address and
+    // from anywhere else; each is checked like any slot before it is used.
+    mutable const M68kDecoded *after_next;
+    mutable const M68kDecoded *after_jump;
+    M68kOperand src, dst;
+    DecodedInsn insn;
+};
+
 constexpr uint32_t kM68kDiscoverMax = 512;
 constexpr size_t kM68kExecCovBytes = 0x40000;  // one bit per word of the first 4 MiB
 
@@ -89,6 +127,27 @@ bool m68k_decode(uint32_t pc, DecodedInsn *insn);
 // g_m68ki_bad_op name the instruction; nothing was changed).
 int exec_one(DecodedInsn *insn, uint32_t *next_pc);
 int interp_estimate_cycles(const DecodedInsn *insn);
+
+// The decoded instruction at pc from the cache, decoding it (again) when the
+// slot holds another address or the words in memory changed. The record stays
+// valid until the next call.
+const M68kDecoded *m68k_decode_cached(uint32_t pc);
+// Fills out from a decoded record (handler, operands, estimate); code null.
+void m68k_prepare_decoded(const DecodedInsn *insn, M68kDecoded *out);
+// exec_one on a prepared record: 0 executed, 1 refused.
+int m68k_exec_decoded(const M68kDecoded *d, uint32_t *next_pc);
+// One capsule step: clears the invalid-operand flag, executes, and returns 1
+// (with g_m68ki_bad_pc and g_m68ki_bad_op naming the instruction) when the
+// instruction was refused or met an operand it must not write, else 0.
+int m68k_step_decoded(const M68kDecoded *d, uint32_t *next_pc);
+// Forgets every decoded instruction (state loads, resets, a new image).
+void m68k_interp_flush_decoded(void);
+struct M68kDecodedStats {
+    uint64_t decodes;   // instructions decoded into the cache
+    uint64_t flushes;
+    uint32_t held;      // slots holding an instruction now
+};
+M68kDecodedStats m68k_interp_decoded_stats(void);
 
 // Operand helpers over one 6-bit mode/register field.
 uint32_t read_ea_ex(const DecodedInsn *insn, int field, int size, M68kEaCursor *cursor,

@@ -11,6 +11,7 @@
 //   read8/16/32, write8/16/32 -> m68k_read8 ... m68k_write32 (guest access)
 //   peek16                    -> gbus_peek16 (side-effect-free bus read)
 //   fetch8                    -> busview_fetch8 (instruction fetch view)
+//   code_bytes                -> the same map as busview_fetch8, as memory
 //   sr_write_yield            -> m68k_interp_sr_write_yield (MOVE-to-SR yield)
 //
 // m68k_interp_install_runtime_bus() (m68k_interp_wiring.cpp) installs exactly
@@ -32,6 +33,11 @@ struct M68kInterpBus {
     // Instruction and extension bytes, read without side effects: the byte,
     // or -1 (read as $FF) where nothing answers.
     int (*fetch8)(uint32_t address);
+    // Where the bytes fetch8 answers for [address, address + length) live in
+    // host memory, or null when they are not one plain run of it. The
+    // decoded-instruction cache checks an instruction's words there before
+    // each reuse; without an answer the instruction is decoded every time.
+    const uint8_t *(*code_bytes)(uint32_t address, uint32_t length);
     // Called after MOVE to SR, ANDI to SR or EORI to SR stored an SR whose
     // interrupt mask is 5 or below. The installed routine makes the rest of
     // the yield decision (chunk mode on, own vertical interrupt latched, no
@@ -44,8 +50,12 @@ extern M68kInterpBus g_m68k_interp_bus;
 // Puts every slot back to its bare default.
 void m68k_interp_bus_reset_defaults(void);
 // Points every slot at the runtime: the guest accessors, gbus_peek16,
-// busview_fetch8 and m68k_interp_sr_write_yield. Called once at start-up.
+// busview_fetch8, m68k_interp_code_bytes and m68k_interp_sr_write_yield.
+// Called once at start-up.
 void m68k_interp_install_runtime_bus(void);
+// busview_fetch8's map as memory: work RAM from $FF0000, all ones where
+// address bit 22 or 23 is set, the cartridge image below $400000.
+const uint8_t *m68k_interp_code_bytes(uint32_t address, uint32_t length);
 // The yield the game fiber makes after an SR write that lowered the mask to
 // 5 or below, exactly as recompiled code does: only in chunk mode, with the
 // own vertical interrupt latched and no interrupt in service.

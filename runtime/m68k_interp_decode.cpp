@@ -9,12 +9,14 @@
 #include <cstring>
 
 #include "runtime/cpu.h"
+#include "runtime/m68k_model.h"
 
 // ---------------------------------------------------------------------------
 // Instruction fetch view
 
 static M68kBusView s_busview;
 static bool s_busview_ready;
+static bool s_busview_custom;  // replaced by m68k_interp_set_fetch_view
 
 static int seam_fetch8(uint32_t address) { return g_m68k_interp_bus.fetch8(address); }
 
@@ -29,7 +31,11 @@ extern "C" const M68kBusView *m68k_interp_fetch_view(void) {
 extern "C" void m68k_interp_set_fetch_view(const M68kBusView *view) {
     if (view) s_busview = *view;
     s_busview_ready = view != nullptr;
+    s_busview_custom = view != nullptr;
+    m68k_interp_flush_decoded();
 }
+
+bool m68k_interp_view_is_default() { return !s_busview_custom; }
 
 static inline uint8_t fetch8(uint32_t address) {
     const M68kBusView *v = s_busview_ready ? &s_busview : m68k_interp_fetch_view();
@@ -49,22 +55,22 @@ extern "C" uint32_t rom_read32(uint32_t address) {
 }
 
 // ---------------------------------------------------------------------------
-// Effective-address categories
+// Addressing-mode sets an instruction accepts
 
 enum : uint16_t {
-    kEaDn = 1 << 0, kEaAn = 1 << 1, kEaInd = 1 << 2, kEaPostInc = 1 << 3, kEaPreDec = 1 << 4,
-    kEaDisp = 1 << 5, kEaIndex = 1 << 6, kEaAbsW = 1 << 7, kEaAbsL = 1 << 8,
-    kEaPcDisp = 1 << 9, kEaPcIndex = 1 << 10, kEaImm = 1 << 11,
+    kAmDn = 1 << 0, kAmAn = 1 << 1, kAmInd = 1 << 2, kAmPostInc = 1 << 3, kAmPreDec = 1 << 4,
+    kAmDisp = 1 << 5, kAmIndex = 1 << 6, kAmAbsW = 1 << 7, kAmAbsL = 1 << 8,
+    kAmPcDisp = 1 << 9, kAmPcIndex = 1 << 10, kAmImm = 1 << 11,
 };
-constexpr uint16_t kEaAll = 0x0FFF;
-constexpr uint16_t kEaData = kEaAll & ~kEaAn;
-constexpr uint16_t kEaMemory = kEaAll & ~(kEaDn | kEaAn);
-constexpr uint16_t kEaControl = kEaInd | kEaDisp | kEaIndex | kEaAbsW | kEaAbsL | kEaPcDisp | kEaPcIndex;
-constexpr uint16_t kEaAlterable = kEaDn | kEaAn | kEaInd | kEaPostInc | kEaPreDec | kEaDisp | kEaIndex |
-                                  kEaAbsW | kEaAbsL;
-constexpr uint16_t kEaDataAlt = kEaAlterable & ~kEaAn;
-constexpr uint16_t kEaMemAlt = kEaDataAlt & ~kEaDn;
-constexpr uint16_t kEaControlAlt = kEaControl & ~(kEaPcDisp | kEaPcIndex);
+constexpr uint16_t kAmAll = 0x0FFF;
+constexpr uint16_t kAmData = kAmAll & ~kAmAn;
+constexpr uint16_t kAmMemory = kAmAll & ~(kAmDn | kAmAn);
+constexpr uint16_t kAmControl = kAmInd | kAmDisp | kAmIndex | kAmAbsW | kAmAbsL | kAmPcDisp | kAmPcIndex;
+constexpr uint16_t kAmAlterable = kAmDn | kAmAn | kAmInd | kAmPostInc | kAmPreDec | kAmDisp | kAmIndex |
+                                  kAmAbsW | kAmAbsL;
+constexpr uint16_t kAmDataAlt = kAmAlterable & ~kAmAn;
+constexpr uint16_t kAmMemAlt = kAmDataAlt & ~kAmDn;
+constexpr uint16_t kAmControlAlt = kAmControl & ~(kAmPcDisp | kAmPcIndex);
 
 static inline uint16_t ea_bit(int field) {
     int mode = (field >> 3) & 7;
@@ -146,14 +152,14 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
             }
             static const int kBit[4] = {kM68kBtst, kM68kBchg, kM68kBclr, kM68kBset};
             int cls = kBit[sz];
-            if (!single(cls, mode == 0 ? 2 : 0, cls == kM68kBtst ? kEaData : kEaDataAlt)) return false;
+            if (!single(cls, mode == 0 ? 2 : 0, cls == kM68kBtst ? kAmData : kAmDataAlt)) return false;
             d->reg = rx;
             return true;
         }
         if (rx == 4) {  // static bit operation: bit number in the next word
             static const int kBit[4] = {kM68kBtst, kM68kBchg, kM68kBclr, kM68kBset};
             int cls = kBit[sz];
-            if (!single(cls, mode == 0 ? 2 : 0, cls == kM68kBtst ? (kEaData & ~kEaImm) : kEaDataAlt))
+            if (!single(cls, mode == 0 ? 2 : 0, cls == kM68kBtst ? (kAmData & ~kAmImm) : kAmDataAlt))
                 return false;
             l->imm_words = 1;
             return true;
@@ -170,7 +176,7 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
             l->imm_words = 1;
             return true;
         }
-        if (!single(cls, sz, kEaDataAlt)) return false;
+        if (!single(cls, sz, kAmDataAlt)) return false;
         l->imm_words = sz == 2 ? 2 : 1;
         return true;
     }
@@ -178,13 +184,13 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
         static const int kMoveSize[4] = {-1, 0, 2, 1};
         int size = kMoveSize[op >> 12];
         int dst = (((op >> 6) & 7) << 3) | rx;
-        if (!ea_ok(ea, size == 0 ? kEaData : kEaAll)) return false;
+        if (!ea_ok(ea, size == 0 ? kAmData : kAmAll)) return false;
         if (((dst >> 3) & 7) == 1) {
             if (size == 0) return false;
             d->cls = kM68kMovea;
             d->reg = rx;
         } else {
-            if (!ea_ok(dst, kEaDataAlt)) return false;
+            if (!ea_ok(dst, kAmDataAlt)) return false;
             d->cls = kM68kMove;
         }
         d->size = size;
@@ -204,12 +210,12 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
             return true;
         }
         if ((op & 0x01C0) == 0x01C0) {
-            if (!single(kM68kLea, -1, kEaControl)) return false;
+            if (!single(kM68kLea, -1, kAmControl)) return false;
             d->reg = rx;
             return true;
         }
         if ((op & 0x01C0) == 0x0180) {
-            if (!single(kM68kChk, 1, kEaData)) return false;
+            if (!single(kM68kChk, 1, kAmData)) return false;
             d->reg = rx;
             return true;
         }
@@ -217,22 +223,22 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
         switch ((op >> 8) & 0xF) {
         case 0x0:
             if (sz == 3) {
-                if (!single(kM68kMoveSr, 1, kEaDataAlt)) return false;
+                if (!single(kM68kMoveSr, 1, kAmDataAlt)) return false;
                 d->direction = 1;
                 return true;
             }
-            return single(kM68kNegx, sz, kEaDataAlt);
+            return single(kM68kNegx, sz, kAmDataAlt);
         case 0x2:
             if (sz == 3) return false;  // MOVE from CCR arrived with the 68010
-            return single(kM68kClr, sz, kEaDataAlt);
+            return single(kM68kClr, sz, kAmDataAlt);
         case 0x4:
-            if (sz == 3) return single(kM68kMoveCcr, 1, kEaData);
-            return single(kM68kNeg, sz, kEaDataAlt);
+            if (sz == 3) return single(kM68kMoveCcr, 1, kAmData);
+            return single(kM68kNeg, sz, kAmDataAlt);
         case 0x6:
-            if (sz == 3) return single(kM68kMoveSr, 1, kEaData);
-            return single(kM68kNot, sz, kEaDataAlt);
+            if (sz == 3) return single(kM68kMoveSr, 1, kAmData);
+            return single(kM68kNot, sz, kAmDataAlt);
         case 0x8:
-            if (sz == 0) return single(kM68kNbcd, 0, kEaDataAlt);
+            if (sz == 0) return single(kM68kNbcd, 0, kAmDataAlt);
             if (sz == 1) {
                 if (mode == 0) {
                     d->cls = kM68kSwap;
@@ -240,7 +246,7 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
                     d->reg = ry;
                     return true;
                 }
-                return single(kM68kPea, -1, kEaControl);
+                return single(kM68kPea, -1, kAmControl);
             }
             if (mode == 0) {
                 d->cls = kM68kExt;
@@ -248,15 +254,15 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
                 d->reg = ry;
                 return true;
             }
-            if (!single(kM68kMovem, sz == 2 ? 1 : 2, kEaControlAlt | kEaPreDec)) return false;
+            if (!single(kM68kMovem, sz == 2 ? 1 : 2, kAmControlAlt | kAmPreDec)) return false;
             l->imm_words = 1;
             return true;
         case 0xA:
-            if (sz == 3) return single(kM68kTas, 0, kEaDataAlt);
-            return single(kM68kTst, sz, kEaDataAlt);
+            if (sz == 3) return single(kM68kTas, 0, kAmDataAlt);
+            return single(kM68kTst, sz, kAmDataAlt);
         case 0xC:
             if (sz < 2) return false;
-            if (!single(kM68kMovem, sz == 2 ? 1 : 2, kEaControl | kEaPostInc)) return false;
+            if (!single(kM68kMovem, sz == 2 ? 1 : 2, kAmControl | kAmPostInc)) return false;
             d->direction = 1;
             l->imm_words = 1;
             return true;
@@ -295,8 +301,8 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
             case 0x4E7A: case 0x4E7B: d->cls = kM68kMovec; l->imm_words = 1; return true;
             default: break;
             }
-            if ((op & 0xFFC0) == 0x4E80) return single(kM68kJsr, -1, kEaControl);
-            if ((op & 0xFFC0) == 0x4EC0) return single(kM68kJmp, -1, kEaControl);
+            if ((op & 0xFFC0) == 0x4E80) return single(kM68kJsr, -1, kAmControl);
+            if ((op & 0xFFC0) == 0x4EC0) return single(kM68kJmp, -1, kAmControl);
             return false;
         default:
             return false;
@@ -311,18 +317,20 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
                 l->imm_words = 1;
                 return true;
             }
-            return single(kM68kScc, 0, kEaDataAlt);
+            return single(kM68kScc, 0, kAmDataAlt);
         }
         int cls = (op & 0x0100) ? kM68kSubq : kM68kAddq;
-        if (!single(cls, sz, sz == 0 ? kEaDataAlt : kEaAlterable)) return false;
+        if (!single(cls, sz, sz == 0 ? kAmDataAlt : kAmAlterable)) return false;
         d->data = rx == 0 ? 8 : rx;
         return true;
     }
     case 0x6: {
         int cond = (op >> 8) & 0xF;
         d->cls = cond == 0 ? kM68kBra : cond == 1 ? kM68kBsr : kM68kBcc;
-        int disp8 = op & 0xFF;
-        l->imm_words = disp8 == 0 ? 1 : disp8 == 0xFF ? 2 : 0;
+        // A zero byte takes a word displacement; every other byte, $FF
+        // included, is the 8-bit displacement itself (the 68000 has no
+        // long-displacement form).
+        l->imm_words = (op & 0xFF) == 0 ? 1 : 0;
         d->target_known = 1;
         return true;
     }
@@ -338,7 +346,7 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
         const int opmode = (op >> 6) & 7;
         if (opmode == 3 || opmode == 7) {
             int cls = is_and ? (opmode == 3 ? kM68kMulu : kM68kMuls) : (opmode == 3 ? kM68kDivu : kM68kDivs);
-            if (!single(cls, 1, kEaData)) return false;
+            if (!single(cls, 1, kAmData)) return false;
             d->reg = rx;
             return true;
         }
@@ -362,9 +370,9 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
         }
         int cls = is_and ? kM68kAnd : kM68kOr;
         if (opmode < 3) {
-            if (!single(cls, opmode, kEaData)) return false;
+            if (!single(cls, opmode, kAmData)) return false;
         } else {
-            if (!single(cls, opmode - 4, kEaMemAlt)) return false;
+            if (!single(cls, opmode - 4, kAmMemAlt)) return false;
             d->direction = 1;
         }
         d->reg = rx;
@@ -374,12 +382,12 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
         const bool is_add = (op >> 12) == 0xD;
         const int opmode = (op >> 6) & 7;
         if (opmode == 3 || opmode == 7) {
-            if (!single(is_add ? kM68kAdda : kM68kSuba, opmode == 3 ? 1 : 2, kEaAll)) return false;
+            if (!single(is_add ? kM68kAdda : kM68kSuba, opmode == 3 ? 1 : 2, kAmAll)) return false;
             d->reg = rx;
             return true;
         }
         if (opmode < 3) {
-            if (!single(is_add ? kM68kAdd : kM68kSub, opmode, opmode == 0 ? kEaData : kEaAll)) return false;
+            if (!single(is_add ? kM68kAdd : kM68kSub, opmode, opmode == 0 ? kAmData : kAmAll)) return false;
             d->reg = rx;
             return true;
         }
@@ -391,7 +399,7 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
             d->src_field = (mode == 1 ? 0x20 : 0x00) | ry;
             return true;
         }
-        if (!single(is_add ? kM68kAdd : kM68kSub, opmode - 4, kEaMemAlt)) return false;
+        if (!single(is_add ? kM68kAdd : kM68kSub, opmode - 4, kAmMemAlt)) return false;
         d->reg = rx;
         d->direction = 1;
         return true;
@@ -399,12 +407,12 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
     case 0xB: {
         const int opmode = (op >> 6) & 7;
         if (opmode == 3 || opmode == 7) {
-            if (!single(kM68kCmpa, opmode == 3 ? 1 : 2, kEaAll)) return false;
+            if (!single(kM68kCmpa, opmode == 3 ? 1 : 2, kAmAll)) return false;
             d->reg = rx;
             return true;
         }
         if (opmode < 3) {
-            if (!single(kM68kCmp, opmode, opmode == 0 ? kEaData : kEaAll)) return false;
+            if (!single(kM68kCmp, opmode, opmode == 0 ? kAmData : kAmAll)) return false;
             d->reg = rx;
             return true;
         }
@@ -415,7 +423,7 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
             d->src_field = 0x18 | ry;
             return true;
         }
-        if (!single(kM68kEor, opmode - 4, kEaDataAlt)) return false;
+        if (!single(kM68kEor, opmode - 4, kAmDataAlt)) return false;
         d->reg = rx;
         d->direction = 1;
         return true;
@@ -427,7 +435,7 @@ bool classify(uint16_t op, DecodedInsn *d, Layout *l) {
         if (sz == 3) {
             int type = (op >> 9) & 7;
             if (type > 3) return false;  // bit-field instructions: 68020
-            if (!single(left ? kLeft[type] : kRight[type], 1, kEaMemAlt)) return false;
+            if (!single(left ? kLeft[type] : kRight[type], 1, kAmMemAlt)) return false;
             d->memory_shift = 1;
             d->direction = left;
             d->data = 1;
@@ -513,8 +521,7 @@ extern "C" bool m68k_decode(uint32_t pc, DecodedInsn *d) {
     case kM68kBra: case kM68kBsr: case kM68kBcc: {
         int32_t disp;
         if (l.imm_words == 0) disp = static_cast<int8_t>(op & 0xFF);
-        else if (l.imm_words == 1) disp = static_cast<int16_t>(w1);
-        else disp = static_cast<int32_t>((static_cast<uint32_t>(w1) << 16) | d->words[2]);
+        else disp = static_cast<int16_t>(w1);
         d->target = pc + 2 + static_cast<uint32_t>(disp);
         break;
     }
@@ -543,138 +550,10 @@ extern "C" bool m68k_decode(uint32_t pc, DecodedInsn *d) {
 }
 
 // ---------------------------------------------------------------------------
-// Cycle estimates: published MC68000 execution times, with the fixed figures
-// the floor's guest-time accounting settles on where the real time depends
-// on data.
-
-namespace {
-
-// Effective-address calculation time, byte/word and long, by category index
-// (Dn, An, (An), (An)+, -(An), d16(An), d8(An,Xn), abs.w, abs.l, d16(PC),
-// d8(PC,Xn), #imm).
-constexpr int kEaTimeBw[12] = {0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4};
-constexpr int kEaTimeL[12] = {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8};
-// MOVE destination write time, byte/word and long.
-constexpr int kMoveDstBw[12] = {0, 0, 4, 4, 4, 8, 10, 8, 12, 0, 0, 0};
-constexpr int kMoveDstL[12] = {0, 0, 8, 8, 8, 12, 14, 12, 16, 0, 0, 0};
-// Control-mode instructions: (An), d16(An), d8(An,Xn), abs.w, abs.l, d16(PC), d8(PC,Xn).
-constexpr int kLea[12] = {0, 0, 4, 0, 0, 8, 12, 8, 12, 8, 12, 0};
-constexpr int kPea[12] = {0, 0, 12, 0, 0, 16, 20, 16, 20, 16, 20, 0};
-constexpr int kJsr[12] = {0, 0, 16, 0, 0, 18, 22, 18, 20, 18, 22, 0};
-constexpr int kJmp[12] = {0, 0, 8, 0, 0, 10, 14, 10, 12, 10, 14, 0};
-// MOVEM addressing time over its base figure.
-constexpr int kMovemEa[12] = {0, 0, 0, 0, 0, 4, 6, 4, 8, 4, 6, 0};
-
-inline int ea_index(int field) {
-    if (field < 0) return 0;
-    int mode = (field >> 3) & 7;
-    if (mode < 7) return mode;
-    int r = field & 7;
-    return r <= 4 ? 7 + r : 0;
-}
-
-inline int ea_time(int field, int size) {
-    int i = ea_index(field);
-    return size == 2 ? kEaTimeL[i] : kEaTimeBw[i];
-}
-
-inline bool is_reg(int field) { return field >= 0 && ((field >> 3) & 7) <= 1; }
-inline bool is_imm(int field) { return field == 0x3C; }
-
-inline int popcount16(uint16_t v) { return __builtin_popcount(v); }
-
-}  // namespace
+// Cycle estimate: the floor's own table of the shared 68000 model.
 
 extern "C" int interp_estimate_cycles(const DecodedInsn *in) {
-    const int f = in->src_field;
-    const int sz = in->size;
-    const bool lng = sz == 2;
-    switch (in->cls) {
-    case kM68kBra: case kM68kBcc: return 10;
-    case kM68kBsr: return 18;
-    case kM68kDbcc: return 12;
-    case kM68kRts: return 16;
-    case kM68kRte: case kM68kRtr: return 20;
-    case kM68kTrap: case kM68kInvalid: return 34;
-    case kM68kLink: return 16;
-    case kM68kUnlk: return 12;
-    case kM68kMulu: case kM68kMuls: return 70;
-    case kM68kDivu: return 140;
-    case kM68kDivs: return 150;
-    case kM68kAbcd: case kM68kSbcd: case kM68kExg: return 6;
-    case kM68kMoveUsp: case kM68kTrapv: return 4;
-    case kM68kMovep: return lng ? 24 : 16;
-    case kM68kReset: return 132;
-    case kM68kMovem: {
-        int n = in->word_count >= 2 ? popcount16(in->words[1]) : 4;
-        return (lng ? 12 + 8 * n : 8 + 4 * n) + kMovemEa[ea_index(f)];
-    }
-    case kM68kAddx: case kM68kSubx: return lng ? 8 : 4;
-    case kM68kMove: {
-        int di = ea_index(in->dst_field);
-        return 4 + ea_time(f, sz) + (lng ? kMoveDstL[di] : kMoveDstBw[di]);
-    }
-    case kM68kMovea: return 4 + ea_time(f, sz);
-    case kM68kLea: return kLea[ea_index(f)];
-    case kM68kPea: return kPea[ea_index(f)];
-    case kM68kJsr: return kJsr[ea_index(f)];
-    case kM68kJmp: return kJmp[ea_index(f)];
-    case kM68kAdd: case kM68kSub: case kM68kAnd: case kM68kOr:
-        if (in->direction) return (lng ? 12 : 8) + ea_time(f, sz);
-        if (lng) return (is_reg(f) || is_imm(f) ? 8 : 6) + ea_time(f, sz);
-        return 4 + ea_time(f, sz);
-    case kM68kEor:
-        if (is_reg(f)) return lng ? 8 : 4;
-        return (lng ? 12 : 8) + ea_time(f, sz);
-    case kM68kCmp: return (lng ? 6 : 4) + ea_time(f, sz);
-    case kM68kAdda: case kM68kSuba:
-        if (lng) return (is_reg(f) || is_imm(f) ? 8 : 6) + ea_time(f, sz);
-        return 8 + ea_time(f, sz);
-    case kM68kCmpa: return 6 + ea_time(f, sz);
-    case kM68kOri: case kM68kAndi: case kM68kSubi: case kM68kAddi: case kM68kEori:
-        if (is_reg(f)) return lng ? 16 : 8;
-        return (lng ? 20 : 12) + ea_time(f, sz);
-    case kM68kCmpi:
-        if (is_reg(f)) return lng ? 14 : 8;
-        return (lng ? 12 : 8) + ea_time(f, sz);
-    case kM68kAddq: case kM68kSubq:
-        if (((f >> 3) & 7) == 1) return 8;
-        if (is_reg(f)) return lng ? 8 : 4;
-        return (lng ? 12 : 8) + ea_time(f, sz);
-    case kM68kClr: case kM68kNeg: case kM68kNegx: case kM68kNot:
-        if (is_reg(f)) return lng ? 6 : 4;
-        return (lng ? 12 : 8) + ea_time(f, sz);
-    case kM68kTst: return 4 + ea_time(f, sz);
-    case kM68kScc: return is_reg(f) ? 6 : 8 + ea_time(f, 0);
-    case kM68kNbcd: return is_reg(f) ? 6 : 8 + ea_time(f, 0);
-    case kM68kTas: return is_reg(f) ? 4 : 10 + ea_time(f, 0);
-    case kM68kLsl: case kM68kLsr: case kM68kAsl: case kM68kAsr:
-    case kM68kRol: case kM68kRor: case kM68kRoxl: case kM68kRoxr:
-        if (in->memory_shift) return 8 + ea_time(f, 1);
-        if (f >= 0) return lng ? 16 : 14;  // count in a register: a fixed mean
-        return (lng ? 8 : 6) + 2 * static_cast<int>(in->data);
-    case kM68kBtst:
-        if (is_reg(f)) return in->reg >= 0 ? 6 : 10;
-        return (in->reg >= 0 ? 4 : 8) + ea_time(f, 0);
-    case kM68kBchg: case kM68kBset:
-        if (is_reg(f)) return in->reg >= 0 ? 8 : 12;
-        return (in->reg >= 0 ? 8 : 12) + ea_time(f, 0);
-    case kM68kBclr:
-        if (is_reg(f)) return in->reg >= 0 ? 10 : 14;
-        return (in->reg >= 0 ? 8 : 12) + ea_time(f, 0);
-    case kM68kMoveSr:
-        if (in->direction) return is_reg(f) ? 6 : 8 + ea_time(f, 1);
-        return 12 + ea_time(f, 1);
-    case kM68kMoveCcr: return 12 + ea_time(f, 1);
-    case kM68kOriCcr: case kM68kOriSr: case kM68kAndiCcr: case kM68kAndiSr:
-    case kM68kEoriCcr: case kM68kEoriSr:
-        return 20;
-    case kM68kCmpm: return lng ? 20 : 12;
-    case kM68kChk: return 10 + ea_time(f, 1);
-    case kM68kExt: case kM68kSwap: case kM68kStop:
-    default:
-        return 4;
-    }
+    return static_cast<int>(m68k_floor_cycles(m68k_form_of(*in)));
 }
 
 // ---------------------------------------------------------------------------

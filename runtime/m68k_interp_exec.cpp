@@ -4,12 +4,15 @@
 // recompiled code does.
 #include "runtime/m68k_interp.h"
 #include "runtime/m68k_interp_internal.h"
+#include "runtime/m68k_interp_run.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "runtime/cpu.h"
+#include "runtime/m68k_model.h"
 
 extern "C" {
 uint64_t g_m68ki_insn_count;
@@ -19,6 +22,7 @@ uint32_t g_m68ki_bad_pc;
 uint16_t g_m68ki_bad_op;
 uint64_t g_m68ki_retired_accounted_insns;
 uint64_t g_m68ki_retired_capsule_returns;
+uint8_t g_m68ki_exec_fault;
 }
 
 static bool s_illegal_ea;
@@ -64,11 +68,22 @@ int bare_fetch8(uint32_t a) {
 }
 
 constexpr M68kInterpBus kBareBus = {
-    bare_read8, bare_read16, bare_read32, bare_write8, bare_write16, bare_write32, bare_read16,
-    bare_fetch8, nullptr,
+    bare_read8,  bare_read16, bare_read32,  bare_write8, bare_write16, bare_write32,
+    bare_read16, bare_fetch8, m68k_interp_code_bytes, nullptr,
 };
 
 }  // namespace
+
+// Sixteen bytes of open bus, for instructions fetched where nothing answers.
+static const uint8_t kOpenBusBytes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+extern "C" const uint8_t *m68k_interp_code_bytes(uint32_t address, uint32_t length) {
+    const uint32_t a = address & 0xFFFFFF;
+    if (a >= 0xFF0000) return (a & 0xFFFF) + length <= 0x10000 ? &g_ram[a & 0xFFFF] : nullptr;
+    if (a & 0xC00000) return a + length <= 0xFF0000 && length <= 16 ? kOpenBusBytes : nullptr;
+    return a + length <= kRomBufferSize ? &g_rom[a] : nullptr;
+}
 
 extern "C" {
 M68kInterpBus g_m68k_interp_bus = kBareBus;
@@ -102,92 +117,68 @@ extern "C" bool m68k_interp_illegal_ea(void) { return s_illegal_ea; }
 extern "C" void m68k_interp_clear_illegal_ea(void) { s_illegal_ea = false; }
 
 // ---------------------------------------------------------------------------
-// Sizes, flags and conditions
+// Sizes, flags and conditions: the shared 68000 model applied to g_cpu.SR.
 
 namespace {
 
-inline uint32_t size_mask(int sz) { return sz == 0 ? 0xFFu : sz == 1 ? 0xFFFFu : 0xFFFFFFFFu; }
-inline uint32_t size_msb(int sz) { return sz == 0 ? 0x80u : sz == 1 ? 0x8000u : 0x80000000u; }
-inline int size_bits(int sz) { return sz == 0 ? 8 : sz == 1 ? 16 : 32; }
-inline uint32_t sext(uint32_t v, int sz) {
-    if (sz == 0) return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
-    if (sz == 1) return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
-    return v;
-}
-inline uint32_t sext16(uint16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
+inline uint32_t size_mask(int sz) { return m68k_size_mask(sz); }
+inline uint32_t sext(uint32_t v, int sz) { return m68k_sext(v, sz); }
+inline uint32_t sext16(uint16_t v) { return m68k_sext(v, kM68kWord); }
 
 inline uint16_t &SR() { return g_cpu.SR; }
 
-inline void set_ccr(uint16_t keep_mask, uint16_t bits) { SR() = static_cast<uint16_t>((SR() & keep_mask) | bits); }
-
-// N and Z from the result, V and C cleared, X kept.
-inline void flags_logic(uint32_t r, int sz) {
-    r &= size_mask(sz);
-    uint16_t f = 0;
-    if (r & size_msb(sz)) f |= kSrN;
-    if (r == 0) f |= kSrZ;
-    set_ccr(static_cast<uint16_t>(~(kSrN | kSrZ | kSrV | kSrC)), f);
+inline void set_ccr(uint16_t keep_mask, uint16_t bits) {
+    SR() = static_cast<uint16_t>((SR() & keep_mask) | bits);
 }
 
-inline uint16_t nzvc_add(uint32_t s, uint32_t d, uint32_t r, int sz) {
-    const uint32_t m = size_msb(sz);
-    uint16_t f = 0;
-    if (r & m) f |= kSrN;
-    if ((r & size_mask(sz)) == 0) f |= kSrZ;
-    if ((s ^ r) & (d ^ r) & m) f |= kSrV;
-    if (((s & d) | (~r & (s | d))) & m) f |= kSrC;
-    return f;
-}
-
-inline uint16_t nzvc_sub(uint32_t s, uint32_t d, uint32_t r, int sz) {
-    const uint32_t m = size_msb(sz);
-    uint16_t f = 0;
-    if (r & m) f |= kSrN;
-    if ((r & size_mask(sz)) == 0) f |= kSrZ;
-    if ((s ^ d) & (r ^ d) & m) f |= kSrV;
-    if (((s & ~d) | (r & ~d) | (s & r)) & m) f |= kSrC;
-    return f;
-}
-
-// Addition and subtraction set X with C; comparison leaves X alone.
+inline void flags_logic(uint32_t r, int sz) { SR() = m68k_flags_logic(SR(), r, sz); }
 inline void flags_add(uint32_t s, uint32_t d, uint32_t r, int sz) {
-    uint16_t f = nzvc_add(s, d, r, sz);
-    if (f & kSrC) f |= kSrX;
-    set_ccr(0xFFE0, f);
+    SR() = m68k_flags_add(SR(), s, d, r, sz);
 }
 inline void flags_sub(uint32_t s, uint32_t d, uint32_t r, int sz) {
-    uint16_t f = nzvc_sub(s, d, r, sz);
-    if (f & kSrC) f |= kSrX;
-    set_ccr(0xFFE0, f);
+    SR() = m68k_flags_sub(SR(), s, d, r, sz);
 }
-inline void flags_cmp(uint32_t s, uint32_t d, uint32_t r, int sz) { set_ccr(0xFFF0, nzvc_sub(s, d, r, sz)); }
+inline void flags_cmp(uint32_t s, uint32_t d, uint32_t r, int sz) {
+    SR() = m68k_flags_cmp(SR(), s, d, r, sz);
+}
 
-inline bool xflag() { return (SR() & kSrX) != 0; }
+// Bit n of row c: condition c holds when the low four SR bits (N Z V C) are n.
+struct CondTable {
+    uint16_t rows[16];
+};
+constexpr CondTable make_cond_table() {
+    CondTable t{};
+    for (int c = 0; c < 16; ++c)
+        for (int n = 0; n < 16; ++n)
+            if (m68k_cond(static_cast<uint16_t>(n), c)) t.rows[c] |= static_cast<uint16_t>(1u << n);
+    return t;
+}
+constexpr CondTable kCondTable = make_cond_table();
+
+inline bool cond_now(int c) { return (kCondTable.rows[c & 15] >> (g_cpu.SR & 15)) & 1; }
+
+// The model's shift kind of a shift or rotate class.
+constexpr M68kShift shift_kind(int cls) {
+    switch (cls) {
+    case kM68kAsl: return kM68kShiftAsl;
+    case kM68kAsr: return kM68kShiftAsr;
+    case kM68kLsl: return kM68kShiftLsl;
+    case kM68kLsr: return kM68kShiftLsr;
+    case kM68kRol: return kM68kShiftRol;
+    case kM68kRor: return kM68kShiftRor;
+    case kM68kRoxl: return kM68kShiftRoxl;
+    default: return kM68kShiftRoxr;
+    }
+}
+
+// Shift or rotate of an operand of size sz by count (0-63), flags on g_cpu.SR.
+inline uint32_t do_shift(int cls, uint32_t v, int sz, unsigned count) {
+    return m68k_shift(shift_kind(cls), v, sz, count, SR());
+}
 
 }  // namespace
 
-extern "C" bool eval_cond(int c) {
-    const uint16_t sr = g_cpu.SR;
-    const bool C = sr & kSrC, V = sr & kSrV, Z = sr & kSrZ, N = sr & kSrN;
-    switch (c & 15) {
-    case 0: return true;
-    case 1: return false;
-    case 2: return !C && !Z;
-    case 3: return C || Z;
-    case 4: return !C;
-    case 5: return C;
-    case 6: return !Z;
-    case 7: return Z;
-    case 8: return !V;
-    case 9: return V;
-    case 10: return !N;
-    case 11: return N;
-    case 12: return N == V;
-    case 13: return N != V;
-    case 14: return !Z && N == V;
-    default: return Z || N != V;
-    }
-}
+extern "C" bool eval_cond(int c) { return cond_now(c); }
 
 // ---------------------------------------------------------------------------
 // Operand locations
@@ -329,141 +320,6 @@ inline void sr_written_by_move() {
         g_m68k_interp_bus.sr_write_yield(g_cpu.SR);
 }
 
-// ---------------------------------------------------------------------------
-// BCD. The 68000 corrects each nibble of the binary sum or difference; these
-// follow its carry rules for invalid digits as well.
-
-uint8_t bcd_add(uint8_t src, uint8_t dst, bool x, bool *carry) {
-    uint32_t lo = (src & 0x0F) + (dst & 0x0F) + (x ? 1 : 0);
-    uint32_t res = (src & 0xF0) + (dst & 0xF0) + lo;
-    if (lo > 9) res += 6;
-    *carry = (res & 0x3F0) > 0x90;
-    if (*carry) res += 0x60;
-    return static_cast<uint8_t>(res);
-}
-
-uint8_t bcd_sub(uint8_t src, uint8_t dst, bool x, bool *carry) {
-    const uint32_t xi = x ? 1 : 0;
-    uint32_t lo = (dst & 0x0Fu) - (src & 0x0Fu) - xi;
-    uint32_t res = (dst & 0xF0u) - (src & 0xF0u) + lo;
-    uint32_t corr = 0;
-    if (lo & 0xF0) {
-        corr = 6;
-        res -= 6;
-    }
-    if ((static_cast<uint32_t>(dst) - src - xi) & 0x100) res -= 0x60;
-    *carry = ((static_cast<uint32_t>(dst) - src - corr - xi) & 0x300) != 0;
-    return static_cast<uint8_t>(res);
-}
-
-// Z is only ever cleared by a non-zero result; N follows bit 7; V is cleared.
-inline void flags_bcd(uint8_t r, bool carry) {
-    uint16_t sr = SR() & static_cast<uint16_t>(~(kSrX | kSrN | kSrV | kSrC));
-    if (carry) sr |= kSrX | kSrC;
-    if (r & 0x80) sr |= kSrN;
-    if (r) sr &= static_cast<uint16_t>(~kSrZ);
-    SR() = sr;
-}
-
-// ---------------------------------------------------------------------------
-// Shifts and rotates of an operand of size sz by count (0-63).
-
-uint32_t do_shift(int cls, uint32_t v, int sz, unsigned count) {
-    const int bits = size_bits(sz);
-    const uint64_t mask = size_mask(sz);
-    const uint32_t msb = size_msb(sz);
-    v &= static_cast<uint32_t>(mask);
-    uint64_t res = v;
-    uint16_t sr = SR();
-    bool c = false, vf = false;
-    bool x = (sr & kSrX) != 0;
-    bool set_x = false;
-    if (count == 0) {
-        if (cls == kM68kRoxl || cls == kM68kRoxr) c = x;
-    } else {
-        switch (cls) {
-        case kM68kAsl: case kM68kLsl:
-            if (count < static_cast<unsigned>(bits)) {
-                res = (static_cast<uint64_t>(v) << count) & mask;
-                c = (v >> (bits - count)) & 1;
-                if (cls == kM68kAsl) {
-                    uint64_t top = static_cast<uint64_t>(v) >> (bits - count - 1);
-                    uint64_t ones = (1ull << (count + 1)) - 1;
-                    vf = top != 0 && top != ones;
-                }
-            } else {
-                res = 0;
-                c = count == static_cast<unsigned>(bits) ? (v & 1) : false;
-                if (cls == kM68kAsl) vf = v != 0;
-            }
-            set_x = true;
-            break;
-        case kM68kLsr:
-            if (count < static_cast<unsigned>(bits)) {
-                res = v >> count;
-                c = (v >> (count - 1)) & 1;
-            } else {
-                res = 0;
-                c = count == static_cast<unsigned>(bits) ? (v & msb) != 0 : false;
-            }
-            set_x = true;
-            break;
-        case kM68kAsr: {
-            const bool neg = (v & msb) != 0;
-            if (count < static_cast<unsigned>(bits)) {
-                uint64_t ext = neg ? (~mask | v) : v;  // sign bits above the operand
-                res = (ext >> count) & mask;
-                if (neg) res |= (mask << (bits - count)) & mask;
-                c = (v >> (count - 1)) & 1;
-            } else {
-                res = neg ? mask : 0;
-                c = neg;
-            }
-            set_x = true;
-            break;
-        }
-        case kM68kRol: {
-            unsigned r = count & (bits - 1);
-            if (r) res = ((static_cast<uint64_t>(v) << r) | (v >> (bits - r))) & mask;
-            c = res & 1;
-            break;
-        }
-        case kM68kRor: {
-            unsigned r = count & (bits - 1);
-            if (r) res = ((v >> r) | (static_cast<uint64_t>(v) << (bits - r))) & mask;
-            c = (res & msb) != 0;
-            break;
-        }
-        case kM68kRoxl: case kM68kRoxr: {
-            unsigned r = count % static_cast<unsigned>(bits + 1);
-            uint64_t w = (static_cast<uint64_t>(x) << bits) | v;
-            const uint64_t wm = (1ull << (bits + 1)) - 1;
-            if (r) {
-                if (cls == kM68kRoxl) w = ((w << r) | (w >> (bits + 1 - r))) & wm;
-                else w = ((w >> r) | (w << (bits + 1 - r))) & wm;
-            }
-            res = w & mask;
-            c = (w >> bits) & 1;
-            set_x = true;
-            break;
-        }
-        default: break;
-        }
-    }
-    uint16_t f = 0;
-    if (res & msb) f |= kSrN;
-    if (res == 0) f |= kSrZ;
-    if (vf) f |= kSrV;
-    if (c) f |= kSrC;
-    uint16_t keep = 0xFFF0;
-    if (set_x) {
-        keep = 0xFFE0;
-        if (c) f |= kSrX;
-    }
-    SR() = static_cast<uint16_t>((sr & keep) | f);
-    return static_cast<uint32_t>(res);
-}
-
 inline void commit_update(int field, int sz) {
     const int mode = (field >> 3) & 7, r = field & 7;
     if (mode == 3) g_cpu.A[r] += step_of(sz, r);
@@ -519,28 +375,16 @@ static void do_addx_subx(const DecodedInsn *in, bool add) {
         s = g_cpu.D[ry] & size_mask(sz);
         d = g_cpu.D[rx] & size_mask(sz);
     }
-    const uint32_t xi = xflag() ? 1 : 0;
-    const uint32_t r = (add ? d + s + xi : d - s - xi) & size_mask(sz);
-    uint16_t f = add ? nzvc_add(s, d, r, sz) : nzvc_sub(s, d, r, sz);
-    // Z accumulates over a multi-precision chain: only a non-zero result clears it.
-    uint16_t sr = SR() & static_cast<uint16_t>(~(kSrX | kSrN | kSrV | kSrC));
-    sr |= f & (kSrN | kSrV | kSrC);
-    if (f & kSrC) sr |= kSrX;
-    if (r) sr &= static_cast<uint16_t>(~kSrZ);
-    SR() = sr;
+    const uint32_t r = add ? m68k_addx(s, d, sz, SR()) : m68k_subx(s, d, sz, SR());
     loc_write(ld, sz, r);
 }
 
 static void do_bcd(const DecodedInsn *in) {
-    const bool x = xflag();
-    bool carry = false;
     uint8_t r;
     if (in->cls == kM68kNbcd) {
         int cursor = 1;
         Loc l = resolve(in, in->src_field, 0, &cursor, true);
-        uint8_t d = static_cast<uint8_t>(loc_read(l, 0));
-        r = bcd_sub(d, 0, x, &carry);
-        flags_bcd(r, carry);
+        r = m68k_nbcd(static_cast<uint8_t>(loc_read(l, 0)), SR());
         loc_write(l, 0, r);
         return;
     }
@@ -557,8 +401,7 @@ static void do_bcd(const DecodedInsn *in) {
         s = static_cast<uint8_t>(g_cpu.D[ry]);
         d = static_cast<uint8_t>(g_cpu.D[rx]);
     }
-    r = in->cls == kM68kAbcd ? bcd_add(s, d, x, &carry) : bcd_sub(s, d, x, &carry);
-    flags_bcd(r, carry);
+    r = in->cls == kM68kAbcd ? m68k_abcd(s, d, SR()) : m68k_sbcd(s, d, SR());
     loc_write(ld, 0, r);
 }
 
@@ -613,12 +456,10 @@ static void do_movem(const DecodedInsn *in) {
 
 // ---------------------------------------------------------------------------
 
-extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
+// The executor for every class, over the plain decoded record; the prepared
+// handlers below cover the frequent forms and leave the rest to it.
+static int exec_generic(const DecodedInsn *in, uint32_t *next_pc) {
     const uint32_t pc = in->pc;
-    {
-        const uint32_t p24 = pc & 0xFFFFFF;
-        if (p24 < 0x400000) cov_mark(p24);
-    }
     uint32_t next = pc + static_cast<uint32_t>(in->length);
     const uint16_t op = in->words[0];
     const int sz = in->size;
@@ -736,16 +577,9 @@ extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
             r = ~d & size_mask(sz);
             flags_logic(r, sz);
         } else if (in->cls == kM68kNeg) {
-            r = (0u - d) & size_mask(sz);
-            flags_sub(d, 0, r, sz);
+            r = m68k_neg(d, sz, SR());
         } else {
-            r = (0u - d - (xflag() ? 1u : 0u)) & size_mask(sz);
-            uint16_t f = nzvc_sub(d, 0, r, sz);
-            uint16_t sr = SR() & static_cast<uint16_t>(~(kSrX | kSrN | kSrV | kSrC));
-            sr |= f & (kSrN | kSrV | kSrC);
-            if (f & kSrC) sr |= kSrX;
-            if (r) sr &= static_cast<uint16_t>(~kSrZ);
-            SR() = sr;
+            r = m68k_negx(d, sz, SR());
         }
         loc_write(l, sz, r);
         break;
@@ -852,7 +686,9 @@ extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
         break;
     }
     case kM68kScc: {
+        // Like CLR, Scc on memory reads the byte before it writes it.
         Loc l = resolve(in, in->src_field, 0, &cur, true);
+        if (l.kind == kLocMem) (void)loc_read(l, 0);
         loc_write(l, 0, eval_cond((op >> 8) & 0xF) ? 0xFF : 0x00);
         break;
     }
@@ -876,12 +712,7 @@ extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
         Loc l = resolve(in, in->src_field, 1, &cur, true);
         const uint16_t s = static_cast<uint16_t>(loc_read(l, 1));
         const uint16_t d = static_cast<uint16_t>(g_cpu.D[in->reg]);
-        uint32_t r;
-        if (in->cls == kM68kMulu) r = static_cast<uint32_t>(s) * d;
-        else r = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s)) *
-                                       static_cast<int32_t>(static_cast<int16_t>(d)));
-        g_cpu.D[in->reg] = r;
-        flags_logic(r, 2);
+        g_cpu.D[in->reg] = in->cls == kM68kMulu ? m68k_mulu(s, d, SR()) : m68k_muls(s, d, SR());
         break;
     }
     case kM68kDivu: case kM68kDivs: {
@@ -892,27 +723,12 @@ extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
         const uint16_t s = static_cast<uint16_t>(loc_read(l, 1));
         if (s == 0) return refuse(in);
         commit_update(in->src_field, 1);
-        const uint32_t d = g_cpu.D[in->reg];
-        bool overflow;
-        uint32_t q, rem;
-        if (in->cls == kM68kDivu) {
-            q = d / s;
-            rem = d % s;
-            overflow = q > 0xFFFF;
-        } else {
-            const int64_t sd = static_cast<int32_t>(d);
-            const int64_t ss = static_cast<int16_t>(s);
-            const int64_t sq = sd / ss;
-            q = static_cast<uint32_t>(sq);
-            rem = static_cast<uint32_t>(sd % ss);
-            overflow = sq > 32767 || sq < -32768;
-        }
-        if (overflow) {
-            set_ccr(0xFFF0, kSrN | kSrV);
-        } else {
-            g_cpu.D[in->reg] = ((rem & 0xFFFF) << 16) | (q & 0xFFFF);
-            flags_logic(q, 1);
-        }
+        // An overflow leaves the destination as it was.
+        uint32_t &d = g_cpu.D[in->reg];
+        uint32_t result = d;
+        if (in->cls == kM68kDivu) (void)m68k_divu(d, s, &result, SR());
+        else (void)m68k_divs(d, s, &result, SR());
+        d = result;
         break;
     }
     case kM68kAbcd: case kM68kSbcd: case kM68kNbcd:
@@ -922,9 +738,9 @@ extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
         const uint32_t bitno = in->reg >= 0 ? g_cpu.D[in->reg] : in->data;
         Loc l = resolve(in, in->src_field, sz, &cur, true);
         uint32_t v = loc_read(l, sz);
-        const uint32_t bit = 1u << (bitno & (sz == 2 ? 31 : 7));
-        if (v & bit) SR() &= static_cast<uint16_t>(~kSrZ);
-        else SR() |= kSrZ;
+        const uint32_t bitpos = bitno & (sz == 2 ? 31 : 7);  // a register's 32 bits, a byte's 8
+        const uint32_t bit = 1u << bitpos;
+        SR() = m68k_flags_btst(SR(), v, bitpos);
         if (in->cls == kM68kBtst) break;
         if (in->cls == kM68kBchg) v ^= bit;
         else if (in->cls == kM68kBclr) v &= ~bit;
@@ -999,4 +815,638 @@ extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
     }
     *next_pc = next;
     return 0;
+}
+
+extern "C" int exec_one(DecodedInsn *in, uint32_t *next_pc) {
+    M68kDecoded d;
+    m68k_prepare_decoded(in, &d);
+    return m68k_exec_decoded(&d, next_pc);
+}
+
+// ---------------------------------------------------------------------------
+// Prepared instructions: the frequent forms get a handler specialised on the
+// operand size and on where each operand lives, with displacements, absolute
+// and PC-relative addresses and immediates worked out at decode time. What
+// each does is exactly what exec_generic does for the same record.
+
+namespace {
+
+enum : uint8_t {
+    kCatDn, kCatAn, kCatInd, kCatPostInc, kCatPreDec, kCatDisp, kCatIndex, kCatAbsW, kCatAbsL,
+    kCatPcDisp, kCatPcIndex, kCatImm,
+};
+
+// Where an operand lives, as far as the handlers are specialised on it.
+enum Kind { kKDn, kKAn, kKImm, kKMem };
+
+
+template <int SZ> constexpr uint32_t kMask = SZ == 0 ? 0xFFu : SZ == 1 ? 0xFFFFu : 0xFFFFFFFFu;
+
+// Address of a memory operand; with Update the address register of (An)+ and
+// -(An) moves.
+template <int SZ, bool Update>
+[[gnu::always_inline]] inline uint32_t opnd_addr(const M68kOperand &o) {
+    switch (o.ea) {
+    case kCatInd: return g_cpu.A[o.reg];
+    case kCatPostInc: {
+        const uint32_t a = g_cpu.A[o.reg];
+        if (Update) g_cpu.A[o.reg] = a + step_of(SZ, o.reg);
+        return a;
+    }
+    case kCatPreDec: {
+        const uint32_t a = g_cpu.A[o.reg] - step_of(SZ, o.reg);
+        if (Update) g_cpu.A[o.reg] = a;
+        return a;
+    }
+    case kCatDisp: return g_cpu.A[o.reg] + o.value;
+    case kCatIndex: return index_ea(g_cpu.A[o.reg], o.ext);
+    case kCatPcIndex: return index_ea(o.value, o.ext);
+    default: return o.value;  // abs.w, abs.l, d16(PC)
+    }
+}
+
+template <int SZ> inline uint32_t rd(uint32_t a) {
+    const M68kInterpBus &b = g_m68k_interp_bus;
+    if constexpr (SZ == 0) return b.read8(a);
+    else if constexpr (SZ == 1) return b.read16(a);
+    else return b.read32(a);
+}
+
+template <int SZ> inline void wr(uint32_t a, uint32_t v) {
+    const M68kInterpBus &b = g_m68k_interp_bus;
+    if constexpr (SZ == 0) b.write8(a, static_cast<uint8_t>(v));
+    else if constexpr (SZ == 1) b.write16(a, static_cast<uint16_t>(v));
+    else b.write32(a, v);
+}
+
+template <int SZ, Kind K> inline uint32_t get(const M68kOperand &o) {
+    if constexpr (K == kKDn) return g_cpu.D[o.reg] & kMask<SZ>;
+    else if constexpr (K == kKAn) return g_cpu.A[o.reg] & kMask<SZ>;
+    else if constexpr (K == kKImm) return o.value;
+    else return rd<SZ>(opnd_addr<SZ, true>(o));
+}
+
+template <int SZ> inline void set_d(int r, uint32_t v) {
+    if constexpr (SZ == 2) g_cpu.D[r] = v;
+    else g_cpu.D[r] = (g_cpu.D[r] & ~kMask<SZ>) | (v & kMask<SZ>);
+}
+
+enum AluOp { kOpAdd, kOpSub, kOpAnd, kOpOr, kOpEor, kOpCmp };
+
+template <AluOp OP, int SZ> inline uint32_t alu(uint32_t s, uint32_t d) {
+    uint32_t r;
+    if constexpr (OP == kOpAdd) {
+        r = (d + s) & kMask<SZ>;
+        flags_add(s, d, r, SZ);
+    } else if constexpr (OP == kOpSub || OP == kOpCmp) {
+        r = (d - s) & kMask<SZ>;
+        if constexpr (OP == kOpSub) flags_sub(s, d, r, SZ);
+        else flags_cmp(s, d, r, SZ);
+    } else {
+        r = OP == kOpAnd ? d & s : OP == kOpOr ? d | s : d ^ s;
+        flags_logic(r, SZ);
+    }
+    return r;
+}
+
+// The only handler that can meet an operand it must not write: it reports
+// that as fault bit 1 and leaves the flag raised as exec_one does.
+uint32_t h_generic(const M68kDecoded *d) {
+    const bool raised_before = s_illegal_ea;
+    s_illegal_ea = false;
+    uint32_t next = 0;
+    if (exec_generic(&d->insn, &next) != 0) g_m68ki_exec_fault |= 1;
+    if (s_illegal_ea) g_m68ki_exec_fault |= 2;
+    s_illegal_ea = s_illegal_ea || raised_before;
+    return next;
+}
+
+uint32_t h_nop(const M68kDecoded *d) { return d->next; }
+
+template <int SZ, Kind KS, Kind KD> uint32_t h_move(const M68kDecoded *d) {
+    const uint32_t v = get<SZ, KS>(d->src);
+    if constexpr (KD == kKDn) set_d<SZ>(d->dst.reg, v);
+    else wr<SZ>(opnd_addr<SZ, true>(d->dst), v);
+    flags_logic(v, SZ);
+    return d->next;
+}
+
+template <int SZ, Kind KS> uint32_t h_movea(const M68kDecoded *d) {
+    g_cpu.A[d->dst.reg] = sext(get<SZ, KS>(d->src), SZ);
+    return d->next;
+}
+
+uint32_t h_moveq(const M68kDecoded *d) {
+    g_cpu.D[d->dst.reg] = d->src.value;
+    flags_logic(d->src.value, 2);
+    return d->next;
+}
+
+// Source operand into a data register or a memory destination (read, then
+// written at the same address); CMP writes nothing.
+template <AluOp OP, int SZ, Kind KS, Kind KD> uint32_t h_alu(const M68kDecoded *d) {
+    const uint32_t s = get<SZ, KS>(d->src);
+    if constexpr (KD == kKDn) {
+        const int r = d->dst.reg;
+        const uint32_t res = alu<OP, SZ>(s, g_cpu.D[r] & kMask<SZ>);
+        if constexpr (OP != kOpCmp) set_d<SZ>(r, res);
+    } else {
+        const uint32_t a = opnd_addr<SZ, true>(d->dst);
+        const uint32_t res = alu<OP, SZ>(s, rd<SZ>(a));
+        if constexpr (OP != kOpCmp) wr<SZ>(a, res);
+    }
+    return d->next;
+}
+
+// ADDQ, SUBQ to an address register: the whole register, no flags.
+template <bool Add> uint32_t h_quick_an(const M68kDecoded *d) {
+    uint32_t &a = g_cpu.A[d->dst.reg];
+    a = Add ? a + d->src.value : a - d->src.value;
+    return d->next;
+}
+
+// ADDA, SUBA, CMPA (0, 1, 2).
+template <int OP, int SZ, Kind KS> uint32_t h_adda(const M68kDecoded *d) {
+    const uint32_t s = sext(get<SZ, KS>(d->src), SZ);
+    uint32_t &a = g_cpu.A[d->dst.reg];
+    if constexpr (OP == 0) a += s;
+    else if constexpr (OP == 1) a -= s;
+    else flags_cmp(s, a, a - s, 2);
+    return d->next;
+}
+
+template <int SZ, Kind K> uint32_t h_tst(const M68kDecoded *d) {
+    flags_logic(get<SZ, K>(d->src), SZ);
+    return d->next;
+}
+
+template <int SZ, Kind K> uint32_t h_clr(const M68kDecoded *d) {
+    if constexpr (K == kKDn) {
+        set_d<SZ>(d->src.reg, 0);
+    } else {
+        const uint32_t a = opnd_addr<SZ, true>(d->src);
+        (void)rd<SZ>(a);
+        wr<SZ>(a, 0);
+    }
+    set_ccr(0xFFF0, kSrZ);
+    return d->next;
+}
+
+template <bool Signed, Kind K> uint32_t h_mul(const M68kDecoded *d) {
+    const uint16_t s = static_cast<uint16_t>(get<1, K>(d->src));
+    const int r = d->dst.reg;
+    const uint16_t v = static_cast<uint16_t>(g_cpu.D[r]);
+    g_cpu.D[r] = Signed ? m68k_muls(s, v, SR()) : m68k_mulu(s, v, SR());
+    return d->next;
+}
+
+// Shift or rotate of a data register by an immediate count or by a count
+// register (src.reg).
+template <int CLS, int SZ, bool CountInReg> uint32_t h_shift(const M68kDecoded *d) {
+    const unsigned count = CountInReg ? (g_cpu.D[d->src.reg] & 63) : d->src.value;
+    uint32_t &v = g_cpu.D[d->dst.reg];
+    const uint32_t r = m68k_shift(shift_kind(CLS), v, SZ, count, SR());
+    v = (v & ~kMask<SZ>) | (r & kMask<SZ>);
+    return d->next;
+}
+
+// EXT.W (SZ 1) and EXT.L (SZ 2).
+template <int SZ> uint32_t h_ext(const M68kDecoded *d) {
+    uint32_t &v = g_cpu.D[d->dst.reg];
+    if constexpr (SZ == 1) v = (v & 0xFFFF0000u) | (sext(v, 0) & 0xFFFF);
+    else v = sext(v, 1);
+    flags_logic(v, SZ);
+    return d->next;
+}
+
+// NEG (Not false) and NOT (Not true) of a register or memory operand.
+template <bool Not, int SZ, Kind K> uint32_t h_negate(const M68kDecoded *d) {
+    auto negate = [](uint32_t v) {
+        if constexpr (Not) {
+            const uint32_t r = ~v & kMask<SZ>;
+            flags_logic(r, SZ);
+            return r;
+        } else {
+            return m68k_neg(v, SZ, SR());
+        }
+    };
+    if constexpr (K == kKDn) {
+        set_d<SZ>(d->src.reg, negate(g_cpu.D[d->src.reg] & kMask<SZ>));
+    } else {
+        const uint32_t a = opnd_addr<SZ, true>(d->src);
+        wr<SZ>(a, negate(rd<SZ>(a)));
+    }
+    return d->next;
+}
+
+// Scc on a data register; on memory it is left to exec_generic.
+uint32_t h_scc_dn(const M68kDecoded *d) {
+    set_d<0>(d->src.reg, cond_now(d->cond) ? 0xFF : 0x00);
+    return d->next;
+}
+
+// BTST, BCHG, BCLR, BSET (0-3): a data register's 32 bits or a byte's 8; the
+// bit number in a data register (dst.reg) or in the instruction (dst.value).
+template <int OP, bool Dynamic, Kind K> uint32_t h_bit(const M68kDecoded *d) {
+    constexpr int SZ = K == kKDn ? 2 : 0;
+    const uint32_t bitno = Dynamic ? g_cpu.D[d->dst.reg] : d->dst.value;
+    const uint32_t pos = bitno & (SZ == 2 ? 31 : 7);
+    auto change = [pos](uint32_t v) {
+        if constexpr (OP == 1) return v ^ (1u << pos);
+        else if constexpr (OP == 2) return v & ~(1u << pos);
+        else return v | (1u << pos);
+    };
+    if constexpr (K == kKMem) {
+        const uint32_t a = opnd_addr<SZ, true>(d->src);
+        const uint32_t v = rd<SZ>(a);
+        SR() = m68k_flags_btst(SR(), v, pos);
+        if constexpr (OP != 0) wr<SZ>(a, change(v));
+    } else {
+        const uint32_t v = get<SZ, K>(d->src);
+        SR() = m68k_flags_btst(SR(), v, pos);
+        if constexpr (OP != 0 && K == kKDn) set_d<SZ>(d->src.reg, change(v));
+    }
+    return d->next;
+}
+
+uint32_t h_swap(const M68kDecoded *d) {
+    uint32_t &v = g_cpu.D[d->dst.reg];
+    v = (v << 16) | (v >> 16);
+    flags_logic(v, 2);
+    return d->next;
+}
+
+uint32_t h_lea(const M68kDecoded *d) {
+    g_cpu.A[d->dst.reg] = opnd_addr<2, false>(d->src);
+    return d->next;
+}
+
+uint32_t h_pea(const M68kDecoded *d) {
+    push32(opnd_addr<2, false>(d->src));
+    return d->next;
+}
+
+template <bool Call> uint32_t h_jump(const M68kDecoded *d) {
+    const uint32_t target = opnd_addr<2, false>(d->src);
+    if (Call) push32(d->next);
+    discover(target);
+    return target;
+}
+
+uint32_t h_bsr(const M68kDecoded *d) {
+    push32(d->next);
+    discover(d->insn.target);
+    return d->insn.target;
+}
+
+uint32_t h_bra(const M68kDecoded *d) { return d->insn.target; }
+
+uint32_t h_bcc(const M68kDecoded *d) { return cond_now(d->cond) ? d->insn.target : d->next; }
+
+uint32_t h_dbcc(const M68kDecoded *d) {
+    if (cond_now(d->cond)) return d->next;
+    uint32_t &v = g_cpu.D[d->dst.reg];
+    const uint16_t cnt = static_cast<uint16_t>(v - 1);
+    v = (v & 0xFFFF0000u) | cnt;
+    return cnt != 0xFFFF ? d->insn.target : d->next;
+}
+
+uint32_t h_rts(const M68kDecoded *d) {
+    (void)d;
+    const M68kInterpBus &b = g_m68k_interp_bus;
+    const uint32_t sp = g_cpu.A[7];
+    const uint32_t next = (static_cast<uint32_t>(b.peek16(sp)) << 16) | b.peek16(sp + 2);
+    g_cpu.A[7] = sp + 4;
+    return next;
+}
+
+// --- Choosing a handler ------------------------------------------------------
+
+template <typename F> M68kHandler by_size(int sz, F f) {
+    switch (sz) {
+    case 0: return f(std::integral_constant<int, 0>{});
+    case 1: return f(std::integral_constant<int, 1>{});
+    default: return f(std::integral_constant<int, 2>{});
+    }
+}
+
+template <typename F> M68kHandler by_kind(Kind k, F f) {
+    switch (k) {
+    case kKDn: return f(std::integral_constant<Kind, kKDn>{});
+    case kKAn: return f(std::integral_constant<Kind, kKAn>{});
+    case kKImm: return f(std::integral_constant<Kind, kKImm>{});
+    default: return f(std::integral_constant<Kind, kKMem>{});
+    }
+}
+
+// A destination: a data register or memory.
+template <typename F> M68kHandler by_dest(Kind k, F f) {
+    if (k == kKDn) return f(std::integral_constant<Kind, kKDn>{});
+    return f(std::integral_constant<Kind, kKMem>{});
+}
+
+inline Kind kind_of(const M68kOperand &o) {
+    switch (o.ea) {
+    case kCatDn: return kKDn;
+    case kCatAn: return kKAn;
+    case kCatImm: return kKImm;
+    default: return kKMem;
+    }
+}
+
+// The operand of one field, its extension words taken from *cursor on, as
+// resolve() reads them.
+M68kOperand operand_of(const DecodedInsn *in, int field, int sz, int *cursor) {
+    M68kOperand o{};
+    const int mode = (field >> 3) & 7, r = field & 7;
+    o.reg = static_cast<uint8_t>(r);
+    if (mode < 7) {
+        o.ea = static_cast<uint8_t>(mode);
+        if (mode == 5) o.value = sext16(in->words[(*cursor)++]);
+        else if (mode == 6) o.ext = in->words[(*cursor)++];
+        return o;
+    }
+    switch (r) {
+    case 0:
+        o.ea = kCatAbsW;
+        o.value = sext16(in->words[(*cursor)++]);
+        break;
+    case 1:
+        o.ea = kCatAbsL;
+        o.value = (static_cast<uint32_t>(in->words[*cursor]) << 16) | in->words[*cursor + 1];
+        *cursor += 2;
+        break;
+    case 2:
+        o.ea = kCatPcDisp;
+        o.value = in->pc + 2u * static_cast<uint32_t>(*cursor);
+        o.value += sext16(in->words[(*cursor)++]);
+        break;
+    case 3:
+        o.ea = kCatPcIndex;
+        o.value = in->pc + 2u * static_cast<uint32_t>(*cursor);
+        o.ext = in->words[(*cursor)++];
+        break;
+    default:
+        o.ea = kCatImm;
+        if (sz == 2) {
+            o.value = (static_cast<uint32_t>(in->words[*cursor]) << 16) | in->words[*cursor + 1];
+            *cursor += 2;
+        } else {
+            o.value = in->words[(*cursor)++];
+            if (sz == 0) o.value &= 0xFF;
+        }
+        break;
+    }
+    return o;
+}
+
+M68kOperand reg_operand(uint8_t ea, int reg) {
+    M68kOperand o{};
+    o.ea = ea;
+    o.reg = static_cast<uint8_t>(reg);
+    return o;
+}
+
+M68kOperand imm_operand(uint32_t v) {
+    M68kOperand o{};
+    o.ea = kCatImm;
+    o.value = v;
+    return o;
+}
+
+template <AluOp OP> M68kHandler alu_handler(int sz, Kind ks, Kind kd) {
+    return by_size(sz, [&](auto S) {
+        return by_kind(ks, [&](auto KS) {
+            return by_dest(kd, [&](auto KD) -> M68kHandler { return &h_alu<OP, S(), KS(), KD()>; });
+        });
+    });
+}
+
+M68kHandler alu_for_class(int cls, int sz, Kind ks, Kind kd) {
+    switch (cls) {
+    case kM68kAdd: case kM68kAddi: case kM68kAddq: return alu_handler<kOpAdd>(sz, ks, kd);
+    case kM68kSub: case kM68kSubi: case kM68kSubq: return alu_handler<kOpSub>(sz, ks, kd);
+    case kM68kAnd: case kM68kAndi: return alu_handler<kOpAnd>(sz, ks, kd);
+    case kM68kOr: case kM68kOri: return alu_handler<kOpOr>(sz, ks, kd);
+    case kM68kEor: case kM68kEori: return alu_handler<kOpEor>(sz, ks, kd);
+    default: return alu_handler<kOpCmp>(sz, ks, kd);
+    }
+}
+
+template <int CLS> M68kHandler shift_handler(int sz, bool count_in_reg) {
+    return by_size(sz, [&](auto S) -> M68kHandler {
+        return count_in_reg ? &h_shift<CLS, S(), true> : &h_shift<CLS, S(), false>;
+    });
+}
+
+// Fills the operands and returns the handler of one decoded record.
+M68kHandler choose(const DecodedInsn *in, M68kDecoded *out) {
+    const int sz = in->size;
+    int cur = m68k_interp_ea_first_word(in);
+    auto field = [&](int f, int size) { return operand_of(in, f, size, &cur); };
+    switch (in->cls) {
+    case kM68kNop: return &h_nop;
+    case kM68kMove:
+        out->src = field(in->src_field, sz);
+        out->dst = field(in->dst_field, sz);
+        return by_size(sz, [&](auto S) {
+            return by_kind(kind_of(out->src), [&](auto KS) {
+                return by_dest(kind_of(out->dst), [&](auto KD) -> M68kHandler {
+                    return &h_move<S(), KS(), KD()>;
+                });
+            });
+        });
+    case kM68kMovea:
+        out->src = field(in->src_field, sz);
+        out->dst = reg_operand(kCatAn, in->reg);
+        return by_size(sz, [&](auto S) {
+            return by_kind(kind_of(out->src),
+                           [&](auto KS) -> M68kHandler { return &h_movea<S(), KS()>; });
+        });
+    case kM68kMoveq:
+        out->src = imm_operand(in->data);
+        out->dst = reg_operand(kCatDn, in->reg);
+        return &h_moveq;
+    case kM68kAdd: case kM68kSub: case kM68kAnd: case kM68kOr: case kM68kEor: case kM68kCmp:
+        if (in->direction) {
+            out->src = reg_operand(kCatDn, in->reg);
+            out->dst = field(in->src_field, sz);
+        } else {
+            out->src = field(in->src_field, sz);
+            out->dst = reg_operand(kCatDn, in->reg);
+        }
+        return alu_for_class(in->cls, sz, kind_of(out->src), kind_of(out->dst));
+    case kM68kOri: case kM68kAndi: case kM68kSubi: case kM68kAddi: case kM68kEori: case kM68kCmpi:
+        out->src = imm_operand(in->data & size_mask(sz));
+        out->dst = field(in->src_field, sz);
+        return alu_for_class(in->cls, sz, kKImm, kind_of(out->dst));
+    case kM68kAddq: case kM68kSubq:
+        out->src = imm_operand(in->data);
+        out->dst = field(in->src_field, sz);
+        if (out->dst.ea == kCatAn)
+            return in->cls == kM68kAddq ? &h_quick_an<true> : &h_quick_an<false>;
+        return alu_for_class(in->cls, sz, kKImm, kind_of(out->dst));
+    case kM68kAdda: case kM68kSuba: case kM68kCmpa: {
+        out->src = field(in->src_field, sz);
+        out->dst = reg_operand(kCatAn, in->reg);
+        const Kind ks = kind_of(out->src);
+        if (in->cls == kM68kAdda)
+            return by_size(sz, [&](auto S) {
+                return by_kind(ks, [&](auto KS) -> M68kHandler { return &h_adda<0, S(), KS()>; });
+            });
+        if (in->cls == kM68kSuba)
+            return by_size(sz, [&](auto S) {
+                return by_kind(ks, [&](auto KS) -> M68kHandler { return &h_adda<1, S(), KS()>; });
+            });
+        return by_size(sz, [&](auto S) {
+            return by_kind(ks, [&](auto KS) -> M68kHandler { return &h_adda<2, S(), KS()>; });
+        });
+    }
+    case kM68kTst:
+        out->src = field(in->src_field, sz);
+        return by_size(sz, [&](auto S) {
+            return by_dest(kind_of(out->src),
+                           [&](auto K) -> M68kHandler { return &h_tst<S(), K()>; });
+        });
+    case kM68kClr:
+        out->src = field(in->src_field, sz);
+        return by_size(sz, [&](auto S) {
+            return by_dest(kind_of(out->src),
+                           [&](auto K) -> M68kHandler { return &h_clr<S(), K()>; });
+        });
+    case kM68kMulu: case kM68kMuls: {
+        out->src = field(in->src_field, 1);
+        out->dst = reg_operand(kCatDn, in->reg);
+        const bool is_signed = in->cls == kM68kMuls;
+        return by_kind(kind_of(out->src), [&](auto K) -> M68kHandler {
+            return is_signed ? &h_mul<true, K()> : &h_mul<false, K()>;
+        });
+    }
+    case kM68kLsl: case kM68kLsr: case kM68kAsl: case kM68kAsr:
+    case kM68kRol: case kM68kRor: case kM68kRoxl: case kM68kRoxr: {
+        if (in->memory_shift) return &h_generic;
+        const bool in_reg = in->src_field >= 0;
+        out->src = in_reg ? reg_operand(kCatDn, in->src_field) : imm_operand(in->data);
+        out->dst = reg_operand(kCatDn, in->reg);
+        switch (in->cls) {
+        case kM68kLsl: return shift_handler<kM68kLsl>(sz, in_reg);
+        case kM68kLsr: return shift_handler<kM68kLsr>(sz, in_reg);
+        case kM68kAsl: return shift_handler<kM68kAsl>(sz, in_reg);
+        case kM68kAsr: return shift_handler<kM68kAsr>(sz, in_reg);
+        case kM68kRol: return shift_handler<kM68kRol>(sz, in_reg);
+        case kM68kRor: return shift_handler<kM68kRor>(sz, in_reg);
+        case kM68kRoxl: return shift_handler<kM68kRoxl>(sz, in_reg);
+        default: return shift_handler<kM68kRoxr>(sz, in_reg);
+        }
+    }
+    case kM68kExt:
+        out->dst = reg_operand(kCatDn, in->reg);
+        return sz == 1 ? &h_ext<1> : &h_ext<2>;
+    case kM68kNeg: case kM68kNot: {
+        out->src = field(in->src_field, sz);
+        const bool is_not = in->cls == kM68kNot;
+        return by_size(sz, [&](auto S) {
+            return by_dest(kind_of(out->src), [&](auto K) -> M68kHandler {
+                return is_not ? &h_negate<true, S(), K()> : &h_negate<false, S(), K()>;
+            });
+        });
+    }
+    case kM68kScc:
+        out->src = field(in->src_field, 0);
+        return kind_of(out->src) == kKDn ? &h_scc_dn : &h_generic;
+    case kM68kBtst: case kM68kBchg: case kM68kBclr: case kM68kBset: {
+        const bool dynamic = in->reg >= 0;
+        out->dst = dynamic ? reg_operand(kCatDn, in->reg) : imm_operand(in->data);
+        out->src = field(in->src_field, sz);
+        const Kind k = kind_of(out->src);
+        if (k == kKAn || (k == kKImm && in->cls != kM68kBtst)) return &h_generic;
+        auto pick = [&](auto Op) {
+            return by_kind(k, [&](auto K) -> M68kHandler {
+                if constexpr (K() == kKAn) return &h_generic;
+                else return dynamic ? &h_bit<Op(), true, K()> : &h_bit<Op(), false, K()>;
+            });
+        };
+        switch (in->cls) {
+        case kM68kBtst: return pick(std::integral_constant<int, 0>{});
+        case kM68kBchg: return pick(std::integral_constant<int, 1>{});
+        case kM68kBclr: return pick(std::integral_constant<int, 2>{});
+        default: return pick(std::integral_constant<int, 3>{});
+        }
+    }
+    case kM68kSwap:
+        out->dst = reg_operand(kCatDn, in->reg);
+        return &h_swap;
+    case kM68kLea:
+        out->src = field(in->src_field, 2);
+        out->dst = reg_operand(kCatAn, in->reg);
+        return &h_lea;
+    case kM68kPea:
+        out->src = field(in->src_field, 2);
+        return &h_pea;
+    case kM68kJsr: case kM68kJmp:
+        out->src = field(in->src_field, 2);
+        return in->cls == kM68kJsr ? &h_jump<true> : &h_jump<false>;
+    case kM68kBsr: return &h_bsr;
+    case kM68kBra: return &h_bra;
+    case kM68kBcc: return &h_bcc;
+    case kM68kDbcc:
+        out->dst = reg_operand(kCatDn, in->reg);
+        return &h_dbcc;
+    case kM68kRts: return &h_rts;
+    default: return &h_generic;
+    }
+}
+
+}  // namespace
+
+extern "C" void m68k_prepare_decoded(const DecodedInsn *in, M68kDecoded *out) {
+    out->insn = *in;
+    out->pc = in->pc;
+    out->next = in->pc + static_cast<uint32_t>(in->length);
+    const int c = interp_estimate_cycles(in);
+    out->cycles = static_cast<uint16_t>(c < 0 ? 4 : c);
+    out->cond = static_cast<uint8_t>((in->words[0] >> 8) & 0xF);
+    const uint32_t p24 = in->pc & 0xFFFFFF;
+    out->cov_bit = p24 < 0x400000 ? static_cast<uint8_t>(1u << ((p24 >> 1) & 7)) : 0;
+    out->cov_index = p24 >> 4;
+    out->cov_byte = out->cov_bit && s_exec_cov ? &s_exec_cov[out->cov_index] : nullptr;
+    out->code = nullptr;
+    out->after_next = nullptr;
+    out->after_jump = nullptr;
+    out->src = M68kOperand{};
+    out->dst = M68kOperand{};
+    out->handler = choose(in, out);
+}
+
+// The bitmap is allocated by the first instruction that runs; records
+// prepared before that learn where their byte is here.
+extern "C" void m68k_cov_mark_slow(const M68kDecoded *d) {
+    cov_mark(d->pc & 0xFFFFFF);
+    if (s_exec_cov) const_cast<M68kDecoded *>(d)->cov_byte = &s_exec_cov[d->cov_index];
+}
+
+extern "C" int m68k_step_fault(const M68kDecoded *d) {
+    // Taken here, so that a capsule run inside this instruction's accessors
+    // (and refused) leaves nothing behind for the one it interrupted. A
+    // refusal named the instruction already; an invalid operand is named here.
+    g_m68ki_exec_fault = 0;
+    g_m68ki_bad_pc = d->pc;
+    g_m68ki_bad_op = d->insn.words[0];
+    return 1;
+}
+
+extern "C" int m68k_exec_decoded(const M68kDecoded *d, uint32_t *next_pc) {
+    if (d->cov_byte) *d->cov_byte |= d->cov_bit;
+    else if (d->cov_bit) m68k_cov_mark_slow(d);
+    g_m68ki_exec_fault = 0;
+    const uint32_t next = d->handler(d);
+    const uint8_t fault = g_m68ki_exec_fault;
+    g_m68ki_exec_fault = 0;
+    if (fault & 1) return 1;
+    *next_pc = next;
+    return 0;
+}
+
+extern "C" int m68k_step_decoded(const M68kDecoded *d, uint32_t *next_pc) {
+    return m68k_run_step(d, next_pc);
 }

@@ -1,5 +1,6 @@
-// Out-of-line paths of the routine contract: stack mismatches after a call
-// and the continuation at a rewritten return address.
+// Out-of-line paths of the routine contract: the calls with their checks
+// after the callee returns, stack mismatches and the continuation at a
+// rewritten return address.
 #include "runtime/recomp_contract.h"
 
 #include <cstdio>
@@ -28,4 +29,70 @@ void recomp_retw_continue(uint32_t site, uint32_t address) {
     g_recomp_native_frame = &frame;
     recomp_drain_tailcalls(&frame);
     g_recomp_native_frame = frame.link;
+}
+
+bool recomp_call(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit,
+                 uint32_t cycles) {
+    const uint32_t pre = g_cpu.A[7];
+    const uint32_t slot = recomp_push_return(ret);
+    const int32_t saved_split = g_split_sp_popped;
+    const bool direct = unit != nullptr && (target & 1) == 0;
+    DispatchFrame frame{direct ? 0 : 1, direct ? 0u : target & 0xFFFFFF, g_recomp_native_frame,
+                        nullptr};
+    if (direct) g_native_direct_calls += 1;
+    g_split_sp_popped = 0;
+    g_recomp_native_frame = &frame;
+    if (direct) unit();
+    if (frame.pending) recomp_drain_tailcalls(&frame);
+    g_split_sp_popped = saved_split;
+    g_recomp_native_frame = frame.link;
+    if (recomp_unwinding(cycles)) return true;
+    const uint32_t post = g_cpu.A[7];
+    if (post == slot) {
+        g_cpu.A[7] = slot + 4;
+    } else if (post != slot + 4) {
+        recomp_stack_mismatch(kSiteStatic, site, target, pre, slot, post);
+        if (recomp_unwinding(cycles)) return true;
+        g_cpu.A[7] += 4;
+        recomp_step(cycles);
+        return false;
+    }
+    const uint32_t r = m68k_read32(slot) & 0xFFFFFF;
+    if (r != (ret & 0xFFFFFF) && r >= 0x000200 && r <= 0x1FFFFF && (r & 1) == 0) {
+        recomp_retw_continue(site, r);
+        return true;
+    }
+    recomp_step(cycles);
+    return false;
+}
+
+bool recomp_call_dynamic(uint32_t site, uint32_t ret, uint32_t target, uint32_t cycles) {
+    const uint32_t pre = g_cpu.A[7];
+    const uint32_t slot = recomp_push_return(ret);
+    const int32_t saved_split = g_split_sp_popped;
+    DispatchFrame frame{1, target & 0xFFFFFF, g_recomp_native_frame, nullptr};
+    g_split_sp_popped = 0;
+    g_recomp_native_frame = &frame;
+    recomp_drain_tailcalls(&frame);
+    g_split_sp_popped = saved_split;
+    g_recomp_native_frame = frame.link;
+    if (recomp_unwinding(cycles)) return true;
+    const uint32_t f = g_cpu.A[7];
+    if (f >= slot && ((f - slot) & 3) == 0 && f - slot > 7) {
+        // The callee discarded return addresses above its own: unwind as
+        // many native levels as it dropped, this one included.
+        g_cpu.A[7] = f + 4;
+        *g_rte_pending_ptr = static_cast<int32_t>((f - slot) / 4) - 1;
+        recomp_step(cycles);
+        return true;
+    }
+    if (f == slot) {
+        g_cpu.A[7] = slot + 4;
+    } else if (f != slot + 4) {
+        recomp_stack_mismatch(kSiteDynamic, site, target, pre, slot, f);
+        if (recomp_unwinding(cycles)) return true;
+        if (g_cpu.A[7] != slot + 4) g_cpu.A[7] += 4;
+    }
+    recomp_step(cycles);
+    return false;
 }

@@ -1,14 +1,13 @@
 // The contract every recompiled routine is written on: how a unit accounts
 // guest time, moves the guest stack, calls, returns, jumps, yields and traps.
-// A unit spells out its instructions' effects on g_cpu and guest memory and
-// hands each instruction's bookkeeping to one of these helpers, with its call
-// sites and return addresses as data:
+// Units are written on the instruction layer (runtime/recomp_ops.h), which
+// carries out each instruction and hands its bookkeeping to these helpers,
+// with call sites and return addresses as data:
 //
 //   extern "C" void func_0151F0(void) {
-//       g_cpu.D[0] = 0x2A;  recomp_flags_logic(0x2A, kSizeL);   // MOVEQ #42,D0
-//       recomp_step(4);
-//       if (recomp_jsr(0x0151F4, 0x0151FA, 0x01CCD4, func_01CCD4)) return;
-//       return recomp_rts();
+//       moveq(42, Dn(0));                          // MOVEQ #42,D0
+//       if (jsr_l(0x0151F4, at_01CCD4)) return;    // JSR $01CCD4
+//       return rts();
 //   }
 //
 // Nothing else in a unit keeps counters, frames or stack state.
@@ -268,41 +267,10 @@ inline bool recomp_unwinding(uint32_t cycles) {
 
 // Static call (JSR abs, BSR) from site with return address ret to target.
 // unit is the target's routine; null (no routine known) or an odd target
-// runs the target by address through the frame.
-inline bool recomp_call(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit,
-                        uint32_t cycles) {
-    const uint32_t pre = g_cpu.A[7];
-    const uint32_t slot = recomp_push_return(ret);
-    const int32_t saved_split = g_split_sp_popped;
-    const bool direct = unit != nullptr && (target & 1) == 0;
-    DispatchFrame frame{direct ? 0 : 1, direct ? 0u : target & 0xFFFFFF, g_recomp_native_frame,
-                        nullptr};
-    if (direct) g_native_direct_calls += 1;
-    g_split_sp_popped = 0;
-    g_recomp_native_frame = &frame;
-    if (direct) unit();
-    if (frame.pending) recomp_drain_tailcalls(&frame);
-    g_split_sp_popped = saved_split;
-    g_recomp_native_frame = frame.link;
-    if (recomp_unwinding(cycles)) return true;
-    const uint32_t post = g_cpu.A[7];
-    if (post == slot) {
-        g_cpu.A[7] = slot + 4;
-    } else if (post != slot + 4) {
-        recomp_stack_mismatch(kSiteStatic, site, target, pre, slot, post);
-        if (recomp_unwinding(cycles)) return true;
-        g_cpu.A[7] += 4;
-        recomp_step(cycles);
-        return false;
-    }
-    const uint32_t r = m68k_read32(slot) & 0xFFFFFF;
-    if (r != (ret & 0xFFFFFF) && r >= 0x000200 && r <= 0x1FFFFF && (r & 1) == 0) {
-        recomp_retw_continue(site, r);
-        return true;
-    }
-    recomp_step(cycles);
-    return false;
-}
+// runs the target by address through the frame. Out of line: a call site
+// is one call and one test.
+bool recomp_call(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit,
+                 uint32_t cycles);
 inline bool recomp_jsr(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit) {
     return recomp_call(site, ret, target, unit, kCyclesJsrAbsL);
 }
@@ -311,37 +279,8 @@ inline bool recomp_bsr(uint32_t site, uint32_t ret, uint32_t target, RecompRouti
 }
 
 // Dynamic call (JSR (An), JSR through a computed address) to target.
-inline bool recomp_call_dynamic(uint32_t site, uint32_t ret, uint32_t target,
-                                uint32_t cycles = kCyclesJsrAn) {
-    const uint32_t pre = g_cpu.A[7];
-    const uint32_t slot = recomp_push_return(ret);
-    const int32_t saved_split = g_split_sp_popped;
-    DispatchFrame frame{1, target & 0xFFFFFF, g_recomp_native_frame, nullptr};
-    g_split_sp_popped = 0;
-    g_recomp_native_frame = &frame;
-    recomp_drain_tailcalls(&frame);
-    g_split_sp_popped = saved_split;
-    g_recomp_native_frame = frame.link;
-    if (recomp_unwinding(cycles)) return true;
-    const uint32_t f = g_cpu.A[7];
-    if (f >= slot && ((f - slot) & 3) == 0 && f - slot > 7) {
-        // The callee discarded return addresses above its own: unwind as
-        // many native levels as it dropped, this one included.
-        g_cpu.A[7] = f + 4;
-        *g_rte_pending_ptr = static_cast<int32_t>((f - slot) / 4) - 1;
-        recomp_step(cycles);
-        return true;
-    }
-    if (f == slot) {
-        g_cpu.A[7] = slot + 4;
-    } else if (f != slot + 4) {
-        recomp_stack_mismatch(kSiteDynamic, site, target, pre, slot, f);
-        if (recomp_unwinding(cycles)) return true;
-        if (g_cpu.A[7] != slot + 4) g_cpu.A[7] += 4;
-    }
-    recomp_step(cycles);
-    return false;
-}
+bool recomp_call_dynamic(uint32_t site, uint32_t ret, uint32_t target,
+                         uint32_t cycles = kCyclesJsrAn);
 
 // ---------------------------------------------------------------------------
 // Tail transfers, returns.

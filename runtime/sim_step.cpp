@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/file_open.h"
 #include "runtime/cpu.h"
 #include "runtime/fiber.h"
 #include "runtime/guest_access.h"
@@ -28,7 +29,8 @@ void frame_log_line() {
     if (!s_framelog_checked) {
         s_framelog_checked = true;
         const char *path = std::getenv("GENESIS_FRAME_LOG");
-        if (path && *path) s_framelog = std::fopen(path, "w");
+        if (path && *path)
+            s_framelog = base_fopen_regular_or_say("[frame-log] GENESIS_FRAME_LOG", path, "w");
     }
     if (!s_framelog || g_frame_count > kFrameLogLastFrame) return;
     std::fprintf(s_framelog, "F%03llu mode=%02X vbl=%02X cnt=%04X scrl=%04X plc=%04X fcnt=%08X obj0=%02X/%02X\n",

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_open.h"
 #include "video/hd_capture.h"
 #include "video/png_writer.h"
 
@@ -876,7 +877,7 @@ void verify(HdGpu *gpu, const uint32_t *f, const ColorLut *active) {
             (unsigned long long)gpu->frames, (unsigned long long)hd_frame_serial(f), tw, th,
             (unsigned long long)(uint64_t(tw) * th), (unsigned long long)mismatches, fx, fy, expected, actual);
     if (!gpu->capture_path.empty()) {
-        FILE *file = fopen(gpu->capture_path.c_str(), "wb");
+        FILE *file = base_fopen_regular_or_say("[HD] GENESIS_HD_CAPTURE", gpu->capture_path.c_str(), "wb");
         PngRows rows{back.data(), tw};
         bool written = file && rp_png_write_stream(rp_png_file_sink, file, int(tw), int(th), png_row, &rows);
         if (file && fclose(file) != 0) written = false;
@@ -985,7 +986,7 @@ void genesis_hd_gpu_destroy(HdGpu *gpu) {
         g.DeleteProgram(gpu->program);
     }
     if (gpu->timings_on && !gpu->timings_path.empty()) {
-        FILE *f = fopen(gpu->timings_path.c_str(), "w");
+        FILE *f = base_fopen_regular_or_say("[HD] GENESIS_HD_TIMINGS", gpu->timings_path.c_str(), "w");
         if (f) {
             fprintf(f, "frame,scale,width,height,gpu_upload_ns,gpu_draw_ns,upload_bytes,cpu_prepare_ticks\n");
             for (const TimingRecord &r : gpu->ring)

@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "input/gen_binds.h"
-#include "input/launcher_ini.h"
+#include "input/binds/gen_binds.h"
+#include "input/binds/launcher_ini.h"
 #include "input/pad_input.h"
 
 namespace {

@@ -1,15 +1,21 @@
-// Interpreter floor throughput: guest instructions per second (decode,
-// execute and cycle estimate, as a capsule runs them) on a mixed synthetic
-// program of moves, arithmetic, shifts, compares, branches, a DBF loop,
-// MOVEM and a subroutine call, with memory operands in work RAM.
+// Interpreter floor throughput in guest instructions per second:
+//  - the 84-byte loop (tests/m68k/m68k_loop84.h) run to its STOP by the
+//    capsule step loop itself (decode, exit rules, execute, charge), over
+//    plain flat memory; the run's registers and instruction count are checked;
+//  - a mixed synthetic program of moves, arithmetic, shifts, compares,
+//    branches, a DBF loop, MOVEM and a subroutine call, run the same way for
+//    a fixed number of instructions.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "runtime/cpu.h"
+#include "runtime/floor_capsule.h"
+#include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
 #include "tests/m68k/m68k_flat_bus.h"
+#include "tests/m68k/m68k_loop84.h"
 
 namespace {
 
@@ -38,37 +44,66 @@ const std::vector<uint16_t> kProgram = {
     0x4E75,                  // $1034 RTS
 };
 
+void BM_FloorLoop84(benchmark::State &state) {
+    using namespace m68k_test;
+    flat_bus_install_unlogged();
+    floor_capsule_wire_runtime_bus(false);
+    floor_capsule_set_insn_limit_for_test(~0ull);
+    loop84_load(flat_poke8, kLoop84FullCount);
+    uint64_t insns = 0;
+    for (auto _ : state) {
+        std::memset(&g_cpu, 0, sizeof g_cpu);
+        g_cpu.SR = 0x2700;
+        g_cpu.A[7] = kLoop84Stack;
+        g_cycle_accumulator = 0;
+        g_vblank_threshold = ~0u;
+        const int status = floor_run_plain_for_test(kLoop84Start);
+        if (status != kFloorRefused || g_m68ki_bad_pc != kLoop84Stop ||
+            g_m68ki_insn_count + 1 != kLoop84FullInsns || g_cpu.D[0] != kLoop84FullD0 ||
+            g_cpu.D[2] != kLoop84FullD2 || g_cpu.D[5] != kLoop84FullD5) {
+            state.SkipWithError("the loop did not end as a 68000 ends it");
+            break;
+        }
+        insns += kLoop84FullInsns;
+    }
+    floor_capsule_set_insn_limit_for_test(0);
+    floor_capsule_wire_runtime_bus(true);
+    flat_bus_uninstall();
+    state.SetItemsProcessed(static_cast<int64_t>(insns));
+    state.counters["MIPS"] = benchmark::Counter(static_cast<double>(insns) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloorLoop84)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Runs the mixed program through the capsule step loop, 100,000 instructions
+// per iteration (the instruction limit ends each run).
 void run(benchmark::State &state) {
+    constexpr uint64_t kBatch = 100000;
+    floor_capsule_wire_runtime_bus(false);
+    floor_capsule_set_insn_limit_for_test(kBatch - 1);
     std::memset(&g_cpu, 0, sizeof g_cpu);
     g_cpu.SR = 0x2700;
     g_cpu.A[7] = 0xFFFF00;
-    uint32_t pc = kStart;
+    g_vblank_threshold = ~0u;
     uint64_t cycles = 0;
-    constexpr int kBatch = 1000;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            DecodedInsn d;
-            m68k_decode(pc, &d);
-            uint32_t next;
-            if (exec_one(&d, &next) != 0) {
-                state.SkipWithError("instruction refused");
-                return;
-            }
-            int c = interp_estimate_cycles(&d);
-            cycles += c < 0 ? 4 : static_cast<uint64_t>(c);
-            pc = next & 0xFFFFFF;
+        g_cycle_accumulator = 0;
+        if (floor_run_plain_for_test(kStart) != kFloorTooLong) {
+            state.SkipWithError("the program did not run to the limit");
+            break;
         }
-        m68k_test::flat_write_log_clear();  // the flat bus logs every write
+        cycles += g_cycle_accumulator;
     }
-    benchmark::DoNotOptimize(cycles);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
-    state.counters["guest_cycles_per_insn"] =
-        benchmark::Counter(static_cast<double>(cycles) / (static_cast<double>(state.iterations()) * kBatch));
+    floor_capsule_set_insn_limit_for_test(0);
+    floor_capsule_wire_runtime_bus(true);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));
+    state.counters["guest_cycles_per_insn"] = benchmark::Counter(
+        static_cast<double>(cycles) / (static_cast<double>(state.iterations()) * kBatch));
 }
 
 // Over the flat 16 MiB test bus (every access a plain array access).
 void BM_FloorMixedFlatBus(benchmark::State &state) {
-    m68k_test::flat_bus_install();
+    m68k_test::flat_bus_install_unlogged();
     m68k_test::flat_poke_words(kStart, kProgram);
     run(state);
     m68k_test::flat_bus_uninstall();

@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +45,9 @@ protected:
                           "-u GENESIS_USER_DIR -u GENESIS_EVIDENCE_FRESH SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
         if (user_dir) cmd += "GENESIS_USER_DIR=" + data + " ";
         for (auto &e : env) cmd += "'" + e + "' ";
+        // A run that hangs (a FIFO opened blocking, say) ends as status 124
+        // and fails its test instead of blocking the suite.
+        cmd += "/usr/bin/timeout -k 5 60 ";
         cmd += TVXQ77_EXE;
         for (auto &a : args) cmd += " '" + a + "'";
         std::string out = dir.file("out.txt"), err = dir.file("err.txt");
@@ -123,7 +127,7 @@ TEST_F(Blackbox, StartUpRefusals) {
         {{good, "--replay-diagnostic", dir.file("r.replay")}, {}, true, 1, "[feedback-replay] cannot restore recorded mods\n"},
         {{"--max-frames", "1"}, {}, true, 1, "[rom] Noninteractive launch requires a readable ROM path; pass the original image on the command line or prefill rom.cfg.\n"},
         {{dir.file("missing.bin"), "--max-frames", "1"}, {}, true, 1, "[rom] Noninteractive launch requires a readable ROM path"},
-        {{dir.file("missing.bin")}, {}, true, 1, "fopen: No such file or directory\n"},
+        {{dir.file("missing.bin")}, {}, true, 1, "fopen: " + dir.file("missing.bin") + ": No such file or directory\n"},
         // Interactive, no image and no picker on the PATH.
         {{}, {"PATH=/nonexistent"}, true, 1, std::string("Usage: ") + TVXQ77_EXE + " <rom.bin>  (or install zenity/kdialog for a file picker)\n"},
         {{big, "--max-frames", "1"}, {}, true, 1, "ROM identity mismatch for Tovrik VXQ 77: size=2097153, expected=2097152. Refusing to execute address-specific recompiled code.\n"},
@@ -353,7 +357,9 @@ TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
         Result r = run({good, "--max-frames", "1"}, c.env);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find(c.present), std::string::npos) << r.err;
-        if (!c.absent.empty()) EXPECT_EQ(r.err.find(c.absent), std::string::npos);
+        if (!c.absent.empty()) {
+            EXPECT_EQ(r.err.find(c.absent), std::string::npos);
+        }
     }
     Result r = run({good, "--max-frames", "1", "--interlace-display=full", "--pacing", "accurate"});
     EXPECT_NE(r.err.find("[display] interlace_display=raw\n"), std::string::npos);
@@ -427,6 +433,63 @@ TEST_F(Blackbox, QuitEndsTheRunWithoutTheReports) {
         EXPECT_EQ(err.find("[session] loop ended: running=0") != std::string::npos, dump);
         EXPECT_EQ(err.find("[HOST-TIMING] events=") != std::string::npos, dump);
     }
+}
+
+// A FIFO, device or folder given wherever the run takes a file name is
+// refused at once with a message naming the path; nothing blocks on a FIFO
+// that has no peer, and a folder is never read as an image.
+TEST_F(Blackbox, SpecialFilesAreRefusedWithTheirPath) {
+    std::string fifo = dir.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string folder = dir.file("folder");
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::vector<std::string> args, env;
+        int status;
+        std::string message;
+        std::string cfg;  // rom-TVXQ77.cfg text, when not empty
+    };
+    const std::string max1 = "--max-frames";
+    const Case cases[] = {
+        {{fifo}, {}, 1, "fopen: " + fifo + ": is a FIFO, not a regular file\n", ""},
+        {{folder}, {}, 1, "fopen: " + folder + ": is a folder, not a regular file\n", ""},
+        {{"/dev/zero"}, {}, 1, "fopen: /dev/zero: is a device, not a regular file\n", ""},
+        {{fifo, max1, "1"}, {}, 1, "[rom] cannot open '" + fifo + "': is a FIFO, not a regular file\n", ""},
+        {{max1, "1"}, {}, 1, "[rom] cannot open '" + fifo + "': is a FIFO", fifo + "\n"},
+        {{good, "--input-script", fifo, max1, "1"}, {}, 0,
+         "input_script: cannot open '" + fifo + "'\ninput_script: is a FIFO, not a regular file\n", ""},
+        {{good, "--capture-wav", fifo, max1, "2"}, {}, 2, "[WAV] cannot open '" + fifo + "': is a FIFO", ""},
+        {{good, "--framelog", fifo, max1, "1"}, {}, 0, "[framelog] cannot open '" + fifo + "': is a FIFO", ""},
+        {{good, "--wav", folder, max1, "1"}, {}, 0, "[WAV] cannot open '" + folder + "': is a folder", ""},
+        {{good, max1, "1"}, {"GENESIS_FRAME_LOG=" + fifo}, 0,
+         "[frame-log] GENESIS_FRAME_LOG cannot open '" + fifo + "': is a FIFO", ""},
+        {{good, max1, "1"}, {"GENESIS_PRESENT_TRACE=" + fifo}, 0,
+         "[presentation] GENESIS_PRESENT_TRACE cannot open '" + fifo + "': is a FIFO", ""},
+        {{good, max1, "1"}, {"GENESIS_AUDIO_APPLIEDDUMP=" + fifo}, 0,
+         "cannot open GENESIS_AUDIO_APPLIEDDUMP file " + fifo + ": is a FIFO", ""},
+        {{good, max1, "1"}, {"GENESIS_YIELD_LOG=" + fifo}, 0, "[yield-log] cannot open " + fifo + "\n", ""},
+        {{good, max1, "1", "--exec-coverage-out", fifo}, {}, 0, "[EXECCOV] cannot open '" + fifo + "'", ""},
+        {{good, max1, "1"}, {"GENESIS_INTERNAL_SCALE=nan"}, 0,
+         "[env] GENESIS_INTERNAL_SCALE=nan is not a whole number 1..64; ignored\n", ""},
+        {{good, max1, "nan"}, {}, 2, "--max-frames requires a whole number 0..4294967295 (got 'nan')\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(data + "/rom-TVXQ77.cfg");
+        if (!c.cfg.empty()) app_test::write_text(data + "/rom-TVXQ77.cfg", c.cfg);
+        Result r = run(c.args, c.env);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("9223372036854775807"), std::string::npos) << r.err;
+    }
+    // The cfg file itself as a FIFO.
+    std::filesystem::remove(data + "/rom-TVXQ77.cfg");
+    ASSERT_EQ(mkfifo((data + "/rom-TVXQ77.cfg").c_str(), 0600), 0);
+    Result r = run({max1, "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("[rom] cannot read " + data + "/rom-TVXQ77.cfg: not a regular file"), std::string::npos)
+        << r.err;
+    std::filesystem::remove(data + "/rom-TVXQ77.cfg");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 struct Parsed {
     RunOptions o;
     int parse_rc, derive_rc;
+    std::string err;
 };
 
 Parsed parse(std::vector<std::string> args) {
@@ -24,7 +25,7 @@ Parsed parse(std::vector<std::string> args) {
     testing::internal::CaptureStderr();
     p.parse_rc = app_parse_command_line((int)argv.size(), argv.data(), &p.o);
     p.derive_rc = p.parse_rc ? -1 : app_derive_run_mode(&p.o);
-    testing::internal::GetCapturedStderr();
+    p.err = testing::internal::GetCapturedStderr();
     return p;
 }
 
@@ -96,6 +97,46 @@ TEST(CommandLine, MeasureRuntimeCountIsDigitsInRange) {
             EXPECT_EQ(p.o.measure_frames, c.frames) << c.value;
         }
     }
+}
+
+// Every numeric option reads its whole value and checks its range: text that
+// is not a number is a usage error naming the option and the value, never a
+// silent 0 ("no limit") or a wrapped count.
+TEST(CommandLine, NumericOptionsAreReadStrictly) {
+    struct Case {
+        const char *option, *value;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"--max-frames", "nan", false},       {"--max-frames", "inf", false},
+        {"--max-frames", "12abc", false},     {"--max-frames", "-1", false},
+        {"--max-frames", "4294967296", false}, {"--max-frames", " 5", false},
+        {"--max-frames", "", false},          {"--max-frames", "0", true},
+        {"--max-frames", "4294967295", true}, {"--exit-at-frame", "1e3", false},
+        {"--capture-from", "x", false},       {"--capture-to", "-3", false},
+        {"--capture-every", "0x10", false},   {"--snd-dump-frame", "7.5", false},
+        {"--snd-dump-vint", "abc", false},    {"--script-start", "9z", false},
+        {"--script-right", "12", true},       {"--hash-frames", "nan", false},
+        {"--port", "65536", false},           {"--port", "80", true},
+        {"--target-fps", "nan", false},       {"--target-fps", "inf", false},
+        {"--target-fps", "-60", false},       {"--target-fps", "59.94", true},
+        {"--target-fps", "0x3C", false},      {"--psg-vol-div", "two", false},
+        {"--psg-vol-div", "100", true},       {"--capture-size", "640x480junk", false},
+        {"--capture-size", "640x", false},    {"--benchmark", "nan", false},
+        {"--benchmark", "30x", false},
+    };
+    for (const Case &c : cases) {
+        Parsed p = parse({c.option, c.value});
+        EXPECT_EQ(p.parse_rc, c.ok ? 0 : 2) << c.option << " " << c.value;
+        if (!c.ok) {
+            EXPECT_NE(p.err.find(c.option), std::string::npos) << p.err;
+        }
+    }
+    Parsed p = parse({"--target-fps", "59.94", "--max-frames", "4294967295"});
+    EXPECT_DOUBLE_EQ(p.o.target_fps, 59.94);
+    EXPECT_EQ(p.o.max_frames, 4294967295u);
+    p = parse({"--max-frames", "nan"});
+    EXPECT_EQ(p.err, "--max-frames requires a whole number 0..4294967295 (got 'nan')\n");
 }
 
 }  // namespace

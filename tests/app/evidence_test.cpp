@@ -159,8 +159,9 @@ TEST_F(Evidence, BackgroundAndSynchronousWrites) {
         runtime_evidence_sync(0);
         runtime_evidence_frame();
         runtime_evidence_frame();
-        if (cpus == 1)  // no worker: written at once
+        if (cpus == 1) {  // no worker: written at once
             EXPECT_NE(app_test::read_text(file(0)).find("0x002222"), std::string::npos);
+        }
         runtime_evidence_add(0, 0x2223, 2, "y");
         runtime_evidence_sync(0);
         runtime_evidence_flush();
@@ -181,6 +182,8 @@ TEST_F(Evidence, AFailedWriteKeepsThePreviousFile) {
     });
     g_atomic_file_fail_fsync = 0;
     EXPECT_NE(err.find("[evidence] final write failed; changes retained for retry\n"), std::string::npos);
+    // The failing file and the reason are named when the write fails.
+    EXPECT_NE(err.find("[evidence] could not write " + file(0) + " (cannot sync "), std::string::npos) << err;
     EXPECT_EQ(app_test::read_text(file(0)).find("0x004444"), std::string::npos);
     EXPECT_NE(app_test::read_text(file(0)).find("0x003333"), std::string::npos);
     (void)before;

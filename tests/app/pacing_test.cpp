@@ -80,7 +80,7 @@ TEST(ImageHash, NewlyChosenImagesAreHashedWithoutAnIdentityCheck) {
     app_image_hash(hex);
     EXPECT_STREQ(hex, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(preloaded_verified_rom_changed(dir.file("none.bin").c_str()), 1);
+    EXPECT_EQ(preloaded_verified_rom_changed(dir.file("none.bin").c_str()), 0);
     testing::internal::GetCapturedStderr();
     app_image_hash(hex);
     EXPECT_STREQ(hex, "");

@@ -5,6 +5,7 @@
 
 #include "app/app_config.h"
 #include "base/durable_file.h"
+#include "input/binds/gen_binds.h"
 #include "test_util.h"
 
 using app_test::TempDir;
@@ -226,13 +227,95 @@ TEST_F(SettingsTest, TheWrittenTextOfTheDefaults) {
     EXPECT_NE(text.find("[input.p6]\n"), std::string::npos);
 }
 
-TEST_F(SettingsTest, AFailedSaveKeepsThePreviousFile) {
+TEST_F(SettingsTest, AFailedSaveKeepsThePreviousFileAndSaysWhichAndWhy) {
     std::string path = dir.file("settings.ini");
     app_test::write_text(path, "[video]\nwindow_scale = 5\n");
     g_atomic_file_fail_fsync = 1;  // the new text does not reach the disk
+    testing::internal::CaptureStderr();
     EXPECT_EQ(app_config_save(path.c_str()), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[settings] could not write " + path + " ("), std::string::npos) << err;
+    EXPECT_NE(err.find("); previous file kept\n"), std::string::npos) << err;
     EXPECT_EQ(app_test::read_text(path), "[video]\nwindow_scale = 5\n");
-    EXPECT_EQ(app_config_save(dir.file("missing/settings.ini").c_str()), 0);
+    std::string missing = dir.file("missing/settings.ini");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app_config_save(missing.c_str()), 0);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[settings] could not write " + missing + " ("), std::string::npos) << err;
+    EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+}
+
+// A settings file that is there but cannot be read is reported and never
+// replaced by the defaults a later save would write; it is left as it is.
+TEST_F(SettingsTest, AnUnreadableFileIsNeverReplacedByASave) {
+    std::string folder = dir.file("settings.ini");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::string fifo = dir.file("fifo.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {folder, fifo}) {
+        SCOPED_TRACE(path);
+        g_app_config.window_scale = 4;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app_config_load(path.c_str()), 0);
+        EXPECT_EQ(g_app_config.window_scale, 4);
+        EXPECT_EQ(app_config_save(path.c_str()), 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[settings] cannot read " + path + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find("[settings] " + path + " could not be read; not overwritten\n"), std::string::npos) << err;
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+    // Without a load first, the save still looks before it replaces.
+    std::string other = dir.file("other.ini");
+    ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app_config_save(other.c_str()), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not overwritten"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(lstat(other.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// What a save must carry over from the file it replaces or from the records:
+// preloaded-mod sections while no mod settings service is installed, and a
+// pad order stored without a GUID.
+TEST_F(SettingsTest, KeptSectionsAndPadOrderSurviveASave) {
+    std::string path = dir.file("settings.ini");
+    load_text("[video]\nwindow_scale = 3\n\n"
+              "[mods.preloaded/pack/feature]\nenabled = 1\n  colour =   \"deep \\\"blue\\\"\"  \n# a comment\n"
+              "[mods.preloaded/other/x]\nenabled = 0\n"
+              "[input.p2]\ngamepad_order = 3\n");
+    EXPECT_EQ(player(1).gamepad_order, 3);
+    EXPECT_EQ(player(1).gamepad_guid[0], 0);
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    std::string text = app_test::read_text(path);
+    EXPECT_NE(text.find("[mods.preloaded/pack/feature]\nenabled = 1\ncolour = \"deep \\\"blue\\\"\"\n\n"
+                        "[mods.preloaded/other/x]\nenabled = 0\n\n"),
+              std::string::npos) << text;
+    app_input_defaults();
+    ASSERT_EQ(app_config_load(path.c_str()), 1);
+    EXPECT_EQ(player(1).gamepad_order, 3);
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    EXPECT_EQ(app_test::read_text(path), text);
+}
+
+// A line longer than any fixed buffer is one line: its tail is never read as
+// a line of its own, by this reader or by the Genesis binding store reading
+// the same file.
+TEST_F(SettingsTest, LongLinesAreReadWhole) {
+    std::string pad(600, ' ');
+    load_text("[video]\nlinear_filter = 1" + pad + "window_scale = 7\n"
+              "[input.p1]\nkey.A = 4" + pad + "key.B = 9\n");
+    EXPECT_EQ(g_app_config.linear_filter, 1);
+    EXPECT_EQ(g_app_config.window_scale, 2);
+    EXPECT_EQ(player(0).keys[4], 4);
+    EXPECT_EQ(player(0).keys[5], 27);
+    gen_binds_forget();
+    gen_binds_ready(dir.file("settings.ini").c_str());
+    EXPECT_EQ(gen_binds_key(0, 4), player(0).keys[4]);
+    EXPECT_EQ(gen_binds_key(0, 5), player(0).keys[5]);
+    gen_binds_forget();
 }
 
 TEST_F(SettingsTest, MissingFileChangesNothing) {
@@ -281,6 +364,33 @@ TEST_F(SettingsTest, SideFiles) {
     EXPECT_EQ(d.port, 9);
     EXPECT_EQ(app_debug_ini_read(dir.file("nodebug.ini").c_str(), &d), 0);
     EXPECT_EQ(d.present, 0);
+}
+
+// Side files with values no run can use: a path longer than the buffer is
+// refused rather than cut into the name of another file, a special file is
+// refused without blocking, and numbers are read whole and in range.
+TEST_F(SettingsTest, SideFilesRefuseWhatTheyCannotHold) {
+    char buf[600];
+    testing::internal::CaptureStderr();
+    app_test::write_text(dir.file("long.cfg"), "/" + std::string(640, 'r') + "\n");
+    EXPECT_EQ(rom_cfg_read(dir.file("long.cfg").c_str(), buf), 0);
+    EXPECT_STREQ(buf, "");
+    app_test::write_text(dir.file("edge.cfg"), "/" + std::string(598, 'r') + "\n");
+    EXPECT_EQ(rom_cfg_read(dir.file("edge.cfg").c_str(), buf), 1);
+    EXPECT_EQ(std::strlen(buf), 599u);
+    ASSERT_EQ(mkfifo(dir.file("fifo.cfg").c_str(), 0600), 0);
+    EXPECT_EQ(rom_cfg_read(dir.file("fifo.cfg").c_str(), buf), 0);
+    AppDebugIni d;
+    app_test::write_text(dir.file("debug.ini"), "target_fps = nan\nport = 70000\npacing = fiber\n");
+    EXPECT_EQ(app_debug_ini_read(dir.file("debug.ini").c_str(), &d), 1);
+    EXPECT_EQ(d.target_fps, 0.0);
+    EXPECT_EQ(d.port, 0);
+    EXPECT_STREQ(d.pacing, "fiber");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("longer than 599 characters"), std::string::npos) << err;
+    EXPECT_NE(err.find("[rom] cannot read " + dir.file("fifo.cfg") + ": "), std::string::npos) << err;
+    EXPECT_NE(err.find("[debug.ini] target_fps = nan is not a frame rate"), std::string::npos) << err;
+    EXPECT_NE(err.find("[debug.ini] port = 70000 is not a port number"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "audio/audio_internal.h"
@@ -199,18 +202,44 @@ TEST_F(AudioOutput, WavThroughAHostStreamAndItsFailure) {
               std::string::npos);
 }
 
+// The capture target is a regular file (devices are refused at start); a file
+// size limit well below the capture's size makes the later writes fail as a full disk
+// would.
 TEST_F(AudioOutput, WavWriteFailureIsReportedAtStop) {
+    char tmpl[] = "/tmp/tvxq_wav_XXXXXX";
+    int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 65536;  // also bounds the captured stderr file: keep it roomy
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     testing::internal::CaptureStderr();
-    ASSERT_EQ(audio_wav_start("/dev/full"), 0);
+    EXPECT_EQ(audio_wav_start(tmpl), 0);
     for (uint32_t f = 0; f < 40; ++f) {
         fill_tone();
         audio_flush(f, 0, 0, 3732);
     }
     audio_wav_stop();
     std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+    unlink(tmpl);
     EXPECT_NE(err.find("[audio] WAV capture write failed\n[audio] WAV capture stopped: 597120 bytes\n"),
               std::string::npos)
         << err;
+}
+
+// A device, FIFO or folder is refused at start with the path, never opened.
+TEST_F(AudioOutput, WavTargetMustBeARegularFile) {
+    for (const char *path : {"/dev/full", "/dev/null", "/tmp"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(audio_wav_start(path), -1) << path;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string("[WAV] cannot open '") + path + "'"), std::string::npos) << err;
+    }
 }
 
 TEST_F(AudioOutput, CallbackWithoutABridgeOutputsSilence) {

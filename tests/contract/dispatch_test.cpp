@@ -1,7 +1,9 @@
 // The drain loop, calls by address, the runaway guard, work-RAM jump stubs,
-// the routine table search and the generator that writes the table.
+// the routine table search and the generator that writes the table and the
+// routine header.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -211,9 +213,11 @@ protected:
     void write(const std::string &name, const std::string &text) {
         std::ofstream(dir_ + "/" + name) << text;
     }
-    int run(const std::vector<std::string> &sources) {
+    int run(const std::vector<std::string> &sources, bool header = false) {
         std::string cmd = std::string(TVXQ77_PYTHON) + " " + TVXQ77_SOURCE_DIR +
-                          "/tools/gen_dispatch_table.py " + dir_ + "/out.cpp";
+                          "/tools/gen_dispatch_table.py " +
+                          (header ? "--header " + dir_ + "/routines.h " : std::string()) +
+                          dir_ + "/out.cpp";
         for (const std::string &s : sources) cmd += " " + dir_ + "/" + s;
         cmd += " 2>" + dir_ + "/err.txt";
         int status = std::system(cmd.c_str());
@@ -253,6 +257,37 @@ TEST_F(Generator, ZeroRoutinesGiveTheTerminatorAlone) {
     EXPECT_NE(t.find("s_dispatch_table_rows = 0;"), std::string::npos) << t;
     EXPECT_NE(t.find("{0, 0, nullptr},"), std::string::npos);
     EXPECT_EQ(t.find("func_"), std::string::npos);
+}
+
+// The routine header declares every defined routine strongly, every routine
+// a source only names weakly, a transfer target for each, and is left alone
+// when its text would not change.
+TEST_F(Generator, RoutineHeaderDeclaresDefinedStrongNamedWeak) {
+    write("a.cpp",
+          "#include \"game/routines.h\"\n"
+          "// at_0000AA in a comment names nothing\n"
+          "extern \"C\" void func_001000(void) {\n"
+          "    if (bsr_w(0x001000, at_01480E)) return;\n"
+          "    bra_to(at_002000);\n}\n");
+    write("b.cpp", "extern \"C\" void func_002000(void) {}\n");
+    ASSERT_EQ(run({"a.cpp", "b.cpp"}, true), 0);
+    const std::string h = read_file(dir_ + "/routines.h");
+    EXPECT_NE(h.find("void func_001000(void);"), std::string::npos) << h;
+    EXPECT_NE(h.find("void func_002000(void);"), std::string::npos) << h;
+    EXPECT_NE(h.find("void func_01480E(void) __attribute__((weak));"), std::string::npos) << h;
+    EXPECT_NE(h.find("inline const ops::Target at_01480E{0x01480E, func_01480E};"),
+              std::string::npos) << h;
+    EXPECT_NE(h.find("at_002000{0x002000, func_002000}"), std::string::npos) << h;
+    EXPECT_EQ(h.find("0000AA"), std::string::npos);
+    EXPECT_EQ(out().find("01480E"), std::string::npos) << "named only: no table row";
+
+    struct stat before {};
+    ASSERT_EQ(stat((dir_ + "/routines.h").c_str(), &before), 0);
+    std::system(("touch -d '2000-01-01' '" + dir_ + "/routines.h'").c_str());
+    ASSERT_EQ(run({"a.cpp", "b.cpp"}, true), 0);
+    struct stat after {};
+    ASSERT_EQ(stat((dir_ + "/routines.h").c_str(), &after), 0);
+    EXPECT_LT(after.st_mtime, before.st_mtime) << "unchanged text: not rewritten";
 }
 
 TEST_F(Generator, AnAddressDefinedTwiceIsAnError) {

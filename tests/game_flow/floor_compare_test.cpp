@@ -10,6 +10,7 @@
 #include "runtime/sim_input.h"
 #include "runtime/state_vars.h"
 #include "tests/game_flow/flow_fixture.h"
+#include "tests/support/asm68k.h"
 
 namespace flow_test {
 namespace {
@@ -171,6 +172,11 @@ protected:
     // Bus accesses are compared for routines whose calls are all direct
     // (a call by address reads its slot back without counting as direct).
     bool compare_accesses = true;
+    // Cycles are compared where the floor runs the routine's own code at its
+    // own address and every routine it calls is the real one: a stand-in
+    // charges nothing where the floor runs the ROM behind it, and a routine
+    // laid out elsewhere for the floor calls with other instruction forms.
+    bool compare_cycles = true;
     void compare(const GuestCall &c, uint32_t address, RecompRoutine unit,
                  const std::function<void()> &prepare = [] {}, uint32_t floor_address = 0,
                  std::pair<uint32_t, uint32_t> ignore = {1, 0}) {
@@ -179,7 +185,9 @@ protected:
         const uint32_t seed = r32(0xFFE290);
         s_watchdog_counter = 0;
         const uint64_t calls_before = g_native_direct_calls;
+        const uint32_t cycles_before = g_audio_cycle_counter;
         GuestCallResult native = call(c, address, unit);
+        const uint32_t native_cycles = g_audio_cycle_counter - cycles_before;
         const int32_t native_accesses = s_watchdog_counter;
         const int32_t native_calls = static_cast<int32_t>(g_native_direct_calls - calls_before);
         const std::vector<uint8_t> z80_native(g_machine.bus.z80_ram, g_machine.bus.z80_ram + 0x2000);
@@ -208,6 +216,20 @@ protected:
         if (ignore.first <= ignore.second) o.ignore_ram.push_back(ignore);
         tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, o);
         EXPECT_TRUE(d.empty()) << std::hex << address << " native -> floor:\n" << d.text();
+        if (!compare_cycles) return;
+        // The cycles: what the routine charged is the native table's cost of
+        // the instructions the floor runs on the same path.
+        SetUp();
+        table.remove(address);
+        install();
+        prepare();
+        w32(0xFFE290, seed);
+        c.apply();
+        uint64_t path_cycles = 0;
+        ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(floor_address ? floor_address : address,
+                                                         &path_cycles))
+            << std::hex << address;
+        EXPECT_EQ(native_cycles, path_cycles) << std::hex << address << ": charged vs the floor's path";
     }
 };
 
@@ -334,6 +356,7 @@ TEST_F(FlowFloorCompareTest, MailboxAndSampleClearAgreeWithTheFloor) {
 // The service end to end: pads, the eight slot passes (and the extra ones),
 // the block hand-over when a step set the send flag, the channel ages.
 TEST_F(FlowFloorCompareTest, PerFrameServiceAgreesWithTheFloor) {
+    compare_cycles = false;  // the channel release and the pad read are stand-ins
     // The channel release, as the stand-in does it.
     rom().put_words(0x024E02, {0x08AA, 0x0000, 0x0006, 0x102A, 0x0004, 0x01F8, 0xE8E8, 0x11FC,
                                0x00FF, 0xE8E6, 0x4E75});
@@ -404,6 +427,7 @@ TEST_F(FlowFloorCompareTest, SlotStepAndHandlersAgreeWithTheFloor) {
 
 TEST_F(FlowFloorCompareTest, ClocksWindAndCrowdPhaseAgreeWithTheFloor) {
     compare_accesses = false;  // the clocks call the banner step by address
+    compare_cycles = false;    // and its stand-in charges nothing, the floor an RTS
     struct Clock { uint16_t d7, tick, play, game; uint8_t state, menu, f62; };
     const Clock kClocks[] = {{4, 2, 500, 100, 0x00, 0, 0}, {4, 2, 40, 100, 0x04, 0, 0},
                              {1, 5, 500, 100, 0, 0, 0},    {1, 0, 0, 100, 0, 0, 0},
@@ -417,6 +441,7 @@ TEST_F(FlowFloorCompareTest, ClocksWindAndCrowdPhaseAgreeWithTheFloor) {
         c.ram8(0xFFDC58, k.state).ram8(0xFFDC60, k.menu).ram8(0xFFDC62, k.f62).ram16(0xFFDC6A, 7);
         compare(c, 0x00ED30, func_00ED30);
     }
+    compare_cycles = true;
     struct Wind { uint16_t wind; uint8_t state, menu, frame; uint16_t play; };
     const Wind kWinds[] = {{0xFFFF, 0, 0x04, 0, 0}, {1, 0, 0x04, 8, 0},   {2, 0, 0x04, 0, 0},
                            {1, 0x40, 0x04, 8, 0},   {0xFFFF, 4, 4, 0, 997}, {0xFFFF, 4, 4, 0, 996},
@@ -504,6 +529,7 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
 // routine above by JSR (its return address on the stack is not compared) and
 // continuing in the pitch routine, placed at its own address.
 TEST_F(FlowFloorCompareTest, NoteOnAgreesWithTheFloor) {
+    compare_cycles = false;  // the floor runs a copy at $023000 that calls by JSR
     rom().put_words(0x060000, {0x2F00, 0x4240, 0x102A, 0x0002, 0x4241, 0x1212, 0xE741, 0xC0F3, 0x1004, 0xEE48, 0x0C2A, 0x005F, 0x0003, 0x6246, 0xE648, 0x49F9, 0x0002, 0x53CA, 0x1034, 0x0000, 0x4243, 0x162A, 0x0003, 0xEB43, 0x49F9, 0x0009, 0xC260, 0x1634, 0x301C, 0x0243, 0x0007, 0x49F9, 0x0002, 0x53DA, 0xD034, 0x3000, 0x4243, 0x162A, 0x0004, 0x49F8, 0xE8ED, 0x1980, 0x3000, 0x07F8, 0xE8EA, 0x11FC, 0x00FF, 0xE8E6, 0x6028, 0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1, 0x1100, 0x66F6, 0xE408, 0x0C40, 0x0003, 0x6E02, 0x7003, 0x13C0, 0x00A0, 0x0083, 0x4279, 0x00A1, 0x1100, 0x201F, 0x4E75});
     rom().put_words(0x024F90, {0x7600, 0x162A, 0x0001, 0x86FC, 0x000C, 0x3F03, 0x4843, 0xD643, 0x49F9, 0x0002, 0x5048, 0x3434, 0x3000, 0x4241, 0x1212, 0xE741, 0x3633, 0x1000, 0x6736, 0x720C, 0x0C2A, 0x005F, 0x0003, 0x6212, 0x122A, 0x0003, 0xEB41, 0x49F9, 0x0009, 0xC260, 0x1234, 0x101E, 0x4881, 0xC7C1, 0xE483, 0xEE43, 0x0643, 0x00C0, 0xD643, 0x49F9, 0x0002, 0x5060, 0xC4F4, 0x3000, 0xE382, 0x4842, 0x361F, 0x0C2A, 0x005F, 0x0003, 0x6222, 0xE743, 0xE14B, 0x8443, 0x4243, 0x162A, 0x0004, 0x07F8, 0xE8EB, 0xD643, 0x49F8, 0xE8F4, 0x3982, 0x3000, 0x11FC, 0x00FF, 0xE8E6, 0x4E75, 0x082A, 0x0000, 0x0006, 0x6724, 0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1, 0x1100, 0x66F6, 0x4443, 0x5043, 0xE66A, 0x13C2, 0x00A0, 0x008E, 0x4279, 0x00A1, 0x1100, 0x4E75});
     rom().put_words(0x023000, {0x4A28, 0x0003, 0x6700, 0x1DCA, 0x45F8, 0xEB32, 0x47F8, 0xE90A, 0x1028, 0x0001, 0x0240, 0x000F, 0xE740, 0x8047, 0x3C00, 0xE740, 0x1033, 0x0003, 0x0C00, 0x005F, 0x6300, 0x0094, 0x08EA, 0x0000, 0x0006, 0x6708, 0xB02A, 0x0003, 0x6300, 0x1A8E, 0x1540, 0x0003, 0x422A, 0x0005, 0x1486, 0x1568, 0x0002, 0x0001, 0x1568, 0x0003, 0x0002, 0x0240, 0x00FF, 0x0440, 0x0060, 0xE740, 0x43F9, 0x0002, 0x581E, 0x2231, 0x0004, 0x2031, 0x0000, 0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1, 0x1100, 0x66F6, 0x43F9, 0x00A0, 0x0000, 0x1340, 0x0025, 0xE048, 0x1340, 0x0024, 0x4840, 0x1340, 0x0023, 0x1341, 0x0028, 0xE049, 0x1341, 0x0027, 0x4841, 0x1341, 0x0026, 0x137C, 0x0029, 0x0096, 0x137C, 0x0000, 0x0097, 0x4279, 0x00A1, 0x1100, 0x4EB9, 0x0006, 0x0000, 0x6000, 0x1ED4, 0x514A, 0x7204, 0x284A, 0x142A, 0x0005, 0xB42A, 0x0005, 0x6206, 0x284A, 0x142A, 0x0005, 0x514A, 0x51C9, 0xFFF0, 0x7204, 0x45F8, 0xEB32, 0x514A, 0x082A, 0x0000, 0x0006, 0x57C9, 0xFFF6, 0x660C, 0x384A, 0xB02C, 0x0003, 0x57C9, 0xFFEA, 0x6724, 0xB02C, 0x0003, 0x671E, 0x244C, 0x1540, 0x0003, 0x4241, 0x122A, 0x0004, 0x03F8, 0xE8EC, 0x49F8, 0xE902, 0x1980, 0x1000, 0x11FC, 0x00FF, 0xE8E6, 0x422A, 0x0005, 0x08EA, 0x0000, 0x0006, 0x1486, 0x1568, 0x0002, 0x0001, 0x1568, 0x0003, 0x0002, 0x4241, 0x122A, 0x0004, 0x03F8, 0xE8E8, 0x03F8, 0xE8E9, 0x4EB9, 0x0006, 0x0000, 0x6000, 0x1E44});

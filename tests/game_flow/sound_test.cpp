@@ -308,7 +308,8 @@ TEST_F(FlowSoundTest, LevelAndPitchChargeTheirInstructionForms) {
     // CMPI.B 16, BHI 10. FM (11, 128 with the RTS): ASL.W #3 12, LSL.W #8
     // 22, OR.W 4, CLR.W 4, MOVE.B 12, BSET 16, ADD.W 4, LEA 8, MOVE.W 14,
     // MOVE.B 16, RTS 16. Sample: BTST 16, BEQ 10, then RTS 16, or the bus hold
-    // 50, NEG.W 4, ADDQ.W 4, LSR.W 6 + 2n, MOVE.B 16, CLR.W 20, RTS 16.
+    // 50, NEG.W 4, ADDQ.W 4, LSR.W D3,D2 14 (a word shift by a register is
+    // charged the fixed 14 whatever the count), MOVE.B 16, CLR.W 20, RTS 16.
     const Case kCases[] = {
         {"level FM", 0x025362, func_025362, 0x21, 69, 100, 1, 0, 30, 400},
         {"level sample", 0x025362, func_025362, 0x61, 69, 100, 1, 0, 20, 304},
@@ -316,7 +317,7 @@ TEST_F(FlowSoundTest, LevelAndPitchChargeTheirInstructionForms) {
         {"pitch FM", 0x024F90, func_024F90, 0x21, 69, 100, 1, 0, 27, 412},
         {"pitch FM with bend", 0x024F90, func_024F90, 0x21, 69, 100, 1, 0x1000, 44, 688},
         {"pitch sample, silent", 0x024F90, func_024F90, 0x61, 72, 100, 0, 0, 19, 326},
-        {"pitch sample, octave 6", 0x024F90, func_024F90, 0x61, 72, 100, 1, 0, 27, 430},
+        {"pitch sample, octave 6", 0x024F90, func_024F90, 0x61, 72, 100, 1, 0, 27, 434},
     };
     for (const Case &c : kCases) {
         SetUp();

@@ -1,10 +1,12 @@
 // Native routines against the interpreter floor running 68000 code of the
 // same instruction forms, assembled into the synthetic image at the
-// routine's address: registers, condition codes and memory must agree.
-#include <map>
+// routine's address: registers, condition codes and memory must agree, and
+// the cycles the routine charges must be the native table's cost of the
+// instructions the floor runs on the same path.
 #include <string>
 
 #include "tests/game_text/text_fixture.h"
+#include "tests/support/asm68k.h"
 
 extern "C" {
 void func_02553A(void);
@@ -22,57 +24,7 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-// 68000 words with labels for BRA.S/Bcc.S and DBRA.
-class Asm {
-public:
-    explicit Asm(uint32_t origin) : origin_(origin) {}
-    Asm &w(std::initializer_list<uint16_t> words) {
-        for (uint16_t x : words) words_.push_back(x);
-        return *this;
-    }
-    Asm &label(const std::string &name) {
-        labels_[name] = pc();
-        return *this;
-    }
-    Asm &b_short(uint8_t op, const std::string &target) {
-        fixes_.push_back({words_.size(), pc() + 2, target, op});
-        return w({0});
-    }
-    Asm &dbra(int dn, const std::string &target) {
-        return w({static_cast<uint16_t>(0x51C8 | dn)}).fix_dbcc(target);
-    }
-    // Bcc.W / BSR.W (op 0x61) to an absolute address.
-    Asm &b_word(uint8_t op, uint32_t target) {
-        const uint32_t base = pc() + 2;
-        return w({static_cast<uint16_t>(op << 8), static_cast<uint16_t>(target - base)});
-    }
-    // The displacement word of the DBcc just written.
-    Asm &fix_dbcc(const std::string &target) {
-        fixes_.push_back({words_.size(), pc(), target, 0});
-        return w({0});
-    }
-    void put(tvxq_test::SyntheticRom &rom) const {
-        std::vector<uint16_t> out = words_;
-        for (const Fix &f : fixes_) {
-            const int32_t d = static_cast<int32_t>(labels_.at(f.target)) - static_cast<int32_t>(f.base);
-            out[f.index] = f.op ? static_cast<uint16_t>(f.op << 8 | (d & 0xFF)) : static_cast<uint16_t>(d);
-        }
-        rom.put_words(origin_, out);
-    }
-
-private:
-    uint32_t pc() const { return origin_ + 2 * static_cast<uint32_t>(words_.size()); }
-    struct Fix {
-        size_t index;
-        uint32_t base;
-        std::string target;
-        uint8_t op;  // 0: DBRA word displacement
-    };
-    uint32_t origin_;
-    std::vector<uint16_t> words_;
-    std::vector<Fix> fixes_;
-    std::map<std::string, uint32_t> labels_;
-};
+using Asm = tvxq_test::Asm68k;
 
 void put_02553A(tvxq_test::SyntheticRom &rom) {
     Asm(0x02553A)
@@ -131,7 +83,7 @@ void put_01CEDE(tvxq_test::SyntheticRom &rom) {
         .b_short(0x65, "source")      // BCS.S
         .label("scan")
         .w({0x5288, 0x4A10})          // ADDQ.L #1,A0; TST.B (A0)
-        .w({0x57C8}).fix_dbcc("scan")  // DBEQ D0
+        .dbcc(7, 0, "scan")           // DBEQ D0
         .label("source")
         .w({0x3019, 0x5740})          // MOVE.W (A1)+,D0; SUBQ.W #3,D0
         .b_short(0x65, "done")        // BCS.S
@@ -372,13 +324,21 @@ TEST_F(GameText, NativeMatchesTheFloor) {
         SetUp();
         c.code(rom);
         install();
+        const uint32_t cycles_before = g_audio_cycle_counter;
         const auto native = c.call.run(c.entry, c.unit);
+        const uint32_t native_cycles = g_audio_cycle_counter - cycles_before;
         tvxq_test::guest_reset();
         install();  // the table has no row for the routine: the floor runs it
         const auto floor = c.call.run(c.entry, nullptr);
         EXPECT_TRUE(floor.returned_to_slot()) << c.name;
         const auto d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
         EXPECT_TRUE(d.empty()) << c.name << ": native -> floor:\n" << d.text();
+        tvxq_test::guest_reset();
+        install();
+        c.call.apply();
+        uint64_t path_cycles = 0;
+        ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(c.entry, &path_cycles)) << c.name;
+        EXPECT_EQ(native_cycles, path_cycles) << c.name << ": charged vs the floor's path";
     }
 }
 

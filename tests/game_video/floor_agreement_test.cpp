@@ -1,9 +1,10 @@
 // The native routines against the interpreter floor running the same 68000
 // code, assembled here into the synthetic image at the routines' addresses:
-// registers, condition codes, memory and the VDP memories must agree. (Cycle
-// totals are not compared: the floor charges its own estimates, e.g. 12 for
-// a DBcc and a mean for register-count shifts, where native code charges the
-// contract's figures.)
+// registers, condition codes, memory, the VDP memories and the bus accesses
+// must agree, and the cycles the routine charges must be what the native
+// timing table gives for the instructions the floor runs on the same path.
+// (The floor's own charges are its estimate, e.g. 12 for a DBcc, and are not
+// compared.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,60 +19,12 @@
 #include "runtime/guest_time.h"
 #include "runtime/state_vars.h"
 #include "tests/game_video/video_fixture.h"
+#include "tests/support/asm68k.h"
 
 namespace game_video {
 namespace {
 
-// A few 68000 words at a time with labels for short branches and DBRA.
-class Asm {
-public:
-    explicit Asm(uint32_t origin) : origin_(origin), pc_(origin) {}
-    Asm &w(std::initializer_list<uint16_t> words) {
-        for (uint16_t x : words) words_.push_back(x), pc_ += 2;
-        return *this;
-    }
-    Asm &label(const std::string &name) {
-        labels_[name] = pc_;
-        return *this;
-    }
-    // Bcc.S / BRA.S: the opcode's high byte (0x60 BRA, 0x67 BEQ ...).
-    Asm &b_short(uint8_t op, const std::string &target) {
-        fix_.push_back({words_.size(), pc_ + 2, target, false, op});
-        return w({0});
-    }
-    Asm &dbra(int dn, const std::string &target) {
-        w({static_cast<uint16_t>(0x51C8 | dn)});
-        fix_.push_back({words_.size(), pc_, target, true, 0});
-        return w({0});
-    }
-    // BSR.W / Bcc.W to an absolute address.
-    Asm &b_word(uint8_t op, uint32_t target) {
-        const uint32_t base = pc_ + 2;
-        return w({static_cast<uint16_t>(op << 8), static_cast<uint16_t>(target - base)});
-    }
-    void put(tvxq_test::SyntheticRom &rom) const {
-        std::vector<uint16_t> out = words_;
-        for (const Fix &f : fix_) {
-            const int32_t d = static_cast<int32_t>(labels_.at(f.target)) - static_cast<int32_t>(f.base);
-            if (f.word) out[f.index] = static_cast<uint16_t>(d);
-            else out[f.index] = static_cast<uint16_t>(f.op << 8 | (d & 0xFF));
-        }
-        rom.put_words(origin_, out);
-    }
-
-private:
-    struct Fix {
-        size_t index;
-        uint32_t base;
-        std::string target;
-        bool word;
-        uint8_t op;
-    };
-    uint32_t origin_, pc_;
-    std::vector<uint16_t> words_;
-    std::vector<Fix> fix_;
-    std::map<std::string, uint32_t> labels_;
-};
+using Asm = tvxq_test::Asm68k;
 
 void put_01CAD8(tvxq_test::SyntheticRom &rom) {
     Asm(0x01CAD8)
@@ -616,7 +569,9 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
     install_rom();
     prime();
     s_watchdog_counter = 0;
+    const uint32_t cycles_before = g_audio_cycle_counter;
     GuestCallResult native = c.call().run(c.entry, c.unit);
+    const uint32_t native_cycles = g_audio_cycle_counter - cycles_before;
     const int32_t native_accesses = s_watchdog_counter;
     const uint64_t native_calls = g_native_direct_calls;
 
@@ -638,6 +593,16 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
     EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
     tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
     EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();
+
+    rom_.install();
+    tvxq_test::guest_reset();
+    tvxq_test::GuestTable().install();
+    standing_vdp();
+    prime();
+    c.call().apply();
+    uint64_t path_cycles = 0;
+    ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(c.entry, &path_cycles));
+    EXPECT_EQ(native_cycles, path_cycles) << "charged natively vs the native table over the floor's path";
 }
 
 std::vector<FloorCase> floor_cases() {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "input/input_file.h"
-#include "input/launcher_ini.h"
+#include "input/binds/input_file.h"
+#include "input/binds/launcher_ini.h"
 #include "input_test_util.h"
 
 namespace {
@@ -117,6 +117,26 @@ TEST_F(UnreadableTarget, InPlaceRewritersRefuse) {
     struct stat st;
     ASSERT_EQ(stat(p.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// A FIFO given as a binding file is refused at once by the readers and the
+// rewriters alike (an open for reading would block until a writer came).
+TEST_F(UnreadableTarget, AFifoIsRefusedWithoutBlocking) {
+    std::string p = path("keybinds.ini");
+    ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+    std::string text;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(input_file_read_whole(p.c_str(), &text), 0);
+    EXPECT_EQ(input_file_read_for_rewrite(p.c_str(), &text), -1);
+    EXPECT_EQ(launcher_ini_kv_write(p.c_str(), "KeyMap", "Reset", "X"), 0);
+    gen_binds_ready(p.c_str());
+    EXPECT_EQ(gen_write_player(p.c_str(), 0), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[Keybinds] cannot read " + p + ": not a regular file; not rewritten"), std::string::npos)
+        << err;
+    struct stat st;
+    ASSERT_EQ(lstat(p.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

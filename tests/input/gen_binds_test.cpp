@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
-#include "input/gen_binds.h"
+#include "input/binds/gen_binds.h"
 #include "input_test_util.h"
 
 namespace {
@@ -74,14 +76,32 @@ TEST_F(GenBinds, WriterKeepsEveryOtherLine) {
     }
 }
 
-TEST_F(GenBinds, DuplicateKeyReadsLaterWritesFirst) {
-    spit(bindings_, "[input.p1]\nkey.B = 10\nkey.B = 11\n");
-    gen_binds_ready(bindings_.c_str());
-    EXPECT_EQ(gen_binds_key(0, 5), 11);
-    gen_binds_set_key(0, 5, 12);
-    ASSERT_EQ(gen_write_player(bindings_.c_str(), 0), 1);
-    std::string out = slurp(bindings_);
-    EXPECT_NE(out.find("[input.p1]\nkey.B = 12\nkey.B = 11\n"), std::string::npos) << out;
+// Reader and rewriter agree on one line of a key: the last, over every
+// section of the player, so a change is never hidden behind a later line.
+TEST_F(GenBinds, DuplicateKeyReadAndWrittenOnTheLastLine) {
+    struct Case {
+        const char *before, *tail;  // tail: how the file ends after the write
+    } cases[] = {
+        {"[input.p1]\nkey.B = 10\nkey.B = 11\n", "pad.Mode = button:4\n"},
+        {"[input.p1]\nkey.B = 10\n[video]\nx = 1\n[input.p1]\nkey.B = 11\n",
+         "[video]\nx = 1\n[input.p1]\nkey.B = 12\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        spit(bindings_, c.before);
+        gen_binds_forget();
+        gen_binds_ready(bindings_.c_str());
+        EXPECT_EQ(gen_binds_key(0, 5), 11);
+        gen_binds_set_key(0, 5, 12);
+        ASSERT_EQ(gen_write_player(bindings_.c_str(), 0), 1);
+        std::string out = slurp(bindings_);
+        EXPECT_EQ(out.rfind("[input.p1]\nkey.B = 10\n", 0), 0u) << out;
+        EXPECT_EQ(out.substr(out.size() - std::strlen(c.tail)), c.tail) << out;
+        EXPECT_EQ(out.find("key.B = 11"), std::string::npos) << out;
+        gen_binds_forget();
+        gen_binds_ready(bindings_.c_str());
+        EXPECT_EQ(gen_binds_key(0, 5), 12);
+    }
 }
 
 TEST_F(GenBinds, ReaderValuesTable) {

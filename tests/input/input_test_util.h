@@ -11,13 +11,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "input/gen_binds.h"
-#include "input/input_file.h"
-#include "input/kb_generic_psx.h"
-#include "input/kb_n64_snes.h"
-#include "input/kb_nes_gb.h"
-#include "input/launcher_binds_model.h"
-#include "input/pad_binds.h"
+#include "input/binds/gen_binds.h"
+#include "input/binds/input_file.h"
+#include "input/binds/kb_generic_psx.h"
+#include "input/binds/kb_n64_snes.h"
+#include "input/binds/kb_nes_gb.h"
+#include "input/binds/launcher_binds_model.h"
+#include "input/binds/pad_binds.h"
 
 namespace input_test {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "input/gen_binds.h"
-#include "input/kb_generic_psx.h"
-#include "input/kb_profiles.h"
-#include "input/launcher_binds_model.h"
+#include "input/binds/gen_binds.h"
+#include "input/binds/kb_generic_psx.h"
+#include "input/binds/kb_profiles.h"
+#include "input/binds/launcher_binds_model.h"
 #include "input_test_util.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "input/kb_generic_psx.h"
-#include "input/kb_n64_snes.h"
-#include "input/kb_nes_gb.h"
-#include "input/launcher_binds_model.h"
+#include "input/binds/kb_generic_psx.h"
+#include "input/binds/kb_n64_snes.h"
+#include "input/binds/kb_nes_gb.h"
+#include "input/binds/launcher_binds_model.h"
 #include "input_test_util.h"
 
 namespace {
@@ -219,6 +219,25 @@ TEST_F(KbStores, NesLoadTable) {
     EXPECT_EQ(kbn_get(&kKbNes, bindings_.c_str(), 4, 0, 0), 0);
 }
 
+// Section names are matched in any letter case by the reader, as by the
+// rewriter: a key set through the adapter is the key read back.
+TEST_F(KbStores, NesSectionNamesMatchAlikeForReaderAndWriter) {
+    use_bindings("keybinds.ini");
+    spit(bindings_, "[Player1]\na = Space\nA = Z\n[CAMERA]\nlook_up = Q\n");
+    vui_nes_binds_init(bindings_.c_str());
+    NesBindsStore *st = nes_binds_store();
+    EXPECT_EQ(st->keys[0][4], (int)SDL_SCANCODE_Z);
+    EXPECT_EQ(st->camera[0], (int)SDL_SCANCODE_Q);
+    int keys[8] = {82, 81, 80, 79, (int)SDL_SCANCODE_X, 27, 40, 49};
+    EXPECT_EQ(kbn_apply(&kKbNes, bindings_.c_str(), 0, keys), 8);
+    std::string out = slurp(bindings_);
+    EXPECT_EQ(out.find("[player1]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Player1]\na = Space\na = X\n"), std::string::npos) << out;
+    nes_binds_forget();
+    vui_nes_binds_init(bindings_.c_str());
+    EXPECT_EQ(nes_binds_store()->keys[0][4], (int)SDL_SCANCODE_X);
+}
+
 // ---- Game Boy ----
 
 TEST_F(KbStores, GbPrefsTable) {
@@ -328,7 +347,10 @@ TEST_F(KbStores, N64SaveFormatAndAdapter) {
     EXPECT_EQ(kb6_get(nullptr, bindings_.c_str(), 0, 1, 0), 0);
     EXPECT_EQ(kb6_def(nullptr, 0, 3, 1), 88);
     n64_load_file(bindings_.c_str());
-    EXPECT_EQ(n64_store()->kb[1][0].kind, 1) << "a cleared field returns to its default on the next read";
+    // A cleared field is saved as "none" and stays cleared on the next read;
+    // it never falls back to its default key.
+    EXPECT_EQ(n64_store()->kb[1][0].kind, 0);
+    EXPECT_NE(slurp(bindings_).find("kb.B.0=none\n"), std::string::npos);
 }
 
 // ---- SNES pad order ----

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "input/gen_binds.h"
-#include "input/kb_generic_psx.h"
-#include "input/kb_n64_snes.h"
-#include "input/kb_nes_gb.h"
-#include "input/key_names.h"
-#include "input/launcher_binds.h"
-#include "input/launcher_binds_model.h"
-#include "input/launcher_ini.h"
-#include "input/launcher_input.h"
-#include "input/pad_binds.h"
-#include "input/psx_pad_sources.h"
+#include "input/binds/gen_binds.h"
+#include "input/binds/kb_generic_psx.h"
+#include "input/binds/kb_n64_snes.h"
+#include "input/binds/kb_nes_gb.h"
+#include "input/binds/key_names.h"
+#include "input/binds/launcher_binds.h"
+#include "input/binds/launcher_binds_model.h"
+#include "input/binds/launcher_ini.h"
+#include "input/binds/launcher_input.h"
+#include "input/binds/pad_binds.h"
+#include "input/binds/psx_pad_sources.h"
 #include "input_test_util.h"
 
 namespace {

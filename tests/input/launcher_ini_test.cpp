@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "input/launcher_binds_model.h"
-#include "input/launcher_ini.h"
+#include "input/binds/launcher_binds_model.h"
+#include "input/binds/launcher_ini.h"
 #include "input_test_util.h"
 
 namespace {
@@ -35,8 +35,12 @@ TEST_F(LauncherIni, KvWriteTable) {
         {"all-blank body", "[KeyMap]\n\n[Other]\n", "KeyMap", "B", "2", "[KeyMap]\nB = 2\n\n[Other]\n"},
         {"crlf comes back as lf", "[KeyMap]\r\nReset = X\r\n[Other]\r\nx = 1\r\n", "KeyMap", "Reset", "Y",
          "[KeyMap]\nReset = Y\n[Other]\nx = 1\n"},
-        {"two sections: first changed", "[KeyMap]\nA = 1\n[KeyMap]\nReset = Z\n", "KeyMap", "Reset", "Q",
-         "[KeyMap]\nA = 1\nReset = Q\n[KeyMap]\nReset = Z\n"},
+        // The readers keep a key's last line over every section of the name,
+        // so that is the line rewritten.
+        {"two sections: the live line changed", "[KeyMap]\nA = 1\n[KeyMap]\nReset = Z\n", "KeyMap", "Reset", "Q",
+         "[KeyMap]\nA = 1\n[KeyMap]\nReset = Q\n"},
+        {"duplicate key: the last line changed", "[KeyMap]\nReset = X\nPause = P\nreset = Y\n[Other]\nReset = 1\n",
+         "KeyMap", "Reset", "Q", "[KeyMap]\nReset = X\nPause = P\nReset = Q\n[Other]\nReset = 1\n"},
         {"new section after non-empty last line", "[Video]\nx = 1", "KeyMap", "Reset", "Q",
          "[Video]\nx = 1\n\n[KeyMap]\nReset = Q\n"},
         {"comma and hash values", "[player1]\na = Z\n", "player1", "a", ",", "[player1]\na = ,\n"},

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/sha256.h"
-#include "input/launcher_input.h"
+#include "input/binds/launcher_input.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "input/pad_binds.h"
+#include "input/binds/pad_binds.h"
 #include "input_test_util.h"
 
 namespace {
@@ -164,6 +164,34 @@ TEST_F(PadBinds, OverridesNamesDeadzonesAndDelete) {
     EXPECT_EQ(out.find("[gamepads]"), std::string::npos) << out;
     EXPECT_EQ(out.find("[mapping."), std::string::npos);
     EXPECT_EQ(vui_pad_binds_delete(&kPsxPadSpec, ini_.c_str(), g), 0) << "nothing to delete, nothing written";
+}
+
+// Whatever a setter accepts, a reload from the file gives back: GUIDs in
+// any case are one pad, names come back as stored, and a GUID the file
+// cannot carry is refused instead of being written and lost.
+TEST_F(PadBinds, ALoadKeepsWhatTheSettersAccepted) {
+    const char *upper = "030000005E040000EA02000000007801";
+    ASSERT_EQ(vui_pad_binds_set(&kPsxPadSpec, ini_.c_str(), upper, 6, 1, 3, 0), 1);
+    ASSERT_EQ(vui_pad_binds_save_profile(&kPsxPadSpec, ini_.c_str(), upper, "  Two\nLines  ", 1, 150), 1);
+    PadStore *s = ensure_init(&kPsxPadSpec, ini_.c_str());
+    PadOverride before = *find_map(s, upper);
+    EXPECT_EQ(before.deadzone, 100);
+    EXPECT_STREQ(before.name, "Two Lines");
+    vui_pad_binds_forget_all();
+    s = ensure_init(&kPsxPadSpec, ini_.c_str());
+    PadOverride *after = find_map(s, upper);
+    ASSERT_NE(after, nullptr) << slurp(ini_);
+    EXPECT_STREQ(after->sources[6], before.sources[6]);
+    EXPECT_STREQ(after->name, before.name);
+    EXPECT_EQ(after->deadzone, before.deadzone);
+    EXPECT_EQ(label(&kPsxPadSpec, "030000005e040000ea02000000007801", 6), "y");
+    for (const char *bad : {"", "has space", "a]b", "a=b", "x\ny"}) {
+        SCOPED_TRACE(bad);
+        std::string file = slurp(ini_);
+        EXPECT_EQ(vui_pad_binds_set(&kPsxPadSpec, ini_.c_str(), bad, 6, 1, 3, 0), 0);
+        EXPECT_EQ(vui_pad_binds_remember(&kPsxPadSpec, ini_.c_str(), bad, "Pad"), 0);
+        EXPECT_EQ(slurp(ini_), file);
+    }
 }
 
 TEST_F(PadBinds, SeventeenthPadAndFifthSpecAreRefused) {

@@ -45,6 +45,25 @@ static uint16_t bus_peek16(uint32_t a) {
     return static_cast<uint16_t>((rd(a) << 8) | rd(a + 1));
 }
 static int bus_fetch8(uint32_t a) { return rd(a); }
+static const uint8_t *bus_code_bytes(uint32_t a, uint32_t length) {
+    a &= 0xFFFFFF;
+    return a + length <= kFlatSize ? s_mem + a : nullptr;
+}
+
+static uint8_t plain_read8(uint32_t a) { return rd(a); }
+static uint16_t plain_read16(uint32_t a) { return static_cast<uint16_t>((rd(a) << 8) | rd(a + 1)); }
+static uint32_t plain_read32(uint32_t a) {
+    return (static_cast<uint32_t>(plain_read16(a)) << 16) | plain_read16(a + 2);
+}
+static void plain_write8(uint32_t a, uint8_t v) { s_mem[a & 0xFFFFFF] = v; }
+static void plain_write16(uint32_t a, uint16_t v) {
+    plain_write8(a, static_cast<uint8_t>(v >> 8));
+    plain_write8(a + 1, static_cast<uint8_t>(v));
+}
+static void plain_write32(uint32_t a, uint32_t v) {
+    plain_write16(a, static_cast<uint16_t>(v >> 16));
+    plain_write16(a + 2, static_cast<uint16_t>(v));
+}
 
 uint8_t *flat_mem() {
     if (!s_mem) s_mem = static_cast<uint8_t *>(std::calloc(kFlatSize, 1));
@@ -54,7 +73,15 @@ uint8_t *flat_mem() {
 void flat_bus_install() {
     flat_mem();
     g_m68k_interp_bus = M68kInterpBus{bus_read8,  bus_read16, bus_read32, bus_write8, bus_write16,
-                                      bus_write32, bus_peek16, bus_fetch8, nullptr};
+                                      bus_write32, bus_peek16, bus_fetch8, bus_code_bytes, nullptr};
+}
+
+void flat_bus_install_unlogged() {
+    flat_mem();
+    g_m68k_interp_bus = M68kInterpBus{plain_read8,   plain_read16,  plain_read32,
+                                      plain_write8,  plain_write16, plain_write32,
+                                      plain_read16,  bus_fetch8,    bus_code_bytes,
+                                      nullptr};
 }
 
 void flat_bus_uninstall() {

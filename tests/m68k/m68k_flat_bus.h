@@ -17,6 +17,9 @@ constexpr uint32_t kFlatSize = 0x1000000;
 // zero-filled on first use). uninstall() restores the runtime defaults.
 void flat_bus_install();
 void flat_bus_uninstall();
+// The same space without the write log and the access counts: plain memory
+// for long runs (benchmarks), where a log would grow without bound.
+void flat_bus_install_unlogged();
 
 uint8_t *flat_mem();
 uint8_t flat_peek8(uint32_t address);

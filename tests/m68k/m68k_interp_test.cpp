@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"BTST D2,#imm", {0x053C, 0x0081}, kM68kBtst, 0, 4, 0x3C, -1, 2, 0, 0, 0},
         DecodeCase{"BRA.S", {0x6006}, kM68kBra, -1, 2, -1, -1, -1, 0, 0x1008, 1},
         DecodeCase{"BNE.W", {0x6600, 0xFFFE}, kM68kBcc, -1, 4, -1, -1, -1, 0, 0x1000, 1},
-        DecodeCase{"BSR with 32-bit displacement", {0x61FF, 0x0001, 0x0000}, kM68kBsr, -1, 6, -1, -1, -1, 0, 0x11002, 1},
+        DecodeCase{"BSR.S with displacement byte $FF", {0x61FF, 0x0001, 0x0000}, kM68kBsr, -1, 2, -1, -1, -1, 0, 0x1001, 1},
         DecodeCase{"DBF D7", {0x51CF, 0xFFFC}, kM68kDbcc, 1, 4, -1, -1, 7, 0, 0x0FFE, 1},
         DecodeCase{"JSR abs.l", {0x4EB9, 0x0001, 0xCCD4}, kM68kJsr, -1, 6, 0x39, -1, -1, 0, 0x01CCD4, 1},
         DecodeCase{"JSR abs.w (sign-extended)", {0x4EB8, 0xE8DE}, kM68kJsr, -1, 4, 0x38, -1, -1, 0, 0xFFFFE8DEu, 1},
@@ -574,15 +574,37 @@ TEST_F(M68kFloor, ConditionsFollowTheFlags) {
     }
 }
 
-TEST_F(M68kFloor, LongBranchDisplacementMakesASixByteInstruction) {
+TEST_F(M68kFloor, DisplacementByteFFIsAShortBranchOfMinusOne) {
+    // On a 68000 $FF is the 8-bit displacement -1, not the 68020's escape to
+    // a long displacement: the instruction is two bytes long and a branch
+    // taken lands on its own second byte.
+    struct Case {
+        const char *what;
+        uint16_t op;
+        uint16_t sr;
+        uint32_t next;
+    };
+    const Case cases[] = {
+        {"BNE.S untaken (Z set) continues 2 bytes on", 0x66FF, 0x2704, 0x1002},
+        {"BNE.S taken (Z clear) goes to pc + 2 - 1", 0x66FF, 0x2700, 0x1001},
+        {"BEQ.S untaken (Z clear)", 0x67FF, 0x2700, 0x1002},
+        {"BRA.S", 0x60FF, 0x2700, 0x1001},
+    };
+    for (const Case &c : cases) {
+        uint32_t next = 0;
+        g_cpu.SR = c.sr;
+        ASSERT_EQ(step(0x1000, {c.op, 0x0002, 0x0000}, &next), 0) << c.what;
+        EXPECT_EQ(insn_.length, 2) << c.what;
+        EXPECT_EQ(next, c.next) << c.what;
+    }
+    // BSR.S $FF pushes the address right behind its one word.
+    g_cpu.A[7] = 0x8000;
     uint32_t next = 0;
-    g_cpu.SR = 0x2700;  // Z clear: BNE taken
-    ASSERT_EQ(step(0x1000, {0x66FF, 0x0002, 0x0000}, &next), 0);
-    EXPECT_EQ(insn_.length, 6);
-    EXPECT_EQ(next, 0x1002u + 0x20000u);
-    g_cpu.SR = 0x2704;  // Z set: falls through past both words
-    ASSERT_EQ(step(0x1000, {0x66FF, 0x0002, 0x0000}, &next), 0);
-    EXPECT_EQ(next, 0x1006u);
+    ASSERT_EQ(step(0x1000, {0x61FF, 0x0002, 0x0000}, &next), 0);
+    EXPECT_EQ(next, 0x1001u);
+    EXPECT_EQ(g_cpu.A[7], 0x7FFCu);
+    EXPECT_EQ(flat_peek8(0x7FFF), 0x02);
+    EXPECT_EQ(flat_peek8(0x7FFE), 0x10);
 }
 
 TEST_F(M68kFloor, ReadModifyWriteReadsBeforeWriting) {

@@ -48,6 +48,7 @@ TEST_F(M68kWiring, TablePointsAtTheRuntime) {
     EXPECT_EQ(b.write32, &m68k_write32);
     EXPECT_EQ(b.peek16, &gbus_peek16);
     EXPECT_EQ(b.fetch8, &busview_fetch8);
+    EXPECT_EQ(b.code_bytes, &m68k_interp_code_bytes);
     EXPECT_EQ(b.sr_write_yield, &m68k_interp_sr_write_yield);
 }
 
@@ -64,6 +65,21 @@ TEST_F(M68kWiring, FetchesThroughTheBusView) {
     m68k_decode(0xC00000, &d);  // VDP ports are never fetched from
     EXPECT_EQ(d.words[0], 0xFFFF);
     EXPECT_EQ(d.cls, kM68kInvalid);
+}
+
+TEST_F(M68kWiring, CodeBytesAreTheBytesTheFetchViewReads) {
+    g_rom[0x0300] = 0x12;
+    g_ram[0x0300] = 0x34;
+    for (uint32_t a : {0x000300u, 0x3FFFF0u, 0xFF0300u, 0xFFFFF0u, 0x400000u, 0xA00000u, 0xFEFFF0u}) {
+        const uint8_t *p = m68k_interp_code_bytes(a, 16);
+        ASSERT_NE(p, nullptr) << std::hex << a;
+        for (uint32_t i = 0; i < 16; ++i)
+            EXPECT_EQ(p[i], static_cast<uint8_t>(busview_fetch8(a + i))) << std::hex << a + i;
+    }
+    // Runs that leave one region are not one plain run of memory.
+    EXPECT_EQ(m68k_interp_code_bytes(0x3FFFFE, 4), nullptr);
+    EXPECT_EQ(m68k_interp_code_bytes(0xFFFFFE, 4), nullptr);
+    EXPECT_EQ(m68k_interp_code_bytes(0xFEFFFE, 4), nullptr);
 }
 
 TEST_F(M68kWiring, SrWriteYieldsOnlyWhereRecompiledCodeWould) {

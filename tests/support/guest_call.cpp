@@ -130,10 +130,14 @@ GuestCall &GuestCall::ram32(uint32_t address, uint32_t v) {
     return ram16(address + 2, static_cast<uint16_t>(v));
 }
 
-GuestCallResult GuestCall::run(uint32_t address, RecompRoutine routine) const {
-    GuestCallResult r;
+void GuestCall::apply() const {
     g_cpu = cpu_;
     for (const auto &b : ram_) g_ram[b.first] = b.second;
+}
+
+GuestCallResult GuestCall::run(uint32_t address, RecompRoutine routine) const {
+    GuestCallResult r;
+    apply();
     r.before = guest_capture();
     r.slot = recomp_push_return(kGuestSentinel);
     const int32_t saved_split = g_split_sp_popped;

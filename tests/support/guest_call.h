@@ -70,6 +70,8 @@ public:
     GuestCall &ram8(uint32_t address, uint8_t v);
     GuestCall &ram16(uint32_t address, uint16_t v);
     GuestCall &ram32(uint32_t address, uint32_t v);
+    // Sets the registers and work RAM only.
+    void apply() const;
     // Runs the routine at address. With routine null it is found by address
     // (the routine table, else the interpreter floor).
     GuestCallResult run(uint32_t address, RecompRoutine routine = nullptr) const;

@@ -1,0 +1,35 @@
+// Opening files named from outside (the command line, settings, environment
+// variables, scripts) without hanging on a FIFO or a device and without
+// reading a folder as if it were a file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum class FileUse {
+    Read,    // read only
+    Write,   // created when missing, emptied after the type check
+    Append,  // created when missing, written at the end
+};
+
+// Opens `path` as a regular file. The open itself is non-blocking, so a FIFO
+// without a peer or a device cannot stall the caller, and the type check is
+// made on the opened descriptor, so the file that was checked is the file
+// that is used. Returns the descriptor (blocking mode restored, close-on-exec
+// set) or -1 with errno set and, when `why` is given, a short reason such as
+// "is a FIFO, not a regular file" or the system's error text.
+int base_open_regular(const char *path, FileUse use, std::string *why = nullptr);
+
+// The same as a stdio stream. `mode` is an fopen mode: "r"/"rb" read,
+// "w"/"wb" write, "a"/"ab" append ("+" is not accepted).
+FILE *base_fopen_regular(const char *path, const char *mode, std::string *why = nullptr);
+
+// base_fopen_regular that, on failure, prints
+// "<who> cannot open '<path>': <reason>\n" to stderr.
+FILE *base_fopen_regular_or_say(const char *who, const char *path, const char *mode);
+
+// Reads a whole regular file into `out`. 1 read, 0 the file does not exist
+// (out empty), -1 anything else (not a regular file, unreadable, larger than
+// `limit` bytes, read error); `why` then holds the reason.
+int base_read_regular_file(const char *path, std::string *out, std::string *why = nullptr,
+                           size_t limit = (size_t)1 << 30);

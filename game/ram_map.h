@@ -1,0 +1,112 @@
+// The game's shared work-RAM fields, one constant per field, each the full
+// 24-bit address of its first byte and named after what it holds. Routines
+// address most of them in absolute-short form (AbsW takes these addresses
+// as they are).
+#pragma once
+
+#include <cstdint>
+
+namespace ram {
+
+// Frame rhythm and display.
+constexpr uint32_t kRecordedSoundNumber = 0xFFB008;
+constexpr uint32_t kFrameCounter = 0xFFB016;      // frame_counter: +1 every vertical blank
+constexpr uint32_t kFrameCounterCopy = 0xFFB018;  // the main loop's copy of it
+constexpr uint32_t kPlaneTable = 0xFFB01A;        // plane_table: hscroll table address first
+constexpr uint32_t kSpriteTableBase = 0xFFB01C;
+constexpr uint32_t kPlaneABase = 0xFFB01E;
+constexpr uint32_t kPlaneAShift = 0xFFB020;
+constexpr uint32_t kPlaneBBase = 0xFFB022;
+constexpr uint32_t kPlaneBShift = 0xFFB024;
+constexpr uint32_t kWindowBase = 0xFFB026;
+constexpr uint32_t kWindowShift = 0xFFB028;
+constexpr uint32_t kPlaneHeight = 0xFFB02A;
+constexpr uint32_t kTextTileBase = 0xFFB046;   // font tiles
+constexpr uint32_t kFrameTileBase = 0xFFB04E;  // box frame tiles
+// text_cursor
+constexpr uint32_t kCursorColumn = 0xFFB068;
+constexpr uint32_t kCursorRow = 0xFFB06A;
+constexpr uint32_t kCursorAttribute = 0xFFB06C;
+constexpr uint32_t kCursorPlane = 0xFFB06E;  // 0 plane A, 4 plane B, 8 window
+
+constexpr uint32_t kPaletteFadeCounter = 0xFFD92A;  // palette_fade_counter
+constexpr uint32_t kPaletteBuffer = 0xFFD92C;       // palette_buffer, 64 colour words
+constexpr uint32_t kPaletteBufferEnd = 0xFFD9AC;
+constexpr uint32_t kWindFrame = 0xFFDA5A;
+
+// Pads, menus and game state.
+constexpr uint32_t kMenuPad = 0xFFDC42;   // menu_pad
+constexpr uint32_t kPadBytes = 0xFFDC44;  // pad_bytes: the raw byte of pad n
+constexpr uint32_t kPadDelay = 0xFFDC4C;  // auto-repeat delay of pad n
+constexpr uint32_t kGameState = 0xFFDC58;  // game_state_block flags
+constexpr uint32_t kFlags5A = 0xFFDC5A;
+constexpr uint32_t kDisplayFlags = 0xFFDC5C;  // display_flags: bit 4 = the VDP is in use
+constexpr uint32_t kFlags5E = 0xFFDC5E;
+constexpr uint32_t kMenuFlags = 0xFFDC60;     // bit 3: pause screen requested
+constexpr uint32_t kFlags62 = 0xFFDC62;
+constexpr uint32_t kFlags66 = 0xFFDC66;
+constexpr uint32_t kFlags68 = 0xFFDC68;
+constexpr uint32_t kPlayFrames = 0xFFDC6A;
+constexpr uint32_t kTickTimer = 0xFFDC6E;
+constexpr uint32_t kPlayClock = 0xFFDC70;  // play_clock
+constexpr uint32_t kGameClock = 0xFFDC74;  // game_clock
+
+// Graphics and text work areas.
+constexpr uint32_t kWeightTable = 0xFFDE9C;      // weight_table
+constexpr uint32_t kNextRemapSlot = 0xFFDEDC;    // next_remap_slot
+constexpr uint32_t kTileRemapTable = 0xFFDEDE;   // tile_remap_table, 920 slot bytes
+constexpr uint32_t kRandomSeed = 0xFFE290;       // random_seed, high word
+constexpr uint32_t kRandomSeedLow = 0xFFE292;
+constexpr uint32_t kNumberTextBuffer = 0xFFE2CC;  // number_text_buffer, 8 bytes
+constexpr uint32_t kNumberTextEnd = 0xFFE2D4;
+constexpr uint32_t kClockTextEnd = 0xFFE342;      // clock_text_buffer ends here
+constexpr uint32_t kSeconds = 0xFFE366;
+constexpr uint32_t kVdpCommandScratch = 0xFFE3D8;  // vdp_command_scratch
+constexpr uint32_t kWind = 0xFFE6B0;
+constexpr uint32_t kCrowdVolume = 0xFFE6BC;
+constexpr uint32_t kCrowdLevel = 0xFFE6BE;
+constexpr uint32_t kCrowdPhase = 0xFFE6C0;
+constexpr uint32_t kCrowdTimer = 0xFFE6C2;
+constexpr uint32_t kTileColourMapPointer = 0xFFE6C6;
+constexpr uint32_t kControllerSides = 0xFFE6CA;  // controller_sides
+constexpr uint32_t kTeamRecordSide1 = 0xFFE6D6;  // team_record of side 1
+constexpr uint32_t kGraphicsRing = 0xFFE7AC;
+
+// list_menu_state
+constexpr uint32_t kMenuSelected = 0xFFE8AC;
+constexpr uint32_t kMenuTop = 0xFFE8AE;
+constexpr uint32_t kMenuHidden = 0xFFE8B0;
+constexpr uint32_t kMenuBody = 0xFFE8B2;
+constexpr uint32_t kMenuBackdrop = 0xFFE8B6;
+constexpr uint32_t kMenuWidth = 0xFFE8BA;
+constexpr uint32_t kMenuRows = 0xFFE8BC;
+constexpr uint32_t kSetupMode = 0xFFE8C8;
+
+// Interrupt side and sound.
+constexpr uint32_t kIoFlags = 0xFFE8D8;  // io_flags: bit 1 four-pad adapter present
+constexpr uint32_t kPassCounter = 0xFFE8DA;
+constexpr uint32_t kVblankVector = 0xFFE8DE;  // vblank_vector: the handler's address
+constexpr uint32_t kVblankCount = 0xFFE8E2;   // every vertical blank delivered
+constexpr uint32_t kSoundSendFlag = 0xFFE8E6;     // sound_send_flag
+constexpr uint32_t kSoundCommandBlock = 0xFFE8E8;  // sound_command_block, 33 bytes
+constexpr uint32_t kSoundReleaseMask = 0xFFE8E8;   // block +0
+constexpr uint32_t kSoundKeyOnMask = 0xFFE8E9;
+constexpr uint32_t kSoundLevelMask = 0xFFE8EA;
+constexpr uint32_t kSoundPitchMask = 0xFFE8EB;
+constexpr uint32_t kSoundInstrumentMask = 0xFFE8EC;
+constexpr uint32_t kSoundLevelBytes = 0xFFE8ED;  // block +5, by channel code
+constexpr uint32_t kSoundTrackTable = 0xFFE90A;  // sound_track_table
+constexpr uint32_t kSoundChannelRecords = 0xFFEB0A;  // sound_channel_records, 6 of 8 bytes
+constexpr uint32_t kSoundSampleRecord = 0xFFEB32;    // record 5, the sample channel
+constexpr uint32_t kSoundChannelsEnd = 0xFFEB3A;
+constexpr uint32_t kSoundRequestList = 0xFFEB3A;  // sound_request_list, 8 slots of 6 bytes
+
+// Season.
+constexpr uint32_t kFixtureStatus = 0xFFEB7C;
+constexpr uint32_t kCurrentRound = 0xFFEB9A;  // season_image: round word
+constexpr uint32_t kBracket = 0xFFEB9C;
+
+// A7 at every entry of the main cycle (a 32-bit register value).
+constexpr uint32_t kGameStackTop = 0xFFFFFDC0;
+
+}  // namespace ram

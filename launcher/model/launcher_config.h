@@ -1,0 +1,477 @@
+// The record through which a build describes itself to the launcher: the
+// game, the image it accepts, the console, the offered settings and the host
+// services. A zero field means the thing is absent (null text, list or
+// callback, zero flag); the model switches the feature off without a word.
+// Everything the record points to stays owned by the host and must live for
+// the whole launcher run: the model keeps the pointers, not copies.
+//
+// Host callbacks return non-zero for success, getters fill zeroed caller
+// records and cut every text to its size minus one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct LauncherSettings;
+struct LauncherDiscVerify;
+struct LauncherBiosCheck;
+
+// A dump of the game the build knows by name; any text may be null or empty.
+struct RecompLauncherCKnownDump {
+    const char *name;
+    const char *sha256;
+    const char *sha1;
+    const char *crc32;
+    int accepted;
+    const char *note;
+};
+
+// Host reader of game images (both callbacks are needed).
+struct RecompLauncherCRomReader {
+    void *user;
+    int (*read)(void *user, const char *path, uint8_t **bytes, size_t *size, char *error,
+                size_t error_size);
+    void (*free)(void *user, uint8_t *bytes);
+};
+
+// One entry of a configured device-type list of the player ports.
+struct RecompLauncherCPortType {
+    int id;
+    uint32_t player_mask;  // bit p: player p may choose it
+    int player_limit;      // most players shown while player 1 uses it; 0 none
+    const char *label;     // entries without a label are not offered
+    const char *help;
+};
+
+// The disc set: the third field is the disc's default path.
+struct RecompLauncherCDisc {
+    int number;  // 0 or less stands for the position + 1
+    int reserved;
+    const char *default_path;
+    const void *reserved_ptr;
+};
+
+// Further system files a host may ask for before Play (at most 16).
+struct RecompLauncherCSystemFile {
+    char id[64];
+    char name[128];
+    char path[1024];
+    char note[512];
+    char description[256];
+    int required;
+    int accepted;
+};
+
+struct RecompLauncherCSystemFileOps {
+    void *user;
+    int (*count)(void *user);
+    int (*get)(void *user, int index, RecompLauncherCSystemFile *out);
+    int (*set)(void *user, const char *id, const char *path);
+};
+
+// One mod feature as the provider lists it (the fields the model reads).
+struct RecompLauncherCModFeature {
+    char package_id[96];
+    char id[96];
+    char name[128];
+    int enabled;
+    int forces_vsync_off;
+};
+
+// Mod provider slots the model reaches (commit, the feature list and the
+// import of managed resources; the rest belongs to the mod views).
+struct RecompLauncherCModProvider {
+    void *user;
+    int (*commit)(void *user, const char *image_path);
+    const char *(*last_error)(void *user);
+    int (*feature_count)(void *user);
+    int (*feature_get)(void *user, int index, RecompLauncherCModFeature *out, int flags);
+    int (*import_resource)(void *user, const char *package_id, const char *feature_id,
+                           const char *resource_id, const char *source_path,
+                           const char *image_path, void (*progress)(void *, const char *, float),
+                           void *job, char *message, size_t message_size);
+};
+
+// Host netplay engine slots used by the model.
+struct RecompLauncherCNetplayCallbacks {
+    void *user;
+    const char *(*saved_name)(void *user);
+    const char *(*lobby_url)(void *user);
+    int (*rollback_default)(void *user, int room_player_limit);
+    int (*in_lobby)(void *user);
+    int (*rollback_enabled)(void *user);
+    int (*input_delay)(void *user);
+    int (*room_max_players)(void *user, int arg);
+};
+
+// The room-cartridge record of transfer paks shared in a netplay lobby.
+struct RecompLauncherCTpakOps {
+    void *user;
+    int linked;            // the pak is linked to a lobby peer
+    int (*ready)(void *user);  // every shared cartridge is present
+};
+
+// Peripheral rows: a device choice per row, some options needing a file.
+struct RecompLauncherCPeripheralOption {
+    const char *label;
+    int needs_file;
+};
+
+struct RecompLauncherCPeripheralRow {
+    const char *label;
+    const RecompLauncherCPeripheralOption *options;
+    int option_count;
+    int ready;  // the row's starting device is attached
+};
+
+struct LauncherPeripheralValue {
+    int option;
+    char file[1024];
+};
+
+// A memory-card file's description (zeroed before the call).
+struct RecompLauncherCMemcardInfo {
+    int ok;
+    int reserved;
+    uint8_t used[15];  // nonzero = block in use
+    uint8_t pad;
+};
+
+struct RecompLauncherCHostCardInfo {
+    int ok;
+    int total_blocks;
+    int used_blocks;
+    char text[160];
+};
+
+struct RecompLauncherCHostCardSlot {
+    const char *label;
+};
+
+// The host memory-card service. Unlike the other host records, its
+// callbacks return 0 for success and may write a sentence into `note`.
+struct RecompLauncherCHostCards {
+    const RecompLauncherCHostCardSlot *slots;
+    int slot_count;  // 1 or 2; other values mean no service
+    void *user_data;
+    int (*set_path)(void *user, int slot, const char *path, char *note, size_t note_size);
+    int (*create)(void *user, int slot, const char *path, char *note, size_t note_size);
+    int slot_switches;
+    int (*inspect)(void *user, int slot, const char *path, RecompLauncherCHostCardInfo *out);
+    int (*default_card)(void *user, int slot, char *path, size_t path_size, char *note,
+                        size_t note_size);
+    int (*resolve)(void *user, int slot, const char *path, char *out, size_t out_size,
+                   char *note, size_t note_size);
+};
+
+// A transfer-pak cartridge's description (zeroed before each call).
+struct RecompLauncherCTpakInfo {
+    int reserved;
+    char cart_name[96];
+    char title[32];
+    char game_id[16];
+    int cart_color;
+    int cart_refused;
+    int save_refused;
+    char note[192];
+};
+
+// Custom content: a host importer with content types, a polled status and
+// an optional review step.
+struct RecompLauncherCCustomContentType {
+    char id[96];
+    char label[128];
+    char description[256];
+    int pathless;  // can be imported without choosing a path
+};
+
+struct RecompLauncherCCustomContentItem {
+    char id[96];
+    char label[128];
+    char path[1024];
+};
+
+struct RecompLauncherCCustomContentStatus {
+    int state;     // 0 idle, 1 importing, 2 imported, 3 failed, 4 waiting for review
+    int progress;  // -1 unknown, else 0..100
+    char text[256];
+    char detail[1024];
+};
+
+struct RecompLauncherCReviewItem {
+    char id[96];
+    char label[128];
+    char description[512];
+    char default_value[256];
+    int kind;  // 0, 1 with choices, 2
+    int choice_count;
+    char default_text[1024];
+    char extra_a[128];
+    char extra_b[128];
+};
+
+struct RecompLauncherCReviewAnswer {
+    char id[96];
+    char value[256];
+    char text[1024];
+};
+
+struct RecompLauncherCCustomContentOps {
+    void *user;
+    const char *(*last_error)(void *user);
+    int (*type_count)(void *user);
+    int (*type_get)(void *user, int index, RecompLauncherCCustomContentType *out);
+    int (*installed_count)(void *user);
+    int (*installed_get)(void *user, int index, RecompLauncherCCustomContentItem *out);
+    int (*start_import)(void *user, const char *type_id, const char *path,
+                        const char *image_path, const char *display_name);
+    int (*status)(void *user, RecompLauncherCCustomContentStatus *out);
+    int (*open_folder)(void *user, const RecompLauncherCCustomContentItem *item);
+    const char *(*review_error)(void *user);
+    int (*review_count)(void *user);
+    int (*review_get)(void *user, int index, RecompLauncherCReviewItem *out);
+    int (*choice_get)(void *user, int item, int choice, char *label, size_t size);
+    int (*submit)(void *user, const RecompLauncherCReviewAnswer *answers, int count);
+    int (*cancel)(void *user);
+    int (*remove_installed)(void *user, const RecompLauncherCCustomContentItem *item);
+    int (*result_image)(void *user, char *path, size_t size);
+};
+
+// Up to 8 ROM sources: the primary game image and companion images.
+struct RecompLauncherCRomSource {
+    char label[128];
+    char path[1024];
+    char note[256];
+    char description[1024];
+    int required;
+    int primary;
+    int status;  // 0 empty, 1 ready, 2 refused; above 2 invalid
+};
+
+struct RecompLauncherCRomSourceOps {
+    void *user;
+    int (*count)(void *user);
+    int (*get)(void *user, int index, RecompLauncherCRomSource *out);
+    int (*set)(void *user, int index, const char *path);
+    const char *(*last_error)(void *user);
+};
+
+struct RecompLauncherCSaveImportSlot {
+    int id;  // > 0, unique
+    int selectable;
+    char label[128];
+    char text[256];
+};
+
+struct RecompLauncherCSaveImport {
+    int offered;
+    int state;  // 0..3; 2 = the host lists target slots for a chosen file
+    int reserved;
+    char file[1024];
+    char note[512];
+    int slot_count;
+    const RecompLauncherCSaveImportSlot *slots;
+};
+
+struct RecompLauncherCSaveImportOps {
+    void *user;
+    int (*get)(void *user, int source, RecompLauncherCSaveImport *out);
+    int (*preview)(void *user, int source, const char *file);
+    int (*apply)(void *user, int source, int slot);
+};
+
+// System media that needs a console key before it can be prepared.
+struct RecompLauncherCSystemMedia {
+    int needs_key;
+    const char *const *key_path;        // read through the pointer: the host updates it
+    const char *const *installed_text;  // likewise
+    void (*prepared)(const char *output_path);
+};
+
+struct RecompLauncherCMsu1Pack {
+    const char *name;
+    const char *path;
+};
+
+struct RecompLauncherCConfig {
+    const char *title;
+    const char *region;
+    uint32_t expected_crc32;
+    int has_expected_crc32;
+    // The size the build's start-up accepts, 0 when any size. With it set,
+    // images are identified whole (no copier header is skipped, so the
+    // launcher never accepts what start-up refuses), and a file of any other
+    // size is judged without being read whole.
+    uint64_t expected_image_size;
+    const uint8_t (*expected_sha256)[32];
+    uint64_t expected_sha256_count;
+    const char *const *expected_sha1;
+    uint64_t expected_sha1_count;
+    int player_count;
+    const char *console_name;
+    const char *config_path;
+    int port_types_supported;
+    int pad_modes_supported;
+    int fixed_port_type;
+    int aspect_bits;
+    int window_size_supported;
+    int renderer_supported;
+    int internal_resolution_supported;
+    int texture_filter_supported;
+    int screen_kind_supported;
+    int interpolation_supported;
+    int uses_bios;
+    int deadzone_steps_supported;
+    const char *media_label;
+    const char *const *languages;
+    int language_count;
+    int (*verify_disc)(const char *image_path, LauncherDiscVerify *out);
+    const char *const *aspect_names;
+    int aspect_name_count;
+    const char *const *renderer_labels;
+    int renderer_count;
+    const char *const *renderer_ids;
+    int pak_port_count;
+    int (*tpak_check)(const char *cart, const char *save, RecompLauncherCTpakInfo *out,
+                      int flags);
+    int tpak_supported;
+    const RecompLauncherCTpakOps *tpak_ops;
+    int (*memcard_inspect)(const char *path, RecompLauncherCMemcardInfo *out);
+    int card_tab_count;
+    const RecompLauncherCHostCards *card_service;
+    int mouse_supported;
+    int aspect_lock_supported;
+    int netplay_enabled;
+    const RecompLauncherCNetplayCallbacks *netplay;
+    int (*bios_probe)(const char *bios_path, LauncherBiosCheck *out);
+    int (*prepare_image)(const char *input, char *output, size_t output_size, char *message,
+                         size_t message_size);
+    const char *rom_sidecar_name;
+    void (*setup_saved)(void *user, const char *image_path, const char *bios_path);
+    void *setup_saved_user_data;
+    const RecompLauncherCModProvider *mod_provider;
+    int motion_supported;
+    int scaling_filter_supported;
+    const char *const *display_layouts;
+    int display_layout_count;
+    const char *prepare_detail_text;
+    const char *prepare_done_text;
+    int (*prepare_image_progress)(const char *input, char *output, size_t output_size,
+                                  char *message, size_t message_size,
+                                  void (*progress)(void *, const char *, float), void *job);
+    int (*rebuild)(const char *input, char *output, size_t output_size, char *message,
+                   size_t message_size, void (*progress)(void *, const char *, float),
+                   void *job);
+    int build_after_prepare;
+    int restart_after_build;
+    int (*pgo_optimize)(const char *input, char *output, size_t output_size, char *message,
+                        size_t message_size, void (*progress)(void *, const char *, float),
+                        void *job);
+    const char *pgo_done_text;
+    int (*fmv_timing_optimize)(const char *input, char *output, size_t output_size,
+                               char *message, size_t message_size,
+                               void (*progress)(void *, const char *, float), void *job);
+    const char *fmv_timing_done_text;
+    const char *build_detail_text;
+    const char *build_done_text;
+    int reopen_setup_after_job;
+    int rewind_supported;
+    int vsync_supported;
+    int vrr_supported;
+    int setup_wizard_enabled;
+    const LauncherSettings *baseline_settings;
+    int shader_supported;
+    int fmv_filter_supported;
+    int fast_forward_speed_min;
+    int fast_forward_speed_max;
+    int rom_patch_offered;
+    const char *rom_patch_cache_dir;
+    const char *rom_patch_expected_sha1;
+    const RecompLauncherCDisc *discs;
+    int disc_entry_count;
+    void (*setup_discs_saved)(void *user, const char *const *disc_paths, int count,
+                              const char *bios_path);
+    int frame_blend_supported;
+    int run_ahead_supported;
+    int in_game;
+    const char *const *rom_patterns;
+    int rom_pattern_count;
+    const char *rom_type_text;
+    const char *bios_name;
+    int (*bios_check)(void *user, const char *bios_path, const char *image_path,
+                      LauncherBiosCheck *out);
+    void *bios_check_user_data;
+    int sidecars_disabled;
+    const char *const *internal_resolution_labels;
+    const int *internal_resolution_values;
+    int internal_resolution_count;
+    const char *const *texture_filter_names;
+    const int *texture_filter_values;
+    int texture_filter_count;
+    const RecompLauncherCKnownDump *known_dumps;
+    int known_dump_count;
+    const char *verdict_note;
+    int (*describe_image)(void *user, const uint8_t *bytes, size_t size, char *text,
+                          size_t text_size);
+    void *describe_image_user_data;
+    int fast_forward_scale;
+    int image_locked;
+    const char *artwork_dir;
+    int display_refresh_hz;
+    int player_override;
+    const RecompLauncherCPortType *port_types;
+    int port_type_count;
+    uint32_t port_mask;
+    int ps1_mouse_supported;
+    int guncon_supported;
+    int negcon_supported;
+    int dualshock_supported;
+    int locked_pad_mode;
+    const RecompLauncherCRomReader *rom_reader;
+    int (*verified_rom_changed)(const char *path);
+    const RecompLauncherCSystemFileOps *system_file_ops;
+    const RecompLauncherCCustomContentOps *custom_content_ops;
+    const RecompLauncherCRomSourceOps *rom_source_ops;
+    const RecompLauncherCSaveImportOps *save_import_ops;
+    int (*sbi_combine)(const char *disc, const char *sbi, char *out, size_t out_size,
+                       char *message, size_t message_size);
+    const RecompLauncherCSystemMedia *system_media;
+    int msu1_supported;
+    const char *msu1_patch_path;
+    const RecompLauncherCMsu1Pack *msu1_packs;
+    int msu1_pack_count;
+    const char *password_text_path;
+    const char *password_record_path;
+    int password_record_offset;
+    const char *reference_serial;
+    int netplay_start;
+    const char *netplay_lobby_text;
+    void (*netplay_view_changed)(int entering);
+    int setup_open_at_start;
+    int assist_shortcut_count;
+    const int *assist_default_keys;
+    const int *assist_default_pads;
+    int assist_default_index;
+    int array_bindings_enabled;
+    const char *const *extra_button_names;
+    int extra_button_count;
+    const RecompLauncherCPeripheralRow *peripherals;
+    int peripheral_count;
+    int (*set_peripheral)(void *user, int row, const LauncherPeripheralValue *value, char *note,
+                          size_t note_size);
+    void *peripheral_user_data;
+    int (*prepare_bios)(const char *bios_path, char *message, size_t message_size,
+                        void (*progress)(void *, const char *, float), void *job);
+    const char *bios_prepare_title;
+    const char *bios_prepare_job_detail;
+    const char *bios_ready_text;
+    int (*dlc_import)(void *user, const char *path, char *message, size_t message_size);
+    void *dlc_user_data;
+    const char *dlc_last_path;
+    const char *dlc_status;
+    const uint64_t *dlc_file_count;
+    int prepare_on_select;
+    int (*prepare_image_report)(const char *input, char *output, size_t output_size,
+                                char *message, size_t message_size,
+                                int (*report)(void *, const char *, float), void *job);
+};

@@ -1,0 +1,610 @@
+// The model record's initialisation from the build's configuration and the
+// working settings.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <unistd.h>
+
+#include "launcher/model/launcher_model.h"
+
+namespace {
+
+const char *const kP1Defaults[12] = {"Up", "Down", "Left",  "Right", "X",     "Z",
+                                     "S",  "A",    "D",     "C",     "Enter", "RShift"};
+
+bool nonempty(const char *s) { return s && *s; }
+
+int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+template <typename T>
+bool list_present(const T *p, long long count) {
+    return p != nullptr && count >= 1;
+}
+
+void set_config_dir(LauncherModel *m, const char *config_path) {
+    m->config_dir[0] = 0;
+    if (!config_path) return;
+    const char *slash = std::strrchr(config_path, '/');
+    const char *back = std::strrchr(config_path, '\\');
+    if (back && (!slash || back > slash)) slash = back;
+    if (slash) {
+        size_t n = static_cast<size_t>(slash - config_path) + 1;
+        if (n <= sizeof m->config_dir - 1) {
+            std::memcpy(m->config_dir, config_path, n);
+            m->config_dir[n] = 0;
+        }
+        return;
+    }
+    char cwd[512];
+    if (!getcwd(cwd, sizeof cwd)) return;
+    size_t n = std::strlen(cwd);
+    bool has_sep = n > 0 && (cwd[n - 1] == '/' || cwd[n - 1] == '\\');
+    if (n + (has_sep ? 0 : 1) > sizeof m->config_dir - 1) return;
+    std::memcpy(m->config_dir, cwd, n);
+    if (!has_sep) m->config_dir[n++] = '/';
+    m->config_dir[n] = 0;
+}
+
+void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
+    m->title = nonempty(c->title) ? c->title : "Unknown Game";
+    m->region = c->region ? c->region : "";
+    m->console_name = c->console_name;
+    m->rom_sidecar_name = c->rom_sidecar_name;
+    m->media_label = nonempty(c->media_label) ? c->media_label : "ROM";
+    m->player_count = c->player_count == 0 ? 2 : clampi(c->player_count, 1, 8);
+    if (c->port_types && c->port_type_count > 0) {
+        m->port_types = c->port_types;
+        m->port_type_count = c->port_type_count > 12 ? 12 : c->port_type_count;
+    }
+    m->port_mask = c->port_mask;
+    m->locked_pad_mode = c->locked_pad_mode;
+
+    m->expected_crc32 = c->expected_crc32;
+    m->has_expected_crc32 = c->has_expected_crc32 != 0;
+    m->expected_image_size = c->expected_image_size;
+    if (c->expected_sha256 && c->expected_sha256_count >= 1) {
+        m->expected_sha256 = c->expected_sha256;
+        m->expected_sha256_count = c->expected_sha256_count;
+    }
+    if (c->expected_sha1 && c->expected_sha1_count >= 1) {
+        m->expected_sha1 = c->expected_sha1;
+        m->expected_sha1_count = c->expected_sha1_count;
+    }
+    if (list_present(c->known_dumps, c->known_dump_count)) {
+        m->known_dumps = c->known_dumps;
+        m->known_dump_count = c->known_dump_count;
+    }
+    m->verdict_note = c->verdict_note;
+    m->describe_image = c->describe_image;
+    m->describe_image_user = c->describe_image_user_data;
+    if (c->rom_reader && c->rom_reader->read && c->rom_reader->free) m->rom_reader = c->rom_reader;
+    m->verified_rom_changed = c->verified_rom_changed;
+    if (list_present(c->rom_patterns, c->rom_pattern_count)) {
+        m->rom_patterns = c->rom_patterns;
+        m->rom_pattern_count = c->rom_pattern_count;
+    }
+    m->rom_type_text = c->rom_type_text;
+
+    m->cap_port_types = c->port_types_supported != 0;
+    m->cap_pad_modes = c->pad_modes_supported != 0;
+    m->fixed_port_type = clampi(c->fixed_port_type, 0, 2);
+    m->aspect_bits = c->aspect_bits;
+    m->cap_window_size = c->window_size_supported != 0;
+    m->cap_renderer = c->renderer_supported != 0;
+    m->cap_internal_resolution = c->internal_resolution_supported != 0;
+    m->cap_texture_filter = c->texture_filter_supported != 0;
+    m->cap_screen_kind = c->screen_kind_supported != 0;
+    m->cap_interpolation = c->interpolation_supported != 0;
+    m->cap_rewind = c->rewind_supported != 0;
+    m->cap_vsync = c->vsync_supported != 0;
+    m->cap_vrr = c->vrr_supported != 0;
+    m->cap_scaling_filter = c->scaling_filter_supported != 0;
+    m->cap_frame_blend = c->frame_blend_supported != 0;
+    m->cap_run_ahead = c->run_ahead_supported != 0;
+    m->cap_keyboard_mouse = c->mouse_supported != 0;
+    m->cap_motion = c->motion_supported != 0;
+    m->cap_shader = c->shader_supported != 0;
+    m->cap_fmv_filter = c->fmv_filter_supported != 0;
+    m->cap_aspect_lock = c->aspect_lock_supported != 0;
+    m->cap_deadzone_steps = c->deadzone_steps_supported != 0;
+    m->cap_ps1_mouse = c->ps1_mouse_supported != 0;
+    m->cap_guncon = c->guncon_supported != 0;
+    m->cap_negcon = c->negcon_supported != 0;
+    m->cap_dualshock = c->dualshock_supported != 0;
+    m->uses_bios = c->uses_bios != 0;
+    m->netplay = c->netplay;
+    m->cap_netplay = c->netplay_enabled && c->netplay;
+    m->interp_steps = lm_interp_steps_for_refresh(c->display_refresh_hz);
+
+    if (list_present(c->renderer_labels, c->renderer_count)) m->renderer_labels = c->renderer_labels;
+    if (list_present(c->renderer_ids, c->renderer_count)) m->renderer_ids = c->renderer_ids;
+    if (m->renderer_labels || m->renderer_ids) m->renderer_count = c->renderer_count;
+    if (list_present(c->internal_resolution_labels, c->internal_resolution_count) &&
+        c->internal_resolution_values) {
+        m->internal_resolution_labels = c->internal_resolution_labels;
+        m->internal_resolution_values = c->internal_resolution_values;
+        m->internal_resolution_count = c->internal_resolution_count;
+    }
+    if (list_present(c->texture_filter_names, c->texture_filter_count) &&
+        c->texture_filter_values) {
+        m->texture_filter_names = c->texture_filter_names;
+        m->texture_filter_values = c->texture_filter_values;
+        m->texture_filter_count = c->texture_filter_count;
+    }
+    if (list_present(c->aspect_names, c->aspect_name_count)) {
+        m->aspect_names = c->aspect_names;
+        m->aspect_name_count = c->aspect_name_count;
+    }
+    if (list_present(c->display_layouts, c->display_layout_count)) {
+        m->display_layouts = c->display_layouts;
+        m->display_layout_count = c->display_layout_count;
+    }
+    if (list_present(c->languages, c->language_count)) {
+        m->languages = c->languages;
+        m->language_count = c->language_count;
+    }
+    m->fast_forward_min = c->fast_forward_speed_min < 1 ? 2 : c->fast_forward_speed_min;
+    m->fast_forward_max = c->fast_forward_speed_max > m->fast_forward_min
+                              ? c->fast_forward_speed_max
+                              : m->fast_forward_min;
+    m->fast_forward_scale = (c->fast_forward_scale >= 1 && c->fast_forward_scale <= 1000)
+                                ? c->fast_forward_scale
+                                : 1;
+
+    m->in_game = c->in_game != 0;
+    m->setup_wizard_enabled = c->setup_wizard_enabled != 0;
+    m->prepare_image_report = c->prepare_image_report;
+    m->prepare_on_select = c->prepare_on_select && c->prepare_image_report && !m->in_game;
+    // The set-up group serves the wizard only; without it the job callbacks
+    // stay unset and every job but the mod import fails with its message.
+    if (m->setup_wizard_enabled || c->system_media) {
+        m->prepare_image = c->prepare_image;
+        m->prepare_image_progress = c->prepare_image_progress;
+        m->rebuild = c->rebuild;
+        m->pgo_optimize = c->pgo_optimize;
+        m->fmv_timing_optimize = c->fmv_timing_optimize;
+        m->pgo_done_text = c->pgo_done_text;
+        m->fmv_timing_done_text = c->fmv_timing_done_text;
+        m->prepare_detail_text = c->prepare_detail_text;
+        m->prepare_done_text = c->prepare_done_text;
+        m->build_detail_text = c->build_detail_text;
+        m->build_done_text = c->build_done_text;
+        m->build_after_prepare = c->build_after_prepare != 0;
+        m->restart_after_build = c->restart_after_build != 0;
+        m->reopen_setup_after_job = c->reopen_setup_after_job != 0;
+    } else if (m->prepare_on_select) {
+        m->prepare_detail_text = c->prepare_detail_text;
+        m->prepare_done_text = c->prepare_done_text;
+    }
+    m->setup_saved = c->setup_saved;
+    m->setup_discs_saved = c->setup_discs_saved;
+    m->setup_saved_user = c->setup_saved_user_data;
+    m->sidecars_disabled = c->sidecars_disabled != 0;
+    m->mod_provider = c->mod_provider;
+    m->system_file_ops = c->system_file_ops;
+    m->bios_name = c->bios_name;
+    m->bios_check = c->bios_check;
+    m->bios_check_user = c->bios_check_user_data;
+    m->bios_probe = c->bios_probe;
+    if (m->setup_wizard_enabled || c->system_media) {
+        m->prepare_bios = c->prepare_bios;
+        m->bios_prepare_title = c->bios_prepare_title;
+        m->bios_prepare_job_detail = c->bios_prepare_job_detail;
+        m->bios_ready_text = c->bios_ready_text;
+    }
+    m->rom_patch_offered = c->rom_patch_offered != 0;
+    m->rom_patch_cache_dir = c->rom_patch_cache_dir;
+    m->rom_patch_expected_sha1 = c->rom_patch_expected_sha1;
+    m->verify_disc = c->verify_disc;
+    m->custom_content_ops = c->custom_content_ops;
+    m->rom_source_ops = c->rom_source_ops;
+    m->save_import_ops = c->save_import_ops;
+    m->sbi_combine = c->sbi_combine;
+    m->system_media = c->system_media;
+    if (m->system_media && m->system_media->installed_text)
+        copy_str(m->system_media_installed_text, sizeof m->system_media_installed_text,
+                 *m->system_media->installed_text);
+    if (m->system_media && m->system_media->key_path)
+        m->system_media_key_present = nonempty(*m->system_media->key_path);
+    m->msu1_offered = c->msu1_supported != 0;
+    m->msu1_patch_path = c->msu1_patch_path;
+    if (c->msu1_packs && c->msu1_pack_count > 0) {
+        m->msu1_packs = c->msu1_packs;
+        m->msu1_pack_count = c->msu1_pack_count;
+    }
+    m->password_text_path = c->password_text_path;
+    m->password_record_path = c->password_record_path;
+    m->password_record_offset = c->password_record_offset;
+    m->reference_serial = c->reference_serial;
+    m->netplay_view_changed = c->netplay_view_changed;
+    m->assist_count = clampi(c->assist_shortcut_count, 0, 16);
+    m->assist_default_index = (c->assist_default_index >= 1 &&
+                               c->assist_default_index <= m->assist_count)
+                                  ? c->assist_default_index - 1
+                                  : -1;
+    if (c->peripherals && c->peripheral_count > 0) {
+        m->peripherals = c->peripherals;
+        m->peripheral_count = c->peripheral_count > 8 ? 8 : c->peripheral_count;
+        for (int i = 0; i < m->peripheral_count; ++i)
+            m->peripheral_ready[i] = c->peripherals[i].ready != 0;
+    }
+    m->set_peripheral = c->set_peripheral;
+    m->peripheral_user = c->peripheral_user_data;
+    m->dlc_import = c->dlc_import;
+    m->dlc_user = c->dlc_user_data;
+    m->dlc_count_source = c->dlc_file_count;
+    copy_str(m->dlc_last_path, sizeof m->dlc_last_path, c->dlc_last_path);
+    copy_str(m->dlc_status, sizeof m->dlc_status, c->dlc_status);
+    m->dlc_file_count = c->dlc_file_count ? *c->dlc_file_count : (m->dlc_last_path[0] ? 1 : 0);
+    m->memcard_inspect = c->memcard_inspect;
+    m->card_tab_count = c->card_tab_count;
+    m->card_service = c->card_service;
+    m->pak_port_count = clampi(c->pak_port_count, 0, 4);
+    m->tpak_check = c->tpak_check;
+    m->tpak_supported = c->tpak_supported != 0;
+    m->tpak_ops = c->tpak_ops;
+    set_config_dir(m, c->config_path);
+
+    if (c->discs && c->disc_entry_count > 0 && nonempty(c->discs[0].default_path)) {
+        int n = 0;
+        while (n < 8 && n < c->disc_entry_count && nonempty(c->discs[n].default_path)) ++n;
+        m->discs = c->discs;
+        m->disc_count = n;
+    }
+}
+
+void normalise_settings(LauncherModel *m, const RecompLauncherCConfig *c) {
+    LauncherSettings &s = m->settings;
+    s.NetplayMode = 0;
+    m->disc_index = m->disc_count > 0 ? clampi(s.DiscIndex - 1, 0, m->disc_count - 1) : -1;
+    if (s.RewindDepth != 50 && s.RewindDepth != 100 && s.RewindDepth != 150 &&
+        s.RewindDepth != 200)
+        s.RewindDepth = 50;
+    static const int kIntervals[] = {1, 4, 8, 12, 15, 30};
+    bool interval_ok = false;
+    for (int v : kIntervals) interval_ok |= s.RewindInterval == v;
+    if (!interval_ok) s.RewindInterval = 15;
+    if (m->rom_patch_offered) {
+        if (!s.RomPatchPath[0]) s.RomPatchEnabled = 0;
+    } else {
+        s.RomPatchEnabled = 0;
+        s.RomPatchPath[0] = 0;
+    }
+    s.RomPatchSourcePath[0] = 0;
+    s.RomPatchSha1[0] = 0;
+    s.RomPatchCrc32[0] = 0;
+    if (s.FastForwardSpeed < 1) s.FastForwardSpeed = m->fast_forward_min;
+    s.FastForwardSpeed = clampi(s.FastForwardSpeed, m->fast_forward_min, m->fast_forward_max);
+    s.FastForwardToggle = s.FastForwardToggle != 0;
+    if (m->cap_scaling_filter) {
+        s.LinearFiltering = s.LinearFiltering != 0;
+        if (s.LinearFiltering) s.SharpFilter = 0;
+    }
+    if (m->cap_frame_blend) s.FrameBlend = s.FrameBlend != 0;
+    if (m->cap_run_ahead) s.RunAhead = clampi(s.RunAhead, 0, 4);
+    if (m->in_game || s.RecordReplay <= 0) s.RecordReplay = 0;
+    s.NetplayLaunch = NetplayLaunchInfo{};
+    if (!s.NetplayName[0] && m->netplay && m->netplay->saved_name) {
+        copy_str(s.NetplayName, sizeof s.NetplayName, m->netplay->saved_name(m->netplay->user));
+    }
+    m->netplay_rollback = true;
+    m->netplay_input_delay = 6;
+    m->netplay_input_prediction = 10;
+    copy_str(m->netplay_user_name, sizeof m->netplay_user_name, s.NetplayName);
+    if (m->netplay && m->netplay->lobby_url)
+        copy_str(m->netplay_lobby_url, sizeof m->netplay_lobby_url,
+                 m->netplay->lobby_url(m->netplay->user));
+    if (m->netplay_user_name[0])
+        std::snprintf(m->netplay_lobby_title, sizeof m->netplay_lobby_title, "%s's Lobby",
+                      m->netplay_user_name);
+    copy_str(m->netplay_host_port, sizeof m->netplay_host_port, "7777");
+    copy_str(m->netplay_join_port, sizeof m->netplay_join_port, "7777");
+    copy_str(m->netplay_address, sizeof m->netplay_address, "127.0.0.1");
+    copy_str(m->netplay_status, sizeof m->netplay_status, "Detecting...");
+    // Host shortcuts: a 0 takes the configured default.
+    if (c->assist_default_keys && c->assist_default_pads) {
+        for (int i = 0; i < m->assist_count; ++i) {
+            m->assist_default_keys[i] = c->assist_default_keys[i];
+            m->assist_default_pads[i] = c->assist_default_pads[i];
+            if (s.HostShortcutsKey[i] == 0) s.HostShortcutsKey[i] = c->assist_default_keys[i];
+            if (s.HostShortcutsPad[i] == 0) s.HostShortcutsPad[i] = c->assist_default_pads[i];
+        }
+    } else {
+        std::memcpy(m->assist_default_keys, s.HostShortcutsKey, sizeof m->assist_default_keys);
+        std::memcpy(m->assist_default_pads, s.HostShortcutsPad, sizeof m->assist_default_pads);
+    }
+    if (c->baseline_settings) {
+        m->baseline = *c->baseline_settings;
+        m->has_baseline = true;
+    }
+    if (!m->cap_aspect_lock) s.AspectLock = 0;
+    for (int &slot : s.HostCardSlot) slot = slot >= 0 ? 1 : 0;
+}
+
+void normalise_ports(LauncherModel *m) {
+    LauncherSettings &s = m->settings;
+    if (m->port_types) {
+        for (int p = 0; p < m->player_count; ++p) {
+            if (launcher_model_port_type_index(m, p) >= 0) continue;
+            LauncherPortType items[12];
+            if (launcher_model_player_port_types(m, p, items, 12) > 0)
+                s.PortTypeP[p] = items[0].type_id;
+        }
+        return;
+    }
+    if (m->cap_port_types && m->cap_pad_modes) {
+        const LauncherSystemProfile *prof = m->profile;
+        bool psx = std::strcmp(prof->id, "psx") == 0;
+        for (int p = 0; p < kLauncherMaxPlayers; ++p) {
+            int &t = s.PortTypeP[p];
+            bool keyboard = s.SourceP[p] == 1;
+            bool stays = (t == 3 && launcher_model_negcon_mode_available(m)) ||
+                         (t == 4 && psx && m->cap_dualshock);
+            if (t == 4 && stays && keyboard && prof->pad_mode_count == 0) {
+                t = 2;
+                continue;
+            }
+            if (stays) continue;
+            if (prof->pad_mode_count > 0) {
+                bool listed = false;
+                for (int i = 0; i < prof->pad_mode_count; ++i) listed |= prof->pad_modes[i].id == t;
+                if (!listed) t = prof->pad_modes[0].id;
+            } else {
+                if (t == 0 || t == 3 || t == 4) t = 1;
+                if (keyboard) t = 2;
+            }
+        }
+        return;
+    }
+    if (m->cap_port_types) {
+        for (int &t : s.PortTypeP) t = m->fixed_port_type;
+    }
+}
+
+void normalise_display(LauncherModel *m) {
+    LauncherSettings &s = m->settings;
+    if (m->aspect_names) {
+        s.DisplayAspect = clampi(s.DisplayAspect, 0, m->aspect_name_count - 1);
+    } else if (m->aspect_bits) {
+        int v = s.DisplayAspect < 1 ? 0 : (s.DisplayAspect > 2 ? 2 : s.DisplayAspect);
+        bool wide = m->aspect_bits & 2, ultra = m->aspect_bits & 4;
+        if ((v == 1 && !wide) || (v == 2 && !ultra)) v = wide ? 1 : 0;
+        s.DisplayAspect = v;
+    }
+    s.DisplayLayout =
+        m->display_layouts ? clampi(s.DisplayLayout, 0, m->display_layout_count - 1) : 0;
+    if (m->cap_window_size && s.WindowWidth != 960 && s.WindowWidth != 1280 &&
+        s.WindowWidth != 1600 && s.WindowWidth != 1920)
+        s.WindowWidth = 960;
+    if (m->cap_internal_resolution) {
+        s.Supersampling = clampi(s.Supersampling, 1, 4);
+        if (m->internal_resolution_values && launcher_model_internal_resolution_index(m) < 0)
+            s.InternalResolution = m->internal_resolution_values[0];
+    }
+    if (m->cap_screen_kind) {
+        int count = (m->profile->screen_kinds && m->profile->screen_kind_count > 0)
+                        ? m->profile->screen_kind_count
+                        : 4;
+        s.ScreenKind = clampi(s.ScreenKind, 0, count - 1);
+    }
+    if (m->cap_texture_filter) {
+        if (m->texture_filter_values) {
+            bool listed = false;
+            for (int i = 0; i < m->texture_filter_count; ++i)
+                listed |= m->texture_filter_values[i] == s.TextureFilter;
+            if (!listed) s.TextureFilter = m->texture_filter_values[0];
+        } else {
+            s.TextureFilter = s.TextureFilter != 0;
+        }
+    }
+    if (m->cap_fmv_filter && (s.FmvFilter < 1 || s.FmvFilter > 4)) s.FmvFilter = 4;
+    if (m->cap_renderer) {
+        if (m->renderer_ids) {
+            int found = 0;
+            for (int i = 0; s.Renderer[0] && i < m->renderer_count; ++i) {
+                if (m->renderer_ids[i] && std::strcmp(m->renderer_ids[i], s.Renderer) == 0) {
+                    found = i;
+                    break;
+                }
+            }
+            s.RendererIndex = found;
+            lm_renderer_sync_id(m);
+        } else if (m->renderer_labels && m->renderer_count >= 1) {
+            if (s.RendererIndex < 0 || s.RendererIndex >= m->renderer_count) {
+                s.RendererIndex = 0;
+                for (int i = 0; i < m->renderer_count; ++i) {
+                    if (m->renderer_labels[i] && std::strstr(m->renderer_labels[i], "OpenGL")) {
+                        s.RendererIndex = i;
+                        break;
+                    }
+                }
+            }
+        } else {
+            s.RendererIndex = s.RendererIndex != 0;
+        }
+    }
+    if (m->cap_interpolation) {
+        bool ok = s.InterpFps == 0;
+        for (int i = 0; i < m->interp_steps && i < 7; ++i) ok |= kInterpFpsTable[i] == s.InterpFps;
+        if (!ok) s.InterpFps = 0;
+    }
+    if (m->cap_vsync) {
+        int hi = m->cap_vrr ? 4 : 3;
+        if (s.VSync < 1 || s.VSync > hi) s.VSync = 1;
+    }
+    if (m->languages) s.Language = clampi(s.Language, 0, m->language_count - 1);
+    if (m->cap_deadzone_steps) {
+        int d = clampi(s.DeadzoneP[0] / 5 * 5, 0, 50);
+        s.DeadzoneP[0] = s.DeadzoneP[1] = d;
+    }
+    if (m->cap_keyboard_mouse) {
+        if (s.MouseSensitivity <= 0.0f) {
+            s.MouseMode = 1;
+            s.MouseSensitivity = 0.06f;
+            s.MouseInvertX = 0;
+            s.MouseInvertY = 1;
+            s.MouseButtons[0] = 0;
+            s.MouseButtons[1] = 2;
+            s.MouseButtons[2] = -1;
+            s.SourceP[0] = 1;
+        } else {
+            s.MouseSensitivity = s.MouseSensitivity < 0.01f ? 0.01f
+                                 : s.MouseSensitivity > 0.5f ? 0.5f
+                                                             : s.MouseSensitivity;
+        }
+    }
+    if (m->cap_motion) {
+        if (!(s.GyroSensitivity > 0.0f)) s.GyroSensitivity = 1.0f;
+        s.GyroSensitivity = s.GyroSensitivity < 0.25f ? 0.25f
+                            : s.GyroSensitivity > 4.0f ? 4.0f
+                                                       : s.GyroSensitivity;
+    }
+    if (m->profile->widescreen_cells)
+        s.WidescreenCells = s.WidescreenCells == 0 ? 8 : clampi(s.WidescreenCells, 1, 16);
+}
+
+void choose_first_image(LauncherModel *m, const char *initial, bool locked) {
+    const RecompLauncherCRomSourceOps *o = m->rom_source_ops;
+    int n = (o && o->count && o->get && o->set) ? o->count(o->user) : 0;
+    if (n >= 1 && n <= 8) {
+        for (int i = 0; i < n; ++i) {
+            RecompLauncherCRomSource src;
+            if (launcher_model_rom_source_get(m, i, &src) && src.primary) {
+                m->rom_source_index = i;
+                launcher_model_set_rom(m, src.path);
+                return;
+            }
+        }
+    }
+    if (locked || lm_path_readable(initial)) {
+        launcher_model_set_rom(m, initial);
+        return;
+    }
+    const char *sidecar = nonempty(m->rom_sidecar_name) ? m->rom_sidecar_name : "rom.cfg";
+    char found[1024];
+    if (lm_try_cached_rom_name(sidecar, found) ||
+        (!lm_same_cache_name(sidecar, "rom.cfg") && lm_try_cached_rom_name("rom.cfg", found)) ||
+        (!lm_same_cache_name(sidecar, "disc.cfg") && lm_try_cached_rom_name("disc.cfg", found))) {
+        launcher_model_set_rom(m, found);
+        return;
+    }
+    launcher_model_set_rom(m, initial);
+}
+
+void init_labels(LauncherModel *m) {
+    int n = (m->profile ? m->profile->pad_button_count : 12) + m->extra_buttons;
+    if (n > 24) n = 24;
+    auto row = [&](int r) { return &m->bind_labels[r * 24]; };
+    char(*first)[32] = row(0);
+    for (int i = 0; i < n; ++i)
+        copy_str(first[i], sizeof first[i], i < 12 ? kP1Defaults[i] : "(unbound)");
+    for (int r : {1, 16, 17}) {
+        for (int i = 0; i < n; ++i) copy_str(row(r)[i], sizeof row(r)[i], "(unbound)");
+    }
+    for (auto &label : m->hotkey_labels) label[0] = 0;
+}
+
+}  // namespace
+
+void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
+                         const RecompLauncherCConfig *config, const char *initial_image_path) {
+    *m = LauncherModel{};
+    static const RecompLauncherCConfig kEmpty{};
+    const RecompLauncherCConfig *c = config ? config : &kEmpty;
+    copy_config(m, c);
+    launcher_model_custom_content_poll(m);
+    if (settings) m->settings = *settings;
+    reinterpret_cast<char *>(&m->settings)[sizeof m->settings - 1] = 0;
+    normalise_settings(m, c);
+
+    bool wants_psx = c->port_types_supported || c->window_size_supported ||
+                     c->renderer_supported || c->internal_resolution_supported || c->uses_bios;
+    m->profile = launcher_profile_for(c->console_name, wants_psx);
+    if (c->array_bindings_enabled && c->extra_button_names && c->extra_button_count > 0 &&
+        m->profile->pad_mode_count == 0) {
+        int room = 24 - m->profile->pad_button_count;
+        if (room > 0) {
+            m->extra_buttons = c->extra_button_count < room ? c->extra_button_count : room;
+            m->extra_button_names = c->extra_button_names;
+        }
+    }
+    if (c->player_override >= 1)
+        m->player_count = c->player_override > 8 ? 8 : c->player_override;
+    else if (m->profile->max_players > 0)
+        m->player_count = clampi(m->player_count, 1, m->profile->max_players);
+    m->netplay_room_limit = launcher_model_netplay_room_max_players(m, 0);
+    if (m->netplay && m->netplay->rollback_default) {
+        int r = m->netplay->rollback_default(m->netplay->user, m->netplay_room_limit);
+        if (r >= 0) m->netplay_rollback = r != 0;
+    }
+    normalise_ports(m);
+    for (int port = 0; port < launcher_model_pak_ports(m); ++port) lm_inspect_tpak(m, port);
+    normalise_display(m);
+
+    choose_first_image(m, initial_image_path, c->image_locked != 0);
+    m->image_locked = c->image_locked != 0;
+    m->artwork_dir = c->artwork_dir;
+    launcher_model_password_reload(m);
+    for (int card = 0; card < 2; ++card) {
+        lm_inspect_memcard(m, card);
+        lm_inspect_host_card(m, card);
+    }
+
+    m->view = kViewDashboard;
+    m->action = kActionNone;
+    m->capture_player = 0;
+    m->job_progress = -1.0f;
+    m->job_title[0] = m->job_detail[0] = m->message[0] = 0;
+    launcher_model_refresh_bios_status(m);
+    if (c->netplay_start && m->cap_netplay) {
+        m->view = kViewNetplayBrowser;
+        m->netplay_group_active = true;
+    }
+    const RecompLauncherCNetplayCallbacks *np = m->netplay;
+    if (np && np->in_lobby && np->in_lobby(np->user)) {
+        m->netplay_in_lobby = c->netplay_lobby_text && c->netplay_lobby_text[0];
+        copy_str(m->netplay_current_lobby, sizeof m->netplay_current_lobby,
+                 m->netplay_in_lobby ? c->netplay_lobby_text : "");
+        if (np->rollback_enabled) m->netplay_rollback = np->rollback_enabled(np->user) != 0;
+        if (np->input_delay) {
+            int d = np->input_delay(np->user);
+            m->netplay_input_delay = d < 2 ? 6 : d;
+        }
+    } else {
+        m->netplay_in_lobby = false;
+        m->netplay_current_lobby[0] = 0;
+    }
+    if (m->setup_wizard_enabled) {
+        m->setup_open = !m->has_image || std::strcmp(m->image_size_text, "--") == 0 ||
+                        (m->uses_bios && !m->bios_ready && !m->bios_needs_build) ||
+                        c->setup_open_at_start;
+    }
+    init_labels(m);
+    m->settings_at_start = m->settings;
+}
+
+uint32_t launcher_model_changed_settings(const LauncherModel *m) {
+    return m ? launcher_settings_changed_fields(&m->settings_at_start, &m->settings) : 0;
+}
+
+uint32_t launcher_settings_changed_fields(const LauncherSettings *a, const LauncherSettings *b) {
+    uint32_t f = 0;
+    if (a->WindowScale != b->WindowScale) f |= kLsfWindowScale;
+    if (a->Fullscreen != b->Fullscreen) f |= kLsfFullscreen;
+    if (a->LinearFiltering != b->LinearFiltering) f |= kLsfLinearFiltering;
+    if (a->Widescreen != b->Widescreen) f |= kLsfWidescreen;
+    if (a->WidescreenCells != b->WidescreenCells) f |= kLsfWidescreenCells;
+    if (a->Volume != b->Volume) f |= kLsfVolume;
+    if (a->AudioFreq != b->AudioFreq) f |= kLsfAudioFreq;
+    if (a->SkipLauncher != b->SkipLauncher) f |= kLsfSkipLauncher;
+    if (a->RewindEnabled != b->RewindEnabled) f |= kLsfRewindEnabled;
+    if (a->RewindDepth != b->RewindDepth) f |= kLsfRewindDepth;
+    if (a->RewindInterval != b->RewindInterval) f |= kLsfRewindInterval;
+    if (std::memcmp(a->SourceP, b->SourceP, sizeof a->SourceP) != 0 ||
+        std::memcmp(a->PortTypeP, b->PortTypeP, sizeof a->PortTypeP) != 0 ||
+        std::memcmp(a->DeadzoneP, b->DeadzoneP, sizeof a->DeadzoneP) != 0 ||
+        std::memcmp(a->pad_slot, b->pad_slot, sizeof a->pad_slot) != 0 ||
+        std::memcmp(a->GuidP, b->GuidP, sizeof a->GuidP) != 0)
+        f |= kLsfPlayers;
+    return f;
+}

@@ -1,0 +1,635 @@
+// The launcher's model: one flat record of fixed-size fields holding
+// everything the launcher knows between two frames, and the free functions
+// over it. The shell owns one model on its stack for the whole launcher run,
+// initialises it once from the build's configuration and the working
+// settings, and afterwards changes it only through these functions, all on
+// the launcher's UI thread. The one background preparation job works on its
+// own record and reaches the model only through the job poll.
+//
+// Views never call out of the launcher: they leave requests in the model
+// (`action`, `view`, modal flags) for the frame loop. Readiness questions
+// answer only yes or no; the views word the reason from the same fields.
+// Every fixed-size text is cut to its capacity minus one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "launcher/model/launcher_config.h"
+#include "launcher/model/launcher_profiles.h"
+#include "launcher/model/launcher_settings.h"
+
+// Image verdicts.
+enum LauncherVerdict {
+    kVerdictNone = 0,
+    kVerdictAccepted = 1,
+    kVerdictNoReference = 2,
+    kVerdictOtherKnown = 3,
+    kVerdictNoMatch = 4,
+    kVerdictArchive = 5,
+    kVerdictUnreadable = 6,
+};
+
+enum LauncherAction { kActionNone = 0, kActionPlay = 1, kActionQuit = 2, kActionRestart = 3 };
+
+enum LauncherView {
+    kViewDashboard = 0,
+    kViewSettings = 1,
+    kViewController = 2,
+    kViewNetplayBrowser = 3,
+    kViewMods = 4,
+    kViewAssist = 5,
+    kViewCredits = 6,
+    kViewLobby = 7,
+    kViewNetplayMode = 8,
+    kViewNetplaySignIn = 9,
+    kViewCustomContent = 10,
+};
+
+// The host's answer to a disc verification (zeroed before the call).
+struct LauncherDiscVerify {
+    char serial[16];
+    char region[8];
+    int region_ok;
+    int disc_verdict;  // 0 none, 1 verified, 2 with warnings, 3 another known disc
+    int track_count;
+    int tracks_ok;
+    char disc_digest[65];
+    char sbi_text[159];
+    int reserved;
+    int tracks_checked;
+    int lock;
+    int serial_state;  // 2: the serial does not match this build
+    char required_serial[96];
+};
+
+// The host's judgement of a BIOS candidate (zeroed before the call).
+struct LauncherBiosCheck {
+    int usable;
+    int notice;
+    char text[160];
+    int needs_build;
+    int builtin;
+};
+
+// One choosable device type of a player's port.
+struct LauncherPortType {
+    int type_id;         // -1 for a pointer device
+    int pointer_source;  // 0 pad type, 3 PS1 Mouse, 4 GunCon
+    const char *label;
+    const char *help;
+};
+
+// The binding-capture state of the controller views.
+struct LauncherCapture {
+    bool active;
+    int index;
+    int slot;
+    bool for_pad;
+    bool assist_target;
+    bool mouse_buttons;
+    bool map_all_active;
+    bool map_all_pad_step;
+    int map_all_position;
+};
+
+struct LauncherModel {
+    // Host header.
+    const char *title;
+    const char *region;
+    const char *console_name;
+    const char *rom_sidecar_name;
+    // Host job callbacks and the pending image choice.
+    int (*prepare_image)(const char *, char *, size_t, char *, size_t);
+    int (*prepare_image_progress)(const char *, char *, size_t, char *, size_t,
+                                  void (*)(void *, const char *, float), void *);
+    int (*prepare_image_report)(const char *, char *, size_t, char *, size_t,
+                                int (*)(void *, const char *, float), void *);
+    int (*rebuild)(const char *, char *, size_t, char *, size_t,
+                   void (*)(void *, const char *, float), void *);
+    int (*pgo_optimize)(const char *, char *, size_t, char *, size_t,
+                        void (*)(void *, const char *, float), void *);
+    int (*fmv_timing_optimize)(const char *, char *, size_t, char *, size_t,
+                               void (*)(void *, const char *, float), void *);
+    const char *pgo_done_text;
+    const char *fmv_timing_done_text;
+    const char *prepare_detail_text;
+    const char *prepare_done_text;
+    const char *build_detail_text;
+    const char *build_done_text;
+    bool build_after_prepare;
+    bool restart_after_build;
+    bool reopen_setup_after_job;
+    bool prepare_on_select;  // report mode: prepare_on_select, a report callback, not in game
+    bool pending_prepare;
+    char pending_prepare_path[1024];
+    bool setup_prepared;
+    bool settings_locked;
+    bool in_game;
+    bool setup_wizard_enabled;
+    void (*setup_saved)(void *, const char *, const char *);
+    void (*setup_discs_saved)(void *, const char *const *, int, const char *);
+    void *setup_saved_user;
+    bool sidecars_disabled;
+    char rebuilt_program_path[512];
+    // Folders.
+    char config_dir[512];
+    // Value lists.
+    const char *const *renderer_labels;
+    const char *const *renderer_ids;
+    int renderer_count;
+    const char *const *internal_resolution_labels;
+    const int *internal_resolution_values;
+    int internal_resolution_count;
+    const char *const *texture_filter_names;
+    const int *texture_filter_values;
+    int texture_filter_count;
+    const char *const *aspect_names;
+    int aspect_name_count;
+    const char *const *display_layouts;
+    int display_layout_count;
+    const char *const *languages;
+    int language_count;
+    int fast_forward_min;
+    int fast_forward_max;
+    int fast_forward_scale;
+    int extra_buttons;
+    // Capability bytes.
+    bool cap_port_types;
+    bool cap_pad_modes;
+    int fixed_port_type;
+    int aspect_bits;
+    bool cap_window_size;
+    bool cap_renderer;
+    bool cap_internal_resolution;
+    bool cap_texture_filter;
+    bool cap_screen_kind;
+    bool cap_interpolation;
+    bool cap_rewind;
+    bool cap_vsync;
+    bool cap_vrr;
+    bool cap_scaling_filter;
+    bool cap_frame_blend;
+    bool cap_run_ahead;
+    bool cap_keyboard_mouse;
+    bool cap_motion;
+    bool cap_shader;
+    bool cap_fmv_filter;
+    bool cap_aspect_lock;
+    bool cap_deadzone_steps;
+    bool cap_ps1_mouse;
+    bool cap_guncon;
+    bool cap_negcon;
+    bool cap_dualshock;
+    bool cap_netplay;
+    bool uses_bios;
+    int interp_steps;
+    // Host tables.
+    const RecompLauncherCNetplayCallbacks *netplay;
+    const RecompLauncherCModProvider *mod_provider;
+    int (*verified_rom_changed)(const char *path);
+    const RecompLauncherCSystemFileOps *system_file_ops;
+    char system_file_note[512];
+    // BIOS callbacks.
+    const char *bios_name;
+    int (*bios_check)(void *, const char *, const char *, LauncherBiosCheck *);
+    void *bios_check_user;
+    int (*bios_probe)(const char *, LauncherBiosCheck *);
+    // ROM patch and prepared image.
+    bool rom_patch_offered;
+    const char *rom_patch_cache_dir;
+    const char *rom_patch_expected_sha1;
+    char prepared_path[512];
+    char rom_patch_message[256];
+    char prepared_sha1[41];
+    // Players.
+    int player_count;
+    uint32_t port_mask;
+    const RecompLauncherCPortType *port_types;
+    int port_type_count;
+    int locked_pad_mode;
+    bool tabs_off;
+    // Image expectations.
+    uint32_t expected_crc32;
+    bool has_expected_crc32;
+    uint64_t expected_image_size;
+    const uint8_t (*expected_sha256)[32];
+    uint64_t expected_sha256_count;
+    const char *const *expected_sha1;
+    uint64_t expected_sha1_count;
+    const RecompLauncherCKnownDump *known_dumps;
+    int known_dump_count;
+    const char *verdict_note;
+    int (*describe_image)(void *, const uint8_t *, size_t, char *, size_t);
+    void *describe_image_user;
+    const RecompLauncherCRomReader *rom_reader;
+    // Media lists.
+    const char *const *rom_patterns;
+    int rom_pattern_count;
+    const char *rom_type_text;
+    const char *media_label;
+    // Profile.
+    const LauncherSystemProfile *profile;
+    // Chosen image and identification.
+    bool has_image;
+    char image_path[1024];
+    char sha1_text[41];
+    char image_name[128];
+    char image_size_text[48];
+    bool crc32_ok;
+    bool sha256_ok;
+    bool sha1_ok;
+    int verdict;
+    char sha256_text[65];
+    char crc32_text[9];
+    char matched_dump_name[128];
+    char verdict_text[1024];
+    // Discs.
+    const RecompLauncherCDisc *discs;
+    int disc_count;
+    int disc_index;
+    char disc_paths[8][1024];
+    int (*verify_disc)(const char *, LauncherDiscVerify *);
+    LauncherDiscVerify disc_verify;  // the disc identification of the chosen image
+    bool disc_confirmed;
+    bool disc_mismatch;
+    // Memory cards and paks.
+    int (*memcard_inspect)(const char *, RecompLauncherCMemcardInfo *);
+    uint16_t card_block_mask[2];
+    bool card_created[2];
+    bool card_ok[2];
+    bool card_inspected[2];
+    int card_tab_count;
+    const RecompLauncherCHostCards *card_service;
+    char host_card_note[2][256];
+    RecompLauncherCHostCardInfo host_card_info[2];
+    bool host_card_inspected[2];
+    int pak_port_count;
+    int (*tpak_check)(const char *, const char *, RecompLauncherCTpakInfo *, int);
+    bool tpak_supported;
+    const RecompLauncherCTpakOps *tpak_ops;
+    RecompLauncherCTpakInfo tpak_info[4];
+    bool tpak_inspected[4];
+    char tpak_note[4][192];
+    bool tpak_cart_ready[4];
+    bool tpak_save_ready[4];
+    // Custom content and DLC.
+    const RecompLauncherCCustomContentOps *custom_content_ops;
+    RecompLauncherCCustomContentStatus content_status;
+    char content_message[256];
+    bool content_review_ready;
+    int content_review_count;
+    RecompLauncherCReviewItem *content_review_items;      // owned
+    RecompLauncherCReviewAnswer *content_review_answers;  // owned
+    int (*dlc_import)(void *, const char *, char *, size_t);
+    void *dlc_user;
+    const uint64_t *dlc_count_source;
+    bool dlc_busy;
+    bool dlc_failed;
+    char dlc_status[256];
+    char *dlc_report;  // owned, from the last job
+    char dlc_last_path[512];
+    uint64_t dlc_file_count;
+    // Media sources.
+    const RecompLauncherCRomSourceOps *rom_source_ops;
+    int rom_source_index;
+    const RecompLauncherCSaveImportOps *save_import_ops;
+    int save_import_slot[8];
+    int save_import_state;  // 0 idle, 1 waiting for the host, 2 confirmed (done at Play)
+    int save_import_source;
+    int save_import_target;
+    bool save_import_armed;
+    bool save_import_has_file;
+    char save_import_file[1024];
+    char save_import_note[256];
+    int (*sbi_combine)(const char *, const char *, char *, size_t, char *, size_t);
+    const RecompLauncherCSystemMedia *system_media;
+    bool system_media_key_present;
+    char system_media_pending_path[512];
+    char system_media_installed_text[512];
+    bool msu1_offered;
+    const char *msu1_patch_path;
+    bool msu1_patch_offered;
+    bool msu1_patched_written;
+    const RecompLauncherCMsu1Pack *msu1_packs;
+    int msu1_pack_count;
+    const char *password_record_path;
+    int password_record_offset;
+    const char *password_text_path;
+    char password[128];
+    const char *reference_serial;
+    // Misc.
+    bool image_locked;
+    const char *artwork_dir;
+    // Settings.
+    LauncherSettings settings;
+    LauncherSettings baseline;
+    bool has_baseline;
+    // The settings as initialisation left them, so that the shell writes
+    // back only what the user changed afterwards.
+    LauncherSettings settings_at_start;
+    // View state.
+    int view;
+    int action;
+    int capture_player;
+    int player_tab;
+    int play_request;
+    // BIOS state.
+    bool bios_ready;
+    bool bios_notice;
+    bool bios_needs_build;
+    bool bios_builtin;
+    bool bios_fileless_ok;
+    bool bios_rejected;
+    char bios_status[256];
+    bool bios_confirm_requested;
+    char bios_awaiting_build[512];
+    bool bios_wizard_job;
+    bool bios_tentative;
+    char bios_previous_path[512];
+    bool bios_play_prompt;
+    int (*prepare_bios)(const char *, char *, size_t, void (*)(void *, const char *, float),
+                        void *);
+    const char *bios_prepare_title;
+    const char *bios_prepare_job_detail;
+    const char *bios_ready_text;
+    // Set-up state.
+    bool setup_open;
+    // Job state.
+    bool job_busy;
+    float job_pulse;
+    float job_progress;
+    char job_title[128];
+    char job_detail[256];
+    char message[640];
+    char setup_note[640];
+    int setup_note_state;
+    char mod_message[256];
+    // Netplay state.
+    bool netplay_group_active;
+    int netplay_room_limit;
+    bool netplay_rollback;
+    int netplay_input_delay;
+    int netplay_input_prediction;
+    char netplay_user_name[64];
+    char netplay_lobby_url[256];
+    char netplay_lobby_title[96];
+    char netplay_host_port[8];
+    char netplay_join_port[8];
+    char netplay_address[64];
+    char netplay_status[64];
+    bool netplay_in_lobby;
+    char netplay_current_lobby[96];  // the lobby the engine already sits in
+    bool netplay_listed;  // the browser is connected and listed
+    bool netplay_link_active;
+    void (*netplay_view_changed)(int entering);
+    // Assist shortcuts and extra buttons.
+    int assist_default_index;
+    int assist_default_keys[kLauncherHostShortcuts];
+    int assist_default_pads[kLauncherHostShortcuts];
+    const char *const *extra_button_names;
+    // Peripheral rows.
+    const RecompLauncherCPeripheralRow *peripherals;
+    int peripheral_count;
+    int (*set_peripheral)(void *, int, const LauncherPeripheralValue *, char *, size_t);
+    void *peripheral_user;
+    LauncherPeripheralValue peripheral_value[8];
+    bool peripheral_ready[8];
+    char peripheral_note[8][256];
+    // Player source state.
+    int pad_instance[kLauncherMaxPlayers];
+    char pad_display_names[kLauncherMaxPlayers][64];
+    int last_pointer_type[kLauncherMaxPlayers];
+    LauncherCapture capture;
+    int assist_count;
+    // Binding labels: rows of 24 labels, sixteen player rows and further rows.
+    char bind_labels[780][32];
+    char hotkey_labels[21][32];
+};
+
+// Bounded text copy: at most size - 1 bytes, always terminated.
+void copy_str(char *dst, size_t size, const char *src);
+
+// ---- Initialisation --------------------------------------------------------
+void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
+                         const RecompLauncherCConfig *config, const char *initial_image_path);
+
+// Fields of `settings` changed since initialisation (LauncherSettingsField
+// bits); the shell writes back only these.
+uint32_t launcher_model_changed_settings(const LauncherModel *m);
+
+// ---- Settings values -------------------------------------------------------
+void launcher_model_cycle_scaling_filter(LauncherModel *m);
+const char *launcher_model_scaling_filter_label(const LauncherModel *m);
+void launcher_model_cycle_display_layout(LauncherModel *m);
+const char *launcher_model_display_layout_label(const LauncherModel *m);
+void launcher_model_cycle_aspect(LauncherModel *m);
+const char *launcher_model_aspect_label(const LauncherModel *m);
+void launcher_model_cycle_freq(LauncherModel *m);
+const char *launcher_model_freq_label(const LauncherModel *m);
+void launcher_model_cycle_window_size(LauncherModel *m);
+const char *launcher_model_window_size_label(const LauncherModel *m);
+void launcher_model_cycle_supersampling(LauncherModel *m);
+const char *launcher_model_supersampling_label(const LauncherModel *m);
+void launcher_model_cycle_aa(LauncherModel *m);
+const char *launcher_model_aa_label(const LauncherModel *m);
+void launcher_model_toggle_texture_filter(LauncherModel *m);
+const char *launcher_model_texture_filter_label(const LauncherModel *m);
+void launcher_model_cycle_fmv_filter(LauncherModel *m);
+const char *launcher_model_fmv_filter_label(const LauncherModel *m);
+void launcher_model_cycle_screen_kind(LauncherModel *m);
+const char *launcher_model_screen_kind_label(const LauncherModel *m);
+void launcher_model_cycle_interp_fps(LauncherModel *m);
+const char *launcher_model_interp_fps_label(const LauncherModel *m);
+void launcher_model_cycle_rewind_depth(LauncherModel *m);
+const char *launcher_model_rewind_depth_label(const LauncherModel *m);
+void launcher_model_cycle_rewind_interval(LauncherModel *m);
+const char *launcher_model_rewind_interval_label(const LauncherModel *m);
+void launcher_model_cycle_language(LauncherModel *m);
+const char *launcher_model_language_label(const LauncherModel *m);
+const char *launcher_model_renderer_label_at(const LauncherModel *m, int index);
+const char *launcher_model_renderer_label(const LauncherModel *m);
+int launcher_model_internal_resolution_index(const LauncherModel *m);
+void launcher_model_set_shader_path(LauncherModel *m, const char *path);
+void lm_renderer_sync_id(LauncherModel *m);
+const char *launcher_model_vsync_forced_off_by(const LauncherModel *m);
+int lm_interp_steps_for_refresh(int hz);
+extern const int kInterpFpsTable[7];
+
+// ---- Image identification and adoption --------------------------------------
+void launcher_model_set_rom(LauncherModel *m, const char *path);
+void lm_adopt_rom(LauncherModel *m, const char *path);
+void lm_identify_rom(LauncherModel *m, const uint8_t *bytes, size_t size);
+const char *launcher_model_effective_rom_path(const LauncherModel *m);
+void lm_rom_requirement(const LauncherModel *m, char out[640]);
+size_t lm_path_key(const char *path, char out[512]);
+size_t lm_path_stem(const char *path, char out[128]);
+int lm_cache_candidate_path(const char *dir, const char *name, char *buf, size_t size);
+int lm_try_cached_rom_name(const char *name, char out[1024]);
+int lm_same_cache_name(const char *a, const char *b);
+bool lm_path_readable(const char *path);
+int lm_read_first_line(const char *path, char buf[1024]);
+int lm_read_whole_file(const char *path, uint8_t **bytes, size_t *size);
+// As lm_read_whole_file, refusing (0) a file above max_size before reading it.
+int lm_read_whole_file_capped(const char *path, uint64_t max_size, uint8_t **bytes,
+                              size_t *size);
+void lm_appendf(char *buf, size_t size, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+// Largest image the launcher reads whole when the build names no size.
+constexpr uint64_t kLauncherMaxImageBytes = 64ull << 20;
+
+// ---- Digests ----------------------------------------------------------------
+void vessaui_sha256_compute(const void *bytes, size_t size, uint8_t out[32]);
+void vessaui_sha1_compute(const void *bytes, size_t size, uint8_t out[20]);
+
+// ---- Preparation jobs ---------------------------------------------------------
+void launcher_model_start_prepare_disc(LauncherModel *m, const char *path);
+void launcher_model_poll_prepare_disc(LauncherModel *m);
+void launcher_model_cancel_prepare(LauncherModel *m);
+// Starts an FMV optimize (kind 3) or FMV timing (kind 4) job on the image.
+void launcher_model_start_optimize(LauncherModel *m, int kind, const char *detail);
+// Starts the kind-5 job compiling the chosen BIOS into the build.
+void launcher_model_start_bios_job(LauncherModel *m);
+void launcher_model_start_mod_import(LauncherModel *m, const char *package_id,
+                                     const char *feature_id, const char *resource_id,
+                                     const char *source_path);
+// Starts a kind-6 job whose starter set spawn_pending (frame loop side).
+void launcher_model_spawn_pending_job(LauncherModel *m);
+// Blocks until no job of this model runs, polling it (the shell's exit path).
+void launcher_model_wait_for_job(LauncherModel *m);
+
+// ---- BIOS and system files ----------------------------------------------------
+void launcher_model_refresh_bios_status(LauncherModel *m);
+void launcher_model_request_bios_path(LauncherModel *m, const char *path);
+void lm_bios_kick_generate(LauncherModel *m);
+bool launcher_model_bios_blocks_play(const LauncherModel *m);
+bool launcher_model_bios_prepare_available(const LauncherModel *m);
+const char *launcher_model_setup_bios_regen_blocker(const LauncherModel *m);
+bool launcher_model_bundled_bios_offered(const LauncherModel *m);
+// After a job: put the previous BIOS back, or keep the new one.
+void lm_bios_restore_choice(LauncherModel *m);
+void lm_bios_keep_choice(LauncherModel *m);
+bool launcher_model_system_file_get(const LauncherModel *m, int index,
+                                    RecompLauncherCSystemFile *out);
+bool launcher_model_system_files_ready(const LauncherModel *m);
+bool launcher_model_set_system_file(LauncherModel *m, const char *id, const char *path);
+
+// ---- Patched-image cache and file import -----------------------------------------
+int launcher_model_prepare_rom_patch(LauncherModel *m);
+// Applies an IPS or IPS32 patch to a copy of the image; the output never
+// grows above max_out bytes. On success the caller frees *out.
+bool ips_apply(const uint8_t *image, size_t image_size, const uint8_t *patch, size_t patch_size,
+               size_t max_out, uint8_t **out, size_t *out_size);
+// Applies a BPS patch; the target may not exceed max_out bytes.
+bool bps_apply(const uint8_t *image, size_t image_size, const uint8_t *patch, size_t patch_size,
+               size_t max_out, uint8_t **out, size_t *out_size);
+// Largest patched image the launcher builds.
+constexpr size_t kLauncherMaxPatchedBytes = 64u << 20;
+bool lm_import_file_atomic(const char *source, const char *destination);
+
+// ---- Custom content and DLC ---------------------------------------------------------
+void launcher_model_custom_content_poll(LauncherModel *m);
+bool launcher_model_custom_content_import(LauncherModel *m, const char *type_id,
+                                          const char *path, const char *display_name);
+void launcher_model_custom_content_review_submit(LauncherModel *m);
+void launcher_model_custom_content_review_cancel(LauncherModel *m);
+void launcher_model_import_dlcs(LauncherModel *m, const char *const *paths, size_t count);
+// Frees what the model owns (review arrays, DLC report); the shell calls it
+// when the launcher run ends.
+void launcher_model_release(LauncherModel *m);
+
+// ---- Play gate and views ------------------------------------------------------------
+bool launcher_model_can_launch(const LauncherModel *m);
+bool launcher_model_can_finish_setup(const LauncherModel *m);
+bool launcher_model_can_open_mods(const LauncherModel *m);
+bool launcher_model_custom_content_available(const LauncherModel *m);
+bool launcher_model_custom_content_busy(const LauncherModel *m);
+void launcher_model_set_view(LauncherModel *m, int view);
+// Any expected digest (CRC-32, SHA-256, SHA-1, an accepted known dump).
+bool lm_has_reference(const LauncherModel *m);
+
+// ---- Media sources -------------------------------------------------------------------
+bool launcher_model_rom_source_get(const LauncherModel *m, int index,
+                                   RecompLauncherCRomSource *out);
+bool launcher_model_rom_sources_ready(const LauncherModel *m);
+void launcher_model_set_rom_source(LauncherModel *m, int index, const char *path);
+bool launcher_model_save_import_get(const LauncherModel *m, int index,
+                                    RecompLauncherCSaveImport *out);
+void launcher_model_save_import_preview(LauncherModel *m, int index, const char *file);
+bool launcher_model_save_import_select_file(LauncherModel *m, int index, int slot_id);
+bool launcher_model_save_import_request_confirm(LauncherModel *m, int index);
+bool launcher_model_save_import_confirm(LauncherModel *m, int index);
+void launcher_model_select_disc(LauncherModel *m, int index);
+void launcher_model_set_disc_path(LauncherModel *m, int index, const char *path);
+int launcher_model_discs_ready_count(const LauncherModel *m);
+void run_verify(LauncherModel *m);
+const char *launcher_model_disc_note(const LauncherModel *m, char buf[256], bool *flag);
+void launcher_model_set_system_media_key_path(LauncherModel *m);
+bool lm_system_media_key_missing(const LauncherModel *m);
+void launcher_model_set_msu1_pack(LauncherModel *m, const char *name);
+void launcher_model_password_reload(LauncherModel *m);
+
+// ---- Set-up sidecars --------------------------------------------------------------
+// The running executable's folder with a trailing '/' ("" when unknown),
+// where set-up sidecars are also kept.
+void lm_running_exe_dir(char out[1024]);
+// Test hook: when non-null, stands for the executable's folder.
+extern const char *g_lm_exe_dir_override;
+
+// Writes one sidecar ("%s\n" of value, durably: a reader sees the old or the
+// whole new file) or deletes it for an empty value; returns 1 on success and
+// reports a failure on stderr. The shell writes rom-TVXQ77.cfg through it.
+int lm_write_sidecar_in_dir(const char *folder, const char *name, const char *value);
+void lm_persist_setup_sidecars(LauncherModel *m);
+
+// ---- Memory cards and paks ----------------------------------------------------------
+void lm_inspect_memcard(LauncherModel *m, int card);
+int launcher_model_memcard_blocks_used(const LauncherModel *m, int card);
+int launcher_model_card_tabs(const LauncherModel *m);
+int launcher_model_host_card_slot_count(const LauncherModel *m);
+void lm_inspect_host_card(LauncherModel *m, int slot);
+bool launcher_model_select_card_path(LauncherModel *m, int slot, const char *path, int mode);
+int launcher_model_host_card_blocking_slot(const LauncherModel *m);
+int launcher_model_pak_ports(const LauncherModel *m);
+int launcher_model_n64_pak_kind(const LauncherModel *m, int port);
+void launcher_model_set_n64_pak_kind(LauncherModel *m, int port, int kind);
+void launcher_model_set_tpak_rom(LauncherModel *m, int port, const char *path);
+void lm_inspect_tpak(LauncherModel *m, int port);
+void lm_refresh_tpak_files(LauncherModel *m, int port);
+bool lm_tpak_refused(LauncherModel *m, int port, const char *cart, const char *save);
+int launcher_model_tpak_blocking_port(const LauncherModel *m);
+
+// ---- Player ports and input sources ------------------------------------------------
+int launcher_model_visible_player_count(const LauncherModel *m);
+int launcher_model_controller_port(const LauncherModel *m, int tab);
+int launcher_model_player_tab(const LauncherModel *m);
+int launcher_model_netplay_room_max_players(const LauncherModel *m, int arg);
+bool launcher_model_negcon_mode_available(const LauncherModel *m);
+int launcher_model_player_port_types(const LauncherModel *m, int player, LauncherPortType *items,
+                                     int capacity);
+int launcher_model_port_type_index(const LauncherModel *m, int player);
+const char *launcher_model_port_type_unavailable(const LauncherModel *m, int player, int index);
+int launcher_model_port_type_pointer(const LauncherModel *m, int player);
+void launcher_model_set_source(LauncherModel *m, int player, int source, int device_index,
+                               const char *name, const char *guid);
+void launcher_model_set_port_type(LauncherModel *m, int player, int index);
+const char *launcher_model_player_src_label(const LauncherModel *m, int player);
+void launcher_model_begin_map_all(LauncherModel *m);
+void launcher_model_map_all_advance(LauncherModel *m);
+void launcher_model_cancel_capture(LauncherModel *m);
+void launcher_model_set_captured_key(LauncherModel *m, int scancode);
+void launcher_model_set_captured_pad(LauncherModel *m, int input_code);
+void launcher_model_start_capture(LauncherModel *m, int player, int index, bool for_pad);
+int launcher_model_set_peripheral(LauncherModel *m, int row, const LauncherPeripheralValue *value);
+
+// A connected game controller as the launcher's gamepad list reports it.
+struct LauncherPad {
+    int instance_id;
+    char name[64];
+    char guid[40];
+    char stable_id[65];  // 64 hex digits, may be empty
+};
+// Matches stored gamepads to the connected ones ("wii"/"gamecube" frames).
+void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *pads,
+                                          int pad_count);
+extern const int kPsxGamepadBindOrder[24];

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a TVXQ77_BUILD_FUZZ build for a fixed time each,
+# starting from its seed corpus. Any finding (crash, sanitizer report, failed
+# property, timeout) fails the run and leaves the input in <build>/fuzz-findings/.
+# Usage: tests/fuzz/run.sh <build folder> [seconds per target]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:?build folder}
+seconds=${2:-20}
+findings="$build/fuzz-findings"
+mkdir -p "$findings"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The targets' scratch folders live here, so a target that stops on a finding
+# leaves nothing behind.
+base=/tmp
+[ -w /dev/shm ] && base=/dev/shm
+export TVXQ77_FUZZ_SCRATCH=$(mktemp -d "$base/tvxq_fuzz_run_XXXXXX")
+trap 'rm -rf "$TVXQ77_FUZZ_SCRATCH"' EXIT
+failed=()
+for seed in tests/fuzz/corpus/*/; do
+  t=$(basename "$seed")
+  exe="$build/tests/fuzz/fuzz_$t"
+  [ -x "$exe" ] || { echo "[fuzz] $t: no executable $exe"; failed+=("$t"); continue; }
+  work=$(mktemp -d)
+  # The targets' own messages are dropped (-close_fd_mask=2); libFuzzer and the
+  # sanitizers still report.
+  if "$exe" -max_total_time="$seconds" -close_fd_mask=2 -timeout=10 -rss_limit_mb=2048 \
+       -max_len=200000 -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work" "$seed" \
+       >"$findings/$t.log" 2>&1; then
+    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$findings/$t.log" | awk '{print $2}')
+    echo "[fuzz] $t: $runs runs, no finding"
+  else
+    echo "[fuzz] $t: FINDING (log and input in $findings)"
+    tail -n 30 "$findings/$t.log"
+    failed+=("$t")
+  fi
+  rm -rf "$work"
+done
+if [ "${#failed[@]}" -ne 0 ]; then
+  echo "[fuzz] findings in: ${failed[*]}"
+  exit 1
+fi
+echo "[fuzz] all targets clean"
