@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -385,4 +387,25 @@ TEST_F(FeedbackReplay, StartupBatteryRamComesFromTheLog) {
               "[feedback-replay] invalid startup SRAM attachment\n");
     EXPECT_EQ(wrong[0], 0);
     EXPECT_EQ(play(log_, nullptr, window, sizeof window), 0);
+}
+
+TEST_F(FeedbackReplay, ExceptionsOfServicesStayInsideTheModule) {
+    ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+    g_replay_host_links.partition_hashes = [](uint32_t *, size_t) -> int {
+        throw std::runtime_error("hash service broke");
+    };
+    SimInput in{};
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW({
+        EXPECT_EQ(genesis_replay_begin(&in), 1);
+        genesis_replay_complete();
+        genesis_replay_shutdown();
+    });
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(": recording failed"), std::string::npos);
+    EXPECT_TRUE(genesis_replay_failed());
+
+    ReplayModProvider p{};
+    p.features = [](void *) -> int { throw std::bad_alloc(); };
+    p.feature_get = [](void *, int, ReplayModFeature *) { return 1; };
+    EXPECT_NO_THROW(EXPECT_EQ(genesis_replay_mods(&p, nullptr), 0));
 }
