@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "input/pad_input.h"
+
 extern "C" {
 
 // The nineteen integer settings, in stored order.
@@ -35,34 +37,14 @@ extern AppConfig g_app_config;
 
 void app_config_defaults(AppConfig *out);
 
-// The file's spelling of one player's input record and of the controller-state
-// shortcut block. The live records belong to the input layer; the shell reaches
-// them through AppConfigInputHooks (a built-in store stands in until then).
-enum { kAppPlayers = 6, kAppButtons = 12 };
-
-struct AppPadBinding {
-    int32_t kind;   // 0 none, 1 controller button, 2 controller axis
-    int32_t index;
-    int32_t sign;   // +1 / -1 for an axis, 0 for a button
-};
-
-struct AppPlayerInput {
-    int32_t device;
-    int32_t pad_type;
-    int32_t deadzone;
-    int32_t keys[kAppButtons];
-    AppPadBinding pads[kAppButtons];
-    char gamepad_guid[33];
-    int32_t gamepad_order;
-};
-
-struct AppStateShortcuts {
-    int32_t enabled;
-    int32_t save;       // -2 original, -1 none, 0..20 controller button
-    int32_t load;
-    int32_t rewind;
-    int32_t activation; // 0 direct, 1 selector
-};
+// One player's input record and the controller-state shortcut block, as the
+// file stores them: the input layer's own records. The live ones are
+// g_input_map's; the shell reaches them through AppConfigInputHooks (a
+// built-in store stands in until then).
+enum { kAppPlayers = kInputPlayers, kAppButtons = kPadButtonCount };
+using AppPadBinding = PadBinding;
+using AppPlayerInput = PlayerInputConfig;
+using AppStateShortcuts = StateShortcutConfig;
 
 struct AppConfigInputHooks {
     void (*get_player)(int player, AppPlayerInput *out);   // player 0..5

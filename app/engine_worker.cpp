@@ -3,16 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/audio_mixer.h"
+
 extern "C" {
 EngineWorker *s_shadow_worker = nullptr;
 ShadowExecutor s_executor = nullptr;
 EngineWorker *s_executor_context = nullptr;
-void (*g_shadow_executor_hook)(ShadowExecutor executor, EngineWorker *context) = nullptr;
 }
 
 namespace {
 
 int s_cpu_override = 0;
+
+// The mixer's executor signature over the worker's.
+void mixer_executor(AudioJobFn job1, uintptr_t a1, AudioJobFn job2, uintptr_t a2, void *context) {
+    execute_shadow_jobs(job1, a1, job2, a2, static_cast<EngineWorker *>(context));
+}
 
 int worker_main(void *arg) {
     EngineWorker *w = (EngineWorker *)arg;
@@ -125,12 +131,12 @@ int shadow_worker_install(void) {
     if (!s_shadow_worker) return 0;
     s_executor = execute_shadow_jobs;
     s_executor_context = s_shadow_worker;
-    if (g_shadow_executor_hook) g_shadow_executor_hook(s_executor, s_executor_context);
+    audio_mixer_set_executor(mixer_executor, s_executor_context);
     return 1;
 }
 
 void shadow_worker_cleanup(void) {
-    if (s_executor && g_shadow_executor_hook) g_shadow_executor_hook(nullptr, nullptr);
+    if (s_executor) audio_mixer_set_executor(nullptr, nullptr);
     s_executor = nullptr;
     s_executor_context = nullptr;
     EngineWorker *w = s_shadow_worker;

@@ -37,10 +37,9 @@ typedef void (*ShadowExecutor)(EngineJob, uintptr_t, EngineJob, uintptr_t, Engin
 extern EngineWorker *s_shadow_worker;
 extern ShadowExecutor s_executor;
 extern EngineWorker *s_executor_context;
-// Told whenever the executor changes (installed, then cleared at clean-up),
-// so the mixer's own copy never outlives the worker.
-extern void (*g_shadow_executor_hook)(ShadowExecutor executor, EngineWorker *context);
-// Creates the FM-shadow worker and installs the executor; 1 when one exists.
+// Creates the FM-shadow worker and installs the executor, in the mixer too
+// (clean-up takes it out of the mixer again, so the mixer's copy never
+// outlives the worker); 1 when a worker exists.
 int shadow_worker_install(void);
 void shadow_worker_cleanup(void);
 

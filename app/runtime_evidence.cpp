@@ -14,10 +14,10 @@
 #include "app/engine_worker.h"
 #include "base/durable_file.h"
 #include "base/file_open.h"
+#include "runtime/guest_time.h"
 
 extern "C" {
 int s_fresh = 0;
-uint64_t (*runtime_evidence_frame_source)(void) = nullptr;
 }
 
 namespace {
@@ -441,7 +441,7 @@ void floor_record_coverage(uint32_t address, uint32_t entry) {
     if (address >= 0x200000) return;
     char detail[32] = "";
     if ((entry & 0xFFFFFF) != address) std::snprintf(detail, sizeof detail, "floor_entry $%06X", entry & 0xFFFFFF);
-    uint64_t frame = runtime_evidence_frame_source ? runtime_evidence_frame_source() : s_session_frames;
+    uint64_t frame = g_frame_count;
     runtime_evidence_add(kEvidenceFloorCoverage, address, frame, detail);
 }
 

@@ -38,7 +38,4 @@ void runtime_evidence_path(uint32_t kind, char *buffer, size_t size);
 void runtime_evidence_reset_for_test(void);
 void runtime_evidence_set_exe_fingerprint_for_test(uint32_t fingerprint);  // 0 = real
 
-// Frame counter the coverage entries carry (the runtime's frame count).
-extern uint64_t (*runtime_evidence_frame_source)(void);
-
 }

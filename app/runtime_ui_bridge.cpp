@@ -5,6 +5,9 @@
 
 #include "app/app_config.h"
 #include "app/app_paths.h"
+#include "app/app_services.h"
+#include "audio/audio_mixer.h"
+#include "input/pad_input.h"
 
 extern "C" {
 RuntimeUiHost s_runtime_ui;
@@ -13,7 +16,6 @@ int s_frame_texture_filtered = 0;
 int s_ws_user_on = 0;
 int s_ws_user_cells = 8;
 char s_settings_path[600];
-RuntimeUiServices g_runtime_ui_services;
 int g_app_master_volume = 256;
 }
 
@@ -41,9 +43,7 @@ const RuntimeMenuItem k_extra_items[5] = {
 
 bool is(const RuntimeMenuItem *it, const char *key) { return it && it->key && !std::strcmp(it->key, key); }
 
-bool quick_states_available() {
-    return g_runtime_ui_services.save_state_file && g_runtime_ui_services.load_state_file;
-}
+bool quick_states_available() { return g_app_services.states.available != 0; }
 
 bool window_fullscreen() {
     return s_runtime_ui.window &&
@@ -102,10 +102,10 @@ int runtime_ui_set(void *, const RuntimeMenuItem *it, int v) {
     } else if (is(it, "audio.volume")) {
         c.volume = v;
         g_app_master_volume = app_master_volume_of(v);
-        if (g_runtime_ui_services.set_master_volume) g_runtime_ui_services.set_master_volume(v < 0 ? 0 : v > 100 ? 100 : v);
+        audio_mixer_set_master_volume(v < 0 ? 0 : v > 100 ? 100 : v);
     } else if (is(it, "audio.bypass_filter")) {
         c.bypass_filter = v != 0;
-        if (g_runtime_ui_services.set_filter_bypass) g_runtime_ui_services.set_filter_bypass(c.bypass_filter);
+        audio_mixer_set_filter_bypass(c.bypass_filter);
     } else if (is(it, "video.internal_resolution")) {
         if (v < 0 || v > 6) return 0;
         c.internal_scale = k_hd_scales[v];
@@ -133,8 +133,7 @@ int runtime_ui_action(void *, const RuntimeMenuItem *it) {
     if ((is(it, "states.save") || is(it, "states.load")) && quick_states_available()) {
         char name[32];
         std::snprintf(name, sizeof name, "native_save_%d.bin", s_quickstate_slot);
-        int ok = is(it, "states.save") ? g_runtime_ui_services.save_state_file(name)
-                                        : g_runtime_ui_services.load_state_file(name);
+        int ok = is(it, "states.save") ? g_app_services.states.save_file(name) : g_app_services.states.load_file(name);
         if (ok) recomp_runtime_ui_close(s_runtime_ui.menu);
         return ok != 0;
     }
@@ -150,9 +149,7 @@ int runtime_ui_save(void *) {
     return 0;
 }
 
-void runtime_ui_capture_changed(void *user, int open) {
-    if (g_runtime_ui_services.capture_changed) g_runtime_ui_services.capture_changed(user, open);
-}
+void runtime_ui_capture_changed(void *user, int open) { input_gameplay_capture_changed(user, open); }
 
 RuntimeMenu *app_runtime_ui_create(void) {
     RuntimeMenuConfig cfg = {};

@@ -1,6 +1,7 @@
 // The Genesis shell's side of the runtime menu: the callbacks that connect
-// the menu's keys to g_app_config, the live window and texture, the mixer
-// and the quick save-state slots.
+// the menu's keys to g_app_config, the live window and texture, the mixer,
+// the input layer (gameplay input is withheld while the menu is open) and the
+// quick save-state slots of the states service.
 #pragma once
 
 #include <SDL.h>
@@ -23,17 +24,6 @@ extern int s_ws_user_on;
 extern int s_ws_user_cells;
 extern char s_settings_path[600];
 
-// Services of other layers the menu reaches; a null member is a service that
-// is not there. The quick-slot actions are offered only when both state
-// members exist.
-struct RuntimeUiServices {
-    void (*set_master_volume)(int volume_percent);      // clamped to 0..100
-    void (*set_filter_bypass)(int on);
-    int (*save_state_file)(const char *path);           // nonzero on success
-    int (*load_state_file)(const char *path);
-    void (*capture_changed)(void *user, int open);      // gameplay input withheld while open
-};
-extern RuntimeUiServices g_runtime_ui_services;
 extern int g_app_master_volume;  // last volume handed to the mixer (0..256)
 
 int runtime_ui_get(void *user, const RuntimeMenuItem *item, int *value);

@@ -24,9 +24,17 @@
 #include "runtime/sim_step.h"
 #include "runtime/state_vars.h"
 
+// AddressSanitizer is told about every stack switch (gcc and clang name it
+// differently).
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
 #define TVXQ_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TVXQ_FIBER_ASAN 1
+#endif
+#endif
+#if defined(TVXQ_FIBER_ASAN)
+#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace ctx = boost::context;

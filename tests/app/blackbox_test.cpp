@@ -298,6 +298,40 @@ TEST_F(Blackbox, TheClosingInterpreterLineCountsDispatchMisses) {
     EXPECT_GE(std::stoull(m[2].str()), 1u) << m[0].str();
 }
 
+// The script reaches the real bus: a write to the VDP control port sets a
+// register (the VRAM dump reports it), and checks see the bus's own values
+// outside RAM, not a stand-in.
+TEST_F(Blackbox, InputScriptReachesTheBus) {
+    std::string script = dir.file("bus.script");
+    app_test::write_text(script,
+                         "WAIT 2\nWRITE_RAM16 C00004 8D3F\nDUMP_VRAM first.bin\nWAIT 1\n"
+                         "WRITE_RAM16 C00004 8D21\nDUMP_VRAM second.bin\nASSERT_RAM8 A10001 80\nEXIT 5\n");
+    Result r = run({good, "--input-script", script});
+    EXPECT_EQ(r.status, 5) << r.err;
+    // Register 13 is the horizontal scroll table's base in 1 KiB steps.
+    EXPECT_NE(r.err.find("[VRAMDUMP] wrote " + data + "/first.bin (planeA=$"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("first\\.bin \\(.* hscroll=\\$FC00\\)\n"))) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("second\\.bin \\(.* hscroll=\\$8400\\)\n"))) << r.err;
+
+    struct Case {
+        const char *line;
+        const char *message;
+    };
+    const Case refused[] = {
+        // The version port reads $80 on this machine, not $FF.
+        {"ASSERT_RAM8 A10001 FF", "ASSERT_RAM8 $A10001 expected $FF got $80"},
+        {"ASSERT_RAM16 A10000 FFFF", "ASSERT_RAM16 $A10000 expected $FFFF got $0080"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.line);
+        app_test::write_text(script, std::string("WAIT 1\n") + c.line + "\nEXIT 5\n");
+        r = run({good, "--input-script", script});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find(std::string("reason: input_script line 2: ") + c.message + "\n"), std::string::npos)
+            << r.err;
+    }
+}
+
 TEST_F(Blackbox, FrameLogLines) {
     std::string log = dir.file("frames.log");
     Result r = run({good, "--framelog", log, "--max-frames", "3"});

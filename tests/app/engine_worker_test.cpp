@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,14 @@
 namespace {
 
 std::vector<int> s_order;
+std::mutex s_order_lock;  // job 1 and job 2 may record at the same time
 std::atomic<int> s_release{0};
 std::atomic<int> s_slow_done{0};
 
-void record(uintptr_t v) { s_order.push_back((int)v); }
+void record(uintptr_t v) {
+    std::lock_guard<std::mutex> g(s_order_lock);
+    s_order.push_back((int)v);
+}
 void slow(uintptr_t) {
     while (!s_release.load()) SDL_Delay(1);
     s_slow_done.store(1);

@@ -5,14 +5,26 @@
 #include <vector>
 
 #include "app/app_config.h"
+#include "app/app_services.h"
 #include "app/runtime_ui.h"
 #include "app/runtime_ui_bridge.h"
+#include "input/pad_input.h"
 #include "test_util.h"
 
 namespace {
 
-std::vector<int> s_capture;
 std::vector<std::string> s_saved, s_loaded;
+
+// Whether the input layer withholds gameplay input: player 1's automatic
+// Right press (from frame 1) reaches the pad word only while it does not.
+bool gameplay_withheld() {
+    pad_input_set_auto_presses(0, 1);
+    pad_input_set_frame(5);
+    SimInput in;
+    collect_sim_input(&in);
+    pad_input_set_auto_presses(0, 0);
+    return (in.pad[0] & kPadRight) == 0;
+}
 
 class Menu : public ::testing::Test {
 protected:
@@ -20,9 +32,8 @@ protected:
         app_config_defaults(&g_app_config);
         s_runtime_ui = {};
         s_quickstate_slot = 1;
-        g_runtime_ui_services = {};
-        g_runtime_ui_services.capture_changed = [](void *, int open) { s_capture.push_back(open); };
-        s_capture.clear();
+        app_services_reset_defaults();
+        input_gameplay_capture_changed(nullptr, 0);
         s_saved.clear();
         s_loaded.clear();
         std::snprintf(s_settings_path, sizeof s_settings_path, "%s", dir.file("settings.ini").c_str());
@@ -33,6 +44,8 @@ protected:
         recomp_runtime_ui_destroy(menu);
         s_runtime_ui.menu = nullptr;
         s_settings_path[0] = 0;
+        app_services_reset_defaults();
+        input_gameplay_capture_changed(nullptr, 0);
     }
     void press(int input, int repeat = 0) { recomp_runtime_ui_handle_input(menu, input, 1, repeat); }
     RuntimeMenuView view() {
@@ -92,7 +105,7 @@ TEST_F(Menu, OpeningNavigationAndClosing) {
     EXPECT_FALSE(recomp_runtime_ui_is_open(menu));
     press(kMenuInToggle);
     EXPECT_TRUE(recomp_runtime_ui_is_open(menu));
-    EXPECT_EQ(s_capture, std::vector<int>{1});
+    EXPECT_TRUE(gameplay_withheld());
     press(kMenuInUp);
     EXPECT_STREQ(recomp_runtime_ui_page_name(menu, view().page), "Save states");
     press(kMenuInDown);
@@ -106,7 +119,7 @@ TEST_F(Menu, OpeningNavigationAndClosing) {
     EXPECT_TRUE(recomp_runtime_ui_is_open(menu));
     press(kMenuInBack);
     EXPECT_FALSE(recomp_runtime_ui_is_open(menu));
-    EXPECT_EQ(s_capture, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(gameplay_withheld());
 }
 
 TEST_F(Menu, AdjustingValues) {
@@ -197,7 +210,7 @@ TEST_F(Menu, ResumeClosesTheMenu) {
     open_page("System");
     press(kMenuInConfirm);
     EXPECT_FALSE(recomp_runtime_ui_is_open(menu));
-    EXPECT_EQ(s_capture.back(), 0);
+    EXPECT_FALSE(gameplay_withheld());
 }
 
 TEST_F(Menu, QuickStateRowsWorkOnlyWithASaveStateService) {
@@ -208,8 +221,9 @@ TEST_F(Menu, QuickStateRowsWorkOnlyWithASaveStateService) {
     EXPECT_EQ(view().status_frames, 0);  // nothing claimed
     EXPECT_FALSE(recomp_runtime_ui_item_enabled(menu, recomp_runtime_ui_item(menu, 9)));
 
-    g_runtime_ui_services.save_state_file = [](const char *p) { s_saved.push_back(p); return 1; };
-    g_runtime_ui_services.load_state_file = [](const char *p) { s_loaded.push_back(p); return 0; };
+    g_app_services.states.available = 1;
+    g_app_services.states.save_file = [](const char *p) { s_saved.push_back(p); return 1; };
+    g_app_services.states.load_file = [](const char *p) { s_loaded.push_back(p); return 0; };
     select("states.slot");
     press(kMenuInRight);
     EXPECT_EQ(s_quickstate_slot, 2);

@@ -1,0 +1,53 @@
+// Services a build may carry or leave out, or that are chosen at run time:
+// the launcher, mod settings, save states with battery RAM, and the replay
+// recorder. Every slot starts with a working default (no launcher: the
+// filled-in path starts directly; no mods: nothing to read; no states: state
+// files are refused with a message, battery RAM stays in memory), so callers
+// never test a slot. The composition root installs the real services.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct AppLauncherService {
+    // Runs the launcher until the user plays or quits; 1 = quit. Otherwise
+    // the chosen image's path is in result (empty: none chosen).
+    int (*run)(const char *title, const char *filled_in, char *result, size_t result_size,
+               const char *settings_path, const char *rom_cfg_path);
+};
+
+struct AppModService {
+    // Reads the preloaded mod settings of settings.ini for the game.
+    void (*preloaded_initialize)(const char *settings_path, const char *game);
+};
+
+struct AppStateService {
+    int available;  // 0: the quick-slot hotkeys and menu rows are offered nowhere
+    int (*save_file)(const char *path);  // nonzero on success
+    int (*load_file)(const char *path);
+    // Digest of the machine (and of the sound side into *audio) for the
+    // benchmark line and RUN_DONE.
+    uint64_t (*state_hash)(uint64_t *audio);
+    // Battery RAM file of the image: opened and loaded at start-up, written
+    // synchronously by flush (nonzero when written), collected by complete.
+    void (*sram_init_and_load)(const char *rom_path);
+    int (*sram_flush)(void);
+    void (*sram_complete)(void);
+};
+
+struct AppReplayService {
+    // Restores the mod settings a replay was recorded with; 0 on failure.
+    int (*restore_mods)(const char *settings_path, const char *replay_path);
+};
+
+struct AppServices {
+    AppLauncherService launcher;
+    AppModService mods;
+    AppStateService states;
+    AppReplayService replay;
+};
+
+extern AppServices g_app_services;
+
+// Puts every slot back to its default.
+void app_services_reset_defaults();
