@@ -40,13 +40,22 @@ int sram_flush_absent() { return 0; }
 void sram_complete_absent() {}
 
 int replay_mods_absent(const char *, const char *) { return 0; }
+int replay_capture_absent(const char *) { return 1; }
+int replay_start_absent(const char *, const char *replay_path, uint32_t, const char *) {
+    if (!replay_path) return 0;
+    std::fputs("[feedback-replay] replay playback is not part of this build\n", stderr);
+    return 1;
+}
+void replay_shutdown_absent() {}
+int replay_exit_status_absent() { return 0; }
 
 constexpr AppServices kDefaults = {
     {launcher_absent},
     {mods_absent},
     {0, state_file_absent, state_file_absent, guest_memory_hash, sram_load_absent, sram_flush_absent,
      sram_complete_absent},
-    {replay_mods_absent},
+    {replay_mods_absent, replay_capture_absent, replay_start_absent, replay_shutdown_absent,
+     replay_exit_status_absent},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/app_config.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
+#include "app/build_info.h"
 #include "app/crash_report.h"
 #include "app/runtime_evidence.h"
 #include "app/runtime_ui_bridge.h"
@@ -20,12 +21,14 @@
 #include "game/game_links.h"
 #include "input/input_script.h"
 #include "input/pad_input.h"
+#include "runtime/cartridge.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
 #include "runtime/sim_step.h"
+#include "state/feedback_replay.h"
 #include "video/color_lut.h"
 #include "video/gvdp_render.h"
 #include "video/hd_capture.h"
@@ -117,10 +120,78 @@ void wire_input() {
 
 // --- optional services ----------------------------------------------------------
 
-// The launcher, mod settings, save states and the replay recorder are not
-// part of this build yet; g_app_services keeps its defaults until they are
-// installed here.
-void wire_services() { app_services_reset_defaults(); }
+// The feedback replay reads the settings, the view and the build identity
+// from the shell and loads state files through the state service.
+void replay_settings(ReplaySettings *out) {
+    const AppConfig &c = g_app_config;
+    *out = ReplaySettings{c.diagnostics_enabled, c.window_scale,  c.linear_filter,
+                          c.widescreen,          c.widescreen_cells, c.presentation_rate,
+                          c.volume,              c.bypass_filter, c.widescreen_mod_enabled,
+                          c.aspect};
+}
+
+void replay_view(int32_t v[7], int apply) {
+    if (apply) {
+        g_app_config.widescreen_mod_enabled = v[2];
+        g_app_config.aspect = v[3];
+        s_ws_user_on = v[4];
+        s_ws_user_cells = v[5];
+        g_pacing_mode = v[6];
+        return;
+    }
+    v[0] = v[1] = 0;  // the renderer's output size is not reached from here
+    v[2] = g_app_config.widescreen_mod_enabled;
+    v[3] = g_app_config.aspect;
+    v[4] = s_ws_user_on;
+    v[5] = s_ws_user_cells;
+    v[6] = g_pacing_mode;
+}
+
+int replay_load_state(const char *path) { return g_app_services.states.load_file(path); }
+int replay_save_state(const char *path) { return g_app_services.states.save_file(path); }
+int replay_capture_mods(const char *) { return genesis_replay_mods(nullptr, nullptr); }
+
+int replay_start(const char *folder, const char *replay_path, uint32_t rom_crc32,
+                 const char *boot_state) {
+    uint8_t *sram = nullptr;
+    uint32_t sram_size = 0;
+    if (!cartridge_sram_window(&sram, &sram_size)) sram_size = 0;
+    int loaded = 0;
+    if (replay_path && sram_size && !genesis_replay_boot_sram(replay_path, sram, sram_size, &loaded))
+        return 2;
+    if (!replay_path && boot_state) genesis_replay_boot_state(boot_state);
+    if (!genesis_replay_init(folder, replay_path, rom_crc32, 2097152, sram, sram_size, loaded))
+        return 1;
+    return 0;
+}
+
+void wire_replay() {
+    replay_host_links_reset_defaults();
+    ReplayHostLinks &l = g_replay_host_links;
+    l.load_state_file = replay_load_state;
+    l.save_state_file = replay_save_state;
+    l.exe_fingerprint = genesis_build_exe_fingerprint;
+    l.build_info = genesis_build_info_string;
+    l.view = replay_view;
+    l.settings = replay_settings;
+    // The partition hashes and checkpoints come from the state service; a
+    // build without it records nothing rather than a log that cannot be
+    // checked, and refuses playback as before.
+    if (!l.partition_hashes) return;
+    genesis_replay_install_links();
+    AppReplayService &s = g_app_services.replay;
+    s.capture_mods = replay_capture_mods;
+    s.start = replay_start;
+    s.shutdown = genesis_replay_shutdown;
+    s.exit_status = genesis_replay_exit_status;
+}
+
+// The launcher, mod settings and save states are not part of this build yet;
+// their slots of g_app_services keep the defaults.
+void wire_services() {
+    app_services_reset_defaults();
+    wire_replay();
+}
 
 }  // namespace
 
