@@ -1182,6 +1182,7 @@ void script_exit(Run &r, int code) {
         g_app_services.states.sram_complete();
     }
     audio_wav_stop();
+    g_app_services.replay.shutdown();
     print_stage_report(r.frame);
     report_z80_sync();
     std::fflush(stdout);

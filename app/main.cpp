@@ -149,7 +149,12 @@ void replay_view(int32_t v[7], int apply) {
 
 int replay_load_state(const char *path) { return g_app_services.states.load_file(path); }
 int replay_save_state(const char *path) { return g_app_services.states.save_file(path); }
+// No mod provider is part of this build: the recording says "(none)" and a
+// playback accepts only that.
 int replay_capture_mods(const char *) { return genesis_replay_mods(nullptr, nullptr); }
+int replay_restore_mods(const char *, const char *replay_path) {
+    return genesis_replay_mods(nullptr, replay_path);
+}
 
 int replay_start(const char *folder, const char *replay_path, uint32_t rom_crc32,
                  const char *boot_state) {
@@ -180,6 +185,7 @@ void wire_replay() {
     if (!l.partition_hashes) return;
     genesis_replay_install_links();
     AppReplayService &s = g_app_services.replay;
+    s.restore_mods = replay_restore_mods;
     s.capture_mods = replay_capture_mods;
     s.start = replay_start;
     s.shutdown = genesis_replay_shutdown;
