@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "base/fnv.h"
 #include "state/feedback_replay.h"
+#include "tests/fuzz/fuzz_util.h"
 
 namespace {
 
@@ -37,15 +36,7 @@ int load_file(const char *) { return 1; }
 int save_file(const char *) { return 1; }
 uint32_t fingerprint() { return 0x01020304; }
 
-const std::string &folder() {
-    static const std::string dir = [] {
-        static char tmpl[] = "/tmp/tvxq_fuzz_replay_XXXXXX";
-        const char *made = mkdtemp(tmpl);
-        std::atexit([] { std::filesystem::remove_all(tmpl); });
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir;
-}
+const std::string &folder() { return fuzz::scratch(); }
 
 void put(const std::string &path, const uint8_t *data, size_t size) {
     std::FILE *f = std::fopen(path.c_str(), "wb");

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "state/feedback_replay.h"
 #include "state/feedback_replay_parse.h"
+#include "tests/fuzz/fuzz_util.h"
 
 namespace {
 
@@ -24,12 +24,7 @@ int enable(void *, const char *, const char *, int) { return 1; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const std::string base = [] {
-        static char tmpl[] = "/tmp/tvxq_fuzz_mods_XXXXXX";
-        const char *made = mkdtemp(tmpl);
-        std::atexit([] { std::filesystem::remove_all(tmpl); });
-        return std::string(made ? made : "/tmp") + "/m.replay";
-    }();
+    static const std::string base = fuzz::path("m.replay");
     std::FILE *f = std::fopen((base + ".mods.txt").c_str(), "wb");
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);
