@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/app_config.h"
 #include "app/app_paths.h"
 #include "app/app_services.h"
@@ -171,7 +173,8 @@ void replay_view(int32_t v[7], int apply) {
         g_pacing_mode = v[6];
         return;
     }
-    v[0] = v[1] = 0;  // the renderer's output size is not reached from here
+    v[0] = v[1] = 0;
+    if (s_runtime_ui.renderer) SDL_GetRendererOutputSize(s_runtime_ui.renderer, &v[0], &v[1]);
     v[2] = g_app_config.widescreen_mod_enabled;
     v[3] = g_app_config.aspect;
     v[4] = s_ws_user_on;
