@@ -1,8 +1,8 @@
 // Host cost of the feedback replay per emulated frame: the "I" line before
-// the frame and the "H" line after it, queued to the writer thread, with the
-// partition hashes stubbed (their pass over the machine belongs to the state
-// sections' own benchmark). Also the writer's raw line queueing and the
-// replay hash's throughput.
+// the frame and the "H" line after it, queued to the writer thread; once with
+// the partition hashes stubbed (the recorder alone) and once with the state
+// sections' real pass over a reset machine. Also the writer's raw line
+// queueing and the replay hash's throughput.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,7 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "runtime/runtime_state.h"
 #include "state/feedback_replay.h"
+#include "state/rb_state.h"
 #include "state/replay_hash.h"
 #include "state/replay_writer.h"
 
@@ -35,15 +37,19 @@ private:
     std::string path_;
 };
 
+int (*s_hashes)(uint32_t out[4], size_t limit) = stub_hashes;
+
 void start_recording(const Folder &dir) {
     genesis_replay_reset_for_tests();
     replay_host_links_reset_defaults();
-    g_replay_host_links.partition_hashes = stub_hashes;
+    g_replay_host_links.partition_hashes = s_hashes;
     genesis_replay_init(dir.str().c_str(), nullptr, 0x12345678, 2097152, nullptr, 0, 0);
 }
 
 void BM_RecordFrame(benchmark::State &state) {
     Folder dir;
+    s_hashes = state.range(0) ? genesis_rb_replay_hashes : stub_hashes;
+    if (state.range(0)) runtime_reset_all();
     std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
     start_recording(dir);
     SimInput in{};
@@ -67,7 +73,7 @@ void BM_RecordFrame(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
     (void)quiet;
 }
-BENCHMARK(BM_RecordFrame);
+BENCHMARK(BM_RecordFrame)->ArgName("machine_hashes")->Arg(0)->Arg(1);
 
 void BM_WriterLine(benchmark::State &state) {
     Folder dir;
