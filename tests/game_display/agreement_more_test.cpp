@@ -1,4 +1,5 @@
-// The team palette routines against the interpreter floor running the same
+// The team palettes, the overlay refresh and the vertical-blank jobs against
+// the interpreter floor running the same
 // 68000 code, assembled here at the routines' addresses: registers,
 // condition codes, work RAM, the VDP memories and the bus accesses must
 // agree, and the cycles a routine charges must be what the native timing
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "runtime/floor_capsule.h"
@@ -174,6 +176,89 @@ void put_022BB2(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
+void put_0224B0(tvxq_test::SyntheticRom &rom) {
+    Asm(0x0224B0)
+        .w({0x48E7, 0x70E0})          // MOVEM.L D1-D3/A0-A2,-(SP)
+        .w({0x3038, 0xB072})          // MOVE.W $B072.w,D0
+        .w({0x4278, 0xB072})          // CLR.W $B072.w
+        .w({0x5340})                  // SUBQ.W #1,D0
+        .b_short(0x6B, "done")
+        .w({0x31FC, 0x8000, 0xC37E})  // MOVE.W #$8000,$C37E.w
+        .w({0x0838, 0x0002, 0xDC58})  // BTST #2,$DC58.w
+        .b_short(0x66, "done")
+        .w({0x31C0, 0xB066})          // MOVE.W D0,$B066.w
+        .b_word(0x61, 0x022C1E)       // BSR.W $022C1E
+        .w({0x08B8, 0x0006, 0xDC5C})  // BCLR #6,$DC5C.w
+        .b_word(0x61, 0x0230C6)       // BSR.W $0230C6
+        .label("done")
+        .w({0x4CDF, 0x070E})          // MOVEM.L (SP)+,D1-D3/A0-A2
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_022472(tvxq_test::SyntheticRom &rom) {
+    put_0224B0(rom);
+    Asm(0x022472)
+        .w({0x4A40})                  // TST.W D0
+        .b_short(0x67, "close")
+        .w({0x48E7, 0xC080})          // MOVEM.L D0-D1/A0,-(SP)
+        .w({0x31C0, 0xB072})          // MOVE.W D0,$B072.w
+        .w({0x41F9, 0x00FF, 0xD584})  // LEA $FFD584,A0
+        .w({0xE748})                  // LSL.W #3,D0
+        .w({0x5340})                  // SUBQ.W #1,D0
+        .label("line")
+        .w({0x4298})                  // CLR.L (A0)+
+        .dbra(0, "line")
+        .w({0x08F8, 0x0006, 0xDC5C})  // BSET #6,$DC5C.w
+        .w({0x08F8, 0x0000, 0xDC5C})  // BSET #0,$DC5C.w
+        .w({0x08F8, 0x0002, 0xDC5C})  // BSET #2,$DC5C.w
+        .w({0x31FC, 0x8000, 0xC37E})  // MOVE.W #$8000,$C37E.w
+        .w({0x4CDF, 0x0103})          // MOVEM.L (SP)+,D0-D1/A0
+        .w({0x4E75})
+        .label("close")
+        .w({0x4278, 0xE2DA})          // CLR.W $E2DA.w, then on into $0224B0
+        .put(rom);
+}
+
+void put_0228CA(tvxq_test::SyntheticRom &rom) {
+    put_022472(rom);
+    Asm(0x0228CA)
+        .w({0x08B8, 0x0000, 0xDC58})  // BCLR #0,$DC58.w
+        .b_short(0x67, "ret")
+        .w({0x4240})                  // CLR.W D0
+        .b_word(0x60, 0x022472)       // BRA.W $022472
+        .label("ret")
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_02240E(tvxq_test::SyntheticRom &rom) {
+    Asm(0x02240E)
+        .w({0x08B8, 0x0006, 0xDC5C})  // BCLR #6,$DC5C.w
+        .b_short(0x67, "ret")
+        .w({0x303C, 0x01C0})          // MOVE.W #448,D0
+        .w({0x41F8, 0xD584})          // LEA $D584.w,A0
+        .w({0x3238, 0xB01A})          // MOVE.W $B01A.w,D1
+        .b_word(0x60, 0x01C2EC)       // BRA.W $01C2EC
+        .label("ret")
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_022B7E(tvxq_test::SyntheticRom &rom) {
+    Asm(0x022B7E)
+        .w({0x08B8, 0x0005, 0xDC5C})  // BCLR #5,$DC5C.w
+        .b_short(0x67, "ret")
+        .w({0x303C, 0x08C0})          // MOVE.W #2240,D0
+        .w({0x41F8, 0xC404})          // LEA $C404.w,A0
+        .w({0x3238, 0xB02E})          // MOVE.W $B02E.w,D1
+        .w({0xEB49})                  // LSL.W #5,D1
+        .b_word(0x60, 0x01C2EC)       // BRA.W $01C2EC
+        .label("ret")
+        .w({0x4E75})
+        .put(rom);
+}
+
 // Team n's data with graphics index n % 8, the palette blocks, the colour
 // table and the field line, the same for every case.
 void team_tables(tvxq_test::SyntheticRom &rom) {
@@ -186,10 +271,11 @@ void team_tables(tvxq_test::SyntheticRom &rom) {
             rom.put16(kPalettes + 64 * k + 2 * c, static_cast<uint16_t>(k << 8 | c * 37));
         rom.put16(kColours + 2 * k, static_cast<uint16_t>(0xF000 | (k * 0x0123 & 0x0777)));
     }
-    for (uint32_t c = 0; c < 16; ++c) rom.put16(kFieldLine + 2 * c, static_cast<uint16_t>(0x0E00 | c));
+    for (uint32_t c = 0; c < 16; ++c)
+        rom.put16(kFieldLine + 2 * c, static_cast<uint16_t>(0x0E00 | c));
 }
 
-struct PaletteCase {
+struct AgreementCase {
     const char *name;
     uint32_t entry;
     RecompRoutine unit;
@@ -199,8 +285,8 @@ struct PaletteCase {
 };
 // The field graphics set is reached through the dispatch table, not
 // directly, but its call site reads its slot back all the same.
-int dispatched_calls(const PaletteCase &c) { return c.stands_in_field_set ? 1 : 0; }
-void PrintTo(const PaletteCase &c, std::ostream *os) { *os << c.name; }
+int dispatched_calls(const AgreementCase &c) { return c.stands_in_field_set ? 1 : 0; }
+void PrintTo(const AgreementCase &c, std::ostream *os) { *os << c.name; }
 
 GuestCall teams(uint16_t first, uint16_t second) {
     return GuestCall()
@@ -218,15 +304,18 @@ GuestCall season(uint16_t first, uint16_t mode, uint16_t round) {
     return teams(first, 2).ram16(0xFFE8C8, mode).ram16(0xFFEB9A, round);
 }
 
-std::vector<PaletteCase> palette_cases() {
+std::vector<AgreementCase> palette_cases() {
     return {
         {"BlockOfTeam", 0x0222D2, func_0222D2, put_0222D2,
          [] { return teams(0, 0).d(0, 0xFFFF0013).d(1, 0); }},
         {"BlockSecondVariant", 0x0222D2, func_0222D2, put_0222D2,
          [] { return teams(0, 0).d(0, 0x0000003F).d(1, 32); }},
-        {"ColourOutsideASeason", 0x0222F8, func_0222F8, put_0222F8, [] { return season(11, 0, 21); }},
-        {"ColourOfTheLastRound", 0x0222F8, func_0222F8, put_0222F8, [] { return season(11, 1, 21); }},
-        {"ColourOfAnotherRound", 0x0222F8, func_0222F8, put_0222F8, [] { return season(6, 1, 20); }},
+        {"ColourOutsideASeason", 0x0222F8, func_0222F8, put_0222F8,
+         [] { return season(11, 0, 21); }},
+        {"ColourOfTheLastRound", 0x0222F8, func_0222F8, put_0222F8,
+         [] { return season(11, 1, 21); }},
+        {"ColourOfAnotherRound", 0x0222F8, func_0222F8, put_0222F8,
+         [] { return season(6, 1, 20); }},
         {"ColourIntoTheField", 0x0222EE, func_0222EE, put_0222EE, [] { return season(5, 0, 0); }},
         {"FieldLine", 0x022BBE, func_022BBE, put_022BBE, [] { return teams(3, 4); }, true},
     };
@@ -238,7 +327,7 @@ std::vector<PaletteCase> palette_cases() {
 // ($0222AC and $0222B8), so the return address left on the stack differs
 // ($0222B2 natively against $0222AE / $0222BE against $0222BA). Registers,
 // RAM, palette lines, bus accesses and cycles agree.
-std::vector<PaletteCase> call_site_cases() {
+std::vector<AgreementCase> call_site_cases() {
     return {
         {"PointersSwapped", 0x02227C, func_02227C, put_02227C, [] { return teams(13, 2); }},
         {"PointersLastOfTheSix", 0x02227C, func_02227C, put_02227C, [] { return teams(50, 50); }},
@@ -249,10 +338,59 @@ std::vector<PaletteCase> call_site_cases() {
     };
 }
 
-class PaletteAgreement : public DisplayTest, public ::testing::WithParamInterface<PaletteCase> {};
+// Work RAM the overlay refresh reads and writes, with something in every
+// word it may clear.
+GuestCall overlay(uint16_t d0, uint16_t rows, uint8_t state = 0, uint8_t flags = 0x10) {
+    GuestCall c = GuestCall().d(0, 0xFFFF0000u | d0).d(1, 0xD1).a(0, 0xA0).a(1, 0xA1).a(2, 0xA2);
+    for (uint32_t i = 0; i < 2 * 224; ++i)
+        c.ram16(0xFFD584 + 2 * i, static_cast<uint16_t>(0x5A00 | i));
+    return c.ram16(0xFFB072, rows)
+        .ram16(0xFFC37E, 0x0123)
+        .ram16(0xFFE2DA, 0x0007)
+        .ram16(0xFFB066, 0x0099)
+        .ram8(0xFFDC58, state)
+        .ram8(0xFFDC5C, flags);
+}
 
-TEST_P(PaletteAgreement, NativeMatchesTheInterpretedCode) {
-    const PaletteCase &c = GetParam();
+// Only the ways through that stay inside these routines: the redraw calls
+// the background build and the scroll fill, which have cases of their own.
+std::vector<AgreementCase> refresh_cases() {
+    return {
+        {"OpenOneRow", 0x022472, func_022472, put_022472, [] { return overlay(1, 0); }},
+        {"OpenTheWholeView", 0x022472, func_022472, put_022472,
+         [] { return overlay(28, 3, 0, 0x47); }},
+        {"CloseNothingOpen", 0x022472, func_022472, put_022472, [] { return overlay(0, 0); }},
+        {"CloseBetweenPlays", 0x022472, func_022472, put_022472,
+         [] { return overlay(0, 6, 0x04); }},
+        {"CloseDirectlyBetweenPlays", 0x0224B0, func_0224B0, put_0224B0,
+         [] { return overlay(9, 2, 0x05); }},
+        {"CloseDirectlyNothingOpen", 0x0224B0, func_0224B0, put_0224B0,
+         [] { return overlay(9, 0); }},
+        {"CloseNotAskedFor", 0x0228CA, func_0228CA, put_0228CA, [] { return overlay(4, 6, 0x04); }},
+        {"CloseAskedForBetweenPlays", 0x0228CA, func_0228CA, put_0228CA,
+         [] { return overlay(4, 6, 0x05); }},
+        {"CloseAskedForNothingOpen", 0x0228CA, func_0228CA, put_0228CA,
+         [] { return overlay(4, 0, 0x01); }},
+    };
+}
+
+// The jobs when their request bit is clear; with it set they hand over to
+// the DMA routine of the game library.
+std::vector<AgreementCase> vblank_job_cases() {
+    return {
+        {"HscrollNotAsked", 0x02240E, func_02240E, put_02240E,
+         [] { return overlay(0, 0, 0, 0xBF); }},
+        {"TileStripNotAsked", 0x022B7E, func_022B7E, put_022B7E,
+         [] { return overlay(0, 0, 0, 0xDF); }},
+    };
+}
+
+class NativeAgainstFloor : public DisplayTest,
+                           public ::testing::WithParamInterface<AgreementCase> {};
+std::string case_name(const ::testing::TestParamInfo<AgreementCase> &i) { return i.param.name; }
+
+TEST_P(NativeAgainstFloor, NativeMatchesTheInterpretedCode) {
+    const AgreementCase &c = GetParam();
     rom_ = tvxq_test::SyntheticRom();
     team_tables(rom_);
     c.code(rom_);
@@ -278,21 +416,26 @@ TEST_P(PaletteAgreement, NativeMatchesTheInterpretedCode) {
               floor_accesses - 1 + static_cast<int32_t>(native_calls) + dispatched_calls(c));
     EXPECT_EQ(s_floor_unsafe_count, 0u);
     EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
-    tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
+    tvxq_test::GuestDiff d =
+        tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
     EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();
 
     install_rom();
     c.call().apply();
     uint64_t path_cycles = 0;
     ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(c.entry, &path_cycles));
-    EXPECT_EQ(native_cycles, path_cycles) << "charged natively vs the native table over the floor's path";
+    EXPECT_EQ(native_cycles, path_cycles)
+        << "charged natively vs the native table over the floor's path";
 }
 
-INSTANTIATE_TEST_SUITE_P(TeamPalettes, PaletteAgreement, ::testing::ValuesIn(palette_cases()),
-                         [](const ::testing::TestParamInfo<PaletteCase> &i) { return i.param.name; });
-INSTANTIATE_TEST_SUITE_P(DISABLED_CallSitesOf02227C, PaletteAgreement,
-                         ::testing::ValuesIn(call_site_cases()),
-                         [](const ::testing::TestParamInfo<PaletteCase> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(TeamPalettes, NativeAgainstFloor, ::testing::ValuesIn(palette_cases()),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(OverlayRefresh, NativeAgainstFloor, ::testing::ValuesIn(refresh_cases()),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(VblankJobs, NativeAgainstFloor, ::testing::ValuesIn(vblank_job_cases()),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(DISABLED_CallSitesOf02227C, NativeAgainstFloor,
+                         ::testing::ValuesIn(call_site_cases()), case_name);
 
 }  // namespace
 }  // namespace game_display
