@@ -321,12 +321,9 @@ std::vector<AgreementCase> palette_cases() {
     };
 }
 
-// The palette lines of both teams, and everything that calls them. Held
-// back: the call sites 02227C names for its two BSR.S to 0222D2 ($0222B0 and
-// $0222BC) lie 4 bytes past where its own instruction forms put them
-// ($0222AC and $0222B8), so the return address left on the stack differs
-// ($0222B2 natively against $0222AE / $0222BE against $0222BA). Registers,
-// RAM, palette lines, bus accesses and cycles agree.
+// The palette lines of both teams, and everything that calls them: the
+// return addresses the two BSR.S to 0222D2 leave on the stack ($0222AE and
+// $0222BA) follow from the routine's instruction forms.
 std::vector<AgreementCase> call_site_cases() {
     return {
         {"PointersSwapped", 0x02227C, func_02227C, put_02227C, [] { return teams(13, 2); }},
@@ -434,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(OverlayRefresh, NativeAgainstFloor, ::testing::ValuesIn
                          case_name);
 INSTANTIATE_TEST_SUITE_P(VblankJobs, NativeAgainstFloor, ::testing::ValuesIn(vblank_job_cases()),
                          case_name);
-INSTANTIATE_TEST_SUITE_P(DISABLED_CallSitesOf02227C, NativeAgainstFloor,
+INSTANTIATE_TEST_SUITE_P(CallSitesOf02227C, NativeAgainstFloor,
                          ::testing::ValuesIn(call_site_cases()), case_name);
 
 }  // namespace
