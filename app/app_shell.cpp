@@ -1350,7 +1350,7 @@ void end_of_run_reports(Run &r) {
         std::fprintf(stderr,
                      "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu raw miss "
                      "events\n",
-                     0, int(s_interp_seen_count), (unsigned long long)g_miss_count_any);
+                     0, int(floor_interp_seen_count()), (unsigned long long)g_miss_count_any);
         std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n", 0ull, 0, 0, 0);
         report_z80_sync();
     }

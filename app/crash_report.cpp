@@ -10,7 +10,8 @@
 #include "runtime/cpu.h"
 
 extern "C" {
-void (*crash_report_pre_exit_hook)(void) = nullptr;
+void crash_report_no_pre_exit(void) {}
+void (*crash_report_pre_exit_hook)(void) = crash_report_no_pre_exit;
 }
 
 namespace {
@@ -156,7 +157,7 @@ void crash_report_dump(FILE *o, const char *reason, uint32_t address, int is_wri
 int crash_report_dump_persistent(const char *reason, uint32_t address, int is_write, uint64_t frame) {
     crash_report_dump(stderr, reason, address, is_write, frame);
     std::fflush(stderr);
-    if (crash_report_pre_exit_hook) crash_report_pre_exit_hook();
+    crash_report_pre_exit_hook();
     FILE *f = base_fopen_regular(s_log_path.c_str(), "a");
     if (!f) return 0;
     char stamp[64] = "(no time)";

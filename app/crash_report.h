@@ -9,7 +9,11 @@
 
 extern "C" {
 
+// Runs after the report reached stderr and before the log file is written
+// (console capture puts the standard descriptors back there); called without
+// a check, so it is never null: crash_report_no_pre_exit until someone sets it.
 extern void (*crash_report_pre_exit_hook)(void);
+void crash_report_no_pre_exit(void);
 
 // Builds the symbol table from "annotations_from_disasm.csv" in the ROM's
 // folder (the working folder when the path has no separator).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/app_config.h"
+#include "app/app_paths.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
 #include "app/crash_report.h"
@@ -26,6 +27,9 @@
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
 #include "runtime/sim_step.h"
+#include "state/battery_ram.h"
+#include "state/local_states.h"
+#include "state/rb_state.h"
 #include "video/color_lut.h"
 #include "video/gvdp_render.h"
 #include "video/hd_capture.h"
@@ -117,10 +121,42 @@ void wire_input() {
 
 // --- optional services ----------------------------------------------------------
 
-// The launcher, mod settings, save states and the replay recorder are not
-// part of this build yet; g_app_services keeps its defaults until they are
-// installed here.
-void wire_services() { app_services_reset_defaults(); }
+// Save states and battery RAM: the state library, its relative names placed
+// in the folder the shell resolves plain names into, its sound sections on
+// the mixer's PSG and event queue. The launcher, mod settings and the
+// replay recorder are not part of this build yet and keep their defaults.
+int states_save_file(const char *path) {
+    local_states_set_dir(app_runner_folder());
+    return runner_save_state_file(path);
+}
+
+int states_load_file(const char *path) {
+    local_states_set_dir(app_runner_folder());
+    return runner_load_state_file(path);
+}
+
+uint64_t states_hash(uint64_t *audio) {
+    uint64_t parts[10];
+    const uint64_t h = cosim_state_hash(parts);
+    *audio = cosim_fnv_u64(cosim_fnv_u64(parts[7], parts[8]), parts[9]);
+    return h;
+}
+
+void states_sram_init_and_load(const char *rom_path) {
+    runner_sram_init_and_load(rom_path, app_runner_folder());
+}
+
+void wire_services() {
+    app_services_reset_defaults();
+    g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load};
+    g_app_services.states = {1,
+                             states_save_file,
+                             states_load_file,
+                             states_hash,
+                             states_sram_init_and_load,
+                             runner_sram_flush_paced,
+                             runner_sram_complete};
+}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "app/engine_worker.h"
 #include "base/durable_file.h"
 #include "base/file_open.h"
+#include "base/parse_number.h"
 #include "runtime/guest_time.h"
 
 extern "C" {
@@ -165,6 +166,7 @@ struct Header {
     uint32_t sessions = 0;
     uint64_t frames = 0;
     bool has_build_id = false;
+    int refused = 0;  // lines left out as unreadable
 };
 
 std::string trim(const std::string &s) {
@@ -174,15 +176,53 @@ std::string trim(const std::string &s) {
     return s.substr(a, b - a + 1);
 }
 
+// An entry line's address: "0x" and up to six hex digits, then an optional
+// comma, then the end or a '#' comment.
+bool parse_entry(const std::string &line, uint32_t *address, std::string *comment,
+                 bool *has_comment) {
+    size_t i = 2, digits = 0;
+    uint32_t a = 0;
+    while (i < line.size() && std::isxdigit((unsigned char)line[i]) && digits < 7) {
+        char c = line[i++];
+        a = a << 4 | uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        digits++;
+    }
+    if (digits == 0 || digits > 6) return false;
+    std::string rest = trim(line.substr(i));
+    if (!rest.empty() && rest[0] == ',') rest = trim(rest.substr(1));
+    if (!rest.empty() && rest[0] != '#') return false;
+    *address = a;
+    *has_comment = !rest.empty();
+    *comment = *has_comment ? trim(rest.substr(1)) : std::string();
+    return true;
+}
+
+// Reads the file whole line by line, whatever a line's length. A line that
+// cannot be read (a header number out of range, an entry that is not an
+// address, a NUL byte) is named with the file and line and left out; the
+// rest is taken.
 bool read_file(EvidenceFile &f, const std::string &path, Header &h) {
     clear_set(f);
     h = Header{};
     FILE *fp = base_fopen_regular(path.c_str(), "rb");
     if (!fp) return false;
-    char buf[1024];
+    char *buf = nullptr;
+    size_t cap = 0;
+    ssize_t got;
+    unsigned number = 0;
     bool in_array = false;
-    while (std::fgets(buf, sizeof buf, fp)) {
-        std::string line = trim(buf);
+    auto refuse = [&](const char *why) {
+        std::fprintf(stderr, "[evidence] %s:%u: %s; line left out\n", path.c_str(), number, why);
+        h.refused++;
+    };
+    while ((got = getline(&buf, &cap, fp)) >= 0) {
+        number++;
+        std::string raw(buf, size_t(got));
+        if (raw.find('\0') != std::string::npos) {
+            refuse("the line holds a NUL byte");
+            continue;
+        }
+        std::string line = trim(raw);
         if (line.empty()) continue;
         if (line[0] == '#') {
             std::string rest = trim(line.substr(1));
@@ -198,9 +238,14 @@ bool read_file(EvidenceFile &f, const std::string &path, Header &h) {
                 h.build_id = trim(v);
                 h.has_build_id = !h.build_id.empty();
             } else if (const char *v = value("sessions:")) {
-                h.sessions = (uint32_t)std::strtoul(v, nullptr, 10);
+                // One below the largest count, so that the next session's number fits.
+                uint32_t n;
+                if (base_parse_u32(trim(v).c_str(), 0, UINT32_MAX - 1, &n)) h.sessions = n;
+                else refuse("sessions is not a whole number from 0 to 4294967294");
             } else if (const char *v = value("frames:")) {
-                h.frames = std::strtoull(v, nullptr, 10);
+                int64_t n;
+                if (base_parse_i64(trim(v).c_str(), 0, INT64_MAX, &n)) h.frames = uint64_t(n);
+                else refuse("frames is not a whole number from 0 to 9223372036854775807");
             } else if (const char *v = value("first_updated:")) {
                 h.first_updated = trim(v).substr(0, 31);
             }
@@ -215,12 +260,15 @@ bool read_file(EvidenceFile &f, const std::string &path, Header &h) {
             continue;
         }
         if (line.size() > 2 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X')) {
-            uint32_t a = (uint32_t)std::strtoul(line.c_str() + 2, nullptr, 16) & 0xFFFFFF;
-            size_t hash = line.find('#');
-            if (hash != std::string::npos) set_insert(f, a, trim(line.substr(hash + 1)).c_str());
-            else set_insert(f, a, nullptr);
+            uint32_t a;
+            std::string comment;
+            bool has_comment;
+            if (parse_entry(line, &a, &comment, &has_comment))
+                set_insert(f, a, has_comment ? comment.c_str() : nullptr);
+            else refuse("not an address from 0x000000 to 0xFFFFFF with an optional # comment");
         }
     }
+    std::free(buf);
     std::fclose(fp);
     return true;
 }
@@ -302,6 +350,14 @@ void load_one(int kind) {
         } else {
             f.earlier_frames = h.frames;
             f.session = h.sessions + 1;
+            // The rewrite below leaves out the lines that were refused: the
+            // file as it was is kept beside it.
+            std::string bad = file_path(f, ".bad");
+            if (h.refused && std::rename(path.c_str(), bad.c_str()) == 0)
+                std::fprintf(stderr,
+                             "[evidence] %s.toml: %d line(s) left out; the file as read is kept "
+                             "as %s.bad.toml\n",
+                             f.stem, h.refused, f.stem);
         }
     }
     f.first_updated = (read && !h.first_updated.empty()) ? h.first_updated : utc_stamp();

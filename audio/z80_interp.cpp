@@ -109,13 +109,6 @@ inline bool cond(const Z80Core *z, int code) {
 
 // ---- arithmetic on the block's flags ----
 
-inline uint8_t add8(Z80Core *z, uint8_t a, uint8_t v, unsigned carry) {
-    uint8_t f;
-    uint8_t r = z80f::add8(a, v, carry, f);
-    setf(z, f);
-    return r;
-}
-
 inline uint8_t sub8(Z80Core *z, uint8_t a, uint8_t v, unsigned carry) {
     uint8_t f;
     uint8_t r = z80f::sub8(a, v, carry, f);

@@ -34,6 +34,31 @@ constexpr uint32_t kPaletteBuffer = 0xFFD92C;       // palette_buffer, 64 colour
 constexpr uint32_t kPaletteBufferEnd = 0xFFD9AC;
 constexpr uint32_t kWindFrame = 0xFFDA5A;
 
+// Sprite list, upload list and the transfers of the vertical blank.
+constexpr uint32_t kOverlayRows = 0xFFB072;      // overlay_rows: rows under the top overlay
+constexpr uint32_t kBackgroundRows = 0xFFB066;   // row count the background build redraws
+constexpr uint32_t kTileBufferTile = 0xFFB02E;   // first VRAM tile of tile_buffer
+constexpr uint32_t kUploadList = 0xFFBD34;       // vram_upload_list, 200 entries of 8 bytes
+constexpr uint32_t kUploadListEnd = 0xFFC374;    // low word of the end of the list
+constexpr uint32_t kScrollFillPosition = 0xFFC37E;
+constexpr uint32_t kTileBuffer = 0xFFC404;       // tile_buffer, 140 tiles
+constexpr uint32_t kHscrollBuffer = 0xFFD584;    // hscroll_buffer, 224 lines x 2 words
+constexpr uint32_t kBannerKind = 0xFFE2DA;
+constexpr uint32_t kSpriteTable = 0xFFE3DC;      // sprite_table, 80 entries of 8 bytes
+constexpr uint32_t kSpriteSpareSlot = 0xFFE65C;  // behind entry 80, never transferred
+constexpr uint32_t kSpriteTableWords = 0xFFE6AC;  // words of sprite_table in use
+constexpr uint32_t kMicrosecondClock = 0xFFEB78;  // microsecond_clock: +16,667 per frame
+constexpr uint32_t kDisplayRecords = 0xFFD9AC;     // display_record, 8 of 24 bytes
+constexpr uint32_t kPositionedRecords = 0xFFDA6C;  // positioned_display_record, 10 of 44
+constexpr uint32_t kFieldObjects = 0xFFB07E;       // field_object_record, 24 of 128 bytes
+constexpr uint32_t kObjectKeyList = 0xFFBC8C;      // object_key_list: word +36 at the last sort
+constexpr uint32_t kObjectRankList = 0xFFBCBC;     // object_rank_list: place of object i
+constexpr uint32_t kObjectOrderList = 0xFFBCEC;    // object_order_list: 2 x object numbers
+constexpr uint32_t kBallSpot = 0xFFDC82;           // along the field
+constexpr uint32_t kBallSpotAcross = 0xFFDC84;
+constexpr uint32_t kSpriteEntries = 80;
+constexpr uint32_t kUploadEntries = 200;
+
 // Pads, menus and game state.
 constexpr uint32_t kMenuPad = 0xFFDC42;   // menu_pad
 constexpr uint32_t kPadBytes = 0xFFDC44;  // pad_bytes: the raw byte of pad n

@@ -11,8 +11,6 @@
 InputMap g_input_map;
 
 const uint16_t k_btn_bit[kPadButtonCount] = {1, 2, 4, 8, 64, 16, 32, 128, 256, 512, 1024, 2048};
-// The eight basic buttons in bit order: Up, Down, Left, Right, B, C, A, Start.
-static const int k_basic_ids[8] = {0, 1, 2, 3, 5, 6, 4, 7};
 
 static SDL_GameController *s_pad[kInputPlayers];
 static int s_pad_jid[kInputPlayers] = {-1, -1, -1, -1, -1, -1};

@@ -337,6 +337,34 @@ void glue_restart_game_fiber(uint32_t address) {
     std::fprintf(stderr, "[fiber] restarted game fiber at $%06X\n", address & 0xFFFFFF);
 }
 
+// Boost keeps a suspended context as the one stack pointer at which the
+// switch saved its registers; that pointer is the whole context.
+static_assert(sizeof(ctx::fiber) == sizeof(uintptr_t), "a suspended fiber is its saved stack pointer");
+
+bool game_fiber_parked(FiberParked *out) {
+    Fiber *f = s_game_fiber;
+    if (!f || f->magic != kFiberMagic || !f->coroutine) return false;
+    if (s_current == f) as_created("fiber_snapshot_bound");
+    if (f->state != kFiberSuspended) return false;
+    uintptr_t sp;
+    std::memcpy(&sp, static_cast<const void *>(&header_of(f)->game), sizeof sp);
+    if (sp < f->stack_low || sp >= f->stack_high) return false;
+    out->stack_low = f->stack_low;
+    out->stack_high = f->stack_high;
+    out->saved_sp = sp;
+    return true;
+}
+
+bool game_fiber_repark(uintptr_t saved_sp) {
+    Fiber *f = s_game_fiber;
+    if (!f || f->magic != kFiberMagic || !f->coroutine) return false;
+    if (s_current == f) as_created("fiber_snapshot_load");
+    if (f->state != kFiberSuspended || saved_sp < f->stack_low || saved_sp >= f->stack_high)
+        return false;
+    std::memcpy(static_cast<void *>(&header_of(f)->game), &saved_sp, sizeof saved_sp);
+    return true;
+}
+
 void fiber_destroy() {
     Fiber *f = s_game_fiber;
     if (f && f->magic == kFiberMagic) {

@@ -48,6 +48,21 @@ void glue_restart_game_fiber(uint32_t address);
 void fiber_destroy();
 // True while the game fiber exists (created and not destroyed).
 bool game_fiber_exists();
+
+// The parked game fiber as a snapshot of the running process sees it: its
+// stack bounds and the coroutine's saved context (the stack pointer at which
+// its registers were saved). False unless the game fiber exists with its
+// magic and a coroutine and is suspended. Called from the game fiber itself
+// it is a programming error and ends the program.
+struct FiberParked {
+    uintptr_t stack_low, stack_high;
+    uintptr_t saved_sp;
+};
+bool game_fiber_parked(FiberParked *out);
+// Makes the parked game fiber resume from a context game_fiber_parked gave,
+// after its stack bytes have been put back. False (nothing changed) unless the
+// fiber is parked and saved_sp lies within its stack.
+bool game_fiber_repark(uintptr_t saved_sp);
 [[noreturn]] void fiber_fatal(const char *message);
 [[noreturn]] void as_created(const char *name);
 

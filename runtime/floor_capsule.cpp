@@ -302,19 +302,19 @@ int logging_step(uint32_t target) {
 
 bool floor_blacklisted(uint32_t address) { return list_has(s_floor_bl, s_floor_bl_count, address); }
 
+bool floor_in_capsule() { return s_in_floor != 0; }
+
+uint32_t floor_interp_seen_count() { return s_interp_seen_count; }
+
+uint64_t floor_unsafe_count() { return s_floor_unsafe_count; }
+
 void floor_capsule_wire_runtime_bus(bool on) { s_wire_bus = on; }
 
 void floor_capsule_set_insn_limit_for_test(uint64_t limit) {
     s_insn_limit = limit ? limit : kFloorInsnLimit;
 }
 
-void floor_capsule_reset_for_test() {
-    s_in_floor = 0;
-    s_floor_bl_count = 0;
-    g_miss_unique_count = 0;
-    s_interp_seen_count = 0;
-    g_miss_count_any = 0;
-    s_floor_unsafe_count = 0;
+void floor_capsule_reset() {
     s_ram_reported = false;
     s_ram_last_reported = 0;
     s_insn_limit = kFloorInsnLimit;

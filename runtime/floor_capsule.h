@@ -20,15 +20,9 @@ constexpr uint32_t kMissUniqueMax = 64;
 constexpr uint64_t kFloorInsnLimit = 50000000;
 
 extern "C" {
-extern int32_t s_in_floor;
-extern uint32_t s_floor_bl[kFloorBlacklistMax];
-extern uint32_t s_floor_bl_count;
 extern uint32_t g_miss_unique_addrs[kMissUniqueMax];
 extern uint32_t g_miss_unique_count;
-extern uint32_t s_interp_seen[kMissUniqueMax];
-extern uint32_t s_interp_seen_count;
 extern uint64_t g_miss_count_any;
-extern uint64_t s_floor_unsafe_count;
 }
 
 // RAM capsule of the drain loop, from a work-RAM start address; the status.
@@ -38,13 +32,25 @@ int floor_run_ram_capsule(uint32_t start);
 // True when address is on the blacklist.
 bool floor_blacklisted(uint32_t address);
 
+// True while a capsule runs (a miss inside one is not run as another).
+bool floor_in_capsule();
+// Distinct targets the miss path has reported so far.
+uint32_t floor_interp_seen_count();
+// Capsules that ran but left the stack where no native return waits, and so
+// were declined.
+uint64_t floor_unsafe_count();
+
 // Points the interpreter's bus table at the runtime's accessors before the
 // first capsule runs (once per process); a test that runs capsules over its
 // own bus turns this off.
 void floor_capsule_wire_runtime_bus(bool on);
 
-// Forgets the blacklist, the reported-address lists and the counters (tests).
-void floor_capsule_reset_for_test();
+// Forgets what the capsule keeps beside the runtime's state lists (the mark of
+// the last unrunnable RAM code reported, the count of running capsules, the
+// decoded instructions) and restores the instruction limit. runtime_reset_all()
+// calls it after resetting the listed variables (blacklist, reported-address
+// lists, counters).
+void floor_capsule_reset();
 // Runs the common capsule step from start with no exit rule, until the
 // interpreter refuses an instruction, the instruction limit passes or PC
 // leaves ROM and work RAM; returns that status and leaves the registers as the

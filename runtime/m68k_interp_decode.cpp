@@ -64,7 +64,6 @@ enum : uint16_t {
 };
 constexpr uint16_t kAmAll = 0x0FFF;
 constexpr uint16_t kAmData = kAmAll & ~kAmAn;
-constexpr uint16_t kAmMemory = kAmAll & ~(kAmDn | kAmAn);
 constexpr uint16_t kAmControl = kAmInd | kAmDisp | kAmIndex | kAmAbsW | kAmAbsL | kAmPcDisp | kAmPcIndex;
 constexpr uint16_t kAmAlterable = kAmDn | kAmAn | kAmInd | kAmPostInc | kAmPreDec | kAmDisp | kAmIndex |
                                   kAmAbsW | kAmAbsL;
@@ -117,8 +116,6 @@ struct Layout {
     int ea1 = -1, ea1_size = -1;
     int ea2 = -1, ea2_size = -1;
 };
-
-inline int msize(int bits) { return bits == 0 ? 0 : bits == 1 ? 1 : bits == 2 ? 2 : -1; }
 
 // Fills class, size, fields and layout from the opcode word; returns false for
 // an opcode word outside the 68000 set.

@@ -94,8 +94,7 @@ void runtime_reset_all() {
     for (const StateVar &v : kListed) reset_var(v);
     for (size_t i = 0; i < s_registered_count; ++i)
         for (size_t k = 0; k < s_registered[i]->count; ++k) reset_var(s_registered[i]->vars[k]);
-    // The capsule's own report marks live in its file.
-    floor_capsule_reset_for_test();
+    floor_capsule_reset();
     std::memset(&g_cpu, 0, sizeof g_cpu);
     std::memset(g_ram, 0, kRamSize);
     machine_reset();

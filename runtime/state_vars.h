@@ -15,10 +15,13 @@
 //       line that are recomputed before use): reset, never saved.
 // Neither reset nor saved, and so not listed: host wiring and configuration
 // (g_machine_links, g_dispatch_evidence, the routine table binding, the
-// interpreter's bus table, the Z80 page table, the floor capsule's
-// instruction limit and bus switch), the cartridge image g_rom (start-up
-// fills it), the fibers themselves (s_thread, s_main_fiber, s_game_fiber,
-// s_current: reset destroys them), the frame log file and scratch buffers.
+// interpreter's bus table, the Z80 page table, the floor capsule's bus switch
+// and its instruction limit, which floor_capsule_reset() restores), the
+// cartridge image g_rom (start-up fills it), the fibers themselves (s_thread,
+// s_main_fiber, s_game_fiber, s_current: reset destroys them), the frame log
+// file and scratch: buffers, and the interpreter's g_m68ki_exec_fault, which
+// every step clears before its handler runs and again once it has read it, so
+// no value outlives an instruction.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +29,7 @@
 #include <type_traits>
 
 #include "runtime/dispatch_state.h"
+#include "runtime/floor_capsule.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/sim_input.h"
@@ -114,10 +118,11 @@ constexpr SimInput kSimInputAtReset = {};
     TVXQ_STATE_SCHED(X) TVXQ_STATE_MACHINE(X) TVXQ_STATE_INPUT(X)        \
     TVXQ_STATE_EXEC(X) TVXQ_STATE_RUN(X)
 
-// The interpreter floor's variables: defined and declared by the floor
-// capsule and the interpreter (runtime/floor_capsule.h, runtime/m68k_interp.h),
-// reset and enumerated with the rest.
-#define TVXQ_STATE_FLOOR(X)                                              \
+// The interpreter floor's variables, reset and enumerated with the rest. The
+// floor capsule's are defined by floor_capsule.cpp and declared below (its
+// public header offers functions instead); the interpreter's are defined and
+// declared by the interpreter (runtime/m68k_interp.h).
+#define TVXQ_STATE_CAPSULE(X)                                            \
     X(Sched, int32_t, s_in_floor, 0)                                     \
     X(Run, uint32_t[kFloorBlacklistMax], s_floor_bl, {})                 \
     X(Run, uint32_t, s_floor_bl_count, 0)                                \
@@ -126,7 +131,8 @@ constexpr SimInput kSimInputAtReset = {};
     X(Run, uint32_t[kMissUniqueMax], s_interp_seen, {})                  \
     X(Run, uint32_t, s_interp_seen_count, 0)                             \
     X(Run, uint64_t, g_miss_count_any, 0)                                \
-    X(Run, uint64_t, s_floor_unsafe_count, 0)                            \
+    X(Run, uint64_t, s_floor_unsafe_count, 0)
+#define TVXQ_STATE_INTERP(X)                                             \
     X(Run, uint64_t, g_m68ki_insn_count, 0)                              \
     X(Run, uint32_t[kM68kDiscoverMax], g_m68ki_discover, {})             \
     X(Run, uint32_t, g_m68ki_discover_count, 0)                          \
@@ -134,6 +140,7 @@ constexpr SimInput kSimInputAtReset = {};
     X(Run, uint16_t, g_m68ki_bad_op, 0)                                  \
     X(Run, uint64_t, g_m68ki_retired_accounted_insns, 0)                 \
     X(Run, uint64_t, g_m68ki_retired_capsule_returns, 0)
+#define TVXQ_STATE_FLOOR(X) TVXQ_STATE_CAPSULE(X) TVXQ_STATE_INTERP(X)
 
 // The four records and g_z80, defined by machine.cpp: R(section, name).
 // runtime_reset_all() clears g_cpu and g_ram and runs the machine reset for
@@ -144,6 +151,7 @@ constexpr SimInput kSimInputAtReset = {};
 #define TVXQ_STATE_DECLARE(section, type, name, init) extern std::type_identity_t<type> name;
 extern "C" {
 TVXQ_STATE_ALL(TVXQ_STATE_DECLARE)
+TVXQ_STATE_CAPSULE(TVXQ_STATE_DECLARE)
 }
 #undef TVXQ_STATE_DECLARE
 

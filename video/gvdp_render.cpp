@@ -451,6 +451,8 @@ void fill(uint8_t *dst, int from, int to, uint8_t v) {
 // decoded once and reused for as long as the table bytes it read stay the
 // same. Without SSE2 the same steps run on 64-bit words.
 
+// Helpers of the portable path (no SSE2).
+#if !defined(__SSE2__)
 // Palette and priority bits of a plane pixel byte, in every byte, by the top
 // three bits of the name word.
 constexpr std::array<uint64_t, 8> make_attr() {
@@ -460,13 +462,8 @@ constexpr std::array<uint64_t, 8> make_attr() {
 }
 constexpr std::array<uint64_t, 8> kNameAttr = make_attr();
 
-// Name-table words sit at even addresses and pattern rows at multiples of 4
-// (every table base is even), so these never read past the 64 KiB of VRAM.
-inline uint32_t vram_be16(const uint8_t *vram, uint32_t addr) {
-    uint16_t v;
-    memcpy(&v, vram + (addr & 0xFFFE), 2);
-    return __builtin_bswap16(v);
-}
+// Pattern rows sit at multiples of 4 (every table base is even), so this
+// never reads past the 64 KiB of VRAM.
 inline uint32_t vram_be32(const uint8_t *vram, uint32_t addr) {
     uint32_t v;
     memcpy(&v, vram + (addr & 0xFFFC), 4);
@@ -480,6 +477,7 @@ inline uint64_t opaque_bits(uint64_t t) { return ((((t & kLow7) + kLow7) | t) & 
 inline uint32_t mask_bits(uint64_t m) {
     return uint32_t(((m & kOnes) * 0x0102040810204080ull) >> 56);
 }
+#endif
 
 // The runs of one plane line, fetched together: names and row offsets are
 // collected cell by cell, then pattern row addresses, pattern rows and

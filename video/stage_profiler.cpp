@@ -7,7 +7,18 @@ namespace {
 
 int s_begun;
 uint64_t s_begin_wall;
-GstageReportSources s_sources;
+int no_flag() { return 0; }
+const char *no_name() { return nullptr; }
+uint64_t no_count() { return 0; }
+uint32_t no_count32() { return 0; }
+constexpr GstageReportSources kNoSources = {no_flag,  no_flag,  no_flag,  no_flag,
+                                            no_name,  no_flag,  no_count, no_count,
+                                            no_count, no_count, no_count32};
+GstageReportSources s_sources = kNoSources;
+
+template <class Fn> void or_default(Fn &slot, Fn fallback) {
+    if (!slot) slot = fallback;
+}
 uint64_t (*s_mono_override)(void);
 
 uint64_t mono_ns() {
@@ -65,10 +76,20 @@ void gstage_set_clock(uint64_t (*tsc)(void), uint64_t (*mono)(void)) {
 }
 
 void gstage_set_report_sources(const GstageReportSources *sources) {
-    if (sources)
-        s_sources = *sources;
-    else
-        memset(&s_sources, 0, sizeof s_sources);
+    GstageReportSources &s = s_sources;
+    const GstageReportSources &d = kNoSources;
+    s = sources ? *sources : d;
+    or_default(s.replay_recording, d.replay_recording);
+    or_default(s.rewind_enabled, d.rewind_enabled);
+    or_default(s.rewind_interval, d.rewind_interval);
+    or_default(s.widescreen, d.widescreen);
+    or_default(s.renderer_name, d.renderer_name);
+    or_default(s.hd_scale, d.hd_scale);
+    or_default(s.rewind_captures, d.rewind_captures);
+    or_default(s.z80_cycles, d.z80_cycles);
+    or_default(s.z80_native_steps, d.z80_native_steps);
+    or_default(s.z80_fallback_steps, d.z80_fallback_steps);
+    or_default(s.z80_fallback_unique_pcs, d.z80_fallback_unique_pcs);
 }
 
 int gstage_begun(void) { return s_begun; }
@@ -92,14 +113,14 @@ void gstage_report_to(FILE *out, uint32_t frames) {
     g_gpath.z80_path = "recompiled";
     g_gpath.digest = "XXH64-v0.8.3";
     g_gpath.netplay_active = 0;
-    g_gpath.replay_recording = src.replay_recording ? (src.replay_recording() ? 1 : 0) : 0;
-    g_gpath.rewind_enabled = src.rewind_enabled ? src.rewind_enabled() : 0;
-    g_gpath.rewind_interval = src.rewind_interval ? src.rewind_interval() : 0;
-    g_gpath.video_mode = (src.widescreen && src.widescreen()) ? "widescreen" : "native";
-    const char *renderer = src.renderer_name ? src.renderer_name() : nullptr;
+    g_gpath.replay_recording = src.replay_recording() ? 1 : 0;
+    g_gpath.rewind_enabled = src.rewind_enabled();
+    g_gpath.rewind_interval = src.rewind_interval();
+    g_gpath.video_mode = src.widescreen() ? "widescreen" : "native";
+    const char *renderer = src.renderer_name();
     g_gpath.renderer = (renderer && *renderer) ? renderer : nullptr;
-    g_gpath.hd_scale = src.hd_scale ? src.hd_scale() : 0;
-    g_gunit[0][kGunitRewindCaptures] = src.rewind_captures ? src.rewind_captures() : 0;
+    g_gpath.hd_scale = src.hd_scale();
+    g_gunit[0][kGunitRewindCaptures] = src.rewind_captures();
 
     if (!s_begun || !out) return;
 
@@ -168,10 +189,8 @@ void gstage_report_to(FILE *out, uint32_t frames) {
             name_or_q(g_gpath.video_mode), name_or_q(g_gpath.renderer), g_gpath.hd_scale, both(kGunitVdpRows),
             both(kGunitProducerRows), both(kGunitVdpEvalRows), both(kGunitPresents));
     fprintf(out, "[Z80-AOT] cycles=%llu native_steps=%llu fallback_steps=%llu fallback_unique_pcs=%u\n",
-            (unsigned long long)(src.z80_cycles ? src.z80_cycles() : 0),
-            (unsigned long long)(src.z80_native_steps ? src.z80_native_steps() : 0),
-            (unsigned long long)(src.z80_fallback_steps ? src.z80_fallback_steps() : 0),
-            src.z80_fallback_unique_pcs ? src.z80_fallback_unique_pcs() : 0u);
+            (unsigned long long)src.z80_cycles(), (unsigned long long)src.z80_native_steps(),
+            (unsigned long long)src.z80_fallback_steps(), src.z80_fallback_unique_pcs());
     fflush(out);
 }
 

@@ -76,8 +76,9 @@ struct GpathAudit {
     int32_t hd_scale;
 };
 
-// What the report reads from other modules. Each member may be null (then 0
-// or "none"); the shell installs the table before the run ends.
+// What the report reads from other modules; the shell installs the table
+// before the run ends. A member left null reads as its default (0, or no
+// renderer name), so the report calls every member without a check.
 struct GstageReportSources {
     int (*replay_recording)(void);        // feedback replay initialised, not failed, recording or playing
     int (*rewind_enabled)(void);

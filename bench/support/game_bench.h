@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/fiber.h"
+#include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
 

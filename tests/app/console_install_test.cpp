@@ -36,7 +36,7 @@ TEST(ConsoleCaptureInstall, BytesPassUnchangedAndTheHistoryKeepsStampedLines) {
         setenv("HOME", "/home/tester", 1);
         unsetenv("GENESIS_CONSOLE_CAPTURE");
         if (!console_capture_install()) return 10;
-        if (crash_report_pre_exit_hook == nullptr) return 11;
+        if (crash_report_pre_exit_hook == crash_report_no_pre_exit) return 11;
         std::printf("out line /home/tester/a\n");
         std::fprintf(stderr, "err line\n");
         std::fflush(stdout);
@@ -63,7 +63,7 @@ TEST(ConsoleCaptureInstall, SwitchedOffByTheEnvironment) {
         setenv("GENESIS_CONSOLE_CAPTURE", "0", 1);
         console_capture_history_clear();  // lines fed by other tests of this process
         if (console_capture_install()) return 10;
-        if (crash_report_pre_exit_hook != nullptr) return 11;
+        if (crash_report_pre_exit_hook != crash_report_no_pre_exit) return 11;
         std::printf("plain\n");
         std::fflush(stdout);
         return console_capture_history_total() == 0 ? 0 : 12;

@@ -121,7 +121,7 @@ TEST_F(CrashReport, PersistentReportAppendsToTheLog) {
     crash_report_pre_exit_hook = [] { s_hook_calls++; };
     EXPECT_EQ(crash_report_dump_persistent("one", 1, 0, 5), 0);
     EXPECT_EQ(crash_report_dump_persistent("two", 2, 1, 6), 0);
-    crash_report_pre_exit_hook = nullptr;
+    crash_report_pre_exit_hook = crash_report_no_pre_exit;
     crash_report_set_log_path(nullptr);
     EXPECT_EQ(s_hook_calls, 2);
     std::string text = app_test::read_text(log);

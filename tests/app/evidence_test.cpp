@@ -146,6 +146,54 @@ TEST_F(Evidence, CommentsAreSanitisedAndReadBack) {
               std::string::npos);
 }
 
+// A line is read whole whatever its length, and a line that cannot be read is
+// named with the file and line and left out, the rest taken and the file as
+// read kept beside the rewritten one.
+TEST_F(Evidence, LongLinesAreWholeAndBadLinesAreLeftOut) {
+    launch();
+    const std::string stamp = runtime_evidence_build_id();
+    // Past the first 1023 bytes, where a reader in pieces would start a new line.
+    const std::string long_comment = std::string(1009, 'a') + "0x00BEEF";
+    struct Case {
+        const char *name;
+        std::string sessions, frames, second_entry;
+        int entries;             // read from the file
+        const char *refusal;     // the message for line `bad_line`, or null
+        unsigned bad_line;
+    } cases[] = {
+        {"long comment", "3", "40", "  0x002000, # " + long_comment, 2, nullptr, 0},
+        {"sessions too large", "4294967295", "40", "  0x002000,", 2,
+         "sessions is not a whole number from 0 to 4294967294", 2},
+        {"frames not a number", "3", "40x", "  0x002000,", 2, "frames is not a whole number", 3},
+        {"negative frames", "3", "-1", "  0x002000,", 2, "frames is not a whole number", 3},
+        {"address too large", "3", "40", "  0x1002000,", 1, "not an address", 7},
+        {"junk after the address", "3", "40", "  0x002000 x", 1, "not an address", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file(0, ".bad"));
+        const std::string text = "# build_id: " + stamp + "\n# sessions: " + c.sessions +
+                                 "\n# frames: " + c.frames + "\n[functions]\nextra = [\n" +
+                                 "  0x001000, # first\n" + c.second_entry + "\n]\n";
+        app_test::write_text(file(0), text);
+        std::string err = launch();
+        EXPECT_EQ(runtime_evidence_count(0), c.entries);
+        const std::string after = app_test::read_text(file(0));
+        EXPECT_NE(after.find("  0x001000, # first\n"), std::string::npos);
+        EXPECT_EQ(after.find("0x00BEEF,"), std::string::npos) << "no entry from inside a line";
+        if (c.refusal) {
+            const std::string where = file(0) + ":" + std::to_string(c.bad_line) + ": ";
+            EXPECT_NE(err.find("[evidence] " + where + c.refusal), std::string::npos) << err;
+            EXPECT_EQ(app_test::read_text(file(0, ".bad")), text);
+        } else {
+            EXPECT_EQ(err.find("left out"), std::string::npos) << err;
+            EXPECT_NE(after.find("  0x002000, # " + long_comment + "\n"), std::string::npos);
+            EXPECT_NE(after.find("# sessions:       4\n"), std::string::npos);
+            EXPECT_FALSE(fs::exists(file(0, ".bad")));
+        }
+    }
+}
+
 TEST_F(Evidence, BackgroundAndSynchronousWrites) {
     for (int cpus : {1, 4}) {
         SCOPED_TRACE(cpus);

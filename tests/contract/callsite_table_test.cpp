@@ -130,7 +130,7 @@ TEST_P(CallSiteFloor, FloorAgreesWithNativeRun) {
     GuestCallResult floor = run_floor(c);
     EXPECT_EQ(g_miss_count_any, 1u);  // the whole program ran as one capsule
     EXPECT_EQ(floor_blacklisted(c.entry), false);
-    EXPECT_EQ(s_floor_unsafe_count, 0u);
+    EXPECT_EQ(floor_unsafe_count(), 0u);
     EXPECT_EQ(floor.slot, native.slot);
     GuestDiffOptions o = native.stack_options();
     tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, o);

@@ -118,7 +118,7 @@ TEST_F(FloorMiss, UnsafeExitIsDeclinedBlacklistedAndRecorded) {
     EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);  // put back
     EXPECT_EQ(r.after.cpu.A[7], r.slot);
     EXPECT_TRUE(floor_blacklisted(0x003200));
-    EXPECT_EQ(s_floor_unsafe_count, 1u);
+    EXPECT_EQ(floor_unsafe_count(), 1u);
     ASSERT_EQ(evidence_of(kDispatchEvidenceUnsafe), 1u);
     EXPECT_EQ(s_evidence[0].detail,
               "run_at $003200 exit_pc $000000 expected_ret $0001FE A7 $FFFF00 D0 $00000007 D1 "

@@ -211,7 +211,7 @@ protected:
         const std::vector<uint8_t> z80_floor(g_machine.bus.z80_ram, g_machine.bus.z80_ram + 0x2000);
         EXPECT_TRUE(z80_native == z80_floor) << std::hex << address << ": Z80 RAM differs";
         EXPECT_EQ(g_miss_count_any, 1u) << "the ROM code ran as one floor capsule";
-        EXPECT_EQ(s_floor_unsafe_count, 0u);
+        EXPECT_EQ(floor_unsafe_count(), 0u);
         tvxq_test::GuestDiffOptions o = native.stack_options();
         if (ignore.first <= ignore.second) o.ignore_ram.push_back(ignore);
         tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, o);

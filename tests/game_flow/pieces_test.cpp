@@ -104,6 +104,10 @@ TEST_F(FlowPiecesTest, BackdropRunsThroughItsNinePieces) {
     for (uint32_t at : {0x00F12Au, 0x00F150u, 0x00F190u, 0x00F1E4u}) rom().put16(at, 8);
     rom().put32(0x050000, 0x20).put32(0x050004, 0x40).put_words(0x050040, {12, 9});
     rom().put32(0x1743D4, 0x10).put_words(0x1743E0, {40, 28});
+    // The team palettes and the team colour are native: team 0's data at
+    // $0A0000 (graphics index 0), its palette block, its colour $0765.
+    rom().put32(0x0024D8, 0x0A0000).put16(0x0A0008, 0).put16(0x022358, 0x0765);
+    for (uint32_t i = 0; i < 32; ++i) rom().put16(0x1571D6 + 2 * i, static_cast<uint16_t>(0x0400 + i));
     rom().install();
     w16(0xFFB01A, 0xFC00);
     auto r = call(GuestCall().d(4, 0x77770000), 0x00F0CA, func_00F0CA);
@@ -120,7 +124,8 @@ TEST_F(FlowPiecesTest, BackdropRunsThroughItsNinePieces) {
     EXPECT_EQ(r8(0xFFDC5C) & 0x10, 0) << "bit 4 of display_flags given back";
     const std::vector<uint32_t> inline_blocks = {0x00F0D0, 0x00F12A, 0x00F150, 0x00F190, 0x00F1E4};
     EXPECT_EQ(log().inline_texts, inline_blocks);
-    EXPECT_EQ(log().by_address.front(), 0x02225Au);
+    EXPECT_EQ(r16(0xFFD96C), 0x0400) << "line 2: the first team's variant 0";
+    EXPECT_EQ(r16(0xFFD98C), 0x0410) << "line 3: the second team's variant 1";
     EXPECT_EQ(log().by_address.back(), 0x01C820u);
 }
 

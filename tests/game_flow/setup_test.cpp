@@ -252,10 +252,14 @@ TEST_F(FlowSetupTest, PauseScreenEntryMask) {
 TEST_F(FlowSetupTest, BackdropGivesLineTwoTheMenuSidesColours) {
     for (uint16_t side : {1, 2}) {
         SetUp();
+        // The team palettes are native: both teams are team 0, whose block
+        // gives line 2 its variant 0 ($0200 + i) and line 3 its variant 1.
+        rom().put32(0x0024D8, 0x0A0000).put16(0x0A0008, 0);
         for (uint32_t i = 0; i < 16; ++i) {
-            w16(0xFFD96C + 2 * i, static_cast<uint16_t>(0x0200 + i));
-            w16(0xFFD98C + 2 * i, static_cast<uint16_t>(0x0300 + i));
+            rom().put16(0x1571D6 + 2 * i, static_cast<uint16_t>(0x0200 + i));
+            rom().put16(0x1571F6 + 2 * i, static_cast<uint16_t>(0x0300 + i));
         }
+        rom().install();
         w16(0xFFDC42, 1);
         w16(0xFFE6CC, side);
         EXPECT_EQ(run_until_stop(GuestCall(), 0x00F0E2, func_00F0E2), 0x01B4B8u);
@@ -273,7 +277,10 @@ TEST_F(FlowSetupTest, PauseFrameStepRunsTheScriptOrTheCrowdAndThePanel) {
     SetUp();
     w16(0xFFE6BE, 100);
     auto r = call(GuestCall().d(7, 9), 0x00F25E, func_00F25E);
-    EXPECT_EQ(log().by_address, (std::vector<uint32_t>{0x021784, 0x014A42, 0x021750}));
+    // The sprite list's begin and end are native: only the panel goes by address.
+    EXPECT_EQ(log().by_address, (std::vector<uint32_t>{0x014A42}));
+    EXPECT_EQ(r16(0xFFE6AC), 4) << "an empty sprite list was ended";
+    EXPECT_EQ(r16(0xFFDC5C) & 0x0200, 0x0200) << "and its transfer asked for";
     EXPECT_EQ(r16(0xFFE6BE), 98) << "the crowd decays by two frames";
     EXPECT_EQ(s_psg.size(), 3u);
     EXPECT_EQ(r.after.cpu.D[7], 2u);

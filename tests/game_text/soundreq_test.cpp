@@ -25,7 +25,6 @@ constexpr uint32_t kSlots = 0xFFEB3A;
 constexpr uint32_t kChannels = 0xFFEB0A;
 constexpr uint32_t kTracks = 0xFFE90A;
 constexpr uint32_t kRecordedSound = 0xFFB008;
-constexpr uint32_t kMusicData = 0x0A0500;  // entry 80 and above
 
 // Sequence data of sound n at $0A0000 + 16n, its first byte n + 1.
 constexpr uint32_t data_of(uint16_t n) { return 0x0A0000 + 16u * n; }

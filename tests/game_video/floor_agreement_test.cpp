@@ -589,7 +589,7 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
     EXPECT_EQ(native_accesses, floor_accesses - 1 + static_cast<int32_t>(native_calls))
         << "bus accesses native " << native_accesses << ", floor " << floor_accesses << ", native calls "
         << native_calls;
-    EXPECT_EQ(s_floor_unsafe_count, 0u);
+    EXPECT_EQ(floor_unsafe_count(), 0u);
     EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
     tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
     EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();

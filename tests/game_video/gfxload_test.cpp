@@ -341,7 +341,7 @@ TEST_F(Gfx, CodeStreamThroughTheGameCodeEntries) {
     EXPECT_EQ(r.after.cpu.A[0], 0xA0u);
     EXPECT_EQ(r.after.cpu.A[1], 0xA1u);
     EXPECT_EQ(r.after.cpu.A[2], kBlock);
-    EXPECT_EQ(s_floor_unsafe_count, 0u);
+    EXPECT_EQ(floor_unsafe_count(), 0u);
     EXPECT_EQ(g_miss_count_any, 0u) << "every step native";
 }
 

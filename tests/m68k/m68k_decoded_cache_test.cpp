@@ -65,7 +65,7 @@ class DecodedCache : public ::testing::Test {
 protected:
     void SetUp() override {
         floor_capsule_wire_runtime_bus(false);
-        floor_capsule_reset_for_test();
+        floor_capsule_reset();
         std::memset(&g_cpu, 0, sizeof g_cpu);
         g_cpu.SR = 0x2700;
         g_cpu.A[7] = 0xFFFE00;

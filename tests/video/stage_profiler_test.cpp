@@ -138,7 +138,10 @@ TEST_F(Profiler, SourcesFillThePathAudit) {
         << r;
     EXPECT_NE(r.find("[PATH-AUDIT] video mode=widescreen renderer=opengl hd_scale=3"), std::string::npos);
     EXPECT_NE(r.find("  GAP: guest code was not executed\n"), std::string::npos);
-    EXPECT_NE(r.find("[Z80-AOT] cycles=1234"), std::string::npos);
+    // The members left null read as their defaults.
+    EXPECT_NE(r.find("[Z80-AOT] cycles=1234 native_steps=0 fallback_steps=0 fallback_unique_pcs=0\n"),
+              std::string::npos)
+        << r;
     gstage_set_report_sources(nullptr);
 }
 

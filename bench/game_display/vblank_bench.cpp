@@ -1,0 +1,94 @@
+// Host time of one run of the game's vertical-blank handler, delivered as
+// the runtime delivers it: the sprite job with a full sprite table (80
+// entries) and a full upload list (200 uploads of 16 words from ROM), and
+// the scroll job (the h-scroll table and the 140-tile strip). Each reports
+// the guest instructions and cycles per run and the floor runs (guest code
+// that had to be interpreted); everything the handler reaches is native,
+// so that count must stay 0.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "game/game_links.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/machine.h"
+#include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
+#include "runtime/scheduler.h"
+#include "bench/support/game_bench.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+namespace {
+
+using game_bench::count_units;
+using game_bench::relax_limits;
+
+void poke16(uint32_t a, uint16_t w) {
+    g_ram[a & 0xFFFF] = static_cast<uint8_t>(w >> 8);
+    g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(w);
+}
+void poke32(uint32_t a, uint32_t v) {
+    poke16(a, static_cast<uint16_t>(v >> 16));
+    poke16(a + 2, static_cast<uint16_t>(v));
+}
+
+void set_up() {
+    tvxq_test::SyntheticRom().install();
+    tvxq77_install_game();
+    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
+    g_machine_links.gunit_add = count_units;
+    game_bench::g_bench_floor_runs = 0;
+    m68k_write16(0xC00004, 0x8F02);
+    m68k_write16(0xC00004, 0x8164);
+    poke32(0xFFE8DE, 0x022392);  // vblank_vector
+    poke16(0xFFD92A, 0xFFFF);    // no palette fade
+    for (uint32_t slot = 0; slot < 8; ++slot) g_ram[0xEB3A + 6 * slot] = 0xFF;  // no sound
+    poke16(0xFFB01A, 0xFC00);
+    poke16(0xFFB01C, 0xF800);
+    poke16(0xFFB02E, 0x0100);
+    for (uint32_t i = 0; i < 80; ++i) {
+        const uint32_t e = 0xFFE3DC + 8 * i;
+        poke32(e, 0x01000000u | (128 + i) << 16 | (i + 1));
+        poke32(e + 4, (0x0100 + i) << 16 | (128 + 2 * i));
+    }
+    poke16(0xFFE6AC, 320);
+    for (uint32_t i = 0; i < 200; ++i) {
+        const uint32_t e = 0xFFBD34 + 8 * i;
+        poke32(e, 0x0A0000 + 32 * i);
+        poke16(e + 4, 16);
+        poke16(e + 6, static_cast<uint16_t>(0x4000 + 32 * i));
+    }
+    poke16(0xFFC374, 0xBD34 + 8 * 200);
+}
+
+void run(benchmark::State &state, uint8_t flags) {
+    set_up();
+    uint64_t insns = 0, cycles = 0;
+    for (auto _ : state) {
+        g_ram[0xDC5C] = flags;
+        g_machine.bus.z80_ram[0x96] = 0x7D;  // the sound driver is ready
+        g_machine.bus.z80_ram[0x97] = 0x00;
+        relax_limits();
+        const uint64_t i0 = g_native_insn_count;
+        const uint32_t c0 = g_audio_cycle_counter;
+        own_deliver_vint();
+        insns += g_native_insn_count - i0;
+        cycles += g_audio_cycle_counter - c0;
+    }
+    const double calls = static_cast<double>(state.iterations());
+    state.counters["guest_insns"] = static_cast<double>(insns) / calls;
+    state.counters["guest_cycles"] = static_cast<double>(cycles) / calls;
+    state.counters["floor_runs"] = static_cast<double>(game_bench::g_bench_floor_runs);
+    tvxq_test::guest_reset();
+    machine_links_reset_defaults();
+}
+
+void BM_VblankSpriteJobFullLists(benchmark::State &state) { run(state, 0x02); }
+void BM_VblankScrollJob(benchmark::State &state) { run(state, 0x65); }
+
+}  // namespace
+
+BENCHMARK(BM_VblankSpriteJobFullLists);
+BENCHMARK(BM_VblankScrollJob);

@@ -1,0 +1,462 @@
+#include "state/local_states.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "audio/sega_psg.h"
+#include "audio/ym2612.h"
+#include "base/durable_file.h"
+#include "runtime/cpu.h"
+#include "runtime/machine_links.h"
+#include "runtime/machine_state.h"
+#include "runtime/state_vars.h"
+#include "state/rb_state.h"
+#include "state/snap_ring.h"
+
+LocalStatesLinks g_local_states_links;
+
+namespace {
+
+constexpr char kStateMagic[8] = {'G', 'R', 'O', 'W', 'N', 'S', '4', 0};
+constexpr char kThumbMagic[8] = {'G', 'T', 'H', 'U', 'M', 'B', '1', 0};
+constexpr size_t kPathMax = 511;
+
+struct Thumb {
+    uint32_t px[kThumbPixels];
+};
+
+struct RewindEntry {
+    uint32_t tick;
+    Thumb thumb;
+    uint64_t guest_bytes;
+    uint64_t presentation_bytes;
+};
+
+std::string s_dir;
+int s_slot_exists[kQuickSlots];
+int s_slot_has_thumb[kQuickSlots];
+std::unique_ptr<Thumb[]> s_slot_thumb(new Thumb[kQuickSlots]);
+Thumb s_live_thumb;
+char s_status[64];
+
+rbe_snap_ring *s_ring;
+std::vector<RewindEntry> s_meta;
+int s_head, s_count, s_depth, s_interval = 6, s_cadence;
+uint32_t s_tick;
+int s_captures;
+uint64_t s_history_bytes;
+int s_mode, s_selected;
+LoadHold s_load_hold;
+int s_load_key;
+
+void no_audio_reset() {}
+void no_file_loaded(const char *) {}
+struct LinksInit {
+    LinksInit() { local_states_links_reset_defaults(); }
+} s_links_init;
+
+bool is_absolute(const char *p) {
+    if (p[0] == '/' || p[0] == '\\') return true;
+    const bool letter = (p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z');
+    return letter && p[1] == ':';
+}
+
+bool write_all(std::FILE *f, const void *p, size_t n) { return std::fwrite(p, 1, n, f) == n; }
+bool read_all(std::FILE *f, void *p, size_t n) { return std::fread(p, 1, n, f) == n; }
+
+int write_state(std::FILE *f, void *) {
+    auto image = std::make_unique<uint8_t[]>(kMachineImageSize);
+    machine_store_image(image.get());
+    sega_psg *psg = g_rb_audio_links.shared_psg();
+    return write_all(f, kStateMagic, sizeof kStateMagic) && machine_cpu_block_save(f) &&
+           write_all(f, g_ram, kRamSize) && write_all(f, image.get(), kMachineImageSize) &&
+           write_all(f, &g_snd_frame, sizeof g_snd_frame) && write_all(f, &g_z80, sizeof g_z80) &&
+           ym2612_save_state(f) && sega_psg_save(psg, f) && !std::ferror(f);
+}
+
+void remove_entry(RewindEntry &e) {
+    s_history_bytes -= e.guest_bytes + e.presentation_bytes;
+    e.tick = 0;
+    e.guest_bytes = e.presentation_bytes = 0;
+}
+
+int entry_index(int k) { return ((s_head - 1 - k) % s_depth + s_depth) % s_depth; }
+
+// Integer fit of width x height into the thumbnail, keeping the shape.
+void make_thumb(const uint32_t *px, int stride, int width, int height, bool average) {
+    int d = kThumbWidth, e = kThumbHeight, x0 = 0, y0 = 0;
+    const int h = static_cast<int>(int64_t(height) * kThumbWidth / width);
+    if (h > kThumbHeight) {
+        d = std::max(1, static_cast<int>(int64_t(width) * kThumbHeight / height));
+        x0 = (kThumbWidth - d) / 2;
+    } else {
+        e = std::max(1, h);
+        y0 = (kThumbHeight - e) / 2;
+    }
+    for (uint32_t &p : s_live_thumb.px) p = 0xFF000000u;
+    for (int y = 0; y < e; ++y) {
+        const int sy0 = static_cast<int>(int64_t(y) * height / e);
+        const int sy1 = std::max(sy0 + 1, static_cast<int>(int64_t(y + 1) * height / e));
+        for (int x = 0; x < d; ++x) {
+            const int sx0 = static_cast<int>(int64_t(x) * width / d);
+            const int sx1 = std::max(sx0 + 1, static_cast<int>(int64_t(x + 1) * width / d));
+            uint32_t out;
+            if (!average) {
+                out = px[size_t(sy0) * stride + sx0];
+            } else {
+                uint64_t r = 0, g = 0, b = 0, n = 0;
+                for (int sy = sy0; sy < sy1; ++sy)
+                    for (int sx = sx0; sx < sx1; ++sx) {
+                        const uint32_t v = px[size_t(sy) * stride + sx];
+                        r += v >> 16 & 0xFF;
+                        g += v >> 8 & 0xFF;
+                        b += v & 0xFF;
+                        n++;
+                    }
+                out = static_cast<uint32_t>((r + n / 2) / n << 16 | (g + n / 2) / n << 8 |
+                                            (b + n / 2) / n);
+            }
+            s_live_thumb.px[size_t(y0 + y) * kThumbWidth + x0 + x] = 0xFF000000u | (out & 0xFFFFFF);
+        }
+    }
+}
+
+int env_int(const char *name, int fallback) {
+    const char *v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    return std::atoi(v);
+}
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+}  // namespace
+
+void local_states_links_reset_defaults() {
+    g_local_states_links = {no_audio_reset, no_file_loaded};
+}
+
+void local_states_set_dir(const char *dir) {
+    s_dir = dir ? dir : "";
+    if (!s_dir.empty() && s_dir.back() != '/' && s_dir.back() != '\\') s_dir += '/';
+}
+const char *local_states_dir() { return s_dir.c_str(); }
+
+size_t local_states_resolve_path(const char *path, char *out, size_t size) {
+    std::string p = path && *path && is_absolute(path) ? std::string(path)
+                                                       : s_dir + (path ? path : "");
+    if (p.size() > kPathMax || p.size() + 1 > size) {
+        if (size) out[0] = 0;
+        return 0;
+    }
+    std::memcpy(out, p.c_str(), p.size() + 1);
+    return p.size();
+}
+
+int runner_save_state_file(const char *path) {
+    char resolved[kPathMax + 1];
+    if (!local_states_resolve_path(path, resolved, sizeof resolved)) {
+        std::fprintf(stderr, "[SAVE] failed to open %s\n", path ? path : "");
+        std::fputs("[SAVE]   the path is too long\n", stderr);
+        return 0;
+    }
+    if (!recomp_atomic_file_store_with(resolved, write_state, nullptr)) {
+        std::fprintf(stderr, "[SAVE] failed while writing %s\n", resolved);
+        std::fprintf(stderr, "[SAVE]   %s; the previous file is kept\n",
+                     recomp_atomic_file_last_error());
+        return 0;
+    }
+    std::fprintf(stderr, "[SAVE] saved %s\n", resolved);
+    return 1;
+}
+
+int runner_load_state_file(const char *path) {
+    if (!s_load_hold.fired) local_states_cancel_hold();
+    char resolved[kPathMax + 1];
+    if (!local_states_resolve_path(path, resolved, sizeof resolved)) {
+        std::fprintf(stderr, "[LOAD] empty/missing %s\n", path ? path : "");
+        std::fputs("[LOAD]   the path is too long\n", stderr);
+        return 0;
+    }
+    std::FILE *f = std::fopen(resolved, "rb");
+    if (!f) {
+        std::fprintf(stderr, "[LOAD] empty/missing %s\n", resolved);
+        return 0;
+    }
+    char magic[8];
+    if (!read_all(f, magic, 8) || std::memcmp(magic, kStateMagic, 8) != 0) {
+        std::fprintf(stderr, "[LOAD] %s is not an own-backend save (old format?)\n", resolved);
+        std::fclose(f);
+        return 0;
+    }
+    std::vector<uint8_t> blob;
+    size_t blob_size = 0;
+    try {
+        blob.resize(genesis_rb_bound());
+        blob_size = genesis_rb_save(blob.data(), blob.size());
+    } catch (const std::bad_alloc &) {
+        blob_size = 0;
+    }
+    if (!blob_size) {
+        std::fclose(f);
+        std::fprintf(stderr, "[LOAD] could not preserve current state: %s\n", resolved);
+        return 0;
+    }
+    const char *why = nullptr;
+    sega_psg *psg = g_rb_audio_links.shared_psg();
+    if (!machine_cpu_block_load(f)) why = "the 68000 block is cut short";
+    else if (!read_all(f, g_ram, kRamSize)) why = "work RAM is cut short";
+    else if (!machine_load_state(f)) why = "the machine block is refused or cut short";
+    else if (!ym2612_load_state(f)) why = "the FM block is refused or cut short";
+    else if (!sega_psg_load(psg, f)) why = "the PSG block is refused or cut short";
+    else if (std::fgetc(f) != EOF) why = "bytes follow the PSG block";
+    else if (std::ferror(f)) why = "the file could not be read";
+    std::fclose(f);
+    if (why) {
+        if (!genesis_rb_load(blob.data(), blob_size)) {
+            std::fputs("[LOAD] fatal: could not restore pre-load state\n", stderr);
+            std::abort();
+        }
+        std::fprintf(stderr, "[LOAD] failed/truncated %s\n", resolved);
+        std::fprintf(stderr, "[LOAD]   %s; nothing was changed\n", why);
+        return 0;
+    }
+    static const uint8_t kEmptyQueue[4] = {};
+    g_rb_audio_links.evq_load(kEmptyQueue, sizeof kEmptyQueue);
+    std::fprintf(stderr, "[LOAD] loaded %s\n", resolved);
+    genesis_local_states_clear_history();
+    g_local_states_links.audio_reset();
+    g_local_states_links.file_loaded(resolved);
+    return 1;
+}
+
+void slot_path(int slot, bool thumb, char *out, size_t size) {
+    std::snprintf(out, size, "%snative_save_%d.bin%s", s_dir.c_str(), slot, thumb ? ".thumb" : "");
+}
+
+void refresh_slots() {
+    for (int n = 1; n <= kQuickSlots; ++n) {
+        char path[640];
+        slot_path(n, false, path, sizeof path);
+        std::FILE *f = std::fopen(path, "rb");
+        s_slot_exists[n - 1] = f != nullptr;
+        if (f) std::fclose(f);
+        s_slot_has_thumb[n - 1] = 0;
+        slot_path(n, true, path, sizeof path);
+        if (std::FILE *t = std::fopen(path, "rb")) {
+            char magic[8];
+            s_slot_has_thumb[n - 1] = read_all(t, magic, 8) &&
+                                      std::memcmp(magic, kThumbMagic, 8) == 0 &&
+                                      read_all(t, s_slot_thumb[n - 1].px, 4 * kThumbPixels);
+            std::fclose(t);
+        }
+    }
+}
+
+int slot_exists(int slot) { return slot >= 1 && slot <= kQuickSlots ? s_slot_exists[slot - 1] : 0; }
+
+const uint32_t *slot_thumb(int slot) {
+    if (slot < 1 || slot > kQuickSlots || !s_slot_has_thumb[slot - 1]) return nullptr;
+    return s_slot_thumb[slot - 1].px;
+}
+
+int save_slot_thumb(int slot, const uint32_t *pixels) {
+    if (slot < 1 || slot > kQuickSlots || !pixels) return 0;
+    char path[640];
+    slot_path(slot, true, path, sizeof path);
+    std::vector<uint8_t> file(kThumbFileSize);
+    std::memcpy(file.data(), kThumbMagic, 8);
+    std::memcpy(file.data() + 8, pixels, 4 * kThumbPixels);
+    const int ok = recomp_atomic_file_store(path, file.data(), file.size());
+    refresh_slots();
+    return ok;
+}
+
+void genesis_local_states_slot_saved(int slot) {
+    if (slot >= 1 && slot <= kQuickSlots) save_slot_thumb(slot, s_live_thumb.px);
+}
+
+void genesis_local_states_shutdown() {
+    if (s_ring) {
+        std::fprintf(stderr,
+                     "[rewind] shutdown: %d snapshots retained, %zu guest/presentation/thumbnail "
+                     "bytes\n",
+                     s_count, static_cast<size_t>(s_history_bytes));
+    }
+    rbe_snap_ring_destroy(s_ring);
+    s_ring = nullptr;
+    for (RewindEntry &e : s_meta) remove_entry(e);
+    s_meta.clear();
+    s_meta.shrink_to_fit();
+    s_mode = s_head = s_count = s_depth = 0;
+    s_cadence = 0;
+    s_tick = 0;
+}
+
+void genesis_local_states_configure(const char *dir, int enabled, int depth, int interval) {
+    genesis_local_states_shutdown();
+    local_states_set_dir(dir);
+    const char *sw = std::getenv("KORVANE_REWIND");
+    if (sw && sw[0] == '0') enabled = 0;
+    depth = clamp(env_int("KORVANE_REWIND_DEPTH", depth), 4, 240);
+    interval = clamp(env_int("KORVANE_REWIND_INTERVAL", interval), 1, 60);
+    s_depth = depth;
+    s_interval = interval;
+    if (!enabled) return;
+    s_ring = rbe_snap_ring_create(static_cast<uint32_t>(depth));
+    try {
+        s_meta.assign(static_cast<size_t>(depth), RewindEntry{});
+    } catch (const std::bad_alloc &) {
+        s_meta.clear();
+    }
+    if (!s_ring || s_meta.empty()) {
+        std::fputs("[rewind] allocation failed; disabled\n", stderr);
+        genesis_local_states_shutdown();
+        s_depth = depth;
+        return;
+    }
+    std::fprintf(stderr, "[rewind] %d snapshots, interval %d (%.1f seconds)\n", depth, interval,
+                 depth * interval / 60.0);
+}
+
+void genesis_local_states_clear_history() {
+    rbe_snap_ring_clear(s_ring);
+    for (RewindEntry &e : s_meta) remove_entry(e);
+    s_cadence = s_head = s_count = 0;
+    s_tick = 0;
+}
+
+void genesis_local_states_note_frame(const uint32_t *pixels, int stride, int width, int height) {
+    if (!pixels || stride < width || width < 1 || height < 1 || s_mode != 0) return;
+    bool due = false;
+    if (s_ring) due = ++s_cadence >= s_interval;
+    make_thumb(pixels, stride, width, height, due);
+    if (!due) return;
+    s_cadence = 0;
+    if (!rbe_snap_ring_capture(s_ring, s_tick + 1, genesis_rb_capture, nullptr)) return;
+    s_captures++;
+    s_tick++;
+    size_t size = 0;
+    rbe_snap_ring_peek(s_ring, s_tick, &size);
+    if (s_count == 0)
+        std::fprintf(stderr, "[rewind] snapshot size %zu bytes; full ring about %.1f MiB\n", size,
+                     s_depth * static_cast<double>(size) / 1048576.0);
+    RewindEntry &e = s_meta[static_cast<size_t>(s_head)];
+    remove_entry(e);
+    e.tick = s_tick;
+    e.guest_bytes = size;
+    e.presentation_bytes = 0;
+    e.thumb = s_live_thumb;
+    s_history_bytes += size;
+    s_head = (s_head + 1) % s_depth;
+    if (s_count < s_depth) s_count++;
+    const uint64_t fixed = uint64_t(s_depth) * kRewindEntryBytes;
+    while (s_count > 1 && s_history_bytes + fixed > kRewindBudget) {
+        RewindEntry &old = s_meta[static_cast<size_t>((s_depth + s_head - s_count) % s_depth)];
+        rbe_snap_ring_drop_tick(s_ring, old.tick);
+        remove_entry(old);
+        s_count--;
+    }
+    const uint64_t retained = s_history_bytes + fixed;
+    if (s_tick == 1)
+        std::fprintf(stderr,
+                     "[rewind] local presentation %zu bytes; retained history %zu bytes; budget %u "
+                     "MiB (plus one capture spare)\n",
+                     size_t{0}, static_cast<size_t>(retained), 128u);
+}
+
+int genesis_local_states_open_rewind() {
+    if (!s_ring || s_count < 2 || s_mode != 0) return 0;
+    s_selected = 0;
+    s_mode = 1;
+    return 1;
+}
+
+int genesis_local_states_open_slots() {
+    if (s_mode != 0) return 0;
+    refresh_slots();
+    s_selected = 0;
+    s_status[0] = 0;
+    s_mode = 2;
+    return 1;
+}
+
+void genesis_local_states_close() {
+    s_mode = 0;
+    s_selected = 0;
+}
+
+int genesis_local_states_accept() {
+    if (s_mode == 1) {
+        const int k = s_selected;
+        if (k < 0 || k >= s_count) return 0;
+        RewindEntry &e = s_meta[static_cast<size_t>(entry_index(k))];
+        size_t size = 0;
+        const uint8_t *blob = rbe_snap_ring_peek(s_ring, e.tick, &size);
+        if (e.presentation_bytes || !blob || !genesis_rb_load(blob, size)) return 0;
+        rbe_snap_ring_drop_after(s_ring, e.tick);
+        for (int i = 0; i < k; ++i) remove_entry(s_meta[static_cast<size_t>(entry_index(i))]);
+        s_count -= k;
+        s_head = ((s_head - k) % s_depth + s_depth) % s_depth;
+        s_tick = e.tick;
+        s_cadence = 0;
+        genesis_local_states_close();
+        return 1;
+    }
+    if (s_mode == 2) {
+        const int n = s_selected + 1;
+        if (!slot_exists(n)) return 0;
+        char path[640];
+        slot_path(n, false, path, sizeof path);
+        if (runner_load_state_file(path)) {
+            genesis_local_states_close();
+            return 1;
+        }
+        std::snprintf(s_status, sizeof s_status, "LOAD FAILED");
+        return 0;
+    }
+    return 0;
+}
+
+void genesis_local_states_save() {
+    if (s_mode != 2) return;
+    const int n = s_selected + 1;
+    char path[640];
+    slot_path(n, false, path, sizeof path);
+    if (!runner_save_state_file(path)) {
+        std::snprintf(s_status, sizeof s_status, "SAVE FAILED");
+        return;
+    }
+    save_slot_thumb(n, s_live_thumb.px);
+    std::snprintf(s_status, sizeof s_status, "SLOT %d SAVED", n);
+}
+
+int local_states_mode() { return s_mode; }
+int local_states_selected() { return s_selected; }
+void local_states_select(int index) {
+    const int limit = s_mode == 1 ? s_count : s_mode == 2 ? kQuickSlots : 0;
+    if (limit > 0) s_selected = clamp(index, 0, limit - 1);
+}
+int local_states_history_count() { return s_count; }
+const uint32_t *local_states_history_thumb(int k) {
+    if (k < 0 || k >= s_count) return nullptr;
+    return s_meta[static_cast<size_t>(entry_index(k))].thumb.px;
+}
+const char *local_states_status() { return s_status; }
+const uint32_t *local_states_live_thumb() { return s_live_thumb.px; }
+uint64_t local_states_history_bytes() { return s_history_bytes; }
+uint32_t local_states_tick() { return s_tick; }
+int local_states_depth() { return s_depth; }
+int local_states_interval() { return s_interval; }
+
+LoadHold &local_states_load_hold() { return s_load_hold; }
+int &local_states_load_key() { return s_load_key; }
+void local_states_cancel_hold() {
+    s_load_key = 0;
+    s_load_hold = {};
+}

@@ -1,0 +1,261 @@
+#include "state/rb_probe.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/sim_input.h"
+#include "runtime/sim_step.h"
+#include "runtime/state_vars.h"
+#include "state/rb_state.h"
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+int s_period = -1;
+int s_depth = 8;
+int s_selftest_tick = -1;
+uint32_t s_ticks_seen;
+int s_recording;
+std::vector<uint8_t> s_s0;
+size_t s_s0_len;
+rb_digest s_s0_digest;
+SimInput s_rec_in[kMaxDepth];
+rb_digest s_rec_dig[kMaxDepth];
+uint32_t s_passes, s_fails, s_sym_fails;
+size_t s_bytes_min = SIZE_MAX, s_bytes_max;
+
+int env_tick(const char *name) {
+    const char *v = std::getenv(name);
+    return v && *v ? std::atoi(v) : -1;
+}
+
+void probe_read_env() {
+    if (s_period != -1) return;
+    s_period = 0;
+    s_depth = 8;
+    if (const char *v = std::getenv("GENESIS_RB_PROBE"); v && *v) {
+        s_period = std::atoi(v);
+        if (const char *colon = std::strchr(v, ':')) {
+            s_depth = std::atoi(colon + 1);
+            if (s_depth < 1) s_depth = 1;
+            if (s_depth > kMaxDepth) s_depth = kMaxDepth;
+        }
+        if (s_period > 0 && s_depth >= s_period) s_depth = s_period > 1 ? s_period - 1 : 1;
+    }
+    if (s_period < 0) s_period = 0;
+    s_selftest_tick = env_tick("GENESIS_RB_SELFTEST");
+    if (s_period > 0)
+        std::fprintf(stderr, "rb_probe: armed period=%d depth=%d statics=%d stackscan=%d\n",
+                     s_period, s_depth, 0, 0);
+}
+
+// The names of the part words where a and b differ, comma-separated.
+std::string differing_parts(const rb_digest &a, const rb_digest &b) {
+    std::string out;
+    for (int i = 1; i < kRbDigestWords; ++i) {
+        if (a.w[i] == b.w[i]) continue;
+        if (!out.empty()) out += ',';
+        out += k_part_names[i - 1];
+    }
+    return out.substr(0, 255);
+}
+
+bool same(const rb_digest &a, const rb_digest &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+rb_digest digest_now() {
+    rb_digest d;
+    genesis_rb_digest(&d);
+    return d;
+}
+
+size_t frame_offset(const std::vector<uint8_t> &blob, uint32_t index, uint32_t *length) {
+    size_t at = kRbHeaderSize;
+    for (uint32_t i = 0;; ++i) {
+        uint32_t len;
+        std::memcpy(&len, &blob[at], 4);
+        if (i == index) {
+            *length = len;
+            return at + 4;
+        }
+        at += 4 + len;
+    }
+}
+
+}  // namespace
+
+void rb_probe_reset() {
+    s_period = -1;
+    s_ticks_seen = 0;
+    s_recording = 0;
+    s_passes = s_fails = s_sym_fails = 0;
+    s_bytes_min = SIZE_MAX;
+    s_bytes_max = 0;
+}
+
+int rb_probe_armed() {
+    probe_read_env();
+    return s_period > 0 || s_selftest_tick >= 0 ? 1 : 0;
+}
+
+RbProbeCounts rb_probe_counts() { return {s_passes, s_fails, s_sym_fails, s_period, s_depth}; }
+
+int genesis_rb_selftest() {
+    int failures = 0;
+    const size_t bound = genesis_rb_bound();
+    std::vector<uint8_t> snap(bound), copy(bound);
+    const size_t len = genesis_rb_save(snap.data(), snap.size());
+    if (!len || !genesis_rb_framing_ok(snap.data(), len)) {
+        std::fputs("[rb_selftest] FAIL: could not snapshot\n", stderr);
+        return 1;
+    }
+    snap.resize(len);
+    const rb_digest d0 = digest_now();
+    {
+        const int equal = replay_hash_matches_blob(snap.data(), len, bound);
+        uint32_t out[4] = {1, 2, 3, 4};
+        const int refused = genesis_rb_replay_hashes(out, bound - 1) == 0;
+        const int bounded = refused && out[0] == 1 && out[1] == 2 && out[2] == 3 && out[3] == 4;
+        const int unchanged = same(digest_now(), d0);
+        const bool ok = equal && bounded && unchanged;
+        failures += ok ? 0 : 1;
+        std::fprintf(stderr, "[rb_selftest] replay-stream partitions=4 equal=%d bounded=%d "
+                             "unchanged=%d %s\n",
+                     equal, bounded, unchanged, ok ? "OK" : "FAIL");
+    }
+    {
+        const int rejected = genesis_rb_load(snap.data(), len - 1) == 0;
+        const int unchanged = same(digest_now(), d0);
+        failures += rejected && unchanged ? 0 : 1;
+        std::fprintf(stderr, "[rb_selftest] truncated framing rejected=%d unchanged=%d %s\n",
+                     rejected, unchanged, rejected && unchanged ? "OK" : "FAIL");
+    }
+    for (uint32_t i = 0; i < kRbSectionCount; ++i) {
+        const rb_section &s = k_sections[i];
+        uint32_t L;
+        const size_t at = frame_offset(snap, i, &L);
+        const std::string name = s.name;
+        if (L == 0) {
+            std::fprintf(stderr, "[rb_selftest] %-8s len=%-7u skipped (%s)\n", s.name, L, "empty");
+            continue;
+        }
+        if (name == "exec" || (name == "evq" && L <= 8) || (name == "fm" && L <= 16)) {
+            std::fprintf(stderr, "[rb_selftest] %-8s len=%-7u skipped (%s)\n", s.name, L,
+                         "no mutable byte: host addresses or empty");
+            continue;
+        }
+        // A byte every value of which loads: the first event's time, a chip
+        // register (behind the chip image's 8-byte header), the PSG's first
+        // tone period, a VRAM byte, player 1's pad word; elsewhere the middle.
+        size_t flip = L / 2;
+        if (name == "evq") flip = 4;
+        else if (name == "fm") flip = 12;
+        else if (name == "psg") flip = 0;
+        else if (name == "machine") flip = 256;
+        else if (name == "input") flip = 0;
+        if (flip >= L) {
+            std::fprintf(stderr, "[rb_selftest] %-8s len=%-7u skipped (%s)\n", s.name, L,
+                         "no mutable byte: host addresses or empty");
+            continue;
+        }
+        copy = snap;
+        copy[at + flip] ^= 0x5A;
+        const int load = genesis_rb_load(copy.data(), copy.size());
+        const rb_digest d1 = digest_now();
+        std::vector<uint8_t> live(genesis_rb_bound());
+        const size_t n = load ? genesis_rb_save(live.data(), live.size()) : 0;
+        const int replay = load && n && replay_hash_matches_blob(live.data(), n, live.size());
+        const int readonly = same(digest_now(), d1);
+        int changed = 0, leaked = 0;
+        for (int w = 1; w < kRbDigestWords; ++w) {
+            if (d1.w[w] == d0.w[w]) continue;
+            const bool own = s.id == 4 ? (w >= 5 && w <= 7) : w == static_cast<int>(s.id) + 1;
+            (own ? changed : leaked) = 1;
+        }
+        const int restored = genesis_rb_load(snap.data(), len) && same(digest_now(), d0);
+        const bool ok = load && changed && restored && replay && readonly && !leaked &&
+                        d1.w[0] != d0.w[0];
+        failures += ok ? 0 : 1;
+        std::fprintf(stderr,
+                     "[rb_selftest] %-8s len=%-7u flip@%-6zu load=%d changed=%d leaked=%d "
+                     "restored=%d replay=%d readonly=%d %s\n",
+                     s.name, L, flip, load, changed, leaked, restored, replay, readonly,
+                     ok ? "OK" : "FAIL");
+    }
+    std::fprintf(stderr, "[rb_selftest] %s (%d failure(s))\n", failures ? "FAIL" : "PASS",
+                 failures);
+    return failures;
+}
+
+void rb_probe_pre_tick() {
+    probe_read_env();
+    if (s_period <= 0 && s_selftest_tick < 0) return;
+    if (s_selftest_tick >= 0 && static_cast<uint32_t>(s_selftest_tick) == s_ticks_seen) {
+        std::fprintf(stderr, "rb_probe: selftest at tick %u\n", s_ticks_seen);
+        genesis_rb_selftest();
+    }
+    if (s_period <= 0 || s_recording || s_ticks_seen == 0 ||
+        s_ticks_seen % static_cast<uint32_t>(s_period) != 0)
+        return;
+    s_s0.resize(genesis_rb_bound());
+    s_s0_len = genesis_rb_save(s_s0.data(), s_s0.size());
+    if (!s_s0_len) {
+        std::fprintf(stderr, "rb_probe: save failed at tick %u\n", s_ticks_seen);
+        return;
+    }
+    if (s_s0_len < s_bytes_min) s_bytes_min = s_s0_len;
+    if (s_s0_len > s_bytes_max) s_bytes_max = s_s0_len;
+    s_s0_digest = digest_now();
+    s_recording = 1;
+}
+
+void rb_probe_post_tick(const SimHooks *resim_hooks) {
+    s_ticks_seen++;
+    if (s_period <= 0 || !s_recording) return;
+    s_rec_in[s_recording - 1] = s_in;
+    s_rec_dig[s_recording - 1] = digest_now();
+    if (++s_recording <= s_depth) return;
+    s_recording = 0;
+    s_passes++;
+    const uint32_t tick = s_ticks_seen - static_cast<uint32_t>(s_depth);
+    if (!genesis_rb_load(s_s0.data(), s_s0_len)) {
+        std::fprintf(stderr, "rb_probe: DIVERGE pass=%u tick=%u restore failed\n", s_passes, tick);
+        s_fails++;
+        return;
+    }
+    const rb_digest restored = digest_now();
+    if (restored.w[0] != s_s0_digest.w[0]) {
+        std::fprintf(stderr, "rb_probe: ASYMMETRIC pass=%u tick=%u restore digest differs in %s\n",
+                     s_passes, tick, differing_parts(restored, s_s0_digest).c_str());
+        s_sym_fails++;
+    }
+    bool diverged = false;
+    for (int i = 0; i < s_depth; ++i) {
+        genesis_sim_step(&s_rec_in[i], nullptr, resim_hooks);
+        const rb_digest d = digest_now();
+        if (diverged || d.w[0] == s_rec_dig[i].w[0]) continue;
+        diverged = true;
+        std::fprintf(stderr,
+                     "rb_probe: DIVERGE pass=%u tick=%u step=%d/%d parts=%s live=%016llx "
+                     "replay=%016llx\n",
+                     s_passes, tick + static_cast<uint32_t>(i), i + 1, s_depth,
+                     differing_parts(s_rec_dig[i], d).c_str(),
+                     static_cast<unsigned long long>(s_rec_dig[i].w[0]),
+                     static_cast<unsigned long long>(d.w[0]));
+    }
+    if (diverged) s_fails++;
+    else std::fprintf(stderr, "rb_probe: pass=%u tick=%u depth=%d OK\n", s_passes, tick, s_depth);
+}
+
+void rb_probe_report() {
+    if (s_period <= 0) return;
+    if (s_bytes_max)
+        std::fprintf(stderr, "rb_probe: snapshot bytes min=%zu max=%zu\n", s_bytes_min,
+                     s_bytes_max);
+    std::fprintf(stderr,
+                 "rb_probe: summary passes=%u divergences=%u asymmetric=%u period=%d depth=%d\n",
+                 s_passes, s_fails, s_sym_fails, s_period, s_depth);
+}

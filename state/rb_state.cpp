@@ -1,0 +1,641 @@
+// The state sections, the rollback blob, its digests and the replay
+// partition hashes. The cpu, sched, ram, input and exec sections are the
+// runtime's listed variables of that section, in visiting order; only the
+// host pointers among them have a stored form of their own.
+#include "state/rb_state.h"
+
+#include <xxhash.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "audio/sega_psg.h"
+#include "audio/ym2612.h"
+#include "runtime/cpu.h"
+#include "runtime/fiber.h"
+#include "runtime/machine_links.h"
+#include "runtime/machine_state.h"
+#include "runtime/runtime_state.h"
+#include "runtime/state_vars.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define TVXQ_STATE_ASAN 1
+#endif
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "sections are little-endian images");
+
+RbReplayLinks g_rb_replay_links;
+RbAudioLinks g_rb_audio_links;
+
+namespace {
+
+uint64_t no_checkpoint() { return 0; }
+void no_restore(uint64_t) {}
+
+sega_psg *own_psg() {
+    static sega_psg *psg = [] {
+        sega_psg *p = sega_psg_create(SEGA_PSG_GENESIS, 53693175);
+        if (!p) {
+            std::fputs("Unable to create shared Genesis PSG\n", stderr);
+            std::abort();
+        }
+        return p;
+    }();
+    return psg;
+}
+size_t empty_evq_save(uint8_t *buffer, size_t capacity) {
+    if (!buffer) return 4;
+    if (capacity < 4) return 0;
+    std::memset(buffer, 0, 4);
+    return 4;
+}
+int empty_evq_load(const uint8_t *buffer, size_t length) {
+    static const uint8_t zero[4] = {};
+    return buffer && length == 4 && std::memcmp(buffer, zero, 4) == 0 ? 1 : 0;
+}
+
+constexpr uint64_t kFnvPrime = 0x100000001B3ull;
+constexpr uint32_t kExecMagic = 0x46534E50;
+constexpr uint32_t kExecVersion = 1;
+constexpr size_t kExecHeader = 12;
+constexpr size_t kExecPayloadHeader = 112;
+constexpr size_t kExecContext = 64;
+constexpr size_t kExecBelowSp = 256;
+constexpr size_t kMaxFrameWalk = 1 << 16;
+
+void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
+void put64(uint8_t *p, uint64_t v) { std::memcpy(p, &v, 8); }
+uint32_t get32(const uint8_t *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+uint64_t get64(const uint8_t *p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+uint64_t fnv_bytes(uint64_t h, const void *data, size_t n) {
+    const auto *p = static_cast<const uint8_t *>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
+    return h;
+}
+uint64_t fnv_u32(uint64_t h, uint32_t v) { return fnv_bytes(h, &v, 4); }
+
+// ---- listed variables ----
+
+// The variables one section carries, in visiting order.
+struct VarList {
+    StateSection section;
+    std::vector<const StateVar *> vars;
+    size_t bytes = 0;
+};
+
+void collect(VarList &list) {
+    list.vars.clear();
+    list.bytes = 0;
+    runtime_state_visit(
+        [](const StateVar &v, void *user) {
+            auto &l = *static_cast<VarList *>(user);
+            if (v.section != l.section) return;
+            l.vars.push_back(&v);
+            l.bytes += v.size;
+        },
+        &list);
+}
+
+// Stored forms of the host values among the listed variables. The unwind
+// counter pointer is stored as which counter it designates; the cycle
+// budget without its instruction base, which counts host work that no
+// section restores.
+bool is_rte_ptr(const StateVar &v) { return v.address == static_cast<void *>(&g_rte_pending_ptr); }
+bool is_budget(const StateVar &v) {
+    return v.address == static_cast<void *>(&g_native_register_budget);
+}
+
+void store_var(const StateVar &v, uint8_t *out) {
+    if (is_rte_ptr(v)) {
+        put64(out, g_rte_pending_ptr == &s_rte_dummy ? 1 : 0);
+    } else if (is_budget(v)) {
+        NativeRegisterBudget b = g_native_register_budget;
+        b.insn_base = 0;
+        std::memcpy(out, &b, sizeof b);
+    } else {
+        std::memcpy(out, v.address, v.size);
+    }
+}
+
+// Null when the stored bytes of v may be restored, else why not.
+const char *check_var(const StateVar &v, const uint8_t *in) {
+    if (is_rte_ptr(v)) return get64(in) > 1 ? "unwind counter designation out of range" : nullptr;
+    if (is_budget(v)) {
+        NativeRegisterBudget b;
+        std::memcpy(&b, in, sizeof b);
+        if (b.chunk_mode > 1 || b.interrupt_service > 1) return "cycle budget flag out of range";
+        if (b.divisor == 0) return "cycle budget divisor is zero";
+        return nullptr;
+    }
+    if (v.address == static_cast<void *>(&s_in)) {
+        SimInput in_rec;
+        std::memcpy(&in_rec, in, sizeof in_rec);
+        for (GenesisPadWord w : in_rec.pad)
+            if (w & ~0x0FFF) return "pad word out of range";
+        if (in_rec.six_button[0] > 1 || in_rec.six_button[1] > 1)
+            return "six-button flag out of range";
+        if (in_rec.reserved[0] || in_rec.reserved[1]) return "reserved input bytes not zero";
+        if (in_rec.connected > 0x3F) return "connected-players mask out of range";
+    }
+    if (v.address == static_cast<void *>(&s_game_running) && get32(in) > 1)
+        return "game-running flag out of range";
+    return nullptr;
+}
+
+void restore_var(const StateVar &v, const uint8_t *in) {
+    if (is_rte_ptr(v)) {
+        g_rte_pending_ptr = get64(in) ? &s_rte_dummy : &s_rte_real;
+    } else if (is_budget(v)) {
+        uint64_t base = g_native_register_budget.insn_base;
+        std::memcpy(&g_native_register_budget, in, sizeof g_native_register_budget);
+        g_native_register_budget.insn_base = base;
+    } else {
+        std::memcpy(v.address, in, v.size);
+    }
+}
+
+size_t list_save(StateSection section, void *dst, size_t capacity) {
+    VarList list{section, {}, 0};
+    collect(list);
+    if (!dst) return list.bytes;
+    if (capacity < list.bytes) return 0;
+    auto *out = static_cast<uint8_t *>(dst);
+    for (const StateVar *v : list.vars) {
+        store_var(*v, out);
+        out += v->size;
+    }
+    return list.bytes;
+}
+
+int list_load(StateSection section, const char *name, const void *src, size_t length) {
+    VarList list{section, {}, 0};
+    collect(list);
+    if (!src || length != list.bytes) return 0;
+    const auto *in = static_cast<const uint8_t *>(src);
+    size_t at = 0;
+    for (const StateVar *v : list.vars) {
+        if (const char *why = check_var(*v, in + at)) {
+            std::fprintf(stderr, "[rb_state] %s section refused: %s (%s)\n", name, why, v->name);
+            return 0;
+        }
+        at += v->size;
+    }
+    at = 0;
+    for (const StateVar *v : list.vars) {
+        restore_var(*v, in + at);
+        at += v->size;
+    }
+    return 1;
+}
+
+// ---- digests ----
+
+void digest_bytes(uint32_t id, const uint8_t *data, size_t length, rb_digest *r) {
+    r->w[id + 1] = XXH64(data, length, r->w[id + 1]);
+}
+
+void digest_machine(uint32_t, const uint8_t *data, size_t length, rb_digest *r) {
+    constexpr size_t kVdpEnd = sizeof(GvdpState);
+    constexpr size_t kBusEnd = kVdpEnd + sizeof(GbusState);
+    if (length < kMachineImageSize) return;
+    r->w[5] = XXH64(data, kVdpEnd, r->w[5]);
+    r->w[6] = XXH64(data + kVdpEnd, kBusEnd - kVdpEnd, r->w[6]);
+    r->w[7] = XXH64(data + kBusEnd, length - kBusEnd, r->w[7]);
+}
+
+// The parked stack is copied as raw memory. Under the address sanitizer its
+// frames carry poisoned guard bytes, so the copy bypasses the checks, and a
+// restored stack is unpoisoned (its frames need not match the shadow left
+// by the stack it replaces).
+#if defined(TVXQ_STATE_ASAN)
+__attribute__((no_sanitize_address)) void stack_copy(void *dst, const void *src, size_t n) {
+    auto *d = static_cast<volatile uint8_t *>(dst);
+    auto *s = static_cast<const volatile uint8_t *>(src);
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+}
+#else
+void stack_copy(void *dst, const void *src, size_t n) { std::memcpy(dst, src, n); }
+#endif
+
+void stack_restore(uintptr_t start, const uint8_t *bytes, size_t n) {
+#if defined(TVXQ_STATE_ASAN)
+    __asan_unpoison_memory_region(reinterpret_cast<void *>(start), n);
+#endif
+    stack_copy(reinterpret_cast<void *>(start), bytes, n);
+}
+
+bool within_stack(const FiberParked &p, const void *address, size_t size) {
+    auto a = reinterpret_cast<uintptr_t>(address);
+    return a >= p.stack_low && a <= p.stack_high && p.stack_high - a >= size;
+}
+
+// The fiber's logical position: where it yielded and the open dispatch
+// frames' pending flags and targets, never an address of the process.
+void digest_exec(uint32_t, const uint8_t *, size_t, rb_digest *r) {
+    uint64_t h = r->w[1];
+    h = fnv_u32(h, static_cast<uint32_t>(s_yield_site));
+    h = fnv_u32(h, static_cast<uint32_t>(s_game_running));
+    h = fnv_u32(h, s_game_fiber_resume_pc);
+    FiberParked p{};
+    bool parked = game_fiber_parked(&p);
+    const DispatchFrame *f = g_recomp_native_frame;
+    for (size_t n = 0; f && n < kMaxFrameWalk; ++n, f = f->link) {
+        if (!parked || !within_stack(p, f, sizeof *f)) break;
+        h = fnv_u32(h, static_cast<uint32_t>(f->pending));
+        h = fnv_u32(h, f->target & 0xFFFFFF);
+    }
+    r->w[1] = h;
+}
+
+}  // namespace
+
+void rb_replay_links_reset_defaults() { g_rb_replay_links = {no_checkpoint, no_restore}; }
+void rb_audio_links_reset_defaults() {
+    g_rb_audio_links = {own_psg, empty_evq_save, empty_evq_load};
+}
+
+namespace {
+struct LinksInit {
+    LinksInit() {
+        rb_replay_links_reset_defaults();
+        rb_audio_links_reset_defaults();
+    }
+} s_links_init;
+}  // namespace
+
+// ---- sections ----
+
+size_t sec_cpu_save(void *dst, size_t capacity) { return list_save(kStateCpu, dst, capacity); }
+int sec_cpu_load(const void *src, size_t length) {
+    return list_load(kStateCpu, "cpu", src, length);
+}
+size_t glue_rb_sched_save(void *dst, size_t capacity) {
+    return list_save(kStateSched, dst, capacity);
+}
+int glue_rb_sched_load(const void *src, size_t length) {
+    return list_load(kStateSched, "sched", src, length);
+}
+size_t sec_ram_save(void *dst, size_t capacity) { return list_save(kStateRam, dst, capacity); }
+int sec_ram_load(const void *src, size_t length) {
+    return list_load(kStateRam, "ram", src, length);
+}
+size_t sec_input_save(void *dst, size_t capacity) { return list_save(kStateInput, dst, capacity); }
+int sec_input_load(const void *src, size_t length) {
+    return list_load(kStateInput, "input", src, length);
+}
+
+size_t sec_machine_save(void *dst, size_t capacity) { return machine_rb_save(dst, capacity); }
+
+// The machine image's own check refuses out-of-range lines, banks, line
+// carries and latches; the line's master-clock position is a free-running
+// 32-bit count, valid at every value.
+int sec_machine_load(const void *src, size_t length) { return machine_rb_load(src, length); }
+
+size_t sec_fm_save(void *dst, size_t capacity) { return ym2612_section_save(dst, capacity); }
+int sec_fm_load(const void *src, size_t length) { return ym2612_section_load(src, length); }
+
+size_t sec_psg_save(void *dst, size_t capacity) {
+    return sega_psg_rb_save(g_rb_audio_links.shared_psg(), static_cast<uint8_t *>(dst), capacity);
+}
+int sec_psg_load(const void *src, size_t length) {
+    const auto *in = static_cast<const uint8_t *>(src);
+    return sega_psg_rb_load(g_rb_audio_links.shared_psg(), in, length);
+}
+
+size_t sec_evq_save(void *dst, size_t capacity) {
+    return g_rb_audio_links.evq_save(static_cast<uint8_t *>(dst), capacity);
+}
+int sec_evq_load(const void *src, size_t length) {
+    if (!src) return 0;
+    return g_rb_audio_links.evq_load(static_cast<const uint8_t *>(src), length);
+}
+
+size_t sec_game_save(void *, size_t) { return 0; }
+int sec_game_load(const void *, size_t length) { return length == 0 ? 1 : 0; }
+
+// exec: the dispatch-frame pointer, then (while the game fiber is parked)
+// its stack bounds, its saved context and the live part of its stack.
+size_t glue_rb_exec_save(void *dst, size_t capacity) {
+    FiberParked p{};
+    const bool parked = game_fiber_parked(&p);
+    uintptr_t start = 0;
+    size_t copy = 0;
+    if (parked) {
+        start = p.saved_sp - p.stack_low >= kExecBelowSp ? p.saved_sp - kExecBelowSp : p.stack_low;
+        copy = p.stack_high - start;
+    }
+    const size_t payload = parked ? kExecPayloadHeader + copy : 0;
+    const size_t size = kExecHeader + payload;
+    if (!dst) return size;
+    if (capacity < size) return 0;
+    auto *out = static_cast<uint8_t *>(dst);
+    put64(out, reinterpret_cast<uintptr_t>(g_recomp_native_frame));
+    put32(out + 8, static_cast<uint32_t>(payload));
+    if (!parked) return size;
+    uint8_t *q = out + kExecHeader;
+    put32(q, kExecMagic);
+    put32(q + 4, kExecVersion);
+    put64(q + 8, p.stack_low);
+    put64(q + 16, p.stack_high);
+    put64(q + 24, start);
+    put64(q + 32, copy);
+    put32(q + 40, kExecContext);
+    put32(q + 44, 0);
+    std::memset(q + 48, 0, kExecContext);
+    put64(q + 48 + 8, p.saved_sp);  // the instruction pointer lives on the stack
+    stack_copy(q + kExecPayloadHeader, reinterpret_cast<const void *>(start), copy);
+    return size;
+}
+
+int glue_rb_exec_load(const void *src, size_t length) {
+    if (!src || length < kExecHeader) return 0;
+    const auto *in = static_cast<const uint8_t *>(src);
+    const uint64_t frame = get64(in);
+    const uint32_t payload = get32(in + 8);
+    if (length != kExecHeader + size_t(payload)) return 0;
+    FiberParked p{};
+    const bool parked = game_fiber_parked(&p);
+    if (payload == 0) {
+        // Without a stack the frame pointer can only mean "none open".
+        if (frame != 0) return 0;
+        g_recomp_native_frame = nullptr;
+        return 1;
+    }
+    if (!parked || payload < kExecPayloadHeader) return 0;
+    const uint8_t *q = in + kExecHeader;
+    const uint64_t low = get64(q + 8), high = get64(q + 16), start = get64(q + 24),
+                   copy = get64(q + 32), sp = get64(q + 48 + 8);
+    if (get32(q) != kExecMagic || get32(q + 4) != kExecVersion || get32(q + 40) != kExecContext)
+        return 0;
+    if (payload != kExecPayloadHeader + copy) return 0;
+    if (low != p.stack_low || high != p.stack_high) return 0;
+    if (start < low || start > high || start + copy != high) return 0;
+    if (sp < start || sp >= high) return 0;
+    if (frame != 0 && (frame < start || frame > high - sizeof(DispatchFrame))) return 0;
+    stack_restore(start, q + kExecPayloadHeader, copy);
+    if (!game_fiber_repark(sp)) return 0;
+    g_recomp_native_frame = reinterpret_cast<DispatchFrame *>(frame);
+    return 1;
+}
+
+const rb_section k_sections[kRbSectionCount] = {
+    {"exec", 0, glue_rb_exec_save, glue_rb_exec_load, digest_exec},
+    {"cpu", 1, sec_cpu_save, sec_cpu_load, digest_bytes},
+    {"sched", 2, glue_rb_sched_save, glue_rb_sched_load, digest_bytes},
+    {"ram", 3, sec_ram_save, sec_ram_load, digest_bytes},
+    {"machine", 4, sec_machine_save, sec_machine_load, digest_machine},
+    {"fm", 7, sec_fm_save, sec_fm_load, digest_bytes},
+    {"psg", 8, sec_psg_save, sec_psg_load, digest_bytes},
+    {"evq", 9, sec_evq_save, sec_evq_load, digest_bytes},
+    {"input", 10, sec_input_save, sec_input_load, digest_bytes},
+    {"game", 11, sec_game_save, sec_game_load, digest_bytes},
+};
+
+const char *const k_part_names[12] = {"exec", "cpu",   "sched", "ram", "vdp",   "bus",
+                                      "z80",  "fm",    "psg",   "evq", "input", "game"};
+
+// ---- blob ----
+
+namespace {
+
+struct Frame {
+    const uint8_t *data;
+    size_t length;
+};
+
+bool walk(const void *blob, size_t size, Frame frames[kRbSectionCount]) {
+    if (!blob || size < kRbHeaderSize) return false;
+    const auto *b = static_cast<const uint8_t *>(blob);
+    if (get32(b) != kRbMagic || get32(b + 4) != kRbSectionCount) return false;
+    size_t at = kRbHeaderSize;
+    for (uint32_t i = 0; i < kRbSectionCount; ++i) {
+        if (size - at < 4) return false;
+        const size_t len = get32(b + at);
+        at += 4;
+        if (size - at < len) return false;
+        frames[i] = {b + at, len};
+        at += len;
+    }
+    return at == size;
+}
+
+const char *negative_control() {
+    static const char *name = [] {
+        const char *e = std::getenv("GENESIS_RB_NEGCTL_SKIP");
+        if (!e || !*e) return static_cast<const char *>(nullptr);
+        std::fprintf(stderr, "[rb_state] NEGATIVE CONTROL: section '%s' is not restored\n", e);
+        return e;
+    }();
+    return name;
+}
+
+std::vector<uint8_t> s_dig_buf;
+std::vector<uint8_t> s_replay_buf;
+
+uint32_t fold(uint64_t h) { return static_cast<uint32_t>(h) ^ static_cast<uint32_t>(h >> 32); }
+
+}  // namespace
+
+size_t genesis_rb_bound() {
+    size_t total = kRbHeaderSize;
+    for (const rb_section &s : k_sections) total += 4 + s.save(nullptr, 0);
+    return total;
+}
+
+size_t genesis_rb_save_untracked(void *buffer, size_t capacity) {
+    if (!buffer || capacity < kRbHeaderSize) return 0;
+    auto *b = static_cast<uint8_t *>(buffer);
+    put32(b, kRbMagic);
+    put32(b + 4, kRbSectionCount);
+    put64(b + 8, 0);
+    size_t at = kRbHeaderSize;
+    for (const rb_section &s : k_sections) {
+        const size_t need = s.save(nullptr, 0);
+        if (capacity - at < need + 4 || need > 0xFFFFFFFFu) return 0;
+        size_t wrote = 0;
+        if (need) {
+            wrote = s.save(b + at + 4, need);
+            if (wrote == 0) {
+                std::fprintf(stderr, "[rb_state] save: section %s failed\n", s.name);
+                return 0;
+            }
+        }
+        put32(b + at, static_cast<uint32_t>(wrote));
+        at += 4 + wrote;
+    }
+    return at;
+}
+
+size_t genesis_rb_save(void *buffer, size_t capacity) {
+    const size_t n = genesis_rb_save_untracked(buffer, capacity);
+    if (n) put64(static_cast<uint8_t *>(buffer) + 8, g_rb_replay_links.checkpoint());
+    return n;
+}
+
+int genesis_rb_capture(void *, uint32_t, uint8_t **buffer_slot, size_t *capacity_slot,
+                       size_t *length_out) {
+    const size_t bound = genesis_rb_bound();
+    *length_out = 0;
+    if (*capacity_slot < bound || *capacity_slot > bound + 4096) {
+        void *grown = std::realloc(*buffer_slot, bound);
+        if (!grown) return 0;
+        *buffer_slot = static_cast<uint8_t *>(grown);
+        *capacity_slot = bound;
+    }
+    *length_out = genesis_rb_save(*buffer_slot, *capacity_slot);
+    return *length_out != 0;
+}
+
+int genesis_rb_framing_ok(const void *blob, size_t size) {
+    Frame frames[kRbSectionCount];
+    return walk(blob, size, frames) ? 1 : 0;
+}
+
+namespace {
+
+// Restores every framed section in table order; false at the first refusal.
+bool load_sections(const Frame frames[kRbSectionCount], const char *skip, bool report) {
+    for (uint32_t i = 0; i < kRbSectionCount; ++i) {
+        const rb_section &s = k_sections[i];
+        if (frames[i].length == 0 && s.save(nullptr, 0) == 0) continue;
+        if (skip && std::strcmp(skip, s.name) == 0) continue;
+        if (!s.load(frames[i].data, frames[i].length)) {
+            if (report)
+                std::fprintf(stderr, "[rb_state] load: section %s rejected (%zu bytes)\n", s.name,
+                             frames[i].length);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<uint8_t> s_undo_buf;
+
+}  // namespace
+
+// All or nothing: a blob refused by one of its sections puts back the
+// sections restored before it, from a blob of the machine taken first.
+int genesis_rb_load(const void *blob, size_t size) {
+    const char *skip = negative_control();
+    Frame frames[kRbSectionCount];
+    if (!walk(blob, size, frames)) {
+        std::fprintf(stderr, "[rb_state] load: malformed blob (%zu bytes)\n", size);
+        return 0;
+    }
+    const size_t bound = genesis_rb_bound();
+    if (s_undo_buf.size() < bound) s_undo_buf.resize(bound);
+    const size_t undo = genesis_rb_save_untracked(s_undo_buf.data(), s_undo_buf.size());
+    Frame before[kRbSectionCount];
+    if (!undo || !walk(s_undo_buf.data(), undo, before)) {
+        std::fputs("[rb_state] load: the live machine cannot be kept; nothing restored\n", stderr);
+        return 0;
+    }
+    g_machine_links.gvdp_hd_reset();
+    if (!load_sections(frames, skip, true)) {
+        if (!load_sections(before, nullptr, false)) {
+            std::fputs("[rb_state] fatal: could not put back the machine after a refused blob\n",
+                       stderr);
+            std::abort();
+        }
+        return 0;
+    }
+    g_rb_replay_links.restored(get64(static_cast<const uint8_t *>(blob) + 8));
+    return 1;
+}
+
+void genesis_rb_digest(rb_digest *out) {
+    std::memset(out, 0, sizeof *out);
+    const size_t bound = genesis_rb_bound();
+    if (s_dig_buf.size() < bound) s_dig_buf.resize(bound);
+    const size_t n = genesis_rb_save_untracked(s_dig_buf.data(), s_dig_buf.size());
+    Frame frames[kRbSectionCount];
+    if (!n || !walk(s_dig_buf.data(), n, frames)) return;
+    rb_digest r{};
+    for (int i = 1; i < kRbDigestWords; ++i) r.w[i] = kRbSeed;
+    for (uint32_t i = 0; i < kRbSectionCount; ++i)
+        k_sections[i].digest(k_sections[i].id, frames[i].data, frames[i].length, &r);
+    uint64_t h = kRbSeed;
+    for (int i = 1; i < kRbDigestWords; ++i) h = fnv_bytes(h, &r.w[i], 8);
+    r.w[0] = h;
+    *out = r;
+}
+
+// ---- partition hashes ----
+
+int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
+    if (limit < kRbHeaderSize + 4 * kRbSectionCount) return 0;
+    size_t sizes[kRbSectionCount];
+    size_t total = kRbHeaderSize, largest = 0;
+    for (uint32_t i = 0; i < kRbSectionCount; ++i) {
+        sizes[i] = k_sections[i].save(nullptr, 0);
+        if (sizes[i] > 0xFFFFFFFFu) return 0;
+        total += 4 + sizes[i];
+        if (total > limit) return 0;
+        if (i >= 1 && sizes[i] > largest) largest = sizes[i];
+    }
+    if (s_replay_buf.size() < largest) s_replay_buf.resize(largest);
+    XXH64_state_t *st[4];
+    for (auto &s : st) {
+        s = XXH64_createState();
+        XXH64_reset(s, 0);
+    }
+    // Partition of each section (exec takes part in none); each section is
+    // saved in turn into the one reused scratch buffer.
+    static constexpr int kPart[kRbSectionCount] = {-1, 0, 0, 1, 2, 2, 2, 2, 2, 3};
+    static constexpr bool kPrefixed[kRbSectionCount] = {false, false, true, false, false,
+                                                        true,  true,  true, true,  false};
+    bool ok = true;
+    for (uint32_t i = 1; i < kRbSectionCount && ok; ++i) {
+        XXH64_state_t *s = st[kPart[i]];
+        const uint32_t len = static_cast<uint32_t>(sizes[i]);
+        if (kPrefixed[i]) XXH64_update(s, &len, 4);
+        if (len == 0) continue;
+        const size_t wrote = k_sections[i].save(s_replay_buf.data(), len);
+        if (wrote == 0 || wrote > len) ok = false;
+        else XXH64_update(s, s_replay_buf.data(), wrote);
+    }
+    uint32_t result[4];
+    for (int p = 0; p < 4; ++p) {
+        result[p] = fold(XXH64_digest(st[p]));
+        XXH64_freeState(st[p]);
+    }
+    if (!ok) return 0;
+    std::memcpy(out, result, sizeof result);
+    return 1;
+}
+
+int replay_hash_matches_blob(const void *blob, size_t length, size_t limit) {
+    Frame f[kRbSectionCount];
+    if (!walk(blob, length, f)) return 0;
+    // Each partition is a contiguous run of the blob: from a section's bytes
+    // up to the next partition's first length word.
+    const uint8_t *runs[4][2] = {{f[1].data, f[3].data - 4},
+                                 {f[3].data, f[3].data + f[3].length},
+                                 {f[4].data, f[9].data - 4},
+                                 {f[9].data, f[9].data + f[9].length}};
+    uint32_t expected[4], actual[4] = {0, 0, 0, 0};
+    for (int p = 0; p < 4; ++p)
+        expected[p] = fold(XXH64(runs[p][0], static_cast<size_t>(runs[p][1] - runs[p][0]), 0));
+    if (!genesis_rb_replay_hashes(actual, limit)) std::memset(actual, 0, sizeof actual);
+    for (uint32_t p = 0; p < 4; ++p) {
+        if (actual[p] != expected[p]) {
+            std::fprintf(stderr,
+                         "[rb_selftest] replay-stream part=%u actual=%08x expected=%08x\n",
+                         p, actual[p], expected[p]);
+            return 0;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,246 @@
+// Save-state files, quick slots and thumbnails, and the rewind history.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime_fixture.h"
+#include "state/local_states.h"
+#include "state/rb_state.h"
+#include "state_files.h"
+#include "state_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace state_test;
+
+namespace {
+
+constexpr size_t kOffRam = 102;
+constexpr size_t kOffMachine = kOffRam + 65536;
+constexpr size_t kOffFm = kOffMachine + 90584 + 8 + 48;
+
+bool same(const rb_digest &a, const rb_digest &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+rb_digest digest() {
+    rb_digest d;
+    genesis_rb_digest(&d);
+    return d;
+}
+
+class LocalStatesTest : public StateMachineTest {
+protected:
+    TempDir dir;
+    void SetUp() override {
+        StateMachineTest::SetUp();
+        local_states_links_reset_defaults();
+        genesis_local_states_configure(dir.path.c_str(), 1, 60, 6);
+    }
+    void TearDown() override {
+        genesis_local_states_shutdown();
+        StateMachineTest::TearDown();
+    }
+    std::string in_dir(const char *name) const { return dir.path + "/" + name; }
+    // A frame step followed by noting a presented frame of 320 x 224.
+    void present() {
+        step();
+        std::vector<uint32_t> px(320 * 224, 0x00336699u + s_ticks);
+        genesis_local_states_note_frame(px.data(), 320, 320, 224);
+    }
+};
+
+TEST_F(LocalStatesTest, StateFileRoundTripRestoresTheMachine) {
+    start_game(10);
+    ASSERT_EQ(runner_save_state_file("one.bin"), 1);
+    const std::vector<uint8_t> file = read_file(in_dir("one.bin"));
+    ASSERT_GT(file.size(), kOffFm);
+    EXPECT_EQ(std::memcmp(file.data(), "GROWNS4", 8), 0);
+    // Host pointers are stored as zero.
+    for (size_t off = 65792; off < 65832; ++off) ASSERT_EQ(file[kOffMachine + off], 0) << off;
+    const std::vector<uint8_t> ram(g_ram, g_ram + kRamSize);
+    const uint64_t frames = g_frame_count;
+    for (int i = 0; i < 5; ++i) step();
+    static std::string s_loaded;
+    g_local_states_links.file_loaded = [](const char *p) { s_loaded = p; };
+    ASSERT_EQ(runner_load_state_file(in_dir("one.bin").c_str()), 1);
+    EXPECT_EQ(s_loaded, in_dir("one.bin"));
+    EXPECT_EQ(std::memcmp(g_ram, ram.data(), kRamSize), 0);
+    EXPECT_EQ(g_frame_count, frames);
+    EXPECT_NE(g_machine.bus.vdp, nullptr) << "host pointers reinstalled";
+}
+
+// Every refused file names itself and the reason, and changes nothing.
+TEST_F(LocalStatesTest, BadStateFilesChangeNothing) {
+    start_game(6);
+    ASSERT_EQ(runner_save_state_file("good.bin"), 1);
+    const std::vector<uint8_t> good = read_file(in_dir("good.bin"));
+    uint32_t n;
+    std::memcpy(&n, &good[kOffFm], 4);
+    const size_t psg = kOffFm + 44 + n;
+    for (int i = 0; i < 3; ++i) step();
+    const rb_digest before = digest();
+    struct Case {
+        const char *what;
+        size_t cut;  // keep this many bytes (0: all)
+        size_t at;   // patch offset (0: none)
+        uint8_t value;
+        bool append;
+        const char *message;
+    } cases[] = {
+        {"seven bytes", 7, 0, 0, false, "is not an own-backend save"},
+        {"future format", 0, 6, '5', false, "is not an own-backend save"},
+        {"cut after the magic", 50, 0, 0, false, "failed/truncated"},
+        {"cut in work RAM", kOffRam + 1000, 0, 0, false, "work RAM is cut short"},
+        {"cut in the machine", kOffMachine + 5, 0, 0, false, "machine block"},
+        {"one byte appended", 0, 0, 0, true, "bytes follow the PSG block"},
+        {"VDP line", 0, kOffMachine + 65783, 0x7F, false, "machine block"},
+        {"Z80 bank", 0, kOffMachine + 65824 + 8 + 8192 + 1, 0x02, false, "machine block"},
+        {"FM count 1,048,577", 0, kOffFm + 2, 0x10, false, "FM block"},
+        {"FM remainder", 0, kOffFm + 4 + n + 1, 0x04, false, "FM block"},
+        {"FM mask 128", 0, kOffFm + 24 + n, 0x80, false, "FM block"},
+        {"PSG remainder 240", 0, psg + 48, 240, false, "PSG block"},
+        {"PSG mask 16", 0, psg + 52, 16, false, "PSG block"},
+        {"tone counter 0", 0, psg + 8, 0, false, "PSG block"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = good;
+        if (c.cut) bad.resize(c.cut);
+        if (c.at) {
+            bad[c.at] = c.value;
+            if (c.at == psg + 8) bad[psg + 9] = 0;
+        }
+        if (c.append) bad.push_back(0);
+        write_file(in_dir("bad.bin"), bad);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runner_load_state_file("bad.bin"), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(in_dir("bad.bin")), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(err.find("[LOAD] loaded"), std::string::npos);
+        EXPECT_TRUE(same(digest(), before));
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runner_load_state_file("missing.bin"), 0);
+    const std::string missing = testing::internal::GetCapturedStderr();
+    EXPECT_NE(missing.find("[LOAD] empty/missing " + in_dir("missing.bin")), std::string::npos);
+}
+
+TEST_F(LocalStatesTest, PathsResolveAgainstTheDataFolder) {
+    char out[512];
+    struct Row {
+        const char *in;
+        std::string out;
+    } rows[] = {{"/abs/x.bin", "/abs/x.bin"},
+                {"C:\\x.bin", "C:\\x.bin"},
+                {"\\share\\x", "\\share\\x"},
+                {"x.bin", dir.path + "/x.bin"},
+                {"", dir.path + "/"}};
+    for (const Row &row : rows) {
+        ASSERT_GT(local_states_resolve_path(row.in, out, sizeof out), 0u) << row.in;
+        EXPECT_EQ(std::string(out), row.out);
+    }
+    const std::string too_long = "/" + std::string(511, 'x');
+    EXPECT_EQ(local_states_resolve_path(too_long.c_str(), out, sizeof out), 0u);
+}
+
+TEST_F(LocalStatesTest, SlotsAndThumbnails) {
+    start_game(2);
+    present();
+    genesis_local_states_open_slots();
+    local_states_select(3);
+    genesis_local_states_save();
+    EXPECT_STREQ(local_states_status(), "SLOT 4 SAVED");
+    EXPECT_TRUE(fs::exists(in_dir("native_save_4.bin")));
+    EXPECT_EQ(fs::file_size(in_dir("native_save_4.bin.thumb")), kThumbFileSize);
+    EXPECT_EQ(slot_exists(4), 1);
+    ASSERT_NE(slot_thumb(4), nullptr);
+    EXPECT_EQ(slot_thumb(4)[0], 0xFF000000u | ((0x00336699u + s_ticks) & 0xFFFFFF));
+    // A thumbnail one byte short is not shown; one with extra bytes is.
+    std::vector<uint8_t> thumb = read_file(in_dir("native_save_4.bin.thumb"));
+    struct Row {
+        int extra;
+        bool shown;
+    } rows[] = {{-1, false}, {12, true}};
+    for (const Row &row : rows) {
+        std::vector<uint8_t> t = thumb;
+        t.resize(t.size() + row.extra);
+        write_file(in_dir("native_save_4.bin.thumb"), t);
+        refresh_slots();
+        EXPECT_EQ(slot_thumb(4) != nullptr, row.shown) << row.extra;
+    }
+    EXPECT_EQ(slot_exists(5), 0);
+    local_states_select(4);
+    EXPECT_EQ(genesis_local_states_accept(), 0) << "an empty slot";
+    local_states_select(3);
+    for (int i = 0; i < 4; ++i) step();
+    EXPECT_EQ(genesis_local_states_accept(), 1);
+    EXPECT_EQ(local_states_mode(), 0);
+}
+
+TEST_F(LocalStatesTest, ThumbnailsKeepTheFrameShape) {
+    struct Row {
+        int w, h, x0, y0, pw, ph;
+    } rows[] = {{320, 224, 0, 0, 128, 89}, {256, 224, 13, 0, 102, 90}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.w);
+        std::vector<uint32_t> px(size_t(row.w) * row.h, 0x00FFFFFFu);
+        genesis_local_states_note_frame(px.data(), row.w, row.w, row.h);
+        const uint32_t *t = local_states_live_thumb();
+        auto at = [&](int x, int y) { return t[size_t(y) * kThumbWidth + x]; };
+        EXPECT_EQ(at(row.x0, row.y0), 0xFFFFFFFFu);
+        EXPECT_EQ(at(row.x0 + row.pw - 1, row.y0 + row.ph - 1), 0xFFFFFFFFu);
+        if (row.ph < kThumbHeight) {
+            EXPECT_EQ(at(0, row.ph), 0xFF000000u);
+        }
+        if (row.x0 > 0) {
+            EXPECT_EQ(at(row.x0 - 1, 0), 0xFF000000u);
+        }
+    }
+}
+
+TEST_F(LocalStatesTest, RewindHistoryCapturesTrimsAndRewinds) {
+    start_game(1);
+    EXPECT_EQ(genesis_local_states_open_rewind(), 0) << "no history yet";
+    std::vector<rb_digest> at_capture;
+    for (int i = 0; i < 6 * 8; ++i) {
+        const uint32_t tick = local_states_tick();
+        present();
+        if (local_states_tick() != tick) at_capture.push_back(digest());
+    }
+    ASSERT_EQ(local_states_history_count(), 8);
+    ASSERT_EQ(at_capture.size(), 8u);
+    ASSERT_EQ(genesis_local_states_open_rewind(), 1);
+    local_states_select(3);
+    ASSERT_EQ(genesis_local_states_accept(), 1);
+    EXPECT_EQ(local_states_history_count(), 5);
+    EXPECT_EQ(local_states_tick(), 5u);
+    EXPECT_TRUE(same(digest(), at_capture[4]));
+    for (int i = 0; i < 6; ++i) present();
+    EXPECT_EQ(local_states_tick(), 6u) << "the next capture follows the restored tick";
+    // A state-file load starts a new stretch of history.
+    ASSERT_EQ(runner_save_state_file("s.bin"), 1);
+    ASSERT_EQ(runner_load_state_file("s.bin"), 1);
+    EXPECT_EQ(local_states_history_count(), 0);
+    EXPECT_EQ(genesis_local_states_open_rewind(), 0);
+}
+
+TEST_F(LocalStatesTest, SettingsAreClamped) {
+    struct Row {
+        int depth, interval, want_depth, want_interval;
+    } rows[] = {{2, 0, 4, 1}, {1000, 100, 240, 60}, {60, 6, 60, 6}};
+    for (const Row &row : rows) {
+        genesis_local_states_configure(dir.path.c_str(), 1, row.depth, row.interval);
+        EXPECT_EQ(local_states_depth(), row.want_depth);
+        EXPECT_EQ(local_states_interval(), row.want_interval);
+    }
+    setenv("KORVANE_REWIND", "0", 1);
+    genesis_local_states_configure(dir.path.c_str(), 1, 60, 1);
+    unsetenv("KORVANE_REWIND");
+    start_game(1);
+    for (int i = 0; i < 5; ++i) present();
+    EXPECT_EQ(local_states_history_count(), 0);
+    EXPECT_EQ(genesis_local_states_open_rewind(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// State sections, rollback blobs, digests, partition hashes and the
+// fingerprint: determinism of restore and re-run, refusals that change
+// nothing, and coverage of every listed variable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/audio_events.h"
+#include "runtime/runtime_state.h"
+#include "runtime_fixture.h"
+#include "state/rb_state.h"
+#include "state_fixture.h"
+
+using namespace state_test;
+
+namespace {
+
+bool same(const rb_digest &a, const rb_digest &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+rb_digest digest() {
+    rb_digest d;
+    genesis_rb_digest(&d);
+    return d;
+}
+
+// Offset of section i's bytes in a blob.
+size_t section_offset(const std::vector<uint8_t> &blob, uint32_t index) {
+    size_t at = kRbHeaderSize;
+    for (uint32_t i = 0; i < index; ++i) {
+        uint32_t len;
+        std::memcpy(&len, &blob[at], 4);
+        at += 4 + len;
+    }
+    return at + 4;
+}
+
+class RbStateTest : public StateMachineTest {};
+
+// Save, run, load, run again: every frame of the second run matches the
+// first, in the digest, the partition hashes and the fingerprint.
+TEST_F(RbStateTest, RestoreAndRerunIsIdenticalFrameByFrame) {
+    start_game(25);
+    const std::vector<uint8_t> blob = snapshot();
+    const rb_digest d0 = digest();
+    const uint32_t tick0 = s_ticks;
+    struct Seen {
+        rb_digest d;
+        uint32_t parts[4];
+        uint64_t fingerprint;
+    };
+    std::vector<Seen> first;
+    for (int i = 0; i < 40; ++i) {
+        step();
+        Seen s{};
+        s.d = digest();
+        ASSERT_EQ(genesis_rb_replay_hashes(s.parts, 1 << 23), 1);
+        s.fingerprint = cosim_state_hash(nullptr);
+        first.push_back(s);
+    }
+    ASSERT_FALSE(same(first.back().d, d0)) << "the game changes the machine";
+    ASSERT_EQ(genesis_rb_load(blob.data(), blob.size()), 1);
+    EXPECT_EQ(s_ticks, tick0);
+    EXPECT_TRUE(same(digest(), d0));
+    for (int i = 0; i < 40; ++i) {
+        step();
+        rb_digest d = digest();
+        uint32_t parts[4];
+        ASSERT_EQ(genesis_rb_replay_hashes(parts, 1 << 23), 1);
+        ASSERT_TRUE(same(d, first[i].d)) << "frame " << i;
+        ASSERT_EQ(std::memcmp(parts, first[i].parts, sizeof parts), 0) << "frame " << i;
+        ASSERT_EQ(cosim_state_hash(nullptr), first[i].fingerprint) << "frame " << i;
+    }
+}
+
+// The parked stack is part of the position: restoring everything but the
+// exec section (the generator's local variable) makes the runs part.
+TEST_F(RbStateTest, TheParkedStackIsPartOfTheSnapshot) {
+    start_game(10);
+    const std::vector<uint8_t> blob = snapshot();
+    for (int i = 0; i < 5; ++i) step();
+    const rb_digest after = digest();
+    ASSERT_EQ(genesis_rb_load(blob.data(), blob.size()), 1);
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_TRUE(same(digest(), after));
+
+    ASSERT_EQ(genesis_rb_load(blob.data(), blob.size()), 1);
+    for (int i = 0; i < 3; ++i) step();
+    // Put back all sections but exec: the fiber resumes from its newer stack.
+    std::vector<uint8_t> no_exec = blob;
+    const size_t exec_at = section_offset(no_exec, 0);
+    uint32_t exec_len;
+    std::memcpy(&exec_len, &no_exec[exec_at - 4], 4);
+    std::vector<uint8_t> rebuilt(no_exec.begin(), no_exec.begin() + static_cast<long>(exec_at - 4));
+    const uint32_t live_len = static_cast<uint32_t>(glue_rb_exec_save(nullptr, 0));
+    rebuilt.resize(rebuilt.size() + 4 + live_len);
+    std::memcpy(&rebuilt[exec_at - 4], &live_len, 4);
+    ASSERT_EQ(glue_rb_exec_save(&rebuilt[exec_at], live_len), live_len);
+    rebuilt.insert(rebuilt.end(), no_exec.begin() + static_cast<long>(exec_at + exec_len),
+                   no_exec.end());
+    ASSERT_EQ(genesis_rb_load(rebuilt.data(), rebuilt.size()), 1);
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_FALSE(same(digest(), after));
+}
+
+TEST_F(RbStateTest, SizeQueriesAndShortCapacities) {
+    start_game(3);
+    struct Row {
+        const char *name;
+        size_t size;  // 0: depends on the state
+    } rows[] = {{"exec", 0}, {"cpu", 76}, {"sched", 0}, {"ram", 65536}, {"machine", 90656},
+                {"fm", 0},   {"psg", 0},  {"evq", 0},   {"input", 24},  {"game", 0}};
+    for (uint32_t i = 0; i < kRbSectionCount; ++i) {
+        const rb_section &s = k_sections[i];
+        SCOPED_TRACE(s.name);
+        EXPECT_STREQ(s.name, rows[i].name);
+        const size_t need = s.save(nullptr, 0);
+        if (rows[i].size) {
+            EXPECT_EQ(need, rows[i].size);
+        }
+        if (!need) continue;
+        std::vector<uint8_t> buf(need);
+        EXPECT_EQ(s.save(buf.data(), need - 1), 0u);
+        EXPECT_EQ(s.save(buf.data(), need), need);
+    }
+    EXPECT_EQ(sec_game_save(nullptr, 0), 0u);
+    EXPECT_EQ(sec_game_load(nullptr, 0), 1);
+    EXPECT_EQ(sec_game_load("x", 1), 0);
+
+    std::vector<uint8_t> blob(genesis_rb_bound());
+    EXPECT_EQ(genesis_rb_save_untracked(blob.data(), blob.size() - 1), 0u);
+    EXPECT_EQ(genesis_rb_save_untracked(blob.data(), blob.size()), blob.size());
+    EXPECT_EQ(genesis_rb_bound(), blob.size());
+}
+
+// A malformed blob, or one with any section out of range (the first or a
+// later one), changes nothing.
+TEST_F(RbStateTest, RefusedBlobsChangeNothing) {
+    start_game(8);
+    const std::vector<uint8_t> good = snapshot();
+    // The machine moves on, so a half-restored blob would show.
+    for (int i = 0; i < 3; ++i) step();
+    const rb_digest before = digest();
+    struct Case {
+        const char *what;
+        uint32_t section;  // kRbSectionCount: the header
+        size_t offset;     // within the section (or the blob)
+        uint8_t value;
+        int resize;        // bytes added (or removed) at the end
+    } cases[] = {
+        {"one byte short", kRbSectionCount, 0, 0x47, -1},
+        {"one trailing byte", kRbSectionCount, 0, 0x47, 1},
+        {"magic", kRbSectionCount, 3, 0x33, 0},
+        {"section count 9", kRbSectionCount, 4, 9, 0},
+        {"pad word out of range", 8, 1, 0x10, 0},
+        {"connected mask", 8, 16, 0x40, 0},
+        {"VDP line", 4, offsetof(GvdpState, line) + 1, 0x7F, 0},
+        {"Z80 bank", 4, sizeof(GvdpState) + offsetof(GbusState, z80_bank) + 1, 0x02, 0},
+        {"Z80 line carry", 4, offsetof(MachineState, z80_line_carry) + 3, 0x40, 0},
+        {"YM2612 timer field", 4, sizeof(GvdpState) + offsetof(GbusState, ym_timer_a_lo), 9, 0},
+        {"FM channel mask", 5, 0xFFFFFF, 0x80, 0},
+        {"evq port", 7, 8, 5, 0},
+        {"exec magic", 0, 12, 0, 0},
+        {"exec stack bound", 0, 12 + 8, 0x10, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = good;
+        size_t at = c.offset;
+        if (c.section < kRbSectionCount) at += section_offset(bad, c.section);
+        if (c.section == 5) {
+            // The mask word follows the chip image: 4 + n + 20.
+            uint32_t n;
+            std::memcpy(&n, &bad[section_offset(bad, 5)], 4);
+            at = section_offset(bad, 5) + 4 + n + 20;
+        }
+        if (c.resize < 0) bad.pop_back();
+        else if (c.resize > 0) bad.push_back(0);
+        else bad[at] = c.value;
+        EXPECT_EQ(genesis_rb_load(bad.data(), bad.size()), 0);
+        EXPECT_TRUE(same(digest(), before));
+    }
+    EXPECT_EQ(genesis_rb_load(good.data(), good.size()), 1);
+}
+
+// Section loaders take only their own exact framing.
+TEST_F(RbStateTest, SectionFramingIsExact) {
+    start_game(4);
+    for (const rb_section &s : k_sections) {
+        SCOPED_TRACE(s.name);
+        const size_t need = s.save(nullptr, 0);
+        std::vector<uint8_t> buf(need + 1);
+        ASSERT_EQ(s.save(buf.data(), need), need);
+        if (need) {
+            EXPECT_EQ(s.load(buf.data(), need - 1), 0);
+        }
+        EXPECT_EQ(s.load(buf.data(), need + 1), 0);
+        EXPECT_EQ(s.load(buf.data(), need), 1);
+    }
+    // The FM chip image is taken only at its exact size.
+    std::vector<uint8_t> fm(sec_fm_save(nullptr, 0));
+    ASSERT_EQ(sec_fm_save(fm.data(), fm.size()), fm.size());
+    uint32_t n;
+    std::memcpy(&n, fm.data(), 4);
+    std::vector<uint8_t> shorter(fm.begin(), fm.begin() + 4 + n - 1);
+    shorter.insert(shorter.end(), fm.begin() + 4 + n, fm.end());
+    const uint32_t n1 = n - 1;
+    std::memcpy(shorter.data(), &n1, 4);
+    EXPECT_EQ(sec_fm_load(shorter.data(), shorter.size()), 0);
+    // The unwind counter is stored as which counter it designates.
+    std::vector<uint8_t> sched(glue_rb_sched_save(nullptr, 0));
+    glue_rb_sched_save(sched.data(), sched.size());
+    bool found = false;
+    for (size_t at = 0; at + 8 <= sched.size(); at += 4) {
+        uint64_t v;
+        std::memcpy(&v, &sched[at], 8);
+        EXPECT_FALSE(v == reinterpret_cast<uintptr_t>(&s_rte_real)) << "a host pointer stored";
+        found = found || v == reinterpret_cast<uintptr_t>(&s_rte_dummy);
+    }
+    EXPECT_FALSE(found);
+}
+
+// Every saved variable of the runtime's lists reaches the digest, and a
+// restore puts it back: a variable added to a list is covered by itself.
+TEST_F(RbStateTest, EveryListedVariableIsSavedAndRestored) {
+    start_game(6);
+    const std::vector<uint8_t> blob = snapshot();
+    const rb_digest d0 = digest();
+    struct Ctx {
+        const rb_digest *d0;
+        const std::vector<uint8_t> *blob;
+        int checked;
+    } ctx{&d0, &blob, 0};
+    runtime_state_visit(
+        [](const StateVar &v, void *user) {
+            auto &c = *static_cast<Ctx *>(user);
+            if (!state_var_saved(v) || v.section == kStateExec) return;
+            // Host pointers are stored by what they designate.
+            if (v.address == static_cast<void *>(&g_rte_pending_ptr)) return;
+            SCOPED_TRACE(v.name);
+            auto *p = static_cast<uint8_t *>(v.address) + v.size - 1;
+            const uint8_t old = *p;
+            *p = static_cast<uint8_t>(old ^ 0x01);
+            rb_digest d;
+            genesis_rb_digest(&d);
+            EXPECT_NE(d.w[0], c.d0->w[0]);
+            ASSERT_EQ(genesis_rb_load(c.blob->data(), c.blob->size()), 1);
+            EXPECT_EQ(*p, old);
+            c.checked++;
+        },
+        &ctx);
+    EXPECT_GT(ctx.checked, 30);
+    EXPECT_TRUE(same(digest(), d0));
+}
+
+// One byte flipped per section changes that section's own part words only,
+// digesting changes nothing, and the snapshot restores the machine.
+TEST_F(RbStateTest, FlippedSectionChangesOnlyItsParts) {
+    start_game(12);
+    const std::vector<uint8_t> blob = snapshot();
+    const rb_digest d0 = digest();
+    ASSERT_EQ(replay_hash_matches_blob(blob.data(), blob.size(), blob.size()), 1);
+    struct Flip {
+        uint32_t section;
+        size_t offset;
+        std::vector<int> words;
+    } flips[] = {{1, 38, {2}},      {2, 0, {3}},    {3, 32768, {4}},  {4, 256, {5}},
+                 {4, 70000, {6}},   {6, 0, {9}},    {8, 0, {11}}};
+    for (const Flip &f : flips) {
+        SCOPED_TRACE(k_sections[f.section].name);
+        std::vector<uint8_t> copy = blob;
+        copy[section_offset(copy, f.section) + f.offset] ^= 0x01;
+        ASSERT_EQ(genesis_rb_load(copy.data(), copy.size()), 1);
+        const rb_digest d1 = digest();
+        EXPECT_TRUE(same(digest(), d1)) << "digesting changes nothing";
+        for (int w = 1; w < kRbDigestWords; ++w) {
+            bool own = std::find(f.words.begin(), f.words.end(), w) != f.words.end();
+            EXPECT_EQ(d1.w[w] != d0.w[w], own) << k_part_names[w - 1];
+        }
+        std::vector<uint8_t> live(genesis_rb_bound());
+        const size_t n = genesis_rb_save(live.data(), live.size());
+        EXPECT_EQ(replay_hash_matches_blob(live.data(), n, n), 1);
+        ASSERT_EQ(genesis_rb_load(blob.data(), blob.size()), 1);
+        EXPECT_TRUE(same(digest(), d0));
+    }
+}
+
+TEST_F(RbStateTest, PartitionHashesRespectTheLimitAndTheirPartitions) {
+    start_game(5);
+    const size_t bound = genesis_rb_bound();
+    uint32_t out[4] = {1, 2, 3, 4};
+    EXPECT_EQ(genesis_rb_replay_hashes(out, 55), 0);
+    EXPECT_EQ(genesis_rb_replay_hashes(out, bound - 1), 0);
+    EXPECT_EQ(out[0], 1u);
+    EXPECT_EQ(out[3], 4u);
+    ASSERT_EQ(genesis_rb_replay_hashes(out, bound), 1);
+    EXPECT_EQ(out[3], 0xBE9E32AEu) << "an empty game partition";
+    uint32_t again[4];
+    ASSERT_EQ(genesis_rb_replay_hashes(again, bound), 1);
+    EXPECT_EQ(std::memcmp(out, again, sizeof out), 0);
+    g_ram[0x1234] ^= 0xFF;
+    ASSERT_EQ(genesis_rb_replay_hashes(again, bound), 1);
+    EXPECT_EQ(again[0], out[0]);
+    EXPECT_NE(again[1], out[1]);
+    EXPECT_EQ(again[2], out[2]);
+}
+
+TEST_F(RbStateTest, FingerprintFollowsMeaningfulFieldsOnly) {
+    start_game(3);
+    audio_event_queue_clear();
+    uint64_t parts[10];
+    const uint64_t h0 = cosim_state_hash(parts);
+    EXPECT_EQ(parts[9], cosim_fnv_u64(kRbSeed, 0)) << "an empty event queue";
+    g_cpu.PC ^= 0x100;
+    EXPECT_EQ(cosim_state_hash(nullptr), h0) << "the PC takes no part";
+    g_machine.bus.ym_timer_a_expiry ^= 0x55;
+    g_machine.bus.ym_addr_latch[0] ^= 1;
+    EXPECT_EQ(cosim_state_hash(nullptr), h0) << "nor the YM2612 timers and latches";
+    struct Field {
+        const char *name;
+        uint8_t *byte;
+        int part;
+    } fields[] = {{"D3", reinterpret_cast<uint8_t *>(&g_cpu.D[3]), 0},
+                  {"line clock", reinterpret_cast<uint8_t *>(&g_machine.line_clock), 1},
+                  {"work RAM", &g_ram[77], 2},
+                  {"Z80 flags", &g_machine.z80.flags, 3},
+                  {"Z80 RAM", &g_machine.bus.z80_ram[9], 4},
+                  {"bank", reinterpret_cast<uint8_t *>(&g_machine.bus.z80_bank), 5},
+                  {"VRAM", &g_machine.vdp.vram[100], 6}};
+    for (const Field &f : fields) {
+        SCOPED_TRACE(f.name);
+        *f.byte ^= 1;
+        uint64_t p[10];
+        EXPECT_NE(cosim_state_hash(p), h0);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(p[i] != parts[i], i == f.part) << i;
+        *f.byte ^= 1;
+    }
+    // Battery RAM counts only inside a declared window.
+    g_machine.bus.sram_size = 0;
+    const uint64_t no_window = cosim_state_hash(nullptr);
+    g_machine.bus.sram[5] ^= 1;
+    EXPECT_EQ(cosim_state_hash(nullptr), no_window);
+    g_machine.bus.sram_size = 16;
+    const uint64_t window = cosim_state_hash(nullptr);
+    g_machine.bus.sram[5] ^= 1;
+    EXPECT_NE(cosim_state_hash(nullptr), window);
+}
+
+TEST_F(RbStateTest, CheckpointIdsComeFromTheReplay) {
+    static uint64_t s_next, s_restored;
+    g_rb_replay_links.checkpoint = [] { return ++s_next; };
+    g_rb_replay_links.restored = [](uint64_t id) { s_restored = id; };
+    s_next = 0;
+    start_game(2);
+    uint8_t *buf = nullptr;
+    size_t cap = 0, len = 0;
+    ASSERT_EQ(genesis_rb_capture(nullptr, 0, &buf, &cap, &len), 1);
+    ASSERT_EQ(genesis_rb_capture(nullptr, 0, &buf, &cap, &len), 1);
+    EXPECT_EQ(cap, genesis_rb_bound());
+    uint64_t id;
+    std::memcpy(&id, buf + 8, 8);
+    EXPECT_EQ(id, 2u);
+    EXPECT_EQ(genesis_rb_load(buf, len), 1);
+    EXPECT_EQ(s_restored, 2u);
+    std::free(buf);
+    rb_replay_links_reset_defaults();
+}
+
+}  // namespace
