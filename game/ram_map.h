@@ -134,4 +134,42 @@ constexpr uint32_t kBracket = 0xFFEB9C;
 // A7 at every entry of the main cycle (a 32-bit register value).
 constexpr uint32_t kGameStackTop = 0xFFFFFDC0;
 
+// Field scene display: sprite list, tile strip and the layers of the field
+// scene build (the shared display fields are in the display section above).
+constexpr uint32_t kSequenceState = 0xFFB074;    // sequence_state, negative: none
+constexpr uint32_t kSequenceCounter = 0xFFB076;  // sequence_counter
+constexpr uint32_t kSequenceTarget = 0xFFB078;   // sequence_target
+constexpr uint32_t kNextFreeTile = 0xFFB036;     // next_free_tile
+constexpr uint32_t kAlongScroll = 0xFFC376;      // along scroll of the camera
+constexpr uint32_t kStripPosition = 0xFFC378;    // strip_position: along scroll + 520
+constexpr uint32_t kStripDrawnScroll = 0xFFC37A; // strip_drawn_scroll
+constexpr uint32_t kStripeMarkRow = 0xFFC380;    // stripe_mark_row
+constexpr uint32_t kStripePainter = 0xFFC382;    // stripe_painter: painter table offset
+constexpr uint32_t kBannerDelay = 0xFFD928;      // banner_delay
+constexpr uint32_t kGaugeBody = 0xFFDA3C;        // display_record of the gauge body
+constexpr uint32_t kGaugePointer = 0xFFDA54;     // display_record of the gauge pointer
+constexpr uint32_t kTimedPicture = 0xFFDA24;     // display_record of the timed picture
+constexpr uint32_t kFlags64 = 0xFFDC64;          // bit 3: no state, gauge or inset layers
+constexpr uint32_t kLowerPictureTimer = 0xFFE288;
+constexpr uint32_t kUpperPictureTimer = 0xFFE28A;
+constexpr uint32_t kGaugeLevel = 0xFFE356;       // gauge_level, low byte used
+constexpr uint32_t kGaugeLevelByte = 0xFFE357;
+constexpr uint32_t kGaugeOffset = 0xFFE358;      // gauge_offset
+constexpr uint32_t kInsetViewObjects = 0xFFDC36;  // inset_view_objects: three record offsets
+constexpr uint32_t kSlotTileBase = 0xFFB032;      // slot_tile_base
+constexpr uint32_t kPictureTileBase = 0xFFB034;   // picture_tile_base
+constexpr uint32_t kSlotTags = 0xFFBD04;          // tile_slot_cache: 16 frame tags
+constexpr uint32_t kSlotUseCounts = 0xFFBD24;     // tile_slot_cache: 16 use counts
+constexpr uint32_t kMarkerSlots = 0xFFDC24;      // marker_slot: six of object byte, shown number
+constexpr uint32_t kAimPointAcross = 0xFFDC30;   // aim_point
+constexpr uint32_t kAimPointAlong = 0xFFDC32;
+constexpr uint32_t kAimMarker = 0xFFDB74;        // positioned_display_record 6
+constexpr uint32_t kNumberTileBase = 0xFFB044;   // number_tile_base
+constexpr uint32_t kSceneryTileBase = 0xFFB030;  // scenery_tile_base
+constexpr uint32_t kBannerTime = 0xFFE2D8;       // banner_state: time, negative: no countdown
+constexpr uint32_t kBannerParameter = 0xFFE2DC;  // banner_state: parameter
+constexpr uint32_t kBannerText = 0xFFE2DE;       // banner_state: text, a string_record
+constexpr uint32_t kPlayTimer = 0xFFE294;
+constexpr uint32_t kOverlayTileBase = 0xFFB03A;  // overlay_tile_base
+
 }  // namespace ram

@@ -1,0 +1,73 @@
+// The line markers on both sidelines: ROM $021E6E-$021EED.
+//
+// The three markers (ten yards behind the line to gain, the line of
+// scrimmage, the line to gain) are drawn twice each: at their own across
+// position and mirrored on the other side of the field.
+#include "game/ram_map.h"
+#include "game/routines.h"
+#include "runtime/recomp_ops.h"
+
+using namespace ops;
+
+namespace {
+
+constexpr uint32_t kRearMarker = 0xFFDBA0;    // positioned_display_record 7
+constexpr uint32_t kToGainMarker = 0xFFDBF8;  // positioned_display_record 9
+constexpr int32_t kRecordSize = 44;
+constexpr uint16_t kFlipH = 0x0800;
+
+const AbsW kRearAlong(kRearMarker + 36);
+const AbsW kScrimmageAlong(kRearMarker + kRecordSize + 36);
+const AbsW kToGainAlong(kToGainMarker + 36);
+
+}  // namespace
+
+extern "C" {
+
+// While bit 6 of the game state is set the markers stand at their along
+// positions negated; the words are put back afterwards.
+void func_021E6E(void) {
+    btst(Imm(6), AbsW(ram::kGameState));
+    if (b_to(kEq, at_021E96)) return;
+    neg<W>(kToGainAlong);
+    neg<W>(kScrimmageAlong);
+    neg<W>(kRearAlong);
+    if (bsr_w(0x021E84, at_021E96)) return;
+    neg<W>(kToGainAlong);
+    neg<W>(kScrimmageAlong);
+    neg<W>(kRearAlong);
+    rts();
+}
+
+// Both copies of each marker; in the reversed view the flip is toggled for
+// both and the markers go from the line to gain back.
+void func_021E96(void) {
+    moveq(2, Dn(4));
+    btst(Imm(3), AbsW(ram::kFlags66));
+    if (!bne()) {
+        lea(AbsW(kRearMarker), An(3));
+        do {
+            if (bsr_w(0x021EA4, at_022EFC)) return;
+            neg<W>(Ind(3));
+            eori<W>(kFlipH, Disp(3, 4));
+            if (bsr_w(0x021EAE, at_022EFC)) return;
+            neg<W>(Ind(3));
+            eori<W>(kFlipH, Disp(3, 4));
+            lea(Disp(3, kRecordSize), An(3));
+        } while (dbf(Dn(4)));
+        return rts();
+    }
+    lea(AbsW(kToGainMarker), An(3));
+    do {
+        eori<W>(kFlipH, Disp(3, 4));
+        if (bsr_w(0x021ECE, at_022EFC)) return;
+        neg<W>(Ind(3));
+        eori<W>(kFlipH, Disp(3, 4));
+        if (bsr_w(0x021ED8, at_022EFC)) return;
+        neg<W>(Ind(3));
+        lea(Disp(3, -kRecordSize), An(3));
+    } while (dbf(Dn(4)));
+    rts();
+}
+
+}  // extern "C"

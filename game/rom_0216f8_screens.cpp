@@ -1,0 +1,143 @@
+// The frame, box and picture overlay screens: ROM $022784-$0228C9.
+//
+// Four banner screens, each a chain of pieces that follow one another in
+// ROM: a piece ending in an inline-argument call resumes in the next piece
+// behind the block, the others fall into the next piece, and the last one
+// returns or continues in a library routine whose return ends the screen.
+#include "game/ram_map.h"
+#include "game/routines.h"
+#include "runtime/recomp_ops.h"
+
+using namespace ops;
+
+namespace {
+
+constexpr uint32_t kFramePicture = 0x0AACC8;
+constexpr uint32_t kPreloadSet = 0x1438AA;  // palette line 1 and tiles only
+constexpr uint32_t kColouredPicture = 0x144884;
+constexpr uint32_t kSlotResetPicture = 0x0A9280;
+constexpr uint32_t kBoxFrameTiles = 0x0A8D10;
+constexpr uint32_t kPaletteLine1 = 0xFFD94C;
+constexpr uint32_t kLine1Colour9 = 0xFFD95E;
+constexpr uint32_t kSelector = 0xFFE6D4;
+constexpr uint16_t kSelectorDimColour = 2;  // this selector gives colour 9 of line 1 $0111
+constexpr uint16_t kBoxWidth = 40;
+
+void inline_call(bool taken_over, uint32_t block) {
+    if (!taken_over) fall_to(to(block, nullptr));
+}
+
+// The picture step of a graphics_resource at r: an overlay as high as its
+// map, the map at the text cursor from tile base, its tiles loaded there.
+// Returns true when the routine must return at once.
+bool picture_step(uint32_t r, bool palette, uint32_t site, AbsW base, uint16_t palette_mask) {
+    lea(AbsL(r + 8), An(2));
+    lea(AbsL(r), An(1));
+    adda<L>(Disp(1, 4), An(1));
+    if (palette) {
+        lea(AbsL(r), An(0));
+        adda<L>(Ind(0), An(0));
+    }
+    move<W>(Ind(1), Dn(2));
+    move<W>(Disp(1, 2), Dn(3));
+    move<W>(Dn(3), Dn(0));
+    if (bsr_w(site, at_022472)) return true;
+    clr<W>(Dn(0));
+    clr<W>(Dn(1));
+    move<W>(base, Dn(4));
+    moveq(static_cast<int8_t>(palette_mask), Dn(5));
+    return bsr_w(site + 14, at_01C79C);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Frame-and-preload screen: the rules' state step, then an inline text.
+void func_022784(void) {
+    if (bsr_w(0x022784, at_01BBCE)) return;
+    bset(Imm(7), AbsW(ram::kGameState));
+    inline_call(bsr_w(0x02278E, at_01CCD4), 0x022792);
+}
+
+// The frame picture; then palette line 1 of the preload set.
+void func_02279A(void) {
+    if (picture_step(kFramePicture, false, 0x0227AE, AbsW(ram::kOverlayTileBase), 0)) return;
+    move<W>(Dn(4), AbsW(ram::kNextFreeTile));
+    lea(AbsL(kPreloadSet), An(0));
+    adda<L>(Ind(0), An(0));
+    lea(Disp(0, 32), An(0));
+    lea(AbsW(kPaletteLine1), An(1));
+    moveq(7, Dn(0));
+    lea(AbsL(kPreloadSet + 8), An(2));
+    fall_to(at_0227DC);
+}
+
+// Copies D0 + 1 longs, then dims colour 9 for one selector value.
+void func_0227DC(void) {
+    do {
+        move<L>(PostInc(0), PostInc(1));
+    } while (dbf(Dn(0)));
+    cmpi<W>(kSelectorDimColour, AbsW(kSelector));
+    if (!bne()) move<W>(Imm(0x0111), AbsW(kLine1Colour9));
+    fall_to(at_0227F2);
+}
+
+// The preload set's tiles from next_free_tile on.
+void func_0227F2(void) { bra_to(at_01C82C); }
+
+// Box screen: an overlay of banner-parameter rows, the box-frame tiles.
+void func_0227F6(void) {
+    move<W>(AbsW(ram::kBannerParameter), Dn(0));
+    if (bsr_w(0x0227FA, at_022472)) return;
+    move<W>(AbsW(ram::kOverlayTileBase), Dn(4));
+    lea(AbsL(kBoxFrameTiles), An(2));
+    move<W>(Dn(4), AbsW(ram::kFrameTileBase));
+    inline_call(jsr_l(0x02280C, at_01C820), 0x022812);
+}
+
+void func_02281A(void) { inline_call(bsr_w(0x02281A, at_01CCD4), 0x02281E); }
+
+// The 40-cell box and the banner text from row 0.
+void func_022826(void) {
+    moveq(kBoxWidth, Dn(0));
+    move<W>(AbsW(ram::kBannerParameter), Dn(1));
+    if (bsr_w(0x02282C, at_01CB30)) return;
+    clr<W>(AbsW(ram::kCursorRow));
+    lea(AbsW(ram::kBannerText), An(1));
+    jmp_l(at_01480E);
+}
+
+// Coloured-picture screen.
+void func_02283E(void) { inline_call(bsr_w(0x02283E, at_01CCD4), 0x022842); }
+
+void func_02284A(void) {
+    if (picture_step(kColouredPicture, true, 0x022864, AbsW(ram::kOverlayTileBase), 2)) return;
+    clr<W>(AbsW(ram::kCursorRow));
+    lea(AbsW(ram::kBannerText), An(1));
+    jmp_l(at_01480E);
+}
+
+// Slot-reset picture screen: the inset views go on over this picture.
+void func_022880(void) {
+    bset(Imm(0), AbsW(ram::kGameState));
+    inline_call(bsr_w(0x022886, at_01CCE8), 0x02288A);
+}
+
+void func_022890(void) {
+    if (picture_step(kSlotResetPicture, false, 0x0228A4, AbsW(ram::kPictureTileBase), 0)) return;
+    move<W>(Dn(4), AbsW(ram::kSlotTileBase));
+    lea(AbsW(ram::kSlotTags), An(0));
+    moveq(15, Dn(0));
+    fall_to(at_0228C2);
+}
+
+// Clears D0 + 1 words from A0 on: the slot tags.
+void func_0228C2(void) {
+    do {
+        clr<W>(PostInc(0));
+    } while (dbf(Dn(0)));
+    rts();
+}
+
+}  // extern "C"

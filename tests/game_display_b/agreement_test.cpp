@@ -1,0 +1,178 @@
+// The native routines against the interpreter floor running the same 68000
+// code, assembled here at the routines' addresses: registers, condition
+// codes, memory and the bus accesses must agree, and the cycles charged must
+// be what the native timing table gives for the floor's path.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+
+#include "runtime/floor_capsule.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+#include "runtime/state_vars.h"
+#include "tests/game_display_b/scene_fixture.h"
+#include "tests/support/asm68k.h"
+
+namespace game_display_b {
+namespace {
+
+using Asm = tvxq_test::Asm68k;
+
+void put_021790(tvxq_test::SyntheticRom &rom) {
+    Asm(0x021790)
+        .w({0x3238, 0xB072})  // MOVE.W $B072.w,D1
+        .b_short(0x67, "ret")  // BEQ.S
+        .w({0xE749})          // LSL.W #3,D1
+        .w({0x0641, 0x0060})  // ADDI.W #96,D1
+        .label("loop")
+        .w({0x0C46, 0x0050})  // CMPI.W #80,D6
+        .b_short(0x62, "ret")  // BHI.S
+        .w({0x3CC1})          // MOVE.W D1,(A6)+
+        .w({0x1CFC, 0x0003})  // MOVE.B #3,(A6)+
+        .w({0x1CC6})          // MOVE.B D6,(A6)+
+        .w({0x5246})          // ADDQ.W #1,D6
+        .w({0x425E})          // CLR.W (A6)+
+        .w({0x3CFC, 0x0008})  // MOVE.W #8,(A6)+
+        .w({0x3CC1})          // MOVE.W D1,(A6)+
+        .w({0x1CFC, 0x0003})  // MOVE.B #3,(A6)+
+        .w({0x1CC6})          // MOVE.B D6,(A6)+
+        .w({0x5246})          // ADDQ.W #1,D6
+        .w({0x425E})          // CLR.W (A6)+
+        .w({0x425E})          // CLR.W (A6)+
+        .w({0x0441, 0x0020})  // SUBI.W #32,D1
+        .w({0x0C41, 0x0068})  // CMPI.W #104,D1
+        .b_short(0x6E, "loop")  // BGT.S
+        .label("ret")
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_021874(tvxq_test::SyntheticRom &rom) {
+    Asm(0x021874)
+        .w({0x41F8, 0xD586})          // LEA $D586.w,A0
+        .w({0x7247})                  // MOVEQ #71,D1
+        .label("loop")
+        .w({0x3080})                  // MOVE.W D0,(A0)
+        .w({0x5848})                  // ADDQ.W #4,A0
+        .dbra(1, "loop")
+        .w({0x08F8, 0x0006, 0xDC5C})  // BSET #6,$DC5C.w
+        .w({0x08F8, 0x0000, 0xDC5C})  // BSET #0,$DC5C.w
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_022AB6(tvxq_test::SyntheticRom &rom) {
+    Asm(0x022AB6)
+        .w({0x2009})                  // MOVE.L A1,D0
+        .w({0x0480, 0x0015, 0x6D56})  // SUBI.L #$156D56,D0
+        .w({0xE248})                  // LSR.W #1,D0
+        .w({0xD078, 0xC378})          // ADD.W $C378.w,D0
+        .w({0xE648})                  // LSR.W #3,D0
+        .w({0x0C40, 0x007E})          // CMPI.W #126,D0
+        .b_short(0x66, "kind")        // BNE.S
+        .w({0x3206})                  // MOVE.W D6,D1
+        .w({0xE749})                  // LSL.W #3,D1
+        .w({0xD247})                  // ADD.W D7,D1
+        .w({0x31C1, 0xC380})          // MOVE.W D1,$C380.w
+        .label("kind")
+        .w({0x45FA, 0x0012})          // LEA $022AEA(PC),A2
+        .w({0x4241})                  // CLR.W D1
+        .w({0x1232, 0x0000})          // MOVE.B 0(A2,D0.W),D1
+        .w({0x31C1, 0xC382})          // MOVE.W D1,$C382.w
+        .w({0x4E75})
+        .put(rom);
+    for (int k = 0; k < 148; ++k) rom.put8(0x022AEA + k, static_cast<uint8_t>(k * 7 % 5 * 4));
+}
+
+void put_022A96(tvxq_test::SyntheticRom &rom) {
+    Asm(0x022A96)
+        .w({0x2414})          // MOVE.L (A4),D2
+        .w({0xC4AD, 0x0010})  // AND.L 16(A5),D2
+        .w({0x2082})          // MOVE.L D2,(A0)
+        .w({0x2414})          // MOVE.L (A4),D2
+        .w({0xC4AD, 0x0014})  // AND.L 20(A5),D2
+        .w({0x2142, 0x0380})  // MOVE.L D2,896(A0)
+        .w({0x2154, 0x0700})  // MOVE.L (A4),1792(A0)
+        .w({0x2154, 0x0A80})  // MOVE.L (A4),2688(A0)
+        .w({0x2154, 0x0E00})  // MOVE.L (A4),3584(A0)
+        .w({0x4E75})
+        .put(rom);
+    rom.put32(0x040010, 0xFFFF0000).put32(0x040014, 0x00FFFF00).put32(0x040100, 0x13579BDF);
+}
+
+struct FloorCase {
+    const char *name;
+    uint32_t entry;
+    RecompRoutine unit;
+    void (*code)(tvxq_test::SyntheticRom &);
+    std::function<GuestCall()> call;
+};
+void PrintTo(const FloorCase &c, std::ostream *os) { *os << c.name; }
+
+class FloorAgreement : public ::testing::TestWithParam<FloorCase> {
+protected:
+    void TearDown() override { tvxq_test::guest_reset(); }
+};
+
+TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
+    const FloorCase &c = GetParam();
+    tvxq_test::SyntheticRom rom;
+    c.code(rom);
+    rom.install();
+    tvxq_test::guest_reset();
+    s_watchdog_counter = 0;
+    const uint32_t cycles_before = g_audio_cycle_counter;
+    GuestCallResult native = c.call().run(c.entry, c.unit);
+    const uint32_t native_cycles = g_audio_cycle_counter - cycles_before;
+    const int32_t native_accesses = s_watchdog_counter;
+
+    rom.install();
+    tvxq_test::guest_reset();
+    s_watchdog_counter = 0;
+    GuestCallResult floor = c.call().run(c.entry, nullptr);
+    // The floor run reads the return address at A7 once when it begins.
+    EXPECT_EQ(native_accesses, s_watchdog_counter - 1);
+    EXPECT_EQ(s_floor_unsafe_count, 0u);
+    EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
+    tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
+    EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();
+
+    rom.install();
+    tvxq_test::guest_reset();
+    c.call().apply();
+    uint64_t path_cycles = 0;
+    ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(c.entry, &path_cycles));
+    EXPECT_EQ(native_cycles, path_cycles) << "charged natively vs the native table over the floor's path";
+}
+
+GuestCall mask(uint16_t rows, uint16_t next) {
+    return GuestCall().ram16(0xFFB072, rows).d(6, 0x00AA0000u | next)
+        .a(6, kSpriteTable + 8u * (next - 1)).d(1, 0x13572468).sr(0x2700);
+}
+GuestCall band(uint16_t position, uint32_t entry, uint16_t tile_row, uint16_t pixel_row) {
+    return GuestCall().ram16(0xFFC378, position).a(1, 0x156D56 + 2 * entry)
+        .d(6, 0xBEEF0000u | tile_row).d(7, 0xCAFE0000u | pixel_row).d(1, 0xFFFFFFFF).sr(0x271F);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Display, FloorAgreement,
+    ::testing::Values(
+        FloorCase{"MaskNone", 0x021790, func_021790, put_021790, [] { return mask(0, 1); }},
+        FloorCase{"MaskOne", 0x021790, func_021790, put_021790, [] { return mask(1, 4); }},
+        FloorCase{"MaskWholeScreen", 0x021790, func_021790, put_021790, [] { return mask(28, 9); }},
+        FloorCase{"MaskFullList", 0x021790, func_021790, put_021790, [] { return mask(28, 80); }},
+        FloorCase{"MaskPastFull", 0x021790, func_021790, put_021790, [] { return mask(10, 81); }},
+        FloorCase{"BackdropScroll", 0x021874, func_021874, put_021874,
+                  [] { return GuestCall().d(0, 0x1234FF20).ram8(0xFFDC5C, 0x12); }},
+        FloorCase{"BandOfStripe126", 0x022AB6, func_022AB6, put_022AB6,
+                  [] { return band(920, 88, 6, 1); }},
+        FloorCase{"BandOrdinary", 0x022AB6, func_022AB6, put_022AB6,
+                  [] { return band(527, 8, 27, 7); }},
+        FloorCase{"PatternRow", 0x022A96, func_022A96, put_022A96,
+                  [] { return GuestCall().a(0, 0xFFFFC404 + 4 * 77).a(4, 0x040100).a(5, 0x040000); }}),
+    [](const ::testing::TestParamInfo<FloorCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace game_display_b

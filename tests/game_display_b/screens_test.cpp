@@ -1,0 +1,120 @@
+// The frame-and-preload, box, coloured-picture and slot-reset screens run
+// whole, with the display refresh noting the overlay height it is asked
+// for, and the text interpreter and the rules' state step as stand-ins in
+// the floor.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "tests/game_display_b/scene_fixture.h"
+
+extern "C" {
+void func_022784(void);
+void func_02279A(void);
+void func_0227DC(void);
+void func_0227F2(void);
+void func_0227F6(void);
+void func_02281A(void);
+void func_022826(void);
+void func_02283E(void);
+void func_02284A(void);
+void func_022880(void);
+void func_022890(void);
+void func_0228C2(void);
+}
+
+namespace game_display_b {
+namespace {
+
+constexpr uint16_t kOverlayBase = 0x0400;
+constexpr uint16_t kPictureBase = 0x0500;
+
+class Screens : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        rom_.put_words(0x01480E, {0xD2D1, 0x4E75}).put16(0x01BBCE, 0x4E75);
+        for (uint32_t text : {0x022792u, 0x02281Eu, 0x022842u}) rom_.put16(text, 8);
+        rom_.put_words(0x02288A, {6, 0x4142, 0x0000});
+        // Frame picture: a 1 x 2 map, three tiles.
+        rom_.put32(0x0AACCC, 0x40).put_words(0x0AAD08, {1, 2, 5, 5}).put16(0x0AACD0, 3);
+        // Preload set: palette line 1 of $0300 + c, no tiles.
+        rom_.put32(0x1438AA, 0x20).put16(0x1438B2, 0);
+        for (int c = 0; c < 16; ++c) rom_.put16(0x1438EA + 2 * c, static_cast<uint16_t>(0x0300 + c));
+        // Coloured picture: palette line 1 of $0400 + c, a 1 x 1 map, no tiles.
+        rom_.put32(0x144884, 0x20).put32(0x144888, 0x80).put16(0x14488C, 0);
+        for (int c = 0; c < 16; ++c) rom_.put16(0x1448C4 + 2 * c, static_cast<uint16_t>(0x0400 + c));
+        rom_.put_words(0x144904, {1, 1, 1});
+        // Slot-reset picture: a 1 x 1 map, four tiles.
+        rom_.put32(0x0A9284, 0x40).put_words(0x0A92C0, {1, 1, 2}).put16(0x0A9288, 4);
+        install();
+        table_.add(0x022784, func_022784).add(0x02279A, func_02279A).add(0x0227DC, func_0227DC)
+            .add(0x0227F2, func_0227F2).add(0x0227F6, func_0227F6).add(0x02281A, func_02281A)
+            .add(0x022826, func_022826).add(0x02283E, func_02283E).add(0x02284A, func_02284A)
+            .add(0x022880, func_022880).add(0x022890, func_022890).add(0x0228C2, func_0228C2)
+            .add(0x022472, recorded<0x022472>);
+        table_.install();
+        g_stub_calls.clear();
+        m68k_write16(0xC00004, 0x8F02);
+        m68k_write16(0xC00004, 0x8164);
+    }
+    static GuestCall screen() {
+        GuestCall c = GuestCall().ram16(0xFFB03A, kOverlayBase).ram16(0xFFB034, kPictureBase)
+                          .ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6).ram16(0xFFB02A, 32)
+                          .ram16(0xFFE2DE, 4).ram16(0xFFE2E0, 0x4100);
+        for (int i = 0; i < 64; ++i) c.ram16(0xFFD92C + 2 * i, 0x0EEE);
+        return c;
+    }
+    uint16_t overlay_height() const { return g_stub_calls.empty() ? 0xFFFF : static_cast<uint16_t>(g_stub_calls[0].cpu.D[0]); }
+};
+
+TEST_F(Screens, FrameAndPreloadDimsColourNineForSelectorTwo) {
+    for (uint16_t selector : {uint16_t(2), uint16_t(0), uint16_t(3)}) {
+        SCOPED_TRACE(selector);
+        g_stub_calls.clear();
+        GuestCallResult r = screen().ram16(0xFFE6D4, selector).run(0x022784, func_022784);
+        EXPECT_TRUE(r.returned_to_slot());
+        EXPECT_EQ(overlay_height(), 2);
+        EXPECT_EQ(rd16(r.after.ram, 0xFFB036), kOverlayBase + 3) << "behind the frame's tiles";
+        EXPECT_NE(rd8(r.after.ram, 0xFFDC58) & 0x80, 0);
+        for (int c = 0; c < 16; ++c) {
+            const uint16_t want = c == 9 && selector == 2 ? 0x0111 : 0x0300 + c;
+            EXPECT_EQ(rd16(r.after.ram, 0xFFD94C + 2 * c), want) << c;
+        }
+    }
+}
+
+TEST_F(Screens, BoxScreenOpensBannerParameterRows) {
+    GuestCallResult r = screen().ram16(0xFFE2DC, 5).ram16(0xFFB06A, 3).run(0x0227F6, func_0227F6);
+    EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(overlay_height(), 5);
+    EXPECT_EQ(rd16(r.after.ram, 0xFFB04E), kOverlayBase);
+    EXPECT_EQ(rd16(r.after.ram, 0xFFB06A), 0) << "the banner text from row 0";
+}
+
+TEST_F(Screens, ColouredPictureReplacesOnlyPaletteLineOne) {
+    GuestCallResult r = screen().run(0x02283E, func_02283E);
+    EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(overlay_height(), 1);
+    for (int c = 0; c < 64; ++c) {
+        const uint16_t want = c >= 16 && c < 32 ? 0x0400 + (c - 16) : 0x0EEE;
+        EXPECT_EQ(rd16(r.after.ram, 0xFFD92C + 2 * c), want) << c;
+    }
+}
+
+TEST_F(Screens, SlotResetRestartsTheSlotCacheBehindThePicture) {
+    GuestCall c = screen();
+    for (int i = 0; i < 16; ++i) c.ram16(0xFFBD04 + 2 * i, static_cast<uint16_t>(100 + i)).ram8(0xFFBD24 + i, 7);
+    GuestCallResult r = c.run(0x022880, func_022880);
+    EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(overlay_height(), 1);
+    EXPECT_EQ(rd16(r.after.ram, 0xFFB032), kPictureBase + 4);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(rd16(r.after.ram, 0xFFBD04 + 2 * i), 0) << i;
+        EXPECT_EQ(rd8(r.after.ram, 0xFFBD24 + i), 7) << i;
+    }
+    EXPECT_NE(rd8(r.after.ram, 0xFFDC58) & 0x01, 0);
+}
+
+}  // namespace
+}  // namespace game_display_b
