@@ -3,6 +3,8 @@
 #include "launcher/shell/assets.h"
 #include "launcher/shell/textures.h"
 
+#include <imgui.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
@@ -614,4 +616,32 @@ void emoji_reset()
     g_emoji_px = 0;
     g_emoji_sprite_bytes = 0;
     g_emoji_atlas_dirty = false;
+}
+
+int emoji_input_callback(ImGuiInputTextCallbackData* data)
+{
+    if (!data || data->EventFlag != ImGuiInputTextFlags_CallbackEdit)
+        return 0;
+    char restored[1024];
+    char shown[1024];
+    emoji_restore(data->Buf, restored);
+    emoji_display(restored, shown, sizeof shown);
+    if (std::strcmp(shown, data->Buf) == 0)
+        return 0;
+    const int shown_len = static_cast<int>(std::strlen(shown));
+    if (shown_len >= data->BufSize)
+        return 0;
+    const int cursor = std::min(std::clamp(data->CursorPos, 0, data->BufTextLen), 1023);
+    char head[1024];
+    std::memcpy(head, data->Buf, static_cast<size_t>(cursor));
+    head[cursor] = '\0';
+    char head_restored[1024];
+    char head_shown[1024];
+    emoji_restore(head, head_restored);
+    emoji_display(head_restored, head_shown, sizeof head_shown);
+    const int new_cursor = static_cast<int>(std::strlen(head_shown));
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, shown);
+    data->CursorPos = data->SelectionStart = data->SelectionEnd = new_cursor;
+    return 0;
 }

@@ -62,3 +62,8 @@ bool emoji_flag_sheet_loaded();
 
 // Forgets every sprite (a new launcher context in tests).
 void emoji_reset();
+
+struct ImGuiInputTextCallbackData;
+// Input-text callback (with ImGuiInputTextFlags_CallbackEdit): keeps an edit
+// field showing placeholders while its text stays restorable. Returns 0.
+int emoji_input_callback(ImGuiInputTextCallbackData* data);

@@ -1,9 +1,11 @@
 // Emoji sequences in launcher text: element boundaries, placeholders and
 // their restoration, the sprite limits, and flags from the flag sheet.
 #include "launcher/shell/emoji.h"
+#include "tests/launcher/shell_imgui_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -188,6 +190,56 @@ TEST_F(EmojiTest, FlagsComeFromTheSheet)
     std::free(img.pixels);
     EXPECT_EQ(recomp_emoji_render(fr.data(), fr.size(), 0, &img), 0);
     EXPECT_EQ(recomp_emoji_render(nullptr, 0, 30, &img), 0);
+}
+
+} // namespace
+
+namespace {
+
+class EmojiFieldTest : public HeadlessImGui {
+protected:
+    void SetUp() override
+    {
+        HeadlessImGui::SetUp();
+        emoji_reset();
+        emoji_set_renderer(fake_render);
+        g_emoji_px = 18;
+    }
+    void TearDown() override
+    {
+        emoji_set_renderer(nullptr);
+        emoji_reset();
+        HeadlessImGui::TearDown();
+    }
+};
+
+TEST_F(EmojiFieldTest, EditsShowPlaceholdersAndKeepTheCursorAfterThem)
+{
+    const std::string smile = seq({0x1F600});
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "a%sb", smile.c_str());
+    ImGuiInputTextCallbackData d;
+    d.EventFlag = ImGuiInputTextFlags_CallbackEdit;
+    d.Buf = buf;
+    d.BufSize = sizeof buf;
+    d.BufTextLen = static_cast<int>(std::strlen(buf));
+    d.CursorPos = 1 + static_cast<int>(smile.size()); // after the emoji
+    EXPECT_EQ(emoji_input_callback(&d), 0);
+    const std::string ph = u8(0xF0000);
+    EXPECT_EQ(std::string(buf), "a" + ph + "b");
+    EXPECT_EQ(d.CursorPos, 5);
+    EXPECT_EQ(d.SelectionStart, 5);
+    char back[1024];
+    emoji_restore(buf, back);
+    EXPECT_EQ(std::string(back), "a" + smile + "b");
+
+    // Already converted: nothing changes; other events are ignored.
+    d.BufTextLen = static_cast<int>(std::strlen(buf));
+    d.CursorPos = 2;
+    emoji_input_callback(&d);
+    EXPECT_EQ(d.CursorPos, 2);
+    d.EventFlag = ImGuiInputTextFlags_CallbackAlways;
+    EXPECT_EQ(emoji_input_callback(&d), 0);
 }
 
 } // namespace
