@@ -11,6 +11,7 @@
 #include "app/app_paths.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
+#include "app/app_states.h"
 #include "app/crash_report.h"
 #include "app/runtime_evidence.h"
 #include "app/runtime_ui_bridge.h"
@@ -121,41 +122,14 @@ void wire_input() {
 
 // --- optional services ----------------------------------------------------------
 
-// Save states and battery RAM: the state library, its relative names placed
-// in the folder the shell resolves plain names into, its sound sections on
-// the mixer's PSG and event queue. The launcher, mod settings and the
-// replay recorder are not part of this build yet and keep their defaults.
-int states_save_file(const char *path) {
-    local_states_set_dir(app_runner_folder());
-    return runner_save_state_file(path);
-}
-
-int states_load_file(const char *path) {
-    local_states_set_dir(app_runner_folder());
-    return runner_load_state_file(path);
-}
-
-uint64_t states_hash(uint64_t *audio) {
-    uint64_t parts[10];
-    const uint64_t h = cosim_state_hash(parts);
-    *audio = cosim_fnv_u64(cosim_fnv_u64(parts[7], parts[8]), parts[9]);
-    return h;
-}
-
-void states_sram_init_and_load(const char *rom_path) {
-    runner_sram_init_and_load(rom_path, app_runner_folder());
-}
-
+// Save states, rewind and battery RAM come from the state library, its
+// sound sections on the mixer's PSG and event queue. The launcher, mod
+// settings and the replay recorder are not part of this build yet and keep
+// their defaults.
 void wire_services() {
     app_services_reset_defaults();
     g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load};
-    g_app_services.states = {1,
-                             states_save_file,
-                             states_load_file,
-                             states_hash,
-                             states_sram_init_and_load,
-                             runner_sram_flush_paced,
-                             runner_sram_complete};
+    app_states_install();
 }
 
 }  // namespace
