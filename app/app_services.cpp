@@ -39,14 +39,38 @@ void sram_load_absent(const char *) {}
 int sram_flush_absent() { return 0; }
 void sram_complete_absent() {}
 
+int slot_absent(int slot) {
+    std::fprintf(stderr, "[states] no save-state service in this build; slot %d not used\n", slot);
+    return 0;
+}
+void rewind_configure_absent(const char *, int, int, int) {}
+void note_frame_absent(const uint32_t *, int, int, int) {}
+void shutdown_absent() {}
+int open_window_absent(int) { return 0; }
+int window_mode_absent() { return 0; }
+int window_key_absent(int, int) { return kAppStatesNone; }
+int window_pad_absent(uint32_t, uint32_t, uint32_t) { return kAppStatesNone; }
+void draw_overlay_absent(uint32_t *, int, int, int) {}
+
 int replay_mods_absent(const char *, const char *) { return 0; }
+int replay_capture_absent(const char *) { return 1; }
+int replay_start_absent(const char *, const char *replay_path, uint32_t, const char *) {
+    if (!replay_path) return 0;
+    std::fputs("[feedback-replay] replay playback is not part of this build\n", stderr);
+    return 1;
+}
+void replay_shutdown_absent() {}
+int replay_exit_status_absent() { return 0; }
 
 constexpr AppServices kDefaults = {
     {launcher_absent},
     {mods_absent},
     {0, state_file_absent, state_file_absent, guest_memory_hash, sram_load_absent, sram_flush_absent,
-     sram_complete_absent},
-    {replay_mods_absent},
+     sram_complete_absent, slot_absent, slot_absent, rewind_configure_absent, note_frame_absent,
+     shutdown_absent, open_window_absent, window_mode_absent, window_key_absent, window_pad_absent,
+     draw_overlay_absent},
+    {replay_mods_absent, replay_capture_absent, replay_start_absent, replay_shutdown_absent,
+     replay_exit_status_absent},
 };
 
 }  // namespace

@@ -33,11 +33,54 @@ struct AppStateService {
     void (*sram_init_and_load)(const char *rom_path);
     int (*sram_flush)(void);
     void (*sram_complete)(void);
+
+    // Quick slots 1-9 ("native_save_<n>.bin" in the data folder); a quick
+    // save also writes the slot's thumbnail. Nonzero on success.
+    int (*save_slot)(int slot);
+    int (*load_slot)(int slot);
+    // Rewind history: set up once at start-up from the settings (the
+    // environment switches take precedence), fed the presented picture
+    // (0x00RRGGBB) after every presented frame, shut down at exit.
+    void (*configure_rewind)(const char *dir, int enabled, int depth, int interval);
+    void (*note_frame)(const uint32_t *pixels, int stride, int width, int height);
+    void (*shutdown)(void);
+    // The states window: mode 1 the rewind strip, 2 the slot grid. Opening
+    // fails (0) while one is open, and for the strip without two entries.
+    int (*open_window)(int mode);
+    int (*window_mode)(void);  // 0 closed
+    // A key press (AppStatesKey) or the pad's overlay mask while it is open;
+    // the result is an AppStatesAction.
+    int (*window_key)(int key, int repeat);
+    int (*window_pad)(uint32_t mask, uint32_t prev, uint32_t now_ms);
+    // Draws the open window over an ARGB picture.
+    void (*draw_overlay)(uint32_t *pixels, int width, int height, int stride);
+};
+
+// The keys the states window reads, and what an event did there.
+enum AppStatesKey : int {
+    kAppStatesKeyEscape, kAppStatesKeyF7, kAppStatesKeyF8, kAppStatesKeyLeft, kAppStatesKeyRight,
+    kAppStatesKeyUp, kAppStatesKeyDown, kAppStatesKeyEnter, kAppStatesKeySpace, kAppStatesKeyS,
+    kAppStatesKeyOther,
+};
+enum AppStatesAction : int {
+    kAppStatesNone, kAppStatesClosed, kAppStatesMoved, kAppStatesAccepted, kAppStatesAcceptFailed,
+    kAppStatesSaved,
 };
 
 struct AppReplayService {
     // Restores the mod settings a replay was recorded with; 0 on failure.
     int (*restore_mods)(const char *settings_path, const char *replay_path);
+    // Captures the mod settings in force for the recording; 0 turns it off.
+    int (*capture_mods)(const char *settings_path);
+    // Starts recording (replay_path null) or playback, after the battery RAM
+    // and a --load-state (boot_state, or null) are in place; 0 to go on,
+    // else the exit status of a playback that cannot start.
+    int (*start)(const char *folder, const char *replay_path, uint32_t rom_crc32,
+                 const char *boot_state);
+    // Writes the end marker and closes the recording; once at exit.
+    void (*shutdown)(void);
+    // 2 when a played replay failed or ended before its end marker, else 0.
+    int (*exit_status)(void);
 };
 
 struct AppServices {

@@ -93,7 +93,7 @@ enum FramePhase : int {
     kPhasePost,         // after-frame diagnostics and the capture-WAV window
     kPhaseAudio,        // the audio flush
     kPhasePersistence,  // script actions, frame hash and battery-RAM autosave
-    kPhasePresent,      // the rewind note after presenting (none yet)
+    kPhasePresent,      // the rewind note after presenting
     kPhaseLayout,       // picture size bookkeeping after the step
     kPhasePacer,        // presentation through SDL_RenderPresent, pacer wait included
     kFramePhases
@@ -214,6 +214,10 @@ struct Run {
     // hold-to-load
     AppLoadHold hold = {};
     SDL_Scancode hold_key = SDL_SCANCODE_UNKNOWN;
+    // the states window: asked for by F7/F8 this frame (1 rewind, 2 slots),
+    // and player 1's overlay mask of the previous frame
+    int window_request = 0;
+    uint32_t prev_overlay = 0;
     // menu pointer ownership: 0 none, 1 a finger, 2 the left mouse button
     int pointer_owner = 0;
     SDL_TouchID touch_id = 0;
@@ -227,14 +231,12 @@ void picture_size(int *w, int *h) {
     app_frame_layout(&stride, w, h);
 }
 
-void quick_slot_name(char (&name)[32], int slot) { std::snprintf(name, sizeof name, "native_save_%d.bin", slot); }
-
 void save_slot(int slot) {
     if (!g_app_services.states.available) return;
-    char name[32];
-    quick_slot_name(name, slot);
-    g_app_services.states.save_file(name);
+    g_app_services.states.save_slot(slot);
 }
+
+bool states_window_open() { return g_app_services.states.window_mode() != 0; }
 
 void cancel_hold(Run &r) {
     app_load_hold_cancel(&r.hold);
@@ -324,6 +326,8 @@ void hotkey(Run &r, const SDL_KeyboardEvent &k) {
     if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
         cancel_hold(r);
         recomp_runtime_ui_handle_input(r.menu, kMenuInToggle, 1, 0);
+    } else if ((sc == SDL_SCANCODE_F7 || sc == SDL_SCANCODE_F8) && !shift && !ctrl && !k.repeat) {
+        r.window_request = sc == SDL_SCANCODE_F7 ? 2 : 1;
     } else if ((alt && sc == SDL_SCANCODE_RETURN) || ((ctrl || gui) && sc == SDL_SCANCODE_F) ||
                sc == SDL_SCANCODE_F11) {
         toggle_fullscreen(r);
@@ -346,6 +350,34 @@ void hotkey(Run &r, const SDL_KeyboardEvent &k) {
     }
 }
 
+int states_key_of(SDL_Scancode sc) {
+    switch (sc) {
+    case SDL_SCANCODE_ESCAPE: case SDL_SCANCODE_AC_BACK: return kAppStatesKeyEscape;
+    case SDL_SCANCODE_F7: return kAppStatesKeyF7;
+    case SDL_SCANCODE_F8: return kAppStatesKeyF8;
+    case SDL_SCANCODE_LEFT: return kAppStatesKeyLeft;
+    case SDL_SCANCODE_RIGHT: return kAppStatesKeyRight;
+    case SDL_SCANCODE_UP: return kAppStatesKeyUp;
+    case SDL_SCANCODE_DOWN: return kAppStatesKeyDown;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return kAppStatesKeyEnter;
+    case SDL_SCANCODE_SPACE: return kAppStatesKeySpace;
+    case SDL_SCANCODE_S: return kAppStatesKeyS;
+    default: return kAppStatesKeyOther;
+    }
+}
+
+bool window_focused(Run &r) {
+    return r.window && (SDL_GetWindowFlags(r.window) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+// Controller buttons raise player 1's state shortcuts, and a pad hold ends
+// when its button is let go (or Back is pressed under "original").
+void pad_shortcut_event(Run &r, const SDL_Event &e) {
+    if (e.type == SDL_CONTROLLERBUTTONDOWN)
+        gamepad_shortcut_button_down(e.cbutton.which, e.cbutton.button, window_focused(r) ? 1 : 0);
+    if (r.hold.state == 1 && gamepad_cancels_quickload(&e)) cancel_hold(r);
+}
+
 void handle_events(Run &r) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -363,8 +395,16 @@ void handle_events(Run &r) {
             (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
              e.window.event == SDL_WINDOWEVENT_MINIMIZED))
             cancel_hold(r);
+        pad_shortcut_event(r, e);
         if (recomp_runtime_ui_is_open(r.menu)) {
             menu_event(r, e);
+            continue;
+        }
+        if (states_window_open()) {
+            if (e.type == SDL_KEYDOWN) {
+                int key = states_key_of(e.key.keysym.scancode);
+                g_app_services.states.window_key(key, e.key.repeat);
+            }
             continue;
         }
         if (e.type == SDL_KEYUP && r.hold.state == 2 && e.key.keysym.scancode == r.hold_key) cancel_hold(r);
@@ -372,18 +412,30 @@ void handle_events(Run &r) {
     }
 }
 
+// A pad hold continues while player 1's load button is held: the chosen
+// button, or under "original" the right shoulder of a 3-button pad with
+// Back up.
+bool pad_hold_button_held() {
+    const StateShortcutConfig &s = g_input_map.shortcuts;
+    SDL_GameController *pad = pad_input_controller(0);
+    if (s.enabled != 1 || !(g_input_map.player[0].device & 2)) return false;
+    if (!pad || !SDL_GameControllerGetAttached(pad)) return false;
+    if (s.load >= 0 && s.load <= 20)
+        return SDL_GameControllerGetButton(pad, SDL_GameControllerButton(s.load)) != 0;
+    if (s.load != kShortcutOriginal || g_input_map.player[0].pad_type == 1) return false;
+    return SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) &&
+           !SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_BACK);
+}
+
 void run_hold(Run &r) {
-    if (r.hold.state != 2) return;
+    if (!r.hold.state) return;
     const Uint8 *keys = SDL_GetKeyboardState(nullptr);
-    bool allowed = (SDL_GetWindowFlags(r.window) & SDL_WINDOW_INPUT_FOCUS) && !recomp_runtime_ui_is_open(r.menu);
+    bool allowed = window_focused(r) && !recomp_runtime_ui_is_open(r.menu) && !states_window_open();
+    if (r.hold.state == 1 && !pad_hold_button_held()) allowed = false;
     bool shift = keys && (keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT]);
     int slot = app_load_hold_step(&r.hold, SDL_GetTicks(), allowed, shift);
     if (!r.hold.state) r.hold_key = SDL_SCANCODE_UNKNOWN;
-    if (slot && g_app_services.states.available) {
-        char name[32];
-        quick_slot_name(name, slot);
-        g_app_services.states.load_file(name);
-    }
+    if (slot && g_app_services.states.available) g_app_services.states.load_slot(slot);
 }
 
 // --- presentation ---------------------------------------------------------------
@@ -432,7 +484,13 @@ void fit_widescreen_to_window(Run &r) {
 const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int h) {
     const uint32_t *src = s_framebuf;
     bool colour = s_color_lut_on != 0;
-    if (!colour && !menu_open) return src;
+    bool states = states_window_open();
+    int hold_fill = 0;
+    if (r.hold.state && !r.hold.fired) {
+        uint32_t held = SDL_GetTicks() - r.hold.start_ms;
+        hold_fill = held >= 1500 ? 216 : int(held * 216 / 1500);
+    }
+    if (!colour && !menu_open && !states && !hold_fill) return src;
     if (colour) {
         r.present_buf.assign(size_t(stride) * 480, 0xFF000000u);
         color_lut_map_frame(src, r.present_buf.data(), *w, h, stride);
@@ -440,6 +498,8 @@ const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int 
         r.present_buf.assign(src, src + size_t(stride) * 480);
     }
     uint32_t *px = r.present_buf.data();
+    if (states) g_app_services.states.draw_overlay(px, *w, h, stride * 4);
+    if (hold_fill) recomp_runtime_ui_render_hold_bar(hold_fill, px, *w, h, stride * 4);
     if (menu_open) {
         if (*w == 256) {
             for (int y = 0; y < h; y++) {
@@ -462,7 +522,7 @@ void present(Run &r) {
     update_logical(r);
     SDL_Rect srcr = {0, 0, w, h};
     SDL_Texture *hd = nullptr;
-    if (s_hd_requested && !menu_open) {
+    if (s_hd_requested && !menu_open && !states_window_open() && !r.hold.state) {
         hd = app_hd_present(r.renderer, r.texture, w, h);
         if (hd) {
             SDL_SetTextureScaleMode(hd, s_frame_texture_filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -851,6 +911,12 @@ int step_battery_ram(Run &r) {
     return kGo;
 }
 
+int step_rewind(Run &) {
+    g_app_services.states.configure_rewind(app_runner_folder(), g_app_config.rewind_enabled,
+                                           g_app_config.rewind_depth, g_app_config.rewind_interval);
+    return kGo;
+}
+
 int step_mod_binding(Run &r) {
     char hex[65];
     base_sha256_hex(r.rom_raw, kRomSize, hex);
@@ -924,6 +990,24 @@ int step_run_options(Run &r) {
     return kGo;
 }
 
+// The feedback replay: outside playback the mod settings in force are
+// captured and every run records; with --replay-diagnostic the log drives
+// the run. Both start once the battery RAM and a --load-state are in place.
+int step_feedback_replay(Run &r) {
+    if (!r.o.replay_diagnostic && !g_app_services.replay.capture_mods(r.settings_path.c_str())) {
+        std::fputs("[feedback-replay] cannot capture effective mod settings; capture disabled\n", stderr);
+        g_app_config.diagnostics_enabled = 0;
+    }
+    const char *folder = s_data_dir[0] ? s_data_dir : s_exe_dir;
+    const int rc = g_app_services.replay.start(folder, r.o.replay_diagnostic, s_original_rom_crc,
+                                               r.o.load_state);
+    if (rc != 0) {
+        g_app_services.replay.shutdown();
+        return rc;
+    }
+    return kGo;
+}
+
 int step_pacer(Run &r) {
     r.freq = SDL_GetPerformanceFrequency();
     app_pacer_setup(&r.pacer, r.freq, r.target_rate);
@@ -968,9 +1052,11 @@ constexpr StartupStep kStartup[] = {
     {"fibers", step_fibers},
     {"sound chips and engine worker", step_sound},
     {"battery RAM", step_battery_ram},
+    {"rewind", step_rewind},
     {"mod binding", step_mod_binding},
     {"debug.ini and pacing", step_debug_ini},
     {"run options", step_run_options},
+    {"feedback replay", step_feedback_replay},
     {"pacer and profiler", step_pacer},
 };
 
@@ -983,19 +1069,46 @@ int startup(Run &r) {
 
 // --- one frame ----------------------------------------------------------------
 
+// The states window asked for by F7/F8 or the pad, and the pad's quick
+// save and hold-to-load; while the window is open the pad drives it.
+void pad_states(Run &r, bool menu_open) {
+    const StateShortcutConfig &sc = g_input_map.shortcuts;
+    const AppPadStates s = {sc.enabled, sc.save, sc.load, sc.rewind, sc.activation};
+    AppPadFrame f = {};
+    f.mask = gamepad_overlay_mask();
+    f.prev = r.prev_overlay;
+    f.pad_in_device = (g_input_map.player[0].device & 2) != 0;
+    f.pending_rewind = gamepad_rewind_requested();
+    f.pending_save = gamepad_consume_quicksave();
+    f.pending_load = gamepad_consume_quickload();
+    f.input_allowed = !menu_open;
+    f.focused = window_focused(r);
+    f.now_ms = SDL_GetTicks();
+    r.prev_overlay = f.mask;
+    const int asked = r.window_request;
+    r.window_request = 0;
+    AppStateService &st = g_app_services.states;
+    if (!st.available) return;
+    if (states_window_open()) {
+        st.window_pad(f.mask, f.prev, f.now_ms);
+        return;
+    }
+    if (app_pad_states_frame(&s, &f, &r.hold)) {
+        cancel_hold(r);
+        return;
+    }
+    if (asked && !menu_open && st.open_window(asked)) cancel_hold(r);
+}
+
 // Events, hotkeys, pad shortcuts and fast-forward; false when the loop ends.
 bool frame_input(Run &r) {
     g_app_services.states.sram_complete();
     handle_events(r);
     if (!r.running) return false;
-    run_hold(r);
     bool menu_open = recomp_runtime_ui_is_open(r.menu);
     input_gameplay_capture_changed(nullptr, menu_open);
-    // Pad shortcuts: a quick save writes its slot like Shift+F-key; a pad
-    // quick load needs the save-state service's hold gesture and is dropped.
-    int qs = gamepad_consume_quicksave();
-    gamepad_consume_quickload();
-    if (qs >= 1 && qs <= 9 && !menu_open) save_slot(qs);
+    pad_states(r, menu_open);
+    run_hold(r);
     app_presentation_config();
     r.fast_forward = r.o.turbo != 0;
     if (!menu_open && !r.measure) {
@@ -1124,7 +1237,11 @@ void frame_script(Run &r) {
     input_script_after_frame(r.frame);
     InputScriptRequests *q = input_script_requests();
     if (q->save_state[0]) g_app_services.states.save_file(q->save_state);
-    if (q->load_state[0]) g_app_services.states.load_file(q->load_state);
+    if (q->load_state[0]) {
+        // A load that is not the hold's own ends a running hold.
+        cancel_hold(r);
+        g_app_services.states.load_file(q->load_state);
+    }
     q->save_state[0] = q->load_state[0] = 0;
     if (q->restart_pc) {
         glue_restart_game_fiber(q->restart_pc);
@@ -1163,6 +1280,8 @@ void script_exit(Run &r, int code) {
         g_app_services.states.sram_complete();
     }
     audio_wav_stop();
+    g_app_services.states.shutdown();
+    g_app_services.replay.shutdown();
     print_stage_report(r.frame);
     report_z80_sync();
     std::fflush(stdout);
@@ -1228,19 +1347,37 @@ void record_hitch(Run &r, const FrameClock &clock) {
     r.prev_conceal = conceal;
 }
 
+// The rewind history takes the presented picture, unless the menu is over it.
+void note_rewind_frame(Run &r) {
+    if (recomp_runtime_ui_is_open(r.menu)) return;
+    int prev = gstage_enter(kGstageRewind);
+    int stride, w, h;
+    const uint32_t *px = app_frame_layout(&stride, &w, &h);
+    g_app_services.states.note_frame(px, stride, w, h);
+    gstage_enter(prev);
+}
+
 void frame_loop(Run &r) {
     while (r.running && (r.o.max_frames == 0 || r.frame < r.o.max_frames)) {
         FrameClock clock(r.freq);
         if (!frame_input(r)) break;
         clock.end(kPhaseInput);
+        if (states_window_open()) {
+            // The game waits while the states window is in front; the
+            // picture it left is shown under the window.
+            if (!r.benchmark) frame_present(r);
+            else SDL_Delay(1);
+            continue;
+        }
         bool stepped = frame_simulate(r);
         clock.end(kPhaseSimulation);
         int w, h;
         picture_size(&w, &h);  // publishes the picture size of this frame
         clock.end(kPhaseLayout);
         if (!stepped) {
-            std::fputs(r.o.replay_diagnostic ? "[session] diagnostic replay completed\n"
-                                             : "[session] tick stopped by the post-drain hook (reverse-debug quit)\n",
+            const bool finished = r.o.replay_diagnostic && g_app_services.replay.exit_status() == 0;
+            std::fputs(finished ? "[session] diagnostic replay completed\n"
+                                : "[session] tick stopped by the post-drain hook (reverse-debug quit)\n",
                        stderr);
             r.running = false;
             break;
@@ -1258,6 +1395,8 @@ void frame_loop(Run &r) {
         clock.end(kPhasePersistence);
         frame_present(r);
         clock.end(kPhasePacer);
+        note_rewind_frame(r);
+        clock.end(kPhasePresent);
         record_hitch(r, clock);
     }
 }
@@ -1363,6 +1502,7 @@ void release_everything(Run &r) {
     if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_flush();
     if (r.framelog) std::fclose(r.framelog);
     if (audio_wav_active()) audio_wav_stop();
+    g_app_services.states.shutdown();
     if (r.evidence_opened) runtime_evidence_flush();
     fiber_destroy();
     audio_close();
@@ -1374,6 +1514,7 @@ void release_everything(Run &r) {
     s_runtime_ui = {};
     if (r.renderer) SDL_DestroyRenderer(r.renderer);
     if (r.window) SDL_DestroyWindow(r.window);
+    g_app_services.replay.shutdown();
     SDL_Quit();
     std::free(r.rom_words);
     r.rom_words = nullptr;
@@ -1383,6 +1524,7 @@ void release_everything(Run &r) {
 int shutdown(Run &r) {
     end_of_run_reports(r);
     release_everything(r);
+    if (int status = g_app_services.replay.exit_status()) return status;
     if (r.capture_failed) return 2;
     if (r.measure && r.frame != r.o.measure_frames) return 2;
     return 0;
@@ -1435,6 +1577,38 @@ int app_load_hold_step(AppLoadHold *h, uint32_t now, int allowed, int shift_held
         h->fired = 1;
         return h->slot;
     }
+    return 0;
+}
+
+int app_pad_states_combo(const AppPadStates *s, int pad_in_device, uint32_t mask, uint32_t prev) {
+    if (!s || s->enabled != 1 || !pad_in_device) return 0;
+    auto newly = [&](uint32_t bits) { return (mask & bits) == bits && (prev & bits) != bits; };
+    constexpr uint32_t kBack = 1u, kRightStick = 2u, kRightShoulder = 4u;
+    if (s->rewind == kShortcutOriginal && newly(kBack | kRightStick)) return 1;
+    if (s->load == kShortcutOriginal && newly(kBack | kRightShoulder)) return 2;
+    return 0;
+}
+
+int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f, AppLoadHold *hold) {
+    AppStateService &st = g_app_services.states;
+    int want = app_pad_states_combo(s, f->pad_in_device, f->mask, f->prev);
+    const bool selector = s->activation == 1;
+    bool rewind = f->pending_rewind != 0, shortcut_pressed = false;
+    int save = f->pending_save, load = f->pending_load;
+    if (want) {
+        rewind = false;
+        if (selector) save = load = 0;
+    } else if (selector && (save || load)) {
+        // With the selector, a save or load button opens the slot grid.
+        shortcut_pressed = true;
+        save = load = 0;
+    }
+    if (!f->input_allowed) return 0;
+    if (!want && f->focused) want = rewind ? 1 : shortcut_pressed ? 2 : 0;
+    if (want && st.window_mode() == 0 && st.open_window(want)) return want;
+    if (save >= 1 && save <= 9) st.save_slot(save);
+    if (load >= 1 && load <= 9 && !hold->state && f->focused)
+        app_load_hold_begin(hold, 1, load, f->now_ms);
     return 0;
 }
 

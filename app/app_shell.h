@@ -34,6 +34,32 @@ void app_load_hold_cancel(AppLoadHold *hold);
 // slot to load now, or 0.
 int app_load_hold_step(AppLoadHold *hold, uint32_t now_ms, int allowed, int shift_held);
 
+// Player 1's pad state shortcuts (the [controller.states] record: enabled,
+// save, load, rewind buttons with -2 "original" and -1 "none", activation 0
+// direct or 1 selector) over one frame's overlay mask (bit 0 Back, 1 right
+// stick, 2 right shoulder, 3-6 d-pad, 7 A, 8 B, 9 X) and the previous one.
+struct AppPadStates {
+    int32_t enabled, save, load, rewind, activation;
+};
+// The window a newly held combination asks for: 1 rewind strip (Back +
+// right stick, rewind "original"), 2 slot grid (Back + right shoulder, load
+// "original"), else 0. pad_in_device: player 1's device includes the pad.
+int app_pad_states_combo(const AppPadStates *s, int pad_in_device, uint32_t mask, uint32_t prev);
+
+// One frame of the pad shortcuts after the events: the combinations, a
+// pending rewind request, quick saves (through the save-state service) and
+// the start of a pad hold-to-load. pending_* are the requests the pad raised
+// (quick save/load as slot numbers, 0 none); input_allowed: the menu does
+// not hold the input; focused: the window holds input focus (needed by a
+// pending rewind, the selector's grid and a hold). Returns the window it
+// opened (1, 2) or 0.
+struct AppPadFrame {
+    uint32_t mask, prev;
+    int pad_in_device, pending_rewind, pending_save, pending_load, input_allowed, focused;
+    uint32_t now_ms;
+};
+int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f, AppLoadHold *hold);
+
 // Launcher callback for each newly chosen image: clears the image hash and,
 // for a non-empty path, stores the SHA-256 of the whole file. Checks no
 // identity; returns 0 when the file cannot be read (the launcher then

@@ -90,6 +90,23 @@ const RuntimeMenuItem *recomp_runtime_ui_item(RuntimeMenu *menu, int index);
 const char *recomp_runtime_ui_page_name(RuntimeMenu *menu, int index);
 void recomp_runtime_ui_item_value(RuntimeMenu *menu, const RuntimeMenuItem *item, char *out);  // 96 bytes
 
+// The states window drawn over the picture in the menu's colours and font:
+// mode 1 a strip of up to four rewind cards (oldest left), mode 2 a grid of
+// nine slots, three per row. Thumbnails are thumb_width x thumb_height
+// ARGB pixels, null for none; the selected card is outlined.
+struct RuntimeStatesView {
+    int mode, count, selected;
+    int thumb_width, thumb_height;
+    const uint32_t *thumbs[9];
+    char labels[9][16];
+    const char *status;
+};
+void recomp_runtime_ui_render_states(const RuntimeStatesView *view, uint32_t *pixels, int width,
+                                     int height, int stride);
+// The hold-to-load bar: filled pixels of 216 along the bottom of the picture.
+void recomp_runtime_ui_render_hold_bar(int filled, uint32_t *pixels, int width, int height,
+                                       int stride);
+
 struct RuntimeMenuLayout {
     int s, panel_w, panel_x, panel_y, panel_h, inner_l, inner_r, header_extra, rows_top,
         footer, row_h, visible, first, rows;

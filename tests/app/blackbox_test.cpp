@@ -527,3 +527,26 @@ TEST_F(Blackbox, SpecialFilesAreRefusedWithTheirPath) {
 }
 
 }  // namespace
+
+// Every presented frame goes to the rewind history, which is shut down at
+// the end of the run and at a script's exit; benchmarks present nothing.
+TEST_F(Blackbox, RewindHistoryFollowsThePresentedFrames) {
+    const std::vector<std::string> env = {"KORVANE_REWIND_DEPTH=4", "KORVANE_REWIND_INTERVAL=1"};
+    Result r = run({good, "--max-frames", "6"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[rewind] 4 snapshots, interval 1 (0.1 seconds)\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("[rewind] shutdown: 4 snapshots retained, "), std::string::npos) << r.err;
+
+    std::string script = dir.file("run.script");
+    app_test::write_text(script, "WAIT 3\nEXIT 7\n");
+    r = run({good, "--input-script", script}, env);
+    EXPECT_EQ(r.status, 7) << r.err;
+    size_t shut = r.err.find("[rewind] shutdown: 3 snapshots retained, ");
+    ASSERT_NE(shut, std::string::npos) << r.err;
+    EXPECT_LT(r.err.find("[input_script] exiting per script directive (code=7)\n"), shut);
+
+    r = run({good, "--max-frames", "3"}, {"KORVANE_REWIND=0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[rewind]"), std::string::npos) << r.err;
+}

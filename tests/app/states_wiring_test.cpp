@@ -1,0 +1,239 @@
+// The shell's save-state wiring through the service table: the rewind
+// history the frame loop feeds, the states window's keys and drawing, the
+// pad's combinations, quick save and hold-to-load, and slot thumbnails.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_paths.h"
+#include "app/app_services.h"
+#include "app/app_shell.h"
+#include "app/app_states.h"
+#include "runtime/cpu.h"
+#include "state/local_states.h"
+#include "state_files.h"
+#include "state_fixture.h"
+
+using namespace state_test;
+
+namespace {
+
+constexpr int kW = 320, kH = 224;
+constexpr AppPadStates kOriginal = {1, -2, -2, -2, 0};
+
+class StatesWiring : public StateMachineTest {
+protected:
+    TempDir dir;
+    void SetUp() override {
+        StateMachineTest::SetUp();
+        local_states_links_reset_defaults();
+        app_services_reset_defaults();
+        app_states_install();
+        app_set_data_dir_for_test(dir.path.c_str());
+        g_app_services.states.configure_rewind(app_runner_folder(), 1, 8, 1);
+    }
+    void TearDown() override {
+        g_app_services.states.shutdown();
+        app_set_data_dir_for_test(nullptr);
+        app_services_reset_defaults();
+        StateMachineTest::TearDown();
+    }
+    // One frame as the loop runs it: the step, then the presented picture
+    // (one colour) to the rewind history.
+    void frame(uint32_t colour) {
+        step();
+        std::vector<uint32_t> px(size_t(kW) * kH, colour);
+        g_app_services.states.note_frame(px.data(), kW, kW, kH);
+    }
+    std::string in_dir(const std::string &name) const { return dir.path + "/" + name; }
+};
+
+TEST_F(StatesWiring, RewindStepsBackToTheRamOfAnEarlierFrame) {
+    start_game(1);
+    std::vector<std::vector<uint8_t>> ram;
+    for (int i = 0; i < 6; ++i) {
+        frame(0x00102030u + uint32_t(i));
+        ram.emplace_back(g_ram, g_ram + sizeof g_ram);
+    }
+    ASSERT_NE(ram[3], ram[5]) << "the game changes work RAM every frame";
+    AppStateService &s = g_app_services.states;
+    ASSERT_EQ(s.open_window(1), 1);
+    EXPECT_EQ(s.window_mode(), 1);
+    EXPECT_EQ(s.open_window(2), 0) << "one window at a time";
+    EXPECT_EQ(s.window_key(kAppStatesKeyLeft, 0), kAppStatesMoved);
+    EXPECT_EQ(s.window_key(kAppStatesKeyLeft, 1), kAppStatesMoved) << "held arrows step on";
+    EXPECT_EQ(s.window_key(kAppStatesKeyEnter, 0), kAppStatesAccepted);
+    EXPECT_EQ(s.window_mode(), 0);
+    EXPECT_EQ(std::memcmp(g_ram, ram[3].data(), sizeof g_ram), 0);
+    // The game goes on from there and the history grows again.
+    frame(0x00FFFFFFu);
+    EXPECT_EQ(std::memcmp(g_ram, ram[4].data(), sizeof g_ram), 0) << "a rewound run replays";
+}
+
+TEST_F(StatesWiring, TheWindowIsDrawnOnlyWhileOpenAndClosesOnItsKeys) {
+    start_game(1);
+    for (int i = 0; i < 3; ++i) frame(0x00204060u);
+    AppStateService &s = g_app_services.states;
+    std::vector<uint32_t> px(size_t(kW) * kH, 0xFF000000u);
+    s.draw_overlay(px.data(), kW, kH, kW * 4);
+    EXPECT_EQ(px, std::vector<uint32_t>(px.size(), 0xFF000000u)) << "closed: nothing drawn";
+    for (int key : {kAppStatesKeyEscape, kAppStatesKeyF7, kAppStatesKeyF8}) {
+        for (int mode : {1, 2}) {
+            ASSERT_EQ(s.open_window(mode), 1);
+            s.draw_overlay(px.data(), kW, kH, kW * 4);
+            EXPECT_NE(px, std::vector<uint32_t>(px.size(), 0xFF000000u)) << "mode " << mode;
+            std::fill(px.begin(), px.end(), 0xFF000000u);
+            EXPECT_EQ(s.window_key(key, 1), kAppStatesNone) << "a repeat does not close";
+            EXPECT_EQ(s.window_key(key, 0), kAppStatesClosed);
+            EXPECT_EQ(s.window_mode(), 0);
+        }
+    }
+}
+
+TEST_F(StatesWiring, PadQuickSaveWritesTheSlotAndItsThumbnail) {
+    start_game(1);
+    frame(0x00336699u);
+    AppPadFrame f = {};
+    f.pad_in_device = 1;
+    f.pending_save = 4;
+    f.input_allowed = 1;
+    f.focused = 1;
+    AppLoadHold hold = {};
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
+    ASSERT_TRUE(std::filesystem::exists(in_dir("native_save_4.bin")));
+    const std::vector<uint8_t> thumb = read_file(in_dir("native_save_4.bin.thumb"));
+    ASSERT_EQ(thumb.size(), kThumbFileSize);
+    EXPECT_EQ(std::memcmp(thumb.data(), "GTHUMB1", 8), 0);
+    uint32_t centre;
+    std::memcpy(&centre, thumb.data() + 8 + 4 * (45 * kThumbWidth + 64), 4);
+    EXPECT_EQ(centre, 0xFF336699u) << "the thumbnail is the presented picture";
+    // The slot loads back through the service.
+    const std::vector<uint8_t> saved(g_ram, g_ram + sizeof g_ram);
+    frame(0);
+    ASSERT_EQ(g_app_services.states.load_slot(4), 1);
+    EXPECT_EQ(std::memcmp(g_ram, saved.data(), sizeof g_ram), 0);
+    EXPECT_EQ(g_app_services.states.load_slot(10), 0);
+    // Not while the menu holds the input.
+    f.pending_save = 5;
+    f.input_allowed = 0;
+    app_pad_states_frame(&kOriginal, &f, &hold);
+    EXPECT_FALSE(std::filesystem::exists(in_dir("native_save_5.bin")));
+}
+
+// A recording stand-in for the service.
+struct Calls {
+    int opened = 0, saved = 0, mode = 0;
+};
+Calls s_calls;
+
+class PadShortcuts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app_services_reset_defaults();
+        s_calls = {};
+        AppStateService &s = g_app_services.states;
+        s.available = 1;
+        s.open_window = [](int mode) {
+            if (s_calls.mode) return 0;
+            s_calls.opened = s_calls.mode = mode;
+            return 1;
+        };
+        s.window_mode = [] { return s_calls.mode; };
+        s.save_slot = [](int slot) {
+            s_calls.saved = slot;
+            return 1;
+        };
+    }
+    void TearDown() override { app_services_reset_defaults(); }
+};
+
+TEST_F(PadShortcuts, BackCombinationsAskForTheWindowsOnlyWhenNewlyHeld) {
+    constexpr uint32_t kBack = 1, kStick = 2, kShoulder = 4, kA = 128;
+    const AppPadStates chosen = {1, 3, 5, 7, 0};
+    const AppPadStates off = {0, -2, -2, -2, 0};
+    struct Case {
+        const AppPadStates *s;
+        int in_device;
+        uint32_t mask, prev;
+        int want;
+    } cases[] = {
+        {&kOriginal, 1, kBack | kStick, 0, 1},
+        {&kOriginal, 1, kBack | kStick | kA, kBack, 1},
+        {&kOriginal, 1, kBack | kShoulder, kShoulder, 2},
+        {&kOriginal, 1, kBack | kStick, kBack | kStick, 0},
+        {&kOriginal, 1, kStick, 0, 0},
+        {&kOriginal, 0, kBack | kStick, 0, 0},
+        {&off, 1, kBack | kStick, 0, 0},
+        {&chosen, 1, kBack | kStick, 0, 0},
+        {&chosen, 1, kBack | kShoulder, 0, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app_pad_states_combo(c.s, c.in_device, c.mask, c.prev), c.want)
+            << "mask " << c.mask << " prev " << c.prev;
+}
+
+TEST_F(PadShortcuts, AFrameOpensSavesOrStartsAPadHold) {
+    AppLoadHold hold = {};
+    AppPadFrame f = {};
+    f.pad_in_device = 1;
+    f.input_allowed = 1;
+    f.focused = 1;
+    f.now_ms = 1000;
+    // Back + right shoulder opens the slot grid and drops a pending rewind.
+    f.mask = 1 | 4;
+    f.pending_rewind = 1;
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 2);
+    EXPECT_EQ(s_calls.opened, 2);
+    // A pending rewind opens the strip.
+    s_calls = {};
+    f = {0, 0, 1, 1, 0, 0, 1, 1, 1000};
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 1);
+    // With the selector a quick save opens the grid instead of saving.
+    s_calls = {};
+    const AppPadStates selector = {1, -2, -2, -2, 1};
+    f = {0, 0, 1, 0, 1, 0, 1, 1, 1000};
+    EXPECT_EQ(app_pad_states_frame(&selector, &f, &hold), 2);
+    EXPECT_EQ(s_calls.saved, 0);
+    // Directly: the save is written and a quick load starts a pad hold.
+    s_calls = {};
+    f = {0, 0, 1, 0, 2, 6, 1, 0, 1000};
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
+    EXPECT_EQ(s_calls.saved, 2) << "a save needs no focus";
+    EXPECT_EQ(hold.state, 0) << "a hold does";
+    s_calls = {};
+    f.focused = 1;
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
+    EXPECT_EQ(s_calls.saved, 2);
+    EXPECT_EQ(hold.state, 1);
+    EXPECT_EQ(hold.slot, 6);
+    EXPECT_EQ(app_load_hold_step(&hold, 2400, 1, 0), 0);
+    EXPECT_EQ(app_load_hold_step(&hold, 2501, 1, 0), 6) << "fires after 1.5 s";
+    EXPECT_EQ(app_load_hold_step(&hold, 4000, 1, 0), 0) << "once";
+    // Nothing opens or saves while the input is not allowed.
+    s_calls = {};
+    f = {1 | 2, 0, 1, 1, 3, 0, 0, 1, 1000};
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
+    EXPECT_EQ(s_calls.opened + s_calls.saved, 0);
+}
+
+TEST(StatesDefaults, EverySlotWorksWithoutTheService) {
+    app_services_reset_defaults();
+    const AppStateService &s = g_app_services.states;
+    std::vector<uint32_t> px(16, 7);
+    s.configure_rewind("", 1, 60, 6);
+    s.note_frame(px.data(), 4, 4, 4);
+    EXPECT_EQ(s.save_slot(1), 0);
+    EXPECT_EQ(s.load_slot(1), 0);
+    EXPECT_EQ(s.open_window(1), 0);
+    EXPECT_EQ(s.window_mode(), 0);
+    EXPECT_EQ(s.window_key(kAppStatesKeyEnter, 0), kAppStatesNone);
+    EXPECT_EQ(s.window_pad(128, 0, 0), kAppStatesNone);
+    s.draw_overlay(px.data(), 4, 4, 16);
+    EXPECT_EQ(px, std::vector<uint32_t>(16, 7));
+    s.shutdown();
+}
+
+}  // namespace
