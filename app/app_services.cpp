@@ -53,6 +53,14 @@ int window_pad_absent(uint32_t, uint32_t, uint32_t) { return kAppStatesNone; }
 void draw_overlay_absent(uint32_t *, int, int, int) {}
 
 int replay_mods_absent(const char *, const char *) { return 0; }
+int replay_capture_absent(const char *) { return 1; }
+int replay_start_absent(const char *, const char *replay_path, uint32_t, const char *) {
+    if (!replay_path) return 0;
+    std::fputs("[feedback-replay] replay playback is not part of this build\n", stderr);
+    return 1;
+}
+void replay_shutdown_absent() {}
+int replay_exit_status_absent() { return 0; }
 
 constexpr AppServices kDefaults = {
     {launcher_absent},
@@ -61,7 +69,8 @@ constexpr AppServices kDefaults = {
      sram_complete_absent, slot_absent, slot_absent, rewind_configure_absent, note_frame_absent,
      shutdown_absent, open_window_absent, window_mode_absent, window_key_absent, window_pad_absent,
      draw_overlay_absent},
-    {replay_mods_absent},
+    {replay_mods_absent, replay_capture_absent, replay_start_absent, replay_shutdown_absent,
+     replay_exit_status_absent},
 };
 
 }  // namespace

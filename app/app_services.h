@@ -70,6 +70,17 @@ enum AppStatesAction : int {
 struct AppReplayService {
     // Restores the mod settings a replay was recorded with; 0 on failure.
     int (*restore_mods)(const char *settings_path, const char *replay_path);
+    // Captures the mod settings in force for the recording; 0 turns it off.
+    int (*capture_mods)(const char *settings_path);
+    // Starts recording (replay_path null) or playback, after the battery RAM
+    // and a --load-state (boot_state, or null) are in place; 0 to go on,
+    // else the exit status of a playback that cannot start.
+    int (*start)(const char *folder, const char *replay_path, uint32_t rom_crc32,
+                 const char *boot_state);
+    // Writes the end marker and closes the recording; once at exit.
+    void (*shutdown)(void);
+    // 2 when a played replay failed or ended before its end marker, else 0.
+    int (*exit_status)(void);
 };
 
 struct AppServices {

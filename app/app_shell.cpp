@@ -990,6 +990,24 @@ int step_run_options(Run &r) {
     return kGo;
 }
 
+// The feedback replay: outside playback the mod settings in force are
+// captured and every run records; with --replay-diagnostic the log drives
+// the run. Both start once the battery RAM and a --load-state are in place.
+int step_feedback_replay(Run &r) {
+    if (!r.o.replay_diagnostic && !g_app_services.replay.capture_mods(r.settings_path.c_str())) {
+        std::fputs("[feedback-replay] cannot capture effective mod settings; capture disabled\n", stderr);
+        g_app_config.diagnostics_enabled = 0;
+    }
+    const char *folder = s_data_dir[0] ? s_data_dir : s_exe_dir;
+    const int rc = g_app_services.replay.start(folder, r.o.replay_diagnostic, s_original_rom_crc,
+                                               r.o.load_state);
+    if (rc != 0) {
+        g_app_services.replay.shutdown();
+        return rc;
+    }
+    return kGo;
+}
+
 int step_pacer(Run &r) {
     r.freq = SDL_GetPerformanceFrequency();
     app_pacer_setup(&r.pacer, r.freq, r.target_rate);
@@ -1038,6 +1056,7 @@ constexpr StartupStep kStartup[] = {
     {"mod binding", step_mod_binding},
     {"debug.ini and pacing", step_debug_ini},
     {"run options", step_run_options},
+    {"feedback replay", step_feedback_replay},
     {"pacer and profiler", step_pacer},
 };
 
@@ -1262,6 +1281,7 @@ void script_exit(Run &r, int code) {
     }
     audio_wav_stop();
     g_app_services.states.shutdown();
+    g_app_services.replay.shutdown();
     print_stage_report(r.frame);
     report_z80_sync();
     std::fflush(stdout);
@@ -1355,8 +1375,9 @@ void frame_loop(Run &r) {
         picture_size(&w, &h);  // publishes the picture size of this frame
         clock.end(kPhaseLayout);
         if (!stepped) {
-            std::fputs(r.o.replay_diagnostic ? "[session] diagnostic replay completed\n"
-                                             : "[session] tick stopped by the post-drain hook (reverse-debug quit)\n",
+            const bool finished = r.o.replay_diagnostic && g_app_services.replay.exit_status() == 0;
+            std::fputs(finished ? "[session] diagnostic replay completed\n"
+                                : "[session] tick stopped by the post-drain hook (reverse-debug quit)\n",
                        stderr);
             r.running = false;
             break;
@@ -1493,6 +1514,7 @@ void release_everything(Run &r) {
     s_runtime_ui = {};
     if (r.renderer) SDL_DestroyRenderer(r.renderer);
     if (r.window) SDL_DestroyWindow(r.window);
+    g_app_services.replay.shutdown();
     SDL_Quit();
     std::free(r.rom_words);
     r.rom_words = nullptr;
@@ -1502,6 +1524,7 @@ void release_everything(Run &r) {
 int shutdown(Run &r) {
     end_of_run_reports(r);
     release_everything(r);
+    if (int status = g_app_services.replay.exit_status()) return status;
     if (r.capture_failed) return 2;
     if (r.measure && r.frame != r.o.measure_frames) return 2;
     return 0;

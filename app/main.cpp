@@ -6,12 +6,16 @@
 // shell runs start-up, the frame loop and shutdown.
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include <SDL.h>
 
 #include "app/app_config.h"
 #include "app/app_paths.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
 #include "app/app_states.h"
+#include "app/build_info.h"
 #include "app/crash_report.h"
 #include "app/runtime_evidence.h"
 #include "app/runtime_ui_bridge.h"
@@ -22,6 +26,7 @@
 #include "game/game_links.h"
 #include "input/input_script.h"
 #include "input/pad_input.h"
+#include "runtime/cartridge.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_access.h"
@@ -29,6 +34,7 @@
 #include "runtime/machine_links.h"
 #include "runtime/sim_step.h"
 #include "state/battery_ram.h"
+#include "state/feedback_replay.h"
 #include "state/local_states.h"
 #include "state/rb_state.h"
 #include "video/color_lut.h"
@@ -122,6 +128,103 @@ void wire_input() {
 
 // --- optional services ----------------------------------------------------------
 
+// The feedback replay reads the settings, the view and the build identity
+// from the shell; snapshots, partition hashes and state files come from the
+// state library, which reports checkpoints, restores, loaded files and
+// battery RAM stores back to it.
+void replay_settings(ReplaySettings *out) {
+    const AppConfig &c = g_app_config;
+    *out = ReplaySettings{c.diagnostics_enabled, c.window_scale,  c.linear_filter,
+                          c.widescreen,          c.widescreen_cells, c.presentation_rate,
+                          c.volume,              c.bypass_filter, c.widescreen_mod_enabled,
+                          c.aspect};
+}
+
+void replay_view(int32_t v[7], int apply) {
+    if (apply) {
+        g_app_config.widescreen_mod_enabled = v[2];
+        g_app_config.aspect = v[3];
+        s_ws_user_on = v[4];
+        s_ws_user_cells = v[5];
+        g_pacing_mode = v[6];
+        return;
+    }
+    v[0] = v[1] = 0;
+    if (s_runtime_ui.renderer) SDL_GetRendererOutputSize(s_runtime_ui.renderer, &v[0], &v[1]);
+    v[2] = g_app_config.widescreen_mod_enabled;
+    v[3] = g_app_config.aspect;
+    v[4] = s_ws_user_on;
+    v[5] = s_ws_user_cells;
+    v[6] = g_pacing_mode;
+}
+
+int replay_load_state(const char *path) { return g_app_services.states.load_file(path); }
+int replay_save_state(const char *path) { return g_app_services.states.save_file(path); }
+// No mod provider is part of this build: the recording says "(none)" and a
+// playback accepts only that.
+int replay_capture_mods(const char *) { return genesis_replay_mods(nullptr, nullptr); }
+int replay_restore_mods(const char *, const char *replay_path) {
+    return genesis_replay_mods(nullptr, replay_path);
+}
+
+// Recording takes the battery RAM as it was loaded at start-up; playback
+// puts the log's start-up battery RAM into the window and never writes the
+// battery file. Then, once per process, the cold machine becomes the first
+// checkpoint of the recording.
+int replay_start(const char *folder, const char *replay_path, uint32_t rom_crc32,
+                 const char *boot_state) {
+    uint8_t *window = nullptr;
+    uint32_t sram_size = 0;
+    if (!cartridge_sram_window(&window, &sram_size)) sram_size = 0;
+    const uint8_t *sram = window;
+    int loaded = sram_loaded_at_boot();
+    if (replay_path) {
+        runner_sram_set_playback(1);
+        if (sram_size && !genesis_replay_boot_sram(replay_path, window, sram_size, &loaded)) return 2;
+    } else {
+        size_t boot_size = 0;
+        const uint8_t *boot = sram_boot_image(&boot_size);
+        if (boot && boot_size == sram_size) sram = boot;
+        if (boot_state) genesis_replay_boot_state(boot_state);
+    }
+    if (!genesis_replay_init(folder, replay_path, rom_crc32, 2097152, sram, sram_size, loaded))
+        return 1;
+    static std::vector<uint8_t> cold;
+    if (cold.empty()) {
+        cold.resize(genesis_rb_bound());
+        if (!genesis_rb_save(cold.data(), cold.size()))
+            std::fputs("[session] could not capture the cold machine; rematch will be refused\n", stderr);
+    }
+    return 0;
+}
+
+void replay_sram_stored() { genesis_replay_line("P\n"); }
+
+void wire_replay() {
+    replay_host_links_reset_defaults();
+    ReplayHostLinks &l = g_replay_host_links;
+    l.load_state_file = replay_load_state;
+    l.save_state_file = replay_save_state;
+    l.exe_fingerprint = genesis_build_exe_fingerprint;
+    l.build_info = genesis_build_info_string;
+    l.view = replay_view;
+    l.settings = replay_settings;
+    l.partition_hashes = genesis_rb_replay_hashes;
+    l.rb_bound = genesis_rb_bound;
+    l.rb_save_untracked = genesis_rb_save_untracked;
+    l.rb_load = genesis_rb_load;
+    genesis_replay_install_links();
+    g_rb_replay_links = {genesis_replay_checkpoint, genesis_replay_restored};
+    g_sram_links.stored = replay_sram_stored;
+    g_local_states_links.file_loaded = genesis_replay_file_loaded;
+    AppReplayService &s = g_app_services.replay;
+    s.restore_mods = replay_restore_mods;
+    s.capture_mods = replay_capture_mods;
+    s.start = replay_start;
+    s.shutdown = genesis_replay_shutdown;
+    s.exit_status = genesis_replay_exit_status;
+}
+
 // Save states, rewind and battery RAM come from the state library, its
 // sound sections on the mixer's PSG and event queue. The launcher, mod
 // settings and the replay recorder are not part of this build yet and keep
@@ -130,6 +233,7 @@ void wire_services() {
     app_services_reset_defaults();
     g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load};
     app_states_install();
+    wire_replay();
 }
 
 }  // namespace

@@ -63,11 +63,11 @@ void func_02227C(void) {
     }
     moveq(0, Dn(1));
 chosen:
-    if (bsr_s(0x0222B0, at_0222D2)) return;
+    if (bsr_s(0x0222AC, at_0222D2)) return;
     movea<L>(An(0), An(1));
     move<W>(AbsW(kSecondTeam), Dn(0));
     eori<W>(kSecondVariant, Dn(1));  // the other variant
-    if (bsr_s(0x0222BC, at_0222D2)) return;
+    if (bsr_s(0x0222B8, at_0222D2)) return;
     movem_from<L>(PostInc(7), kD0 | kD1);
     rts();
 }

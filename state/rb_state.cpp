@@ -20,9 +20,16 @@
 #include "runtime/runtime_state.h"
 #include "runtime/state_vars.h"
 
+// gcc and clang name AddressSanitizer differently.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
 #define TVXQ_STATE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TVXQ_STATE_ASAN 1
+#endif
+#endif
+#if defined(TVXQ_STATE_ASAN)
+#include <sanitizer/asan_interface.h>
 #endif
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "sections are little-endian images");

@@ -1,0 +1,118 @@
+#include "launcher/shell/textures.h"
+
+#include <SDL_opengl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_TGA
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+// Header only: stb tries JPEG, PNG, then TGA (the only decoders compiled
+// in) and leaves the file where it was.
+bool probe_header(FILE* f, int* w, int* h)
+{
+    int comp = 0;
+    return stbi_info_from_file(f, w, h, &comp) != 0;
+}
+
+} // namespace
+
+bool launcher_image_decode(const char* path, int key_tolerance, int max_side, LauncherImage* out)
+{
+    *out = LauncherImage{};
+    if (!path)
+        return false;
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    int w = 0;
+    int h = 0;
+    if (!probe_header(f, &w, &h) || w < 1 || h < 1 ||
+        static_cast<long long>(w) * h > kLauncherTextureMaxPixels ||
+        (w > h ? w : h) > max_side) {
+        std::fclose(f);
+        return false;
+    }
+    int dw = 0;
+    int dh = 0;
+    int comp = 0;
+    stbi_uc* pixels = stbi_load_from_file(f, &dw, &dh, &comp, 4);
+    std::fclose(f);
+    if (!pixels || dw != w || dh != h) {
+        stbi_image_free(pixels);
+        return false;
+    }
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    out->width = w;
+    out->height = h;
+    out->rgba.assign(pixels, pixels + n * 4);
+    stbi_image_free(pixels);
+    if (key_tolerance != -1) {
+        uint8_t* p = out->rgba.data();
+        const int kr = p[0];
+        const int kg = p[1];
+        const int kb = p[2];
+        for (size_t i = 0; i < n; ++i, p += 4) {
+            const int dr = std::abs(p[0] - kr);
+            const int dg = std::abs(p[1] - kg);
+            const int db = std::abs(p[2] - kb);
+            int d = dr > dg ? dr : dg;
+            d = d > db ? d : db;
+            if (d <= key_tolerance)
+                p[3] = 0;
+        }
+    }
+    return true;
+}
+
+LauncherTexture load_impl(const char* path, int key_tolerance)
+{
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    LauncherImage image;
+    if (!launcher_image_decode(path, key_tolerance, static_cast<int>(max_size), &image))
+        return LauncherTexture{};
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    if (id == 0)
+        return LauncherTexture{};
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return LauncherTexture{id, image.width, image.height};
+}
+
+LauncherTexture launcher_texture_load(const char* path) { return load_impl(path, -1); }
+
+void launcher_texture_free(LauncherTexture* texture)
+{
+    if (!texture || texture->id == 0)
+        return;
+    GLuint id = texture->id;
+    glDeleteTextures(1, &id);
+    texture->id = 0;
+}

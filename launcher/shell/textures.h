@@ -1,0 +1,34 @@
+// Pictures of the launcher as OpenGL textures: JPEG, PNG or TGA files, the
+// size checked on the header before any pixel is decoded, with an optional
+// colour key that makes a flat background transparent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct LauncherTexture {
+    uint32_t id;
+    int width;
+    int height;
+};
+
+// An image decoded to 8-bit RGBA, rows top to bottom.
+struct LauncherImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Largest picture in pixels (4096 x 4096).
+inline constexpr long long kLauncherTextureMaxPixels = 16777216;
+
+// Reads and decodes `path`; false (image left empty) for a missing file, a
+// format other than JPEG/PNG/TGA, a side below 1, more than the pixel limit,
+// a side above `max_side`, or a decoding failure. `key_tolerance` -1 keeps
+// the alpha; 0 or more clears the alpha of every pixel within that distance
+// of the top-left pixel's colour.
+bool launcher_image_decode(const char* path, int key_tolerance, int max_side, LauncherImage* out);
+
+LauncherTexture load_impl(const char* path, int key_tolerance);
+LauncherTexture launcher_texture_load(const char* path);
+void launcher_texture_free(LauncherTexture* texture);

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/fnv.h"
+#include "state/feedback_replay.h"
+#include "tests/replay/replay_test_util.h"
+
+using replay_test::TempDir;
+using replay_test::lines;
+using replay_test::slurp;
+using replay_test::spit;
+
+namespace {
+
+constexpr uint32_t kCrc = 0x1234ABCD;
+constexpr size_t kRomSize = 2097152;
+
+// A stand-in machine: four partitions that a frame changes from its input.
+struct FakeMachine {
+    uint32_t cpu;
+    uint8_t ram[16];
+    uint32_t machine;
+    uint32_t game;
+};
+FakeMachine g_fake;
+int g_diverge_at = -1;  // execution whose machine partition a playback corrupts
+
+void fake_step(const SimInput &in, uint32_t execution) {
+    g_fake.cpu = g_fake.cpu * 31 + in.pad[0];
+    g_fake.ram[g_fake.cpu % 16]++;
+    g_fake.machine ^= in.connected + execution;
+    if (int(execution) == g_diverge_at) g_fake.machine ^= 0x100;
+}
+
+int fake_hashes(uint32_t out[4], size_t) {
+    out[0] = fnv1a32(&g_fake.cpu, 4);
+    out[1] = fnv1a32(g_fake.ram, 16);
+    out[2] = fnv1a32(&g_fake.machine, 4);
+    out[3] = fnv1a32(&g_fake.game, 4);
+    return 1;
+}
+size_t fake_bound() { return sizeof(FakeMachine); }
+size_t fake_save(void *buffer, size_t capacity) {
+    if (capacity < sizeof g_fake) return 0;
+    std::memcpy(buffer, &g_fake, sizeof g_fake);
+    return sizeof g_fake;
+}
+int fake_load(const void *blob, size_t size) {
+    if (size != sizeof g_fake) return 0;
+    std::memcpy(&g_fake, blob, size);
+    genesis_replay_restored(0);  // the snapshot module reports its restores
+    return 1;
+}
+int fake_load_file(const char *path) {
+    const std::string bytes = slurp(path);
+    if (bytes.size() != sizeof g_fake) return 0;
+    std::memcpy(&g_fake, bytes.data(), sizeof g_fake);
+    return 1;
+}
+int g_sram_stores;
+void fake_sram_stored() { ++g_sram_stores; }
+uint32_t fake_fingerprint() { return 0xCAFEF00D; }
+const char *fake_info() { return "game 1 git x; test build"; }
+
+class FeedbackReplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        genesis_replay_reset_for_tests();
+        replay_host_links_reset_defaults();
+        g_replay_host_links.partition_hashes = fake_hashes;
+        g_replay_host_links.rb_bound = fake_bound;
+        g_replay_host_links.rb_save_untracked = fake_save;
+        g_replay_host_links.rb_load = fake_load;
+        g_replay_host_links.load_state_file = fake_load_file;
+        g_replay_host_links.sram_mark_stored = fake_sram_stored;
+        g_replay_host_links.exe_fingerprint = fake_fingerprint;
+        g_replay_host_links.build_info = fake_info;
+        g_fake = FakeMachine{};
+        g_diverge_at = -1;
+        g_sram_stores = 0;
+        unsetenv("GENESIS_REPLAY_RECORD");
+        log_ = dir_ / "logs/TVXQ77-feedback.replay";
+    }
+    void TearDown() override {
+        genesis_replay_reset_for_tests();
+        replay_host_links_reset_defaults();
+    }
+
+    SimInput input(int frame) {
+        SimInput in{};
+        in.pad[0] = uint16_t((frame * 37) & 0xFFF);
+        in.pad[1] = uint16_t(frame & 0x0F);
+        in.six_button[0] = uint8_t(frame & 1);
+        in.connected = 3;
+        return in;
+    }
+
+    void run_frame(SimInput in) {
+        ASSERT_EQ(genesis_replay_begin(&in), 1);
+        fake_step(in, genesis_replay_executions());
+        genesis_replay_complete();
+    }
+
+    // A recorded run: cold capture, six frames, a rewind to checkpoint 2,
+    // two more frames, a battery RAM store.
+    void record(const uint8_t *sram, size_t sram_size) {
+        ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, sram, sram_size, 1), 1);
+        EXPECT_EQ(genesis_replay_checkpoint(), 1u);
+        FakeMachine saved{};
+        for (int f = 0; f < 6; ++f) {
+            if (f == 3) {
+                saved = g_fake;
+                EXPECT_EQ(genesis_replay_checkpoint(), 2u);
+            }
+            run_frame(input(f));
+        }
+        g_fake = saved;
+        genesis_replay_restored(2);
+        for (int f = 6; f < 8; ++f) run_frame(input(f));
+        EXPECT_EQ(genesis_replay_line("P\n"), 1);
+        genesis_replay_shutdown();
+        EXPECT_FALSE(genesis_replay_failed());
+        genesis_replay_reset_for_tests();
+    }
+
+    // Plays the log; returns the exit status the shell would give.
+    int play(const std::string &path, std::string *err = nullptr, const uint8_t *sram = nullptr,
+             size_t sram_size = 0) {
+        genesis_replay_reset_for_tests();
+        g_fake = FakeMachine{};
+        testing::internal::CaptureStderr();
+        int status = 0;
+        if (!genesis_replay_init(dir_.str().c_str(), path.c_str(), kCrc, kRomSize, sram, sram_size, 0)) {
+            status = 1;
+        } else {
+            SimInput in{};
+            while (genesis_replay_begin(&in)) {
+                fake_step(in, genesis_replay_executions());
+                genesis_replay_complete();
+                in = SimInput{};
+            }
+            status = genesis_replay_exit_status();
+        }
+        genesis_replay_shutdown();
+        const std::string text = testing::internal::GetCapturedStderr();
+        if (err) *err = text;
+        return status;
+    }
+
+    TempDir dir_;
+    std::string log_;
+};
+
+}  // namespace
+
+TEST_F(FeedbackReplay, RecordsTheFormatLineByLine) {
+    const uint8_t sram[4] = {1, 2, 3, 4};
+    g_replay_host_links.settings = [](ReplaySettings *s) {
+        *s = ReplaySettings{1, 3, 0, 1, 8, 60, 80, 0, 1, 7};
+    };
+    record(sram, sizeof sram);
+    const auto l = lines(slurp(log_));
+    ASSERT_GE(l.size(), 8u);
+    EXPECT_EQ(l[0], "GENESISREPLAY 1");
+    EXPECT_EQ(l[1], "BUILD cafef00d game 1 git x; test build");
+    EXPECT_EQ(l[2], "ROM 1234abcd 2097152");
+    EXPECT_EQ(l[3], "SRAM 1");
+    char s_line[64];
+    std::snprintf(s_line, sizeof s_line, "S 0 4 %08x", fnv1a32(sram, 4));
+    EXPECT_EQ(l[4], s_line);
+    EXPECT_EQ(l[5], "K 1");
+    EXPECT_EQ(l[6], "I 0 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0");
+    EXPECT_EQ(l[7].substr(0, 4), "H 1 ");
+    EXPECT_EQ(l[12], "K 2");
+    EXPECT_EQ(l[13], "I 3 6f 3 0 0 0 0 1 0 3 0 0 0 0 0 0 0");
+    EXPECT_EQ(l[l.size() - 7], "R 2");
+    EXPECT_EQ(l[l.size() - 2], "P");
+    EXPECT_EQ(l.back(), "E 8");
+    EXPECT_EQ(slurp(log_ + ".sav"), std::string("\1\2\3\4"));
+    const std::string cfg = slurp(log_ + ".config.ini");
+    EXPECT_NE(cfg.find("window_scale = 3\n"), std::string::npos);
+    EXPECT_NE(cfg.find("aspect = fit\n"), std::string::npos);  // index 7 is out of range
+    EXPECT_NE(cfg.find("[mods.diagnostics]\nenabled = 0\n"), std::string::npos);
+    EXPECT_EQ(slurp(log_ + ".mods.txt"), "(none)\n");
+}
+
+TEST_F(FeedbackReplay, PlaybackReproducesTheRecordedRun) {
+    record(nullptr, 0);
+    std::string err;
+    EXPECT_EQ(play(log_, &err), 0) << err;
+    EXPECT_TRUE(genesis_replay_finished());
+    EXPECT_EQ(genesis_replay_executions(), 8u);
+    EXPECT_EQ(g_sram_stores, 1);
+    EXPECT_NE(err.find("[feedback-replay] all 8 recorded executions matched"), std::string::npos);
+}
+
+TEST_F(FeedbackReplay, FirstDivergenceNamesTheExecutionAndPartition) {
+    record(nullptr, 0);
+    g_diverge_at = 4;
+    std::string err;
+    EXPECT_EQ(play(log_, &err), 2);
+    EXPECT_NE(err.find("FIRST DIVERGENCE execution=4 machine/audio/input actual="), std::string::npos)
+        << err;
+    EXPECT_NE(err.find(log_ + ": checkpoint mismatch"), std::string::npos);
+}
+
+TEST_F(FeedbackReplay, ARunStartedFromALoadedStateIsAttachedAndReplays) {
+    FakeMachine loaded{};
+    loaded.cpu = 77;
+    loaded.machine = 5;
+    const std::string state = dir_ / "start.state";
+    spit(state, std::string(reinterpret_cast<const char *>(&loaded), sizeof loaded));
+    fake_load_file(state.c_str());
+    genesis_replay_boot_state(state.c_str());
+    record(nullptr, 0);
+    const auto l = lines(slurp(log_));
+    EXPECT_EQ(l[5], "L");
+    EXPECT_EQ(l[6].substr(0, 7), "S 0 28 ");
+    EXPECT_EQ(l[7], "K 1");
+    std::string err;
+    EXPECT_EQ(play(log_, &err), 0) << err;
+    EXPECT_FALSE(replay_test::exists(dir_ / "replay-loaded-state.bin"));
+}
+
+TEST_F(FeedbackReplay, ABootStateThatCannotBeAttachedRecordsNothingAndSaysSo) {
+    genesis_replay_boot_state((dir_ / "missing.state").c_str());
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(": cannot attach loaded state file"), std::string::npos) << err;
+    EXPECT_FALSE(genesis_replay_active());
+    SimInput in{};
+    EXPECT_EQ(genesis_replay_begin(&in), 1);
+    genesis_replay_shutdown();
+    EXPECT_EQ(lines(slurp(log_)).back().substr(0, 2), "S ");
+}
+
+TEST_F(FeedbackReplay, RecordingOffLeavesNoFiles) {
+    setenv("GENESIS_REPLAY_RECORD", "0", 1);
+    EXPECT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+    genesis_replay_shutdown();
+    unsetenv("GENESIS_REPLAY_RECORD");
+    genesis_replay_reset_for_tests();
+    g_replay_host_links.settings = [](ReplaySettings *s) { *s = ReplaySettings{}; };
+    EXPECT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+    genesis_replay_shutdown();
+    EXPECT_FALSE(replay_test::exists(dir_ / "logs"));
+}
+
+TEST_F(FeedbackReplay, RecorderStopsOnceOnTheFirstFailure) {
+    struct Case {
+        const char *name;
+        std::function<void()> provoke;
+        const char *reason;
+    };
+    const std::vector<Case> cases = {
+        {"snapshot inside a tick",
+         [] {
+             SimInput in{};
+             genesis_replay_begin(&in);
+             genesis_replay_checkpoint();
+         },
+         "snapshot taken inside a tick; recording cannot reproduce it"},
+        {"unknown restore", [] { genesis_replay_restored(9); }, "restored checkpoint was not recorded"},
+        {"unreadable loaded file", [] { genesis_replay_file_loaded("/nonexistent/state"); },
+         "cannot attach loaded state file"},
+        {"hashes unavailable",
+         [] {
+             g_replay_host_links.partition_hashes = nullptr;
+             SimInput in{};
+             genesis_replay_begin(&in);
+             genesis_replay_complete();
+         },
+         "cannot inspect completed machine"},
+    };
+    for (const Case &c : cases) {
+        genesis_replay_reset_for_tests();
+        g_replay_host_links.partition_hashes = fake_hashes;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+        c.provoke();
+        genesis_replay_restored(1);  // later events write and print nothing
+        genesis_replay_line("P\n");
+        genesis_replay_shutdown();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(log_ + ": " + c.reason), std::string::npos) << c.name << "\n" << err;
+        EXPECT_EQ(err.find("[feedback-replay]", err.find(c.reason)), std::string::npos) << c.name;
+        const std::string text = slurp(log_);
+        EXPECT_EQ(text.find("\nE "), std::string::npos) << c.name;
+        EXPECT_EQ(text.find("\nP\n"), std::string::npos) << c.name;
+    }
+}
+
+// Damaged, foreign, future and cut logs: a clear reason naming the log, the
+// right exit status, and the machine untouched when playback cannot start.
+TEST_F(FeedbackReplay, BadLogsAreRefusedWithTheirReason) {
+    record(nullptr, 0);
+    const std::string good = slurp(log_);
+    const std::string sav = slurp(log_ + ".sav");
+    auto edit = [&](const std::string &from, const std::string &to) {
+        std::string t = good;
+        const size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) t.replace(at, from.size(), to);
+        return t;
+    };
+    const auto l = lines(good);
+    const std::string first_input = l[6] + "\n";
+    struct Case {
+        const char *name;
+        std::string log;
+        int status;
+        const char *reason;
+    };
+    const std::vector<Case> cases = {
+        {"foreign file", "PK\3\4 not a replay\n", 1, "missing, damaged, wrong-ROM or different-build report"},
+        {"future version", edit("GENESISREPLAY 1\n", "GENESISREPLAY 2\n"), 1,
+         "missing, damaged, wrong-ROM or different-build report"},
+        {"other build", edit("BUILD cafef00d", "BUILD cafef00e"), 1,
+         "missing, damaged, wrong-ROM or different-build report"},
+        {"other image", edit("ROM 1234abcd", "ROM 1234abce"), 1,
+         "missing, damaged, wrong-ROM or different-build report"},
+        {"empty file", "", 1, "missing, damaged, wrong-ROM or different-build report"},
+        {"damaged start-up attachment", edit("S 0 0 811c9dc5", "S 0 0 811c9dc6"), 1,
+         "invalid startup SRAM attachment"},
+        {"checkpoint ids skip", edit("K 2\n", "K 3\n"), 1, "invalid checkpoint history"},
+        {"restore of an unknown id", edit("R 2\n", "R 7\n"), 1, "invalid checkpoint history"},
+        {"cut after an input line", good.substr(0, good.find(first_input) + first_input.size()), 2,
+         "incomplete result after input (possible hang/crash)"},
+        {"no end marker", good.substr(0, good.rfind("E 8\n")), 2,
+         "incomplete report: no normal end marker (possible hang/crash)"},
+        {"wrong end count", edit("E 8\n", "E 9\n"), 2, "invalid or unavailable replay checkpoint"},
+        {"data after the end", good + "\n", 2, "invalid or unavailable replay checkpoint"},
+        {"pad word above fff", edit(first_input, "I 0 1000 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\n"), 2,
+         "invalid controller bits"},
+        {"players mask 40", edit(first_input, "I 0 0 0 0 0 0 0 0 0 40 0 0 0 0 0 0 0\n"), 2,
+         "invalid frame inputs or display policy"},
+        {"negative display field", edit(first_input, "I 0 0 0 0 0 0 0 0 0 3 -1 0 0 0 0 0 0\n"), 2,
+         "invalid frame inputs or display policy"},
+        {"signed execution", edit(first_input, "I +0 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\n"), 2,
+         "invalid frame inputs or display policy"},
+        {"upper-case pad", edit(first_input, "I 0 A 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0\n"), 2,
+         "invalid frame inputs or display policy"},
+        {"eighteenth field", edit(first_input, "I 0 0 0 0 0 0 0 0 0 3 0 0 0 0 0 0 0 0\n"), 2,
+         "invalid frame inputs or display policy"},
+        {"two blanks", edit("R 2\n", "R  2\n"), 2, "invalid or unavailable replay checkpoint"},
+        {"hash with trailing byte", edit(l[7] + "\n", l[7] + "x\n"), 2,
+         "incomplete result after input (possible hang/crash)"},
+    };
+    for (const Case &c : cases) {
+        spit(log_, c.log);
+        std::string err;
+        EXPECT_EQ(play(log_, &err), c.status) << c.name << "\n" << err;
+        EXPECT_NE(err.find("[feedback-replay] " + log_ + ": " + c.reason), std::string::npos)
+            << c.name << "\n" << err;
+        if (c.status == 1) {
+            EXPECT_EQ(g_fake.cpu, 0u) << c.name;
+            EXPECT_EQ(genesis_replay_executions(), 0u) << c.name;
+        }
+    }
+    spit(log_, good);
+    spit(log_ + ".sav", sav + std::string(33554433, '\0'));
+    EXPECT_EQ(play(log_), 1);
+    std::filesystem::remove(log_ + ".sav");
+    EXPECT_EQ(play(log_), 1);
+}
+
+TEST_F(FeedbackReplay, StartupBatteryRamComesFromTheLog) {
+    const uint8_t sram[8] = {9, 8, 7, 6, 5, 4, 3, 2};
+    record(sram, sizeof sram);
+    uint8_t window[8] = {};
+    int loaded = -1;
+    EXPECT_EQ(genesis_replay_boot_sram(log_.c_str(), window, sizeof window, &loaded), 1);
+    EXPECT_EQ(std::memcmp(window, sram, 8), 0);
+    EXPECT_EQ(loaded, 1);
+    uint8_t wrong[4] = {};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(genesis_replay_boot_sram(log_.c_str(), wrong, sizeof wrong, &loaded), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[feedback-replay] invalid startup SRAM attachment\n");
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(play(log_, nullptr, window, sizeof window), 0);
+}
+
+TEST_F(FeedbackReplay, ExceptionsOfServicesStayInsideTheModule) {
+    ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+    g_replay_host_links.partition_hashes = [](uint32_t *, size_t) -> int {
+        throw std::runtime_error("hash service broke");
+    };
+    SimInput in{};
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW({
+        EXPECT_EQ(genesis_replay_begin(&in), 1);
+        genesis_replay_complete();
+        genesis_replay_shutdown();
+    });
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(": recording failed"), std::string::npos);
+    EXPECT_TRUE(genesis_replay_failed());
+
+    ReplayModProvider p{};
+    p.features = [](void *) -> int { throw std::bad_alloc(); };
+    p.feature_get = [](void *, int, ReplayModFeature *) { return 1; };
+    EXPECT_NO_THROW(EXPECT_EQ(genesis_replay_mods(&p, nullptr), 0));
+}
