@@ -43,6 +43,8 @@
 #include "runtime/rom_identity.h"
 #include "runtime/runtime_state.h"
 #include "runtime/sim_step.h"
+#include "state/local_states.h"
+#include "state/states_window.h"
 #include "video/color_lut.h"
 #include "video/framebuffer.h"
 #include "video/line_sinks.h"
@@ -211,9 +213,6 @@ struct Run {
     double cpu_start = 0;
     std::vector<uint32_t> present_buf;
     AppSramAutosave sram = {};
-    // hold-to-load
-    AppLoadHold hold = {};
-    SDL_Scancode hold_key = SDL_SCANCODE_UNKNOWN;
     // the states window: asked for by F7/F8 this frame (1 rewind, 2 slots),
     // and player 1's overlay mask of the previous frame
     int window_request = 0;
@@ -238,10 +237,11 @@ void save_slot(int slot) {
 
 bool states_window_open() { return g_app_services.states.window_mode() != 0; }
 
-void cancel_hold(Run &r) {
-    app_load_hold_cancel(&r.hold);
-    r.hold_key = SDL_SCANCODE_UNKNOWN;
-}
+// The hold-to-load record lives with the local states; a hold runs while
+// its state is not 0.
+int hold_state() { return local_states_load_hold().state; }
+
+void cancel_hold(Run &) { local_states_cancel_hold(); }
 
 void toggle_fullscreen(Run &r) {
     if (!r.window) return;
@@ -339,10 +339,9 @@ void hotkey(Run &r, const SDL_KeyboardEvent &k) {
         if (shift) {
             cancel_hold(r);
             save_slot(slot);
-        } else if (!k.repeat && r.hold.state == 0 && g_app_services.states.available &&
+        } else if (!k.repeat && hold_state() == 0 && g_app_services.states.available &&
                    (SDL_GetWindowFlags(r.window) & SDL_WINDOW_INPUT_FOCUS)) {
-            app_load_hold_begin(&r.hold, 2, slot, SDL_GetTicks());
-            r.hold_key = sc;
+            load_hold_begin(2, slot, SDL_GetTicks64(), sc);
         }
     } else if (sc == SDL_SCANCODE_F12) {
         chip_trace_dump();
@@ -375,7 +374,7 @@ bool window_focused(Run &r) {
 void pad_shortcut_event(Run &r, const SDL_Event &e) {
     if (e.type == SDL_CONTROLLERBUTTONDOWN)
         gamepad_shortcut_button_down(e.cbutton.which, e.cbutton.button, window_focused(r) ? 1 : 0);
-    if (r.hold.state == 1 && gamepad_cancels_quickload(&e)) cancel_hold(r);
+    if (hold_state() == 1 && gamepad_cancels_quickload(&e)) cancel_hold(r);
 }
 
 void handle_events(Run &r) {
@@ -407,7 +406,7 @@ void handle_events(Run &r) {
             }
             continue;
         }
-        if (e.type == SDL_KEYUP && r.hold.state == 2 && e.key.keysym.scancode == r.hold_key) cancel_hold(r);
+        if (e.type == SDL_KEYUP) load_hold_key_up(e.key.keysym.scancode);
         if (e.type == SDL_KEYDOWN) hotkey(r, e.key);
     }
 }
@@ -428,13 +427,13 @@ bool pad_hold_button_held() {
 }
 
 void run_hold(Run &r) {
-    if (!r.hold.state) return;
+    const int state = hold_state();
+    if (!state) return;
     const Uint8 *keys = SDL_GetKeyboardState(nullptr);
     bool allowed = window_focused(r) && !recomp_runtime_ui_is_open(r.menu) && !states_window_open();
-    if (r.hold.state == 1 && !pad_hold_button_held()) allowed = false;
+    if (state == 1 && !pad_hold_button_held()) allowed = false;
     bool shift = keys && (keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT]);
-    int slot = app_load_hold_step(&r.hold, SDL_GetTicks(), allowed, shift);
-    if (!r.hold.state) r.hold_key = SDL_SCANCODE_UNKNOWN;
+    int slot = app_load_hold_step(SDL_GetTicks64(), allowed, shift);
     if (slot && g_app_services.states.available) g_app_services.states.load_slot(slot);
 }
 
@@ -485,11 +484,7 @@ const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int 
     const uint32_t *src = s_framebuf;
     bool colour = s_color_lut_on != 0;
     bool states = states_window_open();
-    int hold_fill = 0;
-    if (r.hold.state && !r.hold.fired) {
-        uint32_t held = SDL_GetTicks() - r.hold.start_ms;
-        hold_fill = held >= 1500 ? 216 : int(held * 216 / 1500);
-    }
+    const int hold_fill = load_hold_fill(SDL_GetTicks64());
     if (!colour && !menu_open && !states && !hold_fill) return src;
     if (colour) {
         r.present_buf.assign(size_t(stride) * 480, 0xFF000000u);
@@ -522,7 +517,7 @@ void present(Run &r) {
     update_logical(r);
     SDL_Rect srcr = {0, 0, w, h};
     SDL_Texture *hd = nullptr;
-    if (s_hd_requested && !menu_open && !states_window_open() && !r.hold.state) {
+    if (s_hd_requested && !menu_open && !states_window_open() && !hold_state()) {
         hd = app_hd_present(r.renderer, r.texture, w, h);
         if (hd) {
             SDL_SetTextureScaleMode(hd, s_frame_texture_filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -1093,7 +1088,7 @@ void pad_states(Run &r, bool menu_open) {
         st.window_pad(f.mask, f.prev, f.now_ms);
         return;
     }
-    if (app_pad_states_frame(&s, &f, &r.hold)) {
+    if (app_pad_states_frame(&s, &f)) {
         cancel_hold(r);
         return;
     }
@@ -1561,23 +1556,12 @@ void app_image_hash(char out[65]) {
     std::memcpy(out, g_app_image_hash, 65);
 }
 
-void app_load_hold_begin(AppLoadHold *h, int state, int slot, uint32_t now_ms) {
-    *h = {now_ms, state, slot, 0};
-}
-
-void app_load_hold_cancel(AppLoadHold *h) { *h = {}; }
-
-int app_load_hold_step(AppLoadHold *h, uint32_t now, int allowed, int shift_held) {
-    if (!h->state) return 0;
-    if (!allowed || (h->state == 2 && shift_held) || now < h->start_ms) {
-        app_load_hold_cancel(h);
-        return 0;
-    }
-    if (!h->fired && now - h->start_ms > 1499) {
-        h->fired = 1;
-        return h->slot;
-    }
-    return 0;
+int app_load_hold_step(uint64_t now_ms, int allowed, int shift_held) {
+    // Shift ends a keyboard hold (Shift+F<n> saves); a pad hold ignores it.
+    const bool shifted = shift_held && local_states_load_hold().state == 2;
+    // The load itself goes through the save-state service, which owns the
+    // slot files, so the record only reports the slot.
+    return load_hold_advance(now_ms, allowed && !shifted, false);
 }
 
 int app_pad_states_combo(const AppPadStates *s, int pad_in_device, uint32_t mask, uint32_t prev) {
@@ -1589,7 +1573,7 @@ int app_pad_states_combo(const AppPadStates *s, int pad_in_device, uint32_t mask
     return 0;
 }
 
-int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f, AppLoadHold *hold) {
+int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f) {
     AppStateService &st = g_app_services.states;
     int want = app_pad_states_combo(s, f->pad_in_device, f->mask, f->prev);
     const bool selector = s->activation == 1;
@@ -1607,8 +1591,7 @@ int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f, AppLoadHol
     if (!want && f->focused) want = rewind ? 1 : shortcut_pressed ? 2 : 0;
     if (want && st.window_mode() == 0 && st.open_window(want)) return want;
     if (save >= 1 && save <= 9) st.save_slot(save);
-    if (load >= 1 && load <= 9 && !hold->state && f->focused)
-        app_load_hold_begin(hold, 1, load, f->now_ms);
+    if (load >= 1 && load <= 9 && f->focused) load_hold_begin(1, load, f->now_ms, 0);
     return 0;
 }
 

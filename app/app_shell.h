@@ -20,20 +20,6 @@ extern int s_interlace_display_mode;
 extern int g_pacing_mode;
 extern char s_stage_renderer[48];
 
-// Hold-to-load: a quick slot loads once its key has been held for 1.5 s.
-struct AppLoadHold {
-    uint32_t start_ms;
-    int state;  // 0 idle, 1 started by a pad, 2 started by a key
-    int slot;   // 1..9
-    int fired;
-};
-void app_load_hold_begin(AppLoadHold *hold, int state, int slot, uint32_t now_ms);
-void app_load_hold_cancel(AppLoadHold *hold);
-// One check while a hold runs: cancelled when not allowed, Shift is held or
-// the clock ran backwards; fires once after more than 1,499 ms. Returns the
-// slot to load now, or 0.
-int app_load_hold_step(AppLoadHold *hold, uint32_t now_ms, int allowed, int shift_held);
-
 // Player 1's pad state shortcuts (the [controller.states] record: enabled,
 // save, load, rewind buttons with -2 "original" and -1 "none", activation 0
 // direct or 1 selector) over one frame's overlay mask (bit 0 Back, 1 right
@@ -58,7 +44,13 @@ struct AppPadFrame {
     int pad_in_device, pending_rewind, pending_save, pending_load, input_allowed, focused;
     uint32_t now_ms;
 };
-int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f, AppLoadHold *hold);
+// One pass of the hold-to-load gesture over the local states' hold record:
+// cancelled when not allowed, when Shift is held during a keyboard hold or
+// when the clock ran backwards; fires once after more than 1,499 ms.
+// Returns the slot to load now (the caller loads it), or 0.
+int app_load_hold_step(uint64_t now_ms, int allowed, int shift_held);
+// A pad hold starts in the local states' hold record.
+int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f);
 
 // Launcher callback for each newly chosen image: clears the image hash and,
 // for a non-empty path, stores the SHA-256 of the whole file. Checks no

@@ -4,6 +4,8 @@
 
 #include "app/app_shell.h"
 #include "app/build_info.h"
+#include "state/local_states.h"
+#include "state/states_window.h"
 
 namespace {
 
@@ -95,25 +97,29 @@ TEST(ImageHash, NewlyChosenImagesAreHashedWithoutAnIdentityCheck) {
 namespace {
 
 TEST(LoadHold, FiresOnceAfterOnePointFiveSeconds) {
-    AppLoadHold h;
-    app_load_hold_begin(&h, 2, 3, 1000);
-    EXPECT_EQ(app_load_hold_step(&h, 2400, 1, 0), 0);  // 1.4 s: nothing
-    EXPECT_EQ(app_load_hold_step(&h, 2499, 1, 0), 0);  // 1,499 ms is not more than 1,499
-    EXPECT_EQ(app_load_hold_step(&h, 2600, 1, 0), 3);  // 1.6 s: slot 3
-    EXPECT_EQ(app_load_hold_step(&h, 9000, 1, 0), 0);  // once, however long it is held
+    const LoadHold &h = local_states_load_hold();
+    local_states_cancel_hold();
+    load_hold_begin(2, 3, 1000, 61);
+    EXPECT_EQ(app_load_hold_step(2400, 1, 0), 0);  // 1.4 s: nothing
+    EXPECT_EQ(app_load_hold_step(2499, 1, 0), 0);  // 1,499 ms is not more than 1,499
+    EXPECT_EQ(app_load_hold_step(2600, 1, 0), 3);  // 1.6 s: slot 3
+    EXPECT_EQ(app_load_hold_step(9000, 1, 0), 0);  // once, however long it is held
     EXPECT_EQ(h.state, 2);
 
-    struct Case { int allowed, shift; uint32_t now; };
+    struct Case { int allowed, shift; uint64_t now; };
     const Case cancels[] = {{1, 1, 1200}, {0, 0, 1200}, {1, 0, 900}};  // Shift, not allowed, clock backwards
     for (const auto &c : cancels) {
-        app_load_hold_begin(&h, 2, 5, 1000);
-        EXPECT_EQ(app_load_hold_step(&h, c.now, c.allowed, c.shift), 0);
+        local_states_cancel_hold();
+        load_hold_begin(2, 5, 1000, 61);
+        EXPECT_EQ(app_load_hold_step(c.now, c.allowed, c.shift), 0);
         EXPECT_EQ(h.state, 0);
-        EXPECT_EQ(app_load_hold_step(&h, 5000, 1, 0), 0);  // a cancelled hold never fires
+        EXPECT_EQ(local_states_load_key(), 0);
+        EXPECT_EQ(app_load_hold_step(5000, 1, 0), 0);  // a cancelled hold never fires
     }
     // A pad hold ignores Shift.
-    app_load_hold_begin(&h, 1, 4, 0);
-    EXPECT_EQ(app_load_hold_step(&h, 1600, 1, 1), 4);
+    load_hold_begin(1, 4, 0, 0);
+    EXPECT_EQ(app_load_hold_step(1600, 1, 1), 4);
+    local_states_cancel_hold();
 }
 
 }  // namespace

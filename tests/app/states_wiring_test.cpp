@@ -101,8 +101,7 @@ TEST_F(StatesWiring, PadQuickSaveWritesTheSlotAndItsThumbnail) {
     f.pending_save = 4;
     f.input_allowed = 1;
     f.focused = 1;
-    AppLoadHold hold = {};
-    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f), 0);
     ASSERT_TRUE(std::filesystem::exists(in_dir("native_save_4.bin")));
     const std::vector<uint8_t> thumb = read_file(in_dir("native_save_4.bin.thumb"));
     ASSERT_EQ(thumb.size(), kThumbFileSize);
@@ -119,7 +118,7 @@ TEST_F(StatesWiring, PadQuickSaveWritesTheSlotAndItsThumbnail) {
     // Not while the menu holds the input.
     f.pending_save = 5;
     f.input_allowed = 0;
-    app_pad_states_frame(&kOriginal, &f, &hold);
+    app_pad_states_frame(&kOriginal, &f);
     EXPECT_FALSE(std::filesystem::exists(in_dir("native_save_5.bin")));
 }
 
@@ -176,7 +175,8 @@ TEST_F(PadShortcuts, BackCombinationsAskForTheWindowsOnlyWhenNewlyHeld) {
 }
 
 TEST_F(PadShortcuts, AFrameOpensSavesOrStartsAPadHold) {
-    AppLoadHold hold = {};
+    local_states_cancel_hold();
+    const LoadHold &hold = local_states_load_hold();
     AppPadFrame f = {};
     f.pad_in_device = 1;
     f.input_allowed = 1;
@@ -185,37 +185,37 @@ TEST_F(PadShortcuts, AFrameOpensSavesOrStartsAPadHold) {
     // Back + right shoulder opens the slot grid and drops a pending rewind.
     f.mask = 1 | 4;
     f.pending_rewind = 1;
-    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 2);
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f), 2);
     EXPECT_EQ(s_calls.opened, 2);
     // A pending rewind opens the strip.
     s_calls = {};
     f = {0, 0, 1, 1, 0, 0, 1, 1, 1000};
-    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 1);
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f), 1);
     // With the selector a quick save opens the grid instead of saving.
     s_calls = {};
     const AppPadStates selector = {1, -2, -2, -2, 1};
     f = {0, 0, 1, 0, 1, 0, 1, 1, 1000};
-    EXPECT_EQ(app_pad_states_frame(&selector, &f, &hold), 2);
+    EXPECT_EQ(app_pad_states_frame(&selector, &f), 2);
     EXPECT_EQ(s_calls.saved, 0);
     // Directly: the save is written and a quick load starts a pad hold.
     s_calls = {};
     f = {0, 0, 1, 0, 2, 6, 1, 0, 1000};
-    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f), 0);
     EXPECT_EQ(s_calls.saved, 2) << "a save needs no focus";
     EXPECT_EQ(hold.state, 0) << "a hold does";
     s_calls = {};
     f.focused = 1;
-    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f), 0);
     EXPECT_EQ(s_calls.saved, 2);
     EXPECT_EQ(hold.state, 1);
     EXPECT_EQ(hold.slot, 6);
-    EXPECT_EQ(app_load_hold_step(&hold, 2400, 1, 0), 0);
-    EXPECT_EQ(app_load_hold_step(&hold, 2501, 1, 0), 6) << "fires after 1.5 s";
-    EXPECT_EQ(app_load_hold_step(&hold, 4000, 1, 0), 0) << "once";
+    EXPECT_EQ(app_load_hold_step(2400, 1, 0), 0);
+    EXPECT_EQ(app_load_hold_step(2501, 1, 0), 6) << "fires after 1.5 s";
+    EXPECT_EQ(app_load_hold_step(4000, 1, 0), 0) << "once";
     // Nothing opens or saves while the input is not allowed.
     s_calls = {};
     f = {1 | 2, 0, 1, 1, 3, 0, 0, 1, 1000};
-    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f, &hold), 0);
+    EXPECT_EQ(app_pad_states_frame(&kOriginal, &f), 0);
     EXPECT_EQ(s_calls.opened + s_calls.saved, 0);
 }
 
