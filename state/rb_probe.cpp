@@ -1,11 +1,14 @@
 #include "state/rb_probe.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "runtime/fiber.h"
 #include "runtime/sim_input.h"
 #include "runtime/sim_step.h"
 #include "runtime/state_vars.h"
@@ -27,6 +30,126 @@ SimInput s_rec_in[kMaxDepth];
 rb_digest s_rec_dig[kMaxDepth];
 uint32_t s_passes, s_fails, s_sym_fails;
 size_t s_bytes_min = SIZE_MAX, s_bytes_max;
+int s_statics, s_stackscan;
+RbTimingSet s_t_save, s_t_load, s_t_digest, s_t_tick;
+std::vector<uint8_t> s_img;
+
+// A timer over the host's steady clock, in milliseconds.
+double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+// The process's writable static data as the linker lays it out: initialised
+// data, then zero-initialised data.
+extern "C" char __data_start[], _edata[], __bss_start[], _end[];
+
+namespace {
+
+struct StaticArea {
+    const char *name;
+    uintptr_t begin, end;
+};
+StaticArea static_area(int which) {
+    if (which == 0)
+        return {".data", reinterpret_cast<uintptr_t>(__data_start),
+                reinterpret_cast<uintptr_t>(_edata)};
+    return {".bss ", reinterpret_cast<uintptr_t>(__bss_start), reinterpret_cast<uintptr_t>(_end)};
+}
+size_t statics_size() {
+    const StaticArea d = static_area(0), b = static_area(1);
+    return (d.end - d.begin) + (b.end - b.begin);
+}
+
+// Byte reads across every global, redzones included: invisible to the
+// address sanitizer, and never turned into a library copy it would check.
+__attribute__((no_sanitize("address"))) uint8_t peek(uintptr_t at) {
+    return *reinterpret_cast<const volatile uint8_t *>(at);
+}
+__attribute__((no_sanitize("address"))) uint64_t peek64(uintptr_t at) {
+    return *reinterpret_cast<const volatile uint64_t *>(at);
+}
+
+void statics_copy(std::vector<uint8_t> &img) {
+    if (img.size() != statics_size()) img.resize(statics_size());
+    size_t k = 0;
+    for (int a = 0; a < 2; ++a) {
+        const StaticArea area = static_area(a);
+        for (uintptr_t p = area.begin; p < area.end; ++p) img[k++] = peek(p);
+    }
+}
+
+// The static bytes that differ from the copy taken at the window start, as
+// runs (a run goes on while the next differing byte lies within 8 bytes).
+void statics_report(uint32_t pass) {
+    if (s_img.size() != statics_size()) return;
+    std::fprintf(stderr, "rb_probe: statics pass=%u data=%p bss=%p (addresses for nm)\n", pass,
+                 static_cast<void *>(__data_start), static_cast<void *>(__bss_start));
+    constexpr size_t kMaxRuns = 200000;
+    size_t runs = 0, bytes = 0, k = 0;
+    for (int a = 0; a < 2; ++a) {
+        const StaticArea area = static_area(a);
+        uintptr_t run_at = 0, last = 0;
+        bool open = false;
+        auto close = [&] {
+            if (open && runs++ < kMaxRuns)
+                std::fprintf(stderr, "rb_probe:   %s %p +%zu\n", area.name,
+                             reinterpret_cast<void *>(run_at), size_t(last - run_at + 1));
+            open = false;
+        };
+        for (uintptr_t p = area.begin; p < area.end; ++p, ++k) {
+            if (peek(p) == s_img[k]) continue;
+            bytes++;
+            if (open && p - last > 8) close();
+            if (!open) {
+                run_at = p;
+                open = true;
+            }
+            last = p;
+        }
+        close();
+    }
+    std::fprintf(stderr, "rb_probe: statics pass=%u not-restored runs=%zu bytes=%zu\n", pass, runs,
+                 bytes);
+}
+
+// Words of the parked game stack that look like heap addresses: above
+// 10000h, outside the stack and the static data, and within 3FFFFFFFh of a
+// fresh heap block. Those survive a restore that puts the stack back.
+void stackscan_report(uint32_t pass) {
+    FiberParked f;
+    if (!game_fiber_parked(&f) || f.stack_high <= f.stack_low) return;
+    void *probe = std::malloc(64);
+    const uintptr_t heap = reinterpret_cast<uintptr_t>(probe);
+    std::free(probe);
+    const uintptr_t lo = f.stack_low & ~uintptr_t(7);
+    uintptr_t at = lo;
+    while (at + 8 <= f.stack_high && peek64(at) == 0) at += 8;
+    const uintptr_t static_lo = reinterpret_cast<uintptr_t>(__data_start);
+    const uintptr_t static_hi = reinterpret_cast<uintptr_t>(_end);
+    size_t words = 0, refs = 0;
+    for (; at + 8 <= f.stack_high; at += 8) {
+        words++;
+        const uintptr_t v = static_cast<uintptr_t>(peek64(at));
+        if (v <= 0x10000 || (v >= f.stack_low && v < f.stack_high) ||
+            (v >= static_lo && v < static_hi))
+            continue;
+        const uintptr_t dist = v > heap ? v - heap : heap - v;
+        if (dist > 0x3FFFFFFF) continue;
+        if (refs++ < 16)
+            std::fprintf(stderr, "rb_probe:   stack+%#zx -> %#zx (heap?)\n", size_t(at - lo),
+                         size_t(v));
+    }
+    std::fprintf(stderr, "rb_probe: stackscan pass=%u words=%zu heap_refs=%zu\n", pass, words,
+                 refs);
+}
+
+int env_flag(const char *name) {
+    const char *v = std::getenv(name);
+    return v && std::atoi(v) != 0 ? 1 : 0;
+}
 
 int env_tick(const char *name) {
     const char *v = std::getenv(name);
@@ -48,9 +171,11 @@ void probe_read_env() {
     }
     if (s_period < 0) s_period = 0;
     s_selftest_tick = env_tick("GENESIS_RB_SELFTEST");
+    s_statics = env_flag("GENESIS_RB_PROBE_STATICS");
+    s_stackscan = env_flag("GENESIS_RB_PROBE_STACKSCAN");
     if (s_period > 0)
         std::fprintf(stderr, "rb_probe: armed period=%d depth=%d statics=%d stackscan=%d\n",
-                     s_period, s_depth, 0, 0);
+                     s_period, s_depth, s_statics, s_stackscan);
 }
 
 // The names of the part words where a and b differ, comma-separated.
@@ -65,6 +190,14 @@ std::string differing_parts(const rb_digest &a, const rb_digest &b) {
 }
 
 bool same(const rb_digest &a, const rb_digest &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+rb_digest digest_timed() {
+    const double t0 = now_ms();
+    rb_digest d;
+    genesis_rb_digest(&d);
+    rb_timing_add(&s_t_digest, now_ms() - t0);
+    return d;
+}
 
 rb_digest digest_now() {
     rb_digest d;
@@ -94,6 +227,21 @@ void rb_probe_reset() {
     s_passes = s_fails = s_sym_fails = 0;
     s_bytes_min = SIZE_MAX;
     s_bytes_max = 0;
+    s_statics = s_stackscan = 0;
+    s_t_save.n = s_t_load.n = s_t_digest.n = s_t_tick.n = 0;
+    s_img.clear();
+}
+
+void rb_timing_add(RbTimingSet *set, double ms) {
+    if (set->n < RbTimingSet::kCapacity) set->ms[set->n++] = ms;
+}
+
+void tset_print(const char *label, RbTimingSet *set) {
+    const uint32_t n = set->n;
+    if (n == 0) return;
+    std::sort(set->ms, set->ms + n);
+    std::fprintf(stderr, "rb_probe: cost %-6s n=%u p50=%.3fms p99=%.3fms max=%.3fms\n", label, n,
+                 set->ms[n / 2], set->ms[static_cast<uint64_t>(n) * 99 / 100], set->ms[n - 1]);
 }
 
 int rb_probe_armed() {
@@ -201,14 +349,17 @@ void rb_probe_pre_tick() {
         s_ticks_seen % static_cast<uint32_t>(s_period) != 0)
         return;
     s_s0.resize(genesis_rb_bound());
+    const double t0 = now_ms();
     s_s0_len = genesis_rb_save(s_s0.data(), s_s0.size());
+    rb_timing_add(&s_t_save, now_ms() - t0);
     if (!s_s0_len) {
         std::fprintf(stderr, "rb_probe: save failed at tick %u\n", s_ticks_seen);
         return;
     }
     if (s_s0_len < s_bytes_min) s_bytes_min = s_s0_len;
     if (s_s0_len > s_bytes_max) s_bytes_max = s_s0_len;
-    s_s0_digest = digest_now();
+    s_s0_digest = digest_timed();
+    if (s_statics) statics_copy(s_img);
     s_recording = 1;
 }
 
@@ -216,17 +367,22 @@ void rb_probe_post_tick(const SimHooks *resim_hooks) {
     s_ticks_seen++;
     if (s_period <= 0 || !s_recording) return;
     s_rec_in[s_recording - 1] = s_in;
-    s_rec_dig[s_recording - 1] = digest_now();
+    s_rec_dig[s_recording - 1] = digest_timed();
     if (++s_recording <= s_depth) return;
     s_recording = 0;
     s_passes++;
     const uint32_t tick = s_ticks_seen - static_cast<uint32_t>(s_depth);
-    if (!genesis_rb_load(s_s0.data(), s_s0_len)) {
+    const double t0 = now_ms();
+    const int restored_ok = genesis_rb_load(s_s0.data(), s_s0_len);
+    rb_timing_add(&s_t_load, now_ms() - t0);
+    if (!restored_ok) {
         std::fprintf(stderr, "rb_probe: DIVERGE pass=%u tick=%u restore failed\n", s_passes, tick);
         s_fails++;
         return;
     }
-    const rb_digest restored = digest_now();
+    if (s_statics) statics_report(s_passes);
+    if (s_stackscan) stackscan_report(s_passes);
+    const rb_digest restored = digest_timed();
     if (restored.w[0] != s_s0_digest.w[0]) {
         std::fprintf(stderr, "rb_probe: ASYMMETRIC pass=%u tick=%u restore digest differs in %s\n",
                      s_passes, tick, differing_parts(restored, s_s0_digest).c_str());
@@ -234,8 +390,10 @@ void rb_probe_post_tick(const SimHooks *resim_hooks) {
     }
     bool diverged = false;
     for (int i = 0; i < s_depth; ++i) {
+        const double t1 = now_ms();
         genesis_sim_step(&s_rec_in[i], nullptr, resim_hooks);
-        const rb_digest d = digest_now();
+        rb_timing_add(&s_t_tick, now_ms() - t1);
+        const rb_digest d = digest_timed();
         if (diverged || d.w[0] == s_rec_dig[i].w[0]) continue;
         diverged = true;
         std::fprintf(stderr,
@@ -252,6 +410,10 @@ void rb_probe_post_tick(const SimHooks *resim_hooks) {
 
 void rb_probe_report() {
     if (s_period <= 0) return;
+    tset_print("save", &s_t_save);
+    tset_print("load", &s_t_load);
+    tset_print("digest", &s_t_digest);
+    tset_print("resim", &s_t_tick);
     if (s_bytes_max)
         std::fprintf(stderr, "rb_probe: snapshot bytes min=%zu max=%zu\n", s_bytes_min,
                      s_bytes_max);

@@ -1,9 +1,14 @@
 // The determinism probe and the rollback self-test on a running machine.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "runtime/fiber.h"
 #include "state/rb_probe.h"
 #include "state_files.h"
 #include "state_fixture.h"
@@ -12,11 +17,16 @@ using namespace state_test;
 
 namespace {
 
+// Static data outside every state section: a restore cannot put it back.
+uint64_t s_outside_counter;
+
 class RbProbeTest : public StateMachineTest {
 protected:
     void TearDown() override {
         unsetenv("GENESIS_RB_PROBE");
         unsetenv("GENESIS_RB_SELFTEST");
+        unsetenv("GENESIS_RB_PROBE_STATICS");
+        unsetenv("GENESIS_RB_PROBE_STACKSCAN");
         rb_probe_reset();
         StateMachineTest::TearDown();
     }
@@ -62,6 +72,111 @@ TEST_F(RbProbeTest, EveryWindowOfADeterministicRunPasses) {
     EXPECT_EQ(count_of(err, " OK\n"), 5);
     EXPECT_NE(err.find("rb_probe: summary passes=5 divergences=0 asymmetric=0 period=10 depth=4"),
               std::string::npos);
+}
+
+TEST(RbTiming, CostLineTakesTheMedianThePercentileAndTheLargest) {
+    static RbTimingSet set;
+    struct Row {
+        std::vector<double> samples;
+        const char *line;
+    } rows[] = {
+        {{}, ""},
+        {{3.0, 1.0, 2.0}, "rb_probe: cost save   n=3 p50=2.000ms p99=3.000ms max=3.000ms\n"},
+        {{0.5}, "rb_probe: cost save   n=1 p50=0.500ms p99=0.500ms max=0.500ms\n"},
+    };
+    for (const Row &row : rows) {
+        set.n = 0;
+        for (double v : row.samples) rb_timing_add(&set, v);
+        testing::internal::CaptureStderr();
+        tset_print("save", &set);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.line);
+    }
+    // 200 samples 0..199: p50 is index 100, p99 index 198; samples past the
+    // capacity are dropped.
+    set.n = 0;
+    for (int i = 199; i >= 0; --i) rb_timing_add(&set, i);
+    testing::internal::CaptureStderr();
+    tset_print("resim", &set);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "rb_probe: cost resim  n=200 p50=100.000ms p99=198.000ms max=199.000ms\n");
+    set.n = 0;
+    for (uint32_t i = 0; i < RbTimingSet::kCapacity + 5; ++i) rb_timing_add(&set, 1.0);
+    EXPECT_EQ(set.n, RbTimingSet::kCapacity);
+}
+
+TEST_F(RbProbeTest, TheReportCountsEveryTimedStep) {
+    start_game(1);
+    arm("10:4");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 60; ++i) {
+        rb_probe_pre_tick();
+        step();
+        rb_probe_post_tick(nullptr);
+    }
+    rb_probe_report();
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Five windows: a save and a load each, four re-simulated frames, and a
+    // digest at the start, per recorded frame, after the restore and per
+    // re-simulated frame.
+    for (const char *line : {"rb_probe: cost save   n=5 ", "rb_probe: cost load   n=5 ",
+                             "rb_probe: cost digest n=50 ", "rb_probe: cost resim  n=20 "})
+        EXPECT_EQ(count_of(err, line), 1) << line << "\n" << err;
+    EXPECT_LT(err.find("rb_probe: cost resim"), err.find("rb_probe: snapshot bytes min="));
+    EXPECT_LT(err.find("rb_probe: snapshot bytes min="), err.find("rb_probe: summary"));
+}
+
+// Static data that changes during a window and is not part of any section is
+// listed after the restore, at its own address.
+TEST_F(RbProbeTest, StaticsListWhatARestoreLeavesBehind) {
+    start_game(1);
+    setenv("GENESIS_RB_PROBE_STATICS", "1", 1);
+    setenv("GENESIS_RB_PROBE_STACKSCAN", "0", 1);
+    setenv("GENESIS_RB_PROBE", "10:2", 1);
+    rb_probe_reset();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 13; ++i) {
+        rb_probe_pre_tick();
+        step();
+        s_outside_counter++;
+        rb_probe_post_tick(nullptr);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(err, "rb_probe: statics pass=1 data=0x"), 1) << err;
+    EXPECT_EQ(count_of(err, "(addresses for nm)\n"), 1);
+    EXPECT_EQ(count_of(err, "rb_probe: statics pass=1 not-restored runs="), 1);
+    EXPECT_EQ(count_of(err, "rb_probe: stackscan pass"), 0);
+    // One of the listed runs covers the counter.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&s_outside_counter);
+    bool covered = false;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        void *p = nullptr;
+        size_t len = 0;
+        char area[8] = {};
+        if (std::sscanf(line.c_str(), "rb_probe:   %5c %p +%zu", area, &p, &len) != 3) continue;
+        const uintptr_t b = reinterpret_cast<uintptr_t>(p);
+        covered |= at >= b && at < b + len;
+    }
+    EXPECT_TRUE(covered) << err;
+}
+
+TEST_F(RbProbeTest, StackScanCountsTheParkedStacksWords) {
+    start_game(1);
+    setenv("GENESIS_RB_PROBE_STACKSCAN", "1", 1);
+    setenv("GENESIS_RB_PROBE", "10:2", 1);
+    rb_probe_reset();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 13; ++i) {
+        rb_probe_pre_tick();
+        step();
+        rb_probe_post_tick(nullptr);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("rb_probe: armed period=10 depth=2 statics=0 stackscan=1\n"),
+              std::string::npos) << err;
+    ASSERT_TRUE(game_fiber_exists());
+    EXPECT_EQ(count_of(err, "rb_probe: stackscan pass=1 words="), 1) << err;
+    EXPECT_EQ(count_of(err, " OK\n"), 1) << "the scan changes nothing: " << err;
 }
 
 TEST_F(RbProbeTest, SelfTestPassesOnASoundBuild) {
