@@ -184,6 +184,14 @@ void audio_set_playback_enabled(int on) {
     }
 }
 
+void audio_bridge_reset() {
+    if (!s_dev) return;
+    SDL_LockAudioDevice(s_dev);
+    if (s_bridge_ready) rab_reset(&s_bridge);
+    audio_mixer_reset_delivery_baselines();
+    SDL_UnlockAudioDevice(s_dev);
+}
+
 void audio_close() {
     const bool tracing = trace_on();
     if (s_dev) {

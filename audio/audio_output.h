@@ -39,6 +39,10 @@ extern "C" void genesis_audio_callback(void *user, uint8_t *buffer, int bytes);
 
 void audio_set_playback_enabled(int on);
 void audio_close();
+// Restarts the bridge after the machine jumped in time (a rewind): the
+// bridge and the mixer's underrun and flush baselines reset under the
+// device lock. Nothing without an open device.
+void audio_bridge_reset();
 // The bridge's running statistics, read under the audio-device lock; 0 and
 // nothing filled when no device or no started bridge exists.
 int audio_bridge_stats(struct rab_stats *out);

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_output.h"
 #include "runtime/fiber.h"
 #include "runtime/sim_input.h"
 #include "runtime/sim_step.h"
 #include "runtime/state_vars.h"
+#include "state/local_states.h"
 #include "state/rb_state.h"
 
 namespace {
@@ -31,6 +33,9 @@ rb_digest s_rec_dig[kMaxDepth];
 uint32_t s_passes, s_fails, s_sym_fails;
 size_t s_bytes_min = SIZE_MAX, s_bytes_max;
 int s_statics, s_stackscan;
+int s_rewind_test_tick = -1;
+uint32_t s_rewind_test_phase;
+constexpr uint32_t kRewindTestGap = 1600;
 RbTimingSet s_t_save, s_t_load, s_t_digest, s_t_tick;
 std::vector<uint8_t> s_img;
 
@@ -171,6 +176,7 @@ void probe_read_env() {
     }
     if (s_period < 0) s_period = 0;
     s_selftest_tick = env_tick("GENESIS_RB_SELFTEST");
+    s_rewind_test_tick = env_tick("GENESIS_RB_REWIND_TEST");
     s_statics = env_flag("GENESIS_RB_PROBE_STATICS");
     s_stackscan = env_flag("GENESIS_RB_PROBE_STACKSCAN");
     if (s_period > 0)
@@ -230,6 +236,8 @@ void rb_probe_reset() {
     s_statics = s_stackscan = 0;
     s_t_save.n = s_t_load.n = s_t_digest.n = s_t_tick.n = 0;
     s_img.clear();
+    s_rewind_test_tick = -1;
+    s_rewind_test_phase = 0;
 }
 
 void rb_timing_add(RbTimingSet *set, double ms) {
@@ -338,9 +346,41 @@ int genesis_rb_selftest() {
     return failures;
 }
 
+namespace {
+
+// One phase of the rewind test: the rewind strip restores an older history
+// entry (far back, near, the newest) exactly as a player's pick would. A
+// strip that cannot open or a refused restore ends the run: the test is
+// meaningless past that point.
+void rewind_test_phase() {
+    const uint32_t before = s_ticks;
+    const int entries = local_states_history_count();
+    if (entries < 2 || local_states_mode() != 0 || !genesis_local_states_open_rewind()) {
+        std::fputs("rb_probe: rewind test open FAIL\n", stderr);
+        std::abort();
+    }
+    const int back[3] = {240, 30, 0};
+    const int selected = std::min(entries - 1, back[s_rewind_test_phase]);
+    local_states_select(selected);
+    if (!genesis_local_states_accept()) {
+        std::fputs("rb_probe: rewind test restore FAIL\n", stderr);
+        std::abort();
+    }
+    if (audio_device_open()) audio_bridge_reset();
+    std::fprintf(stderr, "rb_probe: rewind test phase=%u selected=%d before=%u after=%u OK\n",
+                 s_rewind_test_phase, selected + 1, before, s_ticks);
+    s_rewind_test_phase++;
+}
+
+}  // namespace
+
 void rb_probe_pre_tick() {
     probe_read_env();
     if (s_period <= 0 && s_selftest_tick < 0) return;
+    if (s_rewind_test_tick >= 0 && s_rewind_test_phase <= 2 && !s_recording &&
+        s_ticks_seen >= static_cast<uint32_t>(s_rewind_test_tick) +
+                             s_rewind_test_phase * kRewindTestGap)
+        rewind_test_phase();
     if (s_selftest_tick >= 0 && static_cast<uint32_t>(s_selftest_tick) == s_ticks_seen) {
         std::fprintf(stderr, "rb_probe: selftest at tick %u\n", s_ticks_seen);
         genesis_rb_selftest();

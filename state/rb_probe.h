@@ -4,6 +4,8 @@
 //   GENESIS_RB_PROBE=period[:depth]  every period frames a window of depth
 //       frames is recorded, restored and re-simulated, digest by digest;
 //   GENESIS_RB_SELFTEST=frame        the one-byte-per-section self-test;
+//   GENESIS_RB_REWIND_TEST=frame     from that frame, three restores through
+//       the rewind strip 1,600 frames apart (only while the probe is armed);
 //   GENESIS_RB_PROBE_STATICS=1       after each restore, list the writable
 //       static data the restore did not put back;
 //   GENESIS_RB_PROBE_STACKSCAN=1     after each restore, list the parked

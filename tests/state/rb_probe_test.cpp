@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/fiber.h"
+#include "state/local_states.h"
 #include "state/rb_probe.h"
 #include "state_files.h"
 #include "state_fixture.h"
@@ -27,6 +28,7 @@ protected:
         unsetenv("GENESIS_RB_SELFTEST");
         unsetenv("GENESIS_RB_PROBE_STATICS");
         unsetenv("GENESIS_RB_PROBE_STACKSCAN");
+        unsetenv("GENESIS_RB_REWIND_TEST");
         rb_probe_reset();
         StateMachineTest::TearDown();
     }
@@ -177,6 +179,58 @@ TEST_F(RbProbeTest, StackScanCountsTheParkedStacksWords) {
     ASSERT_TRUE(game_fiber_exists());
     EXPECT_EQ(count_of(err, "rb_probe: stackscan pass=1 words="), 1) << err;
     EXPECT_EQ(count_of(err, " OK\n"), 1) << "the scan changes nothing: " << err;
+}
+
+// The rewind test restores through the strip: far back, near, the newest.
+TEST_F(RbProbeTest, RewindTestRestoresThreeHistoryEntries) {
+    TempDir dir;
+    local_states_links_reset_defaults();
+    genesis_local_states_configure(dir.path.c_str(), 1, 60, 6);
+    start_game(1);
+    setenv("GENESIS_RB_REWIND_TEST", "60", 1);
+    setenv("GENESIS_RB_PROBE", "100000", 1);
+    rb_probe_reset();
+    testing::internal::CaptureStderr();
+    std::vector<uint32_t> px(320 * 224, 0x00336699u);
+    for (int i = 0; i < 3300; ++i) {
+        rb_probe_pre_tick();
+        step();
+        rb_probe_post_tick(nullptr);
+        genesis_local_states_note_frame(px.data(), 320, 320, 224);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    genesis_local_states_shutdown();
+    EXPECT_EQ(count_of(err, "rb_probe: rewind test phase="), 3) << err;
+    // Phase k selects min(entries - 1, 240 / 30 / 0) + 1 and goes back in time.
+    std::istringstream lines(err);
+    unsigned phase = 0;
+    for (std::string line; std::getline(lines, line);) {
+        unsigned p = 0, before = 0, after = 0;
+        int selected = 0;
+        if (std::sscanf(line.c_str(), "rb_probe: rewind test phase=%u selected=%d before=%u after=%u",
+                        &p, &selected, &before, &after) != 4)
+            continue;
+        EXPECT_EQ(p, phase);
+        EXPECT_EQ(line.substr(line.size() - 3), " OK");
+        if (phase < 2) {
+            EXPECT_GT(selected, 1) << line;
+            EXPECT_LT(after, before) << line;
+        } else {
+            EXPECT_EQ(selected, 1) << line;
+        }
+        phase++;
+    }
+}
+
+TEST_F(RbProbeTest, RewindTestNeedsTheProbeAndAHistory) {
+    start_game(1);
+    setenv("GENESIS_RB_REWIND_TEST", "0", 1);
+    rb_probe_reset();
+    EXPECT_EQ(rb_probe_armed(), 0) << "the rewind test alone arms nothing";
+    rb_probe_pre_tick();  // no history, yet nothing happens
+    setenv("GENESIS_RB_PROBE", "100000", 1);
+    rb_probe_reset();
+    EXPECT_DEATH(rb_probe_pre_tick(), "rb_probe: rewind test open FAIL");
 }
 
 TEST_F(RbProbeTest, SelfTestPassesOnASoundBuild) {
