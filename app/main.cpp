@@ -84,7 +84,8 @@ uint64_t z80_cycles() { return z80_runtime_progress(); }
 
 void wire_profiler_report() {
     static const GstageReportSources k_sources = {
-        nullptr, nullptr, nullptr, widescreen_on, renderer_name, hd_scale, nullptr, z80_cycles,
+        nullptr, nullptr, nullptr, widescreen_on, renderer_name, hd_scale, local_states_captures,
+        z80_cycles,
         z80_runtime_native_steps, z80_runtime_fallback_steps, z80_runtime_fallback_unique_pcs};
     gstage_set_report_sources(&k_sources);
 }

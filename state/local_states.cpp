@@ -49,7 +49,7 @@ rbe_snap_ring *s_ring;
 std::vector<RewindEntry> s_meta;
 int s_head, s_count, s_depth, s_interval = 6, s_cadence;
 uint32_t s_tick;
-int s_captures;
+uint64_t s_captures;
 uint64_t s_history_bytes;
 int s_mode, s_selected;
 LoadHold s_load_hold;
@@ -451,6 +451,7 @@ const char *local_states_status() { return s_status; }
 const uint32_t *local_states_live_thumb() { return s_live_thumb.px; }
 uint64_t local_states_history_bytes() { return s_history_bytes; }
 uint32_t local_states_tick() { return s_tick; }
+uint64_t local_states_captures() { return s_captures; }
 int local_states_depth() { return s_depth; }
 int local_states_interval() { return s_interval; }
 

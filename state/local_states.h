@@ -80,6 +80,9 @@ const char *local_states_status();
 const uint32_t *local_states_live_thumb();
 uint64_t local_states_history_bytes();
 uint32_t local_states_tick();
+// Snapshots the rewind history has captured in this process (the end-of-run
+// report's "rewind_captures").
+uint64_t local_states_captures();
 int local_states_depth();
 int local_states_interval();
 

@@ -203,6 +203,7 @@ TEST_F(LocalStatesTest, RewindHistoryCapturesTrimsAndRewinds) {
     start_game(1);
     EXPECT_EQ(genesis_local_states_open_rewind(), 0) << "no history yet";
     std::vector<rb_digest> at_capture;
+    const uint64_t captures = local_states_captures();
     for (int i = 0; i < 6 * 8; ++i) {
         const uint32_t tick = local_states_tick();
         present();
@@ -210,6 +211,7 @@ TEST_F(LocalStatesTest, RewindHistoryCapturesTrimsAndRewinds) {
     }
     ASSERT_EQ(local_states_history_count(), 8);
     ASSERT_EQ(at_capture.size(), 8u);
+    EXPECT_EQ(local_states_captures() - captures, 8u);
     ASSERT_EQ(genesis_local_states_open_rewind(), 1);
     local_states_select(3);
     ASSERT_EQ(genesis_local_states_accept(), 1);
@@ -218,6 +220,7 @@ TEST_F(LocalStatesTest, RewindHistoryCapturesTrimsAndRewinds) {
     EXPECT_TRUE(same(digest(), at_capture[4]));
     for (int i = 0; i < 6; ++i) present();
     EXPECT_EQ(local_states_tick(), 6u) << "the next capture follows the restored tick";
+    EXPECT_EQ(local_states_captures() - captures, 9u) << "a rewind takes no capture back";
     // A state-file load starts a new stretch of history.
     ASSERT_EQ(runner_save_state_file("s.bin"), 1);
     ASSERT_EQ(runner_load_state_file("s.bin"), 1);
