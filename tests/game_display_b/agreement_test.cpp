@@ -107,12 +107,9 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
     const FloorCase &c = GetParam();
     tvxq_test::SyntheticRom rom;
     c.code(rom);
-    auto install = [&rom] {
-        rom.install();
-        tvxq_test::guest_reset();
-    };
     // None of these routines calls another.
-    EXPECT_EQ(tvxq_test::expect_native_matches_floor(c, {install, install}), 0u);
+    EXPECT_EQ(tvxq_test::expect_native_matches_floor(c, tvxq_test::image_on_reset_machine(rom)),
+              0u);
 }
 
 GuestCall mask(uint16_t rows, uint16_t next) {

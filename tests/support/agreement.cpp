@@ -14,6 +14,14 @@ std::string floor_case_name(const ::testing::TestParamInfo<FloorCase> &info) {
     return info.param.name;
 }
 
+AgreementSetup image_on_reset_machine(const SyntheticRom &rom) {
+    auto install = [&rom] {
+        rom.install();
+        guest_reset();
+    };
+    return {install, install};
+}
+
 uint64_t expect_native_matches_floor(const FloorCase &c, const AgreementSetup &setup) {
     setup.before_native();
     s_watchdog_counter = 0;

@@ -41,6 +41,10 @@ struct AgreementSetup {
     int32_t dispatched_calls = 0;
 };
 
+// Before each run: the image installed into a machine just reset, with no
+// routine table.
+AgreementSetup image_on_reset_machine(const SyntheticRom &rom);
+
 // Runs the case natively and then on the floor and checks that both agree;
 // returns the native run's direct calls.
 uint64_t expect_native_matches_floor(const FloorCase &c, const AgreementSetup &setup);
