@@ -153,16 +153,16 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
 
     m->in_game = c->in_game != 0;
     m->setup_wizard_enabled = c->setup_wizard_enabled != 0;
-    m->prepare_image_report = c->prepare_image_report;
+    m->hooks.prepare_image_report = c->prepare_image_report;
     m->prepare_on_select = c->prepare_on_select && c->prepare_image_report && !m->in_game;
     // The set-up group serves the wizard only; without it the job callbacks
     // stay unset and every job but the mod import fails with its message.
     if (m->setup_wizard_enabled || c->system_media) {
-        m->prepare_image = c->prepare_image;
-        m->prepare_image_progress = c->prepare_image_progress;
-        m->rebuild = c->rebuild;
-        m->pgo_optimize = c->pgo_optimize;
-        m->fmv_timing_optimize = c->fmv_timing_optimize;
+        m->hooks.prepare_image = c->prepare_image;
+        m->hooks.prepare_image_progress = c->prepare_image_progress;
+        m->hooks.rebuild = c->rebuild;
+        m->hooks.pgo_optimize = c->pgo_optimize;
+        m->hooks.fmv_timing_optimize = c->fmv_timing_optimize;
         m->pgo_done_text = c->pgo_done_text;
         m->fmv_timing_done_text = c->fmv_timing_done_text;
         m->prepare_detail_text = c->prepare_detail_text;

@@ -93,6 +93,23 @@ struct LauncherCapture {
     int map_all_position;
 };
 
+// A host tool run over an image: input path, output path and its size,
+// message and its size, progress callback and its user pointer.
+using LauncherToolFn = int (*)(const char *, char *, size_t, char *, size_t,
+                               void (*)(void *, const char *, float), void *);
+
+// The host's job callbacks. The model keeps them; a job takes its own copy on
+// the UI thread, so the job thread never reads the model.
+struct LauncherJobHooks {
+    int (*prepare_image)(const char *, char *, size_t, char *, size_t);
+    LauncherToolFn prepare_image_progress;
+    int (*prepare_image_report)(const char *, char *, size_t, char *, size_t,
+                                int (*)(void *, const char *, float), void *);
+    LauncherToolFn rebuild;
+    LauncherToolFn pgo_optimize;
+    LauncherToolFn fmv_timing_optimize;
+};
+
 struct LauncherModel {
     // Host header.
     const char *title;
@@ -100,17 +117,7 @@ struct LauncherModel {
     const char *console_name;
     const char *rom_sidecar_name;
     // Host job callbacks and the pending image choice.
-    int (*prepare_image)(const char *, char *, size_t, char *, size_t);
-    int (*prepare_image_progress)(const char *, char *, size_t, char *, size_t,
-                                  void (*)(void *, const char *, float), void *);
-    int (*prepare_image_report)(const char *, char *, size_t, char *, size_t,
-                                int (*)(void *, const char *, float), void *);
-    int (*rebuild)(const char *, char *, size_t, char *, size_t,
-                   void (*)(void *, const char *, float), void *);
-    int (*pgo_optimize)(const char *, char *, size_t, char *, size_t,
-                        void (*)(void *, const char *, float), void *);
-    int (*fmv_timing_optimize)(const char *, char *, size_t, char *, size_t,
-                               void (*)(void *, const char *, float), void *);
+    LauncherJobHooks hooks;
     const char *pgo_done_text;
     const char *fmv_timing_done_text;
     const char *prepare_detail_text;
