@@ -145,12 +145,8 @@ struct LauncherModel {
     const char *const *renderer_labels;
     const char *const *renderer_ids;
     int renderer_count;
-    const char *const *internal_resolution_labels;
-    const int *internal_resolution_values;
-    int internal_resolution_count;
-    const char *const *texture_filter_names;
-    const int *texture_filter_values;
-    int texture_filter_count;
+    RecompLauncherCValueList internal_resolutions;
+    RecompLauncherCValueList texture_filters;
     const char *const *aspect_names;
     int aspect_name_count;
     const char *const *display_layouts;
@@ -219,11 +215,7 @@ struct LauncherModel {
     // Image expectations.
     uint32_t expected_crc32;
     bool has_expected_crc32;
-    uint64_t expected_image_size;
-    const uint8_t (*expected_sha256)[32];
-    uint64_t expected_sha256_count;
-    const char *const *expected_sha1;
-    uint64_t expected_sha1_count;
+    RecompLauncherCImageRefs expected;  // lists without entries are left out
     const RecompLauncherCKnownDump *known_dumps;
     int known_dump_count;
     const char *verdict_note;

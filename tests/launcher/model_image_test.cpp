@@ -248,8 +248,8 @@ TEST(LauncherImage, KnownDumpsAndDigestLists) {
     };
     RecompLauncherCConfig sha1_cfg{};
     sha1_cfg.console_name = "SEGA GENESIS";
-    sha1_cfg.expected_sha1 = sha1_list;
-    sha1_cfg.expected_sha1_count = 1;
+    sha1_cfg.expected.sha1 = sha1_list;
+    sha1_cfg.expected.sha1_count = 1;
     RecompLauncherCConfig two_cfg{};
     two_cfg.known_dumps = two;
     two_cfg.known_dump_count = 2;
