@@ -99,6 +99,16 @@ inline RecompLauncherCConfig genesis_config(uint32_t crc, uint64_t size = 0x2000
     return c;
 }
 
+// A PlayStation configuration listing the n discs of `discs`.
+template <size_t N>
+inline RecompLauncherCConfig disc_config(RecompLauncherCDisc (&discs)[N]) {
+    RecompLauncherCConfig c{};
+    c.console_name = "PLAYSTATION";
+    c.discs = discs;
+    c.disc_entry_count = static_cast<int>(N);
+    return c;
+}
+
 // A model on the heap (the record is large).
 struct Model {
     std::unique_ptr<LauncherModel> m = std::make_unique<LauncherModel>();
