@@ -1,0 +1,207 @@
+// One frame of a match, end to end: the field scene build fills the sprite
+// list and the upload list, the vertical blank reached through the runtime's
+// delivery transfers both, and the VDP picture the video layer renders is
+// compared with field_scene.png. TVXQ_REBASELINE=1 rewrites the picture
+// instead of comparing.
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/game_links.h"
+#include "game/ram_map.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/machine.h"
+#include "runtime/scheduler.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+#include "video/framebuffer.h"
+#include "video/gvdp_render.h"
+#include "video/line_sinks.h"
+
+extern "C" void func_0216F8(void);
+
+namespace {
+
+constexpr uint32_t kFlags = 0xFFDC5C;
+constexpr uint32_t kVblankVector = 0xFFE8DE;
+constexpr uint32_t kFade = 0xFFD92A;
+constexpr uint16_t kVramSprites = 0xF800;
+
+// The sprite layer of the unbuilt subsystem the build calls first runs in
+// the floor: here a routine of the cartridge that appends the scene's
+// sprites at A6 (count in D6) and queues the uploads of their tiles at A5.
+constexpr uint32_t kFloorLayer = 0x010A98;
+constexpr uint32_t kTileArt = 0x0A0000;  // ROM tiles the uploads send
+constexpr uint16_t kVramArt = 0x0020;    // from tile 1 on
+
+// 8 x 8 patterns, one hex digit a pixel: a ball, a player's shirt and
+// shorts, a flag.
+constexpr uint32_t kPatterns[][8] = {
+    {0x00111100, 0x01222210, 0x12233221, 0x12333321, 0x12333321, 0x12233221, 0x01222210,
+     0x00111100},
+    {0x00444400, 0x04555540, 0x45555554, 0x45555554, 0x45566554, 0x45566554, 0x45555554,
+     0x04444440},
+    {0x07777770, 0x07777770, 0x07700770, 0x07700770, 0x08800880, 0x08800880, 0x08800880,
+     0x09900990},
+    {0xAAAAAAAA, 0xABBBBBBA, 0xABBCCBBA, 0xABCCCCBA, 0xABCCCCBA, 0xABBCCBBA, 0xABBBBBBA,
+     0xAAAAAAAA},
+};
+
+struct Sprite {
+    uint16_t y, x;
+    uint8_t size;
+    uint16_t name;
+};
+// Screen positions plus 128; size bits 3-2 width, 1-0 height (cells - 1).
+// A player is a shirt cell over a shorts cell (size 1: one wide, two high,
+// tiles 2 and 3).
+constexpr Sprite kSprites[] = {
+    {128 + 100, 128 + 152, 0x00, 0x0001},           // the ball
+    {128 + 60, 128 + 40, 0x01, 0x0002},             // home players, palette 0
+    {128 + 120, 128 + 96, 0x01, 0x0002},
+    {128 + 150, 128 + 200, 0x01, 0x2002},           // away players, palette 1
+    {128 + 80, 128 + 260, 0x01, 0x2802},            // mirrored
+    {128 + 16, 128 + 16, 0x00, 0x4004},             // corner flags, palette 2
+    {128 + 192, 128 + 288, 0x00, 0x4004},
+};
+
+uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
+
+tvxq_test::SyntheticRom scene_rom() {
+    tvxq_test::SyntheticRom rom;
+    rom.put16(0x01B672, 0x4E75);  // the state display falls back here: a bare return
+    rom.put16(0x0A86C2, 0x7FFF);  // no scenery in view
+    uint32_t at = kTileArt;
+    for (const auto &pattern : kPatterns)
+        for (uint32_t row : pattern) {
+            rom.put32(at, row);
+            at += 4;
+        }
+    std::vector<uint16_t> code;
+    for (const Sprite &s : kSprites) {
+        code.insert(code.end(), {0x3CFC, s.y,                 // move.w #y,(a6)+
+                                 0x1CFC, s.size,              // move.b #size,(a6)+
+                                 0x1CC6,                      // move.b d6,(a6)+
+                                 0x5246,                      // addq.w #1,d6
+                                 0x3CFC, s.name,              // move.w #name,(a6)+
+                                 0x3CFC, s.x});               // move.w #x,(a6)+
+    }
+    // One upload for all the tiles: source, words, VRAM destination.
+    code.insert(code.end(), {0x2AFC, static_cast<uint16_t>(kTileArt >> 16),
+                             static_cast<uint16_t>(kTileArt),             // move.l #src,(a5)+
+                             0x3AFC, static_cast<uint16_t>(sizeof kPatterns / 2),  // move.w #n,(a5)+
+                             0x3AFC, kVramArt,                            // move.w #dest,(a5)+
+                             0x4E75});                                    // rts
+    rom.put_words(kFloorLayer, code);
+    return rom;
+}
+
+void vdp_command(uint16_t word) { m68k_write16(0xC00004, word); }
+
+// The VDP as the match screen keeps it: H40, planes at $C000 / $E000, the
+// sprite table at $F800, the h-scroll table at $FC00, a green backdrop and
+// three sprite palettes.
+void set_up_vdp() {
+    for (uint16_t w : {0x8004, 0x8164, 0x8230, 0x8407, 0x857C, 0x8700, 0x8C81, 0x8D3F, 0x8F02,
+                       0x9001})
+        vdp_command(w);
+    vdp_command(0xC000);
+    vdp_command(0x0000);
+    const uint16_t palettes[3][16] = {
+        {colour(1, 5, 1), colour(0, 0, 0), colour(7, 7, 7), colour(5, 5, 5), colour(1, 1, 5),
+         colour(2, 2, 7), colour(7, 6, 4), colour(7, 7, 7), colour(1, 1, 1), colour(6, 5, 3),
+         colour(6, 0, 0), colour(7, 7, 0), colour(7, 0, 0)},
+        {colour(1, 5, 1), colour(0, 0, 0), colour(7, 7, 7), colour(5, 5, 5), colour(5, 0, 0),
+         colour(7, 2, 2), colour(7, 6, 4), colour(0, 0, 0), colour(7, 7, 7), colour(6, 5, 3)},
+        {colour(1, 5, 1), colour(0, 0, 0), colour(7, 7, 7), colour(5, 5, 5), colour(0, 0, 0),
+         colour(0, 0, 0), colour(0, 0, 0), colour(0, 0, 0), colour(0, 0, 0), colour(0, 0, 0),
+         colour(7, 7, 7), colour(7, 3, 0), colour(7, 7, 0)},
+    };
+    for (const auto &palette : palettes)
+        for (uint16_t c : palette) m68k_write16(0xC00000, c);
+}
+
+// What the build needs of the match RAM for a quiet frame: no strip to
+// paint, no sequence state, gauges, pictures, inset views or markers, every
+// field object off the screen.
+void set_up_scene_ram() {
+    m68k_write16(0xFFC376, 40);
+    m68k_write16(0xFFC37A, 40);
+    m68k_write16(0xFFB074, 0xFF00);
+    for (uint32_t n = 0; n < 6; ++n) m68k_write8(0xFFDC24 + 2 * n, 0xFF);
+    for (uint32_t n = 0; n < 48; ++n) m68k_write16(ram::kFieldObjects + 64 * n + 40, 0xFFFF);
+    m68k_write16(0xFFB01C, kVramSprites);
+    m68k_write16(0xFFB01A, 0xFC00);
+    m68k_write16(kFade, 0xFFFF);
+    for (uint32_t slot = 0; slot < 8; ++slot) m68k_write8(0xFFEB3A + 6 * slot, 0xFF);
+    m68k_write32(kVblankVector, 0x022392);
+}
+
+std::vector<uint8_t> render() {
+    for (int i = 0; i < 64; ++i) colour_cb(nullptr, i, g_machine.vdp.cram[i]);
+    live_pre_raster(nullptr);
+    for (int l = 0; l < 224; ++l)
+        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, l);
+    std::vector<uint8_t> rgb(320 * 224 * 3);
+    for (int y = 0; y < 224; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t p = s_framebuf[y * 512 + x];
+            uint8_t *q = &rgb[(y * 320 + x) * 3];
+            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
+        }
+    return rgb;
+}
+
+class FieldFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene_rom().install();
+        tvxq77_install_game();
+        tvxq_test::guest_reset();
+        recomp_dispatch_set_table(s_dispatch_table, s_dispatch_table_rows);
+        gvdp_set_widescreen(0, 0, 0, 0);
+        gvdp_set_unlimited_sprites(0);
+        set_up_vdp();
+        set_up_scene_ram();
+    }
+    void TearDown() override { tvxq_test::guest_reset(); }
+};
+
+TEST_F(FieldFrame, SceneBuiltAndSentInOneBlankMatchesTheGoldenPicture) {
+    const tvxq_test::GuestCallResult r = tvxq_test::GuestCall().run(0x0216F8, func_0216F8);
+    ASSERT_TRUE(r.returned_to_slot());
+    ASSERT_NE(m68k_read8(kFlags) & 2, 0) << "the build did not ask for the sprite job";
+    g_machine.bus.z80_ram[0x96] = 0x7D;  // the sound driver is ready for a block
+    g_machine.bus.z80_ram[0x97] = 0x00;
+    own_deliver_vint();
+    EXPECT_EQ(m68k_read8(kFlags) & 2, 0) << "the blank did not serve the sprite job";
+
+    const std::vector<uint8_t> rgb = render();
+    const std::string path = std::string(TVXQ_FRAME_BASELINES) + "/field_scene.png";
+    const char *rebase = std::getenv("TVXQ_REBASELINE");
+    if (rebase && *rebase && *rebase != '0') {
+        ASSERT_TRUE(stbi_write_png(path.c_str(), 320, 224, 3, rgb.data(), 320 * 3)) << path;
+        GTEST_SKIP() << "rebaselined " << path;
+    }
+    int w = 0, h = 0, n = 0;
+    unsigned char *img = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(img, nullptr) << "missing picture " << path << " (run with TVXQ_REBASELINE=1)";
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 224);
+    size_t bad = 0, first = 0;
+    for (size_t i = 0; i < rgb.size(); ++i)
+        if (img[i] != rgb[i] && !bad++) first = i / 3;
+    stbi_image_free(img);
+    EXPECT_EQ(bad, 0u) << "first difference at " << first % 320 << "," << first / 320;
+}
+
+}  // namespace
