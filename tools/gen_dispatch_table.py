@@ -20,6 +20,9 @@ usage: gen_dispatch_table.py [--header ROUTINES.h] OUTPUT.cpp SOURCE.cpp...
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+from gen_output import write_if_changed  # noqa: E402
+
 # A definition: "void func_XXXXXX(void) {" or "(...) {" with optional
 # extern "C", across line breaks.
 DEFINITION = re.compile(
@@ -67,17 +70,6 @@ def header_text(defined, named):
         lines += ['inline const ops::Target at_%06X{0x%06X, func_%06X};' % (a, a, a)
                   for a in addresses]
     return '\n'.join(lines) + '\n'
-
-
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding='utf-8') as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
-    with open(path, 'w', encoding='utf-8') as f:
-        f.write(text)
 
 
 def main(argv):

@@ -27,6 +27,7 @@ import sys
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import z80_sound_driver  # noqa: E402
+from gen_output import write_if_changed  # noqa: E402
 
 PAGE_SIZE = 0x400
 R8 = ['b', 'c', 'd', 'e', 'h', 'l', None, 'a']  # None: (HL)
@@ -609,17 +610,6 @@ def image_source():
         'extern const size_t kZ80DriverFormCount = %d;' % len(forms),
         'extern const Z80DriverForm kZ80DriverForms[%d] = {' % len(forms),
     ] + form_rows + ['};', ''])
-
-
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding='utf-8') as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
-    with open(path, 'w', encoding='utf-8') as f:
-        f.write(text)
 
 
 def main(argv):

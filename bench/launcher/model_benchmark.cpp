@@ -55,7 +55,7 @@ void BM_ModelInitTypicalFolder(benchmark::State &state) {
     c.player_count = 2;
     c.expected_crc32 = folder.crc;
     c.has_expected_crc32 = 1;
-    c.expected_image_size = 0x200000;
+    c.expected.size = 0x200000;
     c.port_types_supported = 1;
     c.pad_modes_supported = 1;
     c.rewind_supported = 1;

@@ -129,7 +129,7 @@ void lm_bios_kick_generate(LauncherModel *m) {
         launcher_model_start_bios_job(m);
         return;
     }
-    if (m->has_image && (m->prepare_image_progress || m->prepare_image)) {
+    if (m->has_image && (m->hooks.prepare_image_progress || m->hooks.prepare_image)) {
         lm_persist_setup_sidecars(m);
         launcher_model_start_prepare_disc(m, m->image_path);
         return;
@@ -156,7 +156,7 @@ const char *launcher_model_setup_bios_regen_blocker(const LauncherModel *m) {
         return nullptr;
     if (m->job_busy) return "Wait for the current job to finish";
     if (m->prepare_bios) return nullptr;
-    if (!m->prepare_image_progress && !m->prepare_image)
+    if (!m->hooks.prepare_image_progress && !m->hooks.prepare_image)
         return "Generate is unavailable (project/SDK not found)";
     if (!m->has_image || std::strcmp(m->image_size_text, "--") == 0)
         return "Select a disc image first";

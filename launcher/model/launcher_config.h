@@ -293,20 +293,32 @@ struct RecompLauncherCMsu1Pack {
     const char *path;
 };
 
+// A setting's values and the label shown for each, `count` of both.
+struct RecompLauncherCValueList {
+    const char *const *labels;
+    const int *values;
+    int count;
+};
+
+// What an accepted image is: the host states it, the model keeps its copy.
+struct RecompLauncherCImageRefs {
+    // The size the build's start-up accepts, 0 when any size. With it set,
+    // images are identified whole (no copier header is skipped, so the
+    // launcher never accepts what start-up refuses), and a file of any other
+    // size is judged without being read whole.
+    uint64_t size;
+    const uint8_t (*sha256)[32];
+    uint64_t sha256_count;
+    const char *const *sha1;
+    uint64_t sha1_count;
+};
+
 struct RecompLauncherCConfig {
     const char *title;
     const char *region;
     uint32_t expected_crc32;
     int has_expected_crc32;
-    // The size the build's start-up accepts, 0 when any size. With it set,
-    // images are identified whole (no copier header is skipped, so the
-    // launcher never accepts what start-up refuses), and a file of any other
-    // size is judged without being read whole.
-    uint64_t expected_image_size;
-    const uint8_t (*expected_sha256)[32];
-    uint64_t expected_sha256_count;
-    const char *const *expected_sha1;
-    uint64_t expected_sha1_count;
+    RecompLauncherCImageRefs expected;
     int player_count;
     const char *console_name;
     const char *config_path;
@@ -402,12 +414,8 @@ struct RecompLauncherCConfig {
                       LauncherBiosCheck *out);
     void *bios_check_user_data;
     int sidecars_disabled;
-    const char *const *internal_resolution_labels;
-    const int *internal_resolution_values;
-    int internal_resolution_count;
-    const char *const *texture_filter_names;
-    const int *texture_filter_values;
-    int texture_filter_count;
+    RecompLauncherCValueList internal_resolutions;
+    RecompLauncherCValueList texture_filters;
     const RecompLauncherCKnownDump *known_dumps;
     int known_dump_count;
     const char *verdict_note;

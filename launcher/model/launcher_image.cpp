@@ -120,11 +120,11 @@ void judge_by_size(LauncherModel *m, FILE *f, uint64_t size) {
     char need[640];
     lm_rom_requirement(m, need);
     m->verdict = kVerdictNoMatch;
-    if (m->expected_image_size) {
+    if (m->expected.size) {
         std::snprintf(m->verdict_text, sizeof m->verdict_text,
                       "This file is %llu bytes; the game image is %llu bytes. %s needs %s.",
                       static_cast<unsigned long long>(size),
-                      static_cast<unsigned long long>(m->expected_image_size),
+                      static_cast<unsigned long long>(m->expected.size),
                       title_or_default(m), need);
     } else {
         std::snprintf(m->verdict_text, sizeof m->verdict_text,
@@ -152,7 +152,7 @@ void measure_and_identify_file(LauncherModel *m) {
     }
     uint64_t size = static_cast<uint64_t>(end);
     set_size_text(m, size);
-    bool wrong_size = m->expected_image_size ? size != m->expected_image_size
+    bool wrong_size = m->expected.size ? size != m->expected.size
                                              : size > kLauncherMaxImageBytes;
     if (wrong_size) {
         judge_by_size(m, f, size);
@@ -180,7 +180,7 @@ void measure_and_identify_reader(LauncherModel *m) {
     error[sizeof error - 1] = 0;
     if (ok && bytes && size > 0) {
         set_size_text(m, size);
-        if (m->expected_image_size && size != m->expected_image_size) {
+        if (m->expected.size && size != m->expected.size) {
             // The reader already holds it; judge it like a file of that size.
             if (const char *kind = archive_kind(bytes, size)) {
                 set_archive_verdict(m, kind);
@@ -192,7 +192,7 @@ void measure_and_identify_reader(LauncherModel *m) {
                               "This file is %llu bytes; the game image is %llu bytes. %s needs "
                               "%s.",
                               static_cast<unsigned long long>(size),
-                              static_cast<unsigned long long>(m->expected_image_size),
+                              static_cast<unsigned long long>(m->expected.size),
                               title_or_default(m), need);
                 append_verdict_note(m);
             }
@@ -325,7 +325,7 @@ void run_verify(LauncherModel *m) {
 }
 
 bool lm_has_reference(const LauncherModel *m) {
-    if (m->has_expected_crc32 || m->expected_sha256_count > 0 || m->expected_sha1_count > 0)
+    if (m->has_expected_crc32 || m->expected.sha256_count > 0 || m->expected.sha1_count > 0)
         return true;
     for (int i = 0; i < m->known_dump_count; ++i) {
         if (m->known_dumps[i].accepted) return true;
@@ -349,13 +349,13 @@ void lm_rom_requirement(const LauncherModel *m, char out[640]) {
             lm_appendf(out, 640, " (CRC32 %s)", d.crc32);
     }
     if (accepted) return;
-    if (m->expected_sha256_count > 0 && m->expected_sha256) {
+    if (m->expected.sha256_count > 0 && m->expected.sha256) {
         char hex[65];
-        base_hex_lower(m->expected_sha256[0], 32, hex);
+        base_hex_lower(m->expected.sha256[0], 32, hex);
         std::snprintf(out, 640, "the ROM it was built from (SHA-256 %s)", hex);
-    } else if (m->expected_sha1_count > 0 && m->expected_sha1) {
+    } else if (m->expected.sha1_count > 0 && m->expected.sha1) {
         std::snprintf(out, 640, "the ROM it was built from (SHA-1 %s)",
-                      m->expected_sha1[0] ? m->expected_sha1[0] : "");
+                      m->expected.sha1[0] ? m->expected.sha1[0] : "");
     } else if (m->has_expected_crc32) {
         std::snprintf(out, 640, "the ROM it was built from (CRC32 %08X)", m->expected_crc32);
     }
@@ -367,7 +367,7 @@ void lm_identify_rom(LauncherModel *m, const uint8_t *bytes, size_t size) {
     // Copier headers are skipped only when the build names no image size:
     // with one, start-up checks the whole file, and so must the launcher.
     bool is_3ds = m->profile && std::strcmp(m->profile->id, "3ds") == 0;
-    if (!m->expected_image_size && !is_3ds && size > 16) {
+    if (!m->expected.size && !is_3ds && size > 16) {
         if (bytes[0] == 'N' && bytes[1] == 'E' && bytes[2] == 'S' && bytes[3] == 0x1A) {
             payload += 16;
             payload_size -= 16;
@@ -385,12 +385,12 @@ void lm_identify_rom(LauncherModel *m, const uint8_t *bytes, size_t size) {
 
     m->crc32_ok = m->has_expected_crc32 && crc == m->expected_crc32;
     m->sha256_ok = false;
-    for (uint64_t i = 0; m->expected_sha256 && i < m->expected_sha256_count; ++i) {
-        if (std::memcmp(m->expected_sha256[i], sha256, 32) == 0) m->sha256_ok = true;
+    for (uint64_t i = 0; m->expected.sha256 && i < m->expected.sha256_count; ++i) {
+        if (std::memcmp(m->expected.sha256[i], sha256, 32) == 0) m->sha256_ok = true;
     }
     m->sha1_ok = false;
-    for (uint64_t i = 0; m->expected_sha1 && i < m->expected_sha1_count; ++i) {
-        if (nonempty(m->expected_sha1[i]) && ascii_ieq(m->expected_sha1[i], m->sha1_text))
+    for (uint64_t i = 0; m->expected.sha1 && i < m->expected.sha1_count; ++i) {
+        if (nonempty(m->expected.sha1[i]) && ascii_ieq(m->expected.sha1[i], m->sha1_text))
             m->sha1_ok = true;
     }
 
@@ -408,11 +408,11 @@ void lm_identify_rom(LauncherModel *m, const uint8_t *bytes, size_t size) {
     }
     if (dump && dump->name) copy_str(m->matched_dump_name, sizeof m->matched_dump_name, dump->name);
 
-    bool refs = m->has_expected_crc32 || m->expected_sha256_count > 0 ||
-                m->expected_sha1_count > 0;
+    bool refs = m->has_expected_crc32 || m->expected.sha256_count > 0 ||
+                m->expected.sha1_count > 0;
     bool all_matched = refs && (!m->has_expected_crc32 || m->crc32_ok) &&
-                       (m->expected_sha256_count == 0 || m->sha256_ok) &&
-                       (m->expected_sha1_count == 0 || m->sha1_ok);
+                       (m->expected.sha256_count == 0 || m->sha256_ok) &&
+                       (m->expected.sha1_count == 0 || m->sha1_ok);
     char need[640];
     lm_rom_requirement(m, need);
     const char *archive = archive_kind(bytes, size);

@@ -51,17 +51,7 @@ struct LauncherPrepJob {
                         void *);
     // Copies of the callbacks, taken on the UI thread, so the job thread
     // never reads the model.
-    int (*prepare_image)(const char *, char *, size_t, char *, size_t);
-    int (*prepare_image_progress)(const char *, char *, size_t, char *, size_t,
-                                  void (*)(void *, const char *, float), void *);
-    int (*prepare_image_report)(const char *, char *, size_t, char *, size_t,
-                                int (*)(void *, const char *, float), void *);
-    int (*rebuild)(const char *, char *, size_t, char *, size_t,
-                   void (*)(void *, const char *, float), void *);
-    int (*pgo_optimize)(const char *, char *, size_t, char *, size_t,
-                        void (*)(void *, const char *, float), void *);
-    int (*fmv_timing_optimize)(const char *, char *, size_t, char *, size_t,
-                               void (*)(void *, const char *, float), void *);
+    LauncherJobHooks hooks;
     const RecompLauncherCModProvider *mod_provider;
 };
 
@@ -122,6 +112,18 @@ void dlc_thread(LauncherPrepJob *j, char *out, size_t out_size) {
     }
 }
 
+// Runs one host tool over the job's input; without the tool the job fails
+// with `missing` as its message.
+template <size_t OutSize, size_t MsgSize>
+int run_tool(LauncherPrepJob *j, LauncherToolFn tool, char (&out)[OutSize], char (&msg)[MsgSize],
+             const char *missing) {
+    if (!tool) {
+        copy_str(msg, MsgSize, missing);
+        return 0;
+    }
+    return tool(j->input_path, out, OutSize, msg, MsgSize, prep_progress_cb, j) != 0;
+}
+
 void prep_thread_main(LauncherPrepJob *j) {
     // The record is this thread's until `done`; the UI reads only the
     // fields the callbacks publish under the lock.
@@ -141,25 +143,14 @@ void prep_thread_main(LauncherPrepJob *j) {
                 j->source_path, j->input_path, prep_progress_cb, j, msg, sizeof msg);
         break;
     case 1:
-        if (j->rebuild)
-            result = j->rebuild(j->input_path, out, sizeof out, msg, sizeof msg, prep_progress_cb,
-                                j) != 0;
-        else
-            copy_str(msg, sizeof msg, "No rebuild callback.");
+        result = run_tool(j, j->hooks.rebuild, out, msg, "No rebuild callback.");
         break;
     case 3:
-        if (j->pgo_optimize)
-            result = j->pgo_optimize(j->input_path, out, sizeof out, msg, sizeof msg,
-                                     prep_progress_cb, j) != 0;
-        else
-            copy_str(msg, sizeof msg, "No PGO optimize callback.");
+        result = run_tool(j, j->hooks.pgo_optimize, out, msg, "No PGO optimize callback.");
         break;
     case 4:
-        if (j->fmv_timing_optimize)
-            result = j->fmv_timing_optimize(j->input_path, out, sizeof out, msg, sizeof msg,
-                                            prep_progress_cb, j) != 0;
-        else
-            copy_str(msg, sizeof msg, "No FMV timing optimize callback.");
+        result = run_tool(j, j->hooks.fmv_timing_optimize, out, msg,
+                          "No FMV timing optimize callback.");
         break;
     case 5:
         if (j->prepare_bios) {
@@ -180,14 +171,14 @@ void prep_thread_main(LauncherPrepJob *j) {
     default:
         if (!j->model) {
             copy_str(msg, sizeof msg, "No prepare callback.");
-        } else if (j->report_mode && j->prepare_image_report) {
-            result = j->prepare_image_report(j->input_path, out, sizeof out, msg, sizeof msg,
-                                             prep_report_cb, j) != 0;
-        } else if (j->prepare_image_progress) {
-            result = j->prepare_image_progress(j->input_path, out, sizeof out, msg, sizeof msg,
-                                               prep_progress_cb, j) != 0;
-        } else if (j->prepare_image) {
-            result = j->prepare_image(j->input_path, out, sizeof out, msg, sizeof msg) != 0;
+        } else if (j->report_mode && j->hooks.prepare_image_report) {
+            result = j->hooks.prepare_image_report(j->input_path, out, sizeof out, msg,
+                                                   sizeof msg, prep_report_cb, j) != 0;
+        } else if (j->hooks.prepare_image_progress) {
+            result = j->hooks.prepare_image_progress(j->input_path, out, sizeof out, msg,
+                                                     sizeof msg, prep_progress_cb, j) != 0;
+        } else if (j->hooks.prepare_image) {
+            result = j->hooks.prepare_image(j->input_path, out, sizeof out, msg, sizeof msg) != 0;
         } else {
             copy_str(msg, sizeof msg, "No prepare callback.");
         }
@@ -209,12 +200,7 @@ void job_begin(LauncherModel *m, int kind) {
     g_prep_job.model = m;
     g_prep_job.kind = kind;
     g_prep_job.progress = -1.0f;
-    g_prep_job.prepare_image = m->prepare_image;
-    g_prep_job.prepare_image_progress = m->prepare_image_progress;
-    g_prep_job.prepare_image_report = m->prepare_image_report;
-    g_prep_job.rebuild = m->rebuild;
-    g_prep_job.pgo_optimize = m->pgo_optimize;
-    g_prep_job.fmv_timing_optimize = m->fmv_timing_optimize;
+    g_prep_job.hooks = m->hooks;
     g_prep_job.mod_provider = m->mod_provider;
     g_prep_job.prepare_bios = m->prepare_bios;
 }
@@ -278,8 +264,8 @@ void start_rebuild(LauncherModel *m) {
 
 void launcher_model_start_prepare_disc(LauncherModel *m, const char *path) {
     if (!m || m->job_busy) return;
-    bool report = m->prepare_on_select && m->prepare_image_report;
-    if (!m->prepare_image_progress && !m->prepare_image && !report) return;
+    bool report = m->prepare_on_select && m->hooks.prepare_image_report;
+    if (!m->hooks.prepare_image_progress && !m->hooks.prepare_image && !report) return;
     if (!path || !*path) return;
     if (std::strlen(path) >= 1024) {
         copy_str(m->message, sizeof m->message, "The system source path is too long.");
@@ -395,7 +381,7 @@ void launcher_model_spawn_pending_job(LauncherModel *m) {
 }
 
 void launcher_model_cancel_prepare(LauncherModel *m) {
-    if (!m || !m->job_busy || !m->prepare_image_report) return;
+    if (!m || !m->job_busy || !m->hooks.prepare_image_report) return;
     std::lock_guard<std::mutex> g(g_prep_lock);
     if (g_prep_job.model == m && g_prep_job.report_mode) g_prep_job.cancel = 1;
 }
@@ -560,7 +546,7 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
         }
         launcher_model_set_rom(m, output);
         m->message[0] = 0;
-        if (m->build_after_prepare && m->rebuild) {
+        if (m->build_after_prepare && m->hooks.rebuild) {
             start_rebuild(m);
             return;
         }

@@ -21,6 +21,10 @@ bool list_present(const T *p, long long count) {
     return p != nullptr && count >= 1;
 }
 
+bool value_list_present(const RecompLauncherCValueList &l) {
+    return list_present(l.labels, l.count) && l.values;
+}
+
 void set_config_dir(LauncherModel *m, const char *config_path) {
     m->config_dir[0] = 0;
     if (!config_path) return;
@@ -61,14 +65,14 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
 
     m->expected_crc32 = c->expected_crc32;
     m->has_expected_crc32 = c->has_expected_crc32 != 0;
-    m->expected_image_size = c->expected_image_size;
-    if (c->expected_sha256 && c->expected_sha256_count >= 1) {
-        m->expected_sha256 = c->expected_sha256;
-        m->expected_sha256_count = c->expected_sha256_count;
+    m->expected = c->expected;
+    if (!m->expected.sha256 || m->expected.sha256_count < 1) {
+        m->expected.sha256 = nullptr;
+        m->expected.sha256_count = 0;
     }
-    if (c->expected_sha1 && c->expected_sha1_count >= 1) {
-        m->expected_sha1 = c->expected_sha1;
-        m->expected_sha1_count = c->expected_sha1_count;
+    if (!m->expected.sha1 || m->expected.sha1_count < 1) {
+        m->expected.sha1 = nullptr;
+        m->expected.sha1_count = 0;
     }
     if (list_present(c->known_dumps, c->known_dump_count)) {
         m->known_dumps = c->known_dumps;
@@ -119,18 +123,9 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     if (list_present(c->renderer_labels, c->renderer_count)) m->renderer_labels = c->renderer_labels;
     if (list_present(c->renderer_ids, c->renderer_count)) m->renderer_ids = c->renderer_ids;
     if (m->renderer_labels || m->renderer_ids) m->renderer_count = c->renderer_count;
-    if (list_present(c->internal_resolution_labels, c->internal_resolution_count) &&
-        c->internal_resolution_values) {
-        m->internal_resolution_labels = c->internal_resolution_labels;
-        m->internal_resolution_values = c->internal_resolution_values;
-        m->internal_resolution_count = c->internal_resolution_count;
-    }
-    if (list_present(c->texture_filter_names, c->texture_filter_count) &&
-        c->texture_filter_values) {
-        m->texture_filter_names = c->texture_filter_names;
-        m->texture_filter_values = c->texture_filter_values;
-        m->texture_filter_count = c->texture_filter_count;
-    }
+    if (value_list_present(c->internal_resolutions))
+        m->internal_resolutions = c->internal_resolutions;
+    if (value_list_present(c->texture_filters)) m->texture_filters = c->texture_filters;
     if (list_present(c->aspect_names, c->aspect_name_count)) {
         m->aspect_names = c->aspect_names;
         m->aspect_name_count = c->aspect_name_count;
@@ -153,16 +148,16 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
 
     m->in_game = c->in_game != 0;
     m->setup_wizard_enabled = c->setup_wizard_enabled != 0;
-    m->prepare_image_report = c->prepare_image_report;
+    m->hooks.prepare_image_report = c->prepare_image_report;
     m->prepare_on_select = c->prepare_on_select && c->prepare_image_report && !m->in_game;
     // The set-up group serves the wizard only; without it the job callbacks
     // stay unset and every job but the mod import fails with its message.
     if (m->setup_wizard_enabled || c->system_media) {
-        m->prepare_image = c->prepare_image;
-        m->prepare_image_progress = c->prepare_image_progress;
-        m->rebuild = c->rebuild;
-        m->pgo_optimize = c->pgo_optimize;
-        m->fmv_timing_optimize = c->fmv_timing_optimize;
+        m->hooks.prepare_image = c->prepare_image;
+        m->hooks.prepare_image_progress = c->prepare_image_progress;
+        m->hooks.rebuild = c->rebuild;
+        m->hooks.pgo_optimize = c->pgo_optimize;
+        m->hooks.fmv_timing_optimize = c->fmv_timing_optimize;
         m->pgo_done_text = c->pgo_done_text;
         m->fmv_timing_done_text = c->fmv_timing_done_text;
         m->prepare_detail_text = c->prepare_detail_text;
@@ -378,8 +373,8 @@ void normalise_display(LauncherModel *m) {
         s.WindowWidth = 960;
     if (m->cap_internal_resolution) {
         s.Supersampling = clampi(s.Supersampling, 1, 4);
-        if (m->internal_resolution_values && launcher_model_internal_resolution_index(m) < 0)
-            s.InternalResolution = m->internal_resolution_values[0];
+        if (m->internal_resolutions.values && launcher_model_internal_resolution_index(m) < 0)
+            s.InternalResolution = m->internal_resolutions.values[0];
     }
     if (m->cap_screen_kind) {
         int count = (m->profile->screen_kinds && m->profile->screen_kind_count > 0)
@@ -388,11 +383,11 @@ void normalise_display(LauncherModel *m) {
         s.ScreenKind = clampi(s.ScreenKind, 0, count - 1);
     }
     if (m->cap_texture_filter) {
-        if (m->texture_filter_values) {
+        if (m->texture_filters.values) {
             bool listed = false;
-            for (int i = 0; i < m->texture_filter_count; ++i)
-                listed |= m->texture_filter_values[i] == s.TextureFilter;
-            if (!listed) s.TextureFilter = m->texture_filter_values[0];
+            for (int i = 0; i < m->texture_filters.count; ++i)
+                listed |= m->texture_filters.values[i] == s.TextureFilter;
+            if (!listed) s.TextureFilter = m->texture_filters.values[0];
         } else {
             s.TextureFilter = s.TextureFilter != 0;
         }

@@ -93,6 +93,23 @@ struct LauncherCapture {
     int map_all_position;
 };
 
+// A host tool run over an image: input path, output path and its size,
+// message and its size, progress callback and its user pointer.
+using LauncherToolFn = int (*)(const char *, char *, size_t, char *, size_t,
+                               void (*)(void *, const char *, float), void *);
+
+// The host's job callbacks. The model keeps them; a job takes its own copy on
+// the UI thread, so the job thread never reads the model.
+struct LauncherJobHooks {
+    int (*prepare_image)(const char *, char *, size_t, char *, size_t);
+    LauncherToolFn prepare_image_progress;
+    int (*prepare_image_report)(const char *, char *, size_t, char *, size_t,
+                                int (*)(void *, const char *, float), void *);
+    LauncherToolFn rebuild;
+    LauncherToolFn pgo_optimize;
+    LauncherToolFn fmv_timing_optimize;
+};
+
 struct LauncherModel {
     // Host header.
     const char *title;
@@ -100,17 +117,7 @@ struct LauncherModel {
     const char *console_name;
     const char *rom_sidecar_name;
     // Host job callbacks and the pending image choice.
-    int (*prepare_image)(const char *, char *, size_t, char *, size_t);
-    int (*prepare_image_progress)(const char *, char *, size_t, char *, size_t,
-                                  void (*)(void *, const char *, float), void *);
-    int (*prepare_image_report)(const char *, char *, size_t, char *, size_t,
-                                int (*)(void *, const char *, float), void *);
-    int (*rebuild)(const char *, char *, size_t, char *, size_t,
-                   void (*)(void *, const char *, float), void *);
-    int (*pgo_optimize)(const char *, char *, size_t, char *, size_t,
-                        void (*)(void *, const char *, float), void *);
-    int (*fmv_timing_optimize)(const char *, char *, size_t, char *, size_t,
-                               void (*)(void *, const char *, float), void *);
+    LauncherJobHooks hooks;
     const char *pgo_done_text;
     const char *fmv_timing_done_text;
     const char *prepare_detail_text;
@@ -138,12 +145,8 @@ struct LauncherModel {
     const char *const *renderer_labels;
     const char *const *renderer_ids;
     int renderer_count;
-    const char *const *internal_resolution_labels;
-    const int *internal_resolution_values;
-    int internal_resolution_count;
-    const char *const *texture_filter_names;
-    const int *texture_filter_values;
-    int texture_filter_count;
+    RecompLauncherCValueList internal_resolutions;
+    RecompLauncherCValueList texture_filters;
     const char *const *aspect_names;
     int aspect_name_count;
     const char *const *display_layouts;
@@ -212,11 +215,7 @@ struct LauncherModel {
     // Image expectations.
     uint32_t expected_crc32;
     bool has_expected_crc32;
-    uint64_t expected_image_size;
-    const uint8_t (*expected_sha256)[32];
-    uint64_t expected_sha256_count;
-    const char *const *expected_sha1;
-    uint64_t expected_sha1_count;
+    RecompLauncherCImageRefs expected;  // lists without entries are left out
     const RecompLauncherCKnownDump *known_dumps;
     int known_dump_count;
     const char *verdict_note;

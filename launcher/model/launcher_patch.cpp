@@ -258,7 +258,7 @@ int launcher_model_prepare_rom_patch(LauncherModel *m) {
     }
     uint8_t *image = nullptr, *patch = nullptr, *out = nullptr;
     size_t image_size = 0, patch_size = 0, out_size = 0;
-    uint64_t image_cap = m->expected_image_size ? m->expected_image_size : kLauncherMaxImageBytes;
+    uint64_t image_cap = m->expected.size ? m->expected.size : kLauncherMaxImageBytes;
     if (!lm_read_whole_file_capped(m->image_path, image_cap, &image, &image_size) ||
         !lm_read_whole_file_capped(s.RomPatchPath, kLauncherMaxPatchedBytes, &patch,
                                    &patch_size)) {

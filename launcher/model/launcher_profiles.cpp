@@ -328,30 +328,30 @@ constexpr LauncherSystemProfile make_nes() {
     return p;
 }
 
-constexpr LauncherSystemProfile make_gbc() {
-    LauncherSystemProfile p = base_profile(
-        "gbc", "GAME BOY COLOR", "gbc", "ROM", LP_BUTTONS(kNesPadButtons), "pad_gbc.tga", 1, 1, 1,
-        0, kPanelsDashCommon, kPanelsSettingsGenesis, LP_PATTERNS(kGbPatterns),
-        "Game Boy Color ROM (.gbc/.gb)");
+// Game Boy and Game Boy Color differ only in their names and pictures.
+constexpr LauncherSystemProfile make_game_boy(const char *id, const char *display,
+                                              const char *pad_image, const char *description,
+                                              const char *brand_image) {
+    LauncherSystemProfile p = base_profile(id, display, id, "ROM", LP_BUTTONS(kNesPadButtons),
+                                           pad_image, 1, 1, 1, 0, kPanelsDashCommon,
+                                           kPanelsSettingsGenesis, LP_PATTERNS(kGbPatterns),
+                                           description);
     p.binding_columns = 2;
     p.screen_kinds = kGbScreenKinds;
     p.screen_kind_count = LP_COUNT(kGbScreenKinds);
     p.audio_variant = 0;
-    p.brand_image = "brand_gbc.tga";
+    p.brand_image = brand_image;
     return p;
 }
 
+constexpr LauncherSystemProfile make_gbc() {
+    return make_game_boy("gbc", "GAME BOY COLOR", "pad_gbc.tga", "Game Boy Color ROM (.gbc/.gb)",
+                         "brand_gbc.tga");
+}
+
 constexpr LauncherSystemProfile make_gb() {
-    LauncherSystemProfile p = base_profile(
-        "gb", "GAME BOY", "gb", "ROM", LP_BUTTONS(kNesPadButtons), "pad_gb.tga", 1, 1, 1, 0,
-        kPanelsDashCommon, kPanelsSettingsGenesis, LP_PATTERNS(kGbPatterns),
-        "Game Boy ROM (.gb/.gbc)");
-    p.binding_columns = 2;
-    p.screen_kinds = kGbScreenKinds;
-    p.screen_kind_count = LP_COUNT(kGbScreenKinds);
-    p.audio_variant = 0;
-    p.brand_image = "brand_gb.tga";
-    return p;
+    return make_game_boy("gb", "GAME BOY", "pad_gb.tga", "Game Boy ROM (.gb/.gbc)",
+                         "brand_gb.tga");
 }
 
 constexpr LauncherSystemProfile make_nds() {

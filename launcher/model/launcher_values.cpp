@@ -177,9 +177,9 @@ const char *launcher_model_aa_label(const LauncherModel *m) {
 void launcher_model_toggle_texture_filter(LauncherModel *m) {
     if (!m) return;
     int &v = m->settings.TextureFilter;
-    if (m->texture_filter_values && m->texture_filter_count > 0) {
-        v = cycle(m->texture_filter_values, m->texture_filter_count, v,
-                  m->texture_filter_values[0]);
+    if (m->texture_filters.values && m->texture_filters.count > 0) {
+        v = cycle(m->texture_filters.values, m->texture_filters.count, v,
+                  m->texture_filters.values[0]);
     } else {
         v = v ? 0 : 1;
     }
@@ -187,10 +187,10 @@ void launcher_model_toggle_texture_filter(LauncherModel *m) {
 
 const char *launcher_model_texture_filter_label(const LauncherModel *m) {
     if (!m) return "Nearest";
-    if (m->texture_filter_values && m->texture_filter_names && m->texture_filter_count > 0) {
-        int i = position(m->texture_filter_values, m->texture_filter_count,
+    if (m->texture_filters.values && m->texture_filters.labels && m->texture_filters.count > 0) {
+        int i = position(m->texture_filters.values, m->texture_filters.count,
                          m->settings.TextureFilter);
-        const char *s = m->texture_filter_names[i < 0 ? 0 : i];
+        const char *s = m->texture_filters.labels[i < 0 ? 0 : i];
         return s ? s : "";
     }
     return m->settings.TextureFilter ? "Bilinear" : "Nearest";
@@ -309,10 +309,10 @@ const char *launcher_model_renderer_label(const LauncherModel *m) {
 }
 
 int launcher_model_internal_resolution_index(const LauncherModel *m) {
-    if (!m || !m->cap_internal_resolution || !m->internal_resolution_labels ||
-        !m->internal_resolution_values || m->internal_resolution_count <= 0)
+    if (!m || !m->cap_internal_resolution || !m->internal_resolutions.labels ||
+        !m->internal_resolutions.values || m->internal_resolutions.count <= 0)
         return -1;
-    return position(m->internal_resolution_values, m->internal_resolution_count,
+    return position(m->internal_resolutions.values, m->internal_resolutions.count,
                     m->settings.InternalResolution);
 }
 

@@ -10,11 +10,16 @@ complete and end in the same machine state.
 
 usage: run_synthetic_cart.py PROGRAM CARTRIDGE WORKDIR
 """
+import functools
 import os
 import re
 import shutil
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import program_run  # noqa: E402
+from program_run import run  # noqa: E402
 
 FRAMES_BEFORE_CHECK = 120
 
@@ -42,18 +47,7 @@ EXIT 0
 """
 
 
-def run(program, args, home):
-    env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
-               SDL_AUDIODRIVER='dummy')
-    return subprocess.run([program] + args, env=env, capture_output=True, text=True,
-                          timeout=120)
-
-
-def fail(message, result=None):
-    sys.stderr.write('e2e_synthetic_cart: %s\n' % message)
-    if result is not None:
-        sys.stderr.write(result.stdout[-4000:] + '\n' + result.stderr[-4000:] + '\n')
-    sys.exit(1)
+fail = functools.partial(program_run.fail, 'e2e_synthetic_cart')
 
 
 def scripted_run(program, cart, workdir, name):

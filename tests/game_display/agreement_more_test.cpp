@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
 #include "runtime/recomp_ops.h"
-#include "runtime/state_vars.h"
 #include "tests/game_display/display_fixture.h"
+#include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
 
 extern "C" {
@@ -394,35 +391,13 @@ TEST_P(NativeAgainstFloor, NativeMatchesTheInterpretedCode) {
     // Natively the field graphics set is a stand-in routine; the floor runs
     // the same two instructions from the image.
     if (c.stands_in_field_set) table_.add(kFieldGraphicsSet, field_graphics_set);
-    install_rom();
-    s_watchdog_counter = 0;
-    const uint32_t cycles_before = g_audio_cycle_counter;
-    GuestCallResult native = c.call().run(c.entry, c.unit);
-    const uint32_t native_cycles = g_audio_cycle_counter - cycles_before;
-    const int32_t native_accesses = s_watchdog_counter;
-    const uint64_t native_calls = g_native_direct_calls;
-
-    table_.remove(kFieldGraphicsSet);
-    install_rom();
-    s_watchdog_counter = 0;
-    GuestCallResult floor = c.call().run(c.entry, nullptr);
-    const int32_t floor_accesses = s_watchdog_counter;
-    // The floor run reads the return address once when it begins; each
-    // native call site reads its slot back to check the return address.
-    EXPECT_EQ(native_accesses,
-              floor_accesses - 1 + static_cast<int32_t>(native_calls) + dispatched_calls(c));
-    EXPECT_EQ(s_floor_unsafe_count, 0u);
-    EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
-    tvxq_test::GuestDiff d =
-        tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
-    EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();
-
-    install_rom();
-    c.call().apply();
-    uint64_t path_cycles = 0;
-    ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(c.entry, &path_cycles));
-    EXPECT_EQ(native_cycles, path_cycles)
-        << "charged natively vs the native table over the floor's path";
+    tvxq_test::expect_native_matches_floor({c.name, c.entry, c.unit, c.code, c.call},
+                                           {[this] { install_rom(); },
+                                            [this] {
+                                                table_.remove(kFieldGraphicsSet);
+                                                install_rom();
+                                            },
+                                            dispatched_calls(c)});
 }
 
 INSTANTIATE_TEST_SUITE_P(TeamPalettes, NativeAgainstFloor, ::testing::ValuesIn(palette_cases()),

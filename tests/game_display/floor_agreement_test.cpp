@@ -6,15 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <ostream>
 #include <vector>
 
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/state_vars.h"
 #include "tests/game_display/display_fixture.h"
+#include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
 
 extern "C" {
@@ -29,6 +24,7 @@ namespace game_display {
 namespace {
 
 using Asm = tvxq_test::Asm68k;
+using tvxq_test::FloorCase;
 
 void put_021784(tvxq_test::SyntheticRom &rom) {
     Asm(0x021784)
@@ -375,15 +371,6 @@ GuestCall perspective() {
     return c.ram16(0xFFC376, 0xFFF0).ram16(0xFFC37C, 24).ram16(0xFFB072, 1);
 }
 
-struct FloorCase {
-    const char *name;
-    uint32_t entry;
-    RecompRoutine unit;
-    void (*code)(tvxq_test::SyntheticRom &);
-    std::function<GuestCall()> call;
-};
-void PrintTo(const FloorCase &c, std::ostream *os) { *os << c.name; }
-
 void put_0231B8(tvxq_test::SyntheticRom &rom) { put_frame_writer(rom, 0x0231B8, false); }
 void put_023218(tvxq_test::SyntheticRom &rom) { put_frame_writer(rom, 0x023218, true); }
 void put_perspective_table(tvxq_test::SyntheticRom &rom) {
@@ -474,35 +461,12 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
     const FloorCase &c = GetParam();
     rom_ = tvxq_test::SyntheticRom();
     c.code(rom_);
-    install_rom();
-    s_watchdog_counter = 0;
-    const uint32_t cycles_before = g_audio_cycle_counter;
-    GuestCallResult native = c.call().run(c.entry, c.unit);
-    const uint32_t native_cycles = g_audio_cycle_counter - cycles_before;
-    const int32_t native_accesses = s_watchdog_counter;
-    const uint64_t native_calls = g_native_direct_calls;
-
-    install_rom();
-    s_watchdog_counter = 0;
-    GuestCallResult floor = c.call().run(c.entry, nullptr);
-    const int32_t floor_accesses = s_watchdog_counter;
-    // The floor run reads the return address once when it begins; each
-    // native call site reads its slot back to check the return address.
-    EXPECT_EQ(native_accesses, floor_accesses - 1 + static_cast<int32_t>(native_calls));
-    EXPECT_EQ(s_floor_unsafe_count, 0u);
-    EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
-    tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
-    EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();
-
-    install_rom();
-    c.call().apply();
-    uint64_t path_cycles = 0;
-    ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(c.entry, &path_cycles));
-    EXPECT_EQ(native_cycles, path_cycles) << "charged natively vs the native table over the floor's path";
+    auto install = [this] { install_rom(); };
+    tvxq_test::expect_native_matches_floor(c, {install, install});
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, FloorAgreement, ::testing::ValuesIn(floor_cases()),
-                         [](const ::testing::TestParamInfo<FloorCase> &i) { return i.param.name; });
+                         tvxq_test::floor_case_name);
 
 }  // namespace
 }  // namespace game_display

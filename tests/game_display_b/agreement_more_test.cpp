@@ -7,15 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <ostream>
-#include <string>
 
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/state_vars.h"
 #include "tests/game_display_b/scene_fixture.h"
+#include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
 
 // The row painters the scene fixture does not name.
@@ -29,6 +23,7 @@ namespace game_display_b {
 namespace {
 
 using Asm = tvxq_test::Asm68k;
+using tvxq_test::FloorCase;
 
 // The two shifts and the scroll writer they both end in, laid out as in the
 // cartridge: $021860, $02186A, $021874.
@@ -113,15 +108,6 @@ void put_painters(tvxq_test::SyntheticRom &rom) {
         .put32(0x040100, 0x13579BDF);
 }
 
-struct FloorCase {
-    const char *name;
-    uint32_t entry;
-    RecompRoutine unit;
-    void (*code)(tvxq_test::SyntheticRom &);
-    std::function<GuestCall()> call;
-};
-void PrintTo(const FloorCase &c, std::ostream *os) { *os << c.name; }
-
 class FloorAgreementMore : public ::testing::TestWithParam<FloorCase> {
 protected:
     void TearDown() override { tvxq_test::guest_reset(); }
@@ -131,31 +117,9 @@ TEST_P(FloorAgreementMore, NativeMatchesTheInterpretedCode) {
     const FloorCase &c = GetParam();
     tvxq_test::SyntheticRom rom;
     c.code(rom);
-    rom.install();
-    tvxq_test::guest_reset();
-    s_watchdog_counter = 0;
-    const uint32_t cycles_before = g_audio_cycle_counter;
-    GuestCallResult native = c.call().run(c.entry, c.unit);
-    const uint32_t native_cycles = g_audio_cycle_counter - cycles_before;
-    const int32_t native_accesses = s_watchdog_counter;
-
-    rom.install();
-    tvxq_test::guest_reset();
-    s_watchdog_counter = 0;
-    GuestCallResult floor = c.call().run(c.entry, nullptr);
-    // The floor run reads the return address at A7 once when it begins.
-    EXPECT_EQ(native_accesses, s_watchdog_counter - 1);
-    EXPECT_EQ(s_floor_unsafe_count, 0u);
-    EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
-    tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
-    EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();
-
-    rom.install();
-    tvxq_test::guest_reset();
-    c.call().apply();
-    uint64_t path_cycles = 0;
-    ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(c.entry, &path_cycles));
-    EXPECT_EQ(native_cycles, path_cycles) << "charged natively vs the native table over the floor's path";
+    // None of these routines calls another.
+    EXPECT_EQ(tvxq_test::expect_native_matches_floor(c, tvxq_test::image_on_reset_machine(rom)),
+              0u);
 }
 
 GuestCall shift(uint16_t counter) {
@@ -195,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         painter("Stripe114Colour", 0x0229E0, func_0229E0, 114, 150),
         painter("Stripe116Colour", 0x0229E0, func_0229E0, 116, 1),
         painter("ColourRow", 0x0229E8, func_0229E8, 0x12345678, 222)),
-    [](const ::testing::TestParamInfo<FloorCase> &i) { return std::string(i.param.name); });
+    tvxq_test::floor_case_name);
 
 }  // namespace
 }  // namespace game_display_b

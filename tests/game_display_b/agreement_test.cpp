@@ -5,20 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <ostream>
 
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/state_vars.h"
 #include "tests/game_display_b/scene_fixture.h"
+#include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
 
 namespace game_display_b {
 namespace {
 
 using Asm = tvxq_test::Asm68k;
+using tvxq_test::FloorCase;
 
 void put_021790(tvxq_test::SyntheticRom &rom) {
     Asm(0x021790)
@@ -102,15 +98,6 @@ void put_022A96(tvxq_test::SyntheticRom &rom) {
     rom.put32(0x040010, 0xFFFF0000).put32(0x040014, 0x00FFFF00).put32(0x040100, 0x13579BDF);
 }
 
-struct FloorCase {
-    const char *name;
-    uint32_t entry;
-    RecompRoutine unit;
-    void (*code)(tvxq_test::SyntheticRom &);
-    std::function<GuestCall()> call;
-};
-void PrintTo(const FloorCase &c, std::ostream *os) { *os << c.name; }
-
 class FloorAgreement : public ::testing::TestWithParam<FloorCase> {
 protected:
     void TearDown() override { tvxq_test::guest_reset(); }
@@ -120,31 +107,9 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
     const FloorCase &c = GetParam();
     tvxq_test::SyntheticRom rom;
     c.code(rom);
-    rom.install();
-    tvxq_test::guest_reset();
-    s_watchdog_counter = 0;
-    const uint32_t cycles_before = g_audio_cycle_counter;
-    GuestCallResult native = c.call().run(c.entry, c.unit);
-    const uint32_t native_cycles = g_audio_cycle_counter - cycles_before;
-    const int32_t native_accesses = s_watchdog_counter;
-
-    rom.install();
-    tvxq_test::guest_reset();
-    s_watchdog_counter = 0;
-    GuestCallResult floor = c.call().run(c.entry, nullptr);
-    // The floor run reads the return address at A7 once when it begins.
-    EXPECT_EQ(native_accesses, s_watchdog_counter - 1);
-    EXPECT_EQ(s_floor_unsafe_count, 0u);
-    EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
-    tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
-    EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();
-
-    rom.install();
-    tvxq_test::guest_reset();
-    c.call().apply();
-    uint64_t path_cycles = 0;
-    ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(c.entry, &path_cycles));
-    EXPECT_EQ(native_cycles, path_cycles) << "charged natively vs the native table over the floor's path";
+    // None of these routines calls another.
+    EXPECT_EQ(tvxq_test::expect_native_matches_floor(c, tvxq_test::image_on_reset_machine(rom)),
+              0u);
 }
 
 GuestCall mask(uint16_t rows, uint16_t next) {
@@ -172,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return band(527, 8, 27, 7); }},
         FloorCase{"PatternRow", 0x022A96, func_022A96, put_022A96,
                   [] { return GuestCall().a(0, 0xFFFFC404 + 4 * 77).a(4, 0x040100).a(5, 0x040000); }}),
-    [](const ::testing::TestParamInfo<FloorCase> &i) { return std::string(i.param.name); });
+    tvxq_test::floor_case_name);
 
 }  // namespace
 }  // namespace game_display_b

@@ -8,23 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <ostream>
-#include <string>
 #include <vector>
 
-#include "runtime/floor_capsule.h"
-#include "runtime/guest_access.h"
-#include "runtime/guest_time.h"
-#include "runtime/state_vars.h"
 #include "tests/game_video/video_fixture.h"
+#include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
 
 namespace game_video {
 namespace {
 
 using Asm = tvxq_test::Asm68k;
+using tvxq_test::FloorCase;
 
 void put_01CAD8(tvxq_test::SyntheticRom &rom) {
     Asm(0x01CAD8)
@@ -525,17 +519,6 @@ GuestCall mapped_upload() {
     return c;
 }
 
-struct FloorCase {
-    const char *name;
-    uint32_t entry;
-    RecompRoutine unit;
-    void (*code)(tvxq_test::SyntheticRom &);
-    std::function<GuestCall()> call;
-};
-
-// gtest names a failing case by this instead of its bytes.
-void PrintTo(const FloorCase &c, std::ostream *os) { *os << c.name; }
-
 GuestCall planes() {
     return GuestCall()
         .ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6).ram16(0xFFB022, 0xE000).ram16(0xFFB024, 6)
@@ -566,43 +549,18 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
         }
         for (uint32_t a = 0; a < 0x10000; ++a) g_machine.vdp.vram[a] = static_cast<uint8_t>(a * 13 + (a >> 8));
     };
-    install_rom();
-    prime();
-    s_watchdog_counter = 0;
-    const uint32_t cycles_before = g_audio_cycle_counter;
-    GuestCallResult native = c.call().run(c.entry, c.unit);
-    const uint32_t native_cycles = g_audio_cycle_counter - cycles_before;
-    const int32_t native_accesses = s_watchdog_counter;
-    const uint64_t native_calls = g_native_direct_calls;
-
-    rom_.install();
-    tvxq_test::guest_reset();
-    tvxq_test::GuestTable().install();
-    standing_vdp();
-    prime();
-    s_watchdog_counter = 0;
-    GuestCallResult floor = c.call().run(c.entry, nullptr);
-    const int32_t floor_accesses = s_watchdog_counter;
-    // The same bus accesses in both, apart from the two harnesses' own: the
-    // floor run reads the return address at A7 once when it begins, and each
-    // native call site reads its slot back to check the return address.
-    EXPECT_EQ(native_accesses, floor_accesses - 1 + static_cast<int32_t>(native_calls))
-        << "bus accesses native " << native_accesses << ", floor " << floor_accesses << ", native calls "
-        << native_calls;
-    EXPECT_EQ(floor_unsafe_count(), 0u);
-    EXPECT_EQ(g_miss_count_any, 1u) << "one capsule ran the whole routine";
-    tvxq_test::GuestDiff d = tvxq_test::guest_diff(native.after, floor.after, native.stack_options());
-    EXPECT_TRUE(d.empty()) << "native -> floor:\n" << d.text();
-
-    rom_.install();
-    tvxq_test::guest_reset();
-    tvxq_test::GuestTable().install();
-    standing_vdp();
-    prime();
-    c.call().apply();
-    uint64_t path_cycles = 0;
-    ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(c.entry, &path_cycles));
-    EXPECT_EQ(native_cycles, path_cycles) << "charged natively vs the native table over the floor's path";
+    tvxq_test::expect_native_matches_floor(
+        c, {[&] {
+                install_rom();
+                prime();
+            },
+            [&] {
+                rom_.install();
+                tvxq_test::guest_reset();
+                tvxq_test::GuestTable().install();
+                standing_vdp();
+                prime();
+            }});
 }
 
 std::vector<FloorCase> floor_cases() {
@@ -652,7 +610,7 @@ std::vector<FloorCase> floor_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, FloorAgreement, ::testing::ValuesIn(floor_cases()),
-                         [](const ::testing::TestParamInfo<FloorCase> &i) { return i.param.name; });
+                         tvxq_test::floor_case_name);
 
 }  // namespace
 }  // namespace game_video

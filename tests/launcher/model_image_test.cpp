@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "base/crc32.h"
 #include "base/sha256.h"
@@ -248,27 +249,23 @@ TEST(LauncherImage, KnownDumpsAndDigestLists) {
     };
     RecompLauncherCConfig sha1_cfg{};
     sha1_cfg.console_name = "SEGA GENESIS";
-    sha1_cfg.expected_sha1 = sha1_list;
-    sha1_cfg.expected_sha1_count = 1;
-    RecompLauncherCConfig two_cfg{};
-    two_cfg.known_dumps = two;
-    two_cfg.known_dump_count = 2;
-    RecompLauncherCConfig wrong_cfg{};
-    wrong_cfg.title = "Game";
-    wrong_cfg.known_dumps = wrong_rev;
-    wrong_cfg.known_dump_count = 2;
-    RecompLauncherCConfig lone_cfg{};
-    lone_cfg.known_dumps = lone;
-    lone_cfg.known_dump_count = 1;
-    RecompLauncherCConfig none_cfg{};
+    sha1_cfg.expected.sha1 = sha1_list;
+    sha1_cfg.expected.sha1_count = 1;
+    auto dumps_cfg = [](auto &dumps, const char *title) {
+        RecompLauncherCConfig c{};
+        c.title = title;
+        c.known_dumps = dumps;
+        c.known_dump_count = static_cast<int>(std::size(dumps));
+        return c;
+    };
     Case cases[] = {
         {"upper-case SHA-1 matches", sha1_cfg, 1, ""},
-        {"second dump accepted", two_cfg, 1, ""},
+        {"second dump accepted", dumps_cfg(two, nullptr), 1, ""},
         {"other known dump",
-         wrong_cfg, 3,
+         dumps_cfg(wrong_rev, "Game"), 3,
          "This is Rev A. Game needs Rev C (SHA-256 00). Use the European cartridge."},
-        {"nothing accepted", lone_cfg, 2, ""},
-        {"no references", none_cfg, 2, ""},
+        {"nothing accepted", dumps_cfg(lone, nullptr), 2, ""},
+        {"no references", RecompLauncherCConfig{}, 2, ""},
     };
     for (Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -422,10 +419,7 @@ TEST(LauncherImage, DiscSetMatching) {
     RecompLauncherCDisc discs[] = {{1, 0, "/d/Game (Disc 1).cue", nullptr},
                                    {2, 0, "/d/Game (Disc 2).cue", nullptr},
                                    {3, 0, "/e/Game (Disc 2).cue", nullptr}};
-    RecompLauncherCConfig c{};
-    c.console_name = "PLAYSTATION";
-    c.discs = discs;
-    c.disc_entry_count = 3;
+    RecompLauncherCConfig c = disc_config(discs);
     Model m;
     m.init(c);
     ASSERT_EQ(m->disc_count, 3);

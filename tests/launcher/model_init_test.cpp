@@ -146,10 +146,7 @@ TEST(LauncherInit, DiscListCountsLeadingEntries) {
     RecompLauncherCDisc discs[] = {{1, 0, "/d/1.cue", nullptr},
                                    {2, 0, "", nullptr},
                                    {3, 0, "/d/3.cue", nullptr}};
-    RecompLauncherCConfig c{};
-    c.console_name = "PLAYSTATION";
-    c.discs = discs;
-    c.disc_entry_count = 3;
+    RecompLauncherCConfig c = disc_config(discs);
     Model m;
     m.init(c);
     EXPECT_EQ(m->disc_count, 1);

@@ -166,10 +166,7 @@ TEST(LauncherMedia, SaveImportFlow) {
 TEST(LauncherMedia, DiscPathsAndSbi) {
     static std::string s_combined_from;
     RecompLauncherCDisc discs[] = {{1, 0, "/d/1.cue", nullptr}, {2, 0, "/d/2.cue", nullptr}};
-    RecompLauncherCConfig c{};
-    c.console_name = "PLAYSTATION";
-    c.discs = discs;
-    c.disc_entry_count = 2;
+    RecompLauncherCConfig c = disc_config(discs);
     Model no_combiner;
     no_combiner.init(c);
     launcher_model_set_disc_path(no_combiner.get(), 0, "/d/fix.SBI");

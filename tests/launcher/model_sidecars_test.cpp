@@ -87,10 +87,7 @@ TEST(LauncherSidecars, DiscFileListsEveryDisc) {
     RecompLauncherCDisc discs[] = {{1, 0, d1.c_str(), nullptr},
                                    {2, 0, d2.c_str(), nullptr},
                                    {3, 0, d3.c_str(), nullptr}};
-    RecompLauncherCConfig c{};
-    c.console_name = "PLAYSTATION";
-    c.discs = discs;
-    c.disc_entry_count = 3;
+    RecompLauncherCConfig c = disc_config(discs);
     Model m;
     m.init(c);
     copy_str(m->disc_paths[1], sizeof m->disc_paths[1], d2.c_str());

@@ -92,10 +92,20 @@ inline RecompLauncherCConfig genesis_config(uint32_t crc, uint64_t size = 0x2000
     c.player_count = 2;
     c.expected_crc32 = crc;
     c.has_expected_crc32 = 1;
-    c.expected_image_size = size;
+    c.expected.size = size;
     c.port_types_supported = 1;
     c.pad_modes_supported = 1;
     c.rewind_supported = 1;
+    return c;
+}
+
+// A PlayStation configuration listing the n discs of `discs`.
+template <size_t N>
+inline RecompLauncherCConfig disc_config(RecompLauncherCDisc (&discs)[N]) {
+    RecompLauncherCConfig c{};
+    c.console_name = "PLAYSTATION";
+    c.discs = discs;
+    c.disc_entry_count = static_cast<int>(N);
     return c;
 }
 

@@ -87,29 +87,34 @@ TEST(LauncherValues, Labels) {
     s.WindowWidth = 1280;
     s.DisplayAspect = 2;
     EXPECT_STREQ(launcher_model_window_size_label(m.get()), "1280 \xC3\x97 548");
-    s.DisplayAspect = 0;
     s.WindowWidth = 0;
-    EXPECT_STREQ(launcher_model_window_size_label(m.get()), "960 \xC3\x97 720");
-    s.Supersampling = 0;
-    EXPECT_STREQ(launcher_model_supersampling_label(m.get()), "1x");
-    s.Supersampling = 9;
-    EXPECT_STREQ(launcher_model_supersampling_label(m.get()), "4x");
-    s.AntiAliasing = 3;
-    EXPECT_STREQ(launcher_model_aa_label(m.get()), "On");
-    s.RewindInterval = 2;
-    EXPECT_STREQ(launcher_model_rewind_interval_label(m.get()), "15");
-    s.RewindDepth = 75;
-    EXPECT_STREQ(launcher_model_rewind_depth_label(m.get()), "50");
-    s.AudioFreq = 44100;
-    EXPECT_STREQ(launcher_model_freq_label(m.get()), "44100 Hz");
-    s.InterpFps = 0;
-    EXPECT_STREQ(launcher_model_interp_fps_label(m.get()), "Display refresh");
-    s.InterpFps = 144;
-    EXPECT_STREQ(launcher_model_interp_fps_label(m.get()), "144 fps");
-    s.DisplayAspect = 5;
-    EXPECT_STREQ(launcher_model_aspect_label(m.get()), "21:9 (Ultrawide)");
-    s.SharpFilter = 1;
-    EXPECT_STREQ(launcher_model_scaling_filter_label(m.get()), "Sharp fractional");
+    // One setting at a time, on the same model, in this order.
+    struct LabelCase {
+        int LauncherSettings::*field;
+        int value;
+        const char *(*label)(const LauncherModel *);
+        const char *want;
+    };
+    const LabelCase cases[] = {
+        {&LauncherSettings::DisplayAspect, 0, launcher_model_window_size_label,
+         "960 \xC3\x97 720"},
+        {&LauncherSettings::Supersampling, 0, launcher_model_supersampling_label, "1x"},
+        {&LauncherSettings::Supersampling, 9, launcher_model_supersampling_label, "4x"},
+        {&LauncherSettings::AntiAliasing, 3, launcher_model_aa_label, "On"},
+        {&LauncherSettings::RewindInterval, 2, launcher_model_rewind_interval_label, "15"},
+        {&LauncherSettings::RewindDepth, 75, launcher_model_rewind_depth_label, "50"},
+        {&LauncherSettings::AudioFreq, 44100, launcher_model_freq_label, "44100 Hz"},
+        {&LauncherSettings::InterpFps, 0, launcher_model_interp_fps_label, "Display refresh"},
+        {&LauncherSettings::InterpFps, 144, launcher_model_interp_fps_label, "144 fps"},
+        {&LauncherSettings::DisplayAspect, 5, launcher_model_aspect_label, "21:9 (Ultrawide)"},
+        {&LauncherSettings::SharpFilter, 1, launcher_model_scaling_filter_label,
+         "Sharp fractional"},
+    };
+    for (const LabelCase &k : cases) {
+        SCOPED_TRACE(k.want);
+        s.*k.field = k.value;
+        EXPECT_STREQ(k.label(m.get()), k.want);
+    }
     EXPECT_STREQ(launcher_model_scaling_filter_label(nullptr), "Nearest");
     EXPECT_STREQ(launcher_model_display_layout_label(m.get()), "Default");
     EXPECT_STREQ(launcher_model_renderer_label_at(m.get(), 0), "Software");

@@ -10,11 +10,15 @@ the first as the older generation.
 
 usage: run_replay_e2e.py PROGRAM CARTRIDGE WORKDIR
 """
+import functools
 import os
 import re
 import shutil
-import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import program_run  # noqa: E402
 
 SCRIPT = """\
 WAIT 40
@@ -31,19 +35,12 @@ EXIT 0
 
 
 def run(program, args, home, extra_env=None):
-    env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
-               SDL_AUDIODRIVER='dummy')
-    env.pop('GENESIS_REPLAY_RECORD', None)
-    env.update(extra_env or {})
-    return subprocess.run([program] + args, env=env, capture_output=True, text=True,
-                          timeout=120)
+    # Recording is on unless a run switches it off itself.
+    return program_run.run(program, args, home,
+                           dict({'GENESIS_REPLAY_RECORD': None}, **(extra_env or {})))
 
 
-def fail(message, result=None):
-    sys.stderr.write('replay_e2e: %s\n' % message)
-    if result is not None:
-        sys.stderr.write(result.stdout[-3000:] + '\n' + result.stderr[-3000:] + '\n')
-    sys.exit(1)
+fail = functools.partial(program_run.fail, 'replay_e2e')
 
 
 def expect(result, status, text, what):
