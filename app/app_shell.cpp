@@ -44,6 +44,8 @@
 #include "runtime/runtime_state.h"
 #include "runtime/sim_step.h"
 #include "state/local_states.h"
+#include "state/rb_probe.h"
+#include "state/rb_state.h"
 #include "state/states_window.h"
 #include "video/color_lut.h"
 #include "video/framebuffer.h"
@@ -1125,7 +1127,24 @@ bool frame_simulate(Run &r) {
     SimAudioSink *sink = audio_shell_sink();
     audio_shell_sink_clear();
     SimHooks hooks = app_frame_hooks();
+    // The determinism probe and self-test wrap the frame step when armed;
+    // its re-simulated frames run with the pre-tick hook only (no sink).
+    const bool probing = rb_probe_armed() != 0;
+    if (probing) rb_probe_pre_tick();
     int ok = genesis_sim_step(&input, sink, &hooks);
+    if (ok && probing) {
+        const SimHooks resim = {hooks.pre_tick, nullptr, nullptr, nullptr, hooks.user, nullptr};
+        rb_probe_post_tick(&resim);
+    }
+    // GENESIS_RB_DIGEST_EVERY: a digest after every frame, for profiles.
+    static const bool digest_every = [] {
+        const char *v = std::getenv("GENESIS_RB_DIGEST_EVERY");
+        return v && *v && *v != '0';
+    }();
+    if (ok && digest_every) {
+        rb_digest d;
+        genesis_rb_digest(&d);
+    }
     r.fm_count = sink->fm_count ? *sink->fm_count : 0;
     r.psg_count = sink->psg_count ? *sink->psg_count : 0;
     return ok != 0;
@@ -1475,6 +1494,7 @@ void end_of_run_reports(Run &r) {
         std::fprintf(stderr, "RUN_DONE frames=%u state=%016llx\n", r.frame,
                      (unsigned long long)g_app_services.states.state_hash(&a));
     }
+    rb_probe_report();
     const char *shot = std::getenv("GENESIS_SCREENSHOT_AT_EXIT");
     if (shot && *shot) runner_write_screenshot_file(shot);
     if (r.o.max_frames) std::fprintf(stdout, "[DONE] %u frames completed\n", r.frame);
