@@ -207,8 +207,9 @@ TEST_F(RbProbeTest, RewindTestRestoresThreeHistoryEntries) {
     for (std::string line; std::getline(lines, line);) {
         unsigned p = 0, before = 0, after = 0;
         int selected = 0;
-        if (std::sscanf(line.c_str(), "rb_probe: rewind test phase=%u selected=%d before=%u after=%u",
-                        &p, &selected, &before, &after) != 4)
+        if (std::sscanf(line.c_str(),
+                        "rb_probe: rewind test phase=%u selected=%d before=%u after=%u", &p,
+                        &selected, &before, &after) != 4)
             continue;
         EXPECT_EQ(p, phase);
         EXPECT_EQ(line.substr(line.size() - 3), " OK");
