@@ -20,7 +20,7 @@ PACKAGES=(
   libz80ex-dev
   nlohmann-json3-dev
   python3
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()
