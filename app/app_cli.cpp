@@ -73,8 +73,10 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
         else if (is("--hash-on-mode")) o->hash_on_mode = 1;
         else if (is("--yield-log")) o->yield_log = 1;
         else if (is("--fresh-evidence")) o->fresh_evidence = 1;
-        else if (!std::strncmp(a, "--audio-backend=", 16)) std::fputs("[audio] --audio-backend is obsolete (one backend)\n", stderr);
-        else if (is("--widescreen")) return fail("--widescreen requires off, fit, stage, or W:H and a custom renderer\n");
+        else if (!std::strncmp(a, "--audio-backend=", 16))
+            std::fputs("[audio] --audio-backend is obsolete (one backend)\n", stderr);
+        else if (is("--widescreen"))
+            return fail("--widescreen requires off, fit, stage, or W:H and a custom renderer\n");
         else if (!std::strncmp(a, "--pacing=", 9)) o->pacing = a + 9;
         else if (!std::strncmp(a, "--interlace-display=", 20)) o->interlace_display = a + 20;
         else if (is("--benchmark")) {
@@ -180,15 +182,19 @@ int app_parse_command_line(int argc, char **argv, RunOptions *o) {
 int app_derive_run_mode(RunOptions *o) {
     if (o->measure_frames) {
         if (o->benchmark_frames || o->turbo || o->max_frames)
-            return fail("--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n");
-        if (o->capture) return fail("--capture-* cannot combine with --benchmark/--measure-runtime\n");
+            return fail(
+                "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n");
+        if (o->capture)
+            return fail("--capture-* cannot combine with --benchmark/--measure-runtime\n");
         o->no_launcher = 1;
         o->turbo = 0;
         o->max_frames = o->measure_frames;
     }
-    if (o->runtime_uncapped && !o->measure_frames) return fail("--runtime-uncapped requires --measure-runtime\n");
+    if (o->runtime_uncapped && !o->measure_frames)
+        return fail("--runtime-uncapped requires --measure-runtime\n");
     if (o->benchmark_frames) {
-        if (o->capture) return fail("--capture-* cannot combine with --benchmark/--measure-runtime\n");
+        if (o->capture)
+            return fail("--capture-* cannot combine with --benchmark/--measure-runtime\n");
         o->no_launcher = 1;
         o->turbo = 1;
         o->max_frames = o->benchmark_frames;
@@ -212,10 +218,12 @@ int app_derive_run_mode(RunOptions *o) {
 
 int app_run_is_automated(const RunOptions *o) {
     if (o->input_script || o->hash_on_mode || o->wav || o->mem_write_log || o->target_fps != 0 ||
-        o->script_start_given || o->script_right_given || o->snd_dump_vint_given || o->snd_dump_frame_given ||
-        o->hash_frames || o->max_frames || o->port != 0 || o->turbo || o->no_launcher)
+        o->script_start_given || o->script_right_given || o->snd_dump_vint_given ||
+        o->snd_dump_frame_given || o->hash_frames || o->max_frames || o->port != 0 || o->turbo ||
+        o->no_launcher)
         return 1;
-    for (const char *v : {"GENESIS_NO_LAUNCHER", "GENESIS_NONINTERACTIVE", "VKT_SCRIPT", "VKT_TEST_HIDDEN"})
+    for (const char *v :
+         {"GENESIS_NO_LAUNCHER", "GENESIS_NONINTERACTIVE", "VKT_SCRIPT", "VKT_TEST_HIDDEN"})
         if (std::getenv(v)) return 1;
     return 0;
 }

@@ -59,5 +59,4 @@ int app_derive_run_mode(RunOptions *o);
 int app_run_is_automated(const RunOptions *o);
 
 double benchmark_process_cpu_seconds(void);
-
 }

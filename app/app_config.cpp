@@ -18,11 +18,12 @@ AppConfig g_app_config;
 
 namespace {
 
-const char *const k_button_names[kAppButtons] = {"Up", "Down", "Left", "Right", "A", "B",
-                                                 "C",  "Start", "X",  "Y",     "Z", "Mode"};
+const char *const k_button_names[kAppButtons] = {"Up", "Down",  "Left", "Right", "A", "B",
+                                                 "C",  "Start", "X",    "Y",     "Z", "Mode"};
 const char *const k_state_button_names[17] = {
-    "original", "none", "south", "east", "west", "north", "back", "guide", "start",
-    "left-stick", "right-stick", "left-shoulder", "right-shoulder", "up", "down", "left", "right"};
+    "original",       "none",  "south", "east",       "west",        "north",
+    "back",           "guide", "start", "left-stick", "right-stick", "left-shoulder",
+    "right-shoulder", "up",    "down",  "left",       "right"};
 const char *const k_aspect_names[4] = {"fit", "16:9", "21:9", "32:9"};
 
 // Built-in stand-in for the input layer's map.
@@ -86,16 +87,30 @@ bool is_hex32(const char *v) {
 }
 
 enum Section {
-    kNone, kVideo, kAudio, kLauncher, kModWidescreen, kRewind, kModDiag, kModOnline, kStates,
+    kNone,
+    kVideo,
+    kAudio,
+    kLauncher,
+    kModWidescreen,
+    kRewind,
+    kModDiag,
+    kModOnline,
+    kStates,
     kPlayer1  // kPlayer1 + 0..5
 };
 
 Section section_of(const char *name) {
-    static const struct { const char *name; Section s; } table[] = {
-        {"video", kVideo}, {"audio", kAudio}, {"launcher", kLauncher},
-        {"mods.widescreen", kModWidescreen}, {"rewind", kRewind},
-        {"mods.diagnostics", kModDiag}, {"mods.online_diagnostics", kModOnline},
-        {"controller.states", kStates}};
+    static const struct {
+        const char *name;
+        Section s;
+    } table[] = {{"video", kVideo},
+                 {"audio", kAudio},
+                 {"launcher", kLauncher},
+                 {"mods.widescreen", kModWidescreen},
+                 {"rewind", kRewind},
+                 {"mods.diagnostics", kModDiag},
+                 {"mods.online_diagnostics", kModOnline},
+                 {"controller.states", kStates}};
     for (const auto &e : table)
         if (std::strcmp(name, e.name) == 0) return e.s;
     if (std::strncmp(name, "input.p", 7) == 0 && name[7] >= '1' && name[7] <= '6' && name[8] == 0)
@@ -106,82 +121,82 @@ Section section_of(const char *name) {
 void apply_key(AppConfig &c, AppPlayerInput *players, AppStateShortcuts &st, Section sec,
                const char *key, const char *v) {
     switch (sec) {
-    case kVideo:
-        if (!std::strcmp(key, "window_scale")) c.window_scale = num(v);
-        else if (!std::strcmp(key, "fullscreen")) {
-            int32_t n = num(v);
-            c.fullscreen = n < 0 ? 0 : n > 2 ? 2 : n;
-        } else if (!std::strcmp(key, "linear_filter")) c.linear_filter = num(v);
-        else if (!std::strcmp(key, "internal_scale")) {
-            int32_t n = num(v);
-            c.internal_scale = (n >= 1 && n <= 64) ? n : 1;
-        } else if (!std::strcmp(key, "integer_scale")) c.integer_scale = num(v);
-        else if (!std::strcmp(key, "widescreen")) c.widescreen = num(v);
-        else if (!std::strcmp(key, "widescreen_cells")) c.widescreen_cells = num(v);
-        else if (!std::strcmp(key, "presentation_rate")) {
-            int32_t n = num(v);
-            c.presentation_rate = (n == 120 || n == 144 || n == -1) ? n : 0;
-        }
-        break;
-    case kAudio:
-        if (!std::strcmp(key, "volume")) c.volume = num(v);
-        else if (!std::strcmp(key, "bypass_filter")) c.bypass_filter = num(v) == 1 ? 1 : 0;
-        else if (!std::strcmp(key, "frequency")) {
-            int32_t n = num(v);
-            c.frequency = (n == 32000 || n == 32040 || n == 44100) ? n : 48000;
-        }
-        break;
-    case kLauncher:
-        if (!std::strcmp(key, "skip_launcher")) c.skip_launcher = num(v);
-        break;
-    case kModWidescreen:
-        if (!std::strcmp(key, "enabled")) c.widescreen_mod_enabled = num(v) == 1 ? 1 : 0;
-        else if (!std::strcmp(key, "aspect")) {
-            int a = app_config_aspect_index(v);
-            c.aspect = a < 0 ? 0 : a;
-        }
-        break;
-    case kRewind:
-        if (!std::strcmp(key, "enabled")) c.rewind_enabled = num(v) != 0;
-        else if (!std::strcmp(key, "depth")) c.rewind_depth = num(v);
-        else if (!std::strcmp(key, "interval")) c.rewind_interval = num(v);
-        break;
-    case kModDiag:
-        if (!std::strcmp(key, "enabled")) c.diagnostics_enabled = num(v) != 0;
-        break;
-    case kModOnline:
-        if (!std::strcmp(key, "enabled")) c.online_diagnostics_enabled = num(v) != 0;
-        break;
-    case kStates:
-        if (!std::strcmp(key, "enabled")) st.enabled = num(v) == 1 ? 1 : 0;
-        else if (!std::strcmp(key, "activation")) st.activation = !std::strcmp(v, "selector") ? 1 : 0;
-        else if (!std::strcmp(key, "save")) app_config_parse_state_button(v, &st.save);
-        else if (!std::strcmp(key, "load")) app_config_parse_state_button(v, &st.load);
-        else if (!std::strcmp(key, "rewind")) app_config_parse_state_button(v, &st.rewind);
-        break;
-    case kNone:
-        break;
-    default: {
-        AppPlayerInput &p = players[sec - kPlayer1];
-        if (!std::strcmp(key, "device")) p.device = num(v);
-        else if (!std::strcmp(key, "pad_type")) p.pad_type = num(v);
-        else if (!std::strcmp(key, "deadzone")) p.deadzone = num(v);
-        else if (!std::strcmp(key, "gamepad_guid")) {
-            p.gamepad_guid[0] = 0;
-            if (is_hex32(v)) std::memcpy(p.gamepad_guid, v, 33);
-        } else if (!std::strcmp(key, "gamepad_order")) {
-            int32_t n = num(v);
-            p.gamepad_order = (n >= 1 && n <= 255) ? n : 0;
-        } else if (!std::strncmp(key, "key.", 4) || !std::strncmp(key, "pad.", 4)) {
-            for (int b = 0; b < kAppButtons; b++) {
-                if (std::strcmp(key + 4, k_button_names[b]) != 0) continue;
-                if (key[0] == 'k') p.keys[b] = num(v);
-                else app_config_parse_pad(v, &p.pads[b]);
-                break;
+        case kVideo:
+            if (!std::strcmp(key, "window_scale")) c.window_scale = num(v);
+            else if (!std::strcmp(key, "fullscreen")) {
+                int32_t n = num(v);
+                c.fullscreen = n < 0 ? 0 : n > 2 ? 2 : n;
+            } else if (!std::strcmp(key, "linear_filter")) c.linear_filter = num(v);
+            else if (!std::strcmp(key, "internal_scale")) {
+                int32_t n = num(v);
+                c.internal_scale = (n >= 1 && n <= 64) ? n : 1;
+            } else if (!std::strcmp(key, "integer_scale")) c.integer_scale = num(v);
+            else if (!std::strcmp(key, "widescreen")) c.widescreen = num(v);
+            else if (!std::strcmp(key, "widescreen_cells")) c.widescreen_cells = num(v);
+            else if (!std::strcmp(key, "presentation_rate")) {
+                int32_t n = num(v);
+                c.presentation_rate = (n == 120 || n == 144 || n == -1) ? n : 0;
             }
+            break;
+        case kAudio:
+            if (!std::strcmp(key, "volume")) c.volume = num(v);
+            else if (!std::strcmp(key, "bypass_filter")) c.bypass_filter = num(v) == 1 ? 1 : 0;
+            else if (!std::strcmp(key, "frequency")) {
+                int32_t n = num(v);
+                c.frequency = (n == 32000 || n == 32040 || n == 44100) ? n : 48000;
+            }
+            break;
+        case kLauncher:
+            if (!std::strcmp(key, "skip_launcher")) c.skip_launcher = num(v);
+            break;
+        case kModWidescreen:
+            if (!std::strcmp(key, "enabled")) c.widescreen_mod_enabled = num(v) == 1 ? 1 : 0;
+            else if (!std::strcmp(key, "aspect")) {
+                int a = app_config_aspect_index(v);
+                c.aspect = a < 0 ? 0 : a;
+            }
+            break;
+        case kRewind:
+            if (!std::strcmp(key, "enabled")) c.rewind_enabled = num(v) != 0;
+            else if (!std::strcmp(key, "depth")) c.rewind_depth = num(v);
+            else if (!std::strcmp(key, "interval")) c.rewind_interval = num(v);
+            break;
+        case kModDiag:
+            if (!std::strcmp(key, "enabled")) c.diagnostics_enabled = num(v) != 0;
+            break;
+        case kModOnline:
+            if (!std::strcmp(key, "enabled")) c.online_diagnostics_enabled = num(v) != 0;
+            break;
+        case kStates:
+            if (!std::strcmp(key, "enabled")) st.enabled = num(v) == 1 ? 1 : 0;
+            else if (!std::strcmp(key, "activation"))
+                st.activation = !std::strcmp(v, "selector") ? 1 : 0;
+            else if (!std::strcmp(key, "save")) app_config_parse_state_button(v, &st.save);
+            else if (!std::strcmp(key, "load")) app_config_parse_state_button(v, &st.load);
+            else if (!std::strcmp(key, "rewind")) app_config_parse_state_button(v, &st.rewind);
+            break;
+        case kNone: break;
+        default: {
+            AppPlayerInput &p = players[sec - kPlayer1];
+            if (!std::strcmp(key, "device")) p.device = num(v);
+            else if (!std::strcmp(key, "pad_type")) p.pad_type = num(v);
+            else if (!std::strcmp(key, "deadzone")) p.deadzone = num(v);
+            else if (!std::strcmp(key, "gamepad_guid")) {
+                p.gamepad_guid[0] = 0;
+                if (is_hex32(v)) std::memcpy(p.gamepad_guid, v, 33);
+            } else if (!std::strcmp(key, "gamepad_order")) {
+                int32_t n = num(v);
+                p.gamepad_order = (n >= 1 && n <= 255) ? n : 0;
+            } else if (!std::strncmp(key, "key.", 4) || !std::strncmp(key, "pad.", 4)) {
+                for (int b = 0; b < kAppButtons; b++) {
+                    if (std::strcmp(key + 4, k_button_names[b]) != 0) continue;
+                    if (key[0] == 'k') p.keys[b] = num(v);
+                    else app_config_parse_pad(v, &p.pads[b]);
+                    break;
+                }
+            }
+            break;
         }
-        break;
-    }
     }
 }
 
@@ -194,11 +209,14 @@ struct SaveCtx {
 int write_settings(FILE *f, void *user) {
     const SaveCtx &x = *(const SaveCtx *)user;
     const AppConfig &c = *x.c;
-    std::fputs("# korvane launcher settings. Edited by the launcher;\n"
-               "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).\n\n", f);
-    std::fprintf(f, "[video]\nwindow_scale = %d\nfullscreen = %d\nlinear_filter = %d\n"
-                    "internal_scale = %d\ninteger_scale = %d\nwidescreen = %d\n"
-                    "widescreen_cells = %d\npresentation_rate = %d\n\n",
+    std::fputs(
+        "# korvane launcher settings. Edited by the launcher;\n"
+        "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).\n\n",
+        f);
+    std::fprintf(f,
+                 "[video]\nwindow_scale = %d\nfullscreen = %d\nlinear_filter = %d\n"
+                 "internal_scale = %d\ninteger_scale = %d\nwidescreen = %d\n"
+                 "widescreen_cells = %d\npresentation_rate = %d\n\n",
                  c.window_scale, c.fullscreen, c.linear_filter, c.internal_scale, c.integer_scale,
                  c.widescreen, c.widescreen_cells, c.presentation_rate);
     std::fprintf(f, "[audio]\nvolume = %d\nfrequency = %d\nbypass_filter = %d\n\n", c.volume,
@@ -210,10 +228,12 @@ int write_settings(FILE *f, void *user) {
                  app_config_aspect_name(c.aspect));
     std::fprintf(f, "[mods.diagnostics]\nenabled = %d\n\n", c.diagnostics_enabled);
     std::fprintf(f, "[mods.online_diagnostics]\nenabled = %d\n\n", c.online_diagnostics_enabled);
-    std::fprintf(f, "[controller.states]\nenabled = %d\nsave = %s\nload = %s\nrewind = %s\nactivation = %s\n\n",
-                 x.st.enabled, app_config_state_button_name(x.st.save),
-                 app_config_state_button_name(x.st.load), app_config_state_button_name(x.st.rewind),
-                 x.st.activation == 1 ? "selector" : "direct");
+    std::fprintf(
+        f,
+        "[controller.states]\nenabled = %d\nsave = %s\nload = %s\nrewind = %s\nactivation = %s\n\n",
+        x.st.enabled, app_config_state_button_name(x.st.save),
+        app_config_state_button_name(x.st.load), app_config_state_button_name(x.st.rewind),
+        x.st.activation == 1 ? "selector" : "direct");
     for (int i = 0; i < kAppPlayers; i++) {
         const AppPlayerInput &p = x.players[i];
         std::fprintf(f, "[input.p%d]\n", i + 1);
@@ -231,7 +251,8 @@ int write_settings(FILE *f, void *user) {
             const AppPadBinding &pb = p.pads[b];
             char text[32];
             if (pb.kind == 1) std::snprintf(text, sizeof text, "button:%d", pb.index);
-            else if (pb.kind == 2) std::snprintf(text, sizeof text, "axis:%d:%c", pb.index, pb.sign < 0 ? '-' : '+');
+            else if (pb.kind == 2)
+                std::snprintf(text, sizeof text, "axis:%d:%c", pb.index, pb.sign < 0 ? '-' : '+');
             else std::snprintf(text, sizeof text, "none");
             std::fprintf(f, "pad.%s = %s\n", k_button_names[b], text);
         }
@@ -284,8 +305,10 @@ void app_input_defaults(void) {
 
 void app_config_set_input_hooks(const AppConfigInputHooks *hooks) {
     ensure_store();
-    s_hooks = (hooks && hooks->get_player && hooks->set_player && hooks->get_states && hooks->set_states)
-                  ? *hooks : k_store_hooks;
+    s_hooks =
+        (hooks && hooks->get_player && hooks->set_player && hooks->get_states && hooks->set_states)
+            ? *hooks
+            : k_store_hooks;
 }
 const AppConfigInputHooks *app_config_input_hooks(void) {
     ensure_store();
@@ -337,7 +360,8 @@ void app_config_apply_video(const AppVideoCallbacks *cb, int a, int b, int c, in
     if (!cb) return;
     if (cb->apply) cb->apply(g_app_config.presentation_rate != 0, a, b, c, d, e);
     if (cb->aspect)
-        cb->aspect(g_app_config.widescreen_mod_enabled ? app_config_aspect_name(g_app_config.aspect) : "off");
+        cb->aspect(g_app_config.widescreen_mod_enabled ? app_config_aspect_name(g_app_config.aspect)
+                                                       : "off");
 }
 
 int app_config_load(const char *path) {
@@ -346,8 +370,10 @@ int app_config_load(const char *path) {
     IniReadResult got = path ? ini_load_text(path, &text, &why) : kIniMissing;
     if (got == kIniMissing) return 0;  // nothing changes
     if (got == kIniUnreadable) {
-        std::fprintf(stderr, "[settings] %s; settings left as they were, and the file will not be "
-                             "overwritten\n", why.c_str());
+        std::fprintf(stderr,
+                     "[settings] %s; settings left as they were, and the file will not be "
+                     "overwritten\n",
+                     why.c_str());
         s_unread_path = path;
         return 0;
     }
@@ -424,13 +450,15 @@ int app_debug_ini_read(const char *path, AppDebugIni *out) {
             int64_t n = 0;
             if (base_parse_i64(value, 0, 65535, &n)) out->port = (int)n;
             else
-                std::fprintf(stderr, "[debug.ini] port = %s is not a port number 0..65535; ignored\n",
+                std::fprintf(stderr,
+                             "[debug.ini] port = %s is not a port number 0..65535; ignored\n",
                              value);
         } else if (!std::strcmp(key, "target_fps")) {
             double v = 0;
             if (base_parse_double(value, 0.0, 1000.0, &v)) out->target_fps = v;
             else
-                std::fprintf(stderr, "[debug.ini] target_fps = %s is not a frame rate 0..1000; ignored\n",
+                std::fprintf(stderr,
+                             "[debug.ini] target_fps = %s is not a frame rate 0..1000; ignored\n",
                              value);
         } else if (!std::strcmp(key, "pacing")) {
             std::snprintf(out->pacing, sizeof out->pacing, "%s", value);

@@ -47,7 +47,7 @@ using AppPlayerInput = PlayerInputConfig;
 using AppStateShortcuts = StateShortcutConfig;
 
 struct AppConfigInputHooks {
-    void (*get_player)(int player, AppPlayerInput *out);   // player 0..5
+    void (*get_player)(int player, AppPlayerInput *out);  // player 0..5
     void (*set_player)(int player, const AppPlayerInput *in);
     void (*get_states)(AppStateShortcuts *out);
     void (*set_states)(const AppStateShortcuts *in);
@@ -65,8 +65,8 @@ void app_input_default_player(int player, AppPlayerInput *out);
 typedef int (*AppConfigModWriter)(FILE *f);
 void app_config_set_mod_writer(AppConfigModWriter writer);
 
-int app_config_load(const char *path);   // 1 when the file was read
-int app_config_save(const char *path);   // 1 on success
+int app_config_load(const char *path);  // 1 when the file was read
+int app_config_save(const char *path);  // 1 on success
 
 int app_config_aspect_index(const char *text);
 const char *app_config_aspect_name(int index);
@@ -79,7 +79,7 @@ void app_config_apply_video(const AppVideoCallbacks *callbacks, int a, int b, in
 
 // Button names and controller-state button names of the file.
 const char *app_config_button_name(int id);
-const char *app_config_state_button_name(int value);  // "none" outside -2..14
+const char *app_config_state_button_name(int value);                // "none" outside -2..14
 int app_config_parse_state_button(const char *text, int32_t *out);  // 1 when known
 void app_config_parse_pad(const char *text, AppPadBinding *out);
 

@@ -1,12 +1,12 @@
 #include "app/app_paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/durable_file.h"
 #include "base/file_open.h"

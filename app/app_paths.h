@@ -44,5 +44,4 @@ int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out);
 // previous file kept"). 1 on success.
 int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer,
                              void *user);
-
 }

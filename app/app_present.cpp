@@ -46,7 +46,8 @@ const uint32_t *app_frame_layout(int *stride, int *width, int *height) {
     } else if (s_video_frame.custom_width > 0) {
         w = s_video_frame.custom_width;
     }
-    int h = s_video_frame.custom_height ? int(s_video_frame.custom_height) : gvdp_output_height(&g_machine.vdp);
+    int h = s_video_frame.custom_height ? int(s_video_frame.custom_height)
+                                        : gvdp_output_height(&g_machine.vdp);
     if (w > kFrameStride) w = kFrameStride;
     if (h <= 0 || h > kFrameRows) h = 224;
     s_screen_width = w;
@@ -58,8 +59,9 @@ const uint32_t *app_frame_layout(int *stride, int *width, int *height) {
 }
 
 SimHooks app_frame_hooks() {
-    return SimHooks{live_pre_raster, genesis_indexed_sink_adapter, &s_direct_pixels, live_post_drain, nullptr,
-                    &s_custom_producer};
+    return SimHooks{live_pre_raster,  genesis_indexed_sink_adapter,
+                    &s_direct_pixels, live_post_drain,
+                    nullptr,          &s_custom_producer};
 }
 
 void app_presentation_config() {
@@ -95,8 +97,10 @@ SDL_Texture *app_hd_present(SDL_Renderer *renderer, SDL_Texture *texture, int wi
     if (!frame) return nullptr;
     // Only a valid capture of the picture being presented is drawn.
     SDL_Texture *out = nullptr;
-    if (frame[kHdValid] && frame[kHdWidth] == uint32_t(width) && frame[kHdExpectedLines] == uint32_t(height))
-        out = genesis_hd_gpu_render(s_hd_gpu, frame, s_hd_scale, s_color_lut_on ? &s_color_lut : nullptr);
+    if (frame[kHdValid] && frame[kHdWidth] == uint32_t(width) &&
+        frame[kHdExpectedLines] == uint32_t(height))
+        out = genesis_hd_gpu_render(s_hd_gpu, frame, s_hd_scale,
+                                    s_color_lut_on ? &s_color_lut : nullptr);
     gvdp_hd_release(frame);
     return out;
 }
@@ -109,10 +113,11 @@ void app_hd_destroy() {
 
 void report_native_instruction_share() {
     auto line = [](const char *cpu, uint64_t native, uint64_t interp) {
-        std::fprintf(stderr,
-                     "[NATIVE-SHARE] processor=%s unit=guest_instructions native=%llu interpreted=%llu "
-                     "native_percent=",
-                     cpu, (unsigned long long)native, (unsigned long long)interp);
+        std::fprintf(
+            stderr,
+            "[NATIVE-SHARE] processor=%s unit=guest_instructions native=%llu interpreted=%llu "
+            "native_percent=",
+            cpu, (unsigned long long)native, (unsigned long long)interp);
         if (native + interp == 0) std::fputs("n/a\n", stderr);
         else std::fprintf(stderr, "%.6f\n", double(native) * 100.0 / double(native + interp));
     };

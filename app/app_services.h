@@ -58,12 +58,24 @@ struct AppStateService {
 
 // The keys the states window reads, and what an event did there.
 enum AppStatesKey : int {
-    kAppStatesKeyEscape, kAppStatesKeyF7, kAppStatesKeyF8, kAppStatesKeyLeft, kAppStatesKeyRight,
-    kAppStatesKeyUp, kAppStatesKeyDown, kAppStatesKeyEnter, kAppStatesKeySpace, kAppStatesKeyS,
+    kAppStatesKeyEscape,
+    kAppStatesKeyF7,
+    kAppStatesKeyF8,
+    kAppStatesKeyLeft,
+    kAppStatesKeyRight,
+    kAppStatesKeyUp,
+    kAppStatesKeyDown,
+    kAppStatesKeyEnter,
+    kAppStatesKeySpace,
+    kAppStatesKeyS,
     kAppStatesKeyOther,
 };
 enum AppStatesAction : int {
-    kAppStatesNone, kAppStatesClosed, kAppStatesMoved, kAppStatesAccepted, kAppStatesAcceptFailed,
+    kAppStatesNone,
+    kAppStatesClosed,
+    kAppStatesMoved,
+    kAppStatesAccepted,
+    kAppStatesAcceptFailed,
     kAppStatesSaved,
 };
 

@@ -108,7 +108,9 @@ struct FrameClock {
     uint32_t us[kFramePhases];
 
     explicit FrameClock(uint64_t f) : frequency(f ? f : 1), start(perf_now()), mark(start), us{} {}
-    uint32_t since(uint64_t from) const { return uint32_t((perf_now() - from) * 1000000 / frequency); }
+    uint32_t since(uint64_t from) const {
+        return uint32_t((perf_now() - from) * 1000000 / frequency);
+    }
     // Charges the time since the previous phase ended to `phase`.
     void end(FramePhase phase) {
         us[phase] = since(mark);
@@ -137,8 +139,9 @@ void host_timing_dump(FILE *o) {
         const HostHitch &h = s_hitches.e[(s_hitches.events - kept + i) % 128];
         std::fprintf(o, "[HOST-HITCH] frame=%u total_us=%u phase_us=", h.frame, h.total_us);
         for (int k = 0; k < kFramePhases; k++) std::fprintf(o, "%s%u", k ? "," : "", h.phase_us[k]);
-        std::fprintf(o, " lock_us=%u callback_us=%u fill_us=%u conceals=%llu repeated=%llu\n", h.lock_us,
-                     h.callback_us, h.fill_us, (unsigned long long)h.conceals, (unsigned long long)h.repeated);
+        std::fprintf(o, " lock_us=%u callback_us=%u fill_us=%u conceals=%llu repeated=%llu\n",
+                     h.lock_us, h.callback_us, h.fill_us, (unsigned long long)h.conceals,
+                     (unsigned long long)h.repeated);
     }
 }
 
@@ -153,13 +156,18 @@ bool file_opens(const char *p, bool say = false) { return app_rom_path_opens(p, 
 
 bool run_pickers(std::string &out) {
     static const char *const k_pickers[4] = {
-        "command -v zenity >/dev/null 2>&1 && zenity --file-selection --title='Select Genesis/Mega Drive ROM' "
-        "--file-filter='Genesis ROMs | *.bin *.md *.gen *.smd *.BIN *.MD *.GEN *.SMD' --file-filter='All files | *' "
+        "command -v zenity >/dev/null 2>&1 && zenity --file-selection --title='Select Genesis/Mega "
+        "Drive ROM' "
+        "--file-filter='Genesis ROMs | *.bin *.md *.gen *.smd *.BIN *.MD *.GEN *.SMD' "
+        "--file-filter='All files | *' "
         "2>/dev/null",
-        "command -v kdialog >/dev/null 2>&1 && kdialog --getopenfilename \"${HOME:-/}\" '*.bin *.md *.gen "
+        "command -v kdialog >/dev/null 2>&1 && kdialog --getopenfilename \"${HOME:-/}\" '*.bin "
+        "*.md *.gen "
         "*.smd|Genesis/Mega Drive ROMs' 2>/dev/null",
-        "command -v qarma >/dev/null 2>&1 && qarma --file-selection --title='Select Genesis/Mega Drive ROM' 2>/dev/null",
-        "command -v osascript >/dev/null 2>&1 && osascript -e 'POSIX path of (choose file with prompt \"Select "
+        "command -v qarma >/dev/null 2>&1 && qarma --file-selection --title='Select Genesis/Mega "
+        "Drive ROM' 2>/dev/null",
+        "command -v osascript >/dev/null 2>&1 && osascript -e 'POSIX path of (choose file with "
+        "prompt \"Select "
         "Genesis ROM\")' 2>/dev/null"};
     for (const char *cmd : k_pickers) {
         FILE *p = popen(cmd, "r");
@@ -248,10 +256,12 @@ void cancel_hold(Run &) { local_states_cancel_hold(); }
 void toggle_fullscreen(Run &r) {
     if (!r.window) return;
     Uint32 flags = SDL_GetWindowFlags(r.window);
-    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) SDL_SetWindowFullscreen(r.window, 0);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))
+        SDL_SetWindowFullscreen(r.window, 0);
     else
-        SDL_SetWindowFullscreen(r.window,
-                                g_app_config.fullscreen == 2 ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_SetWindowFullscreen(r.window, g_app_config.fullscreen == 2
+                                              ? SDL_WINDOW_FULLSCREEN
+                                              : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void update_logical(Run &r) {
@@ -269,12 +279,14 @@ bool menu_pointer_event(Run &r, const SDL_Event &e) {
         if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
         bool down = e.type == SDL_FINGERDOWN;
         if (down && r.pointer_owner) return true;
-        if (!down && !(r.pointer_owner == 1 && r.touch_id == e.tfinger.touchId && r.finger_id == e.tfinger.fingerId))
+        if (!down && !(r.pointer_owner == 1 && r.touch_id == e.tfinger.touchId &&
+                       r.finger_id == e.tfinger.fingerId))
             return true;
         r.pointer_owner = down ? 1 : 0;
         r.touch_id = e.tfinger.touchId;
         r.finger_id = e.tfinger.fingerId;
-        recomp_runtime_ui_handle_pointer(r.menu, w, h, int(e.tfinger.x * w), int(e.tfinger.y * h), down);
+        recomp_runtime_ui_handle_pointer(r.menu, w, h, int(e.tfinger.x * w), int(e.tfinger.y * h),
+                                         down);
         return true;
     }
     if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
@@ -289,7 +301,8 @@ bool menu_pointer_event(Run &r, const SDL_Event &e) {
             lw = w;
             lh = h;
         }
-        recomp_runtime_ui_handle_pointer(r.menu, w, h, e.button.x * w / lw, e.button.y * h / lh, down);
+        recomp_runtime_ui_handle_pointer(r.menu, w, h, e.button.x * w / lw, e.button.y * h / lh,
+                                         down);
         return true;
     }
     return false;
@@ -298,9 +311,10 @@ bool menu_pointer_event(Run &r, const SDL_Event &e) {
 void menu_event(Run &r, const SDL_Event &e) {
     // A pad quick load that was pending when the menu took over is dropped,
     // not carried out after the menu closes.
-    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_WINDOWEVENT) gamepad_consume_quickload();
-    if ((e.type == SDL_WINDOWEVENT &&
-         (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) ||
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_WINDOWEVENT)
+        gamepad_consume_quickload();
+    if ((e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                       e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) ||
         e.type == SDL_APP_WILLENTERBACKGROUND) {
         r.pointer_owner = 0;
         recomp_runtime_ui_handle_pointer(r.menu, 0, 0, 0, 0, -1);
@@ -310,21 +324,25 @@ void menu_event(Run &r, const SDL_Event &e) {
     if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
     int action = -1;
     switch (e.key.keysym.scancode) {
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_SPACE: action = kMenuInConfirm; break;
-    case SDL_SCANCODE_ESCAPE: case SDL_SCANCODE_AC_BACK: action = kMenuInBack; break;
-    case SDL_SCANCODE_RIGHT: action = kMenuInRight; break;
-    case SDL_SCANCODE_LEFT: action = kMenuInLeft; break;
-    case SDL_SCANCODE_DOWN: action = kMenuInDown; break;
-    case SDL_SCANCODE_UP: action = kMenuInUp; break;
-    default: break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_SPACE: action = kMenuInConfirm; break;
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK: action = kMenuInBack; break;
+        case SDL_SCANCODE_RIGHT: action = kMenuInRight; break;
+        case SDL_SCANCODE_LEFT: action = kMenuInLeft; break;
+        case SDL_SCANCODE_DOWN: action = kMenuInDown; break;
+        case SDL_SCANCODE_UP: action = kMenuInUp; break;
+        default: break;
     }
-    if (action >= 0) recomp_runtime_ui_handle_input(r.menu, action, e.type == SDL_KEYDOWN, e.key.repeat);
+    if (action >= 0)
+        recomp_runtime_ui_handle_input(r.menu, action, e.type == SDL_KEYDOWN, e.key.repeat);
 }
 
 void hotkey(Run &r, const SDL_KeyboardEvent &k) {
     SDL_Scancode sc = k.keysym.scancode;
     Uint16 mod = k.keysym.mod;
-    bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, gui = mod & KMOD_GUI;
+    bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT,
+         gui = mod & KMOD_GUI;
     if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
         cancel_hold(r);
         recomp_runtime_ui_handle_input(r.menu, kMenuInToggle, 1, 0);
@@ -353,17 +371,19 @@ void hotkey(Run &r, const SDL_KeyboardEvent &k) {
 
 int states_key_of(SDL_Scancode sc) {
     switch (sc) {
-    case SDL_SCANCODE_ESCAPE: case SDL_SCANCODE_AC_BACK: return kAppStatesKeyEscape;
-    case SDL_SCANCODE_F7: return kAppStatesKeyF7;
-    case SDL_SCANCODE_F8: return kAppStatesKeyF8;
-    case SDL_SCANCODE_LEFT: return kAppStatesKeyLeft;
-    case SDL_SCANCODE_RIGHT: return kAppStatesKeyRight;
-    case SDL_SCANCODE_UP: return kAppStatesKeyUp;
-    case SDL_SCANCODE_DOWN: return kAppStatesKeyDown;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return kAppStatesKeyEnter;
-    case SDL_SCANCODE_SPACE: return kAppStatesKeySpace;
-    case SDL_SCANCODE_S: return kAppStatesKeyS;
-    default: return kAppStatesKeyOther;
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_AC_BACK: return kAppStatesKeyEscape;
+        case SDL_SCANCODE_F7: return kAppStatesKeyF7;
+        case SDL_SCANCODE_F8: return kAppStatesKeyF8;
+        case SDL_SCANCODE_LEFT: return kAppStatesKeyLeft;
+        case SDL_SCANCODE_RIGHT: return kAppStatesKeyRight;
+        case SDL_SCANCODE_UP: return kAppStatesKeyUp;
+        case SDL_SCANCODE_DOWN: return kAppStatesKeyDown;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return kAppStatesKeyEnter;
+        case SDL_SCANCODE_SPACE: return kAppStatesKeySpace;
+        case SDL_SCANCODE_S: return kAppStatesKeyS;
+        default: return kAppStatesKeyOther;
     }
 }
 
@@ -382,7 +402,8 @@ void pad_shortcut_event(Run &r, const SDL_Event &e) {
 void handle_events(Run &r) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) app_hd_destroy();
+        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+            app_hd_destroy();
         if (e.type == SDL_QUIT) {
             // The window goes away and the sound stops at once; the rest of
             // the shutdown follows the loop.
@@ -392,9 +413,9 @@ void handle_events(Run &r) {
             audio_close();
             continue;
         }
-        if (e.type == SDL_WINDOWEVENT &&
-            (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
-             e.window.event == SDL_WINDOWEVENT_MINIMIZED))
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                          e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                                          e.window.event == SDL_WINDOWEVENT_MINIMIZED))
             cancel_hold(r);
         pad_shortcut_event(r, e);
         if (recomp_runtime_ui_is_open(r.menu)) {
@@ -447,7 +468,8 @@ bool capture_png(Run &r) {
     SDL_GetRendererOutputSize(r.renderer, &ow, &oh);
     bool ok = ow > 0 && oh > 0;
     char name[1024];
-    int n = std::snprintf(name, sizeof name, "%s/frame_%06u.png", r.o.capture_out, r.capture_written);
+    int n =
+        std::snprintf(name, sizeof name, "%s/frame_%06u.png", r.o.capture_out, r.capture_written);
     if (n < 0 || n >= 900) ok = false;
     std::vector<uint32_t> px;
     if (ok) {
@@ -457,11 +479,14 @@ bool capture_png(Run &r) {
             ok = false;
         }
     }
-    if (ok) ok = SDL_RenderReadPixels(r.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), ow * 4) == 0;
+    if (ok)
+        ok = SDL_RenderReadPixels(r.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(),
+                                  ow * 4) == 0;
     if (ok) ok = rp_png_write_argb(name, px.data(), ow, oh, ow) == 0;
     update_logical(r);
     if (!ok) {
-        std::fprintf(stderr, "[capture] failed to write frame %u in %s\n", r.frame, r.o.capture_out);
+        std::fprintf(stderr, "[capture] failed to write frame %u in %s\n", r.frame,
+                     r.o.capture_out);
         return false;
     }
     r.capture_written++;
@@ -522,7 +547,8 @@ void present(Run &r) {
     if (s_hd_requested && !menu_open && !states_window_open() && !hold_state()) {
         hd = app_hd_present(r.renderer, r.texture, w, h);
         if (hd) {
-            SDL_SetTextureScaleMode(hd, s_frame_texture_filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            SDL_SetTextureScaleMode(
+                hd, s_frame_texture_filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             SDL_QueryTexture(hd, nullptr, nullptr, &srcr.w, &srcr.h);
         }
     }
@@ -550,7 +576,9 @@ void close_present_trace(Run &r, uint32_t frames) {
     if (r.present_trace) std::fclose(r.present_trace);
     r.present_trace = nullptr;
     if (g_app_config.presentation_rate != 0)
-        std::fprintf(stderr, "[presentation] guest_ticks=%u presents=%llu interpolated=%llu counter_frequency=%llu\n",
+        std::fprintf(stderr,
+                     "[presentation] guest_ticks=%u presents=%llu interpolated=%llu "
+                     "counter_frequency=%llu\n",
                      frames, (unsigned long long)r.presents, 0ull, (unsigned long long)r.freq);
 }
 
@@ -634,9 +662,11 @@ int step_rom_choice(Run &r) {
     } else {
         std::string p = r.o.rom_path ? r.o.rom_path : cfg_path;
         if (!file_opens(p.c_str(), true)) {
-            std::fputs("[rom] Noninteractive launch requires a readable ROM path; pass the original image on the "
-                       "command line or prefill rom.cfg.\n",
-                       stderr);
+            std::fputs(
+                "[rom] Noninteractive launch requires a readable ROM path; pass the original image "
+                "on the "
+                "command line or prefill rom.cfg.\n",
+                stderr);
             return 1;
         }
         if (r.o.launcher) {
@@ -648,8 +678,8 @@ int step_rom_choice(Run &r) {
     }
     if (open_launcher) {
         char result[1024] = "";
-        if (g_app_services.launcher.run(kTitle, filled.c_str(), result, sizeof result, r.settings_path.c_str(),
-                                        r.rom_cfg_path.c_str()) == 1)
+        if (g_app_services.launcher.run(kTitle, filled.c_str(), result, sizeof result,
+                                        r.settings_path.c_str(), r.rom_cfg_path.c_str()) == 1)
             return 0;  // the user quit
         r.rom_path = result;
     }
@@ -681,7 +711,8 @@ int step_rom_identity(Run &r) {
     if (!r.rom_words) return 1;
     if (size != kRomSize) {
         std::fprintf(stderr,
-                     "ROM identity mismatch for %s: size=%u, expected=%u. Refusing to execute address-specific "
+                     "ROM identity mismatch for %s: size=%u, expected=%u. Refusing to execute "
+                     "address-specific "
                      "recompiled code.\n",
                      kTitle, unsigned(size), kRomSize);
         release_rom(r);
@@ -713,7 +744,8 @@ int step_script_and_symbols(Run &r) {
 }
 
 int step_sdl(Run &) {
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) !=
+        0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
@@ -721,7 +753,9 @@ int step_sdl(Run &) {
     int n = SDL_NumJoysticks();
     for (int i = 0; i < n; i++)
         for (int p = 0; p < 2; p++)
-            if (pad_input_instance(p) < 0 && (g_input_map.player[p].device & 2) && open_pad_at(i, p)) break;
+            if (pad_input_instance(p) < 0 && (g_input_map.player[p].device & 2) &&
+                open_pad_at(i, p))
+                break;
     return kGo;
 }
 
@@ -736,20 +770,25 @@ void apply_widescreen_request() {
     const char *diag = std::getenv("GENESIS_WS_BGDIAG");
     if (diag && *diag && std::strcmp(diag, "0") != 0) {
         s_ws_bgdiag_on = 1;
-        std::fputs("[VIDEO-WIDESCREEN] Plane B diagnostic ON (constant hscroll + wrap marker)\n", stderr);
+        std::fputs("[VIDEO-WIDESCREEN] Plane B diagnostic ON (constant hscroll + wrap marker)\n",
+                   stderr);
     }
     const char *bars = std::getenv("GENESIS_WS_BARS");
     if (bars && *bars) {
         if (!std::strcmp(bars, "black")) s_ws_bar_black = 1;
         else if (!std::strcmp(bars, "backdrop")) s_ws_bar_black = 0;
         else
-            std::fprintf(stderr, "[VIDEO-WIDESCREEN] unknown GENESIS_WS_BARS=%s (use black|backdrop); using black\n",
-                         bars);
+            std::fprintf(
+                stderr,
+                "[VIDEO-WIDESCREEN] unknown GENESIS_WS_BARS=%s (use black|backdrop); using black\n",
+                bars);
     }
     if (s_ws_user_on)
         std::fprintf(stderr,
-                     "[VIDEO-WIDESCREEN] requested ON (%d cells/side, %s bars); 16:9 window always (gameplay widened, "
-                     "other screens pillarboxed); content widening active only for widescreen-capable games in gameplay "
+                     "[VIDEO-WIDESCREEN] requested ON (%d cells/side, %s bars); 16:9 window always "
+                     "(gameplay widened, "
+                     "other screens pillarboxed); content widening active only for "
+                     "widescreen-capable games in gameplay "
                      "modes\n",
                      s_ws_user_cells, s_ws_bar_black ? "black" : "backdrop");
 }
@@ -757,8 +796,9 @@ void apply_widescreen_request() {
 // HD scale from the settings and GENESIS_INTERNAL_SCALE; HD output is
 // requested above scale 1 or whenever the variable is set.
 void settle_hd_scale() {
-    int scale =
-        (g_app_config.internal_scale >= 1 && g_app_config.internal_scale <= 64) ? g_app_config.internal_scale : 1;
+    int scale = (g_app_config.internal_scale >= 1 && g_app_config.internal_scale <= 64)
+                    ? g_app_config.internal_scale
+                    : 1;
     const char *is = std::getenv("GENESIS_INTERNAL_SCALE");
     uint32_t env_scale = 0;
     if (app_env_u32("GENESIS_INTERNAL_SCALE", 1, 64, &env_scale) > 0) scale = int(env_scale);
@@ -772,18 +812,22 @@ int make_window(Run &r) {
         w = r.o.capture_w;
         h = r.o.capture_h;
     } else {
-        int s = g_app_config.window_scale < 1 ? 1 : g_app_config.window_scale > 8 ? 8 : g_app_config.window_scale;
+        int s = g_app_config.window_scale < 1   ? 1
+                : g_app_config.window_scale > 8 ? 8
+                                                : g_app_config.window_scale;
         w = 320 * s;
         h = 224 * s;
     }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-    bool hidden = r.capture || r.benchmark || (std::getenv("VKT_SCRIPT") && std::getenv("VKT_TEST_HIDDEN"));
+    bool hidden =
+        r.capture || r.benchmark || (std::getenv("VKT_SCRIPT") && std::getenv("VKT_TEST_HIDDEN"));
     flags |= hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (!r.capture && !r.benchmark) {
         if (g_app_config.fullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         else if (g_app_config.fullscreen == 2) flags |= SDL_WINDOW_FULLSCREEN;
     }
-    r.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    r.window =
+        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!r.window) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
         return 1;
@@ -807,24 +851,28 @@ int make_renderer(Run &r) {
     }
     if (!r.renderer) r.renderer = SDL_CreateRenderer(r.window, -1, rflags);
     if (!r.renderer) r.renderer = SDL_CreateRenderer(r.window, -1, SDL_RENDERER_ACCELERATED);
-    if (!r.renderer) r.renderer = SDL_CreateRenderer(r.window, -1, 0);  // software renderer for hidden runs
+    if (!r.renderer)
+        r.renderer = SDL_CreateRenderer(r.window, -1, 0);  // software renderer for hidden runs
     if (!r.renderer) {
         std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
         return 1;
     }
     if (r.benchmark || (r.measure && r.o.runtime_uncapped)) SDL_RenderSetVSync(r.renderer, 0);
     SDL_RendererInfo info = {};
-    const char *name = SDL_GetRendererInfo(r.renderer, &info) == 0 && info.name ? info.name : "(unknown)";
+    const char *name =
+        SDL_GetRendererInfo(r.renderer, &info) == 0 && info.name ? info.name : "(unknown)";
     std::snprintf(s_stage_renderer, sizeof s_stage_renderer, "%s", name);
     r.vsync_read = (info.flags & SDL_RENDERER_PRESENTVSYNC) ? 1 : 0;
-    std::fprintf(stderr, "%s name=%s vsync=%d\n", r.benchmark ? "KORVANE_BENCHMARK_RENDERER" : "[VIDEO] renderer", name,
+    std::fprintf(stderr, "%s name=%s vsync=%d\n",
+                 r.benchmark ? "KORVANE_BENCHMARK_RENDERER" : "[VIDEO] renderer", name,
                  r.vsync_read);
     return kGo;
 }
 
 int make_texture(Run &r) {
     update_logical(r);
-    r.texture = SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512, 480);
+    r.texture = SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  512, 480);
     if (!r.texture) {
         std::fprintf(stderr, "SDL_CreateTexture: %s\n", SDL_GetError());
         return 1;
@@ -927,27 +975,35 @@ int step_debug_ini(Run &r) {
     char buf[512];
     r.debug = {};
     app_debug_ini_read(resolve_runner_path("debug.ini", buf), &r.debug);
-    const char *il = r.o.interlace_display ? r.o.interlace_display
-                                           : (r.debug.interlace_display[0] ? r.debug.interlace_display : nullptr);
+    const char *il = r.o.interlace_display
+                         ? r.o.interlace_display
+                         : (r.debug.interlace_display[0] ? r.debug.interlace_display : nullptr);
     if (il && *il) {
         if (!std::strcmp(il, "tv") || !std::strcmp(il, "original") || !std::strcmp(il, "squash"))
             s_interlace_display_mode = 0;
-        else if (!std::strcmp(il, "raw") || !std::strcmp(il, "full") || !std::strcmp(il, "expanded"))
+        else if (!std::strcmp(il, "raw") || !std::strcmp(il, "full") ||
+                 !std::strcmp(il, "expanded"))
             s_interlace_display_mode = 1;
         else {
-            std::fprintf(stderr, "[display] unknown interlace_display=%s (use tv|raw); using tv\n", il);
+            std::fprintf(stderr, "[display] unknown interlace_display=%s (use tv|raw); using tv\n",
+                         il);
             s_interlace_display_mode = 0;
         }
     }
-    std::fprintf(stderr, "[display] interlace_display=%s\n", s_interlace_display_mode ? "raw" : "tv");
-    r.target_rate = r.o.target_fps > 0 ? r.o.target_fps : r.debug.target_fps > 0 ? r.debug.target_fps : kDefaultRate;
+    std::fprintf(stderr, "[display] interlace_display=%s\n",
+                 s_interlace_display_mode ? "raw" : "tv");
+    r.target_rate = r.o.target_fps > 0       ? r.o.target_fps
+                    : r.debug.target_fps > 0 ? r.debug.target_fps
+                                             : kDefaultRate;
     std::fprintf(stderr, "[pacer] target frame rate: %.4f fps\n", r.target_rate);
     const char *pm = r.o.pacing ? r.o.pacing : (r.debug.pacing[0] ? r.debug.pacing : nullptr);
     if (pm) {
         if (!std::strcmp(pm, "accurate")) g_pacing_mode = 1;
         else if (!std::strcmp(pm, "fiber")) g_pacing_mode = 0;
         else
-            std::fprintf(stderr, "[pacing] unknown mode '%s' \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D using compiled default\n",
+            std::fprintf(stderr,
+                         "[pacing] unknown mode '%s' \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D using "
+                         "compiled default\n",
                          pm);
     }
     std::fprintf(stderr, "[pacing] mode=%s\n", g_pacing_mode ? "accurate" : "fiber");
@@ -975,12 +1031,14 @@ void open_yield_log(Run &r) {
 // The options that start something before the first frame: a state load,
 // WAV capture, the frame log and the yield log.
 int step_run_options(Run &r) {
-    if (r.o.mem_write_log) std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%.255s)\n", r.o.mem_write_log);
+    if (r.o.mem_write_log)
+        std::fprintf(stderr, "[MEM-WRITE-LOG] failed to arm (spec=%.255s)\n", r.o.mem_write_log);
     if (r.o.load_state && !g_app_services.states.load_file(r.o.load_state)) {
         std::fprintf(stderr, "[capture] --load-state failed: %s\n", r.o.load_state);
         return 2;
     }
-    if (r.o.wav && audio_wav_start(r.o.wav) != 0) std::fprintf(stderr, "[WAV] failed to open %s\n", r.o.wav);
+    if (r.o.wav && audio_wav_start(r.o.wav) != 0)
+        std::fprintf(stderr, "[WAV] failed to open %s\n", r.o.wav);
     if (r.o.framelog) r.framelog = base_fopen_regular_or_say("[framelog]", r.o.framelog, "w");
     open_yield_log(r);
     audio_set_playback_enabled(!r.o.turbo);
@@ -992,7 +1050,8 @@ int step_run_options(Run &r) {
 // the run. Both start once the battery RAM and a --load-state are in place.
 int step_feedback_replay(Run &r) {
     if (!r.o.replay_diagnostic && !g_app_services.replay.capture_mods(r.settings_path.c_str())) {
-        std::fputs("[feedback-replay] cannot capture effective mod settings; capture disabled\n", stderr);
+        std::fputs("[feedback-replay] cannot capture effective mod settings; capture disabled\n",
+                   stderr);
         g_app_config.diagnostics_enabled = 0;
     }
     const char *folder = s_data_dir[0] ? s_data_dir : s_exe_dir;
@@ -1010,8 +1069,10 @@ int step_pacer(Run &r) {
     app_pacer_setup(&r.pacer, r.freq, r.target_rate);
     std::memset(&s_hitches, 0, sizeof s_hitches);
     if (const char *pt = std::getenv("GENESIS_PRESENT_TRACE")) {
-        r.present_trace = base_fopen_regular_or_say("[presentation] GENESIS_PRESENT_TRACE", pt, "w");
-        if (r.present_trace) std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", r.present_trace);
+        r.present_trace =
+            base_fopen_regular_or_say("[presentation] GENESIS_PRESENT_TRACE", pt, "w");
+        if (r.present_trace)
+            std::fputs("guest_tick,present,phase,interpolated,counter,hash\n", r.present_trace);
     }
     if (r.benchmark || r.measure) {
         r.bench_start = perf_now();
@@ -1171,7 +1232,8 @@ void sound_dump_at_vint(Run &r) {
     if (vint < r.o.snd_dump_vint) return;
     r.snd_vint_done = true;
     chip_trace_dump();
-    std::fprintf(stderr, "[CHIP-TRACE] auto-dumped chip_ring at vint %u (frame %u)\n", vint, r.frame);
+    std::fprintf(stderr, "[CHIP-TRACE] auto-dumped chip_ring at vint %u (frame %u)\n", vint,
+                 r.frame);
 }
 
 struct AfterFrameHook {
@@ -1207,20 +1269,24 @@ void frame_audio(Run &r) {
     bool wav_open = audio_wav_active();
     if (!(r.fast_forward && !wav_open)) {
         int prev = gstage_enter(kGstageAudioOut);
-        if ((r.audio_ok || wav_open) && r.psg_count) audio_flush(r.frame, !r.fast_forward, r.fm_count, r.psg_count);
+        if ((r.audio_ok || wav_open) && r.psg_count)
+            audio_flush(r.frame, !r.fast_forward, r.fm_count, r.psg_count);
         gstage_unit_add(kGunitAudioFlushes, 1);
         gstage_unit_add(kGunitMixFrames, r.psg_count);
         gstage_enter(prev);
     }
     if (r.debug.present && r.frame && r.frame % 300 == 0 && !r.fast_forward) {
         uint32_t queued = SDL_GetQueuedAudioSize(1);
-        std::fprintf(stderr, "[AUDIO-Q] frame=%u  queued=%u bytes (%.1f frames worth)  psg_count=%zu  fm_count=%zu\n",
-                     r.frame, queued, r.psg_count ? queued / (r.psg_count * 4.0) : 0.0, size_t(r.psg_count),
-                     size_t(r.fm_count));
+        std::fprintf(stderr,
+                     "[AUDIO-Q] frame=%u  queued=%u bytes (%.1f frames worth)  psg_count=%zu  "
+                     "fm_count=%zu\n",
+                     r.frame, queued, r.psg_count ? queued / (r.psg_count * 4.0) : 0.0,
+                     size_t(r.psg_count), size_t(r.fm_count));
     }
 }
 
-void dump_file(const char *tag, const char *name, const uint8_t *bytes, size_t size, const char *extra) {
+void dump_file(const char *tag, const char *name, const uint8_t *bytes, size_t size,
+               const char *extra) {
     char buf[512];
     const char *path = resolve_runner_path(name, buf);
     FILE *f = base_fopen_regular(path, "wb");
@@ -1237,7 +1303,8 @@ void dump_file(const char *tag, const char *name, const uint8_t *bytes, size_t s
 void dump_vram(const char *name) {
     const uint8_t *reg = g_machine.vdp.regs;
     char extra[160];
-    std::snprintf(extra, sizeof extra, " (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X hscroll=$%04X)",
+    std::snprintf(extra, sizeof extra,
+                  " (planeA=$%04X planeB=$%04X window=$%04X sprites=$%04X hscroll=$%04X)",
                   (reg[2] * 1024) & 0xE000, (reg[4] * 8192) & 0xE000, (reg[3] * 1024) & 0xF800,
                   (reg[5] * 512) & 0xFFFF, (reg[13] * 1024) & 0xFFFF);
     dump_file("VRAMDUMP", name, g_machine.vdp.vram, sizeof g_machine.vdp.vram, extra);
@@ -1288,7 +1355,8 @@ void script_exit(Run &r, int code) {
     if (!r.benchmark) {
         uint8_t *bytes;
         uint32_t size;
-        if (cartridge_sram_window(&bytes, &size) && fnv1a64(bytes, size, kFnv64Basis) != r.sram.hash)
+        if (cartridge_sram_window(&bytes, &size) &&
+            fnv1a64(bytes, size, kFnv64Basis) != r.sram.hash)
             r.sram.dirty = 1;
         if (r.sram.dirty) g_app_services.states.sram_flush();
         g_app_services.states.sram_complete();
@@ -1324,7 +1392,8 @@ void frame_present(Run &r) {
     present(r);
     if (r.capture && r.o.capture_out) {
         uint32_t f = r.frame - 1;  // the frame just presented
-        bool in_range = f >= r.o.capture_from && (r.o.capture_to < 0 || int64_t(f) <= r.o.capture_to);
+        bool in_range =
+            f >= r.o.capture_from && (r.o.capture_to < 0 || int64_t(f) <= r.o.capture_to);
         if (in_range && (f - r.o.capture_from) % r.o.capture_every == 0 && !capture_png(r)) {
             r.capture_failed = true;
             r.running = false;
@@ -1390,8 +1459,9 @@ void frame_loop(Run &r) {
         clock.end(kPhaseLayout);
         if (!stepped) {
             const bool finished = r.o.replay_diagnostic && g_app_services.replay.exit_status() == 0;
-            std::fputs(finished ? "[session] diagnostic replay completed\n"
-                                : "[session] tick stopped by the post-drain hook (reverse-debug quit)\n",
+            std::fputs(finished
+                           ? "[session] diagnostic replay completed\n"
+                           : "[session] tick stopped by the post-drain hook (reverse-debug quit)\n",
                        stderr);
             r.running = false;
             break;
@@ -1426,24 +1496,30 @@ void print_benchmark(Run &r) {
     rab_stats bridge = {};
     audio_bridge_stats(&bridge);
     uint32_t requested = r.benchmark ? r.o.benchmark_frames : r.o.measure_frames;
-    const char *scope = r.benchmark ? "uncapped-core" : (r.o.runtime_uncapped ? "uncapped-runtime" : "paced-runtime");
-    std::fprintf(stdout,
-                 "KORVANE_BENCHMARK {\"game\":\"%s\",\"frames\":%u,\"seconds\":%.9f,\"fps\":%.3f,\"ms_per_frame\":%.6f,"
-                 "\"cpu_seconds\":%.9f,\"cpu_fps\":%.3f,\"cpu_cycles\":%llu,\"cycles_per_frame\":%.3f,"
-                 "\"state_fnv1a64\":\"%016llX\",\"audio_state_fnv1a64\":\"%016llX\",\"vdp_plane_impl\":\"%s\","
-                 "\"host_wait_native\":%s,\"rb_digest_impl\":\"%s\",\"workload_scope\":\"%s\",\"requested_frames\":%u,"
-                 "\"complete\":%s,\"audio_flushes\":%u,\"mixed_fm_frames\":%llu,\"mixed_psg_frames\":%llu,"
-                 "\"audio_pushed_frames\":%llu,\"audio_overflow_drops\":%llu,\"native_register_spans\":%llu,"
-                 "\"native_direct_calls\":%llu,\"native_direct_tails\":%llu}\n",
-                 kGameId, r.frame, seconds, seconds > 0 ? r.frame / seconds : 0.0,
-                 r.frame ? seconds * 1000.0 / r.frame : 0.0, cpu, cpu > 0 ? r.frame / cpu : 0.0, 0ull, 0.0,
-                 (unsigned long long)state, (unsigned long long)audio_hash, "BATCHED", "false", "XXH64-v0.8.3", scope,
-                 requested, r.frame == requested ? "true" : "false", delivery ? delivery->flushes : 0u,
-                 (unsigned long long)(delivery ? delivery->fm_frames_total : 0),
-                 (unsigned long long)(delivery ? delivery->out_frames_total : 0),
-                 (unsigned long long)bridge.frames_pushed, (unsigned long long)bridge.overflows,
-                 (unsigned long long)g_native_span_count, (unsigned long long)g_native_direct_calls,
-                 (unsigned long long)g_native_direct_tails);
+    const char *scope = r.benchmark ? "uncapped-core"
+                                    : (r.o.runtime_uncapped ? "uncapped-runtime" : "paced-runtime");
+    std::fprintf(
+        stdout,
+        "KORVANE_BENCHMARK "
+        "{\"game\":\"%s\",\"frames\":%u,\"seconds\":%.9f,\"fps\":%.3f,\"ms_per_frame\":%.6f,"
+        "\"cpu_seconds\":%.9f,\"cpu_fps\":%.3f,\"cpu_cycles\":%llu,\"cycles_per_frame\":%.3f,"
+        "\"state_fnv1a64\":\"%016llX\",\"audio_state_fnv1a64\":\"%016llX\",\"vdp_plane_impl\":\"%"
+        "s\","
+        "\"host_wait_native\":%s,\"rb_digest_impl\":\"%s\",\"workload_scope\":\"%s\",\"requested_"
+        "frames\":%u,"
+        "\"complete\":%s,\"audio_flushes\":%u,\"mixed_fm_frames\":%llu,\"mixed_psg_frames\":%llu,"
+        "\"audio_pushed_frames\":%llu,\"audio_overflow_drops\":%llu,\"native_register_spans\":%llu,"
+        "\"native_direct_calls\":%llu,\"native_direct_tails\":%llu}\n",
+        kGameId, r.frame, seconds, seconds > 0 ? r.frame / seconds : 0.0,
+        r.frame ? seconds * 1000.0 / r.frame : 0.0, cpu, cpu > 0 ? r.frame / cpu : 0.0, 0ull, 0.0,
+        (unsigned long long)state, (unsigned long long)audio_hash, "BATCHED", "false",
+        "XXH64-v0.8.3", scope, requested, r.frame == requested ? "true" : "false",
+        delivery ? delivery->flushes : 0u,
+        (unsigned long long)(delivery ? delivery->fm_frames_total : 0),
+        (unsigned long long)(delivery ? delivery->out_frames_total : 0),
+        (unsigned long long)bridge.frames_pushed, (unsigned long long)bridge.overflows,
+        (unsigned long long)g_native_span_count, (unsigned long long)g_native_direct_calls,
+        (unsigned long long)g_native_direct_tails);
     std::fflush(stdout);
 }
 
@@ -1453,10 +1529,13 @@ void write_exec_coverage(const char *out) {
         std::fprintf(stderr, "[EXECCOV] cannot open '%s' for writing\n", out);
         return;
     }
-    std::fputs("# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned address per line.\n",
-               f);
+    std::fputs(
+        "# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned "
+        "address per line.\n",
+        f);
     std::fprintf(f,
-                 "# lle_build=%d \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D in the named LLE build this is the\n# complete set "
+                 "# lle_build=%d \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D in the named LLE build this is "
+                 "the\n# complete set "
                  "for the run; otherwise it is floor capsules only.\n",
                  0);
     if (!m68k_interp_exec_cov()) {
@@ -1483,12 +1562,15 @@ void end_of_run_reports(Run &r) {
     g_app_services.states.sram_complete();
     if (r.capture) {
         if (audio_wav_active()) audio_wav_stop();
-        std::fprintf(stderr, "[capture] frames_written=%u present=%dx%d wav=%s last_frame=%u\n", r.capture_written,
-                     r.o.capture_w, r.o.capture_h, r.o.capture_wav ? r.o.capture_wav : "none", r.frame);
+        std::fprintf(stderr, "[capture] frames_written=%u present=%dx%d wav=%s last_frame=%u\n",
+                     r.capture_written, r.o.capture_w, r.o.capture_h,
+                     r.o.capture_wav ? r.o.capture_wav : "none", r.frame);
     }
     bool dump = env_on("GENESIS_HOST_TIMING_DUMP");
     if (dump) host_timing_dump(stderr);
-    if (!r.quit || dump) std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", r.running ? 1 : 0, r.frame);
+    if (!r.quit || dump)
+        std::fprintf(stderr, "[session] loop ended: running=%d frame=%u\n", r.running ? 1 : 0,
+                     r.frame);
     if (env_on("GENESIS_RUN_DONE")) {
         uint64_t a;
         std::fprintf(stderr, "RUN_DONE frames=%u state=%016llx\n", r.frame,
@@ -1502,10 +1584,12 @@ void end_of_run_reports(Run &r) {
     if (!r.quit || dump) {
         print_stage_report(r.frame);
         std::fprintf(stderr,
-                     "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss addrs, %llu raw miss "
+                     "[INTERP] hybrid_jmp/call_interpret: %d total calls, %d unique true-miss "
+                     "addrs, %llu raw miss "
                      "events\n",
                      0, int(floor_interp_seen_count()), (unsigned long long)g_miss_count_any);
-        std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n", 0ull, 0, 0, 0);
+        std::fprintf(stderr, "[VBLA] cvblank_fires=%llu VBla_Exit=%d VBla_Music=%d loc_B88=%d\n",
+                     0ull, 0, 0, 0);
         report_z80_sync();
     }
     if (r.o.exec_coverage_out) write_exec_coverage(r.o.exec_coverage_out);
@@ -1624,7 +1708,8 @@ void app_pacer_setup(FramePacer *p, uint64_t freq, double rate) {
     }
 }
 
-int app_sram_autosave_check(AppSramAutosave *st, uint32_t n, const uint8_t *bytes, uint32_t size, int (*flush)(void)) {
+int app_sram_autosave_check(AppSramAutosave *st, uint32_t n, const uint8_t *bytes, uint32_t size,
+                            int (*flush)(void)) {
     uint64_t h = fnv1a64(bytes, size, kFnv64Basis);
     if (h != st->hash) {
         st->hash = h;
@@ -1680,8 +1765,7 @@ void genesis_host_wait_until(uint64_t deadline, uint64_t frequency) {
         SDL_Delay((Uint32)(ms - 1));
         if (SDL_GetPerformanceCounter() >= deadline) return;
     }
-    while (SDL_GetPerformanceCounter() < deadline) {
-    }
+    while (SDL_GetPerformanceCounter() < deadline) {}
 }
 
 int app_main(int argc, char **argv) {

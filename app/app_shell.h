@@ -84,8 +84,7 @@ struct AppSramAutosave {
     int dirty;
     uint32_t dirty_at;
 };
-int app_sram_autosave_check(AppSramAutosave *state, uint32_t frame, const uint8_t *bytes, uint32_t size,
-                            int (*flush)(void));
+int app_sram_autosave_check(AppSramAutosave *state, uint32_t frame, const uint8_t *bytes,
+                            uint32_t size, int (*flush)(void));
 void genesis_host_wait_until(uint64_t deadline, uint64_t frequency);
-
 }

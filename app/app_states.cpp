@@ -103,7 +103,8 @@ void draw_overlay(uint32_t *pixels, int width, int height, int stride) {
         v.selected = local_states_selected();
         for (int k = 0; k < kQuickSlots; ++k) {
             v.thumbs[k] = slot_thumb(k + 1);
-            if (slot_exists(k + 1)) std::snprintf(v.labels[k], sizeof v.labels[k], "SLOT %d", k + 1);
+            if (slot_exists(k + 1))
+                std::snprintf(v.labels[k], sizeof v.labels[k], "SLOT %d", k + 1);
             else std::snprintf(v.labels[k], sizeof v.labels[k], "%d EMPTY", k + 1);
         }
     }

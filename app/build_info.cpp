@@ -1,8 +1,8 @@
 #include "app/build_info.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "build_stamp.h"  // generated: the source revisions of this build
 
@@ -25,13 +25,14 @@ const char s_build_quality[] =
 namespace {
 char s_info[512];
 uint32_t s_fingerprint = 0;
-}
+}  // namespace
 
 const char *genesis_build_info_string(void) {
     if (!s_info[0])
-        std::snprintf(s_info, sizeof s_info, "game %s git %s; engine git %s; compiled %s %s; %s; %s",
-                      TVXQ77_GAME_VERSION, TVXQ77_GAME_REV, TVXQ77_ENGINE_REV, __DATE__, __TIME__,
-                      "release", s_build_quality);
+        std::snprintf(s_info, sizeof s_info,
+                      "game %s git %s; engine git %s; compiled %s %s; %s; %s", TVXQ77_GAME_VERSION,
+                      TVXQ77_GAME_REV, TVXQ77_ENGINE_REV, __DATE__, __TIME__, "release",
+                      s_build_quality);
     return s_info;
 }
 
@@ -56,7 +57,9 @@ uint32_t genesis_build_exe_fingerprint(void) {
         h = genesis_build_file_fingerprint(exe);
     }
     if (!h) {
-        std::fprintf(stderr, "[evidence] cannot read the executable for its build fingerprint; using the compile stamp\n");
+        std::fprintf(stderr,
+                     "[evidence] cannot read the executable for its build fingerprint; using the "
+                     "compile stamp\n");
         const char *info = genesis_build_info_string();
         h = fnv1a32(info, std::strlen(info), kFnv32Basis);
         if (!h) h = 1;

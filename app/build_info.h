@@ -16,5 +16,4 @@ uint32_t genesis_build_exe_fingerprint(void);
 // Fingerprint of any file (FNV-1a 32 of its bytes, 0 replaced by 1); 0 when
 // it cannot be read. The executable's is this over /proc/self/exe.
 uint32_t genesis_build_file_fingerprint(const char *path);
-
 }

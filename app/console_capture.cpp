@@ -1,5 +1,8 @@
 #include "app/console_capture.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -7,10 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
-#include <pthread.h>
-#include <unistd.h>
 
 #include "app/crash_report.h"
 
@@ -180,7 +180,8 @@ size_t console_capture_redact(const char *text, size_t length, char *out, size_t
     size_t o = 0, i = 0;
     while (i < length && o < limit) {
         if (s_home_len && length - i >= s_home_len &&
-            (!std::memcmp(text + i, s_home[0], s_home_len) || !std::memcmp(text + i, s_home[1], s_home_len))) {
+            (!std::memcmp(text + i, s_home[0], s_home_len) ||
+             !std::memcmp(text + i, s_home[1], s_home_len))) {
             size_t end = i + s_home_len;
             if (end == length || !word_byte((unsigned char)text[end])) {
                 static const char k_mark[] = "<home>";

@@ -29,5 +29,4 @@ void console_capture_end_stream(int stream);
 size_t console_capture_history(char *out, size_t cap);
 uint64_t console_capture_history_total(void);
 void console_capture_history_clear(void);
-
 }

@@ -38,7 +38,9 @@ void free_symbols() {
     s_symbol_count = s_symbol_capacity = 0;
 }
 
-const char *rule() { return "=========================================================================\n"; }
+const char *rule() {
+    return "=========================================================================\n";
+}
 
 }  // namespace
 
@@ -67,7 +69,8 @@ int crash_report_load_symbol_file(const char *csv) {
         char *end = std::strchr(name, ',');
         if (end) *end = 0;
         size_t n = std::strlen(name);
-        while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t' || name[n - 1] == '\r' || name[n - 1] == '\n'))
+        while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t' || name[n - 1] == '\r' ||
+                         name[n - 1] == '\n'))
             name[--n] = 0;
         if (!n) continue;
         if (s_symbol_count == s_symbol_capacity) {
@@ -83,7 +86,8 @@ int crash_report_load_symbol_file(const char *csv) {
     }
     std::fclose(f);
     if (s_symbol_count) std::qsort(s_symbols, (size_t)s_symbol_count, sizeof(Symbol), symbol_cmp);
-    if (s_symbol_count) std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", s_symbol_count, csv);
+    if (s_symbol_count)
+        std::fprintf(stderr, "[crash_report] loaded %d symbols from %s\n", s_symbol_count, csv);
     return s_symbol_count;
 }
 
@@ -119,9 +123,11 @@ void format_addr(char *buf, uint32_t a) {
     std::snprintf(buf, 128, "$%06X", a);
 }
 
-void crash_report_dump(FILE *o, const char *reason, uint32_t address, int is_write, uint64_t frame) {
+void crash_report_dump(FILE *o, const char *reason, uint32_t address, int is_write,
+                       uint64_t frame) {
     std::fprintf(o, "\n%s", rule());
-    std::fprintf(o, "  CRASH REPORT  frame=%llu  reason: %s\n", (unsigned long long)frame, reason ? reason : "");
+    std::fprintf(o, "  CRASH REPORT  frame=%llu  reason: %s\n", (unsigned long long)frame,
+                 reason ? reason : "");
     std::fputs(rule(), o);
     std::fprintf(o, "  Last access: %s $%06X\n", is_write ? "WRITE" : "READ", address);
     const CpuContext &c = g_cpu;
@@ -129,9 +135,11 @@ void crash_report_dump(FILE *o, const char *reason, uint32_t address, int is_wri
     std::fprintf(o, "    D0=$%08X D1=$%08X D2=$%08X D3=$%08X\n", c.D[0], c.D[1], c.D[2], c.D[3]);
     std::fprintf(o, "    D4=$%08X D5=$%08X D6=$%08X D7=$%08X\n", c.D[4], c.D[5], c.D[6], c.D[7]);
     std::fprintf(o, "    A0=$%08X A1=$%08X A2=$%08X A3=$%08X\n", c.A[0], c.A[1], c.A[2], c.A[3]);
-    std::fprintf(o, "    A4=$%08X A5=$%08X A6=$%08X A7=$%08X (SP)\n", c.A[4], c.A[5], c.A[6], c.A[7]);
+    std::fprintf(o, "    A4=$%08X A5=$%08X A6=$%08X A7=$%08X (SP)\n", c.A[4], c.A[5], c.A[6],
+                 c.A[7]);
     std::fprintf(o, "    SR=$%04X\n", c.SR);
-    std::fprintf(o, "\n  Stack walk (A7=$%06X, scanning for return addresses):\n", c.A[7] & 0xFFFFFF);
+    std::fprintf(o, "\n  Stack walk (A7=$%06X, scanning for return addresses):\n",
+                 c.A[7] & 0xFFFFFF);
     int printed = 0;
     uint32_t base = c.A[7] & 0xFFFF;
     for (uint32_t i = 0; i < 256 && printed < 12; i += 2) {
@@ -147,14 +155,16 @@ void crash_report_dump(FILE *o, const char *reason, uint32_t address, int is_wri
         printed++;
     }
     if (!printed) std::fputs("    (no plausible return addresses found in top 256 bytes)\n", o);
-    std::fputs("\n  Recent execution trail: (empty \xE2\x80\x94 rdb_on_block hooks not firing;\n", o);
+    std::fputs("\n  Recent execution trail: (empty \xE2\x80\x94 rdb_on_block hooks not firing;\n",
+               o);
     std::fputs("                            regen with --reverse-debug to populate)\n", o);
     std::fprintf(o, "\n  Symbol table: %d entries loaded%s\n", s_symbol_count,
                  s_symbol_count ? "" : "  (call crash_report_load_symbols at startup)");
     std::fputs(rule(), o);
 }
 
-int crash_report_dump_persistent(const char *reason, uint32_t address, int is_write, uint64_t frame) {
+int crash_report_dump_persistent(const char *reason, uint32_t address, int is_write,
+                                 uint64_t frame) {
     crash_report_dump(stderr, reason, address, is_write, frame);
     std::fflush(stderr);
     crash_report_pre_exit_hook();

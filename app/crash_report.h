@@ -25,10 +25,11 @@ int crash_report_symbol_count(void);
 void crash_report_clear_symbols(void);
 
 void format_addr(char *buffer, uint32_t address);  // buffer of at least 128 bytes
-void crash_report_dump(FILE *stream, const char *reason, uint32_t address, int is_write, uint64_t frame);
+void crash_report_dump(FILE *stream, const char *reason, uint32_t address, int is_write,
+                       uint64_t frame);
 // The one fatal-report entry: stderr, the console-capture hook, then the log.
-int crash_report_dump_persistent(const char *reason, uint32_t address, int is_write, uint64_t frame);
+int crash_report_dump_persistent(const char *reason, uint32_t address, int is_write,
+                                 uint64_t frame);
 // Log file name; defaults to "last_error.log" in the working folder.
 void crash_report_set_log_path(const char *path);
-
 }

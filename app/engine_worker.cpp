@@ -110,7 +110,8 @@ void genesis_worker_destroy(EngineWorker *w) {
     destroy_parts(w);
 }
 
-void execute_shadow_jobs(EngineJob job1, uintptr_t a1, EngineJob job2, uintptr_t a2, EngineWorker *w) {
+void execute_shadow_jobs(EngineJob job1, uintptr_t a1, EngineJob job2, uintptr_t a2,
+                         EngineWorker *w) {
     if (!job2) {
         if (job1) job1(a1);
         if (w) genesis_worker_wait_idle(w);

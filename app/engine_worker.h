@@ -45,5 +45,4 @@ void shadow_worker_cleanup(void);
 
 // Test seam: the CPU count genesis_worker_create sees (0 = ask SDL).
 void genesis_worker_set_cpu_count_for_test(int count);
-
 }

@@ -83,16 +83,25 @@ int widescreen_on() { return s_ws_user_on; }
 uint64_t z80_cycles() { return z80_runtime_progress(); }
 
 void wire_profiler_report() {
-    static const GstageReportSources k_sources = {
-        nullptr, nullptr, nullptr, widescreen_on, renderer_name, hd_scale, local_states_captures,
-        z80_cycles,
-        z80_runtime_native_steps, z80_runtime_fallback_steps, z80_runtime_fallback_unique_pcs};
+    static const GstageReportSources k_sources = {nullptr,
+                                                  nullptr,
+                                                  nullptr,
+                                                  widescreen_on,
+                                                  renderer_name,
+                                                  hd_scale,
+                                                  local_states_captures,
+                                                  z80_cycles,
+                                                  z80_runtime_native_steps,
+                                                  z80_runtime_fallback_steps,
+                                                  z80_runtime_fallback_unique_pcs};
     gstage_set_report_sources(&k_sources);
 }
 
 // --- runtime evidence -------------------------------------------------------------
 
-void wire_evidence() { g_dispatch_evidence = {runtime_evidence_add, floor_record_coverage, runtime_evidence_sync}; }
+void wire_evidence() {
+    g_dispatch_evidence = {runtime_evidence_add, floor_record_coverage, runtime_evidence_sync};
+}
 
 // --- input: settings.ini's player sections and the input script ----------------------
 
@@ -112,18 +121,23 @@ void set_states(const AppStateShortcuts *in) { g_input_map.shortcuts = *in; }
 // The script writes through the 68000 bus, so VDP registers, I/O, the Z80
 // bus and reset ports and the battery RAM window behave as for the game; its
 // reads are the bus's side-effect-free peeks.
-void script_bus_write8(uint32_t address, uint8_t value) { gbus_write8(&g_machine.bus, address, value); }
-void script_bus_write16(uint32_t address, uint16_t value) { gbus_write16(&g_machine.bus, address, value); }
+void script_bus_write8(uint32_t address, uint8_t value) {
+    gbus_write8(&g_machine.bus, address, value);
+}
+void script_bus_write16(uint32_t address, uint16_t value) {
+    gbus_write16(&g_machine.bus, address, value);
+}
 
 void script_crash(const char *reason, uint32_t address) {
     crash_report_dump_persistent(reason, address, 0, sim_step_ticks());
 }
 
 void wire_input() {
-    static const AppConfigInputHooks k_input_hooks = {get_player, set_player, get_states, set_states};
+    static const AppConfigInputHooks k_input_hooks = {get_player, set_player, get_states,
+                                                      set_states};
     app_config_set_input_hooks(&k_input_hooks);
-    static const InputScriptHost k_script_host = {glue_peek8,        gbus_peek16,  script_bus_write8,
-                                                  script_bus_write16, script_crash, nullptr};
+    static const InputScriptHost k_script_host = {
+        glue_peek8, gbus_peek16, script_bus_write8, script_bus_write16, script_crash, nullptr};
     input_script_set_host(&k_script_host);
 }
 
@@ -135,9 +149,15 @@ void wire_input() {
 // battery RAM stores back to it.
 void replay_settings(ReplaySettings *out) {
     const AppConfig &c = g_app_config;
-    *out = ReplaySettings{c.diagnostics_enabled, c.window_scale,  c.linear_filter,
-                          c.widescreen,          c.widescreen_cells, c.presentation_rate,
-                          c.volume,              c.bypass_filter, c.widescreen_mod_enabled,
+    *out = ReplaySettings{c.diagnostics_enabled,
+                          c.window_scale,
+                          c.linear_filter,
+                          c.widescreen,
+                          c.widescreen_cells,
+                          c.presentation_rate,
+                          c.volume,
+                          c.bypass_filter,
+                          c.widescreen_mod_enabled,
                           c.aspect};
 }
 
@@ -181,7 +201,8 @@ int replay_start(const char *folder, const char *replay_path, uint32_t rom_crc32
     int loaded = sram_loaded_at_boot();
     if (replay_path) {
         runner_sram_set_playback(1);
-        if (sram_size && !genesis_replay_boot_sram(replay_path, window, sram_size, &loaded)) return 2;
+        if (sram_size && !genesis_replay_boot_sram(replay_path, window, sram_size, &loaded))
+            return 2;
     } else {
         size_t boot_size = 0;
         const uint8_t *boot = sram_boot_image(&boot_size);
@@ -194,7 +215,8 @@ int replay_start(const char *folder, const char *replay_path, uint32_t rom_crc32
     if (cold.empty()) {
         cold.resize(genesis_rb_bound());
         if (!genesis_rb_save(cold.data(), cold.size()))
-            std::fputs("[session] could not capture the cold machine; rematch will be refused\n", stderr);
+            std::fputs("[session] could not capture the cold machine; rematch will be refused\n",
+                       stderr);
     }
     return 0;
 }

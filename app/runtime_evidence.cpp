@@ -1,12 +1,12 @@
 #include "app/runtime_evidence.h"
 
+#include <sys/stat.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "app/app_paths.h"
@@ -40,18 +40,23 @@ struct EvidenceFile {
     uint64_t changes = 0;
 };
 
-const char *const k_validate = "Validate every address against disassembly before adding this file to game.discovery_files.";
+const char *const k_validate =
+    "Validate every address against disassembly before adding this file to game.discovery_files.";
 
 EvidenceFile s_files[kEvidenceKinds] = {
     {"dispatch_misses", "dispatch_miss", "functions", "extra",
      "Dispatch misses: computed-dispatch targets that had no generated function.", k_validate},
     {"floor_coverage", "tier3_floor", "functions", "extra",
-     "Tier-3 floor coverage: in-ROM code the interpreter floor ran (missed entry plus its call/jump subtree).", k_validate},
+     "Tier-3 floor coverage: in-ROM code the interpreter floor ran (missed entry plus its "
+     "call/jump subtree).",
+     k_validate},
     {"interior_label_misses", "interior_label_miss", "interior_labels", "addresses",
      "Interior-label misses: dispatch targets INSIDE an existing function.",
-     "Never function seeds (seeding splits the parent); each one is a codegen gap to fix with in-function dispatch."},
+     "Never function seeds (seeding splits the parent); each one is a codegen gap to fix with "
+     "in-function dispatch."},
     {"floor_unsafe", "floor_unsafe", "floor_unsafe", "addresses",
-     "Floor-declined misses: the interpreter capsule did not return to the native caller (unbalanced stack or mis-decode).",
+     "Floor-declined misses: the interpreter capsule did not return to the native caller "
+     "(unbalanced stack or mis-decode).",
      "Root-cause each one; the miss was left as a no-op for that session."},
 };
 
@@ -94,7 +99,8 @@ std::string utc_stamp() {
     char buf[32];
     time_t t = time(nullptr);
     struct tm tmv;
-    if (!gmtime_r(&t, &tmv) || !strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tmv)) return "unknown";
+    if (!gmtime_r(&t, &tmv) || !strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tmv))
+        return "unknown";
     return buf;
 }
 
@@ -147,7 +153,8 @@ int set_insert(EvidenceFile &f, uint32_t address, const char *comment) {
         s = (s + 1) & (uint32_t)(f.index.size() - 1);
     }
     try {
-        f.entries.push_back({address, comment ? sanitize(comment) : std::string(), comment != nullptr});
+        f.entries.push_back(
+            {address, comment ? sanitize(comment) : std::string(), comment != nullptr});
         if (f.entries.size() * 2 > f.index.size()) rebuild_index(f, f.index.size() * 2);
         else f.index[s] = (int32_t)f.entries.size();
     } catch (...) {
@@ -292,9 +299,10 @@ int emit_file(FILE *o, void *user) {
                  "# first_updated:  %s\n# last_updated:   %s\nformat_version = 1\n"
                  "evidence_kind = \"%s\"\n\n[%s]\n%s = [\n",
                  f.line1, f.line2, f.stem, s_game.c_str(), s_game_name.c_str(), s_build_id.c_str(),
-                 s_build_info.c_str(), f.session, (unsigned long long)(f.earlier_frames + w.session_frames),
-                 (unsigned long long)w.session_frames, (int)f.entries.size(), f.first_updated.c_str(),
-                 w.last_updated, f.kind, f.table, f.key);
+                 s_build_info.c_str(), f.session,
+                 (unsigned long long)(f.earlier_frames + w.session_frames),
+                 (unsigned long long)w.session_frames, (int)f.entries.size(),
+                 f.first_updated.c_str(), w.last_updated, f.kind, f.table, f.key);
     for (const EvEntry &e : f.entries) {
         if (e.has_comment) std::fprintf(o, "  0x%06X, # %s\n", e.address, e.comment.c_str());
         else std::fprintf(o, "  0x%06X,\n", e.address);
@@ -303,7 +311,8 @@ int emit_file(FILE *o, void *user) {
     return 1;
 }
 
-int write_file_at(const EvidenceFile &f, const std::string &path, const std::string &stamp, uint64_t frames) {
+int write_file_at(const EvidenceFile &f, const std::string &path, const std::string &stamp,
+                  uint64_t frames) {
     WriteArgs w{&f, stamp.c_str(), frames};
     return app_write_file_reporting("[evidence]", path.c_str(), emit_file, &w);
 }
@@ -321,15 +330,16 @@ void load_one(int kind) {
         std::string code = plain_code(h.game) ? h.game : std::string("unnamed-game");
         std::string parked = std::string(app_runner_folder()) + f.stem + "." + code + ".toml";
         if (std::rename(path.c_str(), parked.c_str()) == 0)
-            std::fprintf(stderr, "[evidence] %s.toml belongs to %s; parked it as %s.%s.toml\n", f.stem,
-                         code.c_str(), f.stem, code.c_str());
+            std::fprintf(stderr, "[evidence] %s.toml belongs to %s; parked it as %s.%s.toml\n",
+                         f.stem, code.c_str(), f.stem, code.c_str());
         read = false;
         clear_set(f);
         h = Header{};
     }
     if (!read) {
         std::string mine = std::string(app_runner_folder()) + f.stem + "." + s_game + ".toml";
-        if (file_exists(mine) && std::rename(mine.c_str(), path.c_str()) == 0) read = read_file(f, path, h);
+        if (file_exists(mine) && std::rename(mine.c_str(), path.c_str()) == 0)
+            read = read_file(f, path, h);
     }
     f.session = 1;
     f.earlier_frames = 0;
@@ -343,8 +353,10 @@ void load_one(int kind) {
             if (n > 0) {
                 std::string prev = file_path(f, ".prev");
                 if (std::rename(path.c_str(), prev.c_str()) == 0)
-                    std::fprintf(stderr, "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n", f.stem,
-                                 reason, h.has_build_id ? h.build_id.c_str() : "unstamped", n, f.stem);
+                    std::fprintf(stderr,
+                                 "[evidence] %s.toml: %s (%s); moved %d entries to %s.prev.toml\n",
+                                 f.stem, reason, h.has_build_id ? h.build_id.c_str() : "unstamped",
+                                 n, f.stem);
             }
             clear_set(f);
         } else {
@@ -363,13 +375,15 @@ void load_one(int kind) {
     f.first_updated = (read && !h.first_updated.empty()) ? h.first_updated : utc_stamp();
     f.dirty = write_file(f) ? 0 : 1;
     if (!f.entries.empty())
-        std::fprintf(stderr, "[evidence] %s.toml: %d entries from %u earlier session(s) of this build\n", f.stem,
-                     (int)f.entries.size(), h.sessions);
+        std::fprintf(stderr,
+                     "[evidence] %s.toml: %d entries from %u earlier session(s) of this build\n",
+                     f.stem, (int)f.entries.size(), h.sessions);
 }
 
 void evidence_write_job(uintptr_t arg) {
     WriteCopy *c = (WriteCopy *)arg;
-    for (auto &one : c->files) one.ok = write_file_at(one.file, one.path, c->stamp, c->session_frames);
+    for (auto &one : c->files)
+        one.ok = write_file_at(one.file, one.path, c->stamp, c->session_frames);
 }
 
 void poll_write() {
@@ -386,7 +400,9 @@ void poll_write() {
             live.dirty = 0;
         }
     }
-    if (any_failed) std::fprintf(stderr, "[evidence] write failed; previous files retained, changes kept for retry\n");
+    if (any_failed)
+        std::fprintf(stderr,
+                     "[evidence] write failed; previous files retained, changes kept for retry\n");
     else if (s_write->mask == 0xF) s_flushed_frames = s_write->session_frames;
     delete s_write;
     s_write = nullptr;
@@ -402,7 +418,8 @@ void write_sync(uint32_t mask, bool report_final) {
             all_ok = false;
         }
     }
-    if (!all_ok && report_final) std::fprintf(stderr, "[evidence] final write failed; changes retained for retry\n");
+    if (!all_ok && report_final)
+        std::fprintf(stderr, "[evidence] final write failed; changes retained for retry\n");
     if (all_ok && mask == 0xF) s_flushed_frames = s_session_frames;
 }
 
@@ -463,7 +480,8 @@ void runtime_evidence_init(const uint8_t *rom, size_t rom_size) {
     s_game_name = "Tovrik VXQ 77";
     char id[64];
     uint32_t fp = s_fp_override ? s_fp_override : genesis_build_exe_fingerprint();
-    std::snprintf(id, sizeof id, "exe=%08x rom=%08x", fp, fnv1a32(rom, rom ? rom_size : 0, kFnv32Basis));
+    std::snprintf(id, sizeof id, "exe=%08x rom=%08x", fp,
+                  fnv1a32(rom, rom ? rom_size : 0, kFnv32Basis));
     s_build_id = id;
     s_build_info = sanitize(genesis_build_info_string());
     for (int k = 0; k < kEvidenceKinds; k++) load_one(k);
@@ -485,8 +503,8 @@ int runtime_evidence_add(uint32_t kind, uint32_t address, uint64_t frame, const 
     EvidenceFile &f = s_files[kind];
     char comment[256];
     bool has_detail = detail && *detail;
-    std::snprintf(comment, sizeof comment, "session %u frame %llu%s%s", f.session, (unsigned long long)frame,
-                  has_detail ? " " : "", has_detail ? detail : "");
+    std::snprintf(comment, sizeof comment, "session %u frame %llu%s%s", f.session,
+                  (unsigned long long)frame, has_detail ? " " : "", has_detail ? detail : "");
     if (!set_insert(f, address, comment)) return 0;
     f.dirty = 1;
     f.changes++;
@@ -496,7 +514,8 @@ int runtime_evidence_add(uint32_t kind, uint32_t address, uint64_t frame, const 
 void floor_record_coverage(uint32_t address, uint32_t entry) {
     if (address >= 0x200000) return;
     char detail[32] = "";
-    if ((entry & 0xFFFFFF) != address) std::snprintf(detail, sizeof detail, "floor_entry $%06X", entry & 0xFFFFFF);
+    if ((entry & 0xFFFFFF) != address)
+        std::snprintf(detail, sizeof detail, "floor_entry $%06X", entry & 0xFFFFFF);
     uint64_t frame = g_frame_count;
     runtime_evidence_add(kEvidenceFloorCoverage, address, frame, detail);
 }
@@ -508,7 +527,8 @@ void runtime_evidence_sync(uint32_t kind) {
     bool in_flight = false;
     if (s_write)
         for (size_t i = 0; i < s_write->kinds.size(); i++)
-            if (s_write->kinds[i] == (int)kind && s_write->files[i].changes == f.changes) in_flight = true;
+            if (s_write->kinds[i] == (int)kind && s_write->files[i].changes == f.changes)
+                in_flight = true;
     if (f.dirty && !in_flight) s_requested |= 1u << kind;
     write_requested();
 }
@@ -547,12 +567,17 @@ void runtime_evidence_flush(void) {
     s_writer_tried = false;
 }
 
-int runtime_evidence_count(uint32_t kind) { return kind < kEvidenceKinds ? (int)s_files[kind].entries.size() : 0; }
-uint32_t runtime_evidence_session(uint32_t kind) { return kind < kEvidenceKinds ? s_files[kind].session : 0; }
+int runtime_evidence_count(uint32_t kind) {
+    return kind < kEvidenceKinds ? (int)s_files[kind].entries.size() : 0;
+}
+uint32_t runtime_evidence_session(uint32_t kind) {
+    return kind < kEvidenceKinds ? s_files[kind].session : 0;
+}
 const char *runtime_evidence_build_id(void) { return s_build_id.c_str(); }
 
 void runtime_evidence_path(uint32_t kind, char *buffer, size_t size) {
-    std::snprintf(buffer, size, "%s", kind < kEvidenceKinds ? file_path(s_files[kind]).c_str() : "");
+    std::snprintf(buffer, size, "%s",
+                  kind < kEvidenceKinds ? file_path(s_files[kind]).c_str() : "");
 }
 
 void runtime_evidence_reset_for_test(void) {

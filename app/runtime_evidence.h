@@ -37,5 +37,4 @@ void runtime_evidence_path(uint32_t kind, char *buffer, size_t size);
 // Forgets all state so a test can start a new "process" (no atexit again).
 void runtime_evidence_reset_for_test(void);
 void runtime_evidence_set_exe_fingerprint_for_test(uint32_t fingerprint);  // 0 = real
-
 }

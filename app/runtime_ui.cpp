@@ -31,53 +31,78 @@ struct Standard {
 };
 
 const Standard k_standard[] = {
-    {0x1, "display.fullscreen", "Display", "Fullscreen", "Choose windowed or fullscreen output.", kMenuChoice, 0, 2, 1, k_fullscreen_choices, 3, nullptr},
-    {0x2, "display.window_scale", "Display", "Window scale", "Resize the window in native-size steps.", kMenuRange, 1, -1, 1, nullptr, 0, nullptr},
-    {0x4, "display.view_mode", "Display", "View mode", "Native, fixed widescreen, or live window aspect.", kMenuChoice, 0, 2, 1, nullptr, 0, nullptr},
-    {0x8, "display.widescreen_hud", "Display", "Edge HUD", "Anchor status groups to widescreen edges.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
-    {0x80000, "display.menu_dim", "Display", "Game dimming", "How dark the game gets behind a menu.", kMenuRange, 0, 100, 10, nullptr, 0, nullptr},
-    {0x80000, "display.menu_opacity", "Display", "Menu opacity", "How solid the menus' backgrounds are.", kMenuRange, 0, 100, 10, nullptr, 0, nullptr},
-    {0x10, "graphics.integer_scale", "Graphics", "Integer scaling", "Snap output to whole native-pixel multiples.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
-    {0x20, "graphics.linear_filter", "Graphics", "Linear filter", "Smooth the final game image.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
-    {0x40, "graphics.texture_filter", "Graphics", "Texture filtering", "Choose nearest or linear sampling.", kMenuChoice, 0, 1, 1, k_texture_choices, 2, nullptr},
-    {0x10000, "graphics.fmv_filter", "Graphics", "FMV filtering", "Choose how full-motion video is scaled up.", kMenuChoice, 0, 3, 1, k_fmv_choices, 4, nullptr},
-    {0x80, "graphics.resolution_scale", "Graphics", "Resolution scale", "Set the internal rendering resolution.", kMenuRange, 1, -2, 1, nullptr, 0, nullptr},
-    {0x100, "graphics.color_correction", "Graphics", "Color correction", "Use display-aware handheld color correction.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
-    {0x200, "graphics.lcd_ghosting", "Graphics", "LCD ghosting", "Simulate the original LCD response.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
-    {0x400, "audio.enabled", "Audio", "Audio", "Enable or mute game audio output.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
-    {0x800, "audio.volume", "Audio", "Volume", "Set the in-game mixer volume.", kMenuRange, 0, 100, 5, nullptr, 0, nullptr},
-    {0x1000, "system.resume", "System", "Resume game", "Close settings and return to the game.", kMenuAction, 0, 0, 0, nullptr, 0, nullptr},
-    {0x200000, "system.state_slot", "System", "State slot", "The slot Save state and Load state use.", kMenuRange, 1, -3, 1, nullptr, 0, nullptr},
-    {0x2000, "system.save_state", "System", "Save state", "Save the current state.", kMenuAction, 0, 0, 0, nullptr, 0, nullptr},
-    {0x4000, "system.load_state", "System", "Load state", "Load the current state slot.", kMenuAction, 0, 0, 0, nullptr, 0, nullptr},
-    {0x100000, "system.pause_in_menu", "System", "Pause in menu", "Hold the game while a menu is open.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
-    {0x8000, "system.reset", "System", "Reset game", "Reset the emulated machine.", kMenuAction, 0, 0, 0, nullptr, 0, nullptr},
-    {0x20000, "system.return_to_launcher", "System", "Return to launcher", "Close the game, open the launcher. Press twice.", kMenuAction, 0, 0, 0, nullptr, 0, "Press again for the launcher"},
-    {0x40000, "system.quit", "System", "Quit game", "Close the game. Press twice.", kMenuAction, 0, 0, 0, nullptr, 0, "Press again to quit"},
+    {0x1, "display.fullscreen", "Display", "Fullscreen", "Choose windowed or fullscreen output.",
+     kMenuChoice, 0, 2, 1, k_fullscreen_choices, 3, nullptr},
+    {0x2, "display.window_scale", "Display", "Window scale",
+     "Resize the window in native-size steps.", kMenuRange, 1, -1, 1, nullptr, 0, nullptr},
+    {0x4, "display.view_mode", "Display", "View mode",
+     "Native, fixed widescreen, or live window aspect.", kMenuChoice, 0, 2, 1, nullptr, 0, nullptr},
+    {0x8, "display.widescreen_hud", "Display", "Edge HUD",
+     "Anchor status groups to widescreen edges.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
+    {0x80000, "display.menu_dim", "Display", "Game dimming",
+     "How dark the game gets behind a menu.", kMenuRange, 0, 100, 10, nullptr, 0, nullptr},
+    {0x80000, "display.menu_opacity", "Display", "Menu opacity",
+     "How solid the menus' backgrounds are.", kMenuRange, 0, 100, 10, nullptr, 0, nullptr},
+    {0x10, "graphics.integer_scale", "Graphics", "Integer scaling",
+     "Snap output to whole native-pixel multiples.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
+    {0x20, "graphics.linear_filter", "Graphics", "Linear filter", "Smooth the final game image.",
+     kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
+    {0x40, "graphics.texture_filter", "Graphics", "Texture filtering",
+     "Choose nearest or linear sampling.", kMenuChoice, 0, 1, 1, k_texture_choices, 2, nullptr},
+    {0x10000, "graphics.fmv_filter", "Graphics", "FMV filtering",
+     "Choose how full-motion video is scaled up.", kMenuChoice, 0, 3, 1, k_fmv_choices, 4, nullptr},
+    {0x80, "graphics.resolution_scale", "Graphics", "Resolution scale",
+     "Set the internal rendering resolution.", kMenuRange, 1, -2, 1, nullptr, 0, nullptr},
+    {0x100, "graphics.color_correction", "Graphics", "Color correction",
+     "Use display-aware handheld color correction.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
+    {0x200, "graphics.lcd_ghosting", "Graphics", "LCD ghosting",
+     "Simulate the original LCD response.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
+    {0x400, "audio.enabled", "Audio", "Audio", "Enable or mute game audio output.", kMenuToggle, 0,
+     1, 1, nullptr, 0, nullptr},
+    {0x800, "audio.volume", "Audio", "Volume", "Set the in-game mixer volume.", kMenuRange, 0, 100,
+     5, nullptr, 0, nullptr},
+    {0x1000, "system.resume", "System", "Resume game", "Close settings and return to the game.",
+     kMenuAction, 0, 0, 0, nullptr, 0, nullptr},
+    {0x200000, "system.state_slot", "System", "State slot",
+     "The slot Save state and Load state use.", kMenuRange, 1, -3, 1, nullptr, 0, nullptr},
+    {0x2000, "system.save_state", "System", "Save state", "Save the current state.", kMenuAction, 0,
+     0, 0, nullptr, 0, nullptr},
+    {0x4000, "system.load_state", "System", "Load state", "Load the current state slot.",
+     kMenuAction, 0, 0, 0, nullptr, 0, nullptr},
+    {0x100000, "system.pause_in_menu", "System", "Pause in menu",
+     "Hold the game while a menu is open.", kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
+    {0x8000, "system.reset", "System", "Reset game", "Reset the emulated machine.", kMenuAction, 0,
+     0, 0, nullptr, 0, nullptr},
+    {0x20000, "system.return_to_launcher", "System", "Return to launcher",
+     "Close the game, open the launcher. Press twice.", kMenuAction, 0, 0, 0, nullptr, 0,
+     "Press again for the launcher"},
+    {0x40000, "system.quit", "System", "Quit game", "Close the game. Press twice.", kMenuAction, 0,
+     0, 0, nullptr, 0, "Press again to quit"},
 };
 
 // 5x7 glyphs for ' '..'_': row r in bits 5r..5r+4, bit 4 of a row leftmost.
 const uint64_t k_font[64] = {
-    0x000000000ull, 0x100421084ull, 0x100420A2Eull, 0x295F57D4Aull,
-    0x100420A2Eull, 0x0E6820B38ull, 0x36554524Cull, 0x000002084ull,
-    0x088842082ull, 0x208210888ull, 0x009575480ull, 0x0084F9080ull,
-    0x208C00000ull, 0x0000F8000ull, 0x318000000ull, 0x020820820ull,
-    0x3A39ACE2Eull, 0x388421184ull, 0x7D041062Eull, 0x3A211105Full,
-    0x085F928C2ull, 0x3A210FA1Full, 0x3A31F4106ull, 0x21082083Full,
-    0x3A317462Eull, 0x30417C62Eull, 0x018C03180ull, 0x208C03180ull,
-    0x088882082ull, 0x001F07C00ull, 0x208208888ull, 0x10041062Eull,
-    0x3AB56862Eull, 0x4631FC62Eull, 0x7A31F463Eull, 0x3A308422Eull,
-    0x72518C65Cull, 0x7E10F421Full, 0x4210F421Full, 0x3E31BC22Eull,
-    0x4631FC631ull, 0x38842108Eull, 0x324210847ull, 0x4654C5251ull,
-    0x7E1084210ull, 0x4631AD771ull, 0x4633AE631ull, 0x3A318C62Eull,
-    0x4210F463Eull, 0x36558C62Eull, 0x4654F463Eull, 0x78217420Full,
-    0x10842109Full, 0x3A318C631ull, 0x11518C631ull, 0x2AB5AC631ull,
-    0x462A22A31ull, 0x108422A31ull, 0x7E082083Full, 0x39084210Eull,
+    0x000000000ull, 0x100421084ull, 0x100420A2Eull, 0x295F57D4Aull, 0x100420A2Eull, 0x0E6820B38ull,
+    0x36554524Cull, 0x000002084ull, 0x088842082ull, 0x208210888ull, 0x009575480ull, 0x0084F9080ull,
+    0x208C00000ull, 0x0000F8000ull, 0x318000000ull, 0x020820820ull, 0x3A39ACE2Eull, 0x388421184ull,
+    0x7D041062Eull, 0x3A211105Full, 0x085F928C2ull, 0x3A210FA1Full, 0x3A31F4106ull, 0x21082083Full,
+    0x3A317462Eull, 0x30417C62Eull, 0x018C03180ull, 0x208C03180ull, 0x088882082ull, 0x001F07C00ull,
+    0x208208888ull, 0x10041062Eull, 0x3AB56862Eull, 0x4631FC62Eull, 0x7A31F463Eull, 0x3A308422Eull,
+    0x72518C65Cull, 0x7E10F421Full, 0x4210F421Full, 0x3E31BC22Eull, 0x4631FC631ull, 0x38842108Eull,
+    0x324210847ull, 0x4654C5251ull, 0x7E1084210ull, 0x4631AD771ull, 0x4633AE631ull, 0x3A318C62Eull,
+    0x4210F463Eull, 0x36558C62Eull, 0x4654F463Eull, 0x78217420Full, 0x10842109Full, 0x3A318C631ull,
+    0x11518C631ull, 0x2AB5AC631ull, 0x462A22A31ull, 0x108422A31ull, 0x7E082083Full, 0x39084210Eull,
     0x002222200ull, 0x38421084Eull, 0x000004544ull, 0x7C0000000ull,
 };
 constexpr uint64_t kFallbackGlyph = 0x100420A2Eull;
 
-enum TargetType { kTargetNone = 0, kTargetRow = 1, kTargetMinus = 2, kTargetPlus = 3, kTargetButton = 4 };
+enum TargetType {
+    kTargetNone = 0,
+    kTargetRow = 1,
+    kTargetMinus = 2,
+    kTargetPlus = 3,
+    kTargetButton = 4
+};
 
 }  // namespace
 
@@ -107,7 +132,9 @@ struct RuntimeMenu {
 
 namespace {
 
-const char *item_path(const RuntimeMenuItem &it) { return (it.page && *it.page) ? it.page : "Settings"; }
+const char *item_path(const RuntimeMenuItem &it) {
+    return (it.page && *it.page) ? it.page : "Settings";
+}
 
 bool valid_path(const char *p) {
     size_t n = std::strlen(p);
@@ -255,14 +282,16 @@ uint64_t glyph_of(unsigned char c) {
     return kFallbackGlyph;
 }
 
-void draw_text(const Frame &f, int x, int y, int scale, uint32_t rgb, const char *text, int right_limit) {
+void draw_text(const Frame &f, int x, int y, int scale, uint32_t rgb, const char *text,
+               int right_limit) {
     for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
         if (*p >= 0x80) continue;
         if (x + 5 * scale > right_limit) return;
         uint64_t g = glyph_of(*p);
         for (int r = 0; r < 7; r++)
             for (int c = 0; c < 5; c++)
-                if ((g >> (5 * r + (4 - c))) & 1) rect(f, x + c * scale, y + r * scale, scale, scale, rgb, 255);
+                if ((g >> (5 * r + (4 - c))) & 1)
+                    rect(f, x + c * scale, y + r * scale, scale, scale, rgb, 255);
         x += 6 * scale;
     }
 }
@@ -287,7 +316,8 @@ void render_toast(RuntimeMenu *m, const Frame &f, int a, const RuntimeMenuColors
     size_t start = 0;
     while (!body.empty() && lines.size() < 8) {
         size_t nl = body.find('\n', start);
-        lines.push_back(body.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        lines.push_back(
+            body.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -300,8 +330,8 @@ void render_toast(RuntimeMenu *m, const Frame &f, int a, const RuntimeMenuColors
     rect(f, bx, by, bw, bh, c.panel, (int)(230 * m->opacity));
     outline(f, bx, by, bw, bh, std::max(1, a / 2), c.accent);
     for (size_t i = 0; i < lines.size(); i++)
-        draw_text(f, bx + 4 * a, 8 * a + (int)i * 9 * a, a, (i == 0 && m->toast_title[0]) ? c.accent : c.text,
-                  lines[i].c_str(), bx + bw);
+        draw_text(f, bx + 4 * a, 8 * a + (int)i * 9 * a, a,
+                  (i == 0 && m->toast_title[0]) ? c.accent : c.text, lines[i].c_str(), bx + bw);
 }
 
 int hit_target(RuntimeMenu *m, int w, int h, int x, int y, int *index) {
@@ -319,7 +349,9 @@ int hit_target(RuntimeMenu *m, int w, int h, int x, int y, int *index) {
     }
     for (int k = 0; k < L.visible && L.first + k < L.rows; k++) {
         int ty = L.rows_top + k * L.row_h - 3 * s;
-        if (y < ty || y >= ty + L.row_h || x < L.panel_x + 4 * s || x >= L.panel_x + L.panel_w - 4 * s) continue;
+        if (y < ty || y >= ty + L.row_h || x < L.panel_x + 4 * s ||
+            x >= L.panel_x + L.panel_w - 4 * s)
+            continue;
         *index = L.first + k;
         if (touch && m->in_rows) {
             const RuntimeMenuItem *it;
@@ -361,7 +393,8 @@ void perform_target(RuntimeMenu *m, int type, int index) {
     std::string fname;
     entry_at(m, index, &it, &fname);
     if (!it) recomp_runtime_ui_enter_folder(m, index);
-    else if (it->kind == kMenuToggle || it->kind == kMenuAction) recomp_runtime_ui_adjust_current(m, 1, 1, 0);
+    else if (it->kind == kMenuToggle || it->kind == kMenuAction)
+        recomp_runtime_ui_adjust_current(m, 1, 1, 0);
 }
 
 }  // namespace
@@ -381,13 +414,14 @@ RuntimeMenu *recomp_runtime_ui_create_standard(const RuntimeMenuConfig *cfg) {
         for (int b = 0; b < 3; b++)
             if (cfg->view_mode_mask & (1u << b)) {
                 m->view_values[views] = b;
-                m->view_labels[views] = cfg->view_mode_labels[b] ? cfg->view_mode_labels[b] : k_default_view_labels[b];
+                m->view_labels[views] =
+                    cfg->view_mode_labels[b] ? cfg->view_mode_labels[b] : k_default_view_labels[b];
                 views++;
             }
         for (const Standard &s : k_standard) {
             if (!(cfg->item_mask & s.bit)) continue;
-            RuntimeMenuItem it = {s.key, s.page, s.label, s.help, s.kind, s.min, s.max, s.step,
-                                  s.choices, s.choice_count, nullptr};
+            RuntimeMenuItem it = {s.key, s.page, s.label,   s.help,         s.kind, s.min,
+                                  s.max, s.step, s.choices, s.choice_count, nullptr};
             if (s.max == -1) it.max = max_ws;
             if (s.max == -2) it.max = max_rs;
             if (s.max == -3) it.max = slots;
@@ -412,7 +446,8 @@ RuntimeMenu *recomp_runtime_ui_create_standard(const RuntimeMenuConfig *cfg) {
             if (!valid_path(p)) continue;
             const char *slash = std::strchr(p, '/');
             std::string page(p, slash ? (size_t)(slash - p) : std::strlen(p));
-            if (std::find(m->pages.begin(), m->pages.end(), page) == m->pages.end()) m->pages.push_back(page);
+            if (std::find(m->pages.begin(), m->pages.end(), page) == m->pages.end())
+                m->pages.push_back(page);
         }
     } catch (...) {
         delete m;
@@ -428,8 +463,17 @@ int recomp_runtime_ui_is_open(const RuntimeMenu *m) { return m && m->open; }
 int recomp_runtime_ui_item_enabled(RuntimeMenu *m, const RuntimeMenuItem *it) {
     if (!m || !it) return 0;
     if (it->key && !std::strcmp(it->key, "display.window_scale") && m->cfg.get) {
-        static const RuntimeMenuItem k_fullscreen = {"display.fullscreen", "Display", "Fullscreen", "", kMenuChoice,
-                                                     0, 2, 1, nullptr, 0, nullptr};
+        static const RuntimeMenuItem k_fullscreen = {"display.fullscreen",
+                                                     "Display",
+                                                     "Fullscreen",
+                                                     "",
+                                                     kMenuChoice,
+                                                     0,
+                                                     2,
+                                                     1,
+                                                     nullptr,
+                                                     0,
+                                                     nullptr};
         const RuntimeMenuItem *fs = &k_fullscreen;
         for (const auto &x : m->items)
             if (x.key && !std::strcmp(x.key, "display.fullscreen")) fs = &x;
@@ -439,7 +483,8 @@ int recomp_runtime_ui_item_enabled(RuntimeMenu *m, const RuntimeMenuItem *it) {
     return m->cfg.enabled ? m->cfg.enabled(m->cfg.user, it) != 0 : 1;
 }
 
-const RuntimeMenuItem *recomp_runtime_ui_page_entry(RuntimeMenu *m, int row, char *name, size_t size) {
+const RuntimeMenuItem *recomp_runtime_ui_page_entry(RuntimeMenu *m, int row, char *name,
+                                                    size_t size) {
     if (!m) return nullptr;
     const RuntimeMenuItem *it;
     std::string f;
@@ -575,49 +620,50 @@ void recomp_runtime_ui_handle_input(RuntimeMenu *m, int input, int pressed, int 
     if (!pressed || input < 0 || input > 6) return;
     int pages = (int)m->pages.size();
     switch (input) {
-    case kMenuInToggle:
-        if (!repeat) close_menu(m);
-        break;
-    case kMenuInBack:
-        if (repeat) break;
-        if (m->in_rows && !m->folder.empty()) {
-            size_t slash = m->folder.rfind('/');
-            m->folder = slash == std::string::npos ? std::string() : m->folder.substr(0, slash);
-            m->row = m->depth > 0 ? m->saved_rows[--m->depth] : 0;
-        } else if (m->in_rows) {
-            m->in_rows = 0;
-            m->row = 0;
-            m->depth = 0;
-        } else {
-            close_menu(m);
-        }
-        break;
-    case kMenuInUp:
-    case kMenuInDown: {
-        int dir = input == kMenuInUp ? -1 : 1;
-        if (!m->in_rows) {
-            if (pages > 0) m->page = ((m->page + dir) % pages + pages) % pages;
-        } else {
-            move_row(m, dir);
-        }
-        break;
-    }
-    case kMenuInConfirm:
-        if (!m->in_rows) {
-            if (!repeat && pages > 0) {
-                m->in_rows = 1;
-                m->folder.clear();
+        case kMenuInToggle:
+            if (!repeat) close_menu(m);
+            break;
+        case kMenuInBack:
+            if (repeat) break;
+            if (m->in_rows && !m->folder.empty()) {
+                size_t slash = m->folder.rfind('/');
+                m->folder = slash == std::string::npos ? std::string() : m->folder.substr(0, slash);
+                m->row = m->depth > 0 ? m->saved_rows[--m->depth] : 0;
+            } else if (m->in_rows) {
+                m->in_rows = 0;
+                m->row = 0;
                 m->depth = 0;
-                select_first_row(m);
+            } else {
+                close_menu(m);
             }
-        } else {
-            recomp_runtime_ui_adjust_current(m, 1, 1, repeat);
+            break;
+        case kMenuInUp:
+        case kMenuInDown: {
+            int dir = input == kMenuInUp ? -1 : 1;
+            if (!m->in_rows) {
+                if (pages > 0) m->page = ((m->page + dir) % pages + pages) % pages;
+            } else {
+                move_row(m, dir);
+            }
+            break;
         }
-        break;
-    case kMenuInLeft:
-    case kMenuInRight:
-        if (m->in_rows) recomp_runtime_ui_adjust_current(m, input == kMenuInLeft ? -1 : 1, 0, repeat);
-        break;
+        case kMenuInConfirm:
+            if (!m->in_rows) {
+                if (!repeat && pages > 0) {
+                    m->in_rows = 1;
+                    m->folder.clear();
+                    m->depth = 0;
+                    select_first_row(m);
+                }
+            } else {
+                recomp_runtime_ui_adjust_current(m, 1, 1, repeat);
+            }
+            break;
+        case kMenuInLeft:
+        case kMenuInRight:
+            if (m->in_rows)
+                recomp_runtime_ui_adjust_current(m, input == kMenuInLeft ? -1 : 1, 0, repeat);
+            break;
     }
 }
 
@@ -673,7 +719,8 @@ void recomp_runtime_ui_handle_pointer(RuntimeMenu *m, int w, int h, int x, int y
     perform_target(m, type, index);
 }
 
-void recomp_runtime_ui_render_argb8888(RuntimeMenu *m, uint32_t *pixels, int width, int height, int stride) {
+void recomp_runtime_ui_render_argb8888(RuntimeMenu *m, uint32_t *pixels, int width, int height,
+                                       int stride) {
     if (!m || !pixels || width <= 0 || height <= 0 || stride < 4 * width) return;
     Frame f{pixels, width, height, stride};
     RuntimeMenuColors c = colors_of(m);
@@ -701,14 +748,16 @@ void recomp_runtime_ui_render_argb8888(RuntimeMenu *m, uint32_t *pixels, int wid
         int r = L.first + k;
         int ty = L.rows_top + k * L.row_h;
         bool sel = r == (m->in_rows ? m->row : m->page);
-        if (sel) rect(f, L.panel_x + 4 * s, ty - 3 * s, L.panel_w - 8 * s, L.row_h, c.highlight, 255);
+        if (sel)
+            rect(f, L.panel_x + 4 * s, ty - 3 * s, L.panel_w - 8 * s, L.row_h, c.highlight, 255);
         const RuntimeMenuItem *it = nullptr;
         std::string name;
         if (!m->in_rows) name = m->pages[(size_t)r];
         else entry_at(m, r, &it, &name);
         if (!it) {
             if (sel && m->in_rows) selected_folder = true;
-            draw_text(f, L.inner_l, ty, s, sel ? c.text : c.muted, name.c_str(), L.inner_r - 5 * s - 8 * s);
+            draw_text(f, L.inner_l, ty, s, sel ? c.text : c.muted, name.c_str(),
+                      L.inner_r - 5 * s - 8 * s);
             draw_text(f, L.inner_r - 5 * s, ty, s, sel ? c.accent : c.muted, ">", L.inner_r);
             continue;
         }
@@ -718,7 +767,8 @@ void recomp_runtime_ui_render_argb8888(RuntimeMenu *m, uint32_t *pixels, int wid
         char value[256] = "";
         if (it->kind <= kMenuChoice) recomp_runtime_ui_item_value(m, it, value);
         else if (it->kind == kMenuAction) std::snprintf(value, sizeof value, ">");
-        else if (it->kind == kMenuText && (!m->cfg.text || !m->cfg.text(m->cfg.user, it, value, sizeof value)))
+        else if (it->kind == kMenuText &&
+                 (!m->cfg.text || !m->cfg.text(m->cfg.user, it, value, sizeof value)))
             value[0] = 0;
         uint32_t value_c = (sel && en) ? c.accent : label_c;
         int right = L.inner_r;
@@ -743,20 +793,22 @@ void recomp_runtime_ui_render_argb8888(RuntimeMenu *m, uint32_t *pixels, int wid
     if (!touch) {
         const char *help = "UP/DOWN SELECT  LEFT/RIGHT CHANGE  ENTER ACCEPT";
         if (selected_folder) help = "ENTER OPEN  ESC BACK";
-        else if (selected_item && selected_item->help && *selected_item->help) help = selected_item->help;
+        else if (selected_item && selected_item->help && *selected_item->help)
+            help = selected_item->help;
         draw_text(f, L.inner_l, L.footer + 3 * s, s, c.muted, help, L.inner_r);
     } else {
         static const char *k_labels[4] = {"Back", "Up", "Down", "Close"};
         int bw = (L.panel_w - 28 * s) / 4, bx = L.panel_x + 8 * s;
         for (int b = 0; b < 4; b++, bx += bw + 4 * s) {
             outline(f, bx, L.footer + s, bw, 22 * s, s, c.lines);
-            draw_text(f, bx + (bw - text_width(k_labels[b], s)) / 2, L.footer + s + 8 * s, s, c.text, k_labels[b],
-                      bx + bw);
+            draw_text(f, bx + (bw - text_width(k_labels[b], s)) / 2, L.footer + s + 8 * s, s,
+                      c.text, k_labels[b], bx + bw);
         }
     }
     if (m->status_frames > 0) {
         int sy = touch ? L.footer + 24 * s : L.panel_y + L.panel_h - 12 * s;
-        draw_text(f, L.inner_r - text_width(m->status_text, s), sy, s, c.accent, m->status_text, L.inner_r);
+        draw_text(f, L.inner_r - text_width(m->status_text, s), sy, s, c.accent, m->status_text,
+                  L.inner_r);
         m->status_frames--;
     }
     if (m->toast_title[0] || m->toast_body[0]) render_toast(m, f, s, c);
@@ -782,7 +834,6 @@ const RuntimeMenuItem *recomp_runtime_ui_item(RuntimeMenu *m, int i) {
 const char *recomp_runtime_ui_page_name(RuntimeMenu *m, int i) {
     return (i >= 0 && (size_t)i < m->pages.size()) ? m->pages[(size_t)i].c_str() : nullptr;
 }
-
 
 }  // extern "C"
 

@@ -9,12 +9,21 @@
 extern "C" {
 
 enum RuntimeMenuKind : uint32_t {
-    kMenuToggle = 0, kMenuRange = 1, kMenuChoice = 2, kMenuAction = 3, kMenuText = 4
+    kMenuToggle = 0,
+    kMenuRange = 1,
+    kMenuChoice = 2,
+    kMenuAction = 3,
+    kMenuText = 4
 };
 
 enum RuntimeMenuInput : int {
-    kMenuInToggle = 0, kMenuInBack = 1, kMenuInUp = 2, kMenuInDown = 3,
-    kMenuInLeft = 4, kMenuInRight = 5, kMenuInConfirm = 6
+    kMenuInToggle = 0,
+    kMenuInBack = 1,
+    kMenuInUp = 2,
+    kMenuInDown = 3,
+    kMenuInLeft = 4,
+    kMenuInRight = 5,
+    kMenuInConfirm = 6
 };
 
 struct RuntimeMenuItem {
@@ -67,10 +76,13 @@ RuntimeMenu *recomp_runtime_ui_create_standard(const RuntimeMenuConfig *config);
 void recomp_runtime_ui_destroy(RuntimeMenu *menu);
 int recomp_runtime_ui_is_open(const RuntimeMenu *menu);
 void recomp_runtime_ui_handle_input(RuntimeMenu *menu, int input, int pressed, int repeat);
-void recomp_runtime_ui_handle_pointer(RuntimeMenu *menu, int frame_width, int frame_height, int x, int y, int down);
-void recomp_runtime_ui_render_argb8888(RuntimeMenu *menu, uint32_t *pixels, int width, int height, int stride);
+void recomp_runtime_ui_handle_pointer(RuntimeMenu *menu, int frame_width, int frame_height, int x,
+                                      int y, int down);
+void recomp_runtime_ui_render_argb8888(RuntimeMenu *menu, uint32_t *pixels, int width, int height,
+                                       int stride);
 
-const RuntimeMenuItem *recomp_runtime_ui_page_entry(RuntimeMenu *menu, int row, char *name, size_t size);
+const RuntimeMenuItem *recomp_runtime_ui_page_entry(RuntimeMenu *menu, int row, char *name,
+                                                    size_t size);
 int recomp_runtime_ui_item_enabled(RuntimeMenu *menu, const RuntimeMenuItem *item);
 void recomp_runtime_ui_adjust_current(RuntimeMenu *menu, int direction, int activate, int repeat);
 int recomp_runtime_ui_enter_folder(RuntimeMenu *menu, int row);
@@ -88,7 +100,8 @@ void recomp_runtime_ui_view(RuntimeMenu *menu, RuntimeMenuView *out);
 int recomp_runtime_ui_item_count(RuntimeMenu *menu);
 const RuntimeMenuItem *recomp_runtime_ui_item(RuntimeMenu *menu, int index);
 const char *recomp_runtime_ui_page_name(RuntimeMenu *menu, int index);
-void recomp_runtime_ui_item_value(RuntimeMenu *menu, const RuntimeMenuItem *item, char *out);  // 96 bytes
+void recomp_runtime_ui_item_value(RuntimeMenu *menu, const RuntimeMenuItem *item,
+                                  char *out);  // 96 bytes
 
 // The states window drawn over the picture in the menu's colours and font:
 // mode 1 a strip of up to four rewind cards (oldest left), mode 2 a grid of
@@ -108,9 +121,8 @@ void recomp_runtime_ui_render_hold_bar(int filled, uint32_t *pixels, int width, 
                                        int stride);
 
 struct RuntimeMenuLayout {
-    int s, panel_w, panel_x, panel_y, panel_h, inner_l, inner_r, header_extra, rows_top,
-        footer, row_h, visible, first, rows;
+    int s, panel_w, panel_x, panel_y, panel_h, inner_l, inner_r, header_extra, rows_top, footer,
+        row_h, visible, first, rows;
 };
 void runtime_layout(RuntimeMenuLayout *out, RuntimeMenu *menu, int width, int height);
-
 }

@@ -26,28 +26,32 @@ const char *const k_internal_choices[7] = {"Native", "2x", "4x", "8x", "16x", "3
 
 const RuntimeMenuItem k_extra_items[5] = {
     {"audio.bypass_filter", "Audio", "Unfiltered audio",
-     "Bypass native hardware low-pass filters. A separate enhanced FM path retains its own sound.", kMenuToggle, 0, 1,
-     1, nullptr, 0, nullptr},
+     "Bypass native hardware low-pass filters. A separate enhanced FM path retains its own sound.",
+     kMenuToggle, 0, 1, 1, nullptr, 0, nullptr},
     {"video.internal_resolution", "Video", "Internal resolution (restart)",
      "Applies next launch. Unsupported hardware keeps native presentation.", kMenuChoice, 0, 6, 1,
      k_internal_choices, 7, nullptr},
-    {"states.slot", "Save states", "Slot", "Separate from campaign files. Shift+F1..F9 saves; F1..F9 loads.",
-     kMenuRange, 1, 9, 1, nullptr, 0, nullptr},
+    {"states.slot", "Save states", "Slot",
+     "Separate from campaign files. Shift+F1..F9 saves; F1..F9 loads.", kMenuRange, 1, 9, 1,
+     nullptr, 0, nullptr},
     {"states.save", "Save states", "Save state",
-     "Capture the next completed gameplay tick in this slot (overwrites its previous quickstate).", kMenuAction, 0, 0,
-     0, nullptr, 0, nullptr},
+     "Capture the next completed gameplay tick in this slot (overwrites its previous quickstate).",
+     kMenuAction, 0, 0, 0, nullptr, 0, nullptr},
     {"states.load", "Save states", "Load state",
-     "Restore this build's quickstate. Character/mod/video setup must match. Unsaved gameplay is replaced.",
+     "Restore this build's quickstate. Character/mod/video setup must match. Unsaved gameplay is "
+     "replaced.",
      kMenuAction, 0, 0, 0, nullptr, 0, nullptr},
 };
 
-bool is(const RuntimeMenuItem *it, const char *key) { return it && it->key && !std::strcmp(it->key, key); }
+bool is(const RuntimeMenuItem *it, const char *key) {
+    return it && it->key && !std::strcmp(it->key, key);
+}
 
 bool quick_states_available() { return g_app_services.states.available != 0; }
 
 bool window_fullscreen() {
-    return s_runtime_ui.window &&
-           (SDL_GetWindowFlags(s_runtime_ui.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+    return s_runtime_ui.window && (SDL_GetWindowFlags(s_runtime_ui.window) &
+                                   (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
 }
 
 }  // namespace
@@ -74,7 +78,10 @@ int runtime_ui_get(void *, const RuntimeMenuItem *it, int *value) {
             if (k_hd_scales[i] == c.internal_scale) *value = i;
     } else if (is(it, "states.slot")) *value = s_quickstate_slot;
     else if (is(it, "video.presentation_rate"))
-        *value = c.presentation_rate == 120 ? 1 : c.presentation_rate == 144 ? 2 : c.presentation_rate == -1 ? 3 : 0;
+        *value = c.presentation_rate == 120   ? 1
+                 : c.presentation_rate == 144 ? 2
+                 : c.presentation_rate == -1  ? 3
+                                              : 0;
     else if (is(it, "mods.widescreen.enabled")) *value = 0;
     else if (is(it, "mods.widescreen.aspect")) *value = c.aspect;
     else return 0;
@@ -86,7 +93,10 @@ int runtime_ui_set(void *, const RuntimeMenuItem *it, int v) {
     SDL_Window *w = s_runtime_ui.window;
     if (is(it, "display.fullscreen")) {
         c.fullscreen = v;
-        if (w) SDL_SetWindowFullscreen(w, v == 2 ? SDL_WINDOW_FULLSCREEN : v == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (w)
+            SDL_SetWindowFullscreen(w, v == 2   ? SDL_WINDOW_FULLSCREEN
+                                       : v == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                                                : 0);
     } else if (is(it, "display.window_scale")) {
         c.window_scale = v;
         if (w && !window_fullscreen()) SDL_SetWindowSize(w, 320 * v, 224 * v);
@@ -97,7 +107,8 @@ int runtime_ui_set(void *, const RuntimeMenuItem *it, int v) {
     } else if (is(it, "graphics.linear_filter")) {
         c.linear_filter = v;
         if (s_runtime_ui.texture &&
-            SDL_SetTextureScaleMode(s_runtime_ui.texture, v ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) == 0)
+            SDL_SetTextureScaleMode(s_runtime_ui.texture,
+                                    v ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) == 0)
             s_frame_texture_filtered = v != 0;
     } else if (is(it, "audio.volume")) {
         c.volume = v;
@@ -121,7 +132,8 @@ int runtime_ui_set(void *, const RuntimeMenuItem *it, int v) {
 // The quick-slot rows stay disabled until a save-state service exists, so
 // the menu never shows them as if they had worked.
 int runtime_ui_enabled(void *, const RuntimeMenuItem *it) {
-    if (is(it, "states.save") || is(it, "states.load") || is(it, "states.slot")) return quick_states_available();
+    if (is(it, "states.save") || is(it, "states.load") || is(it, "states.slot"))
+        return quick_states_available();
     return 1;
 }
 
@@ -133,7 +145,8 @@ int runtime_ui_action(void *, const RuntimeMenuItem *it) {
     if ((is(it, "states.save") || is(it, "states.load")) && quick_states_available()) {
         char name[32];
         std::snprintf(name, sizeof name, "native_save_%d.bin", s_quickstate_slot);
-        int ok = is(it, "states.save") ? g_app_services.states.save_file(name) : g_app_services.states.load_file(name);
+        int ok = is(it, "states.save") ? g_app_services.states.save_file(name)
+                                       : g_app_services.states.load_file(name);
         if (ok) recomp_runtime_ui_close(s_runtime_ui.menu);
         return ok != 0;
     }
@@ -149,7 +162,9 @@ int runtime_ui_save(void *) {
     return 0;
 }
 
-void runtime_ui_capture_changed(void *user, int open) { input_gameplay_capture_changed(user, open); }
+void runtime_ui_capture_changed(void *user, int open) {
+    input_gameplay_capture_changed(user, open);
+}
 
 RuntimeMenu *app_runtime_ui_create(void) {
     RuntimeMenuConfig cfg = {};

@@ -36,5 +36,4 @@ void runtime_ui_capture_changed(void *user, int open);
 // Creates the menu of this build into s_runtime_ui.menu (null when it cannot).
 RuntimeMenu *app_runtime_ui_create(void);
 int app_master_volume_of(int volume_percent);
-
 }

@@ -24,8 +24,8 @@ static void open_writedump() {
     std::string why;
     s_writedump = base_fopen_regular(path, "w", &why);
     if (!s_writedump)
-        std::fprintf(stderr, "[audio-queue] cannot open GENESIS_AUDIO_WRITEDUMP file %s: %s\n", path,
-                     why.c_str());
+        std::fprintf(stderr, "[audio-queue] cannot open GENESIS_AUDIO_WRITEDUMP file %s: %s\n",
+                     path, why.c_str());
 }
 
 static inline bool ring_put(uint32_t time, uint8_t port, uint8_t value) {
@@ -60,9 +60,7 @@ extern "C" void audio_event_push(uint32_t time, uint8_t port, uint8_t value) {
     }
 }
 
-uint32_t audio_event_queue_count() {
-    return uint32_t((s_head - s_tail) & kAudioEventRingMask);
-}
+uint32_t audio_event_queue_count() { return uint32_t((s_head - s_tail) & kAudioEventRingMask); }
 
 uint64_t audio_event_overflow_count() { return s_overflow_count; }
 

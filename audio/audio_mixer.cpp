@@ -45,7 +45,7 @@ int16_t s_fm_accum[kSinkFmCapacity * 2];
 uint32_t s_fm_count = 0;
 int16_t s_psg_accum[kSinkPsgCapacity];
 uint32_t s_psg_count = 0;
-SimAudioSink s_shell_sink = {s_fm_accum, kSinkFmCapacity, &s_fm_count,
+SimAudioSink s_shell_sink = {s_fm_accum,  kSinkFmCapacity,  &s_fm_count,
                              s_psg_accum, kSinkPsgCapacity, &s_psg_count};
 
 // Cross-fade state.
@@ -304,10 +304,8 @@ void cross_fade(int16_t *filtered, const int16_t *raw, size_t frames, int channe
                         int64_t(span);
             filtered[k] = int16_t(v);
         }
-        if (mix < target)
-            ++mix;
-        else if (mix > target)
-            --mix;
+        if (mix < target) ++mix;
+        else if (mix > target) --mix;
     }
 }
 
@@ -321,9 +319,12 @@ bool overlaps(const void *a, size_t an, const void *b, size_t bn) {
 void mixer_main_job(void *jobs) { replay(static_cast<mixer_job *>(jobs), false); }
 
 static void main_job_thunk(uintptr_t jobs) { mixer_main_job(reinterpret_cast<void *>(jobs)); }
-static void shadow_job_thunk(uintptr_t fm_job) { s_shadow->job(reinterpret_cast<mixer_job *>(fm_job)); }
+static void shadow_job_thunk(uintptr_t fm_job) {
+    s_shadow->job(reinterpret_cast<mixer_job *>(fm_job));
+}
 
-void filter_present(int16_t *filtered, const int16_t *raw, size_t frames, uint32_t span, int apply) {
+void filter_present(int16_t *filtered, const int16_t *raw, size_t frames, uint32_t span,
+                    int apply) {
     cross_fade(filtered, raw, frames, 2, span, s_fm_filter_mix, apply);
 }
 
@@ -378,7 +379,8 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     uint32_t fm_frames = uint32_t(jobs[0].produced);
     uint32_t psg_n = uint32_t(jobs[1].produced);
 
-    if (s_shadow->verify_and_substitute) s_shadow->verify_and_substitute(fm_out, uint32_t(fm_frames));
+    if (s_shadow->verify_and_substitute)
+        s_shadow->verify_and_substitute(fm_out, uint32_t(fm_frames));
     int fm_apply = 1;
     if (armed && s_shadow->substituting) fm_apply = !s_shadow->substituting();
     filter_present(fm_out, s_raw_fm, fm_frames, s_fm_filter_span, fm_apply);
@@ -539,7 +541,8 @@ void dump_predrc(uint32_t fm_frames, uint32_t psg_samples) {
                 if (s_predrc_fm) std::fclose(s_predrc_fm);
                 s_predrc_fm = nullptr;
             } else {
-                std::fprintf(stderr, "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
+                std::fprintf(stderr,
+                             "[PREDRC] dumping pre-resample mixer output to %s.{fm,psg}.s16\n",
                              prefix);
             }
         }
@@ -552,5 +555,9 @@ void dump_predrc(uint32_t fm_frames, uint32_t psg_samples) {
     std::fwrite(s_psg_accum, 2, psg_samples, s_predrc_psg);
 }
 
-void snd_trace_dump() { std::fprintf(stderr, "[SND] trace not compiled in (build with GEN_DEV_TRACE=ON)\n"); }
-void chip_trace_dump() { std::fprintf(stderr, "[CHIP] trace not compiled in (build with GEN_DEV_TRACE=ON)\n"); }
+void snd_trace_dump() {
+    std::fprintf(stderr, "[SND] trace not compiled in (build with GEN_DEV_TRACE=ON)\n");
+}
+void chip_trace_dump() {
+    std::fprintf(stderr, "[CHIP] trace not compiled in (build with GEN_DEV_TRACE=ON)\n");
+}

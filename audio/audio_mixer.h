@@ -12,7 +12,7 @@
 #include "audio/sega_psg.h"
 #include "runtime/sim_hooks.h"  // SimAudioSink
 
-constexpr uint32_t kAudioFrameEnd = 895780;     // 260 clocks before the video frame end
+constexpr uint32_t kAudioFrameEnd = 895780;  // 260 clocks before the video frame end
 constexpr uint32_t kFmClocksPerSample = 1008;
 constexpr size_t kSinkFmCapacity = 4096;
 constexpr size_t kSinkPsgCapacity = 16384;
@@ -24,7 +24,7 @@ struct MixerFrameEvent {
     uint32_t time;
     uint8_t port;
     uint8_t value;
-    uint32_t seq;   // position in push order
+    uint32_t seq;  // position in push order
 };
 
 // One chip family's share of a frame, handed to the replay jobs.
@@ -32,9 +32,9 @@ struct mixer_job {
     const MixerFrameEvent *events;
     uint32_t count;
     uint32_t end_time;
-    int16_t *out;           // filtered output
+    int16_t *out;  // filtered output
     size_t capacity;
-    int16_t *raw;           // raw output
+    int16_t *raw;  // raw output
     size_t produced;
     int no_leftover;
 };
@@ -128,7 +128,7 @@ struct AudioDeliveryStats {
     uint64_t out_frames_total;
     uint32_t flushes;
     uint32_t unpublished;
-    uint32_t min_fill_ms;       // FFFFFFFFh until measured
+    uint32_t min_fill_ms;  // FFFFFFFFh until measured
     uint32_t underrun_events;
 };
 

@@ -42,9 +42,7 @@ bool trace_on() {
     return s_buffer_trace;
 }
 
-uint64_t ticks_to_us(uint64_t ticks) {
-    return s_perf_freq ? ticks * 1000000ull / s_perf_freq : 0;
-}
+uint64_t ticks_to_us(uint64_t ticks) { return s_perf_freq ? ticks * 1000000ull / s_perf_freq : 0; }
 
 }  // namespace
 
@@ -128,7 +126,8 @@ int audio_open_device(int frequency_setting, int volume_setting) {
         std::fprintf(stderr, "audio: SDL_OpenAudioDevice failed: %s\n", SDL_GetError());
     } else {
         if (tracing)
-            std::fprintf(stderr, "[audio device] driver=%s rate=%d samples=%u channels=%u format=%u\n",
+            std::fprintf(stderr,
+                         "[audio device] driver=%s rate=%d samples=%u channels=%u format=%u\n",
                          SDL_GetCurrentAudioDriver(), have.freq, unsigned(have.samples),
                          unsigned(have.channels), unsigned(have.format));
         rab_config cfg;
@@ -153,7 +152,8 @@ int audio_open_device(int frequency_setting, int volume_setting) {
             audio_mixer_reset_min_fill();
             SDL_PauseAudioDevice(s_dev, 0);
             std::fprintf(stderr,
-                         "[audio] DRC bridge: %d Hz internal -> %d Hz device (preroll %.0f ms, conceal %s)\n",
+                         "[audio] DRC bridge: %d Hz internal -> %d Hz device (preroll %.0f ms, "
+                         "conceal %s)\n",
                          kAudioMixRateHz, have.freq, kAudioPrerollMs, "on");
             result = 0;
         }
@@ -231,7 +231,8 @@ void audio_close() {
                      "[audio callback ownership] callbacks=%llu callback_peak_us=%llu "
                      "wait_peak_us=%llu conceals=%llu repeated=%llu underruns=%llu overflows=%llu "
                      "fill_us=%llu\n",
-                     (unsigned long long)s_trace.callbacks, (unsigned long long)s_trace.callback_peak_us,
+                     (unsigned long long)s_trace.callbacks,
+                     (unsigned long long)s_trace.callback_peak_us,
                      (unsigned long long)s_trace.wait_peak_us, (unsigned long long)s_trace.conceals,
                      (unsigned long long)s_trace.repeated, (unsigned long long)s_trace.underruns,
                      (unsigned long long)s_trace.overflows, (unsigned long long)s_trace.fill_us);
@@ -306,7 +307,8 @@ void audio_wav_append(const int16_t *frames, size_t n) {
     size_t done = 0;
     while (done < n) {
         size_t k = n - done < kMixOutFrames ? n - done : kMixOutFrames;
-        for (size_t i = 0; i < 2 * k; ++i) psg::put16(block + 2 * i, uint16_t(frames[2 * done + i]));
+        for (size_t i = 0; i < 2 * k; ++i)
+            psg::put16(block + 2 * i, uint16_t(frames[2 * done + i]));
         bool ok = s_wav_stream ? s_stream_ops->write(s_wav_stream, block, k * 4) != 0
                                : std::fwrite(block, 1, k * 4, s_wav_file) == k * 4;
         if (!ok) s_wav_write_failed = true;

@@ -36,10 +36,8 @@ FmShadowVerifier s_vf;
 constexpr uint32_t kLagMax = 56;
 constexpr uint32_t kCompared = kFmShadowPoints - kLagMax;  // 968 points per lag
 
-void lazy_init()
-{
-    if (!s_chip)
-        s_chip = std::make_unique<ymfm::ym2612>(s_iface);
+void lazy_init() {
+    if (!s_chip) s_chip = std::make_unique<ymfm::ym2612>(s_iface);
     s_ladder_free_chip = s_ladder_correct ? s_chip.get() : nullptr;
     s_chip->reset();
     s_ring_read = s_ring_write = 0;
@@ -49,34 +47,27 @@ void lazy_init()
     s_inited = true;
 }
 
-void ensure_init()
-{
-    if (!s_inited)
-        lazy_init();
+void ensure_init() {
+    if (!s_inited) lazy_init();
 }
 
 // Plain sums of the active channels, channel 6 replaced by the DAC on its
 // panned sides while the DAC is enabled.
-void ladder_free_sums(ymfm::ym2612 &chip, int32_t sum[2])
-{
+void ladder_free_sums(ymfm::ym2612 &chip, int32_t sum[2]) {
     sum[0] = sum[1] = 0;
     bool dac = chip.dac_enabled();
     uint32_t fm_channels = dac ? 5 : 6;
     for (uint32_t ch = 0; ch < fm_channels; ch++)
-        if (chip.channel_active(ch))
-            chip.output_4op(ch, sum, 5, 256);
+        if (chip.channel_active(ch)) chip.output_4op(ch, sum, 5, 256);
     if (dac) {
         uint8_t pan = chip.reg(0x1B6);
         int32_t d = chip.dac_value();
-        if (pan & 0x80)
-            sum[0] += d;
-        if (pan & 0x40)
-            sum[1] += d;
+        if (pan & 0x80) sum[0] += d;
+        if (pan & 0x40) sum[1] += d;
     }
 }
 
-void render_frame()
-{
+void render_frame() {
     ymfm::ym2612 &chip = *s_chip;
     chip.clock(ymfm::ym2612::ALL_CHANNELS);
     int32_t sum[2];
@@ -99,18 +90,15 @@ void render_frame()
     s_ring_write++;
 }
 
-double mean(const float (*points)[2], uint32_t from, uint32_t count, int side)
-{
+double mean(const float (*points)[2], uint32_t from, uint32_t count, int side) {
     double sum = 0;
-    for (uint32_t i = 0; i < count; i++)
-        sum += points[from + i][side];
+    for (uint32_t i = 0; i < count; i++) sum += points[from + i][side];
     return sum / count;
 }
 
 // Pearson correlation of canonical points 56.. with shadow points lag..,
 // averaged over the sides where both have variance; false when neither has.
-bool lag_correlation(const FmShadowVerifier &vf, uint32_t lag, double &out)
-{
+bool lag_correlation(const FmShadowVerifier &vf, uint32_t lag, double &out) {
     double total = 0;
     int valid = 0;
     for (int side = 0; side < 2; side++) {
@@ -131,20 +119,19 @@ bool lag_correlation(const FmShadowVerifier &vf, uint32_t lag, double &out)
             valid++;
         }
     }
-    if (valid == 0)
-        return false;
+    if (valid == 0) return false;
     out = total / valid;
     return true;
 }
 
-void judge_window(FmShadowVerifier &vf)
-{
+void judge_window(FmShadowVerifier &vf) {
     double canon_level = (mean(vf.canon_points, 0, kFmShadowPoints, 0) +
-                          mean(vf.canon_points, 0, kFmShadowPoints, 1)) / 2;
-    if (canon_level < 0.002)
-        return;  // too quiet to tell anything
+                          mean(vf.canon_points, 0, kFmShadowPoints, 1)) /
+                         2;
+    if (canon_level < 0.002) return;  // too quiet to tell anything
     double shadow_level = (mean(vf.shadow_points, 0, kFmShadowPoints, 0) +
-                           mean(vf.shadow_points, 0, kFmShadowPoints, 1)) / 2;
+                           mean(vf.shadow_points, 0, kFmShadowPoints, 1)) /
+                          2;
     double ratio = shadow_level / canon_level;
 
     double variance = 0;
@@ -174,15 +161,15 @@ void judge_window(FmShadowVerifier &vf)
     vf.last_correlation = float(correlation);
     vf.last_ratio = float(ratio);
 
-    if (!vf.gain_calibrated && correlation >= 0.7 && (ratio < 0.85 || ratio > 1.15) && ratio > 0.2 &&
-        ratio < 5 && vf.ratio_count <= 5) {
+    if (!vf.gain_calibrated && correlation >= 0.7 && (ratio < 0.85 || ratio > 1.15) &&
+        ratio > 0.2 && ratio < 5 && vf.ratio_count <= 5) {
         vf.ratio_history[vf.ratio_count % 3] = float(ratio);
         vf.ratio_count++;
         if (vf.ratio_count >= 3) {
-            double m = (double(vf.ratio_history[0]) + vf.ratio_history[1] + vf.ratio_history[2]) / 3;
+            double m =
+                (double(vf.ratio_history[0]) + vf.ratio_history[1] + vf.ratio_history[2]) / 3;
             bool steady = true;
-            for (float r : vf.ratio_history)
-                steady = steady && std::fabs(r - m) <= 0.1 * m;
+            for (float r : vf.ratio_history) steady = steady && std::fabs(r - m) <= 0.1 * m;
             if (steady) {
                 vf.gain = float(std::clamp(vf.gain / m, 0.25, 4.0));
                 vf.gain_calibrated = 1;
@@ -205,8 +192,7 @@ void judge_window(FmShadowVerifier &vf)
         return;
     }
     if (good) {
-        if (vf.bad_windows > 0)
-            vf.bad_windows--;
+        if (vf.bad_windows > 0) vf.bad_windows--;
         return;
     }
     if (++vf.bad_windows > 2) {
@@ -216,7 +202,8 @@ void judge_window(FmShadowVerifier &vf)
         vf.capacity = std::min(vf.capacity * 2, kFmShadowMaxCapacity);
         vf.degradations++;
         std::snprintf(vf.pending_message, sizeof vf.pending_message,
-                      "shadow/canon correlation %.2f, level ratio %.2f (driver variant or unsupported feature)",
+                      "shadow/canon correlation %.2f, level ratio %.2f (driver variant or "
+                      "unsupported feature)",
                       correlation, ratio);
     }
 }
@@ -232,20 +219,17 @@ const AudioShadowOps k_shadow_ops = {ops_armed,
 
 }  // namespace
 
-void fm_shadow_verifier_reset(FmShadowVerifier &vf)
-{
+void fm_shadow_verifier_reset(FmShadowVerifier &vf) {
     std::memset(&vf, 0, sizeof vf);
     vf.gain = 1.0f;
     vf.capacity = 1;
 }
 
-void fm_shadow_verify_block(FmShadowVerifier &vf, int16_t *canon, const float *shadow, uint32_t m)
-{
+void fm_shadow_verify_block(FmShadowVerifier &vf, int16_t *canon, const float *shadow, uint32_t m) {
     for (uint32_t i = 0; i < m; i++) {
         float v[4] = {canon[i * 2] / 32768.0f, canon[i * 2 + 1] / 32768.0f,
                       shadow[i * 2] * vf.gain / 32768.0f, shadow[i * 2 + 1] * vf.gain / 32768.0f};
-        for (int k = 0; k < 4; k++)
-            vf.env[k] += (std::fabs(v[k]) - vf.env[k]) * 0.0075f;
+        for (int k = 0; k < 4; k++) vf.env[k] += (std::fabs(v[k]) - vf.env[k]) * 0.0075f;
         if (++vf.block_count >= kFmShadowPointFrames) {
             vf.block_count = 0;
             vf.canon_points[vf.point_count][0] = vf.env[0];
@@ -259,7 +243,8 @@ void fm_shadow_verify_block(FmShadowVerifier &vf, int16_t *canon, const float *s
         }
     }
     if (vf.pending_message[0]) {
-        std::printf("[AUDIO-SHADOW] DEGRADED \xE2\x80\x94 reverting to canon FM: %s\n", vf.pending_message);
+        std::printf("[AUDIO-SHADOW] DEGRADED \xE2\x80\x94 reverting to canon FM: %s\n",
+                    vf.pending_message);
         std::fflush(stdout);
         vf.pending_message[0] = 0;
     }
@@ -271,21 +256,19 @@ void fm_shadow_verify_block(FmShadowVerifier &vf, int16_t *canon, const float *s
     }
 }
 
-void fm_shadow_configure(bool enabled, bool ladder_free)
-{
+void fm_shadow_configure(bool enabled, bool ladder_free) {
     s_enabled = enabled;
     s_ladder_correct = ladder_free;
-    if (!enabled)
-        return;
+    if (!enabled) return;
     lazy_init();
-    std::printf("[AUDIO-SHADOW] FM shadow ARMED (DAC=%s). Canon FM remains authoritative + oracle; "
-                "substitution only after a proven window.\n",
-                ladder_free ? "ym3438 ladder-free" : "ym2612 (authentic ladder)");
+    std::printf(
+        "[AUDIO-SHADOW] FM shadow ARMED (DAC=%s). Canon FM remains authoritative + oracle; "
+        "substitution only after a proven window.\n",
+        ladder_free ? "ym3438 ladder-free" : "ym2612 (authentic ladder)");
     std::fflush(stdout);
 }
 
-bool fm_shadow_configure_from_env()
-{
+bool fm_shadow_configure_from_env() {
     const char *arm = std::getenv("GENESIS_AUDIO_SHADOW");
     const char *ladder = std::getenv("GENESIS_FM_LADDER");
     bool enabled = arm && arm[0] && arm[0] != '0';
@@ -294,31 +277,21 @@ bool fm_shadow_configure_from_env()
     return enabled;
 }
 
-int fm_shadow_armed()
-{
-    return s_enabled ? 1 : 0;
-}
+int fm_shadow_armed() { return s_enabled ? 1 : 0; }
 
-int fm_shadow_substituting()
-{
-    return s_enabled && s_inited && s_vf.substituting ? 1 : 0;
-}
+int fm_shadow_substituting() { return s_enabled && s_inited && s_vf.substituting ? 1 : 0; }
 
-const FmShadowVerifier &fm_shadow_verifier()
-{
+const FmShadowVerifier &fm_shadow_verifier() {
     ensure_init();
     return s_vf;
 }
 
-void fm_shadow_write(uint8_t port, uint8_t value)
-{
+void fm_shadow_write(uint8_t port, uint8_t value) {
     ensure_init();
-    if (s_enabled)
-        s_chip->write(port & 3, value);
+    if (s_enabled) s_chip->write(port & 3, value);
 }
 
-void fm_shadow_advance(uint32_t master_clocks)
-{
+void fm_shadow_advance(uint32_t master_clocks) {
     ensure_init();
     uint64_t remainder = uint64_t(s_remainder) + master_clocks;
     while (remainder >= kYm2612ClocksPerSample) {
@@ -333,44 +306,30 @@ void fm_shadow_advance(uint32_t master_clocks)
     s_remainder = uint32_t(remainder);
 }
 
-void mixer_shadow_job(mixer_job *job)
-{
+void mixer_shadow_job(mixer_job *job) {
     ensure_init();
-    if (!s_enabled || !job)
-        return;
+    if (!s_enabled || !job) return;
     uint32_t last = 0;
     for (uint32_t i = 0; i < job->count; i++) {
         const MixerFrameEvent &e = job->events[i];
-        if (e.port > 3)
-            continue;
+        if (e.port > 3) continue;
         uint32_t t = std::max(e.time, last);
-        if (t > last)
-            fm_shadow_advance(t - last);
+        if (t > last) fm_shadow_advance(t - last);
         s_chip->write(e.port, e.value);
         last = t;
     }
-    if (job->end_time > last)
-        fm_shadow_advance(job->end_time - last);
+    if (job->end_time > last) fm_shadow_advance(job->end_time - last);
 }
 
-void fm_shadow_verify_and_substitute(int16_t *fm, uint32_t frames)
-{
+void fm_shadow_verify_and_substitute(int16_t *fm, uint32_t frames) {
     ensure_init();
-    if (!s_enabled)
-        return;
+    if (!s_enabled) return;
     uint32_t m = std::min(frames, s_ring_write - s_ring_read);
-    if (!fm)
-        m = 0;
+    if (!fm) m = 0;
     fm_shadow_verify_block(s_vf, fm, &s_ring[s_ring_read * 2], m);
     s_ring_read = s_ring_write = 0;
 }
 
-uint32_t fm_shadow_available()
-{
-    return s_ring_write - s_ring_read;
-}
+uint32_t fm_shadow_available() { return s_ring_write - s_ring_read; }
 
-const AudioShadowOps *fm_shadow_ops()
-{
-    return &k_shadow_ops;
-}
+const AudioShadowOps *fm_shadow_ops() { return &k_shadow_ops; }

@@ -19,24 +19,24 @@ struct mixer_job;
 struct AudioShadowOps;
 
 constexpr uint32_t kFmShadowRingFrames = 8192;
-constexpr uint32_t kFmShadowPoints = 1024;       // envelope points per window
-constexpr uint32_t kFmShadowPointFrames = 64;    // frames per envelope point
+constexpr uint32_t kFmShadowPoints = 1024;     // envelope points per window
+constexpr uint32_t kFmShadowPointFrames = 64;  // frames per envelope point
 constexpr uint32_t kFmShadowMaxCapacity = 16;
 
 // Verification state, fields in their documented order.
 struct FmShadowVerifier {
-    float env[4];                          // canonical L, R, shadow L, R
+    float env[4];  // canonical L, R, shadow L, R
     float canon_points[kFmShadowPoints][2];
     float shadow_points[kFmShadowPoints][2];
     uint32_t point_count;
-    uint32_t block_count;                  // frames within the current point
+    uint32_t block_count;  // frames within the current point
     uint32_t bad_windows;
     float gain;
     uint8_t gain_calibrated;
     float ratio_history[3];
     uint32_t ratio_count;
     uint8_t substituting;
-    uint32_t capacity;                     // good windows needed to substitute
+    uint32_t capacity;  // good windows needed to substitute
     uint32_t good_windows;
     uint64_t degradations;
     char pending_message[160];

@@ -21,12 +21,9 @@ inline constexpr int32_t SN_VOL[16] = {8191, 6506, 5168, 4105, 3261, 2590, 2057,
 inline int32_t one_pole_step(int32_t &x_prev, int32_t &y_prev, int32_t x, int64_t b, int64_t a) {
     int64_t v = (int64_t(x_prev) + x) * b + int64_t(y_prev) * a;
     int32_t y;
-    if (v >= (int64_t(1) << 31))
-        y = 32767;
-    else if (v <= -2147418112LL)
-        y = -32768;
-    else
-        y = int32_t(v / 65536);
+    if (v >= (int64_t(1) << 31)) y = 32767;
+    else if (v <= -2147418112LL) y = -32768;
+    else y = int32_t(v / 65536);
     x_prev = x;
     y_prev = y;
     return y;
@@ -70,10 +67,10 @@ inline uint64_t counter_distance(int32_t c) { return c <= 1 ? 1 : uint64_t(c); }
 
 inline uint32_t noise_reload(uint8_t noise_ctrl, uint16_t tone2_period) {
     switch (noise_ctrl & 3) {
-    case 0: return 16;
-    case 1: return 32;
-    case 2: return 64;
-    default: return reload_of(tone2_period);
+        case 0: return 16;
+        case 1: return 32;
+        case 2: return 64;
+        default: return reload_of(tone2_period);
     }
 }
 
@@ -122,7 +119,8 @@ inline uint16_t lfsr_jump(uint16_t lfsr, uint64_t shifts, bool white, const Lfsr
 
 // Power-on registers (the block itself zeroed first by the caller): periods
 // and counters 1, every channel off, noise counter 16, LFSR seeded.
-template <class Regs> void regs_power_on(Regs &r) {
+template <class Regs>
+void regs_power_on(Regs &r) {
     for (int i = 0; i < 3; ++i) {
         r.tone_p[i] = 1;
         r.tone_c[i] = 1;
@@ -136,7 +134,8 @@ template <class Regs> void regs_power_on(Regs &r) {
 // an attenuation write takes the low nibble, a tone write the low four or
 // high six period bits, a noise write the control bits and reseeds the LFSR.
 // Returns true when an attenuation write changed the channel's level.
-template <class Regs> bool port_write(Regs &r, uint8_t b) {
+template <class Regs>
+bool port_write(Regs &r, uint8_t b) {
     if (b & 0x80) r.latch = (b >> 4) & 7;
     unsigned c = r.latch >> 1;
     if (r.latch & 1) {
@@ -146,10 +145,8 @@ template <class Regs> bool port_write(Regs &r, uint8_t b) {
         return changed;
     }
     if (c < 3) {
-        if (b & 0x80)
-            r.tone_p[c] = uint16_t((r.tone_p[c] & 0x3F0) | (b & 0x0F));
-        else
-            r.tone_p[c] = uint16_t(((b & 0x3F) << 4) | (r.tone_p[c] & 0x0F));
+        if (b & 0x80) r.tone_p[c] = uint16_t((r.tone_p[c] & 0x3F0) | (b & 0x0F));
+        else r.tone_p[c] = uint16_t(((b & 0x3F) << 4) | (r.tone_p[c] & 0x0F));
     } else {
         r.noise_ctrl = b & 7;
         r.lfsr = 0x8000;
@@ -158,29 +155,34 @@ template <class Regs> bool port_write(Regs &r, uint8_t b) {
 }
 
 // One sample of the three tone counters; each output flips on expiry.
-template <class Regs> void tones_step(Regs &r) {
+template <class Regs>
+void tones_step(Regs &r) {
     for (int c = 0; c < 3; ++c)
         if (counter_step(r.tone_c[c], reload_of(r.tone_p[c]))) r.tone_o[c] ^= 1;
 }
 
 // n samples of the three tone counters in closed form.
-template <class Regs> void tones_jump(Regs &r, uint64_t n) {
+template <class Regs>
+void tones_jump(Regs &r, uint64_t n) {
     for (int c = 0; c < 3; ++c)
         r.tone_o[c] ^= uint8_t(counter_jump(r.tone_c[c], reload_of(r.tone_p[c]), n) & 1);
 }
 
 // One sample of the noise counter; true when it expired.
-template <class Regs> bool noise_counter_step(Regs &r) {
+template <class Regs>
+bool noise_counter_step(Regs &r) {
     return counter_step(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]));
 }
 
 // n samples of the noise counter in closed form; returns the expiries.
-template <class Regs> uint64_t noise_counter_jump(Regs &r, uint64_t n) {
+template <class Regs>
+uint64_t noise_counter_jump(Regs &r, uint64_t n) {
     return counter_jump(r.noise_c, noise_reload(r.noise_ctrl, r.tone_p[2]), n);
 }
 
 // Shifts the noise register once; its low bit is the noise output.
-template <class Regs> void noise_shift(Regs &r) {
+template <class Regs>
+void noise_shift(Regs &r) {
     r.lfsr = lfsr_shift(r.lfsr, r.noise_ctrl & 4);
     r.noise_o = r.lfsr & 1;
 }
@@ -190,7 +192,8 @@ inline bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <=
 // Register values a stored block may bring back: 10-bit periods, counters
 // within a period, 0/1 outputs, 4-bit attenuations, 3-bit noise control and
 // latch.
-template <class Regs> bool regs_valid(const Regs &r) {
+template <class Regs>
+bool regs_valid(const Regs &r) {
     for (int i = 0; i < 3; ++i) {
         if (r.tone_p[i] >= 1024) return false;
         if (!in_range(r.tone_c[i], 1, 1023)) return false;
@@ -208,7 +211,10 @@ inline bool filter_valid(int32_t out, int32_t in) {
 }
 
 // Little-endian field access.
-inline void put16(uint8_t *p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void put16(uint8_t *p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
 inline void put32(uint8_t *p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
@@ -219,7 +225,8 @@ inline uint32_t get32(const uint8_t *p) {
 
 // Bytes 0-33 of both stored register blocks: periods, tone counters and
 // outputs, attenuations, noise control, noise counter and LFSR.
-template <class Regs> void regs_store_common(const Regs &r, uint8_t *p) {
+template <class Regs>
+void regs_store_common(const Regs &r, uint8_t *p) {
     for (int i = 0; i < 3; ++i) put16(p + 2 * i, r.tone_p[i]);
     for (int i = 0; i < 3; ++i) put32(p + 8 + 4 * i, uint32_t(r.tone_c[i]));
     for (int i = 0; i < 3; ++i) p[20 + i] = r.tone_o[i];
@@ -229,7 +236,8 @@ template <class Regs> void regs_store_common(const Regs &r, uint8_t *p) {
     put16(p + 32, r.lfsr);
 }
 
-template <class Regs> void regs_fetch_common(Regs &r, const uint8_t *p) {
+template <class Regs>
+void regs_fetch_common(Regs &r, const uint8_t *p) {
     for (int i = 0; i < 3; ++i) r.tone_p[i] = get16(p + 2 * i);
     for (int i = 0; i < 3; ++i) r.tone_c[i] = int32_t(get32(p + 8 + 4 * i));
     for (int i = 0; i < 3; ++i) r.tone_o[i] = p[20 + i];
@@ -249,8 +257,6 @@ inline size_t dump_length(int k, char *text, size_t size) {
     return size_t(k);
 }
 
-inline int16_t clamp16(int64_t v) {
-    return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
-}
+inline int16_t clamp16(int64_t v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 }  // namespace psg

@@ -403,21 +403,21 @@ size_t gen_dump(void *inst, char *text, size_t size) {
     psg_genesis_state *s = gen(inst);
     if (!text || size == 0) return 0;
     const PsgGenRegs &r = s->r;
-    int k = std::snprintf(text, size,
-                          "tone_p %u %u %u tone_c %d %d %d tone_o %u %u %u vol %u %u %u %u "
-                          "noise_ctrl %u noise_c %d lfsr %u noise_ff %u noise_o %u latch %u "
-                          "leftover %u",
-                          r.tone_p[0], r.tone_p[1], r.tone_p[2], r.tone_c[0], r.tone_c[1],
-                          r.tone_c[2], r.tone_o[0], r.tone_o[1], r.tone_o[2], r.vol[0], r.vol[1],
-                          r.vol[2], r.vol[3], r.noise_ctrl, r.noise_c, r.lfsr, r.noise_ff,
-                          r.noise_o, r.latch, s->leftover);
+    int k =
+        std::snprintf(text, size,
+                      "tone_p %u %u %u tone_c %d %d %d tone_o %u %u %u vol %u %u %u %u "
+                      "noise_ctrl %u noise_c %d lfsr %u noise_ff %u noise_o %u latch %u "
+                      "leftover %u",
+                      r.tone_p[0], r.tone_p[1], r.tone_p[2], r.tone_c[0], r.tone_c[1], r.tone_c[2],
+                      r.tone_o[0], r.tone_o[1], r.tone_o[2], r.vol[0], r.vol[1], r.vol[2], r.vol[3],
+                      r.noise_ctrl, r.noise_c, r.lfsr, r.noise_ff, r.noise_o, r.latch, s->leftover);
     return dump_length(k, text, size);
 }
 
 }  // namespace
 
 extern "C" const sega_psg_ops sega_psg_genesis_ops = {
-    gen_create, gen_destroy, gen_reset,   gen_write,  gen_advance, gen_available,
-    gen_render, gen_stereo,  gen_save,    gen_load,   gen_audition, gen_peek,
-    gen_pair,   gen_clock_reset, gen_rb_save, gen_rb_load, gen_hash, gen_dump,
+    gen_create, gen_destroy,     gen_reset,   gen_write,   gen_advance,  gen_available,
+    gen_render, gen_stereo,      gen_save,    gen_load,    gen_audition, gen_peek,
+    gen_pair,   gen_clock_reset, gen_rb_save, gen_rb_load, gen_hash,     gen_dump,
 };

@@ -248,7 +248,7 @@ size_t sms_dump(void *inst, char *text, size_t size) {
 }  // namespace
 
 extern "C" const sega_psg_ops sega_psg_sms_ops = {
-    sms_create, sms_destroy, sms_reset, sms_write, sms_advance, sms_available,
-    sms_render, sms_stereo,  sms_save,  sms_load,  sms_audition, sms_peek,
-    nullptr,    sms_clock_reset, nullptr, nullptr, nullptr, sms_dump,
+    sms_create, sms_destroy,     sms_reset, sms_write, sms_advance,  sms_available,
+    sms_render, sms_stereo,      sms_save,  sms_load,  sms_audition, sms_peek,
+    nullptr,    sms_clock_reset, nullptr,   nullptr,   nullptr,      sms_dump,
 };

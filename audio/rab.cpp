@@ -76,10 +76,8 @@ static void rab__filter_window(const rab_bridge *b, double pos, float out[2]) {
 }
 
 static void rab__sample_at(const rab_bridge *b, double pos, float out[2]) {
-    if (b->cfg.mode == 2)
-        rab__filter_window(b, pos, out);
-    else
-        rab__sample_at_scalar(b, pos, out);
+    if (b->cfg.mode == 2) rab__filter_window(b, pos, out);
+    else rab__sample_at_scalar(b, pos, out);
 }
 
 extern "C" {
@@ -112,12 +110,11 @@ void rab_config_defaults(rab_config *c) {
 
 static int rab_validate(const rab_config *c) {
     if (c->mode < 0 || c->mode > 2) return RAB_ERR_MODE;
-    const double values[] = {c->input_rate,     c->output_rate,      c->target_ms,
-                             c->max_fill_ms,    c->gain,             c->max_adjust,
-                             c->smoothing,      c->slew,             c->deadband_ms,
-                             c->reserved_a,     c->reserved_b,       c->preroll_ms,
-                             c->conceal_min_ms, c->conceal_max_ms,   c->conceal_limit_ms,
-                             c->conceal_xfade_ms};
+    const double values[] = {
+        c->input_rate,     c->output_rate,    c->target_ms,        c->max_fill_ms,
+        c->gain,           c->max_adjust,     c->smoothing,        c->slew,
+        c->deadband_ms,    c->reserved_a,     c->reserved_b,       c->preroll_ms,
+        c->conceal_min_ms, c->conceal_max_ms, c->conceal_limit_ms, c->conceal_xfade_ms};
     for (double v : values)
         if (!std::isfinite(v)) return RAB_ERR_VALUE;
     if (c->target_ms <= 0 || c->max_fill_ms < 0 || c->preroll_ms < 0 || c->gain < 0 ||
@@ -145,16 +142,19 @@ int rab_init(rab_bridge *b, const rab_config *c) {
     b->cfg = *c;
     b->half = c->taps / 2;
     b->capacity = uint64_t(frames);
-    b->table = static_cast<float *>(std::malloc(sizeof(float) * size_t(c->taps) * size_t(c->phases)));
+    b->table =
+        static_cast<float *>(std::malloc(sizeof(float) * size_t(c->taps) * size_t(c->phases)));
     if (!b->table) return RAB_ERR_ALLOC_TABLE;
-    b->ring = static_cast<float *>(std::malloc(sizeof(float) * size_t(b->capacity) * size_t(c->channels)));
+    b->ring = static_cast<float *>(
+        std::malloc(sizeof(float) * size_t(b->capacity) * size_t(c->channels)));
     if (!b->ring) {
         std::free(b->table);
         b->table = nullptr;
         return RAB_ERR_ALLOC_RING;
     }
 
-    const double cutoff = 0.92 * (c->input_rate > c->output_rate ? c->output_rate / c->input_rate : 1.0);
+    const double cutoff =
+        0.92 * (c->input_rate > c->output_rate ? c->output_rate / c->input_rate : 1.0);
     const int taps = c->taps;
     const double half = taps / 2;
     for (int j = 0; j < c->phases; ++j) {
@@ -165,7 +165,9 @@ int rab_init(rab_bridge *b, const rab_config *c) {
         for (int k = 0; k < taps; ++k) {
             double t = (k + 1 - half) - double(j) / c->phases;
             double u = t / half;
-            double w = (u > -1 && u < 1) ? 0.42 - 0.5 * std::cos(M_PI * (u + 1)) + 0.08 * std::cos(2 * M_PI * (u + 1)) : 0;
+            double w = (u > -1 && u < 1) ? 0.42 - 0.5 * std::cos(M_PI * (u + 1)) +
+                                               0.08 * std::cos(2 * M_PI * (u + 1))
+                                         : 0;
             double ct = cutoff * t;
             double s = std::fabs(ct) < 1e-9 ? cutoff : cutoff * std::sin(M_PI * ct) / (M_PI * ct);
             double v = s * w;
@@ -327,10 +329,8 @@ void conceal_enter(rab_bridge *b) {
 }
 
 inline void ramp(double &gain, double target, double step) {
-    if (target > gain)
-        gain = gain + step < target ? gain + step : target;
-    else
-        gain = gain - step > target ? gain - step : target;
+    if (target > gain) gain = gain + step < target ? gain + step : target;
+    else gain = gain - step > target ? gain - step : target;
 }
 
 inline int16_t to_s16(double v) {
@@ -427,17 +427,17 @@ extern "C" void rab_pull(rab_bridge *b, int16_t *out, int n) {
 
 extern "C" const char *rab_error_text(int code) {
     switch (code) {
-    case RAB_OK: return "ok";
-    case RAB_ERR_NULL: return "missing bridge or configuration";
-    case RAB_ERR_CHANNELS: return "channel count must be 1 or 2";
-    case RAB_ERR_TAPS: return "tap count must be even and at least 4";
-    case RAB_ERR_PHASES: return "phase count must be at least 16";
-    case RAB_ERR_RATE: return "sample rates must be positive";
-    case RAB_ERR_ALLOC_TABLE: return "cannot allocate the filter table";
-    case RAB_ERR_ALLOC_RING: return "cannot allocate the input ring";
-    case RAB_ERR_MODE: return "mode must be 0, 1 or 2";
-    case RAB_ERR_VALUE: return "a setting is out of range or not finite";
-    case RAB_ERR_SIZE: return "the input ring would be too large";
-    default: return "unknown error";
+        case RAB_OK: return "ok";
+        case RAB_ERR_NULL: return "missing bridge or configuration";
+        case RAB_ERR_CHANNELS: return "channel count must be 1 or 2";
+        case RAB_ERR_TAPS: return "tap count must be even and at least 4";
+        case RAB_ERR_PHASES: return "phase count must be at least 16";
+        case RAB_ERR_RATE: return "sample rates must be positive";
+        case RAB_ERR_ALLOC_TABLE: return "cannot allocate the filter table";
+        case RAB_ERR_ALLOC_RING: return "cannot allocate the input ring";
+        case RAB_ERR_MODE: return "mode must be 0, 1 or 2";
+        case RAB_ERR_VALUE: return "a setting is out of range or not finite";
+        case RAB_ERR_SIZE: return "the input ring would be too large";
+        default: return "unknown error";
     }
 }

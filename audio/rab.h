@@ -13,20 +13,20 @@
 extern "C" {
 
 struct rab_config {
-    int32_t mode;           // 0, 1 or 2: resampling and period-search variant
-    int32_t channels;       // 1 or 2
+    int32_t mode;      // 0, 1 or 2: resampling and period-search variant
+    int32_t channels;  // 1 or 2
     double input_rate;
     double output_rate;
-    int32_t taps;           // even, at least 4
-    int32_t phases;         // at least 16
+    int32_t taps;    // even, at least 4
+    int32_t phases;  // at least 16
     double target_ms;
     double max_fill_ms;
-    double gain;            // rate-control gain
-    double max_adjust;      // below 1
+    double gain;        // rate-control gain
+    double max_adjust;  // below 1
     double smoothing;
     double slew;
     double deadband_ms;
-    double reserved_a;      // only required to be finite
+    double reserved_a;  // only required to be finite
     double reserved_b;
     double preroll_ms;
     int32_t conceal;
@@ -50,15 +50,15 @@ struct rab_stats {
 struct rab_bridge {
     rab_config cfg;
     int32_t half;
-    float *table;           // taps x phases
-    float *ring;            // capacity x channels, interleaved
-    uint64_t capacity;      // frames
-    uint64_t write;         // frames ever written
-    double read;            // fractional input frame
-    double step;            // input frames per output frame
+    float *table;       // taps x phases
+    float *ring;        // capacity x channels, interleaved
+    uint64_t capacity;  // frames
+    uint64_t write;     // frames ever written
+    double read;        // fractional input frame
+    double step;        // input frames per output frame
     double smoothed_error;
     double adjust;
-    double gain;            // output gain 0..1
+    double gain;  // output gain 0..1
     int32_t playing;
     double start_ms;
     float last[2];

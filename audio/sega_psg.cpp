@@ -28,11 +28,12 @@ void sega_psg_destroy(sega_psg *psg) {
     std::free(psg);
 }
 
-#define PSG_CALL_VOID(slot, ...)                                         \
-    do {                                                                 \
-        if (psg && psg->ops->slot) psg->ops->slot(psg->inst __VA_OPT__(,) __VA_ARGS__); \
+#define PSG_CALL_VOID(slot, ...)                                                         \
+    do {                                                                                 \
+        if (psg && psg->ops->slot) psg->ops->slot(psg->inst __VA_OPT__(, ) __VA_ARGS__); \
     } while (0)
-#define PSG_CALL(slot, ...) ((psg && psg->ops->slot) ? psg->ops->slot(psg->inst __VA_OPT__(,) __VA_ARGS__) : 0)
+#define PSG_CALL(slot, ...) \
+    ((psg && psg->ops->slot) ? psg->ops->slot(psg->inst __VA_OPT__(, ) __VA_ARGS__) : 0)
 
 void sega_psg_reset(sega_psg *psg) { PSG_CALL_VOID(reset); }
 void sega_psg_write(sega_psg *psg, uint8_t value) { PSG_CALL_VOID(write, value); }
@@ -46,7 +47,9 @@ double sega_psg_sample_rate(const sega_psg *psg) {
     return double(psg->master_clock) / psg->divider;
 }
 
-uint32_t sega_psg_render(sega_psg *psg, int16_t *dst, uint32_t n) { return PSG_CALL(render, dst, n); }
+uint32_t sega_psg_render(sega_psg *psg, int16_t *dst, uint32_t n) {
+    return PSG_CALL(render, dst, n);
+}
 int sega_psg_save(sega_psg *psg, FILE *file) { return PSG_CALL(save, file); }
 int sega_psg_load(sega_psg *psg, FILE *file) { return PSG_CALL(load, file); }
 int sega_psg_audition_channels(sega_psg *psg, uint32_t mask) { return PSG_CALL(audition, mask); }

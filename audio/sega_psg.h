@@ -42,8 +42,8 @@ struct sega_psg_ops {
 struct sega_psg {
     const sega_psg_ops *ops;
     void *inst;
-    uint32_t channels;      // 1 Genesis, 2 Master System
-    uint32_t divider;       // master clocks per output sample
+    uint32_t channels;  // 1 Genesis, 2 Master System
+    uint32_t divider;   // master clocks per output sample
     uint32_t master_clock;
 };
 

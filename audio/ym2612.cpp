@@ -45,16 +45,11 @@ bool s_aud_canonical_history = false;
 
 constexpr uint32_t kChunk = 64;
 
-void ensure_init()
-{
-    if (!s_inited)
-        ym2612_init();
+void ensure_init() {
+    if (!s_inited) ym2612_init();
 }
 
-int32_t ladder(int32_t v)
-{
-    return v >= 0 ? v + 4 : v - 3;
-}
+int32_t ladder(int32_t v) { return v >= 0 ? v + 4 : v - 3; }
 
 // Scaling and the one-pole low-pass of one side of one sample.
 struct SideOut {
@@ -62,8 +57,7 @@ struct SideOut {
     int16_t raw;
 };
 
-SideOut scale_and_filter(int32_t sum, int32_t &x_prev, int32_t &y_prev)
-{
+SideOut scale_and_filter(int32_t sum, int32_t &x_prev, int32_t &y_prev) {
     int32_t s = (sum * 8192) / 390;
     int32_t x = s * 195 / 256;
     int32_t y = psg::one_pole_step(x_prev, y_prev, x, 9484, 46568);
@@ -72,31 +66,26 @@ SideOut scale_and_filter(int32_t sum, int32_t &x_prev, int32_t &y_prev)
 
 // --- little-endian stream helpers -------------------------------------------
 
-bool put_u32(std::FILE *f, uint32_t v)
-{
+bool put_u32(std::FILE *f, uint32_t v) {
     uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
     return std::fwrite(b, 1, 4, f) == 4;
 }
 
-bool get_u32(std::FILE *f, uint32_t &v)
-{
+bool get_u32(std::FILE *f, uint32_t &v) {
     uint8_t b[4];
-    if (std::fread(b, 1, 4, f) != 4)
-        return false;
+    if (std::fread(b, 1, 4, f) != 4) return false;
     v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     return true;
 }
 
-void store_u32(uint8_t *p, uint32_t v)
-{
+void store_u32(uint8_t *p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
 }
 
-uint32_t load_u32(const uint8_t *p)
-{
+uint32_t load_u32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -104,8 +93,7 @@ uint32_t load_u32(const uint8_t *p)
 // mask record (with the canonical history standing in for a stale masked one).
 constexpr size_t kTailBytes = 4 + 8 + 8 + 20;
 
-void store_tail(uint8_t *p)
-{
+void store_tail(uint8_t *p) {
     store_u32(p, s_master_accum);
     store_u32(p + 4, uint32_t(s_fm_lpf_prev[0]));
     store_u32(p + 8, uint32_t(s_fm_lpf_prev[1]));
@@ -127,8 +115,7 @@ struct Tail {
     AudMask aud;
 };
 
-Tail parse_tail(const uint8_t *p)
-{
+Tail parse_tail(const uint8_t *p) {
     Tail t;
     t.accum = load_u32(p);
     t.lpf_prev[0] = int32_t(load_u32(p + 4));
@@ -143,13 +130,11 @@ Tail parse_tail(const uint8_t *p)
     return t;
 }
 
-bool tail_valid(const Tail &t)
-{
+bool tail_valid(const Tail &t) {
     return t.accum < kYm2612ClocksPerSample && t.aud.mask <= kYm2612AllChannels;
 }
 
-void commit_tail(const Tail &t)
-{
+void commit_tail(const Tail &t) {
     s_master_accum = t.accum;
     std::memcpy(s_fm_lpf_prev, t.lpf_prev, sizeof s_fm_lpf_prev);
     std::memcpy(s_fm_lpf_out, t.lpf_out, sizeof s_fm_lpf_out);
@@ -165,10 +150,8 @@ const AudioFmOps k_fm_ops = {ops_init, ops_write, ym2612_advance, ym2612_render_
 
 }  // namespace
 
-void ym2612_init()
-{
-    if (!s_chip)
-        s_chip = std::make_unique<ymfm::ym2612>(s_iface);
+void ym2612_init() {
+    if (!s_chip) s_chip = std::make_unique<ymfm::ym2612>(s_iface);
     s_chip->reset();
     s_scratch_read = s_scratch_write = 0;
     s_aud_canonical_history = false;
@@ -181,20 +164,17 @@ void ym2612_init()
     s_aud_separate = s_aud.mask != kYm2612AllChannels;
 }
 
-ymfm::ym2612 &ym2612_chip()
-{
+ymfm::ym2612 &ym2612_chip() {
     ensure_init();
     return *s_chip;
 }
 
-void ym2612_write(uint8_t port, uint8_t value)
-{
+void ym2612_write(uint8_t port, uint8_t value) {
     ensure_init();
     s_chip->write(port & 3, value);
 }
 
-void ym2612_advance(uint32_t master_clocks)
-{
+void ym2612_advance(uint32_t master_clocks) {
     ensure_init();
     uint64_t acc = uint64_t(s_master_accum) + master_clocks;
     if (acc > kYm2612ClocksPerSample - 1) {
@@ -205,21 +185,16 @@ void ym2612_advance(uint32_t master_clocks)
     s_master_accum = uint32_t(acc);
 }
 
-uint32_t ym2612_master_accum()
-{
-    return s_master_accum;
-}
+uint32_t ym2612_master_accum() { return s_master_accum; }
 
-void ym2612_ladder_sums(ymfm::ym2612 &chip, uint32_t mask, int32_t canon[2], int32_t masked[2])
-{
+void ym2612_ladder_sums(ymfm::ym2612 &chip, uint32_t mask, int32_t canon[2], int32_t masked[2]) {
     canon[0] = canon[1] = 0;
     int32_t m[2] = {0, 0};
     bool dac = chip.dac_enabled();
     uint32_t fm_channels = dac ? 5 : 6;
     for (uint32_t ch = 0; ch < fm_channels; ch++) {
         int32_t out[2] = {0, 0};
-        if (chip.channel_active(ch))
-            chip.output_4op(ch, out, 5, 256);
+        if (chip.channel_active(ch)) chip.output_4op(ch, out, 5, 256);
         bool heard = (mask >> ch) & 1;
         for (int side = 0; side < 2; side++) {
             int32_t v = ladder(out[side]);
@@ -243,8 +218,7 @@ void ym2612_ladder_sums(ymfm::ym2612 &chip, uint32_t mask, int32_t canon[2], int
     }
 }
 
-void emit_samples(uint32_t n)
-{
+void emit_samples(uint32_t n) {
     ensure_init();
     n = std::min(n, kYm2612RingFrames - s_scratch_write);
     ymfm::ym2612 &chip = *s_chip;
@@ -261,7 +235,8 @@ void emit_samples(uint32_t n)
         for (uint32_t i = 0; i < chunk; i++) {
             uint32_t at = (base + i) * 2;
             for (int side = 0; side < 2; side++) {
-                SideOut o = scale_and_filter(canon[i][side], s_fm_lpf_prev[side], s_fm_lpf_out[side]);
+                SideOut o =
+                    scale_and_filter(canon[i][side], s_fm_lpf_prev[side], s_fm_lpf_out[side]);
                 s_scratch[at + side] = o.filtered;
                 s_raw_scratch[at + side] = o.raw;
             }
@@ -270,7 +245,8 @@ void emit_samples(uint32_t n)
             for (uint32_t i = 0; i < chunk; i++) {
                 uint32_t at = (base + i) * 2;
                 for (int side = 0; side < 2; side++) {
-                    SideOut o = scale_and_filter(masked[i][side], s_aud.prev_in[side], s_aud.prev_out[side]);
+                    SideOut o = scale_and_filter(masked[i][side], s_aud.prev_in[side],
+                                                 s_aud.prev_out[side]);
                     s_aud_scratch[at + side] = o.filtered;
                     s_aud_raw[at + side] = o.raw;
                 }
@@ -287,16 +263,12 @@ void emit_samples(uint32_t n)
     }
 }
 
-uint32_t ym2612_render_pair(int16_t *filtered_dst, int16_t *raw_dst, uint32_t n)
-{
+uint32_t ym2612_render_pair(int16_t *filtered_dst, int16_t *raw_dst, uint32_t n) {
     ensure_init();
-    if ((!filtered_dst && !raw_dst) || n == 0)
-        return 0;
+    if ((!filtered_dst && !raw_dst) || n == 0) return 0;
     uint32_t k = std::min(n, s_scratch_write - s_scratch_read);
-    if (filtered_dst)
-        std::memcpy(filtered_dst, &s_scratch[s_scratch_read * 2], size_t(k) * 4);
-    if (raw_dst)
-        std::memcpy(raw_dst, &s_raw_scratch[s_scratch_read * 2], size_t(k) * 4);
+    if (filtered_dst) std::memcpy(filtered_dst, &s_scratch[s_scratch_read * 2], size_t(k) * 4);
+    if (raw_dst) std::memcpy(raw_dst, &s_raw_scratch[s_scratch_read * 2], size_t(k) * 4);
     s_scratch_read += k;
     if (s_scratch_read == s_scratch_write) {
         s_scratch_read = s_scratch_write = 0;
@@ -305,30 +277,18 @@ uint32_t ym2612_render_pair(int16_t *filtered_dst, int16_t *raw_dst, uint32_t n)
     return k;
 }
 
-uint32_t ym2612_available()
-{
-    return s_scratch_write - s_scratch_read;
-}
+uint32_t ym2612_available() { return s_scratch_write - s_scratch_read; }
 
-double ym2612_sample_rate()
-{
-    return double(ymfm::ym2612::sample_rate(kYm2612M68kClock));
-}
+double ym2612_sample_rate() { return double(ymfm::ym2612::sample_rate(kYm2612M68kClock)); }
 
-uint32_t ym2612_channel_mask()
-{
-    return s_aud.mask;
-}
+uint32_t ym2612_channel_mask() { return s_aud.mask; }
 
-int ym2612_save_state(std::FILE *file)
-{
+int ym2612_save_state(std::FILE *file) {
     ensure_init();
-    if (!file)
-        return 0;
+    if (!file) return 0;
     std::vector<uint8_t> image;
     s_chip->save_state(image);
-    if (!put_u32(file, uint32_t(image.size())))
-        return 0;
+    if (!put_u32(file, uint32_t(image.size()))) return 0;
     if (!image.empty() && std::fwrite(image.data(), 1, image.size(), file) != image.size())
         return 0;
     uint8_t tail[kTailBytes];
@@ -336,43 +296,33 @@ int ym2612_save_state(std::FILE *file)
     return std::fwrite(tail, 1, sizeof tail, file) == sizeof tail ? 1 : 0;
 }
 
-int ym2612_load_state(std::FILE *file)
-{
+int ym2612_load_state(std::FILE *file) {
     ensure_init();
-    if (!file)
-        return 0;
+    if (!file) return 0;
     uint32_t length;
-    if (!get_u32(file, length) || length > kYm2612MaxChipState)
-        return 0;
+    if (!get_u32(file, length) || length > kYm2612MaxChipState) return 0;
     std::vector<uint8_t> image(length);
-    if (length && std::fread(image.data(), 1, length, file) != length)
-        return 0;
+    if (length && std::fread(image.data(), 1, length, file) != length) return 0;
     uint8_t tail_bytes[kTailBytes];
-    if (std::fread(tail_bytes, 1, sizeof tail_bytes, file) != sizeof tail_bytes)
-        return 0;
+    if (std::fread(tail_bytes, 1, sizeof tail_bytes, file) != sizeof tail_bytes) return 0;
     Tail tail = parse_tail(tail_bytes);
-    if (!tail_valid(tail))
-        return 0;
+    if (!tail_valid(tail)) return 0;
     // The chip validates its image completely before it takes any of it.
-    if (!s_chip->restore_state(image.data(), image.size()))
-        return 0;
+    if (!s_chip->restore_state(image.data(), image.size())) return 0;
     commit_tail(tail);
     s_scratch_read = s_scratch_write = 0;
     s_aud_separate = s_aud.mask != kYm2612AllChannels;
     return 1;
 }
 
-size_t ym2612_section_save(void *dst, size_t capacity)
-{
+size_t ym2612_section_save(void *dst, size_t capacity) {
     ensure_init();
     std::vector<uint8_t> image;
     s_chip->save_state(image);
     uint32_t k = s_scratch_write - s_scratch_read;
     size_t need = 48 + image.size() + size_t(16) * k;
-    if (!dst)
-        return need;
-    if (capacity < need)
-        return 0;
+    if (!dst) return need;
+    if (capacity < need) return 0;
     uint8_t *p = static_cast<uint8_t *>(dst);
     store_u32(p, uint32_t(image.size()));
     std::memcpy(p + 4, image.data(), image.size());
@@ -396,23 +346,17 @@ size_t ym2612_section_save(void *dst, size_t capacity)
     return need;
 }
 
-int ym2612_section_load(const void *src, size_t length)
-{
+int ym2612_section_load(const void *src, size_t length) {
     ensure_init();
-    if (!src || length < 4)
-        return 0;
+    if (!src || length < 4) return 0;
     const uint8_t *p = static_cast<const uint8_t *>(src);
     uint32_t n = load_u32(p);
-    if (n > kYm2612MaxChipState || length - 4 < size_t(n) + 44)
-        return 0;
+    if (n > kYm2612MaxChipState || length - 4 < size_t(n) + 44) return 0;
     uint32_t k = load_u32(p + 44 + n);
-    if (k > kYm2612RingFrames || length != 48 + size_t(n) + size_t(16) * k)
-        return 0;
+    if (k > kYm2612RingFrames || length != 48 + size_t(n) + size_t(16) * k) return 0;
     Tail tail = parse_tail(p + 4 + n);
-    if (!tail_valid(tail))
-        return 0;
-    if (!s_chip->restore_state(p + 4, n))
-        return 0;
+    if (!tail_valid(tail)) return 0;
+    if (!s_chip->restore_state(p + 4, n)) return 0;
     commit_tail(tail);
     const uint8_t *runs = p + 48 + n;
     int16_t *rings[4] = {s_scratch, s_raw_scratch, s_aud_scratch, s_aud_raw};
@@ -427,8 +371,7 @@ int ym2612_section_load(const void *src, size_t length)
     return 1;
 }
 
-void ym2612_fingerprint_bytes(std::vector<uint8_t> &out)
-{
+void ym2612_fingerprint_bytes(std::vector<uint8_t> &out) {
     ensure_init();
     s_chip->save_state(out);
     uint8_t b[20];
@@ -440,7 +383,4 @@ void ym2612_fingerprint_bytes(std::vector<uint8_t> &out)
     out.insert(out.end(), b, b + sizeof b);
 }
 
-const AudioFmOps *ym2612_fm_ops()
-{
-    return &k_fm_ops;
-}
+const AudioFmOps *ym2612_fm_ops() { return &k_fm_ops; }

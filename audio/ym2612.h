@@ -16,10 +16,10 @@
 
 struct AudioFmOps;
 
-constexpr uint32_t kYm2612ClocksPerSample = 1008;   // console master clocks
+constexpr uint32_t kYm2612ClocksPerSample = 1008;  // console master clocks
 constexpr uint32_t kYm2612RingFrames = 8192;
-constexpr uint32_t kYm2612AllChannels = 127;        // mask: FM 1-6 and the DAC
-constexpr uint32_t kYm2612MaxChipState = 1048576;   // largest chip image a load accepts
+constexpr uint32_t kYm2612AllChannels = 127;       // mask: FM 1-6 and the DAC
+constexpr uint32_t kYm2612MaxChipState = 1048576;  // largest chip image a load accepts
 constexpr uint32_t kYm2612M68kClock = 7670453;
 
 // Creates the chip on first use, then resets it and the render state (rings,

@@ -38,8 +38,7 @@ namespace {
 struct Tables {
     uint16_t logsin[512];
     uint16_t exp[256];
-    Tables()
-    {
+    Tables() {
         uint16_t quarter[256], rom[256];
         for (int i = 0; i < 256; i++) {
             double s = std::sin((2.0 * i + 1.0) * std::numbers::pi / 1024.0);
@@ -60,9 +59,9 @@ const Tables k_tables;
 constexpr uint8_t k_detune[3][32] = {
     {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2,
      2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 8, 8},
-    {1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5,
+    {1, 1, 1, 1, 2, 2, 2, 2,  2,  3,  3,  3,  4,  4,  4,  5,
      5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 16, 16, 16},
-    {2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7,
+    {2, 2, 2, 2,  2,  3,  3,  3,  4,  4,  4,  5,  5,  6,  6,  7,
      8, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 22, 22, 22},
 };
 
@@ -71,14 +70,10 @@ constexpr uint8_t k_detune[3][32] = {
 constexpr uint8_t k_eg_low_pattern[4] = {0xAA, 0xBA, 0xEE, 0xFE};   // 0 or 1
 constexpr uint8_t k_eg_high_pattern[4] = {0x00, 0x88, 0xAA, 0xEE};  // base or 2*base
 
-uint32_t eg_increment(uint32_t rate, uint32_t index)
-{
-    if (rate == 0)
-        return 0;
-    if (rate < 48)
-        return (k_eg_low_pattern[rate & 3] >> index) & 1;
-    if (rate >= 60)
-        return 8;
+uint32_t eg_increment(uint32_t rate, uint32_t index) {
+    if (rate == 0) return 0;
+    if (rate < 48) return (k_eg_low_pattern[rate & 3] >> index) & 1;
+    if (rate >= 60) return 8;
     uint32_t base = 1u << ((rate >> 2) - 12);
     return ((k_eg_high_pattern[rate & 3] >> index) & 1) ? base * 2 : base;
 }
@@ -90,15 +85,13 @@ constexpr uint8_t k_lfo_period[8] = {109, 78, 72, 68, 63, 45, 9, 6};
 // wave) two right shifts applied to the top 7 fnum bits and summed;
 // a shift of 7 contributes nothing.
 constexpr uint8_t k_pm_shift1[8][8] = {
-    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7, 7},
-    {7, 7, 7, 7, 7, 7, 1, 1}, {7, 7, 7, 7, 1, 1, 1, 1},
-    {7, 7, 7, 1, 1, 1, 1, 0}, {7, 7, 1, 1, 0, 0, 0, 0},
+    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 1, 1},
+    {7, 7, 7, 7, 1, 1, 1, 1}, {7, 7, 7, 1, 1, 1, 1, 0}, {7, 7, 1, 1, 0, 0, 0, 0},
     {7, 7, 1, 1, 0, 0, 0, 0}, {7, 7, 1, 1, 0, 0, 0, 0},
 };
 constexpr uint8_t k_pm_shift2[8][8] = {
-    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 2, 2, 2, 2},
-    {7, 7, 7, 2, 2, 2, 7, 7}, {7, 7, 2, 2, 7, 7, 2, 2},
-    {7, 7, 2, 7, 7, 7, 2, 7}, {7, 7, 7, 2, 7, 7, 2, 1},
+    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 2, 2, 2, 2}, {7, 7, 7, 2, 2, 2, 7, 7},
+    {7, 7, 2, 2, 7, 7, 2, 2}, {7, 7, 2, 7, 7, 7, 2, 7}, {7, 7, 7, 2, 7, 7, 2, 1},
     {7, 7, 7, 2, 7, 7, 2, 1}, {7, 7, 7, 2, 7, 7, 2, 1},
 };
 
@@ -108,30 +101,23 @@ constexpr uint8_t k_am_shift[4] = {8, 3, 1, 0};
 // Register offset of operators 1..4 inside a channel's register group.
 constexpr uint32_t k_op_offset[4] = {0x0, 0x8, 0x4, 0xC};
 
-uint32_t keycode_of(uint32_t block_fnum)
-{
+uint32_t keycode_of(uint32_t block_fnum) {
     static constexpr uint8_t k_note[16] = {0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3, 3};
     return ((block_fnum >> 11) & 7) << 2 | k_note[(block_fnum >> 7) & 15];
 }
 
-uint32_t effective_rate(uint32_t raw, uint32_t ksr)
-{
+uint32_t effective_rate(uint32_t raw, uint32_t ksr) {
     return raw == 0 ? 0 : std::min<uint32_t>(raw + ksr, 63);
 }
 
 }  // namespace
 
-ym2612::ym2612(ymfm_interface &intf) : m_intf(intf)
-{
-    reset();
-}
+ym2612::ym2612(ymfm_interface &intf) : m_intf(intf) { reset(); }
 
-void ym2612::reset()
-{
+void ym2612::reset() {
     std::memset(m_regs, 0, sizeof m_regs);
     for (uint32_t part = 0; part < 2; part++)
-        for (uint32_t c = 0; c < 3; c++)
-            m_regs[part * 0x100 + 0xB4 + c] = 0xC0;
+        for (uint32_t c = 0; c < 3; c++) m_regs[part * 0x100 + 0xB4 + c] = 0xC0;
     m_addr[0] = m_addr[1] = 0;
     std::memset(m_fnum_latch, 0, sizeof m_fnum_latch);
     std::memset(m_block_fnum, 0, sizeof m_block_fnum);
@@ -148,15 +134,12 @@ void ym2612::reset()
     m_parked = 0;
     m_key_pending = 0;
     for (auto &ch : m_op)
-        for (auto &o : ch)
-            o = Operator{0, 0x3FF, EG_RELEASE, 0, 0, 0};
-    for (auto &c : m_ch)
-        c = Channel{{0, 0}, 0};
+        for (auto &o : ch) o = Operator{0, 0x3FF, EG_RELEASE, 0, 0, 0};
+    for (auto &c : m_ch) c = Channel{{0, 0}, 0};
     refresh_cache();
 }
 
-void ym2612::write(uint32_t port, uint8_t data)
-{
+void ym2612::write(uint32_t port, uint8_t data) {
     port &= 3;
     uint32_t part = port >> 1;
     if ((port & 1) == 0) {
@@ -184,22 +167,18 @@ void ym2612::write(uint32_t port, uint8_t data)
     write_reg(part << 8 | addr, data);
 }
 
-void ym2612::write_reg(uint32_t addr, uint8_t data)
-{
+void ym2612::write_reg(uint32_t addr, uint8_t data) {
     m_dirty = true;
     uint32_t part = addr >> 8;
     uint32_t index = addr & 0xFF;
     if (index < 0x30) {
-        if (part != 0)
-            return;  // part II has no global registers
+        if (part != 0) return;  // part II has no global registers
         m_regs[addr] = data;
         if (index == 0x28) {
             uint32_t sel = data & 7;
-            if ((sel & 3) == 3)
-                return;
+            if ((sel & 3) == 3) return;
             uint32_t ch = (sel & 3) + (sel >> 2) * 3;
-            for (uint32_t op = 0; op < 4; op++)
-                m_op[ch][op].key_live = (data >> (4 + op)) & 1;
+            for (uint32_t op = 0; op < 4; op++) m_op[ch][op].key_live = (data >> (4 + op)) & 1;
             m_parked &= ~(1u << ch);
             m_key_pending |= 1u << ch;
         } else if (index == 0x27) {
@@ -207,8 +186,7 @@ void ym2612::write_reg(uint32_t addr, uint8_t data)
         }
         return;
     }
-    if ((index & 3) == 3 || index > 0xB6)
-        return;
+    if ((index & 3) == 3 || index > 0xB6) return;
     uint32_t c = index & 3;
     if ((index & 0xF0) == 0xA0) {
         // Frequencies are written high byte first: the high byte waits in
@@ -220,28 +198,23 @@ void ym2612::write_reg(uint32_t addr, uint8_t data)
             latch = uint8_t(0x80 | (data & 0x3F));
             return;
         }
-        if ((latch & 0x80) == 0)
-            return;
+        if ((latch & 0x80) == 0) return;
         m_regs[addr] = data;
         m_regs[addr | 4] = latch & 0x3F;
         uint16_t block_fnum = uint16_t((latch & 0x3F) << 8 | data);
         latch = 0;
-        if (index < 0xA8)
-            m_block_fnum[part * 3 + c] = block_fnum;
-        else if (part == 0)
-            m_ch3_block_fnum[c] = block_fnum;
+        if (index < 0xA8) m_block_fnum[part * 3 + c] = block_fnum;
+        else if (part == 0) m_ch3_block_fnum[c] = block_fnum;
         return;
     }
     m_regs[addr] = data;
 }
 
-uint32_t ym2612::op_reg(uint32_t ch, uint32_t op, uint32_t base) const
-{
+uint32_t ym2612::op_reg(uint32_t ch, uint32_t op, uint32_t base) const {
     return m_regs[(ch / 3) << 8 | (base + k_op_offset[op] + ch % 3)];
 }
 
-uint32_t ym2612::op_block_fnum(uint32_t ch, uint32_t op) const
-{
+uint32_t ym2612::op_block_fnum(uint32_t ch, uint32_t op) const {
     // Channel 3 in special (or CSM) mode: operators 1, 2 and 3 take their
     // frequencies from A9h/ADh, AAh/AEh and A8h/ACh.
     if (ch == 2 && op < 3 && (m_regs[0x27] & 0xC0) != 0) {
@@ -251,29 +224,23 @@ uint32_t ym2612::op_block_fnum(uint32_t ch, uint32_t op) const
     return m_block_fnum[ch];
 }
 
-int32_t ym2612::dac_value() const
-{
-    return int32_t(uint32_t(m_dac) << 23) >> 23;
-}
+int32_t ym2612::dac_value() const { return int32_t(uint32_t(m_dac) << 23) >> 23; }
 
 namespace {
 
 // Phase step of an operator; pms and pm (the LFO's 5-bit PM position) give
 // the vibrato, pms 0 none.
 uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint32_t mul,
-                       uint32_t pms, uint32_t pm)
-{
+                       uint32_t pms, uint32_t pm) {
     uint32_t fnum = (block_fnum & 0x7FF) << 1;
     uint32_t block = (block_fnum >> 11) & 7;
     if (pms != 0) {
         uint32_t idx = (pm & 8) ? (~pm & 7) : (pm & 7);
         uint32_t top = (block_fnum & 0x7FF) >> 4;
         int32_t adjust = int32_t((top >> k_pm_shift1[pms][idx]) + (top >> k_pm_shift2[pms][idx]));
-        if (pms > 5)
-            adjust <<= pms - 5;
+        if (pms > 5) adjust <<= pms - 5;
         adjust >>= 2;
-        if (pm & 0x10)
-            adjust = -adjust;
+        if (pm & 0x10) adjust = -adjust;
         fnum = uint32_t(int32_t(fnum) + adjust) & 0xFFF;
     }
     uint32_t step = (fnum << block) >> 2;
@@ -288,8 +255,7 @@ uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint3
 
 }  // namespace
 
-void ym2612::refresh_cache()
-{
+void ym2612::refresh_cache() {
     for (uint32_t ch = 0; ch < CHANNELS; ch++) {
         uint32_t part = ch / 3, c = ch % 3;
         uint32_t b0 = m_regs[part << 8 | (0xB0 + c)];
@@ -327,80 +293,64 @@ void ym2612::refresh_cache()
     m_dirty = false;
 }
 
-void ym2612::key_transition(Operator &o, const OperatorCache &p)
-{
-    if (o.key_live == o.key)
-        return;
+void ym2612::key_transition(Operator &o, const OperatorCache &p) {
+    if (o.key_live == o.key) return;
     o.key = o.key_live;
     if (o.key) {
         o.phase = 0;
         o.state = EG_ATTACK;
         o.ssg_inv = (p.ssg & 8) ? (p.ssg >> 2) & 1 : 0;
-        if (p.rate[EG_ATTACK] >= 62)
-            o.att = 0;
+        if (p.rate[EG_ATTACK] >= 62) o.att = 0;
     } else if (o.state != EG_RELEASE) {
         // An inverted SSG-EG level is made the real one, so the release
         // starts from what was heard.
-        if (o.ssg_inv)
-            o.att = (0x200 - o.att) & 0x3FF;
+        if (o.ssg_inv) o.att = (0x200 - o.att) & 0x3FF;
         o.ssg_inv = 0;
         o.state = EG_RELEASE;
     }
 }
 
-void ym2612::clock_ssg(Operator &o, const OperatorCache &p)
-{
-    if ((o.att & 0x200) == 0)
-        return;
+void ym2612::clock_ssg(Operator &o, const OperatorCache &p) {
+    if ((o.att & 0x200) == 0) return;
     uint32_t mode = p.ssg & 7;
     if (mode & 1) {
         // Hold: stay at the end level; bit 1 (alternate) flips the final
         // direction, bit 2 (attack) starts inverted.
         o.ssg_inv = ((mode >> 2) ^ (mode >> 1)) & 1;
-        if (o.state != EG_ATTACK)
-            o.att = o.ssg_inv ? 0x200 : 0x3FF;
+        if (o.state != EG_ATTACK) o.att = o.ssg_inv ? 0x200 : 0x3FF;
     } else {
         o.ssg_inv ^= (mode >> 1) & 1;
         if (o.state == EG_DECAY || o.state == EG_SUSTAIN) {
             o.state = EG_ATTACK;
-            if (p.rate[EG_ATTACK] >= 62)
-                o.att = 0;
+            if (p.rate[EG_ATTACK] >= 62) o.att = 0;
         }
-        if ((mode & 2) == 0)
-            o.phase = 0;
+        if ((mode & 2) == 0) o.phase = 0;
     }
-    if (o.state == EG_RELEASE)
-        o.att = 0x3FF;
+    if (o.state == EG_RELEASE) o.att = 0x3FF;
 }
 
 // One envelope clock for an operator whose rate is due at this count (see
 // clock()): the step for the rate's place in its 8-step pattern.
-void ym2612::step_envelope(Operator &o, const OperatorCache &p, uint32_t rate)
-{
+void ym2612::step_envelope(Operator &o, const OperatorCache &p, uint32_t rate) {
     uint32_t shift = rate >> 2;
     uint32_t index = shift < 11 ? (m_eg_counter >> (11 - shift)) & 7 : m_eg_counter & 7;
     uint32_t inc = eg_increment(rate, index);
-    if (inc == 0)
-        return;
+    if (inc == 0) return;
     if (o.state == EG_ATTACK) {
-        if (rate < 62)
-            o.att = uint16_t(int32_t(o.att) + ((~int32_t(o.att) * int32_t(inc)) >> 4));
+        if (rate < 62) o.att = uint16_t(int32_t(o.att) + ((~int32_t(o.att) * int32_t(inc)) >> 4));
         return;
     }
     uint32_t att = o.att;
     if (p.ssg & 8) {
-        if (att < 0x200)
-            att += 4 * inc;
+        if (att < 0x200) att += 4 * inc;
     } else {
         att += inc;
     }
     o.att = uint16_t(std::min<uint32_t>(att, 0x3FF));
 }
 
-void ym2612::clock(uint32_t chanmask)
-{
-    if (m_dirty)
-        refresh_cache();
+void ym2612::clock(uint32_t chanmask) {
+    if (m_dirty) refresh_cache();
 
     bool eg_tick = false;
     if (++m_eg_divider == 3) {
@@ -437,31 +387,26 @@ void ym2612::clock(uint32_t chanmask)
     }
 
     for (uint32_t ch = 0; ch < CHANNELS; ch++) {
-        if (((chanmask >> ch) & 1) == 0)
-            continue;
+        if (((chanmask >> ch) & 1) == 0) continue;
         Channel &c = m_ch[ch];
         c.fb[0] = c.fb[1];
         c.fb[1] = c.fb_in;
-        if ((m_parked >> ch) & 1)
-            continue;
+        if ((m_parked >> ch) & 1) continue;
         Operator *ops = m_op[ch];
         OperatorCache *pc = m_opc[ch];
         bool active = false;
         uint32_t parked = 0;
         if ((m_key_pending >> ch) & 1) {
             m_key_pending &= ~(1u << ch);
-            for (uint32_t op = 0; op < 4; op++)
-                key_transition(ops[op], pc[op]);
+            for (uint32_t op = 0; op < 4; op++) key_transition(ops[op], pc[op]);
         }
         for (uint32_t op = 0; op < 4; op++) {
             const Operator &o = ops[op];
             active |= o.state != EG_RELEASE || o.att < 0x380;
             parked += o.state == EG_RELEASE && o.att == 0x3FF;
         }
-        if (active)
-            m_active |= 1u << ch;
-        else
-            m_active &= ~(1u << ch);
+        if (active) m_active |= 1u << ch;
+        else m_active &= ~(1u << ch);
         // Released to the maximum attenuation, nothing of the four
         // operators changes (nor is heard) before a key-on.
         if (parked == 4) {
@@ -488,8 +433,7 @@ void ym2612::clock(uint32_t chanmask)
                 // sets its inversion afresh; only the attenuation the attack
                 // will start from goes on (SSG-EG sends it to the maximum).
                 if (o.att != 0x3FF) {
-                    if (p.ssg & 8)
-                        o.att = 0x3FF;
+                    if (p.ssg & 8) o.att = 0x3FF;
                     else if ((p.rate[EG_RELEASE] >> 2) >= eg_due)
                         step_envelope(o, p, p.rate[EG_RELEASE]);
                 }
@@ -498,18 +442,13 @@ void ym2612::clock(uint32_t chanmask)
             // Switching SSG-EG off drops the inversion at once; switched on
             // again, the operator is inverted only once an SSG-EG step (or
             // the next key-on) says so.
-            if (p.ssg & 8)
-                clock_ssg(o, p);
-            else if (o.ssg_inv)
-                o.ssg_inv = 0;
+            if (p.ssg & 8) clock_ssg(o, p);
+            else if (o.ssg_inv) o.ssg_inv = 0;
             if (eg_tick) {
-                if (o.state == EG_ATTACK && o.att == 0)
-                    o.state = EG_DECAY;
-                if (o.state == EG_DECAY && o.att >= p.sl)
-                    o.state = EG_SUSTAIN;
+                if (o.state == EG_ATTACK && o.att == 0) o.state = EG_DECAY;
+                if (o.state == EG_DECAY && o.att >= p.sl) o.state = EG_SUSTAIN;
                 uint32_t rate = p.rate[o.state];
-                if ((rate >> 2) >= eg_due)
-                    step_envelope(o, p, rate);
+                if ((rate >> 2) >= eg_due) step_envelope(o, p, rate);
             }
             o.phase = (o.phase + (pm_key ? p.pm_step : p.step)) & 0xFFFFF;
         }
@@ -517,15 +456,12 @@ void ym2612::clock(uint32_t chanmask)
 }
 
 inline int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint32_t phase,
-                                 uint32_t am)
-{
+                                 uint32_t am) {
     // Past the quiet threshold the operator is off, even where SSG-EG
     // inversion would turn its attenuation into an audible level.
-    if (o.att > 0x380)
-        return 0;
+    if (o.att > 0x380) return 0;
     uint32_t att = o.att;
-    if (o.ssg_inv)
-        att = (0x200 - att) & 0x3FF;
+    if (o.ssg_inv) att = (0x200 - att) & 0x3FF;
     att += p.tl + (am & -uint32_t(p.am));
     att = std::min<uint32_t>(att, 0x3FF);
     uint32_t total = k_tables.logsin[phase & 0x1FF] + (att << 2);
@@ -534,10 +470,8 @@ inline int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint
     return (value ^ sign) - sign;
 }
 
-void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax)
-{
-    if (m_dirty)
-        refresh_cache();
+void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax) {
+    if (m_dirty) refresh_cache();
     Channel &c = m_ch[ch];
     const ChannelCache &cc = m_cch[ch];
     const Operator *o = m_op[ch];
@@ -560,67 +494,65 @@ void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t cl
     // A modulator adds half its output to the phase of the operators it
     // feeds.
     switch (cc.alg) {
-    case 0: {  // 1 > 2 > 3 > 4
-        int32_t o2 = op_out(1, o1 >> 1);
-        int32_t o3 = op_out(2, o2 >> 1);
-        carrier(op_out(3, o3 >> 1));
-        break;
+        case 0: {  // 1 > 2 > 3 > 4
+            int32_t o2 = op_out(1, o1 >> 1);
+            int32_t o3 = op_out(2, o2 >> 1);
+            carrier(op_out(3, o3 >> 1));
+            break;
+        }
+        case 1: {  // (1 + 2) > 3 > 4
+            int32_t o2 = op_out(1, 0);
+            int32_t o3 = op_out(2, (o1 + o2) >> 1);
+            carrier(op_out(3, o3 >> 1));
+            break;
+        }
+        case 2: {  // (1 + (2 > 3)) > 4
+            int32_t o2 = op_out(1, 0);
+            int32_t o3 = op_out(2, o2 >> 1);
+            carrier(op_out(3, (o1 + o3) >> 1));
+            break;
+        }
+        case 3: {  // ((1 > 2) + 3) > 4
+            int32_t o2 = op_out(1, o1 >> 1);
+            int32_t o3 = op_out(2, 0);
+            carrier(op_out(3, (o2 + o3) >> 1));
+            break;
+        }
+        case 4: {  // (1 > 2) + (3 > 4)
+            int32_t o2 = op_out(1, o1 >> 1);
+            int32_t o3 = op_out(2, 0);
+            carrier(op_out(3, o3 >> 1));
+            carrier(o2);
+            break;
+        }
+        case 5: {  // 1 > (2 + 3 + 4)
+            int32_t o2 = op_out(1, o1 >> 1);
+            int32_t o3 = op_out(2, o1 >> 1);
+            carrier(op_out(3, o1 >> 1));
+            carrier(o2);
+            carrier(o3);
+            break;
+        }
+        case 6: {  // (1 > 2) + 3 + 4
+            int32_t o2 = op_out(1, o1 >> 1);
+            int32_t o3 = op_out(2, 0);
+            carrier(op_out(3, 0));
+            carrier(o2);
+            carrier(o3);
+            break;
+        }
+        default: {  // 1 + 2 + 3 + 4
+            int32_t o2 = op_out(1, 0);
+            int32_t o3 = op_out(2, 0);
+            carrier(op_out(3, 0));
+            carrier(o1);
+            carrier(o2);
+            carrier(o3);
+            break;
+        }
     }
-    case 1: {  // (1 + 2) > 3 > 4
-        int32_t o2 = op_out(1, 0);
-        int32_t o3 = op_out(2, (o1 + o2) >> 1);
-        carrier(op_out(3, o3 >> 1));
-        break;
-    }
-    case 2: {  // (1 + (2 > 3)) > 4
-        int32_t o2 = op_out(1, 0);
-        int32_t o3 = op_out(2, o2 >> 1);
-        carrier(op_out(3, (o1 + o3) >> 1));
-        break;
-    }
-    case 3: {  // ((1 > 2) + 3) > 4
-        int32_t o2 = op_out(1, o1 >> 1);
-        int32_t o3 = op_out(2, 0);
-        carrier(op_out(3, (o2 + o3) >> 1));
-        break;
-    }
-    case 4: {  // (1 > 2) + (3 > 4)
-        int32_t o2 = op_out(1, o1 >> 1);
-        int32_t o3 = op_out(2, 0);
-        carrier(op_out(3, o3 >> 1));
-        carrier(o2);
-        break;
-    }
-    case 5: {  // 1 > (2 + 3 + 4)
-        int32_t o2 = op_out(1, o1 >> 1);
-        int32_t o3 = op_out(2, o1 >> 1);
-        carrier(op_out(3, o1 >> 1));
-        carrier(o2);
-        carrier(o3);
-        break;
-    }
-    case 6: {  // (1 > 2) + 3 + 4
-        int32_t o2 = op_out(1, o1 >> 1);
-        int32_t o3 = op_out(2, 0);
-        carrier(op_out(3, 0));
-        carrier(o2);
-        carrier(o3);
-        break;
-    }
-    default: {  // 1 + 2 + 3 + 4
-        int32_t o2 = op_out(1, 0);
-        int32_t o3 = op_out(2, 0);
-        carrier(op_out(3, 0));
-        carrier(o1);
-        carrier(o2);
-        carrier(o3);
-        break;
-    }
-    }
-    if (cc.pan & 2)
-        out[0] += result;
-    if (cc.pan & 1)
-        out[1] += result;
+    if (cc.pan & 2) out[0] += result;
+    if (cc.pan & 1) out[1] += result;
 }
 
 // ---- state ----------------------------------------------------------------
@@ -642,24 +574,32 @@ constexpr size_t k_state_size = 8 + 512 + 2 + 4 + 12 + 6 + 2 + 1 + 6 * 4 + 24 * 
 struct Writer {
     std::vector<uint8_t> &out;
     void u8(uint32_t v) { out.push_back(uint8_t(v)); }
-    void u16(uint32_t v) { u8(v); u8(v >> 8); }
-    void u32(uint32_t v) { u16(v); u16(v >> 16); }
+    void u16(uint32_t v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(uint32_t v) {
+        u16(v);
+        u16(v >> 16);
+    }
 };
 struct Reader {
     const uint8_t *p;
     uint32_t u8() { return *p++; }
-    uint32_t u16() { uint32_t v = u8(); return v | u8() << 8; }
-    uint32_t u32() { uint32_t v = u16(); return v | u16() << 16; }
+    uint32_t u16() {
+        uint32_t v = u8();
+        return v | u8() << 8;
+    }
+    uint32_t u32() {
+        uint32_t v = u16();
+        return v | u16() << 16;
+    }
 };
 }  // namespace
 
-size_t ym2612::state_size()
-{
-    return k_state_size;
-}
+size_t ym2612::state_size() { return k_state_size; }
 
-void ym2612::save_state(std::vector<uint8_t> &out) const
-{
+void ym2612::save_state(std::vector<uint8_t> &out) const {
     Writer w{out};
     w.u32(k_state_magic);
     w.u16(k_state_version);
@@ -668,12 +608,9 @@ void ym2612::save_state(std::vector<uint8_t> &out) const
     w.u8(m_addr[0]);
     w.u8(m_addr[1]);
     for (const auto &part : m_fnum_latch)
-        for (uint8_t v : part)
-            w.u8(v);
-    for (uint16_t v : m_block_fnum)
-        w.u16(v);
-    for (uint16_t v : m_ch3_block_fnum)
-        w.u16(v);
+        for (uint8_t v : part) w.u8(v);
+    for (uint16_t v : m_block_fnum) w.u16(v);
+    for (uint16_t v : m_ch3_block_fnum) w.u16(v);
     w.u16(m_dac);
     w.u8(m_dac_enable);
     w.u32(m_eg_counter);
@@ -698,10 +635,8 @@ void ym2612::save_state(std::vector<uint8_t> &out) const
     }
 }
 
-bool ym2612::restore_state(const uint8_t *data, size_t length)
-{
-    if (data == nullptr || length != k_state_size)
-        return false;
+bool ym2612::restore_state(const uint8_t *data, size_t length) {
+    if (data == nullptr || length != k_state_size) return false;
     Reader r{data};
     if (r.u32() != k_state_magic || r.u16() != k_state_version || r.u16() != k_state_size)
         return false;
@@ -732,12 +667,9 @@ bool ym2612::restore_state(const uint8_t *data, size_t length)
     m_addr[0] = uint8_t(r.u8());
     m_addr[1] = uint8_t(r.u8());
     for (auto &part : m_fnum_latch)
-        for (uint8_t &v : part)
-            v = uint8_t(r.u8() & 0xBF);
-    for (uint16_t &v : m_block_fnum)
-        v = uint16_t(r.u16() & 0x3FFF);
-    for (uint16_t &v : m_ch3_block_fnum)
-        v = uint16_t(r.u16() & 0x3FFF);
+        for (uint8_t &v : part) v = uint8_t(r.u8() & 0xBF);
+    for (uint16_t &v : m_block_fnum) v = uint16_t(r.u16() & 0x3FFF);
+    for (uint16_t &v : m_ch3_block_fnum) v = uint16_t(r.u16() & 0x3FFF);
     m_dac = uint16_t(r.u16() & 0x1FF);
     m_dac_enable = uint8_t(r.u8() & 1);
     // Images from before the counter was kept to its 12 bits may hold a

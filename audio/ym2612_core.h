@@ -38,7 +38,8 @@ public:
     virtual bool ymfm_is_busy() { return false; }
     virtual void ymfm_update_irq(bool /*asserted*/) {}
     virtual uint8_t ymfm_external_read(access_class /*type*/, uint32_t /*address*/) { return 0; }
-    virtual void ymfm_external_write(access_class /*type*/, uint32_t /*address*/, uint8_t /*data*/) {}
+    virtual void ymfm_external_write(access_class /*type*/, uint32_t /*address*/,
+                                     uint8_t /*data*/) {}
 };
 
 class ym2612 {
@@ -51,8 +52,7 @@ public:
     explicit ym2612(ymfm_interface &intf);
 
     // Output samples per second for a given input clock.
-    static uint32_t sample_rate(uint32_t input_clock)
-    {
+    static uint32_t sample_rate(uint32_t input_clock) {
         return input_clock / (CLOCK_PRESCALE * CYCLES_PER_SAMPLE);
     }
 
@@ -98,36 +98,36 @@ private:
     enum : uint8_t { EG_ATTACK = 0, EG_DECAY, EG_SUSTAIN, EG_RELEASE };
 
     struct Operator {
-        uint32_t phase;       // 20-bit phase accumulator
-        uint16_t att;         // 10-bit envelope attenuation
-        uint8_t state;        // EG_*
-        uint8_t ssg_inv;      // SSG-EG output inverted
-        uint8_t key;          // key state the envelope follows
-        uint8_t key_live;     // key state written through 28h
+        uint32_t phase;    // 20-bit phase accumulator
+        uint16_t att;      // 10-bit envelope attenuation
+        uint8_t state;     // EG_*
+        uint8_t ssg_inv;   // SSG-EG output inverted
+        uint8_t key;       // key state the envelope follows
+        uint8_t key_live;  // key state written through 28h
     };
 
     struct Channel {
-        int16_t fb[2];        // operator 1 outputs of the two previous clocks
-        int16_t fb_in;        // operator 1 output of the last output_4op
+        int16_t fb[2];  // operator 1 outputs of the two previous clocks
+        int16_t fb_in;  // operator 1 output of the last output_4op
     };
 
     // Parameters derived from the registers, rebuilt before the next clock
     // after any register write (never saved).
     struct OperatorCache {
-        uint32_t step;        // phase step without vibrato
-        uint32_t pm_step;     // phase step at the channel's vibrato position pm_key
+        uint32_t step;     // phase step without vibrato
+        uint32_t pm_step;  // phase step at the channel's vibrato position pm_key
         uint16_t block_fnum;
-        uint16_t sl;          // sustain level as attenuation
-        uint16_t tl;          // total level as attenuation
+        uint16_t sl;  // sustain level as attenuation
+        uint16_t tl;  // total level as attenuation
         uint8_t keycode;
         uint8_t dt, mul;
-        uint8_t rate[4];      // effective rate per envelope state
-        uint8_t ssg;          // SSG-EG enable (bit 3) and mode
-        uint8_t am;           // LFO AM applies
+        uint8_t rate[4];  // effective rate per envelope state
+        uint8_t ssg;      // SSG-EG enable (bit 3) and mode
+        uint8_t am;       // LFO AM applies
     };
     struct ChannelCache {
         uint8_t alg, fb, am_shift, pan, pms;
-        uint16_t pm_key;      // (pms << 5 | PM position) + 1 of pm_step; 0 = none yet
+        uint16_t pm_key;  // (pms << 5 | PM position) + 1 of pm_step; 0 = none yet
     };
 
     void write_reg(uint32_t addr, uint8_t data);
@@ -144,18 +144,18 @@ private:
     ymfm_interface &m_intf;
 
     uint8_t m_regs[512];
-    uint8_t m_addr[2];           // address latch of each port pair
-    uint8_t m_fnum_latch[2][2];  // per part: A4h-A6h, ACh-AEh high byte; bit 7 = pending
-    uint16_t m_block_fnum[6];    // block (3) : fnum (11) per channel
-    uint16_t m_ch3_block_fnum[3];// channel 3 special mode, operators 1-3
-    uint16_t m_dac;              // 9-bit DAC register
+    uint8_t m_addr[2];             // address latch of each port pair
+    uint8_t m_fnum_latch[2][2];    // per part: A4h-A6h, ACh-AEh high byte; bit 7 = pending
+    uint16_t m_block_fnum[6];      // block (3) : fnum (11) per channel
+    uint16_t m_ch3_block_fnum[3];  // channel 3 special mode, operators 1-3
+    uint16_t m_dac;                // 9-bit DAC register
     uint8_t m_dac_enable;
-    uint32_t m_eg_counter;       // envelope clock count, 12 bits
-    uint32_t m_eg_divider;       // samples since the last envelope clock (0..2)
-    uint32_t m_lfo_divider;      // samples within the current LFO step
-    uint32_t m_lfo_step;         // 7-bit LFO position
-    uint32_t m_lfo_am;           // 0..126, attenuation at full depth
-    uint32_t m_lfo_pm;           // 5-bit PM position in use this clock
+    uint32_t m_eg_counter;   // envelope clock count, 12 bits
+    uint32_t m_eg_divider;   // samples since the last envelope clock (0..2)
+    uint32_t m_lfo_divider;  // samples within the current LFO step
+    uint32_t m_lfo_step;     // 7-bit LFO position
+    uint32_t m_lfo_am;       // 0..126, attenuation at full depth
+    uint32_t m_lfo_pm;       // 5-bit PM position in use this clock
     uint32_t m_active;
     // Bit n: channel n's four operators are released to the maximum
     // attenuation with no key change since, so clocking it changes nothing

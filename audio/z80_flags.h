@@ -8,8 +8,7 @@
 
 namespace z80f {
 
-constexpr uint8_t C = 0x01, N = 0x02, P = 0x04, X = 0x08, H = 0x10, Y = 0x20, Z = 0x40,
-                  S = 0x80;
+constexpr uint8_t C = 0x01, N = 0x02, P = 0x04, X = 0x08, H = 0x10, Y = 0x20, Z = 0x40, S = 0x80;
 constexpr uint8_t XY = X | Y;
 
 struct Tables {
@@ -93,8 +92,7 @@ inline uint8_t dec8(uint8_t v, uint8_t &f) {
 // the result, S Z P/V kept.
 inline uint16_t add16(uint16_t a, uint16_t v, uint8_t &f) {
     unsigned r = unsigned(a) + v;
-    f = uint8_t((f & (S | Z | P)) | ((r >> 16) & C) | (((a ^ v ^ r) >> 8) & H) |
-                ((r >> 8) & XY));
+    f = uint8_t((f & (S | Z | P)) | ((r >> 16) & C) | (((a ^ v ^ r) >> 8) & H) | ((r >> 8) & XY));
     return uint16_t(r);
 }
 
@@ -123,14 +121,38 @@ inline uint8_t cb_szp(uint8_t r, uint8_t carry) { return uint8_t(k.sz53p[r] | (c
 inline uint8_t rot(int op, uint8_t v, uint8_t &f) {
     uint8_t c, r;
     switch (op) {
-    case 0: c = uint8_t(v >> 7); r = uint8_t(v << 1 | c); break;
-    case 1: c = uint8_t(v & 1); r = uint8_t(v >> 1 | c << 7); break;
-    case 2: c = uint8_t(v >> 7); r = uint8_t(v << 1 | (f & C)); break;
-    case 3: c = uint8_t(v & 1); r = uint8_t(v >> 1 | (f & C) << 7); break;
-    case 4: c = uint8_t(v >> 7); r = uint8_t(v << 1); break;
-    case 5: c = uint8_t(v & 1); r = uint8_t(v >> 1 | (v & 0x80)); break;
-    case 6: c = uint8_t(v >> 7); r = uint8_t(v << 1 | 1); break;
-    default: c = uint8_t(v & 1); r = uint8_t(v >> 1); break;
+        case 0:
+            c = uint8_t(v >> 7);
+            r = uint8_t(v << 1 | c);
+            break;
+        case 1:
+            c = uint8_t(v & 1);
+            r = uint8_t(v >> 1 | c << 7);
+            break;
+        case 2:
+            c = uint8_t(v >> 7);
+            r = uint8_t(v << 1 | (f & C));
+            break;
+        case 3:
+            c = uint8_t(v & 1);
+            r = uint8_t(v >> 1 | (f & C) << 7);
+            break;
+        case 4:
+            c = uint8_t(v >> 7);
+            r = uint8_t(v << 1);
+            break;
+        case 5:
+            c = uint8_t(v & 1);
+            r = uint8_t(v >> 1 | (v & 0x80));
+            break;
+        case 6:
+            c = uint8_t(v >> 7);
+            r = uint8_t(v << 1 | 1);
+            break;
+        default:
+            c = uint8_t(v & 1);
+            r = uint8_t(v >> 1);
+            break;
     }
     f = cb_szp(r, c);
     return r;
@@ -146,10 +168,8 @@ inline uint8_t daa(uint8_t a, uint8_t &f) {
         carry = C;
     }
     uint8_t half;
-    if (f & N)
-        half = ((f & H) && (a & 0x0F) < 6) ? H : 0;
-    else
-        half = (a & 0x0F) > 9 ? H : 0;
+    if (f & N) half = ((f & H) && (a & 0x0F) < 6) ? H : 0;
+    else half = (a & 0x0F) > 9 ? H : 0;
     uint8_t r = (f & N) ? uint8_t(a - diff) : uint8_t(a + diff);
     f = uint8_t(k.sz53p[r] | (f & N) | half | carry);
     return r;

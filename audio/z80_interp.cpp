@@ -61,9 +61,18 @@ inline uint16_t pop(Z80Core *z) {
 inline uint16_t bc(const Z80Core *z) { return uint16_t(z->b << 8 | z->c); }
 inline uint16_t de(const Z80Core *z) { return uint16_t(z->d << 8 | z->e); }
 inline uint16_t hl(const Z80Core *z) { return uint16_t(z->h << 8 | z->l); }
-inline void set_bc(Z80Core *z, uint16_t v) { z->b = uint8_t(v >> 8); z->c = uint8_t(v); }
-inline void set_de(Z80Core *z, uint16_t v) { z->d = uint8_t(v >> 8); z->e = uint8_t(v); }
-inline void set_hl(Z80Core *z, uint16_t v) { z->h = uint8_t(v >> 8); z->l = uint8_t(v); }
+inline void set_bc(Z80Core *z, uint16_t v) {
+    z->b = uint8_t(v >> 8);
+    z->c = uint8_t(v);
+}
+inline void set_de(Z80Core *z, uint16_t v) {
+    z->d = uint8_t(v >> 8);
+    z->e = uint8_t(v);
+}
+inline void set_hl(Z80Core *z, uint16_t v) {
+    z->h = uint8_t(v >> 8);
+    z->l = uint8_t(v);
+}
 
 // Register operand codes 0-7: B C D E H L (HL) A. Code 6 is never looked up.
 constexpr size_t k_reg_off[8] = {
@@ -77,18 +86,18 @@ inline uint8_t &reg(Z80Core *z, int code) {
 // Register pair codes 0-3 with SP: BC DE HL SP.
 inline uint16_t rp_get(const Z80Core *z, int code) {
     switch (code) {
-    case 0: return bc(z);
-    case 1: return de(z);
-    case 2: return hl(z);
-    default: return z->sp;
+        case 0: return bc(z);
+        case 1: return de(z);
+        case 2: return hl(z);
+        default: return z->sp;
     }
 }
 inline void rp_set(Z80Core *z, int code, uint16_t v) {
     switch (code) {
-    case 0: set_bc(z, v); break;
-    case 1: set_de(z, v); break;
-    case 2: set_hl(z, v); break;
-    default: z->sp = v; break;
+        case 0: set_bc(z, v); break;
+        case 1: set_de(z, v); break;
+        case 2: set_hl(z, v); break;
+        default: z->sp = v; break;
     }
 }
 
@@ -96,14 +105,14 @@ inline void rp_set(Z80Core *z, int code, uint16_t v) {
 inline bool cond(const Z80Core *z, int code) {
     uint8_t f = getf(z);
     switch (code) {
-    case 0: return !(f & FZ);
-    case 1: return (f & FZ) != 0;
-    case 2: return !(f & FC);
-    case 3: return (f & FC) != 0;
-    case 4: return !(f & FP);
-    case 5: return (f & FP) != 0;
-    case 6: return !(f & FS);
-    default: return (f & FS) != 0;
+        case 0: return !(f & FZ);
+        case 1: return (f & FZ) != 0;
+        case 2: return !(f & FC);
+        case 3: return (f & FC) != 0;
+        case 4: return !(f & FP);
+        case 5: return (f & FP) != 0;
+        case 6: return !(f & FS);
+        default: return (f & FS) != 0;
     }
 }
 
@@ -120,14 +129,14 @@ inline uint8_t sub8(Z80Core *z, uint8_t a, uint8_t v, unsigned carry) {
 inline void alu(Z80Core *z, int op, uint8_t v) {
     uint8_t f = getf(z);
     switch (op) {
-    case 0: z->a = z80f::add8(z->a, v, 0, f); break;
-    case 1: z->a = z80f::add8(z->a, v, f & FC, f); break;
-    case 2: z->a = z80f::sub8(z->a, v, 0, f); break;
-    case 3: z->a = z80f::sub8(z->a, v, f & FC, f); break;
-    case 4: z->a = z80f::and8(z->a, v, f); break;
-    case 5: z->a = z80f::xor8(z->a, v, f); break;
-    case 6: z->a = z80f::or8(z->a, v, f); break;
-    default: z80f::cp8(z->a, v, f); break;
+        case 0: z->a = z80f::add8(z->a, v, 0, f); break;
+        case 1: z->a = z80f::add8(z->a, v, f & FC, f); break;
+        case 2: z->a = z80f::sub8(z->a, v, 0, f); break;
+        case 3: z->a = z80f::sub8(z->a, v, f & FC, f); break;
+        case 4: z->a = z80f::and8(z->a, v, f); break;
+        case 5: z->a = z80f::xor8(z->a, v, f); break;
+        case 6: z->a = z80f::or8(z->a, v, f); break;
+        default: z80f::cp8(z->a, v, f); break;
     }
     setf(z, f);
 }
@@ -182,10 +191,8 @@ inline uint8_t rot(Z80Core *z, int op, uint8_t v) {
 // the high byte of the indexed address).
 inline void bit(Z80Core *z, int b, uint8_t v, uint8_t xy) {
     uint8_t f = uint8_t((getf(z) & FC) | FH | (xy & FXY));
-    if (!(v & (1u << b)))
-        f |= FZ | FP;
-    else if (b == 7)
-        f |= FS;
+    if (!(v & (1u << b))) f |= FZ | FP;
+    else if (b == 7) f |= FS;
     setf(z, f);
 }
 
@@ -216,8 +223,8 @@ inline void cpi_cpd(Z80Core *z, int step) {
     set_bc(z, uint16_t(bc(z) - 1));
     z->memptr = uint16_t(z->memptr + step);
     uint8_t n = uint8_t(r - (half ? 1 : 0));
-    setf(z, uint8_t((getf(z) & FC) | FN | (k_flags.sz53[r] & (FS | FZ)) | half |
-                    (bc(z) ? FP : 0) | (n & FX) | ((n & 0x02) << 4)));
+    setf(z, uint8_t((getf(z) & FC) | FN | (k_flags.sz53[r] & (FS | FZ)) | half | (bc(z) ? FP : 0) |
+                    (n & FX) | ((n & 0x02) << 4)));
 }
 
 // INI/IND/OUTI/OUTD touch only Z (B reached 0) and N.
@@ -377,10 +384,8 @@ void exec_opcode(Z80Core *z, uint8_t op) {
         }
         int dst = (op >> 3) & 7, src = op & 7;
         uint8_t v = (src == 6) ? rd(z, hl(z)) : reg(z, src);
-        if (dst == 6)
-            wr(z, hl(z), v);
-        else
-            reg(z, dst) = v;
+        if (dst == 6) wr(z, hl(z), v);
+        else reg(z, dst) = v;
         return;
     }
     if (op >= 0x80 && op < 0xC0) {  // ALU A,r
@@ -390,257 +395,332 @@ void exec_opcode(Z80Core *z, uint8_t op) {
     }
 
     switch (op) {
-    case 0x00: break;  // NOP
-    case 0x01: case 0x11: case 0x21: case 0x31:  // LD rr,nn
-        rp_set(z, op >> 4, nextw(z));
-        break;
-    case 0x02:  // LD (BC),A
-        wr(z, bc(z), z->a);
-        z->memptr = uint16_t(z->a << 8 | ((z->c + 1) & 0xFF));
-        break;
-    case 0x12:  // LD (DE),A
-        wr(z, de(z), z->a);
-        z->memptr = uint16_t(z->a << 8 | ((z->e + 1) & 0xFF));
-        break;
-    case 0x22: {  // LD (nn),HL
-        uint16_t nn = nextw(z);
-        wr16(z, nn, hl(z));
-        z->memptr = uint16_t(nn + 1);
-        break;
-    }
-    case 0x32: {  // LD (nn),A
-        uint16_t nn = nextw(z);
-        wr(z, nn, z->a);
-        z->memptr = uint16_t(z->a << 8 | ((nn + 1) & 0xFF));
-        break;
-    }
-    case 0x03: case 0x13: case 0x23: case 0x33:  // INC rr
-        rp_set(z, op >> 4, uint16_t(rp_get(z, op >> 4) + 1));
-        break;
-    case 0x0B: case 0x1B: case 0x2B: case 0x3B:  // DEC rr
-        rp_set(z, op >> 4, uint16_t(rp_get(z, op >> 4) - 1));
-        break;
-    case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x3C:  // INC r
-        reg(z, op >> 3) = inc8(z, reg(z, op >> 3));
-        break;
-    case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x3D:  // DEC r
-        reg(z, op >> 3) = dec8(z, reg(z, op >> 3));
-        break;
-    case 0x34: wr(z, hl(z), inc8(z, rd(z, hl(z)))); break;  // INC (HL)
-    case 0x35: wr(z, hl(z), dec8(z, rd(z, hl(z)))); break;  // DEC (HL)
-    case 0x06: case 0x0E: case 0x16: case 0x1E: case 0x26: case 0x2E: case 0x3E:  // LD r,n
-        reg(z, op >> 3) = fetch(z);
-        break;
-    case 0x36: {  // LD (HL),n
-        uint8_t n = fetch(z);
-        wr(z, hl(z), n);
-        break;
-    }
-    case 0x07: {  // RLCA
-        z->a = uint8_t(z->a << 1 | z->a >> 7);
-        setf(z, uint8_t((getf(z) & (FS | FZ | FP)) | (z->a & (FXY | FC))));
-        break;
-    }
-    case 0x0F: {  // RRCA
-        uint8_t c = z->a & 1;
-        z->a = uint8_t(z->a >> 1 | c << 7);
-        setf(z, uint8_t((getf(z) & (FS | FZ | FP)) | (z->a & FXY) | c));
-        break;
-    }
-    case 0x17: {  // RLA
-        uint8_t f = getf(z);
-        uint8_t c = z->a >> 7;
-        z->a = uint8_t(z->a << 1 | (f & FC));
-        setf(z, uint8_t((f & (FS | FZ | FP)) | (z->a & FXY) | c));
-        break;
-    }
-    case 0x1F: {  // RRA
-        uint8_t f = getf(z);
-        uint8_t c = z->a & 1;
-        z->a = uint8_t(z->a >> 1 | (f & FC) << 7);
-        setf(z, uint8_t((f & (FS | FZ | FP)) | (z->a & FXY) | c));
-        break;
-    }
-    case 0x08: {  // EX AF,AF'
-        uint8_t a = z->a, f = getf(z);
-        z->a = z->a_;
-        setf(z, z->f_);
-        z->a_ = a;
-        z->f_ = f;
-        break;
-    }
-    case 0x09: case 0x19: case 0x29: case 0x39:  // ADD HL,rr
-        set_hl(z, add16(z, hl(z), rp_get(z, op >> 4)));
-        break;
-    case 0x0A:  // LD A,(BC)
-        z->a = rd(z, bc(z));
-        z->memptr = uint16_t(bc(z) + 1);
-        break;
-    case 0x1A:  // LD A,(DE)
-        z->a = rd(z, de(z));
-        z->memptr = uint16_t(de(z) + 1);
-        break;
-    case 0x2A: {  // LD HL,(nn)
-        uint16_t nn = nextw(z);
-        set_hl(z, rd16(z, nn));
-        z->memptr = uint16_t(nn + 1);
-        break;
-    }
-    case 0x3A: {  // LD A,(nn)
-        uint16_t nn = nextw(z);
-        z->a = rd(z, nn);
-        z->memptr = uint16_t(nn + 1);
-        break;
-    }
-    case 0x10: {  // DJNZ e
-        int8_t e = int8_t(fetch(z));
-        if (--z->b != 0) jr(z, e);
-        break;
-    }
-    case 0x18: {  // JR e (its table figure already holds the jump)
-        int8_t e = int8_t(fetch(z));
-        z->pc = uint16_t(z->pc + e);
-        z->memptr = z->pc;
-        break;
-    }
-    case 0x20: case 0x28: case 0x30: case 0x38: {  // JR cc,e
-        int8_t e = int8_t(fetch(z));
-        if (cond(z, (op >> 3) & 3)) jr(z, e);
-        break;
-    }
-    case 0x27: {  // DAA
-        uint8_t f = getf(z);
-        z->a = z80f::daa(z->a, f);
-        setf(z, f);
-        break;
-    }
-    case 0x2F:  // CPL
-        z->a = uint8_t(~z->a);
-        setf(z, uint8_t((getf(z) & (FS | FZ | FP | FC)) | FH | FN | (z->a & FXY)));
-        break;
-    case 0x37: {  // SCF
-        uint8_t f = getf(z);
-        z80f::scf(z->a, f);
-        setf(z, f);
-        break;
-    }
-    case 0x3F: {  // CCF
-        uint8_t f = getf(z);
-        z80f::ccf(z->a, f);
-        setf(z, f);
-        break;
-    }
+        case 0x00: break;  // NOP
+        case 0x01:
+        case 0x11:
+        case 0x21:
+        case 0x31:  // LD rr,nn
+            rp_set(z, op >> 4, nextw(z));
+            break;
+        case 0x02:  // LD (BC),A
+            wr(z, bc(z), z->a);
+            z->memptr = uint16_t(z->a << 8 | ((z->c + 1) & 0xFF));
+            break;
+        case 0x12:  // LD (DE),A
+            wr(z, de(z), z->a);
+            z->memptr = uint16_t(z->a << 8 | ((z->e + 1) & 0xFF));
+            break;
+        case 0x22: {  // LD (nn),HL
+            uint16_t nn = nextw(z);
+            wr16(z, nn, hl(z));
+            z->memptr = uint16_t(nn + 1);
+            break;
+        }
+        case 0x32: {  // LD (nn),A
+            uint16_t nn = nextw(z);
+            wr(z, nn, z->a);
+            z->memptr = uint16_t(z->a << 8 | ((nn + 1) & 0xFF));
+            break;
+        }
+        case 0x03:
+        case 0x13:
+        case 0x23:
+        case 0x33:  // INC rr
+            rp_set(z, op >> 4, uint16_t(rp_get(z, op >> 4) + 1));
+            break;
+        case 0x0B:
+        case 0x1B:
+        case 0x2B:
+        case 0x3B:  // DEC rr
+            rp_set(z, op >> 4, uint16_t(rp_get(z, op >> 4) - 1));
+            break;
+        case 0x04:
+        case 0x0C:
+        case 0x14:
+        case 0x1C:
+        case 0x24:
+        case 0x2C:
+        case 0x3C:  // INC r
+            reg(z, op >> 3) = inc8(z, reg(z, op >> 3));
+            break;
+        case 0x05:
+        case 0x0D:
+        case 0x15:
+        case 0x1D:
+        case 0x25:
+        case 0x2D:
+        case 0x3D:  // DEC r
+            reg(z, op >> 3) = dec8(z, reg(z, op >> 3));
+            break;
+        case 0x34: wr(z, hl(z), inc8(z, rd(z, hl(z)))); break;  // INC (HL)
+        case 0x35: wr(z, hl(z), dec8(z, rd(z, hl(z)))); break;  // DEC (HL)
+        case 0x06:
+        case 0x0E:
+        case 0x16:
+        case 0x1E:
+        case 0x26:
+        case 0x2E:
+        case 0x3E:  // LD r,n
+            reg(z, op >> 3) = fetch(z);
+            break;
+        case 0x36: {  // LD (HL),n
+            uint8_t n = fetch(z);
+            wr(z, hl(z), n);
+            break;
+        }
+        case 0x07: {  // RLCA
+            z->a = uint8_t(z->a << 1 | z->a >> 7);
+            setf(z, uint8_t((getf(z) & (FS | FZ | FP)) | (z->a & (FXY | FC))));
+            break;
+        }
+        case 0x0F: {  // RRCA
+            uint8_t c = z->a & 1;
+            z->a = uint8_t(z->a >> 1 | c << 7);
+            setf(z, uint8_t((getf(z) & (FS | FZ | FP)) | (z->a & FXY) | c));
+            break;
+        }
+        case 0x17: {  // RLA
+            uint8_t f = getf(z);
+            uint8_t c = z->a >> 7;
+            z->a = uint8_t(z->a << 1 | (f & FC));
+            setf(z, uint8_t((f & (FS | FZ | FP)) | (z->a & FXY) | c));
+            break;
+        }
+        case 0x1F: {  // RRA
+            uint8_t f = getf(z);
+            uint8_t c = z->a & 1;
+            z->a = uint8_t(z->a >> 1 | (f & FC) << 7);
+            setf(z, uint8_t((f & (FS | FZ | FP)) | (z->a & FXY) | c));
+            break;
+        }
+        case 0x08: {  // EX AF,AF'
+            uint8_t a = z->a, f = getf(z);
+            z->a = z->a_;
+            setf(z, z->f_);
+            z->a_ = a;
+            z->f_ = f;
+            break;
+        }
+        case 0x09:
+        case 0x19:
+        case 0x29:
+        case 0x39:  // ADD HL,rr
+            set_hl(z, add16(z, hl(z), rp_get(z, op >> 4)));
+            break;
+        case 0x0A:  // LD A,(BC)
+            z->a = rd(z, bc(z));
+            z->memptr = uint16_t(bc(z) + 1);
+            break;
+        case 0x1A:  // LD A,(DE)
+            z->a = rd(z, de(z));
+            z->memptr = uint16_t(de(z) + 1);
+            break;
+        case 0x2A: {  // LD HL,(nn)
+            uint16_t nn = nextw(z);
+            set_hl(z, rd16(z, nn));
+            z->memptr = uint16_t(nn + 1);
+            break;
+        }
+        case 0x3A: {  // LD A,(nn)
+            uint16_t nn = nextw(z);
+            z->a = rd(z, nn);
+            z->memptr = uint16_t(nn + 1);
+            break;
+        }
+        case 0x10: {  // DJNZ e
+            int8_t e = int8_t(fetch(z));
+            if (--z->b != 0) jr(z, e);
+            break;
+        }
+        case 0x18: {  // JR e (its table figure already holds the jump)
+            int8_t e = int8_t(fetch(z));
+            z->pc = uint16_t(z->pc + e);
+            z->memptr = z->pc;
+            break;
+        }
+        case 0x20:
+        case 0x28:
+        case 0x30:
+        case 0x38: {  // JR cc,e
+            int8_t e = int8_t(fetch(z));
+            if (cond(z, (op >> 3) & 3)) jr(z, e);
+            break;
+        }
+        case 0x27: {  // DAA
+            uint8_t f = getf(z);
+            z->a = z80f::daa(z->a, f);
+            setf(z, f);
+            break;
+        }
+        case 0x2F:  // CPL
+            z->a = uint8_t(~z->a);
+            setf(z, uint8_t((getf(z) & (FS | FZ | FP | FC)) | FH | FN | (z->a & FXY)));
+            break;
+        case 0x37: {  // SCF
+            uint8_t f = getf(z);
+            z80f::scf(z->a, f);
+            setf(z, f);
+            break;
+        }
+        case 0x3F: {  // CCF
+            uint8_t f = getf(z);
+            z80f::ccf(z->a, f);
+            setf(z, f);
+            break;
+        }
 
-    case 0xC0: case 0xC8: case 0xD0: case 0xD8:
-    case 0xE0: case 0xE8: case 0xF0: case 0xF8:  // RET cc
-        if (cond(z, (op >> 3) & 7)) {
+        case 0xC0:
+        case 0xC8:
+        case 0xD0:
+        case 0xD8:
+        case 0xE0:
+        case 0xE8:
+        case 0xF0:
+        case 0xF8:  // RET cc
+            if (cond(z, (op >> 3) & 7)) {
+                z->pc = pop(z);
+                z->memptr = z->pc;
+                z->cycles += 6;
+            }
+            break;
+        case 0xC9:  // RET
             z->pc = pop(z);
             z->memptr = z->pc;
-            z->cycles += 6;
+            break;
+        case 0xC1: set_bc(z, pop(z)); break;
+        case 0xD1: set_de(z, pop(z)); break;
+        case 0xE1: set_hl(z, pop(z)); break;
+        case 0xF1: {  // POP AF
+            uint16_t v = pop(z);
+            z->a = uint8_t(v >> 8);
+            setf(z, uint8_t(v));
+            break;
         }
-        break;
-    case 0xC9:  // RET
-        z->pc = pop(z);
-        z->memptr = z->pc;
-        break;
-    case 0xC1: set_bc(z, pop(z)); break;
-    case 0xD1: set_de(z, pop(z)); break;
-    case 0xE1: set_hl(z, pop(z)); break;
-    case 0xF1: {  // POP AF
-        uint16_t v = pop(z);
-        z->a = uint8_t(v >> 8);
-        setf(z, uint8_t(v));
-        break;
-    }
-    case 0xC5: push(z, bc(z)); break;
-    case 0xD5: push(z, de(z)); break;
-    case 0xE5: push(z, hl(z)); break;
-    case 0xF5: push(z, uint16_t(z->a << 8 | getf(z))); break;
-    case 0xC2: case 0xCA: case 0xD2: case 0xDA:
-    case 0xE2: case 0xEA: case 0xF2: case 0xFA: {  // JP cc,nn
-        uint16_t nn = nextw(z);
-        z->memptr = nn;
-        if (cond(z, (op >> 3) & 7)) z->pc = nn;
-        break;
-    }
-    case 0xC3: {  // JP nn
-        uint16_t nn = nextw(z);
-        z->memptr = nn;
-        z->pc = nn;
-        break;
-    }
-    case 0xC4: case 0xCC: case 0xD4: case 0xDC:
-    case 0xE4: case 0xEC: case 0xF4: case 0xFC: {  // CALL cc,nn
-        uint16_t nn = nextw(z);
-        z->memptr = nn;
-        if (cond(z, (op >> 3) & 7)) {
+        case 0xC5: push(z, bc(z)); break;
+        case 0xD5: push(z, de(z)); break;
+        case 0xE5: push(z, hl(z)); break;
+        case 0xF5: push(z, uint16_t(z->a << 8 | getf(z))); break;
+        case 0xC2:
+        case 0xCA:
+        case 0xD2:
+        case 0xDA:
+        case 0xE2:
+        case 0xEA:
+        case 0xF2:
+        case 0xFA: {  // JP cc,nn
+            uint16_t nn = nextw(z);
+            z->memptr = nn;
+            if (cond(z, (op >> 3) & 7)) z->pc = nn;
+            break;
+        }
+        case 0xC3: {  // JP nn
+            uint16_t nn = nextw(z);
+            z->memptr = nn;
+            z->pc = nn;
+            break;
+        }
+        case 0xC4:
+        case 0xCC:
+        case 0xD4:
+        case 0xDC:
+        case 0xE4:
+        case 0xEC:
+        case 0xF4:
+        case 0xFC: {  // CALL cc,nn
+            uint16_t nn = nextw(z);
+            z->memptr = nn;
+            if (cond(z, (op >> 3) & 7)) {
+                push(z, z->pc);
+                z->pc = nn;
+                z->cycles += 7;
+            }
+            break;
+        }
+        case 0xCD: {  // CALL nn
+            uint16_t nn = nextw(z);
+            z->memptr = nn;
             push(z, z->pc);
             z->pc = nn;
-            z->cycles += 7;
+            break;
         }
-        break;
-    }
-    case 0xCD: {  // CALL nn
-        uint16_t nn = nextw(z);
-        z->memptr = nn;
-        push(z, z->pc);
-        z->pc = nn;
-        break;
-    }
-    case 0xC6: case 0xCE: case 0xD6: case 0xDE:
-    case 0xE6: case 0xEE: case 0xF6: case 0xFE:  // ALU A,n
-        alu(z, (op >> 3) & 7, fetch(z));
-        break;
-    case 0xC7: case 0xCF: case 0xD7: case 0xDF:
-    case 0xE7: case 0xEF: case 0xF7: case 0xFF:  // RST p
-        push(z, z->pc);
-        z->pc = uint16_t(op & 0x38);
-        z->memptr = z->pc;
-        break;
-    case 0xCB: exec_opcode_cb(z, fetch(z)); break;
-    case 0xDD: exec_opcode_ddfd(z, fetch(z), z->ix); break;
-    case 0xED: exec_opcode_ed(z, fetch(z)); break;
-    case 0xFD: exec_opcode_ddfd(z, fetch(z), z->iy); break;
-    case 0xD3: {  // OUT (n),A
-        uint8_t n = fetch(z);
-        z->port_out(z, n, z->a);
-        z->memptr = uint16_t(z->a << 8 | ((n + 1) & 0xFF));
-        break;
-    }
-    case 0xDB: {  // IN A,(n)
-        uint8_t n = fetch(z);
-        z->memptr = uint16_t((z->a << 8 | n) + 1);
-        z->a = z->port_in(z, n);
-        break;
-    }
-    case 0xD9: {  // EXX
-        uint8_t t;
-        t = z->b; z->b = z->b_; z->b_ = t;
-        t = z->c; z->c = z->c_; z->c_ = t;
-        t = z->d; z->d = z->d_; z->d_ = t;
-        t = z->e; z->e = z->e_; z->e_ = t;
-        t = z->h; z->h = z->h_; z->h_ = t;
-        t = z->l; z->l = z->l_; z->l_ = t;
-        break;
-    }
-    case 0xE3: {  // EX (SP),HL
-        uint16_t v = rd16(z, z->sp);
-        wr16(z, z->sp, hl(z));
-        set_hl(z, v);
-        z->memptr = v;
-        break;
-    }
-    case 0xE9: z->pc = hl(z); break;  // JP (HL); MEMPTR stays
-    case 0xEB: {  // EX DE,HL
-        uint16_t t = de(z);
-        set_de(z, hl(z));
-        set_hl(z, t);
-        break;
-    }
-    case 0xF3: z->state &= uint8_t(~(Z80S_IFF1 | Z80S_IFF2)); break;  // DI
-    case 0xFB: z->ei_delay = 1; break;  // EI: the step wrapper sets IFF1/IFF2
-    case 0xF9: z->sp = hl(z); break;    // LD SP,HL
-    default: break;
+        case 0xC6:
+        case 0xCE:
+        case 0xD6:
+        case 0xDE:
+        case 0xE6:
+        case 0xEE:
+        case 0xF6:
+        case 0xFE:  // ALU A,n
+            alu(z, (op >> 3) & 7, fetch(z));
+            break;
+        case 0xC7:
+        case 0xCF:
+        case 0xD7:
+        case 0xDF:
+        case 0xE7:
+        case 0xEF:
+        case 0xF7:
+        case 0xFF:  // RST p
+            push(z, z->pc);
+            z->pc = uint16_t(op & 0x38);
+            z->memptr = z->pc;
+            break;
+        case 0xCB: exec_opcode_cb(z, fetch(z)); break;
+        case 0xDD: exec_opcode_ddfd(z, fetch(z), z->ix); break;
+        case 0xED: exec_opcode_ed(z, fetch(z)); break;
+        case 0xFD: exec_opcode_ddfd(z, fetch(z), z->iy); break;
+        case 0xD3: {  // OUT (n),A
+            uint8_t n = fetch(z);
+            z->port_out(z, n, z->a);
+            z->memptr = uint16_t(z->a << 8 | ((n + 1) & 0xFF));
+            break;
+        }
+        case 0xDB: {  // IN A,(n)
+            uint8_t n = fetch(z);
+            z->memptr = uint16_t((z->a << 8 | n) + 1);
+            z->a = z->port_in(z, n);
+            break;
+        }
+        case 0xD9: {  // EXX
+            uint8_t t;
+            t = z->b;
+            z->b = z->b_;
+            z->b_ = t;
+            t = z->c;
+            z->c = z->c_;
+            z->c_ = t;
+            t = z->d;
+            z->d = z->d_;
+            z->d_ = t;
+            t = z->e;
+            z->e = z->e_;
+            z->e_ = t;
+            t = z->h;
+            z->h = z->h_;
+            z->h_ = t;
+            t = z->l;
+            z->l = z->l_;
+            z->l_ = t;
+            break;
+        }
+        case 0xE3: {  // EX (SP),HL
+            uint16_t v = rd16(z, z->sp);
+            wr16(z, z->sp, hl(z));
+            set_hl(z, v);
+            z->memptr = v;
+            break;
+        }
+        case 0xE9: z->pc = hl(z); break;  // JP (HL); MEMPTR stays
+        case 0xEB: {                      // EX DE,HL
+            uint16_t t = de(z);
+            set_de(z, hl(z));
+            set_hl(z, t);
+            break;
+        }
+        case 0xF3: z->state &= uint8_t(~(Z80S_IFF1 | Z80S_IFF2)); break;  // DI
+        case 0xFB: z->ei_delay = 1; break;  // EI: the step wrapper sets IFF1/IFF2
+        case 0xF9: z->sp = hl(z); break;    // LD SP,HL
+        default: break;
     }
 }
 
@@ -663,10 +743,8 @@ void exec_opcode_cb(Z80Core *z, uint8_t op) {
         return;
     }
     uint8_t &r = reg(z, code);
-    if (x == 1)
-        bit(z, y, r, r);
-    else
-        r = cb_modify(z, x, y, r);
+    if (x == 1) bit(z, y, r, r);
+    else r = cb_modify(z, x, y, r);
 }
 
 // ---- ED prefix ----
@@ -678,111 +756,125 @@ void exec_opcode_ed(Z80Core *z, uint8_t op) {
     if (op >= 0x40 && op < 0x80) {
         int y = (op >> 3) & 7;
         switch (op & 7) {
-        case 0: {  // IN r,(C); ED 70 sets the flags only
-            uint8_t v = z->port_in(z, z->c);
-            if (y != 6) reg(z, y) = v;
-            if (y == 7) z->memptr = uint16_t(bc(z) + 1);
-            setf(z, uint8_t((getf(z) & (FC | FXY)) | (k_flags.sz53p[v] & ~FXY)));
-            return;
-        }
-        case 1:  // OUT (C),r; ED 71 outputs 0
-            z->port_out(z, z->c, y == 6 ? uint8_t(0) : reg(z, y));
-            if (y == 7) z->memptr = uint16_t(bc(z) + 1);
-            return;
-        case 2: {  // SBC HL,rr / ADC HL,rr
-            uint16_t v = rp_get(z, y >> 1);
-            set_hl(z, (y & 1) ? adc16(z, hl(z), v) : sbc16(z, hl(z), v));
-            return;
-        }
-        case 3: {  // LD (nn),rr / LD rr,(nn)
-            uint16_t nn = nextw(z);
-            if (y & 1)
-                rp_set(z, y >> 1, rd16(z, nn));
-            else
-                wr16(z, nn, rp_get(z, y >> 1));
-            z->memptr = uint16_t(nn + 1);
-            return;
-        }
-        case 4:  // NEG
-            z->a = sub8(z, 0, z->a, 0);
-            return;
-        case 5:  // RETN (RETI for 4Dh)
-            if (op != 0x4D && (z->state & Z80S_IFF2))
-                z->state |= Z80S_IFF1;
-            else if (op != 0x4D)
-                z->state &= uint8_t(~Z80S_IFF1);
-            z->pc = pop(z);
-            z->memptr = z->pc;
-            return;
-        case 6:  // IM 0/1/2; 4Eh and 6Eh have no handler
-            switch (op) {
-            case 0x46: case 0x66: z->im = 0; return;
-            case 0x56: case 0x76: z->im = 1; return;
-            case 0x5E: case 0x7E: z->im = 2; return;
-            default: break;
-            }
-            break;
-        default:  // column 7
-            switch (op) {
-            case 0x47: z->i = z->a; return;  // LD I,A
-            case 0x4F: z->r = z->a; return;  // LD R,A
-            case 0x57: case 0x5F: {          // LD A,I / LD A,R
-                z->a = (op == 0x57) ? z->i : z->r;
-                setf(z, uint8_t((getf(z) & (FC | FXY)) | (k_flags.sz53[z->a] & (FS | FZ)) |
-                                ((z->state & Z80S_IFF2) ? FP : 0)));
+            case 0: {  // IN r,(C); ED 70 sets the flags only
+                uint8_t v = z->port_in(z, z->c);
+                if (y != 6) reg(z, y) = v;
+                if (y == 7) z->memptr = uint16_t(bc(z) + 1);
+                setf(z, uint8_t((getf(z) & (FC | FXY)) | (k_flags.sz53p[v] & ~FXY)));
                 return;
             }
-            case 0x67: {  // RRD
-                uint8_t v = rd(z, hl(z));
-                wr(z, hl(z), uint8_t(z->a << 4 | v >> 4));
-                z->a = uint8_t((z->a & 0xF0) | (v & 0x0F));
-                setf(z, uint8_t((getf(z) & FC) | k_flags.sz53p[z->a]));
-                z->memptr = uint16_t(hl(z) + 1);
+            case 1:  // OUT (C),r; ED 71 outputs 0
+                z->port_out(z, z->c, y == 6 ? uint8_t(0) : reg(z, y));
+                if (y == 7) z->memptr = uint16_t(bc(z) + 1);
+                return;
+            case 2: {  // SBC HL,rr / ADC HL,rr
+                uint16_t v = rp_get(z, y >> 1);
+                set_hl(z, (y & 1) ? adc16(z, hl(z), v) : sbc16(z, hl(z), v));
                 return;
             }
-            case 0x6F: {  // RLD
-                uint8_t v = rd(z, hl(z));
-                wr(z, hl(z), uint8_t(v << 4 | (z->a & 0x0F)));
-                z->a = uint8_t((z->a & 0xF0) | (v >> 4));
-                setf(z, uint8_t((getf(z) & FC) | k_flags.sz53p[z->a]));
-                z->memptr = uint16_t(hl(z) + 1);
+            case 3: {  // LD (nn),rr / LD rr,(nn)
+                uint16_t nn = nextw(z);
+                if (y & 1) rp_set(z, y >> 1, rd16(z, nn));
+                else wr16(z, nn, rp_get(z, y >> 1));
+                z->memptr = uint16_t(nn + 1);
                 return;
             }
-            default: break;  // 77h, 7Fh
-            }
-            break;
+            case 4:  // NEG
+                z->a = sub8(z, 0, z->a, 0);
+                return;
+            case 5:  // RETN (RETI for 4Dh)
+                if (op != 0x4D && (z->state & Z80S_IFF2)) z->state |= Z80S_IFF1;
+                else if (op != 0x4D) z->state &= uint8_t(~Z80S_IFF1);
+                z->pc = pop(z);
+                z->memptr = z->pc;
+                return;
+            case 6:  // IM 0/1/2; 4Eh and 6Eh have no handler
+                switch (op) {
+                    case 0x46:
+                    case 0x66: z->im = 0; return;
+                    case 0x56:
+                    case 0x76: z->im = 1; return;
+                    case 0x5E:
+                    case 0x7E: z->im = 2; return;
+                    default: break;
+                }
+                break;
+            default:  // column 7
+                switch (op) {
+                    case 0x47: z->i = z->a; return;  // LD I,A
+                    case 0x4F: z->r = z->a; return;  // LD R,A
+                    case 0x57:
+                    case 0x5F: {  // LD A,I / LD A,R
+                        z->a = (op == 0x57) ? z->i : z->r;
+                        setf(z, uint8_t((getf(z) & (FC | FXY)) | (k_flags.sz53[z->a] & (FS | FZ)) |
+                                        ((z->state & Z80S_IFF2) ? FP : 0)));
+                        return;
+                    }
+                    case 0x67: {  // RRD
+                        uint8_t v = rd(z, hl(z));
+                        wr(z, hl(z), uint8_t(z->a << 4 | v >> 4));
+                        z->a = uint8_t((z->a & 0xF0) | (v & 0x0F));
+                        setf(z, uint8_t((getf(z) & FC) | k_flags.sz53p[z->a]));
+                        z->memptr = uint16_t(hl(z) + 1);
+                        return;
+                    }
+                    case 0x6F: {  // RLD
+                        uint8_t v = rd(z, hl(z));
+                        wr(z, hl(z), uint8_t(v << 4 | (z->a & 0x0F)));
+                        z->a = uint8_t((z->a & 0xF0) | (v >> 4));
+                        setf(z, uint8_t((getf(z) & FC) | k_flags.sz53p[z->a]));
+                        z->memptr = uint16_t(hl(z) + 1);
+                        return;
+                    }
+                    default: break;  // 77h, 7Fh
+                }
+                break;
         }
     } else {
         switch (op) {
-        case 0xA0: ldi_ldd(z, 1); return;
-        case 0xA8: ldi_ldd(z, -1); return;
-        case 0xB0: case 0xB8:  // LDIR / LDDR
-            ldi_ldd(z, op == 0xB0 ? 1 : -1);
-            if (bc(z)) {
-                block_repeat(z);
-                z->memptr = uint16_t(z->pc + 1);
-            }
-            return;
-        case 0xA1: cpi_cpd(z, 1); return;
-        case 0xA9: cpi_cpd(z, -1); return;
-        case 0xB1: case 0xB9:  // CPIR / CPDR
-            cpi_cpd(z, op == 0xB1 ? 1 : -1);
-            if (bc(z) && !(getf(z) & FZ)) {
-                block_repeat(z);
-                z->memptr = uint16_t(z->pc + 1);
-            } else {
-                z->memptr = uint16_t(z->memptr + 1);
-            }
-            return;
-        case 0xA2: ini(z); return;
-        case 0xAA: ind(z); return;
-        case 0xB2: ini(z); if (z->b) block_repeat(z); return;
-        case 0xBA: ind(z); if (z->b) block_repeat(z); return;
-        case 0xA3: outi(z); return;
-        case 0xAB: outd(z); return;
-        case 0xB3: outi(z); if (z->b) block_repeat(z); return;
-        case 0xBB: outd(z); if (z->b) block_repeat(z); return;
-        default: break;
+            case 0xA0: ldi_ldd(z, 1); return;
+            case 0xA8: ldi_ldd(z, -1); return;
+            case 0xB0:
+            case 0xB8:  // LDIR / LDDR
+                ldi_ldd(z, op == 0xB0 ? 1 : -1);
+                if (bc(z)) {
+                    block_repeat(z);
+                    z->memptr = uint16_t(z->pc + 1);
+                }
+                return;
+            case 0xA1: cpi_cpd(z, 1); return;
+            case 0xA9: cpi_cpd(z, -1); return;
+            case 0xB1:
+            case 0xB9:  // CPIR / CPDR
+                cpi_cpd(z, op == 0xB1 ? 1 : -1);
+                if (bc(z) && !(getf(z) & FZ)) {
+                    block_repeat(z);
+                    z->memptr = uint16_t(z->pc + 1);
+                } else {
+                    z->memptr = uint16_t(z->memptr + 1);
+                }
+                return;
+            case 0xA2: ini(z); return;
+            case 0xAA: ind(z); return;
+            case 0xB2:
+                ini(z);
+                if (z->b) block_repeat(z);
+                return;
+            case 0xBA:
+                ind(z);
+                if (z->b) block_repeat(z);
+                return;
+            case 0xA3: outi(z); return;
+            case 0xAB: outd(z); return;
+            case 0xB3:
+                outi(z);
+                if (z->b) block_repeat(z);
+                return;
+            case 0xBB:
+                outd(z);
+                if (z->b) block_repeat(z);
+                return;
+            default: break;
         }
     }
     std::fprintf(stderr, "unknown ED opcode: %02X\n", op);
@@ -801,12 +893,9 @@ void exec_opcode_ddfd(Z80Core *z, uint8_t op, uint16_t &index) {
         return reg(z, code);
     };
     auto half_set = [&](int code, uint8_t v) {
-        if (code == 4)
-            index = uint16_t((index & 0x00FF) | v << 8);
-        else if (code == 5)
-            index = uint16_t((index & 0xFF00) | v);
-        else
-            reg(z, code) = v;
+        if (code == 4) index = uint16_t((index & 0x00FF) | v << 8);
+        else if (code == 5) index = uint16_t((index & 0xFF00) | v);
+        else reg(z, code) = v;
     };
 
     if (op >= 0x40 && op < 0x80 && op != 0x76) {
@@ -838,60 +927,66 @@ void exec_opcode_ddfd(Z80Core *z, uint8_t op, uint16_t &index) {
         }
     } else {
         switch (op) {
-        case 0x09: case 0x19: case 0x29: case 0x39: {  // ADD IX,rr
-            uint16_t v = ((op >> 4) == 2) ? index : rp_get(z, op >> 4);
-            index = add16(z, index, v);
-            return;
-        }
-        case 0x21: index = nextw(z); return;
-        case 0x22: {  // LD (nn),IX
-            uint16_t nn = nextw(z);
-            wr16(z, nn, index);
-            z->memptr = uint16_t(nn + 1);
-            return;
-        }
-        case 0x2A: {  // LD IX,(nn)
-            uint16_t nn = nextw(z);
-            index = rd16(z, nn);
-            z->memptr = uint16_t(nn + 1);
-            return;
-        }
-        case 0x23: index = uint16_t(index + 1); return;
-        case 0x2B: index = uint16_t(index - 1); return;
-        case 0x24: case 0x2C: half_set(op >> 3, inc8(z, half_get(op >> 3))); return;
-        case 0x25: case 0x2D: half_set(op >> 3, dec8(z, half_get(op >> 3))); return;
-        case 0x26: case 0x2E: half_set(op >> 3, fetch(z)); return;
-        case 0x34: {  // INC (IX+d)
-            uint16_t a = index_addr(z, index);
-            wr(z, a, inc8(z, rd(z, a)));
-            return;
-        }
-        case 0x35: {  // DEC (IX+d)
-            uint16_t a = index_addr(z, index);
-            wr(z, a, dec8(z, rd(z, a)));
-            return;
-        }
-        case 0x36: {  // LD (IX+d),n: the displacement comes before the byte
-            uint16_t a = index_addr(z, index);
-            wr(z, a, fetch(z));
-            return;
-        }
-        case 0xCB: ddcb(z, index); return;
-        case 0xE1: index = pop(z); return;
-        case 0xE3: {  // EX (SP),IX
-            uint16_t v = rd16(z, z->sp);
-            wr16(z, z->sp, index);
-            index = v;
-            z->memptr = v;
-            return;
-        }
-        case 0xE5: push(z, index); return;
-        case 0xE9:  // JP (IX)
-            z->pc = index;
-            z->memptr = index;
-            return;
-        case 0xF9: z->sp = index; return;
-        default: break;
+            case 0x09:
+            case 0x19:
+            case 0x29:
+            case 0x39: {  // ADD IX,rr
+                uint16_t v = ((op >> 4) == 2) ? index : rp_get(z, op >> 4);
+                index = add16(z, index, v);
+                return;
+            }
+            case 0x21: index = nextw(z); return;
+            case 0x22: {  // LD (nn),IX
+                uint16_t nn = nextw(z);
+                wr16(z, nn, index);
+                z->memptr = uint16_t(nn + 1);
+                return;
+            }
+            case 0x2A: {  // LD IX,(nn)
+                uint16_t nn = nextw(z);
+                index = rd16(z, nn);
+                z->memptr = uint16_t(nn + 1);
+                return;
+            }
+            case 0x23: index = uint16_t(index + 1); return;
+            case 0x2B: index = uint16_t(index - 1); return;
+            case 0x24:
+            case 0x2C: half_set(op >> 3, inc8(z, half_get(op >> 3))); return;
+            case 0x25:
+            case 0x2D: half_set(op >> 3, dec8(z, half_get(op >> 3))); return;
+            case 0x26:
+            case 0x2E: half_set(op >> 3, fetch(z)); return;
+            case 0x34: {  // INC (IX+d)
+                uint16_t a = index_addr(z, index);
+                wr(z, a, inc8(z, rd(z, a)));
+                return;
+            }
+            case 0x35: {  // DEC (IX+d)
+                uint16_t a = index_addr(z, index);
+                wr(z, a, dec8(z, rd(z, a)));
+                return;
+            }
+            case 0x36: {  // LD (IX+d),n: the displacement comes before the byte
+                uint16_t a = index_addr(z, index);
+                wr(z, a, fetch(z));
+                return;
+            }
+            case 0xCB: ddcb(z, index); return;
+            case 0xE1: index = pop(z); return;
+            case 0xE3: {  // EX (SP),IX
+                uint16_t v = rd16(z, z->sp);
+                wr16(z, z->sp, index);
+                index = v;
+                z->memptr = v;
+                return;
+            }
+            case 0xE5: push(z, index); return;
+            case 0xE9:  // JP (IX)
+                z->pc = index;
+                z->memptr = index;
+                return;
+            case 0xF9: z->sp = index; return;
+            default: break;
         }
     }
 

@@ -20,11 +20,11 @@ namespace {
 
 // Step statistics and the progress total: bookkeeping of the run, reset with
 // the runtime (which learns of them at install) and never saved.
-#define TVXQ_Z80_RUNTIME_STATE(X)                            \
-    X(Run, uint64_t, s_native_steps, 0)                      \
-    X(Run, uint64_t, s_fallback_steps, 0)                    \
-    X(Run, uint32_t, s_fallback_unique_pcs, 0)               \
-    X(Run, uint8_t[0x10000 / 8], s_fallback_seen, {})        \
+#define TVXQ_Z80_RUNTIME_STATE(X)                     \
+    X(Run, uint64_t, s_native_steps, 0)               \
+    X(Run, uint64_t, s_fallback_steps, 0)             \
+    X(Run, uint32_t, s_fallback_unique_pcs, 0)        \
+    X(Run, uint8_t[0x10000 / 8], s_fallback_seen, {}) \
     X(Run, uint64_t, s_z80_progress, 0)
 #define TVXQ_Z80_DEFINE(section, type, name, init) std::type_identity_t<type> name = init;
 TVXQ_Z80_RUNTIME_STATE(TVXQ_Z80_DEFINE)
@@ -58,26 +58,24 @@ void accept_interrupt() {
     g_z80.iff1 = 0;
     g_z80.iff2 = 0;
     switch (g_z80.im) {
-    case 0:  // the bus floats FFh: RST 38h
-    case 1:
-        push_pc();
-        g_z80.cycles += 13;
-        g_z80.pc = 0x0038;
-        g_z80.memptr = 0x0038;
-        break;
-    case 2: {
-        uint16_t at = uint16_t(g_z80.i << 8 | 0xFF);
-        uint8_t lo = core_read(at);
-        uint8_t hi = core_read(uint16_t(at + 1));
-        g_z80.cycles += 19;
-        push_pc();
-        g_z80.pc = uint16_t(hi << 8 | lo);
-        g_z80.memptr = g_z80.pc;
-        break;
-    }
-    default:
-        g_z80.memptr = g_z80.pc;
-        break;
+        case 0:  // the bus floats FFh: RST 38h
+        case 1:
+            push_pc();
+            g_z80.cycles += 13;
+            g_z80.pc = 0x0038;
+            g_z80.memptr = 0x0038;
+            break;
+        case 2: {
+            uint16_t at = uint16_t(g_z80.i << 8 | 0xFF);
+            uint8_t lo = core_read(at);
+            uint8_t hi = core_read(uint16_t(at + 1));
+            g_z80.cycles += 19;
+            push_pc();
+            g_z80.pc = uint16_t(hi << 8 | lo);
+            g_z80.memptr = g_z80.pc;
+            break;
+        }
+        default: g_z80.memptr = g_z80.pc; break;
     }
 }
 
@@ -106,10 +104,8 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
             r_step();
         } else {
             const uint64_t fallbacks = s_fallback_steps;
-            if (g_z80.pc <= 0x3FFF)
-                g_z80_page_table[g_z80.pc >> 10]();
-            else
-                sms_dispatch_miss(g_z80.pc);
+            if (g_z80.pc <= 0x3FFF) g_z80_page_table[g_z80.pc >> 10]();
+            else sms_dispatch_miss(g_z80.pc);
             if (s_fallback_steps == fallbacks) ++s_native_steps;
         }
         if (g_z80.ei_delay) {
@@ -169,9 +165,7 @@ uint16_t sms_read16(uint16_t address) {
     return uint16_t(hi << 8 | lo);
 }
 
-void sms_write8(uint16_t address, uint8_t value) {
-    gbus_z80_write(&g_machine.bus, address, value);
-}
+void sms_write8(uint16_t address, uint8_t value) { gbus_z80_write(&g_machine.bus, address, value); }
 
 void sms_write16(uint16_t address, uint16_t value) {
     sms_write8(address, uint8_t(value));
@@ -231,9 +225,7 @@ void z80_runtime_reset() {
     std::memset(s_fallback_seen, 0, sizeof s_fallback_seen);
 }
 
-bool z80_runtime_fell_back(uint16_t pc) {
-    return (s_fallback_seen[pc >> 3] >> (pc & 7)) & 1;
-}
+bool z80_runtime_fell_back(uint16_t pc) { return (s_fallback_seen[pc >> 3] >> (pc & 7)) & 1; }
 
 void z80_runtime_install_links() {
     g_machine_links.z80_run_span = z80_run_span;

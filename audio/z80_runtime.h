@@ -46,8 +46,8 @@ uint8_t z80_and8(uint8_t a, uint8_t operand);
 uint8_t z80_inc8(uint8_t value);
 uint8_t z80_dec8(uint8_t value);
 uint8_t z80_cb_szp(uint8_t result, uint8_t carry);
-uint16_t z80_add16(uint16_t a, uint16_t operand);   // also MEMPTR = a + 1
-uint16_t z80_adc16(uint16_t a, uint16_t operand);   // also MEMPTR = a + 1
+uint16_t z80_add16(uint16_t a, uint16_t operand);  // also MEMPTR = a + 1
+uint16_t z80_adc16(uint16_t a, uint16_t operand);  // also MEMPTR = a + 1
 void z80_daa(void);
 void z80_scf(void);
 void z80_ccf(void);

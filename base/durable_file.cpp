@@ -1,18 +1,18 @@
 #include "base/durable_file.h"
 
-#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -141,9 +141,8 @@ void remove_stale_temporaries(const char *target) {
         int fd = openat(dfd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat held, named;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
-            S_ISREG(held.st_mode) && fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            same_file(held, named))
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, named))
             unlinkat(dfd, e->d_name, 0);
         close(fd);
     }
@@ -181,8 +180,7 @@ bool create_temporary(recomp_atomic_file *f, size_t cap) {
         do rc = flock(fd, LOCK_EX);
         while (rc != 0 && errno == EINTR);
         struct stat held, named;
-        if (fstat(fd, &held) != 0 || lstat(f->temporary, &named) != 0 ||
-            !same_file(held, named)) {
+        if (fstat(fd, &held) != 0 || lstat(f->temporary, &named) != 0 || !same_file(held, named)) {
             close(fd);
             continue;
         }
@@ -201,8 +199,7 @@ bool create_temporary(recomp_atomic_file *f, size_t cap) {
     if (last_errno == EEXIST)
         fail(0, "cannot create a temporary beside %s: %u names in a row are taken", f->target,
              kAttempts);
-    else
-        fail(last_errno, "cannot create a temporary beside %s", f->target);
+    else fail(last_errno, "cannot create a temporary beside %s", f->target);
     return false;
 }
 
@@ -269,8 +266,7 @@ bool sync_folder(const char *target) {
     folder_of(target, folder, sizeof folder);
     int dfd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) {
-        fail(errno, "%s is in place but its folder %s cannot be opened to sync it", target,
-             folder);
+        fail(errno, "%s is in place but its folder %s cannot be opened to sync it", target, folder);
         return false;
     }
     bool ok = fsync(dfd) == 0 || errno == EINVAL;
@@ -455,8 +451,8 @@ int recomp_atomic_file_store_with(const char *path, RecompAtomicWriter writer, v
     int wrote = writer(memory, user) != 0 && !ferror(memory);
     int closed = fclose(memory) == 0;
     int ok = 0;
-    if (!wrote || !closed) fail(closed ? 0 : errno, "cannot prepare the text of %s",
-                                path ? path : "(no name)");
+    if (!wrote || !closed)
+        fail(closed ? 0 : errno, "cannot prepare the text of %s", path ? path : "(no name)");
     else ok = recomp_atomic_file_store(path, text, length);
     free(text);
     return ok;

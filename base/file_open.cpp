@@ -1,11 +1,11 @@
 #include "base/file_open.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -30,12 +30,9 @@ int base_open_regular(const char *path, FileUse use, std::string *why) {
         return -1;
     }
     int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    if (use == FileUse::Read)
-        flags |= O_RDONLY;
-    else if (use == FileUse::Write)
-        flags |= O_WRONLY | O_CREAT;
-    else
-        flags |= O_WRONLY | O_CREAT | O_APPEND;
+    if (use == FileUse::Read) flags |= O_RDONLY;
+    else if (use == FileUse::Write) flags |= O_WRONLY | O_CREAT;
+    else flags |= O_WRONLY | O_CREAT | O_APPEND;
     int fd = ::open(path, flags, 0644);
     if (fd < 0) {
         int err = errno;
@@ -44,8 +41,7 @@ int base_open_regular(const char *path, FileUse use, std::string *why) {
         struct stat st;
         if ((err == ENXIO || err == EISDIR) && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode))
             say(why, kind_of(st.st_mode));
-        else
-            say(why, std::strerror(err));
+        else say(why, std::strerror(err));
         errno = err;
         return -1;
     }

@@ -45,10 +45,8 @@ bool base_parse_double(const char *text, double min, double max, double *out) {
     bool digits = false;
     for (; *p; p++) {
         char c = *p;
-        if (c >= '0' && c <= '9')
-            digits = true;
-        else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-')
-            return false;
+        if (c >= '0' && c <= '9') digits = true;
+        else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-') return false;
     }
     if (!digits) return false;
     errno = 0;

@@ -36,6 +36,5 @@ void base_hex_lower(const uint8_t *bytes, size_t length, char *out);
 
 // SHA-256 of a whole file, read in pieces of 64 KiB. Returns 1 and fills
 // digest, or 0 with the path and the reason in error (when given).
-int base_sha256_file(const char *path, uint8_t digest[kSha256Size], char *error,
-                     size_t error_size);
+int base_sha256_file(const char *path, uint8_t digest[kSha256Size], char *error, size_t error_size);
 }

@@ -43,8 +43,8 @@ void tvxq77_call_vblank(void) {
         std::fprintf(stderr,
                      "[VB] n=%llu PC=%06X A7=%06X D0=%08X D4=%08X D6=%04X SR=%04X ins=%llu "
                      "trail=\n",
-                     static_cast<unsigned long long>(n), g_cpu.PC & 0xFFFFFF,
-                     g_cpu.A[7] & 0xFFFFFF, g_cpu.D[0], g_cpu.D[4], g_cpu.D[6] & 0xFFFF, g_cpu.SR,
+                     static_cast<unsigned long long>(n), g_cpu.PC & 0xFFFFFF, g_cpu.A[7] & 0xFFFFFF,
+                     g_cpu.D[0], g_cpu.D[4], g_cpu.D[6] & 0xFFFF, g_cpu.SR,
                      static_cast<unsigned long long>(g_native_insn_count - s_vb_last_insns));
     s_vb_last_insns = g_native_insn_count;
     m68k_write32(kVblankCount, m68k_read32(kVblankCount) + 1);

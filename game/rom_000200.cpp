@@ -3,8 +3,8 @@
 // on every start the clear of the game's work RAM, the initialisation calls,
 // and the season restored from battery RAM or created anew. It ends in the
 // main cycle at $00EB34 and never returns.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
@@ -16,10 +16,10 @@ namespace {
 constexpr uint32_t kStartupTable = 0x00028E;
 constexpr uint32_t kSignature = 0x000E33A6;
 constexpr uint32_t kBatteryBase = 0x200001;
-constexpr uint32_t kBracketSave = 0x200457;   // playoff_bracket copy, odd bytes
-constexpr uint32_t kTeamSaves = 0x200483;     // 80 records, 12 address units apart
-constexpr uint32_t kRoundScores = 0x20000B;   // rounds 0-17
-constexpr uint32_t kPlayoffScores = 0x2003FB; // rounds 18-21
+constexpr uint32_t kBracketSave = 0x200457;    // playoff_bracket copy, odd bytes
+constexpr uint32_t kTeamSaves = 0x200483;      // 80 records, 12 address units apart
+constexpr uint32_t kRoundScores = 0x20000B;    // rounds 0-17
+constexpr uint32_t kPlayoffScores = 0x2003FB;  // rounds 18-21
 constexpr uint32_t kScheduleSet = 0x200009;
 constexpr uint32_t kRoundCount = 22;
 
@@ -177,8 +177,13 @@ void func_000200(void) {
     move<W>(Imm(0x8164), AbsL(port::kVdpControl));
     // PSG, driver load, pad ports, sound system, one service, set-up
     // defaults, start-up screens (SR = $2500 from there on).
-    const Target init[7] = {to(0x0216B6, nullptr), at_0254A4, at_024BA6, to(0x024A8A, nullptr),
-                            at_024CC0, at_023546, at_024014};
+    const Target init[7] = {to(0x0216B6, nullptr),
+                            at_0254A4,
+                            at_024BA6,
+                            to(0x024A8A, nullptr),
+                            at_024CC0,
+                            at_023546,
+                            at_024014};
     for (uint32_t i = 0; i < 7; ++i)
         if (jsr_l(0x00E9F0 + 6 * i, init[i])) return;
     // The signature decides between restore and creation.

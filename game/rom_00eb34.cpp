@@ -2,8 +2,8 @@
 // frame-paced main loop, the frame step with the game clocks, the crowd noise
 // and the wind indicator, the pause and menu screen, the list-menu service
 // every menu of the game runs on, and the pause menu's backdrop.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
@@ -141,7 +141,7 @@ void func_00EB92(void) {
     if (sound_call(0x00EB9C, kSoundOrInit, 0xFFFF)) return;
     move<B>(Imm(0xE7), AbsL(port::kPsg));  // noise: white, rate from tone 2
     move<B>(Imm(0xDF), AbsL(port::kPsg));  // tone 2 silent
-    move<W>(AbsW(0xBBC4), PreDec(7));       // the ball state, kept across the set-up
+    move<W>(AbsW(0xBBC4), PreDec(7));      // the ball state, kept across the set-up
     if (jsr_l(0x00EBB6, at_010BE8)) return;
     move<W>(PostInc(7), AbsW(0xBBC4));
     move_to_sr(Imm(0x2500));
@@ -159,10 +159,10 @@ void func_00EB92(void) {
         move<W>(Imm(0xD9FD), Disp(0, 74));
         if (jsr_l(0x00EC0E, at_01B576)) return;
         move<W>(Imm(0xDAC3), Disp(0, 74));
-        move<W>(Imm(8), AbsW(0xBB7E));       // the ball
+        move<W>(Imm(8), AbsW(0xBB7E));  // the ball
         move<W>(Imm(0xFE20), AbsW(0xBBA2));
-        clr<W>(AbsW(0xDC7E));                // down
-        move<W>(Imm(120), AbsW(0xDC82));     // ball spot
+        clr<W>(AbsW(0xDC7E));             // down
+        move<W>(Imm(120), AbsW(0xDC82));  // ball spot
         clr<W>(AbsW(0xDC84));
         bset(Imm(4), kGameState);
         move<W>(Imm(0xFFF7), AbsW(0xBBC4));  // ball state
@@ -509,7 +509,7 @@ void func_00F132(void) {
 }
 
 void func_00F158(void) {
-    adda<L>(Ind(0), An(0));     // palette data
+    adda<L>(Ind(0), An(0));      // palette data
     adda<L>(Disp(1, 4), An(1));  // tile map
     lea(AbsW(0x0074), An(2));
     moveq(0, Dn(0));

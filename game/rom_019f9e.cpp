@@ -1,8 +1,8 @@
 // The restart sequence and the main cycle: sound and screens of a restart,
 // then the set-up menu, the bracket screen and one game. Each entry at
 // $019FB6 resets the guest stack, so nothing grows from one game to the next.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 

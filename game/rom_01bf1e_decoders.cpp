@@ -60,8 +60,8 @@ void copy_loop(int step, uint32_t flush_site) {
 // bits, then the distance.
 void setup_5_7() {
     move<B>(Ind(0), Dn(0));
-    lsl<B>(Imm(1), Dn(0));   // bit 7 of b into X
-    load_type_byte(0);       // MOVE keeps X
+    lsl<B>(Imm(1), Dn(0));  // bit 7 of b into X
+    load_type_byte(0);      // MOVE keeps X
     roxl<B>(Imm(1), Dn(0));
     andi<W>(0x1F, Dn(0));
     addq<W>(2, Dn(0));

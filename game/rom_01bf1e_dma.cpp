@@ -3,8 +3,8 @@
 // Every DMA runs with the Z80 bus held and register 1 = $54, and puts the
 // standing VDP state back afterwards: register 1 = $64, register 15 = 2, the
 // bus released.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
@@ -157,7 +157,7 @@ void func_01C3D2(void) {
     move<W>(Disp(1, 14), Dn(3));  // the height
     bra();                        // to the DBRA
     while (dbf(Dn(3))) {
-        movea<L>(An(1), An(0));   // the source position
+        movea<L>(An(1), An(0));  // the source position
         if (bsr_w(0x01C3E0, at_01C408)) return;
         {
             Span span;
@@ -207,7 +207,7 @@ void func_01C436(void) {
     seq::hold_vdp();
     lea(AbsL(port::kVdpControl), An(1));
     control_word(0x8154);
-    control_word(0x8F01);  // the copy advances byte by byte
+    control_word(0x8F01);      // the copy advances byte by byte
     register_from(0x9300, 0);  // length in bytes
     lsr<W>(Imm(8), Dn(0));
     register_from(0x9400, 0);

@@ -1,8 +1,8 @@
 // Graphics loader and resource drawing: ROM $01BF1E-$01BF6F (colour-mapped
 // upload) and $01C79C-$01C921 (resource drawer, loader, flush, code-stream
 // driver).
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
@@ -169,7 +169,7 @@ void func_01C830(void) {
     if (m68k_cond(g_cpu.SR, kEq)) {
         if (recomp_call(0x01C852, 0x01C868, 0x01C2D8, func_01C2D8, kCyclesBcc)) return;  // BEQ.W
     } else {
-        b(kEq);  // not taken
+        b(kEq);                       // not taken
         movea<L>(kColourMap, An(1));  // read again
         if (recomp_call(0x01C85A, 0x01C868, 0x01BF1E, func_01BF1E, kCyclesBra)) return;  // BRA.W
     }

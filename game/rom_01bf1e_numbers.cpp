@@ -1,8 +1,8 @@
 // Number texts: a 16-bit value as a string record in a fixed work-RAM
 // buffer, ready for the printers, the cell counter or the append. Each call
 // overwrites the text of the one before.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;

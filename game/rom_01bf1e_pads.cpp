@@ -2,8 +2,8 @@
 // bits against the byte kept from the previous read, the translated byte,
 // the direction auto-repeat and the four-pad reads. The raw bytes come from
 // the per-frame read of the vertical-blank service.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;

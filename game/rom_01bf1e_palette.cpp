@@ -3,8 +3,8 @@
 // The game keeps all 64 colours in palette_buffer and either uploads the copy
 // at once or lets the vertical-blank handler walk CRAM towards it, one colour
 // component per frame, driven by palette_fade_counter.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
@@ -108,17 +108,17 @@ void func_01C006(void) {
     cmpi<W>(kFadeSteps, Dn(0));
     if (bhi()) return rts();
     divu(Imm(3), Dn(0), 0x01C026);
-    swap(Dn(0));               // the remainder
-    lsl<W>(Imm(2), Dn(0));     // 4 x component
+    swap(Dn(0));            // the remainder
+    lsl<W>(Imm(2), Dn(0));  // 4 x component
     moveq(2, Dn(1));
-    lsl<W>(Dn(0), Dn(1));      // the step
+    lsl<W>(Dn(0), Dn(1));  // the step
     moveq(14, Dn(2));
-    lsl<W>(Dn(0), Dn(2));      // the component mask
+    lsl<W>(Dn(0), Dn(2));  // the component mask
     move<W>(Dn(2), Dn(3));
     not_<W>(Dn(3));
     lea(kBuffer, An(1));
     lea(AbsL(port::kVdpData), An(0));
-    moveq(0x20, Dn(4));        // CRAM read of address 0
+    moveq(0x20, Dn(4));  // CRAM read of address 0
     moveq(63, Dn(7));
     do {
         move<L>(Dn(4), Disp(0, 4));  // CRAM read at the colour's address
@@ -147,7 +147,7 @@ void func_01C006(void) {
         }
         move<L>(Dn(6), Disp(0, 4));  // CRAM write at the colour's address
         move<W>(Dn(5), Ind(0));
-        addi<L>(0x20000, Dn(4));     // .next
+        addi<L>(0x20000, Dn(4));  // .next
     } while (dbf(Dn(7)));
     rts();
 }

@@ -2,14 +2,13 @@
 // the integer square root, and the weighted choice over the weight table with
 // its two fill routines. Every game subsystem draws through $01C09C, so the
 // order and number of draws fixes the sequence replays depend on.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
 namespace {
-
 
 // The unpack and scale loops share everything but the multiply.
 void nibble_loop(bool scale) {

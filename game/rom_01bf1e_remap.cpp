@@ -3,8 +3,8 @@
 // first name them; the upload then sends just those tiles of the block.
 // The slot table overlays the typed text box record ($FFDEDE..$FFDEF3), so a
 // text box must be set up again after a remapped drawing.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
@@ -53,7 +53,7 @@ void func_01C690(void) {
         if (bsr_w(0x01C6B6, to(kCursorCell, nullptr))) return;
         move<W>(Dn(6), Dn(0));
         mulu(Ind(1), Dn(0));
-        add<W>(Disp(7, 2), Dn(0));    // the entry D0.w
+        add<W>(Disp(7, 2), Dn(0));  // the entry D0.w
         asl<W>(Imm(1), Dn(0));
         move<W>(Disp(7, 10), Dn(1));  // the entry D2.w
         subq<W>(1, Dn(1));
@@ -95,7 +95,7 @@ void func_01C690(void) {
 // next_remap_slot.
 void func_01C71A(void) {
     seq::hold_vdp();
-    moveq(1, Dn(1));  // an odd destination selects slot mode
+    moveq(1, Dn(1));                         // an odd destination selects slot mode
     lea(AbsL(ram::kTileRemapTable), An(3));  // the long form
     tst<W>(Disp(0, -2));
     if (!bpl()) {

@@ -2,8 +2,8 @@
 // and calls; the callee reads it above its fifteen saved registers and, at
 // the end, moves its return address up over the word and returns with A7
 // two bytes higher - the callee removes the caller's argument.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;

@@ -2,8 +2,8 @@
 // string printer, string-list selection, the cell counter, the bordered box
 // and the append routines that build string records in work RAM. A string
 // record is a length word counting itself, then length - 2 text bytes.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/recomp_ops.h"
 
@@ -12,9 +12,9 @@ using namespace ops;
 namespace {
 
 constexpr uint32_t kCursorCell = 0x01CAAE;
-constexpr uint32_t kCharacterTiles = 0x146E80;  // character_tile_table
+constexpr uint32_t kCharacterTiles = 0x146E80;   // character_tile_table
 constexpr uint32_t kCharacterWidths = 0x0A8294;  // character_width_table, code - 32
-constexpr uint32_t kBorderTiles = 0x0A8D08;     // border_tile_set
+constexpr uint32_t kBorderTiles = 0x0A8D08;      // border_tile_set
 constexpr uint16_t kPrinterSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA2;
 constexpr uint16_t kCounterSaved = kD1 | kD2 | kA0 | kA1;
 constexpr uint16_t kBoxSaved = kD0 | kD1 | kD2 | kD3 | kD4 | kA0 | kA1;

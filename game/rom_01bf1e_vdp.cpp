@@ -1,7 +1,7 @@
 // VDP access, VDP set-up, VRAM clear and fill: ROM $01C50E-$01C671 and
 // $01CAAE-$01CB2F.
-#include "game/routines.h"
 #include <initializer_list>
+#include "game/routines.h"
 
 #include "game/ram_map.h"
 #include "game/sequences.h"
@@ -19,11 +19,11 @@ void control_word(uint16_t w) { move<W>(Imm(w), Disp(0, 4)); }
 
 // A table-address register from the high byte of a base word.
 void base_register(uint16_t reg, uint32_t base, uint32_t shift, int mask) {
-    move<W>(Imm(reg), Dn(0));             // MOVE.W #$8r00,D0
-    move<B>(AbsW(base), Dn(0));           // MOVE.B base.w,D0
-    lsr<B>(Imm(shift), Dn(0));            // LSR.B #shift,D0
+    move<W>(Imm(reg), Dn(0));                                    // MOVE.W #$8r00,D0
+    move<B>(AbsW(base), Dn(0));                                  // MOVE.B base.w,D0
+    lsr<B>(Imm(shift), Dn(0));                                   // LSR.B #shift,D0
     if (mask >= 0) andi<B>(static_cast<uint32_t>(mask), Dn(0));  // ANDI.B #mask,D0
-    move<W>(Dn(0), Disp(0, 4));           // MOVE.W D0,4(A0)
+    move<W>(Dn(0), Disp(0, 4));                                  // MOVE.W D0,4(A0)
 }
 
 }  // namespace
@@ -34,14 +34,14 @@ extern "C" {
 void func_01C50E(void) {
     for (uint32_t bit : {1u, 0u, 6u, 5u, 3u}) bclr(Imm(bit), kDisplayFlags);
     movea<L>(Ind(7), An(0));  // the block
-    for (uint32_t field : {ram::kPlaneTable, ram::kSpriteTableBase, ram::kPlaneABase,
-                           ram::kPlaneBBase, ram::kWindowBase, ram::kPlaneAShift,
-                           ram::kPlaneHeight})
+    for (uint32_t field :
+         {ram::kPlaneTable, ram::kSpriteTableBase, ram::kPlaneABase, ram::kPlaneBBase,
+          ram::kWindowBase, ram::kPlaneAShift, ram::kPlaneHeight})
         move<W>(PostInc(0), AbsW(field));
-    move<W>(PostInc(0), Dn(0));     // the display flags
+    move<W>(PostInc(0), Dn(0));  // the display flags
     or_<B>(Dn(0), kDisplayFlags);
-    move<W>(PostInc(0), Dn(0));     // the reserved word
-    move<L>(An(0), Ind(7));         // return behind the block
+    move<W>(PostInc(0), Dn(0));  // the reserved word
+    move<L>(An(0), Ind(7));      // return behind the block
     if (bsr_w(0x01C554, at_01BF9A)) return;
     seq::hold_vdp();
     move<W>(Imm(0x8F02), AbsL(port::kVdpControl));  // auto-increment 2
@@ -49,11 +49,11 @@ void func_01C50E(void) {
     move<W>(Imm(0x8C00), Dn(0));
     move<W>(Imm(5), AbsW(ram::kWindowShift));
     btst(Imm(3), kDisplayFlags);
-    if (!bne()) {                   // the 32-cell screen keeps $8C00
+    if (!bne()) {  // the 32-cell screen keeps $8C00
         move<W>(Imm(6), AbsW(ram::kWindowShift));
-        ori<W>(0x81, Dn(0));        // 40 cells
+        ori<W>(0x81, Dn(0));  // 40 cells
     }
-    move<W>(Dn(0), Disp(0, 4));     // register 12
+    move<W>(Dn(0), Disp(0, 4));  // register 12
     control_word(0x8004);
     control_word(0x8164);
     move<W>(AbsW(ram::kPlaneAShift), AbsW(ram::kPlaneBShift));
@@ -61,7 +61,7 @@ void func_01C50E(void) {
     move<W>(AbsW(ram::kPlaneAShift), Dn(0));
     subq<W>(5, Dn(0));
     cmpi<W>(1, Dn(0));
-    if (!bls()) moveq(3, Dn(0));    // 128 cells
+    if (!bls()) moveq(3, Dn(0));  // 128 cells
     cmpi<W>(64, AbsW(ram::kPlaneHeight));
     if (!bne()) {
         ori<W>(0x10, Dn(0));
@@ -71,7 +71,7 @@ void func_01C50E(void) {
         if (!bne()) ori<W>(0x30, Dn(0));
     }
     ori<W>(0x9000, Dn(0));
-    move<W>(Dn(0), Disp(0, 4));     // register 16
+    move<W>(Dn(0), Disp(0, 4));  // register 16
     base_register(0x8200, ram::kPlaneABase, 2, 0x38);
     base_register(0x8400, ram::kPlaneBBase, 5, -1);
     base_register(0x8300, ram::kWindowBase, 2, 0x3E);
@@ -79,8 +79,8 @@ void func_01C50E(void) {
     base_register(0x8D00, ram::kPlaneTable, 2, -1);
     control_word(0x9100);  // no window area
     control_word(0x9200);
-    control_word(0x8700);  // background: palette 0 colour 0
-    control_word(0x8B00);  // full-screen scrolling
+    control_word(0x8700);                  // background: palette 0 colour 0
+    control_word(0x8B00);                  // full-screen scrolling
     move<L>(Imm(0x40000010), Disp(0, 4));  // VSRAM write at 0
     move<L>(Imm(0), Ind(0));               // both planes' vertical scroll 0
     seq::release_vdp();

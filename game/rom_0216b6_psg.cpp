@@ -6,7 +6,6 @@
 
 using namespace ops;
 
-
 extern "C" void func_0216B6(void) {
     // Noise control, tone 2 attenuation 15, tone 2 period $018 (latch and
     // data byte), noise attenuation 15.

@@ -15,9 +15,9 @@ using namespace ops;
 namespace {
 
 const AbsW kFlags(ram::kDisplayFlags);
-constexpr uint32_t kBackdrop = 0x168D46;    // graphics_resource of the backdrop picture
-constexpr uint32_t kFieldRows = 0x156C96;   // field_row_table: a, b per plane-A row
-constexpr uint32_t kRowBuffer = 0xFFC384;   // row_buffer, 64 cells
+constexpr uint32_t kBackdrop = 0x168D46;   // graphics_resource of the backdrop picture
+constexpr uint32_t kFieldRows = 0x156C96;  // field_row_table: a, b per plane-A row
+constexpr uint32_t kRowBuffer = 0xFFC384;  // row_buffer, 64 cells
 constexpr uint32_t kRowBufferEnd = 0xFFC404;
 constexpr uint32_t kBackdropTiles = 0xFFB02C;
 constexpr uint16_t kOutside = 0x07FF;

@@ -14,12 +14,12 @@ namespace {
 
 constexpr uint16_t kOffScreen = 20000;
 constexpr uint16_t kEndLine = 480;
-constexpr uint32_t kEndLineProps = 0x0A85D0;  // 12 entries of five words
-constexpr uint32_t kAnimatedProps = 0x0A8648;  // 15 entries of four words
+constexpr uint32_t kEndLineProps = 0x0A85D0;    // 12 entries of five words
+constexpr uint32_t kAnimatedProps = 0x0A8648;   // 15 entries of four words
 constexpr uint32_t kEndLineRecords = 0xFFD994;  // one record before the first used
 constexpr uint32_t kPropRecords = 0xFFD9DC;
 constexpr int32_t kRecordSize = 24;
-constexpr uint16_t kFarStep = 5;       // from this size step the far pictures
+constexpr uint16_t kFarStep = 5;  // from this size step the far pictures
 constexpr uint16_t kFarPictures = 16;
 
 }  // namespace

@@ -44,7 +44,7 @@ void write_frame(bool one_for_zero_x) {
     }
     do {
         move<W>(Disp(0, 2), Ind(6));
-        add<W>(Dn(1), PostInc(6));  // y
+        add<W>(Dn(1), PostInc(6));        // y
         move<B>(Disp(0, 7), PostInc(6));  // size
         move<B>(Dn(6), PostInc(6));       // link
         move<W>(Disp(0, 6), Dn(2));

@@ -16,7 +16,7 @@ constexpr uint16_t kSpriteListFull = 80;
 constexpr uint16_t kOffScreen = 20000;
 constexpr uint16_t kKeepPosition = 31;  // slot object number: the record stays where it is
 constexpr uint32_t kNumberGlyphs = 0x0A9106;
-constexpr uint16_t kNumberSize = 4;     // two cells wide, one high
+constexpr uint16_t kNumberSize = 4;  // two cells wide, one high
 constexpr int32_t kRecordSize = 44;
 
 }  // namespace

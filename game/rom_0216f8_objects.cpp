@@ -16,11 +16,11 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFrameBank = 0x0DC3AA;      // object_frame_bank, a frame record
-constexpr uint32_t kFrameTiles = 0x0DC3B4;     // its tile graphics, 32 bytes a tile
-constexpr uint32_t kSizeTiles = 0x0A83E4;      // size_tile_table: tiles per size byte
-constexpr uint32_t kAnimations = 0x00032A;     // animation_table
-constexpr uint32_t kFixedPicture = 0xFFDA24;   // the display record of the fixed picture
+constexpr uint32_t kFrameBank = 0x0DC3AA;     // object_frame_bank, a frame record
+constexpr uint32_t kFrameTiles = 0x0DC3B4;    // its tile graphics, 32 bytes a tile
+constexpr uint32_t kSizeTiles = 0x0A83E4;     // size_tile_table: tiles per size byte
+constexpr uint32_t kAnimations = 0x00032A;    // animation_table
+constexpr uint32_t kFixedPicture = 0xFFDA24;  // the display record of the fixed picture
 constexpr uint16_t kFixedFrame = 1136;
 constexpr uint16_t kMaxPieces = 10;  // the tile offsets at +10 hold ten
 
@@ -39,7 +39,7 @@ void piece_tiles() {
     move<B>(Disp(0, 7), Dn(0));
     lea(AbsL(kSizeTiles), An(1));
     move<B>(Idx(1, 0, Dn(0)), Dn(0));  // t
-    move<W>(Disp(0, 4), Dn(1));         // b, the piece's first tile
+    move<W>(Disp(0, 4), Dn(1));        // b, the piece's first tile
     cmp<W>(An(2), Dn(0));
     if (bgt()) goto queue;
     cmp<W>(Dn(2), Dn(1));
@@ -124,7 +124,7 @@ void func_022E94(void) {
     move<W>(Disp(3, 24), Dn(3));
     add<W>(Dn(3), Dn(3));
     adda<W>(Idx(0, 0, Dn(3)), An(0));  // R1
-    move<W>(Disp(3, 28), Dn(3));        // direction
+    move<W>(Disp(3, 28), Dn(3));       // direction
     btst(Imm(3), AbsW(ram::kFlags66));
     if (!beq()) {
         // The field seen from the other end: mirrored artwork.
@@ -215,7 +215,7 @@ void func_022F4A(void) {
         }
         move<B>(Idx(3, 10, Dn(3)), Disp(6, 1));
         move<W>(Disp(3, 22), Dn(5));
-        add<W>(Dn(5), PostInc(6));  // tile word
+        add<W>(Dn(5), PostInc(6));    // tile word
         piece_offset(3, 0x0C, 2, 0);  // dx
         add<W>(Dn(0), Dn(5));
         move<W>(Dn(5), PostInc(6));

@@ -13,10 +13,10 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;          // team_table: a long per team number
-constexpr uint32_t kTeamPalettes = 0x1571D6;       // team_palette_table: 64 bytes per index
-constexpr uint32_t kTeamColours = 0x022358;        // team_colour_table: a word per index
-constexpr uint32_t kFirstTeam = 0xFFE72C;          // team number of the first team_record
+constexpr uint32_t kTeamTable = 0x0024D8;     // team_table: a long per team number
+constexpr uint32_t kTeamPalettes = 0x1571D6;  // team_palette_table: 64 bytes per index
+constexpr uint32_t kTeamColours = 0x022358;   // team_colour_table: a word per index
+constexpr uint32_t kFirstTeam = 0xFFE72C;     // team number of the first team_record
 constexpr uint32_t kSecondTeam = 0xFFE794;
 constexpr uint32_t kSetupMode = 0xFFE8C8;
 constexpr uint32_t kSeasonRound = 0xFFEB9A;

@@ -17,7 +17,7 @@ constexpr uint32_t kBoxFrameTiles = 0x0A8D10;  // tile descriptor of the box-fra
 constexpr uint32_t kPicture = 0x0AB9D6;        // graphics_resource of the panel picture
 constexpr uint16_t kPanelFill = 0x07FF;
 constexpr uint16_t kOverlayRows = 10;
-constexpr uint16_t kPaletteLine1 = 2;          // palette mask of the picture
+constexpr uint16_t kPaletteLine1 = 2;  // palette mask of the picture
 // Colours 43 and 46 of palette_buffer replace colours 17 and 18.
 constexpr uint32_t kColour17 = 0xFFD94E, kColour18 = 0xFFD950;
 constexpr uint32_t kColour43 = 0xFFD982, kColour46 = 0xFFD988;

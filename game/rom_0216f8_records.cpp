@@ -13,10 +13,10 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPositionedTable = 0x0A83F4;  // positioned_record_table, 10 x 7 words
+constexpr uint32_t kPositionedTable = 0x0A83F4;   // positioned_record_table, 10 x 7 words
 constexpr uint32_t kObjectSetupTable = 0x0A8480;  // field_object_setup_table, 24 x 14 bytes
-constexpr uint16_t kSetUpSaved = kD0 | kD1 | kD2 | kD3 | kD5 | kD6 | kD7 | kA0 | kA1 | kA2 |
-                                 kA3 | kA4 | kA5 | kA6;
+constexpr uint16_t kSetUpSaved =
+    kD0 | kD1 | kD2 | kD3 | kD5 | kD6 | kD7 | kA0 | kA1 | kA2 | kA3 | kA4 | kA5 | kA6;
 constexpr uint16_t kAllSaved = kSetUpSaved | kD4;
 constexpr int kObjects = 24;
 

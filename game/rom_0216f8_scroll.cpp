@@ -19,8 +19,8 @@ constexpr uint32_t kStripeMarkRow = 0xFFC380;  // stripe_mark_row: first line of
 constexpr uint32_t kHscrollEnd = 0xFFD904;     // just past line 223
 constexpr uint16_t kLines = 224;
 constexpr uint16_t kBottomLine = 223;
-constexpr uint16_t kFixedTop = 80;          // lines above this show the backdrop only
-constexpr uint16_t kFieldCentre = 352;      // plane A's mirror axis at the screen centre
+constexpr uint16_t kFixedTop = 80;             // lines above this show the backdrop only
+constexpr uint16_t kFieldCentre = 352;         // plane A's mirror axis at the screen centre
 constexpr uint32_t kBehindField = 0xFEA000A0;  // -352 on plane A, 160 on plane B
 constexpr uint32_t kBackdropOnly = 0x00A000A0;
 
@@ -93,12 +93,11 @@ fill:
             bra();
         }
     } while (dbf(Dn(5)));
-fixed:
-    {
-        Span span;
-        move<W>(Dn(0), Dn(5));
-        subi<W>(kFixedTop + 1, Dn(5));
-    }
+fixed : {
+    Span span;
+    move<W>(Dn(0), Dn(5));
+    subi<W>(kFixedTop + 1, Dn(5));
+}
     if (!bmi()) {
         do {
             move<L>(Imm(kBehindField), PreDec(0));

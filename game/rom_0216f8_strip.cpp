@@ -24,7 +24,7 @@ constexpr uint32_t kStripBottomRow = 0xFFC780;  // row 223 of run 0
 constexpr uint16_t kStripOrigin = 520;          // along position of stripe 0
 constexpr uint16_t kMarkedStripe = 126;
 constexpr uint16_t kRowMaskSize = 24;
-constexpr int32_t kBandEntries = 16;            // 8 perspective entries a band
+constexpr int32_t kBandEntries = 16;  // 8 perspective entries a band
 
 const AbsW kDisplayFlags(ram::kDisplayFlags);
 const AbsW kPainter(ram::kStripePainter);

@@ -36,9 +36,9 @@ extern "C" {
 // Reached through vblank_vector after the runtime's entry has counted the
 // blank.
 void func_022392(void) {
-    movem_to<L>(kD0 | kD1 | kD2 | kD3 | kD4 | kD5 | kD6 | kD7 | kA0 | kA1 | kA2 | kA3 | kA4 |
-                    kA5 | kA6,
-                PreDec(7));
+    movem_to<L>(
+        kD0 | kD1 | kD2 | kD3 | kD4 | kD5 | kD6 | kD7 | kA0 | kA1 | kA2 | kA3 | kA4 | kA5 | kA6,
+        PreDec(7));
     btst(Imm(4), kFlags);
     if (bne()) goto count;  // the main flow has the VDP
     if (bsr_w(0x02239E, at_01C006)) return;

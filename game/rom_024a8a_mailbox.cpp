@@ -3,8 +3,8 @@
 // with its retry, and the sample-step clear. The driver is ready for a block
 // while the operand of its JP NC at Z80 $0095 reads $007D; the 68000 sends it
 // to $00D1 and copies the block, all with the bus held.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"

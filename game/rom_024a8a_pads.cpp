@@ -1,8 +1,8 @@
 // Controller ports: the start-up set-up with the four-pad adapter probe, and
 // the per-frame read of the raw pad bytes through the TH protocol, with the
 // Z80 bus held while the I/O ports are touched.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"

@@ -3,17 +3,17 @@
 // reset. A free slot holds a negative long, a running one the positive ROM
 // address of its sequence data, so the least long is a free slot whenever
 // one exists.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
 namespace {
 
-constexpr uint32_t kSoundData = 0x09C660;     // sound_data_table
-constexpr uint32_t kMusicBoundary = 0x09C7A0; // entry 80
-constexpr uint16_t kInitSaved = 0x07FF;       // D0-D7/A0-A2
+constexpr uint32_t kSoundData = 0x09C660;      // sound_data_table
+constexpr uint32_t kMusicBoundary = 0x09C7A0;  // entry 80
+constexpr uint16_t kInitSaved = 0x07FF;        // D0-D7/A0-A2
 constexpr uint16_t kRequestSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA1 | kA2;
 constexpr uint16_t kStopSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA1 | kA2 | kA3;
 

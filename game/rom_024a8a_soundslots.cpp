@@ -3,8 +3,8 @@
 // controller, program change, pitch bend) with the level and pitch routines.
 // FM changes go into sound_command_block for the Z80 driver; the sample
 // channel is written straight into the driver's RAM with the bus held.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
@@ -13,7 +13,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kEventTable = 0x024DC0;     // sound_event_table
+constexpr uint32_t kEventTable = 0x024DC0;  // sound_event_table
 constexpr uint32_t kSemitoneTable = 0x025048;
 constexpr uint32_t kBendFactorTable = 0x025060;
 constexpr uint32_t kVelocityLevelTable = 0x0253CA;
@@ -22,13 +22,14 @@ constexpr uint32_t kInstrumentTable = 0x09C260;
 constexpr uint32_t kSampleAddressTable = 0x02581E;
 constexpr uint32_t kInstrumentBytes = 0xFFE902;  // command block: program by channel code
 constexpr uint32_t kPitchWords = 0xFFE8F4;       // command block: pitch word by channel code
-constexpr uint32_t kBareReturn = 0x024AC8;     // shared RTS of the sound code
+constexpr uint32_t kBareReturn = 0x024AC8;       // shared RTS of the sound code
 constexpr uint32_t kChannelRelease = 0x024E02;
 
 const AbsW kSendFlag(ram::kSoundSendFlag);
 
 // CLR.W Dn; MOVE.B src,Dn.
-template <class Src> void clear_then_byte(int dn, const Src &src) {
+template <class Src>
+void clear_then_byte(int dn, const Src &src) {
     clr<W>(Dn(dn));
     move<B>(src, Dn(dn));
 }

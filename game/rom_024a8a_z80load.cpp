@@ -1,8 +1,8 @@
 // The Z80 sound-driver load: the driver image copied to Z80 $0000, the 29
 // sample-scaling tables computed into the top of Z80 RAM, then a held reset
 // and a release so that the Z80 starts the new program.
-#include "game/routines.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
@@ -56,8 +56,7 @@ void func_0254A4(void) {
     move<W>(Imm(0x0000), AbsL(port::kZ80Reset));       // Z80 held in reset
     move<W>(Imm(0x0000), AbsL(port::kZ80BusRequest));  // bus given back (a write only)
     move<W>(Imm(500), Dn(0));
-    while (dbf(Dn(0))) {
-    }
+    while (dbf(Dn(0))) {}
     move<W>(Imm(0x0100), AbsL(port::kZ80Reset));  // the Z80 starts at $0000
     clr<B>(AbsW(ram::kSoundSendFlag));
     movem_from<L>(PostInc(7), kSaved);

@@ -16,7 +16,7 @@ using namespace ops;
 // display_flags stay on the guest stack while bit 4 is set.
 inline void hold_vdp() {
     move<W>(AbsW(ram::kDisplayFlags), PreDec(7));  // MOVE.W $DC5C.w,-(SP)
-    bset(Imm(4), AbsW(ram::kDisplayFlags));         // BSET #4,$DC5C.w
+    bset(Imm(4), AbsW(ram::kDisplayFlags));        // BSET #4,$DC5C.w
 }
 inline void release_vdp() {
     move<W>(PostInc(7), AbsW(ram::kDisplayFlags));  // MOVE.W (SP)+,$DC5C.w

@@ -73,8 +73,8 @@ static void default_crash(const char *reason, uint32_t addr) { fprintf(stderr, "
 static void default_exit(int status) { exit(status); }
 
 static InputScriptHost s_host;
-static const InputScriptHost k_default_host = {default_peek8, default_peek16, nullptr, nullptr, default_crash,
-                                               default_exit};
+static const InputScriptHost k_default_host = {default_peek8, default_peek16, nullptr,
+                                               nullptr,       default_crash,  default_exit};
 
 void input_script_set_host(const InputScriptHost *host) {
     s_host = host ? *host : k_default_host;
@@ -103,8 +103,12 @@ void input_script_reset(void) {
 }
 
 int parse_button(const char *name, unsigned char *bit) {
-    static const struct { const char *name; unsigned char bit; } k_names[] = {
-        {"UP", 1}, {"DOWN", 2}, {"LEFT", 4}, {"RIGHT", 8}, {"B", 16}, {"C", 32}, {"A", 64}, {"START", 128},
+    static const struct {
+        const char *name;
+        unsigned char bit;
+    } k_names[] = {
+        {"UP", 1}, {"DOWN", 2}, {"LEFT", 4}, {"RIGHT", 8},
+        {"B", 16}, {"C", 32},   {"A", 64},   {"START", 128},
     };
     if (!name) return 0;
     for (const auto &n : k_names)
@@ -144,7 +148,8 @@ static int bit_index(uint8_t bit) {
 // Set when a line that parsed could not be stored for want of room.
 static bool s_list_full;
 
-static Directive *add(uint8_t op, uint32_t a, uint32_t b, uint8_t mask, int line, const char *text = nullptr) {
+static Directive *add(uint8_t op, uint32_t a, uint32_t b, uint8_t mask, int line,
+                      const char *text = nullptr) {
     if (s_count >= kScriptMaxDirectives) {
         s_list_full = true;
         return nullptr;
@@ -179,7 +184,8 @@ static bool parse_timeline(const char *s, int line) {
         size_t start = 0;
         for (;;) {
             size_t plus = list.find('+', start);
-            std::string name = list.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+            std::string name =
+                list.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
             unsigned char bit;
             if (!parse_button(name.c_str(), &bit)) return false;
             mask |= bit;
@@ -219,7 +225,8 @@ static bool parse_directive(const char *s, int line) {
     uint32_t a = 0, b = 0;
 
     if (strcasecmp(word, "PLAYER") == 0) {
-        if (nargs != 1 || strlen(args[0]) != 1 || args[0][0] < '1' || args[0][0] > '6') return false;
+        if (nargs != 1 || strlen(args[0]) != 1 || args[0][0] < '1' || args[0][0] > '6')
+            return false;
         s_current_player = args[0][0] - '1';
         s_players_used[s_current_player] = 1;
         return true;
@@ -248,16 +255,21 @@ static bool parse_directive(const char *s, int line) {
         s_players_used[pl] = 1;
         return true;
     }
-    static const struct { const char *name; uint8_t op; uint32_t max; } k_ram[] = {
-        {"ASSERT_RAM8", kOpAssert8, 0xFF},      {"WAIT_RAM8", kOpWaitRam8, 0xFF},
-        {"ASSERT_RAM16", kOpAssert16, 0xFFFF},  {"WAIT_RAM16", kOpWaitRam16, 0xFFFF},
-        {"WRITE_RAM8", kOpWrite8, 0xFF},        {"WRITE_RAM16", kOpWrite16, 0xFFFF},
+    static const struct {
+        const char *name;
+        uint8_t op;
+        uint32_t max;
+    } k_ram[] = {
+        {"ASSERT_RAM8", kOpAssert8, 0xFF},       {"WAIT_RAM8", kOpWaitRam8, 0xFF},
+        {"ASSERT_RAM16", kOpAssert16, 0xFFFF},   {"WAIT_RAM16", kOpWaitRam16, 0xFFFF},
+        {"WRITE_RAM8", kOpWrite8, 0xFF},         {"WRITE_RAM16", kOpWrite16, 0xFFFF},
         {"WRITE_RAM32", kOpWrite32, 0xFFFFFFFF},
     };
     for (const auto &r : k_ram) {
         if (strcasecmp(word, r.name) != 0) continue;
         // A value wider than the access could never match or be stored.
-        if (nargs < 2 || !parse_u32(args[0], 16, &a) || !parse_u32(args[1], 16, &b) || b > r.max) return false;
+        if (nargs < 2 || !parse_u32(args[0], 16, &a) || !parse_u32(args[1], 16, &b) || b > r.max)
+            return false;
         return add(r.op, a & 0xFFFFFF, b, 0, line) != nullptr;
     }
     if (strcasecmp(word, "WRITE_CPU_A7") == 0 || strcasecmp(word, "RESTART_GAME") == 0) {
@@ -268,8 +280,13 @@ static bool parse_directive(const char *s, int line) {
     if (strcasecmp(word, "SCREENSHOT") == 0) {
         return add(kOpScreenshot, 0, 0, 0, line, nargs ? args[0] : "screenshot.png") != nullptr;
     }
-    static const struct { const char *name; uint8_t op; } k_path[] = {
-        {"SAVE_STATE", kOpSaveState}, {"LOAD_STATE", kOpLoadState}, {"DUMP_RAM", kOpDumpRam},
+    static const struct {
+        const char *name;
+        uint8_t op;
+    } k_path[] = {
+        {"SAVE_STATE", kOpSaveState},
+        {"LOAD_STATE", kOpLoadState},
+        {"DUMP_RAM", kOpDumpRam},
         {"DUMP_VRAM", kOpDumpVram},
     };
     for (const auto &r : k_path) {
@@ -283,7 +300,8 @@ static bool parse_directive(const char *s, int line) {
             char *end = nullptr;
             errno = 0;
             code = strtol(args[0], &end, 0);
-            if (errno || end == args[0] || *end || code < -2147483647L - 1 || code > 2147483647L) return false;
+            if (errno || end == args[0] || *end || code < -2147483647L - 1 || code > 2147483647L)
+                return false;
         }
         return add(kOpExit, (uint32_t)(int32_t)code, 0, 0, line) != nullptr;
     }
@@ -355,7 +373,8 @@ static void write_ram(const Directive *d, uint64_t frame) {
     uint32_t a = d->a & 0xFFFFFF, v = d->b;
     int width = d->op == kOpWrite8 ? 1 : d->op == kOpWrite16 ? 2 : 4;
     if (a >= 0xFF0000) {
-        for (int i = 0; i < width; ++i) g_ram[(a + i) & 0xFFFF] = (uint8_t)(v >> (8 * (width - 1 - i)));
+        for (int i = 0; i < width; ++i)
+            g_ram[(a + i) & 0xFFFF] = (uint8_t)(v >> (8 * (width - 1 - i)));
     } else if (a >= 0xA00000 && a < 0xA02000) {
         // Z80 RAM sits on the 8-bit side: a word write leaves only its high
         // byte, a long one the high byte of each half.
@@ -376,14 +395,17 @@ static void write_ram(const Directive *d, uint64_t frame) {
         }
     }
     unsigned long long fr = (unsigned long long)frame;
-    if (width == 1) fprintf(stderr, "[input_script] WRITE_RAM8 at frame %llu ($%06X=$%02X)\n", fr, a, v);
-    else if (width == 2) fprintf(stderr, "[input_script] WRITE_RAM16 at frame %llu ($%06X=$%04X)\n", fr, a, v);
+    if (width == 1)
+        fprintf(stderr, "[input_script] WRITE_RAM8 at frame %llu ($%06X=$%02X)\n", fr, a, v);
+    else if (width == 2)
+        fprintf(stderr, "[input_script] WRITE_RAM16 at frame %llu ($%06X=$%04X)\n", fr, a, v);
     else fprintf(stderr, "[input_script] WRITE_RAM32 at frame %llu ($%06X=$%08X)\n", fr, a, v);
 }
 
 static void request(char *slot, const char *what, const Directive *d, uint64_t frame) {
     snprintf(slot, kScriptPathMax, "%s", d->text);
-    fprintf(stderr, "[input_script] %s requested at frame %llu (path=%s)\n", what, (unsigned long long)frame, d->text);
+    fprintf(stderr, "[input_script] %s requested at frame %llu (path=%s)\n", what,
+            (unsigned long long)frame, d->text);
 }
 
 void input_script_tick(uint64_t frame) {
@@ -391,101 +413,118 @@ void input_script_tick(uint64_t frame) {
         const Directive *d = &s_dirs[s_pc];
         int pl = (int)d->a;
         switch (d->op) {
-        case kOpWait:
-            s_wait_until_frame = frame + d->a;
-            ++s_pc;
-            if (d->a > 0) return;
-            break;
-        case kOpTimelineFrame:
-            if (frame < d->a) return;
-            ++s_pc;
-            break;
-        case kOpTimelineSet:
-            s_held_mask[pl] = d->mask;
-            memset(s_press_until[pl], 0, sizeof s_press_until[pl]);
-            ++s_pc;
-            break;
-        case kOpHold:
-            s_held_mask[pl] |= d->mask;
-            for (int i = 0; i < 8; ++i)
-                if (d->mask & (1u << i)) s_press_until[pl][i] = 0;
-            ++s_pc;
-            break;
-        case kOpRelease:
-            release_bits(pl, d->mask);
-            ++s_pc;
-            break;
-        case kOpPress: {
-            int i = bit_index(d->mask);
-            if (d->b > 0) {
+            case kOpWait:
+                s_wait_until_frame = frame + d->a;
+                ++s_pc;
+                if (d->a > 0) return;
+                break;
+            case kOpTimelineFrame:
+                if (frame < d->a) return;
+                ++s_pc;
+                break;
+            case kOpTimelineSet:
+                s_held_mask[pl] = d->mask;
+                memset(s_press_until[pl], 0, sizeof s_press_until[pl]);
+                ++s_pc;
+                break;
+            case kOpHold:
                 s_held_mask[pl] |= d->mask;
-                if (i >= 0) s_press_until[pl][i] = frame + d->b;
-            } else {
+                for (int i = 0; i < 8; ++i)
+                    if (d->mask & (1u << i)) s_press_until[pl][i] = 0;
+                ++s_pc;
+                break;
+            case kOpRelease:
                 release_bits(pl, d->mask);
+                ++s_pc;
+                break;
+            case kOpPress: {
+                int i = bit_index(d->mask);
+                if (d->b > 0) {
+                    s_held_mask[pl] |= d->mask;
+                    if (i >= 0) s_press_until[pl][i] = frame + d->b;
+                } else {
+                    release_bits(pl, d->mask);
+                }
+                ++s_pc;
+                break;
             }
-            ++s_pc;
-            break;
-        }
-        case kOpAssert8:
-        case kOpAssert16: {
-            bool byte = d->op == kOpAssert8;
-            uint32_t got = byte ? s_host.peek8(d->a) : s_host.peek16(d->a & 0xFFFFFF);
-            if (got != d->b) {
-                char reason[128];
-                if (byte)
-                    snprintf(reason, sizeof reason, "input_script line %d: ASSERT_RAM8 $%06X expected $%02X got $%02X",
-                             d->line, d->a, d->b, got);
-                else
-                    snprintf(reason, sizeof reason,
-                             "input_script line %d: ASSERT_RAM16 $%06X expected $%04X got $%04X", d->line, d->a, d->b,
-                             got);
-                s_host.crash_report(reason, d->a);
-                s_host.exit_process(3);
-                s_active = 0;  // only reached when the host's exit returns (tests)
+            case kOpAssert8:
+            case kOpAssert16: {
+                bool byte = d->op == kOpAssert8;
+                uint32_t got = byte ? s_host.peek8(d->a) : s_host.peek16(d->a & 0xFFFFFF);
+                if (got != d->b) {
+                    char reason[128];
+                    if (byte)
+                        snprintf(reason, sizeof reason,
+                                 "input_script line %d: ASSERT_RAM8 $%06X expected $%02X got $%02X",
+                                 d->line, d->a, d->b, got);
+                    else
+                        snprintf(
+                            reason, sizeof reason,
+                            "input_script line %d: ASSERT_RAM16 $%06X expected $%04X got $%04X",
+                            d->line, d->a, d->b, got);
+                    s_host.crash_report(reason, d->a);
+                    s_host.exit_process(3);
+                    s_active = 0;  // only reached when the host's exit returns (tests)
+                    return;
+                }
+                ++s_pc;
+                break;
+            }
+            case kOpWaitRam8:
+                if (s_host.peek8(d->a) != d->b) return;
+                ++s_pc;
+                break;
+            case kOpWaitRam16:
+                if (s_host.peek16(d->a & 0xFFFFFF) != d->b) return;
+                ++s_pc;
+                break;
+            case kOpWrite8:
+            case kOpWrite16:
+            case kOpWrite32:
+                write_ram(d, frame);
+                ++s_pc;
+                break;
+            case kOpWriteA7:
+                g_cpu.A[7] = d->a;
+                fprintf(stderr, "[input_script] WRITE_CPU_A7 at frame %llu ($%06X)\n",
+                        (unsigned long long)frame, d->a);
+                ++s_pc;
+                break;
+            case kOpRestart:
+                s_req.restart_pc = d->a;
+                fprintf(stderr, "[input_script] RESTART_GAME requested at frame %llu (pc=$%06X)\n",
+                        (unsigned long long)frame, d->a);
+                ++s_pc;
+                break;
+            case kOpScreenshot:
+                request(s_req.screenshot, "SCREENSHOT", d, frame);
+                ++s_pc;
+                break;
+            case kOpSaveState:
+                request(s_req.save_state, "SAVE_STATE", d, frame);
+                ++s_pc;
+                break;
+            case kOpLoadState:
+                request(s_req.load_state, "LOAD_STATE", d, frame);
+                ++s_pc;
+                break;
+            case kOpDumpRam:
+                request(s_req.dump_ram, "DUMP_RAM", d, frame);
+                ++s_pc;
+                break;
+            case kOpDumpVram:
+                request(s_req.dump_vram, "DUMP_VRAM", d, frame);
+                ++s_pc;
+                break;
+            case kOpExit:
+                s_req.exit_requested = 1;
+                s_req.exit_code = (int)(int32_t)d->a;
+                fprintf(stderr, "[input_script] EXIT %d at frame %llu\n", s_req.exit_code,
+                        (unsigned long long)frame);
+                ++s_pc;
                 return;
-            }
-            ++s_pc;
-            break;
-        }
-        case kOpWaitRam8:
-            if (s_host.peek8(d->a) != d->b) return;
-            ++s_pc;
-            break;
-        case kOpWaitRam16:
-            if (s_host.peek16(d->a & 0xFFFFFF) != d->b) return;
-            ++s_pc;
-            break;
-        case kOpWrite8:
-        case kOpWrite16:
-        case kOpWrite32:
-            write_ram(d, frame);
-            ++s_pc;
-            break;
-        case kOpWriteA7:
-            g_cpu.A[7] = d->a;
-            fprintf(stderr, "[input_script] WRITE_CPU_A7 at frame %llu ($%06X)\n", (unsigned long long)frame, d->a);
-            ++s_pc;
-            break;
-        case kOpRestart:
-            s_req.restart_pc = d->a;
-            fprintf(stderr, "[input_script] RESTART_GAME requested at frame %llu (pc=$%06X)\n",
-                    (unsigned long long)frame, d->a);
-            ++s_pc;
-            break;
-        case kOpScreenshot: request(s_req.screenshot, "SCREENSHOT", d, frame); ++s_pc; break;
-        case kOpSaveState: request(s_req.save_state, "SAVE_STATE", d, frame); ++s_pc; break;
-        case kOpLoadState: request(s_req.load_state, "LOAD_STATE", d, frame); ++s_pc; break;
-        case kOpDumpRam: request(s_req.dump_ram, "DUMP_RAM", d, frame); ++s_pc; break;
-        case kOpDumpVram: request(s_req.dump_vram, "DUMP_VRAM", d, frame); ++s_pc; break;
-        case kOpExit:
-            s_req.exit_requested = 1;
-            s_req.exit_code = (int)(int32_t)d->a;
-            fprintf(stderr, "[input_script] EXIT %d at frame %llu\n", s_req.exit_code, (unsigned long long)frame);
-            ++s_pc;
-            return;
-        default:
-            ++s_pc;
-            break;
+            default: ++s_pc; break;
         }
     }
 }
@@ -495,7 +534,7 @@ void input_script_end_presses(uint64_t frame_count) {
         for (int i = 0; i < 8; ++i)
             if (s_press_until[p][i] && s_press_until[p][i] <= frame_count) {
                 s_press_until[p][i] = 0;
-                s_held_mask[p] &= (uint8_t)~(1u << i);
+                s_held_mask[p] &= (uint8_t) ~(1u << i);
             }
 }
 

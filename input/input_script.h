@@ -53,6 +53,6 @@ void input_script_after_frame(uint64_t frame_count);
 uint64_t input_script_wait_until(void);
 
 int input_script_active(void);
-uint8_t input_script_held_mask(int player);   // 0-based
-int input_script_player_used(int player);     // 0-based
+uint8_t input_script_held_mask(int player);  // 0-based
+int input_script_player_used(int player);    // 0-based
 int input_script_directive_count(void);

@@ -26,8 +26,12 @@ static const uint8_t *sdl_keyboard(int *n) { return SDL_GetKeyboardState(n); }
 static int sdl_button(SDL_GameController *p, int b) {
     return SDL_GameControllerGetButton(p, (SDL_GameControllerButton)b);
 }
-static int sdl_axis(SDL_GameController *p, int a) { return SDL_GameControllerGetAxis(p, (SDL_GameControllerAxis)a); }
-static int sdl_attached(SDL_GameController *p) { return SDL_GameControllerGetAttached(p) == SDL_TRUE; }
+static int sdl_axis(SDL_GameController *p, int a) {
+    return SDL_GameControllerGetAxis(p, (SDL_GameControllerAxis)a);
+}
+static int sdl_attached(SDL_GameController *p) {
+    return SDL_GameControllerGetAttached(p) == SDL_TRUE;
+}
 static const PadInputHost k_sdl_host = {sdl_keyboard, sdl_button, sdl_axis, sdl_attached};
 static PadInputHost s_host = k_sdl_host;
 
@@ -48,7 +52,8 @@ void input_map_set_defaults(InputMap *map) {
             c->pads[b] = PadBinding{1, k_pad[b], 0};
         }
     }
-    map->shortcuts = StateShortcutConfig{1, kShortcutOriginal, kShortcutOriginal, kShortcutOriginal, 0};
+    map->shortcuts =
+        StateShortcutConfig{1, kShortcutOriginal, kShortcutOriginal, kShortcutOriginal, 0};
 }
 
 void pad_input_set_frame(uint64_t frame) { s_current_frame_for_input = frame; }
@@ -153,7 +158,8 @@ void collect_sim_input(SimInput *out) {
     }
     for (int p = 0; p < kInputPlayers; ++p) {
         const PlayerInputConfig *c = &g_input_map.player[p];
-        if ((c->device & 1) || ((c->device & 2) && pad_connected(p)) || (script && input_script_player_used(p)))
+        if ((c->device & 1) || ((c->device & 2) && pad_connected(p)) ||
+            (script && input_script_player_used(p)))
             out->connected |= 1u << p;
     }
 }
@@ -197,7 +203,8 @@ int open_pad_at(int device_index, int player) {
 void close_pad(int player) {
     if (player < 0 || player >= kInputPlayers || !s_pad[player]) return;
     // Handles installed by the test hook are not SDL's; only real ones close.
-    if (s_pad_jid[player] >= 0 && SDL_GameControllerFromInstanceID(s_pad_jid[player]) == s_pad[player])
+    if (s_pad_jid[player] >= 0 &&
+        SDL_GameControllerFromInstanceID(s_pad_jid[player]) == s_pad[player])
         SDL_GameControllerClose(s_pad[player]);
     s_pad[player] = nullptr;
     s_pad_jid[player] = -1;
@@ -212,7 +219,9 @@ int pad_input_offer_device(int device_index) {
 int pad_input_device_removed(int instance_id) {
     for (int p = 0; p < kInputPlayers; ++p) {
         if (!s_pad[p] || s_pad_jid[p] != instance_id) continue;
-        const char *name = SDL_GameControllerFromInstanceID(instance_id) == s_pad[p] ? SDL_GameControllerName(s_pad[p]) : nullptr;
+        const char *name = SDL_GameControllerFromInstanceID(instance_id) == s_pad[p]
+                               ? SDL_GameControllerName(s_pad[p])
+                               : nullptr;
         fprintf(stderr, "[gamepad] P%d removed: %s\n", p + 1, name ? name : "");
         close_pad(p);
         return p;
@@ -223,7 +232,9 @@ int pad_input_device_removed(int instance_id) {
 SDL_GameController *pad_input_controller(int player) {
     return player >= 0 && player < kInputPlayers ? s_pad[player] : nullptr;
 }
-int pad_input_instance(int player) { return player >= 0 && player < kInputPlayers ? s_pad_jid[player] : -1; }
+int pad_input_instance(int player) {
+    return player >= 0 && player < kInputPlayers ? s_pad_jid[player] : -1;
+}
 
 void pad_input_attach(int player, SDL_GameController *pad, int instance_id) {
     if (player < 0 || player >= kInputPlayers) return;
@@ -234,7 +245,10 @@ void pad_input_attach(int player, SDL_GameController *pad, int instance_id) {
 uint32_t gamepad_overlay_mask(void) {
     SDL_GameController *pad = s_pad[0];
     if (!pad) return 0;
-    static const struct { int button; uint32_t bit; } k_map[] = {
+    static const struct {
+        int button;
+        uint32_t bit;
+    } k_map[] = {
         {SDL_CONTROLLER_BUTTON_BACK, 1},          {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 2},
         {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 4}, {SDL_CONTROLLER_BUTTON_DPAD_UP, 8},
         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 16},    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 32},
@@ -252,13 +266,15 @@ uint32_t gamepad_overlay_mask(void) {
 static int effective_save_button() {
     const StateShortcutConfig &s = g_input_map.shortcuts;
     if (s.save >= 0 && s.save <= 20) return s.save;
-    if (s.save == kShortcutOriginal && g_input_map.player[0].pad_type != 1) return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+    if (s.save == kShortcutOriginal && g_input_map.player[0].pad_type != 1)
+        return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
     return -1;
 }
 static int effective_load_button() {
     const StateShortcutConfig &s = g_input_map.shortcuts;
     if (s.load >= 0 && s.load <= 20) return s.load;
-    if (s.load == kShortcutOriginal && g_input_map.player[0].pad_type != 1) return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+    if (s.load == kShortcutOriginal && g_input_map.player[0].pad_type != 1)
+        return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
     return -1;
 }
 
@@ -268,7 +284,8 @@ void gamepad_shortcut_button_down(int instance_id, int button, int window_has_fo
     if (!s_pad[0] || instance_id != s_pad_jid[0]) return;
     if (button == effective_save_button()) s_req_quicksave = 1;
     if (button == effective_load_button() && window_has_focus) {
-        bool back_held = s.load == kShortcutOriginal && s_host.button(s_pad[0], SDL_CONTROLLER_BUTTON_BACK);
+        bool back_held =
+            s.load == kShortcutOriginal && s_host.button(s_pad[0], SDL_CONTROLLER_BUTTON_BACK);
         if (!back_held) s_req_quickload = 1;
     }
     if (s.rewind >= 0 && s.rewind <= 20 && button == s.rewind) s_req_rewind = 1;
@@ -296,23 +313,21 @@ int gamepad_cancels_quickload(const SDL_Event *event) {
     if (!event) return 0;
     const StateShortcutConfig &s = g_input_map.shortcuts;
     switch (event->type) {
-    case SDL_CONTROLLERDEVICEREMOVED:
-        return s_pad[0] && event->cdevice.which == s_pad_jid[0];
-    case SDL_CONTROLLERBUTTONDOWN:
-        if (!s_pad[0] || event->cbutton.which != s_pad_jid[0]) return 0;
-        return s.load == kShortcutOriginal && event->cbutton.button == SDL_CONTROLLER_BUTTON_BACK;
-    case SDL_CONTROLLERBUTTONUP: {
-        if (!s_pad[0] || event->cbutton.which != s_pad_jid[0]) return 0;
-        if (s.enabled != 1 || !(g_input_map.player[0].device & 2)) return 0;
-        int load = -1;
-        if (s.load == kShortcutOriginal && g_input_map.player[0].pad_type != 1)
-            load = SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
-        else if (s.load >= 0 && s.load <= 20)
-            load = s.load;
-        return load >= 0 && event->cbutton.button == load;
-    }
-    default:
-        return 0;
+        case SDL_CONTROLLERDEVICEREMOVED: return s_pad[0] && event->cdevice.which == s_pad_jid[0];
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (!s_pad[0] || event->cbutton.which != s_pad_jid[0]) return 0;
+            return s.load == kShortcutOriginal &&
+                   event->cbutton.button == SDL_CONTROLLER_BUTTON_BACK;
+        case SDL_CONTROLLERBUTTONUP: {
+            if (!s_pad[0] || event->cbutton.which != s_pad_jid[0]) return 0;
+            if (s.enabled != 1 || !(g_input_map.player[0].device & 2)) return 0;
+            int load = -1;
+            if (s.load == kShortcutOriginal && g_input_map.player[0].pad_type != 1)
+                load = SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+            else if (s.load >= 0 && s.load <= 20) load = s.load;
+            return load >= 0 && event->cbutton.button == load;
+        }
+        default: return 0;
     }
 }
 

@@ -21,9 +21,9 @@ struct PadBinding {
 };
 
 struct PlayerInputConfig {
-    int32_t device;      // bit 1 keyboard, bit 2 gamepad
-    int32_t pad_type;    // 0 three-button, 1 six-button
-    int32_t deadzone;    // percent, clamped to 0..100 where used
+    int32_t device;    // bit 1 keyboard, bit 2 gamepad
+    int32_t pad_type;  // 0 three-button, 1 six-button
+    int32_t deadzone;  // percent, clamped to 0..100 where used
     int32_t keys[kPadButtonCount];
     PadBinding pads[kPadButtonCount];
     char gamepad_guid[33];

@@ -89,7 +89,8 @@ static void reconnect(RiContext *ctx) {
 }
 
 RiContext *ri_create(int players, int buttons, RiVetoFn veto, void *user) {
-    if (players < 1 || players > kRiMaxPlayers || buttons < 1 || buttons > kRiMaxButtons) return nullptr;
+    if (players < 1 || players > kRiMaxPlayers || buttons < 1 || buttons > kRiMaxButtons)
+        return nullptr;
     RiContext *ctx = (RiContext *)calloc(1, sizeof(RiContext));
     if (!ctx) return nullptr;
     ctx->players = players;
@@ -102,8 +103,8 @@ RiContext *ri_create(int players, int buttons, RiVetoFn veto, void *user) {
 
 void ri_destroy(RiContext *ctx) { free(ctx); }
 
-void ri_update(RiContext *ctx, const RiDeviceState *devices, int count, const unsigned char *keyboard,
-               int keyboard_len) {
+void ri_update(RiContext *ctx, const RiDeviceState *devices, int count,
+               const unsigned char *keyboard, int keyboard_len) {
     if (!ctx) return;
     ctx->dev_count = 0;
     for (int i = 0; devices && i < count && ctx->dev_count < kRiMaxDevices; ++i) {
@@ -115,7 +116,8 @@ void ri_update(RiContext *ctx, const RiDeviceState *devices, int count, const un
         ctx->dev[ctx->dev_count++] = *d;
     }
     memset(ctx->keyboard, 0, sizeof ctx->keyboard);
-    if (keyboard && keyboard_len > 0) memcpy(ctx->keyboard, keyboard, keyboard_len < 512 ? keyboard_len : 512);
+    if (keyboard && keyboard_len > 0)
+        memcpy(ctx->keyboard, keyboard, keyboard_len < 512 ? keyboard_len : 512);
     reconnect(ctx);
 }
 
@@ -141,10 +143,8 @@ int ri_device_label(const RiContext *ctx, int device_id, char *buf, int size) {
             if (&ctx->dev[i] == d) pos = same;
         }
     }
-    if (same > 1)
-        snprintf(buf, size, "%s (%u)", name, pos);
-    else
-        snprintf(buf, size, "%s", name);
+    if (same > 1) snprintf(buf, size, "%s (%u)", name, pos);
+    else snprintf(buf, size, "%s", name);
     return 1;
 }
 
@@ -268,7 +268,8 @@ uint32_t ri_sample(const RiContext *ctx, int player) {
     uint32_t mask = 0;
     for (int b = 0; b < ctx->buttons; ++b) {
         bool held = false;
-        if ((c->mode & 1) && c->keys[b] && c->keys[b] < 512 && ctx->keyboard[c->keys[b]]) held = true;
+        if ((c->mode & 1) && c->keys[b] && c->keys[b] < 512 && ctx->keyboard[c->keys[b]])
+            held = true;
         if (d && ri_binding_held(d, c->codes[b], threshold)) held = true;
         if (held) mask |= 1u << b;
     }

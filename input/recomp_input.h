@@ -21,8 +21,8 @@ struct RiDeviceState {
 };
 
 struct RiPlayerConfig {
-    uint32_t mode;       // bit 1 keyboard, bit 2 gamepad
-    uint32_t deadzone;   // percent
+    uint32_t mode;      // bit 1 keyboard, bit 2 gamepad
+    uint32_t deadzone;  // percent
     InputBindingCode codes[kRiMaxButtons];
     uint16_t keys[kRiMaxButtons];
     char guid[40];
@@ -37,8 +37,8 @@ struct RiContext;
 extern "C" {
 RiContext *ri_create(int players, int buttons, RiVetoFn veto, void *user);
 void ri_destroy(RiContext *ctx);
-void ri_update(RiContext *ctx, const RiDeviceState *devices, int count, const unsigned char *keyboard,
-               int keyboard_len);
+void ri_update(RiContext *ctx, const RiDeviceState *devices, int count,
+               const unsigned char *keyboard, int keyboard_len);
 int ri_devices(const RiContext *ctx, RiDeviceState *out, int max);
 int ri_device_label(const RiContext *ctx, int device_id, char *buf, int size);
 int ri_assign(RiContext *ctx, int player, uint32_t mode, int device_id);

@@ -62,10 +62,10 @@ int32_t rmod_apply(rmod_context h, const rmod_patch *patches, uint64_t patch_cou
             return 0;
         };
         if (!rt.has_identity || !engine || !engine->game_id || !engine->rom_sha256 ||
-            rt.game_id != engine->game_id || rt.rom_sha256 != engine->rom_sha256 || !engine->begin ||
-            !engine->read || !engine->write || !engine->end || (patch_count && !patches) ||
-            (hook_count && (!hooks || !engine->claim_hook)) || patch_count > kMaxPatches ||
-            hook_count > kMaxHooks)
+            rt.game_id != engine->game_id || rt.rom_sha256 != engine->rom_sha256 ||
+            !engine->begin || !engine->read || !engine->write || !engine->end ||
+            (patch_count && !patches) || (hook_count && (!hooks || !engine->claim_hook)) ||
+            patch_count > kMaxPatches || hook_count > kMaxHooks)
             return refuse("Invalid or uncommitted activation plan");
         // Everything the engine sees is copied first, so neither the caller's
         // arrays nor a callback changing the runtime can alter the plan.

@@ -1,12 +1,12 @@
 #include "mods/archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/crc32.h"
 #include "mods/inflate.h"
@@ -94,8 +94,8 @@ Fd open_folders(int root, const std::vector<std::string> &parts, size_t count) {
     if (cur.get() < 0) return Fd();
     for (size_t i = 0; i < count; ++i) {
         if (::mkdirat(cur.get(), parts[i].c_str(), 0755) != 0 && errno != EEXIST) return Fd();
-        Fd next(::openat(cur.get(), parts[i].c_str(),
-                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Fd next(
+            ::openat(cur.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0) return Fd();
         cur = std::move(next);
     }
@@ -118,7 +118,8 @@ bool write_all(int fd, const uint8_t *data, size_t size) {
 bool safe_archive_name(std::string_view name) {
     if (name.empty() || name.size() > kZipMaxName) return false;
     if (name[0] == '/' || name[0] == '\\') return false;
-    if (name.size() >= 2 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) &&
+    if (name.size() >= 2 &&
+        ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) &&
         name[1] == ':')
         return false;
     for (unsigned char c : name)
@@ -128,7 +129,8 @@ bool safe_archive_name(std::string_view name) {
     size_t at = 0;
     while (true) {
         size_t slash = body.find('/', at);
-        std::string_view part = body.substr(at, slash == std::string_view::npos ? slash : slash - at);
+        std::string_view part =
+            body.substr(at, slash == std::string_view::npos ? slash : slash - at);
         // Split as paths are: "a//b" is the two components a and b.
         if (part.empty() && slash != std::string_view::npos) {
             at = slash + 1;
@@ -173,7 +175,8 @@ bool parse_zip_impl(Bytes a, std::vector<ZipEntry> &entries, std::string *error)
         if (u16(r + 8) & 1) return fail(error, "encrypted ZIP entries are not supported");
         ZipEntry e;
         e.method = u16(r + 10);
-        if (e.method != 0 && e.method != 8) return fail(error, "ZIP compression method is not supported");
+        if (e.method != 0 && e.method != 8)
+            return fail(error, "ZIP compression method is not supported");
         const uint64_t n = u16(r + 28), x = u16(r + 30), c = u16(r + 32);
         if (!fits(at + 46, n + x + c, size)) return fail(error, "ZIP entry name is truncated");
         e.crc32 = u32(r + 16);
@@ -228,7 +231,8 @@ bool extract_zip_impl(Bytes a, const std::vector<ZipEntry> &entries, const fs::p
         if (!fits(lh, 30, size) || u32(&a[lh]) != 0x04034b50)
             return fail(error, "ZIP local entry is invalid");
         const uint64_t start = lh + 30 + u16(&a[lh + 26]) + u16(&a[lh + 28]);
-        if (!fits(start, e.compressed_size, size)) return fail(error, "ZIP entry payload is invalid");
+        if (!fits(start, e.compressed_size, size))
+            return fail(error, "ZIP entry payload is invalid");
         data_start[i] = start;
         spans.push_back({lh, start + e.compressed_size, i});
     }
@@ -259,7 +263,8 @@ bool extract_zip_impl(Bytes a, const std::vector<ZipEntry> &entries, const fs::p
         if (base_crc32(0, data, e.uncompressed_size) != e.crc32)
             return fail(error, "ZIP entry checksum failed: " + e.name);
         Fd parent = open_folders(root.get(), parts, parts.size() - 1);
-        if (parent.get() < 0) return fail(error, "cannot create archive parent directory: " + sys(errno));
+        if (parent.get() < 0)
+            return fail(error, "cannot create archive parent directory: " + sys(errno));
         Fd out(::openat(parent.get(), parts.back().c_str(),
                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644));
         if (out.get() < 0 || !write_all(out.get(), data, e.uncompressed_size) ||

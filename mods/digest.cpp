@@ -1,9 +1,9 @@
 #include "mods/digest.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "base/crc32.h"
 #include "mods/rmod.h"

@@ -7,17 +7,18 @@ namespace recomp::mods {
 
 namespace {
 
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                          11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // Worst case of DEFLATE: one bit of literal/length code and one of distance
 // code per 258 bytes.
@@ -101,8 +102,8 @@ struct FixedTables {
 class Output {
 public:
     Output(std::vector<uint8_t> &v, size_t expected, size_t input_size) : v_(v), limit_(expected) {
-        size_t bound = input_size > (SIZE_MAX - 1024) / kMaxRatio ? SIZE_MAX
-                                                                   : input_size * kMaxRatio + 1024;
+        size_t bound =
+            input_size > (SIZE_MAX - 1024) / kMaxRatio ? SIZE_MAX : input_size * kMaxRatio + 1024;
         v_.clear();
         v_.resize(std::min(expected, bound));
         p_ = v_.data();
@@ -289,7 +290,8 @@ bool inflate_deflate(const uint8_t *data, size_t size, size_t expected_size,
             notes->zero_distance_set = true;
         lit = &dynamic[1];
         dist = &dynamic[2];
-        if (!build(lengths, hlit, *lit, incomplete) || !build(lengths + hlit, hdist, *dist, incomplete))
+        if (!build(lengths, hlit, *lit, incomplete) ||
+            !build(lengths + hlit, hdist, *dist, incomplete))
             return false;
         if (!inflate_codes(b, *lit, *dist, o)) return false;
     } while (!final);

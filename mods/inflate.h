@@ -39,9 +39,9 @@ bool decode_symbol(DeflateBits &bits, const DeflateHuffman &table, unsigned &sym
 // Notes on what a stream used, for comparing the decoder with other decoders
 // whose rules differ in these respects.
 struct InflateNotes {
-    bool incomplete_code = false;      // a code set left codes unused
-    bool zero_distance_set = false;    // a dynamic block had no distance codes
-    bool oversized_header = false;     // HLIT above 286 or HDIST above 30
+    bool incomplete_code = false;    // a code set left codes unused
+    bool zero_distance_set = false;  // a dynamic block had no distance codes
+    bool oversized_header = false;   // HLIT above 286 or HDIST above 30
 };
 
 // Decodes size bytes of raw DEFLATE into out, which ends with exactly

@@ -2,13 +2,13 @@
 // staging folder beside the catalog and published by one rename that never
 // replaces anything, so the catalog shows either no version folder or a
 // complete one, also when the process is killed half-way.
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
 #include "mods/archive.h"
 #include "mods/runtime.h"
@@ -92,7 +92,8 @@ bool install_archive(Runtime &rt, const fs::path &archive, std::string *installe
     std::vector<recomp::mods::ZipEntry> entries;
     if (!recomp::mods::parse_zip_impl(bytes, entries, error)) return false;
     bool has_manifest = false;
-    for (const auto &e : entries) has_manifest = has_manifest || (e.name == "manifest.toml" && !e.directory);
+    for (const auto &e : entries)
+        has_manifest = has_manifest || (e.name == "manifest.toml" && !e.directory);
     if (!has_manifest) {
         *error = "archive has no root manifest.toml";
         return false;

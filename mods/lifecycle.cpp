@@ -46,7 +46,8 @@ bool mod_runtime_initialize(const std::filesystem::path &root, const std::string
     rt.root = root;
     rt.game_id = game_id;
     rt.rom_sha256 = rom_sha256;
-    if (game_id.empty() || !valid_sha256(rom_sha256)) return fail(rt, error, "Invalid mod target identity");
+    if (game_id.empty() || !valid_sha256(rom_sha256))
+        return fail(rt, error, "Invalid mod target identity");
     std::string message;
     if (!scan(rt, &message)) return fail(rt, error, message);
     if (!read_state(rt)) return fail(rt, error, rt.error);

@@ -1,13 +1,13 @@
 #include "mods/manifest.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace RevazeRov {
@@ -33,8 +33,8 @@ bool device_stem(std::string_view stem) {
 bool valid_id(std::string_view text) {
     if (text.empty() || text.size() > 96) return false;
     for (char c : text) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                  c == '_';
+        bool ok =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
         if (!ok) return false;
     }
     if (text.front() == '.' || text.back() == '.') return false;
@@ -72,12 +72,12 @@ bool parse_string(std::string_view raw, std::string &out) {
         }
         if (i + 1 >= end) return false;  // the backslash would escape the closing quote
         switch (text[++i]) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        default: return false;
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            default: return false;
         }
     }
     return true;
@@ -127,21 +127,21 @@ bool validate_option_value(const Option &option, const std::string &value, std::
         return false;
     };
     switch (option.type) {
-    case kOptionBoolean:
-        if (value != "true" && value != "false") return fail(" must be true or false");
-        return true;
-    case kOptionChoice:
-        for (const OptionChoice &c : option.choices)
-            if (c.value == value) return true;
-        return fail(" has an unknown choice");
-    case kOptionInteger: {
-        int64_t v = 0;
-        if (!parse_int(value, v) || v < option.min || v > option.max || option.step <= 0 ||
-            (uint64_t(v) - uint64_t(option.min)) % uint64_t(option.step) != 0)
-            return fail(" is outside its allowed range");
-        return true;
-    }
-    default: return fail(" is outside its allowed range");
+        case kOptionBoolean:
+            if (value != "true" && value != "false") return fail(" must be true or false");
+            return true;
+        case kOptionChoice:
+            for (const OptionChoice &c : option.choices)
+                if (c.value == value) return true;
+            return fail(" has an unknown choice");
+        case kOptionInteger: {
+            int64_t v = 0;
+            if (!parse_int(value, v) || v < option.min || v > option.max || option.step <= 0 ||
+                (uint64_t(v) - uint64_t(option.min)) % uint64_t(option.step) != 0)
+                return fail(" is outside its allowed range");
+            return true;
+        }
+        default: return fail(" is outside its allowed range");
     }
 }
 
@@ -166,8 +166,10 @@ bool parse_requires(std::string_view text, std::vector<std::string> &out) {
     size_t at = 0;
     while (true) {
         size_t comma = text.find(',', at);
-        std::string_view item = text.substr(at, comma == std::string_view::npos ? comma : comma - at);
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+        std::string_view item =
+            text.substr(at, comma == std::string_view::npos ? comma : comma - at);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+            item.remove_prefix(1);
         while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
         size_t slash = item.find('/');
         if (slash == std::string_view::npos || slash == 0 || slash + 1 == item.size() ||
@@ -222,7 +224,8 @@ public:
             if (!validate_option_value(o, o.default_, &message)) return fail(message);
             if (o.type == kOptionChoice) {
                 bool ok = !o.choices.empty();
-                for (const OptionChoice &c : o.choices) ok = ok && !c.value.empty() && !c.label.empty();
+                for (const OptionChoice &c : o.choices)
+                    ok = ok && !c.value.empty() && !c.label.empty();
                 if (!ok) return fail("choice option has no valid choices");
             }
         }
@@ -236,7 +239,8 @@ public:
             if (!r.format.empty() && r.format != "file" && !resource_is_directory(r))
                 return fail("resource format must be file or directory");
             if (resource_is_directory(r)) {
-                if (!r.sha256.empty()) return fail("directory resources cannot declare a file hash");
+                if (!r.sha256.empty())
+                    return fail("directory resources cannot declare a file hash");
             } else {
                 if (r.file_patterns.empty()) r.file_patterns = "*";
                 if (r.file_description.empty()) r.file_description = "Owner resource";
@@ -300,26 +304,26 @@ private:
 
     bool field(const std::string &key, const std::string &value) {
         switch (section_) {
-        case Section::Package: return package_field(key, value);
-        case Section::Target: {
-            Target &t = pkg_.targets.back();
-            if (key == "game_id") return str(value, t.game_id);
-            if (key == "rom_sha256") return str(value, t.rom_sha256);
-            return false;
-        }
-        case Section::Feature: return feature_field(pkg_.features.back(), key, value);
-        case Section::Option: return option_field(pkg_.options.back(), key, value);
-        case Section::Choice: {
-            OptionChoice &c = pkg_.options.back().choices.back();
-            if (key == "value") return str(value, c.value);
-            if (key == "label") return str(value, c.label);
-            return false;
-        }
-        case Section::Plugin:
-            if (key == "feature") return str(value, plugin_feature_);
-            if (key == "id") return str(value, plugin_id_);
-            return false;
-        case Section::Resource: return resource_field(pkg_.resources.back(), key, value);
+            case Section::Package: return package_field(key, value);
+            case Section::Target: {
+                Target &t = pkg_.targets.back();
+                if (key == "game_id") return str(value, t.game_id);
+                if (key == "rom_sha256") return str(value, t.rom_sha256);
+                return false;
+            }
+            case Section::Feature: return feature_field(pkg_.features.back(), key, value);
+            case Section::Option: return option_field(pkg_.options.back(), key, value);
+            case Section::Choice: {
+                OptionChoice &c = pkg_.options.back().choices.back();
+                if (key == "value") return str(value, c.value);
+                if (key == "label") return str(value, c.label);
+                return false;
+            }
+            case Section::Plugin:
+                if (key == "feature") return str(value, plugin_feature_);
+                if (key == "id") return str(value, plugin_id_);
+                return false;
+            case Section::Resource: return resource_field(pkg_.resources.back(), key, value);
         }
         return false;
     }
@@ -461,7 +465,8 @@ bool read_manifest(const std::filesystem::path &path, Package &package, std::str
     }
     ::close(fd);
     if (!ok) return fail("cannot open manifest: " + path.string());
-    if (text.size() > kManifestMaxBytes) return fail("manifest is larger than 1 MiB: " + path.string());
+    if (text.size() > kManifestMaxBytes)
+        return fail("manifest is larger than 1 MiB: " + path.string());
     return parse_manifest_text(text, package, error);
 }
 

@@ -51,8 +51,10 @@ int32_t rmod_install(rmod_context h, const char *archive_path) {
     return rmod_guarded(h, [&](Runtime &) { return internal_mod_install_archive(archive_path); });
 }
 
-int32_t rmod_enable(rmod_context h, const char *package_id, const char *feature_id, int32_t enabled) {
-    return rmod_guarded(h, [&](Runtime &) { return internal_mod_enable(package_id, feature_id, enabled); });
+int32_t rmod_enable(rmod_context h, const char *package_id, const char *feature_id,
+                    int32_t enabled) {
+    return rmod_guarded(
+        h, [&](Runtime &) { return internal_mod_enable(package_id, feature_id, enabled); });
 }
 
 int32_t rmod_option_set(rmod_context h, const char *package_id, const char *feature_id,
@@ -165,11 +167,14 @@ int32_t rmod_activate(rmod_context h) {
 }
 
 int32_t rmod_option_get(rmod_context h, const char *option_id, char *buffer, uint32_t capacity) {
-    return rmod_guarded(h, [&](Runtime &) { return internal_mod_option(option_id, buffer, capacity); });
+    return rmod_guarded(
+        h, [&](Runtime &) { return internal_mod_option(option_id, buffer, capacity); });
 }
 
-int32_t rmod_resource_get(rmod_context h, const char *resource_id, char *buffer, uint32_t capacity) {
-    return rmod_guarded(h, [&](Runtime &) { return internal_mod_resource(resource_id, buffer, capacity); });
+int32_t rmod_resource_get(rmod_context h, const char *resource_id, char *buffer,
+                          uint32_t capacity) {
+    return rmod_guarded(
+        h, [&](Runtime &) { return internal_mod_resource(resource_id, buffer, capacity); });
 }
 
 int32_t rmod_asset_get(rmod_context h, const char *name, char *buffer, uint32_t capacity) {

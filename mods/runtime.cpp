@@ -22,7 +22,9 @@ Runtime &state() {
     return *active_runtime;
 }
 
-ActiveRuntime::ActiveRuntime(Runtime *runtime) : saved_(active_runtime) { active_runtime = runtime; }
+ActiveRuntime::ActiveRuntime(Runtime *runtime) : saved_(active_runtime) {
+    active_runtime = runtime;
+}
 ActiveRuntime::~ActiveRuntime() { active_runtime = saved_; }
 
 bool scan(Runtime &rt, std::string *error) {
@@ -60,7 +62,8 @@ bool scan(Runtime &rt, std::string *error) {
             if (!read_manifest(manifest, pkg, error)) return false;
             if (pkg_dir.path().filename().string() != pkg.id ||
                 ver_dir.path().filename().string() != pkg.version)
-                return fail(error, "package directory does not match manifest: " + manifest.native());
+                return fail(error,
+                            "package directory does not match manifest: " + manifest.native());
             pkg.folder = ver_dir.path();
             std::string id = pkg.id, version = pkg.version;
             rt.packages[id].insert_or_assign(version, std::move(pkg));
@@ -80,7 +83,8 @@ const Package *selected_package(const Runtime &rt, const std::string &id) {
     return &it->second.rbegin()->second;
 }
 
-FeatureSelection &feature_selection(Runtime &rt, const Package &pkg, const std::string &feature_id) {
+FeatureSelection &feature_selection(Runtime &rt, const Package &pkg,
+                                    const std::string &feature_id) {
     PackageSelection &ps = rt.selections[pkg.id];
     if (ps.version.empty()) ps.version = pkg.version;
     return ps.features[feature_id];

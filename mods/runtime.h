@@ -118,8 +118,7 @@ bool feature_enabled(Runtime &runtime, const Package &package, const Feature &fe
 
 // Package install (".rmod" archive into root/packages/id/version).
 bool install_archive(Runtime &runtime, const std::filesystem::path &archive,
-                     std::string *installed_id, std::string *installed_version,
-                     std::string *error);
+                     std::string *installed_id, std::string *installed_version, std::string *error);
 
 bool target_matches(const Package &package, const Runtime &runtime);
 ValidationResult validate(Runtime &runtime);

@@ -1,10 +1,10 @@
 // "state.toml", the user's mod choices. Written as a whole through the
 // durable replace of base/ (temporary file synced, renamed over the old
 // file, folder synced), so a power cut leaves the old or the new choices.
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "base/durable_file.h"
 #include "mods/archive.h"
@@ -18,12 +18,12 @@ std::string quote_toml(const std::string &text) {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(c);
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            default: out.push_back(c);
         }
     }
     out.push_back('"');
@@ -33,20 +33,22 @@ std::string quote_toml(const std::string &text) {
 std::string write_state_text(const Selections &selections) {
     std::string s = "format_version = 1\n";
     for (const auto &[id, ps] : selections)
-        s += "\n[[package]]\nid = " + quote_toml(id) + "\nversion = " + quote_toml(ps.version) + "\n";
+        s += "\n[[package]]\nid = " + quote_toml(id) + "\nversion = " + quote_toml(ps.version) +
+             "\n";
     for (const auto &[id, ps] : selections) {
         for (const auto &[fid, fsel] : ps.features) {
             s += "\n[[feature]]\npackage_id = " + quote_toml(id) + "\nid = " + quote_toml(fid) +
                  "\nenabled = " + (fsel.enabled ? "true" : "false") + "\n";
             if (!fsel.values.empty()) {
                 s += "\n[feature.values]\n";
-                for (const auto &[key, value] : fsel.values) s += key + " = " + quote_toml(value) + "\n";
+                for (const auto &[key, value] : fsel.values)
+                    s += key + " = " + quote_toml(value) + "\n";
             }
             for (const auto &[rid, path] : fsel.resources) {
                 if (path.empty()) continue;
-                s += "\n[[resource]]\npackage_id = " + quote_toml(id) + "\nfeature_id = " +
-                     quote_toml(fid) + "\nid = " + quote_toml(rid) + "\npath = " + quote_toml(path) +
-                     "\n";
+                s += "\n[[resource]]\npackage_id = " + quote_toml(id) +
+                     "\nfeature_id = " + quote_toml(fid) + "\nid = " + quote_toml(rid) +
+                     "\npath = " + quote_toml(path) + "\n";
             }
         }
     }
@@ -59,12 +61,15 @@ void read_state_text(Runtime &rt, const std::string &text) {
     size_t at = 0;
     while (at < text.size()) {
         size_t nl = text.find('\n', at);
-        std::string_view raw = std::string_view(text).substr(at, nl == std::string::npos ? nl : nl - at);
+        std::string_view raw =
+            std::string_view(text).substr(at, nl == std::string::npos ? nl : nl - at);
         at = nl == std::string::npos ? text.size() : nl + 1;
         std::string line = trim(strip_comment(raw));
         if (line.empty()) continue;
         if (line == "[[package]]" || line == "[[feature]]" || line == "[[resource]]") {
-            sec = line == "[[package]]" ? Sec::Package : line == "[[feature]]" ? Sec::Feature : Sec::Resource;
+            sec = line == "[[package]]"   ? Sec::Package
+                  : line == "[[feature]]" ? Sec::Feature
+                                          : Sec::Resource;
             pkg.clear();
             feat.clear();
             res.clear();
@@ -88,51 +93,53 @@ void read_state_text(Runtime &rt, const std::string &text) {
             return ok;
         };
         switch (sec) {
-        case Sec::None: break;
-        case Sec::Package:
-            if (key == "id") {
-                if (set_id(pkg)) rt.selections[pkg];
-            } else if (key == "version" && !pkg.empty() && parse_string(value, v)) {
-                rt.selections[pkg].version = v;
-            }
-            break;
-        case Sec::Feature:
-            if (key == "package_id") {
-                if (set_id(pkg)) rt.selections[pkg];
-            } else if (key == "id") {
-                if (set_id(feat) && !pkg.empty()) rt.selections[pkg].features[feat];
-            } else if (key == "enabled" && !pkg.empty() && !feat.empty() && parse_bool(value, b)) {
-                FeatureSelection &f = rt.selections[pkg].features[feat];
-                f.enabled = b;
-                f.enabled_set = true;
-            }
-            break;
-        case Sec::Values:
-            if (!pkg.empty() && !feat.empty() && parse_string(value, v))
-                rt.selections[pkg].features[feat].values[key] = v;
-            break;
-        case Sec::Resource:
-            if (key == "package_id") {
-                if (set_id(pkg)) rt.selections[pkg];
-            } else if (key == "feature_id") {
-                if (set_id(feat) && !pkg.empty()) rt.selections[pkg].features[feat];
-            } else if (key == "id") {
-                if (!set_id(res) || pkg.empty()) break;
-                if (feat.empty()) {
-                    // An older file: the first feature owning a resource of this id.
-                    const Package *p = selected_package(rt, pkg);
-                    if (p)
-                        for (const Feature &f : p->features)
-                            for (const Resource &r : p->resources)
-                                if (feat.empty() && r.feature == f.id && r.id == res) feat = f.id;
-                    if (feat.empty()) break;
+            case Sec::None: break;
+            case Sec::Package:
+                if (key == "id") {
+                    if (set_id(pkg)) rt.selections[pkg];
+                } else if (key == "version" && !pkg.empty() && parse_string(value, v)) {
+                    rt.selections[pkg].version = v;
                 }
-                rt.selections[pkg].features[feat].resources[res];
-            } else if (key == "path" && !pkg.empty() && !feat.empty() && !res.empty() &&
-                       parse_string(value, v)) {
-                rt.selections[pkg].features[feat].resources[res] = v;
-            }
-            break;
+                break;
+            case Sec::Feature:
+                if (key == "package_id") {
+                    if (set_id(pkg)) rt.selections[pkg];
+                } else if (key == "id") {
+                    if (set_id(feat) && !pkg.empty()) rt.selections[pkg].features[feat];
+                } else if (key == "enabled" && !pkg.empty() && !feat.empty() &&
+                           parse_bool(value, b)) {
+                    FeatureSelection &f = rt.selections[pkg].features[feat];
+                    f.enabled = b;
+                    f.enabled_set = true;
+                }
+                break;
+            case Sec::Values:
+                if (!pkg.empty() && !feat.empty() && parse_string(value, v))
+                    rt.selections[pkg].features[feat].values[key] = v;
+                break;
+            case Sec::Resource:
+                if (key == "package_id") {
+                    if (set_id(pkg)) rt.selections[pkg];
+                } else if (key == "feature_id") {
+                    if (set_id(feat) && !pkg.empty()) rt.selections[pkg].features[feat];
+                } else if (key == "id") {
+                    if (!set_id(res) || pkg.empty()) break;
+                    if (feat.empty()) {
+                        // An older file: the first feature owning a resource of this id.
+                        const Package *p = selected_package(rt, pkg);
+                        if (p)
+                            for (const Feature &f : p->features)
+                                for (const Resource &r : p->resources)
+                                    if (feat.empty() && r.feature == f.id && r.id == res)
+                                        feat = f.id;
+                        if (feat.empty()) break;
+                    }
+                    rt.selections[pkg].features[feat].resources[res];
+                } else if (key == "path" && !pkg.empty() && !feat.empty() && !res.empty() &&
+                           parse_string(value, v)) {
+                    rt.selections[pkg].features[feat].resources[res] = v;
+                }
+                break;
         }
     }
 }

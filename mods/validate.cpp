@@ -27,7 +27,8 @@ std::string check_resource(const Resource &r, const std::string &path) {
     }
     if (!r.sha256.empty()) {
         std::string hex;
-        if (!sha256_file(path, hex, nullptr) || hex != r.sha256) return "Resource SHA-256 does not match";
+        if (!sha256_file(path, hex, nullptr) || hex != r.sha256)
+            return "Resource SHA-256 does not match";
     }
     return {};
 }
@@ -65,7 +66,8 @@ ValidationResult validate(Runtime &rt) {
                 const Package *other = selected_package(rt, pkg_part);
                 const Feature *of = other ? find_feature(*other, feat_part) : nullptr;
                 if (!of || !feature_enabled(rt, *other, *of))
-                    add({pkg->id, f.id, "", "", "requires:" + item, "Required feature is not enabled."});
+                    add({pkg->id, f.id, "", "", "requires:" + item,
+                         "Required feature is not enabled."});
             }
             for (const Resource &r : pkg->resources) {
                 if (r.feature != f.id) continue;
@@ -96,12 +98,15 @@ ValidationResult validate(Runtime &rt) {
                     auto it = sel.values.find(o.id);
                     rp.options[o.id] = it == sel.values.end() ? o.default_ : it->second;
                 }
-                std::string key = reg->second.exclusive.empty() ? "plugin:" + plugin_id
-                                                                : "exclusive:" + reg->second.exclusive;
+                std::string key = reg->second.exclusive.empty()
+                                      ? "plugin:" + plugin_id
+                                      : "exclusive:" + reg->second.exclusive;
                 auto held = claims.find(key);
                 if (held != claims.end()) {
-                    add({pkg->id, f.id, held->second.package, held->second.feature, key, kConflict});
-                    add({held->second.package, held->second.feature, pkg->id, f.id, key, kConflict});
+                    add({pkg->id, f.id, held->second.package, held->second.feature, key,
+                         kConflict});
+                    add({held->second.package, held->second.feature, pkg->id, f.id, key,
+                         kConflict});
                     continue;
                 }
                 claims.emplace(key, std::move(rp));

@@ -7,9 +7,9 @@
 
 struct CpuContext {
     uint32_t D[8];
-    uint32_t A[8];      // A[7] is the active stack pointer
-    uint16_t SR;        // interrupt mask in bits 8-10, condition codes in bits 0-4
-    uint16_t sr_pad;    // two bytes nothing reads; stored with the record
+    uint32_t A[8];    // A[7] is the active stack pointer
+    uint16_t SR;      // interrupt mask in bits 8-10, condition codes in bits 0-4
+    uint16_t sr_pad;  // two bytes nothing reads; stored with the record
     uint32_t PC;
     uint32_t USP;
 };
@@ -18,7 +18,7 @@ static_assert(offsetof(CpuContext, SR) == 64);
 static_assert(offsetof(CpuContext, PC) == 68);
 static_assert(offsetof(CpuContext, USP) == 72);
 
-constexpr size_t kRamSize = 0x10000;     // $FF0000-$FFFFFF
+constexpr size_t kRamSize = 0x10000;  // $FF0000-$FFFFFF
 constexpr size_t kRomBufferSize = 0x400000;
 constexpr size_t kRomImageSize = 0x200000;
 

@@ -110,9 +110,10 @@ void fiber_refuse_shadow_stacks() {
     constexpr unsigned long kArchShstkShstk = 1ul;
     unsigned long features = 0;
     if (syscall(SYS_arch_prctl, kArchShstkStatus, &features) == 0 && (features & kArchShstkShstk))
-        fiber_fatal("user shadow stacks (CET SHSTK) are enabled for this process; the game "
-                    "fiber's context switch is incompatible with them. Build the runner with "
-                    "-fcf-protection=none or disable glibc.cpu.x86_shstk.");
+        fiber_fatal(
+            "user shadow stacks (CET SHSTK) are enabled for this process; the game "
+            "fiber's context switch is incompatible with them. Build the runner with "
+            "-fcf-protection=none or disable glibc.cpu.x86_shstk.");
 #endif
 }
 
@@ -135,16 +136,15 @@ int fiber_init_coro(Fiber *f) {
     auto *hdr = static_cast<CoroHeader *>(f->map_base);
     std::memset(static_cast<void *>(hdr), 0, sizeof(CoroHeader));
     new (&hdr->caller) ctx::fiber();
-    new (&hdr->game) ctx::fiber(std::allocator_arg, FiberStackAllocator{f},
-                                [f](ctx::fiber &&caller) -> ctx::fiber {
-                                    CoroHeader *h = header_of(f);
-                                    h->caller = std::move(caller);
+    new (&hdr->game) ctx::fiber(
+        std::allocator_arg, FiberStackAllocator{f}, [f](ctx::fiber &&caller) -> ctx::fiber {
+            CoroHeader *h = header_of(f);
+            h->caller = std::move(caller);
 #if defined(TVXQ_FIBER_ASAN)
-                                    __sanitizer_finish_switch_fiber(nullptr, &h->main_bottom,
-                                                                    &h->main_size);
+            __sanitizer_finish_switch_fiber(nullptr, &h->main_bottom, &h->main_size);
 #endif
-                                    fiber_mco_entry(f);
-                                });
+            fiber_mco_entry(f);
+        });
     f->coroutine = hdr;
     f->state = kFiberSuspended;
     return 0;
@@ -164,12 +164,13 @@ int create_game_fiber(uint32_t address) {
         f->header_size = round_up(kFiberHeaderBytes, page);
         size_t stack = round_up(kFiberStackBytes, page);
         f->map_len = f->header_size + f->guard_size + stack;
-        void *base = mmap(nullptr, f->map_len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                          -1, 0);
+        void *base =
+            mmap(nullptr, f->map_len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base != MAP_FAILED) {
             f->map_base = base;
             uintptr_t b = reinterpret_cast<uintptr_t>(base);
-            if (mprotect(static_cast<char *>(base) + f->header_size, f->guard_size, PROT_NONE) == 0) {
+            if (mprotect(static_cast<char *>(base) + f->header_size, f->guard_size, PROT_NONE) ==
+                0) {
                 f->stack_low = b + f->header_size + f->guard_size;
                 f->stack_high = b + f->map_len;
                 if (fiber_init_coro(f) == 0) {
@@ -330,7 +331,8 @@ void glue_restart_game_fiber(uint32_t address) {
     f->state = kFiberDead;
     f->entry = game_fiber_func;
     f->entry_arg = nullptr;
-    if (fiber_init_coro(f) != 0) fiber_fatal("fiber_reset could not re-initialise the coroutine in place");
+    if (fiber_init_coro(f) != 0)
+        fiber_fatal("fiber_reset could not re-initialise the coroutine in place");
     s_game_running = 1;
     s_game_fiber_resume_pc = address & 0xFFFFFF;
     g_recomp_native_frame = nullptr;
@@ -339,7 +341,8 @@ void glue_restart_game_fiber(uint32_t address) {
 
 // Boost keeps a suspended context as the one stack pointer at which the
 // switch saved its registers; that pointer is the whole context.
-static_assert(sizeof(ctx::fiber) == sizeof(uintptr_t), "a suspended fiber is its saved stack pointer");
+static_assert(sizeof(ctx::fiber) == sizeof(uintptr_t),
+              "a suspended fiber is its saved stack pointer");
 
 bool game_fiber_parked(FiberParked *out) {
     Fiber *f = s_game_fiber;
@@ -371,8 +374,7 @@ void fiber_destroy() {
         if (s_current == f) as_created("fiber_destroy");
         if (f->state != kFiberSuspended && f->state != kFiberDead)
             minicoro_error("attempt to uninitialize a coroutine that is not dead or suspended");
-        else
-            f->state = kFiberDead;
+        else f->state = kFiberDead;
         // The suspended context is abandoned with its mapping, not unwound.
         release_mapping(f);
         std::free(f);
@@ -403,8 +405,8 @@ void game_stack_note_at(const char *reason, const void *address) {
     size_t used = top > at ? top - at : at - top;
     if (used >= s_game_stack_last_report + (1u << 20) || used > kFiberStackRunaway) {
         std::fprintf(stderr, "[STACK] reason=%s used=%zu frame=%lu a7=%06X vblank_service=%d\n",
-                     reason, used, static_cast<unsigned long>(g_frame_count),
-                     g_cpu.A[7] & 0xFFFFFF, int(g_native_register_budget.interrupt_service));
+                     reason, used, static_cast<unsigned long>(g_frame_count), g_cpu.A[7] & 0xFFFFFF,
+                     int(g_native_register_budget.interrupt_service));
         s_game_stack_last_report = used;
         if (used > kFiberStackRunaway) {
             char text[128];

@@ -16,15 +16,15 @@ enum FiberState : uint32_t { kFiberSuspended = 0, kFiberRunning = 1, kFiberDead 
 
 struct Fiber {
     uint32_t magic;
-    uint32_t kind;          // 1 converted main thread, 0 created fiber
-    void *coroutine;        // context storage (created fibers only)
+    uint32_t kind;    // 1 converted main thread, 0 created fiber
+    void *coroutine;  // context storage (created fibers only)
     void (*entry)(void *);
     void *entry_arg;
     void *map_base;
     size_t map_len;
     size_t header_size, page_size, guard_size;
     uintptr_t stack_low, stack_high;
-    uint32_t state;         // FiberState of the coroutine
+    uint32_t state;  // FiberState of the coroutine
 };
 
 enum YieldSite : int {
@@ -35,7 +35,6 @@ enum YieldSite : int {
     kYieldInterrupt = 5,
     kYieldEntryReturned = 7,
 };
-
 
 // Stops start-up when user shadow stacks are enabled for the process.
 void fiber_refuse_shadow_stacks();

@@ -69,7 +69,7 @@ enum CapsuleKind { kRamCapsule, kCallCapsule, kIrqCapsule, kPlainRun };
 
 struct Capsule {
     CapsuleKind kind;
-    uint32_t entry_sp;   // A7 & $FFFFFF at the start (call capsule)
+    uint32_t entry_sp;  // A7 & $FFFFFF at the start (call capsule)
     int call_depth = 0;
     int exc_depth = 0;
     uint32_t exit_address = 0;
@@ -106,45 +106,45 @@ void charge_interpreted(const DecodedInsn &d) {
 bool capsule_exits(Capsule &c, const DecodedInsn &d) {
     const int cls = d.cls;
     switch (c.kind) {
-    case kRamCapsule:
-        if (c.call_depth == 0 && (cls == kM68kRts || cls == kM68kRtr)) {
-            uint32_t at = cls == kM68kRts ? g_cpu.A[7] : g_cpu.A[7] + 2;
-            (void)m68k_read32(at);
-            g_m68ki_retired_capsule_returns++;
-            return true;
-        }
-        if (c.exc_depth == 0 && cls == kM68kRte) {
-            g_cpu.A[7] += 4u * static_cast<uint32_t>(c.call_depth);
-            *g_rte_pending_ptr = 1;
-            charge_interpreted(d);
-            return true;
-        }
-        return false;
-    case kCallCapsule:
-        if (cls == kM68kRts && (g_cpu.A[7] & 0xFFFFFF) >= c.entry_sp) {
-            c.exit_address = m68k_read32(g_cpu.A[7]) & 0xFFFFFF;
-            g_m68ki_retired_capsule_returns++;
-            return true;
-        }
-        if (cls == kM68kRtr && ((g_cpu.A[7] + 2) & 0xFFFFFF) >= c.entry_sp) {
-            c.exit_address = m68k_read32(g_cpu.A[7] + 2) & 0xFFFFFF;
-            g_m68ki_retired_capsule_returns++;
-            return true;
-        }
-        return false;
-    case kIrqCapsule:
-        if (cls == kM68kRte && c.call_depth == 0 && c.exc_depth == 0) {
-            charge_interpreted(d);
-            return true;
-        }
-        return false;
-    case kPlainRun:
-        return false;
+        case kRamCapsule:
+            if (c.call_depth == 0 && (cls == kM68kRts || cls == kM68kRtr)) {
+                uint32_t at = cls == kM68kRts ? g_cpu.A[7] : g_cpu.A[7] + 2;
+                (void)m68k_read32(at);
+                g_m68ki_retired_capsule_returns++;
+                return true;
+            }
+            if (c.exc_depth == 0 && cls == kM68kRte) {
+                g_cpu.A[7] += 4u * static_cast<uint32_t>(c.call_depth);
+                *g_rte_pending_ptr = 1;
+                charge_interpreted(d);
+                return true;
+            }
+            return false;
+        case kCallCapsule:
+            if (cls == kM68kRts && (g_cpu.A[7] & 0xFFFFFF) >= c.entry_sp) {
+                c.exit_address = m68k_read32(g_cpu.A[7]) & 0xFFFFFF;
+                g_m68ki_retired_capsule_returns++;
+                return true;
+            }
+            if (cls == kM68kRtr && ((g_cpu.A[7] + 2) & 0xFFFFFF) >= c.entry_sp) {
+                c.exit_address = m68k_read32(g_cpu.A[7] + 2) & 0xFFFFFF;
+                g_m68ki_retired_capsule_returns++;
+                return true;
+            }
+            return false;
+        case kIrqCapsule:
+            if (cls == kM68kRte && c.call_depth == 0 && c.exc_depth == 0) {
+                charge_interpreted(d);
+                return true;
+            }
+            return false;
+        case kPlainRun: return false;
     }
     return false;
 }
 
-template <CapsuleKind Kind> inline void count_depths(Capsule &c, int cls) {
+template <CapsuleKind Kind>
+inline void count_depths(Capsule &c, int cls) {
     if (Kind == kCallCapsule || Kind == kPlainRun) return;
     if (cls == kM68kJsr || cls == kM68kBsr) c.call_depth++;
     else if (cls == kM68kRts || cls == kM68kRtr) c.call_depth--;
@@ -152,7 +152,8 @@ template <CapsuleKind Kind> inline void count_depths(Capsule &c, int cls) {
     else if (cls == kM68kRte && c.exc_depth > 0) c.exc_depth--;
 }
 
-template <CapsuleKind Kind> inline bool pc_allowed(uint32_t pc) {
+template <CapsuleKind Kind>
+inline bool pc_allowed(uint32_t pc) {
     return Kind == kIrqCapsule ? !pc_outside_for_interrupt(pc) : !pc_outside_rom_and_ram(pc);
 }
 
@@ -165,7 +166,8 @@ int s_capsules_running;
 
 // The common capsule step loop, one copy per kind of capsule; returns the
 // status.
-template <CapsuleKind Kind> int run_capsule_of(Capsule &c, uint32_t start) {
+template <CapsuleKind Kind>
+int run_capsule_of(Capsule &c, uint32_t start) {
     prepare_interpreter();
     g_m68ki_insn_count = 0;
     g_m68ki_discover_count = 0;
@@ -218,10 +220,10 @@ template <CapsuleKind Kind> int run_capsule_of(Capsule &c, uint32_t start) {
 
 int run_capsule(Capsule &c, uint32_t start) {
     switch (c.kind) {
-    case kRamCapsule: return run_capsule_of<kRamCapsule>(c, start);
-    case kCallCapsule: return run_capsule_of<kCallCapsule>(c, start);
-    case kIrqCapsule: return run_capsule_of<kIrqCapsule>(c, start);
-    default: return run_capsule_of<kPlainRun>(c, start);
+        case kRamCapsule: return run_capsule_of<kRamCapsule>(c, start);
+        case kCallCapsule: return run_capsule_of<kCallCapsule>(c, start);
+        case kIrqCapsule: return run_capsule_of<kIrqCapsule>(c, start);
+        default: return run_capsule_of<kPlainRun>(c, start);
     }
 }
 

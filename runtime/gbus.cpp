@@ -35,34 +35,34 @@ inline uint64_t now_z80() { return gbus_absolute(gbus_z80_stamp()); }
 
 uint8_t io_read(GbusState *bus, uint32_t a) {
     switch (a & 0x1E) {
-    case 0x00: return bus->version;
-    case 0x02: return pad_read(bus, 0);
-    case 0x04: return pad_read(bus, 1);
-    case 0x06: return 0xFF;
-    case 0x08: return bus->io_ctrl[0];
-    case 0x0A: return bus->io_ctrl[1];
-    case 0x0C: return bus->io_ctrl[2];
-    default: return 0;
+        case 0x00: return bus->version;
+        case 0x02: return pad_read(bus, 0);
+        case 0x04: return pad_read(bus, 1);
+        case 0x06: return 0xFF;
+        case 0x08: return bus->io_ctrl[0];
+        case 0x0A: return bus->io_ctrl[1];
+        case 0x0C: return bus->io_ctrl[2];
+        default: return 0;
     }
 }
 
 void io_write(GbusState *bus, uint32_t a, uint8_t l) {
     switch (a & 0x1E) {
-    case 0x02:
-    case 0x04: {
-        int port = (a & 0x1E) == 0x02 ? 0 : 1;
-        if (bus->six_button[port] == 1 && bus->th_level[port] != 0 && (l & 0x40) == 0 &&
-            bus->th_count[port] != 255)
-            bus->th_count[port]++;
-        bus->th_level[port] = l & 0x40;
-        bus->io_data[port] = l;
-        break;
-    }
-    case 0x06: bus->io_data[2] = l; break;
-    case 0x08: bus->io_ctrl[0] = l; break;
-    case 0x0A: bus->io_ctrl[1] = l; break;
-    case 0x0C: bus->io_ctrl[2] = l; break;
-    default: break;
+        case 0x02:
+        case 0x04: {
+            int port = (a & 0x1E) == 0x02 ? 0 : 1;
+            if (bus->six_button[port] == 1 && bus->th_level[port] != 0 && (l & 0x40) == 0 &&
+                bus->th_count[port] != 255)
+                bus->th_count[port]++;
+            bus->th_level[port] = l & 0x40;
+            bus->io_data[port] = l;
+            break;
+        }
+        case 0x06: bus->io_data[2] = l; break;
+        case 0x08: bus->io_ctrl[0] = l; break;
+        case 0x0A: bus->io_ctrl[1] = l; break;
+        case 0x0C: bus->io_ctrl[2] = l; break;
+        default: break;
     }
 }
 
@@ -159,8 +159,7 @@ void gbus_write16(GbusState *bus, uint32_t address, uint16_t v) {
     if (a >= 0xA00000 && a <= 0xA0FFFF) {
         if ((a & 0xE000) == 0)
             bus->z80_ram[a & 0x1FFF] = h;  // the Z80 RAM takes only the high byte of a word
-        else if (a >= 0xA04000 && a <= 0xA04003)
-            ym_write_68k(bus, a, l);
+        else if (a >= 0xA04000 && a <= 0xA04003) ym_write_68k(bus, a, l);
         return;
     }
     if (a >= 0xA10000 && a <= 0xA1001F) {
@@ -186,10 +185,8 @@ void gbus_write8(GbusState *bus, uint32_t address, uint8_t b) {
         return;
     }
     if (a >= 0xA00000 && a <= 0xA0FFFF) {
-        if ((a & 0xE000) == 0)
-            bus->z80_ram[a & 0x1FFF] = b;
-        else if (a >= 0xA04000 && a <= 0xA04003)
-            ym_write_68k(bus, a, b);
+        if ((a & 0xE000) == 0) bus->z80_ram[a & 0x1FFF] = b;
+        else if (a >= 0xA04000 && a <= 0xA04003) ym_write_68k(bus, a, b);
         return;
     }
     if (a == 0xC00011) {
@@ -250,31 +247,32 @@ void ym_write_side_effect(GbusState *bus, int port, uint8_t value, uint64_t now)
     }
     if (port != 1) return;
     switch (bus->ym_addr_latch[0]) {
-    case 0x24: bus->ym_timer_a_hi = value; break;
-    case 0x25: bus->ym_timer_a_lo = value & 3; break;
-    case 0x26:
-        bus->ym_timer_b = value;
-        bus->ym_timer_b_period = (256u - value) * uint64_t(kYmTimerBTick);
-        break;
-    case 0x27:
-        if (value & 0x10) bus->ym_status &= static_cast<uint8_t>(~0x01);
-        if (value & 0x20) bus->ym_status &= static_cast<uint8_t>(~0x02);
-        bus->ym_timer_ctrl = value;
-        if (!bus->ym_timer_a_running && (value & 0x01))
-            bus->ym_timer_a_expiry = now + (1024u - ym_timer_a_value(bus)) * uint64_t(kYmTimerATick);
-        bus->ym_timer_a_running = value & 0x01;
-        if (value & 0x02) {
-            if (!bus->ym_timer_b_running) {
-                if (bus->ym_timer_b_period == 0)
-                    bus->ym_timer_b_period = (256u - bus->ym_timer_b) * uint64_t(kYmTimerBTick);
-                bus->ym_timer_b_expiry = now + bus->ym_timer_b_period;
+        case 0x24: bus->ym_timer_a_hi = value; break;
+        case 0x25: bus->ym_timer_a_lo = value & 3; break;
+        case 0x26:
+            bus->ym_timer_b = value;
+            bus->ym_timer_b_period = (256u - value) * uint64_t(kYmTimerBTick);
+            break;
+        case 0x27:
+            if (value & 0x10) bus->ym_status &= static_cast<uint8_t>(~0x01);
+            if (value & 0x20) bus->ym_status &= static_cast<uint8_t>(~0x02);
+            bus->ym_timer_ctrl = value;
+            if (!bus->ym_timer_a_running && (value & 0x01))
+                bus->ym_timer_a_expiry =
+                    now + (1024u - ym_timer_a_value(bus)) * uint64_t(kYmTimerATick);
+            bus->ym_timer_a_running = value & 0x01;
+            if (value & 0x02) {
+                if (!bus->ym_timer_b_running) {
+                    if (bus->ym_timer_b_period == 0)
+                        bus->ym_timer_b_period = (256u - bus->ym_timer_b) * uint64_t(kYmTimerBTick);
+                    bus->ym_timer_b_expiry = now + bus->ym_timer_b_period;
+                }
+                bus->ym_timer_b_running = 1;
+            } else {
+                bus->ym_timer_b_running = 0;
             }
-            bus->ym_timer_b_running = 1;
-        } else {
-            bus->ym_timer_b_running = 0;
-        }
-        break;
-    default: break;
+            break;
+        default: break;
     }
 }
 
@@ -354,8 +352,8 @@ extern "C" uint8_t z80_port_in(Z80Core *core, uint8_t port) {
 }
 
 extern "C" void z80_port_out(Z80Core *core, uint8_t port, uint8_t value) {
-    gbus_z80_write(static_cast<GbusState *>(core->user),
-                   static_cast<uint16_t>(core->b << 8 | port), value);
+    gbus_z80_write(static_cast<GbusState *>(core->user), static_cast<uint16_t>(core->b << 8 | port),
+                   value);
 }
 
 void gbus_set_z80_offset(uint32_t mclk) { s_z80_off = mclk; }

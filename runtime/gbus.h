@@ -7,7 +7,7 @@
 #include "runtime/machine.h"
 
 extern "C" {
-extern uint16_t g_snd_pcz;            // Z80 PC of the latest chip write, $FFFF for 68000 writes
+extern uint16_t g_snd_pcz;  // Z80 PC of the latest chip write, $FFFF for 68000 writes
 }
 
 // 68000 side.
@@ -19,7 +19,7 @@ uint8_t pad_read(GbusState *bus, int port);
 void ym_timer_update(GbusState *bus, uint64_t now);
 void ym_write_side_effect(GbusState *bus, int port, uint8_t value, uint64_t now);
 extern "C" uint16_t vdp_bus_read(void *user, uint32_t addr24);
-int busview_fetch8(uint32_t address);   // byte, or -1 outside RAM and ROM
+int busview_fetch8(uint32_t address);  // byte, or -1 outside RAM and ROM
 // The VDP block's CRAM write callback installed by reset and loads: forwards
 // to g_machine_links.colour_cb, so the colour model may be linked in later.
 extern "C" void gvdp_colour_cb(void *user, int index, uint16_t colour);

@@ -146,7 +146,8 @@ int z80_ram_unscheduled_poll(uint32_t a) {
     if (!b.interrupt_service) {
         if (b.chunk_mode || !z80_ram) return 0;
         uint64_t n = ++g_z80poll_unscheduled_reads;
-        if (n <= kSyncLogLimit) log_z80_sync("Z80 RAM read outside any chunk or service", n, a, 0, 0);
+        if (n <= kSyncLogLimit)
+            log_z80_sync("Z80 RAM read outside any chunk or service", n, a, 0, 0);
     } else if (!z80_ram) {
         return 0;
     }
@@ -177,17 +178,16 @@ void watchdog_check(uint32_t a, int kind) {
 }
 
 void report_z80_sync() {
-    std::fprintf(stderr,
-                 "[Z80-SYNC] service_syncs=%llu runs=%llu z80_cycles=%llu halted_advances=%llu "
-                 "halted_z80_cycles=%llu irq_caps=%llu | poll_yields=%lu yield_fallbacks=%lu "
-                 "service_fallbacks=%lu unscheduled_reads=%lu\n",
-                 (unsigned long long)s_z80_sync_calls, (unsigned long long)s_z80_sync_runs,
-                 (unsigned long long)s_z80_sync_cycles, (unsigned long long)s_z80_sync_halted,
-                 (unsigned long long)s_z80_sync_halted_cycles,
-                 (unsigned long long)s_z80_sync_capped, (unsigned long)g_z80poll_yields,
-                 (unsigned long)g_z80poll_fallback_hits,
-                 (unsigned long)g_z80poll_service_fallback_hits,
-                 (unsigned long)g_z80poll_unscheduled_reads);
+    std::fprintf(
+        stderr,
+        "[Z80-SYNC] service_syncs=%llu runs=%llu z80_cycles=%llu halted_advances=%llu "
+        "halted_z80_cycles=%llu irq_caps=%llu | poll_yields=%lu yield_fallbacks=%lu "
+        "service_fallbacks=%lu unscheduled_reads=%lu\n",
+        (unsigned long long)s_z80_sync_calls, (unsigned long long)s_z80_sync_runs,
+        (unsigned long long)s_z80_sync_cycles, (unsigned long long)s_z80_sync_halted,
+        (unsigned long long)s_z80_sync_halted_cycles, (unsigned long long)s_z80_sync_capped,
+        (unsigned long)g_z80poll_yields, (unsigned long)g_z80poll_fallback_hits,
+        (unsigned long)g_z80poll_service_fallback_hits, (unsigned long)g_z80poll_unscheduled_reads);
 }
 
 // How every accessor starts: the 24-bit address, one count on the bus

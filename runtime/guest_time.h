@@ -5,12 +5,12 @@
 #include <cstdint>
 
 struct NativeRegisterBudget {
-    uint64_t insn_base;         // g_native_insn_count when the chunk began / ended
-    uint32_t chunk_mode;        // 1 while the game fiber runs a granted chunk
-    uint32_t interrupt_service; // 1 while an interrupt handler runs natively
-    uint32_t divisor;           // 1: cycles are charged one to one
-    int32_t remaining;          // cycles left in the chunk
-    uint32_t stamp;             // g_audio_cycle_counter when last charged
+    uint64_t insn_base;          // g_native_insn_count when the chunk began / ended
+    uint32_t chunk_mode;         // 1 while the game fiber runs a granted chunk
+    uint32_t interrupt_service;  // 1 while an interrupt handler runs natively
+    uint32_t divisor;            // 1: cycles are charged one to one
+    int32_t remaining;           // cycles left in the chunk
+    uint32_t stamp;              // g_audio_cycle_counter when last charged
 };
 
 extern "C" {
@@ -23,12 +23,12 @@ extern int32_t g_68k_stamp_rebase;  // added to 68000 stamps while a handler run
 extern uint64_t g_native_insn_count;
 extern uint32_t g_audio_cycle_counter;  // 68000 cycles since the frame began
 extern uint32_t g_cycle_accumulator;
-extern uint32_t g_vblank_threshold;     // 224 x 488
+extern uint32_t g_vblank_threshold;  // 224 x 488
 extern uint64_t g_native_span_count;
 extern uint64_t g_native_direct_calls;
 extern uint64_t g_native_direct_tails;
 extern uint64_t g_hybrid_cycle_counter;
-extern uint64_t g_frame_count;          // frames completed by genesis_sim_step
+extern uint64_t g_frame_count;  // frames completed by genesis_sim_step
 extern NativeRegisterBudget g_native_register_budget;
 }
 
@@ -40,6 +40,4 @@ inline uint32_t gbus_68k_stamp() {
 // The Z80 span runner publishes the Z80's master-clock offset in the current
 // line before each Z80 instruction; Z80-side chip writes are stamped there.
 void gbus_set_z80_offset(uint32_t mclk);
-inline uint64_t gbus_absolute(uint32_t stamp) {
-    return g_snd_frame * 896040ull + stamp;
-}
+inline uint64_t gbus_absolute(uint32_t stamp) { return g_snd_frame * 896040ull + stamp; }

@@ -44,12 +44,12 @@ inline uint16_t vram_word(const GvdpState *v, uint16_t addr) {
 
 inline uint16_t data_value(const GvdpState *v) {
     switch (v->code & 0xF) {
-    case 4: {
-        uint32_t i = (v->addr >> 1) & 0x3F;
-        return i <= 39 ? v->vsram[i] : 0;
-    }
-    case 8: return v->cram[(v->addr >> 1) & 0x3F];
-    default: return vram_word(v, v->addr);
+        case 4: {
+            uint32_t i = (v->addr >> 1) & 0x3F;
+            return i <= 39 ? v->vsram[i] : 0;
+        }
+        case 8: return v->cram[(v->addr >> 1) & 0x3F];
+        default: return vram_word(v, v->addr);
     }
 }
 
@@ -68,9 +68,9 @@ void dma_68k_transfer(GvdpState *v) {
     for (uint32_t k = 0; k < n; ++k) {
         uint16_t w = v->dma_read(v->dma_read_user, s);
         switch (v->code & 0xF) {
-        case 3: cram_write(v, w); break;
-        case 5: vsram_write(v, w); break;
-        default: vram_write(v, v->addr, w); break;
+            case 3: cram_write(v, w); break;
+            case 5: vsram_write(v, w); break;
+            default: vram_write(v, v->addr, w); break;
         }
         v->addr = static_cast<uint16_t>(v->addr + v->regs[15]);
         // The source wraps inside its 128 KiB block.
@@ -127,10 +127,10 @@ void data_write(GvdpState *v, uint16_t w) {
         return;
     }
     switch (v->code & 0xF) {
-    case 1: vram_write(v, v->addr, w); break;
-    case 3: cram_write(v, w); break;
-    case 5: vsram_write(v, w); break;
-    default: break;
+        case 1: vram_write(v, v->addr, w); break;
+        case 3: cram_write(v, w); break;
+        case 5: vsram_write(v, w); break;
+        default: break;
     }
     v->addr = static_cast<uint16_t>(v->addr + v->regs[15]);
 }
@@ -142,9 +142,10 @@ inline uint16_t hv_counter(const GvdpState *v) {
 }  // namespace
 
 uint16_t gvdp_status_value(const GvdpState *v) {
-    return static_cast<uint16_t>(0x3600 | (v->vint_pending & 1) << 7 | (v->sprite_overflow & 1) << 6 |
-                                 (v->sprite_collision & 1) << 5 | (v->vblank & 1) << 3 |
-                                 (v->hblank_toggle & 1) << 2 | (v->dma_busy & 1) << 1);
+    return static_cast<uint16_t>(0x3600 | (v->vint_pending & 1) << 7 |
+                                 (v->sprite_overflow & 1) << 6 | (v->sprite_collision & 1) << 5 |
+                                 (v->vblank & 1) << 3 | (v->hblank_toggle & 1) << 2 |
+                                 (v->dma_busy & 1) << 1);
 }
 
 uint16_t gvdp_port_read(GvdpState *v, uint32_t a) {

@@ -14,44 +14,112 @@
 // Instruction classes. The numbers are fixed (tools and logs print them);
 // never renumber.
 enum M68kClass : int32_t {
-    kM68kUndefined = 0, kM68kMove = 1, kM68kMoveq = 2, kM68kJsr = 3, kM68kBsr = 4,
-    kM68kJmp = 5, kM68kBra = 6, kM68kBcc = 7, kM68kDbcc = 8, kM68kRts = 9, kM68kRte = 10,
-    kM68kNop = 11, kM68kStop = 12, kM68kTrap = 13, kM68kMovea = 14, kM68kMovem = 15,
-    kM68kLea = 16, kM68kPea = 17, kM68kTst = 18, kM68kClr = 19, kM68kNeg = 20,
-    kM68kNegx = 21, kM68kNot = 22, kM68kExt = 23, kM68kSwap = 24, kM68kOri = 25,
-    kM68kAndi = 26, kM68kSubi = 27, kM68kAddi = 28, kM68kEori = 29, kM68kCmpi = 30,
-    kM68kAdd = 31, kM68kAdda = 32, kM68kAddq = 33, kM68kSub = 34, kM68kSuba = 35,
-    kM68kSubq = 36, kM68kAnd = 37, kM68kOr = 38, kM68kEor = 39, kM68kCmp = 40,
-    kM68kCmpa = 41, kM68kLsl = 42, kM68kLsr = 43, kM68kAsl = 44, kM68kAsr = 45,
-    kM68kRol = 46, kM68kRor = 47, kM68kRoxl = 48, kM68kRoxr = 49, kM68kScc = 50,
-    kM68kLink = 51, kM68kUnlk = 52, kM68kMuls = 53, kM68kMulu = 54, kM68kDivs = 55,
-    kM68kDivu = 56, kM68kAbcd = 57, kM68kSbcd = 58, kM68kBtst = 59, kM68kBchg = 60,
-    kM68kBclr = 61, kM68kBset = 62, kM68kMovep = 63, kM68kChk = 64, kM68kNbcd = 65,
-    kM68kTas = 66, kM68kMoveUsp = 67, kM68kMoveSr = 68, kM68kMoveCcr = 69,
-    kM68kMovec = 70, kM68kExg = 71, kM68kAddx = 72, kM68kSubx = 73, kM68kOriCcr = 74,
-    kM68kOriSr = 75, kM68kAndiCcr = 76, kM68kAndiSr = 77, kM68kEoriCcr = 78,
-    kM68kEoriSr = 79, kM68kCmpm = 80, kM68kRtr = 81, kM68kReset = 82, kM68kTrapv = 83,
+    kM68kUndefined = 0,
+    kM68kMove = 1,
+    kM68kMoveq = 2,
+    kM68kJsr = 3,
+    kM68kBsr = 4,
+    kM68kJmp = 5,
+    kM68kBra = 6,
+    kM68kBcc = 7,
+    kM68kDbcc = 8,
+    kM68kRts = 9,
+    kM68kRte = 10,
+    kM68kNop = 11,
+    kM68kStop = 12,
+    kM68kTrap = 13,
+    kM68kMovea = 14,
+    kM68kMovem = 15,
+    kM68kLea = 16,
+    kM68kPea = 17,
+    kM68kTst = 18,
+    kM68kClr = 19,
+    kM68kNeg = 20,
+    kM68kNegx = 21,
+    kM68kNot = 22,
+    kM68kExt = 23,
+    kM68kSwap = 24,
+    kM68kOri = 25,
+    kM68kAndi = 26,
+    kM68kSubi = 27,
+    kM68kAddi = 28,
+    kM68kEori = 29,
+    kM68kCmpi = 30,
+    kM68kAdd = 31,
+    kM68kAdda = 32,
+    kM68kAddq = 33,
+    kM68kSub = 34,
+    kM68kSuba = 35,
+    kM68kSubq = 36,
+    kM68kAnd = 37,
+    kM68kOr = 38,
+    kM68kEor = 39,
+    kM68kCmp = 40,
+    kM68kCmpa = 41,
+    kM68kLsl = 42,
+    kM68kLsr = 43,
+    kM68kAsl = 44,
+    kM68kAsr = 45,
+    kM68kRol = 46,
+    kM68kRor = 47,
+    kM68kRoxl = 48,
+    kM68kRoxr = 49,
+    kM68kScc = 50,
+    kM68kLink = 51,
+    kM68kUnlk = 52,
+    kM68kMuls = 53,
+    kM68kMulu = 54,
+    kM68kDivs = 55,
+    kM68kDivu = 56,
+    kM68kAbcd = 57,
+    kM68kSbcd = 58,
+    kM68kBtst = 59,
+    kM68kBchg = 60,
+    kM68kBclr = 61,
+    kM68kBset = 62,
+    kM68kMovep = 63,
+    kM68kChk = 64,
+    kM68kNbcd = 65,
+    kM68kTas = 66,
+    kM68kMoveUsp = 67,
+    kM68kMoveSr = 68,
+    kM68kMoveCcr = 69,
+    kM68kMovec = 70,
+    kM68kExg = 71,
+    kM68kAddx = 72,
+    kM68kSubx = 73,
+    kM68kOriCcr = 74,
+    kM68kOriSr = 75,
+    kM68kAndiCcr = 76,
+    kM68kAndiSr = 77,
+    kM68kEoriCcr = 78,
+    kM68kEoriSr = 79,
+    kM68kCmpm = 80,
+    kM68kRtr = 81,
+    kM68kReset = 82,
+    kM68kTrapv = 83,
     kM68kInvalid = 84,
     kM68kClassCount = 85,
 };
 
 struct DecodedInsn {
-    uint32_t pc;          // address of the opcode word
-    int32_t cls;          // M68kClass
-    int32_t size;         // 0 byte, 1 word, 2 long, -1 none
-    uint16_t words[8];    // opcode word, then extension words in fetch order
+    uint32_t pc;        // address of the opcode word
+    int32_t cls;        // M68kClass
+    int32_t size;       // 0 byte, 1 word, 2 long, -1 none
+    uint16_t words[8];  // opcode word, then extension words in fetch order
     int32_t word_count;
-    int32_t length;       // bytes; the next instruction is at pc + length
-    int32_t src_field;    // 6-bit mode/register field; shifts by register: count register, else -1
-    int32_t dst_field;    // MOVE, MOVEA destination field
-    int32_t reg;          // Dn or An the opcode names, -1 when none
-    uint32_t data;        // immediate operand, static bit number, shift count, TRAP vector
-    uint32_t target;      // branch target; JSR/JMP to an absolute or PC-relative address
+    int32_t length;     // bytes; the next instruction is at pc + length
+    int32_t src_field;  // 6-bit mode/register field; shifts by register: count register, else -1
+    int32_t dst_field;  // MOVE, MOVEA destination field
+    int32_t reg;        // Dn or An the opcode names, -1 when none
+    uint32_t data;      // immediate operand, static bit number, shift count, TRAP vector
+    uint32_t target;    // branch target; JSR/JMP to an absolute or PC-relative address
     uint8_t target_known;
-    uint8_t direction;    // MOVE SR/CCR: 1 from, 0 to; MOVE USP: 1 USP to An; MOVEM: 1 memory to
-                          // registers; ADD/SUB/AND/OR/EOR: 1 Dn,<ea>; shifts: 1 left; MOVEP: 1 to memory
-    uint8_t memory_form;  // ABCD, SBCD, ADDX, SUBX on -(Ay),-(Ax)
-    uint8_t memory_shift; // shift or rotate of a memory word by one
+    uint8_t
+        direction;  // MOVE SR/CCR: 1 from, 0 to; MOVE USP: 1 USP to An; MOVEM: 1 memory to
+                    // registers; ADD/SUB/AND/OR/EOR: 1 Dn,<ea>; shifts: 1 left; MOVEP: 1 to memory
+    uint8_t memory_form;   // ABCD, SBCD, ADDX, SUBX on -(Ay),-(Ax)
+    uint8_t memory_shift;  // shift or rotate of a memory word by one
 };
 
 // Operand cursor: walks the extension words of one instruction.
@@ -92,14 +160,14 @@ struct M68kOperand {
 
 struct M68kDecoded {
     M68kHandler handler;
-    uint32_t pc;           // the address decoded (the cache's tag)
-    uint32_t next;         // the fall-through address, pc + length
-    uint16_t cycles;       // interp_estimate_cycles, 4 where that is negative
-    uint8_t cond;          // Bcc, DBcc, Scc condition
-    uint8_t cov_bit;       // the coverage bit of pc, 0 at or above $400000
-    uint32_t cov_index;    // the byte of that bit in the coverage bitmap
-    uint8_t *cov_byte;     // that byte once the bitmap exists (filled on first use)
-    const uint8_t *code;   // the instruction's bytes in host memory; null: not kept
+    uint32_t pc;          // the address decoded (the cache's tag)
+    uint32_t next;        // the fall-through address, pc + length
+    uint16_t cycles;      // interp_estimate_cycles, 4 where that is negative
+    uint8_t cond;         // Bcc, DBcc, Scc condition
+    uint8_t cov_bit;      // the coverage bit of pc, 0 at or above $400000
+    uint32_t cov_index;   // the byte of that bit in the coverage bitmap
+    uint8_t *cov_byte;    // that byte once the bitmap exists (filled on first use)
+    const uint8_t *code;  // the instruction's bytes in host memory; null: not kept
     // The records last run after this one, from its fall-through address and
     // from anywhere else; each is checked like any slot before it is used.
     mutable const M68kDecoded *after_next;
@@ -143,9 +211,9 @@ int m68k_step_decoded(const M68kDecoded *d, uint32_t *next_pc);
 // Forgets every decoded instruction (state loads, resets, a new image).
 void m68k_interp_flush_decoded(void);
 struct M68kDecodedStats {
-    uint64_t decodes;   // instructions decoded into the cache
+    uint64_t decodes;  // instructions decoded into the cache
     uint64_t flushes;
-    uint32_t held;      // slots holding an instruction now
+    uint32_t held;  // slots holding an instruction now
 };
 M68kDecodedStats m68k_interp_decoded_stats(void);
 

@@ -14,9 +14,15 @@ extern "C" void m68k_interp_sr_write_yield(uint16_t new_sr) { scheduler_after_sr
 
 extern "C" void m68k_interp_install_runtime_bus(void) {
     g_m68k_interp_bus = M68kInterpBus{
-        m68k_read8,     m68k_read16,           m68k_read32,
-        m68k_write8,    m68k_write16,          m68k_write32,
-        gbus_peek16,    busview_fetch8,        m68k_interp_code_bytes,
+        m68k_read8,
+        m68k_read16,
+        m68k_read32,
+        m68k_write8,
+        m68k_write16,
+        m68k_write32,
+        gbus_peek16,
+        busview_fetch8,
+        m68k_interp_code_bytes,
         m68k_interp_sr_write_yield,
     };
 }

@@ -104,22 +104,22 @@ constexpr uint16_t m68k_flags_x(uint16_t sr, uint16_t f, uint32_t r, int sz) {
 constexpr bool m68k_cond(uint16_t sr, int cc) {
     const bool c = sr & kSrC, v = sr & kSrV, z = sr & kSrZ, n = sr & kSrN;
     switch (cc & 15) {
-    case 0: return true;
-    case 1: return false;
-    case 2: return !c && !z;
-    case 3: return c || z;
-    case 4: return !c;
-    case 5: return c;
-    case 6: return !z;
-    case 7: return z;
-    case 8: return !v;
-    case 9: return v;
-    case 10: return !n;
-    case 11: return n;
-    case 12: return n == v;
-    case 13: return n != v;
-    case 14: return !z && n == v;
-    default: return z || n != v;
+        case 0: return true;
+        case 1: return false;
+        case 2: return !c && !z;
+        case 3: return c || z;
+        case 4: return !c;
+        case 5: return c;
+        case 6: return !z;
+        case 7: return z;
+        case 8: return !v;
+        case 9: return v;
+        case 10: return !n;
+        case 11: return n;
+        case 12: return n == v;
+        case 13: return n != v;
+        case 14: return !z && n == v;
+        default: return z || n != v;
     }
 }
 
@@ -243,8 +243,14 @@ constexpr uint8_t m68k_nbcd(uint8_t d, uint16_t &sr) { return m68k_sbcd(d, 0, sr
 //   clears C (ROXL/ROXR: C = X) and keeps X; N and Z always follow the result.
 
 enum M68kShift : int {
-    kM68kShiftAsl, kM68kShiftAsr, kM68kShiftLsl, kM68kShiftLsr,
-    kM68kShiftRol, kM68kShiftRor, kM68kShiftRoxl, kM68kShiftRoxr,
+    kM68kShiftAsl,
+    kM68kShiftAsr,
+    kM68kShiftLsl,
+    kM68kShiftLsr,
+    kM68kShiftRol,
+    kM68kShiftRor,
+    kM68kShiftRoxl,
+    kM68kShiftRoxr,
 };
 
 constexpr uint32_t m68k_shift(M68kShift kind, uint32_t v, int sz, unsigned count, uint16_t &sr) {
@@ -260,71 +266,73 @@ constexpr uint32_t m68k_shift(M68kShift kind, uint32_t v, int sz, unsigned count
         if (kind == kM68kShiftRoxl || kind == kM68kShiftRoxr) c = x;
     } else {
         switch (kind) {
-        case kM68kShiftAsl: case kM68kShiftLsl:
-            if (count < ubits) {
-                res = (static_cast<uint64_t>(v) << count) & mask;
-                c = (v >> (bits - static_cast<int>(count))) & 1;
-                if (kind == kM68kShiftAsl) {
-                    const uint64_t top = static_cast<uint64_t>(v) >> (ubits - count - 1);
-                    const uint64_t ones = (1ull << (count + 1)) - 1;
-                    vf = top != 0 && top != ones;
+            case kM68kShiftAsl:
+            case kM68kShiftLsl:
+                if (count < ubits) {
+                    res = (static_cast<uint64_t>(v) << count) & mask;
+                    c = (v >> (bits - static_cast<int>(count))) & 1;
+                    if (kind == kM68kShiftAsl) {
+                        const uint64_t top = static_cast<uint64_t>(v) >> (ubits - count - 1);
+                        const uint64_t ones = (1ull << (count + 1)) - 1;
+                        vf = top != 0 && top != ones;
+                    }
+                } else {
+                    res = 0;
+                    c = count == ubits ? (v & 1) : false;
+                    if (kind == kM68kShiftAsl) vf = v != 0;
                 }
-            } else {
-                res = 0;
-                c = count == ubits ? (v & 1) : false;
-                if (kind == kM68kShiftAsl) vf = v != 0;
+                set_x = true;
+                break;
+            case kM68kShiftLsr:
+                if (count < ubits) {
+                    res = v >> count;
+                    c = (v >> (count - 1)) & 1;
+                } else {
+                    res = 0;
+                    c = count == ubits ? (v & msb) != 0 : false;
+                }
+                set_x = true;
+                break;
+            case kM68kShiftAsr: {
+                const bool neg = (v & msb) != 0;
+                if (count < ubits) {
+                    const uint64_t ext = neg ? (~mask | v) : v;
+                    res = (ext >> count) & mask;
+                    if (neg) res |= (mask << (ubits - count)) & mask;
+                    c = (v >> (count - 1)) & 1;
+                } else {
+                    res = neg ? mask : 0;
+                    c = neg;
+                }
+                set_x = true;
+                break;
             }
-            set_x = true;
-            break;
-        case kM68kShiftLsr:
-            if (count < ubits) {
-                res = v >> count;
-                c = (v >> (count - 1)) & 1;
-            } else {
-                res = 0;
-                c = count == ubits ? (v & msb) != 0 : false;
+            case kM68kShiftRol: {
+                const unsigned r = count & (ubits - 1);
+                if (r) res = ((static_cast<uint64_t>(v) << r) | (v >> (ubits - r))) & mask;
+                c = res & 1;
+                break;
             }
-            set_x = true;
-            break;
-        case kM68kShiftAsr: {
-            const bool neg = (v & msb) != 0;
-            if (count < ubits) {
-                const uint64_t ext = neg ? (~mask | v) : v;
-                res = (ext >> count) & mask;
-                if (neg) res |= (mask << (ubits - count)) & mask;
-                c = (v >> (count - 1)) & 1;
-            } else {
-                res = neg ? mask : 0;
-                c = neg;
+            case kM68kShiftRor: {
+                const unsigned r = count & (ubits - 1);
+                if (r) res = ((v >> r) | (static_cast<uint64_t>(v) << (ubits - r))) & mask;
+                c = (res & msb) != 0;
+                break;
             }
-            set_x = true;
-            break;
-        }
-        case kM68kShiftRol: {
-            const unsigned r = count & (ubits - 1);
-            if (r) res = ((static_cast<uint64_t>(v) << r) | (v >> (ubits - r))) & mask;
-            c = res & 1;
-            break;
-        }
-        case kM68kShiftRor: {
-            const unsigned r = count & (ubits - 1);
-            if (r) res = ((v >> r) | (static_cast<uint64_t>(v) << (ubits - r))) & mask;
-            c = (res & msb) != 0;
-            break;
-        }
-        case kM68kShiftRoxl: case kM68kShiftRoxr: {
-            const unsigned r = count % (ubits + 1);
-            uint64_t w = (static_cast<uint64_t>(x) << bits) | v;
-            const uint64_t wm = (1ull << (bits + 1)) - 1;
-            if (r) {
-                if (kind == kM68kShiftRoxl) w = ((w << r) | (w >> (ubits + 1 - r))) & wm;
-                else w = ((w >> r) | (w << (ubits + 1 - r))) & wm;
+            case kM68kShiftRoxl:
+            case kM68kShiftRoxr: {
+                const unsigned r = count % (ubits + 1);
+                uint64_t w = (static_cast<uint64_t>(x) << bits) | v;
+                const uint64_t wm = (1ull << (bits + 1)) - 1;
+                if (r) {
+                    if (kind == kM68kShiftRoxl) w = ((w << r) | (w >> (ubits + 1 - r))) & wm;
+                    else w = ((w >> r) | (w << (ubits + 1 - r))) & wm;
+                }
+                res = w & mask;
+                c = (w >> bits) & 1;
+                set_x = true;
+                break;
             }
-            res = w & mask;
-            c = (w >> bits) & 1;
-            set_x = true;
-            break;
-        }
         }
     }
     uint16_t f = m68k_nz(static_cast<uint32_t>(res), sz);
@@ -345,8 +353,18 @@ constexpr uint16_t m68k_flags_btst(uint16_t sr, uint32_t v, uint32_t bit) {
 // Effective-address categories and their calculation times.
 
 enum M68kEa : uint8_t {
-    kEaDn, kEaAn, kEaInd, kEaPostInc, kEaPreDec, kEaDisp, kEaIndex, kEaAbsW, kEaAbsL,
-    kEaPcDisp, kEaPcIndex, kEaImm,
+    kEaDn,
+    kEaAn,
+    kEaInd,
+    kEaPostInc,
+    kEaPreDec,
+    kEaDisp,
+    kEaIndex,
+    kEaAbsW,
+    kEaAbsL,
+    kEaPcDisp,
+    kEaPcIndex,
+    kEaImm,
     kEaCount,
 };
 
@@ -380,25 +398,104 @@ constexpr uint32_t m68k_move_dst_time(M68kEa ea, int sz) {
 
 // Operations, numbered as the interpreter floor's instruction classes.
 enum class M68kOp : uint8_t {
-    Undefined = 0, Move, Moveq, Jsr, Bsr, Jmp, Bra, Bcc, Dbcc, Rts, Rte, Nop, Stop, Trap,
-    Movea, Movem, Lea, Pea, Tst, Clr, Neg, Negx, Not, Ext, Swap, Ori, Andi, Subi, Addi, Eori,
-    Cmpi, Add, Adda, Addq, Sub, Suba, Subq, And, Or, Eor, Cmp, Cmpa, Lsl, Lsr, Asl, Asr, Rol,
-    Ror, Roxl, Roxr, Scc, Link, Unlk, Muls, Mulu, Divs, Divu, Abcd, Sbcd, Btst, Bchg, Bclr,
-    Bset, Movep, Chk, Nbcd, Tas, MoveUsp, MoveSr, MoveCcr, Movec, Exg, Addx, Subx, OriCcr,
-    OriSr, AndiCcr, AndiSr, EoriCcr, EoriSr, Cmpm, Rtr, Reset, Trapv, Invalid,
+    Undefined = 0,
+    Move,
+    Moveq,
+    Jsr,
+    Bsr,
+    Jmp,
+    Bra,
+    Bcc,
+    Dbcc,
+    Rts,
+    Rte,
+    Nop,
+    Stop,
+    Trap,
+    Movea,
+    Movem,
+    Lea,
+    Pea,
+    Tst,
+    Clr,
+    Neg,
+    Negx,
+    Not,
+    Ext,
+    Swap,
+    Ori,
+    Andi,
+    Subi,
+    Addi,
+    Eori,
+    Cmpi,
+    Add,
+    Adda,
+    Addq,
+    Sub,
+    Suba,
+    Subq,
+    And,
+    Or,
+    Eor,
+    Cmp,
+    Cmpa,
+    Lsl,
+    Lsr,
+    Asl,
+    Asr,
+    Rol,
+    Ror,
+    Roxl,
+    Roxr,
+    Scc,
+    Link,
+    Unlk,
+    Muls,
+    Mulu,
+    Divs,
+    Divu,
+    Abcd,
+    Sbcd,
+    Btst,
+    Bchg,
+    Bclr,
+    Bset,
+    Movep,
+    Chk,
+    Nbcd,
+    Tas,
+    MoveUsp,
+    MoveSr,
+    MoveCcr,
+    Movec,
+    Exg,
+    Addx,
+    Subx,
+    OriCcr,
+    OriSr,
+    AndiCcr,
+    AndiSr,
+    EoriCcr,
+    EoriSr,
+    Cmpm,
+    Rtr,
+    Reset,
+    Trapv,
+    Invalid,
     Count,
 };
 
 // What the timing of one instruction depends on.
 struct M68kForm {
     M68kOp op = M68kOp::Nop;
-    int8_t size = -1;     // 0 byte, 1 word, 2 long, -1 none
-    M68kEa ea = kEaDn;    // the effective-address operand (MOVE, MOVEA: the source)
-    M68kEa dst = kEaDn;   // MOVE destination
-    uint8_t n = 0;        // immediate shift count; MOVEM register count
-    bool to_ea = false;   // ADD/SUB/AND/OR Dn,<ea>; MOVEM registers to memory; MOVE from SR
-    bool dynamic = false; // bit number or shift count in a data register
-    bool memory = false;  // ABCD, SBCD, ADDX, SUBX on -(Ay),-(Ax); a memory shift by one
+    int8_t size = -1;      // 0 byte, 1 word, 2 long, -1 none
+    M68kEa ea = kEaDn;     // the effective-address operand (MOVE, MOVEA: the source)
+    M68kEa dst = kEaDn;    // MOVE destination
+    uint8_t n = 0;         // immediate shift count; MOVEM register count
+    bool to_ea = false;    // ADD/SUB/AND/OR Dn,<ea>; MOVEM registers to memory; MOVE from SR
+    bool dynamic = false;  // bit number or shift count in a data register
+    bool memory = false;   // ABCD, SBCD, ADDX, SUBX on -(Ay),-(Ax); a memory shift by one
 };
 
 enum class M68kTable : uint8_t {
@@ -421,89 +518,117 @@ constexpr uint32_t m68k_cycles(M68kTable table, const M68kForm &f) {
     constexpr uint8_t kJmp[kEaCount] = {0, 0, 8, 0, 0, 10, 14, 10, 12, 10, 14, 0};
     constexpr uint8_t kMovemEa[kEaCount] = {0, 0, 0, 0, 0, 4, 6, 4, 8, 4, 6, 0};
     switch (f.op) {
-    case M68kOp::Bra: case M68kOp::Bcc: return 10;  // taken or not
-    case M68kOp::Bsr: return 18;
-    case M68kOp::Dbcc: return native ? 10 : 12;     // whatever the counter does
-    case M68kOp::Rts: return 16;
-    case M68kOp::Rte: case M68kOp::Rtr: return 20;
-    case M68kOp::Trap: case M68kOp::Invalid: return 34;
-    case M68kOp::Link: return 16;
-    case M68kOp::Unlk: return 12;
-    // Multiply and divide: the natives' fixed means plus the operand's time.
-    case M68kOp::Mulu: case M68kOp::Muls: return native ? 54 + m68k_ea_time(ea, kM68kWord) : 70;
-    case M68kOp::Divu: return native ? 140 + m68k_ea_time(ea, kM68kWord) : 140;
-    case M68kOp::Divs: return native ? 158 + m68k_ea_time(ea, kM68kWord) : 150;
-    case M68kOp::Abcd: case M68kOp::Sbcd: return native && f.memory ? 18 : 6;
-    case M68kOp::Exg: return 6;
-    case M68kOp::MoveUsp: case M68kOp::Trapv: return 4;
-    case M68kOp::Movep: return lng ? 24 : 16;
-    case M68kOp::Reset: return 132;
-    case M68kOp::Movem:
-        if (native)
-            return (f.to_ea ? 8u : 12u) + f.n * (lng ? 8u : 4u) + kMovemEa[ea];
-        return (lng ? 12u + 8u * f.n : 8u + 4u * f.n) + kMovemEa[ea];
-    case M68kOp::Addx: case M68kOp::Subx:
-        if (native && f.memory) return lng ? 30 : 18;
-        return lng ? 8 : 4;
-    case M68kOp::Move: return 4 + t + m68k_move_dst_time(f.dst, sz);
-    case M68kOp::Movea: return 4 + t;
-    case M68kOp::Lea: return kLea[ea];
-    case M68kOp::Pea: return kPea[ea];
-    case M68kOp::Jsr: return kJsr[ea];
-    case M68kOp::Jmp: return kJmp[ea];
-    case M68kOp::Add: case M68kOp::Sub: case M68kOp::And: case M68kOp::Or:
-        if (f.to_ea) return (lng ? 12 : 8) + t;
-        if (lng) return (reg || ea == kEaImm ? 8 : 6) + t;
-        return 4 + t;
-    case M68kOp::Eor:
-        if (reg) return lng ? 8 : 4;
-        return (lng ? 12 : 8) + t;
-    case M68kOp::Cmp: return (lng ? 6 : 4) + t;
-    case M68kOp::Adda: case M68kOp::Suba:
-        if (lng) return (reg || ea == kEaImm ? 8 : 6) + t;
-        return 8 + t;
-    case M68kOp::Cmpa: return 6 + t;
-    case M68kOp::Ori: case M68kOp::Andi: case M68kOp::Subi: case M68kOp::Addi: case M68kOp::Eori:
-        if (reg) return lng ? 16 : 8;
-        return (lng ? 20 : 12) + t;
-    case M68kOp::Cmpi:
-        if (reg) return lng ? 14 : 8;
-        return (lng ? 12 : 8) + t;
-    case M68kOp::Addq: case M68kOp::Subq:
-        if (ea == kEaAn) return 8;
-        if (reg) return lng ? 8 : 4;
-        return (lng ? 12 : 8) + t;
-    case M68kOp::Clr: case M68kOp::Neg: case M68kOp::Negx: case M68kOp::Not:
-        if (reg) return lng ? 6 : 4;
-        return (lng ? 12 : 8) + t;
-    case M68kOp::Tst: return 4 + t;
-    case M68kOp::Scc: return reg ? 6 : 8 + m68k_ea_time(ea, kM68kByte);  // 6 either way
-    case M68kOp::Nbcd: return reg ? 6 : 8 + m68k_ea_time(ea, kM68kByte);
-    case M68kOp::Tas: return reg ? 4 : 10 + m68k_ea_time(ea, kM68kByte);
-    case M68kOp::Lsl: case M68kOp::Lsr: case M68kOp::Asl: case M68kOp::Asr:
-    case M68kOp::Rol: case M68kOp::Ror: case M68kOp::Roxl: case M68kOp::Roxr:
-        if (f.memory) return 8 + m68k_ea_time(ea, kM68kWord);
-        if (f.dynamic) return lng ? 16 : 14;  // count in a register: a fixed mean
-        return (lng ? 8u : 6u) + 2u * f.n;
-    case M68kOp::Btst:
-        if (reg) return f.dynamic ? 6 : 10;
-        return (f.dynamic ? 4 : 8) + m68k_ea_time(ea, kM68kByte);
-    case M68kOp::Bchg: case M68kOp::Bset:
-        if (reg) return f.dynamic ? 8 : 12;
-        return (f.dynamic ? 8 : 12) + m68k_ea_time(ea, kM68kByte);
-    case M68kOp::Bclr:
-        if (reg) return f.dynamic ? 10 : 14;
-        return (f.dynamic ? 8 : 12) + m68k_ea_time(ea, kM68kByte);
-    case M68kOp::MoveSr:
-        if (f.to_ea) return reg ? 6 : 8 + m68k_ea_time(ea, kM68kWord);
-        return 12 + m68k_ea_time(ea, kM68kWord);
-    case M68kOp::MoveCcr: return 12 + m68k_ea_time(ea, kM68kWord);
-    case M68kOp::OriCcr: case M68kOp::OriSr: case M68kOp::AndiCcr: case M68kOp::AndiSr:
-    case M68kOp::EoriCcr: case M68kOp::EoriSr:
-        return 20;
-    case M68kOp::Cmpm: return lng ? 20 : 12;
-    case M68kOp::Chk: return 10 + m68k_ea_time(ea, kM68kWord);
-    default: return 4;  // NOP, MOVEQ, EXT, SWAP, STOP and the rest
+        case M68kOp::Bra:
+        case M68kOp::Bcc: return 10;  // taken or not
+        case M68kOp::Bsr: return 18;
+        case M68kOp::Dbcc: return native ? 10 : 12;  // whatever the counter does
+        case M68kOp::Rts: return 16;
+        case M68kOp::Rte:
+        case M68kOp::Rtr: return 20;
+        case M68kOp::Trap:
+        case M68kOp::Invalid: return 34;
+        case M68kOp::Link: return 16;
+        case M68kOp::Unlk: return 12;
+        // Multiply and divide: the natives' fixed means plus the operand's time.
+        case M68kOp::Mulu:
+        case M68kOp::Muls: return native ? 54 + m68k_ea_time(ea, kM68kWord) : 70;
+        case M68kOp::Divu: return native ? 140 + m68k_ea_time(ea, kM68kWord) : 140;
+        case M68kOp::Divs: return native ? 158 + m68k_ea_time(ea, kM68kWord) : 150;
+        case M68kOp::Abcd:
+        case M68kOp::Sbcd: return native && f.memory ? 18 : 6;
+        case M68kOp::Exg: return 6;
+        case M68kOp::MoveUsp:
+        case M68kOp::Trapv: return 4;
+        case M68kOp::Movep: return lng ? 24 : 16;
+        case M68kOp::Reset: return 132;
+        case M68kOp::Movem:
+            if (native) return (f.to_ea ? 8u : 12u) + f.n * (lng ? 8u : 4u) + kMovemEa[ea];
+            return (lng ? 12u + 8u * f.n : 8u + 4u * f.n) + kMovemEa[ea];
+        case M68kOp::Addx:
+        case M68kOp::Subx:
+            if (native && f.memory) return lng ? 30 : 18;
+            return lng ? 8 : 4;
+        case M68kOp::Move: return 4 + t + m68k_move_dst_time(f.dst, sz);
+        case M68kOp::Movea: return 4 + t;
+        case M68kOp::Lea: return kLea[ea];
+        case M68kOp::Pea: return kPea[ea];
+        case M68kOp::Jsr: return kJsr[ea];
+        case M68kOp::Jmp: return kJmp[ea];
+        case M68kOp::Add:
+        case M68kOp::Sub:
+        case M68kOp::And:
+        case M68kOp::Or:
+            if (f.to_ea) return (lng ? 12 : 8) + t;
+            if (lng) return (reg || ea == kEaImm ? 8 : 6) + t;
+            return 4 + t;
+        case M68kOp::Eor:
+            if (reg) return lng ? 8 : 4;
+            return (lng ? 12 : 8) + t;
+        case M68kOp::Cmp: return (lng ? 6 : 4) + t;
+        case M68kOp::Adda:
+        case M68kOp::Suba:
+            if (lng) return (reg || ea == kEaImm ? 8 : 6) + t;
+            return 8 + t;
+        case M68kOp::Cmpa: return 6 + t;
+        case M68kOp::Ori:
+        case M68kOp::Andi:
+        case M68kOp::Subi:
+        case M68kOp::Addi:
+        case M68kOp::Eori:
+            if (reg) return lng ? 16 : 8;
+            return (lng ? 20 : 12) + t;
+        case M68kOp::Cmpi:
+            if (reg) return lng ? 14 : 8;
+            return (lng ? 12 : 8) + t;
+        case M68kOp::Addq:
+        case M68kOp::Subq:
+            if (ea == kEaAn) return 8;
+            if (reg) return lng ? 8 : 4;
+            return (lng ? 12 : 8) + t;
+        case M68kOp::Clr:
+        case M68kOp::Neg:
+        case M68kOp::Negx:
+        case M68kOp::Not:
+            if (reg) return lng ? 6 : 4;
+            return (lng ? 12 : 8) + t;
+        case M68kOp::Tst: return 4 + t;
+        case M68kOp::Scc: return reg ? 6 : 8 + m68k_ea_time(ea, kM68kByte);  // 6 either way
+        case M68kOp::Nbcd: return reg ? 6 : 8 + m68k_ea_time(ea, kM68kByte);
+        case M68kOp::Tas: return reg ? 4 : 10 + m68k_ea_time(ea, kM68kByte);
+        case M68kOp::Lsl:
+        case M68kOp::Lsr:
+        case M68kOp::Asl:
+        case M68kOp::Asr:
+        case M68kOp::Rol:
+        case M68kOp::Ror:
+        case M68kOp::Roxl:
+        case M68kOp::Roxr:
+            if (f.memory) return 8 + m68k_ea_time(ea, kM68kWord);
+            if (f.dynamic) return lng ? 16 : 14;  // count in a register: a fixed mean
+            return (lng ? 8u : 6u) + 2u * f.n;
+        case M68kOp::Btst:
+            if (reg) return f.dynamic ? 6 : 10;
+            return (f.dynamic ? 4 : 8) + m68k_ea_time(ea, kM68kByte);
+        case M68kOp::Bchg:
+        case M68kOp::Bset:
+            if (reg) return f.dynamic ? 8 : 12;
+            return (f.dynamic ? 8 : 12) + m68k_ea_time(ea, kM68kByte);
+        case M68kOp::Bclr:
+            if (reg) return f.dynamic ? 10 : 14;
+            return (f.dynamic ? 8 : 12) + m68k_ea_time(ea, kM68kByte);
+        case M68kOp::MoveSr:
+            if (f.to_ea) return reg ? 6 : 8 + m68k_ea_time(ea, kM68kWord);
+            return 12 + m68k_ea_time(ea, kM68kWord);
+        case M68kOp::MoveCcr: return 12 + m68k_ea_time(ea, kM68kWord);
+        case M68kOp::OriCcr:
+        case M68kOp::OriSr:
+        case M68kOp::AndiCcr:
+        case M68kOp::AndiSr:
+        case M68kOp::EoriCcr:
+        case M68kOp::EoriSr: return 20;
+        case M68kOp::Cmpm: return lng ? 20 : 12;
+        case M68kOp::Chk: return 10 + m68k_ea_time(ea, kM68kWord);
+        default: return 4;  // NOP, MOVEQ, EXT, SWAP, STOP and the rest
     }
 }
 constexpr uint32_t m68k_native_cycles(const M68kForm &f) {

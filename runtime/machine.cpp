@@ -1,5 +1,5 @@
-#include "runtime/cpu.h"
 #include "runtime/machine.h"
+#include "runtime/cpu.h"
 #include "runtime/rom_identity.h"
 #include "runtime/z80_state.h"
 

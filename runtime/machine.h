@@ -14,19 +14,19 @@ typedef void (*GvdpCramWriteFn)(void *user, int index, uint16_t colour);
 
 struct GvdpState {
     uint8_t vram[0x10000];
-    uint16_t cram[64];      // masked with $0EEE
-    uint16_t vsram[40];     // masked with $03FF
+    uint16_t cram[64];   // masked with $0EEE
+    uint16_t vsram[40];  // masked with $03FF
     uint8_t regs[24];
-    uint8_t ctrl_pending;   // first word of a two-word command seen
-    uint8_t code;           // CD0-CD5
+    uint8_t ctrl_pending;  // first word of a two-word command seen
+    uint8_t code;          // CD0-CD5
     uint16_t addr;
     uint8_t reserved0;
-    uint8_t vblank;         // status bit 3
-    uint8_t hblank_toggle;  // status bit 2
-    uint8_t dma_busy;       // status bit 1
+    uint8_t vblank;            // status bit 3
+    uint8_t hblank_toggle;     // status bit 2
+    uint8_t dma_busy;          // status bit 1
     uint8_t sprite_overflow;   // status bit 6
     uint8_t sprite_collision;  // status bit 5
-    uint8_t vint_pending;   // status bit 7
+    uint8_t vint_pending;      // status bit 7
     uint8_t reserved1;
     uint16_t hint_counter;
     uint16_t line;
@@ -41,34 +41,34 @@ struct GvdpState {
 struct GbusState {
     GvdpState *vdp;
     uint8_t z80_ram[0x2000];
-    uint32_t z80_bank;       // 9-bit bank register
+    uint32_t z80_bank;  // 9-bit bank register
     uint32_t reserved0;
     uint8_t busreq_held;
     uint8_t reset_released;
     uint8_t z80_reset_armed;
     uint8_t ym_addr_latch[2];
-    uint8_t ym_timer_a_hi;   // register $24
-    uint8_t ym_timer_a_lo;   // register $25 & 3
-    uint8_t ym_timer_b;      // register $26
-    uint8_t ym_timer_ctrl;   // register $27
-    uint8_t ym_status;       // bit 0 timer A overflow, bit 1 timer B overflow
+    uint8_t ym_timer_a_hi;  // register $24
+    uint8_t ym_timer_a_lo;  // register $25 & 3
+    uint8_t ym_timer_b;     // register $26
+    uint8_t ym_timer_ctrl;  // register $27
+    uint8_t ym_status;      // bit 0 timer A overflow, bit 1 timer B overflow
     uint8_t ym_timer_a_running;
     uint8_t ym_timer_b_running;
     uint8_t reserved1[4];
     uint64_t ym_timer_a_expiry;  // absolute master clocks
     uint64_t ym_timer_b_expiry;
     uint64_t ym_timer_b_period;
-    uint16_t pad[2];             // GenesisPadWord, players 1 and 2
+    uint16_t pad[2];  // GenesisPadWord, players 1 and 2
     uint8_t six_button[2];
     uint8_t th_count[2];
-    uint8_t th_level[2];         // 0 or $40
+    uint8_t th_level[2];  // 0 or $40
     uint8_t io_data[3];
     uint8_t io_ctrl[3];
     uint8_t version;
     uint8_t sram[0x4000];
     uint8_t reserved2[3];
     uint32_t sram_start;
-    uint32_t sram_end;           // inclusive
+    uint32_t sram_end;  // inclusive
     uint32_t sram_size;
     uint8_t sram_present;
     uint8_t sram_enabled;

@@ -31,7 +31,8 @@ void default_video_output_line(GenesisLineSinkFn, void *, const void *, uint32_t
 void default_sprite_eval_line(uint32_t) {}
 
 int default_crash_report(const char *reason, uint32_t address, int is_write, uint64_t frame) {
-    const char *rule = "=========================================================================\n";
+    const char *rule =
+        "=========================================================================\n";
     std::fprintf(stderr, "\n%s  CRASH REPORT  frame=%llu  reason: %s\n%s", rule,
                  static_cast<unsigned long long>(frame), reason, rule);
     std::fprintf(stderr, "  Last access: %s $%06X\n", is_write ? "WRITE" : "READ",
@@ -43,8 +44,8 @@ int default_crash_report(const char *reason, uint32_t address, int is_write, uin
                  g_cpu.D[6], g_cpu.D[7]);
     std::fprintf(stderr, "    A0=$%08X A1=$%08X A2=$%08X A3=$%08X\n", g_cpu.A[0], g_cpu.A[1],
                  g_cpu.A[2], g_cpu.A[3]);
-    std::fprintf(stderr, "    A4=$%08X A5=$%08X A6=$%08X A7=$%08X (SP)\n", g_cpu.A[4],
-                 g_cpu.A[5], g_cpu.A[6], g_cpu.A[7]);
+    std::fprintf(stderr, "    A4=$%08X A5=$%08X A6=$%08X A7=$%08X (SP)\n", g_cpu.A[4], g_cpu.A[5],
+                 g_cpu.A[6], g_cpu.A[7]);
     std::fprintf(stderr, "    SR=$%04X\n%s", g_cpu.SR, rule);
     std::fflush(stderr);
     return 0;

@@ -17,17 +17,42 @@
 
 // Profiler stages and unit counters, in report order.
 enum GstageId : int {
-    kStageHost = 0, kStageSim = 1, kStageM68k = 2, kStageZ80 = 3, kStageVdp = 4,
-    kStageTitleVideo = 5, kStageAudioSynth = 6, kStageReplay = 7, kStageAudioOut = 8,
-    kStagePresent = 9, kStagePacer = 10, kStageRewind = 11, kStageNetplay = 12,
+    kStageHost = 0,
+    kStageSim = 1,
+    kStageM68k = 2,
+    kStageZ80 = 3,
+    kStageVdp = 4,
+    kStageTitleVideo = 5,
+    kStageAudioSynth = 6,
+    kStageReplay = 7,
+    kStageAudioOut = 8,
+    kStagePresent = 9,
+    kStagePacer = 10,
+    kStageRewind = 11,
+    kStageNetplay = 12,
     kStageM68kFloor = 13,
 };
 enum GunitId : int {
-    kUnitTicks = 0, kUnitZ80Insns = 1, kUnitZ80Cycles = 2, kUnitVdpRows = 3,
-    kUnitVdpEvalRows = 4, kUnitProducerRows = 5, kUnitFmSamples = 6, kUnitPsgSamples = 7,
-    kUnitReplayTicks = 8, kUnitRewindCaptures = 9, kUnitAudioFlushes = 10, kUnitMixFrames = 11,
-    kUnitPresents = 12, kUnitRamCalls = 13, kUnitRamInsns = 14, kUnitRamFailures = 15,
-    kUnitMisses = 16, kUnitMissesSkipped = 17, kUnitFloorRuns = 18, kUnitFloorInsns = 19,
+    kUnitTicks = 0,
+    kUnitZ80Insns = 1,
+    kUnitZ80Cycles = 2,
+    kUnitVdpRows = 3,
+    kUnitVdpEvalRows = 4,
+    kUnitProducerRows = 5,
+    kUnitFmSamples = 6,
+    kUnitPsgSamples = 7,
+    kUnitReplayTicks = 8,
+    kUnitRewindCaptures = 9,
+    kUnitAudioFlushes = 10,
+    kUnitMixFrames = 11,
+    kUnitPresents = 12,
+    kUnitRamCalls = 13,
+    kUnitRamInsns = 14,
+    kUnitRamFailures = 15,
+    kUnitMisses = 16,
+    kUnitMissesSkipped = 17,
+    kUnitFloorRuns = 18,
+    kUnitFloorInsns = 19,
 };
 
 struct MachineLinks {
@@ -46,8 +71,8 @@ struct MachineLinks {
     // End-of-frame sound: sorts and applies the frame's events and renders
     // into the given buffers (never null here); returns the counts produced.
     // Default: nothing produced.
-    void (*audio_end_frame)(int16_t *fm, uint32_t fm_capacity, int16_t *psg,
-                            uint32_t psg_capacity, uint32_t *fm_frames, uint32_t *psg_samples);
+    void (*audio_end_frame)(int16_t *fm, uint32_t fm_capacity, int16_t *psg, uint32_t psg_capacity,
+                            uint32_t *fm_frames, uint32_t *psg_samples);
 
     // Colour model. colour_cb receives every CRAM write (reset and state
     // loads install gvdp_colour_cb in the VDP block, which forwards here).

@@ -22,7 +22,8 @@
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the stored image is the little-endian record");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the stored image is the little-endian record");
 
 namespace {
 
@@ -55,16 +56,29 @@ constexpr int32_t kCarryBound = 1 << 20;
 struct StoredRange {
     size_t offset, size;
 };
-#define TVXQ_VDP_FIELD(f) {offsetof(MachineState, vdp) + offsetof(GvdpState, f), sizeof(GvdpState::f)}
-#define TVXQ_BUS_FIELD(f) {offsetof(MachineState, bus) + offsetof(GbusState, f), sizeof(GbusState::f)}
-#define TVXQ_Z80_FIELD(f) {offsetof(MachineState, z80) + offsetof(Z80Core, f), sizeof(Z80Core::f)}
+#define TVXQ_VDP_FIELD(f) \
+    { offsetof(MachineState, vdp) + offsetof(GvdpState, f), sizeof(GvdpState::f) }
+#define TVXQ_BUS_FIELD(f) \
+    { offsetof(MachineState, bus) + offsetof(GbusState, f), sizeof(GbusState::f) }
+#define TVXQ_Z80_FIELD(f) \
+    { offsetof(MachineState, z80) + offsetof(Z80Core, f), sizeof(Z80Core::f) }
 constexpr StoredRange kClearedInStorage[] = {
-    TVXQ_VDP_FIELD(reserved0), TVXQ_VDP_FIELD(reserved1), TVXQ_VDP_FIELD(reserved2),
-    TVXQ_VDP_FIELD(dma_read), TVXQ_VDP_FIELD(dma_read_user), TVXQ_VDP_FIELD(cram_write),
+    TVXQ_VDP_FIELD(reserved0),
+    TVXQ_VDP_FIELD(reserved1),
+    TVXQ_VDP_FIELD(reserved2),
+    TVXQ_VDP_FIELD(dma_read),
+    TVXQ_VDP_FIELD(dma_read_user),
+    TVXQ_VDP_FIELD(cram_write),
     TVXQ_VDP_FIELD(cram_write_user),
-    TVXQ_BUS_FIELD(vdp), TVXQ_BUS_FIELD(reserved0), TVXQ_BUS_FIELD(reserved1),
-    TVXQ_BUS_FIELD(reserved2), TVXQ_BUS_FIELD(reserved3),
-    TVXQ_Z80_FIELD(read), TVXQ_Z80_FIELD(write), TVXQ_Z80_FIELD(port_in), TVXQ_Z80_FIELD(port_out),
+    TVXQ_BUS_FIELD(vdp),
+    TVXQ_BUS_FIELD(reserved0),
+    TVXQ_BUS_FIELD(reserved1),
+    TVXQ_BUS_FIELD(reserved2),
+    TVXQ_BUS_FIELD(reserved3),
+    TVXQ_Z80_FIELD(read),
+    TVXQ_Z80_FIELD(write),
+    TVXQ_Z80_FIELD(port_in),
+    TVXQ_Z80_FIELD(port_out),
     TVXQ_Z80_FIELD(user),
 };
 #undef TVXQ_VDP_FIELD
@@ -72,7 +86,8 @@ constexpr StoredRange kClearedInStorage[] = {
 #undef TVXQ_Z80_FIELD
 
 const char *z80_regs_check(const Z80Regs &r) {
-    if (r.iff1 > 1 || r.iff2 > 1 || r.halted > 1 || r.ei_delay > 1) return "Z80 flag byte out of range";
+    if (r.iff1 > 1 || r.iff2 > 1 || r.halted > 1 || r.ei_delay > 1)
+        return "Z80 flag byte out of range";
     if (r.im > 2) return "Z80 interrupt mode out of range";
     return nullptr;
 }
@@ -127,7 +142,8 @@ void machine_store_image(uint8_t *out) {
 const char *machine_image_check(const MachineState &m) {
     const GvdpState &v = m.vdp;
     if (v.ctrl_pending > 1 || v.vblank > 1 || v.hblank_toggle > 1 || v.dma_busy > 1 ||
-        v.sprite_overflow > 1 || v.sprite_collision > 1 || v.vint_pending > 1 || v.dma_fill_armed > 1)
+        v.sprite_overflow > 1 || v.sprite_collision > 1 || v.vint_pending > 1 ||
+        v.dma_fill_armed > 1)
         return "VDP flag byte out of range";
     if (v.code > 0x3F) return "VDP access code out of range";
     if (v.line > kLastLine) return "VDP line out of range";
@@ -140,7 +156,8 @@ const char *machine_image_check(const MachineState &m) {
     if (b.z80_bank > 0x1FF) return "Z80 bank out of range";
     if (b.busreq_held > 1 || b.reset_released > 1 || b.z80_reset_armed > 1)
         return "Z80 bus line out of range";
-    if (b.ym_timer_a_lo > 3 || b.ym_status > 3 || b.ym_timer_a_running > 1 || b.ym_timer_b_running > 1)
+    if (b.ym_timer_a_lo > 3 || b.ym_status > 3 || b.ym_timer_a_running > 1 ||
+        b.ym_timer_b_running > 1)
         return "YM2612 timer field out of range";
     if (b.ym_timer_b_period > 256ull * kYmTimerBTick) return "YM2612 timer B period out of range";
     for (int p = 0; p < 2; ++p) {
@@ -182,7 +199,7 @@ int machine_rb_load(const void *src, size_t size) {
     std::memcpy(staged.get(), in, sizeof(MachineState));
     MachineTrailer trailer;
     size_t at = kOffTrailer;
-#define TVXQ_TRAILER_READ(section, type, name, init) \
+#define TVXQ_TRAILER_READ(section, type, name, init)          \
     std::memcpy(&trailer.name, in + at, sizeof trailer.name); \
     at += sizeof trailer.name;
     TVXQ_STATE_MACHINE(TVXQ_TRAILER_READ)

@@ -15,7 +15,8 @@ void recomp_stack_mismatch(int kind, uint32_t site, uint32_t target, uint32_t pr
                      "dynamic JSR stack mismatch at $%06X: pre=$%08X slot=$%08X post=$%08X\n",
                      site & 0xFFFFFF, pre, slot, post);
     else
-        std::fprintf(stderr, "JSR stack mismatch at $%06X -> $%06X: pre=$%08X slot=$%08X post=$%08X\n",
+        std::fprintf(stderr,
+                     "JSR stack mismatch at $%06X -> $%06X: pre=$%08X slot=$%08X post=$%08X\n",
                      site & 0xFFFFFF, target & 0xFFFFFF, pre, slot, post);
     std::fflush(stderr);
     std::exit(3);

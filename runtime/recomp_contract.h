@@ -269,8 +269,7 @@ inline bool recomp_unwinding(uint32_t cycles) {
 // unit is the target's routine; null (no routine known) or an odd target
 // runs the target by address through the frame. Out of line: a call site
 // is one call and one test.
-bool recomp_call(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit,
-                 uint32_t cycles);
+bool recomp_call(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit, uint32_t cycles);
 inline bool recomp_jsr(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine unit) {
     return recomp_call(site, ret, target, unit, kCyclesJsrAbsL);
 }

@@ -51,14 +51,29 @@ enum : int { B = kM68kByte, W = kM68kWord, L = kM68kLong };
 enum FlagMode : int { kSetFlags, kNoFlags };
 
 enum Cond : int {
-    kT, kF, kHi, kLs, kCc, kCs, kNe, kEq, kVc, kVs, kPl, kMi, kGe, kLt, kGt, kLe,
+    kT,
+    kF,
+    kHi,
+    kLs,
+    kCc,
+    kCs,
+    kNe,
+    kEq,
+    kVc,
+    kVs,
+    kPl,
+    kMi,
+    kGe,
+    kLt,
+    kGt,
+    kLe,
 };
 
 // MOVEM register masks: bit i is D0-D7 (0-7), A0-A7 (8-15).
 constexpr uint16_t kD0 = 1u << 0, kD1 = 1u << 1, kD2 = 1u << 2, kD3 = 1u << 3, kD4 = 1u << 4,
                    kD5 = 1u << 5, kD6 = 1u << 6, kD7 = 1u << 7;
-constexpr uint16_t kA0 = 1u << 8, kA1 = 1u << 9, kA2 = 1u << 10, kA3 = 1u << 11,
-                   kA4 = 1u << 12, kA5 = 1u << 13, kA6 = 1u << 14;
+constexpr uint16_t kA0 = 1u << 8, kA1 = 1u << 9, kA2 = 1u << 10, kA3 = 1u << 11, kA4 = 1u << 12,
+                   kA5 = 1u << 13, kA6 = 1u << 14;
 
 // ---------------------------------------------------------------------------
 // Register file access. Every change of A7 by a routine's own instruction
@@ -84,14 +99,16 @@ struct SpanState {
 };
 inline SpanState g_span;
 
-template <int S> inline uint32_t rd(uint32_t a) {
+template <int S>
+inline uint32_t rd(uint32_t a) {
     // A bus access may yield the fiber; a span must not be open across one.
     assert(!g_span.open && "a span holds register-only instructions");
     if constexpr (S == B) return m68k_read8(a);
     else if constexpr (S == W) return m68k_read16(a);
     else return m68k_read32(a);
 }
-template <int S> inline void wr(uint32_t a, uint32_t v) {
+template <int S>
+inline void wr(uint32_t a, uint32_t v) {
     assert(!g_span.open && "a span holds register-only instructions");
     if constexpr (S == B) m68k_write8(a, static_cast<uint8_t>(v));
     else if constexpr (S == W) m68k_write16(a, static_cast<uint16_t>(v));
@@ -125,14 +142,18 @@ struct Ind {
     int r;
     explicit constexpr Ind(int reg) : r(reg) {}
     uint32_t address() const { return g_cpu.A[r]; }
-    template <int S> uint32_t take() const { return g_cpu.A[r]; }
+    template <int S>
+    uint32_t take() const {
+        return g_cpu.A[r];
+    }
 };
 // (An)+
 struct PostInc {
     static constexpr M68kEa kEa = kEaPostInc;
     int r;
     explicit constexpr PostInc(int reg) : r(reg) {}
-    template <int S> uint32_t take() const {
+    template <int S>
+    uint32_t take() const {
         const uint32_t a = g_cpu.A[r];
         detail::set_an(r, a + detail::step(S, r));
         return a;
@@ -143,7 +164,8 @@ struct PreDec {
     static constexpr M68kEa kEa = kEaPreDec;
     int r;
     explicit constexpr PreDec(int reg) : r(reg) {}
-    template <int S> uint32_t take() const {
+    template <int S>
+    uint32_t take() const {
         const uint32_t a = g_cpu.A[r] - detail::step(S, r);
         detail::set_an(r, a);
         return a;
@@ -156,7 +178,10 @@ struct Disp {
     int32_t d;
     constexpr Disp(int reg, int32_t disp) : r(reg), d(disp) {}
     uint32_t address() const { return g_cpu.A[r] + static_cast<uint32_t>(d); }
-    template <int S> uint32_t take() const { return address(); }
+    template <int S>
+    uint32_t take() const {
+        return address();
+    }
 };
 // d8(An,Xn.W) or d8(An,Xn.L)
 struct Idx {
@@ -172,7 +197,10 @@ struct Idx {
     uint32_t address() const {
         return g_cpu.A[r] + static_cast<uint32_t>(d) + detail::index_value(x, x_long);
     }
-    template <int S> uint32_t take() const { return address(); }
+    template <int S>
+    uint32_t take() const {
+        return address();
+    }
 };
 // abs.w: the 16-bit address sign-extended (a work-RAM field $FFxxxx, or
 // $0000-$7FFF), given as the full address or its short form.
@@ -181,7 +209,10 @@ struct AbsW {
     uint32_t a;
     explicit constexpr AbsW(uint32_t address) : a(m68k_sext(address & 0xFFFF, W)) {}
     uint32_t address() const { return a; }
-    template <int S> uint32_t take() const { return a; }
+    template <int S>
+    uint32_t take() const {
+        return a;
+    }
 };
 // abs.l
 struct AbsL {
@@ -189,7 +220,10 @@ struct AbsL {
     uint32_t a;
     explicit constexpr AbsL(uint32_t address) : a(address) {}
     uint32_t address() const { return a; }
-    template <int S> uint32_t take() const { return a; }
+    template <int S>
+    uint32_t take() const {
+        return a;
+    }
 };
 // d16(PC): given as the address it names.
 struct PcDisp {
@@ -197,7 +231,10 @@ struct PcDisp {
     uint32_t a;
     explicit constexpr PcDisp(uint32_t address) : a(address) {}
     uint32_t address() const { return a; }
-    template <int S> uint32_t take() const { return a; }
+    template <int S>
+    uint32_t take() const {
+        return a;
+    }
 };
 // d8(PC,Xn): given as the base the index is added to (PC + 2 + d8).
 struct PcIdx {
@@ -206,10 +243,12 @@ struct PcIdx {
     int x;
     bool x_long;
     constexpr PcIdx(uint32_t b, Dn xn, int xsize = W) : base(b), x(xn.r), x_long(xsize == L) {}
-    constexpr PcIdx(uint32_t b, An xn, int xsize = W)
-        : base(b), x(8 + xn.r), x_long(xsize == L) {}
+    constexpr PcIdx(uint32_t b, An xn, int xsize = W) : base(b), x(8 + xn.r), x_long(xsize == L) {}
     uint32_t address() const { return base + detail::index_value(x, x_long); }
-    template <int S> uint32_t take() const { return address(); }
+    template <int S>
+    uint32_t take() const {
+        return address();
+    }
 };
 // #imm
 struct Imm {
@@ -220,42 +259,55 @@ struct Imm {
 
 namespace detail {
 
-template <class O> constexpr bool is_dn = O::kEa == kEaDn;
-template <class O> constexpr bool is_an = O::kEa == kEaAn;
-template <class O> constexpr bool is_imm = O::kEa == kEaImm;
-template <class O> constexpr bool is_mem = !is_dn<O> && !is_an<O> && !is_imm<O>;
-template <class O> constexpr bool is_alterable_mem = is_mem<O> && O::kEa != kEaPcDisp &&
-                                                     O::kEa != kEaPcIndex;
+template <class O>
+constexpr bool is_dn = O::kEa == kEaDn;
+template <class O>
+constexpr bool is_an = O::kEa == kEaAn;
+template <class O>
+constexpr bool is_imm = O::kEa == kEaImm;
+template <class O>
+constexpr bool is_mem = !is_dn<O> && !is_an<O> && !is_imm<O>;
+template <class O>
+constexpr bool is_alterable_mem = is_mem<O> &&O::kEa != kEaPcDisp &&O::kEa != kEaPcIndex;
 
 // An operand resolved once: reads and writes at size S without moving any
 // register again.
-template <int S, class O> struct Ref;
-template <int S> struct Ref<S, Dn> {
+template <int S, class O>
+struct Ref;
+template <int S>
+struct Ref<S, Dn> {
     int r;
     uint32_t get() const { return g_cpu.D[r] & m68k_size_mask(S); }
     void set(uint32_t v) const { recomp_set_d(r, v, S); }
 };
-template <int S> struct Ref<S, An> {
+template <int S>
+struct Ref<S, An> {
     int r;
     uint32_t get() const { return g_cpu.A[r] & m68k_size_mask(S); }
 };
-template <int S> struct Ref<S, Imm> {
+template <int S>
+struct Ref<S, Imm> {
     uint32_t v;
     uint32_t get() const { return v & m68k_size_mask(S); }
 };
-template <int S> struct MemRef {
+template <int S>
+struct MemRef {
     uint32_t a;
     uint32_t get() const { return rd<S>(a); }
     void set(uint32_t v) const { wr<S>(a, v); }
 };
 
-template <int S, class O> inline auto ref(const O &o) {
+template <int S, class O>
+inline auto ref(const O &o) {
     if constexpr (is_dn<O>) return Ref<S, Dn>{o.r};
     else if constexpr (is_an<O>) return Ref<S, An>{o.r};
     else if constexpr (is_imm<O>) return Ref<S, Imm>{o.v};
     else return MemRef<S>{o.template take<S>()};
 }
-template <int S, class O> inline uint32_t get(const O &o) { return ref<S>(o).get(); }
+template <int S, class O>
+inline uint32_t get(const O &o) {
+    return ref<S>(o).get();
+}
 
 inline void charge(uint32_t c) {
     if (__builtin_expect(g_span.open, 0) && g_span.n < kMaxSpan) {
@@ -274,11 +326,13 @@ constexpr M68kForm form(M68kOp op, int size, M68kEa ea, M68kEa dst = kEaDn) {
     f.dst = dst;
     return f;
 }
-template <M68kOp Op, int S, class O> inline void charge_form() {
+template <M68kOp Op, int S, class O>
+inline void charge_form() {
     constexpr uint32_t c = m68k_native_cycles(form(Op, S, O::kEa));
     charge(c);
 }
-template <M68kOp Op, int S, class O> inline void charge_to_ea() {
+template <M68kOp Op, int S, class O>
+inline void charge_to_ea() {
     constexpr uint32_t c = [] {
         M68kForm f = form(Op, S, O::kEa);
         f.to_ea = true;
@@ -287,7 +341,8 @@ template <M68kOp Op, int S, class O> inline void charge_to_ea() {
     charge(c);
 }
 
-template <FlagMode F> inline void flags_logic(uint32_t r, int s) {
+template <FlagMode F>
+inline void flags_logic(uint32_t r, int s) {
     if constexpr (F == kSetFlags) g_cpu.SR = m68k_flags_logic(g_cpu.SR, r, s);
 }
 
@@ -352,7 +407,8 @@ inline void movea(const Src &src, An dst, StackWrite stack = kStackCounted) {
 }
 
 // MOVEQ #imm,Dn
-template <FlagMode F = kSetFlags> inline void moveq(int8_t imm, Dn dst) {
+template <FlagMode F = kSetFlags>
+inline void moveq(int8_t imm, Dn dst) {
     g_cpu.D[dst.r] = static_cast<uint32_t>(static_cast<int32_t>(imm));
     detail::flags_logic<F>(g_cpu.D[dst.r], L);
     detail::charge(m68k_native_cycles(detail::form(M68kOp::Moveq, L, kEaDn)));
@@ -364,7 +420,8 @@ inline void move_to_usp(An src) {
 }
 // MOVEP Dn,d16(An) and MOVEP d16(An),Dn: the register's bytes, high first,
 // at every other address; no flags.
-template <int S> inline void movep_to(Dn src, Disp dst) {
+template <int S>
+inline void movep_to(Dn src, Disp dst) {
     static_assert(S == W || S == L);
     const uint32_t a = dst.address();
     constexpr int n = S == L ? 4 : 2;
@@ -373,7 +430,8 @@ template <int S> inline void movep_to(Dn src, Disp dst) {
                     static_cast<uint8_t>(g_cpu.D[src.r] >> (8 * (n - 1 - i))));
     detail::charge(m68k_native_cycles(detail::form(M68kOp::Movep, S, kEaDisp)));
 }
-template <int S> inline void movep_from(Disp src, Dn dst) {
+template <int S>
+inline void movep_from(Disp src, Dn dst) {
     static_assert(S == W || S == L);
     const uint32_t a = src.address();
     constexpr int n = S == L ? 4 : 2;
@@ -392,14 +450,16 @@ inline void lea(const Src &src, An dst, StackWrite stack = kStackCounted) {
     detail::charge_form<M68kOp::Lea, L, Src>();
 }
 // PEA <ea>
-template <class Src> inline void pea(const Src &src) {
+template <class Src>
+inline void pea(const Src &src) {
     static_assert(detail::is_mem<Src> && Src::kEa != kEaPostInc && Src::kEa != kEaPreDec,
                   "PEA takes a control addressing mode");
     recomp_push32(src.address());
     detail::charge_form<M68kOp::Pea, L, Src>();
 }
 // CLR <ea>: a memory operand is read before the zero is written.
-template <int S, FlagMode F = kSetFlags, class Dst> inline void clr(const Dst &dst) {
+template <int S, FlagMode F = kSetFlags, class Dst>
+inline void clr(const Dst &dst) {
     static_assert(!detail::is_an<Dst> && !detail::is_imm<Dst>);
     const auto r = detail::ref<S>(dst);
     if constexpr (detail::is_mem<Dst>) (void)r.get();
@@ -408,7 +468,8 @@ template <int S, FlagMode F = kSetFlags, class Dst> inline void clr(const Dst &d
     detail::charge_form<M68kOp::Clr, S, Dst>();
 }
 // TST <ea>
-template <int S, class Src> inline void tst(const Src &src) {
+template <int S, class Src>
+inline void tst(const Src &src) {
     g_cpu.SR = m68k_flags_logic(g_cpu.SR, detail::get<S>(src), S);
     detail::charge_form<M68kOp::Tst, S, Src>();
 }
@@ -461,7 +522,8 @@ inline void swap(Dn d) {
     detail::charge(m68k_native_cycles(detail::form(M68kOp::Swap, -1, kEaDn)));
 }
 // EXT.W Dn (byte to word), EXT.L Dn (word to long)
-template <int S> inline void ext(Dn d) {
+template <int S>
+inline void ext(Dn d) {
     static_assert(S != B);
     const uint32_t v = m68k_sext(g_cpu.D[d.r], S == W ? B : W);
     recomp_set_d(d.r, v, S);
@@ -469,8 +531,9 @@ template <int S> inline void ext(Dn d) {
     detail::charge(m68k_native_cycles(detail::form(M68kOp::Ext, S, kEaDn)));
 }
 // EXG between two registers of either kind.
-template <class X, class Y> inline void exg(X x, Y y) {
-    static_assert((detail::is_dn<X> || detail::is_an<X>) && (detail::is_dn<Y> || detail::is_an<Y>));
+template <class X, class Y>
+inline void exg(X x, Y y) {
+    static_assert((detail::is_dn<X> || detail::is_an<X>)&&(detail::is_dn<Y> || detail::is_an<Y>));
     uint32_t *const px = detail::is_dn<X> ? &g_cpu.D[x.r] : &g_cpu.A[x.r];
     uint32_t *const py = detail::is_dn<Y> ? &g_cpu.D[y.r] : &g_cpu.A[y.r];
     const uint32_t vx = *px, vy = *py;
@@ -488,7 +551,8 @@ namespace detail {
 
 enum class Alu { Add, Sub, And, Or, Eor };
 
-template <Alu A, FlagMode F, int S> inline uint32_t alu(uint32_t s, uint32_t d) {
+template <Alu A, FlagMode F, int S>
+inline uint32_t alu(uint32_t s, uint32_t d) {
     uint32_t r = 0;
     if constexpr (A == Alu::Add) {
         r = (d + s) & m68k_size_mask(S);
@@ -503,12 +567,18 @@ template <Alu A, FlagMode F, int S> inline uint32_t alu(uint32_t s, uint32_t d) 
     return r;
 }
 constexpr M68kOp alu_op(Alu a) {
-    return a == Alu::Add ? M68kOp::Add : a == Alu::Sub ? M68kOp::Sub
-           : a == Alu::And ? M68kOp::And : a == Alu::Or ? M68kOp::Or : M68kOp::Eor;
+    return a == Alu::Add   ? M68kOp::Add
+           : a == Alu::Sub ? M68kOp::Sub
+           : a == Alu::And ? M68kOp::And
+           : a == Alu::Or  ? M68kOp::Or
+                           : M68kOp::Eor;
 }
 constexpr M68kOp alu_imm_op(Alu a) {
-    return a == Alu::Add ? M68kOp::Addi : a == Alu::Sub ? M68kOp::Subi
-           : a == Alu::And ? M68kOp::Andi : a == Alu::Or ? M68kOp::Ori : M68kOp::Eori;
+    return a == Alu::Add   ? M68kOp::Addi
+           : a == Alu::Sub ? M68kOp::Subi
+           : a == Alu::And ? M68kOp::Andi
+           : a == Alu::Or  ? M68kOp::Ori
+                           : M68kOp::Eori;
 }
 
 // ADD/SUB/AND/OR <ea>,Dn and ADD/SUB/AND/OR/EOR Dn,<ea>.
@@ -532,7 +602,8 @@ inline void alu_form(const Src &src, const Dst &dst) {
     }
 }
 // ADDI/SUBI/ANDI/ORI/EORI #imm,<ea>.
-template <Alu A, int S, FlagMode F, class Dst> inline void alu_imm(uint32_t imm, const Dst &dst) {
+template <Alu A, int S, FlagMode F, class Dst>
+inline void alu_imm(uint32_t imm, const Dst &dst) {
     static_assert(is_dn<Dst> || is_alterable_mem<Dst>);
     const auto d = ref<S>(dst);
     d.set(alu<A, F, S>(imm & m68k_size_mask(S), d.get()));
@@ -542,30 +613,51 @@ template <Alu A, int S, FlagMode F, class Dst> inline void alu_imm(uint32_t imm,
 }  // namespace detail
 
 template <int S, FlagMode F = kSetFlags, class Src, class Dst>
-inline void add(const Src &s, const Dst &d) { detail::alu_form<detail::Alu::Add, S, F>(s, d); }
+inline void add(const Src &s, const Dst &d) {
+    detail::alu_form<detail::Alu::Add, S, F>(s, d);
+}
 template <int S, FlagMode F = kSetFlags, class Src, class Dst>
-inline void sub(const Src &s, const Dst &d) { detail::alu_form<detail::Alu::Sub, S, F>(s, d); }
+inline void sub(const Src &s, const Dst &d) {
+    detail::alu_form<detail::Alu::Sub, S, F>(s, d);
+}
 template <int S, FlagMode F = kSetFlags, class Src, class Dst>
-inline void and_(const Src &s, const Dst &d) { detail::alu_form<detail::Alu::And, S, F>(s, d); }
+inline void and_(const Src &s, const Dst &d) {
+    detail::alu_form<detail::Alu::And, S, F>(s, d);
+}
 template <int S, FlagMode F = kSetFlags, class Src, class Dst>
-inline void or_(const Src &s, const Dst &d) { detail::alu_form<detail::Alu::Or, S, F>(s, d); }
+inline void or_(const Src &s, const Dst &d) {
+    detail::alu_form<detail::Alu::Or, S, F>(s, d);
+}
 template <int S, FlagMode F = kSetFlags, class Dst>
-inline void eor(Dn s, const Dst &d) { detail::alu_form<detail::Alu::Eor, S, F>(s, d); }
+inline void eor(Dn s, const Dst &d) {
+    detail::alu_form<detail::Alu::Eor, S, F>(s, d);
+}
 
 template <int S, FlagMode F = kSetFlags, class Dst>
-inline void addi(uint32_t imm, const Dst &d) { detail::alu_imm<detail::Alu::Add, S, F>(imm, d); }
+inline void addi(uint32_t imm, const Dst &d) {
+    detail::alu_imm<detail::Alu::Add, S, F>(imm, d);
+}
 template <int S, FlagMode F = kSetFlags, class Dst>
-inline void subi(uint32_t imm, const Dst &d) { detail::alu_imm<detail::Alu::Sub, S, F>(imm, d); }
+inline void subi(uint32_t imm, const Dst &d) {
+    detail::alu_imm<detail::Alu::Sub, S, F>(imm, d);
+}
 template <int S, FlagMode F = kSetFlags, class Dst>
-inline void andi(uint32_t imm, const Dst &d) { detail::alu_imm<detail::Alu::And, S, F>(imm, d); }
+inline void andi(uint32_t imm, const Dst &d) {
+    detail::alu_imm<detail::Alu::And, S, F>(imm, d);
+}
 template <int S, FlagMode F = kSetFlags, class Dst>
-inline void ori(uint32_t imm, const Dst &d) { detail::alu_imm<detail::Alu::Or, S, F>(imm, d); }
+inline void ori(uint32_t imm, const Dst &d) {
+    detail::alu_imm<detail::Alu::Or, S, F>(imm, d);
+}
 template <int S, FlagMode F = kSetFlags, class Dst>
-inline void eori(uint32_t imm, const Dst &d) { detail::alu_imm<detail::Alu::Eor, S, F>(imm, d); }
+inline void eori(uint32_t imm, const Dst &d) {
+    detail::alu_imm<detail::Alu::Eor, S, F>(imm, d);
+}
 
 // ADDQ/SUBQ #1-8,<ea>. On an address register the whole register changes,
 // whatever the size, and no flag does.
-template <int S, FlagMode F = kSetFlags, class Dst> inline void addq(uint32_t n, const Dst &dst) {
+template <int S, FlagMode F = kSetFlags, class Dst>
+inline void addq(uint32_t n, const Dst &dst) {
     if constexpr (detail::is_an<Dst>) {
         static_assert(S != B);
         detail::set_an(dst.r, g_cpu.A[dst.r] + n);
@@ -575,7 +667,8 @@ template <int S, FlagMode F = kSetFlags, class Dst> inline void addq(uint32_t n,
     }
     detail::charge_form<M68kOp::Addq, S, Dst>();
 }
-template <int S, FlagMode F = kSetFlags, class Dst> inline void subq(uint32_t n, const Dst &dst) {
+template <int S, FlagMode F = kSetFlags, class Dst>
+inline void subq(uint32_t n, const Dst &dst) {
     if constexpr (detail::is_an<Dst>) {
         static_assert(S != B);
         detail::set_an(dst.r, g_cpu.A[dst.r] - n);
@@ -586,51 +679,60 @@ template <int S, FlagMode F = kSetFlags, class Dst> inline void subq(uint32_t n,
     detail::charge_form<M68kOp::Subq, S, Dst>();
 }
 // ADDA/SUBA <ea>,An: a word source is sign-extended; no flags.
-template <int S, class Src> inline void adda(const Src &src, An dst) {
+template <int S, class Src>
+inline void adda(const Src &src, An dst) {
     static_assert(S != B);
     detail::set_an(dst.r, g_cpu.A[dst.r] + m68k_sext(detail::get<S>(src), S));
     detail::charge_form<M68kOp::Adda, S, Src>();
 }
-template <int S, class Src> inline void suba(const Src &src, An dst) {
+template <int S, class Src>
+inline void suba(const Src &src, An dst) {
     static_assert(S != B);
     detail::set_an(dst.r, g_cpu.A[dst.r] - m68k_sext(detail::get<S>(src), S));
     detail::charge_form<M68kOp::Suba, S, Src>();
 }
 // CMP <ea>,Dn
-template <int S, class Src> inline void cmp(const Src &src, Dn dst) {
+template <int S, class Src>
+inline void cmp(const Src &src, Dn dst) {
     m68k_cmp(detail::get<S>(src), g_cpu.D[dst.r], S, g_cpu.SR);
     detail::charge_form<M68kOp::Cmp, S, Src>();
 }
 // CMPA <ea>,An: a word source is sign-extended, compared as a long.
-template <int S, class Src> inline void cmpa(const Src &src, An dst) {
+template <int S, class Src>
+inline void cmpa(const Src &src, An dst) {
     static_assert(S != B);
     m68k_cmp(m68k_sext(detail::get<S>(src), S), g_cpu.A[dst.r], L, g_cpu.SR);
     detail::charge_form<M68kOp::Cmpa, S, Src>();
 }
 // CMPI #imm,<ea>
-template <int S, class Dst> inline void cmpi(uint32_t imm, const Dst &dst) {
+template <int S, class Dst>
+inline void cmpi(uint32_t imm, const Dst &dst) {
     m68k_cmp(imm & m68k_size_mask(S), detail::get<S>(dst), S, g_cpu.SR);
     detail::charge_form<M68kOp::Cmpi, S, Dst>();
 }
 // CMPM (Ay)+,(Ax)+
-template <int S> inline void cmpm(PostInc src, PostInc dst) {
+template <int S>
+inline void cmpm(PostInc src, PostInc dst) {
     const uint32_t s = detail::get<S>(src);
     const uint32_t d = detail::get<S>(dst);
     m68k_cmp(s, d, S, g_cpu.SR);
     detail::charge(m68k_native_cycles(detail::form(M68kOp::Cmpm, S, kEaPostInc)));
 }
 // NEG, NEGX, NOT <ea>
-template <int S, class Dst> inline void neg(const Dst &dst) {
+template <int S, class Dst>
+inline void neg(const Dst &dst) {
     const auto d = detail::ref<S>(dst);
     d.set(m68k_neg(d.get(), S, g_cpu.SR));
     detail::charge_form<M68kOp::Neg, S, Dst>();
 }
-template <int S, class Dst> inline void negx(const Dst &dst) {
+template <int S, class Dst>
+inline void negx(const Dst &dst) {
     const auto d = detail::ref<S>(dst);
     d.set(m68k_negx(d.get(), S, g_cpu.SR));
     detail::charge_form<M68kOp::Negx, S, Dst>();
 }
-template <int S, class Dst> inline void not_(const Dst &dst) {
+template <int S, class Dst>
+inline void not_(const Dst &dst) {
     const auto d = detail::ref<S>(dst);
     const uint32_t r = ~d.get() & m68k_size_mask(S);
     d.set(r);
@@ -638,7 +740,8 @@ template <int S, class Dst> inline void not_(const Dst &dst) {
     detail::charge_form<M68kOp::Not, S, Dst>();
 }
 // ADDX, SUBX Dy,Dx and -(Ay),-(Ax)
-template <int S, class O> inline void addx(const O &src, const O &dst) {
+template <int S, class O>
+inline void addx(const O &src, const O &dst) {
     static_assert(detail::is_dn<O> || O::kEa == kEaPreDec);
     const uint32_t s = detail::get<S>(src);
     const auto d = detail::ref<S>(dst);
@@ -647,7 +750,8 @@ template <int S, class O> inline void addx(const O &src, const O &dst) {
     f.memory = !detail::is_dn<O>;
     detail::charge(m68k_native_cycles(f));
 }
-template <int S, class O> inline void subx(const O &src, const O &dst) {
+template <int S, class O>
+inline void subx(const O &src, const O &dst) {
     static_assert(detail::is_dn<O> || O::kEa == kEaPreDec);
     const uint32_t s = detail::get<S>(src);
     const auto d = detail::ref<S>(dst);
@@ -657,7 +761,8 @@ template <int S, class O> inline void subx(const O &src, const O &dst) {
     detail::charge(m68k_native_cycles(f));
 }
 // ABCD, SBCD Dy,Dx and -(Ay),-(Ax); NBCD <ea>
-template <class O> inline void abcd(const O &src, const O &dst) {
+template <class O>
+inline void abcd(const O &src, const O &dst) {
     static_assert(detail::is_dn<O> || O::kEa == kEaPreDec);
     const uint32_t s = detail::get<B>(src);
     const auto d = detail::ref<B>(dst);
@@ -666,7 +771,8 @@ template <class O> inline void abcd(const O &src, const O &dst) {
     f.memory = !detail::is_dn<O>;
     detail::charge(m68k_native_cycles(f));
 }
-template <class O> inline void sbcd(const O &src, const O &dst) {
+template <class O>
+inline void sbcd(const O &src, const O &dst) {
     static_assert(detail::is_dn<O> || O::kEa == kEaPreDec);
     const uint32_t s = detail::get<B>(src);
     const auto d = detail::ref<B>(dst);
@@ -675,36 +781,42 @@ template <class O> inline void sbcd(const O &src, const O &dst) {
     f.memory = !detail::is_dn<O>;
     detail::charge(m68k_native_cycles(f));
 }
-template <class Dst> inline void nbcd(const Dst &dst) {
+template <class Dst>
+inline void nbcd(const Dst &dst) {
     const auto d = detail::ref<B>(dst);
     d.set(m68k_nbcd(static_cast<uint8_t>(d.get()), g_cpu.SR));
     detail::charge_form<M68kOp::Nbcd, B, Dst>();
 }
 // MULU, MULS <ea>,Dn: 16 x 16 -> 32.
-template <class Src> inline void mulu(const Src &src, Dn dst) {
+template <class Src>
+inline void mulu(const Src &src, Dn dst) {
     const uint16_t s = static_cast<uint16_t>(detail::get<W>(src));
     g_cpu.D[dst.r] = m68k_mulu(s, static_cast<uint16_t>(g_cpu.D[dst.r]), g_cpu.SR);
     detail::charge_form<M68kOp::Mulu, W, Src>();
 }
-template <class Src> inline void muls(const Src &src, Dn dst) {
+template <class Src>
+inline void muls(const Src &src, Dn dst) {
     const uint16_t s = static_cast<uint16_t>(detail::get<W>(src));
     g_cpu.D[dst.r] = m68k_muls(s, static_cast<uint16_t>(g_cpu.D[dst.r]), g_cpu.SR);
     detail::charge_form<M68kOp::Muls, W, Src>();
 }
 // DIVU, DIVS <ea>,Dn of the instruction at pc: a zero divisor traps there.
-template <class Src> inline void divu(const Src &src, Dn dst, uint32_t pc) {
+template <class Src>
+inline void divu(const Src &src, Dn dst, uint32_t pc) {
     recomp_divu(pc, dst.r, static_cast<uint16_t>(detail::get<W>(src)));
     detail::charge_form<M68kOp::Divu, W, Src>();
 }
 // DIVU whose zero divisor the routine takes as an overflow (flags N and V,
 // Dn kept) rather than a trap.
-template <class Src> inline void divu_zero_overflows(const Src &src, Dn dst, uint32_t pc) {
+template <class Src>
+inline void divu_zero_overflows(const Src &src, Dn dst, uint32_t pc) {
     const uint16_t s = static_cast<uint16_t>(detail::get<W>(src));
     if (s == 0) g_cpu.SR = m68k_with_ccr(g_cpu.SR, kM68kCcrNzvc, kSrN | kSrV);
     else recomp_divu(pc, dst.r, s);
     detail::charge_form<M68kOp::Divu, W, Src>();
 }
-template <class Src> inline void divs(const Src &src, Dn dst, uint32_t pc) {
+template <class Src>
+inline void divs(const Src &src, Dn dst, uint32_t pc) {
     recomp_divs(pc, dst.r, static_cast<uint16_t>(detail::get<W>(src)));
     detail::charge_form<M68kOp::Divs, W, Src>();
 }
@@ -715,24 +827,32 @@ template <class Src> inline void divs(const Src &src, Dn dst, uint32_t pc) {
 
 namespace detail {
 
-template <M68kShift K> constexpr M68kOp shift_op() {
-    return K == kM68kShiftAsl ? M68kOp::Asl : K == kM68kShiftAsr ? M68kOp::Asr
-           : K == kM68kShiftLsl ? M68kOp::Lsl : K == kM68kShiftLsr ? M68kOp::Lsr
-           : K == kM68kShiftRol ? M68kOp::Rol : K == kM68kShiftRor ? M68kOp::Ror
-           : K == kM68kShiftRoxl ? M68kOp::Roxl : M68kOp::Roxr;
+template <M68kShift K>
+constexpr M68kOp shift_op() {
+    return K == kM68kShiftAsl    ? M68kOp::Asl
+           : K == kM68kShiftAsr  ? M68kOp::Asr
+           : K == kM68kShiftLsl  ? M68kOp::Lsl
+           : K == kM68kShiftLsr  ? M68kOp::Lsr
+           : K == kM68kShiftRol  ? M68kOp::Rol
+           : K == kM68kShiftRor  ? M68kOp::Ror
+           : K == kM68kShiftRoxl ? M68kOp::Roxl
+                                 : M68kOp::Roxr;
 }
-template <M68kShift K, int S> inline void shift_reg(unsigned count, Dn d, bool dynamic) {
+template <M68kShift K, int S>
+inline void shift_reg(unsigned count, Dn d, bool dynamic) {
     recomp_set_d(d.r, m68k_shift(K, g_cpu.D[d.r], S, count, g_cpu.SR), S);
     M68kForm f = form(shift_op<K>(), S, kEaDn);
     f.dynamic = dynamic;
     f.n = static_cast<uint8_t>(count);
     charge(m68k_native_cycles(f));
 }
-template <M68kShift K, int S, class C> inline void shift(const C &count, Dn d) {
+template <M68kShift K, int S, class C>
+inline void shift(const C &count, Dn d) {
     if constexpr (is_imm<C>) shift_reg<K, S>(count.v, d, false);
     else shift_reg<K, S>(g_cpu.D[count.r] & 63, d, true);
 }
-template <M68kShift K, class Dst> inline void shift_mem(const Dst &dst) {
+template <M68kShift K, class Dst>
+inline void shift_mem(const Dst &dst) {
     static_assert(is_alterable_mem<Dst>);
     const auto d = ref<W>(dst);
     d.set(m68k_shift(K, d.get(), W, 1, g_cpu.SR));
@@ -743,11 +863,15 @@ template <M68kShift K, class Dst> inline void shift_mem(const Dst &dst) {
 
 }  // namespace detail
 
-#define TVXQ_RECOMP_SHIFT(name, kind)                                                              \
-    template <int S, class C> inline void name(const C &count, Dn d) {                             \
-        detail::shift<kind, S>(count, d);                                                          \
-    }                                                                                              \
-    template <class Dst> inline void name(const Dst &dst) { detail::shift_mem<kind>(dst); }
+#define TVXQ_RECOMP_SHIFT(name, kind)        \
+    template <int S, class C>                \
+    inline void name(const C &count, Dn d) { \
+        detail::shift<kind, S>(count, d);    \
+    }                                        \
+    template <class Dst>                     \
+    inline void name(const Dst &dst) {       \
+        detail::shift_mem<kind>(dst);        \
+    }
 TVXQ_RECOMP_SHIFT(asl, kM68kShiftAsl)
 TVXQ_RECOMP_SHIFT(asr, kM68kShiftAsr)
 TVXQ_RECOMP_SHIFT(lsl, kM68kShiftLsl)
@@ -766,7 +890,8 @@ namespace detail {
 
 enum class BitOp { Tst, Chg, Clr, Set };
 
-template <BitOp Op, class N, class Dst> inline void bit(const N &number, const Dst &dst) {
+template <BitOp Op, class N, class Dst>
+inline void bit(const N &number, const Dst &dst) {
     static_assert(is_dn<N> || is_imm<N>);
     constexpr int S = is_dn<Dst> ? L : B;
     uint32_t n = 0;
@@ -781,8 +906,10 @@ template <BitOp Op, class N, class Dst> inline void bit(const N &number, const D
         v = Op == BitOp::Chg ? v ^ m : Op == BitOp::Clr ? v & ~m : v | m;
         d.set(v);
     }
-    constexpr M68kOp op = Op == BitOp::Tst ? M68kOp::Btst : Op == BitOp::Chg ? M68kOp::Bchg
-                          : Op == BitOp::Clr ? M68kOp::Bclr : M68kOp::Bset;
+    constexpr M68kOp op = Op == BitOp::Tst   ? M68kOp::Btst
+                          : Op == BitOp::Chg ? M68kOp::Bchg
+                          : Op == BitOp::Clr ? M68kOp::Bclr
+                                             : M68kOp::Bset;
     constexpr uint32_t c = [] {
         M68kForm f = form(op, S, Dst::kEa);
         f.dynamic = is_dn<N>;
@@ -793,28 +920,34 @@ template <BitOp Op, class N, class Dst> inline void bit(const N &number, const D
 
 }  // namespace detail
 
-template <class N, class Dst> inline void btst(const N &n, const Dst &d) {
+template <class N, class Dst>
+inline void btst(const N &n, const Dst &d) {
     detail::bit<detail::BitOp::Tst>(n, d);
 }
-template <class N, class Dst> inline void bchg(const N &n, const Dst &d) {
+template <class N, class Dst>
+inline void bchg(const N &n, const Dst &d) {
     detail::bit<detail::BitOp::Chg>(n, d);
 }
-template <class N, class Dst> inline void bclr(const N &n, const Dst &d) {
+template <class N, class Dst>
+inline void bclr(const N &n, const Dst &d) {
     detail::bit<detail::BitOp::Clr>(n, d);
 }
-template <class N, class Dst> inline void bset(const N &n, const Dst &d) {
+template <class N, class Dst>
+inline void bset(const N &n, const Dst &d) {
     detail::bit<detail::BitOp::Set>(n, d);
 }
 
 // Scc <ea>: $FF when cc holds, else $00; a memory byte is read first.
-template <class Dst> inline void scc(Cond cc, const Dst &dst) {
+template <class Dst>
+inline void scc(Cond cc, const Dst &dst) {
     const auto d = detail::ref<B>(dst);
     if constexpr (detail::is_mem<Dst>) (void)d.get();
     d.set(m68k_cond(g_cpu.SR, cc) ? 0xFF : 0x00);
     detail::charge_form<M68kOp::Scc, B, Dst>();
 }
 // TAS <ea>: flags of the byte, then bit 7 set.
-template <class Dst> inline void tas(const Dst &dst) {
+template <class Dst>
+inline void tas(const Dst &dst) {
     const auto d = detail::ref<B>(dst);
     const uint32_t v = d.get();
     g_cpu.SR = m68k_flags_logic(g_cpu.SR, v, B);
@@ -827,17 +960,20 @@ template <class Dst> inline void tas(const Dst &dst) {
 // contract's yield test.
 
 // MOVE <ea>,SR
-template <class Src> inline void move_to_sr(const Src &src) {
+template <class Src>
+inline void move_to_sr(const Src &src) {
     const uint16_t v = static_cast<uint16_t>(detail::get<W>(src));
     recomp_move_sr(v, m68k_native_cycles(detail::form(M68kOp::MoveSr, W, Src::kEa)));
 }
 // MOVE SR,<ea>
-template <class Dst> inline void move_from_sr(const Dst &dst) {
+template <class Dst>
+inline void move_from_sr(const Dst &dst) {
     detail::ref<W>(dst).set(g_cpu.SR);
     detail::charge_to_ea<M68kOp::MoveSr, W, Dst>();
 }
 // MOVE <ea>,CCR
-template <class Src> inline void move_to_ccr(const Src &src) {
+template <class Src>
+inline void move_to_ccr(const Src &src) {
     const uint32_t v = detail::get<W>(src);
     g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & 0xFF00) | (v & 0x1F));
     detail::charge_form<M68kOp::MoveCcr, W, Src>();
@@ -935,7 +1071,8 @@ inline bool jsr_pc(uint32_t site, Target t) {
                        recomp_native_cycles(M68kOp::Jsr, kEaPcDisp));
 }
 // JSR (An), JSR d16(An), JSR d8(An,Xn) and d8(PC,Xn): a computed target.
-template <class Src> inline bool jsr(uint32_t site, const Src &src) {
+template <class Src>
+inline bool jsr(uint32_t site, const Src &src) {
     static_assert(Src::kEa == kEaInd || Src::kEa == kEaDisp || Src::kEa == kEaIndex ||
                   Src::kEa == kEaPcIndex);
     constexpr uint32_t len = Src::kEa == kEaInd ? 2 : 4;
@@ -962,7 +1099,8 @@ inline bool dbcc_to(Cond cc, Dn d, Target t) {
 // Running into the next routine's address: nothing charged.
 inline void fall_to(Target t) { recomp_fallthrough(t.address, t.routine); }
 // JMP (An), JMP d16(An), JMP d8(An,Xn), JMP d8(PC,Xn): a computed target.
-template <class Src> inline void jmp(const Src &src) {
+template <class Src>
+inline void jmp(const Src &src) {
     static_assert(Src::kEa == kEaInd || Src::kEa == kEaDisp || Src::kEa == kEaIndex ||
                   Src::kEa == kEaPcIndex);
     recomp_tail_computed(src.address(), recomp_native_cycles(M68kOp::Jmp, Src::kEa));

@@ -49,10 +49,9 @@ TVXQ_STATE_FLOOR(TVXQ_STATE_RESET)
 #undef TVXQ_STATE_RESET
 }  // namespace reset_value
 
-#define TVXQ_STATE_ROW(section, type, name, init)                                   \
-    StateVar{#name, &name, sizeof(name), kState##section,                          \
-             std::is_array_v<std::type_identity_t<type>> ? nullptr                 \
-                                                         : &reset_value::name},
+#define TVXQ_STATE_ROW(section, type, name, init)         \
+    StateVar{#name, &name, sizeof(name), kState##section, \
+             std::is_array_v<std::type_identity_t<type>> ? nullptr : &reset_value::name},
 const StateVar kListed[] = {TVXQ_STATE_ALL(TVXQ_STATE_ROW) TVXQ_STATE_FLOOR(TVXQ_STATE_ROW)};
 #undef TVXQ_STATE_ROW
 

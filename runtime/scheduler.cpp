@@ -166,8 +166,8 @@ void machine_run_frame_ex(GenesisLineSinkFn sink_fn, void *sink_object, const vo
             if (bus.z80_reset_armed) z80_reset_now();
             int prev = g_machine_links.gstage_enter(kStageZ80);
             int32_t carry = g_machine.z80_line_carry;
-            uint32_t end = g_machine_links.z80_run_span(carry > 0 ? uint32_t(carry) : 0,
-                                                        kZ80CyclesPerLine);
+            uint32_t end =
+                g_machine_links.z80_run_span(carry > 0 ? uint32_t(carry) : 0, kZ80CyclesPerLine);
             g_machine_links.gstage_enter(prev);
             g_machine.z80_line_carry = static_cast<int32_t>(end) - int32_t(kZ80CyclesPerLine);
         }

@@ -7,7 +7,6 @@
 #include "runtime/cpu.h"
 #include "runtime/sim_hooks.h"
 
-
 void machine_run_frame_ex(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer);
 void own_deliver_vint();
 void glue_own_interrupt(int level);

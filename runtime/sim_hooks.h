@@ -29,7 +29,7 @@ struct SimHooks {
     void *sink_object;
     SimPostDrainFn post_drain;
     void *user;
-    const void *row_producer;   // RowProducer of the video layer
+    const void *row_producer;  // RowProducer of the video layer
 };
 
 constexpr uint32_t kSimFmCapacity = 4096;

@@ -24,10 +24,10 @@ enum : uint16_t {
 typedef uint16_t GenesisPadWord;
 
 struct SimInput {
-    GenesisPadWord pad[6];   // players 1-6
-    uint8_t six_button[2];   // 1 when player 1 / player 2 has a six-button pad
-    uint8_t reserved[2];     // zero
-    uint32_t connected;      // bit n: player n+1 has an input source
+    GenesisPadWord pad[6];  // players 1-6
+    uint8_t six_button[2];  // 1 when player 1 / player 2 has a six-button pad
+    uint8_t reserved[2];    // zero
+    uint32_t connected;     // bit n: player n+1 has an input source
 };
 static_assert(sizeof(SimInput) == 20, "SimInput is stored as 20 bytes");
 static_assert(offsetof(SimInput, six_button) == 12);

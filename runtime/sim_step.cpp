@@ -22,7 +22,9 @@ constexpr uint64_t kFrameLogLastFrame = 9999;
 int16_t s_scratch_fm[kSimFmCapacity * 2];
 int16_t s_scratch_psg[kSimPsgCapacity];
 
-inline uint16_t ram16(uint32_t a) { return uint16_t(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]); }
+inline uint16_t ram16(uint32_t a) {
+    return uint16_t(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
+}
 inline uint32_t ram32(uint32_t a) { return uint32_t(ram16(a)) << 16 | ram16(a + 2); }
 
 void frame_log_line() {
@@ -33,10 +35,11 @@ void frame_log_line() {
             s_framelog = base_fopen_regular_or_say("[frame-log] GENESIS_FRAME_LOG", path, "w");
     }
     if (!s_framelog || g_frame_count > kFrameLogLastFrame) return;
-    std::fprintf(s_framelog, "F%03llu mode=%02X vbl=%02X cnt=%04X scrl=%04X plc=%04X fcnt=%08X obj0=%02X/%02X\n",
-                 static_cast<unsigned long long>(g_frame_count), g_ram[0x0000], g_ram[0x0000],
-                 ram16(0xF628), ram16(0xF700), ram16(0xF680), ram32(0xE8E2), g_ram[0x0000],
-                 g_ram[0x0001]);
+    std::fprintf(
+        s_framelog,
+        "F%03llu mode=%02X vbl=%02X cnt=%04X scrl=%04X plc=%04X fcnt=%08X obj0=%02X/%02X\n",
+        static_cast<unsigned long long>(g_frame_count), g_ram[0x0000], g_ram[0x0000], ram16(0xF628),
+        ram16(0xF700), ram16(0xF680), ram32(0xE8E2), g_ram[0x0000], g_ram[0x0001]);
     std::fflush(s_framelog);
 }
 

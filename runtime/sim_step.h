@@ -6,7 +6,6 @@
 #include "runtime/sim_hooks.h"
 #include "runtime/sim_input.h"
 
-
 // 1 when the frame ran to its end; 0 when the replay skipped the tick or the
 // post-drain callback returned 0.
 int genesis_sim_step(const SimInput *input, const SimAudioSink *sink, const SimHooks *hooks);

@@ -46,11 +46,11 @@ struct Z80Core {
     uint8_t a, b, c, d, e, h, l;
     uint8_t a_, b_, c_, d_, e_, h_, l_, f_;  // alternate set; F' in standard order
     uint8_t i, r;
-    uint8_t flags;       // main flags in reversed order (Z80F_*)
+    uint8_t flags;  // main flags in reversed order (Z80F_*)
     uint8_t ei_delay;
     uint8_t im;
-    uint8_t int_data;    // set to FFh by reset; saved and digested only
-    uint8_t state;       // Z80S_*
+    uint8_t int_data;  // set to FFh by reset; saved and digested only
+    uint8_t state;     // Z80S_*
 };
 static_assert(sizeof(Z80Core) == 80, "Z80 block is 80 bytes in the machine image");
 static_assert(offsetof(Z80Core, cycles) == 40);
@@ -90,27 +90,63 @@ inline uint8_t z80_flags_reverse(uint8_t v) {
 // stay as they are.
 inline void z80_regs_to_core(const Z80Regs &r, Z80Core &c) {
     c.cycles = r.cycles;
-    c.pc = r.pc; c.sp = r.sp; c.ix = r.ix; c.iy = r.iy; c.memptr = r.memptr;
-    c.a = r.a; c.b = r.b; c.c = r.c; c.d = r.d; c.e = r.e; c.h = r.h; c.l = r.l;
-    c.a_ = r.a_; c.b_ = r.b_; c.c_ = r.c_; c.d_ = r.d_; c.e_ = r.e_; c.h_ = r.h_; c.l_ = r.l_;
+    c.pc = r.pc;
+    c.sp = r.sp;
+    c.ix = r.ix;
+    c.iy = r.iy;
+    c.memptr = r.memptr;
+    c.a = r.a;
+    c.b = r.b;
+    c.c = r.c;
+    c.d = r.d;
+    c.e = r.e;
+    c.h = r.h;
+    c.l = r.l;
+    c.a_ = r.a_;
+    c.b_ = r.b_;
+    c.c_ = r.c_;
+    c.d_ = r.d_;
+    c.e_ = r.e_;
+    c.h_ = r.h_;
+    c.l_ = r.l_;
     c.f_ = r.f_;
-    c.i = r.i; c.r = r.r; c.im = r.im;
+    c.i = r.i;
+    c.r = r.r;
+    c.im = r.im;
     c.flags = z80_flags_reverse(r.f);
     c.ei_delay = r.ei_delay;
-    c.state = uint8_t((c.state & ~(Z80S_IFF1 | Z80S_IFF2 | Z80S_HALTED)) |
-                      (r.iff1 ? Z80S_IFF1 : 0) | (r.iff2 ? Z80S_IFF2 : 0) |
-                      (r.halted ? Z80S_HALTED : 0));
+    c.state =
+        uint8_t((c.state & ~(Z80S_IFF1 | Z80S_IFF2 | Z80S_HALTED)) | (r.iff1 ? Z80S_IFF1 : 0) |
+                (r.iff2 ? Z80S_IFF2 : 0) | (r.halted ? Z80S_HALTED : 0));
 }
 
 // Interpreter block -> g_z80 (the EI-delay flag is the caller's to settle
 // after an interpreted step).
 inline void z80_core_to_regs(const Z80Core &c, Z80Regs &r) {
     r.cycles = c.cycles;
-    r.pc = c.pc; r.sp = c.sp; r.ix = c.ix; r.iy = c.iy; r.memptr = c.memptr;
-    r.a = c.a; r.b = c.b; r.c = c.c; r.d = c.d; r.e = c.e; r.h = c.h; r.l = c.l;
-    r.a_ = c.a_; r.b_ = c.b_; r.c_ = c.c_; r.d_ = c.d_; r.e_ = c.e_; r.h_ = c.h_; r.l_ = c.l_;
+    r.pc = c.pc;
+    r.sp = c.sp;
+    r.ix = c.ix;
+    r.iy = c.iy;
+    r.memptr = c.memptr;
+    r.a = c.a;
+    r.b = c.b;
+    r.c = c.c;
+    r.d = c.d;
+    r.e = c.e;
+    r.h = c.h;
+    r.l = c.l;
+    r.a_ = c.a_;
+    r.b_ = c.b_;
+    r.c_ = c.c_;
+    r.d_ = c.d_;
+    r.e_ = c.e_;
+    r.h_ = c.h_;
+    r.l_ = c.l_;
     r.f_ = c.f_;
-    r.i = c.i; r.r = c.r; r.im = c.im;
+    r.i = c.i;
+    r.r = c.r;
+    r.im = c.im;
     r.f = z80_flags_reverse(c.flags);
     r.ei_delay = c.ei_delay ? 1 : 0;
     r.iff1 = (c.state & Z80S_IFF1) ? 1 : 0;

@@ -73,8 +73,8 @@ void make_writer() {
 void note_failure(uint32_t frame, const char *message) {
     if (!s_failing) std::fprintf(stderr, message, s_sram_path.c_str());
     s_failing = true;
-    s_retry_gap = s_retry_gap ? (s_retry_gap * 2 > kRetryMost ? kRetryMost : s_retry_gap * 2)
-                              : kRetryFirst;
+    s_retry_gap =
+        s_retry_gap ? (s_retry_gap * 2 > kRetryMost ? kRetryMost : s_retry_gap * 2) : kRetryFirst;
     s_retry_at = frame + s_retry_gap;
 }
 

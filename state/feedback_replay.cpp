@@ -1,14 +1,14 @@
 #include "state/feedback_replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "base/fnv.h"
@@ -39,7 +39,8 @@ uint32_t default_fingerprint() {
     if (f) {
         std::vector<unsigned char> chunk(65536);
         size_t n;
-        while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0) h = fnv1a32(chunk.data(), n, h);
+        while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0)
+            h = fnv1a32(chunk.data(), n, h);
         std::fclose(f);
     }
     cached = h ? h : 1;
@@ -192,8 +193,9 @@ bool header_ok(std::FILE *log, uint32_t rom_crc, size_t rom_size, bool check_rom
     if (read_line(log, 512, l) != kLineOk || l != "GENESISREPLAY 1\n") return false;
     uint32_t fingerprint = 0;
     if (read_line(log, 512, l) != kLineOk || !parse_build(l, fingerprint)) return false;
-    const uint32_t ours = g_replay_host_links.exe_fingerprint ? g_replay_host_links.exe_fingerprint()
-                                                              : default_fingerprint();
+    const uint32_t ours = g_replay_host_links.exe_fingerprint
+                              ? g_replay_host_links.exe_fingerprint()
+                              : default_fingerprint();
     if (fingerprint != ours) return false;
     uint32_t crc = 0;
     uint64_t size = 0;
@@ -277,7 +279,8 @@ void init_recording(uint32_t rom_crc, size_t rom_size, const uint8_t *sram, size
     if (!cfg.diagnostics || (env && std::strcmp(env, "0") == 0)) return;
 
     const std::string logs = M.folder + "/logs";
-    if (::mkdir(logs.c_str(), 0755) != 0 && errno != EEXIST) return fail("cannot create logs directory");
+    if (::mkdir(logs.c_str(), 0755) != 0 && errno != EEXIST)
+        return fail("cannot create logs directory");
     M.path = logs + "/" + kShortCode + "-feedback.replay";
     M.writer = recomp_replay_create();
     if (!M.writer) return fail("cannot start background writer");
@@ -292,14 +295,15 @@ void init_recording(uint32_t rom_crc, size_t rom_size, const uint8_t *sram, size
                   sram_loaded ? 1 : 0);
     const int aspect = cfg.ws_aspect >= 0 && cfg.ws_aspect <= 3 ? cfg.ws_aspect : 0;
     char config[1024];
-    std::snprintf(config, sizeof config,
-                  "[video]\nwindow_scale = %d\nfullscreen = 0\nlinear_filter = %d\nwidescreen = %d\n"
-                  "widescreen_cells = %d\npresentation_rate = %d\n[audio]\nvolume = %d\n"
-                  "bypass_filter = %d\n[launcher]\nskip_launcher = 1\n[rewind]\nenabled = 0\n"
-                  "[mods.widescreen]\nenabled = %d\naspect = %s\n[mods.diagnostics]\nenabled = 0\n",
-                  cfg.window_scale, cfg.linear_filter, cfg.widescreen, cfg.widescreen_cells,
-                  cfg.presentation_rate, cfg.volume, cfg.bypass_filter, cfg.ws_mod_enabled,
-                  kAspectNames[aspect]);
+    std::snprintf(
+        config, sizeof config,
+        "[video]\nwindow_scale = %d\nfullscreen = 0\nlinear_filter = %d\nwidescreen = %d\n"
+        "widescreen_cells = %d\npresentation_rate = %d\n[audio]\nvolume = %d\n"
+        "bypass_filter = %d\n[launcher]\nskip_launcher = 1\n[rewind]\nenabled = 0\n"
+        "[mods.widescreen]\nenabled = %d\naspect = %s\n[mods.diagnostics]\nenabled = 0\n",
+        cfg.window_scale, cfg.linear_filter, cfg.widescreen, cfg.widescreen_cells,
+        cfg.presentation_rate, cfg.volume, cfg.bypass_filter, cfg.ws_mod_enabled,
+        kAspectNames[aspect]);
     const std::string mods = M.effective.empty() ? "(none)\n" : M.effective;
     if (!recomp_replay_begin(M.writer, M.path.c_str(), header, config, "", mods.c_str()))
         return fail_writer();
@@ -310,7 +314,8 @@ void init_recording(uint32_t rom_crc, size_t rom_size, const uint8_t *sram, size
     // follow the start-up attachment as a loaded file.
     if (M.active && !M.boot_state.empty()) {
         std::vector<uint8_t> bytes;
-        if (!read_whole(M.boot_state.c_str(), bytes)) return fail("cannot attach loaded state file");
+        if (!read_whole(M.boot_state.c_str(), bytes))
+            return fail("cannot attach loaded state file");
         if (line("L\n")) snapshot(bytes.data(), bytes.size());
     }
     if (M.active)
@@ -337,7 +342,8 @@ int begin_playback(SimInput *input) {
             if (id < 1 || id > M.key_count) break;
             CheckpointEntry &e = M.keys[id];
             if (e.restores == 0) continue;
-            if (!e.blob.empty() || !g_replay_host_links.rb_bound || !g_replay_host_links.rb_save_untracked)
+            if (!e.blob.empty() || !g_replay_host_links.rb_bound ||
+                !g_replay_host_links.rb_save_untracked)
                 break;
             const size_t size = g_replay_host_links.rb_bound();
             if (kReplayCacheLimit - M.cache_bytes < size) {
@@ -385,7 +391,8 @@ int begin_playback(SimInput *input) {
         }
         if (l == "W\n") {
             const std::string file = M.folder + "/replay-saved-state.bin";
-            if (!g_replay_host_links.save_state_file || !g_replay_host_links.save_state_file(file.c_str()))
+            if (!g_replay_host_links.save_state_file ||
+                !g_replay_host_links.save_state_file(file.c_str()))
                 break;
             continue;
         }
@@ -398,7 +405,8 @@ int begin_playback(SimInput *input) {
             std::string rest;
             if (count != M.executions || read_line(M.stream, 1024, rest) != kLineEof) break;
             M.finished = 1;
-            std::fprintf(stderr, "[feedback-replay] all %u recorded executions matched\n", M.executions);
+            std::fprintf(stderr, "[feedback-replay] all %u recorded executions matched\n",
+                         M.executions);
             return 0;
         }
         if (l.size() >= 2 && l[0] == 'I' && l[1] == ' ') {
@@ -431,14 +439,16 @@ int begin_playback(SimInput *input) {
 void complete_playback(const uint32_t actual[4]) {
     std::string l;
     HashLine h;
-    if (read_line(M.stream, 256, l) != kLineOk || !parse_hashes(l, h) || h.execution != M.executions) {
+    if (read_line(M.stream, 256, l) != kLineOk || !parse_hashes(l, h) ||
+        h.execution != M.executions) {
         return fail("incomplete result after input (possible hang/crash)");
     }
     for (int p = 0; p < 4; ++p) {
         if (actual[p] != h.hash[p]) {
-            std::fprintf(stderr,
-                         "[feedback-replay] FIRST DIVERGENCE execution=%u %s actual=%08x expected=%08x\n",
-                         M.executions - 1, kPartitionNames[p], actual[p], h.hash[p]);
+            std::fprintf(
+                stderr,
+                "[feedback-replay] FIRST DIVERGENCE execution=%u %s actual=%08x expected=%08x\n",
+                M.executions - 1, kPartitionNames[p], actual[p], h.hash[p]);
             return fail("checkpoint mismatch");
         }
     }
@@ -483,7 +493,8 @@ int genesis_replay_init(const char *folder, const char *replay_path, uint32_t ro
             M.initialized = 1;
             M.folder = folder ? folder : "";
             while (M.folder.size() > 1 && M.folder.back() == '/') M.folder.pop_back();
-            if (replay_path) return init_playback(replay_path, rom_crc32, rom_size, sram, sram_size);
+            if (replay_path)
+                return init_playback(replay_path, rom_crc32, rom_size, sram, sram_size);
             init_recording(rom_crc32, rom_size, sram, sram_size, sram_loaded);
             return 1;
         },
@@ -491,7 +502,12 @@ int genesis_replay_init(const char *folder, const char *replay_path, uint32_t ro
 }
 
 void genesis_replay_boot_state(const char *path) {
-    guarded([&] { M.boot_state = path ? path : ""; return 0; }, 0);
+    guarded(
+        [&] {
+            M.boot_state = path ? path : "";
+            return 0;
+        },
+        0);
 }
 
 int genesis_replay_begin(SimInput *input) {
@@ -507,9 +523,10 @@ int genesis_replay_begin(SimInput *input) {
             int32_t v[7] = {};
             view(v, 0);
             char text[512];
-            std::snprintf(text, sizeof text, "I %u %x %x %x %x %x %x %u %u %x %d %d %d %d %d %d %d\n",
-                          M.executions, input->pad[0], input->pad[1], input->pad[2], input->pad[3],
-                          input->pad[4], input->pad[5], unsigned(input->six_button[0]),
+            std::snprintf(text, sizeof text,
+                          "I %u %x %x %x %x %x %x %u %u %x %d %d %d %d %d %d %d\n", M.executions,
+                          input->pad[0], input->pad[1], input->pad[2], input->pad[3], input->pad[4],
+                          input->pad[5], unsigned(input->six_button[0]),
                           unsigned(input->six_button[1]), input->connected, v[0], v[1], v[2], v[3],
                           v[4], v[5], v[6]);
             M.pending = line(text);
@@ -627,11 +644,12 @@ int genesis_replay_boot_sram(const char *replay_path, uint8_t *window, size_t si
     return guarded(
         [&] {
             std::FILE *log = replay_path ? open_regular(replay_path) : nullptr;
-            std::FILE *sav = replay_path ? open_regular((std::string(replay_path) + ".sav").c_str())
-                                         : nullptr;
+            std::FILE *sav =
+                replay_path ? open_regular((std::string(replay_path) + ".sav").c_str()) : nullptr;
             int flag = 0;
             std::vector<uint8_t> bytes;
-            const bool ok = bounded_file(log, kReplayTextLimit) && bounded_file(sav, kReplayStateLimit) &&
+            const bool ok = bounded_file(log, kReplayTextLimit) &&
+                            bounded_file(sav, kReplayStateLimit) &&
                             header_ok(log, 0, 0, false, &flag) && read_snapshot(log, sav, bytes) &&
                             bytes.size() == size && (size == 0 || window);
             if (log) std::fclose(log);
@@ -719,7 +737,8 @@ int capture_mods(const ReplayModProvider *p) {
                 r.id[sizeof r.id - 1] = 0;
                 r.selected_path[sizeof r.selected_path - 1] = 0;
                 if (!clean_field(r.id) || !clean_field(r.selected_path)) return 0;
-                if (r.selected_path[0] && !append(M.effective, "P", {pkg, feat, r.id, r.selected_path}))
+                if (r.selected_path[0] &&
+                    !append(M.effective, "P", {pkg, feat, r.id, r.selected_path}))
                     return 0;
             }
         }
@@ -764,14 +783,15 @@ int restore_mods(const ReplayModProvider *p, const char *replay_path) {
         const char *pkg = m.fields[0].c_str(), *feat = m.fields[1].c_str();
         bool ok = false;
         switch (m.kind) {
-        case 'F': ok = p->enable && p->enable(p->user, pkg, feat, 1); break;
-        case 'O':
-            ok = p->set_option && p->set_option(p->user, pkg, feat, m.fields[2].c_str(), m.fields[3].c_str());
-            break;
-        case 'P':
-            ok = p->resource_set &&
-                 p->resource_set(p->user, pkg, feat, m.fields[2].c_str(), m.fields[3].c_str());
-            break;
+            case 'F': ok = p->enable && p->enable(p->user, pkg, feat, 1); break;
+            case 'O':
+                ok = p->set_option &&
+                     p->set_option(p->user, pkg, feat, m.fields[2].c_str(), m.fields[3].c_str());
+                break;
+            case 'P':
+                ok = p->resource_set &&
+                     p->resource_set(p->user, pkg, feat, m.fields[2].c_str(), m.fields[3].c_str());
+                break;
         }
         if (!ok) return 0;
     }

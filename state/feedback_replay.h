@@ -76,8 +76,8 @@ struct ReplayModProvider {
     int (*resource_count)(void *user, const char *package, const char *feature);
     int (*resource_get)(void *user, const char *package, const char *feature, int index,
                         ReplayModResource *out);
-    int (*resource_set)(void *user, const char *package, const char *feature,
-                        const char *resource, const char *path);
+    int (*resource_set)(void *user, const char *package, const char *feature, const char *resource,
+                        const char *path);
 };
 
 constexpr uint64_t kReplayTextLimit = 67108864;

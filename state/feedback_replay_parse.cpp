@@ -166,8 +166,8 @@ bool resource_path_safe(const std::string &path) {
     size_t start = 0;
     for (;;) {
         const size_t stop = path.find_first_of("/\\", start);
-        const std::string part = path.substr(start, stop == std::string::npos ? std::string::npos
-                                                                              : stop - start);
+        const std::string part =
+            path.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
         if (part.empty() || part == "." || part == "..") return false;
         if (stop == std::string::npos) break;
         start = stop + 1;
@@ -204,10 +204,10 @@ bool parse_mod_line(const std::string &raw, ModLine &out) {
     out.kind = tokens[0][0];
     out.fields.assign(tokens.begin() + 1, tokens.end());
     switch (out.kind) {
-    case 'F': return out.fields.size() == 3 && out.fields[2] == "1";
-    case 'O': return out.fields.size() == 4;
-    case 'P': return out.fields.size() == 4 && resource_path_safe(out.fields[3]);
-    default: return false;
+        case 'F': return out.fields.size() == 3 && out.fields[2] == "1";
+        case 'O': return out.fields.size() == 4;
+        case 'P': return out.fields.size() == 4 && resource_path_safe(out.fields[3]);
+        default: return false;
     }
 }
 

@@ -78,8 +78,7 @@ int host_state_writer_start(HostStateWriter *w) {
             w->thread = std::thread([w] { host_state_write_finish(w); });
             host_state_writer = w;
             return 1;
-        } catch (const std::system_error &) {
-        }
+        } catch (const std::system_error &) {}
     }
     if (w->file) std::fclose(w->file);
     std::remove(w->temporary_path.c_str());

@@ -19,7 +19,7 @@
 #include "state/local_states.h"
 
 struct HostStateWriter {
-    std::FILE *file = nullptr;       // the temporary, payload written from byte 112
+    std::FILE *file = nullptr;  // the temporary, payload written from byte 112
     uint8_t header[112] = {};
     std::string temporary_path;
     std::string destination_path;
@@ -33,8 +33,8 @@ struct HostStateWriter {
 // The window title and clock of the shell. Defaults: no window, a zero clock.
 struct HostStateLinks {
     void (*set_title_notice)(const char *text);
-    uint64_t (*now)(void);          // performance counter
-    uint64_t (*frequency)(void);    // its ticks per second
+    uint64_t (*now)(void);        // performance counter
+    uint64_t (*frequency)(void);  // its ticks per second
 };
 extern HostStateLinks g_host_state_links;
 void host_state_links_reset_defaults();

@@ -148,8 +148,8 @@ void local_states_set_dir(const char *dir) {
 const char *local_states_dir() { return s_dir.c_str(); }
 
 size_t local_states_resolve_path(const char *path, char *out, size_t size) {
-    std::string p = path && *path && is_absolute(path) ? std::string(path)
-                                                       : s_dir + (path ? path : "");
+    std::string p =
+        path && *path && is_absolute(path) ? std::string(path) : s_dir + (path ? path : "");
     if (p.size() > kPathMax || p.size() + 1 > size) {
         if (size) out[0] = 0;
         return 0;

@@ -278,8 +278,9 @@ int genesis_rb_selftest() {
         const int unchanged = same(digest_now(), d0);
         const bool ok = equal && bounded && unchanged;
         failures += ok ? 0 : 1;
-        std::fprintf(stderr, "[rb_selftest] replay-stream partitions=4 equal=%d bounded=%d "
-                             "unchanged=%d %s\n",
+        std::fprintf(stderr,
+                     "[rb_selftest] replay-stream partitions=4 equal=%d bounded=%d "
+                     "unchanged=%d %s\n",
                      equal, bounded, unchanged, ok ? "OK" : "FAIL");
     }
     {
@@ -332,8 +333,8 @@ int genesis_rb_selftest() {
             (own ? changed : leaked) = 1;
         }
         const int restored = genesis_rb_load(snap.data(), len) && same(digest_now(), d0);
-        const bool ok = load && changed && restored && replay && readonly && !leaked &&
-                        d1.w[0] != d0.w[0];
+        const bool ok =
+            load && changed && restored && replay && readonly && !leaked && d1.w[0] != d0.w[0];
         failures += ok ? 0 : 1;
         std::fprintf(stderr,
                      "[rb_selftest] %-8s len=%-7u flip@%-6zu load=%d changed=%d leaked=%d "
@@ -378,8 +379,8 @@ void rb_probe_pre_tick() {
     probe_read_env();
     if (s_period <= 0 && s_selftest_tick < 0) return;
     if (s_rewind_test_tick >= 0 && s_rewind_test_phase <= 2 && !s_recording &&
-        s_ticks_seen >= static_cast<uint32_t>(s_rewind_test_tick) +
-                             s_rewind_test_phase * kRewindTestGap)
+        s_ticks_seen >=
+            static_cast<uint32_t>(s_rewind_test_tick) + s_rewind_test_phase * kRewindTestGap)
         rewind_test_phase();
     if (s_selftest_tick >= 0 && static_cast<uint32_t>(s_selftest_tick) == s_ticks_seen) {
         std::fprintf(stderr, "rb_probe: selftest at tick %u\n", s_ticks_seen);

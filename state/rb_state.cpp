@@ -410,8 +410,8 @@ const rb_section k_sections[kRbSectionCount] = {
     {"game", 11, sec_game_save, sec_game_load, digest_bytes},
 };
 
-const char *const k_part_names[12] = {"exec", "cpu",   "sched", "ram", "vdp",   "bus",
-                                      "z80",  "fm",    "psg",   "evq", "input", "game"};
+const char *const k_part_names[12] = {"exec", "cpu", "sched", "ram", "vdp",   "bus",
+                                      "z80",  "fm",  "psg",   "evq", "input", "game"};
 
 // ---- blob ----
 
@@ -638,8 +638,7 @@ int replay_hash_matches_blob(const void *blob, size_t length, size_t limit) {
     if (!genesis_rb_replay_hashes(actual, limit)) std::memset(actual, 0, sizeof actual);
     for (uint32_t p = 0; p < 4; ++p) {
         if (actual[p] != expected[p]) {
-            std::fprintf(stderr,
-                         "[rb_selftest] replay-stream part=%u actual=%08x expected=%08x\n",
+            std::fprintf(stderr, "[rb_selftest] replay-stream part=%u actual=%08x expected=%08x\n",
                          p, actual[p], expected[p]);
             return 0;
         }

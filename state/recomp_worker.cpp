@@ -59,8 +59,7 @@ int recomp_worker_start(recomp_worker *w, RecompWorkerJob job, void *arg) {
         return 1;
     } catch (const std::system_error &) {
         // No thread to be had: the job runs here.
-    } catch (const std::bad_alloc &) {
-    }
+    } catch (const std::bad_alloc &) {}
     return run_guarded(job, arg) ? 1 : 0;
 }
 

@@ -143,7 +143,8 @@ int recomp_replay_frame_parts(recomp_replay *r, uint64_t frame, const recomp_rep
     if (count > ReplayWriter::kMaxParts || (count && !parts))
         return record(r, "invalid replay frame parts");
     ReplayWriter::Part local[ReplayWriter::kMaxParts] = {};
-    for (uint32_t i = 0; i < count; ++i) local[i] = {parts[i].data, parts[i].size, parts[i].unchanged};
+    for (uint32_t i = 0; i < count; ++i)
+        local[i] = {parts[i].data, parts[i].size, parts[i].unchanged};
     return queue(r, [&](ReplayWriter &w) { return w.frame(frame, local, count); });
 }
 

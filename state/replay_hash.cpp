@@ -46,7 +46,8 @@ void ReplayHash::update(const void *data, uint64_t size) {
 
 uint64_t ReplayHash::finish() const {
     uint64_t h = acc_ ^ (total_ * kP1);
-    for (uint32_t i = 0; i < pending_count_; ++i) h = rotl(h ^ (uint64_t(pending_[i]) * kP3), 11) * kP1;
+    for (uint32_t i = 0; i < pending_count_; ++i)
+        h = rotl(h ^ (uint64_t(pending_[i]) * kP3), 11) * kP1;
     h ^= h >> 33;
     h *= kP2;
     h ^= h >> 29;

@@ -19,7 +19,14 @@ namespace recomp::diagnostics {
 namespace {
 
 enum Kind : uint32_t {
-    kBegin = 1, kSnapshot = 2, kLine = 3, kFrame = 4, kRemove = 5, kEnd = 6, kRaw = 7, kJob = 8,
+    kBegin = 1,
+    kSnapshot = 2,
+    kLine = 3,
+    kFrame = 4,
+    kRemove = 5,
+    kEnd = 6,
+    kRaw = 7,
+    kJob = 8,
 };
 
 constexpr uint64_t kDefaultCapacity0 = 33554432;
@@ -81,10 +88,10 @@ int64_t now_ns() {
 
 const char *status_text(int s) {
     switch (s) {
-    case 1: return "replay disk writer fell behind; bounded queue full";
-    case 2: return "invalid or oversized replay write";
-    case 3: return "replay file write failed";
-    default: return nullptr;
+        case 1: return "replay disk writer fell behind; bounded queue full";
+        case 2: return "invalid or oversized replay write";
+        case 3: return "replay file write failed";
+        default: return nullptr;
     }
 }
 
@@ -117,7 +124,8 @@ struct ReplayWriter::Impl {
         at %= capacity;
         const uint64_t first = n < capacity - at ? n : capacity - at;
         std::memcpy(ring.data() + at, src, first);
-        if (first < n) std::memcpy(ring.data(), static_cast<const uint8_t *>(src) + first, n - first);
+        if (first < n)
+            std::memcpy(ring.data(), static_cast<const uint8_t *>(src) + first, n - first);
     }
 
     void get(uint64_t at, void *dst, uint64_t n) const {
@@ -283,8 +291,8 @@ bool WriterThread::move_generations(const std::string &path) {
             return false;
         }
         char first[64] = {};
-        const bool recognised = std::fgets(first, sizeof first, f) &&
-                                std::strcmp(first, kReplayMagic) == 0;
+        const bool recognised =
+            std::fgets(first, sizeof first, f) && std::strcmp(first, kReplayMagic) == 0;
         std::fclose(f);
         if (!recognised) {
             const std::string aside = text + ".unrecognised";
@@ -385,83 +393,83 @@ bool WriterThread::begin(uint64_t payload_at, uint64_t size) {
 
 bool WriterThread::handle(const RecordHeader &h, uint64_t at) {
     switch (h.kind) {
-    case kBegin: return begin(at, h.payload);
-    case kSnapshot: {
-        if (!snap_ || !text_) return false;
-        if (!write_ring(snap_, at, h.payload)) return false;
-        int rc;
-        if (w_.format == ReplayWriter::kFormat0) {
-            ReplayHash rh;
-            hash_ring(at, h.payload, &rh, nullptr);
-            rc = std::fprintf(text_, "S %llu %llu %016llx %c\n",
-                              static_cast<unsigned long long>(snap_offset_),
-                              static_cast<unsigned long long>(h.payload),
-                              static_cast<unsigned long long>(rh.finish()), static_cast<char>(h.tag));
-        } else {
-            uint32_t fnv = kFnv32Basis;
-            hash_ring(at, h.payload, nullptr, &fnv);
-            rc = std::fprintf(text_, "S %llu %llu %08x\n",
-                              static_cast<unsigned long long>(snap_offset_),
-                              static_cast<unsigned long long>(h.payload), fnv);
-        }
-        if (rc < 0) return false;
-        snap_offset_ += h.payload;
-        return true;
-    }
-    case kLine:
-        return text_ && write_ring(text_, at, h.payload);
-    case kFrame: {
-        sleep_us(frame_delay_us_);
-        if (!text_) return false;
-        if (std::fprintf(text_, "H %llu", static_cast<unsigned long long>(h.frame)) < 0) return false;
-        uint64_t off = at;
-        for (uint32_t i = 0; i < h.parts && i < ReplayWriter::kMaxParts; ++i) {
-            if (!(h.unchanged & (1u << i))) {
-                if (w_.format == ReplayWriter::kFormat2) {
-                    uint32_t fnv = kFnv32Basis;
-                    hash_ring(off, h.part_size[i], nullptr, &fnv);
-                    last_hash_[i] = fnv;
-                } else {
-                    ReplayHash rh;
-                    hash_ring(off, h.part_size[i], &rh, nullptr);
-                    last_hash_[i] = rh.finish();
-                }
-                off += h.part_size[i];
+        case kBegin: return begin(at, h.payload);
+        case kSnapshot: {
+            if (!snap_ || !text_) return false;
+            if (!write_ring(snap_, at, h.payload)) return false;
+            int rc;
+            if (w_.format == ReplayWriter::kFormat0) {
+                ReplayHash rh;
+                hash_ring(at, h.payload, &rh, nullptr);
+                rc = std::fprintf(text_, "S %llu %llu %016llx %c\n",
+                                  static_cast<unsigned long long>(snap_offset_),
+                                  static_cast<unsigned long long>(h.payload),
+                                  static_cast<unsigned long long>(rh.finish()),
+                                  static_cast<char>(h.tag));
+            } else {
+                uint32_t fnv = kFnv32Basis;
+                hash_ring(at, h.payload, nullptr, &fnv);
+                rc = std::fprintf(text_, "S %llu %llu %08x\n",
+                                  static_cast<unsigned long long>(snap_offset_),
+                                  static_cast<unsigned long long>(h.payload), fnv);
             }
-            const int rc = w_.format == ReplayWriter::kFormat2
-                               ? std::fprintf(text_, " %08x", static_cast<uint32_t>(last_hash_[i]))
-                               : std::fprintf(text_, " %016llx",
-                                              static_cast<unsigned long long>(last_hash_[i]));
             if (rc < 0) return false;
+            snap_offset_ += h.payload;
+            return true;
         }
-        return std::fputc('\n', text_) != EOF;
-    }
-    case kRemove: {
-        std::string path(h.payload, '\0');
-        w_.get(at, path.data(), h.payload);
-        return std::remove(path.c_str()) == 0 || errno == ENOENT;
-    }
-    case kEnd:
-        return close_files();
-    case kRaw:
-        if (!snap_ || !write_ring(snap_, at, h.payload)) return false;
-        snap_offset_ += h.payload;
-        return true;
-    case kJob: {
-        if (h.payload < 8) return false;
-        std::function<void()> *job = nullptr;
-        w_.get(at, &job, sizeof job);
-        std::unique_ptr<std::function<void()>> owned(job);
-        if (!flush_files() || !owned || !*owned) return false;
-        try {
-            (*owned)();
-        } catch (...) {
-            return false;
+        case kLine: return text_ && write_ring(text_, at, h.payload);
+        case kFrame: {
+            sleep_us(frame_delay_us_);
+            if (!text_) return false;
+            if (std::fprintf(text_, "H %llu", static_cast<unsigned long long>(h.frame)) < 0)
+                return false;
+            uint64_t off = at;
+            for (uint32_t i = 0; i < h.parts && i < ReplayWriter::kMaxParts; ++i) {
+                if (!(h.unchanged & (1u << i))) {
+                    if (w_.format == ReplayWriter::kFormat2) {
+                        uint32_t fnv = kFnv32Basis;
+                        hash_ring(off, h.part_size[i], nullptr, &fnv);
+                        last_hash_[i] = fnv;
+                    } else {
+                        ReplayHash rh;
+                        hash_ring(off, h.part_size[i], &rh, nullptr);
+                        last_hash_[i] = rh.finish();
+                    }
+                    off += h.part_size[i];
+                }
+                const int rc =
+                    w_.format == ReplayWriter::kFormat2
+                        ? std::fprintf(text_, " %08x", static_cast<uint32_t>(last_hash_[i]))
+                        : std::fprintf(text_, " %016llx",
+                                       static_cast<unsigned long long>(last_hash_[i]));
+                if (rc < 0) return false;
+            }
+            return std::fputc('\n', text_) != EOF;
         }
-        return true;
-    }
-    default:
-        return false;
+        case kRemove: {
+            std::string path(h.payload, '\0');
+            w_.get(at, path.data(), h.payload);
+            return std::remove(path.c_str()) == 0 || errno == ENOENT;
+        }
+        case kEnd: return close_files();
+        case kRaw:
+            if (!snap_ || !write_ring(snap_, at, h.payload)) return false;
+            snap_offset_ += h.payload;
+            return true;
+        case kJob: {
+            if (h.payload < 8) return false;
+            std::function<void()> *job = nullptr;
+            w_.get(at, &job, sizeof job);
+            std::unique_ptr<std::function<void()>> owned(job);
+            if (!flush_files() || !owned || !*owned) return false;
+            try {
+                (*owned)();
+            } catch (...) {
+                return false;
+            }
+            return true;
+        }
+        default: return false;
     }
 }
 
@@ -536,7 +544,8 @@ void ReplayWriter::Impl::run() {
 
 ReplayWriter::ReplayWriter(Format format, uint64_t capacity)
     : impl_(std::make_unique<Impl>(
-          format, capacity ? capacity : (format == kFormat0 ? kDefaultCapacity0 : kDefaultCapacity12))) {}
+          format,
+          capacity ? capacity : (format == kFormat0 ? kDefaultCapacity0 : kDefaultCapacity12))) {}
 
 ReplayWriter::~ReplayWriter() { shutdown(); }
 
@@ -702,7 +711,8 @@ bool ReplayWriter::post(std::function<void()> job, uint64_t reserve) {
 
 void ReplayWriter::drain() {
     Impl &w = *impl_;
-    while (w.read_pos.load(std::memory_order_acquire) != w.published.load(std::memory_order_acquire) &&
+    while (w.read_pos.load(std::memory_order_acquire) !=
+               w.published.load(std::memory_order_acquire) &&
            w.status.load(std::memory_order_acquire) == 0)
         sleep_ns(1000000);
 }

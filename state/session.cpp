@@ -101,7 +101,8 @@ public:
         put32(end, static_cast<uint32_t>(central_.size()));
         put32(end, offset_);
         put16(end, 0);
-        out_.write(reinterpret_cast<const char *>(central_.data()), std::streamsize(central_.size()));
+        out_.write(reinterpret_cast<const char *>(central_.data()),
+                   std::streamsize(central_.size()));
         out_.write(reinterpret_cast<const char *>(end.data()), std::streamsize(end.size()));
         out_.close();
         if (!out_) throw std::runtime_error("diagnostic ZIP finalization failed");
@@ -338,7 +339,8 @@ const char *DiagnosticSession::shutdown(const std::string &last_line) {
 
 bool DiagnosticSession::ready() {
     Impl &s = *impl_;
-    if (!s.recording || !s.writer || s.writer->status() == 3 || s.writer->status() == 2) return false;
+    if (!s.recording || !s.writer || s.writer->status() == 3 || s.writer->status() == 2)
+        return false;
     if (!s.has_gap) return true;
     if (s.writer->free_bytes() < s.options.queue_bytes / 2) return false;
     if (s.gap_line_pending) {
@@ -461,12 +463,12 @@ void DiagnosticSession::Impl::close_blob(Bytes tail) {
     taken->records.resize(size_t(taken->frames) * taken->record_size, 0);
     auto shared_tail = std::make_shared<Bytes>(std::move(tail));
     auto job = [taken, shared_tail, p] {
-        const Bytes bytes = taken->encoder(taken->base, taken->records, taken->epoch, taken->frames,
-                                           *shared_tail);
+        const Bytes bytes =
+            taken->encoder(taken->base, taken->records, taken->epoch, taken->frames, *shared_tail);
         files::write(p, bytes);
     };
-    const uint64_t bytes = uint64_t(taken->frames) * taken->record_size + taken->base.size() +
-                           options.blob_overhead;
+    const uint64_t bytes =
+        uint64_t(taken->frames) * taken->record_size + taken->base.size() + options.blob_overhead;
     if (!post(std::move(job), cost, false)) return;
     segments.push_back(Entry{p, bytes, {p}, segment});
     total_bytes += bytes;
@@ -597,8 +599,8 @@ fs::path DiagnosticSession::report(Bytes state, const uint32_t *pixels, uint64_t
             std::string text;
             std::vector<fs::path> history;
         };
-        auto job = std::make_shared<Job>(
-            Job{&s, archive, std::move(state), std::move(shot), std::move(text), std::move(history)});
+        auto job = std::make_shared<Job>(Job{&s, archive, std::move(state), std::move(shot),
+                                             std::move(text), std::move(history)});
         const bool queued = s.post(
             [job] {
                 const fs::path partial = fs::path(utf8(job->archive) + ".partial");

@@ -28,8 +28,8 @@ class DiagnosticSession {
 public:
     struct Options {
         std::filesystem::path folder;
-        std::string name;           // one non-empty path component
-        uint32_t digits = 6;        // minimum digits of segment numbers in file names
+        std::string name;     // one non-empty path component
+        uint32_t digits = 6;  // minimum digits of segment numbers in file names
         uint32_t first_segment = 1;
         uint32_t segment_frames = 600;  // 1 to 600
         uint32_t max_segments = 360;
@@ -38,7 +38,7 @@ public:
         uint64_t max_bytes = 268435456;
         uint64_t segment_bytes = 16777216;
         uint32_t stop_when_full = 0;
-        bool flat = false;    // "segment-" names, takes over the folder's files, keeps a log
+        bool flat = false;  // "segment-" names, takes over the folder's files, keeps a log
         bool record = true;
         uint64_t blob_overhead = 0;
         std::string log_header;

@@ -35,7 +35,8 @@ std::vector<uint8_t> read(const fs::path &path) {
 void write(const fs::path &path, const std::vector<uint8_t> &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("diagnostics storage write failed");
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     // A failure that only shows when the last buffered bytes go out counts too.
     if (!out) throw std::runtime_error("diagnostics storage write failed");
@@ -50,7 +51,8 @@ bool owned(const fs::directory_entry &entry, std::string_view prefix, std::strin
     }
     if (!fs::is_regular_file(own) || fs::is_symlink(own)) return false;
     const std::string name = entry.path().filename().native();
-    return name.size() >= prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+    return name.size() >= prefix.size() + suffix.size() &&
+           name.compare(0, prefix.size(), prefix) == 0 &&
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 

@@ -32,11 +32,11 @@ StatesAction accept() {
 StatesAction direction(uint32_t bit) {
     const bool grid = local_states_mode() == 2;
     switch (bit) {
-    case kStatesPadLeft: return move(grid ? -1 : 1);
-    case kStatesPadRight: return move(grid ? 1 : -1);
-    case kStatesPadUp: return grid ? move(-3) : kStatesNone;
-    case kStatesPadDown: return grid ? move(3) : kStatesNone;
-    default: return kStatesNone;
+        case kStatesPadLeft: return move(grid ? -1 : 1);
+        case kStatesPadRight: return move(grid ? 1 : -1);
+        case kStatesPadUp: return grid ? move(-3) : kStatesNone;
+        case kStatesPadDown: return grid ? move(3) : kStatesNone;
+        default: return kStatesNone;
     }
 }
 
@@ -51,17 +51,17 @@ StatesAction save() {
 StatesAction states_window_key(StatesKey key, bool repeat) {
     if (local_states_mode() == 0) return kStatesNone;
     switch (key) {
-    case kStatesKeyEscape:
-    case kStatesKeyF7:
-    case kStatesKeyF8: return repeat ? kStatesNone : close_window();
-    case kStatesKeyLeft: return direction(kStatesPadLeft);
-    case kStatesKeyRight: return direction(kStatesPadRight);
-    case kStatesKeyUp: return direction(kStatesPadUp);
-    case kStatesKeyDown: return direction(kStatesPadDown);
-    case kStatesKeyEnter:
-    case kStatesKeySpace: return repeat ? kStatesNone : accept();
-    case kStatesKeyS: return repeat ? kStatesNone : save();
-    default: return kStatesNone;
+        case kStatesKeyEscape:
+        case kStatesKeyF7:
+        case kStatesKeyF8: return repeat ? kStatesNone : close_window();
+        case kStatesKeyLeft: return direction(kStatesPadLeft);
+        case kStatesKeyRight: return direction(kStatesPadRight);
+        case kStatesKeyUp: return direction(kStatesPadUp);
+        case kStatesKeyDown: return direction(kStatesPadDown);
+        case kStatesKeyEnter:
+        case kStatesKeySpace: return repeat ? kStatesNone : accept();
+        case kStatesKeyS: return repeat ? kStatesNone : save();
+        default: return kStatesNone;
     }
 }
 

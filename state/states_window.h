@@ -11,19 +11,40 @@
 #include <cstdint>
 
 enum StatesKey : int {
-    kStatesKeyEscape, kStatesKeyF7, kStatesKeyF8, kStatesKeyLeft, kStatesKeyRight,
-    kStatesKeyUp, kStatesKeyDown, kStatesKeyEnter, kStatesKeySpace, kStatesKeyS, kStatesKeyOther,
+    kStatesKeyEscape,
+    kStatesKeyF7,
+    kStatesKeyF8,
+    kStatesKeyLeft,
+    kStatesKeyRight,
+    kStatesKeyUp,
+    kStatesKeyDown,
+    kStatesKeyEnter,
+    kStatesKeySpace,
+    kStatesKeyS,
+    kStatesKeyOther,
 };
 
 // Pad mask bits of player 1's buttons.
 enum : uint32_t {
-    kStatesPadBack = 0x001, kStatesPadRightStick = 0x002, kStatesPadRightShoulder = 0x004,
-    kStatesPadUp = 0x008, kStatesPadDown = 0x010, kStatesPadLeft = 0x020, kStatesPadRight = 0x040,
-    kStatesPadA = 0x080, kStatesPadB = 0x100, kStatesPadX = 0x200,
+    kStatesPadBack = 0x001,
+    kStatesPadRightStick = 0x002,
+    kStatesPadRightShoulder = 0x004,
+    kStatesPadUp = 0x008,
+    kStatesPadDown = 0x010,
+    kStatesPadLeft = 0x020,
+    kStatesPadRight = 0x040,
+    kStatesPadA = 0x080,
+    kStatesPadB = 0x100,
+    kStatesPadX = 0x200,
 };
 
 enum StatesAction : int {
-    kStatesNone, kStatesClosed, kStatesMoved, kStatesAccepted, kStatesAcceptFailed, kStatesSaved,
+    kStatesNone,
+    kStatesClosed,
+    kStatesMoved,
+    kStatesAccepted,
+    kStatesAcceptFailed,
+    kStatesSaved,
 };
 
 // One key-down event (repeat: the system's key repeat).

@@ -24,7 +24,8 @@ constexpr Profile kProfiles[5] = {
 constexpr Profile kSrgb = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.329, 2.4, 1.0, 0.0};
 
 // Bradford cone-response matrix, for adapting a profile white to D65.
-constexpr double kBradford[9] = {0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296};
+constexpr double kBradford[9] = {0.8951, 0.2664, -0.1614, -0.7502, 1.7135,
+                                 0.0367, 0.0389, -0.0685, 1.0296};
 
 constexpr uint8_t kNormal[8] = {0, 49, 87, 119, 146, 174, 206, 255};
 
@@ -40,19 +41,23 @@ void primaries_to_xyz(double out[9], const Profile &p) {
     mat_inverse(Pi, P);
     const double W[3] = {p.wx / p.wy, 1.0, (1.0 - p.wx - p.wy) / p.wy};
     double S[3];
-    for (int r = 0; r < 3; r++) S[r] = Pi[r * 3] * W[0] + Pi[r * 3 + 1] * W[1] + Pi[r * 3 + 2] * W[2];
+    for (int r = 0; r < 3; r++)
+        S[r] = Pi[r * 3] * W[0] + Pi[r * 3 + 1] * W[1] + Pi[r * 3 + 2] * W[2];
     for (int r = 0; r < 3; r++)
         for (int k = 0; k < 3; k++) out[r * 3 + k] = P[r * 3 + k] * S[k];
 }
 
-double srgb_encode(double v) { return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055; }
+double srgb_encode(double v) {
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+}
 
 double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 uint32_t to8(double v) { return uint32_t(clamp01(v) * 255.0 + 0.5); }
 
 void mat_vec(double out[3], const double m[9], const double v[3]) {
-    for (int r = 0; r < 3; r++) out[r] = m[r * 3] * v[0] + m[r * 3 + 1] * v[1] + m[r * 3 + 2] * v[2];
+    for (int r = 0; r < 3; r++)
+        out[r] = m[r * 3] * v[0] + m[r * 3 + 1] * v[1] + m[r * 3 + 2] * v[2];
 }
 
 // Matrix from a profile's RGB to linear sRGB, with Bradford adaptation when
@@ -90,15 +95,18 @@ int s_color_lut_on;
 void mat_mul(double out[9], const double a[9], const double b[9]) {
     double t[9];
     for (int r = 0; r < 3; r++)
-        for (int c = 0; c < 3; c++) t[r * 3 + c] = a[r * 3] * b[c] + a[r * 3 + 1] * b[3 + c] + a[r * 3 + 2] * b[6 + c];
+        for (int c = 0; c < 3; c++)
+            t[r * 3 + c] = a[r * 3] * b[c] + a[r * 3 + 1] * b[3 + c] + a[r * 3 + 2] * b[6 + c];
     memcpy(out, t, sizeof t);
 }
 
 void mat_inverse(double out[9], const double m[9]) {
-    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], i = m[8];
+    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7],
+                 i = m[8];
     const double A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
     const double det = a * A + b * B + c * C;
-    double t[9] = {A, -(b * i - c * h), b * f - c * e, B, a * i - c * g, -(a * f - c * d), C, -(a * h - b * g), a * e - b * d};
+    double t[9] = {A, -(b * i - c * h), b * f - c * e, B, a * i - c * g, -(a * f - c * d),
+                   C, -(a * h - b * g), a * e - b * d};
     for (double &v : t) v /= det;
     memcpy(out, t, sizeof t);
 }
@@ -123,10 +131,12 @@ void color_lut_build_into(ColorLut *lut, int profile) {
         if (profile == kColorRaw) {
             for (int k = 0; k < 3; k++) ch[k] = kNormal[steps[k]];
         } else if (profile == kColorLinear) {
-            for (int k = 0; k < 3; k++) ch[k] = to8(clamp01(srgb_encode(std::pow(steps[k] / 7.0, 2.2))));
+            for (int k = 0; k < 3; k++)
+                ch[k] = to8(clamp01(srgb_encode(std::pow(steps[k] / 7.0, 2.2))));
         } else {
             double u[3], o[3];
-            for (int k = 0; k < 3; k++) u[k] = std::fmin(1.0, std::pow(steps[k] / 7.0, p.gamma) * p.gain);
+            for (int k = 0; k < 3; k++)
+                u[k] = std::fmin(1.0, std::pow(steps[k] / 7.0, p.gamma) * p.gain);
             mat_vec(o, M, u);
             for (int k = 0; k < 3; k++) {
                 double v = clamp01(o[k]);
@@ -154,7 +164,8 @@ void present_color_row(const ColorLut *lut, const uint32_t *src, uint32_t *dst, 
 void color_lut_map_frame(const uint32_t *src, uint32_t *dst, int width, int height, int stride) {
     if (width <= 0 || height <= 0 || !src || !dst) return;
     for (int y = 0; y < height; y++)
-        present_color_row(&s_color_lut, src + size_t(y) * size_t(stride), dst + size_t(y) * size_t(stride), width);
+        present_color_row(&s_color_lut, src + size_t(y) * size_t(stride),
+                          dst + size_t(y) * size_t(stride), width);
 }
 
 int color_lut_select(const char *screen) {
@@ -168,7 +179,8 @@ int color_lut_select(const char *screen) {
     s_color_lut_on = profile != kColorRaw;
     if (s_color_lut_on)
         fprintf(stderr,
-                "[VIDEO-SCREEN] present-time color model '%s' ENABLED (present-only; raw VDP output unchanged + still the oracle)\n",
+                "[VIDEO-SCREEN] present-time color model '%s' ENABLED (present-only; raw VDP "
+                "output unchanged + still the oracle)\n",
                 screen);
     return profile;
 }

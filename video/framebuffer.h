@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
-constexpr int kFrameStride = 512;   // row pitch in pixels (and streaming-texture width)
+constexpr int kFrameStride = 512;  // row pitch in pixels (and streaming-texture width)
 constexpr int kFrameRows = 480;
 
 extern "C" {
 extern uint32_t s_native_storage[kFrameStride * kFrameRows];
-extern uint32_t *s_framebuf;      // points at s_native_storage
-extern uint32_t s_frame_stride;   // 512
-extern int s_screen_width;        // width of the last line written; 0 after a refused line
-extern int s_screen_height;       // active height, set by the shell after each frame
+extern uint32_t *s_framebuf;     // points at s_native_storage
+extern uint32_t s_frame_stride;  // 512
+extern int s_screen_width;       // width of the last line written; 0 after a refused line
+extern int s_screen_height;      // active height, set by the shell after each frame
 
 // FNV-1a 64-bit over the active picture (4 little-endian bytes per pixel,
 // rows stepped by the stride).

@@ -11,7 +11,8 @@
 #include "video/hd_capture.h"
 #include "video/stage_profiler.h"
 
-static_assert(std::endian::native == std::endian::little, "packed line code assumes a little-endian host");
+static_assert(std::endian::native == std::endian::little,
+              "packed line code assumes a little-endian host");
 
 namespace {
 
@@ -50,7 +51,6 @@ constexpr std::array<uint8_t, 256> make_inverse() {
     }
     return t;
 }
-
 
 // ---------------------------------------------------------------- state
 
@@ -158,12 +158,12 @@ inline uint64_t nonzero_mask(uint64_t v) {
 inline int plane_cells(int code) { return code == 1 ? 64 : code == 3 ? 128 : 32; }
 
 struct LineGeometry {
-    int w;           // 256 or 320
-    int e;           // extra columns per side
-    int rendered;    // w + 2e
+    int w;         // 256 or 320
+    int e;         // extra columns per side
+    int rendered;  // w + 2e
     int out_width;
     int left_bar;
-    int x0;          // output position of screen x 0
+    int x0;  // output position of screen x 0
     uint8_t backdrop;
     uint8_t bar_fill;
     bool h40;
@@ -225,7 +225,8 @@ void fetch_line_planes_scalar(const GvdpState *vdp, const LineGeometry &g, int l
     const int ph = plane_cells((vdp->regs[16] >> 4) & 3);
     const uint32_t base_a = (uint32_t(vdp->regs[2]) << 10) & 0xE000;
     const uint32_t base_b = (uint32_t(vdp->regs[4]) << 13) & 0xFFFF;
-    const uint32_t base_w = g.h40 ? ((uint32_t(vdp->regs[3]) << 10) & 0xF800) : ((uint32_t(vdp->regs[3]) << 10) & 0xFFFF);
+    const uint32_t base_w = g.h40 ? ((uint32_t(vdp->regs[3]) << 10) & 0xF800)
+                                  : ((uint32_t(vdp->regs[3]) << 10) & 0xFFFF);
     const int win_w = g.h40 ? 64 : 32;
 
     bool vwin = scanline < (vdp->regs[18] & 0x1F) * 8;
@@ -262,9 +263,11 @@ void fetch_line_planes_scalar(const GvdpState *vdp, const LineGeometry &g, int l
         if (x < W && (hwin || vwin)) {
             fetch_plane_span(vdp, buf_a + ox, n, base_w, win_w, ph, x, line, cell16, 0, ox);
         } else {
-            fetch_plane_span(vdp, buf_a + ox, n, base_a, pw, ph, x - int(hs.a), line + int(vs_a), cell16, 0, ox);
+            fetch_plane_span(vdp, buf_a + ox, n, base_a, pw, ph, x - int(hs.a), line + int(vs_a),
+                             cell16, 0, ox);
         }
-        fetch_plane_span(vdp, buf_b + ox, n, base_b, pw, ph, x - int(hs.b), line + int(vs_b), cell16, 1, ox);
+        fetch_plane_span(vdp, buf_b + ox, n, base_b, pw, ph, x - int(hs.b), line + int(vs_b),
+                         cell16, 1, ox);
         x = xe;
     }
 }
@@ -280,10 +283,13 @@ inline uint8_t compose_pixel(const ComposeIn &in, int p) {
     const uint8_t a = in.a[p], b = in.b[p];
     const uint8_t sop = in.sop[p];
     const uint8_t shi = in.shi[p];
-    const int sel = ((a >> 6) & 1) | (((a >> 7) & 1) << 1) | (((b >> 6) & 1) << 2) | (((b >> 7) & 1) << 3) |
-                    (sop << 4) | ((sop & shi) << 5);
+    const int sel = ((a >> 6) & 1) | (((a >> 7) & 1) << 1) | (((b >> 6) & 1) << 2) |
+                    (((b >> 7) & 1) << 3) | (sop << 4) | ((sop & shi) << 5);
     const int layer = s_layer_select[sel] & 3;
-    uint8_t c = layer == 0 ? in.backdrop : layer == 1 ? (b & 0x3F) : layer == 2 ? (a & 0x3F) : (in.sidx[p] & 0x3F);
+    uint8_t c = layer == 0   ? in.backdrop
+                : layer == 1 ? (b & 0x3F)
+                : layer == 2 ? (a & 0x3F)
+                             : (in.sidx[p] & 0x3F);
     if (!in.shadow_hl) return c;
     const bool P = (a | b) & 0x80;
     const bool plane_high_opaque = (a & 0xC0) == 0xC0 || (b & 0xC0) == 0xC0;
@@ -428,8 +434,7 @@ void compose_wide(const ComposeIn &in, uint8_t *dst, int from, int to) {
 #endif
 
 void compose_range(const ComposeIn &in, uint8_t *dst, int from, int to) {
-    if (s_scalar_path)
-        compose_scalar(in, dst, from, to);
+    if (s_scalar_path) compose_scalar(in, dst, from, to);
     else
 #if defined(__SSE2__)
         compose_wide(in, dst, from, to);
@@ -769,10 +774,8 @@ void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int lin
     const int wb = (vdp->regs[17] & 0x1F) * 16;
     int win_from = -E, win_to = W;
     if (!vwin) {
-        if (vdp->regs[17] & 0x80)
-            win_from = wb;
-        else
-            win_to = wb < W ? wb : W;
+        if (vdp->regs[17] & 0x80) win_from = wb;
+        else win_to = wb < W ? wb : W;
     }
     if (win_from >= win_to) win_from = win_to = W;
     const bool column_vs = vdp->regs[11] & 4;
@@ -795,8 +798,8 @@ void fetch_line_planes_fast(const GvdpState *vdp, const LineGeometry &g, int lin
 struct SpriteWalk {
     bool valid;
     uint8_t table_reg;  // register 5
-    uint8_t mode;  // bit 0 H40, bit 1 double-resolution interlace
-    uint16_t bytes;  // table bytes the walk read, from the table start
+    uint8_t mode;       // bit 0 H40, bit 1 double-resolution interlace
+    uint16_t bytes;     // table bytes the walk read, from the table start
     int count;
     alignas(16) int16_t top[80];
     alignas(16) int16_t height[80];  // in lines; 0 past the last entry
@@ -1068,12 +1071,9 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
 
 void fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, uint8_t *buf_a,
                        uint8_t *buf_b) {
-    if (s_scalar_path)
-        fetch_line_planes_scalar(vdp, g, line, buf_a, buf_b);
-    else if (g.interlace)
-        fetch_line_planes_fast<true>(vdp, g, line, buf_a, buf_b);
-    else
-        fetch_line_planes_fast<false>(vdp, g, line, buf_a, buf_b);
+    if (s_scalar_path) fetch_line_planes_scalar(vdp, g, line, buf_a, buf_b);
+    else if (g.interlace) fetch_line_planes_fast<true>(vdp, g, line, buf_a, buf_b);
+    else fetch_line_planes_fast<false>(vdp, g, line, buf_a, buf_b);
 }
 
 }  // namespace
@@ -1111,15 +1111,15 @@ void gvdp_set_scalar_compose(int on) { s_scalar_path = on; }
 
 const uint8_t *gvdp_sprite_line(int which) {
     switch (which) {
-    case 0: return s_spr_idx;
-    case 1: return s_spr_op;
-    case 2: return s_spr_hi;
-    case 3: return s_spr_shadow_op;
-    case 4: return s_spr_hilite_op;
-    default:
-        for (int x = 0; x < kLineMax; x++)
-            s_drawn_view[x] = s_spr_op[x] | s_spr_shadow_op[x] | s_spr_hilite_op[x];
-        return s_drawn_view;
+        case 0: return s_spr_idx;
+        case 1: return s_spr_op;
+        case 2: return s_spr_hi;
+        case 3: return s_spr_shadow_op;
+        case 4: return s_spr_hilite_op;
+        default:
+            for (int x = 0; x < kLineMax; x++)
+                s_drawn_view[x] = s_spr_op[x] | s_spr_shadow_op[x] | s_spr_hilite_op[x];
+            return s_drawn_view;
     }
 }
 
@@ -1155,14 +1155,16 @@ void gvdp_colour_cache_rebuild_from(const GvdpState *vdp) {
 
 void gvdp_colour_cache_rebuild(void) { gvdp_colour_cache_rebuild_from(&g_machine.vdp); }
 
-void gvdp_sprite_eval_line(uint32_t output_line) { gvdp_eval_sprites_line(&g_machine.vdp, int(output_line)); }
+void gvdp_sprite_eval_line(uint32_t output_line) {
+    gvdp_eval_sprites_line(&g_machine.vdp, int(output_line));
+}
 
 void gvdp_colour_cache_init(void) { s_cram_argb[kIndexBlack] = 0xFF000000u; }
 
 void fetch_plane_span_ex(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base,
-                         int plane_w_cells, int plane_h_cells, int x, int y, int cell16,
-                         int layer, int out_x, uint8_t *zero_out,
-                         GvdpNameProvider provider, void *provider_user) {
+                         int plane_w_cells, int plane_h_cells, int x, int y, int cell16, int layer,
+                         int out_x, uint8_t *zero_out, GvdpNameProvider provider,
+                         void *provider_user) {
     if (count <= 0) return;
     if (zero_out) memset(zero_out, 0, size_t(count));
     const uint32_t pw_px = uint32_t(plane_w_cells) * 8;
@@ -1182,10 +1184,8 @@ void fetch_plane_span_ex(const GvdpState *vdp, uint8_t *out, int count, uint32_t
         if (n > count - done) n = count - done;
         uint16_t name;
         bool present = true;
-        if (provider)
-            present = provider(provider_user, layer, col, row, &name);
-        else
-            name = vram_word(vdp, table_base + 2 * (row * uint32_t(plane_w_cells) + col));
+        if (provider) present = provider(provider_user, layer, col, row, &name);
+        else name = vram_word(vdp, table_base + 2 * (row * uint32_t(plane_w_cells) + col));
         if (!present) {
             memset(out + done, 0, size_t(n));
         } else {
@@ -1205,7 +1205,8 @@ void fetch_plane_span_ex(const GvdpState *vdp, uint8_t *out, int count, uint32_t
                 for (int i = 0; i < n; i++) out[done + i] = uint8_t(s >> (8 * i));
             }
             if (capture)
-                gvdp_hd_emit(layer, out_x + done, n, bits, first, hflip, int(pal * 16), int(prio), 255);
+                gvdp_hd_emit(layer, out_x + done, n, bits, first, hflip, int(pal * 16), int(prio),
+                             255);
         }
         done += n;
         px = (px + uint32_t(n)) & (pw_px - 1);
@@ -1213,10 +1214,10 @@ void fetch_plane_span_ex(const GvdpState *vdp, uint8_t *out, int count, uint32_t
 }
 
 void fetch_plane_span(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base,
-                      int plane_w_cells, int plane_h_cells, int x, int y, int cell16,
-                      int layer, int out_x) {
-    fetch_plane_span_ex(vdp, out, count, table_base, plane_w_cells, plane_h_cells, x, y, cell16, layer,
-                        out_x, nullptr, nullptr, nullptr);
+                      int plane_w_cells, int plane_h_cells, int x, int y, int cell16, int layer,
+                      int out_x) {
+    fetch_plane_span_ex(vdp, out, count, table_base, plane_w_cells, plane_h_cells, x, y, cell16,
+                        layer, out_x, nullptr, nullptr, nullptr);
 }
 
 void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
@@ -1227,10 +1228,8 @@ void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
     // clearing, only pixels with a flag are read.
     clear_sprite_flags();
     if (!s_scalar_path) {
-        if (g_gvdp_hd_capture_active)
-            sprite_slice_fast<true>(vdp, line, width, x0);
-        else
-            sprite_slice_fast<false>(vdp, line, width, x0);
+        if (g_gvdp_hd_capture_active) sprite_slice_fast<true>(vdp, line, width, x0);
+        else sprite_slice_fast<false>(vdp, line, width, x0);
         return;
     }
     memset(s_drawn, 0, size_t(width));
@@ -1284,7 +1283,8 @@ void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
                 if (cx + 8 <= 0 || cx >= width) continue;
                 const int k = hflip ? wc - 1 - c : c;
                 const uint32_t pat = (pattern + uint32_t(k * hc + cell_row)) & 0x7FF;
-                const uint32_t bits = vram_long(vdp, pat * pattern_bytes + 4u * uint32_t(row_in_cell));
+                const uint32_t bits =
+                    vram_long(vdp, pat * pattern_bytes + 4u * uint32_t(row_in_cell));
                 int vis_first = -1, vis_last = -1;
                 uint32_t mask = 0;
                 for (int i = 0; i < 8; i++) {
@@ -1300,10 +1300,8 @@ void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
                         continue;
                     }
                     if (shadow_hl && pal == 3 && colour >= 14) {
-                        if (colour == 14)
-                            s_spr_hilite_op[sx] = 1;
-                        else
-                            s_spr_shadow_op[sx] = 1;
+                        if (colour == 14) s_spr_hilite_op[sx] = 1;
+                        else s_spr_shadow_op[sx] = 1;
                         if (capture) gvdp_hd_operator(sx, colour == 14, prio);
                     } else {
                         s_spr_idx[sx] = uint8_t(pal * 16 + colour);
@@ -1314,8 +1312,8 @@ void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
                     s_spr_hi[sx] = prio;
                 }
                 if (capture && mask)
-                    gvdp_hd_emit(2, cx + vis_first, vis_last - vis_first + 1, bits, vis_first, hflip,
-                                 int(pal * 16), prio, mask);
+                    gvdp_hd_emit(2, cx + vis_first, vis_last - vis_first + 1, bits, vis_first,
+                                 hflip, int(pal * 16), prio, mask);
             }
             budget -= wc * 8;
             if (limited && budget <= 0) {
@@ -1333,8 +1331,8 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     g_gvdp_hd_capture_active = 0;
     const bool hd = gvdp_hd_enabled();
     if (hd)
-        gvdp_hd_begin_row(vdp, line, g.out_width, g.left_bar, g.rendered, g.backdrop, g.bar_fill, g.display,
-                          g.shadow_hl);
+        gvdp_hd_begin_row(vdp, line, g.out_width, g.left_bar, g.rendered, g.backdrop, g.bar_fill,
+                          g.display, g.shadow_hl);
     fill(indices, 0, g.left_bar, g.bar_fill);
     fill(indices, g.left_bar + g.rendered, g.out_width, g.bar_fill);
     if (!g.display) {
@@ -1351,14 +1349,15 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     sprite_render_slice(vdp, line, g.out_width, g.x0);
     fetch_line_planes(vdp, g, line, s_line_a, s_line_b);
 
-    const ComposeIn in{s_line_a, s_line_b, s_spr_idx, s_spr_op, s_spr_hi, s_spr_shadow_op, s_spr_hilite_op,
-                       g.backdrop, g.shadow_hl};
+    const ComposeIn in{s_line_a,        s_line_b,        s_spr_idx,  s_spr_op,   s_spr_hi,
+                       s_spr_shadow_op, s_spr_hilite_op, g.backdrop, g.shadow_hl};
     const int from = g.left_bar, to = g.left_bar + g.rendered;
     if (s_ws_bgdiag) {
         compose_scalar(in, indices, from, to);
         // The wrap marker runs over the bars too, as the HD capture redraws it.
         for (int p = 0; p < g.out_width; p++) {
-            if (((p - g.x0 + int(0x10000 - hs_b)) & (pw_px - 1)) == 0) indices[p] = (indices[p] & 0x3F) | 0x40;
+            if (((p - g.x0 + int(0x10000 - hs_b)) & (pw_px - 1)) == 0)
+                indices[p] = (indices[p] & 0x3F) | 0x40;
         }
     } else {
         compose_range(in, indices, from, to);
@@ -1369,19 +1368,18 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
 
 void compose_private_planes(uint8_t *dst, const uint8_t *plane_a, const uint8_t *plane_b,
                             const uint8_t *private_a, const uint8_t *private_b,
-                            const uint8_t *sprite_opaque, const uint8_t *sprite_priority, int width) {
+                            const uint8_t *sprite_opaque, const uint8_t *sprite_priority,
+                            int width) {
     for (int p = 0; p < width; p++) {
         if (!private_a[p] && !private_b[p]) continue;
         const uint8_t a = plane_a[p], b = plane_b[p];
         const uint8_t sop = sprite_opaque[p] ? 1 : 0;
         const uint8_t shi = sprite_priority[p] ? 1 : 0;
-        const int sel = ((a >> 6) & 1) | (((a >> 7) & 1) << 1) | (((b >> 6) & 1) << 2) | (((b >> 7) & 1) << 3) |
-                        (sop << 4) | ((sop & shi) << 5);
+        const int sel = ((a >> 6) & 1) | (((a >> 7) & 1) << 1) | (((b >> 6) & 1) << 2) |
+                        (((b >> 7) & 1) << 3) | (sop << 4) | ((sop & shi) << 5);
         const int layer = s_layer_select[sel] & 3;
-        if (layer == 2 && private_a[p])
-            dst[p] = private_a[p];
-        else if (layer == 1 && private_b[p])
-            dst[p] = private_b[p];
+        if (layer == 2 && private_a[p]) dst[p] = private_a[p];
+        else if (layer == 1 && private_b[p]) dst[p] = private_b[p];
     }
 }
 
@@ -1412,13 +1410,14 @@ void gvdp_build_layered_row(GvdpState *vdp, int line, LayeredRow *row) {
     g_gvdp_hd_capture_active = 0;
     const bool hd = gvdp_hd_enabled();
     if (hd)
-        gvdp_hd_begin_row(vdp, line, g.out_width, g.left_bar, g.rendered, g.backdrop, g.bar_fill, g.display,
-                          g.shadow_hl);
+        gvdp_hd_begin_row(vdp, line, g.out_width, g.left_bar, g.rendered, g.backdrop, g.bar_fill,
+                          g.display, g.shadow_hl);
     const int scanline = g.interlace ? line >> 1 : line;
     const uint32_t hs_b = s_ws_bgdiag ? hscroll_b_whole(vdp) : hscroll_pair(vdp, scanline).b;
     row->plane_b_origin = uint32_t(g.x0) + hs_b;
     if (g.display) {
-        if (g_gvdp_hd_capture_active) gvdp_hd_set_line_plane_b(s_ws_bgdiag, row->plane_b_origin, row->plane_width_mask);
+        if (g_gvdp_hd_capture_active)
+            gvdp_hd_set_line_plane_b(s_ws_bgdiag, row->plane_b_origin, row->plane_width_mask);
         sprite_render_slice(vdp, line, g.out_width, g.x0);
         const size_t n = size_t(g.out_width);
         memcpy(row->sprite_colour, s_spr_idx, n);
@@ -1437,7 +1436,8 @@ void gvdp_build_layered_row(GvdpState *vdp, int line, LayeredRow *row) {
 
 int gvdp_compose_layered_row(const LayeredRow *row, uint8_t *indices) {
     const int out = int(row->out_width);
-    if (out <= 0 || out > kLineMax || row->left_bar + row->rendered_width > row->out_width) return 0;
+    if (out <= 0 || out > kLineMax || row->left_bar + row->rendered_width > row->out_width)
+        return 0;
     const int from = int(row->left_bar), to = int(row->left_bar + row->rendered_width);
     memcpy(s_cram_argb + 193, row->private_palette, sizeof row->private_palette);
     fill(indices, 0, from, row->bar_fill);
@@ -1446,8 +1446,9 @@ int gvdp_compose_layered_row(const LayeredRow *row, uint8_t *indices) {
         fill(indices, from, to, row->backdrop);
         return out;
     }
-    const ComposeIn in{row->plane_a, row->plane_b, row->sprite_colour, row->sprite_opaque, row->sprite_priority,
-                       row->shadow_op, row->hilite_op, row->backdrop, row->shadow_highlight != 0};
+    const ComposeIn in{row->plane_a,       row->plane_b,         row->sprite_colour,
+                       row->sprite_opaque, row->sprite_priority, row->shadow_op,
+                       row->hilite_op,     row->backdrop,        row->shadow_highlight != 0};
     // The layered planes have no slack after the last pixel: the packed
     // compositor reads only whole 8-byte groups inside the range.
     compose_range(in, indices, from, to);
@@ -1456,7 +1457,8 @@ int gvdp_compose_layered_row(const LayeredRow *row, uint8_t *indices) {
                                row->sprite_opaque, row->sprite_priority, out);
     if (row->plane_b_diag) {
         for (int p = 0; p < out; p++) {
-            if (indices[p] <= kIndexBlack && ((uint32_t(p) - row->plane_b_origin) & row->plane_width_mask) == 0)
+            if (indices[p] <= kIndexBlack &&
+                ((uint32_t(p) - row->plane_b_origin) & row->plane_width_mask) == 0)
                 indices[p] = (indices[p] & 0x3F) | 0x40;
         }
     }
@@ -1467,9 +1469,9 @@ void native_row_prepare(NativeRow *row) {
     const uint32_t prev = gstage_switch_fine(kGstageVdp);
     gunit_add(kGunitVdpRows);
     if (!row->layered)
-        row->width = uint32_t(gvdp_render_scanline(&row->machine->vdp, int(row->line), row->indices));
-    else
-        row->width = uint32_t(gvdp_compose_layered_row(row->layered, row->indices));
+        row->width =
+            uint32_t(gvdp_render_scanline(&row->machine->vdp, int(row->line), row->indices));
+    else row->width = uint32_t(gvdp_compose_layered_row(row->layered, row->indices));
     row->prepared = 1;
     gstage_restore_fine(prev);
 }

@@ -13,8 +13,8 @@
 constexpr uint8_t kIndexShadow = 64;
 constexpr uint8_t kIndexHighlight = 128;
 constexpr uint8_t kIndexBlack = 192;
-constexpr int kLineMax = 512;        // widest output line
-constexpr int kLinePad = 16;         // slack after a line buffer for 8-pixel stores
+constexpr int kLineMax = 512;  // widest output line
+constexpr int kLinePad = 16;   // slack after a line buffer for 8-pixel stores
 
 // Plane pixel byte: bits 0-3 colour, 4-5 palette, 6 opaque, 7 priority.
 constexpr uint8_t kPixOpaque = 0x40;
@@ -26,8 +26,8 @@ struct LayeredRow {
     uint32_t out_width;
     uint32_t left_bar;
     uint32_t rendered_width;
-    uint32_t plane_b_origin;      // left bar + extra columns + plane-B hscroll
-    uint32_t plane_width_mask;    // plane width in pixels - 1
+    uint32_t plane_b_origin;    // left bar + extra columns + plane-B hscroll
+    uint32_t plane_width_mask;  // plane width in pixels - 1
     uint8_t backdrop;
     uint8_t bar_fill;
     uint8_t display_enabled;
@@ -50,17 +50,18 @@ struct LayeredRow {
 struct NativeRow {
     MachineState *machine;
     uint32_t line;
-    uint32_t width;        // set when prepared
+    uint32_t width;  // set when prepared
     int32_t fetched;
     int32_t prepared;
-    uint8_t *indices;      // at least 512 bytes
-    uint32_t *argb;        // at least 512 pixels
-    LayeredRow *layered;   // or null
+    uint8_t *indices;     // at least 512 bytes
+    uint32_t *argb;       // at least 512 pixels
+    LayeredRow *layered;  // or null
 };
 
 // Provider of name-table words for the layered fetch: returns false to
 // declare the cell at (column, row) empty.
-typedef bool (*GvdpNameProvider)(void *user, int layer, uint32_t column, uint32_t row, uint16_t *word);
+typedef bool (*GvdpNameProvider)(void *user, int layer, uint32_t column, uint32_t row,
+                                 uint16_t *word);
 
 // DAC colours indexed by the 9-bit colour B x 64 + G x 8 + R: normal,
 // shadow and highlight tables.
@@ -78,18 +79,19 @@ extern int g_gvdp_hd_capture_active;
 
 int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices);
 void fetch_plane_span(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base,
-                      int plane_w_cells, int plane_h_cells, int x, int y, int cell16,
-                      int layer, int out_x);
+                      int plane_w_cells, int plane_h_cells, int x, int y, int cell16, int layer,
+                      int out_x);
 void fetch_plane_span_ex(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base,
-                         int plane_w_cells, int plane_h_cells, int x, int y, int cell16,
-                         int layer, int out_x, uint8_t *zero_out,
-                         GvdpNameProvider provider, void *provider_user);
+                         int plane_w_cells, int plane_h_cells, int x, int y, int cell16, int layer,
+                         int out_x, uint8_t *zero_out, GvdpNameProvider provider,
+                         void *provider_user);
 void sprite_render_slice(GvdpState *vdp, int line, int width, int x0);
 void native_row_prepare(NativeRow *row);
 uint32_t *native_row_fetch(NativeRow *row);
 void compose_private_planes(uint8_t *dst, const uint8_t *plane_a, const uint8_t *plane_b,
                             const uint8_t *private_a, const uint8_t *private_b,
-                            const uint8_t *sprite_opaque, const uint8_t *sprite_priority, int width);
+                            const uint8_t *sprite_opaque, const uint8_t *sprite_priority,
+                            int width);
 // Builds the layered row of output line `line` (sprites evaluated, planes
 // fetched, HD capture calls included); composed by native_row_prepare.
 void gvdp_build_layered_row(GvdpState *vdp, int line, LayeredRow *row);

@@ -13,8 +13,8 @@ struct SpanBuf {
     uint32_t count;
 };
 
-uint32_t *s_build;              // frame under construction or null
-const GvdpState *s_owner;       // VDP block that began it
+uint32_t *s_build;         // frame under construction or null
+const GvdpState *s_owner;  // VDP block that began it
 int s_line;
 bool s_enabled;
 uint64_t s_serial_counter;
@@ -22,9 +22,13 @@ SpanBuf s_a, s_b, s_s;
 HdCache s_pattern_cache;
 HdCache s_palette_cache;
 
-inline std::atomic_ref<uint32_t> state_word(uint32_t *frame) { return std::atomic_ref<uint32_t>(frame[kHdState]); }
+inline std::atomic_ref<uint32_t> state_word(uint32_t *frame) {
+    return std::atomic_ref<uint32_t>(frame[kHdState]);
+}
 
-inline uint32_t *frame_at(int i) { return s_frames ? s_frames + size_t(i) * kHdFrameWords : nullptr; }
+inline uint32_t *frame_at(int i) {
+    return s_frames ? s_frames + size_t(i) * kHdFrameWords : nullptr;
+}
 
 inline uint64_t fmix(uint64_t key) {
     uint64_t k = (key ^ (key >> 33)) * 0xFF51AFD7ED558CCDull;
@@ -57,7 +61,9 @@ void maybe_publish() {
     if (expected == s_build[kHdStoredLines] && expected == s_build[kHdPaletteLines]) publish();
 }
 
-inline uint32_t *line_record(uint32_t *frame, int line) { return frame + kHdLineRecords + uint32_t(line) * kHdLineRecordWords; }
+inline uint32_t *line_record(uint32_t *frame, int line) {
+    return frame + kHdLineRecords + uint32_t(line) * kHdLineRecordWords;
+}
 
 }  // namespace
 
@@ -117,7 +123,8 @@ int cache_intern(HdCache *cache, uint64_t key, const uint32_t *data, int *is_new
         }
         const uint32_t id = v - 1;
         if (cache->keys[id] == key &&
-            (dw == 1 ? cache->data[id] == data[0] : memcmp(cache->data + id * dw, data, dw * 4) == 0)) {
+            (dw == 1 ? cache->data[id] == data[0]
+                     : memcmp(cache->data + id * dw, data, dw * 4) == 0)) {
             *is_new = cache->serials[id] != cache->current_serial;
             cache->serials[id] = cache->current_serial;
             return int(id);
@@ -172,7 +179,8 @@ void cache_rehash(HdCache *cache) {
 }
 
 int compare_span(const void *a, const void *b) {
-    const uint32_t xa = static_cast<const uint32_t *>(a)[0], xb = static_cast<const uint32_t *>(b)[0];
+    const uint32_t xa = static_cast<const uint32_t *>(a)[0],
+                   xb = static_cast<const uint32_t *>(b)[0];
     return xa < xb ? -1 : xa > xb ? 1 : 0;
 }
 
@@ -213,8 +221,9 @@ void gvdp_hd_free(void) {
 bool gvdp_hd_enabled(void) { return s_enabled; }
 void gvdp_hd_set_enabled(bool on) { s_enabled = on && s_frames; }
 
-void gvdp_hd_begin_row(const GvdpState *vdp, int line, int out_width, int left_bar, int rendered_width,
-                       int backdrop, int bar_fill, int display_enabled, int shadow_highlight) {
+void gvdp_hd_begin_row(const GvdpState *vdp, int line, int out_width, int left_bar,
+                       int rendered_width, int backdrop, int bar_fill, int display_enabled,
+                       int shadow_highlight) {
     if (!s_enabled || !s_frames) return;
     if (line == 0) {
         g_gvdp_hd_capture_active = 0;
@@ -226,7 +235,9 @@ void gvdp_hd_begin_row(const GvdpState *vdp, int line, int out_width, int left_b
         for (int i = 0; i < 3; i++) {
             if (i == published) continue;
             uint32_t expected = 0;
-            if (state_word(frame_at(i)).compare_exchange_strong(expected, kHdStateBuilding, std::memory_order_acq_rel)) {
+            if (state_word(frame_at(i))
+                    .compare_exchange_strong(expected, kHdStateBuilding,
+                                             std::memory_order_acq_rel)) {
                 s_build = frame_at(i);
                 break;
             }
@@ -255,8 +266,9 @@ void gvdp_hd_begin_row(const GvdpState *vdp, int line, int out_width, int left_b
     uint32_t *f = s_build;
     const uint32_t expected = f[kHdExpectedLines];
     const bool ok = (line == 0 || f[kHdValid]) && out_width >= 1 && out_width <= 512 && line >= 0 &&
-                    uint32_t(line) < expected && expected <= kHdMaxLines && uint32_t(out_width) == f[kHdWidth] &&
-                    left_bar >= 0 && rendered_width >= 0 && left_bar + rendered_width <= out_width;
+                    uint32_t(line) < expected && expected <= kHdMaxLines &&
+                    uint32_t(out_width) == f[kHdWidth] && left_bar >= 0 && rendered_width >= 0 &&
+                    left_bar + rendered_width <= out_width;
     if (!ok) {
         abandon();
         return;
@@ -289,13 +301,15 @@ void gvdp_hd_emit(int layer, int x, int count, uint32_t pattern_row, int first, 
                   int palette16, int priority, uint32_t mask) {
     if (!g_gvdp_hd_capture_active || !s_build || mask == 0) return;
     const int width = int(s_build[kHdWidth]);
-    if (count < 1 || count > 8 || first < 0 || first + count > 8 || x < 0 || x >= width || x + count > width) {
+    if (count < 1 || count > 8 || first < 0 || first + count > 8 || x < 0 || x >= width ||
+        x + count > width) {
         abandon();
         return;
     }
     SpanBuf *buf = layer == 0 ? &s_a : layer == 1 ? &s_b : &s_s;
     const uint32_t w2 = uint32_t(count) | uint32_t(first) << 8 | uint32_t(hflip ? 1 : 0) << 16;
-    const uint32_t w3 = uint32_t(palette16 & 0xFF) | uint32_t(priority ? 1 : 0) << 8 | (mask & 0xFF) << 16;
+    const uint32_t w3 =
+        uint32_t(palette16 & 0xFF) | uint32_t(priority ? 1 : 0) << 8 | (mask & 0xFF) << 16;
     if (layer != 2 && buf->count > 0) {
         uint32_t *last = buf->rec[buf->count - 1];
         const uint32_t lcount = last[2] & 0xFF, lfirst = (last[2] >> 8) & 0xFF;
@@ -370,7 +384,8 @@ void gvdp_hd_end_row(void) {
 void gvdp_hd_record_palette(int line, const uint32_t *palette) {
     if (!s_build || !s_build[kHdValid] || !palette) return;
     uint32_t *f = s_build;
-    if (line < 0 || uint32_t(line) >= f[kHdExpectedLines] || !f[kHdLineStored + uint32_t(line)]) return;
+    if (line < 0 || uint32_t(line) >= f[kHdExpectedLines] || !f[kHdLineStored + uint32_t(line)])
+        return;
     int is_new = 0;
     const int id = cache_intern(&s_palette_cache, hd_palette_hash(palette), palette, &is_new);
     if (id < 0) {
@@ -434,8 +449,7 @@ void gvdp_hd_release(uint32_t *handle) {
     if (off < 0 || off % kHdFrameWords != 0 || off / kHdFrameWords > 2) return;
     auto st = state_word(handle);
     uint32_t v = st.load(std::memory_order_acquire);
-    while (int32_t(v) > 0 && !st.compare_exchange_weak(v, v - 1, std::memory_order_acq_rel)) {
-    }
+    while (int32_t(v) > 0 && !st.compare_exchange_weak(v, v - 1, std::memory_order_acq_rel)) {}
 }
 
 }  // extern "C"

@@ -31,8 +31,10 @@ typedef void(APIENTRY *FnGenTextures)(GLsizei, GLuint *);
 typedef void(APIENTRY *FnDeleteTextures)(GLsizei, const GLuint *);
 typedef void(APIENTRY *FnBindTexture)(GLenum, GLuint);
 typedef void(APIENTRY *FnTexParameteri)(GLenum, GLenum, GLint);
-typedef void(APIENTRY *FnTexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void *);
-typedef void(APIENTRY *FnTexSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void *);
+typedef void(APIENTRY *FnTexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                                     const void *);
+typedef void(APIENTRY *FnTexSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum,
+                                        GLenum, const void *);
 typedef GLuint(APIENTRY *FnCreateShader)(GLenum);
 typedef void(APIENTRY *FnShaderSource)(GLuint, GLsizei, const GLchar *const *, const GLint *);
 typedef void(APIENTRY *FnCompileShader)(GLuint);
@@ -115,7 +117,8 @@ struct GlApi {
 #endif
 
 constexpr int kTexRows = 0, kTexSpans = 1, kTexPatterns = 2, kTexPalettes = 3, kTexOperators = 4;
-constexpr const char *kSamplerNames[5] = {"rows_tex", "spans_tex", "patterns_tex", "palettes_tex", "operators_tex"};
+constexpr const char *kSamplerNames[5] = {"rows_tex", "spans_tex", "patterns_tex", "palettes_tex",
+                                          "operators_tex"};
 constexpr uint64_t kMaxTargetBytes = 536870912ull;
 constexpr uint64_t kMaxTextureWords = 16777216ull;
 constexpr uint32_t kTimingRing = 4096;
@@ -123,8 +126,8 @@ constexpr uint32_t kTimingRing = 4096;
 struct DataTexture {
     GLuint id;
     int width;
-    int comps;       // 4 (RGBA32UI) or 1 (R32UI)
-    int rows;        // 0 until allocated
+    int comps;  // 4 (RGBA32UI) or 1 (R32UI)
+    int rows;   // 0 until allocated
     std::vector<uint32_t> shadow;
 };
 
@@ -148,8 +151,13 @@ struct GlSaved {
     GLboolean enables[8];
 };
 
-constexpr GLenum kEnables[8] = {GL_BLEND, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST,
-                                GL_CULL_FACE, GL_DITHER, 0x8DB9 /* GL_FRAMEBUFFER_SRGB */,
+constexpr GLenum kEnables[8] = {GL_BLEND,
+                                GL_SCISSOR_TEST,
+                                GL_DEPTH_TEST,
+                                GL_STENCIL_TEST,
+                                GL_CULL_FACE,
+                                GL_DITHER,
+                                0x8DB9 /* GL_FRAMEBUFFER_SRGB */,
                                 0x8C89 /* GL_RASTERIZER_DISCARD */};
 constexpr GLenum kUnpack[6] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_PIXELS,
                                GL_UNPACK_SKIP_ROWS, GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST};
@@ -384,8 +392,7 @@ void state_begin(HdGpu *gpu, GlSaved &s) {
         g.Disable(kEnables[i]);
     }
     // Querying an enable this context does not know only sets an error flag.
-    while (g.GetError() != GL_NO_ERROR) {
-    }
+    while (g.GetError() != GL_NO_ERROR) {}
     g.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int i = 1; i < 6; i++) g.PixelStorei(kUnpack[i], 0);
@@ -448,9 +455,11 @@ bool texture_storage(HdGpu *gpu, DataTexture &t, int width, int comps, uint64_t 
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (comps == 4)
-        g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, width, GLsizei(rows), 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, t.shadow.data());
+        g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, width, GLsizei(rows), 0, GL_RGBA_INTEGER,
+                     GL_UNSIGNED_INT, t.shadow.data());
     else
-        g.TexImage2D(GL_TEXTURE_2D, 0, GL_R32UI, width, GLsizei(rows), 0, GL_RED_INTEGER, GL_UNSIGNED_INT, t.shadow.data());
+        g.TexImage2D(GL_TEXTURE_2D, 0, GL_R32UI, width, GLsizei(rows), 0, GL_RED_INTEGER,
+                     GL_UNSIGNED_INT, t.shadow.data());
     return g.GetError() == GL_NO_ERROR;
 }
 
@@ -459,14 +468,16 @@ void upload_range(HdGpu *gpu, DataTexture &t, int row0, int nrows, uint64_t &byt
     const GlApi &g = gpu->gl;
     g.BindTexture(GL_TEXTURE_2D, t.id);
     const size_t row_words = size_t(t.width) * size_t(t.comps);
-    g.TexSubImage2D(GL_TEXTURE_2D, 0, 0, row0, t.width, nrows, t.comps == 4 ? GL_RGBA_INTEGER : GL_RED_INTEGER,
-                    GL_UNSIGNED_INT, t.shadow.data() + size_t(row0) * row_words);
+    g.TexSubImage2D(GL_TEXTURE_2D, 0, 0, row0, t.width, nrows,
+                    t.comps == 4 ? GL_RGBA_INTEGER : GL_RED_INTEGER, GL_UNSIGNED_INT,
+                    t.shadow.data() + size_t(row0) * row_words);
     bytes += uint64_t(nrows) * row_words * 4;
 }
 
 // A table whose texture rows are compared with the shadow copy; changed
 // consecutive rows go up in one call each.
-bool upload_jobs(HdGpu *gpu, DataTexture &t, int width, int comps, const uint32_t *words, uint64_t nwords, uint64_t &bytes) {
+bool upload_jobs(HdGpu *gpu, DataTexture &t, int width, int comps, const uint32_t *words,
+                 uint64_t nwords, uint64_t &bytes) {
     const uint64_t texels = (nwords + uint64_t(comps) - 1) / uint64_t(comps);
     if (!texture_storage(gpu, t, width, comps, texels ? texels : 1)) return false;
     const uint64_t row_words = uint64_t(t.width) * uint64_t(t.comps);
@@ -507,7 +518,8 @@ void send_marked(HdGpu *gpu, DataTexture &t, const std::vector<uint8_t> &marked,
 bool upload_sources(HdGpu *gpu, const uint32_t *f, const ColorLut *active, uint64_t &bytes) {
     DataTexture &pt = gpu->tex[kTexPatterns];
     DataTexture &qt = gpu->tex[kTexPalettes];
-    if (!texture_storage(gpu, pt, 1024, 1, kHdPatternIds) || !texture_storage(gpu, qt, 256, 1, uint64_t(kHdPaletteIds) * 256))
+    if (!texture_storage(gpu, pt, 1024, 1, kHdPatternIds) ||
+        !texture_storage(gpu, qt, 256, 1, uint64_t(kHdPaletteIds) * 256))
         return false;
     std::vector<uint8_t> pat_rows(size_t(pt.rows), 0), pal_rows(size_t(qt.rows), 0);
     const uint32_t np = f[kHdNewPatternCount];
@@ -527,7 +539,8 @@ bool upload_sources(HdGpu *gpu, const uint32_t *f, const ColorLut *active, uint6
         const uint32_t id = f[kHdNewPalettes + i];
         if (id >= kHdPaletteIds) return false;
         const uint32_t *src = f + kHdPaletteTable + id * 256;
-        for (int k = 0; k < 256; k++) mapped[k] = active ? color_lut_map_pixel(active, src[k]) : src[k];
+        for (int k = 0; k < 256; k++)
+            mapped[k] = active ? color_lut_map_pixel(active, src[k]) : src[k];
         uint32_t *row = qt.shadow.data() + size_t(id) * 256;
         if (!gpu->palette_present[id] || memcmp(row, mapped, sizeof mapped) != 0) {
             memcpy(row, mapped, sizeof mapped);
@@ -548,14 +561,16 @@ void collect_query(HdGpu *gpu, int slot) {
     g.GetQueryObjectiv(gpu->queries[slot * 3 + 2], GL_QUERY_RESULT_AVAILABLE, &available);
     if (!available) return;
     GLuint64 t[3] = {};
-    for (int k = 0; k < 3; k++) g.GetQueryObjectui64v(gpu->queries[slot * 3 + k], GL_QUERY_RESULT, &t[k]);
+    for (int k = 0; k < 3; k++)
+        g.GetQueryObjectui64v(gpu->queries[slot * 3 + k], GL_QUERY_RESULT, &t[k]);
     s.pending = false;
     if (t[0] <= t[1] && t[1] <= t[2]) {
         gpu->gpu_upload_ns += t[1] - t[0];
         gpu->gpu_draw_ns += t[2] - t[1];
         gpu->gpu_samples++;
         if (gpu->timings_on && gpu->ring.size() < kTimingRing)
-            gpu->ring.push_back({s.serial, t[1] - t[0], t[2] - t[1], s.bytes, s.ticks, s.scale, s.w, s.h});
+            gpu->ring.push_back(
+                {s.serial, t[1] - t[0], t[2] - t[1], s.bytes, s.ticks, s.scale, s.w, s.h});
     }
 }
 
@@ -576,7 +591,9 @@ struct CpuSample {
     uint32_t colour, opaque, priority;
 };
 
-inline const uint32_t *span_at(const uint32_t *f, uint32_t i) { return f + kHdSpans + size_t(i) * 4; }
+inline const uint32_t *span_at(const uint32_t *f, uint32_t i) {
+    return f + kHdSpans + size_t(i) * 4;
+}
 
 uint32_t nibble_of(const uint32_t *f, const uint32_t *s, uint32_t px) {
     uint32_t q = ((s[2] >> 8) & 255) + (px - s[0]);
@@ -627,12 +644,17 @@ extern "C" {
 bool hd_frame_check(const uint32_t *f) {
     if (!f || f[kHdValid] != 1) return false;
     const uint32_t width = f[kHdWidth], lines = f[kHdExpectedLines], total = f[kHdSpanTotal];
-    if (width < 1 || width > 512 || lines < 1 || lines > kHdMaxLines || lines != f[kHdStoredLines]) return false;
-    if (total > kHdMaxSpans || f[kHdNewPatternCount] > kHdPatternIds || f[kHdNewPaletteCount] > kHdPaletteIds) return false;
+    if (width < 1 || width > 512 || lines < 1 || lines > kHdMaxLines || lines != f[kHdStoredLines])
+        return false;
+    if (total > kHdMaxSpans || f[kHdNewPatternCount] > kHdPatternIds ||
+        f[kHdNewPaletteCount] > kHdPaletteIds)
+        return false;
     for (uint32_t y = 0; y < lines; y++) {
         const uint32_t *lr = f + kHdLineRecords + y * kHdLineRecordWords;
-        if (lr[kHdLrWidth] != width || uint64_t(lr[kHdLrLeftBar]) + lr[kHdLrRendered] > width) return false;
-        if (lr[kHdLrPaletteId] > 1023 || lr[kHdLrBackdrop] > 255 || lr[kHdLrBarFill] > 255) return false;
+        if (lr[kHdLrWidth] != width || uint64_t(lr[kHdLrLeftBar]) + lr[kHdLrRendered] > width)
+            return false;
+        if (lr[kHdLrPaletteId] > 1023 || lr[kHdLrBackdrop] > 255 || lr[kHdLrBarFill] > 255)
+            return false;
         for (int k = 0; k < 3; k++)
             if (uint64_t(lr[kHdLrAFirst + 2 * k]) + lr[kHdLrACount + 2 * k] > total) return false;
         if (uint64_t(lr[kHdLrOpBase]) + (width + 7) / 8 > kHdOperatorWords) return false;
@@ -640,8 +662,8 @@ bool hd_frame_check(const uint32_t *f) {
     for (uint32_t i = 0; i < total; i++) {
         const uint32_t *s = span_at(f, i);
         const uint32_t count = s[2] & 255, first = (s[2] >> 8) & 255;
-        if (count < 1 || count > 8 || first + count > 8 || s[1] > 65535 || uint64_t(s[0]) + count > width ||
-            (s[3] & 255) > 240)
+        if (count < 1 || count > 8 || first + count > 8 || s[1] > 65535 ||
+            uint64_t(s[0]) + count > width || (s[3] & 255) > 240)
             return false;
     }
     return true;
@@ -674,7 +696,8 @@ bool hd_frame_render_cpu(const uint32_t *f, const ColorLut *lut, uint32_t *out, 
                         const bool dark = (op >> bit) & 1, light = (op >> (8 + bit)) & 1;
                         const bool high = s.priority || ((op >> (16 + bit)) & 1);
                         const bool normal = a.priority || b.priority;
-                        const bool plane_high = (a.opaque && a.priority) || (b.opaque && b.priority);
+                        const bool plane_high =
+                            (a.opaque && a.priority) || (b.opaque && b.priority);
                         const bool wins = (s.opaque || dark || light) && (high || !plane_high);
                         uint32_t level = normal ? 1 : 0;
                         if (wins) {
@@ -687,7 +710,8 @@ bool hd_frame_render_cpu(const uint32_t *f, const ColorLut *lut, uint32_t *out, 
                     }
                 }
             }
-            if (lr[kHdLrDiag] && c < 193 && ((x - lr[kHdLrBOrigin]) & lr[kHdLrPlaneMask]) == 0) c = (c & 63) + 64;
+            if (lr[kHdLrDiag] && c < 193 && ((x - lr[kHdLrBOrigin]) & lr[kHdLrPlaneMask]) == 0)
+                c = (c & 63) + 64;
             const uint32_t argb = pal[c];
             out[size_t(y) * size_t(stride) + x] = active ? color_lut_map_pixel(lut, argb) : argb;
         }
@@ -698,8 +722,8 @@ bool hd_frame_render_cpu(const uint32_t *f, const ColorLut *lut, uint32_t *out, 
 HdGpu *genesis_hd_gpu_create(SDL_Renderer *renderer, SDL_Texture *texture) {
     if (!renderer || !texture) return nullptr;
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || strcmp(info.name, "opengl") != 0 ||
-        !(info.flags & SDL_RENDERER_TARGETTEXTURE))
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        strcmp(info.name, "opengl") != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
         return nullptr;
     if (SDL_GL_BindTexture(texture, nullptr, nullptr) != 0) return nullptr;
     SDL_GL_UnbindTexture(texture);
@@ -717,7 +741,8 @@ HdGpu *genesis_hd_gpu_create(SDL_Renderer *renderer, SDL_Texture *texture) {
     GLint max_tex = 0, units = 0;
     g.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_tex);
     g.GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-    if (!version || sscanf(version, "%d.%d", &major, &minor) != 2 || major < 3 || max_tex < 1024 || units < 5) {
+    if (!version || sscanf(version, "%d.%d", &major, &minor) != 2 || major < 3 || max_tex < 1024 ||
+        units < 5) {
         delete gpu;
         return nullptr;
     }
@@ -752,7 +777,8 @@ HdGpu *genesis_hd_gpu_create(SDL_Renderer *renderer, SDL_Texture *texture) {
         g.GenTextures(5, ids);
         for (int i = 0; i < 5; i++) gpu->tex[i].id = ids[i];
         g.GenVertexArrays(1, &gpu->vao);
-        for (int i = 0; i < 5; i++) gpu->uniforms[i] = g.GetUniformLocation(gpu->program, kSamplerNames[i]);
+        for (int i = 0; i < 5; i++)
+            gpu->uniforms[i] = g.GetUniformLocation(gpu->program, kSamplerNames[i]);
         gpu->uniforms[5] = g.GetUniformLocation(gpu->program, "native_size");
         gpu->uniforms[6] = g.GetUniformLocation(gpu->program, "output_size");
     }
@@ -763,11 +789,11 @@ HdGpu *genesis_hd_gpu_create(SDL_Renderer *renderer, SDL_Texture *texture) {
     }
 
     const char *ext = reinterpret_cast<const char *>(g.GetString(GL_EXTENSIONS));
-    while (g.GetError() != GL_NO_ERROR) {
-    }
-    const bool timer_ext = (major > 3 || (major == 3 && minor >= 3)) || (ext && strstr(ext, "GL_ARB_timer_query"));
-    gpu->timer_queries = timer_ext && g.GenQueries && g.DeleteQueries && g.QueryCounter && g.GetQueryObjectiv &&
-                         g.GetQueryObjectui64v;
+    while (g.GetError() != GL_NO_ERROR) {}
+    const bool timer_ext =
+        (major > 3 || (major == 3 && minor >= 3)) || (ext && strstr(ext, "GL_ARB_timer_query"));
+    gpu->timer_queries = timer_ext && g.GenQueries && g.DeleteQueries && g.QueryCounter &&
+                         g.GetQueryObjectiv && g.GetQueryObjectui64v;
     if (gpu->timer_queries) g.GenQueries(24, gpu->queries);
 
     const char *timings = getenv("GENESIS_HD_TIMINGS");
@@ -784,8 +810,8 @@ HdGpu *genesis_hd_gpu_create(SDL_Renderer *renderer, SDL_Texture *texture) {
     gpu->pattern_present.assign(kHdPatternIds, 0);
     gpu->palette_present.assign(kHdPaletteIds, 0);
 
-    fprintf(stderr, "[HD_GPU] backend=opengl version=%s max_texture=%u timestamps=%d\n", version, unsigned(max_tex),
-            gpu->timer_queries ? 1 : 0);
+    fprintf(stderr, "[HD_GPU] backend=opengl version=%s max_texture=%u timestamps=%d\n", version,
+            unsigned(max_tex), gpu->timer_queries ? 1 : 0);
     return gpu;
 }
 
@@ -802,10 +828,13 @@ bool ensure_target(HdGpu *gpu, uint32_t req_w, uint32_t req_h, uint32_t scale) {
         h = (h + 1) / 2;
         reduced = true;
     };
-    while (w > uint32_t(gpu->max_texture) || h > uint32_t(gpu->max_texture) || uint64_t(w) * h * 4 > kMaxTargetBytes) halve();
+    while (w > uint32_t(gpu->max_texture) || h > uint32_t(gpu->max_texture) ||
+           uint64_t(w) * h * 4 > kMaxTargetBytes)
+        halve();
     SDL_Texture *t = nullptr;
     for (;;) {
-        t = SDL_CreateTexture(gpu->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, int(w), int(h));
+        t = SDL_CreateTexture(gpu->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              int(w), int(h));
         if (t || (w == 1 && h == 1)) break;
         halve();
     }
@@ -820,8 +849,10 @@ bool ensure_target(HdGpu *gpu, uint32_t req_w, uint32_t req_h, uint32_t scale) {
     gpu->alloc_h = h;
     gpu->alloc_bytes = uint64_t(w) * h * 4;
     gpu->drawn = false;
-    fprintf(stderr, "[HD_GPU] target requested=%ux%u allocated=%ux%u scale=%u bytes=%llu admitted=%s\n", req_w, req_h, w,
-            h, scale, (unsigned long long)gpu->alloc_bytes, reduced ? "reduced" : "full");
+    fprintf(stderr,
+            "[HD_GPU] target requested=%ux%u allocated=%ux%u scale=%u bytes=%llu admitted=%s\n",
+            req_w, req_h, w, h, scale, (unsigned long long)gpu->alloc_bytes,
+            reduced ? "reduced" : "full");
     return true;
 }
 
@@ -855,7 +886,8 @@ void verify(HdGpu *gpu, const uint32_t *f, const ColorLut *active) {
     if (ok) {
         SDL_Texture *old = SDL_GetRenderTarget(gpu->renderer);
         ok = SDL_SetRenderTarget(gpu->renderer, gpu->target) == 0 &&
-             SDL_RenderReadPixels(gpu->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, back.data(), int(tw * 4)) == 0;
+             SDL_RenderReadPixels(gpu->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, back.data(),
+                                  int(tw * 4)) == 0;
         SDL_SetRenderTarget(gpu->renderer, old);
     }
     if (!ok) {
@@ -866,22 +898,29 @@ void verify(HdGpu *gpu, const uint32_t *f, const ColorLut *active) {
     uint32_t fx = 0, fy = 0, expected = 0, actual = 0;
     for (uint32_t y = 0; y < th; y++)
         for (uint32_t x = 0; x < tw; x++) {
-            const uint32_t e = ref[size_t(uint64_t(y) * lines / th) * width + uint64_t(x) * width / tw];
+            const uint32_t e =
+                ref[size_t(uint64_t(y) * lines / th) * width + uint64_t(x) * width / tw];
             const uint32_t a = back[size_t(y) * tw + x];
             if (e != a) {
                 if (!mismatches) fx = x, fy = y, expected = e, actual = a;
                 mismatches++;
             }
         }
-    fprintf(stderr, "[HD_VERIFY] frame=%llu serial=%llu output=%ux%u pixels=%llu mismatches=%llu first=%u,%u expected=%08x actual=%08x\n",
+    fprintf(stderr,
+            "[HD_VERIFY] frame=%llu serial=%llu output=%ux%u pixels=%llu mismatches=%llu "
+            "first=%u,%u expected=%08x actual=%08x\n",
             (unsigned long long)gpu->frames, (unsigned long long)hd_frame_serial(f), tw, th,
-            (unsigned long long)(uint64_t(tw) * th), (unsigned long long)mismatches, fx, fy, expected, actual);
+            (unsigned long long)(uint64_t(tw) * th), (unsigned long long)mismatches, fx, fy,
+            expected, actual);
     if (!gpu->capture_path.empty()) {
-        FILE *file = base_fopen_regular_or_say("[HD] GENESIS_HD_CAPTURE", gpu->capture_path.c_str(), "wb");
+        FILE *file =
+            base_fopen_regular_or_say("[HD] GENESIS_HD_CAPTURE", gpu->capture_path.c_str(), "wb");
         PngRows rows{back.data(), tw};
-        bool written = file && rp_png_write_stream(rp_png_file_sink, file, int(tw), int(th), png_row, &rows);
+        bool written =
+            file && rp_png_write_stream(rp_png_file_sink, file, int(tw), int(th), png_row, &rows);
         if (file && fclose(file) != 0) written = false;
-        if (!written) fprintf(stderr, "[HD_VERIFY] failed to write %s\n", gpu->capture_path.c_str());
+        if (!written)
+            fprintf(stderr, "[HD_VERIFY] failed to write %s\n", gpu->capture_path.c_str());
     }
 }
 
@@ -889,7 +928,8 @@ void verify(HdGpu *gpu, const uint32_t *f, const ColorLut *active) {
 
 extern "C" {
 
-SDL_Texture *genesis_hd_gpu_render(HdGpu *gpu, const uint32_t *f, int scale, const ColorLut *colour_table) {
+SDL_Texture *genesis_hd_gpu_render(HdGpu *gpu, const uint32_t *f, int scale,
+                                   const ColorLut *colour_table) {
     if (!gpu || !gpu->renderer || gpu->fallback || scale < 1 || scale > 64) return nullptr;
     if (!hd_frame_check(f)) return nullptr;
     if (SDL_GL_GetCurrentContext() != gpu->context) {
@@ -898,7 +938,8 @@ SDL_Texture *genesis_hd_gpu_render(HdGpu *gpu, const uint32_t *f, int scale, con
         return nullptr;
     }
     const uint32_t width = f[kHdWidth], lines = f[kHdExpectedLines];
-    if (!ensure_target(gpu, uint32_t(scale) * width, uint32_t(scale) * lines, uint32_t(scale))) return nullptr;
+    if (!ensure_target(gpu, uint32_t(scale) * width, uint32_t(scale) * lines, uint32_t(scale)))
+        return nullptr;
 
     const ColorLut *active = (colour_table && colour_table->identity == 0) ? colour_table : nullptr;
     const uint64_t serial = hd_frame_serial(f);
@@ -907,7 +948,8 @@ SDL_Texture *genesis_hd_gpu_render(HdGpu *gpu, const uint32_t *f, int scale, con
         return gpu->target;
 
     SDL_Texture *old_target = SDL_GetRenderTarget(gpu->renderer);
-    if (SDL_SetRenderTarget(gpu->renderer, gpu->target) != 0 || SDL_RenderFlush(gpu->renderer) != 0) {
+    if (SDL_SetRenderTarget(gpu->renderer, gpu->target) != 0 ||
+        SDL_RenderFlush(gpu->renderer) != 0) {
         SDL_SetRenderTarget(gpu->renderer, old_target);
         return nullptr;
     }
@@ -928,9 +970,12 @@ SDL_Texture *genesis_hd_gpu_render(HdGpu *gpu, const uint32_t *f, int scale, con
     }
 
     uint64_t job_bytes = 0, source_bytes = 0;
-    bool ok = upload_jobs(gpu, gpu->tex[kTexRows], 1024, 4, f + kHdLineRecords, uint64_t(lines) * kHdLineRecordWords, job_bytes) &&
-              upload_jobs(gpu, gpu->tex[kTexSpans], 1024, 4, f + kHdSpans, uint64_t(f[kHdSpanTotal]) * 4, job_bytes) &&
-              upload_jobs(gpu, gpu->tex[kTexOperators], 1024, 1, f + kHdOperators, uint64_t(lines) * 64, job_bytes) &&
+    bool ok = upload_jobs(gpu, gpu->tex[kTexRows], 1024, 4, f + kHdLineRecords,
+                          uint64_t(lines) * kHdLineRecordWords, job_bytes) &&
+              upload_jobs(gpu, gpu->tex[kTexSpans], 1024, 4, f + kHdSpans,
+                          uint64_t(f[kHdSpanTotal]) * 4, job_bytes) &&
+              upload_jobs(gpu, gpu->tex[kTexOperators], 1024, 1, f + kHdOperators,
+                          uint64_t(lines) * 64, job_bytes) &&
               upload_sources(gpu, f, active, source_bytes);
     GLenum err = GL_NO_ERROR;
     if (ok) {
@@ -948,7 +993,8 @@ SDL_Texture *genesis_hd_gpu_render(HdGpu *gpu, const uint32_t *f, int scale, con
         g.DrawArrays(GL_TRIANGLES, 0, 3);
         if (timed) g.QueryCounter(gpu->queries[slot * 3 + 2], GL_TIMESTAMP);
         err = g.GetError();
-        if (err != GL_NO_ERROR) fprintf(stderr, "[HD_GPU] draw error=0x%x; native fallback\n", unsigned(err));
+        if (err != GL_NO_ERROR)
+            fprintf(stderr, "[HD_GPU] draw error=0x%x; native fallback\n", unsigned(err));
     }
     state_end(gpu, saved);
     const bool restored = SDL_SetRenderTarget(gpu->renderer, old_target) == 0;
@@ -968,7 +1014,9 @@ SDL_Texture *genesis_hd_gpu_render(HdGpu *gpu, const uint32_t *f, int scale, con
     gpu->drawn = true;
     gpu->frames++;
     if (timed)
-        gpu->slots[slot] = {true, serial, ticks, job_bytes + source_bytes, uint32_t(scale), gpu->alloc_w, gpu->alloc_h};
+        gpu->slots[slot] = {
+            true,         serial,      ticks, job_bytes + source_bytes, uint32_t(scale),
+            gpu->alloc_w, gpu->alloc_h};
     if (gpu->verify_at >= 0 && uint64_t(gpu->verify_at) == gpu->frames) verify(gpu, f, active);
     return gpu->target;
 }
@@ -986,23 +1034,29 @@ void genesis_hd_gpu_destroy(HdGpu *gpu) {
         g.DeleteProgram(gpu->program);
     }
     if (gpu->timings_on && !gpu->timings_path.empty()) {
-        FILE *f = base_fopen_regular_or_say("[HD] GENESIS_HD_TIMINGS", gpu->timings_path.c_str(), "w");
+        FILE *f =
+            base_fopen_regular_or_say("[HD] GENESIS_HD_TIMINGS", gpu->timings_path.c_str(), "w");
         if (f) {
-            fprintf(f, "frame,scale,width,height,gpu_upload_ns,gpu_draw_ns,upload_bytes,cpu_prepare_ticks\n");
+            fprintf(f,
+                    "frame,scale,width,height,gpu_upload_ns,gpu_draw_ns,upload_bytes,cpu_prepare_"
+                    "ticks\n");
             for (const TimingRecord &r : gpu->ring)
-                fprintf(f, "%llu,%u,%u,%u,%llu,%llu,%llu,%llu\n", (unsigned long long)r.serial, r.scale, r.w, r.h,
-                        (unsigned long long)r.upload_ns, (unsigned long long)r.draw_ns, (unsigned long long)r.bytes,
+                fprintf(f, "%llu,%u,%u,%u,%llu,%llu,%llu,%llu\n", (unsigned long long)r.serial,
+                        r.scale, r.w, r.h, (unsigned long long)r.upload_ns,
+                        (unsigned long long)r.draw_ns, (unsigned long long)r.bytes,
                         (unsigned long long)r.ticks);
             fclose(f);
         }
     }
-    fprintf(stderr,
-            "[HD_GPU] frames=%llu upload_bytes=%llu source_bytes=%llu job_bytes=%llu gpu_samples=%llu gpu_upload_ns=%llu gpu_draw_ns=%llu cpu_ticks=%llu target=%ux%u bytes=%llu\n",
-            (unsigned long long)gpu->frames, (unsigned long long)gpu->upload_bytes,
-            (unsigned long long)gpu->source_bytes, (unsigned long long)gpu->job_bytes,
-            (unsigned long long)gpu->gpu_samples, (unsigned long long)gpu->gpu_upload_ns,
-            (unsigned long long)gpu->gpu_draw_ns, (unsigned long long)gpu->cpu_ticks, gpu->alloc_w, gpu->alloc_h,
-            (unsigned long long)gpu->alloc_bytes);
+    fprintf(
+        stderr,
+        "[HD_GPU] frames=%llu upload_bytes=%llu source_bytes=%llu job_bytes=%llu gpu_samples=%llu "
+        "gpu_upload_ns=%llu gpu_draw_ns=%llu cpu_ticks=%llu target=%ux%u bytes=%llu\n",
+        (unsigned long long)gpu->frames, (unsigned long long)gpu->upload_bytes,
+        (unsigned long long)gpu->source_bytes, (unsigned long long)gpu->job_bytes,
+        (unsigned long long)gpu->gpu_samples, (unsigned long long)gpu->gpu_upload_ns,
+        (unsigned long long)gpu->gpu_draw_ns, (unsigned long long)gpu->cpu_ticks, gpu->alloc_w,
+        gpu->alloc_h, (unsigned long long)gpu->alloc_bytes);
     if (gpu->target) SDL_DestroyTexture(gpu->target);
     delete gpu;
 }

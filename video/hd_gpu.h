@@ -20,7 +20,8 @@ HdGpu *genesis_hd_gpu_create(SDL_Renderer *renderer, SDL_Texture *texture);
 // Draws a held capture frame; returns the target texture, or null to
 // present the native frame this time. colour_table: s_color_lut while a
 // screen profile is on, else null.
-SDL_Texture *genesis_hd_gpu_render(HdGpu *gpu, const uint32_t *frame, int scale, const ColorLut *colour_table);
+SDL_Texture *genesis_hd_gpu_render(HdGpu *gpu, const uint32_t *frame, int scale,
+                                   const ColorLut *colour_table);
 void genesis_hd_gpu_destroy(HdGpu *gpu);
 
 // Frames drawn, the permanent-fallback flag and the allocated target size.
@@ -36,7 +37,8 @@ void genesis_hd_gpu_limit_texture_size(HdGpu *gpu, int max_texture);
 // sprite walk-back uncapped), mapped through colour_table when it is given
 // and not the identity. out: width x lines ARGB with the given stride.
 // Returns false for a frame that fails the input checks.
-bool hd_frame_render_cpu(const uint32_t *frame, const ColorLut *colour_table, uint32_t *out, int stride);
+bool hd_frame_render_cpu(const uint32_t *frame, const ColorLut *colour_table, uint32_t *out,
+                         int stride);
 // The drawing input checks alone.
 bool hd_frame_check(const uint32_t *frame);
 }

@@ -61,8 +61,12 @@ RowProducer s_custom_producer = {own_custom_row_enabled, own_custom_row, nullptr
 uint64_t framebuf_active_hash(void) {
     uint64_t h = kFnv64Basis;
     if (!s_framebuf) return h;
-    const int rows = s_screen_height < 0 ? 0 : s_screen_height > kFrameRows ? kFrameRows : s_screen_height;
-    const int cols = s_screen_width < 0 ? 0 : s_screen_width > int(s_frame_stride) ? int(s_frame_stride) : s_screen_width;
+    const int rows = s_screen_height < 0            ? 0
+                     : s_screen_height > kFrameRows ? kFrameRows
+                                                    : s_screen_height;
+    const int cols = s_screen_width < 0                     ? 0
+                     : s_screen_width > int(s_frame_stride) ? int(s_frame_stride)
+                                                            : s_screen_width;
     for (int y = 0; y < rows; y++) {
         h = fnv1a64(frame_row(y), size_t(cols) * 4, h);
     }
@@ -71,10 +75,12 @@ uint64_t framebuf_active_hash(void) {
 
 bool own_indexed_accepts(void *user, int line, int width) {
     (void)user;
-    return !s_video_frame.custom_video && line >= 0 && line < kFrameRows && width > 0 && width <= int(s_frame_stride);
+    return !s_video_frame.custom_video && line >= 0 && line < kFrameRows && width > 0 &&
+           width <= int(s_frame_stride);
 }
 
-void own_indexed_sink(void *user, int line, const uint8_t *indices, int width, const uint32_t *palette) {
+void own_indexed_sink(void *user, int line, const uint8_t *indices, int width,
+                      const uint32_t *palette) {
     (void)user;
     if (!row_in_frame(line) || !s_framebuf) return;
     if (width <= 0 || width > int(s_frame_stride) || !indices) {
@@ -118,15 +124,18 @@ void own_scanline_sink(void *user, int line, const uint32_t *pixels, int width) 
     if (target > int(s_frame_stride) || target < 1) {
         memcpy(row, pixels, size_t(width) * 4);
     } else if (cv) {
-        NativeRow native{&g_machine, uint32_t(line), uint32_t(width), 1, 1, nullptr,
-                         const_cast<uint32_t *>(pixels), nullptr};
+        NativeRow native{&g_machine,
+                         uint32_t(line),
+                         uint32_t(width),
+                         1,
+                         1,
+                         nullptr,
+                         const_cast<uint32_t *>(pixels),
+                         nullptr};
         auto draw = cv->draw_row[1] ? cv->draw_row[1] : cv->draw_row[0];
-        if (draw)
-            draw(&g_machine, line, width, row, target, provided_native_row, &native, nullptr);
-        else if (cv->convert_row)
-            cv->convert_row(&g_machine, line, pixels, width, row, target);
-        else
-            memcpy(row, pixels, size_t(width) * 4);
+        if (draw) draw(&g_machine, line, width, row, target, provided_native_row, &native, nullptr);
+        else if (cv->convert_row) cv->convert_row(&g_machine, line, pixels, width, row, target);
+        else memcpy(row, pixels, size_t(width) * 4);
     } else {
         memcpy(row, pixels, size_t(width) * 4);
     }
@@ -156,19 +165,20 @@ int own_custom_row_enabled(void *user, MachineState *machine, int line) {
     if (!cv) return 0;
     if (!cv->draw_row[0] && !cv->draw_row[1]) return 0;
     if (cv->draw_row[0] && !cv->draw_row[1]) return 1;
-    if (cv->wants_layers && cv->wants_layers(machine, g_video_config.presentation_rate, nullptr, 1)) return 3;
+    if (cv->wants_layers && cv->wants_layers(machine, g_video_config.presentation_rate, nullptr, 1))
+        return 3;
     return 1;
 }
 
-void own_custom_row(void *user, MachineState *machine, int line, int width, NativeRowGetter getter, NativeRow *row,
-                    LayeredRow *layered) {
+void own_custom_row(void *user, MachineState *machine, int line, int width, NativeRowGetter getter,
+                    NativeRow *row, LayeredRow *layered) {
     (void)user;
     (void)layered;
     if (line > kFrameRows - 1 || line < 0 || !s_framebuf) return;
     CustomVideo *cv = s_video_frame.custom_video;
     if (s_video_frame.custom_height && cv && cv->frame_row) {
-        cv->frame_row(machine, line, width, s_framebuf, int(s_frame_stride), s_video_frame.custom_width,
-                      int(s_video_frame.custom_height), getter, row);
+        cv->frame_row(machine, line, width, s_framebuf, int(s_frame_stride),
+                      s_video_frame.custom_width, int(s_video_frame.custom_height), getter, row);
         return;
     }
     const int cw = s_video_frame.custom_width;
@@ -183,15 +193,14 @@ void own_custom_row(void *user, MachineState *machine, int line, int width, Nati
         draw(machine, line, width, dst, target, getter, row, nullptr);
     } else {
         const uint32_t *src = getter ? getter(row) : nullptr;
-        if (src && cv && cv->convert_row)
-            cv->convert_row(machine, line, src, width, dst, target);
-        else if (src)
-            memcpy(dst, src, size_t(width < target ? width : target) * 4);
+        if (src && cv && cv->convert_row) cv->convert_row(machine, line, src, width, dst, target);
+        else if (src) memcpy(dst, src, size_t(width < target ? width : target) * 4);
     }
     run_post_row(machine, line, dst, target);
     s_screen_width = target;
     VideoHooks *hooks = s_video_frame.hooks;
-    if (g_video_config.presentation_rate && hooks && hooks->row_extender && !(!cv && g_video_config.ws_user_on))
+    if (g_video_config.presentation_rate && hooks && hooks->row_extender &&
+        !(!cv && g_video_config.ws_user_on))
         hooks->row_extender(machine, line, dst, cw, width);
 }
 
@@ -200,7 +209,8 @@ void custom_video_prepare(void) { memset(&s_video_frame, 0, sizeof s_video_frame
 void live_pre_raster(void *user) {
     (void)user;
     custom_video_prepare();
-    gvdp_set_widescreen(0, 0, g_video_config.ws_bars_black ? 1 : 0, g_video_config.ws_bgdiag_on ? 1 : 0);
+    gvdp_set_widescreen(0, 0, g_video_config.ws_bars_black ? 1 : 0,
+                        g_video_config.ws_bgdiag_on ? 1 : 0);
     g_ws_margin = 0;
     s_ws_prev_extra = 0;
 }
@@ -213,9 +223,11 @@ void update_render_logical_size(SDL_Renderer *renderer) {
     if (!renderer) return;
     int w = s_screen_width == 256 ? 320 : s_screen_width;
     int h = s_screen_height;
-    if (h > 240 && g_video_config.interlace_display_mode != 1 && !s_video_frame.custom_height) h = (h + 1) / 2;
+    if (h > 240 && g_video_config.interlace_display_mode != 1 && !s_video_frame.custom_height)
+        h = (h + 1) / 2;
     const int integer = (g_video_config.integer_scale && s_video_frame.logical == 0) ? 1 : 0;
-    if (renderer != s_logical_renderer || w != s_logical_w || h != s_logical_h || integer != s_logical_integer) {
+    if (renderer != s_logical_renderer || w != s_logical_w || h != s_logical_h ||
+        integer != s_logical_integer) {
         SDL_Window *window = SDL_RenderGetWindow(renderer);
         if (window) SDL_SetWindowMinimumSize(window, integer ? w : 1, integer ? h : 1);
         SDL_RenderSetIntegerScale(renderer, integer ? SDL_TRUE : SDL_FALSE);
@@ -240,19 +252,22 @@ void update_render_logical_size(SDL_Renderer *renderer) {
             SDL_GetWindowMinimumSize(window, &mw, &mh);
             hidpi = (SDL_GetWindowFlags(window) & SDL_WINDOW_ALLOW_HIGHDPI) ? 1 : 0;
         }
-        fprintf(stderr, "[display] raw=%dx%d logical=%dx%d output=%dx%d viewport=%d,%d,%d,%d integer=%d minimum=%dx%d hidpi=%d\n",
-                s_screen_width, s_screen_height, s_logical_w, s_logical_h, ow, oh, vp.x, vp.y, vp.w, vp.h,
-                s_logical_integer < 0 ? 0 : s_logical_integer, mw, mh, hidpi);
+        fprintf(stderr,
+                "[display] raw=%dx%d logical=%dx%d output=%dx%d viewport=%d,%d,%d,%d integer=%d "
+                "minimum=%dx%d hidpi=%d\n",
+                s_screen_width, s_screen_height, s_logical_w, s_logical_h, ow, oh, vp.x, vp.y, vp.w,
+                vp.h, s_logical_integer < 0 ? 0 : s_logical_integer, mw, mh, hidpi);
     }
 }
 
-void video_output_line(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer, uint32_t output_line) {
-    video_output_line_ex(sink_fn, sink_object, static_cast<const RowProducer *>(row_producer), &g_machine,
-                         int(output_line));
+void video_output_line(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer,
+                       uint32_t output_line) {
+    video_output_line_ex(sink_fn, sink_object, static_cast<const RowProducer *>(row_producer),
+                         &g_machine, int(output_line));
 }
 
-void video_output_line_ex(VideoSinkFn sink_fn, void *sink_object, const RowProducer *producer, MachineState *machine,
-                          int line) {
+void video_output_line_ex(VideoSinkFn sink_fn, void *sink_object, const RowProducer *producer,
+                          MachineState *machine, int line) {
     GvdpState *vdp = &machine->vdp;
     if (!sink_fn) {
         gvdp_eval_sprites_line(vdp, line);
@@ -271,7 +286,8 @@ void video_output_line_ex(VideoSinkFn sink_fn, void *sink_object, const RowProdu
             } else {
                 gvdp_eval_sprites_line(vdp, line);
             }
-            producer->row(producer->user, machine, line, gvdp_output_width(vdp), native_row_fetch, &row, layered);
+            producer->row(producer->user, machine, line, gvdp_output_width(vdp), native_row_fetch,
+                          &row, layered);
             gunit_add(kGunitProducerRows);
             return;
         }

@@ -14,7 +14,8 @@
 struct SDL_Renderer;
 
 typedef void (*VideoArgbLineFn)(void *user, int line, const uint32_t *pixels, int width);
-typedef void (*VideoIndexedLineFn)(void *user, int line, const uint8_t *indices, int width, const uint32_t *palette);
+typedef void (*VideoIndexedLineFn)(void *user, int line, const uint8_t *indices, int width,
+                                   const uint32_t *palette);
 typedef bool (*VideoIndexedAcceptsFn)(void *user, int line, int width);
 
 // The sink object handed to the scheduler.
@@ -34,8 +35,8 @@ typedef uint32_t *(*NativeRowGetter)(NativeRow *row);
 // the row function.
 struct RowProducer {
     int (*enabled)(void *user, MachineState *machine, int line);
-    void (*row)(void *user, MachineState *machine, int line, int width, NativeRowGetter getter, NativeRow *row,
-                LayeredRow *layered);
+    void (*row)(void *user, MachineState *machine, int line, int width, NativeRowGetter getter,
+                NativeRow *row, LayeredRow *layered);
     void *user;
 };
 
@@ -43,18 +44,20 @@ struct VideoHooks {
     // Called after a row landed in the frame buffer.
     void (*post_row)(MachineState *machine, int line, uint32_t *row, int width);
     // Called by own_custom_row while the presentation-rate setting is on.
-    void (*row_extender)(MachineState *machine, int line, uint32_t *row, int custom_width, int line_width);
+    void (*row_extender)(MachineState *machine, int line, uint32_t *row, int custom_width,
+                         int line_width);
 };
 
 struct CustomVideo {
-    void (*convert_row)(MachineState *machine, int line, const uint32_t *src, int width, uint32_t *dst, int dst_width);
+    void (*convert_row)(MachineState *machine, int line, const uint32_t *src, int width,
+                        uint32_t *dst, int dst_width);
     // Two draw-row slots; the second is preferred.
     void (*draw_row[2])(MachineState *machine, int line, int width, uint32_t *dst, int dst_width,
                         NativeRowGetter getter, NativeRow *row, void *extra);
     int (*wants_layers)(MachineState *machine, int presentation_rate, void *descriptor, int slot);
     // Whole-frame drawing while a custom height is set; returns nonzero when drawn.
-    int (*frame_row)(MachineState *machine, int line, int width, uint32_t *framebuf, int stride, int custom_width,
-                     int custom_height, NativeRowGetter getter, NativeRow *row);
+    int (*frame_row)(MachineState *machine, int line, int width, uint32_t *framebuf, int stride,
+                     int custom_width, int custom_height, NativeRowGetter getter, NativeRow *row);
 };
 
 struct VideoHookFrame {
@@ -84,12 +87,13 @@ extern VideoLineSink s_direct_pixels;
 extern RowProducer s_custom_producer;
 
 bool own_indexed_accepts(void *user, int line, int width);
-void own_indexed_sink(void *user, int line, const uint8_t *indices, int width, const uint32_t *palette);
+void own_indexed_sink(void *user, int line, const uint8_t *indices, int width,
+                      const uint32_t *palette);
 void own_scanline_sink(void *user, int line, const uint32_t *pixels, int width);
 void genesis_indexed_sink_adapter(void *sink_object, int line, const uint32_t *pixels, int width);
 int own_custom_row_enabled(void *user, MachineState *machine, int line);
-void own_custom_row(void *user, MachineState *machine, int line, int width, NativeRowGetter getter, NativeRow *row,
-                    LayeredRow *layered);
+void own_custom_row(void *user, MachineState *machine, int line, int width, NativeRowGetter getter,
+                    NativeRow *row, LayeredRow *layered);
 uint32_t *provided_native_row(NativeRow *p);
 void custom_video_prepare(void);
 void live_pre_raster(void *user);
@@ -101,9 +105,10 @@ uint64_t video_logical_size_updates(void);
 // The sink logic of one output line, as the scheduler runs it: row producer,
 // indexed sink, or the ARGB sink function. A null sink function evaluates
 // the line's sprites only (display enabled) and counts one eval row.
-void video_output_line_ex(VideoSinkFn sink_fn, void *sink_object, const RowProducer *producer, MachineState *machine,
-                          int line);
+void video_output_line_ex(VideoSinkFn sink_fn, void *sink_object, const RowProducer *producer,
+                          MachineState *machine, int line);
 // The same on g_machine with the link-table shape (row_producer is a
 // RowProducer or null).
-void video_output_line(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer, uint32_t output_line);
+void video_output_line(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer,
+                       uint32_t output_line);
 }

@@ -107,7 +107,8 @@ bool rp_png_file_sink(void *file, const uint8_t *data, size_t length) {
     return length == 0 || fwrite(data, 1, length, static_cast<FILE *>(file)) == length;
 }
 
-bool rp_png_chunk(RpPngSink sink, void *user, const char type[4], const uint8_t *data, uint32_t length) {
+bool rp_png_chunk(RpPngSink sink, void *user, const char type[4], const uint8_t *data,
+                  uint32_t length) {
     if (!sink) return false;
     uint8_t head[8];
     put_be32(head, length);
@@ -123,14 +124,13 @@ bool rp_png_chunk(RpPngSink sink, void *user, const char type[4], const uint8_t 
     return sink(user, tail, 4);
 }
 
-bool rp_png_write_stream(RpPngSink sink, void *sink_user, int width, int height,
-                         RpPngRowFn row, void *row_user) {
+bool rp_png_write_stream(RpPngSink sink, void *sink_user, int width, int height, RpPngRowFn row,
+                         void *row_user) {
     if (!sink || !row || width <= 0 || height <= 0) return false;
     const uint64_t row_bytes = 3ull * uint64_t(width) + 1;
     const uint64_t raw = row_bytes * uint64_t(height);
     const uint64_t zsize = rp_png_zlib_size(raw);
     if (zsize == 0) return false;
-
 
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (!sink(sink_user, kSignature, 8)) return false;
@@ -158,8 +158,8 @@ bool rp_png_write_stream(RpPngSink sink, void *sink_user, int width, int height,
 
     std::string rowbuf(size_t(row_bytes), '\0');
     uint8_t *rb = reinterpret_cast<uint8_t *>(rowbuf.data());
-    uint64_t remaining = raw;     // raw bytes not yet emitted
-    uint32_t block_left = 0;      // bytes left in the open stored block
+    uint64_t remaining = raw;  // raw bytes not yet emitted
+    uint32_t block_left = 0;   // bytes left in the open stored block
     uint32_t adler = 1;
     for (int y = 0; y < height; y++) {
         rb[0] = 0;  // filter type None
@@ -238,12 +238,11 @@ int runner_write_screenshot_file(const char *path) {
     // A cut path would name another file: refuse instead of writing there.
     int rc = -1;
     if (fits && s_framebuf) {
-        rc = rp_png_write_argb(full, s_framebuf, s_screen_width, s_screen_height, int(s_frame_stride));
+        rc = rp_png_write_argb(full, s_framebuf, s_screen_width, s_screen_height,
+                               int(s_frame_stride));
     }
-    if (rc == 0)
-        fprintf(stderr, "[SCREENSHOT] wrote %s\n", full);
-    else
-        fprintf(stderr, "[SCREENSHOT] failed to write %s\n", full);
+    if (rc == 0) fprintf(stderr, "[SCREENSHOT] wrote %s\n", full);
+    else fprintf(stderr, "[SCREENSHOT] failed to write %s\n", full);
     return rc;
 }
 

@@ -16,7 +16,8 @@ typedef bool (*RpPngSink)(void *user, const uint8_t *data, size_t length);
 int rp_png_write_argb(const char *path, const uint32_t *pixels, int width, int height, int stride);
 
 // One PNG chunk: length, type, data, CRC-32 of type and data.
-bool rp_png_chunk(RpPngSink sink, void *user, const char type[4], const uint8_t *data, uint32_t length);
+bool rp_png_chunk(RpPngSink sink, void *user, const char type[4], const uint8_t *data,
+                  uint32_t length);
 
 // Sink writing to an open FILE *.
 bool rp_png_file_sink(void *file, const uint8_t *data, size_t length);
@@ -39,8 +40,8 @@ uint64_t rp_png_zlib_size(uint64_t raw);
 // 3 x width bytes (red, green, blue per pixel). Returns false on a failed
 // write or when the image is too large.
 typedef void (*RpPngRowFn)(void *user, int y, uint8_t *rgb);
-bool rp_png_write_stream(RpPngSink sink, void *sink_user, int width, int height,
-                         RpPngRowFn row, void *row_user);
+bool rp_png_write_stream(RpPngSink sink, void *sink_user, int width, int height, RpPngRowFn row,
+                         void *row_user);
 
 // Writes the active picture of the frame buffer (unmapped DAC colours).
 // A relative or empty path is resolved into the data folder (or the

@@ -65,10 +65,10 @@ struct GpathAudit {
     const char *z80_path;
     const char *digest;
     const char *video_mode;
-    const char *renderer;      // null for none
-    int32_t trace_server;      // never set in this build
-    int32_t dev_trace;         // never set in this build
-    int32_t netplay_built;     // never set in this build
+    const char *renderer;   // null for none
+    int32_t trace_server;   // never set in this build
+    int32_t dev_trace;      // never set in this build
+    int32_t netplay_built;  // never set in this build
     int32_t netplay_active;
     int32_t replay_recording;
     int32_t rewind_enabled;
@@ -80,11 +80,11 @@ struct GpathAudit {
 // before the run ends. A member left null reads as its default (0, or no
 // renderer name), so the report calls every member without a check.
 struct GstageReportSources {
-    int (*replay_recording)(void);        // feedback replay initialised, not failed, recording or playing
+    int (*replay_recording)(void);  // feedback replay initialised, not failed, recording or playing
     int (*rewind_enabled)(void);
     int (*rewind_interval)(void);
-    int (*widescreen)(void);              // widescreen setting on
-    const char *(*renderer_name)(void);   // renderer recorded at start-up
+    int (*widescreen)(void);             // widescreen setting on
+    const char *(*renderer_name)(void);  // renderer recorded at start-up
     int (*hd_scale)(void);
     uint64_t (*rewind_captures)(void);
     uint64_t (*z80_cycles)(void);

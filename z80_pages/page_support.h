@@ -37,10 +37,22 @@ inline uint16_t af() { return uint16_t(g_z80.a << 8 | g_z80.f); }
 inline uint16_t bc() { return uint16_t(g_z80.b << 8 | g_z80.c); }
 inline uint16_t de() { return uint16_t(g_z80.d << 8 | g_z80.e); }
 inline uint16_t hl() { return uint16_t(g_z80.h << 8 | g_z80.l); }
-inline void set_af(uint16_t v) { g_z80.a = uint8_t(v >> 8); g_z80.f = uint8_t(v); }
-inline void set_bc(uint16_t v) { g_z80.b = uint8_t(v >> 8); g_z80.c = uint8_t(v); }
-inline void set_de(uint16_t v) { g_z80.d = uint8_t(v >> 8); g_z80.e = uint8_t(v); }
-inline void set_hl(uint16_t v) { g_z80.h = uint8_t(v >> 8); g_z80.l = uint8_t(v); }
+inline void set_af(uint16_t v) {
+    g_z80.a = uint8_t(v >> 8);
+    g_z80.f = uint8_t(v);
+}
+inline void set_bc(uint16_t v) {
+    g_z80.b = uint8_t(v >> 8);
+    g_z80.c = uint8_t(v);
+}
+inline void set_de(uint16_t v) {
+    g_z80.d = uint8_t(v >> 8);
+    g_z80.e = uint8_t(v);
+}
+inline void set_hl(uint16_t v) {
+    g_z80.h = uint8_t(v >> 8);
+    g_z80.l = uint8_t(v);
+}
 
 // F after XOR and OR: S, Z, Y, X from the result, P/V = even parity,
 // H, N, C cleared.

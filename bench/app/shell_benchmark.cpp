@@ -33,8 +33,9 @@ std::string image_path() {
 void BM_ShellBenchmarkMode(benchmark::State &state) {
     std::string img = image_path();
     std::string dir = img.substr(0, img.rfind('/'));
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GENESIS_USER_DIR=" + dir + " " TVXQ77_EXE " " + img +
-                      " --benchmark " + std::to_string(state.range(0)) + " 2>/dev/null";
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GENESIS_USER_DIR=" + dir +
+                      " " TVXQ77_EXE " " + img + " --benchmark " + std::to_string(state.range(0)) +
+                      " 2>/dev/null";
     double fps = 0, cpu_ms = 0;
     for (auto _ : state) {
         FILE *p = popen(cmd.c_str(), "r");
@@ -61,6 +62,10 @@ void BM_ShellBenchmarkMode(benchmark::State &state) {
     state.counters["fps"] = fps;
     state.counters["cpu_ms_per_frame"] = cpu_ms;
 }
-BENCHMARK(BM_ShellBenchmarkMode)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShellBenchmarkMode)
+    ->Arg(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -65,7 +65,11 @@ static void BM_MixFrameHeavyEvents(benchmark::State &state) {
     }
     state.SetItemsProcessed(events);
 }
-BENCHMARK(BM_MixFrameHeavyEvents)->Arg(8)->Arg(64)->ArgNames({"writes_per_line"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixFrameHeavyEvents)
+    ->Arg(8)
+    ->Arg(64)
+    ->ArgNames({"writes_per_line"})
+    ->Unit(benchmark::kMicrosecond);
 
 // The audio callback's work: one pull of 1,024 output frames at 48 kHz from
 // the 223,721 Hz stream, kept near its target fill.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "bench/support/game_bench.h"
 #include "game/game_links.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -16,7 +17,6 @@
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/scheduler.h"
-#include "bench/support/game_bench.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -42,8 +42,8 @@ void set_up() {
     game_bench::g_bench_floor_runs = 0;
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
-    poke32(0xFFE8DE, 0x022392);  // vblank_vector
-    poke16(0xFFD92A, 0xFFFF);    // no palette fade
+    poke32(0xFFE8DE, 0x022392);                                                 // vblank_vector
+    poke16(0xFFD92A, 0xFFFF);                                                   // no palette fade
     for (uint32_t slot = 0; slot < 8; ++slot) g_ram[0xEB3A + 6 * slot] = 0xFF;  // no sound
     poke16(0xFFB01A, 0xFC00);
     poke16(0xFFB01C, 0xF800);

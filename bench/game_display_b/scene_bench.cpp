@@ -8,12 +8,12 @@
 
 #include <cstdint>
 
+#include "bench/support/game_bench.h"
 #include "game/game_links.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
-#include "bench/support/game_bench.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -38,8 +38,8 @@ void w16(uint32_t a, uint16_t v) {
 // and bare returns for the callees that run in the floor.
 tvxq_test::SyntheticRom scene_image() {
     tvxq_test::SyntheticRom r;
-    for (uint32_t a : {0x01B672u, 0x010A98u, 0x0230C6u, 0x021750u, 0x022F4Au, 0x0231B8u,
-                       0x022EFCu, 0x022172u, 0x02220Eu}) {
+    for (uint32_t a : {0x01B672u, 0x010A98u, 0x0230C6u, 0x021750u, 0x022F4Au, 0x0231B8u, 0x022EFCu,
+                       0x022172u, 0x02220Eu}) {
         r.put16(a, 0x4E75);
     }
     for (int a = 0; a < 4; ++a) r.put16(0x32A + 2 * a, 0x20);
@@ -52,18 +52,21 @@ tvxq_test::SyntheticRom scene_image() {
         r.put_words(t + 0x20 + 8 * i, {static_cast<uint16_t>(-8 + 8 * (i & 1)), 0xFFF0,
                                        static_cast<uint16_t>(4 * i), 0x0005});
     }
-    for (int s = 0; s < 16; ++s) r.put8(0x0A83E4 + s, static_cast<uint8_t>(((s >> 2) + 1) * ((s & 3) + 1)));
+    for (int s = 0; s < 16; ++s)
+        r.put8(0x0A83E4 + s, static_cast<uint8_t>(((s >> 2) + 1) * ((s & 3) + 1)));
     for (int d = 0; d < 400; ++d) r.put16(0x156D56 + 2 * d, static_cast<uint16_t>(2 * d));
     // The five kinds: pattern, colour 13, every fifth stripe, empty, stripe
     // 115; their band starts the same, with the shade list for the last.
     const uint32_t painters[] = {0x022A96, 0x0229E8, 0x0229AA, 0x022A82, 0x0229E0};
     for (int i = 0; i < 5; ++i) {
-        r.put32(0x022982 + 4 * i, painters[i]).put32(0x022996 + 4 * i, i == 4 ? 0x022A0C : painters[i]);
+        r.put32(0x022982 + 4 * i, painters[i])
+            .put32(0x022996 + 4 * i, i == 4 ? 0x022A0C : painters[i]);
     }
     for (int k = 0; k < 148; ++k) r.put8(0x022AEA + k, static_cast<uint8_t>(k % 5 * 4));
     r.put_words(0x022A76, {100, 0x2222, 600, 0x3333});
     // Scenery every 64 units along, then the list end.
-    for (int i = 0; i < 10; ++i) r.put_words(0x0A86C0 + 6 * i, {0, static_cast<uint16_t>(64 * i), 0});
+    for (int i = 0; i < 10; ++i)
+        r.put_words(0x0A86C0 + 6 * i, {0, static_cast<uint16_t>(64 * i), 0});
     r.put16(0x0A86C0 + 60 + 2, 0x7FFF);
     return r;
 }

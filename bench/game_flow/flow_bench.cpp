@@ -8,12 +8,12 @@
 
 #include <cstdint>
 
+#include "bench/support/game_bench.h"
 #include "game/game_links.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
-#include "bench/support/game_bench.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/game_bench.h"
 #include "game/game_links.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
-#include "bench/support/game_bench.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -56,7 +56,8 @@ void report(benchmark::State &state, uint64_t insns, uint64_t cycles) {
 }
 
 template <typename Setup>
-void run(benchmark::State &state, uint32_t site, uint32_t target, RecompRoutine routine, Setup each) {
+void run(benchmark::State &state, uint32_t site, uint32_t target, RecompRoutine routine,
+         Setup each) {
     uint64_t insns = 0, cycles = 0;
     for (auto _ : state) {
         each();
@@ -101,7 +102,7 @@ void BM_DecodeBlock64Tiles(benchmark::State &state) {
         s.push_back(0x07);  // 8 literal bytes
         for (int k = 0; k < 8; ++k) s.push_back(static_cast<uint8_t>(t * 8 + k));
         s.insert(s.end(), {0x23, 0x31, 0x55, 0x44, 0x83, 0x08, 0xC1});  // 4 + 4 + 6 + 6 + 3
-        s.insert(s.end(), {0x00, 0x77});  // 1 literal byte: 32 a tile
+        s.insert(s.end(), {0x00, 0x77});                                // 1 literal byte: 32 a tile
     }
     s.insert(s.end(), {0xF0, 0x00});
     rom.put_bytes(0x100000, s);

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bench/support/game_bench.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
-#include "bench/support/game_bench.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -31,8 +31,10 @@ using game_bench::relax_limits;
 void set_up(const tvxq_test::SyntheticRom &rom) {
     rom.install();
     tvxq_test::guest_reset();
-    static const DispatchTableRow rows[] = {{0x01BFD0, 0, func_01BFD0}, {0x01C006, 0, func_01C006},
-                                            {0x01C2D8, 0, func_01C2D8}, {0, 0, nullptr}};
+    static const DispatchTableRow rows[] = {{0x01BFD0, 0, func_01BFD0},
+                                            {0x01C006, 0, func_01C006},
+                                            {0x01C2D8, 0, func_01C2D8},
+                                            {0, 0, nullptr}};
     recomp_dispatch_set_table(rows, 3);
     g_machine_links.gunit_add = count_units;
     game_bench::g_bench_floor_runs = 0;

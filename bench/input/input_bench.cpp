@@ -2,10 +2,10 @@
 // whose cost a user could notice (every frame / every rebind).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "input/binds/gen_binds.h"
 #include "input/binds/launcher_ini.h"
@@ -71,9 +71,12 @@ BENCHMARK(BM_GenWritePlayer);
 
 void BM_KvWrite(benchmark::State &state) {
     std::string path = scratch_file("config.ini");
-    for (int i = 0; i < 21; ++i) launcher_ini_kv_write(path.c_str(), "KeyMap", kHotkeyKey[i], kHotkeyDef[i]);
+    for (int i = 0; i < 21; ++i)
+        launcher_ini_kv_write(path.c_str(), "KeyMap", kHotkeyKey[i], kHotkeyDef[i]);
     int n = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(launcher_ini_kv_write(path.c_str(), "KeyMap", "Turbo", (n++ & 1) ? "Tab" : "F1"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            launcher_ini_kv_write(path.c_str(), "KeyMap", "Turbo", (n++ & 1) ? "Tab" : "F1"));
     unlink(path.c_str());
     rmdir(path.substr(0, path.rfind('/')).c_str());
 }

@@ -3,12 +3,12 @@
 // settings normalisation and labels. Host time per initialisation.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "base/crc32.h"

@@ -70,8 +70,8 @@ void BM_FloorLoop84(benchmark::State &state) {
     floor_capsule_wire_runtime_bus(true);
     flat_bus_uninstall();
     state.SetItemsProcessed(static_cast<int64_t>(insns));
-    state.counters["MIPS"] = benchmark::Counter(static_cast<double>(insns) / 1e6,
-                                                benchmark::Counter::kIsRate);
+    state.counters["MIPS"] =
+        benchmark::Counter(static_cast<double>(insns) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FloorLoop84)->Unit(benchmark::kMillisecond)->Iterations(2);
 

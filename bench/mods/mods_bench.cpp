@@ -23,10 +23,12 @@ std::string game_like(size_t size) {
     s.reserve(size);
     while (s.size() < size) {
         switch (rng() % 3) {
-        case 0: for (int i = 0; i < 512; ++i) s.push_back(char(rng() % 16)); break;
-        case 1: s += "PLAYER SCORE TIME HALF GOAL "; break;
-        default:
-            if (s.size() > 4096) s.append(s, s.size() - 4096, 1024);
+            case 0:
+                for (int i = 0; i < 512; ++i) s.push_back(char(rng() % 16));
+                break;
+            case 1: s += "PLAYER SCORE TIME HALF GOAL "; break;
+            default:
+                if (s.size() > 4096) s.append(s, s.size() - 4096, 1024);
         }
     }
     s.resize(size);
@@ -53,7 +55,8 @@ void BM_InflateMods(benchmark::State &state) {
     const Stream &s = stream();
     std::vector<uint8_t> out;
     for (auto _ : state) {
-        bool ok = recomp::mods::inflate_deflate(s.deflated.data(), s.deflated.size(), s.data.size(), out);
+        bool ok =
+            recomp::mods::inflate_deflate(s.deflated.data(), s.deflated.size(), s.data.size(), out);
         if (!ok) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(out.data());
     }
@@ -89,8 +92,8 @@ void BM_Install50MiB(benchmark::State &state) {
         data[0] = char(i);
         items.push_back({"assets/part" + std::to_string(i) + ".bin", data});
     }
-    const fs::path archive =
-        m.archive("big.rmod", modtest::manifest("big", "1.0.0", modtest::feature("main"), m.rom_hex), items);
+    const fs::path archive = m.archive(
+        "big.rmod", modtest::manifest("big", "1.0.0", modtest::feature("main"), m.rom_hex), items);
     for (auto _ : state) {
         state.PauseTiming();
         std::error_code ec;

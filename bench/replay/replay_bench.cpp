@@ -5,10 +5,10 @@
 // queueing and the replay hash's throughput.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "runtime/runtime_state.h"

@@ -105,7 +105,8 @@ void BM_SimStepIdleGame(benchmark::State &state) {
     fiber_convert_thread();
     SimInput in = {};
     for (auto _ : state) genesis_sim_step(&in, nullptr, nullptr);
-    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     fiber_destroy();
 }
 BENCHMARK(BM_SimStepIdleGame);

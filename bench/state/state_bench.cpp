@@ -69,8 +69,8 @@ void BM_SaveStateFile(benchmark::State &state) {
     running_machine();
     local_states_set_dir(bench_dir().c_str());
     for (auto _ : state) benchmark::DoNotOptimize(runner_save_state_file("bench.bin"));
-    state.counters["bytes"] = static_cast<double>(
-        std::filesystem::file_size(bench_dir() + "/bench.bin"));
+    state.counters["bytes"] =
+        static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin"));
 }
 BENCHMARK(BM_SaveStateFile)->Unit(benchmark::kMicrosecond);
 
@@ -79,8 +79,8 @@ void BM_LoadStateFile(benchmark::State &state) {
     local_states_set_dir(bench_dir().c_str());
     runner_save_state_file("bench.bin");
     for (auto _ : state) benchmark::DoNotOptimize(runner_load_state_file("bench.bin"));
-    state.counters["bytes"] = static_cast<double>(
-        std::filesystem::file_size(bench_dir() + "/bench.bin"));
+    state.counters["bytes"] =
+        static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin"));
 }
 BENCHMARK(BM_LoadStateFile)->Unit(benchmark::kMicrosecond);
 

@@ -28,8 +28,7 @@ constexpr double kReferenceHeldNs = 264500.0;
 constexpr double kReferenceChordNs = 127000.0;
 
 template <class Write>
-void six_busy_channels(Write w)
-{
+void six_busy_channels(Write w) {
     w(0, 0x22, 0x0B);  // LFO on
     for (int ch = 0; ch < 6; ch++) {
         int part = ch / 3, c = ch % 3;
@@ -54,8 +53,7 @@ void six_busy_channels(Write w)
 // A piano-like patch on all six channels: fast attack, a decay that keeps
 // falling after the sustain level, a quick release. No keys yet.
 template <class Write>
-void chord_patch(Write w)
-{
+void chord_patch(Write w) {
     w(0, 0x22, 0x0A);  // LFO on, gentle
     static constexpr uint8_t k_fnum[6][2] = {{0x22, 0x69}, {0x22, 0xC2}, {0x23, 0x2E},
                                              {0x1A, 0x69}, {0x2A, 0x69}, {0x2A, 0xC2}};
@@ -82,11 +80,9 @@ void chord_patch(Write w)
 // Keys of the chord at the start of frame `frame`: struck at frame 0 of each
 // period, released half-way.
 template <class Write>
-void chord_keys(Write w, int frame)
-{
+void chord_keys(Write w, int frame) {
     int at = frame % kChordPeriodFrames;
-    if (at != 0 && at != kChordReleaseFrame)
-        return;
+    if (at != 0 && at != kChordReleaseFrame) return;
     for (int ch = 0; ch < 6; ch++) {
         uint8_t sel = uint8_t((ch / 3) * 4 + ch % 3);
         w(0, 0x28, uint8_t((at == 0 ? 0xF0 : 0x00) | sel));
@@ -97,34 +93,29 @@ struct CoreChip {
     ymfm::ymfm_interface intf;
     ymfm::ym2612 chip{intf};
     int64_t sink = 0;
-    void w(int part, int reg, int value)
-    {
+    void w(int part, int reg, int value) {
         chip.write(uint32_t(part * 2), uint8_t(reg));
         chip.write(uint32_t(part * 2 + 1), uint8_t(value));
     }
-    void frame()
-    {
+    void frame() {
         for (int i = 0; i < kSamplesPerFrame; i++) {
             chip.clock();
             for (uint32_t ch = 0; ch < 6; ch++) {
                 int32_t out[2] = {0, 0};
-                if (chip.channel_active(ch))
-                    chip.output_4op(ch, out, 5, 256);
+                if (chip.channel_active(ch)) chip.output_4op(ch, out, 5, 256);
                 sink += out[0] + out[1];
             }
         }
     }
 };
 
-void report(benchmark::State &state, double reference_ns)
-{
+void report(benchmark::State &state, double reference_ns) {
     state.SetItemsProcessed(state.iterations() * kSamplesPerFrame);
     state.counters["vs_reference"] = benchmark::Counter(
         reference_ns * 1e-9 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_CoreHeld(benchmark::State &state)
-{
+void BM_CoreHeld(benchmark::State &state) {
     CoreChip c;
     six_busy_channels([&](int part, int reg, int value) { c.w(part, reg, value); });
     for (auto _ : state) {
@@ -135,8 +126,7 @@ void BM_CoreHeld(benchmark::State &state)
 }
 BENCHMARK(BM_CoreHeld);
 
-void BM_CoreChord(benchmark::State &state)
-{
+void BM_CoreChord(benchmark::State &state) {
     CoreChip c;
     auto w = [&](int part, int reg, int value) { c.w(part, reg, value); };
     chord_patch(w);
@@ -150,14 +140,12 @@ void BM_CoreChord(benchmark::State &state)
 }
 BENCHMARK(BM_CoreChord);
 
-void path_write(int part, int reg, int value)
-{
+void path_write(int part, int reg, int value) {
     ym2612_write(uint8_t(part * 2), uint8_t(reg));
     ym2612_write(uint8_t(part * 2 + 1), uint8_t(value));
 }
 
-void BM_PathHeld(benchmark::State &state)
-{
+void BM_PathHeld(benchmark::State &state) {
     ym2612_init();
     six_busy_channels(path_write);
     static int16_t filtered[4096 * 2], raw[4096 * 2];
@@ -169,8 +157,7 @@ void BM_PathHeld(benchmark::State &state)
 }
 BENCHMARK(BM_PathHeld);
 
-void BM_PathChord(benchmark::State &state)
-{
+void BM_PathChord(benchmark::State &state) {
     ym2612_init();
     chord_patch(path_write);
     static int16_t filtered[4096 * 2], raw[4096 * 2];

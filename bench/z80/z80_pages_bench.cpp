@@ -47,8 +47,7 @@ void set_up_driver() {
 
 void run_frames(benchmark::State &state, bool pages) {
     set_up_driver();
-    if (pages)
-        z80_pages_install();
+    if (pages) z80_pages_install();
     else
         for (auto &p : g_z80_page_table) p = z80_page_fallback;
     uint32_t carry = 0;

@@ -11,24 +11,27 @@
 #include "input/binds/input_file.h"
 #include "input/binds/launcher_binds_model.h"
 
-const char *const kGenKeyName[kGenButtons] = {"Up", "Down", "Left", "Right", "A", "B",
-                                              "C",  "Start", "X",  "Y",     "Z", "Mode"};
+const char *const kGenKeyName[kGenButtons] = {"Up", "Down",  "Left", "Right", "A", "B",
+                                              "C",  "Start", "X",    "Y",     "Z", "Mode"};
 const int kGenDefaultKeyP1[kGenButtons] = {82, 81, 80, 79, 29, 27, 6, 40, 4, 22, 7, 42};
 const int kGenDefaultKeyP2[kGenButtons] = {12, 14, 13, 15, 17, 16, 54, 229, 24, 18, 19, 56};
-const PadBinding kGenDefaultPad[kGenButtons] = {{1, 11, 0}, {1, 12, 0}, {1, 13, 0}, {1, 14, 0}, {1, 1, 0},  {1, 0, 0},
-                                                {1, 2, 0},  {1, 6, 0},  {1, 3, 0},  {1, 9, 0},  {1, 10, 0}, {1, 4, 0}};
-static const char *const k_gen_ids[kGenButtons] = {"up", "down", "left", "right", "a", "b",
-                                                   "c",  "start", "x",  "y",     "z", "mode"};
+const PadBinding kGenDefaultPad[kGenButtons] = {{1, 11, 0}, {1, 12, 0}, {1, 13, 0}, {1, 14, 0},
+                                                {1, 1, 0},  {1, 0, 0},  {1, 2, 0},  {1, 6, 0},
+                                                {1, 3, 0},  {1, 9, 0},  {1, 10, 0}, {1, 4, 0}};
+static const char *const k_gen_ids[kGenButtons] = {"up", "down",  "left", "right", "a", "b",
+                                                   "c",  "start", "x",    "y",     "z", "mode"};
 
-const KeyboardAdapter kKbGenesis = {"genesis", nullptr, nullptr, nullptr, 2, 12, 1, k_gen_ids,
-                                    kbg_get,   kbg_def, kbg_apply, nullptr, nullptr, nullptr, nullptr, nullptr};
+const KeyboardAdapter kKbGenesis = {"genesis", nullptr,   nullptr, nullptr, 2,         12,
+                                    1,         k_gen_ids, kbg_get, kbg_def, kbg_apply, nullptr,
+                                    nullptr,   nullptr,   nullptr, nullptr};
 
 static int s_key[kGenPlayers][kGenButtons];
 static PadBinding s_pad[kGenPlayers][kGenButtons];
 static int s_ready;
 
 const char *gen_binds_path(void) {
-    return g_launcher_keybinds_path && *g_launcher_keybinds_path ? g_launcher_keybinds_path : "settings.ini";
+    return g_launcher_keybinds_path && *g_launcher_keybinds_path ? g_launcher_keybinds_path
+                                                                 : "settings.ini";
 }
 
 static void set_defaults(int p) {
@@ -76,7 +79,8 @@ void gen_load_ini(const char *path) {
                 char *end = nullptr;
                 long v = strtol(value.c_str(), &end, 10);
                 // Anything that is not a key code reads as unbound.
-                s_key[player][b] = (errno || end == value.c_str() || !valid_key_code(v)) ? 0 : (int)v;
+                s_key[player][b] =
+                    (errno || end == value.c_str() || !valid_key_code(v)) ? 0 : (int)v;
             } else if (key == std::string("pad.") + kGenKeyName[b]) {
                 gen_parse_pad(value.c_str(), &s_pad[player][b]);
             }
@@ -164,7 +168,8 @@ int gen_binds_key(int p, int b) {
     return p >= 0 && p < kGenPlayers && b >= 0 && b < kGenButtons ? s_key[p][b] : 0;
 }
 PadBinding gen_binds_pad(int p, int b) {
-    return p >= 0 && p < kGenPlayers && b >= 0 && b < kGenButtons ? s_pad[p][b] : PadBinding{0, 0, 0};
+    return p >= 0 && p < kGenPlayers && b >= 0 && b < kGenButtons ? s_pad[p][b]
+                                                                  : PadBinding{0, 0, 0};
 }
 void gen_binds_set_key(int p, int b, int key) {
     if (p >= 0 && p < kGenPlayers && b >= 0 && b < kGenButtons) s_key[p][b] = key;

@@ -41,7 +41,8 @@ int input_file_write_atomic(const char *path, const char *data, size_t len) {
     if (!path || !*path) return 0;
     int ok = g_input_file_fail_writes ? 0 : recomp_atomic_file_store(path, data, len);
     if (!ok) {
-        const char *why = g_input_file_fail_writes ? "short write" : recomp_atomic_file_last_error();
+        const char *why =
+            g_input_file_fail_writes ? "short write" : recomp_atomic_file_last_error();
         fprintf(stderr, "[Keybinds] could not write %s (%s); previous file retained\n", path, why);
         return 0;
     }
@@ -84,7 +85,8 @@ size_t input_skip_blanks(const std::string &s, size_t i) {
 
 std::string input_strip_blanks(const std::string &s) {
     size_t b = input_skip_blanks(s), e = s.size();
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -97,8 +99,12 @@ bool input_is_entry_line(const std::string &line, const std::string &key) {
 
 std::string input_trim(const std::string &s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n' || s[b] == '\v' || s[b] == '\f')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n' || s[e - 1] == '\v' || s[e - 1] == '\f')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n' || s[b] == '\v' ||
+                     s[b] == '\f'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n' ||
+                     s[e - 1] == '\v' || s[e - 1] == '\f'))
+        --e;
     return s.substr(b, e - b);
 }
 

@@ -6,13 +6,15 @@
 #include <cstdint>
 
 struct KeyboardAdapter;
-typedef int (*KbGetFn)(const KeyboardAdapter *a, const char *file, int player, int button, int slot);
+typedef int (*KbGetFn)(const KeyboardAdapter *a, const char *file, int player, int button,
+                       int slot);
 typedef int (*KbDefFn)(const KeyboardAdapter *a, int player, int button, int slot);
 // Stores buttons x slots keys; returns nonzero when the binding file was
 // written (0 also when the write failed).
 typedef int (*KbApplyFn)(const KeyboardAdapter *a, const char *file, int player, const int *keys);
 typedef int (*KbResetFn)(const KeyboardAdapter *a, const char *file, int player);
-typedef int (*KbFileFn)(const KeyboardAdapter *a, const char *file, int player, const char *profile_file);
+typedef int (*KbFileFn)(const KeyboardAdapter *a, const char *file, int player,
+                        const char *profile_file);
 typedef int (*KbIsDefaultFn)(const KeyboardAdapter *a, const char *file, int player);
 
 struct KeyboardAdapter {

@@ -7,9 +7,11 @@
 #include "input/binds/input_file.h"
 #include "input/binds/key_names.h"
 
-const char *const s_buttons_names[kGenericButtons] = {"a",  "b",    "x",    "y",     "l",  "r",  "start", "select",
-                                                      "up", "down", "left", "right", "l2", "r2", "l3",    "r3"};
-const int s_default_binds[kGenericButtons] = {27, 29, 22, 4, 6, 25, 40, 229, 82, 81, 80, 79, 20, 8, 0, 0};
+const char *const s_buttons_names[kGenericButtons] = {
+    "a",  "b",    "x",    "y",     "l",  "r",  "start", "select",
+    "up", "down", "left", "right", "l2", "r2", "l3",    "r3"};
+const int s_default_binds[kGenericButtons] = {27, 29, 22, 4,  6,  25, 40, 229,
+                                              82, 81, 80, 79, 20, 8,  0,  0};
 const int32_t kKbIndexSnes[12] = {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7};
 const int32_t kGbaKbIndex[10] = {8, 9, 10, 11, 0, 1, 4, 5, 6, 7};
 const int32_t k3doKbIndex[11] = {8, 9, 10, 11, 0, 1, 2, 4, 5, 6, 7};
@@ -72,7 +74,8 @@ void load_current_ini(void) {
             player = -1;
             if (name == "player1") player = 0;
             else if (name == "player2") player = 1;
-            else if (name.size() == 7 && name.compare(0, 6, "player") == 0 && name[6] >= '3' && name[6] <= '8') {
+            else if (name.size() == 7 && name.compare(0, 6, "player") == 0 && name[6] >= '3' &&
+                     name[6] <= '8') {
                 player = name[6] - '1';
                 s_present_mask |= 1u << (player - 2);
             }
@@ -84,7 +87,8 @@ void load_current_ini(void) {
         std::string value = input_trim(line.substr(eq + 1));
         for (int b = 0; b < kGenericButtons; ++b)
             if (key == s_buttons_names[b])
-                s_generic[player][b] = value.empty() ? 0 : generic_kb_name_to_scancode(value.c_str());
+                s_generic[player][b] =
+                    value.empty() ? 0 : generic_kb_name_to_scancode(value.c_str());
     }
     printf("[Keybinds] Loaded %s\n", s_ini_path.c_str());
 }
@@ -93,7 +97,8 @@ void write_player_section(std::string *out, const char *section, const int *keys
     *out += std::string("[") + section + "]\n";
     for (int b = 0; b < kGenericButtons; ++b) {
         char line[96];
-        snprintf(line, sizeof line, "%-7s = %s\n", s_buttons_names[b], key_file_name(keys[b], true).c_str());
+        snprintf(line, sizeof line, "%-7s = %s\n", s_buttons_names[b],
+                 key_file_name(keys[b], true).c_str());
         *out += line;
     }
     *out += "\n";
@@ -143,7 +148,9 @@ int kbk_get(const KeyboardAdapter *a, const char *path, int player, int row, int
 int kbk_def(const KeyboardAdapter *a, int player, int row, int slot) {
     int b = generic_button_of(a, row);
     if (b < 0) return 0;
-    return player == 0 || player == 1 || player < 0 || player >= kGenericPlayers ? s_default_binds[b] : 0;
+    return player == 0 || player == 1 || player < 0 || player >= kGenericPlayers
+               ? s_default_binds[b]
+               : 0;
 }
 
 int kbk_apply(const KeyboardAdapter *a, const char *path, int player, const int *keys) {
@@ -160,27 +167,55 @@ int kbk_apply(const KeyboardAdapter *a, const char *path, int player, const int 
 // ---- PlayStation ----
 
 const char *const kPsxKbKeyName[kPsxInputs] = {
-    "up", "down", "left", "right", "triangle", "circle", "cross", "square", "l1", "l2", "r1", "r2",
-    "l3", "r3", "start", "select", "ls_up", "ls_down", "ls_left", "ls_right", "rs_up", "rs_down", "rs_left", "rs_right"};
-const int kPsxDefaults[kPsxInputs] = {82, 81, 80, 79, 4,  22, 27, 29, 20, 8,  26, 21,
-                                      23, 28, 40, 229, 82, 81, 80, 79, 0,  0,  0,  0};
+    "up",    "down",    "left",    "right",    "triangle", "circle",  "cross",   "square",
+    "l1",    "l2",      "r1",      "r2",       "l3",       "r3",      "start",   "select",
+    "ls_up", "ls_down", "ls_left", "ls_right", "rs_up",    "rs_down", "rs_left", "rs_right"};
+const int kPsxDefaults[kPsxInputs] = {82, 81, 80, 79,  4,  22, 27, 29, 20, 8, 26, 21,
+                                      23, 28, 40, 229, 82, 81, 80, 79, 0,  0, 0,  0};
 static const bool k_psx_only[kPsxInputs] = {false, false, false, false, true,  true,  true,  true,
                                             true,  false, true,  false, false, false, false, false,
                                             true,  true,  true,  true,  true,  true,  true,  true};
 
-const KeyboardAdapter kPsxAdapter = {"psx",          "QUILLON_KEYBOARD_PROFILES_DIR", "quillon/keyboard-profiles",
-                                     nullptr,        5,  24, 2, kPsxKbKeyName, psx_get, psx_default, psx_apply,
-                                     psx_reset,      psx_save_file, psx_load_file, psx_matches_file, psx_is_default};
-const KeyboardAdapter kPs2Adapter = {"ps2",     nullptr,       nullptr,       nullptr,          5,
-                                     24,        2,             kPsxKbKeyName, psx_get,          psx_default,
-                                     psx_apply, psx_reset,     psx_save_file, psx_load_file,    psx_matches_file,
+const KeyboardAdapter kPsxAdapter = {"psx",
+                                     "QUILLON_KEYBOARD_PROFILES_DIR",
+                                     "quillon/keyboard-profiles",
+                                     nullptr,
+                                     5,
+                                     24,
+                                     2,
+                                     kPsxKbKeyName,
+                                     psx_get,
+                                     psx_default,
+                                     psx_apply,
+                                     psx_reset,
+                                     psx_save_file,
+                                     psx_load_file,
+                                     psx_matches_file,
+                                     psx_is_default};
+const KeyboardAdapter kPs2Adapter = {"ps2",
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     5,
+                                     24,
+                                     2,
+                                     kPsxKbKeyName,
+                                     psx_get,
+                                     psx_default,
+                                     psx_apply,
+                                     psx_reset,
+                                     psx_save_file,
+                                     psx_load_file,
+                                     psx_matches_file,
                                      psx_is_default};
 
 static int s_psx_first[kPsxPlayers][kPsxInputs];
 static int s_psx_second[kPsxPlayers][kPsxInputs];
 static int s_psx_loaded;
 
-static const char *psx_path_or_default(const char *path) { return path && *path ? path : "keybinds.ini"; }
+static const char *psx_path_or_default(const char *path) {
+    return path && *path ? path : "keybinds.ini";
+}
 
 static void psx_defaults(int first[kPsxPlayers][kPsxInputs], int second[kPsxPlayers][kPsxInputs]) {
     for (int p = 0; p < kPsxPlayers; ++p)
@@ -192,8 +227,8 @@ static void psx_defaults(int first[kPsxPlayers][kPsxInputs], int second[kPsxPlay
 
 void psx_binds_forget(void) { s_psx_loaded = 0; }
 
-int psx_kb_parse_ini(const char *path, int first[kPsxPlayers][kPsxInputs], int second[kPsxPlayers][kPsxInputs],
-                     unsigned *seen) {
+int psx_kb_parse_ini(const char *path, int first[kPsxPlayers][kPsxInputs],
+                     int second[kPsxPlayers][kPsxInputs], unsigned *seen) {
     if (seen) *seen = 0;
     std::string text;
     if (!input_file_read_whole(path, &text)) return 0;
@@ -233,10 +268,11 @@ void psx_kb_write_player_keys(std::string *out, const int *first, const int *sec
     for (int r = 0; r < kPsxInputs; ++r) {
         char line[128];
         if (second[r])
-            snprintf(line, sizeof line, "%-9s = %s, %s\n", kPsxKbKeyName[r], key_file_name(first[r], true).c_str(),
-                     key_file_name(second[r], true).c_str());
+            snprintf(line, sizeof line, "%-9s = %s, %s\n", kPsxKbKeyName[r],
+                     key_file_name(first[r], true).c_str(), key_file_name(second[r], true).c_str());
         else
-            snprintf(line, sizeof line, "%-9s = %s\n", kPsxKbKeyName[r], key_file_name(first[r], true).c_str());
+            snprintf(line, sizeof line, "%-9s = %s\n", kPsxKbKeyName[r],
+                     key_file_name(first[r], true).c_str());
         *out += line;
     }
 }
@@ -341,7 +377,8 @@ int psx_save_file(const KeyboardAdapter *a, const char *path, int player, const 
     return input_file_write_atomic(profile, o);
 }
 
-int psx_kb_read_profile_row(const char *profile, int player, int first[kPsxInputs], int second[kPsxInputs]) {
+int psx_kb_read_profile_row(const char *profile, int player, int first[kPsxInputs],
+                            int second[kPsxInputs]) {
     int f[kPsxPlayers][kPsxInputs], s[kPsxPlayers][kPsxInputs];
     psx_defaults(f, s);
     unsigned seen = 0;
@@ -370,7 +407,8 @@ int psx_matches_file(const KeyboardAdapter *a, const char *path, int player, con
     if (player < 0 || player >= kPsxPlayers) return 0;
     int f[kPsxInputs], s[kPsxInputs];
     if (!psx_kb_read_profile_row(profile, player, f, s)) return 0;
-    return memcmp(f, s_psx_first[player], sizeof f) == 0 && memcmp(s, s_psx_second[player], sizeof s) == 0;
+    return memcmp(f, s_psx_first[player], sizeof f) == 0 &&
+           memcmp(s, s_psx_second[player], sizeof s) == 0;
 }
 
 int psx_is_default(const KeyboardAdapter *a, const char *path, int player) {

@@ -9,7 +9,8 @@
 
 // ---- generic store: 8 players x 16 keys ----
 enum { kGenericPlayers = 8, kGenericButtons = 16 };
-extern const char *const s_buttons_names[kGenericButtons];  // a, b, x, y, l, r, start, select, up, ...
+extern const char
+    *const s_buttons_names[kGenericButtons];  // a, b, x, y, l, r, start, select, up, ...
 extern const int s_default_binds[kGenericButtons];
 extern const int32_t kKbIndexSnes[12];
 extern const int32_t kGbaKbIndex[10];
@@ -44,11 +45,12 @@ extern const KeyboardAdapter kPs2Adapter;
 int vui_psx_binds_init(const char *path);  // 0 when a needed write failed
 void psx_binds_ready(const char *path);
 void psx_binds_forget(void);  // test hook
-int psx_kb_parse_ini(const char *path, int first[kPsxPlayers][kPsxInputs], int second[kPsxPlayers][kPsxInputs],
-                     unsigned *seen_players);
+int psx_kb_parse_ini(const char *path, int first[kPsxPlayers][kPsxInputs],
+                     int second[kPsxPlayers][kPsxInputs], unsigned *seen_players);
 int psx_kb_write_ini(const char *path);
 void psx_kb_write_player_keys(std::string *out, const int *first, const int *second);
-int psx_kb_read_profile_row(const char *profile_path, int player, int first[kPsxInputs], int second[kPsxInputs]);
+int psx_kb_read_profile_row(const char *profile_path, int player, int first[kPsxInputs],
+                            int second[kPsxInputs]);
 int psx_binds_key(int player, int row, int slot);
 // Sets one key; a non-zero key equal to the row's other key clears that one.
 void psx_binds_set_slot(int player, int row, int slot, int key);

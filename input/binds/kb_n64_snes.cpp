@@ -1,35 +1,37 @@
 #include "input/binds/kb_n64_snes.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "input/binds/input_file.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"
 
-const char *const kN64InputKey[kN64Inputs] = {"A",        "B",         "Z",         "START",      "DPAD_UP",
-                                              "DPAD_DOWN", "DPAD_LEFT", "DPAD_RIGHT", "L",          "R",
-                                              "C_UP",     "C_DOWN",    "C_LEFT",    "C_RIGHT",    "STICK_UP",
-                                              "STICK_DOWN", "STICK_LEFT", "STICK_RIGHT"};
-#define NF {0, -1}
+const char *const kN64InputKey[kN64Inputs] = {
+    "A",         "B",          "Z",        "START",      "DPAD_UP",    "DPAD_DOWN",
+    "DPAD_LEFT", "DPAD_RIGHT", "L",        "R",          "C_UP",       "C_DOWN",
+    "C_LEFT",    "C_RIGHT",    "STICK_UP", "STICK_DOWN", "STICK_LEFT", "STICK_RIGHT"};
+#define NF \
+    { 0, -1 }
 const N64Field kN64DefaultsKb[kN64Inputs][2] = {
-    {{1, 27}, NF}, {{1, 29}, NF}, {{1, 225}, {1, 44}}, {{1, 40}, {1, 88}}, {{1, 82}, NF}, {{1, 81}, NF},
-    {{1, 80}, NF}, {{1, 79}, NF}, {{1, 20}, NF},       {{1, 8}, NF},       {{1, 12}, NF}, {{1, 14}, NF},
-    {{1, 13}, NF}, {{1, 15}, NF}, {{1, 26}, NF},       {{1, 22}, NF},      {{1, 4}, NF},  {{1, 7}, NF}};
+    {{1, 27}, NF}, {{1, 29}, NF}, {{1, 225}, {1, 44}}, {{1, 40}, {1, 88}}, {{1, 82}, NF},
+    {{1, 81}, NF}, {{1, 80}, NF}, {{1, 79}, NF},       {{1, 20}, NF},      {{1, 8}, NF},
+    {{1, 12}, NF}, {{1, 14}, NF}, {{1, 13}, NF},       {{1, 15}, NF},      {{1, 26}, NF},
+    {{1, 22}, NF}, {{1, 4}, NF},  {{1, 7}, NF}};
 const N64Field kN64DefaultsPad[kN64Inputs][2] = {
-    {{2, 0}, NF},  {{2, 1}, NF},  {{3, 4}, {3, 5}}, {{2, 6}, NF}, {{2, 11}, NF}, {{2, 12}, NF},
-    {{2, 13}, NF}, {{2, 14}, NF}, {{2, 9}, NF},     {{2, 10}, NF}, {{4, 3}, NF}, {{3, 3}, NF},
-    {{4, 2}, NF},  {{3, 2}, NF},  {{4, 1}, NF},     {{3, 1}, NF}, {{4, 0}, NF},  {{3, 0}, NF}};
+    {{2, 0}, NF},  {{2, 1}, NF},  {{3, 4}, {3, 5}}, {{2, 6}, NF},  {{2, 11}, NF}, {{2, 12}, NF},
+    {{2, 13}, NF}, {{2, 14}, NF}, {{2, 9}, NF},     {{2, 10}, NF}, {{4, 3}, NF},  {{3, 3}, NF},
+    {{4, 2}, NF},  {{3, 2}, NF},  {{4, 1}, NF},     {{3, 1}, NF},  {{4, 0}, NF},  {{3, 0}, NF}};
 #undef NF
 
 static N64Store s_n64;
-static const char *const k_n64_kind_prefix[8] = {"none", "key", "button", "axis+", "axis-", "joybtn", "joyaxis+",
-                                                 "joyaxis-"};
+static const char *const k_n64_kind_prefix[8] = {"none",  "key",    "button",   "axis+",
+                                                 "axis-", "joybtn", "joyaxis+", "joyaxis-"};
 
 N64Store *n64_store(void) { return &s_n64; }
 void n64_store_forget(void) { s_n64.loaded = 0; }
@@ -48,7 +50,8 @@ void n64_load_file(const char *path) {
         while (!field.empty() && (field.back() == '\r' || field.back() == '\n')) field.pop_back();
         size_t d1 = left.find('.'), d2 = left.rfind('.');
         if (d1 == std::string::npos || d1 == d2) continue;
-        std::string dev = left.substr(0, d1), input = left.substr(d1 + 1, d2 - d1 - 1), idx = left.substr(d2 + 1);
+        std::string dev = left.substr(0, d1), input = left.substr(d1 + 1, d2 - d1 - 1),
+                    idx = left.substr(d2 + 1);
         N64Field(*set)[2] = dev == "kb" ? s_n64.kb : dev == "pad" ? s_n64.pad : nullptr;
         if (!set || (idx != "0" && idx != "1")) continue;
         int in = -1;
@@ -66,7 +69,8 @@ void n64_load_file(const char *path) {
             errno = 0;
             char *end = nullptr;
             long v = strtol(num.c_str(), &end, 10);
-            if (kind < 0 || num.empty() || *end || errno || v < -2147483647L || v > 2147483647L) continue;
+            if (kind < 0 || num.empty() || *end || errno || v < -2147483647L || v > 2147483647L)
+                continue;
             f = N64Field{kind, (int)v};
         }
         int i = idx[0] - '0';
@@ -93,10 +97,11 @@ int n64_save_file(const char *path) {
                 if (f.kind == 0 && k == 1) continue;
                 char line[96];
                 if (f.kind >= 1 && f.kind <= 7)
-                    snprintf(line, sizeof line, "%s.%s.%d=%s:%d\n", d ? "pad" : "kb", kN64InputKey[i], k,
-                             k_n64_kind_prefix[f.kind], f.value);
+                    snprintf(line, sizeof line, "%s.%s.%d=%s:%d\n", d ? "pad" : "kb",
+                             kN64InputKey[i], k, k_n64_kind_prefix[f.kind], f.value);
                 else
-                    snprintf(line, sizeof line, "%s.%s.%d=none\n", d ? "pad" : "kb", kN64InputKey[i], k);
+                    snprintf(line, sizeof line, "%s.%s.%d=none\n", d ? "pad" : "kb",
+                             kN64InputKey[i], k);
                 o += line;
             }
     }
@@ -135,9 +140,8 @@ int kb6_apply(const KeyboardAdapter *a, const char *path, int player, const int 
 
 // ---- SNES ----
 
-const char *const kSnesGamepadDefaultControls[kSnesEntries] = {"DpadUp", "DpadDown", "DpadLeft", "DpadRight",
-                                                               "Back",   "Start",    "B",        "A",
-                                                               "Y",      "X",        "Lb",       "Rb"};
+const char *const kSnesGamepadDefaultControls[kSnesEntries] = {
+    "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "Back", "Start", "B", "A", "Y", "X", "Lb", "Rb"};
 const int kSnesUiToGamepadConfig[kSnesEntries] = {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 5, 4};
 
 static std::string snes_key(int player) {
@@ -146,7 +150,8 @@ static std::string snes_key(int player) {
 }
 
 void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntryLen]) {
-    for (int i = 0; i < kSnesEntries; ++i) snprintf(out[i], kSnesEntryLen, "%s", kSnesGamepadDefaultControls[i]);
+    for (int i = 0; i < kSnesEntries; ++i)
+        snprintf(out[i], kSnesEntryLen, "%s", kSnesGamepadDefaultControls[i]);
     std::string text;
     if (!input_file_read_whole(launcher_config_path(), &text)) return;
     std::string want = snes_key(player);
@@ -169,7 +174,8 @@ void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntr
         size_t start = 0;
         for (int i = 0; i < kSnesEntries; ++i) {
             size_t comma = value.find(',', start);
-            std::string item = input_strip_blanks(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            std::string item = input_strip_blanks(value.substr(
+                start, comma == std::string::npos ? std::string::npos : comma - start));
             snprintf(out[i], kSnesEntryLen, "%.47s", item.c_str());
             if (comma == std::string::npos) break;
             start = comma + 1;
@@ -185,12 +191,14 @@ int snes_gamepad_write_config_order(int player, const char entries[kSnesEntries]
         value += entries[i];
     }
     if (value.size() > 767) value.resize(767);
-    return launcher_ini_kv_write(launcher_config_path(), "GamepadMap", snes_key(player).c_str(), value.c_str());
+    return launcher_ini_kv_write(launcher_config_path(), "GamepadMap", snes_key(player).c_str(),
+                                 value.c_str());
 }
 
 int snes_gamepad_reset_player(int player) {
     char e[kSnesEntries][kSnesEntryLen];
-    for (int i = 0; i < kSnesEntries; ++i) snprintf(e[i], kSnesEntryLen, "%s", kSnesGamepadDefaultControls[i]);
+    for (int i = 0; i < kSnesEntries; ++i)
+        snprintf(e[i], kSnesEntryLen, "%s", kSnesGamepadDefaultControls[i]);
     return snes_gamepad_write_config_order(player, e);
 }
 
@@ -199,10 +207,23 @@ void snes_gamepad_label(const char *name, char out[32]) {
         snprintf(out, 32, "(unbound)");
         return;
     }
-    static const struct { const char *in, *out; } k_map[] = {
-        {"L1", "L1"},     {"Lb", "L1"},       {"R1", "R1"},       {"Rb", "R1"},          {"L2", "L2"},
-        {"R2", "R2"},     {"L3", "L3"},       {"R3", "R3"},       {"Back", "Back"},      {"Guide", "Guide"},
-        {"Start", "Start"}, {"DpadUp", "D-Pad Up"}, {"DpadDown", "D-Pad Down"}, {"DpadLeft", "D-Pad Left"},
+    static const struct {
+        const char *in, *out;
+    } k_map[] = {
+        {"L1", "L1"},
+        {"Lb", "L1"},
+        {"R1", "R1"},
+        {"Rb", "R1"},
+        {"L2", "L2"},
+        {"R2", "R2"},
+        {"L3", "L3"},
+        {"R3", "R3"},
+        {"Back", "Back"},
+        {"Guide", "Guide"},
+        {"Start", "Start"},
+        {"DpadUp", "D-Pad Up"},
+        {"DpadDown", "D-Pad Down"},
+        {"DpadLeft", "D-Pad Left"},
         {"DpadRight", "D-Pad Right"},
     };
     for (const auto &m : k_map)
@@ -213,11 +234,12 @@ void snes_gamepad_label(const char *name, char out[32]) {
     snprintf(out, 32, "%.31s", name);
 }
 
-int snes_gamepad_set_button(LauncherBindsModel *model, int player, int row, int kind, int index, int sign) {
+int snes_gamepad_set_button(LauncherBindsModel *model, int player, int row, int kind, int index,
+                            int sign) {
     if (row < 0 || row >= kSnesEntries || player < 0 || player >= kLbPlayers) return 0;
-    static const char *const k_button_names[15] = {"A",  "B",  "X",  "Y",      "Back",     "Guide",    "Start",
-                                                   "L3", "R3", "Lb", "Rb",     "DpadUp",   "DpadDown", "DpadLeft",
-                                                   "DpadRight"};
+    static const char *const k_button_names[15] = {
+        "A",  "B",  "X",  "Y",      "Back",     "Guide",    "Start",    "L3",
+        "R3", "Lb", "Rb", "DpadUp", "DpadDown", "DpadLeft", "DpadRight"};
     const char *name = nullptr;
     if (kind == 0) name = "";
     else if (kind == 1) {
@@ -279,6 +301,7 @@ void launcher_binds_apply_snes_pad_profile(LauncherBindsModel *model, int player
         model->deadzone[p] = 10;
     }
     if (snes_profile_get(guid, "Name", buf, sizeof buf))
-        snprintf(model->gamepad_display_name[p], sizeof model->gamepad_display_name[p], "%.63s", buf);
+        snprintf(model->gamepad_display_name[p], sizeof model->gamepad_display_name[p], "%.63s",
+                 buf);
     reload_player_display(model, player);
 }

@@ -25,7 +25,7 @@ N64Store *n64_store(void);
 void n64_load_file(const char *path);  // load_file; does not set the loaded flag
 int n64_save_file(const char *path);   // save_file; 0 when the write failed
 void n64_store_ready(const char *path);
-void n64_store_forget(void);  // test hook
+void n64_store_forget(void);             // test hook
 const char *n64_path(const char *path);  // the given path or "input.cfg"
 
 int kb6_get(const KeyboardAdapter *a, const char *path, int player, int row, int slot);
@@ -40,7 +40,8 @@ extern const int kSnesUiToGamepadConfig[kSnesEntries];
 void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntryLen]);
 int snes_gamepad_write_config_order(int player, const char entries[kSnesEntries][kSnesEntryLen]);
 int snes_gamepad_reset_player(int player);
-int snes_gamepad_set_button(LauncherBindsModel *model, int player, int row, int kind, int index, int sign);
+int snes_gamepad_set_button(LauncherBindsModel *model, int player, int row, int kind, int index,
+                            int sign);
 void snes_gamepad_label(const char *name, char out[32]);
 int snes_profile_get(const char *guid, const char *key, char *out, int size);
 void launcher_binds_apply_snes_pad_profile(LauncherBindsModel *model, int player);

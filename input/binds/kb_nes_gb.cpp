@@ -15,8 +15,9 @@ const char *const kNesKeyName[8] = {"up", "down", "left", "right", "a", "b", "st
 const int kNesDefaultsP1[8] = {82, 81, 80, 79, 29, 27, 40, 49};
 const int kNesDefaultsP2[8] = {26, 22, 4, 7, 14, 15, 49, 229};
 const int kNesCameraDefaults[12] = {96, 90, 92, 94, 95, 97, 87, 86, 89, 91, 93, 98};
-const KeyboardAdapter kKbNes = {"nes",   nullptr, nullptr,  nullptr, 4,       8,       1,       kNesKeyName,
-                                kbn_get, kbn_def, kbn_apply, nullptr, nullptr, nullptr, nullptr, nullptr};
+const KeyboardAdapter kKbNes = {"nes",   nullptr,     nullptr, nullptr, 4,         8,
+                                1,       kNesKeyName, kbn_get, kbn_def, kbn_apply, nullptr,
+                                nullptr, nullptr,     nullptr, nullptr};
 
 static NesBindsStore s_nes;
 
@@ -39,7 +40,8 @@ void nes_kb_load_ini(const char *path) {
             // Section names in any letter case, as the rewriter matches them.
             std::string name = input_lower(input_section_name(line));
             sec = kNone;
-            if (name.size() == 7 && name.compare(0, 6, "player") == 0 && name[6] >= '1' && name[6] <= '4') {
+            if (name.size() == 7 && name.compare(0, 6, "player") == 0 && name[6] >= '1' &&
+                name[6] <= '4') {
                 sec = kPlayer;
                 player = name[6] - '1';
             } else if (name == "zapper") {
@@ -55,7 +57,8 @@ void nes_kb_load_ini(const char *path) {
         std::string value = input_trim(line.substr(eq + 1));
         if (sec == kPlayer) {
             for (int b = 0; b < 8; ++b)
-                if (key == kNesKeyName[b]) s_nes.keys[player][b] = nes_kb_name_to_scancode(value.c_str());
+                if (key == kNesKeyName[b])
+                    s_nes.keys[player][b] = nes_kb_name_to_scancode(value.c_str());
         } else if (sec == kZapper) {
             std::string v = input_lower(value);
             int on = v == "true" || v == "1" || v == "yes";
@@ -78,10 +81,12 @@ static std::string fresh_nes_file() {
     o += "# NES Controller Keybinds\n# Edit key names to customize. Use SDL key names.\n";
     o += "# Common keys: Z, X, Tab, Return, Up, Down, Left, Right\n";
     o += "# A, B, C, ..., W, S, D, K, L, Space, Left Shift, Right Shift\n\n";
-    static const int k_file_order[8] = {4, 5, 7, 6, 0, 1, 2, 3};  // a, b, select, start, up, down, left, right
+    static const int k_file_order[8] = {4, 5, 7, 6,
+                                        0, 1, 2, 3};  // a, b, select, start, up, down, left, right
     for (int p = 0; p < 2; ++p) {
         o += "[player" + std::to_string(p + 1) + "]\n";
-        for (int i : k_file_order) o += std::string(kNesKeyName[i]) + " = " + nes_name(s_nes.keys[p][i]) + "\n";
+        for (int i : k_file_order)
+            o += std::string(kNesKeyName[i]) + " = " + nes_name(s_nes.keys[p][i]) + "\n";
         o += "\n";
     }
     o += "[zapper]\n# Mouse as the Zapper light gun (default on for Zapper games):\n";
@@ -90,7 +95,8 @@ static std::string fresh_nes_file() {
     o += "# Show a crosshair at the aim point (and hide the OS cursor).\n";
     o += std::string("crosshair = ") + (s_nes.zapper_crosshair ? "true" : "false") + "\n\n";
     o += "[camera]\n# Optional Voxel/3D camera keys. Gamepad look defaults to the right stick.\n";
-    for (int c = 0; c < 12; ++c) o += std::string(kNesCameraKeyName[c]) + " = " + nes_name(s_nes.camera[c]) + "\n";
+    for (int c = 0; c < 12; ++c)
+        o += std::string(kNesCameraKeyName[c]) + " = " + nes_name(s_nes.camera[c]) + "\n";
     o += "\n";
     o += "# Gamepad bindings (SDL game-controller button names).\n";
     o += "# Values may list multiple buttons separated by commas, e.g. \"a, b\".\n";
@@ -100,7 +106,8 @@ static std::string fresh_nes_file() {
     o += "# Names are positional (a=bottom, b=right, x=left, y=top on an Xbox pad).\n\n";
     for (int g = 1; g <= 2; ++g) {
         o += "[gamepad" + std::to_string(g) + "]\n";
-        o += "a = a,b\nb = x,y\nselect = back\nstart = start\nup = dpup\ndown = dpdown\nleft = dpleft\n"
+        o += "a = a,b\nb = x,y\nselect = back\nstart = start\nup = dpup\ndown = dpdown\nleft = "
+             "dpleft\n"
              "right = dpright\ndeadzone = 16000\nanalog = true\n\n";
     }
     return o;
@@ -117,7 +124,8 @@ int vui_nes_binds_init(const char *path) {
         nes_kb_load_ini(path);
         for (int c = 0; c < 12; ++c)
             if (!s_nes.camera_seen[c])
-                ok &= launcher_ini_kv_write(path, "camera", kNesCameraKeyName[c], nes_name(s_nes.camera[c]).c_str());
+                ok &= launcher_ini_kv_write(path, "camera", kNesCameraKeyName[c],
+                                            nes_name(s_nes.camera[c]).c_str());
     } else if (path && *path) {
         ok = input_file_write_atomic(path, fresh_nes_file());
     }
@@ -159,18 +167,23 @@ int kbn_apply(const KeyboardAdapter *a, const char *path, int player, const int 
 // ---- Game Boy ----
 
 const char *const kGbActionName[8] = {"up", "down", "left", "right", "a", "b", "start", "select"};
-const int kGbDefaults[8][2] = {{82, 26}, {81, 22}, {80, 4}, {79, 7}, {29, 13}, {27, 14}, {40, 0}, {42, 229}};
-const KeyboardAdapter kKbGb = {"gb",    nullptr, nullptr,  nullptr, 1,       8,       2,       kGbActionName,
-                               kbb_get, kbb_def, kbb_apply, nullptr, nullptr, nullptr, nullptr, nullptr};
-const KeyboardAdapter kKbGbc = {"gbc",   nullptr, nullptr,  nullptr, 1,       8,       2,       kGbActionName,
-                                kbb_get, kbb_def, kbb_apply, nullptr, nullptr, nullptr, nullptr, nullptr};
+const int kGbDefaults[8][2] = {{82, 26}, {81, 22}, {80, 4}, {79, 7},
+                               {29, 13}, {27, 14}, {40, 0}, {42, 229}};
+const KeyboardAdapter kKbGb = {"gb",    nullptr,       nullptr, nullptr, 1,         8,
+                               2,       kGbActionName, kbb_get, kbb_def, kbb_apply, nullptr,
+                               nullptr, nullptr,       nullptr, nullptr};
+const KeyboardAdapter kKbGbc = {"gbc",   nullptr,       nullptr, nullptr, 1,         8,
+                                2,       kGbActionName, kbb_get, kbb_def, kbb_apply, nullptr,
+                                nullptr, nullptr,       nullptr, nullptr};
 
 static int s_gb[8][2];
 static int s_gb_loaded;
 
 void gb_binds_defaults(void) { memcpy(s_gb, kGbDefaults, sizeof s_gb); }
 void gb_binds_forget(void) { s_gb_loaded = 0; }
-int gb_binds_key(int row, int slot) { return row >= 0 && row < 8 && slot >= 0 && slot < 2 ? s_gb[row][slot] : 0; }
+int gb_binds_key(int row, int slot) {
+    return row >= 0 && row < 8 && slot >= 0 && slot < 2 ? s_gb[row][slot] : 0;
+}
 
 void gb_binds_place(int row, int slot, int key) {
     if (row < 0 || row >= 8 || slot < 0 || slot > 1) return;
@@ -202,7 +215,8 @@ void gb_load_prefs(const char *path) {
                     errno = 0;
                     char *end = nullptr;
                     long v = strtol(value.c_str() + 4, &end, 10);
-                    if (!errno && end != value.c_str() + 4 && !*end && v >= 0 && v <= 511) s_gb[r][s] = (int)v;
+                    if (!errno && end != value.c_str() + 4 && !*end && v >= 0 && v <= 511)
+                        s_gb[r][s] = (int)v;
                 } else if (value == "none") {
                     s_gb[r][s] = 0;
                 }
@@ -248,7 +262,8 @@ int gb_write_prefs(const char *path) {
     for (int r = 0; r < 8; ++r)
         for (int s = 0; s < 2; ++s) {
             std::string key = gb_key_name(r, s);
-            std::string line = s_gb[r][s] ? key + "=key:" + std::to_string(s_gb[r][s]) : key + "=none";
+            std::string line =
+                s_gb[r][s] ? key + "=key:" + std::to_string(s_gb[r][s]) : key + "=none";
             bool done = false;
             for (std::string &l : lines)
                 if (input_is_entry_line(l, key)) {

@@ -1,14 +1,14 @@
 #include "input/binds/kb_profiles.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "base/fnv.h"
@@ -95,8 +95,9 @@ const KeyboardAdapter *kb_adapter(const LauncherBindsModel *model, const char **
         a = strcmp(id, "gb") == 0 ? &kKbGb : &kKbGbc;
         def_file = "runtime_prefs.ini";
     } else if (strcmp(id, "n64") == 0) {
-        s_n64_adapter = KeyboardAdapter{"n64",   nullptr, nullptr, nullptr, 4,       18,      2,       kb_label_ids(model),
-                                        kb6_get, kb6_def, kb6_apply, nullptr, nullptr, nullptr, nullptr, nullptr};
+        s_n64_adapter = KeyboardAdapter{
+            "n64",   nullptr, nullptr,   nullptr, 4,       18,      2,       kb_label_ids(model),
+            kb6_get, kb6_def, kb6_apply, nullptr, nullptr, nullptr, nullptr, nullptr};
         a = &s_n64_adapter;
         def_file = "input.cfg";
     } else {
@@ -112,13 +113,28 @@ const KeyboardAdapter *kb_adapter(const LauncherBindsModel *model, const char **
         if (model->pad_button_count <= 0) return nullptr;
         int n = std::min(len, model->pad_button_count);
         snprintf(s_generic_id, sizeof s_generic_id, "%s", id);
-        s_generic_adapter = KeyboardAdapter{s_generic_id, nullptr, nullptr,  table,   8,       n,       1,
-                                            kb_label_ids(model), kbk_get, kbk_def, kbk_apply, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr};
+        s_generic_adapter = KeyboardAdapter{s_generic_id,
+                                            nullptr,
+                                            nullptr,
+                                            table,
+                                            8,
+                                            n,
+                                            1,
+                                            kb_label_ids(model),
+                                            kbk_get,
+                                            kbk_def,
+                                            kbk_apply,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr};
         a = &s_generic_adapter;
     }
     if (bindings_file)
-        *bindings_file = g_launcher_keybinds_path && *g_launcher_keybinds_path ? g_launcher_keybinds_path : def_file;
+        *bindings_file = g_launcher_keybinds_path && *g_launcher_keybinds_path
+                             ? g_launcher_keybinds_path
+                             : def_file;
     return a;
 }
 
@@ -130,11 +146,15 @@ int kbp_scancode_of(const KeyboardAdapter *adapter, const char *name) {
     snprintf(low, sizeof low, "%.39s", name);
     for (char *p = low; *p; ++p) *p = (char)tolower((unsigned char)*p);
     bool snes = adapter && adapter->id && strcmp(adapter->id, "snes") == 0;
-    if (snes && strncmp(low, "mouse", 5) == 0 && low[5] >= '1' && low[5] <= '5' && !low[6]) return 513 + low[5] - '1';
-    static const struct { const char *n; int c; } k_alias[] = {
-        {"enter", 40},   {"return", 40},   {"tab", 43},       {"space", 44},  {"lshift", 225}, {"rshift", 229},
-        {"lctrl", 224},  {"rctrl", 228},   {"lalt", 226},     {"ralt", 230},  {"backslash", 49}, {"escape", 41},
-        {"esc", 41},     {"backspace", 42},
+    if (snes && strncmp(low, "mouse", 5) == 0 && low[5] >= '1' && low[5] <= '5' && !low[6])
+        return 513 + low[5] - '1';
+    static const struct {
+        const char *n;
+        int c;
+    } k_alias[] = {
+        {"enter", 40},     {"return", 40}, {"tab", 43},    {"space", 44},     {"lshift", 225},
+        {"rshift", 229},   {"lctrl", 224}, {"rctrl", 228}, {"lalt", 226},     {"ralt", 230},
+        {"backslash", 49}, {"escape", 41}, {"esc", 41},    {"backspace", 42},
     };
     for (const auto &a : k_alias)
         if (strcmp(low, a.n) == 0) return a.c;
@@ -149,14 +169,19 @@ int kbp_check_name(const char *name) {
     if (n < 1 || n > 32) return 1;
     for (size_t i = 0; i < n; ++i) {
         unsigned char c = (unsigned char)name[i];
-        if (!(isalnum(c) || c == ' ' || c == '(' || c == ')' || c == '+' || c == '-' || c == '.' || c == '_')) return 1;
+        if (!(isalnum(c) || c == ' ' || c == '(' || c == ')' || c == '+' || c == '-' || c == '.' ||
+              c == '_'))
+            return 1;
     }
     if (name[0] == ' ' || name[0] == '.' || name[n - 1] == ' ' || name[n - 1] == '.') return 1;
     // Windows device names, alone or before a dot.
     size_t stem = strcspn(name, ".");
-    auto dev = [&](const char *d, size_t len) { return stem == len && strncasecmp(name, d, len) == 0; };
+    auto dev = [&](const char *d, size_t len) {
+        return stem == len && strncasecmp(name, d, len) == 0;
+    };
     if (dev("con", 3) || dev("prn", 3) || dev("aux", 3) || dev("nul", 3)) return 1;
-    if (stem == 4 && (strncasecmp(name, "com", 3) == 0 || strncasecmp(name, "lpt", 3) == 0) && isdigit((unsigned char)name[3]))
+    if (stem == 4 && (strncasecmp(name, "com", 3) == 0 || strncasecmp(name, "lpt", 3) == 0) &&
+        isdigit((unsigned char)name[3]))
         return 1;
     if (strcasecmp(name, "Default") == 0) return 2;
     return 0;
@@ -176,9 +201,11 @@ int kbp_files(const char *folder, char names[kKbpMaxFiles][kKbpNameLen]) {
         if (found.size() >= kKbpMaxFiles) break;
     }
     closedir(d);
-    std::sort(found.begin(), found.end(),
-              [](const std::string &a, const std::string &b) { return kbp_order(a.c_str(), b.c_str()) < 0; });
-    for (size_t i = 0; i < found.size(); ++i) snprintf(names[i], kKbpNameLen, "%s", found[i].c_str());
+    std::sort(found.begin(), found.end(), [](const std::string &a, const std::string &b) {
+        return kbp_order(a.c_str(), b.c_str()) < 0;
+    });
+    for (size_t i = 0; i < found.size(); ++i)
+        snprintf(names[i], kKbpNameLen, "%s", found[i].c_str());
     return (int)found.size();
 }
 
@@ -189,7 +216,8 @@ int kbp_generic_read(const KeyboardAdapter *a, int player, const char *file, int
     for (int p = 0; p < 8; ++p)
         for (int b = 0; b < a->buttons; ++b)
             for (int s = 0; s < a->slots; ++s)
-                table[p * per + b * a->slots + s] = a->def ? a->def(a, p < a->players ? p : 0, b, s) : 0;
+                table[p * per + b * a->slots + s] =
+                    a->def ? a->def(a, p < a->players ? p : 0, b, s) : 0;
     std::string text;
     if (!input_file_read_whole(file, &text)) return 0;
     int present[8] = {0}, lines[8] = {0};
@@ -199,7 +227,8 @@ int kbp_generic_read(const KeyboardAdapter *a, int player, const char *file, int
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
             cur = -1;
-            if (line.size() == 9 && line.compare(0, 7, "[player") == 0 && line[7] >= '1' && line[7] <= '8' && line[8] == ']') {
+            if (line.size() == 9 && line.compare(0, 7, "[player") == 0 && line[7] >= '1' &&
+                line[7] <= '8' && line[8] == ']') {
                 cur = line[7] - '1';
                 present[cur] = 1;
             }
@@ -209,11 +238,14 @@ int kbp_generic_read(const KeyboardAdapter *a, int player, const char *file, int
         if (cur < 0 || eq == std::string::npos) continue;
         std::string label = input_trim(line.substr(0, eq));
         for (int b = 0; b < a->buttons; ++b) {
-            if (!a->label_ids || !a->label_ids[b] || strcasecmp(label.c_str(), a->label_ids[b]) != 0) continue;
+            if (!a->label_ids || !a->label_ids[b] ||
+                strcasecmp(label.c_str(), a->label_ids[b]) != 0)
+                continue;
             std::string first, second;
             input_split_key_pair(line.substr(eq + 1), &first, &second);
             table[cur * per + b * a->slots] = kbp_scancode_of(a, first.c_str());
-            if (a->slots == 2) table[cur * per + b * a->slots + 1] = kbp_scancode_of(a, second.c_str());
+            if (a->slots == 2)
+                table[cur * per + b * a->slots + 1] = kbp_scancode_of(a, second.c_str());
             ++lines[cur];
             break;
         }
@@ -224,8 +256,8 @@ int kbp_generic_read(const KeyboardAdapter *a, int player, const char *file, int
     return 1;
 }
 
-int kbp_write_profile(const KeyboardAdapter *a, const char *bindings_file, int player, const char *folder,
-                      const char *name, const char *console_name) {
+int kbp_write_profile(const KeyboardAdapter *a, const char *bindings_file, int player,
+                      const char *folder, const char *name, const char *console_name) {
     if (!a || !a->get || !folder || !*folder || kbp_check_name(name) != 0) return 0;
     bool mouse = a->id && strcmp(a->id, "snes") == 0;
     std::string o;
@@ -267,7 +299,8 @@ const char *vui_kbp_dir(const KeyboardAdapter *a) {
     } else if (vui && *vui) {
         out = std::string(vui) + "/" + a->id;
     } else {
-        std::string sub = a->profile_subpath ? a->profile_subpath : std::string("vessa-ui/keyboard-profiles/") + a->id;
+        std::string sub = a->profile_subpath ? a->profile_subpath
+                                             : std::string("vessa-ui/keyboard-profiles/") + a->id;
         const char *xdg = getenv("XDG_CONFIG_HOME");
         const char *home = getenv("HOME");
         if (xdg && *xdg) out = std::string(xdg) + "/" + sub;
@@ -284,17 +317,19 @@ int vui_kbp_list(const char *folder) {
     int n = kbp_files(folder, names);
     snprintf(g_kb_profiles[0], kKbpNameLen, "Default");
     int count = 1;
-    for (int i = 0; i < n && count < kKbpMaxProfiles; ++i) snprintf(g_kb_profiles[count++], kKbpNameLen, "%.32s", names[i]);
+    for (int i = 0; i < n && count < kKbpMaxProfiles; ++i)
+        snprintf(g_kb_profiles[count++], kKbpNameLen, "%.32s", names[i]);
     g_kb_profile_count = count;
     return count;
 }
 
 static bool adapter_usable(const KeyboardAdapter *a) {
-    return a && a->id && a->get && a->def && a->apply && a->label_ids && a->buttons >= 1 && a->buttons <= 32 &&
-           a->slots >= 1 && a->slots <= 2;
+    return a && a->id && a->get && a->def && a->apply && a->label_ids && a->buttons >= 1 &&
+           a->buttons <= 32 && a->slots >= 1 && a->slots <= 2;
 }
 
-static void current_keys(const KeyboardAdapter *a, const char *file, int player, std::vector<int> *keys) {
+static void current_keys(const KeyboardAdapter *a, const char *file, int player,
+                         std::vector<int> *keys) {
     keys->clear();
     for (int b = 0; b < a->buttons; ++b)
         for (int s = 0; s < a->slots; ++s) keys->push_back(a->get(a, file, player, b, s));
@@ -317,7 +352,8 @@ uint32_t kbp_keys_hash(const KeyboardAdapter *a, const char *file, int player) {
     return fnv1a(keys);
 }
 
-const char *vui_kbp_in_use(const KeyboardAdapter *a, const char *folder, const char *file, int player) {
+const char *vui_kbp_in_use(const KeyboardAdapter *a, const char *folder, const char *file,
+                           int player) {
     static char s_answer[kKbpNameLen];
     s_answer[0] = 0;
     if (!adapter_usable(a) || player < 0 || player >= a->players || player >= 8) return s_answer;
@@ -327,8 +363,9 @@ const char *vui_kbp_in_use(const KeyboardAdapter *a, const char *folder, const c
     InUseEntry &e = s_in_use[player];
     const char *fold = folder ? folder : "";
     const char *bind = file ? file : "";
-    if (e.valid && e.generation == s_generation && e.hash == hash && strcmp(e.adapter_id, a->id) == 0 &&
-        strcmp(e.folder, fold) == 0 && strcmp(e.bindings, bind) == 0) {
+    if (e.valid && e.generation == s_generation && e.hash == hash &&
+        strcmp(e.adapter_id, a->id) == 0 && strcmp(e.folder, fold) == 0 &&
+        strcmp(e.bindings, bind) == 0) {
         snprintf(s_answer, sizeof s_answer, "%s", e.answer);
         return s_answer;
     }

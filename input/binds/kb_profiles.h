@@ -29,12 +29,13 @@ int kbp_files(const char *folder, char names[kKbpMaxFiles][kKbpNameLen]);
 int kbp_generic_read(const KeyboardAdapter *adapter, int player, const char *file, int *keys);
 // Writes one player's keys as a profile file "<folder>/<name>.ini" in the
 // profile format; 1 on success.
-int kbp_write_profile(const KeyboardAdapter *adapter, const char *bindings_file, int player, const char *folder,
-                      const char *name, const char *console_name);
+int kbp_write_profile(const KeyboardAdapter *adapter, const char *bindings_file, int player,
+                      const char *folder, const char *name, const char *console_name);
 
 const char *vui_kbp_dir(const KeyboardAdapter *adapter);
 int vui_kbp_list(const char *folder);
-const char *vui_kbp_in_use(const KeyboardAdapter *adapter, const char *folder, const char *bindings_file, int player);
+const char *vui_kbp_in_use(const KeyboardAdapter *adapter, const char *folder,
+                           const char *bindings_file, int player);
 void vui_kbp_bump_generation(void);  // profile files changed
 uint32_t kbp_keys_hash(const KeyboardAdapter *adapter, const char *bindings_file, int player);
 uint32_t launcher_binds_kb_keys_stamp(const LauncherBindsModel *model, int player);

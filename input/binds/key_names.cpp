@@ -1,9 +1,9 @@
 #include "input/binds/key_names.h"
 
 #include <SDL.h>
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 static const char *const kMouseNames[5] = {"Mouse1", "Mouse2", "Mouse3", "Mouse4", "Mouse5"};
 
@@ -16,7 +16,8 @@ void key_label(int key, char out[32]) {
 }
 
 std::string key_file_name(int key, bool with_mouse) {
-    if (with_mouse && key >= kKeyMouseFirst && key <= kKeyMouseLast) return kMouseNames[key - kKeyMouseFirst];
+    if (with_mouse && key >= kKeyMouseFirst && key <= kKeyMouseLast)
+        return kMouseNames[key - kKeyMouseFirst];
     if (key <= 0 || key >= SDL_NUM_SCANCODES) return "None";
     const char *n = SDL_GetScancodeName((SDL_Scancode)key);
     return n && *n ? n : "None";
@@ -29,12 +30,12 @@ struct Alias {
     unsigned stores;  // bit 0 generic, bit 1 psx, bit 2 nes
 };
 const Alias k_aliases[] = {
-    {"enter", 40, 7},     {"return", 40, 7},    {"tab", 43, 7},       {"space", 44, 7},
-    {"lshift", 225, 7},   {"rshift", 229, 7},   {"lctrl", 224, 7},    {"rctrl", 228, 7},
-    {"lalt", 226, 2},     {"ralt", 230, 2},     {"backslash", 49, 7}, {"escape", 41, 7},
-    {"esc", 41, 7},       {"backspace", 42, 7}, {"mouse1", 513, 3},   {"mouse2", 514, 3},
-    {"mouse3", 515, 3},   {"mouse4", 516, 3},   {"mouse5", 517, 3},   {"lmb", 513, 2},
-    {"mmb", 514, 2},      {"rmb", 515, 2},
+    {"enter", 40, 7},   {"return", 40, 7},    {"tab", 43, 7},       {"space", 44, 7},
+    {"lshift", 225, 7}, {"rshift", 229, 7},   {"lctrl", 224, 7},    {"rctrl", 228, 7},
+    {"lalt", 226, 2},   {"ralt", 230, 2},     {"backslash", 49, 7}, {"escape", 41, 7},
+    {"esc", 41, 7},     {"backspace", 42, 7}, {"mouse1", 513, 3},   {"mouse2", 514, 3},
+    {"mouse3", 515, 3}, {"mouse4", 516, 3},   {"mouse5", 517, 3},   {"lmb", 513, 2},
+    {"mmb", 514, 2},    {"rmb", 515, 2},
 };
 }  // namespace
 

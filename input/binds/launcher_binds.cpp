@@ -1,9 +1,9 @@
 #include "input/binds/launcher_binds.h"
 
 #include <SDL.h>
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "input/binds/gen_binds.h"
 #include "input/binds/kb_generic_psx.h"
@@ -16,7 +16,9 @@
 #include "input/binds/psx_pad_sources.h"
 
 namespace {
-bool id_is(const LauncherBindsModel *m, const char *id) { return m && m->profile_id && strcmp(m->profile_id, id) == 0; }
+bool id_is(const LauncherBindsModel *m, const char *id) {
+    return m && m->profile_id && strcmp(m->profile_id, id) == 0;
+}
 bool is_genesis(const LauncherBindsModel *m) { return id_is(m, "genesis"); }
 bool is_nes(const LauncherBindsModel *m) { return id_is(m, "nes"); }
 bool is_gb(const LauncherBindsModel *m) { return id_is(m, "gb") || id_is(m, "gbc"); }
@@ -53,8 +55,8 @@ const char *genesis_path() { return gen_binds_path(); }
 int host_array_bindings(const LauncherBindsModel *m) {
     if (!m || !m->host_array_enabled || !m->profile_id) return 0;
     const char *id = m->profile_id;
-    return strcasecmp(id, "wii") == 0 || strcasecmp(id, "nintendowii") == 0 || strcasecmp(id, "gamecube") == 0 ||
-           strcasecmp(id, "gcn") == 0;
+    return strcasecmp(id, "wii") == 0 || strcasecmp(id, "nintendowii") == 0 ||
+           strcasecmp(id, "gamecube") == 0 || strcasecmp(id, "gcn") == 0;
 }
 int is_psx_profile(const LauncherBindsModel *m) { return id_is(m, "psx") || id_is(m, "ps2"); }
 int is_snes_profile(const LauncherBindsModel *m) { return id_is(m, "snes"); }
@@ -67,7 +69,9 @@ const char *launcher_binds_file(const LauncherBindsModel *m) {
     return "keybinds.ini";
 }
 
-static void sibling_into(char out[1024]) { vui_pad_binds_sibling_path(g_launcher_keybinds_path, out); }
+static void sibling_into(char out[1024]) {
+    vui_pad_binds_sibling_path(g_launcher_keybinds_path, out);
+}
 const char *psx_input_ini_path(void) {
     static char s_buf[1024];
     sibling_into(s_buf);
@@ -80,25 +84,29 @@ const char *n64_input_ini_path(void) {
 }
 
 static void n64_field_label(const N64Field &f, char out[kLbLabel]) {
-    static const char *const k_buttons[15] = {"A",  "B",  "X",  "Y",        "Back",       "Guide",      "Start",
-                                              "L3", "R3", "LB", "RB",       "D-Pad Up",   "D-Pad Down", "D-Pad Left",
-                                              "D-Pad Right"};
-    static const char *const k_pos[6] = {"L-Stick Right", "L-Stick Down", "R-Stick Right", "R-Stick Down", "LT", "RT"};
-    static const char *const k_neg[6] = {"L-Stick Left", "L-Stick Up", "R-Stick Left", "R-Stick Up", "LT", "RT"};
+    static const char *const k_buttons[15] = {
+        "A",  "B",  "X",  "Y",        "Back",       "Guide",      "Start",      "L3",
+        "R3", "LB", "RB", "D-Pad Up", "D-Pad Down", "D-Pad Left", "D-Pad Right"};
+    static const char *const k_pos[6] = {"L-Stick Right", "L-Stick Down", "R-Stick Right",
+                                         "R-Stick Down",  "LT",           "RT"};
+    static const char *const k_neg[6] = {"L-Stick Left", "L-Stick Up", "R-Stick Left",
+                                         "R-Stick Up",   "LT",         "RT"};
     switch (f.kind) {
-    case 1: {
-        const char *n = f.value > 0 && f.value < SDL_NUM_SCANCODES ? SDL_GetScancodeName((SDL_Scancode)f.value) : nullptr;
-        if (n && *n) set_label(out, n);
-        else snprintf(out, kLbLabel, "Key %d", f.value);
-        break;
-    }
-    case 2: set_label(out, f.value >= 0 && f.value < 15 ? k_buttons[f.value] : "Button"); break;
-    case 3: set_label(out, f.value >= 0 && f.value < 6 ? k_pos[f.value] : "Axis+"); break;
-    case 4: set_label(out, f.value >= 0 && f.value < 6 ? k_neg[f.value] : "Axis-"); break;
-    case 5: snprintf(out, kLbLabel, "Btn %d", f.value); break;
-    case 6: snprintf(out, kLbLabel, "Axis %d+", f.value); break;
-    case 7: snprintf(out, kLbLabel, "Axis %d-", f.value); break;
-    default: set_label(out, "\xE2\x80\x94"); break;
+        case 1: {
+            const char *n = f.value > 0 && f.value < SDL_NUM_SCANCODES
+                                ? SDL_GetScancodeName((SDL_Scancode)f.value)
+                                : nullptr;
+            if (n && *n) set_label(out, n);
+            else snprintf(out, kLbLabel, "Key %d", f.value);
+            break;
+        }
+        case 2: set_label(out, f.value >= 0 && f.value < 15 ? k_buttons[f.value] : "Button"); break;
+        case 3: set_label(out, f.value >= 0 && f.value < 6 ? k_pos[f.value] : "Axis+"); break;
+        case 4: set_label(out, f.value >= 0 && f.value < 6 ? k_neg[f.value] : "Axis-"); break;
+        case 5: snprintf(out, kLbLabel, "Btn %d", f.value); break;
+        case 6: snprintf(out, kLbLabel, "Axis %d+", f.value); break;
+        case 7: snprintf(out, kLbLabel, "Axis %d-", f.value); break;
+        default: set_label(out, "\xE2\x80\x94"); break;
     }
 }
 
@@ -123,7 +131,8 @@ void reload_player_display(LauncherBindsModel *m, int player) {
         for (int r = 0; r < kPsxInputs; ++r) {
             key_label(p < kPsxPlayers ? psx_binds_key(p, r, 0) : 0, m->key_labels[p][r]);
             key_label(p < kPsxPlayers ? psx_binds_key(p, r, 1) : 0, m->key_alt_labels[p][r]);
-            vui_pad_binds_label(&kPsxPadSpec, psx_input_ini_path(), m->guid[p], r, m->pad_labels[p][r]);
+            vui_pad_binds_label(&kPsxPadSpec, psx_input_ini_path(), m->guid[p], r,
+                                m->pad_labels[p][r]);
         }
     } else if (is_nes(m)) {
         if (m->host_array_enabled) return;
@@ -140,23 +149,27 @@ void reload_player_display(LauncherBindsModel *m, int player) {
         n64_store_ready(file);
         for (int r = 0; r < kN64Inputs; ++r) {
             n64_field_label(n64_store()->kb[r][0], m->key_labels[p][r]);
-            vui_pad_binds_label(&kN64PadSpec, n64_input_ini_path(), m->guid[p], r, m->pad_labels[p][r]);
+            vui_pad_binds_label(&kN64PadSpec, n64_input_ini_path(), m->guid[p], r,
+                                m->pad_labels[p][r]);
         }
     } else {
         int rows;
         const int32_t *table = generic_table(m, &rows);
-        for (int r = 0; r < rows; ++r) key_label(generic_binds_key(p, table[r]), m->key_labels[p][r]);
+        for (int r = 0; r < rows; ++r)
+            key_label(generic_binds_key(p, table[r]), m->key_labels[p][r]);
         if (is_gba(m) && p == 0) {
             char sib[1024];
             vui_pad_binds_sibling_path(file, sib);
             for (int r = 0; r < 10; ++r) {
                 vui_pad_binds_label(&kVuiGbaPadSpec, sib, m->guid[0], r, m->pad_labels[0][r]);
-                vui_pad_binds_label(&kVuiGbaPadSpec, sib, m->guid[0], r + 10, m->pad_alt_labels[0][r]);
+                vui_pad_binds_label(&kVuiGbaPadSpec, sib, m->guid[0], r + 10,
+                                    m->pad_alt_labels[0][r]);
             }
         } else if (is_snes_profile(m)) {
             char e[kSnesEntries][kSnesEntryLen];
             snes_gamepad_read_config_order(p, e);
-            for (int r = 0; r < kSnesEntries; ++r) snes_gamepad_label(e[kSnesUiToGamepadConfig[r]], m->pad_labels[p][r]);
+            for (int r = 0; r < kSnesEntries; ++r)
+                snes_gamepad_label(e[kSnesUiToGamepadConfig[r]], m->pad_labels[p][r]);
         }
     }
 }
@@ -188,7 +201,8 @@ int launcher_binds_set_button(LauncherBindsModel *m, int player, int row, int ke
         return ok;
     }
     if (is_n64(m)) return launcher_binds_set_field(m, player, row, 0, 1, key);
-    if (is_psx_profile(m) || is_gb(m)) return launcher_binds_set_button_slot(m, player, row, 0, key);
+    if (is_psx_profile(m) || is_gb(m))
+        return launcher_binds_set_button_slot(m, player, row, 0, key);
     if (is_nes(m)) {
         if (row < 0 || row >= 8) return 0;
         int ok = 0;
@@ -198,7 +212,8 @@ int launcher_binds_set_button(LauncherBindsModel *m, int player, int row, int ke
             st->keys[p][row] = key;
             char sec[24];
             snprintf(sec, sizeof sec, "player%d", player);
-            ok = launcher_ini_kv_write(file, sec, kNesKeyName[row], key_file_name(key, false).c_str());
+            ok = launcher_ini_kv_write(file, sec, kNesKeyName[row],
+                                       key_file_name(key, false).c_str());
         }
         key_label(key, m->key_labels[p][row]);
         return ok;
@@ -245,7 +260,8 @@ int launcher_binds_set_button_slot(LauncherBindsModel *m, int player, int row, i
     return 0;
 }
 
-int launcher_binds_set_field(LauncherBindsModel *m, int player, int row, int field, int kind, int value) {
+int launcher_binds_set_field(LauncherBindsModel *m, int player, int row, int field, int kind,
+                             int value) {
     if (!is_n64(m) || player < 1 || player > kLbPlayers || row < 0 || row >= kN64Inputs) return 0;
     if (field != 0 && field != 1) return 0;
     int p = player - 1;
@@ -265,7 +281,8 @@ static int pad_road(LauncherBindsModel *m, int player, int row, int kind, int in
         if (row < 0 || row >= host_rows(m, p)) return 0;
         int code;
         if (kind == 1 && index >= 0 && index <= 31) code = index + 1;
-        else if (kind == 2 && index >= 0 && index <= 5 && (sign == -1 || sign == 1)) code = 100 + 2 * index + (sign == 1);
+        else if (kind == 2 && index >= 0 && index <= 5 && (sign == -1 || sign == 1))
+            code = 100 + 2 * index + (sign == 1);
         else if (kind == 0) code = 0;
         else return 0;
         m->host_pads[p][row] = code;
@@ -273,16 +290,22 @@ static int pad_road(LauncherBindsModel *m, int player, int row, int kind, int in
     }
     if (is_psx_profile(m)) {
         if (row < 0 || row >= kPsxInputs || !m->guid[p][0]) return 0;
-        int ok = vui_pad_binds_set(&kPsxPadSpec, psx_input_ini_path(), m->guid[p], row, kind, index, sign);
-        vui_pad_binds_remember(&kPsxPadSpec, psx_input_ini_path(), m->guid[p], m->gamepad_display_name[p]);
-        vui_pad_binds_label(&kPsxPadSpec, psx_input_ini_path(), m->guid[p], row, m->pad_labels[p][row]);
+        int ok = vui_pad_binds_set(&kPsxPadSpec, psx_input_ini_path(), m->guid[p], row, kind, index,
+                                   sign);
+        vui_pad_binds_remember(&kPsxPadSpec, psx_input_ini_path(), m->guid[p],
+                               m->gamepad_display_name[p]);
+        vui_pad_binds_label(&kPsxPadSpec, psx_input_ini_path(), m->guid[p], row,
+                            m->pad_labels[p][row]);
         return ok;
     }
     if (is_n64(m)) {
         if (row < 0 || row >= kN64Inputs || !m->guid[p][0]) return 0;
-        int ok = vui_pad_binds_set(&kN64PadSpec, n64_input_ini_path(), m->guid[p], row, kind, index, sign);
-        vui_pad_binds_remember(&kN64PadSpec, n64_input_ini_path(), m->guid[p], m->gamepad_display_name[p]);
-        vui_pad_binds_label(&kN64PadSpec, n64_input_ini_path(), m->guid[p], row, m->pad_labels[p][row]);
+        int ok = vui_pad_binds_set(&kN64PadSpec, n64_input_ini_path(), m->guid[p], row, kind, index,
+                                   sign);
+        vui_pad_binds_remember(&kN64PadSpec, n64_input_ini_path(), m->guid[p],
+                               m->gamepad_display_name[p]);
+        vui_pad_binds_label(&kN64PadSpec, n64_input_ini_path(), m->guid[p], row,
+                            m->pad_labels[p][row]);
         const char *file = launcher_binds_file(m);
         n64_store_ready(file);
         N64Field f{0, -1};
@@ -305,21 +328,23 @@ static int pad_road(LauncherBindsModel *m, int player, int row, int kind, int in
     return 0;
 }
 
-int launcher_binds_set_pad_button(LauncherBindsModel *m, int player, int row, int kind, int index, int sign) {
+int launcher_binds_set_pad_button(LauncherBindsModel *m, int player, int row, int kind, int index,
+                                  int sign) {
     if (!ok_model(m)) return 0;
     if (is_gba(m)) return launcher_binds_set_pad_button_slot(m, player, row, 0, kind, index, sign);
     if (player < 1 || player > kLbPlayers) return 0;
     return pad_road(m, player, row, kind, index, sign);
 }
 
-int launcher_binds_set_pad_button_slot(LauncherBindsModel *m, int player, int row, int slot, int kind, int index,
-                                       int sign) {
+int launcher_binds_set_pad_button_slot(LauncherBindsModel *m, int player, int row, int slot,
+                                       int kind, int index, int sign) {
     if (!ok_model(m) || (slot != 0 && slot != 1)) return 0;
     if (is_gba(m)) {
         if (player != 1 || row < 0 || row >= 10 || !m->guid[0][0]) return 0;
         char sib[1024];
         vui_pad_binds_sibling_path(launcher_binds_file(m), sib);
-        int ok = vui_pad_binds_set(&kVuiGbaPadSpec, sib, m->guid[0], row + 10 * slot, kind, index, sign);
+        int ok =
+            vui_pad_binds_set(&kVuiGbaPadSpec, sib, m->guid[0], row + 10 * slot, kind, index, sign);
         vui_pad_binds_remember(&kVuiGbaPadSpec, sib, m->guid[0], m->gamepad_display_name[0]);
         relabel_all(m);
         return ok;
@@ -391,7 +416,8 @@ int launcher_binds_reset_player(LauncherBindsModel *m, int player) {
             ok = 1;
             for (int r = 0; r < 8; ++r) {
                 st->keys[p][r] = p == 0 ? kNesDefaultsP1[r] : p == 1 ? kNesDefaultsP2[r] : 0;
-                ok &= launcher_ini_kv_write(file, sec, kNesKeyName[r], key_file_name(st->keys[p][r], false).c_str());
+                ok &= launcher_ini_kv_write(file, sec, kNesKeyName[r],
+                                            key_file_name(st->keys[p][r], false).c_str());
             }
         }
         reload_player_display(m, player);

@@ -11,11 +11,14 @@
 struct LauncherBindsModel;
 
 int launcher_binds_set_button(LauncherBindsModel *model, int player, int row, int key);
-int launcher_binds_set_button_slot(LauncherBindsModel *model, int player, int row, int slot, int key);
-int launcher_binds_set_field(LauncherBindsModel *model, int player, int row, int field, int kind, int value);
-int launcher_binds_set_pad_button(LauncherBindsModel *model, int player, int row, int kind, int index, int sign);
-int launcher_binds_set_pad_button_slot(LauncherBindsModel *model, int player, int row, int slot, int kind, int index,
-                                       int sign);
+int launcher_binds_set_button_slot(LauncherBindsModel *model, int player, int row, int slot,
+                                   int key);
+int launcher_binds_set_field(LauncherBindsModel *model, int player, int row, int field, int kind,
+                             int value);
+int launcher_binds_set_pad_button(LauncherBindsModel *model, int player, int row, int kind,
+                                  int index, int sign);
+int launcher_binds_set_pad_button_slot(LauncherBindsModel *model, int player, int row, int slot,
+                                       int kind, int index, int sign);
 int launcher_binds_reset_player(LauncherBindsModel *model, int player);
 void reload_player_display(LauncherBindsModel *model, int player);
 

@@ -17,13 +17,13 @@ enum {
 struct LauncherBindsModel;
 // launcher_model_set_source: binds a player (1-based) to an input source and
 // pad. Null: the fields below are set directly.
-typedef void (*LbSetSourceFn)(LauncherBindsModel *model, int player, int source, int instance_id, const char *name,
-                              const char *guid);
+typedef void (*LbSetSourceFn)(LauncherBindsModel *model, int player, int source, int instance_id,
+                              const char *name, const char *guid);
 
 struct LauncherBindsModel {
     // Console profile: null id = no profile.
     const char *profile_id;
-    int pad_button_count;                           // the profile's pad buttons
+    int pad_button_count;  // the profile's pad buttons
     const char *pad_button_names[kLbProfileButtons];
 
     // Host-array bindings (wii / gamecube profiles).
@@ -66,8 +66,8 @@ struct LauncherBindsModel {
 
 void launcher_binds_model_init(LauncherBindsModel *model, const char *profile_id);
 // launcher_model_set_source through the model's callback or directly.
-void launcher_binds_model_set_source(LauncherBindsModel *model, int player, int source, int instance_id,
-                                     const char *name, const char *guid);
+void launcher_binds_model_set_source(LauncherBindsModel *model, int player, int source,
+                                     int instance_id, const char *name, const char *guid);
 
 // Paths chosen by the host; null or empty = each store's default file name.
 extern "C" {

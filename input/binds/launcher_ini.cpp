@@ -1,23 +1,24 @@
 #include "input/binds/launcher_ini.h"
 
 #include <SDL.h>
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "input/binds/input_file.h"
-#include "input/binds/key_names.h"
 #include "input/binds/kb_nes_gb.h"
+#include "input/binds/key_names.h"
 #include "input/binds/launcher_binds_model.h"
 
 const char *g_launcher_keybinds_path;
 const char *g_launcher_config_path;
 
 const char *launcher_config_path(void) {
-    return g_launcher_config_path && *g_launcher_config_path ? g_launcher_config_path : "config.ini";
+    return g_launcher_config_path && *g_launcher_config_path ? g_launcher_config_path
+                                                             : "config.ini";
 }
 
 void launcher_binds_model_init(LauncherBindsModel *model, const char *profile_id) {
@@ -27,8 +28,8 @@ void launcher_binds_model_init(LauncherBindsModel *model, const char *profile_id
     for (int p = 0; p < kLbPlayers; ++p) model->deadzone[p] = 25;
 }
 
-void launcher_binds_model_set_source(LauncherBindsModel *model, int player, int source, int instance_id,
-                                     const char *name, const char *guid) {
+void launcher_binds_model_set_source(LauncherBindsModel *model, int player, int source,
+                                     int instance_id, const char *name, const char *guid) {
     if (model->set_source) {
         model->set_source(model, player, source, instance_id, name, guid);
         return;
@@ -37,22 +38,25 @@ void launcher_binds_model_set_source(LauncherBindsModel *model, int player, int 
     int p = player - 1;
     model->source[p] = source;
     model->gamepad_instance[p] = instance_id;
-    snprintf(model->gamepad_display_name[p], sizeof model->gamepad_display_name[p], "%s", name ? name : "");
+    snprintf(model->gamepad_display_name[p], sizeof model->gamepad_display_name[p], "%s",
+             name ? name : "");
     snprintf(model->guid[p], sizeof model->guid[p], "%.39s", guid ? guid : "");
 }
 
 const char *const kHotkeyKey[21] = {
-    "Fullscreen", "Reset",       "Pause",         "PauseDimmed",   "Turbo",       "WindowBigger", "WindowSmaller",
-    "VolumeUp",   "VolumeDown",  "DisplayPerf",   "ToggleRenderer", "SolarBrighter", "SolarDimmer", "SolarLive",
-    "Rewind",     "SaveStateMenu", "OpenLauncher", "TurboToggle",  "QuickSave",   "QuickLoad",    "Screenshot",
+    "Fullscreen",    "Reset",     "Pause",      "PauseDimmed",   "Turbo",          "WindowBigger",
+    "WindowSmaller", "VolumeUp",  "VolumeDown", "DisplayPerf",   "ToggleRenderer", "SolarBrighter",
+    "SolarDimmer",   "SolarLive", "Rewind",     "SaveStateMenu", "OpenLauncher",   "TurboToggle",
+    "QuickSave",     "QuickLoad", "Screenshot",
 };
 const char *const kHotkeyDef[21] = {
-    "Alt+Return", "Ctrl+R", "Shift+P", "P", "Tab", "", "", "Keypad +", "Keypad -", "F", "R",
-    "", "", "", "F8", "F7", "Ctrl+L", "F9", "F5", "Shift+F5", "PrintScreen",
+    "Alt+Return", "Ctrl+R",   "Shift+P", "P",  "Tab", "",         "",
+    "Keypad +",   "Keypad -", "F",       "R",  "",    "",         "",
+    "F8",         "F7",       "Ctrl+L",  "F9", "F5",  "Shift+F5", "PrintScreen",
 };
 const char *const kNesCameraKeyName[12] = {
-    "look_up", "look_down", "look_left", "look_right", "roll_left", "roll_right",
-    "zoom_in", "zoom_out",  "sprite_smaller", "sprite_larger", "reset", "toggle",
+    "look_up", "look_down", "look_left",      "look_right",    "roll_left", "roll_right",
+    "zoom_in", "zoom_out",  "sprite_smaller", "sprite_larger", "reset",     "toggle",
 };
 
 char *ini_read_whole(const char *path, size_t *out_count) {
@@ -67,7 +71,9 @@ char *ini_read_whole(const char *path, size_t *out_count) {
     return buf;
 }
 
-static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+static bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 void trim(char *text) {
     if (!text) return;
@@ -93,7 +99,8 @@ static bool key_line_at(const std::string &s, size_t pos, const char *key) {
     return i < s.size() && s[i] == '=';
 }
 
-int launcher_ini_kv_write(const char *path, const char *section, const char *key, const char *value) {
+int launcher_ini_kv_write(const char *path, const char *section, const char *key,
+                          const char *value) {
     if (!path || !section || !key) return 0;
     std::string text;
     if (input_file_read_for_rewrite(path, &text) < 0) return 0;
@@ -195,20 +202,27 @@ static std::string hotkey_value(const std::string &raw) {
 }
 
 static bool is_psx(const LauncherBindsModel *m) {
-    return m->profile_id && (strcmp(m->profile_id, "psx") == 0 || strcmp(m->profile_id, "ps2") == 0);
+    return m->profile_id &&
+           (strcmp(m->profile_id, "psx") == 0 || strcmp(m->profile_id, "ps2") == 0);
 }
-static bool is_nes(const LauncherBindsModel *m) { return m->profile_id && strcmp(m->profile_id, "nes") == 0; }
+static bool is_nes(const LauncherBindsModel *m) {
+    return m->profile_id && strcmp(m->profile_id, "nes") == 0;
+}
 
 static const char *const k_assist_names[4] = {"Rewind", "SaveStateMenu", "Turbo", "TurboToggle"};
 static const int k_assist_defaults[4] = {65, 64, 43, 66};
 
 void reload_hotkey_display(LauncherBindsModel *model) {
     if (!model) return;
-    for (int i = 0; i < kLbHotkeys; ++i) snprintf(model->hotkey_labels[i], kLbLabel, "%.31s", kHotkeyDef[i]);
+    for (int i = 0; i < kLbHotkeys; ++i)
+        snprintf(model->hotkey_labels[i], kLbLabel, "%.31s", kHotkeyDef[i]);
     bool psx = is_psx(model);
-    int assist = model->assist_key_count < 0 ? 0 : model->assist_key_count > 4 ? 4 : model->assist_key_count;
+    int assist = model->assist_key_count < 0   ? 0
+                 : model->assist_key_count > 4 ? 4
+                                               : model->assist_key_count;
     if (psx)
-        for (int i = 0; i < assist; ++i) model->assist_keys[i] = model->assist_key_defaults[i] = k_assist_defaults[i];
+        for (int i = 0; i < assist; ++i)
+            model->assist_keys[i] = model->assist_key_defaults[i] = k_assist_defaults[i];
     std::string text;
     if (!input_file_read_whole(launcher_config_path(), &text)) return;
     bool in_keymap = false;
@@ -228,10 +242,10 @@ void reload_hotkey_display(LauncherBindsModel *model) {
         std::string value = hotkey_value(line.substr(eq + 1));
         for (int i = 0; i < kLbHotkeys; ++i) {
             if (!ieq(key.c_str(), key.size(), kHotkeyKey[i])) continue;
-            if (value.empty() || strcasecmp(value.c_str(), "None") == 0 || strcasecmp(value.c_str(), "(unbound)") == 0)
+            if (value.empty() || strcasecmp(value.c_str(), "None") == 0 ||
+                strcasecmp(value.c_str(), "(unbound)") == 0)
                 snprintf(model->hotkey_labels[i], kLbLabel, "(unbound)");
-            else
-                snprintf(model->hotkey_labels[i], kLbLabel, "%.31s", value.c_str());
+            else snprintf(model->hotkey_labels[i], kLbLabel, "%.31s", value.c_str());
         }
         if (psx) {
             for (int i = 0; i < assist; ++i) {
@@ -239,32 +253,36 @@ void reload_hotkey_display(LauncherBindsModel *model) {
                 // A plain key name wins even when it is "," or holds "+"
                 // ("Keypad +"); only a real combination is refused.
                 SDL_Scancode sc = SDL_GetScancodeFromName(value.c_str());
-                if (sc == SDL_SCANCODE_UNKNOWN && (value.find('+') != std::string::npos || value.find(',') != std::string::npos))
+                if (sc == SDL_SCANCODE_UNKNOWN &&
+                    (value.find('+') != std::string::npos || value.find(',') != std::string::npos))
                     model->assist_keys[i] = 0;
-                else
-                    model->assist_keys[i] = (int)sc;
+                else model->assist_keys[i] = (int)sc;
             }
         }
     }
 }
 
 int launcher_binds_set_assist_key(LauncherBindsModel *model, int index, int key) {
-    if (!model || !is_psx(model) || index < 0 || index > 3 || index >= model->assist_key_count) return 0;
+    if (!model || !is_psx(model) || index < 0 || index > 3 || index >= model->assist_key_count)
+        return 0;
     std::string name = key > 0 ? key_file_name(key, false) : "None";
-    int ok = launcher_ini_kv_write(launcher_config_path(), "KeyMap", k_assist_names[index], name.c_str());
+    int ok = launcher_ini_kv_write(launcher_config_path(), "KeyMap", k_assist_names[index],
+                                   name.c_str());
     model->assist_keys[index] = key;
     return ok;
 }
 
 static const char *nes_path() {
-    return g_launcher_keybinds_path && *g_launcher_keybinds_path ? g_launcher_keybinds_path : "keybinds.ini";
+    return g_launcher_keybinds_path && *g_launcher_keybinds_path ? g_launcher_keybinds_path
+                                                                 : "keybinds.ini";
 }
 
 int launcher_binds_set_camera(LauncherBindsModel *model, int index, int key) {
     if (!model || !is_nes(model) || model->host_array_enabled || index < 0 || index > 11) return 0;
     NesBindsStore *st = nes_binds_ready(nes_path());
     st->camera[index] = key;
-    int ok = launcher_ini_kv_write(nes_path(), "camera", kNesCameraKeyName[index], key_file_name(key, false).c_str());
+    int ok = launcher_ini_kv_write(nes_path(), "camera", kNesCameraKeyName[index],
+                                   key_file_name(key, false).c_str());
     key_label(key, model->camera_labels[index]);
     return ok;
 }

@@ -13,7 +13,8 @@ int ieq(const char *text, size_t length, const char *name);
 // Makes the file hold "key = value" in the section, every other line kept.
 // Returns 1 when the file was written, 0 when the write failed (the previous
 // file is kept).
-int launcher_ini_kv_write(const char *path, const char *section, const char *key, const char *value);
+int launcher_ini_kv_write(const char *path, const char *section, const char *key,
+                          const char *value);
 
 extern const char *const kHotkeyKey[21];
 extern const char *const kHotkeyDef[21];

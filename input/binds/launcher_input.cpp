@@ -38,9 +38,12 @@ void sdl_mapping(void *p, char *out, size_t size) {
     snprintf(out, size, "%s", m ? m : "");
     if (m) SDL_free(m);
 }
-int sdl_has_gyro(void *p) { return SDL_GameControllerHasSensor((SDL_GameController *)p, SDL_SENSOR_GYRO) == SDL_TRUE; }
+int sdl_has_gyro(void *p) {
+    return SDL_GameControllerHasSensor((SDL_GameController *)p, SDL_SENSOR_GYRO) == SDL_TRUE;
+}
 int sdl_set_gyro(void *p, int on) {
-    return SDL_GameControllerSetSensorEnabled((SDL_GameController *)p, SDL_SENSOR_GYRO, on ? SDL_TRUE : SDL_FALSE);
+    return SDL_GameControllerSetSensorEnabled((SDL_GameController *)p, SDL_SENSOR_GYRO,
+                                              on ? SDL_TRUE : SDL_FALSE);
 }
 int sdl_read_gyro(void *p, float out[3]) {
     return SDL_GameControllerGetSensorData((SDL_GameController *)p, SDL_SENSOR_GYRO, out, 3);
@@ -48,14 +51,19 @@ int sdl_read_gyro(void *p, float out[3]) {
 int sdl_button(void *p, int b) {
     return SDL_GameControllerGetButton((SDL_GameController *)p, (SDL_GameControllerButton)b);
 }
-int sdl_axis(void *p, int a) { return SDL_GameControllerGetAxis((SDL_GameController *)p, (SDL_GameControllerAxis)a); }
+int sdl_axis(void *p, int a) {
+    return SDL_GameControllerGetAxis((SDL_GameController *)p, (SDL_GameControllerAxis)a);
+}
 
-const LauncherPadApi k_sdl_api = {sdl_num,    sdl_is_gc,  sdl_iid,      sdl_name,     sdl_guid,
-                                  sdl_open,   sdl_close,  sdl_path,     sdl_serial,   sdl_mapping,
-                                  sdl_has_gyro, sdl_set_gyro, sdl_read_gyro, sdl_button, sdl_axis};
+const LauncherPadApi k_sdl_api = {sdl_num,       sdl_is_gc,   sdl_iid,      sdl_name,
+                                  sdl_guid,      sdl_open,    sdl_close,    sdl_path,
+                                  sdl_serial,    sdl_mapping, sdl_has_gyro, sdl_set_gyro,
+                                  sdl_read_gyro, sdl_button,  sdl_axis};
 LauncherPadApi s_api = k_sdl_api;
 
-bool starts_with(const char *s, const char *prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
+bool starts_with(const char *s, const char *prefix) {
+    return strncmp(s, prefix, strlen(prefix)) == 0;
+}
 
 OpenSlot *slot_of(int instance_id) {
     for (OpenSlot &s : s_open)
@@ -79,12 +87,13 @@ void launcher_input_shutdown(void) {
     g_pad_count = 0;
 }
 
-void launcher_input_stable_id(const char *guid, const char *path, const char *serial, char out[65]) {
+void launcher_input_stable_id(const char *guid, const char *path, const char *serial,
+                              char out[65]) {
     out[0] = 0;
     const char *id = nullptr;
     char marker = 0;
-    if (path && (starts_with(path, "\\\\?\\") || starts_with(path, "\\\\.\\") || starts_with(path, "/dev/input/by-id/") ||
-                 starts_with(path, "/sys/devices/"))) {
+    if (path && (starts_with(path, "\\\\?\\") || starts_with(path, "\\\\.\\") ||
+                 starts_with(path, "/dev/input/by-id/") || starts_with(path, "/sys/devices/"))) {
         id = path;
         marker = 'p';
     } else if (serial) {
@@ -127,10 +136,12 @@ int launcher_input_poll(int want_gyro) {
                     memset(slot, 0, sizeof *slot);
                     slot->handle = h;
                     slot->instance_id = iid;
-                    launcher_input_stable_id(e->guid, s_api.path(h), s_api.serial(h), slot->stable_id);
+                    launcher_input_stable_id(e->guid, s_api.path(h), s_api.serial(h),
+                                             slot->stable_id);
                     char mapping[1024];
                     s_api.mapping(h, mapping, sizeof mapping);
-                    fprintf(stderr, "[launcher] gamepad opened: id=%u name=\"%s\" guid=%s mapping=\"%s\"\n",
+                    fprintf(stderr,
+                            "[launcher] gamepad opened: id=%u name=\"%s\" guid=%s mapping=\"%s\"\n",
                             (unsigned)iid, e->name, e->guid[0] ? e->guid : "unknown", mapping);
                 } else {
                     slot = nullptr;
@@ -139,7 +150,8 @@ int launcher_input_poll(int want_gyro) {
         }
         if (!slot) continue;
         if (want_gyro) {
-            if (!slot->gyro_enabled && s_api.has_gyro(slot->handle) && s_api.set_gyro(slot->handle, 1) == 0)
+            if (!slot->gyro_enabled && s_api.has_gyro(slot->handle) &&
+                s_api.set_gyro(slot->handle, 1) == 0)
                 slot->gyro_enabled = 1;
             float g[3];
             if (slot->gyro_enabled && s_api.read_gyro(slot->handle, g) == 0) {

@@ -36,8 +36,8 @@ struct LauncherPadApi {
     const char *(*serial)(void *pad);
     void (*mapping)(void *pad, char *out, size_t size);
     int (*has_gyro)(void *pad);
-    int (*set_gyro)(void *pad, int enabled);   // 0 on success
-    int (*read_gyro)(void *pad, float out[3]); // 0 on success
+    int (*set_gyro)(void *pad, int enabled);    // 0 on success
+    int (*read_gyro)(void *pad, float out[3]);  // 0 on success
     int (*button)(void *pad, int button);
     int (*axis)(void *pad, int axis);
 };

@@ -10,14 +10,34 @@
 
 #include "input/binds/input_file.h"
 
-static const char *const k_psx_keys[24] = {"up",    "down",    "left",    "right",    "triangle", "circle",
-                                           "cross", "square",  "l1",      "l2",       "r1",       "r2",
-                                           "l3",    "r3",      "start",   "select",   "ls_up",    "ls_down",
-                                           "ls_left", "ls_right", "rs_up", "rs_down", "rs_left",  "rs_right"};
-static const char *const k_psx_defaults[24] = {
-    "dpup",  "dpdown",     "dpleft", "dpright", "y",       "b",       "a",       "x",
-    "leftshoulder", "lefttrigger", "rightshoulder", "righttrigger", "leftstick", "rightstick", "start", "back",
-    "lefty-", "lefty+",    "leftx-", "leftx+",  "righty-", "righty+", "rightx-", "rightx+"};
+static const char *const k_psx_keys[24] = {
+    "up",    "down",    "left",    "right",    "triangle", "circle",  "cross",   "square",
+    "l1",    "l2",      "r1",      "r2",       "l3",       "r3",      "start",   "select",
+    "ls_up", "ls_down", "ls_left", "ls_right", "rs_up",    "rs_down", "rs_left", "rs_right"};
+static const char *const k_psx_defaults[24] = {"dpup",
+                                               "dpdown",
+                                               "dpleft",
+                                               "dpright",
+                                               "y",
+                                               "b",
+                                               "a",
+                                               "x",
+                                               "leftshoulder",
+                                               "lefttrigger",
+                                               "rightshoulder",
+                                               "righttrigger",
+                                               "leftstick",
+                                               "rightstick",
+                                               "start",
+                                               "back",
+                                               "lefty-",
+                                               "lefty+",
+                                               "leftx-",
+                                               "leftx+",
+                                               "righty-",
+                                               "righty+",
+                                               "rightx-",
+                                               "rightx+"};
 static const char *const k_psx_probes[] = {"ls_", "rs_", nullptr};
 static const char k_psx_header[] =
     "; Quillon input mapping. PSX buttons are active when any listed\n"
@@ -29,16 +49,17 @@ static const char k_psx_header[] =
     "device = 0\n"
     "deadzone = 3277\n"
     "\n";
-const PadSpec kPsxPadSpec = {k_psx_keys, k_psx_defaults, 24, 4, 10, 9, k_psx_header, k_psx_probes, 0};
+const PadSpec kPsxPadSpec = {k_psx_keys, k_psx_defaults, 24,           4, 10,
+                             9,          k_psx_header,   k_psx_probes, 0};
 
-static const char *const k_n64_keys[18] = {"a",         "b",          "z",         "start",      "dpad_up",
-                                           "dpad_down", "dpad_left",  "dpad_right", "l",         "r",
-                                           "c_up",      "c_down",     "c_left",     "c_right",   "stick_up",
-                                           "stick_down", "stick_left", "stick_right"};
-static const char *const k_n64_defaults[18] = {"a",       "b",       "lefttrigger+", "start",   "dpup",   "dpdown",
-                                               "dpleft",  "dpright", "leftshoulder", "rightshoulder", "righty-",
-                                               "righty+", "rightx-", "rightx+",      "lefty-",  "lefty+", "leftx-",
-                                               "leftx+"};
+static const char *const k_n64_keys[18] = {
+    "a",         "b",          "z",        "start",      "dpad_up",    "dpad_down",
+    "dpad_left", "dpad_right", "l",        "r",          "c_up",       "c_down",
+    "c_left",    "c_right",    "stick_up", "stick_down", "stick_left", "stick_right"};
+static const char *const k_n64_defaults[18] = {
+    "a",       "b",       "lefttrigger+", "start",         "dpup",    "dpdown",
+    "dpleft",  "dpright", "leftshoulder", "rightshoulder", "righty-", "righty+",
+    "rightx-", "rightx+", "lefty-",       "lefty+",        "leftx-",  "leftx+"};
 static const char k_n64_header[] =
     "; orvell input mapping. An N64 input is active when its listed source is\n"
     "; pressed. Per-device overrides live in [mapping.<guid>], keyed by SDL\n"
@@ -48,20 +69,41 @@ static const char k_n64_header[] =
     "\n";
 const PadSpec kN64PadSpec = {k_n64_keys, k_n64_defaults, 18, 4, 15, 0, k_n64_header, nullptr, 4};
 
-static const char *const k_gba_keys[20] = {"up",     "down",     "left",     "right",     "a",     "b",
-                                           "l",      "r",        "start",    "select",    "up_alt", "down_alt",
-                                           "left_alt", "right_alt", "a_alt", "b_alt",     "l_alt", "r_alt",
-                                           "start_alt", "select_alt"};
-static const char *const k_gba_defaults[20] = {"dpup", "dpdown", "dpleft", "dpright", "a", "b", "leftshoulder",
-                                               "rightshoulder", "start", "back", "", "", "", "", "", "", "", "",
-                                               "", ""};
+static const char *const k_gba_keys[20] = {
+    "up",    "down",  "left",   "right",  "a",         "b",         "l",
+    "r",     "start", "select", "up_alt", "down_alt",  "left_alt",  "right_alt",
+    "a_alt", "b_alt", "l_alt",  "r_alt",  "start_alt", "select_alt"};
+static const char *const k_gba_defaults[20] = {"dpup",
+                                               "dpdown",
+                                               "dpleft",
+                                               "dpright",
+                                               "a",
+                                               "b",
+                                               "leftshoulder",
+                                               "rightshoulder",
+                                               "start",
+                                               "back",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               ""};
 const PadSpec kVuiGbaPadSpec = {k_gba_keys, k_gba_defaults, 20, 4, 20, 0, nullptr, nullptr, 0};
 
 static PadStore s_stores[VUI_PAD_MAX_STORES];
 
-static int inputs_of(const PadSpec *s) { return s->input_count < kPadMaxInputs ? s->input_count : kPadMaxInputs; }
+static int inputs_of(const PadSpec *s) {
+    return s->input_count < kPadMaxInputs ? s->input_count : kPadMaxInputs;
+}
 
-static void copy_source(char dst[kPadSourceLen], const char *src) { snprintf(dst, kPadSourceLen, "%.47s", src ? src : ""); }
+static void copy_source(char dst[kPadSourceLen], const char *src) {
+    snprintf(dst, kPadSourceLen, "%.47s", src ? src : "");
+}
 
 void vui_pad_binds_forget_all(void) { memset(s_stores, 0, sizeof s_stores); }
 
@@ -74,7 +116,8 @@ static PadStore *slot_for(const PadSpec *spec) {
             s.spec = spec;
             return &s;
         }
-    fprintf(stderr, "[pad_binds] no free store for spec %p \xE2\x80\x94 raise VUI_PAD_MAX_STORES\n", (const void *)spec);
+    fprintf(stderr, "[pad_binds] no free store for spec %p \xE2\x80\x94 raise VUI_PAD_MAX_STORES\n",
+            (const void *)spec);
     return nullptr;
 }
 
@@ -134,8 +177,8 @@ PadOverride *find_map(PadStore *store, const char *guid_text) {
     return nullptr;
 }
 
-static void parse_mapping_line(const PadSpec *spec, char sources[kPadMaxInputs][kPadSourceLen], const std::string &key,
-                               const std::string &value) {
+static void parse_mapping_line(const PadSpec *spec, char sources[kPadMaxInputs][kPadSourceLen],
+                               const std::string &key, const std::string &value) {
     std::string k = input_lower(key.substr(0, 31));
     int idx = -1;
     for (int i = 0; i < inputs_of(spec); ++i)
@@ -153,7 +196,8 @@ static void parse_mapping_line(const PadSpec *spec, char sources[kPadMaxInputs][
 
 void load_ini(PadStore *store, const char *path) {
     const PadSpec *spec = store->spec;
-    for (int i = 0; i < kPadMaxInputs; ++i) copy_source(store->shared[i], i < inputs_of(spec) ? spec->default_sources[i] : "");
+    for (int i = 0; i < kPadMaxInputs; ++i)
+        copy_source(store->shared[i], i < inputs_of(spec) ? spec->default_sources[i] : "");
     memset(store->overrides, 0, sizeof store->overrides);
     std::string text;
     if (!input_file_read_whole(path, &text)) return;
@@ -231,7 +275,8 @@ int write_ini(PadStore *store, const char *path) {
     int width = spec->key_width;
     if (width <= 0) {
         width = 11;
-        for (int i = 0; i < inputs_of(spec); ++i) width = std::max(width, (int)strlen(spec->key_names[i]));
+        for (int i = 0; i < inputs_of(spec); ++i)
+            width = std::max(width, (int)strlen(spec->key_names[i]));
     }
     std::string o;
     std::string text;
@@ -261,10 +306,11 @@ int write_ini(PadStore *store, const char *path) {
             if (ov.in_use && ov.name[0]) o += std::string(ov.guid) + " = " + ov.name + "\n";
         o += "\n";
     }
-    auto inputs = [&](const char (*src)[kPadSourceLen]) {
+    auto inputs = [&](const char(*src)[kPadSourceLen]) {
         for (int i = 0; i < inputs_of(spec); ++i) {
             char line[160];
-            snprintf(line, sizeof line, "%-*s = %s\n", width, spec->key_names[i], src[i][0] ? src[i] : "none");
+            snprintf(line, sizeof line, "%-*s = %s\n", width, spec->key_names[i],
+                     src[i][0] ? src[i] : "none");
             o += line;
         }
     };
@@ -320,8 +366,8 @@ void vui_pad_binds_init(const PadSpec *spec, const char *path) {
     ensure_init(spec, path && *path ? path : "input.ini");
 }
 
-int vui_pad_binds_set(const PadSpec *spec, const char *path, const char *guid, int input, int kind, int index,
-                      int sign) {
+int vui_pad_binds_set(const PadSpec *spec, const char *path, const char *guid, int input, int kind,
+                      int index, int sign) {
     PadStore *s = ensure_init(spec, path);
     if (!s || !guid_storable(guid) || input < 0 || input >= inputs_of(spec)) return 0;
     PadOverride *o = alloc_map(s, guid);
@@ -343,12 +389,13 @@ int vui_pad_binds_reset(const PadSpec *spec, const char *path, const char *guid)
     if (!s || !guid_storable(guid)) return 0;
     PadOverride *o = alloc_map(s, guid);
     if (!o) return 0;
-    for (int i = 0; i < kPadMaxInputs; ++i) copy_source(o->sources[i], i < inputs_of(spec) ? spec->default_sources[i] : "");
+    for (int i = 0; i < kPadMaxInputs; ++i)
+        copy_source(o->sources[i], i < inputs_of(spec) ? spec->default_sources[i] : "");
     return write_ini(s, s->path);
 }
 
-int vui_pad_binds_save_profile(const PadSpec *spec, const char *path, const char *guid, const char *name,
-                               int name_custom, int deadzone) {
+int vui_pad_binds_save_profile(const PadSpec *spec, const char *path, const char *guid,
+                               const char *name, int name_custom, int deadzone) {
     PadStore *s = ensure_init(spec, path);
     if (!s || !guid_storable(guid)) return 0;
     PadOverride *o = alloc_map(s, guid);
@@ -367,7 +414,8 @@ int vui_pad_binds_delete(const PadSpec *spec, const char *path, const char *guid
     return write_ini(s, s->path);
 }
 
-int vui_pad_binds_remember(const PadSpec *spec, const char *path, const char *guid, const char *name) {
+int vui_pad_binds_remember(const PadSpec *spec, const char *path, const char *guid,
+                           const char *name) {
     PadStore *s = ensure_init(spec, path);
     if (!s || !guid_storable(guid)) return 0;
     PadOverride *o = alloc_map(s, guid);
@@ -377,7 +425,8 @@ int vui_pad_binds_remember(const PadSpec *spec, const char *path, const char *gu
     return write_ini(s, s->path);
 }
 
-void vui_pad_binds_label(const PadSpec *spec, const char *path, const char *guid, int input, char out[32]) {
+void vui_pad_binds_label(const PadSpec *spec, const char *path, const char *guid, int input,
+                         char out[32]) {
     snprintf(out, 32, "(unbound)");
     PadStore *s = ensure_init(spec, path);
     if (!s || input < 0 || input >= inputs_of(spec)) return;

@@ -48,14 +48,16 @@ int write_ini(PadStore *store, const char *path);  // 0 when the write failed
 
 // Each returns 1 when input.ini was written, 0 when nothing was written or the
 // write failed.
-int vui_pad_binds_set(const PadSpec *spec, const char *path, const char *guid, int input, int kind, int index,
-                      int sign);
+int vui_pad_binds_set(const PadSpec *spec, const char *path, const char *guid, int input, int kind,
+                      int index, int sign);
 int vui_pad_binds_reset(const PadSpec *spec, const char *path, const char *guid);
-int vui_pad_binds_save_profile(const PadSpec *spec, const char *path, const char *guid, const char *name,
-                               int name_custom, int deadzone);
+int vui_pad_binds_save_profile(const PadSpec *spec, const char *path, const char *guid,
+                               const char *name, int name_custom, int deadzone);
 int vui_pad_binds_delete(const PadSpec *spec, const char *path, const char *guid);
-int vui_pad_binds_remember(const PadSpec *spec, const char *path, const char *guid, const char *name);
-void vui_pad_binds_label(const PadSpec *spec, const char *path, const char *guid, int input, char out[32]);
+int vui_pad_binds_remember(const PadSpec *spec, const char *path, const char *guid,
+                           const char *name);
+void vui_pad_binds_label(const PadSpec *spec, const char *path, const char *guid, int input,
+                         char out[32]);
 void vui_pad_binds_sibling_path(const char *bindings_path, char out[1024]);
 
 // Test hook: frees every store slot.

@@ -46,13 +46,16 @@ static const LauncherPad *pad_with_guid(const char *guid, int pad_count) {
 void launcher_binds_sync_psx_pad_sources(LauncherBindsModel *m, int pad_count) {
     if (!is_psx_profile(m)) return;
     if (pad_count > kLauncherMaxPads) pad_count = kLauncherMaxPads;
-    int visible = m->visible_players < 0 ? 0 : m->visible_players > kLbPlayers ? kLbPlayers : m->visible_players;
+    int visible = m->visible_players < 0            ? 0
+                  : m->visible_players > kLbPlayers ? kLbPlayers
+                                                    : m->visible_players;
     for (int p = 0; p < visible; ++p) {
         if (m->source[p] != 2) continue;
         if (!m->guid[p][0] && pad_count > 0) {
             const LauncherPad *pick = nullptr;
             for (int i = 0; i < pad_count && !pick; ++i)
-                if (g_pads[i].guid[0] && !held_by_other(m, p, g_pads[i].guid, kLbPlayers)) pick = &g_pads[i];
+                if (g_pads[i].guid[0] && !held_by_other(m, p, g_pads[i].guid, kLbPlayers))
+                    pick = &g_pads[i];
             if (!pick) pick = &g_pads[0];
             launcher_binds_model_set_source(m, p + 1, 2, pick->instance_id, pick->name, pick->guid);
             if (!m->guid[p][0]) continue;
@@ -90,7 +93,8 @@ void launcher_binds_sync_psx_pad_sources(LauncherBindsModel *m, int pad_count) {
         } else {
             m->gamepad_instance[p] = 0;
             if (o && !no_name(o->name)) snprintf(m->gamepad_display_name[p], 64, "%s", o->name);
-            else if (no_name(m->gamepad_display_name[p])) psx_fallback_pad_label(m->guid[p], m->gamepad_display_name[p]);
+            else if (no_name(m->gamepad_display_name[p]))
+                psx_fallback_pad_label(m->guid[p], m->gamepad_display_name[p]);
         }
     }
 }
@@ -117,7 +121,8 @@ void launcher_binds_prepare_psx_launch(LauncherBindsModel *m, int pad_count) {
             else psx_fallback_pad_label(m->guid[p], name);
             custom = 1;
         } else {
-            if (!no_name(m->gamepad_display_name[p])) snprintf(name, sizeof name, "%s", m->gamepad_display_name[p]);
+            if (!no_name(m->gamepad_display_name[p]))
+                snprintf(name, sizeof name, "%s", m->gamepad_display_name[p]);
             else psx_fallback_pad_label(m->guid[p], name);
             const LauncherPad *pad = pad_with_guid(m->guid[p], pad_count);
             if (pad && !no_name(pad->name)) {
@@ -127,6 +132,7 @@ void launcher_binds_prepare_psx_launch(LauncherBindsModel *m, int pad_count) {
             }
         }
         int dz = m->deadzone[p] < 0 ? 0 : m->deadzone[p] > 100 ? 100 : m->deadzone[p];
-        vui_pad_binds_save_profile(&kPsxPadSpec, psx_input_ini_path(), m->guid[p], name, custom, dz);
+        vui_pad_binds_save_profile(&kPsxPadSpec, psx_input_ini_path(), m->guid[p], name, custom,
+                                   dz);
     }
 }

@@ -65,10 +65,9 @@ void launcher_model_request_bios_path(LauncherModel *m, const char *path) {
     LauncherBiosCheck r{};
     int answered;
     if (m->bios_check)
-        answered = m->bios_check(m->bios_check_user, candidate, m->has_image ? m->image_path : "",
-                                 &r);
-    else if (m->bios_probe)
-        answered = m->bios_probe(candidate, &r);
+        answered =
+            m->bios_check(m->bios_check_user, candidate, m->has_image ? m->image_path : "", &r);
+    else if (m->bios_probe) answered = m->bios_probe(candidate, &r);
     else {
         copy_str(bios, sizeof m->settings.BiosPath, candidate);
         common_ending(m);

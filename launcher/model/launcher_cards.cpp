@@ -57,8 +57,8 @@ int launcher_model_card_tabs(const LauncherModel *m) {
     if (!m || !m->profile || !m->profile->card_tabs) return 0;
     if (m->profile->save_kind == 3) return host_service(m) ? m->card_service->slot_count : 0;
     if (m->profile->save_kind != 2) return 0;
-    int n = (m->profile->card_count == 1 || m->profile->card_count == 2) ? m->profile->card_count
-                                                                           : 2;
+    int n =
+        (m->profile->card_count == 1 || m->profile->card_count == 2) ? m->profile->card_count : 2;
     return (m->card_tab_count > 0 && m->card_tab_count < n) ? m->card_tab_count : n;
 }
 
@@ -82,8 +82,7 @@ void lm_inspect_host_card(LauncherModel *m, int slot) {
         made[sizeof made - 1] = 0;
         note[255] = 0;
         if (r == 0 && made[0] && launcher_model_select_card_path(m, slot, made, 0)) return;
-        if (!note[0])
-            copy_str(note, 256, "The default memory card could not be prepared.");
+        if (!note[0]) copy_str(note, 256, "The default memory card could not be prepared.");
         copy_str(m->host_card_info[slot].text, sizeof m->host_card_info[slot].text, note);
         m->host_card_info[slot].ok = 0;
         m->host_card_inspected[slot] = true;
@@ -164,10 +163,8 @@ int launcher_model_pak_ports(const LauncherModel *m) {
     if (!m) return 0;
     int v = launcher_model_visible_player_count(m);
     int n;
-    if (m->profile && m->profile->per_port_paks)
-        n = m->pak_port_count <= 0 ? 0 : v;
-    else
-        n = v < m->pak_port_count ? v : m->pak_port_count;
+    if (m->profile && m->profile->per_port_paks) n = m->pak_port_count <= 0 ? 0 : v;
+    else n = v < m->pak_port_count ? v : m->pak_port_count;
     return n < 0 ? 0 : (n > 4 ? 4 : n);
 }
 

@@ -87,9 +87,9 @@ struct RecompLauncherCModProvider {
     int (*feature_count)(void *user);
     int (*feature_get)(void *user, int index, RecompLauncherCModFeature *out, int flags);
     int (*import_resource)(void *user, const char *package_id, const char *feature_id,
-                           const char *resource_id, const char *source_path,
-                           const char *image_path, void (*progress)(void *, const char *, float),
-                           void *job, char *message, size_t message_size);
+                           const char *resource_id, const char *source_path, const char *image_path,
+                           void (*progress)(void *, const char *, float), void *job, char *message,
+                           size_t message_size);
 };
 
 // Host netplay engine slots used by the model.
@@ -107,7 +107,7 @@ struct RecompLauncherCNetplayCallbacks {
 // The room-cartridge record of transfer paks shared in a netplay lobby.
 struct RecompLauncherCTpakOps {
     void *user;
-    int linked;            // the pak is linked to a lobby peer
+    int linked;                // the pak is linked to a lobby peer
     int (*ready)(void *user);  // every shared cartridge is present
 };
 
@@ -160,8 +160,8 @@ struct RecompLauncherCHostCards {
     int (*inspect)(void *user, int slot, const char *path, RecompLauncherCHostCardInfo *out);
     int (*default_card)(void *user, int slot, char *path, size_t path_size, char *note,
                         size_t note_size);
-    int (*resolve)(void *user, int slot, const char *path, char *out, size_t out_size,
-                   char *note, size_t note_size);
+    int (*resolve)(void *user, int slot, const char *path, char *out, size_t out_size, char *note,
+                   size_t note_size);
 };
 
 // A transfer-pak cartridge's description (zeroed before each call).
@@ -223,8 +223,8 @@ struct RecompLauncherCCustomContentOps {
     int (*type_get)(void *user, int index, RecompLauncherCCustomContentType *out);
     int (*installed_count)(void *user);
     int (*installed_get)(void *user, int index, RecompLauncherCCustomContentItem *out);
-    int (*start_import)(void *user, const char *type_id, const char *path,
-                        const char *image_path, const char *display_name);
+    int (*start_import)(void *user, const char *type_id, const char *path, const char *image_path,
+                        const char *display_name);
     int (*status)(void *user, RecompLauncherCCustomContentStatus *out);
     int (*open_folder)(void *user, const RecompLauncherCCustomContentItem *item);
     const char *(*review_error)(void *user);
@@ -344,8 +344,7 @@ struct RecompLauncherCConfig {
     int renderer_count;
     const char *const *renderer_ids;
     int pak_port_count;
-    int (*tpak_check)(const char *cart, const char *save, RecompLauncherCTpakInfo *out,
-                      int flags);
+    int (*tpak_check)(const char *cart, const char *save, RecompLauncherCTpakInfo *out, int flags);
     int tpak_supported;
     const RecompLauncherCTpakOps *tpak_ops;
     int (*memcard_inspect)(const char *path, RecompLauncherCMemcardInfo *out);
@@ -372,17 +371,16 @@ struct RecompLauncherCConfig {
                                   char *message, size_t message_size,
                                   void (*progress)(void *, const char *, float), void *job);
     int (*rebuild)(const char *input, char *output, size_t output_size, char *message,
-                   size_t message_size, void (*progress)(void *, const char *, float),
-                   void *job);
+                   size_t message_size, void (*progress)(void *, const char *, float), void *job);
     int build_after_prepare;
     int restart_after_build;
     int (*pgo_optimize)(const char *input, char *output, size_t output_size, char *message,
                         size_t message_size, void (*progress)(void *, const char *, float),
                         void *job);
     const char *pgo_done_text;
-    int (*fmv_timing_optimize)(const char *input, char *output, size_t output_size,
-                               char *message, size_t message_size,
-                               void (*progress)(void *, const char *, float), void *job);
+    int (*fmv_timing_optimize)(const char *input, char *output, size_t output_size, char *message,
+                               size_t message_size, void (*progress)(void *, const char *, float),
+                               void *job);
     const char *fmv_timing_done_text;
     const char *build_detail_text;
     const char *build_done_text;
@@ -441,8 +439,8 @@ struct RecompLauncherCConfig {
     const RecompLauncherCCustomContentOps *custom_content_ops;
     const RecompLauncherCRomSourceOps *rom_source_ops;
     const RecompLauncherCSaveImportOps *save_import_ops;
-    int (*sbi_combine)(const char *disc, const char *sbi, char *out, size_t out_size,
-                       char *message, size_t message_size);
+    int (*sbi_combine)(const char *disc, const char *sbi, char *out, size_t out_size, char *message,
+                       size_t message_size);
     const RecompLauncherCSystemMedia *system_media;
     int msu1_supported;
     const char *msu1_patch_path;
@@ -479,7 +477,7 @@ struct RecompLauncherCConfig {
     const char *dlc_status;
     const uint64_t *dlc_file_count;
     int prepare_on_select;
-    int (*prepare_image_report)(const char *input, char *output, size_t output_size,
-                                char *message, size_t message_size,
-                                int (*report)(void *, const char *, float), void *job);
+    int (*prepare_image_report)(const char *input, char *output, size_t output_size, char *message,
+                                size_t message_size, int (*report)(void *, const char *, float),
+                                void *job);
 };

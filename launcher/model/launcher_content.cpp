@@ -44,9 +44,10 @@ void load_review(LauncherModel *m) {
     }
     if (n < 0) n = 0;
     size_t slots = n ? static_cast<size_t>(n) : 1;
-    auto *items = static_cast<RecompLauncherCReviewItem *>(std::calloc(slots, sizeof(RecompLauncherCReviewItem)));
-    auto *answers =
-        static_cast<RecompLauncherCReviewAnswer *>(std::calloc(slots, sizeof(RecompLauncherCReviewAnswer)));
+    auto *items = static_cast<RecompLauncherCReviewItem *>(
+        std::calloc(slots, sizeof(RecompLauncherCReviewItem)));
+    auto *answers = static_cast<RecompLauncherCReviewAnswer *>(
+        std::calloc(slots, sizeof(RecompLauncherCReviewAnswer)));
     bool ok = items && answers;
     for (int i = 0; ok && i < n; ++i) {
         RecompLauncherCReviewItem &it = items[i];
@@ -118,8 +119,8 @@ void launcher_model_custom_content_poll(LauncherModel *m) {
     }
 }
 
-bool launcher_model_custom_content_import(LauncherModel *m, const char *type_id,
-                                          const char *path, const char *display_name) {
+bool launcher_model_custom_content_import(LauncherModel *m, const char *type_id, const char *path,
+                                          const char *display_name) {
     if (!m || !m->custom_content_ops) return false;
     const RecompLauncherCCustomContentOps *o = m->custom_content_ops;
     if (!o->installed_count || !o->installed_get) return false;

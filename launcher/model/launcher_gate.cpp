@@ -92,9 +92,9 @@ int launcher_model_discs_ready_count(const LauncherModel *m) {
     if (!m || !m->discs) return 0;
     int ready = 0;
     for (int i = 0; i < m->disc_count; ++i) {
-        const char *p = m->disc_paths[i][0] ? m->disc_paths[i]
-                                            : (m->discs[i].default_path ? m->discs[i].default_path
-                                                                        : "");
+        const char *p = m->disc_paths[i][0]
+                            ? m->disc_paths[i]
+                            : (m->discs[i].default_path ? m->discs[i].default_path : "");
         if (lm_path_readable(p)) ++ready;
     }
     return ready;
@@ -114,10 +114,8 @@ void launcher_model_refresh_bios_status(LauncherModel *m) {
     auto ask = [&](const char *path, LauncherBiosCheck *r) -> int {
         *r = LauncherBiosCheck{};
         int answered = 0;
-        if (m->bios_check)
-            answered = m->bios_check(m->bios_check_user, path, image, r);
-        else if (m->bios_probe)
-            answered = m->bios_probe(path, r);
+        if (m->bios_check) answered = m->bios_check(m->bios_check_user, path, image, r);
+        else if (m->bios_probe) answered = m->bios_probe(path, r);
         r->text[sizeof r->text - 1] = 0;
         return answered;
     };
@@ -129,10 +127,8 @@ void launcher_model_refresh_bios_status(LauncherModel *m) {
             copy_str(m->bios_status, sizeof m->bios_status, "Using OpenBIOS.");
             return;
         }
-        if (lm_path_readable(bios))
-            m->bios_ready = true;
-        else
-            copy_str(m->bios_status, sizeof m->bios_status, "BIOS file not found.");
+        if (lm_path_readable(bios)) m->bios_ready = true;
+        else copy_str(m->bios_status, sizeof m->bios_status, "BIOS file not found.");
         return;
     }
     if (ask("", &r)) {
@@ -141,8 +137,7 @@ void launcher_model_refresh_bios_status(LauncherModel *m) {
             m->bios_ready = r.usable || r.builtin;
             m->bios_builtin = r.builtin;
             m->bios_notice = r.notice;
-            if (r.text[0])
-                copy_str(m->bios_status, sizeof m->bios_status, r.text);
+            if (r.text[0]) copy_str(m->bios_status, sizeof m->bios_status, r.text);
             else if ((r.usable || r.builtin) && !m->bios_name)
                 copy_str(m->bios_status, sizeof m->bios_status, "Using OpenBIOS.");
             return;

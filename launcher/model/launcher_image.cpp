@@ -1,10 +1,10 @@
 // Choosing, measuring and identifying the game image.
+#include <unistd.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "base/crc32.h"
 #include "base/sha256.h"
@@ -98,8 +98,8 @@ void set_archive_verdict(LauncherModel *m, const char *kind) {
 }
 
 void append_verdict_note(LauncherModel *m) {
-    if (nonempty(m->verdict_note)) lm_appendf(m->verdict_text, sizeof m->verdict_text, " %s",
-                                              m->verdict_note);
+    if (nonempty(m->verdict_note))
+        lm_appendf(m->verdict_text, sizeof m->verdict_text, " %s", m->verdict_note);
 }
 
 void set_size_text(LauncherModel *m, uint64_t size) {
@@ -124,8 +124,7 @@ void judge_by_size(LauncherModel *m, FILE *f, uint64_t size) {
         std::snprintf(m->verdict_text, sizeof m->verdict_text,
                       "This file is %llu bytes; the game image is %llu bytes. %s needs %s.",
                       static_cast<unsigned long long>(size),
-                      static_cast<unsigned long long>(m->expected.size),
-                      title_or_default(m), need);
+                      static_cast<unsigned long long>(m->expected.size), title_or_default(m), need);
     } else {
         std::snprintf(m->verdict_text, sizeof m->verdict_text,
                       "This file is too large to be a game image (%llu bytes). %s needs %s.",
@@ -152,8 +151,7 @@ void measure_and_identify_file(LauncherModel *m) {
     }
     uint64_t size = static_cast<uint64_t>(end);
     set_size_text(m, size);
-    bool wrong_size = m->expected.size ? size != m->expected.size
-                                             : size > kLauncherMaxImageBytes;
+    bool wrong_size = m->expected.size ? size != m->expected.size : size > kLauncherMaxImageBytes;
     if (wrong_size) {
         judge_by_size(m, f, size);
         std::fclose(f);
@@ -291,10 +289,8 @@ void match_disc_set(LauncherModel *m) {
     int number = (m->discs && m->disc_index >= 0 && m->disc_index < m->disc_count)
                      ? m->discs[m->disc_index].number
                      : 0;
-    if (!m->discs || m->disc_index < 0 || m->disc_index >= m->disc_count)
-        m->settings.DiscIndex = 0;
-    else
-        m->settings.DiscIndex = number > 0 ? number : m->disc_index + 1;
+    if (!m->discs || m->disc_index < 0 || m->disc_index >= m->disc_count) m->settings.DiscIndex = 0;
+    else m->settings.DiscIndex = number > 0 ? number : m->disc_index + 1;
 }
 
 // Keeps the host's primary ROM source in step with the chosen image.
@@ -341,12 +337,9 @@ void lm_rom_requirement(const LauncherModel *m, char out[640]) {
         if (!d.accepted) continue;
         if (accepted++) lm_appendf(out, 640, " or ");
         lm_appendf(out, 640, "%s", nonempty(d.name) ? d.name : "the supported ROM");
-        if (nonempty(d.sha256))
-            lm_appendf(out, 640, " (SHA-256 %s)", d.sha256);
-        else if (nonempty(d.sha1))
-            lm_appendf(out, 640, " (SHA-1 %s)", d.sha1);
-        else if (nonempty(d.crc32))
-            lm_appendf(out, 640, " (CRC32 %s)", d.crc32);
+        if (nonempty(d.sha256)) lm_appendf(out, 640, " (SHA-256 %s)", d.sha256);
+        else if (nonempty(d.sha1)) lm_appendf(out, 640, " (SHA-1 %s)", d.sha1);
+        else if (nonempty(d.crc32)) lm_appendf(out, 640, " (CRC32 %s)", d.crc32);
     }
     if (accepted) return;
     if (m->expected.sha256_count > 0 && m->expected.sha256) {
@@ -408,8 +401,7 @@ void lm_identify_rom(LauncherModel *m, const uint8_t *bytes, size_t size) {
     }
     if (dump && dump->name) copy_str(m->matched_dump_name, sizeof m->matched_dump_name, dump->name);
 
-    bool refs = m->has_expected_crc32 || m->expected.sha256_count > 0 ||
-                m->expected.sha1_count > 0;
+    bool refs = m->has_expected_crc32 || m->expected.sha256_count > 0 || m->expected.sha1_count > 0;
     bool all_matched = refs && (!m->has_expected_crc32 || m->crc32_ok) &&
                        (m->expected.sha256_count == 0 || m->sha256_ok) &&
                        (m->expected.sha1_count == 0 || m->sha1_ok);
@@ -482,8 +474,8 @@ void lm_adopt_rom(LauncherModel *m, const char *path) {
                  "Select a supported disc first, then select its matching SBI file.");
         return;
     }
-    bool keep_confirmed = m->disc_confirmed && m->has_image && path &&
-                          std::strcmp(path, m->image_path) == 0;
+    bool keep_confirmed =
+        m->disc_confirmed && m->has_image && path && std::strcmp(path, m->image_path) == 0;
     m->message[0] = 0;
     m->prepared_path[0] = 0;
     m->rom_patch_message[0] = 0;
@@ -606,8 +598,7 @@ int lm_cache_candidate_path(const char *dir, const char *name, char *buf, size_t
     int n;
     if (std::strchr(name, '/') || std::strchr(name, '\\') || !nonempty(dir))
         n = std::snprintf(buf, size, "%s", name);
-    else
-        n = std::snprintf(buf, size, "%s/%s", dir, name);
+    else n = std::snprintf(buf, size, "%s/%s", dir, name);
     return n >= 0 && static_cast<size_t>(n) < size;
 }
 
@@ -685,8 +676,7 @@ int lm_same_cache_name(const char *a, const char *b) {
     return ascii_ieq(file_part(a), file_part(b));
 }
 
-int lm_read_whole_file_capped(const char *path, uint64_t max_size, uint8_t **bytes,
-                              size_t *size) {
+int lm_read_whole_file_capped(const char *path, uint64_t max_size, uint8_t **bytes, size_t *size) {
     *bytes = nullptr;
     *size = 0;
     FILE *f = path ? std::fopen(path, "rb") : nullptr;

@@ -4,8 +4,8 @@
 // through the progress and report callbacks below.
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -105,8 +105,8 @@ void dlc_thread(LauncherPrepJob *j, char *out, size_t out_size) {
             if (*p == '/' || *p == '\\') name = p + 1;
         const char *what = e.installed ? "Installed" : (e.message[0] ? e.message : "Import failed");
         if (used < j->dlc_report_size) {
-            int n = std::snprintf(j->dlc_report + used, j->dlc_report_size - used, "%s: %s\n",
-                                  name, what);
+            int n = std::snprintf(j->dlc_report + used, j->dlc_report_size - used, "%s: %s\n", name,
+                                  what);
             if (n > 0 && static_cast<size_t>(n) < j->dlc_report_size - used) used += n;
         }
     }
@@ -136,53 +136,52 @@ void prep_thread_main(LauncherPrepJob *j) {
     char out[1024] = {}, msg[640] = {};
     int result = 0;
     switch (j->kind) {
-    case 6:
-        if (j->mod_provider && j->mod_provider->import_resource)
-            result = j->mod_provider->import_resource(
-                j->mod_provider->user, j->package_id, j->feature_id, j->resource_id,
-                j->source_path, j->input_path, prep_progress_cb, j, msg, sizeof msg);
-        break;
-    case 1:
-        result = run_tool(j, j->hooks.rebuild, out, msg, "No rebuild callback.");
-        break;
-    case 3:
-        result = run_tool(j, j->hooks.pgo_optimize, out, msg, "No PGO optimize callback.");
-        break;
-    case 4:
-        result = run_tool(j, j->hooks.fmv_timing_optimize, out, msg,
-                          "No FMV timing optimize callback.");
-        break;
-    case 5:
-        if (j->prepare_bios) {
-            result = j->prepare_bios(j->input_path, msg, sizeof msg, prep_progress_cb, j) != 0;
-            if (result) copy_str(out, sizeof out, "ok");
-        } else {
-            copy_str(msg, sizeof msg, "No BIOS prepare callback.");
-        }
-        break;
-    case 7:
-        if (!j->dlc_import) {
-            copy_str(msg, sizeof msg, "No DLC import callback.");
+        case 6:
+            if (j->mod_provider && j->mod_provider->import_resource)
+                result = j->mod_provider->import_resource(
+                    j->mod_provider->user, j->package_id, j->feature_id, j->resource_id,
+                    j->source_path, j->input_path, prep_progress_cb, j, msg, sizeof msg);
             break;
-        }
-        dlc_thread(j, out, sizeof out);
-        result = j->dlc_installed == j->dlc_count;
-        break;
-    default:
-        if (!j->model) {
-            copy_str(msg, sizeof msg, "No prepare callback.");
-        } else if (j->report_mode && j->hooks.prepare_image_report) {
-            result = j->hooks.prepare_image_report(j->input_path, out, sizeof out, msg,
-                                                   sizeof msg, prep_report_cb, j) != 0;
-        } else if (j->hooks.prepare_image_progress) {
-            result = j->hooks.prepare_image_progress(j->input_path, out, sizeof out, msg,
-                                                     sizeof msg, prep_progress_cb, j) != 0;
-        } else if (j->hooks.prepare_image) {
-            result = j->hooks.prepare_image(j->input_path, out, sizeof out, msg, sizeof msg) != 0;
-        } else {
-            copy_str(msg, sizeof msg, "No prepare callback.");
-        }
-        break;
+        case 1: result = run_tool(j, j->hooks.rebuild, out, msg, "No rebuild callback."); break;
+        case 3:
+            result = run_tool(j, j->hooks.pgo_optimize, out, msg, "No PGO optimize callback.");
+            break;
+        case 4:
+            result = run_tool(j, j->hooks.fmv_timing_optimize, out, msg,
+                              "No FMV timing optimize callback.");
+            break;
+        case 5:
+            if (j->prepare_bios) {
+                result = j->prepare_bios(j->input_path, msg, sizeof msg, prep_progress_cb, j) != 0;
+                if (result) copy_str(out, sizeof out, "ok");
+            } else {
+                copy_str(msg, sizeof msg, "No BIOS prepare callback.");
+            }
+            break;
+        case 7:
+            if (!j->dlc_import) {
+                copy_str(msg, sizeof msg, "No DLC import callback.");
+                break;
+            }
+            dlc_thread(j, out, sizeof out);
+            result = j->dlc_installed == j->dlc_count;
+            break;
+        default:
+            if (!j->model) {
+                copy_str(msg, sizeof msg, "No prepare callback.");
+            } else if (j->report_mode && j->hooks.prepare_image_report) {
+                result = j->hooks.prepare_image_report(j->input_path, out, sizeof out, msg,
+                                                       sizeof msg, prep_report_cb, j) != 0;
+            } else if (j->hooks.prepare_image_progress) {
+                result = j->hooks.prepare_image_progress(j->input_path, out, sizeof out, msg,
+                                                         sizeof msg, prep_progress_cb, j) != 0;
+            } else if (j->hooks.prepare_image) {
+                result =
+                    j->hooks.prepare_image(j->input_path, out, sizeof out, msg, sizeof msg) != 0;
+            } else {
+                copy_str(msg, sizeof msg, "No prepare callback.");
+            }
+            break;
     }
     out[sizeof out - 1] = 0;
     msg[sizeof msg - 1] = 0;
@@ -244,8 +243,8 @@ bool prepared_image_acceptable(const LauncherModel *m) {
     if (m->profile && m->profile->disc)
         return m->disc_verify.disc_verdict == 1 || m->disc_verify.disc_verdict == 2;
     if (lm_has_reference(m)) return m->has_image && m->verdict == kVerdictAccepted;
-    return m->has_image && m->verdict != kVerdictOtherKnown &&
-           m->verdict != kVerdictUnreadable && std::strcmp(m->image_size_text, "--") != 0;
+    return m->has_image && m->verdict != kVerdictOtherKnown && m->verdict != kVerdictUnreadable &&
+           std::strcmp(m->image_size_text, "--") != 0;
 }
 
 void start_rebuild(LauncherModel *m) {
@@ -255,8 +254,8 @@ void start_rebuild(LauncherModel *m) {
     m->job_pulse = 0.0f;
     m->job_progress = -1.0f;
     m->message[0] = 0;
-    copy_str(m->job_detail, sizeof m->job_detail, text_or(m->build_detail_text,
-                                                          "Building game\xE2\x80\xA6"));
+    copy_str(m->job_detail, sizeof m->job_detail,
+             text_or(m->build_detail_text, "Building game\xE2\x80\xA6"));
     prep_spawn_thread(m);
 }
 
@@ -300,9 +299,9 @@ void launcher_model_start_bios_job(LauncherModel *m) {
     if (!m || m->job_busy) return;
     job_begin(m, 5);
     copy_str(g_prep_job.input_path, sizeof g_prep_job.input_path, m->settings.BiosPath);
-    mark_busy(m, text_or(m->bios_prepare_title, "Prepare this BIOS"),
-              text_or(m->bios_prepare_job_detail,
-                      "Compiling your BIOS for this build\xE2\x80\xA6"));
+    mark_busy(
+        m, text_or(m->bios_prepare_title, "Prepare this BIOS"),
+        text_or(m->bios_prepare_job_detail, "Compiling your BIOS for this build\xE2\x80\xA6"));
     prep_spawn_thread(m);
 }
 
@@ -342,10 +341,8 @@ void launcher_model_import_dlcs(LauncherModel *m, const char *const *paths, size
     for (size_t i = 0; i < count; ++i) {
         const char *p = paths[i];
         if (!p || !*p || std::strlen(p) > sizeof entries[i].path - 1)
-            copy_str(entries[i].message, sizeof entries[i].message,
-                     "Invalid or overlong DLC path");
-        else
-            copy_str(entries[i].path, sizeof entries[i].path, p);
+            copy_str(entries[i].message, sizeof entries[i].message, "Invalid or overlong DLC path");
+        else copy_str(entries[i].path, sizeof entries[i].path, p);
     }
     job_begin(m, 7);
     g_prep_job.dlc_entries = entries;
@@ -460,7 +457,8 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
             lm_bios_keep_choice(m);
             launcher_model_refresh_bios_status(m);
             m->message[0] = 0;
-            copy_str(m->job_detail, sizeof m->job_detail, text_or(m->bios_ready_text, "BIOS ready."));
+            copy_str(m->job_detail, sizeof m->job_detail,
+                     text_or(m->bios_ready_text, "BIOS ready."));
         } else {
             lm_bios_restore_choice(m);
             m->job_detail[0] = 0;
@@ -507,14 +505,14 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
             m->message[0] = 0;
         } else if (!result) {
             m->job_detail[0] = 0;
-            copy_str(m->message, sizeof m->message,
-                     text_or(message,
-                             "Game image preparation failed; previous selection retained."));
+            copy_str(
+                m->message, sizeof m->message,
+                text_or(message, "Game image preparation failed; previous selection retained."));
         } else if (!output[0] || std::strcmp(output, input) != 0) {
             m->job_detail[0] = 0;
-            copy_str(m->message, sizeof m->message,
-                     text_or(message,
-                             "The prepared game image did not retain its original source."));
+            copy_str(
+                m->message, sizeof m->message,
+                text_or(message, "The prepared game image did not retain its original source."));
         } else {
             char previous[1024];
             copy_str(previous, sizeof previous, m->image_path);
@@ -530,8 +528,9 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
                 lm_adopt_rom(m, previous);
                 m->job_detail[0] = 0;
                 copy_str(m->message, sizeof m->message,
-                         text_or(why, "The prepared game image could not be verified; previous "
-                                      "selection retained."));
+                         text_or(why,
+                                 "The prepared game image could not be verified; previous "
+                                 "selection retained."));
             }
         }
         return;

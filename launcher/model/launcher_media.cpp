@@ -51,9 +51,9 @@ bool launcher_model_rom_source_get(const LauncherModel *m, int index,
     if (out->primary && out->status == 1 && lm_has_reference(m) &&
         !(m->has_image && m->verdict == kVerdictAccepted)) {
         out->status = 2;
-        copy_str(out->note, sizeof out->note,
-                 m->verdict_text[0] ? m->verdict_text
-                                    : "The primary game image could not be verified.");
+        copy_str(
+            out->note, sizeof out->note,
+            m->verdict_text[0] ? m->verdict_text : "The primary game image could not be verified.");
     }
     return out->status >= 0 && out->status <= 2;
 }
@@ -186,9 +186,10 @@ bool launcher_model_save_import_confirm(LauncherModel *m, int index) {
 void launcher_model_select_disc(LauncherModel *m, int index) {
     if (!m || index < 0 || index >= m->disc_count || index == m->disc_index) return;
     m->disc_index = index;
-    const char *path = m->disc_paths[index][0] ? m->disc_paths[index]
-                       : (m->discs && m->discs[index].default_path ? m->discs[index].default_path
-                                                                    : "");
+    const char *path =
+        m->disc_paths[index][0]
+            ? m->disc_paths[index]
+            : (m->discs && m->discs[index].default_path ? m->discs[index].default_path : "");
     if (m->image_locked && std::strcmp(path, m->image_path) != 0) return;
     if (m->prepare_on_select) {
         if (m->job_busy) return;
@@ -214,8 +215,9 @@ void launcher_model_set_disc_path(LauncherModel *m, int index, const char *path)
     if (!m || index < 0 || index >= m->disc_count) return;
     char combined[1024];
     if (path && ends_with_sbi(path)) {
-        const char *disc = m->disc_paths[index][0] ? m->disc_paths[index]
-                           : (m->discs[index].default_path ? m->discs[index].default_path : "");
+        const char *disc = m->disc_paths[index][0]
+                               ? m->disc_paths[index]
+                               : (m->discs[index].default_path ? m->discs[index].default_path : "");
         if (!disc[0] || !m->discs || !m->sbi_combine) {
             copy_str(m->message, sizeof m->message,
                      "Select a supported disc first, then select its matching SBI file.");
@@ -223,8 +225,7 @@ void launcher_model_set_disc_path(LauncherModel *m, int index, const char *path)
         }
         m->message[0] = 0;
         combined[0] = 0;
-        if (!m->sbi_combine(disc, path, combined, sizeof combined, m->message,
-                            sizeof m->message)) {
+        if (!m->sbi_combine(disc, path, combined, sizeof combined, m->message, sizeof m->message)) {
             m->message[sizeof m->message - 1] = 0;
             return;
         }

@@ -1,16 +1,16 @@
 // The model record's initialisation from the build's configuration and the
 // working settings.
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <unistd.h>
 
 #include "launcher/model/launcher_model.h"
 
 namespace {
 
-const char *const kP1Defaults[12] = {"Up", "Down", "Left",  "Right", "X",     "Z",
-                                     "S",  "A",    "D",     "C",     "Enter", "RShift"};
+const char *const kP1Defaults[12] = {"Up", "Down", "Left", "Right", "X",     "Z",
+                                     "S",  "A",    "D",    "C",     "Enter", "RShift"};
 
 bool nonempty(const char *s) { return s && *s; }
 
@@ -120,7 +120,8 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->cap_netplay = c->netplay_enabled && c->netplay;
     m->interp_steps = lm_interp_steps_for_refresh(c->display_refresh_hz);
 
-    if (list_present(c->renderer_labels, c->renderer_count)) m->renderer_labels = c->renderer_labels;
+    if (list_present(c->renderer_labels, c->renderer_count))
+        m->renderer_labels = c->renderer_labels;
     if (list_present(c->renderer_ids, c->renderer_count)) m->renderer_ids = c->renderer_ids;
     if (m->renderer_labels || m->renderer_ids) m->renderer_count = c->renderer_count;
     if (value_list_present(c->internal_resolutions))
@@ -142,9 +143,8 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->fast_forward_max = c->fast_forward_speed_max > m->fast_forward_min
                               ? c->fast_forward_speed_max
                               : m->fast_forward_min;
-    m->fast_forward_scale = (c->fast_forward_scale >= 1 && c->fast_forward_scale <= 1000)
-                                ? c->fast_forward_scale
-                                : 1;
+    m->fast_forward_scale =
+        (c->fast_forward_scale >= 1 && c->fast_forward_scale <= 1000) ? c->fast_forward_scale : 1;
 
     m->in_game = c->in_game != 0;
     m->setup_wizard_enabled = c->setup_wizard_enabled != 0;
@@ -213,10 +213,10 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->reference_serial = c->reference_serial;
     m->netplay_view_changed = c->netplay_view_changed;
     m->assist_count = clampi(c->assist_shortcut_count, 0, 16);
-    m->assist_default_index = (c->assist_default_index >= 1 &&
-                               c->assist_default_index <= m->assist_count)
-                                  ? c->assist_default_index - 1
-                                  : -1;
+    m->assist_default_index =
+        (c->assist_default_index >= 1 && c->assist_default_index <= m->assist_count)
+            ? c->assist_default_index - 1
+            : -1;
     if (c->peripherals && c->peripheral_count > 0) {
         m->peripherals = c->peripherals;
         m->peripheral_count = c->peripheral_count > 8 ? 8 : c->peripheral_count;
@@ -252,8 +252,7 @@ void normalise_settings(LauncherModel *m, const RecompLauncherCConfig *c) {
     LauncherSettings &s = m->settings;
     s.NetplayMode = 0;
     m->disc_index = m->disc_count > 0 ? clampi(s.DiscIndex - 1, 0, m->disc_count - 1) : -1;
-    if (s.RewindDepth != 50 && s.RewindDepth != 100 && s.RewindDepth != 150 &&
-        s.RewindDepth != 200)
+    if (s.RewindDepth != 50 && s.RewindDepth != 100 && s.RewindDepth != 150 && s.RewindDepth != 200)
         s.RewindDepth = 50;
     static const int kIntervals[] = {1, 4, 8, 12, 15, 30};
     bool interval_ok = false;
@@ -443,14 +442,14 @@ void normalise_display(LauncherModel *m) {
             s.MouseButtons[2] = -1;
             s.SourceP[0] = 1;
         } else {
-            s.MouseSensitivity = s.MouseSensitivity < 0.01f ? 0.01f
+            s.MouseSensitivity = s.MouseSensitivity < 0.01f  ? 0.01f
                                  : s.MouseSensitivity > 0.5f ? 0.5f
                                                              : s.MouseSensitivity;
         }
     }
     if (m->cap_motion) {
         if (!(s.GyroSensitivity > 0.0f)) s.GyroSensitivity = 1.0f;
-        s.GyroSensitivity = s.GyroSensitivity < 0.25f ? 0.25f
+        s.GyroSensitivity = s.GyroSensitivity < 0.25f  ? 0.25f
                             : s.GyroSensitivity > 4.0f ? 4.0f
                                                        : s.GyroSensitivity;
     }
@@ -512,8 +511,8 @@ void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
     reinterpret_cast<char *>(&m->settings)[sizeof m->settings - 1] = 0;
     normalise_settings(m, c);
 
-    bool wants_psx = c->port_types_supported || c->window_size_supported ||
-                     c->renderer_supported || c->internal_resolution_supported || c->uses_bios;
+    bool wants_psx = c->port_types_supported || c->window_size_supported || c->renderer_supported ||
+                     c->internal_resolution_supported || c->uses_bios;
     m->profile = launcher_profile_for(c->console_name, wants_psx);
     if (c->array_bindings_enabled && c->extra_button_names && c->extra_button_count > 0 &&
         m->profile->pad_mode_count == 0) {
@@ -523,8 +522,7 @@ void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
             m->extra_button_names = c->extra_button_names;
         }
     }
-    if (c->player_override >= 1)
-        m->player_count = c->player_override > 8 ? 8 : c->player_override;
+    if (c->player_override >= 1) m->player_count = c->player_override > 8 ? 8 : c->player_override;
     else if (m->profile->max_players > 0)
         m->player_count = clampi(m->player_count, 1, m->profile->max_players);
     m->netplay_room_limit = launcher_model_netplay_room_max_players(m, 0);

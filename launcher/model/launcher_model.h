@@ -379,7 +379,7 @@ struct LauncherModel {
     char netplay_status[64];
     bool netplay_in_lobby;
     char netplay_current_lobby[96];  // the lobby the engine already sits in
-    bool netplay_listed;  // the browser is connected and listed
+    bool netplay_listed;             // the browser is connected and listed
     bool netplay_link_active;
     void (*netplay_view_changed)(int entering);
     // Assist shortcuts and extra buttons.
@@ -470,8 +470,7 @@ bool lm_path_readable(const char *path);
 int lm_read_first_line(const char *path, char buf[1024]);
 int lm_read_whole_file(const char *path, uint8_t **bytes, size_t *size);
 // As lm_read_whole_file, refusing (0) a file above max_size before reading it.
-int lm_read_whole_file_capped(const char *path, uint64_t max_size, uint8_t **bytes,
-                              size_t *size);
+int lm_read_whole_file_capped(const char *path, uint64_t max_size, uint8_t **bytes, size_t *size);
 void lm_appendf(char *buf, size_t size, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 // Largest image the launcher reads whole when the build names no size.
@@ -528,8 +527,8 @@ bool lm_import_file_atomic(const char *source, const char *destination);
 
 // ---- Custom content and DLC ---------------------------------------------------------
 void launcher_model_custom_content_poll(LauncherModel *m);
-bool launcher_model_custom_content_import(LauncherModel *m, const char *type_id,
-                                          const char *path, const char *display_name);
+bool launcher_model_custom_content_import(LauncherModel *m, const char *type_id, const char *path,
+                                          const char *display_name);
 void launcher_model_custom_content_review_submit(LauncherModel *m);
 void launcher_model_custom_content_review_cancel(LauncherModel *m);
 void launcher_model_import_dlcs(LauncherModel *m, const char *const *paths, size_t count);
@@ -629,6 +628,5 @@ struct LauncherPad {
     char stable_id[65];  // 64 hex digits, may be empty
 };
 // Matches stored gamepads to the connected ones ("wii"/"gamecube" frames).
-void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *pads,
-                                          int pad_count);
+void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *pads, int pad_count);
 extern const int kPsxGamepadBindOrder[24];

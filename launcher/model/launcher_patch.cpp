@@ -2,13 +2,13 @@
 // verified image before Play) and the import of a file over another with a
 // backup. Every output is capped, and every file is written durably: a
 // reader sees the old content or the whole new one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/crc32.h"
 #include "base/durable_file.h"
@@ -260,21 +260,20 @@ int launcher_model_prepare_rom_patch(LauncherModel *m) {
     size_t image_size = 0, patch_size = 0, out_size = 0;
     uint64_t image_cap = m->expected.size ? m->expected.size : kLauncherMaxImageBytes;
     if (!lm_read_whole_file_capped(m->image_path, image_cap, &image, &image_size) ||
-        !lm_read_whole_file_capped(s.RomPatchPath, kLauncherMaxPatchedBytes, &patch,
-                                   &patch_size)) {
+        !lm_read_whole_file_capped(s.RomPatchPath, kLauncherMaxPatchedBytes, &patch, &patch_size)) {
         std::free(image);
         std::free(patch);
         copy_str(m->rom_patch_message, sizeof m->rom_patch_message,
                  "Could not read the source ROM or patch file.");
         return 0;
     }
-    bool ips = patch_size >= 5 && (std::memcmp(patch, "PATCH", 5) == 0 ||
-                                   std::memcmp(patch, "IPS32", 5) == 0);
+    bool ips = patch_size >= 5 &&
+               (std::memcmp(patch, "PATCH", 5) == 0 || std::memcmp(patch, "IPS32", 5) == 0);
     bool bps = !ips && patch_size >= 4 && std::memcmp(patch, "BPS1", 4) == 0;
-    bool applied = bps ? bps_apply(image, image_size, patch, patch_size,
-                                   kLauncherMaxPatchedBytes, &out, &out_size)
-                       : ips_apply(image, image_size, patch, patch_size,
-                                   kLauncherMaxPatchedBytes, &out, &out_size);
+    bool applied = bps ? bps_apply(image, image_size, patch, patch_size, kLauncherMaxPatchedBytes,
+                                   &out, &out_size)
+                       : ips_apply(image, image_size, patch, patch_size, kLauncherMaxPatchedBytes,
+                                   &out, &out_size);
     char patch_sha1[41], out_sha1[41];
     if (applied) {
         base_sha1_hex(patch, patch_size, patch_sha1);
@@ -388,7 +387,8 @@ bool lm_import_file_atomic(const char *source, const char *destination) {
         if (old >= 0) {
             recomp_atomic_file *b = begin_for(bak, old);
             ok = b && copy_fd(old, b);
-            if (b) ok = ok ? recomp_atomic_file_commit(b) != 0 : (recomp_atomic_file_abort(b), false);
+            if (b)
+                ok = ok ? recomp_atomic_file_commit(b) != 0 : (recomp_atomic_file_abort(b), false);
             close(old);
         } else if (errno != ENOENT) {
             ok = false;

@@ -6,8 +6,8 @@
 
 #include "launcher/model/launcher_model.h"
 
-const int kPsxGamepadBindOrder[24] = {0, 1, 2,  3,  16, 17, 18, 19, 6,  5,  7,  4,
-                                      20, 21, 22, 23, 8, 9, 10, 11, 14, 15, 12, 13};
+const int kPsxGamepadBindOrder[24] = {0,  1,  2,  3,  16, 17, 18, 19, 6,  5,  7,  4,
+                                      20, 21, 22, 23, 8,  9,  10, 11, 14, 15, 12, 13};
 
 namespace {
 
@@ -77,8 +77,7 @@ PortList port_list(const LauncherModel *m, int player) {
             } else {
                 for (int i = 0; prof && i < prof->pad_mode_count && !hit; ++i)
                     if (prof->pad_modes[i].id == id) hit = &prof->pad_modes[i];
-                if (hit)
-                    l.add({id, 0, hit->name, hit->help});
+                if (hit) l.add({id, 0, hit->name, hit->help});
                 else
                     l.add({id, 0, id == 1 ? "Analog" : (id == 2 ? "D-Pad" : "\xE2\x80\x94"),
                            nullptr});
@@ -97,8 +96,7 @@ PortList port_list(const LauncherModel *m, int player) {
 // The first other visible player holding a pointer source, or -1.
 int pointer_holder(const LauncherModel *m, int player) {
     int visible = launcher_model_visible_player_count(m);
-    bool skip_p2 = player == 0 && is_profile(m, "psx") && m->cap_ps1_mouse &&
-                   m->player_count == 1;
+    bool skip_p2 = player == 0 && is_profile(m, "psx") && m->cap_ps1_mouse && m->player_count == 1;
     for (int q = 0; q < visible && q < 8; ++q) {
         if (q == player || (skip_p2 && q == 1)) continue;
         int src = m->settings.SourceP[q];
@@ -128,8 +126,8 @@ void clear_identity(LauncherModel *m, int p, bool devices) {
 }
 
 int player_button_limit(const LauncherModel *m, int player) {
-    int n = launcher_profile_mode_buttons(m->profile, m->settings.PortTypeP[player]) +
-            m->extra_buttons;
+    int n =
+        launcher_profile_mode_buttons(m->profile, m->settings.PortTypeP[player]) + m->extra_buttons;
     return n < 0 ? 0 : (n > 24 ? 24 : n);
 }
 
@@ -144,10 +142,8 @@ int launcher_model_visible_player_count(const LauncherModel *m) {
             t.player_limit < n)
             n = t.player_limit;
     }
-    if (n == 1 && m->cap_ps1_mouse && m->settings.SourceP[1] == 3)
-        n = 2;
-    else if (n > 8)
-        n = 8;
+    if (n == 1 && m->cap_ps1_mouse && m->settings.SourceP[1] == 3) n = 2;
+    else if (n > 8) n = 8;
     if (is_profile(m, "psx") && m->player_count > 2 && !m->settings.Multitap && n > 2) n = 2;
     return n;
 }
@@ -239,8 +235,7 @@ const char *launcher_model_port_type_unavailable(const LauncherModel *m, int pla
     int n = l.count > 12 ? 12 : l.count;
     if (index < 0 || index >= n) return "Not offered for this game.";
     if (m->port_types)
-        return player < launcher_model_visible_player_count(m) ? nullptr
-                                                               : "This port is disabled.";
+        return player < launcher_model_visible_player_count(m) ? nullptr : "This port is disabled.";
     const LauncherPortType &t = l.items[index];
     if (t.pointer_source == 0) {
         if (m->cap_pad_modes && m->settings.SourceP[clamp_player(player)] == 1 &&
@@ -348,17 +343,18 @@ const char *launcher_model_player_src_label(const LauncherModel *m, int player) 
     int src = s.SourceP[p];
     bool psx = is_profile(m, "psx");
     switch (src) {
-    case 1: return (p == 0 && m->cap_keyboard_mouse && s.MouseMode) ? "Keyboard + Mouse"
-                                                                   : "Keyboard";
-    case 2:
-        if (m->pad_display_names[p][0] && std::strcmp(m->pad_display_names[p], "Gamepad") != 0)
-            return m->pad_display_names[p];
-        if (is_profile(m, "wii") || is_profile(m, "gamecube"))
-            return s.NameP[p][0] ? s.NameP[p] : "Gamepad (choose device)";
-        return s.GuidP[p][0] ? s.GuidP[p] : "Gamepad";
-    case 3: return (psx && m->cap_ps1_mouse) ? kSrcNames[3] : kSrcNames[0];
-    case 4: return (psx && m->cap_guncon) ? kSrcNames[4] : kSrcNames[0];
-    default: return kSrcNames[0];
+        case 1:
+            return (p == 0 && m->cap_keyboard_mouse && s.MouseMode) ? "Keyboard + Mouse"
+                                                                    : "Keyboard";
+        case 2:
+            if (m->pad_display_names[p][0] && std::strcmp(m->pad_display_names[p], "Gamepad") != 0)
+                return m->pad_display_names[p];
+            if (is_profile(m, "wii") || is_profile(m, "gamecube"))
+                return s.NameP[p][0] ? s.NameP[p] : "Gamepad (choose device)";
+            return s.GuidP[p][0] ? s.GuidP[p] : "Gamepad";
+        case 3: return (psx && m->cap_ps1_mouse) ? kSrcNames[3] : kSrcNames[0];
+        case 4: return (psx && m->cap_guncon) ? kSrcNames[4] : kSrcNames[0];
+        default: return kSrcNames[0];
     }
 }
 
@@ -382,10 +378,8 @@ void launcher_model_begin_map_all(LauncherModel *m) {
     int buttons = m->profile->pad_button_count + m->extra_buttons;
     int p = m->capture_player;
     if (m->settings.SourceP[p] == 2 && m->settings.GuidP[p][0]) {
-        if (buttons > 0)
-            launcher_model_start_capture(m, p, 0, true);
-        else if (m->capture.active)
-            m->capture.for_pad = true;
+        if (buttons > 0) launcher_model_start_capture(m, p, 0, true);
+        else if (m->capture.active) m->capture.for_pad = true;
     } else if (buttons > 0) {
         launcher_model_start_capture(m, p, 0, false);
     }
@@ -404,10 +398,8 @@ void launcher_model_map_all_advance(LauncherModel *m) {
     bool in_range = index >= 0 && index < limit;
     if (m->settings.SourceP[p] == 2 && m->settings.GuidP[p][0]) {
         m->capture.map_all_pad_step = true;
-        if (in_range)
-            launcher_model_start_capture(m, p, index, true);
-        else
-            m->capture.for_pad = true;
+        if (in_range) launcher_model_start_capture(m, p, index, true);
+        else m->capture.for_pad = true;
     } else {
         m->capture.map_all_pad_step = false;
         if (in_range) launcher_model_start_capture(m, p, index, false);
@@ -455,8 +447,8 @@ int launcher_model_set_peripheral(LauncherModel *m, int row, const LauncherPerip
     const RecompLauncherCPeripheralRow &r = m->peripherals[row];
     char *note = m->peripheral_note[row];
     bool terminated = strnlen(value->file, sizeof value->file) < sizeof value->file;
-    bool valid = value->option >= 0 && value->option < r.option_count && r.options &&
-                 terminated && (!r.options[value->option].needs_file || value->file[0]);
+    bool valid = value->option >= 0 && value->option < r.option_count && r.options && terminated &&
+                 (!r.options[value->option].needs_file || value->file[0]);
     if (!valid) {
         copy_str(note, 256, "Select a valid device and image first.");
         return 0;
@@ -533,7 +525,8 @@ void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *p
         m->pad_instance[p] = d.instance_id;
         s.pad_slot[p] = d.instance_id + 1;
         if (!identity[0])
-            copy_str(s.IdentityP[p], sizeof s.IdentityP[p], d.stable_id[0] ? d.stable_id : "manual");
+            copy_str(s.IdentityP[p], sizeof s.IdentityP[p],
+                     d.stable_id[0] ? d.stable_id : "manual");
         copy_str(s.NameP[p], sizeof s.NameP[p], d.name);
         int same = 0, ordinal = 0;
         for (int i = 0; i < pad_count; ++i) {
@@ -547,8 +540,6 @@ void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *p
             char shown[96];
             std::snprintf(shown, sizeof shown, "%s (%d)", d.name, ordinal);
             copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], shown);
-        }
-        else
-            copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], d.name);
+        } else copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], d.name);
     }
 }

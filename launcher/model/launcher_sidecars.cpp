@@ -1,11 +1,11 @@
 // Set-up sidecars: one-line files remembering the chosen image, the discs of
 // a set and the BIOS, written durably so that a crash mid-write leaves the
 // previous choice readable.
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "base/durable_file.h"
 #include "launcher/model/launcher_model.h"

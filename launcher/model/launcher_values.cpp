@@ -96,19 +96,16 @@ void launcher_model_cycle_aspect(LauncherModel *m) {
     if (m->aspect_bits == 0) return;
     int v = clamp_index(s.DisplayAspect, 3);
     bool wide = m->aspect_bits & 2, ultra = m->aspect_bits & 4;
-    if (v == 0)
-        s.DisplayAspect = wide ? 1 : (ultra ? 2 : 0);
-    else if (v == 1)
-        s.DisplayAspect = ultra ? 2 : 0;
-    else
-        s.DisplayAspect = 0;
+    if (v == 0) s.DisplayAspect = wide ? 1 : (ultra ? 2 : 0);
+    else if (v == 1) s.DisplayAspect = ultra ? 2 : 0;
+    else s.DisplayAspect = 0;
 }
 
 const char *launcher_model_aspect_label(const LauncherModel *m) {
     if (!m) return kLabels[0];
     if (m->aspect_names && m->aspect_name_count > 0) {
-        const char *s = m->aspect_names[clamp_index(m->settings.DisplayAspect,
-                                                    m->aspect_name_count)];
+        const char *s =
+            m->aspect_names[clamp_index(m->settings.DisplayAspect, m->aspect_name_count)];
         return s ? s : "";
     }
     return kLabels[clamp_index(m->settings.DisplayAspect, 3)];
@@ -143,12 +140,9 @@ const char *launcher_model_window_size_label(const LauncherModel *m) {
 void launcher_model_cycle_supersampling(LauncherModel *m) {
     if (!m) return;
     int &v = m->settings.Supersampling;
-    if (v <= 0)
-        v = 2;
-    else if (v >= 4)
-        v = 1;
-    else
-        v += 1;
+    if (v <= 0) v = 2;
+    else if (v >= 4) v = 1;
+    else v += 1;
 }
 
 const char *launcher_model_supersampling_label(const LauncherModel *m) {
@@ -166,11 +160,11 @@ void launcher_model_cycle_aa(LauncherModel *m) {
 
 const char *launcher_model_aa_label(const LauncherModel *m) {
     switch (m ? m->settings.AntiAliasing : 0) {
-    case 0: return "Off";
-    case 2: return "2x";
-    case 4: return "4x";
-    case 8: return "8x";
-    default: return "On";
+        case 0: return "Off";
+        case 2: return "2x";
+        case 4: return "4x";
+        case 8: return "8x";
+        default: return "On";
     }
 }
 
@@ -204,10 +198,10 @@ void launcher_model_cycle_fmv_filter(LauncherModel *m) {
 
 const char *launcher_model_fmv_filter_label(const LauncherModel *m) {
     switch (m ? m->settings.FmvFilter : 1) {
-    case 1: return "Nearest";
-    case 2: return "Bilinear";
-    case 3: return "Sharp";
-    default: return "Bicubic";
+        case 1: return "Nearest";
+        case 2: return "Bilinear";
+        case 3: return "Sharp";
+        default: return "Bicubic";
     }
 }
 
@@ -222,8 +216,8 @@ void launcher_model_cycle_screen_kind(LauncherModel *m) {
 const char *launcher_model_screen_kind_label(const LauncherModel *m) {
     if (!m) return kScreenKindNames[0];
     if (m->profile && m->profile->screen_kinds && m->profile->screen_kind_count > 0)
-        return m->profile->screen_kinds[clamp_index(m->settings.ScreenKind,
-                                                    m->profile->screen_kind_count)];
+        return m->profile
+            ->screen_kinds[clamp_index(m->settings.ScreenKind, m->profile->screen_kind_count)];
     return kScreenKindNames[clamp_index(m->settings.ScreenKind, 4)];
 }
 
@@ -329,8 +323,8 @@ void launcher_model_set_shader_path(LauncherModel *m, const char *path) {
 void lm_renderer_sync_id(LauncherModel *m) {
     if (!m) return;
     int i = m->settings.RendererIndex;
-    const char *id = (m->renderer_ids && i >= 0 && i < m->renderer_count) ? m->renderer_ids[i]
-                                                                          : nullptr;
+    const char *id =
+        (m->renderer_ids && i >= 0 && i < m->renderer_count) ? m->renderer_ids[i] : nullptr;
     copy_str(m->settings.Renderer, sizeof m->settings.Renderer, id);
 }
 

@@ -10,13 +10,11 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-ImU32 rgb(uint32_t hex, int alpha)
-{
+ImU32 rgb(uint32_t hex, int alpha) {
     return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, alpha);
 }
 
-ImU32 color(const VktColor& c, float alpha_scale = 1.0f)
-{
+ImU32 color(const VktColor &c, float alpha_scale = 1.0f) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a * alpha_scale));
 }
 
@@ -24,36 +22,31 @@ bool visible(ImU32 c) { return (c >> IM_COL32_A_SHIFT) != 0; }
 
 int channel(ImU32 c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
-ImU32 with_rgb(ImU32 c, int r, int g, int b)
-{
+ImU32 with_rgb(ImU32 c, int r, int g, int b) {
     auto sat = [](int v) { return static_cast<ImU32>(std::clamp(v, 0, 255)); };
     return (sat(r) << IM_COL32_R_SHIFT) | (sat(g) << IM_COL32_G_SHIFT) |
            (sat(b) << IM_COL32_B_SHIFT) | (c & IM_COL32_A_MASK);
 }
 
-void gradient(ImDrawList* dl, const LauncherTheme& t, ImVec2 p, ImVec2 s)
-{
+void gradient(ImDrawList *dl, const LauncherTheme &t, ImVec2 p, ImVec2 s) {
     const ImU32 bg = color(t.background);
     const ImU32 bg2 = color(t.background2);
     const float split = p.y + 0.42f * s.y;
     dl->AddRectFilledMultiColor(p, ImVec2(p.x + s.x, split), bg, bg, bg2, bg2);
-    dl->AddRectFilledMultiColor(ImVec2(p.x, split), ImVec2(p.x + s.x, p.y + s.y), bg2, bg2, bg,
-                                bg);
+    dl->AddRectFilledMultiColor(ImVec2(p.x, split), ImVec2(p.x + s.x, p.y + s.y), bg2, bg2, bg, bg);
     const ImU32 top = color(t.accent, 0.1f);
     const ImU32 clear = top & ~IM_COL32_A_MASK;
     if (visible(top))
         dl->AddRectFilledMultiColor(p, ImVec2(p.x + s.x, p.y + 90.0f), top, top, clear, clear);
 }
 
-void spirals(ImDrawList* dl, const LauncherTheme& t, ImVec2 p, ImVec2 s, float time)
-{
+void spirals(ImDrawList *dl, const LauncherTheme &t, ImVec2 p, ImVec2 s, float time) {
     const ImVec2 c(p.x + 0.81f * s.x, p.y + 0.47f * s.y);
     const float R = 0.43f * std::min(s.x, s.y);
     for (int k = 0; k < 3; ++k) {
         const ImU32 col =
             color(t.accent, (0.045f - 0.011f * static_cast<float>(k)) * ImGui::GetStyle().Alpha);
-        if (!visible(col))
-            continue;
+        if (!visible(col)) continue;
         ImVec2 prev;
         for (int i = 0; i <= 160; ++i) {
             const float u = static_cast<float>(i) / 160.0f;
@@ -68,25 +61,21 @@ void spirals(ImDrawList* dl, const LauncherTheme& t, ImVec2 p, ImVec2 s, float t
     }
 }
 
-void scan_lines(ImDrawList* fg, const LauncherTheme& t, ImVec2 p, ImVec2 s)
-{
+void scan_lines(ImDrawList *fg, const LauncherTheme &t, ImVec2 p, ImVec2 s) {
     const ImU32 col = color(t.scanline_color);
-    if (!visible(col))
-        return;
+    if (!visible(col)) return;
     for (float y = p.y; y < p.y + s.y; y += 3.0f)
         fg->AddLine(ImVec2(p.x, y), ImVec2(p.x + s.x, y), col, 1.0f);
 }
 
 // Recolours the vertices from `first` on along the axis a -> b: f in 0..1 by
 // projection, the colour's channels moved from `ca` towards `cb`.
-void recolour_axis(ImDrawList* dl, int first, ImVec2 a, ImVec2 b, ImU32 ca, ImU32 cb)
-{
+void recolour_axis(ImDrawList *dl, int first, ImVec2 a, ImVec2 b, ImU32 ca, ImU32 cb) {
     const ImVec2 axis(b.x - a.x, b.y - a.y);
     const float len2 = axis.x * axis.x + axis.y * axis.y;
-    if (len2 <= 0.0f)
-        return;
+    if (len2 <= 0.0f) return;
     for (int i = first; i < dl->VtxBuffer.Size; ++i) {
-        ImDrawVert& v = dl->VtxBuffer[i];
+        ImDrawVert &v = dl->VtxBuffer[i];
         float f = ((v.pos.x - a.x) * axis.x + (v.pos.y - a.y) * axis.y) / len2;
         f = std::clamp(f, 0.0f, 1.0f);
         auto mix = [&](int shift) {
@@ -94,13 +83,12 @@ void recolour_axis(ImDrawList* dl, int first, ImVec2 a, ImVec2 b, ImU32 ca, ImU3
                             f * static_cast<float>(channel(cb, shift) - channel(ca, shift));
             return static_cast<int>(x + 0.5f);
         };
-        v.col = with_rgb(v.col, mix(IM_COL32_R_SHIFT), mix(IM_COL32_G_SHIFT),
-                         mix(IM_COL32_B_SHIFT));
+        v.col =
+            with_rgb(v.col, mix(IM_COL32_R_SHIFT), mix(IM_COL32_G_SHIFT), mix(IM_COL32_B_SHIFT));
     }
 }
 
-void octagon(ImVec2 c, float s, ImVec2 out[8])
-{
+void octagon(ImVec2 c, float s, ImVec2 out[8]) {
     static const ImVec2 o[4] = {
         {-0.7277f, -1.07565f}, {0.9277f, -0.92435f}, {1.019f, -0.805f}, {0.841f, 0.975f}};
     for (int i = 0; i < 4; ++i) {
@@ -109,16 +97,14 @@ void octagon(ImVec2 c, float s, ImVec2 out[8])
     }
 }
 
-void glass_panes(ImDrawList* dl, ImVec2 p, ImVec2 s, float t)
-{
+void glass_panes(ImDrawList *dl, ImVec2 p, ImVec2 s, float t) {
     dl->AddRectFilledMultiColor(p, ImVec2(p.x + s.x, p.y + s.y), rgb(0x0D0A1D, 255),
                                 rgb(0x1C1238, 255), rgb(0x110C25, 255), rgb(0x090714, 255));
     const float S = std::min(0.7f * std::max(0.46f * s.y, 0.4f * s.x), 0.42f * s.y);
     const ImVec2 mid(p.x + s.x / 2.0f, p.y + s.y / 2.0f);
     for (int k = 1; k <= 16; ++k) {
         const float r = (0.3f + 0.064f * static_cast<float>(k)) * S;
-        if (r < 0.5f)
-            continue;
+        if (r < 0.5f) continue;
         dl->PathArcTo(mid, r, 0.0f, 2.0f * kPi * 63.0f / 64.0f, 63);
         dl->PathFillConvex(rgb(0x5440A6, 4));
     }
@@ -149,25 +135,22 @@ void glass_panes(ImDrawList* dl, ImVec2 p, ImVec2 s, float t)
     hl(4, 5, 2.0f, rgb(0x8572E0, 147));
 }
 
-} // namespace
+}  // namespace
 
 namespace gamecube_background {
 
-void glass(ImDrawList* list, const ImVec2 oct[8], uint32_t color_a, uint32_t color_b)
-{
+void glass(ImDrawList *list, const ImVec2 oct[8], uint32_t color_a, uint32_t color_b) {
     const int first = list->VtxBuffer.Size;
     list->AddConvexPolyFilled(oct, 8, color_a);
-    if (oct[0].x == oct[4].x && oct[0].y == oct[4].y)
-        return;
+    if (oct[0].x == oct[4].x && oct[0].y == oct[4].y) return;
     recolour_axis(list, first, oct[0], oct[4], color_a, color_b);
 }
 
-} // namespace gamecube_background
+}  // namespace gamecube_background
 
 namespace ps2_background_detail {
 
-uint32_t lowbias32(uint32_t x)
-{
+uint32_t lowbias32(uint32_t x) {
     x ^= x >> 16;
     x *= 0x7FEB352Du;
     x ^= x >> 15;
@@ -183,10 +166,9 @@ float unit(uint32_t v) { return static_cast<float>(v & 0xFFFFu) / 65535.0f; }
 Column s_field[kColumnCount];
 std::once_flag s_field_once;
 
-} // namespace
+}  // namespace
 
-const Column* columns()
-{
+const Column *columns() {
     std::call_once(s_field_once, [] {
         struct Cell {
             int32_t g;
@@ -194,12 +176,12 @@ const Column* columns()
         } cells[120];
         for (int g = 0; g < 120; ++g)
             cells[g] = Cell{g, unit(lowbias32(static_cast<uint32_t>(31 * g + 117)))};
-        std::sort(cells, cells + 120, [](const Cell& a, const Cell& b) {
+        std::sort(cells, cells + 120, [](const Cell &a, const Cell &b) {
             return a.key != b.key ? a.key < b.key : a.g < b.g;
         });
         for (int i = 0; i < kColumnCount; ++i) {
             const int g = cells[i].g;
-            Column& c = s_field[i];
+            Column &c = s_field[i];
             c.x = (static_cast<float>(g % 12) - 5.5f) * 2.25f;
             c.z = (static_cast<float>(g / 12) - 4.5f) * 1.72f;
             c.width = 1.58f;
@@ -211,18 +193,14 @@ const Column* columns()
     return s_field;
 }
 
-float eye_distance(float t)
-{
-    if (!std::isfinite(t))
-        t = 0.0f;
+float eye_distance(float t) {
+    if (!std::isfinite(t)) t = 0.0f;
     const float tau = std::clamp(t / 6.0f, 0.0f, 1.0f);
     return 31.0f - tau * tau * (3.0f - 2.0f * tau);
 }
 
-Camera make_camera(ImVec2 pos, ImVec2 size, float t)
-{
-    if (!std::isfinite(t))
-        t = 0.0f;
+Camera make_camera(ImVec2 pos, ImVec2 size, float t) {
+    if (!std::isfinite(t)) t = 0.0f;
     const float e = eye_distance(t);
     const float yaw = 0.025f + 0.035f * std::sin(0.045f * t);
     Camera c{};
@@ -238,14 +216,12 @@ Camera make_camera(ImVec2 pos, ImVec2 size, float t)
     return c;
 }
 
-float Camera::depth(Point p) const
-{
+float Camera::depth(Point p) const {
     const float u = sin_yaw * p.x + cos_yaw * p.z;
     return cam_distance - sin_pitch * u - cos_pitch * (p.y - pivot_height);
 }
 
-ImVec2 Camera::project(Point p) const
-{
+ImVec2 Camera::project(Point p) const {
     const float u = sin_yaw * p.x + cos_yaw * p.z;
     const float d = std::max(depth(p), 2.0f);
     const float cx = origin.x + size.x / 2.0f;
@@ -254,7 +230,7 @@ ImVec2 Camera::project(Point p) const
                   cy - (sin_pitch * (p.y - pivot_height) - cos_pitch * u) * focal / d);
 }
 
-} // namespace ps2_background_detail
+}  // namespace ps2_background_detail
 
 namespace {
 
@@ -270,8 +246,7 @@ struct Face {
 
 constexpr int kMaxFaces = 320;
 
-void fill_quad(ImDrawList* dl, const Camera& cam, const Point c[4], ImU32 col)
-{
+void fill_quad(ImDrawList *dl, const Camera &cam, const Point c[4], ImU32 col) {
     const ImVec2 a = cam.project(c[0]);
     const ImVec2 b = cam.project(c[1]);
     const ImVec2 cc = cam.project(c[2]);
@@ -282,14 +257,12 @@ void fill_quad(ImDrawList* dl, const Camera& cam, const Point c[4], ImU32 col)
     dl->AddConvexPolyFilled(cross >= 0.0f ? fwd : rev, 4, col);
 }
 
-ImU32 opaque(float r, float g, float b)
-{
+ImU32 opaque(float r, float g, float b) {
     auto c = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f)); };
     return IM_COL32(c(r), c(g), c(b), 255);
 }
 
-Point rotate(Point v, float gamma, float alpha, float beta)
-{
+Point rotate(Point v, float gamma, float alpha, float beta) {
     // Rx(beta), then Ry(alpha), then Rz(gamma).
     Point p{v.x, v.y * std::cos(beta) - v.z * std::sin(beta),
             v.y * std::sin(beta) + v.z * std::cos(beta)};
@@ -299,26 +272,20 @@ Point rotate(Point v, float gamma, float alpha, float beta)
                  p.x * std::sin(gamma) + p.y * std::cos(gamma), p.z};
 }
 
-void gradient_band(ImDrawList* dl, ImVec2 a, ImVec2 b, bool horizontal, bool dark_first)
-{
+void gradient_band(ImDrawList *dl, ImVec2 a, ImVec2 b, bool horizontal, bool dark_first) {
     const ImU32 dark = IM_COL32(0, 0, 0, 155);
     const ImU32 clear = IM_COL32(0, 0, 0, 0);
     const ImU32 first = dark_first ? dark : clear;
     const ImU32 second = dark_first ? clear : dark;
-    if (horizontal)
-        dl->AddRectFilledMultiColor(a, b, first, second, second, first);
-    else
-        dl->AddRectFilledMultiColor(a, b, first, first, second, second);
+    if (horizontal) dl->AddRectFilledMultiColor(a, b, first, second, second, first);
+    else dl->AddRectFilledMultiColor(a, b, first, first, second, second);
 }
 
-} // namespace
+}  // namespace
 
-void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float t)
-{
-    if (!dl || !(size.x > 0.0f) || !(size.y > 0.0f))
-        return;
-    if (!std::isfinite(t))
-        t = 0.0f;
+void draw_ps2_startup_background(ImDrawList *dl, ImVec2 pos, ImVec2 size, float t) {
+    if (!dl || !(size.x > 0.0f) || !(size.y > 0.0f)) return;
+    if (!std::isfinite(t)) t = 0.0f;
     const ImVec2 end(pos.x + size.x, pos.y + size.y);
     dl->PushClipRect(pos, end, true);
     const Camera cam = make_camera(pos, size, t);
@@ -329,25 +296,22 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
     const ImVec2 glow = cam.project(Point{0.0f, 4.0f, 0.0f});
     for (int n = 8; n >= 1; --n) {
         const float r = (0.12f + 0.032f * static_cast<float>(n)) * size.y;
-        if (r >= 0.5f)
-            dl->AddCircleFilled(glow, r, rgb(0x1D2D66, 5), 32);
+        if (r >= 0.5f) dl->AddCircleFilled(glow, r, rgb(0x1D2D66, 5), 32);
     }
 
     static Face faces[kMaxFaces];
     int count = 0;
-    auto add = [&](const Face& f) {
-        if (count < kMaxFaces)
-            faces[count++] = f;
+    auto add = [&](const Face &f) {
+        if (count < kMaxFaces) faces[count++] = f;
     };
     auto key = [&](const Point c[4]) {
         float s = 0.0f;
-        for (int i = 0; i < 4; ++i)
-            s += cam.depth(c[i]);
+        for (int i = 0; i < 4; ++i) s += cam.depth(c[i]);
         return s / 4.0f;
     };
-    const Column* field = columns();
+    const Column *field = columns();
     for (int i = 0; i < kColumnCount; ++i) {
-        const Column& col = field[i];
+        const Column &col = field[i];
         const float x0 = col.x - 0.79f, x1 = col.x + 0.79f;
         const float z0 = col.z - 0.68f, z1 = col.z + 0.68f;
         const float h = col.height;
@@ -365,14 +329,10 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
             f.key = key(f.c);
             add(f);
         };
-        if (eye.x > x1)
-            side({x1, 0, z0}, {x1, 0, z1}, side_a);
-        else if (eye.x < x0)
-            side({x0, 0, z1}, {x0, 0, z0}, side_b);
-        if (eye.z > z1)
-            side({x1, 0, z1}, {x0, 0, z1}, side_b);
-        else if (eye.z < z0)
-            side({x0, 0, z0}, {x1, 0, z0}, side_a);
+        if (eye.x > x1) side({x1, 0, z0}, {x1, 0, z1}, side_a);
+        else if (eye.x < x0) side({x0, 0, z1}, {x0, 0, z0}, side_b);
+        if (eye.z > z1) side({x1, 0, z1}, {x0, 0, z1}, side_b);
+        else if (eye.z < z0) side({x0, 0, z0}, {x1, 0, z0}, side_a);
         Face f{{{x0, h, z0}, {x1, h, z0}, {x1, h, z1}, {x0, h, z1}}, top, 0.0f, i, false};
         f.key = key(f.c);
         add(f);
@@ -411,9 +371,9 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
                     const bool towards =
                         n.x * (eye.x - fc.x) + n.y * (eye.y - fc.y) + n.z * (eye.z - fc.z) > 0.0f;
                     const int alpha_byte = outer ? (towards ? 63 : 31) : (towards ? 104 : 56);
-                    const ImU32 c = IM_COL32(static_cast<int>(61 + 62 * l),
-                                             static_cast<int>(71 + 62 * l),
-                                             static_cast<int>(97 + 71 * l), alpha_byte);
+                    const ImU32 c =
+                        IM_COL32(static_cast<int>(61 + 62 * l), static_cast<int>(71 + 62 * l),
+                                 static_cast<int>(97 + 71 * l), alpha_byte);
                     Face f{{quad[0], quad[1], quad[2], quad[3]}, c, 0.0f, -1, false};
                     f.key = key(f.c);
                     add(f);
@@ -422,9 +382,9 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
         }
     }
 
-    std::sort(faces, faces + count, [](const Face& a, const Face& b) { return a.key > b.key; });
+    std::sort(faces, faces + count, [](const Face &a, const Face &b) { return a.key > b.key; });
     for (int fi = 0; fi < count; ++fi) {
-        const Face& f = faces[fi];
+        const Face &f = faces[fi];
         const int first = dl->VtxBuffer.Size;
         fill_quad(dl, cam, f.c, f.col);
         if (f.fade) {
@@ -436,7 +396,7 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
             const ImVec2 axis((c.x + d.x) / 2.0f - s.x, (c.y + d.y) / 2.0f - s.y);
             const float len2 = axis.x * axis.x + axis.y * axis.y;
             for (int i = first; i < dl->VtxBuffer.Size; ++i) {
-                ImDrawVert& v = dl->VtxBuffer[i];
+                ImDrawVert &v = dl->VtxBuffer[i];
                 float fq = 1.0f;
                 if (len2 > 0.001f) {
                     float q = ((v.pos.x - s.x) * axis.x + (v.pos.y - s.y) * axis.y) / len2;
@@ -444,16 +404,15 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
                     fq = q * q * (3.0f - 2.0f * q);
                 }
                 const auto ch = [&](int shift, float ground) {
-                    return static_cast<int>(ground +
-                                            fq * (static_cast<float>(channel(f.col, shift)) - ground));
+                    return static_cast<int>(
+                        ground + fq * (static_cast<float>(channel(f.col, shift)) - ground));
                 };
                 v.col = with_rgb(v.col, ch(IM_COL32_R_SHIFT, 22.0f), ch(IM_COL32_G_SHIFT, 22.0f),
                                  ch(IM_COL32_B_SHIFT, 24.0f));
             }
         }
-        if (f.column < 0)
-            continue;
-        const Column& col = field[f.column];
+        if (f.column < 0) continue;
+        const Column &col = field[f.column];
         const float left = col.x - col.width / 2.0f;
         const float near_z = col.z - col.depth / 2.0f;
         const float h = col.height;
@@ -469,9 +428,8 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
         }
         int shadows = 0;
         for (int j = 0; j < kColumnCount && shadows < 4; ++j) {
-            const Column& o = field[j];
-            if (j == f.column || o.height <= h)
-                continue;
+            const Column &o = field[j];
+            if (j == f.column || o.height <= h) continue;
             const float diff = o.height - h;
             const float ox0 = o.x - o.width / 2.0f + 0.31f * diff;
             const float ox1 = o.x + o.width / 2.0f + 0.31f * diff;
@@ -481,8 +439,7 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
             const float ix1 = std::min(ox1, left + col.width);
             const float iz0 = std::max(oz0, near_z);
             const float iz1 = std::min(oz1, near_z + col.depth);
-            if (ix0 >= ix1 || iz0 >= iz1)
-                continue;
+            if (ix0 >= ix1 || iz0 >= iz1) continue;
             const Point q[4] = {{ix0, h, iz0}, {ix1, h, iz0}, {ix1, h, iz1}, {ix0, h, iz1}};
             fill_quad(dl, cam, q, rgb(0x080C19, 92));
             ++shadows;
@@ -493,9 +450,8 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
         const float fi = static_cast<float>(i);
         const float ang = (0.4f + 0.033f * fi) * t + 0.897f * fi;
         const float r = 4.0f + 0.38f * fi;
-        const ImVec2 sp =
-            cam.project(Point{r * std::cos(ang), 10.3f + 1.5f * std::sin(1.3f * ang),
-                              r * std::sin(ang)});
+        const ImVec2 sp = cam.project(
+            Point{r * std::cos(ang), 10.3f + 1.5f * std::sin(1.3f * ang), r * std::sin(ang)});
         const bool warm = i == 1 || i == 5;
         dl->AddCircleFilled(sp, 7.0f, warm ? rgb(0xBC5042, 10) : rgb(0x7B9DE6, 12), 12);
         dl->AddCircleFilled(sp, 3.2f, warm ? rgb(0xDC6C57, 35) : rgb(0xA1BEF4, 45), 10);
@@ -512,11 +468,9 @@ void draw_ps2_startup_background(ImDrawList* dl, ImVec2 pos, ImVec2 size, float 
     dl->PopClipRect();
 }
 
-void draw_crt_background_on(ImDrawList* bg, ImDrawList* fg, ImVec2 pos, ImVec2 size, float t)
-{
-    if (!g_th || !bg)
-        return;
-    const LauncherTheme& th = *g_th;
+void draw_crt_background_on(ImDrawList *bg, ImDrawList *fg, ImVec2 pos, ImVec2 size, float t) {
+    if (!g_th || !bg) return;
+    const LauncherTheme &th = *g_th;
     if (th.bg_style == 1) {
         draw_ps2_startup_background(bg, pos, size, t);
         return;
@@ -526,14 +480,11 @@ void draw_crt_background_on(ImDrawList* bg, ImDrawList* fg, ImVec2 pos, ImVec2 s
         return;
     }
     gradient(bg, th, pos, size);
-    if (th.bg_style == 3)
-        spirals(bg, th, pos, size, t);
-    if (th.scanlines && fg)
-        scan_lines(fg, th, pos, size);
+    if (th.bg_style == 3) spirals(bg, th, pos, size, t);
+    if (th.scanlines && fg) scan_lines(fg, th, pos, size);
 }
 
-void draw_crt_background(ImVec2 pos, ImVec2 size)
-{
+void draw_crt_background(ImVec2 pos, ImVec2 size) {
     draw_crt_background_on(ImGui::GetBackgroundDrawList(), ImGui::GetForegroundDrawList(), pos,
                            size, static_cast<float>(ImGui::GetTime()));
 }

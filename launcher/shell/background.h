@@ -13,13 +13,13 @@
 void draw_crt_background(ImVec2 pos, ImVec2 size);
 
 // The same with explicit lists and time (the frame above uses ImGui's).
-void draw_crt_background_on(ImDrawList* background, ImDrawList* foreground, ImVec2 pos,
-                            ImVec2 size, float t);
+void draw_crt_background_on(ImDrawList *background, ImDrawList *foreground, ImVec2 pos, ImVec2 size,
+                            float t);
 
-void draw_ps2_startup_background(ImDrawList* list, ImVec2 pos, ImVec2 size, float t);
+void draw_ps2_startup_background(ImDrawList *list, ImVec2 pos, ImVec2 size, float t);
 
 namespace gamecube_background {
-void glass(ImDrawList* list, const ImVec2 octagon[8], uint32_t color_a, uint32_t color_b);
+void glass(ImDrawList *list, const ImVec2 octagon[8], uint32_t color_a, uint32_t color_b);
 }
 
 namespace ps2_background_detail {
@@ -37,7 +37,7 @@ struct Camera {
     float focal;
     float pivot_height;
     ImVec2 project(Point p) const;
-    float depth(Point p) const; // the unclamped d of the projection
+    float depth(Point p) const;  // the unclamped d of the projection
 };
 
 struct Column {
@@ -47,10 +47,10 @@ struct Column {
 
 uint32_t lowbias32(uint32_t x);
 // The 90 columns, built once per process.
-const Column* columns();
+const Column *columns();
 inline constexpr int kColumnCount = 90;
 // Eye distance at time t: 31 at the start, 30 from 6 s on.
 float eye_distance(float t);
 Camera make_camera(ImVec2 pos, ImVec2 size, float t);
 
-} // namespace ps2_background_detail
+}  // namespace ps2_background_detail

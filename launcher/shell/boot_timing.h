@@ -2,7 +2,7 @@
 // or VKT_BOOT_TIMING (a non-empty value not starting with '0').
 #pragma once
 
-void launcher_boot_timing_mark(const char* label);
+void launcher_boot_timing_mark(const char *label);
 
 // Whether a switch value turns the marks on (exposed for tests).
-bool launcher_boot_timing_value_on(const char* value);
+bool launcher_boot_timing_value_on(const char *value);

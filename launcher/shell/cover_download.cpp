@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+extern char **environ;
 
 CoverJob g_cover_job{};
 std::mutex g_cover_lock;
@@ -31,8 +31,7 @@ namespace {
 
 bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_path_char(char c)
-{
+bool is_path_char(char c) {
     return is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == '/' || c == '_';
 }
 
@@ -41,62 +40,48 @@ constexpr size_t kHttpsLen = sizeof kHttps - 1;
 constexpr char kPlaceholder[] = "{serial}";
 constexpr size_t kPlaceholderLen = sizeof kPlaceholder - 1;
 
-uint32_t be32(const uint8_t* p)
-{
+uint32_t be32(const uint8_t *p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
-unsigned be16(const uint8_t* p) { return (unsigned(p[0]) << 8) | p[1]; }
+unsigned be16(const uint8_t *p) { return (unsigned(p[0]) << 8) | p[1]; }
 
 bool side_ok(uint32_t v) { return v >= kCoverMinSide && v <= kCoverMaxSide; }
 
-int check_png(const uint8_t* d)
-{
+int check_png(const uint8_t *d) {
     static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (std::memcmp(d, kSig, 8) != 0)
-        return -1;
-    if (be32(d + 8) != 13 || std::memcmp(d + 12, "IHDR", 4) != 0)
-        return 0;
+    if (std::memcmp(d, kSig, 8) != 0) return -1;
+    if (be32(d + 8) != 13 || std::memcmp(d + 12, "IHDR", 4) != 0) return 0;
     return side_ok(be32(d + 16)) && side_ok(be32(d + 20)) ? 1 : 0;
 }
 
-int check_jpeg(const uint8_t* d, size_t size)
-{
+int check_jpeg(const uint8_t *d, size_t size) {
     size_t pos = 2;
     for (int step = 0; step < 4096; ++step) {
-        if (pos + 1 >= size || d[pos] != 0xFF)
-            return 0;
+        if (pos + 1 >= size || d[pos] != 0xFF) return 0;
         const uint8_t marker = d[pos + 1];
         if (marker == 0xFF) {
             pos += 1;
             continue;
         }
         pos += 2;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        if (marker == 0x00 || marker == 0xD8 || marker == 0xD9 || marker == 0xDA)
-            return 0;
-        if (pos + 2 > size)
-            return 0;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (marker == 0x00 || marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return 0;
+        if (pos + 2 > size) return 0;
         const unsigned len = be16(d + pos);
-        if (len < 2)
-            return 0;
+        if (len < 2) return 0;
         const size_t next = pos + len;
-        if (next > size)
-            return 0;
+        if (next > size) return 0;
         if (marker >= 0xC0 && marker <= 0xC2) {
-            if (len < 8)
-                return 0;
+            if (len < 8) return 0;
             const unsigned height = be16(d + pos + 3);
             const unsigned width = be16(d + pos + 5);
             const unsigned count = d[pos + 7];
-            if (count < 1 || count > 4 || len != 3 * count + 8)
-                return 0;
+            if (count < 1 || count > 4 || len != 3 * count + 8) return 0;
             return side_ok(width) && side_ok(height) ? 1 : 0;
         }
-        const bool skipped = marker == 0xC4 || marker == 0xC8 || marker == 0xCC ||
-                             marker < 0xC0 || marker > 0xCF;
-        if (!skipped)
-            return 0;
+        const bool skipped =
+            marker == 0xC4 || marker == 0xC8 || marker == 0xCC || marker < 0xC0 || marker > 0xCF;
+        if (!skipped) return 0;
         pos = next;
     }
     return 0;
@@ -104,14 +89,11 @@ int check_jpeg(const uint8_t* d, size_t size)
 
 // Reads a whole file of at most kCoverMaxBytes; false when it cannot be
 // opened, is not a regular file or is outside the size range.
-bool read_cover(const char* path, std::vector<uint8_t>* out)
-{
+bool read_cover(const char *path, std::vector<uint8_t> *out) {
     out->clear();
-    if (!path || !*path)
-        return false;
+    if (!path || !*path) return false;
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kCoverMinBytes &&
               st.st_size <= kCoverMaxBytes;
@@ -120,10 +102,8 @@ bool read_cover(const char* path, std::vector<uint8_t>* out)
         size_t got = 0;
         while (got < out->size()) {
             const ssize_t n = read(fd, out->data() + got, out->size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
             got += size_t(n);
         }
         // A file that changed size while being read is not the one checked.
@@ -131,78 +111,65 @@ bool read_cover(const char* path, std::vector<uint8_t>* out)
         ok = got == out->size() && read(fd, &extra, 1) == 0;
     }
     close(fd);
-    if (!ok)
-        out->clear();
+    if (!ok) out->clear();
     return ok;
 }
 
 // Creates `path` afresh for the download: whatever was there is removed and
 // the new file is made exclusively, so the fetcher never writes through a
 // link or into a file someone else holds open.
-int create_fresh(const char* path)
-{
+int create_fresh(const char *path) {
     unlink(path);
     return open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-void sleep_50ms()
-{
-    struct timespec ts {0, 50 * 1000 * 1000};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+void sleep_50ms() {
+    struct timespec ts {
+        0, 50 * 1000 * 1000
+    };
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 // Runs argv with stdin and stderr on /dev/null and stdout on out_fd; true
 // when the child ended normally with status 0 within the poll limit.
-bool run_tool(const char* program, const char* const* argv, int out_fd)
-{
+bool run_tool(const char *program, const char *const *argv, int out_fd) {
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return false;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
     bool ok = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
               posix_spawn_file_actions_adddup2(&actions, out_fd, 1) == 0 &&
               posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
     pid_t pid = -1;
-    char** env = ok ? linux_build_spawn_env() : nullptr;
+    char **env = ok ? linux_build_spawn_env() : nullptr;
     if (ok)
-        ok = posix_spawnp(&pid, program, &actions, nullptr, const_cast<char* const*>(argv),
+        ok = posix_spawnp(&pid, program, &actions, nullptr, const_cast<char *const *>(argv),
                           env ? env : environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     linux_free_spawn_env(env);
-    if (!ok)
-        return false;
+    if (!ok) return false;
     int status = 0;
     for (int poll = 0; poll < g_cover_fetch_max_polls; ++poll) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (r < 0 && errno != EINTR)
-            return false;
-        if (poll + 1 < g_cover_fetch_max_polls)
-            sleep_50ms();
+        if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r < 0 && errno != EINTR) return false;
+        if (poll + 1 < g_cover_fetch_max_polls) sleep_50ms();
     }
     kill(pid, SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return false;
 }
 
 }  // namespace
 
-int launcher_cover_serial(const char* text, char* out)
-{
-    if (!text)
-        return 0;
+int launcher_cover_serial(const char *text, char *out) {
+    if (!text) return 0;
     char buf[11];
     for (int i = 0; i < 4; ++i) {
-        if (!is_alpha(text[i]))
-            return 0;
+        if (!is_alpha(text[i])) return 0;
         buf[i] = char(text[i] >= 'a' ? text[i] - 'a' + 'A' : text[i]);
     }
     buf[4] = '-';
     size_t i = 4;
-    if (text[i] == '-' || text[i] == '_')
-        ++i;
+    if (text[i] == '-' || text[i] == '_') ++i;
     int digits = 0;
     bool dot = false;
     while (digits < 5) {
@@ -216,21 +183,18 @@ int launcher_cover_serial(const char* text, char* out)
         }
         ++i;
     }
-    if (text[i] != '\0')
-        return 0;
+    if (text[i] != '\0') return 0;
     buf[10] = '\0';
     std::memcpy(out, buf, sizeof buf);
     return 1;
 }
 
-int launcher_cover_template_ok(const char* text)
-{
+int launcher_cover_template_ok(const char *text) {
     if (!text || std::strncmp(text, kHttps, kHttpsLen) != 0 ||
         strnlen(text, kCoverTemplateSize) >= kCoverTemplateSize)
         return 0;
-    const char* p = text + kHttpsLen;
-    if (!is_alpha(*p) && !is_digit(*p))
-        return 0;
+    const char *p = text + kHttpsLen;
+    if (!is_alpha(*p) && !is_digit(*p)) return 0;
     int placeholders = 0;
     while (*p) {
         if (std::strncmp(p, kPlaceholder, kPlaceholderLen) == 0) {
@@ -245,79 +209,63 @@ int launcher_cover_template_ok(const char* text)
     return placeholders > 0 ? 1 : 0;
 }
 
-int launcher_cover_check_bytes(const uint8_t* data, size_t size)
-{
-    if (!data || size < size_t(kCoverMinBytes) || size > size_t(kCoverMaxBytes))
-        return 0;
+int launcher_cover_check_bytes(const uint8_t *data, size_t size) {
+    if (!data || size < size_t(kCoverMinBytes) || size > size_t(kCoverMaxBytes)) return 0;
     const int png = check_png(data);
-    if (png >= 0)
-        return png;
-    if (data[0] == 0xFF && data[1] == 0xD8)
-        return check_jpeg(data, size);
+    if (png >= 0) return png;
+    if (data[0] == 0xFF && data[1] == 0xD8) return check_jpeg(data, size);
     return 0;
 }
 
-int launcher_cover_check_file(const char* path)
-{
+int launcher_cover_check_file(const char *path) {
     std::vector<uint8_t> bytes;
     return read_cover(path, &bytes) ? launcher_cover_check_bytes(bytes.data(), bytes.size()) : 0;
 }
 
-bool launcher_cover_decode(const char* path, LauncherImage* out)
-{
+bool launcher_cover_decode(const char *path, LauncherImage *out) {
     *out = LauncherImage{};
-    if (!launcher_cover_check_file(path))
-        return false;
+    if (!launcher_cover_check_file(path)) return false;
     return launcher_image_decode(path, -1, kCoverMaxSide, out);
 }
 
-int cover_tool_path(char* buffer)
-{
+int cover_tool_path(char *buffer) {
     buffer[0] = '\0';
-    const char* path = std::getenv("PATH");
-    if (!path || !*path)
-        return 0;
+    const char *path = std::getenv("PATH");
+    if (!path || !*path) return 0;
     static const char leaf[] = "/curl";
-    const char* p = path;
+    const char *p = path;
     while (true) {
-        const char* end = std::strchr(p, ':');
+        const char *end = std::strchr(p, ':');
         const size_t len = end ? size_t(end - p) : std::strlen(p);
         if (len > 0 && p[0] == '/' && len + 6 <= 1024) {
             char candidate[1024];
             std::memcpy(candidate, p, len);
             std::memcpy(candidate + len, leaf, sizeof leaf);
             struct stat st {};
-            if (stat(candidate, &st) == 0 && S_ISREG(st.st_mode) &&
-                access(candidate, X_OK) == 0) {
+            if (stat(candidate, &st) == 0 && S_ISREG(st.st_mode) && access(candidate, X_OK) == 0) {
                 std::memcpy(buffer, candidate, len + sizeof leaf);
                 return 1;
             }
         }
-        if (!end)
-            return 0;
+        if (!end) return 0;
         p = end + 1;
     }
 }
 
-int launcher_cover_fetch_curl(void* /*user*/, const char* url, const char* out_path)
-{
+int launcher_cover_fetch_curl(void * /*user*/, const char *url, const char *out_path) {
     char tool[1024];
-    if (!cover_tool_path(tool))
-        return 3;
+    if (!cover_tool_path(tool)) return 3;
     if (!url || std::strncmp(url, kHttps, kHttpsLen) != 0 || !url[kHttpsLen] ||
         strnlen(url, kCoverUrlMaxLen + 1) > kCoverUrlMaxLen)
         return 2;
-    for (const char* p = url + kHttpsLen; *p; ++p)
-        if (!is_path_char(*p))
-            return 2;
+    for (const char *p = url + kHttpsLen; *p; ++p)
+        if (!is_path_char(*p)) return 2;
     const size_t out_len = out_path ? strnlen(out_path, kCoverPartMaxLen + 1) : 0;
-    if (out_len < 1 || out_len > kCoverPartMaxLen)
-        return 2;
+    if (out_len < 1 || out_len > kCoverPartMaxLen) return 2;
     const std::string code_path = std::string(out_path) + ".code";
 
     const int code_fd = create_fresh(code_path.c_str());
-    if (code_fd < 0)
-        return 2;
+    if (code_fd < 0) return 2;
     const int out_fd = create_fresh(out_path);
     if (out_fd < 0) {
         close(code_fd);
@@ -327,10 +275,9 @@ int launcher_cover_fetch_curl(void* /*user*/, const char* url, const char* out_p
     close(out_fd);
 
     // The URL and the path are single arguments; nothing goes through a shell.
-    const char* const argv[] = {"curl",      "-s",           "-S",     "-L",
-                                "--max-time", "20",          "--proto", "=https",
-                                "--proto-redir", "=https",   "-o",     out_path,
-                                "-w",        "%{http_code}", url,      nullptr};
+    const char *const argv[] = {
+        "curl",   "-s", "-S",     "-L", "--max-time",   "20", "--proto", "=https", "--proto-redir",
+        "=https", "-o", out_path, "-w", "%{http_code}", url,  nullptr};
     const bool clean = run_tool(tool, argv, code_fd);
 
     char code[8];
@@ -346,44 +293,35 @@ int launcher_cover_fetch_curl(void* /*user*/, const char* url, const char* out_p
         return 2;
     }
     const int status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
-    if (status == 200 && clean)
-        return 0;
+    if (status == 200 && clean) return 0;
     unlink(out_path);
     return status == 404 && clean ? 1 : 2;
 }
 
-int launcher_cover_fetch_sync(const char* template_text, const char* const* serials, int count,
-                              const char* dest_path, CoverFetchFn fetch, void* fetch_user,
-                              char* found_serial_out)
-{
+int launcher_cover_fetch_sync(const char *template_text, const char *const *serials, int count,
+                              const char *dest_path, CoverFetchFn fetch, void *fetch_user,
+                              char *found_serial_out) {
     found_serial_out[0] = '\0';
     const size_t dest_len = dest_path ? strnlen(dest_path, kCoverDestMaxLen + 1) : 0;
-    if (dest_len < 1 || dest_len > kCoverDestMaxLen)
-        return kCoverCannotSave;
-    if (!launcher_cover_template_ok(template_text))
-        return kCoverBadTemplate;
-    if (!fetch)
-        fetch = launcher_cover_fetch_curl;
+    if (dest_len < 1 || dest_len > kCoverDestMaxLen) return kCoverCannotSave;
+    if (!launcher_cover_template_ok(template_text)) return kCoverBadTemplate;
+    if (!fetch) fetch = launcher_cover_fetch_curl;
     const std::string part = std::string(dest_path) + ".part";
-    if (count < 1 || !serials)
-        return kCoverNoSerial;
+    if (count < 1 || !serials) return kCoverNoSerial;
 
     int attempts = 0;
     bool rejected = false, transport = false, tool_missing = false;
     std::vector<std::string> seen;
     for (int i = 0; i < count && !tool_missing; ++i) {
         char serial[11];
-        if (!serials[i] || !launcher_cover_serial(serials[i], serial))
-            continue;
+        if (!serials[i] || !launcher_cover_serial(serials[i], serial)) continue;
         bool repeat = false;
-        for (const std::string& s : seen)
-            repeat |= s == serial;
-        if (repeat)
-            continue;
+        for (const std::string &s : seen) repeat |= s == serial;
+        if (repeat) continue;
         seen.emplace_back(serial);
 
         std::string url;
-        for (const char* p = template_text; *p;) {
+        for (const char *p = template_text; *p;) {
             if (std::strncmp(p, kPlaceholder, kPlaceholderLen) == 0) {
                 url += serial;
                 p += kPlaceholderLen;
@@ -391,8 +329,7 @@ int launcher_cover_fetch_sync(const char* template_text, const char* const* seri
                 url += *p++;
             }
         }
-        if (url.size() > kCoverUrlMaxLen)
-            continue;
+        if (url.size() > kCoverUrlMaxLen) continue;
 
         ++attempts;
         unlink(part.c_str());
@@ -415,32 +352,23 @@ int launcher_cover_fetch_sync(const char* template_text, const char* const* seri
             return kCoverSaved;
         }
         unlink(part.c_str());
-        if (r == 3)
-            tool_missing = true;
-        else if (r != 1)
-            transport = true;
+        if (r == 3) tool_missing = true;
+        else if (r != 1) transport = true;
     }
-    if (attempts == 0)
-        return kCoverNoSerial;
-    if (rejected)
-        return kCoverNotPicture;
-    if (transport)
-        return kCoverTransport;
-    if (tool_missing)
-        return kCoverNoTool;
+    if (attempts == 0) return kCoverNoSerial;
+    if (rejected) return kCoverNotPicture;
+    if (transport) return kCoverTransport;
+    if (tool_missing) return kCoverNoTool;
     return kCoverNotFound;
 }
 
-void cover_thread_main(CoverJob* job)
-{
+void cover_thread_main(CoverJob *job) {
     const int count = job->serial_count < 0 ? 0 : std::min(job->serial_count, kCoverMaxSerials);
-    const char* serials[kCoverMaxSerials] = {};
-    for (int i = 0; i < count; ++i)
-        serials[i] = job->serials[i];
+    const char *serials[kCoverMaxSerials] = {};
+    for (int i = 0; i < count; ++i) serials[i] = job->serials[i];
     char found[kCoverSerialSize];
-    const int result = launcher_cover_fetch_sync(job->template_text, serials, count,
-                                                 job->dest_path, job->fetch, job->fetch_user,
-                                                 found);
+    const int result = launcher_cover_fetch_sync(job->template_text, serials, count, job->dest_path,
+                                                 job->fetch, job->fetch_user, found);
     std::lock_guard<std::mutex> lock(g_cover_lock);
     job->result = result;
     std::memcpy(job->found_serial, found, sizeof found);
@@ -448,29 +376,24 @@ void cover_thread_main(CoverJob* job)
     job->news = 1;
 }
 
-bool launcher_cover_start(const char* template_text, const char* const* candidates, int count,
-                          const char* dest_path)
-{
+bool launcher_cover_start(const char *template_text, const char *const *candidates, int count,
+                          const char *dest_path) {
     {
         std::lock_guard<std::mutex> lock(g_cover_lock);
         const size_t dest_len = dest_path ? strnlen(dest_path, kCoverDestMaxLen + 1) : 0;
-        if (g_cover_job.state == 1 || dest_len < 1 || dest_len > kCoverDestMaxLen)
-            return false;
-        CoverJob& job = g_cover_job;
+        if (g_cover_job.state == 1 || dest_len < 1 || dest_len > kCoverDestMaxLen) return false;
+        CoverJob &job = g_cover_job;
         job.serial_count = 0;
         for (int i = 0; i < count && job.serial_count < kCoverMaxSerials; ++i) {
             char serial[11];
-            if (!candidates || !launcher_cover_serial(candidates[i], serial))
-                continue;
+            if (!candidates || !launcher_cover_serial(candidates[i], serial)) continue;
             bool repeat = false;
             for (int k = 0; k < job.serial_count; ++k)
                 repeat |= std::strcmp(job.serials[k], serial) == 0;
-            if (!repeat)
-                std::memcpy(job.serials[job.serial_count++], serial, sizeof serial);
+            if (!repeat) std::memcpy(job.serials[job.serial_count++], serial, sizeof serial);
         }
         const size_t tlen = template_text ? strnlen(template_text, kCoverTemplateSize) : 0;
-        if (tlen >= kCoverTemplateSize)
-            job.template_text[0] = '\0';
+        if (tlen >= kCoverTemplateSize) job.template_text[0] = '\0';
         else
             std::snprintf(job.template_text, sizeof job.template_text, "%s",
                           template_text ? template_text : "");
@@ -493,18 +416,17 @@ bool launcher_cover_start(const char* template_text, const char* const* candidat
     return true;
 }
 
-const char* launcher_cover_status_text(int result)
-{
+const char *launcher_cover_status_text(int result) {
     switch (result) {
-    case kCoverRunning: return "Fetching the cover...";
-    case kCoverSaved: return "Cover saved.";
-    case kCoverNotFound: return "No cover for this disc at the source.";
-    case kCoverTransport: return "The cover could not be fetched (no network?).";
-    case kCoverNotPicture: return "The file that came back is not a picture.";
-    case kCoverNoSerial: return "This disc has no serial to look up.";
-    case kCoverNoTool: return "This system has no curl to fetch the cover with.";
-    case kCoverCannotSave: return "The cover could not be saved in the game folder.";
-    case kCoverBadTemplate: return "This game does not name a place to fetch covers from.";
-    default: return "";
+        case kCoverRunning: return "Fetching the cover...";
+        case kCoverSaved: return "Cover saved.";
+        case kCoverNotFound: return "No cover for this disc at the source.";
+        case kCoverTransport: return "The cover could not be fetched (no network?).";
+        case kCoverNotPicture: return "The file that came back is not a picture.";
+        case kCoverNoSerial: return "This disc has no serial to look up.";
+        case kCoverNoTool: return "This system has no curl to fetch the cover with.";
+        case kCoverCannotSave: return "The cover could not be saved in the game folder.";
+        case kCoverBadTemplate: return "This game does not name a place to fetch covers from.";
+        default: return "";
     }
 }

@@ -13,7 +13,7 @@
 
 // The fetch function: 0 the picture was written to out_path, 1 the source
 // answered "not found", 2 any other failure, 3 no download tool.
-using CoverFetchFn = int (*)(void* user, const char* url, const char* out_path);
+using CoverFetchFn = int (*)(void *user, const char *url, const char *out_path);
 
 // Results of a fetch (launcher_cover_fetch_sync returns 2..9; 1 is the
 // panel's "running").
@@ -47,7 +47,7 @@ struct CoverJob {
     int serial_count;
     char dest_path[kCoverDestSize];
     CoverFetchFn fetch;
-    void* fetch_user;
+    void *fetch_user;
     char found_serial[kCoverSerialSize];
     int result;
     int state;  // 0 idle, 1 running, 2 finished
@@ -64,29 +64,29 @@ extern int g_cover_tool;
 extern int g_cover_fetch_max_polls;
 
 // 1 and the ten-character normal form ("ABCD-12345") in out (11 bytes), or 0.
-int launcher_cover_serial(const char* text, char* out);
-int launcher_cover_template_ok(const char* text);
-int launcher_cover_fetch_sync(const char* template_text, const char* const* serials, int count,
-                              const char* dest_path, CoverFetchFn fetch, void* fetch_user,
-                              char* found_serial_out);
-int launcher_cover_fetch_curl(void* user, const char* url, const char* out_path);
+int launcher_cover_serial(const char *text, char *out);
+int launcher_cover_template_ok(const char *text);
+int launcher_cover_fetch_sync(const char *template_text, const char *const *serials, int count,
+                              const char *dest_path, CoverFetchFn fetch, void *fetch_user,
+                              char *found_serial_out);
+int launcher_cover_fetch_curl(void *user, const char *url, const char *out_path);
 
 // The picture check: 1 for a PNG or JPEG of 1 KiB to 8 MiB whose header gives
 // both sides in 64..4096, else 0.
-int launcher_cover_check_bytes(const uint8_t* data, size_t size);
-int launcher_cover_check_file(const char* path);
+int launcher_cover_check_bytes(const uint8_t *data, size_t size);
+int launcher_cover_check_file(const char *path);
 // Decodes a cover only after it passed the check; false (image empty) else.
-bool launcher_cover_decode(const char* path, LauncherImage* out);
+bool launcher_cover_decode(const char *path, LauncherImage *out);
 
 // 1 with the full path of an executable "curl" on the PATH in buffer (1,024
 // bytes), else 0.
-int cover_tool_path(char* buffer);
-void cover_thread_main(CoverJob* job);
+int cover_tool_path(char *buffer);
+void cover_thread_main(CoverJob *job);
 
 // The panel's fetch button: normalises up to four candidate serials, fills
 // g_cover_job and starts the detached thread. False when a job is running,
 // the destination does not fit or the thread could not be made.
-bool launcher_cover_start(const char* template_text, const char* const* candidates, int count,
-                          const char* dest_path);
+bool launcher_cover_start(const char *template_text, const char *const *candidates, int count,
+                          const char *dest_path);
 // The status line for a result; "" for none.
-const char* launcher_cover_status_text(int result);
+const char *launcher_cover_status_text(int result);

@@ -65,33 +65,26 @@ const Range kTextDefault[] = {
     {0x1F170, 0x1F171}, {0x1F17E, 0x1F17F}, {0x1F202, 0x1F202}, {0x1F237, 0x1F237},
 };
 
-template <size_t N> bool in(const Range (&set)[N], uint32_t c)
-{
-    for (const Range& r : set)
-        if (c >= r.lo && c <= r.hi)
-            return true;
+template <size_t N>
+bool in(const Range (&set)[N], uint32_t c) {
+    for (const Range &r : set)
+        if (c >= r.lo && c <= r.hi) return true;
     return false;
 }
 
 bool regional(uint32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 bool skin(uint32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
 
-size_t lead_length(unsigned char b)
-{
-    if (b < 0x80)
-        return 1;
-    if ((b & 0xE0) == 0xC0)
-        return 2;
-    if ((b & 0xF0) == 0xE0)
-        return 3;
-    if ((b & 0xF8) == 0xF0)
-        return 4;
+size_t lead_length(unsigned char b) {
+    if (b < 0x80) return 1;
+    if ((b & 0xE0) == 0xC0) return 2;
+    if ((b & 0xF0) == 0xE0) return 3;
+    if ((b & 0xF8) == 0xF0) return 4;
     return 1;
 }
 
 // Decodes at `p` if anything is left; 0 length at the end.
-size_t peek(const unsigned char* p, size_t left, uint32_t* c)
-{
+size_t peek(const unsigned char *p, size_t left, uint32_t *c) {
     return left ? utf8_decode(p, left, c) : 0;
 }
 
@@ -111,10 +104,10 @@ int g_backend = 0;
 bool g_tried = false;
 FT_Library g_lib = nullptr;
 FT_Face g_face = nullptr;
-hb_font_t* g_hb = nullptr;
+hb_font_t *g_hb = nullptr;
 int g_strike_h = 0;
 
-const char* const kCandidates[] = {
+const char *const kCandidates[] = {
     "/usr/share/fonts/noto/NotoColorEmoji.ttf",
     "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
     "/usr/share/fonts/google-noto-emoji/NotoColorEmoji.ttf",
@@ -124,8 +117,7 @@ const char* const kCandidates[] = {
     "/System/Library/Fonts/Apple Color Emoji.ttc",
 };
 
-void put_utf8(uint32_t c, char out[4])
-{
+void put_utf8(uint32_t c, char out[4]) {
     out[0] = static_cast<char>(0xF0 | (c >> 18));
     out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
@@ -134,11 +126,9 @@ void put_utf8(uint32_t c, char out[4])
 
 // Box-filter scale of premultiplied-or-straight RGBA `src` to `ow` x `oh`:
 // alpha is the mean alpha, colour the alpha-weighted mean.
-uint8_t* scale_box(const uint8_t* src, int sw, int sh, int stride_px, int ow, int oh)
-{
-    uint8_t* out = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(ow) * oh, 4));
-    if (!out)
-        return nullptr;
+uint8_t *scale_box(const uint8_t *src, int sw, int sh, int stride_px, int ow, int oh) {
+    uint8_t *out = static_cast<uint8_t *>(std::calloc(static_cast<size_t>(ow) * oh, 4));
+    if (!out) return nullptr;
     for (int oy = 0; oy < oh; ++oy) {
         int y0 = static_cast<int>(std::floor(static_cast<double>(oy) * sh / oh));
         int y1 = static_cast<int>(std::floor(static_cast<double>(oy + 1) * sh / oh));
@@ -151,16 +141,15 @@ uint8_t* scale_box(const uint8_t* src, int sw, int sh, int stride_px, int ow, in
             int n = 0;
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x) {
-                    const uint8_t* p = src + (static_cast<size_t>(y) * stride_px + x) * 4;
+                    const uint8_t *p = src + (static_cast<size_t>(y) * stride_px + x) * 4;
                     a += p[3];
                     r += p[0] * static_cast<double>(p[3]);
                     g += p[1] * static_cast<double>(p[3]);
                     b += p[2] * static_cast<double>(p[3]);
                     ++n;
                 }
-            uint8_t* o = out + (static_cast<size_t>(oy) * ow + ox) * 4;
-            if (n == 0 || a <= 0.0)
-                continue;
+            uint8_t *o = out + (static_cast<size_t>(oy) * ow + ox) * 4;
+            if (n == 0 || a <= 0.0) continue;
             o[0] = static_cast<uint8_t>(std::lround(r / a));
             o[1] = static_cast<uint8_t>(std::lround(g / a));
             o[2] = static_cast<uint8_t>(std::lround(b / a));
@@ -170,53 +159,42 @@ uint8_t* scale_box(const uint8_t* src, int sw, int sh, int stride_px, int ow, in
     return out;
 }
 
-int render_flag(const char* text, size_t length, int h, EmojiImage* out)
-{
-    if (length != 8 || !g_sheet_loaded)
-        return -1;
+int render_flag(const char *text, size_t length, int h, EmojiImage *out) {
+    if (length != 8 || !g_sheet_loaded) return -1;
     uint32_t a = 0;
     uint32_t b = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
     if (utf8_decode(p, 8, &a) != 4 || utf8_decode(p + 4, 4, &b) != 4 || !regional(a) ||
         !regional(b))
         return -1;
     const int row = static_cast<int>(a - 0x1F1E6);
     const int col = static_cast<int>(b - 0x1F1E6);
-    if (!g_present[row][col])
-        return -1;
+    if (!g_present[row][col]) return -1;
     const int ow = static_cast<int>(std::lround(static_cast<double>(g_cell_w) * h / g_cell_h));
-    if (ow <= 0)
-        return 0;
-    const uint8_t* cell =
+    if (ow <= 0) return 0;
+    const uint8_t *cell =
         g_sheet.data() + (static_cast<size_t>(row) * g_cell_h * g_sheet_w + col * g_cell_w) * 4;
     out->pixels = scale_box(cell, g_cell_w, g_cell_h, g_sheet_w, ow, h);
-    if (!out->pixels)
-        return 0;
+    if (!out->pixels) return 0;
     out->width = ow;
     out->height = h;
     return 1;
 }
 
-bool ft_init()
-{
-    if (g_tried)
-        return g_face != nullptr;
+bool ft_init() {
+    if (g_tried) return g_face != nullptr;
     g_tried = true;
     if (FT_Init_FreeType(&g_lib) != 0) {
         g_lib = nullptr;
         return false;
     }
-    const char* env = std::getenv("VESSA_UI_EMOJI_FONT");
-    if (env && *env && FT_New_Face(g_lib, env, 0, &g_face) != 0)
-        g_face = nullptr;
-    for (const char* path : kCandidates) {
-        if (g_face)
-            break;
-        if (FT_New_Face(g_lib, path, 0, &g_face) != 0)
-            g_face = nullptr;
+    const char *env = std::getenv("VESSA_UI_EMOJI_FONT");
+    if (env && *env && FT_New_Face(g_lib, env, 0, &g_face) != 0) g_face = nullptr;
+    for (const char *path : kCandidates) {
+        if (g_face) break;
+        if (FT_New_Face(g_lib, path, 0, &g_face) != 0) g_face = nullptr;
     }
-    if (!g_face)
-        return false;
+    if (!g_face) return false;
     if (!FT_HAS_COLOR(g_face) || g_face->num_fixed_sizes < 1) {
         FT_Done_Face(g_face);
         g_face = nullptr;
@@ -224,22 +202,18 @@ bool ft_init()
     }
     int best = 0;
     for (int i = 1; i < g_face->num_fixed_sizes; ++i)
-        if (g_face->available_sizes[i].height > g_face->available_sizes[best].height)
-            best = i;
+        if (g_face->available_sizes[i].height > g_face->available_sizes[best].height) best = i;
     FT_Select_Size(g_face, best);
     g_strike_h = g_face->available_sizes[best].height;
-    if (g_strike_h <= 0)
-        g_strike_h = static_cast<int>(g_face->size->metrics.height >> 6);
-    if (g_strike_h <= 0)
-        g_strike_h = 109;
+    if (g_strike_h <= 0) g_strike_h = static_cast<int>(g_face->size->metrics.height >> 6);
+    if (g_strike_h <= 0) g_strike_h = 109;
     g_hb = hb_ft_font_create_referenced(g_face);
     return true;
 }
 
-} // namespace
+}  // namespace
 
-size_t utf8_decode(const unsigned char* b, size_t available, uint32_t* out)
-{
+size_t utf8_decode(const unsigned char *b, size_t available, uint32_t *out) {
     const auto cont = [&](size_t i) { return i < available && (b[i] & 0xC0) == 0x80; };
     if (b[0] < 0x80) {
         *out = b[0];
@@ -262,10 +236,8 @@ size_t utf8_decode(const unsigned char* b, size_t available, uint32_t* out)
     return 1;
 }
 
-size_t scan_element(const unsigned char* p, size_t available)
-{
-    if (available == 0)
-        return 0;
+size_t scan_element(const unsigned char *p, size_t available) {
+    if (available == 0) return 0;
     uint32_t c = 0;
     size_t len = utf8_decode(p, available, &c);
     uint32_t next = 0;
@@ -296,19 +268,16 @@ size_t scan_element(const unsigned char* p, size_t available)
             size_t t = len;
             while ((n = peek(p + t, available - t, &next)) && next >= 0xE0020 && next <= 0xE007E)
                 t += n;
-            if (n && next == 0xE007F)
-                len = t + n;
+            if (n && next == 0xE007F) len = t + n;
         }
         return len;
     }
     if (in(kTextDefault, c)) {
         n = peek(p + len, available - len, &next);
-        if (!n || next != 0xFE0F)
-            return 0;
+        if (!n || next != 0xFE0F) return 0;
         len += n;
         n = peek(p + len, available - len, &next);
-        if (n && skin(next))
-            len += n;
+        if (n && skin(next)) len += n;
         return len;
     }
     return 0;
@@ -316,43 +285,38 @@ size_t scan_element(const unsigned char* p, size_t available)
 
 void emoji_set_renderer(EmojiRenderFn fn) { s_renderer = fn; }
 
-int recomp_emoji_render_freetype(const char* text, size_t length, int pixel_height,
-                                 EmojiImage* out)
-{
-    if (!ft_init())
-        return 0;
+int recomp_emoji_render_freetype(const char *text, size_t length, int pixel_height,
+                                 EmojiImage *out) {
+    if (!ft_init()) return 0;
     struct Glyph {
         unsigned id;
         int advance;
     };
     std::vector<Glyph> glyphs;
-    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_t *buf = hb_buffer_create();
     hb_buffer_add_utf8(buf, text, static_cast<int>(length), 0, static_cast<int>(length));
     hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
     hb_buffer_set_script(buf, HB_SCRIPT_COMMON);
     hb_buffer_set_language(buf, hb_language_from_string("en", -1));
     hb_shape(g_hb, buf, nullptr, 0);
     unsigned count = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buf, &count);
     for (unsigned i = 0; i < count && glyphs.size() < 16; ++i)
         if (info[i].codepoint != 0)
             glyphs.push_back(Glyph{info[i].codepoint, pos[i].x_advance / 64});
     hb_buffer_destroy(buf);
-    if (glyphs.empty())
-        return 0;
+    if (glyphs.empty()) return 0;
     struct Bitmap {
         std::vector<uint8_t> bgra;
         int w, h, pitch, left, top;
     };
     std::vector<Bitmap> bitmaps;
     int width = 0;
-    for (Glyph& g : glyphs) {
-        if (FT_Load_Glyph(g_face, g.id, FT_LOAD_COLOR) != 0)
-            return 0;
+    for (Glyph &g : glyphs) {
+        if (FT_Load_Glyph(g_face, g.id, FT_LOAD_COLOR) != 0) return 0;
         FT_GlyphSlot slot = g_face->glyph;
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP)
-            FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP) FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
         Bitmap bm{};
         bm.left = slot->bitmap_left;
         bm.top = slot->bitmap_top;
@@ -370,25 +334,22 @@ int recomp_emoji_render_freetype(const char* text, size_t length, int pixel_heig
         bitmaps.push_back(std::move(bm));
     }
     const int height = g_strike_h;
-    if (width <= 0 || height <= 0)
-        return 0;
+    if (width <= 0 || height <= 0) return 0;
     std::vector<uint8_t> canvas(static_cast<size_t>(width) * height * 4, 0);
     const int ascender = static_cast<int>(g_face->size->metrics.ascender >> 6);
     int pen = 0;
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        const Bitmap& bm = bitmaps[i];
+        const Bitmap &bm = bitmaps[i];
         const int ox = pen + bm.left;
         const int oy = std::max(0, ascender - bm.top);
         for (int y = 0; y < bm.h; ++y) {
             const int cy = oy + y;
-            if (cy < 0 || cy >= height)
-                continue;
+            if (cy < 0 || cy >= height) continue;
             for (int x = 0; x < bm.w; ++x) {
                 const int cx = ox + x;
-                if (cx < 0 || cx >= width)
-                    continue;
-                const uint8_t* s = bm.bgra.data() + static_cast<size_t>(y) * bm.pitch + x * 4;
-                uint8_t* d = canvas.data() + (static_cast<size_t>(cy) * width + cx) * 4;
+                if (cx < 0 || cx >= width) continue;
+                const uint8_t *s = bm.bgra.data() + static_cast<size_t>(y) * bm.pitch + x * 4;
+                uint8_t *d = canvas.data() + (static_cast<size_t>(cy) * width + cx) * 4;
                 const int sa = s[3];
                 const uint8_t src[4] = {s[2], s[1], s[0], s[3]};
                 for (int k = 0; k < 4; ++k)
@@ -401,30 +362,28 @@ int recomp_emoji_render_freetype(const char* text, size_t length, int pixel_heig
     const double f = static_cast<double>(pixel_height) / height;
     const int ow = std::max(1, static_cast<int>(std::lround(width * f)));
     const int oh = pixel_height;
-    uint8_t* o = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(ow) * oh, 4));
-    if (!o)
-        return 0;
+    uint8_t *o = static_cast<uint8_t *>(std::calloc(static_cast<size_t>(ow) * oh, 4));
+    if (!o) return 0;
     for (int oy = 0; oy < oh; ++oy) {
         int y0 = static_cast<int>(std::floor(static_cast<double>(oy) * height / oh));
-        int y1 = std::min(std::max(static_cast<int>(std::floor(static_cast<double>(oy + 1) *
-                                                               height / oh)),
-                                   y0 + 1),
-                          height);
+        int y1 = std::min(
+            std::max(static_cast<int>(std::floor(static_cast<double>(oy + 1) * height / oh)),
+                     y0 + 1),
+            height);
         for (int ox = 0; ox < ow; ++ox) {
             int x0 = static_cast<int>(std::floor(static_cast<double>(ox) * width / ow));
-            int x1 = std::min(std::max(static_cast<int>(std::floor(static_cast<double>(ox + 1) *
-                                                                   width / ow)),
-                                       x0 + 1),
-                              width);
+            int x1 = std::min(
+                std::max(static_cast<int>(std::floor(static_cast<double>(ox + 1) * width / ow)),
+                         x0 + 1),
+                width);
             double sum[4] = {0, 0, 0, 0};
             int n = 0;
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x, ++n)
                     for (int k = 0; k < 4; ++k)
                         sum[k] += canvas[(static_cast<size_t>(y) * width + x) * 4 + k];
-            if (n == 0)
-                continue;
-            uint8_t* d = o + (static_cast<size_t>(oy) * ow + ox) * 4;
+            if (n == 0) continue;
+            uint8_t *d = o + (static_cast<size_t>(oy) * ow + ox) * 4;
             const double a = sum[3] / n;
             d[3] = static_cast<uint8_t>(a);
             if (a >= 1.0)
@@ -438,38 +397,30 @@ int recomp_emoji_render_freetype(const char* text, size_t length, int pixel_heig
     return 1;
 }
 
-int recomp_emoji_render(const char* text, size_t length, int pixel_height, EmojiImage* out)
-{
+int recomp_emoji_render(const char *text, size_t length, int pixel_height, EmojiImage *out) {
     *out = EmojiImage{};
-    if (!text || length == 0 || pixel_height <= 0)
-        return 0;
+    if (!text || length == 0 || pixel_height <= 0) return 0;
     const int flag = render_flag(text, length, pixel_height, out);
-    if (flag >= 0)
-        return flag;
+    if (flag >= 0) return flag;
     if (!g_probed) {
         g_probed = true;
         EmojiImage probe{};
         g_backend = recomp_emoji_render_freetype("\xF0\x9F\x98\x80", 4, 16, &probe) ? 2 : 0;
         std::free(probe.pixels);
     }
-    if (g_backend != 2)
-        return 0;
+    if (g_backend != 2) return 0;
     return recomp_emoji_render_freetype(text, length, pixel_height, out);
 }
 
-void emoji_display(const char* source, char* dst, size_t dst_size)
-{
-    if (!dst || dst_size == 0)
-        return;
+void emoji_display(const char *source, char *dst, size_t dst_size) {
+    if (!dst || dst_size == 0) return;
     size_t o = 0;
     dst[0] = '\0';
-    if (!source)
-        return;
-    const auto* s = reinterpret_cast<const unsigned char*>(source);
+    if (!source) return;
+    const auto *s = reinterpret_cast<const unsigned char *>(source);
     const size_t len = std::strlen(source);
-    auto copy = [&](const unsigned char* p, size_t n) {
-        if (o + n + 1 > dst_size)
-            return false;
+    auto copy = [&](const unsigned char *p, size_t n) {
+        if (o + n + 1 > dst_size) return false;
         std::memcpy(dst + o, p, n);
         o += n;
         dst[o] = '\0';
@@ -480,8 +431,7 @@ void emoji_display(const char* source, char* dst, size_t dst_size)
         size_t el = scan_element(s + i, len - i);
         if (el == 0) {
             const size_t n = std::min(lead_length(s[i]), len - i);
-            if (!copy(s + i, n))
-                return;
+            if (!copy(s + i, n)) return;
             i += n;
             continue;
         }
@@ -489,17 +439,14 @@ void emoji_display(const char* source, char* dst, size_t dst_size)
         for (;;) {
             uint32_t c = 0;
             const size_t n = peek(s + end, len - end, &c);
-            if (!n || c != 0x200D)
-                break;
+            if (!n || c != 0x200D) break;
             const size_t next = scan_element(s + end + n, len - end - n);
-            if (next == 0)
-                break;
+            if (next == 0) break;
             end += n + next;
         }
         const std::string key(source + i, end - i);
         if (g_emoji_px <= 0) {
-            if (!copy(s + i, end - i))
-                return;
+            if (!copy(s + i, end - i)) return;
             i = end;
             continue;
         }
@@ -510,11 +457,13 @@ void emoji_display(const char* source, char* dst, size_t dst_size)
         } else if (static_cast<int>(g_emoji_sprites.size()) < kEmojiMaxSprites &&
                    g_emoji_sprite_bytes <= kEmojiMaxSpriteBytes) {
             EmojiSprite sp{key, kEmojiFirstCodepoint + static_cast<int>(g_emoji_sprites.size()),
-                           0, 0, {}, false, -1};
+                           0,   0,
+                           {},  false,
+                           -1};
             EmojiImage img{};
-            const int ok = s_renderer ? s_renderer(key.data(), key.size(), g_emoji_px, &img)
-                                      : recomp_emoji_render(key.data(), key.size(), g_emoji_px,
-                                                            &img);
+            const int ok = s_renderer
+                               ? s_renderer(key.data(), key.size(), g_emoji_px, &img)
+                               : recomp_emoji_render(key.data(), key.size(), g_emoji_px, &img);
             if (ok && img.pixels && img.width > 0 && img.height > 0) {
                 const size_t bytes = static_cast<size_t>(img.width) * img.height * 4;
                 sp.pixels.assign(img.pixels, img.pixels + bytes);
@@ -532,8 +481,7 @@ void emoji_display(const char* source, char* dst, size_t dst_size)
         if (index >= 0 && g_emoji_sprites[index].has_image) {
             char ph[4];
             put_utf8(static_cast<uint32_t>(g_emoji_sprites[index].codepoint), ph);
-            if (!copy(reinterpret_cast<const unsigned char*>(ph), 4))
-                return;
+            if (!copy(reinterpret_cast<const unsigned char *>(ph), 4)) return;
         } else if (!copy(s + i, end - i)) {
             return;
         }
@@ -541,30 +489,27 @@ void emoji_display(const char* source, char* dst, size_t dst_size)
     }
 }
 
-void emoji_restore(const char* source, char dst[1024])
-{
+void emoji_restore(const char *source, char dst[1024]) {
     size_t o = 0;
     dst[0] = '\0';
-    if (!source)
-        return;
-    const auto* s = reinterpret_cast<const unsigned char*>(source);
+    if (!source) return;
+    const auto *s = reinterpret_cast<const unsigned char *>(source);
     const size_t len = std::strlen(source);
     size_t i = 0;
     while (i < len) {
         const size_t n = std::min(lead_length(s[i]), len - i);
-        const char* piece = source + i;
+        const char *piece = source + i;
         size_t piece_len = n;
         if (n == 4) {
             uint32_t c = 0;
             if (utf8_decode(s + i, 4, &c) == 4 && c >= 0xF0000 &&
                 c < 0xF0000 + g_emoji_sprites.size()) {
-                const std::string& key = g_emoji_sprites[c - 0xF0000].key;
+                const std::string &key = g_emoji_sprites[c - 0xF0000].key;
                 piece = key.data();
                 piece_len = key.size();
             }
         }
-        if (o + piece_len > 1023)
-            break;
+        if (o + piece_len > 1023) break;
         std::memcpy(dst + o, piece, piece_len);
         o += piece_len;
         i += n;
@@ -572,11 +517,9 @@ void emoji_restore(const char* source, char dst[1024])
     dst[o] = '\0';
 }
 
-bool emoji_flag_sheet_set(const uint8_t* rgba, int w, int h)
-{
+bool emoji_flag_sheet_set(const uint8_t *rgba, int w, int h) {
     g_sheet_loaded = false;
-    if (!rgba || w <= 25 || h <= 25 || w % 26 != 0 || h % 26 != 0)
-        return false;
+    if (!rgba || w <= 25 || h <= 25 || w % 26 != 0 || h % 26 != 0) return false;
     g_sheet.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
     g_sheet_w = w;
     g_cell_w = w / 26;
@@ -586,22 +529,23 @@ bool emoji_flag_sheet_set(const uint8_t* rgba, int w, int h)
             bool any = false;
             for (int y = 0; y < g_cell_h && !any; ++y)
                 for (int x = 0; x < g_cell_w && !any; ++x)
-                    any = g_sheet[((static_cast<size_t>(r) * g_cell_h + y) * w +
-                                   c * g_cell_w + x) * 4 + 3] != 0;
+                    any = g_sheet[((static_cast<size_t>(r) * g_cell_h + y) * w + c * g_cell_w + x) *
+                                      4 +
+                                  3] != 0;
             g_present[r][c] = any;
         }
     g_sheet_loaded = true;
     return true;
 }
 
-bool emoji_flag_sheet_load()
-{
+bool emoji_flag_sheet_load() {
     LauncherImage img;
     const std::string path = asset("assets/img/flags.png").string();
     if (!launcher_image_decode(path.c_str(), -1, 1 << 30, &img) ||
         !emoji_flag_sheet_set(img.rgba.data(), img.width, img.height)) {
-        std::fprintf(stderr, "[vui] no flag sheet at assets/img/flags.png; flags fall back to "
-                             "the emoji provider\n");
+        std::fprintf(stderr,
+                     "[vui] no flag sheet at assets/img/flags.png; flags fall back to "
+                     "the emoji provider\n");
         return false;
     }
     return true;
@@ -609,8 +553,7 @@ bool emoji_flag_sheet_load()
 
 bool emoji_flag_sheet_loaded() { return g_sheet_loaded; }
 
-void emoji_reset()
-{
+void emoji_reset() {
     g_emoji_sprites.clear();
     g_emoji_lookup.clear();
     g_emoji_px = 0;
@@ -618,19 +561,15 @@ void emoji_reset()
     g_emoji_atlas_dirty = false;
 }
 
-int emoji_input_callback(ImGuiInputTextCallbackData* data)
-{
-    if (!data || data->EventFlag != ImGuiInputTextFlags_CallbackEdit)
-        return 0;
+int emoji_input_callback(ImGuiInputTextCallbackData *data) {
+    if (!data || data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
     char restored[1024];
     char shown[1024];
     emoji_restore(data->Buf, restored);
     emoji_display(restored, shown, sizeof shown);
-    if (std::strcmp(shown, data->Buf) == 0)
-        return 0;
+    if (std::strcmp(shown, data->Buf) == 0) return 0;
     const int shown_len = static_cast<int>(std::strlen(shown));
-    if (shown_len >= data->BufSize)
-        return 0;
+    if (shown_len >= data->BufSize) return 0;
     const int cursor = std::min(std::clamp(data->CursorPos, 0, data->BufTextLen), 1023);
     char head[1024];
     std::memcpy(head, data->Buf, static_cast<size_t>(cursor));

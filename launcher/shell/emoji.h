@@ -23,7 +23,7 @@ struct EmojiSprite {
 struct EmojiImage {
     int width;
     int height;
-    uint8_t* pixels; // malloc'd by the renderer, freed by the caller
+    uint8_t *pixels;  // malloc'd by the renderer, freed by the caller
 };
 
 inline constexpr int kEmojiMaxSprites = 1024;
@@ -36,25 +36,24 @@ extern int g_emoji_px;
 extern size_t g_emoji_sprite_bytes;
 extern bool g_emoji_atlas_dirty;
 
-size_t utf8_decode(const unsigned char* bytes, size_t available, uint32_t* out);
-size_t scan_element(const unsigned char* bytes, size_t available);
+size_t utf8_decode(const unsigned char *bytes, size_t available, uint32_t *out);
+size_t scan_element(const unsigned char *bytes, size_t available);
 
 // The renderer used for new sprites; tests may replace it (null restores the
 // built-in one).
-using EmojiRenderFn = int (*)(const char* text, size_t length, int pixel_height,
-                              EmojiImage* out);
+using EmojiRenderFn = int (*)(const char *text, size_t length, int pixel_height, EmojiImage *out);
 void emoji_set_renderer(EmojiRenderFn fn);
 
-int recomp_emoji_render(const char* text, size_t length, int pixel_height, EmojiImage* out);
-int recomp_emoji_render_freetype(const char* text, size_t length, int pixel_height,
-                                 EmojiImage* out);
+int recomp_emoji_render(const char *text, size_t length, int pixel_height, EmojiImage *out);
+int recomp_emoji_render_freetype(const char *text, size_t length, int pixel_height,
+                                 EmojiImage *out);
 
-void emoji_display(const char* source, char* destination, size_t destination_size);
-void emoji_restore(const char* source, char destination[1024]);
+void emoji_display(const char *source, char *destination, size_t destination_size);
+void emoji_restore(const char *source, char destination[1024]);
 
 // The flag sheet: RGBA pixels of w x h, both above 25 and multiples of 26.
 // False (sheet left unloaded) otherwise.
-bool emoji_flag_sheet_set(const uint8_t* rgba, int w, int h);
+bool emoji_flag_sheet_set(const uint8_t *rgba, int w, int h);
 // Loads "assets/img/flags.png" through the asset lookup; prints the
 // fall-back line when it is missing or unsuitable.
 bool emoji_flag_sheet_load();
@@ -66,4 +65,4 @@ void emoji_reset();
 struct ImGuiInputTextCallbackData;
 // Input-text callback (with ImGuiInputTextFlags_CallbackEdit): keeps an edit
 // field showing placeholders while its text stays restorable. Returns 0.
-int emoji_input_callback(ImGuiInputTextCallbackData* data);
+int emoji_input_callback(ImGuiInputTextCallbackData *data);

@@ -19,37 +19,34 @@ inline constexpr ImGuiCol kColNavCursor = ImGuiCol_NavHighlight;
 inline ImGuiID nav_cursor_id() { return ImGui::GetFocusID(); }
 
 // Shows or hides the cursor now; newer ImGui's SetNavCursorVisible.
-inline void set_nav_cursor_visible(bool visible)
-{
-    ImGuiContext& g = *GImGui;
+inline void set_nav_cursor_visible(bool visible) {
+    ImGuiContext &g = *GImGui;
     g.NavDisableHighlight = !visible;
-    if (visible)
-        g.NavDisableMouseHover = true;
+    if (visible) g.NavDisableMouseHover = true;
 }
 
 // Whether the cursor is drawn this frame.
-inline bool nav_cursor_visible()
-{
-    ImGuiContext& g = *GImGui;
+inline bool nav_cursor_visible() {
+    ImGuiContext &g = *GImGui;
     return g.NavId != 0 && !g.NavDisableHighlight;
 }
 
 // ---- Text links ----------------------------------------------------------
 
 // The link colour newer ImGui keeps as ImGuiCol_TextLink; set with the theme.
-ImVec4& text_link_color();
+ImVec4 &text_link_color();
 
 // Called with the address by text_link_open_url (newer ImGui's
 // PlatformOpenInShellFn); null leaves links inert.
-using OpenUrlFn = bool (*)(void* user, const char* url);
-void set_open_url_hook(OpenUrlFn fn, void* user);
+using OpenUrlFn = bool (*)(void *user, const char *url);
+void set_open_url_hook(OpenUrlFn fn, void *user);
 
 // A clickable text in the link colour, underlined while hovered. True when
 // clicked (mouse or navigation activation).
-bool text_link(const char* label);
+bool text_link(const char *label);
 
 // text_link that hands `url` (the label when null) to the open-URL hook.
-bool text_link_open_url(const char* label, const char* url = nullptr);
+bool text_link_open_url(const char *label, const char *url = nullptr);
 
 // ---- Child windows -------------------------------------------------------
 
@@ -65,7 +62,7 @@ enum ChildFlags : int {
 // BeginChild with child flags. An auto-resizing axis takes the content size
 // the child had on its previous frame (as newer ImGui does, one frame late);
 // the first frame it is 1 pixel. Must be closed with vui::end_child.
-bool begin_child(const char* id, ImVec2 size, int child_flags, ImGuiWindowFlags window_flags);
+bool begin_child(const char *id, ImVec2 size, int child_flags, ImGuiWindowFlags window_flags);
 void end_child();
 
 // ---- Font rasterising density --------------------------------------------
@@ -73,9 +70,9 @@ void end_child();
 // Adds a font rasterised at `size` x `density` pixels. The whole atlas shares
 // one density: the caller sets io.FontGlobalScale to 1 / density through
 // apply_font_density after building, so layout stays in logical units.
-ImFont* add_font_with_density(ImFontAtlas* atlas, const char* path, float size, float density,
-                              const ImFontConfig* config = nullptr,
-                              const ImWchar* ranges = nullptr);
+ImFont *add_font_with_density(ImFontAtlas *atlas, const char *path, float size, float density,
+                              const ImFontConfig *config = nullptr,
+                              const ImWchar *ranges = nullptr);
 void apply_font_density(float density);
 
 // ---- Gamepad keys --------------------------------------------------------
@@ -84,8 +81,19 @@ void apply_font_density(float density);
 // frame loop feeds the buttons here once per frame (pad_feed), and
 // pad_pressed reports the edge since the previous feed.
 enum class PadKey : int {
-    Start, Back, FaceDown, FaceRight, FaceLeft, FaceUp,
-    DpadUp, DpadDown, DpadLeft, DpadRight, L1, R1, Count
+    Start,
+    Back,
+    FaceDown,
+    FaceRight,
+    FaceLeft,
+    FaceUp,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    L1,
+    R1,
+    Count
 };
 
 void pad_feed(const bool down[static_cast<int>(PadKey::Count)]);
@@ -94,4 +102,4 @@ bool pad_pressed(PadKey key);
 // Clears the fed state (a new context or launcher run).
 void pad_reset();
 
-} // namespace vui
+}  // namespace vui

@@ -16,46 +16,63 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+extern char **environ;
 
 char g_pick_buf[kPickBufSize];
 
 namespace {
 
-const char* const kLinuxSpawnDropPrefixes[] = {
-    "LD_LIBRARY_PATH=", "LD_PRELOAD=", "LD_AUDIT=", "GTK_PATH=", "GTK_EXE_PREFIX=",
-    "GTK_DATA_PREFIX=", "GTK_IM_MODULE_FILE=", "GDK_PIXBUF_MODULE_FILE=",
-    "GDK_PIXBUF_MODULEDIR=", "GIO_MODULE_DIR=", "GSETTINGS_SCHEMA_DIR=",
-    "GST_PLUGIN_SYSTEM_PATH=", "GST_PLUGIN_SYSTEM_PATH_1_0=", "GST_PLUGIN_PATH=",
-    "QT_PLUGIN_PATH=", "QML2_IMPORT_PATH=", "QML_IMPORT_PATH=", "FONTCONFIG_FILE=",
-    "FONTCONFIG_PATH=", "PYTHONHOME=", "PYTHONPATH=", "PERLLIB=", "PERL5LIB=", "APPDIR=",
-    "APPIMAGE=", "ARGV0=", "OWD=", "RECOMP_HOST_LD_LIBRARY_PATH=",
+const char *const kLinuxSpawnDropPrefixes[] = {
+    "LD_LIBRARY_PATH=",
+    "LD_PRELOAD=",
+    "LD_AUDIT=",
+    "GTK_PATH=",
+    "GTK_EXE_PREFIX=",
+    "GTK_DATA_PREFIX=",
+    "GTK_IM_MODULE_FILE=",
+    "GDK_PIXBUF_MODULE_FILE=",
+    "GDK_PIXBUF_MODULEDIR=",
+    "GIO_MODULE_DIR=",
+    "GSETTINGS_SCHEMA_DIR=",
+    "GST_PLUGIN_SYSTEM_PATH=",
+    "GST_PLUGIN_SYSTEM_PATH_1_0=",
+    "GST_PLUGIN_PATH=",
+    "QT_PLUGIN_PATH=",
+    "QML2_IMPORT_PATH=",
+    "QML_IMPORT_PATH=",
+    "FONTCONFIG_FILE=",
+    "FONTCONFIG_PATH=",
+    "PYTHONHOME=",
+    "PYTHONPATH=",
+    "PERLLIB=",
+    "PERL5LIB=",
+    "APPDIR=",
+    "APPIMAGE=",
+    "ARGV0=",
+    "OWD=",
+    "RECOMP_HOST_LD_LIBRARY_PATH=",
 };
 
-void default_message(const char* title, const char* text)
-{
+void default_message(const char *title, const char *text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, nullptr);
 }
 
 PickerMessageFn s_message = default_message;
 
-bool contains_nocase(const char* hay, const char* needle)
-{
+bool contains_nocase(const char *hay, const char *needle) {
     const size_t n = std::strlen(needle);
-    for (const char* p = hay; *p; ++p) {
+    for (const char *p = hay; *p; ++p) {
         size_t i = 0;
         while (i < n && p[i] &&
                std::tolower(static_cast<unsigned char>(p[i])) ==
                    std::tolower(static_cast<unsigned char>(needle[i])))
             ++i;
-        if (i == n)
-            return true;
+        if (i == n) return true;
     }
     return false;
 }
 
-bool equals_nocase(const char* a, const char* b)
-{
+bool equals_nocase(const char *a, const char *b) {
     for (; *a && *b; ++a, ++b)
         if (std::tolower(static_cast<unsigned char>(*a)) !=
             std::tolower(static_cast<unsigned char>(*b)))
@@ -63,148 +80,116 @@ bool equals_nocase(const char* a, const char* b)
     return *a == *b;
 }
 
-bool empty(const char* s) { return !s || !*s; }
+bool empty(const char *s) { return !s || !*s; }
 
-void failure(const char* program, const char* reason, const char* detail)
-{
+void failure(const char *program, const char *reason, const char *detail) {
     const bool has = detail && *detail;
-    std::fprintf(stderr, "[launcher] file picker: %s %s; falling back to the built-in browser%s%s\n",
+    std::fprintf(stderr,
+                 "[launcher] file picker: %s %s; falling back to the built-in browser%s%s\n",
                  program, reason, has ? " \xE2\x80\x94 " : "", has ? detail : "");
     std::fflush(stderr);
 }
 
 // The pattern list of the description (without the label), and whether a
 // "*" or "*.*" pattern opens the list to any file.
-std::string pattern_list(const char* const* patterns, int count)
-{
+std::string pattern_list(const char *const *patterns, int count) {
     std::string list;
     bool any = false;
-    std::vector<const char*> seen;
+    std::vector<const char *> seen;
     for (int i = 0; patterns && i < count; ++i) {
-        const char* p = patterns[i];
-        if (empty(p))
-            continue;
+        const char *p = patterns[i];
+        if (empty(p)) continue;
         bool dup = false;
-        for (const char* s : seen)
-            dup |= equals_nocase(s, p);
-        if (dup)
-            continue;
+        for (const char *s : seen) dup |= equals_nocase(s, p);
+        if (dup) continue;
         seen.push_back(p);
         if (!std::strcmp(p, "*") || !std::strcmp(p, "*.*")) {
             any = true;
             continue;
         }
-        const char* item = (p[0] == '*' && p[1] == '.') ? p + 1 : p;
+        const char *item = (p[0] == '*' && p[1] == '.') ? p + 1 : p;
         std::string next = list.empty() ? std::string(item) : list + ", " + item;
-        if (next.size() > 511)
-            break;
+        if (next.size() > 511) break;
         list = next;
     }
-    if (list.empty())
-        return "Any file";
-    if (any)
-        list += " (other filenames also shown)";
+    if (list.empty()) return "Any file";
+    if (any) list += " (other filenames also shown)";
     return list;
 }
 
-int run_argv(const std::vector<std::string>& args, char* out, size_t out_size)
-{
-    std::vector<const char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(a.c_str());
+int run_argv(const std::vector<std::string> &args, char *out, size_t out_size) {
+    std::vector<const char *> argv;
+    for (const std::string &a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     return linux_spawn_capture(argv.data(), out, out_size);
 }
 
-std::string bounded(const char* s, size_t max)
-{
+std::string bounded(const char *s, size_t max) {
     std::string v = s ? s : "";
-    if (v.size() > max)
-        v.resize(max);
+    if (v.size() > max) v.resize(max);
     return v;
 }
 
-} // namespace
+}  // namespace
 
-void launcher_picker_set_message_hook(PickerMessageFn fn)
-{
-    s_message = fn ? fn : default_message;
-}
+void launcher_picker_set_message_hook(PickerMessageFn fn) { s_message = fn ? fn : default_message; }
 
-bool linux_have_cmd(const char* name)
-{
-    if (empty(name))
-        return false;
-    const char* path = std::getenv("PATH");
-    if (!path)
-        return false;
+bool linux_have_cmd(const char *name) {
+    if (empty(name)) return false;
+    const char *path = std::getenv("PATH");
+    if (!path) return false;
     std::string text = bounded(path, 4095);
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(':', start);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         if (end > start) {
             const std::string full = text.substr(start, end - start) + "/" + name;
-            if (full.size() < 512 && access(full.c_str(), X_OK) == 0)
-                return true;
+            if (full.size() < 512 && access(full.c_str(), X_OK) == 0) return true;
         }
         start = end + 1;
     }
     return false;
 }
 
-bool linux_desktop_prefers_kdialog()
-{
-    const char* d = std::getenv("XDG_SESSION_DESKTOP");
-    if (empty(d))
-        d = std::getenv("XDG_CURRENT_DESKTOP");
-    if (empty(d))
-        return false;
+bool linux_desktop_prefers_kdialog() {
+    const char *d = std::getenv("XDG_SESSION_DESKTOP");
+    if (empty(d)) d = std::getenv("XDG_CURRENT_DESKTOP");
+    if (empty(d)) return false;
     return contains_nocase(d, "KDE") || contains_nocase(d, "plasma") || contains_nocase(d, "LXQt");
 }
 
-void linux_append_patterns(char* out, const char* const* patterns, int count)
-{
+void linux_append_patterns(char *out, const char *const *patterns, int count) {
     std::string text;
     for (int i = 0; patterns && i < count; ++i) {
-        if (empty(patterns[i]))
-            continue;
+        if (empty(patterns[i])) continue;
         std::string next = text.empty() ? std::string(patterns[i]) : text + " " + patterns[i];
-        if (next.size() >= 256)
-            break;
+        if (next.size() >= 256) break;
         text = next;
     }
-    if (text.empty())
-        text = "*";
+    if (text.empty()) text = "*";
     std::snprintf(out, 256, "%s", text.c_str());
 }
 
-void picker_pattern_description(const char* const* patterns, int count, const char* label,
-                                char* out, size_t out_size)
-{
+void picker_pattern_description(const char *const *patterns, int count, const char *label,
+                                char *out, size_t out_size) {
     const std::string list = pattern_list(patterns, count);
     std::string text = empty(label) ? list : std::string(label) + " (" + list + ")";
-    if (text.size() > 767)
-        text.resize(767);
+    if (text.size() > 767) text.resize(767);
     std::snprintf(out, out_size, "%s", text.c_str());
 }
 
-char** linux_build_spawn_env()
-{
+char **linux_build_spawn_env() {
     size_t n = 0;
-    for (char** e = environ; e && *e; ++e)
-        ++n;
-    char** env = static_cast<char**>(std::calloc(n + 2, sizeof(char*)));
-    if (!env)
-        return nullptr;
+    for (char **e = environ; e && *e; ++e) ++n;
+    char **env = static_cast<char **>(std::calloc(n + 2, sizeof(char *)));
+    if (!env) return nullptr;
     size_t k = 0;
-    for (char** e = environ; e && *e; ++e) {
+    for (char **e = environ; e && *e; ++e) {
         bool drop = false;
-        for (const char* prefix : kLinuxSpawnDropPrefixes)
+        for (const char *prefix : kLinuxSpawnDropPrefixes)
             drop |= std::strncmp(*e, prefix, std::strlen(prefix)) == 0;
-        if (drop)
-            continue;
+        if (drop) continue;
         env[k] = strdup(*e);
         if (!env[k]) {
             linux_free_spawn_env(env);
@@ -212,10 +197,10 @@ char** linux_build_spawn_env()
         }
         ++k;
     }
-    const char* host = std::getenv("RECOMP_HOST_LD_LIBRARY_PATH");
+    const char *host = std::getenv("RECOMP_HOST_LD_LIBRARY_PATH");
     if (!empty(host)) {
         const size_t len = std::strlen("LD_LIBRARY_PATH=") + std::strlen(host) + 1;
-        env[k] = static_cast<char*>(std::malloc(len));
+        env[k] = static_cast<char *>(std::malloc(len));
         if (!env[k]) {
             linux_free_spawn_env(env);
             return nullptr;
@@ -225,20 +210,15 @@ char** linux_build_spawn_env()
     return env;
 }
 
-void linux_free_spawn_env(char** env)
-{
-    if (!env)
-        return;
-    for (char** e = env; *e; ++e)
-        std::free(*e);
+void linux_free_spawn_env(char **env) {
+    if (!env) return;
+    for (char **e = env; *e; ++e) std::free(*e);
     std::free(env);
 }
 
-int linux_spawn_capture(const char* const* argv, char* out, size_t out_size)
-{
-    if (out && out_size > 0)
-        out[0] = '\0';
-    const char* program = (argv && argv[0]) ? argv[0] : "(picker)";
+int linux_spawn_capture(const char *const *argv, char *out, size_t out_size) {
+    if (out && out_size > 0) out[0] = '\0';
+    const char *program = (argv && argv[0]) ? argv[0] : "(picker)";
     if (!argv || !argv[0]) {
         failure(program, "could not be started", std::strerror(EINVAL));
         return -1;
@@ -258,8 +238,7 @@ int linux_spawn_capture(const char* const* argv, char* out, size_t out_size)
     }
     auto close_all = [&] {
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
-            if (fd >= 0)
-                close(fd);
+            if (fd >= 0) close(fd);
     };
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
@@ -278,9 +257,9 @@ int linux_spawn_capture(const char* const* argv, char* out, size_t out_size)
         failure(program, "could not be prepared", nullptr);
         return -1;
     }
-    char** env = linux_build_spawn_env();
+    char **env = linux_build_spawn_env();
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char *const *>(argv),
                                 env ? env : environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
@@ -302,28 +281,23 @@ int linux_spawn_capture(const char* const* argv, char* out, size_t out_size)
     while (out_open || err_open) {
         pollfd fds[2];
         int nfds = 0;
-        if (out_open)
-            fds[nfds++] = pollfd{out_pipe[0], POLLIN, 0};
-        if (err_open)
-            fds[nfds++] = pollfd{err_pipe[0], POLLIN, 0};
+        if (out_open) fds[nfds++] = pollfd{out_pipe[0], POLLIN, 0};
+        if (err_open) fds[nfds++] = pollfd{err_pipe[0], POLLIN, 0};
         if (poll(fds, static_cast<nfds_t>(nfds), -1) < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             break;
         }
         for (int i = 0; i < nfds; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             const bool is_out = fds[i].fd == out_pipe[0];
             const ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
-                std::string& dst = is_out ? stdout_text : stderr_text;
+                std::string &dst = is_out ? stdout_text : stderr_text;
                 const size_t keep = is_out ? 4095 : 511;
                 const size_t room = dst.size() < keep ? keep - dst.size() : 0;
                 const size_t take = static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room;
                 dst.append(buf, take);
-                if (is_out && take < static_cast<size_t>(n))
-                    stdout_overflow = true;
+                if (is_out && take < static_cast<size_t>(n)) stdout_overflow = true;
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
                 (is_out ? out_open : err_open) = false;
             }
@@ -364,17 +338,15 @@ int linux_spawn_capture(const char* const* argv, char* out, size_t out_size)
         std::memcpy(out, path.c_str(), path.size() + 1);
         return 1;
     }
-    if (code == 1)
-        return 0;
+    if (code == 1) return 0;
     char reason[32];
     std::snprintf(reason, sizeof reason, "exited %d", code);
     failure(program, reason, stderr_text.c_str());
     return -1;
 }
 
-int linux_pick_open_kdialog(const char* title, const char* const* patterns, int count,
-                            const char* description, char* out, size_t out_size)
-{
+int linux_pick_open_kdialog(const char *title, const char *const *patterns, int count,
+                            const char *description, char *out, size_t out_size) {
     char pat[256];
     linux_append_patterns(pat, patterns, count);
     const std::string filter =
@@ -383,45 +355,38 @@ int linux_pick_open_kdialog(const char* title, const char* const* patterns, int 
     return run_argv({"kdialog", "--getopenfilename", ".", filter, "--title", t}, out, out_size);
 }
 
-int linux_pick_open_zenity(const char* title, const char* const* patterns, int count,
-                           const char* description, char* out, size_t out_size)
-{
+int linux_pick_open_zenity(const char *title, const char *const *patterns, int count,
+                           const char *description, char *out, size_t out_size) {
     char pat[256];
     linux_append_patterns(pat, patterns, count);
-    std::vector<std::string> args = {"zenity", "--file-selection",
-                                     "--title=" + std::string(empty(title) ? "Select file" : title)};
+    std::vector<std::string> args = {
+        "zenity", "--file-selection",
+        "--title=" + std::string(empty(title) ? "Select file" : title)};
     args.push_back(empty(description) ? "--file-filter=" + std::string(pat)
                                       : "--file-filter=" + std::string(description) + " | " + pat);
     bool any = false;
-    for (int i = 0; patterns && i < count; ++i)
-        any |= !empty(patterns[i]);
-    if (!any)
-        args.push_back("--file-filter=All files | *");
+    for (int i = 0; patterns && i < count; ++i) any |= !empty(patterns[i]);
+    if (!any) args.push_back("--file-filter=All files | *");
     return run_argv(args, out, out_size);
 }
 
-bool picker_extension_accepted(const char* path, const char* const* patterns, int count)
-{
-    const char* name = std::strrchr(path, '/');
+bool picker_extension_accepted(const char *path, const char *const *patterns, int count) {
+    const char *name = std::strrchr(path, '/');
     name = name ? name + 1 : path;
-    const char* ext = std::strrchr(name, '.');
+    const char *ext = std::strrchr(name, '.');
     for (int i = 0; patterns && i < count; ++i) {
-        const char* p = patterns[i];
-        if (!p)
-            continue;
-        if (!std::strcmp(p, "*") || !std::strcmp(p, "*.*"))
-            return true;
+        const char *p = patterns[i];
+        if (!p) continue;
+        if (!std::strcmp(p, "*") || !std::strcmp(p, "*.*")) return true;
         if (ext && p[0] == '*' && p[1] == '.' && p[2] != '\0' && equals_nocase(p + 1, ext))
             return true;
     }
     return false;
 }
 
-int launcher_try_pick_file(const char* title, const char* const* patterns, int count,
-                           const char* label, char* out, size_t out_size)
-{
-    if (out && out_size > 0)
-        out[0] = '\0';
+int launcher_try_pick_file(const char *title, const char *const *patterns, int count,
+                           const char *label, char *out, size_t out_size) {
+    if (out && out_size > 0) out[0] = '\0';
     char description[768];
     picker_pattern_description(patterns, count, label, description, sizeof description);
     const bool prefer_k = linux_desktop_prefers_kdialog();
@@ -444,8 +409,7 @@ int launcher_try_pick_file(const char* title, const char* const* patterns, int c
         try_k();
     }
     bool given = false;
-    for (int i = 0; patterns && i < count; ++i)
-        given |= !empty(patterns[i]);
+    for (int i = 0; patterns && i < count; ++i) given |= !empty(patterns[i]);
     if (result == 1 && given && !picker_extension_accepted(out, patterns, count)) {
         const std::string list = pattern_list(patterns, count);
         char text[1024];
@@ -460,9 +424,8 @@ int launcher_try_pick_file(const char* title, const char* const* patterns, int c
     return result;
 }
 
-int linux_pick_save_zenity(const char* title, const char* const* patterns, int count,
-                           const char* label)
-{
+int linux_pick_save_zenity(const char *title, const char *const *patterns, int count,
+                           const char *label) {
     char pat[256];
     linux_append_patterns(pat, patterns, count);
     std::vector<std::string> args = {"zenity", "--file-selection", "--save", "--confirm-overwrite",
@@ -470,16 +433,13 @@ int linux_pick_save_zenity(const char* title, const char* const* patterns, int c
     args.push_back(empty(label) ? "--file-filter=" + std::string(pat)
                                 : "--file-filter=" + std::string(label) + " | " + pat);
     bool any = false;
-    for (int i = 0; patterns && i < count; ++i)
-        any |= !empty(patterns[i]);
-    if (!any)
-        args.push_back("--file-filter=All files | *");
+    for (int i = 0; patterns && i < count; ++i) any |= !empty(patterns[i]);
+    if (!any) args.push_back("--file-filter=All files | *");
     return run_argv(args, g_pick_buf, sizeof g_pick_buf);
 }
 
-int linux_pick_save_kdialog(const char* title, const char* const* patterns, int count,
-                            const char* label)
-{
+int linux_pick_save_kdialog(const char *title, const char *const *patterns, int count,
+                            const char *label) {
     char pat[256];
     linux_append_patterns(pat, patterns, count);
     const std::string filter = empty(label) ? std::string(pat) : std::string(pat) + " | " + label;
@@ -488,30 +448,26 @@ int linux_pick_save_kdialog(const char* title, const char* const* patterns, int 
                     g_pick_buf, sizeof g_pick_buf);
 }
 
-int linux_pick_folder_zenity(const char* title, const char* start)
-{
-    const std::string s = bounded(
-        ("--filename=" + std::string(empty(start) ? "." : start) + "/").c_str(), 4199);
+int linux_pick_folder_zenity(const char *title, const char *start) {
+    const std::string s =
+        bounded(("--filename=" + std::string(empty(start) ? "." : start) + "/").c_str(), 4199);
     return run_argv({"zenity", "--file-selection", "--directory",
                      "--title=" + std::string(empty(title) ? "Select folder" : title), s},
                     g_pick_buf, sizeof g_pick_buf);
 }
 
-int linux_pick_folder_kdialog(const char* title, const char* start)
-{
+int linux_pick_folder_kdialog(const char *title, const char *start) {
     return run_argv({"kdialog", "--getexistingdirectory", bounded(empty(start) ? "." : start, 4095),
                      "--title", empty(title) ? "Select folder" : title},
                     g_pick_buf, sizeof g_pick_buf);
 }
 
-bool launcher_picker_selftest_requested()
-{
-    const char* v = std::getenv("VESSA_UI_PICKER_SELFTEST");
+bool launcher_picker_selftest_requested() {
+    const char *v = std::getenv("VESSA_UI_PICKER_SELFTEST");
     return !empty(v) && std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0;
 }
 
-int launcher_picker_selftest_run()
-{
+int launcher_picker_selftest_run() {
     const bool native = linux_have_cmd("zenity") || linux_have_cmd("kdialog");
     char path[4096] = "";
     int result = -1;

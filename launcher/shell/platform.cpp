@@ -12,44 +12,33 @@
 
 namespace launcher_platform_math {
 
-bool parse_usable_bounds(const char* text, int* w, int* h)
-{
-    if (!text || !*text)
-        return false;
+bool parse_usable_bounds(const char *text, int *w, int *h) {
+    if (!text || !*text) return false;
     int a = 0;
     int b = 0;
-    if (std::sscanf(text, "%dx%d", &a, &b) != 2 || a <= 0 || b <= 0)
-        return false;
+    if (std::sscanf(text, "%dx%d", &a, &b) != 2 || a <= 0 || b <= 0) return false;
     *w = a;
     *h = b;
     return true;
 }
 
-float parse_force_scale(const char* text)
-{
-    if (!text || !*text)
-        return 0.0f;
-    char* end = nullptr;
+float parse_force_scale(const char *text) {
+    if (!text || !*text) return 0.0f;
+    char *end = nullptr;
     const float s = std::strtof(text, &end);
-    if (end == text || !(s > 1.0f) || !(s <= 4.0f))
-        return 0.0f;
+    if (end == text || !(s > 1.0f) || !(s <= 4.0f)) return 0.0f;
     return s;
 }
 
-Size first_window_size(int width, int height, int area_w, int area_h)
-{
-    if (area_w <= 0 || area_h <= 0)
-        return {width, height};
+Size first_window_size(int width, int height, int area_w, int area_h) {
+    if (area_w <= 0 || area_h <= 0) return {width, height};
     const int avail_w = area_w - 64;
     const int avail_h = area_h - 64;
-    if (avail_w <= 0 || avail_h <= 0)
-        return {width, height};
-    if (height <= avail_h && width <= avail_w)
-        return {width, height};
+    if (avail_w <= 0 || avail_h <= 0) return {width, height};
+    if (height <= avail_h && width <= avail_w) return {width, height};
     const float s = std::min(static_cast<float>(avail_w) / static_cast<float>(width),
                              static_cast<float>(avail_h) / static_cast<float>(height));
-    if (!(s > 0.0f && s < 1.0f))
-        return {width, height};
+    if (!(s > 0.0f && s < 1.0f)) return {width, height};
     const int scaled_w = static_cast<int>(static_cast<float>(width) * s);
     const int scaled_h = static_cast<int>(static_cast<float>(height) * s);
     Size out{};
@@ -57,22 +46,19 @@ Size first_window_size(int width, int height, int area_w, int area_h)
         out.w = 820;
     } else {
         out.w = std::min(scaled_w, avail_w);
-        if (out.w <= 0)
-            out.w = width;
+        if (out.w <= 0) out.w = width;
     }
     if (scaled_h < 600 && avail_h >= 600) {
         out.h = 600;
     } else {
         out.h = std::min(scaled_h, avail_h);
-        if (out.h <= 0)
-            out.h = height;
+        if (out.h <= 0) out.h = height;
     }
     return out;
 }
 
-SDL_Point placed_position(const SDL_Rect& bounds, int w, int h, int top, int left, int bottom,
-                          int right)
-{
+SDL_Point placed_position(const SDL_Rect &bounds, int w, int h, int top, int left, int bottom,
+                          int right) {
     int x = bounds.x + left + (bounds.w - (w + left + right)) / 2;
     int y = bounds.y + top + (bounds.h - (h + top + bottom)) / 2;
     x = std::max(x, bounds.x + left);
@@ -81,17 +67,13 @@ SDL_Point placed_position(const SDL_Rect& bounds, int w, int h, int top, int lef
 }
 
 Metrics compute_metrics(int win_w, int win_h, int draw_w, int draw_h, float desktop_scale,
-                        float forced_scale)
-{
-    const float ratio = (draw_w > 0 && win_w > 0)
-                            ? static_cast<float>(draw_w) / static_cast<float>(win_w)
-                            : 1.0f;
+                        float forced_scale) {
+    const float ratio =
+        (draw_w > 0 && win_w > 0) ? static_cast<float>(draw_w) / static_cast<float>(win_w) : 1.0f;
     float scale = ratio > 1.001f ? ratio : std::max(desktop_scale, ratio);
-    if (!(scale > 0.0f))
-        scale = 1.0f;
+    if (!(scale > 0.0f)) scale = 1.0f;
     const bool forced = forced_scale > 0.0f;
-    if (forced)
-        scale = forced_scale;
+    if (forced) scale = forced_scale;
     Metrics m{win_w, win_h, scale, 1.0f};
     if (scale > 1.0f && win_w > 0 && (win_w == draw_w || forced)) {
         m.logical_w = static_cast<int>(static_cast<float>(draw_w) / scale);
@@ -102,12 +84,11 @@ Metrics compute_metrics(int win_w, int win_h, int draw_w, int draw_h, float desk
     return m;
 }
 
-float scale_from_x11_settings(const char* xft_dpi, const char* gdk_scale, const char** label)
-{
+float scale_from_x11_settings(const char *xft_dpi, const char *gdk_scale, const char **label) {
     float value = 0.0f;
-    const char* from = "default";
+    const char *from = "default";
     if (xft_dpi && *xft_dpi) {
-        char* end = nullptr;
+        char *end = nullptr;
         const double dpi = std::strtod(xft_dpi, &end);
         if (end != xft_dpi && dpi > 0.0) {
             value = static_cast<float>(dpi / 96.0);
@@ -115,7 +96,7 @@ float scale_from_x11_settings(const char* xft_dpi, const char* gdk_scale, const 
         }
     }
     if (!(value > 0.0f) && gdk_scale && *gdk_scale) {
-        char* end = nullptr;
+        char *end = nullptr;
         errno = 0;
         const long n = std::strtol(gdk_scale, &end, 10);
         if (end != gdk_scale && errno == 0 && n >= 1) {
@@ -127,35 +108,32 @@ float scale_from_x11_settings(const char* xft_dpi, const char* gdk_scale, const 
         value = 1.0f;
         from = "default";
     }
-    if (label)
-        *label = from;
+    if (label) *label = from;
     return std::clamp(value, 1.0f, 4.0f);
 }
 
-} // namespace launcher_platform_math
+}  // namespace launcher_platform_math
 
 namespace {
 
 float s_desktop_scale = 0.0f;
 
-using XOpenDisplayFn = void* (*)(const char*);
-using XGetDefaultFn = char* (*)(void*, const char*, const char*);
-using XCloseDisplayFn = int (*)(void*);
+using XOpenDisplayFn = void *(*)(const char *);
+using XGetDefaultFn = char *(*)(void *, const char *, const char *);
+using XCloseDisplayFn = int (*)(void *);
 
 // Xft.dpi through a run-time loaded libX11 (no link-time X11 dependency).
-bool read_xft_dpi(char* out, size_t out_size)
-{
+bool read_xft_dpi(char *out, size_t out_size) {
     out[0] = '\0';
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (!lib)
-        return false;
+    void *lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return false;
     auto open_display = reinterpret_cast<XOpenDisplayFn>(dlsym(lib, "XOpenDisplay"));
     auto get_default = reinterpret_cast<XGetDefaultFn>(dlsym(lib, "XGetDefault"));
     auto close_display = reinterpret_cast<XCloseDisplayFn>(dlsym(lib, "XCloseDisplay"));
     bool found = false;
     if (open_display && get_default && close_display) {
-        if (void* display = open_display(nullptr)) {
-            if (const char* v = get_default(display, "Xft", "dpi")) {
+        if (void *display = open_display(nullptr)) {
+            if (const char *v = get_default(display, "Xft", "dpi")) {
                 std::snprintf(out, out_size, "%s", v);
                 found = true;
             }
@@ -166,22 +144,19 @@ bool read_xft_dpi(char* out, size_t out_size)
     return found;
 }
 
-float forced_scale()
-{
+float forced_scale() {
     return launcher_platform_math::parse_force_scale(std::getenv("VKT_FORCE_SCALE"));
 }
 
-bool env_present(const char* name) { return std::getenv(name) != nullptr; }
+bool env_present(const char *name) { return std::getenv(name) != nullptr; }
 
-} // namespace
+}  // namespace
 
-float launcher_desktop_scale()
-{
-    if (s_desktop_scale > 0.0f)
-        return s_desktop_scale;
-    const char* driver = SDL_GetCurrentVideoDriver();
+float launcher_desktop_scale() {
+    if (s_desktop_scale > 0.0f) return s_desktop_scale;
+    const char *driver = SDL_GetCurrentVideoDriver();
     float value = 1.0f;
-    const char* label = "no video driver";
+    const char *label = "no video driver";
     if (driver && std::strcmp(driver, "x11") == 0) {
         char dpi[64];
         const bool have = read_xft_dpi(dpi, sizeof dpi);
@@ -196,8 +171,7 @@ float launcher_desktop_scale()
     return value;
 }
 
-bool forced_usable_bounds(SDL_Rect* rect)
-{
+bool forced_usable_bounds(SDL_Rect *rect) {
     int w = 0;
     int h = 0;
     if (!launcher_platform_math::parse_usable_bounds(std::getenv("VKT_FORCE_USABLE_BOUNDS"), &w,
@@ -207,19 +181,16 @@ bool forced_usable_bounds(SDL_Rect* rect)
     return true;
 }
 
-void place_window(SDL_Window* window, const SDL_Rect& bounds, int w, int h, int top, int left,
-                  int bottom, int right)
-{
+void place_window(SDL_Window *window, const SDL_Rect &bounds, int w, int h, int top, int left,
+                  int bottom, int right) {
     SDL_SetWindowSize(window, w, h);
     const SDL_Point p =
         launcher_platform_math::placed_position(bounds, w, h, top, left, bottom, right);
     SDL_SetWindowPosition(window, p.x, p.y);
 }
 
-void launcher_platform_refresh_metrics(LauncherPlatform* platform)
-{
-    if (!platform || !platform->window)
-        return;
+void launcher_platform_refresh_metrics(LauncherPlatform *platform) {
+    if (!platform || !platform->window) return;
     int win_w = 0;
     int win_h = 0;
     SDL_GetWindowSize(platform->window, &win_w, &win_h);
@@ -238,8 +209,7 @@ void launcher_platform_refresh_metrics(LauncherPlatform* platform)
     platform->window_scale = m.window_scale;
 }
 
-bool launcher_platform_open(LauncherPlatform* platform, const char* title, int width, int height)
-{
+bool launcher_platform_open(LauncherPlatform *platform, const char *title, int width, int height) {
     *platform = LauncherPlatform{};
     launcher_boot_timing_mark("vui:platform_open:begin");
     SDL_SetMainReady();
@@ -279,8 +249,7 @@ bool launcher_platform_open(LauncherPlatform* platform, const char* title, int w
     }
     const bool hidden = env_present("VKT_SCRIPT") && env_present("VKT_TEST_HIDDEN");
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (hidden)
-        flags |= SDL_WINDOW_HIDDEN;
+    if (hidden) flags |= SDL_WINDOW_HIDDEN;
     platform->window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, first_w, first_h, flags);
     if (!platform->window) {
@@ -298,8 +267,7 @@ bool launcher_platform_open(LauncherPlatform* platform, const char* title, int w
     }
     SDL_GL_MakeCurrent(platform->window, platform->gl_context);
     SDL_GL_SetSwapInterval(1);
-    if (!hidden)
-        SDL_RaiseWindow(platform->window);
+    if (!hidden) SDL_RaiseWindow(platform->window);
     launcher_platform_refresh_metrics(platform);
 
     if (wish) {
@@ -330,15 +298,13 @@ bool launcher_platform_open(LauncherPlatform* platform, const char* title, int w
             const int room_w = area.w - left - right - margin;
             const int room_h = area.h - top - bottom - margin;
             if (room_w <= 0 || room_h <= 0) {
-                place_window(platform->window, area, target_w, target_h, top, left, bottom,
-                             right);
+                place_window(platform->window, area, target_w, target_h, top, left, bottom, right);
             } else if (target_w > room_w || target_h > room_h) {
                 place_window(platform->window, area, std::min(target_w, room_w),
                              std::min(target_h, room_h), top, left, bottom, right);
                 SDL_MaximizeWindow(platform->window);
             } else {
-                place_window(platform->window, area, target_w, target_h, top, left, bottom,
-                             right);
+                place_window(platform->window, area, target_w, target_h, top, left, bottom, right);
             }
             launcher_platform_refresh_metrics(platform);
         }
@@ -347,26 +313,20 @@ bool launcher_platform_open(LauncherPlatform* platform, const char* title, int w
     return true;
 }
 
-void launcher_platform_close(LauncherPlatform* platform)
-{
-    if (!platform)
-        return;
+void launcher_platform_close(LauncherPlatform *platform) {
+    if (!platform) return;
     if (platform->host_owned) {
         if (platform->host_window && platform->host_gl_context)
             SDL_GL_MakeCurrent(platform->host_window, platform->host_gl_context);
-        else if (platform->window)
-            SDL_GL_MakeCurrent(platform->window, nullptr);
-        if (platform->gl_context)
-            SDL_GL_DeleteContext(platform->gl_context);
+        else if (platform->window) SDL_GL_MakeCurrent(platform->window, nullptr);
+        if (platform->gl_context) SDL_GL_DeleteContext(platform->gl_context);
         if (platform->host_subsystems)
             SDL_QuitSubSystem(static_cast<Uint32>(platform->host_subsystems));
         *platform = LauncherPlatform{};
         return;
     }
-    if (platform->gl_context)
-        SDL_GL_DeleteContext(platform->gl_context);
-    if (platform->window)
-        SDL_DestroyWindow(platform->window);
+    if (platform->gl_context) SDL_GL_DeleteContext(platform->gl_context);
+    if (platform->window) SDL_DestroyWindow(platform->window);
     SDL_GL_ResetAttributes();
     SDL_Quit();
     *platform = LauncherPlatform{};

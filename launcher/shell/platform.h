@@ -6,11 +6,11 @@
 #include <SDL.h>
 
 struct LauncherPlatform {
-    SDL_Window* window;
+    SDL_Window *window;
     SDL_GLContext gl_context;
     bool host_owned;
     int host_subsystems;
-    SDL_Window* host_window;
+    SDL_Window *host_window;
     SDL_GLContext host_gl_context;
     int logical_w, logical_h;
     int drawable_w, drawable_h;
@@ -19,14 +19,14 @@ struct LauncherPlatform {
     bool quit_requested;
 };
 
-bool launcher_platform_open(LauncherPlatform* platform, const char* title, int width, int height);
-void launcher_platform_refresh_metrics(LauncherPlatform* platform);
+bool launcher_platform_open(LauncherPlatform *platform, const char *title, int width, int height);
+void launcher_platform_refresh_metrics(LauncherPlatform *platform);
 // Deletes the context, destroys the window, resets the GL attributes and
 // quits SDL (or, for a lent window, gives it back to its host).
-void launcher_platform_close(LauncherPlatform* platform);
+void launcher_platform_close(LauncherPlatform *platform);
 
-bool forced_usable_bounds(SDL_Rect* rect);
-void place_window(SDL_Window* window, const SDL_Rect& bounds, int w, int h, int top, int left,
+bool forced_usable_bounds(SDL_Rect *rect);
+void place_window(SDL_Window *window, const SDL_Rect &bounds, int w, int h, int top, int left,
                   int bottom, int right);
 
 // The pure arithmetic behind the above, exposed so it can be checked without
@@ -38,14 +38,14 @@ struct Size {
 };
 
 // VKT_FORCE_USABLE_BOUNDS text "WxH" with both above 0.
-bool parse_usable_bounds(const char* text, int* w, int* h);
+bool parse_usable_bounds(const char *text, int *w, int *h);
 // VKT_FORCE_SCALE text: s with 1 < s <= 4, else 0.
-float parse_force_scale(const char* text);
+float parse_force_scale(const char *text);
 // The first window size for a wanted size inside a usable area (area sides
 // of 0 or less mean the area is unknown).
 Size first_window_size(int width, int height, int area_w, int area_h);
 // Top-left corner of a w x h window centred in `bounds` with the borders.
-SDL_Point placed_position(const SDL_Rect& bounds, int w, int h, int top, int left, int bottom,
+SDL_Point placed_position(const SDL_Rect &bounds, int w, int h, int top, int left, int bottom,
                           int right);
 
 struct Metrics {
@@ -59,9 +59,9 @@ Metrics compute_metrics(int win_w, int win_h, int draw_w, int draw_h, float desk
                         float forced_scale);
 // Desktop scale from an Xft.dpi resource text and a GDK_SCALE text (either
 // may be null), with the label that says where it came from; clamped 1..4.
-float scale_from_x11_settings(const char* xft_dpi, const char* gdk_scale, const char** label);
+float scale_from_x11_settings(const char *xft_dpi, const char *gdk_scale, const char **label);
 
-} // namespace launcher_platform_math
+}  // namespace launcher_platform_math
 
 // The desktop scale, computed once per process on first use.
 float launcher_desktop_scale();

@@ -9,7 +9,7 @@
 
 struct ScriptState {
     char text[2048];
-    const char* cmds[64];
+    const char *cmds[64];
     int cmd_count;
     int cmd_index;
     bool active;
@@ -21,14 +21,51 @@ struct ScriptState {
 // Copies `text` (at most 2,047 characters), splits it at ';' (no empty
 // pieces, leading spaces skipped) and keeps the first 64 commands. Returns
 // whether the script is active (at least one command).
-bool launcher_script_load(ScriptState* state, const char* text);
+bool launcher_script_load(ScriptState *state, const char *text);
 
 enum class ScriptOp {
-    Size, Click, Key, Text, Wait, Shot, Quit, View, Play, Netplay, WaitReady, MediaKey,
-    MediaOptions, Media, Disc, Dlc, Dlcs, Peripheral, SystemFile, Start, Player, Tab, CardTab,
-    CapButton, CapPad, CapHotkey, CapAssist, PadButton, PadAxis, ModSelect, ModOption,
-    ResourceImport, ImportSave, ImportSaveSource, ImportSaveFile, ImportSaveReview,
-    ImportSaveConfirm, ImportSaveCancel, ContentImport, ContentSubmit, ContentCancel, Unknown,
+    Size,
+    Click,
+    Key,
+    Text,
+    Wait,
+    Shot,
+    Quit,
+    View,
+    Play,
+    Netplay,
+    WaitReady,
+    MediaKey,
+    MediaOptions,
+    Media,
+    Disc,
+    Dlc,
+    Dlcs,
+    Peripheral,
+    SystemFile,
+    Start,
+    Player,
+    Tab,
+    CardTab,
+    CapButton,
+    CapPad,
+    CapHotkey,
+    CapAssist,
+    PadButton,
+    PadAxis,
+    ModSelect,
+    ModOption,
+    ResourceImport,
+    ImportSave,
+    ImportSaveSource,
+    ImportSaveFile,
+    ImportSaveReview,
+    ImportSaveConfirm,
+    ImportSaveCancel,
+    ContentImport,
+    ContentSubmit,
+    ContentCancel,
+    Unknown,
 };
 
 struct ScriptCommand {
@@ -36,17 +73,17 @@ struct ScriptCommand {
     // Whether the arguments are well formed for the command (a malformed
     // command does nothing; "peripheral:" and "system-file:" print why).
     bool valid = false;
-    std::string arg;             // the raw argument (text after the prefix)
-    int n[3] = {0, 0, 0};        // numbers: size w,h; click button; view id; ...
-    float x = 0.0f, y = 0.0f;    // click position
-    std::string a, b, c;         // text parts: ids, paths, values, names
-    std::vector<std::string> list; // "dlcs:" paths
+    std::string arg;                // the raw argument (text after the prefix)
+    int n[3] = {0, 0, 0};           // numbers: size w,h; click button; view id; ...
+    float x = 0.0f, y = 0.0f;       // click position
+    std::string a, b, c;            // text parts: ids, paths, values, names
+    std::vector<std::string> list;  // "dlcs:" paths
 };
 
-ScriptCommand launcher_script_parse(const char* command);
+ScriptCommand launcher_script_parse(const char *command);
 
 // Only these may run while the frame loop has no model to hand (a job runs).
 bool launcher_script_runs_without_model(ScriptOp op);
 
 // View name to view number; -1 for an unknown name.
-int launcher_script_view_id(const char* name);
+int launcher_script_view_id(const char *name);

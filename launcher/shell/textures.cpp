@@ -27,34 +27,29 @@ namespace {
 
 // Header only: stb tries JPEG, PNG, then TGA (the only decoders compiled
 // in) and leaves the file where it was.
-bool probe_header(FILE* f, int* w, int* h)
-{
+bool probe_header(FILE *f, int *w, int *h) {
     int comp = 0;
     return stbi_info_from_file(f, w, h, &comp) != 0;
 }
 
-} // namespace
+}  // namespace
 
-bool launcher_image_decode(const char* path, int key_tolerance, int max_side, LauncherImage* out)
-{
+bool launcher_image_decode(const char *path, int key_tolerance, int max_side, LauncherImage *out) {
     *out = LauncherImage{};
-    if (!path)
-        return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
+    if (!path) return false;
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return false;
     int w = 0;
     int h = 0;
     if (!probe_header(f, &w, &h) || w < 1 || h < 1 ||
-        static_cast<long long>(w) * h > kLauncherTextureMaxPixels ||
-        (w > h ? w : h) > max_side) {
+        static_cast<long long>(w) * h > kLauncherTextureMaxPixels || (w > h ? w : h) > max_side) {
         std::fclose(f);
         return false;
     }
     int dw = 0;
     int dh = 0;
     int comp = 0;
-    stbi_uc* pixels = stbi_load_from_file(f, &dw, &dh, &comp, 4);
+    stbi_uc *pixels = stbi_load_from_file(f, &dw, &dh, &comp, 4);
     std::fclose(f);
     if (!pixels || dw != w || dh != h) {
         stbi_image_free(pixels);
@@ -66,7 +61,7 @@ bool launcher_image_decode(const char* path, int key_tolerance, int max_side, La
     out->rgba.assign(pixels, pixels + n * 4);
     stbi_image_free(pixels);
     if (key_tolerance != -1) {
-        uint8_t* p = out->rgba.data();
+        uint8_t *p = out->rgba.data();
         const int kr = p[0];
         const int kg = p[1];
         const int kb = p[2];
@@ -76,15 +71,13 @@ bool launcher_image_decode(const char* path, int key_tolerance, int max_side, La
             const int db = std::abs(p[2] - kb);
             int d = dr > dg ? dr : dg;
             d = d > db ? d : db;
-            if (d <= key_tolerance)
-                p[3] = 0;
+            if (d <= key_tolerance) p[3] = 0;
         }
     }
     return true;
 }
 
-LauncherTexture load_impl(const char* path, int key_tolerance)
-{
+LauncherTexture load_impl(const char *path, int key_tolerance) {
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
     LauncherImage image;
@@ -92,26 +85,23 @@ LauncherTexture load_impl(const char* path, int key_tolerance)
         return LauncherTexture{};
     GLuint id = 0;
     glGenTextures(1, &id);
-    if (id == 0)
-        return LauncherTexture{};
+    if (id == 0) return LauncherTexture{};
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return LauncherTexture{id, image.width, image.height};
 }
 
-LauncherTexture launcher_texture_load(const char* path) { return load_impl(path, -1); }
+LauncherTexture launcher_texture_load(const char *path) { return load_impl(path, -1); }
 
-void launcher_texture_free(LauncherTexture* texture)
-{
-    if (!texture || texture->id == 0)
-        return;
+void launcher_texture_free(LauncherTexture *texture) {
+    if (!texture || texture->id == 0) return;
     GLuint id = texture->id;
     glDeleteTextures(1, &id);
     texture->id = 0;

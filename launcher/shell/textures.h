@@ -27,8 +27,8 @@ inline constexpr long long kLauncherTextureMaxPixels = 16777216;
 // a side above `max_side`, or a decoding failure. `key_tolerance` -1 keeps
 // the alpha; 0 or more clears the alpha of every pixel within that distance
 // of the top-left pixel's colour.
-bool launcher_image_decode(const char* path, int key_tolerance, int max_side, LauncherImage* out);
+bool launcher_image_decode(const char *path, int key_tolerance, int max_side, LauncherImage *out);
 
-LauncherTexture load_impl(const char* path, int key_tolerance);
-LauncherTexture launcher_texture_load(const char* path);
-void launcher_texture_free(LauncherTexture* texture);
+LauncherTexture load_impl(const char *path, int key_tolerance);
+LauncherTexture launcher_texture_load(const char *path);
+void launcher_texture_free(LauncherTexture *texture);

@@ -30,13 +30,12 @@ const ThemeToken k_tokens[kThemeTokenCount] = {
 
 GameThemeOverrides g_game_overrides{};
 bool g_game_overrides_loaded = false;
-const LauncherTheme* g_th = nullptr;
+const LauncherTheme *g_th = nullptr;
 
 namespace {
 
 // Metrics, good, warn and the scan-line colour are the same in every theme.
-void base_theme(LauncherTheme& t)
-{
+void base_theme(LauncherTheme &t) {
     t = LauncherTheme{};
     t.good = {0.275f, 0.89f, 0.608f, 1.0f};
     t.warn = {0.961f, 0.698f, 0.235f, 1.0f};
@@ -54,28 +53,21 @@ void base_theme(LauncherTheme& t)
     t.focus_ring_width = 2.5f;
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // "RRGGBB" or "RRGGBBAA"; false for any other text.
-bool parse_hex_color(const char* s, size_t n, VktColor* out)
-{
-    if (n != 6 && n != 8)
-        return false;
+bool parse_hex_color(const char *s, size_t n, VktColor *out) {
+    if (n != 6 && n != 8) return false;
     float ch[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (size_t i = 0; i < n; i += 2) {
         const int hi = hex_digit(s[i]);
         const int lo = hex_digit(s[i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
+        if (hi < 0 || lo < 0) return false;
         ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
     }
     *out = {ch[0], ch[1], ch[2], ch[3]};
@@ -85,34 +77,32 @@ bool parse_hex_color(const char* s, size_t n, VktColor* out)
 // One console theme as hexadecimal colours in the order of the fourteen
 // tokens that differ between themes (good and warn are shared).
 struct HexTheme {
-    const char* bg;
-    const char* bg2;
-    const char* panel;
-    const char* panel_hovered;
-    const char* control;
-    const char* control_hovered;
-    const char* border;
-    const char* accent;
-    const char* accent_dim;
-    const char* accent_text;
-    const char* accent2;
-    const char* text;
-    const char* text_muted;
-    const char* focus_ring;
+    const char *bg;
+    const char *bg2;
+    const char *panel;
+    const char *panel_hovered;
+    const char *control;
+    const char *control_hovered;
+    const char *border;
+    const char *accent;
+    const char *accent_dim;
+    const char *accent_text;
+    const char *accent2;
+    const char *text;
+    const char *text_muted;
+    const char *focus_ring;
     int bg_style;
     int scanlines;
     float panel_rounding;
 };
 
-VktColor hex(const char* s)
-{
+VktColor hex(const char *s) {
     VktColor c{};
     parse_hex_color(s, std::strlen(s), &c);
     return c;
 }
 
-void fill_hex(LauncherTheme& t, const HexTheme& h)
-{
+void fill_hex(LauncherTheme &t, const HexTheme &h) {
     base_theme(t);
     t.background = hex(h.bg);
     t.background2 = hex(h.bg2);
@@ -133,8 +123,7 @@ void fill_hex(LauncherTheme& t, const HexTheme& h)
     t.panel_rounding = h.panel_rounding;
 }
 
-bool equals_nocase(const char* a, const char* b)
-{
+bool equals_nocase(const char *a, const char *b) {
     for (; *a && *b; ++a, ++b)
         if (std::tolower(static_cast<unsigned char>(*a)) !=
             std::tolower(static_cast<unsigned char>(*b)))
@@ -142,8 +131,7 @@ bool equals_nocase(const char* a, const char* b)
     return *a == *b;
 }
 
-bool starts_nocase(const char* s, const char* prefix)
-{
+bool starts_nocase(const char *s, const char *prefix) {
     for (; *prefix; ++s, ++prefix)
         if (!*s || std::tolower(static_cast<unsigned char>(*s)) !=
                        std::tolower(static_cast<unsigned char>(*prefix)))
@@ -153,18 +141,14 @@ bool starts_nocase(const char* s, const char* prefix)
 
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-void trim(const char*& b, const char*& e)
-{
-    while (b < e && is_space(*b))
-        ++b;
-    while (e > b && is_space(e[-1]))
-        --e;
+void trim(const char *&b, const char *&e) {
+    while (b < e && is_space(*b)) ++b;
+    while (e > b && is_space(e[-1])) --e;
 }
 
-} // namespace
+}  // namespace
 
-void launcher_theme_default(LauncherTheme& t)
-{
+void launcher_theme_default(LauncherTheme &t) {
     base_theme(t);
     t.background = {0.039f, 0.051f, 0.086f, 1.0f};
     t.background2 = {0.071f, 0.09f, 0.145f, 1.0f};
@@ -184,8 +168,7 @@ void launcher_theme_default(LauncherTheme& t)
     t.scanlines = 1;
 }
 
-void launcher_theme_genesis(LauncherTheme& t)
-{
+void launcher_theme_genesis(LauncherTheme &t) {
     base_theme(t);
     t.background = {0.035f, 0.047f, 0.075f, 1.0f};
     t.background2 = {0.059f, 0.082f, 0.129f, 1.0f};
@@ -223,86 +206,63 @@ void launcher_theme_xbox(LauncherTheme& t) { fill_hex(t, {"070907", "0D110C", "1
 void launcher_theme_cdi(LauncherTheme& t) { fill_hex(t, {"060B0F", "0B161B", "0E191F", "13262D", "132228", "1A3138", "27444C", "4ADAC8", "29A597", "051516", "F0C163", "EFF4F2", "94B1B4", "F0C163", 0, 0, 14.0f}); }
 // clang-format on
 
-LauncherTheme& launcher_theme_by_name(LauncherTheme& out, const char* id)
-{
-    if (!id)
-        launcher_theme_default(out);
+LauncherTheme &launcher_theme_by_name(LauncherTheme &out, const char *id) {
+    if (!id) launcher_theme_default(out);
     else if (!std::strcmp(id, "xbox") || !std::strcmp(id, "XBOX") || !std::strcmp(id, "ogxbox"))
         launcher_theme_xbox(out);
-    else if (!std::strcmp(id, "gamecube"))
-        launcher_theme_gamecube(out);
-    else if (!std::strcmp(id, "saturn"))
-        launcher_theme_saturn(out);
-    else if (equals_nocase(id, "vb"))
-        launcher_theme_vb(out);
-    else if (equals_nocase(id, "psp"))
-        launcher_theme_psp(out);
-    else if (!std::strcmp(id, "ps2"))
-        launcher_theme_ps2(out);
-    else if (equals_nocase(id, "cdi"))
-        launcher_theme_cdi(out);
+    else if (!std::strcmp(id, "gamecube")) launcher_theme_gamecube(out);
+    else if (!std::strcmp(id, "saturn")) launcher_theme_saturn(out);
+    else if (equals_nocase(id, "vb")) launcher_theme_vb(out);
+    else if (equals_nocase(id, "psp")) launcher_theme_psp(out);
+    else if (!std::strcmp(id, "ps2")) launcher_theme_ps2(out);
+    else if (equals_nocase(id, "cdi")) launcher_theme_cdi(out);
     else if (!std::strcmp(id, "dreamcast") || !std::strcmp(id, "DREAMCAST") ||
              !std::strcmp(id, "dc"))
         launcher_theme_dreamcast(out);
-    else if (starts_nocase(id, "ps"))
-        launcher_theme_psx(out);
-    else if (starts_nocase(id, "gba"))
-        launcher_theme_gba(out);
-    else if (starts_nocase(id, "gbc"))
-        launcher_theme_gbc(out);
-    else if (starts_nocase(id, "gb"))
-        launcher_theme_gb(out);
-    else if (starts_nocase(id, "ge"))
-        launcher_theme_genesis(out);
-    else if (starts_nocase(id, "nds"))
-        launcher_theme_nds(out);
-    else if (starts_nocase(id, "n64"))
-        launcher_theme_n64(out);
-    else if (starts_nocase(id, "nes"))
-        launcher_theme_nes(out);
-    else
-        launcher_theme_default(out);
+    else if (starts_nocase(id, "ps")) launcher_theme_psx(out);
+    else if (starts_nocase(id, "gba")) launcher_theme_gba(out);
+    else if (starts_nocase(id, "gbc")) launcher_theme_gbc(out);
+    else if (starts_nocase(id, "gb")) launcher_theme_gb(out);
+    else if (starts_nocase(id, "ge")) launcher_theme_genesis(out);
+    else if (starts_nocase(id, "nds")) launcher_theme_nds(out);
+    else if (starts_nocase(id, "n64")) launcher_theme_n64(out);
+    else if (starts_nocase(id, "nes")) launcher_theme_nes(out);
+    else launcher_theme_default(out);
     return out;
 }
 
-void theme_game_ini_parse(const char* text, size_t size, GameThemeOverrides* out)
-{
+void theme_game_ini_parse(const char *text, size_t size, GameThemeOverrides *out) {
     *out = GameThemeOverrides{};
-    if (!text)
-        return;
-    if (size > 65536)
-        size = 65536;
-    const char* end = text + size;
+    if (!text) return;
+    if (size > 65536) size = 65536;
+    const char *end = text + size;
     bool in_colors = false;
     bool in_section = false;
-    for (const char* line = text; line < end;) {
-        const char* nl = static_cast<const char*>(std::memchr(line, '\n', end - line));
-        const char* line_end = nl ? nl : end;
-        const char* b = line;
-        const char* e = line_end;
+    for (const char *line = text; line < end;) {
+        const char *nl = static_cast<const char *>(std::memchr(line, '\n', end - line));
+        const char *line_end = nl ? nl : end;
+        const char *b = line;
+        const char *e = line_end;
         line = nl ? nl + 1 : end;
         trim(b, e);
-        if (b == e)
-            continue;
+        if (b == e) continue;
         if (*b == '[') {
             in_section = true;
             in_colors = (e - b == 8) && std::memcmp(b + 1, "colors", 6) == 0;
             continue;
         }
-        if (!in_section || *b == ';' || !in_colors)
-            continue;
-        const char* eq = static_cast<const char*>(std::memchr(b, '=', e - b));
-        if (!eq)
-            continue;
-        const char* kb = b;
-        const char* ke = eq;
+        if (!in_section || *b == ';' || !in_colors) continue;
+        const char *eq = static_cast<const char *>(std::memchr(b, '=', e - b));
+        if (!eq) continue;
+        const char *kb = b;
+        const char *ke = eq;
         trim(kb, ke);
-        const char* vb = eq + 1;
-        const char* ve = e;
+        const char *vb = eq + 1;
+        const char *ve = e;
         trim(vb, ve);
         // Comments: ';' after the first value character, or '#' right after
         // white space.
-        for (const char* p = vb + 1; p < ve; ++p) {
+        for (const char *p = vb + 1; p < ve; ++p) {
             if (*p == ';' || (*p == '#' && is_space(p[-1]))) {
                 ve = p;
                 break;
@@ -329,13 +289,11 @@ void theme_game_ini_parse(const char* text, size_t size, GameThemeOverrides* out
     }
 }
 
-void theme_game_overrides_load(const char* assets_dir)
-{
-    if (g_game_overrides_loaded || !assets_dir || !*assets_dir)
-        return;
+void theme_game_overrides_load(const char *assets_dir) {
+    if (g_game_overrides_loaded || !assets_dir || !*assets_dir) return;
     g_game_overrides = GameThemeOverrides{};
     std::string path = std::string(assets_dir) + "/theme_game.ini";
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
         std::vector<char> buf(65536);
         const size_t n = std::fread(buf.data(), 1, buf.size(), f);
         std::fclose(f);
@@ -344,8 +302,7 @@ void theme_game_overrides_load(const char* assets_dir)
     g_game_overrides_loaded = true;
 }
 
-void theme_apply_overrides(LauncherTheme& t, const GameThemeOverrides& overrides)
-{
+void theme_apply_overrides(LauncherTheme &t, const GameThemeOverrides &overrides) {
     for (int i = 0; i < kThemeTokenCount; ++i)
         if (overrides.override_mask & (1u << i))
             t.*(k_tokens[i].field) = overrides.override_colors[i];
@@ -353,12 +310,11 @@ void theme_apply_overrides(LauncherTheme& t, const GameThemeOverrides& overrides
 
 namespace {
 
-ImVec4 v4(const VktColor& c) { return ImVec4(c.r, c.g, c.b, c.a); }
+ImVec4 v4(const VktColor &c) { return ImVec4(c.r, c.g, c.b, c.a); }
 
-} // namespace
+}  // namespace
 
-void launcher_theme_apply_style(const LauncherTheme& t)
-{
+void launcher_theme_apply_style(const LauncherTheme &t) {
     ImGuiStyle style;
     ImGui::StyleColorsDark(&style);
     style.WindowPadding = ImVec2(t.space_lg, t.space_lg);
@@ -370,7 +326,7 @@ void launcher_theme_apply_style(const LauncherTheme& t)
     style.ItemSpacing = ImVec2(t.space_md, t.space_sm);
     style.FrameRounding = t.control_rounding;
     style.GrabRounding = t.control_rounding;
-    ImVec4* c = style.Colors;
+    ImVec4 *c = style.Colors;
     c[ImGuiCol_Text] = v4(t.text);
     c[ImGuiCol_TextDisabled] = v4(t.text_muted);
     c[ImGuiCol_WindowBg] = v4(t.background);

@@ -44,7 +44,7 @@ struct LauncherTheme {
 };
 
 struct ThemeToken {
-    const char* name;
+    const char *name;
     VktColor LauncherTheme::*field;
 };
 inline constexpr int kThemeTokenCount = 16;
@@ -58,38 +58,38 @@ extern GameThemeOverrides g_game_overrides;
 extern bool g_game_overrides_loaded;
 
 // The active theme, published by the frame loop before anything is drawn.
-extern const LauncherTheme* g_th;
+extern const LauncherTheme *g_th;
 
-void launcher_theme_default(LauncherTheme& t);
-void launcher_theme_genesis(LauncherTheme& t);
-void launcher_theme_psx(LauncherTheme& t);
-void launcher_theme_ps2(LauncherTheme& t);
-void launcher_theme_psp(LauncherTheme& t);
-void launcher_theme_n64(LauncherTheme& t);
-void launcher_theme_nes(LauncherTheme& t);
-void launcher_theme_gb(LauncherTheme& t);
-void launcher_theme_gbc(LauncherTheme& t);
-void launcher_theme_gba(LauncherTheme& t);
-void launcher_theme_nds(LauncherTheme& t);
-void launcher_theme_vb(LauncherTheme& t);
-void launcher_theme_saturn(LauncherTheme& t);
-void launcher_theme_dreamcast(LauncherTheme& t);
-void launcher_theme_gamecube(LauncherTheme& t);
-void launcher_theme_xbox(LauncherTheme& t);
-void launcher_theme_cdi(LauncherTheme& t);
+void launcher_theme_default(LauncherTheme &t);
+void launcher_theme_genesis(LauncherTheme &t);
+void launcher_theme_psx(LauncherTheme &t);
+void launcher_theme_ps2(LauncherTheme &t);
+void launcher_theme_psp(LauncherTheme &t);
+void launcher_theme_n64(LauncherTheme &t);
+void launcher_theme_nes(LauncherTheme &t);
+void launcher_theme_gb(LauncherTheme &t);
+void launcher_theme_gbc(LauncherTheme &t);
+void launcher_theme_gba(LauncherTheme &t);
+void launcher_theme_nds(LauncherTheme &t);
+void launcher_theme_vb(LauncherTheme &t);
+void launcher_theme_saturn(LauncherTheme &t);
+void launcher_theme_dreamcast(LauncherTheme &t);
+void launcher_theme_gamecube(LauncherTheme &t);
+void launcher_theme_xbox(LauncherTheme &t);
+void launcher_theme_cdi(LauncherTheme &t);
 
-LauncherTheme& launcher_theme_by_name(LauncherTheme& out, const char* id);
+LauncherTheme &launcher_theme_by_name(LauncherTheme &out, const char *id);
 
 // Parses theme_game.ini text (at most the first 65,536 bytes count) into
 // `out`, clearing it first; bad lines are reported on stderr and skipped.
-void theme_game_ini_parse(const char* text, size_t size, GameThemeOverrides* out);
+void theme_game_ini_parse(const char *text, size_t size, GameThemeOverrides *out);
 // Reads "<assets>/theme_game.ini" into g_game_overrides once per process;
 // nothing (and the flag stays clear) when the assets folder cannot be
 // resolved.
-void theme_game_overrides_load(const char* assets_dir);
+void theme_game_overrides_load(const char *assets_dir);
 // Replaces every overridden colour of `t`.
-void theme_apply_overrides(LauncherTheme& t, const GameThemeOverrides& overrides);
+void theme_apply_overrides(LauncherTheme &t, const GameThemeOverrides &overrides);
 
 // Builds the ImGui style for the theme (ImGui's dark defaults plus the
 // theme's sizes and colours) and makes it current. Needs an ImGui context.
-void launcher_theme_apply_style(const LauncherTheme& t);
+void launcher_theme_apply_style(const LauncherTheme &t);

@@ -28,27 +28,27 @@ struct VuiPlayerTabsLook {
 };
 
 struct VuiTabIcon {
-    int icon_kind; // 0 status dot, 1 none, 2 pad glyph, other: a dot's space
+    int icon_kind;  // 0 status dot, 1 none, 2 pad glyph, other: a dot's space
 };
 
 // Packed ImGui colour of a theme colour with the style alpha applied.
-unsigned vui_color(const VktColor& c);
+unsigned vui_color(const VktColor &c);
 
-VuiPlayerTabsLook dash_tabs_look(const LauncherTheme& theme);
-int vui_tab_rows(const char* id, int count, int selected, const char* const* labels,
-                 const bool* tab_active, float width, const VuiPlayerTabsLook& look,
-                 int max_columns, int step, const VuiTabIcon* icons, const unsigned* dot_colors);
-bool neon_cta(const char* id, const char* label, ImVec2 size, bool enabled, bool play_glyph);
-void eyebrow_tracked(const char* text);
-void image_fit(const LauncherTexture& texture, float max_w, float max_h);
-void image_fit_centered(const LauncherTexture& texture, float max_w, float max_h, float avail_w);
-void row_label(const char* label, const LauncherTheme& theme);
-bool begin_container(const char* id, ImVec2 size, int child_flags, int window_flags);
-bool begin_container(const char* id, ImVec2 size);
+VuiPlayerTabsLook dash_tabs_look(const LauncherTheme &theme);
+int vui_tab_rows(const char *id, int count, int selected, const char *const *labels,
+                 const bool *tab_active, float width, const VuiPlayerTabsLook &look,
+                 int max_columns, int step, const VuiTabIcon *icons, const unsigned *dot_colors);
+bool neon_cta(const char *id, const char *label, ImVec2 size, bool enabled, bool play_glyph);
+void eyebrow_tracked(const char *text);
+void image_fit(const LauncherTexture &texture, float max_w, float max_h);
+void image_fit_centered(const LauncherTexture &texture, float max_w, float max_h, float avail_w);
+void row_label(const char *label, const LauncherTheme &theme);
+bool begin_container(const char *id, ImVec2 size, int child_flags, int window_flags);
+bool begin_container(const char *id, ImVec2 size);
 // Ends a begin_container child.
 void end_container();
-void elide_left(const char* text, float max_width, char* out, size_t out_size);
-bool is_ps2_host(const LauncherModel* model);
+void elide_left(const char *text, float max_width, char *out, size_t out_size);
+bool is_ps2_host(const LauncherModel *model);
 
 // Text width with the current font, rounded up to whole pixels.
-float vui_text_width(const char* text, const char* end = nullptr);
+float vui_text_width(const char *text, const char *end = nullptr);

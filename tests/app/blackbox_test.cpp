@@ -3,17 +3,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <regex>
-#include <string>
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <string>
 #include <vector>
 
-#include "tests/support/synthetic_rom.h"
 #include "test_util.h"
+#include "tests/support/synthetic_rom.h"
 
 #ifndef TVXQ77_EXE
 #error "TVXQ77_EXE must name the tvxq77 executable"
@@ -38,11 +38,15 @@ protected:
         ASSERT_TRUE(rom.write_file(good));
     }
     // env: "NAME=value" entries; GENESIS_USER_DIR defaults to the data folder.
-    Result run(const std::vector<std::string> &args, std::vector<std::string> env = {}, bool user_dir = true) {
+    Result run(const std::vector<std::string> &args, std::vector<std::string> env = {},
+               bool user_dir = true) {
         std::string work = dir.file("work");
         std::filesystem::create_directories(work);
-        std::string cmd = "cd " + work + " && env -u GENESIS_NO_LAUNCHER -u GENESIS_NONINTERACTIVE -u VKT_SCRIPT -u VKT_TEST_HIDDEN "
-                          "-u GENESIS_USER_DIR -u GENESIS_EVIDENCE_FRESH SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ";
+        std::string cmd = "cd " + work +
+                          " && env -u GENESIS_NO_LAUNCHER -u GENESIS_NONINTERACTIVE -u VKT_SCRIPT "
+                          "-u VKT_TEST_HIDDEN "
+                          "-u GENESIS_USER_DIR -u GENESIS_EVIDENCE_FRESH SDL_VIDEODRIVER=dummy "
+                          "SDL_AUDIODRIVER=dummy ";
         if (user_dir) cmd += "GENESIS_USER_DIR=" + data + " ";
         for (auto &e : env) cmd += "'" + e + "' ";
         // A run that hangs (a FIFO opened blocking, say) ends as status 124
@@ -76,13 +80,19 @@ TEST_F(Blackbox, UsageErrorsExitWithStatus2BeforeTheImageIsRead) {
         {{"--measure-runtime", "12ab"}, "--measure-runtime requires 1..1000000 frames\n"},
         {{"--measure-runtime", "-5"}, "--measure-runtime requires 1..1000000 frames\n"},
         {{"--measure-runtime", "1000001"}, "--measure-runtime requires 1..1000000 frames\n"},
-        {{"--measure-runtime", "5", "--benchmark", "5"}, "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
-        {{"--measure-runtime", "5", "--turbo"}, "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
-        {{"--measure-runtime", "5", "--max-frames", "2"}, "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
-        {{"--measure-runtime", "5", "--capture-to", "3"}, "--capture-* cannot combine with --benchmark/--measure-runtime\n"},
-        {{"--benchmark", "5", "--capture-every", "2"}, "--capture-* cannot combine with --benchmark/--measure-runtime\n"},
+        {{"--measure-runtime", "5", "--benchmark", "5"},
+         "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+        {{"--measure-runtime", "5", "--turbo"},
+         "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+        {{"--measure-runtime", "5", "--max-frames", "2"},
+         "--measure-runtime cannot combine with --benchmark, --turbo or --max-frames\n"},
+        {{"--measure-runtime", "5", "--capture-to", "3"},
+         "--capture-* cannot combine with --benchmark/--measure-runtime\n"},
+        {{"--benchmark", "5", "--capture-every", "2"},
+         "--capture-* cannot combine with --benchmark/--measure-runtime\n"},
         {{"--runtime-uncapped"}, "--runtime-uncapped requires --measure-runtime\n"},
-        {{"--capture-from", "4"}, "capture mode needs --exit-at-frame, --capture-to or --max-frames\n"},
+        {{"--capture-from", "4"},
+         "capture mode needs --exit-at-frame, --capture-to or --max-frames\n"},
         {{"--capture-size", "10x10", "--max-frames", "1"}, "--capture-size requires WxH\n"},
         {{"--capture-size", "wide", "--max-frames", "1"}, "--capture-size requires WxH\n"},
         {{"--capture-size", "640x20000", "--max-frames", "1"}, "--capture-size requires WxH\n"},
@@ -111,8 +121,10 @@ TEST_F(Blackbox, StartUpRefusals) {
     app_test::write_text(huge, std::string(9 * 1024 * 1024, '\0'));
 
     char crc_msg[256];
-    std::snprintf(crc_msg, sizeof crc_msg, "ROM identity mismatch for Tovrik VXQ 77: CRC32=%08X, expected=%08X. "
-                  "Refusing to execute address-specific recompiled code.\n", changed.crc(), tvxq_test::SyntheticRom().match_build_identity().crc());
+    std::snprintf(crc_msg, sizeof crc_msg,
+                  "ROM identity mismatch for Tovrik VXQ 77: CRC32=%08X, expected=%08X. "
+                  "Refusing to execute address-specific recompiled code.\n",
+                  changed.crc(), tvxq_test::SyntheticRom().match_build_identity().crc());
 
     struct Case {
         std::vector<std::string> args, env;
@@ -121,19 +133,62 @@ TEST_F(Blackbox, StartUpRefusals) {
         std::string message;
     };
     const Case cases[] = {
-        {{good, "--max-frames", "1"}, {"GENESIS_USER_DIR=relative/dir"}, false, 1, "GENESIS_USER_DIR must be an absolute directory path\n"},
-        {{good, "--max-frames", "1"}, {"GENESIS_USER_DIR=" + longdir}, false, 1, "GENESIS_USER_DIR must be an absolute directory path\n"},
-        {{good, "--replay-diagnostic", dir.file("r.replay")}, {}, false, 1, "Replay needs a separate application storage folder.\n"},
-        {{good, "--replay-diagnostic", dir.file("r.replay")}, {}, true, 1, "[feedback-replay] cannot restore recorded mods\n"},
-        {{"--max-frames", "1"}, {}, true, 1, "[rom] Noninteractive launch requires a readable ROM path; pass the original image on the command line or prefill rom.cfg.\n"},
-        {{dir.file("missing.bin"), "--max-frames", "1"}, {}, true, 1, "[rom] Noninteractive launch requires a readable ROM path"},
-        {{dir.file("missing.bin")}, {}, true, 1, "fopen: " + dir.file("missing.bin") + ": No such file or directory\n"},
+        {{good, "--max-frames", "1"},
+         {"GENESIS_USER_DIR=relative/dir"},
+         false,
+         1,
+         "GENESIS_USER_DIR must be an absolute directory path\n"},
+        {{good, "--max-frames", "1"},
+         {"GENESIS_USER_DIR=" + longdir},
+         false,
+         1,
+         "GENESIS_USER_DIR must be an absolute directory path\n"},
+        {{good, "--replay-diagnostic", dir.file("r.replay")},
+         {},
+         false,
+         1,
+         "Replay needs a separate application storage folder.\n"},
+        {{good, "--replay-diagnostic", dir.file("r.replay")},
+         {},
+         true,
+         1,
+         "[feedback-replay] cannot restore recorded mods\n"},
+        {{"--max-frames", "1"},
+         {},
+         true,
+         1,
+         "[rom] Noninteractive launch requires a readable ROM path; pass the original image on the "
+         "command line or prefill rom.cfg.\n"},
+        {{dir.file("missing.bin"), "--max-frames", "1"},
+         {},
+         true,
+         1,
+         "[rom] Noninteractive launch requires a readable ROM path"},
+        {{dir.file("missing.bin")},
+         {},
+         true,
+         1,
+         "fopen: " + dir.file("missing.bin") + ": No such file or directory\n"},
         // Interactive, no image and no picker on the PATH.
-        {{}, {"PATH=/nonexistent"}, true, 1, std::string("Usage: ") + TVXQ77_EXE + " <rom.bin>  (or install zenity/kdialog for a file picker)\n"},
-        {{big, "--max-frames", "1"}, {}, true, 1, "ROM identity mismatch for Tovrik VXQ 77: size=2097153, expected=2097152. Refusing to execute address-specific recompiled code.\n"},
+        {{},
+         {"PATH=/nonexistent"},
+         true,
+         1,
+         std::string("Usage: ") + TVXQ77_EXE +
+             " <rom.bin>  (or install zenity/kdialog for a file picker)\n"},
+        {{big, "--max-frames", "1"},
+         {},
+         true,
+         1,
+         "ROM identity mismatch for Tovrik VXQ 77: size=2097153, expected=2097152. Refusing to "
+         "execute address-specific recompiled code.\n"},
         {{changed_path, "--max-frames", "1"}, {}, true, 1, crc_msg},
         {{huge, "--max-frames", "1"}, {}, true, 1, "ROM size out of range: 9437184 bytes\n"},
-        {{good, "--max-frames", "1", "--load-state", dir.file("none.state")}, {}, true, 2, "[capture] --load-state failed: " + dir.file("none.state") + "\n"},
+        {{good, "--max-frames", "1", "--load-state", dir.file("none.state")},
+         {},
+         true,
+         2,
+         "[capture] --load-state failed: " + dir.file("none.state") + "\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -185,12 +240,31 @@ TEST_F(Blackbox, BenchmarkPrintsOneJsonLine) {
     EXPECT_EQ(j["host_wait_native"], false);
     EXPECT_EQ(j["state_fnv1a64"].get<std::string>().size(), 16u);
     EXPECT_GE(j["seconds"].get<double>(), 0.0);
-    const char *order[] = {"game", "frames", "seconds", "fps", "ms_per_frame", "cpu_seconds", "cpu_fps",
-                           "cpu_cycles", "cycles_per_frame", "state_fnv1a64", "audio_state_fnv1a64",
-                           "vdp_plane_impl", "host_wait_native", "rb_digest_impl", "workload_scope",
-                           "requested_frames", "complete", "audio_flushes", "mixed_fm_frames", "mixed_psg_frames",
-                           "audio_pushed_frames", "audio_overflow_drops", "native_register_spans",
-                           "native_direct_calls", "native_direct_tails"};
+    const char *order[] = {"game",
+                           "frames",
+                           "seconds",
+                           "fps",
+                           "ms_per_frame",
+                           "cpu_seconds",
+                           "cpu_fps",
+                           "cpu_cycles",
+                           "cycles_per_frame",
+                           "state_fnv1a64",
+                           "audio_state_fnv1a64",
+                           "vdp_plane_impl",
+                           "host_wait_native",
+                           "rb_digest_impl",
+                           "workload_scope",
+                           "requested_frames",
+                           "complete",
+                           "audio_flushes",
+                           "mixed_fm_frames",
+                           "mixed_psg_frames",
+                           "audio_pushed_frames",
+                           "audio_overflow_drops",
+                           "native_register_spans",
+                           "native_direct_calls",
+                           "native_direct_tails"};
     size_t at = 0;
     for (const char *k : order) {
         size_t p = lines[0].find(std::string("\"") + k + "\":", at);
@@ -206,7 +280,8 @@ TEST_F(Blackbox, FrameHashesAreStableAcrossRuns) {
         EXPECT_EQ(r.status, 0) << r.err;
         std::vector<std::string> out;
         std::regex re(R"(\[FBHASH\] frame=(\d+) w=(\d+) h=(\d+) hash=0x([0-9A-F]{16}))");
-        for (std::sregex_iterator it(r.out.begin(), r.out.end(), re), end; it != end; ++it) out.push_back(it->str());
+        for (std::sregex_iterator it(r.out.begin(), r.out.end(), re), end; it != end; ++it)
+            out.push_back(it->str());
         return out;
     };
     auto a = hashes(), b = hashes();
@@ -221,7 +296,8 @@ TEST_F(Blackbox, EvidenceSessionsFollowTheBuild) {
     EXPECT_NE(r.err.find("; session 1 of this build\n"), std::string::npos) << r.err;
     r = run({good, "--max-frames", "2"});
     EXPECT_NE(r.err.find("; session 2 of this build\n"), std::string::npos) << r.err;
-    EXPECT_NE(app_test::read_text(data + "/floor_coverage.toml").find("# frames:         4\n"), std::string::npos);
+    EXPECT_NE(app_test::read_text(data + "/floor_coverage.toml").find("# frames:         4\n"),
+              std::string::npos);
     // Another image with the same CRC-32 is another build.
     tvxq_test::SyntheticRom other;
     other.put8(0x4000, 0x99);
@@ -234,14 +310,16 @@ TEST_F(Blackbox, EvidenceSessionsFollowTheBuild) {
     app_test::write_text(data + "/dispatch_misses.toml", text);
     r = run({other_path, "--max-frames", "1"});
     EXPECT_NE(r.err.find("; session 1 of this build\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("[evidence] dispatch_misses.toml: written by a different build"), std::string::npos);
-    EXPECT_NE(app_test::read_text(data + "/dispatch_misses.prev.toml").find("0x001234"), std::string::npos);
+    EXPECT_NE(r.err.find("[evidence] dispatch_misses.toml: written by a different build"),
+              std::string::npos);
+    EXPECT_NE(app_test::read_text(data + "/dispatch_misses.prev.toml").find("0x001234"),
+              std::string::npos);
 }
 
 TEST_F(Blackbox, CaptureWritesNumberedFramesAtItsInterval) {
     std::string out = dir.file("cap");
-    Result r = run({good, "--capture-out", out, "--capture-from", "10", "--capture-to", "30", "--capture-every", "5",
-                    "--capture-size", "320x224"});
+    Result r = run({good, "--capture-out", out, "--capture-from", "10", "--capture-to", "30",
+                    "--capture-every", "5", "--capture-size", "320x224"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (int i = 0; i < 5; i++) {
         char name[64];
@@ -251,7 +329,8 @@ TEST_F(Blackbox, CaptureWritesNumberedFramesAtItsInterval) {
         EXPECT_EQ(png.substr(1, 3), "PNG");
     }
     EXPECT_FALSE(std::filesystem::exists(out + "/frame_000005.png"));
-    EXPECT_NE(r.err.find("[capture] frames_written=5 present=320x224 wav=none last_frame=31\n"), std::string::npos)
+    EXPECT_NE(r.err.find("[capture] frames_written=5 present=320x224 wav=none last_frame=31\n"),
+              std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("[DONE] 31 frames completed\n"), std::string::npos);
 }
@@ -261,8 +340,11 @@ TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
     app_test::write_text(script, "WAIT 3\nEXIT 7\n");
     Result r = run({good, "--input-script", script});
     EXPECT_EQ(r.status, 7) << r.err;
-    EXPECT_NE(r.err.find("input_script: loaded 2 directives from " + script + "\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("[input_script] exiting per script directive (code=7)\n"), std::string::npos);
+    EXPECT_NE(r.err.find("input_script: loaded 2 directives from " + script + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("[input_script] exiting per script directive (code=7)\n"),
+              std::string::npos);
     EXPECT_EQ(r.err.find("[presentation]"), std::string::npos);
     EXPECT_EQ(r.err.find("[HOST-TIMING]"), std::string::npos);
 
@@ -271,7 +353,8 @@ TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
     app_test::write_text(data + "/settings.ini", "[video]\npresentation_rate = 120\n");
     r = run({good, "--input-script", script}, {"GENESIS_HOST_TIMING_DUMP=1"});
     EXPECT_EQ(r.status, 7) << r.err;
-    size_t summary = r.err.find("[presentation] guest_ticks=4 presents=3 interpolated=0 counter_frequency=");
+    size_t summary =
+        r.err.find("[presentation] guest_ticks=4 presents=3 interpolated=0 counter_frequency=");
     size_t timing = r.err.find("[HOST-TIMING] events=");
     size_t exiting = r.err.find("[input_script] exiting per script directive (code=7)\n");
     ASSERT_NE(summary, std::string::npos) << r.err;
@@ -282,7 +365,8 @@ TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
 
     r = run({good, "--input-script", dir.file("none.script"), "--max-frames", "1"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("input_script: cannot open '" + dir.file("none.script") + "'\n"), std::string::npos);
+    EXPECT_NE(r.err.find("input_script: cannot open '" + dir.file("none.script") + "'\n"),
+              std::string::npos);
 }
 
 // A restart at an address with no routine behind it is a dispatch miss; the
@@ -293,7 +377,10 @@ TEST_F(Blackbox, TheClosingInterpreterLineCountsDispatchMisses) {
     Result r = run({good, "--input-script", script, "--max-frames", "8"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(\[INTERP\] hybrid_jmp/call_interpret: 0 total calls, (\d+) unique true-miss addrs, (\d+) raw miss events\n)")))
+    ASSERT_TRUE(std::regex_search(
+        r.err, m,
+        std::regex(
+            R"(\[INTERP\] hybrid_jmp/call_interpret: 0 total calls, (\d+) unique true-miss addrs, (\d+) raw miss events\n)")))
         << r.err;
     EXPECT_GE(std::stoull(m[2].str()), 1u) << m[0].str();
 }
@@ -303,15 +390,19 @@ TEST_F(Blackbox, TheClosingInterpreterLineCountsDispatchMisses) {
 // outside RAM, not a stand-in.
 TEST_F(Blackbox, InputScriptReachesTheBus) {
     std::string script = dir.file("bus.script");
-    app_test::write_text(script,
-                         "WAIT 2\nWRITE_RAM16 C00004 8D3F\nDUMP_VRAM first.bin\nWAIT 1\n"
-                         "WRITE_RAM16 C00004 8D21\nDUMP_VRAM second.bin\nASSERT_RAM8 A10001 80\nEXIT 5\n");
+    app_test::write_text(
+        script,
+        "WAIT 2\nWRITE_RAM16 C00004 8D3F\nDUMP_VRAM first.bin\nWAIT 1\n"
+        "WRITE_RAM16 C00004 8D21\nDUMP_VRAM second.bin\nASSERT_RAM8 A10001 80\nEXIT 5\n");
     Result r = run({good, "--input-script", script});
     EXPECT_EQ(r.status, 5) << r.err;
     // Register 13 is the horizontal scroll table's base in 1 KiB steps.
-    EXPECT_NE(r.err.find("[VRAMDUMP] wrote " + data + "/first.bin (planeA=$"), std::string::npos) << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("first\\.bin \\(.* hscroll=\\$FC00\\)\n"))) << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("second\\.bin \\(.* hscroll=\\$8400\\)\n"))) << r.err;
+    EXPECT_NE(r.err.find("[VRAMDUMP] wrote " + data + "/first.bin (planeA=$"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("first\\.bin \\(.* hscroll=\\$FC00\\)\n")))
+        << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("second\\.bin \\(.* hscroll=\\$8400\\)\n")))
+        << r.err;
 
     struct Case {
         const char *line;
@@ -327,7 +418,8 @@ TEST_F(Blackbox, InputScriptReachesTheBus) {
         app_test::write_text(script, std::string("WAIT 1\n") + c.line + "\nEXIT 5\n");
         r = run({good, "--input-script", script});
         EXPECT_EQ(r.status, 3) << r.err;
-        EXPECT_NE(r.err.find(std::string("reason: input_script line 2: ") + c.message + "\n"), std::string::npos)
+        EXPECT_NE(r.err.find(std::string("reason: input_script line 2: ") + c.message + "\n"),
+                  std::string::npos)
             << r.err;
     }
 }
@@ -337,7 +429,8 @@ TEST_F(Blackbox, FrameLogLines) {
     Result r = run({good, "--framelog", log, "--max-frames", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string text = app_test::read_text(log);
-    std::regex line(R"(F00[0-2] wh=[0-9A-F]{16} mode=[0-9A-F]{2} vbl=[0-9A-F]{2} cnt=[0-9A-F]{4} .* pc=000000 .* tf=[0-9A-F]{2}\n)");
+    std::regex line(
+        R"(F00[0-2] wh=[0-9A-F]{16} mode=[0-9A-F]{2} vbl=[0-9A-F]{2} cnt=[0-9A-F]{4} .* pc=000000 .* tf=[0-9A-F]{2}\n)");
     int n = 0;
     for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) n++;
     EXPECT_EQ(n, 3) << text;
@@ -346,16 +439,21 @@ TEST_F(Blackbox, FrameLogLines) {
 TEST_F(Blackbox, AFailedScriptAssertionWritesTheCrashReport) {
     std::string script = dir.file("assert.script");
     app_test::write_text(script, "WAIT 2\nASSERT_RAM8 FF0000 12\n");
-    app_test::write_text(dir.file("annotations_from_disasm.csv"), "addr,name\n000200,reset_entry\n");
+    app_test::write_text(dir.file("annotations_from_disasm.csv"),
+                         "addr,name\n000200,reset_entry\n");
     Result r = run({good, "--input-script", script});
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_NE(r.err.find("[crash_report] loaded 1 symbols from " + dir.file("annotations_from_disasm.csv") + "\n"),
-              std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("reason: input_script line 2: ASSERT_RAM8 $FF0000 expected $12 got $00\n"), std::string::npos);
+    EXPECT_NE(r.err.find("[crash_report] loaded 1 symbols from " +
+                         dir.file("annotations_from_disasm.csv") + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("reason: input_script line 2: ASSERT_RAM8 $FF0000 expected $12 got $00\n"),
+              std::string::npos);
     EXPECT_NE(r.err.find("  Symbol table: 1 entries loaded\n"), std::string::npos);
     std::string log = app_test::read_text(dir.file("work/last_error.log"));
     EXPECT_EQ(log.rfind("\n\n========== crash @ ", 0), 0u);
-    EXPECT_TRUE(std::regex_search(log, std::regex("CRASH REPORT  frame=[1-9][0-9]*  reason: input_script line 2")));
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("CRASH REPORT  frame=[1-9][0-9]*  reason: input_script line 2")));
 }
 
 TEST_F(Blackbox, OutputIsTheSameWithoutConsoleCapture) {
@@ -376,10 +474,15 @@ TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
     const Case cases[] = {
         {{"GENESIS_WIDESCREEN=On"}, std::string(on) + "8 cells/side, black bars)", ""},
         {{"GENESIS_WIDESCREEN=yes", "GENESIS_WIDESCREEN_COLUMNS=5", "GENESIS_WS_BARS=backdrop"},
-         std::string(on) + "5 cells/side, backdrop bars)", ""},
+         std::string(on) + "5 cells/side, backdrop bars)",
+         ""},
         {{"GENESIS_WIDESCREEN=off"}, "[session] loop ended", on},
-        {{"GENESIS_WS_BARS=grey"}, "[VIDEO-WIDESCREEN] unknown GENESIS_WS_BARS=grey (use black|backdrop); using black\n", on},
-        {{"GENESIS_WS_BGDIAG=1"}, "[VIDEO-WIDESCREEN] Plane B diagnostic ON (constant hscroll + wrap marker)\n", ""},
+        {{"GENESIS_WS_BARS=grey"},
+         "[VIDEO-WIDESCREEN] unknown GENESIS_WS_BARS=grey (use black|backdrop); using black\n",
+         on},
+        {{"GENESIS_WS_BGDIAG=1"},
+         "[VIDEO-WIDESCREEN] Plane B diagnostic ON (constant hscroll + wrap marker)\n",
+         ""},
         {{}, "[display] interlace_display=tv\n", "[VIDEO-SCREEN]"},
         {{"GENESIS_SCREEN=crt"}, "[VIDEO-SCREEN] present-time color model 'crt' ENABLED", ""},
         {{"GENESIS_SCREEN=sepia"}, "[session] loop ended", "[VIDEO-SCREEN]"},
@@ -399,7 +502,8 @@ TEST_F(Blackbox, EnvironmentSwitchesOfStartUp) {
     EXPECT_NE(r.err.find("[display] interlace_display=raw\n"), std::string::npos);
     EXPECT_NE(r.err.find("[pacing] mode=accurate\n"), std::string::npos);
     r = run({good, "--max-frames", "1", "--interlace-display", "sideways"});
-    EXPECT_NE(r.err.find("[display] unknown interlace_display=sideways (use tv|raw); using tv\n"), std::string::npos);
+    EXPECT_NE(r.err.find("[display] unknown interlace_display=sideways (use tv|raw); using tv\n"),
+              std::string::npos);
 }
 
 TEST_F(Blackbox, ScreenshotAtExit) {
@@ -413,11 +517,16 @@ TEST_F(Blackbox, ExecutedPcCoverageFile) {
     Result r = run({good, "--max-frames", "2", "--exec-coverage-out", cov});
     EXPECT_EQ(r.status, 0);
     std::string text = app_test::read_text(cov);
-    EXPECT_EQ(text.rfind("# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One word-aligned address per line.\n# lle_build=0 ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("# executed-PC coverage from the Tier-3 interpreter (m68k_interp). One "
+                         "word-aligned address per line.\n# lle_build=0 ",
+                         0),
+              0u)
+        << text;
     // Whether the floor ran depends on the routines linked; both reports name the file.
     bool wrote = r.err.find("[EXECCOV] wrote ") != std::string::npos &&
                  r.err.find(" executed PCs to " + cov + "\n") != std::string::npos;
-    bool none = r.err.find("[EXECCOV] nothing was interpreted this run; '" + cov + "' has no addresses.") != std::string::npos;
+    bool none = r.err.find("[EXECCOV] nothing was interpreted this run; '" + cov +
+                           "' has no addresses.") != std::string::npos;
     EXPECT_TRUE(wrote || none);
     const std::string head_end = "complete set for the run; otherwise it is floor capsules only.\n";
     size_t at = text.find(head_end);
@@ -429,7 +538,9 @@ TEST_F(Blackbox, ExecutedPcCoverageFile) {
         EXPECT_EQ(std::strtoul(rest.substr(i, 6).c_str(), nullptr, 16) % 2, 0u);
     }
     r = run({good, "--max-frames", "1", "--exec-coverage-out", dir.file("no/such/dir/cov.txt")});
-    EXPECT_NE(r.err.find("[EXECCOV] cannot open '" + dir.file("no/such/dir/cov.txt") + "' for writing\n"), std::string::npos);
+    EXPECT_NE(
+        r.err.find("[EXECCOV] cannot open '" + dir.file("no/such/dir/cov.txt") + "' for writing\n"),
+        std::string::npos);
 }
 
 // A quit (SDL turns SIGTERM into one) ends the run with status 0 and without
@@ -446,13 +557,15 @@ TEST_F(Blackbox, QuitEndsTheRunWithoutTheReports) {
             setenv("GENESIS_USER_DIR", data.c_str(), 1);
             if (dump) setenv("GENESIS_HOST_TIMING_DUMP", "1", 1);
             else unsetenv("GENESIS_HOST_TIMING_DUMP");
-            if (!freopen(err_path.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(99);
+            if (!freopen(err_path.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout))
+                _exit(99);
             execl(TVXQ77_EXE, TVXQ77_EXE, good.c_str(), "--max-frames", "0", (char *)nullptr);
             _exit(98);
         }
         bool started = false;
         for (int i = 0; i < 400 && !started; i++) {  // up to 20 s for start-up
-            started = app_test::read_text(err_path).find("[PATH-AUDIT] startup") != std::string::npos;
+            started =
+                app_test::read_text(err_path).find("[PATH-AUDIT] startup") != std::string::npos;
             if (!started) usleep(50000);
         }
         ASSERT_TRUE(started);
@@ -488,24 +601,67 @@ TEST_F(Blackbox, SpecialFilesAreRefusedWithTheirPath) {
         {{fifo}, {}, 1, "fopen: " + fifo + ": is a FIFO, not a regular file\n", ""},
         {{folder}, {}, 1, "fopen: " + folder + ": is a folder, not a regular file\n", ""},
         {{"/dev/zero"}, {}, 1, "fopen: /dev/zero: is a device, not a regular file\n", ""},
-        {{fifo, max1, "1"}, {}, 1, "[rom] cannot open '" + fifo + "': is a FIFO, not a regular file\n", ""},
+        {{fifo, max1, "1"},
+         {},
+         1,
+         "[rom] cannot open '" + fifo + "': is a FIFO, not a regular file\n",
+         ""},
         {{max1, "1"}, {}, 1, "[rom] cannot open '" + fifo + "': is a FIFO", fifo + "\n"},
-        {{good, "--input-script", fifo, max1, "1"}, {}, 0,
-         "input_script: cannot open '" + fifo + "'\ninput_script: is a FIFO, not a regular file\n", ""},
-        {{good, "--capture-wav", fifo, max1, "2"}, {}, 2, "[WAV] cannot open '" + fifo + "': is a FIFO", ""},
-        {{good, "--framelog", fifo, max1, "1"}, {}, 0, "[framelog] cannot open '" + fifo + "': is a FIFO", ""},
-        {{good, "--wav", folder, max1, "1"}, {}, 0, "[WAV] cannot open '" + folder + "': is a folder", ""},
-        {{good, max1, "1"}, {"GENESIS_FRAME_LOG=" + fifo}, 0,
-         "[frame-log] GENESIS_FRAME_LOG cannot open '" + fifo + "': is a FIFO", ""},
-        {{good, max1, "1"}, {"GENESIS_PRESENT_TRACE=" + fifo}, 0,
-         "[presentation] GENESIS_PRESENT_TRACE cannot open '" + fifo + "': is a FIFO", ""},
-        {{good, max1, "1"}, {"GENESIS_AUDIO_APPLIEDDUMP=" + fifo}, 0,
-         "cannot open GENESIS_AUDIO_APPLIEDDUMP file " + fifo + ": is a FIFO", ""},
-        {{good, max1, "1"}, {"GENESIS_YIELD_LOG=" + fifo}, 0, "[yield-log] cannot open " + fifo + "\n", ""},
-        {{good, max1, "1", "--exec-coverage-out", fifo}, {}, 0, "[EXECCOV] cannot open '" + fifo + "'", ""},
-        {{good, max1, "1"}, {"GENESIS_INTERNAL_SCALE=nan"}, 0,
-         "[env] GENESIS_INTERNAL_SCALE=nan is not a whole number 1..64; ignored\n", ""},
-        {{good, max1, "nan"}, {}, 2, "--max-frames requires a whole number 0..4294967295 (got 'nan')\n", ""},
+        {{good, "--input-script", fifo, max1, "1"},
+         {},
+         0,
+         "input_script: cannot open '" + fifo + "'\ninput_script: is a FIFO, not a regular file\n",
+         ""},
+        {{good, "--capture-wav", fifo, max1, "2"},
+         {},
+         2,
+         "[WAV] cannot open '" + fifo + "': is a FIFO",
+         ""},
+        {{good, "--framelog", fifo, max1, "1"},
+         {},
+         0,
+         "[framelog] cannot open '" + fifo + "': is a FIFO",
+         ""},
+        {{good, "--wav", folder, max1, "1"},
+         {},
+         0,
+         "[WAV] cannot open '" + folder + "': is a folder",
+         ""},
+        {{good, max1, "1"},
+         {"GENESIS_FRAME_LOG=" + fifo},
+         0,
+         "[frame-log] GENESIS_FRAME_LOG cannot open '" + fifo + "': is a FIFO",
+         ""},
+        {{good, max1, "1"},
+         {"GENESIS_PRESENT_TRACE=" + fifo},
+         0,
+         "[presentation] GENESIS_PRESENT_TRACE cannot open '" + fifo + "': is a FIFO",
+         ""},
+        {{good, max1, "1"},
+         {"GENESIS_AUDIO_APPLIEDDUMP=" + fifo},
+         0,
+         "cannot open GENESIS_AUDIO_APPLIEDDUMP file " + fifo + ": is a FIFO",
+         ""},
+        {{good, max1, "1"},
+         {"GENESIS_YIELD_LOG=" + fifo},
+         0,
+         "[yield-log] cannot open " + fifo + "\n",
+         ""},
+        {{good, max1, "1", "--exec-coverage-out", fifo},
+         {},
+         0,
+         "[EXECCOV] cannot open '" + fifo + "'",
+         ""},
+        {{good, max1, "1"},
+         {"GENESIS_INTERNAL_SCALE=nan"},
+         0,
+         "[env] GENESIS_INTERNAL_SCALE=nan is not a whole number 1..64; ignored\n",
+         ""},
+        {{good, max1, "nan"},
+         {},
+         2,
+         "--max-frames requires a whole number 0..4294967295 (got 'nan')\n",
+         ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -521,7 +677,8 @@ TEST_F(Blackbox, SpecialFilesAreRefusedWithTheirPath) {
     ASSERT_EQ(mkfifo((data + "/rom-TVXQ77.cfg").c_str(), 0600), 0);
     Result r = run({max1, "1"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("[rom] cannot read " + data + "/rom-TVXQ77.cfg: not a regular file"), std::string::npos)
+    EXPECT_NE(r.err.find("[rom] cannot read " + data + "/rom-TVXQ77.cfg: not a regular file"),
+              std::string::npos)
         << r.err;
     std::filesystem::remove(data + "/rom-TVXQ77.cfg");
 }

@@ -62,7 +62,8 @@ TEST(CommandLine, ValuesModesAndLastArguments) {
     EXPECT_EQ(p.o.max_frames, 1000000u);
     EXPECT_EQ(p.o.turbo, 0);
 
-    p = parse({"--pacing=accurate", "--interlace-display", "raw", "--capture-size", "640x480", "--capture-to", "1"});
+    p = parse({"--pacing=accurate", "--interlace-display", "raw", "--capture-size", "640x480",
+               "--capture-to", "1"});
     EXPECT_STREQ(p.o.pacing, "accurate");
     EXPECT_STREQ(p.o.interlace_display, "raw");
     EXPECT_EQ(p.o.capture_w, 640);
@@ -86,9 +87,9 @@ TEST(CommandLine, MeasureRuntimeCountIsDigitsInRange) {
         uint32_t frames;
     };
     const Case cases[] = {
-        {"1", 0, 1},          {"00000001", 0, 1},  {"0001000000", 0, 1000000},
-        {"1000001", 2, 0},    {"0", 2, 0},         {"99999999999999999999999", 2, 0},
-        {"4294967297", 2, 0}, {"+5", 2, 0},        {"5 ", 2, 0},
+        {"1", 0, 1},          {"00000001", 0, 1}, {"0001000000", 0, 1000000},
+        {"1000001", 2, 0},    {"0", 2, 0},        {"99999999999999999999999", 2, 0},
+        {"4294967297", 2, 0}, {"+5", 2, 0},       {"5 ", 2, 0},
     };
     for (const Case &c : cases) {
         Parsed p = parse({"--measure-runtime", c.value});
@@ -108,21 +109,36 @@ TEST(CommandLine, NumericOptionsAreReadStrictly) {
         bool ok;
     };
     const Case cases[] = {
-        {"--max-frames", "nan", false},       {"--max-frames", "inf", false},
-        {"--max-frames", "12abc", false},     {"--max-frames", "-1", false},
-        {"--max-frames", "4294967296", false}, {"--max-frames", " 5", false},
-        {"--max-frames", "", false},          {"--max-frames", "0", true},
-        {"--max-frames", "4294967295", true}, {"--exit-at-frame", "1e3", false},
-        {"--capture-from", "x", false},       {"--capture-to", "-3", false},
-        {"--capture-every", "0x10", false},   {"--snd-dump-frame", "7.5", false},
-        {"--snd-dump-vint", "abc", false},    {"--script-start", "9z", false},
-        {"--script-right", "12", true},       {"--hash-frames", "nan", false},
-        {"--port", "65536", false},           {"--port", "80", true},
-        {"--target-fps", "nan", false},       {"--target-fps", "inf", false},
-        {"--target-fps", "-60", false},       {"--target-fps", "59.94", true},
-        {"--target-fps", "0x3C", false},      {"--psg-vol-div", "two", false},
-        {"--psg-vol-div", "100", true},       {"--capture-size", "640x480junk", false},
-        {"--capture-size", "640x", false},    {"--benchmark", "nan", false},
+        {"--max-frames", "nan", false},
+        {"--max-frames", "inf", false},
+        {"--max-frames", "12abc", false},
+        {"--max-frames", "-1", false},
+        {"--max-frames", "4294967296", false},
+        {"--max-frames", " 5", false},
+        {"--max-frames", "", false},
+        {"--max-frames", "0", true},
+        {"--max-frames", "4294967295", true},
+        {"--exit-at-frame", "1e3", false},
+        {"--capture-from", "x", false},
+        {"--capture-to", "-3", false},
+        {"--capture-every", "0x10", false},
+        {"--snd-dump-frame", "7.5", false},
+        {"--snd-dump-vint", "abc", false},
+        {"--script-start", "9z", false},
+        {"--script-right", "12", true},
+        {"--hash-frames", "nan", false},
+        {"--port", "65536", false},
+        {"--port", "80", true},
+        {"--target-fps", "nan", false},
+        {"--target-fps", "inf", false},
+        {"--target-fps", "-60", false},
+        {"--target-fps", "59.94", true},
+        {"--target-fps", "0x3C", false},
+        {"--psg-vol-div", "two", false},
+        {"--psg-vol-div", "100", true},
+        {"--capture-size", "640x480junk", false},
+        {"--capture-size", "640x", false},
+        {"--benchmark", "nan", false},
         {"--benchmark", "30x", false},
     };
     for (const Case &c : cases) {

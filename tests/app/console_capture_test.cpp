@@ -14,7 +14,9 @@ std::string redact(const std::string &line) {
 }
 
 TEST(ConsoleCapture, HomeFolderRedaction) {
-    struct Case { const char *home, *line, *expected; };
+    struct Case {
+        const char *home, *line, *expected;
+    };
     const Case cases[] = {
         {"/home/ab/", "open /home/ab/x.log", "open <home>/x.log"},
         {"/home/ab/", "open \\home\\ab\\x.log", "open <home>\\x.log"},

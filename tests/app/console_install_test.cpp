@@ -2,12 +2,12 @@
 // so the test runner's own descriptors stay untouched.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/console_capture.h"
 #include "app/crash_report.h"

@@ -49,14 +49,14 @@ protected:
 TEST_F(CrashReport, SymbolFileAndNearestNames) {
     crash_report_load_symbols((dir.path + "/game.bin").c_str());
     EXPECT_EQ(crash_report_symbol_count(), 3);
-    struct Case { uint32_t addr; const char *text; };
+    struct Case {
+        uint32_t addr;
+        const char *text;
+    };
     const Case cases[] = {
-        {0x00EB34, "$00EB34 func_00EB34"},
-        {0x00EB40, "$00EB40 func_00EB34+12"},
-        {0x00ED34, "$00ED34 func_00EB34+512"},
-        {0x00ED40, "$00ED40"},
-        {0x000000, "$000000 reset_vector"},
-        {0x001001, "$001001 late_entry+1"},
+        {0x00EB34, "$00EB34 func_00EB34"},     {0x00EB40, "$00EB40 func_00EB34+12"},
+        {0x00ED34, "$00ED34 func_00EB34+512"}, {0x00ED40, "$00ED40"},
+        {0x000000, "$000000 reset_vector"},    {0x001001, "$001001 late_entry+1"},
     };
     for (const auto &c : cases) {
         char buf[128];
@@ -96,10 +96,12 @@ TEST_F(CrashReport, ReportTextWithStackWalk) {
 TEST_F(CrashReport, EmptyStackAndEdgeOfRam) {
     g_cpu.A[7] = 0x00FFFFF0;
     std::string r = report_text("stack", 0x123456, 0, 1);
-    EXPECT_NE(r.find("    (no plausible return addresses found in top 256 bytes)\n"), std::string::npos);
-    EXPECT_NE(r.find("  Last access: READ $123456\n"), std::string::npos);
-    EXPECT_NE(r.find("  Symbol table: 0 entries loaded  (call crash_report_load_symbols at startup)\n"),
+    EXPECT_NE(r.find("    (no plausible return addresses found in top 256 bytes)\n"),
               std::string::npos);
+    EXPECT_NE(r.find("  Last access: READ $123456\n"), std::string::npos);
+    EXPECT_NE(
+        r.find("  Symbol table: 0 entries loaded  (call crash_report_load_symbols at startup)\n"),
+        std::string::npos);
     // Offset 12 is the last long word inside work RAM.
     put32(0xFFFC, 0x00000400);
     r = report_text("stack", 0, 0, 1);

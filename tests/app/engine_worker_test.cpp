@@ -48,11 +48,13 @@ TEST_F(WorkerTest, OnlyJob1WaitsForABusyWorker) {
     EngineWorker *w = genesis_worker_create();
     ASSERT_NE(w, nullptr);
     genesis_worker_post(w, slow, 0);
-    SDL_Thread *releaser = SDL_CreateThread([](void *) -> int {
-        SDL_Delay(20);
-        s_release = 1;
-        return 0;
-    }, "release", nullptr);
+    SDL_Thread *releaser = SDL_CreateThread(
+        [](void *) -> int {
+            SDL_Delay(20);
+            s_release = 1;
+            return 0;
+        },
+        "release", nullptr);
     execute_shadow_jobs(record, 1, nullptr, 0, w);
     EXPECT_EQ(s_slow_done.load(), 1);
     EXPECT_EQ(s_order, (std::vector<int>{1}));
@@ -68,11 +70,13 @@ TEST_F(WorkerTest, CleanupWaitsAndReportsOnce) {
     ASSERT_EQ(shadow_worker_install(), 1);
     EXPECT_EQ(s_executor, &execute_shadow_jobs);
     genesis_worker_post(s_shadow_worker, slow, 0);
-    SDL_Thread *releaser = SDL_CreateThread([](void *) -> int {
-        SDL_Delay(20);
-        s_release = 1;
-        return 0;
-    }, "release", nullptr);
+    SDL_Thread *releaser = SDL_CreateThread(
+        [](void *) -> int {
+            SDL_Delay(20);
+            s_release = 1;
+            return 0;
+        },
+        "release", nullptr);
     testing::internal::CaptureStderr();
     shadow_worker_cleanup();
     shadow_worker_cleanup();

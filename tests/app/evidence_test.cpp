@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "app/app_paths.h"
@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char *const k_stems[4] = {"dispatch_misses", "floor_coverage", "interior_label_misses", "floor_unsafe"};
+const char *const k_stems[4] = {"dispatch_misses", "floor_coverage", "interior_label_misses",
+                                "floor_unsafe"};
 
 class Evidence : public ::testing::Test {
 protected:
@@ -40,7 +41,9 @@ protected:
         runtime_evidence_flush();
         return testing::internal::GetCapturedStderr();
     }
-    std::string file(int k, const char *suffix = "") { return dir.file(std::string(k_stems[k]) + suffix + ".toml"); }
+    std::string file(int k, const char *suffix = "") {
+        return dir.file(std::string(k_stems[k]) + suffix + ".toml");
+    }
     app_test::TempDir dir;
     std::vector<uint8_t> rom;
 };
@@ -57,7 +60,8 @@ TEST_F(Evidence, SessionsAccumulateForOneBuild) {
         EXPECT_NE(t.find("format_version = 1\n"), std::string::npos);
         EXPECT_FALSE(fs::exists(file(k) + ".tmp"));
     }
-    EXPECT_NE(app_test::read_text(file(2)).find("evidence_kind = \"interior_label_miss\"\n\n[interior_labels]\naddresses = [\n"),
+    EXPECT_NE(app_test::read_text(file(2)).find(
+                  "evidence_kind = \"interior_label_miss\"\n\n[interior_labels]\naddresses = [\n"),
               std::string::npos);
 
     err = launch([] {
@@ -78,8 +82,10 @@ TEST_F(Evidence, SessionsAccumulateForOneBuild) {
     EXPECT_NE(t1.find("# entries:        2\n"), std::string::npos);
 
     err = launch([] { EXPECT_EQ(runtime_evidence_count(0), 1); });
-    EXPECT_NE(err.find("[evidence] dispatch_misses.toml: 1 entries from 2 earlier session(s) of this build\n"),
-              std::string::npos);
+    EXPECT_NE(
+        err.find(
+            "[evidence] dispatch_misses.toml: 1 entries from 2 earlier session(s) of this build\n"),
+        std::string::npos);
     EXPECT_NE(err.find("; session 3 of this build\n"), std::string::npos);
     t0 = app_test::read_text(file(0));
     EXPECT_NE(t0.find("  0x01A2B4, # session 2 frame 12 sp_ret $00EB40\n"), std::string::npos);
@@ -90,8 +96,9 @@ TEST_F(Evidence, ADifferentBuildStartsFreshAndKeepsThePrevious) {
     launch([] { runtime_evidence_add(3, 0x000800, 1, "regs"); });
     rom[5] ^= 1;  // another ROM image is another build
     std::string err = launch();
-    EXPECT_NE(err.find("[evidence] floor_unsafe.toml: written by a different build (exe=1234abcd rom="),
-              std::string::npos);
+    EXPECT_NE(
+        err.find("[evidence] floor_unsafe.toml: written by a different build (exe=1234abcd rom="),
+        std::string::npos);
     EXPECT_NE(err.find("moved 1 entries to floor_unsafe.prev.toml\n"), std::string::npos);
     EXPECT_NE(err.find("; session 1 of this build\n"), std::string::npos);
     EXPECT_NE(app_test::read_text(file(3, ".prev")).find("0x000800"), std::string::npos);
@@ -99,8 +106,10 @@ TEST_F(Evidence, ADifferentBuildStartsFreshAndKeepsThePrevious) {
     // A file without a build stamp, and fresh mode, are treated the same way.
     app_test::write_text(file(0), "# game: TVXQ77\nx = [\n  0x000123,\n]\n");
     err = launch();
-    EXPECT_NE(err.find("dispatch_misses.toml: no build stamp (older runner) (unstamped); moved 1 entries"),
-              std::string::npos);
+    EXPECT_NE(
+        err.find(
+            "dispatch_misses.toml: no build stamp (older runner) (unstamped); moved 1 entries"),
+        std::string::npos);
     launch([] { runtime_evidence_add(0, 0x42, 0, ""); });
     s_fresh = 1;
     runtime_evidence_reset_for_test();
@@ -113,9 +122,12 @@ TEST_F(Evidence, ADifferentBuildStartsFreshAndKeepsThePrevious) {
 }
 
 TEST_F(Evidence, FilesOfAnotherGameAreParkedAndAdopted) {
-    app_test::write_text(file(0), "# game:           OTHER-1 (Other)\n# build_id: exe=0 rom=0\nextra = [\n  0x000ABC,\n]\n");
+    app_test::write_text(
+        file(0),
+        "# game:           OTHER-1 (Other)\n# build_id: exe=0 rom=0\nextra = [\n  0x000ABC,\n]\n");
     std::string err = launch();
-    EXPECT_NE(err.find("[evidence] dispatch_misses.toml belongs to OTHER-1; parked it as dispatch_misses.OTHER-1.toml\n"),
+    EXPECT_NE(err.find("[evidence] dispatch_misses.toml belongs to OTHER-1; parked it as "
+                       "dispatch_misses.OTHER-1.toml\n"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(dir.file("dispatch_misses.OTHER-1.toml")));
     EXPECT_EQ(runtime_evidence_count(0), 0);
@@ -131,7 +143,8 @@ TEST_F(Evidence, GameCodesThatAreNotPlainNeverNameAFile) {
     fs::create_directory(dir.file("sub"));
     app_test::write_text(file(2), "# game: ../sub/evil\nx = [\n  0x000001,\n]\n");
     std::string err = launch();
-    EXPECT_NE(err.find("parked it as interior_label_misses.unnamed-game.toml\n"), std::string::npos);
+    EXPECT_NE(err.find("parked it as interior_label_misses.unnamed-game.toml\n"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(dir.file("interior_label_misses.unnamed-game.toml")));
     EXPECT_TRUE(fs::is_empty(dir.file("sub")));
     EXPECT_FALSE(fs::exists(dir.path + "/../sub"));
@@ -142,8 +155,9 @@ TEST_F(Evidence, CommentsAreSanitisedAndReadBack) {
     std::string t = app_test::read_text(file(3));
     EXPECT_NE(t.find("  0x001000, # session 1 frame 7 d0= 1   a0  next\n"), std::string::npos);
     launch();  // read back and rewritten unchanged
-    EXPECT_NE(app_test::read_text(file(3)).find("  0x001000, # session 1 frame 7 d0= 1   a0  next\n"),
-              std::string::npos);
+    EXPECT_NE(
+        app_test::read_text(file(3)).find("  0x001000, # session 1 frame 7 d0= 1   a0  next\n"),
+        std::string::npos);
 }
 
 // A line is read whole whatever its length, and a line that cannot be read is
@@ -157,8 +171,8 @@ TEST_F(Evidence, LongLinesAreWholeAndBadLinesAreLeftOut) {
     struct Case {
         const char *name;
         std::string sessions, frames, second_entry;
-        int entries;             // read from the file
-        const char *refusal;     // the message for line `bad_line`, or null
+        int entries;          // read from the file
+        const char *refusal;  // the message for line `bad_line`, or null
         unsigned bad_line;
     } cases[] = {
         {"long comment", "3", "40", "  0x002000, # " + long_comment, 2, nullptr, 0},
@@ -229,9 +243,12 @@ TEST_F(Evidence, AFailedWriteKeepsThePreviousFile) {
         g_atomic_file_fail_fsync = 100;  // no new text reaches the disk
     });
     g_atomic_file_fail_fsync = 0;
-    EXPECT_NE(err.find("[evidence] final write failed; changes retained for retry\n"), std::string::npos);
+    EXPECT_NE(err.find("[evidence] final write failed; changes retained for retry\n"),
+              std::string::npos);
     // The failing file and the reason are named when the write fails.
-    EXPECT_NE(err.find("[evidence] could not write " + file(0) + " (cannot sync "), std::string::npos) << err;
+    EXPECT_NE(err.find("[evidence] could not write " + file(0) + " (cannot sync "),
+              std::string::npos)
+        << err;
     EXPECT_EQ(app_test::read_text(file(0)).find("0x004444"), std::string::npos);
     EXPECT_NE(app_test::read_text(file(0)).find("0x003333"), std::string::npos);
     (void)before;

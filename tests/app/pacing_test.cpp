@@ -44,7 +44,8 @@ TEST(BatteryRamAutosave, PersistsAfterThirtyUnchangedFrames) {
     std::vector<uint8_t> ram(0x4000, 0);
     AppSramAutosave st = {fnv1a64(ram.data(), ram.size(), kFnv64Basis), 0, 0};
     s_flushes = 0;
-    for (uint32_t n = 1; n <= 100; n++) app_sram_autosave_check(&st, n, ram.data(), (uint32_t)ram.size(), flush);
+    for (uint32_t n = 1; n <= 100; n++)
+        app_sram_autosave_check(&st, n, ram.data(), (uint32_t)ram.size(), flush);
     EXPECT_EQ(s_flushes, 0);
     ram[5] = 1;  // change first seen at 101
     EXPECT_EQ(app_sram_autosave_check(&st, 101, ram.data(), (uint32_t)ram.size(), flush), 0);
@@ -106,8 +107,12 @@ TEST(LoadHold, FiresOnceAfterOnePointFiveSeconds) {
     EXPECT_EQ(app_load_hold_step(9000, 1, 0), 0);  // once, however long it is held
     EXPECT_EQ(h.state, 2);
 
-    struct Case { int allowed, shift; uint64_t now; };
-    const Case cancels[] = {{1, 1, 1200}, {0, 0, 1200}, {1, 0, 900}};  // Shift, not allowed, clock backwards
+    struct Case {
+        int allowed, shift;
+        uint64_t now;
+    };
+    const Case cancels[] = {
+        {1, 1, 1200}, {0, 0, 1200}, {1, 0, 900}};  // Shift, not allowed, clock backwards
     for (const auto &c : cancels) {
         local_states_cancel_hold();
         load_hold_begin(2, 5, 1000, 61);

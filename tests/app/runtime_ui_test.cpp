@@ -36,7 +36,8 @@ protected:
         input_gameplay_capture_changed(nullptr, 0);
         s_saved.clear();
         s_loaded.clear();
-        std::snprintf(s_settings_path, sizeof s_settings_path, "%s", dir.file("settings.ini").c_str());
+        std::snprintf(s_settings_path, sizeof s_settings_path, "%s",
+                      dir.file("settings.ini").c_str());
         menu = app_runtime_ui_create();
         ASSERT_NE(menu, nullptr);
     }
@@ -47,7 +48,9 @@ protected:
         app_services_reset_defaults();
         input_gameplay_capture_changed(nullptr, 0);
     }
-    void press(int input, int repeat = 0) { recomp_runtime_ui_handle_input(menu, input, 1, repeat); }
+    void press(int input, int repeat = 0) {
+        recomp_runtime_ui_handle_input(menu, input, 1, repeat);
+    }
     RuntimeMenuView view() {
         RuntimeMenuView v;
         recomp_runtime_ui_view(menu, &v);
@@ -56,7 +59,8 @@ protected:
     // Opens the menu on the named page.
     void open_page(const char *page) {
         if (!recomp_runtime_ui_is_open(menu)) press(kMenuInToggle);
-        while (std::strcmp(recomp_runtime_ui_page_name(menu, view().page), page) != 0) press(kMenuInDown);
+        while (std::strcmp(recomp_runtime_ui_page_name(menu, view().page), page) != 0)
+            press(kMenuInDown);
         press(kMenuInConfirm);
     }
     void select(const char *key) {
@@ -85,9 +89,12 @@ protected:
 };
 
 TEST_F(Menu, TheGenesisMenuHasItsItemsAndPagesInOrder) {
-    const char *keys[] = {"display.fullscreen", "display.window_scale", "display.view_mode", "graphics.linear_filter",
-                          "audio.volume", "system.resume", "audio.bypass_filter", "video.internal_resolution",
-                          "states.slot", "states.save", "states.load"};
+    const char *keys[] = {"display.fullscreen",  "display.window_scale",
+                          "display.view_mode",   "graphics.linear_filter",
+                          "audio.volume",        "system.resume",
+                          "audio.bypass_filter", "video.internal_resolution",
+                          "states.slot",         "states.save",
+                          "states.load"};
     ASSERT_EQ(recomp_runtime_ui_item_count(menu), 11);
     for (int i = 0; i < 11; i++) EXPECT_STREQ(recomp_runtime_ui_item(menu, i)->key, keys[i]);
     const char *pages[] = {"Display", "Graphics", "Audio", "System", "Video", "Save states"};
@@ -135,7 +142,8 @@ TEST_F(Menu, AdjustingValues) {
     EXPECT_STREQ(view().status_text, "Saved");
     EXPECT_EQ(view().status_frames, 90);
     // Every change is written at once.
-    EXPECT_NE(app_test::read_text(dir.file("settings.ini")).find("volume = 85\n"), std::string::npos);
+    EXPECT_NE(app_test::read_text(dir.file("settings.ini")).find("volume = 85\n"),
+              std::string::npos);
     for (int i = 0; i < 6; i++) press(kMenuInLeft);
     EXPECT_EQ(g_app_config.volume, 55);
     EXPECT_EQ(g_app_master_volume, 140);
@@ -222,8 +230,14 @@ TEST_F(Menu, QuickStateRowsWorkOnlyWithASaveStateService) {
     EXPECT_FALSE(recomp_runtime_ui_item_enabled(menu, recomp_runtime_ui_item(menu, 9)));
 
     g_app_services.states.available = 1;
-    g_app_services.states.save_file = [](const char *p) { s_saved.push_back(p); return 1; };
-    g_app_services.states.load_file = [](const char *p) { s_loaded.push_back(p); return 0; };
+    g_app_services.states.save_file = [](const char *p) {
+        s_saved.push_back(p);
+        return 1;
+    };
+    g_app_services.states.load_file = [](const char *p) {
+        s_loaded.push_back(p);
+        return 0;
+    };
     select("states.slot");
     press(kMenuInRight);
     EXPECT_EQ(s_quickstate_slot, 2);
@@ -241,8 +255,8 @@ TEST_F(Menu, QuickStateRowsWorkOnlyWithASaveStateService) {
 TEST_F(Menu, PointerPressAndReleaseMustHitTheSameRow) {
     press(kMenuInToggle);
     // Page list rows at y = 38 + 15k (text), hit boxes from 3 above.
-    recomp_runtime_ui_handle_pointer(menu, 320, 224, 100, 40, 1);   // Display
-    recomp_runtime_ui_handle_pointer(menu, 320, 224, 100, 55, 0);   // released on Graphics
+    recomp_runtime_ui_handle_pointer(menu, 320, 224, 100, 40, 1);  // Display
+    recomp_runtime_ui_handle_pointer(menu, 320, 224, 100, 55, 0);  // released on Graphics
     EXPECT_EQ(view().in_rows, 0);
     recomp_runtime_ui_handle_pointer(menu, 320, 224, 100, 55, 1);
     recomp_runtime_ui_handle_pointer(menu, 320, 224, 100, 56, 0);
@@ -369,7 +383,7 @@ TEST_F(Menu, DrawingDimsThePictureAndDrawsThePanel) {
     EXPECT_EQ(cv.at(0, 0), 0xFFFFFFFFu);  // closed: nothing drawn
     press(kMenuInToggle);
     recomp_runtime_ui_render_argb8888(menu, cv.px.data(), cv.w, cv.h, cv.w * 4);
-    EXPECT_EQ(cv.at(0, 0), 0xFF7D7D7Du);  // white under black at alpha 130
+    EXPECT_EQ(cv.at(0, 0), 0xFF7D7D7Du);              // white under black at alpha 130
     EXPECT_EQ(cv.at(38, 100) & 0xFFFFFF, 0x4FC3F7u);  // panel outline in the accent colour
     // A frame smaller than the stride asks is refused.
     Canvas tiny(10, 10);
@@ -388,7 +402,8 @@ TEST_F(Menu, StatusLineCountsDownPerDrawnFrame) {
 }
 
 TEST(MenuText, GlyphsAndNonAsciiBytes) {
-    static const RuntimeMenuItem one = {"k", "P", "A\xC3\xA9", "", kMenuText, 0, 0, 0, nullptr, 0, nullptr};
+    static const RuntimeMenuItem one = {"k", "P", "A\xC3\xA9", "", kMenuText, 0,
+                                        0,   0,   nullptr,     0,  nullptr};
     static const RuntimeMenuItem two = {"k", "P", "A", "", kMenuText, 0, 0, 0, nullptr, 0, nullptr};
     auto draw = [](const RuntimeMenuItem *item) {
         RuntimeMenuConfig cfg = {};

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <sys/stat.h>
+#include <cstring>
 
 #include "app/app_config.h"
 #include "base/durable_file.h"
@@ -92,7 +92,8 @@ TEST_F(SettingsTest, ValuesAreClampedAndMappedOnReading) {
         {"mods.diagnostics", "enabled = 0", &AppConfig::diagnostics_enabled, 0},
         {"mods.online_diagnostics", "enabled = -4", &AppConfig::online_diagnostics_enabled, 1},
         {"launcher", "skip_launcher = 1 trailing", &AppConfig::skip_launcher, 1},
-        {"Video", "window_scale = 5", &AppConfig::window_scale, 2},  // section names are case-sensitive
+        {"Video", "window_scale = 5", &AppConfig::window_scale,
+         2},  // section names are case-sensitive
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -103,8 +104,9 @@ TEST_F(SettingsTest, ValuesAreClampedAndMappedOnReading) {
 }
 
 TEST_F(SettingsTest, LinesOutsideSectionsAndMalformedLinesAreIgnored) {
-    load_text("window_scale = 6\n[video\nwindow_scale = 5\n[nosuch]\nwindow_scale = 4\n# [video]\n; x\n"
-              "[video]\nwindow_scale\nlinear_filter = 1\n");
+    load_text(
+        "window_scale = 6\n[video\nwindow_scale = 5\n[nosuch]\nwindow_scale = 4\n# [video]\n; x\n"
+        "[video]\nwindow_scale\nlinear_filter = 1\n");
     EXPECT_EQ(g_app_config.window_scale, 2);
     EXPECT_EQ(g_app_config.linear_filter, 1);
 }
@@ -113,20 +115,21 @@ TEST_F(SettingsTest, PlayerSectionsFollowTheirSpelling) {
     AppPlayerInput before = player(0);
     std::strcpy(before.gamepad_guid, "0123456789abcdef0123456789ABCDEF");
     app_config_input_hooks()->set_player(0, &before);
-    load_text("[input.p1]\n"
-              "device = 2        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n"
-              "pad_type = 1      ; 0 = 3-button, 1 = 6-button\n"
-              "gamepad_guid = xyz\n"
-              "gamepad_order = 300\n"
-              "key.start = 99\n"
-              "key.Start = 44\n"
-              "key.Jump = 5\n"
-              "pad.Start = axis:5:-\n"
-              "pad.A = axis:5\n"
-              "pad.B = axis:2:*\n"
-              "pad.C = trigger\n"
-              "pad.X = button:7\n"
-              "[input.p6]\ndeadzone = 40\n");
+    load_text(
+        "[input.p1]\n"
+        "device = 2        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n"
+        "pad_type = 1      ; 0 = 3-button, 1 = 6-button\n"
+        "gamepad_guid = xyz\n"
+        "gamepad_order = 300\n"
+        "key.start = 99\n"
+        "key.Start = 44\n"
+        "key.Jump = 5\n"
+        "pad.Start = axis:5:-\n"
+        "pad.A = axis:5\n"
+        "pad.B = axis:2:*\n"
+        "pad.C = trigger\n"
+        "pad.X = button:7\n"
+        "[input.p6]\ndeadzone = 40\n");
     AppPlayerInput p = player(0);
     EXPECT_EQ(p.device, 2);
     EXPECT_EQ(p.pad_type, 1);
@@ -145,7 +148,9 @@ TEST_F(SettingsTest, PlayerSectionsFollowTheirSpelling) {
 }
 
 TEST_F(SettingsTest, ControllerStateButtons) {
-    load_text("[controller.states]\nsave = jump\nload = right-shoulder\nrewind = none\nactivation = selector\n");
+    load_text(
+        "[controller.states]\nsave = jump\nload = right-shoulder\nrewind = none\nactivation = "
+        "selector\n");
     AppStateShortcuts s = states();
     EXPECT_EQ(s.save, -2);  // unknown name keeps the value
     EXPECT_EQ(s.load, 10);
@@ -174,7 +179,8 @@ TEST_F(SettingsTest, SaveAndReloadReproducesBothRecords) {
     ASSERT_EQ(app_config_save(path.c_str()), 1);
     std::string first = app_test::read_text(path);
     EXPECT_EQ(first.rfind("# korvane launcher settings. Edited by the launcher;\n", 0), 0u);
-    EXPECT_NE(first.find("device = 1        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n"), std::string::npos);
+    EXPECT_NE(first.find("device = 1        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n"),
+              std::string::npos);
     EXPECT_NE(first.find("pad.Down = axis:3:-\n"), std::string::npos);
     EXPECT_NE(first.find("[mods.widescreen]\nenabled = 1\naspect = 32:9\n"), std::string::npos);
 
@@ -203,7 +209,8 @@ TEST_F(SettingsTest, TheWrittenTextOfTheDefaults) {
     const std::string head =
         "# korvane launcher settings. Edited by the launcher;\n"
         "# hand-editable. SDL scancodes are numeric (see SDL_scancode.h).\n\n"
-        "[video]\nwindow_scale = 2\nfullscreen = 0\nlinear_filter = 0\ninternal_scale = 1\ninteger_scale = 0\n"
+        "[video]\nwindow_scale = 2\nfullscreen = 0\nlinear_filter = 0\ninternal_scale = "
+        "1\ninteger_scale = 0\n"
         "widescreen = 0\nwidescreen_cells = 8\npresentation_rate = 0\n\n"
         "[audio]\nvolume = 100\nfrequency = 48000\nbypass_filter = 0\n\n"
         "[launcher]\nskip_launcher = 0\n\n"
@@ -211,7 +218,8 @@ TEST_F(SettingsTest, TheWrittenTextOfTheDefaults) {
         "[mods.widescreen]\nenabled = 0\naspect = fit\n\n"
         "[mods.diagnostics]\nenabled = 1\n\n"
         "[mods.online_diagnostics]\nenabled = 0\n\n"
-        "[controller.states]\nenabled = 1\nsave = original\nload = original\nrewind = original\nactivation = direct\n\n"
+        "[controller.states]\nenabled = 1\nsave = original\nload = original\nrewind = "
+        "original\nactivation = direct\n\n"
         "[input.p1]\n"
         "device = 3        ; 0 none, 1 keyboard, 2 gamepad, 3 both\n"
         "pad_type = 0      ; 0 = 3-button, 1 = 6-button\n"
@@ -261,7 +269,9 @@ TEST_F(SettingsTest, AnUnreadableFileIsNeverReplacedByASave) {
         EXPECT_EQ(app_config_save(path.c_str()), 0);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("[settings] cannot read " + path + ": "), std::string::npos) << err;
-        EXPECT_NE(err.find("[settings] " + path + " could not be read; not overwritten\n"), std::string::npos) << err;
+        EXPECT_NE(err.find("[settings] " + path + " could not be read; not overwritten\n"),
+                  std::string::npos)
+            << err;
         struct stat st;
         ASSERT_EQ(lstat(path.c_str(), &st), 0);
         EXPECT_FALSE(S_ISREG(st.st_mode));
@@ -282,17 +292,21 @@ TEST_F(SettingsTest, AnUnreadableFileIsNeverReplacedByASave) {
 // pad order stored without a GUID.
 TEST_F(SettingsTest, KeptSectionsAndPadOrderSurviveASave) {
     std::string path = dir.file("settings.ini");
-    load_text("[video]\nwindow_scale = 3\n\n"
-              "[mods.preloaded/pack/feature]\nenabled = 1\n  colour =   \"deep \\\"blue\\\"\"  \n# a comment\n"
-              "[mods.preloaded/other/x]\nenabled = 0\n"
-              "[input.p2]\ngamepad_order = 3\n");
+    load_text(
+        "[video]\nwindow_scale = 3\n\n"
+        "[mods.preloaded/pack/feature]\nenabled = 1\n  colour =   \"deep \\\"blue\\\"\"  \n# a "
+        "comment\n"
+        "[mods.preloaded/other/x]\nenabled = 0\n"
+        "[input.p2]\ngamepad_order = 3\n");
     EXPECT_EQ(player(1).gamepad_order, 3);
     EXPECT_EQ(player(1).gamepad_guid[0], 0);
     ASSERT_EQ(app_config_save(path.c_str()), 1);
     std::string text = app_test::read_text(path);
-    EXPECT_NE(text.find("[mods.preloaded/pack/feature]\nenabled = 1\ncolour = \"deep \\\"blue\\\"\"\n\n"
-                        "[mods.preloaded/other/x]\nenabled = 0\n\n"),
-              std::string::npos) << text;
+    EXPECT_NE(
+        text.find("[mods.preloaded/pack/feature]\nenabled = 1\ncolour = \"deep \\\"blue\\\"\"\n\n"
+                  "[mods.preloaded/other/x]\nenabled = 0\n\n"),
+        std::string::npos)
+        << text;
     app_input_defaults();
     ASSERT_EQ(app_config_load(path.c_str()), 1);
     EXPECT_EQ(player(1).gamepad_order, 3);
@@ -305,8 +319,10 @@ TEST_F(SettingsTest, KeptSectionsAndPadOrderSurviveASave) {
 // the same file.
 TEST_F(SettingsTest, LongLinesAreReadWhole) {
     std::string pad(600, ' ');
-    load_text("[video]\nlinear_filter = 1" + pad + "window_scale = 7\n"
-              "[input.p1]\nkey.A = 4" + pad + "key.B = 9\n");
+    load_text("[video]\nlinear_filter = 1" + pad +
+              "window_scale = 7\n"
+              "[input.p1]\nkey.A = 4" +
+              pad + "key.B = 9\n");
     EXPECT_EQ(g_app_config.linear_filter, 1);
     EXPECT_EQ(g_app_config.window_scale, 2);
     EXPECT_EQ(player(0).keys[4], 4);
@@ -355,8 +371,9 @@ TEST_F(SettingsTest, SideFiles) {
     EXPECT_STREQ(buf, "");
 
     AppDebugIni d;
-    app_test::write_text(dir.file("debug.ini"), "target_fps = 50.5\n  pacing =  accurate \nnoise\nunknown = 3\n"
-                                                "interlace_display=raw\nport=9\n");
+    app_test::write_text(dir.file("debug.ini"),
+                         "target_fps = 50.5\n  pacing =  accurate \nnoise\nunknown = 3\n"
+                         "interlace_display=raw\nport=9\n");
     EXPECT_EQ(app_debug_ini_read(dir.file("debug.ini").c_str(), &d), 1);
     EXPECT_DOUBLE_EQ(d.target_fps, 50.5);
     EXPECT_STREQ(d.pacing, "accurate");
@@ -388,8 +405,10 @@ TEST_F(SettingsTest, SideFilesRefuseWhatTheyCannotHold) {
     EXPECT_STREQ(d.pacing, "fiber");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("longer than 599 characters"), std::string::npos) << err;
-    EXPECT_NE(err.find("[rom] cannot read " + dir.file("fifo.cfg") + ": "), std::string::npos) << err;
-    EXPECT_NE(err.find("[debug.ini] target_fps = nan is not a frame rate"), std::string::npos) << err;
+    EXPECT_NE(err.find("[rom] cannot read " + dir.file("fifo.cfg") + ": "), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("[debug.ini] target_fps = nan is not a frame rate"), std::string::npos)
+        << err;
     EXPECT_NE(err.find("[debug.ini] port = 70000 is not a port number"), std::string::npos) << err;
 }
 

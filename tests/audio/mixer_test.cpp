@@ -66,10 +66,10 @@ const AudioFmOps k_logging_fm = {
 class Mixer : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char *v : {"GENESIS_MIXER_NO_SPREAD", "GENESIS_MIXER_NO_PAIRGUARD",
-                              "GENESIS_MIXER_NO_LEFTOVER", "GENESIS_MIXER_NO_CLAMP",
-                              "GENESIS_AUDIO_APPLIEDDUMP", "GENESIS_AUDIO_WRITEDUMP",
-                              "GENESIS_AUDIO_PREDRC"})
+        for (const char *v :
+             {"GENESIS_MIXER_NO_SPREAD", "GENESIS_MIXER_NO_PAIRGUARD", "GENESIS_MIXER_NO_LEFTOVER",
+              "GENESIS_MIXER_NO_CLAMP", "GENESIS_AUDIO_APPLIEDDUMP", "GENESIS_AUDIO_WRITEDUMP",
+              "GENESIS_AUDIO_PREDRC"})
             unsetenv(v);
         reload();
         audio_mixer_set_fm_ops(&k_logging_fm);
@@ -85,9 +85,9 @@ protected:
         audio_wav_stop();
         audio_mixer_set_fm_ops(nullptr);
         audio_mixer_set_shadow_ops(nullptr);
-        for (const char *v : {"GENESIS_MIXER_NO_SPREAD", "GENESIS_MIXER_NO_PAIRGUARD",
-                              "GENESIS_MIXER_NO_LEFTOVER", "GENESIS_AUDIO_APPLIEDDUMP",
-                              "GENESIS_AUDIO_WRITEDUMP", "GENESIS_AUDIO_PREDRC"})
+        for (const char *v :
+             {"GENESIS_MIXER_NO_SPREAD", "GENESIS_MIXER_NO_PAIRGUARD", "GENESIS_MIXER_NO_LEFTOVER",
+              "GENESIS_AUDIO_APPLIEDDUMP", "GENESIS_AUDIO_WRITEDUMP", "GENESIS_AUDIO_PREDRC"})
             unsetenv(v);
         reload();
     }
@@ -149,9 +149,9 @@ TEST_F(Mixer, NoLeftoverSwitchLetsThePsgRemainderCarry) {
 }
 
 TEST_F(Mixer, EventsPastTheCutMoveIntoTheNextFrame) {
-    audio_event_push(895780, 0, 0x22);   // at the cut: this frame
+    audio_event_push(895780, 0, 0x22);  // at the cut: this frame
     audio_event_push(895780, 1, 0x0F);
-    audio_event_push(895781, 2, 0x30);   // one clock past: next frame at 1
+    audio_event_push(895781, 2, 0x30);  // one clock past: next frame at 1
     audio_event_push(895781, 3, 0x44);
     const uint64_t f0 = mark();
     frame();
@@ -217,8 +217,10 @@ TEST_F(Mixer, SortIsStableAndPastTimesApplyAtTheLastTime) {
     audio_event_push(3000, 1, 6);
     const uint64_t f0 = mark();
     frame();
-    EXPECT_EQ(writes_since(f0), (std::vector<W>{{3000, 1, 2}, {3000, 1, 4}, {3000, 1, 6},
-                                                {4000, 1, 5}, {5000, 1, 1}, {5000, 1, 3}}));
+    EXPECT_EQ(
+        writes_since(f0),
+        (std::vector<W>{
+            {3000, 1, 2}, {3000, 1, 4}, {3000, 1, 6}, {4000, 1, 5}, {5000, 1, 1}, {5000, 1, 3}}));
 }
 
 TEST_F(Mixer, NoSpreadAppliesEverythingAndRendersPastTheEnd) {
@@ -291,7 +293,8 @@ TEST_F(Mixer, RingHoldsAtMost262143EventsAndReportsTheFirstDrops) {
     EXPECT_EQ(audio_event_queue_count(), kAudioEventRingSize - 1);
     EXPECT_EQ(audio_event_overflow_count() - before, 11u);
     size_t lines = 0;
-    for (size_t p = 0; (p = err.find("[audio-queue] OVERFLOW cap=262144 head=", p)) != std::string::npos; ++p)
+    for (size_t p = 0;
+         (p = err.find("[audio-queue] OVERFLOW cap=262144 head=", p)) != std::string::npos; ++p)
         ++lines;
     EXPECT_LE(lines, 9u);
     if (before == 0) {
@@ -445,7 +448,7 @@ TEST_F(Mixer, FlushMixesClampsAppliesVolumeAfterTheCapture) {
         sink->fm[2 * j] = int16_t(j);
         sink->fm[2 * j + 1] = int16_t(-int(j));
     }
-    sink->psg[5] = 32764;       // with divisor 1 this plus FM peaks clamp
+    sink->psg[5] = 32764;  // with divisor 1 this plus FM peaks clamp
     sink->fm[2 * (5 * 889 / 3732)] = 32767;
     ASSERT_EQ(audio_mixer_set_psg_vol_div(1), 0);
     audio_mixer_set_master_volume(55);
@@ -520,7 +523,8 @@ TEST_F(Mixer, PreResampleDumpAppendsFromTheSecondCall) {
     dump_predrc(10, 20);
     dump_predrc(10, 20);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[PREDRC] cannot open /nonexistent-dir/for/sure/p.fm.s16"), std::string::npos);
+    EXPECT_NE(err.find("[PREDRC] cannot open /nonexistent-dir/for/sure/p.fm.s16"),
+              std::string::npos);
 }
 
 TEST(AudioTraceDumps, PrintTheNotCompiledLines) {
@@ -569,7 +573,8 @@ TEST_F(Mixer, DrivesTheYm2612PathAtTheEventTimes) {
     const uint32_t first_after = key_on / 1008 + 1;
     for (uint32_t i = 0; i + 1 < key_on / 1008; ++i) ASSERT_EQ(out[2 * i], out[0]) << i;
     int loud = 0;
-    for (uint32_t i = first_after; i < fm; ++i) loud = std::max(loud, std::abs(out[2 * i] - out[0]));
+    for (uint32_t i = first_after; i < fm; ++i)
+        loud = std::max(loud, std::abs(out[2 * i] - out[0]));
     EXPECT_GT(loud, 1000) << "the key-on sounds after its time";
     audio_mixer_set_fm_ops(nullptr);
 }

@@ -2,13 +2,13 @@
 
 #include <SDL.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 #include "audio/audio_internal.h"
@@ -78,7 +78,7 @@ WavHeader read_header(const std::string &path) {
 }  // namespace
 
 TEST(AudioDeviceRate, SettingOutsideTheRangeFallsBackTo48k) {
-    const std::pair<int, int> cases[] = {{7999, 48000},   {8000, 8000}, {44100, 44100},
+    const std::pair<int, int> cases[] = {{7999, 48000},    {8000, 8000},    {44100, 44100},
                                          {192000, 192000}, {192001, 48000}, {0, 48000},
                                          {-44100, 48000}};
     for (auto [setting, rate] : cases) EXPECT_EQ(audio_requested_rate(setting), rate) << setting;
@@ -89,7 +89,8 @@ TEST(AudioDeviceRate, ObsoleteBackendOptionIsAcceptedAndIgnored) {
     EXPECT_EQ(audio_obsolete_backend_option("--audio-backend=sdl"), 1);
     EXPECT_EQ(audio_obsolete_backend_option("--audio-backend"), 0);
     EXPECT_EQ(audio_obsolete_backend_option(nullptr), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[audio] --audio-backend is obsolete (one backend)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[audio] --audio-backend is obsolete (one backend)\n");
 }
 
 TEST_F(AudioOutput, WavCaptureOf100FramesHasTheHeaderFields) {
@@ -128,11 +129,13 @@ TEST_F(AudioOutput, WavCaptureOf100FramesHasTheHeaderFields) {
 }
 
 TEST_F(AudioOutput, WavStartRefusesBadPathsAndASecondStartClosesTheFirst) {
-    for (const char *bad : {"/nonexistent-dir/for/sure/x.wav", "", static_cast<const char *>(nullptr)}) {
+    for (const char *bad :
+         {"/nonexistent-dir/for/sure/x.wav", "", static_cast<const char *>(nullptr)}) {
         EXPECT_EQ(audio_wav_start(bad), -1);
         EXPECT_FALSE(audio_wav_active());
     }
-    std::string a = tvxq_audio_test::temp_path("first.wav"), b = tvxq_audio_test::temp_path("second.wav");
+    std::string a = tvxq_audio_test::temp_path("first.wav"),
+                b = tvxq_audio_test::temp_path("second.wav");
     testing::internal::CaptureStderr();
     ASSERT_EQ(audio_wav_start(a.c_str()), 0);
     fill_tone(500);
@@ -161,15 +164,19 @@ TEST_F(AudioOutput, WavCaptureStopsBeforeTheSizesWrap) {
     audio_flush(1, 0, 0, 3732);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(audio_wav_active());
-    EXPECT_NE(err.find("[audio] WAV capture reached the 4 GiB size limit of the WAV format; stopping it at " +
-                       std::to_string(near) + " bytes"),
+    EXPECT_NE(
+        err.find(
+            "[audio] WAV capture reached the 4 GiB size limit of the WAV format; stopping it at " +
+            std::to_string(near) + " bytes"),
+        std::string::npos);
+    EXPECT_NE(err.find("[audio] WAV capture stopped: " + std::to_string(near) + " bytes\n"),
               std::string::npos);
-    EXPECT_NE(err.find("[audio] WAV capture stopped: " + std::to_string(near) + " bytes\n"), std::string::npos);
     WavHeader h = read_header(path);
     EXPECT_EQ(h.data_size, near);
     EXPECT_EQ(h.riff_size, near + 36);
     EXPECT_GT(h.riff_size, h.data_size) << "no wrap";
-    EXPECT_EQ(tvxq_audio_test::file_size(path), 44 + 3732 * 4) << "the refused block was not written";
+    EXPECT_EQ(tvxq_audio_test::file_size(path), 44 + 3732 * 4)
+        << "the refused block was not written";
 }
 
 TEST_F(AudioOutput, WavThroughAHostStreamAndItsFailure) {
@@ -198,8 +205,9 @@ TEST_F(AudioOutput, WavThroughAHostStreamAndItsFailure) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(stream.bytes, 4000u);
     EXPECT_EQ(read_header(path).data_size, 4000u);
-    EXPECT_NE(err.find("[audio] WAV capture write failed\n[audio] WAV capture stopped: 4000 bytes\n"),
-              std::string::npos);
+    EXPECT_NE(
+        err.find("[audio] WAV capture write failed\n[audio] WAV capture stopped: 4000 bytes\n"),
+        std::string::npos);
 }
 
 // The capture target is a regular file (devices are refused at start); a file
@@ -227,8 +235,9 @@ TEST_F(AudioOutput, WavWriteFailureIsReportedAtStop) {
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, old_handler);
     unlink(tmpl);
-    EXPECT_NE(err.find("[audio] WAV capture write failed\n[audio] WAV capture stopped: 597120 bytes\n"),
-              std::string::npos)
+    EXPECT_NE(
+        err.find("[audio] WAV capture write failed\n[audio] WAV capture stopped: 597120 bytes\n"),
+        std::string::npos)
         << err;
 }
 
@@ -238,7 +247,8 @@ TEST_F(AudioOutput, WavTargetMustBeARegularFile) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(audio_wav_start(path), -1) << path;
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(std::string("[WAV] cannot open '") + path + "'"), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("[WAV] cannot open '") + path + "'"), std::string::npos)
+            << err;
     }
 }
 
@@ -311,7 +321,7 @@ TEST_F(AudioOutput, DummyDriverOpensPublishesPausesAndCloses) {
     audio_close();
     EXPECT_FALSE(audio_device_open());
     EXPECT_EQ(audio_bridge_stats(&st), 0);  // no device: nothing to read
-    audio_flush(61, 1, 0, 3732);  // no bridge any more: statistics only
+    audio_flush(61, 1, 0, 3732);            // no bridge any more: statistics only
     testing::internal::CaptureStderr();
     audio_close();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -331,7 +341,8 @@ TEST_F(AudioOutput, BufferTraceReportsTheDeviceAndTheOwnershipLines) {
     audio_close();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[audio device] driver=dummy rate="), std::string::npos);
-    EXPECT_NE(err.find("[audio buffer ownership] prepared=3 fallback=0 prepare_us="), std::string::npos);
+    EXPECT_NE(err.find("[audio buffer ownership] prepared=3 fallback=0 prepare_us="),
+              std::string::npos);
     EXPECT_NE(err.find("[audio callback ownership] callbacks="), std::string::npos);
 }
 
@@ -340,7 +351,8 @@ TEST_F(AudioOutput, DiskDriverReceivesTheToneAfterThePreroll) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);  // drain fast instead of in real time
-    if (SDL_Init(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "disk audio driver not available: " << SDL_GetError();
+    if (SDL_Init(SDL_INIT_AUDIO) != 0)
+        GTEST_SKIP() << "disk audio driver not available: " << SDL_GetError();
     testing::internal::CaptureStderr();
     int opened = audio_open_device(48000, 100);
     std::string err = testing::internal::GetCapturedStderr();

@@ -33,10 +33,8 @@ std::map<std::string, std::vector<long>> fields(sega_psg *p) {
     std::istringstream in(dump(p));
     std::string tok, key;
     while (in >> tok) {
-        if (std::isalpha(static_cast<unsigned char>(tok[0])))
-            key = tok;
-        else
-            out[key].push_back(std::stol(tok));
+        if (std::isalpha(static_cast<unsigned char>(tok[0]))) key = tok;
+        else out[key].push_back(std::stol(tok));
     }
     return out;
 }
@@ -127,10 +125,8 @@ TEST(SegaPsgGenesis, NoiseControlWritesAlwaysResetTheShiftRegister) {
         write_all(p.get(), {0xE4, 0xF0});  // white noise, audible
         sega_psg_advance(p.get(), 240 * 2000);
         ASSERT_NE(fields(p.get())["lfsr"][0], 0x8000);
-        if (via_data_byte)
-            write_all(p.get(), {0xE0, 0x05});
-        else
-            write_all(p.get(), {0xE5});
+        if (via_data_byte) write_all(p.get(), {0xE0, 0x05});
+        else write_all(p.get(), {0xE5});
         auto f = fields(p.get());
         EXPECT_EQ(f["lfsr"][0], 0x8000) << via_data_byte;
         EXPECT_EQ(f["noise_ctrl"][0], 5) << via_data_byte;
@@ -208,7 +204,8 @@ TEST(SegaPsgGenesis, SilentShortcutMatchesStepwiseCounters) {
             left -= k;
         }
         auto a = fields(silent.get()), b = fields(stepped.get());
-        for (const char *key : {"tone_c", "tone_o", "noise_c", "lfsr", "noise_ff", "noise_o", "leftover"})
+        for (const char *key :
+             {"tone_c", "tone_o", "noise_c", "lfsr", "noise_ff", "noise_o", "leftover"})
             EXPECT_EQ(a[key], b[key]) << c.name << ": " << key;
     }
 }
@@ -312,8 +309,8 @@ TEST(SegaPsgGenesis, SaveLoadRoundTripAndRefusals) {
         uint8_t value;
     };
     const Bad bad[] = {
-        {"leftover 240", 48, 240}, {"mask 16", 52, 16},        {"tone period 1024", 1, 4},
-        {"tone counter 0", 8, 0},  {"tone output 2", 20, 2},   {"attenuation 16", 23, 16},
+        {"leftover 240", 48, 240}, {"mask 16", 52, 16},      {"tone period 1024", 1, 4},
+        {"tone counter 0", 8, 0},  {"tone output 2", 20, 2}, {"attenuation 16", 23, 16},
         {"noise ctrl 8", 27, 8},   {"latch 8", 36, 8},
     };
     Psg c = make();
@@ -396,7 +393,7 @@ TEST(SegaPsgGenesis, HashCoversRegistersNotRingsOrMask) {
 
 TEST(SegaPsgSms, StereoPanningAndTonePeriod) {
     Psg p = make(SEGA_PSG_SMS);
-    write_all(p.get(), {0x80, 0x01, 0x90});  // tone 0 period 16, loud
+    write_all(p.get(), {0x80, 0x01, 0x90});              // tone 0 period 16, loud
     ASSERT_EQ(sega_psg_write_stereo(p.get(), 0x10), 1);  // tone 0 to the left only
     sega_psg_advance(p.get(), 16 * 512 + 15);
     ASSERT_EQ(sega_psg_available(p.get()), 512u);

@@ -20,14 +20,17 @@ rab_config config48k() {
 std::vector<int16_t> sine(size_t frames, double period, double amplitude, size_t phase0 = 0) {
     std::vector<int16_t> v(2 * frames);
     for (size_t i = 0; i < frames; ++i) {
-        int16_t s = int16_t(std::lround(amplitude * std::sin(2 * M_PI * double(i + phase0) / period)));
+        int16_t s =
+            int16_t(std::lround(amplitude * std::sin(2 * M_PI * double(i + phase0) / period)));
         v[2 * i] = s;
         v[2 * i + 1] = int16_t(-s);
     }
     return v;
 }
 
-std::vector<int16_t> dc(size_t frames, int16_t value) { return std::vector<int16_t>(2 * frames, value); }
+std::vector<int16_t> dc(size_t frames, int16_t value) {
+    return std::vector<int16_t>(2 * frames, value);
+}
 
 struct Bridge {
     rab_bridge b{};
@@ -71,7 +74,12 @@ TEST(RabInit, RefusesBadSettingsWithTheirCodeAndAllocatesNothing) {
         {"output rate 0", [](rab_config &c) { c.output_rate = 0; }, RAB_ERR_RATE},
         {"input rate negative", [](rab_config &c) { c.input_rate = -48000; }, RAB_ERR_RATE},
         {"ring too large", [](rab_config &c) { c.input_rate = 1e12; }, RAB_ERR_SIZE},
-        {"period too long", [](rab_config &c) { c.conceal_max_ms = 1e9; c.max_fill_ms = 150; }, RAB_ERR_SIZE},
+        {"period too long",
+         [](rab_config &c) {
+             c.conceal_max_ms = 1e9;
+             c.max_fill_ms = 150;
+         },
+         RAB_ERR_SIZE},
     };
     for (const Case &c : cases) {
         rab_config cfg = config48k();
@@ -206,7 +214,7 @@ TEST(RabResample, KeepsThePitchAcrossRates) {
     c.input_rate = 223721;
     Bridge br(c);
     br.push(sine(223721 / 4, 223721.0 / 1000.0, 12000));  // 1 kHz for 250 ms
-    auto out = br.pull(4800);                               // 100 ms at 48 kHz
+    auto out = br.pull(4800);                             // 100 ms at 48 kHz
     int crossings = 0;
     for (int i = 1000; i < 4800; ++i)
         if ((out[2 * i] >= 0) != (out[2 * i - 2] >= 0)) ++crossings;
@@ -236,7 +244,7 @@ TEST(RabPull, ModesAgreeWhileDataFlows) {
 TEST(RabConceal, StarvationLoopsOnePeriodAndCountsOneEpisode) {
     rab_config c = config48k();
     Bridge br(c);
-    const double period = 480;  // 10 ms: inside the 5..25 ms search range
+    const double period = 480;           // 10 ms: inside the 5..25 ms search range
     br.push(sine(6000, period, 10000));  // 125 ms: below the 150 ms ring
     br.pull(6000 - 40);                  // drain to just above starvation
     rab_stats before = br.stats();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/ini.h"
@@ -16,8 +16,9 @@ std::vector<std::string> items_of(const std::string &text) {
     std::vector<std::string> out;
     ini_parse(text.data(), text.size(), [&](const IniItem &item) {
         if (!item.key) out.push_back(std::string("[") + item.section + "]");
-        else out.push_back(std::string(item.section ? item.section : "-") + "|" + item.key + "=" +
-                           item.value);
+        else
+            out.push_back(std::string(item.section ? item.section : "-") + "|" + item.key + "=" +
+                          item.value);
         return true;
     });
     return out;

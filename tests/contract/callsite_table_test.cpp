@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "runtime/floor_capsule.h"
-#include "runtime/m68k_interp.h"
 #include "runtime/guest_time.h"
+#include "runtime/m68k_interp.h"
 #include "runtime/recomp_contract.h"
 #include "tests/contract/contract_units.h"
 #include "tests/support/guest_call.h"
@@ -28,7 +28,7 @@ struct CallSiteCase {
     const char *name;
     uint32_t entry;
     RecompRoutine unit;
-    uint32_t a7;            // A7 before the harness pushes its sentinel
+    uint32_t a7;  // A7 before the harness pushes its sentinel
     // The floor runs the same guest code to the same end (a 68000 would
     // follow the rewrites that the contract ignores).
     bool floor_comparable;
@@ -48,7 +48,7 @@ void expect_word_discarded(const GuestCallResult &r) {
 }
 void expect_continuation(const GuestCallResult &r) {
     EXPECT_EQ(r.after.cpu.D[3] & 0xFFFF, 0x0007u);  // the inline word
-    EXPECT_EQ(r.after.cpu.D[2], 7u);               // ran behind the data
+    EXPECT_EQ(r.after.cpu.D[2], 7u);                // ran behind the data
     EXPECT_TRUE(r.returned_to_slot());
 }
 void expect_rewrite_ignored(const GuestCallResult &r) {

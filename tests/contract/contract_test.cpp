@@ -61,8 +61,9 @@ TEST_F(Contract, CycleFiguresOfTheTable) {
     EXPECT_EQ(recomp_divs_cycles(kEaDn), 158u);
     EXPECT_EQ(recomp_movem_cycles(15, true, true), 128u);
     EXPECT_EQ(recomp_movem_cycles(15, true, false, kEaPostInc), 132u);
-    EXPECT_EQ(4 + recomp_ea_time(kEaDisp, true), 16u);                               // MOVEA.L d16(An),An
-    EXPECT_EQ(4 + recomp_ea_time(kEaInd, true) + recomp_ea_time(kEaDisp, true), 24u);  // MOVE.L (An),d16(An)
+    EXPECT_EQ(4 + recomp_ea_time(kEaDisp, true), 16u);  // MOVEA.L d16(An),An
+    EXPECT_EQ(4 + recomp_ea_time(kEaInd, true) + recomp_ea_time(kEaDisp, true),
+              24u);  // MOVE.L (An),d16(An)
 }
 
 TEST_F(Contract, SpanIsOneStepWhenReadyAndOneByOneOtherwise) {
@@ -71,12 +72,12 @@ TEST_F(Contract, SpanIsOneStepWhenReadyAndOneByOneOtherwise) {
         int32_t remaining;
         bool batched;
     } rows[] = {
-        {109312, 0, 1, 0, true},             // fast form: far below the threshold
-        {109312, 109312 - 13, 1, 0, true},   // gap 13 is larger than S = 12
-        {109312, 109312 - 12, 1, 0, true},   // fast form fails; no check acts below 255,712
-        {300000, 260000, 1, 100, true},      // the chunk's budget outlasts the span
-        {300000, 260000, 1, 12, false},      // the budget runs out within it
-        {300000, 260000, 0, 0, true},        // outside chunk mode only the watchdog acts
+        {109312, 0, 1, 0, true},            // fast form: far below the threshold
+        {109312, 109312 - 13, 1, 0, true},  // gap 13 is larger than S = 12
+        {109312, 109312 - 12, 1, 0, true},  // fast form fails; no check acts below 255,712
+        {300000, 260000, 1, 100, true},     // the chunk's budget outlasts the span
+        {300000, 260000, 1, 12, false},     // the budget runs out within it
+        {300000, 260000, 0, 0, true},       // outside chunk mode only the watchdog acts
     };
     for (const Row &row : rows) {
         g_vblank_threshold = row.threshold;
@@ -89,7 +90,8 @@ TEST_F(Contract, SpanIsOneStepWhenReadyAndOneByOneOtherwise) {
         EXPECT_EQ(g_native_insn_count, 3u);
         EXPECT_EQ(g_audio_cycle_counter, 12u);
         EXPECT_EQ(g_cycle_accumulator, row.accumulator + 12);
-        EXPECT_EQ(g_native_span_count, row.batched ? 1u : 0u) << row.accumulator << " " << row.remaining;
+        EXPECT_EQ(g_native_span_count, row.batched ? 1u : 0u)
+            << row.accumulator << " " << row.remaining;
     }
 }
 
@@ -150,7 +152,7 @@ TEST_F(Contract, PushClampsTheSlotBelowTheTopOfRam) {
     struct Row {
         uint32_t a7, slot;
     } rows[] = {
-        {0xFFFF00, 0xFFFEFC}, {0xFFFFF6, 0xFFFFF2}, {0xFFFFF7, 0xFFFFF2},
+        {0xFFFF00, 0xFFFEFC}, {0xFFFFF6, 0xFFFFF2},   {0xFFFFF7, 0xFFFFF2},
         {0xFFFFFC, 0xFFFFF2}, {0x01FFFF00, 0xFFFEFC},  // bits above 24 dropped
     };
     for (const Row &r : rows) {
@@ -259,7 +261,8 @@ TEST_F(Contract, OddOrUnknownTargetRunsByAddressAndIsNotCounted) {
     EXPECT_FALSE(recomp_jsr(0x001000, 0x001006, 0x003001, leaf_rts));
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(g_native_direct_calls, 0u);
-    EXPECT_NE(err.find("interior-label miss: $003001 inside func $003000"), std::string::npos) << err;
+    EXPECT_NE(err.find("interior-label miss: $003001 inside func $003000"), std::string::npos)
+        << err;
 }
 
 TEST_F(Contract, DynamicCallUnwindsLevelsTheCalleeDropped) {
@@ -422,8 +425,7 @@ TEST(ContractTrapDeathTest, TrapsPrintTheVectorAndAbort) {
         {0xF800, "\\[ILLEGAL\\] m68k trap vec=11 pc=012346 opcode=F800"},
         {0x4AFC, "\\[ILLEGAL\\] m68k trap vec=4 pc=012346 opcode=4AFC"},
     };
-    for (const Row &r : rows)
-        EXPECT_DEATH(recomp_illegal(0x00012346, r.opcode), r.line);
+    for (const Row &r : rows) EXPECT_DEATH(recomp_illegal(0x00012346, r.opcode), r.line);
     EXPECT_DEATH(
         {
             g_cpu.D[0] = 5;

@@ -170,9 +170,9 @@ TEST_F(Dispatch, RamTrampolines) {
     struct Row {
         uint32_t in, out;
     } rows[] = {
-        {0xFF1000, 0x0123AC}, {0xFF1010, 0x001234}, {0xFF1020, 0xFF1020}, {0xFF1030, 0x0123AC},
-        {0xFF1040, 0x001040}, {0xFF1050, 0xFF1050}, {0x012345, 0x012345}, {0x7FFF1000, 0x0123AC},
-        {0xFF2000, 0xFF2040},
+        {0xFF1000, 0x0123AC}, {0xFF1010, 0x001234},   {0xFF1020, 0xFF1020},
+        {0xFF1030, 0x0123AC}, {0xFF1040, 0x001040},   {0xFF1050, 0xFF1050},
+        {0x012345, 0x012345}, {0x7FFF1000, 0x0123AC}, {0xFF2000, 0xFF2040},
     };
     for (const Row &r : rows)
         EXPECT_EQ(recomp_resolve_ram_trampoline(r.in), r.out) << std::hex << r.in;
@@ -180,7 +180,9 @@ TEST_F(Dispatch, RamTrampolines) {
 
 TEST_F(Dispatch, TableSearchCoversTheRowsButNotTheTerminator) {
     static const DispatchTableRow rows[] = {
-        {0x000200, 0, run_once}, {0x001000, 0, chain_self}, {0x0FFFFE, 0, set_unwind},
+        {0x000200, 0, run_once},
+        {0x001000, 0, chain_self},
+        {0x0FFFFE, 0, set_unwind},
         {0, 0, nullptr},
     };
     recomp_dispatch_set_table(rows, 3);
@@ -214,10 +216,9 @@ protected:
         std::ofstream(dir_ + "/" + name) << text;
     }
     int run(const std::vector<std::string> &sources, bool header = false) {
-        std::string cmd = std::string(TVXQ77_PYTHON) + " " + TVXQ77_SOURCE_DIR +
-                          "/tools/gen_dispatch_table.py " +
-                          (header ? "--header " + dir_ + "/routines.h " : std::string()) +
-                          dir_ + "/out.cpp";
+        std::string cmd =
+            std::string(TVXQ77_PYTHON) + " " + TVXQ77_SOURCE_DIR + "/tools/gen_dispatch_table.py " +
+            (header ? "--header " + dir_ + "/routines.h " : std::string()) + dir_ + "/out.cpp";
         for (const std::string &s : sources) cmd += " " + dir_ + "/" + s;
         cmd += " 2>" + dir_ + "/err.txt";
         int status = std::system(cmd.c_str());
@@ -233,8 +234,9 @@ TEST_F(Generator, RowsAreDefinitionsOnlySortedAndTerminated) {
           "// void func_0000AA(void) { in a comment }\n"
           "const char *s = \"void func_0000BB(void) {\";\n"
           "extern \"C\" void func_01B672(void) {\n  func_000300();\n}\n");
-    write("b.cpp",
-          "extern \"C\" {\nvoid func_000300(void)\n{\n}\nvoid func_000200() { func_01B672(); }\n}\n");
+    write(
+        "b.cpp",
+        "extern \"C\" {\nvoid func_000300(void)\n{\n}\nvoid func_000200() { func_01B672(); }\n}\n");
     ASSERT_EQ(run({"a.cpp", "b.cpp"}), 0);
     std::string t = out();
     EXPECT_NE(t.find("s_dispatch_table_rows = 3;"), std::string::npos) << t;
@@ -276,7 +278,8 @@ TEST_F(Generator, RoutineHeaderDeclaresDefinedStrongNamedWeak) {
     EXPECT_NE(h.find("void func_002000(void);"), std::string::npos) << h;
     EXPECT_NE(h.find("void func_01480E(void) __attribute__((weak));"), std::string::npos) << h;
     EXPECT_NE(h.find("inline const ops::Target at_01480E{0x01480E, func_01480E};"),
-              std::string::npos) << h;
+              std::string::npos)
+        << h;
     EXPECT_NE(h.find("at_002000{0x002000, func_002000}"), std::string::npos) << h;
     EXPECT_EQ(h.find("0000AA"), std::string::npos);
     EXPECT_EQ(out().find("01480E"), std::string::npos) << "named only: no table row";

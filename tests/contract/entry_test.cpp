@@ -11,11 +11,11 @@
 #include "runtime/fiber.h"
 #include "runtime/floor_capsule.h"
 #include "runtime/gbus.h"
-#include "runtime/recomp_contract.h"
-#include "runtime/scheduler.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
+#include "runtime/scheduler.h"
 #include "runtime/state_vars.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
@@ -72,7 +72,7 @@ TEST_F(Entry, VblankRunsTheHandlerTheGameStored) {
     } rows[] = {
         {0x00003000, 0x003000, true}, {0xFF003000, 0x003000, true},  // low 24 bits
         {0x00000200, 0x000200, true}, {0x001FFFFF, 0, true},         // both ends of the range
-        {0x000001FE, 0, false}, {0x00200000, 0, false}, {0x00000000, 0, false},
+        {0x000001FE, 0, false},       {0x00200000, 0, false},       {0x00000000, 0, false},
     };
     uint32_t count = 0;
     for (const Row &r : rows) {
@@ -148,14 +148,14 @@ TEST(EntryTraceDeathTest, TraceSwitchLookedUpAtEachCallAndEndsAfter420Calls) {
             const std::string out = testing::internal::GetCapturedStderr();
             size_t lines = 0;
             for (char c : out) lines += c == '\n';
-            const bool ok = quiet.empty() && lines == 419 &&
-                            out.rfind("[VB] n=2 PC=", 0) == 0 &&
+            const bool ok = quiet.empty() && lines == 419 && out.rfind("[VB] n=2 PC=", 0) == 0 &&
                             out.find("ins=15 trail=\n") != std::string::npos &&
                             out.find("[VB] n=420 ") != std::string::npos &&
                             out.find("[VB] n=421 ") == std::string::npos &&
                             m68k_read32(0xFFE8E2) == 430;
-            if (!ok) std::fprintf(stderr, "quiet=[%s] lines=%zu\n%s", quiet.c_str(), lines,
-                                  out.substr(0, 300).c_str());
+            if (!ok)
+                std::fprintf(stderr, "quiet=[%s] lines=%zu\n%s", quiet.c_str(), lines,
+                             out.substr(0, 300).c_str());
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -184,7 +184,8 @@ void reset_unit() {
     }
 }
 void vblank_unit() {
-    m68k_write16(0xFF0100, static_cast<uint16_t>(m68k_read16(0xFF0100) + 1));  // ADDQ.W #1,$FF0100.w
+    m68k_write16(0xFF0100,
+                 static_cast<uint16_t>(m68k_read16(0xFF0100) + 1));  // ADDQ.W #1,$FF0100.w
     recomp_step(16);
     recomp_rte();
 }
@@ -216,7 +217,8 @@ TEST(EntryOnTheScheduler, GameFiberRunsTheResetRoutineAndTheStoredHandler) {
 // the zero row, and once installed the one the drain searches by default.
 TEST(GeneratedTable, SortedTerminatedAndBoundByDefault) {
     const uint32_t n = s_dispatch_table_rows;
-    for (uint32_t i = 1; i < n; ++i) EXPECT_LT(s_dispatch_table[i - 1].address, s_dispatch_table[i].address);
+    for (uint32_t i = 1; i < n; ++i)
+        EXPECT_LT(s_dispatch_table[i - 1].address, s_dispatch_table[i].address);
     for (uint32_t i = 0; i < n; ++i) EXPECT_NE(s_dispatch_table[i].routine, nullptr);
     EXPECT_EQ(s_dispatch_table[n].address, 0u);
     EXPECT_EQ(s_dispatch_table[n].routine, nullptr);

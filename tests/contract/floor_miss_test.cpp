@@ -48,14 +48,15 @@ class FloorMiss : public ::testing::Test {
 protected:
     void SetUp() override {
         tvxq_test::SyntheticRom rom;
-        rom.put_words(0x003000, {0x4EB9, 0x0000, 0x3100, 0x7005, 0x4E75});  // JSR $3100; MOVEQ #5,D0; RTS
-        rom.put_words(0x003100, {0x7201, 0x4E75});                          // MOVEQ #1,D1; RTS
-        rom.put_words(0x003200, {0x7007, 0x588F, 0x4E75});  // MOVEQ #7,D0; ADDQ.L #4,A7; RTS
-        rom.put_words(0x003400, {0x7003, 0x4AFC});          // MOVEQ #3,D0; ILLEGAL
+        rom.put_words(0x003000,
+                      {0x4EB9, 0x0000, 0x3100, 0x7005, 0x4E75});  // JSR $3100; MOVEQ #5,D0; RTS
+        rom.put_words(0x003100, {0x7201, 0x4E75});                // MOVEQ #1,D1; RTS
+        rom.put_words(0x003200, {0x7007, 0x588F, 0x4E75});        // MOVEQ #7,D0; ADDQ.L #4,A7; RTS
+        rom.put_words(0x003400, {0x7003, 0x4AFC});                // MOVEQ #3,D0; ILLEGAL
         rom.put_words(0x003500, {0x4E71, 0x4E71, 0x4AFC, 0x4E71, 0x6000, 0x0002, 0x4AFC});
-        rom.put_words(0x003600, {0x7603, 0x4E73});          // MOVEQ #3,D3; RTE
+        rom.put_words(0x003600, {0x7603, 0x4E73});  // MOVEQ #3,D3; RTE
         rom.put_words(0x003700, {0x4AFC});
-        rom.put_words(0x003800, {0x5240, 0x60FC});          // ADDQ.W #1,D0; BRA.S $3800
+        rom.put_words(0x003800, {0x5240, 0x60FC});  // ADDQ.W #1,D0; BRA.S $3800
         rom.install();
         tvxq_test::guest_reset();
         s_evidence.clear();
@@ -196,7 +197,7 @@ TEST_F(FloorMiss, InterruptHandlerCapsule) {
     s_irq_entry_sp = 0xFFFFF6;
     recomp_call_addr(0x003600);
     EXPECT_EQ(g_cpu.D[3], 3u);
-    EXPECT_EQ(g_cpu.A[7], 0xFFFFF6u);  // the RTE ended the capsule unexecuted
+    EXPECT_EQ(g_cpu.A[7], 0xFFFFF6u);    // the RTE ended the capsule unexecuted
     EXPECT_EQ(g_native_insn_count, 2u);  // but it was charged
     ASSERT_EQ(s_coverage.size(), 1u);
     EXPECT_EQ(s_coverage[0], std::make_pair(0x003600u, 0x003600u));
@@ -205,8 +206,9 @@ TEST_F(FloorMiss, InterruptHandlerCapsule) {
     g_cpu.D[0] = 0x1234;
     recomp_call_addr(0x003700);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "[FLOOR] declined interrupt-handler miss $003700 (status 1, opcode $4AFC at "
-                   "$003700); blacklisted\n");
+    EXPECT_EQ(err,
+              "[FLOOR] declined interrupt-handler miss $003700 (status 1, opcode $4AFC at "
+              "$003700); blacklisted\n");
     EXPECT_TRUE(floor_blacklisted(0x003700));
     EXPECT_EQ(g_cpu.D[0], 0x1234u);
     EXPECT_TRUE(s_evidence.empty());  // no dispatch-miss evidence for handlers

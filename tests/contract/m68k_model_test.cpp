@@ -52,12 +52,12 @@ TEST(M68kModel, ArithmeticResultsAndFlags) {
         uint16_t sr = static_cast<uint16_t>(0x2700 | c.sr_in);
         uint32_t r = 0;
         switch (c.op) {
-        case '+': r = m68k_add(c.s, c.d, c.size, sr); break;
-        case '-': r = m68k_sub(c.s, c.d, c.size, sr); break;
-        case 'c': m68k_cmp(c.s, c.d, c.size, sr); break;
-        case 'x': r = m68k_addx(c.s, c.d, c.size, sr); break;
-        case 'y': r = m68k_subx(c.s, c.d, c.size, sr); break;
-        default: r = m68k_neg(c.s, c.size, sr); break;
+            case '+': r = m68k_add(c.s, c.d, c.size, sr); break;
+            case '-': r = m68k_sub(c.s, c.d, c.size, sr); break;
+            case 'c': m68k_cmp(c.s, c.d, c.size, sr); break;
+            case 'x': r = m68k_addx(c.s, c.d, c.size, sr); break;
+            case 'y': r = m68k_subx(c.s, c.d, c.size, sr); break;
+            default: r = m68k_neg(c.s, c.size, sr); break;
         }
         EXPECT_EQ(r, c.result) << c.what;
         EXPECT_EQ(sr & 0x1F, c.ccr) << c.what;
@@ -78,9 +78,8 @@ TEST(M68kModel, LogicFlagsKeepXAndClearVC) {
 TEST(M68kModel, SixteenConditionsOverAllFlagPatterns) {
     for (uint16_t f = 0; f < 16; ++f) {
         const bool c = f & C, v = f & V, z = f & Z, n = f & N;
-        const bool want[16] = {true,    false,   !(c || z), c || z, !c,     c,
-                               !z,      z,       !v,        v,      !n,     n,
-                               n == v,  n != v,  !z && n == v, z || n != v};
+        const bool want[16] = {true,   false,  !(c || z),    c || z,     !c, c, !z, z, !v, v, !n, n,
+                               n == v, n != v, !z && n == v, z || n != v};
         for (int cc = 0; cc < 16; ++cc)
             EXPECT_EQ(m68k_cond(static_cast<uint16_t>(0x2700 | X | f), cc), want[cc])
                 << "cc " << cc << " flags " << f;
@@ -103,13 +102,13 @@ struct ShiftCase {
 
 TEST(M68kModel, ShiftsAndRotates) {
     const ShiftCase cases[] = {
-        {"LSL.W #1 carries the top bit into X and C", kM68kShiftLsl, kM68kWord, 0x8001, 1, 0, 0x0002,
-         X | C},
+        {"LSL.W #1 carries the top bit into X and C", kM68kShiftLsl, kM68kWord, 0x8001, 1, 0,
+         0x0002, X | C},
         {"LSL.B by 8 keeps bit 0 as the carry", kM68kShiftLsl, kM68kByte, 0x01, 8, 0, 0, X | Z | C},
         {"LSL.B by 9 carries nothing", kM68kShiftLsl, kM68kByte, 0xFF, 9, 0, 0, Z},
         {"count 0 clears C and keeps X", kM68kShiftLsl, kM68kWord, 0x8000, 0, X | C, 0x8000, X | N},
-        {"ASL.B sets V when the sign changes on the way", kM68kShiftAsl, kM68kByte, 0x40, 1, 0, 0x80,
-         N | V},
+        {"ASL.B sets V when the sign changes on the way", kM68kShiftAsl, kM68kByte, 0x40, 1, 0,
+         0x80, N | V},
         {"ASL.B V also for a change that shifts out", kM68kShiftAsl, kM68kByte, 0x20, 3, 0, 0x00,
          X | Z | C | V},
         {"ASL.W no V when the top bits agree", kM68kShiftAsl, kM68kWord, 0xC000, 1, 0, 0x8000,

@@ -2,12 +2,12 @@
 // ".sav" attachments) played back against a stand-in machine, and the same
 // bytes through the start-up battery RAM reader. Nothing may crash, hang or
 // leak; every refusal goes through the player's reasons.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "base/fnv.h"
 #include "state/feedback_replay.h"
@@ -49,7 +49,8 @@ void put(const std::string &path, const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const char kMarker[] = {0, 'S', 'A', 'V', 0};
-    const uint8_t *split = static_cast<const uint8_t *>(memmem(data, size, kMarker, sizeof kMarker));
+    const uint8_t *split =
+        static_cast<const uint8_t *>(memmem(data, size, kMarker, sizeof kMarker));
     const size_t log_size = split ? size_t(split - data) : size;
     const std::string log = folder() + "/fuzz.replay";
     put(log, data, log_size);

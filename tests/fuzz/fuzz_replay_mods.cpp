@@ -1,12 +1,12 @@
 // Fuzz target: a ".mods.txt" restored into a provider that accepts
 // everything; the restore must refuse bad lines and unsafe resource paths
 // without crashing and hand the provider only well-formed, safe lines.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "state/feedback_replay.h"
 #include "state/feedback_replay_parse.h"

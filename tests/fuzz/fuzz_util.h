@@ -2,13 +2,13 @@
 // reads, and a check that ends the run with a message when a property fails.
 #pragma once
 
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace fuzz {
 
@@ -65,7 +65,7 @@ inline std::string read(const std::string &p) {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(cond)                                                                           \
-    do {                                                                                           \
-        if (!(cond)) fuzz::fail(#cond, __FILE__, __LINE__);                                        \
+#define FUZZ_CHECK(cond)                                    \
+    do {                                                    \
+        if (!(cond)) fuzz::fail(#cond, __FILE__, __LINE__); \
     } while (0)

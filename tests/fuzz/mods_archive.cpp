@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const auto &e : entries) {
         total += e.uncompressed_size;
         FUZZ_CHECK(recomp::mods::safe_archive_name(e.directory ? e.name.substr(0, e.name.size() - 1)
-                                                                  : e.name));
+                                                               : e.name));
     }
     FUZZ_CHECK(total <= recomp::mods::kZipMaxExpanded);
     const fs::path dest = fs::path(fuzz::scratch()) / "out";
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fs::remove_all(dest, ec);
     recomp::mods::extract_zip(bytes, entries, dest, &error);
     size_t made = 0;
-    for (auto it = fs::recursive_directory_iterator(dest, ec); !ec && it != fs::end(it); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dest, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
         fs::file_status s = it->symlink_status();
         FUZZ_CHECK(fs::is_regular_file(s) || fs::is_directory(s));
         FUZZ_CHECK(recomp::mods::inside(dest, it->path()));

@@ -62,16 +62,16 @@ void put_0222D2(tvxq_test::SyntheticRom &rom) {
 void put_02227C(tvxq_test::SyntheticRom &rom) {
     put_0222D2(rom);
     Asm a(0x02227C);
-    a.w({0x48E7, 0xC000})    // MOVEM.L D0-D1,-(SP)
-        .w({0x7220})         // MOVEQ #32,D1
+    a.w({0x48E7, 0xC000})      // MOVEM.L D0-D1,-(SP)
+        .w({0x7220})           // MOVEQ #32,D1
         .w({0x3038, 0xE72C});  // MOVE.W $E72C.w,D0
     for (uint16_t team : {5, 13, 31, 48, 49, 50})
         a.w({0x0C40, team}).b_short(0x67, "chosen");  // CMPI.W #team,D0; BEQ.S
-    a.w({0x7200})  // MOVEQ #0,D1
+    a.w({0x7200})                                     // MOVEQ #0,D1
         .label("chosen");
     bsr_short(a, 0x0222D2)
-        .w({0x2248})          // MOVEA.L A0,A1
-        .w({0x3038, 0xE794})  // MOVE.W $E794.w,D0
+        .w({0x2248})           // MOVEA.L A0,A1
+        .w({0x3038, 0xE794})   // MOVE.W $E794.w,D0
         .w({0x0A41, 0x0020});  // EORI.W #32,D1
     bsr_short(a, 0x0222D2)
         .w({0x4CDF, 0x0003})  // MOVEM.L (SP)+,D0-D1
@@ -88,8 +88,8 @@ void put_02225A(tvxq_test::SyntheticRom &rom) {
         .w({0x47F8, 0xD98C})  // LEA $D98C.w,A3
         .w({0x7007})          // MOVEQ #7,D0
         .label("copy")
-        .w({0x24D9})          // MOVE.L (A1)+,(A2)+
-        .w({0x26D8})          // MOVE.L (A0)+,(A3)+
+        .w({0x24D9})  // MOVE.L (A1)+,(A2)+
+        .w({0x26D8})  // MOVE.L (A0)+,(A3)+
         .dbra(0, "copy")
         .w({0x4CDF, 0x0F01})  // MOVEM.L (SP)+,D0/A0-A3
         .w({0x4E75})
@@ -98,32 +98,32 @@ void put_02225A(tvxq_test::SyntheticRom &rom) {
 
 void put_0222F8(tvxq_test::SyntheticRom &rom) {
     Asm(0x0222F8)
-        .w({0x48E7, 0x6080})          // MOVEM.L D1-D2/A0,-(SP)
-        .w({0x41F8, 0x24D8})          // LEA $24D8.w,A0
-        .w({0x3238, 0xE72C})          // MOVE.W $E72C.w,D1
+        .w({0x48E7, 0x6080})                  // MOVEM.L D1-D2/A0,-(SP)
+        .w({0x41F8, 0x24D8})                  // LEA $24D8.w,A0
+        .w({0x3238, 0xE72C})                  // MOVE.W $E72C.w,D1
         .w({0xD0C1, 0xD0C1, 0xD0C1, 0xD0C1})  // ADDA.W D1,A0 four times
-        .w({0x2050})                  // MOVEA.L (A0),A0
-        .w({0x3028, 0x0008})          // MOVE.W 8(A0),D0
-        .w({0xD040})                  // ADD.W D0,D0
-        .w({0x41F9, 0x0002, 0x2358})  // LEA $022358,A0
-        .w({0x3030, 0x0000})          // MOVE.W 0(A0,D0.W),D0
-        .w({0x4A78, 0xE8C8})          // TST.W $E8C8.w
+        .w({0x2050})                          // MOVEA.L (A0),A0
+        .w({0x3028, 0x0008})                  // MOVE.W 8(A0),D0
+        .w({0xD040})                          // ADD.W D0,D0
+        .w({0x41F9, 0x0002, 0x2358})          // LEA $022358,A0
+        .w({0x3030, 0x0000})                  // MOVE.W 0(A0,D0.W),D0
+        .w({0x4A78, 0xE8C8})                  // TST.W $E8C8.w
         .b_short(0x67, "convert")
         .w({0x0C78, 0x0015, 0xEB9A})  // CMPI.W #21,$EB9A.w
         .b_short(0x66, "convert")
-        .w({0x303C, 0x0030})          // MOVE.W #48,D0
+        .w({0x303C, 0x0030})  // MOVE.W #48,D0
         .label("convert")
-        .w({0xD040})                  // ADD.W D0,D0
-        .w({0x3200})                  // MOVE.W D0,D1
-        .w({0x0241, 0x00F0})          // ANDI.W #$F0,D1
-        .w({0x3400})                  // MOVE.W D0,D2
-        .w({0x0242, 0x000F})          // ANDI.W #$F,D2
-        .w({0xE14A})                  // LSL.W #8,D2
-        .w({0x0240, 0x0F00})          // ANDI.W #$F00,D0
-        .w({0xE048})                  // LSR.W #8,D0
-        .w({0x8042})                  // OR.W D2,D0
-        .w({0x8041})                  // OR.W D1,D0
-        .w({0x4CDF, 0x0106})          // MOVEM.L (SP)+,D1-D2/A0
+        .w({0xD040})          // ADD.W D0,D0
+        .w({0x3200})          // MOVE.W D0,D1
+        .w({0x0241, 0x00F0})  // ANDI.W #$F0,D1
+        .w({0x3400})          // MOVE.W D0,D2
+        .w({0x0242, 0x000F})  // ANDI.W #$F,D2
+        .w({0xE14A})          // LSL.W #8,D2
+        .w({0x0240, 0x0F00})  // ANDI.W #$F00,D0
+        .w({0xE048})          // LSR.W #8,D0
+        .w({0x8042})          // OR.W D2,D0
+        .w({0x8041})          // OR.W D1,D0
+        .w({0x4CDF, 0x0106})  // MOVEM.L (SP)+,D1-D2/A0
         .w({0x4E75})
         .put(rom);
 }
@@ -152,12 +152,12 @@ void field_graphics_set() {
 void put_022BBE(tvxq_test::SyntheticRom &rom) {
     put_field_graphics_set(rom);
     Asm(0x022BBE)
-        .w({0x48E7, 0x00E0})          // MOVEM.L A0-A2,-(SP)
-        .w({0x4EB9, 0x0001, 0x4126})  // JSR $014126
-        .w({0x41F8, 0xD92C})          // LEA $D92C.w,A0
+        .w({0x48E7, 0x00E0})                  // MOVEM.L A0-A2,-(SP)
+        .w({0x4EB9, 0x0001, 0x4126})          // JSR $014126
+        .w({0x41F8, 0xD92C})                  // LEA $D92C.w,A0
         .w({0x20DA, 0x20DA, 0x20DA, 0x20DA})  // MOVE.L (A2)+,(A0)+ eight times
         .w({0x20DA, 0x20DA, 0x20DA, 0x20DA})
-        .w({0x4CDF, 0x0700})          // MOVEM.L (SP)+,A0-A2
+        .w({0x4CDF, 0x0700})  // MOVEM.L (SP)+,A0-A2
         .w({0x4E75})
         .put(rom);
 }
@@ -175,10 +175,10 @@ void put_022BB2(tvxq_test::SyntheticRom &rom) {
 
 void put_0224B0(tvxq_test::SyntheticRom &rom) {
     Asm(0x0224B0)
-        .w({0x48E7, 0x70E0})          // MOVEM.L D1-D3/A0-A2,-(SP)
-        .w({0x3038, 0xB072})          // MOVE.W $B072.w,D0
-        .w({0x4278, 0xB072})          // CLR.W $B072.w
-        .w({0x5340})                  // SUBQ.W #1,D0
+        .w({0x48E7, 0x70E0})  // MOVEM.L D1-D3/A0-A2,-(SP)
+        .w({0x3038, 0xB072})  // MOVE.W $B072.w,D0
+        .w({0x4278, 0xB072})  // CLR.W $B072.w
+        .w({0x5340})          // SUBQ.W #1,D0
         .b_short(0x6B, "done")
         .w({0x31FC, 0x8000, 0xC37E})  // MOVE.W #$8000,$C37E.w
         .w({0x0838, 0x0002, 0xDC58})  // BTST #2,$DC58.w
@@ -188,7 +188,7 @@ void put_0224B0(tvxq_test::SyntheticRom &rom) {
         .w({0x08B8, 0x0006, 0xDC5C})  // BCLR #6,$DC5C.w
         .b_word(0x61, 0x0230C6)       // BSR.W $0230C6
         .label("done")
-        .w({0x4CDF, 0x070E})          // MOVEM.L (SP)+,D1-D3/A0-A2
+        .w({0x4CDF, 0x070E})  // MOVEM.L (SP)+,D1-D3/A0-A2
         .w({0x4E75})
         .put(rom);
 }
@@ -196,7 +196,7 @@ void put_0224B0(tvxq_test::SyntheticRom &rom) {
 void put_022472(tvxq_test::SyntheticRom &rom) {
     put_0224B0(rom);
     Asm(0x022472)
-        .w({0x4A40})                  // TST.W D0
+        .w({0x4A40})  // TST.W D0
         .b_short(0x67, "close")
         .w({0x48E7, 0xC080})          // MOVEM.L D0-D1/A0,-(SP)
         .w({0x31C0, 0xB072})          // MOVE.W D0,$B072.w
@@ -204,7 +204,7 @@ void put_022472(tvxq_test::SyntheticRom &rom) {
         .w({0xE748})                  // LSL.W #3,D0
         .w({0x5340})                  // SUBQ.W #1,D0
         .label("line")
-        .w({0x4298})                  // CLR.L (A0)+
+        .w({0x4298})  // CLR.L (A0)+
         .dbra(0, "line")
         .w({0x08F8, 0x0006, 0xDC5C})  // BSET #6,$DC5C.w
         .w({0x08F8, 0x0000, 0xDC5C})  // BSET #0,$DC5C.w
@@ -213,7 +213,7 @@ void put_022472(tvxq_test::SyntheticRom &rom) {
         .w({0x4CDF, 0x0103})          // MOVEM.L (SP)+,D0-D1/A0
         .w({0x4E75})
         .label("close")
-        .w({0x4278, 0xE2DA})          // CLR.W $E2DA.w, then on into $0224B0
+        .w({0x4278, 0xE2DA})  // CLR.W $E2DA.w, then on into $0224B0
         .put(rom);
 }
 
@@ -222,8 +222,8 @@ void put_0228CA(tvxq_test::SyntheticRom &rom) {
     Asm(0x0228CA)
         .w({0x08B8, 0x0000, 0xDC58})  // BCLR #0,$DC58.w
         .b_short(0x67, "ret")
-        .w({0x4240})                  // CLR.W D0
-        .b_word(0x60, 0x022472)       // BRA.W $022472
+        .w({0x4240})             // CLR.W D0
+        .b_word(0x60, 0x022472)  // BRA.W $022472
         .label("ret")
         .w({0x4E75})
         .put(rom);
@@ -233,10 +233,10 @@ void put_02240E(tvxq_test::SyntheticRom &rom) {
     Asm(0x02240E)
         .w({0x08B8, 0x0006, 0xDC5C})  // BCLR #6,$DC5C.w
         .b_short(0x67, "ret")
-        .w({0x303C, 0x01C0})          // MOVE.W #448,D0
-        .w({0x41F8, 0xD584})          // LEA $D584.w,A0
-        .w({0x3238, 0xB01A})          // MOVE.W $B01A.w,D1
-        .b_word(0x60, 0x01C2EC)       // BRA.W $01C2EC
+        .w({0x303C, 0x01C0})     // MOVE.W #448,D0
+        .w({0x41F8, 0xD584})     // LEA $D584.w,A0
+        .w({0x3238, 0xB01A})     // MOVE.W $B01A.w,D1
+        .b_word(0x60, 0x01C2EC)  // BRA.W $01C2EC
         .label("ret")
         .w({0x4E75})
         .put(rom);
@@ -246,11 +246,11 @@ void put_022B7E(tvxq_test::SyntheticRom &rom) {
     Asm(0x022B7E)
         .w({0x08B8, 0x0005, 0xDC5C})  // BCLR #5,$DC5C.w
         .b_short(0x67, "ret")
-        .w({0x303C, 0x08C0})          // MOVE.W #2240,D0
-        .w({0x41F8, 0xC404})          // LEA $C404.w,A0
-        .w({0x3238, 0xB02E})          // MOVE.W $B02E.w,D1
-        .w({0xEB49})                  // LSL.W #5,D1
-        .b_word(0x60, 0x01C2EC)       // BRA.W $01C2EC
+        .w({0x303C, 0x08C0})     // MOVE.W #2240,D0
+        .w({0x41F8, 0xC404})     // LEA $C404.w,A0
+        .w({0x3238, 0xB02E})     // MOVE.W $B02E.w,D1
+        .w({0xEB49})             // LSL.W #5,D1
+        .b_word(0x60, 0x01C2EC)  // BRA.W $01C2EC
         .label("ret")
         .w({0x4E75})
         .put(rom);

@@ -26,13 +26,16 @@ constexpr uint32_t kFieldRows = 0x156C96;
 constexpr uint16_t kPlaneA = 0xC000;
 constexpr uint16_t kPlaneB = 0xE000;
 constexpr uint16_t kBackdropBase = 0x0100;
-const std::vector<uint16_t> kCells = {0x0001, 0x0802, 0x2003, 0x0004, 0x0805, 0x2006};  // 2 rows of 3
+const std::vector<uint16_t> kCells = {0x0001, 0x0802, 0x2003,
+                                      0x0004, 0x0805, 0x2006};  // 2 rows of 3
 
 class Background : public DisplayTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        rom_.put32(kBackdrop + 4, kMap - kBackdrop).put_words(kMap, {3, 0}).put_words(kMap + 4, kCells);
+        rom_.put32(kBackdrop + 4, kMap - kBackdrop)
+            .put_words(kMap, {3, 0})
+            .put_words(kMap + 4, kCells);
         for (uint32_t r = 0; r < 28; ++r) rom_.put_words(kFieldRows + 4 * r, {30, 10});
         install_rom();
         recomp_dispatch_set_table(s_dispatch_table, s_dispatch_table_rows);
@@ -46,18 +49,20 @@ protected:
         poke8(kFlags, 0x10);
         return GuestCall().d(4, 0x44).run(0x022C1E, func_022C1E);
     }
-    static uint16_t plane_a(uint32_t row, uint32_t col) { return vram16(kPlaneA + 256 * row + 2 * col); }
+    static uint16_t plane_a(uint32_t row, uint32_t col) {
+        return vram16(kPlaneA + 256 * row + 2 * col);
+    }
 };
 
 TEST_F(Background, PlaneBIsTheBackdropAndItsMirror) {
     build(1, 0x0200);
     const uint16_t b = kBackdropBase;
     const std::vector<uint16_t> want = {
-        uint16_t(0x0001 + b), uint16_t(0x0802 + b), uint16_t(0x2003 + b),
-        uint16_t(0x2803 + b), uint16_t(0x0002 + b), uint16_t(0x0801 + b),
-        uint16_t(0x0004 + b), uint16_t(0x0805 + b), uint16_t(0x2006 + b),
-        uint16_t(0x2806 + b), uint16_t(0x0005 + b), uint16_t(0x0804 + b)};
-    for (uint32_t i = 0; i < want.size(); ++i) EXPECT_EQ(vram16(kPlaneB + 0x400 + 2 * i), want[i]) << i;
+        uint16_t(0x0001 + b), uint16_t(0x0802 + b), uint16_t(0x2003 + b), uint16_t(0x2803 + b),
+        uint16_t(0x0002 + b), uint16_t(0x0801 + b), uint16_t(0x0004 + b), uint16_t(0x0805 + b),
+        uint16_t(0x2006 + b), uint16_t(0x2806 + b), uint16_t(0x0005 + b), uint16_t(0x0804 + b)};
+    for (uint32_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(vram16(kPlaneB + 0x400 + 2 * i), want[i]) << i;
     EXPECT_EQ(vram16(kPlaneB + 0x400 + 24), 0) << "two rows only";
 }
 
@@ -68,14 +73,29 @@ TEST_F(Background, PlaneARowsHoldEdgesFieldAndMirror) {
         uint32_t col;
         uint16_t word;
     };
-    const std::vector<Cell> row0 = {
-        {0, t + 112},  {19, t + 112},         {20, 0x07FF},         {31, 0x07FF},
-        {32, t},       {33, t + 28},          {34, t + 112},        {51, t + 112},
-        {52, t + 56},  {53, t + 84},          {54, t + 112},        {63, t + 112},
-        {64, t + 112}, {73, t + 112},         {74, uint16_t((t + 84) ^ 0x0800)},
-        {75, uint16_t((t + 56) ^ 0x0800)},   {76, t + 112},        {94, uint16_t((t + 28) ^ 0x0800)},
-        {95, uint16_t(t ^ 0x0800)},          {96, 0x07FF},         {107, 0x07FF},
-        {108, t + 112}, {127, t + 112}};
+    const std::vector<Cell> row0 = {{0, t + 112},
+                                    {19, t + 112},
+                                    {20, 0x07FF},
+                                    {31, 0x07FF},
+                                    {32, t},
+                                    {33, t + 28},
+                                    {34, t + 112},
+                                    {51, t + 112},
+                                    {52, t + 56},
+                                    {53, t + 84},
+                                    {54, t + 112},
+                                    {63, t + 112},
+                                    {64, t + 112},
+                                    {73, t + 112},
+                                    {74, uint16_t((t + 84) ^ 0x0800)},
+                                    {75, uint16_t((t + 56) ^ 0x0800)},
+                                    {76, t + 112},
+                                    {94, uint16_t((t + 28) ^ 0x0800)},
+                                    {95, uint16_t(t ^ 0x0800)},
+                                    {96, 0x07FF},
+                                    {107, 0x07FF},
+                                    {108, t + 112},
+                                    {127, t + 112}};
     for (const Cell &c : row0) EXPECT_EQ(plane_a(0, c.col), c.word) << c.col;
     EXPECT_EQ(plane_a(9, 0), t + 9 + 112) << "row 9 starts with field cells";
     EXPECT_EQ(plane_a(9, 32), t + 9);

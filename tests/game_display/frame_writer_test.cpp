@@ -48,8 +48,9 @@ protected:
         const uint32_t a = kSpriteTable + 8 * n;
         return {peek16(a), peek16(a + 2), peek16(a + 4), peek16(a + 6)};
     }
-    static GuestCallResult write(RecompRoutine routine, uint32_t address, uint16_t d6, uint16_t frame,
-                                 uint16_t x = 200, uint16_t y = 150, uint16_t base = 0x0100) {
+    static GuestCallResult write(RecompRoutine routine, uint32_t address, uint16_t d6,
+                                 uint16_t frame, uint16_t x = 200, uint16_t y = 150,
+                                 uint16_t base = 0x0100) {
         return GuestCall()
             .d(0, 0xAAAA0000u | x)
             .d(1, 0xBBBB0000u | y)

@@ -55,7 +55,8 @@ protected:
         uint32_t p = kT + at;
         for (const auto &frame : kFrames) {
             for (const Piece &pc : frame) {
-                rom_.put16(p, static_cast<uint16_t>(pc.dx)).put16(p + 2, static_cast<uint16_t>(pc.dy));
+                rom_.put16(p, static_cast<uint16_t>(pc.dx))
+                    .put16(p + 2, static_cast<uint16_t>(pc.dy));
                 rom_.put16(p + 4, pc.tile).put8(p + 6, pc.attr).put8(p + 7, pc.size);
                 p += 8;
             }
@@ -106,9 +107,8 @@ TEST_F(ObjectSprites, AChangedFrameQueuesItsTilesPackedIntoTheBlock) {
     EXPECT_EQ(peek8(kRecord + 11), 4);
     EXPECT_EQ(peek8(kRecord + 10), 5);
     EXPECT_EQ(peek16(kRecord + 8), 1);
-    const std::vector<Entry> expect = {{150, 0x0501, kBlock, 200},
-                                       {150, 0x0002, kBlock + 4, 216},
-                                       {166, 0x0A03, kBlock + 5, 200}};
+    const std::vector<Entry> expect = {
+        {150, 0x0501, kBlock, 200}, {150, 0x0002, kBlock + 4, 216}, {166, 0x0A03, kBlock + 5, 200}};
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(entry(i), expect[i]) << i;
     EXPECT_EQ(r.after.cpu.D[6], 4u);
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
@@ -171,8 +171,10 @@ struct NotDrawnCase {
 };
 
 TEST_F(ObjectSprites, HiddenEmptyOrUnknownFramesDrawAndQueueNothing) {
-    for (const NotDrawnCase &c : {NotDrawnCase{"no frame", 0x0000}, {"hidden", 0x8123},
-                                  {"beyond the table", 5}, {"a frame without pieces", 4}}) {
+    for (const NotDrawnCase &c : {NotDrawnCase{"no frame", 0x0000},
+                                  {"hidden", 0x8123},
+                                  {"beyond the table", 5},
+                                  {"a frame without pieces", 4}}) {
         SCOPED_TRACE(c.name);
         tvxq_test::guest_reset();
         fresh_record(0x2000, c.frame);
@@ -187,8 +189,8 @@ TEST_F(ObjectSprites, HiddenEmptyOrUnknownFramesDrawAndQueueNothing) {
 }
 
 TEST_F(ObjectSprites, FixedPictureIsFrame1136OfItsRecord) {
-    const GuestCallResult r = GuestCall().d(6, 1).a(6, kSpriteTable).a(5, kUploadList).run(
-        0x02193E, func_02193E);
+    const GuestCallResult r =
+        GuestCall().d(6, 1).a(6, kSpriteTable).a(5, kUploadList).run(0x02193E, func_02193E);
     EXPECT_EQ(r.after.cpu.A[3], 0xFFFFDA24u);
     EXPECT_EQ(peek16(0xFFDA24 + 6), 1136);
     EXPECT_EQ(peek16(0xFFDA24 + 4), 0);
@@ -247,9 +249,12 @@ TEST_F(FrameLookup, PicksSizeSetDirectionAndHoldsTheLastFrame) {
         poke16(obj + 26, c.index);
         poke16(obj + 28, c.direction);
         poke8(0xFFDC66, c.view);
-        const GuestCallResult r =
-            GuestCall().d(2, 0x12340000u | c.step).d(3, 0x33).a(0, 0xA0).a(3, obj).run(0x022E94,
-                                                                                     func_022E94);
+        const GuestCallResult r = GuestCall()
+                                      .d(2, 0x12340000u | c.step)
+                                      .d(3, 0x33)
+                                      .a(0, 0xA0)
+                                      .a(3, obj)
+                                      .run(0x022E94, func_022E94);
         EXPECT_EQ(peek16(obj + 6), c.frame);
         EXPECT_EQ(peek16(obj + 34), c.step);
         EXPECT_EQ(r.after.cpu.D[2], r.before.cpu.D[2]);

@@ -27,12 +27,12 @@ constexpr uint16_t kOff = 20000;
 // Row depth s for row distance d: d / 4, with a few rows set for the cases.
 int16_t depth(int d) {
     switch (d) {
-    case 10: return -16;
-    case 40: return 128;
-    case 60: return 100;
-    case 70: return 170;
-    case 100: return 224;
-    default: return static_cast<int16_t>(d / 4);
+        case 10: return -16;
+        case 40: return 128;
+        case 60: return 100;
+        case 70: return 170;
+        case 100: return 224;
+        default: return static_cast<int16_t>(d / 4);
     }
 }
 
@@ -41,7 +41,8 @@ protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
         for (int d = -32; d <= 520; ++d)
-            rom_.put16(kPerspective + static_cast<uint32_t>(2 * d), static_cast<uint16_t>(depth(d)));
+            rom_.put16(kPerspective + static_cast<uint32_t>(2 * d),
+                       static_cast<uint16_t>(depth(d)));
         install_rom();
     }
     static GuestCallResult ground(int16_t across, int16_t along) {
@@ -141,9 +142,9 @@ protected:
     static constexpr uint32_t kPlayer = 0xFFB07E;
     void SetUp() override {
         Placement::SetUp();
-        rom_.put16(0x00032A, 0x20);                       // animation 0 at $00034A
+        rom_.put16(0x00032A, 0x20);  // animation 0 at $00034A
         for (uint32_t c = 0; c < 16; ++c) rom_.put16(0x00034C + 2 * c, 0x40);  // R2 at $00038A
-        rom_.put8(0x00038A + 0x40, 1);                   // every direction: one frame 0
+        rom_.put8(0x00038A + 0x40, 1);  // every direction: one frame 0
         for (uint32_t d = 0; d < 8; ++d) rom_.put16(0x00038A + 2 * d, 0x40);
         rom_.install();
         tvxq_test::guest_reset();

@@ -56,7 +56,12 @@ protected:
         poke16(0xFFDC82, 40);
         poke16(0xFFDC84, 0xFFF0);
         poke8(0xFFDC58, state);
-        return GuestCall().d(4, 0x12340100).d(0, 0xD0).d(5, 0xD5).a(6, 0xA6).run(0x022D20, func_022D20);
+        return GuestCall()
+            .d(4, 0x12340100)
+            .d(0, 0xD0)
+            .d(5, 0xD5)
+            .a(6, 0xA6)
+            .run(0x022D20, func_022D20);
     }
 };
 

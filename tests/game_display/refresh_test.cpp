@@ -18,7 +18,6 @@ constexpr uint32_t kBannerKind = 0xFFE2DA;
 constexpr uint32_t kHscroll = 0xFFD584;
 constexpr uint16_t kAcross = 16;
 
-
 class Refresh : public DisplayTest {
 protected:
     void SetUp() override {
@@ -34,7 +33,8 @@ protected:
         tvxq_test::guest_reset();
         table_.install();
         poke16(0xFFB02E, 0x0200);  // tile_buffer's first tile; plane A at VRAM 0
-        for (uint32_t i = 0; i < 448; ++i) poke16(kHscroll + 2 * i, static_cast<uint16_t>(0x100 + i));
+        for (uint32_t i = 0; i < 448; ++i)
+            poke16(kHscroll + 2 * i, static_cast<uint16_t>(0x100 + i));
         poke16(kScrollFillPosition, 0x0123);
         poke16(kBannerKind, 7);
     }

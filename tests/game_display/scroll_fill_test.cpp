@@ -24,8 +24,8 @@ uint32_t line(uint32_t y) { return peek32(kHscroll + 4 * y); }
 
 class ScrollFill : public DisplayTest {
 protected:
-    static GuestCallResult fill(int16_t across, uint16_t mark, uint16_t rows, uint16_t position = 0x8000,
-                                uint8_t flags = 0) {
+    static GuestCallResult fill(int16_t across, uint16_t mark, uint16_t rows,
+                                uint16_t position = 0x8000, uint8_t flags = 0) {
         tvxq_test::guest_reset();
         for (uint32_t a = kHscroll - 64; a < 0xFFD904 + 64; a += 4) poke32(a, kUntouched);
         poke16(kAcross, static_cast<uint16_t>(across));
@@ -68,9 +68,9 @@ TEST_F(ScrollFill, FieldLinesAreShearedByTheAcrossScroll) {
 struct BandCase {
     const char *name;
     uint16_t mark, rows;
-    uint32_t field_from;                   // first sheared line
-    uint32_t behind_from, backdrop_from;   // first line of each fixed part
-    uint32_t untouched_below;              // lines 0 .. this - 1 stay as they were
+    uint32_t field_from;                  // first sheared line
+    uint32_t behind_from, backdrop_from;  // first line of each fixed part
+    uint32_t untouched_below;             // lines 0 .. this - 1 stay as they were
 };
 
 TEST_F(ScrollFill, FixedLinesAboveTheFieldAndTheOverlayLeftAlone) {
@@ -103,8 +103,9 @@ TEST_F(ScrollFill, FillsOnlyWhenSomethingMovedAndTheLastTableWasSent) {
         uint8_t flags;
         bool fills;
     };
-    for (const Case &c : {Case{"unchanged", 0, 12, 0x00, false}, Case{"unchanged, mark set", 1, 12, 0x00, true},
-                          Case{"moved", 0, 11, 0x00, true}, Case{"table not sent", 0, 11, 0x40, false}}) {
+    for (const Case &c :
+         {Case{"unchanged", 0, 12, 0x00, false}, Case{"unchanged, mark set", 1, 12, 0x00, true},
+          Case{"moved", 0, 11, 0x00, true}, Case{"table not sent", 0, 11, 0x40, false}}) {
         SCOPED_TRACE(c.name);
         fill(12, c.mark, 0, c.position, c.flags);
         EXPECT_EQ(line(223) != kUntouched, c.fills);

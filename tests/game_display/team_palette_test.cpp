@@ -49,7 +49,8 @@ protected:
             for (uint32_t v = 0; v < 2; ++v)
                 for (uint32_t c = 0; c < 16; ++c)
                     rom_.put16(kPalettes + 64 * k + 32 * v + 2 * c, colour_word(k, v, c));
-        for (uint32_t c = 0; c < 16; ++c) rom_.put16(kFieldLine + 2 * c, static_cast<uint16_t>(0x0E00 | c));
+        for (uint32_t c = 0; c < 16; ++c)
+            rom_.put16(kFieldLine + 2 * c, static_cast<uint16_t>(0x0E00 | c));
         table_.add(0x014126, field_graphics_set);
         install_rom();
     }
@@ -59,7 +60,8 @@ protected:
     }
     static void expect_line(uint32_t line, uint32_t index, uint32_t variant) {
         for (uint32_t c = 0; c < 16; ++c)
-            EXPECT_EQ(peek16(kBuffer + 32 * line + 2 * c), colour_word(index, variant, c)) << line << " " << c;
+            EXPECT_EQ(peek16(kBuffer + 32 * line + 2 * c), colour_word(index, variant, c))
+                << line << " " << c;
     }
 };
 
@@ -68,12 +70,14 @@ TEST_F(TeamPalette, TheTwoTeamsWearDifferentVariants) {
         uint16_t first, second;
         uint32_t first_variant;
     };
-    for (const Case &c : {Case{48, 3, 1}, Case{5, 60, 1}, Case{50, 50, 1}, Case{7, 15, 0}, Case{4, 60, 0}}) {
+    for (const Case &c :
+         {Case{48, 3, 1}, Case{5, 60, 1}, Case{50, 50, 1}, Case{7, 15, 0}, Case{4, 60, 0}}) {
         SCOPED_TRACE(c.first);
         tvxq_test::guest_reset();
         table_.install();
         teams(c.first, c.second);
-        const GuestCallResult r = GuestCall().d(0, 0xD0).a(0, 0xA0).a(1, 0xA1).run(0x02225A, func_02225A);
+        const GuestCallResult r =
+            GuestCall().d(0, 0xD0).a(0, 0xA0).a(1, 0xA1).run(0x02225A, func_02225A);
         expect_line(2, index_of(c.first), c.first_variant);
         expect_line(3, index_of(c.second), 1 - c.first_variant);
         EXPECT_EQ(r.after.cpu.D[0], 0xD0u);
@@ -114,8 +118,12 @@ TEST_F(TeamPalette, TheTeamColourInTheVdpLayout) {
         teams(11, 0);  // index 3
         poke16(0xFFE8C8, c.mode);
         poke16(0xFFEB9A, c.round);
-        const GuestCallResult r =
-            GuestCall().d(0, 0xABCD0000).d(1, 0xD1).d(2, 0xD2).a(0, 0xA0).run(0x0222F8, func_0222F8);
+        const GuestCallResult r = GuestCall()
+                                      .d(0, 0xABCD0000)
+                                      .d(1, 0xD1)
+                                      .d(2, 0xD2)
+                                      .a(0, 0xA0)
+                                      .run(0x0222F8, func_0222F8);
         EXPECT_EQ(r.after.cpu.D[0], 0xABCD0000u | c.colour);
         EXPECT_EQ(r.after.cpu.D[1], 0xD1u);
         EXPECT_EQ(r.after.cpu.D[2], 0xD2u);

@@ -37,7 +37,8 @@ class Vblank : public DisplayTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        for (uint32_t a = 0x0A0000; a < 0x0A1000; a += 2) rom_.put16(a, static_cast<uint16_t>(a >> 1));
+        for (uint32_t a = 0x0A0000; a < 0x0A1000; a += 2)
+            rom_.put16(a, static_cast<uint16_t>(a >> 1));
         install_rom();
         // The entry reaches the handler by its address: the game's own table.
         recomp_dispatch_set_table(s_dispatch_table, s_dispatch_table_rows);
@@ -45,7 +46,7 @@ protected:
         poke16(0xFFB01A, kVramHscroll);
         poke16(0xFFB01C, kVramSprites);
         poke16(0xFFB02E, kTileBufferTile);
-        poke16(kFade, 0xFFFF);  // fade idle
+        poke16(kFade, 0xFFFF);                                                       // fade idle
         for (uint32_t slot = 0; slot < 8; ++slot) poke8(0xFFEB3A + 6 * slot, 0xFF);  // no sound
         for (uint32_t i = 0; i < 320; ++i) poke16(kSpriteTable + 2 * i, sprite_word(i));
         for (uint32_t i = 0; i < 448; ++i) poke16(kHscroll + 2 * i, hscroll_word(i));
@@ -64,10 +65,12 @@ protected:
         for (auto &b : g_machine.vdp.vram) b = 0;
     }
     static bool sprites_sent() {
-        return vram16(kVramSprites) == sprite_word(0) && vram16(kVramSprites + 638) == sprite_word(319);
+        return vram16(kVramSprites) == sprite_word(0) &&
+               vram16(kVramSprites + 638) == sprite_word(319);
     }
     static bool hscroll_sent() {
-        return vram16(kVramHscroll) == hscroll_word(0) && vram16(kVramHscroll + 894) == hscroll_word(447);
+        return vram16(kVramHscroll) == hscroll_word(0) &&
+               vram16(kVramHscroll + 894) == hscroll_word(447);
     }
     static bool tiles_sent() {
         return vram16(kVramTiles) == tile_word(0) && vram16(kVramTiles + 4478) == tile_word(2239);

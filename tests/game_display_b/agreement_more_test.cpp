@@ -29,18 +29,19 @@ using tvxq_test::FloorCase;
 // cartridge: $021860, $02186A, $021874.
 void put_shifts(tvxq_test::SyntheticRom &rom) {
     Asm shifts(0x021860);
-    shifts.w({0x3038, 0xB076})  // MOVE.W $B076.w,D0
-        .w({0xC1FC, 0xFF90})    // MULS #$FF90,D0
+    shifts
+        .w({0x3038, 0xB076})      // MOVE.W $B076.w,D0
+        .w({0xC1FC, 0xFF90})      // MULS #$FF90,D0
         .b_short(0x60, "scroll")  // BRA.S $021874
-        .w({0x3038, 0xB076})    // MOVE.W $B076.w,D0
-        .w({0x0640, 0x03C0})    // ADDI.W #960,D0
-        .w({0xE240})            // ASR.W #1,D0
+        .w({0x3038, 0xB076})      // MOVE.W $B076.w,D0
+        .w({0x0640, 0x03C0})      // ADDI.W #960,D0
+        .w({0xE240})              // ASR.W #1,D0
         .label("scroll")
-        .w({0x41F8, 0xD586})    // LEA $D586.w,A0
-        .w({0x7247})            // MOVEQ #71,D1
+        .w({0x41F8, 0xD586})  // LEA $D586.w,A0
+        .w({0x7247})          // MOVEQ #71,D1
         .label("loop")
-        .w({0x3080})            // MOVE.W D0,(A0)
-        .w({0x5848})            // ADDQ.W #4,A0
+        .w({0x3080})  // MOVE.W D0,(A0)
+        .w({0x5848})  // ADDQ.W #4,A0
         .dbra(1, "loop")
         .w({0x08F8, 0x0006, 0xDC5C})  // BSET #6,$DC5C.w
         .w({0x08F8, 0x0000, 0xDC5C})  // BSET #0,$DC5C.w
@@ -68,43 +69,47 @@ void put_022A96(tvxq_test::SyntheticRom &rom) {
 // 13), with the row's pattern long and mask record in the image.
 void put_painters(tvxq_test::SyntheticRom &rom) {
     Asm(0x0229AA)
-        .w({0x80FC, 0x0005})  // DIVU #5,D0
-        .w({0x4840})          // SWAP D0
-        .w({0x4A40})          // TST.W D0
+        .w({0x80FC, 0x0005})     // DIVU #5,D0
+        .w({0x4840})             // SWAP D0
+        .w({0x4A40})             // TST.W D0
         .b_word(0x67, 0x022A96)  // BEQ.W
-        .w({0x2414})          // MOVE.L (A4),D2
-        .w({0xC495})          // AND.L (A5),D2
-        .w({0x2082})          // MOVE.L D2,(A0)
-        .w({0x2414})          // MOVE.L (A4),D2
-        .w({0xC4AD, 0x0004})  // AND.L 4(A5),D2
-        .w({0x2142, 0x0380})  // MOVE.L D2,896(A0)
-        .w({0x2414})          // MOVE.L (A4),D2
-        .w({0xC4AD, 0x0008})  // AND.L 8(A5),D2
-        .w({0x2142, 0x0700})  // MOVE.L D2,1792(A0)
-        .w({0x2414})          // MOVE.L (A4),D2
-        .w({0xC4AD, 0x000C})  // AND.L 12(A5),D2
-        .w({0x2142, 0x0A80})  // MOVE.L D2,2688(A0)
-        .w({0x42A8, 0x0E00})  // CLR.L 3584(A0)
+        .w({0x2414})             // MOVE.L (A4),D2
+        .w({0xC495})             // AND.L (A5),D2
+        .w({0x2082})             // MOVE.L D2,(A0)
+        .w({0x2414})             // MOVE.L (A4),D2
+        .w({0xC4AD, 0x0004})     // AND.L 4(A5),D2
+        .w({0x2142, 0x0380})     // MOVE.L D2,896(A0)
+        .w({0x2414})             // MOVE.L (A4),D2
+        .w({0xC4AD, 0x0008})     // AND.L 8(A5),D2
+        .w({0x2142, 0x0700})     // MOVE.L D2,1792(A0)
+        .w({0x2414})             // MOVE.L (A4),D2
+        .w({0xC4AD, 0x000C})     // AND.L 12(A5),D2
+        .w({0x2142, 0x0A80})     // MOVE.L D2,2688(A0)
+        .w({0x42A8, 0x0E00})     // CLR.L 3584(A0)
         .w({0x4E75})
-        .label("stripe115")   // $0229E0
-        .w({0x0C40, 0x0073})  // CMPI.W #115,D0
-        .b_word(0x67, 0x022A96)  // BEQ.W
-        .label("colour13")    // $0229E8
+        .label("stripe115")           // $0229E0
+        .w({0x0C40, 0x0073})          // CMPI.W #115,D0
+        .b_word(0x67, 0x022A96)       // BEQ.W
+        .label("colour13")            // $0229E8
         .w({0x263C, 0xDDDD, 0xDDDD})  // MOVE.L #$DDDDDDDD,D3
-        .w({0x2403})          // MOVE.L D3,D2
-        .w({0xC4AD, 0x0010})  // AND.L 16(A5),D2
-        .w({0x2082})          // MOVE.L D2,(A0)
-        .w({0x2403})          // MOVE.L D3,D2
-        .w({0xC4AD, 0x0014})  // AND.L 20(A5),D2
-        .w({0x2142, 0x0380})  // MOVE.L D2,896(A0)
-        .w({0x2143, 0x0700})  // MOVE.L D3,1792(A0)
-        .w({0x2143, 0x0A80})  // MOVE.L D3,2688(A0)
-        .w({0x2143, 0x0E00})  // MOVE.L D3,3584(A0)
+        .w({0x2403})                  // MOVE.L D3,D2
+        .w({0xC4AD, 0x0010})          // AND.L 16(A5),D2
+        .w({0x2082})                  // MOVE.L D2,(A0)
+        .w({0x2403})                  // MOVE.L D3,D2
+        .w({0xC4AD, 0x0014})          // AND.L 20(A5),D2
+        .w({0x2142, 0x0380})          // MOVE.L D2,896(A0)
+        .w({0x2143, 0x0700})          // MOVE.L D3,1792(A0)
+        .w({0x2143, 0x0A80})          // MOVE.L D3,2688(A0)
+        .w({0x2143, 0x0E00})          // MOVE.L D3,3584(A0)
         .w({0x4E75})
         .put(rom);
     put_022A96(rom);
-    rom.put32(0x040000, 0xF0F0F0F0).put32(0x040004, 0x0FF00FF0).put32(0x040008, 0xFFFF0000)
-        .put32(0x04000C, 0x000000FF).put32(0x040010, 0xFFFF0000).put32(0x040014, 0x00FFFF00)
+    rom.put32(0x040000, 0xF0F0F0F0)
+        .put32(0x040004, 0x0FF00FF0)
+        .put32(0x040008, 0xFFFF0000)
+        .put32(0x04000C, 0x000000FF)
+        .put32(0x040010, 0xFFFF0000)
+        .put32(0x040014, 0x00FFFF00)
         .put32(0x040100, 0x13579BDF);
 }
 
@@ -123,13 +128,23 @@ TEST_P(FloorAgreementMore, NativeMatchesTheInterpretedCode) {
 }
 
 GuestCall shift(uint16_t counter) {
-    return GuestCall().ram16(0xFFB076, counter).ram8(0xFFDC5C, 0x12).d(0, 0x55AA55AA)
-        .d(1, 0x13572468).sr(0x271F);
+    return GuestCall()
+        .ram16(0xFFB076, counter)
+        .ram8(0xFFDC5C, 0x12)
+        .d(0, 0x55AA55AA)
+        .d(1, 0x13572468)
+        .sr(0x271F);
 }
 // A row of the strip at pixel row y, the previous painter's D0 in d0.
 GuestCall row(uint32_t d0, uint16_t y) {
-    return GuestCall().d(0, d0).a(0, 0xFFFFC404 + 4u * y).a(4, 0x040100).a(5, 0x040000)
-        .d(2, 0xA5A5A5A5).d(3, 0x5A5A5A5A).sr(0x2700);
+    return GuestCall()
+        .d(0, d0)
+        .a(0, 0xFFFFC404 + 4u * y)
+        .a(4, 0x040100)
+        .a(5, 0x040000)
+        .d(2, 0xA5A5A5A5)
+        .d(3, 0x5A5A5A5A)
+        .sr(0x2700);
 }
 
 FloorCase fast(const char *name, uint16_t counter) {
@@ -144,21 +159,20 @@ FloorCase painter(const char *name, uint32_t entry, RecompRoutine unit, uint32_t
 
 INSTANTIATE_TEST_SUITE_P(
     Display, FloorAgreementMore,
-    ::testing::Values(
-        fast("FastShiftZero", 0), fast("FastShiftTwo", 2), fast("FastShiftBack", 0xFFFD),
-        fast("FastShiftWraps", 0x1234),
-        half("HalfShiftZero", 0), half("HalfShiftBackToEdge", 0xFC40), half("HalfShiftOdd", 1),
-        half("HalfShiftSumOverflows", 0x7FFF),
-        painter("EveryFifthOnStripe", 0x0229AA, func_0229AA, 5, 0),
-        painter("EveryFifthMasked", 0x0229AA, func_0229AA, 7, 100),
-        painter("EveryFifthZero", 0x0229AA, func_0229AA, 0, 223),
-        painter("EveryFifthLargeDividend", 0x0229AA, func_0229AA, 0x00010003, 12),
-        painter("EveryFifthQuotientTooBig", 0x0229AA, func_0229AA, 0x00050000, 40),
-        painter("Stripe115Pattern", 0x0229E0, func_0229E0, 115, 3),
-        painter("Stripe115HighWordIgnored", 0x0229E0, func_0229E0, 0x00FF0073, 77),
-        painter("Stripe114Colour", 0x0229E0, func_0229E0, 114, 150),
-        painter("Stripe116Colour", 0x0229E0, func_0229E0, 116, 1),
-        painter("ColourRow", 0x0229E8, func_0229E8, 0x12345678, 222)),
+    ::testing::Values(fast("FastShiftZero", 0), fast("FastShiftTwo", 2),
+                      fast("FastShiftBack", 0xFFFD), fast("FastShiftWraps", 0x1234),
+                      half("HalfShiftZero", 0), half("HalfShiftBackToEdge", 0xFC40),
+                      half("HalfShiftOdd", 1), half("HalfShiftSumOverflows", 0x7FFF),
+                      painter("EveryFifthOnStripe", 0x0229AA, func_0229AA, 5, 0),
+                      painter("EveryFifthMasked", 0x0229AA, func_0229AA, 7, 100),
+                      painter("EveryFifthZero", 0x0229AA, func_0229AA, 0, 223),
+                      painter("EveryFifthLargeDividend", 0x0229AA, func_0229AA, 0x00010003, 12),
+                      painter("EveryFifthQuotientTooBig", 0x0229AA, func_0229AA, 0x00050000, 40),
+                      painter("Stripe115Pattern", 0x0229E0, func_0229E0, 115, 3),
+                      painter("Stripe115HighWordIgnored", 0x0229E0, func_0229E0, 0x00FF0073, 77),
+                      painter("Stripe114Colour", 0x0229E0, func_0229E0, 114, 150),
+                      painter("Stripe116Colour", 0x0229E0, func_0229E0, 116, 1),
+                      painter("ColourRow", 0x0229E8, func_0229E8, 0x12345678, 222)),
     tvxq_test::floor_case_name);
 
 }  // namespace

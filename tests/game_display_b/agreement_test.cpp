@@ -18,27 +18,27 @@ using tvxq_test::FloorCase;
 
 void put_021790(tvxq_test::SyntheticRom &rom) {
     Asm(0x021790)
-        .w({0x3238, 0xB072})  // MOVE.W $B072.w,D1
+        .w({0x3238, 0xB072})   // MOVE.W $B072.w,D1
         .b_short(0x67, "ret")  // BEQ.S
-        .w({0xE749})          // LSL.W #3,D1
-        .w({0x0641, 0x0060})  // ADDI.W #96,D1
+        .w({0xE749})           // LSL.W #3,D1
+        .w({0x0641, 0x0060})   // ADDI.W #96,D1
         .label("loop")
-        .w({0x0C46, 0x0050})  // CMPI.W #80,D6
-        .b_short(0x62, "ret")  // BHI.S
-        .w({0x3CC1})          // MOVE.W D1,(A6)+
-        .w({0x1CFC, 0x0003})  // MOVE.B #3,(A6)+
-        .w({0x1CC6})          // MOVE.B D6,(A6)+
-        .w({0x5246})          // ADDQ.W #1,D6
-        .w({0x425E})          // CLR.W (A6)+
-        .w({0x3CFC, 0x0008})  // MOVE.W #8,(A6)+
-        .w({0x3CC1})          // MOVE.W D1,(A6)+
-        .w({0x1CFC, 0x0003})  // MOVE.B #3,(A6)+
-        .w({0x1CC6})          // MOVE.B D6,(A6)+
-        .w({0x5246})          // ADDQ.W #1,D6
-        .w({0x425E})          // CLR.W (A6)+
-        .w({0x425E})          // CLR.W (A6)+
-        .w({0x0441, 0x0020})  // SUBI.W #32,D1
-        .w({0x0C41, 0x0068})  // CMPI.W #104,D1
+        .w({0x0C46, 0x0050})    // CMPI.W #80,D6
+        .b_short(0x62, "ret")   // BHI.S
+        .w({0x3CC1})            // MOVE.W D1,(A6)+
+        .w({0x1CFC, 0x0003})    // MOVE.B #3,(A6)+
+        .w({0x1CC6})            // MOVE.B D6,(A6)+
+        .w({0x5246})            // ADDQ.W #1,D6
+        .w({0x425E})            // CLR.W (A6)+
+        .w({0x3CFC, 0x0008})    // MOVE.W #8,(A6)+
+        .w({0x3CC1})            // MOVE.W D1,(A6)+
+        .w({0x1CFC, 0x0003})    // MOVE.B #3,(A6)+
+        .w({0x1CC6})            // MOVE.B D6,(A6)+
+        .w({0x5246})            // ADDQ.W #1,D6
+        .w({0x425E})            // CLR.W (A6)+
+        .w({0x425E})            // CLR.W (A6)+
+        .w({0x0441, 0x0020})    // SUBI.W #32,D1
+        .w({0x0C41, 0x0068})    // CMPI.W #104,D1
         .b_short(0x6E, "loop")  // BGT.S
         .label("ret")
         .w({0x4E75})
@@ -47,11 +47,11 @@ void put_021790(tvxq_test::SyntheticRom &rom) {
 
 void put_021874(tvxq_test::SyntheticRom &rom) {
     Asm(0x021874)
-        .w({0x41F8, 0xD586})          // LEA $D586.w,A0
-        .w({0x7247})                  // MOVEQ #71,D1
+        .w({0x41F8, 0xD586})  // LEA $D586.w,A0
+        .w({0x7247})          // MOVEQ #71,D1
         .label("loop")
-        .w({0x3080})                  // MOVE.W D0,(A0)
-        .w({0x5848})                  // ADDQ.W #4,A0
+        .w({0x3080})  // MOVE.W D0,(A0)
+        .w({0x5848})  // ADDQ.W #4,A0
         .dbra(1, "loop")
         .w({0x08F8, 0x0006, 0xDC5C})  // BSET #6,$DC5C.w
         .w({0x08F8, 0x0000, 0xDC5C})  // BSET #0,$DC5C.w
@@ -73,10 +73,10 @@ void put_022AB6(tvxq_test::SyntheticRom &rom) {
         .w({0xD247})                  // ADD.W D7,D1
         .w({0x31C1, 0xC380})          // MOVE.W D1,$C380.w
         .label("kind")
-        .w({0x45FA, 0x0012})          // LEA $022AEA(PC),A2
-        .w({0x4241})                  // CLR.W D1
-        .w({0x1232, 0x0000})          // MOVE.B 0(A2,D0.W),D1
-        .w({0x31C1, 0xC382})          // MOVE.W D1,$C382.w
+        .w({0x45FA, 0x0012})  // LEA $022AEA(PC),A2
+        .w({0x4241})          // CLR.W D1
+        .w({0x1232, 0x0000})  // MOVE.B 0(A2,D0.W),D1
+        .w({0x31C1, 0xC382})  // MOVE.W D1,$C382.w
         .w({0x4E75})
         .put(rom);
     for (int k = 0; k < 148; ++k) rom.put8(0x022AEA + k, static_cast<uint8_t>(k * 7 % 5 * 4));
@@ -113,12 +113,21 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
 }
 
 GuestCall mask(uint16_t rows, uint16_t next) {
-    return GuestCall().ram16(0xFFB072, rows).d(6, 0x00AA0000u | next)
-        .a(6, kSpriteTable + 8u * (next - 1)).d(1, 0x13572468).sr(0x2700);
+    return GuestCall()
+        .ram16(0xFFB072, rows)
+        .d(6, 0x00AA0000u | next)
+        .a(6, kSpriteTable + 8u * (next - 1))
+        .d(1, 0x13572468)
+        .sr(0x2700);
 }
 GuestCall band(uint16_t position, uint32_t entry, uint16_t tile_row, uint16_t pixel_row) {
-    return GuestCall().ram16(0xFFC378, position).a(1, 0x156D56 + 2 * entry)
-        .d(6, 0xBEEF0000u | tile_row).d(7, 0xCAFE0000u | pixel_row).d(1, 0xFFFFFFFF).sr(0x271F);
+    return GuestCall()
+        .ram16(0xFFC378, position)
+        .a(1, 0x156D56 + 2 * entry)
+        .d(6, 0xBEEF0000u | tile_row)
+        .d(7, 0xCAFE0000u | pixel_row)
+        .d(1, 0xFFFFFFFF)
+        .sr(0x271F);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,8 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return band(920, 88, 6, 1); }},
         FloorCase{"BandOrdinary", 0x022AB6, func_022AB6, put_022AB6,
                   [] { return band(527, 8, 27, 7); }},
-        FloorCase{"PatternRow", 0x022A96, func_022A96, put_022A96,
-                  [] { return GuestCall().a(0, 0xFFFFC404 + 4 * 77).a(4, 0x040100).a(5, 0x040000); }}),
+        FloorCase{
+            "PatternRow", 0x022A96, func_022A96, put_022A96,
+            [] { return GuestCall().a(0, 0xFFFFC404 + 4 * 77).a(4, 0x040100).a(5, 0x040000); }}),
     tvxq_test::floor_case_name);
 
 }  // namespace

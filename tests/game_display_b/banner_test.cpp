@@ -52,10 +52,16 @@ protected:
         rom_.put_words(kCallSite + 6, {5, time, 0x0102, 6, 0x4142, 0x4300});
         for (int k = 0; k < 12; ++k) rom_.put32(0x0225A4 + 4 * k, kScreen);
         install();
-        table_.add(0x0224EA, func_0224EA).add(0x022518, func_022518).add(0x022548, func_022548)
-            .add(0x022564, func_022564).add(0x0228DA, func_0228DA).add(0x030200, caller)
-            .add(kResume, recorded<kResume>).add(0x0224B0, recorded<0x0224B0>)
-            .add(0x022472, recorded<0x022472>).add(kScreen, recorded<kScreen>);
+        table_.add(0x0224EA, func_0224EA)
+            .add(0x022518, func_022518)
+            .add(0x022548, func_022548)
+            .add(0x022564, func_022564)
+            .add(0x0228DA, func_0228DA)
+            .add(0x030200, caller)
+            .add(kResume, recorded<kResume>)
+            .add(0x0224B0, recorded<0x0224B0>)
+            .add(0x022472, recorded<0x022472>)
+            .add(kScreen, recorded<kScreen>);
         table_.install();
         g_stub_calls.clear();
     }
@@ -70,8 +76,13 @@ TEST_F(Banner, InlineRequestStoresTheBannerAndResumesBehindTheText) {
     for (uint16_t time : {uint16_t(100), uint16_t(0), uint16_t(0x8000)}) {
         SCOPED_TRACE(time);
         set_up(time);
-        GuestCallResult r = GuestCall().ram16(kTime, 77).ram16(kText, 9).ram16(kOverlayRows, 3)
-                                .d(0, 0x12345678).a(1, 0x11111111).a(3, 0x33333333)
+        GuestCallResult r = GuestCall()
+                                .ram16(kTime, 77)
+                                .ram16(kText, 9)
+                                .ram16(kOverlayRows, 3)
+                                .d(0, 0x12345678)
+                                .a(1, 0x11111111)
+                                .a(3, 0x33333333)
                                 .run(0x030200, caller);
         EXPECT_EQ(rd16(r.after.ram, kKind), 5);
         EXPECT_EQ(rd16(r.after.ram, kTime), time & 0x8000 ? 77 : time);
@@ -79,7 +90,8 @@ TEST_F(Banner, InlineRequestStoresTheBannerAndResumesBehindTheText) {
         EXPECT_EQ(rd16(r.after.ram, kText + 2), 0x4142);
         EXPECT_EQ(rd8(r.after.ram, kText + 4), 0x43);
         EXPECT_EQ(rd16(r.after.ram, kDelay), 2);
-        EXPECT_EQ(called(), (std::vector<uint32_t>{0x0224B0, kResume})) << "overlay closed, caller resumed";
+        EXPECT_EQ(called(), (std::vector<uint32_t>{0x0224B0, kResume}))
+            << "overlay closed, caller resumed";
         EXPECT_EQ(g_stub_calls.back().cpu.A[1], 0x11111111u);
         EXPECT_EQ(g_stub_calls.back().cpu.A[3], 0x33333333u);
         EXPECT_EQ(g_stub_calls.back().cpu.D[0], 0x12345678u);
@@ -106,8 +118,12 @@ TEST_F(Banner, StepCountsTheDelayAndTheTime) {
     for (const StepCase &c : cases) {
         SCOPED_TRACE(c.name);
         g_stub_calls.clear();
-        GuestCallResult r = GuestCall().ram16(kDelay, c.delay).ram16(kTime, c.time).ram16(kKind, 3)
-                                .ram16(kFade, 0xFFFF).d(0, 0xAAAA5555)
+        GuestCallResult r = GuestCall()
+                                .ram16(kDelay, c.delay)
+                                .ram16(kTime, c.time)
+                                .ram16(kKind, 3)
+                                .ram16(kFade, 0xFFFF)
+                                .d(0, 0xAAAA5555)
                                 .run(0x0224EA, func_0224EA);
         EXPECT_EQ(rd16(r.after.ram, kDelay), c.delay_after);
         EXPECT_EQ(rd16(r.after.ram, kTime), c.time_after);
@@ -125,8 +141,8 @@ struct ArmCase {
 
 TEST_F(Banner, ScreenThatKeepsTheBannerArmsThePalette) {
     const ArmCase cases[] = {
-        {3, 0xFFFF, 100, false}, {3, 0, 24, false}, {3, 24, 24, false},
-        {3, 25, 25, false},      {3, 100, 100, false}, {3, 0xFFFF, 0xFFFF, true},
+        {3, 0xFFFF, 100, false},     {3, 0, 24, false},    {3, 24, 24, false},
+        {3, 25, 25, false},          {3, 100, 100, false}, {3, 0xFFFF, 0xFFFF, true},
         {12, 0xFFFF, 0xFFFF, false},  // past the table: nothing runs
     };
     for (const ArmCase &c : cases) {
@@ -136,7 +152,10 @@ TEST_F(Banner, ScreenThatKeepsTheBannerArmsThePalette) {
             table_.install();
         }
         g_stub_calls.clear();
-        GuestCallResult r = GuestCall().ram16(kKind, c.kind).ram16(kFade, c.fade).d(5, 0x5555)
+        GuestCallResult r = GuestCall()
+                                .ram16(kKind, c.kind)
+                                .ram16(kFade, c.fade)
+                                .d(5, 0x5555)
                                 .run(0x022564, func_022564);
         EXPECT_EQ(rd16(r.after.ram, kFade), c.fade_after);
         EXPECT_EQ(g_stub_calls.size(), c.kind < 12 ? 1u : 0u);
@@ -162,8 +181,12 @@ TEST_F(Banner, KindOneWhenThePlayTimerRunsOut) {
     };
     for (const KindOneCase &c : cases) {
         SCOPED_TRACE(c.name);
-        GuestCallResult r = GuestCall().ram16(0xFFE294, c.timer).ram16(kKind, c.kind).ram8(0xFFDC60, 0x0F)
-                                .ram16(kTime, 50).run(0x0228DA, func_0228DA);
+        GuestCallResult r = GuestCall()
+                                .ram16(0xFFE294, c.timer)
+                                .ram16(kKind, c.kind)
+                                .ram8(0xFFDC60, 0x0F)
+                                .ram16(kTime, 50)
+                                .run(0x0228DA, func_0228DA);
         EXPECT_EQ(rd16(r.after.ram, kKind), c.kind_after);
         EXPECT_EQ(rd8(r.after.ram, 0xFFDC60), c.gauge_cleared ? 0x0B : 0x0F);
         EXPECT_EQ(rd16(r.after.ram, kDelay), c.draws ? 2 : 0);

@@ -74,7 +74,9 @@ protected:
     void stand_ins() {
         install();
         g_drawings.clear();
-        table_.add(0x022EFC, object_drawer).add(0x022F4A, frame_writer).add(0x02220E, projection)
+        table_.add(0x022EFC, object_drawer)
+            .add(0x022F4A, frame_writer)
+            .add(0x02220E, projection)
             .add(0x021E96, func_021E96);
         table_.install();
     }
@@ -103,15 +105,14 @@ uint32_t object(int i) { return kObjects + 128u * i; }
 struct OrderCase {
     const char *name;
     bool reversed;
-    int first_beyond;  // index in walking order of the first object at or past the end line; 24: none
+    int first_beyond;  // index in walking order of the first object at or past the end line; 24:
+                       // none
 };
 
 TEST_F(Depth, EndLineStructureGoesInAtItsDepth) {
     const OrderCase cases[] = {
-        {"none beyond", false, 24},
-        {"one exactly at 480", false, 20},
-        {"several beyond", false, 18},
-        {"reversed, none beyond", true, 24},
+        {"none beyond", false, 24},         {"one exactly at 480", false, 20},
+        {"several beyond", false, 18},      {"reversed, none beyond", true, 24},
         {"reversed, one at -480", true, 5},
     };
     for (const OrderCase &c : cases) {
@@ -122,20 +123,23 @@ TEST_F(Depth, EndLineStructureGoesInAtItsDepth) {
         for (int i = 0; i < 24; ++i) along[i] = static_cast<int16_t>(-300 + 25 * i);
         std::vector<uint32_t> expected;
         if (!c.reversed) {
-            for (int i = c.first_beyond; i < 24; ++i) along[i] = static_cast<int16_t>(480 + 10 * (i - c.first_beyond));
+            for (int i = c.first_beyond; i < 24; ++i)
+                along[i] = static_cast<int16_t>(480 + 10 * (i - c.first_beyond));
             for (int i = 0; i < 24; ++i) {
                 if (i == c.first_beyond) expected.push_back(kStructure);
                 expected.push_back(object(i));
             }
         } else {
-            for (int j = c.first_beyond; j < 24; ++j) along[23 - j] = static_cast<int16_t>(-480 - 10 * (j - c.first_beyond));
+            for (int j = c.first_beyond; j < 24; ++j)
+                along[23 - j] = static_cast<int16_t>(-480 - 10 * (j - c.first_beyond));
             for (int j = 0; j < 24; ++j) {
                 if (j == c.first_beyond) expected.push_back(kStructure);
                 expected.push_back(object(23 - j));
             }
         }
         if (c.first_beyond == 24) expected.push_back(kStructure);
-        GuestCallResult r = objects(along).ram8(kFlags66, c.reversed ? 0x08 : 0x00).run(0x021DEE, func_021DEE);
+        GuestCallResult r =
+            objects(along).ram8(kFlags66, c.reversed ? 0x08 : 0x00).run(0x021DEE, func_021DEE);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(records_drawn(), expected);
     }
@@ -146,12 +150,13 @@ TEST_F(Depth, EndLinePiecesShareRecordsByFrameBase) {
     const int16_t base[12] = {7, 7, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     for (int i = 0; i < 12; ++i) {
         const int16_t across = i == 1 ? 1500 : static_cast<int16_t>(10 * i);
-        rom_.put_words(0x0A85D0 + 10 * i, {static_cast<uint16_t>(across), static_cast<uint16_t>(100 * (i % 8)), 0,
-                                           static_cast<uint16_t>(i), static_cast<uint16_t>(base[i])});
+        rom_.put_words(0x0A85D0 + 10 * i,
+                       {static_cast<uint16_t>(across), static_cast<uint16_t>(100 * (i % 8)), 0,
+                        static_cast<uint16_t>(i), static_cast<uint16_t>(base[i])});
     }
     stand_ins();
-    GuestCallResult r = GuestCall().ram8(kFlags66, 0x5F).d(5, 0x55555555).a(0, 0x1234)
-                            .run(0x022052, func_022052);
+    GuestCallResult r =
+        GuestCall().ram8(kFlags66, 0x5F).d(5, 0x55555555).a(0, 0x1234).run(0x022052, func_022052);
     ASSERT_EQ(g_drawings.size(), 11u) << "one piece off screen";
     EXPECT_EQ(g_drawings[0].record, 0xFFD9ACu);
     EXPECT_EQ(g_drawings[0].frame, 7 + 0 + 0);
@@ -159,20 +164,22 @@ TEST_F(Depth, EndLinePiecesShareRecordsByFrameBase) {
     EXPECT_EQ(g_drawings[1].frame, 9 + 2 + 2);  // size step 2 + base + offset
     for (size_t i = 2; i < 11; ++i) EXPECT_EQ(g_drawings[i].record, 0xFFD9C4u);
     EXPECT_EQ(rd8(r.after.ram, kFlags66), 0x5F);
-    EXPECT_TRUE(changed(r, 0x7FFF).lines.size() <= 4) << changed(r, 0x7FFF).text();  // the frame words only
+    EXPECT_TRUE(changed(r, 0x7FFF).lines.size() <= 4)
+        << changed(r, 0x7FFF).text();  // the frame words only
     for (int i = 0; i < 6; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
 }
 
 TEST_F(Depth, AnimatedPropsCycleAndSwitchWhenFar) {
     // Entries: near (step 4), far (step 5), a record change, off screen.
-    const uint16_t entries[4][4] = {{0, 400, 0, 3}, {0, 500, 0, 3}, {0, 100, 0, static_cast<uint16_t>(-2)},
-                                    {1500, 100, 0, 1}};
+    const uint16_t entries[4][4] = {
+        {0, 400, 0, 3}, {0, 500, 0, 3}, {0, 100, 0, static_cast<uint16_t>(-2)}, {1500, 100, 0, 1}};
     for (int i = 0; i < 15; ++i) {
         const uint16_t *e = entries[i < 4 ? i : 3];
         rom_.put_words(0x0A8648 + 8 * i, {e[0], e[1], e[2], e[3]});
     }
     stand_ins();
-    GuestCallResult r = GuestCall().ram16(0xFFE6C0, 6).ram8(kFlags66, 0x08).run(0x021FF8, func_021FF8);
+    GuestCallResult r =
+        GuestCall().ram16(0xFFE6C0, 6).ram8(kFlags66, 0x08).run(0x021FF8, func_021FF8);
     ASSERT_EQ(g_drawings.size(), 3u);
     EXPECT_EQ(g_drawings[0], (Drawing{0xFFD9DC, 0, 0, 3 + 6, 0}));
     EXPECT_EQ(g_drawings[1], (Drawing{0xFFD9DC, 0, 0, 3 + 6 + 16, 0}));
@@ -188,8 +195,9 @@ TEST_F(Depth, LineMarkersStandOnBothSidelines) {
     };
     const uint32_t m7 = 0xFFDBA0, m8 = 0xFFDBCC, m9 = 0xFFDBF8;
     auto both = [](uint32_t m, uint16_t across, uint16_t along, uint16_t attr) {
-        return std::vector<Drawing>{{m, across, attr, 0, along},
-                                    {m, static_cast<uint16_t>(-across), static_cast<uint16_t>(attr ^ 0x0800), 0, along}};
+        return std::vector<Drawing>{
+            {m, across, attr, 0, along},
+            {m, static_cast<uint16_t>(-across), static_cast<uint16_t>(attr ^ 0x0800), 0, along}};
     };
     auto join = [](std::vector<std::vector<Drawing>> parts) {
         std::vector<Drawing> v;
@@ -197,9 +205,11 @@ TEST_F(Depth, LineMarkersStandOnBothSidelines) {
         return v;
     };
     const LineCase cases[] = {
-        {"normal", 0, 0, join({both(m7, 100, 20, 0x2000), both(m8, 0, 100, 0x2000), both(m9, 100, 180, 0x2800)})},
+        {"normal", 0, 0,
+         join({both(m7, 100, 20, 0x2000), both(m8, 0, 100, 0x2000), both(m9, 100, 180, 0x2800)})},
         {"along negated", 0x40, 0,
-         join({both(m7, 100, static_cast<uint16_t>(-20), 0x2000), both(m8, 0, static_cast<uint16_t>(-100), 0x2000),
+         join({both(m7, 100, static_cast<uint16_t>(-20), 0x2000),
+               both(m8, 0, static_cast<uint16_t>(-100), 0x2000),
                both(m9, 100, static_cast<uint16_t>(-180), 0x2800)})},
         {"reversed view", 0, 0x08,
          join({both(m9, 100, 180, 0x2000), both(m8, 0, 100, 0x2800), both(m7, 100, 20, 0x2800)})},
@@ -207,13 +217,22 @@ TEST_F(Depth, LineMarkersStandOnBothSidelines) {
     for (const LineCase &c : cases) {
         SCOPED_TRACE(c.name);
         g_drawings.clear();
-        GuestCall call = GuestCall().ram8(0xFFDC58, c.state).ram8(kFlags66, c.view)
-                             .ram16(m7, 100).ram16(m7 + 4, 0x2000).ram16(m7 + 36, 20)
-                             .ram16(m8, 0).ram16(m8 + 4, 0x2000).ram16(m8 + 36, 100)
-                             .ram16(m9, 100).ram16(m9 + 4, 0x2800).ram16(m9 + 36, 180);
+        GuestCall call = GuestCall()
+                             .ram8(0xFFDC58, c.state)
+                             .ram8(kFlags66, c.view)
+                             .ram16(m7, 100)
+                             .ram16(m7 + 4, 0x2000)
+                             .ram16(m7 + 36, 20)
+                             .ram16(m8, 0)
+                             .ram16(m8 + 4, 0x2000)
+                             .ram16(m8 + 36, 100)
+                             .ram16(m9, 100)
+                             .ram16(m9 + 4, 0x2800)
+                             .ram16(m9 + 36, 180);
         GuestCallResult r = call.run(0x021E6E, func_021E6E);
         EXPECT_EQ(g_drawings, c.drawn);
-        EXPECT_TRUE(changed(r, 0x77EF).empty()) << changed(r, 0x77EF).text();  // D4 counts, A3 walks
+        EXPECT_TRUE(changed(r, 0x77EF).empty())
+            << changed(r, 0x77EF).text();  // D4 counts, A3 walks
     }
 }
 

@@ -37,8 +37,8 @@ protected:
         for (int a = 0; a < 3; ++a) rom_.put16(0x32A + 2 * a, 0x20);
         rom_.put16(0x32A + 6, 0x40);
         for (uint32_t l1 : {0x34Au, 0x36Au}) {
-            rom_.put16(l1 + 8, 0x10);      // size class 4
-            rom_.put16(l1 + 0x10, 0x08);   // direction 0
+            rom_.put16(l1 + 8, 0x10);     // size class 4
+            rom_.put16(l1 + 0x10, 0x08);  // direction 0
         }
         rom_.put8(0x362, 2).put16(0x364, 0x0001).put16(0x366, 0x0002);
         rom_.put8(0x382, 1).put16(0x384, 0x0003);
@@ -48,16 +48,21 @@ protected:
         const uint32_t t = 0x0DC3BA;
         const uint16_t offsets[] = {0x20, 0x28, 0x38, 0x40, 0x40, 0x58};
         for (int j = 0; j < 6; ++j) rom_.put16(t + 2 * j, offsets[j]);
-        auto piece = [&](uint32_t a, int16_t x, int16_t y, uint16_t tile, uint8_t attr, uint8_t size) {
-            rom_.put16(a, static_cast<uint16_t>(x)).put16(a + 2, static_cast<uint16_t>(y))
-                .put16(a + 4, tile).put8(a + 6, attr).put8(a + 7, size);
+        auto piece = [&](uint32_t a, int16_t x, int16_t y, uint16_t tile, uint8_t attr,
+                         uint8_t size) {
+            rom_.put16(a, static_cast<uint16_t>(x))
+                .put16(a + 2, static_cast<uint16_t>(y))
+                .put16(a + 4, tile)
+                .put8(a + 6, attr)
+                .put8(a + 7, size);
         };
         piece(t + 0x20, -4, -16, 5, 0, 0x05);
         piece(t + 0x28, 0, 0, 9, 0, 0x00);
         piece(t + 0x30, 8, 0, 10, 0, 0x00);
         piece(t + 0x38, -4, -16, 20, 0x40, 0x05);
         for (int i = 0; i < 3; ++i) piece(t + 0x40 + 8 * i, 0, 0, 30, 0, 0x0F);
-        for (int s = 0; s < 16; ++s) rom_.put8(0x0A83E4 + s, static_cast<uint8_t>(((s >> 2) + 1) * ((s & 3) + 1)));
+        for (int s = 0; s < 16; ++s)
+            rom_.put8(0x0A83E4 + s, static_cast<uint8_t>(((s >> 2) + 1) * ((s & 3) + 1)));
         install();
         table_.add(0x02198A, func_02198A).add(0x021A6E, func_021A6E).add(0x021D62, func_021D62);
         table_.install();
@@ -68,7 +73,8 @@ protected:
         GuestCall c;
         for (int k = 0; k < 3; ++k) {
             c.ram16(kViewObjects + 2 * k, static_cast<uint16_t>(128 * k))
-                .ram16(record(k), static_cast<uint16_t>(1000 * k)).ram16(record(k) + 36, 100)
+                .ram16(record(k), static_cast<uint16_t>(1000 * k))
+                .ram16(record(k) + 36, 100)
                 .ram16(record(k) + 58, 0xFFFF);
         }
         return c.ram16(kSlotBase, kBase).d(6, 1).a(6, kSpriteTable).a(5, kUploadList);
@@ -76,7 +82,8 @@ protected:
     // An object (record 5) at (across, along) from view k's centre.
     static GuestCall object(GuestCall c, int k, int16_t dx, int16_t dy) {
         return c.ram16(record(5), static_cast<uint16_t>(1000 * k + dx))
-            .ram16(record(5) + 36, static_cast<uint16_t>(100 - dy)).a(3, record(5));
+            .ram16(record(5) + 36, static_cast<uint16_t>(100 - dy))
+            .a(3, record(5));
     }
 };
 
@@ -145,7 +152,8 @@ TEST_F(Inset, FramesInASlotAreNotUploadedAgain) {
 
 TEST_F(Inset, AllSlotsInUseTakesSlotZero) {
     GuestCall c = object(views(), 0, 20, 0);
-    for (int i = 0; i < 16; ++i) c.ram16(kTags + 2 * i, static_cast<uint16_t>(100 + i)).ram8(kCounts + i, 1);
+    for (int i = 0; i < 16; ++i)
+        c.ram16(kTags + 2 * i, static_cast<uint16_t>(100 + i)).ram8(kCounts + i, 1);
     GuestCallResult r = c.run(0x021A6E, func_021A6E);
     EXPECT_EQ(rd16(r.after.ram, kTags), 1);
     EXPECT_EQ(rd8(r.after.ram, kCounts), 2);
@@ -168,7 +176,8 @@ TEST_F(Inset, FramesASlotCannotHoldAreRefused) {
         table_.add(0x021A6E, func_021A6E).add(0x021D62, func_021D62);
         table_.install();
         // The object still counts for the centre's distance.
-        GuestCall c = object(views(), 0, 20, 0).ram16(record(5) + 26, frame_index).ram16(record(0) + 58, 20);
+        GuestCall c =
+            object(views(), 0, 20, 0).ram16(record(5) + 26, frame_index).ram16(record(0) + 58, 20);
         GuestCallResult r = c.run(0x021A6E, func_021A6E);
         EXPECT_EQ(r.after.cpu.D[6], 1u);
         EXPECT_EQ(r.after.cpu.A[5], kUploadList);
@@ -178,8 +187,11 @@ TEST_F(Inset, FramesASlotCannotHoldAreRefused) {
 
 TEST_F(Inset, FullListsTakeNoMoreSpritesOrUploads) {
     // A sprite list at 80 entries: one more piece, no further ones.
-    GuestCall c = object(views(), 0, 0, 30).d(6, 80).a(6, kSpriteTable + 8 * 79)
-                      .ram16(0xFFE6AC, 0x0140).ram16(0xFFE6B0, 3);
+    GuestCall c = object(views(), 0, 0, 30)
+                      .d(6, 80)
+                      .a(6, kSpriteTable + 8 * 79)
+                      .ram16(0xFFE6AC, 0x0140)
+                      .ram16(0xFFE6B0, 3);
     GuestCallResult r = c.run(0x021A6E, func_021A6E);
     EXPECT_EQ(r.after.cpu.D[6], 81u);
     EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 0x0140);
@@ -209,9 +221,13 @@ TEST_F(Inset, LayerWritesTheCentresMarkersAndFlags) {
         install();
         table_.add(0x021A6E, func_021A6E).add(0x021D62, func_021D62);
         table_.install();
-        GuestCall c = views().ram8(0xFFDC58, 1).ram16(kBallSpot, m.ball).ram16(kPictureBase, 0x0200)
+        GuestCall c = views()
+                          .ram8(0xFFDC58, 1)
+                          .ram16(kBallSpot, m.ball)
+                          .ram16(kPictureBase, 0x0200)
                           .ram16(record(0) + 36, static_cast<uint16_t>(m.along))
-                          .ram16(record(0) + 58, 41).ram16(record(1) + 58, 40)
+                          .ram16(record(0) + 58, 41)
+                          .ram16(record(1) + 58, 40)
                           .ram8(kCounts + 3, 9);
         for (int i = 0; i < 24; ++i) c.ram8(0xFFBCEC + i, 46);  // nothing in the order list
         for (int i = 0; i < 4; ++i) c.ram16(0xFFDA6C + 44 * i + 40, 0xFFFF);  // below ground

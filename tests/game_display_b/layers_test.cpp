@@ -71,8 +71,12 @@ TEST_F(Layers, GaugeLevelRaisesAndOffsetShiftsItsPieces) {
         SCOPED_TRACE(c.name);
         g_stub_calls.clear();
         GuestCallResult r = GuestCall()
-                                .ram8(kFlags60, 0x04).ram8(0xFFE357, c.level).ram16(0xFFE358, c.offset)
-                                .d(6, 4).a(6, kSpriteTable + 24).a(5, kUploadList)
+                                .ram8(kFlags60, 0x04)
+                                .ram8(0xFFE357, c.level)
+                                .ram16(0xFFE358, c.offset)
+                                .d(6, 4)
+                                .a(6, kSpriteTable + 24)
+                                .a(5, kUploadList)
                                 .run(0x0218E0, func_0218E0);
         ASSERT_EQ(g_stub_calls.size(), 2u);
         EXPECT_EQ(g_stub_calls[0].cpu.A[3], 0xFFFFDA3Cu);
@@ -93,8 +97,12 @@ TEST_F(Layers, GaugeIsHiddenUnlessItsFlagIsSetAndTheFieldLayersRun) {
     for (uint8_t f64 : {uint8_t(0x08), uint8_t(0x00)}) {
         g_stub_calls.clear();
         const uint8_t f60 = f64 ? 0x04 : 0x00;
-        GuestCallResult r = GuestCall().ram8(kFlags60, f60).ram8(kFlags64, f64).d(6, 1)
-                                .a(6, kSpriteTable).run(0x0218E0, func_0218E0);
+        GuestCallResult r = GuestCall()
+                                .ram8(kFlags60, f60)
+                                .ram8(kFlags64, f64)
+                                .d(6, 1)
+                                .a(6, kSpriteTable)
+                                .run(0x0218E0, func_0218E0);
         EXPECT_TRUE(g_stub_calls.empty());
         EXPECT_TRUE(changed(r).empty()) << changed(r).text();
     }
@@ -120,10 +128,14 @@ TEST_F(Layers, TimedPicturesFollowTheirTimersAndTheSideInPossession) {
         g_stub_calls.clear();
         g_attributes.clear();
         GuestCallResult r = GuestCall()
-                                .ram8(kFlags64, c.flags64).ram8(kGameState, c.side)
-                                .ram16(0xFFE288, c.lower).ram16(0xFFE28A, c.upper)
-                                .ram16(kTimedPicture + 4, 0x4444).ram16(kTimedPicture + 6, 1136)
-                                .d(6, 1).a(6, kSpriteTable)
+                                .ram8(kFlags64, c.flags64)
+                                .ram8(kGameState, c.side)
+                                .ram16(0xFFE288, c.lower)
+                                .ram16(0xFFE28A, c.upper)
+                                .ram16(kTimedPicture + 4, 0x4444)
+                                .ram16(kTimedPicture + 6, 1136)
+                                .d(6, 1)
+                                .a(6, kSpriteTable)
                                 .run(0x021890, func_021890);
         EXPECT_TRUE(r.returned_to_slot());
         ASSERT_EQ(g_stub_calls.size(), c.draws.size());
@@ -170,7 +182,10 @@ TEST_F(Layers, SequenceStripGrowsWithTheCounterAndSlopesUntilItsTarget) {
           {128, 0, 4, 3, 160},
           {128, 0, 5, 3, 144},
           {128, 0, 6, 1, 128}}},
-        {"negative counter", 0xFFFD, 64, {{128, 0, 1, 2, 128}, {128, 0, 2, 3, 128}, {128, 0, 3, 1, 128}}},
+        {"negative counter",
+         0xFFFD,
+         64,
+         {{128, 0, 1, 2, 128}, {128, 0, 2, 3, 128}, {128, 0, 3, 1, 128}}},
     };
     auto frame_writer = [] {
         g_stub_calls.push_back({0x0231B8, g_cpu});
@@ -192,9 +207,11 @@ TEST_F(Layers, SequenceStripGrowsWithTheCounterAndSlopesUntilItsTarget) {
         table_.install();
         g_stub_calls.clear();
         GuestCallResult r = GuestCall()
-                                .ram16(kSequenceCounter, c.counter).ram16(kSequenceTarget, c.target)
+                                .ram16(kSequenceCounter, c.counter)
+                                .ram16(kSequenceTarget, c.target)
                                 .ram16(0xFFB036, 0x0321)
-                                .d(6, 1).a(6, kSpriteTable)
+                                .d(6, 1)
+                                .a(6, kSpriteTable)
                                 .run(0x021810, func_021810);
         EXPECT_TRUE(r.returned_to_slot());
         std::vector<Sprite> got;
@@ -230,7 +247,8 @@ TEST_F(Layers, BackdropShiftsWriteTheTop72PlaneBWords) {
         SCOPED_TRACE(c.name);
         install();
         GuestCall call = GuestCall().ram16(kSequenceCounter, c.counter).ram8(kDisplayFlags, 0x10);
-        for (int k = 0; k < 224; ++k) call.ram16(kHscroll + 4 * k, 0x1000 + k).ram16(kHscroll + 4 * k + 2, 0x2000 + k);
+        for (int k = 0; k < 224; ++k)
+            call.ram16(kHscroll + 4 * k, 0x1000 + k).ram16(kHscroll + 4 * k + 2, 0x2000 + k);
         GuestCallResult r = call.run(c.entry, c.routine);
         EXPECT_TRUE(r.returned_to_slot());
         for (int k = 0; k < 224; ++k) {

@@ -52,26 +52,37 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         g_drawn.clear();
-        table_.add(0x021EEE, func_021EEE).add(0x021FD8, func_021FD8)
-            .add(0x022EFC, draw_stand_in).add(0x022172, project_stand_in);
+        table_.add(0x021EEE, func_021EEE)
+            .add(0x021FD8, func_021FD8)
+            .add(0x022EFC, draw_stand_in)
+            .add(0x022172, project_stand_in);
         table_.install();
     }
     // All slots empty, numbers unknown, the aim point at (5, 6).
     static GuestCall frame() {
-        GuestCall c = GuestCall().ram16(0xFFB044, kNumberBase).ram16(0xFFDC30, 5).ram16(0xFFDC32, 6)
-                          .d(6, 1).a(6, kSpriteTable).a(5, kUploadList);
+        GuestCall c = GuestCall()
+                          .ram16(0xFFB044, kNumberBase)
+                          .ram16(0xFFDC30, 5)
+                          .ram16(0xFFDC32, 6)
+                          .d(6, 1)
+                          .a(6, kSpriteTable)
+                          .a(5, kUploadList);
         for (int n = 0; n < 6; ++n) c.ram8(kSlots + 2 * n, 0xFF).ram8(kSlots + 2 * n + 1, 0xFF);
         return c;
     }
     static GuestCall object(GuestCall c, int k, int16_t across, int16_t along, uint8_t number) {
         const uint32_t o = kObjects + 128u * k;
-        return c.ram16(o, static_cast<uint16_t>(across)).ram16(o + 36, static_cast<uint16_t>(along))
-            .ram16(o + 40, 0).ram8(o + 119, number).ram8(o + 120, 0x99);
+        return c.ram16(o, static_cast<uint16_t>(across))
+            .ram16(o + 36, static_cast<uint16_t>(along))
+            .ram16(o + 40, 0)
+            .ram8(o + 119, number)
+            .ram8(o + 120, 0x99);
     }
 };
 
 uint32_t upload_source(const GuestCallResult &r, int i) {
-    return uint32_t(rd16(r.after.ram, kUploadList + 8 * i)) << 16 | rd16(r.after.ram, kUploadList + 8 * i + 2);
+    return uint32_t(rd16(r.after.ram, kUploadList + 8 * i)) << 16 |
+           rd16(r.after.ram, kUploadList + 8 * i + 2);
 }
 
 TEST_F(Markers, SlotFollowsItsObjectWithTheNumberUnderIt) {
@@ -100,9 +111,9 @@ struct SlotCase {
     const char *name;
     uint8_t slot, shown, flags64;
     int16_t along, height;
-    int sprites;   // number sprites
+    int sprites;  // number sprites
     int uploads;
-    bool drawn;    // the record
+    bool drawn;  // the record
 };
 
 TEST_F(Markers, SlotCases) {
@@ -119,8 +130,11 @@ TEST_F(Markers, SlotCases) {
         SCOPED_TRACE(c.name);
         install();
         SetUp();
-        GuestCall call = object(frame(), 3, 0, c.along, 0x42).ram16(kObjects + 384 + 40, static_cast<uint16_t>(c.height))
-                             .ram8(kSlots, c.slot).ram8(kSlots + 1, c.shown).ram8(kFlags64, c.flags64)
+        GuestCall call = object(frame(), 3, 0, c.along, 0x42)
+                             .ram16(kObjects + 384 + 40, static_cast<uint16_t>(c.height))
+                             .ram8(kSlots, c.slot)
+                             .ram8(kSlots + 1, c.shown)
+                             .ram8(kFlags64, c.flags64)
                              .ram16(kRecords + 36, 40);
         GuestCallResult r = call.run(0x021EEE, func_021EEE);
         const bool aim = c.flags64 == 0;
@@ -151,7 +165,8 @@ TEST_F(Markers, FullListOnEntryChangesNothing) {
 
 TEST_F(Markers, LastEntryStillTakesTheNumberSprites) {
     GuestCall c = frame().ram8(kFlags64, 0x08).d(6, 80).a(6, kSpriteTable + 8 * 79);
-    for (int n = 0; n < 6; ++n) c = object(c, n, 0, 40, 0x10).ram8(kSlots + 2 * n, static_cast<uint8_t>(n));
+    for (int n = 0; n < 6; ++n)
+        c = object(c, n, 0, 40, 0x10).ram8(kSlots + 2 * n, static_cast<uint8_t>(n));
     GuestCallResult r = c.run(0x021EEE, func_021EEE);
     // Slot 0's number takes entry 80; the records add nothing after it, the
     // five other numbers follow behind the table.

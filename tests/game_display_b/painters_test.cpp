@@ -31,7 +31,9 @@ constexpr uint32_t kRowAddress = 0xFFC404 + 4 * kRow;
 
 using Row = std::array<uint32_t, 5>;
 
-uint32_t rd32(const std::vector<uint8_t> &ram, uint32_t a) { return uint32_t(rd16(ram, a)) << 16 | rd16(ram, a + 2); }
+uint32_t rd32(const std::vector<uint8_t> &ram, uint32_t a) {
+    return uint32_t(rd16(ram, a)) << 16 | rd16(ram, a + 2);
+}
 Row row_of(const GuestCallResult &r, uint32_t a = kRowAddress) {
     Row v{};
     for (int k = 0; k < 5; ++k) v[k] = rd32(r.after.ram, a + 896u * k);
@@ -45,20 +47,30 @@ protected:
         for (int i = 0; i < 6; ++i) rom_.put32(kMasks + 4 * i, kM[i]);
         rom_.put32(kPattern, kP);
         install();
-        table_.add(0x0229AA, func_0229AA).add(0x0229E0, func_0229E0).add(0x0229E8, func_0229E8)
-            .add(0x022A0C, func_022A0C).add(0x022A40, func_022A40).add(0x022A82, func_022A82)
+        table_.add(0x0229AA, func_0229AA)
+            .add(0x0229E0, func_0229E0)
+            .add(0x0229E8, func_0229E8)
+            .add(0x022A0C, func_022A0C)
+            .add(0x022A40, func_022A40)
+            .add(0x022A82, func_022A82)
             .add(0x022A96, func_022A96);
         table_.install();
     }
     static GuestCall row(uint32_t d0) {
-        GuestCall c = GuestCall().a(0, kRowAddress).a(4, kPattern).a(5, kMasks).d(0, d0)
-                          .d(6, kRow >> 3).d(7, kRow & 7);
+        GuestCall c = GuestCall()
+                          .a(0, kRowAddress)
+                          .a(4, kPattern)
+                          .a(5, kMasks)
+                          .d(0, d0)
+                          .d(6, kRow >> 3)
+                          .d(7, kRow & 7);
         for (int k = 0; k < 5; ++k) c.ram32(kRowAddress + 896 * k, 0xA5A5A5A5);
         return c;
     }
     void set_shades(const std::vector<std::pair<uint16_t, uint16_t>> &entries) {
         for (size_t i = 0; i < entries.size(); ++i) {
-            rom_.put16(0x022A76 + 4 * i, entries[i].first).put16(0x022A78 + 4 * i, entries[i].second);
+            rom_.put16(0x022A76 + 4 * i, entries[i].first)
+                .put16(0x022A78 + 4 * i, entries[i].second);
         }
         SetUp2();
     }
@@ -69,10 +81,10 @@ protected:
     }
 };
 
-constexpr Row kFull = {kP & kM[4], kP & kM[5], kP, kP, kP};
-constexpr Row kMasked = {kP & kM[0], kP & kM[1], kP & kM[2], kP & kM[3], 0};
+constexpr Row kFull = {kP & kM[4], kP &kM[5], kP, kP, kP};
+constexpr Row kMasked = {kP & kM[0], kP &kM[1], kP &kM[2], kP &kM[3], 0};
 constexpr uint32_t kC13 = 0xDDDDDDDD;
-constexpr Row kColour = {kC13 & kM[4], kC13 & kM[5], kC13, kC13, kC13};
+constexpr Row kColour = {kC13 & kM[4], kC13 &kM[5], kC13, kC13, kC13};
 
 struct PaintCase {
     const char *name;
@@ -115,18 +127,21 @@ TEST_F(Painters, ShadeListMarksScaleWithTheRow) {
     GuestCallResult r = row(0).d(6, 27).d(7, 7).a(0, 0xFFC780).run(0x022A0C, func_022A0C);
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, 0u);
     EXPECT_EQ(r.after.cpu.A[2], 0x022A76u + 12);
-    const uint16_t marks[] = {0, static_cast<uint16_t>(-510), static_cast<uint16_t>(-(600 * 1021 / 512))};
+    const uint16_t marks[] = {0, static_cast<uint16_t>(-510),
+                              static_cast<uint16_t>(-(600 * 1021 / 512))};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(rd16(r.after.ram, kShadeList + 6 * i), marks[i]) << i;
     EXPECT_EQ(rd32(r.after.ram, kShadeList + 8), 0xFFFFFFFFu);
     EXPECT_EQ(rd16(r.after.ram, kShadeList + 18), 0) << "nothing past the last factor";
     // Mark 0 on the build row: the second shade at once.
     EXPECT_EQ(r.after.cpu.A[1], 0xFFFF0000u | ((kShadeList + 6) & 0xFFFF));
-    EXPECT_EQ(row_of(r, 0xFFC780), (Row{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
+    EXPECT_EQ(row_of(r, 0xFFC780),
+              (Row{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
 }
 
 TEST_F(Painters, ShadeListStopsBeforeTheBannerDelay) {
     set_shades({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}});
-    GuestCallResult r = row(0).ram16(0xFFD928, 0x1234).ram16(0xFFD92A, 0x5678).run(0x022A0C, func_022A0C);
+    GuestCallResult r =
+        row(0).ram16(0xFFD928, 0x1234).ram16(0xFFD92A, 0x5678).run(0x022A0C, func_022A0C);
     EXPECT_EQ(rd16(r.after.ram, 0xFFD928), 0x1234);
     EXPECT_EQ(rd16(r.after.ram, 0xFFD92A), 0x5678);
     EXPECT_EQ(rd16(r.after.ram, kShadeList + 6 * 4 + 2), 5) << "the fifth record is written";
@@ -136,8 +151,11 @@ TEST_F(Painters, FFFFShadeIsStripedEveryOtherTwoRows) {
     const int16_t rows[] = {0, -1, -2, -3, -4, -5, -6, -7, -8};
     for (int16_t d4 : rows) {
         SCOPED_TRACE(d4);
-        GuestCallResult r = row(0).d(4, static_cast<uint16_t>(d4)).a(1, kShadeList)
-                                .ram16(kShadeList, 0xFE00).ram32(kShadeList + 2, 0xFFFFFFFF)
+        GuestCallResult r = row(0)
+                                .d(4, static_cast<uint16_t>(d4))
+                                .a(1, kShadeList)
+                                .ram16(kShadeList, 0xFE00)
+                                .ram32(kShadeList + 2, 0xFFFFFFFF)
                                 .run(0x022A40, func_022A40);
         const uint32_t v = (d4 & 2) ? 0x11111111 : 0xFFFFFFFF;
         EXPECT_EQ(row_of(r), (Row{v, v, v, v, v}));

@@ -34,12 +34,19 @@ protected:
         }
         // The picture: palette lines at +$20, a 2 x 1 map at +$60, no tiles.
         rom_.put32(0x0AB9D6, 0x20).put32(0x0AB9DA, 0x60).put16(0x0AB9DE, 0);
-        for (int c = 0; c < 16; ++c) rom_.put16(0x0AB9F6 + 32 + 2 * c, static_cast<uint16_t>(0x0100 + c));
+        for (int c = 0; c < 16; ++c)
+            rom_.put16(0x0AB9F6 + 32 + 2 * c, static_cast<uint16_t>(0x0100 + c));
         rom_.put_words(0x0ABA36, {2, 1, 0x0001, 0x0002});
         install();
-        table_.add(0x0225D4, func_0225D4).add(0x0225F0, func_0225F0).add(0x0225FC, func_0225FC)
-            .add(0x022610, func_022610).add(0x022624, func_022624).add(0x022650, func_022650)
-            .add(0x022696, func_022696).add(0x0226AA, func_0226AA).add(0x0226BE, func_0226BE)
+        table_.add(0x0225D4, func_0225D4)
+            .add(0x0225F0, func_0225F0)
+            .add(0x0225FC, func_0225FC)
+            .add(0x022610, func_022610)
+            .add(0x022624, func_022624)
+            .add(0x022650, func_022650)
+            .add(0x022696, func_022696)
+            .add(0x0226AA, func_0226AA)
+            .add(0x0226BE, func_0226BE)
             .add(0x022472, recorded<0x022472>);
         table_.install();
         g_stub_calls.clear();
@@ -49,10 +56,15 @@ protected:
 
 TEST_F(Panel, PiecesRunInOrderAndOpenTenOverlayRows) {
     GuestCallResult r = GuestCall()
-                            .ram16(0xFFB03A, 0x0400).ram16(0xFFB078, 0x1234)
-                            .ram16(0xFFD982, 0x0AAA).ram16(0xFFD988, 0x0BBB)
-                            .ram16(0xFFE2DE, 4).ram16(0xFFE2E0, 0x4100)
-                            .ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6).ram16(0xFFB02A, 32)
+                            .ram16(0xFFB03A, 0x0400)
+                            .ram16(0xFFB078, 0x1234)
+                            .ram16(0xFFD982, 0x0AAA)
+                            .ram16(0xFFD988, 0x0BBB)
+                            .ram16(0xFFE2DE, 4)
+                            .ram16(0xFFE2E0, 0x4100)
+                            .ram16(0xFFB01E, 0xC000)
+                            .ram16(0xFFB020, 6)
+                            .ram16(0xFFB02A, 32)
                             .run(0x0225D4, func_0225D4);
     ASSERT_EQ(g_stub_calls.size(), 1u) << "the screen ends in the display refresh";
     EXPECT_EQ(g_stub_calls[0].address, 0x022472u);

@@ -24,7 +24,8 @@ namespace {
 constexpr uint16_t kBase = 0x0400;
 
 uint16_t vram16(uint32_t a) {
-    return static_cast<uint16_t>(g_machine.vdp.vram[a & 0xFFFF] << 8 | g_machine.vdp.vram[(a + 1) & 0xFFFF]);
+    return static_cast<uint16_t>(g_machine.vdp.vram[a & 0xFFFF] << 8 |
+                                 g_machine.vdp.vram[(a + 1) & 0xFFFF]);
 }
 
 class Picture : public SceneTest {
@@ -39,11 +40,16 @@ protected:
         // Picture 1 of the table: palette line 1 of colours $0200 + c, a 1 x 1 map of cell 1.
         rom_.put32(0x01BD70 + 4, 0x0B0000);
         rom_.put32(0x0B0000, 0x20).put32(0x0B0004, 0x80).put16(0x0B0008, 0);
-        for (int c = 0; c < 16; ++c) rom_.put16(0x0B0040 + 2 * c, static_cast<uint16_t>(0x0200 + c));
+        for (int c = 0; c < 16; ++c)
+            rom_.put16(0x0B0040 + 2 * c, static_cast<uint16_t>(0x0200 + c));
         rom_.put_words(0x0B0080, {1, 1, 1});
         install();
-        table_.add(0x0226C4, func_0226C4).add(0x022700, func_022700).add(0x02273C, func_02273C)
-            .add(0x022748, func_022748).add(0x022764, func_022764).add(0x022472, recorded<0x022472>);
+        table_.add(0x0226C4, func_0226C4)
+            .add(0x022700, func_022700)
+            .add(0x02273C, func_02273C)
+            .add(0x022748, func_022748)
+            .add(0x022764, func_022764)
+            .add(0x022472, recorded<0x022472>);
         table_.install();
         g_stub_calls.clear();
         m68k_write16(0xC00004, 0x8F02);
@@ -53,10 +59,16 @@ protected:
 
 TEST_F(Picture, FrameThenPictureWithItsTilesBehindTheFrames) {
     GuestCallResult r = GuestCall()
-                            .ram16(0xFFB03A, kBase).ram16(0xFFB07A, 4).ram16(0xFFB078, 0x1234)
-                            .ram16(0xFFE2DE, 4).ram16(0xFFE2E0, 0x4100)
-                            .ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6).ram16(0xFFB02A, 32)
-                            .ram16(0xFFB068, 0).ram16(0xFFB06A, 0)
+                            .ram16(0xFFB03A, kBase)
+                            .ram16(0xFFB07A, 4)
+                            .ram16(0xFFB078, 0x1234)
+                            .ram16(0xFFE2DE, 4)
+                            .ram16(0xFFE2E0, 0x4100)
+                            .ram16(0xFFB01E, 0xC000)
+                            .ram16(0xFFB020, 6)
+                            .ram16(0xFFB02A, 32)
+                            .ram16(0xFFB068, 0)
+                            .ram16(0xFFB06A, 0)
                             .run(0x0226C4, func_0226C4);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.A[7], r.slot) << "the two kept longs are taken off";

@@ -88,10 +88,18 @@ void SceneTest::install() {
     rom_.install();
     tvxq_test::guest_reset();
     table_ = tvxq_test::GuestTable();
-    table_.add(0x0216F8, func_0216F8).add(0x021790, func_021790).add(0x0217C8, func_0217C8)
-        .add(0x021810, func_021810).add(0x021860, func_021860).add(0x02186A, func_02186A)
-        .add(0x021874, func_021874).add(0x021890, func_021890).add(0x0218E0, func_0218E0)
-        .add(0x0228FC, func_0228FC).add(0x022AB6, func_022AB6).add(0x023184, func_023184);
+    table_.add(0x0216F8, func_0216F8)
+        .add(0x021790, func_021790)
+        .add(0x0217C8, func_0217C8)
+        .add(0x021810, func_021810)
+        .add(0x021860, func_021860)
+        .add(0x02186A, func_02186A)
+        .add(0x021874, func_021874)
+        .add(0x021890, func_021890)
+        .add(0x0218E0, func_0218E0)
+        .add(0x0228FC, func_0228FC)
+        .add(0x022AB6, func_022AB6)
+        .add(0x023184, func_023184);
     table_.install();
 }
 

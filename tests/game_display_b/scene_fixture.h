@@ -65,11 +65,17 @@ extern std::vector<StubCall> g_stub_calls;
 // y D1, size 0, link D6, tile word = the layer's tag and x D0, unless D6 is
 // above 80; D0-D5 and A0-A5 stay.
 void stub_tagged_sprite(uint32_t address, uint16_t tag);
-template <uint32_t A, uint16_t Tag> void tagged() { stub_tagged_sprite(A, Tag); }
+template <uint32_t A, uint16_t Tag>
+void tagged() {
+    stub_tagged_sprite(A, Tag);
+}
 
 // Stand-in that only notes its call and returns.
 void stub_recorded(uint32_t address);
-template <uint32_t A> void recorded() { stub_recorded(A); }
+template <uint32_t A>
+void recorded() {
+    stub_recorded(A);
+}
 
 // Stand-in for the list end: the game's end of a sprite list.
 void stub_list_end();

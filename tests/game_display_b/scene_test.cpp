@@ -27,15 +27,19 @@ protected:
     }
     // The layers of other Parts as tagged stand-ins, in the build's order.
     void stand_in_layers() {
-        table_.add(0x010A98, tagged<0x010A98, 2>).add(0x022EFC, tagged<0x022EFC, 7>)
-            .add(0x022F4A, tagged<0x022F4A, 9>).add(0x0230C6, recorded<0x0230C6>)
+        table_.add(0x010A98, tagged<0x010A98, 2>)
+            .add(0x022EFC, tagged<0x022EFC, 7>)
+            .add(0x022F4A, tagged<0x022F4A, 9>)
+            .add(0x0230C6, recorded<0x0230C6>)
             .add(0x021750, stub_list_end);
         table_.install();
     }
     // A quiet frame: no strip painting, no state, gauge, pictures, inset views,
     // mask, markers (the aim marker's drawer is a bare return here) or scenery.
     static GuestCall quiet() {
-        GuestCall c = GuestCall().ram16(kAlongScroll, 40).ram16(kDrawnScroll, 40)
+        GuestCall c = GuestCall()
+                          .ram16(kAlongScroll, 40)
+                          .ram16(kDrawnScroll, 40)
                           .ram16(kSequenceState, 0xFF00);
         for (int n = 0; n < 6; ++n) c.ram8(0xFFDC24 + 2 * n, 0xFF);
         return c;
@@ -62,8 +66,8 @@ TEST_F(Scene, BuildCallsTheLayersFrontToBackAndRestoresRegisters) {
         uint16_t tag;
         int count;
     };
-    const Run runs[] = {{0x010A98, 2, 1},  {0x022EFC, 7, 24}, {0x022F4A, 9, 12}, {0x022EFC, 7, 1},
-                        {0x022F4A, 9, 15}, {0x022EFC, 7, 6}};
+    const Run runs[] = {{0x010A98, 2, 1}, {0x022EFC, 7, 24}, {0x022F4A, 9, 12},
+                        {0x022EFC, 7, 1}, {0x022F4A, 9, 15}, {0x022EFC, 7, 6}};
     std::vector<uint32_t> order = {0x0230C6};
     std::vector<uint16_t> tags;
     for (const Run &run : runs) {
@@ -140,15 +144,17 @@ TEST_F(Scene, MaskPairsCoverTheOverlayFromItsLastLineUp) {
 
 TEST_F(Scene, MaskStopsAtTheFullListAndSparesTheWordsBehindIt) {
     struct Full {
-        uint16_t next;   // D6 at entry
-        int pairs;       // pairs still written
+        uint16_t next;  // D6 at entry
+        int pairs;      // pairs still written
     };
     for (const Full f : {Full{79, 1}, Full{80, 1}, Full{81, 0}, Full{85, 0}}) {
         SCOPED_TRACE(f.next);
         install();
         GuestCallResult r = GuestCall()
                                 .ram16(kOverlayRows, 28)
-                                .ram16(0xFFE6AC, 0x0140).ram16(0xFFE6AE, 0x5555).ram16(0xFFE6B0, 3)
+                                .ram16(0xFFE6AC, 0x0140)
+                                .ram16(0xFFE6AE, 0x5555)
+                                .ram16(0xFFE6B0, 3)
                                 .d(6, f.next)
                                 .a(6, kSpriteTable + 8u * (f.next - 1))
                                 .run(0x021790, func_021790);
@@ -159,8 +165,14 @@ TEST_F(Scene, MaskStopsAtTheFullListAndSparesTheWordsBehindIt) {
     }
 }
 
-void state_display_0() { g_stub_calls.push_back({0x030000, g_cpu}); recomp_rts(); }
-void state_display_7() { g_stub_calls.push_back({0x030070, g_cpu}); recomp_rts(); }
+void state_display_0() {
+    g_stub_calls.push_back({0x030000, g_cpu});
+    recomp_rts();
+}
+void state_display_7() {
+    g_stub_calls.push_back({0x030070, g_cpu});
+    recomp_rts();
+}
 
 TEST_F(Scene, StateDisplayRunsTheTableEntryOfTheState) {
     struct StateCase {
@@ -170,12 +182,9 @@ TEST_F(Scene, StateDisplayRunsTheTableEntryOfTheState) {
         std::vector<uint32_t> ran;
     };
     const StateCase cases[] = {
-        {"state 0", 0, 0, 0, {0x030000}},
-        {"state 7", 7, 0, 0, {0x030070}},
-        {"banner running", 2, 1, 0, {}},
-        {"field layers off", 0, 0, 0x08, {}},
-        {"no state", 0xFF00, 0, 0, {}},
-        {"past the table", 8, 0, 0, {}},
+        {"state 0", 0, 0, 0, {0x030000}}, {"state 7", 7, 0, 0, {0x030070}},
+        {"banner running", 2, 1, 0, {}},  {"field layers off", 0, 0, 0x08, {}},
+        {"no state", 0xFF00, 0, 0, {}},   {"past the table", 8, 0, 0, {}},
     };
     for (const StateCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +194,8 @@ TEST_F(Scene, StateDisplayRunsTheTableEntryOfTheState) {
         table_.add(0x030000, state_display_0).add(0x030070, state_display_7);
         table_.install();
         GuestCallResult r = GuestCall()
-                                .ram16(kSequenceState, c.state).ram16(kBannerDelay, c.delay)
+                                .ram16(kSequenceState, c.state)
+                                .ram16(kBannerDelay, c.delay)
                                 .ram8(kFlags64, c.flags64)
                                 .run(0x0217C8, func_0217C8);
         EXPECT_TRUE(r.returned_to_slot());

@@ -41,7 +41,8 @@ protected:
     // Entries (across, along, frame word); frame f at step 2 is record f.
     void set_list(const std::vector<std::array<uint16_t, 3>> &entries) {
         for (size_t i = 0; i < entries.size(); ++i) {
-            rom_.put16(kList + 6 * i, entries[i][0]).put16(kList + 6 * i + 2, entries[i][1])
+            rom_.put16(kList + 6 * i, entries[i][0])
+                .put16(kList + 6 * i + 2, entries[i][1])
                 .put16(kList + 6 * i + 4, entries[i][2]);
         }
         rom_.put16(kList + 6 * entries.size() + 2, 0x7FFF);
@@ -49,7 +50,8 @@ protected:
         // Frame records at T + 0x40 + 8f: x -4, y -24, tile 10f, size 0x0B (3 wide, 4 high).
         for (int f = 0; f < 8; ++f) {
             rom_.put16(kT + 2 * (f + 2), static_cast<uint16_t>(0x40 + 8 * f));
-            rom_.put_words(kT + 0x40 + 8 * f, {0xFFFC, 0xFFE8, static_cast<uint16_t>(10 * f), 0x000B});
+            rom_.put_words(kT + 0x40 + 8 * f,
+                           {0xFFFC, 0xFFE8, static_cast<uint16_t>(10 * f), 0x000B});
         }
         install();
         table_.add(0x0220A6, func_0220A6).add(0x022172, project_stand_in);
@@ -57,16 +59,27 @@ protected:
         g_flags_seen.clear();
     }
     static GuestCall frame(uint16_t d6 = 1) {
-        return GuestCall().ram16(0xFFC376, kScroll).ram16(0xFFB030, kTileBase).ram16(0xFFDC66, 0x5A5F)
-            .d(6, d6).a(6, kSpriteTable + 8u * (d6 - 1));
+        return GuestCall()
+            .ram16(0xFFC376, kScroll)
+            .ram16(0xFFB030, kTileBase)
+            .ram16(0xFFDC66, 0x5A5F)
+            .d(6, d6)
+            .a(6, kSpriteTable + 8u * (d6 - 1));
     }
 };
 
 TEST_F(Scenery, VisibleStretchIsDrawnInListOrder) {
     // Entries 0, 2, 4 are tested: 88 = scroll - 12 starts the stretch; 630 =
     // scroll + 530 is the last one drawn, 631 ends the walk.
-    set_list({{0, 10, 0}, {0, 20, 0}, {0, 50, 1}, {0, 60, 1}, {5, 88, 1}, {1500, 200, 2},
-              {7, 630, 0x0803}, {0, 631, 4}, {0, 632, 5}});
+    set_list({{0, 10, 0},
+              {0, 20, 0},
+              {0, 50, 1},
+              {0, 60, 1},
+              {5, 88, 1},
+              {1500, 200, 2},
+              {7, 630, 0x0803},
+              {0, 631, 4},
+              {0, 632, 5}});
     GuestCallResult r = frame().run(0x0220A6, func_0220A6);
     EXPECT_EQ(r.after.cpu.D[6], 3u);
     EXPECT_EQ(sprite_at(r.after.ram, 0), (Sprite{64, 0x0B, 1, kTileBase + 10, 129}));

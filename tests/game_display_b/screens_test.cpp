@@ -40,18 +40,28 @@ protected:
         rom_.put32(0x0AACCC, 0x40).put_words(0x0AAD08, {1, 2, 5, 5}).put16(0x0AACD0, 3);
         // Preload set: palette line 1 of $0300 + c, no tiles.
         rom_.put32(0x1438AA, 0x20).put16(0x1438B2, 0);
-        for (int c = 0; c < 16; ++c) rom_.put16(0x1438EA + 2 * c, static_cast<uint16_t>(0x0300 + c));
+        for (int c = 0; c < 16; ++c)
+            rom_.put16(0x1438EA + 2 * c, static_cast<uint16_t>(0x0300 + c));
         // Coloured picture: palette line 1 of $0400 + c, a 1 x 1 map, no tiles.
         rom_.put32(0x144884, 0x20).put32(0x144888, 0x80).put16(0x14488C, 0);
-        for (int c = 0; c < 16; ++c) rom_.put16(0x1448C4 + 2 * c, static_cast<uint16_t>(0x0400 + c));
+        for (int c = 0; c < 16; ++c)
+            rom_.put16(0x1448C4 + 2 * c, static_cast<uint16_t>(0x0400 + c));
         rom_.put_words(0x144904, {1, 1, 1});
         // Slot-reset picture: a 1 x 1 map, four tiles.
         rom_.put32(0x0A9284, 0x40).put_words(0x0A92C0, {1, 1, 2}).put16(0x0A9288, 4);
         install();
-        table_.add(0x022784, func_022784).add(0x02279A, func_02279A).add(0x0227DC, func_0227DC)
-            .add(0x0227F2, func_0227F2).add(0x0227F6, func_0227F6).add(0x02281A, func_02281A)
-            .add(0x022826, func_022826).add(0x02283E, func_02283E).add(0x02284A, func_02284A)
-            .add(0x022880, func_022880).add(0x022890, func_022890).add(0x0228C2, func_0228C2)
+        table_.add(0x022784, func_022784)
+            .add(0x02279A, func_02279A)
+            .add(0x0227DC, func_0227DC)
+            .add(0x0227F2, func_0227F2)
+            .add(0x0227F6, func_0227F6)
+            .add(0x02281A, func_02281A)
+            .add(0x022826, func_022826)
+            .add(0x02283E, func_02283E)
+            .add(0x02284A, func_02284A)
+            .add(0x022880, func_022880)
+            .add(0x022890, func_022890)
+            .add(0x0228C2, func_0228C2)
             .add(0x022472, recorded<0x022472>);
         table_.install();
         g_stub_calls.clear();
@@ -59,13 +69,20 @@ protected:
         m68k_write16(0xC00004, 0x8164);
     }
     static GuestCall screen() {
-        GuestCall c = GuestCall().ram16(0xFFB03A, kOverlayBase).ram16(0xFFB034, kPictureBase)
-                          .ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6).ram16(0xFFB02A, 32)
-                          .ram16(0xFFE2DE, 4).ram16(0xFFE2E0, 0x4100);
+        GuestCall c = GuestCall()
+                          .ram16(0xFFB03A, kOverlayBase)
+                          .ram16(0xFFB034, kPictureBase)
+                          .ram16(0xFFB01E, 0xC000)
+                          .ram16(0xFFB020, 6)
+                          .ram16(0xFFB02A, 32)
+                          .ram16(0xFFE2DE, 4)
+                          .ram16(0xFFE2E0, 0x4100);
         for (int i = 0; i < 64; ++i) c.ram16(0xFFD92C + 2 * i, 0x0EEE);
         return c;
     }
-    uint16_t overlay_height() const { return g_stub_calls.empty() ? 0xFFFF : static_cast<uint16_t>(g_stub_calls[0].cpu.D[0]); }
+    uint16_t overlay_height() const {
+        return g_stub_calls.empty() ? 0xFFFF : static_cast<uint16_t>(g_stub_calls[0].cpu.D[0]);
+    }
 };
 
 TEST_F(Screens, FrameAndPreloadDimsColourNineForSelectorTwo) {
@@ -104,7 +121,8 @@ TEST_F(Screens, ColouredPictureReplacesOnlyPaletteLineOne) {
 
 TEST_F(Screens, SlotResetRestartsTheSlotCacheBehindThePicture) {
     GuestCall c = screen();
-    for (int i = 0; i < 16; ++i) c.ram16(0xFFBD04 + 2 * i, static_cast<uint16_t>(100 + i)).ram8(0xFFBD24 + i, 7);
+    for (int i = 0; i < 16; ++i)
+        c.ram16(0xFFBD04 + 2 * i, static_cast<uint16_t>(100 + i)).ram8(0xFFBD24 + i, 7);
     GuestCallResult r = c.run(0x022880, func_022880);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(overlay_height(), 1);

@@ -16,7 +16,7 @@ constexpr uint32_t kDrawnScroll = 0xFFC37A;
 constexpr uint32_t kMarkRow = 0xFFC380;
 constexpr uint32_t kPerspective = 0x156D56;
 constexpr uint32_t kKinds = 0x022AEA;
-constexpr uint32_t kRowPainters = 0x031000;    // stand-ins, 16 bytes apart
+constexpr uint32_t kRowPainters = 0x031000;  // stand-ins, 16 bytes apart
 constexpr uint32_t kStartPainters = 0x031100;
 
 // Perspective s(d) = 2d: every band is 16 rows.
@@ -68,7 +68,8 @@ TEST_F(Strip, PaintsOnlyWhenTheScrollMovedAndTheLastPaintingIsUploaded) {
         SCOPED_TRACE(c.name);
         g_stub_calls.clear();
         GuestCallResult r = GuestCall()
-                                .ram8(kDisplayFlags, c.flags).ram16(kAlongScroll, c.scroll)
+                                .ram8(kDisplayFlags, c.flags)
+                                .ram16(kAlongScroll, c.scroll)
                                 .ram16(kDrawnScroll, c.drawn)
                                 .run(0x023184, func_023184);
         EXPECT_TRUE(r.returned_to_slot());
@@ -102,7 +103,9 @@ TEST_F(Strip, EveryRowGetsItsPainterRunsMaskAndPattern) {
     for (const PaintCase &c : cases) {
         SCOPED_TRACE(c.name);
         g_stub_calls.clear();
-        GuestCallResult r = GuestCall().ram16(kStripPosition, c.position).ram16(kMarkRow, 777)
+        GuestCallResult r = GuestCall()
+                                .ram16(kStripPosition, c.position)
+                                .ram16(kMarkRow, 777)
                                 .run(0x0228FC, func_0228FC);
         ASSERT_EQ(g_stub_calls.size(), 224u);
         EXPECT_EQ(rd16(r.after.ram, kMarkRow), c.mark_row);
@@ -121,7 +124,8 @@ TEST_F(Strip, EveryRowGetsItsPainterRunsMaskAndPattern) {
                 ++j;
                 next_start = 223 - (s(p + 8 * j) - s(0));
                 EXPECT_EQ(call.cpu.D[0] & 0xFFFF, static_cast<uint32_t>(stripe));
-                EXPECT_EQ(call.cpu.D[4] & 0xFFFF, static_cast<uint32_t>(s(p + 8 * j) - s(p + 8 * (j - 1))));
+                EXPECT_EQ(call.cpu.D[4] & 0xFFFF,
+                          static_cast<uint32_t>(s(p + 8 * j) - s(p + 8 * (j - 1))));
             }
             const uint32_t painters = start ? kStartPainters : kRowPainters;
             EXPECT_EQ(call.address, painters + 4 * kind(stripe));

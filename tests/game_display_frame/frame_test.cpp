@@ -65,12 +65,12 @@ struct Sprite {
 // A player is a shirt cell over a shorts cell (size 1: one wide, two high,
 // tiles 2 and 3).
 constexpr Sprite kSprites[] = {
-    {128 + 100, 128 + 152, 0x00, 0x0001},           // the ball
-    {128 + 60, 128 + 40, 0x01, 0x0002},             // home players, palette 0
+    {128 + 100, 128 + 152, 0x00, 0x0001},  // the ball
+    {128 + 60, 128 + 40, 0x01, 0x0002},    // home players, palette 0
     {128 + 120, 128 + 96, 0x01, 0x0002},
-    {128 + 150, 128 + 200, 0x01, 0x2002},           // away players, palette 1
-    {128 + 80, 128 + 260, 0x01, 0x2802},            // mirrored
-    {128 + 16, 128 + 16, 0x00, 0x4004},             // corner flags, palette 2
+    {128 + 150, 128 + 200, 0x01, 0x2002},  // away players, palette 1
+    {128 + 80, 128 + 260, 0x01, 0x2802},   // mirrored
+    {128 + 16, 128 + 16, 0x00, 0x4004},    // corner flags, palette 2
     {128 + 192, 128 + 288, 0x00, 0x4004},
 };
 
@@ -88,19 +88,20 @@ tvxq_test::SyntheticRom scene_rom() {
         }
     std::vector<uint16_t> code;
     for (const Sprite &s : kSprites) {
-        code.insert(code.end(), {0x3CFC, s.y,                 // move.w #y,(a6)+
-                                 0x1CFC, s.size,              // move.b #size,(a6)+
-                                 0x1CC6,                      // move.b d6,(a6)+
-                                 0x5246,                      // addq.w #1,d6
-                                 0x3CFC, s.name,              // move.w #name,(a6)+
-                                 0x3CFC, s.x});               // move.w #x,(a6)+
+        code.insert(code.end(), {0x3CFC, s.y,     // move.w #y,(a6)+
+                                 0x1CFC, s.size,  // move.b #size,(a6)+
+                                 0x1CC6,          // move.b d6,(a6)+
+                                 0x5246,          // addq.w #1,d6
+                                 0x3CFC, s.name,  // move.w #name,(a6)+
+                                 0x3CFC, s.x});   // move.w #x,(a6)+
     }
     // One upload for all the tiles: source, words, VRAM destination.
-    code.insert(code.end(), {0x2AFC, static_cast<uint16_t>(kTileArt >> 16),
-                             static_cast<uint16_t>(kTileArt),             // move.l #src,(a5)+
-                             0x3AFC, static_cast<uint16_t>(sizeof kPatterns / 2),  // move.w #n,(a5)+
-                             0x3AFC, kVramArt,                            // move.w #dest,(a5)+
-                             0x4E75});                                    // rts
+    code.insert(code.end(),
+                {0x2AFC, static_cast<uint16_t>(kTileArt >> 16),
+                 static_cast<uint16_t>(kTileArt),                      // move.l #src,(a5)+
+                 0x3AFC, static_cast<uint16_t>(sizeof kPatterns / 2),  // move.w #n,(a5)+
+                 0x3AFC, kVramArt,                                     // move.w #dest,(a5)+
+                 0x4E75});                                             // rts
     rom.put_words(kFloorLayer, code);
     return rom;
 }
@@ -111,8 +112,8 @@ void vdp_command(uint16_t word) { m68k_write16(0xC00004, word); }
 // sprite table at $F800, the h-scroll table at $FC00, a green backdrop and
 // three sprite palettes.
 void set_up_vdp() {
-    for (uint16_t w : {0x8004, 0x8164, 0x8230, 0x8407, 0x857C, 0x8700, 0x8C81, 0x8D3F, 0x8F02,
-                       0x9001})
+    for (uint16_t w :
+         {0x8004, 0x8164, 0x8230, 0x8407, 0x857C, 0x8700, 0x8C81, 0x8D3F, 0x8F02, 0x9001})
         vdp_command(w);
     vdp_command(0xC000);
     vdp_command(0x0000);
@@ -150,7 +151,8 @@ std::vector<uint8_t> render() {
     for (int i = 0; i < 64; ++i) colour_cb(nullptr, i, g_machine.vdp.cram[i]);
     live_pre_raster(nullptr);
     for (int l = 0; l < 224; ++l)
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, l);
+        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
+                             l);
     std::vector<uint8_t> rgb(320 * 224 * 3);
     for (int y = 0; y < 224; ++y)
         for (int x = 0; x < 320; ++x) {

@@ -152,7 +152,7 @@ TEST_F(FlowBusAccessTest, SeasonRestoreReadsEachOperandOnce) {
     battery(0x200005) = 0x33;
     battery(0x200007) = 0xA6;
     for (uint32_t f = 0; f < 14; ++f) battery(0x20000B + 4 * f) = 3;  // round 0 played
-    m68k_write8(0xA10009, 0x40);  // warm start
+    m68k_write8(0xA10009, 0x40);                                      // warm start
     run_stopping(GuestCall(), 0x000200, func_000200);
     EXPECT_EQ(between(0x024014, 0, 0x0115B8, 0), 61);
     EXPECT_EQ(between(0x0115B8, 0, 0x0115B8, 1), 20);

@@ -38,7 +38,8 @@ protected:
         r.put_words(0x00028E, {0x8000, 0x3FFF, 0x0100});
         r.put32(0x000294, 0xA00000).put32(0x000298, 0xA11100).put32(0x00029C, 0xA11200);
         r.put32(0x0002A0, 0xC00000).put32(0x0002A4, 0xC00004);
-        for (uint32_t i = 0; i < 24; ++i) r.put8(0x0002A8 + i, static_cast<uint8_t>(i == 15 ? 2 : 0));
+        for (uint32_t i = 0; i < 24; ++i)
+            r.put8(0x0002A8 + i, static_cast<uint8_t>(i == 15 ? 2 : 0));
         r.put32(0x0002C0, 0x40000080);
         for (uint32_t i = 0; i < 38; ++i) r.put8(0x0002C4 + i, static_cast<uint8_t>(0x10 + i));
         r.put32(0x0002EA, 0x81048F02).put32(0x0002EE, 0xC0000000).put32(0x0002F2, 0x40000010);
@@ -59,7 +60,9 @@ protected:
         }
         return false;
     }
-    uint32_t score_at(uint32_t round, uint32_t fixture) { return 0x20000B + 56 * round + 4 * fixture; }
+    uint32_t score_at(uint32_t round, uint32_t fixture) {
+        return 0x20000B + 56 * round + 4 * fixture;
+    }
 };
 
 TEST_F(FlowResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
@@ -104,7 +107,11 @@ TEST_F(FlowResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
 }
 
 TEST_F(FlowResetTest, SeasonRestoreFindsTheCurrentRound) {
-    struct Case { uint32_t complete_rounds; uint32_t scored_fixtures; uint16_t round; };
+    struct Case {
+        uint32_t complete_rounds;
+        uint32_t scored_fixtures;
+        uint16_t round;
+    };
     const Case kCases[] = {{0, 0, 0}, {5, 4, 5}, {22, 0, 22}};
     for (const Case &c : kCases) {
         SetUp();
@@ -118,7 +125,8 @@ TEST_F(FlowResetTest, SeasonRestoreFindsTheCurrentRound) {
             for (uint32_t f = 0; f < 14; ++f) battery(score_at(r, f)) = 1;
         if (c.complete_rounds == 22)
             for (uint32_t a = 0x2003FB; a <= 0x200425; a += 2) battery(a) = 1;
-        for (uint32_t f = 0; f < c.scored_fixtures; ++f) battery(score_at(c.complete_rounds, f)) = 3;
+        for (uint32_t f = 0; f < c.scored_fixtures; ++f)
+            battery(score_at(c.complete_rounds, f)) = 3;
         w8(0xFFEB7C + 9, 0x55);
         g_machine.vdp.cram[5] = 0x0EEE;
         EXPECT_TRUE(reset());
@@ -154,7 +162,8 @@ TEST_F(FlowFrameStepTest, ClockSeconds) {
         {"a second between plays", 4, 2, 40, 100, 0x04, 0, 0, 58, 39, 99, 1, false, false},
         {"no second yet", 1, 5, 500, 100, 0x00, 0, 0, 4, 500, 100, 0, false, false},
         {"play clock goes negative", 1, 0, 0, 100, 0x00, 0, 0, 44, 0xFFFF, 99, 1, true, false},
-        {"play clock stays negative", 1, 0, 0xFFFF, 100, 0x00, 0, 0, 44, 0xFFFF, 99, 1, false, false},
+        {"play clock stays negative", 1, 0, 0xFFFF, 100, 0x00, 0, 0, 44, 0xFFFF, 99, 1, false,
+         false},
         {"last second of the period", 1, 0, 500, 1, 0x00, 0, 0, 44, 499, 0, 1, false, true},
         {"period over", 1, 0, 500, 0, 0x00, 0, 0, 44, 499, 0, 0, false, false},
         {"game clock held", 1, 0, 500, 50, 0x20, 0, 0, 44, 499, 50, 0, false, false},
@@ -184,14 +193,15 @@ TEST_F(FlowFrameStepTest, ClockSeconds) {
 }
 
 TEST_F(FlowFrameStepTest, CrowdNoiseDecaysAndSmooths) {
-    struct Case { uint16_t d7, level, volume; uint16_t level_after, volume_after; uint8_t psg; };
+    struct Case {
+        uint16_t d7, level, volume;
+        uint16_t level_after, volume_after;
+        uint8_t psg;
+    };
     const Case kCases[] = {
-        {4, 3, 768, 0, 768, 0xF0 | (15 - 3)},
-        {1, 300, 3168, 299, 3160 - 0 + 0, 0},
-        {1, 306, 3000, 299, 3040, 0},
-        {1, 0, 0, 0, 40, 0xFF},
-        {1, 0, 790, 0, 790, 0xF0 | (15 - 3)},
-        {1, 0, 3327, 0, 3287, 0xF0 | (15 - 12)},
+        {4, 3, 768, 0, 768, 0xF0 | (15 - 3)}, {1, 300, 3168, 299, 3160 - 0 + 0, 0},
+        {1, 306, 3000, 299, 3040, 0},         {1, 0, 0, 0, 40, 0xFF},
+        {1, 0, 790, 0, 790, 0xF0 | (15 - 3)}, {1, 0, 3327, 0, 3287, 0xF0 | (15 - 12)},
     };
     for (const Case &c : kCases) {
         SetUp();
@@ -216,7 +226,13 @@ TEST_F(FlowFrameStepTest, CrowdNoiseDecaysAndSmooths) {
 TEST_F(FlowFrameStepTest, WindIndicatorFrame) {
     rom().put_bytes(0x00EE3D, {0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80});
     rom().install();
-    struct Case { uint16_t wind; uint8_t state, menu, frame_lo; uint16_t play; uint16_t frame; bool stays; };
+    struct Case {
+        uint16_t wind;
+        uint8_t state, menu, frame_lo;
+        uint16_t play;
+        uint16_t frame;
+        bool stays;
+    };
     const Case kCases[] = {
         {0xFFFF, 0x00, 0x04, 0x00, 0, 0x046B, false},
         {1, 0x00, 0x04, 0x08, 0, 0x046B + 0x1020, false},
@@ -272,8 +288,12 @@ protected:
         r.install();
     }
     tvxq_test::GuestCallResult start(int16_t selected, uint16_t hidden = 0) {
-        return call(GuestCall().a(0, 0x030000).a(1, 0x001000).d(0, static_cast<uint16_t>(selected))
-                        .d(1, hidden).d(5, 0x55),
+        return call(GuestCall()
+                        .a(0, 0x030000)
+                        .a(1, 0x001000)
+                        .d(0, static_cast<uint16_t>(selected))
+                        .d(1, hidden)
+                        .d(5, 0x55),
                     0x00F2B0, func_00F2B0);
     }
     tvxq_test::GuestCallResult input(uint16_t bits) {
@@ -288,7 +308,10 @@ protected:
 
 TEST_F(FlowListMenuTest, StartDrawsInFullAndClampsTheSelection) {
     make_list(5, 8);
-    struct Case { int16_t start; uint16_t selected; };
+    struct Case {
+        int16_t start;
+        uint16_t selected;
+    };
     for (const Case &c : {Case{-3, 0}, Case{9, 4}, Case{2, 2}}) {
         SetUp();
         make_list(5, 8);
@@ -316,11 +339,16 @@ TEST_F(FlowListMenuTest, StartDrawsInFullAndClampsTheSelection) {
 TEST_F(FlowListMenuTest, MovementIsClampedAtBothEnds) {
     make_list(5, 8);
     start(0);
-    struct Step { uint16_t bits; uint16_t selected; bool z; int handler_calls; };
+    struct Step {
+        uint16_t bits;
+        uint16_t selected;
+        bool z;
+        int handler_calls;
+    };
     const Step kSteps[] = {
-        {0x01, 0, false, 0},  {0x02, 1, false, 0}, {0x03, 2, false, 0}, {0x02, 3, false, 0},
-        {0x02, 4, false, 0},  {0x02, 4, false, 0}, {0x22, 4, false, 1}, {0x80, 4, true, 1},
-        {0x81, 4, true, 1},   {0x00, 4, false, 1},
+        {0x01, 0, false, 0}, {0x02, 1, false, 0}, {0x03, 2, false, 0}, {0x02, 3, false, 0},
+        {0x02, 4, false, 0}, {0x02, 4, false, 0}, {0x22, 4, false, 1}, {0x80, 4, true, 1},
+        {0x81, 4, true, 1},  {0x00, 4, false, 1},
     };
     for (const Step &s : kSteps) {
         auto r = input(s.bits);

@@ -38,7 +38,9 @@ void team_b_double() {
 }
 
 template <uint32_t A>
-void quiet() { recomp_rts(); }
+void quiet() {
+    recomp_rts();
+}
 
 int s_restarts;
 void restart_screens_double() {
@@ -93,7 +95,8 @@ TEST_F(FlowMainLoopTest, OneFrameStepPerFrameAndAtMostFourFramesAtOnce) {
     driver.run(30);
     ASSERT_GE(s_frame_d7.size(), 25u);
     EXPECT_LE(s_frame_d7.size(), 30u);
-    EXPECT_TRUE(std::all_of(s_frame_d7.begin(), s_frame_d7.end(), [](uint16_t d) { return d == 1; }));
+    EXPECT_TRUE(
+        std::all_of(s_frame_d7.begin(), s_frame_d7.end(), [](uint16_t d) { return d == 1; }));
     EXPECT_EQ(g_cpu.SR & 0x0700, 0x0500) << "interrupts enabled by the kick-off set-up";
     // At 300 and above the crowd loses 6 more than the frames elapsed.
     EXPECT_EQ(r16(0xFFE6BE), 600 - 7 * s_frame_d7.size());

@@ -20,11 +20,9 @@ protected:
         w8(kRaw, raw);
         auto s = call(GuestCall(), 0x01C276, func_01C276);
         if (state) *state = s;
-        auto r = call(GuestCall()
-                          .d(1, s.after.cpu.D[1])
-                          .d(2, s.after.cpu.D[2])
-                          .d(3, s.after.cpu.D[3]),
-                      0x01C1C4, func_01C1C4);
+        auto r =
+            call(GuestCall().d(1, s.after.cpu.D[1]).d(2, s.after.cpu.D[2]).d(3, s.after.cpu.D[3]),
+                 0x01C1C4, func_01C1C4);
         EXPECT_TRUE(r.returned_to_slot());
         return r.after.cpu.D[1] & 0xFFFF;
     }
@@ -61,11 +59,15 @@ TEST_F(FlowPadTest, OnlyDirectionsRepeatAndAReleaseIsAChange) {
 TEST_F(FlowPadTest, PadStateReadsKeepTheRawByteAndTranslateTheDirections) {
     for (uint32_t i = 0; i < 16; ++i) rom().put8(0x01C2C8 + i, static_cast<uint8_t>(0x0F - i));
     rom().install();
-    auto t = call(GuestCall().d(0, 0xABCD12A5).d(1, 0x77770000).a(0, 0x5555), 0x01C2A6, func_01C2A6);
+    auto t =
+        call(GuestCall().d(0, 0xABCD12A5).d(1, 0x77770000).a(0, 0x5555), 0x01C2A6, func_01C2A6);
     EXPECT_EQ(t.after.cpu.D[0], 0xABCD00AAu);  // $A0 | table[5]
     EXPECT_EQ(t.after.cpu.D[1], 0x777700A5u);
     EXPECT_EQ(t.after.cpu.A[0], 0x5555u);
-    struct Case { uint16_t pad; uint8_t raw, kept; };
+    struct Case {
+        uint16_t pad;
+        uint8_t raw, kept;
+    };
     const Case kCases[] = {{0, 0x81, 0x01}, {1, 0x30, 0x10}, {2, 0x00, 0xFF}, {3, 0x44, 0x44}};
     for (const Case &c : kCases) {
         w8(kRaw + c.pad, c.raw);
@@ -103,7 +105,10 @@ TEST_F(FlowPadTest, FourPadReadsCombineHeldAndRepeatedBits) {
 }
 
 TEST_F(FlowPadTest, PortSetUpProbeAndPerFrameRead) {
-    struct Case { uint16_t pad1, pad2; bool adapter; };
+    struct Case {
+        uint16_t pad1, pad2;
+        bool adapter;
+    };
     const Case kCases[] = {{kPadRight | kPadA, kPadStart | kPadUp, false},
                            {kPadUp | kPadDown, 0, true}};
     for (const Case &c : kCases) {

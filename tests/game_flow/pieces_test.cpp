@@ -107,7 +107,8 @@ TEST_F(FlowPiecesTest, BackdropRunsThroughItsNinePieces) {
     // The team palettes and the team colour are native: team 0's data at
     // $0A0000 (graphics index 0), its palette block, its colour $0765.
     rom().put32(0x0024D8, 0x0A0000).put16(0x0A0008, 0).put16(0x022358, 0x0765);
-    for (uint32_t i = 0; i < 32; ++i) rom().put16(0x1571D6 + 2 * i, static_cast<uint16_t>(0x0400 + i));
+    for (uint32_t i = 0; i < 32; ++i)
+        rom().put16(0x1571D6 + 2 * i, static_cast<uint16_t>(0x0400 + i));
     rom().install();
     w16(0xFFB01A, 0xFC00);
     auto r = call(GuestCall().d(4, 0x77770000), 0x00F0CA, func_00F0CA);
@@ -130,8 +131,8 @@ TEST_F(FlowPiecesTest, BackdropRunsThroughItsNinePieces) {
 }
 
 TEST_F(FlowPiecesTest, PauseScreenWaitsForTheFadeThenLeavesThroughTheFloor) {
-    rom().put_words(0x00F4B8, {20, 4, 0x0004, 0x2020, 0x0004, 0x2020, 0x0004, 0x2020,
-                               0x0004, 0x4141, 0x0000, 0x1100, 0x8000});
+    rom().put_words(0x00F4B8, {20, 4, 0x0004, 0x2020, 0x0004, 0x2020, 0x0004, 0x2020, 0x0004,
+                               0x4141, 0x0000, 0x1100, 0x8000});
     for (uint32_t at : {0x00F2E6u, 0x00F3D0u, 0x00F3F0u, 0x00F42Au, 0x00F480u}) rom().put16(at, 4);
     rom().put16(0x00F2E6, 6).put16(0x00F3D0, 12);
     rom().put16(0x00F092, 0x4E75);  // the code behind the last load: RTS here

@@ -16,13 +16,16 @@ constexpr uint32_t kWeights = 0xFFDE9C;
 class FlowRandomTest : public FlowTest {};
 
 TEST_F(FlowRandomTest, DrawsFromSeedZeroFollowTheGeneratorAndKeepD1D2) {
-    struct Step { uint32_t seed; uint32_t d0; };
-    const Step kSteps[] = {{0x00000001, 0x00000000}, {0xBB40E62E, 0x59D80019},
-                           {0x5EB5CA17, 0x02E80047}};
+    struct Step {
+        uint32_t seed;
+        uint32_t d0;
+    };
+    const Step kSteps[] = {
+        {0x00000001, 0x00000000}, {0xBB40E62E, 0x59D80019}, {0x5EB5CA17, 0x02E80047}};
     w32(kSeed, 0);
     for (const Step &s : kSteps) {
-        auto r = call(GuestCall().d(0, 100).d(1, 0x11111111).d(2, 0x22222222), 0x01C09C,
-                      func_01C09C);
+        auto r =
+            call(GuestCall().d(0, 100).d(1, 0x11111111).d(2, 0x22222222), 0x01C09C, func_01C09C);
         EXPECT_EQ(r32(kSeed), s.seed);
         EXPECT_EQ(r.after.cpu.D[0], s.d0);
         EXPECT_EQ(r.after.cpu.D[1], 0x11111111u);
@@ -59,10 +62,13 @@ TEST_F(FlowRandomTest, SignedDrawsFromSeedZero) {
 }
 
 TEST_F(FlowRandomTest, SquareRootTable) {
-    struct Case { uint32_t n; uint16_t root; };
-    const Case kCases[] = {{1, 1},       {2, 1},       {3, 1},         {4, 2},
-                           {1600, 40},   {1601, 40},   {1680, 41},     {1681, 41},
-                           {2024, 45},   {2025, 45},   {65535, 255},   {65536, 256},
+    struct Case {
+        uint32_t n;
+        uint16_t root;
+    };
+    const Case kCases[] = {{1, 1},          {2, 1},           {3, 1},       {4, 2},
+                           {1600, 40},      {1601, 40},       {1680, 41},   {1681, 41},
+                           {2024, 45},      {2025, 45},       {65535, 255}, {65536, 256},
                            {1000000, 1000}, {15728640, 3965}, {0, 0}};
     for (const Case &c : kCases) {
         auto r = call(GuestCall().d(0, c.n).d(1, 0x1111).d(2, 0x2222).d(3, 0x3333), 0x01C0D4,
@@ -121,7 +127,11 @@ TEST_F(FlowRandomTest, UnpackScaleAndChoose) {
 }
 
 TEST_F(FlowRandomTest, ZeroWeightsAreNeverChosenAndAnEmptyTableDrawsNothing) {
-    struct Case { std::vector<uint16_t> weights; uint16_t count; int only; };
+    struct Case {
+        std::vector<uint16_t> weights;
+        uint16_t count;
+        int only;
+    };
     const Case kCases[] = {{{0, 0, 7}, 3, 2}, {{3, 0, 5}, 3, -1}, {{0, 0, 0}, 3, 0}, {{9}, 0, 0}};
     for (const Case &c : kCases) {
         for (uint32_t seed = 5; seed < 900; seed += 41) {

@@ -95,10 +95,15 @@ TEST_F(FlowSetupTest, RestartSequenceClearsTheGameRamUnderAFreshStack) {
 }
 
 TEST_F(FlowSetupTest, GameSetUpCopiesTheRoundScoresOfASeasonGame) {
-    struct Case { uint16_t mode, round; bool copied; };
-    for (const Case &c : {Case{0, 18, false}, Case{1, 18, true}, Case{1, 22, false}, Case{1, 0xFFFF, false}}) {
+    struct Case {
+        uint16_t mode, round;
+        bool copied;
+    };
+    for (const Case &c :
+         {Case{0, 18, false}, Case{1, 18, true}, Case{1, 22, false}, Case{1, 0xFFFF, false}}) {
         SetUp();
-        for (uint32_t i = 0; i < 28; ++i) g_machine.bus.sram[0x3FB + 2 * i] = static_cast<uint8_t>(0x40 + i);
+        for (uint32_t i = 0; i < 28; ++i)
+            g_machine.bus.sram[0x3FB + 2 * i] = static_cast<uint8_t>(0x40 + i);
         for (uint32_t i = 0; i < 28; ++i) w8(0xFFEBB2 + i, 0xEE);
         w16(0xFFE8C8, c.mode);
         w16(0xFFEB9A, c.round);
@@ -117,7 +122,12 @@ TEST_F(FlowSetupTest, GameSetUpCopiesTheRoundScoresOfASeasonGame) {
 }
 
 TEST_F(FlowSetupTest, KickOffSetUp) {
-    struct Case { uint8_t flags62; uint16_t period; uint8_t state, flags5a; uint8_t state_after; };
+    struct Case {
+        uint8_t flags62;
+        uint16_t period;
+        uint8_t state, flags5a;
+        uint8_t state_after;
+    };
     const Case kCases[] = {
         {0x00, 0, 0xFF, 0x01, 0x01 | 0x10 | 0x20},
         {0x00, 2, 0xFF, 0x01, (0x01 ^ 0x42) | 0x10 | 0x20},
@@ -171,7 +181,7 @@ TEST_F(FlowSetupTest, PadCheckWhileNoControllerPlays) {
         uint16_t mode, side;
         uint8_t pad0, pad1;
         int16_t fade;
-        int menu_pad;      // -1: no menu request
+        int menu_pad;  // -1: no menu request
         bool restart;
     };
     const Case kCases[] = {
@@ -206,8 +216,8 @@ TEST_F(FlowSetupTest, PadCheckWhileNoControllerPlays) {
 
 TEST_F(FlowSetupTest, PauseScreenEntryMask) {
     // The pause list at $00F4B8: one item, so the start has something to show.
-    rom().put_words(0x00F4B8, {20, 4, 0x0004, 0x2020, 0x0004, 0x2020, 0x0004, 0x2020,
-                               0x0004, 0x4141, 0x0000, 0x1100, 0x8000});
+    rom().put_words(0x00F4B8, {20, 4, 0x0004, 0x2020, 0x0004, 0x2020, 0x0004, 0x2020, 0x0004,
+                               0x4141, 0x0000, 0x1100, 0x8000});
     for (uint32_t at : {0x00F2E6u, 0x00F3D0u, 0x00F3F0u, 0x00F42Au, 0x00F480u}) rom().put16(at, 4);
     rom().put16(0x00F2E6, 6).put16(0x00F3D0, 12);
     rom().install();

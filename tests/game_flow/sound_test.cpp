@@ -23,7 +23,8 @@ protected:
                                       0x025412, 0x0254A2, 0x02542C, 0x0254A2};
         for (int c = 0; c < 8; ++c)
             rom().put16(0x024DC0 + 2 * c, static_cast<uint16_t>(handlers[c] - 0x024DC0));
-        for (int i = 0; i < 12; ++i) rom().put16(0x025048 + 2 * i, static_cast<uint16_t>(0x200 + i));
+        for (int i = 0; i < 12; ++i)
+            rom().put16(0x025048 + 2 * i, static_cast<uint16_t>(0x200 + i));
         for (int i = 0; i < 16; ++i) rom().put8(0x0253CA + i, static_cast<uint8_t>(0x40 + i));
         for (int i = 0; i < 8; ++i) rom().put8(0x0253DA + i, static_cast<uint8_t>(i));
         rom().put32(0x02581E + 8, 0x00123456).put32(0x02581E + 12, 0x00ABCDEF);  // sample $61
@@ -186,7 +187,12 @@ TEST_F(FlowSoundTest, SlotTimingJumpAndEnd) {
     rom().put_bytes(0x041000, {2, 0x40, 0x21, 0, 3, 0x00, 0x00, 0x04, 0x10, 0x00});
     rom().put_bytes(0x041100, {0, 0x40, 0x22, 0, 1, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
     rom().install();
-    struct Case { uint32_t seq; uint8_t first_delay; std::vector<int> plays; bool ends; };
+    struct Case {
+        uint32_t seq;
+        uint8_t first_delay;
+        std::vector<int> plays;
+        bool ends;
+    };
     const Case kCases[] = {{0x041000, 2, {3, 6, 9}, false}, {0x041100, 0, {1}, true}};
     for (const Case &c : kCases) {
         w32(kSlots, c.seq);
@@ -206,17 +212,38 @@ TEST_F(FlowSoundTest, SlotTimingJumpAndEnd) {
 }
 
 TEST_F(FlowSoundTest, FmChannelChoice) {
-    struct Rec { uint8_t program, age; bool sounding; };
-    struct Case { const char *name; Rec recs[5]; int chosen; bool instrument; };
+    struct Rec {
+        uint8_t program, age;
+        bool sounding;
+    };
+    struct Case {
+        const char *name;
+        Rec recs[5];
+        int chosen;
+        bool instrument;
+    };
     const Case kCases[] = {
-        {"silent one with the program", {{9, 0, true}, {0x21, 0, false}, {9, 0, true}, {9, 0, true}, {9, 0, false}}, 1, false},
-        {"lowest silent one", {{9, 0, true}, {8, 0, false}, {9, 0, true}, {9, 0, true}, {9, 0, false}}, 1, true},
-        {"oldest, lower number on ties", {{9, 10, true}, {9, 40, true}, {9, 40, true}, {9, 5, true}, {9, 20, true}}, 1, true},
-        {"oldest holds it: record 0 takes the note", {{9, 10, true}, {9, 3, true}, {0x21, 50, true}, {9, 5, true}, {9, 20, true}}, 0, false},
+        {"silent one with the program",
+         {{9, 0, true}, {0x21, 0, false}, {9, 0, true}, {9, 0, true}, {9, 0, false}},
+         1,
+         false},
+        {"lowest silent one",
+         {{9, 0, true}, {8, 0, false}, {9, 0, true}, {9, 0, true}, {9, 0, false}},
+         1,
+         true},
+        {"oldest, lower number on ties",
+         {{9, 10, true}, {9, 40, true}, {9, 40, true}, {9, 5, true}, {9, 20, true}},
+         1,
+         true},
+        {"oldest holds it: record 0 takes the note",
+         {{9, 10, true}, {9, 3, true}, {0x21, 50, true}, {9, 5, true}, {9, 20, true}},
+         0,
+         false},
     };
     for (const Case &c : kCases) {
         SetUp();
-        for (int k = 0; k < 5; ++k) set_record(k, c.recs[k].program, c.recs[k].age, c.recs[k].sounding);
+        for (int k = 0; k < 5; ++k)
+            set_record(k, c.recs[k].program, c.recs[k].age, c.recs[k].sounding);
         note_on(69, 100, 0x21);
         static const uint8_t kCodes[5] = {0, 1, 2, 4, 5};
         const uint8_t code = kCodes[c.chosen];

@@ -36,11 +36,13 @@ Bytes copy_5_7(int count, int distance, bool mirror = false) {
 }
 Bytes copy_6_6(int count, int distance) {
     const int c = count - 3;
-    return {static_cast<uint8_t>(0xA0 | (c >> 2)), static_cast<uint8_t>((c & 3) << 6 | (distance - 1))};
+    return {static_cast<uint8_t>(0xA0 | (c >> 2)),
+            static_cast<uint8_t>((c & 3) << 6 | (distance - 1))};
 }
 Bytes copy_7_5(int count, int distance) {
     const int c = count - 3;
-    return {static_cast<uint8_t>(0xB0 | (c >> 3)), static_cast<uint8_t>((c & 7) << 5 | (distance - 1))};
+    return {static_cast<uint8_t>(0xB0 | (c >> 3)),
+            static_cast<uint8_t>((c & 7) << 5 | (distance - 1))};
 }
 Bytes short_mirror(int count, int distance) {
     return {static_cast<uint8_t>(0xC0 | (distance - 1) << 2 | (count - 2))};
@@ -70,25 +72,45 @@ Bytes model(const Bytes &s, std::array<uint8_t, 256> ring = {}) {
     for (size_t i = 0;;) {
         const uint8_t t = s[i++];
         switch (t >> 4) {
-        case 0: case 1:
-            for (int k = 0; k <= (t & 0x1F); ++k) emit(s[i++]);
-            break;
-        case 2: for (int k = 0; k <= (t & 0x0F); ++k) emit(0); break;
-        case 3: { const uint8_t b = s[i++]; for (int k = 0; k < (t & 0x0F) + 3; ++k) emit(b); } break;
-        case 4: case 5: case 6: case 7: copy((t & 7) + 2, ((t >> 3) & 7) + 1, 1); break;
-        case 8: { const uint8_t b = s[i++]; copy((t & 0x0F) + 3, b ? b : 256, 1); } break;
-        case 9: case 14: {
-            const uint8_t b = s[i++];
-            copy((t & 0x0F) * 2 + (b >> 7) + 3, (b & 0x7F) + 1, (t >> 4) == 9 ? 1 : -1);
-        } break;
-        case 10: { const uint8_t b = s[i++]; copy((t & 0x0F) * 4 + (b >> 6) + 3, (b & 0x3F) + 1, 1); } break;
-        case 11: { const uint8_t b = s[i++]; copy((t & 0x0F) * 8 + (b >> 5) + 3, (b & 0x1F) + 1, 1); } break;
-        case 12: case 13: copy((t & 3) + 2, ((t >> 2) & 7) + 1, -1); break;
-        default: {
-            const uint8_t b = s[i++];
-            if (b == 0) return out;
-            copy((t & 0x0F) + 3, b, -1);
-        }
+            case 0:
+            case 1:
+                for (int k = 0; k <= (t & 0x1F); ++k) emit(s[i++]);
+                break;
+            case 2:
+                for (int k = 0; k <= (t & 0x0F); ++k) emit(0);
+                break;
+            case 3: {
+                const uint8_t b = s[i++];
+                for (int k = 0; k < (t & 0x0F) + 3; ++k) emit(b);
+            } break;
+            case 4:
+            case 5:
+            case 6:
+            case 7: copy((t & 7) + 2, ((t >> 3) & 7) + 1, 1); break;
+            case 8: {
+                const uint8_t b = s[i++];
+                copy((t & 0x0F) + 3, b ? b : 256, 1);
+            } break;
+            case 9:
+            case 14: {
+                const uint8_t b = s[i++];
+                copy((t & 0x0F) * 2 + (b >> 7) + 3, (b & 0x7F) + 1, (t >> 4) == 9 ? 1 : -1);
+            } break;
+            case 10: {
+                const uint8_t b = s[i++];
+                copy((t & 0x0F) * 4 + (b >> 6) + 3, (b & 0x3F) + 1, 1);
+            } break;
+            case 11: {
+                const uint8_t b = s[i++];
+                copy((t & 0x0F) * 8 + (b >> 5) + 3, (b & 0x1F) + 1, 1);
+            } break;
+            case 12:
+            case 13: copy((t & 3) + 2, ((t >> 2) & 7) + 1, -1); break;
+            default: {
+                const uint8_t b = s[i++];
+                if (b == 0) return out;
+                copy((t & 0x0F) + 3, b, -1);
+            }
         }
     }
 }
@@ -120,18 +142,23 @@ TEST_F(Decoders, CopiesRepeatAndMirrorTheBytesBehindThem) {
         const char *name;
         Bytes stream, expected;
     } cases[] = {
-        {"distance 1 repeats one byte", join({literal({0xAB}), short_copy(5, 1), end_code()}),
+        {"distance 1 repeats one byte",
+         join({literal({0xAB}), short_copy(5, 1), end_code()}),
          {0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB}},
-        {"distance 2 repeats a pair", join({literal({1, 2}), short_copy(4, 2), end_code()}),
+        {"distance 2 repeats a pair",
+         join({literal({1, 2}), short_copy(4, 2), end_code()}),
          {1, 2, 1, 2, 1, 2}},
-        {"mirror distance 2", join({literal({'p', 'q', 'r', 's'}), short_mirror(3, 2), end_code()}),
+        {"mirror distance 2",
+         join({literal({'p', 'q', 'r', 's'}), short_mirror(3, 2), end_code()}),
          {'p', 'q', 'r', 's', 'r', 'q', 'p'}},
-        {"mirror distance 1", join({literal({'p', 'q', 'r', 's'}), short_mirror(3, 1), end_code()}),
+        {"mirror distance 1",
+         join({literal({'p', 'q', 'r', 's'}), short_mirror(3, 1), end_code()}),
          {'p', 'q', 'r', 's', 's', 'r', 'q'}},
         {"runs", join({zero_run(3), byte_run(4, 7), end_code()}), {0, 0, 0, 7, 7, 7, 7}},
-        {"5/7 with b = $80: count 34, distance 1",
-         join({literal({9}), {0x9F, 0x80}, end_code()}), Bytes(35, 9)},
-        {"mirror with a distance byte", join({literal({1, 2, 3}), mirror_byte(3, 2), end_code()}),
+        {"5/7 with b = $80: count 34, distance 1", join({literal({9}), {0x9F, 0x80}, end_code()}),
+         Bytes(35, 9)},
+        {"mirror with a distance byte",
+         join({literal({1, 2, 3}), mirror_byte(3, 2), end_code()}),
          {1, 2, 3, 2, 1, 0}},  // the third reaches back past the decode into the ring
     };
     for (const Case &c : cases) {
@@ -154,7 +181,8 @@ TEST_F(Decoders, FiveSevenCodeWithDistance128) {
     Bytes b;
     for (int i = 0; i < 128; ++i) b.push_back(static_cast<uint8_t>(i));
     Bytes s;
-    for (int i = 0; i < 4; ++i) s = join({s, literal(Bytes(b.begin() + 32 * i, b.begin() + 32 * i + 32))});
+    for (int i = 0; i < 4; ++i)
+        s = join({s, literal(Bytes(b.begin() + 32 * i, b.begin() + 32 * i + 32))});
     s = join({s, {0x9F, 0x7F}, end_code()});  // count 33, distance 128
     Bytes expected = b;
     for (int k = 0; k < 33; ++k) expected.push_back(b[k]);
@@ -219,17 +247,62 @@ TEST_F(Decoders, RandomStreamsMatchTheCodeTable) {
             const int kind = static_cast<int>(rng() % 11);
             const int d = 1 + static_cast<int>(rng() % 8);
             switch (kind) {
-            case 0: { Bytes b(1 + rng() % 32); for (auto &x : b) x = static_cast<uint8_t>(rng()); s = join({s, literal(b)}); emitted += static_cast<int>(b.size()); } break;
-            case 1: { int n = 1 + static_cast<int>(rng() % 16); s = join({s, zero_run(n)}); emitted += n; } break;
-            case 2: { int n = 3 + static_cast<int>(rng() % 16); s = join({s, byte_run(n, static_cast<uint8_t>(rng()))}); emitted += n; } break;
-            case 3: { int n = 2 + static_cast<int>(rng() % 8); s = join({s, short_copy(n, d)}); emitted += n; } break;
-            case 4: { int n = 3 + static_cast<int>(rng() % 16); s = join({s, copy_byte(n, 1 + static_cast<int>(rng() % 256))}); emitted += n; } break;
-            case 5: { int n = 3 + static_cast<int>(rng() % 32); s = join({s, copy_5_7(n, 1 + static_cast<int>(rng() % 128))}); emitted += n; } break;
-            case 6: { int n = 3 + static_cast<int>(rng() % 64); s = join({s, copy_6_6(n, 1 + static_cast<int>(rng() % 64))}); emitted += n; } break;
-            case 7: { int n = 3 + static_cast<int>(rng() % 128); s = join({s, copy_7_5(n, 1 + static_cast<int>(rng() % 32))}); emitted += n; } break;
-            case 8: { int n = 2 + static_cast<int>(rng() % 4); s = join({s, short_mirror(n, d)}); emitted += n; } break;
-            case 9: { int n = 3 + static_cast<int>(rng() % 32); s = join({s, copy_5_7(n, 1 + static_cast<int>(rng() % 128), true)}); emitted += n; } break;
-            default: { int n = 3 + static_cast<int>(rng() % 16); s = join({s, mirror_byte(n, 1 + static_cast<int>(rng() % 255))}); emitted += n; } break;
+                case 0: {
+                    Bytes b(1 + rng() % 32);
+                    for (auto &x : b) x = static_cast<uint8_t>(rng());
+                    s = join({s, literal(b)});
+                    emitted += static_cast<int>(b.size());
+                } break;
+                case 1: {
+                    int n = 1 + static_cast<int>(rng() % 16);
+                    s = join({s, zero_run(n)});
+                    emitted += n;
+                } break;
+                case 2: {
+                    int n = 3 + static_cast<int>(rng() % 16);
+                    s = join({s, byte_run(n, static_cast<uint8_t>(rng()))});
+                    emitted += n;
+                } break;
+                case 3: {
+                    int n = 2 + static_cast<int>(rng() % 8);
+                    s = join({s, short_copy(n, d)});
+                    emitted += n;
+                } break;
+                case 4: {
+                    int n = 3 + static_cast<int>(rng() % 16);
+                    s = join({s, copy_byte(n, 1 + static_cast<int>(rng() % 256))});
+                    emitted += n;
+                } break;
+                case 5: {
+                    int n = 3 + static_cast<int>(rng() % 32);
+                    s = join({s, copy_5_7(n, 1 + static_cast<int>(rng() % 128))});
+                    emitted += n;
+                } break;
+                case 6: {
+                    int n = 3 + static_cast<int>(rng() % 64);
+                    s = join({s, copy_6_6(n, 1 + static_cast<int>(rng() % 64))});
+                    emitted += n;
+                } break;
+                case 7: {
+                    int n = 3 + static_cast<int>(rng() % 128);
+                    s = join({s, copy_7_5(n, 1 + static_cast<int>(rng() % 32))});
+                    emitted += n;
+                } break;
+                case 8: {
+                    int n = 2 + static_cast<int>(rng() % 4);
+                    s = join({s, short_mirror(n, d)});
+                    emitted += n;
+                } break;
+                case 9: {
+                    int n = 3 + static_cast<int>(rng() % 32);
+                    s = join({s, copy_5_7(n, 1 + static_cast<int>(rng() % 128), true)});
+                    emitted += n;
+                } break;
+                default: {
+                    int n = 3 + static_cast<int>(rng() % 16);
+                    s = join({s, mirror_byte(n, 1 + static_cast<int>(rng() % 255))});
+                    emitted += n;
+                } break;
             }
         }
         s = join({s, end_code()});
@@ -238,7 +311,8 @@ TEST_F(Decoders, RandomStreamsMatchTheCodeTable) {
         // The flushes carry the output in ring order; a final position of
         // 0 would send the last 256 bytes again.
         ASSERT_GE(got.size(), expected.size()) << round;
-        EXPECT_EQ(Bytes(got.begin(), got.begin() + static_cast<long>(expected.size())), expected) << round;
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + static_cast<long>(expected.size())), expected)
+            << round;
     }
 }
 

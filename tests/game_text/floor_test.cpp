@@ -28,19 +28,19 @@ using Asm = tvxq_test::Asm68k;
 
 void put_02553A(tvxq_test::SyntheticRom &rom) {
     Asm(0x02553A)
-        .w({0x41F8, 0xEB3A})          // LEA $EB3A.w,A0
-        .w({0x7007, 0x72FF})          // MOVEQ #7,D0; MOVEQ #-1,D1
+        .w({0x41F8, 0xEB3A})  // LEA $EB3A.w,A0
+        .w({0x7007, 0x72FF})  // MOVEQ #7,D0; MOVEQ #-1,D1
         .label("free")
-        .w({0x2081, 0x5C48})          // MOVE.L D1,(A0); ADDQ.W #6,A0
+        .w({0x2081, 0x5C48})  // MOVE.L D1,(A0); ADDQ.W #6,A0
         .dbra(0, "free")
-        .w({0x7005})                  // MOVEQ #5,D0
-        .w({0x41F8, 0xEB3A})          // LEA $EB3A.w,A0
+        .w({0x7005})          // MOVEQ #5,D0
+        .w({0x41F8, 0xEB3A})  // LEA $EB3A.w,A0
         .label("record")
-        .w({0x5148})                  // SUBQ.W #8,A0
-        .w({0x1140, 0x0004})          // MOVE.B D0,4(A0)
-        .w({0x0C40, 0x0003})          // CMPI.W #3,D0
-        .b_short(0x6D, "low")         // BLT.S
-        .w({0x5228, 0x0004})          // ADDQ.B #1,4(A0)
+        .w({0x5148})           // SUBQ.W #8,A0
+        .w({0x1140, 0x0004})   // MOVE.B D0,4(A0)
+        .w({0x0C40, 0x0003})   // CMPI.W #3,D0
+        .b_short(0x6D, "low")  // BLT.S
+        .w({0x5228, 0x0004})   // ADDQ.B #1,4(A0)
         .label("low")
         .w({0x117C, 0x00FF, 0x0003})  // MOVE.B #$FF,3(A0)
         .w({0x10BC, 0x00FF})          // MOVE.B #$FF,(A0)
@@ -53,10 +53,10 @@ void put_02553A(tvxq_test::SyntheticRom &rom) {
 
 void put_01CE12(tvxq_test::SyntheticRom &rom) {
     Asm(0x01CE12)
-        .w({0x43F8, 0xE2D4})          // LEA $E2D4.w,A1
-        .w({0x2F00, 0x4A40})          // MOVE.L D0,-(SP); TST.W D0
-        .b_short(0x6A, "digits")      // BPL.S
-        .w({0x4440})                  // NEG.W D0
+        .w({0x43F8, 0xE2D4})      // LEA $E2D4.w,A1
+        .w({0x2F00, 0x4A40})      // MOVE.L D0,-(SP); TST.W D0
+        .b_short(0x6A, "digits")  // BPL.S
+        .w({0x4440})              // NEG.W D0
         .label("digits")
         .w({0x48C0, 0x80FC, 0x000A})  // EXT.L D0; DIVU #10,D0
         .w({0x4840, 0x0640, 0x0030})  // SWAP D0; ADDI.W #$30,D0
@@ -77,20 +77,20 @@ void put_01CE12(tvxq_test::SyntheticRom &rom) {
 
 void put_01CEDE(tvxq_test::SyntheticRom &rom) {
     Asm(0x01CEDE)
-        .w({0x48E7, 0x8080})          // MOVEM.L D0/A0,-(SP)
-        .w({0x41EB, 0x0002})          // LEA 2(A3),A0
-        .w({0x3013, 0x5740})          // MOVE.W (A3),D0; SUBQ.W #3,D0
-        .b_short(0x65, "source")      // BCS.S
+        .w({0x48E7, 0x8080})      // MOVEM.L D0/A0,-(SP)
+        .w({0x41EB, 0x0002})      // LEA 2(A3),A0
+        .w({0x3013, 0x5740})      // MOVE.W (A3),D0; SUBQ.W #3,D0
+        .b_short(0x65, "source")  // BCS.S
         .label("scan")
-        .w({0x5288, 0x4A10})          // ADDQ.L #1,A0; TST.B (A0)
-        .dbcc(7, 0, "scan")           // DBEQ D0
+        .w({0x5288, 0x4A10})  // ADDQ.L #1,A0; TST.B (A0)
+        .dbcc(7, 0, "scan")   // DBEQ D0
         .label("source")
-        .w({0x3019, 0x5740})          // MOVE.W (A1)+,D0; SUBQ.W #3,D0
-        .b_short(0x65, "done")        // BCS.S
+        .w({0x3019, 0x5740})    // MOVE.W (A1)+,D0; SUBQ.W #3,D0
+        .b_short(0x65, "done")  // BCS.S
         .label("copy")
-        .w({0x1099})                  // MOVE.B (A1)+,(A0)
-        .b_short(0x67, "zero")        // BEQ.S
-        .w({0x5288})                  // ADDQ.L #1,A0
+        .w({0x1099})            // MOVE.B (A1)+,(A0)
+        .b_short(0x67, "zero")  // BEQ.S
+        .w({0x5288})            // ADDQ.L #1,A0
         .label("zero")
         .dbra(0, "copy")
         .w({0x2008, 0x0800, 0x0000})  // MOVE.L A0,D0; BTST #0,D0
@@ -125,7 +125,7 @@ void put_01CD94(tvxq_test::SyntheticRom &rom) {
         .w({0x201F, 0x9089, 0x5480})  // MOVE.L (SP)+,D0; SUB.L A1,D0; ADDQ.L #2,D0
         .w({0x0800, 0x0000})          // BTST #0,D0
         .b_short(0x67, "even")
-        .w({0x4221, 0x5280})          // CLR.B -(A1); ADDQ.L #1,D0
+        .w({0x4221, 0x5280})  // CLR.B -(A1); ADDQ.L #1,D0
         .label("even")
         .w({0x3300, 0x201F, 0x4E75})  // MOVE.W D0,-(A1); MOVE.L (SP)+,D0; RTS
         .put(rom);
@@ -139,22 +139,22 @@ void put_01CE5A(tvxq_test::SyntheticRom &rom) {
         .w({0x4440, 0x12FC, 0x002D})  // NEG.W D0; MOVE.B #'-',(A1)+
         .w({0x5341})                  // SUBQ.W #1,D1
         .label("positions")
-        .w({0x7401, 0x5341})          // MOVEQ #1,D2; SUBQ.W #1,D1
-        .b_short(0x60, "power")       // BRA.S
+        .w({0x7401, 0x5341})     // MOVEQ #1,D2; SUBQ.W #1,D1
+        .b_short(0x60, "power")  // BRA.S
         .label("times10")
-        .w({0xC4FC, 0x000A})          // MULU.W #10,D2
+        .w({0xC4FC, 0x000A})  // MULU.W #10,D2
         .label("power")
         .dbra(1, "times10")
-        .w({0x7620})                  // MOVEQ #' ',D3
+        .w({0x7620})  // MOVEQ #' ',D3
         .label("digit")
-        .w({0x48C0, 0x80C2})          // EXT.L D0; DIVU D2,D0
+        .w({0x48C0, 0x80C2})           // EXT.L D0; DIVU D2,D0
         .b_short(0x66, "significant")  // BNE.S
-        .w({0x0C42, 0x0001})          // CMPI.W #1,D2
+        .w({0x0C42, 0x0001})           // CMPI.W #1,D2
         .b_short(0x67, "significant")  // BEQ.S
-        .w({0x3003})                  // MOVE.W D3,D0
+        .w({0x3003})                   // MOVE.W D3,D0
         .b_short(0x60, "store")
         .label("significant")
-        .w({0x7630, 0xD043})          // MOVEQ #'0',D3; ADD.W D3,D0
+        .w({0x7630, 0xD043})  // MOVEQ #'0',D3; ADD.W D3,D0
         .label("store")
         .w({0x12C0, 0x4840})          // MOVE.B D0,(A1)+; SWAP D0
         .w({0x84FC, 0x000A})          // DIVU #10,D2
@@ -162,7 +162,7 @@ void put_01CE5A(tvxq_test::SyntheticRom &rom) {
         .w({0x3009, 0x0440, 0xE2CC})  // MOVE.W A1,D0; SUBI.W #$E2CC,D0
         .w({0x0800, 0x0000})          // BTST #0,D0
         .b_short(0x67, "even")
-        .w({0x4219, 0x5240})          // CLR.B (A1)+; ADDQ.W #1,D0
+        .w({0x4219, 0x5240})  // CLR.B (A1)+; ADDQ.W #1,D0
         .label("even")
         .w({0x43F8, 0xE2CC, 0x3280})  // LEA $E2CC.w,A1; MOVE.W D0,(A1)
         .w({0x4CDF, 0x000F, 0x4E75})  // MOVEM.L (SP)+,D0-D3; RTS
@@ -170,7 +170,11 @@ void put_01CE5A(tvxq_test::SyntheticRom &rom) {
 }
 
 GuestCall fixed(int16_t value, uint16_t positions) {
-    return GuestCall().d(0, 0xAAAA0000u | static_cast<uint16_t>(value)).d(1, positions).d(2, 0x2222).d(3, 0x3333);
+    return GuestCall()
+        .d(0, 0xAAAA0000u | static_cast<uint16_t>(value))
+        .d(1, positions)
+        .d(2, 0x2222)
+        .d(3, 0x3333);
 }
 
 // The cell counter and its character step, with the bare RTS at $01B672
@@ -180,9 +184,9 @@ void put_01CBAE(tvxq_test::SyntheticRom &rom) {
     for (uint32_t c = 1; c < 128; ++c) rom.put8(0x0A8274 + c, c & 1 ? 0x80 : 0x01);
     rom.put16(0x01B672, 0x4E75);
     Asm(0x01CBAE)
-        .w({0x48E7, 0x60C0})          // MOVEM.L D1-D2/A0-A1,-(SP)
-        .w({0x4240, 0x4241})          // CLR.W D0; CLR.W D1
-        .w({0x3419, 0x5542})          // MOVE.W (A1)+,D2; SUBQ.W #2,D2
+        .w({0x48E7, 0x60C0})  // MOVEM.L D1-D2/A0-A1,-(SP)
+        .w({0x4240, 0x4241})  // CLR.W D0; CLR.W D1
+        .w({0x3419, 0x5542})  // MOVE.W (A1)+,D2; SUBQ.W #2,D2
         .b_short(0x60, "count")
         .label("byte")
         .w({0x1219})                  // MOVE.B (A1)+,D1
@@ -192,19 +196,19 @@ void put_01CBAE(tvxq_test::SyntheticRom &rom) {
         .b_short(0x60, "count")
         .w({0x4E71, 0x4E71, 0x4E71, 0x4E71})  // not reached: the BSR stands at $01CBD2
         .label("character")
-        .b_word(0x61, 0x01CBE0)       // BSR.W
+        .b_word(0x61, 0x01CBE0)  // BSR.W
         .label("count")
         .dbra(2, "byte")
         .w({0x4CDF, 0x0306, 0x4E75})  // MOVEM.L (SP)+,D1-D2/A0-A1; RTS
         .put(rom);
     Asm(0x01CBE0)
-        .w({0x4881})                  // EXT.W D1
-        .b_word(0x67, 0x01B672)       // BEQ.W
-        .w({0x0C41, 0x0061})          // CMPI.W #$61,D1
-        .b_short(0x6D, "count")       // BLT.S
-        .w({0x0C41, 0x007A})          // CMPI.W #$7A,D1
-        .b_short(0x6E, "count")       // BGT.S
-        .w({0x0441, 0x0020})          // SUBI.W #$20,D1
+        .w({0x4881})             // EXT.W D1
+        .b_word(0x67, 0x01B672)  // BEQ.W
+        .w({0x0C41, 0x0061})     // CMPI.W #$61,D1
+        .b_short(0x6D, "count")  // BLT.S
+        .w({0x0C41, 0x007A})     // CMPI.W #$7A,D1
+        .b_short(0x6E, "count")  // BGT.S
+        .w({0x0441, 0x0020})     // SUBI.W #$20,D1
         .label("count")
         .w({0x5240})                  // ADDQ.W #1,D0
         .w({0x41F9, 0x000A, 0x8294})  // LEA $0A8294,A0
@@ -215,7 +219,8 @@ void put_01CBAE(tvxq_test::SyntheticRom &rom) {
 }
 
 GuestCall cells(std::vector<uint8_t> text) {
-    GuestCall c = GuestCall().a(1, 0xFF2000).d(0, 0xABCD9999).d(1, 0x11112222).a(0, 0x5000).sr(0x2013);
+    GuestCall c =
+        GuestCall().a(1, 0xFF2000).d(0, 0xABCD9999).d(1, 0x11112222).a(0, 0x5000).sr(0x2013);
     c.ram16(0xFF2000, static_cast<uint16_t>(text.size() + 2));
     for (size_t i = 0; i < text.size(); ++i) c.ram8(0xFF2002 + static_cast<uint32_t>(i), text[i]);
     return c;
@@ -236,11 +241,11 @@ void put_024ACA(tvxq_test::SyntheticRom &rom) {
         .w({0x6100, 0x005C})                  // BSR.W $024B3A
         .w({0x43F8, 0xEB3A, 0x7607})          // LEA $EB3A.w,A1; MOVEQ #7,D3
         .label("candidate")
-        .w({0x2211, 0x3403, 0x3449})          // MOVE.L (A1),D1; MOVE.W D3,D2; MOVEA.W A1,A2
+        .w({0x2211, 0x3403, 0x3449})  // MOVE.L (A1),D1; MOVE.W D3,D2; MOVEA.W A1,A2
         .label("next")
-        .w({0xB291})                          // CMP.L (A1),D1
-        .b_short(0x6E, "candidate")           // BGT.S
-        .w({0x5C49})                          // ADDQ.W #6,A1
+        .w({0xB291})                 // CMP.L (A1),D1
+        .b_short(0x6E, "candidate")  // BGT.S
+        .w({0x5C49})                 // ADDQ.W #6,A1
         .dbra(3, "next")
         .w({0x4A52})                          // TST.W (A2)
         .b_short(0x6A, "done")                // BPL.S
@@ -252,18 +257,19 @@ void put_024ACA(tvxq_test::SyntheticRom &rom) {
         .w({0x7007})                          // MOVEQ #7,D0
         .label("track")
         .w({0x4250, 0x4228, 0x0002, 0x4228, 0x0003})  // CLR.W (A0); CLR.B 2(A0); CLR.B 3(A0)
-        .w({0x317C, 0x007F, 0x0004})          // MOVE.W #$7F,4(A0)
-        .w({0xD0FC, 0x0040})                  // ADDA.W #64,A0
+        .w({0x317C, 0x007F, 0x0004})                  // MOVE.W #$7F,4(A0)
+        .w({0xD0FC, 0x0040})                          // ADDA.W #64,A0
         .dbra(0, "track")
         .label("done")
-        .w({0x4CDF, 0x070F, 0x4E75})          // MOVEM.L (SP)+,D0-D3/A0-A2; RTS
+        .w({0x4CDF, 0x070F, 0x4E75})  // MOVEM.L (SP)+,D0-D3/A0-A2; RTS
         .put(rom);
 }
 
 // Slots: running ones hold their data pointers, the listed ones the longs given.
 GuestCall request(uint16_t n, std::initializer_list<std::pair<int, uint32_t>> slots, uint16_t sr) {
     GuestCall c = GuestCall().d(0, 0xABCD0000u | n).d(3, 0x33333333).a(2, 0x2222).sr(sr);
-    for (int i = 0; i < 8; ++i) c.ram32(0xFFEB3A + 6 * static_cast<uint32_t>(i), 0x0A0000 + 16u * i);
+    for (int i = 0; i < 8; ++i)
+        c.ram32(0xFFEB3A + 6 * static_cast<uint32_t>(i), 0x0A0000 + 16u * i);
     for (const auto &s : slots) c.ram32(0xFFEB3A + 6 * static_cast<uint32_t>(s.first), s.second);
     for (uint32_t i = 0; i < 512; i += 2) c.ram16(0xFFE90A + i, 0x5A5A);
     return c;
@@ -271,8 +277,10 @@ GuestCall request(uint16_t n, std::initializer_list<std::pair<int, uint32_t>> sl
 
 GuestCall append(std::vector<uint8_t> destination, std::vector<uint8_t> source) {
     GuestCall c = GuestCall().a(1, 0xFF2000).a(3, 0xFF3000).d(0, 0x77).sr(0x2011);
-    for (size_t i = 0; i < destination.size(); ++i) c.ram8(0xFF3000 + static_cast<uint32_t>(i), destination[i]);
-    for (size_t i = 0; i < source.size(); ++i) c.ram8(0xFF2000 + static_cast<uint32_t>(i), source[i]);
+    for (size_t i = 0; i < destination.size(); ++i)
+        c.ram8(0xFF3000 + static_cast<uint32_t>(i), destination[i]);
+    for (size_t i = 0; i < source.size(); ++i)
+        c.ram8(0xFF2000 + static_cast<uint32_t>(i), source[i]);
     return c;
 }
 
@@ -285,36 +293,43 @@ TEST_F(GameText, NativeMatchesTheFloor) {
         GuestCall call;
     } cases[] = {
         {"slot reset", 0x02553A, func_02553A, put_02553A, GuestCall().d(0, 0x12345678).sr(0x2715)},
-        {"minimal decimal 0", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 0xAAAA0000).sr(0x2010)},
+        {"minimal decimal 0", 0x01CE12, func_01CE12, put_01CE12,
+         GuestCall().d(0, 0xAAAA0000).sr(0x2010)},
         {"minimal decimal 42", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 42)},
         {"minimal decimal -42", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 0xFFD6)},
         {"minimal decimal 12345", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 12345)},
-        {"minimal decimal -32767", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 0x8001).sr(0x201F)},
+        {"minimal decimal -32767", 0x01CE12, func_01CE12, put_01CE12,
+         GuestCall().d(0, 0x8001).sr(0x201F)},
         {"append: odd joined text", 0x01CEDE, func_01CEDE, put_01CEDE,
          append({0, 4, 'X', 'Y'}, {0, 6, 'A', 'B', 'C', 0})},
         {"append: leading pad, zeros in the source", 0x01CEDE, func_01CEDE, put_01CEDE,
          append({0, 6, 0, '-', '4', '2'}, {0, 6, 'A', 0, 'B', 0})},
-        {"append: empty destination", 0x01CEDE, func_01CEDE, put_01CEDE, append({0, 2}, {0, 4, 'O', 'K'})},
-        {"append: empty source", 0x01CEDE, func_01CEDE, put_01CEDE, append({0, 4, '1', '2'}, {0, 2})},
+        {"append: empty destination", 0x01CEDE, func_01CEDE, put_01CEDE,
+         append({0, 2}, {0, 4, 'O', 'K'})},
+        {"append: empty source", 0x01CEDE, func_01CEDE, put_01CEDE,
+         append({0, 4, '1', '2'}, {0, 2})},
         {"request: two free slots", 0x024ACA, func_024ACA, put_024ACA,
          request(12, {{2, 0xFFFFFFFF}, {5, 0xFFFFFFFF}}, 0x2000)},
         {"request: freed by the slot step", 0x024ACA, func_024ACA, put_024ACA,
          request(3, {{1, 0xFFFFFFFF}, {4, 0xFF0A0040}}, 0x201F)},
         {"request: no slot free", 0x024ACA, func_024ACA, put_024ACA, request(5, {}, 0x2000)},
-        {"request: 89 ignored", 0x024ACA, func_024ACA, put_024ACA, request(89, {{0, 0xFFFFFFFF}}, 0x2004)},
+        {"request: 89 ignored", 0x024ACA, func_024ACA, put_024ACA,
+         request(89, {{0, 0xFFFFFFFF}}, 0x2004)},
         {"fixed 7 in 3", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(7, 3)},
         {"fixed -5 in 3", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(-5, 3)},
         {"fixed 105 in 3", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(105, 3)},
         {"fixed 0 in 2", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(0, 2)},
         {"fixed -12 in 4", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(-12, 4)},
         {"fixed 30000 in 5", 0x01CE5A, func_01CE5A, put_01CE5A, fixed(30000, 5)},
-        {"cells: letters, case folded", 0x01CBAE, func_01CBAE, put_01CBAE, cells({'A', 'B', 'a', 'z', '{'})},
+        {"cells: letters, case folded", 0x01CBAE, func_01CBAE, put_01CBAE,
+         cells({'A', 'B', 'a', 'z', '{'})},
         {"cells: padding and a command", 0x01CBAE, func_01CBAE, put_01CBAE,
          cells({'B', 0, 0xFE, 0x41, 'C', 0x05, 'D'})},
         {"cells: empty", 0x01CBAE, func_01CBAE, put_01CBAE, cells({})},
         {"cells of one character", 0x01CBE0, func_01CBE0, put_01CBAE,
          GuestCall().d(0, 0x70007).d(1, 0xFFFF0062).a(0, 3).sr(0x2000)},
-        {"cells of a zero byte", 0x01CBE0, func_01CBE0, put_01CBAE, GuestCall().d(0, 7).d(1, 0x100).sr(0x2019)},
+        {"cells of a zero byte", 0x01CBE0, func_01CBE0, put_01CBAE,
+         GuestCall().d(0, 7).d(1, 0x100).sr(0x2019)},
         {"clock 0", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 0x55550000)},
         {"clock 600", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 600)},
         {"clock 3599", 0x01CD94, func_01CD94, put_01CD94, GuestCall().d(0, 3599).sr(0x2010)},

@@ -32,12 +32,13 @@ TEST_F(GameText, AddressRegistersKeepTheFormOfTheirLoad) {
     } cases[] = {
         {"fixed-width decimal: record start", GuestCall().d(0, 7).d(1, 3), 0x01CE5A, func_01CE5A, 9,
          0xFFFFE2CC},
-        {"minimal decimal: record start", GuestCall().d(0, 42), 0x01CE12, func_01CE12, 9, 0xFFFFE2D0},
+        {"minimal decimal: record start", GuestCall().d(0, 42), 0x01CE12, func_01CE12, 9,
+         0xFFFFE2D0},
         {"clock text: record start", GuestCall().d(0, 75), 0x01CD94, func_01CD94, 9, 0xFFFFE33A},
         {"slot and channel reset: first channel record", GuestCall(), 0x02553A, func_02553A, 8,
          0xFFFFEB0A},
-        {"upload: long form, one slot byte read", GuestCall().a(0, kBlock + 2).d(4, 0x100), 0x01C71A,
-         func_01C71A, 11, 0x00FFDEDF},
+        {"upload: long form, one slot byte read", GuestCall().a(0, kBlock + 2).d(4, 0x100),
+         0x01C71A, func_01C71A, 11, 0x00FFDEDF},
     };
     for (Case &c : cases) {
         const auto r = c.call.run(c.address, c.routine);
@@ -58,7 +59,8 @@ TEST_F(GameText, DrawHandsTheCursorCellTheShortFormSlotTable) {
     });
     install();
     GuestCall().run(0x01C672, func_01C672);
-    const auto r = GuestCall().d(2, 1).d(3, 1).d(4, 0x40).a(1, kMap).a(3, 0x33).run(0x01C690, func_01C690);
+    const auto r =
+        GuestCall().d(2, 1).d(3, 1).d(4, 0x40).a(1, kMap).a(3, 0x33).run(0x01C690, func_01C690);
     EXPECT_EQ(seen_a3, 0xFFFFDEDEu);
     EXPECT_EQ(r.after.cpu.A[3], 0x33u);  // restored for the caller
 }

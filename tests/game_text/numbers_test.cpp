@@ -79,7 +79,9 @@ TEST_F(Numbers, MinimalDecimalEndsBeforeE2D4) {
     for (const Case &c : cases) {
         SetUp();
         g_ram[0xE2CB] = 0x99;
-        const auto r = GuestCall().d(0, 0x5555u << 16 | static_cast<uint16_t>(c.value)).run(0x01CE12, func_01CE12);
+        const auto r = GuestCall()
+                           .d(0, 0x5555u << 16 | static_cast<uint16_t>(c.value))
+                           .run(0x01CE12, func_01CE12);
         check(r, c.want, std::to_string(c.value));
         EXPECT_EQ(ram8(0xFFE2CB), 0x99);
     }

@@ -32,7 +32,8 @@ protected:
     void raw_block(uint16_t n) {
         rom.put16(kBlock, n);
         for (uint32_t t = 0; t < n; ++t)
-            for (uint32_t i = 0; i < 32; ++i) rom.put8(kBlock + 2 + 32 * t + i, static_cast<uint8_t>(t + 1));
+            for (uint32_t i = 0; i < 32; ++i)
+                rom.put8(kBlock + 2 + 32 * t + i, static_cast<uint8_t>(t + 1));
         for (uint32_t i = 0; i < 32; ++i) rom.put8(kBlock + 2 + 32 * n + i, 0xEE);
     }
     tvxq_test::GuestCallResult start() { return GuestCall().run(0x01C672, func_01C672); }
@@ -150,7 +151,11 @@ TEST_F(Remap, RawUploadRunsOneRoundMoreThanTheHeaderCount) {
         std::vector<std::pair<uint32_t, int>> tiles;  // VRAM tile -> fill byte
     } cases[] = {
         {"slots 0 2 0 1 0", 4, {0, 2, 0, 1, 0}, 3, {{0x301, 2}, {0x300, 4}, {0x302, 0}}},
-        {"fifth slot byte sends the bytes behind the block", 4, {0, 0, 0, 0, 1}, 2, {{0x300, 0xEE}}},
+        {"fifth slot byte sends the bytes behind the block",
+         4,
+         {0, 0, 0, 0, 1},
+         2,
+         {{0x300, 0xEE}}},
         {"header 0 sends the 32 bytes behind the header", 0, {3}, 4, {{0x302, 0xEE}}},
         {"start and upload without a draw", 2, {0, 0, 0}, 1, {{0x300, 0}}},
     };
@@ -162,7 +167,8 @@ TEST_F(Remap, RawUploadRunsOneRoundMoreThanTheHeaderCount) {
         put_ram(kSlots, c.slots);
         g_ram[kNextSlot & 0xFFFF] = c.next;
         const auto u = upload(0x0300);
-        for (const auto &t : c.tiles) EXPECT_EQ(vram_tile(t.first), t.second) << c.name << " tile " << t.first;
+        for (const auto &t : c.tiles)
+            EXPECT_EQ(vram_tile(t.first), t.second) << c.name << " tile " << t.first;
         EXPECT_EQ(u.after.cpu.D[4] & 0xFFFF, 0x0300u + c.next) << c.name;
         EXPECT_EQ(u.after.cpu.A[3] & 0xFFFFFF, kSlots + c.header + 1) << c.name;
     }

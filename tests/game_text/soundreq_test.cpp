@@ -155,12 +155,12 @@ TEST_F(SoundRequests, MusicRequestStopsOnlyTheFirstMusicSlot) {
     const auto r = GuestCall().d(0, 84).sr(0x2000).run(0x024ACA, func_024ACA);
     EXPECT_EQ(slot(3), data_of(84));  // freed by the stop, then taken
     EXPECT_EQ(slot(6), data_of(80));
-    EXPECT_EQ(ram8(kChannels + 8 + 6), 0);        // released
-    EXPECT_EQ(ram8(kChannels + 16 + 6), 1);       // other slot's channel kept
-    EXPECT_EQ(ram8(0xFFE8E8), 0x02);              // release mask: channel code 1
-    EXPECT_EQ(ram8(0xFFE8E6), 0xFF);              // sound_send_flag
-    EXPECT_EQ(ram8(0xFFE8ED + 1), 0x7F);          // level byte of code 1
-    EXPECT_EQ(ram8(0xFFE8EA) & 0x02, 0x02);       // level mask bit
+    EXPECT_EQ(ram8(kChannels + 8 + 6), 0);   // released
+    EXPECT_EQ(ram8(kChannels + 16 + 6), 1);  // other slot's channel kept
+    EXPECT_EQ(ram8(0xFFE8E8), 0x02);         // release mask: channel code 1
+    EXPECT_EQ(ram8(0xFFE8E6), 0xFF);         // sound_send_flag
+    EXPECT_EQ(ram8(0xFFE8ED + 1), 0x7F);     // level byte of code 1
+    EXPECT_EQ(ram8(0xFFE8EA) & 0x02, 0x02);  // level mask bit
     EXPECT_EQ(r.after.cpu.SR, 0x2000);
     // The block went to the driver.
     EXPECT_EQ(m68k_read8(0xA00096), 0xD1);
@@ -171,7 +171,7 @@ TEST_F(SoundRequests, MusicStopWithoutMusicStopsNothing) {
     for (int i = 0; i < 8; ++i) slot(i, data_of(static_cast<uint16_t>(i)));
     const auto r = GuestCall().sr(0x2300).run(0x024B3A, func_024B3A);
     EXPECT_EQ(changes_above_stack(r, true), "");  // SR included: put back
-    EXPECT_EQ(m68k_read8(0xA00096), 0x7D);  // nothing sent
+    EXPECT_EQ(m68k_read8(0xA00096), 0x7D);        // nothing sent
 }
 
 TEST_F(SoundRequests, ChannelRelease) {
@@ -271,7 +271,8 @@ TEST_F(SoundRequests, CallSiteEndsAtTheCallersStackPointer) {
 TEST_F(SoundRequests, NegativeWordInitialisesTheSoundSystem) {
     for (int i = 0; i < 8; ++i) slot(i, data_of(static_cast<uint16_t>(i)));
     m68k_write8(0xA0008E, 0x44);
-    const auto r = GuestCall().a(7, 0xFFFEFE).ram16(0xFFFEFE, 0xFFFF).sr(0x2100).run(0x01C154, func_01C154);
+    const auto r =
+        GuestCall().a(7, 0xFFFEFE).ram16(0xFFFEFE, 0xFFFF).sr(0x2100).run(0x01C154, func_01C154);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(slot(i), 0xFFFFFFFFu);
     // The driver's copy of the block at Z80 $0002.
     EXPECT_EQ(m68k_read8(0xA00002), 0x77);  // release mask

@@ -62,7 +62,8 @@ void stand_in_cursor_cell() {
 void stand_in_flush() {
     const uint32_t n = lo(g_cpu.D[1]) == 0 ? 256 : lo(g_cpu.D[1]);
     Flush f{lo(g_cpu.D[3]), {}};
-    for (uint32_t i = 0; i < n; ++i) f.bytes.push_back(static_cast<uint8_t>(m68k_read8(g_cpu.A[1] + i)));
+    for (uint32_t i = 0; i < n; ++i)
+        f.bytes.push_back(static_cast<uint8_t>(m68k_read8(g_cpu.A[1] + i)));
     g_flushes.push_back(f);
     g_cpu.D[3] = (g_cpu.D[3] & 0xFFFF0000u) | lo(g_cpu.D[3] + n);
     recomp_rts();
@@ -112,22 +113,24 @@ void GameText::SetUp() {
     // graphics_decoder_table as this image lays it out: one entry per high
     // nibble of the type byte.
     const uint32_t entries[16] = {
-        0x01C922, 0x01C922,            // literal (bit 4 is part of its count)
-        0x01C93E, 0x01C95A,            // zero run, byte run
+        0x01C922, 0x01C922,                      // literal (bit 4 is part of its count)
+        0x01C93E, 0x01C95A,                      // zero run, byte run
         0x01C97A, 0x01C97A, 0x01C97A, 0x01C97A,  // short copy (bits 3-5 distance)
         0x01C9AC, 0x01C9BA, 0x01C9D4, 0x01C9EE,  // distance byte, 5/7, 6/6, 7/5
-        0x01CA08, 0x01CA08,            // short mirror copy (bits 2-4 distance)
-        0x01CA54, 0x01CA3A,            // mirror 5/7, mirror with distance byte / end
+        0x01CA08, 0x01CA08,                      // short mirror copy (bits 2-4 distance)
+        0x01CA54, 0x01CA3A,                      // mirror 5/7, mirror with distance byte / end
     };
     for (int i = 0; i < 16; ++i) rom.put32(0x01CA6E + 4 * i, entries[i]);
     const std::pair<uint32_t, RecompRoutine> rows[] = {
-        {0x01C922, func_01C922}, {0x01C93E, func_01C93E}, {0x01C95A, func_01C95A},
-        {0x01C97A, func_01C97A}, {0x01C990, func_01C990}, {0x01C9AC, func_01C9AC},
-        {0x01C9BA, func_01C9BA}, {0x01C9D4, func_01C9D4}, {0x01C9EE, func_01C9EE},
-        {0x01CA08, func_01CA08}, {0x01CA1E, func_01CA1E}, {0x01CA3A, func_01CA3A},
-        {0x01CA54, func_01CA54}, {0x01CAAE, stand_in_cursor_cell}, {0x01C86E, stand_in_flush},
-        {0x01C8FE, stand_in_driver}, {0x01480E, stand_in_interpreter},
-        {0x01B672, stand_in_bare_rts},
+        {0x01C922, func_01C922},          {0x01C93E, func_01C93E},
+        {0x01C95A, func_01C95A},          {0x01C97A, func_01C97A},
+        {0x01C990, func_01C990},          {0x01C9AC, func_01C9AC},
+        {0x01C9BA, func_01C9BA},          {0x01C9D4, func_01C9D4},
+        {0x01C9EE, func_01C9EE},          {0x01CA08, func_01CA08},
+        {0x01CA1E, func_01CA1E},          {0x01CA3A, func_01CA3A},
+        {0x01CA54, func_01CA54},          {0x01CAAE, stand_in_cursor_cell},
+        {0x01C86E, stand_in_flush},       {0x01C8FE, stand_in_driver},
+        {0x01480E, stand_in_interpreter}, {0x01B672, stand_in_bare_rts},
     };
     for (const auto &r : rows) table.add(r.first, r.second);
 }
@@ -145,8 +148,6 @@ void GameText::install() {
     m68k_write16(0xFFB028, 6);
 }
 
-void GameText::continuation_at(uint32_t address) {
-    table.add(address, stand_in_continuation);
-}
+void GameText::continuation_at(uint32_t address) { table.add(address, stand_in_continuation); }
 
 }  // namespace game_text_test

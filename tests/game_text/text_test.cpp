@@ -22,8 +22,8 @@ namespace {
 using tvxq_test::GuestCall;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kCode = 0x100000;   // where inline records stand
-constexpr uint32_t kRecord = 0xFF2000; // records in work RAM
+constexpr uint32_t kCode = 0x100000;    // where inline records stand
+constexpr uint32_t kRecord = 0xFF2000;  // records in work RAM
 constexpr uint16_t kFontBase = 0x0400;
 constexpr uint32_t kFontMap = 0x146F80;
 constexpr uint32_t kBorderMap = 0x0A8D18;
@@ -41,14 +41,16 @@ protected:
         // character_tile_table: the map's cell c is $0100 + c.
         rom.put32(0x146E84, kFontMap - 0x146E80);
         rom.put16(kFontMap, 128).put16(kFontMap + 2, 1);
-        for (int c = 0; c < 128; ++c) rom.put16(kFontMap + 4 + 2 * c, static_cast<uint16_t>(0x0100 + c));
+        for (int c = 0; c < 128; ++c)
+            rom.put16(kFontMap + 4 + 2 * c, static_cast<uint16_t>(0x0100 + c));
         // character_width_table (indexed by code - 32): 'A' one cell, the
         // rest of the letters two.
         for (int c = 0; c < 128; ++c) rom.put8(0x0A8274 + c, c == 'A' || c == 'I' ? 0x80 : 0x00);
         // border_tile_set: nine frame tiles $11..$19.
         rom.put32(0x0A8D0C, kBorderMap - 0x0A8D08);
         rom.put16(kBorderMap, 3).put16(kBorderMap + 2, 3);
-        for (int i = 0; i < 9; ++i) rom.put16(kBorderMap + 4 + 2 * i, static_cast<uint16_t>(0x11 + i));
+        for (int i = 0; i < 9; ++i)
+            rom.put16(kBorderMap + 4 + 2 * i, static_cast<uint16_t>(0x11 + i));
     }
     void cursor(int16_t column, int16_t row, uint16_t attribute = 0, int16_t plane = 0) {
         m68k_write16(0xFFB068, static_cast<uint16_t>(column));
@@ -136,11 +138,11 @@ TEST_F(Text, PositionCommandsSetAttributePlaneAndCell) {
         int16_t plane;
         uint16_t base;
     } cases[] = {
-        {0xFE, 5, 3, 0x0000, 4, kPlaneB},   // c = 2: plane B
-        {0xBF, 1, 1, 0x8000, 0, kPlaneA},   // c = 65: priority, plane A
-        {0xFD, 2, 0, 0x0000, 8, kWindow},   // c = 3: window
-        {0xE3, 0, 4, 0x3800, 0, kPlaneA},   // c = 29: both flips, palette line 1, plane A
-        {0x80, 0, 0, 0x0000, -4, 0},        // c = 128: attribute 0, plane code 0
+        {0xFE, 5, 3, 0x0000, 4, kPlaneB},  // c = 2: plane B
+        {0xBF, 1, 1, 0x8000, 0, kPlaneA},  // c = 65: priority, plane A
+        {0xFD, 2, 0, 0x0000, 8, kWindow},  // c = 3: window
+        {0xE3, 0, 4, 0x3800, 0, kPlaneA},  // c = 29: both flips, palette line 1, plane A
+        {0x80, 0, 0, 0x0000, -4, 0},       // c = 128: attribute 0, plane code 0
     };
     for (const Case &c : cases) {
         SetUp();
@@ -179,17 +181,18 @@ TEST_F(Text, CellCounterCountsAfterTheLastCommand) {
         Bytes text;
         uint16_t cells;
     } cases[] = {
-        {{'A', 'A', 'I'}, 3},           // one-cell characters
-        {{'B', 'C'}, 4},                // two cells each
-        {{'a', 'b'}, 3},                // lower case as upper case
-        {{'B', 0, 'A'}, 3},             // padding skipped
+        {{'A', 'A', 'I'}, 3},              // one-cell characters
+        {{'B', 'C'}, 4},                   // two cells each
+        {{'a', 'b'}, 3},                   // lower case as upper case
+        {{'B', 0, 'A'}, 3},                // padding skipped
         {{'B', 'B', 0xFE, 0x05, 'A'}, 1},  // only what follows the command
         {{}, 0},
     };
     install();
     for (const Case &c : cases) {
         put_ram(kRecord, record(c.text));
-        const auto r = GuestCall().d(0, 0xABCD9999).d(1, 0x1111).a(1, kRecord).run(0x01CBAE, func_01CBAE);
+        const auto r =
+            GuestCall().d(0, 0xABCD9999).d(1, 0x1111).a(1, kRecord).run(0x01CBAE, func_01CBAE);
         EXPECT_EQ(r.after.cpu.D[0], 0xABCD0000u | c.cells);
         EXPECT_EQ(r.after.cpu.D[1], 0x1111u);
         EXPECT_EQ(r.after.cpu.A[1], kRecord);
@@ -266,8 +269,8 @@ TEST_F(Text, AppendJoinsTextsAtTheFirstZero) {
         {"empty destination", record({}), record({0x41, 0x42}), record({0x41, 0x42})},
         {"leading pad stays in front", record({0x00, 0x2D, 0x34, 0x32}), record({0x41, 0x42}),
          record({0x00, 0x2D, 0x34, 0x32, 0x41, 0x42})},
-        {"zero bytes of the source drop out", record({0x31, 0x00}), record({0x41, 0x00, 0x42, 0x00}),
-         record({0x31, 0x41, 0x42, 0x00})},
+        {"zero bytes of the source drop out", record({0x31, 0x00}),
+         record({0x41, 0x00, 0x42, 0x00}), record({0x31, 0x41, 0x42, 0x00})},
         {"empty source leaves all alone", record({0x31, 0x32}), record({}), record({0x31, 0x32})},
     };
     install();
@@ -275,7 +278,8 @@ TEST_F(Text, AppendJoinsTextsAtTheFirstZero) {
         put_ram(0xFF3000, Bytes(32, 0));
         put_ram(0xFF3000, c.destination);
         put_ram(kRecord, c.source);
-        const auto r = GuestCall().a(1, kRecord).a(3, 0xFF3000).d(0, 0x77).run(0x01CEDE, func_01CEDE);
+        const auto r =
+            GuestCall().a(1, kRecord).a(3, 0xFF3000).d(0, 0x77).run(0x01CEDE, func_01CEDE);
         EXPECT_EQ(ram_bytes(0xFF3000, c.joined.size()), c.joined) << c.name;
         EXPECT_EQ(r.after.cpu.A[1], kRecord + c.source.size()) << c.name;
         EXPECT_EQ(r.after.cpu.D[0], 0x77u);

@@ -35,8 +35,8 @@ void *s_inner_user;
 uint64_t s_last_insn = ~0ull;
 uint16_t recording_read(void *user, uint32_t addr) {
     if (s_transfers.empty() || g_native_insn_count != s_last_insn)
-        s_transfers.push_back({addr, 0, g_machine.vdp.addr, g_machine.bus.busreq_held != 0, g_cpu.SR,
-                               g_machine.vdp.regs[1]});
+        s_transfers.push_back({addr, 0, g_machine.vdp.addr, g_machine.bus.busreq_held != 0,
+                               g_cpu.SR, g_machine.vdp.regs[1]});
     s_last_insn = g_native_insn_count;
     s_transfers.back().words += 1;
     return s_inner(s_inner_user, addr);
@@ -81,23 +81,50 @@ struct SplitCase {
 
 TEST_F(Dma, TransfersSplitAtTheSixtyFourKilobyteBoundary) {
     const SplitCase cases[] = {
-        {"crosses", 0x20, 0x0AFFF0, 0x1000, {{0x0AFFF0, 8, 0x1000}, {0x0B0000, 0x18, 0x1010}},
-         0x0B0000, 0x1010},
-        {"ends exactly at the boundary", 8, 0x0AFFF0, 0x1000, {{0x0AFFF0, 8, 0x1000}}, 0x0AFFF0,
+        {"crosses",
+         0x20,
+         0x0AFFF0,
+         0x1000,
+         {{0x0AFFF0, 8, 0x1000}, {0x0B0000, 0x18, 0x1010}},
+         0x0B0000,
+         0x1010},
+        {"ends exactly at the boundary",
+         8,
+         0x0AFFF0,
+         0x1000,
+         {{0x0AFFF0, 8, 0x1000}},
+         0x0AFFF0,
          0x1000},
-        {"inside one block", 0x100, 0x0A9004, 0x2000, {{0x0A9004, 0x100, 0x2000}}, 0x0A9004, 0x2000},
+        {"inside one block",
+         0x100,
+         0x0A9004,
+         0x2000,
+         {{0x0A9004, 0x100, 0x2000}},
+         0x0A9004,
+         0x2000},
         // The first part's $C000 bytes are added sign-extended: the second part
         // starts 64 KB lower, at $0A0000.
-        {"large first part", 0x6010, 0x0A4000, 0x0000,
-         {{0x0A4000, 0x6000, 0x0000}, {0x0A0000, 0x10, 0xC000}}, 0x0A0000, 0xC000},
+        {"large first part",
+         0x6010,
+         0x0A4000,
+         0x0000,
+         {{0x0A4000, 0x6000, 0x0000}, {0x0A0000, 0x10, 0xC000}},
+         0x0A0000,
+         0xC000},
     };
     for (const SplitCase &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         GuestCallResult r = GuestCall()
-                                .d(0, 0x77770000u | c.words).d(1, 0x66660000u | c.dest)
-                                .d(2, 0xD2).d(3, 0xD3).a(0, c.source).a(1, 0xA1).sr(0x2500)
-                                .ram8(kFlags, 0x03).ram8(0xFFDC5D, 0x5D)
+                                .d(0, 0x77770000u | c.words)
+                                .d(1, 0x66660000u | c.dest)
+                                .d(2, 0xD2)
+                                .d(3, 0xD3)
+                                .a(0, c.source)
+                                .a(1, 0xA1)
+                                .sr(0x2500)
+                                .ram8(kFlags, 0x03)
+                                .ram8(0xFFDC5D, 0x5D)
                                 .run(0x01C2D8, func_01C2D8);
         EXPECT_TRUE(r.returned_to_slot());
         ASSERT_EQ(s_transfers.size(), c.expect.size());
@@ -128,8 +155,10 @@ TEST_F(Dma, TransfersSplitAtTheSixtyFourKilobyteBoundary) {
 }
 
 TEST_F(Dma, WorkRamSourceGetsItsFirstWordAgain) {
-    for (uint32_t i = 0; i < 0x40; ++i) poke_ram16(0xFFE3DC + 2 * i, static_cast<uint16_t>(0x9000 + i));
-    GuestCallResult r = GuestCall().d(0, 0x40).d(1, 0xF800).a(0, 0xFFFFE3DC).run(0x01C2D8, func_01C2D8);
+    for (uint32_t i = 0; i < 0x40; ++i)
+        poke_ram16(0xFFE3DC + 2 * i, static_cast<uint16_t>(0x9000 + i));
+    GuestCallResult r =
+        GuestCall().d(0, 0x40).d(1, 0xF800).a(0, 0xFFFFE3DC).run(0x01C2D8, func_01C2D8);
     ASSERT_EQ(s_transfers.size(), 1u);
     EXPECT_EQ(s_transfers[0].source, 0xFFE3DCu);
     EXPECT_EQ(g_machine.vdp.regs[21], 0xEE);
@@ -149,13 +178,19 @@ TEST_F(Dma, WorkRamSourceGetsItsFirstWordAgain) {
 }
 
 TEST_F(Dma, VramCopy) {
-    for (uint32_t k = 0; k < 0x40; ++k) g_machine.vdp.vram[0x2000 + k] = static_cast<uint8_t>(k * 5 + 1);
+    for (uint32_t k = 0; k < 0x40; ++k)
+        g_machine.vdp.vram[0x2000 + k] = static_cast<uint8_t>(k * 5 + 1);
     GuestCallResult r = GuestCall()
-                            .d(0, 0x40).d(1, 0xE080).d(2, 0x2000).d(3, 0xD3).a(1, 0xA1)
+                            .d(0, 0x40)
+                            .d(1, 0xE080)
+                            .d(2, 0x2000)
+                            .d(3, 0xD3)
+                            .a(1, 0xA1)
                             .ram8(kFlags, 0x00)
                             .run(0x01C436, func_01C436);
     EXPECT_TRUE(r.returned_to_slot());
-    for (uint32_t k = 0; k < 0x40; ++k) EXPECT_EQ(r.after.vram[0xE080 + k], static_cast<uint8_t>(k * 5 + 1)) << k;
+    for (uint32_t k = 0; k < 0x40; ++k)
+        EXPECT_EQ(r.after.vram[0xE080 + k], static_cast<uint8_t>(k * 5 + 1)) << k;
     EXPECT_EQ(r.after.vram[0xE0C0], 0);
     EXPECT_EQ(ram16(r.after.ram, kScratch), 0x2080);
     EXPECT_EQ(ram16(r.after.ram, kScratch + 2), 0x00C3);
@@ -180,7 +215,8 @@ TEST_F(Dma, RectangleCopyFromTheInlineRecord) {
         rom_.put_words(tvxq_test::kGuestSentinel, {2, 3, 1, 10, 4, 2, 4, height});
         install_rom();
         for (uint32_t a = 0xC000; a < 0xE000; a += 2) poke_vram16(a, static_cast<uint16_t>(a));
-        GuestCallResult r = with_planes(GuestCall().a(1, 0xA1).d(3, 0xD3)).run(0x01C3C0, func_01C3C0);
+        GuestCallResult r =
+            with_planes(GuestCall().a(1, 0xA1).d(3, 0xD3)).run(0x01C3C0, func_01C3C0);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(ram32(r.after.ram, r.slot), tvxq_test::kGuestSentinel + 16u);
         EXPECT_EQ(r.after.cpu.A[1], 0xA1u);
@@ -209,7 +245,9 @@ TEST_F(Dma, RectangleRecordInWorkRam) {
 
     // The cell address of the k-th row: base + 2 x (column + ((row + k) << shift)).
     GuestCallResult c = with_planes(GuestCall().a(0, 0xFF8006).a(1, 0xFF8000).d(3, 0).d(1, 0xD1))
-                            .ram16(0xFF8000 + 14, 5).ram16(0xFF8006, 3).ram16(0xFF8008, 2)
+                            .ram16(0xFF8000 + 14, 5)
+                            .ram16(0xFF8006, 3)
+                            .ram16(0xFF8008, 2)
                             .ram16(0xFF800A, 2)
                             .run(0x01C408, func_01C408);
     EXPECT_EQ(c.after.cpu.D[0] & 0xFFFF, 0xE000u + 2 * (3 + ((2 + 4) << 6)));
@@ -225,12 +263,18 @@ TEST_F(Dma, WordFillWritesPairs) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.count);
         install_rom();
-        GuestCallResult r = GuestCall().d(0, c.count).d(1, 0xABCD4100).d(2, 0x1234BEEF).d(3, 0xD3).a(1, 0xA1)
+        GuestCallResult r = GuestCall()
+                                .d(0, c.count)
+                                .d(1, 0xABCD4100)
+                                .d(2, 0x1234BEEF)
+                                .d(3, 0xD3)
+                                .a(1, 0xA1)
                                 .run(0x01C4C2, func_01C4C2);
         uint32_t written = 0;
         for (uint32_t a = 0; a < 0x10000; a += 2) written += vram16(r.after.vram, a) == 0xBEEF;
         EXPECT_EQ(written, c.words);
-        for (uint32_t k = 0; k < c.words; ++k) EXPECT_EQ(vram16(r.after.vram, 0x4100 + 2 * k), 0xBEEF);
+        for (uint32_t k = 0; k < c.words; ++k)
+            EXPECT_EQ(vram16(r.after.vram, 0x4100 + 2 * k), 0xBEEF);
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
         EXPECT_EQ(r.after.cpu.D[1], 0x41000001u) << "the VRAM write command long";
         EXPECT_EQ(r.after.cpu.D[2], 0x1234BEEFu);

@@ -34,7 +34,8 @@ void stub_literal() {
         m68k_write8(g_cpu.A[1] + (g_cpu.D[1] & 0xFF), b);
         recomp_set_d(1, g_cpu.D[1] + 1, kSizeB);
         recomp_step(20);
-        if ((g_cpu.D[1] & 0xFF) == 0 && recomp_bsr(0x030008, 0x03000C, 0x01C86E, func_01C86E)) return;
+        if ((g_cpu.D[1] & 0xFF) == 0 && recomp_bsr(0x030008, 0x03000C, 0x01C86E, func_01C86E))
+            return;
     }
     recomp_rts();
 }
@@ -96,8 +97,15 @@ TEST_F(Gfx, RawBlockGoesInOneDma) {
     put_raw(rom_, kBlock, 3);
     reinstall();
     GuestCallResult r = GuestCall()
-                            .d(0, 0xD0).d(1, 0xD1).d(2, 0xD2).d(3, 0xD3).d(4, 0x44440020)
-                            .a(0, 0xA0).a(1, 0xA1).a(2, kBlock).ram32(kMapPointer, 0x1234)
+                            .d(0, 0xD0)
+                            .d(1, 0xD1)
+                            .d(2, 0xD2)
+                            .d(3, 0xD3)
+                            .d(4, 0x44440020)
+                            .a(0, 0xA0)
+                            .a(1, 0xA1)
+                            .a(2, kBlock)
+                            .ram32(kMapPointer, 0x1234)
                             .run(0x01C82C, func_01C82C);
     EXPECT_TRUE(r.returned_to_slot());
     for (uint32_t i = 0; i < 96; ++i) ASSERT_EQ(r.after.vram[0x400 + i], tile_byte(i)) << i;
@@ -129,9 +137,11 @@ TEST_F(Gfx, InlineColourMap) {
         put_raw(rom_, kBlock, 2);
         rom_.put8(kBlock + 2, 0x00);  // a transparent pair
         reinstall();
-        GuestCallResult r = GuestCall().d(4, 0x0010).a(1, 0xA1).a(2, kBlock).run(0x01C820, func_01C820);
+        GuestCallResult r =
+            GuestCall().d(4, 0x0010).a(1, 0xA1).a(2, kBlock).run(0x01C820, func_01C820);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(ram32(r.after.ram, r.slot), tvxq_test::kGuestSentinel + 8u) << "returns behind the map";
+        EXPECT_EQ(ram32(r.after.ram, r.slot), tvxq_test::kGuestSentinel + 8u)
+            << "returns behind the map";
         EXPECT_EQ(ram32(r.after.ram, kMapPointer), tvxq_test::kGuestSentinel);
         EXPECT_EQ(r.after.cpu.D[4], 0x0012u);
         EXPECT_EQ(r.after.cpu.A[1], tvxq_test::kGuestSentinel) << "A1 left at the map";
@@ -145,8 +155,8 @@ TEST_F(Gfx, InlineColourMap) {
 struct StreamCase {
     const char *name;
     uint32_t bytes;
-    uint16_t tiles;      // the header's count, whatever the stream writes
-    uint32_t reach;      // VRAM bytes written from the destination on
+    uint16_t tiles;  // the header's count, whatever the stream writes
+    uint32_t reach;  // VRAM bytes written from the destination on
 };
 
 TEST_F(Gfx, CodeStreamThroughTheRing) {
@@ -165,8 +175,14 @@ TEST_F(Gfx, CodeStreamThroughTheRing) {
         put_stream(rom_, kBlock, c.tiles, c.bytes);
         reinstall();
         GuestCallResult r = GuestCall()
-                                .d(0, 0xD0).d(1, 0xD1).d(2, 0xD2).d(3, 0xD3).d(4, 0x0100)
-                                .a(0, 0xA0).a(1, 0xA1).a(2, kBlock)
+                                .d(0, 0xD0)
+                                .d(1, 0xD1)
+                                .d(2, 0xD2)
+                                .d(3, 0xD3)
+                                .d(4, 0x0100)
+                                .a(0, 0xA0)
+                                .a(1, 0xA1)
+                                .a(2, kBlock)
                                 .run(0x01C82C, func_01C82C);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(r.unwind, 0);
@@ -198,9 +214,17 @@ TEST_F(Gfx, CodeStreamThroughAColourMap) {
 }
 
 TEST_F(Gfx, SlotModeFlushWritesTilesToTheirSlots) {
-    GuestCall call = GuestCall().d(0, 0xD0).d(1, 64).d(2, 0xD2).d(3, 0x0001).d(4, 0x0050)
-                         .a(0, 0xA0).a(1, kRing).a(3, 0xFF9000)
-                         .ram8(0xFF9000, 3).ram8(0xFF9001, 0);
+    GuestCall call = GuestCall()
+                         .d(0, 0xD0)
+                         .d(1, 64)
+                         .d(2, 0xD2)
+                         .d(3, 0x0001)
+                         .d(4, 0x0050)
+                         .a(0, 0xA0)
+                         .a(1, kRing)
+                         .a(3, 0xFF9000)
+                         .ram8(0xFF9000, 3)
+                         .ram8(0xFF9001, 0);
     for (uint32_t i = 0; i < 64; ++i) call.ram8(kRing + i, stream_byte(i));
     GuestCallResult r = call.run(0x01C86E, func_01C86E);
     EXPECT_TRUE(r.returned_to_slot());
@@ -219,7 +243,8 @@ TEST_F(Gfx, SlotModeFlushWritesTilesToTheirSlots) {
 
 TEST_F(Gfx, ColourMappedUpload) {
     const uint8_t reverse[8] = {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10};
-    GuestCall call = GuestCall().d(0, 3).d(1, 0x0800).a(0, 0xFF8000).a(1, 0xFF8100).ram8(0xFFDC5C, 0x02);
+    GuestCall call =
+        GuestCall().d(0, 3).d(1, 0x0800).a(0, 0xFF8000).a(1, 0xFF8100).ram8(0xFFDC5C, 0x02);
     const uint16_t words[3] = {0x0123, 0xF00F, 0x4567};
     for (int i = 0; i < 3; ++i) call.ram16(0xFF8000 + 2 * i, words[i]);
     for (int i = 0; i < 8; ++i) call.ram8(0xFF8100 + i, reverse[i]);
@@ -244,8 +269,8 @@ struct DrawCase {
     uint16_t mask;
     std::vector<int> lines;  // palette lines copied
     uint16_t attribute;
-    uint16_t cell11;         // map cell 11
-    uint16_t first_word;     // word drawn for it
+    uint16_t cell11;      // map cell 11
+    uint16_t first_word;  // word drawn for it
 };
 
 TEST_F(Gfx, ResourceDrawer) {
@@ -266,11 +291,24 @@ TEST_F(Gfx, ResourceDrawer) {
         put_raw(rom_, kResourceBlock, 2);
         reinstall();
         GuestCallResult r = GuestCall()
-                                .d(0, 1).d(1, 1).d(2, 3).d(3, 2).d(4, 0x0100).d(5, c.mask).d(6, 0xD6)
-                                .a(0, kPalettes).a(1, kMap).a(2, kResourceBlock).a(3, 0xA3)
-                                .ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6)
-                                .ram16(0xFFB068, 5).ram16(0xFFB06A, 6).ram16(0xFFB06C, c.attribute)
-                                .ram16(0xFFB06E, 0).ram8(0xFFDC5C, 0x01)
+                                .d(0, 1)
+                                .d(1, 1)
+                                .d(2, 3)
+                                .d(3, 2)
+                                .d(4, 0x0100)
+                                .d(5, c.mask)
+                                .d(6, 0xD6)
+                                .a(0, kPalettes)
+                                .a(1, kMap)
+                                .a(2, kResourceBlock)
+                                .a(3, 0xA3)
+                                .ram16(0xFFB01E, 0xC000)
+                                .ram16(0xFFB020, 6)
+                                .ram16(0xFFB068, 5)
+                                .ram16(0xFFB06A, 6)
+                                .ram16(0xFFB06C, c.attribute)
+                                .ram16(0xFFB06E, 0)
+                                .ram8(0xFFDC5C, 0x01)
                                 .run(0x01C79C, func_01C79C);
         EXPECT_TRUE(r.returned_to_slot());
         const uint32_t row0 = 0xC000 + 2 * (5 + (6 << 6)), row1 = 0xC000 + 2 * (5 + (7 << 6));
@@ -286,7 +324,8 @@ TEST_F(Gfx, ResourceDrawer) {
             bool copied = false;
             for (int l : c.lines) copied |= l == line;
             for (uint32_t i = 0; i < 32; ++i)
-                EXPECT_EQ(ram8(r.after.ram, 0xFFD92C + 32 * line + i), copied ? 0x80 + 32 * line + i : 0)
+                EXPECT_EQ(ram8(r.after.ram, 0xFFD92C + 32 * line + i),
+                          copied ? 0x80 + 32 * line + i : 0)
                     << line << "," << i;
         }
         EXPECT_EQ(ram8(r.after.ram, 0xFFD9AC), 0);
@@ -326,8 +365,15 @@ TEST_F(Gfx, CodeStreamThroughTheGameCodeEntries) {
     rom_.install();
     tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
     standing_vdp();
-    GuestCallResult r = GuestCall().d(0, 0xD0).d(1, 0xD1).d(2, 0xD2).d(3, 0xD3).d(4, 0x0040)
-                            .a(0, 0xA0).a(1, 0xA1).a(2, kBlock)
+    GuestCallResult r = GuestCall()
+                            .d(0, 0xD0)
+                            .d(1, 0xD1)
+                            .d(2, 0xD2)
+                            .d(3, 0xD3)
+                            .d(4, 0x0040)
+                            .a(0, 0xA0)
+                            .a(1, 0xA1)
+                            .a(2, kBlock)
                             .run(0x01C82C, func_01C82C);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.unwind, 0);

@@ -198,7 +198,8 @@ TEST_F(Palette, FadeToBlackKeepsTheColoursInTheBuffer) {
     fiber_destroy();
     ASSERT_GE(FadeRun::done_frame, 24) << "the fade takes 24 vertical blanks";
     EXPECT_EQ(cram_now(), Colours{});
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(ram16(std::vector<uint8_t>(g_ram, g_ram + 0x10000), kBuffer + 2 * i), lit[i]);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(ram16(std::vector<uint8_t>(g_ram, g_ram + 0x10000), kBuffer + 2 * i), lit[i]);
     EXPECT_EQ(counter_now(), 0xFFFF);
     EXPECT_EQ(g_ram[0xDC5C], 0x10) << "bit 4 set again on return";
     EXPECT_EQ(FadeRun::sr_after & 0x0700, 0x0700);

@@ -23,12 +23,15 @@ uint16_t vdp_addr() { return g_machine.vdp.addr; }
 TEST_F(Vdp, WriteCommandOfAnAddress) {
     struct {
         uint32_t d0, command;
-    } cases[] = {{0x0000, 0x40000000}, {0xB000, 0x70000002}, {0xC000, 0x40000003},
+    } cases[] = {{0x0000, 0x40000000},     {0xB000, 0x70000002}, {0xC000, 0x40000003},
                  {0x00012345, 0x63450000}, {0xE000, 0x60000003}, {0xFC00, 0x7C000003}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.d0);
         install_rom();
-        GuestCallResult r = GuestCall().d(0, c.d0).d(1, 0x1111).sr(0x2700 | kSrN | kSrZ | kSrV | kSrC)
+        GuestCallResult r = GuestCall()
+                                .d(0, c.d0)
+                                .d(1, 0x1111)
+                                .sr(0x2700 | kSrN | kSrZ | kSrV | kSrC)
                                 .run(0x01CAD8, func_01CAD8);
         EXPECT_EQ(r.after.cpu.D[0], c.command);
         EXPECT_EQ(r.after.cpu.A[0], 0xC00000u);
@@ -56,11 +59,17 @@ TEST_F(Vdp, CursorCellOfEachPlane) {
         SCOPED_TRACE(c.selector);
         install_rom();
         GuestCallResult r = GuestCall()
-                                .d(0, 0xD0).d(1, 0xD1).d(2, 0xD2)
-                                .ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6)
-                                .ram16(0xFFB022, 0xE000).ram16(0xFFB024, 6)
-                                .ram16(0xFFB026, 0xB000).ram16(0xFFB028, 6)
-                                .ram16(0xFFB068, c.column).ram16(0xFFB06A, c.row)
+                                .d(0, 0xD0)
+                                .d(1, 0xD1)
+                                .d(2, 0xD2)
+                                .ram16(0xFFB01E, 0xC000)
+                                .ram16(0xFFB020, 6)
+                                .ram16(0xFFB022, 0xE000)
+                                .ram16(0xFFB024, 6)
+                                .ram16(0xFFB026, 0xB000)
+                                .ram16(0xFFB028, 6)
+                                .ram16(0xFFB068, c.column)
+                                .ram16(0xFFB06A, c.row)
                                 .ram16(0xFFB06E, c.selector)
                                 .run(0x01CAAE, func_01CAAE);
         EXPECT_TRUE(r.returned_to_slot());
@@ -100,7 +109,8 @@ TEST_F(Vdp, SetupProgramsTheVdpFromTheInlineBlock) {
         g_machine.vdp.vsram[0] = g_machine.vdp.vsram[1] = 0x123;
         GuestCallResult r = GuestCall()
                                 .d(1, 0xD1)
-                                .ram8(kFlags, c.flags_in).ram8(0xFFDC5D, 0x5D)
+                                .ram8(kFlags, c.flags_in)
+                                .ram8(0xFFDC5D, 0x5D)
                                 .ram16(0xFFD92C, 0x0EEE)
                                 .run(0x01C50E, func_01C50E);
         EXPECT_TRUE(r.returned_to_slot());
@@ -142,7 +152,11 @@ TEST_F(Vdp, SetupProgramsTheVdpFromTheInlineBlock) {
 
 TEST_F(Vdp, ClearWritesAllOfVram) {
     for (uint32_t a = 0; a < 0x10000; a += 2) poke_vram16(a, static_cast<uint16_t>(a * 7 + 1));
-    GuestCallResult r = GuestCall().d(0, 0x12340000).d(1, 0x55).d(2, 0xD2).ram8(kFlags, 0x21)
+    GuestCallResult r = GuestCall()
+                            .d(0, 0x12340000)
+                            .d(1, 0x55)
+                            .d(2, 0xD2)
+                            .ram8(kFlags, 0x21)
                             .run(0x01C650, func_01C650);
     EXPECT_TRUE(r.returned_to_slot());
     for (uint32_t a = 0; a < 0x10000; ++a) ASSERT_EQ(g_machine.vdp.vram[a], 0) << a;
@@ -170,12 +184,18 @@ TEST_F(Vdp, RectangleFill) {
         SCOPED_TRACE(c.name);
         install_rom();
         GuestCallResult r = GuestCall()
-                                .d(0, 0xAA000000u | c.width).d(1, 0xBB000000u | c.height)
-                                .d(2, 0xCC00ABCD).d(3, 0xD3).a(0, 0xA0)
-                                .ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6)
+                                .d(0, 0xAA000000u | c.width)
+                                .d(1, 0xBB000000u | c.height)
+                                .d(2, 0xCC00ABCD)
+                                .d(3, 0xD3)
+                                .a(0, 0xA0)
+                                .ram16(0xFFB01E, 0xC000)
+                                .ram16(0xFFB020, 6)
                                 .ram16(0xFFB02A, c.plane_height)
-                                .ram16(0xFFB068, c.column).ram16(0xFFB06A, c.row)
-                                .ram16(0xFFB06E, 0).ram8(kFlags, 0x01)
+                                .ram16(0xFFB068, c.column)
+                                .ram16(0xFFB06A, c.row)
+                                .ram16(0xFFB06E, 0)
+                                .ram8(kFlags, 0x01)
                                 .run(0x01CAF2, func_01CAF2);
         EXPECT_TRUE(r.returned_to_slot());
         // Exactly width x height words changed, at the expected cells.

@@ -83,7 +83,9 @@ inline void poke_ram32(uint32_t a, uint32_t v) {
 
 // A word pattern that tells every source address apart within a 128 KB block
 // and tells neighbouring 64 KB blocks apart.
-inline uint16_t rom_pattern(uint32_t a) { return static_cast<uint16_t>((a >> 1) ^ (a >> 16) * 0x0101); }
+inline uint16_t rom_pattern(uint32_t a) {
+    return static_cast<uint16_t>((a >> 1) ^ (a >> 16) * 0x0101);
+}
 
 class VideoTest : public ::testing::Test {
 protected:

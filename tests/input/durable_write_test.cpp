@@ -51,9 +51,17 @@ TEST(LineSplit, CrLfFinalNewlineAndKeyPairs) {
     EXPECT_EQ(input_split_lines("a\nb\n").size(), 2u);
     EXPECT_EQ(input_split_lines("a\r\n")[0], "a");
     EXPECT_TRUE(input_split_lines("").empty());
-    struct Case { const char *v, *first, *second; } cases[] = {
-        {"A", "A", ""},        {"A, B", "A", "B"},  {",", ",", ""},         {",, B", ",", "B"},
-        {"A, ,", "A", ","},    {",, ,", ",", ","},  {"None, ,", "None", ","}, {"  Left Shift ,X ", "Left Shift", "X"},
+    struct Case {
+        const char *v, *first, *second;
+    } cases[] = {
+        {"A", "A", ""},
+        {"A, B", "A", "B"},
+        {",", ",", ""},
+        {",, B", ",", "B"},
+        {"A, ,", "A", ","},
+        {",, ,", ",", ","},
+        {"None, ,", "None", ","},
+        {"  Left Shift ,X ", "Left Shift", "X"},
         {"", "", ""},
     };
     for (const Case &c : cases) {
@@ -67,10 +75,19 @@ TEST(LineSplit, CrLfFinalNewlineAndKeyPairs) {
 // Every binding store reads a header the same way: up to the first ']', or
 // the rest of the line when the header is left open.
 TEST(LineSplit, SectionHeaderNames) {
-    struct Case { const char *line; size_t open; const char *name; } cases[] = {
-        {"[KeyMap]", 0, "KeyMap"},         {"[player1] # note", 0, "player1"}, {"[mapping.00ff", 0, "mapping.00ff"},
-        {"[]", 0, ""},                     {"[", 0, ""},                       {"[a]b]", 0, "a"},
-        {"  [Controller.x] ", 2, "Controller.x"}, {"\t[open", 1, "open"},
+    struct Case {
+        const char *line;
+        size_t open;
+        const char *name;
+    } cases[] = {
+        {"[KeyMap]", 0, "KeyMap"},
+        {"[player1] # note", 0, "player1"},
+        {"[mapping.00ff", 0, "mapping.00ff"},
+        {"[]", 0, ""},
+        {"[", 0, ""},
+        {"[a]b]", 0, "a"},
+        {"  [Controller.x] ", 2, "Controller.x"},
+        {"\t[open", 1, "open"},
     };
     for (const Case &c : cases) EXPECT_EQ(input_section_name(c.line, c.open), c.name) << c.line;
 }
@@ -78,17 +95,23 @@ TEST(LineSplit, SectionHeaderNames) {
 // The readers' own trim takes blanks off the front and blanks, CRs and LFs off
 // the end; an entry line names exactly its key, in its letter case.
 TEST(LineSplit, BlanksAndEntryLines) {
-    struct Strip { const char *in, *out; } strips[] = {
+    struct Strip {
+        const char *in, *out;
+    } strips[] = {
         {" \t a b \t\r", "a b"}, {"\r x", "\r x"}, {"x\r\n", "x"}, {" \t ", ""}, {"", ""},
     };
     for (const Strip &c : strips) EXPECT_EQ(input_strip_blanks(c.in), c.out) << c.in;
     EXPECT_EQ(input_skip_blanks(" \tx"), 2u);
     EXPECT_EQ(input_skip_blanks("a  b", 1), 3u);
     EXPECT_EQ(input_skip_blanks("  "), 2u);
-    struct Entry { const char *line, *key; bool is; } entries[] = {
-        {"key.a = 1", "key.a", true},  {"  key.a\t=x", "key.a", true}, {"key.a=", "key.a", true},
-        {"key.ab = 1", "key.a", false}, {"key.a", "key.a", false},     {"# key.a = 1", "key.a", false},
-        {"Key.a = 1", "key.a", false},  {"key.a : 1", "key.a", false},
+    struct Entry {
+        const char *line, *key;
+        bool is;
+    } entries[] = {
+        {"key.a = 1", "key.a", true},  {"  key.a\t=x", "key.a", true},
+        {"key.a=", "key.a", true},     {"key.ab = 1", "key.a", false},
+        {"key.a", "key.a", false},     {"# key.a = 1", "key.a", false},
+        {"Key.a = 1", "key.a", false}, {"key.a : 1", "key.a", false},
     };
     for (const Entry &c : entries) EXPECT_EQ(input_is_entry_line(c.line, c.key), c.is) << c.line;
 }
@@ -132,7 +155,8 @@ TEST_F(UnreadableTarget, AFifoIsRefusedWithoutBlocking) {
     gen_binds_ready(p.c_str());
     EXPECT_EQ(gen_write_player(p.c_str(), 0), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[Keybinds] cannot read " + p + ": not a regular file; not rewritten"), std::string::npos)
+    EXPECT_NE(err.find("[Keybinds] cannot read " + p + ": not a regular file; not rewritten"),
+              std::string::npos)
         << err;
     struct stat st;
     ASSERT_EQ(lstat(p.c_str(), &st), 0);

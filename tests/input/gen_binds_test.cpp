@@ -16,9 +16,13 @@ std::string default_lines(int p) {
     std::string s;
     for (int b = 0; b < kGenButtons; ++b)
         s += std::string("key.") + kGenKeyName[b] + " = " +
-             std::to_string(p == 0 ? kGenDefaultKeyP1[b] : p == 1 ? kGenDefaultKeyP2[b] : 0) + "\n";
+             std::to_string(p == 0   ? kGenDefaultKeyP1[b]
+                            : p == 1 ? kGenDefaultKeyP2[b]
+                                     : 0) +
+             "\n";
     for (int b = 0; b < kGenButtons; ++b)
-        s += std::string("pad.") + kGenKeyName[b] + " = button:" + std::to_string(kGenDefaultPad[b].index) + "\n";
+        s += std::string("pad.") + kGenKeyName[b] +
+             " = button:" + std::to_string(kGenDefaultPad[b].index) + "\n";
     return s;
 }
 std::string without_line(std::string s, const std::string &line) {
@@ -45,7 +49,8 @@ TEST_F(GenBinds, WriterKeepsEveryOtherLine) {
         {"missing file", "<none>", 1, "[input.p2]\n" + default_lines(1)},
         {"no section, last line not empty", "[video]\nscale = 3", 3,
          "[video]\nscale = 3\n\n[input.p4]\n" + default_lines(3)},
-        {"no section, last line empty", "[video]\n\n", 3, "[video]\n\n[input.p4]\n" + default_lines(3)},
+        {"no section, last line empty", "[video]\n\n", 3,
+         "[video]\n\n[input.p4]\n" + default_lines(3)},
         {"lone key line then blanks", "[input.p1]\nkey.Up = 82\n\n\n[video]\nscale = 3\n", 0,
          "[input.p1]\n" + default_lines(0) + "\n\n[video]\nscale = 3\n"},
         {"no spaces around =", "[input.p1]\nkey.A=29\n", 0,
@@ -68,7 +73,10 @@ TEST_F(GenBinds, WriterKeepsEveryOtherLine) {
         if (c.before != "<none>") spit(p, c.before);
         gen_binds_ready(p.c_str());
         for (int b = 0; b < kGenButtons; ++b) {
-            gen_binds_set_key(c.player, b, c.player == 0 ? kGenDefaultKeyP1[b] : c.player == 1 ? kGenDefaultKeyP2[b] : 0);
+            gen_binds_set_key(c.player, b,
+                              c.player == 0   ? kGenDefaultKeyP1[b]
+                              : c.player == 1 ? kGenDefaultKeyP2[b]
+                                              : 0);
             gen_binds_set_pad(c.player, b, kGenDefaultPad[b]);
         }
         ASSERT_EQ(gen_write_player(p.c_str(), c.player), 1);
@@ -105,15 +113,28 @@ TEST_F(GenBinds, DuplicateKeyReadAndWrittenOnTheLastLine) {
 }
 
 TEST_F(GenBinds, ReaderValuesTable) {
-    spit(bindings_,
-         "; comment\n[input.p3\nkey.Up = 7\n"  // a "[" line without "]" keeps the section (none yet)
-         "[input.p2]\n  key.Up =  44  \nkey.Down = abc\nkey.Left = 99999999999\nkey.Right = -4\nkey.A = 515\n"
-         "key.B = 512\npad.Up = axis:5\npad.Down = axis:1:-\npad.Left = stick\npad.Start = button:99\n"
-         "[Input.P2]\nkey.C = 1\n[input.p6]\nkey.Mode = 9\n");
+    spit(
+        bindings_,
+        "; comment\n[input.p3\nkey.Up = 7\n"  // a "[" line without "]" keeps the section (none yet)
+        "[input.p2]\n  key.Up =  44  \nkey.Down = abc\nkey.Left = 99999999999\nkey.Right = "
+        "-4\nkey.A = 515\n"
+        "key.B = 512\npad.Up = axis:5\npad.Down = axis:1:-\npad.Left = stick\npad.Start = "
+        "button:99\n"
+        "[Input.P2]\nkey.C = 1\n[input.p6]\nkey.Mode = 9\n");
     gen_binds_ready(bindings_.c_str());
-    struct Case { int p, b, key; } keys[] = {
-        {1, 0, 44}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 515}, {1, 5, 0},
-        {1, 6, 54} /* [Input.P2] is another section */, {5, 11, 9}, {0, 0, 82}, {2, 0, 0},
+    struct Case {
+        int p, b, key;
+    } keys[] = {
+        {1, 0, 44},
+        {1, 1, 0},
+        {1, 2, 0},
+        {1, 3, 0},
+        {1, 4, 515},
+        {1, 5, 0},
+        {1, 6, 54} /* [Input.P2] is another section */,
+        {5, 11, 9},
+        {0, 0, 82},
+        {2, 0, 0},
     };
     for (const Case &c : keys) EXPECT_EQ(gen_binds_key(c.p, c.b), c.key) << c.p << "/" << c.b;
     PadBinding up = gen_binds_pad(1, 0), down = gen_binds_pad(1, 1), left = gen_binds_pad(1, 2);
@@ -158,7 +179,8 @@ TEST_F(GenBinds, AdapterFunctions) {
     int keys[12] = {1, 2, 3, 4, 5, 6, 54, 8, 9, 10, 11, 12};
     ASSERT_EQ(kbg_apply(&kKbGenesis, bindings_.c_str(), 1, keys), 1);
     gen_binds_forget();
-    for (int b = 0; b < 12; ++b) EXPECT_EQ(kbg_get(&kKbGenesis, bindings_.c_str(), 1, b, 0), keys[b]);
+    for (int b = 0; b < 12; ++b)
+        EXPECT_EQ(kbg_get(&kKbGenesis, bindings_.c_str(), 1, b, 0), keys[b]);
     EXPECT_EQ(kbg_apply(&kKbGenesis, bindings_.c_str(), 6, keys), 0);
 }
 

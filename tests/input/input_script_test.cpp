@@ -123,7 +123,7 @@ TEST_F(ScriptTest, PadWordsThroughCollect) {
     }
     testing::internal::GetCapturedStderr();
     std::vector<std::array<uint16_t, 3>> want = {
-        {0, 0, 16},     {0, 0, 16},     {0, 0xC0, 16}, {0, 0xC0, 16},
+        {0, 0, 16},       {0, 0, 16},    {0, 0xC0, 16}, {0, 0xC0, 16},
         {0x01, 0xC0, 16}, {0, 0xC0, 16}, {0, 0xC0, 16},
     };
     EXPECT_EQ(got, want);
@@ -140,22 +140,53 @@ TEST_F(ScriptTest, PlayersUsedFeedConnected) {
 }
 
 TEST_F(ScriptTest, ParseErrorsAndAcceptedForms) {
-    struct Case { const char *line; bool ok; } cases[] = {
-        {"PLAYER 7", false},          {"PLAYER 12", false},          {"PLAYER 0", false},
-        {"PLAYER 2 3", false},        {"RESTART_GAME 0", false},     {"WRITE_CPU_A7 0", true},
-        {"RESTART_GAME 0x200", true}, {"RESTART_GAME 1000000", false}, {"RESTART_GAME 20 30", false},
-        {"WRITE_CPU_A7 FFFFFF", true}, {"WRITE_CPU_A7 12G", false},   {"15", false},
-        {"15   ", false},             {"15 P7:A", false},            {"15 A+Q", false},
-        {"15 P2:", false},            {"15 p3:up+DOWN", true},       {"15 -", true},
-        {"HOLD Q", false},            {"HOLD X", false},             {"HOLD start", true},
-        {"PRESS A", false},           {"PRESS A 0x10", true},        {"WAIT", false},
-        {"WAIT abc", false},          {"WAIT 010", true},            {"WAIT 0x10 extra words", true},
-        {"ASSERT_RAM8 FF0000", false}, {"ASSERT_RAM8 FF0000 100", false}, {"ASSERT_RAM8 0xFF0000 0x7F", true},
-        {"WRITE_RAM16 A00010 12345", false}, {"WRITE_RAM32 FF0000 FFFFFFFF", true},
-        {"SAVE_STATE", false},        {"SAVE_STATE s.bin", true},    {"SCREENSHOT", true},
-        {"DUMP_VRAM", false},         {"EXIT", true},                {"EXIT 0x10", true},
-        {"EXIT seven", false},        {"BOGUS 1", false},            {"   # only a comment", true},
-        {"", true},                   {"release", true},
+    struct Case {
+        const char *line;
+        bool ok;
+    } cases[] = {
+        {"PLAYER 7", false},
+        {"PLAYER 12", false},
+        {"PLAYER 0", false},
+        {"PLAYER 2 3", false},
+        {"RESTART_GAME 0", false},
+        {"WRITE_CPU_A7 0", true},
+        {"RESTART_GAME 0x200", true},
+        {"RESTART_GAME 1000000", false},
+        {"RESTART_GAME 20 30", false},
+        {"WRITE_CPU_A7 FFFFFF", true},
+        {"WRITE_CPU_A7 12G", false},
+        {"15", false},
+        {"15   ", false},
+        {"15 P7:A", false},
+        {"15 A+Q", false},
+        {"15 P2:", false},
+        {"15 p3:up+DOWN", true},
+        {"15 -", true},
+        {"HOLD Q", false},
+        {"HOLD X", false},
+        {"HOLD start", true},
+        {"PRESS A", false},
+        {"PRESS A 0x10", true},
+        {"WAIT", false},
+        {"WAIT abc", false},
+        {"WAIT 010", true},
+        {"WAIT 0x10 extra words", true},
+        {"ASSERT_RAM8 FF0000", false},
+        {"ASSERT_RAM8 FF0000 100", false},
+        {"ASSERT_RAM8 0xFF0000 0x7F", true},
+        {"WRITE_RAM16 A00010 12345", false},
+        {"WRITE_RAM32 FF0000 FFFFFFFF", true},
+        {"SAVE_STATE", false},
+        {"SAVE_STATE s.bin", true},
+        {"SCREENSHOT", true},
+        {"DUMP_VRAM", false},
+        {"EXIT", true},
+        {"EXIT 0x10", true},
+        {"EXIT seven", false},
+        {"BOGUS 1", false},
+        {"   # only a comment", true},
+        {"", true},
+        {"release", true},
     };
     for (const Case &c : cases) {
         input_script_reset();
@@ -172,12 +203,14 @@ TEST_F(ScriptTest, ParseErrorsAndAcceptedForms) {
 
 TEST_F(ScriptTest, ParseErrorDisablesWholeScriptWithLineNumber) {
     EXPECT_FALSE(load("HOLD A\n\nPLAYER 9\nHOLD B\n"));
-    EXPECT_NE(log_.find("input_script: parse error at line 3: PLAYER 9"), std::string::npos) << log_;
+    EXPECT_NE(log_.find("input_script: parse error at line 3: PLAYER 9"), std::string::npos)
+        << log_;
     EXPECT_FALSE(input_script_active());
     EXPECT_EQ(run(0, 2), (std::vector<int>{0, 0}));
     testing::internal::CaptureStderr();
     EXPECT_EQ(input_script_load(path("missing.txt").c_str()), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("input_script: cannot open '"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("input_script: cannot open '"),
+              std::string::npos);
 }
 
 TEST_F(ScriptTest, LoadedMessageAndLongLinesContinue) {
@@ -193,9 +226,11 @@ TEST_F(ScriptTest, DirectiveLimit) {
     EXPECT_EQ(input_script_directive_count(), kScriptMaxDirectives);
     EXPECT_FALSE(load(text + "WAIT 0\n"));
     EXPECT_NE(log_.find("input_script: too many directives (>32768)"), std::string::npos);
-    EXPECT_TRUE(load(text + "PLAYER 2\n# end\n")) << "a line that stores nothing still fits" << log_;
+    EXPECT_TRUE(load(text + "PLAYER 2\n# end\n"))
+        << "a line that stores nothing still fits" << log_;
     EXPECT_FALSE(load(text + "PLAYER 9\n"));
-    EXPECT_NE(log_.find("input_script: parse error at line 32769: PLAYER 9"), std::string::npos) << log_;
+    EXPECT_NE(log_.find("input_script: parse error at line 32769: PLAYER 9"), std::string::npos)
+        << log_;
     std::string tl;
     for (int i = 0; i < kScriptMaxDirectives - 1; ++i) tl += "WAIT 0\n";
     EXPECT_FALSE(load(tl + "5 A\n")) << "a timeline line needs two slots";
@@ -205,7 +240,8 @@ TEST_F(ScriptTest, AssertMismatchWritesCrashReportAndExitsWithThree) {
     g_ram[0xFF00] = 0x12;
     g_ram[0x0100] = 0xAB;
     g_ram[0x0101] = 0xCD;
-    ASSERT_TRUE(load("ASSERT_RAM8 FFFF00 12\nASSERT_RAM16 FF0100 ABCD\nASSERT_RAM16 FF0100 ABCE\nHOLD A\n"));
+    ASSERT_TRUE(load(
+        "ASSERT_RAM8 FFFF00 12\nASSERT_RAM16 FF0100 ABCD\nASSERT_RAM16 FF0100 ABCE\nHOLD A\n"));
     run(0, 1);
     EXPECT_EQ(s_exit_status, 3);
     EXPECT_EQ(s_reason, "input_script line 3: ASSERT_RAM16 $FF0100 expected $ABCE got $ABCD");
@@ -237,8 +273,10 @@ TEST_F(ScriptTest, WaitRamHoldsTheScriptUntilTheValueMatches) {
 
 TEST_F(ScriptTest, MemoryWritesByRegion) {
     g_machine.bus.z80_ram[0x11] = 0x77;
-    ASSERT_TRUE(load("WRITE_RAM16 A00010 1234\nWRITE_RAM32 A00100 AABBCCDD\nWRITE_RAM32 FF0100 11223344\n"
-                     "WRITE_RAM8 FFFFFF 5A\nWRITE_RAM8 C00011 9F\nWRITE_RAM32 C00000 01020304\nWRITE_CPU_A7 FFFE00\n"));
+    ASSERT_TRUE(
+        load("WRITE_RAM16 A00010 1234\nWRITE_RAM32 A00100 AABBCCDD\nWRITE_RAM32 FF0100 11223344\n"
+             "WRITE_RAM8 FFFFFF 5A\nWRITE_RAM8 C00011 9F\nWRITE_RAM32 C00000 "
+             "01020304\nWRITE_CPU_A7 FFFE00\n"));
     run(0, 1);
     EXPECT_EQ(g_machine.bus.z80_ram[0x10], 0x12);
     EXPECT_EQ(g_machine.bus.z80_ram[0x11], 0x77);
@@ -248,16 +286,19 @@ TEST_F(ScriptTest, MemoryWritesByRegion) {
     EXPECT_EQ(g_ram[0x100], 0x11);
     EXPECT_EQ(g_ram[0x103], 0x44);
     EXPECT_EQ(g_ram[0xFFFF], 0x5A);
-    std::vector<std::pair<uint32_t, uint32_t>> want = {{0xC00011, 0x9F}, {0xC00000, 0x0102}, {0xC00002, 0x0304}};
+    std::vector<std::pair<uint32_t, uint32_t>> want = {
+        {0xC00011, 0x9F}, {0xC00000, 0x0102}, {0xC00002, 0x0304}};
     EXPECT_EQ(s_bus_writes, want);
     EXPECT_EQ(g_cpu.A[7], 0xFFFE00u);
-    EXPECT_NE(log_.find("[input_script] WRITE_RAM16 at frame 0 ($A00010=$1234)"), std::string::npos) << log_;
+    EXPECT_NE(log_.find("[input_script] WRITE_RAM16 at frame 0 ($A00010=$1234)"), std::string::npos)
+        << log_;
     EXPECT_NE(log_.find("[input_script] WRITE_CPU_A7 at frame 0 ($FFFE00)"), std::string::npos);
 }
 
 TEST_F(ScriptTest, RequestsAndExitStopTheTick) {
-    ASSERT_TRUE(load("WAIT 2\nSCREENSHOT\nSAVE_STATE s.bin\nLOAD_STATE l.bin\nDUMP_RAM r.bin\nDUMP_VRAM v.bin\n"
-                     "RESTART_GAME 200\nEXIT 7\nHOLD A\n"));
+    ASSERT_TRUE(load(
+        "WAIT 2\nSCREENSHOT\nSAVE_STATE s.bin\nLOAD_STATE l.bin\nDUMP_RAM r.bin\nDUMP_VRAM v.bin\n"
+        "RESTART_GAME 200\nEXIT 7\nHOLD A\n"));
     input_script_after_frame(0);
     input_script_after_frame(1);
     InputScriptRequests *r = input_script_requests();
@@ -275,8 +316,10 @@ TEST_F(ScriptTest, RequestsAndExitStopTheTick) {
     EXPECT_EQ(r->exit_code, 7);
     EXPECT_EQ(input_script_held_mask(0), 0) << "EXIT returns before the next directive";
     EXPECT_NE(log.find("[input_script] EXIT 7 at frame 2"), std::string::npos) << log;
-    EXPECT_NE(log.find("[input_script] RESTART_GAME requested at frame 2 (pc=$000200)"), std::string::npos);
-    EXPECT_NE(log.find("[input_script] SCREENSHOT requested at frame 2 (path=screenshot.png)"), std::string::npos);
+    EXPECT_NE(log.find("[input_script] RESTART_GAME requested at frame 2 (pc=$000200)"),
+              std::string::npos);
+    EXPECT_NE(log.find("[input_script] SCREENSHOT requested at frame 2 (path=screenshot.png)"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 #include "input/binds/gen_binds.h"
 #include "input/binds/kb_generic_psx.h"
@@ -38,8 +38,8 @@ private:
 class KbProfiles : public input_test::StoreTest {};
 
 TEST_F(KbProfiles, ProfileFolderRules) {
-    EnvGuard a("XDG_CONFIG_HOME", nullptr), b("VESSA_UI_KEYBOARD_PROFILES_DIR", nullptr), c("HOME", "/home/u"),
-        d("QUILLON_KEYBOARD_PROFILES_DIR", nullptr);
+    EnvGuard a("XDG_CONFIG_HOME", nullptr), b("VESSA_UI_KEYBOARD_PROFILES_DIR", nullptr),
+        c("HOME", "/home/u"), d("QUILLON_KEYBOARD_PROFILES_DIR", nullptr);
     EXPECT_STREQ(vui_kbp_dir(&kKbGenesis), "/home/u/.config/vessa-ui/keyboard-profiles/genesis");
     EXPECT_STREQ(vui_kbp_dir(&kPsxAdapter), "/home/u/.config/quillon/keyboard-profiles");
     {
@@ -61,24 +61,50 @@ TEST_F(KbProfiles, ProfileFolderRules) {
 
 TEST(KbpNames, CheckAndKeyNames) {
     static const std::string k_too_long(33, 'a');
-    struct Case { const char *name; int want; } cases[] = {
-        {"My Pad (2)", 0}, {"COM1", 1}, {"lpt9.x", 1}, {" lead", 1}, {"dot.", 1}, {"Default", 2},
-        {"DEFAULT", 2},    {"", 1},     {"nul", 1},    {"console", 0}, {"com10", 0}, {"a/b", 1},
-        {k_too_long.c_str(), 1}, {"x_y-z+1.ok", 0},
+    struct Case {
+        const char *name;
+        int want;
+    } cases[] = {
+        {"My Pad (2)", 0},
+        {"COM1", 1},
+        {"lpt9.x", 1},
+        {" lead", 1},
+        {"dot.", 1},
+        {"Default", 2},
+        {"DEFAULT", 2},
+        {"", 1},
+        {"nul", 1},
+        {"console", 0},
+        {"com10", 0},
+        {"a/b", 1},
+        {k_too_long.c_str(), 1},
+        {"x_y-z+1.ok", 0},
     };
     for (const Case &c : cases) EXPECT_EQ(kbp_check_name(c.name), c.want) << c.name;
     KeyboardAdapter snes{"snes"};
-    struct Key { const KeyboardAdapter *a; const char *name; int want; } keys[] = {
-        {&kKbGenesis, "Return", 40}, {&kKbGenesis, "enter", 40}, {&kKbGenesis, "RETURN", 40},
-        {&kKbGenesis, "nonsense", 0}, {&kKbGenesis, "None", 0},   {&kKbGenesis, "", 0},
-        {&kKbGenesis, "mouse2", 0},   {&snes, "Mouse2", 514},     {&kKbGenesis, ",", 54},
-        {&kKbGenesis, "ralt", 230},   {&kKbGenesis, "#", SDL_SCANCODE_NONUSHASH},
+    struct Key {
+        const KeyboardAdapter *a;
+        const char *name;
+        int want;
+    } keys[] = {
+        {&kKbGenesis, "Return", 40},
+        {&kKbGenesis, "enter", 40},
+        {&kKbGenesis, "RETURN", 40},
+        {&kKbGenesis, "nonsense", 0},
+        {&kKbGenesis, "None", 0},
+        {&kKbGenesis, "", 0},
+        {&kKbGenesis, "mouse2", 0},
+        {&snes, "Mouse2", 514},
+        {&kKbGenesis, ",", 54},
+        {&kKbGenesis, "ralt", 230},
+        {&kKbGenesis, "#", SDL_SCANCODE_NONUSHASH},
     };
     for (const Key &k : keys) EXPECT_EQ(kbp_scancode_of(k.a, k.name), k.want) << k.name;
 }
 
 TEST_F(KbProfiles, ListingSortsAndFilters) {
-    for (const char *n : {"beta.ini", "Alpha.INI", "Default.ini", "COM1.ini", "notes.txt", "gamma.ini"})
+    for (const char *n :
+         {"beta.ini", "Alpha.INI", "Default.ini", "COM1.ini", "notes.txt", "gamma.ini"})
         spit(path(n), "[player1]\nup = W\n");
     mkdir(path("dir.ini").c_str(), 0755);
     int n = vui_kbp_list(dir_.c_str());
@@ -134,12 +160,15 @@ TEST_F(KbProfiles, WriteReadAndInUse) {
     EXPECT_STREQ(vui_kbp_in_use(&kKbGenesis, dir_.c_str(), file, 0), "");
     ASSERT_EQ(kbp_write_profile(&kKbGenesis, file, 0, dir_.c_str(), "Commas", "SEGA GENESIS"), 1);
     std::string text = slurp(path("Commas.ini"));
-    EXPECT_EQ(text.find("# SEGA GENESIS keyboard profile: one player's keys. The file name is the\n"), 0u);
+    EXPECT_EQ(
+        text.find("# SEGA GENESIS keyboard profile: one player's keys. The file name is the\n"),
+        0u);
     EXPECT_NE(text.find("c         = ,\nstart     = #\n"), std::string::npos) << text;
     EXPECT_STREQ(vui_kbp_in_use(&kKbGenesis, dir_.c_str(), file, 0), "Commas");
     int back[12] = {0};
     ASSERT_EQ(kbp_generic_read(&kKbGenesis, 1, path("Commas.ini").c_str(), back), 1);
-    EXPECT_EQ(back[6], (int)SDL_SCANCODE_COMMA) << "a key bound to \",\" survives a profile round trip";
+    EXPECT_EQ(back[6], (int)SDL_SCANCODE_COMMA)
+        << "a key bound to \",\" survives a profile round trip";
     EXPECT_EQ(back[7], (int)SDL_SCANCODE_NONUSHASH);
     EXPECT_EQ(kbp_write_profile(&kKbGenesis, file, 0, dir_.c_str(), "Default", "x"), 0);
     // Two-slot adapter: the profile holds both keys.
@@ -150,7 +179,9 @@ TEST_F(KbProfiles, WriteReadAndInUse) {
     ASSERT_EQ(psx_apply(&kPsxAdapter, bindings_.c_str(), 0, pk), 1);
     std::string pdir = path("psx");
     mkdir(pdir.c_str(), 0755);
-    ASSERT_EQ(kbp_write_profile(&kPsxAdapter, bindings_.c_str(), 0, pdir.c_str(), "Two", "PlayStation"), 1);
+    ASSERT_EQ(
+        kbp_write_profile(&kPsxAdapter, bindings_.c_str(), 0, pdir.c_str(), "Two", "PlayStation"),
+        1);
     EXPECT_STREQ(vui_kbp_in_use(&kPsxAdapter, pdir.c_str(), bindings_.c_str(), 0), "Two");
     int got[48];
     ASSERT_EQ(kbp_generic_read(&kPsxAdapter, 0, (pdir + "/Two.ini").c_str(), got), 1);

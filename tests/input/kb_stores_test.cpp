@@ -25,15 +25,28 @@ protected:
 TEST_F(KbStores, GenericReadTable) {
     use_bindings("keybinds.ini");
     spit(bindings_,
-         "# c\n[player2]\r\nStart = enter\r\na = mouse3\nl3 = None\nb = Nonsense\nr =\nup = ,\ndown = #\n"
+         "# c\n[player2]\r\nStart = enter\r\na = mouse3\nl3 = None\nb = Nonsense\nr =\nup = "
+         ",\ndown = #\n"
          "x = 1\nx = 2\nbogus = A\n[player5]\nselect = None\n[player9]\na = Q\n[Player1]\na = Q\n");
     testing::internal::CaptureStdout();
     generic_binds_prepare(bindings_.c_str());
     EXPECT_NE(quiet_stdout().find("[Keybinds] Loaded "), std::string::npos);
-    struct Case { int p; const char *button; int want; } cases[] = {
-        {1, "start", 40}, {1, "a", 515}, {1, "l3", 0}, {1, "b", 0},  {1, "r", 0},
-        {1, "up", SDL_SCANCODE_COMMA}, {1, "down", SDL_SCANCODE_NONUSHASH}, {1, "x", 31}, {0, "a", 27},
-        {4, "select", 0}, {2, "a", 0},
+    struct Case {
+        int p;
+        const char *button;
+        int want;
+    } cases[] = {
+        {1, "start", 40},
+        {1, "a", 515},
+        {1, "l3", 0},
+        {1, "b", 0},
+        {1, "r", 0},
+        {1, "up", SDL_SCANCODE_COMMA},
+        {1, "down", SDL_SCANCODE_NONUSHASH},
+        {1, "x", 31},
+        {0, "a", 27},
+        {4, "select", 0},
+        {2, "a", 0},
     };
     for (const Case &c : cases) {
         int b = -1;
@@ -73,7 +86,8 @@ TEST_F(KbStores, GenericMissingFileIsWrittenAndLongPathRefused) {
     std::string longp(5000, 'x');
     testing::internal::CaptureStderr();
     generic_binds_prepare(longp.c_str());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[Keybinds] Host keyboard-bind path is too long"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "[Keybinds] Host keyboard-bind path is too long"),
               std::string::npos);
     EXPECT_EQ(generic_binds_path_valid(), 0);
 }
@@ -82,7 +96,8 @@ TEST_F(KbStores, GenericAdapterRowsThroughTables) {
     use_bindings("keybinds.ini");
     testing::internal::CaptureStdout();
     generic_binds_prepare(bindings_.c_str());
-    KeyboardAdapter a{"gba", nullptr, nullptr, kGbaKbIndex, 8, 10, 1, nullptr, kbk_get, kbk_def, kbk_apply};
+    KeyboardAdapter a{"gba", nullptr, nullptr, kGbaKbIndex, 8,        10,
+                      1,     nullptr, kbk_get, kbk_def,     kbk_apply};
     EXPECT_EQ(kbk_get(&a, nullptr, 0, 6, 0), 6) << "gba row 6 is l";
     EXPECT_EQ(kbk_def(&a, 3, 0, 0), 0);
     EXPECT_EQ(kbk_get(&a, nullptr, 99, 0, 0), 82) << "out-of-range player reads player 1";
@@ -110,8 +125,10 @@ TEST_F(KbStores, PsxLoadRulesTable) {
         {"lone comma key", "[player1]\ncross = ,\n", 0, 6, 0, SDL_SCANCODE_COMMA, false},
         {"only shared inputs: replaced", "[player1]\nup = W\nstart = Q\n", 0, 0, 0, 82, true},
         {"crlf and aliases", "[player3]\r\ncircle = lmb, rmb\r\n", 2, 5, 1, 515, false},
-        {"player out of range ignored", "[player6]\ncross = Q\n[player1]\ncircle = Q\n", 0, 6, 0, 27, false},
-        {"unknown key name unbinds", "[player1]\ncross = Nonsense\ncircle = S\n", 0, 6, 0, 0, false},
+        {"player out of range ignored", "[player6]\ncross = Q\n[player1]\ncircle = Q\n", 0, 6, 0,
+         27, false},
+        {"unknown key name unbinds", "[player1]\ncross = Nonsense\ncircle = S\n", 0, 6, 0, 0,
+         false},
         {"duplicate: later wins", "[player1]\ncross = A\ncross = B\n", 0, 6, 0, 5, false},
     };
     std::string all_none = "[player1]\ncross = X\n[player2]\n";
@@ -146,7 +163,9 @@ TEST_F(KbStores, PsxWriteFormatApplyAndProfiles) {
     keys[2 * 8] = keys[2 * 8 + 1] = SDL_SCANCODE_E;  // same key twice
     ASSERT_EQ(psx_apply(&kPsxAdapter, bindings_.c_str(), 0, keys), 1);
     std::string out = slurp(bindings_);
-    EXPECT_NE(out.find("cross     = ,, Space\nsquare    = None, Q\nl1        = None, E\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("cross     = ,, Space\nsquare    = None, Q\nl1        = None, E\n"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("up        = Up\n"), std::string::npos);
     EXPECT_EQ(psx_binds_key(0, 8, 0), 0);
     EXPECT_EQ(psx_binds_key(0, 8, 1), (int)SDL_SCANCODE_E);
@@ -160,7 +179,9 @@ TEST_F(KbStores, PsxWriteFormatApplyAndProfiles) {
     // Profile save / match / load into another player.
     std::string prof = path("My Pad.ini");
     ASSERT_EQ(psx_save_file(&kPsxAdapter, bindings_.c_str(), 0, prof.c_str()), 1);
-    EXPECT_EQ(slurp(prof).find("# quillon keyboard profile: one player's keys (keyboard -> DualShock).\n"), 0u);
+    EXPECT_EQ(slurp(prof).find(
+                  "# quillon keyboard profile: one player's keys (keyboard -> DualShock).\n"),
+              0u);
     EXPECT_EQ(psx_matches_file(&kPsxAdapter, bindings_.c_str(), 0, prof.c_str()), 1);
     EXPECT_EQ(psx_matches_file(&kPsxAdapter, bindings_.c_str(), 3, prof.c_str()), 0);
     ASSERT_EQ(psx_load_file(&kPsxAdapter, bindings_.c_str(), 3, prof.c_str()), 1);
@@ -168,7 +189,8 @@ TEST_F(KbStores, PsxWriteFormatApplyAndProfiles) {
     ASSERT_EQ(psx_reset(&kPsxAdapter, bindings_.c_str(), 0), 1);
     EXPECT_TRUE(psx_is_default(&kPsxAdapter, bindings_.c_str(), 0));
     spit(path("shared-only.ini"), "[player1]\nup = W\n");
-    EXPECT_EQ(psx_load_file(&kPsxAdapter, bindings_.c_str(), 0, path("shared-only.ini").c_str()), 0);
+    EXPECT_EQ(psx_load_file(&kPsxAdapter, bindings_.c_str(), 0, path("shared-only.ini").c_str()),
+              0);
     EXPECT_EQ(psx_default(&kPsxAdapter, 0, 0, 1), 0);
     EXPECT_EQ(psx_default(&kPsxAdapter, 5, 0, 0), 0);
 }
@@ -180,7 +202,8 @@ TEST_F(KbStores, NesFreshFileRoundTrip) {
     ASSERT_EQ(vui_nes_binds_init(bindings_.c_str()), 1);
     std::string out = slurp(bindings_);
     EXPECT_EQ(out.find("# NES Controller Keybinds\n"), 0u);
-    EXPECT_NE(out.find("[player1]\na = Z\nb = X\nselect = \\\nstart = Return\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[player1]\na = Z\nb = X\nselect = \\\nstart = Return\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("[player2]\na = K\n"), std::string::npos);
     EXPECT_EQ(out.find("[player3]"), std::string::npos);
     EXPECT_NE(out.find("mouse = true\n"), std::string::npos);
@@ -196,7 +219,8 @@ TEST_F(KbStores, NesFreshFileRoundTrip) {
 TEST_F(KbStores, NesLoadTable) {
     use_bindings("keybinds.ini");
     spit(bindings_,
-         "[player1]\r\na = Space\r\nb = ,\nup = #\nturbo = X\n[zapper]\nmouse = Yes\ncrosshair = on\n"
+         "[player1]\r\na = Space\r\nb = ,\nup = #\nturbo = X\n[zapper]\nmouse = Yes\ncrosshair = "
+         "on\n"
          "[player4]\nstart = Q\nstart = W\n[player5]\na = Q\n[gamepad1]\na = x\n");
     vui_nes_binds_init(bindings_.c_str());
     NesBindsStore *st = nes_binds_store();
@@ -209,7 +233,8 @@ TEST_F(KbStores, NesLoadTable) {
     // No [camera] section: one line per camera key is added, the rest stays.
     std::string out = slurp(bindings_);
     EXPECT_EQ(out.find("[player1]\na = Space\nb = ,\n"), 0u) << out;
-    EXPECT_NE(out.find("[camera]\nlook_up = Keypad 8\nlook_down = Keypad 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[camera]\nlook_up = Keypad 8\nlook_down = Keypad 2\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("toggle = Keypad 0\n"), std::string::npos);
     int keys[8] = {4, 5, 6, 7, 8, 9, 10, 0};
     EXPECT_EQ(kbn_apply(&kKbNes, bindings_.c_str(), 2, keys), 8);
@@ -274,7 +299,10 @@ TEST_F(KbStores, GbRewriteInPlaceAndApply) {
     vui_gb_binds_init(bindings_.c_str());
     ASSERT_EQ(gb_write_prefs(bindings_.c_str()), 1);
     std::string out = slurp(bindings_);
-    EXPECT_EQ(out.find("video.scale = 3\nkeyboard.a.0=key:44\n# note\naudio=1\nkeyboard.up.0=key:82\n"), 0u) << out;
+    EXPECT_EQ(
+        out.find("video.scale = 3\nkeyboard.a.0=key:44\n# note\naudio=1\nkeyboard.up.0=key:82\n"),
+        0u)
+        << out;
     EXPECT_NE(out.find("keyboard.start.1=none\n"), std::string::npos);
     int keys[16] = {0};
     keys[4 * 2] = SDL_SCANCODE_Z;
@@ -356,7 +384,8 @@ TEST_F(KbStores, N64SaveFormatAndAdapter) {
 // ---- SNES pad order ----
 
 TEST_F(KbStores, SnesOrderReadWriteAndLabels) {
-    spit(config_, "[GamepadMap]\r\nControlsP2 = A, B   # remark\nControls = , X\n[Other]\nControlsP3 = Y\n");
+    spit(config_,
+         "[GamepadMap]\r\nControlsP2 = A, B   # remark\nControls = , X\n[Other]\nControlsP3 = Y\n");
     char e[kSnesEntries][kSnesEntryLen];
     snes_gamepad_read_config_order(1, e);
     EXPECT_STREQ(e[0], "A");
@@ -368,27 +397,35 @@ TEST_F(KbStores, SnesOrderReadWriteAndLabels) {
     EXPECT_STREQ(e[1], "X");
     snes_gamepad_read_config_order(2, e);
     EXPECT_STREQ(e[0], "DpadUp") << "not in [GamepadMap]";
-    spit(config_, "[gamepadmap]\ncontrolsp4 = Y\nControlsP4 = X\nControlsP5 = 1,2,3,4,5,6,7,8,9,10,11,12,13\n");
+    spit(config_,
+         "[gamepadmap]\ncontrolsp4 = Y\nControlsP4 = X\nControlsP5 = "
+         "1,2,3,4,5,6,7,8,9,10,11,12,13\n");
     snes_gamepad_read_config_order(3, e);
     EXPECT_STREQ(e[0], "Y") << "the first matching line wins";
     snes_gamepad_read_config_order(4, e);
     EXPECT_STREQ(e[11], "12") << "at most twelve entries";
-    spit(config_, "[GamepadMap]\r\nControlsP2 = A, B   # remark\nControls = , X\n[Other]\nControlsP3 = Y\n");
+    spit(config_,
+         "[GamepadMap]\r\nControlsP2 = A, B   # remark\nControls = , X\n[Other]\nControlsP3 = Y\n");
     LauncherBindsModel m;
     launcher_binds_model_init(&m, "snes");
     ASSERT_EQ(snes_gamepad_set_button(&m, 2, 11, 2, 5, 1), 1);  // row select -> config position 4
     snes_gamepad_read_config_order(2, e);
     EXPECT_STREQ(e[4], "R2");
     EXPECT_STREQ(m.pad_labels[2][11], "R2");
-    EXPECT_NE(slurp(config_).find("ControlsP3 = DpadUp, DpadDown, DpadLeft, DpadRight, R2, Start, B, A, Y, X, Lb, Rb\n"),
-              std::string::npos)
+    EXPECT_NE(
+        slurp(config_).find(
+            "ControlsP3 = DpadUp, DpadDown, DpadLeft, DpadRight, R2, Start, B, A, Y, X, Lb, Rb\n"),
+        std::string::npos)
         << slurp(config_);
     EXPECT_EQ(snes_gamepad_set_button(&m, 2, 0, 2, 4, -1), 0);
     EXPECT_EQ(snes_gamepad_set_button(&m, 2, 0, 1, 15, 0), 0);
     snes_gamepad_set_button(&m, 2, 0, 0, 0, 0);
     EXPECT_STREQ(m.pad_labels[2][0], "(unbound)");
-    struct Case { const char *in, *out; } labels[] = {
-        {"lb", "L1"}, {"DPADUP", "D-Pad Up"}, {"Misc1", "Misc1"}, {"", "(unbound)"}, {"rb", "R1"}, {"start", "Start"},
+    struct Case {
+        const char *in, *out;
+    } labels[] = {
+        {"lb", "L1"},      {"DPADUP", "D-Pad Up"}, {"Misc1", "Misc1"},
+        {"", "(unbound)"}, {"rb", "R1"},           {"start", "Start"},
     };
     for (const Case &c : labels) {
         char out[32];

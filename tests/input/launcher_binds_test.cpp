@@ -87,7 +87,8 @@ TEST_F(LauncherBinds, FailedWriteKeepsFileMemoryAndLabel) {
     g_input_file_fail_writes = 1;
     testing::internal::CaptureStderr();
     EXPECT_EQ(launcher_binds_set_button(&m_, 1, 0, 5), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("previous file retained"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("previous file retained"),
+              std::string::npos);
     EXPECT_EQ(slurp(bindings_), before);
     EXPECT_STREQ(m_.key_labels[0][0], "B");
     EXPECT_EQ(gen_binds_key(0, 0), 5);
@@ -95,9 +96,12 @@ TEST_F(LauncherBinds, FailedWriteKeepsFileMemoryAndLabel) {
 
 TEST(KeyLabel, RuleAndLength) {
     char out[32];
-    struct Case { int key; const char *want; } cases[] = {
-        {0, "(unbound)"}, {513, "Mouse1"}, {517, "Mouse5"}, {518, "(unbound)"}, {40, "Return"}, {-1, "(unbound)"},
-        {SDL_SCANCODE_COMMA, ","},
+    struct Case {
+        int key;
+        const char *want;
+    } cases[] = {
+        {0, "(unbound)"}, {513, "Mouse1"},   {517, "Mouse5"},           {518, "(unbound)"},
+        {40, "Return"},   {-1, "(unbound)"}, {SDL_SCANCODE_COMMA, ","},
     };
     for (const Case &c : cases) {
         key_label(c.key, out);
@@ -138,8 +142,11 @@ TEST_F(LauncherBinds, HostArrayCodes) {
     launcher_binds_model_init(&m_, "GCN");
     m_.host_array_enabled = 1;
     m_.pad_button_count = 12;
-    struct Case { int kind, index, sign, want; } cases[] = {
-        {1, 3, 0, 4}, {2, 2, 1, 105}, {2, 2, -1, 104}, {0, 0, 0, 0}, {2, 6, 1, -7}, {1, 32, 0, -7}, {2, 1, 0, -7},
+    struct Case {
+        int kind, index, sign, want;
+    } cases[] = {
+        {1, 3, 0, 4},  {2, 2, 1, 105}, {2, 2, -1, 104}, {0, 0, 0, 0},
+        {2, 6, 1, -7}, {1, 32, 0, -7}, {2, 1, 0, -7},
     };
     for (const Case &c : cases) {
         m_.host_pads[0][1] = -7;
@@ -238,7 +245,9 @@ protected:
 TEST_F(PsxPads, FallbackLabel) {
     char out[64];
     psx_fallback_pad_label("03000000de280000ff11000001000000", out);
-    EXPECT_STREQ(out, "Controller \xE2\x80\xA6" "01000000");
+    EXPECT_STREQ(out,
+                 "Controller \xE2\x80\xA6"
+                 "01000000");
     psx_fallback_pad_label("abc", out);
     EXPECT_STREQ(out, "Controller abc");
     psx_fallback_pad_label("", out);
@@ -264,7 +273,9 @@ TEST_F(PsxPads, RememberedPadOfferedWithFallbackName) {
     m_.source[0] = 2;
     launcher_binds_sync_psx_pad_sources(&m_, 0);
     EXPECT_EQ(std::string(m_.guid[0]), guid);
-    EXPECT_STREQ(m_.gamepad_display_name[0], "Controller \xE2\x80\xA6" "1234abcd");
+    EXPECT_STREQ(m_.gamepad_display_name[0],
+                 "Controller \xE2\x80\xA6"
+                 "1234abcd");
     EXPECT_EQ(m_.gamepad_instance[0], 0);
 }
 
@@ -299,7 +310,8 @@ TEST_F(PsxPads, PrepareLaunchWritesOverrides) {
     EXPECT_STREQ(m_.guid[0], "ga");
     EXPECT_STREQ(m_.guid[1], "gb");
     std::string ini = slurp(path("input.ini"));
-    EXPECT_NE(ini.find("[mapping.ga]\ndeadzone  = 100\nname_custom = 0\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[mapping.ga]\ndeadzone  = 100\nname_custom = 0\n"), std::string::npos)
+        << ini;
     EXPECT_NE(ini.find("[mapping.gb]\ndeadzone  = 30\n"), std::string::npos);
     EXPECT_NE(ini.find("ga = Pad A\n"), std::string::npos);
     LauncherBindsModel ps2;
@@ -331,7 +343,8 @@ TEST_F(PsxPads, GamepadIsNoNameAndShortGuidGivesPlainController) {
     EXPECT_STREQ(m_.gamepad_display_name[0], "Mine");
     // Launch: the custom name "Gamepad" falls back; a pad named "Gamepad" is not taken.
     launcher_binds_prepare_psx_launch(&m_, 1);
-    EXPECT_NE(slurp(path("input.ini")).find("g7 = Controller g7\n"), std::string::npos) << slurp(path("input.ini"));
+    EXPECT_NE(slurp(path("input.ini")).find("g7 = Controller g7\n"), std::string::npos)
+        << slurp(path("input.ini"));
     o = find_map(ensure_init(&kPsxPadSpec, psx_input_ini_path()), "g7");
     o->name_custom = 0;
     add_pad(0, 3, "Gamepad", "g7");
@@ -348,7 +361,9 @@ TEST_F(PsxPads, HydrateNames) {
     snprintf(m_.guid[1], sizeof m_.guid[1], "unknownguid");
     launcher_binds_hydrate_psx_pad_names(&m_);
     EXPECT_STREQ(m_.gamepad_display_name[0], "Stored");
-    EXPECT_STREQ(m_.gamepad_display_name[1], "Controller \xE2\x80\xA6" "nownguid");
+    EXPECT_STREQ(m_.gamepad_display_name[1],
+                 "Controller \xE2\x80\xA6"
+                 "nownguid");
 }
 
 }  // namespace

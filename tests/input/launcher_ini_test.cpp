@@ -24,23 +24,25 @@ TEST_F(LauncherIni, KvWriteTable) {
         {"missing file", nullptr, "KeyMap", "Reset", "Ctrl+R", "[KeyMap]\nReset = Ctrl+R\n"},
         {"section any case, key any case", "[keymap]\nreset = X\n", "KeyMap", "Reset", "Ctrl+R",
          "[keymap]\nReset = Ctrl+R\n"},
-        {"commented setting becomes active", "[KeyMap]\n#  Turbo = Tab\nPause = P\n", "KeyMap", "Turbo", "F1",
-         "[KeyMap]\nTurbo = F1\nPause = P\n"},
-        {"active line wins over comment", "[KeyMap]\n# Turbo = Tab\nTurbo = Q\n", "KeyMap", "Turbo", "F1",
-         "[KeyMap]\n# Turbo = Tab\nTurbo = F1\n"},
+        {"commented setting becomes active", "[KeyMap]\n#  Turbo = Tab\nPause = P\n", "KeyMap",
+         "Turbo", "F1", "[KeyMap]\nTurbo = F1\nPause = P\n"},
+        {"active line wins over comment", "[KeyMap]\n# Turbo = Tab\nTurbo = Q\n", "KeyMap", "Turbo",
+         "F1", "[KeyMap]\n# Turbo = Tab\nTurbo = F1\n"},
         {"prefix key is another key", "[KeyMap]\nTurboToggle = F9\n", "KeyMap", "Turbo", "Tab",
          "[KeyMap]\nTurboToggle = F9\nTurbo = Tab\n"},
         {"insert after last non-blank", "[KeyMap]\nA = 1\n\n\n[Other]\nx = 1\n", "KeyMap", "B", "2",
          "[KeyMap]\nA = 1\nB = 2\n\n\n[Other]\nx = 1\n"},
-        {"all-blank body", "[KeyMap]\n\n[Other]\n", "KeyMap", "B", "2", "[KeyMap]\nB = 2\n\n[Other]\n"},
-        {"crlf comes back as lf", "[KeyMap]\r\nReset = X\r\n[Other]\r\nx = 1\r\n", "KeyMap", "Reset", "Y",
-         "[KeyMap]\nReset = Y\n[Other]\nx = 1\n"},
+        {"all-blank body", "[KeyMap]\n\n[Other]\n", "KeyMap", "B", "2",
+         "[KeyMap]\nB = 2\n\n[Other]\n"},
+        {"crlf comes back as lf", "[KeyMap]\r\nReset = X\r\n[Other]\r\nx = 1\r\n", "KeyMap",
+         "Reset", "Y", "[KeyMap]\nReset = Y\n[Other]\nx = 1\n"},
         // The readers keep a key's last line over every section of the name,
         // so that is the line rewritten.
-        {"two sections: the live line changed", "[KeyMap]\nA = 1\n[KeyMap]\nReset = Z\n", "KeyMap", "Reset", "Q",
-         "[KeyMap]\nA = 1\n[KeyMap]\nReset = Q\n"},
-        {"duplicate key: the last line changed", "[KeyMap]\nReset = X\nPause = P\nreset = Y\n[Other]\nReset = 1\n",
-         "KeyMap", "Reset", "Q", "[KeyMap]\nReset = X\nPause = P\nReset = Q\n[Other]\nReset = 1\n"},
+        {"two sections: the live line changed", "[KeyMap]\nA = 1\n[KeyMap]\nReset = Z\n", "KeyMap",
+         "Reset", "Q", "[KeyMap]\nA = 1\n[KeyMap]\nReset = Q\n"},
+        {"duplicate key: the last line changed",
+         "[KeyMap]\nReset = X\nPause = P\nreset = Y\n[Other]\nReset = 1\n", "KeyMap", "Reset", "Q",
+         "[KeyMap]\nReset = X\nPause = P\nReset = Q\n[Other]\nReset = 1\n"},
         {"new section after non-empty last line", "[Video]\nx = 1", "KeyMap", "Reset", "Q",
          "[Video]\nx = 1\n\n[KeyMap]\nReset = Q\n"},
         {"comma and hash values", "[player1]\na = Z\n", "player1", "a", ",", "[player1]\na = ,\n"},
@@ -76,7 +78,10 @@ TEST_F(LauncherIni, HotkeyLabels) {
          "turbo = (UNBOUND)\nRewind =\nQuickSave = #\nQuickLoad = Keypad #  # keypad hash\n"
          "Screenshot = Shift+#\nUnknown = X\n# Fullscreen = F11\n[keymap]\nVolumeUp = F2\n");
     reload_hotkey_display(&m);
-    struct Case { int i; const char *want; } cases[] = {
+    struct Case {
+        int i;
+        const char *want;
+    } cases[] = {
         {0, "Alt+Return"}, {1, "(unbound)"}, {2, "Shift+P"},  {4, "(unbound)"}, {14, "(unbound)"},
         {18, "#"},         {19, "Keypad #"}, {20, "Shift+#"}, {7, "F2"},
     };
@@ -84,9 +89,12 @@ TEST_F(LauncherIni, HotkeyLabels) {
 }
 
 TEST_F(LauncherIni, HotkeyTextValid) {
-    struct Case { const char *t; int ok; } cases[] = {
-        {"Ctrl+R", 1}, {"Alt+Shift+F5", 1}, {"#", 1}, {"Keypad #", 1}, {"Keypad +", 1}, {",", 1},
-        {"None", 1},   {"Ctrl+", 0},        {"Foo", 0}, {"", 0},       {"Shift+,", 1},
+    struct Case {
+        const char *t;
+        int ok;
+    } cases[] = {
+        {"Ctrl+R", 1}, {"Alt+Shift+F5", 1}, {"#", 1},   {"Keypad #", 1}, {"Keypad +", 1}, {",", 1},
+        {"None", 1},   {"Ctrl+", 0},        {"Foo", 0}, {"", 0},         {"Shift+,", 1},
     };
     for (const Case &c : cases) EXPECT_EQ(hotkey_text_valid(c.t), c.ok) << c.t;
 }
@@ -95,7 +103,8 @@ TEST_F(LauncherIni, PsxAssistKeys) {
     LauncherBindsModel m;
     launcher_binds_model_init(&m, "psx");
     m.assist_key_count = 3;
-    spit(config_, "[KeyMap]\nRewind = F1\nSaveStateMenu = Ctrl+F2\nTurbo = Keypad +\nTurboToggle = F3\n");
+    spit(config_,
+         "[KeyMap]\nRewind = F1\nSaveStateMenu = Ctrl+F2\nTurbo = Keypad +\nTurboToggle = F3\n");
     reload_hotkey_display(&m);
     EXPECT_EQ(m.assist_keys[0], (int)SDL_SCANCODE_F1);
     EXPECT_EQ(m.assist_keys[1], 0) << "a combination cannot be an assist key";
@@ -105,7 +114,8 @@ TEST_F(LauncherIni, PsxAssistKeys) {
     ASSERT_EQ(launcher_binds_set_assist_key(&m, 1, SDL_SCANCODE_COMMA), 1);
     EXPECT_NE(slurp(config_).find("SaveStateMenu = ,\n"), std::string::npos);
     reload_hotkey_display(&m);
-    EXPECT_EQ(m.assist_keys[1], (int)SDL_SCANCODE_COMMA) << "a key bound to \",\" survives save and reload";
+    EXPECT_EQ(m.assist_keys[1], (int)SDL_SCANCODE_COMMA)
+        << "a key bound to \",\" survives save and reload";
     EXPECT_EQ(launcher_binds_set_assist_key(&m, 3, 4), 0);
     launcher_binds_set_assist_key(&m, 0, 0);
     EXPECT_NE(slurp(config_).find("Rewind = None\n"), std::string::npos);

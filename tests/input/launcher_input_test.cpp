@@ -131,8 +131,9 @@ TEST(StableId, PathOrSerial) {
 TEST_F(LauncherInputTest, ReconnectKeepsStableIdUnderNewInstance) {
     s_devs = {pad(3, "0300aaaa", "/dev/input/by-id/usb-pad-a")};
     ASSERT_EQ(poll(), 1);
-    EXPECT_NE(log_.find("[launcher] gamepad opened: id=3 name=\"Pad\" guid=0300aaaa mapping=\"mapping\""),
-              std::string::npos)
+    EXPECT_NE(
+        log_.find("[launcher] gamepad opened: id=3 name=\"Pad\" guid=0300aaaa mapping=\"mapping\""),
+        std::string::npos)
         << log_;
     std::string first = g_pads[0].stable_id;
     EXPECT_EQ(first.size(), 64u);
@@ -153,9 +154,10 @@ TEST_F(LauncherInputTest, IdenticalPadsOnDifferentPathsDiffer) {
 }
 
 TEST_F(LauncherInputTest, NinthIsNotListedAndFullSlotsLeaveNewPadWithoutId) {
-    for (int i = 0; i < 9; ++i) s_devs.push_back(pad(10 + i, "g", ("/dev/input/by-id/p" + std::to_string(i)).c_str()));
-    s_devs[2].gc = 0;   // a plain joystick is skipped
-    s_devs[3].iid = -1; // so is a negative instance id
+    for (int i = 0; i < 9; ++i)
+        s_devs.push_back(pad(10 + i, "g", ("/dev/input/by-id/p" + std::to_string(i)).c_str()));
+    s_devs[2].gc = 0;    // a plain joystick is skipped
+    s_devs[3].iid = -1;  // so is a negative instance id
     EXPECT_EQ(poll(), 7);
     s_devs.push_back(pad(40, "g", "/dev/input/by-id/p9"));
     s_devs.push_back(pad(41, "g", "/dev/input/by-id/p10"));

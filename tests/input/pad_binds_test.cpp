@@ -12,12 +12,14 @@ using input_test::spit;
 
 std::string psx_mapping_lines() {
     static const char *const k[24][2] = {
-        {"up", "dpup"},         {"down", "dpdown"},        {"left", "dpleft"},         {"right", "dpright"},
-        {"triangle", "y"},      {"circle", "b"},           {"cross", "a"},             {"square", "x"},
-        {"l1", "leftshoulder"}, {"l2", "lefttrigger"},     {"r1", "rightshoulder"},    {"r2", "righttrigger"},
-        {"l3", "leftstick"},    {"r3", "rightstick"},      {"start", "start"},         {"select", "back"},
-        {"ls_up", "lefty-"},    {"ls_down", "lefty+"},     {"ls_left", "leftx-"},      {"ls_right", "leftx+"},
-        {"rs_up", "righty-"},   {"rs_down", "righty+"},    {"rs_left", "rightx-"},     {"rs_right", "rightx+"},
+        {"up", "dpup"},         {"down", "dpdown"},      {"left", "dpleft"},
+        {"right", "dpright"},   {"triangle", "y"},       {"circle", "b"},
+        {"cross", "a"},         {"square", "x"},         {"l1", "leftshoulder"},
+        {"l2", "lefttrigger"},  {"r1", "rightshoulder"}, {"r2", "righttrigger"},
+        {"l3", "leftstick"},    {"r3", "rightstick"},    {"start", "start"},
+        {"select", "back"},     {"ls_up", "lefty-"},     {"ls_down", "lefty+"},
+        {"ls_left", "leftx-"},  {"ls_right", "leftx+"},  {"rs_up", "righty-"},
+        {"rs_down", "righty+"}, {"rs_left", "rightx-"},  {"rs_right", "rightx+"},
     };
     std::string s;
     for (auto &e : k) {
@@ -44,11 +46,13 @@ protected:
 
 TEST_F(PadBinds, FirstUseCreatesFileWithHeaderAndDefaults) {
     ASSERT_NE(ensure_init(&kPsxPadSpec, ini_.c_str()), nullptr);
-    std::string want = std::string("; Quillon input mapping. PSX buttons are active when any listed\n"
-                                   "; source is pressed. Per-device overrides live in [mapping.<guid>].\n"
-                                   "; [gamepads] lists previously used pads (guid = display name).\n\n"
-                                   "[controller]\nenabled = true\ndevice = 0\ndeadzone = 3277\n\n[mapping]\n") +
-                       psx_mapping_lines() + "\n";
+    std::string want =
+        std::string(
+            "; Quillon input mapping. PSX buttons are active when any listed\n"
+            "; source is pressed. Per-device overrides live in [mapping.<guid>].\n"
+            "; [gamepads] lists previously used pads (guid = display name).\n\n"
+            "[controller]\nenabled = true\ndevice = 0\ndeadzone = 3277\n\n[mapping]\n") +
+        psx_mapping_lines() + "\n";
     EXPECT_EQ(slurp(ini_), want);
     // Reading it back changes nothing and writes nothing.
     vui_pad_binds_forget_all();
@@ -70,15 +74,21 @@ TEST_F(PadBinds, LoadRulesTable) {
         {"duplicate: later wins", "[mapping]\ncross = a\ncross = b\nls_up = lefty-\n", "", 6, "b"},
         {"unknown key ignored", "[mapping]\nbogus = a\nls_up = lefty-\n", "", 0, "dpup"},
         {"crlf", "[mapping]\r\ncross = x\r\nls_up = lefty-\r\n", "", 6, "x"},
-        {"value lower-cased", "[mapping]\ncross = LeftShoulder\nls_up = lefty-\n", "", 6, "leftshoulder"},
+        {"value lower-cased", "[mapping]\ncross = LeftShoulder\nls_up = lefty-\n", "", 6,
+         "leftshoulder"},
         {"override seeded from shared so far",
-         "[mapping]\ncross = x\n[mapping.00ff]\nsquare = y\n[mapping]\ncircle = a\nls_up = lefty-\n", "00ff", 6, "x"},
+         "[mapping]\ncross = x\n[mapping.00ff]\nsquare = y\n[mapping]\ncircle = a\nls_up = "
+         "lefty-\n",
+         "00ff", 6, "x"},
         {"override input", "[mapping.00ff]\nsquare = y\nls_up = lefty-\n", "00ff", 7, "y"},
         {"shared when no override", "[mapping.00ff]\nsquare = y\nls_up = lefty-\n", "1111", 7, "x"},
-        {"gamepads guid lower-cased", "[gamepads]\n00FF = Pad\n[mapping.00ff]\nsquare = y\nls_up = x\n", "00ff", 7, "y"},
+        {"gamepads guid lower-cased",
+         "[gamepads]\n00FF = Pad\n[mapping.00ff]\nsquare = y\nls_up = x\n", "00ff", 7, "y"},
         {"input out of range", "[mapping]\nls_up = lefty-\n", "", 24, "(unbound)"},
-        {"up and down both dpdown: up healed", "[mapping]\nup = dpdown\ndown = dpdown\nls_up = lefty-\n", "", 0, "dpup"},
-        {"real swap kept", "[mapping]\nup = dpdown\ndown = dpup\nls_up = lefty-\n", "", 0, "dpdown"},
+        {"up and down both dpdown: up healed",
+         "[mapping]\nup = dpdown\ndown = dpdown\nls_up = lefty-\n", "", 0, "dpup"},
+        {"real swap kept", "[mapping]\nup = dpdown\ndown = dpup\nls_up = lefty-\n", "", 0,
+         "dpdown"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,8 +99,9 @@ TEST_F(PadBinds, LoadRulesTable) {
 }
 
 TEST_F(PadBinds, OverrideFieldsOnLoad) {
-    spit(ini_, "[mapping.aa]\nDeadzone = 500\nname_custom = 7\nname = First\nname = Second\nls_up = x\n"
-               "[mapping.bb]\ndeadzone = -3\n[gamepads]\nbb = Named\nbb = Renamed\n");
+    spit(ini_,
+         "[mapping.aa]\nDeadzone = 500\nname_custom = 7\nname = First\nname = Second\nls_up = x\n"
+         "[mapping.bb]\ndeadzone = -3\n[gamepads]\nbb = Named\nbb = Renamed\n");
     PadStore *s = ensure_init(&kPsxPadSpec, ini_.c_str());
     PadOverride *a = find_map(s, "aa"), *b = find_map(s, "bb");
     ASSERT_NE(a, nullptr);
@@ -104,7 +115,9 @@ TEST_F(PadBinds, OverrideFieldsOnLoad) {
 }
 
 TEST_F(PadBinds, RewritesKeepForeignSectionsAndFollowRepairs) {
-    spit(ini_, "; runner notes\n[controller]\nenabled = true\n\n[mapping]\nup = dpdown\ndown = dpdown\nls_up = lefty-\n");
+    spit(ini_,
+         "; runner notes\n[controller]\nenabled = true\n\n[mapping]\nup = dpdown\ndown = "
+         "dpdown\nls_up = lefty-\n");
     ensure_init(&kPsxPadSpec, ini_.c_str());
     std::string out = slurp(ini_);
     EXPECT_EQ(out.find("; runner notes\n[controller]\nenabled = true\n[mapping]\n"), 0u) << out;
@@ -138,7 +151,9 @@ TEST_F(PadBinds, OverridesNamesDeadzonesAndDelete) {
     ASSERT_EQ(vui_pad_binds_save_profile(&kPsxPadSpec, ini_.c_str(), g, "My Pad", 1, 150), 1);
     std::string out = slurp(ini_);
     EXPECT_NE(out.find("[gamepads]\n030000005e040000 = My Pad\n\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("[mapping.030000005e040000]\ndeadzone  = 100\nname_custom = 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[mapping.030000005e040000]\ndeadzone  = 100\nname_custom = 1\n"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("down      = none\n"), std::string::npos);
     // A custom name only takes a remembered name while it is empty.
     vui_pad_binds_remember(&kPsxPadSpec, ini_.c_str(), g, "Xbox Controller");
@@ -163,7 +178,8 @@ TEST_F(PadBinds, OverridesNamesDeadzonesAndDelete) {
     out = slurp(ini_);
     EXPECT_EQ(out.find("[gamepads]"), std::string::npos) << out;
     EXPECT_EQ(out.find("[mapping."), std::string::npos);
-    EXPECT_EQ(vui_pad_binds_delete(&kPsxPadSpec, ini_.c_str(), g), 0) << "nothing to delete, nothing written";
+    EXPECT_EQ(vui_pad_binds_delete(&kPsxPadSpec, ini_.c_str(), g), 0)
+        << "nothing to delete, nothing written";
 }
 
 // Whatever a setter accepts, a reload from the file gives back: GUIDs in
@@ -172,7 +188,8 @@ TEST_F(PadBinds, OverridesNamesDeadzonesAndDelete) {
 TEST_F(PadBinds, ALoadKeepsWhatTheSettersAccepted) {
     const char *upper = "030000005E040000EA02000000007801";
     ASSERT_EQ(vui_pad_binds_set(&kPsxPadSpec, ini_.c_str(), upper, 6, 1, 3, 0), 1);
-    ASSERT_EQ(vui_pad_binds_save_profile(&kPsxPadSpec, ini_.c_str(), upper, "  Two\nLines  ", 1, 150), 1);
+    ASSERT_EQ(
+        vui_pad_binds_save_profile(&kPsxPadSpec, ini_.c_str(), upper, "  Two\nLines  ", 1, 150), 1);
     PadStore *s = ensure_init(&kPsxPadSpec, ini_.c_str());
     PadOverride before = *find_map(s, upper);
     EXPECT_EQ(before.deadzone, 100);
@@ -196,7 +213,9 @@ TEST_F(PadBinds, ALoadKeepsWhatTheSettersAccepted) {
 
 TEST_F(PadBinds, SeventeenthPadAndFifthSpecAreRefused) {
     for (int i = 0; i < kPadOverrides; ++i)
-        EXPECT_EQ(vui_pad_binds_set(&kN64PadSpec, ini_.c_str(), ("g" + std::to_string(i)).c_str(), 0, 1, 0, 0), 1);
+        EXPECT_EQ(vui_pad_binds_set(&kN64PadSpec, ini_.c_str(), ("g" + std::to_string(i)).c_str(),
+                                    0, 1, 0, 0),
+                  1);
     EXPECT_EQ(vui_pad_binds_set(&kN64PadSpec, ini_.c_str(), "g16", 0, 1, 0, 0), 0);
     EXPECT_EQ(label(&kN64PadSpec, "g16", 0), "a") << "falls back to the shared mapping";
     static const char *const keys[1] = {"k"};
@@ -209,7 +228,8 @@ TEST_F(PadBinds, SeventeenthPadAndFifthSpecAreRefused) {
     EXPECT_NE(ensure_init(&extra[1], path("c.ini").c_str()), nullptr);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ensure_init(&extra[2], path("d.ini").c_str()), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[pad_binds] no free store for spec "), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[pad_binds] no free store for spec "),
+              std::string::npos);
 }
 
 TEST_F(PadBinds, GbaAndN64SpecsAndSiblingPath) {

@@ -71,10 +71,14 @@ TEST(SimInputLayout, TwentyBytesInStoredOrder) {
 }
 
 TEST_F(PadInputTest, DefaultKeysDrivePlayerOneAndSixButtonKeysNeedSixButtonPad) {
-    struct Case { int scancode; uint16_t bit; } cases[] = {
-        {SDL_SCANCODE_UP, kPadUp},   {SDL_SCANCODE_DOWN, kPadDown}, {SDL_SCANCODE_LEFT, kPadLeft},
-        {SDL_SCANCODE_RIGHT, kPadRight}, {SDL_SCANCODE_Z, kPadA}, {SDL_SCANCODE_X, kPadB},
-        {SDL_SCANCODE_C, kPadC},     {SDL_SCANCODE_RETURN, kPadStart},
+    struct Case {
+        int scancode;
+        uint16_t bit;
+    } cases[] = {
+        {SDL_SCANCODE_UP, kPadUp},     {SDL_SCANCODE_DOWN, kPadDown},
+        {SDL_SCANCODE_LEFT, kPadLeft}, {SDL_SCANCODE_RIGHT, kPadRight},
+        {SDL_SCANCODE_Z, kPadA},       {SDL_SCANCODE_X, kPadB},
+        {SDL_SCANCODE_C, kPadC},       {SDL_SCANCODE_RETURN, kPadStart},
     };
     for (const Case &c : cases) {
         memset(s_keys, 0, sizeof s_keys);
@@ -84,7 +88,8 @@ TEST_F(PadInputTest, DefaultKeysDrivePlayerOneAndSixButtonKeysNeedSixButtonPad) 
     memset(s_keys, 0, sizeof s_keys);
     s_keys[SDL_SCANCODE_S] = 1;  // Y
     EXPECT_EQ(collect().pad[0], 0);
-    EXPECT_EQ(input_current_mask(0), kPadY) << "the live mask reads X..Mode keys whatever the pad type";
+    EXPECT_EQ(input_current_mask(0), kPadY)
+        << "the live mask reads X..Mode keys whatever the pad type";
     g_input_map.player[0].pad_type = 1;
     SimInput in = collect();
     EXPECT_EQ(in.pad[0], kPadY);
@@ -126,14 +131,20 @@ TEST_F(PadInputTest, DeadZoneEdges) {
     pad_input_attach(0, h1(), 7);
     g_input_map.player[0].device = 2;
     // Threshold = clamp(deadzone) * 32767 / 100; the stick must pass it strictly.
-    struct Case { int deadzone; int axis_x; bool right; } cases[] = {
-        {25, 8191, false}, {25, 8192, true},   {25, -8192, false}, {0, 1, true},   {0, 0, false},
-        {100, 32767, false}, {150, 32767, false}, {-20, 1, true},   {50, 16383, false}, {50, 16384, true},
+    struct Case {
+        int deadzone;
+        int axis_x;
+        bool right;
+    } cases[] = {
+        {25, 8191, false},  {25, 8192, true},    {25, -8192, false},  {0, 1, true},
+        {0, 0, false},      {100, 32767, false}, {150, 32767, false}, {-20, 1, true},
+        {50, 16383, false}, {50, 16384, true},
     };
     for (const Case &c : cases) {
         g_input_map.player[0].deadzone = c.deadzone;
         pad1_.axes[0] = c.axis_x;
-        EXPECT_EQ((input_current_mask(0) & kPadRight) != 0, c.right) << c.deadzone << " " << c.axis_x;
+        EXPECT_EQ((input_current_mask(0) & kPadRight) != 0, c.right)
+            << c.deadzone << " " << c.axis_x;
     }
     g_input_map.player[0].deadzone = 25;
     pad1_.axes[0] = 0;
@@ -203,9 +214,12 @@ TEST_F(PadInputTest, ConnectedFollowsDevicesAndAttachment) {
 
 TEST_F(PadInputTest, ScriptStartAndRightPresses) {
     pad_input_set_auto_presses(100, 0);
-    struct Case { uint64_t frame; uint16_t want; } cases[] = {
-        {99, 0}, {100, kPadStart}, {101, kPadStart}, {102, 0}, {800, kPadA}, {801, kPadA}, {802, 0},
-        {850, kPadA}, {851, kPadA}, {900, kPadA}, {901, kPadA}, {902, 0},
+    struct Case {
+        uint64_t frame;
+        uint16_t want;
+    } cases[] = {
+        {99, 0},  {100, kPadStart}, {101, kPadStart}, {102, 0},     {800, kPadA}, {801, kPadA},
+        {802, 0}, {850, kPadA},     {851, kPadA},     {900, kPadA}, {901, kPadA}, {902, 0},
     };
     for (const Case &c : cases) {
         pad_input_set_frame(c.frame);
@@ -224,10 +238,13 @@ TEST_F(PadInputTest, ScriptStartAndRightPresses) {
 }
 
 TEST(GenParsePad, TextForms) {
-    struct Case { const char *text; PadBinding want; } cases[] = {
-        {"button:7", {1, 7, 0}}, {"axis:3:-", {2, 3, -1}}, {"axis:3", {2, 3, 1}},  {"axis:3:x", {2, 3, 1}},
-        {"axis:5:+", {2, 5, 1}}, {"none", {0, 0, 0}},      {"Button:1", {0, 0, 0}}, {"", {0, 0, 0}},
-        {"button:", {1, 0, 0}},
+    struct Case {
+        const char *text;
+        PadBinding want;
+    } cases[] = {
+        {"button:7", {1, 7, 0}}, {"axis:3:-", {2, 3, -1}}, {"axis:3", {2, 3, 1}},
+        {"axis:3:x", {2, 3, 1}}, {"axis:5:+", {2, 5, 1}},  {"none", {0, 0, 0}},
+        {"Button:1", {0, 0, 0}}, {"", {0, 0, 0}},          {"button:", {1, 0, 0}},
     };
     for (const Case &c : cases) {
         PadBinding b{9, 9, 9};
@@ -290,7 +307,11 @@ TEST_F(PadInputTest, CancelQuickLoadEvents) {
         }
         return e;
     };
-    struct Case { SDL_Event e; int load; int want; } cases[] = {
+    struct Case {
+        SDL_Event e;
+        int load;
+        int want;
+    } cases[] = {
         {ev(SDL_CONTROLLERDEVICEREMOVED, 7, 0), kShortcutOriginal, 1},
         {ev(SDL_CONTROLLERDEVICEREMOVED, 8, 0), kShortcutOriginal, 0},
         {ev(SDL_CONTROLLERBUTTONDOWN, 7, SDL_CONTROLLER_BUTTON_BACK), kShortcutOriginal, 1},
@@ -327,7 +348,8 @@ TEST(PadInputSdl, SameInstanceIsNotOpenedTwice) {
     EXPECT_EQ(pad_input_offer_device(index), 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(pad_input_device_removed(pad_input_instance(0)), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[gamepad] P1 removed: "), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[gamepad] P1 removed: "),
+              std::string::npos);
     EXPECT_EQ(pad_input_controller(0), nullptr);
     EXPECT_EQ(pad_input_device_removed(12345), -1);
     SDL_JoystickDetachVirtual(index);

@@ -28,9 +28,12 @@ TEST(RiBindingHeld, CodesAgainstState) {
     st.buttons = (1u << 6) | (1u << 0);
     st.axes[2] = 9000;   // axis 2 positive
     st.axes[3] = -9000;  // axis 3 negative
-    struct Case { InputBindingCode code; int want; } cases[] = {
-        {7, 1},    {1, 1},    {2, 0},    {32, 0},   {105, 1},  {104, 0},  {106, 1}, {107, 0},
-        {1003, 0}, {1001, 1}, {1065, 1}, {50, 0},   {500, 0},  {0, 0},    {-1, 0},  {112, 0},
+    struct Case {
+        InputBindingCode code;
+        int want;
+    } cases[] = {
+        {7, 1},    {1, 1},    {2, 0},    {32, 0}, {105, 1}, {104, 0}, {106, 1}, {107, 0},
+        {1003, 0}, {1001, 1}, {1065, 1}, {50, 0}, {500, 0}, {0, 0},   {-1, 0},  {112, 0},
     };
     for (const Case &c : cases) EXPECT_EQ(ri_binding_held(&st, c.code, 8191), c.want) << c.code;
     st.buttons |= 2;
@@ -55,8 +58,8 @@ TEST(RiContextLimits, CreateBounds) {
 
 TEST(RiDevices, LabelsNumberDuplicateNames) {
     Ctx c(ri_create(2, 12, nullptr, nullptr));
-    RiDeviceState d[4] = {dev(10, "Pad", "g1", ""), dev(11, "Pad", "g1", ""), dev(12, "Stick", "g2", ""),
-                          dev(10, "Dup id", "", "")};
+    RiDeviceState d[4] = {dev(10, "Pad", "g1", ""), dev(11, "Pad", "g1", ""),
+                          dev(12, "Stick", "g2", ""), dev(10, "Dup id", "", "")};
     ri_update(c.get(), d, 4, nullptr, 0);
     RiDeviceState out[8];
     EXPECT_EQ(ri_devices(c.get(), out, 8), 3) << "a repeated id is skipped";
@@ -91,7 +94,8 @@ TEST(RiAssign, StealingDropsTheOtherPlayerAndVetoRefuses) {
     EXPECT_STREQ(ri_player_label(c.get(), 0), "Keyboard");
     EXPECT_STREQ(ri_player_label(c.get(), 1), "Alpha");
     EXPECT_EQ(ri_assign(c.get(), 1, 2, 77), 0) << "unlisted device";
-    Ctx v(ri_create(1, 12, [](void *, const RiPlayerConfig *, int) { return 0; }, nullptr));
+    Ctx v(ri_create(
+        1, 12, [](void *, const RiPlayerConfig *, int) { return 0; }, nullptr));
     ri_update(v.get(), d, 2, nullptr, 0);
     EXPECT_EQ(ri_assign(v.get(), 0, 2, 1), 0);
     EXPECT_STREQ(ri_player_label(v.get(), 0), "None");
@@ -188,7 +192,8 @@ TEST(RiCapture, WaitsForRestThenCatchesButtonsAndFarAxes) {
     ri_capture_begin(c.get(), 0);
     d.buttons = 1u << 3;
     ri_update(c.get(), &d, 1, nullptr, 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(ri_capture_poll(c.get(), 0), 0) << "stick at 9000 is not at rest";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ri_capture_poll(c.get(), 0), 0) << "stick at 9000 is not at rest";
     d.axes[0] = 0;
     d.buttons = 0;
     ri_update(c.get(), &d, 1, nullptr, 0);

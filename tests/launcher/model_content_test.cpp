@@ -104,12 +104,8 @@ TEST(LauncherContent, ImportNeedsAPathUnlessPathless) {
         const char *type;
         const char *path;
         bool started;
-    } cases[] = {{"skin", "/c/skin.zip", true},
-                 {"skin", "", false},
-                 {"roster", "", true},
-                 {"unknown", "/c/x", true},
-                 {"unknown", "", false},
-                 {nullptr, "/c/x", false}};
+    } cases[] = {{"skin", "/c/skin.zip", true}, {"skin", "", false},    {"roster", "", true},
+                 {"unknown", "/c/x", true},     {"unknown", "", false}, {nullptr, "/c/x", false}};
     for (const Case &k : cases) {
         Importer h;
         Model m;
@@ -136,7 +132,10 @@ TEST(LauncherContent, ReviewStep) {
     } cases[] = {
         {"two items", {Importer::item("a", "1"), Importer::item("b", "2")}, -1, true, ""},
         {"none", {}, -1, true, ""},
-        {"duplicate ids", {Importer::item("a", "1"), Importer::item("a", "2")}, -1, false,
+        {"duplicate ids",
+         {Importer::item("a", "1"), Importer::item("a", "2")},
+         -1,
+         false,
          "Some import details could not be loaded. Cancel and try again."},
         {"too many", {}, 257, false, "Too many import details to review. Cancel and try again."},
     };
@@ -188,12 +187,24 @@ TEST(LauncherContent, DlcImportJob) {
         const char *report;
         bool failed;
     } cases[] = {
-        {"all installed", {"/d/a.pkg", "/d/b.pkg"}, 2, "2 installed", "a.pkg: Installed\nb.pkg: Installed\n",
+        {"all installed",
+         {"/d/a.pkg", "/d/b.pkg"},
+         2,
+         "2 installed",
+         "a.pkg: Installed\nb.pkg: Installed\n",
          false},
-        {"overlong middle", {"/d/a.pkg", std::string(600, 'x'), "/d/c.pkg"}, 2,
-         "2 installed, 1 failed", nullptr, true},
-        {"host refuses", {"/d/broken.pkg"}, 1, "0 installed, 1 failed",
-         "broken.pkg: Not a DLC package.\n", true},
+        {"overlong middle",
+         {"/d/a.pkg", std::string(600, 'x'), "/d/c.pkg"},
+         2,
+         "2 installed, 1 failed",
+         nullptr,
+         true},
+        {"host refuses",
+         {"/d/broken.pkg"},
+         1,
+         "0 installed, 1 failed",
+         "broken.pkg: Not a DLC package.\n",
+         true},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);

@@ -18,8 +18,7 @@ struct GateFixture {
     GateFixture() {
         auto rom = image_bytes(0x200000);
         write_bytes(dir.file("game.bin"), rom);
-        m.init(genesis_config(base_crc32(0, rom.data(), rom.size())),
-               dir.file("game.bin").c_str());
+        m.init(genesis_config(base_crc32(0, rom.data(), rom.size())), dir.file("game.bin").c_str());
     }
 };
 
@@ -173,14 +172,25 @@ TEST(LauncherSystemFiles, Readiness) {
         bool ready;
         int set_calls;  // a unique id reaches the host, which refuses it
     } cases[] = {
-        {"all accepted", [](Files &f) { f.add("a", true, true); f.add("b", false, false); }, true,
-         1},
+        {"all accepted",
+         [](Files &f) {
+             f.add("a", true, true);
+             f.add("b", false, false);
+         },
+         true, 1},
         {"required refused", [](Files &f) { f.add("a", true, false); }, false, 1},
         {"required without path", [](Files &f) { f.add("a", true, true, ""); }, false, 1},
-        {"duplicate ids", [](Files &f) { f.add("a", false, true); f.add("a", false, true); },
+        {"duplicate ids",
+         [](Files &f) {
+             f.add("a", false, true);
+             f.add("a", false, true);
+         },
          false, 0},
         {"seventeen entries",
-         [](Files &f) { for (int i = 0; i < 17; ++i) f.add("a", false, true); }, false, 0},
+         [](Files &f) {
+             for (int i = 0; i < 17; ++i) f.add("a", false, true);
+         },
+         false, 0},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);

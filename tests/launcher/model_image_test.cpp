@@ -8,9 +8,9 @@
 
 #include "base/crc32.h"
 #include "base/sha256.h"
+#include "model_test_util.h"
 #include "runtime/rom_identity.h"
 #include "tests/support/synthetic_rom.h"
-#include "model_test_util.h"
 
 using namespace lm_test;
 
@@ -36,7 +36,8 @@ TEST(LauncherImage, VerdictsOfAGenesisBuild) {
     write_bytes(dir.file("game.zip"), zip);
     std::string wrong =
         "This file matches no known dump: it may be another revision or region, a hack, a "
-        "translation or a bad dump. Tovrik VXQ 77 needs " + need_crc(crc) + ".";
+        "translation or a bad dump. Tovrik VXQ 77 needs " +
+        need_crc(crc) + ".";
     struct Case {
         const char *name;
         int verdict;
@@ -130,8 +131,8 @@ TEST(LauncherImage, AgreesWithTheStartUpIdentity) {
     struct Case {
         const char *file;
         bool play;
-    } cases[] = {{"match.bin", true}, {"match.smd", false}, {"longer.bin", false},
-                 {"other.bin", false}};
+    } cases[] = {
+        {"match.bin", true}, {"match.smd", false}, {"longer.bin", false}, {"other.bin", false}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.file);
         Model m;
@@ -261,8 +262,7 @@ TEST(LauncherImage, KnownDumpsAndDigestLists) {
     Case cases[] = {
         {"upper-case SHA-1 matches", sha1_cfg, 1, ""},
         {"second dump accepted", dumps_cfg(two, nullptr), 1, ""},
-        {"other known dump",
-         dumps_cfg(wrong_rev, "Game"), 3,
+        {"other known dump", dumps_cfg(wrong_rev, "Game"), 3,
          "This is Rev A. Game needs Rev C (SHA-256 00). Use the European cartridge."},
         {"nothing accepted", dumps_cfg(lone, nullptr), 2, ""},
         {"no references", RecompLauncherCConfig{}, 2, ""},

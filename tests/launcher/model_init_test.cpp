@@ -143,9 +143,8 @@ TEST(LauncherInit, SidecarBesideTheExecutable) {
 }
 
 TEST(LauncherInit, DiscListCountsLeadingEntries) {
-    RecompLauncherCDisc discs[] = {{1, 0, "/d/1.cue", nullptr},
-                                   {2, 0, "", nullptr},
-                                   {3, 0, "/d/3.cue", nullptr}};
+    RecompLauncherCDisc discs[] = {
+        {1, 0, "/d/1.cue", nullptr}, {2, 0, "", nullptr}, {3, 0, "/d/3.cue", nullptr}};
     RecompLauncherCConfig c = disc_config(discs);
     Model m;
     m.init(c);
@@ -214,8 +213,7 @@ TEST(LauncherInit, OnlyChangedSettingsAreReported) {
     launcher_model_cycle_freq(m.get());
     EXPECT_EQ(launcher_model_changed_settings(m.get()), uint32_t{kLsfAudioFreq});
     launcher_model_cycle_rewind_depth(m.get());
-    EXPECT_EQ(launcher_model_changed_settings(m.get()),
-              uint32_t{kLsfAudioFreq | kLsfRewindDepth});
+    EXPECT_EQ(launcher_model_changed_settings(m.get()), uint32_t{kLsfAudioFreq | kLsfRewindDepth});
     launcher_model_set_port_type(m.get(), 1, 1);
     EXPECT_TRUE(launcher_model_changed_settings(m.get()) & kLsfPlayers);
 }

@@ -169,18 +169,16 @@ TEST(LauncherJobs, ReportModeRefusesAnUnverifiedImage) {
 
 TEST(LauncherJobs, ModImport) {
     static RecompLauncherCModProvider provider{};
-    provider.import_resource = [](void *, const char *pkg, const char *, const char *,
-                                  const char *src, const char *, void (*progress)(void *,
-                                                                               const char *,
-                                                                               float),
-                                  void *job, char *msg, size_t n) {
-        progress(job, "Copying", 0.25f);
-        if (std::strcmp(pkg, "bad") == 0) {
-            copy_str(msg, n, "The folder holds no textures.");
-            return 0;
-        }
-        return src[0] != 0 ? 1 : 0;
-    };
+    provider.import_resource =
+        [](void *, const char *pkg, const char *, const char *, const char *src, const char *,
+           void (*progress)(void *, const char *, float), void *job, char *msg, size_t n) {
+            progress(job, "Copying", 0.25f);
+            if (std::strcmp(pkg, "bad") == 0) {
+                copy_str(msg, n, "The folder holds no textures.");
+                return 0;
+            }
+            return src[0] != 0 ? 1 : 0;
+        };
     struct Case {
         const char *package;
         const char *message;

@@ -21,7 +21,9 @@ struct Sources {
     RecompLauncherCRomSourceOps ops{};
     Sources() {
         ops.user = this;
-        ops.count = [](void *u) { return static_cast<int>(static_cast<Sources *>(u)->rows.size()); };
+        ops.count = [](void *u) {
+            return static_cast<int>(static_cast<Sources *>(u)->rows.size());
+        };
         ops.get = [](void *u, int i, RecompLauncherCRomSource *out) {
             *out = static_cast<Sources *>(u)->rows[i];
             return 1;
@@ -50,11 +52,23 @@ TEST(LauncherMedia, RomSourcesReadiness) {
         bool ready;
     } cases[] = {
         {"one primary, companion optional",
-         [](Sources &s) { s.add("/g/a", 1, true, true); s.add("", 0, false, false); }, true},
-        {"two primaries", [](Sources &s) { s.add("/g/a", 1, true, true); s.add("/g/b", 1, true, false); },
+         [](Sources &s) {
+             s.add("/g/a", 1, true, true);
+             s.add("", 0, false, false);
+         },
+         true},
+        {"two primaries",
+         [](Sources &s) {
+             s.add("/g/a", 1, true, true);
+             s.add("/g/b", 1, true, false);
+         },
          false},
         {"required companion without path",
-         [](Sources &s) { s.add("/g/a", 1, true, true); s.add("", 1, false, true); }, false},
+         [](Sources &s) {
+             s.add("/g/a", 1, true, true);
+             s.add("", 1, false, true);
+         },
+         false},
         {"invalid status", [](Sources &s) { s.add("/g/a", 3, true, true); }, false},
     };
     for (const Case &k : cases) {
@@ -282,12 +296,14 @@ TEST(LauncherMedia, PasswordRecord) {
         const char *password;
     } cases[] = {
         {"valid", password_record(good), 0, "1234-5678-1234"},
-        {"at an offset", [&] {
+        {"at an offset",
+         [&] {
              std::vector<uint8_t> b(10, 0xEE);
              auto r = password_record(good);
              b.insert(b.end(), r.begin(), r.end());
              return b;
-         }(), 10, "1234-5678-1234"},
+         }(),
+         10, "1234-5678-1234"},
         {"check byte off", password_record(good, 1), 0, ""},
         {"digit 9", password_record(nine), 0, ""},
         {"short", {'K', 'Z'}, 0, ""},

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 #include "base/crc32.h"
 #include "base/sha256.h"
@@ -109,9 +109,9 @@ struct Applied {
 Applied apply(bool bps, const Bytes &image, const Bytes &patch, size_t cap = 1 << 20) {
     uint8_t *out = nullptr;
     size_t n = 0;
-    bool ok = bps ? bps_apply(image.data(), image.size(), patch.data(), patch.size(), cap, &out, &n)
-                  : ips_apply(image.data(), image.size(), patch.data(), patch.size(), cap, &out,
-                              &n);
+    bool ok =
+        bps ? bps_apply(image.data(), image.size(), patch.data(), patch.size(), cap, &out, &n)
+            : ips_apply(image.data(), image.size(), patch.data(), patch.size(), cap, &out, &n);
     Applied a{ok, ok ? Bytes(out, out + n) : Bytes{}};
     std::free(out);
     return a;
@@ -126,17 +126,22 @@ TEST(LauncherPatch, IpsRecords) {
         Bytes out;
     } cases[] = {
         {"data", Ips().data(1, {9, 9}).end(), true, {1, 9, 9, 4}},
-        {"run past the end", Ips().run(6, 3, 0xAB).end(), true,
+        {"run past the end",
+         Ips().run(6, 3, 0xAB).end(),
+         true,
          {1, 2, 3, 4, 0, 0, 0xAB, 0xAB, 0xAB}},
         {"no end marker", Ips().data(0, {7}).b, true, {7, 2, 3, 4}},
         {"ips32", Ips(true).data(3, {5, 6}).end(), true, {1, 2, 3, 5, 6}},
-        {"record past the patch", [] {
+        {"record past the patch",
+         [] {
              Bytes p = Ips().b;
              put_be(p, 0, 3);
              put_be(p, 10, 2);
              p.push_back(1);
              return p;
-         }(), false, {}},
+         }(),
+         false,
+         {}},
         {"wrong magic", {'P', 'A', 'T', 'C', 'X', 'E', 'O', 'F'}, false, {}},
         {"too short", {'P', 'A', 'T', 'C', 'H', 'E', 'O'}, false, {}},
     };
@@ -178,17 +183,20 @@ TEST(LauncherPatch, BpsActions) {
         {"too short", src, {'B', 'P', 'S', '1'}},
         {"other source", Bytes{1, 2, 3, 4, 5}, patch},
         {"other size", Bytes{10, 20, 30, 40}, patch},
-        {"patch crc", src, [&] {
+        {"patch crc", src,
+         [&] {
              Bytes q = patch;
              q[q.size() - 1] ^= 1;
              return q;
          }()},
-        {"target copy ahead", src, [&] {
+        {"target copy ahead", src,
+         [&] {
              Bps q(src, 4);
              q.target_read({1}).copy(3, 3, 1);
              return q.finish({1, 1, 1, 1});
          }()},
-        {"source read past the image", src, [&] {
+        {"source read past the image", src,
+         [&] {
              Bps q(src, 6);
              q.source_read(6);
              return q.finish(Bytes(6, 0));
@@ -263,7 +271,10 @@ TEST(LauncherPatch, RefusalsLeaveThePreparedImage) {
         {"missing patch",
          [](PatchFixture &f) { copy_str(f.m->settings.RomPatchPath, 512, "/nonexistent.ips"); },
          "Could not read the source ROM or patch file."},
-        {"bad patch", [](PatchFixture &f) { f.use_patch({'B', 'P', 'S', '1'}); },
+        {"bad patch",
+         [](PatchFixture &f) {
+             f.use_patch({'B', 'P', 'S', '1'});
+         },
          "Patch rejected: wrong source, invalid data, or checksum failure."},
         {"other release", [](PatchFixture &f) { f.m->rom_patch_expected_sha1 = "0123"; },
          "This executable was built for a different patch release."},

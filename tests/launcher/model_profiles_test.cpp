@@ -79,8 +79,8 @@ TEST(LauncherProfiles, TablesAreConsistent) {
 
 TEST(LauncherProfiles, GenesisInFull) {
     const LauncherSystemProfile &g = kSystemProfileGenesis;
-    const char *buttons[] = {"Up", "Down", "Left", "Right", "A", "B",
-                             "C",  "Start", "X",   "Y",     "Z", "Mode"};
+    const char *buttons[] = {"Up", "Down",  "Left", "Right", "A", "B",
+                             "C",  "Start", "X",    "Y",     "Z", "Mode"};
     ASSERT_EQ(g.pad_button_count, 12);
     for (int i = 0; i < 12; ++i) EXPECT_STREQ(g.pad_buttons[i].name, buttons[i]);
     EXPECT_EQ(g.max_players, 6);

@@ -84,9 +84,8 @@ TEST(LauncherSidecars, DiscFileListsEveryDisc) {
     ScopedExeDir exe(exe_dir.path);
     write_text(dir.file("2.cue"), "x");
     std::string d1 = dir.file("1.cue"), d2 = dir.file("2.cue"), d3 = dir.file("3.cue");
-    RecompLauncherCDisc discs[] = {{1, 0, d1.c_str(), nullptr},
-                                   {2, 0, d2.c_str(), nullptr},
-                                   {3, 0, d3.c_str(), nullptr}};
+    RecompLauncherCDisc discs[] = {
+        {1, 0, d1.c_str(), nullptr}, {2, 0, d2.c_str(), nullptr}, {3, 0, d3.c_str(), nullptr}};
     RecompLauncherCConfig c = disc_config(discs);
     Model m;
     m.init(c);

@@ -27,21 +27,19 @@ namespace {
 
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         char tmpl[] = "/tmp/shell_assets_XXXXXX";
         path_ = mkdtemp(tmpl);
     }
     ~TempDir() { fs::remove_all(path_); }
-    fs::path operator/(const char* n) const { return path_ / n; }
-    const fs::path& path() const { return path_; }
+    fs::path operator/(const char *n) const { return path_ / n; }
+    const fs::path &path() const { return path_; }
 
 private:
     fs::path path_;
 };
 
-TEST(ShellAssets, NamesBecomePathsInTheAssetsFolder)
-{
+TEST(ShellAssets, NamesBecomePathsInTheAssetsFolder) {
     TempDir dir;
     fs::create_directories(dir / "app/assets");
     const std::string assets = (dir / "app/assets").string();
@@ -70,13 +68,11 @@ TEST(ShellAssets, NamesBecomePathsInTheAssetsFolder)
     EXPECT_EQ(p.filename(), "a.tga");
 }
 
-void write_png(const fs::path& path, int w, int h, const std::vector<uint8_t>& rgba)
-{
+void write_png(const fs::path &path, int w, int h, const std::vector<uint8_t> &rgba) {
     ASSERT_NE(stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4), 0);
 }
 
-TEST(ShellTextures, DecodesPngTgaAndJpegWithinTheLimits)
-{
+TEST(ShellTextures, DecodesPngTgaAndJpegWithinTheLimits) {
     TempDir dir;
     std::vector<uint8_t> px = {10, 20, 30, 255, 200, 210, 220, 255, 12, 22, 33, 128,
                                0,  0,  0,  255, 34,  20,  30,  255, 9,  19, 29, 255};
@@ -96,13 +92,13 @@ TEST(ShellTextures, DecodesPngTgaAndJpegWithinTheLimits)
     // Colour key: every pixel within 24 of the top-left colour loses alpha,
     // including similar ones inside the picture.
     ASSERT_TRUE(launcher_image_decode((dir / "a.png").c_str(), 24, 4096, &img));
-    const int alpha[6] = {img.rgba[3], img.rgba[7], img.rgba[11],
+    const int alpha[6] = {img.rgba[3],  img.rgba[7],  img.rgba[11],
                           img.rgba[15], img.rgba[19], img.rgba[23]};
     EXPECT_EQ(alpha[0], 0);
     EXPECT_EQ(alpha[1], 255);
     EXPECT_EQ(alpha[2], 0);
     EXPECT_EQ(alpha[3], 255);
-    EXPECT_EQ(alpha[4], 0); // red off by exactly 24
+    EXPECT_EQ(alpha[4], 0);  // red off by exactly 24
     EXPECT_EQ(alpha[5], 0);
 
     // A 1 x 1 image keyed with tolerance 0 becomes transparent.
@@ -117,27 +113,25 @@ TEST(ShellTextures, DecodesPngTgaAndJpegWithinTheLimits)
 
 // A PNG signature and header chunk claiming w x h, without pixel data: the
 // size test must refuse it before decoding.
-void write_png_header(const fs::path& path, uint32_t w, uint32_t h)
-{
+void write_png_header(const fs::path &path, uint32_t w, uint32_t h) {
     const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     uint8_t ihdr[25] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     const uint8_t dims[8] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
                              uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
     std::copy(dims, dims + 8, ihdr + 8);
-    ihdr[16] = 8; // bit depth
-    ihdr[17] = 6; // RGBA
+    ihdr[16] = 8;  // bit depth
+    ihdr[17] = 6;  // RGBA
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(sig), 8);
-    f.write(reinterpret_cast<const char*>(ihdr), 25);
+    f.write(reinterpret_cast<const char *>(sig), 8);
+    f.write(reinterpret_cast<const char *>(ihdr), 25);
 }
 
-TEST(ShellTextures, RefusesOversizedMissingAndOtherFormats)
-{
+TEST(ShellTextures, RefusesOversizedMissingAndOtherFormats) {
     TempDir dir;
     LauncherImage img;
     write_png_header(dir / "big.png", 4097, 4096);
     EXPECT_FALSE(launcher_image_decode((dir / "big.png").c_str(), -1, 8192, &img));
-    write_png_header(dir / "cut.png", 4096, 4096); // passes the size test, no pixels
+    write_png_header(dir / "cut.png", 4096, 4096);  // passes the size test, no pixels
     EXPECT_FALSE(launcher_image_decode((dir / "cut.png").c_str(), -1, 8192, &img));
     EXPECT_FALSE(launcher_image_decode((dir / "missing.png").c_str(), -1, 4096, &img));
     EXPECT_FALSE(launcher_image_decode(nullptr, -1, 4096, &img));
@@ -151,10 +145,10 @@ TEST(ShellTextures, RefusesOversizedMissingAndOtherFormats)
     EXPECT_FALSE(launcher_image_decode((dir / "a.gif").c_str(), -1, 4096, &img));
 
     LauncherTexture empty{0, 5, 6};
-    launcher_texture_free(&empty); // no GL call for an empty texture
+    launcher_texture_free(&empty);  // no GL call for an empty texture
     EXPECT_EQ(empty.id, 0u);
     EXPECT_EQ(empty.width, 5);
     launcher_texture_free(nullptr);
 }
 
-} // namespace
+}  // namespace

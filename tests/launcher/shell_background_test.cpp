@@ -11,8 +11,7 @@ namespace {
 
 class BackgroundTest : public HeadlessImGui {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         g_th = nullptr;
         HeadlessImGui::TearDown();
     }
@@ -23,13 +22,12 @@ protected:
         std::vector<ImDrawVert> bg_vertices;
     };
 
-    Counts draw(const LauncherTheme& t, ImVec2 size, float time = 1.0f)
-    {
+    Counts draw(const LauncherTheme &t, ImVec2 size, float time = 1.0f) {
         g_th = &t;
         Counts c{};
         frame([&] {
-            ImDrawList* bg = ImGui::GetBackgroundDrawList();
-            ImDrawList* fg = ImGui::GetForegroundDrawList();
+            ImDrawList *bg = ImGui::GetBackgroundDrawList();
+            ImDrawList *fg = ImGui::GetForegroundDrawList();
             const int b0 = bg->VtxBuffer.Size;
             const int f0 = fg->VtxBuffer.Size;
             draw_crt_background_on(bg, fg, ImVec2(0, 0), size, time);
@@ -41,18 +39,15 @@ protected:
     }
 };
 
-bool same_vertices(const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b)
-{
-    if (a.size() != b.size())
-        return false;
+bool same_vertices(const std::vector<ImDrawVert> &a, const std::vector<ImDrawVert> &b) {
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].pos.x != b[i].pos.x || a[i].pos.y != b[i].pos.y || a[i].col != b[i].col)
             return false;
     return true;
 }
 
-TEST_F(BackgroundTest, UnknownStyleDrawsTheGradient)
-{
+TEST_F(BackgroundTest, UnknownStyleDrawsTheGradient) {
     LauncherTheme base{};
     launcher_theme_genesis(base);
     LauncherTheme seven = base;
@@ -64,15 +59,14 @@ TEST_F(BackgroundTest, UnknownStyleDrawsTheGradient)
     EXPECT_EQ(a.fg, b.fg);
 }
 
-TEST_F(BackgroundTest, ScanLinesOnlyForGradientStyles)
-{
+TEST_F(BackgroundTest, ScanLinesOnlyForGradientStyles) {
     LauncherTheme t{};
-    launcher_theme_default(t); // scanlines on
+    launcher_theme_default(t);  // scanlines on
     struct Case {
         int style;
         bool lines;
     } const cases[] = {{0, true}, {1, false}, {2, false}, {3, true}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         t.bg_style = c.style;
         EXPECT_EQ(draw(t, ImVec2(320, 240)).fg > 0, c.lines) << c.style;
     }
@@ -86,20 +80,18 @@ TEST_F(BackgroundTest, ScanLinesOnlyForGradientStyles)
     EXPECT_EQ(draw(t, ImVec2(320, 240)).fg, 0);
 }
 
-TEST_F(BackgroundTest, SpiralsAddToTheGradient)
-{
+TEST_F(BackgroundTest, SpiralsAddToTheGradient) {
     LauncherTheme t{};
     launcher_theme_dreamcast(t);
     LauncherTheme flat = t;
     flat.bg_style = 0;
     EXPECT_GT(draw(t, ImVec2(800, 600)).bg, draw(flat, ImVec2(800, 600)).bg);
-    t.accent.a = 0.0f; // invisible spirals are skipped
+    t.accent.a = 0.0f;  // invisible spirals are skipped
     flat.accent.a = 0.0f;
     EXPECT_EQ(draw(t, ImVec2(800, 600)).bg, draw(flat, ImVec2(800, 600)).bg);
 }
 
-TEST_F(BackgroundTest, GlassPanesWithoutRingsOnATinyViewport)
-{
+TEST_F(BackgroundTest, GlassPanesWithoutRingsOnATinyViewport) {
     LauncherTheme t{};
     launcher_theme_gamecube(t);
     const Counts big = draw(t, ImVec2(800, 600));
@@ -109,7 +101,7 @@ TEST_F(BackgroundTest, GlassPanesWithoutRingsOnATinyViewport)
     // The panes' colours move from colour a towards colour b along the pane.
     ImVec2 oct[8] = {{0, 0}, {10, 0}, {20, 5}, {20, 10}, {20, 20}, {10, 20}, {0, 15}, {0, 10}};
     frame([&] {
-        ImDrawList* dl = window_draw_list();
+        ImDrawList *dl = window_draw_list();
         const int from = dl->VtxBuffer.Size;
         gamecube_background::glass(dl, oct, IM_COL32(0, 0, 0, 200), IM_COL32(200, 100, 0, 200));
         bool saw_a = false;
@@ -124,15 +116,14 @@ TEST_F(BackgroundTest, GlassPanesWithoutRingsOnATinyViewport)
     });
 }
 
-TEST_F(BackgroundTest, ColumnFieldIsFixedAndTheEyeSettles)
-{
+TEST_F(BackgroundTest, ColumnFieldIsFixedAndTheEyeSettles) {
     using namespace ps2_background_detail;
     EXPECT_FLOAT_EQ(eye_distance(0.0f), 31.0f);
     EXPECT_FLOAT_EQ(eye_distance(6.0f), 30.0f);
     EXPECT_FLOAT_EQ(eye_distance(100.0f), 30.0f);
     EXPECT_FLOAT_EQ(eye_distance(NAN), 31.0f);
-    const Column* a = columns();
-    const Column* b = columns();
+    const Column *a = columns();
+    const Column *b = columns();
     ASSERT_EQ(a, b);
     for (int i = 0; i < kColumnCount; ++i) {
         EXPECT_GE(a[i].height, 3.3f);
@@ -157,4 +148,4 @@ TEST_F(BackgroundTest, ColumnFieldIsFixedAndTheEyeSettles)
     EXPECT_EQ(draw(t, ImVec2(0, 600)).bg, 0);
 }
 
-} // namespace
+}  // namespace

@@ -11,15 +11,13 @@ class CompatTest : public HeadlessImGui {};
 
 struct UrlLog {
     std::vector<std::string> urls;
-    static bool hook(void* user, const char* url)
-    {
-        static_cast<UrlLog*>(user)->urls.push_back(url);
+    static bool hook(void *user, const char *url) {
+        static_cast<UrlLog *>(user)->urls.push_back(url);
         return true;
     }
 };
 
-TEST_F(CompatTest, VisibleTextReachesTheLog)
-{
+TEST_F(CompatTest, VisibleTextReachesTheLog) {
     const std::string text = frame([] {
         ImGui::TextUnformatted("Select game image");
         vui::text_link("Open the project page");
@@ -28,11 +26,10 @@ TEST_F(CompatTest, VisibleTextReachesTheLog)
     EXPECT_NE(text.find("Open the project page"), std::string::npos);
 }
 
-TEST_F(CompatTest, TextLinkClickCallsTheHookWithTheAddressOrLabel)
-{
+TEST_F(CompatTest, TextLinkClickCallsTheHookWithTheAddressOrLabel) {
     UrlLog log;
     vui::set_open_url_hook(&UrlLog::hook, &log);
-    ImGuiIO& io = ImGui::GetIO();
+    ImGuiIO &io = ImGui::GetIO();
     ImVec2 link_min;
     // Frame 1 measures the link; frames 2-4 move there, press, release.
     frame([&] {
@@ -53,19 +50,17 @@ TEST_F(CompatTest, TextLinkClickCallsTheHookWithTheAddressOrLabel)
     vui::text_link_color() = ImVec4(1.0f, 0.0f, 0.0f, 1.0f);
     unsigned underline = 0;
     frame([&] {
-        ImDrawList* dl = window_draw_list();
+        ImDrawList *dl = window_draw_list();
         const int before = dl->VtxBuffer.Size;
         vui::text_link("site");
         for (int i = before; i < dl->VtxBuffer.Size; ++i)
-            if (dl->VtxBuffer[i].col == IM_COL32(255, 0, 0, 255))
-                ++underline;
+            if (dl->VtxBuffer[i].col == IM_COL32(255, 0, 0, 255)) ++underline;
     });
     EXPECT_GT(underline, 0u);
     vui::set_open_url_hook(nullptr, nullptr);
 }
 
-TEST_F(CompatTest, AutoResizedChildTakesItsContentHeightOneFrameLate)
-{
+TEST_F(CompatTest, AutoResizedChildTakesItsContentHeightOneFrameLate) {
     std::vector<float> heights;
     for (int f = 0; f < 3; ++f) {
         frame([&] {
@@ -81,8 +76,7 @@ TEST_F(CompatTest, AutoResizedChildTakesItsContentHeightOneFrameLate)
     EXPECT_EQ(heights[1], heights[2]);
 }
 
-TEST_F(CompatTest, NavigationCursorVisibilityAndColourSlot)
-{
+TEST_F(CompatTest, NavigationCursorVisibilityAndColourSlot) {
     EXPECT_EQ(vui::kColNavCursor, ImGuiCol_NavHighlight);
     frame([] {
         vui::set_nav_cursor_visible(true);
@@ -93,16 +87,14 @@ TEST_F(CompatTest, NavigationCursorVisibilityAndColourSlot)
     });
 }
 
-TEST_F(CompatTest, FontDensitySetsTheGlobalScale)
-{
+TEST_F(CompatTest, FontDensitySetsTheGlobalScale) {
     vui::apply_font_density(2.0f);
     EXPECT_FLOAT_EQ(ImGui::GetIO().FontGlobalScale, 0.5f);
     vui::apply_font_density(0.0f);
     EXPECT_FLOAT_EQ(ImGui::GetIO().FontGlobalScale, 1.0f);
 }
 
-TEST(CompatPad, PressedIsAnEdgeBetweenFeeds)
-{
+TEST(CompatPad, PressedIsAnEdgeBetweenFeeds) {
     using vui::PadKey;
     vui::pad_reset();
     bool down[static_cast<int>(PadKey::Count)] = {};
@@ -118,4 +110,4 @@ TEST(CompatPad, PressedIsAnEdgeBetweenFeeds)
     EXPECT_FALSE(vui::pad_down(PadKey::Start));
 }
 
-} // namespace
+}  // namespace

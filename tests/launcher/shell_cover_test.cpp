@@ -26,14 +26,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void put32(Bytes* b, uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        b->push_back(uint8_t(v >> s));
+void put32(Bytes *b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b->push_back(uint8_t(v >> s));
 }
 
-void chunk(Bytes* b, const char* type, const Bytes& data)
-{
+void chunk(Bytes *b, const char *type, const Bytes &data) {
     put32(b, uint32_t(data.size()));
     const size_t start = b->size();
     b->insert(b->end(), type, type + 4);
@@ -42,8 +39,7 @@ void chunk(Bytes* b, const char* type, const Bytes& data)
 }
 
 // A real PNG (RGBA, noise so it is well above 1 KiB), stored uncompressed.
-Bytes png(uint32_t w, uint32_t h)
-{
+Bytes png(uint32_t w, uint32_t h) {
     Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr;
     put32(&ihdr, w);
@@ -70,8 +66,7 @@ Bytes png(uint32_t w, uint32_t h)
         z.push_back(uint8_t(~n >> 8));
         z.insert(z.end(), raw.begin() + long(off), raw.begin() + long(off + n));
         off += n;
-        if (last)
-            break;
+        if (last) break;
     }
     uint32_t a = 1, s = 0;
     for (uint8_t c : raw) {
@@ -85,8 +80,7 @@ Bytes png(uint32_t w, uint32_t h)
 }
 
 // A PNG header only, padded to `size` bytes.
-Bytes png_header(uint32_t w, uint32_t h, size_t size = 2048)
-{
+Bytes png_header(uint32_t w, uint32_t h, size_t size = 2048) {
     Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     put32(&b, w);
     put32(&b, h);
@@ -96,46 +90,48 @@ Bytes png_header(uint32_t w, uint32_t h, size_t size = 2048)
 
 // FF D8, an APP0 segment, then a frame header of `frame` type; padded.
 Bytes jpeg(uint8_t frame, unsigned w, unsigned h, unsigned comps = 3, size_t size = 2048,
-           bool fill = false)
-{
+           bool fill = false) {
     Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
     b.resize(b.size() + 14, 'j');
-    if (fill)
-        b.push_back(0xFF);
+    if (fill) b.push_back(0xFF);
     const unsigned len = 8 + 3 * comps;
-    b.insert(b.end(), {0xFF, frame, uint8_t(len >> 8), uint8_t(len), 8, uint8_t(h >> 8),
-                       uint8_t(h), uint8_t(w >> 8), uint8_t(w), uint8_t(comps)});
-    for (unsigned c = 0; c < comps; ++c)
-        b.insert(b.end(), {uint8_t(c + 1), 0x11, 0});
+    b.insert(b.end(), {0xFF, frame, uint8_t(len >> 8), uint8_t(len), 8, uint8_t(h >> 8), uint8_t(h),
+                       uint8_t(w >> 8), uint8_t(w), uint8_t(comps)});
+    for (unsigned c = 0; c < comps; ++c) b.insert(b.end(), {uint8_t(c + 1), 0x11, 0});
     b.resize(size, 0);
     return b;
 }
 
-void write_file(const fs::path& p, const Bytes& b)
-{
+void write_file(const fs::path &p, const Bytes &b) {
     std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+    f.write(reinterpret_cast<const char *>(b.data()), long(b.size()));
 }
 
-Bytes read_file(const fs::path& p)
-{
+Bytes read_file(const fs::path &p) {
     std::ifstream f(p, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
-TEST(CoverSerial, NormalFormAndRefusals)
-{
+TEST(CoverSerial, NormalFormAndRefusals) {
     const struct {
-        const char* in;
-        const char* out;  // null: refused
+        const char *in;
+        const char *out;  // null: refused
     } cases[] = {
-        {"abcd_123.45", "ABCD-12345"}, {"ABCD-12345", "ABCD-12345"}, {"ABCD12345", "ABCD-12345"},
-        {"slus-012.34", "SLUS-01234"}, {"ABCD-1234", nullptr},       {"ABCD-123456", nullptr},
-        {"ABCD-1.2345", nullptr},      {"ABCD-12345X", nullptr},     {"AB1D-12345", nullptr},
-        {"ABCD--12345", nullptr},      {"ABCD-12.3.45", nullptr},    {"ABCD-12345.", nullptr},
+        {"abcd_123.45", "ABCD-12345"},
+        {"ABCD-12345", "ABCD-12345"},
+        {"ABCD12345", "ABCD-12345"},
+        {"slus-012.34", "SLUS-01234"},
+        {"ABCD-1234", nullptr},
+        {"ABCD-123456", nullptr},
+        {"ABCD-1.2345", nullptr},
+        {"ABCD-12345X", nullptr},
+        {"AB1D-12345", nullptr},
+        {"ABCD--12345", nullptr},
+        {"ABCD-12.3.45", nullptr},
+        {"ABCD-12345.", nullptr},
         {"", nullptr},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         char out[11] = "unchanged";
         EXPECT_EQ(launcher_cover_serial(c.in, out), c.out ? 1 : 0) << c.in;
         if (c.out) {
@@ -146,8 +142,7 @@ TEST(CoverSerial, NormalFormAndRefusals)
     EXPECT_EQ(launcher_cover_serial(nullptr, out), 0);
 }
 
-TEST(CoverTemplate, OnlyHttpsPathsWithAPlaceholder)
-{
+TEST(CoverTemplate, OnlyHttpsPathsWithAPlaceholder) {
     const std::string long_tail(400 - std::strlen("https://a/{serial}"), 'x');
     const struct {
         std::string text;
@@ -165,13 +160,12 @@ TEST(CoverTemplate, OnlyHttpsPathsWithAPlaceholder)
         {"https://a/{serial}" + long_tail.substr(1), 1},  // 399 characters
         {"https://a/{serial}" + long_tail, 0},            // 400 characters
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(launcher_cover_template_ok(c.text.c_str()), c.ok) << c.text;
     EXPECT_EQ(launcher_cover_template_ok(nullptr), 0);
 }
 
-TEST(CoverCheck, AcceptsOnlyPicturesOfSensibleSize)
-{
+TEST(CoverCheck, AcceptsOnlyPicturesOfSensibleSize) {
     Bytes html(4096, ' ');
     std::memcpy(html.data(), "<html>", 6);
     Bytes sos_first = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08};
@@ -181,7 +175,7 @@ TEST(CoverCheck, AcceptsOnlyPicturesOfSensibleSize)
     Bytes past_end = jpeg(0xC0, 600, 600);
     past_end[4] = 0xFF;  // APP0 length runs past the file
     const struct {
-        const char* name;
+        const char *name;
         Bytes data;
         int ok;
     } cases[] = {
@@ -204,14 +198,13 @@ TEST(CoverCheck, AcceptsOnlyPicturesOfSensibleSize)
         {"jpeg segment past end", past_end, 0},
         {"html", html, 0},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(launcher_cover_check_bytes(c.data.data(), c.data.size()), c.ok) << c.name;
 }
 
 class CoverDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/shell_cover_XXXXXX";
         dir_ = mkdtemp(tmpl);
         fs::create_directories(dir_ / "bin");
@@ -222,8 +215,7 @@ protected:
         setenv("FAKE_DIR", dir_.c_str(), 1);
         g_cover_fetch_max_polls = 601;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setenv("PATH", saved_path_.c_str(), 1);
         unsetenv("LD_AUDIT");
         g_cover_fetch_max_polls = 601;
@@ -233,8 +225,7 @@ protected:
     // The fake curl logs its arguments, then answers by the serial in the
     // URL's last component: "<serial>.mode" holds "<code> <exit>" (or
     // "hang"), "<serial>.body" the bytes written to the -o path.
-    void install_curl()
-    {
+    void install_curl() {
         const fs::path p = dir_ / "bin" / "curl";
         std::ofstream f(p);
         f << "#!/bin/sh\n"
@@ -252,35 +243,28 @@ protected:
         f.close();
         chmod(p.c_str(), 0755);
     }
-    void answer(const char* serial, const std::string& mode, const Bytes& body = {})
-    {
+    void answer(const char *serial, const std::string &mode, const Bytes &body = {}) {
         std::ofstream(dir_ / (std::string(serial) + ".mode")) << mode << "\n";
-        if (!body.empty())
-            write_file(dir_ / (std::string(serial) + ".body"), body);
+        if (!body.empty()) write_file(dir_ / (std::string(serial) + ".body"), body);
     }
-    int fetch(std::vector<const char*> serials, char* found)
-    {
+    int fetch(std::vector<const char *> serials, char *found) {
         return launcher_cover_fetch_sync("https://covers.example/{serial}.jpg", serials.data(),
                                          int(serials.size()), dest_.c_str(), nullptr, nullptr,
                                          found);
     }
-    std::vector<std::vector<std::string>> attempts()
-    {
+    std::vector<std::vector<std::string>> attempts() {
         std::ifstream f(dir_ / "args");
         std::vector<std::vector<std::string>> out(1);
         for (std::string l; std::getline(f, l);) {
-            if (l == "--")
-                out.emplace_back();
-            else
-                out.back().push_back(l);
+            if (l == "--") out.emplace_back();
+            else out.back().push_back(l);
         }
         out.pop_back();
         return out;
     }
     // Nothing of the download is left beside the destination.
-    void expect_no_leftovers()
-    {
-        for (const auto& e : fs::directory_iterator(dir_ / "game"))
+    void expect_no_leftovers() {
+        for (const auto &e : fs::directory_iterator(dir_ / "game"))
             EXPECT_EQ(e.path().filename(), "launcher-cover.jpg") << e.path();
     }
 
@@ -289,8 +273,7 @@ protected:
     std::string saved_path_;
 };
 
-TEST_F(CoverDir, FakeCurlSuccessStoresTheCheckedPicture)
-{
+TEST_F(CoverDir, FakeCurlSuccessStoresTheCheckedPicture) {
     install_curl();
     const Bytes picture = png(64, 64);
     answer("ABCD-12345", "200 0", picture);
@@ -303,9 +286,20 @@ TEST_F(CoverDir, FakeCurlSuccessStoresTheCheckedPicture)
 
     const auto a = attempts();
     ASSERT_EQ(a.size(), 1u);
-    const std::vector<std::string> want = {
-        "-s", "-S", "-L", "--max-time", "20", "--proto", "=https", "--proto-redir", "=https",
-        "-o", dest_ + ".part", "-w", "%{http_code}", "https://covers.example/ABCD-12345.jpg"};
+    const std::vector<std::string> want = {"-s",
+                                           "-S",
+                                           "-L",
+                                           "--max-time",
+                                           "20",
+                                           "--proto",
+                                           "=https",
+                                           "--proto-redir",
+                                           "=https",
+                                           "-o",
+                                           dest_ + ".part",
+                                           "-w",
+                                           "%{http_code}",
+                                           "https://covers.example/ABCD-12345.jpg"};
     EXPECT_EQ(a[0], want);
     std::ifstream env(dir_ / "env");
     std::string line;
@@ -319,14 +313,13 @@ TEST_F(CoverDir, FakeCurlSuccessStoresTheCheckedPicture)
     EXPECT_EQ(image.rgba.size(), 64u * 64u * 4u);
 }
 
-TEST_F(CoverDir, FakeCurlFailuresKeepTheOldCover)
-{
+TEST_F(CoverDir, FakeCurlFailuresKeepTheOldCover) {
     const Bytes old_cover = png(64, 64);
     Bytes oversized = png_header(100, 100, 8388609);
     Bytes html(4096, ' ');
     std::memcpy(html.data(), "<html>", 6);
     const struct {
-        const char* name;
+        const char *name;
         std::string mode;
         Bytes body;
         int polls;
@@ -343,7 +336,7 @@ TEST_F(CoverDir, FakeCurlFailuresKeepTheOldCover)
         {"status too long", "2000 0", png(64, 64), 601, kCoverTransport},
     };
     install_curl();
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         fs::remove(dir_ / "ABCD-12345.body");
         answer("ABCD-12345", c.mode, c.body);
         write_file(dest_, old_cover);
@@ -356,8 +349,7 @@ TEST_F(CoverDir, FakeCurlFailuresKeepTheOldCover)
     }
 }
 
-TEST_F(CoverDir, SequenceOverSeveralSerials)
-{
+TEST_F(CoverDir, SequenceOverSeveralSerials) {
     install_curl();
     Bytes html(4096, ' ');
     answer("AAAA-00001", "404 0");
@@ -381,17 +373,16 @@ TEST_F(CoverDir, SequenceOverSeveralSerials)
     expect_no_leftovers();
 }
 
-TEST_F(CoverDir, MissingCurlStopsAfterOneAttempt)
-{
+TEST_F(CoverDir, MissingCurlStopsAfterOneAttempt) {
     int calls = 0;
-    auto counting = [](void* user, const char* url, const char* out) {
-        ++*static_cast<int*>(user);
+    auto counting = [](void *user, const char *url, const char *out) {
+        ++*static_cast<int *>(user);
         return launcher_cover_fetch_curl(nullptr, url, out);
     };
-    const char* serials[] = {"AAAA-00001", "BBBB-00002"};
+    const char *serials[] = {"AAAA-00001", "BBBB-00002"};
     char found[16];
-    EXPECT_EQ(launcher_cover_fetch_sync("https://c.example/{serial}.jpg", serials, 2,
-                                        dest_.c_str(), counting, &calls, found),
+    EXPECT_EQ(launcher_cover_fetch_sync("https://c.example/{serial}.jpg", serials, 2, dest_.c_str(),
+                                        counting, &calls, found),
               kCoverNoTool);
     EXPECT_EQ(calls, 1);
     char tool[1024];
@@ -405,29 +396,27 @@ TEST_F(CoverDir, MissingCurlStopsAfterOneAttempt)
     EXPECT_EQ(std::string(tool), (dir_ / "bin" / "curl").string());
 }
 
-TEST_F(CoverDir, InputsRefusedBeforeAnyFetch)
-{
+TEST_F(CoverDir, InputsRefusedBeforeAnyFetch) {
     int calls = 0;
-    auto never = [](void* user, const char*, const char*) {
-        ++*static_cast<int*>(user);
+    auto never = [](void *user, const char *, const char *) {
+        ++*static_cast<int *>(user);
         return 0;
     };
-    const char* one[] = {"ABCD-12345"};
+    const char *one[] = {"ABCD-12345"};
     const std::string long_dest(1025, 'd');
     std::string long_template = "https://a/";
-    for (int i = 0; i < 48; ++i)
-        long_template += "{serial}";
+    for (int i = 0; i < 48; ++i) long_template += "{serial}";
     char found[16];
     EXPECT_EQ(launcher_cover_fetch_sync("https://a/{serial}", one, 1, "", never, &calls, found),
               kCoverCannotSave);
     EXPECT_EQ(launcher_cover_fetch_sync("https://a/{serial}", one, 1, long_dest.c_str(), never,
                                         &calls, found),
               kCoverCannotSave);
-    EXPECT_EQ(launcher_cover_fetch_sync("http://a/{serial}", one, 1, dest_.c_str(), never,
-                                        &calls, found),
-              kCoverBadTemplate);
-    EXPECT_EQ(launcher_cover_fetch_sync(long_template.c_str(), one, 1, dest_.c_str(), never,
-                                        &calls, found),
+    EXPECT_EQ(
+        launcher_cover_fetch_sync("http://a/{serial}", one, 1, dest_.c_str(), never, &calls, found),
+        kCoverBadTemplate);
+    EXPECT_EQ(launcher_cover_fetch_sync(long_template.c_str(), one, 1, dest_.c_str(), never, &calls,
+                                        found),
               kCoverNoSerial);  // the URL would exceed 447 characters
     EXPECT_EQ(calls, 0);
     // The curl fetcher itself refuses a URL that would need quoting.
@@ -438,8 +427,7 @@ TEST_F(CoverDir, InputsRefusedBeforeAnyFetch)
     EXPECT_FALSE(fs::exists(dir_ / "args"));
 }
 
-TEST_F(CoverDir, ThreadPublishesTheResult)
-{
+TEST_F(CoverDir, ThreadPublishesTheResult) {
     install_curl();
     answer("ABCD-12345", "200 0", png(64, 64));
     CoverJob job{};
@@ -457,8 +445,7 @@ TEST_F(CoverDir, ThreadPublishesTheResult)
     EXPECT_STREQ(launcher_cover_status_text(job.result), "Cover saved.");
 }
 
-TEST_F(CoverDir, DecodeOnlyAfterTheCheck)
-{
+TEST_F(CoverDir, DecodeOnlyAfterTheCheck) {
     const fs::path p = dir_ / "game" / "cover.png";
     write_file(p, png(63, 64));  // decodable, but below the smallest side
     LauncherImage image;
@@ -471,11 +458,10 @@ TEST_F(CoverDir, DecodeOnlyAfterTheCheck)
     EXPECT_EQ(launcher_cover_check_file(""), 0);
 }
 
-TEST_F(CoverDir, GalleryScanOrderAndFilters)
-{
+TEST_F(CoverDir, GalleryScanOrderAndFilters) {
     const fs::path game = dir_ / "art" / "GAME-1";
     fs::create_directories(game);
-    for (const char* name : {"Disc.PNG", "back.jpg", "a_front.jpeg", "zz.tga", "Front2.png",
+    for (const char *name : {"Disc.PNG", "back.jpg", "a_front.jpeg", "zz.tga", "Front2.png",
                              "backfront.png", "cover.JPG", "cover.webp", ".png", "notes.txt"})
         std::ofstream(game / name) << "x";
     fs::create_directory(game / "folder.png");
@@ -486,7 +472,7 @@ TEST_F(CoverDir, GalleryScanOrderAndFilters)
         big << 'x';
     }
     std::vector<std::string> names;
-    for (const fs::path& p : launcher_artwork::scan(dir_ / "art" / "." / "", "GAME-1")) {
+    for (const fs::path &p : launcher_artwork::scan(dir_ / "art" / "." / "", "GAME-1")) {
         EXPECT_EQ(p.parent_path(), game);
         names.push_back(p.filename().string());
     }
@@ -500,8 +486,8 @@ TEST_F(CoverDir, GalleryScanOrderAndFilters)
     EXPECT_EQ(launcher_artwork::rank("/x/disc2.png"), 2);
     EXPECT_EQ(launcher_artwork::rank("/front/"), 3);
 
-    for (const std::string& key : {std::string(65, 'a'), std::string("a/b"), std::string(".a"),
-                                  std::string(""), std::string("..")})
+    for (const std::string &key : {std::string(65, 'a'), std::string("a/b"), std::string(".a"),
+                                   std::string(""), std::string("..")})
         EXPECT_TRUE(launcher_artwork::scan(dir_ / "art", key).empty()) << key;
     EXPECT_TRUE(launcher_artwork::scan(dir_ / "art", "missing").empty());
     fs::create_directories(dir_ / "art" / std::string(64, 'k'));
@@ -509,8 +495,7 @@ TEST_F(CoverDir, GalleryScanOrderAndFilters)
     EXPECT_EQ(launcher_artwork::scan(dir_ / "art", std::string(64, 'k')).size(), 1u);
 }
 
-TEST_F(CoverDir, FolderUrls)
-{
+TEST_F(CoverDir, FolderUrls) {
     fs::create_directories(dir_ / "My Games" / "\xc3\xa9t\xc3\xa9");
     std::ofstream(dir_ / "file.txt") << "x";
     std::string url, error;

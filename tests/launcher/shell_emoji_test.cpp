@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string u8(uint32_t c)
-{
+std::string u8(uint32_t c) {
     std::string s;
     if (c < 0x80) {
         s += static_cast<char>(c);
@@ -34,48 +33,41 @@ std::string u8(uint32_t c)
     return s;
 }
 
-std::string seq(std::initializer_list<uint32_t> cps)
-{
+std::string seq(std::initializer_list<uint32_t> cps) {
     std::string s;
-    for (uint32_t c : cps)
-        s += u8(c);
+    for (uint32_t c : cps) s += u8(c);
     return s;
 }
 
-size_t element(const std::string& s)
-{
-    return scan_element(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+size_t element(const std::string &s) {
+    return scan_element(reinterpret_cast<const unsigned char *>(s.data()), s.size());
 }
 
 // A renderer that always gives a 2 x 2 picture.
-int fake_render(const char*, size_t, int h, EmojiImage* out)
-{
+int fake_render(const char *, size_t, int h, EmojiImage *out) {
     out->width = 2;
     out->height = 2;
-    out->pixels = static_cast<uint8_t*>(std::calloc(16, 1));
+    out->pixels = static_cast<uint8_t *>(std::calloc(16, 1));
     (void)h;
     return 1;
 }
 
-int failing_render(const char*, size_t, int, EmojiImage*) { return 0; }
+int failing_render(const char *, size_t, int, EmojiImage *) { return 0; }
 
 class EmojiTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         emoji_reset();
         emoji_set_renderer(fake_render);
         g_emoji_px = 18;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         emoji_set_renderer(nullptr);
         emoji_reset();
     }
 };
 
-TEST_F(EmojiTest, ElementBoundaries)
-{
+TEST_F(EmojiTest, ElementBoundaries) {
     struct Case {
         std::string text;
         size_t want;
@@ -94,20 +86,18 @@ TEST_F(EmojiTest, ElementBoundaries)
         {seq({0x1F3F4, 0xE0067, 0xE0062, 0xE0065, 0xE006E, 0xE0067, 0xE007F}), 28},
         {seq({0x1F3F4, 0xE0067, 0xE0062, 0xE0065}), 4},
         {seq({0x1F44D, 0x1F3FB}), 8},
-        {seq({0x1F3FB, 0x1F3FB}), 4}, // a modifier takes no modifier
+        {seq({0x1F3FB, 0x1F3FB}), 4},  // a modifier takes no modifier
         {"a", 0},
         {"", 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(element(c.text), c.want) << c.text;
+    for (const Case &c : cases) EXPECT_EQ(element(c.text), c.want) << c.text;
     uint32_t cp = 0;
     const unsigned char bad[] = {0xC3};
     EXPECT_EQ(utf8_decode(bad, 1, &cp), 1u);
     EXPECT_EQ(cp, 0xFFFDu);
 }
 
-TEST_F(EmojiTest, PlaceholdersAndRestore)
-{
+TEST_F(EmojiTest, PlaceholdersAndRestore) {
     const std::string family = seq({0x1F468, 0x200D, 0x1F469});
     const std::string text = "hi " + family + " and " + family + seq({0x200D}) + "!";
     char out[256];
@@ -136,8 +126,7 @@ TEST_F(EmojiTest, PlaceholdersAndRestore)
     EXPECT_EQ(std::string(out), family);
 }
 
-TEST_F(EmojiTest, FailedRenderingAndLimitsKeepTheText)
-{
+TEST_F(EmojiTest, FailedRenderingAndLimitsKeepTheText) {
     emoji_set_renderer(failing_render);
     const std::string smile = seq({0x1F600});
     char out[64];
@@ -145,7 +134,7 @@ TEST_F(EmojiTest, FailedRenderingAndLimitsKeepTheText)
     EXPECT_EQ(std::string(out), smile);
     ASSERT_EQ(g_emoji_sprites.size(), 1u);
     EXPECT_FALSE(g_emoji_sprites[0].has_image);
-    emoji_display(smile.c_str(), out, sizeof out); // not retried
+    emoji_display(smile.c_str(), out, sizeof out);  // not retried
     EXPECT_EQ(g_emoji_sprites.size(), 1u);
 
     emoji_set_renderer(fake_render);
@@ -157,7 +146,7 @@ TEST_F(EmojiTest, FailedRenderingAndLimitsKeepTheText)
         emoji_display(last.c_str(), out, sizeof out);
     }
     EXPECT_EQ(g_emoji_sprites.size(), 1024u);
-    EXPECT_EQ(std::string(out), last); // the 1,025th distinct sequence stays text
+    EXPECT_EQ(std::string(out), last);  // the 1,025th distinct sequence stays text
     emoji_reset();
     g_emoji_px = 18;
     g_emoji_sprite_bytes = kEmojiMaxSpriteBytes + 1;
@@ -166,8 +155,7 @@ TEST_F(EmojiTest, FailedRenderingAndLimitsKeepTheText)
     EXPECT_TRUE(g_emoji_sprites.empty());
 }
 
-TEST_F(EmojiTest, FlagsComeFromTheSheet)
-{
+TEST_F(EmojiTest, FlagsComeFromTheSheet) {
     EXPECT_FALSE(emoji_flag_sheet_set(nullptr, 520, 390));
     std::vector<uint8_t> bad(500 * 390 * 4, 0);
     EXPECT_FALSE(emoji_flag_sheet_set(bad.data(), 500, 390));
@@ -175,7 +163,7 @@ TEST_F(EmojiTest, FlagsComeFromTheSheet)
     // Cell F,R (row 5, column 17) of 20 x 15: opaque red.
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 20; ++x) {
-            uint8_t* p = &sheet[((5 * 15 + y) * 520 + 17 * 20 + x) * 4];
+            uint8_t *p = &sheet[((5 * 15 + y) * 520 + 17 * 20 + x) * 4];
             p[0] = 255;
             p[3] = 255;
         }
@@ -192,29 +180,26 @@ TEST_F(EmojiTest, FlagsComeFromTheSheet)
     EXPECT_EQ(recomp_emoji_render(nullptr, 0, 30, &img), 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 class EmojiFieldTest : public HeadlessImGui {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HeadlessImGui::SetUp();
         emoji_reset();
         emoji_set_renderer(fake_render);
         g_emoji_px = 18;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         emoji_set_renderer(nullptr);
         emoji_reset();
         HeadlessImGui::TearDown();
     }
 };
 
-TEST_F(EmojiFieldTest, EditsShowPlaceholdersAndKeepTheCursorAfterThem)
-{
+TEST_F(EmojiFieldTest, EditsShowPlaceholdersAndKeepTheCursorAfterThem) {
     const std::string smile = seq({0x1F600});
     char buf[64];
     std::snprintf(buf, sizeof buf, "a%sb", smile.c_str());
@@ -223,7 +208,7 @@ TEST_F(EmojiFieldTest, EditsShowPlaceholdersAndKeepTheCursorAfterThem)
     d.Buf = buf;
     d.BufSize = sizeof buf;
     d.BufTextLen = static_cast<int>(std::strlen(buf));
-    d.CursorPos = 1 + static_cast<int>(smile.size()); // after the emoji
+    d.CursorPos = 1 + static_cast<int>(smile.size());  // after the emoji
     EXPECT_EQ(emoji_input_callback(&d), 0);
     const std::string ph = u8(0xF0000);
     EXPECT_EQ(std::string(buf), "a" + ph + "b");
@@ -242,4 +227,4 @@ TEST_F(EmojiFieldTest, EditsShowPlaceholdersAndKeepTheCursorAfterThem)
     EXPECT_EQ(emoji_input_callback(&d), 0);
 }
 
-} // namespace
+}  // namespace

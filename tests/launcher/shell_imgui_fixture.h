@@ -11,31 +11,27 @@
 
 class HeadlessImGui : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ctx_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
+        ImGuiIO &io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.LogFilename = nullptr;
         io.DisplaySize = ImVec2(1100.0f, 880.0f);
         io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
+        unsigned char *pixels = nullptr;
         int w = 0;
         int h = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
         io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
     }
 
-    void TearDown() override
-    {
-        if (in_frame_)
-            end_frame();
+    void TearDown() override {
+        if (in_frame_) end_frame();
         ImGui::DestroyContext(ctx_);
     }
 
     // Starts a frame with one full-screen window "test" and the log capturing.
-    void begin_frame()
-    {
+    void begin_frame() {
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -45,9 +41,8 @@ protected:
     }
 
     // Ends the frame; returns the text logged while it ran.
-    std::string end_frame()
-    {
-        ImGuiContext& g = *GImGui;
+    std::string end_frame() {
+        ImGuiContext &g = *GImGui;
         std::string text = g.LogBuffer.c_str();
         ImGui::LogFinish();
         ImGui::End();
@@ -56,16 +51,16 @@ protected:
         return text;
     }
 
-    ImDrawList* window_draw_list() { return ImGui::GetWindowDrawList(); }
+    ImDrawList *window_draw_list() { return ImGui::GetWindowDrawList(); }
 
     // Runs `body` inside one frame and returns the logged text.
-    template <typename F> std::string frame(F&& body)
-    {
+    template <typename F>
+    std::string frame(F &&body) {
         begin_frame();
         body();
         return end_frame();
     }
 
-    ImGuiContext* ctx_ = nullptr;
+    ImGuiContext *ctx_ = nullptr;
     bool in_frame_ = false;
 };

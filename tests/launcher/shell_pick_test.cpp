@@ -21,16 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void touch(const fs::path& p)
-{
+void touch(const fs::path &p) {
     std::ofstream f(p);
     f << "x";
 }
 
 class PickTest : public HeadlessImGui {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HeadlessImGui::SetUp();
         char tmpl[] = "/tmp/shell_pick_XXXXXX";
         dir_ = mkdtemp(tmpl);
@@ -38,15 +36,14 @@ protected:
         saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
         saved_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("PATH", (dir_ / "bin").c_str(), 1);
-        for (const char* v : {"VESSA_UI_BUILTIN_FILE_PICKER", "XDG_SESSION_DESKTOP",
+        for (const char *v : {"VESSA_UI_BUILTIN_FILE_PICKER", "XDG_SESSION_DESKTOP",
                               "XDG_CURRENT_DESKTOP", "RECOMP_APPIMAGE_PATH", "RECOMP_DISC_HINT"})
             unsetenv(v);
         g_picker = BuiltinPickerState{};
         g_native_picker_failed = false;
         launcher_theme_genesis(theme_);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setenv("PATH", saved_path_.c_str(), 1);
         setenv("HOME", saved_home_.c_str(), 1);
         g_picker = BuiltinPickerState{};
@@ -55,8 +52,7 @@ protected:
         HeadlessImGui::TearDown();
     }
 
-    void fake(const char* name, const std::string& out, int rc)
-    {
+    void fake(const char *name, const std::string &out, int rc) {
         const fs::path p = dir_ / "bin" / name;
         std::ofstream f(p);
         f << "#!/bin/sh\nprintf '%s' '" << out << "'\nexit " << rc << "\n";
@@ -76,22 +72,18 @@ struct Answers {
     std::vector<std::vector<std::string>> many;
 };
 
-PickRequest request(int kind, Answers* a)
-{
+PickRequest request(int kind, Answers *a) {
     PickRequest r;
     r.kind = kind;
-    r.on_pick = [a](const char* p) {
-        if (p)
-            a->picks.push_back(p);
-        else
-            ++a->cancels;
+    r.on_pick = [a](const char *p) {
+        if (p) a->picks.push_back(p);
+        else ++a->cancels;
     };
     r.on_pick_many = [a](std::vector<std::string> v) { a->many.push_back(std::move(v)); };
     return r;
 }
 
-TEST_F(PickTest, RoutingBetweenDesktopDialogsAndTheBuiltInBrowser)
-{
+TEST_F(PickTest, RoutingBetweenDesktopDialogsAndTheBuiltInBrowser) {
     Answers a;
     fake("zenity", "/roms/a.bin\n", 0);
     ui_pick(nullptr, request(0, &a));
@@ -112,11 +104,11 @@ TEST_F(PickTest, RoutingBetweenDesktopDialogsAndTheBuiltInBrowser)
     EXPECT_TRUE(a.many[0].empty());
 
     struct Env {
-        const char* value;
+        const char *value;
         bool builtin;
     } const envs[] = {{"0", false}, {"FALSE", false}, {"false", false},
-                      {"no", true},  {"1", true},      {"", false}};
-    for (const Env& e : envs) {
+                      {"no", true}, {"1", true},      {"", false}};
+    for (const Env &e : envs) {
         setenv("VESSA_UI_BUILTIN_FILE_PICKER", e.value, 1);
         g_picker = BuiltinPickerState{};
         ui_pick(nullptr, request(0, &a));
@@ -152,8 +144,7 @@ TEST_F(PickTest, RoutingBetweenDesktopDialogsAndTheBuiltInBrowser)
     EXPECT_FALSE(builtin_file_picker_should_be_offered());
 }
 
-TEST_F(PickTest, LoadingTheBrowserChoosesItsStartFolder)
-{
+TEST_F(PickTest, LoadingTheBrowserChoosesItsStartFolder) {
     fs::create_directories(dir_ / "roms");
     touch(dir_ / "roms/game.bin");
     PickRequest r;
@@ -189,46 +180,46 @@ TEST_F(PickTest, LoadingTheBrowserChoosesItsStartFolder)
     EXPECT_EQ(std::string(g_picker.folder), (dir_ / "roms").string());
 }
 
-TEST_F(PickTest, FinishingResetsBeforeTheCallbackRuns)
-{
+TEST_F(PickTest, FinishingResetsBeforeTheCallbackRuns) {
     Answers a;
     bool was_open = true;
     PickRequest r = request(0, &a);
-    r.on_pick = [&](const char* p) {
+    r.on_pick = [&](const char *p) {
         was_open = g_picker.open;
         a.picks.push_back(p ? p : "(null)");
         PickRequest next;
-        open_builtin_picker(nullptr, next); // a callback may open a new request
+        open_builtin_picker(nullptr, next);  // a callback may open a new request
     };
     open_builtin_picker(nullptr, std::move(r));
     std::snprintf(g_picker.name, sizeof g_picker.name, "/roms/n.bin");
-    builtin_picker_finish(g_picker.name); // the path lives in g_picker itself
+    builtin_picker_finish(g_picker.name);  // the path lives in g_picker itself
     EXPECT_FALSE(was_open);
     EXPECT_EQ(a.picks, std::vector<std::string>{"/roms/n.bin"});
     EXPECT_TRUE(g_picker.open);
-    builtin_picker_finish(nullptr); // no callback: dropped
+    builtin_picker_finish(nullptr);  // no callback: dropped
     EXPECT_FALSE(g_picker.open);
 }
 
-TEST_F(PickTest, PatternTest)
-{
+TEST_F(PickTest, PatternTest) {
     struct Case {
-        const char* path;
+        const char *path;
         std::vector<std::string> patterns;
         bool want;
     } const cases[] = {
-        {"/r/Demo.GEN", {"*.gen"}, true}, {"/r/a.bin", {"bin"}, false},
-        {"/r/a.bin", {}, true},           {"/r/a.bin", {"*.md", ""}, true},
-        {"/r/x", {"x"}, true},            {"/r/", {"*.bin"}, false},
-        {"/r/a.bin", {"*"}, true},        {"/r/a.bin.gz", {"*.bin"}, false},
+        {"/r/Demo.GEN", {"*.gen"}, true},
+        {"/r/a.bin", {"bin"}, false},
+        {"/r/a.bin", {}, true},
+        {"/r/a.bin", {"*.md", ""}, true},
+        {"/r/x", {"x"}, true},
+        {"/r/", {"*.bin"}, false},
+        {"/r/a.bin", {"*"}, true},
+        {"/r/a.bin.gz", {"*.bin"}, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(picker_matches(c.path, c.patterns), c.want) << c.path;
+    for (const Case &c : cases) EXPECT_EQ(picker_matches(c.path, c.patterns), c.want) << c.path;
 }
 
-TEST_F(PickTest, RomRequestTitleAndStartPath)
-{
-    const char* pats[] = {"*.bin", nullptr, "*.md"};
+TEST_F(PickTest, RomRequestTitleAndStartPath) {
+    const char *pats[] = {"*.bin", nullptr, "*.md"};
     PickRequest r = rom_pick_request(nullptr, nullptr, pats, 3, "Sega Genesis ROM", false);
     EXPECT_EQ(r.title, "Select game file");
     EXPECT_EQ(r.patterns, (std::vector<std::string>{"*.bin", "*.md"}));
@@ -245,32 +236,29 @@ TEST_F(PickTest, RomRequestTitleAndStartPath)
     EXPECT_TRUE(r.embedded);
 }
 
-TEST_F(PickTest, ListingSortsFoldersFirstAndFollowsLinks)
-{
+TEST_F(PickTest, ListingSortsFoldersFirstAndFollowsLinks) {
     const fs::path d = dir_ / "list";
     fs::create_directories(d / "Zed");
-    for (const char* n : {"b.bin", "A.bin", "a.md", ".hidden.bin"})
-        touch(d / n);
+    for (const char *n : {"b.bin", "A.bin", "a.md", ".hidden.bin"}) touch(d / n);
     fs::create_directory_symlink(d / "Zed", d / "link-to-dir");
     fs::create_symlink(d / "nowhere", d / "dangling");
     bool opened = false;
     std::vector<PickerEntry> e = picker_list_entries(d.c_str(), 0, {}, &opened);
     ASSERT_TRUE(opened);
     std::vector<std::string> names;
-    for (const PickerEntry& x : e)
+    for (const PickerEntry &x : e)
         names.push_back(x.path.filename().string() + (x.is_dir ? "/" : ""));
     EXPECT_EQ(names, (std::vector<std::string>{"link-to-dir/", "Zed/", ".hidden.bin", "A.bin",
                                                "a.md", "b.bin"}));
     e = picker_list_entries(d.c_str(), 0, {"*.bin"}, &opened);
-    EXPECT_EQ(e.size(), 5u); // two folders and three .bin files
+    EXPECT_EQ(e.size(), 5u);  // two folders and three .bin files
     e = picker_list_entries(d.c_str(), 3, {}, &opened);
     EXPECT_EQ(e.size(), 2u);
     e = picker_list_entries("", 0, {}, &opened);
     EXPECT_FALSE(opened);
 }
 
-TEST_F(PickTest, BrowserActionsForEveryKind)
-{
+TEST_F(PickTest, BrowserActionsForEveryKind) {
     Answers a;
     const fs::path d = dir_ / "x";
     fs::create_directories(d);
@@ -332,7 +320,7 @@ TEST_F(PickTest, BrowserActionsForEveryKind)
     // Kind 1: ticked files from two folders, in ticking order.
     r = request(1, &a);
     open_builtin_picker(nullptr, r);
-    picker_add_selected(false); // nothing ticked: nothing happens
+    picker_add_selected(false);  // nothing ticked: nothing happens
     EXPECT_TRUE(g_picker.open);
     picker_toggle_selected("/one/b.bin", true);
     picker_toggle_selected("/two/a.bin", true);
@@ -359,8 +347,7 @@ TEST_F(PickTest, BrowserActionsForEveryKind)
     EXPECT_GE(a.cancels, 1);
 }
 
-TEST_F(PickTest, BrowserFrameShowsItsLinesAndRows)
-{
+TEST_F(PickTest, BrowserFrameShowsItsLinesAndRows) {
     const fs::path d = dir_ / "shown";
     fs::create_directories(d / "sub");
     touch(d / "Game.bin");
@@ -369,17 +356,20 @@ TEST_F(PickTest, BrowserFrameShowsItsLinesAndRows)
     r.filter_label = "Sega Genesis ROM";
     r.start_path = d.string();
     open_builtin_picker(nullptr, r);
-    const std::string text = frame([&] { draw_builtin_rom_picker_contents(nullptr, theme_, false); });
-    for (const char* want : {"Select file", "Built-in browser (no desktop file-picker service "
-                                            "required)",
+    const std::string text =
+        frame([&] { draw_builtin_rom_picker_contents(nullptr, theme_, false); });
+    for (const char *want : {"Select file",
+                             "Built-in browser (no desktop file-picker service "
+                             "required)",
                              "Showing: Sega Genesis ROM (.bin)", "[Folder] sub", "Game.bin",
                              "Use selected file", "Cancel"})
         EXPECT_NE(text.find(want), std::string::npos) << want;
     EXPECT_EQ(text.find("##"), std::string::npos);
 
     std::snprintf(g_picker.folder, sizeof g_picker.folder, "%s", "");
-    const std::string empty = frame([&] { draw_builtin_rom_picker_contents(nullptr, theme_, false); });
+    const std::string empty =
+        frame([&] { draw_builtin_rom_picker_contents(nullptr, theme_, false); });
     EXPECT_NE(empty.find("Unable to open this folder."), std::string::npos);
 }
 
-} // namespace
+}  // namespace

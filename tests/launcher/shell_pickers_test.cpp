@@ -19,15 +19,13 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> g_messages;
-void record_message(const char* title, const char* text)
-{
+void record_message(const char *title, const char *text) {
     g_messages.push_back(std::string(title) + "|" + text);
 }
 
 class PickersTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/shell_pickers_XXXXXX";
         dir_ = mkdtemp(tmpl);
         fs::create_directories(dir_ / "bin");
@@ -40,8 +38,7 @@ protected:
         g_messages.clear();
         launcher_picker_set_message_hook(record_message);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setenv("PATH", saved_path_.c_str(), 1);
         launcher_picker_set_message_hook(nullptr);
         fs::remove_all(dir_);
@@ -50,8 +47,7 @@ protected:
     // A fake dialog program: logs its arguments (one per line) and its
     // environment of interest, prints `out`, writes `err` to stderr, exits
     // with `rc`. Only shell built-ins are used, so no PATH is needed.
-    void fake(const char* name, const std::string& out, int rc, const std::string& err = "")
-    {
+    void fake(const char *name, const std::string &out, int rc, const std::string &err = "") {
         const fs::path p = dir_ / "bin" / name;
         std::ofstream f(p);
         f << "#!/bin/sh\n"
@@ -65,18 +61,15 @@ protected:
         chmod(p.c_str(), 0755);
     }
 
-    std::vector<std::string> logged_args()
-    {
+    std::vector<std::string> logged_args() {
         std::ifstream f(dir_ / "log");
         std::vector<std::string> lines;
-        for (std::string l; std::getline(f, l);)
-            lines.push_back(l);
+        for (std::string l; std::getline(f, l);) lines.push_back(l);
         fs::remove(dir_ / "log");
         return lines;
     }
 
-    std::string logged_env()
-    {
+    std::string logged_env() {
         std::ifstream f(dir_ / "log.env");
         std::stringstream s;
         s << f.rdbuf();
@@ -89,8 +82,7 @@ protected:
 
 using Args = std::vector<std::string>;
 
-TEST_F(PickersTest, ProgramLookupOnThePath)
-{
+TEST_F(PickersTest, ProgramLookupOnThePath) {
     fake("zenity", "", 1);
     EXPECT_TRUE(linux_have_cmd("zenity"));
     EXPECT_FALSE(linux_have_cmd("kdialog"));
@@ -106,17 +98,16 @@ TEST_F(PickersTest, ProgramLookupOnThePath)
     EXPECT_FALSE(linux_have_cmd("zenity"));
 }
 
-TEST_F(PickersTest, DesktopPreference)
-{
+TEST_F(PickersTest, DesktopPreference) {
     struct Case {
-        const char* session;
-        const char* current;
+        const char *session;
+        const char *current;
         bool want;
     } const cases[] = {
-        {"plasmawayland", nullptr, true}, {"gnome", "KDE", false}, {"", "KDE", true},
+        {"plasmawayland", nullptr, true}, {"gnome", "KDE", false},   {"", "KDE", true},
         {nullptr, "lxqt", true},          {nullptr, nullptr, false}, {"xfce", nullptr, false},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         c.session ? setenv("XDG_SESSION_DESKTOP", c.session, 1) : unsetenv("XDG_SESSION_DESKTOP");
         c.current ? setenv("XDG_CURRENT_DESKTOP", c.current, 1) : unsetenv("XDG_CURRENT_DESKTOP");
         EXPECT_EQ(linux_desktop_prefers_kdialog(), c.want)
@@ -124,11 +115,10 @@ TEST_F(PickersTest, DesktopPreference)
     }
 }
 
-TEST_F(PickersTest, PatternTextAndDescription)
-{
-    const char* gen[] = {"*.bin", "*.BIN", "*.md"};
-    const char* gen_any[] = {"*.bin", "*.BIN", "*.md", "*"};
-    const char* odd[] = {"*bin", nullptr, "", "*.*"};
+TEST_F(PickersTest, PatternTextAndDescription) {
+    const char *gen[] = {"*.bin", "*.BIN", "*.md"};
+    const char *gen_any[] = {"*.bin", "*.BIN", "*.md", "*"};
+    const char *odd[] = {"*bin", nullptr, "", "*.*"};
     char text[256];
     char desc[768];
     linux_append_patterns(text, gen, 3);
@@ -136,12 +126,11 @@ TEST_F(PickersTest, PatternTextAndDescription)
     linux_append_patterns(text, nullptr, 0);
     EXPECT_STREQ(text, "*");
     std::vector<std::string> many(40, "*.abcdefg");
-    std::vector<const char*> many_p;
-    for (auto& s : many)
-        many_p.push_back(s.c_str());
+    std::vector<const char *> many_p;
+    for (auto &s : many) many_p.push_back(s.c_str());
     linux_append_patterns(text, many_p.data(), 40);
     EXPECT_LT(std::string(text).size(), 256u);
-    EXPECT_EQ(std::string(text).size() % 10, 9u); // whole patterns only
+    EXPECT_EQ(std::string(text).size() % 10, 9u);  // whole patterns only
 
     picker_pattern_description(gen, 3, "Genesis ROM", desc, sizeof desc);
     EXPECT_STREQ(desc, "Genesis ROM (.bin, .md)");
@@ -153,9 +142,8 @@ TEST_F(PickersTest, PatternTextAndDescription)
     EXPECT_STREQ(desc, "*bin (other filenames also shown)");
 }
 
-TEST_F(PickersTest, OpenDialogArgumentsAndProgramOrder)
-{
-    const char* pats[] = {"*.bin", "*.md"};
+TEST_F(PickersTest, OpenDialogArgumentsAndProgramOrder) {
+    const char *pats[] = {"*.bin", "*.md"};
     char out[1024];
     fake("zenity", "/roms/game.bin\n", 0);
     EXPECT_EQ(launcher_try_pick_file("Pick \"it\"; now", pats, 2, "Genesis ROM", out, sizeof out),
@@ -175,8 +163,8 @@ TEST_F(PickersTest, OpenDialogArgumentsAndProgramOrder)
     setenv("XDG_SESSION_DESKTOP", "KDE", 1);
     EXPECT_EQ(launcher_try_pick_file("", pats, 2, nullptr, out, sizeof out), 1);
     EXPECT_STREQ(out, "/roms/k.md");
-    EXPECT_EQ(logged_args(), (Args{"--getopenfilename", ".", "*.bin *.md | .bin, .md",
-                                   "--title", "Select file"}));
+    EXPECT_EQ(logged_args(),
+              (Args{"--getopenfilename", ".", "*.bin *.md | .bin, .md", "--title", "Select file"}));
 
     // kdialog fails: zenity is tried next.
     fake("kdialog", "", 3, "no display");
@@ -196,10 +184,9 @@ TEST_F(PickersTest, OpenDialogArgumentsAndProgramOrder)
     EXPECT_EQ(logged_args().at(0), "--file-selection");
 }
 
-TEST_F(PickersTest, ExtensionCheckRefusesWithAMessage)
-{
-    const char* bin[] = {"*.bin"};
-    const char* tgz[] = {"*.tar.gz"};
+TEST_F(PickersTest, ExtensionCheckRefusesWithAMessage) {
+    const char *bin[] = {"*.bin"};
+    const char *tgz[] = {"*.tar.gz"};
     EXPECT_TRUE(picker_extension_accepted("/x/game.BIN", bin, 1));
     EXPECT_FALSE(picker_extension_accepted("/x.d/game", bin, 1));
     EXPECT_FALSE(picker_extension_accepted("/x/archive.tar.gz", tgz, 1));
@@ -208,54 +195,52 @@ TEST_F(PickersTest, ExtensionCheckRefusesWithAMessage)
     EXPECT_EQ(launcher_try_pick_file(nullptr, tgz, 1, "Archives", out, sizeof out), 0);
     EXPECT_STREQ(out, "");
     ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0], "Select file|This file type is not supported here.\nChoose a file "
-                             "with one of these extensions: .tar.gz");
+    EXPECT_EQ(g_messages[0],
+              "Select file|This file type is not supported here.\nChoose a file "
+              "with one of these extensions: .tar.gz");
 }
 
-TEST_F(PickersTest, OutputAndExitStatusDecideTheResult)
-{
-    const char* argv[] = {"zenity", nullptr};
+TEST_F(PickersTest, OutputAndExitStatusDecideTheResult) {
+    const char *argv[] = {"zenity", nullptr};
     char out[64];
     struct Case {
-        const char* stdout_text;
+        const char *stdout_text;
         int rc;
-        const char* err;
+        const char *err;
         int want;
-        const char* path;
-        const char* line;
+        const char *path;
+        const char *line;
     } const cases[] = {
         {"/a/b.bin\nmore text", 0, "", 1, "/a/b.bin", nullptr},
         {"/a/c.bin\r\n", 0, "", 1, "/a/c.bin", nullptr},
         {"", 1, "", 0, "", nullptr},
-        {"", 0, "nothing  \n", -1, "", "zenity exited 0 without printing a path; falling back "
-                                       "to the built-in browser \xE2\x80\x94 nothing\n"},
+        {"", 0, "nothing  \n", -1, "",
+         "zenity exited 0 without printing a path; falling back "
+         "to the built-in browser \xE2\x80\x94 nothing\n"},
         {"", 2, "Gtk-WARNING cannot open display\n", -1, "",
          "zenity exited 2; falling back to the built-in browser \xE2\x80\x94 Gtk-WARNING "
          "cannot open display\n"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         fake("zenity", c.stdout_text, c.rc, c.err);
         testing::internal::CaptureStderr();
         EXPECT_EQ(linux_spawn_capture(argv, out, sizeof out), c.want) << c.stdout_text;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_STREQ(out, c.path);
-        if (c.line)
-            EXPECT_EQ(err, std::string("[launcher] file picker: ") + c.line);
-        else
-            EXPECT_EQ(err, "");
+        if (c.line) EXPECT_EQ(err, std::string("[launcher] file picker: ") + c.line);
+        else EXPECT_EQ(err, "");
     }
 }
 
-TEST_F(PickersTest, APathLongerThanTheBufferIsAFailureNotACut)
-{
-    const char* argv[] = {"zenity", nullptr};
+TEST_F(PickersTest, APathLongerThanTheBufferIsAFailureNotACut) {
+    const char *argv[] = {"zenity", nullptr};
     char out[16];
     fake("zenity", "/roms/a-long-name.bin\n", 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(linux_spawn_capture(argv, out, sizeof out), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("too long"), std::string::npos);
     EXPECT_STREQ(out, "");
-    fake("zenity", "/roms/fits.bin\n", 0); // 14 characters fit in 16
+    fake("zenity", "/roms/fits.bin\n", 0);  // 14 characters fit in 16
     EXPECT_EQ(linux_spawn_capture(argv, out, sizeof out), 1);
     EXPECT_STREQ(out, "/roms/fits.bin");
     // Longer than everything the capture keeps, with no line end in it.
@@ -267,8 +252,7 @@ TEST_F(PickersTest, APathLongerThanTheBufferIsAFailureNotACut)
     EXPECT_STREQ(big_out, "");
 }
 
-TEST_F(PickersTest, SignalsMissingProgramsAndTheChildEnvironment)
-{
+TEST_F(PickersTest, SignalsMissingProgramsAndTheChildEnvironment) {
     char out[64];
     {
         const fs::path p = dir_ / "bin" / "zenity";
@@ -277,13 +261,13 @@ TEST_F(PickersTest, SignalsMissingProgramsAndTheChildEnvironment)
         f.close();
         chmod(p.c_str(), 0755);
     }
-    const char* argv[] = {"zenity", nullptr};
+    const char *argv[] = {"zenity", nullptr};
     testing::internal::CaptureStderr();
     EXPECT_EQ(linux_spawn_capture(argv, out, sizeof out), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("zenity was killed by signal 9"),
               std::string::npos);
 
-    const char* missing[] = {"no-such-picker", nullptr};
+    const char *missing[] = {"no-such-picker", nullptr};
     testing::internal::CaptureStderr();
     EXPECT_EQ(linux_spawn_capture(missing, out, sizeof out), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no-such-picker could not be started"),
@@ -298,24 +282,22 @@ TEST_F(PickersTest, SignalsMissingProgramsAndTheChildEnvironment)
     unsetenv("LD_LIBRARY_PATH");
     unsetenv("LD_PRELOAD");
     unsetenv("RECOMP_HOST_LD_LIBRARY_PATH");
-    char** env = linux_build_spawn_env();
+    char **env = linux_build_spawn_env();
     ASSERT_NE(env, nullptr);
-    for (char** e = env; *e; ++e)
-        EXPECT_NE(std::string(*e).rfind("LD_PRELOAD=", 0), 0u);
+    for (char **e = env; *e; ++e) EXPECT_NE(std::string(*e).rfind("LD_PRELOAD=", 0), 0u);
     linux_free_spawn_env(env);
 }
 
-TEST_F(PickersTest, SaveAndFolderDialogs)
-{
-    const char* pats[] = {"*.srm"};
+TEST_F(PickersTest, SaveAndFolderDialogs) {
+    const char *pats[] = {"*.srm"};
     fake("zenity", "/saves/a.srm\n", 0);
     EXPECT_EQ(linux_pick_save_zenity(nullptr, pats, 1, "Save RAM"), 1);
     EXPECT_STREQ(g_pick_buf, "/saves/a.srm");
     EXPECT_EQ(logged_args(), (Args{"--file-selection", "--save", "--confirm-overwrite",
                                    "--title=Save file", "--file-filter=Save RAM | *.srm"}));
     EXPECT_EQ(linux_pick_save_zenity("S", nullptr, 0, nullptr), 1);
-    EXPECT_EQ(logged_args(), (Args{"--file-selection", "--save", "--confirm-overwrite",
-                                   "--title=S", "--file-filter=*", "--file-filter=All files | *"}));
+    EXPECT_EQ(logged_args(), (Args{"--file-selection", "--save", "--confirm-overwrite", "--title=S",
+                                   "--file-filter=*", "--file-filter=All files | *"}));
     fake("kdialog", "/saves/b.srm\n", 0);
     EXPECT_EQ(linux_pick_save_kdialog(nullptr, pats, 1, "Save RAM"), 1);
     EXPECT_EQ(logged_args(),
@@ -327,8 +309,7 @@ TEST_F(PickersTest, SaveAndFolderDialogs)
     EXPECT_EQ(logged_args(), (Args{"--getexistingdirectory", ".", "--title", "Where"}));
 }
 
-TEST_F(PickersTest, SelfTestReportsItsThreeLines)
-{
+TEST_F(PickersTest, SelfTestReportsItsThreeLines) {
     setenv("VESSA_UI_PICKER_SELFTEST", "false", 1);
     EXPECT_FALSE(launcher_picker_selftest_requested());
     setenv("VESSA_UI_PICKER_SELFTEST", "1", 1);
@@ -347,4 +328,4 @@ TEST_F(PickersTest, SelfTestReportsItsThreeLines)
               "path=[/roms/g.bin]\n[picker-selftest] builtin_fallback=no\n");
 }
 
-} // namespace
+}  // namespace

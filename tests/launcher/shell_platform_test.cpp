@@ -10,44 +10,41 @@ namespace {
 
 using namespace launcher_platform_math;
 
-TEST(ShellPlatform, UsableBoundsAndScaleSwitches)
-{
+TEST(ShellPlatform, UsableBoundsAndScaleSwitches) {
     int w = 0;
     int h = 0;
     EXPECT_TRUE(parse_usable_bounds("1280x720", &w, &h));
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
-    for (const char* bad : {"0x0", "axb", "1280", "", "1280x0", "-5x20"})
+    for (const char *bad : {"0x0", "axb", "1280", "", "1280x0", "-5x20"})
         EXPECT_FALSE(parse_usable_bounds(bad, &w, &h)) << bad;
     EXPECT_FALSE(parse_usable_bounds(nullptr, &w, &h));
 
     EXPECT_FLOAT_EQ(parse_force_scale("1.5"), 1.5f);
     EXPECT_FLOAT_EQ(parse_force_scale("4"), 4.0f);
-    for (const char* bad : {"1", "5", "0.5", "x", ""})
+    for (const char *bad : {"1", "5", "0.5", "x", ""})
         EXPECT_EQ(parse_force_scale(bad), 0.0f) << bad;
 }
 
-TEST(ShellPlatform, FirstWindowSizeFitsTheDesktop)
-{
+TEST(ShellPlatform, FirstWindowSizeFitsTheDesktop) {
     struct Case {
         int area_w, area_h, want_w, want_h;
     } const cases[] = {
-        {1280, 720, 820, 656},   // too tall: scaled to 820 x 656 exactly
-        {1000, 700, 820, 636},   // 795 wide is raised to 820
-        {1920, 1080, 1100, 880}, // fits as asked
-        {0, 0, 1100, 880},       // unknown area
-        {60, 60, 1100, 880},     // no room at all after the margin
-        {800, 500, 545, 436},    // no room for the 820 x 600 floor
+        {1280, 720, 820, 656},    // too tall: scaled to 820 x 656 exactly
+        {1000, 700, 820, 636},    // 795 wide is raised to 820
+        {1920, 1080, 1100, 880},  // fits as asked
+        {0, 0, 1100, 880},        // unknown area
+        {60, 60, 1100, 880},      // no room at all after the margin
+        {800, 500, 545, 436},     // no room for the 820 x 600 floor
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const Size s = first_window_size(1100, 880, c.area_w, c.area_h);
         EXPECT_EQ(s.w, c.want_w) << c.area_w << "x" << c.area_h;
         EXPECT_EQ(s.h, c.want_h) << c.area_w << "x" << c.area_h;
     }
 }
 
-TEST(ShellPlatform, PlacingCentresInsideTheBordersAndNeverAboveThem)
-{
+TEST(ShellPlatform, PlacingCentresInsideTheBordersAndNeverAboveThem) {
     const SDL_Rect area{100, 50, 1000, 800};
     SDL_Point p = placed_position(area, 600, 400, 30, 2, 2, 2);
     EXPECT_EQ(p.x, 100 + 2 + (1000 - 604) / 2);
@@ -57,8 +54,7 @@ TEST(ShellPlatform, PlacingCentresInsideTheBordersAndNeverAboveThem)
     EXPECT_EQ(p.y, 80);
 }
 
-TEST(ShellPlatform, MetricsFollowDensityDesktopScaleAndForcing)
-{
+TEST(ShellPlatform, MetricsFollowDensityDesktopScaleAndForcing) {
     // High-density system: drawable twice the window.
     Metrics m = compute_metrics(1100, 880, 2200, 1760, 1.0f, 0.0f);
     EXPECT_FLOAT_EQ(m.ui_scale, 2.0f);
@@ -85,29 +81,27 @@ TEST(ShellPlatform, MetricsFollowDensityDesktopScaleAndForcing)
     EXPECT_FLOAT_EQ(m.ui_scale, 1.0f);
 }
 
-TEST(ShellPlatform, DesktopScaleFromX11Settings)
-{
+TEST(ShellPlatform, DesktopScaleFromX11Settings) {
     struct Case {
-        const char* dpi;
-        const char* gdk;
+        const char *dpi;
+        const char *gdk;
         float scale;
-        const char* label;
+        const char *label;
     } const cases[] = {
-        {"192", nullptr, 2.0f, "Xft.dpi"},    {"72", nullptr, 1.0f, "Xft.dpi"},
-        {"480", nullptr, 4.0f, "Xft.dpi"},    {nullptr, "2", 2.0f, "GDK_SCALE"},
-        {"0", "3", 3.0f, "GDK_SCALE"},        {nullptr, "0", 1.0f, "default"},
-        {nullptr, "x", 1.0f, "default"},      {nullptr, nullptr, 1.0f, "default"},
+        {"192", nullptr, 2.0f, "Xft.dpi"}, {"72", nullptr, 1.0f, "Xft.dpi"},
+        {"480", nullptr, 4.0f, "Xft.dpi"}, {nullptr, "2", 2.0f, "GDK_SCALE"},
+        {"0", "3", 3.0f, "GDK_SCALE"},     {nullptr, "0", 1.0f, "default"},
+        {nullptr, "x", 1.0f, "default"},   {nullptr, nullptr, 1.0f, "default"},
     };
-    for (const Case& c : cases) {
-        const char* label = nullptr;
+    for (const Case &c : cases) {
+        const char *label = nullptr;
         EXPECT_FLOAT_EQ(scale_from_x11_settings(c.dpi, c.gdk, &label), c.scale)
             << (c.dpi ? c.dpi : "-") << " " << (c.gdk ? c.gdk : "-");
         EXPECT_STREQ(label, c.label);
     }
 }
 
-TEST(ShellPlatform, OpeningWithoutOpenGlFailsCleanly)
-{
+TEST(ShellPlatform, OpeningWithoutOpenGlFailsCleanly) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     LauncherPlatform p{};
     p.quit_requested = true;
@@ -115,8 +109,8 @@ TEST(ShellPlatform, OpeningWithoutOpenGlFailsCleanly)
     EXPECT_EQ(p.window, nullptr);
     EXPECT_EQ(p.gl_context, nullptr);
     EXPECT_FALSE(p.quit_requested);
-    launcher_platform_refresh_metrics(&p); // no window: nothing happens
+    launcher_platform_refresh_metrics(&p);  // no window: nothing happens
     EXPECT_EQ(p.logical_w, 0);
 }
 
-} // namespace
+}  // namespace

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(ShellScript, SplittingDropsEmptyAndSpaceLedPieces)
-{
+TEST(ShellScript, SplittingDropsEmptyAndSpaceLedPieces) {
     ScriptState s;
     EXPECT_TRUE(launcher_script_load(&s, "  wait:2;;; view:settings ;shot:/tmp/a.png"));
     ASSERT_EQ(s.cmd_count, 3);
@@ -22,8 +21,7 @@ TEST(ShellScript, SplittingDropsEmptyAndSpaceLedPieces)
     EXPECT_FALSE(launcher_script_load(&s, nullptr));
 
     std::string many;
-    for (int i = 0; i < 70; ++i)
-        many += "wait:" + std::to_string(i) + ";";
+    for (int i = 0; i < 70; ++i) many += "wait:" + std::to_string(i) + ";";
     EXPECT_TRUE(launcher_script_load(&s, many.c_str()));
     EXPECT_EQ(s.cmd_count, 64);
     EXPECT_STREQ(s.cmds[63], "wait:63");
@@ -33,10 +31,9 @@ TEST(ShellScript, SplittingDropsEmptyAndSpaceLedPieces)
     EXPECT_EQ(std::string(s.cmds[0]).size(), 2047u);
 }
 
-TEST(ShellScript, CommandsAndTheirArguments)
-{
+TEST(ShellScript, CommandsAndTheirArguments) {
     struct Case {
-        const char* cmd;
+        const char *cmd;
         ScriptOp op;
         bool valid;
         int n0, n1, n2;
@@ -87,7 +84,7 @@ TEST(ShellScript, CommandsAndTheirArguments)
         {"quitnow", ScriptOp::Unknown, false, 0, 0, 0},
         {"jump:3", ScriptOp::Unknown, false, 0, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const ScriptCommand got = launcher_script_parse(c.cmd);
         EXPECT_EQ(got.op, c.op) << c.cmd;
         EXPECT_EQ(got.valid, c.valid) << c.cmd;
@@ -100,8 +97,7 @@ TEST(ShellScript, CommandsAndTheirArguments)
     EXPECT_FLOAT_EQ(click.y, 20.2f);
 }
 
-TEST(ShellScript, TextArguments)
-{
+TEST(ShellScript, TextArguments) {
     ScriptCommand c = launcher_script_parse("key:escape");
     EXPECT_EQ(c.op, ScriptOp::Key);
     EXPECT_EQ(c.a, "escape");
@@ -118,8 +114,8 @@ TEST(ShellScript, TextArguments)
     EXPECT_EQ(c.b, "/x/b.bin");
     EXPECT_FALSE(launcher_script_parse("system-file:|/x").valid);
     EXPECT_FALSE(launcher_script_parse("system-file:bios").valid);
-    EXPECT_FALSE(launcher_script_parse(("system-file:" + std::string(64, 'i') + "|/x").c_str())
-                     .valid);
+    EXPECT_FALSE(
+        launcher_script_parse(("system-file:" + std::string(64, 'i') + "|/x").c_str()).valid);
     c = launcher_script_parse("dlcs:/a.pkg|/b.pkg||/c.pkg");
     EXPECT_EQ(c.list, (std::vector<std::string>{"/a.pkg", "/b.pkg", "", "/c.pkg"}));
     c = launcher_script_parse("dlcs:/only.pkg");
@@ -130,7 +126,8 @@ TEST(ShellScript, TextArguments)
     EXPECT_TRUE(c.valid);
     EXPECT_EQ(c.a, "widescreen.aspect");
     EXPECT_EQ(c.b, "16:9");
-    EXPECT_FALSE(launcher_script_parse(("mod-option:" + std::string(96, 'o') + ":1").c_str()).valid);
+    EXPECT_FALSE(
+        launcher_script_parse(("mod-option:" + std::string(96, 'o') + ":1").c_str()).valid);
     c = launcher_script_parse("resource-import:movies:/media/m.bin");
     EXPECT_EQ(c.op, ScriptOp::ResourceImport);
     EXPECT_EQ(c.b, "/media/m.bin");
@@ -153,13 +150,12 @@ TEST(ShellScript, TextArguments)
     EXPECT_EQ(c.a, "host=4");
 }
 
-TEST(ShellScript, OnlyWindowCommandsRunWithoutAModel)
-{
-    for (const char* cmd : {"size:10x10", "click:1,1", "key:a", "text:x", "wait:1", "shot:/a",
-                            "quit"})
+TEST(ShellScript, OnlyWindowCommandsRunWithoutAModel) {
+    for (const char *cmd :
+         {"size:10x10", "click:1,1", "key:a", "text:x", "wait:1", "shot:/a", "quit"})
         EXPECT_TRUE(launcher_script_runs_without_model(launcher_script_parse(cmd).op)) << cmd;
-    for (const char* cmd : {"view:settings", "play", "netplay:x", "dlc:/a", "tab:1"})
+    for (const char *cmd : {"view:settings", "play", "netplay:x", "dlc:/a", "tab:1"})
         EXPECT_FALSE(launcher_script_runs_without_model(launcher_script_parse(cmd).op)) << cmd;
 }
 
-} // namespace
+}  // namespace

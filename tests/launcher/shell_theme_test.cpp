@@ -13,10 +13,10 @@
 
 namespace {
 
-using Ctor = void (*)(LauncherTheme&);
+using Ctor = void (*)(LauncherTheme &);
 
 struct Named {
-    const char* name;
+    const char *name;
     Ctor ctor;
 };
 
@@ -32,14 +32,12 @@ const Named kAll[] = {
     {"cdi", launcher_theme_cdi},
 };
 
-bool same(const LauncherTheme& a, const LauncherTheme& b)
-{
+bool same(const LauncherTheme &a, const LauncherTheme &b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Colour as RRGGBB (plus AA when not opaque), bytes rounded from the floats.
-std::string hex_of(const VktColor& c)
-{
+std::string hex_of(const VktColor &c) {
     auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
     char buf[16];
     if (byte(c.a) == 255)
@@ -50,29 +48,43 @@ std::string hex_of(const VktColor& c)
     return buf;
 }
 
-TEST(ShellTheme, ChoosingByIdFollowsTheRuleOrder)
-{
+TEST(ShellTheme, ChoosingByIdFollowsTheRuleOrder) {
     struct Case {
-        const char* id;
+        const char *id;
         Ctor want;
     } const cases[] = {
-        {nullptr, launcher_theme_default},     {"xbox", launcher_theme_xbox},
-        {"XBOX", launcher_theme_xbox},         {"ogxbox", launcher_theme_xbox},
-        {"Xbox", launcher_theme_default},      {"gamecube", launcher_theme_gamecube},
-        {"saturn", launcher_theme_saturn},     {"VB", launcher_theme_vb},
-        {"vbx", launcher_theme_default},       {"PSP", launcher_theme_psp},
-        {"ps2", launcher_theme_ps2},           {"PS2", launcher_theme_psx},
-        {"psx", launcher_theme_psx},           {"CDi", launcher_theme_cdi},
-        {"dreamcast", launcher_theme_dreamcast}, {"DREAMCAST", launcher_theme_dreamcast},
-        {"dc", launcher_theme_dreamcast},      {"DC", launcher_theme_default},
-        {"GBA-sp", launcher_theme_gba},        {"gbc", launcher_theme_gbc},
-        {"gb", launcher_theme_gb},             {"genesis", launcher_theme_genesis},
-        {"GENESIS", launcher_theme_genesis},   {"gen", launcher_theme_genesis},
-        {"nds", launcher_theme_nds},           {"N64", launcher_theme_n64},
-        {"nes", launcher_theme_nes},           {"nd", launcher_theme_default},
-        {"snes", launcher_theme_default},      {"wii", launcher_theme_default},
+        {nullptr, launcher_theme_default},
+        {"xbox", launcher_theme_xbox},
+        {"XBOX", launcher_theme_xbox},
+        {"ogxbox", launcher_theme_xbox},
+        {"Xbox", launcher_theme_default},
+        {"gamecube", launcher_theme_gamecube},
+        {"saturn", launcher_theme_saturn},
+        {"VB", launcher_theme_vb},
+        {"vbx", launcher_theme_default},
+        {"PSP", launcher_theme_psp},
+        {"ps2", launcher_theme_ps2},
+        {"PS2", launcher_theme_psx},
+        {"psx", launcher_theme_psx},
+        {"CDi", launcher_theme_cdi},
+        {"dreamcast", launcher_theme_dreamcast},
+        {"DREAMCAST", launcher_theme_dreamcast},
+        {"dc", launcher_theme_dreamcast},
+        {"DC", launcher_theme_default},
+        {"GBA-sp", launcher_theme_gba},
+        {"gbc", launcher_theme_gbc},
+        {"gb", launcher_theme_gb},
+        {"genesis", launcher_theme_genesis},
+        {"GENESIS", launcher_theme_genesis},
+        {"gen", launcher_theme_genesis},
+        {"nds", launcher_theme_nds},
+        {"N64", launcher_theme_n64},
+        {"nes", launcher_theme_nes},
+        {"nd", launcher_theme_default},
+        {"snes", launcher_theme_default},
+        {"wii", launcher_theme_default},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LauncherTheme got{};
         LauncherTheme want{};
         launcher_theme_by_name(got, c.id);
@@ -81,11 +93,10 @@ TEST(ShellTheme, ChoosingByIdFollowsTheRuleOrder)
     }
 }
 
-TEST(ShellTheme, EveryThemeSharesMetricsAndStateColours)
-{
-    for (const Named& n : kAll) {
+TEST(ShellTheme, EveryThemeSharesMetricsAndStateColours) {
+    for (const Named &n : kAll) {
         LauncherTheme t{};
-        std::memset(&t, 0x5A, sizeof t); // every field must be written
+        std::memset(&t, 0x5A, sizeof t);  // every field must be written
         n.ctor(t);
         SCOPED_TRACE(n.name);
         EXPECT_EQ(t.space_xs, 4.0f);
@@ -103,8 +114,8 @@ TEST(ShellTheme, EveryThemeSharesMetricsAndStateColours)
         EXPECT_EQ(t.good.g, 0.89f);
         EXPECT_EQ(t.warn.r, 0.961f);
         EXPECT_EQ(t.scanline_color.a, 0.18f);
-        for (const ThemeToken& tok : k_tokens) {
-            const VktColor& c = t.*(tok.field);
+        for (const ThemeToken &tok : k_tokens) {
+            const VktColor &c = t.*(tok.field);
             EXPECT_TRUE(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 &&
                         c.a > 0 && c.a <= 1)
                 << tok.name;
@@ -112,14 +123,13 @@ TEST(ShellTheme, EveryThemeSharesMetricsAndStateColours)
     }
 }
 
-TEST(ShellTheme, ConsoleThemesCarryTheirStylesAndTranslucentPanels)
-{
+TEST(ShellTheme, ConsoleThemesCarryTheirStylesAndTranslucentPanels) {
     struct Case {
         Ctor ctor;
         int bg_style;
         int scanlines;
-        const char* panel;
-        const char* accent;
+        const char *panel;
+        const char *accent;
     } const cases[] = {
         {launcher_theme_default, 0, 1, "141A28", "9A5CFF"},
         {launcher_theme_genesis, 0, 1, "111826", "17A2E6"},
@@ -130,7 +140,7 @@ TEST(ShellTheme, ConsoleThemesCarryTheirStylesAndTranslucentPanels)
         {launcher_theme_gamecube, 2, 0, "130F21BD", "B5A1FF"},
         {launcher_theme_cdi, 0, 0, "0E191F", "4ADAC8"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LauncherTheme t{};
         c.ctor(t);
         EXPECT_EQ(t.bg_style, c.bg_style);
@@ -140,15 +150,13 @@ TEST(ShellTheme, ConsoleThemesCarryTheirStylesAndTranslucentPanels)
     }
 }
 
-GameThemeOverrides parse(const std::string& text)
-{
+GameThemeOverrides parse(const std::string &text) {
     GameThemeOverrides o{};
     theme_game_ini_parse(text.data(), text.size(), &o);
     return o;
 }
 
-TEST(ShellTheme, GameIniOverridesOnlyValidColourLines)
-{
+TEST(ShellTheme, GameIniOverridesOnlyValidColourLines) {
     GameThemeOverrides o = parse("[colors]\naccent = #FF8800 ; orange\n");
     EXPECT_EQ(o.override_mask, 1u << 7);
     EXPECT_FLOAT_EQ(o.override_colors[7].r, 1.0f);
@@ -160,25 +168,24 @@ TEST(ShellTheme, GameIniOverridesOnlyValidColourLines)
     EXPECT_FLOAT_EQ(o.override_colors[11].a, 128.0f / 255.0f);
 
     struct Case {
-        const char* text;
+        const char *text;
         uint32_t mask;
     } const cases[] = {
-        {"accent=#FF8800\n", 0},                       // before any section
-        {"[Colors]\naccent=#FF8800\n", 0},             // capital C
-        {"[colors] x\naccent=#FF8800\n", 0},           // not exactly eight characters
-        {"[colors]\naccent=#FF880\n", 0},              // five digits
-        {"[colors]\naccent=#FF88G0\n", 0},             // not hexadecimal
-        {"[colors]\nAccent=#FF8800\n", 0},             // key case matters
-        {"[colors]\naccent=#FF8800 # c\n", 1u << 7},   // comment after white space
-        {"[colors]\naccent=#FF8800#c\n", 0},           // second number sign
-        {"[colors]\n#accent=#FF8800\n", 0},            // unknown key "#accent"
-        {"[colors]\n# note\n", 0},                     // no '=': ignored
-        {"[colors]\n;accent=#FF8800\n", 0},            // comment line
+        {"accent=#FF8800\n", 0},                      // before any section
+        {"[Colors]\naccent=#FF8800\n", 0},            // capital C
+        {"[colors] x\naccent=#FF8800\n", 0},          // not exactly eight characters
+        {"[colors]\naccent=#FF880\n", 0},             // five digits
+        {"[colors]\naccent=#FF88G0\n", 0},            // not hexadecimal
+        {"[colors]\nAccent=#FF8800\n", 0},            // key case matters
+        {"[colors]\naccent=#FF8800 # c\n", 1u << 7},  // comment after white space
+        {"[colors]\naccent=#FF8800#c\n", 0},          // second number sign
+        {"[colors]\n#accent=#FF8800\n", 0},           // unknown key "#accent"
+        {"[colors]\n# note\n", 0},                    // no '=': ignored
+        {"[colors]\n;accent=#FF8800\n", 0},           // comment line
         {"[colors]\naccent=#FF8800\n[other]\ntext=#000000\n", 1u << 7},
         {"[colors]\nbackground=#000000\nfocus_ring=#FFFFFF\n", 1u | (1u << 15)},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(parse(c.text).override_mask, c.mask) << c.text;
+    for (const Case &c : cases) EXPECT_EQ(parse(c.text).override_mask, c.mask) << c.text;
 
     // A later line for the same key wins.
     o = parse("[colors]\naccent=#000000\naccent=#FFFFFF\n");
@@ -193,8 +200,7 @@ TEST(ShellTheme, GameIniOverridesOnlyValidColourLines)
     EXPECT_FLOAT_EQ(o.override_colors[7].a, 1.0f);
 }
 
-TEST(ShellTheme, OverridesApplyToColoursOnlyAndLoadOnce)
-{
+TEST(ShellTheme, OverridesApplyToColoursOnlyAndLoadOnce) {
     char tmpl[] = "/tmp/shell_theme_XXXXXX";
     const std::filesystem::path dir = mkdtemp(tmpl);
     {
@@ -202,7 +208,7 @@ TEST(ShellTheme, OverridesApplyToColoursOnlyAndLoadOnce)
         f << "[colors]\npanel = #102030\n";
     }
     g_game_overrides_loaded = false;
-    theme_game_overrides_load(nullptr); // unresolved folder: flag stays clear
+    theme_game_overrides_load(nullptr);  // unresolved folder: flag stays clear
     EXPECT_FALSE(g_game_overrides_loaded);
     theme_game_overrides_load(dir.c_str());
     EXPECT_TRUE(g_game_overrides_loaded);
@@ -211,7 +217,7 @@ TEST(ShellTheme, OverridesApplyToColoursOnlyAndLoadOnce)
         std::ofstream f(dir / "theme_game.ini");
         f << "[colors]\ntext = #102030\n";
     }
-    theme_game_overrides_load(dir.c_str()); // read only the first time
+    theme_game_overrides_load(dir.c_str());  // read only the first time
     EXPECT_EQ(g_game_overrides.override_mask, 1u << 2);
 
     LauncherTheme t{};
@@ -229,12 +235,11 @@ TEST(ShellTheme, OverridesApplyToColoursOnlyAndLoadOnce)
 
 class ThemeStyleTest : public HeadlessImGui {};
 
-TEST_F(ThemeStyleTest, StyleTakesThemeSizesAndColours)
-{
+TEST_F(ThemeStyleTest, StyleTakesThemeSizesAndColours) {
     LauncherTheme t{};
     launcher_theme_genesis(t);
     launcher_theme_apply_style(t);
-    const ImGuiStyle& s = ImGui::GetStyle();
+    const ImGuiStyle &s = ImGui::GetStyle();
     ImGuiStyle dark;
     ImGui::StyleColorsDark(&dark);
     EXPECT_EQ(s.WindowPadding.x, 24.0f);
@@ -256,4 +261,4 @@ TEST_F(ThemeStyleTest, StyleTakesThemeSizesAndColours)
     EXPECT_EQ(s.Colors[ImGuiCol_SliderGrab].z, dark.Colors[ImGuiCol_SliderGrab].z);
 }
 
-} // namespace
+}  // namespace

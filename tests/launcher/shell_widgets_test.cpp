@@ -10,64 +10,56 @@ namespace {
 
 class WidgetsTest : public HeadlessImGui {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         HeadlessImGui::SetUp();
         launcher_theme_genesis(theme_);
         launcher_theme_apply_style(theme_);
         g_th = &theme_;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         g_th = nullptr;
         HeadlessImGui::TearDown();
     }
 
-    static int count_colour(ImDrawList* dl, int from, unsigned col)
-    {
+    static int count_colour(ImDrawList *dl, int from, unsigned col) {
         int n = 0;
-        for (int i = from; i < dl->VtxBuffer.Size; ++i)
-            n += dl->VtxBuffer[i].col == col;
+        for (int i = from; i < dl->VtxBuffer.Size; ++i) n += dl->VtxBuffer[i].col == col;
         return n;
     }
 
     LauncherTheme theme_{};
 };
 
-const char* const kNine[] = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"};
+const char *const kNine[] = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"};
 
-TEST_F(WidgetsTest, TabRowsClampWrapAndShowAtMostEight)
-{
+TEST_F(WidgetsTest, TabRowsClampWrapAndShowAtMostEight) {
     const VuiPlayerTabsLook look = dash_tabs_look(theme_);
     struct Case {
         int count, selected, step, want;
     } const cases[] = {
         {9, -3, 0, 0}, {9, 7, 1, 0}, {9, 0, -1, 7}, {3, 1, 1, 2}, {0, 5, 0, 0}, {2, 9, 0, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         int got = -1;
         frame([&] {
-            got = vui_tab_rows("tabs", c.count, c.selected, kNine, nullptr, 800.0f, look, 8,
-                               c.step, nullptr, nullptr);
+            got = vui_tab_rows("tabs", c.count, c.selected, kNine, nullptr, 800.0f, look, 8, c.step,
+                               nullptr, nullptr);
         });
         EXPECT_EQ(got, c.want) << c.count << " " << c.selected << " " << c.step;
     }
     // Labels of the ninth tab are never drawn.
-    const std::string text = frame([&] {
-        vui_tab_rows("tabs", 9, 0, kNine, nullptr, 800.0f, look, 8, 0, nullptr, nullptr);
-    });
+    const std::string text = frame(
+        [&] { vui_tab_rows("tabs", 9, 0, kNine, nullptr, 800.0f, look, 8, 0, nullptr, nullptr); });
     (void)text;
 }
 
-TEST_F(WidgetsTest, TabRowsFallBackToTwoColumnsThenOne)
-{
+TEST_F(WidgetsTest, TabRowsFallBackToTwoColumnsThenOne) {
     const VuiPlayerTabsLook look = dash_tabs_look(theme_);
-    const char* const labels[] = {"Player one", "Player two", "Player three", "Player four"};
+    const char *const labels[] = {"Player one", "Player two", "Player three", "Player four"};
     const float widest = [&] {
         float w = 0;
         frame([&] {
-            for (const char* l : labels)
-                w = std::max(w, vui_text_width(l) + 32.0f);
+            for (const char *l : labels) w = std::max(w, vui_text_width(l) + 32.0f);
         });
         return w;
     }();
@@ -75,11 +67,11 @@ TEST_F(WidgetsTest, TabRowsFallBackToTwoColumnsThenOne)
         float width;
         int rows;
     } const cases[] = {
-        {widest * 4 + 12 + 1, 1}, // a quarter is wide enough
-        {widest * 4 - 1, 2},      // a quarter too narrow, a half fits
-        {widest * 2 - 1, 4},      // a half too narrow: one column
+        {widest * 4 + 12 + 1, 1},  // a quarter is wide enough
+        {widest * 4 - 1, 2},       // a quarter too narrow, a half fits
+        {widest * 2 - 1, 4},       // a half too narrow: one column
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         float height = 0;
         frame([&] {
             const float y0 = ImGui::GetCursorPosY();
@@ -90,8 +82,7 @@ TEST_F(WidgetsTest, TabRowsFallBackToTwoColumnsThenOne)
     }
 }
 
-TEST_F(WidgetsTest, StatusDotsUseTheirColoursAndRingWhenInactive)
-{
+TEST_F(WidgetsTest, StatusDotsUseTheirColoursAndRingWhenInactive) {
     const VuiPlayerTabsLook look = dash_tabs_look(theme_);
     const unsigned dots[2] = {IM_COL32(255, 0, 0, 255), IM_COL32(0, 0, 255, 255)};
     const bool active[2] = {true, false};
@@ -99,7 +90,7 @@ TEST_F(WidgetsTest, StatusDotsUseTheirColoursAndRingWhenInactive)
     int blue = 0;
     int on = 0;
     frame([&] {
-        ImDrawList* dl = window_draw_list();
+        ImDrawList *dl = window_draw_list();
         const int from = dl->VtxBuffer.Size;
         vui_tab_rows("tabs", 2, 0, kNine, active, 400.0f, look, 2, 0, nullptr, dots);
         red = count_colour(dl, from, dots[0]);
@@ -108,23 +99,22 @@ TEST_F(WidgetsTest, StatusDotsUseTheirColoursAndRingWhenInactive)
     });
     EXPECT_GT(red, 0);
     EXPECT_GT(blue, 0);
-    EXPECT_EQ(on, 0); // dot_colors given: the look's icon colours are unused
+    EXPECT_EQ(on, 0);  // dot_colors given: the look's icon colours are unused
 }
 
-TEST_F(WidgetsTest, DisabledCallToActionNeverFiresAndHasNoGlow)
-{
-    ImGuiIO& io = ImGui::GetIO();
+TEST_F(WidgetsTest, DisabledCallToActionNeverFiresAndHasNoGlow) {
+    ImGuiIO &io = ImGui::GetIO();
     const unsigned glow_outer = ImGui::GetColorU32(
         ImVec4(theme_.accent.r, theme_.accent.g, theme_.accent.b, theme_.accent.a * 0.1f / 6.0f));
     int vertices_away = 0;
     int vertices_over = 0;
     bool fired = false;
-    frame([] {}); // the window's first frame is laid out, not drawn
+    frame([] {});  // the window's first frame is laid out, not drawn
     for (int step = 0; step < 4; ++step) {
         io.MousePos = step == 0 ? ImVec2(-100, -100) : ImVec2(100, 50);
         io.MouseDown[0] = step == 2;
         frame([&] {
-            ImDrawList* dl = window_draw_list();
+            ImDrawList *dl = window_draw_list();
             const int from = dl->VtxBuffer.Size;
             fired |= neon_cta("play", "PLAY", ImVec2(240, 56), false, true);
             const int n = dl->VtxBuffer.Size - from;
@@ -141,19 +131,19 @@ TEST_F(WidgetsTest, DisabledCallToActionNeverFiresAndHasNoGlow)
     for (int step = 0; step < 3; ++step) {
         io.MouseDown[0] = step == 1;
         frame([&] {
-            ImDrawList* dl = window_draw_list();
+            ImDrawList *dl = window_draw_list();
             const int from = dl->VtxBuffer.Size;
             fired |= neon_cta("play", "PLAY", ImVec2(240, 56), true, true);
-            glow += count_colour(dl, from, ImGui::GetColorU32(ImVec4(
-                theme_.accent.r, theme_.accent.g, theme_.accent.b, 0.16f / 6.0f)));
+            glow += count_colour(dl, from,
+                                 ImGui::GetColorU32(ImVec4(theme_.accent.r, theme_.accent.g,
+                                                           theme_.accent.b, 0.16f / 6.0f)));
         });
     }
     EXPECT_TRUE(fired);
     EXPECT_GT(glow, 0);
 }
 
-TEST_F(WidgetsTest, FittedImagesAndEmptyBoxes)
-{
+TEST_F(WidgetsTest, FittedImagesAndEmptyBoxes) {
     ImVec2 size;
     frame([&] {
         image_fit(LauncherTexture{7, 100, 50}, 300, 300);
@@ -176,8 +166,7 @@ TEST_F(WidgetsTest, FittedImagesAndEmptyBoxes)
     EXPECT_FLOAT_EQ(left, 200.0f);
 }
 
-TEST_F(WidgetsTest, HeadingAndRowLabelShowTheirText)
-{
+TEST_F(WidgetsTest, HeadingAndRowLabelShowTheirText) {
     const std::string text = frame([&] {
         row_label("Volume", theme_);
         ImGui::Button("x");
@@ -192,8 +181,7 @@ TEST_F(WidgetsTest, HeadingAndRowLabelShowTheirText)
     EXPECT_FLOAT_EQ(h, ImGui::GetFontSize() + 2 * ImGui::GetStyle().ItemSpacing.y);
 }
 
-TEST_F(WidgetsTest, ContainerHasNoBackground)
-{
+TEST_F(WidgetsTest, ContainerHasNoBackground) {
     frame([&] {
         begin_container("c", ImVec2(200, 100), 0, 0);
         EXPECT_EQ(ImGui::GetCurrentWindow()->DrawList->VtxBuffer.Size, 0);
@@ -203,15 +191,14 @@ TEST_F(WidgetsTest, ContainerHasNoBackground)
     });
 }
 
-TEST_F(WidgetsTest, ElideLeftKeepsTheEndOfLongPaths)
-{
+TEST_F(WidgetsTest, ElideLeftKeepsTheEndOfLongPaths) {
     frame([&] {
         char out[64];
         elide_left("short", 500.0f, out, sizeof out);
         EXPECT_STREQ(out, "short");
         elide_left("W", 0.5f, out, sizeof out);
         EXPECT_STREQ(out, "\xE2\x80\xA6");
-        const char* path = "/home/player/games/genesis/Tovrik VXQ 77.bin";
+        const char *path = "/home/player/games/genesis/Tovrik VXQ 77.bin";
         const float max_w = vui_text_width("\xE2\x80\xA6VXQ 77.bin") + 0.5f;
         elide_left(path, max_w, out, sizeof out);
         EXPECT_EQ(std::strncmp(out, "\xE2\x80\xA6", 3), 0);
@@ -219,10 +206,10 @@ TEST_F(WidgetsTest, ElideLeftKeepsTheEndOfLongPaths)
         const std::string s(out + 3);
         EXPECT_EQ(std::string(path).substr(std::strlen(path) - s.size()), s);
         char tiny[4];
-        elide_left(path, 1e6f, tiny, sizeof tiny); // bounded by the buffer
+        elide_left(path, 1e6f, tiny, sizeof tiny);  // bounded by the buffer
         EXPECT_STREQ(tiny, "/ho");
     });
     EXPECT_FALSE(is_ps2_host(nullptr));
 }
 
-} // namespace
+}  // namespace

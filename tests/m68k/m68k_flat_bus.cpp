@@ -17,7 +17,10 @@ static inline void wr(uint32_t a, uint8_t v) {
     s_log.push_back(a);
 }
 
-static uint8_t bus_read8(uint32_t a) { ++s_accesses; return rd(a); }
+static uint8_t bus_read8(uint32_t a) {
+    ++s_accesses;
+    return rd(a);
+}
 static uint16_t bus_read16(uint32_t a) {
     ++s_accesses;
     return static_cast<uint16_t>((rd(a) << 8) | rd(a + 1));
@@ -27,7 +30,10 @@ static uint32_t bus_read32(uint32_t a) {
     return (static_cast<uint32_t>(rd(a)) << 24) | (static_cast<uint32_t>(rd(a + 1)) << 16) |
            (static_cast<uint32_t>(rd(a + 2)) << 8) | rd(a + 3);
 }
-static void bus_write8(uint32_t a, uint8_t v) { ++s_accesses; wr(a, v); }
+static void bus_write8(uint32_t a, uint8_t v) {
+    ++s_accesses;
+    wr(a, v);
+}
 static void bus_write16(uint32_t a, uint16_t v) {
     ++s_accesses;
     wr(a, static_cast<uint8_t>(v >> 8));
@@ -72,21 +78,19 @@ uint8_t *flat_mem() {
 
 void flat_bus_install() {
     flat_mem();
-    g_m68k_interp_bus = M68kInterpBus{bus_read8,  bus_read16, bus_read32, bus_write8, bus_write16,
-                                      bus_write32, bus_peek16, bus_fetch8, bus_code_bytes, nullptr};
+    g_m68k_interp_bus =
+        M68kInterpBus{bus_read8,   bus_read16, bus_read32, bus_write8,     bus_write16,
+                      bus_write32, bus_peek16, bus_fetch8, bus_code_bytes, nullptr};
 }
 
 void flat_bus_install_unlogged() {
     flat_mem();
-    g_m68k_interp_bus = M68kInterpBus{plain_read8,   plain_read16,  plain_read32,
-                                      plain_write8,  plain_write16, plain_write32,
-                                      plain_read16,  bus_fetch8,    bus_code_bytes,
-                                      nullptr};
+    g_m68k_interp_bus =
+        M68kInterpBus{plain_read8,   plain_read16, plain_read32, plain_write8,   plain_write16,
+                      plain_write32, plain_read16, bus_fetch8,   bus_code_bytes, nullptr};
 }
 
-void flat_bus_uninstall() {
-    m68k_interp_bus_reset_defaults();
-}
+void flat_bus_uninstall() { m68k_interp_bus_reset_defaults(); }
 
 uint8_t flat_peek8(uint32_t a) { return flat_mem()[a & 0xFFFFFF]; }
 void flat_poke8(uint32_t a, uint8_t v) { flat_mem()[a & 0xFFFFFF] = v; }

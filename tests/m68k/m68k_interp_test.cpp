@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"MOVEQ with bit 8", {0x7100}, kM68kUndefined},
                       RefusalCase{"DIVU.W D1,D0 by zero", {0x80C1}, kM68kDivu},
                       RefusalCase{"DIVS.W (A0)+,D0 by zero", {0x81D8}, kM68kDivs}),
-    [](const ::testing::TestParamInfo<RefusalCase> &i) { return "case" + std::to_string(i.index); });
+    [](const ::testing::TestParamInfo<RefusalCase> &i) {
+        return "case" + std::to_string(i.index);
+    });
 
 TEST_F(M68kFloor, DivisionByZeroDoesNotTrap) {
     // The vector of the zero-divide exception stays unread and no frame is pushed.
@@ -126,26 +128,71 @@ TEST_P(Decode, ClassFieldsAndLength) {
     if (c.target_known) {
         EXPECT_EQ(d.target, c.target) << c.what;
     }
-    for (int i = 0; i < d.word_count; ++i) EXPECT_EQ(d.words[i], c.code[i]) << c.what << " word " << i;
+    for (int i = 0; i < d.word_count; ++i)
+        EXPECT_EQ(d.words[i], c.code[i]) << c.what << " word " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     M68k, Decode,
     ::testing::Values(
-        DecodeCase{"MOVE.L abs.l,abs.l", {0x23F9, 0x00FF, 0x0010, 0x00FF, 0x0020}, kM68kMove, 2, 10, 0x39, 0x39, -1, 0, 0, 0},
-        DecodeCase{"MOVEA.W d16(A1),A2", {0x3469, 0x0004}, kM68kMovea, 1, 4, 0x29, 0x0A, 2, 0, 0, 0},
+        DecodeCase{"MOVE.L abs.l,abs.l",
+                   {0x23F9, 0x00FF, 0x0010, 0x00FF, 0x0020},
+                   kM68kMove,
+                   2,
+                   10,
+                   0x39,
+                   0x39,
+                   -1,
+                   0,
+                   0,
+                   0},
+        DecodeCase{
+            "MOVEA.W d16(A1),A2", {0x3469, 0x0004}, kM68kMovea, 1, 4, 0x29, 0x0A, 2, 0, 0, 0},
         DecodeCase{"MOVEQ #-2,D3", {0x76FE}, kM68kMoveq, 2, 2, -1, -1, 3, 0xFFFFFFFEu, 0, 0},
-        DecodeCase{"ORI.L #imm,abs.l", {0x00B9, 0x1234, 0x5678, 0x00FF, 0x0000}, kM68kOri, 2, 10, 0x39, -1, -1, 0x12345678u, 0, 0},
-        DecodeCase{"SUBI.W #-1,D0", {0x0440, 0xFFFF}, kM68kSubi, 1, 4, 0x00, -1, -1, 0xFFFFFFFFu, 0, 0},
+        DecodeCase{"ORI.L #imm,abs.l",
+                   {0x00B9, 0x1234, 0x5678, 0x00FF, 0x0000},
+                   kM68kOri,
+                   2,
+                   10,
+                   0x39,
+                   -1,
+                   -1,
+                   0x12345678u,
+                   0,
+                   0},
+        DecodeCase{
+            "SUBI.W #-1,D0", {0x0440, 0xFFFF}, kM68kSubi, 1, 4, 0x00, -1, -1, 0xFFFFFFFFu, 0, 0},
         DecodeCase{"ANDI to SR", {0x027C, 0xF8FF}, kM68kAndiSr, 1, 4, -1, -1, -1, 0xF8FFu, 0, 0},
-        DecodeCase{"BSET #3,d16(A0)", {0x08E8, 0x0003, 0x0010}, kM68kBset, 0, 6, 0x28, -1, -1, 3, 0, 0},
+        DecodeCase{
+            "BSET #3,d16(A0)", {0x08E8, 0x0003, 0x0010}, kM68kBset, 0, 6, 0x28, -1, -1, 3, 0, 0},
         DecodeCase{"BTST D2,#imm", {0x053C, 0x0081}, kM68kBtst, 0, 4, 0x3C, -1, 2, 0, 0, 0},
         DecodeCase{"BRA.S", {0x6006}, kM68kBra, -1, 2, -1, -1, -1, 0, 0x1008, 1},
         DecodeCase{"BNE.W", {0x6600, 0xFFFE}, kM68kBcc, -1, 4, -1, -1, -1, 0, 0x1000, 1},
-        DecodeCase{"BSR.S with displacement byte $FF", {0x61FF, 0x0001, 0x0000}, kM68kBsr, -1, 2, -1, -1, -1, 0, 0x1001, 1},
+        DecodeCase{"BSR.S with displacement byte $FF",
+                   {0x61FF, 0x0001, 0x0000},
+                   kM68kBsr,
+                   -1,
+                   2,
+                   -1,
+                   -1,
+                   -1,
+                   0,
+                   0x1001,
+                   1},
         DecodeCase{"DBF D7", {0x51CF, 0xFFFC}, kM68kDbcc, 1, 4, -1, -1, 7, 0, 0x0FFE, 1},
-        DecodeCase{"JSR abs.l", {0x4EB9, 0x0001, 0xCCD4}, kM68kJsr, -1, 6, 0x39, -1, -1, 0, 0x01CCD4, 1},
-        DecodeCase{"JSR abs.w (sign-extended)", {0x4EB8, 0xE8DE}, kM68kJsr, -1, 4, 0x38, -1, -1, 0, 0xFFFFE8DEu, 1},
+        DecodeCase{
+            "JSR abs.l", {0x4EB9, 0x0001, 0xCCD4}, kM68kJsr, -1, 6, 0x39, -1, -1, 0, 0x01CCD4, 1},
+        DecodeCase{"JSR abs.w (sign-extended)",
+                   {0x4EB8, 0xE8DE},
+                   kM68kJsr,
+                   -1,
+                   4,
+                   0x38,
+                   -1,
+                   -1,
+                   0,
+                   0xFFFFE8DEu,
+                   1},
         DecodeCase{"JMP d16(PC)", {0x4EFA, 0x0010}, kM68kJmp, -1, 4, 0x3A, -1, -1, 0, 0x1012, 1},
         DecodeCase{"JSR (A0)", {0x4E90}, kM68kJsr, -1, 2, 0x10, -1, -1, 0, 0, 0},
         DecodeCase{"LSL.W #8,D1", {0xE149}, kM68kLsl, 1, 2, -1, -1, 1, 8, 0, 0},
@@ -153,8 +200,28 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ASR.W (A0) memory shift", {0xE0D0}, kM68kAsr, 1, 2, 0x10, -1, -1, 1, 0, 0},
         DecodeCase{"ABCD -(A1),-(A2)", {0xC509}, kM68kAbcd, 0, 2, 0x21, -1, 2, 0, 0, 0},
         DecodeCase{"ADDX.L D1,D2", {0xD581}, kM68kAddx, 2, 2, 0x01, -1, 2, 0, 0, 0},
-        DecodeCase{"MOVEM.L D0-D7/A0-A6,-(A7)", {0x48E7, 0xFFFE}, kM68kMovem, 2, 4, 0x27, -1, -1, 0xFFFE, 0, 0},
-        DecodeCase{"MOVEM.W d16(PC),D0", {0x4CBA, 0x0001, 0x0008}, kM68kMovem, 1, 6, 0x3A, -1, -1, 1, 0, 0},
+        DecodeCase{"MOVEM.L D0-D7/A0-A6,-(A7)",
+                   {0x48E7, 0xFFFE},
+                   kM68kMovem,
+                   2,
+                   4,
+                   0x27,
+                   -1,
+                   -1,
+                   0xFFFE,
+                   0,
+                   0},
+        DecodeCase{"MOVEM.W d16(PC),D0",
+                   {0x4CBA, 0x0001, 0x0008},
+                   kM68kMovem,
+                   1,
+                   6,
+                   0x3A,
+                   -1,
+                   -1,
+                   1,
+                   0,
+                   0},
         DecodeCase{"TRAP #5", {0x4E45}, kM68kTrap, -1, 2, -1, -1, -1, 5, 0, 0},
         DecodeCase{"LINK A6,#-8", {0x4E56, 0xFFF8}, kM68kLink, -1, 4, -1, -1, 6, 0xFFFFFFF8u, 0, 0},
         DecodeCase{"EXG D1,A2", {0xC38A}, kM68kExg, 2, 2, 0x0A, -1, 1, 0x11, 0, 0},
@@ -241,9 +308,12 @@ TEST_F(M68kFloorRuntimeView, ViewWithoutCallbackReadsFFBeyondLimit) {
 
 TEST_F(M68kFloorRuntimeView, CoverageMarksExecutedRomWordsOnly) {
     m68k_interp_exec_cov_clear();
-    struct At { uint32_t pc; bool marked; };
-    const At cases[] = {{0x01234A, true}, {0x000200, true}, {0x3FFFFE, true},
-                        {0x400000, false}, {0xFF0000, false}};
+    struct At {
+        uint32_t pc;
+        bool marked;
+    };
+    const At cases[] = {
+        {0x01234A, true}, {0x000200, true}, {0x3FFFFE, true}, {0x400000, false}, {0xFF0000, false}};
     for (const At &c : cases) {
         DecodedInsn d{};
         d.pc = c.pc;
@@ -277,11 +347,20 @@ TEST_F(M68kFloorRuntimeView, CoverageMarksExecutedRomWordsOnly) {
 TEST_F(M68kFloorRuntimeView, BareDefaultBusReachesWorkRamOnly) {
     // MOVE.W D0,($FF0010).l ; MOVE.W D0,($100).l on the defaults the floor
     // starts with: work RAM takes the write, the cartridge image does not.
-    g_rom[0x3000] = 0x33; g_rom[0x3001] = 0xC0; g_rom[0x3002] = 0x00; g_rom[0x3003] = 0xFF;
-    g_rom[0x3004] = 0x00; g_rom[0x3005] = 0x10;
-    g_rom[0x3006] = 0x33; g_rom[0x3007] = 0xC0; g_rom[0x3008] = 0x00; g_rom[0x3009] = 0x00;
-    g_rom[0x300A] = 0x01; g_rom[0x300B] = 0x00;
-    g_rom[0x100] = 0; g_rom[0x101] = 0;
+    g_rom[0x3000] = 0x33;
+    g_rom[0x3001] = 0xC0;
+    g_rom[0x3002] = 0x00;
+    g_rom[0x3003] = 0xFF;
+    g_rom[0x3004] = 0x00;
+    g_rom[0x3005] = 0x10;
+    g_rom[0x3006] = 0x33;
+    g_rom[0x3007] = 0xC0;
+    g_rom[0x3008] = 0x00;
+    g_rom[0x3009] = 0x00;
+    g_rom[0x300A] = 0x01;
+    g_rom[0x300B] = 0x00;
+    g_rom[0x100] = 0;
+    g_rom[0x101] = 0;
     g_cpu.D[0] = 0xBEEF;
     DecodedInsn d;
     uint32_t next = 0;
@@ -327,8 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"SBCD -(A1),-(A0)", {0x8109}, 6}, TimingCase{"EXG D0,D1", {0xC141}, 6},
         TimingCase{"MOVE USP,A0", {0x4E68}, 4}, TimingCase{"TRAPV", {0x4E76}, 4},
         TimingCase{"MOVEP.W", {0x0108, 0x0000}, 16}, TimingCase{"MOVEP.L", {0x0148, 0x0000}, 24},
-        TimingCase{"RESET", {0x4E70}, 132},
-        TimingCase{"MOVEM.W D0-D2,(A0)", {0x4890, 0x0007}, 20},
+        TimingCase{"RESET", {0x4E70}, 132}, TimingCase{"MOVEM.W D0-D2,(A0)", {0x4890, 0x0007}, 20},
         TimingCase{"MOVEM.L 15 registers,-(A7)", {0x48E7, 0xFFFE}, 132},
         TimingCase{"MOVEM.L (A7)+,15 registers", {0x4CDF, 0x7FFF}, 132},
         TimingCase{"MOVEM.L d16(A0),D0", {0x4CE8, 0x0001, 0x0010}, 24},
@@ -558,15 +636,45 @@ TEST_F(M68kFloor, WritesWhereNoneMayGoAreFlaggedOrDropped) {
 }
 
 TEST_F(M68kFloor, ConditionsFollowTheFlags) {
-    struct Case { uint16_t ccr; int cond; bool holds; };
+    struct Case {
+        uint16_t ccr;
+        int cond;
+        bool holds;
+    };
     const Case cases[] = {
-        {0, 0, true}, {0, 1, false}, {0, 2, true}, {0, 3, false}, {0, 4, true}, {0, 6, true},
-        {0, 8, true}, {0, 10, true}, {0, 12, true}, {0, 14, true}, {0, 15, false},
-        {kSrZ, 2, false}, {kSrZ, 3, true}, {kSrZ, 7, true}, {kSrZ, 14, false}, {kSrZ, 15, true},
-        {kSrZ, 12, true}, {kSrC, 2, false}, {kSrC, 3, true}, {kSrC, 4, false}, {kSrC, 5, true},
-        {kSrN, 11, true}, {kSrN, 12, false}, {kSrN, 13, true}, {kSrN, 14, false}, {kSrN, 15, true},
-        {kSrN | kSrV, 12, true}, {kSrN | kSrV, 13, false}, {kSrN | kSrV, 14, true},
-        {kSrN | kSrV, 9, true}, {kSrV, 12, false}, {kSrV, 13, true}, {kSrX, 5, false},
+        {0, 0, true},
+        {0, 1, false},
+        {0, 2, true},
+        {0, 3, false},
+        {0, 4, true},
+        {0, 6, true},
+        {0, 8, true},
+        {0, 10, true},
+        {0, 12, true},
+        {0, 14, true},
+        {0, 15, false},
+        {kSrZ, 2, false},
+        {kSrZ, 3, true},
+        {kSrZ, 7, true},
+        {kSrZ, 14, false},
+        {kSrZ, 15, true},
+        {kSrZ, 12, true},
+        {kSrC, 2, false},
+        {kSrC, 3, true},
+        {kSrC, 4, false},
+        {kSrC, 5, true},
+        {kSrN, 11, true},
+        {kSrN, 12, false},
+        {kSrN, 13, true},
+        {kSrN, 14, false},
+        {kSrN, 15, true},
+        {kSrN | kSrV, 12, true},
+        {kSrN | kSrV, 13, false},
+        {kSrN | kSrV, 14, true},
+        {kSrN | kSrV, 9, true},
+        {kSrV, 12, false},
+        {kSrV, 13, true},
+        {kSrX, 5, false},
     };
     for (const Case &c : cases) {
         g_cpu.SR = static_cast<uint16_t>(0x2700 | c.ccr);

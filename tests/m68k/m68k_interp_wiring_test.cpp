@@ -70,7 +70,8 @@ TEST_F(M68kWiring, FetchesThroughTheBusView) {
 TEST_F(M68kWiring, CodeBytesAreTheBytesTheFetchViewReads) {
     g_rom[0x0300] = 0x12;
     g_ram[0x0300] = 0x34;
-    for (uint32_t a : {0x000300u, 0x3FFFF0u, 0xFF0300u, 0xFFFFF0u, 0x400000u, 0xA00000u, 0xFEFFF0u}) {
+    for (uint32_t a :
+         {0x000300u, 0x3FFFF0u, 0xFF0300u, 0xFFFFF0u, 0x400000u, 0xA00000u, 0xFEFFF0u}) {
         const uint8_t *p = m68k_interp_code_bytes(a, 16);
         ASSERT_NE(p, nullptr) << std::hex << a;
         for (uint32_t i = 0; i < 16; ++i)

@@ -66,7 +66,8 @@ const std::set<std::string> kRefusedFamilies = {"STOP", "RESET", "MOVEP", "CHK",
 bool refused_family(const std::string &family) {
     if (kRefusedFamilies.count(family)) return true;
     return family.rfind("ILLEGAL", 0) == 0 || family.rfind("LINEA", 0) == 0 ||
-           family.rfind("LINEF", 0) == 0 || family.rfind("LINE_A", 0) == 0 || family.rfind("LINE_F", 0) == 0;
+           family.rfind("LINEF", 0) == 0 || family.rfind("LINE_A", 0) == 0 ||
+           family.rfind("LINE_F", 0) == 0;
 }
 const std::set<std::string> kBcdFamilies = {"ABCD", "SBCD", "NBCD"};
 
@@ -96,7 +97,8 @@ State parse_state(const json &j) {
     s.ssp = j.at("ssp").get<uint32_t>();
     s.sr = static_cast<uint16_t>(j.at("sr").get<uint32_t>());
     s.pc = j.at("pc").get<uint32_t>();
-    for (const auto &e : j.at("ram")) s.ram.emplace_back(e.at(0).get<uint32_t>() & 0xFFFFFF, e.at(1).get<uint8_t>());
+    for (const auto &e : j.at("ram"))
+        s.ram.emplace_back(e.at(0).get<uint32_t>() & 0xFFFFFF, e.at(1).get<uint8_t>());
     return s;
 }
 
@@ -160,8 +162,10 @@ Outcome run_case(const std::string &family, const json &c) {
         if (status != 1) mismatch(o, "refusal status", 1, static_cast<uint32_t>(status));
         if (g_m68ki_bad_pc != start) mismatch(o, "bad_pc", start, g_m68ki_bad_pc);
         if (g_m68ki_bad_op != insn.words[0]) mismatch(o, "bad_op", insn.words[0], g_m68ki_bad_op);
-        if (std::memcmp(&before, &g_cpu, sizeof g_cpu) != 0) mismatch(o, "registers changed by a refusal", 0, 1);
-        if (!flat_write_log().empty()) mismatch(o, "memory written by a refusal", 0, flat_write_log()[0]);
+        if (std::memcmp(&before, &g_cpu, sizeof g_cpu) != 0)
+            mismatch(o, "registers changed by a refusal", 0, 1);
+        if (!flat_write_log().empty())
+            mismatch(o, "memory written by a refusal", 0, flat_write_log()[0]);
         flat_wipe(touched);
         return o;
     }
@@ -254,13 +258,15 @@ int main(int argc, char **argv) {
     std::string dir = argc > 1 ? argv[1] : "";
     if (const char *env = std::getenv("TVXQ_M68K_VECTORS"); env && *env) dir = env;
     if (dir.empty()) {
-        std::fprintf(stderr, "m68k_vectors: no case folder given (argument or TVXQ_M68K_VECTORS)\n");
+        std::fprintf(stderr,
+                     "m68k_vectors: no case folder given (argument or TVXQ_M68K_VECTORS)\n");
         return 2;
     }
     std::error_code ec;
     std::vector<fs::path> files;
     for (const auto &e : fs::directory_iterator(dir, ec))
-        if (e.is_regular_file() && (e.path().extension() == ".jsonl" || e.path().extension() == ".json"))
+        if (e.is_regular_file() &&
+            (e.path().extension() == ".jsonl" || e.path().extension() == ".json"))
             files.push_back(e.path());
     if (ec || files.empty()) {
         std::fprintf(stderr, "m68k_vectors: no case files in %s\n", dir.c_str());
@@ -304,14 +310,17 @@ int main(int argc, char **argv) {
             } else {
                 ++fail;
                 if (shown++ < show)
-                    std::printf("  FAIL %s [%s]: %s\n", file.filename().c_str(), name.c_str(), o.why.c_str());
+                    std::printf("  FAIL %s [%s]: %s\n", file.filename().c_str(), name.c_str(),
+                                o.why.c_str());
             }
         }
         std::printf("%-22s %6llu cases %6llu passed %6llu failed", file.filename().c_str(),
-                    static_cast<unsigned long long>(pass + fail), static_cast<unsigned long long>(pass),
-                    static_cast<unsigned long long>(fail));
+                    static_cast<unsigned long long>(pass + fail),
+                    static_cast<unsigned long long>(pass), static_cast<unsigned long long>(fail));
         for (int i = 0; i < kDiffCount; ++i) {
-            if (masked[i]) std::printf("  [%s: %llu]", kDifferences[i].name, static_cast<unsigned long long>(masked[i]));
+            if (masked[i])
+                std::printf("  [%s: %llu]", kDifferences[i].name,
+                            static_cast<unsigned long long>(masked[i]));
             total_masked[i] += masked[i];
         }
         std::printf("\n");
@@ -320,7 +329,8 @@ int main(int argc, char **argv) {
     }
     std::printf("masked:");
     for (int i = 0; i < kDiffCount; ++i)
-        std::printf(" %s=%llu", kDifferences[i].name, static_cast<unsigned long long>(total_masked[i]));
+        std::printf(" %s=%llu", kDifferences[i].name,
+                    static_cast<unsigned long long>(total_masked[i]));
     std::printf("\n");
     std::printf("%llu passed, %llu failed\n", static_cast<unsigned long long>(total_pass),
                 static_cast<unsigned long long>(total_fail));

@@ -56,7 +56,8 @@ TEST(ModArchive, EndRecordSearch) {
     modtest::ZipOptions longest;
     longest.comment = std::string(65535, 'c');
     EXPECT_TRUE(parse(modtest::build_zip({{"a", "x"}}, longest)).ok);
-    EXPECT_EQ(parse(modtest::build_zip({{"a", "x"}}, longest) + "j").error, "ZIP end record is missing");
+    EXPECT_EQ(parse(modtest::build_zip({{"a", "x"}}, longest) + "j").error,
+              "ZIP end record is missing");
     EXPECT_EQ(parse(std::string(100, 'x')).error, "ZIP end record is missing");
 }
 
@@ -92,7 +93,8 @@ TEST(ModArchive, DirectoryRefusals) {
         {truncated_name, "ZIP entry name is truncated"},
         {modtest::build_zip({link}), "unsafe ZIP path: a"},
         {modtest::build_zip({reparse}), "unsafe ZIP path: a"},
-        {modtest::build_zip({{"Readme.txt", "1"}, {"README.TXT", "2"}}), "duplicate ZIP path: README.TXT"},
+        {modtest::build_zip({{"Readme.txt", "1"}, {"README.TXT", "2"}}),
+         "duplicate ZIP path: README.TXT"},
         {modtest::build_zip({{"dir/", ""}, {"dir", "2"}}), "duplicate ZIP path: dir"},
         {modtest::build_zip({{"x", "1"}, huge}), "expanded archive exceeds the size limit"},
         {modtest::build_zip({{"a\\..\\..\\b", "1"}}), "unsafe ZIP path: a/../../b"},
@@ -107,9 +109,10 @@ TEST(ModArchive, DirectoryRefusals) {
 }
 
 TEST(ModArchive, NameSafety) {
-    for (const char *bad : {"../x", "/x", "\\x", "c:x", "Z:", "a/./b", "x.", "x ", "con", "aux.txt",
-                            "LPT1.dat", "a\tb", "a/..", "a\\b", "a:b", "a*b", "a?b", "a|b", "a<b",
-                            "a>b", "a\"b", "", "/", "a/con/b", "./a"})
+    for (const char *bad :
+         {"../x",    "/x",       "\\x",  "c:x",  "Z:",   "a/./b",   "x.",  "x ",  "con",
+          "aux.txt", "LPT1.dat", "a\tb", "a/..", "a\\b", "a:b",     "a*b", "a?b", "a|b",
+          "a<b",     "a>b",      "a\"b", "",     "/",    "a/con/b", "./a"})
         EXPECT_FALSE(safe_archive_name(bad)) << bad;
     for (const char *ok : {"com0", "console.txt", "a//b", "a/", "dir/file.bin", "\xC3\xA9t\xC3\xA9",
                            "lpt10", "a b", "a/b/"})
@@ -145,8 +148,11 @@ TEST(ModArchive, ExtractsFilesAndFolders) {
     ZipItem empty_deflated{"empty.bin", ""};
     empty_deflated.payload = std::string(reinterpret_cast<const char *>(empty_fixed), 2);
     std::string big(300000, 'q');
-    std::string zip = modtest::build_zip({{"data/", "", 0}, {"data/a.txt", "hello"}, script,
-                                          {"deep\\x\\y.bin", big}, empty_deflated});
+    std::string zip = modtest::build_zip({{"data/", "", 0},
+                                          {"data/a.txt", "hello"},
+                                          script,
+                                          {"deep\\x\\y.bin", big},
+                                          empty_deflated});
     ASSERT_EQ(extract(zip, t.path / "out"), "");
     EXPECT_EQ(modtest::read_file(t.path / "out/data/a.txt"), "hello");
     EXPECT_EQ(modtest::read_file(t.path / "out/deep/x/y.bin"), big);

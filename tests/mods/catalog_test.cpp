@@ -65,8 +65,10 @@ TEST(ModCatalog, ScanSkipsAndRefuses) {
         std::function<void()> setup;
         std::string error;
     } cases[] = {
-        {[&] { m.place("hud2", "1.0", feature("main")); fs::rename(m.root / "packages/hud2",
-                                                                    m.root / "packages/hudx"); },
+        {[&] {
+             m.place("hud2", "1.0", feature("main"));
+             fs::rename(m.root / "packages/hud2", m.root / "packages/hudx");
+         },
          "package directory does not match manifest: " +
              (m.root / "packages/hudx/1.0/manifest.toml").native()},
         {[&] { write_file(m.root / "packages/bad/1.0/manifest.toml", "junk\n"); },
@@ -75,16 +77,19 @@ TEST(ModCatalog, ScanSkipsAndRefuses) {
          "package directories cannot be links"},
         {[&] { fs::create_directory_symlink(m.dir, m.root / "packages/hud/9.9"); },
          "package versions cannot be links"},
-        {[&] { fs::create_directories(m.root / "packages/hud/3.0");
-               fs::create_symlink(m.root / "packages/hud/1.9.0/manifest.toml",
-                                  m.root / "packages/hud/3.0/manifest.toml"); },
+        {[&] {
+             fs::create_directories(m.root / "packages/hud/3.0");
+             fs::create_symlink(m.root / "packages/hud/1.9.0/manifest.toml",
+                                m.root / "packages/hud/3.0/manifest.toml");
+         },
          "manifest cannot be a link"},
     };
     for (const Case &c : cases) {
         fs::path saved = m.dir / "saved";
         fs::rename(m.root / "packages", saved);
         fs::create_directories(m.root / "packages");
-        fs::copy(saved, m.root / "packages", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        fs::copy(saved, m.root / "packages",
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         c.setup();
         EXPECT_FALSE(scan(rt, &e));
         EXPECT_EQ(e, c.error);
@@ -121,9 +126,12 @@ TEST(ModInstall, RefusalsAndSideBySideVersions) {
     write_file(m.dir / "pack.RMOD", "");
     write_file(m.dir / "pack.zip", "");
     write_file(m.dir / "empty.rmod", "");
-    EXPECT_EQ(install_error(m.dir / "pack.RMOD"), "Recomp mod archives must use the .rmod extension");
-    EXPECT_EQ(install_error(m.dir / "pack.zip"), "Recomp mod archives must use the .rmod extension");
-    EXPECT_EQ(install_error(m.dir / "missing.rmod"), "cannot open " + (m.dir / "missing.rmod").string());
+    EXPECT_EQ(install_error(m.dir / "pack.RMOD"),
+              "Recomp mod archives must use the .rmod extension");
+    EXPECT_EQ(install_error(m.dir / "pack.zip"),
+              "Recomp mod archives must use the .rmod extension");
+    EXPECT_EQ(install_error(m.dir / "missing.rmod"),
+              "cannot open " + (m.dir / "missing.rmod").string());
     EXPECT_EQ(install_error(m.dir / "empty.rmod"), "not a ZIP archive");
     write_file(m.dir / "nested.rmod", build_zip({{"pack/manifest.toml", manifest("a", "1")}}));
     EXPECT_EQ(install_error(m.dir / "nested.rmod"), "archive has no root manifest.toml");
@@ -136,7 +144,8 @@ TEST(ModInstall, RefusalsAndSideBySideVersions) {
               "cannot inflate ZIP entry: bomb.bin");
     // Nothing of the failures is left behind.
     for (const auto &e : fs::directory_iterator(m.root))
-        EXPECT_EQ(e.path().filename().string().rfind(".staging-", 0), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().rfind(".staging-", 0), std::string::npos)
+            << e.path();
     EXPECT_TRUE(fs::is_empty(m.root / "packages"));
 
     fs::path v1 = m.archive("hud1.rmod", manifest("hud", "1.0.0", feature("main"), m.rom_hex),
@@ -152,7 +161,8 @@ TEST(ModInstall, RefusalsAndSideBySideVersions) {
     ASSERT_EQ(rmod_commit(h, m.rom.c_str()), 1) << rmod_error(h);
     EXPECT_NE(read_file(m.root / "state.toml").find("version = \"1.1.0\""), std::string::npos);
     for (const auto &e : fs::directory_iterator(m.root))
-        EXPECT_EQ(e.path().filename().string().rfind(".staging-", 0), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().rfind(".staging-", 0), std::string::npos)
+            << e.path();
 
     // A catalog folder that became a link, or vanished, is not published into.
     fs::path v3 = m.archive("hud3.rmod", manifest("hud", "1.2.0", feature("main"), m.rom_hex));
@@ -184,8 +194,10 @@ TEST(ModValidation, FindingsAndPlan) {
     ASSERT_TRUE(open_catalog(h, m));
     // An enabled feature of a package for another image gets only the target
     // finding; a disabled feature with a missing resource gets nothing.
-    EXPECT_EQ(messages(h), (std::vector<std::string>{
-                               "alien/main target:tvxq77 This feature does not support the selected stock ROM."}));
+    EXPECT_EQ(
+        messages(h),
+        (std::vector<std::string>{
+            "alien/main target:tvxq77 This feature does not support the selected stock ROM."}));
     ASSERT_EQ(rmod_enable(h, "alien", "main", 0), 1);
     ASSERT_EQ(rmod_enable(h, "hud", "main", 1), 1);
     rmod_resource_set(h, "hud", "main", "opt", (m.dir / "nothing").c_str());
@@ -195,18 +207,19 @@ TEST(ModValidation, FindingsAndPlan) {
     rmod_resource_set(h, "hud", "main", "good", (m.dir / "small.bin").c_str());
     ASSERT_EQ(rmod_enable(h, "hud", "main", 1), 1);
     const char *conflict = "Two enabled features claim the same plugin or exclusive resource.";
-    EXPECT_EQ(messages(h), (std::vector<std::string>{
-                               "hud/main requires:base/off Required feature is not enabled.",
-                               "hud/main requires:none/x Required feature is not enabled.",
-                               "hud/main resource:need Required: select a file",
-                               "hud/main resource:opt File not found",
-                               "hud/main resource:dir Folder not found",
-                               "hud/main resource:sized File size does not match",
-                               "hud/main resource:hashed Resource SHA-256 does not match",
-                               "hud/main plugin:missing The executable does not provide this trusted plugin.",
-                               std::string("hud/main plugin:cam ") + conflict,
-                               std::string("hud/main plugin:cam ") + conflict,
-                           }));
+    EXPECT_EQ(messages(h),
+              (std::vector<std::string>{
+                  "hud/main requires:base/off Required feature is not enabled.",
+                  "hud/main requires:none/x Required feature is not enabled.",
+                  "hud/main resource:need Required: select a file",
+                  "hud/main resource:opt File not found",
+                  "hud/main resource:dir Folder not found",
+                  "hud/main resource:sized File size does not match",
+                  "hud/main resource:hashed Resource SHA-256 does not match",
+                  "hud/main plugin:missing The executable does not provide this trusted plugin.",
+                  std::string("hud/main plugin:cam ") + conflict,
+                  std::string("hud/main plugin:cam ") + conflict,
+              }));
     rmod_diagnostic_info d{};
     ASSERT_EQ(rmod_diagnostic_at(h, 8, &d), 1);
     EXPECT_STREQ(d.other_package, "hud");
@@ -232,7 +245,8 @@ TEST(ModValidation, ClaimsAndExclusiveNames) {
     ASSERT_TRUE(open_catalog(h, m));
     const std::string c = " Two enabled features claim the same plugin or exclusive resource.";
     // The package whose id sorts first keeps the plugin; the later side first.
-    EXPECT_EQ(messages(h), (std::vector<std::string>{"bbb/f plugin:hud" + c, "aaa/f plugin:hud" + c}));
+    EXPECT_EQ(messages(h),
+              (std::vector<std::string>{"bbb/f plugin:hud" + c, "aaa/f plugin:hud" + c}));
     rmod_diagnostic_info d{};
     rmod_diagnostic_at(h, 0, &d);
     EXPECT_STREQ(d.other_package, "aaa");
@@ -275,10 +289,11 @@ TEST(ModStateFile, RoundTripAndReading) {
     pkg.resources[0].feature = "b";
     pkg.resources[0].id = "rom";
     rt.packages["p"]["1"] = pkg;
-    read_state_text(rt, "format_version = 2\r\n  [[feature]]  # x\r\n package_id = \"p\"\r\n"
-                        "id = \"a\"\nenabled = true # on\n[ [feature] ]\nid = \"zz\"\n"
-                        "[[resource]]\npackage_id = \"p\"\nid = \"rom\"\npath = \"/r\"\n"
-                        "[[resource]]\npackage_id = \"p\"\nid = \"ghost\"\npath = \"/g\"\n");
+    read_state_text(rt,
+                    "format_version = 2\r\n  [[feature]]  # x\r\n package_id = \"p\"\r\n"
+                    "id = \"a\"\nenabled = true # on\n[ [feature] ]\nid = \"zz\"\n"
+                    "[[resource]]\npackage_id = \"p\"\nid = \"rom\"\npath = \"/r\"\n"
+                    "[[resource]]\npackage_id = \"p\"\nid = \"ghost\"\npath = \"/g\"\n");
     EXPECT_TRUE(rt.selections["p"].features["a"].enabled);
     EXPECT_TRUE(rt.selections["p"].features["a"].enabled_set);
     // The spaced header is ignored, so its id line still belongs to the
@@ -324,7 +339,8 @@ TEST(ModIdentity, ItemsAndContent) {
     std::vector<uint8_t> two;
     ASSERT_TRUE(identity_content(d, two, &e));
     EXPECT_EQ(one, two);  // empty folders leave no trace
-    const std::string bad = "Active mod contents are linked, unsupported, unreadable or exceed package limits";
+    const std::string bad =
+        "Active mod contents are linked, unsupported, unreadable or exceed package limits";
     fs::create_symlink(d / "a.bin", d / "link");
     EXPECT_FALSE(identity_content(d, two, &e));
     EXPECT_EQ(e, bad);
@@ -378,9 +394,9 @@ TEST(ModLifecycle, InitializeAndCommit) {
     EXPECT_STREQ(rmod_error(h), "Cannot read original image or resource");
     EXPECT_EQ(rmod_commit(h, ""), 0);
 
-    m.place("hud", "1", feature("main", false,
-                                "") + resource("main", "need") +
-                            "[[option]]\nfeature = \"main\"\nid = \"mode\"\nlabel = \"Mode\"\n");
+    m.place("hud", "1",
+            feature("main", false, "") + resource("main", "need") +
+                "[[option]]\nfeature = \"main\"\nid = \"mode\"\nlabel = \"Mode\"\n");
     fs::remove(m.root / "state.toml");
     ASSERT_TRUE(open_catalog(h, m));
     rmod_feature_info info{};
@@ -436,8 +452,9 @@ TEST(ModLifecycle, InitializeAndCommit) {
     // A link anywhere in an active package fails the commit.
     fs::create_symlink("/etc/passwd", m.root / "packages/hud/1/peek");
     EXPECT_EQ(rmod_commit(h, m.rom.c_str()), 0);
-    EXPECT_STREQ(rmod_error(h),
-                 "Active mod contents are linked, unsupported, unreadable or exceed package limits");
+    EXPECT_STREQ(
+        rmod_error(h),
+        "Active mod contents are linked, unsupported, unreadable or exceed package limits");
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ std::string sample(std::mt19937 &rng, size_t size, int kind) {
     std::string s(size, '\0');
     for (size_t i = 0; i < size; ++i) {
         switch (kind) {
-        case 0: s[i] = char(rng()); break;                       // incompressible
-        case 1: s[i] = "abcdefgh    \n"[rng() % 13]; break;      // text-like
-        case 2: s[i] = i > 300 && rng() % 8 ? s[i - 300] : char(rng() % 4); break;  // repeats
-        default: s[i] = char(i / 1000); break;                   // long runs
+            case 0: s[i] = char(rng()); break;                   // incompressible
+            case 1: s[i] = "abcdefgh    \n"[rng() % 13]; break;  // text-like
+            case 2: s[i] = i > 300 && rng() % 8 ? s[i - 300] : char(rng() % 4); break;  // repeats
+            default: s[i] = char(i / 1000); break;                                      // long runs
         }
     }
     return s;
@@ -93,7 +93,8 @@ TEST(ModInflate, AgreesWithZlibOnDamagedAndRandomStreams) {
         } else {
             std::string data = sample(rng, 1 + rng() % 4000, int(rng() % 4));
             in = v(modtest::deflate_raw(data, 1 + int(rng() % 9), int(rng() % 5)));
-            for (int k = 1 + int(rng() % 3); k > 0; --k) in[rng() % in.size()] ^= uint8_t(1u << (rng() % 8));
+            for (int k = 1 + int(rng() % 3); k > 0; --k)
+                in[rng() % in.size()] ^= uint8_t(1u << (rng() % 8));
         }
         ZlibResult z = zlib_inflate(in, cap);
         if (z.status != Z_STREAM_END && z.out.size() == cap) continue;  // zlib ran out of room
@@ -136,7 +137,8 @@ struct BitWriter {
 // block and length 3 (symbol 257) two bits each; the distance lengths are
 // given; the code-length code is complete (0-15 four bits each).
 BitWriter dynamic_block(const std::vector<uint8_t> &dist_lengths) {
-    static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    static const uint8_t order[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
     BitWriter w;
     w.put(1, 1);
     w.put(2, 2);
@@ -185,10 +187,10 @@ TEST(ModInflate, DistanceCodeRules) {
     BitWriter fixed;
     fixed.put(1, 1);
     fixed.put(1, 2);
-    fixed.code(0x30 + 'a', 8);   // literal 'a'
-    fixed.code(1, 7);            // symbol 257, length 3
+    fixed.code(0x30 + 'a', 8);  // literal 'a'
+    fixed.code(1, 7);           // symbol 257, length 3
     fixed.code(30, 5);
-    fixed.code(0, 7);            // end of block
+    fixed.code(0, 7);  // end of block
     EXPECT_FALSE(inflate_deflate(fixed.out.data(), fixed.out.size(), 4, out));
 }
 

@@ -82,7 +82,8 @@ TEST(ModInstallKill, LeavesOldOrNewNeverAMix) {
         }
         // The catalog opens whatever was left in the staging area.
         Handle h;
-        ASSERT_EQ(rmod_initialize(h, m.root.c_str(), "tvxq77", m.rom_hex.c_str()), 1) << rmod_error(h);
+        ASSERT_EQ(rmod_initialize(h, m.root.c_str(), "tvxq77", m.rom_hex.c_str()), 1)
+            << rmod_error(h);
     }
     EXPECT_EQ(published + absent, 24);
 }

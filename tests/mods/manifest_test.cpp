@@ -30,8 +30,8 @@ Read parse(const std::string &text) {
 TEST(ModIds, IdentifierAndDigestRules) {
     for (const char *ok : {"mod.hud", "1.0.0", "com10", "com0", "a", "a-b_c", "console"})
         EXPECT_TRUE(valid_id(ok)) << ok;
-    for (const char *bad : {"", "con.txt", "lpt3", ".hidden", "a.", "Mod", "a/b", "nul", "aux.x",
-                            "com1", "a b"})
+    for (const char *bad :
+         {"", "con.txt", "lpt3", ".hidden", "a.", "Mod", "a/b", "nul", "aux.x", "com1", "a b"})
         EXPECT_FALSE(valid_id(bad)) << bad;
     EXPECT_TRUE(valid_id(std::string(96, 'a')));
     EXPECT_FALSE(valid_id(std::string(97, 'a')));
@@ -69,9 +69,10 @@ TEST(ModValues, ParsersFollowTheSubset) {
 }
 
 TEST(ModManifest, MinimalFileAndDefaults) {
-    Read r = parse(kHead + kFeature +
-                   "[[resource]]\nfeature = \"main\"\nid = \"rom\"\nlabel = \"ROM\"\n"
-                   "[[external_rom]]\nfeature = \"main\"\nid = \"dir\"\nlabel = \"D\"\nformat = \"folder\"\n");
+    Read r = parse(
+        kHead + kFeature +
+        "[[resource]]\nfeature = \"main\"\nid = \"rom\"\nlabel = \"ROM\"\n"
+        "[[external_rom]]\nfeature = \"main\"\nid = \"dir\"\nlabel = \"D\"\nformat = \"folder\"\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.pkg.format_version, 1);
     EXPECT_EQ(r.pkg.features[0].group, "General");
@@ -88,7 +89,8 @@ TEST(ModManifest, MinimalFileAndDefaults) {
 TEST(ModManifest, LinesCommentsAndSections) {
     // A "#" inside quotes is kept, an escaped quote does not end the value,
     // a "#" after the closing quote starts a comment; CRLF reads like LF.
-    Read r = parse(kHead + "[[feature]]\r\nid = \"main\"\r\nname = \"a#b \\\"c\\\" # d\" # note\r\n");
+    Read r =
+        parse(kHead + "[[feature]]\r\nid = \"main\"\r\nname = \"a#b \\\"c\\\" # d\" # note\r\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.pkg.features[0].name, "a#b \"c\" # d");
 
@@ -107,18 +109,20 @@ TEST(ModManifest, LinesCommentsAndSections) {
     ASSERT_EQ(r.pkg.options[0].choices.size(), 1u);
 
     // Defaults of every kind, requires lists, spaces inside header brackets.
-    r = parse(kHead + "[[ feature ]]\nid = \"main\"\nname = \"M\"\nrequires = \"a/b, c/d\"\n"
-                      "[[option]]\nfeature = \"main\"\nid = \"n\"\nlabel = \"N\"\ntype = \"integer\"\n"
-                      "min = 0\nmax = 10\ndefault = +05\nstep = 5\n"
-                      "[[option]]\nfeature = \"main\"\nid = \"flag\"\nlabel = \"F\"\ndefault = true\n");
+    r = parse(kHead +
+              "[[ feature ]]\nid = \"main\"\nname = \"M\"\nrequires = \"a/b, c/d\"\n"
+              "[[option]]\nfeature = \"main\"\nid = \"n\"\nlabel = \"N\"\ntype = \"integer\"\n"
+              "min = 0\nmax = 10\ndefault = +05\nstep = 5\n"
+              "[[option]]\nfeature = \"main\"\nid = \"flag\"\nlabel = \"F\"\ndefault = true\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.pkg.features[0].requires_, (std::vector<std::string>{"a/b", "c/d"}));
     EXPECT_EQ(r.pkg.options[0].default_, "5");
     EXPECT_EQ(r.pkg.options[1].default_, "true");
 
     // Plugins attach to the named feature; an empty plugin section adds nothing.
-    r = parse(kHead + kFeature + "[[plugin]]\nfeature = \"main\"\nid = \"hud\"\n[[plugin]]\n"
-                                 "[[plugin]]\nid = \"cam\"\nfeature = \"main\"\n");
+    r = parse(kHead + kFeature +
+              "[[plugin]]\nfeature = \"main\"\nid = \"hud\"\n[[plugin]]\n"
+              "[[plugin]]\nid = \"cam\"\nfeature = \"main\"\n");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.pkg.features[0].plugins, (std::vector<std::string>{"hud", "cam"}));
 }
@@ -135,8 +139,10 @@ TEST(ModManifest, EveryRefusalHasItsMessage) {
         {kHead + kFeature + "[[]]\n", "unsupported manifest section [[]]"},
         {kHead + kFeature + "[[  ]]\n", "unsupported manifest section [[]]"},
         {kHead + kFeature + "[[table]]\n", "unsupported manifest section [[table]]"},
-        {"format_version = \"1\"\n", "invalid or unsupported manifest field 'format_version' on line 1"},
-        {"format_version = 2\n", "invalid or unsupported manifest field 'format_version' on line 1"},
+        {"format_version = \"1\"\n",
+         "invalid or unsupported manifest field 'format_version' on line 1"},
+        {"format_version = 2\n",
+         "invalid or unsupported manifest field 'format_version' on line 1"},
         {"id = 'x'\n", "invalid or unsupported manifest field 'id' on line 1"},
         {"resolver = \"other\"\n", "invalid or unsupported manifest field 'resolver' on line 1"},
         {kHead + kFeature + "license = \"MIT\"\n",
@@ -161,7 +167,8 @@ TEST(ModManifest, EveryRefusalHasItsMessage) {
         {"format_version = 1\nid = \"a\"\nversion = \"1\"\nname = \"n\"\n" + kFeature,
          "manifest is missing required package fields"},
         {"id = \"a\"\nversion = \"1\"\nname = \"n\"\n[[target]]\ngame_id = \"g\"\n"
-         "rom_sha256 = \"" + std::string(64, 'a') + "\"\n" + kFeature,
+         "rom_sha256 = \"" +
+             std::string(64, 'a') + "\"\n" + kFeature,
          "manifest is missing required package fields"},
         {kHead + kFeature + "[[target]]\ngame_id = \"g\"\nrom_sha256 = \"ABC\"\n",
          "manifest has an invalid target"},
@@ -171,14 +178,17 @@ TEST(ModManifest, EveryRefusalHasItsMessage) {
          "manifest has an invalid option"},
         {kHead + kFeature + opt + "default = \"yes\"\n", "Speed must be true or false"},
         {kHead + kFeature + opt + "type = \"choice\"\n", "Speed has an unknown choice"},
-        {kHead + kFeature + opt + "type = \"choice\"\ndefault = \"a\"\n[[option.choice]]\n"
-                                  "value = \"a\"\n",
+        {kHead + kFeature + opt +
+             "type = \"choice\"\ndefault = \"a\"\n[[option.choice]]\n"
+             "value = \"a\"\n",
          "choice option has no valid choices"},
         {kHead + kFeature + opt + "type = \"integer\"\n", "Speed is outside its allowed range"},
         {kHead + kFeature + res + res, "manifest has an invalid resource"},
         {kHead + kFeature + res + "sha256 = \"xyz\"\n", "manifest has an invalid resource sha256"},
-        {kHead + kFeature + res + "format = \"zip\"\n", "resource format must be file or directory"},
-        {kHead + kFeature + res + "format = \"directory\"\nsha256 = \"" + std::string(64, 'a') + "\"\n",
+        {kHead + kFeature + res + "format = \"zip\"\n",
+         "resource format must be file or directory"},
+        {kHead + kFeature + res + "format = \"directory\"\nsha256 = \"" + std::string(64, 'a') +
+             "\"\n",
          "directory resources cannot declare a file hash"},
     };
     for (const Case &c : cases) {
@@ -210,7 +220,8 @@ TEST(ModManifest, IntegerOptionRange) {
 }
 
 TEST(ModManifest, FileReadingAndCap) {
-    auto dir = std::filesystem::temp_directory_path() / ("mods_manifest_" + std::to_string(getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("mods_manifest_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     Package p;
     std::string e;

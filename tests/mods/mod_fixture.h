@@ -34,7 +34,8 @@ struct ModFolder {
     fs::path place(const std::string &id, const std::string &version, const std::string &rest,
                    const std::string &rom_hash = "") {
         fs::path folder = root / "packages" / id / version;
-        write_file(folder / "manifest.toml", manifest(id, version, rest, rom_hash.empty() ? rom_hex : rom_hash));
+        write_file(folder / "manifest.toml",
+                   manifest(id, version, rest, rom_hash.empty() ? rom_hex : rom_hash));
         return folder;
     }
 
@@ -49,8 +50,8 @@ struct ModFolder {
 };
 
 inline std::string feature(const std::string &id, bool on = false, const std::string &more = "") {
-    return "[[feature]]\nid = \"" + id + "\"\nname = \"F " + id + "\"\ndefault_enabled = " +
-           (on ? "true" : "false") + "\n" + more;
+    return "[[feature]]\nid = \"" + id + "\"\nname = \"F " + id +
+           "\"\ndefault_enabled = " + (on ? "true" : "false") + "\n" + more;
 }
 
 inline std::string plugin(const std::string &feature_id, const std::string &id) {
@@ -59,8 +60,8 @@ inline std::string plugin(const std::string &feature_id, const std::string &id) 
 
 inline std::string resource(const std::string &feature_id, const std::string &id,
                             const std::string &more = "") {
-    return "[[resource]]\nfeature = \"" + feature_id + "\"\nid = \"" + id + "\"\nlabel = \"R " + id +
-           "\"\n" + more;
+    return "[[resource]]\nfeature = \"" + feature_id + "\"\nid = \"" + id + "\"\nlabel = \"R " +
+           id + "\"\n" + more;
 }
 
 // An rmod handle that is destroyed with the test.

@@ -19,7 +19,8 @@ rmod_context g_handle = nullptr;
 rmod_context g_other = nullptr;
 const ModFolder *g_folder = nullptr;
 
-std::string query(int32_t (*fn)(const char *, char *, uint32_t), const char *id, uint32_t cap = 256) {
+std::string query(int32_t (*fn)(const char *, char *, uint32_t), const char *id,
+                  uint32_t cap = 256) {
     char buf[256] = "untouched";
     if (!fn(id, buf, cap)) return "<0>";
     return buf;
@@ -35,10 +36,11 @@ void activate_hud() {
     internal_mod_register_reset_callback(on_reset);
     char path[512];
     EXPECT_EQ(rmod_asset_get(g_handle, "textures/logo.png", path, sizeof path), 1);
-    EXPECT_EQ(std::string(path), fs::canonical(g_folder->root / "packages/hud/1/textures/logo.png").native());
+    EXPECT_EQ(std::string(path),
+              fs::canonical(g_folder->root / "packages/hud/1/textures/logo.png").native());
     EXPECT_EQ(rmod_asset_get(g_handle, "textures/../manifest.toml", path, sizeof path), 0);
     EXPECT_EQ(rmod_asset_get(g_handle, "textures\\logo.png", path, sizeof path), 0);
-    EXPECT_EQ(rmod_asset_get(g_handle, "outside", path, sizeof path), 0);  // link leading out
+    EXPECT_EQ(rmod_asset_get(g_handle, "outside", path, sizeof path), 0);   // link leading out
     EXPECT_EQ(rmod_asset_get(g_handle, "textures", path, sizeof path), 0);  // not a file
     // A text of length n - 1 fits a buffer of n, one of length n does not.
     EXPECT_EQ(query(internal_mod_option, "mode", 6), "<0>");
@@ -53,12 +55,13 @@ struct Plugins : ::testing::Test {
         g_log.clear();
         g_handle = h;
         g_folder = &m;
-        m.place("hud", "1",
-                feature("main", true) + plugin("main", "hud") +
-                    "[[option]]\nfeature = \"main\"\nid = \"mode\"\nlabel = \"Mode\"\n"
-                    "type = \"choice\"\ndefault = \"normal\"\n[[option.choice]]\nvalue = \"normal\"\n"
-                    "label = \"N\"\n" +
-                    resource("main", "opt", "required = false\n"));
+        m.place(
+            "hud", "1",
+            feature("main", true) + plugin("main", "hud") +
+                "[[option]]\nfeature = \"main\"\nid = \"mode\"\nlabel = \"Mode\"\n"
+                "type = \"choice\"\ndefault = \"normal\"\n[[option.choice]]\nvalue = \"normal\"\n"
+                "label = \"N\"\n" +
+                resource("main", "opt", "required = false\n"));
         write_file(m.root / "packages/hud/1/textures/logo.png", "png");
         m.place("zcam", "1", feature("main", true) + plugin("main", "cam"));
     }
@@ -127,7 +130,9 @@ TEST_F(Plugins, ReentrantCallbacksNeverTouchFreedState) {
     g_other = second;
     rmod_register_plugin(h, "cam", nullptr, [] {
         g_log.push_back("cam");
-        EXPECT_EQ(rmod_initialize(g_handle, g_folder->root.c_str(), "tvxq77", g_folder->rom_hex.c_str()), 1);
+        EXPECT_EQ(
+            rmod_initialize(g_handle, g_folder->root.c_str(), "tvxq77", g_folder->rom_hex.c_str()),
+            1);
         EXPECT_EQ(rmod_commit(g_handle, g_folder->rom.c_str()), 1);
         EXPECT_EQ(rmod_activate(g_other), 0);
         EXPECT_EQ(internal_mod_register_frame_callback(on_frame), 1);  // A is active again
@@ -249,7 +254,8 @@ struct Apply : ::testing::Test {
     int32_t apply(std::vector<rmod_patch> patches, std::vector<const char *> hooks = {},
                   uint8_t *digest = nullptr) {
         rmod_engine_transaction t = e.tx("tvxq77", kRom.c_str());
-        return rmod_apply(h, patches.data(), patches.size(), hooks.data(), hooks.size(), &t, digest);
+        return rmod_apply(h, patches.data(), patches.size(), hooks.data(), hooks.size(), &t,
+                          digest);
     }
     rmod_patch p(uint64_t address, uint64_t size = 4, const char *region = "ram") {
         return {region, address, old4, new4, size};
@@ -332,7 +338,8 @@ TEST_F(Apply, GuardWritesAndRollback) {
     e.mem["ram"][264] = 7;
     EXPECT_EQ(apply({p(256), p(260), p(264)}), 0);
     EXPECT_STREQ(rmod_error(h), "Expected-byte guard failed");
-    EXPECT_EQ(e.calls, (std::vector<std::string>{"begin", "read 256", "read 260", "read 264", "end 0"}));
+    EXPECT_EQ(e.calls,
+              (std::vector<std::string>{"begin", "read 256", "read 260", "read 264", "end 0"}));
     e.mem["ram"][264] = 1;
 
     // The second write fails: restores go to patch 2, then patch 1.
@@ -340,9 +347,9 @@ TEST_F(Apply, GuardWritesAndRollback) {
     e.fail_write = 1;
     EXPECT_EQ(apply({p(256), p(260), p(264)}), 0);
     EXPECT_STREQ(rmod_error(h), "Activation rolled back");
-    EXPECT_EQ(e.calls, (std::vector<std::string>{"begin", "read 256", "read 260", "read 264",
-                                                 "write 256", "write 260", "write 260", "write 256",
-                                                 "end 0"}));
+    EXPECT_EQ(e.calls,
+              (std::vector<std::string>{"begin", "read 256", "read 260", "read 264", "write 256",
+                                        "write 260", "write 260", "write 256", "end 0"}));
     EXPECT_EQ(std::memcmp(e.mem["ram"].data() + 256, old4, 4), 0);
 
     // A hook claim fails: every patch is restored, last first.
@@ -351,8 +358,9 @@ TEST_F(Apply, GuardWritesAndRollback) {
     e.fail_write = -1;
     e.fail_claim = 0;
     EXPECT_EQ(apply({p(256), p(260)}, {"input"}), 0);
-    EXPECT_EQ(e.calls, (std::vector<std::string>{"begin", "read 256", "read 260", "write 256", "write 260",
-                                                 "claim input", "write 260", "write 256", "end 0"}));
+    EXPECT_EQ(e.calls,
+              (std::vector<std::string>{"begin", "read 256", "read 260", "write 256", "write 260",
+                                        "claim input", "write 260", "write 256", "end 0"}));
 
     // A restore fails: the others still run, and the host must stop.
     e.calls.clear();

@@ -24,7 +24,8 @@ struct ZipItem {
     std::optional<std::string> payload;  // raw entry data instead of compressing data
 };
 
-inline std::string deflate_raw(const std::string &in, int level = 6, int strategy = Z_DEFAULT_STRATEGY) {
+inline std::string deflate_raw(const std::string &in, int level = 6,
+                               int strategy = Z_DEFAULT_STRATEGY) {
     z_stream z{};
     deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy);
     std::string out(deflateBound(&z, uLong(in.size())) + 16, '\0');
@@ -55,7 +56,7 @@ struct ZipOptions {
 inline std::string build_zip(const std::vector<ZipItem> &items, const ZipOptions &opt = {}) {
     std::string body, cd;
     for (const ZipItem &it : items) {
-        std::string payload = it.payload ? *it.payload
+        std::string payload = it.payload       ? *it.payload
                               : it.method == 8 ? deflate_raw(it.data)
                                                : it.data;
         uint32_t crc = it.crc ? *it.crc
@@ -126,12 +127,13 @@ inline std::string read_file(const std::filesystem::path &p) {
 constexpr const char *kRomHash = "0000000000000000000000000000000000000000000000000000000000000abc";
 
 // A manifest with one target and the given sections after it.
-inline std::string manifest(const std::string &id, const std::string &version,
-                            const std::string &rest = "[[feature]]\nid = \"main\"\nname = \"Main\"\n",
-                            const std::string &rom = kRomHash) {
+inline std::string manifest(
+    const std::string &id, const std::string &version,
+    const std::string &rest = "[[feature]]\nid = \"main\"\nname = \"Main\"\n",
+    const std::string &rom = kRomHash) {
     return "format_version = 1\nid = \"" + id + "\"\nversion = \"" + version +
-           "\"\nname = \"Package " + id + "\"\n\n[[target]]\ngame_id = \"tvxq77\"\nrom_sha256 = \"" +
-           rom + "\"\n\n" + rest;
+           "\"\nname = \"Package " + id +
+           "\"\n\n[[target]]\ngame_id = \"tvxq77\"\nrom_sha256 = \"" + rom + "\"\n\n" + rest;
 }
 
 }  // namespace modtest

@@ -12,10 +12,10 @@
 #include "state/feedback_replay.h"
 #include "tests/replay/replay_test_util.h"
 
-using replay_test::TempDir;
 using replay_test::lines;
 using replay_test::slurp;
 using replay_test::spit;
+using replay_test::TempDir;
 
 namespace {
 
@@ -111,7 +111,9 @@ protected:
     // A recorded run: cold capture, six frames, a rewind to checkpoint 2,
     // two more frames, a battery RAM store.
     void record(const uint8_t *sram, size_t sram_size) {
-        ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, sram, sram_size, 1), 1);
+        ASSERT_EQ(
+            genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, sram, sram_size, 1),
+            1);
         EXPECT_EQ(genesis_replay_checkpoint(), 1u);
         FakeMachine saved{};
         for (int f = 0; f < 6; ++f) {
@@ -137,7 +139,8 @@ protected:
         g_fake = FakeMachine{};
         testing::internal::CaptureStderr();
         int status = 0;
-        if (!genesis_replay_init(dir_.str().c_str(), path.c_str(), kCrc, kRomSize, sram, sram_size, 0)) {
+        if (!genesis_replay_init(dir_.str().c_str(), path.c_str(), kCrc, kRomSize, sram, sram_size,
+                                 0)) {
             status = 1;
         } else {
             SimInput in{};
@@ -206,7 +209,8 @@ TEST_F(FeedbackReplay, FirstDivergenceNamesTheExecutionAndPartition) {
     g_diverge_at = 4;
     std::string err;
     EXPECT_EQ(play(log_, &err), 2);
-    EXPECT_NE(err.find("FIRST DIVERGENCE execution=4 machine/audio/input actual="), std::string::npos)
+    EXPECT_NE(err.find("FIRST DIVERGENCE execution=4 machine/audio/input actual="),
+              std::string::npos)
         << err;
     EXPECT_NE(err.find(log_ + ": checkpoint mismatch"), std::string::npos);
 }
@@ -268,7 +272,8 @@ TEST_F(FeedbackReplay, RecorderStopsOnceOnTheFirstFailure) {
              genesis_replay_checkpoint();
          },
          "snapshot taken inside a tick; recording cannot reproduce it"},
-        {"unknown restore", [] { genesis_replay_restored(9); }, "restored checkpoint was not recorded"},
+        {"unknown restore", [] { genesis_replay_restored(9); },
+         "restored checkpoint was not recorded"},
         {"unreadable loaded file", [] { genesis_replay_file_loaded("/nonexistent/state"); },
          "cannot attach loaded state file"},
         {"hashes unavailable",
@@ -284,7 +289,8 @@ TEST_F(FeedbackReplay, RecorderStopsOnceOnTheFirstFailure) {
         genesis_replay_reset_for_tests();
         g_replay_host_links.partition_hashes = fake_hashes;
         testing::internal::CaptureStderr();
-        ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+        ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0),
+                  1);
         c.provoke();
         genesis_replay_restored(1);  // later events write and print nothing
         genesis_replay_line("P\n");
@@ -320,7 +326,8 @@ TEST_F(FeedbackReplay, BadLogsAreRefusedWithTheirReason) {
         const char *reason;
     };
     const std::vector<Case> cases = {
-        {"foreign file", "PK\3\4 not a replay\n", 1, "missing, damaged, wrong-ROM or different-build report"},
+        {"foreign file", "PK\3\4 not a replay\n", 1,
+         "missing, damaged, wrong-ROM or different-build report"},
         {"future version", edit("GENESISREPLAY 1\n", "GENESISREPLAY 2\n"), 1,
          "missing, damaged, wrong-ROM or different-build report"},
         {"other build", edit("BUILD cafef00d", "BUILD cafef00e"), 1,
@@ -359,7 +366,8 @@ TEST_F(FeedbackReplay, BadLogsAreRefusedWithTheirReason) {
         std::string err;
         EXPECT_EQ(play(log_, &err), c.status) << c.name << "\n" << err;
         EXPECT_NE(err.find("[feedback-replay] " + log_ + ": " + c.reason), std::string::npos)
-            << c.name << "\n" << err;
+            << c.name << "\n"
+            << err;
         if (c.status == 1) {
             EXPECT_EQ(g_fake.cpu, 0u) << c.name;
             EXPECT_EQ(genesis_replay_executions(), 0u) << c.name;

@@ -19,7 +19,8 @@ TEST(ReplayHash, KnownValues) {
         {"abcdefgh", 0x51F0CCE371EF0590ull},
         {"abcdefghi", 0x4DDE0BAFC5013908ull},
     };
-    for (const Case &c : cases) EXPECT_EQ(replay_hash(c.text, std::strlen(c.text)), c.hash) << c.text;
+    for (const Case &c : cases)
+        EXPECT_EQ(replay_hash(c.text, std::strlen(c.text)), c.hash) << c.text;
 }
 
 TEST(ReplayHash, AnySplitOfTheStreamGivesTheSameValue) {

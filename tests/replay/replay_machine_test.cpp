@@ -5,9 +5,9 @@
 // sections stand in for them in the shell.
 #include <gtest/gtest.h>
 
+#include <xxhash.h>
 #include <cstring>
 #include <string>
-#include <xxhash.h>
 
 #include "runtime/cpu.h"
 #include "runtime/fiber.h"
@@ -101,7 +101,8 @@ protected:
 
 TEST_F(ReplayMachine, RecordedRunReplaysAndADifferentGameDivergesInWorkRam) {
     s_vblank_step = 1;
-    ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, 0xABCDEF01, 2097152, nullptr, 0, 0), 1);
+    ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, 0xABCDEF01, 2097152, nullptr, 0, 0),
+              1);
     SimInput in{};
     in.connected = 1;
     for (int frame = 0; frame < 120; ++frame) {
@@ -116,7 +117,9 @@ TEST_F(ReplayMachine, RecordedRunReplaysAndADifferentGameDivergesInWorkRam) {
         halt();
         boot();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(genesis_replay_init(dir_.str().c_str(), log.c_str(), 0xABCDEF01, 2097152, nullptr, 0, 0), 1);
+        EXPECT_EQ(genesis_replay_init(dir_.str().c_str(), log.c_str(), 0xABCDEF01, 2097152, nullptr,
+                                      0, 0),
+                  1);
         SimInput none{};
         int frames = 0;
         while (genesis_sim_step(&none, nullptr, nullptr)) ++frames;

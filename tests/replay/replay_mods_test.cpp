@@ -8,8 +8,8 @@
 #include "state/feedback_replay_parse.h"
 #include "tests/replay/replay_test_util.h"
 
-using replay_test::TempDir;
 using replay_test::spit;
+using replay_test::TempDir;
 
 namespace {
 
@@ -39,8 +39,10 @@ struct FakeMods {
         p.option_get = [](void *u, const char *, const char *feat, int k, ReplayModOption *out) {
             for (const Feature &f : self(u).features)
                 if (f.id == feat) {
-                    std::snprintf(out->id, sizeof out->id, "%s", f.options.at(size_t(k)).first.c_str());
-                    std::snprintf(out->value, sizeof out->value, "%s", f.options.at(size_t(k)).second.c_str());
+                    std::snprintf(out->id, sizeof out->id, "%s",
+                                  f.options.at(size_t(k)).first.c_str());
+                    std::snprintf(out->value, sizeof out->value, "%s",
+                                  f.options.at(size_t(k)).second.c_str());
                     return 1;
                 }
             return 0;
@@ -50,10 +52,12 @@ struct FakeMods {
                 if (f.id == feat) return int(f.resources.size());
             return 0;
         };
-        p.resource_get = [](void *u, const char *, const char *feat, int j, ReplayModResource *out) {
+        p.resource_get = [](void *u, const char *, const char *feat, int j,
+                            ReplayModResource *out) {
             for (const Feature &f : self(u).features)
                 if (f.id == feat) {
-                    std::snprintf(out->id, sizeof out->id, "%s", f.resources.at(size_t(j)).first.c_str());
+                    std::snprintf(out->id, sizeof out->id, "%s",
+                                  f.resources.at(size_t(j)).first.c_str());
                     std::snprintf(out->selected_path, sizeof out->selected_path, "%s",
                                   f.resources.at(size_t(j)).second.c_str());
                     return 1;
@@ -61,15 +65,20 @@ struct FakeMods {
             return 0;
         };
         p.enable = [](void *u, const char *pkg, const char *feat, int on) {
-            self(u).calls.push_back(std::string("enable ") + pkg + "/" + feat + " " + std::to_string(on));
+            self(u).calls.push_back(std::string("enable ") + pkg + "/" + feat + " " +
+                                    std::to_string(on));
             return 1;
         };
-        p.set_option = [](void *u, const char *pkg, const char *feat, const char *opt, const char *v) {
-            self(u).calls.push_back(std::string("option ") + pkg + "/" + feat + " " + opt + "=" + v);
+        p.set_option = [](void *u, const char *pkg, const char *feat, const char *opt,
+                          const char *v) {
+            self(u).calls.push_back(std::string("option ") + pkg + "/" + feat + " " + opt + "=" +
+                                    v);
             return 1;
         };
-        p.resource_set = [](void *u, const char *pkg, const char *feat, const char *res, const char *path) {
-            self(u).calls.push_back(std::string("resource ") + pkg + "/" + feat + " " + res + "=" + path);
+        p.resource_set = [](void *u, const char *pkg, const char *feat, const char *res,
+                            const char *path) {
+            self(u).calls.push_back(std::string("resource ") + pkg + "/" + feat + " " + res + "=" +
+                                    path);
             return 1;
         };
         return p;
@@ -83,7 +92,11 @@ TEST(ReplayMods, CaptureWritesEnabledFeaturesInProviderOrder) {
     genesis_replay_reset_for_tests();
     FakeMods m;
     m.features = {{"pkg", "off", 0, {{"o", "v"}}, {}},
-                  {"pkg", "wide", 1, {{"aspect", "16:9"}, {"cells", "8"}}, {{"tiles", "art/tiles.bin"}, {"font", ""}}}};
+                  {"pkg",
+                   "wide",
+                   1,
+                   {{"aspect", "16:9"}, {"cells", "8"}},
+                   {{"tiles", "art/tiles.bin"}, {"font", ""}}}};
     ReplayModProvider p = m.provider();
     ASSERT_EQ(genesis_replay_mods(&p, nullptr), 1);
     EXPECT_STREQ(genesis_replay_effective_mods(),
@@ -104,7 +117,13 @@ TEST(ReplayMods, CaptureRefusesWhatCannotBeWrittenBack) {
         {"empty option value", {"pkg", "f", 1, {{"o", ""}}, {}}},
         {"tab in a resource path", {"pkg", "f", 1, {}, {{"r", "a\tb"}}}},
         {"line feed in an id", {"pk\ng", "f", 1, {}, {}}},
-        {"too long", {"pkg", "f", 1, std::vector<std::pair<std::string, std::string>>(200, {std::string(90, 'o'), std::string(120, 'v')}), {}}},
+        {"too long",
+         {"pkg",
+          "f",
+          1,
+          std::vector<std::pair<std::string, std::string>>(
+              200, {std::string(90, 'o'), std::string(120, 'v')}),
+          {}}},
     };
     for (const Case &c : cases) {
         FakeMods m;
@@ -120,7 +139,8 @@ TEST(ReplayMods, RestoreSwitchesEverythingOffThenAppliesTheLines) {
     FakeMods m;
     m.features = {{"pkg", "a", 1, {}, {}}, {"pkg", "b", 0, {}, {}}};
     ReplayModProvider p = m.provider();
-    spit(log + ".mods.txt", "P\tpkg\ta\ttiles\tart/tiles.bin\nO\tpkg\ta\taspect\t16:9\n(none)\nF\tpkg\ta\t1\n");
+    spit(log + ".mods.txt",
+         "P\tpkg\ta\ttiles\tart/tiles.bin\nO\tpkg\ta\taspect\t16:9\n(none)\nF\tpkg\ta\t1\n");
     ASSERT_EQ(genesis_replay_mods(&p, log.c_str()), 1);
     EXPECT_EQ(m.calls, (std::vector<std::string>{"enable pkg/a 0", "enable pkg/b 0",
                                                  "resource pkg/a tiles=art/tiles.bin",
@@ -150,7 +170,8 @@ TEST(ReplayMods, RestoreRefusesBadLinesAndUnsafePaths) {
         ReplayModProvider p = m.provider();
         spit(log + ".mods.txt", text);
         EXPECT_EQ(genesis_replay_mods(&p, log.c_str()), 0) << text;
-        for (const std::string &call : m.calls) EXPECT_EQ(call.find("resource"), std::string::npos) << text;
+        for (const std::string &call : m.calls)
+            EXPECT_EQ(call.find("resource"), std::string::npos) << text;
     }
     FakeMods m;
     ReplayModProvider p = m.provider();

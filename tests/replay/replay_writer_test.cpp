@@ -14,10 +14,10 @@
 
 using recomp::diagnostics::replay_hash;
 using recomp::diagnostics::ReplayWriter;
-using replay_test::TempDir;
 using replay_test::lines;
 using replay_test::slurp;
 using replay_test::spit;
+using replay_test::TempDir;
 
 namespace {
 
@@ -92,20 +92,29 @@ TEST(ReplayWriter, ProducerRulesMarkTheWriterInvalid) {
     const int byte = 0;
     const std::vector<Case> cases = {
         {"line before begin", [](ReplayWriter &w) { return w.line("x\n"); }, false},
-        {"snapshot before begin", [&](ReplayWriter &w) { return w.snapshot(&byte, 1, 'K'); }, false},
+        {"snapshot before begin", [&](ReplayWriter &w) { return w.snapshot(&byte, 1, 'K'); },
+         false},
         {"end before begin", [](ReplayWriter &w) { return w.end(); }, false},
         {"remove before begin", [](ReplayWriter &w) { return w.remove("/nonexistent/x"); }, true},
         {"end twice",
-         [](ReplayWriter &w) { return w.begin("/nonexistent/p", "h", kNone, kNone) && w.end() && w.end(); },
+         [](ReplayWriter &w) {
+             return w.begin("/nonexistent/p", "h", kNone, kNone) && w.end() && w.end();
+         },
          false},
         {"empty null snapshot",
-         [](ReplayWriter &w) { return w.begin("/nonexistent/p", "", kNone, kNone) && w.snapshot(nullptr, 0, 'K'); },
+         [](ReplayWriter &w) {
+             return w.begin("/nonexistent/p", "", kNone, kNone) && w.snapshot(nullptr, 0, 'K');
+         },
          true},
         {"null snapshot of one byte",
-         [](ReplayWriter &w) { return w.begin("/nonexistent/p", "", kNone, kNone) && w.snapshot(nullptr, 1, 'K'); },
+         [](ReplayWriter &w) {
+             return w.begin("/nonexistent/p", "", kNone, kNone) && w.snapshot(nullptr, 1, 'K');
+         },
          false},
         {"frame of no parts",
-         [](ReplayWriter &w) { return w.begin("/nonexistent/p", "", kNone, kNone) && w.frame(1, nullptr, 0); },
+         [](ReplayWriter &w) {
+             return w.begin("/nonexistent/p", "", kNone, kNone) && w.frame(1, nullptr, 0);
+         },
          true},
         {"frame of 13 parts",
          [](ReplayWriter &w) {
@@ -152,7 +161,8 @@ TEST(ReplayWriter, SnapshotLinesAndOffsetsFormat1) {
     char h10[9], h20[9];
     hex8(fnv1a32(ten.data(), 10), h10);
     hex8(fnv1a32(twenty.data(), 20), h20);
-    EXPECT_EQ(slurp(p), std::string("HEAD\nS 0 0 811c9dc5\nS 0 10 ") + h10 + "\nS 15 20 " + h20 + "\n");
+    EXPECT_EQ(slurp(p),
+              std::string("HEAD\nS 0 0 811c9dc5\nS 0 10 ") + h10 + "\nS 15 20 " + h20 + "\n");
     EXPECT_EQ(slurp(p + ".sav"), ten + five + twenty);
 }
 
@@ -163,7 +173,8 @@ TEST(ReplayWriter, Format0SnapshotsCarryTheTagAndFrameLinesRepeatUnchangedParts)
     const std::string a = "alpha", b = "bravo", c = "charlie";
     ASSERT_TRUE(w->begin(p, "", kNone, kNone));
     ASSERT_TRUE(w->snapshot(a.data(), a.size(), 'K'));
-    ReplayWriter::Part parts[3] = {{a.data(), a.size(), 0}, {b.data(), b.size(), 1}, {c.data(), c.size(), 0}};
+    ReplayWriter::Part parts[3] = {
+        {a.data(), a.size(), 0}, {b.data(), b.size(), 1}, {c.data(), c.size(), 0}};
     ASSERT_TRUE(w->frame(7, parts, 3));
     parts[1].unchanged = 0;
     ASSERT_TRUE(w->frame(8, parts, 3));
@@ -292,9 +303,8 @@ TEST(ReplayWriter, CopySidecarsSkipMissingSources) {
     const std::string p = dir / "c.replay";
     spit(dir / "src.toml", "manifest");
     auto w = ReplayWriter::create(ReplayWriter::kFormat1);
-    const std::vector<ReplayWriter::Sidecar> copies{{dir / "src.toml", p + ".mods.toml"},
-                                                    {dir / "missing", p + ".x"},
-                                                    {"", p + ".y"}};
+    const std::vector<ReplayWriter::Sidecar> copies{
+        {dir / "src.toml", p + ".mods.toml"}, {dir / "missing", p + ".x"}, {"", p + ".y"}};
     ASSERT_TRUE(w->begin(p, "", copies, kNone));
     ASSERT_TRUE(w->end());
     EXPECT_EQ(w->shutdown(), nullptr);

@@ -15,10 +15,10 @@
 namespace fs = std::filesystem;
 using recomp::diagnostics::DiagnosticSession;
 using recomp::diagnostics::ReplayWriter;
-using replay_test::TempDir;
 using replay_test::lines;
 using replay_test::slurp;
 using replay_test::spit;
+using replay_test::TempDir;
 namespace files = recomp::diagnostics::files;
 using Bytes = DiagnosticSession::Bytes;
 
@@ -38,7 +38,9 @@ std::vector<std::string> names(const std::string &dir) {
 // The entries of a stored ZIP: name and data, checked against the CRC-32 and
 // offsets of the central directory.
 std::vector<std::pair<std::string, std::string>> unzip(const std::string &z) {
-    auto u16 = [&](size_t at) { return uint32_t(uint8_t(z[at])) | uint32_t(uint8_t(z[at + 1])) << 8; };
+    auto u16 = [&](size_t at) {
+        return uint32_t(uint8_t(z[at])) | uint32_t(uint8_t(z[at + 1])) << 8;
+    };
     auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
     std::vector<std::pair<std::string, std::string>> out;
     EXPECT_GE(z.size(), 22u);
@@ -100,11 +102,10 @@ TEST(DiagnosticFiles, NumbersReadsWritesAndFamilies) {
     fs::create_symlink(dir / "full", dir / "bug-report-zz.zip");
     files::prune_flat(dir.str(), "bug-report-", ".zip", 2);
     EXPECT_EQ(names(dir.str()),
-              (std::vector<std::string>{"bug-report-dir.zip", "bug-report-s-000000000004.zip",
-                                        "bug-report-s-000000000005.zip",
-                                        "bug-report-s-000000000009.zip.partial",
-                                        "bug-report-s-000000000010.ZIP", "bug-report-zz.zip", "empty",
-                                        "full"}));
+              (std::vector<std::string>{
+                  "bug-report-dir.zip", "bug-report-s-000000000004.zip",
+                  "bug-report-s-000000000005.zip", "bug-report-s-000000000009.zip.partial",
+                  "bug-report-s-000000000010.ZIP", "bug-report-zz.zip", "empty", "full"}));
     files::prune_flat(dir.str(), "bug-report-", ".zip", 5);
     EXPECT_EQ(names(dir.str()).size(), 8u);
 }
@@ -123,7 +124,8 @@ TEST(DiagnosticSession, ConstructionFailuresLeaveAStoppedSession) {
         o.queue_bytes = c.queue;
         testing::internal::CaptureStderr();
         DiagnosticSession s(o);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("Diagnostics stopped: ") + c.error + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("Diagnostics stopped: ") + c.error + "\n");
         EXPECT_STREQ(s.error(), c.error);
         EXPECT_EQ(s.status(), 3);
         EXPECT_FALSE(s.recording());
@@ -140,7 +142,8 @@ TEST(DiagnosticSession, ConstructionFailuresLeaveAStoppedSession) {
 
 TEST(DiagnosticSession, FlatFolderTakesOverAndTrimsEarlierFiles) {
     TempDir dir;
-    for (int i = 0; i < 400; ++i) spit(dir / ("segment-old-" + files::number(i, 4) + ".replay"), "x");
+    for (int i = 0; i < 400; ++i)
+        spit(dir / ("segment-old-" + files::number(i, 4) + ".replay"), "x");
     fs::create_directory(dir / "segment-dir.replay");
     fs::create_symlink(dir / "segment-old-0399.replay", dir / "segment-zlink.replay");
     for (int i = 0; i < 8; ++i) spit(dir / ("session-a" + std::to_string(i) + ".log"), "old");
@@ -272,8 +275,12 @@ TEST(DiagnosticSession, CaptureBlobsCloseAtTheirFrameCountAndEpoch) {
     o.segment_frames = 2;
     DiagnosticSession s(o);
     int bases = 0;
-    auto base = [&] { ++bases; return Bytes{'B'}; };
-    auto encoder = [](const Bytes &b, const Bytes &r, uint64_t epoch, uint32_t frames, const Bytes &t) {
+    auto base = [&] {
+        ++bases;
+        return Bytes{'B'};
+    };
+    auto encoder = [](const Bytes &b, const Bytes &r, uint64_t epoch, uint32_t frames,
+                      const Bytes &t) {
         Bytes out = b;
         out.insert(out.end(), r.begin(), r.end());
         out.push_back(uint8_t('0' + epoch));
@@ -289,7 +296,7 @@ TEST(DiagnosticSession, CaptureBlobsCloseAtTheirFrameCountAndEpoch) {
     s.capture_begin(1, Bytes{'c', 'c'}, base, encoder);
     s.capture_end(tail);
     s.capture_begin(2, Bytes{'d', 'd'}, base, encoder);  // new epoch: closes without a tail
-    s.finish_blob(tail);                                   // frame still open: no frame, no blob
+    s.finish_blob(tail);                                 // frame still open: no frame, no blob
     EXPECT_EQ(s.segment(), 2u);
     s.drain();
     EXPECT_EQ(slurp(dir / "run-000001.replay"), "Baabb12T");
@@ -344,15 +351,18 @@ TEST(DiagnosticSession, BugReportsAreStoredZipArchives) {
     EXPECT_EQ(first.filename(), "bug-report-run-000000000001.zip");
     s.drain();
     const std::string z = slurp(first);
-    const std::string local("\x50\x4B\x03\x04\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00\xC2\x41\x24\x35"
-                            "\x03\x00\x00\x00\x03\x00\x00\x00\x0A\x00\x00\x00", 30);
+    const std::string local(
+        "\x50\x4B\x03\x04\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00\xC2\x41\x24\x35"
+        "\x03\x00\x00\x00\x03\x00\x00\x00\x0A\x00\x00\x00",
+        30);
     EXPECT_EQ(z.substr(0, 30), local);
     const auto entries = unzip(z);
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"report.txt", "abc"}));
     EXPECT_EQ(entries[1].first, "current.state");
-    EXPECT_EQ(entries[2], (std::pair<std::string, std::string>{"screenshot.ppm",
-                                                                std::string("P6\n2 1\n255\n\x10\x20\x30\x40\x50\x60", 17)}));
+    EXPECT_EQ(entries[2],
+              (std::pair<std::string, std::string>{
+                  "screenshot.ppm", std::string("P6\n2 1\n255\n\x10\x20\x30\x40\x50\x60", 17)}));
     EXPECT_EQ(entries[3], (std::pair<std::string, std::string>{"session.log", "log\n"}));
     EXPECT_EQ(entries[4].first, "replays/segment-run-000000000000.replay");
     EXPECT_EQ(s.message(), "Saved bug report: bug-report-run-000000000001.zip");
@@ -372,7 +382,9 @@ TEST(DiagnosticSession, BugReportsAreStoredZipArchives) {
 TEST(DiagnosticSession, AReportThatCannotReadItsHistoryFailsTheWriterAndLeavesNoFile) {
     TempDir dir;
     DiagnosticSession s(small(dir.str()));  // not flat: every entry brings its ".state"
-    auto encoder = [](const Bytes &, const Bytes &, uint64_t, uint32_t, const Bytes &) { return Bytes{1}; };
+    auto encoder = [](const Bytes &, const Bytes &, uint64_t, uint32_t, const Bytes &) {
+        return Bytes{1};
+    };
     s.capture_begin(1, Bytes{0}, no_bytes, encoder);
     s.capture_end(no_bytes);
     s.finish_blob(no_bytes);

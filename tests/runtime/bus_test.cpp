@@ -31,13 +31,15 @@ TEST_F(BusTest, ReadMapCoversRomRamAndUnmappedSpace) {
     g_rom[0x1235] = 0xCD;
     g_ram[0x0010] = 0x12;
     g_ram[0x0011] = 0x34;
-    struct Case { uint32_t address; uint16_t expected; } cases[] = {
+    struct Case {
+        uint32_t address;
+        uint16_t expected;
+    } cases[] = {
         {0x001234, 0xABCD}, {0xFF001234, 0xABCD},  // only the low 24 bits count
-        {0x3FFFFE, 0x0000},                         // ROM space past the image reads 0
-        {0x400000, 0xFFFF}, {0x9FFFFE, 0xFFFF},     // neither ROM nor anything else
-        {0xFF0010, 0x1234}, {0xE00010, 0xFFFF},
-        {0xA10006, 0x00FF},                         // port 3 data
-        {0xA1000E, 0x0000}, {0xA10010, 0x0000},     // rest of the I/O block
+        {0x3FFFFE, 0x0000},                        // ROM space past the image reads 0
+        {0x400000, 0xFFFF}, {0x9FFFFE, 0xFFFF},    // neither ROM nor anything else
+        {0xFF0010, 0x1234}, {0xE00010, 0xFFFF},   {0xA10006, 0x00FF},  // port 3 data
+        {0xA1000E, 0x0000}, {0xA10010, 0x0000},                        // rest of the I/O block
         {0xA06000, 0xFFFF},
     };
     for (const Case &c : cases)
@@ -72,7 +74,8 @@ TEST_F(BusTest, Z80AreaFromThe68000Side) {
     gbus_write16(bus(), 0xA04001, 0x00AB);
     gbus_write8(bus(), 0xC00011, 0x9F);
     gbus_write16(bus(), 0xC00012, 0x0042);
-    std::vector<RecordedEvent> expected = {{700, 0, 0x27}, {700, 1, 0xAB}, {700, 4, 0x9F}, {700, 4, 0x42}};
+    std::vector<RecordedEvent> expected = {
+        {700, 0, 0x27}, {700, 1, 0xAB}, {700, 4, 0x9F}, {700, 4, 0x42}};
     EXPECT_EQ(audio_events(), expected);
     EXPECT_EQ(g_snd_pcz, 0xFFFF);
 }
@@ -130,7 +133,7 @@ TEST_F(BusTest, PadCyclesOfThreeAndSixButtonPads) {
     struct Case {
         const char *name;
         bool six;
-        int cycles;     // TH low/high pairs written before the read
+        int cycles;  // TH low/high pairs written before the read
         bool th_high;
         uint16_t pressed;
         uint8_t expected;
@@ -143,7 +146,7 @@ TEST_F(BusTest, PadCyclesOfThreeAndSixButtonPads) {
         {"3btn many cycles stays 3btn", false, 5, true, kPadZ, 0x7F},
         {"6btn TH high first", true, 0, true, kPadUp | kPadC, 0x5E},
         {"6btn TH low first", true, 0, false, kPadDown | kPadA, 0x21},
-        {"6btn TH low third edge", true, 2, false, none, 0x30},   // 3 falling edges: low nibble 0
+        {"6btn TH low third edge", true, 2, false, none, 0x30},  // 3 falling edges: low nibble 0
         {"6btn TH high after three", true, 3, true, kPadX | kPadMode | kPadB, 0x63},
         {"6btn TH high extra all", true, 3, true, all, 0x40},
         {"6btn TH low fourth edge", true, 3, false, kPadStart, 0x1F},  // 4 edges: low nibble F
@@ -183,8 +186,14 @@ void ym_reg(uint8_t reg, uint8_t value, uint64_t now) {
 
 TEST_F(BusTest, TimerPeriodsAndOverflowFlags) {
     GbusState *b = bus();
-    struct Case { uint8_t a_hi, a_lo; uint64_t period; } a_cases[] = {
-        {0xFF, 3, 1008}, {0xFF, 0, 4 * 1008}, {0x00, 0, 1024 * 1008}, {0x80, 1, 511 * 1008},
+    struct Case {
+        uint8_t a_hi, a_lo;
+        uint64_t period;
+    } a_cases[] = {
+        {0xFF, 3, 1008},
+        {0xFF, 0, 4 * 1008},
+        {0x00, 0, 1024 * 1008},
+        {0x80, 1, 511 * 1008},
     };
     for (const Case &c : a_cases) {
         reset_runtime();
@@ -199,7 +208,10 @@ TEST_F(BusTest, TimerPeriodsAndOverflowFlags) {
         EXPECT_EQ(b->ym_timer_a_expiry, 1000 + 2 * c.period);
     }
 
-    struct BCase { uint8_t tb; uint64_t period; } b_cases[] = {{255, 16128}, {0, 256 * 16128}, {200, 56 * 16128}};
+    struct BCase {
+        uint8_t tb;
+        uint64_t period;
+    } b_cases[] = {{255, 16128}, {0, 256 * 16128}, {200, 56 * 16128}};
     for (const BCase &c : b_cases) {
         reset_runtime();
         ym_reg(0x26, c.tb, 0);
@@ -224,7 +236,7 @@ TEST_F(BusTest, TimerControlFlagsResetAndRestart) {
     ym_timer_update(b, 5040);
     EXPECT_EQ(b->ym_status, 1);
     EXPECT_EQ(gbus_read16(b, 0xA04000), 0x0101) << "reading does not clear the status";
-    ym_reg(0x27, 0x15, 6000);   // reset flag A
+    ym_reg(0x27, 0x15, 6000);  // reset flag A
     EXPECT_EQ(b->ym_status & 1, 0);
     ym_reg(0x27, 0x00, 6000);
     EXPECT_EQ(b->ym_timer_a_running, 0);

@@ -27,7 +27,8 @@ TEST_F(ConformanceTest, MachineSectionIsWrittenAtAnyAlignment) {
     for (size_t shift : {1u, 4u, 6u}) {
         std::memset(framed.get(), 0xCC, kMachineSectionSize + 8);
         ASSERT_EQ(machine_rb_save(framed.get() + shift, kMachineSectionSize), kMachineSectionSize);
-        EXPECT_EQ(std::memcmp(framed.get() + shift, aligned.get(), kMachineSectionSize), 0) << shift;
+        EXPECT_EQ(std::memcmp(framed.get() + shift, aligned.get(), kMachineSectionSize), 0)
+            << shift;
         EXPECT_EQ(machine_rb_load(framed.get() + shift, kMachineSectionSize), 1) << shift;
     }
     for (size_t off = 65792; off < 65832; ++off) ASSERT_EQ(aligned[off], 0) << off;

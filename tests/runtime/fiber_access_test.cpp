@@ -40,7 +40,9 @@ void start_game(void (*entry)()) {
 class FiberTest : public RuntimeTest {};
 
 TEST_F(FiberTest, StackMappingHasHeaderGuardAndStack) {
-    start_game([] { for (;;) charge(4), m68k_write16(0xFF0000, 1); });
+    start_game([] {
+        for (;;) charge(4), m68k_write16(0xFF0000, 1);
+    });
     const Fiber *f = s_game_fiber;
     long page = sysconf(_SC_PAGESIZE);
     if (page == 4096) {
@@ -48,7 +50,8 @@ TEST_F(FiberTest, StackMappingHasHeaderGuardAndStack) {
         EXPECT_EQ(f->stack_high - f->stack_low, 33554432u);
     }
     EXPECT_EQ(f->magic, kFiberMagic);
-    EXPECT_EQ(f->stack_low, reinterpret_cast<uintptr_t>(f->map_base) + f->header_size + f->guard_size);
+    EXPECT_EQ(f->stack_low,
+              reinterpret_cast<uintptr_t>(f->map_base) + f->header_size + f->guard_size);
     EXPECT_EQ(f->stack_high, reinterpret_cast<uintptr_t>(f->map_base) + f->map_len);
     EXPECT_GE(f->guard_size, 65536u);
     EXPECT_EQ(s_game_running, 1);
@@ -57,7 +60,9 @@ TEST_F(FiberTest, StackMappingHasHeaderGuardAndStack) {
 }
 
 TEST_F(FiberTest, GuardBelowTheStackIsInaccessible) {
-    start_game([] { for (;;) charge(4), m68k_write16(0xFF0000, 1); });
+    start_game([] {
+        for (;;) charge(4), m68k_write16(0xFF0000, 1);
+    });
     volatile char *guard = reinterpret_cast<volatile char *>(s_game_fiber->stack_low - 1);
     EXPECT_DEATH(*guard = 1, "");
 }
@@ -187,7 +192,8 @@ TEST_F(FiberTest, EntryThatReturnsYieldsWithSite7Forever) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_chunk(488), kYieldEntryReturned);
     EXPECT_EQ(run_chunk(488), kYieldEntryReturned);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[GAME] TVXQ77 entry point returned unexpectedly!"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "[GAME] TVXQ77 entry point returned unexpectedly!"),
               std::string::npos);
     EXPECT_EQ(g_ram[0], 0x12);
 }
@@ -208,8 +214,9 @@ TEST_F(FiberTest, RestartRunsTheGivenAddressWithFreshNativeFrames) {
     g_recomp_native_frame = &frame;
     testing::internal::CaptureStderr();
     glue_restart_game_fiber(0x01234567);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[fiber] restarted game fiber at $234567"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("[fiber] restarted game fiber at $234567"),
+        std::string::npos);
     EXPECT_EQ(g_recomp_native_frame, nullptr);
     EXPECT_EQ(s_game_fiber_resume_pc, 0x234567u);
     EXPECT_EQ(g_audio_cycle_counter, 0u);
@@ -220,7 +227,9 @@ TEST_F(FiberTest, RestartRunsTheGivenAddressWithFreshNativeFrames) {
 }
 
 TEST_F(FiberTest, SwitchToNullOrToTheRunningFiberDoesNothing) {
-    start_game([] { for (;;) charge(8), m68k_write16(0xFF0000, 1); });
+    start_game([] {
+        for (;;) charge(8), m68k_write16(0xFF0000, 1);
+    });
     fiber_switch(nullptr);
     fiber_switch(s_current);
     EXPECT_EQ(s_current, s_thread);
@@ -228,7 +237,9 @@ TEST_F(FiberTest, SwitchToNullOrToTheRunningFiberDoesNothing) {
 }
 
 TEST_F(FiberTest, DestroyReleasesBothFibers) {
-    start_game([] { for (;;) charge(8), m68k_write16(0xFF0000, 1); });
+    start_game([] {
+        for (;;) charge(8), m68k_write16(0xFF0000, 1);
+    });
     run_chunk(488);
     fiber_destroy();
     EXPECT_EQ(s_game_fiber, nullptr);
@@ -238,7 +249,9 @@ TEST_F(FiberTest, DestroyReleasesBothFibers) {
 }
 
 TEST_F(FiberTest, SwitchWithAnInvalidTargetIsFatal) {
-    start_game([] { for (;;) charge(8), m68k_write16(0xFF0000, 1); });
+    start_game([] {
+        for (;;) charge(8), m68k_write16(0xFF0000, 1);
+    });
     Fiber bogus = {};
     EXPECT_DEATH(fiber_switch(&bogus),
                  "\\[fiber\\] FATAL: fiber_switch with an unconverted thread or invalid target");
@@ -255,8 +268,9 @@ TEST_F(FiberTest, MisuseOfTheFibersIsFatal) {
     static Fiber no_coroutine;
     no_coroutine = {};
     no_coroutine.magic = kFiberMagic;
-    EXPECT_DEATH(fiber_switch(&no_coroutine),
-                 "attempt to resume an invalid coroutine(.|\n)*\\[fiber\\] FATAL: Invalid coroutine");
+    EXPECT_DEATH(
+        fiber_switch(&no_coroutine),
+        "attempt to resume an invalid coroutine(.|\n)*\\[fiber\\] FATAL: Invalid coroutine");
     Fiber running = *s_game_fiber;
     running.state = kFiberRunning;
     EXPECT_DEATH(fiber_switch(&running), "\\[fiber\\] FATAL: Coroutine not suspended");
@@ -274,7 +288,9 @@ TEST_F(FiberTest, MisuseOfTheFibersIsFatal) {
 }
 
 TEST_F(FiberTest, RestartWithoutAGameFiberCreatesOne) {
-    start_game([] { for (;;) charge(8), m68k_write16(0xFF0000, 1); });
+    start_game([] {
+        for (;;) charge(8), m68k_write16(0xFF0000, 1);
+    });
     Fiber *game = s_game_fiber;
     s_game_fiber = nullptr;  // as after a failed creation
     testing::internal::CaptureStderr();
@@ -381,7 +397,9 @@ TEST_F(FiberTest, RegisterSpanReadiness) {
 
 // --- Z80 catch-up in interrupt service ------------------------------------------
 
-struct Span { uint32_t start, end; };
+struct Span {
+    uint32_t start, end;
+};
 std::vector<Span> s_spans;
 uint32_t record_span(uint32_t start, uint32_t end) {
     s_spans.push_back({start, end});
@@ -405,7 +423,7 @@ TEST_F(FiberTest, InterruptServiceCatchesTheZ80UpBeforeZ80SideAccesses) {
     EXPECT_EQ(s_spans[0].start, 230u);
     EXPECT_EQ(s_spans[0].end, 4900u / 15);
     EXPECT_EQ(g_machine.z80_line_carry, int32_t(4900 / 15 - 228));
-    m68k_read16(0xFF0000);  // not the Z80 side: no catch-up
+    m68k_read16(0xFF0000);           // not the Z80 side: no catch-up
     m68k_write16(0xA11100, 0x0100);  // caught up already: nothing to run
     EXPECT_EQ(s_spans.size(), 1u);
     charge(30);
@@ -456,7 +474,8 @@ TEST_F(FiberTest, Z80RamReadOutsideChunkAndServiceIsCounted) {
               std::string::npos);
     testing::internal::CaptureStderr();
     report_z80_sync();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("unscheduled_reads=1\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("unscheduled_reads=1\n"),
+              std::string::npos);
 }
 
 TEST_F(FiberTest, LongWriteToBusreqHighWordFirst) {

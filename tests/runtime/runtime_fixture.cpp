@@ -10,7 +10,9 @@ namespace rt_test {
 
 namespace {
 std::vector<RecordedEvent> s_events;
-void push_event(uint32_t time, uint8_t port, uint8_t value) { s_events.push_back({time, port, value}); }
+void push_event(uint32_t time, uint8_t port, uint8_t value) {
+    s_events.push_back({time, port, value});
+}
 }  // namespace
 
 std::vector<RecordedEvent> &audio_events() { return s_events; }

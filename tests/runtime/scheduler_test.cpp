@@ -21,7 +21,7 @@ void idle_game() {
 }
 
 struct LineRecord {
-    uint32_t counter;   // g_audio_cycle_counter after the line's chunk
+    uint32_t counter;  // g_audio_cycle_counter after the line's chunk
 };
 std::map<uint32_t, LineRecord> s_lines;
 uint32_t line_span(uint32_t start, uint32_t end) {
@@ -165,7 +165,11 @@ TEST_F(SchedulerTest, VerticalInterruptDisabledStillSetsF) {
 TEST_F(SchedulerTest, HorizontalInterruptLinesFollowRegister10) {
     vdp_reg(0, 0x10);
     start(idle_game);
-    struct Case { uint8_t reg10; std::vector<uint32_t> first_lines; size_t per_frame; } cases[] = {
+    struct Case {
+        uint8_t reg10;
+        std::vector<uint32_t> first_lines;
+        size_t per_frame;
+    } cases[] = {
         {0, {0, 1, 2, 3}, 224},
         {2, {2, 5, 8, 11}, 74},
         {223, {223}, 1},
@@ -176,7 +180,8 @@ TEST_F(SchedulerTest, HorizontalInterruptLinesFollowRegister10) {
         s_hblank_lines.clear();
         machine_run_frame_ex(nullptr, nullptr, nullptr);
         ASSERT_EQ(s_hblank_lines.size(), c.per_frame) << int(c.reg10);
-        for (size_t k = 0; k < c.first_lines.size(); ++k) EXPECT_EQ(s_hblank_lines[k], c.first_lines[k]);
+        for (size_t k = 0; k < c.first_lines.size(); ++k)
+            EXPECT_EQ(s_hblank_lines[k], c.first_lines[k]);
     }
 }
 
@@ -204,7 +209,8 @@ TEST_F(SchedulerTest, TallModeSwitchedMidFrameMovesVblankNotTheRenderedLines) {
     start([] {
         g_cpu.SR = 0x2000;
         for (;;) {
-            if (g_snd_line == 100 && !(g_machine.vdp.regs[1] & 0x08)) m68k_write16(0xC00004, 0x8168);
+            if (g_snd_line == 100 && !(g_machine.vdp.regs[1] & 0x08))
+                m68k_write16(0xC00004, 0x8168);
             m68k_write16(0xFF8000, 0);
             charge(8);
         }

@@ -163,7 +163,10 @@ TEST_F(SimStepTest, SoundBuffersAndCountsAndProfilerBank) {
         *psg_samples = 3732;
     };
     static int s_bank = -1;
-    g_machine_links.gstage_frame_begin = [](int bank) { s_bank = bank; return 0; };
+    g_machine_links.gstage_frame_begin = [](int bank) {
+        s_bank = bank;
+        return 0;
+    };
     int16_t fm[2 * 4096];
     int16_t psg[16384];
     uint32_t fm_count = 0, psg_count = 0;

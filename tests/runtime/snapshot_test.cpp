@@ -108,7 +108,9 @@ TEST_F(SnapshotTest, RoundTripRestoresEverythingAndReinstallsHostPointers) {
     machine_reset();
     ASSERT_EQ(machine_rb_load(saved.data(), saved.size()), 1);
     EXPECT_EQ(std::memcmp(g_machine.vdp.vram, expected->vdp.vram, sizeof expected->vdp.vram), 0);
-    EXPECT_EQ(std::memcmp(&g_machine.bus.z80_ram, &expected->bus.z80_ram, sizeof expected->bus.z80_ram), 0);
+    EXPECT_EQ(
+        std::memcmp(&g_machine.bus.z80_ram, &expected->bus.z80_ram, sizeof expected->bus.z80_ram),
+        0);
     EXPECT_EQ(g_machine.vdp.cram[5], 0x0ACE);
     EXPECT_EQ(g_machine.bus.ym_timer_a_expiry, 123456789012ull);
     EXPECT_EQ(g_machine.bus.sram[100], 0x42);
@@ -180,16 +182,25 @@ TEST_F(SnapshotTest, WrongSizesAndOutOfRangeFieldsChangeNothing) {
     EXPECT_EQ(save_section(), before);
 
     const BadField cases[] = {
-        {"control pending", 65768, 2},   {"code", 65769, 0x40},
-        {"vblank", 65773, 2},            {"F", 65778, 7},
-        {"line low", 65782, 0x06},       // with the high byte below: 262
-        {"fill armed", 65784, 3},        {"CRAM bits", 65536 + 1, 0xF0},
-        {"VSRAM bits", 65664 + 1, 0x04}, {"bank", 74025, 0x02},
-        {"BUSREQ", 74032, 2},            {"RESET", 74033, 9},
-        {"YM status", 74041, 4},         {"six-button", 74076, 2},
-        {"TH level", 74080, 0x41},       {"Z80 mode", 90573, 3},
-        {"Z80 state", 90575, 0x10},      {"section line", 90593, 0x01},
-        {"stall sign", 90599, 0x80},     {"g_z80 IFF1", 90608 + 28, 2},
+        {"control pending", 65768, 2},
+        {"code", 65769, 0x40},
+        {"vblank", 65773, 2},
+        {"F", 65778, 7},
+        {"line low", 65782, 0x06},  // with the high byte below: 262
+        {"fill armed", 65784, 3},
+        {"CRAM bits", 65536 + 1, 0xF0},
+        {"VSRAM bits", 65664 + 1, 0x04},
+        {"bank", 74025, 0x02},
+        {"BUSREQ", 74032, 2},
+        {"RESET", 74033, 9},
+        {"YM status", 74041, 4},
+        {"six-button", 74076, 2},
+        {"TH level", 74080, 0x41},
+        {"Z80 mode", 90573, 3},
+        {"Z80 state", 90575, 0x10},
+        {"section line", 90593, 0x01},
+        {"stall sign", 90599, 0x80},
+        {"g_z80 IFF1", 90608 + 28, 2},
         {"g_z80 mode", 90608 + 30, 5},
     };
     testing::internal::CaptureStderr();
@@ -201,7 +212,8 @@ TEST_F(SnapshotTest, WrongSizesAndOutOfRangeFieldsChangeNothing) {
         ASSERT_EQ(save_section(), before) << c.name;
     }
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[rb_state] machine section refused: VDP access code out of range"), std::string::npos);
+    EXPECT_NE(log.find("[rb_state] machine section refused: VDP access code out of range"),
+              std::string::npos);
     EXPECT_EQ(s_hd_resets, 0) << "a refused section does not even drop the HD frame";
     EXPECT_EQ(machine_rb_load(good.data(), good.size()), 1);
 }
@@ -289,7 +301,8 @@ TEST_F(SnapshotTest, ShortOrInvalidStreamLeavesTheMachineAsItWas) {
     g_machine.bus.sram_start = 0x200001;
     g_snd_frame = 3;
     std::vector<uint8_t> before = save_section();
-    const size_t cuts[] = {0, 1, 40000, kMachineImageSize, kMachineImageSize + 7, kMachineBlockSize - 1};
+    const size_t cuts[] = {
+        0, 1, 40000, kMachineImageSize, kMachineImageSize + 7, kMachineBlockSize - 1};
     for (size_t cut : cuts) {
         std::vector<uint8_t> part(block.begin(), block.begin() + static_cast<long>(cut));
         f = memory_stream(part);
@@ -303,7 +316,8 @@ TEST_F(SnapshotTest, ShortOrInvalidStreamLeavesTheMachineAsItWas) {
     f = memory_stream(bad);
     testing::internal::CaptureStderr();
     EXPECT_EQ(machine_load_state(f), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[LOAD] machine image refused: Z80 bus line out of range"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "[LOAD] machine image refused: Z80 bus line out of range"),
               std::string::npos);
     std::fclose(f);
     EXPECT_EQ(save_section(), before);

@@ -87,7 +87,8 @@ TEST_F(VdpTest, CramAndVsramReadBack) {
     data16(0x0ACE);
     EXPECT_EQ(vdp().cram[0], 0x0ACE);
     EXPECT_EQ(vdp().cram[1], 0x0246);
-    std::vector<std::pair<int, uint16_t>> calls = {{0, 0x0EEE}, {1, 0x0246}, {63, 0x0E0E}, {0, 0x0ACE}};
+    std::vector<std::pair<int, uint16_t>> calls = {
+        {0, 0x0EEE}, {1, 0x0246}, {63, 0x0E0E}, {0, 0x0ACE}};
     EXPECT_EQ(s_cram_calls, calls) << "the callback sees every stored word";
 
     vdp_command(kCramRead, 0x0002);
@@ -150,9 +151,13 @@ void set_dma(uint32_t length, uint32_t source_words, uint8_t kind_bits) {
 }
 
 TEST_F(VdpTest, TransferStallDependsOnWidthAndBlanking) {
-    struct Case { bool h40, display, vblank; uint32_t length; uint32_t stall; } cases[] = {
-        {true, true, false, 8192, 222094}, {true, true, true, 8192, 19500},
-        {false, true, false, 8192, 249856}, {false, true, true, 8192, 24082},
+    struct Case {
+        bool h40, display, vblank;
+        uint32_t length;
+        uint32_t stall;
+    } cases[] = {
+        {true, true, false, 8192, 222094},           {true, true, true, 8192, 19500},
+        {false, true, false, 8192, 249856},          {false, true, true, 8192, 24082},
         {true, false, false, 8192, 19500},  // display off counts as blanking
         {false, false, false, 100, 100 * 488 / 166}, {true, true, false, 1, 27},
     };
@@ -173,13 +178,13 @@ TEST_F(VdpTest, TransferStallDependsOnWidthAndBlanking) {
 
 TEST_F(VdpTest, SplitTransfersOweTheSumOfTheirParts) {
     // Each part is rounded down on its own, so splitting can only cost less.
-    struct Case { std::vector<uint32_t> parts; bool active; uint32_t total; } cases[] = {
-        {{8192}, true, 222094},
-        {{4096, 4096}, true, 2 * 111047},
-        {{100, 100}, true, 2 * 2711},
-        {{200}, true, 5422},
-        {{1, 1, 1, 1}, false, 4 * 2},
-        {{4}, false, 9},
+    struct Case {
+        std::vector<uint32_t> parts;
+        bool active;
+        uint32_t total;
+    } cases[] = {
+        {{8192}, true, 222094}, {{4096, 4096}, true, 2 * 111047}, {{100, 100}, true, 2 * 2711},
+        {{200}, true, 5422},    {{1, 1, 1, 1}, false, 4 * 2},     {{4}, false, 9},
     };
     for (const Case &c : cases) {
         reset_runtime();
@@ -209,7 +214,7 @@ TEST_F(VdpTest, StallEndsTheChunkAndDelaysLaterChipWrites) {
         m68k_write16(0xC00004, 0x4000);  // VRAM write, DMA
         m68k_write16(0xC00004, 0x0080);  // 27,111 cycles owed from here on
         charge(12);
-        m68k_write8(0xC00011, 0x9F);     // the next access: the budget check yields first
+        m68k_write8(0xC00011, 0x9F);  // the next access: the budget check yields first
         for (;;) m68k_write16(0xFF0000, 0), charge(8);
     };
     fiber_convert_thread();

@@ -18,7 +18,10 @@ void write_bank_bits(const std::vector<int> &bits) {
 }
 
 TEST_F(Z80BusTest, BankRegisterShiftsBitsInFromTheTop) {
-    struct Case { std::vector<int> bits; uint32_t bank; } cases[] = {
+    struct Case {
+        std::vector<int> bits;
+        uint32_t bank;
+    } cases[] = {
         {{1, 0, 0, 0, 0, 0, 0, 0, 0}, 0x001},
         {{1, 1, 1, 1, 1, 1, 1, 1, 1}, 0x1FF},
         {{0, 0, 0, 0, 0, 0, 1, 0, 1}, 0x140},  // $A00000
@@ -61,7 +64,8 @@ TEST_F(Z80BusTest, ReadDecode) {
     bus()->z80_bank = 0xC00000 >> 15;
     g_machine.vdp.vint_pending = 1;
     EXPECT_EQ(gbus_z80_read(bus(), 0x8004), 0x36);
-    EXPECT_EQ(gbus_z80_read(bus(), 0x8005), 0x04) << "F cleared and the blank bit toggled by the first read";
+    EXPECT_EQ(gbus_z80_read(bus(), 0x8005), 0x04)
+        << "F cleared and the blank bit toggled by the first read";
 }
 
 TEST_F(Z80BusTest, WriteDecodeAndAudioEvents) {
@@ -78,7 +82,8 @@ TEST_F(Z80BusTest, WriteDecodeAndAudioEvents) {
     gbus_z80_write(bus(), 0x7F10, 0x11);  // ignored
     gbus_z80_write(bus(), 0x7000, 0x11);  // ignored
     std::vector<RecordedEvent> expected = {
-        {t, 0, 0x2B}, {t, 0, 0x2B}, {t, 1, 0x80}, {t, 2, 0xB4}, {t, 2, 0xB4}, {t, 3, 0xC0}, {t, 4, 0x9F},
+        {t, 0, 0x2B}, {t, 0, 0x2B}, {t, 1, 0x80}, {t, 2, 0xB4},
+        {t, 2, 0xB4}, {t, 3, 0xC0}, {t, 4, 0x9F},
     };
     EXPECT_EQ(audio_events(), expected);
     EXPECT_EQ(g_snd_pcz, 0x0123);

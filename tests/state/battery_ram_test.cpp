@@ -88,9 +88,9 @@ TEST_F(BatteryRamTest, NamesThatDoNotFitAreRefused) {
     EXPECT_TRUE(fs::is_empty(dir.path));
     // A base name of exactly 255 characters with ".srm" still fits.
     runner_sram_reset();
-    EXPECT_EQ(runner_sram_init_and_load(("/r/" + std::string(251, 'b') + ".x").c_str(),
-                                        dir.path.c_str()),
-              1);
+    EXPECT_EQ(
+        runner_sram_init_and_load(("/r/" + std::string(251, 'b') + ".x").c_str(), dir.path.c_str()),
+        1);
 }
 
 TEST_F(BatteryRamTest, LoadsAFileOfTheWindowSize) {

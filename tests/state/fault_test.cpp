@@ -176,11 +176,12 @@ TEST_F(FaultTest, BatteryRamStoresSurviveTheSameFaults) {
         target);
     EXPECT_EQ(status, 0);
     expect_old_file_intact();
-    EXPECT_EQ(in_child([](const std::string &) {
-                  s_kill_in_fsync = true;
-                  runner_sram_flush();
-              },
-                       target),
+    EXPECT_EQ(in_child(
+                  [](const std::string &) {
+                      s_kill_in_fsync = true;
+                      runner_sram_flush();
+                  },
+                  target),
               -SIGKILL);
     EXPECT_EQ(read_file(target), old_file);
     ASSERT_EQ(runner_sram_flush(), 1);

@@ -45,8 +45,8 @@ TEST_F(RbProbeTest, SettingsFromTheEnvironment) {
     struct Row {
         const char *value;
         int period, depth, armed;
-    } rows[] = {{"1", 1, 1, 1}, {"10:100", 10, 9, 1}, {"100:0", 100, 1, 1}, {"0", 0, 8, 0},
-                {"", 0, 8, 0}, {"12", 12, 8, 1}};
+    } rows[] = {{"1", 1, 1, 1}, {"10:100", 10, 9, 1}, {"100:0", 100, 1, 1},
+                {"0", 0, 8, 0}, {"", 0, 8, 0},        {"12", 12, 8, 1}};
     for (const Row &row : rows) {
         arm(row.value);
         EXPECT_EQ(rb_probe_armed(), row.armed) << row.value;
@@ -175,7 +175,8 @@ TEST_F(RbProbeTest, StackScanCountsTheParkedStacksWords) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("rb_probe: armed period=10 depth=2 statics=0 stackscan=1\n"),
-              std::string::npos) << err;
+              std::string::npos)
+        << err;
     ASSERT_TRUE(game_fiber_exists());
     EXPECT_EQ(count_of(err, "rb_probe: stackscan pass=1 words="), 1) << err;
     EXPECT_EQ(count_of(err, " OK\n"), 1) << "the scan changes nothing: " << err;

@@ -149,7 +149,7 @@ TEST_F(RbStateTest, RefusedBlobsChangeNothing) {
         uint32_t section;  // kRbSectionCount: the header
         size_t offset;     // within the section (or the blob)
         uint8_t value;
-        int resize;        // bytes added (or removed) at the end
+        int resize;  // bytes added (or removed) at the end
     } cases[] = {
         {"one byte short", kRbSectionCount, 0, 0x47, -1},
         {"one trailing byte", kRbSectionCount, 0, 0x47, 1},
@@ -267,8 +267,8 @@ TEST_F(RbStateTest, FlippedSectionChangesOnlyItsParts) {
         uint32_t section;
         size_t offset;
         std::vector<int> words;
-    } flips[] = {{1, 38, {2}},      {2, 0, {3}},    {3, 32768, {4}},  {4, 256, {5}},
-                 {4, 70000, {6}},   {6, 0, {9}},    {8, 0, {11}}};
+    } flips[] = {{1, 38, {2}},    {2, 0, {3}}, {3, 32768, {4}}, {4, 256, {5}},
+                 {4, 70000, {6}}, {6, 0, {9}}, {8, 0, {11}}};
     for (const Flip &f : flips) {
         SCOPED_TRACE(k_sections[f.section].name);
         std::vector<uint8_t> copy = blob;

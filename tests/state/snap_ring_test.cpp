@@ -105,8 +105,7 @@ TEST(SnapRing, DropsStoreAndClear) {
     auto *buf = static_cast<uint8_t *>(std::malloc(3));
     EXPECT_EQ(rbe_snap_ring_store(ring.r, 9, buf, 3), 1);
     EXPECT_EQ(rbe_snap_ring_store(ring.r, 9, nullptr, 3), 0);
-    rbe_snap_io io{nullptr, nullptr,
-                   [](void *, uint32_t tick, const uint8_t *, size_t size) {
+    rbe_snap_io io{nullptr, nullptr, [](void *, uint32_t tick, const uint8_t *, size_t size) {
                        return tick == 9 && size == 3 ? 7 : 0;
                    }};
     EXPECT_EQ(rbe_snap_ring_load(ring.r, 9, &io), 7);

@@ -41,11 +41,10 @@ TEST_F(StatesWindowTest, GridKeysMoveClampAndClose) {
         StatesKey key;
         bool repeat;
         int selected;
-    } steps[] = {{kStatesKeyRight, false, 1}, {kStatesKeyRight, true, 2},
-                 {kStatesKeyUp, false, 0},    {kStatesKeyLeft, false, 0},
-                 {kStatesKeyDown, false, 3},  {kStatesKeyDown, false, 6},
-                 {kStatesKeyRight, false, 7}, {kStatesKeyDown, false, 8},
-                 {kStatesKeyEscape, true, 8}};
+    } steps[] = {
+        {kStatesKeyRight, false, 1}, {kStatesKeyRight, true, 2}, {kStatesKeyUp, false, 0},
+        {kStatesKeyLeft, false, 0},  {kStatesKeyDown, false, 3}, {kStatesKeyDown, false, 6},
+        {kStatesKeyRight, false, 7}, {kStatesKeyDown, false, 8}, {kStatesKeyEscape, true, 8}};
     for (const Step &s : steps) {
         states_window_key(s.key, s.repeat);
         EXPECT_EQ(local_states_selected(), s.selected) << s.key;

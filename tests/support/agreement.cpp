@@ -38,8 +38,8 @@ uint64_t expect_native_matches_floor(const FloorCase &c, const AgreementSetup &s
     // The same bus accesses in both, apart from the two harnesses' own: the
     // floor run reads the return address at A7 once when it begins, and each
     // native call site reads its slot back to check the return address.
-    EXPECT_EQ(native_accesses, floor_accesses - 1 + static_cast<int32_t>(native_calls) +
-                                   setup.dispatched_calls)
+    EXPECT_EQ(native_accesses,
+              floor_accesses - 1 + static_cast<int32_t>(native_calls) + setup.dispatched_calls)
         << "bus accesses native " << native_accesses << ", floor " << floor_accesses
         << ", native calls " << native_calls;
     EXPECT_EQ(floor_unsafe_count(), 0u);

@@ -39,7 +39,8 @@ std::vector<uint16_t> Asm68k::words() const {
     std::vector<uint16_t> out = words_;
     for (const Fix &f : fixes_) {
         const int32_t d = static_cast<int32_t>(labels_.at(f.target)) - static_cast<int32_t>(f.base);
-        out[f.index] = f.op ? static_cast<uint16_t>(f.op << 8 | (d & 0xFF)) : static_cast<uint16_t>(d);
+        out[f.index] =
+            f.op ? static_cast<uint16_t>(f.op << 8 | (d & 0xFF)) : static_cast<uint16_t>(d);
     }
     return out;
 }

@@ -61,8 +61,9 @@ GuestDiff guest_diff(const GuestState &from, const GuestState &to, const GuestDi
         if (!(o.register_mask & (1u << i))) continue;
         uint32_t x = i < 8 ? from.cpu.D[i] : from.cpu.A[i - 8];
         uint32_t y = i < 8 ? to.cpu.D[i] : to.cpu.A[i - 8];
-        if (x != y) d.lines.push_back(hex(i < 8 ? "D%u $%08X -> $%08X" : "A%u $%08X -> $%08X",
-                                          uint32_t(i & 7), x, y));
+        if (x != y)
+            d.lines.push_back(
+                hex(i < 8 ? "D%u $%08X -> $%08X" : "A%u $%08X -> $%08X", uint32_t(i & 7), x, y));
     }
     if (o.compare_sr && from.cpu.SR != to.cpu.SR)
         d.lines.push_back(hex2("SR $%04X -> $%04X", from.cpu.SR, to.cpu.SR));
@@ -176,8 +177,9 @@ GuestTable &GuestTable::remove(uint32_t address) {
 }
 
 void GuestTable::install() {
-    std::sort(rows_.begin(), rows_.end(),
-              [](const DispatchTableRow &x, const DispatchTableRow &y) { return x.address < y.address; });
+    std::sort(rows_.begin(), rows_.end(), [](const DispatchTableRow &x, const DispatchTableRow &y) {
+        return x.address < y.address;
+    });
     // Searched over the n rows; the terminating row follows as in the generated table.
     terminated_ = rows_;
     terminated_.push_back({0, 0, nullptr});

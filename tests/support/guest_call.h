@@ -31,7 +31,7 @@ struct GuestState {
 GuestState guest_capture();
 
 struct GuestDiffOptions {
-    bool compare_pc = false;   // PC is stale in recompiled code unless a rule writes it
+    bool compare_pc = false;  // PC is stale in recompiled code unless a rule writes it
     bool compare_sr = true;
     uint32_t register_mask = 0xFFFF;  // bit i: D0-D7 (0-7), A0-A7 (8-15)
     // Work RAM from stack_low to stack_high (24-bit) is reported as "stack".
@@ -48,13 +48,14 @@ struct GuestDiff {
     bool empty() const { return lines.empty(); }
     std::string text(size_t max_lines = 48) const;
 };
-GuestDiff guest_diff(const GuestState &from, const GuestState &to, const GuestDiffOptions &opt = {});
+GuestDiff guest_diff(const GuestState &from, const GuestState &to,
+                     const GuestDiffOptions &opt = {});
 
 struct GuestCallResult {
-    GuestState before;      // after the registers and RAM were set, before the push
-    GuestState after;       // when the routine's frame was drained and closed
-    uint32_t slot = 0;      // where the sentinel was pushed
-    int32_t unwind = 0;     // the unwind counter after the call
+    GuestState before;   // after the registers and RAM were set, before the push
+    GuestState after;    // when the routine's frame was drained and closed
+    uint32_t slot = 0;   // where the sentinel was pushed
+    int32_t unwind = 0;  // the unwind counter after the call
     // A normal return leaves A7 at the slot (the call site pops).
     bool returned_to_slot() const { return (after.cpu.A[7] & 0xFFFFFF) == slot; }
     GuestDiffOptions stack_options() const;

@@ -10,7 +10,9 @@
 
 namespace tvxq_test {
 
-uint32_t crc32(const uint8_t *data, size_t size, uint32_t crc) { return base_crc32(crc, data, size); }
+uint32_t crc32(const uint8_t *data, size_t size, uint32_t crc) {
+    return base_crc32(crc, data, size);
+}
 
 SyntheticRom::SyntheticRom() : bytes_(kSize, 0) {}
 

@@ -18,7 +18,7 @@ public:
     SyntheticRom();
 
     SyntheticRom &put8(uint32_t addr, uint8_t v);
-    SyntheticRom &put16(uint32_t addr, uint16_t v);   // big-endian, as the 68000 sees it
+    SyntheticRom &put16(uint32_t addr, uint16_t v);  // big-endian, as the 68000 sees it
     SyntheticRom &put32(uint32_t addr, uint32_t v);
     SyntheticRom &put_bytes(uint32_t addr, const std::vector<uint8_t> &bytes);
     // 68000 code as a list of words starting at addr.

@@ -14,7 +14,8 @@ TEST(Crc32, KnownCheckValue) {
 TEST(SyntheticRom, ForcedCrcMatchesWantedValues) {
     SyntheticRom rom;
     rom.put32(0x000000, 0x00FFFE00).put32(0x000004, 0x00000200).put_string(0x100, "SEGA GENESIS");
-    for (uint32_t want : {0x00000000u, 0xFFFFFFFFu, 0xDEADBEEFu, 0x12345678u, g_expected_rom_crc32}) {
+    for (uint32_t want :
+         {0x00000000u, 0xFFFFFFFFu, 0xDEADBEEFu, 0x12345678u, g_expected_rom_crc32}) {
         rom.force_crc32(want);
         EXPECT_EQ(rom.crc(), want);
     }

@@ -31,7 +31,10 @@ TEST(ColorLut, NamedProfilesBlackAndWhite) {
     struct Case {
         int profile;
         uint32_t black, white;
-    } cases[] = {{kColorCrt, 25, 249}, {kColorTrinitron, 18, 255}, {kColorComposite, 39, 246}, {kColorLinear, 0, 255}};
+    } cases[] = {{kColorCrt, 25, 249},
+                 {kColorTrinitron, 18, 255},
+                 {kColorComposite, 39, 246},
+                 {kColorLinear, 0, 255}};
     for (const Case &c : cases) {
         ColorLut lut;
         color_lut_build_into(&lut, c.profile);
@@ -48,7 +51,8 @@ TEST(ColorLut, LinearSteps) {
     EXPECT_EQ(entry(lut, 1, 0, 0), 0xFF000000u | 31u << 16);
     EXPECT_EQ(entry(lut, 0, 7, 0), 0xFF000000u | 255u << 8);
     // Every step rises.
-    for (int s = 1; s < 8; s++) EXPECT_GT(entry(lut, 0, 0, s) & 0xFF, entry(lut, 0, 0, s - 1) & 0xFF);
+    for (int s = 1; s < 8; s++)
+        EXPECT_GT(entry(lut, 0, 0, s) & 0xFF, entry(lut, 0, 0, s - 1) & 0xFF);
 }
 
 // Pure primaries and a grey step of each profile, worked out independently
@@ -90,7 +94,8 @@ TEST(ColorLut, MappingSnapsToNearestNormalStep) {
     EXPECT_EQ(color_lut_map_pixel(&lut, 0x00E40000u), entry(lut, 6, 0, 0));
     EXPECT_EQ(color_lut_map_pixel(&lut, 0xFF00001Bu), entry(lut, 0, 0, 1));
     // A shadowed colour gets the profile colour of its nearest normal step.
-    const uint32_t shadow = genesis_dac_colors[1][7 + 8 * 7 + 64 * 7];  // 130 per channel: step 3 (119)
+    const uint32_t shadow =
+        genesis_dac_colors[1][7 + 8 * 7 + 64 * 7];  // 130 per channel: step 3 (119)
     EXPECT_EQ(color_lut_map_pixel(&lut, shadow), entry(lut, 3, 3, 3));
     uint32_t row[3] = {0xFF000000u, 0xFFFFFFFFu, 0x12345678u}, out[3];
     present_color_row(&lut, row, out, 3);
@@ -103,19 +108,25 @@ TEST(ColorLut, SelectionByScreenName) {
         const char *value;
         int profile;
         bool message;
-    } cases[] = {{nullptr, kColorRaw, false}, {"", kColorRaw, false},   {"raw", kColorRaw, false},
-                 {"crt", kColorCrt, true},    {"CRT", kColorRaw, false}, {"trinitron", kColorTrinitron, true},
-                 {"composite", kColorComposite, true}, {"linear", kColorLinear, true}, {"vivid", kColorRaw, false}};
+    } cases[] = {{nullptr, kColorRaw, false},
+                 {"", kColorRaw, false},
+                 {"raw", kColorRaw, false},
+                 {"crt", kColorCrt, true},
+                 {"CRT", kColorRaw, false},
+                 {"trinitron", kColorTrinitron, true},
+                 {"composite", kColorComposite, true},
+                 {"linear", kColorLinear, true},
+                 {"vivid", kColorRaw, false}};
     for (const Case &c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(color_lut_select(c.value), c.profile);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(s_color_lut_on, c.profile != kColorRaw);
         if (c.message)
-            EXPECT_EQ(err, std::string("[VIDEO-SCREEN] present-time color model '") + c.value +
-                               "' ENABLED (present-only; raw VDP output unchanged + still the oracle)\n");
-        else
-            EXPECT_EQ(err, "");
+            EXPECT_EQ(
+                err, std::string("[VIDEO-SCREEN] present-time color model '") + c.value +
+                         "' ENABLED (present-only; raw VDP output unchanged + still the oracle)\n");
+        else EXPECT_EQ(err, "");
     }
     color_lut_select(nullptr);
 }

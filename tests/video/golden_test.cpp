@@ -46,7 +46,7 @@ void build(Scene &s, bool shadow_highlight) {
     for (int p = 0; p < 4; p++)
         for (int c = 0; c < 16; c++) {
             int l = c / 2;
-            uint16_t w = p == 0 ? uint16_t(l << 9 | l << 5 | l << 1)
+            uint16_t w = p == 0   ? uint16_t(l << 9 | l << 5 | l << 1)
                          : p == 1 ? uint16_t(7 << 9 | l << 5 | (l / 2) << 1)
                          : p == 2 ? uint16_t((l / 2) << 9 | 7 << 5 | (l / 2) << 1)
                                   : uint16_t((l / 2) << 9 | (l / 2) << 5 | 7 << 1);
@@ -88,8 +88,9 @@ void build(Scene &s, bool shadow_highlight) {
         s.solid(20 + p, 15);
         s.solid(28 + p, 14);
     }
-    s.sprite(24, 128 + 176, 4, 2, 25, Scene::name(20, 3, true), 128 + 40);   // shadow operator block
-    s.sprite(25, 128 + 176, 4, 2, 0, Scene::name(28, 3, true), 128 + 200);   // highlight operator block
+    s.sprite(24, 128 + 176, 4, 2, 25, Scene::name(20, 3, true), 128 + 40);  // shadow operator block
+    s.sprite(25, 128 + 176, 4, 2, 0, Scene::name(28, 3, true),
+             128 + 200);  // highlight operator block
     if (shadow_highlight) s.v.regs[12] |= 0x08;
 }
 
@@ -98,7 +99,8 @@ void golden(const char *name, bool shadow_highlight) {
     build(s, shadow_highlight);
     live_pre_raster(nullptr);
     for (int l = 0; l < 224; l++)
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, l);
+        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
+                             l);
     std::vector<uint8_t> rgb(320 * 224 * 3);
     for (int y = 0; y < 224; y++)
         for (int x = 0; x < 320; x++) {

@@ -30,10 +30,15 @@ protected:
         const int lines = gvdp_output_height(&s.v);
         for (int line = 0; line < lines; line++)
             video_output_line_ex(indexed ? genesis_indexed_sink_adapter : own_scanline_sink_fn,
-                                 indexed ? static_cast<void *>(&s_direct_pixels) : nullptr, nullptr, &g_machine, line);
+                                 indexed ? static_cast<void *>(&s_direct_pixels) : nullptr, nullptr,
+                                 &g_machine, line);
     }
-    static void own_scanline_sink_fn(void *, int line, const uint32_t *px, int w) { own_scanline_sink(nullptr, line, px, w); }
-    static const uint32_t *lr(const uint32_t *f, int line) { return f + kHdLineRecords + line * kHdLineRecordWords; }
+    static void own_scanline_sink_fn(void *, int line, const uint32_t *px, int w) {
+        own_scanline_sink(nullptr, line, px, w);
+    }
+    static const uint32_t *lr(const uint32_t *f, int line) {
+        return f + kHdLineRecords + line * kHdLineRecordWords;
+    }
     static const uint32_t *span(const uint32_t *f, uint32_t i) { return f + kHdSpans + i * 4; }
     // The published capture alone, redrawn by the CPU renderer, must give
     // the frame buffer pixel for pixel.
@@ -45,7 +50,8 @@ protected:
         const int lines = int(f[kHdExpectedLines]), width = int(f[kHdWidth]);
         for (int y = 0; y < lines; y++)
             for (int x = 0; x < width; x++)
-                ASSERT_EQ(out[size_t(y) * 512 + x], s_framebuf[y * 512 + x]) << "round " << round << " at " << x << "," << y;
+                ASSERT_EQ(out[size_t(y) * 512 + x], s_framebuf[y * 512 + x])
+                    << "round " << round << " at " << x << "," << y;
         gvdp_hd_release(f);
     }
 };
@@ -54,7 +60,8 @@ void scrolled_scene(Scene &s) {
     s.ramp(1, 1);
     s.ramp(2, 3);
     for (int r = 0; r < 32; r++)
-        for (int c = 0; c < 64; c++) s.cell(vtest::kPlaneA, 64, c, r, Scene::name(1 + ((c + r) & 1), 1));
+        for (int c = 0; c < 64; c++)
+            s.cell(vtest::kPlaneA, 64, c, r, Scene::name(1 + ((c + r) & 1), 1));
     s.fill_plane(vtest::kPlaneB, Scene::name(2, 2, true));
     s.hscroll(0, 4, 0);
 }
@@ -77,8 +84,8 @@ TEST_F(HdCapture, FramePublishesWithLineRecordsAndMergedSpans) {
     EXPECT_EQ(f[kHdStoredLines], 224u);
     EXPECT_EQ(f[kHdPaletteLines], 224u);
     EXPECT_GE(hd_frame_serial(f), 1u);
-    EXPECT_EQ(f[kHdNewPaletteCount], 1u);   // every line has the same palette
-    EXPECT_EQ(f[kHdNewPatternCount], 3u);   // two ramps and the sprite row
+    EXPECT_EQ(f[kHdNewPaletteCount], 1u);  // every line has the same palette
+    EXPECT_EQ(f[kHdNewPatternCount], 3u);  // two ramps and the sprite row
     const uint32_t *l10 = lr(f, 10);
     EXPECT_EQ(l10[kHdLrWidth], 320u);
     EXPECT_EQ(l10[kHdLrRendered], 320u);
@@ -96,8 +103,8 @@ TEST_F(HdCapture, FramePublishesWithLineRecordsAndMergedSpans) {
         const uint32_t *sp = span(f, l10[kHdLrAFirst] + i);
         EXPECT_EQ(sp[0], 4 + 8 * (i - 1));
         EXPECT_EQ(sp[2] & 0xFF, 8u) << i;
-        EXPECT_EQ(sp[3] & 0xFF, 16u);            // palette 1
-        EXPECT_EQ((sp[3] >> 16) & 0xFF, 255u);   // plane spans: full mask
+        EXPECT_EQ(sp[3] & 0xFF, 16u);           // palette 1
+        EXPECT_EQ((sp[3] >> 16) & 0xFF, 255u);  // plane spans: full mask
     }
     // Plane B unscrolled: 40 spans of 8 with the priority bit.
     ASSERT_EQ(l10[kHdLrBCount], 40u);
@@ -135,7 +142,8 @@ TEST_F(HdCapture, SpritesSortedByXWithOpacityMaskAndOperators) {
     ASSERT_EQ(l0[kHdLrSCount], 2u);
     const uint32_t *first = span(f, l0[kHdLrSFirst]), *second = span(f, l0[kHdLrSFirst] + 1);
     EXPECT_EQ(first[0], 30u);
-    EXPECT_EQ((first[3] >> 16) & 0xFF, 0x01u | 0x04u | 0x10u | 0x80u);  // palette 1: 14 and 15 are colours
+    EXPECT_EQ((first[3] >> 16) & 0xFF,
+              0x01u | 0x04u | 0x10u | 0x80u);  // palette 1: 14 and 15 are colours
     EXPECT_EQ(second[0], 100u);
     EXPECT_EQ((second[3] >> 16) & 0xFF, 0x01u | 0x80u);  // palette 3: 14 and 15 are operators
     // Operators of sprite 0 at x 102 (highlight) and 104 (shadow), priority set.
@@ -143,7 +151,7 @@ TEST_F(HdCapture, SpritesSortedByXWithOpacityMaskAndOperators) {
     const uint32_t w13 = f[kHdOperators + l0[kHdLrOpBase] + 13];  // x 104-111
     EXPECT_EQ(w12, (1u << 6) << 8 | (1u << 6) << 16);
     EXPECT_EQ(w13, 1u | 1u << 16);
-    EXPECT_EQ(f[kHdOperators + l0[kHdLrOpBase] + 3], 0u);      // sprite 1's 14 and 15 are colours
+    EXPECT_EQ(f[kHdOperators + l0[kHdLrOpBase] + 3], 0u);  // sprite 1's 14 and 15 are colours
     gvdp_hd_release(f);
 }
 
@@ -177,7 +185,8 @@ TEST_F(HdCapture, TooManySpansOnALineAbandonsTheFrame) {
     gvdp_hd_begin_row(&s.v, 0, 320, 0, 320, 0, 0, 1, 0);
     ASSERT_TRUE(g_gvdp_hd_capture_active);
     // Alternating rows keep the spans from merging.
-    for (int i = 0; i < 584; i++) gvdp_hd_emit(0, i % 312, 1, 0x11111111u * uint32_t(1 + (i & 1)), 0, 0, 0, 0, 255);
+    for (int i = 0; i < 584; i++)
+        gvdp_hd_emit(0, i % 312, 1, 0x11111111u * uint32_t(1 + (i & 1)), 0, 0, 0, 0, 255);
     EXPECT_TRUE(g_gvdp_hd_capture_active);
     gvdp_hd_emit(0, 1, 1, 0x55555555u, 0, 0, 0, 0, 255);
     EXPECT_FALSE(g_gvdp_hd_capture_active);
@@ -191,7 +200,10 @@ TEST_F(HdCapture, BadSpansAndLinesAbandon) {
     struct Emit {
         const char *what;
         int x, count, first;
-    } emits[] = {{"count 9", 0, 9, 0}, {"first + count > 8", 0, 4, 5}, {"past width", 318, 4, 0}, {"x = width", 320, 1, 0}};
+    } emits[] = {{"count 9", 0, 9, 0},
+                 {"first + count > 8", 0, 4, 5},
+                 {"past width", 318, 4, 0},
+                 {"x = width", 320, 1, 0}};
     for (const Emit &e : emits) {
         gvdp_hd_begin_row(&s.v, 0, 320, 0, 320, 0, 0, 1, 0);
         ASSERT_TRUE(g_gvdp_hd_capture_active) << e.what;
@@ -225,7 +237,8 @@ TEST_F(HdCapture, PalettesDeduplicateAndOneColourMakesANewId) {
     const int lines = 224;
     for (int line = 0; line < lines; line++) {
         if (line == 112) s.cram(3, uint16_t(s.v.cram[3] ^ 0x0002));
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, line);
+        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
+                             line);
     }
     f = gvdp_hd_acquire();
     ASSERT_NE(f, nullptr);
@@ -239,24 +252,24 @@ TEST_F(HdCapture, PalettesDeduplicateAndOneColourMakesANewId) {
 
 TEST_F(HdCapture, HeldFramesBlockTheClaim) {
     Scene s;
-    frame(s);                          // frame 0 published
+    frame(s);  // frame 0 published
     uint32_t *held0 = gvdp_hd_acquire();
     ASSERT_NE(held0, nullptr);
-    frame(s);                          // frame 1 published
+    frame(s);  // frame 1 published
     uint32_t *held1 = gvdp_hd_acquire();
     ASSERT_NE(held1, nullptr);
     EXPECT_NE(held0, held1);
-    frame(s);                          // frame 2 published; 0 and 1 held
+    frame(s);  // frame 2 published; 0 and 1 held
     ASSERT_EQ(s_published, 2);
-    frame(s);                          // nothing claimable
+    frame(s);  // nothing claimable
     EXPECT_EQ(s_published, -1);
     EXPECT_EQ(gvdp_hd_acquire(), nullptr);
     gvdp_hd_release(held0);
     gvdp_hd_release(held1);
-    gvdp_hd_release(held1);            // a second release leaves the count at 0
+    gvdp_hd_release(held1);  // a second release leaves the count at 0
     EXPECT_EQ(held1[kHdState], 0u);
     gvdp_hd_release(nullptr);
-    gvdp_hd_release(held1 + 5);        // names no frame
+    gvdp_hd_release(held1 + 5);  // names no frame
     frame(s);
     EXPECT_GE(s_published, 0);
 }
@@ -291,7 +304,8 @@ TEST_F(HdCapture, PostRowHookThatPaintsAbandonsTheFrame) {
     const int lines = 224;
     for (int line = 0; line < lines; line++) {
         s_video_frame.hooks = &hooks;
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, line);
+        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
+                             line);
     }
     s_video_frame.hooks = nullptr;
     g_video_config.hd_requested = 0;

@@ -33,13 +33,17 @@ protected:
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
         window = SDL_CreateWindow("hd", 0, 0, 640, 480, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
         if (!window) GTEST_SKIP() << "window: " << SDL_GetError();
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         SDL_RendererInfo info{};
-        if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || strcmp(info.name, "opengl") != 0)
+        if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 ||
+            strcmp(info.name, "opengl") != 0)
             GTEST_SKIP() << "no opengl renderer";
         const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
-        if (!version || atoi(version) < 3) GTEST_SKIP() << "GL below 3.0: " << (version ? version : "?");
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 512, 480);
+        if (!version || atoi(version) < 3)
+            GTEST_SKIP() << "GL below 3.0: " << (version ? version : "?");
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    512, 480);
         ASSERT_NE(texture, nullptr);
         ASSERT_TRUE(gvdp_hd_alloc());
         gvdp_hd_reset();
@@ -67,7 +71,8 @@ protected:
     uint32_t *capture(Scene &s) {
         const int lines = gvdp_output_height(&s.v);
         for (int line = 0; line < lines; line++)
-            video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, line);
+            video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr,
+                                 &g_machine, line);
         s_screen_height = lines;
         return gvdp_hd_acquire();
     }
@@ -76,13 +81,16 @@ protected:
         SDL_QueryTexture(t, nullptr, nullptr, w, h);
         std::vector<uint32_t> px(size_t(*w) * size_t(*h));
         SDL_SetRenderTarget(renderer, t);
-        EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), *w * 4), 0) << SDL_GetError();
+        EXPECT_EQ(
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), *w * 4), 0)
+            << SDL_GetError();
         SDL_SetRenderTarget(renderer, nullptr);
         return px;
     }
 
     // Every target pixel equals the native frame-buffer pixel it covers.
-    void expect_matches_native(SDL_Texture *t, int width, int lines, const ColorLut *lut = nullptr) {
+    void expect_matches_native(SDL_Texture *t, int width, int lines,
+                               const ColorLut *lut = nullptr) {
         int tw = 0, th = 0;
         auto px = read_back(t, &tw, &th);
         uint64_t bad = 0;
@@ -184,12 +192,15 @@ TEST_F(HdGpuTest, RefusedFramesLeaveTheRendererUsable) {
         const char *what;
         void (*corrupt)(uint32_t *);
     } cases[] = {
-        {"palette value above 240", [](uint32_t *c) { c[kHdSpans + 3] = (c[kHdSpans + 3] & ~0xFFu) | 241u; }},
-        {"palette id 1024", [](uint32_t *c) { c[kHdLineRecords + 5 * kHdLineRecordWords + kHdLrPaletteId] = 1024; }},
+        {"palette value above 240",
+         [](uint32_t *c) { c[kHdSpans + 3] = (c[kHdSpans + 3] & ~0xFFu) | 241u; }},
+        {"palette id 1024",
+         [](uint32_t *c) { c[kHdLineRecords + 5 * kHdLineRecordWords + kHdLrPaletteId] = 1024; }},
         {"invalid frame", [](uint32_t *c) { c[kHdValid] = 0; }},
         {"lines not all stored", [](uint32_t *c) { c[kHdStoredLines] -= 1; }},
         {"span past the width", [](uint32_t *c) { c[kHdSpans] = 319; }},
-        {"operator base past the table", [](uint32_t *c) { c[kHdLineRecords + kHdLrOpBase] = 30700; }},
+        {"operator base past the table",
+         [](uint32_t *c) { c[kHdLineRecords + kHdLrOpBase] = 30700; }},
     };
     for (const Case &c : cases) {
         std::vector<uint32_t> bad = copy;
@@ -217,13 +228,15 @@ TEST_F(HdGpuTest, OversizedTargetIsHalvedAndAdmittedReduced) {
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(t, nullptr);
     // 2560 x 1792 halved twice to fit 1024.
-    EXPECT_NE(log.find("[HD_GPU] target requested=2560x1792 allocated=640x448 scale=8 bytes=1146880 admitted=reduced\n"),
+    EXPECT_NE(log.find("[HD_GPU] target requested=2560x1792 allocated=640x448 scale=8 "
+                       "bytes=1146880 admitted=reduced\n"),
               std::string::npos)
         << log;
     expect_matches_native(t, 320, 224);
     testing::internal::CaptureStderr();
     genesis_hd_gpu_render(gpu, f, 2, nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("allocated=640x448 scale=2 bytes=1146880 admitted=full"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "allocated=640x448 scale=2 bytes=1146880 admitted=full"),
               std::string::npos);
     gvdp_hd_release(f);
 }
@@ -241,7 +254,8 @@ TEST_F(HdGpuTest, ContextChangeFallsBackForGood) {
     SDL_GL_MakeCurrent(window, other);
     testing::internal::CaptureStderr();
     EXPECT_EQ(genesis_hd_gpu_render(gpu, f, 2, nullptr), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[HD_GPU] context changed; native fallback\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[HD_GPU] context changed; native fallback\n");
     SDL_GL_MakeCurrent(window, mine);
     testing::internal::CaptureStderr();
     EXPECT_EQ(genesis_hd_gpu_render(gpu, f, 2, nullptr), nullptr);
@@ -283,7 +297,8 @@ TEST_F(HdGpuTest, VerificationModeCaptureAndTimings) {
         gvdp_hd_release(f);
     }
     EXPECT_NE(logs.find("[HD_VERIFY] frame=2 serial="), std::string::npos) << logs;
-    EXPECT_NE(logs.find(" output=640x448 pixels=286720 mismatches=0 first=0,0 expected=00000000 actual=00000000\n"),
+    EXPECT_NE(logs.find(" output=640x448 pixels=286720 mismatches=0 first=0,0 expected=00000000 "
+                        "actual=00000000\n"),
               std::string::npos)
         << logs;
     EXPECT_EQ(logs.find("[HD_VERIFY] frame=3"), std::string::npos);
@@ -306,7 +321,8 @@ TEST_F(HdGpuTest, VerificationModeCaptureAndTimings) {
         gvdp_hd_release(f);
         genesis_hd_gpu_destroy(other);
         const std::string other_log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(other_log.find("[HD_VERIFY]"), std::string::npos) << "'" << value << "': " << other_log;
+        EXPECT_EQ(other_log.find("[HD_VERIFY]"), std::string::npos)
+            << "'" << value << "': " << other_log;
     }
     testing::internal::CaptureStderr();
     genesis_hd_gpu_destroy(v);
@@ -315,7 +331,8 @@ TEST_F(HdGpuTest, VerificationModeCaptureAndTimings) {
     std::ifstream t(csv);
     std::string header;
     std::getline(t, header);
-    EXPECT_EQ(header, "frame,scale,width,height,gpu_upload_ns,gpu_draw_ns,upload_bytes,cpu_prepare_ticks");
+    EXPECT_EQ(header,
+              "frame,scale,width,height,gpu_upload_ns,gpu_draw_ns,upload_bytes,cpu_prepare_ticks");
     if (genesis_hd_gpu_has_timer_queries(gpu)) {
         std::string line;
         ASSERT_TRUE(bool(std::getline(t, line))) << "timer results read 8 frames later";
@@ -339,7 +356,8 @@ TEST_F(HdGpuTest, SdlRenderingStillWorksAfterAnHdDraw) {
     gvdp_hd_release(f);
     int w = 0, h = 0;
     auto hd_pixels = read_back(hd, &w, &h);
-    SDL_Texture *copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture *copy =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     ASSERT_NE(copy, nullptr);
     SDL_SetRenderTarget(renderer, copy);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -374,7 +392,9 @@ TEST_F(HdGpuTest, WidescreenAndCrowdedFramesMatchTheSoftwarePicture) {
         vtest::randomize_scene(s, rng, round & 2, round % 4 == 3);
         const uint32_t sat = uint32_t(s.v.regs[5]) * 512u;
         for (uint32_t i = 0; i < 80; i++)
-            if (rng() % 2) s.put16((sat + i * 8) & 0xFFFF, uint16_t(((round % 4 == 3) ? 256 : 128) + rng() % 24));
+            if (rng() % 2)
+                s.put16((sat + i * 8) & 0xFFFF,
+                        uint16_t(((round % 4 == 3) ? 256 : 128) + rng() % 24));
         gvdp_set_widescreen(int(rng() % 130), 330 + int(rng() % 190), round & 4, round & 8);
         uint32_t *f = capture(s);
         ASSERT_NE(f, nullptr);

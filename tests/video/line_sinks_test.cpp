@@ -19,7 +19,8 @@ namespace {
 void run_frame(GenesisLineSinkFn fn, void *obj, const RowProducer *producer = nullptr) {
     live_pre_raster(nullptr);
     const int lines = gvdp_output_height(&g_machine.vdp);
-    for (int line = 0; line < lines; line++) video_output_line_ex(fn, obj, producer, &g_machine, line);
+    for (int line = 0; line < lines; line++)
+        video_output_line_ex(fn, obj, producer, &g_machine, line);
 }
 
 void busy_scene(Scene &s) {
@@ -41,12 +42,15 @@ TEST(LineSinks, EmptyHooksFrameHoldsPaletteColoursOfTheIndices) {
     EXPECT_EQ(s_screen_width, 320);
     for (int line : {0, 20, 27, 223}) {
         auto idx = s.render(line);
-        for (int x = 0; x < 320; x++) ASSERT_EQ(s_framebuf[line * 512 + x], s_cram_argb[idx[x]]) << line << "," << x;
+        for (int x = 0; x < 320; x++)
+            ASSERT_EQ(s_framebuf[line * 512 + x], s_cram_argb[idx[x]]) << line << "," << x;
     }
     // The ARGB route writes the same frame.
     std::vector<uint32_t> before(s_framebuf, s_framebuf + 512 * 224);
     memset(s_framebuf, 0, 512 * 224 * 4);
-    auto argb_only = [](void *, int line, const uint32_t *px, int w) { own_scanline_sink(nullptr, line, px, w); };
+    auto argb_only = [](void *, int line, const uint32_t *px, int w) {
+        own_scanline_sink(nullptr, line, px, w);
+    };
     run_frame(argb_only, nullptr);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), s_framebuf));
 }
@@ -74,7 +78,8 @@ TEST(LineSinks, RefusedLinesChangeNothing) {
 
 TEST(LineSinks, UnshownFrameEvaluatesSpritesOnly) {
     Scene s;
-    for (int i = 0; i < 21; i++) s.sprite(i, 128, 1, 1, i + 1 < 21 ? i + 1 : 0, Scene::name(0), 128 + i);
+    for (int i = 0; i < 21; i++)
+        s.sprite(i, 128, 1, 1, i + 1 < 21 ? i + 1 : 0, Scene::name(0), 128 + i);
     s.solid(0, 1);
     const uint64_t eval_before = g_gunit[g_gstage_bank][kGunitVdpEvalRows];
     s_framebuf[0] = 0x11;
@@ -90,17 +95,17 @@ TEST(LineSinks, RowProducerReceivesLayeredRows) {
     static int rows_seen;
     static std::vector<uint8_t> composed;
     rows_seen = 0;
-    RowProducer producer{
-        [](void *, MachineState *, int) { return 3; },
-        [](void *, MachineState *, int line, int width, NativeRowGetter getter, NativeRow *row, LayeredRow *layered) {
-            rows_seen++;
-            if (line == 25 && layered) {
-                uint32_t *px = getter(row);
-                own_scanline_sink(nullptr, line, px, width);
-                composed.assign(row->indices, row->indices + row->width);
-            }
-        },
-        nullptr};
+    RowProducer producer{[](void *, MachineState *, int) { return 3; },
+                         [](void *, MachineState *, int line, int width, NativeRowGetter getter,
+                            NativeRow *row, LayeredRow *layered) {
+                             rows_seen++;
+                             if (line == 25 && layered) {
+                                 uint32_t *px = getter(row);
+                                 own_scanline_sink(nullptr, line, px, width);
+                                 composed.assign(row->indices, row->indices + row->width);
+                             }
+                         },
+                         nullptr};
     const uint64_t before = g_gunit[g_gstage_bank][kGunitProducerRows];
     run_frame(genesis_indexed_sink_adapter, &s_direct_pixels, &producer);
     EXPECT_EQ(rows_seen, 224);
@@ -119,8 +124,8 @@ TEST(LineSinks, LayeredRowPrivatePlanesAndRefusals) {
     uint8_t out[kLineMax + kLinePad];
     ASSERT_EQ(gvdp_compose_layered_row(&row, out), 320);
     row.private_planes = 1;
-    row.private_b[5] = 200;   // plane B is high priority here and wins
-    row.private_a[6] = 201;   // plane A loses at x 6: unchanged
+    row.private_b[5] = 200;  // plane B is high priority here and wins
+    row.private_a[6] = 201;  // plane A loses at x 6: unchanged
     row.private_palette[200 - 193] = 0xFF123456u;
     ASSERT_EQ(gvdp_compose_layered_row(&row, out), 320);
     EXPECT_EQ(out[5], 200);
@@ -149,7 +154,8 @@ TEST(LineSinks, FrameHashIsFnv1aOverTheActivePicture) {
     s_framebuf[513] = 0xFFFFFFFF;
     s_framebuf[2] = 0x99;  // beyond the width: not hashed
     uint64_t h = 0xCBF29CE484222325ull;
-    const uint8_t bytes[] = {4, 3, 2, 1, 8, 7, 6, 5, 0x0D, 0x0C, 0x0B, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF};
+    const uint8_t bytes[] = {4,    3,    2,    1,    8,    7,    6,    5,
+                             0x0D, 0x0C, 0x0B, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF};
     for (uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
     EXPECT_EQ(framebuf_active_hash(), h);
     s_framebuf[2] = 0x98;
@@ -167,7 +173,10 @@ TEST(LineSinks, LogicalSizeFollowsThePicture) {
     struct Case {
         int w, h, mode;
         int lw, lh;
-    } cases[] = {{256, 224, 0, 320, 224}, {320, 240, 0, 320, 240}, {320, 448, 0, 320, 224}, {320, 448, 1, 320, 448}};
+    } cases[] = {{256, 224, 0, 320, 224},
+                 {320, 240, 0, 320, 240},
+                 {320, 448, 0, 320, 224},
+                 {320, 448, 1, 320, 448}};
     // The switch is read once, on the first call of the process.
     setenv("GENESIS_DISPLAY_TRACE", "1", 1);
     testing::internal::CaptureStderr();
@@ -185,11 +194,16 @@ TEST(LineSinks, LogicalSizeFollowsThePicture) {
     // 320 x 448 and only changes the logical height.
     const std::string trace = testing::internal::GetCapturedStderr();
     unsetenv("GENESIS_DISPLAY_TRACE");
-    const std::regex line(R"(\[display\] raw=(\d+)x(\d+) logical=(\d+)x(\d+) output=\d+x\d+ viewport=-?\d+,-?\d+,\d+,\d+ integer=0 minimum=\d+x\d+ hidpi=[01]\n)");
+    const std::regex line(
+        R"(\[display\] raw=(\d+)x(\d+) logical=(\d+)x(\d+) output=\d+x\d+ viewport=-?\d+,-?\d+,\d+,\d+ integer=0 minimum=\d+x\d+ hidpi=[01]\n)");
     std::vector<std::string> seen;
-    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), line); it != std::sregex_iterator(); ++it)
-        seen.push_back((*it)[1].str() + "x" + (*it)[2].str() + " " + (*it)[3].str() + "x" + (*it)[4].str());
-    EXPECT_EQ(seen, (std::vector<std::string>{"256x224 320x224", "320x240 320x240", "320x448 320x224"})) << trace;
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), line);
+         it != std::sregex_iterator(); ++it)
+        seen.push_back((*it)[1].str() + "x" + (*it)[2].str() + " " + (*it)[3].str() + "x" +
+                       (*it)[4].str());
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"256x224 320x224", "320x240 320x240", "320x448 320x224"}))
+        << trace;
     const uint64_t n = video_logical_size_updates();
     update_render_logical_size(ren);
     EXPECT_EQ(video_logical_size_updates(), n) << "nothing changed, nothing set";

@@ -32,7 +32,9 @@ std::vector<uint8_t> slurp(const std::string &p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
-uint32_t be32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t be32(const uint8_t *p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 struct Chunk {
     std::string type;
@@ -75,7 +77,9 @@ std::vector<std::pair<uint32_t, int>> blocks(const std::vector<uint8_t> &z) {
 std::vector<uint32_t> gradient(int w, int h, int stride) {
     std::vector<uint32_t> px(size_t(stride) * size_t(h), 0xDEADBEEF);
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) px[size_t(y) * stride + x] = 0x80000000u | uint32_t(x * 7 & 255) << 16 | uint32_t(y * 3 & 255) << 8 | uint32_t((x ^ y) & 255);
+        for (int x = 0; x < w; x++)
+            px[size_t(y) * stride + x] = 0x80000000u | uint32_t(x * 7 & 255) << 16 |
+                                         uint32_t(y * 3 & 255) << 8 | uint32_t((x ^ y) & 255);
     return px;
 }
 
@@ -118,7 +122,8 @@ TEST(PngWriter, FullPictureReadsBackWithExactLayout) {
     EXPECT_EQ(cs[1].data[0], 0x78);
     EXPECT_EQ(cs[1].data[1], 0x01);
     for (const Chunk &c : cs) {
-        uint32_t crc = rp_png_crc(rp_png_crc_type(c.type.c_str()), c.data.data(), c.data.size()) ^ 0xFFFFFFFFu;
+        uint32_t crc =
+            rp_png_crc(rp_png_crc_type(c.type.c_str()), c.data.data(), c.data.size()) ^ 0xFFFFFFFFu;
         EXPECT_EQ(crc, c.crc) << c.type;
     }
     EXPECT_FALSE(fs::exists(p + ".part"));
@@ -152,7 +157,8 @@ TEST(PngWriter, ChecksumsAndHeaderMatchTheStandards) {
     EXPECT_EQ(rp_png_adler(1, long_run.data(), long_run.size()), 0xFE7E932Bu);
     EXPECT_EQ(rp_png_crc(0xFFFFFFFFu, long_run.data(), long_run.size()) ^ 0xFFFFFFFFu, 0x1CECCDE2u);
     // Continuing a checksum over two pieces gives the one over the whole.
-    EXPECT_EQ(rp_png_adler(rp_png_adler(1, long_run.data(), 7000), long_run.data() + 7000, 93000), 0xFE7E932Bu);
+    EXPECT_EQ(rp_png_adler(rp_png_adler(1, long_run.data(), 7000), long_run.data() + 7000, 93000),
+              0xFE7E932Bu);
 
     TempDir dir;
     const std::string p = dir.file("hdr.png");
@@ -199,7 +205,8 @@ TEST(PngWriter, RefusalsLeaveNoFileAndKeepAnOldOne) {
     };
     for (const Case &c : cases) {
         EXPECT_EQ(rp_png_write_argb(c.path, c.pixels, c.w, c.h, c.stride), -1) << c.what;
-        EXPECT_EQ(slurp(p), (std::vector<uint8_t>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'})) << c.what;
+        EXPECT_EQ(slurp(p), (std::vector<uint8_t>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}))
+            << c.what;
     }
     EXPECT_EQ(rp_png_write_argb(dir.file("no/such/dir.png").c_str(), px, 1, 1, 1), -1);
     // Stored-block overhead limit: raw just below the 32-bit limit.
@@ -214,7 +221,9 @@ namespace {
 struct FailingSink {
     int writes_left;
 };
-bool failing_sink(void *user, const uint8_t *, size_t) { return --static_cast<FailingSink *>(user)->writes_left >= 0; }
+bool failing_sink(void *user, const uint8_t *, size_t) {
+    return --static_cast<FailingSink *>(user)->writes_left >= 0;
+}
 }  // namespace
 
 TEST(PngWriter, ChunkStopsAtFirstFailedWrite) {
@@ -226,7 +235,8 @@ TEST(PngWriter, ChunkStopsAtFirstFailedWrite) {
     FailingSink s{3};
     EXPECT_TRUE(rp_png_chunk(failing_sink, &s, "tEXt", data, 3));
     FailingSink empty{2};
-    EXPECT_TRUE(rp_png_chunk(failing_sink, &empty, "IEND", nullptr, 0));  // data skipped for length 0
+    EXPECT_TRUE(
+        rp_png_chunk(failing_sink, &empty, "IEND", nullptr, 0));  // data skipped for length 0
     // Known CRC of an IEND chunk.
     EXPECT_EQ(rp_png_crc_type("IEND") ^ 0xFFFFFFFFu, 0xAE426082u);
 }
@@ -236,7 +246,8 @@ TEST(Screenshot, WritesActivePictureIntoDataFolder) {
     const std::string base = dir.path.string() + "/";
     rp_png_set_folders(base.c_str(), "/nonexistent-exe-dir/");
     for (int y = 0; y < 224; y++)
-        for (int x = 0; x < 320; x++) s_framebuf[y * int(s_frame_stride) + x] = 0xFF000000u | uint32_t(x) << 8 | uint32_t(y);
+        for (int x = 0; x < 320; x++)
+            s_framebuf[y * int(s_frame_stride) + x] = 0xFF000000u | uint32_t(x) << 8 | uint32_t(y);
     s_screen_width = 320;
     s_screen_height = 224;
     testing::internal::CaptureStderr();
@@ -253,7 +264,8 @@ TEST(Screenshot, WritesActivePictureIntoDataFolder) {
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(runner_write_screenshot_file("missing/shot.png"), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[SCREENSHOT] failed to write " + base + "missing/shot.png\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[SCREENSHOT] failed to write " + base + "missing/shot.png\n");
 
     // Without a data folder the executable's folder is used.
     rp_png_set_folders("", base.c_str());
@@ -266,6 +278,7 @@ TEST(Screenshot, WritesActivePictureIntoDataFolder) {
     std::string longname(600, 'x');
     testing::internal::CaptureStderr();
     EXPECT_EQ(runner_write_screenshot_file(longname.c_str()), -1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[SCREENSHOT] failed to write "), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[SCREENSHOT] failed to write "),
+              std::string::npos);
     rp_png_set_folders("", "");
 }

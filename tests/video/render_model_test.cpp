@@ -46,7 +46,8 @@ struct Model {
         int k = px % 8;
         if (name & 0x800) k = 7 - k;
         const uint8_t colour = uint8_t((bits >> (28 - 4 * k)) & 15);
-        return uint8_t(colour | ((name >> 13) & 3) << 4 | (colour ? 0x40 : 0) | ((name >> 15) << 7));
+        return uint8_t(colour | ((name >> 13) & 3) << 4 | (colour ? 0x40 : 0) |
+                       ((name >> 15) << 7));
     }
 
     ModelLine render(int line, uint8_t overflow, uint8_t collision) const {
@@ -93,8 +94,10 @@ struct Model {
                 if (name & 0x1000) row = hc * cell_h - 1 - row;
                 for (int c = 0; c < wc; c++) {
                     const int k = (name & 0x800) ? wc - 1 - c : c;
-                    const uint32_t pat = (uint32_t(name & 0x7FF) + uint32_t(k * hc + row / cell_h)) & 0x7FF;
-                    const uint32_t bits = vl(pat * uint32_t(cell_h * 4) + 4u * uint32_t(row % cell_h));
+                    const uint32_t pat =
+                        (uint32_t(name & 0x7FF) + uint32_t(k * hc + row / cell_h)) & 0x7FF;
+                    const uint32_t bits =
+                        vl(pat * uint32_t(cell_h * 4) + 4u * uint32_t(row % cell_h));
                     for (int i = 0; i < 8; i++) {
                         const int x = xf - 128 + x0 + c * 8 + i;
                         if (x < 0 || x >= ow) continue;
@@ -128,12 +131,14 @@ struct Model {
         const int mode = v.regs[11] & 3;
         const int hs_entry = mode == 0 ? 0 : mode == 2 ? (scan & ~7) : scan;
         const int hsa = vw(hs_base + 4u * uint32_t(hs_entry)) & 0x3FF;
-        const int hsb = bgdiag ? (vw(hs_base + 2) & 0x3FF) : (vw(hs_base + 4u * uint32_t(hs_entry) + 2) & 0x3FF);
+        const int hsb = bgdiag ? (vw(hs_base + 2) & 0x3FF)
+                               : (vw(hs_base + 4u * uint32_t(hs_entry) + 2) & 0x3FF);
         const int vmask = interlace() ? 0x7FF : 0x3FF;
         const int pw = cells(v.regs[16] & 3), ph = cells((v.regs[16] >> 4) & 3);
         const uint32_t base_a = (uint32_t(v.regs[2]) << 10) & 0xE000;
         const uint32_t base_b = (uint32_t(v.regs[4]) << 13) & 0xFFFF;
-        const uint32_t base_w = h40() ? ((uint32_t(v.regs[3]) << 10) & 0xF800) : ((uint32_t(v.regs[3]) << 10) & 0xFFFF);
+        const uint32_t base_w =
+            h40() ? ((uint32_t(v.regs[3]) << 10) & 0xF800) : ((uint32_t(v.regs[3]) << 10) & 0xFFFF);
         bool vwin = scan < (v.regs[18] & 0x1F) * 8;
         if (v.regs[18] & 0x80) vwin = !vwin;
         const int B = (v.regs[17] & 0x1F) * 16;
@@ -147,8 +152,9 @@ struct Model {
             vsa &= vmask;
             vsb &= vmask;
             const bool hwin = (v.regs[17] & 0x80) ? x >= B : x < B;
-            const uint8_t a = (x < W && (hwin || vwin)) ? plane_pixel(base_w, h40() ? 64 : 32, ph, x, line)
-                                                        : plane_pixel(base_a, pw, ph, x - hsa, line + vsa);
+            const uint8_t a = (x < W && (hwin || vwin))
+                                  ? plane_pixel(base_w, h40() ? 64 : 32, ph, x, line)
+                                  : plane_pixel(base_a, pw, ph, x - hsa, line + vsa);
             const uint8_t b = plane_pixel(base_b, pw, ph, x - hsb, line + vsb);
             const size_t p = size_t(x0 + x);
             const bool aop = a & 0x40, ahi = a & 0x80, bop = b & 0x40, bhi = b & 0x80;
@@ -162,7 +168,8 @@ struct Model {
             else if (bop) c = b & 0x3F;
             if (sh_mode) {
                 const bool P = ahi || bhi;
-                const bool present = (sop || s_sh[p] || s_hl[p]) && (shi || !((aop && ahi) || (bop && bhi)));
+                const bool present =
+                    (sop || s_sh[p] || s_hl[p]) && (shi || !((aop && ahi) || (bop && bhi)));
                 if (!present) c = P ? c : uint8_t(c + 64);
                 else if (s_sh[p]) c = uint8_t(c + 64);
                 else if (s_hl[p]) c = P ? uint8_t(c + 128) : c;
@@ -173,7 +180,8 @@ struct Model {
         // Plane-B wrap marker: every output pixel, bars included.
         for (int p = 0; bgdiag && p < ow; p++) {
             const int bx = p - x0 - hsb, wpx = pw * 8;
-            if ((bx % wpx + wpx) % wpx == 0) out.idx[size_t(p)] = uint8_t((out.idx[size_t(p)] & 0x3F) | 0x40);
+            if ((bx % wpx + wpx) % wpx == 0)
+                out.idx[size_t(p)] = uint8_t((out.idx[size_t(p)] & 0x3F) | 0x40);
         }
         return out;
     }
@@ -185,7 +193,7 @@ void random_state(Scene &s, std::mt19937 &rng, bool interlace) {
     vtest::randomize_scene(s, rng, rng() & 1, interlace);
     s.v.regs[1] = uint8_t(0x04 | (rng() % 8 ? 0x40 : 0) | (rng() & 8));
     s.v.regs[12] = uint8_t((rng() & 1) | (rng() & 8) | (interlace ? 6 : (rng() & 2)));
-    if (rng() % 4 == 0) s.v.regs[17] &= 0x9F;   // a boundary on screen
+    if (rng() % 4 == 0) s.v.regs[17] &= 0x9F;  // a boundary on screen
     if (rng() % 4 == 0) s.v.regs[18] &= 0x9F;
     for (auto &w : s.v.vsram) w = uint16_t(rng() & (interlace ? 0x7FF : 0x3FF));
     const int entries = (s.v.regs[12] & 1) ? 80 : 64;
@@ -209,9 +217,11 @@ void expect_same(Scene &s, const Model &m, int line, const char *what, int round
     const auto got = s.render(line);
     ASSERT_EQ(got.size(), want.idx.size()) << what << " round " << round << " line " << line;
     for (size_t x = 0; x < got.size(); x++)
-        ASSERT_EQ(int(got[x]), int(want.idx[x])) << what << " round " << round << " line " << line << " x " << x;
+        ASSERT_EQ(int(got[x]), int(want.idx[x]))
+            << what << " round " << round << " line " << line << " x " << x;
     ASSERT_EQ(s.v.sprite_overflow, want.overflow) << what << " round " << round << " line " << line;
-    ASSERT_EQ(s.v.sprite_collision, want.collision) << what << " round " << round << " line " << line;
+    ASSERT_EQ(s.v.sprite_collision, want.collision)
+        << what << " round " << round << " line " << line;
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ void random_sprites(Scene &s, std::mt19937 &rng, bool interlace) {
         if (style == 2) size |= 0x0C;
         s.put16(e, uint16_t((y + y_off) & 0x3FF));
         s.v.vram[(e + 2) & 0xFFFF] = uint8_t(size);
-        s.v.vram[(e + 3) & 0xFFFF] = uint8_t(rng() % 24 == 0 ? rng() % 128 : (i + 1 < entries ? i + 1 : 0));
+        s.v.vram[(e + 3) & 0xFFFF] =
+            uint8_t(rng() % 24 == 0 ? rng() % 128 : (i + 1 < entries ? i + 1 : 0));
         uint16_t name = uint16_t(rng());
         if (rng() % 4 == 0) name |= 0x6000;  // palette 3: the operator colours
         s.put16(e + 4, name);
@@ -55,7 +56,8 @@ void random_sprites(Scene &s, std::mt19937 &rng, bool interlace) {
     for (int k = 0; k < 64; k++) {
         const uint32_t a = (rng() % 0x800) * 32 + 4 * (rng() % 8);
         const uint32_t row = uint32_t(rng()) & 0xEFEFEFEFu;
-        for (int b = 0; b < 4; b++) s.v.vram[(a + uint32_t(b)) & 0xFFFF] = uint8_t(row >> (24 - 8 * b));
+        for (int b = 0; b < 4; b++)
+            s.v.vram[(a + uint32_t(b)) & 0xFFFF] = uint8_t(row >> (24 - 8 * b));
     }
 }
 
@@ -73,7 +75,8 @@ Inputs random_state(Scene &s, std::mt19937 &rng) {
     s.v.regs[12] = uint8_t((rng() & 1) | (rng() & 8) | (in.interlace ? 6 : (rng() & 2)));
     if (rng() % 3 == 0) s.v.regs[17] &= 0x9F;  // a window edge on screen
     if (rng() % 3 == 0) s.v.regs[18] &= 0x9F;
-    if (rng() % 4 == 0) s.v.regs[5] = uint8_t(0x7C + rng() % 4);  // table running past the end of VRAM
+    if (rng() % 4 == 0)
+        s.v.regs[5] = uint8_t(0x7C + rng() % 4);  // table running past the end of VRAM
     for (auto &w : s.v.vsram) w = uint16_t(rng() & (in.interlace ? 0x7FF : 0x3FF));
     random_sprites(s, rng, in.interlace);
     in.unlimited = rng() % 6 == 0;
@@ -155,11 +158,13 @@ TEST(GvdpPaths, FastPathEqualsScalarOverRandomStates) {
             ASSERT_EQ(fast.overflow, scalar.overflow) << "round " << round << " line " << line;
             ASSERT_EQ(fast.collision, scalar.collision) << "round " << round << " line " << line;
             for (int k = 0; k < 6; k++)
-                ASSERT_EQ(fast.sprite[k], scalar.sprite[k]) << "round " << round << " line " << line << " buffer " << k;
+                ASSERT_EQ(fast.sprite[k], scalar.sprite[k])
+                    << "round " << round << " line " << line << " buffer " << k;
         }
         if (round % 10 == 0) {
             const int line = int(rng() % uint32_t(lines));
-            ASSERT_EQ(layered_line(s, line, 0), layered_line(s, line, 1)) << "layered, round " << round << " line " << line;
+            ASSERT_EQ(layered_line(s, line, 0), layered_line(s, line, 1))
+                << "layered, round " << round << " line " << line;
         }
         (void)in;
     }
@@ -173,7 +178,8 @@ std::vector<uint32_t> captured_frame(Scene &s, int scalar) {
     gvdp_set_scalar_compose(scalar);
     const int lines = gvdp_output_height(&s.v);
     for (int line = 0; line < lines; line++)
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine, line);
+        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
+                             line);
     std::vector<uint32_t> out;
     uint32_t *f = gvdp_hd_acquire();
     if (!f) return out;
@@ -182,7 +188,8 @@ std::vector<uint32_t> captured_frame(Scene &s, int scalar) {
     for (int line = 0; line < lines; line++) {
         const uint32_t *lr = f + kHdLineRecords + uint32_t(line) * kHdLineRecordWords;
         for (uint32_t w = 0; w < kHdLineRecordWords; w++)
-            if (w != kHdLrPaletteId && (w < kHdLrAFirst || w > kHdLrSCount) && w != kHdLrOpBase) out.push_back(lr[w]);
+            if (w != kHdLrPaletteId && (w < kHdLrAFirst || w > kHdLrSCount) && w != kHdLrOpBase)
+                out.push_back(lr[w]);
         for (int layer = 0; layer < 3; layer++) {
             const uint32_t first = lr[kHdLrAFirst + 2 * layer], count = lr[kHdLrACount + 2 * layer];
             out.push_back(count);

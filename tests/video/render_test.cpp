@@ -11,11 +11,11 @@ using vtest::Scene;
 
 namespace {
 
-constexpr int kSolid1 = 1;    // pattern 1: all colour 1
-constexpr int kSolid2 = 2;    // all colour 2
-constexpr int kSolid14 = 3;   // all colour 14
-constexpr int kSolid15 = 4;   // all colour 15
-constexpr int kRamp = 5;      // pixel k = colour k + 1
+constexpr int kSolid1 = 1;   // pattern 1: all colour 1
+constexpr int kSolid2 = 2;   // all colour 2
+constexpr int kSolid14 = 3;  // all colour 14
+constexpr int kSolid15 = 4;  // all colour 15
+constexpr int kRamp = 5;     // pixel k = colour k + 1
 
 void standard_patterns(Scene &s) {
     s.solid(kSolid1, 1);
@@ -40,7 +40,7 @@ TEST(GvdpTables, DacLevelsAndInverse) {
     EXPECT_EQ(genesis_dac_colors[2][0], 0xFF828282u);
     struct Range {
         int lo, hi, step;
-    } ranges[] = {{0, 24, 0}, {25, 68, 1}, {69, 103, 2}, {104, 132, 3},
+    } ranges[] = {{0, 24, 0},    {25, 68, 1},   {69, 103, 2},  {104, 132, 3},
                   {133, 160, 4}, {161, 190, 5}, {191, 230, 6}, {231, 255, 7}};
     for (const Range &r : ranges)
         for (int v = r.lo; v <= r.hi; v++) EXPECT_EQ(genesis_dac_inverse8[v], r.step) << v;
@@ -87,7 +87,11 @@ TEST(GvdpGeometry, OutputHeightPerMode) {
     struct Case {
         uint8_t r1, r12;
         int h;
-    } cases[] = {{0x44, 0x81, 224}, {0x4C, 0x81, 240}, {0x44, 0x87, 448}, {0x4C, 0x87, 480}, {0x44, 0x83, 224}};
+    } cases[] = {{0x44, 0x81, 224},
+                 {0x4C, 0x81, 240},
+                 {0x44, 0x87, 448},
+                 {0x4C, 0x87, 480},
+                 {0x44, 0x83, 224}};
     for (const Case &c : cases) {
         s.v.regs[1] = c.r1;
         s.v.regs[12] = c.r12;
@@ -103,7 +107,8 @@ TEST(GvdpRender, DisplayOffGivesBackdropAndKeepsStatusBits) {
     Scene s;
     standard_patterns(s);
     s.fill_plane(vtest::kPlaneA, Scene::name(kSolid1, 1));
-    for (int i = 0; i < 30; i++) s.sprite(i, sy(0), 1, 1, i + 1 < 30 ? i + 1 : 0, Scene::name(kSolid2), sx(i * 8));
+    for (int i = 0; i < 30; i++)
+        s.sprite(i, sy(0), 1, 1, i + 1 < 30 ? i + 1 : 0, Scene::name(kSolid2), sx(i * 8));
     s.v.regs[7] = 0x23;
     s.v.regs[1] = 0x04;
     s.v.sprite_overflow = 0;
@@ -138,7 +143,8 @@ TEST(GvdpRender, PlanePriorityAndBackdrop) {
 TEST(GvdpRender, FlipsSelectPixelAndRow) {
     Scene s;
     uint32_t rows[8];
-    for (int r = 0; r < 8; r++) rows[r] = 0x10000000u * uint32_t(r + 1) | 0x0000000Fu;  // left pixel = row + 1, right = 15
+    for (int r = 0; r < 8; r++)
+        rows[r] = 0x10000000u * uint32_t(r + 1) | 0x0000000Fu;  // left pixel = row + 1, right = 15
     s.pattern_rows(7, rows);
     s.cell(vtest::kPlaneA, 64, 0, 0, Scene::name(7));
     s.cell(vtest::kPlaneA, 64, 1, 0, Scene::name(7, 0, false, true));
@@ -146,9 +152,9 @@ TEST(GvdpRender, FlipsSelectPixelAndRow) {
     auto line = s.render(2);
     EXPECT_EQ(line[0], 3);
     EXPECT_EQ(line[7], 15);
-    EXPECT_EQ(line[8], 15);    // hflip: right pixel first
+    EXPECT_EQ(line[8], 15);  // hflip: right pixel first
     EXPECT_EQ(line[15], 3);
-    EXPECT_EQ(line[16], 6);    // vflip: row 7 - 2 = 5 -> colour 6
+    EXPECT_EQ(line[16], 6);  // vflip: row 7 - 2 = 5 -> colour 6
 }
 
 struct HscrollCase {
@@ -175,8 +181,10 @@ TEST_P(GvdpHscroll, ModeSelectsEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GvdpHscroll,
-                         ::testing::Values(HscrollCase{"whole", 0, 13, 0}, HscrollCase{"per_line_1", 1, 13, 13},
-                                           HscrollCase{"cell", 2, 13, 8}, HscrollCase{"per_line_3", 3, 13, 13}),
+                         ::testing::Values(HscrollCase{"whole", 0, 13, 0},
+                                           HscrollCase{"per_line_1", 1, 13, 13},
+                                           HscrollCase{"cell", 2, 13, 8},
+                                           HscrollCase{"per_line_3", 3, 13, 13}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GvdpRender, ColumnVscrollWithLeftWindow) {
@@ -188,13 +196,14 @@ TEST(GvdpRender, ColumnVscrollWithLeftWindow) {
         for (int c = 0; c < 64; c++) s.cell(vtest::kPlaneA, 64, c, r, Scene::name(16 + r));
     }
     for (int c = 0; c < 64; c++) s.cell(vtest::kWindow, 64, c, 0, Scene::name(kSolid2, 1));
-    s.v.regs[11] = 0x04;         // column vertical scroll
-    s.v.regs[17] = 0x01;         // window left of x = 16
-    for (int col = 0; col < 20; col++) s.v.vsram[2 * col] = uint16_t(8 * (col + 1));  // column c scrolled by c+1 rows
+    s.v.regs[11] = 0x04;  // column vertical scroll
+    s.v.regs[17] = 0x01;  // window left of x = 16
+    for (int col = 0; col < 20; col++)
+        s.v.vsram[2 * col] = uint16_t(8 * (col + 1));  // column c scrolled by c+1 rows
     auto line = s.render(0);
-    for (int x = 0; x < 16; x++) EXPECT_EQ(line[x], 0x12) << x;   // window, unscrolled row 0
-    EXPECT_EQ(line[16], uint8_t((2 % 14) + 1));                   // column 1: 2 rows down
-    EXPECT_EQ(line[40], uint8_t((3 % 14) + 1));                   // column 2
+    for (int x = 0; x < 16; x++) EXPECT_EQ(line[x], 0x12) << x;  // window, unscrolled row 0
+    EXPECT_EQ(line[16], uint8_t((2 % 14) + 1));                  // column 1: 2 rows down
+    EXPECT_EQ(line[40], uint8_t((3 % 14) + 1));                  // column 2
     // Right-side window from x = 16 * 19 = 304.
     s.v.regs[17] = 0x80 | 19;
     line = s.render(0);
@@ -258,7 +267,8 @@ TEST_P(GvdpSpriteLimit, CountLimitSetsOverflow) {
     if (!c.h40) s.v.regs[5] = vtest::kSat >> 9;
     standard_patterns(s);
     const int n = c.limit + 1;
-    for (int i = 0; i < n; i++) s.sprite(i, sy(10), 1, 1, i + 1 < n ? i + 1 : 0, Scene::name(kSolid1, 1), sx(i * 12));
+    for (int i = 0; i < n; i++)
+        s.sprite(i, sy(10), 1, 1, i + 1 < n ? i + 1 : 0, Scene::name(kSolid1, 1), sx(i * 12));
     auto line = s.render(10);
     EXPECT_EQ(s.v.sprite_overflow, 1);
     for (int i = 0; i < c.limit; i++) EXPECT_EQ(line[i * 12], 0x11) << i;
@@ -278,7 +288,8 @@ TEST_P(GvdpSpriteLimit, CountLimitSetsOverflow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GvdpSpriteLimit,
-                         ::testing::Values(SpriteLimitCase{"h40", true, 20}, SpriteLimitCase{"h32", false, 16}),
+                         ::testing::Values(SpriteLimitCase{"h40", true, 20},
+                                           SpriteLimitCase{"h32", false, 16}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GvdpSprites, PixelBudgetStopsAfterTheSpriteThatUsesItUp) {
@@ -287,10 +298,11 @@ TEST(GvdpSprites, PixelBudgetStopsAfterTheSpriteThatUsesItUp) {
     // Eleven 32-pixel sprites on line 0, each at its own x; a 4-cell sprite
     // uses patterns 20-23.
     for (int p = 20; p < 24; p++) s.solid(p, 1);
-    for (int i = 0; i < 11; i++) s.sprite(i, sy(0), 4, 1, i + 1 < 11 ? i + 1 : 0, Scene::name(20, 1), sx(i * 29));
+    for (int i = 0; i < 11; i++)
+        s.sprite(i, sy(0), 4, 1, i + 1 < 11 ? i + 1 : 0, Scene::name(20, 1), sx(i * 29));
     auto line = s.render(0);
     EXPECT_EQ(s.v.sprite_overflow, 1);
-    EXPECT_EQ(line[9 * 29 + 31], 0x11);   // tenth drawn whole
+    EXPECT_EQ(line[9 * 29 + 31], 0x11);  // tenth drawn whole
     EXPECT_EQ(line[300], 0) << "eleventh drawn";
 }
 
@@ -300,7 +312,7 @@ TEST(GvdpSprites, XZeroMasksOnlyAfterAnotherSprite) {
     // First sprite has X 0: drawn off screen, no masking; the next shows.
     s.sprite(0, sy(0), 1, 1, 1, Scene::name(kSolid1, 1), 0);
     s.sprite(1, sy(0), 1, 1, 2, Scene::name(kSolid1, 1), sx(40));
-    s.sprite(2, sy(0), 1, 1, 3, Scene::name(kSolid2, 1), 0);   // masks what follows
+    s.sprite(2, sy(0), 1, 1, 3, Scene::name(kSolid2, 1), 0);  // masks what follows
     s.sprite(3, sy(0), 1, 1, 0, Scene::name(kSolid2, 1), sx(80));
     auto line = s.render(0);
     EXPECT_EQ(line[40], 0x11);
@@ -331,9 +343,9 @@ TEST(GvdpSprites, MultiCellLayoutAndFlips) {
     s.sprite(0, sy(0), 2, 2, 1, Scene::name(10), sx(0));
     s.sprite(1, sy(0), 2, 2, 0, Scene::name(10, 0, false, true, true), sx(100));
     auto top = s.render(0), bottom = s.render(8);
-    EXPECT_EQ(top[0], 1);      // column 0 row 0 -> pattern 10
-    EXPECT_EQ(bottom[0], 2);   // column 0 row 1 -> pattern 11
-    EXPECT_EQ(top[8], 3);      // column 1 row 0 -> pattern 12
+    EXPECT_EQ(top[0], 1);     // column 0 row 0 -> pattern 10
+    EXPECT_EQ(bottom[0], 2);  // column 0 row 1 -> pattern 11
+    EXPECT_EQ(top[8], 3);     // column 1 row 0 -> pattern 12
     // Both flips: screen top-left shows column 1, bottom row.
     EXPECT_EQ(top[100], 4);
     EXPECT_EQ(bottom[108], 1);
@@ -342,18 +354,20 @@ TEST(GvdpSprites, MultiCellLayoutAndFlips) {
 TEST(GvdpShadowHighlight, OperatorAndPriorityRules) {
     struct Case {
         const char *what;
-        uint16_t plane;    // plane A name word at the pixel (plane B empty)
-        uint16_t sprite;   // sprite name word, 0 for none
+        uint16_t plane;   // plane A name word at the pixel (plane B empty)
+        uint16_t sprite;  // sprite name word, 0 for none
         uint8_t expect;
     };
     const uint16_t hi_plane = Scene::name(kSolid1, 1, true), lo_plane = Scene::name(kSolid1, 1);
     const Case cases[] = {
         {"no sprite, low planes: shadowed", lo_plane, 0, 0x11 + 64},
         {"no sprite, high plane: normal", hi_plane, 0, 0x11},
-        {"high shadow operator over high plane: shadowed", hi_plane, Scene::name(kSolid15, 3, true), 0x11 + 64},
+        {"high shadow operator over high plane: shadowed", hi_plane, Scene::name(kSolid15, 3, true),
+         0x11 + 64},
         {"low shadow operator over high plane: normal", hi_plane, Scene::name(kSolid15, 3), 0x11},
         {"low shadow operator over low plane", lo_plane, Scene::name(kSolid15, 3), 0x11 + 64},
-        {"highlight operator over high plane", hi_plane, Scene::name(kSolid14, 3, true), 0x11 + 128},
+        {"highlight operator over high plane", hi_plane, Scene::name(kSolid14, 3, true),
+         0x11 + 128},
         {"highlight operator over low plane: normal", lo_plane, Scene::name(kSolid14, 3), 0x11},
         {"colour 14 low sprite over low planes: normal", lo_plane, Scene::name(kSolid14, 0), 0x0E},
         {"low sprite over low planes: shadowed", lo_plane, Scene::name(kSolid2, 1), 0x12 + 64},
@@ -450,7 +464,8 @@ TEST(GvdpRender, PlaneSizesWrapBothWays) {
     struct Case {
         uint8_t reg16;
         int w, h;  // cells
-    } cases[] = {{0x00, 32, 32}, {0x01, 64, 32}, {0x03, 128, 32}, {0x10, 32, 64}, {0x11, 64, 64}, {0x30, 32, 128}};
+    } cases[] = {{0x00, 32, 32}, {0x01, 64, 32}, {0x03, 128, 32},
+                 {0x10, 32, 64}, {0x11, 64, 64}, {0x30, 32, 128}};
     for (const Case &c : cases) {
         Scene s;
         s.v.regs[16] = c.reg16;
@@ -464,9 +479,9 @@ TEST(GvdpRender, PlaneSizesWrapBothWays) {
                 int p = (col == c.w - 1) ? 2 : (r == c.h - 1) ? 3 : 1;
                 s.cell(0x8000, c.w, col, r, Scene::name(p));
             }
-        s.hscroll(0, 8, 0);           // screen x 0 shows plane x -8: the last column
+        s.hscroll(0, 8, 0);                    // screen x 0 shows plane x -8: the last column
         s.v.vsram[0] = uint16_t(c.h * 8 - 8);  // line 0 shows the last row
-        auto line = s.render(8);      // line 8 shows row 0 again (wrapped)
+        auto line = s.render(8);               // line 8 shows row 0 again (wrapped)
         EXPECT_EQ(line[0], 2) << int(c.reg16);
         EXPECT_EQ(line[8], 1) << int(c.reg16);
         line = s.render(0);

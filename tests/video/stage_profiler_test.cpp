@@ -45,7 +45,8 @@ protected:
 }  // namespace
 
 TEST_F(Profiler, StartupLineAndCharging) {
-    EXPECT_EQ(startup_line, "[PATH-AUDIT] startup profile=release execution=hle; interpreter fallback linked\n");
+    EXPECT_EQ(startup_line,
+              "[PATH-AUDIT] startup profile=release execution=hle; interpreter fallback linked\n");
     s_fake_tsc += 50;
     uint32_t prev = gstage_switch(kGstagePresent);
     EXPECT_EQ(prev, kGstageHost);
@@ -84,7 +85,8 @@ TEST_F(Profiler, ZeroFramesAndLiveOnly) {
     s_fake_tsc += 100;
     s_fake_ns += 5000000;
     const std::string r = report(0);
-    EXPECT_NE(r.find("[STAGES] frames=0 unpresented_ticks=0 wall_ms=5.0 ms_per_frame=0.0000 clock=rdtsc (exclusive; "
+    EXPECT_NE(r.find("[STAGES] frames=0 unpresented_ticks=0 wall_ms=5.0 ms_per_frame=0.0000 "
+                     "clock=rdtsc (exclusive; "
                      "stages sum to the run; per-scanline split from every 8th tick)\n"),
               std::string::npos)
         << r;
@@ -93,11 +95,14 @@ TEST_F(Profiler, ZeroFramesAndLiveOnly) {
     EXPECT_EQ(r.find("unpresented pct_of_run"), std::string::npos);
     EXPECT_EQ(r.find("[UNITS] unpresented"), std::string::npos);
     EXPECT_NE(r.find("[UNITS] live per_frame ticks=0.00"), std::string::npos);
-    EXPECT_NE(r.find("[PATH-AUDIT] build profile=release execution=hle config=release ipo=on pgo=off trace_server=0 "
-                     "dev_trace=0 netplay_built=0 vdp=BATCHED z80=recompiled rb_digest=XXH64-v0.8.3\n"),
-              std::string::npos);
+    EXPECT_NE(
+        r.find("[PATH-AUDIT] build profile=release execution=hle config=release ipo=on pgo=off "
+               "trace_server=0 "
+               "dev_trace=0 netplay_built=0 vdp=BATCHED z80=recompiled rb_digest=XXH64-v0.8.3\n"),
+        std::string::npos);
     EXPECT_NE(r.find("[PATH-AUDIT] video mode=native renderer=? hd_scale=0"), std::string::npos);
-    EXPECT_NE(r.find("[Z80-AOT] cycles=0 native_steps=0 fallback_steps=0 fallback_unique_pcs=0\n"), std::string::npos);
+    EXPECT_NE(r.find("[Z80-AOT] cycles=0 native_steps=0 fallback_steps=0 fallback_unique_pcs=0\n"),
+              std::string::npos);
 }
 
 TEST_F(Profiler, FineVdpTakesTheWholeCoarseTime) {
@@ -112,7 +117,9 @@ TEST_F(Profiler, FineVdpTakesTheWholeCoarseTime) {
     s_fake_ns = 1000000000;
     const std::string r = report(10);
     // 1100 ticks over 1 s; vdp gets all 1000 coarse ticks of the six stages.
-    EXPECT_NE(r.find("[STAGES] live pct_of_run host=0.00 sim=0.00 m68k=0.00 z80=0.00 vdp=90.91"), std::string::npos) << r;
+    EXPECT_NE(r.find("[STAGES] live pct_of_run host=0.00 sim=0.00 m68k=0.00 z80=0.00 vdp=90.91"),
+              std::string::npos)
+        << r;
     EXPECT_NE(r.find("[STAGES] unpresented pct_of_run z80=9.09\n"), std::string::npos) << r;
     EXPECT_NE(r.find("[UNITS] unpresented totals ticks=4"), std::string::npos);
     EXPECT_NE(r.find("misses=2 skipped=0 floor_runs=0 floor_insns=9"), std::string::npos);
@@ -132,15 +139,18 @@ TEST_F(Profiler, SourcesFillThePathAudit) {
     gstage_set_report_sources(&src);
     g_gunit[0][kGunitRamFailures] = 1;
     const std::string r = report(1);
-    EXPECT_NE(r.find("[PATH-AUDIT] services replay_recording=1 replay_ticks=0 replay_unpresented=0 rewind=1 interval=4 "
+    EXPECT_NE(r.find("[PATH-AUDIT] services replay_recording=1 replay_ticks=0 replay_unpresented=0 "
+                     "rewind=1 interval=4 "
                      "captures=12 netplay_active=0\n"),
               std::string::npos)
         << r;
-    EXPECT_NE(r.find("[PATH-AUDIT] video mode=widescreen renderer=opengl hd_scale=3"), std::string::npos);
+    EXPECT_NE(r.find("[PATH-AUDIT] video mode=widescreen renderer=opengl hd_scale=3"),
+              std::string::npos);
     EXPECT_NE(r.find("  GAP: guest code was not executed\n"), std::string::npos);
     // The members left null read as their defaults.
-    EXPECT_NE(r.find("[Z80-AOT] cycles=1234 native_steps=0 fallback_steps=0 fallback_unique_pcs=0\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.find("[Z80-AOT] cycles=1234 native_steps=0 fallback_steps=0 fallback_unique_pcs=0\n"),
+        std::string::npos)
         << r;
     gstage_set_report_sources(nullptr);
 }
@@ -192,37 +202,56 @@ TEST_F(Profiler, WholeReportText) {
     g_gunit[1][kGunitVdpEvalRows] = 448;
     s_fake_ns = 1000000000;  // 1000 ticks over one second
     const std::string want =
-        "[STAGES] frames=4 unpresented_ticks=2 wall_ms=1000.0 ms_per_frame=250.0000 clock=rdtsc (exclusive; stages "
+        "[STAGES] frames=4 unpresented_ticks=2 wall_ms=1000.0 ms_per_frame=250.0000 clock=rdtsc "
+        "(exclusive; stages "
         "sum to the run; per-scanline split from every 8th tick)\n"
-        "[STAGES] live pct_of_run host=10.00 sim=20.00 m68k=10.00 z80=0.00 vdp=10.00 title_video=0.00 "
-        "audio_synth=0.00 replay=0.00 audio_out=0.00 present=10.00 pacer=0.00 rewind=0.00 netplay=0.00 "
+        "[STAGES] live pct_of_run host=10.00 sim=20.00 m68k=10.00 z80=0.00 vdp=10.00 "
+        "title_video=0.00 "
+        "audio_synth=0.00 replay=0.00 audio_out=0.00 present=10.00 pacer=0.00 rewind=0.00 "
+        "netplay=0.00 "
         "m68k_floor=0.00\n"
         "[STAGES] live us_per_frame host=25000.00 sim=50000.00 m68k=25000.00 z80=0.00 vdp=25000.00 "
-        "title_video=0.00 audio_synth=0.00 replay=0.00 audio_out=0.00 present=25000.00 pacer=0.00 rewind=0.00 "
+        "title_video=0.00 audio_synth=0.00 replay=0.00 audio_out=0.00 present=25000.00 pacer=0.00 "
+        "rewind=0.00 "
         "netplay=0.00 m68k_floor=0.00\n"
         "[STAGES] unpresented pct_of_run sim=30.00 z80=10.00\n"
         "[STAGES] unpresented us_per_frame sim=75000.00 z80=25000.00\n"
-        "[UNITS] live per_frame ticks=1.00 z80_insns=0.00 z80_cycles=0.00 vdp_rows=224.00 vdp_eval_rows=0.00 "
-        "producer_rows=0.00 fm_samples=0.00 psg_samples=0.00 replay_ticks=0.00 rewind_captures=0.00 "
-        "audio_flushes=0.00 mix_frames=0.00 presents=1.00 ram_calls=0.00 ram_insns=0.00 ram_failures=0.00 "
+        "[UNITS] live per_frame ticks=1.00 z80_insns=0.00 z80_cycles=0.00 vdp_rows=224.00 "
+        "vdp_eval_rows=0.00 "
+        "producer_rows=0.00 fm_samples=0.00 psg_samples=0.00 replay_ticks=0.00 "
+        "rewind_captures=0.00 "
+        "audio_flushes=0.00 mix_frames=0.00 presents=1.00 ram_calls=0.00 ram_insns=0.00 "
+        "ram_failures=0.00 "
         "misses=0.00 misses_skipped=0.00 floor_runs=0.00 floor_insns=0.00\n"
-        "[UNITS] live totals ticks=4 z80_insns=0 z80_cycles=0 vdp_rows=896 vdp_eval_rows=0 producer_rows=0 "
-        "fm_samples=0 psg_samples=0 replay_ticks=0 rewind_captures=0 audio_flushes=0 mix_frames=0 presents=4 "
-        "ram_calls=0 ram_insns=0 ram_failures=0 misses=0 misses_skipped=0 floor_runs=0 floor_insns=0\n"
+        "[UNITS] live totals ticks=4 z80_insns=0 z80_cycles=0 vdp_rows=896 vdp_eval_rows=0 "
+        "producer_rows=0 "
+        "fm_samples=0 psg_samples=0 replay_ticks=0 rewind_captures=0 audio_flushes=0 mix_frames=0 "
+        "presents=4 "
+        "ram_calls=0 ram_insns=0 ram_failures=0 misses=0 misses_skipped=0 floor_runs=0 "
+        "floor_insns=0\n"
         "[UNITS] unpresented per_frame ticks=0.50 z80_insns=0.00 z80_cycles=0.00 vdp_rows=0.00 "
-        "vdp_eval_rows=112.00 producer_rows=0.00 fm_samples=0.00 psg_samples=0.00 replay_ticks=0.00 "
-        "rewind_captures=0.00 audio_flushes=0.00 mix_frames=0.00 presents=0.00 ram_calls=0.00 ram_insns=0.00 "
+        "vdp_eval_rows=112.00 producer_rows=0.00 fm_samples=0.00 psg_samples=0.00 "
+        "replay_ticks=0.00 "
+        "rewind_captures=0.00 audio_flushes=0.00 mix_frames=0.00 presents=0.00 ram_calls=0.00 "
+        "ram_insns=0.00 "
         "ram_failures=0.00 misses=0.00 misses_skipped=0.00 floor_runs=0.00 floor_insns=0.00\n"
-        "[UNITS] unpresented totals ticks=2 z80_insns=0 z80_cycles=0 vdp_rows=0 vdp_eval_rows=448 producer_rows=0 "
-        "fm_samples=0 psg_samples=0 replay_ticks=0 rewind_captures=0 audio_flushes=0 mix_frames=0 presents=0 "
-        "ram_calls=0 ram_insns=0 ram_failures=0 misses=0 misses_skipped=0 floor_runs=0 floor_insns=0\n"
-        "[PATH-AUDIT] build profile=release execution=hle config=release ipo=on pgo=off trace_server=0 dev_trace=0 "
+        "[UNITS] unpresented totals ticks=2 z80_insns=0 z80_cycles=0 vdp_rows=0 vdp_eval_rows=448 "
+        "producer_rows=0 "
+        "fm_samples=0 psg_samples=0 replay_ticks=0 rewind_captures=0 audio_flushes=0 mix_frames=0 "
+        "presents=0 "
+        "ram_calls=0 ram_insns=0 ram_failures=0 misses=0 misses_skipped=0 floor_runs=0 "
+        "floor_insns=0\n"
+        "[PATH-AUDIT] build profile=release execution=hle config=release ipo=on pgo=off "
+        "trace_server=0 dev_trace=0 "
         "netplay_built=0 vdp=BATCHED z80=recompiled rb_digest=XXH64-v0.8.3\n"
-        "[PATH-AUDIT] code floor=always-on misses=0 skipped=0 floor_runs=0 floor_insns=0 ram_calls=0 ram_insns=0 "
+        "[PATH-AUDIT] code floor=always-on misses=0 skipped=0 floor_runs=0 floor_insns=0 "
+        "ram_calls=0 ram_insns=0 "
         "ram_failures=0\n"
-        "[PATH-AUDIT] services replay_recording=0 replay_ticks=0 replay_unpresented=0 rewind=0 interval=0 "
+        "[PATH-AUDIT] services replay_recording=0 replay_ticks=0 replay_unpresented=0 rewind=0 "
+        "interval=0 "
         "captures=0 netplay_active=0\n"
-        "[PATH-AUDIT] video mode=native renderer=? hd_scale=0 native_rows=896 producer_rows=0 eval_only_rows=448 "
+        "[PATH-AUDIT] video mode=native renderer=? hd_scale=0 native_rows=896 producer_rows=0 "
+        "eval_only_rows=448 "
         "presents=4\n"
         "[Z80-AOT] cycles=0 native_steps=0 fallback_steps=0 fallback_unique_pcs=0\n";
     EXPECT_EQ(report(4), want);

@@ -47,7 +47,9 @@ struct Scene {
         v.vram[addr & 0xFFFF] = uint8_t(w >> 8);
         v.vram[(addr + 1) & 0xFFFF] = uint8_t(w);
     }
-    uint16_t get16(uint32_t addr) const { return uint16_t(v.vram[addr & 0xFFFF] << 8 | v.vram[(addr + 1) & 0xFFFF]); }
+    uint16_t get16(uint32_t addr) const {
+        return uint16_t(v.vram[addr & 0xFFFF] << 8 | v.vram[(addr + 1) & 0xFFFF]);
+    }
 
     // Pattern of 8 rows; each row 8 colour numbers, leftmost first.
     void pattern_rows(int pattern, const uint32_t rows[8], int cell_h = 8) {
@@ -74,9 +76,10 @@ struct Scene {
         pattern_rows(pattern, rows, cell_h);
     }
 
-    static uint16_t name(int pattern, int pal = 0, bool prio = false, bool hflip = false, bool vflip = false) {
-        return uint16_t((pattern & 0x7FF) | (hflip ? 0x800 : 0) | (vflip ? 0x1000 : 0) | ((pal & 3) << 13) |
-                        (prio ? 0x8000 : 0));
+    static uint16_t name(int pattern, int pal = 0, bool prio = false, bool hflip = false,
+                         bool vflip = false) {
+        return uint16_t((pattern & 0x7FF) | (hflip ? 0x800 : 0) | (vflip ? 0x1000 : 0) |
+                        ((pal & 3) << 13) | (prio ? 0x8000 : 0));
     }
     int plane_w() const {
         int c = v.regs[16] & 3;

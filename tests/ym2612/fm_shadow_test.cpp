@@ -24,8 +24,7 @@ struct Signal {
     std::vector<float> shadow;
 };
 
-Signal make_window(uint32_t index, double scale, bool related)
-{
+Signal make_window(uint32_t index, double scale, bool related) {
     Signal s;
     s.canon.resize(kWindow * 2);
     s.shadow.resize(kWindow * 2);
@@ -41,8 +40,7 @@ Signal make_window(uint32_t index, double scale, bool related)
     return s;
 }
 
-void feed(FmShadowVerifier &vf, Signal &s)
-{
+void feed(FmShadowVerifier &vf, Signal &s) {
     // The mixer hands over about one frame's worth at a time.
     for (uint32_t at = 0; at < kWindow; at += 889) {
         uint32_t m = std::min<uint32_t>(889, kWindow - at);
@@ -54,20 +52,17 @@ struct Verifier {
     std::unique_ptr<FmShadowVerifier> vf = std::make_unique<FmShadowVerifier>();
     uint32_t windows = 0;
     Verifier() { fm_shadow_verifier_reset(*vf); }
-    void window(double scale, bool related = true)
-    {
+    void window(double scale, bool related = true) {
         Signal s = make_window(windows++, scale, related);
         feed(*vf, s);
     }
 };
 
-TEST(FmShadowVerifier, SilentCanonicalNeverChangesCounts)
-{
+TEST(FmShadowVerifier, SilentCanonicalNeverChangesCounts) {
     Verifier v;
     Signal s = make_window(0, 1.0, true);
     std::fill(s.canon.begin(), s.canon.end(), int16_t(0));
-    for (int i = 0; i < 3; i++)
-        feed(*v.vf, s);
+    for (int i = 0; i < 3; i++) feed(*v.vf, s);
     EXPECT_EQ(v.vf->good_windows, 0u);
     EXPECT_EQ(v.vf->bad_windows, 0u);
     EXPECT_EQ(v.vf->ratio_count, 0u);
@@ -75,8 +70,7 @@ TEST(FmShadowVerifier, SilentCanonicalNeverChangesCounts)
     EXPECT_EQ(v.vf->gain, 1.0f);
 }
 
-TEST(FmShadowVerifier, MatchingShadowSubstitutesAfterOneWindow)
-{
+TEST(FmShadowVerifier, MatchingShadowSubstitutesAfterOneWindow) {
     Verifier v;
     Signal s = make_window(0, 1.0, true);
     // One frame short of a window: still proving.
@@ -98,8 +92,7 @@ TEST(FmShadowVerifier, MatchingShadowSubstitutesAfterOneWindow)
     EXPECT_EQ(out[3], -32768);
 }
 
-TEST(FmShadowVerifier, LouderShadowIsGainCalibratedBeforeItIsJudged)
-{
+TEST(FmShadowVerifier, LouderShadowIsGainCalibratedBeforeItIsJudged) {
     Verifier v;
     for (int i = 0; i < 2; i++) {
         v.window(1.5);
@@ -117,8 +110,7 @@ TEST(FmShadowVerifier, LouderShadowIsGainCalibratedBeforeItIsJudged)
     EXPECT_EQ(v.vf->substituting, 1);
 }
 
-TEST(FmShadowVerifier, DegradesAfterThreeBadWindowsAndNeedsTwiceAsManyNext)
-{
+TEST(FmShadowVerifier, DegradesAfterThreeBadWindowsAndNeedsTwiceAsManyNext) {
     Verifier v;
     v.window(1.0);
     ASSERT_EQ(v.vf->substituting, 1);
@@ -138,8 +130,9 @@ TEST(FmShadowVerifier, DegradesAfterThreeBadWindowsAndNeedsTwiceAsManyNext)
         expected_capacity = std::min(expected_capacity * 2, kFmShadowMaxCapacity);
         EXPECT_EQ(v.vf->capacity, expected_capacity);
         EXPECT_EQ(v.vf->degradations, uint64_t(round + 1));
-        EXPECT_NE(printed.find("[AUDIO-SHADOW] DEGRADED \xE2\x80\x94 reverting to canon FM: shadow/canon "
-                               "correlation 1.00, level ratio 6.00 (driver variant or unsupported feature)"),
+        EXPECT_NE(printed.find(
+                      "[AUDIO-SHADOW] DEGRADED \xE2\x80\x94 reverting to canon FM: shadow/canon "
+                      "correlation 1.00, level ratio 6.00 (driver variant or unsupported feature)"),
                   std::string::npos)
             << printed;
         // Proving again takes `capacity` good windows in a row.
@@ -153,26 +146,25 @@ TEST(FmShadowVerifier, DegradesAfterThreeBadWindowsAndNeedsTwiceAsManyNext)
     EXPECT_EQ(v.vf->capacity, 16u);
 }
 
-TEST(FmShadowVerifier, UncorrelatedShadowNeverSubstitutes)
-{
+TEST(FmShadowVerifier, UncorrelatedShadowNeverSubstitutes) {
     Verifier v;
-    for (int i = 0; i < 3; i++)
-        v.window(1.0, false);
+    for (int i = 0; i < 3; i++) v.window(1.0, false);
     EXPECT_LT(v.vf->last_correlation, 0.5);
     EXPECT_EQ(v.vf->substituting, 0);
     EXPECT_EQ(v.vf->good_windows, 0u);
 }
 
 // The armed shadow beside the canonical path, with the same writes.
-TEST(FmShadow, LadderShadowTracksTheCanonicalPath)
-{
+TEST(FmShadow, LadderShadowTracksTheCanonicalPath) {
     ym2612_init();
     testing::internal::CaptureStdout();
     fm_shadow_configure(true, false);
     std::string armed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(armed.find("[AUDIO-SHADOW] FM shadow ARMED (DAC=ym2612 (authentic ladder)). Canon FM remains "
-                         "authoritative + oracle; substitution only after a proven window."),
-              std::string::npos);
+    EXPECT_NE(
+        armed.find(
+            "[AUDIO-SHADOW] FM shadow ARMED (DAC=ym2612 (authentic ladder)). Canon FM remains "
+            "authoritative + oracle; substitution only after a proven window."),
+        std::string::npos);
     ASSERT_EQ(fm_shadow_armed(), 1);
 
     auto w = [](uint8_t reg, uint8_t value) {
@@ -214,8 +206,7 @@ TEST(FmShadow, LadderShadowTracksTheCanonicalPath)
     EXPECT_EQ(fm_shadow_armed(), 0);
 }
 
-TEST(FmShadow, SilenceLevelOfBothVariants)
-{
+TEST(FmShadow, SilenceLevelOfBothVariants) {
     // Ladder: five silent channels and channel 6 at + 4 each side give the
     // canonical offset 383 before the filter; ladder-free silence is 0.
     struct Case {
@@ -235,13 +226,15 @@ TEST(FmShadow, SilenceLevelOfBothVariants)
     }
 }
 
-TEST(FmShadow, ReplayJobAndFullRing)
-{
+TEST(FmShadow, ReplayJobAndFullRing) {
     testing::internal::CaptureStdout();
     fm_shadow_configure(true, true);
     testing::internal::GetCapturedStdout();
     // Events are applied in order at their times; the job ends at its end time.
-    MixerFrameEvent events[] = {{0, 0, 0x2B, 0}, {0, 1, 0x80, 1}, {5000, 4, 0x9F, 2}, {20160, 0, 0x2A, 3},
+    MixerFrameEvent events[] = {{0, 0, 0x2B, 0},
+                                {0, 1, 0x80, 1},
+                                {5000, 4, 0x9F, 2},
+                                {20160, 0, 0x2A, 3},
                                 {20160, 1, 0xFF, 4}};
     mixer_job job = {events, 5, 100800, nullptr, 0, nullptr, 0, 0};
     mixer_shadow_job(&job);

@@ -11,15 +11,15 @@
 // the reference is silent (over the whole script).
 #include "audio/ym2612_core.h"
 
+#include <dirent.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 namespace {
 
@@ -32,17 +32,14 @@ struct Result {
     bool exact = true;
 };
 
-bool read_file(const std::string &path, std::vector<uint8_t> &out)
-{
+bool read_file(const std::string &path, std::vector<uint8_t> &out) {
     std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
+    if (!f) return false;
     out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     return true;
 }
 
-Result run_script(const std::string &ym_path, const std::string &ref_path)
-{
+Result run_script(const std::string &ym_path, const std::string &ref_path) {
     Result res;
     std::ifstream script(ym_path);
     std::vector<uint8_t> ref;
@@ -69,15 +66,14 @@ Result run_script(const std::string &ym_path, const std::string &ref_path)
     while (std::getline(script, line)) {
         lineno++;
         size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.resize(hash);
+        if (hash != std::string::npos) line.resize(hash);
         std::istringstream in(line);
         std::string cmd;
-        if (!(in >> cmd))
-            continue;
+        if (!(in >> cmd)) continue;
         if (cmd == "w") {
             unsigned part, reg, value;
-            if (!(in >> std::hex >> part >> reg >> value) || part > 1 || reg > 0xFF || value > 0xFF) {
+            if (!(in >> std::hex >> part >> reg >> value) || part > 1 || reg > 0xFF ||
+                value > 0xFF) {
                 res.ok = false;
                 res.error = "bad write at line " + std::to_string(lineno);
                 return res;
@@ -93,23 +89,24 @@ Result run_script(const std::string &ym_path, const std::string &ref_path)
             }
             for (unsigned long i = 0; i < n; i++, sample++) {
                 chip.clock();
-                if (sample >= ref_samples)
-                    continue;
+                if (sample >= ref_samples) continue;
                 const uint8_t *r = &ref[sample * 24];
                 for (uint32_t ch = 0; ch < 6; ch++) {
                     int32_t out[2] = {0, 0};
-                    if (chip.channel_active(ch))
-                        chip.output_4op(ch, out, 5, 256);
+                    if (chip.channel_active(ch)) chip.output_4op(ch, out, 5, 256);
                     for (int side = 0; side < 2; side++) {
-                        int32_t want = int16_t(r[ch * 4 + side * 2] | r[ch * 4 + side * 2 + 1] << 8);
+                        int32_t want =
+                            int16_t(r[ch * 4 + side * 2] | r[ch * 4 + side * 2 + 1] << 8);
                         double d = double(out[side]) - want;
                         err[ch] += d * d;
                         sig[ch] += double(want) * want;
                         own[ch] += double(out[side]) * out[side];
                         if (d != 0) {
                             if (res.exact && std::getenv("TVXQ_YM2612_VERBOSE"))
-                                std::printf("  first difference: sample %zu ch%u side %d: %d, reference %d\n",
-                                            sample, ch + 1, side, out[side], want);
+                                std::printf(
+                                    "  first difference: sample %zu ch%u side %d: %d, reference "
+                                    "%d\n",
+                                    sample, ch + 1, side, out[side], want);
                             res.exact = false;
                         }
                     }
@@ -132,7 +129,8 @@ Result run_script(const std::string &ym_path, const std::string &ref_path)
             res.silent[ch] = own[ch] == 0;
             if (own[ch] != 0) {
                 res.ok = false;
-                res.error += " ch" + std::to_string(ch + 1) + " sounds where the reference is silent;";
+                res.error +=
+                    " ch" + std::to_string(ch + 1) + " sounds where the reference is silent;";
             }
         } else {
             res.db[ch] = err[ch] == 0 ? -400.0 : 10.0 * std::log10(err[ch] / sig[ch]);
@@ -142,23 +140,19 @@ Result run_script(const std::string &ym_path, const std::string &ref_path)
             }
         }
         res.worst = std::max(res.worst, res.db[ch]);
-        if (res.db[ch] > -40.0)
-            res.ok = false;
+        if (res.db[ch] > -40.0) res.ok = false;
     }
     return res;
 }
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     // The folders named on the command line, or the one folder the
     // environment names instead of all of them.
     std::vector<std::string> dirs;
-    if (const char *env = std::getenv("TVXQ_YM2612_REFS"); env && *env)
-        dirs.push_back(env);
-    else
-        dirs.assign(argv + 1, argv + argc);
+    if (const char *env = std::getenv("TVXQ_YM2612_REFS"); env && *env) dirs.push_back(env);
+    else dirs.assign(argv + 1, argv + argc);
     if (dirs.empty()) {
         std::fprintf(stderr, "usage: %s DIR... (or set TVXQ_YM2612_REFS)\n", argv[0]);
         return 2;
@@ -189,21 +183,17 @@ int main(int argc, char **argv)
         // "silent" for a channel silent in both.
         auto db = [](double v) {
             char buf[16];
-            if (v <= -400.0)
-                std::snprintf(buf, sizeof buf, "%7s", "-inf");
-            else if (v >= 400.0)
-                std::snprintf(buf, sizeof buf, "%7s", "+inf");
-            else
-                std::snprintf(buf, sizeof buf, "%7.1f", v);
+            if (v <= -400.0) std::snprintf(buf, sizeof buf, "%7s", "-inf");
+            else if (v >= 400.0) std::snprintf(buf, sizeof buf, "%7s", "+inf");
+            else std::snprintf(buf, sizeof buf, "%7.1f", v);
             return std::string(buf);
         };
-        std::printf("%-16s %s worst %s dB |", name.c_str(), r.ok ? "PASS" : "FAIL", db(r.worst).c_str());
+        std::printf("%-16s %s worst %s dB |", name.c_str(), r.ok ? "PASS" : "FAIL",
+                    db(r.worst).c_str());
         for (int ch = 0; ch < 6; ch++)
             std::printf(" ch%d %s", ch + 1, r.silent[ch] ? " silent" : db(r.db[ch]).c_str());
-        if (r.exact && r.ok)
-            std::printf("  bit-exact");
-        if (!r.error.empty())
-            std::printf("  (%s)", r.error.c_str());
+        if (r.exact && r.ok) std::printf("  bit-exact");
+        if (!r.error.empty()) std::printf("  (%s)", r.error.c_str());
         std::printf("\n");
         (r.ok ? passed : failed)++;
     }

@@ -14,41 +14,37 @@ namespace {
 struct Chip {
     ymfm::ymfm_interface intf;
     ymfm::ym2612 chip{intf};
-    void w(int part, uint8_t reg, uint8_t value)
-    {
+    void w(int part, uint8_t reg, uint8_t value) {
         chip.write(part * 2, reg);
         chip.write(part * 2 + 1, value);
     }
     // A sustained organ-like note on channel ch (0-5), all four operators
     // sounding, with LFO AM/PM, feedback and an SSG-EG operator.
-    void note(int ch, uint8_t fnum_lo, uint8_t block_hi)
-    {
+    void note(int ch, uint8_t fnum_lo, uint8_t block_hi) {
         int part = ch / 3, c = ch % 3;
         for (int op = 0; op < 4; op++) {
             uint8_t o = uint8_t(c + op * 4);
-            w(part, 0x30 + o, uint8_t(0x01 + op));     // MUL
-            w(part, 0x40 + o, uint8_t(0x10 + op * 4)); // TL
-            w(part, 0x50 + o, 0x1F);                   // AR
-            w(part, 0x60 + o, uint8_t(0x85));          // AM on, DR 5
+            w(part, 0x30 + o, uint8_t(0x01 + op));      // MUL
+            w(part, 0x40 + o, uint8_t(0x10 + op * 4));  // TL
+            w(part, 0x50 + o, 0x1F);                    // AR
+            w(part, 0x60 + o, uint8_t(0x85));           // AM on, DR 5
             w(part, 0x70 + o, 0x02);
             w(part, 0x80 + o, 0x47);
             w(part, 0x90 + o, op == 2 ? 0x0A : 0x00);  // SSG-EG alternate on op 2
         }
-        w(part, 0xB0 + c, 0x3C);    // FB 7, algorithm 4
-        w(part, 0xB4 + c, 0xF7);    // both sides, AMS 3, PMS 7
+        w(part, 0xB0 + c, 0x3C);  // FB 7, algorithm 4
+        w(part, 0xB4 + c, 0xF7);  // both sides, AMS 3, PMS 7
         w(part, 0xA4 + c, block_hi);
         w(part, 0xA0 + c, fnum_lo);
         w(0, 0x28, uint8_t(0xF0 | (part * 4 + c)));
     }
-    std::vector<int32_t> run(int samples)
-    {
+    std::vector<int32_t> run(int samples) {
         std::vector<int32_t> out;
         for (int i = 0; i < samples; i++) {
             chip.clock();
             for (uint32_t ch = 0; ch < 6; ch++) {
                 int32_t o[2] = {0, 0};
-                if (chip.channel_active(ch))
-                    chip.output_4op(ch, o, 5, 256);
+                if (chip.channel_active(ch)) chip.output_4op(ch, o, 5, 256);
                 out.push_back(o[0]);
                 out.push_back(o[1]);
             }
@@ -57,16 +53,13 @@ struct Chip {
     }
 };
 
-bool any_nonzero(const std::vector<int32_t> &v)
-{
+bool any_nonzero(const std::vector<int32_t> &v) {
     for (int32_t x : v)
-        if (x)
-            return true;
+        if (x) return true;
     return false;
 }
 
-TEST(Ym2612Core, ResetLeavesSilenceAndCentredPanning)
-{
+TEST(Ym2612Core, ResetLeavesSilenceAndCentredPanning) {
     Chip c;
     c.note(0, 0x69, 0x22);
     c.run(10);
@@ -82,8 +75,7 @@ TEST(Ym2612Core, ResetLeavesSilenceAndCentredPanning)
     EXPECT_EQ(c.chip.active_channels(), 0u);
 }
 
-TEST(Ym2612Core, InstancesAreIndependent)
-{
+TEST(Ym2612Core, InstancesAreIndependent) {
     Chip a, b, twin;
     a.note(1, 0x69, 0x22);
     a.note(5, 0x0F, 0x1A);
@@ -103,8 +95,7 @@ TEST(Ym2612Core, InstancesAreIndependent)
     EXPECT_EQ(a.chip.active_channels(), (1u << 1) | (1u << 5));
 }
 
-TEST(Ym2612Core, WriteRoutingRules)
-{
+TEST(Ym2612Core, WriteRoutingRules) {
     struct Case {
         const char *what;
         std::vector<std::array<uint8_t, 3>> writes;  // part, reg, value
@@ -113,11 +104,19 @@ TEST(Ym2612Core, WriteRoutingRules)
     // Channel 1 fully set up except for frequency and key.
     const Case cases[] = {
         {"frequency and key on", {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {0, 0x28, 0xF0}}, true},
-        {"low byte without a latched high byte is ignored", {{0, 0xA0, 0x69}, {0, 0x28, 0xF0}}, false},
+        {"low byte without a latched high byte is ignored",
+         {{0, 0xA0, 0x69}, {0, 0x28, 0xF0}},
+         false},
         {"high byte alone is only latched", {{0, 0xA4, 0x22}, {0, 0x28, 0xF0}}, false},
-        {"key register of part II is not a key register", {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {1, 0x28, 0xF0}}, false},
-        {"key on of channel number 3 is ignored", {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {0, 0x28, 0xF3}}, false},
-        {"key on with no operator bits", {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {0, 0x28, 0x00}}, false},
+        {"key register of part II is not a key register",
+         {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {1, 0x28, 0xF0}},
+         false},
+        {"key on of channel number 3 is ignored",
+         {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {0, 0x28, 0xF3}},
+         false},
+        {"key on with no operator bits",
+         {{0, 0xA4, 0x22}, {0, 0xA0, 0x69}, {0, 0x28, 0x00}},
+         false},
     };
     for (const Case &k : cases) {
         Chip c;
@@ -128,20 +127,18 @@ TEST(Ym2612Core, WriteRoutingRules)
             c.w(0, uint8_t(0x80 + op * 4), 0x0F);
         }
         c.w(0, 0xB0, 0x07);
-        for (auto &wr : k.writes)
-            c.w(wr[0], wr[1], wr[2]);
+        for (auto &wr : k.writes) c.w(wr[0], wr[1], wr[2]);
         EXPECT_EQ(any_nonzero(c.run(400)), k.sounds) << k.what;
     }
 }
 
-TEST(Ym2612Core, DacRegister)
-{
+TEST(Ym2612Core, DacRegister) {
     struct Case {
         uint8_t r2a, r2c;
         int32_t want;
     };
     const Case cases[] = {
-        {0x80, 0x00, 0}, {0x80, 0x08, 1}, {0xFF, 0x00, 254}, {0xFF, 0x08, 255},
+        {0x80, 0x00, 0},    {0x80, 0x08, 1},  {0xFF, 0x00, 254}, {0xFF, 0x08, 255},
         {0x00, 0x00, -256}, {0x7F, 0x08, -1}, {0x81, 0x00, 2},
     };
     for (const Case &k : cases) {
@@ -162,8 +159,7 @@ TEST(Ym2612Core, DacRegister)
 // Channel 1 with operator 4 alone as the carrier (algorithm 7, the others
 // silent): AR 31, the given decay rate, sustain at the bottom, the given
 // SSG-EG byte, keyed on with block and fnum from the arguments.
-void lone_carrier(Chip &c, uint8_t dr, uint8_t ssg, uint8_t block_hi, uint8_t fnum_lo)
-{
+void lone_carrier(Chip &c, uint8_t dr, uint8_t ssg, uint8_t block_hi, uint8_t fnum_lo) {
     for (int op = 0; op < 4; op++) {
         uint8_t o = uint8_t(op * 4);
         bool carrier = op == 3;
@@ -181,11 +177,9 @@ void lone_carrier(Chip &c, uint8_t dr, uint8_t ssg, uint8_t block_hi, uint8_t fn
     c.w(0, 0x28, 0x80);
 }
 
-int32_t peak(const std::vector<int32_t> &v)
-{
+int32_t peak(const std::vector<int32_t> &v) {
     int32_t m = 0;
-    for (int32_t x : v)
-        m = std::max(m, x < 0 ? -x : x);
+    for (int32_t x : v) m = std::max(m, x < 0 ? -x : x);
     return m;
 }
 
@@ -194,8 +188,7 @@ int32_t peak(const std::vector<int32_t> &v)
 // decay started 4096 envelope clocks (12,288 samples) after reset sounds
 // exactly like one started at reset; with a wider counter its steps would
 // fall differently.
-TEST(Ym2612Core, EnvelopeCounterWrapsAfter4096Clocks)
-{
+TEST(Ym2612Core, EnvelopeCounterWrapsAfter4096Clocks) {
     Chip at_reset, later;
     later.run(4096 * 3);
     lone_carrier(at_reset, 0x01, 0x00, 0x0A, 0x40);
@@ -209,8 +202,7 @@ TEST(Ym2612Core, EnvelopeCounterWrapsAfter4096Clocks)
 // once, and switched on again in a mode that starts uninverted it does not
 // bring the old inversion back: the operator below sits at attenuation 0
 // (no decay), so it is quiet only while inverted.
-TEST(Ym2612Core, SsgEgOffClearsTheInversion)
-{
+TEST(Ym2612Core, SsgEgOffClearsTheInversion) {
     struct Case {
         const char *what;
         uint8_t off, on;
@@ -232,8 +224,7 @@ TEST(Ym2612Core, SsgEgOffClearsTheInversion)
     }
 }
 
-TEST(Ym2612Core, SavedStateContinuesExactly)
-{
+TEST(Ym2612Core, SavedStateContinuesExactly) {
     Chip a;
     a.w(0, 0x22, 0x0B);  // LFO on
     a.note(0, 0x69, 0x22);
@@ -260,8 +251,7 @@ TEST(Ym2612Core, SavedStateContinuesExactly)
 // Images saved before the envelope counter was kept to 12 bits may hold a
 // wider count: such an image is taken and goes on from the count's low 12
 // bits, exactly like the chip it came from.
-TEST(Ym2612Core, RestoreTakesAWiderEnvelopeCount)
-{
+TEST(Ym2612Core, RestoreTakesAWiderEnvelopeCount) {
     Chip a;
     a.note(0, 0x69, 0x22);
     a.note(4, 0xC2, 0x1D);
@@ -270,12 +260,10 @@ TEST(Ym2612Core, RestoreTakesAWiderEnvelopeCount)
     a.chip.save_state(image);
     constexpr size_t k_eg_counter_at = 8 + 512 + 2 + 4 + 12 + 6 + 2 + 1;
     uint32_t count = 0;
-    for (int i = 0; i < 4; i++)
-        count |= uint32_t(image[k_eg_counter_at + i]) << (8 * i);
+    for (int i = 0; i < 4; i++) count |= uint32_t(image[k_eg_counter_at + i]) << (8 * i);
     ASSERT_LT(count, 0x1000u);
     count += 0x13000;  // the low 12 bits stay
-    for (int i = 0; i < 4; i++)
-        image[k_eg_counter_at + i] = uint8_t(count >> (8 * i));
+    for (int i = 0; i < 4; i++) image[k_eg_counter_at + i] = uint8_t(count >> (8 * i));
     Chip b;
     ASSERT_TRUE(b.chip.restore_state(image.data(), image.size()));
     EXPECT_EQ(a.run(4096 * 3 + 500), b.run(4096 * 3 + 500));
@@ -284,8 +272,7 @@ TEST(Ym2612Core, RestoreTakesAWiderEnvelopeCount)
 // Random register traffic (every register group, keys, LFO, channel 3
 // mode, DAC, frequency latches) with a save and restore at random points:
 // the restored copy must continue exactly like the original.
-TEST(Ym2612Core, SavedStateIsCompleteUnderRandomTraffic)
-{
+TEST(Ym2612Core, SavedStateIsCompleteUnderRandomTraffic) {
     std::mt19937 rng(0x2612);
     auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
     Chip a;
@@ -316,8 +303,7 @@ TEST(Ym2612Core, SavedStateIsCompleteUnderRandomTraffic)
     EXPECT_GT(sounding_rounds, 10);  // the traffic really makes sound
 }
 
-TEST(Ym2612Core, RestoreRefusesDamagedImagesAndKeepsState)
-{
+TEST(Ym2612Core, RestoreRefusesDamagedImagesAndKeepsState) {
     Chip a;
     a.note(3, 0x69, 0x22);
     a.run(500);

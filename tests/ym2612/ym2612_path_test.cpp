@@ -12,33 +12,27 @@
 
 namespace {
 
-void w(int part, uint8_t reg, uint8_t value)
-{
+void w(int part, uint8_t reg, uint8_t value) {
     ym2612_write(uint8_t(part * 2), reg);
     ym2612_write(uint8_t(part * 2 + 1), value);
 }
 
-uint32_t le32(const uint8_t *p)
-{
+uint32_t le32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void put_le32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        p[i] = uint8_t(v >> (8 * i));
+void put_le32(uint8_t *p, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
 }
 
-std::vector<uint8_t> section()
-{
+std::vector<uint8_t> section() {
     std::vector<uint8_t> s(ym2612_section_save(nullptr, 0));
     EXPECT_EQ(ym2612_section_save(s.data(), s.size()), s.size());
     return s;
 }
 
 // The FM block of a save-state file as ym2612_save_state writes it.
-void save_block(std::vector<uint8_t> *block)
-{
+void save_block(std::vector<uint8_t> *block) {
     std::FILE *f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(ym2612_save_state(f), 1);
@@ -49,8 +43,7 @@ void save_block(std::vector<uint8_t> *block)
 }
 
 // ym2612_load_state on a file holding exactly these bytes.
-int load_block(const std::vector<uint8_t> &bytes)
-{
+int load_block(const std::vector<uint8_t> &bytes) {
     std::FILE *f = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
@@ -60,13 +53,9 @@ int load_block(const std::vector<uint8_t> &bytes)
 }
 
 // Offset of the mask word in a section or an FM block.
-size_t mask_offset(const std::vector<uint8_t> &s)
-{
-    return 4 + le32(s.data()) + 20;
-}
+size_t mask_offset(const std::vector<uint8_t> &s) { return 4 + le32(s.data()) + 20; }
 
-void play_note(int ch)
-{
+void play_note(int ch) {
     int part = ch / 3, c = ch % 3;
     for (int op = 0; op < 4; op++) {
         uint8_t o = uint8_t(c + op * 4);
@@ -81,8 +70,7 @@ void play_note(int ch)
     w(0, 0x28, uint8_t(0x80 | (part * 4 + c)));
 }
 
-std::vector<int16_t> take(uint32_t frames, bool raw = false)
-{
+std::vector<int16_t> take(uint32_t frames, bool raw = false) {
     std::vector<int16_t> out(frames * 2);
     uint32_t got = raw ? ym2612_render_pair(nullptr, out.data(), frames)
                        : ym2612_render_pair(out.data(), nullptr, frames);
@@ -92,8 +80,7 @@ std::vector<int16_t> take(uint32_t frames, bool raw = false)
 
 class Ym2612Path : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // A previous case may have loaded a channel mask: put 127 back.
         ym2612_init();
         std::vector<uint8_t> s = section();
@@ -103,26 +90,21 @@ protected:
     }
 };
 
-TEST_F(Ym2612Path, SilenceSitsAtTheCrossoverOffset)
-{
+TEST_F(Ym2612Path, SilenceSitsAtTheCrossoverOffset) {
     ym2612_advance(300 * kYm2612ClocksPerSample);
     ASSERT_EQ(ym2612_available(), 300u);
     std::vector<int16_t> both(600), raw(600);
     ASSERT_EQ(ym2612_render_pair(both.data(), raw.data(), 300), 300u);
-    for (int16_t v : raw)
-        EXPECT_EQ(v, 383);
+    for (int16_t v : raw) EXPECT_EQ(v, 383);
     // The filter rises from 0 and settles at 380 (truncation keeps it below 383).
     EXPECT_GT(both[0], 0);
     EXPECT_LT(both[0], 380);
-    for (size_t i = 2; i < both.size(); i++)
-        EXPECT_GE(both[i], both[i - 2]);
-    for (size_t i = 400; i < both.size(); i++)
-        EXPECT_EQ(both[i], 380);
+    for (size_t i = 2; i < both.size(); i++) EXPECT_GE(both[i], both[i - 2]);
+    for (size_t i = 400; i < both.size(); i++) EXPECT_EQ(both[i], 380);
     EXPECT_EQ(ym2612_available(), 0u);
 }
 
-TEST_F(Ym2612Path, MasterClockRemainder)
-{
+TEST_F(Ym2612Path, MasterClockRemainder) {
     ym2612_advance(1007);
     EXPECT_EQ(ym2612_available(), 0u);
     EXPECT_EQ(ym2612_master_accum(), 1007u);
@@ -134,8 +116,7 @@ TEST_F(Ym2612Path, MasterClockRemainder)
     EXPECT_EQ(ym2612_master_accum(), 895780u % 1008u);
 }
 
-TEST_F(Ym2612Path, DacLevels)
-{
+TEST_F(Ym2612Path, DacLevels) {
     struct Case {
         uint8_t enable, r2a, r2c, pan;
         int16_t left, right;
@@ -143,15 +124,15 @@ TEST_F(Ym2612Path, DacLevels)
     // Five silent FM channels give 5 x 4; the DAC d adds d + 4 (d >= 0) or
     // d - 3 per panned side and 4 on the others.
     const Case cases[] = {
-        {0x80, 0x80, 0x00, 0xC0, 383, 383},    // centre: 0 + 4
-        {0x80, 0x80, 0x08, 0xC0, 399, 399},    // test bit gives d = 1
-        {0x80, 0xFF, 0x00, 0xC0, 4447, 4447},  // d = 254
-        {0x80, 0x00, 0x00, 0xC0, -3823, -3823},// d = -256
-        {0x80, 0x7F, 0x00, 0xC0, 239, 239},    // d = -2
-        {0x80, 0xFF, 0x00, 0x80, 4447, 383},   // left only
-        {0x80, 0xFF, 0x00, 0x40, 383, 4447},   // right only
-        {0x80, 0xFF, 0x00, 0x00, 383, 383},    // no side: still + 4 each
-        {0x00, 0xFF, 0x00, 0xC0, 383, 383},    // DAC off: channel 6 is silent
+        {0x80, 0x80, 0x00, 0xC0, 383, 383},      // centre: 0 + 4
+        {0x80, 0x80, 0x08, 0xC0, 399, 399},      // test bit gives d = 1
+        {0x80, 0xFF, 0x00, 0xC0, 4447, 4447},    // d = 254
+        {0x80, 0x00, 0x00, 0xC0, -3823, -3823},  // d = -256
+        {0x80, 0x7F, 0x00, 0xC0, 239, 239},      // d = -2
+        {0x80, 0xFF, 0x00, 0x80, 4447, 383},     // left only
+        {0x80, 0xFF, 0x00, 0x40, 383, 4447},     // right only
+        {0x80, 0xFF, 0x00, 0x00, 383, 383},      // no side: still + 4 each
+        {0x00, 0xFF, 0x00, 0xC0, 383, 383},      // DAC off: channel 6 is silent
     };
     for (const Case &k : cases) {
         ym2612_init();
@@ -167,8 +148,7 @@ TEST_F(Ym2612Path, DacLevels)
     }
 }
 
-TEST_F(Ym2612Path, RenderPairCopiesWhatIsWaiting)
-{
+TEST_F(Ym2612Path, RenderPairCopiesWhatIsWaiting) {
     ym2612_advance(10 * kYm2612ClocksPerSample);
     EXPECT_EQ(ym2612_render_pair(nullptr, nullptr, 10), 0u);
     int16_t buf[40];
@@ -185,8 +165,7 @@ TEST_F(Ym2612Path, RenderPairCopiesWhatIsWaiting)
     EXPECT_EQ(ym2612_available(), kYm2612RingFrames);
 }
 
-TEST_F(Ym2612Path, StateBlockRoundTrip)
-{
+TEST_F(Ym2612Path, StateBlockRoundTrip) {
     play_note(0);
     play_note(4);
     ym2612_advance(777 * kYm2612ClocksPerSample + 500);
@@ -210,8 +189,7 @@ TEST_F(Ym2612Path, StateBlockRoundTrip)
     std::fclose(f);
 }
 
-TEST_F(Ym2612Path, StateBlockRefusals)
-{
+TEST_F(Ym2612Path, StateBlockRefusals) {
     play_note(2);
     ym2612_advance(100 * kYm2612ClocksPerSample + 3);
     std::vector<uint8_t> block;
@@ -251,8 +229,7 @@ TEST_F(Ym2612Path, StateBlockRefusals)
     EXPECT_EQ(ym2612_master_accum(), 3u);
 }
 
-TEST_F(Ym2612Path, SaveAfterUnmaskedFramesCarriesTheCanonicalFilterState)
-{
+TEST_F(Ym2612Path, SaveAfterUnmaskedFramesCarriesTheCanonicalFilterState) {
     play_note(1);
     ym2612_advance(64 * kYm2612ClocksPerSample);
     std::vector<uint8_t> b;
@@ -264,8 +241,7 @@ TEST_F(Ym2612Path, SaveAfterUnmaskedFramesCarriesTheCanonicalFilterState)
     EXPECT_NE(le32(&b[tail + 12]), 0u);  // the filter has moved
 }
 
-TEST_F(Ym2612Path, SectionFramingAndRefusals)
-{
+TEST_F(Ym2612Path, SectionFramingAndRefusals) {
     ym2612_advance(5 * kYm2612ClocksPerSample);
     std::vector<uint8_t> s = section();
     uint32_t n = le32(s.data());
@@ -294,8 +270,7 @@ TEST_F(Ym2612Path, SectionFramingAndRefusals)
     EXPECT_EQ(take(5, true), frames);
 }
 
-TEST_F(Ym2612Path, MaskedStreamMutesChannels)
-{
+TEST_F(Ym2612Path, MaskedStreamMutesChannels) {
     play_note(0);
     ym2612_advance(10 * kYm2612ClocksPerSample);
     take(10);
@@ -324,15 +299,13 @@ TEST_F(Ym2612Path, MaskedStreamMutesChannels)
     EXPECT_TRUE(canonical_sounds);
     // The mixer's rings are the canonical ones.
     std::vector<int16_t> raw = take(200, true);
-    for (uint32_t i = 0; i < k; i++)
-        EXPECT_EQ(raw[i * 2], frame(1, i, 0));
+    for (uint32_t i = 0; i < k; i++) EXPECT_EQ(raw[i * 2], frame(1, i, 0));
 }
 
 // The path installed under the frame mixer: a frame's stamped DAC writes
 // land at their sample, and one audio frame gives 888 samples plus the
 // remainder carried into the next.
-TEST(Ym2612PathOps, UnderTheFrameMixer)
-{
+TEST(Ym2612PathOps, UnderTheFrameMixer) {
     audio_mixer_set_fm_ops(ym2612_fm_ops());
     ym2612_init();
     audio_event_queue_clear();
@@ -364,8 +337,7 @@ TEST(Ym2612PathOps, UnderTheFrameMixer)
 // Nothing needs to be installed for the frame mixer to sound the FM chip:
 // the game's writes reach the canonical path, and putting a replacement
 // path back to null returns to it.
-TEST(Ym2612PathOps, FrameMixerDrivesTheCanonicalPathByDefault)
-{
+TEST(Ym2612PathOps, FrameMixerDrivesTheCanonicalPathByDefault) {
     EXPECT_EQ(audio_mixer_fm_ops(), ym2612_fm_ops());
     audio_mixer_init(0);
     audio_event_queue_clear();
@@ -390,8 +362,7 @@ TEST(Ym2612PathOps, FrameMixerDrivesTheCanonicalPathByDefault)
     EXPECT_EQ(audio_mixer_fm_ops(), ym2612_fm_ops());
 }
 
-TEST(Ym2612PathOps, MixerTable)
-{
+TEST(Ym2612PathOps, MixerTable) {
     const AudioFmOps *ops = ym2612_fm_ops();
     ASSERT_NE(ops, nullptr);
     EXPECT_DOUBLE_EQ(ops->sample_rate(), 53267.0);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/z80_state.h"
 #include "audio/z80_interp.h"
+#include "runtime/z80_state.h"
 
 namespace {
 
@@ -78,8 +78,14 @@ protected:
     uint8_t f() const { return z80_interp_get_f(&z); }
     uint16_t bc() const { return uint16_t(z.b << 8 | z.c); }
     uint16_t hl() const { return uint16_t(z.h << 8 | z.l); }
-    void set_bc(uint16_t v) { z.b = uint8_t(v >> 8); z.c = uint8_t(v); }
-    void set_hl(uint16_t v) { z.h = uint8_t(v >> 8); z.l = uint8_t(v); }
+    void set_bc(uint16_t v) {
+        z.b = uint8_t(v >> 8);
+        z.c = uint8_t(v);
+    }
+    void set_hl(uint16_t v) {
+        z.h = uint8_t(v >> 8);
+        z.l = uint8_t(v);
+    }
 
     TestBus bus;
     Z80Core z;
@@ -112,7 +118,9 @@ TEST_F(Z80Interp, FlagByteIsStoredReversed) {
 }
 
 TEST_F(Z80Interp, NopCountsRInLowSevenBitsOnly) {
-    struct { uint8_t r_in, r_out; } cases[] = {{0x00, 0x01}, {0x7F, 0x00}, {0xFF, 0x80}, {0x80, 0x81}};
+    struct {
+        uint8_t r_in, r_out;
+    } cases[] = {{0x00, 0x01}, {0x7F, 0x00}, {0xFF, 0x80}, {0x80, 0x81}};
     for (auto c : cases) {
         SetUp();
         z.r = c.r_in;
@@ -232,7 +240,8 @@ TEST_F(Z80Interp, BitTakesXYFromItsAddressSource) {
 TEST_F(Z80Interp, LdirRepeatsUntilBcRunsOut) {
     load(0x1000, {0xED, 0xB0});
     set_hl(0x2000);
-    z.d = 0x30; z.e = 0x00;
+    z.d = 0x30;
+    z.e = 0x00;
     bus.mem[0x2000] = 0x11;
     bus.mem[0x2001] = 0x22;
     set_bc(2);
@@ -274,12 +283,18 @@ TEST_F(Z80Interp, OtdrRepeatsAndCallsThePortBeforeDecrementingB) {
 }
 
 TEST_F(Z80Interp, BlockIoChangesOnlyZAndN) {
-    struct Case { uint8_t op; uint8_t b; uint8_t f_in; uint8_t f_out; uint16_t memptr; };
+    struct Case {
+        uint8_t op;
+        uint8_t b;
+        uint8_t f_in;
+        uint8_t f_out;
+        uint16_t memptr;
+    };
     const Case cases[] = {
         {0xAA, 1, 0xA5, uint8_t(0xA5 | kFZ | kFN), uint16_t(0x0010 - 2)},  // IND, B reaches 0
         {0xAA, 3, uint8_t(0xFF), uint8_t(0xFF & ~kFZ), uint16_t(0x0210 - 2)},
-        {0xA2, 1, 0x00, uint8_t(kFZ | kFN), 0x0011},                          // INI
-        {0xA3, 2, kFC, uint8_t(kFC | kFN), 0x0111},                           // OUTI
+        {0xA2, 1, 0x00, uint8_t(kFZ | kFN), 0x0011},  // INI
+        {0xA3, 2, kFC, uint8_t(kFC | kFN), 0x0111},   // OUTI
     };
     for (const Case &c : cases) {
         SetUp();
@@ -296,7 +311,8 @@ TEST_F(Z80Interp, BlockIoChangesOnlyZAndN) {
     // IND: the port sees B before the decrement and the byte lands at HL.
     SetUp();
     load(0x1000, {0xED, 0xAA});
-    z.b = 1; z.c = 0x10;
+    z.b = 1;
+    z.c = 0x10;
     set_hl(0x2000);
     bus.port_value = 0x5C;
     step();
@@ -304,21 +320,26 @@ TEST_F(Z80Interp, BlockIoChangesOnlyZAndN) {
     EXPECT_EQ(hl(), 0x1FFF);
     bool saw_port = false;
     for (const Access &a : bus.log)
-        if (a.kind == 'i') { saw_port = true; EXPECT_EQ(a.addr, 0x0110); }
+        if (a.kind == 'i') {
+            saw_port = true;
+            EXPECT_EQ(a.addr, 0x0110);
+        }
     EXPECT_TRUE(saw_port);
 }
 
 TEST_F(Z80Interp, CompareBlockMemptr) {
     // CPI +1, CPD -1; CPIR's last step +2, CPDR's last step unchanged;
     // a repeating step: the instruction's address + 1.
-    struct Case { uint8_t op; uint16_t bc_in; uint16_t memptr_out; uint16_t pc_out; uint64_t cyc; };
+    struct Case {
+        uint8_t op;
+        uint16_t bc_in;
+        uint16_t memptr_out;
+        uint16_t pc_out;
+        uint64_t cyc;
+    };
     const Case cases[] = {
-        {0xA1, 5, 0x0101, 0x1002, 16},
-        {0xA9, 5, 0x00FF, 0x1002, 16},
-        {0xB1, 1, 0x0102, 0x1002, 16},
-        {0xB9, 1, 0x0100, 0x1002, 16},
-        {0xB1, 5, 0x1001, 0x1000, 21},
-        {0xB9, 5, 0x1001, 0x1000, 21},
+        {0xA1, 5, 0x0101, 0x1002, 16}, {0xA9, 5, 0x00FF, 0x1002, 16}, {0xB1, 1, 0x0102, 0x1002, 16},
+        {0xB9, 1, 0x0100, 0x1002, 16}, {0xB1, 5, 0x1001, 0x1000, 21}, {0xB9, 5, 0x1001, 0x1000, 21},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -359,7 +380,10 @@ TEST_F(Z80Interp, UndefinedEdOpcodeIsAnEightCycleNoOp) {
 }
 
 TEST_F(Z80Interp, InterruptModeOpcodes) {
-    struct Case { uint8_t op; uint8_t im; };
+    struct Case {
+        uint8_t op;
+        uint8_t im;
+    };
     const Case cases[] = {{0x46, 0}, {0x66, 0}, {0x56, 1}, {0x76, 1}, {0x5E, 2}, {0x7E, 2}};
     for (const Case &c : cases) {
         SetUp();
@@ -420,9 +444,11 @@ TEST_F(Z80Interp, SixteenBitAccessOrder) {
     bus.mem[0x3001] = 0xAB;
     step();
     EXPECT_EQ(hl(), 0xABCD);
-    const std::vector<Access> want_read = {
-        {'r', 0x1000, 0x2A}, {'r', 0x1002, 0x30}, {'r', 0x1001, 0x00},
-        {'r', 0x3001, 0xAB}, {'r', 0x3000, 0xCD}};
+    const std::vector<Access> want_read = {{'r', 0x1000, 0x2A},
+                                           {'r', 0x1002, 0x30},
+                                           {'r', 0x1001, 0x00},
+                                           {'r', 0x3001, 0xAB},
+                                           {'r', 0x3000, 0xCD}};
     EXPECT_EQ(bus.log, want_read);
     // PUSH BC: SP - 2 (low byte) before SP - 1 (high byte).
     SetUp();
@@ -441,8 +467,10 @@ TEST_F(Z80Interp, SixteenBitAccessOrder) {
     bus.mem[0x8001] = 0x56;
     set_hl(0x1234);
     EXPECT_EQ(step(), 19u);
-    const std::vector<Access> want_ex = {{'r', 0x1000, 0xE3}, {'r', 0x8001, 0x56},
-                                         {'r', 0x8000, 0x78}, {'w', 0x8000, 0x34},
+    const std::vector<Access> want_ex = {{'r', 0x1000, 0xE3},
+                                         {'r', 0x8001, 0x56},
+                                         {'r', 0x8000, 0x78},
+                                         {'w', 0x8000, 0x34},
                                          {'w', 0x8001, 0x12}};
     EXPECT_EQ(bus.log, want_ex);
     EXPECT_EQ(hl(), 0x5678);

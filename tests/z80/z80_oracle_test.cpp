@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/z80_state.h"
 #include "audio/z80_interp.h"
+#include "runtime/z80_state.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ bool is_block_io(uint8_t op) {
 // mismatch of each failing form.
 std::vector<std::string> run_forms(const std::vector<std::vector<uint8_t>> &forms, int cases) {
     std::mt19937 rng(0x5A80u);
-    Z80EX_CONTEXT *cpu = z80ex_create(ox_read, nullptr, ox_write, nullptr, ox_in, nullptr,
-                                      ox_out, nullptr, ox_int, nullptr);
+    Z80EX_CONTEXT *cpu = z80ex_create(ox_read, nullptr, ox_write, nullptr, ox_in, nullptr, ox_out,
+                                      nullptr, ox_int, nullptr);
     std::vector<std::string> failures;
     for (const auto &form : forms) {
         for (auto &b : s_base) b = uint8_t(rng());
@@ -99,15 +99,27 @@ std::vector<std::string> run_forms(const std::vector<std::vector<uint8_t>> &form
             z.port_out = our_out;
             z.a = uint8_t(rr[0] >> 8);
             z80_interp_set_f(&z, uint8_t(rr[0]));
-            z.b = uint8_t(rr[1] >> 8); z.c = uint8_t(rr[1]);
-            z.d = uint8_t(rr[2] >> 8); z.e = uint8_t(rr[2]);
-            z.h = uint8_t(rr[3] >> 8); z.l = uint8_t(rr[3]);
-            z.a_ = uint8_t(rr[4] >> 8); z.f_ = uint8_t(rr[4]);
-            z.b_ = uint8_t(rr[5] >> 8); z.c_ = uint8_t(rr[5]);
-            z.d_ = uint8_t(rr[6] >> 8); z.e_ = uint8_t(rr[6]);
-            z.h_ = uint8_t(rr[7] >> 8); z.l_ = uint8_t(rr[7]);
-            z.ix = rr[8]; z.iy = rr[9]; z.sp = rr[10]; z.pc = pc;
-            z.i = i; z.r = r; z.im = im;
+            z.b = uint8_t(rr[1] >> 8);
+            z.c = uint8_t(rr[1]);
+            z.d = uint8_t(rr[2] >> 8);
+            z.e = uint8_t(rr[2]);
+            z.h = uint8_t(rr[3] >> 8);
+            z.l = uint8_t(rr[3]);
+            z.a_ = uint8_t(rr[4] >> 8);
+            z.f_ = uint8_t(rr[4]);
+            z.b_ = uint8_t(rr[5] >> 8);
+            z.c_ = uint8_t(rr[5]);
+            z.d_ = uint8_t(rr[6] >> 8);
+            z.e_ = uint8_t(rr[6]);
+            z.h_ = uint8_t(rr[7] >> 8);
+            z.l_ = uint8_t(rr[7]);
+            z.ix = rr[8];
+            z.iy = rr[9];
+            z.sp = rr[10];
+            z.pc = pc;
+            z.i = i;
+            z.r = r;
+            z.im = im;
             z.state = uint8_t((iff1 ? Z80S_IFF1 : 0) | (iff2 ? Z80S_IFF2 : 0));
 
             z80ex_reset(cpu);
@@ -135,7 +147,8 @@ std::vector<std::string> run_forms(const std::vector<std::vector<uint8_t>> &form
             if (ed && is_block_io(op)) fmask = 0x40;
             if (ed && (op & 0xC7) == 0x40) fmask &= uint8_t(~0x28);
             if (ed && (op == 0x57 || op == 0x5F)) fmask &= uint8_t(~0x28);
-            if (ed && (op == 0xB0 || op == 0xB8 || op == 0xB1 || op == 0xB9)) fmask &= uint8_t(~0x28);
+            if (ed && (op == 0xB0 || op == 0xB8 || op == 0xB1 || op == 0xB9))
+                fmask &= uint8_t(~0x28);
 
             auto check = [&](const char *name, unsigned ours, unsigned theirs) {
                 if (ours == theirs || !failure.empty()) return;
@@ -146,8 +159,8 @@ std::vector<std::string> run_forms(const std::vector<std::vector<uint8_t>> &form
                     std::snprintf(hex, sizeof hex, "%02X ", b);
                     bytes += hex;
                 }
-                std::snprintf(buf, sizeof buf, "%scase %d: %s ours %04X oracle %04X",
-                              bytes.c_str(), t, name, ours, theirs);
+                std::snprintf(buf, sizeof buf, "%scase %d: %s ours %04X oracle %04X", bytes.c_str(),
+                              t, name, ours, theirs);
                 failure = buf;
             };
             check("AF", unsigned(z.a << 8 | (z80_interp_get_f(&z) & fmask)),

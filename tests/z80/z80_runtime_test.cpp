@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/state_vars.h"
-#include "runtime/z80_state.h"
 #include "audio/z80_runtime.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/runtime_state.h"
+#include "runtime/state_vars.h"
+#include "runtime/z80_state.h"
 
 namespace {
 
@@ -124,7 +124,11 @@ TEST_F(Z80Runtime, PagesRunNativelyAndMissesFallBack) {
 }
 
 TEST_F(Z80Runtime, InterruptAcceptanceByMode) {
-    struct Case { uint8_t im; uint64_t cost; uint16_t target; };
+    struct Case {
+        uint8_t im;
+        uint64_t cost;
+        uint16_t target;
+    };
     const Case cases[] = {{0, 13, 0x0038}, {1, 13, 0x0038}, {2, 19, 0x0534}};
     for (const Case &c : cases) {
         SetUp();
@@ -143,7 +147,7 @@ TEST_F(Z80Runtime, InterruptAcceptanceByMode) {
         EXPECT_EQ(g_z80.iff1, 0);
         EXPECT_EQ(g_z80.iff2, 0);
         EXPECT_FALSE(int_pending());
-        EXPECT_EQ(g_z80.r, uint8_t(r + 2));  // the NOP and the acceptance
+        EXPECT_EQ(g_z80.r, uint8_t(r + 2));     // the NOP and the acceptance
         EXPECT_EQ(g_machine.z80.pc, c.target);  // the block follows at the span's end
     }
 }
@@ -265,8 +269,12 @@ TEST_F(Z80Runtime, FlagFunctions) {
         {"add FF+1", 0x00, [] { return z80_add8(0xFF, 0x01, 0); }, 0x00, 0x51},  // Z H C
         {"adc 0E+1+1", 0x00, [] { return z80_add8(0x0E, 0x01, 1); }, 0x10, 0x10},
         {"add 20+08 XY", 0x00, [] { return z80_add8(0x20, 0x08, 0); }, 0x28, 0x28},
-        {"cp 10,28 XY from operand", 0x00, [] { z80_cp8(0x10, 0x28); return uint8_t(0); }, 0,
-         0xBB},  // S Y H X N C
+        {"cp 10,28 XY from operand", 0x00,
+         [] {
+             z80_cp8(0x10, 0x28);
+             return uint8_t(0);
+         },
+         0, 0xBB},                                                             // S Y H X N C
         {"and F0,0F", 0x00, [] { return z80_and8(0xF0, 0x0F); }, 0x00, 0x54},  // Z H P
         {"inc 7F keeps C", 0x01, [] { return z80_inc8(0x7F); }, 0x80, 0x95},
         {"dec 80", 0x00, [] { return z80_dec8(0x80); }, 0x7F, 0x3E},  // Y H X V N

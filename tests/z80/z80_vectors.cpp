@@ -22,8 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/z80_state.h"
 #include "audio/z80_interp.h"
+#include "runtime/z80_state.h"
 
 using nlohmann::json;
 
@@ -132,27 +132,42 @@ Masks masks_for(const std::string &opcode, bool repeating, const Difference *ski
     for (const Difference &d : k_differences) {
         if (&d == skip || !applies(d, opcode, repeating)) continue;
         switch (d.field) {
-        case Field::F: m.f |= uint8_t(d.ignore); break;
-        case Field::WZ: m.wz |= d.ignore; break;
-        case Field::IM: m.im |= uint8_t(d.ignore); break;
-        case Field::IFF1: m.iff1 |= uint8_t(d.ignore); break;
-        case Field::PORT_ADDR: m.port_addr |= d.ignore; break;
+            case Field::F: m.f |= uint8_t(d.ignore); break;
+            case Field::WZ: m.wz |= d.ignore; break;
+            case Field::IM: m.im |= uint8_t(d.ignore); break;
+            case Field::IFF1: m.iff1 |= uint8_t(d.ignore); break;
+            case Field::PORT_ADDR: m.port_addr |= d.ignore; break;
         }
     }
     return m;
 }
 
 void load_state(Z80Core &z, Bench &b, const json &s) {
-    z.pc = s["pc"]; z.sp = s["sp"]; z.ix = s["ix"]; z.iy = s["iy"]; z.memptr = s["wz"];
-    z.a = s["a"]; z.b = s["b"]; z.c = s["c"]; z.d = s["d"]; z.e = s["e"];
-    z.h = s["h"]; z.l = s["l"];
+    z.pc = s["pc"];
+    z.sp = s["sp"];
+    z.ix = s["ix"];
+    z.iy = s["iy"];
+    z.memptr = s["wz"];
+    z.a = s["a"];
+    z.b = s["b"];
+    z.c = s["c"];
+    z.d = s["d"];
+    z.e = s["e"];
+    z.h = s["h"];
+    z.l = s["l"];
     z80_interp_set_f(&z, s["f"]);
     uint16_t af = s["af_"], bc = s["bc_"], de = s["de_"], hl = s["hl_"];
-    z.a_ = uint8_t(af >> 8); z.f_ = uint8_t(af);
-    z.b_ = uint8_t(bc >> 8); z.c_ = uint8_t(bc);
-    z.d_ = uint8_t(de >> 8); z.e_ = uint8_t(de);
-    z.h_ = uint8_t(hl >> 8); z.l_ = uint8_t(hl);
-    z.i = s["i"]; z.r = s["r"]; z.im = s["im"];
+    z.a_ = uint8_t(af >> 8);
+    z.f_ = uint8_t(af);
+    z.b_ = uint8_t(bc >> 8);
+    z.c_ = uint8_t(bc);
+    z.d_ = uint8_t(de >> 8);
+    z.e_ = uint8_t(de);
+    z.h_ = uint8_t(hl >> 8);
+    z.l_ = uint8_t(hl);
+    z.i = s["i"];
+    z.r = s["r"];
+    z.im = s["im"];
     // "ei" says the previous instruction was an EI; its IFF changes are already
     // in iff1/iff2, and it only matters for interrupt acceptance, which the
     // span runner does.
@@ -314,7 +329,8 @@ int main(int argc, char **argv) {
                 std::printf("  FAIL %s:%s\n", std::string(c["name"]).c_str(), all.c_str());
             }
         }
-        if (file_fail) std::printf("%s: %zu passed, %zu failed\n", name.c_str(), file_pass, file_fail);
+        if (file_fail)
+            std::printf("%s: %zu passed, %zu failed\n", name.c_str(), file_pass, file_fail);
         passed += file_pass;
         failed += file_fail;
     }

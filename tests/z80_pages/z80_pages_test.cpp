@@ -54,9 +54,7 @@ struct Z80World {
     Z80Core core;
     std::vector<Event> events;
 };
-Z80World capture() {
-    return {g_z80, g_machine.bus, g_machine.z80, s_events};
-}
+Z80World capture() { return {g_z80, g_machine.bus, g_machine.z80, s_events}; }
 void restore(const Z80World &w) {
     g_z80 = w.regs;
     g_machine.bus = w.bus;
@@ -74,14 +72,32 @@ std::string diff(const Z80World &want, const Z80World &got) {
         out += line;
     };
     const Z80Regs &a = want.regs, &b = got.regs;
-    reg("A", a.a, b.a); reg("F", a.f, b.f); reg("B", a.b, b.b); reg("C", a.c, b.c);
-    reg("D", a.d, b.d); reg("E", a.e, b.e); reg("H", a.h, b.h); reg("L", a.l, b.l);
-    reg("A'", a.a_, b.a_); reg("F'", a.f_, b.f_); reg("B'", a.b_, b.b_);
-    reg("C'", a.c_, b.c_); reg("D'", a.d_, b.d_); reg("E'", a.e_, b.e_);
-    reg("H'", a.h_, b.h_); reg("L'", a.l_, b.l_);
-    reg("IX", a.ix, b.ix); reg("IY", a.iy, b.iy); reg("SP", a.sp, b.sp); reg("PC", a.pc, b.pc);
-    reg("I", a.i, b.i); reg("R", a.r, b.r); reg("IFF1", a.iff1, b.iff1);
-    reg("IFF2", a.iff2, b.iff2); reg("IM", a.im, b.im); reg("halted", a.halted, b.halted);
+    reg("A", a.a, b.a);
+    reg("F", a.f, b.f);
+    reg("B", a.b, b.b);
+    reg("C", a.c, b.c);
+    reg("D", a.d, b.d);
+    reg("E", a.e, b.e);
+    reg("H", a.h, b.h);
+    reg("L", a.l, b.l);
+    reg("A'", a.a_, b.a_);
+    reg("F'", a.f_, b.f_);
+    reg("B'", a.b_, b.b_);
+    reg("C'", a.c_, b.c_);
+    reg("D'", a.d_, b.d_);
+    reg("E'", a.e_, b.e_);
+    reg("H'", a.h_, b.h_);
+    reg("L'", a.l_, b.l_);
+    reg("IX", a.ix, b.ix);
+    reg("IY", a.iy, b.iy);
+    reg("SP", a.sp, b.sp);
+    reg("PC", a.pc, b.pc);
+    reg("I", a.i, b.i);
+    reg("R", a.r, b.r);
+    reg("IFF1", a.iff1, b.iff1);
+    reg("IFF2", a.iff2, b.iff2);
+    reg("IM", a.im, b.im);
+    reg("halted", a.halted, b.halted);
     reg("ei", a.ei_delay, b.ei_delay);
     if (a.cycles != b.cycles) {
         std::snprintf(line, sizeof line, " cycles %llu/%llu", (unsigned long long)a.cycles,
@@ -98,15 +114,14 @@ std::string diff(const Z80World &want, const Z80World &got) {
     }
     reg("bank", want.bus.z80_bank, got.bus.z80_bank);
     if (want.events.size() != got.events.size()) {
-        std::snprintf(line, sizeof line, " events %zu/%zu", want.events.size(),
-                      got.events.size());
+        std::snprintf(line, sizeof line, " events %zu/%zu", want.events.size(), got.events.size());
         out += line;
     }
     for (size_t i = 0; i < want.events.size() && i < got.events.size(); ++i) {
         if (!(want.events[i] == got.events[i])) {
             const Event &w = want.events[i], &g = got.events[i];
-            std::snprintf(line, sizeof line, " event %zu t%u p%u v%02X / t%u p%u v%02X", i,
-                          w.time, w.port, w.value, g.time, g.port, g.value);
+            std::snprintf(line, sizeof line, " event %zu t%u p%u v%02X / t%u p%u v%02X", i, w.time,
+                          w.port, w.value, g.time, g.port, g.value);
             out += line;
             break;
         }
@@ -242,10 +257,8 @@ TEST_F(Z80Pages, EveryDriverAddressStepsAsTheInterpreterDoes) {
                 ASSERT_TRUE(o.diff.empty()) << "at " << std::hex << (base + k) << ":" << o.diff;
                 fell_back |= o.fell_back;
             }
-            if (fell_back)
-                interpreted.push_back(uint16_t(base + k));
-            else
-                ++native;
+            if (fell_back) interpreted.push_back(uint16_t(base + k));
+            else ++native;
         }
     }
     // EX AF,AF' (decoded inside the request handler) touches the alternate
@@ -296,7 +309,7 @@ void post_request(const uint8_t block[33]) {
 }
 void start_sample(uint32_t start, uint32_t next) {
     const uint8_t rec[6] = {uint8_t(start >> 16), uint8_t(start >> 8), uint8_t(start),
-                            uint8_t(next >> 16), uint8_t(next >> 8), uint8_t(next)};
+                            uint8_t(next >> 16),  uint8_t(next >> 8),  uint8_t(next)};
     for (int i = 0; i < 6; ++i) z80ram(uint16_t(0x0023 + i)) = rec[i];
     z80ram(0x0096) = 0x29;
     z80ram(0x0097) = 0x00;
@@ -320,19 +333,20 @@ void request(uint8_t off, uint8_t on, uint8_t vol, uint8_t freq, uint8_t patch) 
 
 const Script kScript[] = {
     {10, [] { start_sample(kSampleA, kSampleB); }},
-    {40, [] { request(0x77, 0, 0, 0, 0); }},             // key off
-    {80, [] { request(0, 0, 0, 0, 0x13); }},             // patch load, codes 0, 1, 4
-    {160, [] { request(0, 0, 0, 0x65, 0); }},            // frequency, codes 0, 2, 5, 6
-    {200, [] { request(0, 0, 0x7F, 0, 0); }},            // volume, every code
-    {240, [] { request(0, 0x27, 0, 0, 0); }},            // key on, codes 0-2, 5
+    {40, [] { request(0x77, 0, 0, 0, 0); }},               // key off
+    {80, [] { request(0, 0, 0, 0, 0x13); }},               // patch load, codes 0, 1, 4
+    {160, [] { request(0, 0, 0, 0x65, 0); }},              // frequency, codes 0, 2, 5, 6
+    {200, [] { request(0, 0, 0x7F, 0, 0); }},              // volume, every code
+    {240, [] { request(0, 0x27, 0, 0, 0); }},              // key on, codes 0-2, 5
     {280, [] { request(0x01, 0x41, 0x01, 0x01, 0x01); }},  // all kinds, DAC off
-    {330, [] { start_sample(kSampleB, kSampleA); }},     // restart
-    {360, [] {                                           // the 68000 sets the step
-        z80ram(0x008E) = 0x40;
-        z80ram(0x0091) = 0x01;
-    }},
-    {380, [] { z80ram(0x0083) = 0x1E; }},                // another translation table
-    {400, [] { z80ram(0x0085) = 0xB7 ^ 0x10; }},         // an opcode rewritten: AND A
+    {330, [] { start_sample(kSampleB, kSampleA); }},       // restart
+    {360,
+     [] {  // the 68000 sets the step
+         z80ram(0x008E) = 0x40;
+         z80ram(0x0091) = 0x01;
+     }},
+    {380, [] { z80ram(0x0083) = 0x1E; }},         // another translation table
+    {400, [] { z80ram(0x0085) = 0xB7 ^ 0x10; }},  // an opcode rewritten: AND A
     {430, [] { z80ram(0x0085) = 0xB7; }},
 };
 
@@ -383,19 +397,19 @@ TEST_F(Z80Pages, DriverServesEveryRequestAsTheInterpreterDoes) {
     };
     EXPECT_TRUE(wrote(0, 0x2B, 0x80));  // DAC on
     EXPECT_TRUE(wrote(0, 0x22, 0x0C));
-    EXPECT_TRUE(wrote(0, 0x28, 0x06));  // key off, code 6
-    EXPECT_TRUE(wrote(2, 0xB4, 0x00));  // patch load, code 4
+    EXPECT_TRUE(wrote(0, 0x28, 0x06));                 // key off, code 6
+    EXPECT_TRUE(wrote(2, 0xB4, 0x00));                 // patch load, code 4
     EXPECT_TRUE(wrote(0, 0x31, uint8_t(1 * 17 + 1)));  // code 1: patch 1, byte 0
-    EXPECT_TRUE(wrote(2, 0xA6, 0x26));  // frequency, code 6
+    EXPECT_TRUE(wrote(2, 0xA6, 0x26));                 // frequency, code 6
     // Volume: code c uses patch c, whose algorithm is c; the carriers'
     // registers from $4C + index down, as many as the algorithm has.
-    EXPECT_TRUE(wrote(0, 0x4C, 0x10));   // code 0, one carrier
+    EXPECT_TRUE(wrote(0, 0x4C, 0x10));  // code 0, one carrier
     EXPECT_FALSE(wrote(0, 0x48, 0x10));
-    EXPECT_TRUE(wrote(2, 0x48, 0x14));   // code 4, two carriers
+    EXPECT_TRUE(wrote(2, 0x48, 0x14));  // code 4, two carriers
     EXPECT_FALSE(wrote(2, 0x44, 0x14));
-    EXPECT_TRUE(wrote(2, 0x45, 0x15));   // code 5, three carriers
+    EXPECT_TRUE(wrote(2, 0x45, 0x15));  // code 5, three carriers
     EXPECT_FALSE(wrote(2, 0x41, 0x15));
-    EXPECT_TRUE(wrote(2, 0x46, 0x16));   // code 6, three carriers
+    EXPECT_TRUE(wrote(2, 0x46, 0x16));  // code 6, three carriers
     EXPECT_TRUE(wrote(0, 0x28, 0xF5));  // key on, code 5
     EXPECT_TRUE(wrote(0, 0x2B, 0x00));  // DAC off
     int dac_on = 0;  // at start-up and at each of the two sample starts (restarts)
@@ -405,8 +419,8 @@ TEST_F(Z80Pages, DriverServesEveryRequestAsTheInterpreterDoes) {
     EXPECT_EQ(dac_on, 3);
     int dac = 0;
     for (size_t i = 0; i + 1 < got.events.size(); ++i)
-        dac += got.events[i].port == 0 && got.events[i].value == 0x2A &&
-               got.events[i + 1].port == 1;
+        dac +=
+            got.events[i].port == 0 && got.events[i].value == 0x2A && got.events[i + 1].port == 1;
     EXPECT_GT(dac, 500);
     EXPECT_EQ(z80ram(0x0096), 0x7D);  // back to streaming
 }
@@ -417,7 +431,9 @@ TEST_F(Z80Pages, RewrittenOperandsRunTheGenericVariants) {
     struct Case {
         uint8_t lo, hi, carry;
         uint16_t pc;
-    } cases[] = {{0xD1, 0x00, 0, 0x00D1}, {0x29, 0x00, 0, 0x0029}, {0xD1, 0x00, 1, 0x0098},
+    } cases[] = {{0xD1, 0x00, 0, 0x00D1},
+                 {0x29, 0x00, 0, 0x0029},
+                 {0xD1, 0x00, 1, 0x0098},
                  {0x7D, 0x00, 0, 0x007D}};
     for (const Case &c : cases) {
         z80ram(0x0096) = c.lo;
@@ -533,8 +549,8 @@ TEST_F(Z80Pages, NopPagesRunZeroNativelyAndHandEverythingElseOn) {
     std::mt19937 rng(77);
     for (int n = 0; n < 16; ++n) {
         if (n == 0 || n == 8) continue;
-        for (uint16_t at : {uint16_t(n * 0x400), uint16_t(n * 0x400 + 0x1D3),
-                            uint16_t(n * 0x400 + 0x3FF)}) {
+        for (uint16_t at :
+             {uint16_t(n * 0x400), uint16_t(n * 0x400 + 0x1D3), uint16_t(n * 0x400 + 0x3FF)}) {
             for (const auto &rc : r_cases) {
                 z80ram(at) = 0x00;
                 g_z80 = Z80Regs{};
@@ -605,11 +621,12 @@ TEST_F(Z80Pages, CensusOfTheCartridgeDriver) {
         ++entries;
         fell_back += z80_runtime_fell_back(uint16_t(pc));
     }
-    std::printf("census: %llu native steps, %llu interpreted steps, %u interpreted addresses"
-                " (%d of %d non-zero driver bytes)\n",
-                (unsigned long long)z80_runtime_native_steps(),
-                (unsigned long long)z80_runtime_fallback_steps(),
-                z80_runtime_fallback_unique_pcs(), fell_back, entries);
+    std::printf(
+        "census: %llu native steps, %llu interpreted steps, %u interpreted addresses"
+        " (%d of %d non-zero driver bytes)\n",
+        (unsigned long long)z80_runtime_native_steps(),
+        (unsigned long long)z80_runtime_fallback_steps(), z80_runtime_fallback_unique_pcs(),
+        fell_back, entries);
 }
 
 }  // namespace
