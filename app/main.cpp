@@ -21,6 +21,7 @@
 #include "app/runtime_ui_bridge.h"
 #include "audio/audio_events.h"
 #include "audio/audio_mixer.h"
+#include "audio/audio_output.h"
 #include "audio/ym2612.h"
 #include "audio/z80_runtime.h"
 #include "game/game_links.h"
@@ -248,13 +249,19 @@ void wire_replay() {
     s.exit_status = genesis_replay_exit_status;
 }
 
+// After a restore the sound output drops what it still holds from before.
+void reset_audio_bridge() {
+    if (audio_device_open()) audio_bridge_reset();
+}
+
 // Save states, rewind and battery RAM come from the state library, its
 // sound sections on the mixer's PSG and event queue. The launcher, mod
 // settings and the replay recorder are not part of this build yet and keep
 // their defaults.
 void wire_services() {
     app_services_reset_defaults();
-    g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load};
+    g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load,
+                        reset_audio_bridge};
     app_states_install();
     wire_replay();
 }

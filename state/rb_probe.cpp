@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_output.h"
 #include "runtime/fiber.h"
 #include "runtime/sim_input.h"
 #include "runtime/sim_step.h"
@@ -367,7 +366,7 @@ void rewind_test_phase() {
         std::fputs("rb_probe: rewind test restore FAIL\n", stderr);
         std::abort();
     }
-    if (audio_device_open()) audio_bridge_reset();
+    g_rb_audio_links.bridge_reset();
     std::fprintf(stderr, "rb_probe: rewind test phase=%u selected=%d before=%u after=%u OK\n",
                  s_rewind_test_phase, selected + 1, before, s_ticks);
     s_rewind_test_phase++;

@@ -266,11 +266,13 @@ void digest_exec(uint32_t, const uint8_t *, size_t, rb_digest *r) {
     r->w[1] = h;
 }
 
+void no_bridge_reset() {}
+
 }  // namespace
 
 void rb_replay_links_reset_defaults() { g_rb_replay_links = {no_checkpoint, no_restore}; }
 void rb_audio_links_reset_defaults() {
-    g_rb_audio_links = {own_psg, empty_evq_save, empty_evq_load};
+    g_rb_audio_links = {own_psg, empty_evq_save, empty_evq_load, no_bridge_reset};
 }
 
 namespace {

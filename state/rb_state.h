@@ -62,6 +62,8 @@ struct RbAudioLinks {
     sega_psg *(*shared_psg)(void);
     size_t (*evq_save)(uint8_t *buffer, size_t capacity);
     int (*evq_load)(const uint8_t *buffer, size_t length);
+    // Drops what the sound output still holds from before a restore.
+    void (*bridge_reset)(void);
 };
 extern RbAudioLinks g_rb_audio_links;
 void rb_audio_links_reset_defaults();

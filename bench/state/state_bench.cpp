@@ -41,7 +41,7 @@ void game_main() {
 void running_machine() {
     machine_links_reset_defaults();
     runtime_reset_all();
-    g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load};
+    g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load, [] {}};
     g_machine_links.tvxq77_call_entry_point = game_main;
     gbus_write16(&g_machine.bus, 0xC00004, 0x8160);
     fiber_convert_thread();

@@ -17,7 +17,7 @@ inline void state_machine_once() {
         machine_links_reset_defaults();
         runtime_reset_all();
         g_machine_links.audio_event_push = audio_event_push;
-        g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load};
+        g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load, [] {}};
         return true;
     }();
     (void)ready;

@@ -48,7 +48,7 @@ void vblank() {
 void StateMachineTest::SetUp() {
     rt_test::reset_runtime();
     rb_replay_links_reset_defaults();
-    g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load};
+    g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load, [] {}};
     audio_event_queue_clear();
     g_machine_links.audio_event_push = audio_event_push;
 }
