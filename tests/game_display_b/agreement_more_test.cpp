@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "tests/game_display_b/row_listing.h"
 #include "tests/game_display_b/scene_fixture.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
@@ -50,20 +51,7 @@ void put_shifts(tvxq_test::SyntheticRom &rom) {
 }
 
 // The full pattern row both selectors continue in.
-void put_022A96(tvxq_test::SyntheticRom &rom) {
-    Asm(0x022A96)
-        .w({0x2414})          // MOVE.L (A4),D2
-        .w({0xC4AD, 0x0010})  // AND.L 16(A5),D2
-        .w({0x2082})          // MOVE.L D2,(A0)
-        .w({0x2414})          // MOVE.L (A4),D2
-        .w({0xC4AD, 0x0014})  // AND.L 20(A5),D2
-        .w({0x2142, 0x0380})  // MOVE.L D2,896(A0)
-        .w({0x2154, 0x0700})  // MOVE.L (A4),1792(A0)
-        .w({0x2154, 0x0A80})  // MOVE.L (A4),2688(A0)
-        .w({0x2154, 0x0E00})  // MOVE.L (A4),3584(A0)
-        .w({0x4E75})
-        .put(rom);
-}
+void put_022A96(tvxq_test::SyntheticRom &rom) { put_full_pattern_row(rom); }
 
 // $0229AA (every fifth stripe), $0229E0 (stripe 115) and $0229E8 (colour
 // 13), with the row's pattern long and mask record in the image.
