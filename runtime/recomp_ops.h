@@ -202,39 +202,30 @@ struct Idx {
         return address();
     }
 };
+// The modes whose address is fixed when the code is written: the operand is
+// that address, whatever the size.
+template <M68kEa E>
+struct FixedAddress {
+    static constexpr M68kEa kEa = E;
+    uint32_t a;
+    uint32_t address() const { return a; }
+    template <int S>
+    uint32_t take() const {
+        return a;
+    }
+};
 // abs.w: the 16-bit address sign-extended (a work-RAM field $FFxxxx, or
 // $0000-$7FFF), given as the full address or its short form.
-struct AbsW {
-    static constexpr M68kEa kEa = kEaAbsW;
-    uint32_t a;
-    explicit constexpr AbsW(uint32_t address) : a(m68k_sext(address & 0xFFFF, W)) {}
-    uint32_t address() const { return a; }
-    template <int S>
-    uint32_t take() const {
-        return a;
-    }
+struct AbsW : FixedAddress<kEaAbsW> {
+    explicit constexpr AbsW(uint32_t address) : FixedAddress{m68k_sext(address & 0xFFFF, W)} {}
 };
 // abs.l
-struct AbsL {
-    static constexpr M68kEa kEa = kEaAbsL;
-    uint32_t a;
-    explicit constexpr AbsL(uint32_t address) : a(address) {}
-    uint32_t address() const { return a; }
-    template <int S>
-    uint32_t take() const {
-        return a;
-    }
+struct AbsL : FixedAddress<kEaAbsL> {
+    explicit constexpr AbsL(uint32_t address) : FixedAddress{address} {}
 };
 // d16(PC): given as the address it names.
-struct PcDisp {
-    static constexpr M68kEa kEa = kEaPcDisp;
-    uint32_t a;
-    explicit constexpr PcDisp(uint32_t address) : a(address) {}
-    uint32_t address() const { return a; }
-    template <int S>
-    uint32_t take() const {
-        return a;
-    }
+struct PcDisp : FixedAddress<kEaPcDisp> {
+    explicit constexpr PcDisp(uint32_t address) : FixedAddress{address} {}
 };
 // d8(PC,Xn): given as the base the index is added to (PC + 2 + d8).
 struct PcIdx {
