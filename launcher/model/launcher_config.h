@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct NetplayLaunchInfo;
+
 struct LauncherSettings;
 struct LauncherDiscVerify;
 struct LauncherBiosCheck;
@@ -90,6 +92,20 @@ struct RecompLauncherCModProvider {
                            const char *resource_id, const char *source_path, const char *image_path,
                            void (*progress)(void *, const char *, float), void *job, char *message,
                            size_t message_size);
+    // Preparation before Play, for providers that build files for a mod
+    // selection. A worker reports through `progress`, which returns 0 once
+    // the user has cancelled; every slot may be null.
+    int (*prepare_on_change)(void *user);  // nonzero: prepare whenever the selection changed
+    int (*prepare)(void *user, const char *image_path);
+    unsigned (*change_serial)(void *user);  // bumped by every change of the selection
+    int (*commit_with_progress)(void *user, const char *image_path,
+                                int (*progress)(void *job, const char *status, float fraction),
+                                void *job);
+    int (*prepare_with_progress)(void *user, const char *image_path,
+                                 int (*progress)(void *job, const char *status, float fraction),
+                                 void *job);
+    // Clears the mod selection for a negotiated netplay match.
+    int (*apply_netplay_mods)(void *user, const char *image_path);
 };
 
 // Host netplay engine slots used by the model.
@@ -102,6 +118,12 @@ struct RecompLauncherCNetplayCallbacks {
     int (*rollback_enabled)(void *user);
     int (*input_delay)(void *user);
     int (*room_max_players)(void *user, int arg);
+    // The hand-off of a match negotiated elsewhere (RECOMP_NETPLAY_LAUNCH).
+    int (*launch_info)(void *user, NetplayLaunchInfo *out);  // nonzero = filled
+    int (*apply_launch_record)(void *user, const char *record, char *error, size_t error_size);
+    const char *(*last_error_code)(void *user);
+    void (*launch_ack)(void *user);
+    void (*set_lobby_url)(void *user, const char *url);
 };
 
 // The room-cartridge record of transfer paks shared in a netplay lobby.

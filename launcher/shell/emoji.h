@@ -66,3 +66,14 @@ struct ImGuiInputTextCallbackData;
 // Input-text callback (with ImGuiInputTextFlags_CallbackEdit): keeps an edit
 // field showing placeholders while its text stays restorable. Returns 0.
 int emoji_input_callback(ImGuiInputTextCallbackData *data);
+
+// The sprites in the font atlas: before the atlas is built, each sprite is
+// re-rendered when the pixel size changed and registered as a custom glyph
+// of `font`; after the build, the sprites' pixels are copied into their
+// glyph rectangles. Clears g_emoji_atlas_dirty.
+struct ImFontAtlas;
+struct ImFont;
+void emoji_atlas_add_glyphs(ImFontAtlas *atlas, ImFont *font, int pixel_size);
+void emoji_atlas_fill(ImFontAtlas *atlas);
+// "freetype+harfbuzz" or "none".
+const char *emoji_backend_name();

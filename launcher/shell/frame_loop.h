@@ -1,0 +1,35 @@
+// The launcher's frame loop: owns the window from the moment it is open
+// until the user has decided, and returns the decision (LauncherAction: 0
+// none, 1 play or resume, 2 quit, 3 restart).
+#pragma once
+
+#include "launcher/shell/textures.h"
+#include "launcher/shell/theme.h"
+
+struct LauncherModel;
+struct LauncherPlatform;
+
+int launcher_backend_run(LauncherPlatform *platform, LauncherModel *model,
+                         const LauncherTheme &theme);
+
+// Pictures loaded at set-up and freed when the loop ends; empty (id 0) when
+// missing.
+extern LauncherTexture g_boxart;
+extern LauncherTexture g_fixed_controller;
+extern LauncherTexture g_type_art[12];
+extern LauncherTexture g_pad;
+extern LauncherTexture g_pad_analog;
+extern LauncherTexture g_pad_digital;
+extern LauncherTexture g_brand;
+extern LauncherTexture g_wordmark;
+extern LauncherTexture g_cart[5];
+extern LauncherTexture g_verdict_ok;
+extern LauncherTexture g_verdict_warn;
+extern LauncherTexture g_verdict_bad;
+extern LauncherTexture g_verdict_none;
+extern LauncherTexture g_memcard;
+
+// Gamepads listed this frame; a controller button was pressed, so gamepad
+// navigation may be switched on.
+extern int g_pad_count;
+extern bool s_pad_nav_armed;

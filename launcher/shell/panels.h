@@ -1,0 +1,95 @@
+// The panels and views of the neighbouring launcher services as this build
+// carries them: the dashboard's game and controller panels, the settings
+// panels, the controller configuration view, the Mods page, the saves
+// panel and memory-card manager, and the netplay views. Panels a console
+// of this build never shows keep a small working form.
+#pragma once
+
+#include <SDL.h>
+
+#include "launcher/shell/theme.h"
+
+struct LauncherModel;
+
+// Layout hints the dashboard and settings layouts set before drawing.
+extern bool g_game_fill_h;
+extern float g_game_visible_h;
+extern bool g_save_fill_h;
+extern bool g_settings_two_col;
+// The verdict block asks the body to scroll its disc note into view.
+extern bool g_disc_note_reveal;
+extern float g_disc_note_top;
+extern float g_disc_note_bottom;
+
+// Dashboard.
+void panel_game_draw(LauncherModel *model, const LauncherTheme &theme);
+void panel_controller_draw(LauncherModel *model, const LauncherTheme &theme);
+bool avail_identity(LauncherModel *model);
+void panel_identity_draw(LauncherModel *model, const LauncherTheme &theme);
+bool avail_save(LauncherModel *model);
+void panel_save_draw(LauncherModel *model, const LauncherTheme &theme);
+bool avail_tpak(LauncherModel *model);
+void panel_tpak_draw(LauncherModel *model, const LauncherTheme &theme);
+void draw_verdict_block(LauncherModel *model, const LauncherTheme &theme, float width,
+                        bool show_disc_selector, bool show_note);
+bool cover_applies(LauncherModel *model);
+void cover_show(LauncherModel *model);
+
+// Settings and the controller configuration view.
+void panel_video_draw(LauncherModel *model, const LauncherTheme &theme);
+void panel_audio_draw(LauncherModel *model, const LauncherTheme &theme);
+bool avail_input(LauncherModel *model);
+void panel_input_draw(LauncherModel *model, const LauncherTheme &theme);
+bool avail_system(LauncherModel *model);
+void panel_system_draw(LauncherModel *model, const LauncherTheme &theme);
+bool avail_solar(LauncherModel *model);
+void panel_solar_draw(LauncherModel *model, const LauncherTheme &theme);
+void panel_hotkeys_draw(LauncherModel *model, const LauncherTheme &theme);
+void panel_controller_config_draw(LauncherModel *model, const LauncherTheme &theme);
+bool any_deep_display(LauncherModel *model);
+// Key capture of the controller configuration: true when it consumed the
+// event.
+bool try_capture(LauncherModel *model, const SDL_Event &event);
+
+// The Mods page.
+void draw_mod_presets(LauncherModel *model, const LauncherTheme &theme);
+void draw_mod_features(LauncherModel *model, const LauncherTheme &theme);
+void draw_mod_packages(LauncherModel *model, const LauncherTheme &theme);
+void draw_rom_patch(LauncherModel *model, const LauncherTheme &theme);
+void draw_custom_content(LauncherModel *model, const LauncherTheme &theme);
+
+// An armed capture of one input for a mod option of binding type.
+struct ModBindingCapture {
+    bool active;
+    bool wheel_allowed;
+    char captured[32];
+};
+extern ModBindingCapture s_mod_binding_capture;
+
+// The memory-card manager window.
+namespace card_manager_ui {
+void draw(LauncherModel *model);
+void request_close(bool confirm);
+bool unsaved(int card);
+extern bool exit_ready;
+// Serves a file pick the manager asked for (after the frame is swapped).
+void serve_picker(LauncherModel *model);
+void shutdown();
+}  // namespace card_manager_ui
+
+// Netplay views and modals (dormant without a netplay table).
+void draw_netplay(LauncherModel *model, const LauncherTheme &theme);
+void draw_lobby(LauncherModel *model, const LauncherTheme &theme);
+void draw_netplay_mode_page(LauncherModel *model, const LauncherTheme &theme);
+void draw_netplay_signin_page(LauncherModel *model, const LauncherTheme &theme);
+void draw_netplay_player_modal(LauncherModel *model, const LauncherTheme &theme);
+void draw_netplay_host_modal(LauncherModel *model, const LauncherTheme &theme);
+void draw_netplay_automatch_modal(LauncherModel *model, const LauncherTheme &theme);
+void draw_netplay_report_modal(LauncherModel *model, const LauncherTheme &theme);
+// The script's "netplay:" sub-commands: 0 not yet, positive done, negative
+// refused.
+int np_debug_lan_command(LauncherModel *model, const char *text);
+
+// The moderation list (moderation.ini).
+bool recomp_moderation_load(const char *path);
+void recomp_moderation_set(const char *account_id, const char *label, int level);
