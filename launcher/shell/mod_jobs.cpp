@@ -10,6 +10,7 @@
 #include "launcher/shell/background.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/wizard_ui.h"
 
 LauncherModPreparation *s_launch_commit = nullptr;
 LauncherModCommitJob *s_save_import = nullptr;
@@ -413,7 +414,7 @@ void draw_provider_job_progress(const LauncherTheme &theme, const char *window_i
         if (job) {
             if (job->cancel_requested.load()) {
                 ImGui::TextUnformatted("Canceling preparation...");
-            } else if (job->cancellable() && ImGui::Button("Cancel")) {
+            } else if (job->cancellable() && setup_ui::button("Cancel", ImVec2(0, 0), true)) {
                 job->cancel();
             }
         }

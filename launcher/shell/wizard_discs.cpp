@@ -139,8 +139,8 @@ void draw_setup_disc_frame(LauncherModel *m, const LauncherTheme &th, const char
     }
 
     const ImGuiStyle &style = ImGui::GetStyle();
-    const float height =
-        static_cast<float>(count) * ImGui::GetFrameHeightWithSpacing() + style.WindowPadding.y * 2.0f;
+    const float height = static_cast<float>(count) * ImGui::GetFrameHeightWithSpacing() +
+                         style.WindowPadding.y * 2.0f;
     ImGui::BeginChild("##setup_discs", ImVec2(0.0f, height), true, ImGuiWindowFlags_NoScrollbar);
     for (int i = 0; i < count; ++i) {
         ImGui::PushID(i);

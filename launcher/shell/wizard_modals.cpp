@@ -45,7 +45,7 @@ bool bios_primary(const LauncherModel *m) {
     }
     const bool prepare = has_prepare(m);
     const bool enabled = prepare && m->has_image;
-    const char *why = enabled    ? nullptr
+    const char *why = enabled   ? nullptr
                       : prepare ? "Select a disc image first"
                                 : "Generate is unavailable (project/SDK not found).\nLaunch from "
                                   "Ostrabel, or run the game from its source tree (src/current).";
@@ -71,7 +71,8 @@ void back_to_wizard(LauncherModel *m) {
 
 void open_every_frame(const char *id, bool centre_always) {
     if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
-    ImGui::SetNextWindowPos(viewport_centre(), centre_always ? ImGuiCond_Always : ImGuiCond_Appearing,
+    ImGui::SetNextWindowPos(viewport_centre(),
+                            centre_always ? ImGuiCond_Always : ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.5f));
 }
 
@@ -101,15 +102,14 @@ std::string setup_status_fit(const char *text, float wrap_width) {
 
 void draw_setup_progress_modal(LauncherModel *m, const LauncherTheme &th) {
     if (!m) return;
-    const char *id = m->prepare_on_select ? "Preparing game image###Setup progress"
-                                          : "Setup progress";
+    const char *id =
+        m->prepare_on_select ? "Preparing game image###Setup progress" : "Setup progress";
     open_every_frame(id, true);
     ImGui::SetNextWindowSize(ImVec2(480.0f, 0.0f), ImGuiCond_Always);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_AlwaysAutoResize;
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize;
     if (ImGui::BeginPopupModal(id, nullptr, flags)) {
-        const char *heading = m->job_title[0] ? m->job_title
+        const char *heading = m->job_title[0]                                 ? m->job_title
                               : (m->disc_step_button && *m->disc_step_button) ? m->disc_step_button
                                                                               : "Setup";
         text(th.accent, heading);
