@@ -19,7 +19,8 @@ protected:
         };
     }
 
-    // Runs `body` inside one frame; returns everything logged in it.
+    // Runs `body` inside one frame; returns everything logged in it (empty
+    // when nothing but line ends was logged).
     template <typename F>
     std::string capture(F &&body) {
         captured_.clear();
@@ -32,6 +33,7 @@ protected:
         ImGui::LogFinish();
         ImGui::End();
         ImGui::Render();
+        if (captured_.find_first_not_of("\n ") == std::string::npos) captured_.clear();
         return captured_;
     }
 
