@@ -104,19 +104,19 @@ TEST_F(EmojiTest, PlaceholdersAndRestore) {
     emoji_display(text.c_str(), out, sizeof out);
     ASSERT_EQ(g_emoji_sprites.size(), 1u);
     EXPECT_TRUE(g_emoji_atlas_dirty);
-    const std::string ph = u8(0xF0000);
+    const std::string ph = u8(kEmojiFirstCodepoint);
     EXPECT_EQ(std::string(out), "hi " + ph + " and " + ph + seq({0x200D}) + "!");
     char back[1024];
     emoji_restore(out, back);
     EXPECT_EQ(std::string(back), text);
 
     // A placeholder beyond the sprite count stays as it is.
-    const std::string stray = u8(0xF0005);
+    const std::string stray = u8(kEmojiFirstCodepoint + 5);
     emoji_restore(stray.c_str(), back);
     EXPECT_EQ(std::string(back), stray);
 
-    // No room for the four placeholder bytes and the terminator: ends before.
-    char small[6];
+    // No room for the three placeholder bytes and the terminator: ends before.
+    char small[5];
     emoji_display(("ab" + family).c_str(), small, sizeof small);
     EXPECT_STREQ(small, "ab");
 
@@ -210,10 +210,10 @@ TEST_F(EmojiFieldTest, EditsShowPlaceholdersAndKeepTheCursorAfterThem) {
     d.BufTextLen = static_cast<int>(std::strlen(buf));
     d.CursorPos = 1 + static_cast<int>(smile.size());  // after the emoji
     EXPECT_EQ(emoji_input_callback(&d), 0);
-    const std::string ph = u8(0xF0000);
+    const std::string ph = u8(kEmojiFirstCodepoint);
     EXPECT_EQ(std::string(buf), "a" + ph + "b");
-    EXPECT_EQ(d.CursorPos, 5);
-    EXPECT_EQ(d.SelectionStart, 5);
+    EXPECT_EQ(d.CursorPos, 4);
+    EXPECT_EQ(d.SelectionStart, 4);
     char back[1024];
     emoji_restore(buf, back);
     EXPECT_EQ(std::string(back), "a" + smile + "b");
