@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -554,9 +555,12 @@ void emoji_display(const char *source, char *dst, size_t dst_size) {
     }
 }
 
-void emoji_restore(const char *source, char dst[1024]) {
-    size_t o = 0;
-    dst[0] = '\0';
+namespace {
+
+// Restores `source` into `out`, stopping before a piece that would make it
+// longer than `limit` bytes.
+void restore_into(const char *source, std::string &out, size_t limit) {
+    out.clear();
     if (!source) return;
     const auto *s = reinterpret_cast<const unsigned char *>(source);
     const size_t len = std::strlen(source);
@@ -575,12 +579,52 @@ void emoji_restore(const char *source, char dst[1024]) {
                 piece_len = key.size();
             }
         }
-        if (o + piece_len > 1023) break;
-        std::memcpy(dst + o, piece, piece_len);
-        o += piece_len;
+        if (out.size() + piece_len > limit) break;
+        out.append(piece, piece_len);
         i += n;
     }
-    dst[o] = '\0';
+}
+
+const char *(*s_clipboard_get)(void *) = nullptr;
+void (*s_clipboard_set)(void *, const char *) = nullptr;
+std::string s_clipboard_text;
+
+const char *clipboard_get(void *user_data) {
+    const char *text = s_clipboard_get ? s_clipboard_get(user_data) : nullptr;
+    if (!text) return nullptr;
+    // Placeholders are never longer than their sequence.
+    s_clipboard_text.assign(std::strlen(text) + 1, '\0');
+    emoji_display(text, s_clipboard_text.data(), s_clipboard_text.size());
+    return s_clipboard_text.c_str();
+}
+
+void clipboard_set(void *user_data, const char *text) {
+    if (!s_clipboard_set) return;
+    std::string restored;
+    restore_into(text, restored, SIZE_MAX);
+    s_clipboard_set(user_data, restored.c_str());
+}
+
+}  // namespace
+
+void emoji_restore(const char *source, char dst[1024]) {
+    std::string out;
+    restore_into(source, out, 1023);
+    std::memcpy(dst, out.c_str(), out.size() + 1);
+}
+
+void emoji_text_input(char *text, size_t size) {
+    if (!text || size == 0) return;
+    const std::string typed(text, strnlen(text, size - 1));
+    emoji_display(typed.c_str(), text, size);
+}
+
+void emoji_hook_clipboard(ImGuiIO &io) {
+    if (io.GetClipboardTextFn == clipboard_get) return;
+    s_clipboard_get = io.GetClipboardTextFn;
+    s_clipboard_set = io.SetClipboardTextFn;
+    io.GetClipboardTextFn = clipboard_get;
+    io.SetClipboardTextFn = clipboard_set;
 }
 
 bool emoji_flag_sheet_set(const uint8_t *rgba, int w, int h) {

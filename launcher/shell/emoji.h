@@ -94,6 +94,18 @@ struct ImGuiInputTextCallbackData;
 // field showing placeholders while its text stays restorable. Returns 0.
 int emoji_input_callback(ImGuiInputTextCallbackData *data);
 
+// ImGui turns a typed or pasted character above U+FFFF into U+FFFD before an
+// edit field or its callback sees it, so emoji must become placeholders on
+// the way in. emoji_text_input converts typed text in place (an SDL
+// text-input event's text, before it goes to ImGui's back end; the result
+// is never longer). emoji_hook_clipboard wraps the clipboard functions of
+// `io` once the platform back end has set them: pasted text gets
+// placeholders and copied text is restored, so the system clipboard never
+// holds a placeholder.
+struct ImGuiIO;
+void emoji_text_input(char *text, size_t size);
+void emoji_hook_clipboard(ImGuiIO &io);
+
 // The sprites in the font atlas: before the atlas is built, each sprite is
 // re-rendered when the pixel size changed (in order, while the sprites hold
 // at most kEmojiMaxSpriteBytes) and each with an image is registered as a

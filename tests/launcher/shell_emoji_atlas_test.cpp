@@ -238,8 +238,8 @@ TEST_F(EmojiAtlasTest, SpritesOverTheBudgetOrTooWideStayText) {
 class EmojiBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("emoji_backend_" + std::to_string(getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("emoji_backend_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         bdf_ = (dir_ / "plain.bdf").string();
         bdf2_ = (dir_ / "other.bdf").string();
@@ -260,10 +260,8 @@ protected:
         emoji_set_renderer(nullptr);
     }
     void TearDown() override {
-        if (had_env_)
-            setenv("VESSA_UI_EMOJI_FONT", saved_env_.c_str(), 1);
-        else
-            unsetenv("VESSA_UI_EMOJI_FONT");
+        if (had_env_) setenv("VESSA_UI_EMOJI_FONT", saved_env_.c_str(), 1);
+        else unsetenv("VESSA_UI_EMOJI_FONT");
         emoji_backend_reset();
         std::filesystem::remove_all(dir_);
     }
@@ -289,10 +287,8 @@ TEST_F(EmojiBackendTest, FontSearchAndProbe) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.env)
-            setenv("VESSA_UI_EMOJI_FONT", c.env, 1);
-        else
-            unsetenv("VESSA_UI_EMOJI_FONT");
+        if (c.env) setenv("VESSA_UI_EMOJI_FONT", c.env, 1);
+        else unsetenv("VESSA_UI_EMOJI_FONT");
         std::vector<const char *> list;
         for (const std::string &path : c.candidates) list.push_back(path.c_str());
         emoji_backend_reset(list.data(), list.size());

@@ -228,3 +228,36 @@ TEST_F(EmojiFieldTest, EditsShowPlaceholdersAndKeepTheCursorAfterThem) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string s_system_clipboard;
+const char *fake_get_clipboard(void *) { return s_system_clipboard.c_str(); }
+void fake_set_clipboard(void *, const char *text) { s_system_clipboard = text; }
+
+TEST_F(EmojiFieldTest, TypedAndPastedEmojiBecomePlaceholdersAndCopiesAreRestored) {
+    const std::string smile = seq({0x1F600});
+    const std::string ph = u8(kEmojiFirstCodepoint);
+    // A text-input event of SDL holds at most 32 bytes.
+    char typed[32];
+    std::snprintf(typed, sizeof typed, "%s", smile.c_str());
+    emoji_text_input(typed, sizeof typed);
+    EXPECT_EQ(std::string(typed), ph);
+    std::snprintf(typed, sizeof typed, "x");
+    emoji_text_input(typed, sizeof typed);
+    EXPECT_STREQ(typed, "x");
+
+    ImGuiIO &io = ImGui::GetIO();
+    io.GetClipboardTextFn = fake_get_clipboard;
+    io.SetClipboardTextFn = fake_set_clipboard;
+    emoji_hook_clipboard(io);
+    emoji_hook_clipboard(io);  // a second hook does not wrap the wrapper
+    s_system_clipboard = "go " + smile + "!";
+    EXPECT_EQ(std::string(ImGui::GetClipboardText()), "go " + ph + "!");
+    // A copy longer than an edit field's 1,024 bytes is restored whole.
+    const std::string long_text = std::string(1500, 'a') + ph;
+    ImGui::SetClipboardText(long_text.c_str());
+    EXPECT_EQ(s_system_clipboard, std::string(1500, 'a') + smile);
+}
+
+}  // namespace
