@@ -7,7 +7,9 @@
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_window_capture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -783,6 +785,33 @@ TEST_F(WizardTest, ProgressModalTexts) {
         for (const char *s : c.shown) EXPECT_TRUE(has(text, s)) << s << "\n" << text;
         EXPECT_FALSE(has(text, "Setup required"));
         EXPECT_FALSE(has(text, "Cancel"));  // not a cancellable job
+    }
+}
+
+TEST_F(WizardTest, ProgressBarShowsTheFractionOrThePulse) {
+    struct Case {
+        float progress, pulse, want;
+    } const cases[] = {{0.5f, 0.9f, 0.5f}, {-1.0f, 0.25f, 0.25f}, {-1.0f, 0.75f, 0.75f}};
+    for (const Case &c : cases) {
+        Build b;
+        LauncherModel *m = b.init();
+        m->job_busy = true;
+        m->job_progress = c.progress;
+        m->job_pulse = c.pulse;
+        show([&] { draw_setup_progress_modal(m, theme_); });
+        ImGuiWindow *w = ImGui::FindWindowByName("Setup progress");
+        ASSERT_NE(w, nullptr);
+        const ImU32 fill = ImGui::GetColorU32(ImGuiCol_PlotHistogram);
+        const ImU32 frame = ImGui::GetColorU32(ImGuiCol_FrameBg);
+        float fill_lo = FLT_MAX, fill_hi = -FLT_MAX, frame_lo = FLT_MAX, frame_hi = -FLT_MAX;
+        for (const ImDrawVert &v : w->DrawList->VtxBuffer) {
+            if (v.col == fill)
+                fill_lo = std::min(fill_lo, v.pos.x), fill_hi = std::max(fill_hi, v.pos.x);
+            if (v.col == frame)
+                frame_lo = std::min(frame_lo, v.pos.x), frame_hi = std::max(frame_hi, v.pos.x);
+        }
+        ASSERT_LT(frame_lo, frame_hi);
+        EXPECT_NEAR((fill_hi - fill_lo) / (frame_hi - frame_lo), c.want, 0.02f) << c.progress;
     }
 }
 
