@@ -1,5 +1,6 @@
 // Window fitting, placing and UI-scale arithmetic, and opening under a video
 // driver without OpenGL.
+#include "launcher/shell/boot_timing.h"
 #include "launcher/shell/platform.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,16 @@ TEST(ShellPlatform, OpeningWithoutOpenGlFailsCleanly) {
     EXPECT_FALSE(p.quit_requested);
     launcher_platform_refresh_metrics(&p);  // no window: nothing happens
     EXPECT_EQ(p.logical_w, 0);
+}
+
+TEST(ShellBootTiming, SwitchValues) {
+    const struct {
+        const char *value;
+        bool on;
+    } cases[] = {{nullptr, false}, {"", false},   {"0", false}, {"01", false},
+                 {"1", true},      {"yes", true}, {" 0", true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(launcher_boot_timing_value_on(c.value), c.on) << (c.value ? c.value : "null");
 }
 
 // Under an X display with OpenGL (the suite runs under Xvfb with Mesa): a
