@@ -391,12 +391,8 @@ bool window_focused(Run &r) {
     return r.window && (SDL_GetWindowFlags(r.window) & SDL_WINDOW_INPUT_FOCUS);
 }
 
-// Controller buttons raise player 1's state shortcuts, and a pad hold ends
-// when its button is let go (or Back is pressed under "original").
 void pad_shortcut_event(Run &r, const SDL_Event &e) {
-    if (e.type == SDL_CONTROLLERBUTTONDOWN)
-        gamepad_shortcut_button_down(e.cbutton.which, e.cbutton.button, window_focused(r) ? 1 : 0);
-    if (hold_state() == 1 && gamepad_cancels_quickload(&e)) cancel_hold(r);
+    if (app_pad_event(&e, window_focused(r) ? 1 : 0)) cancel_hold(r);
 }
 
 void handle_events(Run &r) {
@@ -1658,6 +1654,36 @@ int preloaded_verified_rom_changed(const char *path) {
 void app_image_hash(char out[65]) {
     std::lock_guard<std::mutex> g(s_image_hash_lock);
     std::memcpy(out, g_app_image_hash, 65);
+}
+
+// Controllers come and go during a run: a removed one is closed for the
+// player that had it (player 1's takes its pending shortcut requests with
+// it), an added one goes to the first player using a gamepad who has none.
+// The connected-players mask of the next frame's input, which the feedback
+// replay records, follows. Buttons on player 1's controller raise the state
+// shortcuts; a quick load only stands while the window has focus.
+int app_pad_event(const SDL_Event *e, int focused) {
+    int ends_hold = 0;
+    if (pad_input_controller(0) && gamepad_cancels_quickload(e)) {
+        ends_hold = hold_state() == 1;
+        gamepad_consume_quickload();
+    }
+    switch (e->type) {
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad_input_device_removed(e->cdevice.which) == 0) {
+                gamepad_consume_quicksave();
+                gamepad_consume_quickload();
+                gamepad_rewind_requested();
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED: pad_input_offer_device(e->cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            gamepad_shortcut_button_down(e->cbutton.which, e->cbutton.button, focused);
+            break;
+        default: break;
+    }
+    if (!focused) gamepad_consume_quickload();
+    return ends_hold;
 }
 
 int app_load_hold_step(uint64_t now_ms, int allowed, int shift_held) {
