@@ -43,6 +43,8 @@
 #include "runtime/rom_identity.h"
 #include "runtime/runtime_state.h"
 #include "runtime/sim_step.h"
+#include "state/host_state_writer.h"
+#include "state/host_stream.h"
 #include "state/local_states.h"
 #include "state/rb_probe.h"
 #include "state/rb_state.h"
@@ -1593,8 +1595,14 @@ void end_of_run_reports(Run &r) {
 
 // Everything start-up made, released in reverse.
 void release_everything(Run &r) {
+    // A state file still being finished in the background is waited for
+    // first, with the sound off; host streams are written out once the
+    // battery RAM is stored.
+    if (host_state_writer) audio_set_playback_enabled(0);
+    host_state_shutdown();
     g_app_services.states.sram_complete();
     if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_flush();
+    genesis_host_stream_flush_all();
     if (r.framelog) std::fclose(r.framelog);
     if (audio_wav_active()) audio_wav_stop();
     g_app_services.states.shutdown();
