@@ -900,10 +900,33 @@ void recomp_runtime_ui_render_states(const RuntimeStatesView *v, uint32_t *pixel
 
 void recomp_runtime_ui_render_hold_bar(int filled, uint32_t *pixels, int width, int height,
                                        int stride) {
-    if (!pixels || width <= 0 || height <= 0 || stride < 4 * width || filled <= 0) return;
-    Frame f{pixels, width, height, stride};
-    RuntimeMenuColors c = states_colors();
-    const int x = (width - 216) / 2, y = height - 12;
-    rect(f, x - 1, y - 1, 218, 6, c.panel, 255);
-    rect(f, x, y, std::min(filled, 216), 4, c.accent, 255);
+    if (!pixels || width <= 0 || height <= 16 || stride < 4 * width || filled <= 0) return;
+    constexpr int kW = 240, kH = 40;
+    const int bw = std::min(kW, width - 16), bh = bw / 6;
+    if (bw < 1 || bh < 1) return;
+    // Composed at its own size, then scaled onto the picture: a translucent
+    // box, its frame, the text, the track and the filled part of the bar.
+    static uint32_t box[kW * kH];
+    std::fill(box, box + kW * kH, 0xEC101A31u);
+    Frame b{box, kW, kH, kW * 4};
+    outline(b, 0, 0, kW, kH, 1, 0xF6C66B);
+    draw_text(b, 12, 8, 1, 0xF2F1EA, "LOADING STATE...", kW - 12);
+    rect(b, 12, 24, 216, 6, 0x23324C, 255);
+    rect(b, 12, 24, std::min(filled, 216), 6, 0xF6C66B, 255);
+    const int x0 = (width - bw) / 2, y0 = height - 8 - bh;
+    uint8_t *base = reinterpret_cast<uint8_t *>(pixels);
+    for (int y = 0; y < bh; y++) {
+        if (y0 + y < 0) continue;
+        uint32_t *row = reinterpret_cast<uint32_t *>(base + size_t(y0 + y) * size_t(stride));
+        const uint32_t *src = box + size_t(y * kH / bh) * kW;
+        for (int x = 0; x < bw; x++) {
+            const uint32_t c = src[x * kW / bw], o = row[x0 + x], a = c >> 24;
+            uint32_t out = 0xFF000000u;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const uint32_t oc = (o >> sh) & 0xFF, nc = (c >> sh) & 0xFF;
+                out |= ((oc * (255 - a) + nc * a) / 255) << sh;
+            }
+            row[x0 + x] = out;
+        }
+    }
 }

@@ -116,7 +116,10 @@ struct RuntimeStatesView {
 };
 void recomp_runtime_ui_render_states(const RuntimeStatesView *view, uint32_t *pixels, int width,
                                      int height, int stride);
-// The hold-to-load bar: filled pixels of 216 along the bottom of the picture.
+// The hold-to-load notice: "LOADING STATE..." and a bar of 216 pixels with
+// filled of them lit, in a box of 240 by 40 (at most 16 narrower than the
+// picture, a sixth as high as wide) centred 8 pixels above the bottom edge.
+// Nothing for filled 0 or a picture of 16 rows or less.
 void recomp_runtime_ui_render_hold_bar(int filled, uint32_t *pixels, int width, int height,
                                        int stride);
 
