@@ -1174,7 +1174,9 @@ bool frame_input(Run &r) {
         if ((keys && keys[SDL_SCANCODE_TAB]) || pad_ff) r.fast_forward = true;
     }
     if (r.measure) r.fast_forward = false;
-    audio_set_playback_enabled(!r.fast_forward);
+    // Sound pauses while the states window holds the game (its bridge is
+    // reset on the way in and out, so nothing from before plays on).
+    audio_set_playback_enabled(!r.fast_forward && !states_window_open());
     return true;
 }
 
