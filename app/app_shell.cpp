@@ -229,6 +229,9 @@ struct Run {
     // and player 1's overlay mask of the previous frame
     int window_request = 0;
     uint32_t prev_overlay = 0;
+    // The states window was open at the last pass; after it closes the game
+    // waits until the keys and buttons that drive it are let go.
+    bool states_was_open = false, states_release_wait = false;
     // menu pointer ownership: 0 none, 1 a finger, 2 the left mouse button
     int pointer_owner = 0;
     SDL_TouchID touch_id = 0;
@@ -248,6 +251,20 @@ void save_slot(int slot) {
 }
 
 bool states_window_open() { return g_app_services.states.window_mode() != 0; }
+
+// The game is held while the states window is open and, once it has
+// closed, until none of its keys and buttons is down any more, so that the
+// key or button that closed it does not act again in the game.
+bool states_hold_game(Run &r) {
+    const bool open = states_window_open();
+    if (r.states_was_open && !open) r.states_release_wait = true;
+    r.states_was_open = open;
+    if (open) return true;
+    if (r.states_release_wait)
+        r.states_release_wait =
+            app_states_keys_held(SDL_GetKeyboardState(nullptr), gamepad_overlay_mask()) != 0;
+    return r.states_release_wait;
+}
 
 // The hold-to-load record lives with the local states; a hold runs while
 // its state is not 0.
@@ -1176,7 +1193,7 @@ bool frame_input(Run &r) {
     if (r.measure) r.fast_forward = false;
     // Sound pauses while the states window holds the game (its bridge is
     // reset on the way in and out, so nothing from before plays on).
-    audio_set_playback_enabled(!r.fast_forward && !states_window_open());
+    audio_set_playback_enabled(!r.fast_forward && !states_hold_game(r));
     return true;
 }
 
@@ -1445,7 +1462,7 @@ void frame_loop(Run &r) {
         FrameClock clock(r.freq);
         if (!frame_input(r)) break;
         clock.end(kPhaseInput);
-        if (states_window_open()) {
+        if (states_hold_game(r)) {
             // The game waits while the states window is in front; the
             // picture it left is shown under the window.
             if (!r.benchmark) frame_present(r);
@@ -1694,6 +1711,16 @@ int app_pad_event(const SDL_Event *e, int focused) {
     }
     if (!focused) gamepad_consume_quickload();
     return ends_hold;
+}
+
+int app_states_keys_held(const uint8_t *keys, uint32_t pad_mask) {
+    static const SDL_Scancode k_keys[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE, SDL_SCANCODE_S,
+                                          SDL_SCANCODE_F7, SDL_SCANCODE_F8};
+    if (keys)
+        for (SDL_Scancode k : k_keys)
+            if (keys[k]) return 1;
+    // Back, right stick, right shoulder, A and B.
+    return (pad_mask & (0x001u | 0x002u | 0x004u | 0x080u | 0x100u)) != 0 ? 1 : 0;
 }
 
 int app_load_hold_step(uint64_t now_ms, int allowed, int shift_held) {

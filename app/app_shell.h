@@ -58,6 +58,12 @@ int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f);
 // Returns 1 when the event ends a pad hold (the caller cancels it).
 int app_pad_event(const union SDL_Event *event, int focused);
 
+// 1 while a key or button that drives the states window is down: Return,
+// Space, S, F7 or F8 in keys (SDL's keyboard state, may be null), or Back,
+// right stick, right shoulder, A or B in pad_mask (player 1's overlay mask).
+// After the window closes the game waits until this is 0.
+int app_states_keys_held(const uint8_t *keys, uint32_t pad_mask);
+
 // Launcher callback for each newly chosen image: clears the image hash and,
 // for a non-empty path, stores the SHA-256 of the whole file. Checks no
 // identity; returns 0 when the file cannot be read (the launcher then

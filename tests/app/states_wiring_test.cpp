@@ -295,6 +295,31 @@ TEST(PadHotplug, ControllersComingAndGoingFollowThePlayers) {
     SDL_Quit();
 }
 
+// After the states window closes the game waits while any key or button
+// that drives the window is still down.
+TEST(StatesRelease, TheWindowsKeysAndButtonsHoldTheGame) {
+    struct Case {
+        SDL_Scancode key;  // SDL_SCANCODE_UNKNOWN: none
+        uint32_t mask;
+        int held;
+    } cases[] = {
+        {SDL_SCANCODE_UNKNOWN, 0, 0},     {SDL_SCANCODE_RETURN, 0, 1},
+        {SDL_SCANCODE_SPACE, 0, 1},       {SDL_SCANCODE_S, 0, 1},
+        {SDL_SCANCODE_F7, 0, 1},          {SDL_SCANCODE_F8, 0, 1},
+        {SDL_SCANCODE_LEFT, 0, 0},        {SDL_SCANCODE_ESCAPE, 0, 0},
+        {SDL_SCANCODE_UNKNOWN, 0x001, 1}, {SDL_SCANCODE_UNKNOWN, 0x002, 1},
+        {SDL_SCANCODE_UNKNOWN, 0x004, 1}, {SDL_SCANCODE_UNKNOWN, 0x080, 1},
+        {SDL_SCANCODE_UNKNOWN, 0x100, 1}, {SDL_SCANCODE_UNKNOWN, 0x008 | 0x200, 0},
+    };
+    for (const Case &c : cases) {
+        uint8_t keys[SDL_NUM_SCANCODES] = {};
+        if (c.key != SDL_SCANCODE_UNKNOWN) keys[c.key] = 1;
+        EXPECT_EQ(app_states_keys_held(keys, c.mask), c.held) << c.key << " " << c.mask;
+    }
+    EXPECT_EQ(app_states_keys_held(nullptr, 0x080), 1);
+    EXPECT_EQ(app_states_keys_held(nullptr, 0), 0);
+}
+
 TEST(StatesDefaults, EverySlotWorksWithoutTheService) {
     app_services_reset_defaults();
     const AppStateService &s = g_app_services.states;
