@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -274,7 +275,14 @@ RbProbeCounts rb_probe_counts() { return {s_passes, s_fails, s_sym_fails, s_peri
 int genesis_rb_selftest() {
     int failures = 0;
     const size_t bound = genesis_rb_bound();
-    std::vector<uint8_t> snap(bound), copy(bound);
+    std::vector<uint8_t> snap, copy;
+    try {
+        snap.resize(bound);
+        copy.resize(bound);
+    } catch (const std::bad_alloc &) {
+        std::fputs("[rb_selftest] FAIL: could not snapshot\n", stderr);
+        return 1;
+    }
     const size_t len = save_recorded(snap.data(), snap.size(), nullptr);
     if (!len || !genesis_rb_framing_ok(snap.data(), len)) {
         std::fputs("[rb_selftest] FAIL: could not snapshot\n", stderr);
@@ -405,7 +413,11 @@ void rb_probe_pre_tick() {
     if (s_period <= 0 || s_recording || s_ticks_seen == 0 ||
         s_ticks_seen % static_cast<uint32_t>(s_period) != 0)
         return;
-    s_s0.resize(genesis_rb_bound());
+    try {
+        s_s0.resize(genesis_rb_bound());
+    } catch (const std::bad_alloc &) {
+        return;  // no room for the start snapshot: this window is skipped
+    }
     s_s0_len = save_recorded(s_s0.data(), s_s0.size(), &s_t_save);
     if (!s_s0_len) {
         std::fprintf(stderr, "rb_probe: save failed at tick %u\n", s_ticks_seen);
