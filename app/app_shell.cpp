@@ -48,6 +48,7 @@
 #include "state/local_states.h"
 #include "state/rb_probe.h"
 #include "state/rb_state.h"
+#include "state/states_panel.h"
 #include "state/states_window.h"
 #include "video/color_lut.h"
 #include "video/framebuffer.h"
@@ -200,6 +201,9 @@ struct Run {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *texture = nullptr;
+    // The states window's panel and the texture it is shown through.
+    SDL_Texture *states_texture = nullptr;
+    std::vector<uint32_t> states_panel;
     RuntimeMenu *menu = nullptr;
     bool audio_ok = false;
     AppDebugIni debug = {};
@@ -271,6 +275,11 @@ bool states_hold_game(Run &r) {
 int hold_state() { return local_states_load_hold().state; }
 
 void cancel_hold(Run &) { local_states_cancel_hold(); }
+
+void destroy_states_texture(Run &r) {
+    if (r.states_texture) SDL_DestroyTexture(r.states_texture);
+    r.states_texture = nullptr;
+}
 
 void toggle_fullscreen(Run &r) {
     if (!r.window) return;
@@ -417,8 +426,10 @@ void pad_shortcut_event(Run &r, const SDL_Event &e) {
 void handle_events(Run &r) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
             app_hd_destroy();
+            destroy_states_texture(r);
+        }
         if (e.type == SDL_QUIT) {
             // The window goes away and the sound stops at once; the rest of
             // the shutdown follows the loop.
@@ -525,9 +536,8 @@ void fit_widescreen_to_window(Run &r) {
 const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int h) {
     const uint32_t *src = s_framebuf;
     bool colour = s_color_lut_on != 0;
-    bool states = states_window_open();
     const int hold_fill = load_hold_fill(SDL_GetTicks64());
-    if (!colour && !menu_open && !states && !hold_fill) return src;
+    if (!colour && !menu_open && !hold_fill) return src;
     if (colour) {
         r.present_buf.assign(size_t(stride) * 480, 0xFF000000u);
         color_lut_map_frame(src, r.present_buf.data(), *w, h, stride);
@@ -535,7 +545,6 @@ const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int 
         r.present_buf.assign(src, src + size_t(stride) * 480);
     }
     uint32_t *px = r.present_buf.data();
-    if (states) g_app_services.states.draw_overlay(px, *w, h, stride * 4);
     if (hold_fill) recomp_runtime_ui_render_hold_bar(hold_fill, px, *w, h, stride * 4);
     if (menu_open) {
         if (*w == 256) {
@@ -548,6 +557,34 @@ const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int 
         recomp_runtime_ui_render_argb8888(r.menu, px, *w, h, stride * 4);
     }
     return px;
+}
+
+// The states window's panel over the frozen picture: the full height of
+// the logical size, at most 640:448 as wide, centred at the top. Without a
+// texture for it the window cannot be shown and closes.
+void draw_states_panel(Run &r) {
+    if (!r.states_texture) {
+        r.states_texture =
+            SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              kStatesPanelWidth, kStatesPanelHeight);
+        if (!r.states_texture) {
+            std::fprintf(stderr, "[states] no texture for the states window: %s\n", SDL_GetError());
+            g_app_services.states.window_key(kAppStatesKeyEscape, 0);
+            return;
+        }
+        SDL_SetTextureBlendMode(r.states_texture, SDL_BLENDMODE_BLEND);
+    }
+    r.states_panel.resize(size_t(kStatesPanelWidth) * kStatesPanelHeight);
+    g_app_services.states.draw_overlay(r.states_panel.data(), kStatesPanelWidth, kStatesPanelHeight,
+                                       kStatesPanelWidth * 4);
+    SDL_UpdateTexture(r.states_texture, nullptr, r.states_panel.data(), kStatesPanelWidth * 4);
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(r.renderer, &lw, &lh);
+    if (lw <= 0 || lh <= 0) SDL_GetRendererOutputSize(r.renderer, &lw, &lh);
+    if (lw <= 0 || lh <= 0) return;
+    const int w = std::min(lw, lh * kStatesPanelWidth / kStatesPanelHeight);
+    const SDL_Rect dst = {(lw - w) / 2, 0, w, lh};
+    SDL_RenderCopy(r.renderer, r.states_texture, nullptr, &dst);
 }
 
 void present(Run &r) {
@@ -578,6 +615,7 @@ void present(Run &r) {
         else SDL_UpdateTexture(r.texture, &srcr, upload, stride * 4);
         SDL_RenderCopy(r.renderer, r.texture, &srcr, nullptr);
     }
+    if (states_window_open()) draw_states_panel(r);
     if (paced && perf_now() < deadline) {
         int prev = gstage_enter(kGstagePacer);
         genesis_host_wait_until(deadline, r.freq);
@@ -1631,6 +1669,7 @@ void release_everything(Run &r) {
     shadow_worker_cleanup();
     app_hd_destroy();
     if (r.texture) SDL_DestroyTexture(r.texture);
+    destroy_states_texture(r);
     for (int p = 0; p < kInputPlayers; p++) close_pad(p);
     recomp_runtime_ui_destroy(r.menu);
     s_runtime_ui = {};
