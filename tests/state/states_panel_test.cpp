@@ -12,7 +12,6 @@
 
 using namespace state_test;
 
-
 namespace {
 
 constexpr uint32_t kTitle = 0xFFF6C66Bu, kHelp = 0xFFF2F1EAu;
@@ -44,19 +43,19 @@ TEST(StatesFont, GlyphsCaseFallbackScaleAndClipping) {
     struct Case {
         const char *text;
         int glyph;  // index into k_font8
-    } cases[] = {{"A", 'A' - 32}, {"a", 'A' - 32}, {"z", 'Z' - 32}, {"0", '0' - 32},
+    } cases[] = {{"A", 'A' - 32}, {"a", 'A' - 32}, {"z", 'Z' - 32},    {"0", '0' - 32},
                  {"~", '?' - 32}, {"[", '?' - 32}, {"\x7f", '?' - 32}, {" ", 0}};
-    // The help lines' separator is a bar, not the fallback glyph.
-    {
-        Panel p(8, 8);
-        states_text(p.canvas(), 0, 0, 1, kHelp, "|");
-        for (int r = 0; r < 8; ++r) EXPECT_EQ(row_bits(p, 0, r, 1), r == 3 || r == 7 ? 0 : 0x18);
-    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         Panel p(16, 8);
         EXPECT_EQ(states_text(p.canvas(), 0, 0, 1, kHelp, c.text), 8);
         for (int r = 0; r < 8; ++r) EXPECT_EQ(row_bits(p, 0, r, 1), k_font8[c.glyph][r]) << r;
+    }
+    // The help lines' separator is a bar, not the fallback glyph.
+    {
+        Panel p(8, 8);
+        states_text(p.canvas(), 0, 0, 1, kHelp, "|");
+        for (int r = 0; r < 8; ++r) EXPECT_EQ(row_bits(p, 0, r, 1), r == 3 || r == 7 ? 0 : 0x18);
     }
     // The glyphs the windows' words are made of, as the font draws them.
     EXPECT_EQ(k_font8['A' - 32][0], 0x0C);
@@ -70,7 +69,8 @@ TEST(StatesFont, GlyphsCaseFallbackScaleAndClipping) {
         EXPECT_EQ(row_bits(big, 0, 2 * r + 1, 2), k_font8['A' - 32][r]);
         EXPECT_EQ(row_bits(big, 16, 2 * r, 2), k_font8['B' - 32][r]);
     }
-    // Nothing lands right of the canvas or below it.
+    // Text running off the canvas is cut at its edges (a write past them
+    // would show under the address sanitizer).
     Panel clip(12, 6);
     states_text(clip.canvas(), 4, 0, 1, kHelp, "MMMM");
     states_text(clip.canvas(), 0, 4, 1, kHelp, "M");
