@@ -53,7 +53,8 @@ void feature_row(const RecompLauncherCModFeature &f, const LauncherTheme &theme)
 
 }  // namespace
 
-bool launcher_mod_feature_listed(const RecompLauncherCModProvider *, const RecompLauncherCModFeature *f) {
+bool launcher_mod_feature_listed(const RecompLauncherCModProvider *,
+                                 const RecompLauncherCModFeature *f) {
     return f && std::strcmp(f->id, "psx.runtime.settings") != 0;
 }
 
@@ -106,10 +107,10 @@ void draw_rom_patch(LauncherModel *m, const LauncherTheme &theme) {
                sizeof shown);
     text_colored(theme.text_muted, shown);
     if (ImGui::Button("Choose Patch...", ImVec2(150.0f, 0.0f))) {
-        ui_pick_file(m, "Select patch file", {"*.ips", "*.bps"}, "IPS or BPS patch",
-                     [m](const char *path) {
-                         if (path) copy_str(m->settings.RomPatchPath, sizeof m->settings.RomPatchPath, path);
-                     });
+        ui_pick_file(
+            m, "Select patch file", {"*.ips", "*.bps"}, "IPS or BPS patch", [m](const char *path) {
+                if (path) copy_str(m->settings.RomPatchPath, sizeof m->settings.RomPatchPath, path);
+            });
     }
     if (m->rom_patch_message[0]) text_colored(theme.warn, m->rom_patch_message);
 }

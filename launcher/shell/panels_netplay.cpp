@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/durable_file.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/panels.h"
-#include "base/durable_file.h"
 
 bool g_lobby_settings_synced = false;
 bool s_lobby_rom_dismissed = false;
@@ -92,8 +92,7 @@ bool recomp_moderation_load(const char *path) {
         if (len == sizeof line - 1 && line[len - 1] != '\n') {
             // Longer than a line may be: skip the rest of it.
             int ch;
-            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-            }
+            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {}
         }
         trim(line);
         if (!line[0] || line[0] == '#' || line[0] == ';') continue;

@@ -75,9 +75,9 @@ void draw_player_tabs(LauncherModel *m, const LauncherTheme &theme) {
         active[i] = m->settings.SourceP[i] != 0;
     }
     const int tab = launcher_model_player_tab(m);
-    const int chosen = vui_tab_rows("players", n, tab, labels, active,
-                                    ImGui::GetContentRegionAvail().x, dash_tabs_look(theme), 4, 0,
-                                    nullptr, nullptr);
+    const int chosen =
+        vui_tab_rows("players", n, tab, labels, active, ImGui::GetContentRegionAvail().x,
+                     dash_tabs_look(theme), 4, 0, nullptr, nullptr);
     m->player_tab = chosen;
 }
 
@@ -196,8 +196,8 @@ void panel_audio_draw(LauncherModel *m, const LauncherTheme &theme) {
     eyebrow_tracked("AUDIO");
     ImGui::Dummy(ImVec2(0.0f, 4.0f));
     slider_row("Volume", "##volume", &m->settings.Volume, 0, 100, theme);
-    cycle_row("Frequency", "frequency", launcher_model_freq_label(m), m,
-              launcher_model_cycle_freq, theme);
+    cycle_row("Frequency", "frequency", launcher_model_freq_label(m), m, launcher_model_cycle_freq,
+              theme);
 }
 
 bool avail_input(LauncherModel *m) { return m && profile_is(m, "psx") && m->player_count > 2; }

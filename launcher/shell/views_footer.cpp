@@ -87,7 +87,8 @@ void play_disabled_hint(const LauncherModel *m, char *out, size_t size, bool *de
         if (m->profile && m->profile->disc == 1 && (disc_verdict == 0 || disc_verdict == 3)) {
             std::snprintf(out, size, "Select a verified %s first", label);
         } else if (pak >= 0) {
-            std::snprintf(out, size, "Select a cartridge and battery save for Player %d's Transfer Pak",
+            std::snprintf(out, size,
+                          "Select a cartridge and battery save for Player %d's Transfer Pak",
                           pak + 1);
         } else if (card >= 0) {
             char name[64];
@@ -249,8 +250,8 @@ void draw_lobby_footer(LauncherModel *m, const LauncherTheme &theme, float left,
         }
     } else if (snap.have_image) {
         const char *text = "Waiting for the host to start\xE2\x80\xA6";
-        ImGui::SetCursorPos(ImVec2(right - vui_text_width(text),
-                                   top + (46.0f - ImGui::GetFontSize()) * 0.5f));
+        ImGui::SetCursorPos(
+            ImVec2(right - vui_text_width(text), top + (46.0f - ImGui::GetFontSize()) * 0.5f));
         text_colored(theme.text_muted, text);
     } else {
         char label[64];

@@ -35,11 +35,11 @@ void modal_custom_content_import(LauncherModel *m, const LauncherTheme &theme) {
     ImGui::TextUnformatted("This content will be checked before anything is installed.");
     const bool can = !launcher_model_custom_content_busy(m) && v.content_name[0];
     if (button_enabled("Import", ImVec2(120.0f, 34.0f), can) &&
-        launcher_model_custom_content_import(m, v.content_type_id, v.content_path,
-                                             v.content_name))
+        launcher_model_custom_content_import(m, v.content_type_id, v.content_path, v.content_name))
         close_flagged_modal(&v.custom_content_import);
     ImGui::SameLine();
-    if (ImGui::Button("Cancel", ImVec2(120.0f, 34.0f))) close_flagged_modal(&v.custom_content_import);
+    if (ImGui::Button("Cancel", ImVec2(120.0f, 34.0f)))
+        close_flagged_modal(&v.custom_content_import);
     if (m->content_message[0]) text_wrapped_colored(theme.warn, m->content_message);
     ImGui::EndPopup();
 }
@@ -54,8 +54,9 @@ void modal_fmv_optimize(LauncherModel *m, const LauncherTheme &theme) {
         "game with those profiles. Existing generated C is reused; the setup wizard is not run.");
     ImGui::Dummy(ImVec2(0.0f, 8.0f));
     ImGui::PushStyleColor(ImGuiCol_Text, vec4(theme.warn));
-    ImGui::TextUnformatted("Expect several minutes. Keep this launcher open until training "
-                           "finishes, then the optimized binary relaunches.");
+    ImGui::TextUnformatted(
+        "Expect several minutes. Keep this launcher open until training "
+        "finishes, then the optimized binary relaunches.");
     ImGui::PopStyleColor();
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
     ImGui::PushStyleColor(ImGuiCol_Text, vec4(theme.text_muted));
@@ -71,7 +72,8 @@ void modal_fmv_optimize(LauncherModel *m, const LauncherTheme &theme) {
         } else {
             m->message[0] = 0;
             launcher_model_start_optimize(
-                m, 3, "Optimizing FMV (instrument \xE2\x86\x92 train \xE2\x86\x92 rebuild)\xE2\x80\xA6");
+                m, 3,
+                "Optimizing FMV (instrument \xE2\x86\x92 train \xE2\x86\x92 rebuild)\xE2\x80\xA6");
             copy_str(m->job_title, sizeof m->job_title, "Optimize FMV Playback");
         }
         close_flagged_modal(&flag);
@@ -98,8 +100,9 @@ void modal_builtin_picker(LauncherModel *m, const LauncherTheme &theme) {
 void modal_skip_launcher(LauncherModel *m) {
     bool &flag = g_view_modals.skip_launcher_confirm;
     if (!begin_flagged_modal("Skip the launcher on boot?", &flag, 0.0f)) return;
-    ImGui::TextUnformatted("The launcher will no longer appear - the game boots straight in. Run "
-                           "with \"--launcher\" to bring it back.");
+    ImGui::TextUnformatted(
+        "The launcher will no longer appear - the game boots straight in. Run "
+        "with \"--launcher\" to bring it back.");
     if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) close_flagged_modal(&flag);
     ImGui::SameLine();
     if (ImGui::Button("Skip on Boot", ImVec2(140.0f, 0.0f))) {
@@ -115,9 +118,9 @@ void modal_network_settings(LauncherModel *m, const LauncherTheme &theme) {
     const RecompLauncherCNetplayCallbacks *np = m->netplay;
     text_colored(theme.text_muted, "Lobby server URL");
     ImGui::SetNextItemWidth(440.0f);
-    const bool enter = ImGui::InputText("##lobby_server_url", v.lobby_url_edit,
-                                        sizeof v.lobby_url_edit,
-                                        ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool enter =
+        ImGui::InputText("##lobby_server_url", v.lobby_url_edit, sizeof v.lobby_url_edit,
+                         ImGuiInputTextFlags_EnterReturnsTrue);
     if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) {
         const char *url = (np && np->lobby_url) ? np->lobby_url(np->user) : nullptr;
         copy_str(v.lobby_url_edit, sizeof v.lobby_url_edit, url ? url : "");
@@ -182,8 +185,9 @@ void modal_moderation_list(const LauncherTheme &theme) {
         text_colored(theme.text_muted, "Nobody is ignored or blocked.");
         text_colored(theme.text_muted, "Right-click a player's name to add one.");
     } else {
-        ImGui::TextWrapped("Names are only labels -- the list follows the account, so renaming "
-                           "does not escape it.");
+        ImGui::TextWrapped(
+            "Names are only labels -- the list follows the account, so renaming "
+            "does not escape it.");
         if (ImGui::BeginTable("##mod_list", 3)) {
             ImGui::TableSetupColumn("Player", ImGuiTableColumnFlags_WidthStretch);
             ImGui::TableSetupColumn("State", ImGuiTableColumnFlags_WidthFixed, 90.0f);
@@ -240,8 +244,9 @@ void restore_defaults(LauncherModel *m) {
 void modal_restore_defaults(LauncherModel *m) {
     bool &flag = g_view_modals.restore_defaults;
     if (!begin_flagged_modal("Restore default settings?", &flag, 0.0f)) return;
-    ImGui::TextUnformatted("This resets display, audio, controller, and launcher choices. Your "
-                           "selected ROM, SRAM, and save states are not changed.");
+    ImGui::TextUnformatted(
+        "This resets display, audio, controller, and launcher choices. Your "
+        "selected ROM, SRAM, and save states are not changed.");
     if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) close_flagged_modal(&flag);
     ImGui::SameLine();
     if (ImGui::Button("Restore Defaults", ImVec2(150.0f, 0.0f))) {
