@@ -99,6 +99,12 @@ bool begin_flagged_modal(const char *id, bool *flag, float width) {
         *flag = false;
         return false;
     }
+    if (!*flag) {
+        // Clearing the flag from outside closes the modal.
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return false;
+    }
     return true;
 }
 

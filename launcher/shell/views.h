@@ -43,6 +43,11 @@ const char *play_button_label(const LauncherModel *model);
 bool play_button_enabled(const LauncherModel *model);
 void play_disabled_hint(const LauncherModel *model, char *out, size_t size, bool *detail);
 
+// "Restore Defaults": the baseline settings over the current ones, keeping
+// the replay-recording choice and repairing values the cycles do not offer.
+// Nothing without a baseline.
+void launcher_restore_defaults(LauncherModel *model);
+
 // Open flags of the window's own modals (the model carries the others).
 // Set to open; the modal clears its flag when it closes.
 struct LauncherViewModals {

@@ -27,6 +27,11 @@ void modal_custom_content_import(LauncherModel *m, const LauncherTheme &theme) {
         v.custom_content_import = false;
         return;
     }
+    if (!v.custom_content_import) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
     ImGui::TextUnformatted("Content name");
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(-1.0f);
@@ -222,25 +227,6 @@ void modal_moderation_list(const LauncherTheme &theme) {
     ImGui::EndPopup();
 }
 
-void restore_defaults(LauncherModel *m) {
-    if (!m->has_baseline) return;
-    const int record_replay = m->settings.RecordReplay;
-    m->settings = m->baseline;
-    m->settings.RecordReplay = record_replay;
-    LauncherSettings &s = m->settings;
-    if (s.RewindDepth != 50 && s.RewindDepth != 100 && s.RewindDepth != 150 && s.RewindDepth != 200)
-        s.RewindDepth = 50;
-    if (s.RewindInterval != 1 && s.RewindInterval != 4 && s.RewindInterval != 8 &&
-        s.RewindInterval != 12 && s.RewindInterval != 15)
-        s.RewindInterval = 15;
-    s.RunAhead = s.RunAhead < 0 ? 0 : (s.RunAhead > 4 ? 4 : s.RunAhead);
-    if (launcher_model_host_card_slot_count(m) > 0 && m->card_service->slot_switches) {
-        for (int &slot : s.HostCardSlot) slot = slot >= 0 ? 1 : 0;
-    }
-    lm_inspect_host_card(m, 0);
-    lm_inspect_host_card(m, 1);
-}
-
 void modal_restore_defaults(LauncherModel *m) {
     bool &flag = g_view_modals.restore_defaults;
     if (!begin_flagged_modal("Restore default settings?", &flag, 0.0f)) return;
@@ -250,7 +236,7 @@ void modal_restore_defaults(LauncherModel *m) {
     if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) close_flagged_modal(&flag);
     ImGui::SameLine();
     if (ImGui::Button("Restore Defaults", ImVec2(150.0f, 0.0f))) {
-        restore_defaults(m);
+        launcher_restore_defaults(m);
         close_flagged_modal(&flag);
     }
     ImGui::EndPopup();
@@ -313,6 +299,26 @@ void modal_save_import(LauncherModel *m) {
 }
 
 }  // namespace
+
+void launcher_restore_defaults(LauncherModel *m) {
+    if (!m) return;
+    if (!m->has_baseline) return;
+    const int record_replay = m->settings.RecordReplay;
+    m->settings = m->baseline;
+    m->settings.RecordReplay = record_replay;
+    LauncherSettings &s = m->settings;
+    if (s.RewindDepth != 50 && s.RewindDepth != 100 && s.RewindDepth != 150 && s.RewindDepth != 200)
+        s.RewindDepth = 50;
+    if (s.RewindInterval != 1 && s.RewindInterval != 4 && s.RewindInterval != 8 &&
+        s.RewindInterval != 12 && s.RewindInterval != 15)
+        s.RewindInterval = 15;
+    s.RunAhead = s.RunAhead < 0 ? 0 : (s.RunAhead > 4 ? 4 : s.RunAhead);
+    if (launcher_model_host_card_slot_count(m) > 0 && m->card_service->slot_switches) {
+        for (int &slot : s.HostCardSlot) slot = slot >= 0 ? 1 : 0;
+    }
+    lm_inspect_host_card(m, 0);
+    lm_inspect_host_card(m, 1);
+}
 
 void draw_modals(LauncherModel *m, const LauncherTheme &theme) {
     modal_custom_content_import(m, theme);

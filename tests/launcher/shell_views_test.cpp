@@ -160,10 +160,39 @@ protected:
         }
         EXPECT_NE(body, nullptr);
         if (!launcher || !body) return ImVec2(0, 0);
-        const float right = launcher->Pos.x + launcher->ContentRegionRect.Max.x - launcher->Pos.x;
+        const float right = launcher->ContentRegionRect.Max.x;
         const float top =
             body->Pos.y + body->Size.y + ImGui::GetStyle().ItemSpacing.y + 1.5f + 22.25f;
         return ImVec2(right - 105.0f, top + 23.0f);
+    }
+
+    ImGuiWindow *launcher_window() { return ImGui::FindWindowByName("##launcher"); }
+
+    // The centre of the header button `k` places from the right (0: the
+    // rightmost), all 110 px wide and 6 px apart.
+    ImVec2 header_button(int k) {
+        ImGuiWindow *w = launcher_window();
+        const float right = w->ContentRegionRect.Max.x;
+        const float top = w->Pos.y + ImGui::GetStyle().WindowPadding.y + 6.0f;
+        return ImVec2(right - 55.0f - static_cast<float>(k) * 116.0f, top + 17.0f);
+    }
+
+    // The left of the footer row, where its switches start.
+    ImVec2 footer_left() {
+        const ImVec2 play = play_centre();
+        ImGuiWindow *w = launcher_window();
+        return ImVec2(w->ContentRegionRect.Min.x + 8.0f, play.y);
+    }
+
+    // A left click at `at`: pressed in one frame, released in the next.
+    void click(LauncherModel *m, ImVec2 at) {
+        ImGuiIO &io = ImGui::GetIO();
+        io.MousePos = at;
+        ui_frame(m);
+        io.MouseDown[0] = true;
+        ui_frame(m);
+        io.MouseDown[0] = false;
+        ui_frame(m);
     }
 
     // The window's text with the mouse resting on the Play button.
@@ -479,14 +508,147 @@ TEST_F(ViewsTest, BiosThatBlocksPlayOpensItsModalInstead) {
     EXPECT_EQ(m->action, kActionNone);
 }
 
-TEST_F(ViewsTest, SkipLauncherConfirmationSetsTheSetting) {
+TEST_F(ViewsTest, ModalsWaitForAPendingCommitJob) {
+    LauncherModPreparation holder;
+    for (bool pending : {false, true}) {
+        holder.job.pending = pending;
+        s_launch_commit = &holder;
+        Model m;
+        m.init(config(), image_.c_str());
+        g_view_modals.skip_launcher_confirm = true;
+        const std::string text = window_text(m.get());
+        EXPECT_EQ(contains(text, "Skip the launcher on boot?"), !pending);
+        EXPECT_EQ(contains(text, "Skip on Boot"), !pending);
+        EXPECT_EQ(m->settings.SkipLauncher, 0);
+        s_launch_commit = nullptr;
+    }
+    holder.job.pending = false;
+}
+
+TEST_F(ViewsTest, MissingModsButtonReasonAndClicks) {
+    FakeProvider provider;
+    RecompLauncherCConfig c = config();
+    c.mod_provider = &provider.table;
+    Model m;
+    m.init(c, image_.c_str());
+    m->job_busy = true;  // the mods view cannot open while a job runs
+    window_text(m.get());
+    ImGui::GetIO().MousePos = header_button(0);
+    for (int i = 0; i < 3; ++i) ui_frame(m.get());
+    EXPECT_TRUE(contains(drawn_text(), "Please select a valid game disc first."));
+    click(m.get(), header_button(0));
+    EXPECT_EQ(m->view, kViewDashboard);
+    m->job_busy = false;
+    click(m.get(), header_button(0));
+    EXPECT_EQ(m->view, kViewMods);
+    click(m.get(), header_button(0));  // "< Back"
+    EXPECT_EQ(m->view, kViewDashboard);
+    click(m.get(), header_button(1));  // "Settings"
+    EXPECT_EQ(m->view, kViewSettings);
+}
+
+TEST_F(ViewsTest, ClickingPlayRegistersTheRequest) {
     Model m;
     m.init(config(), image_.c_str());
-    g_view_modals.skip_launcher_confirm = true;
-    const std::string text = window_text(m.get());
-    EXPECT_TRUE(contains(text, "Skip the launcher on boot?"));
-    EXPECT_TRUE(contains(text, "Skip on Boot"));
+    window_text(m.get());
+    click(m.get(), play_centre());
+    EXPECT_EQ(m->play_request, 1);
+    ui_frame(m.get());
+    EXPECT_TRUE(contains(drawn_text(), "Launching..."));
+}
+
+TEST_F(ViewsTest, ClickOnDisabledPlayOpensTheWizardWhereOffered) {
+    for (bool wizard : {false, true}) {
+        RecompLauncherCConfig c = config();
+        c.setup_wizard_enabled = wizard;
+        Model m;
+        m.init(c, "");
+        window_text(m.get());
+        click(m.get(), play_centre());
+        EXPECT_EQ(m->setup_open, wizard);
+        EXPECT_EQ(m->play_request, 0);
+    }
+}
+
+TEST_F(ViewsTest, SkipLauncherSwitchConfirmsOnlyWhenTurnedOn) {
+    Model m;
+    m.init(config(), image_.c_str());
+    window_text(m.get());
+    click(m.get(), footer_left());
     EXPECT_EQ(m->settings.SkipLauncher, 0);
+    EXPECT_TRUE(g_view_modals.skip_launcher_confirm);
+    g_view_modals.skip_launcher_confirm = false;
+    ui_frame(m.get());
+    m->settings.SkipLauncher = 1;
+    click(m.get(), footer_left());
+    EXPECT_EQ(m->settings.SkipLauncher, 0);
+    EXPECT_FALSE(g_view_modals.skip_launcher_confirm);
+}
+
+TEST_F(ViewsTest, BodyKeepsEightyPixelsInATinyWindow) {
+    Model m;
+    m.init(config(), image_.c_str());
+    ImGui::GetIO().DisplaySize = ImVec2(640.0f, 120.0f);
+    window_text(m.get());
+    ImGuiWindow *launcher = launcher_window();
+    ASSERT_NE(launcher, nullptr);
+    char name[64];
+    std::snprintf(name, sizeof name, "##launcher/%08X", ImHashStr("body", 0, launcher->ID));
+    ImGuiWindow *body = ImGui::FindWindowByName(name);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Size.y, 80.0f);
+}
+
+TEST_F(ViewsTest, LobbyHeaderNamesTheEnabledMods) {
+    RecompLauncherCModFeature a{"video", "widescreen", "Widescreen HUD", 1, 0};
+    RecompLauncherCModFeature b{"video", "crt", "CRT look", 1, 0};
+    RecompLauncherCModFeature off{"video", "fast", "Fast menus", 0, 0};
+    RecompLauncherCModFeature runtime{"psx", "psx.runtime.settings", "Runtime", 1, 0};
+    struct Case {
+        std::vector<RecompLauncherCModFeature> features;
+        const char *label;
+    } const cases[] = {
+        {{off, runtime}, "Mods: vanilla match"},
+        {{off, a}, "Mods: Widescreen HUD"},
+        {{a, off, b}, "Mods: Widescreen HUD +1 more"},
+    };
+    for (const Case &k : cases) {
+        FakeProvider provider;
+        provider.features = k.features;
+        RecompLauncherCConfig c = config();
+        c.mod_provider = &provider.table;
+        Model m;
+        m.init(c, image_.c_str());
+        m->view = kViewLobby;
+        const std::string text = window_text(m.get());
+        EXPECT_TRUE(contains(text, k.label)) << k.label;
+        EXPECT_FALSE(contains(text, "PLAY")) << k.label;
+    }
+}
+
+TEST_F(ViewsTest, RestoreDefaultsRepairsAndKeepsTheReplayChoice) {
+    LauncherSettings baseline{};
+    baseline.RewindDepth = 75;
+    baseline.RewindInterval = 3;
+    baseline.RunAhead = 9;
+    baseline.Volume = 40;
+    baseline.RecordReplay = 0;
+    RecompLauncherCConfig c = config();
+    c.baseline_settings = &baseline;
+    Model m;
+    m.init(c, image_.c_str());
+    ASSERT_TRUE(m->has_baseline);
+    m->settings.Volume = 90;
+    m->settings.RecordReplay = 1;
+    launcher_restore_defaults(m.get());
+    EXPECT_EQ(m->settings.Volume, 40);
+    EXPECT_EQ(m->settings.RewindDepth, 50);
+    EXPECT_EQ(m->settings.RewindInterval, 15);
+    EXPECT_EQ(m->settings.RunAhead, 4);
+    EXPECT_EQ(m->settings.RecordReplay, 1);
+    // The settings footer offers it only with a baseline.
+    m->view = kViewSettings;
+    EXPECT_TRUE(contains(window_text(m.get()), "Restore Defaults"));
 }
 
 TEST_F(ViewsTest, DashboardUsesTwoColumnsFrom820) {
