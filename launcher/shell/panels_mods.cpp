@@ -41,12 +41,7 @@ std::vector<RecompLauncherCModFeature> listed_features(const RecompLauncherCModP
 }
 
 void feature_row(const RecompLauncherCModFeature &f, const LauncherTheme &theme) {
-    bool on = f.enabled != 0;
-    ImGui::PushID(f.id);
-    ImGui::BeginDisabled();
-    ImGui::Checkbox(f.name[0] ? f.name : f.id, &on);
-    ImGui::EndDisabled();
-    ImGui::PopID();
+    ImGui::TextUnformatted(f.name[0] ? f.name : f.id);
     ImGui::SameLine();
     text_colored(f.enabled ? theme.good : theme.text_muted, f.enabled ? "Enabled" : "Off");
 }

@@ -40,13 +40,19 @@ bool checkbox_int(const char *label, int *value) {
     return true;
 }
 
-// A row whose value changes by cycling through the model's choices.
+// A row whose value changes by cycling through the model's choices; with
+// `blocked` the button is disabled and says why on hover.
 void cycle_row(const char *label, const char *id, const char *value, LauncherModel *m,
-               void (*cycle)(LauncherModel *), const LauncherTheme &theme) {
+               void (*cycle)(LauncherModel *), const LauncherTheme &theme,
+               const char *blocked = nullptr) {
     row_label(label, theme);
     char text[96];
     std::snprintf(text, sizeof text, "%s##%s", value ? value : "", id);
-    if (ImGui::Button(text, ImVec2(150.0f, 0.0f))) cycle(m);
+    if (blocked) ImGui::BeginDisabled();
+    if (ImGui::Button(text, ImVec2(150.0f, 0.0f)) && !blocked) cycle(m);
+    if (!blocked) return;
+    ImGui::EndDisabled();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", blocked);
 }
 
 void slider_row(const char *label, const char *id, int *value, int lo, int hi,
@@ -183,12 +189,11 @@ void panel_video_draw(LauncherModel *m, const LauncherTheme &theme) {
     if (m->cap_rewind) {
         ImGui::Spacing();
         checkbox_int("Rewind", &s.RewindEnabled);
-        if (!s.RewindEnabled) ImGui::BeginDisabled();
+        const char *off = s.RewindEnabled ? nullptr : "Turn on Rewind first.";
         cycle_row("Rewind depth", "rewind_depth", launcher_model_rewind_depth_label(m), m,
-                  launcher_model_cycle_rewind_depth, theme);
+                  launcher_model_cycle_rewind_depth, theme, off);
         cycle_row("Rewind interval", "rewind_interval", launcher_model_rewind_interval_label(m), m,
-                  launcher_model_cycle_rewind_interval, theme);
-        if (!s.RewindEnabled) ImGui::EndDisabled();
+                  launcher_model_cycle_rewind_interval, theme, off);
     }
 }
 

@@ -39,7 +39,12 @@ void modal_custom_content_import(LauncherModel *m, const LauncherTheme &theme) {
     text_wrapped_colored(theme.text_muted, v.content_path);
     ImGui::TextUnformatted("This content will be checked before anything is installed.");
     const bool can = !launcher_model_custom_content_busy(m) && v.content_name[0];
-    if (button_enabled("Import", ImVec2(120.0f, 34.0f), can) &&
+    const bool import = button_enabled("Import", ImVec2(120.0f, 34.0f), can);
+    if (!can)
+        hint_when_hovered(launcher_model_custom_content_busy(m)
+                              ? "Wait for the current import to finish."
+                              : "Enter a content name first.");
+    if (import &&
         launcher_model_custom_content_import(m, v.content_type_id, v.content_path, v.content_name))
         close_flagged_modal(&v.custom_content_import);
     ImGui::SameLine();
@@ -133,6 +138,7 @@ void modal_network_settings(LauncherModel *m, const LauncherTheme &theme) {
     }
     ImGui::SameLine();
     const bool save = button_enabled("Save", ImVec2(120.0f, 0.0f), v.lobby_url_edit[0] != 0);
+    if (!v.lobby_url_edit[0]) hint_when_hovered("Enter the lobby server URL first.");
     if ((save || enter) && v.lobby_url_edit[0]) {
         if (np && np->set_lobby_url) np->set_lobby_url(np->user, v.lobby_url_edit);
         np_save_network_settings(m);
@@ -178,8 +184,9 @@ void modal_join_direct(const LauncherTheme &theme) {
     if (v.join_error[0]) text_colored(theme.warn, v.join_error);
     if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) close_flagged_modal(&v.join_direct);
     ImGui::SameLine();
-    button_enabled("Join Direct", ImVec2(140.0f, 0.0f),
-                   v.join_host[0] && v.join_port[0] && np_valid_port(v.join_port));
+    const bool can_join = v.join_host[0] && v.join_port[0] && np_valid_port(v.join_port);
+    button_enabled("Join Direct", ImVec2(140.0f, 0.0f), can_join);
+    if (!can_join) hint_when_hovered("Enter the host IP and a port from 1 to 65535 first.");
     ImGui::EndPopup();
 }
 
@@ -287,8 +294,10 @@ void modal_save_import(LauncherModel *m) {
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    if (button_enabled(replaces ? "Replace Save" : "Import Save", ImVec2(150.0f, 0.0f),
-                       m->save_import_has_file)) {
+    const bool confirm = button_enabled(replaces ? "Replace Save" : "Import Save",
+                                        ImVec2(150.0f, 0.0f), m->save_import_has_file);
+    if (!m->save_import_has_file) hint_when_hovered("Choose a saved file first.");
+    if (confirm) {
         if (!launcher_model_save_import_confirm(m, index))
             copy_str(m->save_import_note, sizeof m->save_import_note,
                      "The save preview changed. Choose the source file again.");
