@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "base/crc32.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/mod_jobs.h"
+#include "launcher/shell/pick_requests.h"
 #include "launcher/shell/widgets.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_imgui_fixture.h"
@@ -36,14 +38,19 @@ bool contains(const std::string &drawn, const char *what) {
     return drawn.find(without_spaces(what)) != std::string::npos;
 }
 
-// The characters drawn in the last rendered frame, in drawing order: every
-// glyph quad of the default font found in the draw lists. This sees what
-// the log cannot (a window of its own ends ImGui's log) and what draw-list
-// widgets write directly.
-std::string drawn_text() {
+// The glyphs drawn in the last rendered frame, in drawing order: every glyph
+// quad of the default font found in the draw lists, with its centre. This
+// sees what the log cannot (a window of its own ends ImGui's log) and what
+// draw-list widgets write directly.
+struct Glyph {
+    unsigned codepoint;
+    ImVec2 centre;
+};
+
+std::vector<Glyph> drawn_glyphs() {
     const ImDrawData *data = ImGui::GetDrawData();
     const ImFont *font = ImGui::GetIO().Fonts->Fonts[0];
-    std::string out;
+    std::vector<Glyph> out;
     if (!data) return out;
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImVector<ImDrawVert> &v = data->CmdLists[l]->VtxBuffer;
@@ -60,21 +67,46 @@ std::string drawn_text() {
                 ++i;
                 continue;
             }
-            const unsigned cp = hit->Codepoint;
-            if (cp < 0x80) {
-                out += static_cast<char>(cp);
-            } else if (cp < 0x800) {
-                out += static_cast<char>(0xC0 | (cp >> 6));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (cp >> 12));
-                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-            }
+            const ImVec2 c((v[i].pos.x + v[i + 2].pos.x) / 2, (v[i].pos.y + v[i + 2].pos.y) / 2);
+            out.push_back({hit->Codepoint, c});
             i += 4;
         }
     }
     return out;
+}
+
+// The characters drawn in the last rendered frame (UTF-8, spaces left out).
+std::string drawn_text() {
+    std::string out;
+    for (const Glyph &g : drawn_glyphs()) {
+        const unsigned cp = g.codepoint;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Where the first drawing of the ASCII text `what` starts (the centre of its
+// first glyph); (-1, -1) when it was not drawn.
+ImVec2 text_position(const char *what) {
+    const std::vector<Glyph> glyphs = drawn_glyphs();
+    const std::string needle = without_spaces(what);
+    for (size_t i = 0; i + needle.size() <= glyphs.size(); ++i) {
+        size_t k = 0;
+        while (k < needle.size() &&
+               glyphs[i + k].codepoint == static_cast<unsigned char>(needle[k]))
+            ++k;
+        if (k == needle.size()) return glyphs[i].centre;
+    }
+    return ImVec2(-1, -1);
 }
 
 // A mod provider whose commit succeeds or fails with a set text.
@@ -182,6 +214,16 @@ protected:
         const ImVec2 play = play_centre();
         ImGuiWindow *w = launcher_window();
         return ImVec2(w->ContentRegionRect.Min.x + 8.0f, play.y);
+    }
+
+    // Clicks the first drawn `label` (its first letter) and draws one more
+    // frame; false when the label was not drawn.
+    bool click_text(LauncherModel *m, const char *label) {
+        const ImVec2 at = text_position(label);
+        if (at.x < 0) return false;
+        click(m, at);
+        ui_frame(m);
+        return true;
     }
 
     // A left click at `at`: pressed in one frame, released in the next.
@@ -649,6 +691,67 @@ TEST_F(ViewsTest, RestoreDefaultsRepairsAndKeepsTheReplayChoice) {
     // The settings footer offers it only with a baseline.
     m->view = kViewSettings;
     EXPECT_TRUE(contains(window_text(m.get()), "Restore Defaults"));
+}
+
+TEST_F(ViewsTest, ControllerPanelChangesSourceAndPadType) {
+    Model m;
+    m.init(config(), image_.c_str());
+    window_text(m.get());
+    struct Step {
+        const char *label;
+        int player, source, port_type;
+    } const steps[] = {
+        {"Gamepad", 0, 2, -1},   {"6-Button", 0, -1, 1}, {"3-Button", 0, -1, 0},
+        {"Player 2", 1, -1, -1}, {"Keyboard", 1, 1, -1}, {"6-Button", 1, -1, 1},
+    };
+    for (const Step &k : steps) {
+        ASSERT_TRUE(click_text(m.get(), k.label)) << k.label;
+        EXPECT_EQ(launcher_model_player_tab(m.get()), k.player) << k.label;
+        if (k.source >= 0) {
+            EXPECT_EQ(m->settings.SourceP[k.player], k.source) << k.label;
+        }
+        if (k.port_type >= 0) {
+            EXPECT_EQ(m->settings.PortTypeP[k.player], k.port_type) << k.label;
+        }
+    }
+    ASSERT_TRUE(click_text(m.get(), "Configure Controls"));
+    EXPECT_EQ(m->view, kViewController);
+}
+
+TEST_F(ViewsTest, DisplayAndAudioRowsChangeTheSettings) {
+    LauncherSettings s{};
+    s.RewindEnabled = 1;
+    s.RewindDepth = 50;
+    s.AudioFreq = 44100;
+    Model m;
+    m.init(config(), image_.c_str(), &s);
+    m->view = kViewSettings;
+    window_text(m.get());
+    ASSERT_TRUE(click_text(m.get(), "Fullscreen"));
+    EXPECT_EQ(m->settings.Fullscreen, 1);
+    ASSERT_TRUE(click_text(m.get(), "Linear filtering"));
+    EXPECT_EQ(m->settings.LinearFiltering, 1);
+    ASSERT_TRUE(click_text(m.get(), "44100 Hz"));
+    EXPECT_EQ(m->settings.AudioFreq, 48000);
+    ASSERT_TRUE(click_text(m.get(), "Rewind"));  // the switch, drawn first
+    EXPECT_EQ(m->settings.RewindEnabled, 0);
+    EXPECT_FALSE(click_text(m.get(), "Skip launcher on boot"));
+}
+
+TEST_F(ViewsTest, ChangeGameOffersThePickerWithTheConsolePatterns) {
+    setenv("VESSA_UI_BUILTIN_FILE_PICKER", "1", 1);
+    g_picker = BuiltinPickerState{};
+    Model m;
+    m.init(config(), image_.c_str());
+    window_text(m.get());
+    ASSERT_TRUE(click_text(m.get(), "Change Game..."));
+    unsetenv("VESSA_UI_BUILTIN_FILE_PICKER");
+    EXPECT_TRUE(g_picker.open);
+    EXPECT_STREQ(g_picker.title, "Select game image");
+    const std::vector<std::string> want = {"*.bin", "*.md", "*.gen", "*.smd"};
+    EXPECT_EQ(g_picker.patterns, want);
+    EXPECT_TRUE(contains(window_text(m.get()), "Select game image"));
+    g_picker = BuiltinPickerState{};
 }
 
 TEST_F(ViewsTest, DashboardUsesTwoColumnsFrom820) {
