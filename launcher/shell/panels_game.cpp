@@ -198,7 +198,13 @@ void draw_verdict_block(LauncherModel *m, const LauncherTheme &theme, float widt
         if (note && note[0]) {
             const float top = ImGui::GetCursorScreenPos().y;
             text_wrapped_colored(theme.text_muted, note);
-            if (reveal) {
+            // Scroll a note into view once when it appears for an image,
+            // not every frame, so the user can still scroll away from it.
+            static char s_revealed[1024 + 256];
+            char key[sizeof s_revealed];
+            std::snprintf(key, sizeof key, "%s\n%s", m->image_path, note);
+            if (reveal && std::strcmp(key, s_revealed) != 0) {
+                copy_str(s_revealed, sizeof s_revealed, key);
                 g_disc_note_reveal = true;
                 g_disc_note_top = top;
                 g_disc_note_bottom = ImGui::GetItemRectMax().y;

@@ -754,6 +754,34 @@ TEST_F(ViewsTest, ChangeGameOffersThePickerWithTheConsolePatterns) {
     g_picker = BuiltinPickerState{};
 }
 
+TEST_F(ViewsTest, DiscNoteScrollsIntoViewOnce) {
+    RecompLauncherCConfig c = config();
+    c.console_name = "SEGA CD";
+    c.media_label = "Disc";
+    Model m;
+    m.init(c, image_.c_str());
+    ASSERT_TRUE(m->profile->disc_verdict_block);
+    m->has_image = true;
+    m->disc_verify.serial_state = 2;
+    copy_str(m->disc_verify.serial, sizeof m->disc_verify.serial, "T-1234");
+    copy_str(m->disc_verify.required_serial, sizeof m->disc_verify.required_serial, "T-9999");
+    ImGui::GetIO().DisplaySize = ImVec2(800.0f, 330.0f);  // one column, a short body
+    for (int i = 0; i < 4; ++i) ui_frame(m.get());
+    EXPECT_FALSE(g_disc_note_reveal);
+    ImGuiWindow *launcher = launcher_window();
+    ASSERT_NE(launcher, nullptr);
+    char name[64];
+    std::snprintf(name, sizeof name, "##launcher/%08X", ImHashStr("body", 0, launcher->ID));
+    ImGuiWindow *body = ImGui::FindWindowByName(name);
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT(body->Scroll.y, 0.0f);
+    EXPECT_TRUE(contains(drawn_text(), "This disc is T-1234. This build needs T-9999."));
+    // Scrolled back by the user, the body stays where the user put it.
+    ImGui::SetScrollY(body, 0.0f);
+    for (int i = 0; i < 3; ++i) ui_frame(m.get());
+    EXPECT_EQ(body->Scroll.y, 0.0f);
+}
+
 TEST_F(ViewsTest, DashboardUsesTwoColumnsFrom820) {
     Model m;
     m.init(config(), image_.c_str());
