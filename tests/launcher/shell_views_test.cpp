@@ -573,14 +573,14 @@ TEST_F(ViewsTest, MissingModsButtonReasonAndClicks) {
     c.mod_provider = &provider.table;
     Model m;
     m.init(c, image_.c_str());
-    m->job_busy = true;  // the mods view cannot open while a job runs
+    m->settings_locked = true;  // the mods view cannot open while settings are locked
     window_text(m.get());
     ImGui::GetIO().MousePos = header_button(0);
     for (int i = 0; i < 3; ++i) ui_frame(m.get());
     EXPECT_TRUE(contains(drawn_text(), "Please select a valid game disc first."));
     click(m.get(), header_button(0));
     EXPECT_EQ(m->view, kViewDashboard);
-    m->job_busy = false;
+    m->settings_locked = false;
     click(m.get(), header_button(0));
     EXPECT_EQ(m->view, kViewMods);
     click(m.get(), header_button(0));  // "< Back"
