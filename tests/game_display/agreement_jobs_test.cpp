@@ -1,0 +1,215 @@
+// The vertical-blank transfer jobs against the interpreter floor running
+// the same 68000 code, assembled here at the routines' addresses, with the
+// DMA routine of the game library stood in for by one that logs each
+// transfer it is asked for (source, length, destination) in work RAM,
+// natively and in the image alike. Registers, condition codes, memory and
+// bus accesses must agree, and the cycles charged must be what the native
+// timing table gives for the floor's path.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runtime/recomp_ops.h"
+#include "tests/support/agreement.h"
+#include "tests/support/asm68k.h"
+#include "tests/support/guest_call.h"
+
+extern "C" {
+void func_02240E(void);
+void func_022428(void);
+void func_022B7E(void);
+}
+
+namespace game_display {
+namespace {
+
+using Asm = tvxq_test::Asm68k;
+using tvxq_test::GuestCall;
+using namespace ops;
+
+constexpr uint32_t kDma = 0x01C2EC;
+constexpr uint32_t kLogNext = 0xFFF000;  // word: where the next log entry goes
+constexpr uint16_t kLogStart = 0xF010;
+constexpr uint32_t kUploadList = 0xFFBD34;
+
+void put_dma(tvxq_test::SyntheticRom &rom) {
+    Asm(kDma)
+        .w({0x2F0A})          // MOVE.L A2,-(SP)
+        .w({0x3478, 0xF000})  // MOVEA.W $F000.w,A2
+        .w({0x24C8})          // MOVE.L A0,(A2)+
+        .w({0x34C0})          // MOVE.W D0,(A2)+
+        .w({0x34C1})          // MOVE.W D1,(A2)+
+        .w({0x31CA, 0xF000})  // MOVE.W A2,$F000.w
+        .w({0x245F})          // MOVEA.L (SP)+,A2
+        .w({0x4E75})
+        .put(rom);
+}
+void dma() {
+    move<L>(An(2), PreDec(7));
+    movea<W>(AbsW(kLogNext), An(2));
+    move<L>(An(0), PostInc(2));
+    move<W>(Dn(0), PostInc(2));
+    move<W>(Dn(1), PostInc(2));
+    move<W>(An(2), AbsW(kLogNext));
+    movea<L>(PostInc(7), An(2));
+    rts();
+}
+
+void put_022428(tvxq_test::SyntheticRom &rom) {
+    put_dma(rom);
+    Asm(0x022428)
+        .w({0x41F8, 0xE3DC})          // LEA $E3DC.w,A0
+        .w({0x3038, 0xE6AC})          // MOVE.W $E6AC.w,D0
+        .w({0x3238, 0xB01C})          // MOVE.W $B01C.w,D1
+        .b_word(0x61, kDma)           // BSR.W: the sprite table
+        .w({0x3C78, 0xC374})          // MOVEA.W $C374.w,A6
+        .w({0x0838, 0x0000, 0xDC58})  // BTST #0,$DC58.w
+        .b_short(0x67, "newest")      // BEQ.S
+        .w({0x4BF8, 0xBD34})          // LEA $BD34.w,A5
+        .w({0xBDCD})                  // CMPA.L A5,A6
+        .b_short(0x67, "done")        // BEQ.S
+        .label("oldest")
+        .w({0x205D})              // MOVEA.L (A5)+,A0
+        .w({0x301D})              // MOVE.W (A5)+,D0
+        .w({0x321D})              // MOVE.W (A5)+,D1
+        .b_word(0x61, kDma)       // BSR.W
+        .w({0xBBCE})              // CMPA.L A6,A5
+        .b_short(0x65, "oldest")  // BCS.S
+        .label("done")
+        .w({0x4E75})
+        .label("newest")
+        .w({0xBCFC, 0xBD34})     // CMPA.W #$BD34,A6
+        .b_short(0x67, "empty")  // BEQ.S
+        .w({0x3226})             // MOVE.W -(A6),D1
+        .w({0x3026})             // MOVE.W -(A6),D0
+        .w({0x2066})             // MOVEA.L -(A6),A0
+        .b_word(0x61, kDma)      // BSR.W
+        .b_short(0x60, "newest")
+        .label("empty")
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_02240E(tvxq_test::SyntheticRom &rom) {
+    put_dma(rom);
+    Asm(0x02240E)
+        .w({0x08B8, 0x0006, 0xDC5C})  // BCLR #6,$DC5C.w
+        .b_short(0x67, "ret")
+        .w({0x303C, 0x01C0})  // MOVE.W #448,D0
+        .w({0x41F8, 0xD584})  // LEA $D584.w,A0
+        .w({0x3238, 0xB01A})  // MOVE.W $B01A.w,D1
+        .b_word(0x60, kDma)   // BRA.W
+        .label("ret")
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_022B7E(tvxq_test::SyntheticRom &rom) {
+    put_dma(rom);
+    Asm(0x022B7E)
+        .w({0x08B8, 0x0005, 0xDC5C})  // BCLR #5,$DC5C.w
+        .b_short(0x67, "ret")
+        .w({0x303C, 0x08C0})  // MOVE.W #2240,D0
+        .w({0x41F8, 0xC404})  // LEA $C404.w,A0
+        .w({0x3238, 0xB02E})  // MOVE.W $B02E.w,D1
+        .w({0xEB49})          // LSL.W #5,D1
+        .b_word(0x60, kDma)   // BRA.W
+        .label("ret")
+        .w({0x4E75})
+        .put(rom);
+}
+
+struct JobCase {
+    const char *name;
+    uint32_t entry;
+    RecompRoutine unit;
+    void (*code)(tvxq_test::SyntheticRom &);
+    std::function<GuestCall()> call;
+    int32_t dma_calls;  // calls that reach the DMA stand-in through the routine table
+};
+void PrintTo(const JobCase &c, std::ostream *os) { *os << c.name; }
+std::string job_name(const ::testing::TestParamInfo<JobCase> &i) { return i.param.name; }
+
+// The plane table, the flags and something in every register.
+GuestCall machine(uint8_t flags, uint8_t state) {
+    GuestCall c = GuestCall()
+                      .ram16(kLogNext, kLogStart)
+                      .ram16(0xFFB01A, 0xFC00)
+                      .ram16(0xFFB01C, 0xF800)
+                      .ram16(0xFFB02E, 0x0511)
+                      .ram16(0xFFE6AC, 0x0104)
+                      .ram8(0xFFDC5C, flags)
+                      .ram8(0xFFDC58, state)
+                      .ram16(0xFFC374, kUploadList & 0xFFFF)
+                      .sr(0x2704);
+    for (int r = 0; r < 8; ++r) c.d(r, 0xD0D0D0D0u + 0x01010101u * r);
+    for (int r = 0; r < 7; ++r) c.a(r, 0xA0A0A0A0u + 0x01010101u * r);
+    return c;
+}
+
+// n entries in the upload list, their fields all different.
+GuestCall uploads(uint8_t state, uint32_t n) {
+    GuestCall c = machine(0x02, state);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t e = kUploadList + 8 * i;
+        c.ram32(e, 0x0A0000 + 0x100 * i)
+            .ram16(e + 4, static_cast<uint16_t>(16 + i))
+            .ram16(e + 6, static_cast<uint16_t>(0x4000 + 0x40 * i));
+    }
+    return c.ram16(0xFFC374, static_cast<uint16_t>(kUploadList + 8 * n));
+}
+
+std::vector<JobCase> job_cases() {
+    return {
+        {"SpritesOldestFirst", 0x022428, func_022428, put_022428, [] { return uploads(0x01, 3); },
+         4},
+        {"SpritesNewestFirst", 0x022428, func_022428, put_022428, [] { return uploads(0xFE, 3); },
+         4},
+        {"SpritesOneUploadOldest", 0x022428, func_022428, put_022428,
+         [] { return uploads(0xFF, 1); }, 2},
+        {"SpritesOnlyTheTableOldest", 0x022428, func_022428, put_022428,
+         [] { return uploads(0x01, 0); }, 1},
+        {"SpritesOnlyTheTableNewest", 0x022428, func_022428, put_022428,
+         [] { return uploads(0x00, 0); }, 1},
+        {"HscrollSent", 0x02240E, func_02240E, put_02240E, [] { return machine(0x41, 0); }, 0},
+        {"HscrollNotAsked", 0x02240E, func_02240E, put_02240E, [] { return machine(0xBF, 0); }, 0},
+        {"TileStripSent", 0x022B7E, func_022B7E, put_022B7E, [] { return machine(0x21, 0); }, 0},
+        {"TileStripHighTile", 0x022B7E, func_022B7E, put_022B7E,
+         [] { return machine(0xFF, 0).ram16(0xFFB02E, 0x0FFF); }, 0},
+    };
+}
+
+class JobAgreement : public ::testing::TestWithParam<JobCase> {
+protected:
+    void TearDown() override { tvxq_test::guest_reset(); }
+};
+
+TEST_P(JobAgreement, NativeMatchesTheInterpretedCode) {
+    const JobCase &c = GetParam();
+    tvxq_test::SyntheticRom rom;
+    c.code(rom);
+    // Natively the DMA routine is a stand-in in the routine table; the floor
+    // runs the same instructions from the image.
+    tvxq_test::GuestTable table;
+    table.add(kDma, dma);
+    tvxq_test::AgreementSetup setup{[&] {
+                                        rom.install();
+                                        tvxq_test::guest_reset();
+                                        table.install();
+                                    },
+                                    [&] {
+                                        rom.install();
+                                        tvxq_test::guest_reset();
+                                    },
+                                    c.dma_calls};
+    tvxq_test::expect_native_matches_floor({c.name, c.entry, c.unit, c.code, c.call}, setup);
+}
+
+INSTANTIATE_TEST_SUITE_P(VblankJobs, JobAgreement, ::testing::ValuesIn(job_cases()), job_name);
+
+}  // namespace
+}  // namespace game_display
