@@ -1,4 +1,4 @@
-// The frame, box and picture overlay screens against the interpreter floor
+// The overlay screens of the banner kinds against the interpreter floor
 // running the same 68000 code, assembled here piece after piece with their
 // inline blocks between them. The library routines they draw through are
 // stand-ins that log what they were handed into work RAM and skip the
@@ -20,6 +20,20 @@
 #include "tests/support/guest_call.h"
 
 extern "C" {
+void func_0225D4(void);
+void func_0225F0(void);
+void func_0225FC(void);
+void func_022610(void);
+void func_022624(void);
+void func_022650(void);
+void func_022696(void);
+void func_0226AA(void);
+void func_0226BE(void);
+void func_0226C4(void);
+void func_022700(void);
+void func_02273C(void);
+void func_022748(void);
+void func_022764(void);
 void func_022784(void);
 void func_02279A(void);
 void func_0227DC(void);
@@ -50,11 +64,15 @@ constexpr uint32_t kDrawResource = 0x01C79C;
 constexpr uint32_t kTileLoad = 0x01C82C;
 constexpr uint32_t kBox = 0x01CB30;
 constexpr uint32_t kTextInterpreter = 0x01480E;
+constexpr uint32_t kFill = 0x01CAF2;
+constexpr uint32_t kVramCopy = 0x01C3C0;
 
 constexpr uint32_t kFramePicture = 0x0AACC8;
 constexpr uint32_t kPreloadSet = 0x1438AA;
 constexpr uint32_t kColouredPicture = 0x144884;
 constexpr uint32_t kSlotResetPicture = 0x0A9280;
+constexpr uint32_t kPanelPicture = 0x0AB9D6;
+constexpr uint32_t kChosenPicture = 0x0B0000;
 
 // The library stand-ins, in the image and natively.
 void put_stand_ins(tvxq_test::SyntheticRom &rom) {
@@ -105,6 +123,15 @@ void put_stand_ins(tvxq_test::SyntheticRom &rom) {
         .w({0x21C9, 0xF01C})  // MOVE.L A1,$F01C.w
         .w({0x4E75})
         .put(rom);
+    Asm(kFill)
+        .w({0x31C2, 0xF020})  // MOVE.W D2,$F020.w
+        .w({0x4E75})
+        .put(rom);
+    // The VRAM copy skips its 16-byte block.
+    Asm(kVramCopy)
+        .w({0x0697, 0x0000, 0x0010})  // ADDI.L #16,(SP)
+        .w({0x4E75})
+        .put(rom);
 }
 
 void rules_step() {
@@ -149,6 +176,14 @@ void box() {
 }
 void text_interpreter() {
     move<L>(An(1), AbsW(0xFFF01C));
+    rts();
+}
+void fill() {
+    move<W>(Dn(2), AbsW(0xFFF020));
+    rts();
+}
+void vram_copy() {
+    addi<L>(16, Ind(7));
     rts();
 }
 
@@ -279,12 +314,140 @@ Asm slot_reset_screen(std::vector<uint32_t> *starts) {
     return a;
 }
 
+// A 16-byte block of the VRAM rectangle copy.
+Asm &copy_block(Asm &a) {
+    return a.w({0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007, 0x0008});
+}
+
+Asm panel_screen(std::vector<uint32_t> *starts) {
+    Asm a(0x0225D4);
+    a.w({0x3838, 0xB03A})                      // MOVE.W $B03A.w,D4
+        .w({0x45F9, 0x000A, 0x8D10})           // LEA $0A8D10,A2
+        .w({0x31C4, 0xB04E})                   // MOVE.W D4,$B04E.w
+        .w({0x4EB9, 0x0001, 0xC820})           // JSR $01C820
+        .w({0x0123, 0x4567, 0x89AB, 0xCDEF});  // the colour map
+    starts->push_back(a.pc());
+    a.b_word(0x61, kInlineText);
+    text_block(a);
+    for (uint16_t columns : {15, 25}) {
+        starts->push_back(a.pc());
+        a.w({static_cast<uint16_t>(0x7000 | columns)})  // MOVEQ #columns,D0
+            .w({0x720A})                                // MOVEQ #10,D1
+            .b_word(0x61, kBox)
+            .b_word(0x61, kInlineText);
+        text_block(a);
+    }
+    starts->push_back(a.pc());
+    a.w({0x700D})                     // MOVEQ #13,D0
+        .w({0x7208})                  // MOVEQ #8,D1
+        .w({0x343C, 0x07FF})          // MOVE.W #$07FF,D2
+        .b_word(0x61, kFill)          // BSR.W
+        .w({0x31FC, 0x0001, 0xB06A})  // MOVE.W #1,$B06A.w
+        .w({0x43F8, 0xE2DE})          // LEA $E2DE.w,A1
+        .w({0x4EB9, 0x0001, 0x480E})  // JSR $01480E
+        .w({0x31C4, 0xB036})          // MOVE.W D4,$B036.w
+        .b_word(0x61, kInlineText);
+    text_block(a);
+    starts->push_back(a.pc());
+    a.w({0x41F9, 0x000A, 0xB9D6})     // LEA $0AB9D6,A0
+        .w({0x45E8, 0x0008})          // LEA 8(A0),A2
+        .w({0x2248})                  // MOVEA.L A0,A1
+        .w({0xD1D0})                  // ADDA.L (A0),A0
+        .w({0xD3E9, 0x0004})          // ADDA.L 4(A1),A1
+        .w({0x4240, 0x4241})          // CLR.W D0; CLR.W D1
+        .w({0x3411})                  // MOVE.W (A1),D2
+        .w({0x3629, 0x0002})          // MOVE.W 2(A1),D3
+        .w({0x7A02})                  // MOVEQ #2,D5
+        .b_word(0x61, kDrawResource)  // BSR.W
+        .w({0x4278, 0xB078})          // CLR.W $B078.w
+        .w({0x31F8, 0xD982, 0xD94E})  // MOVE.W $D982.w,$D94E.w
+        .w({0x31F8, 0xD988, 0xD950})  // MOVE.W $D988.w,$D950.w
+        .b_word(0x61, kVramCopy);
+    copy_block(a);
+    for (int i = 0; i < 2; ++i) {
+        starts->push_back(a.pc());
+        a.b_word(0x61, kVramCopy);
+        copy_block(a);
+    }
+    starts->push_back(a.pc());
+    a.w({0x700A})  // MOVEQ #10,D0
+        .b_word(0x60, kRefresh);
+    starts->push_back(a.pc());
+    return a;
+}
+
+Asm picture_screen(std::vector<uint32_t> *starts) {
+    Asm a(0x0226C4);
+    a.w({0x4278, 0xB078})             // CLR.W $B078.w
+        .b_word(0x61, kRulesStep)     // BSR.W
+        .w({0x3838, 0xB03A})          // MOVE.W $B03A.w,D4
+        .w({0x45F9, 0x000A, 0xACD0})  // LEA $0AACD0,A2
+        .b_word(0x61, kTileLoad)      // BSR.W: the frame's tiles
+        .w({0x3038, 0xB07A})          // MOVE.W $B07A.w,D0
+        .w({0x41F9, 0x0001, 0xBD70})  // LEA $01BD70,A0
+        .w({0x2070, 0x0000})          // MOVEA.L 0(A0,D0.W),A0
+        .w({0x48E7, 0x0880})          // MOVEM.L D4/A0,-(SP)
+        .w({0x45E8, 0x0008})          // LEA 8(A0),A2
+        .b_word(0x61, kTileLoad)      // BSR.W: the picture's tiles
+        .b_word(0x61, kInlineText);
+    text_block(a);
+    starts->push_back(a.pc());
+    a.w({0x43F9, 0x000A, 0xACC8})  // LEA $0AACC8,A1
+        .w({0x45F8, 0x0074})       // LEA $0074.w,A2
+        .w({0xD3E9, 0x0004})       // ADDA.L 4(A1),A1
+        .w({0x3411})               // MOVE.W (A1),D2
+        .w({0x3629, 0x0002})       // MOVE.W 2(A1),D3
+        .w({0x3003})               // MOVE.W D3,D0
+        .b_word(0x61, kRefresh)
+        .w({0x4240, 0x4241})  // CLR.W D0; CLR.W D1
+        .w({0x3838, 0xB03A})  // MOVE.W $B03A.w,D4
+        .w({0x7A00})          // MOVEQ #0,D5
+        .b_word(0x61, kDrawResource)
+        .b_word(0x61, kVramCopy);
+    copy_block(a);
+    starts->push_back(a.pc());
+    a.b_word(0x61, kInlineText);
+    text_block(a);
+    starts->push_back(a.pc());
+    a.w({0x31FC, 0x0001, 0xB06A})     // MOVE.W #1,$B06A.w
+        .w({0x43F8, 0xE2DE})          // LEA $E2DE.w,A1
+        .w({0x4EB9, 0x0001, 0x480E})  // JSR $01480E
+        .b_word(0x61, kInlineText);
+    text_block(a);
+    starts->push_back(a.pc());
+    a.w({0x4CDF, 0x0110})              // MOVEM.L (SP)+,D4/A0
+        .w({0x2248})                   // MOVEA.L A0,A1
+        .w({0x45F8, 0x0074})           // LEA $0074.w,A2
+        .w({0xD1D0})                   // ADDA.L (A0),A0
+        .w({0xD3E9, 0x0004})           // ADDA.L 4(A1),A1
+        .w({0x4240, 0x4241})           // CLR.W D0; CLR.W D1
+        .w({0x3411})                   // MOVE.W (A1),D2
+        .w({0x3629, 0x0002})           // MOVE.W 2(A1),D3
+        .w({0x7A02})                   // MOVEQ #2,D5
+        .b_word(0x60, kDrawResource);  // BRA.W
+    starts->push_back(a.pc());
+    return a;
+}
+
 void put_resources(tvxq_test::SyntheticRom &rom) {
     put_stand_ins(rom);
     put_resource(rom, kFramePicture, 40, 5);
     put_resource(rom, kPreloadSet, 2, 2);
     put_resource(rom, kColouredPicture, 32, 7);
     put_resource(rom, kSlotResetPicture, 40, 12);
+    put_resource(rom, kPanelPicture, 12, 6);
+    put_resource(rom, kChosenPicture, 8, 4);
+    rom.put32(0x01BD70 + 4, kChosenPicture);
+}
+void put_panel_screen(tvxq_test::SyntheticRom &rom) {
+    std::vector<uint32_t> starts;
+    put_resources(rom);
+    panel_screen(&starts).put(rom);
+}
+void put_picture_screen(tvxq_test::SyntheticRom &rom) {
+    std::vector<uint32_t> starts;
+    put_resources(rom);
+    picture_screen(&starts).put(rom);
 }
 void put_frame_screen(tvxq_test::SyntheticRom &rom) {
     std::vector<uint32_t> starts;
@@ -318,6 +481,13 @@ TEST(OverlayScreenLayout, EachPieceBeginsWhereTheLastEnds) {
     starts.clear();
     slot_reset_screen(&starts);
     EXPECT_EQ(starts, (std::vector<uint32_t>{0x022890, 0x0228C2, 0x0228CA}));
+    starts.clear();
+    panel_screen(&starts);
+    EXPECT_EQ(starts, (std::vector<uint32_t>{0x0225F0, 0x0225FC, 0x022610, 0x022624, 0x022650,
+                                             0x022696, 0x0226AA, 0x0226BE, 0x0226C4}));
+    starts.clear();
+    picture_screen(&starts);
+    EXPECT_EQ(starts, (std::vector<uint32_t>{0x022700, 0x02273C, 0x022748, 0x022764, 0x022784}));
     starts.clear();
     coloured_screen(&starts);
     EXPECT_EQ(starts.front(), 0x02284Au);
@@ -366,6 +536,10 @@ std::vector<ScreenCase> screen_cases() {
          3},
         {"SlotResetPicture", 0x022880, func_022880, put_slot_reset_screen,
          [] { return screen(1, 2); }, 3},
+        {"FramedPanel", 0x0225D4, func_0225D4, put_panel_screen,
+         [] { return screen(1, 0).ram16(0xFFD982, 0x0AAA).ram16(0xFFD988, 0x0BBB); }, 13},
+        {"Picture", 0x0226C4, func_0226C4, put_picture_screen,
+         [] { return screen(1, 0).ram16(0xFFB07A, 4).ram16(0xFFB078, 0x0040); }, 10},
     };
 }
 
@@ -391,6 +565,22 @@ TEST_P(ScreenAgreement, NativeMatchesTheInterpretedCode) {
         .add(kTileLoad, tile_load)
         .add(kBox, box)
         .add(kTextInterpreter, text_interpreter)
+        .add(kFill, fill)
+        .add(kVramCopy, vram_copy)
+        .add(0x0225D4, func_0225D4)
+        .add(0x0225F0, func_0225F0)
+        .add(0x0225FC, func_0225FC)
+        .add(0x022610, func_022610)
+        .add(0x022624, func_022624)
+        .add(0x022650, func_022650)
+        .add(0x022696, func_022696)
+        .add(0x0226AA, func_0226AA)
+        .add(0x0226BE, func_0226BE)
+        .add(0x0226C4, func_0226C4)
+        .add(0x022700, func_022700)
+        .add(0x02273C, func_02273C)
+        .add(0x022748, func_022748)
+        .add(0x022764, func_022764)
         .add(0x022784, func_022784)
         .add(0x02279A, func_02279A)
         .add(0x0227DC, func_0227DC)
