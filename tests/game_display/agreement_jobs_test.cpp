@@ -1,10 +1,12 @@
-// The vertical-blank transfer jobs against the interpreter floor running
-// the same 68000 code, assembled here at the routines' addresses, with the
-// DMA routine of the game library stood in for by one that logs each
-// transfer it is asked for (source, length, destination) in work RAM,
-// natively and in the image alike. Registers, condition codes, memory and
-// bus accesses must agree, and the cycles charged must be what the native
-// timing table gives for the floor's path.
+// The vertical-blank handler and its transfer jobs against the interpreter
+// floor running the same 68000 code, assembled here at the routines'
+// addresses. The game library's DMA routine is stood in for by one that
+// logs each transfer it is asked for (source, length, destination) in work
+// RAM, and the palette step and per-frame service by ones that count their
+// calls, natively and in the image alike. The handler runs from an
+// exception frame and ends in its return from exception. Registers,
+// condition codes, memory and bus accesses must agree, and the cycles
+// charged must be what the native timing table gives for the floor's path.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "tests/support/guest_call.h"
 
 extern "C" {
+void func_022392(void);
 void func_02240E(void);
 void func_022428(void);
 void func_022B7E(void);
@@ -32,6 +35,8 @@ using tvxq_test::GuestCall;
 using namespace ops;
 
 constexpr uint32_t kDma = 0x01C2EC;
+constexpr uint32_t kPaletteStep = 0x01C006;
+constexpr uint32_t kFrameService = 0x024CC0;
 constexpr uint32_t kLogNext = 0xFFF000;  // word: where the next log entry goes
 constexpr uint16_t kLogStart = 0xF010;
 constexpr uint32_t kUploadList = 0xFFBD34;
@@ -123,13 +128,81 @@ void put_022B7E(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
+// The palette step and the per-frame service count their calls.
+void put_services(tvxq_test::SyntheticRom &rom) {
+    Asm(kPaletteStep)
+        .w({0x5278, 0xF002})  // ADDQ.W #1,$F002.w
+        .w({0x4E75})
+        .put(rom);
+    Asm(kFrameService)
+        .w({0x5278, 0xF004})  // ADDQ.W #1,$F004.w
+        .w({0x4E75})
+        .put(rom);
+}
+void palette_step() {
+    addq<W>(1, AbsW(0xFFF002));
+    rts();
+}
+void frame_service() {
+    addq<W>(1, AbsW(0xFFF004));
+    rts();
+}
+
+// BSR.S from the current end of a to an absolute address.
+Asm &bsr_short(Asm &a, uint32_t target) {
+    return a.w({static_cast<uint16_t>(0x6100 | ((target - (a.pc() + 2)) & 0xFF))});
+}
+
+// The handler with both jobs, the return from exception it ends in and the
+// services it calls.
+void put_022392(tvxq_test::SyntheticRom &rom) {
+    put_022428(rom);
+    put_02240E(rom);
+    put_022B7E(rom);
+    put_services(rom);
+    Asm a(0x022392);
+    a.w({0x48E7, 0xFFFE})             // MOVEM.L D0-D7/A0-A6,-(SP)
+        .w({0x0838, 0x0004, 0xDC5C})  // BTST #4,$DC5C.w
+        .b_short(0x66, "count")       // BNE.S: the main flow has the VDP
+        .b_word(0x61, kPaletteStep)   // BSR.W
+        .w({0x0838, 0x0002, 0xDC5C})  // BTST #2,$DC5C.w
+        .b_short(0x66, "scroll_first")
+        .w({0x08B8, 0x0001, 0xDC5C})  // BCLR #1,$DC5C.w
+        .b_short(0x67, "try_scroll")
+        .b_word(0x61, 0x022428)       // BSR.W: the sprite job
+        .w({0x08F8, 0x0002, 0xDC5C})  // BSET #2,$DC5C.w
+        .b_short(0x60, "count")
+        .label("try_scroll")
+        .w({0x08B8, 0x0000, 0xDC5C})  // BCLR #0,$DC5C.w
+        .b_short(0x67, "count")
+        .label("scroll");
+    bsr_short(a, 0x02240E)            // BSR.S: the h-scroll table
+        .b_word(0x61, 0x022B7E)       // BSR.W: the tile strip
+        .w({0x08B8, 0x0002, 0xDC5C})  // BCLR #2,$DC5C.w
+        .b_short(0x60, "count")
+        .label("scroll_first")
+        .w({0x08B8, 0x0000, 0xDC5C})  // BCLR #0,$DC5C.w
+        .b_short(0x66, "scroll")
+        .w({0x08B8, 0x0001, 0xDC5C})  // BCLR #1,$DC5C.w
+        .b_short(0x67, "count");
+    bsr_short(a, 0x022428)  // BSR.S: the sprite job, bit 2 stays set
+        .label("count")
+        .w({0x5278, 0xB016})                  // ADDQ.W #1,$B016.w
+        .b_word(0x61, kFrameService)          // BSR.W
+        .w({0x06B8, 0x0000, 0x411B, 0xEB78})  // ADDI.L #16667,$EB78.w
+        .w({0x4CDF, 0x7FFF})                  // MOVEM.L (SP)+,D0-D7/A0-A6
+        .b_word(0x60, 0x02240C)               // BRA.W
+        .put(rom);
+    rom.put16(0x02240C, 0x4E73);  // RTE
+}
+
 struct JobCase {
     const char *name;
     uint32_t entry;
     RecompRoutine unit;
     void (*code)(tvxq_test::SyntheticRom &);
     std::function<GuestCall()> call;
-    int32_t dma_calls;  // calls that reach the DMA stand-in through the routine table
+    int32_t dma_calls;  // calls that reach a stand-in through the routine table
 };
 void PrintTo(const JobCase &c, std::ostream *os) { *os << c.name; }
 std::string job_name(const ::testing::TestParamInfo<JobCase> &i) { return i.param.name; }
@@ -210,6 +283,61 @@ TEST_P(JobAgreement, NativeMatchesTheInterpretedCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VblankJobs, JobAgreement, ::testing::ValuesIn(job_cases()), job_name);
+
+// Which job a frame serves, from the request bits, the alternation bit and
+// the VDP-busy bit; the counters step in every frame.
+GuestCall blank(uint8_t flags, uint16_t frame = 0x1234, uint32_t clock = 0x00ABCDEF) {
+    return uploads(0x01, 2)
+        .ram8(0xFFDC5C, flags)
+        .ram16(0xFFB016, frame)
+        .ram32(0xFFEB78, clock)
+        .sr(0x2604);
+}
+
+std::vector<JobCase> handler_cases() {
+    return {
+        {"VdpBusy", 0x022392, func_022392, put_022392, [] { return blank(0x73); }, 1},
+        {"NothingAsked", 0x022392, func_022392, put_022392, [] { return blank(0x00); }, 2},
+        {"NothingAskedAfterSprites", 0x022392, func_022392, put_022392, [] { return blank(0x04); },
+         2},
+        {"SpritesBeforeScroll", 0x022392, func_022392, put_022392, [] { return blank(0x63); }, 5},
+        {"ScrollAfterSprites", 0x022392, func_022392, put_022392, [] { return blank(0x67); }, 2},
+        {"ScrollAlone", 0x022392, func_022392, put_022392, [] { return blank(0x41); }, 2},
+        {"ScrollWithNothingToSend", 0x022392, func_022392, put_022392, [] { return blank(0x05); },
+         2},
+        {"SpritesAgainAfterSprites", 0x022392, func_022392, put_022392, [] { return blank(0x06); },
+         5},
+        {"CountersWrap", 0x022392, func_022392, put_022392,
+         [] { return blank(0x10, 0xFFFF, 0xFFFFF000); }, 1},
+    };
+}
+
+class HandlerAgreement : public ::testing::TestWithParam<JobCase> {
+protected:
+    void TearDown() override { tvxq_test::guest_reset(); }
+};
+
+TEST_P(HandlerAgreement, NativeMatchesTheInterpretedCode) {
+    const JobCase &c = GetParam();
+    tvxq_test::SyntheticRom rom;
+    c.code(rom);
+    tvxq_test::GuestTable table;
+    table.add(kDma, dma).add(kPaletteStep, palette_step).add(kFrameService, frame_service);
+    tvxq_test::AgreementSetup setup{[&] {
+                                        rom.install();
+                                        tvxq_test::guest_reset();
+                                        table.install();
+                                    },
+                                    [&] {
+                                        rom.install();
+                                        tvxq_test::guest_reset();
+                                    },
+                                    c.dma_calls};
+    tvxq_test::expect_handler_matches_floor({c.name, c.entry, c.unit, c.code, c.call}, setup);
+}
+
+INSTANTIATE_TEST_SUITE_P(VblankHandler, HandlerAgreement, ::testing::ValuesIn(handler_cases()),
+                         job_name);
 
 }  // namespace
 }  // namespace game_display

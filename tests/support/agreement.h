@@ -49,4 +49,11 @@ AgreementSetup image_on_reset_machine(const SyntheticRom &rom);
 // returns the native run's direct calls.
 uint64_t expect_native_matches_floor(const FloorCase &c, const AgreementSetup &setup);
 
+// The same for a handler that ends in a return from exception: both runs
+// start with an exception frame (the status register below the return
+// address) on the stack, the floor steps the image's code until that
+// return lands, and the native run must charge what the native table gives
+// for the floor's path. Returns the native run's direct calls.
+uint64_t expect_handler_matches_floor(const FloorCase &c, const AgreementSetup &setup);
+
 }  // namespace tvxq_test
