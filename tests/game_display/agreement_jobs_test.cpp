@@ -31,6 +31,7 @@ namespace game_display {
 namespace {
 
 using Asm = tvxq_test::Asm68k;
+using tvxq_test::FloorCase;
 using tvxq_test::GuestCall;
 using namespace ops;
 
@@ -99,33 +100,30 @@ void put_022428(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
-void put_02240E(tvxq_test::SyntheticRom &rom) {
-    put_dma(rom);
-    Asm(0x02240E)
-        .w({0x08B8, 0x0006, 0xDC5C})  // BCLR #6,$DC5C.w
-        .b_short(0x67, "ret")
-        .w({0x303C, 0x01C0})  // MOVE.W #448,D0
-        .w({0x41F8, 0xD584})  // LEA $D584.w,A0
-        .w({0x3238, 0xB01A})  // MOVE.W $B01A.w,D1
-        .b_word(0x60, kDma)   // BRA.W
+// The two halves of the scroll job: when bit `bit` asks for it, `words`
+// words from `buffer` to the VRAM address in `address` (a tile number to
+// shift into one where `shift` is set).
+void put_scroll_half(tvxq_test::SyntheticRom &rom, uint32_t origin, uint16_t bit, uint16_t words,
+                     uint16_t buffer, uint16_t address, bool shift) {
+    Asm a(origin);
+    a.w({0x08B8, bit, 0xDC5C})  // BCLR #bit,$DC5C.w
+        .b_short(0x67, "ret")   // BEQ.S
+        .w({0x303C, words})     // MOVE.W #words,D0
+        .w({0x41F8, buffer})    // LEA buffer.w,A0
+        .w({0x3238, address});  // MOVE.W address.w,D1
+    if (shift) a.w({0xEB49});   // LSL.W #5,D1
+    a.b_word(0x60, kDma)        // BRA.W
         .label("ret")
         .w({0x4E75})
         .put(rom);
 }
-
+void put_02240E(tvxq_test::SyntheticRom &rom) {
+    put_dma(rom);
+    put_scroll_half(rom, 0x02240E, 6, 448, 0xD584, 0xB01A, false);
+}
 void put_022B7E(tvxq_test::SyntheticRom &rom) {
     put_dma(rom);
-    Asm(0x022B7E)
-        .w({0x08B8, 0x0005, 0xDC5C})  // BCLR #5,$DC5C.w
-        .b_short(0x67, "ret")
-        .w({0x303C, 0x08C0})  // MOVE.W #2240,D0
-        .w({0x41F8, 0xC404})  // LEA $C404.w,A0
-        .w({0x3238, 0xB02E})  // MOVE.W $B02E.w,D1
-        .w({0xEB49})          // LSL.W #5,D1
-        .b_word(0x60, kDma)   // BRA.W
-        .label("ret")
-        .w({0x4E75})
-        .put(rom);
+    put_scroll_half(rom, 0x022B7E, 5, 2240, 0xC404, 0xB02E, true);
 }
 
 // The palette step and the per-frame service count their calls.
@@ -196,17 +194,6 @@ void put_022392(tvxq_test::SyntheticRom &rom) {
     rom.put16(0x02240C, 0x4E73);  // RTE
 }
 
-struct JobCase {
-    const char *name;
-    uint32_t entry;
-    RecompRoutine unit;
-    void (*code)(tvxq_test::SyntheticRom &);
-    std::function<GuestCall()> call;
-    int32_t dma_calls;  // calls that reach a stand-in through the routine table
-};
-void PrintTo(const JobCase &c, std::ostream *os) { *os << c.name; }
-std::string job_name(const ::testing::TestParamInfo<JobCase> &i) { return i.param.name; }
-
 // The plane table, the flags and something in every register.
 GuestCall machine(uint8_t flags, uint8_t state) {
     GuestCall c = GuestCall()
@@ -236,7 +223,7 @@ GuestCall uploads(uint8_t state, uint32_t n) {
     return c.ram16(0xFFC374, static_cast<uint16_t>(kUploadList + 8 * n));
 }
 
-std::vector<JobCase> job_cases() {
+std::vector<FloorCase> job_cases() {
     return {
         {"SpritesOldestFirst", 0x022428, func_022428, put_022428, [] { return uploads(0x01, 3); },
          4},
@@ -251,38 +238,33 @@ std::vector<JobCase> job_cases() {
         {"HscrollSent", 0x02240E, func_02240E, put_02240E, [] { return machine(0x41, 0); }, 0},
         {"HscrollNotAsked", 0x02240E, func_02240E, put_02240E, [] { return machine(0xBF, 0); }, 0},
         {"TileStripSent", 0x022B7E, func_022B7E, put_022B7E, [] { return machine(0x21, 0); }, 0},
+        {"TileStripNotAsked", 0x022B7E, func_022B7E, put_022B7E, [] { return machine(0xDF, 0); },
+         0},
         {"TileStripHighTile", 0x022B7E, func_022B7E, put_022B7E,
          [] { return machine(0xFF, 0).ram16(0xFFB02E, 0x0FFF); }, 0},
     };
 }
 
-class JobAgreement : public ::testing::TestWithParam<JobCase> {
+class JobAgreement : public ::testing::TestWithParam<FloorCase> {
 protected:
     void TearDown() override { tvxq_test::guest_reset(); }
 };
 
 TEST_P(JobAgreement, NativeMatchesTheInterpretedCode) {
-    const JobCase &c = GetParam();
+    const FloorCase &c = GetParam();
     tvxq_test::SyntheticRom rom;
     c.code(rom);
     // Natively the DMA routine is a stand-in in the routine table; the floor
     // runs the same instructions from the image.
     tvxq_test::GuestTable table;
     table.add(kDma, dma);
-    tvxq_test::AgreementSetup setup{[&] {
-                                        rom.install();
-                                        tvxq_test::guest_reset();
-                                        table.install();
-                                    },
-                                    [&] {
-                                        rom.install();
-                                        tvxq_test::guest_reset();
-                                    },
-                                    c.dma_calls};
-    tvxq_test::expect_native_matches_floor({c.name, c.entry, c.unit, c.code, c.call}, setup);
+    const tvxq_test::AgreementSetup setup =
+        tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
+    tvxq_test::expect_native_matches_floor(c, setup);
 }
 
-INSTANTIATE_TEST_SUITE_P(VblankJobs, JobAgreement, ::testing::ValuesIn(job_cases()), job_name);
+INSTANTIATE_TEST_SUITE_P(VblankJobs, JobAgreement, ::testing::ValuesIn(job_cases()),
+                         tvxq_test::floor_case_name);
 
 // Which job a frame serves, from the request bits, the alternation bit and
 // the VDP-busy bit; the counters step in every frame.
@@ -294,7 +276,7 @@ GuestCall blank(uint8_t flags, uint16_t frame = 0x1234, uint32_t clock = 0x00ABC
         .sr(0x2604);
 }
 
-std::vector<JobCase> handler_cases() {
+std::vector<FloorCase> handler_cases() {
     return {
         {"VdpBusy", 0x022392, func_022392, put_022392, [] { return blank(0x73); }, 1},
         {"NothingAsked", 0x022392, func_022392, put_022392, [] { return blank(0x00); }, 2},
@@ -312,32 +294,24 @@ std::vector<JobCase> handler_cases() {
     };
 }
 
-class HandlerAgreement : public ::testing::TestWithParam<JobCase> {
+class HandlerAgreement : public ::testing::TestWithParam<FloorCase> {
 protected:
     void TearDown() override { tvxq_test::guest_reset(); }
 };
 
 TEST_P(HandlerAgreement, NativeMatchesTheInterpretedCode) {
-    const JobCase &c = GetParam();
+    const FloorCase &c = GetParam();
     tvxq_test::SyntheticRom rom;
     c.code(rom);
     tvxq_test::GuestTable table;
     table.add(kDma, dma).add(kPaletteStep, palette_step).add(kFrameService, frame_service);
-    tvxq_test::AgreementSetup setup{[&] {
-                                        rom.install();
-                                        tvxq_test::guest_reset();
-                                        table.install();
-                                    },
-                                    [&] {
-                                        rom.install();
-                                        tvxq_test::guest_reset();
-                                    },
-                                    c.dma_calls};
-    tvxq_test::expect_handler_matches_floor({c.name, c.entry, c.unit, c.code, c.call}, setup);
+    const tvxq_test::AgreementSetup setup =
+        tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
+    tvxq_test::expect_handler_matches_floor(c, setup);
 }
 
 INSTANTIATE_TEST_SUITE_P(VblankHandler, HandlerAgreement, ::testing::ValuesIn(handler_cases()),
-                         job_name);
+                         tvxq_test::floor_case_name);
 
 }  // namespace
 }  // namespace game_display

@@ -27,6 +27,7 @@ namespace game_display_b {
 namespace {
 
 using Asm = tvxq_test::Asm68k;
+using tvxq_test::FloorCase;
 using namespace ops;
 
 constexpr uint32_t kFrameWriter = 0x0231B8;
@@ -223,17 +224,6 @@ void put_markers(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
-struct LayerCase {
-    const char *name;
-    uint32_t entry;
-    RecompRoutine unit;
-    void (*code)(tvxq_test::SyntheticRom &);
-    std::function<GuestCall()> call;
-    int32_t writer_calls;  // calls that reach a stand-in through the routine table
-};
-void PrintTo(const LayerCase &c, std::ostream *os) { *os << c.name; }
-std::string layer_name(const ::testing::TestParamInfo<LayerCase> &i) { return i.param.name; }
-
 // An open sprite list of n entries, with something in every register.
 GuestCall open_list(uint16_t next) {
     GuestCall c = GuestCall()
@@ -293,7 +283,7 @@ GuestCall markers(uint8_t state, uint8_t view) {
     return c;
 }
 
-std::vector<LayerCase> layer_cases() {
+std::vector<FloorCase> layer_cases() {
     return {
         {"StripFirstStep", 0x021810, func_021810, put_021810, [] { return strip(1, 64); }, 2},
         {"StripSloping", 0x021810, func_021810, put_021810, [] { return strip(40, 64); }, 4},
@@ -330,13 +320,13 @@ std::vector<LayerCase> layer_cases() {
     };
 }
 
-class LayerAgreement : public ::testing::TestWithParam<LayerCase> {
+class LayerAgreement : public ::testing::TestWithParam<FloorCase> {
 protected:
     void TearDown() override { tvxq_test::guest_reset(); }
 };
 
 TEST_P(LayerAgreement, NativeMatchesTheInterpretedCode) {
-    const LayerCase &c = GetParam();
+    const FloorCase &c = GetParam();
     tvxq_test::SyntheticRom rom;
     c.code(rom);
     // Natively the writers and the bare returns are stand-ins in the routine
@@ -347,21 +337,13 @@ TEST_P(LayerAgreement, NativeMatchesTheInterpretedCode) {
         .add(kPlacedWriter, placed_writer)
         .add(kRulesReturn, bare_return)
         .add(kLibraryReturn, bare_return);
-    tvxq_test::AgreementSetup setup{[&] {
-                                        rom.install();
-                                        tvxq_test::guest_reset();
-                                        table.install();
-                                    },
-                                    [&] {
-                                        rom.install();
-                                        tvxq_test::guest_reset();
-                                    },
-                                    c.writer_calls};
-    tvxq_test::expect_native_matches_floor({c.name, c.entry, c.unit, c.code, c.call}, setup);
+    const tvxq_test::AgreementSetup setup =
+        tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
+    tvxq_test::expect_native_matches_floor(c, setup);
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayLayers, LayerAgreement, ::testing::ValuesIn(layer_cases()),
-                         layer_name);
+                         tvxq_test::floor_case_name);
 
 }  // namespace
 }  // namespace game_display_b

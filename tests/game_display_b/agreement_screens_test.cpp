@@ -52,6 +52,7 @@ namespace game_display_b {
 namespace {
 
 using Asm = tvxq_test::Asm68k;
+using tvxq_test::FloorCase;
 using tvxq_test::GuestCall;
 using namespace ops;
 
@@ -197,6 +198,35 @@ void put_resource(tvxq_test::SyntheticRom &rom, uint32_t r, uint16_t w, uint16_t
 // An inline text block of 8 bytes: its length word, then six bytes.
 Asm &text_block(Asm &a) { return a.w({0x0008, 0x4142, 0x4344, 0x00FF}); }
 
+// The picture step of a graphics_resource at r: the map's size, an
+// overlay as high as it, the map and tiles from the tile base in base.
+Asm &picture_step(Asm &a, uint32_t r, bool palette, uint16_t base, uint16_t mask) {
+    const uint16_t hi = static_cast<uint16_t>(r >> 16), lo = static_cast<uint16_t>(r);
+    a.w({0x43F9, hi, lo})      // LEA r,A1
+        .w({0x45E9, 0x0008})   // LEA 8(A1),A2
+        .w({0xD3E9, 0x0004});  // ADDA.L 4(A1),A1
+    if (palette)
+        a.w({0x41F9, hi, lo})  // LEA r,A0
+            .w({0xD1D0});      // ADDA.L (A0),A0
+    return a
+        .w({0x3411})          // MOVE.W (A1),D2
+        .w({0x3629, 0x0002})  // MOVE.W 2(A1),D3
+        .w({0x3003})          // MOVE.W D3,D0
+        .b_word(0x61, kRefresh)
+        .w({0x4240, 0x4241})                        // CLR.W D0; CLR.W D1
+        .w({0x3838, base})                          // MOVE.W base.w,D4
+        .w({static_cast<uint16_t>(0x7A00 | mask)})  // MOVEQ #mask,D5
+        .b_word(0x61, kDrawResource);
+}
+
+// The banner text from row 0, the screen's last drawing.
+Asm &banner_text(Asm &a) {
+    return a
+        .w({0x4278, 0xB06A})           // CLR.W $B06A.w
+        .w({0x43F8, 0xE2DE})           // LEA $E2DE.w,A1
+        .w({0x4EF9, 0x0001, 0x480E});  // JMP $01480E
+}
+
 // The pieces of one screen; starts gets the address at which each piece
 // begins and the one at which the screen's last piece ends.
 Asm frame_screen(std::vector<uint32_t> *starts) {
@@ -206,17 +236,7 @@ Asm frame_screen(std::vector<uint32_t> *starts) {
         .b_word(0x61, kInlineText);   // BSR.W
     text_block(a);
     starts->push_back(a.pc());
-    a.w({0x43F9, 0x000A, 0xACC8})  // LEA $0AACC8,A1
-        .w({0x45E9, 0x0008})       // LEA 8(A1),A2
-        .w({0xD3E9, 0x0004})       // ADDA.L 4(A1),A1
-        .w({0x3411})               // MOVE.W (A1),D2
-        .w({0x3629, 0x0002})       // MOVE.W 2(A1),D3
-        .w({0x3003})               // MOVE.W D3,D0
-        .b_word(0x61, kRefresh)    // BSR.W
-        .w({0x4240, 0x4241})       // CLR.W D0; CLR.W D1
-        .w({0x3838, 0xB03A})       // MOVE.W $B03A.w,D4
-        .w({0x7A00})               // MOVEQ #0,D5
-        .b_word(0x61, kDrawResource)
+    picture_step(a, kFramePicture, false, 0xB03A, 0)
         .w({0x31C4, 0xB036})          // MOVE.W D4,$B036.w
         .w({0x41F9, 0x0014, 0x38AA})  // LEA $1438AA,A0
         .w({0x45E8, 0x0008})          // LEA 8(A0),A2
@@ -250,12 +270,10 @@ Asm box_screen(std::vector<uint32_t> *starts) {
     a.b_word(0x61, kInlineText);
     text_block(a);
     starts->push_back(a.pc());
-    a.w({0x7028})                      // MOVEQ #40,D0
-        .w({0x3238, 0xE2DC})           // MOVE.W $E2DC.w,D1
-        .b_word(0x61, kBox)            // BSR.W
-        .w({0x4278, 0xB06A})           // CLR.W $B06A.w
-        .w({0x43F8, 0xE2DE})           // LEA $E2DE.w,A1
-        .w({0x4EF9, 0x0001, 0x480E});  // JMP $01480E
+    a.w({0x7028})             // MOVEQ #40,D0
+        .w({0x3238, 0xE2DC})  // MOVE.W $E2DC.w,D1
+        .b_word(0x61, kBox);  // BSR.W
+    banner_text(a);
     starts->push_back(a.pc());
     return a;
 }
@@ -265,22 +283,8 @@ Asm coloured_screen(std::vector<uint32_t> *starts) {
     a.b_word(0x61, kInlineText);
     text_block(a);
     starts->push_back(a.pc());
-    a.w({0x43F9, 0x0014, 0x4884})     // LEA $144884,A1
-        .w({0x45E9, 0x0008})          // LEA 8(A1),A2
-        .w({0xD3E9, 0x0004})          // ADDA.L 4(A1),A1
-        .w({0x41F9, 0x0014, 0x4884})  // LEA $144884,A0
-        .w({0xD1D0})                  // ADDA.L (A0),A0
-        .w({0x3411})                  // MOVE.W (A1),D2
-        .w({0x3629, 0x0002})          // MOVE.W 2(A1),D3
-        .w({0x3003})                  // MOVE.W D3,D0
-        .b_word(0x61, kRefresh)
-        .w({0x4240, 0x4241})  // CLR.W D0; CLR.W D1
-        .w({0x3838, 0xB03A})  // MOVE.W $B03A.w,D4
-        .w({0x7A02})          // MOVEQ #2,D5
-        .b_word(0x61, kDrawResource)
-        .w({0x4278, 0xB06A})           // CLR.W $B06A.w
-        .w({0x43F8, 0xE2DE})           // LEA $E2DE.w,A1
-        .w({0x4EF9, 0x0001, 0x480E});  // JMP $01480E
+    picture_step(a, kColouredPicture, true, 0xB03A, 2);
+    banner_text(a);
     starts->push_back(a.pc());
     return a;
 }
@@ -291,17 +295,7 @@ Asm slot_reset_screen(std::vector<uint32_t> *starts) {
         .b_word(0x61, kInlineString)
         .w({0x0006, 0x5859, 0x5A00});  // the string record
     starts->push_back(a.pc());
-    a.w({0x43F9, 0x000A, 0x9280})  // LEA $0A9280,A1
-        .w({0x45E9, 0x0008})       // LEA 8(A1),A2
-        .w({0xD3E9, 0x0004})       // ADDA.L 4(A1),A1
-        .w({0x3411})               // MOVE.W (A1),D2
-        .w({0x3629, 0x0002})       // MOVE.W 2(A1),D3
-        .w({0x3003})               // MOVE.W D3,D0
-        .b_word(0x61, kRefresh)
-        .w({0x4240, 0x4241})  // CLR.W D0; CLR.W D1
-        .w({0x3838, 0xB034})  // MOVE.W $B034.w,D4
-        .w({0x7A00})          // MOVEQ #0,D5
-        .b_word(0x61, kDrawResource)
+    picture_step(a, kSlotResetPicture, false, 0xB034, 0)
         .w({0x31C4, 0xB032})  // MOVE.W D4,$B032.w
         .w({0x41F8, 0xBD04})  // LEA $BD04.w,A0
         .w({0x700F});         // MOVEQ #15,D0
@@ -439,35 +433,13 @@ void put_resources(tvxq_test::SyntheticRom &rom) {
     put_resource(rom, kChosenPicture, 8, 4);
     rom.put32(0x01BD70 + 4, kChosenPicture);
 }
-void put_panel_screen(tvxq_test::SyntheticRom &rom) {
+
+// A screen's pieces with the resources and stand-ins they use.
+template <Asm (*Screen)(std::vector<uint32_t> *)>
+void put_screen(tvxq_test::SyntheticRom &rom) {
     std::vector<uint32_t> starts;
     put_resources(rom);
-    panel_screen(&starts).put(rom);
-}
-void put_picture_screen(tvxq_test::SyntheticRom &rom) {
-    std::vector<uint32_t> starts;
-    put_resources(rom);
-    picture_screen(&starts).put(rom);
-}
-void put_frame_screen(tvxq_test::SyntheticRom &rom) {
-    std::vector<uint32_t> starts;
-    put_resources(rom);
-    frame_screen(&starts).put(rom);
-}
-void put_box_screen(tvxq_test::SyntheticRom &rom) {
-    std::vector<uint32_t> starts;
-    put_resources(rom);
-    box_screen(&starts).put(rom);
-}
-void put_coloured_screen(tvxq_test::SyntheticRom &rom) {
-    std::vector<uint32_t> starts;
-    put_resources(rom);
-    coloured_screen(&starts).put(rom);
-}
-void put_slot_reset_screen(tvxq_test::SyntheticRom &rom) {
-    std::vector<uint32_t> starts;
-    put_resources(rom);
-    slot_reset_screen(&starts).put(rom);
+    Screen(&starts).put(rom);
 }
 
 // Each piece begins where the one before it ends, behind its inline block.
@@ -493,17 +465,6 @@ TEST(OverlayScreenLayout, EachPieceBeginsWhereTheLastEnds) {
     EXPECT_EQ(starts.front(), 0x02284Au);
 }
 
-struct ScreenCase {
-    const char *name;
-    uint32_t entry;
-    RecompRoutine unit;
-    void (*code)(tvxq_test::SyntheticRom &);
-    std::function<GuestCall()> call;
-    int32_t library_calls;  // calls that reach a stand-in through the routine table
-};
-void PrintTo(const ScreenCase &c, std::ostream *os) { *os << c.name; }
-std::string screen_name(const ::testing::TestParamInfo<ScreenCase> &i) { return i.param.name; }
-
 // The tile bases, the banner state and something in every register.
 GuestCall screen(uint16_t parameter, uint16_t selector) {
     GuestCall c = GuestCall()
@@ -522,34 +483,35 @@ GuestCall screen(uint16_t parameter, uint16_t selector) {
     return c;
 }
 
-std::vector<ScreenCase> screen_cases() {
+std::vector<FloorCase> screen_cases() {
     return {
-        {"FrameAndPreloadDimmed", 0x022784, func_022784, put_frame_screen,
+        {"FrameAndPreloadDimmed", 0x022784, func_022784, put_screen<frame_screen>,
          [] { return screen(3, 2); }, 4},
-        {"FrameAndPreloadPlain", 0x022784, func_022784, put_frame_screen,
+        {"FrameAndPreloadPlain", 0x022784, func_022784, put_screen<frame_screen>,
          [] { return screen(3, 3); }, 4},
-        {"PaletteCopyDimmed", 0x0227DC, func_0227DC, put_frame_screen,
+        {"PaletteCopyDimmed", 0x0227DC, func_0227DC, put_screen<frame_screen>,
          [] { return screen(0, 2).a(0, kPreloadSet + 0x40).a(1, 0xFFD94C).d(0, 7); }, 0},
-        {"Box", 0x0227F6, func_0227F6, put_box_screen, [] { return screen(5, 0); }, 4},
-        {"BoxOfNoRows", 0x0227F6, func_0227F6, put_box_screen, [] { return screen(0, 0); }, 4},
-        {"ColouredPicture", 0x02283E, func_02283E, put_coloured_screen, [] { return screen(1, 2); },
-         3},
-        {"SlotResetPicture", 0x022880, func_022880, put_slot_reset_screen,
+        {"Box", 0x0227F6, func_0227F6, put_screen<box_screen>, [] { return screen(5, 0); }, 4},
+        {"BoxOfNoRows", 0x0227F6, func_0227F6, put_screen<box_screen>, [] { return screen(0, 0); },
+         4},
+        {"ColouredPicture", 0x02283E, func_02283E, put_screen<coloured_screen>,
          [] { return screen(1, 2); }, 3},
-        {"FramedPanel", 0x0225D4, func_0225D4, put_panel_screen,
+        {"SlotResetPicture", 0x022880, func_022880, put_screen<slot_reset_screen>,
+         [] { return screen(1, 2); }, 3},
+        {"FramedPanel", 0x0225D4, func_0225D4, put_screen<panel_screen>,
          [] { return screen(1, 0).ram16(0xFFD982, 0x0AAA).ram16(0xFFD988, 0x0BBB); }, 13},
-        {"Picture", 0x0226C4, func_0226C4, put_picture_screen,
+        {"Picture", 0x0226C4, func_0226C4, put_screen<picture_screen>,
          [] { return screen(1, 0).ram16(0xFFB07A, 4).ram16(0xFFB078, 0x0040); }, 10},
     };
 }
 
-class ScreenAgreement : public ::testing::TestWithParam<ScreenCase> {
+class ScreenAgreement : public ::testing::TestWithParam<FloorCase> {
 protected:
     void TearDown() override { tvxq_test::guest_reset(); }
 };
 
 TEST_P(ScreenAgreement, NativeMatchesTheInterpretedCode) {
-    const ScreenCase &c = GetParam();
+    const FloorCase &c = GetParam();
     tvxq_test::SyntheticRom rom;
     c.code(rom);
     // Natively the library routines are stand-ins in the routine table and
@@ -593,21 +555,13 @@ TEST_P(ScreenAgreement, NativeMatchesTheInterpretedCode) {
         .add(0x022880, func_022880)
         .add(0x022890, func_022890)
         .add(0x0228C2, func_0228C2);
-    tvxq_test::AgreementSetup setup{[&] {
-                                        rom.install();
-                                        tvxq_test::guest_reset();
-                                        table.install();
-                                    },
-                                    [&] {
-                                        rom.install();
-                                        tvxq_test::guest_reset();
-                                    },
-                                    c.library_calls};
-    tvxq_test::expect_native_matches_floor({c.name, c.entry, c.unit, c.code, c.call}, setup);
+    const tvxq_test::AgreementSetup setup =
+        tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
+    tvxq_test::expect_native_matches_floor(c, setup);
 }
 
 INSTANTIATE_TEST_SUITE_P(OverlayScreens, ScreenAgreement, ::testing::ValuesIn(screen_cases()),
-                         screen_name);
+                         tvxq_test::floor_case_name);
 
 }  // namespace
 }  // namespace game_display_b

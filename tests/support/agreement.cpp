@@ -24,6 +24,20 @@ AgreementSetup image_on_reset_machine(const SyntheticRom &rom) {
     return {install, install};
 }
 
+AgreementSetup stand_ins_natively(const SyntheticRom &rom, GuestTable &table,
+                                  int32_t dispatched_calls) {
+    return {[&rom, &table] {
+                rom.install();
+                guest_reset();
+                table.install();
+            },
+            [&rom] {
+                rom.install();
+                guest_reset();
+            },
+            dispatched_calls};
+}
+
 uint64_t expect_native_matches_floor(const FloorCase &c, const AgreementSetup &setup) {
     setup.before_native();
     s_watchdog_counter = 0;

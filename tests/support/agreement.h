@@ -25,6 +25,8 @@ struct FloorCase {
     RecompRoutine unit;
     void (*code)(SyntheticRom &);
     std::function<GuestCall()> call;
+    // Calls that reach a stand-in through the routine table (see below).
+    int32_t dispatched_calls = 0;
 };
 
 // gtest names a failing case by this instead of its bytes.
@@ -44,6 +46,12 @@ struct AgreementSetup {
 // Before each run: the image installed into a machine just reset, with no
 // routine table.
 AgreementSetup image_on_reset_machine(const SyntheticRom &rom);
+
+// Before each run: the image installed into a machine just reset; natively
+// the table's stand-ins are found by address as well, while the floor runs
+// the same instructions from the image. dispatched_calls as above.
+AgreementSetup stand_ins_natively(const SyntheticRom &rom, GuestTable &table,
+                                  int32_t dispatched_calls);
 
 // Runs the case natively and then on the floor and checks that both agree;
 // returns the native run's direct calls.
