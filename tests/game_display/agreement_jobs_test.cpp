@@ -1,9 +1,10 @@
-// The vertical-blank handler and its transfer jobs against the interpreter
-// floor running the same 68000 code, assembled here at the routines'
-// addresses. The game library's DMA routine is stood in for by one that
-// logs each transfer it is asked for (source, length, destination) in work
-// RAM, and the palette step and per-frame service by ones that count their
-// calls, natively and in the image alike. The handler runs from an
+// The vertical-blank handler, its transfer jobs and the background build
+// against the interpreter floor running the same 68000 code, assembled
+// here at the routines' addresses. The game library's DMA routine is stood
+// in for by one that logs each transfer it is asked for (source, length,
+// destination) in work RAM, the palette step and per-frame service by ones
+// that count their calls, and the VRAM address routine by one that writes
+// the same command, natively and in the image alike. The handler runs from an
 // exception frame and ends in its return from exception. Registers,
 // condition codes, memory and bus accesses must agree, and the cycles
 // charged must be what the native timing table gives for the floor's path.
@@ -22,6 +23,7 @@
 
 extern "C" {
 void func_022392(void);
+void func_022C1E(void);
 void func_02240E(void);
 void func_022428(void);
 void func_022B7E(void);
@@ -264,6 +266,176 @@ TEST_P(JobAgreement, NativeMatchesTheInterpretedCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VblankJobs, JobAgreement, ::testing::ValuesIn(job_cases()),
+                         tvxq_test::floor_case_name);
+
+// The VRAM write address: A0 the data port, D0 the command long, written
+// to the control port.
+constexpr uint32_t kVramAddress = 0x01CAD8;
+void put_vram_address(tvxq_test::SyntheticRom &rom) {
+    Asm(kVramAddress)
+        .w({0x0280, 0x0000, 0xFFFF})  // ANDI.L #$FFFF,D0
+        .w({0xE588})                  // LSL.L #2,D0
+        .w({0xE448})                  // LSR.W #2,D0
+        .w({0x0040, 0x4000})          // ORI.W #$4000,D0
+        .w({0x4840})                  // SWAP D0
+        .w({0x41F9, 0x00C0, 0x0000})  // LEA $C00000,A0
+        .w({0x2140, 0x0004})          // MOVE.L D0,4(A0)
+        .w({0x4E75})
+        .put(rom);
+}
+void vram_address() {
+    andi<L>(0xFFFF, Dn(0));
+    lsl<L>(Imm(2), Dn(0));
+    lsr<W>(Imm(2), Dn(0));
+    ori<W>(0x4000, Dn(0));
+    swap(Dn(0));
+    lea(AbsL(0xC00000), An(0));
+    move<L>(Dn(0), Disp(0, 4));
+    rts();
+}
+
+// An edge pair from D1, D3 the flip bit: the port and the row buffer.
+Asm &edge_pair(Asm &a) {
+    return a
+        .w({0x3081})          // MOVE.W D1,(A0)
+        .w({0xB741})          // EOR.W D3,D1
+        .w({0x32C1})          // MOVE.W D1,(A1)+
+        .w({0x0641, 0x001C})  // ADDI.W #28,D1
+        .w({0x32C1})          // MOVE.W D1,(A1)+
+        .w({0xB741})          // EOR.W D3,D1
+        .w({0x3081});         // MOVE.W D1,(A0)
+}
+
+// The background build, with a backdrop of three cells a half row and the
+// field rows of the table in the image.
+void put_022C1E(tvxq_test::SyntheticRom &rom, uint16_t width, int16_t a28, int16_t b28) {
+    put_vram_address(rom);
+    rom.put32(0x168D4A, 0x10).put_words(0x168D56, {width, 0});
+    for (uint32_t i = 0; i < 64; ++i)
+        rom.put16(0x168D5A + 2 * i, static_cast<uint16_t>(0x0801 * (i % 3) + i));
+    for (uint32_t r = 0; r < 28; ++r)
+        rom.put_words(0x156C96 + 4 * r, {static_cast<uint16_t>(30 + r % 5), uint16_t(10 - r % 4)});
+    rom.put_words(0x156C96 + 4 * 27, {static_cast<uint16_t>(a28), static_cast<uint16_t>(b28)});
+    Asm a(0x022C1E);
+    a.w({0x08F8, 0x0004, 0xDC5C})     // BSET #4,$DC5C.w
+        .w({0x3038, 0xB022})          // MOVE.W $B022.w,D0
+        .w({0x0640, 0x0400})          // ADDI.W #$400,D0
+        .b_word(0x61, kVramAddress)   // BSR.W
+        .w({0x43F9, 0x0016, 0x8D46})  // LEA $168D46,A1
+        .w({0xD3E9, 0x0004})          // ADDA.L 4(A1),A1
+        .w({0x3019})                  // MOVE.W (A1)+,D0
+        .w({0x5340})                  // SUBQ.W #1,D0
+        .w({0x5489})                  // ADDQ.L #2,A1
+        .w({0x3238, 0xB066})          // MOVE.W $B066.w,D1
+        .w({0x45F8, 0xC384})          // LEA $C384.w,A2
+        .label("b_row")
+        .w({0x3400})  // MOVE.W D0,D2
+        .label("b_cell")
+        .w({0x3619})          // MOVE.W (A1)+,D3
+        .w({0xD678, 0xB02C})  // ADD.W $B02C.w,D3
+        .w({0x3083})          // MOVE.W D3,(A0)
+        .w({0x0A43, 0x0800})  // EORI.W #$800,D3
+        .w({0x34C3})          // MOVE.W D3,(A2)+
+        .dbra(2, "b_cell")
+        .label("b_mirror")
+        .w({0x30A2})          // MOVE.W -(A2),(A0)
+        .w({0xB4FC, 0xC384})  // CMPA.W #$C384,A2
+        .b_short(0x66, "b_mirror")
+        .dbra(1, "b_row")
+        .w({0x3038, 0xB01E})          // MOVE.W $B01E.w,D0
+        .b_word(0x61, kVramAddress)   // BSR.W
+        .w({0x3038, 0xB066})          // MOVE.W $B066.w,D0
+        .w({0x3238, 0xB02E})          // MOVE.W $B02E.w,D1
+        .w({0x45F9, 0x0015, 0x6C96})  // LEA $156C96,A2
+        .label("a_row")
+        .w({0x43F8, 0xC384})       // LEA $C384.w,A1
+        .w({0x743D})               // MOVEQ #61,D2
+        .w({0x9452})               // SUB.W (A2),D2
+        .w({0x3601})               // MOVE.W D1,D3
+        .w({0x9678, 0xB02E})       // SUB.W $B02E.w,D3
+        .w({0x0C43, 0x000A})       // CMPI.W #10,D3
+        .b_short(0x6C, "outside")  // BGE.S
+        .w({0x0641, 0x0070})       // ADDI.W #112,D1
+        .w({0x0442, 0x0014})       // SUBI.W #20,D2
+        .w({0x7613})               // MOVEQ #19,D3
+        .label("prefix")
+        .w({0x3081, 0x32C1})  // MOVE.W D1,(A0); MOVE.W D1,(A1)+
+        .dbra(3, "prefix")
+        .w({0x0441, 0x0070})  // SUBI.W #112,D1
+        .label("outside")
+        .w({0x363C, 0x07FF})  // MOVE.W #$07FF,D3
+        .label("fill")
+        .w({0x3083, 0x32C3})  // MOVE.W D3,(A0); MOVE.W D3,(A1)+
+        .dbra(2, "fill")
+        .w({0x5243});  // ADDQ.W #1,D3
+    edge_pair(a)
+        .w({0x0641, 0x0054})  // ADDI.W #84,D1
+        .w({0x74FD})          // MOVEQ #-3,D2
+        .w({0xD45A})          // ADD.W (A2)+,D2
+        .w({0x945A})          // SUB.W (A2)+,D2
+        .label("middle")
+        .w({0x3081, 0x32C1})  // MOVE.W D1,(A0); MOVE.W D1,(A1)+
+        .dbra(2, "middle")
+        .w({0x0441, 0x0038});  // SUBI.W #56,D1
+    edge_pair(a)
+        .w({0x0641, 0x001C})  // ADDI.W #28,D1
+        .label("inner")
+        .w({0x3081, 0x32C1})  // MOVE.W D1,(A0); MOVE.W D1,(A1)+
+        .w({0xB2FC, 0xC404})  // CMPA.W #$C404,A1
+        .b_short(0x66, "inner")
+        .w({0x740F})  // MOVEQ #15,D2
+        .label("mirror")
+        .w({0x30A1, 0x30A1, 0x30A1, 0x30A1})  // MOVE.W -(A1),(A0) four times
+        .dbra(2, "mirror")
+        .w({0x0441, 0x006F})  // SUBI.W #111,D1
+        .dbra(0, "a_row")
+        .w({0x08B8, 0x0004, 0xDC5C})  // BCLR #4,$DC5C.w
+        .w({0x4E75})
+        .put(rom);
+}
+void put_background(tvxq_test::SyntheticRom &rom) { put_022C1E(rom, 3, 32, 9); }
+void put_wide_background(tvxq_test::SyntheticRom &rom) { put_022C1E(rom, 64, 61, 1); }
+
+GuestCall planes(uint16_t rows_less_one) {
+    return GuestCall()
+        .ram16(0xFFB01E, 0xC000)
+        .ram16(0xFFB022, 0xE000)
+        .ram16(0xFFB02C, 0x0100)
+        .ram16(0xFFB02E, 0x07F0)
+        .ram16(0xFFB066, rows_less_one)
+        .ram8(0xFFDC5C, 0x01)
+        .d(4, 0x44)
+        .sr(0x2700);
+}
+
+std::vector<FloorCase> background_cases() {
+    return {
+        {"BackgroundOneRow", 0x022C1E, func_022C1E, put_background, [] { return planes(0); }, 2},
+        {"BackgroundPastTheFirstTen", 0x022C1E, func_022C1E, put_background,
+         [] { return planes(11); }, 2},
+        {"BackgroundAllRows", 0x022C1E, func_022C1E, put_background, [] { return planes(27); }, 2},
+        {"BackgroundAtTheLimits", 0x022C1E, func_022C1E, put_wide_background,
+         [] { return planes(27); }, 2},
+    };
+}
+
+class BackgroundAgreement : public ::testing::TestWithParam<FloorCase> {
+protected:
+    void TearDown() override { tvxq_test::guest_reset(); }
+};
+
+TEST_P(BackgroundAgreement, NativeMatchesTheInterpretedCode) {
+    const FloorCase &c = GetParam();
+    tvxq_test::SyntheticRom rom;
+    c.code(rom);
+    tvxq_test::GuestTable table;
+    table.add(kVramAddress, vram_address);
+    const tvxq_test::AgreementSetup setup =
+        tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
+    tvxq_test::expect_native_matches_floor(c, setup);
+}
+
+INSTANTIATE_TEST_SUITE_P(Background, BackgroundAgreement, ::testing::ValuesIn(background_cases()),
                          tvxq_test::floor_case_name);
 
 // Which job a frame serves, from the request bits, the alternation bit and
