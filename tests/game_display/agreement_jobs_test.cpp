@@ -247,27 +247,6 @@ std::vector<FloorCase> job_cases() {
     };
 }
 
-class JobAgreement : public ::testing::TestWithParam<FloorCase> {
-protected:
-    void TearDown() override { tvxq_test::guest_reset(); }
-};
-
-TEST_P(JobAgreement, NativeMatchesTheInterpretedCode) {
-    const FloorCase &c = GetParam();
-    tvxq_test::SyntheticRom rom;
-    c.code(rom);
-    // Natively the DMA routine is a stand-in in the routine table; the floor
-    // runs the same instructions from the image.
-    tvxq_test::GuestTable table;
-    table.add(kDma, dma);
-    const tvxq_test::AgreementSetup setup =
-        tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
-    tvxq_test::expect_native_matches_floor(c, setup);
-}
-
-INSTANTIATE_TEST_SUITE_P(VblankJobs, JobAgreement, ::testing::ValuesIn(job_cases()),
-                         tvxq_test::floor_case_name);
-
 // The VRAM write address: A0 the data port, D0 the command long, written
 // to the control port.
 constexpr uint32_t kVramAddress = 0x01CAD8;
@@ -419,25 +398,6 @@ std::vector<FloorCase> background_cases() {
     };
 }
 
-class BackgroundAgreement : public ::testing::TestWithParam<FloorCase> {
-protected:
-    void TearDown() override { tvxq_test::guest_reset(); }
-};
-
-TEST_P(BackgroundAgreement, NativeMatchesTheInterpretedCode) {
-    const FloorCase &c = GetParam();
-    tvxq_test::SyntheticRom rom;
-    c.code(rom);
-    tvxq_test::GuestTable table;
-    table.add(kVramAddress, vram_address);
-    const tvxq_test::AgreementSetup setup =
-        tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
-    tvxq_test::expect_native_matches_floor(c, setup);
-}
-
-INSTANTIATE_TEST_SUITE_P(Background, BackgroundAgreement, ::testing::ValuesIn(background_cases()),
-                         tvxq_test::floor_case_name);
-
 // Which job a frame serves, from the request bits, the alternation bit and
 // the VDP-busy bit; the counters step in every frame.
 GuestCall blank(uint8_t flags, uint16_t frame = 0x1234, uint32_t clock = 0x00ABCDEF) {
@@ -466,22 +426,38 @@ std::vector<FloorCase> handler_cases() {
     };
 }
 
-class HandlerAgreement : public ::testing::TestWithParam<FloorCase> {
+// Natively the library routines are stand-ins in the routine table; the
+// floor runs the same instructions from the image.
+class Agreement : public ::testing::TestWithParam<FloorCase> {
 protected:
     void TearDown() override { tvxq_test::guest_reset(); }
+    template <class Check>
+    void check(Check expect) {
+        const FloorCase &c = GetParam();
+        tvxq_test::SyntheticRom rom;
+        c.code(rom);
+        tvxq_test::GuestTable table;
+        table.add(kDma, dma)
+            .add(kPaletteStep, palette_step)
+            .add(kFrameService, frame_service)
+            .add(kVramAddress, vram_address);
+        expect(c, tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls));
+    }
 };
+class RoutineAgreement : public Agreement {};
+class HandlerAgreement : public Agreement {};
 
+TEST_P(RoutineAgreement, NativeMatchesTheInterpretedCode) {
+    check(tvxq_test::expect_native_matches_floor);
+}
 TEST_P(HandlerAgreement, NativeMatchesTheInterpretedCode) {
-    const FloorCase &c = GetParam();
-    tvxq_test::SyntheticRom rom;
-    c.code(rom);
-    tvxq_test::GuestTable table;
-    table.add(kDma, dma).add(kPaletteStep, palette_step).add(kFrameService, frame_service);
-    const tvxq_test::AgreementSetup setup =
-        tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
-    tvxq_test::expect_handler_matches_floor(c, setup);
+    check(tvxq_test::expect_handler_matches_floor);
 }
 
+INSTANTIATE_TEST_SUITE_P(VblankJobs, RoutineAgreement, ::testing::ValuesIn(job_cases()),
+                         tvxq_test::floor_case_name);
+INSTANTIATE_TEST_SUITE_P(Background, RoutineAgreement, ::testing::ValuesIn(background_cases()),
+                         tvxq_test::floor_case_name);
 INSTANTIATE_TEST_SUITE_P(VblankHandler, HandlerAgreement, ::testing::ValuesIn(handler_cases()),
                          tvxq_test::floor_case_name);
 
