@@ -394,6 +394,12 @@ TEST_F(PickTest, BrowserActionsForEveryKind) {
     picker_accept(false);
     EXPECT_FALSE(g_picker.open);
     EXPECT_EQ(a.picks.back(), (d / "game.bin").string());
+    // A typed name is looked for in the folder on show.
+    open_builtin_picker(nullptr, r);
+    std::snprintf(g_picker.name, sizeof g_picker.name, "game.bin");
+    picker_accept(false);
+    EXPECT_FALSE(g_picker.open);
+    EXPECT_EQ(a.picks.back(), (d / "game.bin").string());
 
     // Kind 2: joined to the folder, warned once before overwriting.
     r = request(2, &a);
