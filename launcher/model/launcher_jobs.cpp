@@ -291,7 +291,8 @@ void launcher_model_start_optimize(LauncherModel *m, int kind, const char *detai
     if (!m || m->job_busy || (kind != 3 && kind != 4)) return;
     job_begin(m, kind);
     copy_str(g_prep_job.input_path, sizeof g_prep_job.input_path, m->image_path);
-    mark_busy(m, "", detail);
+    const char *own = kind == 3 ? m->pgo_detail_text : m->fmv_timing_detail_text;
+    mark_busy(m, "", text_or(detail, text_or(own, "")));
     prep_spawn_thread(m);
 }
 
@@ -321,6 +322,11 @@ void launcher_model_start_mod_import(LauncherModel *m, const char *package_id,
 
 void launcher_model_import_dlcs(LauncherModel *m, const char *const *paths, size_t count) {
     if (!m || !m->dlc_import || m->job_busy || !paths || count == 0) return;
+    if (lm_system_media_key_missing(m)) {
+        copy_str(m->dlc_status, sizeof m->dlc_status, "Common key required in Settings");
+        m->dlc_failed = true;
+        return;
+    }
     const size_t kLine = 1056;
     if (count > (SIZE_MAX - 1) / kLine) {
         copy_str(m->dlc_status, sizeof m->dlc_status, "Too many DLC files selected");
@@ -565,6 +571,13 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
         m->job_detail[0] = 0;
         copy_str(m->message, sizeof m->message, text_or(message, "Disc prepare failed."));
         reopen_setup(m);
+        if (m->profile && m->profile->disc) {
+            // A disc that turned out to be another known disc is reported
+            // once it changes to that verdict, and stays reported.
+            bool was_other = m->disc_verify.disc_verdict == 3;
+            run_verify(m);
+            m->disc_mismatch = m->disc_verify.disc_verdict == 3 && (!was_other || m->disc_mismatch);
+        }
     }
 }
 
