@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -238,11 +239,23 @@ void reopen_setup(LauncherModel *m) {
     m->bios_wizard_job = false;
 }
 
+// Any digest the build expects: its own, or one a known dump carries.
+bool expects_a_digest(const LauncherModel *m) {
+    if (m->has_expected_crc32 || m->expected.sha256_count > 0 || m->expected.sha1_count > 0)
+        return true;
+    for (int i = 0; i < m->known_dump_count; ++i) {
+        const RecompLauncherCKnownDump &d = m->known_dumps[i];
+        for (const char *t : {d.sha256, d.sha1, d.crc32})
+            if (t && *t) return true;
+    }
+    return false;
+}
+
 // Whether an image adopted from a report-mode job may stay chosen.
 bool prepared_image_acceptable(const LauncherModel *m) {
     if (m->profile && m->profile->disc)
         return m->disc_verify.disc_verdict == 1 || m->disc_verify.disc_verdict == 2;
-    if (lm_has_reference(m)) return m->has_image && m->verdict == kVerdictAccepted;
+    if (expects_a_digest(m)) return m->has_image && m->verdict == kVerdictAccepted;
     return m->has_image && m->verdict != kVerdictOtherKnown && m->verdict != kVerdictUnreadable &&
            std::strcmp(m->image_size_text, "--") != 0;
 }

@@ -60,8 +60,8 @@ TEST(LauncherConfig, ListsNeedAPointerAndACount) {
              c.netplay_mode_count = 2;
          },
          0, 0, 0, false},
-        {"netplay flag without a table", [](RecompLauncherCConfig &c) { c.netplay_enabled = 1; },
-         0, 0, 0, false},
+        {"netplay flag without a table", [](RecompLauncherCConfig &c) { c.netplay_enabled = 1; }, 0,
+         0, 0, false},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -84,8 +84,8 @@ TEST(LauncherConfig, ListsNeedAPointerAndACount) {
 TEST(LauncherConfig, SettingsThatDependOnTheConfiguration) {
     struct Case {
         const char *what;
-        int modes;              // netplay modes offered (0: no netplay)
-        int record_supported;   // record_replay_supported
+        int modes;             // netplay modes offered (0: no netplay)
+        int record_supported;  // record_replay_supported
         int in_game;
         int stored_mode, stored_record;
         int want_mode, want_record;

@@ -167,6 +167,32 @@ TEST(LauncherJobs, ReportModeRefusesAnUnverifiedImage) {
     EXPECT_EQ(std::strncmp(f.m->message, "This file is 100 bytes", 22), 0) << f.m->message;
 }
 
+// A known dump that carries a digest is an expectation too: an image that
+// matches nothing is not kept, even though no dump is accepted.
+TEST(LauncherJobs, ReportModeHonoursKnownDumpDigests) {
+    static const RecompLauncherCKnownDump dumps[] = {
+        {"Rev A", nullptr, nullptr, "DEADBEEF", 0, nullptr}};
+    for (bool with_dump : {false, true}) {
+        SCOPED_TRACE(with_dump);
+        JobFixture f;
+        f.c.has_expected_crc32 = 0;
+        f.c.expected.size = 0;
+        if (with_dump) {
+            f.c.known_dumps = dumps;
+            f.c.known_dump_count = 1;
+        }
+        f.c.prepare_on_select = 1;
+        f.c.prepare_image_report = host_report;
+        f.m.init(f.c);
+        launcher_model_start_prepare_disc(f.m.get(), f.dir.file("other.bin").c_str());
+        launcher_model_wait_for_job(f.m.get());
+        EXPECT_EQ(f.m->has_image, !with_dump);
+        EXPECT_STREQ(f.m->message, with_dump ? "The prepared game image could not be verified; "
+                                               "previous selection retained."
+                                             : "");
+    }
+}
+
 TEST(LauncherJobs, ModImport) {
     static RecompLauncherCModProvider provider{};
     provider.import_resource =
