@@ -91,6 +91,54 @@ constexpr FlagCopy kFlagCopies[] = {
     {&LauncherModel::tpak_supported, &RecompLauncherCConfig::tpak_supported},
 };
 
+// Host texts the model keeps as pointers (the host keeps them alive).
+struct TextCopy {
+    const char *LauncherModel::*to;
+    const char *RecompLauncherCConfig::*from;
+};
+constexpr TextCopy kTextCopies[] = {
+    {&LauncherModel::console_name, &RecompLauncherCConfig::console_name},
+    {&LauncherModel::rom_sidecar_name, &RecompLauncherCConfig::rom_sidecar_name},
+    {&LauncherModel::save_path, &RecompLauncherCConfig::save_path},
+    {&LauncherModel::verdict_note, &RecompLauncherCConfig::verdict_note},
+    {&LauncherModel::rom_type_text, &RecompLauncherCConfig::rom_type_text},
+    {&LauncherModel::pgo_detail_text, &RecompLauncherCConfig::pgo_detail_text},
+    {&LauncherModel::pgo_done_text, &RecompLauncherCConfig::pgo_done_text},
+    {&LauncherModel::fmv_timing_detail_text, &RecompLauncherCConfig::fmv_timing_detail_text},
+    {&LauncherModel::fmv_timing_done_text, &RecompLauncherCConfig::fmv_timing_done_text},
+    {&LauncherModel::bios_name, &RecompLauncherCConfig::bios_name},
+    {&LauncherModel::bios_type_text, &RecompLauncherCConfig::bios_type_text},
+    {&LauncherModel::rom_patch_cache_dir, &RecompLauncherCConfig::rom_patch_cache_dir},
+    {&LauncherModel::rom_patch_expected_sha1, &RecompLauncherCConfig::rom_patch_expected_sha1},
+    {&LauncherModel::msu1_patch_path, &RecompLauncherCConfig::msu1_patch_path},
+    {&LauncherModel::password_text_path, &RecompLauncherCConfig::password_text_path},
+    {&LauncherModel::password_record_path, &RecompLauncherCConfig::password_record_path},
+    {&LauncherModel::reference_serial, &RecompLauncherCConfig::reference_serial},
+};
+
+// The set-up group's texts and flags, kept only for the wizard or system
+// media.
+constexpr TextCopy kSetupTexts[] = {
+    {&LauncherModel::prepare_detail_text, &RecompLauncherCConfig::prepare_detail_text},
+    {&LauncherModel::prepare_done_text, &RecompLauncherCConfig::prepare_done_text},
+    {&LauncherModel::build_detail_text, &RecompLauncherCConfig::build_detail_text},
+    {&LauncherModel::build_done_text, &RecompLauncherCConfig::build_done_text},
+    {&LauncherModel::bios_prepare_title, &RecompLauncherCConfig::bios_prepare_title},
+    {&LauncherModel::bios_prepare_job_detail, &RecompLauncherCConfig::bios_prepare_job_detail},
+    {&LauncherModel::bios_ready_text, &RecompLauncherCConfig::bios_ready_text},
+    {&LauncherModel::bios_prepare_detail, &RecompLauncherCConfig::bios_prepare_detail},
+    {&LauncherModel::bios_prepare_button, &RecompLauncherCConfig::bios_prepare_button},
+    {&LauncherModel::disc_step_title, &RecompLauncherCConfig::disc_step_title},
+    {&LauncherModel::disc_step_detail, &RecompLauncherCConfig::disc_step_detail},
+    {&LauncherModel::disc_step_button, &RecompLauncherCConfig::disc_step_button},
+};
+constexpr FlagCopy kSetupFlags[] = {
+    {&LauncherModel::build_after_prepare, &RecompLauncherCConfig::build_after_prepare},
+    {&LauncherModel::restart_after_build, &RecompLauncherCConfig::restart_after_build},
+    {&LauncherModel::reopen_setup_after_job, &RecompLauncherCConfig::reopen_setup_after_job},
+    {&LauncherModel::disc_step_direct, &RecompLauncherCConfig::disc_step_direct},
+};
+
 // A host list is taken only with a pointer and a count of at least 1, the
 // count capped at `cap`; otherwise the model's list stays absent.
 template <typename T, typename N>
@@ -114,32 +162,16 @@ void copy_setup_group(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->hooks.prepare_image = c->prepare_image;
     m->hooks.prepare_image_progress = c->prepare_image_progress;
     m->hooks.rebuild = c->rebuild;
-    m->prepare_detail_text = c->prepare_detail_text;
-    m->prepare_done_text = c->prepare_done_text;
-    m->build_detail_text = c->build_detail_text;
-    m->build_done_text = c->build_done_text;
-    m->build_after_prepare = c->build_after_prepare != 0;
-    m->restart_after_build = c->restart_after_build != 0;
-    m->reopen_setup_after_job = c->reopen_setup_after_job != 0;
     m->prepare_bios = c->prepare_bios;
-    m->bios_prepare_title = c->bios_prepare_title;
-    m->bios_prepare_job_detail = c->bios_prepare_job_detail;
-    m->bios_ready_text = c->bios_ready_text;
-    m->bios_prepare_detail = c->bios_prepare_detail;
-    m->bios_prepare_button = c->bios_prepare_button;
-    m->disc_step_title = c->disc_step_title;
-    m->disc_step_detail = c->disc_step_detail;
-    m->disc_step_button = c->disc_step_button;
-    m->disc_step_direct = c->disc_step_direct != 0;
+    for (const TextCopy &t : kSetupTexts) m->*t.to = c->*t.from;
+    for (const FlagCopy &f : kSetupFlags) m->*f.to = c->*f.from != 0;
 }
 
 void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     for (const FlagCopy &f : kFlagCopies) m->*f.to = c->*f.from != 0;
+    for (const TextCopy &t : kTextCopies) m->*t.to = c->*t.from;
     m->title = nonempty(c->title) ? c->title : "Unknown Game";
     m->region = c->region ? c->region : "";
-    m->console_name = c->console_name;
-    m->rom_sidecar_name = c->rom_sidecar_name;
-    m->save_path = c->save_path;
     m->save_path_callback = c->save_path_callback;
     m->save_path_user = c->save_path_user_data;
     m->has_save_location = c->save_path || c->save_path_callback;
@@ -160,13 +192,11 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
         m->expected.sha1_count = 0;
     }
     take_list(m->known_dumps, m->known_dump_count, c->known_dumps, c->known_dump_count);
-    m->verdict_note = c->verdict_note;
     m->describe_image = c->describe_image;
     m->describe_image_user = c->describe_image_user_data;
     if (c->rom_reader && c->rom_reader->read && c->rom_reader->free) m->rom_reader = c->rom_reader;
     m->verified_rom_changed = c->verified_rom_changed;
     take_list(m->rom_patterns, m->rom_pattern_count, c->rom_patterns, c->rom_pattern_count);
-    m->rom_type_text = c->rom_type_text;
 
     m->fixed_port_type = clampi(c->fixed_port_type, 0, 2);
     m->aspect_bits = c->aspect_bits;
@@ -201,10 +231,6 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->hooks.prepare_image_report = c->prepare_image_report;
     m->hooks.pgo_optimize = c->pgo_optimize;
     m->hooks.fmv_timing_optimize = c->fmv_timing_optimize;
-    m->pgo_detail_text = c->pgo_detail_text;
-    m->pgo_done_text = c->pgo_done_text;
-    m->fmv_timing_detail_text = c->fmv_timing_detail_text;
-    m->fmv_timing_done_text = c->fmv_timing_done_text;
     m->prepare_on_select = c->prepare_on_select && c->prepare_image_report && !m->in_game;
     copy_setup_group(m, c);
     m->setup_saved = c->setup_saved;
@@ -212,14 +238,10 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->setup_saved_user = c->setup_saved_user_data;
     m->mod_provider = c->mod_provider;
     m->system_file_ops = c->system_file_ops;
-    m->bios_name = c->bios_name;
     take_list(m->bios_patterns, m->bios_pattern_count, c->bios_patterns, c->bios_pattern_count);
-    m->bios_type_text = c->bios_type_text;
     m->bios_check = c->bios_check;
     m->bios_check_user = c->bios_check_user_data;
     m->bios_probe = c->bios_probe;
-    m->rom_patch_cache_dir = c->rom_patch_cache_dir;
-    m->rom_patch_expected_sha1 = c->rom_patch_expected_sha1;
     m->verify_disc = c->verify_disc;
     m->custom_content_ops = c->custom_content_ops;
     m->rom_source_ops = c->rom_source_ops;
@@ -231,12 +253,8 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
                  *m->system_media->installed_text);
     if (m->system_media && m->system_media->key_path)
         m->system_media_key_present = nonempty(*m->system_media->key_path);
-    m->msu1_patch_path = c->msu1_patch_path;
     take_list(m->msu1_packs, m->msu1_pack_count, c->msu1_packs, c->msu1_pack_count);
-    m->password_text_path = c->password_text_path;
-    m->password_record_path = c->password_record_path;
     m->password_record_offset = c->password_record_offset;
-    m->reference_serial = c->reference_serial;
     m->netplay_view_changed = c->netplay_view_changed;
     m->assist_count = clampi(c->assist_shortcut_count, 0, 16);
     m->assist_default_index =

@@ -16,6 +16,14 @@ const char *const kBiosPatterns[] = {"*.bin", "*.rom"};
 const RecompLauncherCMsu1Pack kPacks[] = {{"Orchestral", "/packs/o"}};
 const RecompLauncherCNetplayCallbacks kNetplay{};
 
+// Switches netplay on with the first `modes` entries of kModes.
+void with_netplay(RecompLauncherCConfig &c, int modes) {
+    c.netplay_enabled = 1;
+    c.netplay = &kNetplay;
+    c.netplay_modes = kModes;
+    c.netplay_mode_count = modes;
+}
+
 TEST(LauncherConfig, ListsNeedAPointerAndACount) {
     struct Case {
         const char *what;
@@ -26,10 +34,7 @@ TEST(LauncherConfig, ListsNeedAPointerAndACount) {
         {"all zero", [](RecompLauncherCConfig &) {}, 0, 0, 0, false},
         {"lists with counts",
          [](RecompLauncherCConfig &c) {
-             c.netplay_enabled = 1;
-             c.netplay = &kNetplay;
-             c.netplay_modes = kModes;
-             c.netplay_mode_count = 2;
+             with_netplay(c, 2);
              c.bios_patterns = kBiosPatterns;
              c.bios_pattern_count = 2;
              c.msu1_packs = kPacks;
@@ -38,10 +43,7 @@ TEST(LauncherConfig, ListsNeedAPointerAndACount) {
          2, 2, 1, true},
         {"counts above the caps and below zero",
          [](RecompLauncherCConfig &c) {
-             c.netplay_enabled = 1;
-             c.netplay = &kNetplay;
-             c.netplay_modes = kModes;
-             c.netplay_mode_count = 20;
+             with_netplay(c, 20);
              c.msu1_packs = kPacks;
              c.msu1_pack_count = -3;
          },
@@ -101,12 +103,7 @@ TEST(LauncherConfig, SettingsThatDependOnTheConfiguration) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         RecompLauncherCConfig c{};
-        if (k.modes) {
-            c.netplay_enabled = 1;
-            c.netplay = &kNetplay;
-            c.netplay_modes = kModes;
-            c.netplay_mode_count = k.modes;
-        }
+        if (k.modes) with_netplay(c, k.modes);
         c.record_replay_supported = k.record_supported;
         c.in_game = k.in_game;
         LauncherSettings s{};
