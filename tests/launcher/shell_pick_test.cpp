@@ -261,6 +261,7 @@ TEST_F(PickTest, GameImageAndBiosRequestsReachTheModel) {
     };
     auto model = std::make_unique<LauncherModel>();
     model->prepare_on_select = true;
+    model->sidecars_disabled = true;  // no set-up files beside the test
     const char *pats[] = {"*.bin", "*.md", "*.gen", "*.smd", "*.68k"};
     const char *label = "Sega Genesis ROM (.bin/.md/.gen/.smd/.68k)";
 
