@@ -308,6 +308,21 @@ TEST_F(PickTest, GameImageAndBiosRequestsReachTheModel) {
                           "--file-filter=BIOS image (.bin .rom) (.bin, .rom) | *.bin *.rom"}));
     EXPECT_EQ(std::string(model->settings.BiosPath), fs::canonical(bios).string());
 
+    // The configuration's BIOS patterns and type text, when it names them.
+    const char *bios_pats[] = {"*.BIN", nullptr, "*.img"};
+    model->bios_patterns = bios_pats;
+    model->bios_pattern_count = 3;
+    answer("");
+    request_bios_picker(model.get(), nullptr, false);
+    EXPECT_EQ(args().at(2), "--file-filter=BIOS image (.BIN, .img) | *.BIN *.img");
+    model->bios_type_text = "Saturn BIOS";
+    request_bios_picker(model.get(), nullptr, false);
+    EXPECT_EQ(args().at(2), "--file-filter=Saturn BIOS (.BIN, .img) | *.BIN *.img");
+    EXPECT_EQ(std::string(model->settings.BiosPath), fs::canonical(bios).string());
+    model->bios_patterns = nullptr;
+    model->bios_pattern_count = 0;
+    model->bios_type_text = nullptr;
+
     // Served by the built-in browser, the BIOS request starts at that path.
     setenv("VESSA_UI_BUILTIN_FILE_PICKER", "1", 1);
     request_bios_picker(model.get(), "Select BIOS", true);
