@@ -3,6 +3,8 @@
 // none, 1 play or resume, 2 quit, 3 restart).
 #pragma once
 
+#include <imgui.h>
+
 #include "launcher/shell/textures.h"
 #include "launcher/shell/theme.h"
 
@@ -29,7 +31,18 @@ extern LauncherTexture g_verdict_bad;
 extern LauncherTexture g_verdict_none;
 extern LauncherTexture g_memcard;
 
-// Gamepads listed this frame; a controller button was pressed, so gamepad
-// navigation may be switched on.
-extern int g_pad_count;
+// Gamepads listed this frame (the launcher's gamepad list keeps it); a
+// controller button was pressed, so gamepad navigation may be switched on.
+extern "C" int g_pad_count;
 extern bool s_pad_nav_armed;
+
+// The save-import job runs (queued or running, not yet collected).
+bool provider_job_pending();
+
+// Adds the font file, when it opens, to the atlas in merge mode at `size`
+// pixels rasterised at `scale`, its glyphs snapped to whole pixels.
+void merge_font_if_present(const char *path, float size, float scale, const ImWchar *ranges);
+
+// Glyph ranges of the base and symbol fonts.
+extern const ImWchar kRanges[];
+extern const ImWchar kSymbolRanges[];
