@@ -110,9 +110,7 @@ const RecompLauncherCModProvider *app_config_video_mods(const char *, const char
     return &kProvider;
 }
 
-int app_launcher_run(const char *title, const char *filled_in, char *result, size_t result_size,
-                     const char *settings_path, const char *rom_cfg_path) {
-    if (result_size) result[0] = '\0';
+LauncherHost app_launcher_host() {
     LauncherHost host{};
     host.get = host_get;
     host.set = host_set;
@@ -122,6 +120,13 @@ int app_launcher_run(const char *title, const char *filled_in, char *result, siz
     host.verified_rom_changed = preloaded_verified_rom_changed;
     host.expected_crc32 = g_expected_rom_crc32;
     host.expected_size = kAppRomSize;
+    return host;
+}
+
+int app_launcher_run(const char *title, const char *filled_in, char *result, size_t result_size,
+                     const char *settings_path, const char *rom_cfg_path) {
+    if (result_size) result[0] = '\0';
+    const LauncherHost host = app_launcher_host();
     const char *path = filled_in ? filled_in : "";
     const int rc =
         run_recomp_launcher(title, path, &path, settings_path, rom_cfg_path, &host);

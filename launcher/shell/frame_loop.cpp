@@ -178,8 +178,9 @@ bool suffix_is(const char *path, const char *suffix) {
     return true;
 }
 
-// The mod binding capture of the Mods view; true when the event was taken.
-bool mod_capture_event(const SDL_Event &e) {
+}  // namespace
+
+bool launcher_mod_capture_event(const SDL_Event &e) {
     ModBindingCapture &c = s_mod_binding_capture;
     if (!c.active) return false;
     switch (e.type) {
@@ -217,7 +218,7 @@ bool mod_capture_event(const SDL_Event &e) {
     }
 }
 
-void scale_mouse_event(SDL_Event *e, float scale) {
+void launcher_scale_mouse_event(SDL_Event *e, float scale) {
     if (scale == 1.0f || !(scale > 0.0f)) return;
     if (e->type == SDL_MOUSEMOTION) {
         e->motion.x = static_cast<Sint32>(static_cast<float>(e->motion.x) / scale);
@@ -229,6 +230,8 @@ void scale_mouse_event(SDL_Event *e, float scale) {
         e->button.y = static_cast<Sint32>(static_cast<float>(e->button.y) / scale);
     }
 }
+
+namespace {
 
 struct LoopState {
     bool close_after_commit = false;
@@ -305,7 +308,7 @@ void route_events(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
     SDL_Event e;
     bool have = SDL_WaitEventTimeout(&e, 16) != 0;
     while (have) {
-        scale_mouse_event(&e, platform->window_scale);
+        launcher_scale_mouse_event(&e, platform->window_scale);
         const bool jobs = any_job();
         if (e.type == SDL_QUIT || e.type == kHostCloseEvent) {
             if (commit_running()) st.close_after_commit = true;
@@ -316,7 +319,7 @@ void route_events(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
         if (jobs) {
             ImGui_ImplSDL2_ProcessEvent(&e);
             consumed = true;
-        } else if (mod_capture_event(e)) {
+        } else if (launcher_mod_capture_event(e)) {
             consumed = true;
         } else if (e.type == SDL_DROPFILE && e.drop.file && m->view == kViewLobby && m->netplay &&
                    (suffix_is(e.drop.file, ".sav") || suffix_is(e.drop.file, ".srm"))) {

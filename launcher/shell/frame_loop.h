@@ -10,6 +10,7 @@
 
 struct LauncherModel;
 struct LauncherPlatform;
+union SDL_Event;
 
 int launcher_backend_run(LauncherPlatform *platform, LauncherModel *model,
                          const LauncherTheme &theme);
@@ -42,6 +43,13 @@ bool provider_job_pending();
 // Adds the font file, when it opens, to the atlas in merge mode at `size`
 // pixels rasterised at `scale`, its glyphs snapped to whole pixels.
 void merge_font_if_present(const char *path, float size, float scale, const ImWchar *ranges);
+
+// An armed mod binding capture takes key presses ("key:<scancode>", Escape
+// cancels), mouse buttons 1-5 ("mouse:<n>") and, when allowed, wheel turns
+// ("wheel:up", "wheel:down"); true when the event was taken.
+bool launcher_mod_capture_event(const SDL_Event &event);
+// Mouse positions (and relative motion) of the window in logical units.
+void launcher_scale_mouse_event(SDL_Event *event, float window_scale);
 
 // Glyph ranges of the base and symbol fonts.
 extern const ImWchar kRanges[];
