@@ -128,8 +128,7 @@ int app_launcher_run(const char *title, const char *filled_in, char *result, siz
     if (result_size) result[0] = '\0';
     const LauncherHost host = app_launcher_host();
     const char *path = filled_in ? filled_in : "";
-    const int rc =
-        run_recomp_launcher(title, path, &path, settings_path, rom_cfg_path, &host);
+    const int rc = run_recomp_launcher(title, path, &path, settings_path, rom_cfg_path, &host);
     if (g_launcher_selftest_ran || rc == kLauncherQuit) return 1;
     const size_t n = std::strlen(path);
     if (n >= result_size) {

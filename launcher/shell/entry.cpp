@@ -96,8 +96,7 @@ constexpr const char *kPadNames[kLauncherBindings] = {
     "Pad8",  "Pad9",  "Pad10", "Pad11", "Pad12", "Pad13", "Pad14", "Pad15",
     "Pad16", "Pad17", "Pad18", "Pad19", "Pad20", "Pad21", "Pad22", "Pad23"};
 constexpr const char *kSourceKeys[kLauncherMaxPlayers] = {
-    "SourceP1", "SourceP2", "SourceP3", "SourceP4",
-    "SourceP5", "SourceP6", "SourceP7", "SourceP8"};
+    "SourceP1", "SourceP2", "SourceP3", "SourceP4", "SourceP5", "SourceP6", "SourceP7", "SourceP8"};
 constexpr const char *kGuidKeys[kLauncherMaxPlayers] = {"GuidP1", "GuidP2", "GuidP3", "GuidP4",
                                                         "GuidP5", "GuidP6", "GuidP7", "GuidP8"};
 constexpr const char *kIdentityKeys[kLauncherMaxPlayers] = {
@@ -106,7 +105,7 @@ constexpr const char *kIdentityKeys[kLauncherMaxPlayers] = {
 constexpr const char *kNameKeys[kLauncherMaxPlayers] = {"NameP1", "NameP2", "NameP3", "NameP4",
                                                         "NameP5", "NameP6", "NameP7", "NameP8"};
 constexpr const char *kDeadzoneKeys[kLauncherMaxPlayers] = {
-    "Deadzone",    "DeadzoneP2", "DeadzoneP3", "DeadzoneP4",
+    "Deadzone",   "DeadzoneP2", "DeadzoneP3", "DeadzoneP4",
     "DeadzoneP5", "DeadzoneP6", "DeadzoneP7", "DeadzoneP8"};
 
 constexpr int kIntMax = INT_MAX;
@@ -139,16 +138,16 @@ constexpr std::array<LauncherSettingDef, kSettingsCount> make_settings() {
     add("Graphics", "Fullscreen", LS_OFF(Fullscreen), kInt, kAvailAlways, kSettingInt, 0, 2);
     add("Graphics", "IgnoreAspectRatio", LS_OFF(IgnoreAspectRatio), kInt, kAvailAlways,
         kSettingBool, 0, 1);
-    add("Graphics", "LinearFiltering", LS_OFF(LinearFiltering), kInt, kAvailAlways, kSettingBool,
-        0, 1);
-    add("Graphics", "OutputMethod", LS_OFF(OutputMethod), kInt, kAvailAlways,
-        kSettingRendererName, 0, 2);
+    add("Graphics", "LinearFiltering", LS_OFF(LinearFiltering), kInt, kAvailAlways, kSettingBool, 0,
+        1);
+    add("Graphics", "OutputMethod", LS_OFF(OutputMethod), kInt, kAvailAlways, kSettingRendererName,
+        0, 2);
     add("Graphics", "Shader", LS_OFF(Shader), sizeof(LauncherSettings::Shader), kAvailShader,
         kSettingString, 0, 0);
     add("Graphics", "DisplayAspect", LS_OFF(DisplayAspect), kInt, kAvailDisplayAspect,
         kSettingAspectName, 0, 2);
-    add("Graphics", "ViewMode", LS_OFF(DisplayAspect), kInt, kAvailViewMode, kSettingAspectIndex,
-        0, kIntMax);
+    add("Graphics", "ViewMode", LS_OFF(DisplayAspect), kInt, kAvailViewMode, kSettingAspectIndex, 0,
+        kIntMax);
     add("Graphics", "InternalResolution", LS_OFF(InternalResolution), kInt,
         kAvailInternalResolution, kSettingInternalResolution, -1, kIntMax);
     add("Graphics", "FrameBlend", LS_OFF(FrameBlend), kInt, kAvailFrameBlend, kSettingBool, 0, 1);
@@ -195,7 +194,7 @@ constexpr std::array<LauncherSettingDef, kSettingsCount> kSettingsTable = make_s
 
 const LauncherSettingDef kSettings[kSettingsCount] = {
 #define ROW(i) kSettingsTable[i]
-#define ROW10(i)                                                                                 \
+#define ROW10(i)                                                                                \
     ROW(i), ROW(i + 1), ROW(i + 2), ROW(i + 3), ROW(i + 4), ROW(i + 5), ROW(i + 6), ROW(i + 7), \
         ROW(i + 8), ROW(i + 9)
 #define ROW50(i) ROW10(i), ROW10(i + 10), ROW10(i + 20), ROW10(i + 30), ROW10(i + 40)
@@ -215,28 +214,28 @@ bool launcher_settings_supported(const RecompLauncherCConfig *config) {
 bool launcher_setting_available(const LauncherSettingDef &row, const RecompLauncherCConfig *c) {
     if (!c) return false;
     const bool wii = equal(c->console_name, "NINTENDO WII");
-    if ((row.type == kSettingAspectIndex || std::strcmp(row.section, "HostShortcuts") == 0) &&
-        !wii)
+    if ((row.type == kSettingAspectIndex || std::strcmp(row.section, "HostShortcuts") == 0) && !wii)
         return false;
     switch (row.availability) {
-    case kAvailAlways: return true;
-    case kAvailWii: return wii;
-    case kAvailArrayBindings: return c->array_bindings_enabled != 0;
-    case kAvailAssistShortcuts: return c->assist_shortcut_count != 0;
-    case kAvailShader: return c->shader_supported != 0;
-    case kAvailDisplayAspect: return c->display_aspect_supported != 0;
-    case kAvailViewMode:
-        return wii && !c->display_aspect_supported && c->aspect_name_count > 0 && c->aspect_names;
-    case kAvailInternalResolution:
-        return c->internal_resolution_supported && c->internal_resolutions.count > 0 &&
-               c->internal_resolutions.labels && c->internal_resolutions.values;
-    case kAvailFrameBlend: return c->frame_blend_supported != 0;
-    case kAvailVsync: return c->vsync_supported != 0;
-    case kAvailRenderer: return c->renderer_supported != 0;
-    case kAvailMsu1: return c->msu1_supported != 0;
-    case kAvailRunAhead: return c->run_ahead_supported != 0;
-    case kAvailRewind: return c->rewind_supported != 0;
-    default: return false;
+        case kAvailAlways: return true;
+        case kAvailWii: return wii;
+        case kAvailArrayBindings: return c->array_bindings_enabled != 0;
+        case kAvailAssistShortcuts: return c->assist_shortcut_count != 0;
+        case kAvailShader: return c->shader_supported != 0;
+        case kAvailDisplayAspect: return c->display_aspect_supported != 0;
+        case kAvailViewMode:
+            return wii && !c->display_aspect_supported && c->aspect_name_count > 0 &&
+                   c->aspect_names;
+        case kAvailInternalResolution:
+            return c->internal_resolution_supported && c->internal_resolutions.count > 0 &&
+                   c->internal_resolutions.labels && c->internal_resolutions.values;
+        case kAvailFrameBlend: return c->frame_blend_supported != 0;
+        case kAvailVsync: return c->vsync_supported != 0;
+        case kAvailRenderer: return c->renderer_supported != 0;
+        case kAvailMsu1: return c->msu1_supported != 0;
+        case kAvailRunAhead: return c->run_ahead_supported != 0;
+        case kAvailRewind: return c->rewind_supported != 0;
+        default: return false;
     }
 }
 
@@ -263,9 +262,9 @@ bool internal_resolution_listed(const RecompLauncherCConfig *c, int v) {
 
 bool value_in_range(const LauncherSettingDef &row, const RecompLauncherCConfig *c, int v) {
     switch (row.type) {
-    case kSettingAspectIndex: return v >= 0 && v < c->aspect_name_count;
-    case kSettingInternalResolution: return internal_resolution_listed(c, v);
-    default: return v >= row.min && v <= row.max;
+        case kSettingAspectIndex: return v >= 0 && v < c->aspect_name_count;
+        case kSettingInternalResolution: return internal_resolution_listed(c, v);
+        default: return v >= row.min && v <= row.max;
     }
 }
 
@@ -273,32 +272,32 @@ bool convert(const LauncherSettingDef &row, const RecompLauncherCConfig *c, cons
              int *out) {
     int n = 0;
     switch (row.type) {
-    case kSettingBool:
-        if (equal(v, "true")) n = 1;
-        else if (equal(v, "false")) n = 0;
-        else if (!parse_int(v, &n)) return false;
-        break;
-    case kSettingRendererName:
-        if (equal(v, "SDL")) n = 0;
-        else if (equal(v, "SDL-Software")) n = 1;
-        else if (equal(v, "OpenGL")) n = 2;
-        else return false;
-        break;
-    case kSettingVsyncMode:
-        if (equal(v, "adaptive")) n = 3;
-        else if (equal(v, "0") || equal(v, "false")) n = 2;
-        else if (equal(v, "1") || equal(v, "true")) n = 1;
-        else return false;
-        break;
-    case kSettingAspectName:
-        if (equal(v, "4:3") || equal(v, "CRT") || equal(v, "0")) n = 0;
-        else if (equal(v, "8:7") || equal(v, "SquarePixels") || equal(v, "1")) n = 1;
-        else if (equal(v, "1:1") || equal(v, "SquareFrame") || equal(v, "2")) n = 2;
-        else return false;
-        break;
-    default:
-        if (!parse_int(v, &n)) return false;
-        break;
+        case kSettingBool:
+            if (equal(v, "true")) n = 1;
+            else if (equal(v, "false")) n = 0;
+            else if (!parse_int(v, &n)) return false;
+            break;
+        case kSettingRendererName:
+            if (equal(v, "SDL")) n = 0;
+            else if (equal(v, "SDL-Software")) n = 1;
+            else if (equal(v, "OpenGL")) n = 2;
+            else return false;
+            break;
+        case kSettingVsyncMode:
+            if (equal(v, "adaptive")) n = 3;
+            else if (equal(v, "0") || equal(v, "false")) n = 2;
+            else if (equal(v, "1") || equal(v, "true")) n = 1;
+            else return false;
+            break;
+        case kSettingAspectName:
+            if (equal(v, "4:3") || equal(v, "CRT") || equal(v, "0")) n = 0;
+            else if (equal(v, "8:7") || equal(v, "SquarePixels") || equal(v, "1")) n = 1;
+            else if (equal(v, "1:1") || equal(v, "SquareFrame") || equal(v, "2")) n = 2;
+            else return false;
+            break;
+        default:
+            if (!parse_int(v, &n)) return false;
+            break;
     }
     if (!value_in_range(row, c, n)) return false;
     *out = n;
@@ -307,27 +306,28 @@ bool convert(const LauncherSettingDef &row, const RecompLauncherCConfig *c, cons
 
 void value_text(const LauncherSettingDef &row, int v, char *out, size_t size) {
     switch (row.type) {
-    case kSettingRendererName: {
-        static const char *const kNames[] = {"SDL", "SDL-Software", "OpenGL"};
-        std::snprintf(out, size, "%s", kNames[v]);
-        return;
-    }
-    case kSettingVsyncMode:
-        std::snprintf(out, size, "%s", v == 2 ? "0" : v == 3 ? "adaptive" : "1");
-        return;
-    case kSettingAspectName: {
-        static const char *const kNames[] = {"4:3", "8:7", "1:1"};
-        std::snprintf(out, size, "%s", kNames[v]);
-        return;
-    }
-    default: std::snprintf(out, size, "%d", v); return;
+        case kSettingRendererName: {
+            static const char *const kNames[] = {"SDL", "SDL-Software", "OpenGL"};
+            std::snprintf(out, size, "%s", kNames[v]);
+            return;
+        }
+        case kSettingVsyncMode:
+            std::snprintf(out, size, "%s", v == 2 ? "0" : v == 3 ? "adaptive" : "1");
+            return;
+        case kSettingAspectName: {
+            static const char *const kNames[] = {"4:3", "8:7", "1:1"};
+            std::snprintf(out, size, "%s", kNames[v]);
+            return;
+        }
+        default: std::snprintf(out, size, "%d", v); return;
     }
 }
 
 const LauncherSettingDef *find_row(const char *section, const char *key,
                                    const RecompLauncherCConfig *c) {
     for (const LauncherSettingDef &row : kSettings)
-        if (equal(row.section, section) && equal(row.key, key) && launcher_setting_available(row, c))
+        if (equal(row.section, section) && equal(row.key, key) &&
+            launcher_setting_available(row, c))
             return &row;
     return nullptr;
 }
@@ -425,8 +425,9 @@ int launcher_config_ini_write(const char *path, const RecompLauncherCConfig *con
     }
     for (int p = 0; p < 2; ++p) {
         if (settings->SourceP[p] == baseline->SourceP[p]) continue;
-        written += launcher_ini_kv_write(file, "GamepadMap", p == 0 ? "EnableGamepad1" : "EnableGamepad2",
-                                         settings->SourceP[p] == 2 ? "true" : "false");
+        written +=
+            launcher_ini_kv_write(file, "GamepadMap", p == 0 ? "EnableGamepad1" : "EnableGamepad2",
+                                  settings->SourceP[p] == 2 ? "true" : "false");
     }
     return written;
 }
@@ -654,7 +655,8 @@ void launcher_fill_config(RecompLauncherCConfig *c, const char *title, const cha
         // what is the game.
         c->expected.size = host->expected_size;
         c->verified_rom_changed = host->verified_rom_changed;
-        if (host->mod_provider) c->mod_provider = host->mod_provider(host->user, nullptr, settings_path);
+        if (host->mod_provider)
+            c->mod_provider = host->mod_provider(host->user, nullptr, settings_path);
     }
     c->player_count = 2;
     c->console_name = "SEGA GENESIS";
@@ -743,9 +745,9 @@ void set_window_icon(SDL_Window *window, const char *path) {
     LauncherImage image;
     if (!launcher_image_decode(path, -1, 4096, &image) || image.width <= 0 || image.height <= 0)
         return;
-    SDL_Surface *s = SDL_CreateRGBSurfaceFrom(image.rgba.data(), image.width, image.height, 32,
-                                              4 * image.width, 0x000000FFu, 0x0000FF00u,
-                                              0x00FF0000u, 0xFF000000u);
+    SDL_Surface *s =
+        SDL_CreateRGBSurfaceFrom(image.rgba.data(), image.width, image.height, 32, 4 * image.width,
+                                 0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u);
     if (!s) return;
     SDL_SetWindowIcon(window, s);
     SDL_FreeSurface(s);
@@ -826,8 +828,8 @@ int run_recomp_launcher(const char *title, const char *initial_image_path,
     if (!empty(record)) {
         // 4. A match negotiated elsewhere.
         const std::string record_path = record;
-        result = launcher_netplay_handoff(record_path.c_str(), &config, initial_image_path,
-                                          &settings);
+        result =
+            launcher_netplay_handoff(record_path.c_str(), &config, initial_image_path, &settings);
         if (result == kLauncherPlay) {
             remember = picked;
             if (image_path_slot && picked[0]) *image_path_slot = picked;
@@ -908,10 +910,10 @@ int run_recomp_launcher(const char *title, const char *initial_image_path,
         write_rom_sidecar(m, config);
         if (supported) launcher_config_ini_write(config.config_path, &config, &after, &baseline);
         if (action == kActionPlay || action == kActionRestart) {
-            const char *path = m->prepared_path[0]       ? m->prepared_path
-                               : m->image_path[0]        ? m->image_path
-                               : initial_image_path      ? initial_image_path
-                                                         : "";
+            const char *path = m->prepared_path[0]  ? m->prepared_path
+                               : m->image_path[0]   ? m->image_path
+                               : initial_image_path ? initial_image_path
+                                                    : "";
             const bool fits = pick_path(path);
             if (action == kActionRestart) {
                 if (m->rebuilt_program_path[0])

@@ -34,9 +34,9 @@ LauncherTexture g_boxart{}, g_fixed_controller{}, g_type_art[12]{}, g_pad{}, g_p
 bool s_pad_nav_armed = false;
 
 const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
-const ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2300, 0x23FF, 0x2460, 0x24FF,
-                                 0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0x2B00, 0x2BFF,
-                                 0};
+const ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2300, 0x23FF,
+                                 0x2460, 0x24FF, 0x25A0, 0x25FF, 0x2600, 0x26FF,
+                                 0x2700, 0x27BF, 0x2B00, 0x2BFF, 0};
 
 namespace {
 
@@ -104,9 +104,9 @@ void load_textures(LauncherModel *m) {
 }
 
 void free_textures() {
-    for (LauncherTexture *t : {&g_boxart, &g_fixed_controller, &g_pad, &g_pad_analog,
-                               &g_pad_digital, &g_brand, &g_wordmark, &g_verdict_ok,
-                               &g_verdict_warn, &g_verdict_bad, &g_verdict_none, &g_memcard})
+    for (LauncherTexture *t :
+         {&g_boxart, &g_fixed_controller, &g_pad, &g_pad_analog, &g_pad_digital, &g_brand,
+          &g_wordmark, &g_verdict_ok, &g_verdict_warn, &g_verdict_bad, &g_verdict_none, &g_memcard})
         launcher_texture_free(t);
     for (LauncherTexture &t : g_type_art) launcher_texture_free(&t);
     for (LauncherTexture &t : g_cart) launcher_texture_free(&t);
@@ -128,8 +128,7 @@ ImFontConfig font_config() {
 // The font atlas for one UI scale. ImWchar is 16 bits in this ImGui, so
 // the emoji outline font (all above U+FFFF) has no ranges to add; colour
 // emoji come in as sprites instead.
-void build_fonts(const FontPaths &paths, const LauncherTheme &theme, float scale,
-                 bool *announced) {
+void build_fonts(const FontPaths &paths, const LauncherTheme &theme, float scale, bool *announced) {
     ImGuiIO &io = ImGui::GetIO();
     const float density = scale > 0.0f ? scale : 1.0f;
     const float size = theme.font_size > 0.0f ? theme.font_size : 16.0f;
@@ -137,8 +136,8 @@ void build_fonts(const FontPaths &paths, const LauncherTheme &theme, float scale
     ImFont *base = nullptr;
     if (file_opens(paths.base)) {
         ImFontConfig cfg = font_config();
-        base = vui::add_font_with_density(io.Fonts, paths.base.c_str(), size, density, &cfg,
-                                          kRanges);
+        base =
+            vui::add_font_with_density(io.Fonts, paths.base.c_str(), size, density, &cfg, kRanges);
     }
     if (!base) {
         ImFontConfig cfg;
@@ -184,37 +183,37 @@ bool launcher_mod_capture_event(const SDL_Event &e) {
     ModBindingCapture &c = s_mod_binding_capture;
     if (!c.active) return false;
     switch (e.type) {
-    case SDL_KEYDOWN:
-        if (e.key.repeat) return true;
-        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return true;
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+                c.active = false;
+                c.captured[0] = '\0';
+                return true;
+            }
+            if (e.key.keysym.scancode >= 1 && e.key.keysym.scancode <= 511) {
+                std::snprintf(c.captured, sizeof c.captured, "key:%d",
+                              static_cast<int>(e.key.keysym.scancode));
+                c.active = false;
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button >= 1 && e.button.button <= 5) {
+                std::snprintf(c.captured, sizeof c.captured, "mouse:%d", e.button.button);
+                c.active = false;
+            }
+            return true;
+        case SDL_MOUSEWHEEL: {
+            if (!c.wheel_allowed) return true;
+            int y = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            if (y == 0) return true;
+            std::snprintf(c.captured, sizeof c.captured, "%s", y > 0 ? "wheel:up" : "wheel:down");
             c.active = false;
-            c.captured[0] = '\0';
             return true;
         }
-        if (e.key.keysym.scancode >= 1 && e.key.keysym.scancode <= 511) {
-            std::snprintf(c.captured, sizeof c.captured, "key:%d",
-                          static_cast<int>(e.key.keysym.scancode));
-            c.active = false;
-        }
-        return true;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button >= 1 && e.button.button <= 5) {
-            std::snprintf(c.captured, sizeof c.captured, "mouse:%d", e.button.button);
-            c.active = false;
-        }
-        return true;
-    case SDL_MOUSEWHEEL: {
-        if (!c.wheel_allowed) return true;
-        int y = e.wheel.y;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        if (y == 0) return true;
-        std::snprintf(c.captured, sizeof c.captured, "%s", y > 0 ? "wheel:up" : "wheel:down");
-        c.active = false;
-        return true;
-    }
-    case SDL_KEYUP:
-    case SDL_MOUSEBUTTONUP: return true;
-    default: return false;
+        case SDL_KEYUP:
+        case SDL_MOUSEBUTTONUP: return true;
+        default: return false;
     }
 }
 
@@ -362,14 +361,13 @@ void new_frame(LauncherPlatform *platform) {
 void draw_face(LauncherPlatform *platform, LauncherModel *m, const LauncherTheme &theme,
                const LoopState &st) {
     if (commit_running()) {
-        draw_provider_job_progress(theme, "Preparing game##launch_commit",
-                                   "Preparing your game...", &s_launch_commit->job,
-                                   st.close_after_commit);
+        draw_provider_job_progress(theme, "Preparing game##launch_commit", "Preparing your game...",
+                                   &s_launch_commit->job, st.close_after_commit);
     } else if (provider_job_pending()) {
-        draw_provider_job_progress(theme, "Native save##save_import",
-                                   st.save_import_mode ? "Importing your save..."
-                                                       : "Checking your save...",
-                                   s_save_import, st.close_after_import);
+        draw_provider_job_progress(
+            theme, "Native save##save_import",
+            st.save_import_mode ? "Importing your save..." : "Checking your save...", s_save_import,
+            st.close_after_import);
     } else if (m->job_busy) {
         draw_setup_wizard_modal(m, theme);
     } else {

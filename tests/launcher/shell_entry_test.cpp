@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path temp_dir(const char *tag) {
-    const fs::path dir = fs::temp_directory_path() /
-                         (std::string("entry_") + tag + "_" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / (std::string("entry_") + tag + "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -193,17 +193,32 @@ TEST(LauncherEntry, NetplayHandOffStepsAndTheirMessages) {
         std::string status;
     } cases[] = {
         {"accepted", record, {}, 0, "{\"ok\":true}\n"},
-        {"missing", dir / "none.json", {}, 1,
+        {"missing",
+         dir / "none.json",
+         {},
+         1,
          "{\"ok\":false,\"why\":\"cannot read the launch record " + (dir / "none.json").string() +
              "\"}\n"},
-        {"empty", dir / "empty.json", {}, 1,
+        {"empty",
+         dir / "empty.json",
+         {},
+         1,
          "{\"ok\":false,\"why\":\"the launch record " + (dir / "empty.json").string() +
              " is empty or too large\"}\n"},
-        {"refused silently", record, {1, ""}, 1,
+        {"refused silently",
+         record,
+         {1, ""},
+         1,
          "{\"ok\":false,\"why\":\"the game refused the launch record\"}\n"},
-        {"refused with a reason", record, {1, "bad \"room\"\tname\\"}, 1,
+        {"refused with a reason",
+         record,
+         {1, "bad \"room\"\tname\\"},
+         1,
          "{\"ok\":false,\"why\":\"bad \\\"room\\\" name\\\\\"}\n"},
-        {"not settled", record, {0, "", 1, 0, "E42"}, 1,
+        {"not settled",
+         record,
+         {0, "", 1, 0, "E42"},
+         1,
          "{\"ok\":false,\"why\":\"the game could not settle the match: E42\"}\n"},
     };
     for (Case &c : cases) {
@@ -227,8 +242,8 @@ TEST(LauncherEntry, NetplayHandOffStepsAndTheirMessages) {
         LauncherSettings settings{};
         fs::remove(c.record.string() + ".status");
         testing::internal::CaptureStderr();
-        const int rc = launcher_netplay_handoff(c.record.c_str(), &config, "/games/g.bin",
-                                                &settings);
+        const int rc =
+            launcher_netplay_handoff(c.record.c_str(), &config, "/games/g.bin", &settings);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(rc, c.result);
         EXPECT_EQ(slurp(c.record.string() + ".status"), c.status);
@@ -320,7 +335,7 @@ TEST(LauncherEntry, WriteBackReplacesOnlyWhatChanged) {
 
     after.Volume = 40;
     after.WindowScale = 2;
-    after.SourceP[0] = 1;   // stays keyboard: device 3 stays 3
+    after.SourceP[0] = 1;  // stays keyboard: device 3 stays 3
     after.SourceP[1] = 2;
     after.PortTypeP[1] = 1;
     after.DeadzoneP[1] = 25;
@@ -399,12 +414,13 @@ TEST(LauncherEntry, SettingsTableRows) {
     struct Count {
         const char *section;
         int rows;
-    } counts[] = {{"BindingsP1", 48}, {"BindingsP8", 48}, {"HostShortcuts", 4}, {"Graphics", 12},
-                  {"Sound", 5},       {"General", 2},     {"Rewind", 3},        {"Controller", 32},
-                  {"GamepadMap", 8}};
+    } counts[] = {{"BindingsP1", 48}, {"BindingsP8", 48}, {"HostShortcuts", 4},
+                  {"Graphics", 12},   {"Sound", 5},       {"General", 2},
+                  {"Rewind", 3},      {"Controller", 32}, {"GamepadMap", 8}};
     for (const Count &c : counts) {
         int n = 0;
-        for (const LauncherSettingDef &row : kSettings) n += std::strcmp(row.section, c.section) == 0;
+        for (const LauncherSettingDef &row : kSettings)
+            n += std::strcmp(row.section, c.section) == 0;
         EXPECT_EQ(n, c.rows) << c.section;
     }
     for (const LauncherSettingDef &row : kSettings) {
@@ -433,40 +449,41 @@ TEST(LauncherEntry, ConfigIniReaderConvertsEachTypeAndIgnoresBadValues) {
     ASSERT_TRUE(launcher_settings_supported(&c));
     const fs::path dir = temp_dir("configini");
     const fs::path ini = dir / "config.ini";
-    write_text(ini, "# a comment\n"
-                    "; another\n"
-                    "WindowScale = 5\n"  // no section yet
-                    "[Graphics]\n"
-                    "  windowscale = 3  \n"
-                    "Fullscreen = 9\n"
-                    "LinearFiltering = TRUE\n"
-                    "IgnoreAspectRatio = 1 # kept\n"
-                    "OutputMethod = opengl\n"
-                    "VSync = adaptive\n"
-                    "DisplayAspect = SquarePixels\n"
-                    "Shader = /shaders/crt.glsl ; part of the text\n"
-                    "Renderer = " +
-                        std::string(64, 'r') +
-                        "\n"
-                        "FrameBlend = 1\n"  // not offered
-                        "no equals sign here\n"
-                        "[Sound\n"
-                        "Volume = 10\n"  // section without ']': none
-                        "[Sound]\n"
-                        "AudioFreq = 44100x\n"
-                        "Volume = 55\n"
-                        "Volume = " +
-                        std::string(2100, '7') +
-                        "\n"
-                        "[Rewind]\n"
-                        "Depth = 601\n"
-                        "Interval = 12\n"
-                        "[Controller]\n"
-                        "SourceP1 = 2\n"
-                        "SourceP3 = 1\n"  // Wii only
-                        "GuidP1 = 030000005e040000\r\n"
-                        "[BindingsP1]\n"
-                        "Key0 = 4\n");  // array bindings are not offered
+    write_text(ini,
+               "# a comment\n"
+               "; another\n"
+               "WindowScale = 5\n"  // no section yet
+               "[Graphics]\n"
+               "  windowscale = 3  \n"
+               "Fullscreen = 9\n"
+               "LinearFiltering = TRUE\n"
+               "IgnoreAspectRatio = 1 # kept\n"
+               "OutputMethod = opengl\n"
+               "VSync = adaptive\n"
+               "DisplayAspect = SquarePixels\n"
+               "Shader = /shaders/crt.glsl ; part of the text\n"
+               "Renderer = " +
+                   std::string(64, 'r') +
+                   "\n"
+                   "FrameBlend = 1\n"  // not offered
+                   "no equals sign here\n"
+                   "[Sound\n"
+                   "Volume = 10\n"  // section without ']': none
+                   "[Sound]\n"
+                   "AudioFreq = 44100x\n"
+                   "Volume = 55\n"
+                   "Volume = " +
+                   std::string(2100, '7') +
+                   "\n"
+                   "[Rewind]\n"
+                   "Depth = 601\n"
+                   "Interval = 12\n"
+                   "[Controller]\n"
+                   "SourceP1 = 2\n"
+                   "SourceP3 = 1\n"  // Wii only
+                   "GuidP1 = 030000005e040000\r\n"
+                   "[BindingsP1]\n"
+                   "Key0 = 4\n");  // array bindings are not offered
     LauncherSettings s{};
     s.Fullscreen = 1;
     s.AudioFreq = 48000;
@@ -516,8 +533,9 @@ TEST(LauncherEntry, ConfigIniWriterWritesOnlyChangedKeys) {
     std::snprintf(now.Shader, sizeof now.Shader, "a\nb");  // a line break: not written
     EXPECT_EQ(launcher_config_ini_write(ini.c_str(), &c, &now, &baseline), 5);
     const std::string text = slurp(ini);
-    for (const char *line : {"WindowScale = 2", "# keep me", "VSync = 0", "OutputMethod = SDL-Software",
-                             "DisplayAspect = 1:1", "SourceP2 = 2", "EnableGamepad2 = true"})
+    for (const char *line :
+         {"WindowScale = 2", "# keep me", "VSync = 0", "OutputMethod = SDL-Software",
+          "DisplayAspect = 1:1", "SourceP2 = 2", "EnableGamepad2 = true"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     for (const char *key : {"Depth", "Shader", "SourceP1", "EnableGamepad1", "Volume"})
         EXPECT_EQ(text.find(key), std::string::npos) << key << "\n" << text;
@@ -542,8 +560,9 @@ TEST(LauncherEntry, WiiOnlyRowsAndTheirAvailability) {
     snes.assist_shortcut_count = 2;
     const fs::path dir = temp_dir("wii");
     const fs::path ini = dir / "config.ini";
-    write_text(ini, "[HostShortcuts]\nKey0 = 41\n[Graphics]\nViewMode = 1\n"
-                    "[Controller]\nSourceP5 = 2\nNameP5 = Pad Five\n");
+    write_text(ini,
+               "[HostShortcuts]\nKey0 = 41\n[Graphics]\nViewMode = 1\n"
+               "[Controller]\nSourceP5 = 2\nNameP5 = Pad Five\n");
     LauncherSettings a{};
     LauncherSettings b{};
     ASSERT_TRUE(launcher_config_ini_read(ini.c_str(), &wii, &a));
@@ -589,8 +608,9 @@ TEST(LauncherEntry, WindowSizeFile) {
     const fs::path dir = temp_dir("window");
     const fs::path file = dir / "launcher-window.ini";
     ASSERT_TRUE(launcher_window_size_write(file.c_str(), 1280, 900));
-    EXPECT_EQ(slurp(file),
-              "# Launcher dimensions in logical UI units.\nlogical_width=1280\nlogical_height=900\n");
+    EXPECT_EQ(
+        slurp(file),
+        "# Launcher dimensions in logical UI units.\nlogical_width=1280\nlogical_height=900\n");
     int w = 1100;
     int h = 880;
     ASSERT_TRUE(launcher_window_size_read(file.c_str(), &w, &h));

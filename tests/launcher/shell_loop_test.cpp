@@ -206,7 +206,9 @@ struct Shell {
         LauncherHost h{};
         h.user = this;
         h.get = [](void *u, LauncherHostValues *out) { *out = static_cast<Shell *>(u)->values; };
-        h.set = [](void *u, const LauncherHostValues *in) { static_cast<Shell *>(u)->values = *in; };
+        h.set = [](void *u, const LauncherHostValues *in) {
+            static_cast<Shell *>(u)->values = *in;
+        };
         h.reload = [](void *, const char *) { return 1; };
         h.save = [](void *u, const char *) { return ++static_cast<Shell *>(u)->saves; };
         h.verified_rom_changed = [](const char *path) {
@@ -258,8 +260,7 @@ protected:
     }
     int run(const char *initial, const char **slot) {
         const LauncherHost host = shell_.host();
-        return run_recomp_launcher("Tovrik VXQ 77", initial, slot,
-                                   (dir_ / "settings.ini").c_str(),
+        return run_recomp_launcher("Tovrik VXQ 77", initial, slot, (dir_ / "settings.ini").c_str(),
                                    (dir_ / "rom-TVXQ77.cfg").c_str(), &host);
     }
     fs::path dir_;
