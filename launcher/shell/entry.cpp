@@ -860,8 +860,13 @@ int run_recomp_launcher(const char *title, const char *initial_image_path,
         auto model = std::make_unique<LauncherModel>();
         LauncherModel *m = model.get();
         launcher_model_init(m, &settings, &config, initial_image_path);
-        g_launcher_keybinds_path = config.keybinds_path;
-        g_launcher_config_path = config.config_path;
+        // The stores keep these after the run: copies outlive the caller's texts.
+        static std::string s_keybinds_path;
+        static std::string s_config_path;
+        s_keybinds_path = config.keybinds_path ? config.keybinds_path : "";
+        s_config_path = config.config_path ? config.config_path : "";
+        g_launcher_keybinds_path = config.keybinds_path ? s_keybinds_path.c_str() : nullptr;
+        g_launcher_config_path = config.config_path ? s_config_path.c_str() : nullptr;
         m->settings_supported = supported;
         player_count = m->player_count;
 

@@ -52,7 +52,7 @@ struct ChildRun {
     std::string out;
 };
 
-ChildRun run_child_launcher(const std::string &path_env) {
+ChildRun run_child_launcher(const std::string &path_env, bool through_shell = false) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
@@ -61,6 +61,13 @@ ChildRun run_child_launcher(const std::string &path_env) {
         dup2(fds[1], 1);
         setenv("VESSA_UI_PICKER_SELFTEST", "1", 1);
         setenv("PATH", path_env.c_str(), 1);
+        if (through_shell) {
+            // The shell's launcher service ends the process after the test.
+            char result[1024];
+            const int rc = app_launcher_run("Tovrik VXQ 77", "", result, sizeof result, "", "");
+            std::fflush(stdout);
+            _exit(rc);
+        }
         const char *slot = "";
         const int rc = run_recomp_launcher("Tovrik VXQ 77", "", &slot, "", "", nullptr);
         std::fflush(stdout);
@@ -107,6 +114,9 @@ TEST(LauncherEntry, PickerSelfTestPrintsItsLinesAndEndsWithoutAWindow) {
         EXPECT_EQ(r.status, kLauncherAbsent + 10);
         EXPECT_EQ(r.out, c.expected);
     }
+    const ChildRun shell = run_child_launcher(none.string(), true);
+    EXPECT_EQ(shell.status, 1) << "the shell is told to end the process";
+    EXPECT_NE(shell.out.find("builtin_fallback=yes"), std::string::npos);
     fs::remove_all(dir);
 }
 
