@@ -78,6 +78,8 @@ using launcher_text::equal;
 
 void launcher_entry_set_loop(LauncherLoopFn fn) { s_loop = fn; }
 
+LauncherBindsModel &launcher_entry_binds() { return s_binds; }
+
 // ---- kSettings -------------------------------------------------------------------
 
 namespace {
@@ -877,6 +879,8 @@ int run_recomp_launcher(const char *title, const char *initial_image_path,
             launcher_binds_model_init(&s_binds, profile_id);
             s_binds.host_array_enabled = config.array_bindings_enabled;
             launcher_binds_load_current(&s_binds);
+            static_assert(sizeof m->hotkey_labels == sizeof s_binds.hotkey_labels);
+            std::memcpy(m->hotkey_labels, s_binds.hotkey_labels, sizeof m->hotkey_labels);
         }
 
         // 13. What config.ini held, so that only changed keys are written.

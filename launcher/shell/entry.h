@@ -82,6 +82,12 @@ extern char g_last_relaunch_exe[512];
 // ends the process.
 extern bool g_launcher_selftest_ran;
 
+// The binding store's view of this launcher run (key, pad, camera and
+// hotkey labels of the console's store), loaded by the entry before the
+// window's first frame.
+struct LauncherBindsModel;
+LauncherBindsModel &launcher_entry_binds();
+
 // Test hook: stands in for launcher_backend_run (null restores it).
 using LauncherLoopFn = int (*)(LauncherPlatform *platform, LauncherModel *model,
                                const LauncherTheme &theme);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "input/binds/gen_binds.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/frame_loop.h"
@@ -302,6 +303,21 @@ TEST_F(LauncherRun, QuitWritesSettingsButNotTheImageChoice) {
     EXPECT_EQ(shell_.values.volume, 40);
     EXPECT_FALSE(fs::exists(dir_ / "rom-TVXQ77.cfg"));
     EXPECT_FALSE(fs::exists(dir_ / "rom.cfg"));
+}
+
+TEST_F(LauncherRun, GenesisBindingsComeFromTheSettingsFile) {
+    {
+        std::ofstream f(dir_ / "settings.ini");
+        f << "[input.p1]\nkey.Up = 26\n";
+    }
+    gen_binds_set_key(0, 1, 99);  // a leftover of an earlier run is reset
+    s_choose.clear();
+    s_decision = kActionQuit;
+    const char *slot = "";
+    EXPECT_EQ(run("", &slot), kLauncherQuit);
+    EXPECT_EQ(gen_binds_key(0, 0), 26);
+    EXPECT_EQ(gen_binds_key(0, 1), kGenDefaultKeyP1[1]);
+    EXPECT_EQ(gen_binds_key(2, 0), 0) << "players 3 to 6 have no keys by default";
 }
 
 TEST_F(LauncherRun, RefusedImageWritesNoSidecar) {
