@@ -159,8 +159,10 @@ void build_fonts(const FontPaths &paths, const LauncherTheme &theme, float scale
                      emoji_flag_sheet_loaded() ? "bundled sheet" : "provider");
         *announced = true;
     }
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    // The device objects include the font texture; the back end makes
+    // them again only when they are missing.
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
     vui::apply_font_density(density);
     launcher_theme_apply_style(theme);
 }
