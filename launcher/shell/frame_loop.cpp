@@ -252,44 +252,14 @@ void show_mod_failure(LauncherModel *m, const char *message) {
 }
 
 // The launch-commit job has finished; true when the loop should leave.
-bool collect_launch_commit(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
-    LauncherModPreparation &prep = *s_launch_commit;
-    LauncherModCommitJob &job = prep.job;
-    const bool cancelled = job.cancel_requested.load();
-    const bool succeeded = job.succeeded.load();
-    job.collect();
-    if (st.close_after_commit || platform->quit_requested) return true;
-    std::string message;
-    if (cancelled) {
-        message = "Preparation canceled.";
-    } else if (!succeeded) {
-        message = prep.message[0] ? prep.message : job.error;
-        if (message.empty()) message = "The mod operation failed.";
-    } else if (!prep.for_play) {
-        m->mod_message[0] = '\0';
-        return false;
-    } else if (!prep.ui_commit_needed) {
-        m->mod_message[0] = '\0';
-        m->action = kActionPlay;
-        return true;
-    } else {
-        int valid = 1;
-        if (prep.revalidate) valid = prep.revalidate(prep.revalidate_user);
-        if (valid == 0) {
-            message = "Selected media changed. Choose Play to prepare it again.";
-        } else if (valid != 1) {
-            const char *e =
-                prep.revalidate_error ? prep.revalidate_error(prep.revalidate_user) : nullptr;
-            message = e && *e ? e : "The mod operation failed.";
-        } else if (prep.commit_on_ui()) {
-            m->action = kActionPlay;
-            return true;
-        } else {
-            message = prep.message[0] ? prep.message : "The mod operation failed.";
-        }
+bool collect_launch_commit(LauncherPlatform *platform, LauncherModel *m, const LoopState &st) {
+    const bool closing = st.close_after_commit || platform->quit_requested;
+    switch (s_launch_commit->finish_job(m, closing)) {
+        case kModJobClosing:
+        case kModJobPlay: return true;
+        case kModJobFailed: return platform->quit_requested || m->action != kActionNone;
+        default: return false;
     }
-    show_mod_failure(m, message.c_str());
-    return platform->quit_requested || m->action != kActionNone;
 }
 
 // The save-import job has finished; true when the loop should leave.

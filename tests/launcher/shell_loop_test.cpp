@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,11 +15,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "input/binds/gen_binds.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/frame_loop.h"
+#include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/platform.h"
 #include "launcher/shell/theme.h"
@@ -192,6 +196,51 @@ TEST(LauncherLoop, PlayOnAnAcceptedImageEndsWithPlay) {
     launcher_theme_by_name(theme, "genesis");
     EXPECT_EQ(launcher_backend_run(&w.platform, m.get(), theme), kActionPlay);
     EXPECT_EQ(m->play_request, 3);
+    unsetenv("VKT_SMOKE_FRAMES");
+    fs::remove_all(dir);
+}
+
+// A provider whose selection needs a slow preparation before Play.
+std::atomic<int> s_prepared{0};
+
+RecompLauncherCModProvider slow_mods() {
+    RecompLauncherCModProvider p{};
+    p.commit = [](void *, const char *) { return 1; };
+    p.prepare = [](void *, const char *) { return 0; };  // not prepared yet
+    p.change_serial = [](void *) { return 1u; };
+    p.prepare_on_change = [](void *) { return 1; };
+    p.prepare_with_progress = [](void *, const char *, LauncherModProgressFn, void *) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        s_prepared.store(1);
+        return 1;
+    };
+    return p;
+}
+
+TEST(LauncherLoop, ClosingWhileModsArePreparedWaitsForTheJob) {
+    if (!use_display()) GTEST_SKIP() << "no display";
+    const fs::path dir = temp_dir("prepare");
+    tvxq_test::SyntheticRom rom;
+    rom.match_build_identity();
+    const fs::path image = dir / "game.bin";
+    ASSERT_TRUE(rom.write_file(image.string()));
+    setenv("VKT_SMOKE_FRAMES", "2", 1);
+    Window w;
+    ASSERT_TRUE(w.open);
+    const RecompLauncherCModProvider mods = slow_mods();
+    RecompLauncherCConfig c = genesis_config();
+    c.mod_provider = &mods;
+    auto m = std::make_unique<LauncherModel>();
+    const LauncherSettings settings{};
+    launcher_model_init(m.get(), &settings, &c, image.c_str());
+    LauncherTheme theme{};
+    launcher_theme_by_name(theme, "genesis");
+    s_prepared.store(0);
+    EXPECT_EQ(launcher_backend_run(&w.platform, m.get(), theme), kActionQuit);
+    // The job was started by the loop (a job never started would keep the
+    // loop waiting) and collected before the loop returned.
+    EXPECT_EQ(s_prepared.load(), 1);
+    EXPECT_EQ(s_launch_commit, nullptr);
     unsetenv("VKT_SMOKE_FRAMES");
     fs::remove_all(dir);
 }
