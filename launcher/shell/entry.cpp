@@ -770,6 +770,8 @@ void write_rom_sidecar(const LauncherModel *m, const RecompLauncherCConfig &c) {
         lm_write_sidecar_in_dir(nullptr, candidate, real);
     char exe[1024];
     lm_running_exe_dir(exe);
+    const size_t n = std::strlen(exe);
+    if (n > 1 && exe[n - 1] == '/') exe[n - 1] = '\0';
     if (exe[0] && lm_cache_candidate_path(exe, name, candidate, sizeof candidate))
         lm_write_sidecar_in_dir(nullptr, candidate, real);
 }
