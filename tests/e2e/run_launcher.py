@@ -5,9 +5,12 @@ The picker self-test prints its three lines and ends the process without a
 window or a game; a netplay launch record this build cannot serve ends the
 process with its status file written; and, on an X display, a launcher that
 closes itself after three frames ends the process normally after writing
-settings.ini. None of these reaches the game or the usage message.
+settings.ini. None of these reaches the game or the usage message. On a
+display, a script that presses Play hands the synthetic cartridge to the
+game, which then passes the same identity check as a command-line path and
+runs its frames.
 
-usage: run_launcher.py PROGRAM WORKDIR
+usage: run_launcher.py PROGRAM CARTRIDGE WORKDIR
 """
 import os
 import shutil
@@ -88,12 +91,43 @@ def smoke_frames(program, workdir):
         fail(test, 'a closed launcher remembered an image', r)
 
 
+def play(program, cart, workdir):
+    if not os.environ.get('DISPLAY'):
+        print('launcher play: skipped (no display)')
+        return
+    home, _ = fresh(workdir, 'play')
+    # Play leaves set-up sidecars in the working folder and beside the
+    # program: both are the test's own folder.
+    copy = os.path.join(home, 'tvxq77')
+    shutil.copy2(program, copy)
+    os.chdir(home)
+    # The smoke limit ends a launcher that never plays.
+    r = run(copy, ['--launcher', '--max-frames', '30', cart], home,
+            {'VKT_SCRIPT': 'play', 'VKT_TEST_HIDDEN': '1', 'VKT_SMOKE_FRAMES': '200',
+             'SDL_VIDEODRIVER': 'x11'})
+    test = 'launcher play'
+    if '[dbg] script:' not in r.stderr:
+        print('launcher play: skipped (this build runs no launcher script)')
+        return
+    if r.returncode != 0:
+        fail(test, 'exit status %d' % r.returncode, r)
+    if 'ROM identity mismatch' in r.stderr:
+        fail(test, 'the image check refused the cartridge', r)
+    remembered = os.path.join(home, 'rom-TVXQ77.cfg')
+    if not os.path.exists(remembered):
+        fail(test, 'Play did not hand the image over', r)
+    with open(remembered) as f:
+        if f.read() != cart + '\n':
+            fail(test, 'rom-TVXQ77.cfg does not hold the cartridge', r)
+
+
 def main(argv):
-    program, workdir = argv[1], argv[2]
+    program, cart, workdir = argv[1], os.path.abspath(argv[2]), argv[3]
     os.makedirs(workdir, exist_ok=True)
     picker_selftest(program, workdir)
     netplay_handoff(program, workdir)
     smoke_frames(program, workdir)
+    play(program, cart, workdir)
     print('launcher runs: ok')
     return 0
 
