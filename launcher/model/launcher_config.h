@@ -526,8 +526,9 @@ struct RecompLauncherCConfig {
     const char *const *bios_patterns;
     int bios_pattern_count;
     const char *bios_type_text;
-    // The footer's "Record replay" switch is offered.
+    // The footer's "Record replay" switch is offered, with its tooltip.
     int record_replay_supported;
+    const char *record_replay_tooltip;
     // The build's native-save location, as a text or asked at run time.
     const char *save_path;
     int (*save_path_callback)(void *user, char *path, size_t path_size);

@@ -114,6 +114,7 @@ constexpr TextCopy kTextCopies[] = {
     {&LauncherModel::password_text_path, &RecompLauncherCConfig::password_text_path},
     {&LauncherModel::password_record_path, &RecompLauncherCConfig::password_record_path},
     {&LauncherModel::reference_serial, &RecompLauncherCConfig::reference_serial},
+    {&LauncherModel::record_replay_tooltip, &RecompLauncherCConfig::record_replay_tooltip},
 };
 
 // The set-up group's texts and flags, kept only for the wizard or system

@@ -195,6 +195,7 @@ struct LauncherModel {
     bool cap_dualshock;
     bool cap_netplay;
     bool cap_record_replay;
+    const char *record_replay_tooltip;
     bool uses_bios;
     int interp_steps;
     // Host tables.
