@@ -113,7 +113,8 @@ void panel_space(SDL_Renderer *renderer, int *w, int *h) {
     if (*w > 0 && *h > 0) return;
     *w = s_screen_width == 256 ? 320 : s_screen_width;
     *h = s_screen_height;
-    if (*h > 240 && g_video_config.interlace_display_mode != 1) *h = (*h + 1) / 2;
+    if (*h > 240 && g_video_config.interlace_display_mode != 1 && !s_video_frame.custom_height)
+        *h = (*h + 1) / 2;
     if (*w > 0 && *h > 0) return;
     SDL_GetRendererOutputSize(renderer, w, h);
 }

@@ -12,7 +12,9 @@
 
 #include "app/app_paths.h"
 #include "app/app_services.h"
+#include "app/app_shell.h"
 #include "app/app_states.h"
+#include "input/pad_input.h"
 #include "runtime/cpu.h"
 #include "state/local_states.h"
 #include "state_files.h"
@@ -241,6 +243,74 @@ TEST_F(StatesModalTest, EachPassDrawsThePanelOverTheFrozenPicture) {
     EXPECT_FALSE(states_modal_pass(&m));
     states_modal_close(&m);
     EXPECT_TRUE(ram_is(2));
+}
+
+// Player 1's pad drives the window by newly pressed buttons: one held when
+// it opened is no press; A loads the selected slot, B closes.
+TEST_F(StatesModalTest, PlayerOnesPadDrivesTheWindow) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    input_map_set_defaults(&g_input_map);
+    g_input_map.player[0].device = 2;
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Event added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = index;
+    testing::internal::CaptureStderr();
+    app_pad_event(&added, 1);
+    testing::internal::GetCapturedStderr();
+    SDL_Joystick *stick = SDL_JoystickFromInstanceID(pad_input_instance(0));
+    ASSERT_NE(stick, nullptr);
+    const auto button = [&](SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(stick, b, down ? 1 : 0);
+        SDL_GameControllerUpdate();
+    };
+
+    start_game(1);
+    frames(3);
+    ASSERT_EQ(g_app_services.states.save_slot(1), 1);
+    frames(2);
+    int running = 1;
+    StatesModal m;
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    ASSERT_EQ(g_app_services.states.open_window(2), 1);
+    ASSERT_TRUE(states_modal_open(&m, renderer, frame_texture, &running, 0));
+    struct Step {
+        SDL_GameControllerButton b;
+        bool down;
+        int selected;
+    } steps[] = {
+        {SDL_CONTROLLER_BUTTON_A, true, 0},  // held since the window opened
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true, 1}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false, 1},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, true, 4},  {SDL_CONTROLLER_BUTTON_DPAD_DOWN, false, 4},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, true, 1},    {SDL_CONTROLLER_BUTTON_DPAD_UP, false, 1},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, 0},  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, false, 0},
+        {SDL_CONTROLLER_BUTTON_A, false, 0},
+    };
+    for (const Step &st : steps) {
+        button(st.b, st.down);
+        EXPECT_TRUE(states_modal_pass(&m)) << st.b << " " << st.down;
+        EXPECT_EQ(local_states_selected(), st.selected) << st.b << " " << st.down;
+        EXPECT_TRUE(ram_is(4));
+    }
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_FALSE(states_modal_pass(&m)) << "A loads slot 1 and closes";
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    states_modal_close(&m);
+    EXPECT_TRUE(ram_is(2));
+    EXPECT_EQ(local_states_mode(), 0);
+
+    ASSERT_EQ(g_app_services.states.open_window(2), 1);
+    ASSERT_TRUE(states_modal_open(&m, renderer, frame_texture, &running, 0));
+    button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_FALSE(states_modal_pass(&m)) << "B closes";
+    button(SDL_CONTROLLER_BUTTON_B, false);
+    states_modal_close(&m);
+    EXPECT_EQ(local_states_mode(), 0);
+    EXPECT_EQ(running, 1);
+    close_pad(0);
+    SDL_JoystickDetachVirtual(index);
+    input_map_set_defaults(&g_input_map);
 }
 
 TEST_F(StatesModalTest, WithoutATextureTheWindowClosesAtOnce) {
