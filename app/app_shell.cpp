@@ -74,7 +74,7 @@ std::mutex s_image_hash_lock;
 
 constexpr const char *kTitle = "Tovrik VXQ 77";
 constexpr const char *kGameId = "TVXQ77";
-constexpr uint32_t kRomSize = 2097152;
+constexpr uint32_t kRomSize = kAppRomSize;
 constexpr double kDefaultRate = 60000.0 / 1001.0;
 
 uint64_t perf_now() { return SDL_GetPerformanceCounter(); }

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The size of the one accepted cartridge image, which start-up checks
+// before its CRC-32.
+inline constexpr uint32_t kAppRomSize = 2097152;
+
 extern "C" {
 
 extern int s_original_rom_identity_valid;

@@ -430,6 +430,9 @@ struct LauncherModel {
     // Binding labels: rows of 24 labels, sixteen player rows and further rows.
     char bind_labels[780][32];
     char hotkey_labels[21][32];
+    // The build keeps its settings in config.ini (set by the launcher entry;
+    // the settings screen reads it).
+    bool settings_supported;
 };
 
 // Bounded text copy: at most size - 1 bytes, always terminated.
