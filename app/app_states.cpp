@@ -9,6 +9,7 @@
 #include "app/app_paths.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
+#include "app/runtime_ui.h"
 #include "audio/audio_output.h"
 #include "input/pad_input.h"
 #include "state/battery_ram.h"
@@ -94,10 +95,18 @@ void after_action(StatesAction a, int mode_before) {
     if (a == kStatesAccepted && mode_before == 1) audio_bridge_reset();
 }
 
-// One event inside the window; a quit ends the window and the run.
-void window_event(const SDL_Event &e, SDL_Window *window, int *running) {
+// Every event the window takes from the queue: the hold-to-load side sees
+// it first; a renderer reset loses the hold notice's texture, which the
+// shell would otherwise have dropped; a quit ends the window and the run.
+void common_event(const SDL_Event &e, SDL_Window *window, int *running) {
     app_load_hold_event(&e, window);
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+        load_hold_texture_destroy();
     if (e.type == SDL_QUIT) *running = 0;
+}
+
+void window_event(const SDL_Event &e, SDL_Window *window, int *running) {
+    common_event(e, window, running);
     if (e.type == SDL_KEYDOWN) {
         const int mode = local_states_mode();
         after_action(states_window_key(key_of(e.key.keysym.scancode), e.key.repeat != 0), mode);
@@ -148,10 +157,8 @@ void wait_for_release(SDL_Window *window, int *running) {
            app_states_keys_held(SDL_GetKeyboardState(nullptr), gamepad_overlay_mask())) {
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 16)) continue;
-        do {
-            app_load_hold_event(&e, window);
-            if (e.type == SDL_QUIT) *running = 0;
-        } while (SDL_PollEvent(&e));
+        do common_event(e, window, running);
+        while (SDL_PollEvent(&e));
     }
 }
 
