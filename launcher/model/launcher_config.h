@@ -43,6 +43,22 @@ struct RecompLauncherCPortType {
     int player_limit;      // most players shown while player 1 uses it; 0 none
     const char *label;     // entries without a label are not offered
     const char *help;
+    const char *image_path;  // picture of the device, drawn by the controller panel
+};
+
+// A controller the console has built in, drawn on its own port instead of the
+// player strip. While that port is not on screen the launcher keeps the host
+// informed through `callback` once a frame: selector 2, the value `state`
+// points to (0 without it) and a zeroed buffer of kFixedControllerBufferSize
+// bytes the host may fill.
+inline constexpr size_t kFixedControllerBufferSize = 648;
+struct RecompLauncherCFixedController {
+    void *user;
+    int port;  // console port (0-based) the controller sits on
+    const char *label;
+    const char *image_path;
+    const int *state;
+    void (*callback)(void *user, int selector, int value, uint8_t *buffer, size_t size);
 };
 
 // The disc set: the third field is the disc's default path.
@@ -310,6 +326,13 @@ struct RecompLauncherCSystemMedia {
     void (*prepared)(const char *output_path);
 };
 
+// Values the system-media key rows read; their layout is the rows' own.
+struct RecompLauncherCSystemMediaKeys {
+    const void *refs[3];
+    int value;
+    const void *extra;
+};
+
 struct RecompLauncherCMsu1Pack {
     const char *name;
     const char *path;
@@ -536,4 +559,71 @@ struct RecompLauncherCConfig {
     // Detail lines of the two FMV optimisation jobs.
     const char *pgo_detail_text;
     const char *fmv_timing_detail_text;
+    // A fixed controller on its own port, and a controller panel that shows
+    // one port without the player strip.
+    const RecompLauncherCFixedController *fixed_controller;
+    int single_port_view;
+    // What the settings panels offer besides the values above.
+    int antialiasing_supported;
+    int integer_scaling_supported;
+    int hd_textures_supported;
+    int hq_spu_supported;
+    int skip_fmv_supported;
+    int affine_smoothing_supported;
+    int automatic_quality_supported;
+    int linear_filtering_hidden;
+    int scanlines_supported;
+    int screenshot_supported;
+    int launcher_hotkey_supported;
+    int solar_sensor_supported;
+    int input_panel_supported;
+    int cards_supported;
+    int identity_supported;
+    const char *identity_text;
+    int assist_shortcuts_supported;
+    const char *msu1_help;
+    int msu1_pack_list_hidden;
+    const void *msu1_ops;
+    const char *aspect_label;  // none: "Aspect ratio"
+    const char *aspect_help;
+    const char *const *audio_devices;
+    int audio_device_count;
+    const char *rom_patch_label;
+    const char *cover_url_template;
+    // The DLC picker's patterns and their description.
+    const char *const *dlc_patterns;
+    int dlc_pattern_count;
+    const char *dlc_type_text;
+    // Switches and host records read only by panels and views that give
+    // them their meaning; the launcher itself passes them on untouched.
+    int aspect_row_flag;
+    const void *renderer_notes;
+    int controller_view_flag;
+    const void *assist_shortcut_list;
+    const void *assist_shortcut_extra;
+    const void *assist_shortcut_keys;
+    int assist_capture_flag;
+    int assist_capture_mode;
+    int capture_flag;
+    int save_panel_flag;
+    const char *game_panel_ref;
+    const void *render_pipelines;
+    int render_pipeline_supported;
+    int render_pipeline_flag;
+    const void *card_manager_ops;
+    const void *system_media_values[2];
+    int system_media_flag;
+    const void *system_media_key_ops;
+    RecompLauncherCSystemMediaKeys system_media_keys;
+    const void *system_media_key_ref;
+    const void *system_controls_refs[2];
+    int peripherals_flag;
+    const void *peripheral_panel_ref;
+    // Kept with the model's header; nothing in the launcher reads them.
+    int header_flag;
+    const void *header_ref;
+    int reserved_video_flag;
+    const void *password_ref_a;
+    const void *password_ref_b;
+    int password_flag;
 };
