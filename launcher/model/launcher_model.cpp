@@ -194,6 +194,17 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->custom_content_ops = c->custom_content_ops;
     m->rom_source_ops = c->rom_source_ops;
     m->save_import_ops = c->save_import_ops;
+    m->save_path = c->save_path;
+    m->save_path_callback = c->save_path_callback;
+    m->save_path_user = c->save_path_user_data;
+    m->has_save_path = (c->save_path && c->save_path[0]) || c->save_path_callback;
+    m->native_save_size = c->native_save_size;
+    m->media_options = c->media_options;
+    if (c->start_choices && c->start_choice_count > 0) {
+        m->start_choices = c->start_choices;
+        m->start_choice_count = c->start_choice_count;
+    }
+    m->start_choice = -1;
     m->sbi_combine = c->sbi_combine;
     m->system_media = c->system_media;
     if (m->system_media && m->system_media->installed_text)
@@ -217,6 +228,8 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
         (c->assist_default_index >= 1 && c->assist_default_index <= m->assist_count)
             ? c->assist_default_index - 1
             : -1;
+    m->assist_keys_locked = c->assist_keys_locked != 0;
+    m->assist_key_lock_mask = c->assist_key_lock_mask;
     if (c->peripherals && c->peripheral_count > 0) {
         m->peripherals = c->peripherals;
         m->peripheral_count = c->peripheral_count > 8 ? 8 : c->peripheral_count;

@@ -91,6 +91,8 @@ struct LauncherCapture {
     bool map_all_active;
     bool map_all_pad_step;
     int map_all_position;
+    bool hotkey;  // the capture is for hotkey `hotkey_index` (0..20)
+    int hotkey_index;
 };
 
 // A host tool run over an image: input path, output path and its size,
@@ -293,6 +295,12 @@ struct LauncherModel {
     const RecompLauncherCRomSourceOps *rom_source_ops;
     int rom_source_index;
     const RecompLauncherCSaveImportOps *save_import_ops;
+    // Native-save location and size.
+    const char *save_path;
+    int (*save_path_callback)(void *, const char *, char *, size_t);
+    void *save_path_user;
+    bool has_save_path;
+    size_t native_save_size;
     int save_import_slot[8];
     int save_import_state;  // 0 idle, 1 waiting for the host, 2 confirmed (done at Play)
     int save_import_source;
@@ -306,6 +314,12 @@ struct LauncherModel {
     bool system_media_key_present;
     char system_media_pending_path[512];
     char system_media_installed_text[512];
+    char system_media_key_error[256];
+    void (*media_options)(int enabled);
+    // Start choices and the chosen one (-1: the plain image).
+    const RecompLauncherCStartChoice *start_choices;
+    int start_choice_count;
+    int start_choice;
     bool msu1_offered;
     const char *msu1_patch_path;
     bool msu1_patch_offered;
@@ -332,6 +346,8 @@ struct LauncherModel {
     int action;
     int capture_player;
     int player_tab;
+    int card_tab;           // memory-card tab shown, 0..1
+    int mod_feature_index;  // the feature selected on the Mods page
     int play_request;
     // BIOS state.
     bool bios_ready;
@@ -401,6 +417,8 @@ struct LauncherModel {
     int last_pointer_type[kLauncherMaxPlayers];
     LauncherCapture capture;
     int assist_count;
+    bool assist_keys_locked;
+    uint32_t assist_key_lock_mask;
     // Binding labels: rows of 24 labels, sixteen player rows and further rows.
     char bind_labels[780][32];
     char hotkey_labels[21][32];
