@@ -108,6 +108,18 @@ void run_text(LauncherPlatform *p, const ScriptCommand &c) {
     e.text.type = SDL_TEXTINPUT;
     e.text.windowID = window_id(p);
     copy_str(e.text.text, sizeof e.text.text, g_script.s_text);
+    // A character the cut splits is left out rather than sent broken.
+    size_t n = std::strlen(e.text.text);
+    if (n < std::strlen(g_script.s_text)) {
+        size_t lead = n;
+        while (lead > 0 && (static_cast<unsigned char>(e.text.text[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0) {
+            const auto c = static_cast<unsigned char>(e.text.text[lead - 1]);
+            const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (n - (lead - 1) < need) e.text.text[lead - 1] = 0;
+        }
+    }
     push(&e);
 }
 

@@ -86,10 +86,10 @@ TEST_F(ScriptRun, WaitSkipsFramesAndTheEndOfTheScriptQuits) {
         int steps;  // steps until the script ends the launcher
     } const cases[] = {
         {"quit", 1},
-        {"wait:3;quit", 5},       // wait, three skipped frames, quit
-        {"wait:3", 5},            // the end of the script quits on the next step
-        {"wait:;player:1", 3},    // a missing number waits 0 frames
-        {"player:1;nonsense", 3}, // an unknown command is passed over
+        {"wait:3;quit", 5},        // wait, three skipped frames, quit
+        {"wait:3", 5},             // the end of the script quits on the next step
+        {"wait:;player:1", 3},     // a missing number waits 0 frames
+        {"player:1;nonsense", 3},  // an unknown command is passed over
         {"quit;wait:100", 1},
     };
     for (const Case &c : cases) {
@@ -123,11 +123,11 @@ TEST_F(ScriptRun, ViewNamesSwitchTheView) {
         const char *script;
         int view;
     } const cases[] = {
-        {"view:settings", kViewSettings},      {"view:mods", kViewMods},
-        {"view:controller", kViewController},  {"view:assist_tools", kViewAssist},
-        {"view:credits", kViewCredits},        {"view:lobby", kViewLobby},
+        {"view:settings", kViewSettings},        {"view:mods", kViewMods},
+        {"view:controller", kViewController},    {"view:assist_tools", kViewAssist},
+        {"view:credits", kViewCredits},          {"view:lobby", kViewLobby},
         {"view:netplay_mode", kViewNetplayMode}, {"view:dashboard", kViewDashboard},
-        {"view:nowhere", kViewDashboard},      // unknown: nothing changes
+        {"view:nowhere", kViewDashboard},         // unknown: nothing changes
         {"view:custom_content", kViewDashboard},  // no custom content in this build
     };
     for (const Case &c : cases) {
@@ -186,7 +186,8 @@ TEST_F(ScriptRun, PlayWaitsForTheLaunchAndEndsWhenItFails) {
     EXPECT_FALSE(launcher_debug_step_impl(&platform_, nullptr));
     EXPECT_EQ(launcher_script_state().cmd_index, 1);
 
-    for (bool (*refusing)(LauncherModel *) : {play_refuses, static_cast<bool (*)(LauncherModel *)>(nullptr)}) {
+    for (bool (*refusing)(LauncherModel *) :
+         {play_refuses, static_cast<bool (*)(LauncherModel *)>(nullptr)}) {
         init(lm_test::genesis_config(1));
         arm("play;wait:5", refusing);
         testing::internal::CaptureStderr();
@@ -330,8 +331,7 @@ TEST_F(ScriptRun, BindingCaptures) {
         const char *script;
         bool active, pad;
     } const assists[] = {
-        {"capassist:0,0", true, false},
-        {"capassist:2,5", true, true},
+        {"capassist:0,0", true, false},  {"capassist:2,5", true, true},
         {"capassist:1,0", false, false},  // that row's key is fixed
         {"capassist:1,1", true, true},    // its pad input is not
         {"capassist:3,1", false, false},  // no such row
@@ -375,8 +375,7 @@ TEST_F(ScriptRun, DiscsAndStartChoices) {
         {"start:3", 3, 2},   // the third disc carries number 7
         {"start:1", 1, 2},   // kind 2 keeps the disc
         {"start:2", -1, 2},  // kind 3 cannot be chosen
-        {"start:4", -1, 2},
-        {"start:-1", -1, 2},
+        {"start:4", -1, 2}, {"start:-1", -1, 2},
     };
     for (const Case &k : cases) {
         model_->settings.RecordReplay = 1;
@@ -425,7 +424,8 @@ TEST_F(ScriptRun, PeripheralsAndSystemFiles) {
     } const cases[] = {
         {"peripheral:0,1,1,/disk.img", "0:1:1:/disk.img", nullptr},
         {"peripheral:0,0,0,", "0:0:0:", nullptr},
-        {"peripheral:0,1,0,", nullptr, "[dbg] peripheral: Select a valid device and image first.\n"},
+        {"peripheral:0,1,0,", nullptr,
+         "[dbg] peripheral: Select a valid device and image first.\n"},
         {"peripheral:0,1,1", nullptr, nullptr},     // no comma after the mode
         {"peripheral:0,1,2,/x", nullptr, nullptr},  // mode 2
         {"peripheral:1,0,0,", nullptr, nullptr},    // no such row
@@ -592,9 +592,11 @@ TEST_F(ScriptRun, DirectNativeSaveImport) {
     c.save_path = blocked.c_str();
     init(c);
     run(("import-save:" + dir.file("empty.srm")).c_str());
-    EXPECT_STREQ(model_->save_import_note, "Save import rejected: the file is empty or unreadable.");
+    EXPECT_STREQ(model_->save_import_note,
+                 "Save import rejected: the file is empty or unreadable.");
     run(("import-save:" + dir.file("short.srm")).c_str());
-    EXPECT_STREQ(model_->save_import_note, "Could not import the save; the existing save was kept.");
+    EXPECT_STREQ(model_->save_import_note,
+                 "Could not import the save; the existing save was kept.");
 
     // The host's callback names the target for the chosen image.
     static std::string s_target;

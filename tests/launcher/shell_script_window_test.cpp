@@ -53,8 +53,14 @@ protected:
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("VKT_TEST_HIDDEN", "1", 1);
         setenv("VKT_SCRIPT", "quit", 1);
-        ASSERT_TRUE(launcher_platform_open(&platform_, "script test", 0, 0));
-        open_ = true;
+        // Xvfb resets itself when its last client leaves and refuses
+        // connections meanwhile, so a window that cannot open yet is tried
+        // again for a while.
+        for (int attempt = 0; attempt < 50 && !open_; ++attempt) {
+            open_ = launcher_platform_open(&platform_, "script test", 0, 0);
+            if (!open_) SDL_Delay(100);
+        }
+        ASSERT_TRUE(open_);
         ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         ImGui_ImplSDL2_InitForOpenGL(platform_.window, platform_.gl_context);
@@ -134,8 +140,8 @@ TEST_F(ScriptWindow, ShotWritesTheFrameTopDownAtTheDrawableSize) {
     EXPECT_EQ(n, 3);  // no alpha channel
     const auto at = [&](int x, int y) { return px + (static_cast<size_t>(y) * w + x) * 3; };
     for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(at(2, 2)[c], kMarker[c], 2) << c;            // top-left marker
-        EXPECT_NEAR(at(w - 3, h - 3)[c], kClear[c], 2) << c;     // clear colour elsewhere
+        EXPECT_NEAR(at(2, 2)[c], kMarker[c], 2) << c;         // top-left marker
+        EXPECT_NEAR(at(w - 3, h - 3)[c], kClear[c], 2) << c;  // clear colour elsewhere
         EXPECT_NEAR(at(2, h - 3)[c], kClear[c], 2) << c;
     }
     stbi_image_free(px);
@@ -232,6 +238,13 @@ TEST_F(ScriptWindow, KeysAndTextReachImGui) {
     const SDL_Event *text = find_event(SDL_TEXTINPUT);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text->text.text), std::string(31, 'x'));  // the first 31 bytes
+
+    // A character the cut would split is left out whole.
+    events_.clear();
+    run("text:" + std::string(30, 'x') + "\xC3\xA9tail");
+    text = find_event(SDL_TEXTINPUT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text->text.text), std::string(30, 'x'));
 }
 
 TEST_F(ScriptWindow, PadCommandsPushControllerEvents) {
