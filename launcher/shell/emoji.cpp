@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 std::vector<EmojiSprite> g_emoji_sprites;
 std::unordered_map<std::string, int> g_emoji_lookup;
@@ -106,6 +108,9 @@ FT_Library g_lib = nullptr;
 FT_Face g_face = nullptr;
 hb_font_t *g_hb = nullptr;
 int g_strike_h = 0;
+std::string g_font_file;
+const char *const *g_candidates = nullptr;  // a test's list in place of kCandidates
+size_t g_candidate_count = 0;
 
 const char *const kCandidates[] = {
     "/usr/share/fonts/noto/NotoColorEmoji.ttf",
@@ -117,11 +122,28 @@ const char *const kCandidates[] = {
     "/System/Library/Fonts/Apple Color Emoji.ttc",
 };
 
-void put_utf8(uint32_t c, char out[4]) {
+// Encodes `c` as UTF-8 into `out`; returns the length.
+size_t put_utf8(uint32_t c, char out[4]) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
     out[0] = static_cast<char>(0xF0 | (c >> 18));
     out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
 }
 
 // Box-filter scale of premultiplied-or-straight RGBA `src` to `ow` x `oh`:
@@ -181,6 +203,15 @@ int render_flag(const char *text, size_t length, int h, EmojiImage *out) {
     return 1;
 }
 
+bool open_face(const char *path) {
+    if (FT_New_Face(g_lib, path, 0, &g_face) != 0) {
+        g_face = nullptr;
+        return false;
+    }
+    g_font_file = path;
+    return true;
+}
+
 bool ft_init() {
     if (g_tried) return g_face != nullptr;
     g_tried = true;
@@ -189,10 +220,11 @@ bool ft_init() {
         return false;
     }
     const char *env = std::getenv("VESSA_UI_EMOJI_FONT");
-    if (env && *env && FT_New_Face(g_lib, env, 0, &g_face) != 0) g_face = nullptr;
-    for (const char *path : kCandidates) {
-        if (g_face) break;
-        if (FT_New_Face(g_lib, path, 0, &g_face) != 0) g_face = nullptr;
+    if (!(env && *env && open_face(env))) {
+        const char *const *list = g_candidates ? g_candidates : kCandidates;
+        const size_t count = g_candidates ? g_candidate_count : std::size(kCandidates);
+        size_t i = 0;
+        while (i < count && !open_face(list[i])) ++i;
     }
     if (!g_face) return false;
     if (!FT_HAS_COLOR(g_face) || g_face->num_fixed_sizes < 1) {
@@ -284,6 +316,58 @@ size_t scan_element(const unsigned char *p, size_t available) {
 }
 
 void emoji_set_renderer(EmojiRenderFn fn) { s_renderer = fn; }
+
+int emoji_probe() {
+    if (!g_probed) {
+        g_probed = true;
+        EmojiImage probe{};
+        g_backend = recomp_emoji_render_freetype("\xF0\x9F\x98\x80", 4, 16, &probe) ? 2 : 0;
+        std::free(probe.pixels);
+    }
+    return g_backend;
+}
+
+void emoji_backend_reset(const char *const *candidates, size_t count) {
+    if (g_hb) hb_font_destroy(g_hb);
+    if (g_face) FT_Done_Face(g_face);
+    if (g_lib) FT_Done_FreeType(g_lib);
+    g_hb = nullptr;
+    g_face = nullptr;
+    g_lib = nullptr;
+    g_tried = false;
+    g_strike_h = 0;
+    g_font_file.clear();
+    g_probed = false;
+    g_backend = 0;
+    g_candidates = candidates;
+    g_candidate_count = candidates ? count : 0;
+}
+
+const char *emoji_font_file() { return g_font_file.c_str(); }
+
+bool emoji_sprite_render(EmojiSprite &sprite, int pixel_height) {
+    g_emoji_sprite_bytes -= std::min(g_emoji_sprite_bytes, sprite.pixels.size());
+    sprite.pixels.clear();
+    sprite.pixels.shrink_to_fit();
+    sprite.width = 0;
+    sprite.height = 0;
+    sprite.has_image = false;
+    EmojiImage img{};
+    const char *text = sprite.key.data();
+    const size_t length = sprite.key.size();
+    const int ok = s_renderer ? s_renderer(text, length, pixel_height, &img)
+                              : recomp_emoji_render(text, length, pixel_height, &img);
+    if (ok && img.pixels && img.width > 0 && img.height > 0) {
+        const size_t bytes = static_cast<size_t>(img.width) * img.height * 4;
+        sprite.pixels.assign(img.pixels, img.pixels + bytes);
+        sprite.width = img.width;
+        sprite.height = img.height;
+        sprite.has_image = true;
+        g_emoji_sprite_bytes += bytes;
+    }
+    std::free(img.pixels);
+    return sprite.has_image;
+}
 
 int recomp_emoji_render_freetype(const char *text, size_t length, int pixel_height,
                                  EmojiImage *out) {
@@ -402,12 +486,7 @@ int recomp_emoji_render(const char *text, size_t length, int pixel_height, Emoji
     if (!text || length == 0 || pixel_height <= 0) return 0;
     const int flag = render_flag(text, length, pixel_height, out);
     if (flag >= 0) return flag;
-    if (!g_probed) {
-        g_probed = true;
-        EmojiImage probe{};
-        g_backend = recomp_emoji_render_freetype("\xF0\x9F\x98\x80", 4, 16, &probe) ? 2 : 0;
-        std::free(probe.pixels);
-    }
+    emoji_probe();
     if (g_backend != 2) return 0;
     return recomp_emoji_render_freetype(text, length, pixel_height, out);
 }
@@ -460,28 +539,15 @@ void emoji_display(const char *source, char *dst, size_t dst_size) {
                            0,   0,
                            {},  false,
                            -1};
-            EmojiImage img{};
-            const int ok = s_renderer
-                               ? s_renderer(key.data(), key.size(), g_emoji_px, &img)
-                               : recomp_emoji_render(key.data(), key.size(), g_emoji_px, &img);
-            if (ok && img.pixels && img.width > 0 && img.height > 0) {
-                const size_t bytes = static_cast<size_t>(img.width) * img.height * 4;
-                sp.pixels.assign(img.pixels, img.pixels + bytes);
-                sp.width = img.width;
-                sp.height = img.height;
-                sp.has_image = true;
-                g_emoji_sprite_bytes += bytes;
-                g_emoji_atlas_dirty = true;
-            }
-            std::free(img.pixels);
+            if (emoji_sprite_render(sp, g_emoji_px)) g_emoji_atlas_dirty = true;
             index = static_cast<int>(g_emoji_sprites.size());
             g_emoji_sprites.push_back(std::move(sp));
             g_emoji_lookup.emplace(key, index);
         }
         if (index >= 0 && g_emoji_sprites[index].has_image) {
             char ph[4];
-            put_utf8(static_cast<uint32_t>(g_emoji_sprites[index].codepoint), ph);
-            if (!copy(reinterpret_cast<const unsigned char *>(ph), 4)) return;
+            const size_t n = put_utf8(static_cast<uint32_t>(g_emoji_sprites[index].codepoint), ph);
+            if (!copy(reinterpret_cast<const unsigned char *>(ph), n)) return;
         } else if (!copy(s + i, end - i)) {
             return;
         }
@@ -489,9 +555,12 @@ void emoji_display(const char *source, char *dst, size_t dst_size) {
     }
 }
 
-void emoji_restore(const char *source, char dst[1024]) {
-    size_t o = 0;
-    dst[0] = '\0';
+namespace {
+
+// Restores `source` into `out`, stopping before a piece that would make it
+// longer than `limit` bytes.
+void restore_into(const char *source, std::string &out, size_t limit) {
+    out.clear();
     if (!source) return;
     const auto *s = reinterpret_cast<const unsigned char *>(source);
     const size_t len = std::strlen(source);
@@ -500,21 +569,62 @@ void emoji_restore(const char *source, char dst[1024]) {
         const size_t n = std::min(lead_length(s[i]), len - i);
         const char *piece = source + i;
         size_t piece_len = n;
-        if (n == 4) {
+        if (n == 3) {
             uint32_t c = 0;
-            if (utf8_decode(s + i, 4, &c) == 4 && c >= 0xF0000 &&
-                c < 0xF0000 + g_emoji_sprites.size()) {
-                const std::string &key = g_emoji_sprites[c - 0xF0000].key;
+            const auto first = static_cast<uint32_t>(kEmojiFirstCodepoint);
+            if (utf8_decode(s + i, 3, &c) == 3 && c >= first &&
+                c - first < g_emoji_sprites.size()) {
+                const std::string &key = g_emoji_sprites[c - first].key;
                 piece = key.data();
                 piece_len = key.size();
             }
         }
-        if (o + piece_len > 1023) break;
-        std::memcpy(dst + o, piece, piece_len);
-        o += piece_len;
+        if (out.size() + piece_len > limit) break;
+        out.append(piece, piece_len);
         i += n;
     }
-    dst[o] = '\0';
+}
+
+const char *(*s_clipboard_get)(void *) = nullptr;
+void (*s_clipboard_set)(void *, const char *) = nullptr;
+std::string s_clipboard_text;
+
+const char *clipboard_get(void *user_data) {
+    const char *text = s_clipboard_get ? s_clipboard_get(user_data) : nullptr;
+    if (!text) return nullptr;
+    // Placeholders are never longer than their sequence.
+    s_clipboard_text.assign(std::strlen(text) + 1, '\0');
+    emoji_display(text, s_clipboard_text.data(), s_clipboard_text.size());
+    return s_clipboard_text.c_str();
+}
+
+void clipboard_set(void *user_data, const char *text) {
+    if (!s_clipboard_set) return;
+    std::string restored;
+    restore_into(text, restored, SIZE_MAX);
+    s_clipboard_set(user_data, restored.c_str());
+}
+
+}  // namespace
+
+void emoji_restore(const char *source, char dst[1024]) {
+    std::string out;
+    restore_into(source, out, 1023);
+    std::memcpy(dst, out.c_str(), out.size() + 1);
+}
+
+void emoji_text_input(char *text, size_t size) {
+    if (!text || size == 0) return;
+    const std::string typed(text, strnlen(text, size - 1));
+    emoji_display(typed.c_str(), text, size);
+}
+
+void emoji_hook_clipboard(ImGuiIO &io) {
+    if (io.GetClipboardTextFn == clipboard_get) return;
+    s_clipboard_get = io.GetClipboardTextFn;
+    s_clipboard_set = io.SetClipboardTextFn;
+    io.GetClipboardTextFn = clipboard_get;
+    io.SetClipboardTextFn = clipboard_set;
 }
 
 bool emoji_flag_sheet_set(const uint8_t *rgba, int w, int h) {

@@ -96,5 +96,5 @@ extern LauncherModCommitJob *s_save_import;
 bool mod_commit_launch(LauncherModel *model);
 
 // The progress modal of a running mod job ("Title##id"), with Cancel.
-void draw_provider_job_progress(const LauncherTheme &theme, const char *window_id,
-                                const char *text, LauncherModCommitJob *job, bool closing);
+void draw_provider_job_progress(const LauncherTheme &theme, const char *window_id, const char *text,
+                                LauncherModCommitJob *job, bool closing);

@@ -9,8 +9,8 @@ struct LauncherModel;
 
 struct LauncherPanelDef {
     const char *id;
-    int screen;  // 0 dashboard, 1 settings, 2 controller view
-    int column;  // 0 left, 1 right, 2 last or full width
+    int screen;                               // 0 dashboard, 1 settings, 2 controller view
+    int column;                               // 0 left, 1 right, 2 last or full width
     bool (*available)(LauncherModel *model);  // null: always
     void (*draw)(LauncherModel *model, const LauncherTheme &theme);
 };
@@ -20,8 +20,7 @@ extern const LauncherPanelDef kPanelRegistry[];
 
 // The registry row for `id` when `ids` (null-terminated) lists it and the
 // row is available for `model`; null otherwise.
-const LauncherPanelDef *find_composed(const char *const *ids, const char *id,
-                                      LauncherModel *model);
+const LauncherPanelDef *find_composed(const char *const *ids, const char *id, LauncherModel *model);
 
 void draw_ui(LauncherModel *model, const LauncherTheme &theme, float body_width);
 void draw_dashboard(LauncherModel *model, const LauncherTheme &theme, float body_width);

@@ -104,19 +104,19 @@ TEST_F(EmojiTest, PlaceholdersAndRestore) {
     emoji_display(text.c_str(), out, sizeof out);
     ASSERT_EQ(g_emoji_sprites.size(), 1u);
     EXPECT_TRUE(g_emoji_atlas_dirty);
-    const std::string ph = u8(0xF0000);
+    const std::string ph = u8(kEmojiFirstCodepoint);
     EXPECT_EQ(std::string(out), "hi " + ph + " and " + ph + seq({0x200D}) + "!");
     char back[1024];
     emoji_restore(out, back);
     EXPECT_EQ(std::string(back), text);
 
     // A placeholder beyond the sprite count stays as it is.
-    const std::string stray = u8(0xF0005);
+    const std::string stray = u8(kEmojiFirstCodepoint + 5);
     emoji_restore(stray.c_str(), back);
     EXPECT_EQ(std::string(back), stray);
 
-    // No room for the four placeholder bytes and the terminator: ends before.
-    char small[6];
+    // No room for the three placeholder bytes and the terminator: ends before.
+    char small[5];
     emoji_display(("ab" + family).c_str(), small, sizeof small);
     EXPECT_STREQ(small, "ab");
 
@@ -210,10 +210,10 @@ TEST_F(EmojiFieldTest, EditsShowPlaceholdersAndKeepTheCursorAfterThem) {
     d.BufTextLen = static_cast<int>(std::strlen(buf));
     d.CursorPos = 1 + static_cast<int>(smile.size());  // after the emoji
     EXPECT_EQ(emoji_input_callback(&d), 0);
-    const std::string ph = u8(0xF0000);
+    const std::string ph = u8(kEmojiFirstCodepoint);
     EXPECT_EQ(std::string(buf), "a" + ph + "b");
-    EXPECT_EQ(d.CursorPos, 5);
-    EXPECT_EQ(d.SelectionStart, 5);
+    EXPECT_EQ(d.CursorPos, 4);
+    EXPECT_EQ(d.SelectionStart, 4);
     char back[1024];
     emoji_restore(buf, back);
     EXPECT_EQ(std::string(back), "a" + smile + "b");
@@ -225,6 +225,39 @@ TEST_F(EmojiFieldTest, EditsShowPlaceholdersAndKeepTheCursorAfterThem) {
     EXPECT_EQ(d.CursorPos, 2);
     d.EventFlag = ImGuiInputTextFlags_CallbackAlways;
     EXPECT_EQ(emoji_input_callback(&d), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string s_system_clipboard;
+const char *fake_get_clipboard(void *) { return s_system_clipboard.c_str(); }
+void fake_set_clipboard(void *, const char *text) { s_system_clipboard = text; }
+
+TEST_F(EmojiFieldTest, TypedAndPastedEmojiBecomePlaceholdersAndCopiesAreRestored) {
+    const std::string smile = seq({0x1F600});
+    const std::string ph = u8(kEmojiFirstCodepoint);
+    // A text-input event of SDL holds at most 32 bytes.
+    char typed[32];
+    std::snprintf(typed, sizeof typed, "%s", smile.c_str());
+    emoji_text_input(typed, sizeof typed);
+    EXPECT_EQ(std::string(typed), ph);
+    std::snprintf(typed, sizeof typed, "x");
+    emoji_text_input(typed, sizeof typed);
+    EXPECT_STREQ(typed, "x");
+
+    ImGuiIO &io = ImGui::GetIO();
+    io.GetClipboardTextFn = fake_get_clipboard;
+    io.SetClipboardTextFn = fake_set_clipboard;
+    emoji_hook_clipboard(io);
+    emoji_hook_clipboard(io);  // a second hook does not wrap the wrapper
+    s_system_clipboard = "go " + smile + "!";
+    EXPECT_EQ(std::string(ImGui::GetClipboardText()), "go " + ph + "!");
+    // A copy longer than an edit field's 1,024 bytes is restored whole.
+    const std::string long_text = std::string(1500, 'a') + ph;
+    ImGui::SetClipboardText(long_text.c_str());
+    EXPECT_EQ(s_system_clipboard, std::string(1500, 'a') + smile);
 }
 
 }  // namespace
