@@ -50,7 +50,7 @@ struct RecompLauncherCDisc {
     int number;  // 0 or less stands for the position + 1
     int reserved;
     const char *default_path;
-    const void *reserved_ptr;
+    const char *label;  // shown by the set-up wizard; null: "Disc %d"
 };
 
 // Further system files a host may ask for before Play (at most 16).
@@ -534,4 +534,13 @@ struct RecompLauncherCConfig {
     int (*prepare_image_report)(const char *input, char *output, size_t output_size, char *message,
                                 size_t message_size, int (*report)(void *, const char *, float),
                                 void *job);
+    // The set-up wizard's convert or generate step: title, explanation,
+    // button label, and whether it runs on the chosen image instead of
+    // asking for a file; the BIOS-prepare explanation and button label.
+    const char *disc_step_title;
+    const char *disc_step_detail;
+    const char *disc_step_button;
+    int disc_step_direct;
+    const char *bios_prepare_detail;
+    const char *bios_prepare_button;
 };

@@ -59,6 +59,8 @@ bool launcher_model_can_finish_setup(const LauncherModel *m) {
     if (m->disc_count > 1 && launcher_model_discs_ready_count(m) != m->disc_count) return false;
     if (m->reopen_setup_after_job && !m->setup_prepared) return false;
     if (profile_verifies(m) && !disc_accepted(m)) return false;
+    // A netplay match needs the track layout every peer verified.
+    if (profile_verifies(m) && m->cap_netplay && !m->disc_verify.tracks_ok) return false;
     return true;
 }
 

@@ -384,6 +384,13 @@ void launcher_model_cancel_prepare(LauncherModel *m) {
     if (g_prep_job.model == m && g_prep_job.report_mode) g_prep_job.cancel = 1;
 }
 
+int launcher_model_prepare_cancel_state(const LauncherModel *m) {
+    if (!m || !m->job_busy || !m->hooks.prepare_image_report) return -1;
+    std::lock_guard<std::mutex> g(g_prep_lock);
+    if (g_prep_job.model != m || !g_prep_job.report_mode) return -1;
+    return g_prep_job.cancel ? 1 : 0;
+}
+
 void launcher_model_poll_prepare_disc(LauncherModel *m) {
     if (!m || !m->job_busy) return;
     m->job_pulse += 0.02f;

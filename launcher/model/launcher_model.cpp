@@ -186,6 +186,12 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
         m->bios_prepare_title = c->bios_prepare_title;
         m->bios_prepare_job_detail = c->bios_prepare_job_detail;
         m->bios_ready_text = c->bios_ready_text;
+        m->bios_prepare_detail = c->bios_prepare_detail;
+        m->bios_prepare_button = c->bios_prepare_button;
+        m->disc_step_title = c->disc_step_title;
+        m->disc_step_detail = c->disc_step_detail;
+        m->disc_step_button = c->disc_step_button;
+        m->disc_step_direct = c->disc_step_direct != 0;
     }
     m->rom_patch_offered = c->rom_patch_offered != 0;
     m->rom_patch_cache_dir = c->rom_patch_cache_dir;

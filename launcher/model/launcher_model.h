@@ -368,8 +368,14 @@ struct LauncherModel {
     const char *bios_prepare_title;
     const char *bios_prepare_job_detail;
     const char *bios_ready_text;
+    const char *bios_prepare_detail;
+    const char *bios_prepare_button;
     // Set-up state.
     bool setup_open;
+    const char *disc_step_title;
+    const char *disc_step_detail;
+    const char *disc_step_button;
+    bool disc_step_direct;
     // Job state.
     bool job_busy;
     float job_pulse;
@@ -502,6 +508,9 @@ void vessaui_sha1_compute(const void *bytes, size_t size, uint8_t out[20]);
 void launcher_model_start_prepare_disc(LauncherModel *m, const char *path);
 void launcher_model_poll_prepare_disc(LauncherModel *m);
 void launcher_model_cancel_prepare(LauncherModel *m);
+// -1 when no cancellable (report-mode) job of this model runs, else 1 when
+// its cancel was asked for and 0 when not; read under the job's lock.
+int launcher_model_prepare_cancel_state(const LauncherModel *m);
 // Starts an FMV optimize (kind 3) or FMV timing (kind 4) job on the image.
 void launcher_model_start_optimize(LauncherModel *m, int kind, const char *detail);
 // Starts the kind-5 job compiling the chosen BIOS into the build.
