@@ -52,7 +52,8 @@ struct AppStateService {
     // the result is an AppStatesAction.
     int (*window_key)(int key, int repeat);
     int (*window_pad)(uint32_t mask, uint32_t prev, uint32_t now_ms);
-    // Draws the open window over an ARGB picture.
+    // Draws the open window's panel (640 by 448 ARGB, transparent where the
+    // game picture shows through) into pixels.
     void (*draw_overlay)(uint32_t *pixels, int width, int height, int stride);
 };
 

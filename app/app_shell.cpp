@@ -43,9 +43,12 @@
 #include "runtime/rom_identity.h"
 #include "runtime/runtime_state.h"
 #include "runtime/sim_step.h"
+#include "state/host_state_writer.h"
+#include "state/host_stream.h"
 #include "state/local_states.h"
 #include "state/rb_probe.h"
 #include "state/rb_state.h"
+#include "state/states_panel.h"
 #include "state/states_window.h"
 #include "video/color_lut.h"
 #include "video/framebuffer.h"
@@ -198,6 +201,9 @@ struct Run {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *texture = nullptr;
+    // The states window's panel and the texture it is shown through.
+    SDL_Texture *states_texture = nullptr;
+    std::vector<uint32_t> states_panel;
     RuntimeMenu *menu = nullptr;
     bool audio_ok = false;
     AppDebugIni debug = {};
@@ -227,6 +233,9 @@ struct Run {
     // and player 1's overlay mask of the previous frame
     int window_request = 0;
     uint32_t prev_overlay = 0;
+    // The states window was open at the last pass; after it closes the game
+    // waits until the keys and buttons that drive it are let go.
+    bool states_was_open = false, states_release_wait = false;
     // menu pointer ownership: 0 none, 1 a finger, 2 the left mouse button
     int pointer_owner = 0;
     SDL_TouchID touch_id = 0;
@@ -247,11 +256,30 @@ void save_slot(int slot) {
 
 bool states_window_open() { return g_app_services.states.window_mode() != 0; }
 
+// The game is held while the states window is open and, once it has
+// closed, until none of its keys and buttons is down any more, so that the
+// key or button that closed it does not act again in the game.
+bool states_hold_game(Run &r) {
+    const bool open = states_window_open();
+    if (r.states_was_open && !open) r.states_release_wait = true;
+    r.states_was_open = open;
+    if (open) return true;
+    if (r.states_release_wait)
+        r.states_release_wait =
+            app_states_keys_held(SDL_GetKeyboardState(nullptr), gamepad_overlay_mask()) != 0;
+    return r.states_release_wait;
+}
+
 // The hold-to-load record lives with the local states; a hold runs while
 // its state is not 0.
 int hold_state() { return local_states_load_hold().state; }
 
 void cancel_hold(Run &) { local_states_cancel_hold(); }
+
+void destroy_states_texture(Run &r) {
+    if (r.states_texture) SDL_DestroyTexture(r.states_texture);
+    r.states_texture = nullptr;
+}
 
 void toggle_fullscreen(Run &r) {
     if (!r.window) return;
@@ -391,19 +419,17 @@ bool window_focused(Run &r) {
     return r.window && (SDL_GetWindowFlags(r.window) & SDL_WINDOW_INPUT_FOCUS);
 }
 
-// Controller buttons raise player 1's state shortcuts, and a pad hold ends
-// when its button is let go (or Back is pressed under "original").
 void pad_shortcut_event(Run &r, const SDL_Event &e) {
-    if (e.type == SDL_CONTROLLERBUTTONDOWN)
-        gamepad_shortcut_button_down(e.cbutton.which, e.cbutton.button, window_focused(r) ? 1 : 0);
-    if (hold_state() == 1 && gamepad_cancels_quickload(&e)) cancel_hold(r);
+    if (app_pad_event(&e, window_focused(r) ? 1 : 0)) cancel_hold(r);
 }
 
 void handle_events(Run &r) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
             app_hd_destroy();
+            destroy_states_texture(r);
+        }
         if (e.type == SDL_QUIT) {
             // The window goes away and the sound stops at once; the rest of
             // the shutdown follows the loop.
@@ -510,9 +536,8 @@ void fit_widescreen_to_window(Run &r) {
 const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int h) {
     const uint32_t *src = s_framebuf;
     bool colour = s_color_lut_on != 0;
-    bool states = states_window_open();
     const int hold_fill = load_hold_fill(SDL_GetTicks64());
-    if (!colour && !menu_open && !states && !hold_fill) return src;
+    if (!colour && !menu_open && !hold_fill) return src;
     if (colour) {
         r.present_buf.assign(size_t(stride) * 480, 0xFF000000u);
         color_lut_map_frame(src, r.present_buf.data(), *w, h, stride);
@@ -520,7 +545,6 @@ const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int 
         r.present_buf.assign(src, src + size_t(stride) * 480);
     }
     uint32_t *px = r.present_buf.data();
-    if (states) g_app_services.states.draw_overlay(px, *w, h, stride * 4);
     if (hold_fill) recomp_runtime_ui_render_hold_bar(hold_fill, px, *w, h, stride * 4);
     if (menu_open) {
         if (*w == 256) {
@@ -533,6 +557,34 @@ const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int 
         recomp_runtime_ui_render_argb8888(r.menu, px, *w, h, stride * 4);
     }
     return px;
+}
+
+// The states window's panel over the frozen picture: the full height of
+// the logical size, at most 640:448 as wide, centred at the top. Without a
+// texture for it the window cannot be shown and closes.
+void draw_states_panel(Run &r) {
+    if (!r.states_texture) {
+        r.states_texture =
+            SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              kStatesPanelWidth, kStatesPanelHeight);
+        if (!r.states_texture) {
+            std::fprintf(stderr, "[states] no texture for the states window: %s\n", SDL_GetError());
+            g_app_services.states.window_key(kAppStatesKeyEscape, 0);
+            return;
+        }
+        SDL_SetTextureBlendMode(r.states_texture, SDL_BLENDMODE_BLEND);
+    }
+    r.states_panel.resize(size_t(kStatesPanelWidth) * kStatesPanelHeight);
+    g_app_services.states.draw_overlay(r.states_panel.data(), kStatesPanelWidth, kStatesPanelHeight,
+                                       kStatesPanelWidth * 4);
+    SDL_UpdateTexture(r.states_texture, nullptr, r.states_panel.data(), kStatesPanelWidth * 4);
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(r.renderer, &lw, &lh);
+    if (lw <= 0 || lh <= 0) SDL_GetRendererOutputSize(r.renderer, &lw, &lh);
+    if (lw <= 0 || lh <= 0) return;
+    const int w = std::min(lw, lh * kStatesPanelWidth / kStatesPanelHeight);
+    const SDL_Rect dst = {(lw - w) / 2, 0, w, lh};
+    SDL_RenderCopy(r.renderer, r.states_texture, nullptr, &dst);
 }
 
 void present(Run &r) {
@@ -563,6 +615,7 @@ void present(Run &r) {
         else SDL_UpdateTexture(r.texture, &srcr, upload, stride * 4);
         SDL_RenderCopy(r.renderer, r.texture, &srcr, nullptr);
     }
+    if (states_window_open()) draw_states_panel(r);
     if (paced && perf_now() < deadline) {
         int prev = gstage_enter(kGstagePacer);
         genesis_host_wait_until(deadline, r.freq);
@@ -1176,7 +1229,9 @@ bool frame_input(Run &r) {
         if ((keys && keys[SDL_SCANCODE_TAB]) || pad_ff) r.fast_forward = true;
     }
     if (r.measure) r.fast_forward = false;
-    audio_set_playback_enabled(!r.fast_forward);
+    // Sound pauses while the states window holds the game (its bridge is
+    // reset on the way in and out, so nothing from before plays on).
+    audio_set_playback_enabled(!r.fast_forward && !states_hold_game(r));
     return true;
 }
 
@@ -1445,7 +1500,7 @@ void frame_loop(Run &r) {
         FrameClock clock(r.freq);
         if (!frame_input(r)) break;
         clock.end(kPhaseInput);
-        if (states_window_open()) {
+        if (states_hold_game(r)) {
             // The game waits while the states window is in front; the
             // picture it left is shown under the window.
             if (!r.benchmark) frame_present(r);
@@ -1597,8 +1652,14 @@ void end_of_run_reports(Run &r) {
 
 // Everything start-up made, released in reverse.
 void release_everything(Run &r) {
+    // A state file still being finished in the background is waited for
+    // first, with the sound off; host streams are written out once the
+    // battery RAM is stored.
+    if (host_state_writer) audio_set_playback_enabled(0);
+    host_state_shutdown();
     g_app_services.states.sram_complete();
     if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_flush();
+    genesis_host_stream_flush_all();
     if (r.framelog) std::fclose(r.framelog);
     if (audio_wav_active()) audio_wav_stop();
     g_app_services.states.shutdown();
@@ -1608,6 +1669,7 @@ void release_everything(Run &r) {
     shadow_worker_cleanup();
     app_hd_destroy();
     if (r.texture) SDL_DestroyTexture(r.texture);
+    destroy_states_texture(r);
     for (int p = 0; p < kInputPlayers; p++) close_pad(p);
     recomp_runtime_ui_destroy(r.menu);
     s_runtime_ui = {};
@@ -1658,6 +1720,46 @@ int preloaded_verified_rom_changed(const char *path) {
 void app_image_hash(char out[65]) {
     std::lock_guard<std::mutex> g(s_image_hash_lock);
     std::memcpy(out, g_app_image_hash, 65);
+}
+
+// Controllers come and go during a run: a removed one is closed for the
+// player that had it (player 1's takes its pending shortcut requests with
+// it), an added one goes to the first player using a gamepad who has none.
+// The connected-players mask of the next frame's input, which the feedback
+// replay records, follows. Buttons on player 1's controller raise the state
+// shortcuts; a quick load only stands while the window has focus.
+int app_pad_event(const SDL_Event *e, int focused) {
+    int ends_hold = 0;
+    if (pad_input_controller(0) && gamepad_cancels_quickload(e)) {
+        ends_hold = hold_state() == 1;
+        gamepad_consume_quickload();
+    }
+    switch (e->type) {
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad_input_device_removed(e->cdevice.which) == 0) {
+                gamepad_consume_quicksave();
+                gamepad_consume_quickload();
+                gamepad_rewind_requested();
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED: pad_input_offer_device(e->cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            gamepad_shortcut_button_down(e->cbutton.which, e->cbutton.button, focused);
+            break;
+        default: break;
+    }
+    if (!focused) gamepad_consume_quickload();
+    return ends_hold;
+}
+
+int app_states_keys_held(const uint8_t *keys, uint32_t pad_mask) {
+    static const SDL_Scancode k_keys[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE, SDL_SCANCODE_S,
+                                          SDL_SCANCODE_F7, SDL_SCANCODE_F8};
+    if (keys)
+        for (SDL_Scancode k : k_keys)
+            if (keys[k]) return 1;
+    // Back, right stick, right shoulder, A and B.
+    return (pad_mask & (0x001u | 0x002u | 0x004u | 0x080u | 0x100u)) != 0 ? 1 : 0;
 }
 
 int app_load_hold_step(uint64_t now_ms, int allowed, int shift_held) {

@@ -52,6 +52,18 @@ int app_load_hold_step(uint64_t now_ms, int allowed, int shift_held);
 // A pad hold starts in the local states' hold record.
 int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f);
 
+// The pad side of one SDL event, before the shell handles it: controllers
+// added and removed during the run, player 1's shortcut buttons, and the
+// pending requests an event drops. focused: the window holds input focus.
+// Returns 1 when the event ends a pad hold (the caller cancels it).
+int app_pad_event(const union SDL_Event *event, int focused);
+
+// 1 while a key or button that drives the states window is down: Return,
+// Space, S, F7 or F8 in keys (SDL's keyboard state, may be null), or Back,
+// right stick, right shoulder, A or B in pad_mask (player 1's overlay mask).
+// After the window closes the game waits until this is 0.
+int app_states_keys_held(const uint8_t *keys, uint32_t pad_mask);
+
 // Launcher callback for each newly chosen image: clears the image hash and,
 // for a non-empty path, stores the SHA-256 of the whole file. Checks no
 // identity; returns 0 when the file cannot be read (the launcher then

@@ -4,10 +4,10 @@
 
 #include "app/app_paths.h"
 #include "app/app_services.h"
-#include "app/runtime_ui.h"
 #include "state/battery_ram.h"
 #include "state/local_states.h"
 #include "state/rb_state.h"
+#include "state/states_panel.h"
 #include "state/states_window.h"
 
 namespace {
@@ -83,32 +83,9 @@ int window_pad(uint32_t mask, uint32_t prev, uint32_t now_ms) {
     return a != kStatesNone ? a : r;
 }
 
+// The states window's panel, rebuilt from the local states' model.
 void draw_overlay(uint32_t *pixels, int width, int height, int stride) {
-    RuntimeStatesView v = {};
-    v.mode = local_states_mode();
-    if (v.mode == 0) return;
-    v.status = local_states_status();
-    v.thumb_width = kThumbWidth;
-    v.thumb_height = kThumbHeight;
-    if (v.mode == 1) {
-        int steps[4];
-        v.count = states_window_cards(steps);
-        for (int k = 0; k < v.count; ++k) {
-            v.thumbs[k] = local_states_history_thumb(steps[k]);
-            std::snprintf(v.labels[k], sizeof v.labels[k], "-%d", steps[k]);
-            if (steps[k] == local_states_selected()) v.selected = k;
-        }
-    } else {
-        v.count = kQuickSlots;
-        v.selected = local_states_selected();
-        for (int k = 0; k < kQuickSlots; ++k) {
-            v.thumbs[k] = slot_thumb(k + 1);
-            if (slot_exists(k + 1))
-                std::snprintf(v.labels[k], sizeof v.labels[k], "SLOT %d", k + 1);
-            else std::snprintf(v.labels[k], sizeof v.labels[k], "%d EMPTY", k + 1);
-        }
-    }
-    recomp_runtime_ui_render_states(&v, pixels, width, height, stride);
+    states_panel_draw(StatesCanvas{pixels, width, height, stride / 4});
 }
 
 }  // namespace

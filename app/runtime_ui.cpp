@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "state/states_panel.h"
+
 extern "C" {
 void (*recomp_runtime_ui_theme_hook)(const char *theme, RuntimeMenuColors *out) = nullptr;
 }
@@ -837,73 +839,35 @@ const char *recomp_runtime_ui_page_name(RuntimeMenu *m, int i) {
 
 }  // extern "C"
 
-namespace {
-
-// A thumbnail scaled to w x h by nearest pixel.
-void blit_thumb(const Frame &f, const uint32_t *thumb, int tw, int th, int x, int y, int w, int h) {
-    for (int yy = 0; yy < h; yy++) {
-        int fy = y + yy;
-        if (fy < 0 || fy >= f.h) continue;
-        uint32_t *row = f.row(fy);
-        const uint32_t *src = thumb + (size_t)(yy * th / h) * (size_t)tw;
-        for (int xx = 0; xx < w; xx++) {
-            int fx = x + xx;
-            if (fx >= 0 && fx < f.w) row[fx] = 0xFF000000u | (src[xx * tw / w] & 0xFFFFFF);
-        }
-    }
-}
-
-RuntimeMenuColors states_colors() {
-    RuntimeMenuColors c = {0x161B2A, 0x2A3552, 0x3B4868, 0x4FC3F7, 0xE8ECF4, 0x8C96AD};
-    if (recomp_runtime_ui_theme_hook) recomp_runtime_ui_theme_hook("", &c);
-    return c;
-}
-
-}  // namespace
-
-void recomp_runtime_ui_render_states(const RuntimeStatesView *v, uint32_t *pixels, int width,
-                                     int height, int stride) {
-    if (!v || !pixels || width <= 0 || height <= 0 || stride < 4 * width) return;
-    if (v->mode != 1 && v->mode != 2) return;
-    Frame f{pixels, width, height, stride};
-    RuntimeMenuColors c = states_colors();
-    const int s = std::max(1, height / 224);
-    rect(f, 0, 0, width, height, 0, 130);
-    const bool grid = v->mode == 2;
-    const int cols = grid ? 3 : 4, rows = grid ? 3 : 1;
-    const int gap = 6 * s, label_h = 10 * s;
-    const int tw = std::max(1, v->thumb_width), th = std::max(1, v->thumb_height);
-    int cw = std::min(tw, (width - (cols + 1) * gap) / cols);
-    int ch = cw * th / tw;
-    const int top_room = 22 * s;
-    const int avail_h = height - top_room - 14 * s - rows * (label_h + gap);
-    if (ch * rows > avail_h && avail_h > 0) {
-        ch = avail_h / rows;
-        cw = ch * tw / th;
-    }
-    if (cw <= 0 || ch <= 0) return;
-    const int grid_w = cols * cw + (cols - 1) * gap;
-    const int x0 = (width - grid_w) / 2;
-    draw_text(f, x0, 6 * s, s, c.accent, grid ? "SAVE STATES" : "REWIND", width);
-    const int count = std::min(v->count, cols * rows);
-    for (int k = 0; k < count; k++) {
-        const int x = x0 + (k % cols) * (cw + gap);
-        const int y = top_room + (k / cols) * (ch + label_h + gap);
-        const bool sel = k == v->selected;
-        rect(f, x, y, cw, ch, c.panel, 238);
-        if (v->thumbs[k]) blit_thumb(f, v->thumbs[k], tw, th, x, y, cw, ch);
-        if (sel) outline(f, x - s, y - s, cw + 2 * s, ch + 2 * s, s, c.accent);
-        draw_text(f, x, y + ch + 2 * s, s, sel ? c.text : c.muted, v->labels[k], x + cw);
-    }
-    if (v->status && v->status[0]) draw_text(f, x0, height - 10 * s, s, c.text, v->status, width);
-}
-
 void recomp_runtime_ui_render_hold_bar(int filled, uint32_t *pixels, int width, int height,
                                        int stride) {
-    if (!pixels || width <= 0 || height <= 0 || stride < 4 * width || filled <= 0) return;
-    Frame f{pixels, width, height, stride};
-    RuntimeMenuColors c = states_colors();
-    const int x = (width - 216) / 2, y = height - 12;
-    rect(f, x - 1, y - 1, 218, 6, c.panel, 255);
-    rect(f, x, y, std::min(filled, 216), 4, c.accent, 255);
+    if (!pixels || width <= 0 || height <= 16 || stride < 4 * width || filled <= 0) return;
+    constexpr int kW = 240, kH = 40;
+    const int bw = std::min(kW, width - 16), bh = bw / 6;
+    if (bw < 1 || bh < 1) return;
+    // Composed at its own size, then scaled onto the picture: a translucent
+    // box, its frame, the text, the track and the filled part of the bar.
+    static uint32_t box[kW * kH];
+    std::fill(box, box + kW * kH, 0xEC101A31u);
+    Frame b{box, kW, kH, kW * 4};
+    outline(b, 0, 0, kW, kH, 1, 0xF6C66B);
+    states_text(StatesCanvas{box, kW, kH, kW}, 12, 8, 1, 0xFFF2F1EAu, "Loading State...");
+    rect(b, 12, 24, 216, 6, 0x23324C, 255);
+    rect(b, 12, 24, std::min(filled, 216), 6, 0xF6C66B, 255);
+    const int x0 = (width - bw) / 2, y0 = height - 8 - bh;
+    uint8_t *base = reinterpret_cast<uint8_t *>(pixels);
+    for (int y = 0; y < bh; y++) {
+        if (y0 + y < 0) continue;
+        uint32_t *row = reinterpret_cast<uint32_t *>(base + size_t(y0 + y) * size_t(stride));
+        const uint32_t *src = box + size_t(y * kH / bh) * kW;
+        for (int x = 0; x < bw; x++) {
+            const uint32_t c = src[x * kW / bw], o = row[x0 + x], a = c >> 24;
+            uint32_t out = 0xFF000000u;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const uint32_t oc = (o >> sh) & 0xFF, nc = (c >> sh) & 0xFF;
+                out |= ((oc * (255 - a) + nc * a) / 255) << sh;
+            }
+            row[x0 + x] = out;
+        }
+    }
 }

@@ -103,20 +103,10 @@ const char *recomp_runtime_ui_page_name(RuntimeMenu *menu, int index);
 void recomp_runtime_ui_item_value(RuntimeMenu *menu, const RuntimeMenuItem *item,
                                   char *out);  // 96 bytes
 
-// The states window drawn over the picture in the menu's colours and font:
-// mode 1 a strip of up to four rewind cards (oldest left), mode 2 a grid of
-// nine slots, three per row. Thumbnails are thumb_width x thumb_height
-// ARGB pixels, null for none; the selected card is outlined.
-struct RuntimeStatesView {
-    int mode, count, selected;
-    int thumb_width, thumb_height;
-    const uint32_t *thumbs[9];
-    char labels[9][16];
-    const char *status;
-};
-void recomp_runtime_ui_render_states(const RuntimeStatesView *view, uint32_t *pixels, int width,
-                                     int height, int stride);
-// The hold-to-load bar: filled pixels of 216 along the bottom of the picture.
+// The hold-to-load notice: "LOADING STATE..." and a bar of 216 pixels with
+// filled of them lit, in a box of 240 by 40 (at most 16 narrower than the
+// picture, a sixth as high as wide) centred 8 pixels above the bottom edge.
+// Nothing for filled 0 or a picture of 16 rows or less.
 void recomp_runtime_ui_render_hold_bar(int filled, uint32_t *pixels, int width, int height,
                                        int stride);
 

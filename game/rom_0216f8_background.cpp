@@ -5,8 +5,11 @@
 // the 140 tiles of tile_buffer (five tiles a row: two slanting edge pairs
 // and the plain field, $07FF outside the edges), also mirrored about the
 // centre. The perspective comes from the per-line scroll.
+#include <cstdio>
+
 #include "game/ram_map.h"
 #include "game/routines.h"
+#include "runtime/gbus.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
 
@@ -47,6 +50,52 @@ void edge_pair() {
     move<W>(Dn(1), Ind(0));
 }
 
+uint32_t peek32(uint32_t a) { return uint32_t(gbus_peek16(a)) << 16 | gbus_peek16(a + 2); }
+
+uint64_t s_refused;
+
+// Says so at the first refusal and then once in every 1024.
+bool refused(const char *detail) {
+    if (s_refused++ % 1024 == 0)
+        std::fprintf(stderr,
+                     "background build refused: %s would write past row_buffer; "
+                     "%llu build(s) refused\n",
+                     detail, static_cast<unsigned long long>(s_refused));
+    return false;
+}
+
+// The ROM data the build's loops count from must keep them inside the 64
+// cells of row_buffer: the backdrop's half row 1..64 cells, and each field
+// row's $07FF run, edge pairs and middle short of its centre line so that
+// the inner part ends on the buffer's end. A count of 0 or below would run
+// 65,536 times and an inner part that starts past the end would never
+// stop, writing over work RAM. The cells are counted exactly as the loops
+// count them, so every row the loops keep inside the buffer passes. Peeks
+// only: a valid build makes the same bus accesses as without the check.
+bool background_data_fits() {
+    const uint16_t width = gbus_peek16((kBackdrop + peek32(kBackdrop + 4)) & 0xFFFFFF);
+    char detail[64];
+    if (width < 1 || width > 64) {
+        std::snprintf(detail, sizeof detail, "backdrop width %u", width);
+        return refused(detail);
+    }
+    const uint32_t rows = static_cast<uint16_t>(gbus_peek16(ram::kBackgroundRows)) + 1u;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uint16_t a = gbus_peek16(kFieldRows + 4 * r);
+        const uint16_t b = gbus_peek16(kFieldRows + 4 * r + 2);
+        const bool prefix = static_cast<int16_t>(r) < static_cast<int16_t>(kPrefixRows);
+        const uint16_t prefix_cells = prefix ? 20 : 0;
+        uint32_t cells = prefix_cells + static_cast<uint16_t>(61 - a - prefix_cells) + 1u;
+        cells += 2 + static_cast<uint16_t>(a - b - 3) + 1u + 2;
+        if (cells >= 64) {
+            std::snprintf(detail, sizeof detail, "field row %u (a %d, b %d)", r,
+                          static_cast<int16_t>(a), static_cast<int16_t>(b));
+            return refused(detail);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -69,8 +118,13 @@ void func_022BF8(void) {
     fall_to(at_022C1E);
 }
 
-// Rows 0 .. $FFB066 of both planes.
+// Rows 0 .. $FFB066 of both planes. ROM data that would take a loop past
+// row_buffer draws nothing: the VDP is handed back as at the end.
 void func_022C1E(void) {
+    if (!background_data_fits()) {
+        bclr(Imm(4), kFlags);
+        return rts();
+    }
     bset(Imm(4), kFlags);
     move<W>(AbsW(ram::kPlaneBBase), Dn(0));
     addi<W>(kPlaneBRowOffset, Dn(0));
@@ -150,9 +204,12 @@ void func_022C1E(void) {
             cell(1);
             cmpa<W>(Imm(kRowBufferEnd & 0xFFFF), An(1));
         } while (bne());
-        moveq(63, Dn(2));
-        do {
-            move<W>(PreDec(1), Ind(0));  // the mirror half
+        moveq(15, Dn(2));
+        do {  // the mirror half, four cells a turn
+            move<W>(PreDec(1), Ind(0));
+            move<W>(PreDec(1), Ind(0));
+            move<W>(PreDec(1), Ind(0));
+            move<W>(PreDec(1), Ind(0));
         } while (dbf(Dn(2)));
         subi<W>(kFieldColumn - 1, Dn(1));  // t + 1
     } while (dbf(Dn(0)));

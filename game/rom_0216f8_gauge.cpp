@@ -36,7 +36,7 @@ void func_021890(void) {
     move<W>(Imm(320), Dn(1));
     tst<W>(AbsW(ram::kLowerPictureTimer));
     if (!beq()) {
-        if (bsr_w(0x0218C0, at_022F4A)) return;
+        if (bsr_w(0x0218C4, at_022F4A)) return;
     }
     eori<W>(kPaletteLine1, Disp(3, 4));
     eori<W>(0x40, Dn(1));

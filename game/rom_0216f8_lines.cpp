@@ -50,7 +50,7 @@ void func_021E96(void) {
             if (bsr_w(0x021EA4, at_022EFC)) return;
             neg<W>(Ind(3));
             eori<W>(kFlipH, Disp(3, 4));
-            if (bsr_w(0x021EAE, at_022EFC)) return;
+            if (bsr_w(0x021EB0, at_022EFC)) return;
             neg<W>(Ind(3));
             eori<W>(kFlipH, Disp(3, 4));
             lea(Disp(3, kRecordSize), An(3));
@@ -60,10 +60,10 @@ void func_021E96(void) {
     lea(AbsW(kToGainMarker), An(3));
     do {
         eori<W>(kFlipH, Disp(3, 4));
-        if (bsr_w(0x021ECE, at_022EFC)) return;
+        if (bsr_w(0x021ED0, at_022EFC)) return;
         neg<W>(Ind(3));
         eori<W>(kFlipH, Disp(3, 4));
-        if (bsr_w(0x021ED8, at_022EFC)) return;
+        if (bsr_w(0x021EDC, at_022EFC)) return;
         neg<W>(Ind(3));
         lea(Disp(3, -kRecordSize), An(3));
     } while (dbf(Dn(4)));

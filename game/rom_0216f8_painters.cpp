@@ -59,18 +59,19 @@ void func_0229E0(void) {
     fall_to(at_0229E8);
 }
 
-// Colour 13, runs 0 and 1 cut by m4 and m5.
+// Colour 13, runs 0 and 1 cut by m4 and m5. Runs 2-4 go first so that the
+// colour itself can be cut for run 1: the routine fits its 36 bytes before
+// the shade list build, leaving D2 = colour AND m4, D3 = colour AND m5.
 void func_0229E8(void) {
     move<L>(Imm(kColour13), Dn(3));
-    move<L>(Dn(3), Dn(2));
-    and_<L>(Disp(5, 16), Dn(2));
-    move<L>(Dn(2), Ind(0));
-    move<L>(Dn(3), Dn(2));
-    and_<L>(Disp(5, 20), Dn(2));
-    move<L>(Dn(2), Disp(0, kRun));
     move<L>(Dn(3), Disp(0, 2 * kRun));
     move<L>(Dn(3), Disp(0, 3 * kRun));
     move<L>(Dn(3), Disp(0, 4 * kRun));
+    move<L>(Dn(3), Dn(2));
+    and_<L>(Disp(5, 16), Dn(2));
+    move<L>(Dn(2), Ind(0));
+    and_<L>(Disp(5, 20), Dn(3));
+    move<L>(Dn(3), Disp(0, kRun));
     rts();
 }
 

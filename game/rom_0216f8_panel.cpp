@@ -70,10 +70,10 @@ void func_022624(void) {
         moveq(8, Dn(1));
         move<W>(Imm(kPanelFill), Dn(2));
     }
-    if (bsr_w(0x02262A, at_01CAF2)) return;
+    if (bsr_w(0x02262C, at_01CAF2)) return;
     move<W>(Imm(1), AbsW(ram::kCursorRow));
     lea(AbsW(ram::kBannerText), An(1));
-    if (jsr_l(0x022636, at_01480E)) return;
+    if (jsr_l(0x02263A, at_01480E)) return;
     move<W>(Dn(4), AbsW(ram::kNextFreeTile));
     inline_call(bsr_w(0x022644, at_01CCD4), 0x022648);
 }
@@ -90,7 +90,7 @@ void func_022650(void) {
     move<W>(Ind(1), Dn(2));
     move<W>(Disp(1, 2), Dn(3));
     moveq(kPaletteLine1, Dn(5));
-    if (bsr_w(0x022670, at_01C79C)) return;
+    if (bsr_w(0x02266E, at_01C79C)) return;
     clr<W>(AbsW(ram::kSequenceTarget));
     move<W>(AbsW(kColour43), AbsW(kColour17));
     move<W>(AbsW(kColour46), AbsW(kColour18));

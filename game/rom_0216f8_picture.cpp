@@ -87,7 +87,7 @@ void func_022764(void) {
     move<W>(Ind(1), Dn(2));
     move<W>(Disp(1, 2), Dn(3));
     moveq(kPaletteLine1, Dn(5));
-    jmp_l(at_01C79C);
+    bra_to(at_01C79C);
 }
 
 }  // extern "C"

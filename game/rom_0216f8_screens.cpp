@@ -29,10 +29,12 @@ void inline_call(bool taken_over, uint32_t block) {
 
 // The picture step of a graphics_resource at r: an overlay as high as its
 // map, the map at the text cursor from tile base, its tiles loaded there.
-// Returns true when the routine must return at once.
+// The descriptor is reached from the resource's own address. site is where
+// the call of the display refresh stands. Returns true when the routine
+// must return at once.
 bool picture_step(uint32_t r, bool palette, uint32_t site, AbsW base, uint16_t palette_mask) {
-    lea(AbsL(r + 8), An(2));
     lea(AbsL(r), An(1));
+    lea(Disp(1, 8), An(2));
     adda<L>(Disp(1, 4), An(1));
     if (palette) {
         lea(AbsL(r), An(0));
@@ -62,14 +64,14 @@ void func_022784(void) {
 
 // The frame picture; then palette line 1 of the preload set.
 void func_02279A(void) {
-    if (picture_step(kFramePicture, false, 0x0227AE, AbsW(ram::kOverlayTileBase), 0)) return;
+    if (picture_step(kFramePicture, false, 0x0227B0, AbsW(ram::kOverlayTileBase), 0)) return;
     move<W>(Dn(4), AbsW(ram::kNextFreeTile));
     lea(AbsL(kPreloadSet), An(0));
+    lea(Disp(0, 8), An(2));
     adda<L>(Ind(0), An(0));
     lea(Disp(0, 32), An(0));
     lea(AbsW(kPaletteLine1), An(1));
     moveq(7, Dn(0));
-    lea(AbsL(kPreloadSet + 8), An(2));
     fall_to(at_0227DC);
 }
 
@@ -112,7 +114,7 @@ void func_022826(void) {
 void func_02283E(void) { inline_call(bsr_w(0x02283E, at_01CCD4), 0x022842); }
 
 void func_02284A(void) {
-    if (picture_step(kColouredPicture, true, 0x022864, AbsW(ram::kOverlayTileBase), 2)) return;
+    if (picture_step(kColouredPicture, true, 0x022868, AbsW(ram::kOverlayTileBase), 2)) return;
     clr<W>(AbsW(ram::kCursorRow));
     lea(AbsW(ram::kBannerText), An(1));
     jmp_l(at_01480E);
@@ -125,7 +127,7 @@ void func_022880(void) {
 }
 
 void func_022890(void) {
-    if (picture_step(kSlotResetPicture, false, 0x0228A4, AbsW(ram::kPictureTileBase), 0)) return;
+    if (picture_step(kSlotResetPicture, false, 0x0228A6, AbsW(ram::kPictureTileBase), 0)) return;
     move<W>(Dn(4), AbsW(ram::kSlotTileBase));
     lea(AbsW(ram::kSlotTags), An(0));
     moveq(15, Dn(0));

@@ -31,10 +31,10 @@ void func_021810(void) {
     if (!bmi()) add<W>(Dn(3), Dn(0));
     move<W>(Imm(kScreenEdge), Dn(1));
     moveq(2, Dn(2));
-    if (bsr_w(0x021826, at_0231B8)) return;
+    if (bsr_w(0x02182C, at_0231B8)) return;
     moveq(3, Dn(2));
     do {
-        if (bsr_w(0x02182C, at_0231B8)) return;
+        if (bsr_w(0x021832, at_0231B8)) return;
         cmp<W>(AbsW(ram::kSequenceTarget), Dn(3));
         if (!beq()) addq<W>(2, Dn(1));
         subi<W>(kPieceWidth, Dn(0));

@@ -60,6 +60,9 @@ bool recomp_call(uint32_t site, uint32_t ret, uint32_t target, RecompRoutine uni
     }
     const uint32_t r = m68k_read32(slot) & 0xFFFFFF;
     if (r != (ret & 0xFFFFFF) && r >= 0x000200 && r <= 0x1FFFFF && (r & 1) == 0) {
+        // The call itself has run as on a 68000 before the code behind the
+        // callee's argument block does.
+        recomp_step(cycles);
         recomp_retw_continue(site, r);
         return true;
     }

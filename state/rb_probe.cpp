@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,19 @@ rb_digest digest_now() {
     return d;
 }
 
+// A snapshot of the live machine as the replay records it: the blob is
+// written untracked (timed into set when given), then stamped with the
+// recorder's next checkpoint id, so that a later restore can be replayed.
+size_t save_recorded(uint8_t *buffer, size_t capacity, RbTimingSet *set) {
+    const double t0 = now_ms();
+    const size_t n = genesis_rb_save_untracked(buffer, capacity);
+    if (set) rb_timing_add(set, now_ms() - t0);
+    if (!n) return 0;
+    const uint64_t id = g_rb_replay_links.checkpoint();
+    std::memcpy(buffer + 8, &id, sizeof id);
+    return n;
+}
+
 size_t frame_offset(const std::vector<uint8_t> &blob, uint32_t index, uint32_t *length) {
     size_t at = kRbHeaderSize;
     for (uint32_t i = 0;; ++i) {
@@ -261,13 +275,19 @@ RbProbeCounts rb_probe_counts() { return {s_passes, s_fails, s_sym_fails, s_peri
 int genesis_rb_selftest() {
     int failures = 0;
     const size_t bound = genesis_rb_bound();
-    std::vector<uint8_t> snap(bound), copy(bound);
-    const size_t len = genesis_rb_save(snap.data(), snap.size());
+    std::vector<uint8_t> snap, copy;
+    try {
+        snap.resize(bound);
+        copy.resize(bound);
+    } catch (const std::bad_alloc &) {
+        std::fputs("[rb_selftest] FAIL: could not snapshot\n", stderr);
+        return 1;
+    }
+    const size_t len = save_recorded(snap.data(), snap.size(), nullptr);
     if (!len || !genesis_rb_framing_ok(snap.data(), len)) {
         std::fputs("[rb_selftest] FAIL: could not snapshot\n", stderr);
         return 1;
     }
-    snap.resize(len);
     const rb_digest d0 = digest_now();
     {
         const int equal = replay_hash_matches_blob(snap.data(), len, bound);
@@ -304,8 +324,10 @@ int genesis_rb_selftest() {
             continue;
         }
         // A byte every value of which loads: the first event's time, a chip
-        // register (behind the chip image's 8-byte header), the PSG's first
-        // tone period, a VRAM byte, player 1's pad word; elsewhere the middle.
+        // register (the chip image's first 8 bytes are its magic, version and
+        // size, which a load checks), the PSG's first tone period, a VRAM
+        // byte, the low byte of player 1's pad word (the middle of the input
+        // section is a six-button flag, 0 or 1 only); elsewhere the middle.
         size_t flip = L / 2;
         if (name == "evq") flip = 4;
         else if (name == "fm") flip = 12;
@@ -317,13 +339,16 @@ int genesis_rb_selftest() {
                          "no mutable byte: host addresses or empty");
             continue;
         }
-        copy = snap;
+        std::memcpy(copy.data(), snap.data(), len);
         copy[at + flip] ^= 0x5A;
-        const int load = genesis_rb_load(copy.data(), copy.size());
+        const int load = genesis_rb_load(copy.data(), len);
         const rb_digest d1 = digest_now();
-        std::vector<uint8_t> live(genesis_rb_bound());
-        const size_t n = load ? genesis_rb_save(live.data(), live.size()) : 0;
-        const int replay = load && n && replay_hash_matches_blob(live.data(), n, live.size());
+        // The fresh blob only feeds the hash comparison: it is no checkpoint
+        // of the recording.
+        const size_t live_bound = genesis_rb_bound();
+        if (copy.size() < live_bound) copy.resize(live_bound);
+        const size_t n = load ? genesis_rb_save_untracked(copy.data(), copy.size()) : 0;
+        const int replay = load && n && replay_hash_matches_blob(copy.data(), n, copy.size());
         const int readonly = same(digest_now(), d1);
         int changed = 0, leaked = 0;
         for (int w = 1; w < kRbDigestWords; ++w) {
@@ -388,10 +413,12 @@ void rb_probe_pre_tick() {
     if (s_period <= 0 || s_recording || s_ticks_seen == 0 ||
         s_ticks_seen % static_cast<uint32_t>(s_period) != 0)
         return;
-    s_s0.resize(genesis_rb_bound());
-    const double t0 = now_ms();
-    s_s0_len = genesis_rb_save(s_s0.data(), s_s0.size());
-    rb_timing_add(&s_t_save, now_ms() - t0);
+    try {
+        s_s0.resize(genesis_rb_bound());
+    } catch (const std::bad_alloc &) {
+        return;  // no room for the start snapshot: this window is skipped
+    }
+    s_s0_len = save_recorded(s_s0.data(), s_s0.size(), &s_t_save);
     if (!s_s0_len) {
         std::fprintf(stderr, "rb_probe: save failed at tick %u\n", s_ticks_seen);
         return;

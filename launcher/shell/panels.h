@@ -10,6 +10,9 @@
 #include "launcher/shell/theme.h"
 
 struct LauncherModel;
+struct RecompLauncherCModProvider;
+struct RecompLauncherCModFeature;
+struct RecompLauncherCNetplayCallbacks;
 
 // Layout hints the dashboard and settings layouts set before drawing.
 extern bool g_game_fill_h;
@@ -32,6 +35,9 @@ bool avail_tpak(LauncherModel *model);
 void panel_tpak_draw(LauncherModel *model, const LauncherTheme &theme);
 void draw_verdict_block(LauncherModel *model, const LauncherTheme &theme, float width,
                         bool show_disc_selector, bool show_note);
+// The first line of the image verdict ("ROM verified", "Wrong ROM", ...)
+// with the model's media label, at most 63 bytes.
+void launcher_verdict_headline(const LauncherModel *model, char out[64]);
 bool cover_applies(LauncherModel *model);
 void cover_show(LauncherModel *model);
 
@@ -47,6 +53,9 @@ void panel_solar_draw(LauncherModel *model, const LauncherTheme &theme);
 void panel_hotkeys_draw(LauncherModel *model, const LauncherTheme &theme);
 void panel_controller_config_draw(LauncherModel *model, const LauncherTheme &theme);
 bool any_deep_display(LauncherModel *model);
+// The "psx" settings tabs: 0 General, 1 Display, 2 PGXP.
+void draw_psx_settings_page(LauncherModel *model, const LauncherTheme &theme, int page);
+bool psx_has_pgxp_page(LauncherModel *model);
 // Key capture of the controller configuration: true when it consumed the
 // event.
 bool try_capture(LauncherModel *model, const SDL_Event &event);
@@ -57,6 +66,14 @@ void draw_mod_features(LauncherModel *model, const LauncherTheme &theme);
 void draw_mod_packages(LauncherModel *model, const LauncherTheme &theme);
 void draw_rom_patch(LauncherModel *model, const LauncherTheme &theme);
 void draw_custom_content(LauncherModel *model, const LauncherTheme &theme);
+
+// Whether a feature is shown in lists (never the PlayStation runtime
+// settings feature).
+bool launcher_mod_feature_listed(const RecompLauncherCModProvider *provider,
+                                 const RecompLauncherCModFeature *feature);
+
+// The assist shortcut tables (key and controller columns) with their capture.
+void draw_assist_binding_editor(LauncherModel *model, const LauncherTheme &theme, const char *id);
 
 // An armed capture of one input for a mod option of binding type.
 struct ModBindingCapture {
@@ -86,10 +103,53 @@ void draw_netplay_player_modal(LauncherModel *model, const LauncherTheme &theme)
 void draw_netplay_host_modal(LauncherModel *model, const LauncherTheme &theme);
 void draw_netplay_automatch_modal(LauncherModel *model, const LauncherTheme &theme);
 void draw_netplay_report_modal(LauncherModel *model, const LauncherTheme &theme);
+// The netplay name shown and used: the signed-in name, else the typed one.
+const char *np_effective_name(LauncherModel *model);
+void np_open_name_modal(LauncherModel *model);
+void np_open_host_modal(LauncherModel *model);
+// The lobby's two popups (settings, mods) and the browser's started flag.
+void np_clear_lobby_popups();
+void np_restart_browser();
+extern bool g_lobby_settings_synced;
+extern bool s_lobby_rom_dismissed;
+
+// What the lobby footer needs to know of the lobby.
+struct LobbySnapshot {
+    bool host;
+    int seats_taken;
+    bool have_image;
+    int not_ready;
+    int missing_mod_files;
+    bool local_missing_mod_files;
+};
+void np_lobby_snapshot(LauncherModel *model, const RecompLauncherCNetplayCallbacks *table,
+                       LobbySnapshot *snapshot);
+void np_lobby_start(LauncherModel *model, const RecompLauncherCNetplayCallbacks *table);
+void lobby_pick_game_rom(LauncherModel *model);
+void np_open_lobby_settings();
+void np_open_lobby_mods();
+void np_connect_and_list(LauncherModel *model);
+void np_refresh_host_ip(LauncherModel *model);
+void np_save_network_settings(LauncherModel *model);
+bool np_valid_port(const char *text);
+void np_automatch_queue(LauncherModel *model, const char *queue_name);
+
 // The script's "netplay:" sub-commands: 0 not yet, positive done, negative
 // refused.
 int np_debug_lan_command(LauncherModel *model, const char *text);
 
-// The moderation list (moderation.ini).
+// The moderation list (moderation.ini): account id, label, level 1
+// ignored or 2 blocked.
+struct ModerationEntry {
+    char account_id[40];
+    char label[64];
+    int level;
+};
+inline constexpr int kModerationMaxEntries = 512;
+extern ModerationEntry g_entries[kModerationMaxEntries];
+extern int g_count;
+extern bool g_loaded;
 bool recomp_moderation_load(const char *path);
+// Adds, updates or (level 0) removes an entry, then saves the list.
 void recomp_moderation_set(const char *account_id, const char *label, int level);
+bool recomp_moderation_save();

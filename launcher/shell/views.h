@@ -3,6 +3,8 @@
 // and controller views are composed from; and the Play path.
 #pragma once
 
+#include <cstddef>
+
 #include "launcher/shell/theme.h"
 
 struct LauncherModel;
@@ -32,3 +34,41 @@ void draw_footer(LauncherModel *model, const LauncherTheme &theme);
 // launch_play_now, which is true once the launch is done or under way.
 bool press_play(LauncherModel *model);
 bool launch_play_now(LauncherModel *model);
+
+// The Play button as the footer shows it: its label ("Launching..." while a
+// request is under way), whether it can be pressed, and the sentence a
+// disabled button shows on hover. `detail` (may be null) receives whether
+// the model's verdict text belongs under that sentence.
+const char *play_button_label(const LauncherModel *model);
+bool play_button_enabled(const LauncherModel *model);
+void play_disabled_hint(const LauncherModel *model, char *out, size_t size, bool *detail);
+
+// "Restore Defaults": the baseline settings over the current ones, keeping
+// the replay-recording choice and repairing values the cycles do not offer.
+// Nothing without a baseline.
+void launcher_restore_defaults(LauncherModel *model);
+
+// Open flags of the window's own modals (the model carries the others).
+// Set to open; the modal clears its flag when it closes.
+struct LauncherViewModals {
+    bool skip_launcher_confirm;  // "Skip the launcher on boot?"
+    bool restore_defaults;       // "Restore default settings?"
+    bool fmv_optimize;           // "Optimize FMV Playback?"
+    bool network_settings;       // "Network Settings"
+    bool moderation_list;        // "Ignored & Blocked"
+    bool join_lobby;             // "Join Lobby" (password of the selected lobby)
+    bool join_direct;            // "Join Direct"
+    char join_password[64];
+    char join_host[64];
+    char join_port[16];
+    char join_error[96];
+    char lobby_url_edit[256];
+    // "Import custom content": what the Custom Content view's picker chose.
+    bool custom_content_import;
+    char content_type_id[96];
+    char content_path[1024];
+    char content_name[128];
+    // The Mods page: 0 features, 1 installed packages.
+    int mods_page;
+};
+extern LauncherViewModals g_view_modals;

@@ -431,3 +431,41 @@ TEST(MenuText, GlyphsAndNonAsciiBytes) {
 }
 
 }  // namespace
+
+// The hold-to-load notice over a black picture: its box, frame, track and
+// fill where they belong, the translucent box over the picture, nothing
+// outside; a narrow picture gets a smaller box, a flat one none.
+TEST(HoldBar, BoxTrackAndFillOverThePicture) {
+    Canvas cv(320, 224, 0xFF000000);
+    recomp_runtime_ui_render_hold_bar(108, cv.px.data(), cv.w, cv.h, cv.w * 4);
+    const int x0 = 40, y0 = 224 - 8 - 40;
+    EXPECT_EQ(cv.at(x0, y0), 0xFFF6C66Bu) << "frame";
+    EXPECT_EQ(cv.at(x0 + 239, y0 + 39), 0xFFF6C66Bu);
+    EXPECT_EQ(cv.at(x0 + 12, y0 + 24), 0xFFF6C66Bu) << "filled";
+    EXPECT_EQ(cv.at(x0 + 12 + 107, y0 + 29), 0xFFF6C66Bu);
+    EXPECT_EQ(cv.at(x0 + 12 + 108, y0 + 24), 0xFF23324Cu) << "track";
+    EXPECT_EQ(cv.at(x0 + 12 + 215, y0 + 29), 0xFF23324Cu);
+    const uint32_t box =
+        0xFF000000u | (0x10u * 0xEC / 255) << 16 | (0x1Au * 0xEC / 255) << 8 | (0x31u * 0xEC / 255);
+    EXPECT_EQ(cv.at(x0 + 5, y0 + 35), box) << "the picture shows through the box";
+    int text = 0;
+    for (int y = y0 + 8; y < y0 + 16; ++y)
+        for (int x = x0 + 12; x < x0 + 120; ++x) text += cv.at(x, y) == 0xFFF2F1EAu;
+    EXPECT_GT(text, 40) << "the caption";
+    EXPECT_EQ(cv.at(x0 - 1, y0), 0xFF000000u);
+    EXPECT_EQ(cv.at(x0, y0 - 1), 0xFF000000u);
+    EXPECT_EQ(cv.at(x0, y0 + 40), 0xFF000000u);
+
+    Canvas narrow(200, 100, 0xFF000000);
+    recomp_runtime_ui_render_hold_bar(216, narrow.px.data(), narrow.w, narrow.h, narrow.w * 4);
+    EXPECT_EQ(narrow.at(8, 100 - 8 - 30), 0xFFF6C66Bu) << "184 by 30";
+    EXPECT_NE(narrow.at(8 + 183, 100 - 9), 0xFF000000u);
+    EXPECT_EQ(narrow.at(8 + 184, 100 - 9), 0xFF000000u);
+    EXPECT_EQ(narrow.at(7, 100 - 9), 0xFF000000u);
+    EXPECT_EQ(narrow.at(8, 100 - 8 - 31), 0xFF000000u);
+    EXPECT_EQ(narrow.at(8, 100 - 8), 0xFF000000u);
+
+    Canvas flat(320, 16, 0xFF000000);
+    recomp_runtime_ui_render_hold_bar(216, flat.px.data(), flat.w, flat.h, flat.w * 4);
+    for (uint32_t p : flat.px) ASSERT_EQ(p, 0xFF000000u);
+}

@@ -1,6 +1,7 @@
 // The shell's save-state wiring through the service table: the rewind
 // history the frame loop feeds, the states window's keys and drawing, the
 // pad's combinations, quick save and hold-to-load, and slot thumbnails.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "app/app_services.h"
 #include "app/app_shell.h"
 #include "app/app_states.h"
+#include "input/pad_input.h"
 #include "runtime/cpu.h"
 #include "state/local_states.h"
 #include "state_files.h"
@@ -217,6 +219,105 @@ TEST_F(PadShortcuts, AFrameOpensSavesOrStartsAPadHold) {
     f = {1 | 2, 0, 1, 1, 3, 0, 0, 1, 1000};
     EXPECT_EQ(app_pad_states_frame(&kOriginal, &f), 0);
     EXPECT_EQ(s_calls.opened + s_calls.saved, 0);
+}
+
+// Controllers plugged in and pulled out during a run (virtual SDL pads; the
+// events are the ones SDL would send). Removing player 1's controller closes
+// it, ends a pad hold, drops the pad's pending requests and takes player 1
+// out of the next frame's connected-players mask, which the feedback replay
+// records; a controller plugged in goes back to player 1.
+TEST(PadHotplug, ControllersComingAndGoingFollowThePlayers) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    input_map_set_defaults(&g_input_map);
+    g_input_map.player[0].device = 2;  // player 1 plays on a pad only
+    auto device_event = [](Uint32 type, int which) {
+        SDL_Event e{};
+        e.type = type;
+        e.cdevice.which = which;
+        return e;
+    };
+    auto button_down = [](int which, int button) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.which = which;
+        e.cbutton.button = static_cast<Uint8>(button);
+        return e;
+    };
+    auto connected = [] {
+        SimInput in;
+        collect_sim_input(&in);
+        return in.connected;
+    };
+    const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(first, 0) << SDL_GetError();
+    testing::internal::CaptureStderr();
+    SDL_Event e = device_event(SDL_CONTROLLERDEVICEADDED, first);
+    EXPECT_EQ(app_pad_event(&e, 1), 0);
+    const int jid = pad_input_instance(0);
+    ASSERT_GE(jid, 0) << "player 1 takes the new controller";
+    EXPECT_EQ(connected() & 1u, 1u);
+
+    // Left and right shoulder ask for a quick save and a quick load; the
+    // load stands only while the window has focus.
+    e = button_down(jid, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    app_pad_event(&e, 0);
+    EXPECT_EQ(gamepad_consume_quickload(), 0) << "no focus, no quick load";
+    e = button_down(jid, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    app_pad_event(&e, 1);
+    e = button_down(jid, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    app_pad_event(&e, 1);
+    local_states_load_hold() = LoadHold{};
+    local_states_load_hold().state = 1;  // a pad hold under way
+
+    SDL_JoystickDetachVirtual(first);
+    e = device_event(SDL_CONTROLLERDEVICEREMOVED, jid);
+    EXPECT_EQ(app_pad_event(&e, 1), 1) << "the removal ends the pad hold";
+    local_states_cancel_hold();
+    EXPECT_EQ(pad_input_controller(0), nullptr);
+    EXPECT_EQ(pad_input_instance(0), -1);
+    EXPECT_EQ(gamepad_consume_quicksave(), 0) << "the requests went with the controller";
+    EXPECT_EQ(gamepad_consume_quickload(), 0);
+    EXPECT_EQ(connected() & 1u, 0u);
+    e = device_event(SDL_CONTROLLERDEVICEREMOVED, jid);
+    EXPECT_EQ(app_pad_event(&e, 1), 0) << "a second removal finds nothing";
+
+    const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(second, 0) << SDL_GetError();
+    e = device_event(SDL_CONTROLLERDEVICEADDED, second);
+    app_pad_event(&e, 1);
+    EXPECT_NE(pad_input_controller(0), nullptr) << "plugged back in, player 1 has it again";
+    EXPECT_EQ(connected() & 1u, 1u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(err, "[gamepad] P1: "), 2) << err;
+    EXPECT_EQ(count_of(err, "[gamepad] P1 removed: "), 1) << err;
+    close_pad(0);
+    SDL_JoystickDetachVirtual(second);
+    SDL_Quit();
+}
+
+// After the states window closes the game waits while any key or button
+// that drives the window is still down.
+TEST(StatesRelease, TheWindowsKeysAndButtonsHoldTheGame) {
+    struct Case {
+        SDL_Scancode key;  // SDL_SCANCODE_UNKNOWN: none
+        uint32_t mask;
+        int held;
+    } cases[] = {
+        {SDL_SCANCODE_UNKNOWN, 0, 0},     {SDL_SCANCODE_RETURN, 0, 1},
+        {SDL_SCANCODE_SPACE, 0, 1},       {SDL_SCANCODE_S, 0, 1},
+        {SDL_SCANCODE_F7, 0, 1},          {SDL_SCANCODE_F8, 0, 1},
+        {SDL_SCANCODE_LEFT, 0, 0},        {SDL_SCANCODE_ESCAPE, 0, 0},
+        {SDL_SCANCODE_UNKNOWN, 0x001, 1}, {SDL_SCANCODE_UNKNOWN, 0x002, 1},
+        {SDL_SCANCODE_UNKNOWN, 0x004, 1}, {SDL_SCANCODE_UNKNOWN, 0x080, 1},
+        {SDL_SCANCODE_UNKNOWN, 0x100, 1}, {SDL_SCANCODE_UNKNOWN, 0x008 | 0x200, 0},
+    };
+    for (const Case &c : cases) {
+        uint8_t keys[SDL_NUM_SCANCODES] = {};
+        if (c.key != SDL_SCANCODE_UNKNOWN) keys[c.key] = 1;
+        EXPECT_EQ(app_states_keys_held(keys, c.mask), c.held) << c.key << " " << c.mask;
+    }
+    EXPECT_EQ(app_states_keys_held(nullptr, 0x080), 1);
+    EXPECT_EQ(app_states_keys_held(nullptr, 0), 0);
 }
 
 TEST(StatesDefaults, EverySlotWorksWithoutTheService) {

@@ -1,4 +1,4 @@
-// The team palettes, the overlay refresh and the vertical-blank jobs against
+// The team palettes and the overlay refresh against
 // the interpreter floor running the same
 // 68000 code, assembled here at the routines' addresses: registers,
 // condition codes, work RAM, the VDP memories and the bus accesses must
@@ -229,33 +229,6 @@ void put_0228CA(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
-void put_02240E(tvxq_test::SyntheticRom &rom) {
-    Asm(0x02240E)
-        .w({0x08B8, 0x0006, 0xDC5C})  // BCLR #6,$DC5C.w
-        .b_short(0x67, "ret")
-        .w({0x303C, 0x01C0})     // MOVE.W #448,D0
-        .w({0x41F8, 0xD584})     // LEA $D584.w,A0
-        .w({0x3238, 0xB01A})     // MOVE.W $B01A.w,D1
-        .b_word(0x60, 0x01C2EC)  // BRA.W $01C2EC
-        .label("ret")
-        .w({0x4E75})
-        .put(rom);
-}
-
-void put_022B7E(tvxq_test::SyntheticRom &rom) {
-    Asm(0x022B7E)
-        .w({0x08B8, 0x0005, 0xDC5C})  // BCLR #5,$DC5C.w
-        .b_short(0x67, "ret")
-        .w({0x303C, 0x08C0})     // MOVE.W #2240,D0
-        .w({0x41F8, 0xC404})     // LEA $C404.w,A0
-        .w({0x3238, 0xB02E})     // MOVE.W $B02E.w,D1
-        .w({0xEB49})             // LSL.W #5,D1
-        .b_word(0x60, 0x01C2EC)  // BRA.W $01C2EC
-        .label("ret")
-        .w({0x4E75})
-        .put(rom);
-}
-
 // Team n's data with graphics index n % 8, the palette blocks, the colour
 // table and the field line, the same for every case.
 void team_tables(tvxq_test::SyntheticRom &rom) {
@@ -368,17 +341,6 @@ std::vector<AgreementCase> refresh_cases() {
     };
 }
 
-// The jobs when their request bit is clear; with it set they hand over to
-// the DMA routine of the game library.
-std::vector<AgreementCase> vblank_job_cases() {
-    return {
-        {"HscrollNotAsked", 0x02240E, func_02240E, put_02240E,
-         [] { return overlay(0, 0, 0, 0xBF); }},
-        {"TileStripNotAsked", 0x022B7E, func_022B7E, put_022B7E,
-         [] { return overlay(0, 0, 0, 0xDF); }},
-    };
-}
-
 class NativeAgainstFloor : public DisplayTest,
                            public ::testing::WithParamInterface<AgreementCase> {};
 std::string case_name(const ::testing::TestParamInfo<AgreementCase> &i) { return i.param.name; }
@@ -403,8 +365,6 @@ TEST_P(NativeAgainstFloor, NativeMatchesTheInterpretedCode) {
 INSTANTIATE_TEST_SUITE_P(TeamPalettes, NativeAgainstFloor, ::testing::ValuesIn(palette_cases()),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(OverlayRefresh, NativeAgainstFloor, ::testing::ValuesIn(refresh_cases()),
-                         case_name);
-INSTANTIATE_TEST_SUITE_P(VblankJobs, NativeAgainstFloor, ::testing::ValuesIn(vblank_job_cases()),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(CallSitesOf02227C, NativeAgainstFloor,
                          ::testing::ValuesIn(call_site_cases()), case_name);

@@ -114,6 +114,53 @@ TEST_F(Background, TheSecondEdgeCellGoesThroughTheFlipToggle) {
     EXPECT_NE(plane_a(0, 33), 0x07F0 + 28);
 }
 
+// ROM data that would take a loop past row_buffer (a count of 0 or below
+// runs 65,536 times, an inner part that starts past the buffer's end never
+// stops): nothing is drawn, work RAM behind the buffer stays and the VDP is
+// handed back. Data at the edges of the limits builds as before.
+TEST_F(Background, DataThatWouldOverrunTheRowBufferDrawsNothing) {
+    struct Case {
+        const char *name;
+        uint16_t width;
+        uint32_t row;
+        int16_t a, b;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"backdrop of no cells", 0, 0, 30, 10, false},
+        {"backdrop wider than the buffer", 65, 0, 30, 10, false},
+        {"backdrop as wide as the buffer", 64, 0, 30, 10, true},
+        {"edge pair past the centre line", 3, 12, 62, 10, false},
+        {"edge pair at the centre line", 3, 12, 61, 1, true},
+        {"first-ten row edge pair too far in", 3, 9, 42, 10, false},
+        {"first-ten row edge pair at its limit", 3, 9, 41, 10, true},
+        {"edge pairs overlapping", 3, 5, 30, 28, false},
+        {"edge pairs side by side", 3, 5, 30, 27, true},
+        {"no inner cell", 3, 20, 30, 0, false},
+        {"inner part before the start", 3, 20, 30, -5, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rom_.put_words(kMap, {c.width, 0});
+        for (uint32_t i = 0; i < 64; ++i)
+            rom_.put16(kMap + 4 + 2 * i, static_cast<uint16_t>(i + 1));
+        for (uint32_t r = 0; r < 28; ++r) rom_.put_words(kFieldRows + 4 * r, {30, 10});
+        rom_.put_words(kFieldRows + 4 * c.row,
+                       {static_cast<uint16_t>(c.a), static_cast<uint16_t>(c.b)});
+        rom_.install();
+        for (auto &v : g_machine.vdp.vram) v = 0;
+        for (uint32_t i = 0; i < 128; ++i)
+            poke16(0xFFC404 + 2 * i, static_cast<uint16_t>(0x5A00 + i));
+        const GuestCallResult r = build(27, 0x0200);
+        EXPECT_TRUE(r.returned_to_slot());
+        EXPECT_EQ(peek8(kFlags) & 0x10, 0);
+        EXPECT_EQ(plane_a(27, 32) != 0, c.drawn);
+        EXPECT_EQ(vram16(kPlaneB + 0x400) != 0, c.drawn);
+        for (uint32_t i = 0; i < 128; ++i)
+            ASSERT_EQ(peek16(0xFFC404 + 2 * i), 0x5A00 + i) << "tile_buffer word " << i;
+    }
+}
+
 TEST_F(Background, TheSetUpProgramsTheLayoutAndBuildsAllRows) {
     // The inline VDP block: h-scroll, sprites, plane A, plane B, window,
     // width shift 7 (128 cells), height 32, flags, one unused word.

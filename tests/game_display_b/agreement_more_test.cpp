@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "tests/game_display_b/row_listing.h"
 #include "tests/game_display_b/scene_fixture.h"
@@ -54,10 +55,11 @@ void put_shifts(tvxq_test::SyntheticRom &rom) {
 void put_022A96(tvxq_test::SyntheticRom &rom) { put_full_pattern_row(rom); }
 
 // $0229AA (every fifth stripe), $0229E0 (stripe 115) and $0229E8 (colour
-// 13), with the row's pattern long and mask record in the image.
-void put_painters(tvxq_test::SyntheticRom &rom) {
-    Asm(0x0229AA)
-        .w({0x80FC, 0x0005})     // DIVU #5,D0
+// 13) as they lie one after another in the cartridge; starts gets the
+// address at which each begins and the one at which the last ends.
+Asm painters_listing(std::vector<uint32_t> *starts) {
+    Asm a(0x0229AA);
+    a.w({0x80FC, 0x0005})        // DIVU #5,D0
         .w({0x4840})             // SWAP D0
         .w({0x4A40})             // TST.W D0
         .b_word(0x67, 0x022A96)  // BEQ.W
@@ -74,23 +76,29 @@ void put_painters(tvxq_test::SyntheticRom &rom) {
         .w({0xC4AD, 0x000C})     // AND.L 12(A5),D2
         .w({0x2142, 0x0A80})     // MOVE.L D2,2688(A0)
         .w({0x42A8, 0x0E00})     // CLR.L 3584(A0)
-        .w({0x4E75})
-        .label("stripe115")           // $0229E0
-        .w({0x0C40, 0x0073})          // CMPI.W #115,D0
-        .b_word(0x67, 0x022A96)       // BEQ.W
-        .label("colour13")            // $0229E8
-        .w({0x263C, 0xDDDD, 0xDDDD})  // MOVE.L #$DDDDDDDD,D3
-        .w({0x2403})                  // MOVE.L D3,D2
-        .w({0xC4AD, 0x0010})          // AND.L 16(A5),D2
-        .w({0x2082})                  // MOVE.L D2,(A0)
-        .w({0x2403})                  // MOVE.L D3,D2
-        .w({0xC4AD, 0x0014})          // AND.L 20(A5),D2
-        .w({0x2142, 0x0380})          // MOVE.L D2,896(A0)
-        .w({0x2143, 0x0700})          // MOVE.L D3,1792(A0)
-        .w({0x2143, 0x0A80})          // MOVE.L D3,2688(A0)
-        .w({0x2143, 0x0E00})          // MOVE.L D3,3584(A0)
-        .w({0x4E75})
-        .put(rom);
+        .w({0x4E75});
+    starts->push_back(a.pc());
+    a.w({0x0C40, 0x0073})         // CMPI.W #115,D0
+        .b_word(0x67, 0x022A96);  // BEQ.W
+    starts->push_back(a.pc());
+    a.w({0x263C, 0xDDDD, 0xDDDD})  // MOVE.L #$DDDDDDDD,D3
+        .w({0x2143, 0x0700})       // MOVE.L D3,1792(A0)
+        .w({0x2143, 0x0A80})       // MOVE.L D3,2688(A0)
+        .w({0x2143, 0x0E00})       // MOVE.L D3,3584(A0)
+        .w({0x2403})               // MOVE.L D3,D2
+        .w({0xC4AD, 0x0010})       // AND.L 16(A5),D2
+        .w({0x2082})               // MOVE.L D2,(A0)
+        .w({0xC6AD, 0x0014})       // AND.L 20(A5),D3
+        .w({0x2143, 0x0380})       // MOVE.L D3,896(A0)
+        .w({0x4E75});
+    starts->push_back(a.pc());
+    return a;
+}
+
+// The painters with the row's pattern long and mask record in the image.
+void put_painters(tvxq_test::SyntheticRom &rom) {
+    std::vector<uint32_t> starts;
+    painters_listing(&starts).put(rom);
     put_022A96(rom);
     rom.put32(0x040000, 0xF0F0F0F0)
         .put32(0x040004, 0x0FF00FF0)
@@ -99,6 +107,16 @@ void put_painters(tvxq_test::SyntheticRom &rom) {
         .put32(0x040010, 0xFFFF0000)
         .put32(0x040014, 0x00FFFF00)
         .put32(0x040100, 0x13579BDF);
+}
+
+// Each painter ends where the next one's entry lies: the selector falls
+// into the colour row, and the colour row ends where the shade list build
+// begins; the full pattern row ends at the band kind.
+TEST(RowPainterLayout, EachPainterEndsWhereTheNextBegins) {
+    std::vector<uint32_t> starts;
+    painters_listing(&starts);
+    EXPECT_EQ(starts, (std::vector<uint32_t>{0x0229E0, 0x0229E8, 0x022A0C}));
+    EXPECT_EQ(full_pattern_row().pc(), 0x022AB6u);
 }
 
 class FloorAgreementMore : public ::testing::TestWithParam<FloorCase> {

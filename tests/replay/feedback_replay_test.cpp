@@ -98,7 +98,9 @@ protected:
         in.pad[0] = uint16_t((frame * 37) & 0xFFF);
         in.pad[1] = uint16_t(frame & 0x0F);
         in.six_button[0] = uint8_t(frame & 1);
-        in.connected = 3;
+        // Player 2's controller is pulled out for frames 4 and 5: the mask
+        // each frame's line records is what playback hands the machine.
+        in.connected = frame == 4 || frame == 5 ? 1 : 3;
         return in;
     }
 
@@ -183,6 +185,7 @@ TEST_F(FeedbackReplay, RecordsTheFormatLineByLine) {
     EXPECT_EQ(l[7].substr(0, 4), "H 1 ");
     EXPECT_EQ(l[12], "K 2");
     EXPECT_EQ(l[13], "I 3 6f 3 0 0 0 0 1 0 3 0 0 0 0 0 0 0");
+    EXPECT_EQ(l[15], "I 4 94 4 0 0 0 0 0 0 1 0 0 0 0 0 0 0") << "player 2 unplugged";
     EXPECT_EQ(l[l.size() - 7], "R 2");
     EXPECT_EQ(l[l.size() - 2], "P");
     EXPECT_EQ(l.back(), "E 8");

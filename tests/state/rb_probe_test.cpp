@@ -11,6 +11,7 @@
 #include "runtime/fiber.h"
 #include "state/local_states.h"
 #include "state/rb_probe.h"
+#include "state/rb_state.h"
 #include "state_files.h"
 #include "state_fixture.h"
 
@@ -246,6 +247,82 @@ TEST_F(RbProbeTest, SelfTestPassesOnASoundBuild) {
         << err;
     EXPECT_EQ(count_of(err, " FAIL"), 0) << err;
     EXPECT_NE(err.find("[rb_selftest] PASS (0 failure(s))"), std::string::npos);
+}
+
+// The checkpoints a recording sees: each id handed out, each id restored.
+struct ReplaySpy {
+    static inline std::vector<uint64_t> restored;
+    static inline uint64_t next;
+    static void install() {
+        restored.clear();
+        next = 0;
+        g_rb_replay_links.checkpoint = [] { return ++next; };
+        g_rb_replay_links.restored = [](uint64_t id) { restored.push_back(id); };
+    }
+};
+
+// The self-test's snapshot is the one checkpoint it records, and every load
+// it makes (flipped copies included) reports that checkpoint; the blobs it
+// takes only to compare hashes are not checkpoints.
+TEST_F(RbProbeTest, SelfTestRecordsOneCheckpointAndRestoresUnderIt) {
+    start_game(5);
+    ReplaySpy::install();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(genesis_rb_selftest(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReplaySpy::next, 1u) << err;
+    ASSERT_FALSE(ReplaySpy::restored.empty());
+    for (uint64_t id : ReplaySpy::restored) EXPECT_EQ(id, 1u);
+    rb_replay_links_reset_defaults();
+}
+
+// Each probe window's start snapshot is one checkpoint, and the restore at
+// the window's end reports it.
+TEST_F(RbProbeTest, EachWindowStartIsACheckpointItsRestoreReports) {
+    start_game(1);
+    arm("10:4");
+    ReplaySpy::install();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 60; ++i) {
+        rb_probe_pre_tick();
+        step();
+        rb_probe_post_tick(nullptr);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReplaySpy::next, 5u);
+    EXPECT_EQ(ReplaySpy::restored, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+    rb_replay_links_reset_defaults();
+}
+
+// Why the self-test flips where it does: the chip image opens with its
+// magic, version and size, and the input section's middle byte is a
+// six-button flag; the loaders refuse a flip of either, so a flip there
+// would report a sound build as failing. The bytes it flips instead load.
+TEST_F(RbProbeTest, SelfTestFlipsOnlyBytesEveryValueOfWhichLoads) {
+    start_game(5);
+    struct Case {
+        const char *what;
+        RbSaveFn save;
+        RbLoadFn load;
+        size_t offset;
+        int loads;
+    } cases[] = {
+        {"fm: chip image version", sec_fm_save, sec_fm_load, 8, 0},
+        {"fm: first chip register", sec_fm_save, sec_fm_load, 12, 1},
+        {"input: six-button flag", sec_input_save, sec_input_load, 12, 0},
+        {"input: player 1 pad word", sec_input_save, sec_input_load, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> good(c.save(nullptr, 0));
+        ASSERT_EQ(c.save(good.data(), good.size()), good.size());
+        std::vector<uint8_t> flipped = good;
+        flipped[c.offset] ^= 0x5A;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.load(flipped.data(), flipped.size()), c.loads);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(c.load(good.data(), good.size()), 1);
+    }
 }
 
 }  // namespace

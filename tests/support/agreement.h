@@ -25,6 +25,8 @@ struct FloorCase {
     RecompRoutine unit;
     void (*code)(SyntheticRom &);
     std::function<GuestCall()> call;
+    // Calls that reach a stand-in through the routine table (see below).
+    int32_t dispatched_calls = 0;
 };
 
 // gtest names a failing case by this instead of its bytes.
@@ -45,8 +47,21 @@ struct AgreementSetup {
 // routine table.
 AgreementSetup image_on_reset_machine(const SyntheticRom &rom);
 
+// Before each run: the image installed into a machine just reset; natively
+// the table's stand-ins are found by address as well, while the floor runs
+// the same instructions from the image. dispatched_calls as above.
+AgreementSetup stand_ins_natively(const SyntheticRom &rom, GuestTable &table,
+                                  int32_t dispatched_calls);
+
 // Runs the case natively and then on the floor and checks that both agree;
 // returns the native run's direct calls.
 uint64_t expect_native_matches_floor(const FloorCase &c, const AgreementSetup &setup);
+
+// The same for a handler that ends in a return from exception: both runs
+// start with an exception frame (the status register below the return
+// address) on the stack, the floor steps the image's code until that
+// return lands, and the native run must charge what the native table gives
+// for the floor's path. Returns the native run's direct calls.
+uint64_t expect_handler_matches_floor(const FloorCase &c, const AgreementSetup &setup);
 
 }  // namespace tvxq_test

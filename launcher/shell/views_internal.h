@@ -1,0 +1,29 @@
+// Helpers shared by the launcher window's files (frame, layouts, footer,
+// modals); not used outside the views.
+#pragma once
+
+#include <imgui.h>
+
+#include "launcher/shell/theme.h"
+
+struct LauncherModel;
+
+namespace views_detail {
+
+// Packed colour with its alpha scaled (and the style alpha applied).
+unsigned color_scaled(const VktColor &c, float alpha_scale);
+bool drawable(unsigned color);
+ImVec4 vec4(const VktColor &c);
+void text_colored(const VktColor &c, const char *text);
+void text_wrapped_colored(const VktColor &c, const char *text);
+// A button drawn disabled when !enabled; true only when pressed enabled.
+bool button_enabled(const char *label, ImVec2 size, bool enabled);
+// Tooltip over the last item, also while it is disabled.
+void hint_when_hovered(const char *text);
+bool begin_flagged_modal(const char *id, bool *flag, float width);
+void close_flagged_modal(bool *flag);
+
+}  // namespace views_detail
+
+// The global modals, in their fixed order.
+void draw_modals(LauncherModel *model, const LauncherTheme &theme);

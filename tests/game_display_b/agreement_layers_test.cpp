@@ -1,0 +1,349 @@
+// The sequence strip, the gauge, the timed pictures and the line markers
+// against the interpreter floor running the same 68000 code, assembled here
+// at the routines' addresses. The writers they draw through are stand-ins
+// that log what they were handed into the sprite table, natively and in
+// the image alike. Registers, condition codes, memory and bus accesses must
+// agree, and the cycles charged must be what the native timing table gives
+// for the floor's path.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runtime/recomp_ops.h"
+#include "tests/game_display_b/scene_fixture.h"
+#include "tests/support/agreement.h"
+#include "tests/support/asm68k.h"
+
+extern "C" {
+void func_021E6E(void);
+void func_021E96(void);
+}
+
+namespace game_display_b {
+namespace {
+
+using Asm = tvxq_test::Asm68k;
+using tvxq_test::FloorCase;
+using namespace ops;
+
+constexpr uint32_t kFrameWriter = 0x0231B8;
+constexpr uint32_t kObjectWriter = 0x022F4A;
+constexpr uint32_t kPlacedWriter = 0x022EFC;
+constexpr uint32_t kRulesReturn = 0x01B672;
+constexpr uint32_t kLibraryReturn = 0x024AC8;
+
+// The stand-ins, in the image and natively: each logs four words of what
+// it was given at A6 and counts the entry in D6, as a writer adds a sprite.
+void put_stand_ins(tvxq_test::SyntheticRom &rom) {
+    Asm(kFrameWriter)
+        .w({0x3CC0})  // MOVE.W D0,(A6)+
+        .w({0x3CC1})  // MOVE.W D1,(A6)+
+        .w({0x3CC2})  // MOVE.W D2,(A6)+
+        .w({0x3CC4})  // MOVE.W D4,(A6)+
+        .w({0x5246})  // ADDQ.W #1,D6
+        .w({0x4E75})
+        .put(rom);
+    Asm(kObjectWriter)
+        .w({0x3CC0})          // MOVE.W D0,(A6)+
+        .w({0x3CC1})          // MOVE.W D1,(A6)+
+        .w({0x3CEB, 0x0004})  // MOVE.W 4(A3),(A6)+
+        .w({0x3CEB, 0x0006})  // MOVE.W 6(A3),(A6)+
+        .w({0x5246})          // ADDQ.W #1,D6
+        .w({0x4E75})
+        .put(rom);
+    Asm(kPlacedWriter)
+        .w({0x3CD3})          // MOVE.W (A3),(A6)+
+        .w({0x3CEB, 0x0004})  // MOVE.W 4(A3),(A6)+
+        .w({0x3CEB, 0x0024})  // MOVE.W 36(A3),(A6)+
+        .w({0x3CC4})          // MOVE.W D4,(A6)+
+        .w({0x5246})          // ADDQ.W #1,D6
+        .w({0x4E75})
+        .put(rom);
+    rom.put16(kRulesReturn, 0x4E75).put16(kLibraryReturn, 0x4E75);
+}
+
+void frame_writer() {
+    move<W>(Dn(0), PostInc(6));
+    move<W>(Dn(1), PostInc(6));
+    move<W>(Dn(2), PostInc(6));
+    move<W>(Dn(4), PostInc(6));
+    addq<W>(1, Dn(6));
+    rts();
+}
+void object_writer() {
+    move<W>(Dn(0), PostInc(6));
+    move<W>(Dn(1), PostInc(6));
+    move<W>(Disp(3, 4), PostInc(6));
+    move<W>(Disp(3, 6), PostInc(6));
+    addq<W>(1, Dn(6));
+    rts();
+}
+void placed_writer() {
+    move<W>(Ind(3), PostInc(6));
+    move<W>(Disp(3, 4), PostInc(6));
+    move<W>(Disp(3, 36), PostInc(6));
+    move<W>(Dn(4), PostInc(6));
+    addq<W>(1, Dn(6));
+    rts();
+}
+void bare_return() { rts(); }
+
+void put_021810(tvxq_test::SyntheticRom &rom) {
+    put_stand_ins(rom);
+    Asm(0x021810)
+        .w({0x41F9, 0x0014, 0x38AA})  // LEA $1438AA,A0
+        .w({0x3838, 0xB036})          // MOVE.W $B036.w,D4
+        .w({0x303C, 0x0080})          // MOVE.W #128,D0
+        .w({0x3638, 0xB076})          // MOVE.W $B076.w,D3
+        .b_short(0x6B, "anchored")    // BMI.S
+        .w({0xD043})                  // ADD.W D3,D0
+        .label("anchored")
+        .w({0x323C, 0x0080})         // MOVE.W #128,D1
+        .w({0x7402})                 // MOVEQ #2,D2
+        .b_word(0x61, kFrameWriter)  // BSR.W: the right end
+        .w({0x7403})                 // MOVEQ #3,D2
+        .label("middle")
+        .b_word(0x61, kFrameWriter)  // BSR.W: a middle piece
+        .w({0xB678, 0xB078})         // CMP.W $B078.w,D3
+        .b_short(0x67, "level")      // BEQ.S
+        .w({0x5441})                 // ADDQ.W #2,D1
+        .label("level")
+        .w({0x0440, 0x0010})         // SUBI.W #16,D0
+        .w({0x0C40, 0x0080})         // CMPI.W #128,D0
+        .b_short(0x6E, "middle")     // BGT.S
+        .w({0x303C, 0x0080})         // MOVE.W #128,D0
+        .w({0x323C, 0x0080})         // MOVE.W #128,D1
+        .w({0x7401})                 // MOVEQ #1,D2
+        .b_word(0x60, kFrameWriter)  // BRA.W: the left end
+        .put(rom);
+}
+
+void put_021890(tvxq_test::SyntheticRom &rom) {
+    put_stand_ins(rom);
+    Asm(0x021890)
+        .w({0x0838, 0x0003, 0xDC64})  // BTST #3,$DC64.w
+        .b_word(0x67, kRulesReturn)   // BEQ.W
+        .w({0x47F8, 0xDA24})          // LEA $DA24.w,A3
+        .w({0x377C, 0x0471, 0x0006})  // MOVE.W #1137,6(A3)
+        .w({0x426B, 0x0004})          // CLR.W 4(A3)
+        .w({0x0838, 0x0001, 0xDC58})  // BTST #1,$DC58.w
+        .b_short(0x67, "line")        // BEQ.S
+        .w({0x377C, 0x2000, 0x0004})  // MOVE.W #$2000,4(A3)
+        .label("line")
+        .w({0x303C, 0x0120})          // MOVE.W #288,D0
+        .w({0x323C, 0x0140})          // MOVE.W #320,D1
+        .w({0x4A78, 0xE288})          // TST.W $E288.w
+        .b_short(0x67, "upper")       // BEQ.S
+        .b_word(0x61, kObjectWriter)  // BSR.W
+        .label("upper")
+        .w({0x0A6B, 0x2000, 0x0004})  // EORI.W #$2000,4(A3)
+        .w({0x0A41, 0x0040})          // EORI.W #$40,D1
+        .w({0x4A78, 0xE28A})          // TST.W $E28A.w
+        .b_word(0x66, kObjectWriter)  // BNE.W
+        .w({0x4E75})
+        .put(rom);
+}
+
+void put_0218E0(tvxq_test::SyntheticRom &rom) {
+    put_stand_ins(rom);
+    Asm(0x0218E0)
+        .w({0x0838, 0x0003, 0xDC64})   // BTST #3,$DC64.w
+        .b_word(0x66, kLibraryReturn)  // BNE.W
+        .w({0x0838, 0x0002, 0xDC60})   // BTST #2,$DC60.w
+        .b_word(0x67, kLibraryReturn)  // BEQ.W
+        .w({0x204E})                   // MOVEA.L A6,A0
+        .w({0x47F8, 0xDA3C})           // LEA $DA3C.w,A3
+        .w({0x303C, 0x00CE})           // MOVE.W #206,D0
+        .w({0x323C, 0x0141})           // MOVE.W #321,D1
+        .w({0x377C, 0x046A, 0x0006})   // MOVE.W #1130,6(A3)
+        .b_word(0x61, kObjectWriter)   // BSR.W: the body
+        .w({0x47EB, 0x0018})           // LEA 24(A3),A3
+        .b_word(0x61, kObjectWriter)   // BSR.W: the pointer
+        .w({0x4240})                   // CLR.W D0
+        .w({0x1038, 0xE357})           // MOVE.B $E357.w,D0
+        .w({0xE248})                   // LSR.W #1,D0
+        .w({0xD038, 0xE357})           // ADD.B $E357.w,D0
+        .w({0x9168, 0x0018})           // SUB.W D0,24(A0)
+        .w({0x0C40, 0x0017})           // CMPI.W #23,D0
+        .b_short(0x6D, "shift")        // BLT.S
+        .w({0x0468, 0x0014, 0x0020})   // SUBI.W #20,32(A0)
+        .label("shift")
+        .w({0x3038, 0xE358})  // MOVE.W $E358.w,D0
+        .w({0xE640})          // ASR.W #3,D0
+        .w({0xD168, 0x0006})  // ADD.W D0,6(A0)
+        .w({0x4E75})
+        .put(rom);
+}
+
+// Both marker routines as they lie one after the other.
+void put_markers(tvxq_test::SyntheticRom &rom) {
+    put_stand_ins(rom);
+    Asm(0x021E6E)
+        .w({0x0838, 0x0006, 0xDC58})  // BTST #6,$DC58.w
+        .b_word(0x67, 0x021E96)       // BEQ.W
+        .w({0x4478, 0xDC1C})          // NEG.W $DC1C.w
+        .w({0x4478, 0xDBF0})          // NEG.W $DBF0.w
+        .w({0x4478, 0xDBC4})          // NEG.W $DBC4.w
+        .b_word(0x61, 0x021E96)       // BSR.W
+        .w({0x4478, 0xDC1C})          // NEG.W $DC1C.w
+        .w({0x4478, 0xDBF0})          // NEG.W $DBF0.w
+        .w({0x4478, 0xDBC4})          // NEG.W $DBC4.w
+        .w({0x4E75})
+        .put(rom);
+    Asm(0x021E96)
+        .w({0x7802})                  // MOVEQ #2,D4
+        .w({0x0838, 0x0003, 0xDC66})  // BTST #3,$DC66.w
+        .b_short(0x66, "reversed")    // BNE.S
+        .w({0x47F8, 0xDBA0})          // LEA $DBA0.w,A3
+        .label("normal")
+        .b_word(0x61, kPlacedWriter)  // BSR.W
+        .w({0x4453})                  // NEG.W (A3)
+        .w({0x0A6B, 0x0800, 0x0004})  // EORI.W #$800,4(A3)
+        .b_word(0x61, kPlacedWriter)  // BSR.W
+        .w({0x4453})                  // NEG.W (A3)
+        .w({0x0A6B, 0x0800, 0x0004})  // EORI.W #$800,4(A3)
+        .w({0x47EB, 0x002C})          // LEA 44(A3),A3
+        .dbra(4, "normal")
+        .w({0x4E75})
+        .label("reversed")
+        .w({0x47F8, 0xDBF8})  // LEA $DBF8.w,A3
+        .label("back")
+        .w({0x0A6B, 0x0800, 0x0004})  // EORI.W #$800,4(A3)
+        .b_word(0x61, kPlacedWriter)  // BSR.W
+        .w({0x4453})                  // NEG.W (A3)
+        .w({0x0A6B, 0x0800, 0x0004})  // EORI.W #$800,4(A3)
+        .b_word(0x61, kPlacedWriter)  // BSR.W
+        .w({0x4453})                  // NEG.W (A3)
+        .w({0x47EB, 0xFFD4})          // LEA -44(A3),A3
+        .dbra(4, "back")
+        .w({0x4E75})
+        .put(rom);
+}
+
+// An open sprite list of n entries, with something in every register.
+GuestCall open_list(uint16_t next) {
+    GuestCall c = GuestCall()
+                      .d(6, 0x00660000u | next)
+                      .a(6, kSpriteTable + 8u * (next - 1))
+                      .a(5, kUploadList + 16)
+                      .sr(0x2700);
+    for (int r = 0; r < 6; ++r) c.d(r, 0xD0D0D0D0u + 0x01010101u * r);
+    for (int r = 0; r < 5; ++r) c.a(r, 0xA0A0A0A0u + 0x01010101u * r);
+    return c;
+}
+
+GuestCall strip(int16_t counter, uint16_t target) {
+    return open_list(3)
+        .ram16(0xFFB036, 0x0321)
+        .ram16(0xFFB076, static_cast<uint16_t>(counter))
+        .ram16(0xFFB078, target);
+}
+
+GuestCall timed(uint8_t flags64, uint8_t state, uint16_t lower, uint16_t upper) {
+    return open_list(7)
+        .ram8(0xFFDC64, flags64)
+        .ram8(0xFFDC58, state)
+        .ram16(0xFFE288, lower)
+        .ram16(0xFFE28A, upper)
+        .ram16(0xFFDA28, 0x4567)
+        .ram16(0xFFDA2A, 0x0100);
+}
+
+GuestCall gauge(uint8_t flags64, uint8_t menu, uint8_t level, int16_t offset) {
+    GuestCall c = open_list(5)
+                      .ram8(0xFFDC64, flags64)
+                      .ram8(0xFFDC60, menu)
+                      .ram16(0xFFE356, static_cast<uint16_t>(0xAB00 | level))
+                      .ram16(0xFFE358, static_cast<uint16_t>(offset))
+                      .ram16(0xFFDA40, 0x8000)
+                      .ram16(0xFFDA58, 0x0800)
+                      .ram16(0xFFDA5A, 1131);
+    // The gauge's entries the adjustments reach (the stand-ins write two).
+    for (uint32_t w = 0; w < 20; ++w)
+        c.ram16(kSpriteTable + 32 + 2 * w, static_cast<uint16_t>(0x0100 + 3 * w));
+    return c;
+}
+
+// The three line markers with their across, attribute and along words.
+GuestCall markers(uint8_t state, uint8_t view) {
+    GuestCall c = open_list(20).ram8(0xFFDC58, state).ram8(0xFFDC66, view);
+    const int16_t across[3] = {-150, 0, 212};
+    const uint16_t attribute[3] = {0x2000, 0x0800, 0x6000};
+    const int16_t along[3] = {-80, 40, 120};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t r = 0xFFDBA0 + 44 * i;
+        c.ram16(r, static_cast<uint16_t>(across[i]))
+            .ram16(r + 4, attribute[i])
+            .ram16(r + 36, static_cast<uint16_t>(along[i]));
+    }
+    return c;
+}
+
+std::vector<FloorCase> layer_cases() {
+    return {
+        {"StripFirstStep", 0x021810, func_021810, put_021810, [] { return strip(1, 64); }, 2},
+        {"StripSloping", 0x021810, func_021810, put_021810, [] { return strip(40, 64); }, 4},
+        {"StripAtItsTarget", 0x021810, func_021810, put_021810, [] { return strip(64, 64); }, 5},
+        {"StripNegativeCounter", 0x021810, func_021810, put_021810, [] { return strip(-3, 9); }, 2},
+        {"TimedOff", 0x021890, func_021890, put_021890, [] { return timed(0x00, 0, 5, 5); }, 0},
+        {"TimedNeither", 0x021890, func_021890, put_021890, [] { return timed(0x08, 0, 0, 0); }, 0},
+        {"TimedBoth", 0x021890, func_021890, put_021890, [] { return timed(0x08, 0, 9, 9); }, 1},
+        {"TimedBothSecondSide", 0x021890, func_021890, put_021890,
+         [] { return timed(0x0A, 0x02, 1, 1); }, 1},
+        {"TimedLowerOnly", 0x021890, func_021890, put_021890,
+         [] { return timed(0xFF, 0x02, 256, 0); }, 1},
+        {"TimedUpperOnly", 0x021890, func_021890, put_021890, [] { return timed(0x08, 0, 0, 240); },
+         0},
+        {"GaugeHidden", 0x0218E0, func_0218E0, put_0218E0, [] { return gauge(0x08, 0x04, 9, 9); },
+         0},
+        {"GaugeOff", 0x0218E0, func_0218E0, put_0218E0, [] { return gauge(0, 0xFB, 9, 9); }, 0},
+        {"GaugeLevelZero", 0x0218E0, func_0218E0, put_0218E0, [] { return gauge(0, 0x04, 0, 0); },
+         2},
+        {"GaugeLevel15", 0x0218E0, func_0218E0, put_0218E0, [] { return gauge(0, 0x04, 15, -9); },
+         2},
+        {"GaugeLevel16", 0x0218E0, func_0218E0, put_0218E0, [] { return gauge(0, 0xFF, 16, 9); },
+         2},
+        {"GaugeLevelWraps", 0x0218E0, func_0218E0, put_0218E0,
+         [] { return gauge(0, 0x04, 171, -32768); }, 2},
+        {"MarkersNormal", 0x021E6E, func_021E6E, put_markers, [] { return markers(0, 0); }, 6},
+        {"MarkersReversedView", 0x021E6E, func_021E6E, put_markers, [] { return markers(0, 0x08); },
+         6},
+        {"MarkersNegatedAlong", 0x021E6E, func_021E6E, put_markers, [] { return markers(0x40, 0); },
+         6},
+        {"MarkersNegatedReversed", 0x021E6E, func_021E6E, put_markers,
+         [] { return markers(0x40, 0x08); }, 6},
+        {"DrawingDirectly", 0x021E96, func_021E96, put_markers, [] { return markers(0x40, 0); }, 6},
+    };
+}
+
+class LayerAgreement : public ::testing::TestWithParam<FloorCase> {
+protected:
+    void TearDown() override { tvxq_test::guest_reset(); }
+};
+
+TEST_P(LayerAgreement, NativeMatchesTheInterpretedCode) {
+    const FloorCase &c = GetParam();
+    tvxq_test::SyntheticRom rom;
+    c.code(rom);
+    // Natively the writers and the bare returns are stand-ins in the routine
+    // table; the floor runs the same instructions from the image.
+    tvxq_test::GuestTable table;
+    table.add(kFrameWriter, frame_writer)
+        .add(kObjectWriter, object_writer)
+        .add(kPlacedWriter, placed_writer)
+        .add(kRulesReturn, bare_return)
+        .add(kLibraryReturn, bare_return);
+    const tvxq_test::AgreementSetup setup =
+        tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
+    tvxq_test::expect_native_matches_floor(c, setup);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayLayers, LayerAgreement, ::testing::ValuesIn(layer_cases()),
+                         tvxq_test::floor_case_name);
+
+}  // namespace
+}  // namespace game_display_b

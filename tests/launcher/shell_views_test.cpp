@@ -1,0 +1,879 @@
+// The launcher window in a context without a back end: the texts drawn in
+// the header, body and footer per view, the panel lookup, the Play button and
+// the Play path, on a model initialised as this Genesis build initialises it.
+#include "launcher/shell/panels.h"
+#include "launcher/shell/views.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/crc32.h"
+#include "launcher/shell/imgui_compat.h"
+#include "launcher/shell/mod_jobs.h"
+#include "launcher/shell/pick_requests.h"
+#include "launcher/shell/widgets.h"
+#include "tests/launcher/model_test_util.h"
+#include "tests/launcher/shell_imgui_fixture.h"
+
+namespace {
+
+using lm_test::Model;
+using lm_test::TempDir;
+
+std::string without_spaces(const char *text) {
+    std::string out;
+    for (const char *c = text; c && *c; ++c)
+        if (*c != ' ' && *c != '\n') out += *c;
+    return out;
+}
+
+// Whether `what` was drawn, spaces aside (a space leaves no glyph).
+bool contains(const std::string &drawn, const char *what) {
+    return drawn.find(without_spaces(what)) != std::string::npos;
+}
+
+// The glyphs drawn in the last rendered frame, in drawing order: every glyph
+// quad of the default font found in the draw lists, with its centre. This
+// sees what the log cannot (a window of its own ends ImGui's log) and what
+// draw-list widgets write directly.
+struct Glyph {
+    unsigned codepoint;
+    ImVec2 centre;
+};
+
+std::vector<Glyph> drawn_glyphs() {
+    const ImDrawData *data = ImGui::GetDrawData();
+    const ImFont *font = ImGui::GetIO().Fonts->Fonts[0];
+    std::vector<Glyph> out;
+    if (!data) return out;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert> &v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 3 < v.Size;) {
+            const ImFontGlyph *hit = nullptr;
+            for (const ImFontGlyph &g : font->Glyphs) {
+                if (g.Visible && v[i].uv.x == g.U0 && v[i].uv.y == g.V0 && v[i + 2].uv.x == g.U1 &&
+                    v[i + 2].uv.y == g.V1) {
+                    hit = &g;
+                    break;
+                }
+            }
+            if (!hit) {
+                ++i;
+                continue;
+            }
+            const ImVec2 c((v[i].pos.x + v[i + 2].pos.x) / 2, (v[i].pos.y + v[i + 2].pos.y) / 2);
+            out.push_back({hit->Codepoint, c});
+            i += 4;
+        }
+    }
+    return out;
+}
+
+// The characters drawn in the last rendered frame (UTF-8, spaces left out).
+std::string drawn_text() {
+    std::string out;
+    for (const Glyph &g : drawn_glyphs()) {
+        const unsigned cp = g.codepoint;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Where the first drawing of the ASCII text `what` starts (the centre of its
+// first glyph); (-1, -1) when it was not drawn.
+ImVec2 text_position(const char *what) {
+    const std::vector<Glyph> glyphs = drawn_glyphs();
+    const std::string needle = without_spaces(what);
+    for (size_t i = 0; i + needle.size() <= glyphs.size(); ++i) {
+        size_t k = 0;
+        while (k < needle.size() &&
+               glyphs[i + k].codepoint == static_cast<unsigned char>(needle[k]))
+            ++k;
+        if (k == needle.size()) return glyphs[i].centre;
+    }
+    return ImVec2(-1, -1);
+}
+
+// A mod provider whose commit succeeds or fails with a set text.
+struct FakeProvider {
+    int result = 1;
+    const char *error = nullptr;
+    int commits = 0;
+    std::string last_path;
+    RecompLauncherCModProvider table{};
+    std::vector<RecompLauncherCModFeature> features;
+
+    FakeProvider() {
+        table.user = this;
+        table.commit = [](void *u, const char *path) {
+            auto *self = static_cast<FakeProvider *>(u);
+            ++self->commits;
+            self->last_path = path ? path : "";
+            return self->result;
+        };
+        table.last_error = [](void *u) { return static_cast<FakeProvider *>(u)->error; };
+        table.feature_count = [](void *u) {
+            return static_cast<int>(static_cast<FakeProvider *>(u)->features.size());
+        };
+        table.feature_get = [](void *u, int i, RecompLauncherCModFeature *out, int) {
+            auto *self = static_cast<FakeProvider *>(u);
+            if (i < 0 || i >= static_cast<int>(self->features.size())) return 0;
+            *out = self->features[static_cast<size_t>(i)];
+            return 1;
+        };
+    }
+};
+
+class ViewsTest : public HeadlessImGui {
+protected:
+    void SetUp() override {
+        HeadlessImGui::SetUp();
+        launcher_theme_genesis(theme_);
+        launcher_theme_apply_style(theme_);
+        g_th = &theme_;
+        g_view_modals = LauncherViewModals{};
+        s_launch_commit = nullptr;
+        s_save_import = nullptr;
+        image_ = dir_.file("game.bin");
+        const std::vector<uint8_t> bytes = lm_test::image_bytes(0x200000, 7);
+        lm_test::write_bytes(image_, bytes);
+        crc_ = base_crc32(0, bytes.data(), bytes.size());
+    }
+    void TearDown() override {
+        s_launch_commit = nullptr;
+        g_view_modals = LauncherViewModals{};
+        g_th = nullptr;
+        HeadlessImGui::TearDown();
+    }
+
+    RecompLauncherCConfig config() const { return lm_test::genesis_config(crc_); }
+
+    // One frame with the launcher window as the only window, as the frame
+    // loop draws it.
+    void ui_frame(LauncherModel *m) {
+        ImGui::NewFrame();
+        draw_ui(m, theme_, ImGui::GetIO().DisplaySize.x);
+        ImGui::Render();
+    }
+
+    // Two frames of the whole window (children size themselves one frame
+    // late); the text of the second.
+    std::string window_text(LauncherModel *m) {
+        for (int i = 0; i < 2; ++i)
+            frame([&] { draw_ui(m, theme_, ImGui::GetIO().DisplaySize.x); });
+        return drawn_text();
+    }
+
+    // Where the footer's Play button is: right of the launcher window's
+    // content, in the footer row under the body.
+    ImVec2 play_centre() {
+        ImGuiWindow *launcher = ImGui::FindWindowByName("##launcher");
+        EXPECT_NE(launcher, nullptr);
+        ImGuiWindow *body = nullptr;
+        if (launcher) {
+            char name[64];
+            std::snprintf(name, sizeof name, "##launcher/%08X", ImHashStr("body", 0, launcher->ID));
+            body = ImGui::FindWindowByName(name);
+        }
+        EXPECT_NE(body, nullptr);
+        if (!launcher || !body) return ImVec2(0, 0);
+        const float right = launcher->ContentRegionRect.Max.x;
+        const float top =
+            body->Pos.y + body->Size.y + ImGui::GetStyle().ItemSpacing.y + 1.5f + 22.25f;
+        return ImVec2(right - 105.0f, top + 23.0f);
+    }
+
+    ImGuiWindow *launcher_window() { return ImGui::FindWindowByName("##launcher"); }
+
+    // The centre of the header button `k` places from the right (0: the
+    // rightmost), all 110 px wide and 6 px apart.
+    ImVec2 header_button(int k) {
+        ImGuiWindow *w = launcher_window();
+        const float right = w->ContentRegionRect.Max.x;
+        const float top = w->Pos.y + ImGui::GetStyle().WindowPadding.y + 6.0f;
+        return ImVec2(right - 55.0f - static_cast<float>(k) * 116.0f, top + 17.0f);
+    }
+
+    // The left of the footer row, where its switches start.
+    ImVec2 footer_left() {
+        const ImVec2 play = play_centre();
+        ImGuiWindow *w = launcher_window();
+        return ImVec2(w->ContentRegionRect.Min.x + 8.0f, play.y);
+    }
+
+    // Clicks the first drawn `label` (its first letter) and draws one more
+    // frame; false when the label was not drawn.
+    bool click_text(LauncherModel *m, const char *label) {
+        const ImVec2 at = text_position(label);
+        if (at.x < 0) return false;
+        click(m, at);
+        ui_frame(m);
+        return true;
+    }
+
+    // A left click at `at`: pressed in one frame, released in the next.
+    void click(LauncherModel *m, ImVec2 at) {
+        ImGuiIO &io = ImGui::GetIO();
+        io.MousePos = at;
+        ui_frame(m);
+        io.MouseDown[0] = true;
+        ui_frame(m);
+        io.MouseDown[0] = false;
+        ui_frame(m);
+    }
+
+    // The window's text with the mouse resting on the Play button.
+    std::string text_hovering_play(LauncherModel *m) {
+        window_text(m);
+        ImGui::GetIO().MousePos = play_centre();
+        for (int i = 0; i < 3; ++i) ui_frame(m);
+        return drawn_text();
+    }
+
+    TempDir dir_;
+    std::string image_;
+    uint32_t crc_ = 0;
+    LauncherTheme theme_{};
+};
+
+TEST_F(ViewsTest, RegistryHoldsTheTwelvePanelsInOrder) {
+    struct Row {
+        const char *id;
+        int screen, column;
+        bool always;
+    } const rows[] = {
+        {"game", 0, 0, true},   {"controller", 0, 1, true}, {"identity", 0, 1, false},
+        {"save", 0, 2, false},  {"tpak", 0, 1, false},      {"video", 1, 0, true},
+        {"audio", 1, 1, true},  {"input", 1, 1, false},     {"system", 1, 1, false},
+        {"solar", 1, 1, false}, {"hotkeys", 1, 2, true},    {"controller_config", 2, 2, true},
+    };
+    int i = 0;
+    for (const Row &r : rows) {
+        const LauncherPanelDef &d = kPanelRegistry[i++];
+        ASSERT_NE(d.id, nullptr);
+        EXPECT_STREQ(d.id, r.id);
+        EXPECT_EQ(d.screen, r.screen) << r.id;
+        EXPECT_EQ(d.column, r.column) << r.id;
+        EXPECT_EQ(d.available == nullptr, r.always) << r.id;
+        EXPECT_NE(d.draw, nullptr) << r.id;
+    }
+    EXPECT_EQ(kPanelRegistry[i].id, nullptr);
+    EXPECT_EQ(kPanelRegistry[i].draw, nullptr);
+}
+
+TEST_F(ViewsTest, FindComposedNeedsListedRegisteredAndAvailable) {
+    Model m;
+    m.init(config(), image_.c_str());
+    const char *const ids[] = {"game", "controller", "widget", "save", "system", nullptr};
+    struct Case {
+        const char *const *ids;
+        const char *id;
+        bool found;
+    } const cases[] = {
+        {ids, "game", true},        // listed, registered, always available
+        {ids, "controller", true},  //
+        {ids, "widget", false},     // listed but not registered
+        {ids, "save", false},       // registered, unavailable without a save path
+        {ids, "system", false},     // registered, unavailable without BIOS or system files
+        {ids, "video", false},      // registered and available, not listed
+        {ids, nullptr, false},      //
+        {nullptr, "game", false},   //
+        {ids, "GAME", false},       // exact comparison
+    };
+    for (const Case &c : cases) {
+        const LauncherPanelDef *row = find_composed(c.ids, c.id, m.get());
+        EXPECT_EQ(row != nullptr, c.found) << (c.id ? c.id : "(null)");
+        if (row) {
+            EXPECT_STREQ(row->id, c.id);
+        }
+    }
+    // The Genesis profile's own lists.
+    const LauncherSystemProfile *p = m->profile;
+    EXPECT_NE(find_composed(p->dashboard_panels, "game", m.get()), nullptr);
+    EXPECT_NE(find_composed(p->settings_panels, "video", m.get()), nullptr);
+    EXPECT_EQ(find_composed(p->settings_panels, "system", m.get()), nullptr);
+    EXPECT_NE(find_composed(p->controller_panels, "controller_config", m.get()), nullptr);
+}
+
+TEST_F(ViewsTest, HeaderBodyAndFooterTextPerView) {
+    FakeProvider provider;
+    RecompLauncherCConfig c = config();
+    c.mod_provider = &provider.table;
+    Model m;
+    m.init(c, image_.c_str());
+    ASSERT_EQ(m->verdict, kVerdictAccepted);
+    struct Case {
+        int view;
+        std::vector<const char *> shown;
+        std::vector<const char *> hidden;
+    } const cases[] = {
+        {kViewDashboard,
+         {"Tovrik VXQ 77", "SEGA GENESIS", "Settings", "Mods", "Skip launcher on boot",
+          "Change Game...", "ROM verified", "Keyboard", "Gamepad", "3-Button", "6-Button",
+          "CONTROLLERS", "PLAY"},
+         {"< Back", "Custom Content", "Assist Tools", "Credits"}},
+        {kViewSettings,
+         {"Tovrik VXQ 77", "< Back", "DISPLAY", "Window scale", "Fullscreen", "Linear filtering",
+          "Widescreen", "Rewind depth", "AUDIO", "Volume", "Frequency", "PLAY"},
+         {"Skip launcher on boot", "Restore Defaults", "Settings"}},
+        {kViewController, {"< Back", "CONTROLS", "Right", "Start"}, {"Skip launcher on boot"}},
+        {kViewMods, {"< Back", "No mod packages are installed."}, {"Skip launcher on boot"}},
+        {kViewCredits, {"< Back", "Credits have not been supplied for this title."}, {}},
+        {kViewAssist, {"< Back", "Enable Assist Tools / Cheats"}, {}},
+        {11, {"Tovrik VXQ 77", "< Back"}, {"Change Game...", "Fullscreen"}},
+    };
+    for (const Case &k : cases) {
+        m->view = k.view;
+        const std::string text = window_text(m.get());
+        for (const char *s : k.shown) EXPECT_TRUE(contains(text, s)) << k.view << ": " << s;
+        for (const char *s : k.hidden) EXPECT_FALSE(contains(text, s)) << k.view << ": " << s;
+    }
+}
+
+TEST_F(ViewsTest, ModsButtonNeedsAProvider) {
+    FakeProvider provider;
+    RecompLauncherCConfig with = config();
+    with.mod_provider = &provider.table;
+    Model a, b;
+    a.init(config(), image_.c_str());
+    b.init(with, image_.c_str());
+    EXPECT_FALSE(contains(window_text(a.get()), "Mods"));
+    EXPECT_TRUE(contains(window_text(b.get()), "Mods"));
+}
+
+TEST_F(ViewsTest, ModsPageListsFeaturesByPackage) {
+    FakeProvider provider;
+    RecompLauncherCModFeature wide{"video", "widescreen", "Widescreen HUD", 1, 0};
+    RecompLauncherCModFeature hidden{"psx", "psx.runtime.settings", "Runtime settings", 1, 0};
+    RecompLauncherCModFeature off{"video", "crt", "CRT look", 0, 0};
+    provider.features = {wide, hidden, off};
+    RecompLauncherCConfig c = config();
+    c.mod_provider = &provider.table;
+    Model m;
+    m.init(c, image_.c_str());
+    m->view = kViewMods;
+    const std::string text = window_text(m.get());
+    EXPECT_TRUE(contains(text, "video"));
+    EXPECT_TRUE(contains(text, "Widescreen HUD"));
+    EXPECT_TRUE(contains(text, "CRT look"));
+    EXPECT_TRUE(contains(text, "Enabled"));
+    EXPECT_TRUE(contains(text, "Off"));
+    EXPECT_FALSE(contains(text, "Runtime settings"));
+}
+
+TEST_F(ViewsTest, PlayLabelAndReasonFollowTheModel) {
+    struct Case {
+        const char *name;
+        const char *image;  // null: none chosen
+        bool in_game;
+        const char *label;
+        bool enabled;
+        const char *hint;
+    } const cases[] = {
+        {"no image", nullptr, false, "PLAY", false, "Select a valid ROM first"},
+        {"vanished image", "missing.bin", false, "PLAY", false, "Select a valid ROM first"},
+        {"wrong image", "other.bin", false, "PLAY", false, "ROM not recognized"},
+        {"accepted image", "game.bin", false, "PLAY", true, ""},
+        {"over a running game", "game.bin", true, "RESUME", true, ""},
+    };
+    lm_test::write_bytes(dir_.file("other.bin"), lm_test::image_bytes(0x200000, 9));
+    for (const Case &k : cases) {
+        RecompLauncherCConfig c = config();
+        c.in_game = k.in_game;
+        Model m;
+        const std::string path = k.image ? dir_.file(k.image) : "";
+        m.init(c, path.c_str());
+        EXPECT_STREQ(play_button_label(m.get()), k.label) << k.name;
+        EXPECT_EQ(play_button_enabled(m.get()), k.enabled) << k.name;
+        char hint[320];
+        bool detail = true;
+        play_disabled_hint(m.get(), hint, sizeof hint, &detail);
+        if (!k.enabled) {
+            EXPECT_STREQ(hint, k.hint) << k.name;
+            EXPECT_EQ(detail, std::strcmp(k.name, "wrong image") == 0) << k.name;
+        }
+    }
+}
+
+TEST_F(ViewsTest, DisabledPlayExplainsItselfOnHover) {
+    Model m;
+    m.init(config(), "");
+    const std::string text = text_hovering_play(m.get());
+    EXPECT_TRUE(contains(text, "Select a valid ROM first")) << text;
+
+    lm_test::write_bytes(dir_.file("other.bin"), lm_test::image_bytes(0x200000, 9));
+    Model wrong;
+    wrong.init(config(), dir_.file("other.bin").c_str());
+    const std::string wrong_text = text_hovering_play(wrong.get());
+    EXPECT_TRUE(contains(wrong_text, "ROM not recognized"));
+    EXPECT_TRUE(contains(wrong_text, wrong->verdict_text));
+}
+
+TEST_F(ViewsTest, PlayPressedTwiceInOneFrameRegistersOneRequest) {
+    Model m;
+    m.init(config(), image_.c_str());
+    ASSERT_TRUE(play_button_enabled(m.get()));
+    bool first = false, second = false;
+    frame([&] {
+        first = press_play(m.get());
+        second = press_play(m.get());
+        draw_footer(m.get(), theme_);
+    });
+    EXPECT_TRUE(contains(drawn_text(), "Launching..."));
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(m->play_request, 1);
+    EXPECT_EQ(m->action, kActionNone);
+    EXPECT_STREQ(play_button_label(m.get()), "Launching...");
+    EXPECT_FALSE(play_button_enabled(m.get()));
+    // A launching button has nothing to explain.
+    const std::string hover = text_hovering_play(m.get());
+    EXPECT_FALSE(contains(hover, "Select a valid ROM first"));
+}
+
+TEST_F(ViewsTest, InGamePlayResumesAtOnceAndOffersQuit) {
+    RecompLauncherCConfig c = config();
+    c.in_game = 1;
+    Model m;
+    m.init(c, image_.c_str());
+    const std::string text = window_text(m.get());
+    EXPECT_TRUE(contains(text, "QUIT GAME"));
+    EXPECT_TRUE(contains(text, "RESUME"));
+    EXPECT_STREQ(play_button_label(m.get()), "RESUME");
+    EXPECT_TRUE(press_play(m.get()));
+    EXPECT_EQ(m->play_request, 0);
+    EXPECT_EQ(m->action, kActionPlay);
+}
+
+TEST_F(ViewsTest, LaunchWithoutAProviderPlays) {
+    for (bool with_holder : {false, true}) {
+        auto holder = std::make_unique<LauncherModPreparation>();
+        s_launch_commit = with_holder ? holder.get() : nullptr;
+        Model m;
+        m.init(config(), image_.c_str());
+        copy_str(m->mod_message, sizeof m->mod_message, "old");
+        EXPECT_TRUE(launch_play_now(m.get())) << with_holder;
+        EXPECT_EQ(m->action, kActionPlay) << with_holder;
+        EXPECT_EQ(m->view, kViewDashboard) << with_holder;
+        if (with_holder) {
+            EXPECT_STREQ(m->mod_message, "");
+        }
+        s_launch_commit = nullptr;
+    }
+}
+
+TEST_F(ViewsTest, FailingCommitShowsItsReasonOnTheModsPage) {
+    struct Case {
+        const char *error;
+        const char *shown;
+    } const cases[] = {
+        {"The widescreen patch needs a newer ROM.", "The widescreen patch needs a newer ROM."},
+        {"", "The mod operation failed."},
+        {nullptr, "The mod operation failed."},
+    };
+    for (bool with_holder : {false, true}) {
+        for (const Case &k : cases) {
+            FakeProvider provider;
+            provider.result = 0;
+            provider.error = k.error;
+            RecompLauncherCConfig c = config();
+            c.mod_provider = &provider.table;
+            auto holder = std::make_unique<LauncherModPreparation>();
+            s_launch_commit = with_holder ? holder.get() : nullptr;
+            Model m;
+            m.init(c, image_.c_str());
+            EXPECT_FALSE(launch_play_now(m.get()));
+            EXPECT_EQ(provider.commits, 1);
+            EXPECT_EQ(provider.last_path, image_);
+            EXPECT_EQ(m->action, kActionNone);
+            EXPECT_EQ(m->view, kViewMods);
+            EXPECT_STREQ(m->mod_message, k.shown) << with_holder;
+            EXPECT_TRUE(contains(window_text(m.get()), k.shown)) << with_holder;
+            s_launch_commit = nullptr;
+        }
+    }
+}
+
+TEST_F(ViewsTest, SucceedingCommitPlaysTheChosenImage) {
+    FakeProvider provider;
+    RecompLauncherCConfig c = config();
+    c.mod_provider = &provider.table;
+    LauncherModPreparation holder;
+    s_launch_commit = &holder;
+    Model m;
+    m.init(c, image_.c_str());
+    EXPECT_TRUE(launch_play_now(m.get()));
+    EXPECT_EQ(provider.commits, 1);
+    EXPECT_EQ(provider.last_path, image_);
+    EXPECT_EQ(m->action, kActionPlay);
+    // A commit job already pending is the launch under way.
+    m->action = kActionNone;
+    holder.job.pending = true;
+    EXPECT_TRUE(launch_play_now(m.get()));
+    EXPECT_EQ(provider.commits, 1);
+    EXPECT_FALSE(press_play(m.get()));
+    holder.job.pending = false;
+}
+
+TEST_F(ViewsTest, BiosThatBlocksPlayOpensItsModalInstead) {
+    RecompLauncherCConfig c = config();
+    c.uses_bios = 1;
+    c.bios_probe = [](const char *, LauncherBiosCheck *out) {
+        out->usable = 0;
+        out->needs_build = 1;
+        return 1;
+    };
+    LauncherSettings s{};
+    copy_str(s.BiosPath, sizeof s.BiosPath, "/bios/retail.bin");
+    Model m;
+    m.init(c, image_.c_str(), &s);
+    ASSERT_TRUE(launcher_model_bios_blocks_play(m.get()));
+    EXPECT_TRUE(play_button_enabled(m.get()));
+    EXPECT_FALSE(press_play(m.get()));
+    EXPECT_TRUE(m->bios_play_prompt);
+    EXPECT_EQ(m->play_request, 0);
+    EXPECT_EQ(m->action, kActionNone);
+}
+
+TEST_F(ViewsTest, ModalsWaitForAPendingCommitJob) {
+    LauncherModPreparation holder;
+    for (bool pending : {false, true}) {
+        holder.job.pending = pending;
+        s_launch_commit = &holder;
+        Model m;
+        m.init(config(), image_.c_str());
+        g_view_modals.skip_launcher_confirm = true;
+        const std::string text = window_text(m.get());
+        EXPECT_EQ(contains(text, "Skip the launcher on boot?"), !pending);
+        EXPECT_EQ(contains(text, "Skip on Boot"), !pending);
+        EXPECT_EQ(m->settings.SkipLauncher, 0);
+        s_launch_commit = nullptr;
+    }
+    holder.job.pending = false;
+}
+
+TEST_F(ViewsTest, MissingModsButtonReasonAndClicks) {
+    FakeProvider provider;
+    RecompLauncherCConfig c = config();
+    c.mod_provider = &provider.table;
+    Model m;
+    m.init(c, image_.c_str());
+    m->settings_locked = true;  // the mods view cannot open while settings are locked
+    window_text(m.get());
+    ImGui::GetIO().MousePos = header_button(0);
+    for (int i = 0; i < 3; ++i) ui_frame(m.get());
+    EXPECT_TRUE(contains(drawn_text(), "Please select a valid game disc first."));
+    click(m.get(), header_button(0));
+    EXPECT_EQ(m->view, kViewDashboard);
+    m->settings_locked = false;
+    click(m.get(), header_button(0));
+    EXPECT_EQ(m->view, kViewMods);
+    click(m.get(), header_button(0));  // "< Back"
+    EXPECT_EQ(m->view, kViewDashboard);
+    click(m.get(), header_button(1));  // "Settings"
+    EXPECT_EQ(m->view, kViewSettings);
+}
+
+TEST_F(ViewsTest, ClickingPlayRegistersTheRequest) {
+    Model m;
+    m.init(config(), image_.c_str());
+    window_text(m.get());
+    click(m.get(), play_centre());
+    EXPECT_EQ(m->play_request, 1);
+    ui_frame(m.get());
+    EXPECT_TRUE(contains(drawn_text(), "Launching..."));
+}
+
+TEST_F(ViewsTest, ClickOnDisabledPlayOpensTheWizardWhereOffered) {
+    for (bool wizard : {false, true}) {
+        RecompLauncherCConfig c = config();
+        c.setup_wizard_enabled = wizard;
+        Model m;
+        m.init(c, "");
+        window_text(m.get());
+        click(m.get(), play_centre());
+        EXPECT_EQ(m->setup_open, wizard);
+        EXPECT_EQ(m->play_request, 0);
+    }
+}
+
+TEST_F(ViewsTest, SkipLauncherSwitchConfirmsOnlyWhenTurnedOn) {
+    Model m;
+    m.init(config(), image_.c_str());
+    window_text(m.get());
+    click(m.get(), footer_left());
+    EXPECT_EQ(m->settings.SkipLauncher, 0);
+    EXPECT_TRUE(g_view_modals.skip_launcher_confirm);
+    g_view_modals.skip_launcher_confirm = false;
+    ui_frame(m.get());
+    m->settings.SkipLauncher = 1;
+    click(m.get(), footer_left());
+    EXPECT_EQ(m->settings.SkipLauncher, 0);
+    EXPECT_FALSE(g_view_modals.skip_launcher_confirm);
+}
+
+TEST_F(ViewsTest, BodyKeepsEightyPixelsInATinyWindow) {
+    Model m;
+    m.init(config(), image_.c_str());
+    ImGui::GetIO().DisplaySize = ImVec2(640.0f, 120.0f);
+    window_text(m.get());
+    ImGuiWindow *launcher = launcher_window();
+    ASSERT_NE(launcher, nullptr);
+    char name[64];
+    std::snprintf(name, sizeof name, "##launcher/%08X", ImHashStr("body", 0, launcher->ID));
+    ImGuiWindow *body = ImGui::FindWindowByName(name);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Size.y, 80.0f);
+}
+
+TEST_F(ViewsTest, LobbyHeaderNamesTheEnabledMods) {
+    RecompLauncherCModFeature a{"video", "widescreen", "Widescreen HUD", 1, 0};
+    RecompLauncherCModFeature b{"video", "crt", "CRT look", 1, 0};
+    RecompLauncherCModFeature off{"video", "fast", "Fast menus", 0, 0};
+    RecompLauncherCModFeature runtime{"psx", "psx.runtime.settings", "Runtime", 1, 0};
+    struct Case {
+        std::vector<RecompLauncherCModFeature> features;
+        const char *label;
+    } const cases[] = {
+        {{off, runtime}, "Mods: vanilla match"},
+        {{off, a}, "Mods: Widescreen HUD"},
+        {{a, off, b}, "Mods: Widescreen HUD +1 more"},
+    };
+    for (const Case &k : cases) {
+        FakeProvider provider;
+        provider.features = k.features;
+        RecompLauncherCConfig c = config();
+        c.mod_provider = &provider.table;
+        Model m;
+        m.init(c, image_.c_str());
+        m->view = kViewLobby;
+        const std::string text = window_text(m.get());
+        EXPECT_TRUE(contains(text, k.label)) << k.label;
+        EXPECT_FALSE(contains(text, "PLAY")) << k.label;
+    }
+}
+
+TEST_F(ViewsTest, RestoreDefaultsRepairsAndKeepsTheReplayChoice) {
+    LauncherSettings baseline{};
+    baseline.RewindDepth = 75;
+    baseline.RewindInterval = 3;
+    baseline.RunAhead = 9;
+    baseline.Volume = 40;
+    baseline.RecordReplay = 0;
+    RecompLauncherCConfig c = config();
+    c.baseline_settings = &baseline;
+    Model m;
+    m.init(c, image_.c_str());
+    ASSERT_TRUE(m->has_baseline);
+    m->settings.Volume = 90;
+    m->settings.RecordReplay = 1;
+    launcher_restore_defaults(m.get());
+    EXPECT_EQ(m->settings.Volume, 40);
+    EXPECT_EQ(m->settings.RewindDepth, 50);
+    EXPECT_EQ(m->settings.RewindInterval, 15);
+    EXPECT_EQ(m->settings.RunAhead, 4);
+    EXPECT_EQ(m->settings.RecordReplay, 1);
+    // The settings footer offers it only with a baseline.
+    m->view = kViewSettings;
+    EXPECT_TRUE(contains(window_text(m.get()), "Restore Defaults"));
+}
+
+TEST_F(ViewsTest, ControllerPanelChangesSourceAndPadType) {
+    Model m;
+    m.init(config(), image_.c_str());
+    window_text(m.get());
+    struct Step {
+        const char *label;
+        int player, source, port_type;
+    } const steps[] = {
+        {"Gamepad", 0, 2, -1},   {"6-Button", 0, -1, 1}, {"3-Button", 0, -1, 0},
+        {"Player 2", 1, -1, -1}, {"Keyboard", 1, 1, -1}, {"6-Button", 1, -1, 1},
+    };
+    for (const Step &k : steps) {
+        ASSERT_TRUE(click_text(m.get(), k.label)) << k.label;
+        EXPECT_EQ(launcher_model_player_tab(m.get()), k.player) << k.label;
+        if (k.source >= 0) {
+            EXPECT_EQ(m->settings.SourceP[k.player], k.source) << k.label;
+        }
+        if (k.port_type >= 0) {
+            EXPECT_EQ(m->settings.PortTypeP[k.player], k.port_type) << k.label;
+        }
+    }
+    ASSERT_TRUE(click_text(m.get(), "Configure Controls"));
+    EXPECT_EQ(m->view, kViewController);
+}
+
+TEST_F(ViewsTest, DisplayAndAudioRowsChangeTheSettings) {
+    LauncherSettings s{};
+    s.RewindEnabled = 1;
+    s.RewindDepth = 50;
+    s.AudioFreq = 44100;
+    Model m;
+    m.init(config(), image_.c_str(), &s);
+    m->view = kViewSettings;
+    window_text(m.get());
+    ASSERT_TRUE(click_text(m.get(), "Fullscreen"));
+    EXPECT_EQ(m->settings.Fullscreen, 1);
+    ASSERT_TRUE(click_text(m.get(), "Linear filtering"));
+    EXPECT_EQ(m->settings.LinearFiltering, 1);
+    ASSERT_TRUE(click_text(m.get(), "44100 Hz"));
+    EXPECT_EQ(m->settings.AudioFreq, 48000);
+    ASSERT_TRUE(click_text(m.get(), "Rewind"));  // the switch, drawn first
+    EXPECT_EQ(m->settings.RewindEnabled, 0);
+    EXPECT_FALSE(click_text(m.get(), "Skip launcher on boot"));
+}
+
+TEST_F(ViewsTest, ChangeGameOffersThePickerWithTheConsolePatterns) {
+    setenv("VESSA_UI_BUILTIN_FILE_PICKER", "1", 1);
+    g_picker = BuiltinPickerState{};
+    Model m;
+    m.init(config(), image_.c_str());
+    window_text(m.get());
+    ASSERT_TRUE(click_text(m.get(), "Change Game..."));
+    unsetenv("VESSA_UI_BUILTIN_FILE_PICKER");
+    EXPECT_TRUE(g_picker.open);
+    EXPECT_STREQ(g_picker.title, "Select game image");
+    const std::vector<std::string> want = {"*.bin", "*.md", "*.gen", "*.smd"};
+    EXPECT_EQ(g_picker.patterns, want);
+    EXPECT_TRUE(contains(window_text(m.get()), "Select game image"));
+    g_picker = BuiltinPickerState{};
+}
+
+TEST_F(ViewsTest, DiscNoteScrollsIntoViewOnce) {
+    RecompLauncherCConfig c = config();
+    c.console_name = "SEGA CD";
+    c.media_label = "Disc";
+    Model m;
+    m.init(c, image_.c_str());
+    ASSERT_TRUE(m->profile->disc_verdict_block);
+    m->has_image = true;
+    m->disc_verify.serial_state = 2;
+    copy_str(m->disc_verify.serial, sizeof m->disc_verify.serial, "T-1234");
+    copy_str(m->disc_verify.required_serial, sizeof m->disc_verify.required_serial, "T-9999");
+    ImGui::GetIO().DisplaySize = ImVec2(800.0f, 330.0f);  // one column, a short body
+    for (int i = 0; i < 4; ++i) ui_frame(m.get());
+    EXPECT_FALSE(g_disc_note_reveal);
+    ImGuiWindow *launcher = launcher_window();
+    ASSERT_NE(launcher, nullptr);
+    char name[64];
+    std::snprintf(name, sizeof name, "##launcher/%08X", ImHashStr("body", 0, launcher->ID));
+    ImGuiWindow *body = ImGui::FindWindowByName(name);
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT(body->Scroll.y, 0.0f);
+    EXPECT_TRUE(contains(drawn_text(), "This disc is T-1234. This build needs T-9999."));
+    // Scrolled back by the user, the body stays where the user put it.
+    ImGui::SetScrollY(body, 0.0f);
+    for (int i = 0; i < 3; ++i) ui_frame(m.get());
+    EXPECT_EQ(body->Scroll.y, 0.0f);
+}
+
+TEST_F(ViewsTest, DashboardUsesTwoColumnsFrom820) {
+    Model m;
+    m.init(config(), image_.c_str());
+    struct Case {
+        float width;
+        bool fill;
+    } const cases[] = {{819.0f, false}, {820.0f, true}, {1100.0f, true}};
+    for (const Case &k : cases) {
+        frame([&] { draw_dashboard(m.get(), theme_, k.width); });
+        EXPECT_EQ(g_game_fill_h, k.fill) << k.width;
+    }
+}
+
+TEST_F(ViewsTest, SettingsStackWhenColumnsWouldBeTooNarrow) {
+    Model m;
+    m.init(config(), image_.c_str());
+    struct Case {
+        float display_width;
+        bool two;
+    } const cases[] = {{1100.0f, true}, {520.0f, false}};
+    for (const Case &k : cases) {
+        ImGui::GetIO().DisplaySize.x = k.display_width;
+        frame([&] { draw_settings(m.get(), theme_); });
+        EXPECT_EQ(g_settings_two_col, k.two) << k.display_width;
+    }
+}
+
+TEST_F(ViewsTest, KeyCaptureStoresOneKeyOrIsCancelled) {
+    Model m;
+    m.init(config(), image_.c_str());
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_J;
+    EXPECT_FALSE(try_capture(m.get(), key));  // no capture armed
+
+    launcher_model_start_capture(m.get(), 0, 4, false);
+    EXPECT_TRUE(try_capture(m.get(), key));
+    EXPECT_EQ(m->settings.BindingsKey[0][4], SDL_SCANCODE_J);
+    EXPECT_FALSE(m->capture.active);
+
+    launcher_model_start_capture(m.get(), 1, 5, false);
+    SDL_Event esc = key;
+    esc.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    EXPECT_TRUE(try_capture(m.get(), esc));
+    EXPECT_EQ(m->settings.BindingsKey[1][5], 0);
+    EXPECT_FALSE(m->capture.active);
+
+    launcher_model_start_capture(m.get(), 0, 6, false);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_RIGHT;
+    EXPECT_TRUE(try_capture(m.get(), click));
+    EXPECT_EQ(m->settings.BindingsKey[0][6], 512 + SDL_BUTTON_RIGHT);
+
+    m->view = kViewController;
+    EXPECT_TRUE(contains(window_text(m.get()), "J"));
+}
+
+TEST_F(ViewsTest, ModerationListReadsItsSections) {
+    const std::string path = dir_.file("moderation.ini");
+    lm_test::write_text(path,
+                        "# comment\n"
+                        "[ignored]\n"
+                        "  acct-1 = Loud Larry  \n"
+                        "acct-2\n"
+                        "; another comment\n"
+                        "[blocked]\n"
+                        "acct-3=Griefer\n"
+                        "=no id\n"
+                        "0123456789012345678901234567890123456789=too long\n"
+                        "[other]\n"
+                        "acct-4=skipped\n");
+    ASSERT_TRUE(recomp_moderation_load(path.c_str()));
+    ASSERT_EQ(g_count, 3);
+    struct Want {
+        const char *id, *label;
+        int level;
+    } const want[] = {{"acct-1", "Loud Larry", 1}, {"acct-2", "", 1}, {"acct-3", "Griefer", 2}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(g_entries[i].account_id, want[i].id);
+        EXPECT_STREQ(g_entries[i].label, want[i].label);
+        EXPECT_EQ(g_entries[i].level, want[i].level);
+    }
+    recomp_moderation_set("acct-2", "", 0);
+    recomp_moderation_set("acct-5", "New", 2);
+    ASSERT_TRUE(recomp_moderation_load(path.c_str()));
+    ASSERT_EQ(g_count, 3);
+    EXPECT_STREQ(g_entries[2].account_id, "acct-5");
+    EXPECT_EQ(g_entries[2].level, 2);
+    EXPECT_FALSE(recomp_moderation_load(dir_.file("none.ini").c_str()));
+    EXPECT_EQ(g_count, 0);
+    EXPECT_TRUE(g_loaded);
+}
+
+}  // namespace
