@@ -42,9 +42,13 @@ void roll_back_tentative(LauncherModel *m) {
 
 void lm_bios_restore_choice(LauncherModel *m) {
     if (!m || !m->bios_awaiting_build[0]) return;
-    copy_str(m->settings.BiosPath, sizeof m->settings.BiosPath, m->bios_previous_path);
+    // Only a tentative choice replaced BiosPath; otherwise the previous path
+    // is empty and putting it back would drop the user's BIOS.
+    if (m->bios_tentative)
+        copy_str(m->settings.BiosPath, sizeof m->settings.BiosPath, m->bios_previous_path);
     m->bios_awaiting_build[0] = 0;
     m->bios_tentative = false;
+    m->bios_previous_path[0] = 0;
     launcher_model_refresh_bios_status(m);
     lm_persist_setup_sidecars(m);
 }
@@ -53,6 +57,7 @@ void lm_bios_keep_choice(LauncherModel *m) {
     if (!m) return;
     m->bios_awaiting_build[0] = 0;
     m->bios_tentative = false;
+    m->bios_previous_path[0] = 0;
     lm_persist_setup_sidecars(m);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool valid_port(const LauncherModel *m, int port) {
 
 bool file_has_a_byte(const char *path) {
     if (!path || !*path) return false;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = base_fopen_regular(path, "rb");
     if (!f) return false;
     bool ok = std::fgetc(f) != EOF;
     std::fclose(f);

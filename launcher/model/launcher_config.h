@@ -479,11 +479,7 @@ struct RecompLauncherCConfig {
     const RecompLauncherCCustomContentOps *custom_content_ops;
     const RecompLauncherCRomSourceOps *rom_source_ops;
     const RecompLauncherCSaveImportOps *save_import_ops;
-    // The native-save location (a text, or a callback asked with the chosen
-    // image) and the size a native save has (0 when any size will do).
-    const char *save_path;
-    int (*save_path_callback)(void *user, const char *image_path, char *out, size_t out_size);
-    void *save_path_user_data;
+    // The size a native save has (0 when any size will do).
     size_t native_save_size;
     // Ways to start the game besides the plain image.
     const RecompLauncherCStartChoice *start_choices;
@@ -543,4 +539,21 @@ struct RecompLauncherCConfig {
     int disc_step_direct;
     const char *bios_prepare_detail;
     const char *bios_prepare_button;
+    // The netplay modes offered by the lobby (at most 16 are used).
+    const char *const *netplay_modes;
+    int netplay_mode_count;
+    // The BIOS picker's patterns and their description.
+    const char *const *bios_patterns;
+    int bios_pattern_count;
+    const char *bios_type_text;
+    // The footer's "Record replay" switch is offered, with its tooltip.
+    int record_replay_supported;
+    const char *record_replay_tooltip;
+    // The build's native-save location, as a text or asked at run time.
+    const char *save_path;
+    int (*save_path_callback)(void *user, char *path, size_t path_size);
+    void *save_path_user_data;
+    // Detail lines of the two FMV optimisation jobs.
+    const char *pgo_detail_text;
+    const char *fmv_timing_detail_text;
 };

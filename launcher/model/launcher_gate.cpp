@@ -213,6 +213,7 @@ bool launcher_model_set_system_file(LauncherModel *m, const char *id, const char
         copy_str(m->system_file_note, sizeof m->system_file_note,
                  noted ? after.note : "This system file was not accepted.");
     }
+    if (profile_verifies(m)) run_verify(m);
     if (m->uses_bios) launcher_model_refresh_bios_status(m);
     return ok != 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/crc32.h"
+#include "base/file_open.h"
 #include "base/sha256.h"
 #include "launcher/model/launcher_model.h"
 
@@ -134,7 +135,7 @@ void judge_by_size(LauncherModel *m, FILE *f, uint64_t size) {
 }
 
 void measure_and_identify_file(LauncherModel *m) {
-    FILE *f = std::fopen(m->image_path, "rb");
+    FILE *f = base_fopen_regular(m->image_path, "rb");
     if (!f) {
         m->verdict = kVerdictUnreadable;
         copy_str(m->verdict_text, sizeof m->verdict_text,
@@ -500,7 +501,7 @@ void lm_adopt_rom(LauncherModel *m, const char *path) {
     bool disc_like = m->profile && (m->profile->disc || std::strcmp(m->profile->id, "ps2") == 0);
     if (m->has_image) {
         if (disc_like) {
-            FILE *f = std::fopen(m->image_path, "rb");
+            FILE *f = base_fopen_regular(m->image_path, "rb");
             if (f) {
                 if (std::fseek(f, 0, SEEK_END) == 0) {
                     long end = std::ftell(f);
@@ -604,7 +605,7 @@ int lm_cache_candidate_path(const char *dir, const char *name, char *buf, size_t
 
 bool lm_path_readable(const char *path) {
     if (!nonempty(path)) return false;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = base_fopen_regular(path, "rb");
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -612,7 +613,7 @@ bool lm_path_readable(const char *path) {
 
 int lm_read_first_line(const char *path, char buf[1024]) {
     buf[0] = 0;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = base_fopen_regular(path, "rb");
     if (!f) return 0;
     bool got = std::fgets(buf, 1024, f) != nullptr;
     std::fclose(f);
@@ -679,7 +680,7 @@ int lm_same_cache_name(const char *a, const char *b) {
 int lm_read_whole_file_capped(const char *path, uint64_t max_size, uint8_t **bytes, size_t *size) {
     *bytes = nullptr;
     *size = 0;
-    FILE *f = path ? std::fopen(path, "rb") : nullptr;
+    FILE *f = path ? base_fopen_regular(path, "rb") : nullptr;
     if (!f) return 0;
     long end = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) end = std::ftell(f);

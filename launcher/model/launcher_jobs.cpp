@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -238,11 +239,23 @@ void reopen_setup(LauncherModel *m) {
     m->bios_wizard_job = false;
 }
 
+// Any digest the build expects: its own, or one a known dump carries.
+bool expects_a_digest(const LauncherModel *m) {
+    if (m->has_expected_crc32 || m->expected.sha256_count > 0 || m->expected.sha1_count > 0)
+        return true;
+    for (int i = 0; i < m->known_dump_count; ++i) {
+        const RecompLauncherCKnownDump &d = m->known_dumps[i];
+        for (const char *t : {d.sha256, d.sha1, d.crc32})
+            if (t && *t) return true;
+    }
+    return false;
+}
+
 // Whether an image adopted from a report-mode job may stay chosen.
 bool prepared_image_acceptable(const LauncherModel *m) {
     if (m->profile && m->profile->disc)
         return m->disc_verify.disc_verdict == 1 || m->disc_verify.disc_verdict == 2;
-    if (lm_has_reference(m)) return m->has_image && m->verdict == kVerdictAccepted;
+    if (expects_a_digest(m)) return m->has_image && m->verdict == kVerdictAccepted;
     return m->has_image && m->verdict != kVerdictOtherKnown && m->verdict != kVerdictUnreadable &&
            std::strcmp(m->image_size_text, "--") != 0;
 }
@@ -291,7 +304,8 @@ void launcher_model_start_optimize(LauncherModel *m, int kind, const char *detai
     if (!m || m->job_busy || (kind != 3 && kind != 4)) return;
     job_begin(m, kind);
     copy_str(g_prep_job.input_path, sizeof g_prep_job.input_path, m->image_path);
-    mark_busy(m, "", detail);
+    const char *own = kind == 3 ? m->pgo_detail_text : m->fmv_timing_detail_text;
+    mark_busy(m, "", text_or(detail, text_or(own, "")));
     prep_spawn_thread(m);
 }
 
@@ -322,6 +336,11 @@ void launcher_model_start_mod_import(LauncherModel *m, const char *package_id,
 
 void launcher_model_import_dlcs(LauncherModel *m, const char *const *paths, size_t count) {
     if (!m || !m->dlc_import || m->job_busy || !paths || count == 0) return;
+    if (lm_system_media_key_missing(m)) {
+        copy_str(m->dlc_status, sizeof m->dlc_status, "Common key required in Settings");
+        m->dlc_failed = true;
+        return;
+    }
     const size_t kLine = 1056;
     if (count > (SIZE_MAX - 1) / kLine) {
         copy_str(m->dlc_status, sizeof m->dlc_status, "Too many DLC files selected");
@@ -566,6 +585,13 @@ void launcher_model_poll_prepare_disc(LauncherModel *m) {
         m->job_detail[0] = 0;
         copy_str(m->message, sizeof m->message, text_or(message, "Disc prepare failed."));
         reopen_setup(m);
+        if (m->profile && m->profile->disc) {
+            // A disc that turned out to be another known disc is reported
+            // once it changes to that verdict, and stays reported.
+            bool was_other = m->disc_verify.disc_verdict == 3;
+            run_verify(m);
+            m->disc_mismatch = m->disc_verify.disc_verdict == 3 && (!was_other || m->disc_mismatch);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_open.h"
 #include "launcher/model/launcher_model.h"
 
 namespace {
@@ -298,7 +299,7 @@ void launcher_model_password_reload(LauncherModel *m) {
     m->password[0] = 0;
     if (!m->password_record_path) {
         if (!m->password_text_path) return;
-        FILE *f = std::fopen(m->password_text_path, "rb");
+        FILE *f = base_fopen_regular(m->password_text_path, "rb");
         if (!f) return;
         char line[128] = {};
         if (std::fgets(line, sizeof line, f)) {
@@ -309,7 +310,7 @@ void launcher_model_password_reload(LauncherModel *m) {
         std::fclose(f);
         return;
     }
-    FILE *f = std::fopen(m->password_record_path, "rb");
+    FILE *f = base_fopen_regular(m->password_record_path, "rb");
     if (!f) return;
     uint8_t rec[22];
     bool ok = (m->password_record_offset <= 0 ||

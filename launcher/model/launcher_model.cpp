@@ -49,22 +49,140 @@ void set_config_dir(LauncherModel *m, const char *config_path) {
     m->config_dir[n] = 0;
 }
 
+// Configuration flags the model keeps as bytes (1 when the flag is nonzero).
+struct FlagCopy {
+    bool LauncherModel::*to;
+    int RecompLauncherCConfig::*from;
+};
+constexpr FlagCopy kFlagCopies[] = {
+    {&LauncherModel::has_expected_crc32, &RecompLauncherCConfig::has_expected_crc32},
+    {&LauncherModel::cap_port_types, &RecompLauncherCConfig::port_types_supported},
+    {&LauncherModel::cap_pad_modes, &RecompLauncherCConfig::pad_modes_supported},
+    {&LauncherModel::cap_window_size, &RecompLauncherCConfig::window_size_supported},
+    {&LauncherModel::cap_renderer, &RecompLauncherCConfig::renderer_supported},
+    {&LauncherModel::cap_internal_resolution,
+     &RecompLauncherCConfig::internal_resolution_supported},
+    {&LauncherModel::cap_texture_filter, &RecompLauncherCConfig::texture_filter_supported},
+    {&LauncherModel::cap_screen_kind, &RecompLauncherCConfig::screen_kind_supported},
+    {&LauncherModel::cap_interpolation, &RecompLauncherCConfig::interpolation_supported},
+    {&LauncherModel::cap_rewind, &RecompLauncherCConfig::rewind_supported},
+    {&LauncherModel::cap_vsync, &RecompLauncherCConfig::vsync_supported},
+    {&LauncherModel::cap_vrr, &RecompLauncherCConfig::vrr_supported},
+    {&LauncherModel::cap_scaling_filter, &RecompLauncherCConfig::scaling_filter_supported},
+    {&LauncherModel::cap_frame_blend, &RecompLauncherCConfig::frame_blend_supported},
+    {&LauncherModel::cap_run_ahead, &RecompLauncherCConfig::run_ahead_supported},
+    {&LauncherModel::cap_keyboard_mouse, &RecompLauncherCConfig::mouse_supported},
+    {&LauncherModel::cap_motion, &RecompLauncherCConfig::motion_supported},
+    {&LauncherModel::cap_shader, &RecompLauncherCConfig::shader_supported},
+    {&LauncherModel::cap_fmv_filter, &RecompLauncherCConfig::fmv_filter_supported},
+    {&LauncherModel::cap_aspect_lock, &RecompLauncherCConfig::aspect_lock_supported},
+    {&LauncherModel::cap_deadzone_steps, &RecompLauncherCConfig::deadzone_steps_supported},
+    {&LauncherModel::cap_ps1_mouse, &RecompLauncherCConfig::ps1_mouse_supported},
+    {&LauncherModel::cap_guncon, &RecompLauncherCConfig::guncon_supported},
+    {&LauncherModel::cap_negcon, &RecompLauncherCConfig::negcon_supported},
+    {&LauncherModel::cap_dualshock, &RecompLauncherCConfig::dualshock_supported},
+    {&LauncherModel::cap_record_replay, &RecompLauncherCConfig::record_replay_supported},
+    {&LauncherModel::uses_bios, &RecompLauncherCConfig::uses_bios},
+    {&LauncherModel::in_game, &RecompLauncherCConfig::in_game},
+    {&LauncherModel::setup_wizard_enabled, &RecompLauncherCConfig::setup_wizard_enabled},
+    {&LauncherModel::sidecars_disabled, &RecompLauncherCConfig::sidecars_disabled},
+    {&LauncherModel::rom_patch_offered, &RecompLauncherCConfig::rom_patch_offered},
+    {&LauncherModel::msu1_offered, &RecompLauncherCConfig::msu1_supported},
+    {&LauncherModel::tpak_supported, &RecompLauncherCConfig::tpak_supported},
+};
+
+// Host texts the model keeps as pointers (the host keeps them alive).
+struct TextCopy {
+    const char *LauncherModel::*to;
+    const char *RecompLauncherCConfig::*from;
+};
+constexpr TextCopy kTextCopies[] = {
+    {&LauncherModel::console_name, &RecompLauncherCConfig::console_name},
+    {&LauncherModel::rom_sidecar_name, &RecompLauncherCConfig::rom_sidecar_name},
+    {&LauncherModel::save_path, &RecompLauncherCConfig::save_path},
+    {&LauncherModel::verdict_note, &RecompLauncherCConfig::verdict_note},
+    {&LauncherModel::rom_type_text, &RecompLauncherCConfig::rom_type_text},
+    {&LauncherModel::pgo_detail_text, &RecompLauncherCConfig::pgo_detail_text},
+    {&LauncherModel::pgo_done_text, &RecompLauncherCConfig::pgo_done_text},
+    {&LauncherModel::fmv_timing_detail_text, &RecompLauncherCConfig::fmv_timing_detail_text},
+    {&LauncherModel::fmv_timing_done_text, &RecompLauncherCConfig::fmv_timing_done_text},
+    {&LauncherModel::bios_name, &RecompLauncherCConfig::bios_name},
+    {&LauncherModel::bios_type_text, &RecompLauncherCConfig::bios_type_text},
+    {&LauncherModel::rom_patch_cache_dir, &RecompLauncherCConfig::rom_patch_cache_dir},
+    {&LauncherModel::rom_patch_expected_sha1, &RecompLauncherCConfig::rom_patch_expected_sha1},
+    {&LauncherModel::msu1_patch_path, &RecompLauncherCConfig::msu1_patch_path},
+    {&LauncherModel::password_text_path, &RecompLauncherCConfig::password_text_path},
+    {&LauncherModel::password_record_path, &RecompLauncherCConfig::password_record_path},
+    {&LauncherModel::reference_serial, &RecompLauncherCConfig::reference_serial},
+    {&LauncherModel::record_replay_tooltip, &RecompLauncherCConfig::record_replay_tooltip},
+};
+
+// The set-up group's texts and flags, kept only for the wizard or system
+// media.
+constexpr TextCopy kSetupTexts[] = {
+    {&LauncherModel::prepare_detail_text, &RecompLauncherCConfig::prepare_detail_text},
+    {&LauncherModel::prepare_done_text, &RecompLauncherCConfig::prepare_done_text},
+    {&LauncherModel::build_detail_text, &RecompLauncherCConfig::build_detail_text},
+    {&LauncherModel::build_done_text, &RecompLauncherCConfig::build_done_text},
+    {&LauncherModel::bios_prepare_title, &RecompLauncherCConfig::bios_prepare_title},
+    {&LauncherModel::bios_prepare_job_detail, &RecompLauncherCConfig::bios_prepare_job_detail},
+    {&LauncherModel::bios_ready_text, &RecompLauncherCConfig::bios_ready_text},
+    {&LauncherModel::bios_prepare_detail, &RecompLauncherCConfig::bios_prepare_detail},
+    {&LauncherModel::bios_prepare_button, &RecompLauncherCConfig::bios_prepare_button},
+    {&LauncherModel::disc_step_title, &RecompLauncherCConfig::disc_step_title},
+    {&LauncherModel::disc_step_detail, &RecompLauncherCConfig::disc_step_detail},
+    {&LauncherModel::disc_step_button, &RecompLauncherCConfig::disc_step_button},
+};
+constexpr FlagCopy kSetupFlags[] = {
+    {&LauncherModel::build_after_prepare, &RecompLauncherCConfig::build_after_prepare},
+    {&LauncherModel::restart_after_build, &RecompLauncherCConfig::restart_after_build},
+    {&LauncherModel::reopen_setup_after_job, &RecompLauncherCConfig::reopen_setup_after_job},
+    {&LauncherModel::disc_step_direct, &RecompLauncherCConfig::disc_step_direct},
+};
+
+// A host list is taken only with a pointer and a count of at least 1, the
+// count capped at `cap`; otherwise the model's list stays absent.
+template <typename T, typename N>
+void take_list(T *&to, int &to_count, T *from, N from_count, int cap = 1 << 30) {
+    if (!list_present(from, static_cast<long long>(from_count))) return;
+    to = from;
+    to_count = from_count > cap ? cap : static_cast<int>(from_count);
+}
+
+// The set-up group serves the wizard and system media only; without them
+// the image-preparation, rebuild and BIOS callbacks stay unset and their
+// jobs fail with their missing-callback message.
+void copy_setup_group(LauncherModel *m, const RecompLauncherCConfig *c) {
+    if (!m->setup_wizard_enabled && !c->system_media) {
+        if (m->prepare_on_select) {
+            m->prepare_detail_text = c->prepare_detail_text;
+            m->prepare_done_text = c->prepare_done_text;
+        }
+        return;
+    }
+    m->hooks.prepare_image = c->prepare_image;
+    m->hooks.prepare_image_progress = c->prepare_image_progress;
+    m->hooks.rebuild = c->rebuild;
+    m->prepare_bios = c->prepare_bios;
+    for (const TextCopy &t : kSetupTexts) m->*t.to = c->*t.from;
+    for (const FlagCopy &f : kSetupFlags) m->*f.to = c->*f.from != 0;
+}
+
 void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
+    for (const FlagCopy &f : kFlagCopies) m->*f.to = c->*f.from != 0;
+    for (const TextCopy &t : kTextCopies) m->*t.to = c->*t.from;
     m->title = nonempty(c->title) ? c->title : "Unknown Game";
     m->region = c->region ? c->region : "";
-    m->console_name = c->console_name;
-    m->rom_sidecar_name = c->rom_sidecar_name;
+    m->save_path_callback = c->save_path_callback;
+    m->save_path_user = c->save_path_user_data;
+    m->has_save_location = c->save_path || c->save_path_callback;
     m->media_label = nonempty(c->media_label) ? c->media_label : "ROM";
     m->player_count = c->player_count == 0 ? 2 : clampi(c->player_count, 1, 8);
-    if (c->port_types && c->port_type_count > 0) {
-        m->port_types = c->port_types;
-        m->port_type_count = c->port_type_count > 12 ? 12 : c->port_type_count;
-    }
+    take_list(m->port_types, m->port_type_count, c->port_types, c->port_type_count, 12);
     m->port_mask = c->port_mask;
     m->locked_pad_mode = c->locked_pad_mode;
 
     m->expected_crc32 = c->expected_crc32;
-    m->has_expected_crc32 = c->has_expected_crc32 != 0;
     m->expected = c->expected;
     if (!m->expected.sha256 || m->expected.sha256_count < 1) {
         m->expected.sha256 = nullptr;
@@ -74,50 +192,21 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
         m->expected.sha1 = nullptr;
         m->expected.sha1_count = 0;
     }
-    if (list_present(c->known_dumps, c->known_dump_count)) {
-        m->known_dumps = c->known_dumps;
-        m->known_dump_count = c->known_dump_count;
-    }
-    m->verdict_note = c->verdict_note;
+    take_list(m->known_dumps, m->known_dump_count, c->known_dumps, c->known_dump_count);
     m->describe_image = c->describe_image;
     m->describe_image_user = c->describe_image_user_data;
     if (c->rom_reader && c->rom_reader->read && c->rom_reader->free) m->rom_reader = c->rom_reader;
     m->verified_rom_changed = c->verified_rom_changed;
-    if (list_present(c->rom_patterns, c->rom_pattern_count)) {
-        m->rom_patterns = c->rom_patterns;
-        m->rom_pattern_count = c->rom_pattern_count;
-    }
-    m->rom_type_text = c->rom_type_text;
+    take_list(m->rom_patterns, m->rom_pattern_count, c->rom_patterns, c->rom_pattern_count);
 
-    m->cap_port_types = c->port_types_supported != 0;
-    m->cap_pad_modes = c->pad_modes_supported != 0;
     m->fixed_port_type = clampi(c->fixed_port_type, 0, 2);
     m->aspect_bits = c->aspect_bits;
-    m->cap_window_size = c->window_size_supported != 0;
-    m->cap_renderer = c->renderer_supported != 0;
-    m->cap_internal_resolution = c->internal_resolution_supported != 0;
-    m->cap_texture_filter = c->texture_filter_supported != 0;
-    m->cap_screen_kind = c->screen_kind_supported != 0;
-    m->cap_interpolation = c->interpolation_supported != 0;
-    m->cap_rewind = c->rewind_supported != 0;
-    m->cap_vsync = c->vsync_supported != 0;
-    m->cap_vrr = c->vrr_supported != 0;
-    m->cap_scaling_filter = c->scaling_filter_supported != 0;
-    m->cap_frame_blend = c->frame_blend_supported != 0;
-    m->cap_run_ahead = c->run_ahead_supported != 0;
-    m->cap_keyboard_mouse = c->mouse_supported != 0;
-    m->cap_motion = c->motion_supported != 0;
-    m->cap_shader = c->shader_supported != 0;
-    m->cap_fmv_filter = c->fmv_filter_supported != 0;
-    m->cap_aspect_lock = c->aspect_lock_supported != 0;
-    m->cap_deadzone_steps = c->deadzone_steps_supported != 0;
-    m->cap_ps1_mouse = c->ps1_mouse_supported != 0;
-    m->cap_guncon = c->guncon_supported != 0;
-    m->cap_negcon = c->negcon_supported != 0;
-    m->cap_dualshock = c->dualshock_supported != 0;
-    m->uses_bios = c->uses_bios != 0;
-    m->netplay = c->netplay;
+    // A netplay table without its enable flag (or the reverse) is not used.
     m->cap_netplay = c->netplay_enabled && c->netplay;
+    m->netplay = m->cap_netplay ? c->netplay : nullptr;
+    if (m->cap_netplay)
+        take_list(m->netplay_modes, m->netplay_mode_count, c->netplay_modes, c->netplay_mode_count,
+                  16);
     m->interp_steps = lm_interp_steps_for_refresh(c->display_refresh_hz);
 
     if (list_present(c->renderer_labels, c->renderer_count))
@@ -127,18 +216,10 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     if (value_list_present(c->internal_resolutions))
         m->internal_resolutions = c->internal_resolutions;
     if (value_list_present(c->texture_filters)) m->texture_filters = c->texture_filters;
-    if (list_present(c->aspect_names, c->aspect_name_count)) {
-        m->aspect_names = c->aspect_names;
-        m->aspect_name_count = c->aspect_name_count;
-    }
-    if (list_present(c->display_layouts, c->display_layout_count)) {
-        m->display_layouts = c->display_layouts;
-        m->display_layout_count = c->display_layout_count;
-    }
-    if (list_present(c->languages, c->language_count)) {
-        m->languages = c->languages;
-        m->language_count = c->language_count;
-    }
+    take_list(m->aspect_names, m->aspect_name_count, c->aspect_names, c->aspect_name_count);
+    take_list(m->display_layouts, m->display_layout_count, c->display_layouts,
+              c->display_layout_count);
+    take_list(m->languages, m->language_count, c->languages, c->language_count);
     m->fast_forward_min = c->fast_forward_speed_min < 1 ? 2 : c->fast_forward_speed_min;
     m->fast_forward_max = c->fast_forward_speed_max > m->fast_forward_min
                               ? c->fast_forward_speed_max
@@ -146,64 +227,26 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->fast_forward_scale =
         (c->fast_forward_scale >= 1 && c->fast_forward_scale <= 1000) ? c->fast_forward_scale : 1;
 
-    m->in_game = c->in_game != 0;
-    m->setup_wizard_enabled = c->setup_wizard_enabled != 0;
+    // The FMV optimisation jobs and report-mode preparation are not part of
+    // the set-up group and stay whenever the host offers them.
     m->hooks.prepare_image_report = c->prepare_image_report;
+    m->hooks.pgo_optimize = c->pgo_optimize;
+    m->hooks.fmv_timing_optimize = c->fmv_timing_optimize;
     m->prepare_on_select = c->prepare_on_select && c->prepare_image_report && !m->in_game;
-    // The set-up group serves the wizard only; without it the job callbacks
-    // stay unset and every job but the mod import fails with its message.
-    if (m->setup_wizard_enabled || c->system_media) {
-        m->hooks.prepare_image = c->prepare_image;
-        m->hooks.prepare_image_progress = c->prepare_image_progress;
-        m->hooks.rebuild = c->rebuild;
-        m->hooks.pgo_optimize = c->pgo_optimize;
-        m->hooks.fmv_timing_optimize = c->fmv_timing_optimize;
-        m->pgo_done_text = c->pgo_done_text;
-        m->fmv_timing_done_text = c->fmv_timing_done_text;
-        m->prepare_detail_text = c->prepare_detail_text;
-        m->prepare_done_text = c->prepare_done_text;
-        m->build_detail_text = c->build_detail_text;
-        m->build_done_text = c->build_done_text;
-        m->build_after_prepare = c->build_after_prepare != 0;
-        m->restart_after_build = c->restart_after_build != 0;
-        m->reopen_setup_after_job = c->reopen_setup_after_job != 0;
-    } else if (m->prepare_on_select) {
-        m->prepare_detail_text = c->prepare_detail_text;
-        m->prepare_done_text = c->prepare_done_text;
-    }
+    copy_setup_group(m, c);
     m->setup_saved = c->setup_saved;
     m->setup_discs_saved = c->setup_discs_saved;
     m->setup_saved_user = c->setup_saved_user_data;
-    m->sidecars_disabled = c->sidecars_disabled != 0;
     m->mod_provider = c->mod_provider;
     m->system_file_ops = c->system_file_ops;
-    m->bios_name = c->bios_name;
+    take_list(m->bios_patterns, m->bios_pattern_count, c->bios_patterns, c->bios_pattern_count);
     m->bios_check = c->bios_check;
     m->bios_check_user = c->bios_check_user_data;
     m->bios_probe = c->bios_probe;
-    if (m->setup_wizard_enabled || c->system_media) {
-        m->prepare_bios = c->prepare_bios;
-        m->bios_prepare_title = c->bios_prepare_title;
-        m->bios_prepare_job_detail = c->bios_prepare_job_detail;
-        m->bios_ready_text = c->bios_ready_text;
-        m->bios_prepare_detail = c->bios_prepare_detail;
-        m->bios_prepare_button = c->bios_prepare_button;
-        m->disc_step_title = c->disc_step_title;
-        m->disc_step_detail = c->disc_step_detail;
-        m->disc_step_button = c->disc_step_button;
-        m->disc_step_direct = c->disc_step_direct != 0;
-    }
-    m->rom_patch_offered = c->rom_patch_offered != 0;
-    m->rom_patch_cache_dir = c->rom_patch_cache_dir;
-    m->rom_patch_expected_sha1 = c->rom_patch_expected_sha1;
     m->verify_disc = c->verify_disc;
     m->custom_content_ops = c->custom_content_ops;
     m->rom_source_ops = c->rom_source_ops;
     m->save_import_ops = c->save_import_ops;
-    m->save_path = c->save_path;
-    m->save_path_callback = c->save_path_callback;
-    m->save_path_user = c->save_path_user_data;
-    m->has_save_path = (c->save_path && c->save_path[0]) || c->save_path_callback;
     m->native_save_size = c->native_save_size;
     m->media_options = c->media_options;
     if (c->start_choices && c->start_choice_count > 0) {
@@ -218,16 +261,8 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
                  *m->system_media->installed_text);
     if (m->system_media && m->system_media->key_path)
         m->system_media_key_present = nonempty(*m->system_media->key_path);
-    m->msu1_offered = c->msu1_supported != 0;
-    m->msu1_patch_path = c->msu1_patch_path;
-    if (c->msu1_packs && c->msu1_pack_count > 0) {
-        m->msu1_packs = c->msu1_packs;
-        m->msu1_pack_count = c->msu1_pack_count;
-    }
-    m->password_text_path = c->password_text_path;
-    m->password_record_path = c->password_record_path;
+    take_list(m->msu1_packs, m->msu1_pack_count, c->msu1_packs, c->msu1_pack_count);
     m->password_record_offset = c->password_record_offset;
-    m->reference_serial = c->reference_serial;
     m->netplay_view_changed = c->netplay_view_changed;
     m->assist_count = clampi(c->assist_shortcut_count, 0, 16);
     m->assist_default_index =
@@ -236,12 +271,9 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
             : -1;
     m->assist_keys_locked = c->assist_keys_locked != 0;
     m->assist_key_lock_mask = c->assist_key_lock_mask;
-    if (c->peripherals && c->peripheral_count > 0) {
-        m->peripherals = c->peripherals;
-        m->peripheral_count = c->peripheral_count > 8 ? 8 : c->peripheral_count;
-        for (int i = 0; i < m->peripheral_count; ++i)
-            m->peripheral_ready[i] = c->peripherals[i].ready != 0;
-    }
+    take_list(m->peripherals, m->peripheral_count, c->peripherals, c->peripheral_count, 8);
+    for (int i = 0; i < m->peripheral_count; ++i)
+        m->peripheral_ready[i] = c->peripherals[i].ready != 0;
     m->set_peripheral = c->set_peripheral;
     m->peripheral_user = c->peripheral_user_data;
     m->dlc_import = c->dlc_import;
@@ -255,7 +287,6 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->card_service = c->card_service;
     m->pak_port_count = clampi(c->pak_port_count, 0, 4);
     m->tpak_check = c->tpak_check;
-    m->tpak_supported = c->tpak_supported != 0;
     m->tpak_ops = c->tpak_ops;
     set_config_dir(m, c->config_path);
 
@@ -269,7 +300,7 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
 
 void normalise_settings(LauncherModel *m, const RecompLauncherCConfig *c) {
     LauncherSettings &s = m->settings;
-    s.NetplayMode = 0;
+    if (s.NetplayMode < 0 || s.NetplayMode >= m->netplay_mode_count) s.NetplayMode = 0;
     m->disc_index = m->disc_count > 0 ? clampi(s.DiscIndex - 1, 0, m->disc_count - 1) : -1;
     if (s.RewindDepth != 50 && s.RewindDepth != 100 && s.RewindDepth != 150 && s.RewindDepth != 200)
         s.RewindDepth = 50;
@@ -295,7 +326,7 @@ void normalise_settings(LauncherModel *m, const RecompLauncherCConfig *c) {
     }
     if (m->cap_frame_blend) s.FrameBlend = s.FrameBlend != 0;
     if (m->cap_run_ahead) s.RunAhead = clampi(s.RunAhead, 0, 4);
-    if (m->in_game || s.RecordReplay <= 0) s.RecordReplay = 0;
+    if (!m->cap_record_replay || m->in_game || s.RecordReplay <= 0) s.RecordReplay = 0;
     s.NetplayLaunch = NetplayLaunchInfo{};
     if (!s.NetplayName[0] && m->netplay && m->netplay->saved_name) {
         copy_str(s.NetplayName, sizeof s.NetplayName, m->netplay->saved_name(m->netplay->user));

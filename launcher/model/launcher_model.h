@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "launcher/model/launcher_config.h"
 #include "launcher/model/launcher_profiles.h"
@@ -118,10 +119,18 @@ struct LauncherModel {
     const char *region;
     const char *console_name;
     const char *rom_sidecar_name;
+    // The build's native-save location (a text, or asked at run time); the
+    // saves row shows one when either is set.
+    const char *save_path;
+    int (*save_path_callback)(void *, char *, size_t);
+    void *save_path_user;
+    bool has_save_location;
     // Host job callbacks and the pending image choice.
     LauncherJobHooks hooks;
     const char *pgo_done_text;
     const char *fmv_timing_done_text;
+    const char *pgo_detail_text;
+    const char *fmv_timing_detail_text;
     const char *prepare_detail_text;
     const char *prepare_done_text;
     const char *build_detail_text;
@@ -187,6 +196,8 @@ struct LauncherModel {
     bool cap_negcon;
     bool cap_dualshock;
     bool cap_netplay;
+    bool cap_record_replay;
+    const char *record_replay_tooltip;
     bool uses_bios;
     int interp_steps;
     // Host tables.
@@ -197,6 +208,9 @@ struct LauncherModel {
     char system_file_note[512];
     // BIOS callbacks.
     const char *bios_name;
+    const char *const *bios_patterns;
+    int bios_pattern_count;
+    const char *bios_type_text;
     int (*bios_check)(void *, const char *, const char *, LauncherBiosCheck *);
     void *bios_check_user;
     int (*bios_probe)(const char *, LauncherBiosCheck *);
@@ -295,12 +309,7 @@ struct LauncherModel {
     const RecompLauncherCRomSourceOps *rom_source_ops;
     int rom_source_index;
     const RecompLauncherCSaveImportOps *save_import_ops;
-    // Native-save location and size.
-    const char *save_path;
-    int (*save_path_callback)(void *, const char *, char *, size_t);
-    void *save_path_user;
-    bool has_save_path;
-    size_t native_save_size;
+    size_t native_save_size;  // of a native save; 0 when any size will do
     int save_import_slot[8];
     int save_import_state;  // 0 idle, 1 waiting for the host, 2 confirmed (done at Play)
     int save_import_source;
@@ -388,6 +397,8 @@ struct LauncherModel {
     char mod_message[256];
     // Netplay state.
     bool netplay_group_active;
+    const char *const *netplay_modes;
+    int netplay_mode_count;  // 0..16
     int netplay_room_limit;
     bool netplay_rollback;
     int netplay_input_delay;
@@ -408,6 +419,10 @@ struct LauncherModel {
     int assist_default_index;
     int assist_default_keys[kLauncherHostShortcuts];
     int assist_default_pads[kLauncherHostShortcuts];
+    // Assist pad slots the capture may not rebind: all of them, or those
+    // whose bit is set.
+    bool assist_pads_locked;
+    uint32_t assist_pad_lock_mask;
     const char *const *extra_button_names;
     // Peripheral rows.
     const RecompLauncherCPeripheralRow *peripherals;
@@ -551,6 +566,10 @@ bool bps_apply(const uint8_t *image, size_t image_size, const uint8_t *patch, si
 // Largest patched image the launcher builds.
 constexpr size_t kLauncherMaxPatchedBytes = 64u << 20;
 bool lm_import_file_atomic(const char *source, const char *destination);
+// Copies the rest of source into destination in 8 KiB pieces and closes
+// both; true when the source was read to its end and everything was written
+// and closed without error.
+bool lm_copy_open_files(std::FILE *source, std::FILE *destination);
 
 // ---- Custom content and DLC ---------------------------------------------------------
 void launcher_model_custom_content_poll(LauncherModel *m);

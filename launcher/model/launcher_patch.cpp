@@ -299,8 +299,14 @@ int launcher_model_prepare_rom_patch(LauncherModel *m) {
     int n = std::snprintf(name, sizeof name, "%s%s%s-%s%s", dir, sep ? "" : "/", m->image_name,
                           patch_sha1, extension_of(m->image_path));
     if (n < 0 || n > 511) return fail("The patched-ROM cache path is too long.");
-    if (!recomp_atomic_file_store(name, out, out_size))
+    // Written beside the cache name and renamed over it on commit: a reader
+    // never sees half a patched image.
+    recomp_atomic_file *w = recomp_atomic_file_begin(name, out_size);
+    if (!w || !recomp_atomic_file_write(w, out, out_size)) {
+        if (w) recomp_atomic_file_abort(w);
         return fail("Could not write the patched-ROM cache.");
+    }
+    if (!recomp_atomic_file_commit(w)) return fail("Could not publish the patched-ROM cache.");
     std::free(out);
     copy_str(m->prepared_path, sizeof m->prepared_path, name);
     copy_str(m->prepared_sha1, sizeof m->prepared_sha1, out_sha1);
@@ -362,6 +368,20 @@ bool make_parents(const char *dest) {
 }
 
 }  // namespace
+
+bool lm_copy_open_files(FILE *source, FILE *destination) {
+    bool ok = source && destination;
+    char buf[8192];
+    while (ok) {
+        size_t n = std::fread(buf, 1, sizeof buf, source);
+        if (n > 0 && std::fwrite(buf, 1, n, destination) != n) ok = false;
+        if (n < sizeof buf) break;
+    }
+    ok = ok && std::feof(source) && !std::ferror(source);
+    if (source && std::fclose(source) != 0) ok = false;
+    if (destination && std::fclose(destination) != 0) ok = false;
+    return ok;
+}
 
 bool lm_import_file_atomic(const char *source, const char *destination) {
     if (!source || !destination || !*destination) return false;

@@ -125,6 +125,10 @@ void clear_identity(LauncherModel *m, int p, bool devices) {
     s.GuidP[p][0] = 0;
 }
 
+bool assist_pad_locked(const LauncherModel *m, int slot) {
+    return m->assist_pads_locked || ((m->assist_pad_lock_mask >> slot) & 1u);
+}
+
 int player_button_limit(const LauncherModel *m, int player) {
     int n =
         launcher_profile_mode_buttons(m->profile, m->settings.PortTypeP[player]) + m->extra_buttons;
@@ -422,7 +426,7 @@ void launcher_model_set_captured_key(LauncherModel *m, int scancode) {
     if (!m || !m->capture.active || m->capture.for_pad) return;
     int i = m->capture.index;
     if (m->capture.assist_target) {
-        if (i >= 0 && i < m->assist_count && i < kLauncherHostShortcuts)
+        if (i >= 0 && i < m->assist_count && i < kLauncherHostShortcuts && !assist_pad_locked(m, i))
             m->settings.HostShortcutsKey[i] = scancode;
         return;
     }
@@ -435,7 +439,8 @@ void launcher_model_set_captured_pad(LauncherModel *m, int input_code) {
     int i = m->capture.index;
     if (m->capture.assist_target) {
         if (i >= 0 && i < m->assist_count && i < kLauncherHostShortcuts)
-            m->settings.HostShortcutsPad[i] = input_code;
+            m->settings.HostShortcutsPad[i] =
+                (input_code == 0 && assist_pad_locked(m, i)) ? -1 : input_code;
         return;
     }
     int p = clamp_player(m->capture_player);
@@ -510,11 +515,12 @@ void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *p
                 at = i;
             }
             bool unique = guid[0] ? hits == 1 : (pad_count == 1 && hits == 1);
-            if (unique && guid[0]) {
-                for (int q = 0; q < visible && q < 8; ++q)
-                    if (q != p && s.SourceP[q] == 2 && std::strcmp(s.GuidP[q], guid) == 0)
-                        unique = false;
-            }
+            // Another gamepad player remembering this pad's GUID has the
+            // better claim to it.
+            for (int q = 0; unique && q < visible && q < 8; ++q)
+                if (q != p && s.SourceP[q] == 2 && pads[at].guid[0] &&
+                    std::strcmp(s.GuidP[q], pads[at].guid) == 0)
+                    unique = false;
             if (unique) found = at;
         }
         if (found < 0) {

@@ -28,9 +28,23 @@ int lm_write_sidecar_in_dir(const char *folder, const char *name, const char *va
         return 0;
     }
     std::string line = std::string(value) + "\n";
-    if (!recomp_atomic_file_store(path, line.data(), line.size())) {
+    recomp_atomic_file *w = recomp_atomic_file_begin(path, line.size());
+    if (!w) {
         std::fprintf(stderr, "[launcher] Could not save %s: %s\n", path,
                      recomp_atomic_file_last_error());
+        return 0;
+    }
+    bool written = recomp_atomic_file_write(w, line.data(), line.size()) != 0;
+    std::string why = recomp_atomic_file_last_error();
+    if (written) {
+        written = recomp_atomic_file_commit(w) != 0;
+        why = recomp_atomic_file_last_error();
+    } else {
+        recomp_atomic_file_abort(w);
+    }
+    if (!written) {
+        std::fprintf(stderr, "[launcher] Could not finish saving %s: %s\n", path,
+                     why.empty() ? "write failed" : why.c_str());
         return 0;
     }
     return 1;

@@ -102,4 +102,13 @@ bool pad_pressed(PadKey key);
 // Clears the fed state (a new context or launcher run).
 void pad_reset();
 
+// ---- Delayed hover -------------------------------------------------------
+
+// Newer ImGui's ImGuiHoveredFlags_DelayNormal: the last item has been hovered
+// for the normal tooltip delay (0.40 s).
+inline bool item_hovered_delay_normal() {
+    return ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) &&
+           GImGui->HoveredIdTimer >= 0.40f;
+}
+
 }  // namespace vui

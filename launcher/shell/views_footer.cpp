@@ -160,8 +160,16 @@ void draw_left_controls(LauncherModel *m, float left, float top) {
             if (was) m->settings.SkipLauncher = 0;
             else g_view_modals.skip_launcher_confirm = true;
         }
-        // Replay recording is not offered by any configuration this build
-        // carries, so "Record replay" never shows.
+        if (m->cap_record_replay && !m->in_game) {
+            ImGui::SameLine(0.0f, 18.0f);
+            bool record = m->settings.RecordReplay != 0;
+            if (ImGui::Checkbox("Record replay", &record)) m->settings.RecordReplay = record;
+            if (vui::item_hovered_delay_normal()) {
+                const char *tip = m->record_replay_tooltip;
+                ImGui::SetTooltip(
+                    "%s", tip && *tip ? tip : "Record this session's inputs to a replay file.");
+            }
+        }
     } else if (m->view == kViewSettings && m->has_baseline) {
         ImGui::SetCursorPos(ImVec2(left, top + 6.0f));
         if (ImGui::Button("Restore Defaults", ImVec2(150.0f, 34.0f)))

@@ -133,4 +133,23 @@ TEST(LauncherBios, BlocksPlayAndRegenBlocker) {
     EXPECT_TRUE(launcher_model_bundled_bios_offered(f.m.get()));
 }
 
+// A retail BIOS chosen with the wizard closed only waits for confirmation:
+// BiosPath never held it, so a failed job has nothing to put back.
+TEST(LauncherBios, FailedJobKeepsAnUnreplacedBios) {
+    BiosFixture f(true);
+    f.m->setup_open = false;
+    launcher_model_request_bios_path(f.m.get(), f.file("good.bin").c_str());
+    launcher_model_request_bios_path(f.m.get(), f.file("retail.bin").c_str());
+    EXPECT_TRUE(f.m->bios_confirm_requested);
+    EXPECT_FALSE(f.m->bios_tentative);
+    EXPECT_EQ(std::string(f.m->bios_awaiting_build), f.file("retail.bin"));
+    g_bios_job_result = 0;
+    lm_bios_kick_generate(f.m.get());
+    ASSERT_TRUE(f.m->job_busy);
+    launcher_model_wait_for_job(f.m.get());
+    EXPECT_STREQ(f.m->message, "Compiler missing.");
+    EXPECT_EQ(std::string(f.m->settings.BiosPath), f.file("good.bin"));
+    EXPECT_STREQ(f.m->bios_awaiting_build, "");
+}
+
 }  // namespace

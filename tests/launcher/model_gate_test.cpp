@@ -209,4 +209,30 @@ TEST(LauncherSystemFiles, Readiness) {
     }
 }
 
+// A system file can change how the disc reads (a key, a patch): the chosen
+// disc is verified again after the host took it.
+int g_verifies;
+TEST(LauncherSystemFiles, SettingOneVerifiesTheDiscAgain) {
+    TempDir dir;
+    write_text(dir.file("disc.cue"), "FILE");
+    Files files;
+    files.add("key", true, true);
+    files.ops.set = [](void *, const char *, const char *) { return 1; };
+    RecompLauncherCConfig c{};
+    c.console_name = "PLAYSTATION";
+    c.system_file_ops = &files.ops;
+    c.verify_disc = [](const char *, LauncherDiscVerify *v) {
+        v->disc_verdict = ++g_verifies == 1 ? 3 : 1;
+        return 1;
+    };
+    g_verifies = 0;
+    Model m;
+    m.init(c, dir.file("disc.cue").c_str());
+    ASSERT_EQ(m->disc_verify.disc_verdict, 3);
+    EXPECT_TRUE(launcher_model_set_system_file(m.get(), "key", "/keys/console.bin"));
+    EXPECT_EQ(g_verifies, 2);
+    EXPECT_EQ(m->disc_verify.disc_verdict, 1);
+    EXPECT_STREQ(m->system_file_note, "");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // and the size rule that keeps the launcher from accepting what start-up
 // refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <iterator>
@@ -34,6 +35,10 @@ TEST(LauncherImage, VerdictsOfAGenesisBuild) {
     write_bytes(dir.file("empty.bin"), {});
     std::vector<uint8_t> zip = {'P', 'K', 3, 4, 0, 0, 0, 0};
     write_bytes(dir.file("game.zip"), zip);
+    // A pipe nobody writes to and a folder are not images; choosing one
+    // must not stall the launcher.
+    ASSERT_EQ(mkfifo(dir.file("pipe.bin").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.bin"));
     std::string wrong =
         "This file matches no known dump: it may be another revision or region, a hack, a "
         "translation or a bad dump. Tovrik VXQ 77 needs " +
@@ -48,6 +53,9 @@ TEST(LauncherImage, VerdictsOfAGenesisBuild) {
         {"other.bin", 4, wrong, "2.00 MB (16 Mbit)"},
         {"empty.bin", 6, "This file is empty.", "--"},
         {"missing.bin", 6, "This file could not be opened. It may have been moved or deleted.",
+         "--"},
+        {"pipe.bin", 6, "This file could not be opened. It may have been moved or deleted.", "--"},
+        {"folder.bin", 6, "This file could not be opened. It may have been moved or deleted.",
          "--"},
         {"game.zip", 5,
          "This is a ZIP archive, not a ROM. Extract it first, then select the ROM file that was "

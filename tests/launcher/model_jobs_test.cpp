@@ -167,6 +167,32 @@ TEST(LauncherJobs, ReportModeRefusesAnUnverifiedImage) {
     EXPECT_EQ(std::strncmp(f.m->message, "This file is 100 bytes", 22), 0) << f.m->message;
 }
 
+// A known dump that carries a digest is an expectation too: an image that
+// matches nothing is not kept, even though no dump is accepted.
+TEST(LauncherJobs, ReportModeHonoursKnownDumpDigests) {
+    static const RecompLauncherCKnownDump dumps[] = {
+        {"Rev A", nullptr, nullptr, "DEADBEEF", 0, nullptr}};
+    for (bool with_dump : {false, true}) {
+        SCOPED_TRACE(with_dump);
+        JobFixture f;
+        f.c.has_expected_crc32 = 0;
+        f.c.expected.size = 0;
+        if (with_dump) {
+            f.c.known_dumps = dumps;
+            f.c.known_dump_count = 1;
+        }
+        f.c.prepare_on_select = 1;
+        f.c.prepare_image_report = host_report;
+        f.m.init(f.c);
+        launcher_model_start_prepare_disc(f.m.get(), f.dir.file("other.bin").c_str());
+        launcher_model_wait_for_job(f.m.get());
+        EXPECT_EQ(f.m->has_image, !with_dump);
+        EXPECT_STREQ(f.m->message, with_dump ? "The prepared game image could not be verified; "
+                                               "previous selection retained."
+                                             : "");
+    }
+}
+
 TEST(LauncherJobs, ModImport) {
     static RecompLauncherCModProvider provider{};
     provider.import_resource =
@@ -260,6 +286,95 @@ TEST(LauncherValues, VsyncForcedOffByAMod) {
     Model m;
     m.init(c);
     EXPECT_STREQ(launcher_model_vsync_forced_off_by(m.get()), "turbo");
+}
+
+TEST(LauncherJobs, OptimizeDetailLine) {
+    struct Case {
+        int kind;
+        const char *argument;
+        const char *want;
+    } cases[] = {
+        {3, "From the view", "From the view"},
+        {3, nullptr, "Training the FMV build"},
+        {4, "", "Regenerating FMV timing"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.kind);
+        JobFixture f;
+        f.c.setup_wizard_enabled = 0;  // the optimisation jobs stay without it
+        f.c.pgo_optimize = f.c.fmv_timing_optimize = host_build;
+        f.c.pgo_detail_text = "Training the FMV build";
+        f.c.fmv_timing_detail_text = "Regenerating FMV timing";
+        f.m.init(f.c, f.dir.file("game.bin").c_str());
+        g_gate = 0;
+        launcher_model_start_optimize(f.m.get(), k.kind, k.argument);
+        ASSERT_TRUE(f.m->job_busy);
+        EXPECT_STREQ(f.m->job_detail, k.want);
+        g_gate = 1;
+        launcher_model_wait_for_job(f.m.get());
+    }
+}
+
+// On a disc console a failed prepare verifies the chosen disc again; another
+// known disc is reported once it appears and stays reported.
+int g_disc_verdict;
+int verify_as(const char *, LauncherDiscVerify *v) {
+    v->disc_verdict = g_disc_verdict;
+    return 1;
+}
+
+TEST(LauncherJobs, FailedPrepareVerifiesTheDiscAgain) {
+    struct Case {
+        int before, after;
+        bool flagged_before;
+        bool want;
+    } cases[] = {
+        {1, 3, false, true},   // became another known disc
+        {3, 3, false, false},  // was already another disc, not newly
+        {3, 3, true, true},    // stays reported
+        {3, 1, true, false},   // verified now
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.before << "->" << k.after);
+        TempDir dir;
+        write_text(dir.file("disc.cue"), "FILE");
+        RecompLauncherCConfig c{};
+        c.console_name = "PLAYSTATION";
+        c.setup_wizard_enabled = 1;
+        c.sidecars_disabled = 1;
+        c.prepare_image_progress = host_prepare;
+        c.verify_disc = verify_as;
+        g_disc_verdict = k.before;
+        g_result = 0;
+        g_gate = 1;
+        g_output.clear();
+        Model m;
+        m.init(c, dir.file("disc.cue").c_str());
+        ASSERT_EQ(m->disc_verify.disc_verdict, k.before);
+        m->disc_mismatch = k.flagged_before;
+        g_disc_verdict = k.after;
+        launcher_model_start_prepare_disc(m.get(), dir.file("disc.cue").c_str());
+        launcher_model_wait_for_job(m.get());
+        EXPECT_STREQ(m->message, "Disc prepare failed.");
+        EXPECT_EQ(m->disc_verify.disc_verdict, k.after);
+        EXPECT_EQ(m->disc_mismatch, k.want);
+    }
+    g_result = 1;
+}
+
+TEST(LauncherJobs, DlcImportNeedsTheSystemKey) {
+    static const char *s_key = "";
+    static const RecompLauncherCSystemMedia media{1, &s_key, nullptr, nullptr};
+    RecompLauncherCConfig c{};
+    c.system_media = &media;
+    c.dlc_import = [](void *, const char *, char *, size_t) { return 1; };
+    Model m;
+    m.init(c);
+    const char *paths[] = {"/dlc/a.pkg"};
+    launcher_model_import_dlcs(m.get(), paths, 1);
+    EXPECT_FALSE(m->job_busy);
+    EXPECT_STREQ(m->dlc_status, "Common key required in Settings");
+    EXPECT_TRUE(m->dlc_failed);
 }
 
 }  // namespace

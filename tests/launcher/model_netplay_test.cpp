@@ -128,6 +128,57 @@ TEST(LauncherPads, PhysicalSourcesOnTheWii) {
     EXPECT_EQ(single->settings.pad_slot[0], 4);
     EXPECT_STREQ(single->settings.IdentityP[0], "manual");
     EXPECT_STREQ(single->pad_display_names[0], "Solo");
+
+    // The only pad is not taken by a player with nothing stored when another
+    // gamepad player remembers that pad's GUID.
+    LauncherSettings s2{};
+    s2.SourceP[0] = s2.SourceP[1] = 2;
+    copy_str(s2.GuidP[1], 40, "g9");
+    copy_str(s2.IdentityP[1], 65, "elsewhere");
+    c.player_count = 2;
+    Model claimed;
+    claimed.init(c, "", &s2);
+    launcher_model_sync_physical_sources(claimed.get(), one, 1);
+    EXPECT_EQ(claimed->settings.pad_slot[0], 0);
+    EXPECT_STREQ(claimed->pad_display_names[0], "Gamepad (choose device)");
+}
+
+TEST(LauncherAssist, LockedPadSlotsRefuseCapture) {
+    struct Case {
+        bool all_locked;
+        uint32_t mask;
+        int slot;
+        int code;
+        int want_pad;
+        int want_key;
+    } cases[] = {
+        {false, 0, 1, 0, 0, 77},                             // unlocked: a 0 is stored as it is
+        {false, 0, 1, 33, 33, 77}, {false, 2, 1, 0, -1, 5},  // this slot locked: 0 becomes none
+        {false, 2, 0, 0, 0, 77},                             // another slot locked
+        {true, 0, 2, 0, -1, 5},                              // all locked
+        {true, 0, 2, 44, 44, 5},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.slot << " " << k.code);
+        RecompLauncherCConfig c{};
+        c.console_name = "SUPER NINTENDO";
+        c.assist_shortcut_count = 3;
+        Model m;
+        m.init(c);
+        m->assist_pads_locked = k.all_locked;
+        m->assist_pad_lock_mask = k.mask;
+        m->settings.HostShortcutsKey[k.slot] = 5;
+        m->capture = LauncherCapture{};
+        m->capture.active = true;
+        m->capture.assist_target = true;
+        m->capture.index = k.slot;
+        m->capture.for_pad = true;
+        launcher_model_set_captured_pad(m.get(), k.code);
+        EXPECT_EQ(m->settings.HostShortcutsPad[k.slot], k.want_pad);
+        m->capture.for_pad = false;
+        launcher_model_set_captured_key(m.get(), 77);
+        EXPECT_EQ(m->settings.HostShortcutsKey[k.slot], k.want_key);
+    }
 }
 
 TEST(LauncherAssist, ShortcutDefaultsAndExtraButtons) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/crc32.h"
+#include "base/durable_file.h"
 #include "base/sha256.h"
 #include "model_test_util.h"
 
@@ -281,6 +282,8 @@ TEST(LauncherPatch, RefusalsLeaveThePreparedImage) {
         {"cache folder gone",
          [](PatchFixture &f) { f.m->rom_patch_cache_dir = "/nonexistent/cache"; },
          "Could not write the patched-ROM cache."},
+        {"cache not published", [](PatchFixture &) { g_atomic_file_fail_fsync = 1; },
+         "Could not publish the patched-ROM cache."},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -289,6 +292,7 @@ TEST(LauncherPatch, RefusalsLeaveThePreparedImage) {
         copy_str(f.m->prepared_path, sizeof f.m->prepared_path, "/earlier");
         k.setup(f);
         int r = launcher_model_prepare_rom_patch(f.m.get());
+        g_atomic_file_fail_fsync = 0;
         if (!k.message) {
             EXPECT_EQ(r, 1);
             EXPECT_STREQ(f.m->prepared_path, "");
@@ -322,6 +326,26 @@ TEST(LauncherImport, ReplacesWithABackup) {
     EXPECT_EQ(read_text(dest + ".import.tmp"), "other");
     EXPECT_FALSE(lm_import_file_atomic(dir.file("missing").c_str(), dir.file("x").c_str()));
     EXPECT_FALSE(exists(dir.file("x")));
+}
+
+TEST(LauncherImport, CopiesOpenFiles) {
+    TempDir dir;
+    Bytes body = image_bytes(3 * 8192 + 17);
+    write_bytes(dir.file("in.bin"), body);
+    FILE *in = std::fopen(dir.file("in.bin").c_str(), "rb");
+    FILE *out = std::fopen(dir.file("out.bin").c_str(), "wb");
+    ASSERT_TRUE(in && out);
+    ASSERT_EQ(std::fgetc(in), body[0]);  // the rest of the source is copied
+    EXPECT_TRUE(lm_copy_open_files(in, out));
+    std::string got = read_text(dir.file("out.bin"));
+    EXPECT_EQ(Bytes(got.begin(), got.end()), Bytes(body.begin() + 1, body.end()));
+    // A destination that cannot take the bytes fails, and both are closed.
+    FILE *full = std::fopen("/dev/full", "wb");
+    if (full) {
+        in = std::fopen(dir.file("in.bin").c_str(), "rb");
+        EXPECT_FALSE(lm_copy_open_files(in, full));
+    }
+    EXPECT_FALSE(lm_copy_open_files(nullptr, nullptr));
 }
 
 }  // namespace

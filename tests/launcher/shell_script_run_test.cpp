@@ -556,7 +556,7 @@ TEST_F(ScriptRun, DirectNativeSaveImport) {
     c.save_path = target.c_str();
     c.native_save_size = 8;
     init(c);
-    EXPECT_TRUE(model_->has_save_path);
+    EXPECT_TRUE(model_->has_save_location);
 
     struct Case {
         std::string source;
@@ -602,7 +602,7 @@ TEST_F(ScriptRun, DirectNativeSaveImport) {
     static std::string s_target;
     s_target = dir.file("from-host.srm");
     c.save_path = nullptr;
-    c.save_path_callback = [](void *, const char *, char *out, size_t size) {
+    c.save_path_callback = [](void *, char *out, size_t size) {
         copy_str(out, size, s_target.c_str());
         return 1;
     };

@@ -627,6 +627,37 @@ TEST_F(ViewsTest, SkipLauncherSwitchConfirmsOnlyWhenTurnedOn) {
     EXPECT_FALSE(g_view_modals.skip_launcher_confirm);
 }
 
+TEST_F(ViewsTest, RecordReplaySwitchOnlyWhereOffered) {
+    struct Case {
+        bool offered, in_game;
+        const char *tooltip;
+        bool shown;
+        const char *hint;
+    } cases[] = {
+        {false, false, nullptr, false, nullptr},
+        {true, true, nullptr, false, nullptr},
+        {true, false, nullptr, true, "Record this session's inputs to a replay file."},
+        {true, false, "Keep a replay.", true, "Keep a replay."},
+    };
+    for (const Case &c : cases) {
+        RecompLauncherCConfig cfg = config();
+        cfg.record_replay_supported = c.offered;
+        cfg.in_game = c.in_game;
+        cfg.record_replay_tooltip = c.tooltip;
+        Model m;
+        m.init(cfg, image_.c_str());
+        const std::string drawn = window_text(m.get());
+        EXPECT_EQ(contains(drawn, "Record replay"), c.shown) << c.offered << c.in_game;
+        if (!c.shown) continue;
+        const ImVec2 at = text_position("Record replay");
+        click(m.get(), at);
+        EXPECT_EQ(m->settings.RecordReplay, 1);
+        ImGui::GetIO().MousePos = at;
+        for (int i = 0; i < 40; ++i) ui_frame(m.get());
+        EXPECT_TRUE(contains(drawn_text(), c.hint));
+    }
+}
+
 TEST_F(ViewsTest, BodyKeepsEightyPixelsInATinyWindow) {
     Model m;
     m.init(config(), image_.c_str());
