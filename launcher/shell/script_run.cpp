@@ -349,8 +349,8 @@ void run_resource_import(LauncherModel *m, const ScriptCommand &c) {
 // save directly, when it has the size a native save has.
 void direct_save_import(LauncherModel *m, const std::string &source) {
     char target[1024] = {0};
-    if (!(m->save_path_callback && m->save_path_callback(m->save_path_user, target, sizeof target) &&
-          target[0]))
+    if (!(m->save_path_callback &&
+          m->save_path_callback(m->save_path_user, target, sizeof target) && target[0]))
         copy_str(target, sizeof target, m->save_path);
     target[sizeof target - 1] = 0;
     if (!target[0] || source.empty()) return;
