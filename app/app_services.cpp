@@ -48,9 +48,7 @@ void note_frame_absent(const uint32_t *, int, int, int) {}
 void shutdown_absent() {}
 int open_window_absent(int) { return 0; }
 int window_mode_absent() { return 0; }
-int window_key_absent(int, int) { return kAppStatesNone; }
-int window_pad_absent(uint32_t, uint32_t, uint32_t) { return kAppStatesNone; }
-void draw_overlay_absent(uint32_t *, int, int, int) {}
+void run_window_absent(SDL_Renderer *, SDL_Texture *, int *, int) {}
 
 int replay_mods_absent(const char *, const char *) { return 0; }
 int replay_capture_absent(const char *) { return 1; }
@@ -67,8 +65,7 @@ constexpr AppServices kDefaults = {
     {mods_absent},
     {0, state_file_absent, state_file_absent, guest_memory_hash, sram_load_absent,
      sram_flush_absent, sram_complete_absent, slot_absent, slot_absent, rewind_configure_absent,
-     note_frame_absent, shutdown_absent, open_window_absent, window_mode_absent, window_key_absent,
-     window_pad_absent, draw_overlay_absent},
+     note_frame_absent, shutdown_absent, open_window_absent, window_mode_absent, run_window_absent},
     {replay_mods_absent, replay_capture_absent, replay_start_absent, replay_shutdown_absent,
      replay_exit_status_absent},
 };

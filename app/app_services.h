@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct SDL_Renderer;
+struct SDL_Texture;
+
 struct AppLauncherService {
     // Runs the launcher until the user plays or quits; 1 = quit. Otherwise
     // the chosen image's path is in result (empty: none chosen).
@@ -48,36 +51,12 @@ struct AppStateService {
     // fails (0) while one is open, and for the strip without two entries.
     int (*open_window)(int mode);
     int (*window_mode)(void);  // 0 closed
-    // A key press (AppStatesKey) or the pad's overlay mask while it is open;
-    // the result is an AppStatesAction.
-    int (*window_key)(int key, int repeat);
-    int (*window_pad)(uint32_t mask, uint32_t prev, uint32_t now_ms);
-    // Draws the open window's panel (640 by 448 ARGB, transparent where the
-    // game picture shows through) into pixels.
-    void (*draw_overlay)(uint32_t *pixels, int width, int height, int stride);
-};
-
-// The keys the states window reads, and what an event did there.
-enum AppStatesKey : int {
-    kAppStatesKeyEscape,
-    kAppStatesKeyF7,
-    kAppStatesKeyF8,
-    kAppStatesKeyLeft,
-    kAppStatesKeyRight,
-    kAppStatesKeyUp,
-    kAppStatesKeyDown,
-    kAppStatesKeyEnter,
-    kAppStatesKeySpace,
-    kAppStatesKeyS,
-    kAppStatesKeyOther,
-};
-enum AppStatesAction : int {
-    kAppStatesNone,
-    kAppStatesClosed,
-    kAppStatesMoved,
-    kAppStatesAccepted,
-    kAppStatesAcceptFailed,
-    kAppStatesSaved,
+    // Runs the open window until it closes, with an event loop of its own,
+    // over the last game frame (frame, a streaming texture of renderer):
+    // no frame is emulated meanwhile and the sound is paused. *running is
+    // cleared when the user quits inside it; audio_muted: the sound was
+    // muted (fast-forward) when it opened, and is left so at the end.
+    void (*run_window)(SDL_Renderer *renderer, SDL_Texture *frame, int *running, int audio_muted);
 };
 
 struct AppReplayService {

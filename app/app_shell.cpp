@@ -48,7 +48,6 @@
 #include "state/local_states.h"
 #include "state/rb_probe.h"
 #include "state/rb_state.h"
-#include "state/states_panel.h"
 #include "state/states_window.h"
 #include "video/color_lut.h"
 #include "video/framebuffer.h"
@@ -75,7 +74,7 @@ std::mutex s_image_hash_lock;
 
 constexpr const char *kTitle = "Tovrik VXQ 77";
 constexpr const char *kGameId = "TVXQ77";
-constexpr uint32_t kRomSize = 2097152;
+constexpr uint32_t kRomSize = kAppRomSize;
 constexpr double kDefaultRate = 60000.0 / 1001.0;
 
 uint64_t perf_now() { return SDL_GetPerformanceCounter(); }
@@ -201,9 +200,6 @@ struct Run {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *texture = nullptr;
-    // The states window's panel and the texture it is shown through.
-    SDL_Texture *states_texture = nullptr;
-    std::vector<uint32_t> states_panel;
     RuntimeMenu *menu = nullptr;
     bool audio_ok = false;
     AppDebugIni debug = {};
@@ -233,9 +229,6 @@ struct Run {
     // and player 1's overlay mask of the previous frame
     int window_request = 0;
     uint32_t prev_overlay = 0;
-    // The states window was open at the last pass; after it closes the game
-    // waits until the keys and buttons that drive it are let go.
-    bool states_was_open = false, states_release_wait = false;
     // menu pointer ownership: 0 none, 1 a finger, 2 the left mouse button
     int pointer_owner = 0;
     SDL_TouchID touch_id = 0;
@@ -256,30 +249,11 @@ void save_slot(int slot) {
 
 bool states_window_open() { return g_app_services.states.window_mode() != 0; }
 
-// The game is held while the states window is open and, once it has
-// closed, until none of its keys and buttons is down any more, so that the
-// key or button that closed it does not act again in the game.
-bool states_hold_game(Run &r) {
-    const bool open = states_window_open();
-    if (r.states_was_open && !open) r.states_release_wait = true;
-    r.states_was_open = open;
-    if (open) return true;
-    if (r.states_release_wait)
-        r.states_release_wait =
-            app_states_keys_held(SDL_GetKeyboardState(nullptr), gamepad_overlay_mask()) != 0;
-    return r.states_release_wait;
-}
-
 // The hold-to-load record lives with the local states; a hold runs while
 // its state is not 0.
 int hold_state() { return local_states_load_hold().state; }
 
 void cancel_hold(Run &) { local_states_cancel_hold(); }
-
-void destroy_states_texture(Run &r) {
-    if (r.states_texture) SDL_DestroyTexture(r.states_texture);
-    r.states_texture = nullptr;
-}
 
 void toggle_fullscreen(Run &r) {
     if (!r.window) return;
@@ -397,30 +371,8 @@ void hotkey(Run &r, const SDL_KeyboardEvent &k) {
     }
 }
 
-int states_key_of(SDL_Scancode sc) {
-    switch (sc) {
-        case SDL_SCANCODE_ESCAPE:
-        case SDL_SCANCODE_AC_BACK: return kAppStatesKeyEscape;
-        case SDL_SCANCODE_F7: return kAppStatesKeyF7;
-        case SDL_SCANCODE_F8: return kAppStatesKeyF8;
-        case SDL_SCANCODE_LEFT: return kAppStatesKeyLeft;
-        case SDL_SCANCODE_RIGHT: return kAppStatesKeyRight;
-        case SDL_SCANCODE_UP: return kAppStatesKeyUp;
-        case SDL_SCANCODE_DOWN: return kAppStatesKeyDown;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return kAppStatesKeyEnter;
-        case SDL_SCANCODE_SPACE: return kAppStatesKeySpace;
-        case SDL_SCANCODE_S: return kAppStatesKeyS;
-        default: return kAppStatesKeyOther;
-    }
-}
-
 bool window_focused(Run &r) {
     return r.window && (SDL_GetWindowFlags(r.window) & SDL_WINDOW_INPUT_FOCUS);
-}
-
-void pad_shortcut_event(Run &r, const SDL_Event &e) {
-    if (app_pad_event(&e, window_focused(r) ? 1 : 0)) cancel_hold(r);
 }
 
 void handle_events(Run &r) {
@@ -428,7 +380,7 @@ void handle_events(Run &r) {
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
             app_hd_destroy();
-            destroy_states_texture(r);
+            load_hold_texture_destroy();
         }
         if (e.type == SDL_QUIT) {
             // The window goes away and the sound stops at once; the rest of
@@ -439,23 +391,11 @@ void handle_events(Run &r) {
             audio_close();
             continue;
         }
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                                          e.window.event == SDL_WINDOWEVENT_HIDDEN ||
-                                          e.window.event == SDL_WINDOWEVENT_MINIMIZED))
-            cancel_hold(r);
-        pad_shortcut_event(r, e);
+        app_load_hold_event(&e, r.window);
         if (recomp_runtime_ui_is_open(r.menu)) {
             menu_event(r, e);
             continue;
         }
-        if (states_window_open()) {
-            if (e.type == SDL_KEYDOWN) {
-                int key = states_key_of(e.key.keysym.scancode);
-                g_app_services.states.window_key(key, e.key.repeat);
-            }
-            continue;
-        }
-        if (e.type == SDL_KEYUP) load_hold_key_up(e.key.keysym.scancode);
         if (e.type == SDL_KEYDOWN) hotkey(r, e.key);
     }
 }
@@ -479,7 +419,7 @@ void run_hold(Run &r) {
     const int state = hold_state();
     if (!state) return;
     const Uint8 *keys = SDL_GetKeyboardState(nullptr);
-    bool allowed = window_focused(r) && !recomp_runtime_ui_is_open(r.menu) && !states_window_open();
+    bool allowed = window_focused(r) && !recomp_runtime_ui_is_open(r.menu);
     if (state == 1 && !pad_hold_button_held()) allowed = false;
     bool shift = keys && (keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT]);
     int slot = app_load_hold_step(SDL_GetTicks64(), allowed, shift);
@@ -536,8 +476,7 @@ void fit_widescreen_to_window(Run &r) {
 const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int h) {
     const uint32_t *src = s_framebuf;
     bool colour = s_color_lut_on != 0;
-    const int hold_fill = load_hold_fill(SDL_GetTicks64());
-    if (!colour && !menu_open && !hold_fill) return src;
+    if (!colour && !menu_open) return src;
     if (colour) {
         r.present_buf.assign(size_t(stride) * 480, 0xFF000000u);
         color_lut_map_frame(src, r.present_buf.data(), *w, h, stride);
@@ -545,7 +484,6 @@ const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int 
         r.present_buf.assign(src, src + size_t(stride) * 480);
     }
     uint32_t *px = r.present_buf.data();
-    if (hold_fill) recomp_runtime_ui_render_hold_bar(hold_fill, px, *w, h, stride * 4);
     if (menu_open) {
         if (*w == 256) {
             for (int y = 0; y < h; y++) {
@@ -559,34 +497,6 @@ const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int 
     return px;
 }
 
-// The states window's panel over the frozen picture: the full height of
-// the logical size, at most 640:448 as wide, centred at the top. Without a
-// texture for it the window cannot be shown and closes.
-void draw_states_panel(Run &r) {
-    if (!r.states_texture) {
-        r.states_texture =
-            SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              kStatesPanelWidth, kStatesPanelHeight);
-        if (!r.states_texture) {
-            std::fprintf(stderr, "[states] no texture for the states window: %s\n", SDL_GetError());
-            g_app_services.states.window_key(kAppStatesKeyEscape, 0);
-            return;
-        }
-        SDL_SetTextureBlendMode(r.states_texture, SDL_BLENDMODE_BLEND);
-    }
-    r.states_panel.resize(size_t(kStatesPanelWidth) * kStatesPanelHeight);
-    g_app_services.states.draw_overlay(r.states_panel.data(), kStatesPanelWidth, kStatesPanelHeight,
-                                       kStatesPanelWidth * 4);
-    SDL_UpdateTexture(r.states_texture, nullptr, r.states_panel.data(), kStatesPanelWidth * 4);
-    int lw = 0, lh = 0;
-    SDL_RenderGetLogicalSize(r.renderer, &lw, &lh);
-    if (lw <= 0 || lh <= 0) SDL_GetRendererOutputSize(r.renderer, &lw, &lh);
-    if (lw <= 0 || lh <= 0) return;
-    const int w = std::min(lw, lh * kStatesPanelWidth / kStatesPanelHeight);
-    const SDL_Rect dst = {(lw - w) / 2, 0, w, lh};
-    SDL_RenderCopy(r.renderer, r.states_texture, nullptr, &dst);
-}
-
 void present(Run &r) {
     fit_widescreen_to_window(r);
     int stride, w, h;
@@ -596,7 +506,7 @@ void present(Run &r) {
     update_logical(r);
     SDL_Rect srcr = {0, 0, w, h};
     SDL_Texture *hd = nullptr;
-    if (s_hd_requested && !menu_open && !states_window_open() && !hold_state()) {
+    if (s_hd_requested && !menu_open) {
         hd = app_hd_present(r.renderer, r.texture, w, h);
         if (hd) {
             SDL_SetTextureScaleMode(
@@ -615,7 +525,6 @@ void present(Run &r) {
         else SDL_UpdateTexture(r.texture, &srcr, upload, stride * 4);
         SDL_RenderCopy(r.renderer, r.texture, &srcr, nullptr);
     }
-    if (states_window_open()) draw_states_panel(r);
     if (paced && perf_now() < deadline) {
         int prev = gstage_enter(kGstagePacer);
         genesis_host_wait_until(deadline, r.freq);
@@ -1200,10 +1109,6 @@ void pad_states(Run &r, bool menu_open) {
     r.window_request = 0;
     AppStateService &st = g_app_services.states;
     if (!st.available) return;
-    if (states_window_open()) {
-        st.window_pad(f.mask, f.prev, f.now_ms);
-        return;
-    }
     if (app_pad_states_frame(&s, &f)) {
         cancel_hold(r);
         return;
@@ -1211,14 +1116,50 @@ void pad_states(Run &r, bool menu_open) {
     if (asked && !menu_open && st.open_window(asked)) cancel_hold(r);
 }
 
+// A states window the hotkeys or the pad opened runs until it closes, over
+// the picture the game left; the game and its sound wait meanwhile. Then
+// the pad's buttons are read afresh, so that buttons still held are no new
+// shortcuts. Returns true when it ran (the frame is not emulated); a quit
+// inside it ends the run as a closed window does.
+bool run_states_window(Run &r) {
+    if (!states_window_open()) return false;
+    int stride, w, h;
+    app_frame_layout(&stride, &w, &h);
+    const uint32_t *upload = compose_picture(r, false, stride, &w, h);
+    if (r.texture) {
+        // As present() uploads it: the HD presenter may have shown the
+        // last frame without it.
+        const SDL_Rect area = {0, 0, w, h};
+        SDL_UpdateTexture(r.texture, s_frame_texture_filtered ? nullptr : &area, upload,
+                          stride * 4);
+    }
+    update_logical(r);
+    int running = r.running ? 1 : 0;
+    g_app_services.states.run_window(r.renderer, r.texture, &running, r.fast_forward ? 1 : 0);
+    r.prev_overlay = gamepad_overlay_mask();
+    if (!running) {
+        r.running = false;
+        r.quit = true;
+        if (r.window) SDL_HideWindow(r.window);
+        audio_close();
+    }
+    return true;
+}
+
 // Events, hotkeys, pad shortcuts and fast-forward; false when the loop ends.
-bool frame_input(Run &r) {
+// *skip: a states window ran instead of this frame.
+bool frame_input(Run &r, bool *skip) {
+    *skip = false;
     g_app_services.states.sram_complete();
     handle_events(r);
     if (!r.running) return false;
     bool menu_open = recomp_runtime_ui_is_open(r.menu);
     input_gameplay_capture_changed(nullptr, menu_open);
     pad_states(r, menu_open);
+    if (run_states_window(r)) {
+        *skip = true;
+        return r.running;
+    }
     run_hold(r);
     app_presentation_config();
     r.fast_forward = r.o.turbo != 0;
@@ -1229,9 +1170,7 @@ bool frame_input(Run &r) {
         if ((keys && keys[SDL_SCANCODE_TAB]) || pad_ff) r.fast_forward = true;
     }
     if (r.measure) r.fast_forward = false;
-    // Sound pauses while the states window holds the game (its bridge is
-    // reset on the way in and out, so nothing from before plays on).
-    audio_set_playback_enabled(!r.fast_forward && !states_hold_game(r));
+    audio_set_playback_enabled(!r.fast_forward);
     return true;
 }
 
@@ -1445,6 +1384,7 @@ void sram_autosave(Run &r) {
 void frame_present(Run &r) {
     int prev_stage = gstage_enter(kGstagePresent);
     present(r);
+    draw_load_hold(r.renderer);
     if (r.capture && r.o.capture_out) {
         uint32_t f = r.frame - 1;  // the frame just presented
         bool in_range =
@@ -1498,15 +1438,10 @@ void note_rewind_frame(Run &r) {
 void frame_loop(Run &r) {
     while (r.running && (r.o.max_frames == 0 || r.frame < r.o.max_frames)) {
         FrameClock clock(r.freq);
-        if (!frame_input(r)) break;
+        bool skip = false;
+        if (!frame_input(r, &skip)) break;
+        if (skip) continue;
         clock.end(kPhaseInput);
-        if (states_hold_game(r)) {
-            // The game waits while the states window is in front; the
-            // picture it left is shown under the window.
-            if (!r.benchmark) frame_present(r);
-            else SDL_Delay(1);
-            continue;
-        }
         bool stepped = frame_simulate(r);
         clock.end(kPhaseSimulation);
         int w, h;
@@ -1669,7 +1604,7 @@ void release_everything(Run &r) {
     shadow_worker_cleanup();
     app_hd_destroy();
     if (r.texture) SDL_DestroyTexture(r.texture);
-    destroy_states_texture(r);
+    load_hold_texture_destroy();
     for (int p = 0; p < kInputPlayers; p++) close_pad(p);
     recomp_runtime_ui_destroy(r.menu);
     s_runtime_ui = {};
@@ -1750,6 +1685,16 @@ int app_pad_event(const SDL_Event *e, int focused) {
     }
     if (!focused) gamepad_consume_quickload();
     return ends_hold;
+}
+
+void app_load_hold_event(const SDL_Event *e, SDL_Window *window) {
+    if (e->type == SDL_KEYUP) load_hold_key_up(e->key.keysym.scancode);
+    const bool focused = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
+    if (app_pad_event(e, focused ? 1 : 0)) local_states_cancel_hold();
+    if (e->type == SDL_WINDOWEVENT && (!window || e->window.windowID == SDL_GetWindowID(window)) &&
+        (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+         e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_MINIMIZED))
+        local_states_cancel_hold();
 }
 
 int app_states_keys_held(const uint8_t *keys, uint32_t pad_mask) {

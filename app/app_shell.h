@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The size of the one accepted cartridge image, which start-up checks
+// before its CRC-32.
+inline constexpr uint32_t kAppRomSize = 2097152;
+
 extern "C" {
 
 extern int s_original_rom_identity_valid;
@@ -57,6 +61,12 @@ int app_pad_states_frame(const AppPadStates *s, const AppPadFrame *f);
 // pending requests an event drops. focused: the window holds input focus.
 // Returns 1 when the event ends a pad hold (the caller cancels it).
 int app_pad_event(const union SDL_Event *event, int focused);
+
+// Every event of the game window goes here first, from the frame loop and
+// from the states window: a keyboard hold ends when its key is released,
+// a pad hold when the pad event ends it (app_pad_event), and any hold when
+// the window loses focus, is hidden or minimized.
+void app_load_hold_event(const union SDL_Event *event, struct SDL_Window *window);
 
 // 1 while a key or button that drives the states window is down: Return,
 // Space, S, F7 or F8 in keys (SDL's keyboard state, may be null), or Back,

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "app/app_config.h"
+#include "app/app_launcher.h"
 #include "app/app_paths.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
@@ -264,6 +265,7 @@ void wire_services() {
                         reset_audio_bridge};
     app_states_install();
     wire_replay();
+    g_app_services.launcher.run = app_launcher_run;
 }
 
 }  // namespace

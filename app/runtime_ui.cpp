@@ -1,5 +1,7 @@
 #include "app/runtime_ui.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "state/local_states.h"
 #include "state/states_panel.h"
+#include "state/states_window.h"
 
 extern "C" {
 void (*recomp_runtime_ui_theme_hook)(const char *theme, RuntimeMenuColors *out) = nullptr;
@@ -839,35 +843,50 @@ const char *recomp_runtime_ui_page_name(RuntimeMenu *m, int i) {
 
 }  // extern "C"
 
-void recomp_runtime_ui_render_hold_bar(int filled, uint32_t *pixels, int width, int height,
-                                       int stride) {
-    if (!pixels || width <= 0 || height <= 16 || stride < 4 * width || filled <= 0) return;
-    constexpr int kW = 240, kH = 40;
-    const int bw = std::min(kW, width - 16), bh = bw / 6;
-    if (bw < 1 || bh < 1) return;
-    // Composed at its own size, then scaled onto the picture: a translucent
-    // box, its frame, the text, the track and the filled part of the bar.
-    static uint32_t box[kW * kH];
-    std::fill(box, box + kW * kH, 0xEC101A31u);
-    Frame b{box, kW, kH, kW * 4};
+void recomp_runtime_ui_compose_hold_bar(int filled, uint32_t *pixels) {
+    constexpr int kW = kHoldBarWidth, kH = kHoldBarHeight;
+    std::fill(pixels, pixels + kW * kH, 0xEC101A31u);
+    Frame b{pixels, kW, kH, kW * 4};
     outline(b, 0, 0, kW, kH, 1, 0xF6C66B);
-    states_text(StatesCanvas{box, kW, kH, kW}, 12, 8, 1, 0xFFF2F1EAu, "Loading State...");
+    states_text(StatesCanvas{pixels, kW, kH, kW}, 12, 8, 1, 0xFFF2F1EAu, "Loading State...");
     rect(b, 12, 24, 216, 6, 0x23324C, 255);
-    rect(b, 12, 24, std::min(filled, 216), 6, 0xF6C66B, 255);
-    const int x0 = (width - bw) / 2, y0 = height - 8 - bh;
-    uint8_t *base = reinterpret_cast<uint8_t *>(pixels);
-    for (int y = 0; y < bh; y++) {
-        if (y0 + y < 0) continue;
-        uint32_t *row = reinterpret_cast<uint32_t *>(base + size_t(y0 + y) * size_t(stride));
-        const uint32_t *src = box + size_t(y * kH / bh) * kW;
-        for (int x = 0; x < bw; x++) {
-            const uint32_t c = src[x * kW / bw], o = row[x0 + x], a = c >> 24;
-            uint32_t out = 0xFF000000u;
-            for (int sh = 0; sh <= 16; sh += 8) {
-                const uint32_t oc = (o >> sh) & 0xFF, nc = (c >> sh) & 0xFF;
-                out |= ((oc * (255 - a) + nc * a) / 255) << sh;
-            }
-            row[x0 + x] = out;
-        }
+    if (filled > 0) rect(b, 12, 24, std::min(filled, 216), 6, 0xF6C66B, 255);
+}
+
+int recomp_runtime_ui_hold_bar_rect(int width, int height, HoldBarRect *out) {
+    const int w = std::min(kHoldBarWidth, width - 16), h = w / 6;
+    if (w < 1 || height <= 16) return 0;
+    *out = {(width - w) / 2, height - 8 - h, w, h};
+    return 1;
+}
+
+namespace {
+SDL_Texture *s_load_hold_texture = nullptr;
+}
+
+void draw_load_hold(SDL_Renderer *renderer) {
+    const LoadHold &hold = local_states_load_hold();
+    if (!renderer || hold.state == 0 || hold.fired) return;
+    if (!s_load_hold_texture) {
+        s_load_hold_texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              kHoldBarWidth, kHoldBarHeight);
+        if (!s_load_hold_texture) return;
+        SDL_SetTextureBlendMode(s_load_hold_texture, SDL_BLENDMODE_BLEND);
     }
+    static uint32_t picture[kHoldBarWidth * kHoldBarHeight];
+    recomp_runtime_ui_compose_hold_bar(load_hold_fill(SDL_GetTicks64()), picture);
+    SDL_UpdateTexture(s_load_hold_texture, nullptr, picture, kHoldBarWidth * 4);
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(renderer, &w, &h);
+    HoldBarRect r;
+    if (!recomp_runtime_ui_hold_bar_rect(w, h, &r)) return;
+    const SDL_Rect dst = {r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer, s_load_hold_texture, nullptr, &dst);
+}
+
+void load_hold_texture_destroy(void) {
+    if (s_load_hold_texture) SDL_DestroyTexture(s_load_hold_texture);
+    s_load_hold_texture = nullptr;
 }

@@ -103,12 +103,27 @@ const char *recomp_runtime_ui_page_name(RuntimeMenu *menu, int index);
 void recomp_runtime_ui_item_value(RuntimeMenu *menu, const RuntimeMenuItem *item,
                                   char *out);  // 96 bytes
 
-// The hold-to-load notice: "LOADING STATE..." and a bar of 216 pixels with
-// filled of them lit, in a box of 240 by 40 (at most 16 narrower than the
-// picture, a sixth as high as wide) centred 8 pixels above the bottom edge.
-// Nothing for filled 0 or a picture of 16 rows or less.
-void recomp_runtime_ui_render_hold_bar(int filled, uint32_t *pixels, int width, int height,
-                                       int stride);
+// The hold-to-load notice, drawn by the shell over each presented frame
+// (and its menus) while a hold runs and has not fired: a 240 by 40 picture
+// ("Loading State..." and a 216-pixel bar with filled pixels lit) in a
+// texture of its own, placed in the renderer's space.
+constexpr int kHoldBarWidth = 240;
+constexpr int kHoldBarHeight = 40;
+void recomp_runtime_ui_compose_hold_bar(int filled, uint32_t *pixels);  // 240 x 40
+// Where the notice goes for a renderer space of width by height: at most 16
+// narrower than it and 240 wide, a sixth as high as wide, centred, its
+// bottom edge 8 above the bottom. 0 when it is not drawn.
+struct HoldBarRect {
+    int x, y, w, h;
+};
+int recomp_runtime_ui_hold_bar_rect(int width, int height, HoldBarRect *out);
+// Draws the notice with renderer (its logical size, else its output size).
+// The texture is made on first use; when it cannot be, the hold goes on
+// without the notice.
+void draw_load_hold(struct SDL_Renderer *renderer);
+// Destroys the notice's texture: when the renderer resets its targets or
+// its device, and before the renderer goes at exit.
+void load_hold_texture_destroy(void);
 
 struct RuntimeMenuLayout {
     int s, panel_w, panel_x, panel_y, panel_h, inner_l, inner_r, header_extra, rows_top, footer,

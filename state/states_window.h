@@ -1,6 +1,7 @@
 // The states window's behaviour and the hold-to-load gesture, without the
-// window system: the shell turns its key and pad events into these calls,
-// and draws from the model (local_states.h) and the geometry below.
+// window system: the window's own event loop (app/app_states) turns its key
+// and pad events into these calls and draws from the model (local_states.h)
+// and the geometry below; the shell's frame loop drives the gesture.
 //
 // Window: mode 1 is the rewind strip (selection = steps back from the
 // newest), mode 2 the slot grid (selection = slot index 0-8, three per row).

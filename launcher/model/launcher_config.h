@@ -530,6 +530,14 @@ struct RecompLauncherCConfig {
     int (*prepare_image_report)(const char *input, char *output, size_t output_size, char *message,
                                 size_t message_size, int (*report)(void *, const char *, float),
                                 void *job);
+    // Read by the launcher entry and the frame loop only: the theme id, the
+    // host's key-binding file, the window icon and the box art picture, and
+    // whether a display aspect choice (config.ini DisplayAspect) is offered.
+    const char *theme_name;
+    const char *keybinds_path;
+    const char *window_icon_path;
+    const char *boxart_path;
+    int display_aspect_supported;
     // The set-up wizard's convert or generate step: title, explanation,
     // button label, and whether it runs on the chosen image instead of
     // asking for a file; the BIOS-prepare explanation and button label.

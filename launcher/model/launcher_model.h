@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "input/binds/launcher_input.h"
 #include "launcher/model/launcher_config.h"
 #include "launcher/model/launcher_profiles.h"
 #include "launcher/model/launcher_settings.h"
@@ -443,6 +444,9 @@ struct LauncherModel {
     // Binding labels: rows of 24 labels, sixteen player rows and further rows.
     char bind_labels[780][32];
     char hotkey_labels[21][32];
+    // The build keeps its settings in config.ini (set by the launcher entry;
+    // the settings screen reads it).
+    bool settings_supported;
 };
 
 // Bounded text copy: at most size - 1 bytes, always terminated.
@@ -666,13 +670,6 @@ void launcher_model_set_captured_pad(LauncherModel *m, int input_code);
 void launcher_model_start_capture(LauncherModel *m, int player, int index, bool for_pad);
 int launcher_model_set_peripheral(LauncherModel *m, int row, const LauncherPeripheralValue *value);
 
-// A connected game controller as the launcher's gamepad list reports it.
-struct LauncherPad {
-    int instance_id;
-    char name[64];
-    char guid[40];
-    char stable_id[65];  // 64 hex digits, may be empty
-};
 // Matches stored gamepads to the connected ones ("wii"/"gamecube" frames).
 void launcher_model_sync_physical_sources(LauncherModel *m, const LauncherPad *pads, int pad_count);
 extern const int kPsxGamepadBindOrder[24];

@@ -15,11 +15,12 @@ constexpr int kLauncherHostShortcuts = 16;
 
 // The netplay hand-off record; cleared at every launcher start.
 struct NetplayLaunchInfo {
-    int active;
-    int local_player;
+    int active;        // the host settled the match
+    int local_player;  // this side's player slot
     int player_count;
     char room[96];
     char peer[128];
+    uint32_t session;  // the match's session number
 };
 
 struct LauncherSettings {

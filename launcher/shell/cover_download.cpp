@@ -138,8 +138,11 @@ bool run_tool(const char *program, const char *const *argv, int out_fd) {
     bool ok = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
               posix_spawn_file_actions_adddup2(&actions, out_fd, 1) == 0 &&
               posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
+    // Only the loader overrides go: curl keeps the rest of the environment
+    // (proxies, certificate paths) that the user set up for it.
+    static const char *const kDrop[] = {"LD_LIBRARY_PATH=", "LD_PRELOAD=", "LD_AUDIT="};
     pid_t pid = -1;
-    char **env = ok ? linux_build_spawn_env() : nullptr;
+    char **env = ok ? launcher_build_child_env(kDrop, sizeof kDrop / sizeof *kDrop) : nullptr;
     if (ok)
         ok = posix_spawnp(&pid, program, &actions, nullptr, const_cast<char *const *>(argv),
                           env ? env : environ) == 0;
@@ -224,8 +227,12 @@ int launcher_cover_check_file(const char *path) {
 
 bool launcher_cover_decode(const char *path, LauncherImage *out) {
     *out = LauncherImage{};
-    if (!launcher_cover_check_file(path)) return false;
-    return launcher_image_decode(path, -1, kCoverMaxSide, out);
+    // One read: the bytes decoded are the bytes checked, even if the file is
+    // replaced in between.
+    std::vector<uint8_t> bytes;
+    if (!read_cover(path, &bytes) || !launcher_cover_check_bytes(bytes.data(), bytes.size()))
+        return false;
+    return launcher_image_decode_memory(bytes.data(), bytes.size(), -1, kCoverMaxSide, out);
 }
 
 int cover_tool_path(char *buffer) {
@@ -429,4 +436,17 @@ const char *launcher_cover_status_text(int result) {
         case kCoverBadTemplate: return "This game does not name a place to fetch covers from.";
         default: return "";
     }
+}
+
+bool launcher_cover_take_news(const char **line, int *result) {
+    std::lock_guard<std::mutex> lock(g_cover_lock);
+    if (!g_cover_job.news) return false;
+    g_cover_job.news = 0;
+    const int state = g_cover_job.state;
+    if (line)
+        *line = state == 1   ? launcher_cover_status_text(kCoverRunning)
+                : state == 2 ? launcher_cover_status_text(g_cover_job.result)
+                             : "";
+    if (result) *result = g_cover_job.result;
+    return true;
 }

@@ -90,3 +90,9 @@ bool launcher_cover_start(const char *template_text, const char *const *candidat
                           const char *dest_path);
 // The status line for a result; "" for none.
 const char *launcher_cover_status_text(int result);
+// The panel's look at the job, once a frame: takes and clears the news flag
+// under the lock. True when there was news; `line` then holds the status line
+// to show ("Fetching the cover..." while running, the result's line once
+// finished, "" in any other state) and `result` the job's result (a saved
+// cover, 2, means the box art is to be reloaded from the destination).
+bool launcher_cover_take_news(const char **line, int *result);

@@ -190,8 +190,13 @@ void picker_accept(bool in_own_modal) {
                  "That file already exists. Press Overwrite to replace it.");
         return;
     }
-    if (stat_regular(g_picker.name) && picker_matches(g_picker.name, g_picker.patterns)) {
-        const std::string name = g_picker.name;
+    // A typed name without a root means a file in the folder on show, not
+    // one in the process's working directory.
+    const fs::path typed(g_picker.name);
+    const std::string name = g_picker.name[0] && !typed.has_root_directory()
+                                 ? (fs::path(g_picker.folder) / typed).string()
+                                 : std::string(g_picker.name);
+    if (stat_regular(name.c_str()) && picker_matches(name, g_picker.patterns)) {
         close_popup_if(in_own_modal);
         builtin_picker_finish(name.c_str());
         return;

@@ -1,10 +1,580 @@
-// Stand-in until the frame loop lands.
 #include "launcher/shell/frame_loop.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "launcher/model/launcher_model.h"
+#include "launcher/shell/assets.h"
+#include "launcher/shell/boot_timing.h"
+#include "launcher/shell/emoji.h"
+#include "launcher/shell/imgui_compat.h"
+#include "launcher/shell/mod_jobs.h"
+#include "launcher/shell/panels.h"
+#include "launcher/shell/platform.h"
+#include "launcher/shell/script_run.h"
+#include "launcher/shell/views.h"
+#include "launcher/shell/wizard.h"
+
+// The launcher's gamepad list (input/binds/launcher_input.h, whose pad
+// record is not the model's LauncherPad, so it is not included here).
+int launcher_input_poll(int want_gyro);
+void launcher_input_shutdown(void);
 
 LauncherTexture g_boxart{}, g_fixed_controller{}, g_type_art[12]{}, g_pad{}, g_pad_analog{},
     g_pad_digital{}, g_brand{}, g_wordmark{}, g_cart[5]{}, g_verdict_ok{}, g_verdict_warn{},
     g_verdict_bad{}, g_verdict_none{}, g_memcard{};
-int g_pad_count = 0;
 bool s_pad_nav_armed = false;
 
-int launcher_backend_run(LauncherPlatform *, LauncherModel *, const LauncherTheme &) { return 2; }
+const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
+const ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2300, 0x23FF,
+                                 0x2460, 0x24FF, 0x25A0, 0x25FF, 0x2600, 0x26FF,
+                                 0x2700, 0x27BF, 0x2B00, 0x2BFF, 0};
+
+namespace {
+
+constexpr Uint32 kHostCloseEvent = 0x7FFFFFF0u;
+constexpr const char *kCartFiles[5] = {"cart_empty.tga", "cart_red.tga", "cart_blue.tga",
+                                       "cart_yellow.tga", "cart_green.tga"};
+
+bool file_opens(const std::string &path) {
+    if (path.empty()) return false;
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+std::string asset_path(const std::string &name) { return asset(name.c_str()).string(); }
+
+std::string img(const char *name) { return asset_path(std::string("assets/img/") + name); }
+
+bool job_pending(const LauncherModCommitJob *job) { return job && job->pending; }
+
+bool commit_running() { return s_launch_commit && job_pending(&s_launch_commit->job); }
+
+bool any_job() { return commit_running() || provider_job_pending(); }
+
+// A PNG, or a TGA with 32 bits per pixel, carries its own transparency.
+bool has_own_alpha(const std::string &path) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char h[18];
+    const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
+    std::fclose(f);
+    if (!read) return false;
+    if (h[0] == 0x89 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G') return true;
+    return (h[2] == 2 || h[2] == 10) && h[16] == 32;
+}
+
+LauncherTexture load_pad_picture(const char *name) {
+    if (!name || !*name) return LauncherTexture{};
+    const std::string path = img(name);
+    return has_own_alpha(path) ? launcher_texture_load(path.c_str()) : load_impl(path.c_str(), 24);
+}
+
+void load_textures(LauncherModel *m) {
+    const LauncherSystemProfile *p = m->profile;
+    g_boxart = launcher_texture_load(img("boxart.tga").c_str());
+    g_pad = load_pad_picture(p && p->pad_image && *p->pad_image ? p->pad_image : "pad.tga");
+    if (p && p->pad_image_analog) g_pad_analog = load_pad_picture(p->pad_image_analog);
+    if (p && p->pad_image_digital) g_pad_digital = load_pad_picture(p->pad_image_digital);
+    g_brand = launcher_texture_load(img("brand_game.tga").c_str());
+    if (!g_brand.id && p)
+        g_brand = launcher_texture_load(
+            img(p->brand_image && *p->brand_image ? p->brand_image : "brand_mark.tga").c_str());
+    if (p && p->wordmark_image && *p->wordmark_image)
+        g_wordmark = launcher_texture_load(img(p->wordmark_image).c_str());
+    if (launcher_model_pak_ports(m) > 0)
+        for (int i = 0; i < 5; ++i) g_cart[i] = launcher_texture_load(img(kCartFiles[i]).c_str());
+    g_verdict_ok = launcher_texture_load(img("verdict_ok.tga").c_str());
+    g_verdict_warn = launcher_texture_load(img("verdict_warn.tga").c_str());
+    g_verdict_bad = launcher_texture_load(img("verdict_bad.tga").c_str());
+    g_verdict_none = launcher_texture_load(img("verdict_none.tga").c_str());
+    g_memcard = launcher_texture_load(img("memcard.tga").c_str());
+    emoji_flag_sheet_load();
+    if (cover_applies(m)) cover_show(m);
+}
+
+void free_textures() {
+    for (LauncherTexture *t :
+         {&g_boxart, &g_fixed_controller, &g_pad, &g_pad_analog, &g_pad_digital, &g_brand,
+          &g_wordmark, &g_verdict_ok, &g_verdict_warn, &g_verdict_bad, &g_verdict_none, &g_memcard})
+        launcher_texture_free(t);
+    for (LauncherTexture &t : g_type_art) launcher_texture_free(&t);
+    for (LauncherTexture &t : g_cart) launcher_texture_free(&t);
+}
+
+struct FontPaths {
+    std::string base, japanese, symbols;
+};
+
+ImFontConfig font_config() {
+    ImFontConfig cfg;
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 2;
+    cfg.GlyphMaxAdvanceX = FLT_MAX;
+    cfg.RasterizerMultiply = 1.0f;
+    return cfg;
+}
+
+// The font atlas for one UI scale. ImWchar is 16 bits in this ImGui, so
+// the emoji outline font (all above U+FFFF) has no ranges to add; colour
+// emoji come in as sprites instead.
+void build_fonts(const FontPaths &paths, const LauncherTheme &theme, float scale, bool *announced) {
+    ImGuiIO &io = ImGui::GetIO();
+    const float density = scale > 0.0f ? scale : 1.0f;
+    const float size = theme.font_size > 0.0f ? theme.font_size : 16.0f;
+    io.Fonts->Clear();
+    ImFont *base = nullptr;
+    if (file_opens(paths.base)) {
+        ImFontConfig cfg = font_config();
+        base =
+            vui::add_font_with_density(io.Fonts, paths.base.c_str(), size, density, &cfg, kRanges);
+    }
+    if (!base) {
+        ImFontConfig cfg;
+        cfg.SizePixels = size * density;
+        base = io.Fonts->AddFontDefault(&cfg);
+    }
+    if (file_opens(paths.japanese)) {
+        ImFontConfig cfg = font_config();
+        cfg.MergeMode = true;
+        vui::add_font_with_density(io.Fonts, paths.japanese.c_str(), size, density, &cfg,
+                                   io.Fonts->GetGlyphRangesJapanese());
+    }
+    merge_font_if_present(paths.symbols.c_str(), size, density, kSymbolRanges);
+    emoji_atlas_add_glyphs(io.Fonts, base, static_cast<int>(size * density + 0.5f));
+    io.Fonts->Build();
+    emoji_atlas_fill(io.Fonts);
+    if (!*announced) {
+        std::fprintf(stderr, "[vui] color emoji backend: %s; flags: %s\n", emoji_backend_name(),
+                     emoji_flag_sheet_loaded() ? "bundled sheet" : "provider");
+        *announced = true;
+    }
+    // The device objects include the font texture; the back end makes
+    // them again only when they are missing.
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    vui::apply_font_density(density);
+    launcher_theme_apply_style(theme);
+}
+
+bool suffix_is(const char *path, const char *suffix) {
+    const size_t n = std::strlen(path);
+    const size_t s = std::strlen(suffix);
+    if (n < s) return false;
+    for (size_t i = 0; i < s; ++i) {
+        const char a = path[n - s + i];
+        const char b = suffix[i];
+        if ((a >= 'A' && a <= 'Z' ? a + 32 : a) != b) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool launcher_mod_capture_event(const SDL_Event &e) {
+    ModBindingCapture &c = s_mod_binding_capture;
+    if (!c.active) return false;
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return true;
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+                c.active = false;
+                c.captured[0] = '\0';
+                return true;
+            }
+            if (e.key.keysym.scancode >= 1 && e.key.keysym.scancode <= 511) {
+                std::snprintf(c.captured, sizeof c.captured, "key:%d",
+                              static_cast<int>(e.key.keysym.scancode));
+                c.active = false;
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button >= 1 && e.button.button <= 5) {
+                std::snprintf(c.captured, sizeof c.captured, "mouse:%d", e.button.button);
+                c.active = false;
+            }
+            return true;
+        case SDL_MOUSEWHEEL: {
+            if (!c.wheel_allowed) return true;
+            int y = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            if (y == 0) return true;
+            std::snprintf(c.captured, sizeof c.captured, "%s", y > 0 ? "wheel:up" : "wheel:down");
+            c.active = false;
+            return true;
+        }
+        case SDL_KEYUP:
+        case SDL_MOUSEBUTTONUP: return true;
+        default: return false;
+    }
+}
+
+void launcher_scale_mouse_event(SDL_Event *e, float scale) {
+    if (scale == 1.0f || !(scale > 0.0f)) return;
+    if (e->type == SDL_MOUSEMOTION) {
+        e->motion.x = static_cast<Sint32>(static_cast<float>(e->motion.x) / scale);
+        e->motion.y = static_cast<Sint32>(static_cast<float>(e->motion.y) / scale);
+        e->motion.xrel = static_cast<Sint32>(static_cast<float>(e->motion.xrel) / scale);
+        e->motion.yrel = static_cast<Sint32>(static_cast<float>(e->motion.yrel) / scale);
+    } else if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP) {
+        e->button.x = static_cast<Sint32>(static_cast<float>(e->button.x) / scale);
+        e->button.y = static_cast<Sint32>(static_cast<float>(e->button.y) / scale);
+    }
+}
+
+namespace {
+
+struct LoopState {
+    bool close_after_commit = false;
+    bool close_after_import = false;
+    bool save_import_mode = false;
+    int frames = 0;
+    int smoke_limit = 0;
+    float last_scale = 0.0f;
+    bool announced = false;
+    bool first_swap = false;
+};
+
+void show_mod_failure(LauncherModel *m, const char *message) {
+    copy_str(m->mod_message, sizeof m->mod_message, message);
+    m->play_request = 0;
+    launcher_model_set_view(m, kViewMods);
+}
+
+// The launch-commit job has finished; true when the loop should leave.
+bool collect_launch_commit(LauncherPlatform *platform, LauncherModel *m, const LoopState &st) {
+    const bool closing = st.close_after_commit || platform->quit_requested;
+    switch (s_launch_commit->finish_job(m, closing)) {
+        case kModJobClosing:
+        case kModJobPlay: return true;
+        case kModJobFailed: return platform->quit_requested || m->action != kActionNone;
+        default: return false;
+    }
+}
+
+// The save-import job has finished; true when the loop should leave.
+bool collect_save_import(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
+    LauncherModCommitJob &job = *s_save_import;
+    const bool succeeded = job.succeeded.load();
+    job.collect();
+    copy_str(m->save_import_note, sizeof m->save_import_note, succeeded ? "" : job.error);
+    if (launcher_script_active())
+        std::fprintf(stderr, "[dbg] Save %s %s%s%s\n", st.save_import_mode ? "import" : "preview",
+                     succeeded ? "completed" : "failed", succeeded ? "" : ": ",
+                     succeeded ? "" : job.error);
+    return st.close_after_import || platform->quit_requested;
+}
+
+void route_events(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
+    SDL_Event e;
+    bool have = SDL_WaitEventTimeout(&e, 16) != 0;
+    while (have) {
+        launcher_scale_mouse_event(&e, platform->window_scale);
+        const bool jobs = any_job();
+        if (e.type == SDL_QUIT || e.type == kHostCloseEvent) {
+            if (commit_running()) st.close_after_commit = true;
+            else if (provider_job_pending()) st.close_after_import = true;
+            else platform->quit_requested = true;
+        }
+        bool consumed = false;
+        if (jobs) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            consumed = true;
+        } else if (launcher_mod_capture_event(e)) {
+            consumed = true;
+        } else if (e.type == SDL_DROPFILE && e.drop.file && m->view == kViewLobby && m->netplay &&
+                   (suffix_is(e.drop.file, ".sav") || suffix_is(e.drop.file, ".srm"))) {
+            // The lobby's save transfer belongs to a netplay host, which
+            // this build does not carry: the drop goes to ImGui below.
+        } else if (try_capture(m, e)) {
+            consumed = true;
+        }
+        if (!consumed) {
+            if (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONDOWN)
+                s_pad_nav_armed = true;
+            ImGui_ImplSDL2_ProcessEvent(&e);
+        }
+        if (e.type == SDL_DROPFILE && e.drop.file) SDL_free(e.drop.file);
+        have = SDL_PollEvent(&e) != 0;
+    }
+}
+
+void new_frame(LauncherPlatform *platform) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO &io = ImGui::GetIO();
+    const float scale = platform->window_scale;
+    if (scale != 1.0f && scale > 0.0f && platform->logical_w > 0 && platform->logical_h > 0) {
+        const bool minimised = (SDL_GetWindowFlags(platform->window) & SDL_WINDOW_MINIMIZED) != 0;
+        io.DisplaySize = minimised ? ImVec2(0.0f, 0.0f)
+                                   : ImVec2(static_cast<float>(platform->logical_w),
+                                            static_cast<float>(platform->logical_h));
+        io.DisplayFramebufferScale = ImVec2(platform->ui_scale, platform->ui_scale);
+        if (SDL_GetKeyboardFocus() == platform->window) {
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            io.MousePos = ImVec2(static_cast<float>(x) / scale, static_cast<float>(y) / scale);
+        }
+    }
+    ImGui::NewFrame();
+}
+
+void draw_face(LauncherPlatform *platform, LauncherModel *m, const LauncherTheme &theme,
+               const LoopState &st) {
+    if (commit_running()) {
+        draw_provider_job_progress(theme, "Preparing game##launch_commit", "Preparing your game...",
+                                   &s_launch_commit->job, st.close_after_commit);
+    } else if (provider_job_pending()) {
+        draw_provider_job_progress(
+            theme, "Native save##save_import",
+            st.save_import_mode ? "Importing your save..." : "Checking your save...", s_save_import,
+            st.close_after_import);
+    } else if (m->job_busy) {
+        draw_setup_wizard_modal(m, theme);
+    } else {
+        draw_ui(m, theme, static_cast<float>(platform->logical_w));
+    }
+    if (!any_job() && !m->job_busy) card_manager_ui::draw(m);
+    ImGui::Render();
+}
+
+// The mod selection may have changed under the chosen image: prepare it
+// before Play is pressed.
+void watch_mod_selection(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
+    if (any_job() || m->action != kActionNone || platform->quit_requested) return;
+    if (!m->has_image || m->job_busy) return;
+    if (m->view == kViewNetplayBrowser || m->view == kViewLobby || m->view == kViewNetplayMode ||
+        m->view == kViewNetplaySignIn)
+        return;
+    if (ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        return;
+    const int r = s_launch_commit->prepare_if_changed(m->mod_provider, m->in_game,
+                                                      launcher_model_effective_rom_path(m));
+    if (r == 3) show_mod_failure(m, s_launch_commit->message);
+    else if (r == 1) m->mod_message[0] = '\0';
+}
+
+void start_queued_jobs(LauncherPlatform *platform, LoopState &st) {
+    LauncherModCommitJob &job = s_launch_commit->job;
+    if (job.pending && job.start_pending) {
+        job.start();
+        if (platform->quit_requested) st.close_after_commit = true;
+    }
+    if (s_save_import->pending && s_save_import->start_pending) s_save_import->start();
+}
+
+void automation_step(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
+    if (provider_job_pending()) {
+        if (launcher_debug_step_impl(platform, nullptr)) st.close_after_import = true;
+    } else if (commit_running()) {
+        if (launcher_debug_step_impl(platform, nullptr)) st.close_after_commit = true;
+    } else if (m->job_busy) {
+        if (launcher_debug_step_impl(platform, nullptr)) platform->quit_requested = true;
+    } else if (launcher_debug_step_impl(platform, m)) {
+        m->action = kActionQuit;
+    } else if (launcher_script_active() && m->action == kActionPlay) {
+        launcher_script_play_started();
+    }
+}
+
+}  // namespace
+
+bool provider_job_pending() { return job_pending(s_save_import); }
+
+void merge_font_if_present(const char *path, float size, float scale, const ImWchar *ranges) {
+    if (!path || !file_opens(path)) return;
+    ImFontConfig cfg = font_config();
+    cfg.MergeMode = true;
+    cfg.PixelSnapH = true;
+    vui::add_font_with_density(ImGui::GetIO().Fonts, path, size, scale, &cfg, ranges);
+}
+
+int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const LauncherTheme &theme) {
+    // Set-up.
+    LauncherModPreparation launch_commit;
+    LauncherModCommitJob save_import;
+    s_launch_commit = &launch_commit;
+    s_save_import = &save_import;
+    launcher_boot_timing_mark("vui:backend_run:begin");
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    s_mod_binding_capture = ModBindingCapture{};
+    ImGuiIO &io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.IniFilename = nullptr;
+    s_pad_nav_armed = false;
+    vui::pad_reset();
+    const char *nav_always = std::getenv("VKT_NAV_ALWAYS");
+    const bool keep_nav_cursor = nav_always && nav_always[0] == '1';
+
+    g_th = &theme;
+    ImGui_ImplSDL2_InitForOpenGL(platform->window, platform->gl_context);
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    launcher_boot_timing_mark("vui:imgui_gl_ready");
+
+    load_textures(m);
+    launcher_boot_timing_mark("vui:textures_loaded");
+
+    const FontPaths fonts{asset_path("assets/fonts/LatoLatin-Regular.ttf"),
+                          asset_path("assets/fonts/NotoSansJP-Subset.ttf"),
+                          asset_path("assets/fonts/NotoSansSymbols2-Regular.ttf")};
+
+    launcher_script_arm();
+    g_netplay_handler = np_debug_lan_command;
+    g_play_handler = press_play;
+
+    {
+        const std::string folder = asset_path("");
+        const std::string dir = folder.empty() ? std::string(".") : folder;
+        recomp_moderation_load((dir + "/moderation.ini").c_str());
+    }
+
+    LoopState st;
+    if (const char *smoke = std::getenv("VKT_SMOKE_FRAMES")) st.smoke_limit = std::atoi(smoke);
+
+    // Running: one iteration per frame.
+    for (;;) {
+        // 1. Leave once decided, unless a job has to finish first.
+        if ((m->action != kActionNone || platform->quit_requested) && !any_job() && !m->job_busy)
+            break;
+
+        // 2. A report-mode image choice waiting for its job.
+        if (!any_job() && m->pending_prepare && !m->job_busy) {
+            m->pending_prepare = false;
+            launcher_model_start_prepare_disc(m, m->pending_prepare_path);
+        }
+
+        // 3-4. Finished jobs.
+        if (save_import.pending && save_import.finished.load() &&
+            collect_save_import(platform, m, st))
+            break;
+        if (launch_commit.job.pending && launch_commit.job.finished.load() &&
+            collect_launch_commit(platform, m, st))
+            break;
+
+        // 5. Smoke test: N frames, then close.
+        if (st.smoke_limit > 0 && ++st.frames > st.smoke_limit) {
+            if (commit_running()) st.close_after_commit = true;
+            else if (provider_job_pending()) st.close_after_import = true;
+            else if (m->job_busy) platform->quit_requested = true;
+            else break;
+        }
+
+        // 6. Events.
+        route_events(platform, m, st);
+
+        // 7-8. A close request cancels the preparation; unsaved cards ask.
+        if (platform->quit_requested) {
+            launcher_model_cancel_prepare(m);
+            if (!any_job() && !m->job_busy &&
+                (card_manager_ui::unsaved(0) || card_manager_ui::unsaved(1))) {
+                platform->quit_requested = false;
+                card_manager_ui::request_close(true);
+            }
+        }
+
+        // 9. Metrics and, when the scale changed, the fonts.
+        launcher_platform_refresh_metrics(platform);
+        if (platform->ui_scale != st.last_scale || g_emoji_atlas_dirty) {
+            build_fonts(fonts, theme, platform->ui_scale, &st.announced);
+            if (st.last_scale == 0.0f) launcher_boot_timing_mark("vui:fonts_built");
+            st.last_scale = platform->ui_scale;
+        }
+
+        // 10. Game controllers.
+        if (!any_job()) g_pad_count = launcher_input_poll(m->cap_motion ? 1 : 0);
+
+        // 12. Gamepad navigation only after a controller button.
+        const bool capturing = m->capture.active || s_mod_binding_capture.active;
+        if (s_pad_nav_armed && !any_job() && !capturing)
+            io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+
+        // 13. Play: one frame shows the pressed state, then the launch.
+        if (!provider_job_pending()) {
+            if (m->play_request == 1) {
+                m->play_request = 2;
+            } else if (m->play_request == 2 && m->action == kActionNone) {
+                m->play_request = 3;
+                if (!launch_play_now(m)) m->play_request = 0;
+            }
+        }
+
+        // 14-16. The frame.
+        new_frame(platform);
+        if (keep_nav_cursor) vui::set_nav_cursor_visible(true);
+        draw_face(platform, m, theme, st);
+
+        // 17. The mod selection under the chosen image.
+        watch_mod_selection(platform, m, st);
+        start_queued_jobs(platform, st);
+
+        // 18. Render.
+        glViewport(0, 0, platform->drawable_w, platform->drawable_h);
+        glClearColor(theme.background.r, theme.background.g, theme.background.b,
+                     theme.background.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+        // 19. One automation command.
+        automation_step(platform, m, st);
+
+        // 21. A preparation job its starter only prepared; the running one.
+        if (m->job_busy) {
+            launcher_model_spawn_pending_job(m);
+            launcher_model_poll_prepare_disc(m);
+        }
+
+        // 22-23. Present.
+        SDL_GL_SwapWindow(platform->window);
+        if (!any_job()) card_manager_ui::serve_picker(m);
+        if (card_manager_ui::exit_ready) platform->quit_requested = true;
+        if (!st.first_swap) {
+            st.first_swap = true;
+            launcher_boot_timing_mark("vui:first_swap");
+        }
+    }
+
+    // Leaving.
+    platform->quit_requested = true;
+    launcher_boot_timing_mark("vui:action_requested");
+    card_manager_ui::shutdown();
+    launcher_input_shutdown();
+    launcher_boot_timing_mark("vui:input_closed");
+    free_textures();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    launcher_boot_timing_mark("vui:backend_closed");
+
+    int action = m->action;
+    if (action == kActionNone) {
+        if (m->in_game) {
+            mod_commit_launch(m);
+            action = kActionPlay;
+        } else {
+            action = m->job_busy ? kActionNone : kActionQuit;
+        }
+    }
+    if (m->job_busy) action = kActionNone;
+    if (action == kActionPlay && launcher_script_active()) launcher_script_play_started();
+    s_launch_commit = nullptr;
+    s_save_import = nullptr;
+    g_th = nullptr;
+    return action;
+}

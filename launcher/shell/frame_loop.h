@@ -3,11 +3,14 @@
 // none, 1 play or resume, 2 quit, 3 restart).
 #pragma once
 
+#include <imgui.h>
+
 #include "launcher/shell/textures.h"
 #include "launcher/shell/theme.h"
 
 struct LauncherModel;
 struct LauncherPlatform;
+union SDL_Event;
 
 int launcher_backend_run(LauncherPlatform *platform, LauncherModel *model,
                          const LauncherTheme &theme);
@@ -29,7 +32,25 @@ extern LauncherTexture g_verdict_bad;
 extern LauncherTexture g_verdict_none;
 extern LauncherTexture g_memcard;
 
-// Gamepads listed this frame; a controller button was pressed, so gamepad
-// navigation may be switched on.
-extern int g_pad_count;
+// Gamepads listed this frame (the launcher's gamepad list keeps it); a
+// controller button was pressed, so gamepad navigation may be switched on.
+extern "C" int g_pad_count;
 extern bool s_pad_nav_armed;
+
+// The save-import job runs (queued or running, not yet collected).
+bool provider_job_pending();
+
+// Adds the font file, when it opens, to the atlas in merge mode at `size`
+// pixels rasterised at `scale`, its glyphs snapped to whole pixels.
+void merge_font_if_present(const char *path, float size, float scale, const ImWchar *ranges);
+
+// An armed mod binding capture takes key presses ("key:<scancode>", Escape
+// cancels), mouse buttons 1-5 ("mouse:<n>") and, when allowed, wheel turns
+// ("wheel:up", "wheel:down"); true when the event was taken.
+bool launcher_mod_capture_event(const SDL_Event &event);
+// Mouse positions (and relative motion) of the window in logical units.
+void launcher_scale_mouse_event(SDL_Event *event, float window_scale);
+
+// Glyph ranges of the base and symbol fonts.
+extern const ImWchar kRanges[];
+extern const ImWchar kSymbolRanges[];

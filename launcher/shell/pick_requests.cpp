@@ -184,9 +184,14 @@ void request_bios_picker(LauncherModel *model, const char *title, bool embedded)
     r.kind = 0;
     r.title = (title && *title) ? title : "Select BIOS file";
     r.embedded = embedded;
-    // The model carries no BIOS pattern list of its own in this build.
-    r.patterns = {"*.bin", "*.rom"};
-    r.filter_label = "BIOS image (.bin .rom)";
+    if (model && model->bios_patterns && model->bios_pattern_count > 0) {
+        for (int i = 0; i < model->bios_pattern_count; ++i)
+            if (model->bios_patterns[i]) r.patterns.push_back(model->bios_patterns[i]);
+        r.filter_label = model->bios_type_text ? model->bios_type_text : "BIOS image";
+    } else {
+        r.patterns = {"*.bin", "*.rom"};
+        r.filter_label = "BIOS image (.bin .rom)";
+    }
     if (model && model->settings.BiosPath[0]) r.start_path = model->settings.BiosPath;
     r.on_pick = [model](const char *path) {
         if (path && model) launcher_model_request_bios_path(model, path);

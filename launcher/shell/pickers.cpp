@@ -180,6 +180,11 @@ void picker_pattern_description(const char *const *patterns, int count, const ch
 }
 
 char **linux_build_spawn_env() {
+    return launcher_build_child_env(
+        kLinuxSpawnDropPrefixes, sizeof kLinuxSpawnDropPrefixes / sizeof *kLinuxSpawnDropPrefixes);
+}
+
+char **launcher_build_child_env(const char *const *drop_prefixes, size_t count) {
     size_t n = 0;
     for (char **e = environ; e && *e; ++e) ++n;
     char **env = static_cast<char **>(std::calloc(n + 2, sizeof(char *)));
@@ -187,8 +192,8 @@ char **linux_build_spawn_env() {
     size_t k = 0;
     for (char **e = environ; e && *e; ++e) {
         bool drop = false;
-        for (const char *prefix : kLinuxSpawnDropPrefixes)
-            drop |= std::strncmp(*e, prefix, std::strlen(prefix)) == 0;
+        for (size_t i = 0; i < count; ++i)
+            drop |= std::strncmp(*e, drop_prefixes[i], std::strlen(drop_prefixes[i])) == 0;
         if (drop) continue;
         env[k] = strdup(*e);
         if (!env[k]) {

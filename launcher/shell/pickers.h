@@ -26,6 +26,10 @@ int linux_spawn_capture(const char *const *argv, char *out, size_t out_size);
 // variables, plus LD_LIBRARY_PATH from RECOMP_HOST_LD_LIBRARY_PATH. Null
 // when memory runs out.
 char **linux_build_spawn_env();
+// The process environment without the entries that begin with one of the
+// `count` prefixes, plus LD_LIBRARY_PATH from RECOMP_HOST_LD_LIBRARY_PATH
+// when that is set and non-empty. Null when memory runs out.
+char **launcher_build_child_env(const char *const *drop_prefixes, size_t count);
 void linux_free_spawn_env(char **env);
 
 int linux_pick_open_kdialog(const char *title, const char *const *patterns, int count,

@@ -2,6 +2,7 @@
 
 #include <SDL_opengl.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,23 +35,17 @@ bool probe_header(FILE *f, int *w, int *h) {
 
 }  // namespace
 
-bool launcher_image_decode(const char *path, int key_tolerance, int max_side, LauncherImage *out) {
-    *out = LauncherImage{};
-    if (!path) return false;
-    FILE *f = std::fopen(path, "rb");
-    if (!f) return false;
-    int w = 0;
-    int h = 0;
-    if (!probe_header(f, &w, &h) || w < 1 || h < 1 ||
-        static_cast<long long>(w) * h > kLauncherTextureMaxPixels || (w > h ? w : h) > max_side) {
-        std::fclose(f);
-        return false;
-    }
-    int dw = 0;
-    int dh = 0;
-    int comp = 0;
-    stbi_uc *pixels = stbi_load_from_file(f, &dw, &dh, &comp, 4);
-    std::fclose(f);
+namespace {
+
+bool size_ok(int w, int h, int max_side) {
+    return w >= 1 && h >= 1 && static_cast<long long>(w) * h <= kLauncherTextureMaxPixels &&
+           (w > h ? w : h) <= max_side;
+}
+
+// Takes over stb's pixels (freeing them) when they have the probed size,
+// then applies the colour key.
+bool adopt_pixels(stbi_uc *pixels, int w, int h, int dw, int dh, int key_tolerance,
+                  LauncherImage *out) {
     if (!pixels || dw != w || dh != h) {
         stbi_image_free(pixels);
         return false;
@@ -75,6 +70,42 @@ bool launcher_image_decode(const char *path, int key_tolerance, int max_side, La
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool launcher_image_decode(const char *path, int key_tolerance, int max_side, LauncherImage *out) {
+    *out = LauncherImage{};
+    if (!path) return false;
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return false;
+    int w = 0;
+    int h = 0;
+    if (!probe_header(f, &w, &h) || !size_ok(w, h, max_side)) {
+        std::fclose(f);
+        return false;
+    }
+    int dw = 0;
+    int dh = 0;
+    int comp = 0;
+    stbi_uc *pixels = stbi_load_from_file(f, &dw, &dh, &comp, 4);
+    std::fclose(f);
+    return adopt_pixels(pixels, w, h, dw, dh, key_tolerance, out);
+}
+
+bool launcher_image_decode_memory(const uint8_t *data, size_t size, int key_tolerance, int max_side,
+                                  LauncherImage *out) {
+    *out = LauncherImage{};
+    if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
+    const int len = static_cast<int>(size);
+    int w = 0;
+    int h = 0;
+    int comp = 0;
+    if (!stbi_info_from_memory(data, len, &w, &h, &comp) || !size_ok(w, h, max_side)) return false;
+    int dw = 0;
+    int dh = 0;
+    stbi_uc *pixels = stbi_load_from_memory(data, len, &dw, &dh, &comp, 4);
+    return adopt_pixels(pixels, w, h, dw, dh, key_tolerance, out);
 }
 
 LauncherTexture load_impl(const char *path, int key_tolerance) {

@@ -3,6 +3,7 @@
 // colour key that makes a flat background transparent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,10 @@ inline constexpr long long kLauncherTextureMaxPixels = 16777216;
 // the alpha; 0 or more clears the alpha of every pixel within that distance
 // of the top-left pixel's colour.
 bool launcher_image_decode(const char *path, int key_tolerance, int max_side, LauncherImage *out);
+// The same for bytes already in memory, so that a picture checked as bytes
+// is decoded from exactly those bytes.
+bool launcher_image_decode_memory(const uint8_t *data, size_t size, int key_tolerance, int max_side,
+                                  LauncherImage *out);
 
 LauncherTexture load_impl(const char *path, int key_tolerance);
 LauncherTexture launcher_texture_load(const char *path);

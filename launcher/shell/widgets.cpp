@@ -300,6 +300,9 @@ void elide_left(const char *text, float max_width, char *out, size_t out_size) {
     char scratch[320];
     if (len > 1) {
         for (size_t cut = 1; cut < len; ++cut) {
+            // Never start inside a UTF-8 sequence: a cut character would
+            // show as a stray mark after the ellipsis.
+            if ((static_cast<unsigned char>(src[cut]) & 0xC0) == 0x80) continue;
             std::snprintf(scratch, sizeof scratch, "\xE2\x80\xA6%s", src + cut);
             if (vui_text_width(scratch) <= max_width) {
                 std::snprintf(out, out_size, "%s", scratch);

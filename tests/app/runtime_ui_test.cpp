@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "app/runtime_ui.h"
 #include "app/runtime_ui_bridge.h"
 #include "input/pad_input.h"
+#include "state/local_states.h"
 #include "test_util.h"
 
 namespace {
@@ -432,40 +434,106 @@ TEST(MenuText, GlyphsAndNonAsciiBytes) {
 
 }  // namespace
 
-// The hold-to-load notice over a black picture: its box, frame, track and
-// fill where they belong, the translucent box over the picture, nothing
-// outside; a narrow picture gets a smaller box, a flat one none.
-TEST(HoldBar, BoxTrackAndFillOverThePicture) {
-    Canvas cv(320, 224, 0xFF000000);
-    recomp_runtime_ui_render_hold_bar(108, cv.px.data(), cv.w, cv.h, cv.w * 4);
-    const int x0 = 40, y0 = 224 - 8 - 40;
-    EXPECT_EQ(cv.at(x0, y0), 0xFFF6C66Bu) << "frame";
-    EXPECT_EQ(cv.at(x0 + 239, y0 + 39), 0xFFF6C66Bu);
-    EXPECT_EQ(cv.at(x0 + 12, y0 + 24), 0xFFF6C66Bu) << "filled";
-    EXPECT_EQ(cv.at(x0 + 12 + 107, y0 + 29), 0xFFF6C66Bu);
-    EXPECT_EQ(cv.at(x0 + 12 + 108, y0 + 24), 0xFF23324Cu) << "track";
-    EXPECT_EQ(cv.at(x0 + 12 + 215, y0 + 29), 0xFF23324Cu);
-    const uint32_t box =
-        0xFF000000u | (0x10u * 0xEC / 255) << 16 | (0x1Au * 0xEC / 255) << 8 | (0x31u * 0xEC / 255);
-    EXPECT_EQ(cv.at(x0 + 5, y0 + 35), box) << "the picture shows through the box";
-    int text = 0;
-    for (int y = y0 + 8; y < y0 + 16; ++y)
-        for (int x = x0 + 12; x < x0 + 120; ++x) text += cv.at(x, y) == 0xFFF2F1EAu;
-    EXPECT_GT(text, 40) << "the caption";
-    EXPECT_EQ(cv.at(x0 - 1, y0), 0xFF000000u);
-    EXPECT_EQ(cv.at(x0, y0 - 1), 0xFF000000u);
-    EXPECT_EQ(cv.at(x0, y0 + 40), 0xFF000000u);
+// The hold-to-load notice's picture: the translucent box, its frame, the
+// caption, the track and the filled part of the bar.
+TEST(HoldBar, ThePictureHasItsBoxCaptionTrackAndFill) {
+    std::vector<uint32_t> px(size_t(kHoldBarWidth) * kHoldBarHeight);
+    const auto at = [&](int x, int y) { return px[size_t(y) * kHoldBarWidth + size_t(x)]; };
+    recomp_runtime_ui_compose_hold_bar(108, px.data());
+    struct Probe {
+        int x, y;
+        uint32_t argb;
+        const char *what;
+    } probes[] = {
+        {0, 0, 0xFFF6C66Bu, "frame"},          {239, 39, 0xFFF6C66Bu, "frame"},
+        {5, 35, 0xEC101A31u, "box"},           {12, 24, 0xFFF6C66Bu, "filled"},
+        {12 + 107, 29, 0xFFF6C66Bu, "filled"}, {12 + 108, 24, 0xFF23324Cu, "track"},
+        {12 + 215, 29, 0xFF23324Cu, "track"},  {12 + 216, 24, 0xEC101A31u, "box"},
+        {12, 30, 0xEC101A31u, "box"},
+    };
+    for (const Probe &p : probes) EXPECT_EQ(at(p.x, p.y), p.argb) << p.what << " " << p.x;
+    int caption = 0;
+    for (int y = 8; y < 16; ++y)
+        for (int x = 12; x < 12 + 16 * 8; ++x) caption += at(x, y) == 0xFFF2F1EAu;
+    EXPECT_GT(caption, 40) << "\"Loading State...\"";
+    recomp_runtime_ui_compose_hold_bar(0, px.data());
+    EXPECT_EQ(at(12, 24), 0xFF23324Cu) << "nothing filled yet";
+}
 
-    Canvas narrow(200, 100, 0xFF000000);
-    recomp_runtime_ui_render_hold_bar(216, narrow.px.data(), narrow.w, narrow.h, narrow.w * 4);
-    EXPECT_EQ(narrow.at(8, 100 - 8 - 30), 0xFFF6C66Bu) << "184 by 30";
-    EXPECT_NE(narrow.at(8 + 183, 100 - 9), 0xFF000000u);
-    EXPECT_EQ(narrow.at(8 + 184, 100 - 9), 0xFF000000u);
-    EXPECT_EQ(narrow.at(7, 100 - 9), 0xFF000000u);
-    EXPECT_EQ(narrow.at(8, 100 - 8 - 31), 0xFF000000u);
-    EXPECT_EQ(narrow.at(8, 100 - 8), 0xFF000000u);
+// Where the notice goes in the renderer's space: at most 240 wide and 16
+// narrower than the space, a sixth as high, centred, 8 above the bottom.
+TEST(HoldBar, ItsPlaceFollowsTheRenderersSize) {
+    struct Case {
+        int w, h;
+        int drawn;
+        HoldBarRect r;
+    } cases[] = {
+        {320, 224, 1, {40, 176, 240, 40}},
+        {256, 224, 1, {8, 176, 240, 40}},
+        {200, 100, 1, {8, 62, 184, 30}},
+        {1280, 720, 1, {520, 672, 240, 40}},
+        {17, 224, 1, {8, 216, 1, 0}},
+        {16, 224, 0, {}},
+        {320, 16, 0, {}},
+        {0, 0, 0, {}},
+    };
+    for (const Case &c : cases) {
+        HoldBarRect r = {-1, -1, -1, -1};
+        ASSERT_EQ(recomp_runtime_ui_hold_bar_rect(c.w, c.h, &r), c.drawn) << c.w << "x" << c.h;
+        if (!c.drawn) continue;
+        EXPECT_EQ(r.x, c.r.x) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
+        EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.r.h) << c.w << "x" << c.h;
+    }
+}
 
-    Canvas flat(320, 16, 0xFF000000);
-    recomp_runtime_ui_render_hold_bar(216, flat.px.data(), flat.w, flat.h, flat.w * 4);
-    for (uint32_t p : flat.px) ASSERT_EQ(p, 0xFF000000u);
+// Drawn through its own texture over what the renderer holds, in the
+// renderer's logical space (here 200 by 100 on a 400 by 200 target, so
+// every notice pixel covers 2 by 2), and only while a hold runs unfired.
+TEST(HoldBar, DrawnWithTheRendererWhileAHoldRuns) {
+    SDL_Surface *target = SDL_CreateRGBSurfaceWithFormat(0, 400, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer *renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_RenderSetLogicalSize(renderer, 200, 100);
+    const auto at = [&](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, static_cast<uint8_t *>(target->pixels) + size_t(y) * target->pitch + 4 * x,
+                    4);
+        return p;
+    };
+    const auto draw = [&] {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        draw_load_hold(renderer);
+    };
+    struct Case {
+        LoadHold hold;
+        bool drawn;
+    } cases[] = {
+        {{0, 0, 0, 0}, false},
+        {{SDL_GetTicks64(), 2, 3, 0}, true},
+        {{SDL_GetTicks64(), 1, 1, 0}, true},
+        {{SDL_GetTicks64(), 2, 3, 1}, false},
+    };
+    for (const Case &c : cases) {
+        local_states_load_hold() = c.hold;
+        draw();
+        // The 184 by 30 notice at (8, 62) of the logical space.
+        EXPECT_EQ(at(2 * 8, 2 * 62) == 0xFFF6C66Bu, c.drawn) << c.hold.state << c.hold.fired;
+        EXPECT_EQ(at(2 * 8 + 2 * 184 - 1, 2 * 62 + 2 * 30 - 1) == 0xFFF6C66Bu, c.drawn);
+        EXPECT_EQ(at(2 * 8 - 1, 2 * 62), 0xFF000000u);
+        EXPECT_EQ(at(2 * 8, 2 * 62 + 2 * 30), 0xFF000000u);
+    }
+    // Without a logical size the output size counts.
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    local_states_load_hold() = {SDL_GetTicks64(), 2, 3, 0};
+    draw();
+    EXPECT_EQ(at(80, 200 - 8 - 40), 0xFFF6C66Bu) << "240 by 40 at (80, 152)";
+    EXPECT_EQ(at(79, 200 - 8 - 40), 0xFF000000u);
+    local_states_cancel_hold();
+    load_hold_texture_destroy();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
 }

@@ -1,6 +1,6 @@
-// The shell's save-state wiring through the service table: the rewind
-// history the frame loop feeds, the states window's keys and drawing, the
-// pad's combinations, quick save and hold-to-load, and slot thumbnails.
+// The shell's save-state wiring through the service table: the pad's
+// combinations, quick save and hold-to-load, slot thumbnails, controllers
+// coming and going. The states window's own loop is in states_modal_test.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -52,48 +52,6 @@ protected:
     }
     std::string in_dir(const std::string &name) const { return dir.path + "/" + name; }
 };
-
-TEST_F(StatesWiring, RewindStepsBackToTheRamOfAnEarlierFrame) {
-    start_game(1);
-    std::vector<std::vector<uint8_t>> ram;
-    for (int i = 0; i < 6; ++i) {
-        frame(0x00102030u + uint32_t(i));
-        ram.emplace_back(g_ram, g_ram + sizeof g_ram);
-    }
-    ASSERT_NE(ram[3], ram[5]) << "the game changes work RAM every frame";
-    AppStateService &s = g_app_services.states;
-    ASSERT_EQ(s.open_window(1), 1);
-    EXPECT_EQ(s.window_mode(), 1);
-    EXPECT_EQ(s.open_window(2), 0) << "one window at a time";
-    EXPECT_EQ(s.window_key(kAppStatesKeyLeft, 0), kAppStatesMoved);
-    EXPECT_EQ(s.window_key(kAppStatesKeyLeft, 1), kAppStatesMoved) << "held arrows step on";
-    EXPECT_EQ(s.window_key(kAppStatesKeyEnter, 0), kAppStatesAccepted);
-    EXPECT_EQ(s.window_mode(), 0);
-    EXPECT_EQ(std::memcmp(g_ram, ram[3].data(), sizeof g_ram), 0);
-    // The game goes on from there and the history grows again.
-    frame(0x00FFFFFFu);
-    EXPECT_EQ(std::memcmp(g_ram, ram[4].data(), sizeof g_ram), 0) << "a rewound run replays";
-}
-
-TEST_F(StatesWiring, TheWindowIsDrawnOnlyWhileOpenAndClosesOnItsKeys) {
-    start_game(1);
-    for (int i = 0; i < 3; ++i) frame(0x00204060u);
-    AppStateService &s = g_app_services.states;
-    std::vector<uint32_t> px(size_t(kW) * kH, 0xFF000000u);
-    s.draw_overlay(px.data(), kW, kH, kW * 4);
-    EXPECT_EQ(px, std::vector<uint32_t>(px.size(), 0xFF000000u)) << "closed: nothing drawn";
-    for (int key : {kAppStatesKeyEscape, kAppStatesKeyF7, kAppStatesKeyF8}) {
-        for (int mode : {1, 2}) {
-            ASSERT_EQ(s.open_window(mode), 1);
-            s.draw_overlay(px.data(), kW, kH, kW * 4);
-            EXPECT_NE(px, std::vector<uint32_t>(px.size(), 0xFF000000u)) << "mode " << mode;
-            std::fill(px.begin(), px.end(), 0xFF000000u);
-            EXPECT_EQ(s.window_key(key, 1), kAppStatesNone) << "a repeat does not close";
-            EXPECT_EQ(s.window_key(key, 0), kAppStatesClosed);
-            EXPECT_EQ(s.window_mode(), 0);
-        }
-    }
-}
 
 TEST_F(StatesWiring, PadQuickSaveWritesTheSlotAndItsThumbnail) {
     start_game(1);
@@ -330,10 +288,9 @@ TEST(StatesDefaults, EverySlotWorksWithoutTheService) {
     EXPECT_EQ(s.load_slot(1), 0);
     EXPECT_EQ(s.open_window(1), 0);
     EXPECT_EQ(s.window_mode(), 0);
-    EXPECT_EQ(s.window_key(kAppStatesKeyEnter, 0), kAppStatesNone);
-    EXPECT_EQ(s.window_pad(128, 0, 0), kAppStatesNone);
-    s.draw_overlay(px.data(), 4, 4, 16);
-    EXPECT_EQ(px, std::vector<uint32_t>(16, 7));
+    int running = 1;
+    s.run_window(nullptr, nullptr, &running, 0);
+    EXPECT_EQ(running, 1);
     s.shutdown();
 }
 

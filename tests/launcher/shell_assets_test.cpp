@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,52 @@ TEST(ShellTextures, RefusesOversizedMissingAndOtherFormats) {
     EXPECT_EQ(empty.id, 0u);
     EXPECT_EQ(empty.width, 5);
     launcher_texture_free(nullptr);
+}
+
+std::vector<uint8_t> file_bytes(const fs::path &p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(ShellTextures, BytesInMemoryDecodeAsTheFileWould) {
+    TempDir dir;
+    const std::vector<uint8_t> px = {10, 20, 30, 255, 200, 210, 220, 255, 12, 22, 33, 128,
+                                     0,  0,  0,  255, 34,  20,  30,  255, 9,  19, 29, 255};
+    write_png(dir / "a.png", 3, 2, px);
+    ASSERT_NE(stbi_write_tga((dir / "a.tga").c_str(), 3, 2, 4, px.data()), 0);
+    ASSERT_NE(stbi_write_jpg((dir / "a.jpg").c_str(), 3, 2, 4, px.data(), 90), 0);
+    ASSERT_NE(stbi_write_bmp((dir / "a.bmp").c_str(), 3, 2, 4, px.data()), 0);
+    write_png_header(dir / "big.png", 4097, 4096);
+    write_png_header(dir / "cut.png", 64, 64);
+    const struct {
+        const char *name;
+        int key;
+        int max_side;
+        bool ok;
+    } cases[] = {
+        {"a.png", -1, 4096, true},    {"a.png", 24, 4096, true},    {"a.tga", -1, 4096, true},
+        {"a.jpg", -1, 4096, true},    {"a.png", -1, 2, false},      {"a.bmp", -1, 4096, false},
+        {"big.png", -1, 8192, false}, {"cut.png", -1, 4096, false},
+    };
+    for (const auto &c : cases) {
+        const std::vector<uint8_t> bytes = file_bytes(dir / c.name);
+        LauncherImage from_file;
+        LauncherImage from_memory;
+        EXPECT_EQ(launcher_image_decode((dir / c.name).c_str(), c.key, c.max_side, &from_file),
+                  c.ok)
+            << c.name;
+        EXPECT_EQ(launcher_image_decode_memory(bytes.data(), bytes.size(), c.key, c.max_side,
+                                               &from_memory),
+                  c.ok)
+            << c.name;
+        EXPECT_EQ(from_memory.width, from_file.width) << c.name;
+        EXPECT_EQ(from_memory.height, from_file.height) << c.name;
+        EXPECT_EQ(from_memory.rgba, from_file.rgba) << c.name;
+    }
+    LauncherImage img;
+    EXPECT_FALSE(launcher_image_decode_memory(nullptr, 10, -1, 4096, &img));
+    const uint8_t one = 0;
+    EXPECT_FALSE(launcher_image_decode_memory(&one, 0, -1, 4096, &img));
 }
 
 }  // namespace

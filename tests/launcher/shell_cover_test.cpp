@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -217,7 +219,9 @@ protected:
     }
     void TearDown() override {
         setenv("PATH", saved_path_.c_str(), 1);
-        unsetenv("LD_AUDIT");
+        for (const char *v :
+             {"LD_AUDIT", "LD_LIBRARY_PATH", "RECOMP_HOST_LD_LIBRARY_PATH", "GTK_PATH"})
+            unsetenv(v);
         g_cover_fetch_max_polls = 601;
         fs::remove_all(dir_);
     }
@@ -231,12 +235,17 @@ protected:
         f << "#!/bin/sh\n"
              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$FAKE_DIR/args\"\n"
              "echo -- >> \"$FAKE_DIR/args\"\n"
-             "printf 'AUDIT=%s\\n' \"${LD_AUDIT-unset}\" >> \"$FAKE_DIR/env\"\n"
+             "printf 'AUDIT=%s LD=%s HOST=%s GTK=%s\\n' \"${LD_AUDIT-unset}\" "
+             "\"${LD_LIBRARY_PATH-unset}\" \"${RECOMP_HOST_LD_LIBRARY_PATH-unset}\" "
+             "\"${GTK_PATH-unset}\" >> \"$FAKE_DIR/env\"\n"
              "out=; prev=; url=\n"
              "for a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; url=$a; done\n"
              "s=${url##*/}; s=${s%.jpg}\n"
              "read code rc < \"$FAKE_DIR/$s.mode\" || exit 6\n"
              "[ \"$code\" = hang ] && exec /bin/sleep 30\n"
+             "if [ \"$code\" = wait ]; then\n"
+             "  while [ ! -f \"$FAKE_DIR/go\" ]; do /bin/sleep 0.01; done; code=404\n"
+             "fi\n"
              "[ -f \"$FAKE_DIR/$s.body\" ] && /bin/cat \"$FAKE_DIR/$s.body\" > \"$out\"\n"
              "printf '%s' \"$code\"\n"
              "exit $rc\n";
@@ -277,7 +286,12 @@ TEST_F(CoverDir, FakeCurlSuccessStoresTheCheckedPicture) {
     install_curl();
     const Bytes picture = png(64, 64);
     answer("ABCD-12345", "200 0", picture);
+    // Loader overrides go; the host's library path replaces the bundle's;
+    // everything else (a GTK path too, unlike the dialog programs) stays.
     setenv("LD_AUDIT", "/nonexistent/audit.so", 1);
+    setenv("LD_LIBRARY_PATH", "/bundle/lib", 1);
+    setenv("RECOMP_HOST_LD_LIBRARY_PATH", "/usr/lib", 1);
+    setenv("GTK_PATH", "/bundle/gtk", 1);
     char found[16] = "x";
     EXPECT_EQ(fetch({"abcd_123.45"}, found), kCoverSaved);
     EXPECT_STREQ(found, "ABCD-12345");
@@ -304,7 +318,7 @@ TEST_F(CoverDir, FakeCurlSuccessStoresTheCheckedPicture) {
     std::ifstream env(dir_ / "env");
     std::string line;
     std::getline(env, line);
-    EXPECT_EQ(line, "AUDIT=unset");
+    EXPECT_EQ(line, "AUDIT=unset LD=/usr/lib HOST=/usr/lib GTK=/bundle/gtk");
 
     LauncherImage image;
     ASSERT_TRUE(launcher_cover_decode(dest_.c_str(), &image));
@@ -443,6 +457,69 @@ TEST_F(CoverDir, ThreadPublishesTheResult) {
     EXPECT_EQ(job.result, kCoverSaved);
     EXPECT_STREQ(job.found_serial, "ABCD-12345");
     EXPECT_STREQ(launcher_cover_status_text(job.result), "Cover saved.");
+}
+
+TEST(CoverNews, TakenOnceWithTheLineForTheState) {
+    const struct {
+        int state;
+        int result;
+        const char *line;
+    } cases[] = {
+        {1, kCoverTransport, "Fetching the cover..."},
+        {2, kCoverSaved, "Cover saved."},
+        {2, kCoverNotPicture, "The file that came back is not a picture."},
+        {2, kCoverBadTemplate, "This game does not name a place to fetch covers from."},
+        {0, kCoverSaved, ""},
+    };
+    for (const auto &c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(g_cover_lock);
+            g_cover_job.state = c.state;
+            g_cover_job.result = c.result;
+            g_cover_job.news = 1;
+        }
+        const char *line = nullptr;
+        int result = 0;
+        ASSERT_TRUE(launcher_cover_take_news(&line, &result)) << c.state;
+        EXPECT_STREQ(line, c.line);
+        EXPECT_EQ(result, c.result);
+        EXPECT_FALSE(launcher_cover_take_news(&line, &result)) << "news is taken once";
+    }
+    g_cover_job = CoverJob{};
+}
+
+TEST_F(CoverDir, PanelStartRunsOneJobAndPublishesIt) {
+    // The panel hands over the destination and candidate serials; the job
+    // keeps each normal form once.
+    EXPECT_FALSE(launcher_cover_start("https://c.example/{serial}.jpg", nullptr, 0, ""));
+    const std::string too_long(kCoverDestMaxLen + 1, 'd');
+    EXPECT_FALSE(
+        launcher_cover_start("https://c.example/{serial}.jpg", nullptr, 0, too_long.c_str()));
+    EXPECT_EQ(g_cover_job.state, 0);
+
+    install_curl();
+    answer("WXYZ-00001", "200 0", png(64, 64));
+    const char *candidates[] = {"abcd_123.45", "ABCD-12345", nullptr, "nope", "WXYZ00001"};
+    // The first answer waits for the test's go-ahead, so the job is surely
+    // running while a second start is tried.
+    answer("ABCD-12345", "wait 0");
+    ASSERT_TRUE(
+        launcher_cover_start("https://c.example/{serial}.jpg", candidates, 5, dest_.c_str()));
+    EXPECT_EQ(g_cover_job.serial_count, 2);
+    EXPECT_STREQ(g_cover_job.serials[0], "ABCD-12345");
+    EXPECT_STREQ(g_cover_job.serials[1], "WXYZ-00001");
+    EXPECT_FALSE(
+        launcher_cover_start("https://c.example/{serial}.jpg", candidates, 5, dest_.c_str()));
+    std::ofstream(dir_ / "go") << "\n";
+    const char *line = nullptr;
+    int result = 0;
+    // The thread ends with curl; wait for its news without any clock.
+    while (!launcher_cover_take_news(&line, &result)) std::this_thread::yield();
+    EXPECT_STREQ(line, "Cover saved.");
+    EXPECT_EQ(result, kCoverSaved);
+    EXPECT_STREQ(g_cover_job.found_serial, "WXYZ-00001");
+    EXPECT_EQ(attempts().size(), 2u);
+    g_cover_job = CoverJob{};
 }
 
 TEST_F(CoverDir, DecodeOnlyAfterTheCheck) {

@@ -236,6 +236,135 @@ TEST_F(PickTest, RomRequestTitleAndStartPath) {
     EXPECT_TRUE(r.embedded);
 }
 
+TEST_F(PickTest, GameImageAndBiosRequestsReachTheModel) {
+    // A zenity that logs its arguments and answers with the text of the
+    // "answer" file (exit 1, a cancel, when there is none).
+    {
+        const fs::path p = dir_ / "bin" / "zenity";
+        std::ofstream f(p);
+        f << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+          << (dir_ / "args").string() << "\"\n[ -f \"" << (dir_ / "answer").string()
+          << "\" ] || exit 1\nread p < \"" << (dir_ / "answer").string()
+          << "\"\nprintf '%s\\n' \"$p\"\n";
+        f.close();
+        chmod(p.c_str(), 0755);
+    }
+    auto answer = [&](const std::string &path) {
+        if (path.empty()) fs::remove(dir_ / "answer");
+        else std::ofstream(dir_ / "answer") << path << "\n";
+    };
+    auto args = [&] {
+        std::ifstream f(dir_ / "args");
+        std::vector<std::string> out;
+        for (std::string l; std::getline(f, l);) out.push_back(l);
+        return out;
+    };
+    auto model = std::make_unique<LauncherModel>();
+    model->prepare_on_select = true;
+    model->sidecars_disabled = true;  // no set-up files beside the test
+    const char *pats[] = {"*.bin", "*.md", "*.gen", "*.smd", "*.68k"};
+    const char *label = "Sega Genesis ROM (.bin/.md/.gen/.smd/.68k)";
+
+    // Cancelling changes nothing.
+    answer("");
+    request_rom_picker(model.get(), "Select game image", pats, 5, label, false);
+    EXPECT_FALSE(model->pending_prepare);
+    EXPECT_STREQ(model->pending_prepare_path, "");
+    EXPECT_EQ(args(), (std::vector<std::string>{
+                          "--file-selection", "--title=Select game image",
+                          "--file-filter=Sega Genesis ROM (.bin/.md/.gen/.smd/.68k) (.bin, .md, "
+                          ".gen, .smd, .68k) | *.bin *.md *.gen *.smd *.68k"}));
+
+    // A chosen image becomes the pending preparation.
+    answer("/roms/Game.BIN");
+    std::snprintf(model->message, sizeof model->message, "old");
+    request_rom_picker(model.get(), nullptr, pats, 5, label, false);
+    EXPECT_TRUE(model->pending_prepare);
+    EXPECT_STREQ(model->pending_prepare_path, "/roms/Game.BIN");
+    EXPECT_STREQ(model->message, "");
+    EXPECT_EQ(args().at(1), "--title=Select game file");
+
+    // A locked image ignores another choice; a running job too.
+    model->pending_prepare = false;
+    model->pending_prepare_path[0] = '\0';
+    model->image_locked = true;
+    std::snprintf(model->image_path, sizeof model->image_path, "/roms/locked.bin");
+    request_rom_picker(model.get(), nullptr, pats, 5, label, false);
+    EXPECT_FALSE(model->pending_prepare);
+    model->image_locked = false;
+    model->job_busy = true;
+    request_rom_picker(model.get(), nullptr, pats, 5, label, false);
+    EXPECT_FALSE(model->pending_prepare);
+    model->job_busy = false;
+
+    // The BIOS request: its own title, patterns and label, and the settings'
+    // BIOS path as the start.
+    const fs::path bios = dir_ / "scph.bin";
+    touch(bios);
+    answer(bios.string());
+    request_bios_picker(model.get(), nullptr, false);
+    EXPECT_EQ(args(), (std::vector<std::string>{
+                          "--file-selection", "--title=Select BIOS file",
+                          "--file-filter=BIOS image (.bin .rom) (.bin, .rom) | *.bin *.rom"}));
+    EXPECT_EQ(std::string(model->settings.BiosPath), fs::canonical(bios).string());
+
+    // The configuration's BIOS patterns and type text, when it names them.
+    const char *bios_pats[] = {"*.BIN", nullptr, "*.img"};
+    model->bios_patterns = bios_pats;
+    model->bios_pattern_count = 3;
+    answer("");
+    request_bios_picker(model.get(), nullptr, false);
+    EXPECT_EQ(args().at(2), "--file-filter=BIOS image (.BIN, .img) | *.BIN *.img");
+    model->bios_type_text = "Saturn BIOS";
+    request_bios_picker(model.get(), nullptr, false);
+    EXPECT_EQ(args().at(2), "--file-filter=Saturn BIOS (.BIN, .img) | *.BIN *.img");
+    EXPECT_EQ(std::string(model->settings.BiosPath), fs::canonical(bios).string());
+    model->bios_patterns = nullptr;
+    model->bios_pattern_count = 0;
+    model->bios_type_text = nullptr;
+
+    // Served by the built-in browser, the BIOS request starts at that path.
+    setenv("VESSA_UI_BUILTIN_FILE_PICKER", "1", 1);
+    request_bios_picker(model.get(), "Select BIOS", true);
+    EXPECT_TRUE(g_picker.open);
+    EXPECT_TRUE(g_picker.embedded);
+    EXPECT_STREQ(g_picker.title, "Select BIOS");
+    EXPECT_EQ(std::string(g_picker.name), std::string(model->settings.BiosPath));
+    builtin_picker_finish(nullptr);  // a cancel keeps the BIOS path
+    EXPECT_EQ(std::string(model->settings.BiosPath), fs::canonical(bios).string());
+    unsetenv("VESSA_UI_BUILTIN_FILE_PICKER");
+}
+
+TEST_F(PickTest, ShortFormsBuildTheirKindOfRequest) {
+    setenv("VESSA_UI_BUILTIN_FILE_PICKER", "1", 1);
+    std::vector<std::string> got;
+    auto keep = [&](const char *p) { got.push_back(p ? p : "(cancel)"); };
+    const struct {
+        int kind;
+        const char *title;
+        const char *filter;
+    } cases[] = {
+        {0, "Select file", "Shaders (.glsl)"},
+        {2, "Save file", "Shaders (.glsl)"},
+        {3, "Select folder", "Any file"},
+    };
+    for (const auto &c : cases) {
+        g_picker = BuiltinPickerState{};
+        if (c.kind == 0) ui_pick_file(nullptr, nullptr, {"*.glsl"}, "Shaders", keep);
+        if (c.kind == 2) ui_pick_save_file(nullptr, nullptr, {"*.glsl"}, "Shaders", keep);
+        if (c.kind == 3) ui_pick_folder(nullptr, nullptr, keep);
+        ASSERT_TRUE(g_picker.open) << c.kind;
+        EXPECT_EQ(g_picker.kind, c.kind);
+        EXPECT_STREQ(g_picker.title, c.title);
+        EXPECT_EQ(g_picker.filter_text, c.filter);
+        EXPECT_FALSE(g_picker.embedded);
+        EXPECT_FALSE(g_picker.allow_folder);
+        builtin_picker_finish("/x");
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"/x", "/x", "/x"}));
+    unsetenv("VESSA_UI_BUILTIN_FILE_PICKER");
+}
+
 TEST_F(PickTest, ListingSortsFoldersFirstAndFollowsLinks) {
     const fs::path d = dir_ / "list";
     fs::create_directories(d / "Zed");
@@ -278,6 +407,12 @@ TEST_F(PickTest, BrowserActionsForEveryKind) {
     EXPECT_TRUE(g_picker.open);
     picker_click_entry(PickerEntry{d / "game.bin", false});
     EXPECT_STREQ(g_picker.message, "");
+    picker_accept(false);
+    EXPECT_FALSE(g_picker.open);
+    EXPECT_EQ(a.picks.back(), (d / "game.bin").string());
+    // A typed name is looked for in the folder on show.
+    open_builtin_picker(nullptr, r);
+    std::snprintf(g_picker.name, sizeof g_picker.name, "game.bin");
     picker_accept(false);
     EXPECT_FALSE(g_picker.open);
     EXPECT_EQ(a.picks.back(), (d / "game.bin").string());

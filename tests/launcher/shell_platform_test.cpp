@@ -1,5 +1,6 @@
 // Window fitting, placing and UI-scale arithmetic, and opening under a video
 // driver without OpenGL.
+#include "launcher/shell/boot_timing.h"
 #include "launcher/shell/platform.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,48 @@ TEST(ShellPlatform, OpeningWithoutOpenGlFailsCleanly) {
     EXPECT_FALSE(p.quit_requested);
     launcher_platform_refresh_metrics(&p);  // no window: nothing happens
     EXPECT_EQ(p.logical_w, 0);
+}
+
+TEST(ShellBootTiming, SwitchValues) {
+    const struct {
+        const char *value;
+        bool on;
+    } cases[] = {{nullptr, false}, {"", false},   {"0", false}, {"01", false},
+                 {"1", true},      {"yes", true}, {" 0", true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(launcher_boot_timing_value_on(c.value), c.on) << (c.value ? c.value : "null");
+}
+
+// Under an X display with OpenGL (the suite runs under Xvfb with Mesa): a
+// desktop too small for the wanted size gets a window of the room's
+// height, and the metrics follow the window.
+TEST(ShellPlatform, OpensAndFitsAWindowOnAnX11Display) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("VKT_FORCE_USABLE_BOUNDS", "1280x720", 1);
+    setenv("VKT_SCRIPT", "-", 1);
+    setenv("VKT_TEST_HIDDEN", "1", 1);
+    unsetenv("VKT_FORCE_SCALE");
+    LauncherPlatform p{};
+    const bool opened = launcher_platform_open(&p, "Tovrik VXQ 77", 1100, 880);
+    for (const char *v : {"VKT_FORCE_USABLE_BOUNDS", "VKT_SCRIPT", "VKT_TEST_HIDDEN"}) unsetenv(v);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_TRUE(opened);
+    EXPECT_NE(p.gl_context, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(p.window) & SDL_WINDOW_HIDDEN);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(p.window, &w, &h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(p.window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    EXPECT_EQ(w, 1100);
+    EXPECT_EQ(h, 720 - top - bottom - 32);
+    EXPECT_EQ(p.logical_w, w);
+    EXPECT_EQ(p.logical_h, h);
+    EXPECT_FLOAT_EQ(p.window_scale, 1.0f);
+    launcher_platform_close(&p);
+    EXPECT_EQ(p.window, nullptr);
 }
 
 }  // namespace

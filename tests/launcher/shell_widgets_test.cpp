@@ -205,6 +205,18 @@ TEST_F(WidgetsTest, ElideLeftKeepsTheEndOfLongPaths) {
         EXPECT_LE(vui_text_width(out), max_w);
         const std::string s(out + 3);
         EXPECT_EQ(std::string(path).substr(std::strlen(path) - s.size()), s);
+        // Cutting never starts inside a multi-byte character, even where the
+        // font draws the broken rest narrower than the whole character.
+        ImFont *font = ImGui::GetFont();
+        const float fallback = font->FallbackAdvanceX;
+        font->FallbackAdvanceX = 1.0f;
+        const char *wide = "/x/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9/game.bin";
+        for (float w = 1.0f; w < vui_text_width(wide); w += 1.0f) {
+            elide_left(wide, w, out, sizeof out);
+            const unsigned char after = static_cast<unsigned char>(out[3]);
+            EXPECT_NE(after & 0xC0, 0x80) << w;
+        }
+        font->FallbackAdvanceX = fallback;
         char tiny[4];
         elide_left(path, 1e6f, tiny, sizeof tiny);  // bounded by the buffer
         EXPECT_STREQ(tiny, "/ho");

@@ -1,0 +1,140 @@
+#include "app/app_launcher.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/app_config.h"
+#include "app/app_shell.h"
+#include "launcher/model/launcher_config.h"
+#include "launcher/shell/entry.h"
+#include "runtime/rom_identity.h"
+
+namespace {
+
+char s_mod_error[256] = "";
+
+int mods_commit(void *, const char *image_path) {
+    if (!image_path || !*image_path) {
+        std::snprintf(s_mod_error, sizeof s_mod_error, "No game image was chosen for the mods.");
+        return 0;
+    }
+    s_mod_error[0] = '\0';
+    return 1;
+}
+
+const char *mods_last_error(void *) { return s_mod_error; }
+
+RecompLauncherCModProvider make_provider() {
+    RecompLauncherCModProvider p{};
+    p.commit = mods_commit;
+    p.last_error = mods_last_error;
+    return p;
+}
+
+const RecompLauncherCModProvider kProvider = make_provider();
+
+void host_get(void *, LauncherHostValues *out) {
+    const AppConfig &c = g_app_config;
+    *out = LauncherHostValues{};
+    out->window_scale = c.window_scale;
+    out->fullscreen = c.fullscreen;
+    out->linear_filter = c.linear_filter;
+    out->widescreen = c.widescreen;
+    out->widescreen_cells = c.widescreen_cells;
+    out->volume = c.volume;
+    out->frequency = c.frequency;
+    out->skip_launcher = c.skip_launcher;
+    out->rewind_enabled = c.rewind_enabled;
+    out->rewind_depth = c.rewind_depth;
+    out->rewind_interval = c.rewind_interval;
+    const AppConfigInputHooks *in = app_config_input_hooks();
+    for (int p = 0; p < kLauncherHostPlayers && p < kAppPlayers; ++p) {
+        AppPlayerInput player{};
+        in->get_player(p, &player);
+        out->players[p] = {player.device, player.pad_type, player.deadzone};
+    }
+}
+
+void host_set(void *, const LauncherHostValues *v) {
+    AppConfig &c = g_app_config;
+    c.window_scale = v->window_scale;
+    c.fullscreen = v->fullscreen;
+    c.linear_filter = v->linear_filter;
+    c.widescreen = v->widescreen;
+    c.widescreen_cells = v->widescreen_cells;
+    c.volume = v->volume;
+    c.frequency = v->frequency;
+    c.skip_launcher = v->skip_launcher;
+    c.rewind_enabled = v->rewind_enabled;
+    c.rewind_depth = v->rewind_depth;
+    c.rewind_interval = v->rewind_interval;
+    const AppConfigInputHooks *in = app_config_input_hooks();
+    for (int p = 0; p < kLauncherHostPlayers && p < kAppPlayers; ++p) {
+        AppPlayerInput player{};
+        in->get_player(p, &player);
+        player.device = v->players[p].device;
+        player.pad_type = v->players[p].pad_type;
+        player.deadzone = v->players[p].deadzone;
+        in->set_player(p, &player);
+    }
+}
+
+// Rereads settings.ini; what the launcher does not own keeps the values in
+// memory.
+int host_reload(void *, const char *path) {
+    const AppConfig kept = g_app_config;
+    AppStateShortcuts shortcuts{};
+    const AppConfigInputHooks *in = app_config_input_hooks();
+    in->get_states(&shortcuts);
+    const int read = app_config_load(path);
+    AppConfig &c = g_app_config;
+    c.presentation_rate = kept.presentation_rate;
+    c.bypass_filter = kept.bypass_filter;
+    c.widescreen_mod_enabled = kept.widescreen_mod_enabled;
+    c.aspect = kept.aspect;
+    c.diagnostics_enabled = kept.diagnostics_enabled;
+    c.online_diagnostics_enabled = kept.online_diagnostics_enabled;
+    in->set_states(&shortcuts);
+    return read;
+}
+
+int host_save(void *, const char *path) { return app_config_save(path); }
+
+const RecompLauncherCModProvider *host_mods(void *, const char *package, const char *path) {
+    return app_config_video_mods(package, path);
+}
+
+}  // namespace
+
+const RecompLauncherCModProvider *app_config_video_mods(const char *, const char *) {
+    return &kProvider;
+}
+
+LauncherHost app_launcher_host() {
+    LauncherHost host{};
+    host.get = host_get;
+    host.set = host_set;
+    host.reload = host_reload;
+    host.save = host_save;
+    host.mod_provider = host_mods;
+    host.verified_rom_changed = preloaded_verified_rom_changed;
+    host.expected_crc32 = g_expected_rom_crc32;
+    host.expected_size = kAppRomSize;
+    return host;
+}
+
+int app_launcher_run(const char *title, const char *filled_in, char *result, size_t result_size,
+                     const char *settings_path, const char *rom_cfg_path) {
+    if (result_size) result[0] = '\0';
+    const LauncherHost host = app_launcher_host();
+    const char *path = filled_in ? filled_in : "";
+    const int rc = run_recomp_launcher(title, path, &path, settings_path, rom_cfg_path, &host);
+    if (g_launcher_selftest_ran || rc == kLauncherQuit) return 1;
+    const size_t n = std::strlen(path);
+    if (n >= result_size) {
+        std::fprintf(stderr, "[launcher] The image path is too long to start: %s\n", path);
+        return 1;
+    }
+    std::memcpy(result, path, n + 1);
+    return 0;
+}

@@ -1,0 +1,81 @@
+// The launcher's shell: a whole launcher run up to its first presented frame
+// on a hidden window (open, set-up, one frame, teardown), and the host time
+// of one dashboard frame, which is what an idle launcher spends 60 times a
+// second (no window: ImGui without a back end). The first needs a display;
+// without one it reports why and skips.
+#include <benchmark/benchmark.h>
+
+#include <imgui.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "launcher/model/launcher_model.h"
+#include "launcher/shell/entry.h"
+#include "launcher/shell/theme.h"
+#include "launcher/shell/views.h"
+
+namespace {
+
+bool display_ready(benchmark::State &state) {
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return false;
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return true;
+}
+
+void BM_LauncherStartToFirstFrame(benchmark::State &state) {
+    if (!display_ready(state)) return;
+    setenv("VKT_SCRIPT", "", 1);  // with VKT_TEST_HIDDEN: a hidden window, no script
+    setenv("VKT_TEST_HIDDEN", "1", 1);
+    setenv("VKT_SMOKE_FRAMES", "1", 1);
+    unsetenv("RECOMP_NETPLAY_LAUNCH");
+    unsetenv("VESSA_UI_PICKER_SELFTEST");
+    for (auto _ : state) {
+        const char *slot = "";
+        const int rc = run_recomp_launcher("Tovrik VXQ 77", "", &slot, "", "", nullptr);
+        if (rc != kLauncherQuit) {
+            state.SkipWithError("the launcher window did not open");
+            break;
+        }
+    }
+    unsetenv("VKT_SMOKE_FRAMES");
+    unsetenv("VKT_TEST_HIDDEN");
+    unsetenv("VKT_SCRIPT");
+}
+BENCHMARK(BM_LauncherStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The dashboard's CPU side: ImGui frame, the views and the draw lists.
+void BM_DashboardFrame(benchmark::State &state) {
+    ImGuiContext *ctx = ImGui::CreateContext();
+    ImGuiIO &io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1100.0f, 880.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char *pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    LauncherTheme theme{};
+    launcher_theme_by_name(theme, "genesis");
+    g_th = &theme;
+    RecompLauncherCConfig config;
+    launcher_fill_config(&config, "Tovrik VXQ 77", "settings.ini", nullptr);
+    auto model = std::make_unique<LauncherModel>();
+    const LauncherSettings settings{};
+    launcher_model_init(model.get(), &settings, &config, "");
+    for (auto _ : state) {
+        ImGui::NewFrame();
+        draw_ui(model.get(), theme, 1100.0f);
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    g_th = nullptr;
+    ImGui::DestroyContext(ctx);
+}
+BENCHMARK(BM_DashboardFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
