@@ -122,6 +122,9 @@ struct RecompLauncherCModProvider {
                                  void *job);
     // Clears the mod selection for a negotiated netplay match.
     int (*apply_netplay_mods)(void *user, const char *image_path);
+    // Sets one option of a feature; non-zero when the value was taken.
+    int (*set_option)(void *user, const char *package_id, const char *feature_id,
+                      const char *option_id, const char *value);
 };
 
 // Host netplay engine slots used by the model.
@@ -165,6 +168,7 @@ struct RecompLauncherCPeripheralRow {
 struct LauncherPeripheralValue {
     int option;
     char file[1024];
+    int mode;  // 0 or 1: how the host attaches the device (host-defined)
 };
 
 // A memory-card file's description (zeroed before the call).
@@ -324,6 +328,20 @@ struct RecompLauncherCSystemMedia {
     const char *const *key_path;        // read through the pointer: the host updates it
     const char *const *installed_text;  // likewise
     void (*prepared)(const char *output_path);
+    // Where a chosen key path is stored (with its size), or a setter that
+    // checks and stores it (non-zero on success, else a reason in `error`).
+    char *key_path_buffer;
+    size_t key_path_buffer_size;
+    int (*set_key_path)(const char *path, char *error, size_t error_size);
+};
+
+// A way to start the game other than the plain image: kind 1 starts a disc
+// of the set (`disc_number`, 0 for none), kind 2 another start the host
+// offers; other kinds cannot be chosen.
+struct RecompLauncherCStartChoice {
+    const char *label;
+    int kind;
+    int disc_number;
 };
 
 // Values the system-media key rows read; their layout is the rows' own.
@@ -484,6 +502,13 @@ struct RecompLauncherCConfig {
     const RecompLauncherCCustomContentOps *custom_content_ops;
     const RecompLauncherCRomSourceOps *rom_source_ops;
     const RecompLauncherCSaveImportOps *save_import_ops;
+    // The size a native save has (0 when any size will do).
+    size_t native_save_size;
+    // Ways to start the game besides the plain image.
+    const RecompLauncherCStartChoice *start_choices;
+    int start_choice_count;
+    // Turns the system media's options on or off.
+    void (*media_options)(int enabled);
     int (*sbi_combine)(const char *disc, const char *sbi, char *out, size_t out_size, char *message,
                        size_t message_size);
     const RecompLauncherCSystemMedia *system_media;
@@ -503,6 +528,9 @@ struct RecompLauncherCConfig {
     const int *assist_default_keys;
     const int *assist_default_pads;
     int assist_default_index;
+    // Assist shortcut keys the user may not rebind: all of them, or by row.
+    int assist_keys_locked;
+    uint32_t assist_key_lock_mask;
     int array_bindings_enabled;
     const char *const *extra_button_names;
     int extra_button_count;

@@ -317,6 +317,13 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->custom_content_ops = c->custom_content_ops;
     m->rom_source_ops = c->rom_source_ops;
     m->save_import_ops = c->save_import_ops;
+    m->native_save_size = c->native_save_size;
+    m->media_options = c->media_options;
+    if (c->start_choices && c->start_choice_count > 0) {
+        m->start_choices = c->start_choices;
+        m->start_choice_count = c->start_choice_count;
+    }
+    m->start_choice = -1;
     m->sbi_combine = c->sbi_combine;
     m->system_media = c->system_media;
     if (m->system_media && m->system_media->installed_text)
@@ -332,6 +339,8 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
         (c->assist_default_index >= 1 && c->assist_default_index <= m->assist_count)
             ? c->assist_default_index - 1
             : -1;
+    m->assist_keys_locked = c->assist_keys_locked != 0;
+    m->assist_key_lock_mask = c->assist_key_lock_mask;
     take_list(m->peripherals, m->peripheral_count, c->peripherals, c->peripheral_count, 8);
     for (int i = 0; i < m->peripheral_count; ++i)
         m->peripheral_ready[i] = c->peripherals[i].ready != 0;

@@ -93,6 +93,8 @@ struct LauncherCapture {
     bool map_all_active;
     bool map_all_pad_step;
     int map_all_position;
+    bool hotkey;  // the capture is for hotkey `hotkey_index` (0..20)
+    int hotkey_index;
 };
 
 // A host tool run over an image: input path, output path and its size,
@@ -372,6 +374,7 @@ struct LauncherModel {
     const RecompLauncherCRomSourceOps *rom_source_ops;
     int rom_source_index;
     const RecompLauncherCSaveImportOps *save_import_ops;
+    size_t native_save_size;  // of a native save; 0 when any size will do
     int save_import_slot[8];
     int save_import_state;  // 0 idle, 1 waiting for the host, 2 confirmed (done at Play)
     int save_import_source;
@@ -390,6 +393,12 @@ struct LauncherModel {
     bool system_media_key_present;
     char system_media_pending_path[512];
     char system_media_installed_text[512];
+    char system_media_key_error[256];
+    void (*media_options)(int enabled);
+    // Start choices and the chosen one (-1: the plain image).
+    const RecompLauncherCStartChoice *start_choices;
+    int start_choice_count;
+    int start_choice;
     bool msu1_offered;
     const char *msu1_patch_path;
     bool msu1_patch_offered;
@@ -416,6 +425,8 @@ struct LauncherModel {
     int action;
     int capture_player;
     int player_tab;
+    int card_tab;           // memory-card tab shown, 0..1
+    int mod_feature_index;  // the feature selected on the Mods page
     int play_request;
     // BIOS state.
     bool bios_ready;
@@ -497,6 +508,8 @@ struct LauncherModel {
     int last_pointer_type[kLauncherMaxPlayers];
     LauncherCapture capture;
     int assist_count;
+    bool assist_keys_locked;
+    uint32_t assist_key_lock_mask;
     // Binding labels: rows of 24 labels, sixteen player rows and further rows.
     char bind_labels[780][32];
     char hotkey_labels[21][32];

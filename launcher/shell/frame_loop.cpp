@@ -370,6 +370,8 @@ void new_frame(LauncherPlatform *platform) {
             io.MousePos = ImVec2(static_cast<float>(x) / scale, static_cast<float>(y) / scale);
         }
     }
+    // Scripted pointer and keys the SDL back end cannot see.
+    launcher_script_feed_imgui(platform);
     ImGui::NewFrame();
 }
 
