@@ -24,6 +24,13 @@ void with_netplay(RecompLauncherCConfig &c, int modes) {
     c.netplay_mode_count = modes;
 }
 
+// A model initialised from a zero record that `set` fills in.
+void init_from(Model &m, void (*set)(RecompLauncherCConfig &)) {
+    RecompLauncherCConfig c{};
+    set(c);
+    m.init(c);
+}
+
 TEST(LauncherConfig, ListsNeedAPointerAndACount) {
     struct Case {
         const char *what;
@@ -67,10 +74,8 @@ TEST(LauncherConfig, ListsNeedAPointerAndACount) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        RecompLauncherCConfig c{};
-        k.set(c);
         Model m;
-        m.init(c);
+        init_from(m, k.set);
         EXPECT_EQ(m->netplay_mode_count, k.netplay_modes);
         EXPECT_EQ(m->bios_pattern_count, k.bios_patterns);
         EXPECT_EQ(m->bios_patterns != nullptr, k.bios_patterns > 0);
@@ -152,10 +157,8 @@ TEST(LauncherConfig, NumbersOutsideTheirRangesAreBounded) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        RecompLauncherCConfig c{};
-        k.set(c);
         Model m;
-        m.init(c);
+        init_from(m, k.set);
         EXPECT_EQ(k.got(*m.get()), k.want);
     }
 }
