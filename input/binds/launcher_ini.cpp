@@ -238,7 +238,11 @@ void reload_hotkey_display(LauncherBindsModel *model) {
         if (!in_keymap) continue;
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        std::string key = input_trim(line.substr(0, eq));
+        // The key is what launcher_ini_kv_write matches: the text before "="
+        // less its blanks, so a key line the writer would not rewrite is not
+        // read as that key either.
+        std::string key = line.substr(0, eq);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
         std::string value = hotkey_value(line.substr(eq + 1));
         for (int i = 0; i < kLbHotkeys; ++i) {
             if (!ieq(key.c_str(), key.size(), kHotkeyKey[i])) continue;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -26,14 +27,33 @@
 
 namespace {
 
-// Header only: stb tries JPEG, PNG, then TGA (the only decoders compiled
-// in) and leaves the file where it was.
-bool probe_header(FILE *f, int *w, int *h) {
-    int comp = 0;
-    return stbi_info_from_file(f, w, h, &comp) != 0;
+// Largest picture file read: far above any picture the pixel limit lets
+// through, small enough to hold in memory.
+constexpr long kMaxImageFileBytes = 256L * 1024 * 1024;
+
+uint32_t be32(const uint8_t *p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
 }  // namespace
+
+// A PNG's chunks must each lie within the data, and none of its image data
+// chunks may be empty: stb's decoder copies an empty first one through a
+// null buffer, which is undefined. Non-PNG data passes.
+bool launcher_png_chunks_sound(const uint8_t *data, size_t size) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const uint32_t length = be32(data + at);
+        if (length > size - at - 12) return false;
+        const uint8_t *type = data + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 && length == 0) return false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
 
 namespace {
 
@@ -79,18 +99,22 @@ bool launcher_image_decode(const char *path, int key_tolerance, int max_side, La
     if (!path) return false;
     FILE *f = std::fopen(path, "rb");
     if (!f) return false;
+    // The header is checked before the whole file is read.
     int w = 0;
     int h = 0;
-    if (!probe_header(f, &w, &h) || !size_ok(w, h, max_side)) {
-        std::fclose(f);
-        return false;
-    }
-    int dw = 0;
-    int dh = 0;
     int comp = 0;
-    stbi_uc *pixels = stbi_load_from_file(f, &dw, &dh, &comp, 4);
+    bool ok = stbi_info_from_file(f, &w, &h, &comp) != 0 && size_ok(w, h, max_side);
+    long size = -1;
+    if (ok && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    ok = ok && size > 0 && size <= kMaxImageFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    std::vector<uint8_t> bytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    }
     std::fclose(f);
-    return adopt_pixels(pixels, w, h, dw, dh, key_tolerance, out);
+    return ok &&
+           launcher_image_decode_memory(bytes.data(), bytes.size(), key_tolerance, max_side, out);
 }
 
 bool launcher_image_decode_memory(const uint8_t *data, size_t size, int key_tolerance, int max_side,
@@ -102,6 +126,7 @@ bool launcher_image_decode_memory(const uint8_t *data, size_t size, int key_tole
     int h = 0;
     int comp = 0;
     if (!stbi_info_from_memory(data, len, &w, &h, &comp) || !size_ok(w, h, max_side)) return false;
+    if (!launcher_png_chunks_sound(data, size)) return false;
     int dw = 0;
     int dh = 0;
     stbi_uc *pixels = stbi_load_from_memory(data, len, &dw, &dh, &comp, 4);

@@ -34,6 +34,9 @@ bool launcher_image_decode(const char *path, int key_tolerance, int max_side, La
 bool launcher_image_decode_memory(const uint8_t *data, size_t size, int key_tolerance, int max_side,
                                   LauncherImage *out);
 
+// Whether PNG data (other data passes) has every chunk inside it and no
+// empty image data chunk; such a file is refused before decoding.
+bool launcher_png_chunks_sound(const uint8_t *data, size_t size);
 LauncherTexture load_impl(const char *path, int key_tolerance);
 LauncherTexture launcher_texture_load(const char *path);
 void launcher_texture_free(LauncherTexture *texture);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -196,6 +197,43 @@ TEST(ShellTextures, BytesInMemoryDecodeAsTheFileWould) {
     EXPECT_FALSE(launcher_image_decode_memory(nullptr, 10, -1, 4096, &img));
     const uint8_t one = 0;
     EXPECT_FALSE(launcher_image_decode_memory(&one, 0, -1, 4096, &img));
+}
+
+// PNG chunk lists built by hand: each chunk is a length, a type, the data
+// and four CRC bytes (not checked).
+std::vector<uint8_t> png_chunks(std::initializer_list<std::pair<const char *, uint32_t>> chunks,
+                                size_t cut = 0) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const auto &[type, length] : chunks) {
+        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(length >> s));
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), length + 4, 0);
+    }
+    out.resize(out.size() - cut);
+    return out;
+}
+
+TEST(ShellTextures, PngChunksMustLieInsideAndCarryImageData) {
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        bool sound;
+    } cases[] = {
+        {"whole", png_chunks({{"IHDR", 13}, {"IDAT", 20}, {"IEND", 0}}), true},
+        {"empty image data", png_chunks({{"IHDR", 13}, {"IDAT", 0}, {"IEND", 0}}), false},
+        {"empty after data", png_chunks({{"IHDR", 13}, {"IDAT", 9}, {"IDAT", 0}, {"IEND", 0}}),
+         false},
+        {"chunk past the end", png_chunks({{"IHDR", 13}, {"IDAT", 20}}, 30), false},
+        {"no end chunk", png_chunks({{"IHDR", 13}, {"IDAT", 20}}), false},
+        {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(launcher_png_chunks_sound(c.bytes.data(), c.bytes.size()), c.sound) << c.what;
+    // A length near 4 GiB must not wrap the walk around.
+    std::vector<uint8_t> huge = png_chunks({{"IHDR", 13}, {"IDAT", 4}, {"IEND", 0}});
+    huge[33] = huge[34] = huge[35] = 0xFF;
+    huge[36] = 0xF0;
+    EXPECT_FALSE(launcher_png_chunks_sound(huge.data(), huge.size()));
 }
 
 }  // namespace
