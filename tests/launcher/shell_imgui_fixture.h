@@ -13,9 +13,7 @@
 
 class HeadlessImGui : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ctx_ = headless_imgui_context();
-    }
+    void SetUp() override { ctx_ = headless_imgui_context(); }
 
     void TearDown() override {
         if (in_frame_) end_frame();
