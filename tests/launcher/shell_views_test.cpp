@@ -158,6 +158,12 @@ protected:
     }
 
     RecompLauncherCConfig config() const { return lm_test::genesis_config(crc_); }
+    // The model of the test image with `provider` as the mod provider.
+    void init_with_mods(Model &m, FakeProvider &provider) const {
+        RecompLauncherCConfig c = config();
+        c.mod_provider = &provider.table;
+        m.init(c, image_.c_str());
+    }
 
     // One frame with the launcher window as the only window, as the frame
     // loop draws it.
@@ -310,10 +316,8 @@ TEST_F(ViewsTest, FindComposedNeedsListedRegisteredAndAvailable) {
 
 TEST_F(ViewsTest, HeaderBodyAndFooterTextPerView) {
     FakeProvider provider;
-    RecompLauncherCConfig c = config();
-    c.mod_provider = &provider.table;
     Model m;
-    m.init(c, image_.c_str());
+    init_with_mods(m, provider);
     ASSERT_EQ(m->verdict, kVerdictAccepted);
     struct Case {
         int view;
@@ -360,10 +364,8 @@ TEST_F(ViewsTest, ModsPageListsFeaturesByPackage) {
     RecompLauncherCModFeature hidden{"psx", "psx.runtime.settings", "Runtime settings", 1, 0};
     RecompLauncherCModFeature off{"video", "crt", "CRT look", 0, 0};
     provider.features = {wide, hidden, off};
-    RecompLauncherCConfig c = config();
-    c.mod_provider = &provider.table;
     Model m;
-    m.init(c, image_.c_str());
+    init_with_mods(m, provider);
     m->view = kViewMods;
     const std::string text = window_text(m.get());
     EXPECT_TRUE(contains(text, "video"));
@@ -567,10 +569,8 @@ TEST_F(ViewsTest, ModalsWaitForAPendingCommitJob) {
 
 TEST_F(ViewsTest, MissingModsButtonReasonAndClicks) {
     FakeProvider provider;
-    RecompLauncherCConfig c = config();
-    c.mod_provider = &provider.table;
     Model m;
-    m.init(c, image_.c_str());
+    init_with_mods(m, provider);
     m->settings_locked = true;  // the mods view cannot open while settings are locked
     window_text(m.get());
     ImGui::GetIO().MousePos = header_button(0);
@@ -683,10 +683,8 @@ TEST_F(ViewsTest, LobbyHeaderNamesTheEnabledMods) {
     for (const Case &k : cases) {
         FakeProvider provider;
         provider.features = k.features;
-        RecompLauncherCConfig c = config();
-        c.mod_provider = &provider.table;
         Model m;
-        m.init(c, image_.c_str());
+        init_with_mods(m, provider);
         m->view = kViewLobby;
         const std::string text = window_text(m.get());
         EXPECT_TRUE(contains(text, k.label)) << k.label;
