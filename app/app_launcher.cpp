@@ -1,5 +1,6 @@
 #include "app/app_launcher.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -33,20 +34,29 @@ RecompLauncherCModProvider make_provider() {
 
 const RecompLauncherCModProvider kProvider = make_provider();
 
+// The settings.ini values the launcher shows and may change, read and
+// written the same way in both directions.
+struct SharedValue {
+    int32_t AppConfig::*app;
+    int LauncherHostValues::*launcher;
+};
+constexpr SharedValue kSharedValues[] = {
+    {&AppConfig::window_scale, &LauncherHostValues::window_scale},
+    {&AppConfig::fullscreen, &LauncherHostValues::fullscreen},
+    {&AppConfig::linear_filter, &LauncherHostValues::linear_filter},
+    {&AppConfig::widescreen, &LauncherHostValues::widescreen},
+    {&AppConfig::widescreen_cells, &LauncherHostValues::widescreen_cells},
+    {&AppConfig::volume, &LauncherHostValues::volume},
+    {&AppConfig::frequency, &LauncherHostValues::frequency},
+    {&AppConfig::skip_launcher, &LauncherHostValues::skip_launcher},
+    {&AppConfig::rewind_enabled, &LauncherHostValues::rewind_enabled},
+    {&AppConfig::rewind_depth, &LauncherHostValues::rewind_depth},
+    {&AppConfig::rewind_interval, &LauncherHostValues::rewind_interval},
+};
+
 void host_get(void *, LauncherHostValues *out) {
-    const AppConfig &c = g_app_config;
     *out = LauncherHostValues{};
-    out->window_scale = c.window_scale;
-    out->fullscreen = c.fullscreen;
-    out->linear_filter = c.linear_filter;
-    out->widescreen = c.widescreen;
-    out->widescreen_cells = c.widescreen_cells;
-    out->volume = c.volume;
-    out->frequency = c.frequency;
-    out->skip_launcher = c.skip_launcher;
-    out->rewind_enabled = c.rewind_enabled;
-    out->rewind_depth = c.rewind_depth;
-    out->rewind_interval = c.rewind_interval;
+    for (const SharedValue &v : kSharedValues) out->*v.launcher = g_app_config.*v.app;
     const AppConfigInputHooks *in = app_config_input_hooks();
     for (int p = 0; p < kLauncherHostPlayers && p < kAppPlayers; ++p) {
         AppPlayerInput player{};
@@ -56,18 +66,7 @@ void host_get(void *, LauncherHostValues *out) {
 }
 
 void host_set(void *, const LauncherHostValues *v) {
-    AppConfig &c = g_app_config;
-    c.window_scale = v->window_scale;
-    c.fullscreen = v->fullscreen;
-    c.linear_filter = v->linear_filter;
-    c.widescreen = v->widescreen;
-    c.widescreen_cells = v->widescreen_cells;
-    c.volume = v->volume;
-    c.frequency = v->frequency;
-    c.skip_launcher = v->skip_launcher;
-    c.rewind_enabled = v->rewind_enabled;
-    c.rewind_depth = v->rewind_depth;
-    c.rewind_interval = v->rewind_interval;
+    for (const SharedValue &shared : kSharedValues) g_app_config.*shared.app = v->*shared.launcher;
     const AppConfigInputHooks *in = app_config_input_hooks();
     for (int p = 0; p < kLauncherHostPlayers && p < kAppPlayers; ++p) {
         AppPlayerInput player{};

@@ -43,6 +43,22 @@ struct RecompLauncherCPortType {
     int player_limit;      // most players shown while player 1 uses it; 0 none
     const char *label;     // entries without a label are not offered
     const char *help;
+    const char *image_path;  // picture of the device, drawn by the controller panel
+};
+
+// A controller the console has built in, drawn on its own port instead of the
+// player strip. While that port is not on screen the launcher keeps the host
+// informed through `callback` once a frame: selector 2, the value `state`
+// points to (0 without it) and a zeroed buffer of kFixedControllerBufferSize
+// bytes the host may fill.
+inline constexpr size_t kFixedControllerBufferSize = 648;
+struct RecompLauncherCFixedController {
+    void *user;
+    int port;  // console port (0-based) the controller sits on
+    const char *label;
+    const char *image_path;
+    const int *state;
+    void (*callback)(void *user, int selector, int value, uint8_t *buffer, size_t size);
 };
 
 // The disc set: the third field is the disc's default path.
@@ -106,6 +122,9 @@ struct RecompLauncherCModProvider {
                                  void *job);
     // Clears the mod selection for a negotiated netplay match.
     int (*apply_netplay_mods)(void *user, const char *image_path);
+    // Sets one option of a feature; non-zero when the value was taken.
+    int (*set_option)(void *user, const char *package_id, const char *feature_id,
+                      const char *option_id, const char *value);
 };
 
 // Host netplay engine slots used by the model.
@@ -149,6 +168,7 @@ struct RecompLauncherCPeripheralRow {
 struct LauncherPeripheralValue {
     int option;
     char file[1024];
+    int mode;  // 0 or 1: how the host attaches the device (host-defined)
 };
 
 // A memory-card file's description (zeroed before the call).
@@ -308,6 +328,27 @@ struct RecompLauncherCSystemMedia {
     const char *const *key_path;        // read through the pointer: the host updates it
     const char *const *installed_text;  // likewise
     void (*prepared)(const char *output_path);
+    // Where a chosen key path is stored (with its size), or a setter that
+    // checks and stores it (non-zero on success, else a reason in `error`).
+    char *key_path_buffer;
+    size_t key_path_buffer_size;
+    int (*set_key_path)(const char *path, char *error, size_t error_size);
+};
+
+// A way to start the game other than the plain image: kind 1 starts a disc
+// of the set (`disc_number`, 0 for none), kind 2 another start the host
+// offers; other kinds cannot be chosen.
+struct RecompLauncherCStartChoice {
+    const char *label;
+    int kind;
+    int disc_number;
+};
+
+// Values the system-media key rows read; their layout is the rows' own.
+struct RecompLauncherCSystemMediaKeys {
+    const void *refs[3];
+    int value;
+    const void *extra;
 };
 
 struct RecompLauncherCMsu1Pack {
@@ -461,6 +502,13 @@ struct RecompLauncherCConfig {
     const RecompLauncherCCustomContentOps *custom_content_ops;
     const RecompLauncherCRomSourceOps *rom_source_ops;
     const RecompLauncherCSaveImportOps *save_import_ops;
+    // The size a native save has (0 when any size will do).
+    size_t native_save_size;
+    // Ways to start the game besides the plain image.
+    const RecompLauncherCStartChoice *start_choices;
+    int start_choice_count;
+    // Turns the system media's options on or off.
+    void (*media_options)(int enabled);
     int (*sbi_combine)(const char *disc, const char *sbi, char *out, size_t out_size, char *message,
                        size_t message_size);
     const RecompLauncherCSystemMedia *system_media;
@@ -480,6 +528,9 @@ struct RecompLauncherCConfig {
     const int *assist_default_keys;
     const int *assist_default_pads;
     int assist_default_index;
+    // Assist shortcut keys the user may not rebind: all of them, or by row.
+    int assist_keys_locked;
+    uint32_t assist_key_lock_mask;
     int array_bindings_enabled;
     const char *const *extra_button_names;
     int extra_button_count;
@@ -536,4 +587,71 @@ struct RecompLauncherCConfig {
     // Detail lines of the two FMV optimisation jobs.
     const char *pgo_detail_text;
     const char *fmv_timing_detail_text;
+    // A fixed controller on its own port, and a controller panel that shows
+    // one port without the player strip.
+    const RecompLauncherCFixedController *fixed_controller;
+    int single_port_view;
+    // What the settings panels offer besides the values above.
+    int antialiasing_supported;
+    int integer_scaling_supported;
+    int hd_textures_supported;
+    int hq_spu_supported;
+    int skip_fmv_supported;
+    int affine_smoothing_supported;
+    int automatic_quality_supported;
+    int linear_filtering_hidden;
+    int scanlines_supported;
+    int screenshot_supported;
+    int launcher_hotkey_supported;
+    int solar_sensor_supported;
+    int input_panel_supported;
+    int cards_supported;
+    int identity_supported;
+    const char *identity_text;
+    int assist_shortcuts_supported;
+    const char *msu1_help;
+    int msu1_pack_list_hidden;
+    const void *msu1_ops;
+    const char *aspect_label;  // none: "Aspect ratio"
+    const char *aspect_help;
+    const char *const *audio_devices;
+    int audio_device_count;
+    const char *rom_patch_label;
+    const char *cover_url_template;
+    // The DLC picker's patterns and their description.
+    const char *const *dlc_patterns;
+    int dlc_pattern_count;
+    const char *dlc_type_text;
+    // Switches and host records read only by panels and views that give
+    // them their meaning; the launcher itself passes them on untouched.
+    int aspect_row_flag;
+    const void *renderer_notes;
+    int controller_view_flag;
+    const void *assist_shortcut_list;
+    const void *assist_shortcut_extra;
+    const void *assist_shortcut_keys;
+    int assist_capture_flag;
+    int assist_capture_mode;
+    int capture_flag;
+    int save_panel_flag;
+    const char *game_panel_ref;
+    const void *render_pipelines;
+    int render_pipeline_supported;
+    int render_pipeline_flag;
+    const void *card_manager_ops;
+    const void *system_media_values[2];
+    int system_media_flag;
+    const void *system_media_key_ops;
+    RecompLauncherCSystemMediaKeys system_media_keys;
+    const void *system_media_key_ref;
+    const void *system_controls_refs[2];
+    int peripherals_flag;
+    const void *peripheral_panel_ref;
+    // Kept with the model's header; nothing in the launcher reads them.
+    int header_flag;
+    const void *header_ref;
+    int reserved_video_flag;
+    const void *password_ref_a;
+    const void *password_ref_b;
+    int password_flag;
 };

@@ -328,7 +328,8 @@ void launcher_model_start_mod_import(LauncherModel *m, const char *package_id,
     copy_str(g_prep_job.feature_id, sizeof g_prep_job.feature_id, feature_id);
     copy_str(g_prep_job.resource_id, sizeof g_prep_job.resource_id, resource_id);
     copy_str(g_prep_job.source_path, sizeof g_prep_job.source_path, source_path);
-    copy_str(g_prep_job.input_path, sizeof g_prep_job.input_path, m->image_path);
+    copy_str(g_prep_job.input_path, sizeof g_prep_job.input_path,
+             launcher_model_effective_rom_path(m));
     g_prep_job.spawn_pending = 1;
     mark_busy(m, "Importing game content", "Checking your files and preparing content...");
 }

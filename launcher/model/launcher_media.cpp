@@ -131,6 +131,9 @@ void launcher_model_save_import_preview(LauncherModel *m, int index, const char 
     m->save_import_note[0] = 0;
     m->save_import_state = 1;
     m->save_import_has_file = file[0] != 0;
+    m->save_import_request = 1;
+    m->save_import_request_player = index;
+    m->save_import_request_slot = 0;
 }
 
 bool launcher_model_save_import_select_file(LauncherModel *m, int index, int slot_id) {
@@ -181,6 +184,9 @@ bool launcher_model_save_import_confirm(LauncherModel *m, int index) {
     m->save_import_state = 2;
     m->save_import_armed = false;
     m->save_import_has_file = true;
+    m->save_import_request = 2;
+    m->save_import_request_player = index;
+    m->save_import_request_slot = target;
     return true;
 }
 

@@ -89,6 +89,35 @@ constexpr FlagCopy kFlagCopies[] = {
     {&LauncherModel::rom_patch_offered, &RecompLauncherCConfig::rom_patch_offered},
     {&LauncherModel::msu1_offered, &RecompLauncherCConfig::msu1_supported},
     {&LauncherModel::tpak_supported, &RecompLauncherCConfig::tpak_supported},
+    {&LauncherModel::single_port_view, &RecompLauncherCConfig::single_port_view},
+    {&LauncherModel::cap_antialiasing, &RecompLauncherCConfig::antialiasing_supported},
+    {&LauncherModel::cap_integer_scaling, &RecompLauncherCConfig::integer_scaling_supported},
+    {&LauncherModel::cap_hd_textures, &RecompLauncherCConfig::hd_textures_supported},
+    {&LauncherModel::cap_hq_spu, &RecompLauncherCConfig::hq_spu_supported},
+    {&LauncherModel::cap_skip_fmv, &RecompLauncherCConfig::skip_fmv_supported},
+    {&LauncherModel::cap_affine_smoothing, &RecompLauncherCConfig::affine_smoothing_supported},
+    {&LauncherModel::cap_automatic_quality, &RecompLauncherCConfig::automatic_quality_supported},
+    {&LauncherModel::linear_filtering_hidden, &RecompLauncherCConfig::linear_filtering_hidden},
+    {&LauncherModel::cap_scanlines, &RecompLauncherCConfig::scanlines_supported},
+    {&LauncherModel::cap_screenshot, &RecompLauncherCConfig::screenshot_supported},
+    {&LauncherModel::cap_launcher_hotkey, &RecompLauncherCConfig::launcher_hotkey_supported},
+    {&LauncherModel::cap_solar_sensor, &RecompLauncherCConfig::solar_sensor_supported},
+    {&LauncherModel::cap_input_panel, &RecompLauncherCConfig::input_panel_supported},
+    {&LauncherModel::cap_cards, &RecompLauncherCConfig::cards_supported},
+    {&LauncherModel::cap_identity, &RecompLauncherCConfig::identity_supported},
+    {&LauncherModel::cap_assist_shortcuts, &RecompLauncherCConfig::assist_shortcuts_supported},
+    {&LauncherModel::msu1_pack_list_hidden, &RecompLauncherCConfig::msu1_pack_list_hidden},
+    {&LauncherModel::aspect_row_flag, &RecompLauncherCConfig::aspect_row_flag},
+    {&LauncherModel::controller_view_flag, &RecompLauncherCConfig::controller_view_flag},
+    {&LauncherModel::assist_capture_flag, &RecompLauncherCConfig::assist_capture_flag},
+    {&LauncherModel::capture_flag, &RecompLauncherCConfig::capture_flag},
+    {&LauncherModel::save_panel_flag, &RecompLauncherCConfig::save_panel_flag},
+    {&LauncherModel::cap_render_pipeline, &RecompLauncherCConfig::render_pipeline_supported},
+    {&LauncherModel::render_pipeline_flag, &RecompLauncherCConfig::render_pipeline_flag},
+    {&LauncherModel::system_media_flag, &RecompLauncherCConfig::system_media_flag},
+    {&LauncherModel::peripherals_flag, &RecompLauncherCConfig::peripherals_flag},
+    {&LauncherModel::header_flag, &RecompLauncherCConfig::header_flag},
+    {&LauncherModel::reserved_video_flag, &RecompLauncherCConfig::reserved_video_flag},
 };
 
 // Host texts the model keeps as pointers (the host keeps them alive).
@@ -115,6 +144,34 @@ constexpr TextCopy kTextCopies[] = {
     {&LauncherModel::password_record_path, &RecompLauncherCConfig::password_record_path},
     {&LauncherModel::reference_serial, &RecompLauncherCConfig::reference_serial},
     {&LauncherModel::record_replay_tooltip, &RecompLauncherCConfig::record_replay_tooltip},
+    {&LauncherModel::identity_text, &RecompLauncherCConfig::identity_text},
+    {&LauncherModel::msu1_help, &RecompLauncherCConfig::msu1_help},
+    {&LauncherModel::aspect_help, &RecompLauncherCConfig::aspect_help},
+    {&LauncherModel::rom_patch_label, &RecompLauncherCConfig::rom_patch_label},
+    {&LauncherModel::cover_url_template, &RecompLauncherCConfig::cover_url_template},
+    {&LauncherModel::dlc_type_text, &RecompLauncherCConfig::dlc_type_text},
+    {&LauncherModel::game_panel_ref, &RecompLauncherCConfig::game_panel_ref},
+};
+
+// Host records and values the model hands on to the panels untouched.
+struct RefCopy {
+    const void *LauncherModel::*to;
+    const void *RecompLauncherCConfig::*from;
+};
+constexpr RefCopy kRefCopies[] = {
+    {&LauncherModel::msu1_ops, &RecompLauncherCConfig::msu1_ops},
+    {&LauncherModel::renderer_notes, &RecompLauncherCConfig::renderer_notes},
+    {&LauncherModel::assist_shortcut_list, &RecompLauncherCConfig::assist_shortcut_list},
+    {&LauncherModel::assist_shortcut_extra, &RecompLauncherCConfig::assist_shortcut_extra},
+    {&LauncherModel::assist_shortcut_keys, &RecompLauncherCConfig::assist_shortcut_keys},
+    {&LauncherModel::render_pipelines, &RecompLauncherCConfig::render_pipelines},
+    {&LauncherModel::card_manager_ops, &RecompLauncherCConfig::card_manager_ops},
+    {&LauncherModel::system_media_key_ops, &RecompLauncherCConfig::system_media_key_ops},
+    {&LauncherModel::system_media_key_ref, &RecompLauncherCConfig::system_media_key_ref},
+    {&LauncherModel::peripheral_panel_ref, &RecompLauncherCConfig::peripheral_panel_ref},
+    {&LauncherModel::header_ref, &RecompLauncherCConfig::header_ref},
+    {&LauncherModel::password_ref_a, &RecompLauncherCConfig::password_ref_a},
+    {&LauncherModel::password_ref_b, &RecompLauncherCConfig::password_ref_b},
 };
 
 // The set-up group's texts and flags, kept only for the wizard or system
@@ -171,6 +228,19 @@ void copy_setup_group(LauncherModel *m, const RecompLauncherCConfig *c) {
 void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     for (const FlagCopy &f : kFlagCopies) m->*f.to = c->*f.from != 0;
     for (const TextCopy &t : kTextCopies) m->*t.to = c->*t.from;
+    for (const RefCopy &r : kRefCopies) m->*r.to = c->*r.from;
+    for (int i = 0; i < 2; ++i) {
+        m->system_media_values[i] = c->system_media_values[i];
+        m->system_controls_refs[i] = c->system_controls_refs[i];
+    }
+    m->system_media_keys = c->system_media_keys;
+    m->assist_capture_mode = c->assist_capture_mode;
+    m->password_flag = c->password_flag;
+    m->fixed_controller = c->fixed_controller;
+    m->aspect_label = nonempty(c->aspect_label) ? c->aspect_label : "Aspect ratio";
+    m->boxart_path = nonempty(c->boxart_path) ? c->boxart_path : nullptr;
+    take_list(m->audio_devices, m->audio_device_count, c->audio_devices, c->audio_device_count);
+    take_list(m->dlc_patterns, m->dlc_pattern_count, c->dlc_patterns, c->dlc_pattern_count);
     m->title = nonempty(c->title) ? c->title : "Unknown Game";
     m->region = c->region ? c->region : "";
     m->save_path_callback = c->save_path_callback;
@@ -247,6 +317,13 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->custom_content_ops = c->custom_content_ops;
     m->rom_source_ops = c->rom_source_ops;
     m->save_import_ops = c->save_import_ops;
+    m->native_save_size = c->native_save_size;
+    m->media_options = c->media_options;
+    if (c->start_choices && c->start_choice_count > 0) {
+        m->start_choices = c->start_choices;
+        m->start_choice_count = c->start_choice_count;
+    }
+    m->start_choice = -1;
     m->sbi_combine = c->sbi_combine;
     m->system_media = c->system_media;
     if (m->system_media && m->system_media->installed_text)
@@ -262,6 +339,8 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
         (c->assist_default_index >= 1 && c->assist_default_index <= m->assist_count)
             ? c->assist_default_index - 1
             : -1;
+    m->assist_keys_locked = c->assist_keys_locked != 0;
+    m->assist_key_lock_mask = c->assist_key_lock_mask;
     take_list(m->peripherals, m->peripheral_count, c->peripherals, c->peripheral_count, 8);
     for (int i = 0; i < m->peripheral_count; ++i)
         m->peripheral_ready[i] = c->peripherals[i].ready != 0;

@@ -93,6 +93,8 @@ struct LauncherCapture {
     bool map_all_active;
     bool map_all_pad_step;
     int map_all_position;
+    bool hotkey;  // the capture is for hotkey `hotkey_index` (0..20)
+    int hotkey_index;
 };
 
 // A host tool run over an image: input path, output path and its size,
@@ -227,6 +229,70 @@ struct LauncherModel {
     int port_type_count;
     int locked_pad_mode;
     bool tabs_off;
+    const RecompLauncherCFixedController *fixed_controller;
+    bool single_port_view;
+    // What the settings panels offer besides the value lists.
+    bool cap_antialiasing;
+    bool cap_integer_scaling;
+    bool cap_hd_textures;
+    bool cap_hq_spu;
+    bool cap_skip_fmv;
+    bool cap_affine_smoothing;
+    bool cap_automatic_quality;
+    bool linear_filtering_hidden;
+    bool cap_scanlines;
+    bool cap_screenshot;
+    bool cap_launcher_hotkey;
+    bool cap_solar_sensor;
+    bool cap_input_panel;
+    bool cap_cards;
+    bool cap_identity;
+    bool cap_assist_shortcuts;
+    bool msu1_pack_list_hidden;
+    const char *identity_text;
+    const char *msu1_help;
+    const void *msu1_ops;
+    const char *aspect_label;  // "Aspect ratio" when the host names none
+    const char *aspect_help;
+    const char *const *audio_devices;
+    int audio_device_count;
+    const char *rom_patch_label;
+    const char *cover_url_template;
+    const char *boxart_path;  // the host's box-art picture; null: the bundled one
+    const char *const *dlc_patterns;
+    int dlc_pattern_count;
+    const char *dlc_type_text;
+    // Passed on to the panels that give them their meaning.
+    bool aspect_row_flag;
+    bool controller_view_flag;
+    bool assist_capture_flag;
+    bool capture_flag;
+    bool save_panel_flag;
+    bool cap_render_pipeline;
+    bool render_pipeline_flag;
+    bool system_media_flag;
+    bool peripherals_flag;
+    int assist_capture_mode;
+    const char *game_panel_ref;
+    const void *renderer_notes;
+    const void *assist_shortcut_list;
+    const void *assist_shortcut_extra;
+    const void *assist_shortcut_keys;
+    const void *render_pipelines;
+    const void *card_manager_ops;
+    const void *system_media_values[2];
+    const void *system_media_key_ops;
+    RecompLauncherCSystemMediaKeys system_media_keys;
+    const void *system_media_key_ref;
+    const void *system_controls_refs[2];
+    const void *peripheral_panel_ref;
+    // The host's header values; nothing reads them.
+    bool header_flag;
+    const void *header_ref;
+    bool reserved_video_flag;
+    const void *password_ref_a;
+    const void *password_ref_b;
+    int password_flag;
     // Image expectations.
     uint32_t expected_crc32;
     bool has_expected_crc32;
@@ -308,6 +374,7 @@ struct LauncherModel {
     const RecompLauncherCRomSourceOps *rom_source_ops;
     int rom_source_index;
     const RecompLauncherCSaveImportOps *save_import_ops;
+    size_t native_save_size;  // of a native save; 0 when any size will do
     int save_import_slot[8];
     int save_import_state;  // 0 idle, 1 waiting for the host, 2 confirmed (done at Play)
     int save_import_source;
@@ -316,11 +383,22 @@ struct LauncherModel {
     bool save_import_has_file;
     char save_import_file[1024];
     char save_import_note[256];
+    // What the frame loop hands to the host next: 0 nothing, 1 preview
+    // `save_import_file` for the player, 2 import it into the slot.
+    int save_import_request;
+    int save_import_request_player;
+    int save_import_request_slot;
     int (*sbi_combine)(const char *, const char *, char *, size_t, char *, size_t);
     const RecompLauncherCSystemMedia *system_media;
     bool system_media_key_present;
     char system_media_pending_path[512];
     char system_media_installed_text[512];
+    char system_media_key_error[256];
+    void (*media_options)(int enabled);
+    // Start choices and the chosen one (-1: the plain image).
+    const RecompLauncherCStartChoice *start_choices;
+    int start_choice_count;
+    int start_choice;
     bool msu1_offered;
     const char *msu1_patch_path;
     bool msu1_patch_offered;
@@ -347,6 +425,8 @@ struct LauncherModel {
     int action;
     int capture_player;
     int player_tab;
+    int card_tab;           // memory-card tab shown, 0..1
+    int mod_feature_index;  // the feature selected on the Mods page
     int play_request;
     // BIOS state.
     bool bios_ready;
@@ -428,6 +508,8 @@ struct LauncherModel {
     int last_pointer_type[kLauncherMaxPlayers];
     LauncherCapture capture;
     int assist_count;
+    bool assist_keys_locked;
+    uint32_t assist_key_lock_mask;
     // Binding labels: rows of 24 labels, sixteen player rows and further rows.
     char bind_labels[780][32];
     char hotkey_labels[21][32];

@@ -643,6 +643,13 @@ int launcher_udp_prepare_guest_bind(char out[64]) {
     return -1;
 }
 
+bool launcher_uses_binding_store(const char *profile_id, const RecompLauncherCConfig &config) {
+    // The Saturn frames keep their bindings in the host's arrays or on one
+    // port of their own.
+    return !(launcher_text::equal(profile_id, "saturn") &&
+             (config.array_bindings_enabled || config.single_port_view));
+}
+
 // ---- Configuration and settings ----------------------------------------------------------
 
 void launcher_fill_config(RecompLauncherCConfig *c, const char *title, const char *settings_path,
@@ -876,8 +883,7 @@ int run_recomp_launcher(const char *title, const char *initial_image_path,
 
         // 12. The binding store of the console.
         const char *profile_id = m->profile ? m->profile->id : nullptr;
-        const bool saturn = equal(profile_id, "saturn");
-        if (!(saturn && config.array_bindings_enabled)) {
+        if (launcher_uses_binding_store(profile_id, config)) {
             launcher_binds_model_init(&s_binds, profile_id);
             s_binds.host_array_enabled = config.array_bindings_enabled;
             launcher_binds_load_current(&s_binds);

@@ -95,6 +95,10 @@ void launcher_entry_set_loop(LauncherLoopFn fn);
 
 // ---- The configuration and settings as this build fills them ----------------
 
+// Whether the launcher keeps the console's bindings in a store of its own:
+// not for the Saturn frames whose host keeps them in its arrays or that show
+// one port only.
+bool launcher_uses_binding_store(const char *profile_id, const RecompLauncherCConfig &config);
 // Zeroes `config` and fills it for the Genesis build. Texts point at
 // constants or at the caller's arguments, which must outlive the record.
 void launcher_fill_config(RecompLauncherCConfig *config, const char *title,

@@ -82,7 +82,15 @@ LauncherTexture load_pad_picture(const char *name) {
 
 void load_textures(LauncherModel *m) {
     const LauncherSystemProfile *p = m->profile;
-    g_boxart = launcher_texture_load(img("boxart.tga").c_str());
+    g_boxart = launcher_texture_load(
+        (m->boxart_path ? asset_path(m->boxart_path) : img("boxart.tga")).c_str());
+    const RecompLauncherCFixedController *fixed = m->fixed_controller;
+    if (fixed && fixed->image_path && *fixed->image_path)
+        g_fixed_controller = launcher_texture_load(asset_path(fixed->image_path).c_str());
+    for (int i = 0; i < m->port_type_count && i < 12; ++i) {
+        const char *art = m->port_types[i].image_path;
+        if (art && *art) g_type_art[i] = launcher_texture_load(asset_path(art).c_str());
+    }
     g_pad = load_pad_picture(p && p->pad_image && *p->pad_image ? p->pad_image : "pad.tga");
     if (p && p->pad_image_analog) g_pad_analog = load_pad_picture(p->pad_image_analog);
     if (p && p->pad_image_digital) g_pad_digital = load_pad_picture(p->pad_image_digital);
@@ -234,10 +242,33 @@ void launcher_scale_mouse_event(SDL_Event *e, float scale) {
 
 namespace {
 
+// What the save-import job asks of the host, copied from the model's
+// request when the job was queued.
+struct SaveImportRequest {
+    const RecompLauncherCSaveImportOps *ops = nullptr;
+    bool import = false;
+    int player = 0;
+    int slot = 0;
+};
+
+// The save-import job's worker: a preview of the chosen file or the import
+// into the confirmed slot.
+int run_save_request(void *user, const char *file) {
+    const SaveImportRequest &r = *static_cast<const SaveImportRequest *>(user);
+    return r.import ? r.ops->apply(r.ops->user, r.player, r.slot)
+                    : r.ops->preview(r.ops->user, r.player, file);
+}
+
+const char *save_request_error(void *user) {
+    return static_cast<const SaveImportRequest *>(user)->import ? "The save could not be imported."
+                                                                : "The save could not be read.";
+}
+
 struct LoopState {
     bool close_after_commit = false;
     bool close_after_import = false;
     bool save_import_mode = false;
+    SaveImportRequest save_request;
     int frames = 0;
     int smoke_limit = 0;
     float last_scale = 0.0f;
@@ -267,6 +298,18 @@ bool collect_save_import(LauncherPlatform *platform, LauncherModel *m, LoopState
     LauncherModCommitJob &job = *s_save_import;
     const bool succeeded = job.succeeded.load();
     job.collect();
+    // The host has answered: the model may take the next choice.
+    m->save_import_state = 0;
+    const int player = st.save_request.player;
+    RecompLauncherCSaveImport info;
+    if (succeeded && launcher_model_save_import_get(m, player, &info)) {
+        if (info.slot_count == 1)
+            launcher_model_save_import_select_file(m, player, info.slots[0].id);
+        // A previewed file waits for the player's confirmation; an import
+        // that has been carried out does not ask again.
+        if (!st.save_request.import && m->save_import_source == player && m->save_import_has_file)
+            launcher_model_save_import_request_confirm(m, player);
+    }
     copy_str(m->save_import_note, sizeof m->save_import_note, succeeded ? "" : job.error);
     if (launcher_script_active())
         std::fprintf(stderr, "[dbg] Save %s %s%s%s\n", st.save_import_mode ? "import" : "preview",
@@ -327,7 +370,39 @@ void new_frame(LauncherPlatform *platform) {
             io.MousePos = ImVec2(static_cast<float>(x) / scale, static_cast<float>(y) / scale);
         }
     }
+    // Scripted pointer and keys the SDL back end cannot see.
+    launcher_script_feed_imgui(platform);
     ImGui::NewFrame();
+}
+
+// A fixed controller the dashboard does not show this frame is kept
+// informed by its host callback.
+void tell_fixed_controller(const LauncherModel *m) {
+    const RecompLauncherCFixedController *fixed = m->fixed_controller;
+    if (!fixed || !fixed->callback || any_job()) return;
+    if (m->view == kViewDashboard && launcher_model_player_tab(m) == fixed->port) return;
+    uint8_t buffer[kFixedControllerBufferSize] = {};
+    fixed->callback(fixed->user, 2, fixed->state ? *fixed->state : 0, buffer, sizeof buffer);
+}
+
+// A save-import request waiting in the model becomes the save-import job.
+void queue_save_import(LauncherModel *m, LoopState &st) {
+    if (m->save_import_request == 0 || any_job() || m->job_busy) return;
+    const RecompLauncherCSaveImportOps *ops = m->save_import_ops;
+    st.save_request = SaveImportRequest{ops, m->save_import_request == 2,
+                                        m->save_import_request_player, m->save_import_request_slot};
+    st.save_import_mode = st.save_request.import;
+    m->save_import_request = 0;
+    m->save_import_request_player = 0;
+    m->save_import_request_slot = 0;
+    if (!ops || !ops->get || !ops->preview || !ops->apply ||
+        !s_save_import->queue(run_save_request, save_request_error, &st.save_request,
+                              m->save_import_file, nullptr)) {
+        // Nobody will answer: the model must not wait for the host.
+        m->save_import_state = 0;
+        copy_str(m->save_import_note, sizeof m->save_import_note,
+                 save_request_error(&st.save_request));
+    }
 }
 
 void draw_face(LauncherPlatform *platform, LauncherModel *m, const LauncherTheme &theme,
@@ -352,7 +427,9 @@ void draw_face(LauncherPlatform *platform, LauncherModel *m, const LauncherTheme
 // The mod selection may have changed under the chosen image: prepare it
 // before Play is pressed.
 void watch_mod_selection(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
-    if (any_job() || m->action != kActionNone || platform->quit_requested) return;
+    if (any_job() || m->save_import_request != 0 || m->action != kActionNone ||
+        platform->quit_requested)
+        return;
     if (!m->has_image || m->job_busy) return;
     if (m->view == kViewNetplayBrowser || m->view == kViewLobby || m->view == kViewNetplayMode ||
         m->view == kViewNetplaySignIn)
@@ -375,7 +452,7 @@ void start_queued_jobs(LauncherPlatform *platform, LoopState &st) {
 }
 
 void automation_step(LauncherPlatform *platform, LauncherModel *m, LoopState &st) {
-    if (provider_job_pending()) {
+    if (provider_job_pending() || m->save_import_request != 0) {
         if (launcher_debug_step_impl(platform, nullptr)) st.close_after_import = true;
     } else if (commit_running()) {
         if (launcher_debug_step_impl(platform, nullptr)) st.close_after_commit = true;
@@ -518,6 +595,7 @@ int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const Lau
         // 14-16. The frame.
         new_frame(platform);
         if (keep_nav_cursor) vui::set_nav_cursor_visible(true);
+        tell_fixed_controller(m);
         draw_face(platform, m, theme, st);
 
         // 17. The mod selection under the chosen image.
@@ -533,6 +611,9 @@ int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const Lau
 
         // 19. One automation command.
         automation_step(platform, m, st);
+
+        // 20. A save-import request becomes the save-import job.
+        queue_save_import(m, st);
 
         // 21. A preparation job its starter only prepared; the running one.
         if (m->job_busy) {

@@ -76,14 +76,27 @@ void draw_player_tabs(LauncherModel *m, const LauncherTheme &theme) {
     m->player_tab = chosen;
 }
 
+// Places the next choice of a row of radio buttons: on the same line while
+// it fits the panel, else on a new line under the row's first choice.
+void next_choice(const char *label, float first_x) {
+    const ImGuiStyle &st = ImGui::GetStyle();
+    const float w = ImGui::GetFrameHeight() + st.ItemInnerSpacing.x + vui_text_width(label);
+    ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < w) {
+        ImGui::NewLine();
+        ImGui::SetCursorPosX(first_x);
+    }
+}
+
 void draw_source_row(LauncherModel *m, int p, const LauncherTheme &theme) {
     row_label("Input", theme);
+    const float first_x = ImGui::GetCursorPosX();
     const int src = m->settings.SourceP[p];
     if (ImGui::RadioButton("Keyboard", src == 1)) launcher_model_set_source(m, p, 1, 0, "", "");
-    ImGui::SameLine();
+    next_choice("Gamepad", first_x);
     if (ImGui::RadioButton("Gamepad", src == 2))
         launcher_model_set_source(m, p, 2, p, "Gamepad", "");
-    ImGui::SameLine();
+    next_choice("None", first_x);
     if (ImGui::RadioButton("None", src == 0)) launcher_model_set_source(m, p, 0, 0, "", "");
     if (src == 2 && g_pad_count <= 0)
         text_colored(theme.text_muted, "No gamepad is connected yet.");
@@ -94,10 +107,11 @@ void draw_port_types(LauncherModel *m, int p, const LauncherTheme &theme) {
     const int n = launcher_model_player_port_types(m, p, items, 16);
     if (n <= 0) return;
     row_label("Pad", theme);
+    const float first_x = ImGui::GetCursorPosX();
     const int current = launcher_model_port_type_index(m, p);
     for (int i = 0; i < n && i < 12; ++i) {
         const char *why = launcher_model_port_type_unavailable(m, p, i);
-        if (i > 0) ImGui::SameLine();
+        if (i > 0) next_choice(items[i].label ? items[i].label : "", first_x);
         ImGui::PushID(i);
         if (why) ImGui::BeginDisabled();
         if (ImGui::RadioButton(items[i].label ? items[i].label : "", current == i))
@@ -136,7 +150,9 @@ void panel_controller_draw(LauncherModel *m, const LauncherTheme &theme) {
     draw_port_types(m, p, theme);
     ImGui::TextUnformatted(launcher_model_player_src_label(m, p));
     ImGui::Spacing();
-    if (ImGui::Button("Configure Controls", ImVec2(170.0f, 34.0f)))
+    const float button_w =
+        vui_text_width("Configure Controls") + 2.0f * ImGui::GetStyle().FramePadding.x;
+    if (ImGui::Button("Configure Controls", ImVec2(button_w > 170.0f ? button_w : 170.0f, 34.0f)))
         launcher_model_set_view(m, kViewController);
 }
 
@@ -273,6 +289,7 @@ void panel_controller_config_draw(LauncherModel *m, const LauncherTheme &theme) 
                            : (m->extra_button_names && i - named < m->extra_buttons)
                                ? m->extra_button_names[i - named]
                                : "";
+        ImGui::AlignTextToFramePadding();
         text_colored(theme.text_muted, name);
         ImGui::TableNextColumn();
         const bool capturing = m->capture.active && !m->capture.for_pad &&

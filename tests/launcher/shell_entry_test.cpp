@@ -283,6 +283,25 @@ TEST(LauncherEntry, ConfigurationAsThisBuildFillsIt) {
     EXPECT_FALSE(launcher_settings_supported(&c));
 }
 
+TEST(LauncherEntry, SaturnFramesWithHostBindingsHaveNoBindingStore) {
+    struct Case {
+        const char *profile;
+        int array_bindings, single_port;
+        bool store;
+    } cases[] = {
+        {"genesis", 0, 0, true}, {"genesis", 1, 1, true}, {"saturn", 0, 0, true},
+        {"saturn", 1, 0, false}, {"saturn", 0, 1, false}, {"SATURN", 0, 1, false},
+        {nullptr, 0, 1, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.profile ? k.profile : "(no profile)");
+        RecompLauncherCConfig c{};
+        c.array_bindings_enabled = k.array_bindings;
+        c.single_port_view = k.single_port;
+        EXPECT_EQ(launcher_uses_binding_store(k.profile, c), k.store);
+    }
+}
+
 TEST(LauncherEntry, SettingsFromTheShell) {
     LauncherHostValues v{};
     v.window_scale = 3;

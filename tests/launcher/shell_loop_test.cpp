@@ -235,6 +235,197 @@ TEST(LauncherLoop, ClosingWhileModsArePreparedWaitsForTheJob) {
     fs::remove_all(dir);
 }
 
+// A 2 x 2 picture with its own alpha.
+void write_tga(const fs::path &path) {
+    unsigned char file[18 + 16] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 8};
+    for (int i = 18; i < 34; ++i) file[i] = 0x80;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file), sizeof file);
+}
+
+// What the fixed controller's host saw, frame by frame.
+struct FixedHost {
+    int calls = 0;
+    int selector = -1;
+    int value = -1;
+    size_t size = 0;
+    bool buffer_clear = true;
+    bool art_loaded = false;
+    bool type_art[3] = {};
+};
+
+void fixed_callback(void *user, int selector, int value, uint8_t *buffer, size_t size) {
+    FixedHost &h = *static_cast<FixedHost *>(user);
+    ++h.calls;
+    h.selector = selector;
+    h.value = value;
+    h.size = size;
+    for (size_t i = 0; i < size; ++i) h.buffer_clear &= buffer[i] == 0;
+    std::memset(buffer, 0xFF, size);  // the next frame's buffer must be cleared again
+    h.art_loaded = g_fixed_controller.id != 0;
+    for (int i = 0; i < 3; ++i) h.type_art[i] = g_type_art[i].id != 0;
+}
+
+TEST(LauncherLoop, FixedControllerIsToldUnlessTheDashboardShowsItsPort) {
+    if (!use_display()) GTEST_SKIP() << "no display";
+    const fs::path dir = temp_dir("fixed");
+    write_tga(dir / "fixed.tga");
+    write_tga(dir / "pad_a.tga");
+    write_tga(dir / "pad_c.tga");
+    const std::string fixed_art = (dir / "fixed.tga").string();
+    const std::string art_a = (dir / "pad_a.tga").string();
+    const std::string art_c = (dir / "pad_c.tga").string();
+    const RecompLauncherCPortType types[3] = {{0, 0xFFu, 0, "Pad A", nullptr, art_a.c_str()},
+                                              {1, 0xFFu, 0, "Pad B", nullptr, nullptr},
+                                              {2, 0xFFu, 0, "Pad C", nullptr, art_c.c_str()}};
+    struct Case {
+        const char *what;
+        int port;
+        LauncherView view;
+        bool told;
+    } cases[] = {
+        {"the dashboard shows another port", 1, kViewDashboard, true},
+        {"the dashboard shows its port", 0, kViewDashboard, false},
+        {"another view", 0, kViewSettings, true},
+    };
+    setenv("VKT_SMOKE_FRAMES", "3", 1);
+    Window w;
+    ASSERT_TRUE(w.open);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        FixedHost host;
+        const int state = 42;
+        const RecompLauncherCFixedController fixed{
+            &host, k.port, "Built-in pad", fixed_art.c_str(), &state, fixed_callback};
+        RecompLauncherCConfig c = genesis_config();
+        c.fixed_controller = &fixed;
+        c.port_types_supported = 1;
+        c.port_types = types;
+        c.port_type_count = 3;
+        auto m = std::make_unique<LauncherModel>();
+        const LauncherSettings settings{};
+        launcher_model_init(m.get(), &settings, &c, "");
+        m->view = k.view;
+        LauncherTheme theme{};
+        launcher_theme_by_name(theme, "genesis");
+        w.platform.quit_requested = false;
+        EXPECT_EQ(launcher_backend_run(&w.platform, m.get(), theme), kActionQuit);
+        if (!k.told) {
+            EXPECT_EQ(host.calls, 0);
+            continue;
+        }
+        EXPECT_EQ(host.calls, 3);
+        EXPECT_EQ(host.selector, 2);
+        EXPECT_EQ(host.value, 42);
+        EXPECT_EQ(host.size, kFixedControllerBufferSize);
+        EXPECT_TRUE(host.buffer_clear);
+        EXPECT_TRUE(host.art_loaded);
+        EXPECT_TRUE(host.type_art[0]);
+        EXPECT_FALSE(host.type_art[1]);  // names no picture
+        EXPECT_TRUE(host.type_art[2]);
+    }
+    unsetenv("VKT_SMOKE_FRAMES");
+    fs::remove_all(dir);
+}
+
+// A host with one ROM source whose save can be imported into one slot.
+struct SaveHost {
+    int previews = 0;
+    int applies = 0;
+    int source = -1;
+    int slot = -1;
+    std::string file;
+    RecompLauncherCSaveImportSlot slots[1] = {{3, 1, "Slot 3", ""}};
+};
+
+RecompLauncherCRomSourceOps save_sources(SaveHost *host) {
+    RecompLauncherCRomSourceOps o{};
+    o.user = host;
+    o.count = [](void *) { return 1; };
+    o.get = [](void *, int, RecompLauncherCRomSource *out) {
+        copy_str(out->label, sizeof out->label, "Game");
+        out->primary = 1;
+        return 1;
+    };
+    o.set = [](void *, int, const char *) { return 1; };
+    return o;
+}
+
+RecompLauncherCSaveImportOps save_import(SaveHost *host) {
+    RecompLauncherCSaveImportOps o{};
+    o.user = host;
+    o.get = [](void *u, int, RecompLauncherCSaveImport *out) {
+        SaveHost &h = *static_cast<SaveHost *>(u);
+        out->offered = 1;
+        if (h.previews > 0) {
+            out->state = 2;
+            copy_str(out->file, sizeof out->file, h.file.c_str());
+            out->slot_count = 1;
+            out->slots = h.slots;
+        }
+        return 1;
+    };
+    o.preview = [](void *u, int source, const char *file) {
+        SaveHost &h = *static_cast<SaveHost *>(u);
+        ++h.previews;
+        h.source = source;
+        h.file = file;
+        return 1;
+    };
+    o.apply = [](void *u, int source, int slot) {
+        SaveHost &h = *static_cast<SaveHost *>(u);
+        ++h.applies;
+        h.source = source;
+        h.slot = slot;
+        return 1;
+    };
+    return o;
+}
+
+TEST(LauncherLoop, SaveImportRequestsBecomeTheSaveJob) {
+    if (!use_display()) GTEST_SKIP() << "no display";
+    setenv("VKT_SMOKE_FRAMES", "6", 1);
+    Window w;
+    ASSERT_TRUE(w.open);
+    SaveHost host;
+    const RecompLauncherCRomSourceOps sources = save_sources(&host);
+    const RecompLauncherCSaveImportOps imports = save_import(&host);
+    RecompLauncherCConfig c = genesis_config();
+    c.rom_source_ops = &sources;
+    c.save_import_ops = &imports;
+    auto m = std::make_unique<LauncherModel>();
+    const LauncherSettings settings{};
+    launcher_model_init(m.get(), &settings, &c, "");
+    LauncherTheme theme{};
+    launcher_theme_by_name(theme, "genesis");
+
+    // The preview: the host reads the file, then offers its one slot and
+    // the player is asked to confirm.
+    launcher_model_save_import_preview(m.get(), 0, "/saves/old.srm");
+    ASSERT_EQ(m->save_import_request, 1);
+    w.platform.quit_requested = false;
+    EXPECT_EQ(launcher_backend_run(&w.platform, m.get(), theme), kActionQuit);
+    EXPECT_EQ(host.previews, 1);
+    EXPECT_EQ(host.source, 0);
+    EXPECT_EQ(host.file, "/saves/old.srm");
+    EXPECT_EQ(m->save_import_request, 0);
+    EXPECT_EQ(m->save_import_state, 0);
+    EXPECT_EQ(m->save_import_slot[0], 3);
+    EXPECT_TRUE(m->save_import_armed);
+
+    // The confirmed import is carried out into that slot.
+    ASSERT_TRUE(launcher_model_save_import_confirm(m.get(), 0));
+    ASSERT_EQ(m->save_import_request, 2);
+    w.platform.quit_requested = false;
+    EXPECT_EQ(launcher_backend_run(&w.platform, m.get(), theme), kActionQuit);
+    EXPECT_EQ(host.applies, 1);
+    EXPECT_EQ(host.slot, 3);
+    EXPECT_EQ(m->save_import_request, 0);
+    EXPECT_EQ(m->save_import_state, 0);
+    EXPECT_FALSE(m->save_import_armed);
+    EXPECT_STREQ(m->save_import_note, "");
+    unsetenv("VKT_SMOKE_FRAMES");
+}
+
 // ---- Whole launcher runs with a stand-in decision ---------------------------------------
 
 struct Shell {

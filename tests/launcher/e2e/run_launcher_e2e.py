@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Runs the whole program's launcher under the test's X display, driven by
+VKT_SCRIPT, on the synthetic cartridge (CRC forged to this build's constant).
+
+  shots: the launcher opened on the cartridge at a fixed window size, as it
+         shows itself (the dashboard), after a click on "Settings", and in
+         the controller view after binding the A button to the Q key; each
+         screenshot must match its golden picture within a tolerance that
+         absorbs small rasteriser differences between Mesa versions;
+  play:  the script presses Play; the game must start on the chosen image
+         and run its frames.
+
+Without a display the test is skipped (exit status 77). With
+TVXQ77_UPDATE_GOLDEN=1 the shots replace the golden pictures instead of
+being compared with them.
+
+usage: run_launcher_e2e.py PROGRAM CARTRIDGE GOLDEN_DIR WORKDIR
+"""
+import os
+import re
+import shutil
+import struct
+import sys
+import time
+import zlib
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import program_run  # noqa: E402
+
+SKIP = 77
+WIDTH, HEIGHT = 820, 600
+# Name, script (the screenshot goes to {png}) and golden picture of each shot.
+SHOTS = (
+    ('dashboard', 'size:820x600;wait:30;shot:{png};quit', 'launcher_dashboard_820x600.png'),
+    ('settings', 'size:820x600;wait:10;click:624,47;wait:10;shot:{png};quit',
+     'launcher_settings_820x600.png'),
+    ('controller', 'size:820x600;view:controller;capbtn:4;wait:2;key:q;wait:10;shot:{png};quit',
+     'launcher_controller_820x600.png'),
+)
+# A pixel counts as different beyond this per-channel step. Rasterisers
+# differ by a level or two along edges; a changed glyph alone changes some
+# 80 pixels by more than the step, so a handful is the most allowed.
+PIXEL_STEP = 32
+MAX_DIFFERENT = 16
+
+
+def fail(message, result=None):
+    program_run.fail('launcher_e2e', message, result)
+
+
+def read_png(path):
+    """(width, height, rows of RGB bytes) of an 8-bit RGB or RGBA PNG."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        raise ValueError('%s: not a PNG file' % path)
+    at, idat, header = 8, b'', None
+    while at < len(data):
+        size, kind = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + size]
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', body)
+        elif kind == b'IDAT':
+            idat += body
+        at += 12 + size
+    w, h, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise ValueError('%s: only 8-bit RGB/RGBA without interlacing is read' % path)
+    n = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = w * n
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - n] if i >= n else 0
+            b = prev[i]
+            c = prev[i - n] if i >= n else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append(bytes(line) if n == 3 else bytes(
+            v for i, v in enumerate(line) if i % 4 != 3))
+        prev = line
+    return w, h, rows
+
+
+def compare(shot, golden):
+    """None when the pictures match, else why not."""
+    w, h, a = read_png(shot)
+    gw, gh, b = read_png(golden)
+    if (w, h) != (gw, gh):
+        return 'size %dx%d, golden %dx%d' % (w, h, gw, gh)
+    different = 0
+    for ra, rb in zip(a, b):
+        if ra == rb:
+            continue
+        for x in range(0, len(ra), 3):
+            if max(abs(ra[x] - rb[x]), abs(ra[x + 1] - rb[x + 1]),
+                   abs(ra[x + 2] - rb[x + 2])) > PIXEL_STEP:
+                different += 1
+    if different > MAX_DIFFERENT:
+        return '%d of %d pixels differ' % (different, w * h)
+    return None
+
+
+def launcher_env(home, script):
+    """The launcher hidden on the X display, at scale 1, with no desktop file
+    picker on its PATH (the game panel words that), so the picture depends
+    only on the program."""
+    tools = os.path.join(home, 'bin')
+    os.makedirs(tools, exist_ok=True)
+    return {'SDL_VIDEODRIVER': 'x11', 'VKT_TEST_HIDDEN': '1', 'VKT_SCRIPT': script,
+            'PATH': tools, 'VKT_FORCE_SCALE': None, 'GDK_SCALE': None,
+            'VKT_SMOKE_FRAMES': None, 'VKT_FORCE_USABLE_BOUNDS': None,
+            'VESSA_UI_BUILTIN_FILE_PICKER': None, 'VESSA_UI_EMOJI_FONT': None}
+
+
+def prepare_home(workdir, name, cart):
+    home = os.path.join(workdir, name)
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    shutil.copyfile(cart, os.path.join(home, 'synthetic.bin'))
+    return home
+
+
+def run_launcher(program, args, home, script):
+    """Runs the program, trying again while Xvfb resets itself between
+    clients and refuses the window meanwhile."""
+    for _ in range(10):
+        result = run_in(program, args, home, launcher_env(home, script))
+        if 'x11 not available' not in result.stderr:
+            return result
+        time.sleep(0.2)
+    return result
+
+
+def run_in(program, args, home, env):
+    old = os.getcwd()
+    os.chdir(home)  # the image is named relative to the run's folder
+    try:
+        return program_run.run(program, args, home, env)
+    finally:
+        os.chdir(old)
+
+
+def check_shot(program, cart, golden_dir, workdir, name, script, golden_name):
+    home = prepare_home(workdir, name, cart)
+    png = os.path.join(home, 'launcher.png')
+    result = run_launcher(program, ['--launcher', 'synthetic.bin'], home, script.format(png=png))
+    if result.returncode != 0:
+        fail('%s: exit status %d' % (name, result.returncode), result)
+    if '[dbg] shot -> %s (%dx%d)' % (png, WIDTH, HEIGHT) not in result.stderr:
+        fail('%s: no screenshot at %dx%d' % (name, WIDTH, HEIGHT), result)
+    golden = os.path.join(golden_dir, golden_name)
+    if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
+        shutil.copyfile(png, golden)
+        print('launcher_e2e: golden picture written to %s' % golden)
+        return
+    why = compare(png, golden)
+    if why:
+        kept = os.path.join(workdir, name + '-actual.png')
+        shutil.copyfile(png, kept)
+        fail('%s: the launcher differs from %s: %s (this run: %s)' % (name, golden, why, kept))
+
+
+def check_play(program, cart, workdir):
+    home = prepare_home(workdir, 'play', cart)
+    frames = 60
+    result = run_launcher(program, ['--launcher', 'synthetic.bin', '--max-frames', str(frames),
+                                    '--hash-frames', '1'], home, 'wait:5;play')
+    if result.returncode != 0:
+        fail('play: exit status %d' % result.returncode, result)
+    if '[dbg] Play requested through the normal button action' not in result.stderr:
+        fail('play: the script did not press Play', result)
+    hashes = re.findall(r'^\[FBHASH\] .*$', result.stdout, re.M)
+    if len(hashes) < frames // 2:
+        fail('play: the game ran %d frames' % len(hashes), result)
+
+
+def main(argv):
+    if len(argv) != 5:
+        sys.stderr.write(__doc__)
+        return 2
+    program, cart, golden_dir, workdir = argv[1:]
+    if not os.environ.get('DISPLAY'):
+        print('launcher_e2e: no X display; skipped')
+        return SKIP
+    os.makedirs(workdir, exist_ok=True)
+    for name, script, golden_name in SHOTS:
+        check_shot(program, cart, golden_dir, workdir, name, script, golden_name)
+    check_play(program, cart, workdir)
+    print('launcher_e2e: the launcher matches its golden pictures and Play starts the game')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
