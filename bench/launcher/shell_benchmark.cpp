@@ -14,6 +14,7 @@
 #include "launcher/shell/entry.h"
 #include "launcher/shell/theme.h"
 #include "launcher/shell/views.h"
+#include "tests/launcher/shell_imgui_context.h"
 
 namespace {
 
@@ -50,15 +51,7 @@ BENCHMARK(BM_LauncherStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iteratio
 
 // The dashboard's CPU side: ImGui frame, the views and the draw lists.
 void BM_DashboardFrame(benchmark::State &state) {
-    ImGuiContext *ctx = ImGui::CreateContext();
-    ImGuiIO &io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1100.0f, 880.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char *pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ImGuiContext *ctx = headless_imgui_context();
     LauncherTheme theme{};
     launcher_theme_by_name(theme, "genesis");
     g_th = &theme;

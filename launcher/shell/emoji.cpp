@@ -345,13 +345,17 @@ void emoji_backend_reset(const char *const *candidates, size_t count) {
 
 const char *emoji_font_file() { return g_font_file.c_str(); }
 
-bool emoji_sprite_render(EmojiSprite &sprite, int pixel_height) {
+void emoji_sprite_drop_image(EmojiSprite &sprite) {
     g_emoji_sprite_bytes -= std::min(g_emoji_sprite_bytes, sprite.pixels.size());
     sprite.pixels.clear();
     sprite.pixels.shrink_to_fit();
     sprite.width = 0;
     sprite.height = 0;
     sprite.has_image = false;
+}
+
+bool emoji_sprite_render(EmojiSprite &sprite, int pixel_height) {
+    emoji_sprite_drop_image(sprite);
     EmojiImage img{};
     const char *text = sprite.key.data();
     const size_t length = sprite.key.size();

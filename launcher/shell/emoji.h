@@ -58,6 +58,9 @@ void emoji_set_renderer(EmojiRenderFn fn);
 // Renders `sprite` again at `pixel_height` with the current renderer,
 // replacing its pixels and keeping g_emoji_sprite_bytes; true with an image.
 bool emoji_sprite_render(EmojiSprite &sprite, int pixel_height);
+// Frees `sprite`'s pixels (taking them off g_emoji_sprite_bytes); it stays
+// text until rendered again.
+void emoji_sprite_drop_image(EmojiSprite &sprite);
 
 int recomp_emoji_render(const char *text, size_t length, int pixel_height, EmojiImage *out);
 int recomp_emoji_render_freetype(const char *text, size_t length, int pixel_height,

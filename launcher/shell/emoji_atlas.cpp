@@ -26,22 +26,13 @@ float font_size(const ImFontAtlas *atlas, const ImFont *font, int pixel_size) {
     return static_cast<float>(pixel_size);
 }
 
-void drop_image(EmojiSprite &sprite) {
-    g_emoji_sprite_bytes -= std::min(g_emoji_sprite_bytes, sprite.pixels.size());
-    sprite.pixels.clear();
-    sprite.pixels.shrink_to_fit();
-    sprite.width = 0;
-    sprite.height = 0;
-    sprite.has_image = false;
-}
-
 }  // namespace
 
 void emoji_atlas_add_glyphs(ImFontAtlas *atlas, ImFont *font, int pixel_size) {
     for (EmojiSprite &sprite : g_emoji_sprites) sprite.atlas_rect = -1;
     if (pixel_size != g_emoji_px) {
         g_emoji_px = pixel_size;
-        for (EmojiSprite &sprite : g_emoji_sprites) drop_image(sprite);
+        for (EmojiSprite &sprite : g_emoji_sprites) emoji_sprite_drop_image(sprite);
         g_emoji_sprite_bytes = 0;
         if (pixel_size > 0)
             for (EmojiSprite &sprite : g_emoji_sprites) {
@@ -55,7 +46,7 @@ void emoji_atlas_add_glyphs(ImFontAtlas *atlas, ImFont *font, int pixel_size) {
     for (EmojiSprite &sprite : g_emoji_sprites) {
         if (!sprite.has_image) continue;
         if (sprite.width > widest || sprite.height > widest) {
-            drop_image(sprite);
+            emoji_sprite_drop_image(sprite);
             continue;
         }
         const ImVec2 offset(0.0f, (size - static_cast<float>(sprite.height)) * 0.5f);

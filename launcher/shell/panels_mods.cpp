@@ -10,19 +10,15 @@
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/pick_requests.h"
+#include "launcher/shell/views_internal.h"
 #include "launcher/shell/widgets.h"
 
 ModBindingCapture s_mod_binding_capture{};
 
 namespace {
 
-ImVec4 vec4(const VktColor &c) { return ImVec4(c.r, c.g, c.b, c.a); }
-
-void text_colored(const VktColor &c, const char *text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, vec4(c));
-    ImGui::TextUnformatted(text ? text : "");
-    ImGui::PopStyleColor();
-}
+using views_detail::text_colored;
+using views_detail::vec4;
 
 // The listed features of the provider, in its order.
 std::vector<RecompLauncherCModFeature> listed_features(const RecompLauncherCModProvider *p) {

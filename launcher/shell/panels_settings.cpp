@@ -9,25 +9,14 @@
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/pick_requests.h"
+#include "launcher/shell/views_internal.h"
 #include "launcher/shell/widgets.h"
 
 namespace {
 
-ImVec4 vec4(const VktColor &c) { return ImVec4(c.r, c.g, c.b, c.a); }
-
-void text_colored(const VktColor &c, const char *text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, vec4(c));
-    ImGui::TextUnformatted(text ? text : "");
-    ImGui::PopStyleColor();
-}
-
-void text_wrapped_colored(const VktColor &c, const char *text) {
-    ImGui::PushStyleColor(ImGuiCol_Text, vec4(c));
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text ? text : "");
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-}
+using views_detail::text_colored;
+using views_detail::text_wrapped_colored;
+using views_detail::vec4;
 
 bool profile_is(const LauncherModel *m, const char *id) {
     return m->profile && m->profile->id && std::strcmp(m->profile->id, id) == 0;

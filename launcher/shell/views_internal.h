@@ -1,5 +1,5 @@
 // Helpers shared by the launcher window's files (frame, layouts, footer,
-// modals); not used outside the views.
+// modals) and the panels; not used outside the launcher window.
 #pragma once
 
 #include <imgui.h>

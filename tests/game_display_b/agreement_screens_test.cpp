@@ -15,38 +15,10 @@
 #include <vector>
 
 #include "runtime/recomp_ops.h"
+#include "tests/game_display_b/screen_routines.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
 #include "tests/support/guest_call.h"
-
-extern "C" {
-void func_0225D4(void);
-void func_0225F0(void);
-void func_0225FC(void);
-void func_022610(void);
-void func_022624(void);
-void func_022650(void);
-void func_022696(void);
-void func_0226AA(void);
-void func_0226BE(void);
-void func_0226C4(void);
-void func_022700(void);
-void func_02273C(void);
-void func_022748(void);
-void func_022764(void);
-void func_022784(void);
-void func_02279A(void);
-void func_0227DC(void);
-void func_0227F2(void);
-void func_0227F6(void);
-void func_02281A(void);
-void func_022826(void);
-void func_02283E(void);
-void func_02284A(void);
-void func_022880(void);
-void func_022890(void);
-void func_0228C2(void);
-}
 
 namespace game_display_b {
 namespace {
@@ -528,33 +500,14 @@ TEST_P(ScreenAgreement, NativeMatchesTheInterpretedCode) {
         .add(kBox, box)
         .add(kTextInterpreter, text_interpreter)
         .add(kFill, fill)
-        .add(kVramCopy, vram_copy)
-        .add(0x0225D4, func_0225D4)
-        .add(0x0225F0, func_0225F0)
-        .add(0x0225FC, func_0225FC)
-        .add(0x022610, func_022610)
-        .add(0x022624, func_022624)
-        .add(0x022650, func_022650)
-        .add(0x022696, func_022696)
-        .add(0x0226AA, func_0226AA)
-        .add(0x0226BE, func_0226BE)
+        .add(kVramCopy, vram_copy);
+    add_panel_routines(table)
         .add(0x0226C4, func_0226C4)
         .add(0x022700, func_022700)
         .add(0x02273C, func_02273C)
         .add(0x022748, func_022748)
-        .add(0x022764, func_022764)
-        .add(0x022784, func_022784)
-        .add(0x02279A, func_02279A)
-        .add(0x0227DC, func_0227DC)
-        .add(0x0227F2, func_0227F2)
-        .add(0x0227F6, func_0227F6)
-        .add(0x02281A, func_02281A)
-        .add(0x022826, func_022826)
-        .add(0x02283E, func_02283E)
-        .add(0x02284A, func_02284A)
-        .add(0x022880, func_022880)
-        .add(0x022890, func_022890)
-        .add(0x0228C2, func_0228C2);
+        .add(0x022764, func_022764);
+    add_screen_routines(table);
     const tvxq_test::AgreementSetup setup =
         tvxq_test::stand_ins_natively(rom, table, c.dispatched_calls);
     tvxq_test::expect_native_matches_floor(c, setup);

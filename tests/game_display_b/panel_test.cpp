@@ -7,18 +7,7 @@
 #include <cstdint>
 
 #include "tests/game_display_b/scene_fixture.h"
-
-extern "C" {
-void func_0225D4(void);
-void func_0225F0(void);
-void func_0225FC(void);
-void func_022610(void);
-void func_022624(void);
-void func_022650(void);
-void func_022696(void);
-void func_0226AA(void);
-void func_0226BE(void);
-}
+#include "tests/game_display_b/screen_routines.h"
 
 namespace game_display_b {
 namespace {
@@ -38,16 +27,7 @@ protected:
             rom_.put16(0x0AB9F6 + 32 + 2 * c, static_cast<uint16_t>(0x0100 + c));
         rom_.put_words(0x0ABA36, {2, 1, 0x0001, 0x0002});
         install();
-        table_.add(0x0225D4, func_0225D4)
-            .add(0x0225F0, func_0225F0)
-            .add(0x0225FC, func_0225FC)
-            .add(0x022610, func_022610)
-            .add(0x022624, func_022624)
-            .add(0x022650, func_022650)
-            .add(0x022696, func_022696)
-            .add(0x0226AA, func_0226AA)
-            .add(0x0226BE, func_0226BE)
-            .add(0x022472, recorded<0x022472>);
+        add_panel_routines(table_).add(0x022472, recorded<0x022472>);
         table_.install();
         g_stub_calls.clear();
         m68k_write16(0xC00004, 0x8F02);

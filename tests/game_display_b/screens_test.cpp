@@ -7,21 +7,7 @@
 #include <cstdint>
 
 #include "tests/game_display_b/scene_fixture.h"
-
-extern "C" {
-void func_022784(void);
-void func_02279A(void);
-void func_0227DC(void);
-void func_0227F2(void);
-void func_0227F6(void);
-void func_02281A(void);
-void func_022826(void);
-void func_02283E(void);
-void func_02284A(void);
-void func_022880(void);
-void func_022890(void);
-void func_0228C2(void);
-}
+#include "tests/game_display_b/screen_routines.h"
 
 namespace game_display_b {
 namespace {
@@ -50,19 +36,7 @@ protected:
         // Slot-reset picture: a 1 x 1 map, four tiles.
         rom_.put32(0x0A9284, 0x40).put_words(0x0A92C0, {1, 1, 2}).put16(0x0A9288, 4);
         install();
-        table_.add(0x022784, func_022784)
-            .add(0x02279A, func_02279A)
-            .add(0x0227DC, func_0227DC)
-            .add(0x0227F2, func_0227F2)
-            .add(0x0227F6, func_0227F6)
-            .add(0x02281A, func_02281A)
-            .add(0x022826, func_022826)
-            .add(0x02283E, func_02283E)
-            .add(0x02284A, func_02284A)
-            .add(0x022880, func_022880)
-            .add(0x022890, func_022890)
-            .add(0x0228C2, func_0228C2)
-            .add(0x022472, recorded<0x022472>);
+        add_screen_routines(table_).add(0x022472, recorded<0x022472>);
         table_.install();
         g_stub_calls.clear();
         m68k_write16(0xC00004, 0x8F02);

@@ -30,6 +30,16 @@ struct TempDir {
     std::string file(const std::string &name) const { return path + "/" + name; }
 };
 
+// An empty folder `name`_<pid> in the temporary folder, left behind for a
+// look after a failed run (and emptied again by the next).
+inline std::filesystem::path fresh_dir(const std::string &name) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 // Runs a block with the working folder changed, restoring it afterwards.
 struct ScopedCwd {
     std::string old;

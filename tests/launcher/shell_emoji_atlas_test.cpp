@@ -3,6 +3,7 @@
 // end's font search and probe.
 #include "launcher/shell/emoji.h"
 #include "tests/launcher/shell_imgui_fixture.h"
+#include "tests/launcher/shell_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string u8(uint32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
 
 // The fake renderer's picture: `s_width` (0: the height + the text length)
 // by the pixel height, every pixel a value of its text, position and height,

@@ -19,30 +19,16 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
 #include "runtime/rom_identity.h"
+#include "tests/launcher/model_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path temp_dir(const char *tag) {
-    const fs::path dir =
-        fs::temp_directory_path() / (std::string("entry_") + tag + "_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path temp_dir(const char *tag) { return lm_test::fresh_dir(std::string("entry_") + tag); }
 
-std::string slurp(const fs::path &path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void write_text(const fs::path &path, const std::string &text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
+using lm_test::read_text;
+using lm_test::write_text;
 
 // Runs the launcher in a child with its standard output in a pipe; the
 // child's exit status is the launcher's result, plus 10 when it marked the
@@ -168,7 +154,7 @@ TEST(LauncherEntry, NetplayHandOffWithoutATableFailsAndSaysSo) {
         "game";
     EXPECT_EQ(rc, kLauncherQuit);
     EXPECT_NE(err.find("netplay handoff: " + why + "\n"), std::string::npos) << err;
-    EXPECT_EQ(slurp(dir / "match.json.status"), "{\"ok\":false,\"why\":\"" + why + "\"}\n");
+    EXPECT_EQ(read_text(dir / "match.json.status"), "{\"ok\":false,\"why\":\"" + why + "\"}\n");
     EXPECT_EQ(std::getenv("RECOMP_NETPLAY_LAUNCH"), nullptr);
     EXPECT_STREQ(slot, "/games/before.bin");
     EXPECT_FALSE(fs::exists(dir / "rom-TVXQ77.cfg"));
@@ -256,7 +242,7 @@ TEST(LauncherEntry, NetplayHandOffStepsAndTheirMessages) {
             launcher_netplay_handoff(c.record.c_str(), &config, "/games/g.bin", &settings);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(rc, c.result);
-        EXPECT_EQ(slurp(c.record.string() + ".status"), c.status);
+        EXPECT_EQ(read_text(c.record.string() + ".status"), c.status);
         if (rc == 0) {
             EXPECT_STREQ(picked, "/games/g.bin");
             EXPECT_EQ(settings.NetplayLaunch.session, 9u);
@@ -561,7 +547,7 @@ TEST(LauncherEntry, ConfigIniWriterWritesOnlyChangedKeys) {
     now.SourceP[1] = 2;
     std::snprintf(now.Shader, sizeof now.Shader, "a\nb");  // a line break: not written
     EXPECT_EQ(launcher_config_ini_write(ini.c_str(), &c, &now, &baseline), 5);
-    const std::string text = slurp(ini);
+    const std::string text = read_text(ini);
     for (const char *line :
          {"WindowScale = 2", "# keep me", "VSync = 0", "OutputMethod = SDL-Software",
           "DisplayAspect = 1:1", "SourceP2 = 2", "EnableGamepad2 = true"})
@@ -638,7 +624,7 @@ TEST(LauncherEntry, WindowSizeFile) {
     const fs::path file = dir / "launcher-window.ini";
     ASSERT_TRUE(launcher_window_size_write(file.c_str(), 1280, 900));
     EXPECT_EQ(
-        slurp(file),
+        read_text(file),
         "# Launcher dimensions in logical UI units.\nlogical_width=1280\nlogical_height=900\n");
     int w = 1100;
     int h = 880;

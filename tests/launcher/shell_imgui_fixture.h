@@ -9,21 +9,11 @@
 
 #include <string>
 
+#include "tests/launcher/shell_imgui_context.h"
+
 class HeadlessImGui : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ctx_ = ImGui::CreateContext();
-        ImGuiIO &io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.DisplaySize = ImVec2(1100.0f, 880.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char *pixels = nullptr;
-        int w = 0;
-        int h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
-    }
+    void SetUp() override { ctx_ = headless_imgui_context(); }
 
     void TearDown() override {
         if (in_frame_) end_frame();

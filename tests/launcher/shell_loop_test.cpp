@@ -26,6 +26,7 @@
 #include "launcher/shell/platform.h"
 #include "launcher/shell/theme.h"
 #include "runtime/rom_identity.h"
+#include "tests/launcher/model_test_util.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace fs = std::filesystem;
@@ -39,20 +40,9 @@ bool use_display() {
     return true;
 }
 
-fs::path temp_dir(const char *tag) {
-    const fs::path dir =
-        fs::temp_directory_path() / (std::string("loop_") + tag + "_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path temp_dir(const char *tag) { return lm_test::fresh_dir(std::string("loop_") + tag); }
 
-std::string slurp(const fs::path &path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using lm_test::read_text;
 
 // ---- Event routing without a window -------------------------------------------------
 
@@ -522,9 +512,9 @@ TEST_F(LauncherRun, PlayHandsTheChosenImageToTheShell) {
     EXPECT_EQ(slot, picked);
     EXPECT_EQ(std::string(picked), image.string());
     const std::string real = fs::canonical(image).string();
-    EXPECT_EQ(slurp(dir_ / "rom.cfg"), real + "\n");
-    EXPECT_EQ(slurp(dir_ / "exe" / "rom.cfg"), real + "\n");
-    EXPECT_EQ(slurp(dir_ / "rom-TVXQ77.cfg"), image.string() + "\n");
+    EXPECT_EQ(read_text(dir_ / "rom.cfg"), real + "\n");
+    EXPECT_EQ(read_text(dir_ / "exe" / "rom.cfg"), real + "\n");
+    EXPECT_EQ(read_text(dir_ / "rom-TVXQ77.cfg"), image.string() + "\n");
     EXPECT_GE(shell_.verified, 1);
     EXPECT_EQ(shell_.saves, 1);
     EXPECT_EQ(shell_.values.volume, 40);

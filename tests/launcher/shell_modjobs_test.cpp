@@ -4,6 +4,7 @@
 #include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/wizard.h"
 #include "tests/launcher/model_test_util.h"
+#include "tests/launcher/shell_themed_fixture.h"
 #include "tests/launcher/shell_window_capture.h"
 
 #include <atomic>
@@ -391,18 +392,8 @@ TEST(ModCommitLaunch, ABiosThatIsNotReadyStopsIt) {
     EXPECT_STREQ(m->mod_message, "Pick your BIOS.");
 }
 
-class ModJobWindow : public WindowCaptureImGui {
+class ModJobWindow : public ThemedImGui<WindowCaptureImGui> {
 protected:
-    void SetUp() override {
-        WindowCaptureImGui::SetUp();
-        launcher_theme_genesis(theme_);
-        launcher_theme_apply_style(theme_);
-        g_th = &theme_;
-    }
-    void TearDown() override {
-        g_th = nullptr;
-        HeadlessImGui::TearDown();
-    }
     std::string draw(LauncherModCommitJob &job, bool closing) {
         std::string text;
         for (int i = 0; i < 2; ++i)
@@ -412,7 +403,6 @@ protected:
             });
         return text;
     }
-    LauncherTheme theme_{};
 };
 
 TEST_F(ModJobWindow, TextsFollowTheJob) {

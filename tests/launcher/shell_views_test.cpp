@@ -19,7 +19,7 @@
 #include "launcher/shell/pick_requests.h"
 #include "launcher/shell/widgets.h"
 #include "tests/launcher/model_test_util.h"
-#include "tests/launcher/shell_imgui_fixture.h"
+#include "tests/launcher/shell_themed_fixture.h"
 
 namespace {
 
@@ -139,13 +139,10 @@ struct FakeProvider {
     }
 };
 
-class ViewsTest : public HeadlessImGui {
+class ViewsTest : public ThemedImGui<> {
 protected:
     void SetUp() override {
-        HeadlessImGui::SetUp();
-        launcher_theme_genesis(theme_);
-        launcher_theme_apply_style(theme_);
-        g_th = &theme_;
+        ThemedImGui::SetUp();
         g_view_modals = LauncherViewModals{};
         s_launch_commit = nullptr;
         s_save_import = nullptr;
@@ -157,11 +154,16 @@ protected:
     void TearDown() override {
         s_launch_commit = nullptr;
         g_view_modals = LauncherViewModals{};
-        g_th = nullptr;
-        HeadlessImGui::TearDown();
+        ThemedImGui::TearDown();
     }
 
     RecompLauncherCConfig config() const { return lm_test::genesis_config(crc_); }
+    // The model of the test image with `provider` as the mod provider.
+    void init_with_mods(Model &m, FakeProvider &provider) const {
+        RecompLauncherCConfig c = config();
+        c.mod_provider = &provider.table;
+        m.init(c, image_.c_str());
+    }
 
     // One frame with the launcher window as the only window, as the frame
     // loop draws it.
@@ -182,14 +184,9 @@ protected:
     // Where the footer's Play button is: right of the launcher window's
     // content, in the footer row under the body.
     ImVec2 play_centre() {
-        ImGuiWindow *launcher = ImGui::FindWindowByName("##launcher");
+        ImGuiWindow *launcher = launcher_window();
         EXPECT_NE(launcher, nullptr);
-        ImGuiWindow *body = nullptr;
-        if (launcher) {
-            char name[64];
-            std::snprintf(name, sizeof name, "##launcher/%08X", ImHashStr("body", 0, launcher->ID));
-            body = ImGui::FindWindowByName(name);
-        }
+        ImGuiWindow *body = body_window();
         EXPECT_NE(body, nullptr);
         if (!launcher || !body) return ImVec2(0, 0);
         const float right = launcher->ContentRegionRect.Max.x;
@@ -199,6 +196,14 @@ protected:
     }
 
     ImGuiWindow *launcher_window() { return ImGui::FindWindowByName("##launcher"); }
+    // The launcher window's body child; null while the launcher has none.
+    ImGuiWindow *body_window() {
+        ImGuiWindow *launcher = launcher_window();
+        if (!launcher) return nullptr;
+        char name[64];
+        std::snprintf(name, sizeof name, "##launcher/%08X", ImHashStr("body", 0, launcher->ID));
+        return ImGui::FindWindowByName(name);
+    }
 
     // The centre of the header button `k` places from the right (0: the
     // rightmost), all 110 px wide and 6 px apart.
@@ -248,7 +253,6 @@ protected:
     TempDir dir_;
     std::string image_;
     uint32_t crc_ = 0;
-    LauncherTheme theme_{};
 };
 
 TEST_F(ViewsTest, RegistryHoldsTheTwelvePanelsInOrder) {
@@ -312,10 +316,8 @@ TEST_F(ViewsTest, FindComposedNeedsListedRegisteredAndAvailable) {
 
 TEST_F(ViewsTest, HeaderBodyAndFooterTextPerView) {
     FakeProvider provider;
-    RecompLauncherCConfig c = config();
-    c.mod_provider = &provider.table;
     Model m;
-    m.init(c, image_.c_str());
+    init_with_mods(m, provider);
     ASSERT_EQ(m->verdict, kVerdictAccepted);
     struct Case {
         int view;
@@ -362,10 +364,8 @@ TEST_F(ViewsTest, ModsPageListsFeaturesByPackage) {
     RecompLauncherCModFeature hidden{"psx", "psx.runtime.settings", "Runtime settings", 1, 0};
     RecompLauncherCModFeature off{"video", "crt", "CRT look", 0, 0};
     provider.features = {wide, hidden, off};
-    RecompLauncherCConfig c = config();
-    c.mod_provider = &provider.table;
     Model m;
-    m.init(c, image_.c_str());
+    init_with_mods(m, provider);
     m->view = kViewMods;
     const std::string text = window_text(m.get());
     EXPECT_TRUE(contains(text, "video"));
@@ -569,10 +569,8 @@ TEST_F(ViewsTest, ModalsWaitForAPendingCommitJob) {
 
 TEST_F(ViewsTest, MissingModsButtonReasonAndClicks) {
     FakeProvider provider;
-    RecompLauncherCConfig c = config();
-    c.mod_provider = &provider.table;
     Model m;
-    m.init(c, image_.c_str());
+    init_with_mods(m, provider);
     m->settings_locked = true;  // the mods view cannot open while settings are locked
     window_text(m.get());
     ImGui::GetIO().MousePos = header_button(0);
@@ -663,11 +661,8 @@ TEST_F(ViewsTest, BodyKeepsEightyPixelsInATinyWindow) {
     m.init(config(), image_.c_str());
     ImGui::GetIO().DisplaySize = ImVec2(640.0f, 120.0f);
     window_text(m.get());
-    ImGuiWindow *launcher = launcher_window();
-    ASSERT_NE(launcher, nullptr);
-    char name[64];
-    std::snprintf(name, sizeof name, "##launcher/%08X", ImHashStr("body", 0, launcher->ID));
-    ImGuiWindow *body = ImGui::FindWindowByName(name);
+    ASSERT_NE(launcher_window(), nullptr);
+    ImGuiWindow *body = body_window();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->Size.y, 80.0f);
 }
@@ -688,10 +683,8 @@ TEST_F(ViewsTest, LobbyHeaderNamesTheEnabledMods) {
     for (const Case &k : cases) {
         FakeProvider provider;
         provider.features = k.features;
-        RecompLauncherCConfig c = config();
-        c.mod_provider = &provider.table;
         Model m;
-        m.init(c, image_.c_str());
+        init_with_mods(m, provider);
         m->view = kViewLobby;
         const std::string text = window_text(m.get());
         EXPECT_TRUE(contains(text, k.label)) << k.label;
@@ -799,11 +792,8 @@ TEST_F(ViewsTest, DiscNoteScrollsIntoViewOnce) {
     ImGui::GetIO().DisplaySize = ImVec2(800.0f, 330.0f);  // one column, a short body
     for (int i = 0; i < 4; ++i) ui_frame(m.get());
     EXPECT_FALSE(g_disc_note_reveal);
-    ImGuiWindow *launcher = launcher_window();
-    ASSERT_NE(launcher, nullptr);
-    char name[64];
-    std::snprintf(name, sizeof name, "##launcher/%08X", ImHashStr("body", 0, launcher->ID));
-    ImGuiWindow *body = ImGui::FindWindowByName(name);
+    ASSERT_NE(launcher_window(), nullptr);
+    ImGuiWindow *body = body_window();
     ASSERT_NE(body, nullptr);
     EXPECT_GT(body->Scroll.y, 0.0f);
     EXPECT_TRUE(contains(drawn_text(), "This disc is T-1234. This build needs T-9999."));

@@ -1,33 +1,20 @@
 // The widget kit in a context without a back end: geometry through the
 // cursor and item rectangles, colours through the draw list's vertices.
 #include "launcher/shell/widgets.h"
-#include "tests/launcher/shell_imgui_fixture.h"
+#include "tests/launcher/shell_themed_fixture.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
 
-class WidgetsTest : public HeadlessImGui {
+class WidgetsTest : public ThemedImGui<> {
 protected:
-    void SetUp() override {
-        HeadlessImGui::SetUp();
-        launcher_theme_genesis(theme_);
-        launcher_theme_apply_style(theme_);
-        g_th = &theme_;
-    }
-    void TearDown() override {
-        g_th = nullptr;
-        HeadlessImGui::TearDown();
-    }
-
     static int count_colour(ImDrawList *dl, int from, unsigned col) {
         int n = 0;
         for (int i = from; i < dl->VtxBuffer.Size; ++i) n += dl->VtxBuffer[i].col == col;
         return n;
     }
-
-    LauncherTheme theme_{};
 };
 
 const char *const kNine[] = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"};

@@ -5,6 +5,7 @@
 #include "launcher/shell/pick_requests.h"
 #include "launcher/shell/wizard.h"
 #include "tests/launcher/model_test_util.h"
+#include "tests/launcher/shell_themed_fixture.h"
 #include "tests/launcher/shell_window_capture.h"
 
 #include <algorithm>
@@ -63,6 +64,12 @@ struct Build {
         c.sidecars_disabled = 1;
         c.setup_saved = count_saved;
     }
+    // A preparation job and the convert step directly on the wizard's page.
+    void direct_convert() {
+        c.prepare_image = fake_prepare;
+        c.reopen_setup_after_job = 1;
+        c.disc_step_direct = 1;
+    }
     LauncherModel *init() {
         m.init(c);
         m->setup_open = true;
@@ -84,13 +91,10 @@ struct Build {
 
 // ---- Fixture ----------------------------------------------------------------------
 
-class WizardTest : public WindowCaptureImGui {
+class WizardTest : public ThemedImGui<WindowCaptureImGui> {
 protected:
     void SetUp() override {
-        WindowCaptureImGui::SetUp();
-        launcher_theme_genesis(theme_);
-        launcher_theme_apply_style(theme_);
-        g_th = &theme_;
+        ThemedImGui::SetUp();
         setenv("VESSA_UI_BUILTIN_FILE_PICKER", "1", 1);
         g_picker = BuiltinPickerState{};
         g_setup_button_trace = &buttons_;
@@ -103,8 +107,7 @@ protected:
         g_setup_button_trace = nullptr;
         g_picker = BuiltinPickerState{};
         unsetenv("VESSA_UI_BUILTIN_FILE_PICKER");
-        g_th = nullptr;
-        WindowCaptureImGui::TearDown();
+        ThemedImGui::TearDown();
     }
 
     // One frame of `draw`; the text it logged.
@@ -120,25 +123,40 @@ protected:
     std::string wizard(LauncherModel *m) {
         return show([&] { draw_setup_wizard_modal(m, theme_); });
     }
+    std::string wizard_once(LauncherModel *m) {
+        return once([&] { draw_setup_wizard_modal(m, theme_); });
+    }
 
     const SetupButtonRecord *button(const std::string &label) const {
         for (const SetupButtonRecord &b : buttons_)
             if (b.label == label) return &b;
         return nullptr;
     }
-    // Presses a button drawn by `draw`; false when it is not there.
-    bool press(const std::function<void()> &draw, const std::string &label) {
-        show(draw);
+    // The button drawn last with `label` is there, enabled or not, with `hint`.
+    void expect_button(const std::string &label, bool enabled, const std::string &hint,
+                       const std::string &what = "") const {
         const SetupButtonRecord *b = button(label);
-        if (!b) return false;
+        ASSERT_NE(b, nullptr) << label << " " << what;
+        EXPECT_EQ(b->enabled, enabled) << label << " " << what;
+        EXPECT_EQ(b->hint, hint) << label << " " << what;
+    }
+    // Clicks `at` over three frames of `draw` (hover, press, release).
+    void click(const std::function<void()> &draw, ImVec2 at) {
         ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = b->rect.GetCenter();
+        io.MousePos = at;
         once(draw);
         io.MouseDown[0] = true;
         once(draw);
         io.MouseDown[0] = false;
         once(draw);
-        io.MousePos = ImVec2(-1, -1);
+    }
+    // Presses a button drawn by `draw`; false when it is not there.
+    bool press(const std::function<void()> &draw, const std::string &label) {
+        show(draw);
+        const SetupButtonRecord *b = button(label);
+        if (!b) return false;
+        click(draw, b->rect.GetCenter());
+        ImGui::GetIO().MousePos = ImVec2(-1, -1);
         return true;
     }
     bool press_in_wizard(LauncherModel *m, const std::string &label) {
@@ -149,7 +167,6 @@ protected:
         return text.find(part) != std::string::npos;
     }
 
-    LauncherTheme theme_{};
     std::vector<SetupButtonRecord> buttons_;
 };
 
@@ -416,10 +433,7 @@ TEST_F(WizardTest, FinishButtonExplainsWhatIsMissing) {
             m->disc_verify.tracks_ok = 0;
         }
         wizard(m);
-        const SetupButtonRecord *finish = button("Continue to launcher");
-        ASSERT_NE(finish, nullptr) << c.what;
-        EXPECT_EQ(finish->enabled, c.enabled) << c.what;
-        EXPECT_EQ(finish->hint, c.hint) << c.what;
+        expect_button("Continue to launcher", c.enabled, c.hint, c.what);
     }
 }
 
@@ -489,11 +503,9 @@ TEST_F(WizardTest, OpenBiosSwitchOnTheBiosStep) {
         m->bios_fileless_ok = true;
         if (path) copy_str(m->settings.BiosPath, sizeof m->settings.BiosPath, "/b/scph.bin");
         wizard(m);
-        const SetupButtonRecord *open = button("Use OpenBIOS##setup");
-        ASSERT_NE(open, nullptr);
-        EXPECT_EQ(open->enabled, path);
-        EXPECT_EQ(open->hint, path ? "Switch to bundled OpenBIOS (no rebuild)."
-                                   : "OpenBIOS is already selected.");
+        expect_button(
+            "Use OpenBIOS##setup", path,
+            path ? "Switch to bundled OpenBIOS (no rebuild)." : "OpenBIOS is already selected.");
         if (path) {
             ASSERT_TRUE(press_in_wizard(m, "Use OpenBIOS##setup"));
             EXPECT_STREQ(m->settings.BiosPath, "");
@@ -620,44 +632,28 @@ TEST_F(WizardTest, DirectConvertStepNeedsAnImageAndABios) {
     };
     for (const Case &c : cases) {
         Build b;
-        b.c.prepare_image = fake_prepare;
-        b.c.reopen_setup_after_job = 1;
-        b.c.disc_step_direct = 1;
+        b.direct_convert();
         b.c.uses_bios = c.bios;
         LauncherModel *m = b.init();
         if (c.image) b.choose("/g/raw.bin");
         m->bios_ready = c.bios_ready;
         m->bios_fileless_ok = false;
         wizard(m);
-        const SetupButtonRecord *go = button("Convert raw dump\xE2\x80\xA6");
-        ASSERT_NE(go, nullptr) << c.what;
-        EXPECT_EQ(go->enabled, c.enabled) << c.what;
-        EXPECT_EQ(go->hint, c.hint) << c.what;
+        expect_button("Convert raw dump\xE2\x80\xA6", c.enabled, c.hint, c.what);
     }
 }
 
 TEST_F(WizardTest, ConvertStepStartsTheJobAndShowsItsProgress) {
     Build b;
-    b.c.prepare_image = fake_prepare;
-    b.c.reopen_setup_after_job = 1;
-    b.c.disc_step_direct = 1;
+    b.direct_convert();
     LauncherModel *m = b.init();
     const std::string raw = b.file("raw.bin");
     b.choose(raw.c_str());
     g_hold_prepare = true;
-    show([&] { draw_setup_wizard_modal(m, theme_); });
-    const SetupButtonRecord *go = button("Convert raw dump\xE2\x80\xA6");
-    ASSERT_NE(go, nullptr);
-    ImGuiIO &io = ImGui::GetIO();
-    io.MousePos = go->rect.GetCenter();
-    once([&] { draw_setup_wizard_modal(m, theme_); });
-    io.MouseDown[0] = true;
-    once([&] { draw_setup_wizard_modal(m, theme_); });
-    io.MouseDown[0] = false;
     // The press starts the job; from then on its progress replaces the page.
-    once([&] { draw_setup_wizard_modal(m, theme_); });
+    ASSERT_TRUE(press_in_wizard(m, "Convert raw dump\xE2\x80\xA6"));
     EXPECT_TRUE(m->job_busy);
-    const std::string text = once([&] { draw_setup_wizard_modal(m, theme_); });
+    const std::string text = wizard_once(m);
     EXPECT_TRUE(has(text, "Please wait \xE2\x80\x94 Tovrik VXQ 77 is working.")) << text;
     EXPECT_FALSE(has(text, "Setup required"));
     EXPECT_TRUE(m->setup_open);
@@ -719,10 +715,7 @@ TEST_F(WizardTest, BiosActionIsBlockedWithoutAWayToBuild) {
     copy_str(m->settings.BiosPath, sizeof m->settings.BiosPath, "/b/retail.bin");
     m->bios_needs_build = true;
     wizard(m);
-    const SetupButtonRecord *go = button("Generate & rebuild");
-    ASSERT_NE(go, nullptr);
-    EXPECT_FALSE(go->enabled);
-    EXPECT_EQ(go->hint, "Generate is unavailable (project/SDK not found)");
+    expect_button("Generate & rebuild", false, "Generate is unavailable (project/SDK not found)");
 }
 
 TEST_F(WizardTest, NoticesShowAndANewMessageScrollsTwoFrames) {
@@ -734,17 +727,17 @@ TEST_F(WizardTest, NoticesShowAndANewMessageScrollsTwoFrames) {
         ImGuiWindow *w = ImGui::FindWindowByName("First-run setup");
         return w && w->ScrollTarget.y < FLT_MAX;
     };
-    const std::string text = once([&] { draw_setup_wizard_modal(m, theme_); });
+    const std::string text = wizard_once(m);
     EXPECT_TRUE(has(text, "Disc ready.")) << text;
     EXPECT_TRUE(has(text, "Disc prepare failed."));
     EXPECT_STREQ(m->setup_note, "Disc prepare failed.");
     EXPECT_TRUE(scrolled());
-    once([&] { draw_setup_wizard_modal(m, theme_); });
+    wizard_once(m);
     EXPECT_TRUE(scrolled());
-    once([&] { draw_setup_wizard_modal(m, theme_); });
+    wizard_once(m);
     EXPECT_FALSE(scrolled());
     m->message[0] = 0;
-    once([&] { draw_setup_wizard_modal(m, theme_); });
+    wizard_once(m);
     EXPECT_STREQ(m->setup_note, "");
 }
 
@@ -887,9 +880,9 @@ TEST_F(WizardTest, ReportModeJobsCanBeCancelled) {
     std::string text = wizard(m);
     EXPECT_TRUE(has(text, "Preparing your original game image.")) << text;
     EXPECT_NE(ImGui::FindWindowByName("Preparing game image###Setup progress"), nullptr);
-    ASSERT_TRUE(press([&] { draw_setup_wizard_modal(m, theme_); }, "Cancel"));
+    ASSERT_TRUE(press_in_wizard(m, "Cancel"));
     if (m->job_busy) {
-        text = once([&] { draw_setup_wizard_modal(m, theme_); });
+        text = wizard_once(m);
         if (m->job_busy) {
             EXPECT_TRUE(has(text, "Canceling preparation...")) << text;
         }
@@ -971,10 +964,7 @@ TEST_F(WizardTest, SwitchBiosModalTextsAndPrimaryButton) {
         EXPECT_TRUE(has(text, c.selected)) << text;
         EXPECT_TRUE(has(text, "Not compiled in."));
         EXPECT_EQ(has(text, "Use OpenBIOS"), c.bios.fileless);
-        const SetupButtonRecord *primary = button(c.primary);
-        ASSERT_NE(primary, nullptr) << c.primary;
-        EXPECT_EQ(primary->enabled, c.enabled);
-        EXPECT_EQ(primary->hint, c.hint);
+        expect_button(c.primary, c.enabled, c.hint);
     }
 }
 
@@ -1163,10 +1153,7 @@ TEST_F(WizardTest, DiscFrameRowsAndTheSearchButton) {
         EXPECT_TRUE(has(text, "Disc 2"));
         // A missing disc shows the file name to look for.
         EXPECT_TRUE(has(text, "Game (Disc 3).cue"));
-        const SetupButtonRecord *find = button("Find other discs");
-        ASSERT_NE(find, nullptr);
-        EXPECT_EQ(find->enabled, c.enabled) << c.count;
-        EXPECT_EQ(find->hint, c.hint) << c.count;
+        expect_button("Find other discs", c.enabled, c.hint, c.count);
     }
 }
 
@@ -1178,15 +1165,7 @@ TEST_F(WizardTest, DiscRowBrowsesForThatDisc) {
     int rows = 0;
     for (const SetupButtonRecord &r : buttons_) rows += r.label == "Browse";
     ASSERT_EQ(rows, 2);
-    const SetupButtonRecord second = buttons_[1];
-    ImGuiIO &io = ImGui::GetIO();
-    io.MousePos = second.rect.GetCenter();
-    auto draw = [&] { draw_setup_disc_frame(set.m(), theme_, nullptr); };
-    once(draw);
-    io.MouseDown[0] = true;
-    once(draw);
-    io.MouseDown[0] = false;
-    once(draw);
+    click([&] { draw_setup_disc_frame(set.m(), theme_, nullptr); }, buttons_[1].rect.GetCenter());
     ASSERT_TRUE(g_picker.open);
     EXPECT_STREQ(g_picker.title, "Select Second disc (.cue/.bin/.car/.chd)");
     EXPECT_EQ(g_picker.patterns.size(), 6u);
