@@ -1,27 +1,20 @@
 #include "launcher/shell/wizard_ui.h"
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/shell/views_internal.h"
 #include "launcher/shell/wizard.h"
 
 std::vector<SetupButtonRecord> *g_setup_button_trace = nullptr;
 
 namespace setup_ui {
 
-ImVec4 colour(const VktColor &c) { return ImVec4(c.r, c.g, c.b, c.a); }
+ImVec4 colour(const VktColor &c) { return views_detail::vec4(c); }
 
 void gap(float height) { ImGui::Dummy(ImVec2(0.0f, height)); }
 
-void text(const VktColor &c, const char *t) {
-    ImGui::PushStyleColor(ImGuiCol_Text, colour(c));
-    ImGui::TextUnformatted(t ? t : "");
-    ImGui::PopStyleColor();
-}
+void text(const VktColor &c, const char *t) { views_detail::text_colored(c, t); }
 
-void wrapped(const VktColor &c, const char *t) {
-    ImGui::PushStyleColor(ImGuiCol_Text, colour(c));
-    ImGui::TextWrapped("%s", t ? t : "");
-    ImGui::PopStyleColor();
-}
+void wrapped(const VktColor &c, const char *t) { views_detail::text_wrapped_colored(c, t); }
 
 void hint(const char *t) {
     if (t && *t && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
