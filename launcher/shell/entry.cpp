@@ -80,6 +80,22 @@ void launcher_entry_set_loop(LauncherLoopFn fn) { s_loop = fn; }
 
 LauncherBindsModel &launcher_entry_binds() { return s_binds; }
 
+void launcher_entry_show_bind_labels(LauncherModel *m) {
+    if (!m || !s_binds.profile_id) return;
+    for (int p = 0; p < kLbPlayers; ++p)
+        for (int r = 0; r < kLbRows; ++r)
+            if (s_binds.key_labels[p][r][0])
+                copy_str(m->bind_labels[p * kLbRows + r], sizeof m->bind_labels[0],
+                         s_binds.key_labels[p][r]);
+}
+
+bool launcher_entry_bind_key(LauncherModel *m, int player, int row, int scancode) {
+    if (!m || !s_binds.profile_id || player < 0 || player >= kLbPlayers) return false;
+    const bool ok = launcher_binds_set_button(&s_binds, player + 1, row, scancode) != 0;
+    launcher_entry_show_bind_labels(m);
+    return ok;
+}
+
 // ---- kSettings -------------------------------------------------------------------
 
 namespace {
@@ -887,6 +903,7 @@ int run_recomp_launcher(const char *title, const char *initial_image_path,
             launcher_binds_model_init(&s_binds, profile_id);
             s_binds.host_array_enabled = config.array_bindings_enabled;
             launcher_binds_load_current(&s_binds);
+            launcher_entry_show_bind_labels(m);
             static_assert(sizeof m->hotkey_labels == sizeof s_binds.hotkey_labels);
             std::memcpy(m->hotkey_labels, s_binds.hotkey_labels, sizeof m->hotkey_labels);
         }

@@ -87,6 +87,12 @@ extern bool g_launcher_selftest_ran;
 // window's first frame.
 struct LauncherBindsModel;
 LauncherBindsModel &launcher_entry_binds();
+// Copies the store's key labels into the model's binding rows (no store: nothing).
+void launcher_entry_show_bind_labels(LauncherModel *m);
+// Stores a key captured for `row` of player `player` (0-based) in the
+// console's binding store, which writes it to the bindings file, and shows
+// the new label; false without a store or when the store refuses it.
+bool launcher_entry_bind_key(LauncherModel *m, int player, int row, int scancode);
 
 // Test hook: stands in for launcher_backend_run (null restores it).
 using LauncherLoopFn = int (*)(LauncherPlatform *platform, LauncherModel *model,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/shell/entry.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
@@ -348,6 +349,9 @@ bool try_capture(LauncherModel *m, const SDL_Event &event) {
                event.type == SDL_MOUSEBUTTONUP;
     }
     launcher_model_set_captured_key(m, code);
+    // The player's key also goes into the console's binding store, which
+    // the game reads; assist and hotkey rows are not bindings of the store.
+    if (!c.assist_target && !c.hotkey) launcher_entry_bind_key(m, m->capture_player, c.index, code);
     if (c.map_all_active) launcher_model_map_all_advance(m);
     else launcher_model_cancel_capture(m);
     return true;
