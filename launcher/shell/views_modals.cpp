@@ -110,9 +110,16 @@ void modal_builtin_picker(LauncherModel *m, const LauncherTheme &theme) {
 void modal_skip_launcher(LauncherModel *m) {
     bool &flag = g_view_modals.skip_launcher_confirm;
     if (!begin_flagged_modal("Skip the launcher on boot?", &flag, 0.0f)) return;
-    ImGui::TextUnformatted(
+    // Wrapped where the box would pass the window's width, so that a small
+    // window still shows the whole warning.
+    const char *text =
         "The launcher will no longer appear - the game boots straight in. Run "
-        "with \"--launcher\" to bring it back.");
+        "with \"--launcher\" to bring it back.";
+    const float room = ImGui::GetMainViewport()->Size.x - 4.0f * ImGui::GetStyle().WindowPadding.x;
+    ImGui::PushTextWrapPos(ImGui::CalcTextSize(text).x < room ? -1.0f
+                                                              : ImGui::GetCursorPosX() + room);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
     if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) close_flagged_modal(&flag);
     ImGui::SameLine();
     if (ImGui::Button("Skip on Boot", ImVec2(140.0f, 0.0f))) {

@@ -625,6 +625,22 @@ TEST_F(ViewsTest, SkipLauncherSwitchConfirmsOnlyWhenTurnedOn) {
     EXPECT_FALSE(g_view_modals.skip_launcher_confirm);
 }
 
+TEST_F(ViewsTest, SkipLauncherConfirmationFitsTheWindow) {
+    for (const float width : {1100.0f, 820.0f, 420.0f}) {
+        ImGui::GetIO().DisplaySize = ImVec2(width, 600.0f);
+        Model m;
+        m.init(config(), image_.c_str());
+        g_view_modals.skip_launcher_confirm = true;
+        const std::string text = window_text(m.get());
+        EXPECT_TRUE(contains(text, "to bring it back.")) << width;
+        ImGuiWindow *modal = ImGui::FindWindowByName("Skip the launcher on boot?");
+        ASSERT_NE(modal, nullptr);
+        EXPECT_LE(modal->Pos.x + modal->Size.x, width) << width;
+        EXPECT_GE(modal->Pos.x, 0.0f) << width;
+        g_view_modals.skip_launcher_confirm = false;
+    }
+}
+
 TEST_F(ViewsTest, RecordReplaySwitchOnlyWhereOffered) {
     struct Case {
         bool offered, in_game;
