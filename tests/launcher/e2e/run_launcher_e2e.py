@@ -134,6 +134,18 @@ def prepare_home(workdir, name, cart):
     return home
 
 
+def linked_program(program, home):
+    """The program linked (else copied) into the run's folder: the set-up
+    sidecar it writes beside itself then stays out of the build folder,
+    where a later run without a path would find it."""
+    linked = os.path.join(home, 'tvxq77')
+    try:
+        os.link(program, linked)
+    except OSError:
+        shutil.copy2(program, linked)
+    return linked
+
+
 def run_launcher(program, args, home, script):
     """Runs the program, trying again while Xvfb resets itself between
     clients and refuses the window meanwhile."""
@@ -157,7 +169,8 @@ def run_in(program, args, home, env):
 def check_shot(program, cart, golden_dir, workdir, name, script, golden_name):
     home = prepare_home(workdir, name, cart)
     png = os.path.join(home, 'launcher.png')
-    result = run_launcher(program, ['--launcher', 'synthetic.bin'], home, script.format(png=png))
+    result = run_launcher(linked_program(program, home), ['--launcher', 'synthetic.bin'], home,
+                          script.format(png=png))
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)
     if '[dbg] shot -> %s (%dx%d)' % (png, WIDTH, HEIGHT) not in result.stderr:
@@ -177,8 +190,9 @@ def check_shot(program, cart, golden_dir, workdir, name, script, golden_name):
 def check_play(program, cart, workdir):
     home = prepare_home(workdir, 'play', cart)
     frames = 60
-    result = run_launcher(program, ['--launcher', 'synthetic.bin', '--max-frames', str(frames),
-                                    '--hash-frames', '1'], home, 'wait:5;play')
+    result = run_launcher(linked_program(program, home),
+                          ['--launcher', 'synthetic.bin', '--max-frames', str(frames),
+                           '--hash-frames', '1'], home, 'wait:5;play')
     if result.returncode != 0:
         fail('play: exit status %d' % result.returncode, result)
     if '[dbg] Play requested through the normal button action' not in result.stderr:
@@ -192,7 +206,7 @@ def main(argv):
     if len(argv) != 5:
         sys.stderr.write(__doc__)
         return 2
-    program, cart, golden_dir, workdir = argv[1:]
+    program, cart, golden_dir, workdir = (os.path.abspath(a) for a in argv[1:])
     if not os.environ.get('DISPLAY'):
         print('launcher_e2e: no X display; skipped')
         return SKIP

@@ -56,11 +56,7 @@ def case_home(program, workdir, name, cart):
     """The case's folder with the program linked into it and the cartridge
     as synthetic.bin."""
     home = e2e.prepare_home(workdir, name, cart)
-    linked = os.path.join(home, 'tvxq77')
-    try:
-        os.link(program, linked)
-    except OSError:
-        shutil.copy2(program, linked)
+    linked = e2e.linked_program(program, home)
     return home, linked
 
 
