@@ -16,14 +16,18 @@ namespace {
 constexpr int32_t kRun = 896;  // bytes between the tile runs
 constexpr uint32_t kShadeTable = 0x022A76;
 constexpr uint32_t kShadeList = 0xFFD90A;
-// The list has room for five records before banner_delay; the game never
-// checks it. A sixth entry ends the list as its last one.
+// The list has room for five records before banner_delay. The table holds
+// at most three entries (the empty row's code begins 12 bytes on) and the
+// guest code never checks; a longer table in another image ends the list at
+// its fifth record here, without a guest instruction of its own.
 constexpr uint32_t kShadeListLimit = 0xFFD928;
 constexpr uint16_t kLastShadeFactor = 500;
 constexpr uint32_t kColour13 = 0xDDDDDDDD;
 constexpr uint32_t kColour1 = 0x11111111;
 constexpr uint16_t kShadeBase = 352;
 constexpr uint16_t kFullPatternStripe = 115;
+
+bool shade_list_full() { return (g_cpu.A[1] & 0xFFFFFF) >= kShadeListLimit; }
 
 }  // namespace
 
@@ -76,7 +80,8 @@ void func_0229E8(void) {
 }
 
 // Builds the shade list for this row: each shade ends -mark rows above it,
-// the marks scaled by 3y + 352 so that shades are taller lower down.
+// the marks scaled by 3y + 352 so that shades are taller lower down. The
+// factor is read with a step past it, so the end test reads it behind A2.
 void func_022A0C(void) {
     moveq(0, Dn(4));
     lea(AbsW(kShadeList), An(1));
@@ -86,27 +91,25 @@ void func_022A0C(void) {
     add<W>(Dn(7), Dn(2));
     mulu(Imm(3), Dn(2));
     addi<W>(kShadeBase, Dn(2));
-    for (;;) {
-        move<W>(Ind(2), Dn(3));
+    do {
+        move<W>(PostInc(2), Dn(3));
         mulu(Dn(2), Dn(3));
         asr<L>(Imm(8), Dn(3));
         asr<W>(Imm(1), Dn(3));
         neg<W>(Dn(3));
         move<W>(Dn(3), PostInc(1));
-        move<W>(Disp(2, 2), PostInc(1));
-        move<W>(Disp(2, 2), PostInc(1));
-        addq<W>(4, An(2));
-        cmpa<W>(Imm(kShadeListLimit & 0xFFFF), An(1));
-        if (bcc()) break;
+        move<W>(Ind(2), PostInc(1));
+        move<W>(PostInc(2), PostInc(1));
         cmpi<W>(kLastShadeFactor, Disp(2, -4));
-        if (!blt()) break;
-    }
+    } while (blt() && !shade_list_full());
     lea(AbsW(kShadeList), An(1));
     fall_to(at_022A40);
 }
 
 // One shade row: the next record takes over on the row its predecessor's
 // mark names; a $FFFF shade is striped with colour 1 every other two rows.
+// The three forward branches are word branches, as the routine's 54 bytes
+// before the shade table have it; a branch costs the same either way.
 void func_022A40(void) {
     cmp<W>(Ind(1), Dn(4));
     if (!bne()) addq<W>(6, An(1));

@@ -1,7 +1,7 @@
 // More of the display routines against the interpreter floor running the
 // same 68000 code, assembled here at the routines' addresses: the sideways
-// shifts of the backdrop picture and the tile strip's row selectors and
-// colour row. Registers, condition codes, memory and bus accesses must
+// shifts of the backdrop picture and the tile strip's row selectors, colour
+// row, shade list build and shade row. Registers, condition codes, memory and bus accesses must
 // agree, and the cycles charged must be what the native timing table gives
 // for the floor's path.
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@ extern "C" {
 void func_0229AA(void);
 void func_0229E0(void);
 void func_0229E8(void);
+void func_022A0C(void);
+void func_022A40(void);
 }
 
 namespace game_display_b {
@@ -54,9 +56,10 @@ void put_shifts(tvxq_test::SyntheticRom &rom) {
 // The full pattern row both selectors continue in.
 void put_022A96(tvxq_test::SyntheticRom &rom) { put_full_pattern_row(rom); }
 
-// $0229AA (every fifth stripe), $0229E0 (stripe 115) and $0229E8 (colour
-// 13) as they lie one after another in the cartridge; starts gets the
-// address at which each begins and the one at which the last ends.
+// $0229AA (every fifth stripe), $0229E0 (stripe 115), $0229E8 (colour 13),
+// $022A0C (shade list build) and $022A40 (shade row) as they lie one after
+// another in the cartridge, up to the shade table; starts gets the address
+// at which each begins and the one at which the last ends.
 Asm painters_listing(std::vector<uint32_t> *starts) {
     Asm a(0x0229AA);
     a.w({0x80FC, 0x0005})        // DIVU #5,D0
@@ -92,6 +95,43 @@ Asm painters_listing(std::vector<uint32_t> *starts) {
         .w({0x2143, 0x0380})       // MOVE.L D3,896(A0)
         .w({0x4E75});
     starts->push_back(a.pc());
+    a.w({0x7800})                     // MOVEQ #0,D4
+        .w({0x43F8, 0xD90A})          // LEA $D90A.w,A1
+        .w({0x45FA, 0x0062})          // LEA $022A76(PC),A2
+        .w({0x3406})                  // MOVE.W D6,D2
+        .w({0xE74A})                  // LSL.W #3,D2
+        .w({0xD447})                  // ADD.W D7,D2
+        .w({0xC4FC, 0x0003})          // MULU #3,D2
+        .w({0x0642, 0x0160})          // ADDI.W #352,D2
+        .label("entry")               //
+        .w({0x361A})                  // MOVE.W (A2)+,D3
+        .w({0xC6C2})                  // MULU D2,D3
+        .w({0xE083})                  // ASR.L #8,D3
+        .w({0xE243})                  // ASR.W #1,D3
+        .w({0x4443})                  // NEG.W D3
+        .w({0x32C3})                  // MOVE.W D3,(A1)+
+        .w({0x32D2})                  // MOVE.W (A2),(A1)+
+        .w({0x32DA})                  // MOVE.W (A2)+,(A1)+
+        .w({0x0C6A, 0x01F4, 0xFFFC})  // CMPI.W #500,-4(A2)
+        .b_short(0x6D, "entry")       // BLT.S
+        .w({0x43F8, 0xD90A});         // LEA $D90A.w,A1
+    starts->push_back(a.pc());
+    a.w({0xB851})                     // CMP.W (A1),D4
+        .b_word(0x66, 0x022A48)       // BNE.W
+        .w({0x5C49})                  // ADDQ.W #6,A1
+        .w({0x2429, 0x0002})          // MOVE.L 2(A1),D2
+        .w({0x0C42, 0xFFFF})          // CMPI.W #$FFFF,D2
+        .b_word(0x66, 0x022A62)       // BNE.W
+        .w({0x0804, 0x0001})          // BTST #1,D4
+        .b_word(0x67, 0x022A62)       // BEQ.W
+        .w({0x243C, 0x1111, 0x1111})  // MOVE.L #$11111111,D2
+        .w({0x2082})                  // MOVE.L D2,(A0)
+        .w({0x2142, 0x0380})          // MOVE.L D2,896(A0)
+        .w({0x2142, 0x0700})          // MOVE.L D2,1792(A0)
+        .w({0x2142, 0x0A80})          // MOVE.L D2,2688(A0)
+        .w({0x2142, 0x0E00})          // MOVE.L D2,3584(A0)
+        .w({0x4E75});
+    starts->push_back(a.pc());
     return a;
 }
 
@@ -109,13 +149,33 @@ void put_painters(tvxq_test::SyntheticRom &rom) {
         .put32(0x040100, 0x13579BDF);
 }
 
+// The shade tables of the shade list cases, {factor, pattern word} each.
+using Shades = std::vector<std::pair<uint16_t, uint16_t>>;
+const Shades kShadeTables[] = {
+    {{0, 0x1111}, {256, 0xFFFF}, {600, 0x3333}},  // mark 0 first: a step on the build row
+    {{100, 0x2222}, {600, 0x3333}},
+    {{500, 0x4444}},                                    // one record only
+    {{0x8000, 0x5555}, {499, 0x6666}, {8216, 0x7777}},  // a negative factor goes on
+};
+
+// The painters with shade table k at $022A76.
+template <int K>
+void put_shades(tvxq_test::SyntheticRom &rom) {
+    put_painters(rom);
+    const Shades &t = kShadeTables[K];
+    for (size_t i = 0; i < t.size(); ++i)
+        rom.put16(0x022A76 + 4 * static_cast<uint32_t>(i), t[i].first)
+            .put16(0x022A78 + 4 * static_cast<uint32_t>(i), t[i].second);
+}
+
 // Each painter ends where the next one's entry lies: the selector falls
-// into the colour row, and the colour row ends where the shade list build
-// begins; the full pattern row ends at the band kind.
+// into the colour row, the colour row ends where the shade list build
+// begins, the build falls into the shade row and the shade row ends at the
+// shade table; the full pattern row ends at the band kind.
 TEST(RowPainterLayout, EachPainterEndsWhereTheNextBegins) {
     std::vector<uint32_t> starts;
     painters_listing(&starts);
-    EXPECT_EQ(starts, (std::vector<uint32_t>{0x0229E0, 0x0229E8, 0x022A0C}));
+    EXPECT_EQ(starts, (std::vector<uint32_t>{0x0229E0, 0x0229E8, 0x022A0C, 0x022A40, 0x022A76}));
     EXPECT_EQ(full_pattern_row().pc(), 0x022AB6u);
 }
 
@@ -162,6 +222,31 @@ FloorCase half(const char *name, uint16_t counter) {
 FloorCase painter(const char *name, uint32_t entry, RecompRoutine unit, uint32_t d0, uint16_t y) {
     return {name, entry, unit, put_painters, [d0, y] { return row(d0, y); }};
 }
+// The shade list built on row y: D6 and D7 give the row, the rest is noise.
+FloorCase shade_build(const char *name, void (*code)(tvxq_test::SyntheticRom &), uint16_t y) {
+    return {name, 0x022A0C, func_022A0C, code, [y] {
+                return row(0x00070003, y)
+                    .d(4, 0x1234FFF0)
+                    .d(6, 0xABCD0000u | (y >> 3))
+                    .d(7, 0x00990000u | (y & 7))
+                    .a(1, 0x00FF1234)
+                    .a(2, 0x00ABCDEF)
+                    .ram16(0xFFD928, 0x0077);
+            }};
+}
+// The shade row with D4 = count and the current record's mark and pattern;
+// the next record holds a second shade.
+FloorCase shade_row(const char *name, uint16_t count, uint16_t mark, uint32_t pattern) {
+    return {name, 0x022A40, func_022A40, put_painters, [count, mark, pattern] {
+                return row(0, 150)
+                    .d(4, 0x00030000u | count)
+                    .a(1, 0xFFFFD910)
+                    .ram16(0xFFD910, mark)
+                    .ram32(0xFFD912, pattern)
+                    .ram16(0xFFD916, 0xFC00)
+                    .ram32(0xFFD918, 0xFFFFFFFF);
+            }};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Display, FloorAgreementMore,
@@ -178,7 +263,16 @@ INSTANTIATE_TEST_SUITE_P(
                       painter("Stripe115HighWordIgnored", 0x0229E0, func_0229E0, 0x00FF0073, 77),
                       painter("Stripe114Colour", 0x0229E0, func_0229E0, 114, 150),
                       painter("Stripe116Colour", 0x0229E0, func_0229E0, 116, 1),
-                      painter("ColourRow", 0x0229E8, func_0229E8, 0x12345678, 222)),
+                      painter("ColourRow", 0x0229E8, func_0229E8, 0x12345678, 222),
+                      shade_build("ShadeBuildBottomRowStepsAtOnce", put_shades<0>, 223),
+                      shade_build("ShadeBuildTopRow", put_shades<1>, 0),
+                      shade_build("ShadeBuildOneRecord", put_shades<2>, 100),
+                      shade_build("ShadeBuildNegativeFactorGoesOn", put_shades<3>, 57),
+                      shade_row("ShadeRowStays", 0xFFFF, 0xFE00, 0x24682468),
+                      shade_row("ShadeRowSteps", 0xFE02, 0xFE02, 0x24682468),
+                      shade_row("ShadeRowStripedColour1", 0xFFFE, 0xFE00, 0x0000FFFF),
+                      shade_row("ShadeRowStripedFifteen", 0xFFFC, 0xFE00, 0x1234FFFF),
+                      shade_row("ShadeRowStepsIntoStripe", 0xFFF6, 0xFFF6, 0x24682468)),
     tvxq_test::floor_case_name);
 
 }  // namespace
