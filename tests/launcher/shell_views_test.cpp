@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "base/crc32.h"
+#include "input/binds/gen_binds.h"
+#include "input/binds/launcher_binds.h"
+#include "input/binds/launcher_binds_model.h"
+#include "launcher/shell/entry.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/pick_requests.h"
@@ -875,6 +879,30 @@ TEST_F(ViewsTest, KeyCaptureStoresOneKeyOrIsCancelled) {
 
     m->view = kViewController;
     EXPECT_TRUE(contains(window_text(m.get()), "J"));
+}
+
+TEST_F(ViewsTest, KeyCaptureReachesTheGenesisStoreAndItsLabels) {
+    const std::string ini = dir_.file("settings.ini");
+    lm_test::write_text(ini, "[input.p1]\nkey.A = 29\n");
+    g_launcher_keybinds_path = ini.c_str();
+    gen_binds_forget();
+    LauncherBindsModel &store = launcher_entry_binds();
+    launcher_binds_model_init(&store, "genesis");
+    launcher_binds_load_current(&store);
+    Model m;
+    m.init(config(), image_.c_str());
+    launcher_entry_show_bind_labels(m.get());
+    EXPECT_STREQ(m->bind_labels[4], "Z");  // the file's key, not a starting text
+    launcher_model_start_capture(m.get(), 0, 4, false);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_Q;
+    EXPECT_TRUE(try_capture(m.get(), key));
+    EXPECT_STREQ(m->bind_labels[4], "Q");
+    EXPECT_NE(lm_test::read_text(ini).find("key.A = 20"), std::string::npos);
+    store = LauncherBindsModel{};
+    gen_binds_forget();
+    g_launcher_keybinds_path = nullptr;
 }
 
 TEST_F(ViewsTest, ModerationListReadsItsSections) {
