@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 
 #include "audio/z80_flags.h"
 
@@ -681,28 +682,14 @@ void exec_opcode(Z80Core *z, uint8_t op) {
             z->a = z->port_in(z, n);
             break;
         }
-        case 0xD9: {  // EXX
-            uint8_t t;
-            t = z->b;
-            z->b = z->b_;
-            z->b_ = t;
-            t = z->c;
-            z->c = z->c_;
-            z->c_ = t;
-            t = z->d;
-            z->d = z->d_;
-            z->d_ = t;
-            t = z->e;
-            z->e = z->e_;
-            z->e_ = t;
-            t = z->h;
-            z->h = z->h_;
-            z->h_ = t;
-            t = z->l;
-            z->l = z->l_;
-            z->l_ = t;
+        case 0xD9:  // EXX
+            std::swap(z->b, z->b_);
+            std::swap(z->c, z->c_);
+            std::swap(z->d, z->d_);
+            std::swap(z->e, z->e_);
+            std::swap(z->h, z->h_);
+            std::swap(z->l, z->l_);
             break;
-        }
         case 0xE3: {  // EX (SP),HL
             uint16_t v = rd16(z, z->sp);
             wr16(z, z->sp, hl(z));
