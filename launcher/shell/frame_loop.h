@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "input/binds/launcher_input.h"
 #include "launcher/shell/textures.h"
 #include "launcher/shell/theme.h"
 
@@ -32,9 +33,8 @@ extern LauncherTexture g_verdict_bad;
 extern LauncherTexture g_verdict_none;
 extern LauncherTexture g_memcard;
 
-// Gamepads listed this frame (the launcher's gamepad list keeps it); a
-// controller button was pressed, so gamepad navigation may be switched on.
-extern "C" int g_pad_count;
+// A controller button was pressed, so gamepad navigation may be switched on.
+// (The gamepads listed this frame are g_pad_count of the gamepad list.)
 extern bool s_pad_nav_armed;
 
 // The save-import job runs (queued or running, not yet collected).
