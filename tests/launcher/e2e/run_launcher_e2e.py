@@ -95,19 +95,22 @@ def read_png(path):
     return w, h, rows
 
 
-def compare(shot, golden):
-    """None when the pictures match, else why not."""
+def compare(shot, golden, mask=None):
+    """None when the pictures match (outside the box `mask`, x0, y0, x1, y1,
+    when one is given), else why not."""
     w, h, a = read_png(shot)
     gw, gh, b = read_png(golden)
     if (w, h) != (gw, gh):
         return 'size %dx%d, golden %dx%d' % (w, h, gw, gh)
     different = 0
-    for ra, rb in zip(a, b):
+    for y, (ra, rb) in enumerate(zip(a, b)):
         if ra == rb:
             continue
-        for x in range(0, len(ra), 3):
-            if max(abs(ra[x] - rb[x]), abs(ra[x + 1] - rb[x + 1]),
-                   abs(ra[x + 2] - rb[x + 2])) > PIXEL_STEP:
+        for x in range(w):
+            if mask and mask[1] <= y < mask[3] and mask[0] <= x < mask[2]:
+                continue
+            i = 3 * x
+            if max(abs(ra[i + c] - rb[i + c]) for c in range(3)) > PIXEL_STEP:
                 different += 1
     if different > MAX_DIFFERENT:
         return '%d of %d pixels differ' % (different, w * h)

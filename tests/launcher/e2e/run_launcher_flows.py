@@ -136,7 +136,7 @@ def check_refused(program, cart, golden_dir, workdir):
         shutil.copyfile(png, golden)
         print('%s: golden picture written to %s' % (TEST, golden))
         return
-    why = compare_without(png, golden, CRC_DIGITS)
+    why = e2e.compare(png, golden, CRC_DIGITS)
     if why:
         kept = os.path.join(workdir, 'refused-actual.png')
         shutil.copyfile(png, kept)
@@ -146,28 +146,6 @@ def check_refused(program, cart, golden_dir, workdir):
 # The verdict names the build's CRC constant: its digits are left out of
 # the comparison (x0, y0, x1, y1), so that any constant gives the picture.
 CRC_DIGITS = (20, 333, 130, 352)
-
-
-def compare_without(shot, golden, box):
-    """None when the pictures match outside `box`, else why not."""
-    w, h, a = e2e.read_png(shot)
-    gw, gh, b = e2e.read_png(golden)
-    if (w, h) != (gw, gh):
-        return 'size %dx%d, golden %dx%d' % (w, h, gw, gh)
-    x0, y0, x1, y1 = box
-    different = 0
-    for y, (ra, rb) in enumerate(zip(a, b)):
-        if ra == rb:
-            continue
-        for x in range(w):
-            if y0 <= y < y1 and x0 <= x < x1:
-                continue
-            i = 3 * x
-            if max(abs(ra[i + c] - rb[i + c]) for c in range(3)) > e2e.PIXEL_STEP:
-                different += 1
-    if different > e2e.MAX_DIFFERENT:
-        return '%d of %d pixels differ' % (different, w * h)
-    return None
 
 
 def ini_values(path):
