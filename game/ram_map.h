@@ -172,4 +172,41 @@ constexpr uint32_t kBannerText = 0xFFE2DE;       // banner_state: text, a string
 constexpr uint32_t kPlayTimer = 0xFFE294;
 constexpr uint32_t kOverlayTileBase = 0xFFB03A;  // overlay_tile_base
 
+// Game rules and records: the game_state_block beside the fields above, the
+// team records, play_result, drive_log and the period words.
+constexpr uint32_t kSteeredPlayers = 0xFFDC50;  // word per controller: player index 0..21
+constexpr uint32_t kMarkedPlayer = 0xFFDC6C;
+constexpr uint32_t kSnapTime = 0xFFDC78;
+constexpr uint32_t kPlayClockLimit = 0xFFDC7A;
+constexpr uint32_t kSetCheckTime = 0xFFDC7C;
+constexpr uint32_t kDown = 0xFFDC7E;
+constexpr uint32_t kFirstDownLine = 0xFFDC80;  // first_down_line
+constexpr uint32_t kSpotBeforeSpotting = 0xFFDC86;
+constexpr uint32_t kPlayEndSpot = 0xFFDC88;
+constexpr uint32_t kDeadBallSpot = 0xFFDC8A;
+constexpr uint32_t kPlayPosition = 0xFFDC8C;
+constexpr uint32_t kFirstSelection = 0xFFDC8E;  // selection_record of the side in possession
+constexpr uint32_t kFirstSelectionInput = 0xFFDC97;
+constexpr uint32_t kSecondSelection = 0xFFDCA0;
+constexpr uint32_t kEntryWeightTable = 0xFFDCC0;  // entry_weight_table, 238 pairs of bytes
+constexpr uint32_t kSelectionCountdownA = 0xFFE288;
+constexpr uint32_t kSelectionCountdownB = 0xFFE28A;
+constexpr uint32_t kPlayCategory = 0xFFE35C;  // play_result: play_category
+constexpr uint32_t kReferenceSpot = 0xFFE35E;
+constexpr uint32_t kEndSpot = 0xFFE360;
+constexpr uint32_t kCreditedPlayer = 0xFFE362;
+constexpr uint32_t kResultCode = 0xFFE364;
+constexpr uint32_t kDriveLog = 0xFFE368;       // drive_log
+constexpr uint32_t kDriveLogCount = 0xFFE3CC;  // drive_log_count
+constexpr uint32_t kCameraAcross = 0xFFC37C;   // camera_words
+constexpr uint32_t kPeriodLength = 0xFFE6AE;
+constexpr uint32_t kAmbientSoundTimer = 0xFFE6B2;
+constexpr uint32_t kDelayAllowance = 0xFFE6B4;
+constexpr uint32_t kPeriod = 0xFFE6D2;
+constexpr uint32_t kPeriodLow = 0xFFE6D3;          // bit 0: the last quarter of a half
+constexpr uint32_t kTeamRecordSide2 = 0xFFE73E;    // team_record of side 2
+constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;  // field_object_record 11
+constexpr uint32_t kTeamRecordSize = 104;
+constexpr uint32_t kObjectRecordSize = 128;
+
 }  // namespace ram
