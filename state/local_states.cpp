@@ -18,7 +18,15 @@
 #include "state/rb_state.h"
 #include "state/snap_ring.h"
 
-LocalStatesLinks g_local_states_links;
+namespace {
+
+void no_audio_reset() {}
+void no_file_loaded(const char *) {}
+constexpr LocalStatesLinks kDefaultLinks = {no_audio_reset, no_file_loaded};
+
+}  // namespace
+
+LocalStatesLinks g_local_states_links = kDefaultLinks;
 
 namespace {
 
@@ -53,12 +61,6 @@ uint64_t s_history_bytes;
 int s_mode, s_selected;
 LoadHold s_load_hold;
 int s_load_key;
-
-void no_audio_reset() {}
-void no_file_loaded(const char *) {}
-struct LinksInit {
-    LinksInit() { local_states_links_reset_defaults(); }
-} s_links_init;
 
 bool is_absolute(const char *p) {
     if (p[0] == '/' || p[0] == '\\') return true;
@@ -135,9 +137,7 @@ int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
-void local_states_links_reset_defaults() {
-    g_local_states_links = {no_audio_reset, no_file_loaded};
-}
+void local_states_links_reset_defaults() { g_local_states_links = kDefaultLinks; }
 
 void local_states_set_dir(const char *dir) {
     s_dir = dir ? dir : "";
