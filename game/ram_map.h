@@ -299,13 +299,10 @@ constexpr uint32_t kLogScrollWord = 0xFFF700;
 
 // Game rules and records: the game_state_block beside the fields above, the
 // team records, play_result, drive_log and the period words.
-constexpr uint32_t kSteeredPlayers = 0xFFDC50;  // word per controller: player index 0..21
 constexpr uint32_t kMarkedPlayer = 0xFFDC6C;
 constexpr uint32_t kSnapTime = 0xFFDC78;
 constexpr uint32_t kPlayClockLimit = 0xFFDC7A;
 constexpr uint32_t kSetCheckTime = 0xFFDC7C;
-constexpr uint32_t kDown = 0xFFDC7E;
-constexpr uint32_t kFirstDownLine = 0xFFDC80;  // first_down_line
 constexpr uint32_t kSpotBeforeSpotting = 0xFFDC86;
 constexpr uint32_t kPlayEndSpot = 0xFFDC88;
 constexpr uint32_t kDeadBallSpot = 0xFFDC8A;
@@ -321,15 +318,9 @@ constexpr uint32_t kReferenceSpot = 0xFFE35E;
 constexpr uint32_t kEndSpot = 0xFFE360;
 constexpr uint32_t kCreditedPlayer = 0xFFE362;
 constexpr uint32_t kResultCode = 0xFFE364;
-constexpr uint32_t kDriveLog = 0xFFE368;       // drive_log
-constexpr uint32_t kDriveLogCount = 0xFFE3CC;  // drive_log_count
-constexpr uint32_t kCameraAcross = 0xFFC37C;   // camera_words
-constexpr uint32_t kPeriodLength = 0xFFE6AE;
+constexpr uint32_t kDriveLog = 0xFFE368;  // drive_log
 constexpr uint32_t kAmbientSoundTimer = 0xFFE6B2;
-constexpr uint32_t kDelayAllowance = 0xFFE6B4;
-constexpr uint32_t kPeriod = 0xFFE6D2;
 constexpr uint32_t kPeriodLow = 0xFFE6D3;          // bit 0: the last quarter of a half
-constexpr uint32_t kTeamRecordSide2 = 0xFFE73E;    // team_record of side 2
 constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;  // field_object_record 11
 constexpr uint32_t kTeamRecordSize = 104;
 constexpr uint32_t kObjectRecordSize = 128;

@@ -23,9 +23,9 @@ constexpr uint8_t kMarkOfBall = 6;
 constexpr uint8_t kPartnerBehaviour = 5;
 constexpr uint8_t kMarkedBehaviour = 17;
 constexpr uint8_t kKickBehaviours[] = {16, 28, 18};
-constexpr uint8_t kKeepPlayerMark = 0x20;     // +67: only bit 5 survives the start
-constexpr uint8_t kClearHeldBits = 0xCB;      // +66: bits 2, 4 and 5 cleared
-constexpr uint8_t kClearQueueMarks = 0xDA;    // +67: bits 0, 2 and 5 cleared
+constexpr uint8_t kKeepPlayerMark = 0x20;   // +67: only bit 5 survives the start
+constexpr uint8_t kClearHeldBits = 0xCB;    // +66: bits 2, 4 and 5 cleared
+constexpr uint8_t kClearQueueMarks = 0xDA;  // +67: bits 0, 2 and 5 cleared
 
 }  // namespace
 

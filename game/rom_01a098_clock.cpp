@@ -19,9 +19,9 @@ using namespace ops;
 
 namespace {
 
-constexpr uint16_t kTimeOuts = 94;     // team_record: time-outs left
-constexpr uint16_t kTeamNumber = 86;   // team_record: team number
-constexpr uint16_t kTeamFlags = 102;   // team_record: bit 4, a controller plays the team
+constexpr uint16_t kTimeOuts = 94;    // team_record: time-outs left
+constexpr uint16_t kTeamNumber = 86;  // team_record: team number
+constexpr uint16_t kTeamFlags = 102;  // team_record: bit 4, a controller plays the team
 constexpr uint16_t kStoppageSound = 3;
 constexpr uint16_t kPlayClockAfterStop = 40;
 constexpr uint16_t kForcedMenuClock = 20;
@@ -31,9 +31,9 @@ constexpr uint16_t kFinalSeconds = 2;
 constexpr uint16_t kWarningSeconds = 120;
 constexpr uint16_t kShortestWarnedPeriod = 121;
 constexpr uint16_t kLastQuarter = 3;
-constexpr uint16_t kBreakSignals = 60;        // signal sequence of a stoppage
-constexpr uint16_t kDelaySignals = 104;       // signal sequence of the delay of game
-constexpr int8_t kDelayDistance = -5;         // yards against the side in possession
+constexpr uint16_t kBreakSignals = 60;   // signal sequence of a stoppage
+constexpr uint16_t kDelaySignals = 104;  // signal sequence of the delay of game
+constexpr int8_t kDelayDistance = -5;    // yards against the side in possession
 constexpr uint16_t kTimeOutBannerKind = 2;
 constexpr uint16_t kTimeOutBannerParameter = 6;
 constexpr uint16_t kTimeOutBannerTime = 90;
@@ -51,7 +51,7 @@ void inline_block_call(bool taken_over, uint32_t block) {
 bool stoppage_reset_sequence(uint32_t site) {
     if (bsr_w(site, at_01A6EA)) return true;
     if (beq()) return false;
-    bset(Imm(6), AbsW(ram::kFlags5E));
+    bset(Imm(6), AbsW(ram::kPlayFlags));
     return jsr_l(site + 12, at_00FBD2);
 }
 
@@ -168,10 +168,10 @@ void func_01A486(void) {
     }
     btst(Imm(4), AbsW(ram::kGameState));
     if (beq()) {
-        bclr(Imm(7), AbsW(ram::kFlags5E));
+        bclr(Imm(7), AbsW(ram::kPlayFlags));
         if (b_to(kNe, at_01A68E)) return;
     }
-    btst(Imm(2), AbsW(ram::kFlags62));
+    btst(Imm(2), AbsW(ram::kOutcomeFlags));
     if (b_to(kNe, at_01B672)) return;
     cmpi<W>(kLastQuarter, AbsW(ram::kPeriod));
     if (beq()) {
@@ -181,7 +181,7 @@ void func_01A486(void) {
         sub<W>(PostInc(7), Dn(0));  // the other side's points minus these
         if (bmi()) goto warning;
     }
-    btst(Imm(3), AbsW(ram::kFlags5E));
+    btst(Imm(3), AbsW(ram::kPlayFlags));
     if (b_to(kNe, at_01B672)) return;
 warning:
     if (bsr_w(0x01A500, at_01A614)) return;
@@ -207,7 +207,7 @@ void func_01A614(void) {
     if (b_to(kEq, at_01B672)) return;
     cmpi<W>(kWarningSeconds, AbsW(ram::kGameClock));
     if (b_to(kGt, at_01B672)) return;
-    bset(Imm(6), AbsW(ram::kFlags68));
+    bset(Imm(6), AbsW(ram::kSeriesFlags));
     if (b_to(kNe, at_01B672)) return;
     bset(Imm(5), AbsW(ram::kGameState));
     if (stoppage_reset_sequence(0x01A642)) return;
@@ -242,7 +242,7 @@ void func_01A6EA(void) {
     clr<W>(AbsW(ram::kSelectionCountdownA));
     clr<W>(AbsW(ram::kSelectionCountdownB));
     bclr(Imm(2), AbsW(ram::kMenuFlags));
-    bset(Imm(2), AbsW(ram::kFlags64));
+    bset(Imm(2), AbsW(ram::kRecordingFlags));
     move<W>(Imm(1), AbsW(ram::kPlayTimer));
     bclr(Imm(3), AbsW(ram::kGameState));
     bclr(Imm(2), AbsW(ram::kGameState));
@@ -251,7 +251,7 @@ void func_01A6EA(void) {
 
 // Behind the pre-snap penalty's banner: the stoppage reset.
 void func_01A79A(void) {
-    bset(Imm(2), AbsW(ram::kFlags64));
+    bset(Imm(2), AbsW(ram::kRecordingFlags));
     bra_to(at_01A6EA);
 }
 

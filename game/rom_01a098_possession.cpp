@@ -79,7 +79,7 @@ void func_01B950(void) {
         }
         adda<W>(Imm(ram::kObjectRecordSize), An(0));
     } while (dbf(Dn(0)));
-    neg<W>(AbsW(ram::kCameraAcross));
+    neg<W>(AbsW(ram::kAcrossScroll));
     neg<W>(AbsW(ram::kAlongScroll));
     subi<W>(kCameraShift, AbsW(ram::kAlongScroll));
     cmpi<W>(static_cast<uint16_t>(kCameraLowest), AbsW(ram::kAlongScroll));

@@ -91,8 +91,8 @@ TEST_F(Behaviours, MarksOfTheSinglePlayers) {
         int partner;        // another player given bit 6 (-1: none)
         bool kicking_play;  // bit 1 of the menu flags
     } rows[] = {
-        {5, 4, 2, 0x40, 4, false},  {5, 1, 3, 0x40, 1, false}, {17, 0, 6, 0x40, -1, false},
-        {16, 0, 1, 0x80, -1, true}, {18, 0, 1, 0x80, -1, true},   {28, 0, 9, 0x80, -1, true},
+        {5, 4, 2, 0x40, 4, false},  {5, 1, 3, 0x40, 1, false},  {17, 0, 6, 0x40, -1, false},
+        {16, 0, 1, 0x80, -1, true}, {18, 0, 1, 0x80, -1, true}, {28, 0, 9, 0x80, -1, true},
         {6, 0, 7, 0x00, -1, false}, {9, 0, 0, 0x00, -1, false},
     };
     for (const Row &row : rows) {

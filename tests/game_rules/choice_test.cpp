@@ -72,9 +72,9 @@ TEST_F(Situation, ClassOfDownAndDistance) {
         int16_t to_go;  // first_down_line - ball_spot
         uint16_t c, d5;
     } rows[] = {
-        {3, 80, 10, 8}, {1, 16, 0, 0},  {4, 160, 15, 12}, {2, 31, 4, 4},
-        {2, 32, 5, 4},  {0, 40, 13, 12}, {0xFFFF, 0, 12, 12},
-        {1, -8, 3, 0},  // a negative distance is a large unsigned one
+        {3, 80, 10, 8},  {1, 16, 0, 0},       {4, 160, 15, 12}, {2, 31, 4, 4}, {2, 32, 5, 4},
+        {0, 40, 13, 12}, {0xFFFF, 0, 12, 12}, {1, -8, 3, 0},  // a negative distance is a large
+                                                              // unsigned one
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "down " << row.down << " to go " << row.to_go);
@@ -117,8 +117,8 @@ TEST_F(Situation, TheTableDependsOnPeriodAndDown) {
         uint32_t table;
         uint32_t match;
     } rows[] = {
-        {0, 1, kFirstHalf, 2}, {1, 3, kFirstHalf, 2}, {0, 4, kFourthDown, 5},
-        {1, 4, kFourthDown, 5}, {2, 4, kLater, 11}, {3, 1, kLater, 11},
+        {0, 1, kFirstHalf, 2},  {1, 3, kFirstHalf, 2}, {0, 4, kFourthDown, 5},
+        {1, 4, kFourthDown, 5}, {2, 4, kLater, 11},    {3, 1, kLater, 11},
         {4, 4, kLater, 11},
     };
     for (const Row &row : rows) {
@@ -181,8 +181,8 @@ TEST_F(WeightedChoice, OnlyWeightedEntriesAreDrawn) {
     } rows[] = {{0, 12, 7}, {4, 0, 5}, {0, 0, 5}, {4, 12, 0}};
     for (const Row &row : rows) {
         for (uint32_t seed : {0x12345678u, 0x00000001u, 0xCAFEBABEu, 0x0F0F0F0Fu}) {
-            SCOPED_TRACE(testing::Message() << int(row.w5) << "/" << int(row.w7) << " seed "
-                                            << std::hex << seed);
+            SCOPED_TRACE(testing::Message()
+                         << int(row.w5) << "/" << int(row.w7) << " seed " << std::hex << seed);
             install_rom();
             // Entry e weighs the byte at column + 2e; entries carry kinds in
             // their high byte.

@@ -42,9 +42,9 @@ class Clock : public RulesTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        put_banner(rom_, 0x01A558, 1, 120, 24);  // end of the first or third quarter
-        put_banner(rom_, 0x01A66C, 1, 150, 26);  // two-minute warning
-        put_banner(rom_, 0x01A6CC, 1, 90, 22);   // delay of game
+        put_banner(rom_, 0x01A558, 1, 120, 24);         // end of the first or third quarter
+        put_banner(rom_, 0x01A66C, 1, 150, 26);         // two-minute warning
+        put_banner(rom_, 0x01A6CC, 1, 90, 22);          // delay of game
         rom_.put_words(0x01A448, {6, 0x5449, 0x4D45});  // the time-out text
         // The code behind the time-out text takes the team number off the
         // stack; the word behind the warning is a return.
@@ -122,12 +122,12 @@ TEST_F(Clock, ForcedPauseMenu) {
         bool menu;
         uint16_t pad;
     } rows[] = {
-        {20, -1, 0x00, true, 2}, {20, -1, 0x02, true, 8}, {20, 0, 0x00, false, 0},
+        {20, -1, 0x00, true, 2}, {20, -1, 0x02, true, 8},  {20, 0, 0x00, false, 0},
         {20, 1, 0x00, false, 0}, {21, -1, 0x00, false, 0},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.play_clock << " " << row.allowance << " "
-                                        << int(row.flags));
+        SCOPED_TRACE(testing::Message()
+                     << row.play_clock << " " << row.allowance << " " << int(row.flags));
         SetUp();
         poke16(kSides, 0);
         poke16(kSides + 2, 0);
@@ -189,8 +189,8 @@ TEST_F(Clock, TwoMinuteWarning) {
         uint8_t flags68;
         bool warned;
     } rows[] = {
-        {120, 1, 100, 0, false}, {121, 1, 120, 0, true},  {121, 1, 121, 0, false},
-        {900, 3, 30, 0, true},   {900, 0, 100, 0, false}, {900, 2, 100, 0, false},
+        {120, 1, 100, 0, false},    {121, 1, 120, 0, true},  {121, 1, 121, 0, false},
+        {900, 3, 30, 0, true},      {900, 0, 100, 0, false}, {900, 2, 100, 0, false},
         {900, 1, 100, 0x40, false},
     };
     for (const Row &row : rows) {
@@ -239,9 +239,8 @@ TEST_F(Clock, EndOfAPeriod) {
         {1, 0x08, 7, 3, {}},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << "period " << row.period << " flags "
-                                        << int(row.flags5e) << " " << int(row.first) << "-"
-                                        << int(row.second));
+        SCOPED_TRACE(testing::Message() << "period " << row.period << " flags " << int(row.flags5e)
+                                        << " " << int(row.first) << "-" << int(row.second));
         SetUp();
         poke16(kPeriod, row.period);
         poke16(kPeriodLength, 100);  // no two-minute warning
@@ -289,9 +288,9 @@ TEST_F(TimeOuts, BetweenPlays) {
         uint16_t period, clock, down;
         uint8_t first, second;  // points
         uint16_t first_left, second_left;
-        uint8_t flags;          // possession, clock stopped
-        uint32_t caller;        // team that calls it; 0: none
-        bool keep_mark;         // bit 5 of the menu flags afterwards
+        uint8_t flags;    // possession, clock stopped
+        uint32_t caller;  // team that calls it; 0: none
+        bool keep_mark;   // bit 5 of the menu flags afterwards
     } rows[] = {
         {1, 60, 2, 0, 0, 3, 3, 0x00, kTeam1, false},
         {1, 60, 4, 0, 0, 3, 3, 0x00, 0, false},
@@ -311,10 +310,10 @@ TEST_F(TimeOuts, BetweenPlays) {
         {1, 60, 2, 0, 0, 3, 3, 0x02, kTeam2, false},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << "period " << row.period << " clock " << row.clock
-                                        << " down " << row.down << " " << int(row.first) << "-"
-                                        << int(row.second) << " left " << row.first_left << "/"
-                                        << row.second_left << " flags " << int(row.flags));
+        SCOPED_TRACE(testing::Message()
+                     << "period " << row.period << " clock " << row.clock << " down " << row.down
+                     << " " << int(row.first) << "-" << int(row.second) << " left "
+                     << row.first_left << "/" << row.second_left << " flags " << int(row.flags));
         SetUp();
         poke16(kPeriod, row.period);
         poke16(kGameClock, row.clock);
@@ -369,15 +368,15 @@ TEST_F(TimeOuts, LastSeconds) {
         uint8_t flags;
         bool called;
     } rows[] = {
-        {3, 2, 7, 7, 0, 3, 0x00, true},  {3, 3, 7, 7, 0, 3, 0x00, false},
-        {3, 2, 3, 7, 0, 1, 0x00, true},  {3, 2, 10, 7, 0, 3, 0x00, false},
-        {1, 0, 0, 0, 0, 3, 0x00, true},  {2, 2, 0, 0, 0, 3, 0x00, false},
+        {3, 2, 7, 7, 0, 3, 0x00, true},     {3, 3, 7, 7, 0, 3, 0x00, false},
+        {3, 2, 3, 7, 0, 1, 0x00, true},     {3, 2, 10, 7, 0, 3, 0x00, false},
+        {1, 0, 0, 0, 0, 3, 0x00, true},     {2, 2, 0, 0, 0, 3, 0x00, false},
         {3, 2, 7, 7, 0x10, 3, 0x00, false}, {3, 2, 7, 7, 0, 0, 0x00, false},
         {3, 2, 7, 7, 0, 3, 0x20, false},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << "period " << row.period << " clock " << row.clock
-                                        << " " << int(row.first) << "-" << int(row.second));
+        SCOPED_TRACE(testing::Message() << "period " << row.period << " clock " << row.clock << " "
+                                        << int(row.first) << "-" << int(row.second));
         SetUp();
         poke16(kPeriod, row.period);
         poke16(kGameClock, row.clock);

@@ -71,8 +71,8 @@ TEST_F(Pads, StartOpensTheMenuOutsideAFade) {
     struct Row {
         uint32_t entry;
         RecompRoutine unit;
-        uint8_t flags;   // possession in bit 1
-        uint8_t kept;    // the pad's byte from before
+        uint8_t flags;  // possession in bit 1
+        uint8_t kept;   // the pad's byte from before
         uint16_t fade;
         bool menu;
         uint16_t pad;  // read: the pad of side 1 is 2, of side 2 is 1
@@ -81,8 +81,8 @@ TEST_F(Pads, StartOpensTheMenuOutsideAFade) {
         {0x01B4EE, func_01B4EE, 0x02, 0x00, 0xFFFF, true, 1},
         {0x01B51A, func_01B51A, 0x00, 0x00, 0x8000, true, 1},
         {0x01B51A, func_01B51A, 0x02, 0x00, 0xFFFF, true, 2},
-        {0x01B4EE, func_01B4EE, 0x00, 0x00, 5, false, 2},     // a fade runs
-        {0x01B4EE, func_01B4EE, 0x00, 0x00, 0, false, 2},     // its last frame
+        {0x01B4EE, func_01B4EE, 0x00, 0x00, 5, false, 2},       // a fade runs
+        {0x01B4EE, func_01B4EE, 0x00, 0x00, 0, false, 2},       // its last frame
         {0x01B4EE, func_01B4EE, 0x00, 0x80, 0xFFFF, false, 2},  // held from before
     };
     for (const Row &row : rows) {

@@ -42,7 +42,8 @@ TEST_F(Possession, PositionsOfTheStateBlockChangeSign) {
     for (const Row &row : rows) poke16(row.address, row.before);
     poke8(kFlagsA, 0x00);
     const GuestCallResult r = change();
-    for (const Row &row : rows) EXPECT_EQ(peek16(row.address), row.after) << std::hex << row.address;
+    for (const Row &row : rows)
+        EXPECT_EQ(peek16(row.address), row.after) << std::hex << row.address;
     EXPECT_EQ(peek8(kFlagsA), 0x42);  // possession and field ends toggled
     EXPECT_EQ(peek16(kScrollDrawn), 20000);
     EXPECT_TRUE(r.returned_to_slot());
