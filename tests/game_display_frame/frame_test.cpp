@@ -17,6 +17,7 @@
 
 #include "game/game_links.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -26,8 +27,6 @@
 #include "video/framebuffer.h"
 #include "video/gvdp_render.h"
 #include "video/line_sinks.h"
-
-extern "C" void func_0216F8(void);
 
 namespace {
 
