@@ -1193,7 +1193,7 @@ bool frame_simulate(Run &r) {
     if (probing) rb_probe_pre_tick();
     int ok = genesis_sim_step(&input, sink, &hooks);
     if (ok && probing) {
-        const SimHooks resim = {hooks.pre_tick, nullptr, nullptr, nullptr, hooks.user, nullptr};
+        const SimHooks resim = {hooks.pre_tick, nullptr, nullptr, hooks.user};
         rb_probe_post_tick(&resim);
     }
     // GENESIS_RB_DIGEST_EVERY: a digest after every frame, for profiles.
