@@ -25,8 +25,8 @@ constexpr int32_t kNumber = 86, kData = 88, kFlags = 102, kBattery = 76;
 extern "C" {
 
 void func_023484(void) {
-    move<W>(AbsW(ram::kSetupTeam1), AbsW(ram::kTeamNumber1));
-    move<W>(AbsW(ram::kSetupTeam2), AbsW(ram::kTeamNumber2));
+    move<W>(AbsW(ram::kSetupTeam1), AbsW(ram::kTeamNumberSide1));
+    move<W>(AbsW(ram::kSetupTeam2), AbsW(ram::kTeamNumberSide2));
     if (bsr_w(0x023490, at_02351C)) return;
     lea(AbsW(ram::kTeamRecordSide1), An(2));
     if (bsr_w(0x023498, at_0234C2)) return;
@@ -67,11 +67,11 @@ void func_0234C2(void) {
 // signed word index once shifted.
 void func_02351C(void) {
     lea(AbsW(kTeamTable), An(0));
-    move<W>(AbsW(ram::kTeamNumber1), Dn(0));
+    move<W>(AbsW(ram::kTeamNumberSide1), Dn(0));
     lsl<W>(Imm(2), Dn(0));
     move<L>(Idx(0, 0, Dn(0)), AbsW(ram::kTeamData1));
     move<W>(Imm(kFirstObjectSide1), AbsW(ram::kFirstObject1));
-    move<W>(AbsW(ram::kTeamNumber2), Dn(0));
+    move<W>(AbsW(ram::kTeamNumberSide2), Dn(0));
     lsl<W>(Imm(2), Dn(0));
     move<L>(Idx(0, 0, Dn(0)), AbsW(ram::kTeamData2));
     move<W>(Imm(kFirstObjectSide2), AbsW(ram::kFirstObject2));

@@ -72,7 +72,7 @@ void func_0237FA(void) {
     move<W>(Imm(kPlaneBScroll), Ind(0));
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     move<W>(Imm(1), Dn(4));
-    move<W>(Dn(4), AbsW(ram::kPanelTileBase));
+    move<W>(Dn(4), AbsW(ram::kWindPanelTileBase));
     lea(AbsL(kPanelTiles), An(2));
     if (jsr_l(0x023838, at_01C82C)) return;
     lea(AbsL(kBorderTiles), An(2));
@@ -90,7 +90,7 @@ void func_023856(void) {
 // The same font in its second colouring.
 void func_02386E(void) {
     lea(AbsL(kFontTiles), An(2));
-    move<W>(Dn(4), AbsW(ram::kTextTileBase2));
+    move<W>(Dn(4), AbsW(ram::kSecondFontTileBase));
     inline_call(jsr_l(0x023878, at_01C820), 0x02387E);
 }
 
