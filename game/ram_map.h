@@ -323,9 +323,7 @@ constexpr uint32_t kAmbientSoundTimer = 0xFFE6B2;
 constexpr uint32_t kPeriodLow = 0xFFE6D3;              // bit 0: the last quarter of a half
 constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;      // field_object_record 11
 constexpr uint32_t kFieldConditionSetting = 0xFFE8D0;  // setup_settings +8
-constexpr uint32_t kDemoFlag = 0xFFE8DC;               // demo_flag: 0 in a demonstration game
 constexpr uint32_t kPeriodEndTexts = 0x0A87B8;         // period_end_text_list (ROM)
-constexpr uint32_t kTeamRecordSize = 104;
 constexpr uint32_t kObjectRecordSize = 128;
 
 }  // namespace ram

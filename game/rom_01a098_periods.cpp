@@ -49,7 +49,7 @@ void func_01A588(void) {
     addq<W>(1, AbsW(ram::kPeriod));
     cmpi<W>(kExtraPeriod, AbsW(ram::kPeriod));
     if (bcc()) {
-        tst<W>(AbsW(ram::kDemoFlag));
+        tst<W>(AbsW(ram::kPlayerGameFlag));
         if (beq()) return jmp_l(at_000200);
     }
     cmpi<W>(kExtraPeriod, AbsW(ram::kPeriod));

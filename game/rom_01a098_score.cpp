@@ -72,9 +72,7 @@ void func_01B808(void) {
 }
 
 // The first team's line.
-void func_01B81A(void) {
-    team_line(ram::kTeamNumberSide1, ram::kTeamRecordSide1, 0x01B81A, false);
-}
+void func_01B81A(void) { team_line(ram::kTeamNumberSide1, ram::kTeamRecordSide1, 0x01B81A, false); }
 
 // Its points at their place; the banner time.
 void func_01B83A(void) {

@@ -51,13 +51,13 @@ TEST_F(Periods, PeriodAdvance) {
         uint16_t after;
         bool restart;
     } rows[] = {
-        {0, 0, 0, 0xFF00, 1, false}, {2, 3, 0, 0xFF00, 3, false}, {3, 21, 21, 0xFF00, 4, false},
+        {0, 0, 0, 0xFF00, 1, false},   {2, 3, 0, 0xFF00, 3, false},   {3, 21, 21, 0xFF00, 4, false},
         {3, 21, 17, 0xFF00, 5, false}, {4, 21, 21, 0xFF00, 5, false}, {3, 0, 7, 0, 4, true},
-        {2, 0, 0, 0, 3, false},       {4, 0, 0, 0, 5, true},
+        {2, 0, 0, 0, 3, false},        {4, 0, 0, 0, 5, true},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << "period " << row.period << " " << int(row.first)
-                                        << "-" << int(row.second) << " demo " << row.demo);
+        SCOPED_TRACE(testing::Message() << "period " << row.period << " " << int(row.first) << "-"
+                                        << int(row.second) << " demo " << row.demo);
         SetUp();
         poke16(kPeriod, row.period);
         poke16(kDemoFlag, row.demo);
@@ -119,20 +119,19 @@ TEST_F(Periods, BetweenPlayTest) {
         bool ends;
         uint16_t after = 0;  // the period afterwards when not simply the next
     } rows[] = {
-        {0, 0, 0, 0, 0, 0, false},       {2, 0, 0, 0, 0, 0, false},
-        {1, 0, 0, 0, 0, 0, true},        {1, 1, 0, 0, 0, 0, false},
-        {1, 0, 0, 0, 0x08, 0, false},    {1, 0, 0, 0, 0, 0x04, false},
-        {3, 0, 0, 0, 0, 0, true},        {3, 0, 7, 3, 0x08, 0, true, 5},
-        {3, 0, 3, 3, 0x08, 0, false},    {3, 0, 3, 7, 0x08, 0, false},
-        {4, 100, 3, 0, 0, 0, true},      {4, 0, 3, 3, 0, 0, false},
+        {0, 0, 0, 0, 0, 0, false},        {2, 0, 0, 0, 0, 0, false},
+        {1, 0, 0, 0, 0, 0, true},         {1, 1, 0, 0, 0, 0, false},
+        {1, 0, 0, 0, 0x08, 0, false},     {1, 0, 0, 0, 0, 0x04, false},
+        {3, 0, 0, 0, 0, 0, true},         {3, 0, 7, 3, 0x08, 0, true, 5},
+        {3, 0, 3, 3, 0x08, 0, false},     {3, 0, 3, 7, 0x08, 0, false},
+        {4, 100, 3, 0, 0, 0, true},       {4, 0, 3, 3, 0, 0, false},
         {4, 100, 0, 3, 0x08, 0x04, true}, {5, 0, 0, 0, 0, 0, true},
-        {5, 0, 0, 0, 0x08, 0, false},    {7, 0, 0, 0, 0, 0, true},
+        {5, 0, 0, 0, 0x08, 0, false},     {7, 0, 0, 0, 0, 0, true},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << "period " << row.period << " clock " << row.clock
-                                        << " " << int(row.first) << "-" << int(row.second)
-                                        << " flags " << int(row.flags5e) << "/"
-                                        << int(row.flags62));
+        SCOPED_TRACE(testing::Message() << "period " << row.period << " clock " << row.clock << " "
+                                        << int(row.first) << "-" << int(row.second) << " flags "
+                                        << int(row.flags5e) << "/" << int(row.flags62));
         SetUp();
         poke16(kPeriod, row.period);
         poke16(kGameClock, row.clock);
@@ -151,7 +150,7 @@ TEST_F(Periods, EndOfPeriodSequence) {
     struct Row {
         uint16_t period;
         uint8_t first, second;
-        uint8_t flags;  // bit 2: the between-play phase
+        uint8_t flags;              // bit 2: the between-play phase
         std::vector<uint8_t> tail;  // the period text behind the score
     } rows[] = {
         {1, 0, 0, 0x0C, {'H', 'T'}},
@@ -211,7 +210,7 @@ TEST_F(Periods, GoalLineRunEntry) {
         {11, 0x00, 0x07D0, {0x01, 0x70, 0xE7, 0xD0}},
         {0, 0x40, 0x0000, {0x01, 0x70, 0xE0, 0x00}},
         {21, 0x40, 0x0FFF, {0x01, 0x90, 0x1F, 0xFF}},
-        {3, 0x00, 0xFFF0, {0x01, 0x90, 0x1F, 0xF0}},  // only the low twelve bits
+        {3, 0x00, 0xFFF0, {0x01, 0x90, 0x1F, 0xF0}},       // only the low twelve bits
         {0xFFFF, 0x00, 0x0001, {0x01, 0x70, 0xE0, 0x01}},  // above 10 unsigned
     };
     for (const Row &row : rows) {

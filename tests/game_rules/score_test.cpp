@@ -53,8 +53,7 @@ TEST_F(ScoreBanner, TwoLinesAlignedOnTheirColumns) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.first_label << "/" << row.second_label << " "
-                                        << int(row.first_points) << "-"
-                                        << int(row.second_points));
+                                        << int(row.first_points) << "-" << int(row.second_points));
         teams(row.first_label, row.second_label);
         set_points(0xFFE6D6, row.first_points);
         set_points(0xFFE73E, 0, 0, row.second_points);
