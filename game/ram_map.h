@@ -324,6 +324,7 @@ constexpr uint32_t kPeriodLow = 0xFFE6D3;              // bit 0: the last quarte
 constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;      // field_object_record 11
 constexpr uint32_t kFieldConditionSetting = 0xFFE8D0;  // setup_settings +8
 constexpr uint32_t kPeriodEndTexts = 0x0A87B8;         // period_end_text_list (ROM)
+constexpr uint32_t kBallAlong = 0xFFBBA2;              // the ball object's word +36
 constexpr uint32_t kTeamRecordSize = 104;
 constexpr uint32_t kObjectRecordSize = 128;
 

@@ -57,6 +57,12 @@ const std::vector<uint32_t> &stand_in_calls();
 // D0 and D1 as each stand-in found them.
 const std::vector<uint32_t> &stand_in_d0();
 const std::vector<uint32_t> &stand_in_d1();
+// The sound numbers requested, in order.
+const std::vector<uint16_t> &sounds();
+// What the stand-ins of the readiness test and of the controller test
+// answer (Z set: ready; Z clear: a controller plays the side in possession).
+void set_ready(bool ready);
+void set_controller_plays(bool plays);
 
 class RulesTest : public ::testing::Test {
 protected:
