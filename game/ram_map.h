@@ -297,4 +297,32 @@ constexpr uint32_t kLogFrameCountdown = 0xFFF628;
 constexpr uint32_t kLogPlcWord = 0xFFF680;
 constexpr uint32_t kLogScrollWord = 0xFFF700;
 
+// Game rules and records: the game_state_block beside the fields above, the
+// team records, play_result, drive_log and the period words.
+constexpr uint32_t kMarkedPlayer = 0xFFDC6C;
+constexpr uint32_t kSnapTime = 0xFFDC78;
+constexpr uint32_t kPlayClockLimit = 0xFFDC7A;
+constexpr uint32_t kSetCheckTime = 0xFFDC7C;
+constexpr uint32_t kSpotBeforeSpotting = 0xFFDC86;
+constexpr uint32_t kPlayEndSpot = 0xFFDC88;
+constexpr uint32_t kDeadBallSpot = 0xFFDC8A;
+constexpr uint32_t kPlayPosition = 0xFFDC8C;
+constexpr uint32_t kFirstSelection = 0xFFDC8E;  // selection_record of the side in possession
+constexpr uint32_t kFirstSelectionInput = 0xFFDC97;
+constexpr uint32_t kSecondSelection = 0xFFDCA0;
+constexpr uint32_t kEntryWeightTable = 0xFFDCC0;  // entry_weight_table, 238 pairs of bytes
+constexpr uint32_t kSelectionCountdownA = 0xFFE288;
+constexpr uint32_t kSelectionCountdownB = 0xFFE28A;
+constexpr uint32_t kPlayCategory = 0xFFE35C;  // play_result: play_category
+constexpr uint32_t kReferenceSpot = 0xFFE35E;
+constexpr uint32_t kEndSpot = 0xFFE360;
+constexpr uint32_t kCreditedPlayer = 0xFFE362;
+constexpr uint32_t kResultCode = 0xFFE364;
+constexpr uint32_t kDriveLog = 0xFFE368;  // drive_log
+constexpr uint32_t kAmbientSoundTimer = 0xFFE6B2;
+constexpr uint32_t kPeriodLow = 0xFFE6D3;          // bit 0: the last quarter of a half
+constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;  // field_object_record 11
+constexpr uint32_t kTeamRecordSize = 104;
+constexpr uint32_t kObjectRecordSize = 128;
+
 }  // namespace ram
