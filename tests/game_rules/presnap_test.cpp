@@ -39,8 +39,8 @@ TEST_F(PreSnap, AmbientSounds) {
         bool reloaded;
         bool sound;
     } rows[] = {
-        {-1, 0, 0, true, true},   {-1, 1, 0, false, false}, {-1, 0, 0x10, true, false},
-        {0, 0, 0, false, false},  {5, 0, 0, false, false},
+        {-1, 0, 0, true, true},  {-1, 1, 0, false, false}, {-1, 0, 0x10, true, false},
+        {0, 0, 0, false, false}, {5, 0, 0, false, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.set_check << " " << row.timer);
@@ -103,8 +103,8 @@ TEST_F(PreSnap, SetCheck) {
         {true, 0x00, 0, 101, 0, true},     // ahead of the ball
         {true, 0x00, 0, 100, -101, true},  // 101 to the side
         {true, 0x00, 0x20, 84, 0, true},
-        {true, 0x10, 0, 84, 0, true},      // a kickoff: no snap time, no sound
-        {true, 0x02, 0, 100, 0, true},     // the other team's player 3 is not looked at
+        {true, 0x10, 0, 84, 0, true},   // a kickoff: no snap time, no sound
+        {true, 0x02, 0, 100, 0, true},  // the other team's player 3 is not looked at
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.ready << " flags " << int(row.flags) << " "
@@ -148,8 +148,10 @@ TEST_F(PreSnap, ComputerSnapTimer) {
         uint16_t snap_after;
         bool snapped;
     } rows[] = {
-        {0x00, false, true, 20, true},   {0x00, false, false, 18, false},
-        {0x00, true, true, 0xFF14, false}, {0x10, true, true, 20, true},
+        {0x00, false, true, 20, true},
+        {0x00, false, false, 18, false},
+        {0x00, true, true, 0xFF14, false},
+        {0x10, true, true, 20, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.flags) << row.controller << row.ready);
@@ -172,7 +174,9 @@ TEST_F(PreSnap, TheSnap) {
         uint8_t flags_after;
         uint32_t receiver;  // -1: no hand-back
     } rows[] = {
-        {0x28, 0x00, 0x00, 0}, {0x2A, 0x00, 0x02, 11}, {0x28, 0x08, 0x20, 0},
+        {0x28, 0x00, 0x00, 0},
+        {0x2A, 0x00, 0x02, 11},
+        {0x28, 0x08, 0x20, 0},
         {0x38, 0x00, 0x30, 0xFFFFFFFF},
     };
     for (const Row &row : rows) {
@@ -204,8 +208,8 @@ TEST_F(PreSnap, NextSteeredPlayer) {
         uint16_t controller;
         uint16_t next;
     } rows[] = {
-        {{10, 0, 30, 30}, 0, 1},  {{12, 11, 21, 30}, 2, 13}, {{5, 6, 7, 8}, 0, 9},
-        {{10, 1, 2, 0}, 0, 3},    {{21, 11, 30, 30}, 0, 12}, {{0, 1, 2, 3}, 3, 4},
+        {{10, 0, 30, 30}, 0, 1}, {{12, 11, 21, 30}, 2, 13}, {{5, 6, 7, 8}, 0, 9},
+        {{10, 1, 2, 0}, 0, 3},   {{21, 11, 30, 30}, 0, 12}, {{0, 1, 2, 3}, 3, 4},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "controller " << row.controller);
@@ -260,7 +264,7 @@ TEST_F(PreSnap, SnapRequest) {
         int16_t set_check;
         bool ready, snapped;
     } rows[] = {
-        {0x08, 5, true, false}, {0x08, -1, true, true}, {0x08, -1, false, false},
+        {0x08, 5, true, false}, {0x08, -1, true, true},  {0x08, -1, false, false},
         {0x18, 5, true, true},  {0x18, 5, false, false},
     };
     for (const Row &row : rows) {
@@ -279,8 +283,8 @@ TEST_F(PreSnap, BusyPlayersOfEitherSide) {
     struct Row {
         uint8_t flags;
         std::vector<int> busy_players;
-        uint16_t count;      // of the side in possession
-        int first_other;     // first busy player of the other side, -1 none
+        uint16_t count;   // of the side in possession
+        int first_other;  // first busy player of the other side, -1 none
     } rows[] = {
         {0x00, {}, 0, -1},
         {0x00, {3}, 1, -1},
@@ -294,7 +298,8 @@ TEST_F(PreSnap, BusyPlayersOfEitherSide) {
         SCOPED_TRACE(testing::Message() << int(row.flags) << " " << row.busy_players.size());
         install_rom();
         poke8(kFlagsA, row.flags);
-        for (int i : row.busy_players) busy(i, static_cast<uint8_t>(i == 21 ? 0x80 : 5), 4 * (i & 1));
+        for (int i : row.busy_players)
+            busy(i, static_cast<uint8_t>(i == 21 ? 0x80 : 5), 4 * (i & 1));
         const GuestCallResult count = GuestCall().d(2, 0xABCD0000).run(0x01A2B6, func_01A2B6);
         EXPECT_EQ(count.after.cpu.D[2], 0xABCD0000u | row.count);
         EXPECT_EQ(count.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
@@ -306,7 +311,8 @@ TEST_F(PreSnap, BusyPlayersOfEitherSide) {
         } else {
             EXPECT_EQ(sr & 0x4, 0);
             EXPECT_EQ(scan.after.cpu.A[0], 0xFFFF0000u | (object(row.first_other) & 0xFFFF));
-            EXPECT_EQ(scan.after.cpu.D[0] & 0xFFFF, 10u - static_cast<uint32_t>(row.first_other % 11));
+            EXPECT_EQ(scan.after.cpu.D[0] & 0xFFFF,
+                      10u - static_cast<uint32_t>(row.first_other % 11));
             EXPECT_EQ((sr & 0x8) != 0, row.first_other == 21);  // N from a behaviour of $80
         }
         EXPECT_EQ(sr & 0x3, 0);
