@@ -163,9 +163,12 @@ void linux_append_patterns(char *out, const char *const *patterns, int count) {
     std::string text;
     for (int i = 0; patterns && i < count; ++i) {
         if (empty(patterns[i])) continue;
-        std::string next = text.empty() ? std::string(patterns[i]) : text + " " + patterns[i];
-        if (next.size() >= 256) break;
-        text = next;
+        // Measured first and appended in place: the text stays within the
+        // 256 bytes of out.
+        const size_t grown = text.size() + (text.empty() ? 0 : 1) + std::strlen(patterns[i]);
+        if (grown >= 256) break;
+        if (!text.empty()) text += ' ';
+        text += patterns[i];
     }
     if (text.empty()) text = "*";
     std::snprintf(out, 256, "%s", text.c_str());
