@@ -297,4 +297,82 @@ constexpr uint32_t kLogFrameCountdown = 0xFFF628;
 constexpr uint32_t kLogPlcWord = 0xFFF680;
 constexpr uint32_t kLogScrollWord = 0xFFF700;
 
+// Game rules and records: the game_state_block beside the fields above, the
+// team records, play_result, drive_log and the period words.
+constexpr uint32_t kMarkedPlayer = 0xFFDC6C;
+constexpr uint32_t kSnapTime = 0xFFDC78;
+constexpr uint32_t kPlayClockLimit = 0xFFDC7A;
+constexpr uint32_t kSetCheckTime = 0xFFDC7C;
+constexpr uint32_t kSpotBeforeSpotting = 0xFFDC86;
+constexpr uint32_t kPlayEndSpot = 0xFFDC88;
+constexpr uint32_t kDeadBallSpot = 0xFFDC8A;
+constexpr uint32_t kPlayPosition = 0xFFDC8C;
+constexpr uint32_t kFirstSelection = 0xFFDC8E;  // selection_record of the side in possession
+constexpr uint32_t kFirstSelectionInput = 0xFFDC97;
+constexpr uint32_t kSecondSelection = 0xFFDCA0;
+constexpr uint32_t kEntryWeightTable = 0xFFDCC0;  // entry_weight_table, 238 pairs of bytes
+constexpr uint32_t kSelectionCountdownA = 0xFFE288;
+constexpr uint32_t kSelectionCountdownB = 0xFFE28A;
+constexpr uint32_t kPlayCategory = 0xFFE35C;  // play_result: play_category
+constexpr uint32_t kReferenceSpot = 0xFFE35E;
+constexpr uint32_t kEndSpot = 0xFFE360;
+constexpr uint32_t kCreditedPlayer = 0xFFE362;
+constexpr uint32_t kResultCode = 0xFFE364;
+constexpr uint32_t kDriveLog = 0xFFE368;  // drive_log
+constexpr uint32_t kAmbientSoundTimer = 0xFFE6B2;
+constexpr uint32_t kPeriodLow = 0xFFE6D3;          // bit 0: the last quarter of a half
+constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;  // field_object_record 11
+constexpr uint32_t kTeamRecordSize = 104;
+constexpr uint32_t kObjectRecordSize = 128;
+
+}  // namespace ram
+
+namespace ram {
+
+// Game front end: tile bases of its pictures, the screen-script channels,
+// the typed text box and the scene after the final (the shared display and
+// text fields are in the sections above).
+constexpr uint32_t kSequenceTileBase1 = 0xFFB02C;  // first picture of a sequence
+constexpr uint32_t kSequenceTileBase2 = 0xFFB02E;
+constexpr uint32_t kSequenceTileBase3 = 0xFFB030;
+constexpr uint32_t kSceneSpriteTileBase = 0xFFB052;  // sprites of the scene after the final
+constexpr uint32_t kScriptMode = 0xFFB054;           // script_mode: 0 idle, else random
+constexpr uint32_t kScript1TileBase = 0xFFB056;      // script_channel 1
+constexpr uint32_t kScript1Pointer = 0xFFB058;
+constexpr uint32_t kScript1Timer = 0xFFB05C;
+constexpr uint32_t kScript2TileBase = 0xFFB05E;  // script_channel 2
+constexpr uint32_t kScript2Pointer = 0xFFB060;
+constexpr uint32_t kScript2Timer = 0xFFB064;
+constexpr uint32_t kTextBox = 0xFFDEDE;  // text_box_record
+constexpr uint32_t kTextBoxX = 0xFFDEDE;
+constexpr uint32_t kTextBoxY = 0xFFDEE0;
+constexpr uint32_t kTextBoxWidth = 0xFFDEE2;
+constexpr uint32_t kTextBoxHeight = 0xFFDEE4;
+constexpr uint32_t kTextBoxRow = 0xFFDEE8;
+constexpr uint32_t kTextBoxPace = 0xFFDEEA;
+constexpr uint32_t kTextBoxText = 0xFFDEEC;
+constexpr uint32_t kTextBoxTimer = 0xFFDEF0;
+constexpr uint32_t kWordRecord = 0xFFE324;       // scratch_string_record: length word
+constexpr uint32_t kWordText = 0xFFE326;         // its text bytes
+constexpr uint32_t kControllerSide0 = 0xFFE6CA;  // controller_sides, one word each
+constexpr uint32_t kControllerSide2 = 0xFFE6CE;
+constexpr uint32_t kTeamData1 = 0xFFE72E;     // +88: the team_table long
+constexpr uint32_t kFirstObject1 = 0xFFE732;  // +92
+constexpr uint32_t kTeamFlags1 = 0xFFE73C;    // +102
+constexpr uint32_t kTeamData2 = 0xFFE796;
+constexpr uint32_t kFirstObject2 = 0xFFE79A;
+constexpr uint32_t kTeamFlags2 = 0xFFE7A4;
+constexpr uint32_t kSetupSettings = 0xFFE8C8;  // setup_settings, 8 words (mode first)
+constexpr uint32_t kSetupTeam1 = 0xFFE8CA;
+constexpr uint32_t kSetupTeam2 = 0xFFE8CC;
+constexpr uint32_t kPlayerGameFlag = 0xFFE8DC;   // player_game_flag: 0 demonstration game
+constexpr uint32_t kCodeEntryFlag = 0xFFEB6A;    // code_entry_flag
+constexpr uint32_t kScenePhase = 0xFFEB74;       // phase of the scene after the final
+constexpr uint32_t kScenePhaseStart = 0xFFEBCE;  // animated_scene_block
+constexpr uint32_t kSceneCrossing = 0xFFEBD2;
+constexpr uint32_t kFallingGroup1 = 0xFFEBD4;  // falling_sprite_record, 10 of 14 bytes
+constexpr uint32_t kFallingGroup2 = 0xFFEC60;  // 10 of 12 bytes
+constexpr uint32_t kFallingGroup3 = 0xFFECD8;  // 10 of 12 bytes
+constexpr uint32_t kFallingEnd = 0xFFED50;
+
 }  // namespace ram
