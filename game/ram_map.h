@@ -377,32 +377,15 @@ constexpr uint32_t kFallingEnd = 0xFFED50;
 
 // ---------------------------------------------------------------------------
 // Field play: the words live play shares with the rules, the display, the
-// behaviours and the between-play code.
+// behaviours and the between-play code (the game_state_block fields are in
+// its section above).
 
-constexpr uint32_t kBallObject = 0xFFBB7E;      // object 22, the ball
-constexpr uint32_t kBallFlags = 0xFFBBC0;       // the ball's flag byte +66
-constexpr uint32_t kBallState = 0xFFBBC4;       // ball_state: the ball's word +70
-constexpr uint32_t kFollowerObject = 0xFFBBFE;  // object 23, which follows the ball
-constexpr uint32_t kPassTarget = 0xFFBC86;      // pass_target
-constexpr uint32_t kFieldDataEnd = 0xFFBC7E;    // the word after object 23's record
-
-// control_markers: five bytes at even addresses, slots 0..3 for the pads and
-// 4 for the ball carrier (the same bytes as marker_slot).
-constexpr uint32_t kControlMarkers = 0xFFDC24;
-constexpr uint32_t kAimObject = 0xFFDC34;          // aim_object
-constexpr uint32_t kButtonBit = 0xFFDC3E;          // pad bit of the marked player's button
-constexpr uint32_t kButtonHold = 0xFFDC40;         // negative while that button is held
-constexpr uint32_t kStartPad = 0xFFDC42;           // start_pad (the bytes of menu_pad)
-constexpr uint32_t kControlledObjects = 0xFFDC50;  // controlled_objects: a word per pad
-constexpr uint32_t kMarkedPlayer = 0xFFDC6C;       // $FF in the high byte: none
-constexpr uint32_t kDeadBallSpot = 0xFFDC88;       // where the ball was ruled dead
-constexpr uint32_t kEndSpot = 0xFFDC8A;            // the end of the play for the spotting
-constexpr uint32_t kFurthestSpot = 0xFFDC8C;       // the furthest the carried ball went
-constexpr uint32_t kDisplayMarker = 0xFFDB9C;      // high byte $FF: the ball touched down
-
+constexpr uint32_t kPassTarget = 0xFFBC86;     // pass_target
+constexpr uint32_t kAimObject = 0xFFDC34;      // aim_object
+constexpr uint32_t kButtonBit = 0xFFDC3E;      // pad bit of the marked player's button
+constexpr uint32_t kButtonHold = 0xFFDC40;     // negative while that button is held
+constexpr uint32_t kDisplayMarker = 0xFFDB9C;  // high byte $FF: the ball touched down
 constexpr uint32_t kMoveAnimationRequest = 0xFFD908;  // move_animation_request
-constexpr uint32_t kAcrossScroll = 0xFFC37C;          // across scroll of the camera
-
 constexpr uint32_t kHandoffReceiverEarly = 0xFFE276;  // receiver byte before frame 120
 constexpr uint32_t kSpeedOverrideObject = 0xFFE277;   // speed_override_object, receiver later
 constexpr uint32_t kHandoffPlayer = 0xFFE278;         // who may hand off; high byte $FF: nobody
@@ -411,21 +394,11 @@ constexpr uint32_t kFlightTime = 0xFFE2CA;            // video frames the ball s
 constexpr uint32_t kContactFlag = 0xFFE28C;           // contact_flag
 constexpr uint32_t kMotionScale = 0xFFE28E;           // motion_scale
 constexpr uint32_t kContactSideFactor = 0xFFE296;     // contact_side_factor
-constexpr uint32_t kAimLock = 0xFFE356;               // negative once C fixes the aim
-constexpr uint32_t kAimValue = 0xFFE358;              // -120..120 in steps of 8
 constexpr uint32_t kDefenderRange = 0xFFE3D2;         // defender range modifier
 constexpr uint32_t kAfterPlayThreshold = 0xFFE3D4;    // after_play_threshold
 constexpr uint32_t kHitSoundIndex = 0xFFE3D6;         // hit_sound_index
 constexpr uint32_t kGoalLineCountdown = 0xFFE6B6;     // goal_line_countdown
 constexpr uint32_t kReceptionCountdown = 0xFFE6B8;    // negative: off
 constexpr uint32_t kCarrierPressCounter = 0xFFE6BA;   // frames of the carrier's B press
-constexpr uint32_t kPsgLevel = 0xFFE6BE;              // psg_level (the crowd level word)
-
-// play_result: what the play was, for the rules to book and announce.
-constexpr uint32_t kPlayResultCategory = 0xFFE35C;  // statistics category x 4; negative: none
-constexpr uint32_t kPlayResultStart = 0xFFE35E;     // spot the gain is measured from
-constexpr uint32_t kPlayResultEnd = 0xFFE360;       // spot where the play ended
-constexpr uint32_t kPlayResultPlayer = 0xFFE362;    // +119 byte of the player named; $FF: none
-constexpr uint32_t kPlayResultCode = 0xFFE364;      // picks the announcement, 0..8
 
 }  // namespace ram

@@ -113,9 +113,9 @@ extern "C" {
 // down, at or beyond the spot and running at the aim point: one time in
 // four the hit is recorded for the rules.
 void func_01D5F0(void) {
-    btst(Imm(5), AbsW(ram::kFlags62));
+    btst(Imm(5), AbsW(ram::kOutcomeFlags));
     if (bne()) return rts();
-    btst(Imm(3), AbsW(ram::kFlags5E));
+    btst(Imm(3), AbsW(ram::kPlayFlags));
     if (bne()) return rts();
     cmp<W>(AbsW(ram::kAimObject), Dn(6));
     if (bne()) return rts();
@@ -150,19 +150,19 @@ void func_01D5F0(void) {
     if (bsr_w(0x01D676, at_01C09C)) return;
     cmpi<W>(kHitDrawBase, Dn(0));
     if (blt()) return rts();
-    move<W>(Disp(3, fo::kAlong), AbsW(ram::kEndSpot));
-    bset(Imm(5), AbsW(ram::kFlags62));
-    move<B>(Disp(0, fo::kAnnouncedByte), AbsW(ram::kPlayResultPlayer));
+    move<W>(Disp(3, fo::kAlong), AbsW(ram::kDeadBallSpot));
+    bset(Imm(5), AbsW(ram::kOutcomeFlags));
+    move<B>(Disp(0, fo::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
     rts();
 }
 
 // Entry of the loop: every marker cleared, object 0 first.
 void func_01D696(void) {
-    move<B>(Imm(0xFF), AbsW(ram::kControlMarkers));
-    move<B>(Imm(0xFF), AbsW(ram::kControlMarkers + 2));
-    move<B>(Imm(0xFF), AbsW(ram::kControlMarkers + 4));
-    move<B>(Imm(0xFF), AbsW(ram::kControlMarkers + 6));
-    move<B>(Imm(0xFF), AbsW(ram::kControlMarkers + 8));
+    move<B>(Imm(0xFF), AbsW(ram::kMarkerSlots));
+    move<B>(Imm(0xFF), AbsW(ram::kMarkerSlots + 2));
+    move<B>(Imm(0xFF), AbsW(ram::kMarkerSlots + 4));
+    move<B>(Imm(0xFF), AbsW(ram::kMarkerSlots + 6));
+    move<B>(Imm(0xFF), AbsW(ram::kMarkerSlots + 8));
     {
         Span span;
         lea(AbsW(ram::kFieldObjects), An(3));

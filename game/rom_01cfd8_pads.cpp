@@ -41,7 +41,7 @@ constexpr uint16_t kHardImpact = 15;         // above it a marked player's hit s
 
 const AbsW kGameState(ram::kGameState);
 const AbsW kMenuFlags(ram::kMenuFlags);
-const AbsW kPlayFlags(ram::kFlags5E);
+const AbsW kPlayFlags(ram::kPlayFlags);
 const AbsW kBallState(ram::kBallState);
 const AbsW kBallAlong(ram::kBallObject + fo::kAlong);
 
@@ -124,7 +124,7 @@ void func_01CFD8(void) {
     if (!beq()) {
         tst<W>(AbsW(ram::kPaletteFadeCounter));
         if (bmi()) {
-            move<W>(Dn(4), AbsW(ram::kStartPad));
+            move<W>(Dn(4), AbsW(ram::kMenuPad));
             if (jsr_l(0x01D000, at_00EF3E)) return;
         }
     }
@@ -206,7 +206,7 @@ void func_01D0BE(void) {
     }
     btst(Imm(fo::kButtonWaits), Disp(3, fo::kControl));
     if (b_to(kNe, at_01D36C)) return;
-    btst(Imm(0), AbsW(ram::kFlags62));
+    btst(Imm(0), AbsW(ram::kOutcomeFlags));
     if (b_to(kNe, at_01B672)) return;
     btst(Imm(fo::kMayHandOff), Disp(3, fo::kControl));
     if (!beq()) {
@@ -362,11 +362,11 @@ void func_01D36C(void) {
 // The aim: directions 1-3 raise it, 5-7 lower it, by 8 within about 120
 // either way; C fixes it.
 void func_01D384(void) {
-    tst<W>(AbsW(ram::kAimLock));
+    tst<W>(AbsW(ram::kGaugeLevel));
     if (b_to(kMi, at_01B672)) return;
     move<L>(Dn(2), PreDec(7));
     moveq(0, Dn(2));
-    const AbsW aim(ram::kAimValue);
+    const AbsW aim(ram::kGaugeOffset);
     cmpi<W>(1, Dn(0));
     if (!blt()) {
         cmpi<W>(3, Dn(0));
@@ -387,7 +387,7 @@ void func_01D384(void) {
 apply:
     add<W>(Dn(2), aim);
     btst(Imm(kCButton), Dn(1));
-    if (!beq()) bset(Imm(7), AbsW(ram::kAimLock));
+    if (!beq()) bset(Imm(7), AbsW(ram::kGaugeLevel));
     move<L>(PostInc(7), Dn(2));
     rts();
 }
@@ -573,7 +573,7 @@ void func_01D502(void) {
 void func_01D5D8(void) {
     {
         Span span;
-        lea(AbsW(ram::kControlMarkers), An(2));
+        lea(AbsW(ram::kMarkerSlots), An(2));
         adda<W>(Dn(4), An(2));
         adda<W>(Dn(4), An(2));
     }

@@ -18,7 +18,7 @@ constexpr uint16_t kHeldCounterCap = 80;
 constexpr uint8_t kTiringClass = 6;  // above it a carrier may tire
 constexpr uint8_t kBaseStrength = 10;
 
-const AbsW kPlayFlags(ram::kFlags5E);
+const AbsW kPlayFlags(ram::kPlayFlags);
 
 }  // namespace
 

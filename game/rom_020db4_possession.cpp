@@ -19,7 +19,7 @@ constexpr uint8_t kTeamMateBehaviour = 9;
 constexpr uint8_t kDefenceBehaviour = 27;
 constexpr uint16_t kPlayers = 22;
 
-const AbsW kPlayFlags(ram::kFlags5E);
+const AbsW kPlayFlags(ram::kPlayFlags);
 const AbsW kBallState(ram::kBallState);
 const AbsW kBallAlong(ram::kBallObject + fo::kAlong);
 
@@ -29,12 +29,12 @@ extern "C" {
 
 // A2 takes the ball from the contact with A3.
 void func_021468(void) {
-    move<B>(Disp(2, fo::kAnnouncedByte), AbsW(ram::kPlayResultPlayer));
+    move<B>(Disp(2, fo::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
     move<W>(Imm(kTakeSound), PreDec(7));
     if (bsr_w(0x021472, at_01C128)) return;
     move<B>(Imm(0xFF), AbsW(ram::kDisplayMarker));
     move<W>(Disp(2, fo::kNumber), kBallState);
-    move<W>(Disp(2, fo::kAlong), AbsW(ram::kFurthestSpot));
+    move<W>(Disp(2, fo::kAlong), AbsW(ram::kPlayPosition));
     clr<W>(Disp(2, fo::kHitCounter));
     bset(Imm(fo::kNoContacts), Disp(3, fo::kFlags));
     btst(Imm(5), kPlayFlags);
@@ -55,7 +55,7 @@ void func_021468(void) {
     }
     // Taken at or beyond the goal line while the play winds down: the
     // carrier changes, the possession does not.
-    bset(Imm(0), AbsW(ram::kFlags68));
+    bset(Imm(0), AbsW(ram::kSeriesFlags));
     cmpi<W>(kGoalLine, kBallAlong);
     if (blt()) return rts();
     bset(Imm(4), kPlayFlags);
