@@ -380,11 +380,11 @@ constexpr uint32_t kFallingEnd = 0xFFED50;
 // behaviours and the between-play code (the game_state_block fields are in
 // its section above).
 
-constexpr uint32_t kPassTarget = 0xFFBC86;     // pass_target
-constexpr uint32_t kAimObject = 0xFFDC34;      // aim_object
-constexpr uint32_t kButtonBit = 0xFFDC3E;      // pad bit of the marked player's button
-constexpr uint32_t kButtonHold = 0xFFDC40;     // negative while that button is held
-constexpr uint32_t kDisplayMarker = 0xFFDB9C;  // high byte $FF: the ball touched down
+constexpr uint32_t kPassTarget = 0xFFBC86;            // pass_target
+constexpr uint32_t kAimObject = 0xFFDC34;             // aim_object
+constexpr uint32_t kButtonBit = 0xFFDC3E;             // pad bit of the marked player's button
+constexpr uint32_t kButtonHold = 0xFFDC40;            // negative while that button is held
+constexpr uint32_t kDisplayMarker = 0xFFDB9C;         // high byte $FF: the ball touched down
 constexpr uint32_t kMoveAnimationRequest = 0xFFD908;  // move_animation_request
 constexpr uint32_t kHandoffReceiverEarly = 0xFFE276;  // receiver byte before frame 120
 constexpr uint32_t kSpeedOverrideObject = 0xFFE277;   // speed_override_object, receiver later
