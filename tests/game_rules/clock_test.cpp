@@ -25,8 +25,6 @@ constexpr uint32_t kTeamFlags = 102;
 
 constexpr uint32_t kNextPlay = 0x00FBD2;
 constexpr uint32_t kSignals = 0x01BA50;
-constexpr uint32_t kDriveCheck = 0x01B39A;
-constexpr uint32_t kNoGain = 0x01B254;
 constexpr uint32_t kOtherFixtures = 0x013776;
 
 // An inline banner block: kind, time, parameter, then a record of length
@@ -157,10 +155,8 @@ TEST_F(Clock, DelayOfGame) {
     poke8(kFlagsA, 0x04);  // the between-play phase still marked
     const GuestCallResult r = watch();
     EXPECT_EQ(err_, "");
-    EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kDriveCheck, kNoGain, kNextPlay, kSignals}));
-    EXPECT_EQ(stand_in_d0()[0], 0xFFFFFFFBu);  // -5 yards, the whole register
-    EXPECT_EQ(stand_in_d1()[0] & 0xFFFF, 200u);
-    EXPECT_EQ(stand_in_d0()[3] & 0xFFFF, 104u);
+    EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kNextPlay, kSignals}));
+    EXPECT_EQ(stand_in_d0()[1] & 0xFFFF, 104u);
     EXPECT_EQ(peek16(kBallSpot), 160);   // five yards back
     EXPECT_EQ(peek16(kTeam1 + 66), 40);  // charged to the side in possession
     EXPECT_EQ(peek8(kFlagsB), 0x40);     // the play clock flag taken, the set-up asked

@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint32_t kCategory = 0xFFE35C;
 constexpr uint32_t kAmbient = 0xFFE6B2;
-constexpr uint32_t kDriveCheck = 0x01B39A;
-constexpr uint32_t kNoGain = 0x01B254;
 constexpr uint32_t kFirstDown = 0x01B0E8;
 constexpr uint32_t kSignals = 0x01BA50;
 constexpr uint32_t kCharged = 66;
@@ -45,7 +43,8 @@ TEST_F(Penalty, HalfTheDistanceToTheGoal) {
         EXPECT_EQ(static_cast<int16_t>(r.after.cpu.D[0]), row.after);  // loaded by the statistics
         EXPECT_EQ(peek16(kCategory), 0xFFFC);
         EXPECT_NE(peek8(kFlagsA) & 0x20, 0);
-        EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kDriveCheck, kNoGain}));
+        EXPECT_TRUE(stand_in_calls().empty());
+        EXPECT_EQ(static_cast<int16_t>(peek16(0xFFE360)), row.after);  // scored there
         // The side that fouled is charged the distance actually enforced.
         const int distance = row.after - row.spot;
         EXPECT_EQ(peek16(kTeam1 + kCharged), distance < 0 ? -distance : 0);
@@ -113,7 +112,7 @@ TEST_F(Foul, FiveYardsAndTheSignals) {
         const GuestCallResult r = foul();
         EXPECT_EQ(static_cast<int16_t>(peek16(kBallSpot)), row.after);
         EXPECT_EQ(sounds(), row.sounds);
-        std::vector<uint32_t> calls{kDriveCheck, kNoGain};
+        std::vector<uint32_t> calls;
         if (row.first_down) calls.push_back(kFirstDown);
         calls.push_back(kSignals);
         EXPECT_EQ(stand_in_calls(), calls);

@@ -21,7 +21,6 @@ constexpr uint32_t kControllerTest = 0x01D04E;
 constexpr uint32_t kPlayStart = 0x00F5C6;
 constexpr uint32_t kBallInPlay = 0x0208EA;
 constexpr uint32_t kMovement = 0x021590;
-constexpr uint32_t kDriveCheck = 0x01B39A;
 
 uint32_t object(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
 void busy(int i, uint8_t behaviour, int16_t slot = 0) {

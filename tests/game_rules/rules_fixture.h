@@ -75,8 +75,8 @@ protected:
     tvxq_test::GuestTable table_;
 };
 
-// The inline records of the score banner and a team 0 named "T0"; every
-// installed image has them.
+// The inline records of the score banner, a team 0 named "T0" and a
+// category handler table of bare returns; every installed image has them.
 void put_score_texts(tvxq_test::SyntheticRom &rom);
 
 // Points of a team_record spread over its five period bytes.
