@@ -59,9 +59,10 @@ const uint32_t *app_frame_layout(int *stride, int *width, int *height) {
 }
 
 SimHooks app_frame_hooks() {
-    return SimHooks{live_pre_raster,  genesis_indexed_sink_adapter,
-                    &s_direct_pixels, live_post_drain,
-                    nullptr,          &s_custom_producer};
+    // The frame buffer's sink behind the custom row producer.
+    static constexpr VideoLineSink kLiveLines = {nullptr, own_scanline_sink, own_indexed_sink,
+                                                 own_indexed_accepts, &s_custom_producer};
+    return SimHooks{live_pre_raster, &kLiveLines, live_post_drain, nullptr};
 }
 
 void app_presentation_config() {

@@ -91,17 +91,22 @@ void store_image_hash(const char hex[65]) {
 
 // --- timing of one frame --------------------------------------------------------
 
-// The parts of a frame the hitch ring times, in the ring's order.
+// The parts of a frame the hitch ring times, in the ring's order. frame_loop
+// runs them in another order (input, simulation, layout, post, audio,
+// persistence, pacer, present); each phase starts where the one before it in
+// that order ends and ends at its clock.end() in frame_loop, named below.
+// A benchmark run ends the frame after the frame hash, so persistence, pacer
+// and present stay 0 there.
 enum FramePhase : int {
-    kPhaseInput,        // frame start to the end of event and shortcut handling
-    kPhaseSimulation,   // input collection and the simulation step
-    kPhaseReserved,     // always 0
-    kPhasePost,         // after-frame diagnostics and the capture-WAV window
-    kPhaseAudio,        // the audio flush
-    kPhasePersistence,  // script actions, frame hash and battery-RAM autosave
-    kPhasePresent,      // the rewind note after presenting
-    kPhaseLayout,       // picture size bookkeeping after the step
-    kPhasePacer,        // presentation through SDL_RenderPresent, pacer wait included
+    kPhaseInput,        // ends after frame_input: events and shortcuts handled
+    kPhaseSimulation,   // ends after frame_simulate: input collected, genesis_sim_step run
+    kPhaseReserved,     // never ended: always 0
+    kPhasePost,         // ends after the after-frame hooks and the capture-WAV window
+    kPhaseAudio,        // ends after frame_audio: the audio flush
+    kPhasePersistence,  // ends after sram_autosave: script actions, frame hash, autosave
+    kPhasePresent,      // ends after note_rewind_frame: the rewind note, after presenting
+    kPhaseLayout,       // ends after picture_size: the picture size of the step published
+    kPhasePacer,        // ends after frame_present: pacer wait, PNG capture, SDL_RenderPresent
     kFramePhases
 };
 
@@ -1188,7 +1193,7 @@ bool frame_simulate(Run &r) {
     if (probing) rb_probe_pre_tick();
     int ok = genesis_sim_step(&input, sink, &hooks);
     if (ok && probing) {
-        const SimHooks resim = {hooks.pre_tick, nullptr, nullptr, nullptr, hooks.user, nullptr};
+        const SimHooks resim = {hooks.pre_tick, nullptr, nullptr, hooks.user};
         rb_probe_post_tick(&resim);
     }
     // GENESIS_RB_DIGEST_EVERY: a digest after every frame, for profiles.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/ram_map.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -14,17 +15,7 @@ namespace {
 
 constexpr uint32_t kResetRoutine = 0x000200;
 constexpr uint32_t kHblankHandler = 0x02240C;  // a bare RTE
-constexpr uint32_t kVblankVector = 0xFFE8DE;   // vblank_vector: the handler's address
-constexpr uint32_t kVblankCount = 0xFFE8E2;    // counts every vertical blank delivered
 constexpr uint64_t kTraceCalls = 420;
-
-// Runs target through a frame of its own and puts the chain back.
-void run_frame(uint32_t target) {
-    DispatchFrame frame{1, target, g_recomp_native_frame, nullptr};
-    g_recomp_native_frame = &frame;
-    recomp_drain_tailcalls(&frame);
-    g_recomp_native_frame = frame.link;
-}
 
 uint64_t s_vb_calls;       // every call, traced or not: the trace numbers them from 1
 uint64_t s_vb_last_insns;  // g_native_insn_count at the previous call
@@ -33,7 +24,7 @@ uint64_t s_vb_last_insns;  // g_native_insn_count at the previous call
 
 extern "C" {
 
-void tvxq77_call_entry_point(void) { run_frame(kResetRoutine); }
+void tvxq77_call_entry_point(void) { recomp_call_addr(kResetRoutine); }
 
 void tvxq77_call_vblank(void) {
     const uint64_t n = ++s_vb_calls;
@@ -47,12 +38,12 @@ void tvxq77_call_vblank(void) {
                      g_cpu.D[0], g_cpu.D[4], g_cpu.D[6] & 0xFFFF, g_cpu.SR,
                      static_cast<unsigned long long>(g_native_insn_count - s_vb_last_insns));
     s_vb_last_insns = g_native_insn_count;
-    m68k_write32(kVblankCount, m68k_read32(kVblankCount) + 1);
-    const uint32_t handler = m68k_read32(kVblankVector) & 0xFFFFFF;
+    m68k_write32(ram::kVblankCount, m68k_read32(ram::kVblankCount) + 1);
+    const uint32_t handler = m68k_read32(ram::kVblankVector) & 0xFFFFFF;
     if (handler < 0x000200 || handler > 0x1FFFFF) return;
-    run_frame(handler);
+    recomp_call_addr(handler);
 }
 
-void tvxq77_call_hblank(void) { run_frame(kHblankHandler); }
+void tvxq77_call_hblank(void) { recomp_call_addr(kHblankHandler); }
 
 }  // extern "C"

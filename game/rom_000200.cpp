@@ -23,9 +23,6 @@ constexpr uint32_t kPlayoffScores = 0x2003FB;  // rounds 18-21
 constexpr uint32_t kScheduleSet = 0x200009;
 constexpr uint32_t kRoundCount = 22;
 
-const AbsW kCurrentRound(ram::kCurrentRound);
-const AbsW kFixtureStatus(ram::kFixtureStatus);
-
 // The console start-up of a cold start.
 void console_startup() {
     lea(PcDisp(kStartupTable), An(5));
@@ -80,9 +77,9 @@ void console_startup() {
 
 // Marks every fixture of the current round that has a result.
 bool mark_round() {
-    move<W>(kCurrentRound, Dn(0));
+    move<W>(AbsW(ram::kCurrentRound), Dn(0));
     if (jsr_l(0x00EB16, at_0115B8)) return true;
-    lea(kFixtureStatus, An(2));
+    lea(AbsW(ram::kFixtureStatus), An(2));
     do {
         cmpi<B>(0xFF, Ind(1));
         if (!beq()) move<B>(Imm(2), Ind(2));
@@ -103,13 +100,13 @@ bool restore_season() {
         move<B>(Ind(0), PostInc(1));
         addq<L>(2, An(0));
     } while (dbf(Dn(0)));
-    clr<W>(kCurrentRound);
-    clr<L>(kFixtureStatus);
+    clr<W>(AbsW(ram::kCurrentRound));
+    clr<L>(AbsW(ram::kFixtureStatus));
     clr<L>(AbsW(ram::kFixtureStatus + 4));
     clr<L>(AbsW(ram::kFixtureStatus + 8));
     clr<W>(AbsW(ram::kFixtureStatus + 12));
     do {
-        move<W>(kCurrentRound, Dn(0));
+        move<W>(AbsW(ram::kCurrentRound), Dn(0));
         if (jsr_l(0x00EAEE, at_0115B8)) return true;
         do {
             cmpi<B>(0xFF, Ind(1));
@@ -117,8 +114,8 @@ bool restore_season() {
             addq<L>(4, An(1));
             subq<W>(1, Dn(0));
         } while (bne());
-        addq<W>(1, kCurrentRound);
-        cmpi<W>(kRoundCount, kCurrentRound);
+        addq<W>(1, AbsW(ram::kCurrentRound));
+        cmpi<W>(kRoundCount, AbsW(ram::kCurrentRound));
     } while (bne());
     return false;
 }
@@ -133,7 +130,7 @@ void create_season() {
         for (int32_t i = 1; i < 6; ++i) move<B>(Imm(kTeamBytes[i]), Disp(0, 2 * i));
         lea(Disp(0, 12), An(0));
     } while (dbf(Dn(0)));
-    move<W>(Imm(0xFFFF), kCurrentRound);
+    move<W>(Imm(0xFFFF), AbsW(ram::kCurrentRound));
     move<B>(Imm(0xFF), AbsL(kScheduleSet));
     lea(AbsL(kRoundScores), An(0));
     move<W>(Imm(503), Dn(0));
@@ -163,27 +160,22 @@ extern "C" {
 
 void func_000200(void) {
     // A cold start finds every port control byte still 0.
-    tst<L>(AbsL(0xA10008));
+    tst<L>(AbsL(port::kPortControls));
     if (!bne()) {
-        tst<W>(AbsL(0xA1000C));
+        tst<W>(AbsL(port::kExpansionControl));
         if (!bne()) console_startup();
     }
     // The join of both starts.
     tst<W>(AbsL(port::kVdpControl));
     move_to_sr(Imm(0x2700));
     movea<L>(Imm(ram::kGameStackTop), An(7), kStackReset);
-    lea(AbsW(0xFFB000), An(0));
-    seq::clear_words_below(0xFFEBCE);
+    lea(AbsW(ram::kClearedFieldsStart), An(0));
+    seq::clear_words_below(ram::kStartupClearEnd);
     move<W>(Imm(0x8164), AbsL(port::kVdpControl));
     // PSG, driver load, pad ports, sound system, one service, set-up
     // defaults, start-up screens (SR = $2500 from there on).
-    const Target init[7] = {to(0x0216B6, nullptr),
-                            at_0254A4,
-                            at_024BA6,
-                            to(0x024A8A, nullptr),
-                            at_024CC0,
-                            at_023546,
-                            at_024014};
+    const Target init[7] = {at_0216B6, at_0254A4, at_024BA6, at_024A8A,
+                            at_024CC0, at_023546, at_024014};
     for (uint32_t i = 0; i < 7; ++i)
         if (jsr_l(0x00E9F0 + 6 * i, init[i])) return;
     // The signature decides between restore and creation.

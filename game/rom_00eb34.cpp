@@ -11,43 +11,27 @@ using namespace ops;
 
 namespace {
 
-// Work RAM the main flow names (absolute short).
-const AbsW kFrameCounter(ram::kFrameCounter), kFrameCopy(ram::kFrameCounterCopy);
-const AbsW kFadeCounter(ram::kPaletteFadeCounter);
-const AbsW kGameState(ram::kGameState);
-const AbsW kFlags5A(ram::kFlags5A), kFlags5E(ram::kFlags5E), kMenuFlags(ram::kMenuFlags);
-const AbsW kFlags62(ram::kFlags62), kFlags66(ram::kFlags66), kFlags68(ram::kFlags68);
-const AbsW kDisplayFlags(ram::kDisplayFlags);
-const AbsW kMenuPad(ram::kMenuPad);
-const AbsW kPlayFrames(ram::kPlayFrames), kTickTimer(ram::kTickTimer);
-const AbsW kPlayClock(ram::kPlayClock), kGameClock(ram::kGameClock);
-const AbsW kSeconds(ram::kSeconds);
-const AbsW kWind(ram::kWind), kWindFrame(ram::kWindFrame);
-const AbsW kCrowdVolume(ram::kCrowdVolume), kCrowdLevel(ram::kCrowdLevel);
-const AbsW kCrowdPhase(ram::kCrowdPhase), kCrowdTimer(ram::kCrowdTimer);
-const AbsW kSides(ram::kControllerSides);
-const AbsW kSetupMode(ram::kSetupMode);
-const AbsW kRound(ram::kCurrentRound);
-const AbsW kSelected(ram::kMenuSelected), kTop(ram::kMenuTop), kHidden(ram::kMenuHidden);
-const AbsW kBody(ram::kMenuBody), kBackdrop(ram::kMenuBackdrop);
-const AbsW kWidth(ram::kMenuWidth), kRows(ram::kMenuRows);
-const AbsW kCursorColumn(ram::kCursorColumn), kCursorRow(ram::kCursorRow);
-
-constexpr uint32_t kInlineText = 0x01CCD4;
-constexpr uint32_t kInlineLoad = 0x01C820;
-constexpr uint32_t kLoadToVram = 0x01C82C;
-constexpr uint32_t kSound = 0x01C128;
-constexpr uint32_t kSoundOrInit = 0x01C154;
-constexpr uint32_t kPaletteBlack = 0x01BF9A;
+// ROM data the pause screen loads.
+constexpr uint32_t kBackdropGraphics = 0x168D4E;
+constexpr uint32_t kSceneryGraphics = 0x0AA3E2;
+constexpr uint32_t kLargeFontGraphics = 0x0BE818;
+constexpr uint32_t kWindPictureGraphics = 0x1486AC;
+constexpr uint32_t kWindPanelGraphics = 0x17CCA4;
+constexpr uint32_t kMenuPicture = 0x1743D0;  // graphics_resource: +4 offset of the map
+constexpr uint32_t kBoxFrameGraphics = 0x0A8D10;
+constexpr uint32_t kFontGraphics = 0x146E88;
+// Tile descriptor of the drawing calls whose tiles are already loaded: a
+// word of the exception vectors, read as a count of 0.
+constexpr uint32_t kNoTiles = 0x000074;
 
 // MOVE.W #n,-(SP) then the call at site: the callee removes the word.
-bool sound_call(uint32_t site, uint32_t target, uint16_t n) {
+bool sound_call(uint32_t site, const Target &target, uint16_t n) {
     move<W>(Imm(n), PreDec(7));
-    return jsr_l(site, to(target, nullptr));
+    return jsr_l(site, target);
 }
 
 // The list-menu body pointer: A1 = list + 4.
-void body_to_a1() { movea<L>(kBody, An(1)); }
+void body_to_a1() { movea<L>(AbsW(ram::kMenuBody), An(1)); }
 
 // JSR $01480E: one string_record at A1 through the text interpreter.
 bool print_record(uint32_t site) { return jsr_l(site, at_01480E); }
@@ -64,8 +48,8 @@ bool lookup(uint32_t site) { return bsr_w(site, at_00F486); }
 
 // The inline call that ends a piece: the code behind its block belongs to
 // the next piece and is never run from here.
-void ends_in_inline_call(uint32_t site, uint32_t target) {
-    if (jsr_l(site, to(target, nullptr))) return;
+void ends_in_inline_call(uint32_t site, const Target &target) {
+    if (jsr_l(site, target)) return;
     recomp_illegal(site + 6, m68k_read16(site + 6));
 }
 
@@ -74,17 +58,17 @@ void main_loop(bool at_wait) {
     for (;;) {
         if (at_wait) {
             do {
-                move<W>(kFrameCounter, Dn(7));
-                sub<W>(kFrameCopy, Dn(7));
+                move<W>(AbsW(ram::kFrameCounter), Dn(7));
+                sub<W>(AbsW(ram::kFrameCounterCopy), Dn(7));
             } while (beq());
             cmpi<W>(4, Dn(7));
             if (!bls()) moveq(4, Dn(7));
-            move<W>(kFrameCounter, kFrameCopy);
+            move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kFrameCounterCopy));
             if (bsr_w(0x00ECE8, at_00ECFE)) return;
         }
         at_wait = true;
         if (bsr_w(0x00ECEC, at_00EEE8)) return;
-        btst(Imm(3), kMenuFlags);
+        btst(Imm(3), AbsW(ram::kMenuFlags));
         if (!beq()) {
             if (bsr_w(0x00ECF8, at_00EF46)) return;
         }
@@ -108,7 +92,7 @@ void func_00EB34(void) {
 
 // Game set-up: cleared team records, the season round's scores, the field start.
 void func_00EB42(void) {
-    clr<W>(AbsW(0xBBC4));
+    clr<W>(AbsW(ram::kBallState));
     lea(AbsW(ram::kTeamRecordSide1), An(0));
     moveq(103, Dn(0));
     do {
@@ -116,14 +100,14 @@ void func_00EB42(void) {
     } while (dbf(Dn(0)));
     if (jsr_l(0x00EB52, at_023484)) return;
     if (jsr_l(0x00EB58, at_010A82)) return;
-    clr<W>(AbsW(0xE6D2));
-    tst<W>(kSetupMode);
+    clr<W>(AbsW(ram::kPeriod));
+    tst<W>(AbsW(ram::kSetupMode));
     if (!beq()) {
-        cmpi<W>(22, kRound);
+        cmpi<W>(22, AbsW(ram::kCurrentRound));
         if (!bcc()) {
-            move<W>(kRound, Dn(0));
+            move<W>(AbsW(ram::kCurrentRound), Dn(0));
             if (jsr_l(0x00EB76, at_0115B8)) return;
-            lea(AbsW(0xEBB2), An(0));
+            lea(AbsW(ram::kSeasonScores), An(0));
             moveq(27, Dn(1));
             do {
                 move<B>(Ind(1), PostInc(0));
@@ -138,56 +122,57 @@ void func_00EB42(void) {
 // Kick-off set-up, then the main loop.
 void func_00EB92(void) {
     if (jsr_l(0x00EB92, at_01390A)) return;
-    if (sound_call(0x00EB9C, kSoundOrInit, 0xFFFF)) return;
-    move<B>(Imm(0xE7), AbsL(port::kPsg));  // noise: white, rate from tone 2
-    move<B>(Imm(0xDF), AbsL(port::kPsg));  // tone 2 silent
-    move<W>(AbsW(0xBBC4), PreDec(7));      // the ball state, kept across the set-up
+    if (sound_call(0x00EB9C, at_01C154, 0xFFFF)) return;
+    move<B>(Imm(0xE7), AbsL(port::kPsg));       // noise: white, rate from tone 2
+    move<B>(Imm(0xDF), AbsL(port::kPsg));       // tone 2 silent
+    move<W>(AbsW(ram::kBallState), PreDec(7));  // the ball state, kept across the set-up
     if (jsr_l(0x00EBB6, at_010BE8)) return;
-    move<W>(PostInc(7), AbsW(0xBBC4));
+    move<W>(PostInc(7), AbsW(ram::kBallState));
     move_to_sr(Imm(0x2500));
-    andi<B>(0x02, kGameState);
-    btst(Imm(1), kFlags62);
+    andi<B>(0x02, AbsW(ram::kGameState));
+    btst(Imm(1), AbsW(ram::kOutcomeFlags));
     if (!bne()) {
-        move<W>(AbsW(0xE6AE), kGameClock);
-        move<W>(Imm(3), AbsW(0xE734));  // word +94 of both team records
-        move<W>(Imm(3), AbsW(0xE79C));
-        bclr(Imm(1), kFlags5E);
-        move<B>(kFlags5A, kGameState);
-        cmpi<W>(2, AbsW(0xE6D2));
-        if (!bne()) eori<B>(0x42, kGameState);
+        move<W>(AbsW(ram::kPeriodLength), AbsW(ram::kGameClock));
+        move<W>(Imm(3), AbsW(ram::kTimeoutsSide1));
+        move<W>(Imm(3), AbsW(ram::kTimeoutsSide2));
+        bclr(Imm(1), AbsW(ram::kPlayFlags));
+        move<B>(AbsW(ram::kSavedGameState), AbsW(ram::kGameState));
+        cmpi<W>(2, AbsW(ram::kPeriod));
+        if (!bne()) eori<B>(0x42, AbsW(ram::kGameState));
         if (jsr_l(0x00EC02, at_01B562)) return;
         move<W>(Imm(0xD9FD), Disp(0, 74));
         if (jsr_l(0x00EC0E, at_01B576)) return;
         move<W>(Imm(0xDAC3), Disp(0, 74));
-        move<W>(Imm(8), AbsW(0xBB7E));  // the ball
-        move<W>(Imm(0xFE20), AbsW(0xBBA2));
-        clr<W>(AbsW(0xDC7E));             // down
-        move<W>(Imm(120), AbsW(0xDC82));  // ball spot
-        clr<W>(AbsW(0xDC84));
-        bset(Imm(4), kGameState);
-        move<W>(Imm(0xFFF7), AbsW(0xBBC4));  // ball state
-        bset(Imm(2), AbsW(0xBBC0));
-        if (sound_call(0x00EC4C, kSound, 0)) return;
-        move<W>(Imm(600), kCrowdLevel);
+        move<W>(Imm(8), AbsW(ram::kBallObject));
+        move<W>(Imm(0xFE20), AbsW(ram::kBallObject + 36));  // its along position
+        clr<W>(AbsW(ram::kDown));
+        move<W>(Imm(120), AbsW(ram::kBallSpot));
+        clr<W>(AbsW(ram::kBallSpotAcross));
+        bset(Imm(4), AbsW(ram::kGameState));
+        move<W>(Imm(0xFFF7), AbsW(ram::kBallState));
+        bset(Imm(2), AbsW(ram::kBallFlags));
+        if (sound_call(0x00EC4C, at_01C128, 0)) return;
+        move<W>(Imm(600), AbsW(ram::kCrowdLevel));
     }
-    move<W>(Imm(0xFFDB), AbsW(0xBC3E));
-    lea(AbsW(0xBB7E), An(3));
+    move<W>(Imm(0xFFDB), AbsW(ram::kFollowerObject + 64));  // its word +64
+    lea(AbsW(ram::kBallObject), An(3));
     if (jsr_l(0x00EC64, at_0176F6)) return;
-    clr<W>(AbsW(0xB072));
-    clr<W>(kSeconds);
-    clr<W>(AbsW(0xE3CC));
-    bset(Imm(5), kGameState);
-    bclr(Imm(3), kFlags5E);
-    andi<B>(0xBE, kFlags68);
-    for (uint32_t a = 0xDC50; a <= 0xDC56; a += 2) move<B>(Imm(0xFF), AbsW(a));
-    clr<W>(AbsW(0xE35A));
-    clr<W>(AbsW(0xE356));
-    move<B>(Imm(0xFF), AbsW(0xE294));
+    clr<W>(AbsW(ram::kOverlayRows));
+    clr<W>(AbsW(ram::kSeconds));
+    clr<W>(AbsW(ram::kDriveLogCount));
+    bset(Imm(5), AbsW(ram::kGameState));
+    bclr(Imm(3), AbsW(ram::kPlayFlags));
+    andi<B>(0xBE, AbsW(ram::kSeriesFlags));
+    for (uint32_t n = 0; n < 4; ++n) move<B>(Imm(0xFF), AbsW(ram::kControlledObjects + 2 * n));
+    clr<W>(AbsW(ram::kCoinToss));
+    clr<W>(AbsW(ram::kGaugeLevel));
+    move<B>(Imm(0xFF), AbsW(ram::kPlayTimer));
     if (jsr_l(0x00ECAA, at_00F7D8)) return;
-    move<W>(kFrameCounter, kFrameCopy);  // the loop waits for the next frame
-    move<W>(Imm(32), kFadeCounter);
+    move<W>(AbsW(ram::kFrameCounter),
+            AbsW(ram::kFrameCounterCopy));  // the loop waits for the next frame
+    move<W>(Imm(32), AbsW(ram::kPaletteFadeCounter));
     if (jsr_l(0x00ECBC, at_0175DC)) return;
-    move<W>(Imm(1), AbsW(0xE6B4));
+    move<W>(Imm(1), AbsW(ram::kDelayAllowance));
     return fall_to(at_00ECCE);
 }
 
@@ -218,34 +203,34 @@ void func_00ECFE(void) {
 // timer (45 frames in a play, 60 between plays).
 void func_00ED30(void) {
     if (jsr_l(0x00ED30, at_0224EA)) return;
-    add<W>(Dn(7), kPlayFrames);
-    sub<W>(Dn(7), kTickTimer);
+    add<W>(Dn(7), AbsW(ram::kPlayFrames));
+    sub<W>(Dn(7), AbsW(ram::kTickTimer));
     if (bpl()) return rts();
-    addi<W>(45, kTickTimer);
-    btst(Imm(2), kGameState);
-    if (!beq()) addi<W>(15, kTickTimer);
-    btst(Imm(3), kMenuFlags);
+    addi<W>(45, AbsW(ram::kTickTimer));
+    btst(Imm(2), AbsW(ram::kGameState));
+    if (!beq()) addi<W>(15, AbsW(ram::kTickTimer));
+    btst(Imm(3), AbsW(ram::kMenuFlags));
     if (bne()) return rts();
-    btst(Imm(7), kGameState);
+    btst(Imm(7), AbsW(ram::kGameState));
     if (bne()) return rts();
-    tst<W>(kPlayClock);
+    tst<W>(AbsW(ram::kPlayClock));
     if (!bmi()) {
-        subq<W>(1, kPlayClock);
-        if (!bpl()) bset(Imm(7), kFlags5E);
+        subq<W>(1, AbsW(ram::kPlayClock));
+        if (!bpl()) bset(Imm(7), AbsW(ram::kPlayFlags));
     }
-    btst(Imm(5), kGameState);
+    btst(Imm(5), AbsW(ram::kGameState));
     if (bne()) return rts();
-    tst<W>(kGameClock);
+    tst<W>(AbsW(ram::kGameClock));
     if (beq()) return rts();
-    btst(Imm(1), kFlags62);
+    btst(Imm(1), AbsW(ram::kOutcomeFlags));
     if (!bne()) {
         moveq(1, Dn(0));
         moveq(68, Dn(1));
         if (jsr_l(0x00ED90, at_01B19E)) return;
-        addq<W>(1, kSeconds);
+        addq<W>(1, AbsW(ram::kSeconds));
     }
-    subq<W>(1, kGameClock);
-    if (!bne() && sound_call(0x00EDA4, kSound, 4)) return;
+    subq<W>(1, AbsW(ram::kGameClock));
+    if (!bne() && sound_call(0x00EDA4, at_01C128, 4)) return;
     return rts();
 }
 
@@ -259,60 +244,60 @@ void func_00EDC0(void) {
 
 // Wind indicator frame, switched off once a play runs.
 void func_00EDD0(void) {
-    btst(Imm(2), kMenuFlags);
+    btst(Imm(2), AbsW(ram::kMenuFlags));
     if (beq()) return rts();
     move<W>(Imm(0x046B), Dn(0));
-    move<W>(kWind, Dn(1));
+    move<W>(AbsW(ram::kWind), Dn(1));
     if (!bmi()) {
-        btst(Imm(6), kGameState);
+        btst(Imm(6), AbsW(ram::kGameState));
         if (!beq()) eori<W>(4, Dn(1));
         lea(PcDisp(0x00EE3D), An(0));  // the table at $00EE3E, indexed by d - 1
         // An even d reads the word at an odd address; the bus takes it as is.
         add<W>(Idx(0, 0, Dn(1)), Dn(0));
-        btst(Imm(3), AbsW(0xB017));
+        btst(Imm(3), AbsW(ram::kFrameCounter + 1));
         if (!bne()) addq<W>(1, Dn(0));
     }
-    move<W>(Dn(0), kWindFrame);
-    btst(Imm(2), kGameState);
+    move<W>(Dn(0), AbsW(ram::kWindFrame));
+    btst(Imm(2), AbsW(ram::kGameState));
     if (!beq()) {
-        cmpi<W>(996, kPlayClock);
+        cmpi<W>(996, AbsW(ram::kPlayClock));
         if (bgt()) return rts();
-        btst(Imm(3), kGameState);
+        btst(Imm(3), AbsW(ram::kGameState));
         if (bne()) return rts();
-        btst(Imm(1), kMenuFlags);
+        btst(Imm(1), AbsW(ram::kMenuFlags));
         if (bne()) return rts();
     }
-    bclr(Imm(2), kMenuFlags);
+    bclr(Imm(2), AbsW(ram::kMenuFlags));
     return rts();
 }
 
 // Crowd noise: decay, smoothing toward the target, the PSG noise volume.
 void func_00EE46(void) {
     if (bsr_w(0x00EE46, at_00EEBE)) return;
-    sub<W>(Dn(7), kCrowdLevel);
-    if (!bpl()) clr<W>(kCrowdLevel);
-    cmpi<W>(300, kCrowdLevel);
-    if (!blt()) subq<W>(6, kCrowdLevel);
-    move<W>(kCrowdLevel, Dn(0));
+    sub<W>(Dn(7), AbsW(ram::kCrowdLevel));
+    if (!bpl()) clr<W>(AbsW(ram::kCrowdLevel));
+    cmpi<W>(300, AbsW(ram::kCrowdLevel));
+    if (!blt()) subq<W>(6, AbsW(ram::kCrowdLevel));
+    move<W>(AbsW(ram::kCrowdLevel), Dn(0));
     lsl<W>(Imm(3), Dn(0));
     addi<W>(768, Dn(0));
     cmpi<W>(3327, Dn(0));
     if (!bls()) move<W>(Imm(3327), Dn(0));
     move<W>(Dn(0), Dn(2));
-    sub<W>(kCrowdVolume, Dn(2));
+    sub<W>(AbsW(ram::kCrowdVolume), Dn(2));
     cmpi<W>(40, Dn(2));
     if (bgt()) {
-        addi<W>(40, kCrowdVolume);
+        addi<W>(40, AbsW(ram::kCrowdVolume));
     } else {
         cmpi<W>(0xFFD8, Dn(2));  // -40
         if (!bge()) {
-            subi<W>(40, kCrowdVolume);
-            if (!bpl()) clr<W>(kCrowdVolume);
+            subi<W>(40, AbsW(ram::kCrowdVolume));
+            if (!bpl()) clr<W>(AbsW(ram::kCrowdVolume));
         }
     }
     move<B>(Imm(0xC8), AbsL(port::kPsg));  // tone 2, period low bits 8
     move<B>(Imm(0x01), AbsL(port::kPsg));  // period bits 4-9: 1
-    move<B>(kCrowdVolume, Dn(0));
+    move<B>(AbsW(ram::kCrowdVolume), Dn(0));
     eori<B>(0x0F, Dn(0));
     andi<B>(0x0F, Dn(0));
     ori<B>(0xF0, Dn(0));  // channel 3 attenuation
@@ -322,25 +307,25 @@ void func_00EE46(void) {
 
 // Crowd animation phase: faster with a livelier crowd.
 void func_00EEBE(void) {
-    sub<W>(Dn(7), kCrowdTimer);
+    sub<W>(Dn(7), AbsW(ram::kCrowdTimer));
     if (bpl()) return rts();
     move<W>(Imm(512), Dn(0));
-    sub<W>(kCrowdLevel, Dn(0));
+    sub<W>(AbsW(ram::kCrowdLevel), Dn(0));
     if (!bpl()) moveq(0, Dn(0));
     lsr<W>(Imm(5), Dn(0));
     addq<W>(4, Dn(0));
-    add<W>(Dn(0), kCrowdTimer);
-    addq<W>(1, kCrowdPhase);
-    andi<W>(7, kCrowdPhase);
+    add<W>(Dn(0), AbsW(ram::kCrowdTimer));
+    addq<W>(1, AbsW(ram::kCrowdPhase));
+    andi<W>(7, AbsW(ram::kCrowdPhase));
     return rts();
 }
 
 // Pad check while no controller plays: Start asks for the menu, any other
 // new press restarts the main cycle.
 void func_00EEE8(void) {
-    tst<W>(kSetupMode);
+    tst<W>(AbsW(ram::kSetupMode));
     if (bne()) return rts();
-    move<L>(kSides, Dn(0));
+    move<L>(AbsW(ram::kControllerSides), Dn(0));
     or_<L>(AbsW(ram::kControllerSides + 4), Dn(0));
     if (bne()) return rts();
     if (jsr_l(0x00EF00, at_01C276)) return;
@@ -358,16 +343,16 @@ void func_00EEE8(void) {
         }
         second = true;
     }
-    tst<W>(kFadeCounter);
+    tst<W>(AbsW(ram::kPaletteFadeCounter));
     if (bpl()) return rts();  // a running fade swallows the press
-    if (!second) clr<W>(kMenuPad);
-    else move<W>(Imm(1), kMenuPad);
+    if (!second) clr<W>(AbsW(ram::kMenuPad));
+    else move<W>(Imm(1), AbsW(ram::kMenuPad));
     return bra_to(at_00EF3E);
 }
 
 // The menu request: the main loop runs the pause and menu screen.
 void func_00EF3E(void) {
-    bset(Imm(3), kMenuFlags);
+    bset(Imm(3), AbsW(ram::kMenuFlags));
     return rts();
 }
 
@@ -375,27 +360,27 @@ void func_00EF3E(void) {
 // Pause and menu screen.
 
 void func_00EF46(void) {
-    if (sound_call(0x00EF4A, kSoundOrInit, 82)) return;
-    if (jsr_l(0x00EF50, to(kPaletteBlack, nullptr))) return;
+    if (sound_call(0x00EF4A, at_01C154, 82)) return;
+    if (jsr_l(0x00EF50, at_01BF9A)) return;
     if (bsr_w(0x00EF56, at_00F28A)) return;
     lea(PcDisp(0x00F4B8), An(0));  // the pause menu's list
     lea(PcDisp(0x00F0CA), An(1));  // its backdrop
     moveq(0, Dn(0));
     moveq(0, Dn(1));
-    tst<W>(kSetupMode);
+    tst<W>(AbsW(ram::kSetupMode));
     if (!bne()) bset(Imm(7), Dn(1));
-    btst(Imm(2), kGameState);
+    btst(Imm(2), AbsW(ram::kGameState));
     if (!bne()) ori<W>(0x1810, Dn(1));
     movem_to<L>(kD0 | kA0, PreDec(7));
     btst(Imm(11), Dn(1));
     if (!bne()) {
-        // A0 = $FFE6CA + 2 x menu_pad: four instructions, the last adding
+        // A0 = controller_sides + 2 x menu_pad: four instructions, the last adding
         // the doubled pad number.
-        move<W>(kMenuPad, Dn(0));
+        move<W>(AbsW(ram::kMenuPad), Dn(0));
         add<W>(Dn(0), Dn(0));
-        lea(kSides, An(0));
+        lea(AbsW(ram::kControllerSides), An(0));
         adda<W>(Dn(0), An(0));
-        move<B>(kGameState, Dn(0));
+        move<B>(AbsW(ram::kGameState), Dn(0));
         tst<W>(Ind(0));
         bool hide = beq();
         if (!hide) {
@@ -415,22 +400,22 @@ void func_00EF46(void) {
     if (beq()) {
         set3 = true;
     } else {
-        btst(Imm(4), kGameState);
+        btst(Imm(4), AbsW(ram::kGameState));
         if (bne()) {
             set3 = true;
         } else {
-            btst(Imm(7), kMenuFlags);
+            btst(Imm(7), AbsW(ram::kMenuFlags));
             if (bne()) {
                 set3 = true;
             } else {
-                btst(Imm(2), kGameState);
+                btst(Imm(2), AbsW(ram::kGameState));
                 bool keep = bne();
                 if (!keep) {
-                    btst(Imm(3), kGameState);
+                    btst(Imm(3), AbsW(ram::kGameState));
                     keep = bne();
                 }
                 if (!keep) {
-                    tst<W>(AbsW(0xE294));
+                    tst<W>(AbsW(ram::kPlayTimer));
                     keep = bne();
                 }
                 set3 = !keep;
@@ -446,33 +431,33 @@ void func_00EF46(void) {
         if (jsr_l(0x00F030, at_01C1C4)) return;
         if (bsr_w(0x00F036, at_00F30E)) return;
         if (bne()) continue;
-        tst<W>(kFadeCounter);
+        tst<W>(AbsW(ram::kPaletteFadeCounter));
         if (!bpl()) break;  // the fade still runs while positive
     }
-    clr<W>(kDisplayFlags);
-    if (jsr_l(0x00F046, to(kPaletteBlack, nullptr))) return;
-    addq<W>(1, AbsW(0xDC72));  // the clock display is rebuilt
-    addq<W>(1, AbsW(0xDC76));
+    clr<W>(AbsW(ram::kDisplayFlags));
+    if (jsr_l(0x00F046, at_01BF9A)) return;
+    addq<W>(1, AbsW(ram::kShownPlayClock));  // the clock display is rebuilt
+    addq<W>(1, AbsW(ram::kShownGameClock));
     moveq(28, Dn(4));
-    move<W>(Dn(4), AbsW(0xB02C));
-    lea(AbsL(0x168D4E), An(2));
-    if (jsr_l(0x00F060, to(kLoadToVram, nullptr))) return;
-    move<W>(Dn(4), AbsW(0xB030));
-    lea(AbsL(0x0AA3E2), An(2));
-    if (jsr_l(0x00F070, to(kLoadToVram, nullptr))) return;
-    move<W>(Dn(4), AbsW(0xB038));
-    move<W>(Dn(4), AbsW(0xB04A));
-    lea(AbsL(0x0BE818), An(2));
+    move<W>(Dn(4), AbsW(ram::kBackdropTileBase));
+    lea(AbsL(kBackdropGraphics), An(2));
+    if (jsr_l(0x00F060, at_01C82C)) return;
+    move<W>(Dn(4), AbsW(ram::kSceneryTileBase));
+    lea(AbsL(kSceneryGraphics), An(2));
+    if (jsr_l(0x00F070, at_01C82C)) return;
+    move<W>(Dn(4), AbsW(ram::kLargeFontTiles));
+    move<W>(Dn(4), AbsW(ram::kLargeTextTileBase));
+    lea(AbsL(kLargeFontGraphics), An(2));
     // The queued load returns behind its block at $00F08A, to $00F092, whose
     // code has no routine of its own and runs by address.
-    ends_in_inline_call(0x00F084, kInlineLoad);
+    ends_in_inline_call(0x00F084, at_01C820);
 }
 
 // ---------------------------------------------------------------------------
 // Pause-menu backdrop: one routine in nine pieces, each behind the inline
 // block of the call that ends the piece before it.
 
-void func_00F0CA(void) { ends_in_inline_call(0x00F0CA, 0x01C50E); }  // VDP set-up block
+void func_00F0CA(void) { ends_in_inline_call(0x00F0CA, at_01C50E); }  // VDP set-up block
 
 void func_00F0E2(void) {
     if (jsr_l(0x00F0E2, at_02225A)) return;
@@ -480,106 +465,106 @@ void func_00F0E2(void) {
     cmpa<W>(Imm(ram::kTeamRecordSide1 & 0xFFFF), An(2));
     if (!beq()) {
         // The menu side plays the second team: line 2 takes line 3's colours.
-        lea(AbsW(0xD98C), An(0));
-        lea(AbsW(0xD96C), An(1));
+        lea(AbsW(ram::kPaletteLine3), An(0));
+        lea(AbsW(ram::kPaletteLine2), An(1));
         moveq(7, Dn(0));
         do {
             move<L>(PostInc(0), PostInc(1));
         } while (dbf(Dn(0)));
     }
     if (jsr_l(0x00F102, at_01B4B8)) return;
-    bset(Imm(4), kDisplayFlags);
+    bset(Imm(4), AbsW(ram::kDisplayFlags));
     move<W>(AbsW(ram::kPlaneTable), Dn(0));
     addq<W>(2, Dn(0));
-    if (jsr_l(0x00F114, to(0x01CAD8, nullptr))) return;
+    if (jsr_l(0x00F114, at_01CAD8)) return;
     move<W>(Imm(0xFEC0), Ind(0));  // plane B scroll -320
-    bclr(Imm(4), kDisplayFlags);
-    ends_in_inline_call(0x00F124, kInlineText);
+    bclr(Imm(4), AbsW(ram::kDisplayFlags));
+    ends_in_inline_call(0x00F124, at_01CCD4);
 }
 
 void func_00F132(void) {
     moveq(40, Dn(0));
     moveq(28, Dn(1));
     move<W>(Imm(0x07FF), Dn(2));
-    if (jsr_l(0x00F13A, to(0x01CAF2, nullptr))) return;
+    if (jsr_l(0x00F13A, at_01CAF2)) return;
     moveq(1, Dn(4));
     if (jsr_l(0x00F142, at_014126)) return;  // the field graphics
     movea<L>(An(0), An(1));
-    ends_in_inline_call(0x00F14A, kInlineText);
+    ends_in_inline_call(0x00F14A, at_01CCD4);
 }
 
 void func_00F158(void) {
     adda<L>(Ind(0), An(0));      // palette data
     adda<L>(Disp(1, 4), An(1));  // tile map
-    lea(AbsW(0x0074), An(2));
+    lea(AbsW(kNoTiles), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     moveq(1, Dn(2));
     moveq(1, Dn(3));
     moveq(3, Dn(5));
-    if (jsr_l(0x00F16C, to(0x01C79C, nullptr))) return;
+    if (jsr_l(0x00F16C, at_01C79C)) return;
     if (jsr_l(0x00F172, at_0222F8)) return;
-    move<W>(Dn(0), AbsW(0xD93A));  // colour 7 of line 0
+    move<W>(Dn(0), AbsW(ram::palette_colour(7)));  // colour 7 of line 0
     if (jsr_l(0x00F17C, at_014126)) return;
     movea<L>(An(0), An(1));
     movea<L>(An(0), An(2));
-    ends_in_inline_call(0x00F18A, kInlineText);
+    ends_in_inline_call(0x00F18A, at_01CCD4);
 }
 
 void func_00F198(void) {
-    if (jsr_l(0x00F198, to(0x01C672, nullptr))) return;
+    if (jsr_l(0x00F198, at_01C672)) return;
     lea(Disp(1, 10), An(0));     // tile data
     adda<L>(Disp(1, 4), An(1));  // tile map
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     moveq(40, Dn(2));
     move<W>(Disp(1, 2), Dn(3));  // the map's height
-    if (jsr_l(0x00F1B0, to(0x01C690, nullptr))) return;
-    if (jsr_l(0x00F1B6, to(0x01C71A, nullptr))) return;
-    move<W>(Dn(4), AbsW(0xB052));
-    lea(AbsL(0x1486AC), An(2));
-    if (jsr_l(0x00F1C6, to(kLoadToVram, nullptr))) return;
-    move<W>(Dn(4), AbsW(0xB03E));
-    lea(AbsL(0x17CCA4), An(2));
-    if (jsr_l(0x00F1D6, to(kLoadToVram, nullptr))) return;
-    ends_in_inline_call(0x00F1DE, kInlineText);
+    if (jsr_l(0x00F1B0, at_01C690)) return;
+    if (jsr_l(0x00F1B6, at_01C71A)) return;
+    move<W>(Dn(4), AbsW(ram::kWindPictureTileBase));
+    lea(AbsL(kWindPictureGraphics), An(2));
+    if (jsr_l(0x00F1C6, at_01C82C)) return;
+    move<W>(Dn(4), AbsW(ram::kWindPanelTileBase));
+    lea(AbsL(kWindPanelGraphics), An(2));
+    if (jsr_l(0x00F1D6, at_01C82C)) return;
+    ends_in_inline_call(0x00F1DE, at_01CCD4);
 }
 
 void func_00F1EC(void) {
-    lea(AbsL(0x1743D0), An(1));
-    adda<L>(AbsL(0x1743D4), An(1));
-    lea(AbsL(0x1743D8), An(2));
+    lea(AbsL(kMenuPicture), An(1));
+    adda<L>(AbsL(kMenuPicture + 4), An(1));
+    lea(AbsL(kMenuPicture + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     move<W>(Ind(1), Dn(2));      // the map's width
     move<W>(Disp(1, 2), Dn(3));  // and height
     moveq(0, Dn(5));
-    if (jsr_l(0x00F208, to(0x01C79C, nullptr))) return;
-    lea(AbsL(0x0A8D10), An(2));
-    move<W>(Dn(4), AbsW(0xB04E));
-    ends_in_inline_call(0x00F218, kInlineLoad);
+    if (jsr_l(0x00F208, at_01C79C)) return;
+    lea(AbsL(kBoxFrameGraphics), An(2));
+    move<W>(Dn(4), AbsW(ram::kFrameTileBase));
+    ends_in_inline_call(0x00F218, at_01C820);
 }
 
 void func_00F226(void) {
-    lea(AbsL(0x146E88), An(2));
-    move<W>(Dn(4), AbsW(0xB046));
-    ends_in_inline_call(0x00F230, kInlineLoad);
+    lea(AbsL(kFontGraphics), An(2));
+    move<W>(Dn(4), AbsW(ram::kTextTileBase));
+    ends_in_inline_call(0x00F230, at_01C820);
 }
 
 void func_00F23E(void) {
-    lea(AbsL(0x146E88), An(2));
-    move<W>(Dn(4), AbsW(0xB048));
-    ends_in_inline_call(0x00F248, kInlineLoad);
+    lea(AbsL(kFontGraphics), An(2));
+    move<W>(Dn(4), AbsW(ram::kSecondFontTileBase));
+    ends_in_inline_call(0x00F248, at_01C820);
 }
 
 void func_00F256(void) {
-    move<W>(Imm(1), AbsW(0xDEE6));
+    move<W>(Imm(1), AbsW(ram::kTextBoxColumn));
     return rts();
 }
 
 // The pause screen's frame step: the crowd sound and the wind panel.
 void func_00F25E(void) {
-    btst(Imm(5), kFlags66);
+    btst(Imm(5), AbsW(ram::kViewFlags));
     if (!beq()) return jmp_l(at_023570);
     moveq(2, Dn(7));
     if (bsr_w(0x00F26E, at_00EE46)) return;
@@ -596,9 +581,9 @@ void func_00F25E(void) {
 void func_00F28A(void) {
     movem_to<L>(kD0 | kA0, PreDec(7));
     lea(AbsW(ram::kTeamRecordSide1), An(2));
-    move<W>(kMenuPad, Dn(0));
+    move<W>(AbsW(ram::kMenuPad), Dn(0));
     add<W>(Dn(0), Dn(0));
-    lea(kSides, An(0));
+    lea(AbsW(ram::kControllerSides), An(0));
     cmpi<W>(2, Idx(0, 0, Dn(0)));
     if (!bne()) lea(Disp(2, 104), An(2));
     movem_from<L>(PostInc(7), kD0 | kA0);
@@ -607,34 +592,34 @@ void func_00F28A(void) {
 
 // Start a menu: list A0, backdrop A1, selected D0.w, hidden mask D1.w.
 void func_00F2B0(void) {
-    move<W>(PostInc(0), kWidth);
-    move<W>(PostInc(0), kRows);
-    move<L>(An(0), kBody);
-    move<L>(An(1), kBackdrop);
-    move<W>(Dn(0), kSelected);
-    move<W>(Dn(1), kHidden);
-    clr<W>(kTop);
+    move<W>(PostInc(0), AbsW(ram::kMenuWidth));
+    move<W>(PostInc(0), AbsW(ram::kMenuRows));
+    move<L>(An(0), AbsW(ram::kMenuBody));
+    move<L>(An(1), AbsW(ram::kMenuBackdrop));
+    move<W>(Dn(0), AbsW(ram::kMenuSelected));
+    move<W>(Dn(1), AbsW(ram::kMenuHidden));
+    clr<W>(AbsW(ram::kMenuTop));
     return fall_to(at_00F2CC);
 }
 
 // Full draw: backdrop, box, list, a new fade-in; every register kept.
 void func_00F2CC(void) {
     movem_to<L>(0x7FFF, PreDec(7));
-    movea<L>(kBackdrop, An(0));
+    movea<L>(AbsW(ram::kMenuBackdrop), An(0));
     if (jsr(0x00F2D4, Ind(0))) return;
     body_to_a1();
     if (print_record(0x00F2DA)) return;
-    ends_in_inline_call(0x00F2E0, kInlineText);
+    ends_in_inline_call(0x00F2E0, at_01CCD4);
 }
 
 void func_00F2EC(void) {
-    move<W>(kWidth, Dn(0));
+    move<W>(AbsW(ram::kMenuWidth), Dn(0));
     addq<W>(2, Dn(0));
-    move<W>(kRows, Dn(1));
+    move<W>(AbsW(ram::kMenuRows), Dn(1));
     addq<W>(2, Dn(1));
-    if (jsr_l(0x00F2F8, to(0x01CB30, nullptr))) return;  // the bordered box
+    if (jsr_l(0x00F2F8, at_01CB30)) return;  // the bordered box
     if (bsr_w(0x00F2FE, at_00F380)) return;
-    move<W>(Imm(24), kFadeCounter);
+    move<W>(Imm(24), AbsW(ram::kPaletteFadeCounter));
     movem_from<L>(PostInc(7), 0x7FFF);
     return rts();
 }
@@ -654,24 +639,24 @@ void func_00F30E(void) {
         if (lookup(0x00F31C)) return;
         neg<W>(Dn(0));
         addi<W>(99, Dn(0));
-        cmp<W>(kSelected, Dn(0));
+        cmp<W>(AbsW(ram::kMenuSelected), Dn(0));
         if (!ble()) {
-            addq<W>(1, kSelected);
+            addq<W>(1, AbsW(ram::kMenuSelected));
             if (bsr_w(0x00F332, at_00F380)) return;
             return rts();
         }
     }
     if (pressed(0)) {
-        tst<W>(kSelected);
+        tst<W>(AbsW(ram::kMenuSelected));
         if (!beq()) {
-            subq<W>(1, kSelected);
+            subq<W>(1, AbsW(ram::kMenuSelected));
             if (bsr_w(0x00F34A, at_00F380)) return;
             return rts();
         }
     }
     if (pressed(5)) {
         if (bsr_w(0x00F356, at_00F28A)) return;
-        move<W>(kSelected, Dn(0));
+        move<W>(AbsW(ram::kMenuSelected), Dn(0));
         if (lookup(0x00F35E)) return;
         adda<W>(Ind(1), An(1));
         movea<L>(Ind(1), An(1));  // the handler
@@ -686,33 +671,33 @@ void func_00F30E(void) {
 
 // List pass: the selection clamped and scrolled into view, then the rows.
 void func_00F380(void) {
-    tst<W>(kSelected);
-    if (!bpl()) clr<W>(kSelected);
-    move<W>(kSelected, Dn(0));
+    tst<W>(AbsW(ram::kMenuSelected));
+    if (!bpl()) clr<W>(AbsW(ram::kMenuSelected));
+    move<W>(AbsW(ram::kMenuSelected), Dn(0));
     if (lookup(0x00F38E)) return;
     tst<W>(Dn(0));
     if (!bmi()) {  // not found: back by the items past the end
         addq<W>(1, Dn(0));
-        sub<W>(Dn(0), kSelected);
+        sub<W>(Dn(0), AbsW(ram::kMenuSelected));
     }
-    move<W>(kSelected, Dn(0));
-    cmp<W>(kTop, Dn(0));
-    if (!bge()) move<W>(Dn(0), kTop);
-    sub<W>(kRows, Dn(0));
+    move<W>(AbsW(ram::kMenuSelected), Dn(0));
+    cmp<W>(AbsW(ram::kMenuTop), Dn(0));
+    if (!bge()) move<W>(Dn(0), AbsW(ram::kMenuTop));
+    sub<W>(AbsW(ram::kMenuRows), Dn(0));
     addq<W>(1, Dn(0));
-    cmp<W>(kTop, Dn(0));
-    if (!ble()) move<W>(Dn(0), kTop);
+    cmp<W>(AbsW(ram::kMenuTop), Dn(0));
+    if (!ble()) move<W>(Dn(0), AbsW(ram::kMenuTop));
     if (print_leads(0x00F3BE)) return;
-    ends_in_inline_call(0x00F3CA, kInlineText);
+    ends_in_inline_call(0x00F3CA, at_01CCD4);
 }
 
 void func_00F3DC(void) {
-    move<W>(kRows, Dn(1));
+    move<W>(AbsW(ram::kMenuRows), Dn(1));
     subq<W>(1, Dn(1));
-    move<W>(kTop, Dn(3));
+    move<W>(AbsW(ram::kMenuTop), Dn(3));
     if (b_to(kEq, at_00F3F4)) return;
     // The mark that more items lie above.
-    ends_in_inline_call(0x00F3EA, kInlineText);
+    ends_in_inline_call(0x00F3EA, at_01CCD4);
 }
 
 // Row loop head: lead strings, the row's position, the mark on the selection.
@@ -720,17 +705,17 @@ void func_00F3F4(void) {
     if (print_leads(0x00F3F8)) return;
     moveq(3, Dn(0));
     sub<W>(Dn(1), Dn(0));
-    add<W>(Dn(0), kCursorRow);
-    addq<W>(1, kCursorColumn);
-    cmp<W>(kSelected, Dn(3));
+    add<W>(Dn(0), AbsW(ram::kCursorRow));
+    addq<W>(1, AbsW(ram::kCursorColumn));
+    cmp<W>(AbsW(ram::kMenuSelected), Dn(3));
     if (!bne() && print_record(0x00F416)) return;
-    move<W>(kWidth, Dn(2));
+    move<W>(AbsW(ram::kMenuWidth), Dn(2));
     subq<W>(2, Dn(2));
     return fall_to(at_00F424);
 }
 
 // Row-fill loop head.
-void func_00F424(void) { ends_in_inline_call(0x00F424, kInlineText); }
+void func_00F424(void) { ends_in_inline_call(0x00F424, at_01CCD4); }
 
 // End of a row: the item text centred, then the next row or the mark below.
 void func_00F42E(void) {
@@ -740,9 +725,9 @@ void func_00F42E(void) {
     if (b_to(kMi, at_00F484)) return;
     move<W>(Ind(1), Dn(0));  // L
     subq<W>(4, Dn(0));
-    add<W>(kWidth, Dn(0));
+    add<W>(AbsW(ram::kMenuWidth), Dn(0));
     lsr<W>(Imm(1), Dn(0));
-    sub<W>(Dn(0), kCursorColumn);
+    sub<W>(Dn(0), AbsW(ram::kCursorColumn));
     if (print_record(0x00F44A)) return;
     addq<W>(1, Dn(3));
     if (dbcc_to(kF, Dn(1), at_00F3F4)) return;
@@ -750,11 +735,11 @@ void func_00F42E(void) {
     if (lookup(0x00F458)) return;
     if (b_to(kMi, at_00F484)) return;
     if (print_leads(0x00F464)) return;
-    move<W>(kRows, Dn(0));
+    move<W>(AbsW(ram::kMenuRows), Dn(0));
     subq<W>(1, Dn(0));
-    add<W>(Dn(0), kCursorRow);
+    add<W>(Dn(0), AbsW(ram::kCursorRow));
     // The mark that more items lie below.
-    ends_in_inline_call(0x00F47A, kInlineText);
+    ends_in_inline_call(0x00F47A, at_01CCD4);
 }
 
 // The list pass's final return.
@@ -767,7 +752,7 @@ void func_00F486(void) {
     body_to_a1();
     for (int i = 0; i < 3; ++i) adda<W>(Ind(1), An(1));
     moveq(0, Dn(2));
-    move<W>(kHidden, Dn(3));
+    move<W>(AbsW(ram::kMenuHidden), Dn(3));
     for (;;) {
         btst(Dn(2), Dn(3));
         if (!bne() && !dbf(Dn(0))) break;  // DBF D0 falls through on the item found

@@ -13,9 +13,9 @@ extern "C" {
 // Restart sequence: PSG set-up, music 80, the restart screens, then the
 // work-RAM clear that continues in the main cycle.
 void func_019F9E(void) {
-    if (jsr_l(0x019F9E, to(0x0216B6, nullptr))) return;
+    if (jsr_l(0x019F9E, at_0216B6)) return;
     move<W>(Imm(0x0050), PreDec(7));
-    if (bsr_w(0x019FA8, to(0x01C154, nullptr))) return;
+    if (bsr_w(0x019FA8, at_01C154)) return;
     if (jsr_l(0x019FAC, at_02426C)) return;
     if (bsr_w(0x019FB2, at_019FCC)) return;
     return fall_to(at_019FB6);
@@ -34,8 +34,8 @@ void func_019FB6(void) {
 void func_019FCC(void) {
     movea<L>(Ind(7), An(1));
     lea(AbsW(ram::kGameStackTop), An(7), kStackReset);
-    lea(AbsW(0xFFB000), An(0));
-    seq::clear_words_below(0xFFE8C2);
+    lea(AbsW(ram::kClearedFieldsStart), An(0));
+    seq::clear_words_below(ram::kRestartClearEnd);
     return jmp(Ind(1));
 }
 

@@ -11,8 +11,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFlush = 0x01C86E;
-
 // The ring byte at position Dn.
 Idx ring(int dn) { return Idx(1, 0, Dn(dn)); }
 // MOVE.B -1(A0),Dn: the type byte again.
@@ -20,8 +18,11 @@ void load_type_byte(int dn) { move<B>(Disp(0, -1), Dn(dn)); }
 
 enum class Emit { kMore, kDone, kUnwind };
 
-// Emit steps 2-4 once the byte stands in the ring: ADDQ.B #1,D1; BNE.W over
-// the flush call; BSR to the flush at a wrap; DBRA D0.
+// The ring flush, called by address: the decoder tests stand in for it.
+constexpr uint32_t kFlush = 0x01C86E;
+
+// The end of every emitted byte, once it stands in the ring: ADDQ.B #1,D1;
+// BNE.W over the flush call; BSR to the flush at a wrap; DBRA D0.
 Emit emit_tail(uint32_t flush_site) {
     bool more;
     {

@@ -13,9 +13,6 @@ using namespace ops;
 
 namespace {
 
-const AbsW kScratch(ram::kVdpCommandScratch);
-const AbsW kScratchLow(ram::kVdpCommandScratch + 2);
-
 // MOVE.W #imm,(A1): a register word to the control port through A1.
 void control_word(uint16_t w) { move<W>(Imm(w), Ind(1)); }
 
@@ -114,12 +111,12 @@ void func_01C31A(void) {
         move<L>(Dn(0), Dn(3));
         ori<L>(0x00804000, Dn(0));
     }
-    move<L>(Dn(0), kScratch);
+    move<L>(Dn(0), AbsW(ram::kVdpCommandScratch));
     move_from_sr(PreDec(7));
     move_to_sr(Imm(0x2700));
     seq::bus_hold();
-    move<W>(kScratchLow, Ind(1));
-    move<W>(kScratch, Ind(1));  // starts the DMA
+    move<W>(AbsW(ram::kVdpCommandScratch + 2), Ind(1));
+    move<W>(AbsW(ram::kVdpCommandScratch), Ind(1));  // starts the DMA
     if (bsr_w(0x01C392, at_01C500)) return;
     control_word(0x8164);
     seq::bus_free();
@@ -225,10 +222,10 @@ void func_01C436(void) {
         swap(Dn(0));
         ori<W>(0x00C0, Dn(0));
     }
-    move<L>(Dn(0), kScratch);
+    move<L>(Dn(0), AbsW(ram::kVdpCommandScratch));
     seq::bus_hold();
-    move<W>(kScratch, Ind(1));
-    move<W>(kScratchLow, Ind(1));  // starts the copy
+    move<W>(AbsW(ram::kVdpCommandScratch), Ind(1));
+    move<W>(AbsW(ram::kVdpCommandScratch + 2), Ind(1));  // starts the copy
     if (bsr_w(0x01C4A6, at_01C500)) return;
     control_word(0x8164);
     control_word(0x8F02);
@@ -261,9 +258,9 @@ void func_01C4C2(void) {
         subq<W>(1, Dn(0));
     }
     do {
-        move<L>(Dn(3), kScratch);
-        move<W>(kScratch, Ind(1));
-        move<W>(kScratchLow, Ind(1));
+        move<L>(Dn(3), AbsW(ram::kVdpCommandScratch));
+        move<W>(AbsW(ram::kVdpCommandScratch), Ind(1));
+        move<W>(AbsW(ram::kVdpCommandScratch + 2), Ind(1));
     } while (dbf(Dn(0)));
     movem_from<L>(PostInc(7), kD3 | kA1);
     rts();

@@ -15,8 +15,6 @@ constexpr uint32_t kDecoderTable = 0x01CA6E;  // graphics_decoder_table, 16 long
 constexpr uint16_t kUploadSaved = kD0 | kD1 | kD2 | kD3 | kD4 | kA0 | kA1 | kA2;
 constexpr uint16_t kDrawSaved = kD0 | kD1 | kD2 | kD3 | kD5 | kD6 | kA0 | kA1 | kA2 | kA3;
 
-const AbsW kColourMap(ram::kTileColourMapPointer);
-
 }  // namespace
 
 extern "C" {
@@ -123,7 +121,7 @@ void func_01C79C(void) {
 // Loader entry with a tile colour map in the 8 bytes behind the call;
 // returns behind them.
 void func_01C820(void) {
-    move<L>(Ind(7), kColourMap);
+    move<L>(Ind(7), AbsW(ram::kTileColourMapPointer));
     if (bsr_w(0x01C824, at_01C830)) return;
     addq<L>(8, Ind(7));
     rts();
@@ -131,7 +129,7 @@ void func_01C820(void) {
 
 // Loader entry without a colour map.
 void func_01C82C(void) {
-    clr<L>(kColourMap);
+    clr<L>(AbsW(ram::kTileColourMapPointer));
     fall_to(at_01C830);
 }
 
@@ -165,12 +163,12 @@ void func_01C830(void) {
     // common exit. The PEA is charged here; its push is the call's own
     // return push, and the call is charged as the branch.
     recomp_step(recomp_native_cycles(M68kOp::Pea, kEaAbsL));
-    tst<L>(kColourMap);
+    tst<L>(AbsW(ram::kTileColourMapPointer));
     if (m68k_cond(g_cpu.SR, kEq)) {
         if (recomp_call(0x01C852, 0x01C868, 0x01C2D8, func_01C2D8, kCyclesBcc)) return;  // BEQ.W
     } else {
-        b(kEq);                       // not taken
-        movea<L>(kColourMap, An(1));  // read again
+        b(kEq);                                             // not taken
+        movea<L>(AbsW(ram::kTileColourMapPointer), An(1));  // read again
         if (recomp_call(0x01C85A, 0x01C868, 0x01BF1E, func_01BF1E, kCyclesBra)) return;  // BRA.W
     }
     fall_to(at_01C868);
@@ -231,9 +229,9 @@ void func_01C86E(void) {
             add<W>(Dn(0), Dn(3));
             movea<L>(An(1), An(0));  // the ring
         }
-        tst<L>(kColourMap);
+        tst<L>(AbsW(ram::kTileColourMapPointer));
         if (!beq()) {
-            movea<L>(kColourMap, An(1));  // read again
+            movea<L>(AbsW(ram::kTileColourMapPointer), An(1));  // read again
             if (bsr_w(0x01C8E8, at_01BF1E)) return;
             bra();  // to the exit
         } else {

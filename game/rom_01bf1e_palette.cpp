@@ -16,9 +16,6 @@ namespace {
 constexpr uint16_t kUploadNow = 100;  // counter value: upload at the next vertical blank
 constexpr uint16_t kFadeSteps = 24;   // highest counter value that steps
 
-const AbsW kCounter(ram::kPaletteFadeCounter);
-const AbsW kBuffer(ram::kPaletteBuffer);
-
 }  // namespace
 
 extern "C" {
@@ -27,13 +24,13 @@ extern "C" {
 // stack, faded to, and put back long by long.
 void func_01BF70(void) {
     movem_to<L>(kD0 | kA0, PreDec(7));
-    lea(kBuffer, An(0));
+    lea(AbsW(ram::kPaletteBuffer), An(0));
     moveq(31, Dn(0));
     do {
         move<L>(Ind(0), PreDec(7));
         clr<L>(PostInc(0));
     } while (dbf(Dn(0)));
-    move<W>(Imm(kFadeSteps), kCounter);
+    move<W>(Imm(kFadeSteps), AbsW(ram::kPaletteFadeCounter));
     if (bsr_w(0x01BF88, at_01BFB2)) return;
     moveq(31, Dn(0));
     do {
@@ -46,7 +43,7 @@ void func_01BF70(void) {
 // Black palette at once: clears the buffer and uploads it.
 void func_01BF9A(void) {
     move<L>(An(0), PreDec(7));
-    lea(kBuffer, An(0));
+    lea(AbsW(ram::kPaletteBuffer), An(0));
     do {
         clr<L>(PostInc(0));
         cmpa<L>(Imm(AbsW(ram::kPaletteBufferEnd).a), An(0));
@@ -63,7 +60,7 @@ void func_01BFB2(void) {
     bclr(Imm(4), AbsW(ram::kDisplayFlags));  // the handler may use the VDP while we wait
     move_to_sr(Imm(0x2500));
     for (;;) {
-        tst<W>(kCounter);
+        tst<W>(AbsW(ram::kPaletteFadeCounter));
         if (!bpl()) break;
         // Only the vertical-blank handler moves the counter: give it the frame.
         recomp_irq_poll_yield();
@@ -79,7 +76,7 @@ void func_01BFD0(void) {
     seq::hold_vdp();
     {
         Span span;
-        lea(kBuffer, An(1));
+        lea(AbsW(ram::kPaletteBuffer), An(1));
         lea(AbsL(port::kVdpData), An(0));
     }
     move<L>(Imm(0xC0000000u), Disp(0, 4));  // CRAM write at 0
@@ -88,7 +85,7 @@ void func_01BFD0(void) {
         move<L>(PostInc(1), Ind(0));
     } while (dbf(Dn(0)));
     // ST $D92A.w: only the high byte goes negative, the low byte stays.
-    scc(kT, kCounter);
+    scc(kT, AbsW(ram::kPaletteFadeCounter));
     seq::release_vdp();
     movem_from<L>(PostInc(7), kD0 | kA0 | kA1);
     rts();
@@ -97,14 +94,14 @@ void func_01BFD0(void) {
 // The vertical-blank palette step: one component of every colour moves one
 // step towards the buffer (blue, green, red in turn as the counter falls).
 void func_01C006(void) {
-    tst<W>(kCounter);
+    tst<W>(AbsW(ram::kPaletteFadeCounter));
     if (bmi()) return rts();
-    cmpi<W>(kUploadNow, kCounter);
+    cmpi<W>(kUploadNow, AbsW(ram::kPaletteFadeCounter));
     if (b_to(kEq, at_01BFD0)) return;
-    subq<W>(1, kCounter);
+    subq<W>(1, AbsW(ram::kPaletteFadeCounter));
     if (bmi()) return rts();
     moveq(0, Dn(0));
-    move<W>(kCounter, Dn(0));
+    move<W>(AbsW(ram::kPaletteFadeCounter), Dn(0));
     cmpi<W>(kFadeSteps, Dn(0));
     if (bhi()) return rts();
     divu(Imm(3), Dn(0), 0x01C026);
@@ -116,7 +113,7 @@ void func_01C006(void) {
     lsl<W>(Dn(0), Dn(2));  // the component mask
     move<W>(Dn(2), Dn(3));
     not_<W>(Dn(3));
-    lea(kBuffer, An(1));
+    lea(AbsW(ram::kPaletteBuffer), An(1));
     lea(AbsL(port::kVdpData), An(0));
     moveq(0x20, Dn(4));  // CRAM read of address 0
     moveq(63, Dn(7));

@@ -13,12 +13,11 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kCursorCell = 0x01CAAE;  // VDP write address of the cursor's cell
-constexpr uint32_t kStreamDriver = 0x01C8FE;
 constexpr uint16_t kDrawSaved = kD0 | kD1 | kD2 | kD3 | kD5 | kD6 | kA0 | kA1 | kA2 | kA3;
 constexpr uint16_t kUploadSaved = kD0 | kD1 | kA0 | kA1;
-
-const AbsW kNextSlot(ram::kNextRemapSlot);
+// Called by address: the remap tests stand in for them.
+constexpr uint32_t kCursorCell = 0x01CAAE;  // VDP write address of the cursor's cell
+constexpr uint32_t kStreamDriver = 0x01C8FE;
 
 }  // namespace
 
@@ -32,7 +31,7 @@ void func_01C672(void) {
     do {
         clr<W>(PostInc(0));
     } while (dbf(Dn(0)));
-    move<B>(Imm(1), kNextSlot);
+    move<B>(Imm(1), AbsW(ram::kNextRemapSlot));
     movem_from<L>(PostInc(7), kD0 | kA0);
     rts();
 }
@@ -63,9 +62,9 @@ void func_01C690(void) {
             andi<W>(0x07FF, Dn(3));
             tst<B>(Idx(3, 0, Dn(3)));
             if (!bne()) {
-                move<B>(kNextSlot, Idx(3, 0, Dn(3)));
+                move<B>(AbsW(ram::kNextRemapSlot), Idx(3, 0, Dn(3)));
                 // next_remap_slot is a byte: after slot 255 it wraps to 0.
-                addq<B>(1, kNextSlot);
+                addq<B>(1, AbsW(ram::kNextRemapSlot));
             }
             move<B>(Idx(3, 0, Dn(3)), Dn(3));
             andi<W>(0x00FF, Dn(3));
@@ -137,7 +136,7 @@ void func_01C71A(void) {
         movem_from<L>(PostInc(7), kUploadSaved);
     }
     clr<W>(Dn(1));
-    move<B>(kNextSlot, Dn(1));
+    move<B>(AbsW(ram::kNextRemapSlot), Dn(1));
     add<W>(Dn(1), Dn(4));
     seq::release_vdp();
     rts();

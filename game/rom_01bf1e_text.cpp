@@ -11,7 +11,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kCursorCell = 0x01CAAE;
 constexpr uint32_t kCharacterTiles = 0x146E80;   // character_tile_table
 constexpr uint32_t kCharacterWidths = 0x0A8294;  // character_width_table, code - 32
 constexpr uint32_t kBorderTiles = 0x0A8D08;      // border_tile_set
@@ -93,7 +92,7 @@ void func_01CCBE(void) {
 void func_01CCFA(void) {
     seq::hold_vdp();
     movem_to<L>(kPrinterSaved, PreDec(7));
-    if (bsr_w(0x01CD08, to(kCursorCell, nullptr))) return;
+    if (bsr_w(0x01CD08, at_01CAAE)) return;  // the VDP at the cursor's cell
     move<W>(AbsW(ram::kCursorAttribute), Dn(2));
     load_text_count(3);
     bra();  // into the DBF
@@ -123,7 +122,7 @@ void func_01CCFA(void) {
             move<W>(Dn(0), AbsW(ram::kCursorPlane));
             load_cursor_byte(ram::kCursorColumn);
             load_cursor_byte(ram::kCursorRow);
-            if (bsr_w(0x01CD50, to(kCursorCell, nullptr))) return;
+            if (bsr_w(0x01CD50, at_01CAAE)) return;
             take_argument_bytes(3, 2);
             bra();
             continue;
@@ -226,7 +225,7 @@ void func_01CB30(void) {
 // One box row: left tile, columns - 2 middle tiles, right tile; the column
 // count is the word 4 bytes above the return address.
 void func_01CB7E(void) {
-    if (bsr_w(0x01CB7E, to(kCursorCell, nullptr))) return;
+    if (bsr_w(0x01CB7E, at_01CAAE)) return;
     addq<W>(1, AbsW(ram::kCursorRow));
     if (bsr_w(0x01CB86, at_01CBA4)) return;
     addq<W>(2, Dn(4));

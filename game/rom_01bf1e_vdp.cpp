@@ -12,8 +12,6 @@ using namespace ops;
 
 namespace {
 
-const AbsW kDisplayFlags(ram::kDisplayFlags);
-
 // MOVE.W #imm,4(A0): one register or command word to the control port.
 void control_word(uint16_t w) { move<W>(Imm(w), Disp(0, 4)); }
 
@@ -32,14 +30,14 @@ extern "C" {
 
 // VDP set-up from the nine-word block behind the call; returns behind it.
 void func_01C50E(void) {
-    for (uint32_t bit : {1u, 0u, 6u, 5u, 3u}) bclr(Imm(bit), kDisplayFlags);
+    for (uint32_t bit : {1u, 0u, 6u, 5u, 3u}) bclr(Imm(bit), AbsW(ram::kDisplayFlags));
     movea<L>(Ind(7), An(0));  // the block
     for (uint32_t field :
          {ram::kPlaneTable, ram::kSpriteTableBase, ram::kPlaneABase, ram::kPlaneBBase,
           ram::kWindowBase, ram::kPlaneAShift, ram::kPlaneHeight})
         move<W>(PostInc(0), AbsW(field));
     move<W>(PostInc(0), Dn(0));  // the display flags
-    or_<B>(Dn(0), kDisplayFlags);
+    or_<B>(Dn(0), AbsW(ram::kDisplayFlags));
     move<W>(PostInc(0), Dn(0));  // the reserved word
     move<L>(An(0), Ind(7));      // return behind the block
     if (bsr_w(0x01C554, at_01BF9A)) return;
@@ -48,7 +46,7 @@ void func_01C50E(void) {
     lea(AbsL(port::kVdpData), An(0));
     move<W>(Imm(0x8C00), Dn(0));
     move<W>(Imm(5), AbsW(ram::kWindowShift));
-    btst(Imm(3), kDisplayFlags);
+    btst(Imm(3), AbsW(ram::kDisplayFlags));
     if (!bne()) {  // the 32-cell screen keeps $8C00
         move<W>(Imm(6), AbsW(ram::kWindowShift));
         ori<W>(0x81, Dn(0));  // 40 cells

@@ -17,12 +17,9 @@ using namespace ops;
 
 namespace {
 
-const AbsW kFlags(ram::kDisplayFlags);
-constexpr uint32_t kBackdrop = 0x168D46;   // graphics_resource of the backdrop picture
-constexpr uint32_t kFieldRows = 0x156C96;  // field_row_table: a, b per plane-A row
-constexpr uint32_t kRowBuffer = 0xFFC384;  // row_buffer, 64 cells
-constexpr uint32_t kRowBufferEnd = 0xFFC404;
-constexpr uint32_t kBackdropTiles = 0xFFB02C;
+constexpr uint32_t kBackdrop = 0x168D46;              // graphics_resource of the backdrop picture
+constexpr uint32_t kFieldRows = 0x156C96;             // field_row_table: a, b per plane-A row
+constexpr uint32_t kRowBufferEnd = ram::kTileBuffer;  // row_buffer ends where tile_buffer begins
 constexpr uint16_t kOutside = 0x07FF;
 constexpr uint16_t kFlip = 0x0800;
 constexpr uint16_t kRows = 28;
@@ -109,7 +106,7 @@ void func_022BE2(void) {
 
 // Vertical scroll 0 and 32, per-line horizontal scroll, all 28 rows.
 void func_022BF8(void) {
-    bset(Imm(4), kFlags);
+    bset(Imm(4), AbsW(ram::kDisplayFlags));
     lea(AbsL(port::kVdpData), An(0));
     move<L>(Imm(0x40000010), Disp(0, 4));  // VSRAM write at 0
     move<L>(Imm(0x00000020), Ind(0));
@@ -122,10 +119,10 @@ void func_022BF8(void) {
 // row_buffer draws nothing: the VDP is handed back as at the end.
 void func_022C1E(void) {
     if (!background_data_fits()) {
-        bclr(Imm(4), kFlags);
+        bclr(Imm(4), AbsW(ram::kDisplayFlags));
         return rts();
     }
-    bset(Imm(4), kFlags);
+    bset(Imm(4), AbsW(ram::kDisplayFlags));
     move<W>(AbsW(ram::kPlaneBBase), Dn(0));
     addi<W>(kPlaneBRowOffset, Dn(0));
     if (bsr_w(0x022C2C, at_01CAD8)) return;
@@ -138,19 +135,19 @@ void func_022C1E(void) {
         addq<L>(2, An(1));
     }
     move<W>(AbsW(ram::kBackgroundRows), Dn(1));
-    lea(AbsW(kRowBuffer), An(2));
+    lea(AbsW(ram::kRowBuffer), An(2));
     do {
         move<W>(Dn(0), Dn(2));
         do {
             move<W>(PostInc(1), Dn(3));
-            add<W>(AbsW(kBackdropTiles), Dn(3));
+            add<W>(AbsW(ram::kBackdropTileBase), Dn(3));
             move<W>(Dn(3), Ind(0));
             eori<W>(kFlip, Dn(3));
             move<W>(Dn(3), PostInc(2));
         } while (dbf(Dn(2)));
         do {
             move<W>(PreDec(2), Ind(0));  // the mirror half
-            cmpa<W>(Imm(kRowBuffer & 0xFFFF), An(2));
+            cmpa<W>(Imm(ram::kRowBuffer & 0xFFFF), An(2));
         } while (bne());
     } while (dbf(Dn(1)));
     move<W>(AbsW(ram::kPlaneABase), Dn(0));
@@ -162,7 +159,7 @@ void func_022C1E(void) {
         // D1 = t, the row's first-edge tile.
         {
             Span span;
-            lea(AbsW(kRowBuffer), An(1));
+            lea(AbsW(ram::kRowBuffer), An(1));
             moveq(61, Dn(2));
         }
         sub<W>(Ind(2), Dn(2));  // 61 - a
@@ -213,7 +210,7 @@ void func_022C1E(void) {
         } while (dbf(Dn(2)));
         subi<W>(kFieldColumn - 1, Dn(1));  // t + 1
     } while (dbf(Dn(0)));
-    bclr(Imm(4), kFlags);
+    bclr(Imm(4), AbsW(ram::kDisplayFlags));
     rts();
 }
 

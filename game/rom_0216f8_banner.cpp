@@ -20,29 +20,24 @@ constexpr uint16_t kUploadNow = 100;  // palette_fade_counter: upload at the nex
 constexpr uint16_t kFadeAtLeast = 24;
 constexpr uint16_t kAllButA7 = 0x7FFF;
 
-const AbsW kTime(ram::kBannerTime);
-const AbsW kKind(ram::kBannerKind);
-const AbsW kDelay(ram::kBannerDelay);
-const AbsW kFade(ram::kPaletteFadeCounter);
-
 }  // namespace
 
 extern "C" {
 
 // The banner step of every frame.
 void func_0224EA(void) {
-    tst<W>(kDelay);
+    tst<W>(AbsW(ram::kBannerDelay));
     if (!beq()) {
-        subq<W>(1, kDelay);
+        subq<W>(1, AbsW(ram::kBannerDelay));
         if (!bne()) {
             if (bsr_w(0x0224F6, at_022564)) return;
         }
     }
-    tst<W>(kTime);
+    tst<W>(AbsW(ram::kBannerTime));
     if (bmi()) return rts();
     clr<W>(Dn(0));
-    subq<W>(1, kTime);
-    cmpi<W>(kCloseTime, kTime);
+    subq<W>(1, AbsW(ram::kBannerTime));
+    cmpi<W>(kCloseTime, AbsW(ram::kBannerTime));
     if (b_to(kLt, at_022472)) return;
     rts();
 }
@@ -53,9 +48,9 @@ void func_0224EA(void) {
 void func_022518(void) {
     movem_to<L>(kA1 | kA3, PreDec(7));
     movea<L>(Disp(7, 8), An(1));
-    move<W>(PostInc(1), kKind);
+    move<W>(PostInc(1), AbsW(ram::kBannerKind));
     tst<W>(Ind(1));
-    if (!bmi()) move<W>(Ind(1), kTime);
+    if (!bmi()) move<W>(Ind(1), AbsW(ram::kBannerTime));
     addq<W>(2, An(1));
     move<W>(PostInc(1), AbsW(ram::kBannerParameter));
     lea(AbsW(ram::kBannerText), An(3));
@@ -73,7 +68,7 @@ void func_022548(void) {
     if (!beq()) {
         if (bsr_w(0x022550, at_0224B0)) return;
     }
-    move<W>(Imm(kDrawDelay), kDelay);
+    move<W>(Imm(kDrawDelay), AbsW(ram::kBannerDelay));
     movem_from<L>(PostInc(7), kAllButA7);
     rts();
 }
@@ -83,21 +78,21 @@ void func_022548(void) {
 // kind the table has no entry for draws nothing.
 void func_022564(void) {
     movem_to<L>(kAllButA7, PreDec(7));
-    move<W>(kKind, Dn(0));
+    move<W>(AbsW(ram::kBannerKind), Dn(0));
     cmpi<W>(kBannerKinds - 1, Dn(0));
     if (bhi()) goto done;
     lsl<W>(Imm(2), Dn(0));
     movea<L>(PcIdx(kBannerKindTable, Dn(0)), An(0));
     if (jsr(0x022574, Ind(0))) return;
-    tst<W>(kKind);
+    tst<W>(AbsW(ram::kBannerKind));
     if (beq()) goto done;
-    tst<W>(kFade);
+    tst<W>(AbsW(ram::kPaletteFadeCounter));
     if (!bpl()) {
-        move<W>(Imm(kUploadNow), kFade);
+        move<W>(Imm(kUploadNow), AbsW(ram::kPaletteFadeCounter));
         bra();
     } else {
-        cmpi<W>(kFadeAtLeast, kFade);
-        if (!bgt()) move<W>(Imm(kFadeAtLeast), kFade);
+        cmpi<W>(kFadeAtLeast, AbsW(ram::kPaletteFadeCounter));
+        if (!bgt()) move<W>(Imm(kFadeAtLeast), AbsW(ram::kPaletteFadeCounter));
     }
 done:
     movem_from<L>(PostInc(7), kAllButA7);
@@ -109,9 +104,9 @@ void func_0228DA(void) {
     tst<W>(AbsW(ram::kPlayTimer));
     if (b_to(kNe, at_01B672)) return;
     bclr(Imm(2), AbsW(ram::kMenuFlags));
-    cmpi<W>(1, kKind);
+    cmpi<W>(1, AbsW(ram::kBannerKind));
     if (b_to(kEq, at_01B672)) return;
-    move<W>(Imm(1), kKind);
+    move<W>(Imm(1), AbsW(ram::kBannerKind));
     bra_to(at_022548);
 }
 

@@ -14,10 +14,9 @@ namespace {
 
 constexpr uint16_t kOffScreen = 20000;
 constexpr uint16_t kEndLine = 480;
-constexpr uint32_t kEndLineProps = 0x0A85D0;    // 12 entries of five words
-constexpr uint32_t kAnimatedProps = 0x0A8648;   // 15 entries of four words
-constexpr uint32_t kEndLineRecords = 0xFFD994;  // one record before the first used
-constexpr uint32_t kPropRecords = 0xFFD9DC;
+constexpr uint32_t kEndLineProps = 0x0A85D0;                     // 12 entries of five words
+constexpr uint32_t kAnimatedProps = 0x0A8648;                    // 15 entries of four words
+constexpr uint32_t kEndLineRecords = ram::kDisplayRecords - 24;  // one record before the first used
 constexpr int32_t kRecordSize = 24;
 constexpr uint16_t kFarStep = 5;  // from this size step the far pictures
 constexpr uint16_t kFarPictures = 16;
@@ -31,7 +30,7 @@ extern "C" {
 void func_021DEE(void) {
     moveq(23, Dn(0));
     bclr(Imm(0), Dn(2));
-    btst(Imm(3), AbsW(ram::kFlags66));
+    btst(Imm(3), AbsW(ram::kViewFlags));
     if (!bne()) {
         lea(AbsW(ram::kObjectOrderList), An(4));
         do {
@@ -79,8 +78,8 @@ void func_021DEE(void) {
 // The end-line structure: entries with one frame base share a record.
 void func_022052(void) {
     movem_to<L>(kD0 | kD1 | kD2 | kD3 | kD4 | kD5 | kA0 | kA1 | kA2 | kA3, PreDec(7));
-    move<W>(AbsW(ram::kFlags66), PreDec(7));
-    bclr(Imm(3), AbsW(ram::kFlags66));
+    move<W>(AbsW(ram::kViewFlags), PreDec(7));
+    bclr(Imm(3), AbsW(ram::kViewFlags));
     lea(AbsW(kEndLineRecords), An(3));
     lea(AbsL(kEndLineProps), An(0));
     moveq(11, Dn(5));
@@ -97,7 +96,7 @@ void func_022052(void) {
             if (bsr_w(0x022090, at_022F4A)) return;
         }
     } while (dbf(Dn(5)));
-    move<W>(PostInc(7), AbsW(ram::kFlags66));
+    move<W>(PostInc(7), AbsW(ram::kViewFlags));
     movem_from<L>(PostInc(7), kD0 | kD1 | kD2 | kD3 | kD4 | kD5 | kA0 | kA1 | kA2 | kA3);
     rts();
 }
@@ -105,9 +104,9 @@ void func_022052(void) {
 // The animated props: eight phases, far pictures from size step 5; a
 // negative frame word moves on to the next record.
 void func_021FF8(void) {
-    move<W>(AbsW(ram::kFlags66), PreDec(7));
-    bclr(Imm(3), AbsW(ram::kFlags66));
-    lea(AbsW(kPropRecords), An(3));
+    move<W>(AbsW(ram::kViewFlags), PreDec(7));
+    bclr(Imm(3), AbsW(ram::kViewFlags));
+    lea(AbsW(ram::kPropRecords), An(3));
     lea(AbsL(kAnimatedProps), An(0));
     moveq(14, Dn(5));
     do {
@@ -128,7 +127,7 @@ void func_021FF8(void) {
             if (bsr_w(0x022034, at_022F4A)) return;
         }
     } while (dbf(Dn(5)));
-    move<W>(PostInc(7), AbsW(ram::kFlags66));
+    move<W>(PostInc(7), AbsW(ram::kViewFlags));
     rts();
 }
 

@@ -25,7 +25,7 @@ extern "C" {
 // The two timed pictures: the lower copy while its timer runs, the upper
 // one in the other palette line while its own runs.
 void func_021890(void) {
-    btst(Imm(3), AbsW(ram::kFlags64));
+    btst(Imm(3), AbsW(ram::kRecordingFlags));
     if (b_to(kEq, at_01B672)) return;
     lea(AbsW(ram::kTimedPicture), An(3));
     move<W>(Imm(kTimedFrame), Disp(3, 6));
@@ -48,7 +48,7 @@ void func_021890(void) {
 // The gauge: body and pointer at one anchor, then the level raises the
 // fourth and fifth pieces and the offset moves the first one sideways.
 void func_0218E0(void) {
-    btst(Imm(3), AbsW(ram::kFlags64));
+    btst(Imm(3), AbsW(ram::kRecordingFlags));
     if (b_to(kNe, at_024AC8)) return;
     btst(Imm(2), AbsW(ram::kMenuFlags));
     if (b_to(kEq, at_024AC8)) return;

@@ -168,7 +168,7 @@ extern "C" {
 void func_02198A(void) {
     btst(Imm(0), AbsW(ram::kGameState));
     if (b_to(kEq, at_024AC8)) return;
-    btst(Imm(3), AbsW(ram::kFlags64));
+    btst(Imm(3), AbsW(ram::kRecordingFlags));
     if (b_to(kNe, at_024AC8)) return;
     lea(AbsW(ram::kUploadList), An(1));  // the use counts lie just below it
     clr<L>(PreDec(1));

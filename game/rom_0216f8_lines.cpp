@@ -11,14 +11,13 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kRearMarker = 0xFFDBA0;    // positioned_display_record 7
-constexpr uint32_t kToGainMarker = 0xFFDBF8;  // positioned_display_record 9
 constexpr int32_t kRecordSize = 44;
+constexpr uint32_t kRearMarker = ram::kLineMarkers;  // positioned_display_record 7
+constexpr uint32_t kToGainMarker = ram::kLineMarkers + 2 * kRecordSize;  // and 9
+constexpr uint32_t kRearAlong = kRearMarker + 36;                        // the markers' along words
+constexpr uint32_t kScrimmageAlong = kRearMarker + kRecordSize + 36;
+constexpr uint32_t kToGainAlong = kToGainMarker + 36;
 constexpr uint16_t kFlipH = 0x0800;
-
-const AbsW kRearAlong(kRearMarker + 36);
-const AbsW kScrimmageAlong(kRearMarker + kRecordSize + 36);
-const AbsW kToGainAlong(kToGainMarker + 36);
 
 }  // namespace
 
@@ -29,13 +28,13 @@ extern "C" {
 void func_021E6E(void) {
     btst(Imm(6), AbsW(ram::kGameState));
     if (b_to(kEq, at_021E96)) return;
-    neg<W>(kToGainAlong);
-    neg<W>(kScrimmageAlong);
-    neg<W>(kRearAlong);
+    neg<W>(AbsW(kToGainAlong));
+    neg<W>(AbsW(kScrimmageAlong));
+    neg<W>(AbsW(kRearAlong));
     if (bsr_w(0x021E84, at_021E96)) return;
-    neg<W>(kToGainAlong);
-    neg<W>(kScrimmageAlong);
-    neg<W>(kRearAlong);
+    neg<W>(AbsW(kToGainAlong));
+    neg<W>(AbsW(kScrimmageAlong));
+    neg<W>(AbsW(kRearAlong));
     rts();
 }
 
@@ -43,7 +42,7 @@ void func_021E6E(void) {
 // both and the markers go from the line to gain back.
 void func_021E96(void) {
     moveq(2, Dn(4));
-    btst(Imm(3), AbsW(ram::kFlags66));
+    btst(Imm(3), AbsW(ram::kViewFlags));
     if (!bne()) {
         lea(AbsW(kRearMarker), An(3));
         do {

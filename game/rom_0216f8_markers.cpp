@@ -28,7 +28,7 @@ extern "C" {
 void func_021EEE(void) {
     cmpi<W>(kSpriteListFull, Dn(6));
     if (bgt()) return rts();
-    btst(Imm(3), AbsW(ram::kFlags64));
+    btst(Imm(3), AbsW(ram::kRecordingFlags));
     if (!bne()) {
         lea(AbsW(ram::kAimMarker), An(3));
         move<W>(AbsW(ram::kAimPointAcross), Ind(3));
@@ -60,7 +60,7 @@ void func_021EEE(void) {
             move<W>(Ind(1), Ind(3));
             move<W>(Disp(1, 36), Disp(3, 36));
             move<B>(Disp(1, 119), Dn(2));
-            btst(Imm(3), AbsW(ram::kFlags64));
+            btst(Imm(3), AbsW(ram::kRecordingFlags));
             if (!beq()) move<B>(Disp(1, 120), Dn(2));
             cmp<B>(Disp(2, 1), Dn(2));
             if (!beq()) {

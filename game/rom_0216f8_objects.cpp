@@ -16,11 +16,10 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFrameBank = 0x0DC3AA;     // object_frame_bank, a frame record
-constexpr uint32_t kFrameTiles = 0x0DC3B4;    // its tile graphics, 32 bytes a tile
-constexpr uint32_t kSizeTiles = 0x0A83E4;     // size_tile_table: tiles per size byte
-constexpr uint32_t kAnimations = 0x00032A;    // animation_table
-constexpr uint32_t kFixedPicture = 0xFFDA24;  // the display record of the fixed picture
+constexpr uint32_t kFrameBank = 0x0DC3AA;   // object_frame_bank, a frame record
+constexpr uint32_t kFrameTiles = 0x0DC3B4;  // its tile graphics, 32 bytes a tile
+constexpr uint32_t kSizeTiles = 0x0A83E4;   // size_tile_table: tiles per size byte
+constexpr uint32_t kAnimations = 0x00032A;  // animation_table
 constexpr uint16_t kFixedFrame = 1136;
 constexpr uint16_t kMaxPieces = 10;  // the tile offsets at +10 hold ten
 
@@ -125,7 +124,7 @@ void func_022E94(void) {
     add<W>(Dn(3), Dn(3));
     adda<W>(Idx(0, 0, Dn(3)), An(0));  // R1
     move<W>(Disp(3, 28), Dn(3));       // direction
-    btst(Imm(3), AbsW(ram::kFlags66));
+    btst(Imm(3), AbsW(ram::kViewFlags));
     if (!beq()) {
         // The field seen from the other end: mirrored artwork.
         btst(Imm(3), Disp(0, 1));
@@ -236,7 +235,7 @@ done:
 
 // Frame 1136 of the display record $FFDA24 at (168, 198).
 void func_02193E(void) {
-    movea<W>(Imm(kFixedPicture & 0xFFFF), An(3));
+    movea<W>(Imm(ram::kTimedPicture & 0xFFFF), An(3));
     clr<W>(Disp(3, 4));
     {
         Span span;

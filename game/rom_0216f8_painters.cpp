@@ -15,12 +15,11 @@ namespace {
 
 constexpr int32_t kRun = 896;  // bytes between the tile runs
 constexpr uint32_t kShadeTable = 0x022A76;
-constexpr uint32_t kShadeList = 0xFFD90A;
 // The list has room for five records before banner_delay. The table holds
 // at most three entries (the empty row's code begins 12 bytes on) and the
 // guest code never checks; a longer table in another image ends the list at
 // its fifth record here, without a guest instruction of its own.
-constexpr uint32_t kShadeListLimit = 0xFFD928;
+constexpr uint32_t kShadeListLimit = ram::kBannerDelay;
 constexpr uint16_t kLastShadeFactor = 500;
 constexpr uint32_t kColour13 = 0xDDDDDDDD;
 constexpr uint32_t kColour1 = 0x11111111;
@@ -84,7 +83,7 @@ void func_0229E8(void) {
 // factor is read with a step past it, so the end test reads it behind A2.
 void func_022A0C(void) {
     moveq(0, Dn(4));
-    lea(AbsW(kShadeList), An(1));
+    lea(AbsW(ram::kShadeList), An(1));
     lea(PcDisp(kShadeTable), An(2));
     move<W>(Dn(6), Dn(2));
     lsl<W>(Imm(3), Dn(2));
@@ -102,7 +101,7 @@ void func_022A0C(void) {
         move<W>(PostInc(2), PostInc(1));
         cmpi<W>(kLastShadeFactor, Disp(2, -4));
     } while (blt() && !shade_list_full());
-    lea(AbsW(kShadeList), An(1));
+    lea(AbsW(ram::kShadeList), An(1));
     fall_to(at_022A40);
 }
 

@@ -16,14 +16,6 @@ namespace {
 constexpr uint32_t kTeamTable = 0x0024D8;     // team_table: a long per team number
 constexpr uint32_t kTeamPalettes = 0x1571D6;  // team_palette_table: 64 bytes per index
 constexpr uint32_t kTeamColours = 0x022358;   // team_colour_table: a word per index
-constexpr uint32_t kFirstTeam = 0xFFE72C;     // team number of the first team_record
-constexpr uint32_t kSecondTeam = 0xFFE794;
-constexpr uint32_t kSetupMode = 0xFFE8C8;
-constexpr uint32_t kSeasonRound = 0xFFEB9A;
-constexpr uint32_t kLine0 = 0xFFD92C;
-constexpr uint32_t kLine0Colour13 = 0xFFD946;
-constexpr uint32_t kLine2 = 0xFFD96C;
-constexpr uint32_t kLine3 = 0xFFD98C;
 constexpr uint16_t kSecondVariant = 32;
 constexpr uint16_t kLastRound = 21;
 constexpr uint16_t kFinalColour = 48;  // green 6 once doubled
@@ -40,8 +32,8 @@ void func_02225A(void) {
     if (bsr_s(0x02225E, at_02227C)) return;
     {
         Span span;
-        lea(AbsW(kLine2), An(2));
-        lea(AbsW(kLine3), An(3));
+        lea(AbsW(ram::kPaletteLine2), An(2));
+        lea(AbsW(ram::kPaletteLine3), An(3));
         moveq(7, Dn(0));
     }
     do {
@@ -56,7 +48,7 @@ void func_02225A(void) {
 void func_02227C(void) {
     movem_to<L>(kD0 | kD1, PreDec(7));
     moveq(kSecondVariant, Dn(1));
-    move<W>(AbsW(kFirstTeam), Dn(0));
+    move<W>(AbsW(ram::kTeamNumberSide1), Dn(0));
     for (uint16_t team : kSwappedTeams) {
         cmpi<W>(team, Dn(0));
         if (beq()) goto chosen;
@@ -65,7 +57,7 @@ void func_02227C(void) {
 chosen:
     if (bsr_s(0x0222AC, at_0222D2)) return;
     movea<L>(An(0), An(1));
-    move<W>(AbsW(kSecondTeam), Dn(0));
+    move<W>(AbsW(ram::kTeamNumberSide2), Dn(0));
     eori<W>(kSecondVariant, Dn(1));  // the other variant
     if (bsr_s(0x0222B8, at_0222D2)) return;
     movem_from<L>(PostInc(7), kD0 | kD1);
@@ -94,7 +86,7 @@ void func_0222D2(void) {
 // Colour 13 of line 0 in the first team's colour.
 void func_0222EE(void) {
     if (bsr_s(0x0222EE, at_0222F8)) return;
-    move<W>(Dn(0), AbsW(kLine0Colour13));
+    move<W>(Dn(0), AbsW(ram::palette_colour(13)));
     rts();
 }
 
@@ -103,7 +95,7 @@ void func_0222EE(void) {
 void func_0222F8(void) {
     movem_to<L>(kD1 | kD2 | kA0, PreDec(7));
     lea(AbsW(kTeamTable), An(0));
-    move<W>(AbsW(kFirstTeam), Dn(1));
+    move<W>(AbsW(ram::kTeamNumberSide1), Dn(1));
     {
         Span span;
         adda<W>(Dn(1), An(0));
@@ -119,9 +111,9 @@ void func_0222F8(void) {
         lea(AbsL(kTeamColours), An(0));
     }
     move<W>(Idx(0, 0, Dn(0)), Dn(0));
-    tst<W>(AbsW(kSetupMode));
+    tst<W>(AbsW(ram::kSetupMode));
     if (!beq()) {
-        cmpi<W>(kLastRound, AbsW(kSeasonRound));
+        cmpi<W>(kLastRound, AbsW(ram::kCurrentRound));
         if (!bne()) move<W>(Imm(kFinalColour), Dn(0));
     }
     {
@@ -154,7 +146,7 @@ void func_022BB2(void) {
 void func_022BBE(void) {
     movem_to<L>(kA0 | kA1 | kA2, PreDec(7));
     if (jsr_l(0x022BC2, at_014126)) return;
-    lea(AbsW(kLine0), An(0));
+    lea(AbsW(ram::kPaletteBuffer), An(0));
     for (int i = 0; i < 8; ++i) move<L>(PostInc(2), PostInc(0));
     movem_from<L>(PostInc(7), kA0 | kA1 | kA2);
     rts();

@@ -18,9 +18,6 @@ constexpr uint32_t kPicture = 0x0AB9D6;        // graphics_resource of the panel
 constexpr uint16_t kPanelFill = 0x07FF;
 constexpr uint16_t kOverlayRows = 10;
 constexpr uint16_t kPaletteLine1 = 2;  // palette mask of the picture
-// Colours 43 and 46 of palette_buffer replace colours 17 and 18.
-constexpr uint32_t kColour17 = 0xFFD94E, kColour18 = 0xFFD950;
-constexpr uint32_t kColour43 = 0xFFD982, kColour46 = 0xFFD988;
 
 // An inline-argument call ends every piece: the callee resumes the screen
 // behind its block, in the next piece. A callee that returned plainly would
@@ -92,8 +89,9 @@ void func_022650(void) {
     moveq(kPaletteLine1, Dn(5));
     if (bsr_w(0x02266E, at_01C79C)) return;
     clr<W>(AbsW(ram::kSequenceTarget));
-    move<W>(AbsW(kColour43), AbsW(kColour17));
-    move<W>(AbsW(kColour46), AbsW(kColour18));
+    // Colours 43 and 46 of palette_buffer replace colours 17 and 18.
+    move<W>(AbsW(ram::palette_colour(43)), AbsW(ram::palette_colour(17)));
+    move<W>(AbsW(ram::palette_colour(46)), AbsW(ram::palette_colour(18)));
     inline_call(bsr_w(0x022682, at_01C3C0), 0x022686);
 }
 

@@ -21,7 +21,6 @@ constexpr uint32_t kPictureTable = 0x01BD70;  // picture_table: graphics_resourc
 // Tile descriptor of the drawing calls whose tiles are already loaded: a
 // word of the exception vectors, read as a count of 0.
 constexpr uint32_t kNoTiles = 0x000074;
-constexpr uint32_t kPictureSelector = 0xFFB07A;
 constexpr uint16_t kPaletteLine1 = 2;
 
 void inline_call(bool taken_over, uint32_t block) {
@@ -38,7 +37,7 @@ void func_0226C4(void) {
     move<W>(AbsW(ram::kOverlayTileBase), Dn(4));
     lea(AbsL(kFrameTiles), An(2));
     if (bsr_w(0x0226D6, at_01C82C)) return;
-    move<W>(AbsW(kPictureSelector), Dn(0));
+    move<W>(AbsW(ram::kPictureSelector), Dn(0));
     lea(AbsL(kPictureTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     movem_to<L>(kD4 | kA0, PreDec(7));  // for the last piece

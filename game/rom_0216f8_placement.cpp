@@ -14,9 +14,8 @@ using namespace ops;
 namespace {
 
 constexpr uint32_t kPerspective = 0x156D56;  // perspective_table, for row distances -32..520
-constexpr uint32_t kAlongScroll = 0xFFC376;
-constexpr uint32_t kAcrossScroll = 0xFFC37C;
-constexpr uint32_t kBallRecord = 0xFFFFBB7E;  // as the callers form it, all 32 bits
+constexpr uint32_t kBallRecord =
+    0xFF000000 | ram::kBallObject;  // as the callers form it, all 32 bits
 constexpr uint16_t kOffscreen = 20000;
 constexpr uint16_t kTopBound = 112;  // 16 lines above the screen, below the overlay
 
@@ -37,14 +36,14 @@ extern "C" {
 // Ground point (D0 across, D1 along) to sprite x D0, y D1 and size step
 // D2 (0 nearest .. 7).
 void func_022172(void) {
-    btst(Imm(3), AbsW(ram::kFlags66));
+    btst(Imm(3), AbsW(ram::kViewFlags));
     if (!beq()) {
         Span span;  // seen from the other end
         neg<W>(Dn(0));
         neg<W>(Dn(1));
     }
     movem_to<L>(kD3 | kA0, PreDec(7));
-    sub<W>(AbsW(kAlongScroll), Dn(1));
+    sub<W>(AbsW(ram::kAlongScroll), Dn(1));
     cmpi<W>(520, Dn(1));
     if (bgt()) goto off;
     cmpi<W>(static_cast<uint16_t>(-32), Dn(1));
@@ -63,7 +62,7 @@ void func_022172(void) {
     top_bound();
     cmp<W>(Dn(3), Dn(1));
     if (blt()) goto off;
-    move<W>(AbsW(kAcrossScroll), Dn(3));
+    move<W>(AbsW(ram::kAcrossScroll), Dn(3));
     {
         Span span;
         add<W>(Dn(3), Dn(3));
@@ -76,7 +75,7 @@ void func_022172(void) {
         asr<W>(Imm(2), Dn(3));
         add<W>(Dn(3), Dn(0));
     }
-    sub<W>(AbsW(kAcrossScroll), Dn(0));
+    sub<W>(AbsW(ram::kAcrossScroll), Dn(0));
     addi<W>(288, Dn(0));
     cmpi<W>(112, Dn(0));
     if (blt()) goto off;

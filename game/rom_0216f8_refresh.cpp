@@ -12,10 +12,6 @@ using namespace ops;
 
 namespace {
 
-const AbsW kFlags(ram::kDisplayFlags);
-const AbsW kOverlayRows(ram::kOverlayRows);
-const AbsW kScrollFillPosition(ram::kScrollFillPosition);
-
 // The scroll fill compares against this and so always redraws next time.
 constexpr uint16_t kNoPosition = 0x8000;
 
@@ -31,7 +27,7 @@ void func_022472(void) {
         return fall_to(at_0224B0);
     }
     movem_to<L>(kD0 | kD1 | kA0, PreDec(7));
-    move<W>(Dn(0), kOverlayRows);
+    move<W>(Dn(0), AbsW(ram::kOverlayRows));
     {
         Span span;
         lea(AbsL(ram::kHscrollBuffer), An(0));
@@ -42,10 +38,10 @@ void func_022472(void) {
         clr<L>(PostInc(0));  // plane A and plane B of one line
     } while (dbf(Dn(0)));
     // One bit at a time: the vertical blank may come between any two.
-    bset(Imm(6), kFlags);
-    bset(Imm(0), kFlags);
-    bset(Imm(2), kFlags);
-    move<W>(Imm(kNoPosition), kScrollFillPosition);
+    bset(Imm(6), AbsW(ram::kDisplayFlags));
+    bset(Imm(0), AbsW(ram::kDisplayFlags));
+    bset(Imm(2), AbsW(ram::kDisplayFlags));
+    move<W>(Imm(kNoPosition), AbsW(ram::kScrollFillPosition));
     movem_from<L>(PostInc(7), kD0 | kD1 | kA0);
     rts();
 }
@@ -53,16 +49,16 @@ void func_022472(void) {
 // Close the top overlay, if one is open.
 void func_0224B0(void) {
     movem_to<L>(kD1 | kD2 | kD3 | kA0 | kA1 | kA2, PreDec(7));
-    move<W>(kOverlayRows, Dn(0));
-    clr<W>(kOverlayRows);
+    move<W>(AbsW(ram::kOverlayRows), Dn(0));
+    clr<W>(AbsW(ram::kOverlayRows));
     subq<W>(1, Dn(0));
     if (bmi()) goto done;
-    move<W>(Imm(kNoPosition), kScrollFillPosition);
+    move<W>(Imm(kNoPosition), AbsW(ram::kScrollFillPosition));
     btst(Imm(2), AbsW(ram::kGameState));
     if (bne()) goto done;  // between plays: nothing to rebuild yet
     move<W>(Dn(0), AbsW(ram::kBackgroundRows));
     if (bsr_w(0x0224D2, at_022C1E)) return;
-    bclr(Imm(6), kFlags);
+    bclr(Imm(6), AbsW(ram::kDisplayFlags));
     if (bsr_w(0x0224DC, at_0230C6)) return;
 done:
     movem_from<L>(PostInc(7), kD1 | kD2 | kD3 | kA0 | kA1 | kA2);

@@ -19,8 +19,6 @@ constexpr uint16_t kMaskSize = 3;       // one cell wide, four cells (32 lines) 
 constexpr uint16_t kMaskBandStep = 32;  // lines per pair
 constexpr uint16_t kMaskTopBand = 104;  // no pair above this band y
 
-const AbsW kDisplayFlags(ram::kDisplayFlags);
-
 }  // namespace
 
 extern "C" {
@@ -30,7 +28,7 @@ void func_0216F8(void) {
     movem_to<L>(0x7FFF, PreDec(7));  // D0-D7/A0-A6
     if (bsr_w(0x0216FC, at_023184)) return;
     if (bsr_w(0x021700, at_0230C6)) return;
-    btst(Imm(1), kDisplayFlags);  // the last list is not transferred yet
+    btst(Imm(1), AbsW(ram::kDisplayFlags));  // the last list is not transferred yet
     if (bne()) goto done;
     {
         Span span;
@@ -94,7 +92,7 @@ void func_021790(void) {
 void func_0217C8(void) {
     tst<W>(AbsW(ram::kBannerDelay));
     if (b_to(kNe, at_01B672)) return;
-    btst(Imm(3), AbsW(ram::kFlags64));
+    btst(Imm(3), AbsW(ram::kRecordingFlags));
     if (b_to(kNe, at_01B672)) return;
     move<W>(AbsW(ram::kSequenceState), Dn(0));
     if (b_to(kMi, at_01B672)) return;

@@ -25,8 +25,8 @@ constexpr uint16_t kWindowAhead = 530;
 extern "C" {
 
 void func_0220A6(void) {
-    move<W>(AbsW(ram::kFlags66), PreDec(7));
-    bclr(Imm(3), AbsW(ram::kFlags66));
+    move<W>(AbsW(ram::kViewFlags), PreDec(7));
+    bclr(Imm(3), AbsW(ram::kViewFlags));
     move<W>(AbsW(ram::kAlongScroll), Dn(0));
     subi<W>(kWindowBehind, Dn(0));
     lea(AbsL(kSceneryListBase), An(0));
@@ -98,7 +98,7 @@ void func_0220A6(void) {
         addq<W>(6, An(0));
         bra();
     }
-    move<W>(PostInc(7), AbsW(ram::kFlags66));
+    move<W>(PostInc(7), AbsW(ram::kViewFlags));
     rts();
 }
 

@@ -17,9 +17,6 @@ constexpr uint32_t kPreloadSet = 0x1438AA;  // palette line 1 and tiles only
 constexpr uint32_t kColouredPicture = 0x144884;
 constexpr uint32_t kSlotResetPicture = 0x0A9280;
 constexpr uint32_t kBoxFrameTiles = 0x0A8D10;
-constexpr uint32_t kPaletteLine1 = 0xFFD94C;
-constexpr uint32_t kLine1Colour9 = 0xFFD95E;
-constexpr uint32_t kSelector = 0xFFE6D4;
 constexpr uint16_t kSelectorDimColour = 2;  // this selector gives colour 9 of line 1 $0111
 constexpr uint16_t kBoxWidth = 40;
 
@@ -70,7 +67,7 @@ void func_02279A(void) {
     lea(Disp(0, 8), An(2));
     adda<L>(Ind(0), An(0));
     lea(Disp(0, 32), An(0));
-    lea(AbsW(kPaletteLine1), An(1));
+    lea(AbsW(ram::kPaletteLine1), An(1));
     moveq(7, Dn(0));
     fall_to(at_0227DC);
 }
@@ -80,8 +77,8 @@ void func_0227DC(void) {
     do {
         move<L>(PostInc(0), PostInc(1));
     } while (dbf(Dn(0)));
-    cmpi<W>(kSelectorDimColour, AbsW(kSelector));
-    if (!bne()) move<W>(Imm(0x0111), AbsW(kLine1Colour9));
+    cmpi<W>(kSelectorDimColour, AbsW(ram::kFieldCondition));
+    if (!bne()) move<W>(Imm(0x0111), AbsW(ram::palette_colour(25)));
     fall_to(at_0227F2);
 }
 

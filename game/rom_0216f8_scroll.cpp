@@ -13,10 +13,6 @@ using namespace ops;
 
 namespace {
 
-const AbsW kFlags(ram::kDisplayFlags);
-constexpr uint32_t kAcrossScroll = 0xFFC37C;
-constexpr uint32_t kStripeMarkRow = 0xFFC380;  // stripe_mark_row: first line of the field
-constexpr uint32_t kHscrollEnd = 0xFFD904;     // just past line 223
 constexpr uint16_t kLines = 224;
 constexpr uint16_t kBottomLine = 223;
 constexpr uint16_t kFixedTop = 80;             // lines above this show the backdrop only
@@ -29,19 +25,19 @@ constexpr uint32_t kBackdropOnly = 0x00A000A0;
 extern "C" {
 
 void func_0230C6(void) {
-    btst(Imm(6), kFlags);
+    btst(Imm(6), AbsW(ram::kDisplayFlags));
     if (b_to(kNe, at_024AC8)) return;  // the last table is not sent yet
-    move<W>(AbsW(kAcrossScroll), Dn(1));
+    move<W>(AbsW(ram::kAcrossScroll), Dn(1));
     cmp<W>(AbsW(ram::kScrollFillPosition), Dn(1));
     if (bne()) goto fill;
-    tst<W>(AbsW(kStripeMarkRow));
+    tst<W>(AbsW(ram::kStripeMarkRow));
     if (b_to(kEq, at_024AC8)) return;  // nothing moved
 fill:
     move<W>(Dn(1), AbsW(ram::kScrollFillPosition));
     // A first field line past the bottom would leave the counts below
     // negative and run the line loops far below the buffer: it is taken as
     // the bottom, where the three parts still add up to 224 lines.
-    move<W>(AbsW(kStripeMarkRow), Dn(0));
+    move<W>(AbsW(ram::kStripeMarkRow), Dn(0));
     cmpi<W>(kLines, Dn(0));
     if (!bls()) move<W>(Imm(kLines), Dn(0));
     {
@@ -62,7 +58,7 @@ fill:
     }
     {
         Span span;
-        lea(AbsW(kHscrollEnd), An(0));
+        lea(AbsW(ram::kHscrollBufferEnd), An(0));
         move<W>(Dn(1), Dn(2));
         addi<W>(kFieldCentre, Dn(2));
         neg<W>(Dn(2));
@@ -113,8 +109,8 @@ fixed : {
             move<L>(Imm(kBackdropOnly), PreDec(0));
         } while (dbf(Dn(5)));
     }
-    bset(Imm(6), kFlags);
-    bset(Imm(0), kFlags);
+    bset(Imm(6), AbsW(ram::kDisplayFlags));
+    bset(Imm(0), AbsW(ram::kDisplayFlags));
     rts();
 }
 

@@ -20,14 +20,11 @@ constexpr uint32_t kRowPainterTable = 0x022982;
 constexpr uint32_t kBandStartPainterTable = 0x022996;
 constexpr uint32_t kLowestRowMasks = 0x156C7E;  // row_mask_record of strip row 223
 constexpr uint32_t kRowPatternTable = 0x0A879C;
-constexpr uint32_t kStripBottomRow = 0xFFC780;  // row 223 of run 0
-constexpr uint16_t kStripOrigin = 520;          // along position of stripe 0
+constexpr uint32_t kStripBottomRow = ram::kTileBuffer + 223 * 4;  // row 223 of run 0
+constexpr uint16_t kStripOrigin = 520;                            // along position of stripe 0
 constexpr uint16_t kMarkedStripe = 126;
 constexpr uint16_t kRowMaskSize = 24;
 constexpr int32_t kBandEntries = 16;  // 8 perspective entries a band
-
-const AbsW kDisplayFlags(ram::kDisplayFlags);
-const AbsW kPainter(ram::kStripePainter);
 
 }  // namespace
 
@@ -59,10 +56,10 @@ void func_0228FC(void) {
             sub<W>(Ind(1), Dn(4));
             lea(Disp(1, kBandEntries), An(1));
             if (bsr_w(0x022946, at_022AB6)) return;
-            move<W>(kPainter, Dn(2));
+            move<W>(AbsW(ram::kStripePainter), Dn(2));
             movea<L>(PcIdx(kBandStartPainterTable, Dn(2)), An(2));
         } else {
-            move<W>(kPainter, Dn(2));
+            move<W>(AbsW(ram::kStripePainter), Dn(2));
             movea<L>(PcIdx(kRowPainterTable, Dn(2)), An(2));
             bra();
         }
@@ -99,14 +96,14 @@ void func_022AB6(void) {
     lea(PcDisp(kStripeKindTable), An(2));
     clr<W>(Dn(1));
     move<B>(Idx(2, 0, Dn(0)), Dn(1));
-    move<W>(Dn(1), kPainter);
+    move<W>(Dn(1), AbsW(ram::kStripePainter));
     rts();
 }
 
 // Paints the strip when the along scroll has moved, then asks the scroll
 // job to upload it.
 void func_023184(void) {
-    btst(Imm(5), kDisplayFlags);  // the last painting is not uploaded yet
+    btst(Imm(5), AbsW(ram::kDisplayFlags));  // the last painting is not uploaded yet
     if (b_to(kNe, at_024AC8)) return;
     move<W>(AbsW(ram::kAlongScroll), Dn(0));
     cmp<W>(AbsW(ram::kStripDrawnScroll), Dn(0));
@@ -115,8 +112,8 @@ void func_023184(void) {
     addi<W>(kStripOrigin, Dn(0));
     move<W>(Dn(0), AbsW(ram::kStripPosition));
     if (bsr_w(0x02319E, at_0228FC)) return;
-    bset(Imm(5), kDisplayFlags);
-    bset(Imm(0), kDisplayFlags);
+    bset(Imm(5), AbsW(ram::kDisplayFlags));
+    bset(Imm(0), AbsW(ram::kDisplayFlags));
     rts();
 }
 

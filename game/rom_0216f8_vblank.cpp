@@ -15,9 +15,6 @@ using namespace ops;
 
 namespace {
 
-const AbsW kFlags(ram::kDisplayFlags);
-const AbsW kGameState(ram::kGameState);
-
 constexpr uint32_t kMicrosecondsPerFrame = 16667;
 
 // The scroll job at $0223C6: h-scroll table, tile strip, then the sprite job
@@ -25,7 +22,7 @@ constexpr uint32_t kMicrosecondsPerFrame = 16667;
 bool scroll_job() {
     if (bsr_s(0x0223C6, at_02240E)) return true;
     if (bsr_w(0x0223C8, at_022B7E)) return true;
-    bclr(Imm(2), kFlags);
+    bclr(Imm(2), AbsW(ram::kDisplayFlags));
     return false;
 }
 
@@ -39,28 +36,28 @@ void func_022392(void) {
     movem_to<L>(
         kD0 | kD1 | kD2 | kD3 | kD4 | kD5 | kD6 | kD7 | kA0 | kA1 | kA2 | kA3 | kA4 | kA5 | kA6,
         PreDec(7));
-    btst(Imm(4), kFlags);
+    btst(Imm(4), AbsW(ram::kDisplayFlags));
     if (bne()) goto count;  // the main flow has the VDP
     if (bsr_w(0x02239E, at_01C006)) return;
-    btst(Imm(2), kFlags);
+    btst(Imm(2), AbsW(ram::kDisplayFlags));
     if (bne()) goto scroll_first;
-    bclr(Imm(1), kFlags);
+    bclr(Imm(1), AbsW(ram::kDisplayFlags));
     if (beq()) goto try_scroll;
     if (bsr_w(0x0223B2, at_022428)) return;
-    bset(Imm(2), kFlags);
+    bset(Imm(2), AbsW(ram::kDisplayFlags));
     bra();
     goto count;
 try_scroll:
-    bclr(Imm(0), kFlags);
+    bclr(Imm(0), AbsW(ram::kDisplayFlags));
     if (beq()) goto count;
 scroll:
     if (scroll_job()) return;
     bra();
     goto count;
 scroll_first:
-    bclr(Imm(0), kFlags);
+    bclr(Imm(0), AbsW(ram::kDisplayFlags));
     if (bne()) goto scroll;
-    bclr(Imm(1), kFlags);
+    bclr(Imm(1), AbsW(ram::kDisplayFlags));
     if (beq()) goto count;
     if (bsr_s(0x0223E4, at_022428)) return;  // bit 2 stays set
 count:
@@ -77,7 +74,7 @@ void func_02240C(void) { rte(); }
 
 // The h-scroll table, when bit 6 asks for it.
 void func_02240E(void) {
-    bclr(Imm(6), kFlags);
+    bclr(Imm(6), AbsW(ram::kDisplayFlags));
     if (beq()) return rts();
     {
         Span span;
@@ -96,7 +93,7 @@ void func_022428(void) {
     move<W>(AbsW(ram::kSpriteTableBase), Dn(1));
     if (bsr_w(0x022434, at_01C2EC)) return;
     movea<W>(AbsW(ram::kUploadListEnd), An(6));
-    btst(Imm(0), kGameState);
+    btst(Imm(0), AbsW(ram::kGameState));
     if (beq()) goto newest_first;
     {
         Span span;
@@ -126,7 +123,7 @@ newest_first:
 
 // The field's tile strip, when bit 5 asks for it.
 void func_022B7E(void) {
-    bclr(Imm(5), kFlags);
+    bclr(Imm(5), AbsW(ram::kDisplayFlags));
     if (beq()) return rts();
     {
         Span span;

@@ -13,8 +13,6 @@ using namespace ops;
 
 namespace {
 
-const AbsW kSendFlag(ram::kSoundSendFlag);
-
 // Attempts until the driver shows the ready operand, then sends the block.
 // Entered at the attempt (the mailbox write) or at the retry in front of it.
 void mailbox_write(bool retry_first) {
@@ -65,7 +63,7 @@ extern "C" {
 // Per-frame controller and sound service, run by the vertical-blank handler.
 void func_024CC0(void) {
     if (bsr_w(0x024CC0, at_024C12)) return;
-    clr<B>(kSendFlag);
+    clr<B>(AbsW(ram::kSoundSendFlag));
     clr<L>(AbsW(ram::kSoundCommandBlock));
     clr<B>(AbsW(ram::kSoundCommandBlock + 4));
     // Extra passes (no routine of the game sets the bit): an exhausted
@@ -82,7 +80,7 @@ void func_024CC0(void) {
         addq<W>(6, AbsW(ram::kPassCounter));
         bra();  // back to the pass
     }
-    tst<B>(kSendFlag);
+    tst<B>(AbsW(ram::kSoundSendFlag));
     if (!beq()) {
         if (bsr_w(0x024D00, at_024D2A)) return;
     }

@@ -11,8 +11,6 @@ using namespace ops;
 
 namespace {
 
-const AbsW kIoFlags(ram::kIoFlags);  // bit 1: four-pad adapter
-
 // MOVE.B D0,$DC44+n.w
 void store_raw(uint32_t pad) { move<B>(Dn(0), AbsW(ram::kPadBytes + pad)); }
 
@@ -24,7 +22,7 @@ extern "C" {
 // after the port-2 selects count as an adapter.
 void func_024BA6(void) {
     seq::bus_hold();
-    bset(Imm(1), kIoFlags);
+    bset(Imm(1), AbsW(ram::kIoFlags));
     move<B>(Imm(0x40), AbsL(port::kPort1Control));
     move<B>(Imm(0x43), AbsL(port::kPort2Control));
     move<B>(Imm(0x7C), AbsL(port::kPort2Data));
@@ -33,7 +31,7 @@ void func_024BA6(void) {
     move<B>(AbsL(port::kPort1Data), Dn(0));
     andi<B>(3, Dn(0));
     if (!beq()) {
-        bclr(Imm(1), kIoFlags);
+        bclr(Imm(1), AbsW(ram::kIoFlags));
         move<B>(Imm(0x40), AbsL(port::kPort2Control));
     }
     seq::bus_free();
@@ -43,7 +41,7 @@ void func_024BA6(void) {
 // Per-frame read of the raw pad bytes: two pads, or four through the adapter.
 void func_024C12(void) {
     seq::bus_hold();
-    btst(Imm(1), kIoFlags);
+    btst(Imm(1), AbsW(ram::kIoFlags));
     if (beq()) {
         lea(AbsL(port::kPort1Data), An(0));
         if (bsr_w(0x024C34, at_024CA0)) return;

@@ -17,8 +17,6 @@ constexpr uint16_t kInitSaved = 0x07FF;        // D0-D7/A0-A2
 constexpr uint16_t kRequestSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA1 | kA2;
 constexpr uint16_t kStopSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA1 | kA2 | kA3;
 
-const AbsW kRequestList(ram::kSoundRequestList);
-
 void clear_block_head() {
     clr<L>(AbsW(ram::kSoundReleaseMask));
     clr<B>(AbsW(ram::kSoundInstrumentMask));  // block +4
@@ -67,7 +65,7 @@ void func_024ACA(void) {
     if (!blt()) {
         if (bsr_w(0x024ADC, at_024B3A)) return;
     }
-    lea(kRequestList, An(1));
+    lea(AbsW(ram::kSoundRequestList), An(1));
     moveq(7, Dn(3));
     // The slot with the least long (signed), the first one on ties.
     for (;;) {
@@ -115,7 +113,7 @@ void func_024ACA(void) {
 void func_024B3A(void) {
     movem_to<L>(kStopSaved, PreDec(7));
     mask_interrupts();
-    lea(kRequestList, An(1));
+    lea(AbsW(ram::kSoundRequestList), An(1));
     moveq(7, Dn(3));
     movea<L>(AbsL(kMusicBoundary), An(0));
     bool found = false;
@@ -175,7 +173,7 @@ void func_024E02(void) {
 // Slot and channel reset: every slot free, every channel record unowned
 // with its channel code (0, 1, 2, 4, 5, 6).
 void func_02553A(void) {
-    lea(kRequestList, An(0));
+    lea(AbsW(ram::kSoundRequestList), An(0));
     moveq(7, Dn(0));
     moveq(-1, Dn(1));
     do {
@@ -183,7 +181,7 @@ void func_02553A(void) {
         addq<W>(6, An(0));
     } while (dbf(Dn(0)));
     moveq(5, Dn(0));
-    lea(kRequestList, An(0));
+    lea(AbsW(ram::kSoundRequestList), An(0));
     do {
         subq<W>(8, An(0));
         move<B>(Dn(0), Disp(0, 4));

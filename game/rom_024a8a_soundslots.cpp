@@ -20,12 +20,6 @@ constexpr uint32_t kVelocityLevelTable = 0x0253CA;
 constexpr uint32_t kAlgorithmLevelTable = 0x0253DA;
 constexpr uint32_t kInstrumentTable = 0x09C260;
 constexpr uint32_t kSampleAddressTable = 0x02581E;
-constexpr uint32_t kInstrumentBytes = 0xFFE902;  // command block: program by channel code
-constexpr uint32_t kPitchWords = 0xFFE8F4;       // command block: pitch word by channel code
-constexpr uint32_t kBareReturn = 0x024AC8;       // shared RTS of the sound code
-constexpr uint32_t kChannelRelease = 0x024E02;
-
-const AbsW kSendFlag(ram::kSoundSendFlag);
 
 // CLR.W Dn; MOVE.B src,Dn.
 template <class Src>
@@ -74,10 +68,10 @@ extern "C" {
 void func_024D76(void) {
     for (;;) {
         subq<W>(1, Disp(5, 4));
-        if (b_to(kPl, to(kBareReturn, nullptr))) return;
+        if (b_to(kPl, at_024AC8)) return;
         for (;;) {
             tst<W>(Ind(5));
-            if (b_to(kMi, to(kBareReturn, nullptr))) return;  // a free slot
+            if (b_to(kMi, at_024AC8)) return;  // a free slot
             movea<L>(Ind(5), An(0));
             addq<L>(4, Ind(5));
             clr<W>(Disp(5, 4));
@@ -87,7 +81,7 @@ void func_024D76(void) {
             // Control entry: a jump (played at once) or the end of the sequence.
             move<B>(Imm(0xFF), Ind(5));
             tst<W>(Disp(0, 2));
-            if (b_to(kMi, to(kBareReturn, nullptr))) return;
+            if (b_to(kMi, at_024AC8)) return;
             move<L>(Disp(0, 2), Ind(5));
             bra();  // to the loop head
         }
@@ -97,7 +91,7 @@ void func_024D76(void) {
         lea(PcDisp(kEventTable), An(2));
         adda<W>(Idx(2, 0, Dn(0)), An(2));
         if (jsr(0x024DBC, Ind(2))) return;
-        bra();  // to step 1
+        bra();  // back to the slot's countdown
     }
 }
 
@@ -112,9 +106,9 @@ void func_024DD0(void) {
         subq<W>(8, An(2));
         cmp<W>(Ind(2), Dn(0));
         if (dbcc(kEq, Dn(1))) continue;
-        if (b_to(kNe, to(kBareReturn, nullptr))) return;  // none matched
+        if (b_to(kNe, at_024AC8)) return;  // none matched
         btst(Imm(0), Disp(2, 6));
-        if (b_to(kNe, to(kChannelRelease, nullptr))) return;
+        if (b_to(kNe, at_024E02)) return;
         if (!dbf(Dn(1))) return rts();  // the RTS in front of the channel release
     }
 }
@@ -136,7 +130,7 @@ void func_024E44(void) {
         bset(Imm(0), Disp(2, 6));
         if (!beq()) {
             cmp<B>(Disp(2, 3), Dn(0));
-            if (b_to(kLs, to(kBareReturn, nullptr))) return;
+            if (b_to(kLs, at_024AC8)) return;
         }
         move<B>(Dn(0), Disp(2, 3));
         clr<B>(Disp(2, 5));
@@ -202,9 +196,9 @@ void func_024E44(void) {
             move<B>(Dn(0), Disp(2, 3));
             clear_then_byte(1, Disp(2, 4));  // the channel code
             bset(Dn(1), AbsW(ram::kSoundInstrumentMask));
-            lea(AbsW(kInstrumentBytes), An(4));
+            lea(AbsW(ram::kSoundInstrumentBytes), An(4));
             move<B>(Dn(0), Idx(4, 0, Dn(1)));
-            move<B>(Imm(0xFF), kSendFlag);
+            move<B>(Imm(0xFF), AbsW(ram::kSoundSendFlag));
         }
     }
     // The note on A2.
@@ -263,9 +257,9 @@ void func_024F90(void) {
         clear_then_byte(3, Disp(2, 4));  // the channel code
         bset(Dn(3), AbsW(ram::kSoundPitchMask));
         add<W>(Dn(3), Dn(3));
-        lea(AbsW(kPitchWords), An(4));
+        lea(AbsW(ram::kSoundPitchWords), An(4));
         move<W>(Dn(2), Idx(4, 0, Dn(3)));
-        move<B>(Imm(0xFF), kSendFlag);
+        move<B>(Imm(0xFF), AbsW(ram::kSoundSendFlag));
         return rts();
     }
     btst(Imm(0), Disp(2, 6));
@@ -304,7 +298,7 @@ void func_025362(void) {
         lea(AbsW(ram::kSoundLevelBytes), An(4));
         move<B>(Dn(0), Idx(4, 0, Dn(3)));
         bset(Dn(3), AbsW(ram::kSoundLevelMask));
-        move<B>(Imm(0xFF), kSendFlag);
+        move<B>(Imm(0xFF), AbsW(ram::kSoundSendFlag));
         bra();  // to the end
     } else {
         seq::bus_hold();

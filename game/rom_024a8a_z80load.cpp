@@ -24,7 +24,7 @@ void func_0254A2(void) { rts(); }
 // Driver load.
 void func_0254A4(void) {
     movem_to<L>(kSaved, PreDec(7));
-    if (bsr_w(0x0254A8, to(0x02553A, nullptr))) return;
+    if (bsr_w(0x0254A8, at_02553A)) return;
     move<W>(Imm(0x0100), AbsL(port::kZ80Reset));  // reset released
     move<W>(Imm(0x0100), AbsL(port::kZ80BusRequest));
     do {

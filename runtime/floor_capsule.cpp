@@ -58,9 +58,9 @@ void blacklist(uint32_t target) {
     if (s_floor_bl_count < kFloorBlacklistMax) s_floor_bl[s_floor_bl_count++] = target;
 }
 
-// The long at A7 as two side-effect-free word peeks, low 24 bits.
-uint32_t peek_return_at_a7() {
-    uint32_t sp = g_cpu.A[7];
+// The long at A7 + offset as two side-effect-free word peeks, low 24 bits.
+uint32_t peek_return_at_a7(uint32_t offset = 0) {
+    uint32_t sp = g_cpu.A[7] + offset;
     return (uint32_t(gbus_peek16(sp & 0xFFFFFF)) << 16 | gbus_peek16((sp + 2) & 0xFFFFFF)) &
            0xFFFFFF;
 }
@@ -69,7 +69,8 @@ enum CapsuleKind { kRamCapsule, kCallCapsule, kIrqCapsule, kPlainRun };
 
 struct Capsule {
     CapsuleKind kind;
-    uint32_t entry_sp;  // A7 & $FFFFFF at the start (call capsule)
+    uint32_t entry_sp;     // A7 & $FFFFFF at the start (call capsule)
+    uint32_t exit_sp = 0;  // A7 & $FFFFFF at the RTS that ended a call capsule
     int call_depth = 0;
     int exc_depth = 0;
     uint32_t exit_address = 0;
@@ -122,11 +123,13 @@ bool capsule_exits(Capsule &c, const DecodedInsn &d) {
             return false;
         case kCallCapsule:
             if (cls == kM68kRts && (g_cpu.A[7] & 0xFFFFFF) >= c.entry_sp) {
+                c.exit_sp = g_cpu.A[7] & 0xFFFFFF;
                 c.exit_address = m68k_read32(g_cpu.A[7]) & 0xFFFFFF;
                 g_m68ki_retired_capsule_returns++;
                 return true;
             }
             if (cls == kM68kRtr && ((g_cpu.A[7] + 2) & 0xFFFFFF) >= c.entry_sp) {
+                c.exit_sp = (g_cpu.A[7] + 2) & 0xFFFFFF;
                 c.exit_address = m68k_read32(g_cpu.A[7] + 2) & 0xFFFFFF;
                 g_m68ki_retired_capsule_returns++;
                 return true;
@@ -367,6 +370,10 @@ extern "C" int log_dispatch_miss_body(uint32_t target) {
         return interrupt_capsule(target);
 
     const uint32_t expected_ret = peek_return_at_a7();
+    // Code entered behind an inline block with a word argument still above
+    // the return address removes the word and returns through the long
+    // under it.
+    const uint32_t expected_ret_under_word = peek_return_at_a7(2);
 
     uint32_t start;
     if (target == 0) return logging_step(target);
@@ -404,8 +411,10 @@ extern "C" int log_dispatch_miss_body(uint32_t target) {
         return logging_step(target);
     }
     const uint32_t exit_pc = c.exit_address;
+    const bool to_caller = exit_pc == expected_ret || (c.exit_sp == ((c.entry_sp + 2) & 0xFFFFFF) &&
+                                                       exit_pc == expected_ret_under_word);
     if (exit_pc != 0 && !(exit_pc & 1) && !(exit_pc >= kRomProgramEnd && exit_pc < kRamStart) &&
-        exit_pc == expected_ret) {
+        to_caller) {
         record_coverage(target);
         return 1;
     }

@@ -23,5 +23,7 @@ constexpr uint32_t kPort1Data = 0xA10003;
 constexpr uint32_t kPort2Data = 0xA10005;
 constexpr uint32_t kPort1Control = 0xA10009;
 constexpr uint32_t kPort2Control = 0xA1000B;
+constexpr uint32_t kPortControls = 0xA10008;      // the control words of ports 1 and 2
+constexpr uint32_t kExpansionControl = 0xA1000C;  // the control word of the expansion port
 
 }  // namespace port

@@ -27,7 +27,7 @@ void default_audio_end_frame(int16_t *, uint32_t, int16_t *, uint32_t, uint32_t 
 void default_colour_cb(void *, int, uint16_t) {}
 uint32_t default_unlimited_sprites_get() { return s_default_unlimited_sprites; }
 void default_unlimited_sprites_set(uint32_t on) { s_default_unlimited_sprites = on ? 1u : 0u; }
-void default_video_output_line(GenesisLineSinkFn, void *, const void *, uint32_t) {}
+void default_video_output_line(const VideoLineSink *, uint32_t) {}
 void default_sprite_eval_line(uint32_t) {}
 
 int default_crash_report(const char *reason, uint32_t address, int is_write, uint64_t frame) {

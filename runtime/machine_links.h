@@ -88,8 +88,7 @@ struct MachineLinks {
     // Video. One output line of a shown frame (the sink logic of the line
     // sinks), and the sprite evaluation of an unshown frame's line when the
     // display is enabled (status bits only).
-    void (*video_output_line)(GenesisLineSinkFn sink_fn, void *sink_object,
-                              const void *row_producer, uint32_t output_line);
+    void (*video_output_line)(const VideoLineSink *line_sink, uint32_t output_line);
     void (*sprite_eval_line)(uint32_t output_line);
     // Drops the HD capture frame under construction and marks none published.
     void (*gvdp_hd_reset)(void);

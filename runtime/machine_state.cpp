@@ -7,6 +7,8 @@
 //   90,600      4  s_unlimited_sprites
 //   90,604      4  zero
 //   90,608     48  g_z80
+// The machine block of a state file (90,640): the image, g_snd_frame (8
+// bytes) and g_z80, its wide fields little-endian like the image's.
 #include "runtime/machine_state.h"
 
 #include <xxhash.h>
@@ -132,6 +134,43 @@ void commit_image(const MachineState &image, const Z80Regs &z80, bool reinstall_
 bool read_exact(std::FILE *f, void *dst, size_t n) { return std::fread(dst, 1, n, f) == n; }
 bool write_exact(std::FILE *f, const void *src, size_t n) { return std::fwrite(src, 1, n, f) == n; }
 
+void put_le(uint8_t *p, uint64_t v, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint64_t get_le(const uint8_t *p, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = n; i-- > 0;) v = v << 8 | p[i];
+    return v;
+}
+
+// g_z80 as a state file holds it: the byte registers and flags as they
+// are, the 16-bit registers and the cycle count little-endian.
+void z80_regs_store(const Z80Regs &r, uint8_t *out) {
+    std::memcpy(out, &r, sizeof r);
+    put_le(out + offsetof(Z80Regs, ix), r.ix, 2);
+    put_le(out + offsetof(Z80Regs, iy), r.iy, 2);
+    put_le(out + offsetof(Z80Regs, sp), r.sp, 2);
+    put_le(out + offsetof(Z80Regs, pc), r.pc, 2);
+    put_le(out + offsetof(Z80Regs, memptr), r.memptr, 2);
+    put_le(out + offsetof(Z80Regs, cycles), r.cycles, 8);
+}
+Z80Regs z80_regs_fetch(const uint8_t *in) {
+    Z80Regs r;
+    std::memcpy(&r, in, sizeof r);
+    r.ix = static_cast<uint16_t>(get_le(in + offsetof(Z80Regs, ix), 2));
+    r.iy = static_cast<uint16_t>(get_le(in + offsetof(Z80Regs, iy), 2));
+    r.sp = static_cast<uint16_t>(get_le(in + offsetof(Z80Regs, sp), 2));
+    r.pc = static_cast<uint16_t>(get_le(in + offsetof(Z80Regs, pc), 2));
+    r.memptr = static_cast<uint16_t>(get_le(in + offsetof(Z80Regs, memptr), 2));
+    r.cycles = get_le(in + offsetof(Z80Regs, cycles), 8);
+    return r;
+}
+
+// Where g_snd_frame and g_z80 sit in a state file's machine block.
+constexpr size_t kBlockFrame = kMachineImageSize;
+constexpr size_t kBlockZ80 = kBlockFrame + 8;
+static_assert(kBlockZ80 + sizeof(Z80Regs) == kMachineBlockSize);
+
 }  // namespace
 
 void machine_store_image(uint8_t *out) {
@@ -230,14 +269,23 @@ uint64_t machine_rb_digest() {
     return XXH64(buf.get(), kMachineSectionSize, 0);
 }
 
+int machine_save_state(std::FILE *f) {
+    if (!f) return 0;
+    auto block = std::make_unique<uint8_t[]>(kMachineBlockSize);
+    machine_store_image(block.get());
+    put_le(block.get() + kBlockFrame, g_snd_frame, 8);
+    z80_regs_store(g_z80, block.get() + kBlockZ80);
+    return write_exact(f, block.get(), kMachineBlockSize) ? 1 : 0;
+}
+
 int machine_load_state(std::FILE *f) {
     // Staged whole: a short read or a refused image leaves the machine as it was.
+    auto block = std::make_unique<uint8_t[]>(kMachineBlockSize);
+    if (!f || !read_exact(f, block.get(), kMachineBlockSize)) return 0;
     auto staged = std::make_unique<MachineState>();
-    uint64_t frame;
-    Z80Regs z80;
-    if (!f || !read_exact(f, staged.get(), sizeof(MachineState)) || !read_exact(f, &frame, 8) ||
-        !read_exact(f, &z80, sizeof z80))
-        return 0;
+    std::memcpy(staged.get(), block.get(), sizeof(MachineState));
+    const uint64_t frame = get_le(block.get() + kBlockFrame, 8);
+    const Z80Regs z80 = z80_regs_fetch(block.get() + kBlockZ80);
     const char *why = machine_image_check(*staged);
     if (!why) why = z80_regs_check(z80);
     if (why) {
@@ -292,9 +340,7 @@ int host_machine_write(std::FILE *f, HostMachineHeader *header) {
     h.cpu_bytes = static_cast<uint32_t>(cpu_end - at);
     if (!write_exact(f, g_ram, kRamSize)) return 0;
     h.ram_bytes = static_cast<uint32_t>(kRamSize);
-    if (!write_exact(f, &g_machine, sizeof g_machine) || !write_exact(f, &g_snd_frame, 8) ||
-        !write_exact(f, &g_z80, sizeof g_z80))
-        return 0;
+    if (!machine_save_state(f)) return 0;
     h.machine_bytes = static_cast<uint32_t>(kMachineBlockSize);
     long fm_at = std::ftell(f);
     if (!g_machine_links.ym2612_save_state(f)) return 0;

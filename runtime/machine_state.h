@@ -25,6 +25,11 @@ int machine_rb_load(const void *src, size_t size);
 // XXH64 of the section as machine_rb_save writes it.
 uint64_t machine_rb_digest();
 
+// The machine block of a state file (kMachineBlockSize bytes): the stored
+// image, g_snd_frame as 8 little-endian bytes and g_z80 (its 16-bit
+// registers and cycle count little-endian). machine_load_state reads what
+// machine_save_state writes; a short read or a refused image changes nothing.
+int machine_save_state(std::FILE *stream);
 int machine_load_state(std::FILE *stream);
 int host_machine_write(std::FILE *stream, HostMachineHeader *header);
 int host_machine_read(std::FILE *stream);

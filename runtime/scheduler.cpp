@@ -119,7 +119,7 @@ void glue_own_interrupt(int level) {
     }
 }
 
-void machine_run_frame_ex(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer) {
+void machine_run_frame_ex(const VideoLineSink *line_sink) {
     GvdpState &vdp = g_machine.vdp;
     GbusState &bus = g_machine.bus;
     const uint32_t rendered = (vdp.regs[1] & 0x08) ? 240 : 224;
@@ -193,8 +193,8 @@ void machine_run_frame_ex(GenesisLineSinkFn sink_fn, void *sink_object, const vo
             uint32_t first = interlace2 ? 2 * i : i;
             uint32_t count = interlace2 ? 2 : 1;
             for (uint32_t out = first; out < first + count; ++out) {
-                if (sink_fn) {
-                    g_machine_links.video_output_line(sink_fn, sink_object, row_producer, out);
+                if (line_sink) {
+                    g_machine_links.video_output_line(line_sink, out);
                 } else {
                     if (vdp.regs[1] & 0x40) g_machine_links.sprite_eval_line(out);
                     g_machine_links.gunit_add(kUnitVdpEvalRows, 1);

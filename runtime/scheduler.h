@@ -7,7 +7,8 @@
 #include "runtime/cpu.h"
 #include "runtime/sim_hooks.h"
 
-void machine_run_frame_ex(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer);
+// One frame; a null line sink leaves the frame unshown (sprite evaluation only).
+void machine_run_frame_ex(const VideoLineSink *line_sink);
 void own_deliver_vint();
 void glue_own_interrupt(int level);
 // Called after every write of the SR by recompiled code or the floor: when

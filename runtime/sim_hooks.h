@@ -1,13 +1,27 @@
 // Records the shell hands to genesis_sim_step each frame: the sound buffers
 // the frame's mix lands in, and the hook record (pre-tick and post-drain
-// callbacks, video line sink, row producer).
+// callbacks, video line sink).
 #pragma once
 
 #include <cstdint>
 
-// Receives one ARGB output line. genesis_indexed_sink_adapter has this shape
-// and takes a VideoLineSink record as the sink object.
-typedef void (*GenesisLineSinkFn)(void *sink, int line, const uint32_t *pixels, int width);
+// Where the output lines of a shown frame go. The scheduler hands the record
+// unopened to g_machine_links.video_output_line; the video layer runs it per
+// line: the row producer when it takes the line, else the indexed row when
+// the sink has one and accepts the line, else the ARGB row. Every member may
+// be null.
+struct RowProducer;  // the video layer's
+typedef void (*VideoArgbLineFn)(void *user, int line, const uint32_t *pixels, int width);
+typedef void (*VideoIndexedLineFn)(void *user, int line, const uint8_t *indices, int width,
+                                   const uint32_t *palette);
+typedef bool (*VideoIndexedAcceptsFn)(void *user, int line, int width);
+struct VideoLineSink {
+    void *user;
+    VideoArgbLineFn argb_line;
+    VideoIndexedLineFn indexed_line;
+    VideoIndexedAcceptsFn indexed_accepts;
+    const RowProducer *row_producer;
+};
 
 struct SimAudioSink {
     int16_t *fm;            // interleaved stereo frames
@@ -25,11 +39,9 @@ typedef int (*SimPostDrainFn)(void *user, const SimHooks *hooks);
 // Any member may be null; a null record stands for one with every member null.
 struct SimHooks {
     SimPreTickFn pre_tick;
-    GenesisLineSinkFn video_line_sink;
-    void *sink_object;
+    const VideoLineSink *line_sink;  // null: the frame is not shown
     SimPostDrainFn post_drain;
     void *user;
-    const void *row_producer;  // RowProducer of the video layer
 };
 
 constexpr uint32_t kSimFmCapacity = 4096;

@@ -67,7 +67,7 @@ int genesis_sim_step(const SimInput *input, const SimAudioSink *sink, const SimH
     static const SimHooks kNoHooks = {};
     if (!hooks) hooks = &kNoHooks;
     MachineLinks &L = g_machine_links;
-    const int bank = hooks->video_line_sink ? 0 : 1;
+    const int bank = hooks->line_sink ? 0 : 1;
     const int token = L.gstage_frame_begin(bank);
 
     SimInput in = input ? *input : SimInput{};
@@ -85,7 +85,7 @@ int genesis_sim_step(const SimInput *input, const SimAudioSink *sink, const SimH
     feed_pads(in);
     if (hooks->pre_tick) hooks->pre_tick(hooks->user);
     glue_clear_poll_runs();
-    machine_run_frame_ex(hooks->video_line_sink, hooks->sink_object, hooks->row_producer);
+    machine_run_frame_ex(hooks->line_sink);
 
     L.gstage_enter(kStageAudioSynth);
     bool own_buffers = sink && sink->fm && sink->psg;

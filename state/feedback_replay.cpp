@@ -59,6 +59,14 @@ void default_settings(ReplaySettings *out) {
     out->diagnostics = 1;
 }
 
+// The machine slots stay null until the shell installs them.
+constexpr ReplayHostLinks kDefaultLinks = {
+    .exe_fingerprint = default_fingerprint,
+    .build_info = default_build_info,
+    .view = default_view,
+    .settings = default_settings,
+};
+
 struct CheckpointEntry {
     std::vector<uint8_t> blob;
     int32_t restores = 0;
@@ -468,21 +476,9 @@ auto guarded(F f, decltype(f()) on_error) -> decltype(f()) {
 
 }  // namespace
 
-ReplayHostLinks g_replay_host_links;
+ReplayHostLinks g_replay_host_links = kDefaultLinks;
 
-void replay_host_links_reset_defaults() {
-    g_replay_host_links = ReplayHostLinks{};
-    g_replay_host_links.exe_fingerprint = default_fingerprint;
-    g_replay_host_links.build_info = default_build_info;
-    g_replay_host_links.view = default_view;
-    g_replay_host_links.settings = default_settings;
-}
-
-namespace {
-struct LinksInit {
-    LinksInit() { replay_host_links_reset_defaults(); }
-} s_links_init;
-}  // namespace
+void replay_host_links_reset_defaults() { g_replay_host_links = kDefaultLinks; }
 
 extern "C" {
 

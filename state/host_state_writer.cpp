@@ -13,16 +13,19 @@ HostStateWriter *host_state_writer;
 int s_pending_slot;
 std::string s_pending_path;
 uint32_t s_pending_thumb[kThumbPixels];
-HostStateLinks g_host_state_links;
 
 namespace {
 
 void no_title(const char *) {}
 uint64_t zero_clock() { return 0; }
 uint64_t unit_frequency() { return 1; }
-struct LinksInit {
-    LinksInit() { host_state_links_reset_defaults(); }
-} s_links_init;
+constexpr HostStateLinks kDefaultLinks = {no_title, zero_clock, unit_frequency};
+
+}  // namespace
+
+HostStateLinks g_host_state_links = kDefaultLinks;
+
+namespace {
 
 uint64_t now() { return g_host_state_links.now(); }
 
@@ -43,9 +46,7 @@ bool crc_file(std::FILE *f, uint32_t length, uint32_t *out) {
 
 }  // namespace
 
-void host_state_links_reset_defaults() {
-    g_host_state_links = {no_title, zero_clock, unit_frequency};
-}
+void host_state_links_reset_defaults() { g_host_state_links = kDefaultLinks; }
 
 int host_state_write_finish(HostStateWriter *w) {
     uint32_t length, crc = 0;

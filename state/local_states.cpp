@@ -15,11 +15,18 @@
 #include "runtime/cpu.h"
 #include "runtime/machine_links.h"
 #include "runtime/machine_state.h"
-#include "runtime/state_vars.h"
 #include "state/rb_state.h"
 #include "state/snap_ring.h"
 
-LocalStatesLinks g_local_states_links;
+namespace {
+
+void no_audio_reset() {}
+void no_file_loaded(const char *) {}
+constexpr LocalStatesLinks kDefaultLinks = {no_audio_reset, no_file_loaded};
+
+}  // namespace
+
+LocalStatesLinks g_local_states_links = kDefaultLinks;
 
 namespace {
 
@@ -55,12 +62,6 @@ int s_mode, s_selected;
 LoadHold s_load_hold;
 int s_load_key;
 
-void no_audio_reset() {}
-void no_file_loaded(const char *) {}
-struct LinksInit {
-    LinksInit() { local_states_links_reset_defaults(); }
-} s_links_init;
-
 bool is_absolute(const char *p) {
     if (p[0] == '/' || p[0] == '\\') return true;
     const bool letter = (p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z');
@@ -70,14 +71,13 @@ bool is_absolute(const char *p) {
 bool write_all(std::FILE *f, const void *p, size_t n) { return std::fwrite(p, 1, n, f) == n; }
 bool read_all(std::FILE *f, void *p, size_t n) { return std::fread(p, 1, n, f) == n; }
 
+// Every block goes through the save paired with the load that
+// runner_load_state_file reads it back with.
 int write_state(std::FILE *f, void *) {
-    auto image = std::make_unique<uint8_t[]>(kMachineImageSize);
-    machine_store_image(image.get());
     sega_psg *psg = g_rb_audio_links.shared_psg();
     return write_all(f, kStateMagic, sizeof kStateMagic) && machine_cpu_block_save(f) &&
-           write_all(f, g_ram, kRamSize) && write_all(f, image.get(), kMachineImageSize) &&
-           write_all(f, &g_snd_frame, sizeof g_snd_frame) && write_all(f, &g_z80, sizeof g_z80) &&
-           ym2612_save_state(f) && sega_psg_save(psg, f) && !std::ferror(f);
+           write_all(f, g_ram, kRamSize) && machine_save_state(f) && ym2612_save_state(f) &&
+           sega_psg_save(psg, f) && !std::ferror(f);
 }
 
 void remove_entry(RewindEntry &e) {
@@ -137,9 +137,7 @@ int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
-void local_states_links_reset_defaults() {
-    g_local_states_links = {no_audio_reset, no_file_loaded};
-}
+void local_states_links_reset_defaults() { g_local_states_links = kDefaultLinks; }
 
 void local_states_set_dir(const char *dir) {
     s_dir = dir ? dir : "";

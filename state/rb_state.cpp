@@ -34,9 +34,6 @@
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "sections are little-endian images");
 
-RbReplayLinks g_rb_replay_links;
-RbAudioLinks g_rb_audio_links;
-
 namespace {
 
 uint64_t no_checkpoint() { return 0; }
@@ -63,6 +60,18 @@ int empty_evq_load(const uint8_t *buffer, size_t length) {
     static const uint8_t zero[4] = {};
     return buffer && length == 4 && std::memcmp(buffer, zero, 4) == 0 ? 1 : 0;
 }
+void no_bridge_reset() {}
+
+constexpr RbReplayLinks kDefaultReplayLinks = {no_checkpoint, no_restore};
+constexpr RbAudioLinks kDefaultAudioLinks = {own_psg, empty_evq_save, empty_evq_load,
+                                             no_bridge_reset};
+
+}  // namespace
+
+RbReplayLinks g_rb_replay_links = kDefaultReplayLinks;
+RbAudioLinks g_rb_audio_links = kDefaultAudioLinks;
+
+namespace {
 
 constexpr uint64_t kFnvPrime = 0x100000001B3ull;
 constexpr uint32_t kExecMagic = 0x46534E50;
@@ -266,23 +275,10 @@ void digest_exec(uint32_t, const uint8_t *, size_t, rb_digest *r) {
     r->w[1] = h;
 }
 
-void no_bridge_reset() {}
-
 }  // namespace
 
-void rb_replay_links_reset_defaults() { g_rb_replay_links = {no_checkpoint, no_restore}; }
-void rb_audio_links_reset_defaults() {
-    g_rb_audio_links = {own_psg, empty_evq_save, empty_evq_load, no_bridge_reset};
-}
-
-namespace {
-struct LinksInit {
-    LinksInit() {
-        rb_replay_links_reset_defaults();
-        rb_audio_links_reset_defaults();
-    }
-} s_links_init;
-}  // namespace
+void rb_replay_links_reset_defaults() { g_rb_replay_links = kDefaultReplayLinks; }
+void rb_audio_links_reset_defaults() { g_rb_audio_links = kDefaultAudioLinks; }
 
 // ---- sections ----
 

@@ -55,7 +55,8 @@ int32_t g_ws_margin;
 
 VideoShellConfig g_video_config = {0, 0, 0, 1, 0, 0, 0};
 VideoHookFrame s_video_frame;
-VideoLineSink s_direct_pixels = {nullptr, own_scanline_sink, own_indexed_sink, own_indexed_accepts};
+const VideoLineSink s_direct_pixels = {nullptr, own_scanline_sink, own_indexed_sink,
+                                       own_indexed_accepts, nullptr};
 RowProducer s_custom_producer = {own_custom_row_enabled, own_custom_row, nullptr};
 
 uint64_t framebuf_active_hash(void) {
@@ -141,12 +142,6 @@ void own_scanline_sink(void *user, int line, const uint32_t *pixels, int width) 
     }
     run_post_row(&g_machine, line, row, target);
     s_screen_width = target;
-}
-
-void genesis_indexed_sink_adapter(void *sink_object, int line, const uint32_t *pixels, int width) {
-    VideoLineSink *sink = static_cast<VideoLineSink *>(sink_object);
-    if (!sink || !sink->argb_line) return;
-    sink->argb_line(sink->user, line, pixels, width);
 }
 
 uint32_t *provided_native_row(NativeRow *p) { return p ? p->argb : nullptr; }
@@ -260,21 +255,19 @@ void update_render_logical_size(SDL_Renderer *renderer) {
     }
 }
 
-void video_output_line(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer,
-                       uint32_t output_line) {
-    video_output_line_ex(sink_fn, sink_object, static_cast<const RowProducer *>(row_producer),
-                         &g_machine, int(output_line));
+void video_output_line(const VideoLineSink *sink, uint32_t output_line) {
+    video_output_line_ex(sink, &g_machine, int(output_line));
 }
 
-void video_output_line_ex(VideoSinkFn sink_fn, void *sink_object, const RowProducer *producer,
-                          MachineState *machine, int line) {
+void video_output_line_ex(const VideoLineSink *sink, MachineState *machine, int line) {
     GvdpState *vdp = &machine->vdp;
-    if (!sink_fn) {
+    if (!sink) {
         gvdp_eval_sprites_line(vdp, line);
         gunit_add(kGunitVdpEvalRows);
         return;
     }
     NativeRow row{machine, uint32_t(line), 0, 0, 0, s_row_indices, s_row_argb, nullptr};
+    const RowProducer *producer = sink->row_producer;
     if (producer && producer->enabled && producer->row) {
         const int enabled = producer->enabled(producer->user, machine, line);
         if (enabled) {
@@ -292,18 +285,16 @@ void video_output_line_ex(VideoSinkFn sink_fn, void *sink_object, const RowProdu
             return;
         }
     }
-    if (sink_fn == genesis_indexed_sink_adapter && sink_object) {
-        VideoLineSink *sink = static_cast<VideoLineSink *>(sink_object);
-        if (sink->indexed_line) {
-            native_row_prepare(&row);
-            if (!sink->indexed_accepts || sink->indexed_accepts(sink->user, line, int(row.width))) {
-                sink->indexed_line(sink->user, line, row.indices, int(row.width), s_cram_argb);
-                return;
-            }
+    if (sink->indexed_line) {
+        native_row_prepare(&row);
+        if (!sink->indexed_accepts || sink->indexed_accepts(sink->user, line, int(row.width))) {
+            sink->indexed_line(sink->user, line, row.indices, int(row.width), s_cram_argb);
+            return;
         }
     }
+    // Fetched even for a sink without an ARGB row: the row is rendered either way.
     const uint32_t *pixels = native_row_fetch(&row);
-    sink_fn(sink_object, line, pixels, int(row.width));
+    if (sink->argb_line) sink->argb_line(sink->user, line, pixels, int(row.width));
 }
 
 }  // extern "C"

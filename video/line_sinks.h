@@ -1,7 +1,8 @@
 // Line sinks, frame buffer and video hooks: where every output line lands,
-// the sink table and row producer the shell hands to the scheduler, the
-// per-frame pre-raster hook and the (in this build never filled) video hook
-// record through which outside code could take over or post-process lines.
+// the line sinks (VideoLineSink, with their row producer) the shell hands to
+// the scheduler, the per-frame pre-raster hook and the (in this build never
+// filled) video hook record through which outside code could take over or
+// post-process lines.
 #pragma once
 
 #include <cstdint>
@@ -12,22 +13,6 @@
 #include "video/gvdp_render.h"
 
 struct SDL_Renderer;
-
-typedef void (*VideoArgbLineFn)(void *user, int line, const uint32_t *pixels, int width);
-typedef void (*VideoIndexedLineFn)(void *user, int line, const uint8_t *indices, int width,
-                                   const uint32_t *palette);
-typedef bool (*VideoIndexedAcceptsFn)(void *user, int line, int width);
-
-// The sink object handed to the scheduler.
-struct VideoLineSink {
-    void *user;
-    VideoArgbLineFn argb_line;
-    VideoIndexedLineFn indexed_line;
-    VideoIndexedAcceptsFn indexed_accepts;
-};
-
-// The video line sink function of SimHooks: (sink object, line, ARGB row, width).
-typedef GenesisLineSinkFn VideoSinkFn;
 
 typedef uint32_t *(*NativeRowGetter)(NativeRow *row);
 
@@ -83,14 +68,14 @@ struct VideoShellConfig {
 extern "C" {
 extern VideoShellConfig g_video_config;
 extern VideoHookFrame s_video_frame;
-extern VideoLineSink s_direct_pixels;
+// The frame buffer as a line sink (indexed rows preferred), no row producer.
+extern const VideoLineSink s_direct_pixels;
 extern RowProducer s_custom_producer;
 
 bool own_indexed_accepts(void *user, int line, int width);
 void own_indexed_sink(void *user, int line, const uint8_t *indices, int width,
                       const uint32_t *palette);
 void own_scanline_sink(void *user, int line, const uint32_t *pixels, int width);
-void genesis_indexed_sink_adapter(void *sink_object, int line, const uint32_t *pixels, int width);
 int own_custom_row_enabled(void *user, MachineState *machine, int line);
 void own_custom_row(void *user, MachineState *machine, int line, int width, NativeRowGetter getter,
                     NativeRow *row, LayeredRow *layered);
@@ -102,13 +87,10 @@ void update_render_logical_size(SDL_Renderer *renderer);
 // Times update_render_logical_size applied a new logical size (tests).
 uint64_t video_logical_size_updates(void);
 
-// The sink logic of one output line, as the scheduler runs it: row producer,
-// indexed sink, or the ARGB sink function. A null sink function evaluates
-// the line's sprites only (display enabled) and counts one eval row.
-void video_output_line_ex(VideoSinkFn sink_fn, void *sink_object, const RowProducer *producer,
-                          MachineState *machine, int line);
-// The same on g_machine with the link-table shape (row_producer is a
-// RowProducer or null).
-void video_output_line(GenesisLineSinkFn sink_fn, void *sink_object, const void *row_producer,
-                       uint32_t output_line);
+// The sink logic of one output line, as the scheduler runs it: the sink's
+// row producer, its indexed row, or its ARGB row. A null sink evaluates the
+// line's sprites only (display enabled) and counts one eval row.
+void video_output_line_ex(const VideoLineSink *sink, MachineState *machine, int line);
+// The same on g_machine with the link-table shape.
+void video_output_line(const VideoLineSink *sink, uint32_t output_line);
 }

@@ -10,16 +10,13 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-
-extern "C" {
-void func_0216F8(void);
-}
 
 namespace {
 

@@ -10,20 +10,13 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-
-extern "C" {
-void func_01CCFA(void);
-void func_01C8FE(void);
-void func_01CE5A(void);
-void func_024ACA(void);
-void func_02553A(void);
-}
 
 namespace {
 

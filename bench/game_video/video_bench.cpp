@@ -10,18 +10,13 @@
 #include <cstring>
 
 #include "bench/support/game_bench.h"
+#include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-
-extern "C" {
-void func_01C006(void);
-void func_01C2D8(void);
-void func_01BFD0(void);
-}
 
 namespace {
 

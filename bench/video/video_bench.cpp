@@ -201,9 +201,7 @@ void BM_FramePlainPacked(benchmark::State &state) { frame_bench(state, 0, build_
 
 void BM_ColorLutMapFrame(benchmark::State &state) {
     build_scene();
-    for (int l = 0; l < kLines; l++)
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
-                             l);
+    for (int l = 0; l < kLines; l++) video_output_line_ex(&s_direct_pixels, &g_machine, l);
     color_lut_build(kColorCrt);
     std::vector<uint32_t> dst(512 * kLines);
     for (auto _ : state) {
@@ -229,9 +227,7 @@ void argb_rows(void *, int y, uint8_t *rgb) {
 
 void BM_PngEncodeFrame(benchmark::State &state) {
     build_scene();
-    for (int l = 0; l < kLines; l++)
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
-                             l);
+    for (int l = 0; l < kLines; l++) video_output_line_ex(&s_direct_pixels, &g_machine, l);
     size_t bytes = 0;
     for (auto _ : state) {
         bytes = 0;
@@ -251,9 +247,7 @@ void sink_frame_bench(benchmark::State &state, bool capture) {
     }
     gvdp_hd_set_enabled(capture);
     for (auto _ : state) {
-        for (int l = 0; l < kLines; l++)
-            video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr,
-                                 &g_machine, l);
+        for (int l = 0; l < kLines; l++) video_output_line_ex(&s_direct_pixels, &g_machine, l);
         // Keep the moving picture changing a little, like a scrolling game.
         g_machine.vdp.vsram[1]++;
     }

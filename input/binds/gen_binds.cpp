@@ -18,28 +18,34 @@ const int kGenDefaultKeyP2[kGenButtons] = {12, 14, 13, 15, 17, 16, 54, 229, 24, 
 const PadBinding kGenDefaultPad[kGenButtons] = {{1, 11, 0}, {1, 12, 0}, {1, 13, 0}, {1, 14, 0},
                                                 {1, 1, 0},  {1, 0, 0},  {1, 2, 0},  {1, 6, 0},
                                                 {1, 3, 0},  {1, 9, 0},  {1, 10, 0}, {1, 4, 0}};
-static const char *const k_gen_ids[kGenButtons] = {"up", "down",  "left", "right", "a", "b",
-                                                   "c",  "start", "x",    "y",     "z", "mode"};
+namespace {
+const char *const k_gen_ids[kGenButtons] = {"up", "down",  "left", "right", "a", "b",
+                                            "c",  "start", "x",    "y",     "z", "mode"};
+}  // namespace
 
 const KeyboardAdapter kKbGenesis = {"genesis", nullptr,   nullptr, nullptr, 2,         12,
                                     1,         k_gen_ids, kbg_get, kbg_def, kbg_apply, nullptr,
                                     nullptr,   nullptr,   nullptr, nullptr};
 
-static int s_key[kGenPlayers][kGenButtons];
-static PadBinding s_pad[kGenPlayers][kGenButtons];
-static int s_ready;
+namespace {
+int s_key[kGenPlayers][kGenButtons];
+PadBinding s_pad[kGenPlayers][kGenButtons];
+int s_ready;
+}  // namespace
 
 const char *gen_binds_path(void) {
     return g_launcher_keybinds_path && *g_launcher_keybinds_path ? g_launcher_keybinds_path
                                                                  : "settings.ini";
 }
 
-static void set_defaults(int p) {
+namespace {
+void set_defaults(int p) {
     for (int b = 0; b < kGenButtons; ++b) {
         s_key[p][b] = p == 0 ? kGenDefaultKeyP1[b] : p == 1 ? kGenDefaultKeyP2[b] : 0;
         s_pad[p][b] = kGenDefaultPad[b];
     }
 }
+}  // namespace
 
 void gen_binds_ready(const char *path) {
     if (s_ready) return;
@@ -50,7 +56,9 @@ void gen_binds_ready(const char *path) {
 
 void gen_binds_forget(void) { s_ready = 0; }
 
-static bool valid_key_code(long v) { return (v >= 0 && v <= 511) || (v >= 513 && v <= 517); }
+namespace {
+bool valid_key_code(long v) { return (v >= 0 && v <= 511) || (v >= 513 && v <= 517); }
+}  // namespace
 
 void gen_load_ini(const char *path) {
     std::string text;

@@ -16,14 +16,16 @@ const int32_t kKbIndexSnes[12] = {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7};
 const int32_t kGbaKbIndex[10] = {8, 9, 10, 11, 0, 1, 4, 5, 6, 7};
 const int32_t k3doKbIndex[11] = {8, 9, 10, 11, 0, 1, 2, 4, 5, 6, 7};
 
-static int s_generic[kGenericPlayers][kGenericButtons];
-static std::string s_ini_path;
-static int s_path_valid;
-static unsigned s_present_mask;  // bit n-3 for player n
+namespace {
+int s_generic[kGenericPlayers][kGenericButtons];
+std::string s_ini_path;
+int s_path_valid;
+unsigned s_present_mask;  // bit n-3 for player n
 
-static struct GenericInit {
+struct GenericInit {
     GenericInit() { generic_binds_forget(); }
 } s_generic_init;
+}  // namespace
 
 void generic_binds_forget(void) {
     for (int p = 0; p < kGenericPlayers; ++p)
@@ -132,11 +134,13 @@ int write_defaults(void) {
     return 1;
 }
 
-static int generic_button_of(const KeyboardAdapter *a, int row) {
+namespace {
+int generic_button_of(const KeyboardAdapter *a, int row) {
     if (!a || !a->index_table || row < 0 || row >= a->buttons) return -1;
     int b = a->index_table[row];
     return b >= 0 && b < kGenericButtons ? b : -1;
 }
+}  // namespace
 
 int kbk_get(const KeyboardAdapter *a, const char *path, int player, int row, int slot) {
     int b = generic_button_of(a, row);
@@ -172,9 +176,11 @@ const char *const kPsxKbKeyName[kPsxInputs] = {
     "ls_up", "ls_down", "ls_left", "ls_right", "rs_up",    "rs_down", "rs_left", "rs_right"};
 const int kPsxDefaults[kPsxInputs] = {82, 81, 80, 79,  4,  22, 27, 29, 20, 8, 26, 21,
                                       23, 28, 40, 229, 82, 81, 80, 79, 0,  0, 0,  0};
-static const bool k_psx_only[kPsxInputs] = {false, false, false, false, true,  true,  true,  true,
-                                            true,  false, true,  false, false, false, false, false,
-                                            true,  true,  true,  true,  true,  true,  true,  true};
+namespace {
+const bool k_psx_only[kPsxInputs] = {false, false, false, false, true,  true,  true,  true,
+                                     true,  false, true,  false, false, false, false, false,
+                                     true,  true,  true,  true,  true,  true,  true,  true};
+}  // namespace
 
 const KeyboardAdapter kPsxAdapter = {"psx",
                                      "QUILLON_KEYBOARD_PROFILES_DIR",
@@ -209,21 +215,21 @@ const KeyboardAdapter kPs2Adapter = {"ps2",
                                      psx_matches_file,
                                      psx_is_default};
 
-static int s_psx_first[kPsxPlayers][kPsxInputs];
-static int s_psx_second[kPsxPlayers][kPsxInputs];
-static int s_psx_loaded;
+namespace {
+int s_psx_first[kPsxPlayers][kPsxInputs];
+int s_psx_second[kPsxPlayers][kPsxInputs];
+int s_psx_loaded;
 
-static const char *psx_path_or_default(const char *path) {
-    return path && *path ? path : "keybinds.ini";
-}
+const char *psx_path_or_default(const char *path) { return path && *path ? path : "keybinds.ini"; }
 
-static void psx_defaults(int first[kPsxPlayers][kPsxInputs], int second[kPsxPlayers][kPsxInputs]) {
+void psx_defaults(int first[kPsxPlayers][kPsxInputs], int second[kPsxPlayers][kPsxInputs]) {
     for (int p = 0; p < kPsxPlayers; ++p)
         for (int r = 0; r < kPsxInputs; ++r) {
             first[p][r] = kPsxDefaults[r];
             second[p][r] = 0;
         }
 }
+}  // namespace
 
 void psx_binds_forget(void) { s_psx_loaded = 0; }
 

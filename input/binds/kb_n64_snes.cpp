@@ -8,7 +8,6 @@
 #include <string>
 
 #include "input/binds/input_file.h"
-#include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"
 
@@ -29,9 +28,11 @@ const N64Field kN64DefaultsPad[kN64Inputs][2] = {
     {{4, 2}, NF},  {{3, 2}, NF},  {{4, 1}, NF},     {{3, 1}, NF},  {{4, 0}, NF},  {{3, 0}, NF}};
 #undef NF
 
-static N64Store s_n64;
-static const char *const k_n64_kind_prefix[8] = {"none",  "key",    "button",   "axis+",
-                                                 "axis-", "joybtn", "joyaxis+", "joyaxis-"};
+namespace {
+N64Store s_n64;
+const char *const k_n64_kind_prefix[8] = {"none",  "key",    "button",   "axis+",
+                                          "axis-", "joybtn", "joyaxis+", "joyaxis-"};
+}  // namespace
 
 N64Store *n64_store(void) { return &s_n64; }
 void n64_store_forget(void) { s_n64.loaded = 0; }
@@ -144,10 +145,12 @@ const char *const kSnesGamepadDefaultControls[kSnesEntries] = {
     "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "Back", "Start", "B", "A", "Y", "X", "Lb", "Rb"};
 const int kSnesUiToGamepadConfig[kSnesEntries] = {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 5, 4};
 
-static std::string snes_key(int player) {
+namespace {
+std::string snes_key(int player) {
     if (player <= 0 || player > 7) return "Controls";
     return "ControlsP" + std::to_string(player + 1);
 }
+}  // namespace
 
 void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntryLen]) {
     for (int i = 0; i < kSnesEntries; ++i)
@@ -184,6 +187,11 @@ void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntr
     }
 }
 
+int snes_gamepad_write_controls(int player, const char *value) {
+    return launcher_ini_kv_write(launcher_config_path(), "GamepadMap", snes_key(player).c_str(),
+                                 value);
+}
+
 int snes_gamepad_write_config_order(int player, const char entries[kSnesEntries][kSnesEntryLen]) {
     std::string value;
     for (int i = 0; i < kSnesEntries; ++i) {
@@ -191,8 +199,7 @@ int snes_gamepad_write_config_order(int player, const char entries[kSnesEntries]
         value += entries[i];
     }
     if (value.size() > 767) value.resize(767);
-    return launcher_ini_kv_write(launcher_config_path(), "GamepadMap", snes_key(player).c_str(),
-                                 value.c_str());
+    return snes_gamepad_write_controls(player, value.c_str());
 }
 
 int snes_gamepad_reset_player(int player) {
@@ -283,25 +290,4 @@ int snes_profile_get(const char *guid, const char *key, char *out, int size) {
         return out[0] ? 1 : 0;
     }
     return 0;
-}
-
-void launcher_binds_apply_snes_pad_profile(LauncherBindsModel *model, int player) {
-    if (!model || !model->profile_id || strcmp(model->profile_id, "snes") != 0) return;
-    if (player < 1 || player > kLbPlayers) return;
-    int p = player - 1;
-    const char *guid = model->guid[p];
-    if (!guid[0]) return;
-    char buf[768];
-    if (snes_profile_get(guid, "Controls", buf, sizeof buf))
-        launcher_ini_kv_write(launcher_config_path(), "GamepadMap", snes_key(p).c_str(), buf);
-    if (snes_profile_get(guid, "Deadzone", buf, sizeof buf)) {
-        long v = strtol(buf, nullptr, 10);
-        model->deadzone[p] = v < 0 ? 0 : v > 100 ? 100 : (int)v;
-    } else {
-        model->deadzone[p] = 10;
-    }
-    if (snes_profile_get(guid, "Name", buf, sizeof buf))
-        snprintf(model->gamepad_display_name[p], sizeof model->gamepad_display_name[p], "%.63s",
-                 buf);
-    reload_player_display(model, player);
 }

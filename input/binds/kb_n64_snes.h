@@ -39,9 +39,11 @@ extern const int kSnesUiToGamepadConfig[kSnesEntries];
 
 void snes_gamepad_read_config_order(int player, char out[kSnesEntries][kSnesEntryLen]);
 int snes_gamepad_write_config_order(int player, const char entries[kSnesEntries][kSnesEntryLen]);
+// Writes a player's pad order as given ("DpadUp, DpadDown, ...") into
+// config.ini [GamepadMap]; player is 0-based.
+int snes_gamepad_write_controls(int player, const char *value);
 int snes_gamepad_reset_player(int player);
 int snes_gamepad_set_button(LauncherBindsModel *model, int player, int row, int kind, int index,
                             int sign);
 void snes_gamepad_label(const char *name, char out[32]);
 int snes_profile_get(const char *guid, const char *key, char *out, int size);
-void launcher_binds_apply_snes_pad_profile(LauncherBindsModel *model, int player);

@@ -15,18 +15,26 @@ const char *const kNesKeyName[8] = {"up", "down", "left", "right", "a", "b", "st
 const int kNesDefaultsP1[8] = {82, 81, 80, 79, 29, 27, 40, 49};
 const int kNesDefaultsP2[8] = {26, 22, 4, 7, 14, 15, 49, 229};
 const int kNesCameraDefaults[12] = {96, 90, 92, 94, 95, 97, 87, 86, 89, 91, 93, 98};
+const char *const kNesCameraKeyName[12] = {
+    "look_up", "look_down", "look_left",      "look_right",    "roll_left", "roll_right",
+    "zoom_in", "zoom_out",  "sprite_smaller", "sprite_larger", "reset",     "toggle",
+};
 const KeyboardAdapter kKbNes = {"nes",   nullptr,     nullptr, nullptr, 4,         8,
                                 1,       kNesKeyName, kbn_get, kbn_def, kbn_apply, nullptr,
                                 nullptr, nullptr,     nullptr, nullptr};
 
-static NesBindsStore s_nes;
+namespace {
+
+NesBindsStore s_nes;
+
+bool file_exists(const char *path) { return input_file_exists(path) != 0; }
+
+std::string lower_trim(const std::string &s) { return input_lower(input_trim(s)); }
+
+}  // namespace
 
 NesBindsStore *nes_binds_store(void) { return &s_nes; }
 void nes_binds_forget(void) { s_nes.loaded = 0; }
-
-static bool file_exists(const char *path) { return input_file_exists(path) != 0; }
-
-static std::string lower_trim(const std::string &s) { return input_lower(input_trim(s)); }
 
 void nes_kb_load_ini(const char *path) {
     std::string text;
@@ -74,9 +82,10 @@ void nes_kb_load_ini(const char *path) {
     }
 }
 
-static std::string nes_name(int key) { return key_file_name(key, false); }
+namespace {
+std::string nes_name(int key) { return key_file_name(key, false); }
 
-static std::string fresh_nes_file() {
+std::string fresh_nes_file() {
     std::string o;
     o += "# NES Controller Keybinds\n# Edit key names to customize. Use SDL key names.\n";
     o += "# Common keys: Z, X, Tab, Return, Up, Down, Left, Right\n";
@@ -112,6 +121,7 @@ static std::string fresh_nes_file() {
     }
     return o;
 }
+}  // namespace
 
 int vui_nes_binds_init(const char *path) {
     memset(&s_nes, 0, sizeof s_nes);
@@ -176,8 +186,10 @@ const KeyboardAdapter kKbGbc = {"gbc",   nullptr,       nullptr, nullptr, 1,    
                                 2,       kGbActionName, kbb_get, kbb_def, kbb_apply, nullptr,
                                 nullptr, nullptr,       nullptr, nullptr};
 
-static int s_gb[8][2];
-static int s_gb_loaded;
+namespace {
+int s_gb[8][2];
+int s_gb_loaded;
+}  // namespace
 
 void gb_binds_defaults(void) { memcpy(s_gb, kGbDefaults, sizeof s_gb); }
 void gb_binds_forget(void) { s_gb_loaded = 0; }
@@ -194,9 +206,11 @@ void gb_binds_place(int row, int slot, int key) {
     s_gb[row][slot] = key;
 }
 
-static std::string gb_key_name(int row, int slot) {
+namespace {
+std::string gb_key_name(int row, int slot) {
     return std::string("keyboard.") + kGbActionName[row] + "." + std::to_string(slot);
 }
+}  // namespace
 
 void gb_load_prefs(const char *path) {
     std::string text;

@@ -18,6 +18,7 @@ extern const char *const kNesKeyName[8];
 extern const int kNesDefaultsP1[8];
 extern const int kNesDefaultsP2[8];
 extern const int kNesCameraDefaults[12];
+extern const char *const kNesCameraKeyName[12];  // keybinds.ini [camera] keys
 extern const KeyboardAdapter kKbNes;
 
 // Loads or creates the store. Returns 0 when a file it had to write failed.

@@ -18,15 +18,14 @@
 #include "input/binds/kb_n64_snes.h"
 #include "input/binds/kb_nes_gb.h"
 #include "input/binds/key_names.h"
-#include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 
 char g_kb_profiles[kKbpMaxProfiles][kKbpNameLen];
 int g_kb_profile_count;
 
-static uint32_t s_generation;
-
 namespace {
+uint32_t s_generation;
+
 struct InUseEntry {
     int valid;
     uint32_t generation;
@@ -323,20 +322,20 @@ int vui_kbp_list(const char *folder) {
     return count;
 }
 
-static bool adapter_usable(const KeyboardAdapter *a) {
+namespace {
+bool adapter_usable(const KeyboardAdapter *a) {
     return a && a->id && a->get && a->def && a->apply && a->label_ids && a->buttons >= 1 &&
            a->buttons <= 32 && a->slots >= 1 && a->slots <= 2;
 }
 
-static void current_keys(const KeyboardAdapter *a, const char *file, int player,
-                         std::vector<int> *keys) {
+void current_keys(const KeyboardAdapter *a, const char *file, int player, std::vector<int> *keys) {
     keys->clear();
     for (int b = 0; b < a->buttons; ++b)
         for (int s = 0; s < a->slots; ++s) keys->push_back(a->get(a, file, player, b, s));
 }
 
 // Each key code as 4 little-endian bytes.
-static uint32_t fnv1a(const std::vector<int> &keys) {
+uint32_t fnv1a(const std::vector<int> &keys) {
     uint32_t h = kFnv32Basis;
     for (int v : keys) {
         const uint8_t bytes[4] = {uint8_t(v), uint8_t(uint32_t(v) >> 8), uint8_t(uint32_t(v) >> 16),
@@ -345,6 +344,7 @@ static uint32_t fnv1a(const std::vector<int> &keys) {
     }
     return h;
 }
+}  // namespace
 
 uint32_t kbp_keys_hash(const KeyboardAdapter *a, const char *file, int player) {
     std::vector<int> keys;

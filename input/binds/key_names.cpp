@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-static const char *const kMouseNames[5] = {"Mouse1", "Mouse2", "Mouse3", "Mouse4", "Mouse5"};
+namespace {
+const char *const kMouseNames[5] = {"Mouse1", "Mouse2", "Mouse3", "Mouse4", "Mouse5"};
+}  // namespace
 
 void key_label(int key, char out[32]) {
     const char *name = nullptr;
@@ -37,9 +39,8 @@ const Alias k_aliases[] = {
     {"mouse3", 515, 3}, {"mouse4", 516, 3},   {"mouse5", 517, 3},   {"lmb", 513, 2},
     {"mmb", 514, 2},    {"rmb", 515, 2},
 };
-}  // namespace
 
-static int parse_with(const char *name, unsigned store_bit) {
+int parse_with(const char *name, unsigned store_bit) {
     if (!name || !*name) return 0;
     SDL_Scancode sc = SDL_GetScancodeFromName(name);
     if (sc != SDL_SCANCODE_UNKNOWN) return (int)sc;
@@ -51,6 +52,7 @@ static int parse_with(const char *name, unsigned store_bit) {
         if ((a.stores & store_bit) && strcmp(low, a.name) == 0) return a.code;
     return 0;
 }
+}  // namespace
 
 int generic_kb_name_to_scancode(const char *name) { return parse_with(name, 1); }
 int psx_kb_name_to_scancode(const char *name) { return parse_with(name, 2); }

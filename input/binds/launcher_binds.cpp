@@ -1,8 +1,8 @@
 #include "input/binds/launcher_binds.h"
 
 #include <SDL.h>
-#include <strings.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "input/binds/gen_binds.h"
@@ -50,40 +50,8 @@ int host_rows(const LauncherBindsModel *m, int p) {
 }
 
 const char *genesis_path() { return gen_binds_path(); }
-}  // namespace
 
-int host_array_bindings(const LauncherBindsModel *m) {
-    if (!m || !m->host_array_enabled || !m->profile_id) return 0;
-    const char *id = m->profile_id;
-    return strcasecmp(id, "wii") == 0 || strcasecmp(id, "nintendowii") == 0 ||
-           strcasecmp(id, "gamecube") == 0 || strcasecmp(id, "gcn") == 0;
-}
-int is_psx_profile(const LauncherBindsModel *m) { return id_is(m, "psx") || id_is(m, "ps2"); }
-int is_snes_profile(const LauncherBindsModel *m) { return id_is(m, "snes"); }
-
-const char *launcher_binds_file(const LauncherBindsModel *m) {
-    if (g_launcher_keybinds_path && *g_launcher_keybinds_path) return g_launcher_keybinds_path;
-    if (is_genesis(m)) return "settings.ini";
-    if (is_gb(m)) return "runtime_prefs.ini";
-    if (is_n64(m)) return "input.cfg";
-    return "keybinds.ini";
-}
-
-static void sibling_into(char out[1024]) {
-    vui_pad_binds_sibling_path(g_launcher_keybinds_path, out);
-}
-const char *psx_input_ini_path(void) {
-    static char s_buf[1024];
-    sibling_into(s_buf);
-    return s_buf;
-}
-const char *n64_input_ini_path(void) {
-    static char s_buf[1024];
-    sibling_into(s_buf);
-    return s_buf;
-}
-
-static void n64_field_label(const N64Field &f, char out[kLbLabel]) {
+void n64_field_label(const N64Field &f, char out[kLbLabel]) {
     static const char *const k_buttons[15] = {
         "A",  "B",  "X",  "Y",        "Back",       "Guide",      "Start",      "L3",
         "R3", "LB", "RB", "D-Pad Up", "D-Pad Down", "D-Pad Left", "D-Pad Right"};
@@ -109,6 +77,8 @@ static void n64_field_label(const N64Field &f, char out[kLbLabel]) {
         default: set_label(out, "\xE2\x80\x94"); break;
     }
 }
+
+}  // namespace
 
 void reload_player_display(LauncherBindsModel *m, int player) {
     if (!ok_model(m) || player < 1 || player > kLbPlayers || host_array_bindings(m)) return;
@@ -174,15 +144,19 @@ void reload_player_display(LauncherBindsModel *m, int player) {
     }
 }
 
-static void relabel_all(LauncherBindsModel *m) {
+namespace {
+
+void relabel_all(LauncherBindsModel *m) {
     if (host_array_bindings(m)) return;
     for (int p = 1; p <= kLbPlayers; ++p) reload_player_display(m, p);
 }
 
-static int generic_write() {
+int generic_write() {
     if (!generic_binds_path_valid()) return 0;
     return write_defaults();
 }
+
+}  // namespace
 
 int launcher_binds_set_button(LauncherBindsModel *m, int player, int row, int key) {
     if (!ok_model(m) || player < 1 || player > kLbPlayers) return 0;
@@ -275,7 +249,9 @@ int launcher_binds_set_field(LauncherBindsModel *m, int player, int row, int fie
     return ok;
 }
 
-static int pad_road(LauncherBindsModel *m, int player, int row, int kind, int index, int sign) {
+namespace {
+
+int pad_road(LauncherBindsModel *m, int player, int row, int kind, int index, int sign) {
     int p = player - 1;
     if (host_array_bindings(m)) {
         if (row < 0 || row >= host_rows(m, p)) return 0;
@@ -327,6 +303,8 @@ static int pad_road(LauncherBindsModel *m, int player, int row, int kind, int in
     }
     return 0;
 }
+
+}  // namespace
 
 int launcher_binds_set_pad_button(LauncherBindsModel *m, int player, int row, int kind, int index,
                                   int sign) {
@@ -467,4 +445,40 @@ void launcher_binds_load_current(LauncherBindsModel *m) {
     }
     launcher_binds_refresh_camera(m);
     reload_hotkey_display(m);
+}
+
+int launcher_binds_set_camera(LauncherBindsModel *m, int index, int key) {
+    if (!m || !is_nes(m) || m->host_array_enabled || index < 0 || index > 11) return 0;
+    const char *file = launcher_binds_file(m);
+    NesBindsStore *st = nes_binds_ready(file);
+    st->camera[index] = key;
+    int ok = launcher_ini_kv_write(file, "camera", kNesCameraKeyName[index],
+                                   key_file_name(key, false).c_str());
+    key_label(key, m->camera_labels[index]);
+    return ok;
+}
+
+void launcher_binds_refresh_camera(LauncherBindsModel *m) {
+    if (!m || !is_nes(m) || m->host_array_enabled) return;
+    NesBindsStore *st = nes_binds_ready(launcher_binds_file(m));
+    for (int i = 0; i < kLbCameraKeys; ++i) key_label(st->camera[i], m->camera_labels[i]);
+}
+
+void launcher_binds_apply_snes_pad_profile(LauncherBindsModel *m, int player) {
+    if (!is_snes_profile(m)) return;
+    if (player < 1 || player > kLbPlayers) return;
+    int p = player - 1;
+    const char *guid = m->guid[p];
+    if (!guid[0]) return;
+    char buf[768];
+    if (snes_profile_get(guid, "Controls", buf, sizeof buf)) snes_gamepad_write_controls(p, buf);
+    if (snes_profile_get(guid, "Deadzone", buf, sizeof buf)) {
+        long v = strtol(buf, nullptr, 10);
+        m->deadzone[p] = v < 0 ? 0 : v > 100 ? 100 : (int)v;
+    } else {
+        m->deadzone[p] = 10;
+    }
+    if (snes_profile_get(guid, "Name", buf, sizeof buf))
+        snprintf(m->gamepad_display_name[p], sizeof m->gamepad_display_name[p], "%.63s", buf);
+    reload_player_display(m, player);
 }

@@ -26,11 +26,10 @@ void reload_player_display(LauncherBindsModel *model, int player);
 // labels of players 1..8, the camera keys and the hotkey texts.
 void launcher_binds_load_current(LauncherBindsModel *model);
 
-int host_array_bindings(const LauncherBindsModel *model);
-int is_psx_profile(const LauncherBindsModel *model);
-int is_snes_profile(const LauncherBindsModel *model);
-const char *psx_input_ini_path(void);
-const char *n64_input_ini_path(void);
-// The bindings file of the model's console: g_launcher_keybinds_path or the
-// console's default file name.
-const char *launcher_binds_file(const LauncherBindsModel *model);
+// NES voxel-camera keys (keybinds.ini [camera]); a NES profile only.
+int launcher_binds_set_camera(LauncherBindsModel *model, int index, int key);
+void launcher_binds_refresh_camera(LauncherBindsModel *model);
+
+// SNES: the [Controller.<guid>] profile of player's pad (its Controls,
+// Deadzone and Name) applied to the player's pad order and settings.
+void launcher_binds_apply_snes_pad_profile(LauncherBindsModel *model, int player);

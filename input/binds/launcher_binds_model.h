@@ -75,3 +75,15 @@ extern const char *g_launcher_keybinds_path;
 extern const char *g_launcher_config_path;
 }
 const char *launcher_config_path(void);  // g_launcher_config_path or "config.ini"
+
+// What the model's console profile decides: which binding store the
+// launcher's binding code uses and which files that store keeps.
+int host_array_bindings(const LauncherBindsModel *model);
+int is_psx_profile(const LauncherBindsModel *model);
+int is_snes_profile(const LauncherBindsModel *model);
+// The bindings file of the model's console: g_launcher_keybinds_path or the
+// console's default file name.
+const char *launcher_binds_file(const LauncherBindsModel *model);
+// The pad stores' input.ini beside g_launcher_keybinds_path.
+const char *psx_input_ini_path(void);
+const char *n64_input_ini_path(void);

@@ -9,39 +9,8 @@
 #include <vector>
 
 #include "input/binds/input_file.h"
-#include "input/binds/kb_nes_gb.h"
 #include "input/binds/key_names.h"
 #include "input/binds/launcher_binds_model.h"
-
-const char *g_launcher_keybinds_path;
-const char *g_launcher_config_path;
-
-const char *launcher_config_path(void) {
-    return g_launcher_config_path && *g_launcher_config_path ? g_launcher_config_path
-                                                             : "config.ini";
-}
-
-void launcher_binds_model_init(LauncherBindsModel *model, const char *profile_id) {
-    memset(model, 0, sizeof *model);
-    model->profile_id = profile_id;
-    model->visible_players = 2;
-    for (int p = 0; p < kLbPlayers; ++p) model->deadzone[p] = 25;
-}
-
-void launcher_binds_model_set_source(LauncherBindsModel *model, int player, int source,
-                                     int instance_id, const char *name, const char *guid) {
-    if (model->set_source) {
-        model->set_source(model, player, source, instance_id, name, guid);
-        return;
-    }
-    if (player < 1 || player > kLbPlayers) return;
-    int p = player - 1;
-    model->source[p] = source;
-    model->gamepad_instance[p] = instance_id;
-    snprintf(model->gamepad_display_name[p], sizeof model->gamepad_display_name[p], "%s",
-             name ? name : "");
-    snprintf(model->guid[p], sizeof model->guid[p], "%.39s", guid ? guid : "");
-}
 
 const char *const kHotkeyKey[21] = {
     "Fullscreen",    "Reset",     "Pause",      "PauseDimmed",   "Turbo",          "WindowBigger",
@@ -53,10 +22,6 @@ const char *const kHotkeyDef[21] = {
     "Alt+Return", "Ctrl+R",   "Shift+P", "P",  "Tab", "",         "",
     "Keypad +",   "Keypad -", "F",       "R",  "",    "",         "",
     "F8",         "F7",       "Ctrl+L",  "F9", "F5",  "Shift+F5", "PrintScreen",
-};
-const char *const kNesCameraKeyName[12] = {
-    "look_up", "look_down", "look_left",      "look_right",    "roll_left", "roll_right",
-    "zoom_in", "zoom_out",  "sprite_smaller", "sprite_larger", "reset",     "toggle",
 };
 
 char *ini_read_whole(const char *path, size_t *out_count) {
@@ -71,9 +36,11 @@ char *ini_read_whole(const char *path, size_t *out_count) {
     return buf;
 }
 
-static bool is_space(char c) {
+namespace {
+bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
+}  // namespace
 
 void trim(char *text) {
     if (!text) return;
@@ -89,15 +56,19 @@ int ieq(const char *text, size_t length, const char *name) {
     return strncasecmp(text, name, length) == 0 ? 1 : 0;
 }
 
-static bool blank_line(const std::string &s) { return input_skip_blanks(s) == s.size(); }
+namespace {
+
+bool blank_line(const std::string &s) { return input_skip_blanks(s) == s.size(); }
 
 // "key" followed by optional blanks and "=", ignoring letter case, from pos.
-static bool key_line_at(const std::string &s, size_t pos, const char *key) {
+bool key_line_at(const std::string &s, size_t pos, const char *key) {
     size_t kl = strlen(key);
     if (s.size() - pos < kl || strncasecmp(s.c_str() + pos, key, kl) != 0) return false;
     size_t i = input_skip_blanks(s, pos + kl);
     return i < s.size() && s[i] == '=';
 }
+
+}  // namespace
 
 int launcher_ini_kv_write(const char *path, const char *section, const char *key,
                           const char *value) {
@@ -183,10 +154,12 @@ int hotkey_text_valid(const char *text) {
     return SDL_GetScancodeFromName(p) != SDL_SCANCODE_UNKNOWN ? 1 : 0;
 }
 
+namespace {
+
 // A value after "=" with an optional remark. A remark starts at a "#"; but "#"
 // is also a key ("#", "Keypad #", "Shift+#"), so the longest candidate that
 // still reads as a hotkey wins and a plain remark cut is the last resort.
-static std::string hotkey_value(const std::string &raw) {
+std::string hotkey_value(const std::string &raw) {
     std::string v = input_trim(raw);
     if (v.find('#') == std::string::npos || hotkey_text_valid(v.c_str())) return v;
     std::string shortest;
@@ -201,22 +174,16 @@ static std::string hotkey_value(const std::string &raw) {
     return have ? shortest : v;
 }
 
-static bool is_psx(const LauncherBindsModel *m) {
-    return m->profile_id &&
-           (strcmp(m->profile_id, "psx") == 0 || strcmp(m->profile_id, "ps2") == 0);
-}
-static bool is_nes(const LauncherBindsModel *m) {
-    return m->profile_id && strcmp(m->profile_id, "nes") == 0;
-}
+const char *const k_assist_names[4] = {"Rewind", "SaveStateMenu", "Turbo", "TurboToggle"};
+const int k_assist_defaults[4] = {65, 64, 43, 66};
 
-static const char *const k_assist_names[4] = {"Rewind", "SaveStateMenu", "Turbo", "TurboToggle"};
-static const int k_assist_defaults[4] = {65, 64, 43, 66};
+}  // namespace
 
 void reload_hotkey_display(LauncherBindsModel *model) {
     if (!model) return;
     for (int i = 0; i < kLbHotkeys; ++i)
         snprintf(model->hotkey_labels[i], kLbLabel, "%.31s", kHotkeyDef[i]);
-    bool psx = is_psx(model);
+    bool psx = is_psx_profile(model);
     int assist = model->assist_key_count < 0   ? 0
                  : model->assist_key_count > 4 ? 4
                                                : model->assist_key_count;
@@ -267,32 +234,12 @@ void reload_hotkey_display(LauncherBindsModel *model) {
 }
 
 int launcher_binds_set_assist_key(LauncherBindsModel *model, int index, int key) {
-    if (!model || !is_psx(model) || index < 0 || index > 3 || index >= model->assist_key_count)
+    if (!model || !is_psx_profile(model) || index < 0 || index > 3 ||
+        index >= model->assist_key_count)
         return 0;
     std::string name = key > 0 ? key_file_name(key, false) : "None";
     int ok = launcher_ini_kv_write(launcher_config_path(), "KeyMap", k_assist_names[index],
                                    name.c_str());
     model->assist_keys[index] = key;
     return ok;
-}
-
-static const char *nes_path() {
-    return g_launcher_keybinds_path && *g_launcher_keybinds_path ? g_launcher_keybinds_path
-                                                                 : "keybinds.ini";
-}
-
-int launcher_binds_set_camera(LauncherBindsModel *model, int index, int key) {
-    if (!model || !is_nes(model) || model->host_array_enabled || index < 0 || index > 11) return 0;
-    NesBindsStore *st = nes_binds_ready(nes_path());
-    st->camera[index] = key;
-    int ok = launcher_ini_kv_write(nes_path(), "camera", kNesCameraKeyName[index],
-                                   key_file_name(key, false).c_str());
-    key_label(key, model->camera_labels[index]);
-    return ok;
-}
-
-void launcher_binds_refresh_camera(LauncherBindsModel *model) {
-    if (!model || !is_nes(model) || model->host_array_enabled) return;
-    NesBindsStore *st = nes_binds_ready(nes_path());
-    for (int i = 0; i < kLbCameraKeys; ++i) key_label(st->camera[i], model->camera_labels[i]);
 }

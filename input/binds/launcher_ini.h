@@ -1,5 +1,5 @@
 // INI machinery shared by the launcher's binding code: the single-line writer
-// and the hotkey texts of config.ini [KeyMap].
+// and the hotkey texts of config.ini [KeyMap] with the PlayStation assist keys.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,6 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
 
 extern const char *const kHotkeyKey[21];
 extern const char *const kHotkeyDef[21];
-extern const char *const kNesCameraKeyName[12];
 
 // Whether a [KeyMap] value is a hotkey combination: optional Ctrl+, Alt+,
 // Shift+ and an SDL key name, or None / (unbound).
@@ -26,5 +25,3 @@ int hotkey_text_valid(const char *text);
 
 void reload_hotkey_display(LauncherBindsModel *model);
 int launcher_binds_set_assist_key(LauncherBindsModel *model, int index, int key);
-int launcher_binds_set_camera(LauncherBindsModel *model, int index, int key);
-void launcher_binds_refresh_camera(LauncherBindsModel *model);

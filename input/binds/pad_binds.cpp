@@ -10,36 +10,37 @@
 
 #include "input/binds/input_file.h"
 
-static const char *const k_psx_keys[24] = {
+namespace {
+const char *const k_psx_keys[24] = {
     "up",    "down",    "left",    "right",    "triangle", "circle",  "cross",   "square",
     "l1",    "l2",      "r1",      "r2",       "l3",       "r3",      "start",   "select",
     "ls_up", "ls_down", "ls_left", "ls_right", "rs_up",    "rs_down", "rs_left", "rs_right"};
-static const char *const k_psx_defaults[24] = {"dpup",
-                                               "dpdown",
-                                               "dpleft",
-                                               "dpright",
-                                               "y",
-                                               "b",
-                                               "a",
-                                               "x",
-                                               "leftshoulder",
-                                               "lefttrigger",
-                                               "rightshoulder",
-                                               "righttrigger",
-                                               "leftstick",
-                                               "rightstick",
-                                               "start",
-                                               "back",
-                                               "lefty-",
-                                               "lefty+",
-                                               "leftx-",
-                                               "leftx+",
-                                               "righty-",
-                                               "righty+",
-                                               "rightx-",
-                                               "rightx+"};
-static const char *const k_psx_probes[] = {"ls_", "rs_", nullptr};
-static const char k_psx_header[] =
+const char *const k_psx_defaults[24] = {"dpup",
+                                        "dpdown",
+                                        "dpleft",
+                                        "dpright",
+                                        "y",
+                                        "b",
+                                        "a",
+                                        "x",
+                                        "leftshoulder",
+                                        "lefttrigger",
+                                        "rightshoulder",
+                                        "righttrigger",
+                                        "leftstick",
+                                        "rightstick",
+                                        "start",
+                                        "back",
+                                        "lefty-",
+                                        "lefty+",
+                                        "leftx-",
+                                        "leftx+",
+                                        "righty-",
+                                        "righty+",
+                                        "rightx-",
+                                        "rightx+"};
+const char *const k_psx_probes[] = {"ls_", "rs_", nullptr};
+const char k_psx_header[] =
     "; Quillon input mapping. PSX buttons are active when any listed\n"
     "; source is pressed. Per-device overrides live in [mapping.<guid>].\n"
     "; [gamepads] lists previously used pads (guid = display name).\n"
@@ -49,65 +50,73 @@ static const char k_psx_header[] =
     "device = 0\n"
     "deadzone = 3277\n"
     "\n";
+}  // namespace
 const PadSpec kPsxPadSpec = {k_psx_keys, k_psx_defaults, 24,           4, 10,
                              9,          k_psx_header,   k_psx_probes, 0};
 
-static const char *const k_n64_keys[18] = {
-    "a",         "b",          "z",        "start",      "dpad_up",    "dpad_down",
-    "dpad_left", "dpad_right", "l",        "r",          "c_up",       "c_down",
-    "c_left",    "c_right",    "stick_up", "stick_down", "stick_left", "stick_right"};
-static const char *const k_n64_defaults[18] = {
+namespace {
+const char *const k_n64_keys[18] = {"a",          "b",          "z",          "start",   "dpad_up",
+                                    "dpad_down",  "dpad_left",  "dpad_right", "l",       "r",
+                                    "c_up",       "c_down",     "c_left",     "c_right", "stick_up",
+                                    "stick_down", "stick_left", "stick_right"};
+const char *const k_n64_defaults[18] = {
     "a",       "b",       "lefttrigger+", "start",         "dpup",    "dpdown",
     "dpleft",  "dpright", "leftshoulder", "rightshoulder", "righty-", "righty+",
     "rightx-", "rightx+", "lefty-",       "lefty+",        "leftx-",  "leftx+"};
-static const char k_n64_header[] =
+const char k_n64_header[] =
     "; orvell input mapping. An N64 input is active when its listed source is\n"
     "; pressed. Per-device overrides live in [mapping.<guid>], keyed by SDL\n"
     "; joystick GUID so each controller keeps its own layout.\n"
     "; [gamepads] lists previously used pads (guid = display name).\n"
     "; Keyboard binds are NOT here \xE2\x80\x94 they stay in the runners' own input.cfg.\n"
     "\n";
+}  // namespace
 const PadSpec kN64PadSpec = {k_n64_keys, k_n64_defaults, 18, 4, 15, 0, k_n64_header, nullptr, 4};
 
-static const char *const k_gba_keys[20] = {
-    "up",    "down",  "left",   "right",  "a",         "b",         "l",
-    "r",     "start", "select", "up_alt", "down_alt",  "left_alt",  "right_alt",
-    "a_alt", "b_alt", "l_alt",  "r_alt",  "start_alt", "select_alt"};
-static const char *const k_gba_defaults[20] = {"dpup",
-                                               "dpdown",
-                                               "dpleft",
-                                               "dpright",
-                                               "a",
-                                               "b",
-                                               "leftshoulder",
-                                               "rightshoulder",
-                                               "start",
-                                               "back",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               ""};
+namespace {
+const char *const k_gba_keys[20] = {"up",     "down",     "left",     "right",     "a",
+                                    "b",      "l",        "r",        "start",     "select",
+                                    "up_alt", "down_alt", "left_alt", "right_alt", "a_alt",
+                                    "b_alt",  "l_alt",    "r_alt",    "start_alt", "select_alt"};
+const char *const k_gba_defaults[20] = {"dpup",
+                                        "dpdown",
+                                        "dpleft",
+                                        "dpright",
+                                        "a",
+                                        "b",
+                                        "leftshoulder",
+                                        "rightshoulder",
+                                        "start",
+                                        "back",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        ""};
+}  // namespace
 const PadSpec kVuiGbaPadSpec = {k_gba_keys, k_gba_defaults, 20, 4, 20, 0, nullptr, nullptr, 0};
 
-static PadStore s_stores[VUI_PAD_MAX_STORES];
+namespace {
+PadStore s_stores[VUI_PAD_MAX_STORES];
 
-static int inputs_of(const PadSpec *s) {
+int inputs_of(const PadSpec *s) {
     return s->input_count < kPadMaxInputs ? s->input_count : kPadMaxInputs;
 }
 
-static void copy_source(char dst[kPadSourceLen], const char *src) {
+void copy_source(char dst[kPadSourceLen], const char *src) {
     snprintf(dst, kPadSourceLen, "%.47s", src ? src : "");
 }
+}  // namespace
 
 void vui_pad_binds_forget_all(void) { memset(s_stores, 0, sizeof s_stores); }
 
-static PadStore *slot_for(const PadSpec *spec) {
+namespace {
+PadStore *slot_for(const PadSpec *spec) {
     for (PadStore &s : s_stores)
         if (s.spec == spec) return &s;
     for (PadStore &s : s_stores)
@@ -125,14 +134,12 @@ static PadStore *slot_for(const PadSpec *spec) {
 // [gamepads] key, both read back in lower case and cut to 39 characters. Every
 // GUID is kept in that form, so whatever a setter stores the loader finds
 // again under the same name.
-static std::string guid_key(const char *guid) {
-    return input_lower(std::string(guid).substr(0, 39));
-}
+std::string guid_key(const char *guid) { return input_lower(std::string(guid).substr(0, 39)); }
 
 // A GUID the file cannot carry as a section name and a key: empty, or with a
 // blank, a control character or one of the characters that end or split a
 // header, key or value.
-static bool guid_storable(const char *guid) {
+bool guid_storable(const char *guid) {
     if (!guid || !*guid) return false;
     for (const char *c = guid; *c; ++c)
         if ((unsigned char)*c <= ' ' || *c == 0x7F || strchr("[]=;#,", *c)) return false;
@@ -141,7 +148,7 @@ static bool guid_storable(const char *guid) {
 
 // A pad name as a reload gives it back: one line, at most 63 characters, no
 // surrounding blanks (also after the cut).
-static void store_name(PadOverride *o, const char *name) {
+void store_name(PadOverride *o, const char *name) {
     std::string n = name;
     for (char &c : n)
         if ((unsigned char)c < ' ' || c == 0x7F) c = ' ';
@@ -149,6 +156,7 @@ static void store_name(PadOverride *o, const char *name) {
     std::string cut = input_trim(o->name);
     snprintf(o->name, sizeof o->name, "%s", cut.c_str());
 }
+}  // namespace
 
 PadOverride *alloc_map(PadStore *store, const char *guid_text) {
     if (!store || !guid_text) return nullptr;
@@ -177,8 +185,9 @@ PadOverride *find_map(PadStore *store, const char *guid_text) {
     return nullptr;
 }
 
-static void parse_mapping_line(const PadSpec *spec, char sources[kPadMaxInputs][kPadSourceLen],
-                               const std::string &key, const std::string &value) {
+namespace {
+void parse_mapping_line(const PadSpec *spec, char sources[kPadMaxInputs][kPadSourceLen],
+                        const std::string &key, const std::string &value) {
     std::string k = input_lower(key.substr(0, 31));
     int idx = -1;
     for (int i = 0; i < inputs_of(spec); ++i)
@@ -193,6 +202,7 @@ static void parse_mapping_line(const PadSpec *spec, char sources[kPadMaxInputs][
     if (v == "none" || v == "disabled") v.clear();
     copy_source(sources[idx], v.c_str());
 }
+}  // namespace
 
 void load_ini(PadStore *store, const char *path) {
     const PadSpec *spec = store->spec;
@@ -266,9 +276,11 @@ int heal_cardinals(const PadSpec *spec, char sources[kPadMaxInputs][kPadSourceLe
     return changed;
 }
 
-static bool is_store_section(const std::string &name) {
+namespace {
+bool is_store_section(const std::string &name) {
     return name == "mapping" || name == "gamepads" || name.compare(0, 8, "mapping.") == 0;
 }
+}  // namespace
 
 int write_ini(PadStore *store, const char *path) {
     const PadSpec *spec = store->spec;

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_input.h"
 #include "input/binds/pad_binds.h"
 
-static bool no_name(const char *n) { return !n || !*n || strcmp(n, "Gamepad") == 0; }
+namespace {
+bool no_name(const char *n) { return !n || !*n || strcmp(n, "Gamepad") == 0; }
+}  // namespace
 
 void psx_fallback_pad_label(const char *guid, char out[64]) {
     size_t n = guid ? strlen(guid) : 0;
@@ -17,9 +18,11 @@ void psx_fallback_pad_label(const char *guid, char out[64]) {
     else snprintf(out, 64, "Controller %s", guid);
 }
 
-static PadOverride *override_of(const char *guid) {
+namespace {
+PadOverride *override_of(const char *guid) {
     return find_map(ensure_init(&kPsxPadSpec, psx_input_ini_path()), guid);
 }
+}  // namespace
 
 void launcher_binds_hydrate_psx_pad_names(LauncherBindsModel *m) {
     if (!is_psx_profile(m)) return;
@@ -31,17 +34,19 @@ void launcher_binds_hydrate_psx_pad_names(LauncherBindsModel *m) {
     }
 }
 
-static bool held_by_other(const LauncherBindsModel *m, int p, const char *guid, int upto) {
+namespace {
+bool held_by_other(const LauncherBindsModel *m, int p, const char *guid, int upto) {
     for (int q = 0; q < upto; ++q)
         if (q != p && m->source[q] == 2 && guid[0] && strcmp(m->guid[q], guid) == 0) return true;
     return false;
 }
 
-static const LauncherPad *pad_with_guid(const char *guid, int pad_count) {
+const LauncherPad *pad_with_guid(const char *guid, int pad_count) {
     for (int i = 0; i < pad_count && i < kLauncherMaxPads; ++i)
         if (strcmp(g_pads[i].guid, guid) == 0) return &g_pads[i];
     return nullptr;
 }
+}  // namespace
 
 void launcher_binds_sync_psx_pad_sources(LauncherBindsModel *m, int pad_count) {
     if (!is_psx_profile(m)) return;

@@ -201,7 +201,7 @@ TEST(EntryOnTheScheduler, GameFiberRunsTheResetRoutineAndTheStoredHandler) {
     gbus_write16(&g_machine.bus, 0xC00004, 0x8160);  // display and vertical interrupt on
     fiber_convert_thread();
     ASSERT_TRUE(game_fiber_exists());
-    for (int frame = 0; frame < 3; ++frame) machine_run_frame_ex(nullptr, nullptr, nullptr);
+    for (int frame = 0; frame < 3; ++frame) machine_run_frame_ex(nullptr);
     EXPECT_EQ(m68k_read32(0xFFE8E2), 3u);
     EXPECT_EQ(m68k_read16(0xFF0100), 3u);  // the handler ran at each blank
     EXPECT_EQ(g_cpu.D[5], 3u);             // and the game saw each one

@@ -44,6 +44,15 @@ void fake_unit(int unit, uint64_t n) { s_units[unit] += n; }
 
 void unit_rts() {}
 
+// Stands for a routine that pushes a word and goes on behind an inline
+// block whose code has no routine of its own.
+uint32_t s_word_continuation;
+void unit_push_word_then_continue() {
+    g_cpu.A[7] -= 2;
+    m68k_write16(g_cpu.A[7], 0x0042);
+    recomp_tail_call(s_word_continuation);
+}
+
 class FloorMiss : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,6 +66,11 @@ protected:
         rom.put_words(0x003600, {0x7603, 0x4E73});  // MOVEQ #3,D3; RTE
         rom.put_words(0x003700, {0x4AFC});
         rom.put_words(0x003800, {0x5240, 0x60FC});  // ADDQ.W #1,D0; BRA.S $3800
+        // Continuations entered with a word argument above the return address.
+        rom.put_words(0x003A00, {0x301F, 0x4E75});        // MOVE.W (A7)+,D0; RTS
+        rom.put_words(0x003A10, {0x7009, 0x4E75});        // MOVEQ #9,D0; RTS (word kept)
+        rom.put_words(0x003A20, {0x548F, 0x2EBC, 0x0000,  // ADDQ.L #2,A7;
+                                 0x3300, 0x4E75});        // MOVE.L #$3300,(A7); RTS
         rom.install();
         tvxq_test::guest_reset();
         s_evidence.clear();
@@ -135,6 +149,38 @@ TEST_F(FloorMiss, UnsafeExitIsDeclinedBlacklistedAndRecorded) {
     EXPECT_EQ(err, "");
     EXPECT_EQ(s_units[kUnitFloorRuns], 1u);
     EXPECT_EQ(g_miss_count_any, 2u);
+}
+
+TEST_F(FloorMiss, WordAboveTheReturnAddress) {
+    struct Row {
+        uint32_t continuation;
+        bool kept;
+        uint32_t d0;  // after the call
+    } rows[] = {
+        {0x003A00, true, 0xD0D00042},   // the word removed, back to the caller
+        {0x003A10, false, 0xD0D0D0D0},  // returns through the word: declined, put back
+        {0x003A20, false, 0xD0D0D0D0},  // removes the word but returns elsewhere
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.continuation);
+        SetUp();
+        GuestTable t;
+        t.add(0x003900, unit_push_word_then_continue).install();
+        s_word_continuation = row.continuation;
+        testing::internal::CaptureStderr();
+        GuestCallResult r = GuestCall().d(0, 0xD0D0D0D0).run(0x003900, nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.after.cpu.D[0], row.d0);
+        EXPECT_EQ(floor_unsafe_count() == 0, row.kept) << err;
+        EXPECT_EQ(floor_blacklisted(row.continuation), !row.kept);
+        EXPECT_EQ(s_units[kUnitFloorRuns], 1u);
+        if (row.kept) {
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(r.returned_to_slot());  // the caller's stack as it left it
+        } else {
+            EXPECT_EQ(r.after.cpu.A[7], r.slot - 2);  // the word still there
+        }
+    }
 }
 
 TEST_F(FloorMiss, RefusedInstructionDeclinesWithTheFailingOpcode) {

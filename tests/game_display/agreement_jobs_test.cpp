@@ -16,18 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
 #include "tests/support/guest_call.h"
-
-extern "C" {
-void func_022392(void);
-void func_022C1E(void);
-void func_02240E(void);
-void func_022428(void);
-void func_022B7E(void);
-}
 
 namespace game_display {
 namespace {

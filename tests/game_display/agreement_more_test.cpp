@@ -12,20 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game_display/display_fixture.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
-
-extern "C" {
-void func_02225A(void);
-void func_02227C(void);
-void func_0222D2(void);
-void func_0222EE(void);
-void func_0222F8(void);
-void func_022BB2(void);
-void func_022BBE(void);
-}
 
 namespace game_display {
 namespace {

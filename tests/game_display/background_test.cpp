@@ -7,15 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "tests/game_display/display_fixture.h"
-
-extern "C" {
-void func_022BE2(void);
-void func_022BF8(void);
-void func_022C1E(void);
-}
 
 namespace game_display {
 namespace {

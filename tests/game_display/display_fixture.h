@@ -7,27 +7,12 @@
 
 #include <cstdint>
 
+#include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/machine.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-
-extern "C" {
-void func_021750(void);
-void func_021784(void);
-void func_021958(void);
-void func_022392(void);
-void func_02240C(void);
-void func_02240E(void);
-void func_022428(void);
-void func_022472(void);
-void func_0224B0(void);
-void func_0228CA(void);
-void func_022B7E(void);
-void func_0231B8(void);
-void func_023218(void);
-}
 
 namespace game_display {
 

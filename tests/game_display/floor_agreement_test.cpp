@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
-
-extern "C" {
-void func_022172(void);
-void func_02220E(void);
-void func_022B9A(void);
-void func_022E2A(void);
-void func_0230C6(void);
-}
 
 namespace game_display {
 namespace {

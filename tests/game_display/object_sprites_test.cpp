@@ -6,13 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
-
-extern "C" {
-void func_02193E(void);
-void func_022E94(void);
-void func_022F4A(void);
-}
 
 namespace game_display {
 namespace {

@@ -6,13 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
-
-extern "C" {
-void func_022172(void);
-void func_02220E(void);
-void func_022EFC(void);
-}
 
 namespace game_display {
 namespace {

@@ -6,13 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
-
-extern "C" {
-void func_022B9A(void);
-void func_022D20(void);
-void func_022E2A(void);
-}
 
 namespace game_display {
 namespace {

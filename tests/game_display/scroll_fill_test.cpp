@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
-
-extern "C" void func_0230C6(void);
 
 namespace game_display {
 namespace {

@@ -6,15 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display/display_fixture.h"
-
-extern "C" {
-void func_02225A(void);
-void func_02227C(void);
-void func_0222F8(void);
-void func_022BB2(void);
-}
 
 namespace game_display {
 namespace {

@@ -13,15 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game_display_b/scene_fixture.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
-
-extern "C" {
-void func_021E6E(void);
-void func_021E96(void);
-}
 
 namespace game_display_b {
 namespace {

@@ -9,19 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "tests/game_display_b/row_listing.h"
 #include "tests/game_display_b/scene_fixture.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
 
 // The row painters the scene fixture does not name.
-extern "C" {
-void func_0229AA(void);
-void func_0229E0(void);
-void func_0229E8(void);
-void func_022A0C(void);
-void func_022A40(void);
-}
 
 namespace game_display_b {
 namespace {

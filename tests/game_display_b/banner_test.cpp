@@ -7,16 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
-
-extern "C" {
-void func_0224EA(void);
-void func_022518(void);
-void func_022548(void);
-void func_022564(void);
-void func_0228DA(void);
-}
 
 namespace game_display_b {
 namespace {

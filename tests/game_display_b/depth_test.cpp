@@ -8,16 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
-
-extern "C" {
-void func_021DEE(void);
-void func_021E6E(void);
-void func_021E96(void);
-void func_021FF8(void);
-void func_022052(void);
-}
 
 namespace game_display_b {
 namespace {

@@ -6,13 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "tests/game_display_b/scene_fixture.h"
-
-extern "C" {
-void func_02198A(void);
-void func_021A6E(void);
-void func_021D62(void);
-}
 
 namespace game_display_b {
 namespace {

@@ -6,13 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
-
-extern "C" {
-void func_021EEE(void);
-void func_021FD8(void);
-}
 
 namespace game_display_b {
 namespace {

@@ -6,17 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "tests/game_display_b/scene_fixture.h"
-
-extern "C" {
-void func_0229AA(void);
-void func_0229E0(void);
-void func_0229E8(void);
-void func_022A0C(void);
-void func_022A40(void);
-void func_022A82(void);
-void func_022A96(void);
-}
 
 namespace game_display_b {
 namespace {

@@ -7,16 +7,9 @@
 
 #include <cstdint>
 
+#include "game/routines.h"
 #include "runtime/machine.h"
 #include "tests/game_display_b/scene_fixture.h"
-
-extern "C" {
-void func_0226C4(void);
-void func_022700(void);
-void func_02273C(void);
-void func_022748(void);
-void func_022764(void);
-}
 
 namespace game_display_b {
 namespace {

@@ -9,27 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-
-extern "C" {
-void func_0216F8(void);
-void func_021790(void);
-void func_0217C8(void);
-void func_021810(void);
-void func_021860(void);
-void func_02186A(void);
-void func_021874(void);
-void func_021890(void);
-void func_0218E0(void);
-void func_0228FC(void);
-void func_022A96(void);
-void func_022AB6(void);
-void func_023184(void);
-}
 
 namespace game_display_b {
 

@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
-
-extern "C" {
-void func_0220A6(void);
-}
 
 namespace game_display_b {
 namespace {

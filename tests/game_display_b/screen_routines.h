@@ -4,36 +4,8 @@
 // table rows that run the panel's and the screens' pieces natively.
 #pragma once
 
+#include "game/routines.h"
 #include "tests/support/guest_call.h"
-
-extern "C" {
-void func_0225D4(void);
-void func_0225F0(void);
-void func_0225FC(void);
-void func_022610(void);
-void func_022624(void);
-void func_022650(void);
-void func_022696(void);
-void func_0226AA(void);
-void func_0226BE(void);
-void func_0226C4(void);
-void func_022700(void);
-void func_02273C(void);
-void func_022748(void);
-void func_022764(void);
-void func_022784(void);
-void func_02279A(void);
-void func_0227DC(void);
-void func_0227F2(void);
-void func_0227F6(void);
-void func_02281A(void);
-void func_022826(void);
-void func_02283E(void);
-void func_02284A(void);
-void func_022880(void);
-void func_022890(void);
-void func_0228C2(void);
-}
 
 namespace game_display_b {
 

@@ -17,6 +17,7 @@
 
 #include "game/game_links.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -26,8 +27,6 @@
 #include "video/framebuffer.h"
 #include "video/gvdp_render.h"
 #include "video/line_sinks.h"
-
-extern "C" void func_0216F8(void);
 
 namespace {
 
@@ -150,9 +149,7 @@ void set_up_scene_ram() {
 std::vector<uint8_t> render() {
     for (int i = 0; i < 64; ++i) colour_cb(nullptr, i, g_machine.vdp.cram[i]);
     live_pre_raster(nullptr);
-    for (int l = 0; l < 224; ++l)
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
-                             l);
+    for (int l = 0; l < 224; ++l) video_output_line_ex(&s_direct_pixels, &g_machine, l);
     std::vector<uint8_t> rgb(320 * 224 * 3);
     for (int y = 0; y < 224; ++y)
         for (int x = 0; x < 320; ++x) {

@@ -9,92 +9,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/machine.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
-extern "C" {
-// Library: random numbers, pads, Z80 mailbox, driver load, sound slots.
-void func_01C090(void);
-void func_01C09C(void);
-void func_01C0D4(void);
-void func_01CF22(void);
-void func_01CF4E(void);
-void func_01CFA8(void);
-void func_01C17E(void);
-void func_01C19C(void);
-void func_01C1C4(void);
-void func_01C1EE(void);
-void func_01C218(void);
-void func_01C250(void);
-void func_01C276(void);
-void func_01C28E(void);
-void func_01C2A6(void);
-void func_024BA6(void);
-void func_024C12(void);
-void func_024CA0(void);
-void func_024CC0(void);
-void func_024D1E(void);
-void func_024D2A(void);
-void func_024E24(void);
-void func_0254A2(void);
-void func_0254A4(void);
-void func_024D76(void);
-void func_024DD0(void);
-void func_024E44(void);
-void func_024F90(void);
-void func_025362(void);
-void func_025412(void);
-void func_02542C(void);
-void func_025464(void);
-// Main flow.
-void func_000200(void);
-void func_019F9E(void);
-void func_019FB6(void);
-void func_019FCC(void);
-void func_00EB34(void);
-void func_00EB42(void);
-void func_00EB92(void);
-void func_00ECCE(void);
-void func_00ECEC(void);
-void func_00ECFE(void);
-void func_00ED30(void);
-void func_00EDC0(void);
-void func_00EDD0(void);
-void func_00EE46(void);
-void func_00EEBE(void);
-void func_00EEE8(void);
-void func_00EF3E(void);
-void func_00EF46(void);
-void func_00F0CA(void);
-void func_00F0E2(void);
-void func_00F132(void);
-void func_00F158(void);
-void func_00F198(void);
-void func_00F1EC(void);
-void func_00F226(void);
-void func_00F23E(void);
-void func_00F256(void);
-void func_00F25E(void);
-void func_00F28A(void);
-void func_00F2B0(void);
-void func_00F2CC(void);
-void func_00F2EC(void);
-void func_00F30E(void);
-void func_00F380(void);
-void func_00F3DC(void);
-void func_00F3F4(void);
-void func_00F424(void);
-void func_00F42E(void);
-void func_00F484(void);
-void func_00F486(void);
-}
-
 namespace flow_test {
 
-// Every routine under test, by address.
+// Every routine under test, by address: the library's random numbers, pads,
+// Z80 mailbox, driver load and sound slots, and the main flow.
 tvxq_test::GuestTable routines_under_test();
 
 // What the stand-ins saw.

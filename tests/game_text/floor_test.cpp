@@ -5,19 +5,9 @@
 // instructions the floor runs on the same path.
 #include <string>
 
+#include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
 #include "tests/support/asm68k.h"
-
-extern "C" {
-void func_02553A(void);
-void func_01CE12(void);
-void func_01CEDE(void);
-void func_01CD94(void);
-void func_024ACA(void);
-void func_01CE5A(void);
-void func_01CBAE(void);
-void func_01CBE0(void);
-}
 
 namespace game_text_test {
 namespace {

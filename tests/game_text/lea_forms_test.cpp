@@ -1,17 +1,8 @@
 // Address registers the routines hand back or pass on after loading a
 // work-RAM address: the short form LEA $xxxx.w gives the sign-extended
 // $FFFFxxxx, as on the 68000; the long form keeps $00FFxxxx.
+#include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
-
-extern "C" {
-void func_01CE5A(void);
-void func_01CE12(void);
-void func_01CD94(void);
-void func_02553A(void);
-void func_01C672(void);
-void func_01C690(void);
-void func_01C71A(void);
-}
 
 namespace game_text_test {
 namespace {

@@ -1,12 +1,6 @@
 // Number and clock texts as string records in their work-RAM buffers.
+#include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
-
-extern "C" {
-void func_01CE5A(void);
-void func_01CE12(void);
-void func_01CD94(void);
-void func_01CEDE(void);
-}
 
 namespace game_text_test {
 namespace {

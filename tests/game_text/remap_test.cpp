@@ -2,15 +2,10 @@
 // cells drawn through their slots, and the upload of the slotted tiles.
 #include "tests/game_text/text_fixture.h"
 
+#include "game/routines.h"
 #include "runtime/fiber.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/state_vars.h"
-
-extern "C" {
-void func_01C672(void);
-void func_01C690(void);
-void func_01C71A(void);
-}
 
 namespace game_text_test {
 namespace {

@@ -3,18 +3,8 @@
 // calls.
 #include <cstdlib>
 
+#include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
-
-extern "C" {
-void func_01C128(void);
-void func_01C154(void);
-void func_024A8A(void);
-void func_024ACA(void);
-void func_024B3A(void);
-void func_024E02(void);
-void func_02553A(void);
-void func_0216B6(void);
-}
 
 namespace game_text_test {
 namespace {

@@ -1,23 +1,8 @@
 #include "tests/game_text/text_fixture.h"
 
+#include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
-
-extern "C" {
-void func_01C922(void);
-void func_01C93E(void);
-void func_01C95A(void);
-void func_01C97A(void);
-void func_01C990(void);
-void func_01C9AC(void);
-void func_01C9BA(void);
-void func_01C9D4(void);
-void func_01C9EE(void);
-void func_01CA08(void);
-void func_01CA1E(void);
-void func_01CA3A(void);
-void func_01CA54(void);
-}
 
 namespace game_text_test {
 

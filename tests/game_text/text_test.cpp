@@ -1,20 +1,7 @@
 // Text printing, string lists, the cell counter, boxes and the append.
 #include "game/game_links.h"
+#include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
-
-extern "C" {
-void func_01CCD4(void);
-void func_01CCE8(void);
-void func_01CCC8(void);
-void func_01CCBE(void);
-void func_01CCFA(void);
-void func_01CBAE(void);
-void func_01CBE0(void);
-void func_01CB30(void);
-void func_01CBA4(void);
-void func_01CEDE(void);
-void func_01CEC4(void);
-}
 
 namespace game_text_test {
 namespace {

@@ -8,42 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/machine.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-
-extern "C" {
-void func_01BF1E(void);
-void func_01BF70(void);
-void func_01BF9A(void);
-void func_01BFB2(void);
-void func_01BFD0(void);
-void func_01C006(void);
-void func_01C2D8(void);
-void func_01C2EC(void);
-void func_01C316(void);
-void func_01C31A(void);
-void func_01C3C0(void);
-void func_01C3D2(void);
-void func_01C408(void);
-void func_01C436(void);
-void func_01C4C2(void);
-void func_01C500(void);
-void func_01C50E(void);
-void func_01C650(void);
-void func_01C79C(void);
-void func_01C820(void);
-void func_01C82C(void);
-void func_01C830(void);
-void func_01C868(void);
-void func_01C86E(void);
-void func_01C8FE(void);
-void func_01CAAE(void);
-void func_01CAD8(void);
-void func_01CAF2(void);
-}
 
 namespace game_video {
 

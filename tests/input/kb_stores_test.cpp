@@ -7,6 +7,7 @@
 #include "input/binds/kb_generic_psx.h"
 #include "input/binds/kb_n64_snes.h"
 #include "input/binds/kb_nes_gb.h"
+#include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input_test_util.h"
 

@@ -76,18 +76,18 @@ std::vector<uint32_t> s_output_rows;  // output lines asked of the renderer
 // renderer is asked for.
 void run_frame_recording_rows() {
     s_output_rows.clear();
-    g_machine_links.video_output_line = [](GenesisLineSinkFn, void *, const void *, uint32_t line) {
+    g_machine_links.video_output_line = [](const VideoLineSink *, uint32_t line) {
         s_output_rows.push_back(line);
     };
-    GenesisLineSinkFn sink = [](void *, int, const uint32_t *, int) {};
-    machine_run_frame_ex(sink, nullptr, nullptr);
+    static const VideoLineSink kSink = {};
+    machine_run_frame_ex(&kSink);
 }
 
 uint32_t used_in_line(uint32_t line) { return s_lines[line].counter - s_lines[line - 1].counter; }
 
 TEST_F(SchedulerTest, EveryLineGrantsOneChunk) {
     start(idle_game);
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     ASSERT_EQ(s_lines.size(), 262u);
     EXPECT_EQ(s_lines[0].counter, 488u);
     for (uint32_t line = 1; line < 262; ++line) ASSERT_EQ(used_in_line(line), 488u) << line;
@@ -102,7 +102,7 @@ TEST_F(SchedulerTest, HandlerCyclesAreTakenOffTheFollowingChunks) {
     s_handler_cycles = 1000;
     vdp_reg(1, 0x60);  // display and vertical interrupt on
     start(idle_game);
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     ASSERT_EQ(s_vblank_lines, std::vector<uint32_t>{224});
     EXPECT_EQ(used_in_line(224), 488u);
     EXPECT_EQ(used_in_line(225), 1000u) << "the handler ran after line 224's Z80 span";
@@ -122,7 +122,7 @@ TEST_F(SchedulerTest, ExactlyOneLineOfDebtClearsTheLevel) {
     s_handler_cycles = 488;
     vdp_reg(1, 0x20);
     start(idle_game);
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     EXPECT_EQ(used_in_line(226), 488u);
     EXPECT_EQ(s_irq_cycle_debt_level, 0u);
 }
@@ -139,7 +139,7 @@ void masked_game() {
 TEST_F(SchedulerTest, MaskedVerticalInterruptIsLatchedUntilTheMaskDrops) {
     vdp_reg(1, 0x60);
     start(masked_game);
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     ASSERT_EQ(s_vblank_lines, std::vector<uint32_t>{230});
     EXPECT_EQ(s_vblank_sites, std::vector<int>{kYieldInterrupt});
     EXPECT_EQ(s_own_vint_latched, 0u);
@@ -152,13 +152,13 @@ TEST_F(SchedulerTest, VerticalInterruptDisabledStillSetsF) {
         s_lines[g_snd_line] = {uint32_t(g_machine.vdp.vint_pending << 1 | g_machine.vdp.vblank)};
         return start < end ? end : start;
     };
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     EXPECT_TRUE(s_vblank_lines.empty());
     EXPECT_EQ(g_machine.z80.state & Z80S_INT, 0) << "no Z80 interrupt either";
     EXPECT_EQ(s_lines[223].counter, 0u);
     EXPECT_EQ(s_lines[224].counter, 3u);
     EXPECT_EQ(s_lines[261].counter, 3u);
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     EXPECT_EQ(s_lines[0].counter, 2u) << "vertical blank ends at line 0; F stays until read";
 }
 
@@ -176,9 +176,9 @@ TEST_F(SchedulerTest, HorizontalInterruptLinesFollowRegister10) {
     };
     for (const Case &c : cases) {
         vdp_reg(10, c.reg10);
-        machine_run_frame_ex(nullptr, nullptr, nullptr);  // counter reloaded in blanking
+        machine_run_frame_ex(nullptr);  // counter reloaded in blanking
         s_hblank_lines.clear();
-        machine_run_frame_ex(nullptr, nullptr, nullptr);
+        machine_run_frame_ex(nullptr);
         ASSERT_EQ(s_hblank_lines.size(), c.per_frame) << int(c.reg10);
         for (size_t k = 0; k < c.first_lines.size(); ++k)
             EXPECT_EQ(s_hblank_lines[k], c.first_lines[k]);
@@ -199,7 +199,7 @@ TEST_F(SchedulerTest, MaskedHorizontalInterruptIsDeliveredAfterALaterChunk) {
     vdp_reg(10, 0xFF);
     start(hint_masked_game);
     g_machine.vdp.hint_counter = 5;
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     ASSERT_FALSE(s_hblank_lines.empty());
     EXPECT_EQ(s_hblank_lines[0], 20u) << "latched on line 5, delivered once the mask fell";
 }
@@ -236,18 +236,18 @@ TEST_F(SchedulerTest, UnshownFramesOnlyEvaluateSpritesWhenTheDisplayIsOn) {
     g_machine_links.gunit_add = [](int unit, uint64_t n) {
         if (unit == kUnitVdpEvalRows) units += uint32_t(n);
     };
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     EXPECT_EQ(evals, 0u);
     EXPECT_EQ(units, 224u);
     vdp_reg(1, 0x40);
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     EXPECT_EQ(evals, 224u);
 }
 
 TEST_F(SchedulerTest, HeldZ80KeepsItsCarryAndArmedResetAppliesBeforeTheSpan) {
     g_machine.z80_line_carry = 7;
     g_machine.bus.busreq_held = 1;
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     EXPECT_TRUE(s_lines.empty());
     EXPECT_EQ(g_machine.z80_line_carry, 7);
     g_machine.bus.busreq_held = 0;
@@ -257,7 +257,7 @@ TEST_F(SchedulerTest, HeldZ80KeepsItsCarryAndArmedResetAppliesBeforeTheSpan) {
         EXPECT_EQ(g_z80.pc, 0);
         return start + 230;  // runs two cycles past the line
     };
-    machine_run_frame_ex(nullptr, nullptr, nullptr);
+    machine_run_frame_ex(nullptr);
     EXPECT_EQ(g_machine.bus.z80_reset_armed, 0);
     EXPECT_EQ(g_machine.z80_line_carry, 7 + 2 * 262);
 }

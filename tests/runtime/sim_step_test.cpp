@@ -117,7 +117,7 @@ int post_drain(void *user, const SimHooks *hooks) {
 }
 
 TEST_F(SimStepTest, PostDrainRefusalLeavesTheFrameCountersAlone) {
-    SimHooks hooks = {pre_tick, nullptr, nullptr, post_drain, &s_pre_ticks, nullptr};
+    SimHooks hooks = {pre_tick, nullptr, post_drain, &s_pre_ticks};
     s_pre_ticks = 0;
     s_post_result = 1;
     ASSERT_EQ(genesis_sim_step(nullptr, nullptr, &hooks), 1);
@@ -179,8 +179,9 @@ TEST_F(SimStepTest, SoundBuffersAndCountsAndProfilerBank) {
 
     SimAudioSink half = {fm, 4096, &fm_count, nullptr, 0, &psg_count};
     fm_count = psg_count = 0;
+    static const VideoLineSink kSink = {nullptr, [](void *, int, const uint32_t *, int) {}};
     SimHooks shown = {};
-    shown.video_line_sink = [](void *, int, const uint32_t *, int) {};
+    shown.line_sink = &kSink;
     ASSERT_EQ(genesis_sim_step(nullptr, &half, &shown), 1);
     EXPECT_NE(s_fm_seen, fm) << "a sink without both buffers gets scratch buffers";
     EXPECT_EQ(s_fm_cap, 4096u);

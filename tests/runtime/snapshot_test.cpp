@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "runtime/machine_state.h"
 #include "runtime/z80_state.h"
@@ -283,6 +284,84 @@ TEST_F(SnapshotTest, SaveStateMachinePartRoundTrip) {
     EXPECT_EQ(g_machine.z80.user, &g_machine.bus);
     EXPECT_EQ(g_snd_line, 0u) << "the stream form leaves the line alone";
     EXPECT_EQ(s_rebuilds, 1);
+}
+
+// The machine block of a state file as the state file writer spelled it out
+// before the block had a save beside its load: the stored image, then
+// g_snd_frame and g_z80 as they sit in memory on this little-endian host.
+std::vector<uint8_t> block_as_spelled_out() {
+    std::vector<uint8_t> out(kMachineBlockSize);
+    machine_store_image(out.data());
+    std::memcpy(out.data() + kMachineImageSize, &g_snd_frame, 8);
+    std::memcpy(out.data() + kMachineImageSize + 8, &g_z80, sizeof g_z80);
+    return out;
+}
+
+std::vector<uint8_t> saved_block() {
+    std::FILE *f = std::tmpfile();
+    EXPECT_EQ(machine_save_state(f), 1);
+    std::vector<uint8_t> bytes = stream_bytes(f);
+    std::fclose(f);
+    return bytes;
+}
+
+// scribble() with every wide field of the block's tail holding distinct bytes.
+void scribble_block() {
+    scribble();
+    g_snd_frame = 0x0102030405060708ull;
+    g_z80.ix = 0xA1B2;
+    g_z80.iy = 0xC3D4;
+    g_z80.sp = 0xFFF0;
+    g_z80.memptr = 0x3344;
+    g_z80.cycles = 0x1122334455667788ull;
+    g_z80.spare[3] = 0x5A;
+    z80_regs_to_core(g_z80, g_machine.z80);
+}
+
+TEST_F(SnapshotTest, StateBlockIsWhatTheFileWriterSpelledOut) {
+    scribble_block();
+    const std::vector<uint8_t> block = saved_block();
+    ASSERT_EQ(block.size(), kMachineBlockSize);
+    EXPECT_EQ(block, block_as_spelled_out());
+    // The tail's wide fields are little-endian whatever the host.
+    const size_t z80 = kMachineImageSize + 8;
+    struct Field {
+        size_t at;
+        std::vector<uint8_t> bytes;
+    } fields[] = {
+        {kMachineImageSize, {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}},
+        {z80 + 16, {0xB2, 0xA1}},  // ix
+        {z80 + 18, {0xD4, 0xC3}},  // iy
+        {z80 + 20, {0xF0, 0xFF}},  // sp
+        {z80 + 22, {0x34, 0x02}},  // pc
+        {z80 + 24, {0x44, 0x33}},  // memptr
+        {z80 + 36, {0x5A}},        // spare byte 3, kept as it is
+        {z80 + 40, {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}},
+    };
+    for (const Field &f : fields)
+        EXPECT_EQ(std::vector<uint8_t>(block.begin() + long(f.at),
+                                       block.begin() + long(f.at + f.bytes.size())),
+                  f.bytes)
+            << f.at;
+    // Host pointers are stored as zero.
+    for (size_t off : {65792u, 65831u, 90496u, 90535u}) EXPECT_EQ(block[off], 0) << off;
+}
+
+TEST_F(SnapshotTest, StateBlockRoundTripIsByteExact) {
+    scribble_block();
+    const std::vector<uint8_t> first = saved_block();
+    machine_reset();
+    g_snd_frame = 0;
+    g_z80 = Z80Regs{};
+    std::FILE *f = memory_stream(first);
+    ASSERT_EQ(machine_load_state(f), 1);
+    std::fclose(f);
+    EXPECT_EQ(g_snd_frame, 0x0102030405060708ull);
+    EXPECT_EQ(g_z80.sp, 0xFFF0);
+    EXPECT_EQ(g_z80.cycles, 0x1122334455667788ull);
+    EXPECT_EQ(g_machine.vdp.addr, 0xBEEF);
+    EXPECT_EQ(saved_block(), first);
+    EXPECT_EQ(machine_save_state(nullptr), 0);
 }
 
 TEST_F(SnapshotTest, ShortOrInvalidStreamLeavesTheMachineAsItWas) {

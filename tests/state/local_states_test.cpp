@@ -1,11 +1,18 @@
 // Save-state files, quick slots and thumbnails, and the rewind history.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "audio/sega_psg.h"
+#include "audio/ym2612.h"
+#include "runtime/cpu.h"
+#include "runtime/machine_state.h"
+#include "runtime/state_vars.h"
+#include "runtime/z80_state.h"
 #include "runtime_fixture.h"
 #include "state/local_states.h"
 #include "state/rb_state.h"
@@ -67,6 +74,47 @@ TEST_F(LocalStatesTest, StateFileRoundTripRestoresTheMachine) {
     EXPECT_EQ(std::memcmp(g_ram, ram.data(), kRamSize), 0);
     EXPECT_EQ(g_frame_count, frames);
     EXPECT_NE(g_machine.bus.vdp, nullptr) << "host pointers reinstalled";
+}
+
+// A "GROWNS4" file as the writer spelled its fields out before each block had
+// a save beside its load: magic, 68000 block, work RAM, the stored image,
+// g_snd_frame and g_z80 as they sit in memory, FM block, PSG block.
+std::vector<uint8_t> state_file_as_spelled_out() {
+    std::FILE *f = std::tmpfile();
+    std::vector<uint8_t> image(kMachineImageSize);
+    machine_store_image(image.data());
+    EXPECT_EQ(std::fwrite("GROWNS4", 1, 8, f), 8u);
+    EXPECT_EQ(machine_cpu_block_save(f), 1);
+    EXPECT_EQ(std::fwrite(g_ram, 1, kRamSize, f), kRamSize);
+    EXPECT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+    EXPECT_EQ(std::fwrite(&g_snd_frame, 1, 8, f), 8u);
+    EXPECT_EQ(std::fwrite(&g_z80, 1, sizeof g_z80, f), sizeof g_z80);
+    EXPECT_EQ(ym2612_save_state(f), 1);
+    EXPECT_EQ(sega_psg_save(g_rb_audio_links.shared_psg(), f), 1);
+    std::vector<uint8_t> out(static_cast<size_t>(std::ftell(f)));
+    std::rewind(f);
+    EXPECT_EQ(std::fread(out.data(), 1, out.size(), f), out.size());
+    std::fclose(f);
+    return out;
+}
+
+TEST_F(LocalStatesTest, StateFileIsWhatTheWriterSpelledOut) {
+    start_game(10);
+    g_snd_frame = 0x0102030405060708ull;
+    g_z80.cycles = 0x1122334455667788ull;
+    g_z80.sp = 0xFFF0;
+    ASSERT_EQ(runner_save_state_file("fixed.bin"), 1);
+    const std::vector<uint8_t> file = read_file(in_dir("fixed.bin"));
+    EXPECT_EQ(file, state_file_as_spelled_out());
+}
+
+TEST_F(LocalStatesTest, StateFileRoundTripIsByteExact) {
+    start_game(10);
+    ASSERT_EQ(runner_save_state_file("first.bin"), 1);
+    for (int i = 0; i < 5; ++i) step();
+    ASSERT_EQ(runner_load_state_file("first.bin"), 1);
+    ASSERT_EQ(runner_save_state_file("again.bin"), 1);
+    EXPECT_EQ(read_file(in_dir("again.bin")), read_file(in_dir("first.bin")));
 }
 
 // Every refused file names itself and the reason, and changes nothing.

@@ -98,9 +98,7 @@ void golden(const char *name, bool shadow_highlight) {
     Scene s;
     build(s, shadow_highlight);
     live_pre_raster(nullptr);
-    for (int l = 0; l < 224; l++)
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
-                             l);
+    for (int l = 0; l < 224; l++) video_output_line_ex(&s_direct_pixels, &g_machine, l);
     std::vector<uint8_t> rgb(320 * 224 * 3);
     for (int y = 0; y < 224; y++)
         for (int x = 0; x < 320; x++) {

@@ -28,13 +28,10 @@ protected:
     // One frame through the indexed sink (records palettes).
     static void frame(Scene &s, bool indexed = true) {
         const int lines = gvdp_output_height(&s.v);
+        static const VideoLineSink kArgbOnly = {nullptr, own_scanline_sink, nullptr, nullptr,
+                                                nullptr};
         for (int line = 0; line < lines; line++)
-            video_output_line_ex(indexed ? genesis_indexed_sink_adapter : own_scanline_sink_fn,
-                                 indexed ? static_cast<void *>(&s_direct_pixels) : nullptr, nullptr,
-                                 &g_machine, line);
-    }
-    static void own_scanline_sink_fn(void *, int line, const uint32_t *px, int w) {
-        own_scanline_sink(nullptr, line, px, w);
+            video_output_line_ex(indexed ? &s_direct_pixels : &kArgbOnly, &g_machine, line);
     }
     static const uint32_t *lr(const uint32_t *f, int line) {
         return f + kHdLineRecords + line * kHdLineRecordWords;
@@ -237,8 +234,7 @@ TEST_F(HdCapture, PalettesDeduplicateAndOneColourMakesANewId) {
     const int lines = 224;
     for (int line = 0; line < lines; line++) {
         if (line == 112) s.cram(3, uint16_t(s.v.cram[3] ^ 0x0002));
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
-                             line);
+        video_output_line_ex(&s_direct_pixels, &g_machine, line);
     }
     f = gvdp_hd_acquire();
     ASSERT_NE(f, nullptr);
@@ -304,8 +300,7 @@ TEST_F(HdCapture, PostRowHookThatPaintsAbandonsTheFrame) {
     const int lines = 224;
     for (int line = 0; line < lines; line++) {
         s_video_frame.hooks = &hooks;
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
-                             line);
+        video_output_line_ex(&s_direct_pixels, &g_machine, line);
     }
     s_video_frame.hooks = nullptr;
     g_video_config.hd_requested = 0;

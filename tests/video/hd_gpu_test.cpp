@@ -71,8 +71,7 @@ protected:
     uint32_t *capture(Scene &s) {
         const int lines = gvdp_output_height(&s.v);
         for (int line = 0; line < lines; line++)
-            video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr,
-                                 &g_machine, line);
+            video_output_line_ex(&s_direct_pixels, &g_machine, line);
         s_screen_height = lines;
         return gvdp_hd_acquire();
     }

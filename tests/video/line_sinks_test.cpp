@@ -16,11 +16,10 @@ using vtest::Scene;
 
 namespace {
 
-void run_frame(GenesisLineSinkFn fn, void *obj, const RowProducer *producer = nullptr) {
+void run_frame(const VideoLineSink *sink) {
     live_pre_raster(nullptr);
     const int lines = gvdp_output_height(&g_machine.vdp);
-    for (int line = 0; line < lines; line++)
-        video_output_line_ex(fn, obj, producer, &g_machine, line);
+    for (int line = 0; line < lines; line++) video_output_line_ex(sink, &g_machine, line);
 }
 
 void busy_scene(Scene &s) {
@@ -38,7 +37,7 @@ TEST(LineSinks, EmptyHooksFrameHoldsPaletteColoursOfTheIndices) {
     Scene s;
     busy_scene(s);
     memset(s_framebuf, 0, 512 * 224 * 4);  // no wider rows left over from earlier pictures
-    run_frame(genesis_indexed_sink_adapter, &s_direct_pixels);
+    run_frame(&s_direct_pixels);
     EXPECT_EQ(s_screen_width, 320);
     for (int line : {0, 20, 27, 223}) {
         auto idx = s.render(line);
@@ -48,10 +47,8 @@ TEST(LineSinks, EmptyHooksFrameHoldsPaletteColoursOfTheIndices) {
     // The ARGB route writes the same frame.
     std::vector<uint32_t> before(s_framebuf, s_framebuf + 512 * 224);
     memset(s_framebuf, 0, 512 * 224 * 4);
-    auto argb_only = [](void *, int line, const uint32_t *px, int w) {
-        own_scanline_sink(nullptr, line, px, w);
-    };
-    run_frame(argb_only, nullptr);
+    const VideoLineSink argb_only = {nullptr, own_scanline_sink, nullptr, nullptr, nullptr};
+    run_frame(&argb_only);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), s_framebuf));
 }
 
@@ -73,7 +70,10 @@ TEST(LineSinks, RefusedLinesChangeNothing) {
     own_scanline_sink(nullptr, 10, row.data(), 320);
     EXPECT_EQ(s_screen_width, 320);
     EXPECT_EQ(s_framebuf[10 * 512 + 319], 0xFF123456u);
-    genesis_indexed_sink_adapter(nullptr, 10, row.data(), 320);  // null object: nothing
+    const VideoLineSink no_rows = {};  // takes the line and draws nothing
+    video_output_line_ex(&no_rows, &g_machine, 10);
+    EXPECT_EQ(s_screen_width, 320);
+    EXPECT_EQ(s_framebuf[10 * 512 + 319], 0xFF123456u);
 }
 
 TEST(LineSinks, UnshownFrameEvaluatesSpritesOnly) {
@@ -83,7 +83,7 @@ TEST(LineSinks, UnshownFrameEvaluatesSpritesOnly) {
     s.solid(0, 1);
     const uint64_t eval_before = g_gunit[g_gstage_bank][kGunitVdpEvalRows];
     s_framebuf[0] = 0x11;
-    run_frame(nullptr, nullptr);
+    run_frame(nullptr);
     EXPECT_EQ(s.v.sprite_overflow, 1);
     EXPECT_EQ(s_framebuf[0], 0x11u);
     EXPECT_EQ(g_gunit[g_gstage_bank][kGunitVdpEvalRows] - eval_before, 224u);
@@ -107,7 +107,9 @@ TEST(LineSinks, RowProducerReceivesLayeredRows) {
                          },
                          nullptr};
     const uint64_t before = g_gunit[g_gstage_bank][kGunitProducerRows];
-    run_frame(genesis_indexed_sink_adapter, &s_direct_pixels, &producer);
+    VideoLineSink sink = s_direct_pixels;
+    sink.row_producer = &producer;
+    run_frame(&sink);
     EXPECT_EQ(rows_seen, 224);
     EXPECT_EQ(g_gunit[g_gstage_bank][kGunitProducerRows] - before, 224u);
     // A layered row composes to exactly what the renderer draws.

@@ -178,8 +178,7 @@ std::vector<uint32_t> captured_frame(Scene &s, int scalar) {
     gvdp_set_scalar_compose(scalar);
     const int lines = gvdp_output_height(&s.v);
     for (int line = 0; line < lines; line++)
-        video_output_line_ex(genesis_indexed_sink_adapter, &s_direct_pixels, nullptr, &g_machine,
-                             line);
+        video_output_line_ex(&s_direct_pixels, &g_machine, line);
     std::vector<uint32_t> out;
     uint32_t *f = gvdp_hd_acquire();
     if (!f) return out;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/z80_runtime.h"
+#include "game/routines.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine.h"
@@ -26,11 +27,6 @@
 #include "tests/support/synthetic_rom.h"
 #include "z80_pages/z80_driver_image.h"
 #include "z80_pages/z80_pages.h"
-
-extern "C" {
-void func_0254A4(void);
-void func_02553A(void);
-}
 
 namespace {
 

@@ -1,0 +1,167 @@
+#include "tests/game_frontend/frontend_fixture.h"
+
+#include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/recomp_contract.h"
+
+extern "C" {
+extern const uint32_t s_dispatch_table_rows;
+}
+
+namespace frontend_test {
+
+Neighbours g_seen;
+
+std::vector<Seen> Neighbours::at(uint32_t address) const {
+    std::vector<Seen> out;
+    for (const Seen &s : calls)
+        if (s.address == address) out.push_back(s);
+    return out;
+}
+
+namespace {
+
+void note(uint32_t address, std::string text = {}) {
+    g_seen.calls.push_back({address, g_cpu, m68k_read16(0xFFB016), std::move(text)});
+}
+
+void finish(uint32_t cycles) {
+    recomp_step(cycles);
+    recomp_rts();
+}
+
+// The frame wait: one frame passes when the counter has not moved since
+// the last wait. D0 and every other register stay.
+void frame_wait() {
+    note(0x01715A);
+    g_seen.frame_waits += 1;
+    uint16_t now = m68k_read16(0xFFB016);
+    if (now == m68k_read16(0xFFB018)) {
+        now = static_cast<uint16_t>(now + 1);
+        m68k_write16(0xFFB016, now);
+        if (g_seen.on_frame) g_seen.on_frame(now);
+        now = m68k_read16(0xFFB016);
+    }
+    m68k_write16(0xFFB018, now);
+    finish(60);
+}
+
+// The text interpreter: the record at A1 is noted; bytes above 0 advance
+// the cursor column by one each, $FF c r puts the cursor at column c, row
+// r; A1 ends behind the record.
+void text_interpreter() {
+    const uint32_t a = g_cpu.A[1];
+    const uint16_t length = m68k_read16(a);
+    std::string text;
+    for (uint32_t i = 2; i < length; ++i) {
+        const uint8_t c = m68k_read8(a + i);
+        if (c == 0xFF && i + 2 < length) {
+            m68k_write16(0xFFB068, m68k_read8(a + i + 1));
+            m68k_write16(0xFFB06A, m68k_read8(a + i + 2));
+            i += 2;
+            continue;
+        }
+        if (static_cast<int8_t>(c) > 0) {
+            text.push_back(static_cast<char>(c));
+            m68k_write16(0xFFB068, static_cast<uint16_t>(m68k_read16(0xFFB068) + 1));
+        }
+    }
+    note(0x01480E, text);
+    g_cpu.A[1] = a + length;
+    finish(200);
+}
+
+void panel_sprites() {
+    note(0x014A42);
+    finish(100);
+}
+
+// The field-picture choice: A1 as the test set it; A0 and A2 elsewhere.
+void field_picture() {
+    note(0x014126);
+    g_cpu.A[1] = g_seen.field_picture;
+    g_cpu.A[0] = 0x17D494;
+    g_cpu.A[2] = 0x18B0C8;
+    finish(80);
+}
+
+// The side tests: Z clear when a controller_sides word equals the side.
+template <uint16_t Side>
+void side_test() {
+    note(Side == 1 ? 0x01D088 : 0x01D058);
+    bool found = false;
+    for (uint32_t a = 0xFFE6CA; a <= 0xFFE6D0; a += 2)
+        if (m68k_read16(a) == Side) found = true;
+    g_cpu.SR = static_cast<uint16_t>(found ? g_cpu.SR & ~kSrZ : g_cpu.SR | kSrZ);
+    finish(70);
+}
+
+// The point totals: the five period bytes of a record summed into D0.w.
+template <uint32_t Record>
+void point_total() {
+    note(Record == 0xFFE6D6 ? 0x010FF2 : 0x011002);
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i < 5; ++i) sum = static_cast<uint16_t>(sum + m68k_read8(Record + i));
+    g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | sum;
+    finish(90);
+}
+
+}  // namespace
+
+void FrontendTest::SetUp() {
+    g_seen = Neighbours{};
+    rom_ = tvxq_test::SyntheticRom();
+    install();
+}
+
+void FrontendTest::TearDown() {
+    g_seen = Neighbours{};
+    tvxq_test::guest_reset();
+}
+
+void FrontendTest::install() {
+    rom_.install();
+    tvxq_test::guest_reset();
+    table_ = tvxq_test::GuestTable();
+    for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
+        table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
+    table_.add(0x01715A, frame_wait)
+        .add(0x01480E, text_interpreter)
+        .add(0x014A42, panel_sprites)
+        .add(0x014126, field_picture)
+        .add(0x01D088, side_test<1>)
+        .add(0x01D058, side_test<2>)
+        .add(0x010FF2, point_total<0xFFE6D6>)
+        .add(0x011002, point_total<0xFFE73E>);
+    table_.install();
+}
+
+void FrontendTest::pads(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
+    m68k_write8(0xFFDC44, p0);
+    m68k_write8(0xFFDC45, p1);
+    m68k_write8(0xFFDC46, p2);
+    m68k_write8(0xFFDC47, p3);
+}
+
+void put_blank_text(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t length) {
+    rom.put16(at, length);
+    for (uint32_t i = 2; i < length; ++i) rom.put8(at + i, 0);
+}
+
+void put_picture(tvxq_test::SyntheticRom &rom, uint32_t r, uint16_t width, uint16_t height,
+                 uint16_t tiles, uint16_t first_cell) {
+    const uint32_t palette = r + 10 + 32u * tiles;
+    const uint32_t map = palette + 128;
+    rom.put32(r, palette - r).put32(r + 4, map - r).put16(r + 8, tiles);
+    for (uint32_t t = 0; t < tiles; ++t)
+        for (uint32_t b = 0; b < 32; ++b)
+            rom.put8(r + 10 + 32 * t + b, static_cast<uint8_t>(t + 1));
+    for (uint32_t line = 0; line < 4; ++line)
+        for (uint32_t c = 0; c < 16; ++c)
+            rom.put16(palette + 32 * line + 2 * c, static_cast<uint16_t>(0x100 * line + c));
+    rom.put16(map, width).put16(map + 2, height);
+    for (uint32_t i = 0; i < uint32_t(width) * height; ++i)
+        rom.put16(map + 4 + 2 * i, static_cast<uint16_t>(first_cell + i));
+}
+
+}  // namespace frontend_test

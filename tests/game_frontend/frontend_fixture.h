@@ -1,0 +1,80 @@
+// Shared set-up of the front-end tests: a synthetic image, the game's own
+// routine table with native stand-ins for the neighbours these routines call
+// that are not native yet (the frame wait, the text interpreter, the panel
+// sprites, the field-picture choice, the side tests and the point totals),
+// and readers of work RAM and VRAM.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/cpu.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+namespace frontend_test {
+
+using tvxq_test::GuestCall;
+using tvxq_test::GuestCallResult;
+
+inline uint16_t rd16(const std::vector<uint8_t> &ram, uint32_t a) {
+    return static_cast<uint16_t>(ram[a & 0xFFFF] << 8 | ram[(a + 1) & 0xFFFF]);
+}
+inline uint32_t rd32(const std::vector<uint8_t> &ram, uint32_t a) {
+    return static_cast<uint32_t>(rd16(ram, a)) << 16 | rd16(ram, a + 2);
+}
+inline uint8_t rd8(const std::vector<uint8_t> &ram, uint32_t a) { return ram[a & 0xFFFF]; }
+inline uint16_t vram16(const std::vector<uint8_t> &vram, uint32_t a) {
+    return static_cast<uint16_t>(vram[a & 0xFFFF] << 8 | vram[(a + 1) & 0xFFFF]);
+}
+
+// One call a stand-in saw: its address, the registers at its entry and the
+// frame counter then.
+struct Seen {
+    uint32_t address;
+    CpuContext cpu;
+    uint16_t frame;
+    std::string text;  // the record the text interpreter was given
+};
+
+// What the stand-ins do and what they saw.
+struct Neighbours {
+    std::vector<Seen> calls;
+    // Called by the frame-wait stand-in at every frame it lets pass, with
+    // the new frame_counter value: a test sets pads or state here.
+    std::function<void(uint16_t)> on_frame;
+    uint32_t field_picture = 0x18B0E8;  // what the field-picture choice returns
+    int frame_waits = 0;
+    // Calls seen at address, in order.
+    std::vector<Seen> at(uint32_t address) const;
+    int count(uint32_t address) const { return static_cast<int>(at(address).size()); }
+};
+extern Neighbours g_seen;
+
+class FrontendTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Installs rom_ again with the table (after a test changed the image).
+    void install();
+    // Sets the four current pad bytes.
+    static void pads(uint8_t p0, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0);
+
+    tvxq_test::SyntheticRom rom_;
+    tvxq_test::GuestTable table_;
+};
+
+// An 8-byte inline string_record that prints nothing: a length word 8 and
+// six command bytes of the interpreter stand-in's no-op.
+void put_blank_text(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t length = 8);
+// A picture_resource at r: palette at r + 12 (colours $0100 * line + c), a
+// width x height map at r + 140 whose cell i is first_cell + i, a tile
+// descriptor of tiles raw tiles (pixel bytes = tile index + 1).
+void put_picture(tvxq_test::SyntheticRom &rom, uint32_t r, uint16_t width, uint16_t height,
+                 uint16_t tiles, uint16_t first_cell = 0x0100);
+
+}  // namespace frontend_test
