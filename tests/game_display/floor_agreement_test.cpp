@@ -287,7 +287,7 @@ void put_022E2A(tvxq_test::SyntheticRom &rom) {
 }
 
 void put_0230C6(tvxq_test::SyntheticRom &rom) {
-    rom.put16(0x024AC8, 0x4E75);  // the bare return the early exits continue in
+    Asm68k(0x024AC8, "RTS").put(rom);  // the bare return the early exits continue in
     Asm68k(0x0230C6, R"(
             BTST    #6,$DC5C.w
             BNE.W   $024AC8

@@ -62,7 +62,8 @@ void put_stand_ins(tvxq_test::SyntheticRom &rom) {
             RTS
     )")
         .put(rom);
-    rom.put16(kRulesReturn, 0x4E75).put16(kLibraryReturn, 0x4E75);
+    Asm68k(kRulesReturn, "RTS").put(rom);
+    Asm68k(kLibraryReturn, "RTS").put(rom);
 }
 
 void frame_writer() {

@@ -212,7 +212,7 @@ GuestCall fixed(int16_t value, uint16_t positions) {
 // bytes in front of the table (codes 1-31) alternate too.
 void put_01CBAE(tvxq_test::SyntheticRom &rom) {
     for (uint32_t c = 1; c < 128; ++c) rom.put8(0x0A8274 + c, c & 1 ? 0x80 : 0x01);
-    rom.put16(0x01B672, 0x4E75);
+    Asm68k(0x01B672, "RTS").put(rom);
     Asm68k(0x01CBAE, R"(
             MOVEM.L D1-D2/A0-A1,-(SP)
             CLR.W   D0
@@ -271,7 +271,7 @@ void put_024ACA(tvxq_test::SyntheticRom &rom) {
         rom.put32(0x09C660 + 4 * n, 0x0A0000 + 16 * n);
         rom.put8(0x0A0000 + 16 * n, static_cast<uint8_t>(0x7E + n));
     }
-    rom.put16(0x024AC8, 0x4E75);
+    Asm68k(0x024AC8, "RTS").put(rom);
     Asm68k(0x024ACA, R"(
             CMPI.W  #$58,D0
             BHI.S   $024AC8
