@@ -59,12 +59,11 @@ TEST_F(Statistics, WhichPlaysCountAndWhere) {
     struct Row {
         int16_t category;
         uint8_t flags5e, flags68, credited;
-        int team;    // 1, 2: whose column counts; 0: none
+        int team;  // 1, 2: whose column counts; 0: none
     } rows[] = {
-        {0, 0, 0, 5, 1},      {4, 0, 0, 5, 1},      {12, 0, 0, 5, 1},
-        {0, 0x10, 0, 5, 0},   {4, 0, 0, 0xFF, 0},   {16, 0x10, 0, 0xFF, 1},
-        {20, 0, 0, 0xFF, 1},  {-4, 0, 0, 5, 0},     {-8, 0, 0, 5, 0},
-        {8, 0, 0x01, 5, 2},   {20, 0, 0x01, 0xFF, 2},
+        {0, 0, 0, 5, 1},    {4, 0, 0, 5, 1},        {12, 0, 0, 5, 1},       {0, 0x10, 0, 5, 0},
+        {4, 0, 0, 0xFF, 0}, {16, 0x10, 0, 0xFF, 1}, {20, 0, 0, 0xFF, 1},    {-4, 0, 0, 5, 0},
+        {-8, 0, 0, 5, 0},   {8, 0, 0x01, 5, 2},     {20, 0, 0x01, 0xFF, 2},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "category " << row.category << " flags "
@@ -118,8 +117,11 @@ TEST_F(Statistics, LongestGain) {
         poke16(kTeam2 + 44 + 6, row.count);
         poke16(kTeam2 + 30 + 6, static_cast<uint16_t>(row.longest));
         poke16(kTeam2 + 16 + 6, 0xFFFF);
-        const GuestCallResult r =
-            GuestCall().a(0, kTeam2).d(1, 6).d(0, static_cast<uint16_t>(row.gain)).run(0x01B2C2, func_01B2C2);
+        const GuestCallResult r = GuestCall()
+                                      .a(0, kTeam2)
+                                      .d(1, 6)
+                                      .d(0, static_cast<uint16_t>(row.gain))
+                                      .run(0x01B2C2, func_01B2C2);
         EXPECT_EQ(static_cast<int16_t>(peek16(kTeam2 + 30 + 6)), row.after);
         EXPECT_EQ(peek16(kTeam2 + 44 + 6), row.count + 1);
         EXPECT_EQ(peek16(kTeam2 + 16 + 6), static_cast<uint16_t>(0xFFFF + row.gain));
@@ -244,10 +246,10 @@ TEST_F(Weights, GoodAndPoorPlays) {
         int step;  // of the attack's weight
         uint8_t kind;
     } rows[] = {
-        {0x01B32A, func_01B32A, 9, 1, 1},  {0x01B32A, func_01B32A, 8, 0, 1},
-        {0x01B32A, func_01B32A, 2, 0, 1},  {0x01B32A, func_01B32A, 1, -1, 1},
+        {0x01B32A, func_01B32A, 9, 1, 1},    {0x01B32A, func_01B32A, 8, 0, 1},
+        {0x01B32A, func_01B32A, 2, 0, 1},    {0x01B32A, func_01B32A, 1, -1, 1},
         {0x01B32A, func_01B32A, -40, -1, 1}, {0x01B348, func_01B348, 6, 1, 0},
-        {0x01B348, func_01B348, 5, 0, 0},  {0x01B348, func_01B348, 0, -1, 0},
+        {0x01B348, func_01B348, 5, 0, 0},    {0x01B348, func_01B348, 0, -1, 0},
     };
     for (const Row &row : rows) {
         for (uint8_t flags : {uint8_t(0), uint8_t(2)}) {
