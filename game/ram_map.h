@@ -356,7 +356,6 @@ constexpr uint32_t kWordRecord = 0xFFE324;       // scratch_string_record: lengt
 constexpr uint32_t kWordText = 0xFFE326;         // its text bytes
 constexpr uint32_t kControllerSide0 = 0xFFE6CA;  // controller_sides, one word each
 constexpr uint32_t kControllerSide2 = 0xFFE6CE;
-constexpr uint32_t kTeamRecordSize = 104;
 constexpr uint32_t kTeamData1 = 0xFFE72E;     // +88: the team_table long
 constexpr uint32_t kFirstObject1 = 0xFFE732;  // +92
 constexpr uint32_t kTeamFlags1 = 0xFFE73C;    // +102
