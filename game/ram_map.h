@@ -376,3 +376,15 @@ constexpr uint32_t kFallingGroup3 = 0xFFECD8;  // 10 of 12 bytes
 constexpr uint32_t kFallingEnd = 0xFFED50;
 
 }  // namespace ram
+
+namespace ram {
+
+// Object behaviours: the behaviour handlers' shared fields (the ball's and the
+// play's fields they read stay in the sections above).
+constexpr uint32_t kMotionAnimation = 0xFFD908;       // motion_animation
+constexpr uint32_t kBallDirectionWeights = 0xFFBC7E;  // ball_direction_weights, 8 bytes
+constexpr uint32_t kTossReceiver = 0xFFBC86;          // toss_receiver
+constexpr uint32_t kBallDirectionMask = 0xFFBC8A;     // ball_direction_mask
+constexpr uint32_t kBallLoft = 0xFFE2CA;              // ball_loft
+
+}  // namespace ram

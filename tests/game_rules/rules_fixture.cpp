@@ -19,8 +19,7 @@ void stand_in() {
 
 // Neighbours of other subsystems (and of rules routines not written yet)
 // that the tests stand in for.
-constexpr uint32_t kStandIns[] = {0x00FBD2, 0x01BA50, 0x01A7A4, 0x01FB8A,
-                                  0x01BE96, 0x0136CC, 0x01A576};
+constexpr uint32_t kStandIns[] = {0x00FBD2, 0x01BA50, 0x01A7A4, 0x01BE96, 0x0136CC, 0x01A576};
 
 template <size_t... I>
 void add_stand_ins(tvxq_test::GuestTable &t, std::index_sequence<I...>) {
