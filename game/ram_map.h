@@ -320,8 +320,10 @@ constexpr uint32_t kCreditedPlayer = 0xFFE362;
 constexpr uint32_t kResultCode = 0xFFE364;
 constexpr uint32_t kDriveLog = 0xFFE368;  // drive_log
 constexpr uint32_t kAmbientSoundTimer = 0xFFE6B2;
-constexpr uint32_t kPeriodLow = 0xFFE6D3;          // bit 0: the last quarter of a half
-constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;  // field_object_record 11
+constexpr uint32_t kPeriodLow = 0xFFE6D3;              // bit 0: the last quarter of a half
+constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;      // field_object_record 11
+constexpr uint32_t kFieldConditionSetting = 0xFFE8D0;  // setup_settings +8
+constexpr uint32_t kPeriodEndTexts = 0x0A87B8;         // period_end_text_list (ROM)
 constexpr uint32_t kTeamRecordSize = 104;
 constexpr uint32_t kObjectRecordSize = 128;
 

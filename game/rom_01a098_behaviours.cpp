@@ -1,4 +1,5 @@
-// The behaviour queues of a block of eleven players: ROM $01B674-$01B763.
+// The behaviour queues of a block of eleven players and the goal-line run
+// entry: ROM $01B674-$01B763 and $01B8B4-$01B90F.
 //
 // A play entry's byte list holds, for each player in turn, a run of
 // four-byte items ended by a negative byte. The routine writes each run into
@@ -26,6 +27,11 @@ constexpr uint8_t kKickBehaviours[] = {16, 28, 18};
 constexpr uint8_t kKeepPlayerMark = 0x20;   // +67: only bit 5 survives the start
 constexpr uint8_t kClearHeldBits = 0xCB;    // +66: bits 2, 4 and 5 cleared
 constexpr uint8_t kClearQueueMarks = 0xDA;  // +67: bits 0, 2 and 5 cleared
+constexpr uint16_t kGoalRunSaved = 0x010C;  // D2-D3, A0
+constexpr int8_t kLastSlot = 28;
+constexpr uint8_t kRunToPoint = 1;
+constexpr int16_t kGoalLine = 400;
+constexpr uint16_t kLastFirstTeamPlayer = 10;
 
 }  // namespace
 
@@ -109,6 +115,40 @@ void func_01B674(void) {
         }
     } while (dbf(Dn(2)));
     movem_from<L>(PostInc(7), kSavedRegisters);
+    rts();
+}
+
+}  // extern "C"
+
+extern "C" {
+
+// A new current behaviour for the object at A1: a run to its team's goal
+// line at its present place across the field. Outside the between-play
+// phase only.
+void func_01B8B4(void) {
+    btst(Imm(2), AbsW(ram::kGameState));
+    if (b_to(kNe, at_01B672)) return;
+    movem_to<L>(kGoalRunSaved, PreDec(7));
+    moveq(kLastSlot, Dn(2));
+    move<W>(Dn(2), Disp(1, 64));
+    bset(Imm(1), Disp(1, 66));
+    move<B>(Imm(kRunToPoint), Idx(1, 74, Dn(2)));
+    move<W>(Imm(kGoalLine), Dn(3));
+    cmpi<W>(kLastFirstTeamPlayer, Disp(1, 56));
+    if (bhi()) move<W>(Imm(static_cast<uint16_t>(-kGoalLine)), Dn(3));
+    btst(Imm(6), AbsW(ram::kGameState));
+    if (!beq()) neg<W>(Dn(3));
+    move<B>(Dn(3), Idx(1, 75, Dn(2)));
+    {
+        Span span;
+        lsl<W>(Imm(4), Dn(3));
+        andi<W>(0xF000, Dn(3));
+    }
+    move<W>(Dn(3), Idx(1, 76, Dn(2)));
+    move<W>(Disp(1, 36), Dn(3));
+    andi<W>(0x0FFF, Dn(3));
+    or_<W>(Dn(3), Idx(1, 76, Dn(2)));
+    movem_from<L>(PostInc(7), kGoalRunSaved);
     rts();
 }
 

@@ -1,7 +1,8 @@
 // Line sinks, frame buffer and video hooks: where every output line lands,
-// the sink table and row producer the shell hands to the scheduler, the
-// per-frame pre-raster hook and the (in this build never filled) video hook
-// record through which outside code could take over or post-process lines.
+// the line sinks (VideoLineSink, with their row producer) the shell hands to
+// the scheduler, the per-frame pre-raster hook and the (in this build never
+// filled) video hook record through which outside code could take over or
+// post-process lines.
 #pragma once
 
 #include <cstdint>

@@ -27,8 +27,7 @@ constexpr uint32_t kTeamFlags = 102;
 constexpr uint32_t kNextPlay = 0x00FBD2;
 constexpr uint32_t kSignals = 0x01BA50;
 constexpr uint32_t kPenalty = 0x01A7A4;
-constexpr uint32_t kEndOfPeriod = 0x01BE96;
-constexpr uint32_t kPeriodAdvance = 0x01A576;
+constexpr uint32_t kOtherFixtures = 0x013776;
 
 // An inline banner block: kind, time, parameter, then a record of length
 // bytes (its length word counted).
@@ -222,21 +221,20 @@ TEST_F(Clock, TwoMinuteWarning) {
 }
 
 TEST_F(Clock, EndOfAPeriod) {
+    enum Outcome { kNothing, kQuarterBreak, kEndSequence };
     struct Row {
         uint16_t period;
         uint8_t flags5e;
         uint8_t first, second;  // points; the first team has the ball
-        std::vector<uint32_t> calls;
+        Outcome outcome;
+        uint16_t period_after;
     } rows[] = {
-        {0, 0, 0, 0, {kSignals, kPeriodAdvance}},
-        {2, 0, 0, 0, {kSignals, kPeriodAdvance}},
-        {1, 0, 0, 0, {kEndOfPeriod}},
-        {3, 0, 0, 0, {kEndOfPeriod}},
-        {4, 0, 0, 0, {kEndOfPeriod}},
-        {3, 0x08, 7, 3, {kEndOfPeriod}},  // the try suspends nothing while ahead
-        {3, 0x08, 3, 3, {}},
-        {3, 0x08, 3, 7, {}},
-        {1, 0x08, 7, 3, {}},
+        {0, 0, 0, 0, kQuarterBreak, 1},   {2, 0, 0, 0, kQuarterBreak, 3},
+        {1, 0, 0, 0, kEndSequence, 2},    {3, 0, 0, 0, kEndSequence, 4},
+        {3, 0, 3, 0, kEndSequence, 5},    {4, 0, 0, 0, kEndSequence, 5},
+        {3, 0x08, 7, 3, kEndSequence, 5},  // the try suspends nothing while ahead
+        {3, 0x08, 3, 3, kNothing, 3},     {3, 0x08, 3, 7, kNothing, 3},
+        {1, 0x08, 7, 3, kNothing, 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " flags " << int(row.flags5e)
@@ -245,18 +243,33 @@ TEST_F(Clock, EndOfAPeriod) {
         poke16(kPeriod, row.period);
         poke16(kPeriodLength, 100);  // no two-minute warning
         poke16(kGameClock, 0);
-        poke8(kFlagsA, 0x20);  // no last-seconds time-out
+        poke16(0xFFE8DC, 0xFF00);  // not a demonstration game
+        poke8(kFlagsA, 0x20);      // no last-seconds time-out
         poke8(kFlagsB, row.flags5e);
         set_points(kTeam1, row.first);
         set_points(kTeam2, row.second);
         const GuestCallResult r = watch();
-        EXPECT_EQ(stand_in_calls(), row.calls);
-        if (row.calls.size() == 2) {
-            EXPECT_EQ(stand_in_d0()[0] & 0xFFFF, 60u);
-            EXPECT_EQ(peek16(kBannerTime), 120);
-            EXPECT_EQ(peek16(kBannerText), 24);
-        }
+        EXPECT_EQ(err_, "");
         EXPECT_TRUE(r.returned_to_slot());
+        EXPECT_EQ(peek16(kPeriod), row.period_after);
+        EXPECT_EQ((peek8(kFlagsE) & 0x20) != 0, row.outcome == kEndSequence);
+        switch (row.outcome) {
+            case kNothing: EXPECT_TRUE(stand_in_calls().empty()); break;
+            case kQuarterBreak:
+                // Signals, the banner, then the period advance behind it.
+                EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kSignals, kOtherFixtures}));
+                EXPECT_EQ(stand_in_d0()[0] & 0xFFFF, 60u);
+                EXPECT_EQ(peek16(kBannerTime), 120);
+                EXPECT_EQ(peek16(kBannerText), 24);
+                EXPECT_EQ(peek16(kGameClock), 100);
+                EXPECT_EQ(peek8(kFlagsA), 0x60);  // the teams change ends
+                break;
+            case kEndSequence:
+                EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kOtherFixtures});
+                EXPECT_EQ(peek16(kBannerTime), 300);
+                EXPECT_EQ(peek16(kGameClock), 0);
+                break;
+        }
     }
 }
 

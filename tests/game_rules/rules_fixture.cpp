@@ -1,7 +1,12 @@
 #include "tests/game_rules/rules_fixture.h"
 
-#include "game/game_links.h"
 #include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/recomp_contract.h"
+
+// The routine table of the routines built into this program.
+extern "C" const DispatchTableRow s_dispatch_table[];
+extern "C" const uint32_t s_dispatch_table_rows;
 
 namespace game_rules {
 namespace {
@@ -15,11 +20,21 @@ void stand_in() {
     s_calls.push_back(A);
     s_d0.push_back(g_cpu.D[0]);
     s_d1.push_back(g_cpu.D[1]);
+    recomp_rts();
 }
 
-// Neighbours of other subsystems (and of rules routines not written yet)
+// Neighbours of other subsystems (and rules routines not written yet)
 // that the tests stand in for.
-constexpr uint32_t kStandIns[] = {0x00FBD2, 0x01BA50, 0x01A7A4, 0x01BE96, 0x0136CC, 0x01A576};
+constexpr uint32_t kStandIns[] = {0x000200, 0x00FBD2, 0x010CA6, 0x011012, 0x0136CC,
+                                  0x013776, 0x015A88, 0x01A7A4, 0x01BA50};
+
+// The main flow's menu request: BSET #3,$DC60.w; RTS.
+void menu_request() {
+    uint8_t f = m68k_read8(0xFFDC60);
+    g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & ~0x4) | ((f & 0x08) ? 0 : 0x4));
+    m68k_write8(0xFFDC60, f | 0x08);
+    recomp_rts();
+}
 
 template <size_t... I>
 void add_stand_ins(tvxq_test::GuestTable &t, std::index_sequence<I...>) {
@@ -39,16 +54,27 @@ void RulesTest::SetUp() {
 
 void RulesTest::TearDown() { tvxq_test::guest_reset(); }
 
+void put_score_texts(tvxq_test::SyntheticRom &rom) {
+    rom.put_words(0x01B7E4, {6, 0x4F50, 0x454E});  // "OPEN"
+    rom.put_words(0x01B804, {4, 0xF01E});          // alignment: column 30
+    rom.put_words(0x01B814, {6, 0x2D2D, 0x2D2D});  // "----"
+    rom.put_words(0x01B836, {4, 0xF01F});          // alignment: column 31
+    rom.put_words(0x01B884, {6, 0x2846, 0x2920});  // "(F) "
+    rom.put16(0x01B88A, 0x4E75);                   // the return behind it
+    // Team 0: name "T0", no label.
+    rom.put32(0x0024D8, 0x030000);
+    rom.put_words(0x030000, {0, 8, 0, 0, 4, 0x5430});
+}
+
 void RulesTest::install_rom() {
+    put_score_texts(rom_);
     rom_.install();
-    tvxq77_install_game();
     tvxq_test::guest_reset();
-    recomp_dispatch_set_table(nullptr, 0);
-    uint32_t n = 0;
-    const DispatchTableRow *rows = recomp_dispatch_rows(&n);
     table_ = tvxq_test::GuestTable();
-    for (uint32_t i = 0; i < n; ++i) table_.add(rows[i].address, rows[i].routine);
+    for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
+        table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
     add_stand_ins(table_, std::make_index_sequence<std::size(kStandIns)>());
+    table_.add(0x00EF3E, menu_request);
     table_.install();
     s_calls.clear();
     s_d0.clear();

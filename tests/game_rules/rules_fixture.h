@@ -69,6 +69,10 @@ protected:
     tvxq_test::GuestTable table_;
 };
 
+// The inline records of the score banner and a team 0 named "T0"; every
+// installed image has them.
+void put_score_texts(tvxq_test::SyntheticRom &rom);
+
 // Points of a team_record spread over its five period bytes.
 void set_points(uint32_t team, uint8_t p0, uint8_t p1 = 0, uint8_t p2 = 0, uint8_t p3 = 0,
                 uint8_t p4 = 0);
