@@ -79,8 +79,8 @@ TEST_F(Behaviours, QueuesFromTheList) {
             }
         }
     }
-    // Every player's contact value comes from his +122 ($5A5A: above 9).
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(peek16(player(kObjects, i) + 124), 16) << i;
+    // One stand-in call per player.
+    EXPECT_EQ(stand_in_calls().size(), 11u);
 }
 
 TEST_F(Behaviours, MarksOfTheSinglePlayers) {

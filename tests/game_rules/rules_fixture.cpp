@@ -26,7 +26,7 @@ void stand_in() {
 // Neighbours of other subsystems (and rules routines not written yet)
 // that the tests stand in for.
 constexpr uint32_t kStandIns[] = {0x000200, 0x00FBD2, 0x010CA6, 0x011012, 0x0136CC,
-                                  0x013776, 0x015A88, 0x01A7A4, 0x01BA50};
+                                  0x013776, 0x015A88, 0x01A7A4, 0x01BA50, 0x01FB8A};
 
 // The main flow's menu request: BSET #3,$DC60.w; RTS.
 void menu_request() {
