@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kRunVectorTable = 0x01ECCA;  // eight {across, along} word pairs
 constexpr int16_t kAcrossLimit = 304;
 constexpr int16_t kAlongLimit = 448;
-constexpr int16_t kCrowdCheckFrom = 40;  // play_ticks before the first check
+constexpr int16_t kCrowdCheckFrom = 40;         // play_ticks before the first check
 constexpr uint32_t kCrowdedSlot = 0x0B000000;   // behaviour 11
 constexpr uint32_t kFallbackSlot = 0x05000000;  // behaviour 5, byte 1 from the slot
 constexpr uint16_t kNoAimPoint = 20000;

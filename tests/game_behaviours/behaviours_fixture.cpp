@@ -9,9 +9,7 @@ namespace {
 std::vector<Seen> s_seen;
 bool s_controller_plays = false;
 
-void log_call(uint32_t address) {
-    s_seen.push_back({address, g_cpu.D[0], g_cpu.A[3]});
-}
+void log_call(uint32_t address) { s_seen.push_back({address, g_cpu.D[0], g_cpu.A[3]}); }
 
 template <uint32_t A>
 void plain() {
@@ -78,7 +76,8 @@ void BehaviourTest::SetUp() {
     rom_ = tvxq_test::SyntheticRom();
     // The direction codes: entry i holds $30 + i, entry 12 (the diagonals
     // and the zero vector) a 0 for the Z result.
-    for (uint32_t i = 0; i < 16; ++i) rom_.put8(kDirectionCodes + i, static_cast<uint8_t>(0x30 + i));
+    for (uint32_t i = 0; i < 16; ++i)
+        rom_.put8(kDirectionCodes + i, static_cast<uint8_t>(0x30 + i));
     rom_.put8(kDirectionCodes + 12, 0);
     for (uint32_t d = 0; d < 8; ++d) {
         rom_.put16(kRunVectors + 4 * d, static_cast<uint16_t>(kRunVector[d][0]));

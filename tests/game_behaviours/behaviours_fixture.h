@@ -41,7 +41,7 @@ constexpr uint32_t kAimPoint = 0xFFDC30;
 constexpr uint32_t kBallLoft = 0xFFE2CA;
 constexpr uint32_t kWeights = 0xFFBC7E;
 // The image's run vectors: {across, along} per direction code.
-constexpr int16_t kRunVector[8][2] = {{16, 0},  {16, 16},  {0, 16},  {-16, 16},
+constexpr int16_t kRunVector[8][2] = {{16, 0},  {16, 16},   {0, 16},  {-16, 16},
                                       {-16, 0}, {-16, -16}, {0, -16}, {16, -16}};
 // The image's direction codes: entry i is $30 + i, entry 12 is 0.
 inline uint8_t code_of_entry(int i) { return i == 12 ? 0 : static_cast<uint8_t>(0x30 + i); }

@@ -27,12 +27,12 @@ TEST_F(Block, SearchTakesTheNearestWithinRange) {
         int16_t dx2, dy2;  // opponent 17
         uint16_t found;    // record offset, 0xFFFF: none
     } rows[] = {
-        {96, 128, 2000, 0, 13 * 128},   {96, 129, 2000, 0, 0xFFFF}, {160, 0, 2000, 0, 13 * 128},
-        {10, 0, 0, 10, 17 * 128},       {10, 0, 0, 11, 13 * 128},   {-90, -90, 80, 80, 17 * 128},
+        {96, 128, 2000, 0, 13 * 128}, {96, 129, 2000, 0, 0xFFFF}, {160, 0, 2000, 0, 13 * 128},
+        {10, 0, 0, 10, 17 * 128},     {10, 0, 0, 11, 13 * 128},   {-90, -90, 80, 80, 17 * 128},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.dx1 << "," << row.dy1 << " / " << row.dx2 << ","
-                                        << row.dy2);
+        SCOPED_TRACE(testing::Message()
+                     << row.dx1 << "," << row.dy1 << " / " << row.dx2 << "," << row.dy2);
         install();
         spread_players();
         const uint32_t p = record(3);
@@ -54,8 +54,8 @@ TEST_F(Block, SearchSkipsMarkedAndUnblockable) {
     struct Row {
         uint8_t flags67, behaviour;
         bool taken;
-    } rows[] = {{0x00, 0, true}, {0x01, 0, false}, {0xFE, 5, true}, {0x00, 29, false},
-                {0x00, 32, false}, {0x00, 31, true}};
+    } rows[] = {{0x00, 0, true},   {0x01, 0, false},  {0xFE, 5, true},
+                {0x00, 29, false}, {0x00, 32, false}, {0x00, 31, true}};
     for (const Row &row : rows) {
         install();
         spread_players();
@@ -215,7 +215,7 @@ TEST_F(Block, EscortPointAheadStopsAt440) {
         {400, 440, 12},  // the point is held at 440: the vector (0, 0)
         {360, 440, 12},  // 360 + 80 = 440
         {300, 380, 12},
-        {300, 440, 6},   // (0, -60)
+        {300, 440, 6},  // (0, -60)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.ball_along);

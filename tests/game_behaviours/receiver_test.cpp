@@ -66,9 +66,9 @@ TEST_F(Receiver, MovedBeyondTheDeepPoint) {
         int16_t ball_along, aim_along, own_along;
         bool moved, queued;
     } rows[] = {
-        {0xFFEB, 0, -160, -160, true, true},   {0xFFEB, 0, -159, -200, false, true},
-        {0xFFEB, 0, -200, -159, false, true},  {0xFFE7, 0, -321, -200, false, false},
-        {0xFFE7, 0, -320, -200, true, true},   {0xFFEB, 0, -321, -200, true, true},
+        {0xFFEB, 0, -160, -160, true, true},  {0xFFEB, 0, -159, -200, false, true},
+        {0xFFEB, 0, -200, -159, false, true}, {0xFFE7, 0, -321, -200, false, false},
+        {0xFFE7, 0, -320, -200, true, true},  {0xFFEB, 0, -321, -200, true, true},
         {0xFFE7, 200, -100, 0, true, true},
     };
     for (const Row &row : rows) {

@@ -27,7 +27,7 @@ TEST_F(Runs, DirectedRunSetUp) {
         int16_t tx, ty;  // +106, +108
         int16_t sx, sy;  // +110, +112
         uint8_t run_dir;
-        bool advances;   // at once
+        bool advances;  // at once
     } rows[] = {
         {10, 0, 0, 0, false, 10, 0, 1, 0, 0, false},
         {10, 0, 294, 0, false, 304, 0, 1, 0, 0, false},
@@ -39,8 +39,8 @@ TEST_F(Runs, DirectedRunSetUp) {
         {10, 6, 0, -440, false, 0, -448, 0, -1, 6, false},
         {10, 2, 0, 0, true, 0, -10, 0, -1, 6, false},
         {255, 3, 0, 0, false, -255, 255, -1, 1, 3, false},
-        {0, 0, 5, 5, false, 5, 5, 1, 0, 0, true},     // positive sign: arrived at once
-        {0, 4, 5, 5, false, 5, 5, -1, 0, 4, false},   // negative: runs until below
+        {0, 0, 5, 5, false, 5, 5, 1, 0, 0, true},    // positive sign: arrived at once
+        {0, 4, 5, 5, false, 5, 5, -1, 0, 4, false},  // negative: runs until below
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.length) << " dir " << int(row.dir) << " at "
@@ -77,9 +77,9 @@ TEST_F(Runs, DirectedRunArrival) {
         int16_t x, y, tx, ty, sx, sy;
         bool runs;
     } rows[] = {
-        {9, 0, 10, 0, 1, 0, true},    {10, 0, 10, 0, 1, 0, false}, {10, 5, 10, 8, 1, 1, true},
-        {10, 8, 10, 8, 1, 1, false},  {10, 0, 10, 0, -1, 0, true}, {9, 0, 10, 0, -1, 0, false},
-        {0, 9, 0, 8, 0, -1, true},    {0, 7, 0, 8, 0, -1, false},  {0, 0, 0, 0, 0, 0, false},
+        {9, 0, 10, 0, 1, 0, true},   {10, 0, 10, 0, 1, 0, false}, {10, 5, 10, 8, 1, 1, true},
+        {10, 8, 10, 8, 1, 1, false}, {10, 0, 10, 0, -1, 0, true}, {9, 0, 10, 0, -1, 0, false},
+        {0, 9, 0, 8, 0, -1, true},   {0, 7, 0, 8, 0, -1, false},  {0, 0, 0, 0, 0, 0, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
@@ -139,7 +139,8 @@ TEST_F(Runs, CrowdCheck) {
         {0, 0, false, {0, 0, -3, 0, 0, 0, -3, 0}, 0},
     };
     for (const Crowd &row : rows) {
-        SCOPED_TRACE(testing::Message() << "dir " << int(row.dir) << " fallback " << int(row.fallback));
+        SCOPED_TRACE(testing::Message()
+                     << "dir " << int(row.dir) << " fallback " << int(row.fallback));
         install();
         set_controller_plays(row.controller);
         const uint32_t p = record(4);
@@ -214,7 +215,7 @@ struct Aim {
 
 TEST_F(Runs, AimPointArrivalRadius) {
     const Aim rows[] = {
-        {14, 6, 8, false}, {14, 6, 9, true},   {15, 20, 20, false},
+        {14, 6, 8, false},  {14, 6, 9, true},   {15, 20, 20, false},
         {15, 20, 21, true}, {100, 0, 0, false}, {-5, 10, 0, false},
     };
     for (const Aim &row : rows) {
@@ -282,9 +283,9 @@ TEST_F(Runs, AimPointReach) {
         int16_t along_over_spot;
         uint8_t behaviour;  // 0: none
     } rows[] = {
-        {18, 40, 0, 0xFFEF, 1, 25},  {19, 40, 0, 0xFFEF, 1, 0},  {18, 32, 0, 0xFFEF, 1, 26},
-        {18, 32, 1, 0xFFEF, 1, 25},  {18, 48, 0, 0xFFEF, 1, 25}, {18, 48, 1, 0xFFEF, 1, 0},
-        {18, 10, 0, 0xFFF3, 1, 0},   {18, 10, 0, 0xFFEB, 1, 0},  {18, 10, 0, 0xFFEF, 0, 0},
+        {18, 40, 0, 0xFFEF, 1, 25}, {19, 40, 0, 0xFFEF, 1, 0},  {18, 32, 0, 0xFFEF, 1, 26},
+        {18, 32, 1, 0xFFEF, 1, 25}, {18, 48, 0, 0xFFEF, 1, 25}, {18, 48, 1, 0xFFEF, 1, 0},
+        {18, 10, 0, 0xFFF3, 1, 0},  {18, 10, 0, 0xFFEB, 1, 0},  {18, 10, 0, 0xFFEF, 0, 0},
         {-3, 10, 0, 0xFFEF, 1, 26},
     };
     for (const Row &row : rows) {

@@ -27,9 +27,9 @@ TEST_F(Waiting, GoToPointSetUp) {
         int16_t vx, vy;  // +106, +108
         bool advances;
     } rows[] = {
-        {1, 10, 20, 10, 20, 0, 0, true},       {2, 10, 20, 10, 20, 0, 0, true},
-        {1, 0, 0, 100, 0, 6400, 0, false},     {2, 0, 0, -1, 0, -4024, 0, false},
-        {1, 0, 0, 0, -1, 0, -4024, false},     {1, 50, -60, -5, -1, -5320, 5416, false},
+        {1, 10, 20, 10, 20, 0, 0, true},   {2, 10, 20, 10, 20, 0, 0, true},
+        {1, 0, 0, 100, 0, 6400, 0, false}, {2, 0, 0, -1, 0, -4024, 0, false},
+        {1, 0, 0, 0, -1, 0, -4024, false}, {1, 50, -60, -5, -1, -5320, 5416, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.behaviour) << " to " << row.x << "," << row.y);
@@ -78,10 +78,10 @@ TEST_F(Waiting, GoToPointFacesTheApproach) {
 TEST_F(Waiting, GoToPointArrivals) {
     // Per-frame steps after the set-up: position, velocities and approach.
     struct Row {
-        int16_t x, y, vx, vy;      // position and +50/+52 as the frame finds them
-        int16_t ax, ay;            // +106, +108
-        int16_t out_x, out_y;      // position afterwards
-        int16_t out_vx, out_vy;    // +50, +52 afterwards
+        int16_t x, y, vx, vy;    // position and +50/+52 as the frame finds them
+        int16_t ax, ay;          // +106, +108
+        int16_t out_x, out_y;    // position afterwards
+        int16_t out_vx, out_vy;  // +50, +52 afterwards
         bool advances;
     } rows[] = {
         // Both still approaching from below.
@@ -102,7 +102,8 @@ TEST_F(Waiting, GoToPointArrivals) {
         {110, 200, 7, 0, 0, 0, 100, 200, 0, 0, true},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.x << "," << row.y << " v " << row.vx << "," << row.vy);
+        SCOPED_TRACE(testing::Message()
+                     << row.x << "," << row.y << " v " << row.vx << "," << row.vy);
         install();
         const uint32_t p = record(1);
         w16(p + 0, static_cast<uint16_t>(row.x));
@@ -195,14 +196,14 @@ TEST_F(Waiting, TimerAndAnimations) {
         int16_t started;       // animation asked for, -1 none
         uint16_t facing;       // 0xFFFF: left
     } rows[] = {
-        {10, 1, 0, 0, -10, 9, -1, 0xFFFF},     // behind the spot: nothing
-        {10, 1, 0, 0, 30, 9, 1, 0xFFFF},       // far beyond: animation 1
-        {10, 1, 0, 121, 10, 9, 1, 0xFFFF},     // off the line: animation 1
-        {10, 1, 0, -120, 0, 9, 18, 0xFFFF},    // on the line, at the spot: 18
+        {10, 1, 0, 0, -10, 9, -1, 0xFFFF},   // behind the spot: nothing
+        {10, 1, 0, 0, 30, 9, 1, 0xFFFF},     // far beyond: animation 1
+        {10, 1, 0, 121, 10, 9, 1, 0xFFFF},   // off the line: animation 1
+        {10, 1, 0, -120, 0, 9, 18, 0xFFFF},  // on the line, at the spot: 18
         {10, 1, 0, 0, 24, 9, 18, 0xFFFF},
-        {10, 1, 17, 0, 10, 9, -1, 0xFFFF},     // looking around: wait
-        {10, 4, 18, 0, 10, 10, -1, 0xFFFF},    // watching: the timer stops
-        {0, 1, 0, 0, 30, -1, 17, 0},           // run out: look around
+        {10, 1, 17, 0, 10, 9, -1, 0xFFFF},   // looking around: wait
+        {10, 4, 18, 0, 10, 10, -1, 0xFFFF},  // watching: the timer stops
+        {0, 1, 0, 0, 30, -1, 17, 0},         // run out: look around
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.timer << " anim " << row.animation << " at "
@@ -364,14 +365,14 @@ TEST_F(Waiting, RepositioningStaysInsideTheQueue) {
 TEST_F(Waiting, SlotAnimation) {
     struct Row {
         uint8_t animation, facing;
-        uint16_t current;   // +24 before
-        uint8_t flags67;    // +67 before
+        uint16_t current;  // +24 before
+        uint8_t flags67;   // +67 before
         bool starts, advances;
     } rows[] = {
-        {1, 4, 0, 0x00, true, false},     // starts: the running bit holds the slot
-        {1, 4, 1, 0x00, false, true},     // already showing it and not running
+        {1, 4, 0, 0x00, true, false},  // starts: the running bit holds the slot
+        {1, 4, 1, 0x00, false, true},  // already showing it and not running
         {0xFE, 200, 0, 0x00, true, false},
-        {3, 4, 0, 0x10, false, true},     // frozen: nothing starts
+        {3, 4, 0, 0x10, false, true},  // frozen: nothing starts
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(int(row.animation));
@@ -409,7 +410,7 @@ TEST_F(Waiting, IdleWanderInsertsBehaviourFour) {
         int16_t along;  // +36 against the spot at 0
         uint8_t dir;
     } rows[] = {
-        {8, 13, 100, 5}, {8, 13, 26, 1}, {8, 13, 27, 5}, {0, 8, 0, 0},
+        {8, 13, 100, 5}, {8, 13, 26, 1}, {8, 13, 27, 5},  {0, 8, 0, 0},
         {12, 4, 0, 0},   {4, 11, 22, 7}, {4, 12, -10, 0}, {4, 60, 119, 0},
     };
     for (const Row &row : rows) {
