@@ -330,7 +330,8 @@ constexpr uint32_t kBallLineMarker = 0xFFDBF0;
 constexpr uint32_t kFirstEntryData = 0xFFE280;  // selection_entry_pointers
 constexpr uint32_t kSecondEntryData = 0xFFE284;
 constexpr uint32_t kPendingSecondEntry = 0xFFDCBC;
-constexpr uint32_t kBallAlong = 0xFFBBA2;  // the ball object's word +36
+constexpr uint32_t kSequenceStep = 0xFFB07C;  // offset of the scene's next step or frame
+constexpr uint32_t kBallAlong = 0xFFBBA2;     // the ball object's word +36
 constexpr uint32_t kTeamRecordSize = 104;
 constexpr uint32_t kObjectRecordSize = 128;
 

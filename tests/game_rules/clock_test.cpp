@@ -25,7 +25,8 @@ constexpr uint32_t kTeamNumber = 86;
 constexpr uint32_t kTeamFlags = 102;
 
 constexpr uint32_t kNextPlay = 0x00FBD2;
-constexpr uint32_t kSignals = 0x01BA50;
+constexpr uint32_t kSceneState = 0xFFB074;
+constexpr uint32_t kSignalSequence = 0xFFB07A;
 constexpr uint32_t kOtherFixtures = 0x013776;
 
 // An inline banner block: kind, time, parameter, then a record of length
@@ -156,8 +157,9 @@ TEST_F(Clock, DelayOfGame) {
     poke8(kFlagsA, 0x04);  // the between-play phase still marked
     const GuestCallResult r = watch();
     EXPECT_EQ(err_, "");
-    EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kNextPlay, kSignals}));
-    EXPECT_EQ(stand_in_d0()[1] & 0xFFFF, 104u);
+    EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kNextPlay});
+    EXPECT_EQ(peek16(kSceneState), 7);
+    EXPECT_EQ(peek16(kSignalSequence), 104);
     EXPECT_EQ(peek16(kBallSpot), 160);   // five yards back
     EXPECT_EQ(peek16(kTeam1 + 66), 40);  // charged to the side in possession
     EXPECT_EQ(peek8(kFlagsB), 0x40);     // the play clock flag taken, the set-up asked
@@ -206,8 +208,9 @@ TEST_F(Clock, TwoMinuteWarning) {
         EXPECT_EQ((peek8(kFlagsG) & 0x40) != 0, row.warned || row.flags68);
         EXPECT_EQ((peek8(kFlagsA) & 0x20) != 0, row.warned);
         if (row.warned) {
-            EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kSignals});
-            EXPECT_EQ(stand_in_d0()[0] & 0xFFFF, 60u);
+            EXPECT_TRUE(stand_in_calls().empty());
+            EXPECT_EQ(peek16(kSceneState), 7);
+            EXPECT_EQ(peek16(kSignalSequence), 60);
             EXPECT_EQ(sounds(), std::vector<uint16_t>{3});
             EXPECT_EQ(peek16(kBannerTime), 150);
             EXPECT_EQ(peek16(kBannerText), 26);
@@ -256,8 +259,9 @@ TEST_F(Clock, EndOfAPeriod) {
             case kNothing: EXPECT_TRUE(stand_in_calls().empty()); break;
             case kQuarterBreak:
                 // Signals, the banner, then the period advance behind it.
-                EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kSignals, kOtherFixtures}));
-                EXPECT_EQ(stand_in_d0()[0] & 0xFFFF, 60u);
+                EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kOtherFixtures});
+                EXPECT_EQ(peek16(kSceneState), 7);
+                EXPECT_EQ(peek16(kSignalSequence), 60);
                 EXPECT_EQ(peek16(kBannerTime), 120);
                 EXPECT_EQ(peek16(kBannerText), 24);
                 EXPECT_EQ(peek16(kGameClock), 100);

@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint32_t kCategory = 0xFFE35C;
 constexpr uint32_t kAmbient = 0xFFE6B2;
-constexpr uint32_t kFirstDown = 0x01B0E8;
-constexpr uint32_t kSignals = 0x01BA50;
 constexpr uint32_t kCharged = 66;
 
 class Penalty : public RulesTest {
@@ -112,11 +110,11 @@ TEST_F(Foul, FiveYardsAndTheSignals) {
         const GuestCallResult r = foul();
         EXPECT_EQ(static_cast<int16_t>(peek16(kBallSpot)), row.after);
         EXPECT_EQ(sounds(), row.sounds);
-        std::vector<uint32_t> calls;
-        if (row.first_down) calls.push_back(kFirstDown);
-        calls.push_back(kSignals);
-        EXPECT_EQ(stand_in_calls(), calls);
-        EXPECT_EQ(stand_in_d0().back() & 0xFFFF, 74u);
+        EXPECT_TRUE(stand_in_calls().empty());
+        EXPECT_EQ((peek8(kFlagsD) & 0x80) != 0, row.first_down);
+        EXPECT_EQ(peek16(kDown), row.first_down ? 1 : 0);
+        EXPECT_EQ(peek16(0xFFB074), 7);
+        EXPECT_EQ(peek16(0xFFB07A), 74);
         EXPECT_EQ(peek16(kAmbient), 0x7FFF);
         EXPECT_EQ(peek16(kPlayClock), 40);
         EXPECT_EQ(peek8(kFlagsC) & 0x04, 0);

@@ -59,9 +59,9 @@ void stand_in() {
 
 // Neighbours of other subsystems (and rules routines not written yet)
 // that the tests stand in for.
-constexpr uint32_t kStandIns[] = {0x000200, 0x00F5C6, 0x00FBD2, 0x01007A, 0x01024C, 0x010288,
-                                  0x010CA6, 0x011012, 0x0136CC, 0x013776, 0x015A88, 0x01B0E8,
-                                  0x01BA50, 0x01FB8A, 0x0208EA, 0x021590};
+constexpr uint32_t kStandIns[] = {0x000200, 0x00F5C6, 0x00FBD2, 0x01007A, 0x01024C,
+                                  0x010288, 0x010CA6, 0x011012, 0x0136CC, 0x013776,
+                                  0x015A88, 0x01FB8A, 0x0208EA, 0x021590};
 
 // The main flow's menu request: BSET #3,$DC60.w; RTS.
 void menu_request() {
@@ -99,6 +99,11 @@ void put_score_texts(tvxq_test::SyntheticRom &rom) {
     rom.put_words(0x01B836, {4, 0xF01F});          // alignment: column 31
     rom.put_words(0x01B884, {6, 0x2846, 0x2920});  // "(F) "
     tvxq_test::Asm68k(0x01B88A, "RTS").put(rom);   // the return behind it
+    // A crowd-reaction table whose one entry ends the scan with no scene,
+    // unless the test wrote its own.
+    bool reactions = false;
+    for (uint32_t a = 0x01BBB0; a < 0x01BBCE; ++a) reactions |= rom.bytes()[a] != 0;
+    if (!reactions) rom.put_words(0x01BBB0, {0x8000, 0xFFFF, 0xFFFF});
     // Every category's handler: the bare return of the defence's handler.
     for (uint32_t i = 0; i < 8; ++i) rom.put32(0x01B2E0 + 4 * i, 0x01B310);
     // Team 0: name "T0", no label.

@@ -75,8 +75,9 @@ protected:
     tvxq_test::GuestTable table_;
 };
 
-// The inline records of the score banner, a team 0 named "T0" and a
-// category handler table of bare returns; every installed image has them.
+// The inline records of the score banner, a team 0 named "T0", a category
+// handler table of bare returns and (unless the image has one) a crowd
+// reaction table that starts no scene; every installed image has them.
 void put_score_texts(tvxq_test::SyntheticRom &rom);
 
 // Points of a team_record spread over its five period bytes.
