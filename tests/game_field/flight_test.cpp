@@ -190,7 +190,20 @@ TEST_F(PassTest, TheFirstPlayerOfASideKeepsHisHandOffFlag) {
     EXPECT_TRUE(r8(object(11) + 67) & 0x40);
 }
 
-class SpotTest : public FieldTest {};
+// The pan's result after a move comes from the cartridge's byte at $000001;
+// these cases give it a non-zero value unless they say otherwise.
+class SpotTest : public FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        rom().put8(0x000001, 0x44);
+        rom().install();
+    }
+    void TearDown() override {
+        rom().put8(0x000001, 0x00);
+        FieldTest::TearDown();
+    }
+};
 
 TEST_F(SpotTest, CameraPan) {
     struct Case {
@@ -206,8 +219,6 @@ TEST_F(SpotTest, CameraPan) {
         {0, 100, 0, 4, 52, 2, false, 0, 52},      {0, 100, 0, 0, 47, 3, false, 0, 53},
         {0, 100, 0x10, 0, 72, 1, true, 0, 72},    {0, 100, 0, 5, 52, 1, false, 3, 52},
     };
-    rom().put8(0x000001, 0x44);
-    rom().install();
     for (const Case &c : kCases) {
         w16(kAcrossScroll, static_cast<uint16_t>(c.across));
         w16(kAlongScroll, static_cast<uint16_t>(c.along));
@@ -252,6 +263,15 @@ TEST_F(SpotTest, PlacementEndsWhenTheCameraSettles) {
     step(1);
     EXPECT_EQ(r16(kAlongScroll), 50) << "within 3 of 52";
     EXPECT_EQ(r16(kBallState), 0xFFFF) << "at rest at the spot";
+    // With a zero byte at $000001 a move also answers Z set: the placement
+    // ends after its first pan.
+    rom().put8(0x000001, 0x00);
+    rom().install();
+    w16(kAlongScroll, 40);
+    w16(kBallState, 0xFFFB);
+    step(1);
+    EXPECT_EQ(r16(kAlongScroll), 42);
+    EXPECT_EQ(r16(kBallState), 0xFFFF);
 }
 
 TEST_F(SpotTest, ReturnPastTheCaller) {
