@@ -1357,7 +1357,7 @@ void script_exit(Run &r, int code) {
         if (cartridge_sram_window(&bytes, &size) &&
             fnv1a64(bytes, size, kFnv64Basis) != r.sram.hash)
             r.sram.dirty = 1;
-        if (r.sram.dirty) g_app_services.states.sram_flush();
+        if (r.sram.dirty) g_app_services.states.sram_store();
         g_app_services.states.sram_complete();
     }
     audio_wav_stop();
@@ -1598,7 +1598,7 @@ void release_everything(Run &r) {
     if (host_state_writer) audio_set_playback_enabled(0);
     host_state_shutdown();
     g_app_services.states.sram_complete();
-    if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_flush();
+    if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_store();
     genesis_host_stream_flush_all();
     if (r.framelog) std::fclose(r.framelog);
     if (audio_wav_active()) audio_wav_stop();
