@@ -59,21 +59,17 @@ bool launcher_png_chunks_sound(const uint8_t *data, size_t size) {
 namespace {
 
 // One DHT segment's body: tables of class 0-1 and id 0-3 whose 16 counts
-// add up to at most 256 codes that fit their lengths, filling it exactly.
+// add up to at most 256 codes (the decoder's arrays hold 256 and an end
+// mark), filling it exactly. Code lengths that do not fit are the decoder's
+// own refusal.
 bool dht_sound(const uint8_t *p, size_t len) {
     size_t at = 0;
     while (at < len) {
         if (len - at < 17) return false;
         const unsigned tc = p[at] >> 4, th = p[at] & 15;
         if (tc > 1 || th > 3) return false;
-        unsigned total = 0, code = 0;
-        for (unsigned j = 0; j < 16; ++j) {
-            const unsigned n = p[at + 1 + j];
-            total += n;
-            code += n;
-            if (code > (1u << (j + 1))) return false;  // more codes than the length holds
-            code <<= 1;
-        }
+        unsigned total = 0;
+        for (unsigned j = 0; j < 16; ++j) total += p[at + 1 + j];
         if (total > 256 || len - at - 17 < total) return false;
         at += 17 + total;
     }

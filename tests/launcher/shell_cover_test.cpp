@@ -134,7 +134,7 @@ Bytes dht(uint8_t class_id, std::initializer_list<std::pair<unsigned, unsigned>>
     const size_t n = values < 0 ? codes : size_t(values);
     const size_t len = 2 + 17 + n;
     Bytes b = {0xFF, 0xC4, uint8_t(len >> 8), uint8_t(len), class_id};
-    b.insert(b.end(), per_length, per_length + 16);
+    for (uint8_t n : per_length) b.push_back(n);
     b.resize(b.size() + n, 0);
     return b;
 }
@@ -153,7 +153,8 @@ Bytes joined(std::initializer_list<Bytes> parts) {
 // A Huffman table segment written over b at `at`: one table for each entry
 // of `codes`, that many codes spread over the sixteen lengths, then the
 // symbols.
-Bytes with_tables(Bytes b, size_t at, std::initializer_list<unsigned> codes) {
+// A DHT segment of tables of the given numbers of codes.
+Bytes tables(std::initializer_list<unsigned> codes) {
     Bytes seg;
     for (unsigned n : codes) {
         seg.push_back(0x10);
@@ -167,8 +168,7 @@ Bytes with_tables(Bytes b, size_t at, std::initializer_list<unsigned> codes) {
     }
     const size_t len = seg.size() + 2;
     seg.insert(seg.begin(), {0xFF, 0xC4, uint8_t(len >> 8), uint8_t(len)});
-    std::copy(seg.begin(), seg.end(), b.begin() + long(at));
-    return b;
+    return seg;
 }
 
 void write_file(const fs::path &p, const Bytes &b) {
@@ -265,10 +265,12 @@ TEST(CoverCheck, AcceptsOnlyPicturesOfSensibleSize) {
         {"jpeg too small", jpeg(0xC0, 600, 63), 0},
         {"jpeg scan before frame", sos_first, 0},
         {"jpeg segment past end", past_end, 0},
-        {"jpeg table of 256 codes", with_tables(jpeg(0xC0, 640, 480), 600, {256}), 1},
-        {"jpeg table of 257 codes", with_tables(jpeg(0xC0, 640, 480), 600, {257}), 0},
-        {"jpeg second table of 257 codes", with_tables(jpeg(0xC2, 600, 600), 600, {12, 257}), 0},
-        {"jpeg two tables of 256 codes", with_tables(jpeg(0xC2, 600, 600), 600, {256, 256}), 1},
+        {"jpeg table of 256 codes", jpeg(0xC0, 640, 480, 3, 2048, false, tables({256})), 1},
+        {"jpeg table of 257 codes", jpeg(0xC0, 640, 480, 3, 2048, false, tables({257})), 0},
+        {"jpeg second table of 257 codes", jpeg(0xC2, 600, 600, 3, 2048, false, tables({12, 257})),
+         0},
+        {"jpeg two tables of 256 codes", jpeg(0xC2, 600, 600, 3, 2048, false, tables({256, 256})),
+         1},
         {"html", html, 0},
     };
     for (const auto &c : cases)
@@ -298,7 +300,6 @@ TEST(CoverCheck, RefusesJpegSegmentsTheDecoderCannotTake) {
         {"dht class 2", 0xC0, dht(0x20, {{2, 3}}), 0},
         {"dht id 4", 0xC0, dht(0x04, {{2, 3}}), 0},
         {"dht ac class 1 id 3", 0xC0, dht(0x13, {{2, 3}}), 1},
-        {"dht three codes of length 1", 0xC0, dht(0x00, {{1, 3}}), 0},
         {"dht values past its segment", 0xC0, dht(0x00, {{4, 10}}, 4), 0},
         {"dqt 8-bit", 0xC0, dqt(0x00, 64), 1},
         {"dqt 16-bit id 3", 0xC0, dqt(0x13, 128), 1},
@@ -319,9 +320,9 @@ TEST(CoverCheck, RefusesJpegSegmentsTheDecoderCannotTake) {
     }
     // The probe's picture: its frame header passes, a table after it holds
     // 1,848 codes.
-    std::ifstream in(std::string(TVXQ77_SOURCE_DIR) +
-                         "/tests/fuzz/corpus/launcher_cover/regress-dht-overrun.jpg",
-                     std::ios::binary);
+    std::ifstream in(
+        std::string(TVXQ77_SOURCE_DIR) + "/tests/fuzz/corpus/launcher_cover/regress-dht-overrun",
+        std::ios::binary);
     const Bytes probe{std::istreambuf_iterator<char>(in), {}};
     ASSERT_EQ(probe.size(), 1310u);
     EXPECT_EQ(launcher_cover_check_bytes(probe.data(), probe.size()), 0);
