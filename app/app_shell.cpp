@@ -727,7 +727,13 @@ int step_rom_identity(Run &r) {
 }
 
 int step_script_and_symbols(Run &r) {
-    if (r.o.input_script) input_script_load(r.o.input_script);
+    // A run whose script cannot be used would never end: refused, as a bad
+    // option is.
+    if (r.o.input_script && !input_script_load(r.o.input_script)) {
+        std::fprintf(stderr, "input_script: refusing to run without the script '%s'\n",
+                     r.o.input_script);
+        return 2;
+    }
     crash_report_load_symbols(r.rom_path.c_str());
     return kGo;
 }
