@@ -10,12 +10,14 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstdint>
 #include "audio/sega_psg.h"
 #include "audio/ym2612.h"
 
 #include "base/durable_file.h"
 #include "base/file_open.h"
 #include "base/fnv.h"
+#include "base/parse_number.h"
 #include "runtime/cpu.h"
 #include "runtime/machine_links.h"
 #include "runtime/machine_state.h"
@@ -133,13 +135,25 @@ void make_thumb(const uint32_t *px, int stride, int width, int height, bool aver
     }
 }
 
-int env_int(const char *name, int fallback) {
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// An environment switch that takes precedence over the setting: a whole
+// number, clamped to lo..hi. Text that is not a whole number leaves the
+// setting; either way a value not taken as given says what is used.
+int env_int(const char *name, int setting, int lo, int hi) {
+    const int fallback = clamp(setting, lo, hi);
     const char *v = std::getenv(name);
     if (!v || !*v) return fallback;
-    return std::atoi(v);
+    int64_t n = 0;
+    if (!base_parse_i64(v, INT64_MIN, INT64_MAX, &n)) {
+        std::fprintf(stderr, "[rewind] %s=%s is not a whole number; using %d\n", name, v, fallback);
+        return fallback;
+    }
+    const int used = n < lo ? lo : n > hi ? hi : static_cast<int>(n);
+    if (used != n)
+        std::fprintf(stderr, "[rewind] %s=%s is outside %d..%d; using %d\n", name, v, lo, hi, used);
+    return used;
 }
-
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
@@ -337,8 +351,8 @@ void genesis_local_states_configure(const char *dir, int enabled, int depth, int
     local_states_set_dir(dir);
     const char *sw = std::getenv("KORVANE_REWIND");
     if (sw && sw[0] == '0') enabled = 0;
-    depth = clamp(env_int("KORVANE_REWIND_DEPTH", depth), 4, 240);
-    interval = clamp(env_int("KORVANE_REWIND_INTERVAL", interval), 1, 60);
+    depth = env_int("KORVANE_REWIND_DEPTH", depth, 4, 240);
+    interval = env_int("KORVANE_REWIND_INTERVAL", interval, 1, 60);
     s_depth = depth;
     s_interval = interval;
     if (!enabled) return;

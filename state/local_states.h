@@ -60,7 +60,9 @@ void genesis_local_states_slot_saved(int slot);
 
 // Rewind history. Configure once at start-up with the settings; the
 // KORVANE_REWIND, KORVANE_REWIND_DEPTH and KORVANE_REWIND_INTERVAL switches
-// take precedence; depth is clamped to 4..240, interval to 1..60.
+// take precedence; depth is clamped to 4..240, interval to 1..60. A switch
+// that is not a whole number leaves the setting; a switch not used as given
+// says what is used.
 void genesis_local_states_configure(const char *dir, int enabled, int depth, int interval);
 // After each presented frame (pixels 0x00RRGGBB).
 void genesis_local_states_note_frame(const uint32_t *pixels, int stride, int width, int height);

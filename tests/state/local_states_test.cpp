@@ -363,4 +363,41 @@ TEST_F(LocalStatesTest, SettingsAreClamped) {
     EXPECT_EQ(genesis_local_states_open_rewind(), 0);
 }
 
+// The environment switches are read strictly: text that is not a whole
+// number keeps the setting, and every value not used as given is named with
+// what is used instead.
+TEST_F(LocalStatesTest, RewindSwitchesAreParsedStrictlyAndSayWhatIsUsed) {
+    const struct {
+        const char *depth, *interval;
+        int want_depth, want_interval;
+        const char *message;  // null: nothing said
+    } rows[] = {
+        {"abc", nullptr, 60, 6,
+         "[rewind] KORVANE_REWIND_DEPTH=abc is not a whole number; using 60"},
+        {"12x", nullptr, 60, 6,
+         "[rewind] KORVANE_REWIND_DEPTH=12x is not a whole number; using 60"},
+        {nullptr, "fast", 60, 6,
+         "[rewind] KORVANE_REWIND_INTERVAL=fast is not a whole number; using 6"},
+        {nullptr, " 3", 60, 6,
+         "[rewind] KORVANE_REWIND_INTERVAL= 3 is not a whole number; using 6"},
+        {"1000", nullptr, 240, 6,
+         "[rewind] KORVANE_REWIND_DEPTH=1000 is outside 4..240; using 240"},
+        {nullptr, "0", 60, 1, "[rewind] KORVANE_REWIND_INTERVAL=0 is outside 1..60; using 1"},
+        {"8", "2", 8, 2, nullptr},
+    };
+    for (const auto &row : rows) {
+        if (row.depth) setenv("KORVANE_REWIND_DEPTH", row.depth, 1);
+        if (row.interval) setenv("KORVANE_REWIND_INTERVAL", row.interval, 1);
+        testing::internal::CaptureStderr();
+        genesis_local_states_configure(dir.path.c_str(), 1, 60, 6);
+        const std::string err = testing::internal::GetCapturedStderr();
+        unsetenv("KORVANE_REWIND_DEPTH");
+        unsetenv("KORVANE_REWIND_INTERVAL");
+        EXPECT_EQ(local_states_depth(), row.want_depth) << err;
+        EXPECT_EQ(local_states_interval(), row.want_interval) << err;
+        if (row.message) EXPECT_NE(err.find(row.message), std::string::npos) << err;
+        else EXPECT_EQ(err.find("KORVANE_REWIND"), std::string::npos) << err;
+    }
+}
+
 }  // namespace
