@@ -68,6 +68,67 @@ void behaviour_double() {
     recomp_rts();
 }
 
+// A ball-state handler: seen, with D0 = its table offset.
+template <uint32_t I>
+void state_handler_double() {
+    note(kStateHandlerBase + 16 * I);
+    recomp_rts();
+}
+
+// The between-play decision: leaves the banner time the test chose.
+void decision_double() {
+    note(0x01A30A);
+    m68k_write16(0xFFE2D8, static_cast<uint16_t>(s_log.decision_banner));
+    recomp_rts();
+}
+
+// The random numbers: the test's draws first, then the game's generator
+// (seed x 3141592621 + 1; the draw is the seed's middle word scaled to the
+// range).
+void random_double() {
+    note(0x01C09C);
+    const uint32_t range = g_cpu.D[0] & 0xFFFF;
+    if (!s_log.draws.empty()) {
+        recomp_set_d(0, s_log.draws.front(), kSizeW);
+        s_log.draws.erase(s_log.draws.begin());
+        return recomp_rts();
+    }
+    const uint32_t seed = m68k_read32(0xFFE290) * 3141592621u + 1u;
+    m68k_write32(0xFFE290, seed);
+    const uint32_t product = ((seed >> 8) & 0xFFFF) * range;
+    g_cpu.D[0] = (product << 16) | (product >> 16);
+    recomp_rts();
+}
+
+// The banner routine with its inline block: returns behind the block.
+void banner_double() {
+    note(0x022518);
+    const uint32_t ret = m68k_read32(g_cpu.A[7]);
+    m68k_write32(g_cpu.A[7], ret + 6 + m68k_read16(ret + 6));
+    recomp_rts();
+}
+
+// Behaviour 22 for all 22 players, as the behaviour code queues it.
+void all_fall_back_double() {
+    note(0x01F6A8);
+    for (uint32_t n = 0; n < 22; ++n) {
+        const uint32_t rec = 0xFFB07E + 128 * n;
+        const uint16_t next = (m68k_read16(rec + 64) + 4) & 0x1C;
+        m68k_write8(rec + 74 + next, 22);
+        if (!(m68k_read8(rec + 66) & 0x10)) {
+            m68k_write16(rec + 64, next);
+            m68k_write8(rec + 66, m68k_read8(rec + 66) | 2);
+        }
+    }
+    recomp_rts();
+}
+
+// The code behind the dead-ball banner's block, which the interpreter runs.
+void behind_banner_double() {
+    note(0x01E1A0);
+    recomp_rts();
+}
+
 void build_rom() {
     tvxq_test::SyntheticRom &r = rom();
     // Pad translation: no direction for nothing held, otherwise the low
@@ -91,6 +152,13 @@ void build_rom() {
     r.put32(tvxq_test::kGuestSentinel, kOffenceStandIn);
     r.put32(tvxq_test::kGuestSentinel + 4, kDefenceStandIn);
     for (uint16_t a = 0; a < kAnimations; ++a) put_animation(a, 0, 4, 8);
+    for (uint32_t i = 0; i < 9; ++i) r.put32(0x0A83BC + 4 * i, kStateHandlerBase + 16 * i);
+    // The dead-ball banner's block: kind 2, 90 frames, parameter 4, a text
+    // of 14 bytes.
+    r.put16(0x01E18C, 2).put16(0x01E18E, 90).put16(0x01E190, 4).put16(0x01E192, 14);
+    r.put16(0x01E194, 0xFD0E);
+    // The hard-hit sounds.
+    r.put16(0x01E1DE, 41).put16(0x01E1E0, 42);
 }
 
 }  // namespace
@@ -167,15 +235,35 @@ void FieldTest::SetUp() {
     table.add(0x01D894, func_01D894).add(0x01D92E, func_01D92E).add(0x01D980, func_01D980);
     table.add(0x021468, func_021468).add(0x0214E4, func_0214E4).add(0x02154C, func_02154C);
     table.add(0x021590, func_021590);
-    table.add(0x01C250, func_01C250).add(0x01C2A6, func_01C2A6).add(0x01C09C, func_01C09C);
+    table.add(0x01D990, func_01D990).add(0x01DB26, func_01DB26).add(0x01DBCE, func_01DBCE);
+    table.add(0x01DBF8, func_01DBF8).add(0x01DC0A, func_01DC0A).add(0x01DC12, func_01DC12);
+    table.add(0x01DD0C, func_01DD0C).add(0x01DD92, func_01DD92).add(0x01DDBE, func_01DDBE);
+    table.add(0x01DE06, func_01DE06).add(0x01DE40, func_01DE40).add(0x01DE70, func_01DE70);
+    table.add(0x01DE94, func_01DE94).add(0x01E096, func_01E096).add(0x01E14C, func_01E14C);
+    table.add(0x01E1B0, func_01E1B0).add(0x01E1E6, func_01E1E6).add(0x01E1F8, func_01E1F8);
+    table.add(0x01E22E, func_01E22E);
+    table.add(0x01C250, func_01C250).add(0x01C2A6, func_01C2A6).add(0x01C09C, random_double);
     // Stand-ins for the rest of the game.
     table.add(0x01B672, bare_rts).add(0x01C128, sound_call_double);
     table.add(0x01C154, sound_call_double).add(0x00EF3E, menu_request_double);
     table.add(0x020D1A, direction_double);
     table.add(kOffenceStandIn, seen<kOffenceStandIn>).add(kDefenceStandIn, seen<kDefenceStandIn>);
     table.add(0x00FCDE, seen<0x00FCDE>).add(0x00FEB8, seen<0x00FEB8>);
-    table.add(0x0228DA, seen<0x0228DA>).add(0x01E22E, seen<0x01E22E>);
-    table.add(0x01DE94, seen<0x01DE94>).add(0x020DB4, seen<0x020DB4>);
+    table.add(0x0228DA, seen<0x0228DA>).add(0x020DB4, seen<0x020DB4>);
+    table.add(0x01A30A, decision_double).add(0x01A81A, seen<0x01A81A>);
+    table.add(0x00F7D8, seen<0x00F7D8>).add(0x0228CA, seen<0x0228CA>);
+    table.add(0x02116E, seen<0x02116E>).add(0x01E6D0, seen<0x01E6D0>);
+    table.add(0x01F6A8, all_fall_back_double).add(0x01B19E, seen<0x01B19E>);
+    table.add(0x022518, banner_double).add(0x01E1A0, behind_banner_double);
+    table.add(kStateHandlerBase + 0, state_handler_double<0>);
+    table.add(kStateHandlerBase + 16, state_handler_double<1>);
+    table.add(kStateHandlerBase + 32, state_handler_double<2>);
+    table.add(kStateHandlerBase + 48, state_handler_double<3>);
+    table.add(kStateHandlerBase + 64, state_handler_double<4>);
+    table.add(kStateHandlerBase + 80, state_handler_double<5>);
+    table.add(kStateHandlerBase + 96, state_handler_double<6>);
+    table.add(kStateHandlerBase + 112, state_handler_double<7>);
+    table.add(kStateHandlerBase + 128, state_handler_double<8>);
     table.add(0x01B910, seen<0x01B910>).add(0x0208E2, seen<0x0208E2>);
     for (uint32_t n = 0; n < 35; ++n) table.add(kHandlerBase + 16 * n, behaviour_double);
     install();

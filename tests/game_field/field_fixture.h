@@ -22,6 +22,7 @@ namespace field_test {
 constexpr uint32_t kHandlerBase = 0x003000;  // handler n at kHandlerBase + 16 n
 constexpr uint32_t kOffenceStandIn = 0x001100;
 constexpr uint32_t kDefenceStandIn = 0x001180;
+constexpr uint32_t kStateHandlerBase = 0x003400;  // ball-state handler i at + 16 i
 
 // Object records and a few words by name.
 constexpr uint32_t kObjects = 0xFFB07E;
@@ -42,6 +43,10 @@ struct StandInLog {
     // Velocities the behaviour stand-in gives object n (both zero: none).
     int16_t drive_across[22] = {};
     int16_t drive_along[22] = {};
+    // What the random stand-in draws next (empty: the game's generator).
+    std::vector<uint16_t> draws;
+    // The banner time the between-play decision stand-in leaves.
+    int16_t decision_banner = -1;
     std::vector<uint32_t> addresses() const;
     size_t count(uint32_t address) const;
 };

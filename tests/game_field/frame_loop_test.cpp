@@ -18,7 +18,16 @@ protected:
         for (uint32_t n = 0; n < 24; ++n) w16(object(n) + 56, static_cast<uint16_t>(n));
         for (uint32_t p = 0; p < 4; ++p) w16(kControlled + 2 * p, 0xFF00);
         w16(kBallState, 0xFFFF);
+        w16(object(23) + 64, 0xFFFF);
         w16(0xFFE28E, 86);
+    }
+    // The behaviour handlers seen, in order.
+    static std::vector<uint32_t> behaviours() {
+        std::vector<uint32_t> v;
+        for (const Seen &s : log().calls)
+            if (s.address >= kHandlerBase && s.address < kHandlerBase + 16 * 35)
+                v.push_back(s.address);
+        return v;
     }
     tvxq_test::GuestCallResult frame(uint16_t d7 = 1) {
         return call(GuestCall().d(7, d7), 0x01D696, func_01D696);
@@ -41,12 +50,17 @@ TEST_F(FrameLoopTest, VisitsThe22PlayersInOrderWithTheirBehaviours) {
     auto r = frame();
     EXPECT_TRUE(r.returned_to_slot());
     std::vector<uint32_t> want;
-    for (uint32_t n = 0; n < 22; ++n) {
-        want.push_back(kHandlerBase + 16 * (n + 3));
-        want.push_back(0x01DE94);
-    }
-    EXPECT_EQ(log().addresses(), want) << "no contacts: nobody moved";
-    for (uint32_t n = 0; n < 22; ++n) EXPECT_EQ(log().calls[2 * n].d6, n);
+    for (uint32_t n = 0; n < 22; ++n) want.push_back(kHandlerBase + 16 * (n + 3));
+    EXPECT_EQ(behaviours(), want);
+    // Object 0's pass also steps the loose ball and object 23; nobody moved,
+    // so the only contact tests are theirs.
+    std::vector<uint32_t> first;
+    for (size_t i = 0; i < 5; ++i) first.push_back(log().calls[i].address);
+    EXPECT_EQ(first, (std::vector<uint32_t>{kHandlerBase + 16 * 3, kStateHandlerBase, 0x020DB4,
+                                            kStateHandlerBase, 0x020DB4}));
+    EXPECT_EQ(log().calls[2].d6, 22);
+    EXPECT_EQ(log().calls[4].d6, 23);
+    EXPECT_EQ(log().calls.size(), 22u + 4u);
     EXPECT_EQ(log().calls[0].d0, 4) << "D0 = the slot offset";
     EXPECT_EQ(log().calls[0].d1, 12) << "D1 = 4 x the behaviour";
     for (uint32_t s = 0; s < 5; ++s) EXPECT_EQ(r8(kMarkers + 2 * s), 0xFF) << s;
@@ -89,8 +103,8 @@ TEST_F(FrameLoopTest, OnlyAPlayerWhoMovedRunsContactsAndGetsTheMoveAnimation) {
     w16(object(2) + 28, 0x000A);
     w16(0xFFD908, 0);
     frame();
-    EXPECT_EQ(steps_of(2), (std::vector<uint32_t>{kHandlerBase, 0x020DB4, 0x01DE94}));
-    EXPECT_EQ(steps_of(3), (std::vector<uint32_t>{kHandlerBase, 0x01DE94}));
+    EXPECT_EQ(steps_of(2), (std::vector<uint32_t>{kHandlerBase, 0x020DB4}));
+    EXPECT_EQ(steps_of(3), (std::vector<uint32_t>{kHandlerBase}));
     EXPECT_EQ(r16(object(2) + 28), 2) << "the heading reduced to 0..7";
     EXPECT_EQ(r16(object(2) + 24), 0) << "the handler's request (0 here)";
     EXPECT_FALSE(r8(object(2) + 66) & 0x08) << "bit 3 cleared after the step";
@@ -128,7 +142,7 @@ TEST_F(FrameLoopTest, TheBallAndObject23AreNotVisited) {
     frame();
     EXPECT_EQ(r16(object(22) + 62), 50);
     EXPECT_EQ(r16(object(23) + 62), 50);
-    EXPECT_EQ(log().count(0x01DE94), 22u);
+    EXPECT_EQ(log().count(kStateHandlerBase), 2u) << "the ball and object 23, once each";
 }
 
 using FrameLoopDeathTest = FrameLoopTest;

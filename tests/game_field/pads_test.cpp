@@ -482,7 +482,8 @@ TEST_F(SwitchTest, MarkersAndTheHardHitSound) {
         w16(object(5) + 126, impact);
         auto r = call(GuestCall().a(3, object(5)).d(4, 3), 0x01D5D8, func_01D5D8);
         EXPECT_EQ(r8(kMarkers + 6), 0x05);
-        EXPECT_EQ(log().count(0x01E22E), impact > 15 ? 1u : 0u) << impact;
+        EXPECT_EQ(log().sounds.size(), impact > 15 ? 1u : 0u) << "a hit sound: " << impact;
+        log().sounds.clear();
         EXPECT_EQ(r.after.cpu.A[2] & 0xFFFFFF, kMarkers + 6);
     }
 }
