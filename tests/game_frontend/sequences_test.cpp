@@ -8,6 +8,7 @@
 
 #include "game/routines.h"
 #include "runtime/guest_access.h"
+#include "runtime/machine.h"
 #include "tests/game_frontend/frontend_fixture.h"
 
 namespace frontend_test {
@@ -135,6 +136,10 @@ class Closing : public Sequences {
 protected:
     void SetUp() override {
         Sequences::SetUp();
+        closing_data();
+        install();
+    }
+    void closing_data() {
         put_front_end_screen(rom_);
         put_blank_text(rom_, 0x024652);
         put_blank_text(rom_, 0x024682, 6);
@@ -143,7 +148,6 @@ protected:
         // The scripts it starts: picture 0 and frame 0 again and again.
         for (uint32_t b : {0x0235D4u, 0x023646u, 0x023678u, 0x0236AEu}) put_blank_text(rom_, b);
         rom_.put32(0x02370A, 0x0C8FCE);
-        install();
     }
 };
 
@@ -181,6 +185,113 @@ TEST_F(Closing, BoxScriptsSoundAndTheReturn) {
     });
     EXPECT_EQ(first.frame, 500) << "the first word at once";
 }
+
+// The restart sequence run whole into the closing.
+class Restart : public Closing {
+protected:
+    void SetUp() override {
+        Closing::SetUp();
+        rom_.put_words(0x02427E, {0xFC00, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 8, 0});
+        for (uint32_t b : {0x0242A4u, 0x0242D8u, 0x02430Au, 0x024338u, 0x024358u, 0x0243ECu,
+                           0x024500u, 0x02453Cu})
+            put_blank_text(rom_, b);
+        put_picture(rom_, 0x0BFB1A, 3, 336, 2, 0x0000);
+        put_picture(rom_, 0x0C213E, 3, 245, 3, 0x2000);
+        put_picture(rom_, 0x0C4C70, 2, 2, 1, 0x3000);
+        install();
+    }
+    struct Scroll {
+        uint16_t b_across, a_across, a_up;
+        bool operator==(const Scroll &) const = default;
+    };
+    // The scroll words as each frame begins.
+    std::vector<Scroll> scrolls_;
+    void watch_scroll(uint8_t start_from = 0) {
+        g_seen.on_frame = [this, start_from](uint16_t frame) {
+            if (start_from && frame >= start_from) m68k_write8(0xFFDC44, 0x80);
+            const GvdpState &v = g_machine.vdp;
+            scrolls_.push_back({static_cast<uint16_t>(v.vram[0xFC02] << 8 | v.vram[0xFC03]),
+                                static_cast<uint16_t>(v.vram[0xFC00] << 8 | v.vram[0xFC01]),
+                                v.vsram[0]});
+            if (frame > 560) m68k_write8(0xFFDC44, 0x80);  // the closing ends at 60 frames
+        };
+    }
+};
+
+TEST_F(Restart, LoadsAndTheFullLengthIntoTheClosing) {
+    watch_scroll();
+    GuestCallResult r = machine().run(0x02426C, func_02426C);
+    ASSERT_TRUE(r.returned_to_slot()) << "the closing's RTS returns for the whole sequence";
+    EXPECT_EQ(rd16(r.after.ram, 0xFFB02C), 1);
+    EXPECT_EQ(rd16(r.after.ram, 0xFFB02E), 3) << "behind picture 1's two tiles";
+    EXPECT_EQ(rd16(r.after.ram, 0xFFB030), 6) << "behind picture 2's three";
+    EXPECT_EQ(rd32(r.after.ram, 0xFFE8DE), 0x022392u);
+    // 84 + 105 frames of animation, 60 of hold, 60 of scroll, 120 + 120 + 1
+    // of the last picture, 60 of the closing.
+    EXPECT_EQ(rd16(r.after.ram, 0xFFB016), 84 + 105 + 60 + 60 + 241 + 60);
+}
+
+TEST_F(Restart, ScrollValuesAtFixedFrames) {
+    watch_scroll();
+    machine().run(0x02426C, func_02426C);
+    ASSERT_GT(scrolls_.size(), 551u);
+    auto at = [&](int frame) { return scrolls_[frame - 1]; };  // the wait that reached frame
+    // The three-way scroll: t = 1 is written before the frame 251 begins.
+    struct Row {
+        int t;
+        int16_t b, a, up;
+    };
+    for (const Row &row :
+         {Row{1, -2, 0, 1}, Row{2, -4, -1, 2}, Row{30, -72, -20, 36}, Row{59, -141, -39, 70}}) {
+        const Scroll s = at(250 + row.t);
+        EXPECT_EQ(static_cast<int16_t>(s.b_across), row.b) << row.t;
+        EXPECT_EQ(static_cast<int16_t>(s.a_across), row.a) << row.t;
+        EXPECT_EQ(static_cast<int16_t>(s.a_up), row.up) << row.t;
+    }
+    // t = 60 ends the scroll; the last picture's set-up puts plane B back
+    // to 0 before the next frame, plane A stays where the scroll left it.
+    EXPECT_EQ(static_cast<int16_t>(at(310).a_across), -40);
+    EXPECT_EQ(static_cast<int16_t>(at(310).a_up), 72);
+    EXPECT_EQ(static_cast<int16_t>(at(310).b_across), 0);
+    // The last picture: plane B back to 0 first, t = 0 written before the
+    // frame 430 begins.
+    struct Slide {
+        int t;
+        int16_t p;
+    };
+    for (const Slide &row :
+         {Slide{0, 0}, Slide{1, -1}, Slide{60, -117}, Slide{119, -232}, Slide{120, -234}}) {
+        const Scroll s = at(430 + row.t);
+        EXPECT_EQ(static_cast<int16_t>(s.b_across), row.p) << row.t;
+        EXPECT_EQ(static_cast<int16_t>(s.a_across), row.p - 40) << row.t;
+        EXPECT_EQ(static_cast<int16_t>(s.a_up), 72) << "plane A keeps its rise";
+    }
+    EXPECT_EQ(static_cast<int16_t>(at(429).b_across), 0) << "plane B reset for the hold";
+    EXPECT_EQ(static_cast<int16_t>(at(429).a_across), -40);
+}
+
+struct RestartSkip {
+    const char *name;
+    uint8_t frame;  // Start held from this frame on
+};
+
+class RestartSkips : public Restart, public ::testing::WithParamInterface<RestartSkip> {};
+
+// Start at any wait goes to the closing at once, which then runs its 60
+// frames: the sequence always ends 60 frames after the skip.
+TEST_P(RestartSkips, StartJumpsToTheClosing) {
+    watch_scroll(GetParam().frame);
+    GuestCallResult r = machine().run(0x02426C, func_02426C);
+    ASSERT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(rd16(r.after.ram, 0xFFB016), GetParam().frame + 60);
+    EXPECT_EQ(rd16(r.after.ram, 0xFFE72C), 1) << "the closing ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestartSkips,
+                         ::testing::Values(RestartSkip{"first_check", 1},
+                                           RestartSkip{"second_animation", 100},
+                                           RestartSkip{"hold", 200}, RestartSkip{"scroll", 255}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace frontend_test
