@@ -16,14 +16,14 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kD0D1A0 = 0x0103;
-constexpr uint32_t kStateHandlers = 0x01BBEC;      // state_handler_table
-constexpr uint32_t kGainReactions = 0x01BBB0;      // gain_reaction_table, 6-byte entries
-constexpr uint32_t kReactionSounds = 0x01BBA6;     // reaction_sound_table, by state
-constexpr uint32_t kCheerSounds = 0x01BAD8;        // reaction_sound_list: a big gain
-constexpr uint32_t kGroanSounds = 0x01BAE0;        // a loss
-constexpr uint32_t kSackSounds = 0x01BAE8;         // result code 3
-constexpr uint32_t kReactionFrames = 0x01BD02;     // reaction_frame_table
-constexpr uint32_t kSignalSequences = 0x01BD70;    // signal_sequence_table
+constexpr uint32_t kStateHandlers = 0x01BBEC;    // state_handler_table
+constexpr uint32_t kGainReactions = 0x01BBB0;    // gain_reaction_table, 6-byte entries
+constexpr uint32_t kReactionSounds = 0x01BBA6;   // reaction_sound_table, by state
+constexpr uint32_t kCheerSounds = 0x01BAD8;      // reaction_sound_list: a big gain
+constexpr uint32_t kGroanSounds = 0x01BAE0;      // a loss
+constexpr uint32_t kSackSounds = 0x01BAE8;       // result code 3
+constexpr uint32_t kReactionFrames = 0x01BD02;   // reaction_frame_table
+constexpr uint32_t kSignalSequences = 0x01BD70;  // signal_sequence_table
 constexpr uint16_t kSignalState = 7;
 constexpr uint16_t kSignalTime = 160;
 constexpr uint16_t kMeasureTime = 1000;
@@ -41,7 +41,7 @@ constexpr int16_t kMeasureReach = 5;
 constexpr int16_t kGoalLine = 400;
 constexpr uint16_t kFirstDownSignals = 42;
 constexpr uint16_t kFirstDownStepSound = 5;
-constexpr int16_t kLossScene = 5;  // 6 while the second team has the ball
+constexpr int16_t kLossScene = 5;     // 6 while the second team has the ball
 constexpr uint16_t kCheckedCode = 2;  // result codes with their own sound lists
 constexpr uint16_t kSackCode = 3;
 constexpr int16_t kBigKickGain = 320;

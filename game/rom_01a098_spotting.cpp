@@ -325,12 +325,11 @@ void func_01B0E8(void) {
     }
     moveq(kFirstDownSignals, Dn(0));
     if (bsr_w(0x01B11E, at_01BA50)) return;
-statistics:
-    {
-        Span span;
-        moveq(kFirstDowns, Dn(1));
-        moveq(1, Dn(0));
-    }
+statistics : {
+    Span span;
+    moveq(kFirstDowns, Dn(1));
+    moveq(1, Dn(0));
+}
     if (bsr_w(0x01B126, at_01B19E)) return;
     bclr(Imm(3), AbsW(ram::kSeriesFlags));
     if (beq()) return fall_to(at_01B168);

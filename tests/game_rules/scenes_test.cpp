@@ -23,8 +23,8 @@ protected:
         rom_ = tvxq_test::SyntheticRom();
         // Reactions: 10 yards or more states 1/2, 0 or more 3/4, down to -5
         // state 0, below that none.
-        rom_.put_words(0x01BBB0, {10, 1, 2, 0, 3, 4, static_cast<uint16_t>(-5), 0, 0, 0x8000,
-                                  0xFFFF, 0xFFFF});
+        rom_.put_words(
+            0x01BBB0, {10, 1, 2, 0, 3, 4, static_cast<uint16_t>(-5), 0, 0, 0x8000, 0xFFFF, 0xFFFF});
         rom_.put_words(0x01BBA6, {30, 31, 32, 33, 34});
         rom_.put_words(0x01BAD8, {3, 40, 41, 42});  // a big gain
         rom_.put_words(0x01BAE0, {3, 50, 51, 52});  // a loss
@@ -50,9 +50,9 @@ TEST_F(Scenes, MeasurementStarts) {
         uint8_t flags62;
         bool starts;
     } rows[] = {
-        {5, 200, 100, 0, 0, true},  {0, 200, 100, 0, 0, true},   {-5, 200, 100, 0, 0, true},
-        {6, 200, 100, 0, 0, false}, {-6, 200, 100, 0, 0, false}, {0, 400, 100, 0, 0, false},
-        {0, 200, 0, 1, 0, false},   {0, 200, 0, 3, 0, false},    {0, 200, 0, 1, 0x04, true},
+        {5, 200, 100, 0, 0, true},  {0, 200, 100, 0, 0, true},     {-5, 200, 100, 0, 0, true},
+        {6, 200, 100, 0, 0, false}, {-6, 200, 100, 0, 0, false},   {0, 400, 100, 0, 0, false},
+        {0, 200, 0, 1, 0, false},   {0, 200, 0, 3, 0, false},      {0, 200, 0, 1, 0x04, true},
         {0, 200, 0, 2, 0, true},    {0, 200, 100, 0, 0x02, false},
     };
     for (const Row &row : rows) {
@@ -154,17 +154,17 @@ TEST_F(Scenes, ReactionFromTheGain) {
         int16_t state;  // -1: none
         std::vector<uint16_t> sounds;
     } rows[] = {
-        {80, 0, 301, 1, {31}},  {80, 2, 301, 2, {32}},  {79, 0, 301, 3, {33}},
-        {0, 2, 301, 4, {34}},   {-8, 0, 301, 0, {30}},  {-40, 0, 301, 0, {30}},
-        {-41, 0, 301, -1, {}},  {-8, 0, 8, 5, {1}},     {-8, 2, 16, 6, {0}},
-        {1000, 0, 301, 1, {31}},
+        {80, 0, 301, 1, {31}}, {80, 2, 301, 2, {32}},   {79, 0, 301, 3, {33}}, {0, 2, 301, 4, {34}},
+        {-8, 0, 301, 0, {30}}, {-40, 0, 301, 0, {30}},  {-41, 0, 301, -1, {}}, {-8, 0, 8, 5, {1}},
+        {-8, 2, 16, 6, {0}},   {1000, 0, 301, 1, {31}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.gain << " flags " << int(row.flags));
         SetUp();
         poke8(kFlagsA, row.flags);
         poke16(kGameClock, row.clock);
-        const GuestCallResult r = GuestCall().d(0, static_cast<uint16_t>(row.gain)).run(0x01BAEE, func_01BAEE);
+        const GuestCallResult r =
+            GuestCall().d(0, static_cast<uint16_t>(row.gain)).run(0x01BAEE, func_01BAEE);
         if (row.state < 0) {
             EXPECT_EQ(peek16(kState), 0xFF03);
         } else {
@@ -203,9 +203,9 @@ TEST_F(Scenes, CrowdSounds) {
         uint8_t flags68;
         uint16_t first, last;  // the list's sounds; 0: none
     } rows[] = {
-        {88, 1, 0, 40, 42}, {80, 1, 0, 0, 0},   {200, 2, 0, 0, 0},  {328, 2, 0, 40, 42},
-        {-40, 1, 0, 50, 52}, {-36, 1, 0, 0, 0}, {4, 3, 0, 60, 61},  {3, 3, 0, 0, 0},
-        {88, 1, 0x80, 0, 0},
+        {88, 1, 0, 40, 42},  {80, 1, 0, 0, 0},    {200, 2, 0, 0, 0},
+        {328, 2, 0, 40, 42}, {-40, 1, 0, 50, 52}, {-36, 1, 0, 0, 0},
+        {4, 3, 0, 60, 61},   {3, 3, 0, 0, 0},     {88, 1, 0x80, 0, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.gain << " code " << row.code);
@@ -213,8 +213,11 @@ TEST_F(Scenes, CrowdSounds) {
         poke16(kState, 7);  // no reaction scene, only the crowd
         poke16(0xFFE364, row.code);
         poke8(kFlagsG, row.flags68);
-        const GuestCallResult r =
-            GuestCall().d(0, static_cast<uint16_t>(row.gain)).d(1, 0x1111).a(0, 0xA0).run(0x01BA6A, func_01BA6A);
+        const GuestCallResult r = GuestCall()
+                                      .d(0, static_cast<uint16_t>(row.gain))
+                                      .d(1, 0x1111)
+                                      .a(0, 0xA0)
+                                      .run(0x01BA6A, func_01BA6A);
         if (row.first) {
             ASSERT_EQ(sounds().size(), 1u);
             EXPECT_GE(sounds()[0], row.first);

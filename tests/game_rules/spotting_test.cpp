@@ -56,9 +56,9 @@ TEST_F(Spotting, ScrimmagePlaysByDownAndDistance) {
         int16_t spot_after, line_after;
         bool turnover;
     } rows[] = {
-        {1, 150, 2, 150, 180, false},  {1, 179, 2, 179, 180, false}, {2, 180, 1, 180, 260, false},
-        {3, 200, 1, 200, 280, false},  {1, 420, 1, 400, 400, false}, {1, 60, 2, 60, 180, false},
-        {4, 170, 1, 170, 90, true},    {4, 180, 1, 180, 260, false}, {1, -400, 2, -400, 180, false},
+        {1, 150, 2, 150, 180, false}, {1, 179, 2, 179, 180, false}, {2, 180, 1, 180, 260, false},
+        {3, 200, 1, 200, 280, false}, {1, 420, 1, 400, 400, false}, {1, 60, 2, 60, 180, false},
+        {4, 170, 1, 170, 90, true},   {4, 180, 1, 180, 260, false}, {1, -400, 2, -400, 180, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "down " << row.down << " end " << row.end);
@@ -129,7 +129,7 @@ TEST_F(Spotting, NewSeriesFromAPlayThatEndsTheSeries) {
     EXPECT_EQ(s16(kFirstDownLine), 130);
     EXPECT_NE(peek8(kFlagsG) & 0x20, 0);  // a new drive log
     EXPECT_EQ(peek8(kFlagsB) & 0x02, 0);
-    EXPECT_EQ(peek16(kTeam1 + 6), 0);     // no first-down statistic
+    EXPECT_EQ(peek16(kTeam1 + 6), 0);  // no first-down statistic
 }
 
 TEST_F(Spotting, NothingToJudge) {
@@ -157,10 +157,10 @@ TEST_F(Spotting, TouchdownsAndTheTry) {
         uint8_t points;                       // added to the first team
         bool signal, try_set;
     } rows[] = {
-        {0, 0x01, 0, 0, 6, false, true},  {1, 0x01, 7, 0, 6, false, true},
-        {1, 0x01, 8, 0, 6, true, true},   {0, 0x01, 0, 7, 6, true, true},
-        {0, 0x01, 0, 6, 6, false, true},  {3, 0x01, 8, 0, 6, false, true},
-        {2, 0x03, 0, 0, 7, false, true},  {4, 0x01, 0, 0, 6, false, false},
+        {0, 0x01, 0, 0, 6, false, true}, {1, 0x01, 7, 0, 6, false, true},
+        {1, 0x01, 8, 0, 6, true, true},  {0, 0x01, 0, 7, 6, true, true},
+        {0, 0x01, 0, 6, 6, false, true}, {3, 0x01, 8, 0, 6, false, true},
+        {2, 0x03, 0, 0, 7, false, true}, {4, 0x01, 0, 0, 6, false, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " " << int(row.first_before)
@@ -213,9 +213,9 @@ TEST_F(Spotting, ResultsOfATry) {
         uint8_t ball_flags;
         uint8_t points;
     } rows[] = {
-        {"touchdown", 0x01, 0, 0, 0, 2},       {"good kick", 0, 0, 0xFFDF, 0x20, 1},
-        {"missed kick", 0, 0, 0xFFDF, 0, 0},   {"scrimmage", 0, 0, 0, 0, 0},
-        {"incomplete", 0, 0, 0xFFEF, 0, 0},    {"safety", 0, 0x40, 0, 0, 0},
+        {"touchdown", 0x01, 0, 0, 0, 2},     {"good kick", 0, 0, 0xFFDF, 0x20, 1},
+        {"missed kick", 0, 0, 0xFFDF, 0, 0}, {"scrimmage", 0, 0, 0, 0, 0},
+        {"incomplete", 0, 0, 0xFFEF, 0, 0},  {"safety", 0, 0x40, 0, 0, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -251,9 +251,8 @@ TEST_F(Spotting, KicksAtGoal) {
         int16_t spot_after;
         bool kickoff;
     } rows[] = {
-        {0, 0x20, 200, 3, -120, true}, {4, 0x20, 200, 3, 200, false},
-        {0, 0x00, 300, 0, 240, false}, {0, 0x00, 240, 0, 240, false},
-        {0, 0x00, 100, 0, 100, false},
+        {0, 0x20, 200, 3, -120, true}, {4, 0x20, 200, 3, 200, false}, {0, 0x00, 300, 0, 240, false},
+        {0, 0x00, 240, 0, 240, false}, {0, 0x00, 100, 0, 100, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " spot " << row.spot);
@@ -341,7 +340,8 @@ TEST_F(Spotting, DeadWhereItLies) {
         uint8_t flags5e;
         int16_t along, dead;
         int16_t spot_after;
-    } rows[] = {{0x00, 50, 0, 50}, {0x04, 50, 70, 70}, {0x00, -400, 0, -400}, {0x00, -401, 0, -240}};
+    } rows[] = {
+        {0x00, 50, 0, 50}, {0x04, 50, 70, 70}, {0x00, -400, 0, -400}, {0x00, -401, 0, -240}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.along);
         SetUp();
@@ -360,8 +360,8 @@ TEST_F(Spotting, NewSeriesLine) {
     struct Row {
         uint8_t flags68;
         int16_t spot, line;
-    } rows[] = {{0, 320, 400}, {0, 319, 399}, {0, 330, 400}, {0, 400, 400},
-                {1, -330, -400}, {1, 0, -80}, {0, -400, -320}};
+    } rows[] = {{0, 320, 400},   {0, 319, 399}, {0, 330, 400},  {0, 400, 400},
+                {1, -330, -400}, {1, 0, -80},   {0, -400, -320}};
     for (const Row &row : rows) {
         SetUp();
         poke8(kFlagsG, row.flags68);
@@ -385,8 +385,8 @@ TEST_F(Spotting, FirstDownSignal) {
         {0, 0, 3, 0xFF00, false},   {0, 0, 2, 0xFF00, true},     {0, 100, 1, 0, false},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.beyond << " clock " << row.clock << " period "
-                                        << row.period);
+        SCOPED_TRACE(testing::Message()
+                     << row.beyond << " clock " << row.clock << " period " << row.period);
         SetUp();
         poke16(kGameClock, row.clock);
         poke16(kPeriod, row.period);
@@ -407,8 +407,8 @@ TEST_F(Spotting, PassInterference) {
         uint8_t flags5e;
         int16_t after;
     } rows[] = {
-        {100, 260, 0, 260}, {100, 140, 0, 220}, {100, 40, 0, 220}, {300, 390, 0, 392},
-        {100, 260, 0x08, 260},
+        {100, 260, 0, 260}, {100, 140, 0, 220},    {100, 40, 0, 220},
+        {300, 390, 0, 392}, {100, 260, 0x08, 260},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.spot << " foul " << row.foul);
