@@ -606,10 +606,32 @@ int step_settings(Run &r) {
     return kGo;
 }
 
+// Without a display SDL falls back to a video driver that shows nothing, and
+// an interactive start would wait in a window nobody sees. A driver named in
+// SDL_VIDEODRIVER is the user's own choice and is left alone; when video does
+// not start at all, SDL_Init says so later as before.
+bool video_shows_nothing() {
+    const char *asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const bool nothing =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nothing;
+}
+
 // Where the image comes from: the command line, rom-TVXQ77.cfg, the launcher
 // or a desktop file picker.
 int step_rom_choice(Run &r) {
     r.automated = app_run_is_automated(&r.o);
+    if (!r.automated && video_shows_nothing()) {
+        std::fputs(
+            "No display was found, so tvxq77 cannot show its window; start it from a "
+            "desktop session.\n",
+            stderr);
+        return 1;
+    }
     char cfg_path[600];
     rom_cfg_read(r.rom_cfg_path.c_str(), cfg_path);
     bool open_launcher = false;

@@ -385,4 +385,30 @@ constexpr uint32_t kFallingGroup2 = 0xFFEC60;  // 10 of 12 bytes
 constexpr uint32_t kFallingGroup3 = 0xFFECD8;  // 10 of 12 bytes
 constexpr uint32_t kFallingEnd = 0xFFED50;
 
+// ---------------------------------------------------------------------------
+// Field play: the words live play shares with the rules, the display, the
+// behaviours and the between-play code (the game_state_block fields are in
+// its section above).
+
+constexpr uint32_t kPassTarget = 0xFFBC86;            // pass_target
+constexpr uint32_t kAimObject = 0xFFDC34;             // aim_object
+constexpr uint32_t kButtonBit = 0xFFDC3E;             // pad bit of the marked player's button
+constexpr uint32_t kButtonHold = 0xFFDC40;            // negative while that button is held
+constexpr uint32_t kDisplayMarker = 0xFFDB9C;         // high byte $FF: the ball touched down
+constexpr uint32_t kMoveAnimationRequest = 0xFFD908;  // move_animation_request
+constexpr uint32_t kHandoffReceiverEarly = 0xFFE276;  // receiver byte before frame 120
+constexpr uint32_t kSpeedOverrideObject = 0xFFE277;   // speed_override_object, receiver later
+constexpr uint32_t kHandoffPlayer = 0xFFE278;         // who may hand off; high byte $FF: nobody
+constexpr uint32_t kSpeedOverrideClass = 0xFFE27A;    // speed_override_class
+constexpr uint32_t kFlightTime = 0xFFE2CA;            // video frames the ball still flies
+constexpr uint32_t kContactFlag = 0xFFE28C;           // contact_flag
+constexpr uint32_t kMotionScale = 0xFFE28E;           // motion_scale
+constexpr uint32_t kContactSideFactor = 0xFFE296;     // contact_side_factor
+constexpr uint32_t kDefenderRange = 0xFFE3D2;         // defender range modifier
+constexpr uint32_t kAfterPlayThreshold = 0xFFE3D4;    // after_play_threshold
+constexpr uint32_t kHitSoundIndex = 0xFFE3D6;         // hit_sound_index
+constexpr uint32_t kGoalLineCountdown = 0xFFE6B6;     // goal_line_countdown
+constexpr uint32_t kReceptionCountdown = 0xFFE6B8;    // negative: off
+constexpr uint32_t kCarrierPressCounter = 0xFFE6BA;   // frames of the carrier's B press
+
 }  // namespace ram

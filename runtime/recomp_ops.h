@@ -990,6 +990,10 @@ inline void ori_ccr(uint8_t imm) {
     g_cpu.SR = static_cast<uint16_t>(g_cpu.SR | (imm & 0x1F));
     detail::charge(m68k_native_cycles(detail::form(M68kOp::OriCcr, B, kEaImm)));
 }
+inline void eori_ccr(uint8_t imm) {
+    g_cpu.SR = static_cast<uint16_t>(g_cpu.SR ^ (imm & 0x1F));
+    detail::charge(m68k_native_cycles(detail::form(M68kOp::EoriCcr, B, kEaImm)));
+}
 inline void nop() { detail::charge(m68k_native_cycles(detail::form(M68kOp::Nop, -1, kEaDn))); }
 
 // ---------------------------------------------------------------------------

@@ -10,10 +10,14 @@ game needs to get through start-up into its main flow:
     game's load routine copies into Z80 RAM, so the mailbox finds the
     driver's streaming target word and never waits;
   - placeholder routines, 68000 code, at the addresses the main flow calls
-    and that have no native routine yet: the start-up and restart screens
-    install a vertical-blank handler that counts frames and open the
-    interrupts, the set-up menu and the screens return at once, the two
-    side lookups return the two team records;
+    and that have no native routine yet: the set-up menu and the screens
+    return at once, the two side lookups return the two team records, the
+    field-picture choice returns one picture;
+  - what the native front end reads: its VDP layout blocks, its inline
+    texts (their length words, spaces for characters), and pictures of one
+    cell without tiles wherever its start-up and restart sequences, its
+    screen set-up and its screen scripts draw, and sound sequences that end
+    at once for the sounds they request;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -43,27 +47,44 @@ TEAM_RECORDS = (0xFFE6D6, 0xFFE73E)
 RTS = (0x4E75,)
 
 
-def sr_2500_and_handler():
-    """MOVE.L #handler,vblank_vector; MOVE #$2500,SR; RTS."""
-    return (0x23FC, VBLANK_HANDLER >> 16, VBLANK_HANDLER & 0xFFFF,
-            VBLANK_VECTOR >> 16, VBLANK_VECTOR & 0xFFFF,
-            0x46FC, 0x2500) + RTS
+def lea_rts(address, an=0):
+    """LEA address.L,An; RTS."""
+    return (0x41F9 | an << 9, address >> 16, address & 0xFFFF) + RTS
 
 
-def lea_rts(address):
-    """LEA address.L,A0; RTS."""
-    return (0x41F9, address >> 16, address & 0xFFFF) + RTS
+FIELD_PICTURE = 0x18B0E8
+
+# The front end's VDP layout blocks: hscroll table, sprite table, plane A,
+# plane B, window, plane A width shift, plane height, 40-cell width.
+LAYOUT_BLOCKS = (0x02402A, 0x0241EE, 0x02427E, 0x0237E8)
+LAYOUT = (0xFC00, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 8, 0)
+# Its inline texts: address and length.
+INLINE_TEXTS = tuple((a, 8) for a in (
+    0x024050, 0x02408A, 0x0240B8, 0x02420A, 0x02423A,            # start-up
+    0x0242A4, 0x0242D8, 0x02430A, 0x024338, 0x024358, 0x0243EC,  # restart
+    0x024500, 0x02453C, 0x024652,                                # restart, closing
+    0x02388A, 0x0238AC, 0x0238D8, 0x023904, 0x023938, 0x023978,  # screen set-up
+    0x0235D4, 0x023646, 0x023678, 0x0236AE)) + ((0x024682, 6),)  # scripts, closing
+# Every picture_resource it draws, and the screen scripts' picture table.
+PICTURES = (0x0C5972, 0x0C7A2E, 0x153722, 0x0BFB1A, 0x0C213E, 0x0C4C70,
+            0x0C8FCE, 0x0CD83C, 0x0CD9D8, 0x0D421E, FIELD_PICTURE)
+SCRIPT_PICTURES = 0x02370A
+# The sound requests of the start-up and restart sequences find sequences
+# that end at their first event.
+SOUND_DATA = 0x09C660
+SOUND_NUMBERS = 0x59
+END_SEQUENCE = PLACEHOLDER_BASE + 0x200
 
 
 # Routines the start-up and the main flow call that are not native yet, with
 # the placeholder each gets.
 PLACEHOLDERS = {
-    0x024014: sr_2500_and_handler(),  # start-up screens
-    0x02426C: sr_2500_and_handler(),  # restart screens
-    0x023546: RTS,                    # set-up settings at their defaults
     0x014B46: RTS,                    # set-up menu: start a game at once
     0x019AFE: RTS,                    # bracket screen
-    0x023484: RTS,                    # team records from the chosen teams
+    0x01480E: (0xD2D1,) + RTS,        # text interpreter: A1 behind the record
+    0x014126: lea_rts(FIELD_PICTURE, 1),  # field picture of the first team
+    0x01D058: RTS,                    # side tests
+    0x01D088: RTS,
     0x010A82: RTS,
     0x01975A: RTS,
     0x01390A: RTS,
@@ -124,6 +145,15 @@ class Image:
         assert zlib.crc32(bytes(self.data)) == want
 
 
+def picture(img, r):
+    """A picture_resource at r: a black palette at +16, a map of one cell
+    at +144, no tiles."""
+    img.put32(r, 16)
+    img.put32(r + 4, 144)
+    img.put16(r + 8, 0)
+    img.words(r + 144, (1, 1, 0))
+
+
 def build(crc):
     img = Image()
     # Vectors: every exception to a bare RTE, vertical blank to the handler.
@@ -161,6 +191,20 @@ def build(crc):
     img.words(PLACEHOLDER_BASE + 0x100, (0x4E73,))               # RTE
     for address, words in PLACEHOLDERS.items():
         img.words(address, words)
+
+    # The front end's data.
+    for at in LAYOUT_BLOCKS:
+        img.words(at, LAYOUT)
+    for at, length in INLINE_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    for r in PICTURES:
+        picture(img, r)
+    for n in range(17):
+        img.put32(SCRIPT_PICTURES + 4 * n, PICTURES[0])
+    img.words(END_SEQUENCE, (0x0000, 0xFFFF))
+    for n in range(SOUND_NUMBERS):
+        img.put32(SOUND_DATA + 4 * n, END_SEQUENCE)
 
     img.forge_crc(crc)
     return bytes(img.data)

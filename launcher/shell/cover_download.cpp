@@ -54,6 +54,30 @@ int check_png(const uint8_t *d) {
     return side_ok(be32(d + 16)) && side_ok(be32(d + 20)) ? 1 : 0;
 }
 
+// The decoder takes every FF C4 it meets as a Huffman table segment (it skips
+// fill bytes and, after a scan, anything before the next FF), and a table
+// whose sixteen code counts add up to more than 256 symbols overruns its
+// tables. So every FF C4 in the file is read as such a segment, the way the
+// decoder reads it (zeros past the end), and one such table refuses the file.
+bool huffman_tables_fit(const uint8_t *d, size_t size) {
+    const auto byte = [&](size_t at) -> unsigned { return at < size ? d[at] : 0; };
+    for (size_t at = 0; at + 1 < size; ++at) {
+        if (d[at] != 0xFF || d[at + 1] != 0xC4) continue;
+        long left = long((byte(at + 2) << 8) | byte(at + 3)) - 2;
+        size_t pos = at + 4;
+        while (left > 0 && pos < size) {
+            const unsigned q = d[pos];
+            if ((q >> 4) > 1 || (q & 15) > 3) break;  // the decoder refuses this one itself
+            unsigned n = 0;
+            for (size_t i = 1; i <= 16; ++i) n += byte(pos + i);
+            if (n > 256) return false;
+            pos += 17 + n;
+            left -= long(17 + n);
+        }
+    }
+    return true;
+}
+
 int check_jpeg(const uint8_t *d, size_t size) {
     size_t pos = 2;
     for (int step = 0; step < 4096; ++step) {
@@ -77,7 +101,7 @@ int check_jpeg(const uint8_t *d, size_t size) {
             const unsigned width = be16(d + pos + 5);
             const unsigned count = d[pos + 7];
             if (count < 1 || count > 4 || len != 3 * count + 8) return 0;
-            return side_ok(width) && side_ok(height) ? 1 : 0;
+            return side_ok(width) && side_ok(height) && huffman_tables_fit(d, size) ? 1 : 0;
         }
         const bool skipped =
             marker == 0xC4 || marker == 0xC8 || marker == 0xCC || marker < 0xC0 || marker > 0xCF;

@@ -72,7 +72,8 @@ int launcher_cover_fetch_sync(const char *template_text, const char *const *seri
 int launcher_cover_fetch_curl(void *user, const char *url, const char *out_path);
 
 // The picture check: 1 for a PNG or JPEG of 1 KiB to 8 MiB whose header gives
-// both sides in 64..4096, else 0.
+// both sides in 64..4096 (a JPEG also with no Huffman table of more than 256
+// codes), else 0.
 int launcher_cover_check_bytes(const uint8_t *data, size_t size);
 int launcher_cover_check_file(const char *path);
 // Decodes a cover only after it passed the check; false (image empty) else.

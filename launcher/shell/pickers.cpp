@@ -160,15 +160,21 @@ bool linux_desktop_prefers_kdialog() {
 }
 
 void linux_append_patterns(char *out, const char *const *patterns, int count) {
-    std::string text;
+    // Whole patterns, one space apart, while they fit in out's 256 bytes.
+    // Written straight into out: GCC 12 at -O3 takes std::string assignments
+    // here for overlapping copies (-Wrestrict).
+    size_t used = 0;
     for (int i = 0; patterns && i < count; ++i) {
         if (empty(patterns[i])) continue;
-        std::string next = text.empty() ? std::string(patterns[i]) : text + " " + patterns[i];
-        if (next.size() >= 256) break;
-        text = next;
+        const size_t len = std::strlen(patterns[i]);
+        const size_t gap = used ? 1 : 0;
+        if (used + gap + len >= 256) break;
+        if (gap) out[used++] = ' ';
+        std::memcpy(out + used, patterns[i], len);
+        used += len;
     }
-    if (text.empty()) text = "*";
-    std::snprintf(out, 256, "%s", text.c_str());
+    if (!used) out[used++] = '*';
+    out[used] = '\0';
 }
 
 void picker_pattern_description(const char *const *patterns, int count, const char *label,

@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import program_run  # noqa: E402
 from program_run import run  # noqa: E402
 
-FRAMES_BEFORE_CHECK = 120
+FRAMES_BEFORE_CHECK = 1200  # the start-up and restart sequences run their full length
 
 SCRIPT = """\
 WAIT {wait}

@@ -25,7 +25,7 @@
 namespace game_display {
 namespace {
 
-using Asm = tvxq_test::Asm68k;
+using tvxq_test::Asm68k;
 using tvxq_test::FloorCase;
 using tvxq_test::GuestCall;
 using namespace ops;
@@ -38,15 +38,16 @@ constexpr uint16_t kLogStart = 0xF010;
 constexpr uint32_t kUploadList = 0xFFBD34;
 
 void put_dma(tvxq_test::SyntheticRom &rom) {
-    Asm(kDma)
-        .w({0x2F0A})          // MOVE.L A2,-(SP)
-        .w({0x3478, 0xF000})  // MOVEA.W $F000.w,A2
-        .w({0x24C8})          // MOVE.L A0,(A2)+
-        .w({0x34C0})          // MOVE.W D0,(A2)+
-        .w({0x34C1})          // MOVE.W D1,(A2)+
-        .w({0x31CA, 0xF000})  // MOVE.W A2,$F000.w
-        .w({0x245F})          // MOVEA.L (SP)+,A2
-        .w({0x4E75})
+    Asm68k(kDma, R"(
+            MOVE.L  A2,-(SP)
+            MOVEA.W $F000.w,A2
+            MOVE.L  A0,(A2)+
+            MOVE.W  D0,(A2)+
+            MOVE.W  D1,(A2)+
+            MOVE.W  A2,$F000.w
+            MOVEA.L (SP)+,A2
+            RTS
+    )")
         .put(rom);
 }
 void dma() {
@@ -62,36 +63,33 @@ void dma() {
 
 void put_022428(tvxq_test::SyntheticRom &rom) {
     put_dma(rom);
-    Asm(0x022428)
-        .w({0x41F8, 0xE3DC})          // LEA $E3DC.w,A0
-        .w({0x3038, 0xE6AC})          // MOVE.W $E6AC.w,D0
-        .w({0x3238, 0xB01C})          // MOVE.W $B01C.w,D1
-        .b_word(0x61, kDma)           // BSR.W: the sprite table
-        .w({0x3C78, 0xC374})          // MOVEA.W $C374.w,A6
-        .w({0x0838, 0x0000, 0xDC58})  // BTST #0,$DC58.w
-        .b_short(0x67, "newest")      // BEQ.S
-        .w({0x4BF8, 0xBD34})          // LEA $BD34.w,A5
-        .w({0xBDCD})                  // CMPA.L A5,A6
-        .b_short(0x67, "done")        // BEQ.S
-        .label("oldest")
-        .w({0x205D})              // MOVEA.L (A5)+,A0
-        .w({0x301D})              // MOVE.W (A5)+,D0
-        .w({0x321D})              // MOVE.W (A5)+,D1
-        .b_word(0x61, kDma)       // BSR.W
-        .w({0xBBCE})              // CMPA.L A6,A5
-        .b_short(0x65, "oldest")  // BCS.S
-        .label("done")
-        .w({0x4E75})
-        .label("newest")
-        .w({0xBCFC, 0xBD34})     // CMPA.W #$BD34,A6
-        .b_short(0x67, "empty")  // BEQ.S
-        .w({0x3226})             // MOVE.W -(A6),D1
-        .w({0x3026})             // MOVE.W -(A6),D0
-        .w({0x2066})             // MOVEA.L -(A6),A0
-        .b_word(0x61, kDma)      // BSR.W
-        .b_short(0x60, "newest")
-        .label("empty")
-        .w({0x4E75})
+    Asm68k(0x022428, R"(
+            LEA     $E3DC.w,A0
+            MOVE.W  $E6AC.w,D0
+            MOVE.W  $B01C.w,D1
+            BSR.W   $01C2EC                 ; the sprite table
+            MOVEA.W $C374.w,A6
+            BTST    #0,$DC58.w
+            BEQ.S   newest
+            LEA     $BD34.w,A5
+            CMPA.L  A5,A6
+            BEQ.S   done
+    oldest: MOVEA.L (A5)+,A0
+            MOVE.W  (A5)+,D0
+            MOVE.W  (A5)+,D1
+            BSR.W   $01C2EC
+            CMPA.L  A6,A5
+            BCS.S   oldest
+    done:   RTS
+    newest: CMPA.W  #$BD34,A6
+            BEQ.S   empty
+            MOVE.W  -(A6),D1
+            MOVE.W  -(A6),D0
+            MOVEA.L -(A6),A0
+            BSR.W   $01C2EC
+            BRA.S   newest
+    empty:  RTS
+    )")
         .put(rom);
 }
 
@@ -100,16 +98,20 @@ void put_022428(tvxq_test::SyntheticRom &rom) {
 // shift into one where `shift` is set).
 void put_scroll_half(tvxq_test::SyntheticRom &rom, uint32_t origin, uint16_t bit, uint16_t words,
                      uint16_t buffer, uint16_t address, bool shift) {
-    Asm a(origin);
-    a.w({0x08B8, bit, 0xDC5C})  // BCLR #bit,$DC5C.w
-        .b_short(0x67, "ret")   // BEQ.S
-        .w({0x303C, words})     // MOVE.W #words,D0
-        .w({0x41F8, buffer})    // LEA buffer.w,A0
-        .w({0x3238, address});  // MOVE.W address.w,D1
-    if (shift) a.w({0xEB49});   // LSL.W #5,D1
-    a.b_word(0x60, kDma)        // BRA.W
-        .label("ret")
-        .w({0x4E75})
+    const std::string listing = std::string(R"(
+            BCLR    #bit,$DC5C.w
+            BEQ.S   ret
+            MOVE.W  #words,D0
+            LEA     buffer.w,A0
+            MOVE.W  address.w,D1
+    )") + (shift ? "LSL.W #5,D1\n" : "") +
+                                R"(
+            BRA.W   dma
+    ret:    RTS
+    )";
+    Asm68k(
+        origin, listing,
+        {{"bit", bit}, {"words", words}, {"buffer", buffer}, {"address", address}, {"dma", kDma}})
         .put(rom);
 }
 void put_02240E(tvxq_test::SyntheticRom &rom) {
@@ -123,13 +125,15 @@ void put_022B7E(tvxq_test::SyntheticRom &rom) {
 
 // The palette step and the per-frame service count their calls.
 void put_services(tvxq_test::SyntheticRom &rom) {
-    Asm(kPaletteStep)
-        .w({0x5278, 0xF002})  // ADDQ.W #1,$F002.w
-        .w({0x4E75})
+    Asm68k(kPaletteStep, R"(
+            ADDQ.W  #1,$F002.w
+            RTS
+    )")
         .put(rom);
-    Asm(kFrameService)
-        .w({0x5278, 0xF004})  // ADDQ.W #1,$F004.w
-        .w({0x4E75})
+    Asm68k(kFrameService, R"(
+            ADDQ.W  #1,$F004.w
+            RTS
+    )")
         .put(rom);
 }
 void palette_step() {
@@ -141,11 +145,6 @@ void frame_service() {
     rts();
 }
 
-// BSR.S from the current end of a to an absolute address.
-Asm &bsr_short(Asm &a, uint32_t target) {
-    return a.w({static_cast<uint16_t>(0x6100 | ((target - (a.pc() + 2)) & 0xFF))});
-}
-
 // The handler with both jobs, the return from exception it ends in and the
 // services it calls.
 void put_022392(tvxq_test::SyntheticRom &rom) {
@@ -153,38 +152,37 @@ void put_022392(tvxq_test::SyntheticRom &rom) {
     put_02240E(rom);
     put_022B7E(rom);
     put_services(rom);
-    Asm a(0x022392);
-    a.w({0x48E7, 0xFFFE})             // MOVEM.L D0-D7/A0-A6,-(SP)
-        .w({0x0838, 0x0004, 0xDC5C})  // BTST #4,$DC5C.w
-        .b_short(0x66, "count")       // BNE.S: the main flow has the VDP
-        .b_word(0x61, kPaletteStep)   // BSR.W
-        .w({0x0838, 0x0002, 0xDC5C})  // BTST #2,$DC5C.w
-        .b_short(0x66, "scroll_first")
-        .w({0x08B8, 0x0001, 0xDC5C})  // BCLR #1,$DC5C.w
-        .b_short(0x67, "try_scroll")
-        .b_word(0x61, 0x022428)       // BSR.W: the sprite job
-        .w({0x08F8, 0x0002, 0xDC5C})  // BSET #2,$DC5C.w
-        .b_short(0x60, "count")
-        .label("try_scroll")
-        .w({0x08B8, 0x0000, 0xDC5C})  // BCLR #0,$DC5C.w
-        .b_short(0x67, "count")
-        .label("scroll");
-    bsr_short(a, 0x02240E)            // BSR.S: the h-scroll table
-        .b_word(0x61, 0x022B7E)       // BSR.W: the tile strip
-        .w({0x08B8, 0x0002, 0xDC5C})  // BCLR #2,$DC5C.w
-        .b_short(0x60, "count")
-        .label("scroll_first")
-        .w({0x08B8, 0x0000, 0xDC5C})  // BCLR #0,$DC5C.w
-        .b_short(0x66, "scroll")
-        .w({0x08B8, 0x0001, 0xDC5C})  // BCLR #1,$DC5C.w
-        .b_short(0x67, "count");
-    bsr_short(a, 0x022428)  // BSR.S: the sprite job, bit 2 stays set
-        .label("count")
-        .w({0x5278, 0xB016})                  // ADDQ.W #1,$B016.w
-        .b_word(0x61, kFrameService)          // BSR.W
-        .w({0x06B8, 0x0000, 0x411B, 0xEB78})  // ADDI.L #16667,$EB78.w
-        .w({0x4CDF, 0x7FFF})                  // MOVEM.L (SP)+,D0-D7/A0-A6
-        .b_word(0x60, 0x02240C)               // BRA.W
+    Asm68k(0x022392, R"(
+            MOVEM.L D0-D7/A0-A6,-(SP)
+            BTST    #4,$DC5C.w
+            BNE.S   count                   ; the main flow has the VDP
+            BSR.W   $01C006
+            BTST    #2,$DC5C.w
+            BNE.S   scroll_first
+            BCLR    #1,$DC5C.w
+            BEQ.S   try_scroll
+            BSR.W   $022428                 ; the sprite job
+            BSET    #2,$DC5C.w
+            BRA.S   count
+    try_scroll:
+            BCLR    #0,$DC5C.w
+            BEQ.S   count
+    scroll: BSR.S   $02240E                 ; the h-scroll table
+            BSR.W   $022B7E                 ; the tile strip
+            BCLR    #2,$DC5C.w
+            BRA.S   count
+    scroll_first:
+            BCLR    #0,$DC5C.w
+            BNE.S   scroll
+            BCLR    #1,$DC5C.w
+            BEQ.S   count
+            BSR.S   $022428                 ; the sprite job, bit 2 stays set
+    count:  ADDQ.W  #1,$B016.w
+            BSR.W   $024CC0
+            ADDI.L  #16667,$EB78.w
+            MOVEM.L (SP)+,D0-D7/A0-A6
+            BRA.W   $02240C
+    )")
         .put(rom);
     rom.put16(0x02240C, 0x4E73);  // RTE
 }
@@ -244,15 +242,16 @@ std::vector<FloorCase> job_cases() {
 // to the control port.
 constexpr uint32_t kVramAddress = 0x01CAD8;
 void put_vram_address(tvxq_test::SyntheticRom &rom) {
-    Asm(kVramAddress)
-        .w({0x0280, 0x0000, 0xFFFF})  // ANDI.L #$FFFF,D0
-        .w({0xE588})                  // LSL.L #2,D0
-        .w({0xE448})                  // LSR.W #2,D0
-        .w({0x0040, 0x4000})          // ORI.W #$4000,D0
-        .w({0x4840})                  // SWAP D0
-        .w({0x41F9, 0x00C0, 0x0000})  // LEA $C00000,A0
-        .w({0x2140, 0x0004})          // MOVE.L D0,4(A0)
-        .w({0x4E75})
+    Asm68k(kVramAddress, R"(
+            ANDI.L  #$FFFF,D0
+            LSL.L   #2,D0
+            LSR.W   #2,D0
+            ORI.W   #$4000,D0
+            SWAP    D0
+            LEA     $C00000,A0
+            MOVE.L  D0,4(A0)
+            RTS
+    )")
         .put(rom);
 }
 void vram_address() {
@@ -266,18 +265,6 @@ void vram_address() {
     rts();
 }
 
-// An edge pair from D1, D3 the flip bit: the port and the row buffer.
-Asm &edge_pair(Asm &a) {
-    return a
-        .w({0x3081})          // MOVE.W D1,(A0)
-        .w({0xB741})          // EOR.W D3,D1
-        .w({0x32C1})          // MOVE.W D1,(A1)+
-        .w({0x0641, 0x001C})  // ADDI.W #28,D1
-        .w({0x32C1})          // MOVE.W D1,(A1)+
-        .w({0xB741})          // EOR.W D3,D1
-        .w({0x3081});         // MOVE.W D1,(A0)
-}
-
 // The background build, with a backdrop of three cells a half row and the
 // field rows of the table in the image.
 void put_022C1E(tvxq_test::SyntheticRom &rom, uint16_t width, int16_t a28, int16_t b28) {
@@ -288,81 +275,93 @@ void put_022C1E(tvxq_test::SyntheticRom &rom, uint16_t width, int16_t a28, int16
     for (uint32_t r = 0; r < 28; ++r)
         rom.put_words(0x156C96 + 4 * r, {static_cast<uint16_t>(30 + r % 5), uint16_t(10 - r % 4)});
     rom.put_words(0x156C96 + 4 * 27, {static_cast<uint16_t>(a28), static_cast<uint16_t>(b28)});
-    Asm a(0x022C1E);
-    a.w({0x08F8, 0x0004, 0xDC5C})     // BSET #4,$DC5C.w
-        .w({0x3038, 0xB022})          // MOVE.W $B022.w,D0
-        .w({0x0640, 0x0400})          // ADDI.W #$400,D0
-        .b_word(0x61, kVramAddress)   // BSR.W
-        .w({0x43F9, 0x0016, 0x8D46})  // LEA $168D46,A1
-        .w({0xD3E9, 0x0004})          // ADDA.L 4(A1),A1
-        .w({0x3019})                  // MOVE.W (A1)+,D0
-        .w({0x5340})                  // SUBQ.W #1,D0
-        .w({0x5489})                  // ADDQ.L #2,A1
-        .w({0x3238, 0xB066})          // MOVE.W $B066.w,D1
-        .w({0x45F8, 0xC384})          // LEA $C384.w,A2
-        .label("b_row")
-        .w({0x3400})  // MOVE.W D0,D2
-        .label("b_cell")
-        .w({0x3619})          // MOVE.W (A1)+,D3
-        .w({0xD678, 0xB02C})  // ADD.W $B02C.w,D3
-        .w({0x3083})          // MOVE.W D3,(A0)
-        .w({0x0A43, 0x0800})  // EORI.W #$800,D3
-        .w({0x34C3})          // MOVE.W D3,(A2)+
-        .dbra(2, "b_cell")
-        .label("b_mirror")
-        .w({0x30A2})          // MOVE.W -(A2),(A0)
-        .w({0xB4FC, 0xC384})  // CMPA.W #$C384,A2
-        .b_short(0x66, "b_mirror")
-        .dbra(1, "b_row")
-        .w({0x3038, 0xB01E})          // MOVE.W $B01E.w,D0
-        .b_word(0x61, kVramAddress)   // BSR.W
-        .w({0x3038, 0xB066})          // MOVE.W $B066.w,D0
-        .w({0x3238, 0xB02E})          // MOVE.W $B02E.w,D1
-        .w({0x45F9, 0x0015, 0x6C96})  // LEA $156C96,A2
-        .label("a_row")
-        .w({0x43F8, 0xC384})       // LEA $C384.w,A1
-        .w({0x743D})               // MOVEQ #61,D2
-        .w({0x9452})               // SUB.W (A2),D2
-        .w({0x3601})               // MOVE.W D1,D3
-        .w({0x9678, 0xB02E})       // SUB.W $B02E.w,D3
-        .w({0x0C43, 0x000A})       // CMPI.W #10,D3
-        .b_short(0x6C, "outside")  // BGE.S
-        .w({0x0641, 0x0070})       // ADDI.W #112,D1
-        .w({0x0442, 0x0014})       // SUBI.W #20,D2
-        .w({0x7613})               // MOVEQ #19,D3
-        .label("prefix")
-        .w({0x3081, 0x32C1})  // MOVE.W D1,(A0); MOVE.W D1,(A1)+
-        .dbra(3, "prefix")
-        .w({0x0441, 0x0070})  // SUBI.W #112,D1
-        .label("outside")
-        .w({0x363C, 0x07FF})  // MOVE.W #$07FF,D3
-        .label("fill")
-        .w({0x3083, 0x32C3})  // MOVE.W D3,(A0); MOVE.W D3,(A1)+
-        .dbra(2, "fill")
-        .w({0x5243});  // ADDQ.W #1,D3
-    edge_pair(a)
-        .w({0x0641, 0x0054})  // ADDI.W #84,D1
-        .w({0x74FD})          // MOVEQ #-3,D2
-        .w({0xD45A})          // ADD.W (A2)+,D2
-        .w({0x945A})          // SUB.W (A2)+,D2
-        .label("middle")
-        .w({0x3081, 0x32C1})  // MOVE.W D1,(A0); MOVE.W D1,(A1)+
-        .dbra(2, "middle")
-        .w({0x0441, 0x0038});  // SUBI.W #56,D1
-    edge_pair(a)
-        .w({0x0641, 0x001C})  // ADDI.W #28,D1
-        .label("inner")
-        .w({0x3081, 0x32C1})  // MOVE.W D1,(A0); MOVE.W D1,(A1)+
-        .w({0xB2FC, 0xC404})  // CMPA.W #$C404,A1
-        .b_short(0x66, "inner")
-        .w({0x740F})  // MOVEQ #15,D2
-        .label("mirror")
-        .w({0x30A1, 0x30A1, 0x30A1, 0x30A1})  // MOVE.W -(A1),(A0) four times
-        .dbra(2, "mirror")
-        .w({0x0441, 0x006F})  // SUBI.W #111,D1
-        .dbra(0, "a_row")
-        .w({0x08B8, 0x0004, 0xDC5C})  // BCLR #4,$DC5C.w
-        .w({0x4E75})
+    Asm68k(0x022C1E, R"(
+            BSET    #4,$DC5C.w
+            MOVE.W  $B022.w,D0
+            ADDI.W  #$400,D0
+            BSR.W   $01CAD8
+            LEA     $168D46,A1
+            ADDA.L  4(A1),A1
+            MOVE.W  (A1)+,D0
+            SUBQ.W  #1,D0
+            ADDQ.L  #2,A1
+            MOVE.W  $B066.w,D1
+            LEA     $C384.w,A2
+    b_row:  MOVE.W  D0,D2
+    b_cell: MOVE.W  (A1)+,D3
+            ADD.W   $B02C.w,D3
+            MOVE.W  D3,(A0)
+            EORI.W  #$800,D3
+            MOVE.W  D3,(A2)+
+            DBRA    D2,b_cell
+    b_mirror:
+            MOVE.W  -(A2),(A0)
+            CMPA.W  #$C384,A2
+            BNE.S   b_mirror
+            DBRA    D1,b_row
+            MOVE.W  $B01E.w,D0
+            BSR.W   $01CAD8
+            MOVE.W  $B066.w,D0
+            MOVE.W  $B02E.w,D1
+            LEA     $156C96,A2
+    a_row:  LEA     $C384.w,A1
+            MOVEQ   #61,D2
+            SUB.W   (A2),D2
+            MOVE.W  D1,D3
+            SUB.W   $B02E.w,D3
+            CMPI.W  #10,D3
+            BGE.S   outside
+            ADDI.W  #112,D1
+            SUBI.W  #20,D2
+            MOVEQ   #19,D3
+    prefix: MOVE.W  D1,(A0)
+            MOVE.W  D1,(A1)+
+            DBRA    D3,prefix
+            SUBI.W  #112,D1
+    outside:
+            MOVE.W  #$07FF,D3
+    fill:   MOVE.W  D3,(A0)
+            MOVE.W  D3,(A1)+
+            DBRA    D2,fill
+            ADDQ.W  #1,D3
+            MOVE.W  D1,(A0)
+            EOR.W   D3,D1
+            MOVE.W  D1,(A1)+
+            ADDI.W  #28,D1
+            MOVE.W  D1,(A1)+
+            EOR.W   D3,D1
+            MOVE.W  D1,(A0)
+            ADDI.W  #84,D1
+            MOVEQ   #-3,D2
+            ADD.W   (A2)+,D2
+            SUB.W   (A2)+,D2
+    middle: MOVE.W  D1,(A0)
+            MOVE.W  D1,(A1)+
+            DBRA    D2,middle
+            SUBI.W  #56,D1
+            MOVE.W  D1,(A0)
+            EOR.W   D3,D1
+            MOVE.W  D1,(A1)+
+            ADDI.W  #28,D1
+            MOVE.W  D1,(A1)+
+            EOR.W   D3,D1
+            MOVE.W  D1,(A0)
+            ADDI.W  #28,D1
+    inner:  MOVE.W  D1,(A0)
+            MOVE.W  D1,(A1)+
+            CMPA.W  #$C404,A1
+            BNE.S   inner
+            MOVEQ   #15,D2
+    mirror: MOVE.W  -(A1),(A0)
+            MOVE.W  -(A1),(A0)
+            MOVE.W  -(A1),(A0)
+            MOVE.W  -(A1),(A0)
+            DBRA    D2,mirror
+            SUBI.W  #111,D1
+            DBRA    D0,a_row
+            BCLR    #4,$DC5C.w
+            RTS
+    )")
         .put(rom);
 }
 void put_background(tvxq_test::SyntheticRom &rom) { put_022C1E(rom, 3, 32, 9); }

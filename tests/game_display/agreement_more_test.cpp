@@ -21,7 +21,7 @@
 namespace game_display {
 namespace {
 
-using Asm = tvxq_test::Asm68k;
+using tvxq_test::Asm68k;
 
 constexpr uint32_t kTeamTable = 0x0024D8;
 constexpr uint32_t kTeamData = 0x0A0000;  // team n's data at + 16n
@@ -30,109 +30,120 @@ constexpr uint32_t kColours = 0x022358;
 constexpr uint32_t kFieldGraphicsSet = 0x014126;
 constexpr uint32_t kFieldLine = 0x0B0000;
 
-// BSR.S from the current end of a to an absolute address.
-Asm &bsr_short(Asm &a, uint32_t target) {
-    const uint32_t disp = target - (a.pc() + 2);
-    return a.w({static_cast<uint16_t>(0x6100 | (disp & 0xFF))});
-}
-
 void put_0222D2(tvxq_test::SyntheticRom &rom) {
-    Asm(0x0222D2)
-        .w({0xE548})                  // LSL.W #2,D0
-        .w({0x41F8, 0x24D8})          // LEA $24D8.w,A0
-        .w({0x2070, 0x0000})          // MOVEA.L 0(A0,D0.W),A0
-        .w({0x3028, 0x0008})          // MOVE.W 8(A0),D0
-        .w({0xED48})                  // LSL.W #6,D0
-        .w({0x41F9, 0x0015, 0x71D6})  // LEA $1571D6,A0
-        .w({0xD0C0})                  // ADDA.W D0,A0
-        .w({0xD0C1})                  // ADDA.W D1,A0
-        .w({0x4E75})
+    Asm68k(0x0222D2, R"(
+            LSL.W   #2,D0
+            LEA     $24D8.w,A0
+            MOVEA.L 0(A0,D0.W),A0
+            MOVE.W  8(A0),D0
+            LSL.W   #6,D0
+            LEA     $1571D6,A0
+            ADDA.W  D0,A0
+            ADDA.W  D1,A0
+            RTS
+    )")
         .put(rom);
 }
 
 void put_02227C(tvxq_test::SyntheticRom &rom) {
     put_0222D2(rom);
-    Asm a(0x02227C);
-    a.w({0x48E7, 0xC000})      // MOVEM.L D0-D1,-(SP)
-        .w({0x7220})           // MOVEQ #32,D1
-        .w({0x3038, 0xE72C});  // MOVE.W $E72C.w,D0
-    for (uint16_t team : {5, 13, 31, 48, 49, 50})
-        a.w({0x0C40, team}).b_short(0x67, "chosen");  // CMPI.W #team,D0; BEQ.S
-    a.w({0x7200})                                     // MOVEQ #0,D1
-        .label("chosen");
-    bsr_short(a, 0x0222D2)
-        .w({0x2248})           // MOVEA.L A0,A1
-        .w({0x3038, 0xE794})   // MOVE.W $E794.w,D0
-        .w({0x0A41, 0x0020});  // EORI.W #32,D1
-    bsr_short(a, 0x0222D2)
-        .w({0x4CDF, 0x0003})  // MOVEM.L (SP)+,D0-D1
-        .w({0x4E75})
+    Asm68k(0x02227C, R"(
+            MOVEM.L D0-D1,-(SP)
+            MOVEQ   #32,D1
+            MOVE.W  $E72C.w,D0
+            CMPI.W  #5,D0
+            BEQ.S   chosen
+            CMPI.W  #13,D0
+            BEQ.S   chosen
+            CMPI.W  #31,D0
+            BEQ.S   chosen
+            CMPI.W  #48,D0
+            BEQ.S   chosen
+            CMPI.W  #49,D0
+            BEQ.S   chosen
+            CMPI.W  #50,D0
+            BEQ.S   chosen
+            MOVEQ   #0,D1
+    chosen: BSR.S   $0222D2
+            MOVEA.L A0,A1
+            MOVE.W  $E794.w,D0
+            EORI.W  #32,D1
+            BSR.S   $0222D2
+            MOVEM.L (SP)+,D0-D1
+            RTS
+    )")
         .put(rom);
 }
 
 void put_02225A(tvxq_test::SyntheticRom &rom) {
     put_02227C(rom);
-    Asm a(0x02225A);
-    a.w({0x48E7, 0x80F0});  // MOVEM.L D0/A0-A3,-(SP)
-    bsr_short(a, 0x02227C)
-        .w({0x45F8, 0xD96C})  // LEA $D96C.w,A2
-        .w({0x47F8, 0xD98C})  // LEA $D98C.w,A3
-        .w({0x7007})          // MOVEQ #7,D0
-        .label("copy")
-        .w({0x24D9})  // MOVE.L (A1)+,(A2)+
-        .w({0x26D8})  // MOVE.L (A0)+,(A3)+
-        .dbra(0, "copy")
-        .w({0x4CDF, 0x0F01})  // MOVEM.L (SP)+,D0/A0-A3
-        .w({0x4E75})
+    Asm68k(0x02225A, R"(
+            MOVEM.L D0/A0-A3,-(SP)
+            BSR.S   $02227C
+            LEA     $D96C.w,A2
+            LEA     $D98C.w,A3
+            MOVEQ   #7,D0
+    copy:   MOVE.L  (A1)+,(A2)+
+            MOVE.L  (A0)+,(A3)+
+            DBRA    D0,copy
+            MOVEM.L (SP)+,D0/A0-A3
+            RTS
+    )")
         .put(rom);
 }
 
 void put_0222F8(tvxq_test::SyntheticRom &rom) {
-    Asm(0x0222F8)
-        .w({0x48E7, 0x6080})                  // MOVEM.L D1-D2/A0,-(SP)
-        .w({0x41F8, 0x24D8})                  // LEA $24D8.w,A0
-        .w({0x3238, 0xE72C})                  // MOVE.W $E72C.w,D1
-        .w({0xD0C1, 0xD0C1, 0xD0C1, 0xD0C1})  // ADDA.W D1,A0 four times
-        .w({0x2050})                          // MOVEA.L (A0),A0
-        .w({0x3028, 0x0008})                  // MOVE.W 8(A0),D0
-        .w({0xD040})                          // ADD.W D0,D0
-        .w({0x41F9, 0x0002, 0x2358})          // LEA $022358,A0
-        .w({0x3030, 0x0000})                  // MOVE.W 0(A0,D0.W),D0
-        .w({0x4A78, 0xE8C8})                  // TST.W $E8C8.w
-        .b_short(0x67, "convert")
-        .w({0x0C78, 0x0015, 0xEB9A})  // CMPI.W #21,$EB9A.w
-        .b_short(0x66, "convert")
-        .w({0x303C, 0x0030})  // MOVE.W #48,D0
-        .label("convert")
-        .w({0xD040})          // ADD.W D0,D0
-        .w({0x3200})          // MOVE.W D0,D1
-        .w({0x0241, 0x00F0})  // ANDI.W #$F0,D1
-        .w({0x3400})          // MOVE.W D0,D2
-        .w({0x0242, 0x000F})  // ANDI.W #$F,D2
-        .w({0xE14A})          // LSL.W #8,D2
-        .w({0x0240, 0x0F00})  // ANDI.W #$F00,D0
-        .w({0xE048})          // LSR.W #8,D0
-        .w({0x8042})          // OR.W D2,D0
-        .w({0x8041})          // OR.W D1,D0
-        .w({0x4CDF, 0x0106})  // MOVEM.L (SP)+,D1-D2/A0
-        .w({0x4E75})
+    Asm68k(0x0222F8, R"(
+            MOVEM.L D1-D2/A0,-(SP)
+            LEA     $24D8.w,A0
+            MOVE.W  $E72C.w,D1
+            ADDA.W  D1,A0
+            ADDA.W  D1,A0
+            ADDA.W  D1,A0
+            ADDA.W  D1,A0
+            MOVEA.L (A0),A0
+            MOVE.W  8(A0),D0
+            ADD.W   D0,D0
+            LEA     $022358,A0
+            MOVE.W  0(A0,D0.W),D0
+            TST.W   $E8C8.w
+            BEQ.S   convert
+            CMPI.W  #21,$EB9A.w
+            BNE.S   convert
+            MOVE.W  #48,D0
+    convert:
+            ADD.W   D0,D0
+            MOVE.W  D0,D1
+            ANDI.W  #$F0,D1
+            MOVE.W  D0,D2
+            ANDI.W  #$F,D2
+            LSL.W   #8,D2
+            ANDI.W  #$F00,D0
+            LSR.W   #8,D0
+            OR.W    D2,D0
+            OR.W    D1,D0
+            MOVEM.L (SP)+,D1-D2/A0
+            RTS
+    )")
         .put(rom);
 }
 
 void put_0222EE(tvxq_test::SyntheticRom &rom) {
     put_0222F8(rom);
-    Asm a(0x0222EE);
-    bsr_short(a, 0x0222F8)
-        .w({0x31C0, 0xD946})  // MOVE.W D0,$D946.w
-        .w({0x4E75})
+    Asm68k(0x0222EE, R"(
+            BSR.S   $0222F8
+            MOVE.W  D0,$D946.w
+            RTS
+    )")
         .put(rom);
 }
 
 // The field graphics set stood in for: its palette line at kFieldLine.
 void put_field_graphics_set(tvxq_test::SyntheticRom &rom) {
-    Asm(kFieldGraphicsSet)
-        .w({0x45F9, 0x000B, 0x0000})  // LEA $0B0000,A2
-        .w({0x4E75})
+    Asm68k(kFieldGraphicsSet, R"(
+            LEA     $0B0000,A2
+            RTS
+    )")
         .put(rom);
 }
 void field_graphics_set() {
@@ -142,14 +153,21 @@ void field_graphics_set() {
 
 void put_022BBE(tvxq_test::SyntheticRom &rom) {
     put_field_graphics_set(rom);
-    Asm(0x022BBE)
-        .w({0x48E7, 0x00E0})                  // MOVEM.L A0-A2,-(SP)
-        .w({0x4EB9, 0x0001, 0x4126})          // JSR $014126
-        .w({0x41F8, 0xD92C})                  // LEA $D92C.w,A0
-        .w({0x20DA, 0x20DA, 0x20DA, 0x20DA})  // MOVE.L (A2)+,(A0)+ eight times
-        .w({0x20DA, 0x20DA, 0x20DA, 0x20DA})
-        .w({0x4CDF, 0x0700})  // MOVEM.L (SP)+,A0-A2
-        .w({0x4E75})
+    Asm68k(0x022BBE, R"(
+            MOVEM.L A0-A2,-(SP)
+            JSR     $014126
+            LEA     $D92C.w,A0
+            MOVE.L  (A2)+,(A0)+
+            MOVE.L  (A2)+,(A0)+
+            MOVE.L  (A2)+,(A0)+
+            MOVE.L  (A2)+,(A0)+
+            MOVE.L  (A2)+,(A0)+
+            MOVE.L  (A2)+,(A0)+
+            MOVE.L  (A2)+,(A0)+
+            MOVE.L  (A2)+,(A0)+
+            MOVEM.L (SP)+,A0-A2
+            RTS
+    )")
         .put(rom);
 }
 
@@ -157,66 +175,66 @@ void put_022BB2(tvxq_test::SyntheticRom &rom) {
     put_022BBE(rom);
     put_02225A(rom);
     put_0222EE(rom);
-    Asm a(0x022BB2);
-    bsr_short(a, 0x022BBE)
-        .b_word(0x61, 0x02225A)  // BSR.W $02225A
-        .b_word(0x60, 0x0222EE)  // BRA.W $0222EE
+    Asm68k(0x022BB2, R"(
+            BSR.S   $022BBE
+            BSR.W   $02225A
+            BRA.W   $0222EE
+    )")
         .put(rom);
 }
 
 void put_0224B0(tvxq_test::SyntheticRom &rom) {
-    Asm(0x0224B0)
-        .w({0x48E7, 0x70E0})  // MOVEM.L D1-D3/A0-A2,-(SP)
-        .w({0x3038, 0xB072})  // MOVE.W $B072.w,D0
-        .w({0x4278, 0xB072})  // CLR.W $B072.w
-        .w({0x5340})          // SUBQ.W #1,D0
-        .b_short(0x6B, "done")
-        .w({0x31FC, 0x8000, 0xC37E})  // MOVE.W #$8000,$C37E.w
-        .w({0x0838, 0x0002, 0xDC58})  // BTST #2,$DC58.w
-        .b_short(0x66, "done")
-        .w({0x31C0, 0xB066})          // MOVE.W D0,$B066.w
-        .b_word(0x61, 0x022C1E)       // BSR.W $022C1E
-        .w({0x08B8, 0x0006, 0xDC5C})  // BCLR #6,$DC5C.w
-        .b_word(0x61, 0x0230C6)       // BSR.W $0230C6
-        .label("done")
-        .w({0x4CDF, 0x070E})  // MOVEM.L (SP)+,D1-D3/A0-A2
-        .w({0x4E75})
+    Asm68k(0x0224B0, R"(
+            MOVEM.L D1-D3/A0-A2,-(SP)
+            MOVE.W  $B072.w,D0
+            CLR.W   $B072.w
+            SUBQ.W  #1,D0
+            BMI.S   done
+            MOVE.W  #$8000,$C37E.w
+            BTST    #2,$DC58.w
+            BNE.S   done
+            MOVE.W  D0,$B066.w
+            BSR.W   $022C1E
+            BCLR    #6,$DC5C.w
+            BSR.W   $0230C6
+    done:   MOVEM.L (SP)+,D1-D3/A0-A2
+            RTS
+    )")
         .put(rom);
 }
 
 void put_022472(tvxq_test::SyntheticRom &rom) {
     put_0224B0(rom);
-    Asm(0x022472)
-        .w({0x4A40})  // TST.W D0
-        .b_short(0x67, "close")
-        .w({0x48E7, 0xC080})          // MOVEM.L D0-D1/A0,-(SP)
-        .w({0x31C0, 0xB072})          // MOVE.W D0,$B072.w
-        .w({0x41F9, 0x00FF, 0xD584})  // LEA $FFD584,A0
-        .w({0xE748})                  // LSL.W #3,D0
-        .w({0x5340})                  // SUBQ.W #1,D0
-        .label("line")
-        .w({0x4298})  // CLR.L (A0)+
-        .dbra(0, "line")
-        .w({0x08F8, 0x0006, 0xDC5C})  // BSET #6,$DC5C.w
-        .w({0x08F8, 0x0000, 0xDC5C})  // BSET #0,$DC5C.w
-        .w({0x08F8, 0x0002, 0xDC5C})  // BSET #2,$DC5C.w
-        .w({0x31FC, 0x8000, 0xC37E})  // MOVE.W #$8000,$C37E.w
-        .w({0x4CDF, 0x0103})          // MOVEM.L (SP)+,D0-D1/A0
-        .w({0x4E75})
-        .label("close")
-        .w({0x4278, 0xE2DA})  // CLR.W $E2DA.w, then on into $0224B0
+    Asm68k(0x022472, R"(
+            TST.W   D0
+            BEQ.S   close
+            MOVEM.L D0-D1/A0,-(SP)
+            MOVE.W  D0,$B072.w
+            LEA     $FFD584,A0
+            LSL.W   #3,D0
+            SUBQ.W  #1,D0
+    line:   CLR.L   (A0)+
+            DBRA    D0,line
+            BSET    #6,$DC5C.w
+            BSET    #0,$DC5C.w
+            BSET    #2,$DC5C.w
+            MOVE.W  #$8000,$C37E.w
+            MOVEM.L (SP)+,D0-D1/A0
+            RTS
+    close:  CLR.W   $E2DA.w                 ; then on into $0224B0
+    )")
         .put(rom);
 }
 
 void put_0228CA(tvxq_test::SyntheticRom &rom) {
     put_022472(rom);
-    Asm(0x0228CA)
-        .w({0x08B8, 0x0000, 0xDC58})  // BCLR #0,$DC58.w
-        .b_short(0x67, "ret")
-        .w({0x4240})             // CLR.W D0
-        .b_word(0x60, 0x022472)  // BRA.W $022472
-        .label("ret")
-        .w({0x4E75})
+    Asm68k(0x0228CA, R"(
+            BCLR    #0,$DC58.w
+            BEQ.S   ret
+            CLR.W   D0
+            BRA.W   $022472
+    ret:    RTS
+    )")
         .put(rom);
 }
 

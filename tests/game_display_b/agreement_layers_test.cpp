@@ -22,7 +22,7 @@
 namespace game_display_b {
 namespace {
 
-using Asm = tvxq_test::Asm68k;
+using tvxq_test::Asm68k;
 using tvxq_test::FloorCase;
 using namespace ops;
 
@@ -35,31 +35,35 @@ constexpr uint32_t kLibraryReturn = 0x024AC8;
 // The stand-ins, in the image and natively: each logs four words of what
 // it was given at A6 and counts the entry in D6, as a writer adds a sprite.
 void put_stand_ins(tvxq_test::SyntheticRom &rom) {
-    Asm(kFrameWriter)
-        .w({0x3CC0})  // MOVE.W D0,(A6)+
-        .w({0x3CC1})  // MOVE.W D1,(A6)+
-        .w({0x3CC2})  // MOVE.W D2,(A6)+
-        .w({0x3CC4})  // MOVE.W D4,(A6)+
-        .w({0x5246})  // ADDQ.W #1,D6
-        .w({0x4E75})
+    Asm68k(kFrameWriter, R"(
+            MOVE.W  D0,(A6)+
+            MOVE.W  D1,(A6)+
+            MOVE.W  D2,(A6)+
+            MOVE.W  D4,(A6)+
+            ADDQ.W  #1,D6
+            RTS
+    )")
         .put(rom);
-    Asm(kObjectWriter)
-        .w({0x3CC0})          // MOVE.W D0,(A6)+
-        .w({0x3CC1})          // MOVE.W D1,(A6)+
-        .w({0x3CEB, 0x0004})  // MOVE.W 4(A3),(A6)+
-        .w({0x3CEB, 0x0006})  // MOVE.W 6(A3),(A6)+
-        .w({0x5246})          // ADDQ.W #1,D6
-        .w({0x4E75})
+    Asm68k(kObjectWriter, R"(
+            MOVE.W  D0,(A6)+
+            MOVE.W  D1,(A6)+
+            MOVE.W  4(A3),(A6)+
+            MOVE.W  6(A3),(A6)+
+            ADDQ.W  #1,D6
+            RTS
+    )")
         .put(rom);
-    Asm(kPlacedWriter)
-        .w({0x3CD3})          // MOVE.W (A3),(A6)+
-        .w({0x3CEB, 0x0004})  // MOVE.W 4(A3),(A6)+
-        .w({0x3CEB, 0x0024})  // MOVE.W 36(A3),(A6)+
-        .w({0x3CC4})          // MOVE.W D4,(A6)+
-        .w({0x5246})          // ADDQ.W #1,D6
-        .w({0x4E75})
+    Asm68k(kPlacedWriter, R"(
+            MOVE.W  (A3),(A6)+
+            MOVE.W  4(A3),(A6)+
+            MOVE.W  36(A3),(A6)+
+            MOVE.W  D4,(A6)+
+            ADDQ.W  #1,D6
+            RTS
+    )")
         .put(rom);
-    rom.put16(kRulesReturn, 0x4E75).put16(kLibraryReturn, 0x4E75);
+    Asm68k(kRulesReturn, "RTS").put(rom);
+    Asm68k(kLibraryReturn, "RTS").put(rom);
 }
 
 void frame_writer() {
@@ -90,133 +94,131 @@ void bare_return() { rts(); }
 
 void put_021810(tvxq_test::SyntheticRom &rom) {
     put_stand_ins(rom);
-    Asm(0x021810)
-        .w({0x41F9, 0x0014, 0x38AA})  // LEA $1438AA,A0
-        .w({0x3838, 0xB036})          // MOVE.W $B036.w,D4
-        .w({0x303C, 0x0080})          // MOVE.W #128,D0
-        .w({0x3638, 0xB076})          // MOVE.W $B076.w,D3
-        .b_short(0x6B, "anchored")    // BMI.S
-        .w({0xD043})                  // ADD.W D3,D0
-        .label("anchored")
-        .w({0x323C, 0x0080})         // MOVE.W #128,D1
-        .w({0x7402})                 // MOVEQ #2,D2
-        .b_word(0x61, kFrameWriter)  // BSR.W: the right end
-        .w({0x7403})                 // MOVEQ #3,D2
-        .label("middle")
-        .b_word(0x61, kFrameWriter)  // BSR.W: a middle piece
-        .w({0xB678, 0xB078})         // CMP.W $B078.w,D3
-        .b_short(0x67, "level")      // BEQ.S
-        .w({0x5441})                 // ADDQ.W #2,D1
-        .label("level")
-        .w({0x0440, 0x0010})         // SUBI.W #16,D0
-        .w({0x0C40, 0x0080})         // CMPI.W #128,D0
-        .b_short(0x6E, "middle")     // BGT.S
-        .w({0x303C, 0x0080})         // MOVE.W #128,D0
-        .w({0x323C, 0x0080})         // MOVE.W #128,D1
-        .w({0x7401})                 // MOVEQ #1,D2
-        .b_word(0x60, kFrameWriter)  // BRA.W: the left end
+    Asm68k(0x021810, R"(
+            LEA     $1438AA,A0
+            MOVE.W  $B036.w,D4
+            MOVE.W  #128,D0
+            MOVE.W  $B076.w,D3
+            BMI.S   anchored
+            ADD.W   D3,D0
+    anchored:
+            MOVE.W  #128,D1
+            MOVEQ   #2,D2
+            BSR.W   $0231B8                 ; the right end
+            MOVEQ   #3,D2
+    middle: BSR.W   $0231B8                 ; a middle piece
+            CMP.W   $B078.w,D3
+            BEQ.S   level
+            ADDQ.W  #2,D1
+    level:  SUBI.W  #16,D0
+            CMPI.W  #128,D0
+            BGT.S   middle
+            MOVE.W  #128,D0
+            MOVE.W  #128,D1
+            MOVEQ   #1,D2
+            BRA.W   $0231B8                 ; the left end
+    )")
         .put(rom);
 }
 
 void put_021890(tvxq_test::SyntheticRom &rom) {
     put_stand_ins(rom);
-    Asm(0x021890)
-        .w({0x0838, 0x0003, 0xDC64})  // BTST #3,$DC64.w
-        .b_word(0x67, kRulesReturn)   // BEQ.W
-        .w({0x47F8, 0xDA24})          // LEA $DA24.w,A3
-        .w({0x377C, 0x0471, 0x0006})  // MOVE.W #1137,6(A3)
-        .w({0x426B, 0x0004})          // CLR.W 4(A3)
-        .w({0x0838, 0x0001, 0xDC58})  // BTST #1,$DC58.w
-        .b_short(0x67, "line")        // BEQ.S
-        .w({0x377C, 0x2000, 0x0004})  // MOVE.W #$2000,4(A3)
-        .label("line")
-        .w({0x303C, 0x0120})          // MOVE.W #288,D0
-        .w({0x323C, 0x0140})          // MOVE.W #320,D1
-        .w({0x4A78, 0xE288})          // TST.W $E288.w
-        .b_short(0x67, "upper")       // BEQ.S
-        .b_word(0x61, kObjectWriter)  // BSR.W
-        .label("upper")
-        .w({0x0A6B, 0x2000, 0x0004})  // EORI.W #$2000,4(A3)
-        .w({0x0A41, 0x0040})          // EORI.W #$40,D1
-        .w({0x4A78, 0xE28A})          // TST.W $E28A.w
-        .b_word(0x66, kObjectWriter)  // BNE.W
-        .w({0x4E75})
+    Asm68k(0x021890, R"(
+            BTST    #3,$DC64.w
+            BEQ.W   $01B672
+            LEA     $DA24.w,A3
+            MOVE.W  #1137,6(A3)
+            CLR.W   4(A3)
+            BTST    #1,$DC58.w
+            BEQ.S   line
+            MOVE.W  #$2000,4(A3)
+    line:   MOVE.W  #288,D0
+            MOVE.W  #320,D1
+            TST.W   $E288.w
+            BEQ.S   upper
+            BSR.W   $022F4A
+    upper:  EORI.W  #$2000,4(A3)
+            EORI.W  #$40,D1
+            TST.W   $E28A.w
+            BNE.W   $022F4A
+            RTS
+    )")
         .put(rom);
 }
 
 void put_0218E0(tvxq_test::SyntheticRom &rom) {
     put_stand_ins(rom);
-    Asm(0x0218E0)
-        .w({0x0838, 0x0003, 0xDC64})   // BTST #3,$DC64.w
-        .b_word(0x66, kLibraryReturn)  // BNE.W
-        .w({0x0838, 0x0002, 0xDC60})   // BTST #2,$DC60.w
-        .b_word(0x67, kLibraryReturn)  // BEQ.W
-        .w({0x204E})                   // MOVEA.L A6,A0
-        .w({0x47F8, 0xDA3C})           // LEA $DA3C.w,A3
-        .w({0x303C, 0x00CE})           // MOVE.W #206,D0
-        .w({0x323C, 0x0141})           // MOVE.W #321,D1
-        .w({0x377C, 0x046A, 0x0006})   // MOVE.W #1130,6(A3)
-        .b_word(0x61, kObjectWriter)   // BSR.W: the body
-        .w({0x47EB, 0x0018})           // LEA 24(A3),A3
-        .b_word(0x61, kObjectWriter)   // BSR.W: the pointer
-        .w({0x4240})                   // CLR.W D0
-        .w({0x1038, 0xE357})           // MOVE.B $E357.w,D0
-        .w({0xE248})                   // LSR.W #1,D0
-        .w({0xD038, 0xE357})           // ADD.B $E357.w,D0
-        .w({0x9168, 0x0018})           // SUB.W D0,24(A0)
-        .w({0x0C40, 0x0017})           // CMPI.W #23,D0
-        .b_short(0x6D, "shift")        // BLT.S
-        .w({0x0468, 0x0014, 0x0020})   // SUBI.W #20,32(A0)
-        .label("shift")
-        .w({0x3038, 0xE358})  // MOVE.W $E358.w,D0
-        .w({0xE640})          // ASR.W #3,D0
-        .w({0xD168, 0x0006})  // ADD.W D0,6(A0)
-        .w({0x4E75})
+    Asm68k(0x0218E0, R"(
+            BTST    #3,$DC64.w
+            BNE.W   $024AC8
+            BTST    #2,$DC60.w
+            BEQ.W   $024AC8
+            MOVEA.L A6,A0
+            LEA     $DA3C.w,A3
+            MOVE.W  #206,D0
+            MOVE.W  #321,D1
+            MOVE.W  #1130,6(A3)
+            BSR.W   $022F4A                 ; the body
+            LEA     24(A3),A3
+            BSR.W   $022F4A                 ; the pointer
+            CLR.W   D0
+            MOVE.B  $E357.w,D0
+            LSR.W   #1,D0
+            ADD.B   $E357.w,D0
+            SUB.W   D0,24(A0)
+            CMPI.W  #23,D0
+            BLT.S   shift
+            SUBI.W  #20,32(A0)
+    shift:  MOVE.W  $E358.w,D0
+            ASR.W   #3,D0
+            ADD.W   D0,6(A0)
+            RTS
+    )")
         .put(rom);
 }
 
 // Both marker routines as they lie one after the other.
 void put_markers(tvxq_test::SyntheticRom &rom) {
     put_stand_ins(rom);
-    Asm(0x021E6E)
-        .w({0x0838, 0x0006, 0xDC58})  // BTST #6,$DC58.w
-        .b_word(0x67, 0x021E96)       // BEQ.W
-        .w({0x4478, 0xDC1C})          // NEG.W $DC1C.w
-        .w({0x4478, 0xDBF0})          // NEG.W $DBF0.w
-        .w({0x4478, 0xDBC4})          // NEG.W $DBC4.w
-        .b_word(0x61, 0x021E96)       // BSR.W
-        .w({0x4478, 0xDC1C})          // NEG.W $DC1C.w
-        .w({0x4478, 0xDBF0})          // NEG.W $DBF0.w
-        .w({0x4478, 0xDBC4})          // NEG.W $DBC4.w
-        .w({0x4E75})
+    Asm68k(0x021E6E, R"(
+            BTST    #6,$DC58.w
+            BEQ.W   $021E96
+            NEG.W   $DC1C.w
+            NEG.W   $DBF0.w
+            NEG.W   $DBC4.w
+            BSR.W   $021E96
+            NEG.W   $DC1C.w
+            NEG.W   $DBF0.w
+            NEG.W   $DBC4.w
+            RTS
+    )")
         .put(rom);
-    Asm(0x021E96)
-        .w({0x7802})                  // MOVEQ #2,D4
-        .w({0x0838, 0x0003, 0xDC66})  // BTST #3,$DC66.w
-        .b_short(0x66, "reversed")    // BNE.S
-        .w({0x47F8, 0xDBA0})          // LEA $DBA0.w,A3
-        .label("normal")
-        .b_word(0x61, kPlacedWriter)  // BSR.W
-        .w({0x4453})                  // NEG.W (A3)
-        .w({0x0A6B, 0x0800, 0x0004})  // EORI.W #$800,4(A3)
-        .b_word(0x61, kPlacedWriter)  // BSR.W
-        .w({0x4453})                  // NEG.W (A3)
-        .w({0x0A6B, 0x0800, 0x0004})  // EORI.W #$800,4(A3)
-        .w({0x47EB, 0x002C})          // LEA 44(A3),A3
-        .dbra(4, "normal")
-        .w({0x4E75})
-        .label("reversed")
-        .w({0x47F8, 0xDBF8})  // LEA $DBF8.w,A3
-        .label("back")
-        .w({0x0A6B, 0x0800, 0x0004})  // EORI.W #$800,4(A3)
-        .b_word(0x61, kPlacedWriter)  // BSR.W
-        .w({0x4453})                  // NEG.W (A3)
-        .w({0x0A6B, 0x0800, 0x0004})  // EORI.W #$800,4(A3)
-        .b_word(0x61, kPlacedWriter)  // BSR.W
-        .w({0x4453})                  // NEG.W (A3)
-        .w({0x47EB, 0xFFD4})          // LEA -44(A3),A3
-        .dbra(4, "back")
-        .w({0x4E75})
+    Asm68k(0x021E96, R"(
+            MOVEQ   #2,D4
+            BTST    #3,$DC66.w
+            BNE.S   reversed
+            LEA     $DBA0.w,A3
+    normal: BSR.W   $022EFC
+            NEG.W   (A3)
+            EORI.W  #$800,4(A3)
+            BSR.W   $022EFC
+            NEG.W   (A3)
+            EORI.W  #$800,4(A3)
+            LEA     44(A3),A3
+            DBRA    D4,normal
+            RTS
+    reversed:
+            LEA     $DBF8.w,A3
+    back:   EORI.W  #$800,4(A3)
+            BSR.W   $022EFC
+            NEG.W   (A3)
+            EORI.W  #$800,4(A3)
+            BSR.W   $022EFC
+            NEG.W   (A3)
+            LEA     -44(A3),A3
+            DBRA    D4,back
+            RTS
+    )")
         .put(rom);
 }
 

@@ -20,31 +20,29 @@
 namespace game_display_b {
 namespace {
 
-using Asm = tvxq_test::Asm68k;
+using tvxq_test::Asm68k;
 using tvxq_test::FloorCase;
 
 // The two shifts and the scroll writer they both end in, laid out as in the
 // cartridge: $021860, $02186A, $021874.
 void put_shifts(tvxq_test::SyntheticRom &rom) {
-    Asm shifts(0x021860);
-    shifts
-        .w({0x3038, 0xB076})      // MOVE.W $B076.w,D0
-        .w({0xC1FC, 0xFF90})      // MULS #$FF90,D0
-        .b_short(0x60, "scroll")  // BRA.S $021874
-        .w({0x3038, 0xB076})      // MOVE.W $B076.w,D0
-        .w({0x0640, 0x03C0})      // ADDI.W #960,D0
-        .w({0xE240})              // ASR.W #1,D0
-        .label("scroll")
-        .w({0x41F8, 0xD586})  // LEA $D586.w,A0
-        .w({0x7247})          // MOVEQ #71,D1
-        .label("loop")
-        .w({0x3080})  // MOVE.W D0,(A0)
-        .w({0x5848})  // ADDQ.W #4,A0
-        .dbra(1, "loop")
-        .w({0x08F8, 0x0006, 0xDC5C})  // BSET #6,$DC5C.w
-        .w({0x08F8, 0x0000, 0xDC5C})  // BSET #0,$DC5C.w
-        .w({0x4E75});
-    shifts.put(rom);
+    Asm68k(0x021860, R"(
+            MOVE.W  $B076.w,D0
+            MULS    #$FF90,D0
+            BRA.S   scroll
+            MOVE.W  $B076.w,D0
+            ADDI.W  #960,D0
+            ASR.W   #1,D0
+    scroll: LEA     $D586.w,A0
+            MOVEQ   #71,D1
+    loop:   MOVE.W  D0,(A0)
+            ADDQ.W  #4,A0
+            DBRA    D1,loop
+            BSET    #6,$DC5C.w
+            BSET    #0,$DC5C.w
+            RTS
+    )")
+        .put(rom);
 }
 
 // The full pattern row both selectors continue in.
@@ -54,78 +52,82 @@ void put_022A96(tvxq_test::SyntheticRom &rom) { put_full_pattern_row(rom); }
 // $022A0C (shade list build) and $022A40 (shade row) as they lie one after
 // another in the cartridge, up to the shade table; starts gets the address
 // at which each begins and the one at which the last ends.
-Asm painters_listing(std::vector<uint32_t> *starts) {
-    Asm a(0x0229AA);
-    a.w({0x80FC, 0x0005})        // DIVU #5,D0
-        .w({0x4840})             // SWAP D0
-        .w({0x4A40})             // TST.W D0
-        .b_word(0x67, 0x022A96)  // BEQ.W
-        .w({0x2414})             // MOVE.L (A4),D2
-        .w({0xC495})             // AND.L (A5),D2
-        .w({0x2082})             // MOVE.L D2,(A0)
-        .w({0x2414})             // MOVE.L (A4),D2
-        .w({0xC4AD, 0x0004})     // AND.L 4(A5),D2
-        .w({0x2142, 0x0380})     // MOVE.L D2,896(A0)
-        .w({0x2414})             // MOVE.L (A4),D2
-        .w({0xC4AD, 0x0008})     // AND.L 8(A5),D2
-        .w({0x2142, 0x0700})     // MOVE.L D2,1792(A0)
-        .w({0x2414})             // MOVE.L (A4),D2
-        .w({0xC4AD, 0x000C})     // AND.L 12(A5),D2
-        .w({0x2142, 0x0A80})     // MOVE.L D2,2688(A0)
-        .w({0x42A8, 0x0E00})     // CLR.L 3584(A0)
-        .w({0x4E75});
-    starts->push_back(a.pc());
-    a.w({0x0C40, 0x0073})         // CMPI.W #115,D0
-        .b_word(0x67, 0x022A96);  // BEQ.W
-    starts->push_back(a.pc());
-    a.w({0x263C, 0xDDDD, 0xDDDD})  // MOVE.L #$DDDDDDDD,D3
-        .w({0x2143, 0x0700})       // MOVE.L D3,1792(A0)
-        .w({0x2143, 0x0A80})       // MOVE.L D3,2688(A0)
-        .w({0x2143, 0x0E00})       // MOVE.L D3,3584(A0)
-        .w({0x2403})               // MOVE.L D3,D2
-        .w({0xC4AD, 0x0010})       // AND.L 16(A5),D2
-        .w({0x2082})               // MOVE.L D2,(A0)
-        .w({0xC6AD, 0x0014})       // AND.L 20(A5),D3
-        .w({0x2143, 0x0380})       // MOVE.L D3,896(A0)
-        .w({0x4E75});
-    starts->push_back(a.pc());
-    a.w({0x7800})                     // MOVEQ #0,D4
-        .w({0x43F8, 0xD90A})          // LEA $D90A.w,A1
-        .w({0x45FA, 0x0062})          // LEA $022A76(PC),A2
-        .w({0x3406})                  // MOVE.W D6,D2
-        .w({0xE74A})                  // LSL.W #3,D2
-        .w({0xD447})                  // ADD.W D7,D2
-        .w({0xC4FC, 0x0003})          // MULU #3,D2
-        .w({0x0642, 0x0160})          // ADDI.W #352,D2
-        .label("entry")               //
-        .w({0x361A})                  // MOVE.W (A2)+,D3
-        .w({0xC6C2})                  // MULU D2,D3
-        .w({0xE083})                  // ASR.L #8,D3
-        .w({0xE243})                  // ASR.W #1,D3
-        .w({0x4443})                  // NEG.W D3
-        .w({0x32C3})                  // MOVE.W D3,(A1)+
-        .w({0x32D2})                  // MOVE.W (A2),(A1)+
-        .w({0x32DA})                  // MOVE.W (A2)+,(A1)+
-        .w({0x0C6A, 0x01F4, 0xFFFC})  // CMPI.W #500,-4(A2)
-        .b_short(0x6D, "entry")       // BLT.S
-        .w({0x43F8, 0xD90A});         // LEA $D90A.w,A1
-    starts->push_back(a.pc());
-    a.w({0xB851})                     // CMP.W (A1),D4
-        .b_word(0x66, 0x022A48)       // BNE.W
-        .w({0x5C49})                  // ADDQ.W #6,A1
-        .w({0x2429, 0x0002})          // MOVE.L 2(A1),D2
-        .w({0x0C42, 0xFFFF})          // CMPI.W #$FFFF,D2
-        .b_word(0x66, 0x022A62)       // BNE.W
-        .w({0x0804, 0x0001})          // BTST #1,D4
-        .b_word(0x67, 0x022A62)       // BEQ.W
-        .w({0x243C, 0x1111, 0x1111})  // MOVE.L #$11111111,D2
-        .w({0x2082})                  // MOVE.L D2,(A0)
-        .w({0x2142, 0x0380})          // MOVE.L D2,896(A0)
-        .w({0x2142, 0x0700})          // MOVE.L D2,1792(A0)
-        .w({0x2142, 0x0A80})          // MOVE.L D2,2688(A0)
-        .w({0x2142, 0x0E00})          // MOVE.L D2,3584(A0)
-        .w({0x4E75});
-    starts->push_back(a.pc());
+Asm68k painters_listing(std::vector<uint32_t> *starts) {
+    Asm68k a(0x0229AA, R"(
+            DIVU    #5,D0
+            SWAP    D0
+            TST.W   D0
+            BEQ.W   $022A96
+            MOVE.L  (A4),D2
+            AND.L   (A5),D2
+            MOVE.L  D2,(A0)
+            MOVE.L  (A4),D2
+            AND.L   4(A5),D2
+            MOVE.L  D2,896(A0)
+            MOVE.L  (A4),D2
+            AND.L   8(A5),D2
+            MOVE.L  D2,1792(A0)
+            MOVE.L  (A4),D2
+            AND.L   12(A5),D2
+            MOVE.L  D2,2688(A0)
+            CLR.L   3584(A0)
+            RTS
+    stripe_115:
+            CMPI.W  #115,D0
+            BEQ.W   $022A96
+    colour_13:
+            MOVE.L  #$DDDDDDDD,D3
+            MOVE.L  D3,1792(A0)
+            MOVE.L  D3,2688(A0)
+            MOVE.L  D3,3584(A0)
+            MOVE.L  D3,D2
+            AND.L   16(A5),D2
+            MOVE.L  D2,(A0)
+            AND.L   20(A5),D3
+            MOVE.L  D3,896(A0)
+            RTS
+    shade_list:
+            MOVEQ   #0,D4
+            LEA     $D90A.w,A1
+            LEA     shade_table(PC),A2
+            MOVE.W  D6,D2
+            LSL.W   #3,D2
+            ADD.W   D7,D2
+            MULU    #3,D2
+            ADDI.W  #352,D2
+    entry:  MOVE.W  (A2)+,D3
+            MULU    D2,D3
+            ASR.L   #8,D3
+            ASR.W   #1,D3
+            NEG.W   D3
+            MOVE.W  D3,(A1)+
+            MOVE.W  (A2),(A1)+
+            MOVE.W  (A2)+,(A1)+
+            CMPI.W  #500,-4(A2)
+            BLT.S   entry
+            LEA     $D90A.w,A1
+    shade_row:
+            CMP.W   (A1),D4
+            BNE.W   L022A48
+            ADDQ.W  #6,A1
+    L022A48:
+            MOVE.L  2(A1),D2
+            CMPI.W  #$FFFF,D2
+            BNE.W   L022A62
+            BTST    #1,D4
+            BEQ.W   L022A62
+            MOVE.L  #$11111111,D2
+    L022A62:
+            MOVE.L  D2,(A0)
+            MOVE.L  D2,896(A0)
+            MOVE.L  D2,1792(A0)
+            MOVE.L  D2,2688(A0)
+            MOVE.L  D2,3584(A0)
+            RTS
+    shade_table:
+    )");
+    for (const char *piece : {"stripe_115", "colour_13", "shade_list", "shade_row", "shade_table"})
+        starts->push_back(a.address(piece));
     return a;
 }
 
@@ -170,7 +172,7 @@ TEST(RowPainterLayout, EachPainterEndsWhereTheNextBegins) {
     std::vector<uint32_t> starts;
     painters_listing(&starts);
     EXPECT_EQ(starts, (std::vector<uint32_t>{0x0229E0, 0x0229E8, 0x022A0C, 0x022A40, 0x022A76}));
-    EXPECT_EQ(full_pattern_row().pc(), 0x022AB6u);
+    EXPECT_EQ(full_pattern_row().end(), 0x022AB6u);
 }
 
 class FloorAgreementMore : public ::testing::TestWithParam<FloorCase> {

@@ -23,7 +23,7 @@
 namespace game_display_b {
 namespace {
 
-using Asm = tvxq_test::Asm68k;
+using tvxq_test::Asm68k;
 using tvxq_test::FloorCase;
 using tvxq_test::GuestCall;
 using namespace ops;
@@ -49,61 +49,71 @@ constexpr uint32_t kChosenPicture = 0x0B0000;
 
 // The library stand-ins, in the image and natively.
 void put_stand_ins(tvxq_test::SyntheticRom &rom) {
-    Asm(kRulesStep)
-        .w({0x5278, 0xF000})  // ADDQ.W #1,$F000.w
-        .w({0x4E75})
+    Asm68k(kRulesStep, R"(
+            ADDQ.W  #1,$F000.w
+            RTS
+    )")
         .put(rom);
     // Both inline printers skip the block by its length word.
     for (uint32_t at : {kInlineText, kInlineString}) {
-        Asm(at)
-            .w({0x2F09})          // MOVE.L A1,-(SP)
-            .w({0x226F, 0x0004})  // MOVEA.L 4(SP),A1
-            .w({0xD2D1})          // ADDA.W (A1),A1
-            .w({0x2F49, 0x0004})  // MOVE.L A1,4(SP)
-            .w({0x225F})          // MOVEA.L (SP)+,A1
-            .w({0x4E75})
+        Asm68k(at, R"(
+            MOVE.L  A1,-(SP)
+            MOVEA.L 4(SP),A1
+            ADDA.W  (A1),A1
+            MOVE.L  A1,4(SP)
+            MOVEA.L (SP)+,A1
+            RTS
+        )")
             .put(rom);
     }
-    Asm(kColourMapLoad)
-        .w({0x5097})          // ADDQ.L #8,(SP)
-        .w({0x0644, 0x0010})  // ADDI.W #16,D4
-        .w({0x4E75})
+    Asm68k(kColourMapLoad, R"(
+            ADDQ.L  #8,(SP)
+            ADDI.W  #16,D4
+            RTS
+    )")
         .put(rom);
-    Asm(kRefresh)
-        .w({0x31C0, 0xB072})  // MOVE.W D0,$B072.w
-        .w({0x4E75})
+    Asm68k(kRefresh, R"(
+            MOVE.W  D0,$B072.w
+            RTS
+    )")
         .put(rom);
-    Asm(kDrawResource)
-        .w({0x21C8, 0xF004})  // MOVE.L A0,$F004.w
-        .w({0x21C9, 0xF008})  // MOVE.L A1,$F008.w
-        .w({0x21CA, 0xF00C})  // MOVE.L A2,$F00C.w
-        .w({0x31C2, 0xF010})  // MOVE.W D2,$F010.w
-        .w({0x31C5, 0xF012})  // MOVE.W D5,$F012.w
-        .w({0x0644, 0x0018})  // ADDI.W #24,D4
-        .w({0x4E75})
+    Asm68k(kDrawResource, R"(
+            MOVE.L  A0,$F004.w
+            MOVE.L  A1,$F008.w
+            MOVE.L  A2,$F00C.w
+            MOVE.W  D2,$F010.w
+            MOVE.W  D5,$F012.w
+            ADDI.W  #24,D4
+            RTS
+    )")
         .put(rom);
-    Asm(kTileLoad)
-        .w({0x21CA, 0xF014})  // MOVE.L A2,$F014.w
-        .w({0x5A44})          // ADDQ.W #5,D4
-        .w({0x4E75})
+    Asm68k(kTileLoad, R"(
+            MOVE.L  A2,$F014.w
+            ADDQ.W  #5,D4
+            RTS
+    )")
         .put(rom);
-    Asm(kBox)
-        .w({0x31C0, 0xF018})  // MOVE.W D0,$F018.w
-        .w({0x31C1, 0xF01A})  // MOVE.W D1,$F01A.w
-        .w({0x4E75})
+    Asm68k(kBox, R"(
+            MOVE.W  D0,$F018.w
+            MOVE.W  D1,$F01A.w
+            RTS
+    )")
         .put(rom);
-    Asm(kTextInterpreter)
-        .w({0x21C9, 0xF01C})  // MOVE.L A1,$F01C.w
-        .w({0x4E75})
+    Asm68k(kTextInterpreter, R"(
+            MOVE.L  A1,$F01C.w
+            RTS
+    )")
         .put(rom);
-    Asm(kFill)
-        .w({0x31C2, 0xF020})  // MOVE.W D2,$F020.w
-        .w({0x4E75})
+    Asm68k(kFill, R"(
+            MOVE.W  D2,$F020.w
+            RTS
+    )")
         .put(rom);
     // The VRAM copy skips its 16-byte block.
-    Asm(kVramCopy)
-        .w({0x0697, 0x0000, 0x0010})  // ADDI.L #16,(SP)
-        .w({0x4E75})
+    Asm68k(kVramCopy, R"(
+            ADDI.L  #16,(SP)
+            RTS
+    )")
         .put(rom);
 }
 
@@ -167,231 +177,270 @@ void put_resource(tvxq_test::SyntheticRom &rom, uint32_t r, uint16_t w, uint16_t
         rom.put16(r + 0x20 + 2 * c, static_cast<uint16_t>((r >> 4 & 0x0EEE) ^ (c * 0x0111)));
 }
 
-// An inline text block of 8 bytes: its length word, then six bytes.
-Asm &text_block(Asm &a) { return a.w({0x0008, 0x4142, 0x4344, 0x00FF}); }
+// The library routines by name, for the screens' listings.
+const tvxq_test::Asm68kSymbols &library() {
+    static const tvxq_test::Asm68kSymbols symbols = {{"rules_step", kRulesStep},
+                                                     {"inline_text", kInlineText},
+                                                     {"inline_string", kInlineString},
+                                                     {"colour_map_load", kColourMapLoad},
+                                                     {"refresh", kRefresh},
+                                                     {"draw_resource", kDrawResource},
+                                                     {"tile_load", kTileLoad},
+                                                     {"box", kBox},
+                                                     {"text_interpreter", kTextInterpreter},
+                                                     {"fill", kFill},
+                                                     {"vram_copy", kVramCopy}};
+    return symbols;
+}
 
-// The picture step of a graphics_resource at r: the map's size, an
-// overlay as high as it, the map and tiles from the tile base in base.
-Asm &picture_step(Asm &a, uint32_t r, bool palette, uint16_t base, uint16_t mask) {
-    const uint16_t hi = static_cast<uint16_t>(r >> 16), lo = static_cast<uint16_t>(r);
-    a.w({0x43F9, hi, lo})      // LEA r,A1
-        .w({0x45E9, 0x0008})   // LEA 8(A1),A2
-        .w({0xD3E9, 0x0004});  // ADDA.L 4(A1),A1
-    if (palette)
-        a.w({0x41F9, hi, lo})  // LEA r,A0
-            .w({0xD1D0});      // ADDA.L (A0),A0
-    return a
-        .w({0x3411})          // MOVE.W (A1),D2
-        .w({0x3629, 0x0002})  // MOVE.W 2(A1),D3
-        .w({0x3003})          // MOVE.W D3,D0
-        .b_word(0x61, kRefresh)
-        .w({0x4240, 0x4241})                        // CLR.W D0; CLR.W D1
-        .w({0x3838, base})                          // MOVE.W base.w,D4
-        .w({static_cast<uint16_t>(0x7A00 | mask)})  // MOVEQ #mask,D5
-        .b_word(0x61, kDrawResource);
+// The library with a picture step's graphics_resource, its tile base and
+// its palette mask.
+tvxq_test::Asm68kSymbols library_and(uint32_t resource, uint16_t base, uint16_t mask) {
+    tvxq_test::Asm68kSymbols s = library();
+    s["resource"] = resource;
+    s["base"] = base;
+    s["mask"] = mask;
+    return s;
+}
+
+// An inline text block of 8 bytes: its length word, then six bytes.
+constexpr const char *kTextBlock = "DC.W $0008,$4142,$4344,$00FF\n";
+
+// The picture step of the graphics_resource named resource: the map's
+// size, an overlay as high as it, the map and tiles from the tile base in
+// base.
+std::string picture_step(bool palette) {
+    return std::string(R"(
+            LEA     resource,A1
+            LEA     8(A1),A2
+            ADDA.L  4(A1),A1
+    )") +
+           (palette ? R"(
+            LEA     resource,A0
+            ADDA.L  (A0),A0
+    )"
+                    : "") +
+           R"(
+            MOVE.W  (A1),D2
+            MOVE.W  2(A1),D3
+            MOVE.W  D3,D0
+            BSR.W   refresh
+            CLR.W   D0
+            CLR.W   D1
+            MOVE.W  base.w,D4
+            MOVEQ   #mask,D5
+            BSR.W   draw_resource
+    )";
 }
 
 // The banner text from row 0, the screen's last drawing.
-Asm &banner_text(Asm &a) {
-    return a
-        .w({0x4278, 0xB06A})           // CLR.W $B06A.w
-        .w({0x43F8, 0xE2DE})           // LEA $E2DE.w,A1
-        .w({0x4EF9, 0x0001, 0x480E});  // JMP $01480E
+constexpr const char *kBannerText = R"(
+            CLR.W   $B06A.w
+            LEA     $E2DE.w,A1
+            JMP     text_interpreter
+    )";
+
+// The addresses of a listing's labels, in order.
+void push_addresses(const Asm68k &a, std::initializer_list<const char *> labels,
+                    std::vector<uint32_t> *starts) {
+    for (const char *label : labels) starts->push_back(a.address(label));
 }
 
 // The pieces of one screen; starts gets the address at which each piece
 // begins and the one at which the screen's last piece ends.
-Asm frame_screen(std::vector<uint32_t> *starts) {
-    Asm a(0x022784);
-    a.b_word(0x61, kRulesStep)        // BSR.W
-        .w({0x08F8, 0x0007, 0xDC58})  // BSET #7,$DC58.w
-        .b_word(0x61, kInlineText);   // BSR.W
-    text_block(a);
-    starts->push_back(a.pc());
-    picture_step(a, kFramePicture, false, 0xB03A, 0)
-        .w({0x31C4, 0xB036})          // MOVE.W D4,$B036.w
-        .w({0x41F9, 0x0014, 0x38AA})  // LEA $1438AA,A0
-        .w({0x45E8, 0x0008})          // LEA 8(A0),A2
-        .w({0xD1D0})                  // ADDA.L (A0),A0
-        .w({0x41E8, 0x0020})          // LEA 32(A0),A0
-        .w({0x43F8, 0xD94C})          // LEA $D94C.w,A1
-        .w({0x7007});                 // MOVEQ #7,D0
-    starts->push_back(a.pc());
-    a.label("copy")
-        .w({0x22D8})  // MOVE.L (A0)+,(A1)+
-        .dbra(0, "copy")
-        .w({0x0C78, 0x0002, 0xE6D4})   // CMPI.W #2,$E6D4.w
-        .b_word(0x66, 0x0227F2)        // BNE.W
-        .w({0x31FC, 0x0111, 0xD95E});  // MOVE.W #$0111,$D95E.w
-    starts->push_back(a.pc());
-    a.b_word(0x60, kTileLoad);  // BRA.W
-    starts->push_back(a.pc());
+Asm68k frame_screen(std::vector<uint32_t> *starts) {
+    const Asm68k a(0x022784,
+                   std::string(R"(
+            BSR.W   rules_step
+            BSET    #7,$DC58.w
+            BSR.W   inline_text
+    )") + kTextBlock + "picture:\n" +
+                       picture_step(false) + R"(
+            MOVE.W  D4,$B036.w
+            LEA     $1438AA,A0
+            LEA     8(A0),A2
+            ADDA.L  (A0),A0
+            LEA     32(A0),A0
+            LEA     $D94C.w,A1
+            MOVEQ   #7,D0
+    copy:   MOVE.L  (A0)+,(A1)+
+            DBRA    D0,copy
+            CMPI.W  #2,$E6D4.w
+            BNE.W   tiles
+            MOVE.W  #$0111,$D95E.w
+    tiles:  BRA.W   tile_load
+    end:
+    )",
+                   library_and(kFramePicture, 0xB03A, 0));
+    push_addresses(a, {"picture", "copy", "tiles", "end"}, starts);
     return a;
 }
 
-Asm box_screen(std::vector<uint32_t> *starts) {
-    Asm a(0x0227F6);
-    a.w({0x3038, 0xE2DC})                      // MOVE.W $E2DC.w,D0
-        .b_word(0x61, kRefresh)                // BSR.W
-        .w({0x3838, 0xB03A})                   // MOVE.W $B03A.w,D4
-        .w({0x45F9, 0x000A, 0x8D10})           // LEA $0A8D10,A2
-        .w({0x31C4, 0xB04E})                   // MOVE.W D4,$B04E.w
-        .w({0x4EB9, 0x0001, 0xC820})           // JSR $01C820
-        .w({0x0123, 0x4567, 0x89AB, 0xCDEF});  // the colour map
-    starts->push_back(a.pc());
-    a.b_word(0x61, kInlineText);
-    text_block(a);
-    starts->push_back(a.pc());
-    a.w({0x7028})             // MOVEQ #40,D0
-        .w({0x3238, 0xE2DC})  // MOVE.W $E2DC.w,D1
-        .b_word(0x61, kBox);  // BSR.W
-    banner_text(a);
-    starts->push_back(a.pc());
+Asm68k box_screen(std::vector<uint32_t> *starts) {
+    const Asm68k a(0x0227F6, std::string(R"(
+            MOVE.W  $E2DC.w,D0
+            BSR.W   refresh
+            MOVE.W  $B03A.w,D4
+            LEA     $0A8D10,A2
+            MOVE.W  D4,$B04E.w
+            JSR     colour_map_load
+            DC.W    $0123,$4567,$89AB,$CDEF ; the colour map
+    text:   BSR.W   inline_text
+    )") + kTextBlock + R"(
+    frame:  MOVEQ   #40,D0
+            MOVE.W  $E2DC.w,D1
+            BSR.W   box
+    )" + kBannerText + "end:\n",
+                   library());
+    push_addresses(a, {"text", "frame", "end"}, starts);
     return a;
 }
 
-Asm coloured_screen(std::vector<uint32_t> *starts) {
-    Asm a(0x02283E);
-    a.b_word(0x61, kInlineText);
-    text_block(a);
-    starts->push_back(a.pc());
-    picture_step(a, kColouredPicture, true, 0xB03A, 2);
-    banner_text(a);
-    starts->push_back(a.pc());
+Asm68k coloured_screen(std::vector<uint32_t> *starts) {
+    const Asm68k a(0x02283E,
+                   std::string("BSR.W inline_text\n") + kTextBlock + "picture:\n" +
+                       picture_step(true) + kBannerText + "end:\n",
+                   library_and(kColouredPicture, 0xB03A, 2));
+    push_addresses(a, {"picture", "end"}, starts);
     return a;
 }
 
-Asm slot_reset_screen(std::vector<uint32_t> *starts) {
-    Asm a(0x022880);
-    a.w({0x08F8, 0x0000, 0xDC58})  // BSET #0,$DC58.w
-        .b_word(0x61, kInlineString)
-        .w({0x0006, 0x5859, 0x5A00});  // the string record
-    starts->push_back(a.pc());
-    picture_step(a, kSlotResetPicture, false, 0xB034, 0)
-        .w({0x31C4, 0xB032})  // MOVE.W D4,$B032.w
-        .w({0x41F8, 0xBD04})  // LEA $BD04.w,A0
-        .w({0x700F});         // MOVEQ #15,D0
-    starts->push_back(a.pc());
-    a.label("clear")
-        .w({0x4258})  // CLR.W (A0)+
-        .dbra(0, "clear")
-        .w({0x4E75});
-    starts->push_back(a.pc());
+Asm68k slot_reset_screen(std::vector<uint32_t> *starts) {
+    const Asm68k a(0x022880,
+                   std::string(R"(
+            BSET    #0,$DC58.w
+            BSR.W   inline_string
+            DC.W    $0006,$5859,$5A00       ; the string record
+    picture:
+    )") + picture_step(false) +
+                       R"(
+            MOVE.W  D4,$B032.w
+            LEA     $BD04.w,A0
+            MOVEQ   #15,D0
+    clear:  CLR.W   (A0)+
+            DBRA    D0,clear
+            RTS
+    end:
+    )",
+                   library_and(kSlotResetPicture, 0xB034, 0));
+    push_addresses(a, {"picture", "clear", "end"}, starts);
     return a;
 }
 
 // A 16-byte block of the VRAM rectangle copy.
-Asm &copy_block(Asm &a) {
-    return a.w({0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007, 0x0008});
-}
+constexpr const char *kCopyBlock = "DC.W $0001,$0002,$0003,$0004,$0005,$0006,$0007,$0008\n";
 
-Asm panel_screen(std::vector<uint32_t> *starts) {
-    Asm a(0x0225D4);
-    a.w({0x3838, 0xB03A})                      // MOVE.W $B03A.w,D4
-        .w({0x45F9, 0x000A, 0x8D10})           // LEA $0A8D10,A2
-        .w({0x31C4, 0xB04E})                   // MOVE.W D4,$B04E.w
-        .w({0x4EB9, 0x0001, 0xC820})           // JSR $01C820
-        .w({0x0123, 0x4567, 0x89AB, 0xCDEF});  // the colour map
-    starts->push_back(a.pc());
-    a.b_word(0x61, kInlineText);
-    text_block(a);
-    for (uint16_t columns : {15, 25}) {
-        starts->push_back(a.pc());
-        a.w({static_cast<uint16_t>(0x7000 | columns)})  // MOVEQ #columns,D0
-            .w({0x720A})                                // MOVEQ #10,D1
-            .b_word(0x61, kBox)
-            .b_word(0x61, kInlineText);
-        text_block(a);
-    }
-    starts->push_back(a.pc());
-    a.w({0x700D})                     // MOVEQ #13,D0
-        .w({0x7208})                  // MOVEQ #8,D1
-        .w({0x343C, 0x07FF})          // MOVE.W #$07FF,D2
-        .b_word(0x61, kFill)          // BSR.W
-        .w({0x31FC, 0x0001, 0xB06A})  // MOVE.W #1,$B06A.w
-        .w({0x43F8, 0xE2DE})          // LEA $E2DE.w,A1
-        .w({0x4EB9, 0x0001, 0x480E})  // JSR $01480E
-        .w({0x31C4, 0xB036})          // MOVE.W D4,$B036.w
-        .b_word(0x61, kInlineText);
-    text_block(a);
-    starts->push_back(a.pc());
-    a.w({0x41F9, 0x000A, 0xB9D6})     // LEA $0AB9D6,A0
-        .w({0x45E8, 0x0008})          // LEA 8(A0),A2
-        .w({0x2248})                  // MOVEA.L A0,A1
-        .w({0xD1D0})                  // ADDA.L (A0),A0
-        .w({0xD3E9, 0x0004})          // ADDA.L 4(A1),A1
-        .w({0x4240, 0x4241})          // CLR.W D0; CLR.W D1
-        .w({0x3411})                  // MOVE.W (A1),D2
-        .w({0x3629, 0x0002})          // MOVE.W 2(A1),D3
-        .w({0x7A02})                  // MOVEQ #2,D5
-        .b_word(0x61, kDrawResource)  // BSR.W
-        .w({0x4278, 0xB078})          // CLR.W $B078.w
-        .w({0x31F8, 0xD982, 0xD94E})  // MOVE.W $D982.w,$D94E.w
-        .w({0x31F8, 0xD988, 0xD950})  // MOVE.W $D988.w,$D950.w
-        .b_word(0x61, kVramCopy);
-    copy_block(a);
-    for (int i = 0; i < 2; ++i) {
-        starts->push_back(a.pc());
-        a.b_word(0x61, kVramCopy);
-        copy_block(a);
-    }
-    starts->push_back(a.pc());
-    a.w({0x700A})  // MOVEQ #10,D0
-        .b_word(0x60, kRefresh);
-    starts->push_back(a.pc());
+Asm68k panel_screen(std::vector<uint32_t> *starts) {
+    const Asm68k a(0x0225D4, std::string(R"(
+            MOVE.W  $B03A.w,D4
+            LEA     $0A8D10,A2
+            MOVE.W  D4,$B04E.w
+            JSR     colour_map_load
+            DC.W    $0123,$4567,$89AB,$CDEF ; the colour map
+    text:   BSR.W   inline_text
+    )") + kTextBlock + R"(
+    box15:  MOVEQ   #15,D0
+            MOVEQ   #10,D1
+            BSR.W   box
+            BSR.W   inline_text
+    )" + kTextBlock + R"(
+    box25:  MOVEQ   #25,D0
+            MOVEQ   #10,D1
+            BSR.W   box
+            BSR.W   inline_text
+    )" + kTextBlock + R"(
+    fill13: MOVEQ   #13,D0
+            MOVEQ   #8,D1
+            MOVE.W  #$07FF,D2
+            BSR.W   fill
+            MOVE.W  #1,$B06A.w
+            LEA     $E2DE.w,A1
+            JSR     text_interpreter
+            MOVE.W  D4,$B036.w
+            BSR.W   inline_text
+    )" + kTextBlock + R"(
+    panel:  LEA     $0AB9D6,A0
+            LEA     8(A0),A2
+            MOVEA.L A0,A1
+            ADDA.L  (A0),A0
+            ADDA.L  4(A1),A1
+            CLR.W   D0
+            CLR.W   D1
+            MOVE.W  (A1),D2
+            MOVE.W  2(A1),D3
+            MOVEQ   #2,D5
+            BSR.W   draw_resource
+            CLR.W   $B078.w
+            MOVE.W  $D982.w,$D94E.w
+            MOVE.W  $D988.w,$D950.w
+            BSR.W   vram_copy
+    )" + kCopyBlock + R"(
+    copy2:  BSR.W   vram_copy
+    )" + kCopyBlock + R"(
+    copy3:  BSR.W   vram_copy
+    )" + kCopyBlock + R"(
+    last:   MOVEQ   #10,D0
+            BRA.W   refresh
+    end:
+    )",
+                   library());
+    push_addresses(
+        a, {"text", "box15", "box25", "fill13", "panel", "copy2", "copy3", "last", "end"}, starts);
     return a;
 }
 
-Asm picture_screen(std::vector<uint32_t> *starts) {
-    Asm a(0x0226C4);
-    a.w({0x4278, 0xB078})             // CLR.W $B078.w
-        .b_word(0x61, kRulesStep)     // BSR.W
-        .w({0x3838, 0xB03A})          // MOVE.W $B03A.w,D4
-        .w({0x45F9, 0x000A, 0xACD0})  // LEA $0AACD0,A2
-        .b_word(0x61, kTileLoad)      // BSR.W: the frame's tiles
-        .w({0x3038, 0xB07A})          // MOVE.W $B07A.w,D0
-        .w({0x41F9, 0x0001, 0xBD70})  // LEA $01BD70,A0
-        .w({0x2070, 0x0000})          // MOVEA.L 0(A0,D0.W),A0
-        .w({0x48E7, 0x0880})          // MOVEM.L D4/A0,-(SP)
-        .w({0x45E8, 0x0008})          // LEA 8(A0),A2
-        .b_word(0x61, kTileLoad)      // BSR.W: the picture's tiles
-        .b_word(0x61, kInlineText);
-    text_block(a);
-    starts->push_back(a.pc());
-    a.w({0x43F9, 0x000A, 0xACC8})  // LEA $0AACC8,A1
-        .w({0x45F8, 0x0074})       // LEA $0074.w,A2
-        .w({0xD3E9, 0x0004})       // ADDA.L 4(A1),A1
-        .w({0x3411})               // MOVE.W (A1),D2
-        .w({0x3629, 0x0002})       // MOVE.W 2(A1),D3
-        .w({0x3003})               // MOVE.W D3,D0
-        .b_word(0x61, kRefresh)
-        .w({0x4240, 0x4241})  // CLR.W D0; CLR.W D1
-        .w({0x3838, 0xB03A})  // MOVE.W $B03A.w,D4
-        .w({0x7A00})          // MOVEQ #0,D5
-        .b_word(0x61, kDrawResource)
-        .b_word(0x61, kVramCopy);
-    copy_block(a);
-    starts->push_back(a.pc());
-    a.b_word(0x61, kInlineText);
-    text_block(a);
-    starts->push_back(a.pc());
-    a.w({0x31FC, 0x0001, 0xB06A})     // MOVE.W #1,$B06A.w
-        .w({0x43F8, 0xE2DE})          // LEA $E2DE.w,A1
-        .w({0x4EB9, 0x0001, 0x480E})  // JSR $01480E
-        .b_word(0x61, kInlineText);
-    text_block(a);
-    starts->push_back(a.pc());
-    a.w({0x4CDF, 0x0110})              // MOVEM.L (SP)+,D4/A0
-        .w({0x2248})                   // MOVEA.L A0,A1
-        .w({0x45F8, 0x0074})           // LEA $0074.w,A2
-        .w({0xD1D0})                   // ADDA.L (A0),A0
-        .w({0xD3E9, 0x0004})           // ADDA.L 4(A1),A1
-        .w({0x4240, 0x4241})           // CLR.W D0; CLR.W D1
-        .w({0x3411})                   // MOVE.W (A1),D2
-        .w({0x3629, 0x0002})           // MOVE.W 2(A1),D3
-        .w({0x7A02})                   // MOVEQ #2,D5
-        .b_word(0x60, kDrawResource);  // BRA.W
-    starts->push_back(a.pc());
+Asm68k picture_screen(std::vector<uint32_t> *starts) {
+    const Asm68k a(0x0226C4, std::string(R"(
+            CLR.W   $B078.w
+            BSR.W   rules_step
+            MOVE.W  $B03A.w,D4
+            LEA     $0AACD0,A2
+            BSR.W   tile_load               ; the frame's tiles
+            MOVE.W  $B07A.w,D0
+            LEA     $01BD70,A0
+            MOVEA.L 0(A0,D0.W),A0
+            MOVEM.L D4/A0,-(SP)
+            LEA     8(A0),A2
+            BSR.W   tile_load               ; the picture's tiles
+            BSR.W   inline_text
+    )") + kTextBlock + R"(
+    frame:  LEA     $0AACC8,A1
+            LEA     $0074.w,A2
+            ADDA.L  4(A1),A1
+            MOVE.W  (A1),D2
+            MOVE.W  2(A1),D3
+            MOVE.W  D3,D0
+            BSR.W   refresh
+            CLR.W   D0
+            CLR.W   D1
+            MOVE.W  $B03A.w,D4
+            MOVEQ   #0,D5
+            BSR.W   draw_resource
+            BSR.W   vram_copy
+    )" + kCopyBlock + R"(
+    text:   BSR.W   inline_text
+    )" + kTextBlock + R"(
+    banner: MOVE.W  #1,$B06A.w
+            LEA     $E2DE.w,A1
+            JSR     text_interpreter
+            BSR.W   inline_text
+    )" + kTextBlock + R"(
+    picture:
+            MOVEM.L (SP)+,D4/A0
+            MOVEA.L A0,A1
+            LEA     $0074.w,A2
+            ADDA.L  (A0),A0
+            ADDA.L  4(A1),A1
+            CLR.W   D0
+            CLR.W   D1
+            MOVE.W  (A1),D2
+            MOVE.W  2(A1),D3
+            MOVEQ   #2,D5
+            BRA.W   draw_resource
+    end:
+    )",
+                   library());
+    push_addresses(a, {"frame", "text", "banner", "picture", "end"}, starts);
     return a;
 }
 
@@ -407,7 +456,7 @@ void put_resources(tvxq_test::SyntheticRom &rom) {
 }
 
 // A screen's pieces with the resources and stand-ins they use.
-template <Asm (*Screen)(std::vector<uint32_t> *)>
+template <Asm68k (*Screen)(std::vector<uint32_t> *)>
 void put_screen(tvxq_test::SyntheticRom &rom) {
     std::vector<uint32_t> starts;
     put_resources(rom);

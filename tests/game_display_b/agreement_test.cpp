@@ -14,71 +14,70 @@
 namespace game_display_b {
 namespace {
 
-using Asm = tvxq_test::Asm68k;
+using tvxq_test::Asm68k;
 using tvxq_test::FloorCase;
 
 void put_021790(tvxq_test::SyntheticRom &rom) {
-    Asm(0x021790)
-        .w({0x3238, 0xB072})   // MOVE.W $B072.w,D1
-        .b_short(0x67, "ret")  // BEQ.S
-        .w({0xE749})           // LSL.W #3,D1
-        .w({0x0641, 0x0060})   // ADDI.W #96,D1
-        .label("loop")
-        .w({0x0C46, 0x0050})    // CMPI.W #80,D6
-        .b_short(0x62, "ret")   // BHI.S
-        .w({0x3CC1})            // MOVE.W D1,(A6)+
-        .w({0x1CFC, 0x0003})    // MOVE.B #3,(A6)+
-        .w({0x1CC6})            // MOVE.B D6,(A6)+
-        .w({0x5246})            // ADDQ.W #1,D6
-        .w({0x425E})            // CLR.W (A6)+
-        .w({0x3CFC, 0x0008})    // MOVE.W #8,(A6)+
-        .w({0x3CC1})            // MOVE.W D1,(A6)+
-        .w({0x1CFC, 0x0003})    // MOVE.B #3,(A6)+
-        .w({0x1CC6})            // MOVE.B D6,(A6)+
-        .w({0x5246})            // ADDQ.W #1,D6
-        .w({0x425E})            // CLR.W (A6)+
-        .w({0x425E})            // CLR.W (A6)+
-        .w({0x0441, 0x0020})    // SUBI.W #32,D1
-        .w({0x0C41, 0x0068})    // CMPI.W #104,D1
-        .b_short(0x6E, "loop")  // BGT.S
-        .label("ret")
-        .w({0x4E75})
+    Asm68k(0x021790, R"(
+            MOVE.W  $B072.w,D1
+            BEQ.S   ret
+            LSL.W   #3,D1
+            ADDI.W  #96,D1
+    loop:   CMPI.W  #80,D6
+            BHI.S   ret
+            MOVE.W  D1,(A6)+
+            MOVE.B  #3,(A6)+
+            MOVE.B  D6,(A6)+
+            ADDQ.W  #1,D6
+            CLR.W   (A6)+
+            MOVE.W  #8,(A6)+
+            MOVE.W  D1,(A6)+
+            MOVE.B  #3,(A6)+
+            MOVE.B  D6,(A6)+
+            ADDQ.W  #1,D6
+            CLR.W   (A6)+
+            CLR.W   (A6)+
+            SUBI.W  #32,D1
+            CMPI.W  #104,D1
+            BGT.S   loop
+    ret:    RTS
+    )")
         .put(rom);
 }
 
 void put_021874(tvxq_test::SyntheticRom &rom) {
-    Asm(0x021874)
-        .w({0x41F8, 0xD586})  // LEA $D586.w,A0
-        .w({0x7247})          // MOVEQ #71,D1
-        .label("loop")
-        .w({0x3080})  // MOVE.W D0,(A0)
-        .w({0x5848})  // ADDQ.W #4,A0
-        .dbra(1, "loop")
-        .w({0x08F8, 0x0006, 0xDC5C})  // BSET #6,$DC5C.w
-        .w({0x08F8, 0x0000, 0xDC5C})  // BSET #0,$DC5C.w
-        .w({0x4E75})
+    Asm68k(0x021874, R"(
+            LEA     $D586.w,A0
+            MOVEQ   #71,D1
+    loop:   MOVE.W  D0,(A0)
+            ADDQ.W  #4,A0
+            DBRA    D1,loop
+            BSET    #6,$DC5C.w
+            BSET    #0,$DC5C.w
+            RTS
+    )")
         .put(rom);
 }
 
 void put_022AB6(tvxq_test::SyntheticRom &rom) {
-    Asm(0x022AB6)
-        .w({0x2009})                  // MOVE.L A1,D0
-        .w({0x0480, 0x0015, 0x6D56})  // SUBI.L #$156D56,D0
-        .w({0xE248})                  // LSR.W #1,D0
-        .w({0xD078, 0xC378})          // ADD.W $C378.w,D0
-        .w({0xE648})                  // LSR.W #3,D0
-        .w({0x0C40, 0x007E})          // CMPI.W #126,D0
-        .b_short(0x66, "kind")        // BNE.S
-        .w({0x3206})                  // MOVE.W D6,D1
-        .w({0xE749})                  // LSL.W #3,D1
-        .w({0xD247})                  // ADD.W D7,D1
-        .w({0x31C1, 0xC380})          // MOVE.W D1,$C380.w
-        .label("kind")
-        .w({0x45FA, 0x0012})  // LEA $022AEA(PC),A2
-        .w({0x4241})          // CLR.W D1
-        .w({0x1232, 0x0000})  // MOVE.B 0(A2,D0.W),D1
-        .w({0x31C1, 0xC382})  // MOVE.W D1,$C382.w
-        .w({0x4E75})
+    Asm68k(0x022AB6, R"(
+            MOVE.L  A1,D0
+            SUBI.L  #$156D56,D0
+            LSR.W   #1,D0
+            ADD.W   $C378.w,D0
+            LSR.W   #3,D0
+            CMPI.W  #126,D0
+            BNE.S   kind
+            MOVE.W  D6,D1
+            LSL.W   #3,D1
+            ADD.W   D7,D1
+            MOVE.W  D1,$C380.w
+    kind:   LEA     $022AEA(PC),A2
+            CLR.W   D1
+            MOVE.B  0(A2,D0.W),D1
+            MOVE.W  D1,$C382.w
+            RTS
+    )")
         .put(rom);
     for (int k = 0; k < 148; ++k) rom.put8(0x022AEA + k, static_cast<uint8_t>(k * 7 % 5 * 4));
 }

@@ -15,6 +15,7 @@
 namespace flow_test {
 namespace {
 
+using tvxq_test::Asm68k;
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
@@ -23,91 +24,370 @@ protected:
     void SetUp() override {
         FlowTest::SetUp();
         // $01C09C: the random draw.
-        rom().put_words(0x01C09C, {0x48E7, 0xE000, 0x3038, 0xE292, 0x3200, 0x3438, 0xE290,
-                                   0xC0FC, 0xE62D, 0xC2FC, 0xBB40, 0xC4FC, 0xE62D, 0xD242,
-                                   0x4840, 0xD041, 0x4840, 0x5280, 0x21C0, 0xE290, 0xE080,
-                                   0xC0EF, 0x0002, 0x4840, 0x588F, 0x4CDF, 0x0006, 0x4E75});
+        Asm68k(0x01C09C, R"(
+                MOVEM.L D0-D2,-(SP)
+                MOVE.W  $E292.w,D0
+                MOVE.W  D0,D1
+                MOVE.W  $E290.w,D2
+                MULU    #$E62D,D0
+                MULU    #$BB40,D1
+                MULU    #$E62D,D2
+                ADD.W   D2,D1
+                SWAP    D0
+                ADD.W   D1,D0
+                SWAP    D0
+                ADDQ.L  #1,D0
+                MOVE.L  D0,$E290.w
+                ASR.L   #8,D0
+                MULU    2(SP),D0
+                SWAP    D0
+                ADDQ.L  #4,SP
+                MOVEM.L (SP)+,D1-D2
+                RTS
+        )")
+            .put(rom());
         // $01C2A6: the translation, with its table at $01C2C8 right behind it.
-        rom().put_words(0x01C2A6,
-                        {0x4241, 0x1200, 0x48E7, 0x4080, 0x0240, 0x00F0, 0x0241, 0x000F, 0x41F9,
-                         0x0001, 0xC2C8, 0x1230, 0x1000, 0x8041, 0x4CDF, 0x0102, 0x4E75});
+        Asm68k(0x01C2A6, R"(
+                CLR.W   D1
+                MOVE.B  D0,D1
+                MOVEM.L D1/A0,-(SP)
+                ANDI.W  #$F0,D0
+                ANDI.W  #$F,D1
+                LEA     $01C2C8,A0
+                MOVE.B  0(A0,D1.W),D1
+                OR.W    D1,D0
+                MOVEM.L (SP)+,D1/A0
+                RTS
+        )")
+            .put(rom());
         for (uint32_t i = 0; i < 16; ++i)
             rom().put8(0x01C2C8 + i, static_cast<uint8_t>(i * 0x11 ^ 5));
         // $01C0D4: the square root, leaving through the bare RTS at $01B672
         // for an argument of 0.
-        rom().put_words(
-            0x01C0D4,
-            {0x4A80, 0x6700, 0xF59A, 0x0C80, 0x0000, 0x0640, 0x6332, 0x48E7, 0x7000, 0x7609, 0x323C,
-             0x8000, 0x0C80, 0x00F0, 0x0000, 0x6206, 0x2200, 0xE089, 0x5441, 0x3401, 0x2200, 0x82C2,
-             0xD242, 0xE249, 0xB242, 0x6704, 0x51CB, 0xFFF0, 0x3001, 0x4CDF, 0x000E, 0x4E75, 0x2F01,
-             0x72FF, 0x5441, 0x9041, 0x64FA, 0xE249, 0x3001, 0x221F, 0x4E75});
-        rom().put16(0x01B672, 0x4E75);
+        Asm68k(0x01C0D4, R"(
+                TST.L   D0
+                BEQ.W   $01B672
+                CMPI.L  #$640,D0
+                BLS.S   L01C114
+                MOVEM.L D1-D3,-(SP)
+                MOVEQ   #9,D3
+                MOVE.W  #$8000,D1
+                CMPI.L  #$F00000,D0
+                BHI.S   L01C0FA
+                MOVE.L  D0,D1
+                LSR.L   #8,D1
+                ADDQ.W  #2,D1
+        L01C0FA:
+                MOVE.W  D1,D2
+                MOVE.L  D0,D1
+                DIVU    D2,D1
+                ADD.W   D2,D1
+                LSR.W   #1,D1
+                CMP.W   D2,D1
+                BEQ.S   L01C10C
+                DBRA    D3,L01C0FA
+        L01C10C:
+                MOVE.W  D1,D0
+                MOVEM.L (SP)+,D1-D3
+                RTS
+        L01C114:
+                MOVE.L  D1,-(SP)
+                MOVEQ   #-1,D1
+        L01C118:
+                ADDQ.W  #2,D1
+                SUB.W   D1,D0
+                BCC.S   L01C118
+                LSR.W   #1,D1
+                MOVE.W  D1,D0
+                MOVE.L  (SP)+,D1
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x01B672, "RTS").put(rom());
         // $01CFA8: the weighted choice, drawing through $01C09C.
-        rom().put_words(0x01CFA8, {0x48E7, 0x4040, 0x43F9, 0x00FF, 0xDE9C, 0x4241, 0x6002, 0xD259,
-                                   0x51C8, 0xFFFC, 0x3001, 0x6700, 0x0012, 0x6100, 0xF0D8, 0x9061,
-                                   0x6AFC, 0x92FC, 0xDE9C, 0x3009, 0xE248, 0x4CDF, 0x0202, 0x4E75});
+        Asm68k(0x01CFA8, R"(
+                MOVEM.L D1/A1,-(SP)
+                LEA     $FFDE9C,A1
+                CLR.W   D1
+                BRA.S   L01CFB8
+        L01CFB6:
+                ADD.W   (A1)+,D1
+        L01CFB8:
+                DBRA    D0,L01CFB6
+                MOVE.W  D1,D0
+                BEQ.W   L01CFD2
+                BSR.W   $01C09C
+        L01CFC6:
+                SUB.W   -(A1),D0
+                BPL.S   L01CFC6
+                SUBA.W  #$DE9C,A1
+                MOVE.W  A1,D0
+                LSR.W   #1,D0
+        L01CFD2:
+                MOVEM.L (SP)+,D1/A1
+                RTS
+        )")
+            .put(rom());
         // The pad-state reads and the auto-repeat.
-        rom().put_words(0x01C250,
-                        {0x2F08, 0x41F9, 0x00FF, 0xDC44, 0x1030, 0x4000, 0x6100, 0x0048, 0x4242,
-                         0x1430, 0x4004, 0x1181, 0x4004, 0x3601, 0xB342, 0xC242, 0x205F, 0x4E75});
-        rom().put_words(0x01C276, {0x1038, 0xDC44, 0x6100, 0x002A, 0x1438, 0xDC48, 0x11C1, 0xDC48,
-                                   0x3601, 0xB342, 0xC242, 0x4E75});
-        rom().put_words(0x01C1C4, {0x4A43, 0x6700, 0xF4AA, 0x4A42, 0x670A, 0x13FC, 0x000F,
-                                   0x00FF, 0xDC4C, 0x4E75, 0x5338, 0xDC4C, 0x6A0E, 0x13FC,
-                                   0x0004, 0x00FF, 0xDC4C, 0x3203, 0x0241, 0x000F, 0x4E75});
-        rom().put_words(0x01C218, {0x4A43, 0x6700, 0xF456, 0x2F08, 0x41F9, 0x00FF, 0xDC4C, 0x4A42,
-                                   0x6708, 0x11BC, 0x000F, 0x4000, 0x6012, 0x5330, 0x4000, 0x6A0C,
-                                   0x11BC, 0x0004, 0x4000, 0x3203, 0x0241, 0x000F, 0x205F, 0x4E75});
+        Asm68k(0x01C250, R"(
+                MOVE.L  A0,-(SP)
+                LEA     $FFDC44,A0
+                MOVE.B  0(A0,D4.W),D0
+                BSR.W   $01C2A6
+                CLR.W   D2
+                MOVE.B  4(A0,D4.W),D2
+                MOVE.B  D1,4(A0,D4.W)
+                MOVE.W  D1,D3
+                EOR.W   D1,D2
+                AND.W   D2,D1
+                MOVEA.L (SP)+,A0
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x01C276, R"(
+                MOVE.B  $DC44.w,D0
+                BSR.W   $01C2A6
+                MOVE.B  $DC48.w,D2
+                MOVE.B  D1,$DC48.w
+                MOVE.W  D1,D3
+                EOR.W   D1,D2
+                AND.W   D2,D1
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x01C1C4, R"(
+                TST.W   D3
+                BEQ.W   $01B672
+                TST.W   D2
+                BEQ.S   L01C1D8
+                MOVE.B  #15,$FFDC4C
+                RTS
+        L01C1D8:
+                SUBQ.B  #1,$DC4C.w
+                BPL.S   L01C1EC
+                MOVE.B  #4,$FFDC4C
+                MOVE.W  D3,D1
+                ANDI.W  #$F,D1
+        L01C1EC:
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x01C218, R"(
+                TST.W   D3
+                BEQ.W   $01B672
+                MOVE.L  A0,-(SP)
+                LEA     $FFDC4C,A0
+                TST.W   D2
+                BEQ.S   L01C232
+                MOVE.B  #15,0(A0,D4.W)
+                BRA.S   L01C244
+        L01C232:
+                SUBQ.B  #1,0(A0,D4.W)
+                BPL.S   L01C244
+                MOVE.B  #4,0(A0,D4.W)
+                MOVE.W  D3,D1
+                ANDI.W  #$F,D1
+        L01C244:
+                MOVEA.L (SP)+,A0
+                RTS
+        )")
+            .put(rom());
         // The per-frame service and the per-frame pad read, laid out between
         // their call sites ($024C34 ... $024C90, $024CD6, $024D00): each pad
         // read ends in its own bus release, the BEQ skips a BRA to the
         // four-pad read, and the extra pass branches back to the pass, which
         // runs on into the bit test.
-        rom().put_words(
-            0x024C12,
-            {0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1, 0x1100, 0x66F6, 0x0838, 0x0001,
-             0xE8D8, 0x6702, 0x6024, 0x41F9, 0x00A1, 0x0003, 0x6100, 0x006A, 0x11C0, 0xDC44, 0x41F9,
-             0x00A1, 0x0005, 0x6100, 0x005C, 0x11C0, 0xDC45, 0x4279, 0x00A1, 0x1100, 0x4E75, 0x41F9,
-             0x00A1, 0x0003, 0x13FC, 0x000C, 0x00A1, 0x0005, 0x6100, 0x003E, 0x11C0, 0xDC44, 0x13FC,
-             0x001C, 0x00A1, 0x0005, 0x6100, 0x002E, 0x11C0, 0xDC45, 0x13FC, 0x002C, 0x00A1, 0x0005,
-             0x6100, 0x001E, 0x11C0, 0xDC46, 0x13FC, 0x003C, 0x00A1, 0x0005, 0x6100, 0x000E, 0x11C0,
-             0xDC47, 0x4279, 0x00A1, 0x1100, 0x4E75});
-        rom().put_words(0x024CC0, {0x6100, 0xFF50, 0x4238, 0xE8E6, 0x42B8, 0xE8E8, 0x4238, 0xE8EC,
-                                   0x7E07, 0x4BF8, 0xEB3A, 0x6100, 0x009E, 0x5C4D, 0x51CF, 0xFFF8,
-                                   0x0838, 0x0000, 0xE8D8, 0x6700, 0x0010, 0x5378, 0xE8DA, 0x6A00,
-                                   0x0008, 0x5C78, 0xE8DA, 0x60D8, 0x4A38, 0xE8E6, 0x6700, 0x0006,
-                                   0x6100, 0x0028, 0x7005, 0x41F8, 0xEB0A, 0x5228, 0x0005, 0x6600,
-                                   0x0006, 0x5328, 0x0005, 0x5048, 0x51C8, 0xFFF0, 0x4E75});
+        Asm68k(0x024C12, R"(
+                MOVE.W  #$100,$A11100
+        L024C1A:
+                BTST    #0,$A11100
+                BNE.S   L024C1A
+                BTST    #1,$E8D8.w
+                BEQ.S   L024C2E
+                BRA.S   L024C52
+        L024C2E:
+                LEA     $A10003,A0
+                BSR.W   $024CA0
+                MOVE.B  D0,$DC44.w
+                LEA     $A10005,A0
+                BSR.W   $024CA0
+                MOVE.B  D0,$DC45.w
+                CLR.W   $A11100
+                RTS
+        L024C52:
+                LEA     $A10003,A0
+                MOVE.B  #12,$A10005
+                BSR.W   $024CA0
+                MOVE.B  D0,$DC44.w
+                MOVE.B  #28,$A10005
+                BSR.W   $024CA0
+                MOVE.B  D0,$DC45.w
+                MOVE.B  #44,$A10005
+                BSR.W   $024CA0
+                MOVE.B  D0,$DC46.w
+                MOVE.B  #60,$A10005
+                BSR.W   $024CA0
+                MOVE.B  D0,$DC47.w
+                CLR.W   $A11100
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x024CC0, R"(
+                BSR.W   $024C12
+                CLR.B   $E8E6.w
+                CLR.L   $E8E8.w
+                CLR.B   $E8EC.w
+        L024CD0:
+                MOVEQ   #7,D7
+                LEA     $EB3A.w,A5
+        L024CD6:
+                BSR.W   $024D76
+                ADDQ.W  #6,A5
+                DBRA    D7,L024CD6
+                BTST    #0,$E8D8.w
+                BEQ.W   L024CF8
+                SUBQ.W  #1,$E8DA.w
+                BPL.W   L024CF8
+                ADDQ.W  #6,$E8DA.w
+                BRA.S   L024CD0
+        L024CF8:
+                TST.B   $E8E6.w
+                BEQ.W   L024D04
+                BSR.W   $024D2A
+        L024D04:
+                MOVEQ   #5,D0
+                LEA     $EB0A.w,A0
+        L024D0A:
+                ADDQ.B  #1,5(A0)
+                BNE.W   L024D16
+                SUBQ.B  #1,5(A0)
+        L024D16:
+                ADDQ.W  #8,A0
+                DBRA    D0,L024D0A
+                RTS
+        )")
+            .put(rom());
         // The TH read of one pad, the mailbox write with its retry, and the
         // sample-step clear.
-        rom().put_words(0x024CA0, {0x10BC, 0x0000, 0x4E71, 0x4E71, 0x1010, 0x10BC, 0x0040, 0xE500,
-                                   0x0200, 0x00C0, 0x1210, 0x0201, 0x003F, 0x8001, 0x4600, 0x4E75});
-        rom().put_words(0x024D1E,
-                        {0x4279, 0x00A1, 0x1100, 0x7064, 0x51C8, 0xFFFE, 0x33FC, 0x0100, 0x00A1,
-                         0x1100, 0x0839, 0x0000, 0x00A1, 0x1100, 0x66F6, 0x41F9, 0x00A0, 0x0000,
-                         0x4A28, 0x0097, 0x66D6, 0x0C28, 0x007D, 0x0096, 0x66CE, 0x117C, 0x00D1,
-                         0x0096, 0x117C, 0x0000, 0x0097, 0x41F9, 0x00A0, 0x0002, 0x43F8, 0xE8E8,
-                         0x7020, 0x10D9, 0x51C8, 0xFFFC, 0x4279, 0x00A1, 0x1100, 0x4E75});
-        rom().put_words(0x024E24, {0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1, 0x1100,
-                                   0x66F6, 0x4239, 0x00A0, 0x008E, 0x4279, 0x00A1, 0x1100, 0x4E75});
+        Asm68k(0x024CA0, R"(
+                MOVE.B  #0,(A0)
+                NOP
+                NOP
+                MOVE.B  (A0),D0
+                MOVE.B  #64,(A0)
+                ASL.B   #2,D0
+                ANDI.B  #$C0,D0
+                MOVE.B  (A0),D1
+                ANDI.B  #$3F,D1
+                OR.B    D1,D0
+                NOT.B   D0
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x024D1E, R"(
+        L024D1E:
+                CLR.W   $A11100
+                MOVEQ   #100,D0
+        L024D26:
+                DBRA    D0,L024D26
+                MOVE.W  #$100,$A11100
+        L024D32:
+                BTST    #0,$A11100
+                BNE.S   L024D32
+                LEA     $A00000,A0
+                TST.B   151(A0)
+                BNE.S   L024D1E
+                CMPI.B  #125,150(A0)
+                BNE.S   L024D1E
+                MOVE.B  #209,150(A0)
+                MOVE.B  #0,151(A0)
+                LEA     $A00002,A0
+                LEA     $E8E8.w,A1
+                MOVEQ   #32,D0
+        L024D68:
+                MOVE.B  (A1)+,(A0)+
+                DBRA    D0,L024D68
+                CLR.W   $A11100
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x024E24, R"(
+                MOVE.W  #$100,$A11100
+        L024E2C:
+                BTST    #0,$A11100
+                BNE.S   L024E2C
+                CLR.B   $A0008E
+                CLR.W   $A11100
+                RTS
+        )")
+            .put(rom());
         // The slot step, the note off and the program change, with the bare
         // returns of the sound code.
-        rom().put_words(0x024D76, {0x536D, 0x0004, 0x6A00, 0xFD4C, 0x4A55, 0x6B00, 0xFD46, 0x2055,
-                                   0x5895, 0x426D, 0x0004, 0x1B68, 0x0004, 0x0005, 0x1028, 0x0001,
-                                   0x6612, 0x1ABC, 0x00FF, 0x4A68, 0x0002, 0x6B00, 0xFD26, 0x2AA8,
-                                   0x0002, 0x60D4, 0x1028, 0x0001, 0x0240, 0x0070, 0xE648, 0x45FA,
-                                   0x000A, 0xD4F2, 0x0000, 0x4E92, 0x60B6});
+        Asm68k(0x024D76, R"(
+        L024D76:
+                SUBQ.W  #1,4(A5)
+                BPL.W   $024AC8
+        L024D7E:
+                TST.W   (A5)
+                BMI.W   $024AC8
+                MOVEA.L (A5),A0
+                ADDQ.L  #4,(A5)
+                CLR.W   4(A5)
+                MOVE.B  4(A0),5(A5)
+                MOVE.B  1(A0),D0
+                BNE.S   L024DAA
+                MOVE.B  #255,(A5)
+                TST.W   2(A0)
+                BMI.W   $024AC8
+                MOVE.L  2(A0),(A5)
+                BRA.S   L024D7E
+        L024DAA:
+                MOVE.B  1(A0),D0
+                ANDI.W  #$70,D0
+                LSR.W   #3,D0
+                LEA     $024DC0(PC),A2
+                ADDA.W  0(A2,D0.W),A2
+                JSR     (A2)
+                BRA.S   L024D76
+        )")
+            .put(rom());
         const uint32_t handlers[8] = {0x024DD0, 0x024E44, 0x0254A2, 0x025464,
                                       0x025412, 0x0254A2, 0x02542C, 0x0254A2};
         for (int k = 0; k < 8; ++k)
             rom().put16(0x024DC0 + 2 * k, static_cast<uint16_t>(handlers[k] - 0x024DC0));
-        rom().put_words(0x024DD0,
-                        {0x1028, 0x0001, 0x0240, 0x000F, 0xE740, 0x8047, 0xE140, 0x1028, 0x0002,
-                         0x45F8, 0xEB3A, 0x7205, 0x514A, 0xB052, 0x57C9, 0xFFFA, 0x6600, 0xFCD6,
-                         0x082A, 0x0000, 0x0006, 0x6606, 0x51C9, 0xFFEA, 0x4E75});
-        rom().put_words(0x025412, {0x47F8, 0xE90A, 0x1028, 0x0001, 0x0240, 0x000F, 0xE740, 0x8047,
-                                   0xE740, 0x17A8, 0x0002, 0x0003, 0x4E75});
-        rom().put16(0x024AC8, 0x4E75).put16(0x0254A2, 0x4E75);
+        Asm68k(0x024DD0, R"(
+                MOVE.B  1(A0),D0
+                ANDI.W  #$F,D0
+                ASL.W   #3,D0
+                OR.W    D7,D0
+                ASL.W   #8,D0
+                MOVE.B  2(A0),D0
+                LEA     $EB3A.w,A2
+                MOVEQ   #5,D1
+        L024DE8:
+                SUBQ.W  #8,A2
+                CMP.W   (A2),D0
+                DBEQ    D1,L024DE8
+                BNE.W   $024AC8
+                BTST    #0,6(A2)
+                BNE.S   $024E02
+                DBRA    D1,L024DE8
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x025412, R"(
+                LEA     $E90A.w,A3
+                MOVE.B  1(A0),D0
+                ANDI.W  #$F,D0
+                ASL.W   #3,D0
+                OR.W    D7,D0
+                ASL.W   #3,D0
+                MOVE.B  2(A0),3(A3,D0.W)
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x024AC8, "RTS").put(rom());
+        Asm68k(0x0254A2, "RTS").put(rom());
         // A sequence: program change, a note off that finds nothing sounding,
         // two events without a handler, a jump, a program change on
         // sequence channel 7, an event three steps on, the end.
@@ -121,35 +401,142 @@ protected:
         // The clocks, the wind indicator and the crowd phase of the frame
         // step, with bare returns for the banner step and the statistic, and
         // a sound call that removes its word.
-        rom().put_words(
-            0x00ED30,
-            {0x4EB9, 0x0002, 0x24EA, 0xDF78, 0xDC6A, 0x9F78, 0xDC6E, 0x6A6A, 0x0678, 0x002D, 0xDC6E,
-             0x0838, 0x0002, 0xDC58, 0x6706, 0x0678, 0x000F, 0xDC6E, 0x0838, 0x0003, 0xDC60, 0x664E,
-             0x0838, 0x0007, 0xDC58, 0x6646, 0x4A78, 0xDC70, 0x6B0C, 0x5378, 0xDC70, 0x6A06, 0x08F8,
-             0x0007, 0xDC5E, 0x0838, 0x0005, 0xDC58, 0x662C, 0x4A78, 0xDC74, 0x6726, 0x0838, 0x0001,
-             0xDC62, 0x660E, 0x7001, 0x7244, 0x4EB9, 0x0001, 0xB19E, 0x5278, 0xE366, 0x5378, 0xDC74,
-             0x660A, 0x3F3C, 0x0004, 0x4EB9, 0x0001, 0xC128, 0x4E75});
-        rom().put16(0x0224EA, 0x4E75).put16(0x01B19E, 0x4E75);
-        rom().put_words(0x01C128, {0x2F57, 0x0002, 0x548F, 0x4E75});
-        rom().put_words(0x00EDD0, {0x0838, 0x0002, 0xDC60, 0x6752, 0x303C, 0x046B, 0x3238, 0xE6B0,
-                                   0x6B1E, 0x0838, 0x0006, 0xDC58, 0x6704, 0x0A41, 0x0004, 0x41FA,
-                                   0x004D, 0xD070, 0x1000, 0x0838, 0x0003, 0xB017, 0x6602, 0x5240,
-                                   0x31C0, 0xDA5A, 0x0838, 0x0002, 0xDC58, 0x6718, 0x0C78, 0x03E4,
-                                   0xDC70, 0x6E16, 0x0838, 0x0003, 0xDC58, 0x660E, 0x0838, 0x0001,
-                                   0xDC60, 0x6606, 0x08B8, 0x0002, 0xDC60, 0x4E75});
+        Asm68k(0x00ED30, R"(
+                JSR     $0224EA
+                ADD.W   D7,$DC6A.w
+                SUB.W   D7,$DC6E.w
+                BPL.S   L00EDAA
+                ADDI.W  #45,$DC6E.w
+                BTST    #2,$DC58.w
+                BEQ.S   L00ED54
+                ADDI.W  #15,$DC6E.w
+        L00ED54:
+                BTST    #3,$DC60.w
+                BNE.S   L00EDAA
+                BTST    #7,$DC58.w
+                BNE.S   L00EDAA
+                TST.W   $DC70.w
+                BMI.S   L00ED76
+                SUBQ.W  #1,$DC70.w
+                BPL.S   L00ED76
+                BSET    #7,$DC5E.w
+        L00ED76:
+                BTST    #5,$DC58.w
+                BNE.S   L00EDAA
+                TST.W   $DC74.w
+                BEQ.S   L00EDAA
+                BTST    #1,$DC62.w
+                BNE.S   L00ED9A
+                MOVEQ   #1,D0
+                MOVEQ   #68,D1
+                JSR     $01B19E
+                ADDQ.W  #1,$E366.w
+        L00ED9A:
+                SUBQ.W  #1,$DC74.w
+                BNE.S   L00EDAA
+                MOVE.W  #4,-(SP)
+                JSR     $01C128
+        L00EDAA:
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x0224EA, "RTS").put(rom());
+        Asm68k(0x01B19E, "RTS").put(rom());
+        Asm68k(0x01C128, R"(
+                MOVE.L  (SP),2(SP)
+                ADDQ.L  #2,SP
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x00EDD0, R"(
+                BTST    #2,$DC60.w
+                BEQ.S   L00EE2A
+                MOVE.W  #$46B,D0
+                MOVE.W  $E6B0.w,D1
+                BMI.S   L00EE00
+                BTST    #6,$DC58.w
+                BEQ.S   L00EDEE
+                EORI.W  #$4,D1
+        L00EDEE:
+                LEA     $00EE3D(PC),A0
+                ADD.W   0(A0,D1.W),D0
+                BTST    #3,$B017.w
+                BNE.S   L00EE00
+                ADDQ.W  #1,D0
+        L00EE00:
+                MOVE.W  D0,$DA5A.w
+                BTST    #2,$DC58.w
+                BEQ.S   L00EE24
+                CMPI.W  #996,$DC70.w
+                BGT.S   L00EE2A
+                BTST    #3,$DC58.w
+                BNE.S   L00EE2A
+                BTST    #1,$DC60.w
+                BNE.S   L00EE2A
+        L00EE24:
+                BCLR    #2,$DC60.w
+        L00EE2A:
+                RTS
+        )")
+            .put(rom());
         rom().put_bytes(0x00EE3D, {0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80});
-        rom().put_words(0x00EEBE, {0x9F78, 0xE6C2, 0x6A1E, 0x303C, 0x0200, 0x9078, 0xE6BE, 0x6A02,
-                                   0x7000, 0xEA48, 0x5840, 0xD178, 0xE6C2, 0x5278, 0xE6C0, 0x0278,
-                                   0x0007, 0xE6C0, 0x4E75});
+        Asm68k(0x00EEBE, R"(
+                SUB.W   D7,$E6C2.w
+                BPL.S   L00EEE2
+                MOVE.W  #$200,D0
+                SUB.W   $E6BE.w,D0
+                BPL.S   L00EED0
+                MOVEQ   #0,D0
+        L00EED0:
+                LSR.W   #5,D0
+                ADDQ.W  #4,D0
+                ADD.W   D0,$E6C2.w
+                ADDQ.W  #1,$E6C0.w
+                ANDI.W  #$7,$E6C0.w
+        L00EEE2:
+                RTS
+        )")
+            .put(rom());
         // The list menu's entry lookup and the menu pad's side, with a list
         // of five items at $030000.
-        rom().put_words(0x00F486,
-                        {0x48E7, 0x3000, 0x2278, 0xE8B2, 0xD2D1, 0xD2D1, 0xD2D1, 0x7400, 0x3638,
-                         0xE8B0, 0x0503, 0x660A, 0x51C8, 0x0008, 0x4CDF, 0x000C, 0x4E75, 0x5242,
-                         0xD2D1, 0x5849, 0x4A51, 0x6AE8, 0x4CDF, 0x000C, 0x4E75});
-        rom().put_words(0x00F28A,
-                        {0x48E7, 0x8080, 0x45F8, 0xE6D6, 0x3038, 0xDC42, 0xD040, 0x41F8, 0xE6CA,
-                         0x0C70, 0x0002, 0x0000, 0x6604, 0x45EA, 0x0068, 0x4CDF, 0x0101, 0x4E75});
+        Asm68k(0x00F486, R"(
+                MOVEM.L D2-D3,-(SP)
+                MOVEA.L $E8B2.w,A1
+                ADDA.W  (A1),A1
+                ADDA.W  (A1),A1
+                ADDA.W  (A1),A1
+                MOVEQ   #0,D2
+                MOVE.W  $E8B0.w,D3
+        L00F49A:
+                BTST    D2,D3
+                BNE.S   L00F4A8
+                DBRA    D0,L00F4A8
+                MOVEM.L (SP)+,D2-D3
+                RTS
+        L00F4A8:
+                ADDQ.W  #1,D2
+                ADDA.W  (A1),A1
+                ADDQ.W  #4,A1
+                TST.W   (A1)
+                BPL.S   L00F49A
+                MOVEM.L (SP)+,D2-D3
+                RTS
+        )")
+            .put(rom());
+        Asm68k(0x00F28A, R"(
+                MOVEM.L D0/A0,-(SP)
+                LEA     $E6D6.w,A2
+                MOVE.W  $DC42.w,D0
+                ADD.W   D0,D0
+                LEA     $E6CA.w,A0
+                CMPI.W  #2,0(A0,D0.W)
+                BNE.S   L00F2A8
+                LEA     104(A2),A2
+        L00F2A8:
+                MOVEM.L (SP)+,D0/A0
+                RTS
+        )")
+            .put(rom());
         rom().put_words(0x030004, {0x0004, 0x2020, 0x0006, 0x2020, 0x2020, 0x0004, 0x3E3E});
         uint32_t at = 0x030012;
         for (uint32_t i = 0; i < 5; ++i) {
@@ -268,12 +655,47 @@ TEST_F(FlowFloorCompareTest, WeightedChoiceAgreesWithTheFloor) {
 // The unpacking and the scaling of the weight table, as this implementation
 // reads them (LEA $DE9C.w; the BRA into the DBF).
 TEST_F(FlowFloorCompareTest, UnpackAndScaleAgreeWithTheFloor) {
-    rom().put_words(
-        0x01CF22, {0x48E7, 0xE0C0, 0x43F8, 0xDE9C, 0x4242, 0x6012, 0x1218, 0x0842, 0x0000, 0x6604,
-                   0x5388, 0xE849, 0x0241, 0x000F, 0x32C1, 0x51C8, 0xFFEC, 0x4CDF, 0x0307, 0x4E75});
-    rom().put_words(0x01CF4E, {0x48E7, 0xE0C0, 0x43F8, 0xDE9C, 0x4242, 0x6014, 0x1218,
-                               0x0842, 0x0000, 0x6604, 0x5388, 0xE849, 0x0241, 0x000F,
-                               0xC2D1, 0x32C1, 0x51C8, 0xFFEA, 0x4CDF, 0x0307, 0x4E75});
+    Asm68k(0x01CF22, R"(
+            MOVEM.L D0-D2/A0-A1,-(SP)
+            LEA     $DE9C.w,A1
+            CLR.W   D2
+            BRA.S   L01CF40
+    L01CF2E:
+            MOVE.B  (A0)+,D1
+            BCHG    #0,D2
+            BNE.S   L01CF3A
+            SUBQ.L  #1,A0
+            LSR.W   #4,D1
+    L01CF3A:
+            ANDI.W  #$F,D1
+            MOVE.W  D1,(A1)+
+    L01CF40:
+            DBRA    D0,L01CF2E
+            MOVEM.L (SP)+,D0-D2/A0-A1
+            RTS
+    )")
+        .put(rom());
+    Asm68k(0x01CF4E, R"(
+            MOVEM.L D0-D2/A0-A1,-(SP)
+            LEA     $DE9C.w,A1
+            CLR.W   D2
+            BRA.S   L01CF6E
+    L01CF5A:
+            MOVE.B  (A0)+,D1
+            BCHG    #0,D2
+            BNE.S   L01CF66
+            SUBQ.L  #1,A0
+            LSR.W   #4,D1
+    L01CF66:
+            ANDI.W  #$F,D1
+            MULU    (A1),D1
+            MOVE.W  D1,(A1)+
+    L01CF6E:
+            DBRA    D0,L01CF5A
+            MOVEM.L (SP)+,D0-D2/A0-A1
+            RTS
+    )")
+        .put(rom());
     rom().put_bytes(0x070000, {0x3A, 0xF1, 0x21, 0x40, 0x0F, 0xF0, 0x9C});
     rom().install();
     for (uint16_t count : {0, 1, 2, 3, 7, 14}) {
@@ -373,8 +795,14 @@ TEST_F(FlowFloorCompareTest, MailboxAndSampleClearAgreeWithTheFloor) {
 TEST_F(FlowFloorCompareTest, PerFrameServiceAgreesWithTheFloor) {
     compare_cycles = false;  // the channel release and the pad read are stand-ins
     // The channel release, as the stand-in does it.
-    rom().put_words(0x024E02, {0x08AA, 0x0000, 0x0006, 0x102A, 0x0004, 0x01F8, 0xE8E8, 0x11FC,
-                               0x00FF, 0xE8E6, 0x4E75});
+    Asm68k(0x024E02, R"(
+            BCLR    #0,6(A2)
+            MOVE.B  4(A2),D0
+            BSET    D0,$E8E8.w
+            MOVE.B  #255,$E8E6.w
+            RTS
+    )")
+        .put(rom());
     rom().install();
     struct Case {
         const char *name;
@@ -524,26 +952,115 @@ TEST_F(FlowFloorCompareTest, EntryLookupAndMenuSideAgreeWithTheFloor) {
 // away from their own addresses (the tables sit in between there); neither
 // calls anything, so only the entry address differs.
 TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
-    rom().put_words(
-        0x060000,
-        {0x2F00, 0x4240, 0x102A, 0x0002, 0x4241, 0x1212, 0xE741, 0xC0F3, 0x1004, 0xEE48, 0x0C2A,
-         0x005F, 0x0003, 0x6246, 0xE648, 0x49F9, 0x0002, 0x53CA, 0x1034, 0x0000, 0x4243, 0x162A,
-         0x0003, 0xEB43, 0x49F9, 0x0009, 0xC260, 0x1634, 0x301C, 0x0243, 0x0007, 0x49F9, 0x0002,
-         0x53DA, 0xD034, 0x3000, 0x4243, 0x162A, 0x0004, 0x49F8, 0xE8ED, 0x1980, 0x3000, 0x07F8,
-         0xE8EA, 0x11FC, 0x00FF, 0xE8E6, 0x6028, 0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000,
-         0x00A1, 0x1100, 0x66F6, 0xE408, 0x0C40, 0x0003, 0x6E02, 0x7003, 0x13C0, 0x00A0, 0x0083,
-         0x4279, 0x00A1, 0x1100, 0x201F, 0x4E75});
-    rom().put_words(
-        0x060200,
-        {0x7600, 0x162A, 0x0001, 0x86FC, 0x000C, 0x3F03, 0x4843, 0xD643, 0x49F9, 0x0002, 0x5048,
-         0x3434, 0x3000, 0x4241, 0x1212, 0xE741, 0x3633, 0x1000, 0x6736, 0x720C, 0x0C2A, 0x005F,
-         0x0003, 0x6212, 0x122A, 0x0003, 0xEB41, 0x49F9, 0x0009, 0xC260, 0x1234, 0x101E, 0x4881,
-         0xC7C1, 0xE483, 0xEE43, 0x0643, 0x00C0, 0xD643, 0x49F9, 0x0002, 0x5060, 0xC4F4, 0x3000,
-         0xE382, 0x4842, 0x361F, 0x0C2A, 0x005F, 0x0003, 0x6222, 0xE743, 0xE14B, 0x8443, 0x4243,
-         0x162A, 0x0004, 0x07F8, 0xE8EB, 0xD643, 0x49F8, 0xE8F4, 0x3982, 0x3000, 0x11FC, 0x00FF,
-         0xE8E6, 0x4E75, 0x082A, 0x0000, 0x0006, 0x6724, 0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839,
-         0x0000, 0x00A1, 0x1100, 0x66F6, 0x4443, 0x5043, 0xE66A, 0x13C2, 0x00A0, 0x008E, 0x4279,
-         0x00A1, 0x1100, 0x4E75});
+    Asm68k(0x060000, R"(
+            MOVE.L  D0,-(SP)
+            CLR.W   D0
+            MOVE.B  2(A2),D0
+            CLR.W   D1
+            MOVE.B  (A2),D1
+            ASL.W   #3,D1
+            MULU    4(A3,D1.W),D0
+            LSR.W   #7,D0
+            CMPI.B  #95,3(A2)
+            BHI.S   L060062
+            LSR.W   #3,D0
+            LEA     $0253CA,A4
+            MOVE.B  0(A4,D0.W),D0
+            CLR.W   D3
+            MOVE.B  3(A2),D3
+            ASL.W   #5,D3
+            LEA     $09C260,A4
+            MOVE.B  28(A4,D3.W),D3
+            ANDI.W  #$7,D3
+            LEA     $0253DA,A4
+            ADD.B   0(A4,D3.W),D0
+            CLR.W   D3
+            MOVE.B  4(A2),D3
+            LEA     $E8ED.w,A4
+            MOVE.B  D0,0(A4,D3.W)
+            BSET    D3,$E8EA.w
+            MOVE.B  #255,$E8E6.w
+            BRA.S   L06008A
+    L060062:
+            MOVE.W  #$100,$A11100
+    L06006A:
+            BTST    #0,$A11100
+            BNE.S   L06006A
+            LSR.B   #2,D0
+            CMPI.W  #3,D0
+            BGT.S   L06007E
+            MOVEQ   #3,D0
+    L06007E:
+            MOVE.B  D0,$A00083
+            CLR.W   $A11100
+    L06008A:
+            MOVE.L  (SP)+,D0
+            RTS
+    )")
+        .put(rom());
+    Asm68k(0x060200, R"(
+            MOVEQ   #0,D3
+            MOVE.B  1(A2),D3
+            DIVU    #12,D3
+            MOVE.W  D3,-(SP)
+            SWAP    D3
+            ADD.W   D3,D3
+            LEA     $025048,A4
+            MOVE.W  0(A4,D3.W),D2
+            CLR.W   D1
+            MOVE.B  (A2),D1
+            ASL.W   #3,D1
+            MOVE.W  0(A3,D1.W),D3
+            BEQ.S   L06025C
+            MOVEQ   #12,D1
+            CMPI.B  #95,3(A2)
+            BHI.S   L060242
+            MOVE.B  3(A2),D1
+            ASL.W   #5,D1
+            LEA     $09C260,A4
+            MOVE.B  30(A4,D1.W),D1
+            EXT.W   D1
+    L060242:
+            MULS    D1,D3
+            ASR.L   #2,D3
+            ASR.W   #7,D3
+            ADDI.W  #192,D3
+            ADD.W   D3,D3
+            LEA     $025060,A4
+            MULU    0(A4,D3.W),D2
+            ASL.L   #1,D2
+            SWAP    D2
+    L06025C:
+            MOVE.W  (SP)+,D3
+            CMPI.B  #95,3(A2)
+            BHI.S   L060288
+            ASL.W   #3,D3
+            LSL.W   #8,D3
+            OR.W    D3,D2
+            CLR.W   D3
+            MOVE.B  4(A2),D3
+            BSET    D3,$E8EB.w
+            ADD.W   D3,D3
+            LEA     $E8F4.w,A4
+            MOVE.W  D2,0(A4,D3.W)
+            MOVE.B  #255,$E8E6.w
+            RTS
+    L060288:
+            BTST    #0,6(A2)
+            BEQ.S   L0602B4
+            MOVE.W  #$100,$A11100
+    L060298:
+            BTST    #0,$A11100
+            BNE.S   L060298
+            NEG.W   D3
+            ADDQ.W  #8,D3
+            LSR.W   D3,D2
+            MOVE.B  D2,$A0008E
+            CLR.W   $A11100
+    L0602B4:
+            RTS
+    )")
+        .put(rom());
     for (int i = 0; i < 12; ++i)
         rom().put16(0x025048 + 2 * i, static_cast<uint16_t>(0x269 + 23 * i));
     for (int i = 0; i < 385; ++i)
@@ -594,44 +1111,214 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
 // continuing in the pitch routine, placed at its own address.
 TEST_F(FlowFloorCompareTest, NoteOnAgreesWithTheFloor) {
     compare_cycles = false;  // the floor runs a copy at $023000 that calls by JSR
-    rom().put_words(
-        0x060000,
-        {0x2F00, 0x4240, 0x102A, 0x0002, 0x4241, 0x1212, 0xE741, 0xC0F3, 0x1004, 0xEE48, 0x0C2A,
-         0x005F, 0x0003, 0x6246, 0xE648, 0x49F9, 0x0002, 0x53CA, 0x1034, 0x0000, 0x4243, 0x162A,
-         0x0003, 0xEB43, 0x49F9, 0x0009, 0xC260, 0x1634, 0x301C, 0x0243, 0x0007, 0x49F9, 0x0002,
-         0x53DA, 0xD034, 0x3000, 0x4243, 0x162A, 0x0004, 0x49F8, 0xE8ED, 0x1980, 0x3000, 0x07F8,
-         0xE8EA, 0x11FC, 0x00FF, 0xE8E6, 0x6028, 0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839, 0x0000,
-         0x00A1, 0x1100, 0x66F6, 0xE408, 0x0C40, 0x0003, 0x6E02, 0x7003, 0x13C0, 0x00A0, 0x0083,
-         0x4279, 0x00A1, 0x1100, 0x201F, 0x4E75});
-    rom().put_words(
-        0x024F90,
-        {0x7600, 0x162A, 0x0001, 0x86FC, 0x000C, 0x3F03, 0x4843, 0xD643, 0x49F9, 0x0002, 0x5048,
-         0x3434, 0x3000, 0x4241, 0x1212, 0xE741, 0x3633, 0x1000, 0x6736, 0x720C, 0x0C2A, 0x005F,
-         0x0003, 0x6212, 0x122A, 0x0003, 0xEB41, 0x49F9, 0x0009, 0xC260, 0x1234, 0x101E, 0x4881,
-         0xC7C1, 0xE483, 0xEE43, 0x0643, 0x00C0, 0xD643, 0x49F9, 0x0002, 0x5060, 0xC4F4, 0x3000,
-         0xE382, 0x4842, 0x361F, 0x0C2A, 0x005F, 0x0003, 0x6222, 0xE743, 0xE14B, 0x8443, 0x4243,
-         0x162A, 0x0004, 0x07F8, 0xE8EB, 0xD643, 0x49F8, 0xE8F4, 0x3982, 0x3000, 0x11FC, 0x00FF,
-         0xE8E6, 0x4E75, 0x082A, 0x0000, 0x0006, 0x6724, 0x33FC, 0x0100, 0x00A1, 0x1100, 0x0839,
-         0x0000, 0x00A1, 0x1100, 0x66F6, 0x4443, 0x5043, 0xE66A, 0x13C2, 0x00A0, 0x008E, 0x4279,
-         0x00A1, 0x1100, 0x4E75});
-    rom().put_words(
-        0x023000,
-        {0x4A28, 0x0003, 0x6700, 0x1DCA, 0x45F8, 0xEB32, 0x47F8, 0xE90A, 0x1028, 0x0001, 0x0240,
-         0x000F, 0xE740, 0x8047, 0x3C00, 0xE740, 0x1033, 0x0003, 0x0C00, 0x005F, 0x6300, 0x0094,
-         0x08EA, 0x0000, 0x0006, 0x6708, 0xB02A, 0x0003, 0x6300, 0x1A8E, 0x1540, 0x0003, 0x422A,
-         0x0005, 0x1486, 0x1568, 0x0002, 0x0001, 0x1568, 0x0003, 0x0002, 0x0240, 0x00FF, 0x0440,
-         0x0060, 0xE740, 0x43F9, 0x0002, 0x581E, 0x2231, 0x0004, 0x2031, 0x0000, 0x33FC, 0x0100,
-         0x00A1, 0x1100, 0x0839, 0x0000, 0x00A1, 0x1100, 0x66F6, 0x43F9, 0x00A0, 0x0000, 0x1340,
-         0x0025, 0xE048, 0x1340, 0x0024, 0x4840, 0x1340, 0x0023, 0x1341, 0x0028, 0xE049, 0x1341,
-         0x0027, 0x4841, 0x1341, 0x0026, 0x137C, 0x0029, 0x0096, 0x137C, 0x0000, 0x0097, 0x4279,
-         0x00A1, 0x1100, 0x4EB9, 0x0006, 0x0000, 0x6000, 0x1ED4, 0x514A, 0x7204, 0x284A, 0x142A,
-         0x0005, 0xB42A, 0x0005, 0x6206, 0x284A, 0x142A, 0x0005, 0x514A, 0x51C9, 0xFFF0, 0x7204,
-         0x45F8, 0xEB32, 0x514A, 0x082A, 0x0000, 0x0006, 0x57C9, 0xFFF6, 0x660C, 0x384A, 0xB02C,
-         0x0003, 0x57C9, 0xFFEA, 0x6724, 0xB02C, 0x0003, 0x671E, 0x244C, 0x1540, 0x0003, 0x4241,
-         0x122A, 0x0004, 0x03F8, 0xE8EC, 0x49F8, 0xE902, 0x1980, 0x1000, 0x11FC, 0x00FF, 0xE8E6,
-         0x422A, 0x0005, 0x08EA, 0x0000, 0x0006, 0x1486, 0x1568, 0x0002, 0x0001, 0x1568, 0x0003,
-         0x0002, 0x4241, 0x122A, 0x0004, 0x03F8, 0xE8E8, 0x03F8, 0xE8E9, 0x4EB9, 0x0006, 0x0000,
-         0x6000, 0x1E44});
+    Asm68k(0x060000, R"(
+            MOVE.L  D0,-(SP)
+            CLR.W   D0
+            MOVE.B  2(A2),D0
+            CLR.W   D1
+            MOVE.B  (A2),D1
+            ASL.W   #3,D1
+            MULU    4(A3,D1.W),D0
+            LSR.W   #7,D0
+            CMPI.B  #95,3(A2)
+            BHI.S   L060062
+            LSR.W   #3,D0
+            LEA     $0253CA,A4
+            MOVE.B  0(A4,D0.W),D0
+            CLR.W   D3
+            MOVE.B  3(A2),D3
+            ASL.W   #5,D3
+            LEA     $09C260,A4
+            MOVE.B  28(A4,D3.W),D3
+            ANDI.W  #$7,D3
+            LEA     $0253DA,A4
+            ADD.B   0(A4,D3.W),D0
+            CLR.W   D3
+            MOVE.B  4(A2),D3
+            LEA     $E8ED.w,A4
+            MOVE.B  D0,0(A4,D3.W)
+            BSET    D3,$E8EA.w
+            MOVE.B  #255,$E8E6.w
+            BRA.S   L06008A
+    L060062:
+            MOVE.W  #$100,$A11100
+    L06006A:
+            BTST    #0,$A11100
+            BNE.S   L06006A
+            LSR.B   #2,D0
+            CMPI.W  #3,D0
+            BGT.S   L06007E
+            MOVEQ   #3,D0
+    L06007E:
+            MOVE.B  D0,$A00083
+            CLR.W   $A11100
+    L06008A:
+            MOVE.L  (SP)+,D0
+            RTS
+    )")
+        .put(rom());
+    Asm68k(0x024F90, R"(
+            MOVEQ   #0,D3
+            MOVE.B  1(A2),D3
+            DIVU    #12,D3
+            MOVE.W  D3,-(SP)
+            SWAP    D3
+            ADD.W   D3,D3
+            LEA     $025048,A4
+            MOVE.W  0(A4,D3.W),D2
+            CLR.W   D1
+            MOVE.B  (A2),D1
+            ASL.W   #3,D1
+            MOVE.W  0(A3,D1.W),D3
+            BEQ.S   L024FEC
+            MOVEQ   #12,D1
+            CMPI.B  #95,3(A2)
+            BHI.S   L024FD2
+            MOVE.B  3(A2),D1
+            ASL.W   #5,D1
+            LEA     $09C260,A4
+            MOVE.B  30(A4,D1.W),D1
+            EXT.W   D1
+    L024FD2:
+            MULS    D1,D3
+            ASR.L   #2,D3
+            ASR.W   #7,D3
+            ADDI.W  #192,D3
+            ADD.W   D3,D3
+            LEA     $025060,A4
+            MULU    0(A4,D3.W),D2
+            ASL.L   #1,D2
+            SWAP    D2
+    L024FEC:
+            MOVE.W  (SP)+,D3
+            CMPI.B  #95,3(A2)
+            BHI.S   L025018
+            ASL.W   #3,D3
+            LSL.W   #8,D3
+            OR.W    D3,D2
+            CLR.W   D3
+            MOVE.B  4(A2),D3
+            BSET    D3,$E8EB.w
+            ADD.W   D3,D3
+            LEA     $E8F4.w,A4
+            MOVE.W  D2,0(A4,D3.W)
+            MOVE.B  #255,$E8E6.w
+            RTS
+    L025018:
+            BTST    #0,6(A2)
+            BEQ.S   L025044
+            MOVE.W  #$100,$A11100
+    L025028:
+            BTST    #0,$A11100
+            BNE.S   L025028
+            NEG.W   D3
+            ADDQ.W  #8,D3
+            LSR.W   D3,D2
+            MOVE.B  D2,$A0008E
+            CLR.W   $A11100
+    L025044:
+            RTS
+    )")
+        .put(rom());
+    Asm68k(0x023000, R"(
+            TST.B   3(A0)
+            BEQ.W   $024DD0
+            LEA     $EB32.w,A2
+            LEA     $E90A.w,A3
+            MOVE.B  1(A0),D0
+            ANDI.W  #$F,D0
+            ASL.W   #3,D0
+            OR.W    D7,D0
+            MOVE.W  D0,D6
+            ASL.W   #3,D0
+            MOVE.B  3(A3,D0.W),D0
+            CMPI.B  #95,D0
+            BLS.W   L0230BE
+            BSET    #0,6(A2)
+            BEQ.S   L02303C
+            CMP.B   3(A2),D0
+            BLS.W   $024AC8
+    L02303C:
+            MOVE.B  D0,3(A2)
+            CLR.B   5(A2)
+            MOVE.B  D6,(A2)
+            MOVE.B  2(A0),1(A2)
+            MOVE.B  3(A0),2(A2)
+            ANDI.W  #$FF,D0
+            SUBI.W  #96,D0
+            ASL.W   #3,D0
+            LEA     $02581E,A1
+            MOVE.L  4(A1,D0.W),D1
+            MOVE.L  0(A1,D0.W),D0
+            MOVE.W  #$100,$A11100
+    L023072:
+            BTST    #0,$A11100
+            BNE.S   L023072
+            LEA     $A00000,A1
+            MOVE.B  D0,37(A1)
+            LSR.W   #8,D0
+            MOVE.B  D0,36(A1)
+            SWAP    D0
+            MOVE.B  D0,35(A1)
+            MOVE.B  D1,40(A1)
+            LSR.W   #8,D1
+            MOVE.B  D1,39(A1)
+            SWAP    D1
+            MOVE.B  D1,38(A1)
+            MOVE.B  #41,150(A1)
+            MOVE.B  #0,151(A1)
+            CLR.W   $A11100
+            JSR     $060000
+            BRA.W   $024F90
+    L0230BE:
+            SUBQ.W  #8,A2
+            MOVEQ   #4,D1
+            MOVEA.L A2,A4
+            MOVE.B  5(A2),D2
+    L0230C8:
+            CMP.B   5(A2),D2
+            BHI.S   L0230D4
+            MOVEA.L A2,A4
+            MOVE.B  5(A2),D2
+    L0230D4:
+            SUBQ.W  #8,A2
+            DBRA    D1,L0230C8
+            MOVEQ   #4,D1
+            LEA     $EB32.w,A2
+    L0230E0:
+            SUBQ.W  #8,A2
+            BTST    #0,6(A2)
+            DBEQ    D1,L0230E0
+            BNE.S   L0230FA
+            MOVEA.W A2,A4
+            CMP.B   3(A4),D0
+            DBEQ    D1,L0230E0
+            BEQ.S   L02311E
+    L0230FA:
+            CMP.B   3(A4),D0
+            BEQ.S   L02311E
+            MOVEA.L A4,A2
+            MOVE.B  D0,3(A2)
+            CLR.W   D1
+            MOVE.B  4(A2),D1
+            BSET    D1,$E8EC.w
+            LEA     $E902.w,A4
+            MOVE.B  D0,0(A4,D1.W)
+            MOVE.B  #255,$E8E6.w
+    L02311E:
+            CLR.B   5(A2)
+            BSET    #0,6(A2)
+            MOVE.B  D6,(A2)
+            MOVE.B  2(A0),1(A2)
+            MOVE.B  3(A0),2(A2)
+            CLR.W   D1
+            MOVE.B  4(A2),D1
+            BSET    D1,$E8E8.w
+            BSET    D1,$E8E9.w
+            JSR     $060000
+            BRA.W   $024F90
+    )")
+        .put(rom());
     for (int i = 0; i < 12; ++i)
         rom().put16(0x025048 + 2 * i, static_cast<uint16_t>(0x269 + 23 * i));
     for (int i = 0; i < 16; ++i) rom().put8(0x0253CA + i, static_cast<uint8_t>(0x7F - 5 * i));
@@ -642,8 +1329,14 @@ TEST_F(FlowFloorCompareTest, NoteOnAgreesWithTheFloor) {
         lcg = lcg * 1103515245u + 12345u;
         return (lcg >> 16) % n;
     };
-    rom().put_words(0x024E02, {0x08AA, 0x0000, 0x0006, 0x102A, 0x0004, 0x01F8, 0xE8E8, 0x11FC,
-                               0x00FF, 0xE8E6, 0x4E75});
+    Asm68k(0x024E02, R"(
+            BCLR    #0,6(A2)
+            MOVE.B  4(A2),D0
+            BSET    D0,$E8E8.w
+            MOVE.B  #255,$E8E6.w
+            RTS
+    )")
+        .put(rom());
     rom().install();
     const uint8_t programs[] = {0x05, 0x07, 0x09, 0x61, 0x62};
     int samples = 0, instrument_changes = 0, releases = 0;

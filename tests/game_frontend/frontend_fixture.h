@@ -77,4 +77,13 @@ void put_blank_text(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t length =
 void put_picture(tvxq_test::SyntheticRom &rom, uint32_t r, uint16_t width, uint16_t height,
                  uint16_t tiles, uint16_t first_cell = 0x0100);
 
+// n raw tiles of pixel bytes $11 behind a count word at at.
+void put_tiles(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t n);
+// What the front-end screen set-up reads: its layout block, the panel (3
+// tiles), border (2) and font (4) tile sets, blank inline texts but the
+// second, which puts the cursor at (0, 0), the field picture at $18B0E8
+// (1 tile), the four fixed pictures (1, 2, 3 and 4 tiles) and team 1's
+// colour $0642.
+void put_front_end_screen(tvxq_test::SyntheticRom &rom);
+
 }  // namespace frontend_test

@@ -14,25 +14,8 @@ class Screen : public FrontendTest {
 protected:
     void SetUp() override {
         FrontendTest::SetUp();
-        rom_.put_words(0x0237E8, {0xFC00, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 8, 0});
-        tiles(0x17CCA4, 3);
-        tiles(0x0A8D10, 2);
-        tiles(0x146E88, 4);
-        rom_.put16(0x0238AC, 8).put_bytes(0x0238AE, {0xFF, 0, 0, 0, 0, 0});
-        for (uint32_t block : {0x02388Au, 0x0238D8u, 0x023904u, 0x023938u, 0x023978u})
-            put_blank_text(rom_, block);
-        put_picture(rom_, 0x18B0E8, 4, 4, 1, 0x0040);
-        put_picture(rom_, 0x0C8FCE, 7, 5, 1, 0x0100);
-        put_picture(rom_, 0x0CD83C, 7, 5, 2, 0x0200);
-        put_picture(rom_, 0x0CD9D8, 7, 20, 3, 0x0300);
-        put_picture(rom_, 0x0D421E, 7, 12, 4, 0x0500);
-        // Team 1's colour: index 2 of the word table, $0123 doubled, nibbles swapped.
-        rom_.put32(0x0024D8 + 4, 0x180000).put16(0x180008, 2).put16(0x022358 + 4, 0x0123);
+        put_front_end_screen(rom_);
         install();
-    }
-    void tiles(uint32_t at, uint16_t n) {
-        rom_.put16(at, n);
-        for (uint32_t b = 0; b < 32u * n; ++b) rom_.put8(at + 2 + b, 0x11);
     }
 };
 

@@ -1,5 +1,6 @@
 // The code entries of the graphics code stream, run through a stand-in of
 // the driver with the image's decoder table, against the flushes they make.
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -17,8 +18,9 @@ constexpr uint16_t kDestination = 0x2000;
 
 // Code builders for the table of this image.
 Bytes literal(const Bytes &b) {  // 1-32 bytes
-    Bytes s{static_cast<uint8_t>(b.size() - 1)};
-    s.insert(s.end(), b.begin(), b.end());
+    Bytes s(b.size() + 1);
+    s[0] = static_cast<uint8_t>(b.size() - 1);
+    std::copy(b.begin(), b.end(), s.begin() + 1);
     return s;
 }
 Bytes zero_run(int n) { return {static_cast<uint8_t>(0x20 | (n - 1))}; }

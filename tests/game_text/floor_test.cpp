@@ -14,148 +14,188 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-using Asm = tvxq_test::Asm68k;
+using tvxq_test::Asm68k;
 
 void put_02553A(tvxq_test::SyntheticRom &rom) {
-    Asm(0x02553A)
-        .w({0x41F8, 0xEB3A})  // LEA $EB3A.w,A0
-        .w({0x7007, 0x72FF})  // MOVEQ #7,D0; MOVEQ #-1,D1
-        .label("free")
-        .w({0x2081, 0x5C48})  // MOVE.L D1,(A0); ADDQ.W #6,A0
-        .dbra(0, "free")
-        .w({0x7005})          // MOVEQ #5,D0
-        .w({0x41F8, 0xEB3A})  // LEA $EB3A.w,A0
-        .label("record")
-        .w({0x5148})           // SUBQ.W #8,A0
-        .w({0x1140, 0x0004})   // MOVE.B D0,4(A0)
-        .w({0x0C40, 0x0003})   // CMPI.W #3,D0
-        .b_short(0x6D, "low")  // BLT.S
-        .w({0x5228, 0x0004})   // ADDQ.B #1,4(A0)
-        .label("low")
-        .w({0x117C, 0x00FF, 0x0003})  // MOVE.B #$FF,3(A0)
-        .w({0x10BC, 0x00FF})          // MOVE.B #$FF,(A0)
-        .w({0x4228, 0x0001})          // CLR.B 1(A0)
-        .w({0x4228, 0x0006})          // CLR.B 6(A0)
-        .dbra(0, "record")
-        .w({0x4E75})
+    Asm68k(0x02553A, R"(
+            LEA     $EB3A.w,A0
+            MOVEQ   #7,D0
+            MOVEQ   #-1,D1
+    free:   MOVE.L  D1,(A0)
+            ADDQ.W  #6,A0
+            DBRA    D0,free
+            MOVEQ   #5,D0
+            LEA     $EB3A.w,A0
+    record: SUBQ.W  #8,A0
+            MOVE.B  D0,4(A0)
+            CMPI.W  #3,D0
+            BLT.S   low
+            ADDQ.B  #1,4(A0)
+    low:    MOVE.B  #$FF,3(A0)
+            MOVE.B  #$FF,(A0)
+            CLR.B   1(A0)
+            CLR.B   6(A0)
+            DBRA    D0,record
+            RTS
+    )")
         .put(rom);
 }
 
 void put_01CE12(tvxq_test::SyntheticRom &rom) {
-    Asm(0x01CE12)
-        .w({0x43F8, 0xE2D4})      // LEA $E2D4.w,A1
-        .w({0x2F00, 0x4A40})      // MOVE.L D0,-(SP); TST.W D0
-        .b_short(0x6A, "digits")  // BPL.S
-        .w({0x4440})              // NEG.W D0
-        .label("digits")
-        .w({0x48C0, 0x80FC, 0x000A})  // EXT.L D0; DIVU #10,D0
-        .w({0x4840, 0x0640, 0x0030})  // SWAP D0; ADDI.W #$30,D0
-        .w({0x1300, 0x4840, 0x4A40})  // MOVE.B D0,-(A1); SWAP D0; TST.W D0
-        .b_short(0x66, "digits")      // BNE.S
-        .w({0x4A6F, 0x0002})          // TST.W 2(SP)
-        .b_short(0x6A, "length")      // BPL.S
-        .w({0x133C, 0x002D})          // MOVE.B #$2D,-(A1)
-        .label("length")
-        .w({0x303C, 0xE2D6, 0x9049})  // MOVE.W #$E2D6,D0; SUB.W A1,D0
-        .w({0x0800, 0x0000})          // BTST #0,D0
-        .b_short(0x67, "even")        // BEQ.S
-        .w({0x4221, 0x5240})          // CLR.B -(A1); ADDQ.W #1,D0
-        .label("even")
-        .w({0x3300, 0x201F, 0x4E75})  // MOVE.W D0,-(A1); MOVE.L (SP)+,D0; RTS
+    Asm68k(0x01CE12, R"(
+            LEA     $E2D4.w,A1
+            MOVE.L  D0,-(SP)
+            TST.W   D0
+            BPL.S   digits
+            NEG.W   D0
+    digits: EXT.L   D0
+            DIVU    #10,D0
+            SWAP    D0
+            ADDI.W  #$30,D0
+            MOVE.B  D0,-(A1)
+            SWAP    D0
+            TST.W   D0
+            BNE.S   digits
+            TST.W   2(SP)
+            BPL.S   length
+            MOVE.B  #$2D,-(A1)
+    length: MOVE.W  #$E2D6,D0
+            SUB.W   A1,D0
+            BTST    #0,D0
+            BEQ.S   even
+            CLR.B   -(A1)
+            ADDQ.W  #1,D0
+    even:   MOVE.W  D0,-(A1)
+            MOVE.L  (SP)+,D0
+            RTS
+    )")
         .put(rom);
 }
 
 void put_01CEDE(tvxq_test::SyntheticRom &rom) {
-    Asm(0x01CEDE)
-        .w({0x48E7, 0x8080})      // MOVEM.L D0/A0,-(SP)
-        .w({0x41EB, 0x0002})      // LEA 2(A3),A0
-        .w({0x3013, 0x5740})      // MOVE.W (A3),D0; SUBQ.W #3,D0
-        .b_short(0x65, "source")  // BCS.S
-        .label("scan")
-        .w({0x5288, 0x4A10})  // ADDQ.L #1,A0; TST.B (A0)
-        .dbcc(7, 0, "scan")   // DBEQ D0
-        .label("source")
-        .w({0x3019, 0x5740})    // MOVE.W (A1)+,D0; SUBQ.W #3,D0
-        .b_short(0x65, "done")  // BCS.S
-        .label("copy")
-        .w({0x1099})            // MOVE.B (A1)+,(A0)
-        .b_short(0x67, "zero")  // BEQ.S
-        .w({0x5288})            // ADDQ.L #1,A0
-        .label("zero")
-        .dbra(0, "copy")
-        .w({0x2008, 0x0800, 0x0000})  // MOVE.L A0,D0; BTST #0,D0
-        .b_short(0x67, "even")        // BEQ.S
-        .w({0x4218})                  // CLR.B (A0)+
-        .label("even")
-        .w({0x2008, 0x908B, 0x3680})  // MOVE.L A0,D0; SUB.L A3,D0; MOVE.W D0,(A3)
-        .label("done")
-        .w({0x4CDF, 0x0101, 0x4E75})  // MOVEM.L (SP)+,D0/A0; RTS
+    Asm68k(0x01CEDE, R"(
+            MOVEM.L D0/A0,-(SP)
+            LEA     2(A3),A0
+            MOVE.W  (A3),D0
+            SUBQ.W  #3,D0
+            BCS.S   source
+    scan:   ADDQ.L  #1,A0
+            TST.B   (A0)
+            DBEQ    D0,scan
+    source: MOVE.W  (A1)+,D0
+            SUBQ.W  #3,D0
+            BCS.S   done
+    copy:   MOVE.B  (A1)+,(A0)
+            BEQ.S   zero
+            ADDQ.L  #1,A0
+    zero:   DBRA    D0,copy
+            MOVE.L  A0,D0
+            BTST    #0,D0
+            BEQ.S   even
+            CLR.B   (A0)+
+    even:   MOVE.L  A0,D0
+            SUB.L   A3,D0
+            MOVE.W  D0,(A3)
+    done:   MOVEM.L (SP)+,D0/A0
+            RTS
+    )")
         .put(rom);
 }
 
-// One clock digit: EXT.L D0; DIVU #divisor,D0; SWAP D0; ADDI.W #$30,D0;
-// MOVE.B D0,-(A1) (or (A1)); SWAP D0.
-Asm &clock_digit(Asm &a, uint16_t divisor, uint16_t store = 0x1300) {
-    return a.w({0x48C0, 0x80FC, divisor, 0x4840, 0x0640, 0x0030, store, 0x4840});
-}
-
 void put_01CD94(tvxq_test::SyntheticRom &rom) {
-    Asm a(0x01CD94);
-    a.w({0x43F8, 0xE342, 0x2F00, 0x2F09});  // LEA $E342.w,A1; MOVE.L D0,-(SP); MOVE.L A1,-(SP)
-    clock_digit(a, 10);
-    clock_digit(a, 6);
-    a.w({0x133C, 0x003A});  // MOVE.B #':',-(A1)
-    clock_digit(a, 10);
-    a.w({0x133C, 0x0020, 0x4A40});  // MOVE.B #' ',-(A1); TST.W D0
-    a.b_short(0x67, "size");
-    clock_digit(a, 6, 0x1280);  // over the blank
-    a.w({0x4A40}).b_short(0x67, "size");
-    a.w({0x133C, 0x003A, 0x0640, 0x0030, 0x1300});  // ':'; ADDI.W #$30,D0; MOVE.B D0,-(A1)
-    a.label("size")
-        .w({0x201F, 0x9089, 0x5480})  // MOVE.L (SP)+,D0; SUB.L A1,D0; ADDQ.L #2,D0
-        .w({0x0800, 0x0000})          // BTST #0,D0
-        .b_short(0x67, "even")
-        .w({0x4221, 0x5280})  // CLR.B -(A1); ADDQ.L #1,D0
-        .label("even")
-        .w({0x3300, 0x201F, 0x4E75})  // MOVE.W D0,-(A1); MOVE.L (SP)+,D0; RTS
+    Asm68k(0x01CD94, R"(
+            LEA     $E342.w,A1
+            MOVE.L  D0,-(SP)
+            MOVE.L  A1,-(SP)
+            EXT.L   D0
+            DIVU    #10,D0
+            SWAP    D0
+            ADDI.W  #$30,D0
+            MOVE.B  D0,-(A1)
+            SWAP    D0
+            EXT.L   D0
+            DIVU    #6,D0
+            SWAP    D0
+            ADDI.W  #$30,D0
+            MOVE.B  D0,-(A1)
+            SWAP    D0
+            MOVE.B  #':',-(A1)
+            EXT.L   D0
+            DIVU    #10,D0
+            SWAP    D0
+            ADDI.W  #$30,D0
+            MOVE.B  D0,-(A1)
+            SWAP    D0
+            MOVE.B  #' ',-(A1)
+            TST.W   D0
+            BEQ.S   size
+            EXT.L   D0
+            DIVU    #6,D0
+            SWAP    D0
+            ADDI.W  #$30,D0
+            MOVE.B  D0,(A1)                 ; over the blank
+            SWAP    D0
+            TST.W   D0
+            BEQ.S   size
+            MOVE.B  #':',-(A1)
+            ADDI.W  #$30,D0
+            MOVE.B  D0,-(A1)
+    size:   MOVE.L  (SP)+,D0
+            SUB.L   A1,D0
+            ADDQ.L  #2,D0
+            BTST    #0,D0
+            BEQ.S   even
+            CLR.B   -(A1)
+            ADDQ.L  #1,D0
+    even:   MOVE.W  D0,-(A1)
+            MOVE.L  (SP)+,D0
+            RTS
+    )")
         .put(rom);
 }
 
 void put_01CE5A(tvxq_test::SyntheticRom &rom) {
-    Asm(0x01CE5A)
-        .w({0x48E7, 0xF000})          // MOVEM.L D0-D3,-(SP)
-        .w({0x43F8, 0xE2CE, 0x4A40})  // LEA $E2CE.w,A1; TST.W D0
-        .b_short(0x6A, "positions")   // BPL.S
-        .w({0x4440, 0x12FC, 0x002D})  // NEG.W D0; MOVE.B #'-',(A1)+
-        .w({0x5341})                  // SUBQ.W #1,D1
-        .label("positions")
-        .w({0x7401, 0x5341})     // MOVEQ #1,D2; SUBQ.W #1,D1
-        .b_short(0x60, "power")  // BRA.S
-        .label("times10")
-        .w({0xC4FC, 0x000A})  // MULU.W #10,D2
-        .label("power")
-        .dbra(1, "times10")
-        .w({0x7620})  // MOVEQ #' ',D3
-        .label("digit")
-        .w({0x48C0, 0x80C2})           // EXT.L D0; DIVU D2,D0
-        .b_short(0x66, "significant")  // BNE.S
-        .w({0x0C42, 0x0001})           // CMPI.W #1,D2
-        .b_short(0x67, "significant")  // BEQ.S
-        .w({0x3003})                   // MOVE.W D3,D0
-        .b_short(0x60, "store")
-        .label("significant")
-        .w({0x7630, 0xD043})  // MOVEQ #'0',D3; ADD.W D3,D0
-        .label("store")
-        .w({0x12C0, 0x4840})          // MOVE.B D0,(A1)+; SWAP D0
-        .w({0x84FC, 0x000A})          // DIVU #10,D2
-        .b_short(0x66, "digit")       // BNE.S
-        .w({0x3009, 0x0440, 0xE2CC})  // MOVE.W A1,D0; SUBI.W #$E2CC,D0
-        .w({0x0800, 0x0000})          // BTST #0,D0
-        .b_short(0x67, "even")
-        .w({0x4219, 0x5240})  // CLR.B (A1)+; ADDQ.W #1,D0
-        .label("even")
-        .w({0x43F8, 0xE2CC, 0x3280})  // LEA $E2CC.w,A1; MOVE.W D0,(A1)
-        .w({0x4CDF, 0x000F, 0x4E75})  // MOVEM.L (SP)+,D0-D3; RTS
+    Asm68k(0x01CE5A, R"(
+            MOVEM.L D0-D3,-(SP)
+            LEA     $E2CE.w,A1
+            TST.W   D0
+            BPL.S   positions
+            NEG.W   D0
+            MOVE.B  #'-',(A1)+
+            SUBQ.W  #1,D1
+    positions:
+            MOVEQ   #1,D2
+            SUBQ.W  #1,D1
+            BRA.S   power
+    times10:
+            MULU.W  #10,D2
+    power:  DBRA    D1,times10
+            MOVEQ   #' ',D3
+    digit:  EXT.L   D0
+            DIVU    D2,D0
+            BNE.S   significant
+            CMPI.W  #1,D2
+            BEQ.S   significant
+            MOVE.W  D3,D0
+            BRA.S   store
+    significant:
+            MOVEQ   #'0',D3
+            ADD.W   D3,D0
+    store:  MOVE.B  D0,(A1)+
+            SWAP    D0
+            DIVU    #10,D2
+            BNE.S   digit
+            MOVE.W  A1,D0
+            SUBI.W  #$E2CC,D0
+            BTST    #0,D0
+            BEQ.S   even
+            CLR.B   (A1)+
+            ADDQ.W  #1,D0
+    even:   LEA     $E2CC.w,A1
+            MOVE.W  D0,(A1)
+            MOVEM.L (SP)+,D0-D3
+            RTS
+    )")
         .put(rom);
 }
 
@@ -172,39 +212,47 @@ GuestCall fixed(int16_t value, uint16_t positions) {
 // bytes in front of the table (codes 1-31) alternate too.
 void put_01CBAE(tvxq_test::SyntheticRom &rom) {
     for (uint32_t c = 1; c < 128; ++c) rom.put8(0x0A8274 + c, c & 1 ? 0x80 : 0x01);
-    rom.put16(0x01B672, 0x4E75);
-    Asm(0x01CBAE)
-        .w({0x48E7, 0x60C0})  // MOVEM.L D1-D2/A0-A1,-(SP)
-        .w({0x4240, 0x4241})  // CLR.W D0; CLR.W D1
-        .w({0x3419, 0x5542})  // MOVE.W (A1)+,D2; SUBQ.W #2,D2
-        .b_short(0x60, "count")
-        .label("byte")
-        .w({0x1219})                  // MOVE.B (A1)+,D1
-        .b_short(0x67, "count")       // BEQ.S
-        .b_short(0x6A, "character")   // BPL.S
-        .w({0x5249, 0x5342, 0x4240})  // ADDQ.W #1,A1; SUBQ.W #1,D2; CLR.W D0
-        .b_short(0x60, "count")
-        .w({0x4E71, 0x4E71, 0x4E71, 0x4E71})  // not reached: the BSR stands at $01CBD2
-        .label("character")
-        .b_word(0x61, 0x01CBE0)  // BSR.W
-        .label("count")
-        .dbra(2, "byte")
-        .w({0x4CDF, 0x0306, 0x4E75})  // MOVEM.L (SP)+,D1-D2/A0-A1; RTS
+    Asm68k(0x01B672, "RTS").put(rom);
+    Asm68k(0x01CBAE, R"(
+            MOVEM.L D1-D2/A0-A1,-(SP)
+            CLR.W   D0
+            CLR.W   D1
+            MOVE.W  (A1)+,D2
+            SUBQ.W  #2,D2
+            BRA.S   count
+    byte:   MOVE.B  (A1)+,D1
+            BEQ.S   count
+            BPL.S   character
+            ADDQ.W  #1,A1
+            SUBQ.W  #1,D2
+            CLR.W   D0
+            BRA.S   count
+            NOP                             ; not reached: the BSR stands at $01CBD2
+            NOP
+            NOP
+            NOP
+    character:
+            BSR.W   $01CBE0
+    count:  DBRA    D2,byte
+            MOVEM.L (SP)+,D1-D2/A0-A1
+            RTS
+    )")
         .put(rom);
-    Asm(0x01CBE0)
-        .w({0x4881})             // EXT.W D1
-        .b_word(0x67, 0x01B672)  // BEQ.W
-        .w({0x0C41, 0x0061})     // CMPI.W #$61,D1
-        .b_short(0x6D, "count")  // BLT.S
-        .w({0x0C41, 0x007A})     // CMPI.W #$7A,D1
-        .b_short(0x6E, "count")  // BGT.S
-        .w({0x0441, 0x0020})     // SUBI.W #$20,D1
-        .label("count")
-        .w({0x5240})                  // ADDQ.W #1,D0
-        .w({0x41F9, 0x000A, 0x8294})  // LEA $0A8294,A0
-        .w({0x4A30, 0x10E0})          // TST.B -32(A0,D1.W)
-        .b_word(0x6B, 0x01B672)       // BMI.W
-        .w({0x5240, 0x4E75})          // ADDQ.W #1,D0; RTS
+    Asm68k(0x01CBE0, R"(
+            EXT.W   D1
+            BEQ.W   $01B672
+            CMPI.W  #$61,D1
+            BLT.S   count
+            CMPI.W  #$7A,D1
+            BGT.S   count
+            SUBI.W  #$20,D1
+    count:  ADDQ.W  #1,D0
+            LEA     $0A8294,A0
+            TST.B   -32(A0,D1.W)
+            BMI.W   $01B672
+            ADDQ.W  #1,D0
+            RTS
+    )")
         .put(rom);
 }
 
@@ -223,35 +271,46 @@ void put_024ACA(tvxq_test::SyntheticRom &rom) {
         rom.put32(0x09C660 + 4 * n, 0x0A0000 + 16 * n);
         rom.put8(0x0A0000 + 16 * n, static_cast<uint8_t>(0x7E + n));
     }
-    rom.put16(0x024AC8, 0x4E75);
-    Asm(0x024ACA)
-        .w({0x0C40, 0x0058, 0x62F8})          // CMPI.W #$58,D0; BHI.S $024AC8
-        .w({0x48E7, 0xF0E0})                  // MOVEM.L D0-D3/A0-A2,-(SP)
-        .w({0x0C40, 0x0050, 0x6D00, 0x0006})  // CMPI.W #$50,D0; BLT.W over the stop
-        .w({0x6100, 0x005C})                  // BSR.W $024B3A
-        .w({0x43F8, 0xEB3A, 0x7607})          // LEA $EB3A.w,A1; MOVEQ #7,D3
-        .label("candidate")
-        .w({0x2211, 0x3403, 0x3449})  // MOVE.L (A1),D1; MOVE.W D3,D2; MOVEA.W A1,A2
-        .label("next")
-        .w({0xB291})                 // CMP.L (A1),D1
-        .b_short(0x6E, "candidate")  // BGT.S
-        .w({0x5C49})                 // ADDQ.W #6,A1
-        .dbra(3, "next")
-        .w({0x4A52})                          // TST.W (A2)
-        .b_short(0x6A, "done")                // BPL.S
-        .w({0xE540})                          // ASL.W #2,D0
-        .w({0x41F9, 0x0009, 0xC660})          // LEA $09C660,A0
-        .w({0x2070, 0x0000, 0x2488})          // MOVEA.L 0(A0,D0.W),A0; MOVE.L A0,(A2)
-        .w({0x426A, 0x0004, 0x1550, 0x0005})  // CLR.W 4(A2); MOVE.B (A0),5(A2)
-        .w({0x41F8, 0xE90A, 0xE742, 0xD0C2})  // LEA $E90A.w,A0; ASL.W #3,D2; ADDA.W D2,A0
-        .w({0x7007})                          // MOVEQ #7,D0
-        .label("track")
-        .w({0x4250, 0x4228, 0x0002, 0x4228, 0x0003})  // CLR.W (A0); CLR.B 2(A0); CLR.B 3(A0)
-        .w({0x317C, 0x007F, 0x0004})                  // MOVE.W #$7F,4(A0)
-        .w({0xD0FC, 0x0040})                          // ADDA.W #64,A0
-        .dbra(0, "track")
-        .label("done")
-        .w({0x4CDF, 0x070F, 0x4E75})  // MOVEM.L (SP)+,D0-D3/A0-A2; RTS
+    Asm68k(0x024AC8, "RTS").put(rom);
+    Asm68k(0x024ACA, R"(
+            CMPI.W  #$58,D0
+            BHI.S   $024AC8
+            MOVEM.L D0-D3/A0-A2,-(SP)
+            CMPI.W  #80,D0
+            BLT.W   L024AE0                 ; over the stop
+            BSR.W   $024B3A
+    L024AE0:
+            LEA     $EB3A.w,A1
+            MOVEQ   #7,D3
+    candidate:
+            MOVE.L  (A1),D1
+            MOVE.W  D3,D2
+            MOVEA.W A1,A2
+    next:   CMP.L   (A1),D1
+            BGT.S   candidate
+            ADDQ.W  #6,A1
+            DBRA    D3,next
+            TST.W   (A2)
+            BPL.S   done
+            ASL.W   #2,D0
+            LEA     $09C660,A0
+            MOVEA.L 0(A0,D0.W),A0
+            MOVE.L  A0,(A2)
+            CLR.W   4(A2)
+            MOVE.B  (A0),5(A2)
+            LEA     $E90A.w,A0
+            ASL.W   #3,D2
+            ADDA.W  D2,A0
+            MOVEQ   #7,D0
+    track:  CLR.W   (A0)
+            CLR.B   2(A0)
+            CLR.B   3(A0)
+            MOVE.W  #$7F,4(A0)
+            ADDA.W  #64,A0
+            DBRA    D0,track
+    done:   MOVEM.L (SP)+,D0-D3/A0-A2
+            RTS
+    )")
         .put(rom);
 }
 

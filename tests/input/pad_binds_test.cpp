@@ -213,8 +213,8 @@ TEST_F(PadBinds, ALoadKeepsWhatTheSettersAccepted) {
 
 TEST_F(PadBinds, SeventeenthPadAndFifthSpecAreRefused) {
     for (int i = 0; i < kPadOverrides; ++i)
-        EXPECT_EQ(vui_pad_binds_set(&kN64PadSpec, ini_.c_str(), ("g" + std::to_string(i)).c_str(),
-                                    0, 1, 0, 0),
+        EXPECT_EQ(vui_pad_binds_set(&kN64PadSpec, ini_.c_str(),
+                                    std::string("g").append(std::to_string(i)).c_str(), 0, 1, 0, 0),
                   1);
     EXPECT_EQ(vui_pad_binds_set(&kN64PadSpec, ini_.c_str(), "g16", 0, 1, 0, 0), 0);
     EXPECT_EQ(label(&kN64PadSpec, "g16", 0), "a") << "falls back to the shared mapping";

@@ -2,8 +2,10 @@
 // media keys, MSU-1 packs and the password record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -276,11 +278,13 @@ TEST(LauncherMedia, Msu1Packs) {
 }
 
 std::vector<uint8_t> password_record(std::vector<uint8_t> digits, int check_delta = 0) {
-    std::vector<uint8_t> r = {'K', 'Z', 'V', 'P', 'A', 'S', 'S', 0, 1};
+    static const uint8_t kHead[] = {'K', 'Z', 'V', 'P', 'A', 'S', 'S', 0, 1};
     uint32_t h = 0x9Au ^ digits[0];
     for (size_t i = 1; i < digits.size(); ++i) h = (h * 33u) ^ digits[i];
-    r.insert(r.end(), digits.begin(), digits.end());
-    r.push_back(static_cast<uint8_t>((h + check_delta) & 0xFF));
+    std::vector<uint8_t> r(sizeof kHead + digits.size() + 1);
+    std::copy(std::begin(kHead), std::end(kHead), r.begin());
+    std::copy(digits.begin(), digits.end(), r.begin() + sizeof kHead);
+    r.back() = static_cast<uint8_t>((h + check_delta) & 0xFF);
     return r;
 }
 

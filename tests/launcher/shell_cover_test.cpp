@@ -12,10 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -101,6 +103,27 @@ Bytes jpeg(uint8_t frame, unsigned w, unsigned h, unsigned comps = 3, size_t siz
                        uint8_t(w >> 8), uint8_t(w), uint8_t(comps)});
     for (unsigned c = 0; c < comps; ++c) b.insert(b.end(), {uint8_t(c + 1), 0x11, 0});
     b.resize(size, 0);
+    return b;
+}
+
+// A Huffman table segment written over b at `at`: one table for each entry
+// of `codes`, that many codes spread over the sixteen lengths, then the
+// symbols.
+Bytes with_tables(Bytes b, size_t at, std::initializer_list<unsigned> codes) {
+    Bytes seg;
+    for (unsigned n : codes) {
+        seg.push_back(0x10);
+        const unsigned symbols = n;
+        for (int length = 0; length < 16; ++length) {
+            const unsigned here = std::min(n, 255u);
+            seg.push_back(uint8_t(here));
+            n -= here;
+        }
+        seg.insert(seg.end(), symbols, 0);
+    }
+    const size_t len = seg.size() + 2;
+    seg.insert(seg.begin(), {0xFF, 0xC4, uint8_t(len >> 8), uint8_t(len)});
+    std::copy(seg.begin(), seg.end(), b.begin() + long(at));
     return b;
 }
 
@@ -198,6 +221,10 @@ TEST(CoverCheck, AcceptsOnlyPicturesOfSensibleSize) {
         {"jpeg too small", jpeg(0xC0, 600, 63), 0},
         {"jpeg scan before frame", sos_first, 0},
         {"jpeg segment past end", past_end, 0},
+        {"jpeg table of 256 codes", with_tables(jpeg(0xC0, 640, 480), 600, {256}), 1},
+        {"jpeg table of 257 codes", with_tables(jpeg(0xC0, 640, 480), 600, {257}), 0},
+        {"jpeg second table of 257 codes", with_tables(jpeg(0xC2, 600, 600), 600, {12, 257}), 0},
+        {"jpeg two tables of 256 codes", with_tables(jpeg(0xC2, 600, 600), 600, {256, 256}), 1},
         {"html", html, 0},
     };
     for (const auto &c : cases)

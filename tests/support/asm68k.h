@@ -1,50 +1,80 @@
-// The one hand assembler of the tests: 68000 words with labels for the
-// short branches and DBcc, and word branches to absolute addresses, put into
-// a synthetic image at the routine's own address. Tests write the listing
-// of the guest routine they check, one line per instruction.
+// The one assembler of the tests: a 68000 listing in Motorola syntax, as
+// text, assembled at the routine's own address and put into a synthetic
+// image. A test states the code of the guest routine it checks once, one
+// instruction per line:
+//
+//     tvxq_test::Asm68k(0x021874, R"(
+//             LEA     $D586.w,A0
+//             MOVEQ   #71,D1
+//     loop:   MOVE.W  D0,(A0)
+//             ADDQ.W  #4,A0
+//             DBRA    D1,loop
+//             RTS
+//     )").put(rom);
+//
+// The listing:
+// - A line holds an optional label ("name:"), an optional instruction and
+//   an optional comment from ';'. Mnemonics and registers are in either
+//   case; SP is A7.
+// - Sizes .B/.W/.L; an unsized instruction that takes a size is .W (MOVEQ,
+//   LEA, EXG and the like have their one size). Branches are .S (or .B) or
+//   .W; unsized they are .W.
+// - Numbers: $hex, %binary, decimal, 'c'; an expression is terms joined by
+//   + and -, a term a number, a label, a symbol the test passes in or *
+//   (the address of the instruction).
+// - Operands: Dn, An, (An), (An)+, -(An), d(An) or (d,An), d(An,Xn) or
+//   (d,An,Xn) with Xn.W or Xn.L (.W when unsized), x.W and x.L absolute (an
+//   unsized absolute is .L; x.W takes $8000-$FFFF and $FF8000-$FFFFFF as the
+//   same sign-extended address), #imm, CCR, SR, USP, register lists as
+//   D0-D3/A0-A2. PC-relative operands x(PC), (x,PC), x(PC,Xn) name the
+//   address they refer to (a label or a number), as do branch, BSR and DBcc
+//   targets; the displacement is worked out from the origin.
+// - Each mnemonic encodes as written: ADD #1,D0 is the ADD form with an
+//   immediate source, ADDQ and ADDI are their own forms.
+// - DC.B, DC.W, DC.L put data inline (DC.B in whole words).
+//
+// A fault stops the assembly with an Asm68kError whose text names the line
+// number (the first line of the text is 1), the line itself and what is
+// wrong: an unknown mnemonic, an operand or size the instruction does not
+// take, a value or displacement out of range, an undefined or repeated
+// label.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/synthetic_rom.h"
 
 namespace tvxq_test {
 
+class Asm68kError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Values a listing names besides its labels: a test's parameters (a bit
+// number, an address), so that one listing serves all its cases.
+using Asm68kSymbols = std::map<std::string, int64_t>;
+
 class Asm68k {
 public:
-    explicit Asm68k(uint32_t origin) : origin_(origin) {}
-    // Instruction and extension words as they stand.
-    Asm68k &w(std::initializer_list<uint16_t> words);
-    Asm68k &label(const std::string &name);
-    // Bcc.S / BRA.S / BSR.S to a label: the opcode's high byte (0x60 BRA,
-    // 0x61 BSR, 0x67 BEQ ...).
-    Asm68k &b_short(uint8_t op, const std::string &target);
-    // DBcc Dn to a label; dbra is DBF.
-    Asm68k &dbcc(int cc, int dn, const std::string &target);
-    Asm68k &dbra(int dn, const std::string &target) { return dbcc(1, dn, target); }
-    // Bcc.W / BRA.W / BSR.W to an absolute address.
-    Asm68k &b_word(uint8_t op, uint32_t target);
+    Asm68k(uint32_t origin, std::string_view listing, const Asm68kSymbols &symbols = {});
 
     uint32_t origin() const { return origin_; }
-    uint32_t pc() const { return origin_ + 2 * static_cast<uint32_t>(words_.size()); }
-    // The words with every label resolved (a missing label throws).
-    std::vector<uint16_t> words() const;
-    void put(SyntheticRom &rom) const { rom.put_words(origin_, words()); }
+    // The address after the last word.
+    uint32_t end() const { return origin_ + 2 * static_cast<uint32_t>(words_.size()); }
+    // The address of a label of the listing (an unknown one throws).
+    uint32_t address(const std::string &label) const;
+    const std::vector<uint16_t> &words() const { return words_; }
+    void put(SyntheticRom &rom) const { rom.put_words(origin_, words_); }
 
 private:
-    struct Fix {
-        size_t index;
-        uint32_t base;
-        std::string target;
-        uint8_t op;  // 0: a word displacement (DBcc)
-    };
     uint32_t origin_;
     std::vector<uint16_t> words_;
-    std::vector<Fix> fixes_;
     std::map<std::string, uint32_t> labels_;
 };
 

@@ -5,9 +5,10 @@ import subprocess
 import sys
 
 
-def run(program, args, home, env_changes=None):
+def run(program, args, home, env_changes=None, timeout=120):
     """Runs PROGRAM with ARGS and HOME as its user folder; a value of None in
-    env_changes takes that variable out of the program's environment."""
+    env_changes takes that variable out of the program's environment. A run
+    longer than TIMEOUT seconds is killed (subprocess.TimeoutExpired)."""
     env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy')
     for name, value in (env_changes or {}).items():
@@ -16,7 +17,7 @@ def run(program, args, home, env_changes=None):
         else:
             env[name] = value
     return subprocess.run([program] + args, env=env, capture_output=True, text=True,
-                          timeout=120)
+                          timeout=timeout)
 
 
 def fail(test, message, result=None):

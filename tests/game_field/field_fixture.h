@@ -1,0 +1,80 @@
+// Shared set-up of the field play tests: a synthetic image with the ROM
+// tables live play reads (animations, behaviour handlers, direction vectors,
+// speed limits, the pad translation and the pad-step data behind the frame
+// loop's call), the routine table of the routines under test, and
+// stand-ins at the addresses of the other parts of the game they call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/routines.h"
+#include "runtime/cpu.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+namespace field_test {
+
+// Where the stand-ins for the behaviour handlers and the two pad routines
+// of the frame loop's pad step live in the synthetic image.
+constexpr uint32_t kHandlerBase = 0x003000;  // handler n at kHandlerBase + 16 n
+constexpr uint32_t kOffenceStandIn = 0x001100;
+constexpr uint32_t kDefenceStandIn = 0x001180;
+constexpr uint32_t kStateHandlerBase = 0x003400;  // ball-state handler i at + 16 i
+
+// Object records and a few words by name.
+constexpr uint32_t kObjects = 0xFFB07E;
+constexpr uint32_t object(uint32_t n) { return kObjects + 128 * n; }
+constexpr uint32_t kBallState = 0xFFBBC4;
+
+// One call seen by a stand-in.
+struct Seen {
+    uint32_t address;
+    uint16_t d0, d1, d4, d6;
+};
+
+struct StandInLog {
+    std::vector<Seen> calls;
+    std::vector<uint16_t> sounds;
+    // What the direction stand-in at $020D1A answers.
+    uint16_t direction_answer = 0;
+    // Velocities the behaviour stand-in gives object n (both zero: none).
+    int16_t drive_across[22] = {};
+    int16_t drive_along[22] = {};
+    // What the random stand-in draws next (empty: the game's generator).
+    std::vector<uint16_t> draws;
+    // The banner time the between-play decision stand-in leaves.
+    int16_t decision_banner = -1;
+    std::vector<uint32_t> addresses() const;
+    size_t count(uint32_t address) const;
+};
+StandInLog &log();
+
+tvxq_test::SyntheticRom &rom();
+
+uint8_t r8(uint32_t a);
+uint16_t r16(uint32_t a);
+uint32_t r32(uint32_t a);
+void w8(uint32_t a, uint8_t v);
+void w16(uint32_t a, uint16_t v);
+void w32(uint32_t a, uint32_t v);
+
+// An animation in the synthetic animation_table: its flags and, for every
+// selector and heading, a frame list of count frames of step length each.
+void put_animation(uint16_t number, uint16_t flags, uint8_t count, uint8_t step);
+
+class FieldTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    tvxq_test::GuestTable table;
+    void install() { table.install(); }
+    tvxq_test::GuestCallResult call(const tvxq_test::GuestCall &c, uint32_t address,
+                                    RecompRoutine unit) {
+        return c.run(address, unit);
+    }
+};
+
+}  // namespace field_test
