@@ -130,9 +130,8 @@ void func_01373C(void) {
                         tst<B>(Idx(2, 0, Dn(7)));
                         if (!beq()) break;
                         if (steps++ == kStepsPerFixture) {
-                            note_stuck_round(
-                                static_cast<uint16_t>(m68k_read16(ram::kCurrentRound)),
-                                static_cast<int16_t>(g_cpu.D[7]));
+                            note_stuck_round(static_cast<uint16_t>(m68k_read16(ram::kCurrentRound)),
+                                             static_cast<int16_t>(g_cpu.D[7]));
                             break;
                         }
                         if (bsr_w(0x013766, at_013776)) return;

@@ -110,19 +110,19 @@ void Interpreter::SetUp() {
     table.add(0x01CAAE, stand_in_cursor_cell)
         .add(0x01CAD8, stand_in_set_address)
         .add(kPadCommand, pad_command);
-    for (const auto &r : std::initializer_list<std::pair<uint32_t, RecompRoutine>>{
-             {0x01480E, func_01480E},
-             {0x014860, func_014860},
-             {0x01491A, func_01491A},
-             {0x014974, func_014974},
-             {0x014988, func_014988},
-             {0x01499E, func_01499E},
-             {0x0149AE, func_0149AE},
-             {0x0149BE, func_0149BE},
-             {0x0149CE, func_0149CE},
-             {0x0149DE, func_0149DE},
-             {0x0149EE, func_0149EE},
-             {0x0149FC, func_0149FC}})
+    for (const auto &r :
+         std::initializer_list<std::pair<uint32_t, RecompRoutine>>{{0x01480E, func_01480E},
+                                                                   {0x014860, func_014860},
+                                                                   {0x01491A, func_01491A},
+                                                                   {0x014974, func_014974},
+                                                                   {0x014988, func_014988},
+                                                                   {0x01499E, func_01499E},
+                                                                   {0x0149AE, func_0149AE},
+                                                                   {0x0149BE, func_0149BE},
+                                                                   {0x0149CE, func_0149CE},
+                                                                   {0x0149DE, func_0149DE},
+                                                                   {0x0149EE, func_0149EE},
+                                                                   {0x0149FC, func_0149FC}})
         table.add(r.first, r.second);
 }
 

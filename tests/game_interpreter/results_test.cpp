@@ -88,11 +88,11 @@ TEST_F(Results, QuarterPointsScaleTheDrawByTheRatings) {
         uint16_t r1, r2;
         int index1, index2;
     } cases[] = {
-        {53, 0, 53, 0, 323, 323, 0, 0},   // bases 0 whatever the draw
-        {0, 0, 0, 0, 0, 0, 0, 0},         // draws 0 whatever the base
-        {0, 27, 0, 27, 323, 323, 29, 29}, // base 80: the last entry
-        {0, 0, 53, 202, 323, 323, 19, 0}, // base 255: the product loses its top
-        {56, 0, 0, 0, 323, 100, 18, 5},   // 53 - 56 wraps to 253
+        {53, 0, 53, 0, 323, 323, 0, 0},    // bases 0 whatever the draw
+        {0, 0, 0, 0, 0, 0, 0, 0},          // draws 0 whatever the base
+        {0, 27, 0, 27, 323, 323, 29, 29},  // base 80: the last entry
+        {0, 0, 53, 202, 323, 323, 19, 0},  // base 255: the product loses its top
+        {56, 0, 0, 0, 323, 100, 18, 5},    // 53 - 56 wraps to 253
     };
     for (const Case &c : cases) {
         SetUp();
@@ -202,8 +202,8 @@ TEST_F(Results, NoSeasonChangesNothing) {
         g_fixture_count = 2;
         fixture(0, 3, 9, 0, 0);
         fixture(1, 4, 8, 0, 2, 1, 1);
-        for (auto routine : {std::pair<uint32_t, RecompRoutine>{0x013776, func_013776},
-                             {0x01373C, func_01373C}}) {
+        for (auto routine :
+             {std::pair<uint32_t, RecompRoutine>{0x013776, func_013776}, {0x01373C, func_01373C}}) {
             const auto r = GuestCall().d(0, 0x1234).run(routine.first, routine.second);
             for (int d = 0; d < 8; ++d) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]);
             EXPECT_TRUE(r.returned_to_slot());
@@ -333,7 +333,8 @@ TEST_F(TeamName, NameWithoutZerosAndItsSuffix) {
         SetUp();
         team(0x85, c.name, c.suffix);
         install();
-        const auto r = GuestCall().d(0, 0xABCD0085).d(1, 0x55).a(0, 0x1234).run(0x0136CC, func_0136CC);
+        const auto r =
+            GuestCall().d(0, 0xABCD0085).d(1, 0x55).a(0, 0x1234).run(0x0136CC, func_0136CC);
         EXPECT_EQ(text(), c.text);
         EXPECT_EQ(ram16(0xFFE324), 2 + c.text.size());
         EXPECT_EQ(r.after.cpu.A[1], 0xFFE324u);

@@ -46,7 +46,7 @@ struct Record {
 };
 Record record_at(int place) {
     const uint32_t a = kTable + 10u * place;
-    return {m68k_read8(a), m68k_read8(a + 1), m68k_read8(a + 2), m68k_read8(a + 3),
+    return {m68k_read8(a),      m68k_read8(a + 1),  m68k_read8(a + 2), m68k_read8(a + 3),
             m68k_read16(a + 4), m68k_read16(a + 6), m68k_read16(a + 8)};
 }
 Record record_of(int team) {
@@ -159,8 +159,8 @@ TEST_F(Standings, RankingOrder) {
     compute(0, 1);
     const std::vector<int> o = order();
     auto place = [&](int team) { return std::find(o.begin(), o.end(), team) - o.begin(); };
-    EXPECT_LT(place(10), place(11));  // the win ranks first at 500
-    EXPECT_LT(place(12), place(13));  // fewer losses at 0
+    EXPECT_LT(place(10), place(11));      // the win ranks first at 500
+    EXPECT_LT(place(12), place(13));      // fewer losses at 0
     EXPECT_EQ(place(15), place(14) + 1);  // ascending team order when alike
     // The whole table: percentage, wins, ties, fewer losses.
     for (int p = 0; p + 1 < 28; ++p) {
