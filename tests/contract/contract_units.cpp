@@ -1,30 +1,120 @@
 #include "tests/contract/contract_units.h"
 
 #include "runtime/recomp_contract.h"
+#include "tests/support/asm68k.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace contract_test {
 
+using tvxq_test::Asm68k;
+
 void install_programs() {
     tvxq_test::SyntheticRom rom;
-    rom.put_words(0x001000, {0x2017, 0x4E75});
-    rom.put_words(0x001100, {0x3F3C, 0x0005, 0x4EB9, 0x0000, 0x1200, 0x7201, 0x4E75});
-    rom.put_words(0x001200, {0x302F, 0x0004, 0x2F57, 0x0002, 0x548F, 0x4E75});
-    rom.put_words(0x001300, {0x4EB9, 0x0000, 0x1400, 0x0007, 0x7407, 0x4E75});
-    rom.put_words(0x001400, {0x2057, 0x3618, 0x2E88, 0x4E75});
-    rom.put_words(0x001500, {0x4EB9, 0x0000, 0x1600, 0x7809, 0x4E75});
-    rom.put_words(0x001600, {0x5297, 0x4E75});
-    rom.put_words(0x001800, {0x4EB9, 0x0000, 0x1700, 0x7809, 0x4E75});
-    rom.put_words(0x001700, {0x2EBC, 0x0000, 0x0100, 0x4E75});
-    rom.put_words(0x001A00, {0x4EB9, 0x0000, 0x1900, 0x7809, 0x4E75});
-    rom.put_words(0x001900, {0x2EBC, 0x0020, 0x0000, 0x4E75});
-    rom.put_words(0x001B00, {0x4EB9, 0x0000, 0x1C00, 0x7A01, 0x4E75});
-    rom.put_words(0x001C00, {0x4EB9, 0x0000, 0x1D00, 0x7C02, 0x4E75});
-    rom.put_words(0x001D00, {0x588F, 0x4E75});
-    rom.put_words(0x001E00, {0x45F9, 0x0000, 0x1F00, 0x4E92, 0x7203, 0x4E75});
-    rom.put_words(0x001F00, {0x3C3C, 0x1234, 0x4E75});
-    rom.put_words(0x002000, {0x7E01, 0x6000, 0x00FC});
-    rom.put_words(0x002100, {0x5247, 0x4E75});
+    Asm68k(0x001000, R"(
+            MOVE.L  (SP),D0
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001100, R"(
+            MOVE.W  #5,-(SP)
+            JSR     $001200
+            MOVEQ   #1,D1
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001200, R"(
+            MOVE.W  4(SP),D0
+            MOVE.L  (SP),2(SP)
+            ADDQ.L  #2,SP
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001300, R"(
+            JSR     $001400
+            DC.W    7                       ; the word the callee steps over
+            MOVEQ   #7,D2
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001400, R"(
+            MOVEA.L (SP),A0
+            MOVE.W  (A0)+,D3
+            MOVE.L  A0,(SP)
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001500, R"(
+            JSR     $001600
+            MOVEQ   #9,D4
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001600, R"(
+            ADDQ.L  #1,(SP)
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001800, R"(
+            JSR     $001700
+            MOVEQ   #9,D4
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001700, R"(
+            MOVE.L  #$100,(SP)
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001A00, R"(
+            JSR     $001900
+            MOVEQ   #9,D4
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001900, R"(
+            MOVE.L  #$200000,(SP)
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001B00, R"(
+            JSR     $001C00
+            MOVEQ   #1,D5
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001C00, R"(
+            JSR     $001D00
+            MOVEQ   #2,D6
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001D00, R"(
+            ADDQ.L  #4,SP
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001E00, R"(
+            LEA     $001F00,A2
+            JSR     (A2)
+            MOVEQ   #3,D1
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x001F00, R"(
+            MOVE.W  #$1234,D6
+            RTS
+    )")
+        .put(rom);
+    Asm68k(0x002000, R"(
+            MOVEQ   #1,D7
+            BRA.W   $002100
+    )")
+        .put(rom);
+    Asm68k(0x002100, R"(
+            ADDQ.W  #1,D7
+            RTS
+    )")
+        .put(rom);
     rom.install();
 }
 

@@ -15,11 +15,13 @@
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
 #include "runtime/state_vars.h"
+#include "tests/support/asm68k.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace {
 
+using tvxq_test::Asm68k;
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 using tvxq_test::GuestTable;
@@ -57,20 +59,26 @@ class FloorMiss : public ::testing::Test {
 protected:
     void SetUp() override {
         tvxq_test::SyntheticRom rom;
-        rom.put_words(0x003000,
-                      {0x4EB9, 0x0000, 0x3100, 0x7005, 0x4E75});  // JSR $3100; MOVEQ #5,D0; RTS
-        rom.put_words(0x003100, {0x7201, 0x4E75});                // MOVEQ #1,D1; RTS
-        rom.put_words(0x003200, {0x7007, 0x588F, 0x4E75});        // MOVEQ #7,D0; ADDQ.L #4,A7; RTS
-        rom.put_words(0x003400, {0x7003, 0x4AFC});                // MOVEQ #3,D0; ILLEGAL
-        rom.put_words(0x003500, {0x4E71, 0x4E71, 0x4AFC, 0x4E71, 0x6000, 0x0002, 0x4AFC});
-        rom.put_words(0x003600, {0x7603, 0x4E73});  // MOVEQ #3,D3; RTE
-        rom.put_words(0x003700, {0x4AFC});
-        rom.put_words(0x003800, {0x5240, 0x60FC});  // ADDQ.W #1,D0; BRA.S $3800
+        Asm68k(0x003000, "JSR $3100\nMOVEQ #5,D0\nRTS").put(rom);
+        Asm68k(0x003100, "MOVEQ #1,D1\nRTS").put(rom);
+        Asm68k(0x003200, "MOVEQ #7,D0\nADDQ.L #4,SP\nRTS").put(rom);
+        Asm68k(0x003400, "MOVEQ #3,D0\nILLEGAL").put(rom);
+        Asm68k(0x003500, R"(
+                NOP
+                NOP
+                ILLEGAL
+                NOP
+                BRA.W   *+4
+                ILLEGAL
+        )")
+            .put(rom);
+        Asm68k(0x003600, "MOVEQ #3,D3\nRTE").put(rom);
+        Asm68k(0x003700, "ILLEGAL").put(rom);
+        Asm68k(0x003800, "loop: ADDQ.W #1,D0\nBRA.S loop").put(rom);
         // Continuations entered with a word argument above the return address.
-        rom.put_words(0x003A00, {0x301F, 0x4E75});        // MOVE.W (A7)+,D0; RTS
-        rom.put_words(0x003A10, {0x7009, 0x4E75});        // MOVEQ #9,D0; RTS (word kept)
-        rom.put_words(0x003A20, {0x548F, 0x2EBC, 0x0000,  // ADDQ.L #2,A7;
-                                 0x3300, 0x4E75});        // MOVE.L #$3300,(A7); RTS
+        Asm68k(0x003A00, "MOVE.W (SP)+,D0\nRTS").put(rom);
+        Asm68k(0x003A10, "MOVEQ #9,D0\nRTS").put(rom);  // the word kept
+        Asm68k(0x003A20, "ADDQ.L #2,SP\nMOVE.L #$3300,(SP)\nRTS").put(rom);
         rom.install();
         tvxq_test::guest_reset();
         s_evidence.clear();

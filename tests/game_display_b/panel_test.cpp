@@ -8,6 +8,7 @@
 
 #include "tests/game_display_b/scene_fixture.h"
 #include "tests/game_display_b/screen_routines.h"
+#include "tests/support/asm68k.h"
 
 namespace game_display_b {
 namespace {
@@ -16,7 +17,7 @@ class Panel : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        rom_.put_words(0x01480E, {0xD2D1, 0x4E75});
+        tvxq_test::Asm68k(0x01480E, "ADDA.W (A1),A1\nRTS").put(rom_);
         for (uint32_t text : {0x0225F4u, 0x022608u, 0x02261Cu, 0x022648u}) rom_.put16(text, 8);
         for (uint32_t copy : {0x022686u, 0x02269Au, 0x0226AEu}) {
             rom_.put_words(copy, {0, 0, 0, 0, 2, 0, 1, 1});

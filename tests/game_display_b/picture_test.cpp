@@ -10,6 +10,7 @@
 #include "game/routines.h"
 #include "runtime/machine.h"
 #include "tests/game_display_b/scene_fixture.h"
+#include "tests/support/asm68k.h"
 
 namespace game_display_b {
 namespace {
@@ -25,7 +26,8 @@ class Picture : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        rom_.put_words(0x01480E, {0xD2D1, 0x4E75}).put16(0x01BBCE, 0x4E75);
+        tvxq_test::Asm68k(0x01480E, "ADDA.W (A1),A1\nRTS").put(rom_);
+        tvxq_test::Asm68k(0x01BBCE, "RTS").put(rom_);
         for (uint32_t text : {0x0226F8u, 0x022740u, 0x02275Cu}) rom_.put16(text, 8);
         rom_.put_words(0x02272C, {0, 0, 0, 0, 2, 0, 1, 1});
         // The frame: a 1 x 3 map of cell 5 and two tiles.

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "runtime/recomp_contract.h"
+#include "tests/support/asm68k.h"
 
 namespace game_display_b {
 
@@ -78,7 +79,7 @@ constexpr uint32_t kBareReturns[] = {0x01B672, 0x010A98, 0x0230C6, 0x021750, 0x0
 void SceneTest::SetUp() {
     g_stub_calls.clear();
     rom_ = tvxq_test::SyntheticRom();
-    for (uint32_t a : kBareReturns) rom_.put16(a, 0x4E75);
+    for (uint32_t a : kBareReturns) tvxq_test::Asm68k(a, "RTS").put(rom_);
     install();
 }
 

@@ -8,6 +8,7 @@
 
 #include "tests/game_display_b/scene_fixture.h"
 #include "tests/game_display_b/screen_routines.h"
+#include "tests/support/asm68k.h"
 
 namespace game_display_b {
 namespace {
@@ -19,7 +20,8 @@ class Screens : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        rom_.put_words(0x01480E, {0xD2D1, 0x4E75}).put16(0x01BBCE, 0x4E75);
+        tvxq_test::Asm68k(0x01480E, "ADDA.W (A1),A1\nRTS").put(rom_);
+        tvxq_test::Asm68k(0x01BBCE, "RTS").put(rom_);
         for (uint32_t text : {0x022792u, 0x02281Eu, 0x022842u}) rom_.put16(text, 8);
         rom_.put_words(0x02288A, {6, 0x4142, 0x0000});
         // Frame picture: a 1 x 2 map, three tiles.

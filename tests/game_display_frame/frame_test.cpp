@@ -22,6 +22,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/scheduler.h"
+#include "tests/support/asm68k.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 #include "video/framebuffer.h"
@@ -77,31 +78,34 @@ uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g <
 
 tvxq_test::SyntheticRom scene_rom() {
     tvxq_test::SyntheticRom rom;
-    rom.put16(0x01B672, 0x4E75);  // the state display falls back here: a bare return
-    rom.put16(0x0A86C2, 0x7FFF);  // no scenery in view
+    tvxq_test::Asm68k(0x01B672, "RTS").put(rom);  // the state display falls back here
+    rom.put16(0x0A86C2, 0x7FFF);                  // no scenery in view
     uint32_t at = kTileArt;
     for (const auto &pattern : kPatterns)
         for (uint32_t row : pattern) {
             rom.put32(at, row);
             at += 4;
         }
-    std::vector<uint16_t> code;
+    std::string listing;
     for (const Sprite &s : kSprites) {
-        code.insert(code.end(), {0x3CFC, s.y,     // move.w #y,(a6)+
-                                 0x1CFC, s.size,  // move.b #size,(a6)+
-                                 0x1CC6,          // move.b d6,(a6)+
-                                 0x5246,          // addq.w #1,d6
-                                 0x3CFC, s.name,  // move.w #name,(a6)+
-                                 0x3CFC, s.x});   // move.w #x,(a6)+
+        listing += "MOVE.W #" + std::to_string(s.y) + ",(A6)+\n" +     //
+                   "MOVE.B #" + std::to_string(s.size) + ",(A6)+\n" +  //
+                   "MOVE.B D6,(A6)+\n" +                               //
+                   "ADDQ.W #1,D6\n" +                                  //
+                   "MOVE.W #" + std::to_string(s.name) + ",(A6)+\n" +  //
+                   "MOVE.W #" + std::to_string(s.x) + ",(A6)+\n";
     }
     // One upload for all the tiles: source, words, VRAM destination.
-    code.insert(code.end(),
-                {0x2AFC, static_cast<uint16_t>(kTileArt >> 16),
-                 static_cast<uint16_t>(kTileArt),                      // move.l #src,(a5)+
-                 0x3AFC, static_cast<uint16_t>(sizeof kPatterns / 2),  // move.w #n,(a5)+
-                 0x3AFC, kVramArt,                                     // move.w #dest,(a5)+
-                 0x4E75});                                             // rts
-    rom.put_words(kFloorLayer, code);
+    listing += R"(
+            MOVE.L  #art,(A5)+
+            MOVE.W  #words,(A5)+
+            MOVE.W  #destination,(A5)+
+            RTS
+    )";
+    tvxq_test::Asm68k(
+        kFloorLayer, listing,
+        {{"art", kTileArt}, {"words", sizeof kPatterns / 2}, {"destination", kVramArt}})
+        .put(rom);
     return rom;
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_flow/flow_fixture.h"
+#include "tests/support/asm68k.h"
 
 namespace flow_test {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(FlowPiecesTest, PauseScreenWaitsForTheFadeThenLeavesThroughTheFloor) {
                                0x4141, 0x0000, 0x1100, 0x8000});
     for (uint32_t at : {0x00F2E6u, 0x00F3D0u, 0x00F3F0u, 0x00F42Au, 0x00F480u}) rom().put16(at, 4);
     rom().put16(0x00F2E6, 6).put16(0x00F3D0, 12);
-    rom().put16(0x00F092, 0x4E75);  // the code behind the last load: RTS here
+    tvxq_test::Asm68k(0x00F092, "RTS").put(rom());  // the code behind the last load
     rom().install();
     w16(0xFFDC72, 40);
     w16(0xFFDC76, 300);

@@ -6,6 +6,7 @@
 #include "game/routines.h"
 #include "runtime/floor_capsule.h"
 #include "tests/game_rules/rules_fixture.h"
+#include "tests/support/asm68k.h"
 
 namespace game_rules {
 namespace {
@@ -47,8 +48,8 @@ protected:
         rom_.put_words(0x01A448, {6, 0x5449, 0x4D45});  // the time-out text
         // The code behind the time-out text takes the team number off the
         // stack; the word behind the warning is a return.
-        rom_.put_words(0x01A44E, {0x3E1F, 0x4E75});  // MOVE.W (A7)+,D7; RTS
-        rom_.put_words(0x01A68C, {0x4E75});          // RTS
+        tvxq_test::Asm68k(0x01A44E, "MOVE.W (SP)+,D7\nRTS").put(rom_);
+        tvxq_test::Asm68k(0x01A68C, "RTS").put(rom_);
         install_rom();
         poke16(kLimit, 0xFF00);
         poke16(kPlayClock, 30);

@@ -3,6 +3,7 @@
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
+#include "tests/support/asm68k.h"
 
 // The routine table of the routines built into this program.
 extern "C" const DispatchTableRow s_dispatch_table[];
@@ -60,7 +61,7 @@ void put_score_texts(tvxq_test::SyntheticRom &rom) {
     rom.put_words(0x01B814, {6, 0x2D2D, 0x2D2D});  // "----"
     rom.put_words(0x01B836, {4, 0xF01F});          // alignment: column 31
     rom.put_words(0x01B884, {6, 0x2846, 0x2920});  // "(F) "
-    rom.put16(0x01B88A, 0x4E75);                   // the return behind it
+    tvxq_test::Asm68k(0x01B88A, "RTS").put(rom);   // the return behind it
     // Team 0: name "T0", no label.
     rom.put32(0x0024D8, 0x030000);
     rom.put_words(0x030000, {0, 8, 0, 0, 4, 0x5430});
