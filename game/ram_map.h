@@ -404,3 +404,26 @@ constexpr uint32_t kReceptionCountdown = 0xFFE6B8;    // negative: off
 constexpr uint32_t kCarrierPressCounter = 0xFFE6BA;   // frames of the carrier's B press
 
 }  // namespace ram
+
+namespace ram {
+
+// Object behaviours: the behaviour handlers' shared fields (the ball's and the
+// play's fields they read stay in the sections above).
+constexpr uint32_t kMotionAnimation = 0xFFD908;       // motion_animation
+constexpr uint32_t kBallDirectionWeights = 0xFFBC7E;  // ball_direction_weights, 8 bytes
+constexpr uint32_t kTossReceiver = 0xFFBC86;          // toss_receiver
+constexpr uint32_t kBallDirectionMask = 0xFFBC8A;     // ball_direction_mask
+constexpr uint32_t kBallLoft = 0xFFE2CA;              // ball_loft
+constexpr uint32_t kTossFlag = 0xFFDB9C;              // toss_flag
+constexpr uint32_t kKickPower = 0xFFE356;             // kick_power: bit 15 freezes the meter
+constexpr uint32_t kKickAim = 0xFFE358;               // kick_aim
+constexpr uint32_t kPsgLevel = 0xFFE6BE;              // psg_level
+constexpr uint32_t kPlayEndCountdown = 0xFFE6B6;      // play_end_countdown
+constexpr uint32_t kTossTargets = 0xFFE276;           // toss_targets, two bytes
+constexpr uint32_t kPassReceiver = 0xFFDC34;          // pass_receiver
+constexpr uint32_t kReceiverOffsets = 0xFFDC36;       // receiver_offsets, three words
+constexpr uint32_t kReceiverWeights = 0xFFDC3C;       // receiver_weights, three nibbles
+constexpr uint32_t kPassSpeed = 0xFFDC40;             // pass_speed
+constexpr uint32_t kDriftDirection = 0xFFE6B0;        // drift_direction
+
+}  // namespace ram

@@ -1,0 +1,115 @@
+#include "tests/game_behaviours/behaviours_fixture.h"
+
+#include "runtime/dispatch_state.h"
+#include "runtime/recomp_contract.h"
+
+namespace behaviours_test {
+namespace {
+
+std::vector<Seen> s_seen;
+bool s_controller_plays = false;
+
+void log_call(uint32_t address) { s_seen.push_back({address, g_cpu.D[0], g_cpu.A[3]}); }
+
+template <uint32_t A>
+void plain() {
+    log_call(A);
+    recomp_rts();
+}
+
+// Start animation D0 on the record at A3, as the field-play code does it
+// for the fields the handlers read back.
+void start_animation() {
+    log_call(0x01D92E);
+    const uint32_t a3 = g_cpu.A[3];
+    const uint16_t n = static_cast<uint16_t>(g_cpu.D[0]);
+    if (!(r8(a3 + 67) & 0x10) && r16(a3 + 24) != n) {
+        w8(a3 + 67, r8(a3 + 67) | 0x08);
+        w16(a3 + 26, 0);
+        w16(a3 + 24, n);
+    }
+    recomp_rts();
+}
+
+void controller_plays() {
+    log_call(0x01D04E);
+    recomp_flags_logic(s_controller_plays ? 1u : 0u, kSizeW);
+    recomp_rts();
+}
+
+}  // namespace
+
+uint8_t r8(uint32_t a) { return g_ram[a & 0xFFFF]; }
+uint16_t r16(uint32_t a) { return static_cast<uint16_t>(r8(a) << 8 | r8(a + 1)); }
+uint32_t r32(uint32_t a) { return uint32_t(r16(a)) << 16 | r16(a + 2); }
+void w8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
+void w16(uint32_t a, uint16_t v) {
+    w8(a, static_cast<uint8_t>(v >> 8));
+    w8(a + 1, static_cast<uint8_t>(v));
+}
+void w32(uint32_t a, uint32_t v) {
+    w16(a, static_cast<uint16_t>(v >> 16));
+    w16(a + 2, static_cast<uint16_t>(v));
+}
+
+std::vector<Seen> &seen() { return s_seen; }
+std::vector<uint32_t> seen_addresses() {
+    std::vector<uint32_t> out;
+    for (const Seen &s : s_seen) out.push_back(s.address);
+    return out;
+}
+void set_controller_plays(bool plays) { s_controller_plays = plays; }
+
+uint16_t draw_below(uint32_t *seed, uint16_t n) {
+    *seed = *seed * 3141592621u + 1u;
+    return static_cast<uint16_t>((((*seed >> 8) & 0xFFFF) * n) >> 16);
+}
+
+uint32_t seed_giving(uint16_t n, uint16_t want) {
+    for (uint32_t s = 1;; ++s) {
+        uint32_t t = s;
+        if (draw_below(&t, n) == want) return s;
+    }
+}
+
+void BehaviourTest::SetUp() {
+    rom_ = tvxq_test::SyntheticRom();
+    // The direction codes: entry i holds $30 + i, entry 12 (the diagonals
+    // and the zero vector) a 0 for the Z result.
+    for (uint32_t i = 0; i < 16; ++i)
+        rom_.put8(kDirectionCodes + i, static_cast<uint8_t>(0x30 + i));
+    rom_.put8(kDirectionCodes + 12, 0);
+    for (uint32_t d = 0; d < 8; ++d) {
+        rom_.put16(kRunVectors + 4 * d, static_cast<uint16_t>(kRunVector[d][0]));
+        rom_.put16(kRunVectors + 4 * d + 2, static_cast<uint16_t>(kRunVector[d][1]));
+    }
+    install();
+}
+
+void BehaviourTest::TearDown() { tvxq_test::guest_reset(); }
+
+void BehaviourTest::install() {
+    rom_.install();
+    tvxq_test::guest_reset();
+    // The routines built into this program: the units' own table.
+    table_ = tvxq_test::GuestTable();
+    for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
+        table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
+    table_.add(0x01D92E, start_animation).add(0x01D04E, controller_plays);
+    table_.add(0x02154C, plain<0x02154C>);
+    table_.add(0x020C3E, plain<0x020C3E>).add(0x0208AA, plain<0x0208AA>);
+    table_.install();
+    s_seen.clear();
+    s_controller_plays = false;
+}
+
+GuestCallResult BehaviourTest::visit(uint32_t address, int i, uint16_t frames, GuestCall call) {
+    const uint32_t a3 = record(i);
+    return call.a(3, a3)
+        .d(0, 0xABCD0000u | r16(a3 + 64))
+        .d(6, 0x66660000u | static_cast<uint32_t>(i))
+        .d(7, 0x77770000u | frames)
+        .run(address);
+}
+
+}  // namespace behaviours_test

@@ -1,0 +1,90 @@
+// Shared set-up of the behaviour tests: a synthetic image holding the ROM
+// tables a case needs, the routine table of the behaviour routines built
+// into the program, and stand-ins at the addresses of the field-play
+// routines they call (each logs its call; where the field-play code's
+// effect on the record is part of what a handler relies on, the stand-in
+// does that much).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/routines.h"
+#include "runtime/cpu.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+namespace behaviours_test {
+
+using tvxq_test::GuestCall;
+using tvxq_test::GuestCallResult;
+
+constexpr uint32_t kObjects = 0xFFB07E;
+constexpr uint32_t kSecondBlock = 0xFFB5FE;
+constexpr uint32_t kBall = 0xFFBB7E;
+constexpr uint32_t kBallState = 0xFFBBC4;
+constexpr uint32_t kGameState = 0xFFDC58;
+constexpr uint32_t kPlayFlags = 0xFFDC5E;
+constexpr uint32_t kPlayTicks = 0xFFDC6A;
+constexpr uint32_t kBallSpot = 0xFFDC82;
+constexpr uint32_t kSpotAcross = 0xFFDC84;
+constexpr uint32_t kPlayTimer = 0xFFE294;
+constexpr uint32_t kMotionAnimation = 0xFFD908;
+constexpr uint32_t kCameraScroll = 0xFFC37C;
+constexpr uint32_t kRandomSeed = 0xFFE290;
+constexpr uint32_t kDirectionCodes = 0x020D64;
+constexpr uint32_t kHandlerTable = 0x0A8330;
+constexpr uint32_t kRunVectors = 0x01ECCA;
+constexpr uint32_t kAimPoint = 0xFFDC30;
+constexpr uint32_t kBallLoft = 0xFFE2CA;
+constexpr uint32_t kWeights = 0xFFBC7E;
+// The image's run vectors: {across, along} per direction code.
+constexpr int16_t kRunVector[8][2] = {{16, 0},  {16, 16},   {0, 16},  {-16, 16},
+                                      {-16, 0}, {-16, -16}, {0, -16}, {16, -16}};
+// The image's direction codes: entry i is $30 + i, entry 12 is 0.
+inline uint8_t code_of_entry(int i) { return i == 12 ? 0 : static_cast<uint8_t>(0x30 + i); }
+
+inline uint32_t record(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
+
+uint8_t r8(uint32_t a);
+uint16_t r16(uint32_t a);
+uint32_t r32(uint32_t a);
+void w8(uint32_t a, uint8_t v);
+void w16(uint32_t a, uint16_t v);
+void w32(uint32_t a, uint32_t v);
+
+// One call of a stand-in: its address, D0 and A3 as it found them.
+struct Seen {
+    uint32_t address;
+    uint32_t d0;
+    uint32_t a3;
+};
+std::vector<Seen> &seen();
+// Addresses of the stand-in calls, in order.
+std::vector<uint32_t> seen_addresses();
+// What the stand-in of the controller test answers (Z clear when true).
+void set_controller_plays(bool plays);
+
+// The generator of $01C09C as its Part states it: the draw below n that the
+// next call gives from seed, and the seed after it.
+uint16_t draw_below(uint32_t *seed, uint16_t n);
+// A seed whose next draw below n is want.
+uint32_t seed_giving(uint16_t n, uint16_t want);
+
+class BehaviourTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Reinstalls rom_ (after a test changes it) and resets the machine.
+    void install();
+    // Runs a handler or routine at address for record i under the frame
+    // loop's entry: A3, D0.w = +64, D6.w = i, D7.w = frames.
+    GuestCallResult visit(uint32_t address, int i, uint16_t frames = 1, GuestCall call = {});
+
+    tvxq_test::SyntheticRom rom_;
+    tvxq_test::GuestTable table_;
+};
+
+}  // namespace behaviours_test
