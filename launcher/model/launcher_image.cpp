@@ -678,9 +678,10 @@ int lm_try_cached_rom_name(const char *name, char out[1024], char from[1024]) {
             if (from) {
                 // a bare name is the working folder's
                 char cwd[1024];
+                std::string named = c;
                 if (c == candidates[0] && !std::strchr(c, '/') && getcwd(cwd, sizeof cwd))
-                    std::snprintf(from, 1024, "%s/%s", cwd, c);
-                else copy_str(from, 1024, c);
+                    named = std::string(cwd) + "/" + c;
+                copy_str(from, 1024, named.c_str());
             }
             return 1;
         }
