@@ -70,14 +70,20 @@ TEST_F(WorkerTest, CleanupWaitsAndReportsOnce) {
     ASSERT_EQ(shadow_worker_install(), 1);
     EXPECT_EQ(s_executor, &execute_shadow_jobs);
     genesis_worker_post(s_shadow_worker, slow, 0);
+    // The job is released only once the cleanup has begun, so that a slow
+    // start of the cleanup (a loaded machine) cannot let it finish first.
+    static std::atomic<int> cleanup_started{0};
+    cleanup_started = 0;
     SDL_Thread *releaser = SDL_CreateThread(
         [](void *) -> int {
+            while (!cleanup_started.load()) SDL_Delay(1);
             SDL_Delay(20);
             s_release = 1;
             return 0;
         },
         "release", nullptr);
     testing::internal::CaptureStderr();
+    cleanup_started = 1;
     shadow_worker_cleanup();
     shadow_worker_cleanup();
     std::string err = testing::internal::GetCapturedStderr();
