@@ -55,10 +55,11 @@ void w8(uint32_t a, uint8_t v);
 void w16(uint32_t a, uint16_t v);
 void w32(uint32_t a, uint32_t v);
 
-// One call of a stand-in: its address, D0 and A3 as it found them.
+// One call of a stand-in: its address and the registers it found (for the
+// sound request, d0 is the pushed number).
 struct Seen {
     uint32_t address;
-    uint32_t d0;
+    uint32_t d0, d1, d2, d3;
     uint32_t a3;
 };
 std::vector<Seen> &seen();
