@@ -37,6 +37,7 @@ constexpr uint32_t kRandomSeed = 0xFFE290;
 constexpr uint32_t kDirectionCodes = 0x020D64;
 constexpr uint32_t kHandlerTable = 0x0A8330;
 constexpr uint32_t kRunVectors = 0x01ECCA;
+constexpr uint32_t kOctantCodes = 0x020DA4;  // entry i holds $50 + i
 constexpr uint32_t kAimPoint = 0xFFDC30;
 constexpr uint32_t kBallLoft = 0xFFE2CA;
 constexpr uint32_t kWeights = 0xFFBC7E;

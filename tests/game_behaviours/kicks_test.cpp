@@ -64,8 +64,8 @@ TEST_F(Kicks, KickOffMeter) {
     struct Row {
         int16_t r;
         uint16_t before, meter;
-    } rows[] = {{48, 0, 4},  {9, 0, 24},  {8, 0, 24},  {7, 0, 20},      {1, 0, 8},
-                {0, 0, 8},   {40, 0, 8},  {30, 0, 13}, {5, 0x8005, 0x8005}};
+    } rows[] = {{48, 0, 4}, {9, 0, 24}, {8, 0, 24},  {7, 0, 20},         {1, 0, 8},
+                {0, 0, 8},  {40, 0, 8}, {30, 0, 13}, {5, 0x8005, 0x8005}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.r);
         install();
@@ -195,10 +195,9 @@ TEST_F(Kicks, PadKickOff) {
         int16_t along;  // before the factor (1: unchanged)
         int16_t speed, height;
     } rows[] = {
-        {0, 0, 8, -96, 25, 1},           {8, 0, -120, -96, 25, 1},
-        {24, 0, 0, -400, 20, 10},        {0x8018, 5, 0, -405, 20, 10},
-        {9, 4, 0, -104, 25, 1},          {8, 64, 0, -160, 25, 1},
-        {8, 65, 0, -161, 20, 10},        {10, 0, 16, -120, 25, 1},
+        {0, 0, 8, -96, 25, 1},        {8, 0, -120, -96, 25, 1}, {24, 0, 0, -400, 20, 10},
+        {0x8018, 5, 0, -405, 20, 10}, {9, 4, 0, -104, 25, 1},   {8, 64, 0, -160, 25, 1},
+        {8, 65, 0, -161, 20, 10},     {10, 0, 16, -120, 25, 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.power << " draw " << row.draw);
@@ -358,7 +357,8 @@ TEST_F(Kicks, PadPlaceKick) {
         w32(kRandomSeed, seed);
         const uint16_t pw = row.power & 0x7FFF;
         const uint16_t w = static_cast<uint16_t>(((24 - row.accuracy) & 0xFF) * 4);
-        const int16_t spread = static_cast<int16_t>(draw_below(&seed, static_cast<uint16_t>(2 * w)) - w);
+        const int16_t spread =
+            static_cast<int16_t>(draw_below(&seed, static_cast<uint16_t>(2 * w)) - w);
         visit(kPlaceKick, kKicker);
         const Launch l = launched();
         EXPECT_EQ(l.d3, (pw >> 1) + 8);
@@ -442,14 +442,14 @@ TEST_F(Kicks, HandOff) {
         uint16_t timer, draw;
         int target;  // -1: no pass
     } rows[] = {
-        {3, 0, true, false, true, 0, 0, 3},      {3, 0, false, true, true, 0, 0, 14},
+        {3, 0, true, false, true, 0, 0, 3},       {3, 0, false, true, true, 0, 0, 14},
         {3, 255, false, false, true, 0, 254, -1}, {3, 100, false, false, true, 0, 100, 3},
         {3, 100, false, false, true, 0, 99, -1},  {3, 100, true, false, true, 0, 200, -1},
         {3, 0, false, false, false, 0, 0, -1},    {3, 0, false, false, true, 5, 0, -1},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << int(row.teammate) << " chance " << int(row.chance)
-                                        << " draw " << row.draw);
+        SCOPED_TRACE(testing::Message()
+                     << int(row.teammate) << " chance " << int(row.chance) << " draw " << row.draw);
         install();
         set_controller_plays(row.pad);
         const int own = row.second_side ? 12 : 1;
