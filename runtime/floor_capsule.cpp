@@ -190,6 +190,10 @@ int run_capsule_of(Capsule &c, uint32_t start) {
     uint32_t pc = g_cpu.PC;
     const M68kDecoded *d = shared_cache ? m68k_decoded_at(pc) : decode_own(pc);
     int status = kFloorOk;
+    // The limit counts from the last frame the capsule saw pass: code that
+    // waits for frames (a scene that runs until Start) is not cut off.
+    uint64_t frame_seen = g_frame_count;
+    uint64_t since_frame = 0;
     for (;;) {
         const int cls = d->insn.cls;
         const uint32_t cycles = d->cycles;
@@ -205,7 +209,12 @@ int run_capsule_of(Capsule &c, uint32_t start) {
         g_cpu.PC = pc;
         if (charge_cycles(cycles)) pc = g_cpu.PC;
         count_depths<Kind>(c, cls);
-        if (++g_m68ki_insn_count > s_insn_limit) {
+        ++g_m68ki_insn_count;
+        if (g_frame_count != frame_seen) {
+            frame_seen = g_frame_count;
+            since_frame = 0;
+        }
+        if (++since_frame > s_insn_limit) {
             status = kFloorTooLong;
             break;
         }

@@ -17,6 +17,7 @@ enum FloorStatus : int {
 
 constexpr uint32_t kFloorBlacklistMax = 2048;
 constexpr uint32_t kMissUniqueMax = 64;
+// Instructions a capsule may run without a frame passing.
 constexpr uint64_t kFloorInsnLimit = 50000000;
 
 extern "C" {
@@ -52,7 +53,8 @@ void floor_capsule_wire_runtime_bus(bool on);
 // lists, counters).
 void floor_capsule_reset();
 // Runs the common capsule step from start with no exit rule, until the
-// interpreter refuses an instruction, the instruction limit passes or PC
+// interpreter refuses an instruction, the instruction limit passes (counted
+// from the last frame that passed) or PC
 // leaves ROM and work RAM; returns that status and leaves the registers as the
 // run left them (tests and benchmarks of the floor itself).
 int floor_run_plain_for_test(uint32_t start);
