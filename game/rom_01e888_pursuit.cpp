@@ -24,8 +24,8 @@ constexpr uint8_t kCloseBehaviour = 25;
 constexpr uint8_t kDiveBehaviour = 26;
 constexpr uint8_t kMeetBehaviour = 33;
 constexpr int16_t kLowBall = 10;
-constexpr uint32_t kReachNear = 576;   // 24 units, squared
-constexpr uint32_t kReachFar = 1600;   // 40 units, squared
+constexpr uint32_t kReachNear = 576;  // 24 units, squared
+constexpr uint32_t kReachFar = 1600;  // 40 units, squared
 constexpr int16_t kHolderPace = 200;
 
 // The pursuit's insertion in front of its own slot: behaviour b with the

@@ -59,9 +59,9 @@ TEST_F(Map, OnePlayerAroundTheBall) {
         int16_t dx, dy;
         W weights;
     } rows[] = {
-        {-56, 0, {0, 0, 0, 0, 0, 0, -2, 0}},  {-57, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {63, 0, {0, 0, -2, 0, 0, 0, 0, 0}},   {64, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {0, 63, {-2, 0, 0, 0, 0, 0, 0, 0}},   {0, 64, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {-56, 0, {0, 0, 0, 0, 0, 0, -2, 0}},   {-57, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {63, 0, {0, 0, -2, 0, 0, 0, 0, 0}},    {64, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {0, 63, {-2, 0, 0, 0, 0, 0, 0, 0}},    {0, 64, {0, 0, 0, 0, 0, 0, 0, 0}},
         {0, 0, {-7, -9, -7, -5, 0, 0, 0, -5}}, {56, 56, {0, 0, 0, 0, 0, 0, 0, 0}},
         {8, 0, {-4, -6, -8, -6, -4, 0, 0, 0}}, {-40, 0, {0, 0, 0, 0, 0, -2, -4, -2}},
     };
@@ -134,8 +134,11 @@ TEST_F(Pursuit, RandomBreak) {
         uint8_t accuracy;
         uint16_t offset;
         bool breaks;
-    } rows[] = {{29, 250, 8, false}, {30, 250, 8, true}, {30, 251, 0, true},
-                {-5, 250, 8, false}, {100, 251, 4, true}};
+    } rows[] = {{29, 250, 8, false},
+                {30, 250, 8, true},
+                {30, 251, 0, true},
+                {-5, 250, 8, false},
+                {100, 251, 4, true}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.countdown);
         install();
@@ -195,16 +198,16 @@ TEST_F(Pursuit, Headings) {
         uint8_t play_flags;
         uint8_t code;
     } rows[] = {
-        {4, 24, -8, 0, 0, 0, code_of_entry(9)},     // r = 3: at the ball
-        {4, 32, 0, 0, 0, 0, code_of_entry(13)},     // r = 4: ahead, 24 along
-        {4, 72, 0, 0, 0, 0, code_of_entry(9)},      // r = 9: ahead
-        {5, 80, 0, 0, 0, 0, code_of_entry(9)},      // r = 10, index 5: at the ball
-        {6, 80, 0, 0, 0, 0, 0x51},                  // index 6: octant, first half
-        {7, 80, 0, 0, 0, 0, 0x59},                  // index 7: second half
-        {4, 0, -160, 127, 0, 0, code_of_entry(12)}, // a lead of 254 across
+        {4, 24, -8, 0, 0, 0, code_of_entry(9)},      // r = 3: at the ball
+        {4, 32, 0, 0, 0, 0, code_of_entry(13)},      // r = 4: ahead, 24 along
+        {4, 72, 0, 0, 0, 0, code_of_entry(9)},       // r = 9: ahead
+        {5, 80, 0, 0, 0, 0, code_of_entry(9)},       // r = 10, index 5: at the ball
+        {6, 80, 0, 0, 0, 0, 0x51},                   // index 6: octant, first half
+        {7, 80, 0, 0, 0, 0, 0x59},                   // index 7: second half
+        {4, 0, -160, 127, 0, 0, code_of_entry(12)},  // a lead of 254 across
         {4, 0, -160, 0, 0, 0, code_of_entry(4)},
-        {4, 200, 0, 0, -100, 1, code_of_entry(15)}, // a lead of -200 along
-        {4, 200, 0, 0, -100, 0, code_of_entry(11)}, // halved
+        {4, 200, 0, 0, -100, 1, code_of_entry(15)},  // a lead of -200 along
+        {4, 200, 0, 0, -100, 0, code_of_entry(11)},  // halved
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.i << " at " << row.x << "," << row.y);
@@ -238,7 +241,7 @@ TEST_F(Pursuit, CloseRange) {
         uint16_t state;
         uint16_t holder_facing, own_facing;
         uint8_t menu;
-        int16_t y;        // own along; the ball at 0
+        int16_t y;          // own along; the ball at 0
         uint8_t behaviour;  // inserted, 0: none
         bool gate;
     } rows[] = {
@@ -276,7 +279,8 @@ TEST_F(Pursuit, BallStates) {
     struct Row {
         uint16_t state, aim;
         bool runs;
-    } rows[] = {{0xFFFF, 20000, false}, {0xFFEF, 20000, true}, {0xFFEF, 5, false}, {0xFFEB, 5, true}};
+    } rows[] = {
+        {0xFFFF, 20000, false}, {0xFFEF, 20000, true}, {0xFFEF, 5, false}, {0xFFEB, 5, true}};
     for (const Row &row : rows) {
         install();
         chaser(4, 80, 0);
@@ -292,8 +296,8 @@ TEST_F(Pursuit, OctantCode) {
         int16_t x, y;
         uint16_t half;
         int index;
-    } rows[] = {{5, 3, 0, 0},      {3, 5, 0, 4},    {-5, 3, 8, 9},        {3, -5, 0, 6},
-                {-3, -5, 8, 15},   {4, 4, 0, 0},    {-32768, 5, 0, 5},    {-32768, -32768, 0, 3}};
+    } rows[] = {{5, 3, 0, 0},    {3, 5, 0, 4}, {-5, 3, 8, 9},     {3, -5, 0, 6},
+                {-3, -5, 8, 15}, {4, 4, 0, 0}, {-32768, 5, 0, 5}, {-32768, -32768, 0, 3}};
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
         const GuestCallResult r = GuestCall()
@@ -329,9 +333,9 @@ TEST_F(Pursuit, TowardTheBall) {
         uint16_t state, height;
         bool reach;
     } rows[] = {
-        {24, 0, 0xFFF3, 0, true},   {40, 0, 0xFFF3, 10, true}, {24, 1, 0xFFF3, 0, true},
-        {40, 1, 0xFFF3, 0, false},  {23, 1, 0xFFF3, 0, false}, {30, 0, 0xFFEB, 0, false},
-        {30, 0, 0xFFE7, 0, false},  {30, 0, 0xFFF3, 11, false}, {30, 0, 5, 0, true},
+        {24, 0, 0xFFF3, 0, true},  {40, 0, 0xFFF3, 10, true},  {24, 1, 0xFFF3, 0, true},
+        {40, 1, 0xFFF3, 0, false}, {23, 1, 0xFFF3, 0, false},  {30, 0, 0xFFEB, 0, false},
+        {30, 0, 0xFFE7, 0, false}, {30, 0, 0xFFF3, 11, false}, {30, 0, 5, 0, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy << " " << row.state);
