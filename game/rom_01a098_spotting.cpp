@@ -30,7 +30,6 @@ constexpr int16_t kMissedKickLimit = 240;
 constexpr int16_t kKickoffCover = 240;
 constexpr uint16_t kFailedDown = 5;
 constexpr int8_t kTurnoverLoss = -70;
-constexpr uint16_t kScoreSignals = 0;
 constexpr uint16_t kSafetySignals = 14;
 constexpr uint16_t kTouchbackSignals = 28;
 constexpr uint16_t kFirstDownSignals = 42;

@@ -26,7 +26,6 @@ constexpr int16_t kCounts = 44;
 constexpr uint16_t kDefenceColumn = 12;
 constexpr uint16_t kLastEntry = 49;
 constexpr int16_t kGoalLine = 400;
-constexpr uint8_t kRunKind = 0;
 constexpr uint8_t kPassKind = 1;
 constexpr uint8_t kKickKind = 2;
 constexpr int16_t kGoodPass = 8;  // more than one yard

@@ -16,7 +16,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kVdpData = 0xC00000;
 constexpr uint32_t kPanelTiles = 0x17CCA4;
 constexpr uint32_t kBorderTiles = 0x0A8D10;
 constexpr uint32_t kFontTiles = 0x146E88;

@@ -28,7 +28,6 @@ constexpr uint16_t kScriptDelay = 30;
 constexpr uint16_t kLeastRounds = 60;  // frames before Start or the text's end count
 
 // Text bytes the box itself reads.
-constexpr uint8_t kEnd = 0x00;
 constexpr uint8_t kPageClear = 0x0C;
 constexpr uint8_t kNewLine = 0x0D;
 constexpr uint8_t kSpace = ' ';
