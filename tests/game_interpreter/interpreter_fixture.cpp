@@ -69,8 +69,10 @@ void put_ram(uint32_t a, const Bytes &bytes) {
 }
 Bytes record(const Bytes &text) {
     const size_t n = text.size() + 2;
-    Bytes r{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
-    r.insert(r.end(), text.begin(), text.end());
+    Bytes r(n);
+    r[0] = static_cast<uint8_t>(n >> 8);
+    r[1] = static_cast<uint8_t>(n);
+    for (size_t i = 0; i < text.size(); ++i) r[2 + i] = text[i];
     return r;
 }
 uint16_t vdp_write_address() { return g_machine.vdp.addr; }
