@@ -332,6 +332,14 @@ constexpr uint32_t kPeriodLow = 0xFFE6D3;              // bit 0: the last quarte
 constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;      // field_object_record 11
 constexpr uint32_t kFieldConditionSetting = 0xFFE8D0;  // setup_settings +8
 constexpr uint32_t kPeriodEndTexts = 0x0A87B8;         // period_end_text_list (ROM)
+constexpr uint32_t kFirstDownMarker = 0xFFDC1C;        // display_record: first word
+constexpr uint32_t kBehindMarker = 0xFFDBC4;           // ten yards behind the line to gain
+constexpr uint32_t kBallLineMarker = 0xFFDBF0;
+constexpr uint32_t kFirstEntryData = 0xFFE280;  // selection_entry_pointers
+constexpr uint32_t kSecondEntryData = 0xFFE284;
+constexpr uint32_t kPendingSecondEntry = 0xFFDCBC;
+constexpr uint32_t kSequenceStep = 0xFFB07C;  // offset of the scene's next step or frame
+constexpr uint32_t kBallAlong = 0xFFBBA2;     // the ball object's word +36
 constexpr uint32_t kTeamRecordSize = 104;
 constexpr uint32_t kObjectRecordSize = 128;
 
