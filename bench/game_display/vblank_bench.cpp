@@ -11,6 +11,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -42,25 +43,25 @@ void set_up() {
     game_bench::g_bench_floor_runs = 0;
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
-    poke32(0xFFE8DE, 0x022392);                                                 // vblank_vector
-    poke16(0xFFD92A, 0xFFFF);                                                   // no palette fade
+    poke32(ram::kVblankVector, 0x022392);                                       // vblank_vector
+    poke16(ram::kPaletteFadeCounter, 0xFFFF);                                   // no palette fade
     for (uint32_t slot = 0; slot < 8; ++slot) g_ram[0xEB3A + 6 * slot] = 0xFF;  // no sound
-    poke16(0xFFB01A, 0xFC00);
-    poke16(0xFFB01C, 0xF800);
-    poke16(0xFFB02E, 0x0100);
+    poke16(ram::kPlaneTable, 0xFC00);
+    poke16(ram::kSpriteTableBase, 0xF800);
+    poke16(ram::kTileBufferTile, 0x0100);
     for (uint32_t i = 0; i < 80; ++i) {
-        const uint32_t e = 0xFFE3DC + 8 * i;
+        const uint32_t e = ram::kSpriteTable + 8 * i;
         poke32(e, 0x01000000u | (128 + i) << 16 | (i + 1));
         poke32(e + 4, (0x0100 + i) << 16 | (128 + 2 * i));
     }
-    poke16(0xFFE6AC, 320);
+    poke16(ram::kSpriteTableWords, 320);
     for (uint32_t i = 0; i < 200; ++i) {
-        const uint32_t e = 0xFFBD34 + 8 * i;
+        const uint32_t e = ram::kUploadList + 8 * i;
         poke32(e, 0x0A0000 + 32 * i);
         poke16(e + 4, 16);
         poke16(e + 6, static_cast<uint16_t>(0x4000 + 32 * i));
     }
-    poke16(0xFFC374, 0xBD34 + 8 * 200);
+    poke16(ram::kUploadListEnd, 0xBD34 + 8 * 200);
 }
 
 void run(benchmark::State &state, uint8_t flags) {

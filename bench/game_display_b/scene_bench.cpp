@@ -10,6 +10,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -22,8 +23,6 @@ namespace {
 
 using game_bench::count_units;
 using game_bench::relax_limits;
-
-constexpr uint32_t kObjects = 0xFFB07E;
 
 void w16(uint32_t a, uint16_t v) {
     g_ram[a & 0xFFFF] = static_cast<uint8_t>(v >> 8);
@@ -71,21 +70,22 @@ tvxq_test::SyntheticRom scene_image() {
 // 24 objects, eight around each of the three centres (records 0, 8, 16).
 void place_objects() {
     for (int n = 0; n < 24; ++n) {
-        const uint32_t o = kObjects + 128u * n;
+        const uint32_t o = ram::kFieldObjects + 128u * n;
         w16(o, static_cast<uint16_t>(200 * (n / 8) + (n % 8 - 4) * 12));
         w16(o + 36, static_cast<uint16_t>(100 + (n % 8 - 4) * 10));
         w16(o + 40, 0);
         w16(o + 58, 0xFFFF);
         g_ram[(0xBCEC + n) & 0xFFFF] = static_cast<uint8_t>(2 * n);
     }
-    for (int k = 0; k < 3; ++k) w16(0xFFDC36 + 2 * k, static_cast<uint16_t>(128 * 8 * k));
+    for (int k = 0; k < 3; ++k)
+        w16(ram::kInsetViewObjects + 2 * k, static_cast<uint16_t>(128 * 8 * k));
     // Six markers on objects 0-5 with their numbers shown already.
     for (int n = 0; n < 6; ++n) {
         g_ram[(0xDC24 + 2 * n) & 0xFFFF] = static_cast<uint8_t>(n);
         g_ram[(0xDC25 + 2 * n) & 0xFFFF] = static_cast<uint8_t>(0x10 + n);
         g_ram[(0xB07E + 128 * n + 119) & 0xFFFF] = static_cast<uint8_t>(0x10 + n);
     }
-    for (int i = 0; i < 4; ++i) w16(0xFFDA6C + 44 * i + 40, 0xFFFF);
+    for (int i = 0; i < 4; ++i) w16(ram::kPositionedRecords + 44 * i + 40, 0xFFFF);
 }
 
 void set_up() {
@@ -95,11 +95,11 @@ void set_up() {
     g_machine_links.gunit_add = count_units;
     place_objects();
     g_ram[0xDC58] = 0x01;  // the inset views' overlay is open
-    w16(0xFFB032, 0x100);
-    w16(0xFFB072, 10);      // the framed-panel overlay's rows
-    w16(0xFFB074, 0xFF00);  // no sequence state
-    w16(0xFFC376, 0);
-    w16(0xFFC37A, 0);
+    w16(ram::kSlotTileBase, 0x100);
+    w16(ram::kOverlayRows, 10);        // the framed-panel overlay's rows
+    w16(ram::kSequenceState, 0xFF00);  // no sequence state
+    w16(ram::kAlongScroll, 0);
+    w16(ram::kStripDrawnScroll, 0);
     relax_limits();
     game_bench::g_bench_floor_runs = 0;
 }
@@ -113,7 +113,7 @@ void builds(benchmark::State &state, bool moving) {
         const uint64_t i0 = g_native_insn_count;
         g_cpu.A[7] = 0xFFFF00;
         g_ram[0xDC5C] = 0;  // the last list and strip were transferred
-        if (moving) w16(0xFFC376, static_cast<uint16_t>(++frame));
+        if (moving) w16(ram::kAlongScroll, static_cast<uint16_t>(++frame));
         benchmark::DoNotOptimize(recomp_jsr(0x010000, 0x010004, 0x0216F8, func_0216F8));
         insns += g_native_insn_count - i0;
         cycles += g_cycle_accumulator - c0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/support/agreement.h"
@@ -35,7 +36,6 @@ constexpr uint32_t kPaletteStep = 0x01C006;
 constexpr uint32_t kFrameService = 0x024CC0;
 constexpr uint32_t kLogNext = 0xFFF000;  // word: where the next log entry goes
 constexpr uint16_t kLogStart = 0xF010;
-constexpr uint32_t kUploadList = 0xFFBD34;
 
 void put_dma(tvxq_test::SyntheticRom &rom) {
     Asm68k(kDma, R"(
@@ -191,13 +191,13 @@ void put_022392(tvxq_test::SyntheticRom &rom) {
 GuestCall machine(uint8_t flags, uint8_t state) {
     GuestCall c = GuestCall()
                       .ram16(kLogNext, kLogStart)
-                      .ram16(0xFFB01A, 0xFC00)
-                      .ram16(0xFFB01C, 0xF800)
-                      .ram16(0xFFB02E, 0x0511)
-                      .ram16(0xFFE6AC, 0x0104)
-                      .ram8(0xFFDC5C, flags)
-                      .ram8(0xFFDC58, state)
-                      .ram16(0xFFC374, kUploadList & 0xFFFF)
+                      .ram16(ram::kPlaneTable, 0xFC00)
+                      .ram16(ram::kSpriteTableBase, 0xF800)
+                      .ram16(ram::kTileBufferTile, 0x0511)
+                      .ram16(ram::kSpriteTableWords, 0x0104)
+                      .ram8(ram::kDisplayFlags, flags)
+                      .ram8(ram::kGameState, state)
+                      .ram16(ram::kUploadListEnd, ram::kUploadList & 0xFFFF)
                       .sr(0x2704);
     for (int r = 0; r < 8; ++r) c.d(r, 0xD0D0D0D0u + 0x01010101u * r);
     for (int r = 0; r < 7; ++r) c.a(r, 0xA0A0A0A0u + 0x01010101u * r);
@@ -208,12 +208,12 @@ GuestCall machine(uint8_t flags, uint8_t state) {
 GuestCall uploads(uint8_t state, uint32_t n) {
     GuestCall c = machine(0x02, state);
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t e = kUploadList + 8 * i;
+        const uint32_t e = ram::kUploadList + 8 * i;
         c.ram32(e, 0x0A0000 + 0x100 * i)
             .ram16(e + 4, static_cast<uint16_t>(16 + i))
             .ram16(e + 6, static_cast<uint16_t>(0x4000 + 0x40 * i));
     }
-    return c.ram16(0xFFC374, static_cast<uint16_t>(kUploadList + 8 * n));
+    return c.ram16(ram::kUploadListEnd, static_cast<uint16_t>(ram::kUploadList + 8 * n));
 }
 
 std::vector<FloorCase> job_cases() {
@@ -234,7 +234,7 @@ std::vector<FloorCase> job_cases() {
         {"TileStripNotAsked", 0x022B7E, func_022B7E, put_022B7E, [] { return machine(0xDF, 0); },
          0},
         {"TileStripHighTile", 0x022B7E, func_022B7E, put_022B7E,
-         [] { return machine(0xFF, 0).ram16(0xFFB02E, 0x0FFF); }, 0},
+         [] { return machine(0xFF, 0).ram16(ram::kTileBufferTile, 0x0FFF); }, 0},
     };
 }
 
@@ -369,12 +369,12 @@ void put_wide_background(tvxq_test::SyntheticRom &rom) { put_022C1E(rom, 64, 61,
 
 GuestCall planes(uint16_t rows_less_one) {
     return GuestCall()
-        .ram16(0xFFB01E, 0xC000)
-        .ram16(0xFFB022, 0xE000)
-        .ram16(0xFFB02C, 0x0100)
-        .ram16(0xFFB02E, 0x07F0)
-        .ram16(0xFFB066, rows_less_one)
-        .ram8(0xFFDC5C, 0x01)
+        .ram16(ram::kPlaneABase, 0xC000)
+        .ram16(ram::kPlaneBBase, 0xE000)
+        .ram16(ram::kBackdropTileBase, 0x0100)
+        .ram16(ram::kTileBufferTile, 0x07F0)
+        .ram16(ram::kBackgroundRows, rows_less_one)
+        .ram8(ram::kDisplayFlags, 0x01)
         .d(4, 0x44)
         .sr(0x2700);
 }
@@ -394,9 +394,9 @@ std::vector<FloorCase> background_cases() {
 // the VDP-busy bit; the counters step in every frame.
 GuestCall blank(uint8_t flags, uint16_t frame = 0x1234, uint32_t clock = 0x00ABCDEF) {
     return uploads(0x01, 2)
-        .ram8(0xFFDC5C, flags)
-        .ram16(0xFFB016, frame)
-        .ram32(0xFFEB78, clock)
+        .ram8(ram::kDisplayFlags, flags)
+        .ram16(ram::kFrameCounter, frame)
+        .ram32(ram::kMicrosecondClock, clock)
         .sr(0x2604);
 }
 

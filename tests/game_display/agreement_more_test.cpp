@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game_display/display_fixture.h"
@@ -276,11 +277,11 @@ GuestCall teams(uint16_t first, uint16_t second) {
         .a(1, 0xA1)
         .a(2, 0xA2)
         .a(3, 0xA3)
-        .ram16(0xFFE72C, first)
-        .ram16(0xFFE794, second);
+        .ram16(ram::kTeamNumberSide1, first)
+        .ram16(ram::kTeamNumberSide2, second);
 }
 GuestCall season(uint16_t first, uint16_t mode, uint16_t round) {
-    return teams(first, 2).ram16(0xFFE8C8, mode).ram16(0xFFEB9A, round);
+    return teams(first, 2).ram16(ram::kSetupMode, mode).ram16(ram::kCurrentRound, round);
 }
 
 std::vector<AgreementCase> palette_cases() {
@@ -319,13 +320,13 @@ std::vector<AgreementCase> call_site_cases() {
 GuestCall overlay(uint16_t d0, uint16_t rows, uint8_t state = 0, uint8_t flags = 0x10) {
     GuestCall c = GuestCall().d(0, 0xFFFF0000u | d0).d(1, 0xD1).a(0, 0xA0).a(1, 0xA1).a(2, 0xA2);
     for (uint32_t i = 0; i < 2 * 224; ++i)
-        c.ram16(0xFFD584 + 2 * i, static_cast<uint16_t>(0x5A00 | i));
-    return c.ram16(0xFFB072, rows)
-        .ram16(0xFFC37E, 0x0123)
-        .ram16(0xFFE2DA, 0x0007)
-        .ram16(0xFFB066, 0x0099)
-        .ram8(0xFFDC58, state)
-        .ram8(0xFFDC5C, flags);
+        c.ram16(ram::kHscrollBuffer + 2 * i, static_cast<uint16_t>(0x5A00 | i));
+    return c.ram16(ram::kOverlayRows, rows)
+        .ram16(ram::kScrollFillPosition, 0x0123)
+        .ram16(ram::kBannerKind, 0x0007)
+        .ram16(ram::kBackgroundRows, 0x0099)
+        .ram8(ram::kGameState, state)
+        .ram8(ram::kDisplayFlags, flags);
 }
 
 // Only the ways through that stay inside these routines: the redraw calls

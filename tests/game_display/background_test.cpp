@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -34,14 +35,14 @@ protected:
         for (uint32_t r = 0; r < 28; ++r) rom_.put_words(kFieldRows + 4 * r, {30, 10});
         install_rom();
         recomp_dispatch_set_table(s_dispatch_table, s_dispatch_table_rows);
-        poke16(0xFFB01E, kPlaneA);
-        poke16(0xFFB022, kPlaneB);
-        poke16(0xFFB02C, kBackdropBase);
+        poke16(ram::kPlaneABase, kPlaneA);
+        poke16(ram::kPlaneBBase, kPlaneB);
+        poke16(ram::kBackdropTileBase, kBackdropBase);
     }
     static GuestCallResult build(uint16_t rows_less_one, uint16_t t) {
-        poke16(0xFFB066, rows_less_one);
-        poke16(0xFFB02E, t);
-        poke8(kFlags, 0x10);
+        poke16(ram::kBackgroundRows, rows_less_one);
+        poke16(ram::kTileBufferTile, t);
+        poke8(ram::kDisplayFlags, 0x10);
         return GuestCall().d(4, 0x44).run(0x022C1E, func_022C1E);
     }
     static uint16_t plane_a(uint32_t row, uint32_t col) {
@@ -97,7 +98,7 @@ TEST_F(Background, PlaneARowsHoldEdgesFieldAndMirror) {
     EXPECT_EQ(plane_a(10, 0), 0x07FF) << "row 10 does not";
     EXPECT_EQ(plane_a(10, 32), t + 10);
     EXPECT_EQ(plane_a(11, 0), 0) << "eleven rows only";
-    EXPECT_EQ(peek8(kFlags) & 0x10, 0);
+    EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x10, 0);
     EXPECT_EQ(r.after.cpu.D[4], 0x44u);
     EXPECT_TRUE(r.returned_to_slot());
 }
@@ -145,14 +146,14 @@ TEST_F(Background, DataThatWouldOverrunTheRowBufferDrawsNothing) {
         rom_.install();
         for (auto &v : g_machine.vdp.vram) v = 0;
         for (uint32_t i = 0; i < 128; ++i)
-            poke16(0xFFC404 + 2 * i, static_cast<uint16_t>(0x5A00 + i));
+            poke16(ram::kTileBuffer + 2 * i, static_cast<uint16_t>(0x5A00 + i));
         const GuestCallResult r = build(27, 0x0200);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek8(kFlags) & 0x10, 0);
+        EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x10, 0);
         EXPECT_EQ(plane_a(27, 32) != 0, c.drawn);
         EXPECT_EQ(vram16(kPlaneB + 0x400) != 0, c.drawn);
         for (uint32_t i = 0; i < 128; ++i)
-            ASSERT_EQ(peek16(0xFFC404 + 2 * i), 0x5A00 + i) << "tile_buffer word " << i;
+            ASSERT_EQ(peek16(ram::kTileBuffer + 2 * i), 0x5A00 + i) << "tile_buffer word " << i;
     }
 }
 
@@ -162,12 +163,12 @@ TEST_F(Background, TheSetUpProgramsTheLayoutAndBuildsAllRows) {
     rom_.put_words(0x022BE6, {0xFC00, 0xF800, kPlaneA, kPlaneB, 0xB000, 7, 32, 0, 0});
     rom_.install();
     const GuestCallResult r = GuestCall().run(0x022BE2, func_022BE2);
-    EXPECT_EQ(peek16(0xFFB066), 27);
+    EXPECT_EQ(peek16(ram::kBackgroundRows), 27);
     EXPECT_EQ(g_machine.vdp.vsram[0], 0);
     EXPECT_EQ(g_machine.vdp.vsram[1], 0x20);
     EXPECT_EQ(g_machine.vdp.regs[11], 0x03);
     EXPECT_EQ(plane_a(27, 32), 0x0000 + 27) << "the 28th row, from tile 0";
-    EXPECT_EQ(peek8(kFlags) & 0x10, 0);
+    EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x10, 0);
     EXPECT_TRUE(r.returned_to_slot());
 }
 

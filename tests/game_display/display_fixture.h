@@ -39,12 +39,6 @@ inline uint16_t vram16(uint32_t a) {
 }
 
 // Fields the tests name.
-constexpr uint32_t kFlags = 0xFFDC5C;
-constexpr uint32_t kGameState = 0xFFDC58;
-constexpr uint32_t kSpriteTable = 0xFFE3DC;
-constexpr uint32_t kSpriteWords = 0xFFE6AC;
-constexpr uint32_t kUploadList = 0xFFBD34;
-constexpr uint32_t kUploadEnd = 0xFFC374;
 
 class DisplayTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
 #include "tests/support/agreement.h"
@@ -358,25 +359,27 @@ GuestCall objects_out_of_order() {
     uint32_t seed = 7;
     for (uint32_t i = 0; i < 24; ++i) {
         seed = seed * 1103515245u + 12345u;
-        c.ram16(0xFFB07E + 128 * i + 36, static_cast<uint16_t>((seed >> 16) % 900 - 450));
-        c.ram8(0xFFBCEC + i, static_cast<uint8_t>(2 * i))
-            .ram16(0xFFBCBC + 2 * i, static_cast<uint16_t>(i));
+        c.ram16(ram::kFieldObjects + 128 * i + 36, static_cast<uint16_t>((seed >> 16) % 900 - 450));
+        c.ram8(ram::kObjectOrderList + i, static_cast<uint8_t>(2 * i))
+            .ram16(ram::kObjectRankList + 2 * i, static_cast<uint16_t>(i));
     }
     return c;
 }
 
 GuestCall scroll(int16_t across, uint16_t mark, uint16_t rows, uint8_t flags = 0) {
     return GuestCall()
-        .ram16(0xFFC37C, static_cast<uint16_t>(across))
-        .ram16(0xFFC37E, 0x8000)
-        .ram16(0xFFC380, mark)
-        .ram16(0xFFB072, rows)
-        .ram8(0xFFDC5C, flags);
+        .ram16(ram::kAcrossScroll, static_cast<uint16_t>(across))
+        .ram16(ram::kScrollFillPosition, 0x8000)
+        .ram16(ram::kStripeMarkRow, mark)
+        .ram16(ram::kOverlayRows, rows)
+        .ram8(ram::kDisplayFlags, flags);
 }
 
 GuestCall perspective() {
     GuestCall c;
-    return c.ram16(0xFFC376, 0xFFF0).ram16(0xFFC37C, 24).ram16(0xFFB072, 1);
+    return c.ram16(ram::kAlongScroll, 0xFFF0)
+        .ram16(ram::kAcrossScroll, 24)
+        .ram16(ram::kOverlayRows, 1);
 }
 
 void put_0231B8(tvxq_test::SyntheticRom &rom) { put_frame_writer(rom, 0x0231B8, false); }
@@ -401,7 +404,7 @@ GuestCall writer(uint16_t d6, uint16_t frame, uint16_t x = 0x0100) {
                       .d(2, frame)
                       .d(4, 0x0FF0)
                       .d(6, d6)
-                      .a(6, kSpriteTable + 8u * (d6 - 1u))
+                      .a(6, ram::kSpriteTable + 8u * (d6 - 1u))
                       .sr(0x2700);
     frame_record(c);
     return c;
@@ -412,29 +415,39 @@ std::vector<FloorCase> floor_cases() {
         {"Begin", 0x021784, func_021784, put_021784,
          [] { return GuestCall().d(6, 0xFFFF).sr(0x271F); }},
         {"EndEmpty", 0x021750, func_021750, put_021750,
-         [] { return GuestCall().d(6, 1).a(6, kSpriteTable).a(5, kUploadList).d(0, 0x12345678); }},
+         [] {
+             return GuestCall()
+                 .d(6, 1)
+                 .a(6, ram::kSpriteTable)
+                 .a(5, ram::kUploadList)
+                 .d(0, 0x12345678);
+         }},
         {"EndThree", 0x021750, func_021750, put_021750,
          [] {
              return GuestCall()
                  .d(6, 4)
-                 .a(6, kSpriteTable + 24)
-                 .a(5, kUploadList + 40)
-                 .ram8(0xFFE3F3, 3);
+                 .a(6, ram::kSpriteTable + 24)
+                 .a(5, ram::kUploadList + 40)
+                 .ram8(ram::kSpriteTable + 23, 3);
          }},
         {"EndClamped", 0x021750, func_021750, put_021750,
          [] {
              return GuestCall()
                  .d(6, 88)
-                 .a(6, 0xFFE694)
-                 .a(5, kUploadList)
-                 .ram8(0xFFE3DC + 8 * 79 + 3, 80);
+                 .a(6, ram::kSpriteTable + 8 * 87)
+                 .a(5, ram::kUploadList)
+                 .ram8(ram::kSpriteTable + 8 * 79 + 3, 80);
          }},
         {"EndOfZero", 0x021750, func_021750, put_021750,
-         [] { return GuestCall().d(6, 0).a(6, kSpriteTable).a(5, kUploadList); }},
+         [] { return GuestCall().d(6, 0).a(6, ram::kSpriteTable).a(5, ram::kUploadList); }},
         {"DigitsOf42", 0x021958, func_021958, put_021958,
-         [] { return GuestCall().d(0, 0xFFFF002A).d(1, 0xA000).a(1, 0x0A0000).a(5, kUploadList); }},
+         [] {
+             return GuestCall().d(0, 0xFFFF002A).d(1, 0xA000).a(1, 0x0A0000).a(5, ram::kUploadList);
+         }},
         {"DigitsOf7", 0x021958, func_021958, put_021958,
-         [] { return GuestCall().d(0, 7).d(1, 0xFFC0).a(1, 0xFF8000).a(5, kUploadList + 16); }},
+         [] {
+             return GuestCall().d(0, 7).d(1, 0xFFC0).a(1, 0xFF8000).a(5, ram::kUploadList + 16);
+         }},
         {"FrameOfThree", 0x0231B8, func_0231B8, put_0231B8, [] { return writer(10, 1); }},
         {"FrameFlipped", 0x0231B8, func_0231B8, put_0231B8, [] { return writer(1, 0x6801); }},
         {"FrameAtTheLimit", 0x0231B8, func_0231B8, put_0231B8, [] { return writer(80, 1); }},
@@ -443,7 +456,13 @@ std::vector<FloorCase> floor_cases() {
         {"TwinZeroX", 0x023218, func_023218, put_023218, [] { return writer(5, 3, 0x0010); }},
         {"TwinOtherX", 0x023218, func_023218, put_023218, [] { return writer(5, 1, 0x0123); }},
         {"BlockOfFive", 0x022B9A, func_022B9A, put_022B9A,
-         [] { return GuestCall().a(3, 0xFFFFDA0C).d(0, 5).d(4, 0x01F0).ram16(0xFFDA10, 0x1234); }},
+         [] {
+             return GuestCall()
+                 .a(3, 0xFFFFDA0C)
+                 .d(0, 5)
+                 .d(4, 0x01F0)
+                 .ram16(ram::kDisplayRecords + 4 * 24 + 4, 0x1234);
+         }},
         {"SortShuffled", 0x022E2A, func_022E2A, put_022E2A, objects_out_of_order},
         {"SortSorted", 0x022E2A, func_022E2A, put_022E2A, [] { return GuestCall(); }},
         {"ScrollRight", 0x0230C6, func_0230C6, put_0230C6, [] { return scroll(64, 0, 0); }},
@@ -455,17 +474,17 @@ std::vector<FloorCase> floor_cases() {
         {"ScrollTableNotSent", 0x0230C6, func_0230C6, put_0230C6,
          [] { return scroll(9, 0, 0, 0x40); }},
         {"ScrollUnchanged", 0x0230C6, func_0230C6, put_0230C6,
-         [] { return scroll(0, 0, 0).ram16(0xFFC37E, 0); }},
+         [] { return scroll(0, 0, 0).ram16(ram::kScrollFillPosition, 0); }},
         {"ProjectInView", 0x022172, func_022172, put_projection,
          [] { return perspective().d(0, 0xFF9C).d(1, 120).d(3, 0x33).a(0, 0xA0); }},
         {"ProjectReversed", 0x022172, func_022172, put_projection,
-         [] { return perspective().d(0, 40).d(1, 0xFF00).ram8(0xFFDC66, 0x08); }},
+         [] { return perspective().d(0, 40).d(1, 0xFF00).ram8(ram::kViewFlags, 0x08); }},
         {"ProjectTooFar", 0x022172, func_022172, put_projection,
          [] { return perspective().d(0, 0).d(1, 600); }},
         {"ProjectOffTheSide", 0x022172, func_022172, put_projection,
          [] { return perspective().d(0, 0x0400).d(1, 30); }},
         {"ProjectNegativeDepth", 0x022172, func_022172, put_projection,
-         [] { return perspective().d(0, 3).d(1, 0xFFE0).ram16(0xFFB072, 0); }},
+         [] { return perspective().d(0, 3).d(1, 0xFFE0).ram16(ram::kOverlayRows, 0); }},
         {"LiftInView", 0x02220E, func_02220E, put_lift,
          [] { return perspective().d(0, 20).d(1, 60).d(2, 12).d(3, 0x1234); }},
         {"LiftOverTheTop", 0x02220E, func_02220E, put_lift,

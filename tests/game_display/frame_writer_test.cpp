@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "tests/game_display/display_fixture.h"
 
 namespace game_display {
@@ -45,7 +46,7 @@ protected:
         install_rom();
     }
     static Entry entry(uint32_t n) {
-        const uint32_t a = kSpriteTable + 8 * n;
+        const uint32_t a = ram::kSpriteTable + 8 * n;
         return {peek16(a), peek16(a + 2), peek16(a + 4), peek16(a + 6)};
     }
     static GuestCallResult write(RecompRoutine routine, uint32_t address, uint16_t d6,
@@ -61,7 +62,7 @@ protected:
             .d(6, d6)
             .d(7, 0x77777777)
             .a(0, kRecord)
-            .a(6, kSpriteTable + 8u * (d6 - 1u))
+            .a(6, ram::kSpriteTable + 8u * (d6 - 1u))
             .run(address, routine);
     }
 };
@@ -79,7 +80,7 @@ TEST_F(FrameWriter, ThreePiecesBecomeThreeLinkedEntries) {
     EXPECT_EQ(entry(10), (Entry{150, 0x0A0B, 0x0020 + 0x0100, 184}));
     EXPECT_EQ(entry(11), (Entry{166, 0x000C, 0x6000 + 0x07F0 + 0x0100, 200}));
     EXPECT_EQ(r.after.cpu.D[6], 13u);
-    EXPECT_EQ(r.after.cpu.A[6], kSpriteTable + 8u * 12);
+    EXPECT_EQ(r.after.cpu.A[6], ram::kSpriteTable + 8u * 12);
     expect_saved(r);
 }
 
@@ -125,9 +126,10 @@ TEST_F(FrameWriter, StopsAtTheFullTableAndRefusesAnEmptyFrame) {
         tvxq_test::guest_reset();
         const GuestCallResult r = write(func_0231B8, 0x0231B8, c.d6, c.frame);
         EXPECT_EQ(r.after.cpu.D[6], c.d6_after);
-        EXPECT_EQ(r.after.cpu.A[6], kSpriteTable + 8u * (c.d6 - 1u + c.written));
+        EXPECT_EQ(r.after.cpu.A[6], ram::kSpriteTable + 8u * (c.d6 - 1u + c.written));
         uint32_t touched = 0;
-        for (uint32_t a = kSpriteTable; a < 0xFFE6AC; ++a) touched += peek8(a) != 0;
+        for (uint32_t a = ram::kSpriteTable; a < ram::kSpriteTableWords; ++a)
+            touched += peek8(a) != 0;
         EXPECT_EQ(touched != 0, c.written != 0);
         if (c.written) {
             EXPECT_EQ(entry(c.d6 - 1u)[1] & 0xFF, c.d6 & 0xFF);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
 
@@ -16,8 +17,7 @@ constexpr uint32_t kBank = 0x0DC3AA;
 constexpr uint32_t kT = kBank + 0x10;
 constexpr uint32_t kTiles = 0x0DC3B4;
 constexpr uint32_t kSizeTiles = 0x0A83E4;
-constexpr uint32_t kRecord = 0xFFD9AC;  // the first 24-byte display record
-constexpr uint16_t kBlock = 0x0200;     // the record's first VRAM tile
+constexpr uint16_t kBlock = 0x0200;  // the record's first VRAM tile
 
 struct Piece {
     int16_t dx, dy;
@@ -65,24 +65,24 @@ protected:
         fresh_record();
     }
     static void fresh_record(uint16_t attr = 0, uint16_t frame = 1) {
-        poke16(kRecord + 4, attr);
-        poke16(kRecord + 6, frame);
-        poke16(kRecord + 8, 0xFF00);
-        poke16(kRecord + 22, kBlock);
+        poke16(ram::kDisplayRecords + 4, attr);
+        poke16(ram::kDisplayRecords + 6, frame);
+        poke16(ram::kDisplayRecords + 8, 0xFF00);
+        poke16(ram::kDisplayRecords + 22, kBlock);
     }
-    static GuestCallResult draw(uint16_t d6 = 1, uint32_t a5 = kUploadList) {
+    static GuestCallResult draw(uint16_t d6 = 1, uint32_t a5 = ram::kUploadList) {
         return GuestCall()
             .d(0, 200)
             .d(1, 150)
             .d(2, 0)
             .d(6, d6)
-            .a(3, kRecord)
+            .a(3, ram::kDisplayRecords)
             .a(5, a5)
-            .a(6, kSpriteTable + 8u * (d6 - 1u))
+            .a(6, ram::kSpriteTable + 8u * (d6 - 1u))
             .run(0x022F4A, func_022F4A);
     }
     static Entry entry(uint32_t n) {
-        const uint32_t a = kSpriteTable + 8 * n;
+        const uint32_t a = ram::kSpriteTable + 8 * n;
         return {peek16(a), peek16(a + 2), peek16(a + 4), peek16(a + 6)};
     }
     static std::vector<Upload> uploads(const GuestCallResult &r) {
@@ -98,10 +98,10 @@ TEST_F(ObjectSprites, AChangedFrameQueuesItsTilesPackedIntoTheBlock) {
     EXPECT_EQ(uploads(r), (std::vector<Upload>{{kTiles + 32 * 100, 64, 32 * kBlock},
                                                {kTiles + 32 * 300, 16, 32 * (kBlock + 4)},
                                                {kTiles + 32 * 500, 144, 32 * (kBlock + 5)}}));
-    EXPECT_EQ(peek8(kRecord + 12), 0);
-    EXPECT_EQ(peek8(kRecord + 11), 4);
-    EXPECT_EQ(peek8(kRecord + 10), 5);
-    EXPECT_EQ(peek16(kRecord + 8), 1);
+    EXPECT_EQ(peek8(ram::kDisplayRecords + 12), 0);
+    EXPECT_EQ(peek8(ram::kDisplayRecords + 11), 4);
+    EXPECT_EQ(peek8(ram::kDisplayRecords + 10), 5);
+    EXPECT_EQ(peek16(ram::kDisplayRecords + 8), 1);
     const std::vector<Entry> expect = {
         {150, 0x0501, kBlock, 200}, {150, 0x0002, kBlock + 4, 216}, {166, 0x0A03, kBlock + 5, 200}};
     for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(entry(i), expect[i]) << i;
@@ -147,7 +147,7 @@ TEST_F(ObjectSprites, FlipsMirrorThePieceAndPromotionLiftsLineTwo) {
         EXPECT_EQ(entry(0)[3], c.x);
         EXPECT_EQ(entry(0)[0], c.y);
         EXPECT_EQ(entry(0)[2], c.tile_bits | kBlock);
-        EXPECT_EQ(peek16(kRecord + 4), c.attr) << "the attribute word is put back";
+        EXPECT_EQ(peek16(ram::kDisplayRecords + 4), c.attr) << "the attribute word is put back";
     }
 }
 
@@ -156,7 +156,8 @@ TEST_F(ObjectSprites, AFullTableKeepsQueuingButShowsNoMore) {
     EXPECT_EQ(entry(79)[1], 0x0550);  // size 5, link 80
     EXPECT_EQ(r.after.cpu.D[6], 81u);
     EXPECT_EQ(r.after.cpu.A[6] & 0xFFFFFF, 0xFFE65Cu);
-    EXPECT_EQ(peek16(0xFFE65C + 4), kBlock + 5) << "the last piece went into the spare slot";
+    EXPECT_EQ(peek16(ram::kSpriteSpareSlot + 4), kBlock + 5)
+        << "the last piece went into the spare slot";
     EXPECT_EQ(uploads(r).size(), 3u);
 }
 
@@ -177,18 +178,21 @@ TEST_F(ObjectSprites, HiddenEmptyOrUnknownFramesDrawAndQueueNothing) {
         EXPECT_EQ(r.after.cpu.D[6], 7u);
         EXPECT_EQ(r.after.cpu.A[6], r.before.cpu.A[6]);
         EXPECT_EQ(r.after.cpu.A[5], r.before.cpu.A[5]);
-        EXPECT_EQ(peek16(kRecord + 4), 0x2000);
-        EXPECT_EQ(peek16(kRecord + 8), 0xFF00);
+        EXPECT_EQ(peek16(ram::kDisplayRecords + 4), 0x2000);
+        EXPECT_EQ(peek16(ram::kDisplayRecords + 8), 0xFF00);
         EXPECT_EQ(entry(6), (Entry{0, 0, 0, 0}));
     }
 }
 
 TEST_F(ObjectSprites, FixedPictureIsFrame1136OfItsRecord) {
-    const GuestCallResult r =
-        GuestCall().d(6, 1).a(6, kSpriteTable).a(5, kUploadList).run(0x02193E, func_02193E);
+    const GuestCallResult r = GuestCall()
+                                  .d(6, 1)
+                                  .a(6, ram::kSpriteTable)
+                                  .a(5, ram::kUploadList)
+                                  .run(0x02193E, func_02193E);
     EXPECT_EQ(r.after.cpu.A[3], 0xFFFFDA24u);
-    EXPECT_EQ(peek16(0xFFDA24 + 6), 1136);
-    EXPECT_EQ(peek16(0xFFDA24 + 4), 0);
+    EXPECT_EQ(peek16(ram::kTimedPicture + 6), 1136);
+    EXPECT_EQ(peek16(ram::kTimedPicture + 4), 0);
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 168u);
     EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, 198u);
     EXPECT_TRUE(r.returned_to_slot());
@@ -239,11 +243,11 @@ TEST_F(FrameLookup, PicksSizeSetDirectionAndHoldsTheLastFrame) {
         rom_.put8(kR1 + 1, c.anim_flags);
         rom_.install();
         tvxq_test::guest_reset();
-        constexpr uint32_t obj = 0xFFB07E;
+        constexpr uint32_t obj = ram::kFieldObjects;
         poke16(obj + 24, 1);
         poke16(obj + 26, c.index);
         poke16(obj + 28, c.direction);
-        poke8(0xFFDC66, c.view);
+        poke8(ram::kViewFlags, c.view);
         const GuestCallResult r = GuestCall()
                                       .d(2, 0x12340000u | c.step)
                                       .d(3, 0x33)

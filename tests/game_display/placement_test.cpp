@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
 
@@ -13,10 +14,6 @@ namespace game_display {
 namespace {
 
 constexpr uint32_t kPerspective = 0x156D56;
-constexpr uint32_t kAlong = 0xFFC376;
-constexpr uint32_t kAcross = 0xFFC37C;
-constexpr uint32_t kOverlayRows = 0xFFB072;
-constexpr uint32_t kView = 0xFFDC66;
 constexpr uint16_t kOff = 20000;
 
 // Row depth s for row distance d: d / 4, with a few rows set for the cases.
@@ -89,9 +86,9 @@ TEST_F(Placement, ProjectsIntoTheViewOrReportsOffScreen) {
     for (const ProjectCase &c : cases) {
         SCOPED_TRACE(c.name);
         tvxq_test::guest_reset();
-        poke16(kAcross, static_cast<uint16_t>(c.across_scroll));
-        poke16(kAlong, static_cast<uint16_t>(c.along_scroll));
-        poke16(kOverlayRows, static_cast<uint16_t>(c.rows));
+        poke16(ram::kAcrossScroll, static_cast<uint16_t>(c.across_scroll));
+        poke16(ram::kAlongScroll, static_cast<uint16_t>(c.along_scroll));
+        poke16(ram::kOverlayRows, static_cast<uint16_t>(c.rows));
         const GuestCallResult r = lifted(c.across, c.along, c.height);
         EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, c.y);
         if (c.y != kOff) {
@@ -113,15 +110,15 @@ TEST_F(Placement, ProjectsIntoTheViewOrReportsOffScreen) {
 }
 
 TEST_F(Placement, StepsAboveSevenAreLimitedInTheWholeRegister) {
-    poke16(kAlong, 0);
+    poke16(ram::kAlongScroll, 0);
     const GuestCallResult r = ground(0, 100);  // depth 224: step 7
     EXPECT_EQ(r.after.cpu.D[2], 7u);
 }
 
 TEST_F(Placement, TheReversedViewNegatesBothCoordinates) {
-    poke16(kAlong, static_cast<uint16_t>(-80));
+    poke16(ram::kAlongScroll, static_cast<uint16_t>(-80));
     const GuestCallResult plain = ground(-100, -40);
-    poke8(kView, 0x08);
+    poke8(ram::kViewFlags, 0x08);
     const GuestCallResult reversed = ground(100, 40);
     EXPECT_EQ(reversed.after.cpu.D[0], plain.after.cpu.D[0]);
     EXPECT_EQ(reversed.after.cpu.D[1], plain.after.cpu.D[1]);
@@ -133,8 +130,6 @@ TEST_F(Placement, TheReversedViewNegatesBothCoordinates) {
 // all 0, so the size step given shows in +34 and nothing is written.
 class FieldObject : public Placement {
 protected:
-    static constexpr uint32_t kBall = 0xFFBB7E;
-    static constexpr uint32_t kPlayer = 0xFFB07E;
     void SetUp() override {
         Placement::SetUp();
         rom_.put16(0x00032A, 0x20);  // animation 0 at $00034A
@@ -157,8 +152,8 @@ protected:
             .d(3, 0xD3)
             .d(6, 1)
             .a(3, 0xFF000000u | record)
-            .a(5, kUploadList)
-            .a(6, kSpriteTable)
+            .a(5, ram::kUploadList)
+            .a(6, ram::kSpriteTable)
             .run(0x022EFC, func_022EFC);
     }
 };
@@ -172,11 +167,11 @@ struct BallCase {
 
 TEST_F(FieldObject, TheBallHasItsOwnSizeSteps) {
     const std::vector<BallCase> cases = {
-        {"player at step 3", kPlayer, 60, 0, 3},
-        {"ball at step 3", kBall, 60, 0, 10},
-        {"ball at step 5 is limited to 11", kBall, 70, 0, 11},
-        {"ball 80 up at step 3", kBall, 60, 80, 0},
-        {"ball 88 up at step 3 is raised to 0", kBall, 60, 88, 0},
+        {"player at step 3", ram::kFieldObjects, 60, 0, 3},
+        {"ball at step 3", ram::kBallObject, 60, 0, 10},
+        {"ball at step 5 is limited to 11", ram::kBallObject, 70, 0, 11},
+        {"ball 80 up at step 3", ram::kBallObject, 60, 80, 0},
+        {"ball 88 up at step 3 is raised to 0", ram::kBallObject, 60, 88, 0},
     };
     for (const BallCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,9 +187,9 @@ TEST_F(FieldObject, TheBallHasItsOwnSizeSteps) {
 TEST_F(FieldObject, ObjectsBelowTheGroundOrOutOfViewAreLeftAlone) {
     for (int16_t along : {int16_t(60), int16_t(600)}) {
         SCOPED_TRACE(along);
-        object(kPlayer, along, along == 60 ? -1 : 0);
-        EXPECT_EQ(peek16(kPlayer + 6), 0x1234);
-        EXPECT_EQ(peek16(kPlayer + 34), 0x4321);
+        object(ram::kFieldObjects, along, along == 60 ? -1 : 0);
+        EXPECT_EQ(peek16(ram::kFieldObjects + 6), 0x1234);
+        EXPECT_EQ(peek16(ram::kFieldObjects + 34), 0x4321);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
 
@@ -14,11 +15,6 @@ namespace {
 
 constexpr uint32_t kPositionedTable = 0x0A83F4;
 constexpr uint32_t kSetupTable = 0x0A8480;
-constexpr uint32_t kPositioned = 0xFFDA6C;
-constexpr uint32_t kObjects = 0xFFB07E;
-constexpr uint32_t kKeys = 0xFFBC8C;
-constexpr uint32_t kRanks = 0xFFBCBC;
-constexpr uint32_t kOrder = 0xFFBCEC;
 
 uint16_t positioned_tiles(uint32_t n) { return static_cast<uint16_t>(n + 1); }
 uint16_t object_tiles(uint32_t i) { return static_cast<uint16_t>(10 + i); }
@@ -46,11 +42,12 @@ protected:
         install_rom();
     }
     static GuestCallResult lay_out(uint8_t state) {
-        for (uint32_t a = kObjects; a < kObjects + 24 * 128; ++a) poke8(a, 0x5A);
-        for (uint32_t n = 0; n < 10; ++n) poke16(kPositioned + 44 * n + 2, 0x7777);
-        poke16(0xFFDC82, 40);
-        poke16(0xFFDC84, 0xFFF0);
-        poke8(0xFFDC58, state);
+        for (uint32_t a = ram::kFieldObjects; a < ram::kFieldObjects + 24 * 128; ++a)
+            poke8(a, 0x5A);
+        for (uint32_t n = 0; n < 10; ++n) poke16(ram::kPositionedRecords + 44 * n + 2, 0x7777);
+        poke16(ram::kBallSpot, 40);
+        poke16(ram::kBallSpotAcross, 0xFFF0);
+        poke8(ram::kGameState, state);
         return GuestCall()
             .d(4, 0x12340100)
             .d(0, 0xD0)
@@ -63,13 +60,13 @@ protected:
 TEST_F(Records, ABlockIsTakenFromTheNextFreeTile) {
     for (uint16_t count : {uint16_t(5), uint16_t(0)}) {
         SCOPED_TRACE(count);
-        poke16(0xFFDA0C + 4, 0x1234);
+        poke16(ram::kDisplayRecords + 4 * 24 + 4, 0x1234);
         const GuestCallResult r =
             GuestCall().a(3, 0xFFFFDA0C).d(0, count).d(4, 0x00A0).run(0x022B9A, func_022B9A);
-        EXPECT_EQ(peek8(0xFFDA0C + 8), 0xFF);
-        EXPECT_EQ(peek16(0xFFDA0C + 4), 0);
-        EXPECT_EQ(peek16(0xFFDA0C + 22), 0x00A0);
-        EXPECT_EQ(peek16(0xFFDA0C + 20), count);
+        EXPECT_EQ(peek8(ram::kDisplayRecords + 4 * 24 + 8), 0xFF);
+        EXPECT_EQ(peek16(ram::kDisplayRecords + 4 * 24 + 4), 0);
+        EXPECT_EQ(peek16(ram::kDisplayRecords + 4 * 24 + 22), 0x00A0);
+        EXPECT_EQ(peek16(ram::kDisplayRecords + 4 * 24 + 20), count);
         EXPECT_EQ(r.after.cpu.D[4], 0x00A0u + count);
         EXPECT_EQ(r.after.cpu.A[3], 0xFFFFDA24u);
     }
@@ -80,7 +77,7 @@ TEST_F(Records, TheLayoutGivesEveryRecordItsPlaceAndTiles) {
     uint16_t tile = 0x0100;
     for (uint32_t n = 0; n < 10; ++n) {
         SCOPED_TRACE(n);
-        const uint32_t p = kPositioned + 44 * n;
+        const uint32_t p = ram::kPositionedRecords + 44 * n;
         EXPECT_EQ(peek16(p), 100 + n);
         EXPECT_EQ(peek16(p + 36), 200 + n);
         EXPECT_EQ(peek16(p + 40), n);
@@ -94,7 +91,7 @@ TEST_F(Records, TheLayoutGivesEveryRecordItsPlaceAndTiles) {
         tile = static_cast<uint16_t>(tile + positioned_tiles(n));
     }
     for (uint32_t j = 0; j < 4; ++j) {
-        const uint32_t d = 0xFFD9AC + 24 * j;
+        const uint32_t d = ram::kDisplayRecords + 24 * j;
         const uint16_t count = j < 2 ? 4 : 16;
         EXPECT_EQ(peek16(d + 22), tile);
         EXPECT_EQ(peek16(d + 20), count);
@@ -102,7 +99,7 @@ TEST_F(Records, TheLayoutGivesEveryRecordItsPlaceAndTiles) {
     }
     for (uint32_t i = 0; i < 24; ++i) {
         SCOPED_TRACE(i);
-        const uint32_t o = kObjects + 128 * i;
+        const uint32_t o = ram::kFieldObjects + 128 * i;
         EXPECT_EQ(static_cast<int16_t>(peek16(o)), static_cast<int16_t>(i) - 12 - 16);
         EXPECT_EQ(static_cast<int16_t>(peek16(o + 36)), object_along(i) + 40);
         EXPECT_EQ(peek16(o + 40), i & 1);
@@ -124,21 +121,22 @@ TEST_F(Records, TheLayoutGivesEveryRecordItsPlaceAndTiles) {
     EXPECT_TRUE(r.returned_to_slot());
     // Along positions fall with the object number: the depth order is reversed.
     for (uint32_t k = 0; k < 24; ++k) {
-        EXPECT_EQ(peek8(kOrder + k), 2 * (23 - k)) << k;
-        EXPECT_EQ(peek16(kRanks + 2 * k), 23 - k) << k;
-        EXPECT_EQ(static_cast<int16_t>(peek16(kKeys + 2 * k)), object_along(k) + 40);
+        EXPECT_EQ(peek8(ram::kObjectOrderList + k), 2 * (23 - k)) << k;
+        EXPECT_EQ(peek16(ram::kObjectRankList + 2 * k), 23 - k) << k;
+        EXPECT_EQ(static_cast<int16_t>(peek16(ram::kObjectKeyList + 2 * k)), object_along(k) + 40);
     }
 }
 
 TEST_F(Records, TheSecondSideInPossessionTurnsTheObjectsRound) {
     lay_out(0x02);
     for (uint32_t i = 0; i < 24; ++i) {
-        const uint32_t o = kObjects + 128 * i;
+        const uint32_t o = ram::kFieldObjects + 128 * i;
         EXPECT_EQ(static_cast<int16_t>(peek16(o)), -(static_cast<int16_t>(i) - 12 - 16)) << i;
         EXPECT_EQ(static_cast<int16_t>(peek16(o + 36)), -(object_along(i) + 40)) << i;
     }
-    EXPECT_EQ(peek16(kPositioned), 100) << "positioned records are never mirrored";
-    for (uint32_t k = 0; k < 24; ++k) EXPECT_EQ(peek8(kOrder + k), 2 * k) << "now in number order";
+    EXPECT_EQ(peek16(ram::kPositionedRecords), 100) << "positioned records are never mirrored";
+    for (uint32_t k = 0; k < 24; ++k)
+        EXPECT_EQ(peek8(ram::kObjectOrderList + k), 2 * k) << "now in number order";
 }
 
 struct SortCase {
@@ -158,16 +156,20 @@ TEST_F(Records, TheSortIsStableAndSigned) {
         tvxq_test::guest_reset();
         for (uint32_t i = 0; i < 24; ++i) {
             const int16_t key = i < c.keys.size() ? c.keys[i] : static_cast<int16_t>(1000 + i);
-            poke16(kObjects + 128 * i + 36, static_cast<uint16_t>(key));
-            poke8(kOrder + i, static_cast<uint8_t>(2 * i));
-            poke16(kRanks + 2 * i, static_cast<uint16_t>(i));
+            poke16(ram::kFieldObjects + 128 * i + 36, static_cast<uint16_t>(key));
+            poke8(ram::kObjectOrderList + i, static_cast<uint8_t>(2 * i));
+            poke16(ram::kObjectRankList + 2 * i, static_cast<uint16_t>(i));
         }
         const GuestCallResult r = GuestCall().d(4, 0x44).run(0x022E2A, func_022E2A);
         for (size_t k = 0; k < c.order_prefix.size(); ++k)
-            EXPECT_EQ(peek8(kOrder + static_cast<uint32_t>(k)), 2 * c.order_prefix[k]) << k;
+            EXPECT_EQ(peek8(ram::kObjectOrderList + static_cast<uint32_t>(k)),
+                      2 * c.order_prefix[k])
+                << k;
         for (uint32_t k = 0; k < 24; ++k)
-            EXPECT_EQ(peek16(kRanks + peek8(kOrder + k)), k) << "ranks stay the inverse";
-        EXPECT_EQ(peek16(kKeys), static_cast<uint16_t>(c.keys.empty() ? 1000 : c.keys[0]));
+            EXPECT_EQ(peek16(ram::kObjectRankList + peek8(ram::kObjectOrderList + k)), k)
+                << "ranks stay the inverse";
+        EXPECT_EQ(peek16(ram::kObjectKeyList),
+                  static_cast<uint16_t>(c.keys.empty() ? 1000 : c.keys[0]));
         EXPECT_EQ(r.after.cpu.D[4], 0x44u);
     }
 }

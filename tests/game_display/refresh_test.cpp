@@ -6,16 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "tests/game_display/display_fixture.h"
 
 namespace game_display {
 namespace {
 
-constexpr uint32_t kOverlayRows = 0xFFB072;
-constexpr uint32_t kBackgroundRows = 0xFFB066;
-constexpr uint32_t kScrollFillPosition = 0xFFC37E;
-constexpr uint32_t kBannerKind = 0xFFE2DA;
-constexpr uint32_t kHscroll = 0xFFD584;
 constexpr uint16_t kAcross = 16;
 
 class Refresh : public DisplayTest {
@@ -32,23 +28,24 @@ protected:
     void fresh() {
         tvxq_test::guest_reset();
         table_.install();
-        poke16(0xFFB02E, 0x0200);  // tile_buffer's first tile; plane A at VRAM 0
+        poke16(ram::kTileBufferTile, 0x0200);  // tile_buffer's first tile; plane A at VRAM 0
         for (uint32_t i = 0; i < 448; ++i)
-            poke16(kHscroll + 2 * i, static_cast<uint16_t>(0x100 + i));
-        poke16(kScrollFillPosition, 0x0123);
-        poke16(kBannerKind, 7);
+            poke16(ram::kHscrollBuffer + 2 * i, static_cast<uint16_t>(0x100 + i));
+        poke16(ram::kScrollFillPosition, 0x0123);
+        poke16(ram::kBannerKind, 7);
     }
 };
 
 TEST_F(Refresh, OpeningZeroesTheBandAndPutsTheScrollJobFirst) {
     const GuestCallResult r =
         GuestCall().d(0, 0x99990000u | 10).d(1, 0x1111).a(0, 0x2222).run(0x022472, func_022472);
-    for (uint32_t line = 0; line < 80; ++line) EXPECT_EQ(peek32(kHscroll + 4 * line), 0u) << line;
-    EXPECT_EQ(peek16(kHscroll + 4 * 80), 0x100 + 160);
-    EXPECT_EQ(peek16(kOverlayRows), 10);
-    EXPECT_EQ(peek8(kFlags), 0x45);
-    EXPECT_EQ(peek16(kScrollFillPosition), 0x8000);
-    EXPECT_EQ(peek16(kBannerKind), 7);
+    for (uint32_t line = 0; line < 80; ++line)
+        EXPECT_EQ(peek32(ram::kHscrollBuffer + 4 * line), 0u) << line;
+    EXPECT_EQ(peek16(ram::kHscrollBuffer + 4 * 80), 0x100 + 160);
+    EXPECT_EQ(peek16(ram::kOverlayRows), 10);
+    EXPECT_EQ(peek8(ram::kDisplayFlags), 0x45);
+    EXPECT_EQ(peek16(ram::kScrollFillPosition), 0x8000);
+    EXPECT_EQ(peek16(ram::kBannerKind), 7);
     EXPECT_EQ(r.after.cpu.D[0], 0x99990000u | 10);
     EXPECT_EQ(r.after.cpu.D[1], 0x1111u);
     EXPECT_EQ(r.after.cpu.A[0], 0x2222u);
@@ -80,10 +77,10 @@ TEST_F(Refresh, ClosingRebuildsUnlessNothingWasOpenOrBetweenPlays) {
     for (const CloseCase &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
-        poke16(kOverlayRows, c.rows);
-        poke8(kGameState, c.state);
-        poke8(kFlags, 0x41);  // an h-scroll transfer still pending
-        poke16(0xFFC37C, kAcross);
+        poke16(ram::kOverlayRows, c.rows);
+        poke8(ram::kGameState, c.state);
+        poke8(ram::kDisplayFlags, 0x41);  // an h-scroll transfer still pending
+        poke16(ram::kAcrossScroll, kAcross);
         const GuestCallResult r = GuestCall()
                                       .d(0, 0x55550000)
                                       .d(1, 0x1111)
@@ -94,16 +91,17 @@ TEST_F(Refresh, ClosingRebuildsUnlessNothingWasOpenOrBetweenPlays) {
                                       .a(2, 0xA2)
                                       .run(c.address, c.routine);
         EXPECT_EQ(vram16(2 * 32), c.rebuilt ? 0x0200 : 0) << "plane A row 0, first edge cell";
-        EXPECT_EQ(peek16(kScrollFillPosition), c.fill_position);
-        EXPECT_EQ(peek16(kBackgroundRows), c.background_rows);
-        EXPECT_EQ(peek16(kBannerKind), c.banner_kind);
-        EXPECT_EQ(peek8(kGameState), c.state_after);
+        EXPECT_EQ(peek16(ram::kScrollFillPosition), c.fill_position);
+        EXPECT_EQ(peek16(ram::kBackgroundRows), c.background_rows);
+        EXPECT_EQ(peek16(ram::kBannerKind), c.banner_kind);
+        EXPECT_EQ(peek8(ram::kGameState), c.state_after);
         const bool asked = c.address != 0x0228CA || (c.state & 1);
-        EXPECT_EQ(peek16(kOverlayRows), asked ? 0 : c.rows);
+        EXPECT_EQ(peek16(ram::kOverlayRows), asked ? 0 : c.rows);
         if (c.rebuilt) {
             // The pending transfer was dropped so that the fill ran at once.
-            EXPECT_EQ(peek32(kHscroll + 4 * 223), 0xFE90FE90u) << "-(16 + 352) on both planes";
-            EXPECT_EQ(peek8(kFlags), 0x41);
+            EXPECT_EQ(peek32(ram::kHscrollBuffer + 4 * 223), 0xFE90FE90u)
+                << "-(16 + 352) on both planes";
+            EXPECT_EQ(peek8(ram::kDisplayFlags), 0x41);
         }
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 0; i <= 2; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);

@@ -6,37 +6,36 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_display/display_fixture.h"
 
 namespace game_display {
 namespace {
 
-constexpr uint32_t kHscroll = 0xFFD584;
-constexpr uint32_t kAcross = 0xFFC37C;
-constexpr uint32_t kPosition = 0xFFC37E;
-constexpr uint32_t kMark = 0xFFC380;
-constexpr uint32_t kOverlayRows = 0xFFB072;
 constexpr uint32_t kUntouched = 0x55555555;
 
-uint32_t line(uint32_t y) { return peek32(kHscroll + 4 * y); }
+uint32_t line(uint32_t y) { return peek32(ram::kHscrollBuffer + 4 * y); }
 
 class ScrollFill : public DisplayTest {
 protected:
     static GuestCallResult fill(int16_t across, uint16_t mark, uint16_t rows,
                                 uint16_t position = 0x8000, uint8_t flags = 0) {
         tvxq_test::guest_reset();
-        for (uint32_t a = kHscroll - 64; a < 0xFFD904 + 64; a += 4) poke32(a, kUntouched);
-        poke16(kAcross, static_cast<uint16_t>(across));
-        poke16(kPosition, position);
-        poke16(kMark, mark);
-        poke16(kOverlayRows, rows);
-        poke8(kFlags, flags);
+        for (uint32_t a = ram::kHscrollBuffer - 64; a < ram::kHscrollBufferEnd + 64; a += 4)
+            poke32(a, kUntouched);
+        poke16(ram::kAcrossScroll, static_cast<uint16_t>(across));
+        poke16(ram::kScrollFillPosition, position);
+        poke16(ram::kStripeMarkRow, mark);
+        poke16(ram::kOverlayRows, rows);
+        poke8(ram::kDisplayFlags, flags);
         return GuestCall().d(6, 0x66).run(0x0230C6, func_0230C6);
     }
     static void expect_outside_untouched() {
-        for (uint32_t a = kHscroll - 64; a < kHscroll; a += 4) EXPECT_EQ(peek32(a), kUntouched);
-        for (uint32_t a = 0xFFD904; a < 0xFFD904 + 64; a += 4) EXPECT_EQ(peek32(a), kUntouched);
+        for (uint32_t a = ram::kHscrollBuffer - 64; a < ram::kHscrollBuffer; a += 4)
+            EXPECT_EQ(peek32(a), kUntouched);
+        for (uint32_t a = ram::kHscrollBufferEnd; a < ram::kHscrollBufferEnd + 64; a += 4)
+            EXPECT_EQ(peek32(a), kUntouched);
     }
 };
 
@@ -56,8 +55,8 @@ TEST_F(ScrollFill, FieldLinesAreShearedByTheAcrossScroll) {
         SCOPED_TRACE(c.across);
         const GuestCallResult r = fill(c.across, 0, 0);
         for (const auto &[y, v] : c.lines) EXPECT_EQ(line(y), both(v)) << y;
-        EXPECT_EQ(peek16(kPosition), static_cast<uint16_t>(c.across));
-        EXPECT_EQ(peek8(kFlags), 0x41);
+        EXPECT_EQ(peek16(ram::kScrollFillPosition), static_cast<uint16_t>(c.across));
+        EXPECT_EQ(peek8(ram::kDisplayFlags), 0x41);
         EXPECT_EQ(r.after.cpu.D[6], 0x66u);
         expect_outside_untouched();
         EXPECT_TRUE(r.returned_to_slot());
@@ -108,8 +107,8 @@ TEST_F(ScrollFill, FillsOnlyWhenSomethingMovedAndTheLastTableWasSent) {
         SCOPED_TRACE(c.name);
         fill(12, c.mark, 0, c.position, c.flags);
         EXPECT_EQ(line(223) != kUntouched, c.fills);
-        EXPECT_EQ(peek16(kPosition), c.fills ? 12 : c.position);
-        EXPECT_EQ(peek8(kFlags), c.fills ? 0x41 : c.flags);
+        EXPECT_EQ(peek16(ram::kScrollFillPosition), c.fills ? 12 : c.position);
+        EXPECT_EQ(peek8(ram::kDisplayFlags), c.fills ? 0x41 : c.flags);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/upload_list.h"
 #include "tests/game_display/display_fixture.h"
 
@@ -43,10 +44,10 @@ TEST_F(SpriteList, EndCountsOneToEightyEntriesAndClosesTheChain) {
         SCOPED_TRACE(c.name);
         tvxq_test::guest_reset();
         for (uint32_t i = 0; i < 88; ++i) {
-            poke32(kSpriteTable + 8 * i, 0x01230000u | (i + 1));  // y, size, link
-            poke32(kSpriteTable + 8 * i + 4, 0x45670089);
+            poke32(ram::kSpriteTable + 8 * i, 0x01230000u | (i + 1));  // y, size, link
+            poke32(ram::kSpriteTable + 8 * i + 4, 0x45670089);
         }
-        const uint32_t a6 = c.zero_entry ? kSpriteTable : kSpriteTable + 8u * (c.d6 - 1u);
+        const uint32_t a6 = c.zero_entry ? ram::kSpriteTable : ram::kSpriteTable + 8u * (c.d6 - 1u);
         const GuestCallResult r = GuestCall()
                                       .d(0, 0x77770000)
                                       .d(6, 0x00AA0000u | c.d6)
@@ -54,22 +55,22 @@ TEST_F(SpriteList, EndCountsOneToEightyEntriesAndClosesTheChain) {
                                       .a(6, 0xFF000000u | a6)
                                       .d(1, 0x11111111)
                                       .run(0x021750, func_021750);
-        EXPECT_EQ(peek16(kSpriteWords), c.words);
+        EXPECT_EQ(peek16(ram::kSpriteTableWords), c.words);
         EXPECT_EQ(r.after.cpu.D[0], c.words) << "the upper word is cleared too";
         EXPECT_EQ(r.after.cpu.A[6], 0xFFFFE3DCu);
         EXPECT_EQ(r.after.cpu.D[6], 0x00AA0000u | c.d6);
         EXPECT_EQ(r.after.cpu.D[1], 0x11111111u);
-        EXPECT_EQ(peek8(kSpriteTable + 8 * c.last_entry + 3), 0) << "the last link";
+        EXPECT_EQ(peek8(ram::kSpriteTable + 8 * c.last_entry + 3), 0) << "the last link";
         if (c.last_entry > 0) {
-            EXPECT_EQ(peek8(kSpriteTable + 8 * (c.last_entry - 1) + 3), c.last_entry);
+            EXPECT_EQ(peek8(ram::kSpriteTable + 8 * (c.last_entry - 1) + 3), c.last_entry);
         }
         if (c.zero_entry) {
-            EXPECT_EQ(peek32(kSpriteTable), 0u);
-            EXPECT_EQ(peek32(kSpriteTable + 4), 0u);
+            EXPECT_EQ(peek32(ram::kSpriteTable), 0u);
+            EXPECT_EQ(peek32(ram::kSpriteTable + 4), 0u);
         }
-        EXPECT_EQ(peek16(kUploadEnd), 0xBD4C);
-        EXPECT_EQ(peek8(kFlags) & 0x02, 0x02);
-        EXPECT_EQ(peek8(kSpriteTable - 13), 0) << "nothing in front of the table";
+        EXPECT_EQ(peek16(ram::kUploadListEnd), 0xBD4C);
+        EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x02, 0x02);
+        EXPECT_EQ(peek8(ram::kSpriteTable - 13), 0) << "nothing in front of the table";
     }
 }
 
@@ -94,12 +95,12 @@ TEST_F(SpriteList, TwoDigitUploadsQueueTensThenOnes) {
                                       .a(1, 0x0A0000)
                                       .a(5, 0xFFFFBD34)
                                       .run(0x021958, func_021958);
-        EXPECT_EQ(peek32(kUploadList), c.first);
-        EXPECT_EQ(peek16(kUploadList + 4), 32);
-        EXPECT_EQ(peek16(kUploadList + 6), 0xA000);
-        EXPECT_EQ(peek32(kUploadList + 8), c.second);
-        EXPECT_EQ(peek16(kUploadList + 12), 32);
-        EXPECT_EQ(peek16(kUploadList + 14), 0xA040);
+        EXPECT_EQ(peek32(ram::kUploadList), c.first);
+        EXPECT_EQ(peek16(ram::kUploadList + 4), 32);
+        EXPECT_EQ(peek16(ram::kUploadList + 6), 0xA000);
+        EXPECT_EQ(peek32(ram::kUploadList + 8), c.second);
+        EXPECT_EQ(peek16(ram::kUploadList + 12), 32);
+        EXPECT_EQ(peek16(ram::kUploadList + 14), 0xA040);
         EXPECT_EQ(r.after.cpu.A[5], 0xFFFFBD44u);
         EXPECT_EQ(r.after.cpu.D[1], 0x5555A080u);
         EXPECT_EQ(r.after.cpu.A[2], c.second);
@@ -111,8 +112,8 @@ TEST_F(SpriteList, TwoDigitUploadsQueueTensThenOnes) {
 // end word and are dropped, and so is everything after.
 TEST_F(SpriteList, UploadsBeyondTheTwoHundredSlotsAreDropped) {
     const uint64_t dropped = display::upload_list_dropped();
-    const uint32_t last = kUploadList + 199 * 8;
-    poke16(0xFFC376, 0x1234);  // the scroll word behind the list
+    const uint32_t last = ram::kUploadList + 199 * 8;
+    poke16(ram::kAlongScroll, 0x1234);  // the scroll word behind the list
     const GuestCallResult r = GuestCall()
                                   .d(0, 42)
                                   .d(1, 0xA000)
@@ -122,8 +123,8 @@ TEST_F(SpriteList, UploadsBeyondTheTwoHundredSlotsAreDropped) {
     EXPECT_EQ(peek32(last), 0x0A0000u + 4 * 64);
     EXPECT_EQ(r.after.cpu.A[5], 0xFF000000u | (last + 8));
     EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, 0xA080u);
-    EXPECT_EQ(peek16(kUploadEnd), 0);
-    EXPECT_EQ(peek16(0xFFC376), 0x1234);
+    EXPECT_EQ(peek16(ram::kUploadListEnd), 0);
+    EXPECT_EQ(peek16(ram::kAlongScroll), 0x1234);
     EXPECT_EQ(display::upload_list_dropped(), dropped + 1);
 }
 

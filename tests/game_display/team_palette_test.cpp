@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display/display_fixture.h"
@@ -18,7 +19,6 @@ constexpr uint32_t kTeamData = 0x0A0000;  // team n's data at + 16n
 constexpr uint32_t kPalettes = 0x1571D6;
 constexpr uint32_t kColours = 0x022358;
 constexpr uint32_t kFieldLine = 0x0B0000;
-constexpr uint32_t kBuffer = 0xFFD92C;
 
 // Team n has graphics index n % 8 (team 60 and team 4 share index 4).
 uint16_t index_of(uint16_t team) { return team % 8; }
@@ -49,12 +49,13 @@ protected:
         install_rom();
     }
     static void teams(uint16_t first, uint16_t second) {
-        poke16(0xFFE72C, first);
-        poke16(0xFFE794, second);
+        poke16(ram::kTeamNumberSide1, first);
+        poke16(ram::kTeamNumberSide2, second);
     }
     static void expect_line(uint32_t line, uint32_t index, uint32_t variant) {
         for (uint32_t c = 0; c < 16; ++c)
-            EXPECT_EQ(peek16(kBuffer + 32 * line + 2 * c), colour_word(index, variant, c))
+            EXPECT_EQ(peek16(ram::kPaletteBuffer + 32 * line + 2 * c),
+                      colour_word(index, variant, c))
                 << line << " " << c;
     }
 };
@@ -77,7 +78,7 @@ TEST_F(TeamPalette, TheTwoTeamsWearDifferentVariants) {
         EXPECT_EQ(r.after.cpu.D[0], 0xD0u);
         EXPECT_EQ(r.after.cpu.A[0], 0xA0u);
         EXPECT_EQ(r.after.cpu.A[1], 0xA1u);
-        EXPECT_EQ(peek16(kBuffer + 32), 0) << "line 1 untouched";
+        EXPECT_EQ(peek16(ram::kPaletteBuffer + 32), 0) << "line 1 untouched";
     }
 }
 
@@ -110,8 +111,8 @@ TEST_F(TeamPalette, TheTeamColourInTheVdpLayout) {
         rom_.install();
         tvxq_test::guest_reset();
         teams(11, 0);  // index 3
-        poke16(0xFFE8C8, c.mode);
-        poke16(0xFFEB9A, c.round);
+        poke16(ram::kSetupMode, c.mode);
+        poke16(ram::kCurrentRound, c.round);
         const GuestCallResult r = GuestCall()
                                       .d(0, 0xABCD0000)
                                       .d(1, 0xD1)
@@ -133,7 +134,7 @@ TEST_F(TeamPalette, TheScenePaletteInItsOrder) {
     teams(11, 6);
     const GuestCallResult r = GuestCall().a(0, 0xA0).a(2, 0xA2).run(0x022BB2, func_022BB2);
     for (uint32_t c = 0; c < 16; ++c)
-        EXPECT_EQ(peek16(kBuffer + 2 * c), c == 13 ? 0x0642 : (0x0E00 | c)) << c;
+        EXPECT_EQ(peek16(ram::kPaletteBuffer + 2 * c), c == 13 ? 0x0642 : (0x0E00 | c)) << c;
     expect_line(2, 3, 0);
     expect_line(3, 6, 1);
     EXPECT_EQ(r.after.cpu.A[2], 0xA2u);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/scheduler.h"
@@ -15,14 +16,6 @@
 
 namespace game_display {
 namespace {
-
-constexpr uint32_t kVblankVector = 0xFFE8DE;
-constexpr uint32_t kVblankCount = 0xFFE8E2;
-constexpr uint32_t kFrameCounter = 0xFFB016;
-constexpr uint32_t kClock = 0xFFEB78;
-constexpr uint32_t kFade = 0xFFD92A;
-constexpr uint32_t kHscroll = 0xFFD584;
-constexpr uint32_t kTiles = 0xFFC404;
 
 constexpr uint16_t kVramSprites = 0xF800;
 constexpr uint16_t kVramHscroll = 0xFC00;
@@ -42,17 +35,18 @@ protected:
         install_rom();
         // The entry reaches the handler by its address: the game's own table.
         recomp_dispatch_set_table(s_dispatch_table, s_dispatch_table_rows);
-        poke32(kVblankVector, 0x022392);
-        poke16(0xFFB01A, kVramHscroll);
-        poke16(0xFFB01C, kVramSprites);
-        poke16(0xFFB02E, kTileBufferTile);
-        poke16(kFade, 0xFFFF);                                                       // fade idle
-        for (uint32_t slot = 0; slot < 8; ++slot) poke8(0xFFEB3A + 6 * slot, 0xFF);  // no sound
-        for (uint32_t i = 0; i < 320; ++i) poke16(kSpriteTable + 2 * i, sprite_word(i));
-        for (uint32_t i = 0; i < 448; ++i) poke16(kHscroll + 2 * i, hscroll_word(i));
-        for (uint32_t i = 0; i < 2240; ++i) poke16(kTiles + 2 * i, tile_word(i));
-        poke16(kSpriteWords, 320);
-        poke16(kUploadEnd, kUploadList & 0xFFFF);
+        poke32(ram::kVblankVector, 0x022392);
+        poke16(ram::kPlaneTable, kVramHscroll);
+        poke16(ram::kSpriteTableBase, kVramSprites);
+        poke16(ram::kTileBufferTile, kTileBufferTile);
+        poke16(ram::kPaletteFadeCounter, 0xFFFF);  // fade idle
+        for (uint32_t slot = 0; slot < 8; ++slot)
+            poke8(ram::kSoundRequestList + 6 * slot, 0xFF);  // no sound
+        for (uint32_t i = 0; i < 320; ++i) poke16(ram::kSpriteTable + 2 * i, sprite_word(i));
+        for (uint32_t i = 0; i < 448; ++i) poke16(ram::kHscrollBuffer + 2 * i, hscroll_word(i));
+        for (uint32_t i = 0; i < 2240; ++i) poke16(ram::kTileBuffer + 2 * i, tile_word(i));
+        poke16(ram::kSpriteTableWords, 320);
+        poke16(ram::kUploadListEnd, ram::kUploadList & 0xFFFF);
     }
     // One vertical blank, with the sound driver showing it is ready for a
     // command block (the per-frame service waits for that).
@@ -77,14 +71,14 @@ protected:
     }
     // Two uploads to VRAM $4000: the first from ROM $0A0000, the second from $0A0100.
     static void queue_two_over_one_place() {
-        const uint32_t e = kUploadList;
+        const uint32_t e = ram::kUploadList;
         poke32(e, 0x0A0000);
         poke16(e + 4, 16);
         poke16(e + 6, 0x4000);
         poke32(e + 8, 0x0A0100);
         poke16(e + 12, 16);
         poke16(e + 14, 0x4000);
-        poke16(kUploadEnd, (kUploadList + 16) & 0xFFFF);
+        poke16(ram::kUploadListEnd, (ram::kUploadList + 16) & 0xFFFF);
     }
 };
 
@@ -111,9 +105,9 @@ TEST_F(Vblank, ServesAtMostOneJobAndKeepsTheOtherRequest) {
     for (const JobCase &c : cases) {
         SCOPED_TRACE(c.name);
         clear_vram();
-        poke8(kFlags, c.flags_in);
+        poke8(ram::kDisplayFlags, c.flags_in);
         blank();
-        EXPECT_EQ(peek8(kFlags), c.flags_out);
+        EXPECT_EQ(peek8(ram::kDisplayFlags), c.flags_out);
         EXPECT_EQ(sprites_sent(), c.sprites);
         EXPECT_EQ(hscroll_sent(), c.hscroll);
         EXPECT_EQ(tiles_sent(), c.tiles);
@@ -125,7 +119,7 @@ TEST_F(Vblank, BothJobsRequestedEveryFrameAlternate) {
     std::string order;
     for (int frame = 0; frame < 4; ++frame) {
         clear_vram();
-        poke8(kFlags, static_cast<uint8_t>(peek8(kFlags) | 0x63));
+        poke8(ram::kDisplayFlags, static_cast<uint8_t>(peek8(ram::kDisplayFlags) | 0x63));
         blank();
         order += sprites_sent() ? 'S' : hscroll_sent() ? 'H' : '-';
     }
@@ -141,8 +135,8 @@ TEST_F(Vblank, UploadOrderFollowsBitZeroOfTheGameState) {
         SCOPED_TRACE(c.state);
         clear_vram();
         queue_two_over_one_place();
-        poke8(kGameState, c.state);
-        poke8(kFlags, 0x02);
+        poke8(ram::kGameState, c.state);
+        poke8(ram::kDisplayFlags, 0x02);
         blank();
         EXPECT_TRUE(sprites_sent());
         EXPECT_EQ(vram16(0x4000), static_cast<uint16_t>(c.winner >> 1));
@@ -153,8 +147,8 @@ TEST_F(Vblank, UploadOrderFollowsBitZeroOfTheGameState) {
 TEST_F(Vblank, AnEmptyUploadListSendsOnlyTheTable) {
     for (uint8_t state : {0x00, 0x01}) {
         clear_vram();
-        poke8(kGameState, state);
-        poke8(kFlags, 0x02);
+        poke8(ram::kGameState, state);
+        poke8(ram::kDisplayFlags, 0x02);
         blank();
         EXPECT_TRUE(sprites_sent());
         EXPECT_EQ(vram16(0x4000), 0);
@@ -164,14 +158,14 @@ TEST_F(Vblank, AnEmptyUploadListSendsOnlyTheTable) {
 TEST_F(Vblank, CountersAdvanceAndWrapEvenWhileTheVdpIsHeld) {
     for (uint8_t flags : {0x00, 0x10}) {
         SCOPED_TRACE(flags);
-        poke8(kFlags, flags);
-        poke16(kFrameCounter, 0xFFFF);
-        poke32(kClock, 0xFFFFF000);
-        poke32(kVblankCount, 41);
+        poke8(ram::kDisplayFlags, flags);
+        poke16(ram::kFrameCounter, 0xFFFF);
+        poke32(ram::kMicrosecondClock, 0xFFFFF000);
+        poke32(ram::kVblankCount, 41);
         blank();
-        EXPECT_EQ(peek16(kFrameCounter), 0);
-        EXPECT_EQ(peek32(kClock), 0xFFFFF000u + 16667u);
-        EXPECT_EQ(peek32(kVblankCount), 42u);
+        EXPECT_EQ(peek16(ram::kFrameCounter), 0);
+        EXPECT_EQ(peek32(ram::kMicrosecondClock), 0xFFFFF000u + 16667u);
+        EXPECT_EQ(peek32(ram::kVblankCount), 42u);
     }
 }
 
@@ -180,9 +174,9 @@ TEST_F(Vblank, PaletteStepsOnlyWhenTheVdpIsFree) {
     for (uint8_t flags : {0x10, 0x00}) {
         SCOPED_TRACE(flags);
         for (auto &c : g_machine.vdp.cram) c = 0;
-        poke16(kFade, 100);
-        poke16(0xFFD92C, 0x0EEE);
-        poke8(kFlags, flags);
+        poke16(ram::kPaletteFadeCounter, 100);
+        poke16(ram::kPaletteBuffer, 0x0EEE);
+        poke8(ram::kDisplayFlags, flags);
         blank();
         EXPECT_EQ(g_machine.vdp.cram[0], flags ? 0 : 0x0EEE);
     }
@@ -194,7 +188,7 @@ TEST_F(Vblank, InterruptedRegistersAreKept) {
     for (int i = 0; i < 7; ++i) g_cpu.A[i] = 0x2000u + i;
     g_cpu.A[7] = 0xFFFE00;
     queue_two_over_one_place();
-    poke8(kFlags, 0x63);
+    poke8(ram::kDisplayFlags, 0x63);
     blank();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(g_cpu.D[i], 0x1000u + i);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(g_cpu.A[i], 0x2000u + i);

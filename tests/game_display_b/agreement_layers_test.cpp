@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game_display_b/scene_fixture.h"
@@ -226,8 +227,8 @@ void put_markers(tvxq_test::SyntheticRom &rom) {
 GuestCall open_list(uint16_t next) {
     GuestCall c = GuestCall()
                       .d(6, 0x00660000u | next)
-                      .a(6, kSpriteTable + 8u * (next - 1))
-                      .a(5, kUploadList + 16)
+                      .a(6, ram::kSpriteTable + 8u * (next - 1))
+                      .a(5, ram::kUploadList + 16)
                       .sr(0x2700);
     for (int r = 0; r < 6; ++r) c.d(r, 0xD0D0D0D0u + 0x01010101u * r);
     for (int r = 0; r < 5; ++r) c.a(r, 0xA0A0A0A0u + 0x01010101u * r);
@@ -236,44 +237,44 @@ GuestCall open_list(uint16_t next) {
 
 GuestCall strip(int16_t counter, uint16_t target) {
     return open_list(3)
-        .ram16(0xFFB036, 0x0321)
-        .ram16(0xFFB076, static_cast<uint16_t>(counter))
-        .ram16(0xFFB078, target);
+        .ram16(ram::kNextFreeTile, 0x0321)
+        .ram16(ram::kSequenceCounter, static_cast<uint16_t>(counter))
+        .ram16(ram::kSequenceTarget, target);
 }
 
 GuestCall timed(uint8_t flags64, uint8_t state, uint16_t lower, uint16_t upper) {
     return open_list(7)
-        .ram8(0xFFDC64, flags64)
-        .ram8(0xFFDC58, state)
-        .ram16(0xFFE288, lower)
-        .ram16(0xFFE28A, upper)
-        .ram16(0xFFDA28, 0x4567)
-        .ram16(0xFFDA2A, 0x0100);
+        .ram8(ram::kRecordingFlags, flags64)
+        .ram8(ram::kGameState, state)
+        .ram16(ram::kLowerPictureTimer, lower)
+        .ram16(ram::kUpperPictureTimer, upper)
+        .ram16(ram::kTimedPicture + 4, 0x4567)
+        .ram16(ram::kTimedPicture + 6, 0x0100);
 }
 
 GuestCall gauge(uint8_t flags64, uint8_t menu, uint8_t level, int16_t offset) {
     GuestCall c = open_list(5)
-                      .ram8(0xFFDC64, flags64)
-                      .ram8(0xFFDC60, menu)
-                      .ram16(0xFFE356, static_cast<uint16_t>(0xAB00 | level))
-                      .ram16(0xFFE358, static_cast<uint16_t>(offset))
-                      .ram16(0xFFDA40, 0x8000)
-                      .ram16(0xFFDA58, 0x0800)
-                      .ram16(0xFFDA5A, 1131);
+                      .ram8(ram::kRecordingFlags, flags64)
+                      .ram8(ram::kMenuFlags, menu)
+                      .ram16(ram::kGaugeLevel, static_cast<uint16_t>(0xAB00 | level))
+                      .ram16(ram::kGaugeOffset, static_cast<uint16_t>(offset))
+                      .ram16(ram::kGaugeBody + 4, 0x8000)
+                      .ram16(ram::kGaugePointer + 4, 0x0800)
+                      .ram16(ram::kWindFrame, 1131);
     // The gauge's entries the adjustments reach (the stand-ins write two).
     for (uint32_t w = 0; w < 20; ++w)
-        c.ram16(kSpriteTable + 32 + 2 * w, static_cast<uint16_t>(0x0100 + 3 * w));
+        c.ram16(ram::kSpriteTable + 32 + 2 * w, static_cast<uint16_t>(0x0100 + 3 * w));
     return c;
 }
 
 // The three line markers with their across, attribute and along words.
 GuestCall markers(uint8_t state, uint8_t view) {
-    GuestCall c = open_list(20).ram8(0xFFDC58, state).ram8(0xFFDC66, view);
+    GuestCall c = open_list(20).ram8(ram::kGameState, state).ram8(ram::kViewFlags, view);
     const int16_t across[3] = {-150, 0, 212};
     const uint16_t attribute[3] = {0x2000, 0x0800, 0x6000};
     const int16_t along[3] = {-80, 40, 120};
     for (uint32_t i = 0; i < 3; ++i) {
-        const uint32_t r = 0xFFDBA0 + 44 * i;
+        const uint32_t r = ram::kLineMarkers + 44 * i;
         c.ram16(r, static_cast<uint16_t>(across[i]))
             .ram16(r + 4, attribute[i])
             .ram16(r + 36, static_cast<uint16_t>(along[i]));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_display_b/row_listing.h"
 #include "tests/game_display_b/scene_fixture.h"
@@ -191,8 +192,8 @@ TEST_P(FloorAgreementMore, NativeMatchesTheInterpretedCode) {
 
 GuestCall shift(uint16_t counter) {
     return GuestCall()
-        .ram16(0xFFB076, counter)
-        .ram8(0xFFDC5C, 0x12)
+        .ram16(ram::kSequenceCounter, counter)
+        .ram8(ram::kDisplayFlags, 0x12)
         .d(0, 0x55AA55AA)
         .d(1, 0x13572468)
         .sr(0x271F);
@@ -227,7 +228,7 @@ FloorCase shade_build(const char *name, void (*code)(tvxq_test::SyntheticRom &),
                     .d(7, 0x00990000u | (y & 7))
                     .a(1, 0x00FF1234)
                     .a(2, 0x00ABCDEF)
-                    .ram16(0xFFD928, 0x0077);
+                    .ram16(ram::kBannerDelay, 0x0077);
             }};
 }
 // The shade row with D4 = count and the current record's mark and pattern;
@@ -237,10 +238,10 @@ FloorCase shade_row(const char *name, uint16_t count, uint16_t mark, uint32_t pa
                 return row(0, 150)
                     .d(4, 0x00030000u | count)
                     .a(1, 0xFFFFD910)
-                    .ram16(0xFFD910, mark)
-                    .ram32(0xFFD912, pattern)
-                    .ram16(0xFFD916, 0xFC00)
-                    .ram32(0xFFD918, 0xFFFFFFFF);
+                    .ram16(ram::kShadeList + 6, mark)
+                    .ram32(ram::kShadeList + 8, pattern)
+                    .ram16(ram::kShadeList + 12, 0xFC00)
+                    .ram32(ram::kShadeList + 14, 0xFFFFFFFF);
             }};
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game_display_b/screen_routines.h"
 #include "tests/support/agreement.h"
@@ -135,7 +136,7 @@ void colour_map_load() {
     rts();
 }
 void refresh() {
-    move<W>(Dn(0), AbsW(0xFFB072));
+    move<W>(Dn(0), AbsW(ram::kOverlayRows));
     rts();
 }
 void draw_resource() {
@@ -489,16 +490,17 @@ TEST(OverlayScreenLayout, EachPieceBeginsWhereTheLastEnds) {
 // The tile bases, the banner state and something in every register.
 GuestCall screen(uint16_t parameter, uint16_t selector) {
     GuestCall c = GuestCall()
-                      .ram16(0xFFB03A, 0x0400)
-                      .ram16(0xFFB034, 0x0300)
-                      .ram16(0xFFB036, 0x1111)
-                      .ram16(0xFFB032, 0x2222)
-                      .ram16(0xFFB06A, 9)
-                      .ram16(0xFFE2DC, parameter)
-                      .ram16(0xFFE6D4, selector)
-                      .ram8(0xFFDC58, 0x12)
+                      .ram16(ram::kOverlayTileBase, 0x0400)
+                      .ram16(ram::kPictureTileBase, 0x0300)
+                      .ram16(ram::kNextFreeTile, 0x1111)
+                      .ram16(ram::kSlotTileBase, 0x2222)
+                      .ram16(ram::kCursorRow, 9)
+                      .ram16(ram::kBannerParameter, parameter)
+                      .ram16(ram::kFieldCondition, selector)
+                      .ram8(ram::kGameState, 0x12)
                       .sr(0x2700);
-    for (uint32_t i = 0; i < 16; ++i) c.ram16(0xFFBD04 + 2 * i, static_cast<uint16_t>(0x100 + i));
+    for (uint32_t i = 0; i < 16; ++i)
+        c.ram16(ram::kSlotTags + 2 * i, static_cast<uint16_t>(0x100 + i));
     for (int r = 0; r < 8; ++r) c.d(r, 0xD0D0D0D0u + 0x01010101u * r);
     for (int r = 0; r < 7; ++r) c.a(r, 0xA0A0A0A0u + 0x01010101u * r);
     return c;
@@ -511,7 +513,7 @@ std::vector<FloorCase> screen_cases() {
         {"FrameAndPreloadPlain", 0x022784, func_022784, put_screen<frame_screen>,
          [] { return screen(3, 3); }, 4},
         {"PaletteCopyDimmed", 0x0227DC, func_0227DC, put_screen<frame_screen>,
-         [] { return screen(0, 2).a(0, kPreloadSet + 0x40).a(1, 0xFFD94C).d(0, 7); }, 0},
+         [] { return screen(0, 2).a(0, kPreloadSet + 0x40).a(1, ram::kPaletteLine1).d(0, 7); }, 0},
         {"Box", 0x0227F6, func_0227F6, put_screen<box_screen>, [] { return screen(5, 0); }, 4},
         {"BoxOfNoRows", 0x0227F6, func_0227F6, put_screen<box_screen>, [] { return screen(0, 0); },
          4},
@@ -520,9 +522,19 @@ std::vector<FloorCase> screen_cases() {
         {"SlotResetPicture", 0x022880, func_022880, put_screen<slot_reset_screen>,
          [] { return screen(1, 2); }, 3},
         {"FramedPanel", 0x0225D4, func_0225D4, put_screen<panel_screen>,
-         [] { return screen(1, 0).ram16(0xFFD982, 0x0AAA).ram16(0xFFD988, 0x0BBB); }, 13},
+         [] {
+             return screen(1, 0)
+                 .ram16(ram::kPaletteLine2 + 22, 0x0AAA)
+                 .ram16(ram::kPaletteLine2 + 28, 0x0BBB);
+         },
+         13},
         {"Picture", 0x0226C4, func_0226C4, put_screen<picture_screen>,
-         [] { return screen(1, 0).ram16(0xFFB07A, 4).ram16(0xFFB078, 0x0040); }, 10},
+         [] {
+             return screen(1, 0)
+                 .ram16(ram::kPictureSelector, 4)
+                 .ram16(ram::kSequenceTarget, 0x0040);
+         },
+         10},
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/ram_map.h"
 #include "tests/game_display_b/row_listing.h"
 #include "tests/game_display_b/scene_fixture.h"
 #include "tests/support/agreement.h"
@@ -103,15 +104,15 @@ TEST_P(FloorAgreement, NativeMatchesTheInterpretedCode) {
 
 GuestCall mask(uint16_t rows, uint16_t next) {
     return GuestCall()
-        .ram16(0xFFB072, rows)
+        .ram16(ram::kOverlayRows, rows)
         .d(6, 0x00AA0000u | next)
-        .a(6, kSpriteTable + 8u * (next - 1))
+        .a(6, ram::kSpriteTable + 8u * (next - 1))
         .d(1, 0x13572468)
         .sr(0x2700);
 }
 GuestCall band(uint16_t position, uint32_t entry, uint16_t tile_row, uint16_t pixel_row) {
     return GuestCall()
-        .ram16(0xFFC378, position)
+        .ram16(ram::kStripPosition, position)
         .a(1, 0x156D56 + 2 * entry)
         .d(6, 0xBEEF0000u | tile_row)
         .d(7, 0xCAFE0000u | pixel_row)
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         FloorCase{"MaskFullList", 0x021790, func_021790, put_021790, [] { return mask(28, 80); }},
         FloorCase{"MaskPastFull", 0x021790, func_021790, put_021790, [] { return mask(10, 81); }},
         FloorCase{"BackdropScroll", 0x021874, func_021874, put_021874,
-                  [] { return GuestCall().d(0, 0x1234FF20).ram8(0xFFDC5C, 0x12); }},
+                  [] { return GuestCall().d(0, 0x1234FF20).ram8(ram::kDisplayFlags, 0x12); }},
         FloorCase{"BandOfStripe126", 0x022AB6, func_022AB6, put_022AB6,
                   [] { return band(920, 88, 6, 1); }},
         FloorCase{"BandOrdinary", 0x022AB6, func_022AB6, put_022AB6,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
@@ -14,13 +15,6 @@
 namespace game_display_b {
 namespace {
 
-constexpr uint32_t kTime = 0xFFE2D8;
-constexpr uint32_t kKind = 0xFFE2DA;
-constexpr uint32_t kParameter = 0xFFE2DC;
-constexpr uint32_t kText = 0xFFE2DE;
-constexpr uint32_t kDelay = 0xFFD928;
-constexpr uint32_t kFade = 0xFFD92A;
-constexpr uint32_t kOverlayRows = 0xFFB072;
 constexpr uint32_t kScreen = 0x030100;  // screen routine of every kind
 constexpr uint32_t kCallSite = 0x030000;
 constexpr uint32_t kResume = 0x030012;  // behind the zero that ends "ABC"
@@ -33,7 +27,7 @@ void caller() {
 }
 void screen_closing() {
     g_stub_calls.push_back({kScreen, g_cpu});
-    m68k_write16(kKind, 0);
+    m68k_write16(ram::kBannerKind, 0);
     recomp_rts();
 }
 
@@ -70,19 +64,19 @@ TEST_F(Banner, InlineRequestStoresTheBannerAndResumesBehindTheText) {
         SCOPED_TRACE(time);
         set_up(time);
         GuestCallResult r = GuestCall()
-                                .ram16(kTime, 77)
-                                .ram16(kText, 9)
-                                .ram16(kOverlayRows, 3)
+                                .ram16(ram::kBannerTime, 77)
+                                .ram16(ram::kBannerText, 9)
+                                .ram16(ram::kOverlayRows, 3)
                                 .d(0, 0x12345678)
                                 .a(1, 0x11111111)
                                 .a(3, 0x33333333)
                                 .run(0x030200, caller);
-        EXPECT_EQ(rd16(r.after.ram, kKind), 5);
-        EXPECT_EQ(rd16(r.after.ram, kTime), time & 0x8000 ? 77 : time);
-        EXPECT_EQ(rd16(r.after.ram, kParameter), 0x0102);
-        EXPECT_EQ(rd16(r.after.ram, kText + 2), 0x4142);
-        EXPECT_EQ(rd8(r.after.ram, kText + 4), 0x43);
-        EXPECT_EQ(rd16(r.after.ram, kDelay), 2);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerKind), 5);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerTime), time & 0x8000 ? 77 : time);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerParameter), 0x0102);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerText + 2), 0x4142);
+        EXPECT_EQ(rd8(r.after.ram, ram::kBannerText + 4), 0x43);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerDelay), 2);
         EXPECT_EQ(called(), (std::vector<uint32_t>{0x0224B0, kResume}))
             << "overlay closed, caller resumed";
         EXPECT_EQ(g_stub_calls.back().cpu.A[1], 0x11111111u);
@@ -112,14 +106,14 @@ TEST_F(Banner, StepCountsTheDelayAndTheTime) {
         SCOPED_TRACE(c.name);
         g_stub_calls.clear();
         GuestCallResult r = GuestCall()
-                                .ram16(kDelay, c.delay)
-                                .ram16(kTime, c.time)
-                                .ram16(kKind, 3)
-                                .ram16(kFade, 0xFFFF)
+                                .ram16(ram::kBannerDelay, c.delay)
+                                .ram16(ram::kBannerTime, c.time)
+                                .ram16(ram::kBannerKind, 3)
+                                .ram16(ram::kPaletteFadeCounter, 0xFFFF)
                                 .d(0, 0xAAAA5555)
                                 .run(0x0224EA, func_0224EA);
-        EXPECT_EQ(rd16(r.after.ram, kDelay), c.delay_after);
-        EXPECT_EQ(rd16(r.after.ram, kTime), c.time_after);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerDelay), c.delay_after);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerTime), c.time_after);
         EXPECT_EQ(called(), c.ran);
         if (!(c.time & 0x8000)) {
             EXPECT_EQ(r.after.cpu.D[0], 0xAAAA0000u);
@@ -146,11 +140,11 @@ TEST_F(Banner, ScreenThatKeepsTheBannerArmsThePalette) {
         }
         g_stub_calls.clear();
         GuestCallResult r = GuestCall()
-                                .ram16(kKind, c.kind)
-                                .ram16(kFade, c.fade)
+                                .ram16(ram::kBannerKind, c.kind)
+                                .ram16(ram::kPaletteFadeCounter, c.fade)
                                 .d(5, 0x5555)
                                 .run(0x022564, func_022564);
-        EXPECT_EQ(rd16(r.after.ram, kFade), c.fade_after);
+        EXPECT_EQ(rd16(r.after.ram, ram::kPaletteFadeCounter), c.fade_after);
         EXPECT_EQ(g_stub_calls.size(), c.kind < 12 ? 1u : 0u);
         if (c.kind < 12) {
             EXPECT_EQ(g_stub_calls[0].cpu.D[0] & 0xFFFF, 4u * c.kind);
@@ -175,15 +169,15 @@ TEST_F(Banner, KindOneWhenThePlayTimerRunsOut) {
     for (const KindOneCase &c : cases) {
         SCOPED_TRACE(c.name);
         GuestCallResult r = GuestCall()
-                                .ram16(0xFFE294, c.timer)
-                                .ram16(kKind, c.kind)
-                                .ram8(0xFFDC60, 0x0F)
-                                .ram16(kTime, 50)
+                                .ram16(ram::kPlayTimer, c.timer)
+                                .ram16(ram::kBannerKind, c.kind)
+                                .ram8(ram::kMenuFlags, 0x0F)
+                                .ram16(ram::kBannerTime, 50)
                                 .run(0x0228DA, func_0228DA);
-        EXPECT_EQ(rd16(r.after.ram, kKind), c.kind_after);
-        EXPECT_EQ(rd8(r.after.ram, 0xFFDC60), c.gauge_cleared ? 0x0B : 0x0F);
-        EXPECT_EQ(rd16(r.after.ram, kDelay), c.draws ? 2 : 0);
-        EXPECT_EQ(rd16(r.after.ram, kTime), 50);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerKind), c.kind_after);
+        EXPECT_EQ(rd8(r.after.ram, ram::kMenuFlags), c.gauge_cleared ? 0x0B : 0x0F);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerDelay), c.draws ? 2 : 0);
+        EXPECT_EQ(rd16(r.after.ram, ram::kBannerTime), 50);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
@@ -15,9 +16,6 @@
 namespace game_display_b {
 namespace {
 
-constexpr uint32_t kObjects = 0xFFB07E;
-constexpr uint32_t kOrder = 0xFFBCEC;
-constexpr uint32_t kFlags66 = 0xFFDC66;
 constexpr uint32_t kStructure = 0xFFFFFFFF;  // stands for the end-line structure in the order
 
 struct Drawing {
@@ -76,8 +74,8 @@ protected:
     static GuestCall objects(const std::vector<int16_t> &along) {
         GuestCall c;
         for (int i = 0; i < 24; ++i) {
-            c.ram8(kOrder + i, static_cast<uint8_t>(2 * i))
-                .ram16(kObjects + 128 * i + 36, static_cast<uint16_t>(along[i]));
+            c.ram8(ram::kObjectOrderList + i, static_cast<uint8_t>(2 * i))
+                .ram16(ram::kFieldObjects + 128 * i + 36, static_cast<uint16_t>(along[i]));
         }
         return c;
     }
@@ -87,13 +85,14 @@ protected:
 std::vector<uint32_t> records_drawn() {
     std::vector<uint32_t> v;
     for (const Drawing &d : g_drawings) {
-        const bool object = d.record >= 0xFFB07E && d.record < 0xFFBC7E;
+        const bool object = d.record >= ram::kFieldObjects &&
+                            d.record < ram::kFieldObjects + 24 * ram::kObjectRecordSize;
         if (object) v.push_back(d.record);
         else if (v.empty() || v.back() != kStructure) v.push_back(kStructure);
     }
     return v;
 }
-uint32_t object(int i) { return kObjects + 128u * i; }
+uint32_t object(int i) { return ram::kFieldObjects + 128u * i; }
 
 struct OrderCase {
     const char *name;
@@ -131,8 +130,9 @@ TEST_F(Depth, EndLineStructureGoesInAtItsDepth) {
             }
         }
         if (c.first_beyond == 24) expected.push_back(kStructure);
-        GuestCallResult r =
-            objects(along).ram8(kFlags66, c.reversed ? 0x08 : 0x00).run(0x021DEE, func_021DEE);
+        GuestCallResult r = objects(along)
+                                .ram8(ram::kViewFlags, c.reversed ? 0x08 : 0x00)
+                                .run(0x021DEE, func_021DEE);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(records_drawn(), expected);
     }
@@ -148,15 +148,18 @@ TEST_F(Depth, EndLinePiecesShareRecordsByFrameBase) {
                         static_cast<uint16_t>(i), static_cast<uint16_t>(base[i])});
     }
     stand_ins();
-    GuestCallResult r =
-        GuestCall().ram8(kFlags66, 0x5F).d(5, 0x55555555).a(0, 0x1234).run(0x022052, func_022052);
+    GuestCallResult r = GuestCall()
+                            .ram8(ram::kViewFlags, 0x5F)
+                            .d(5, 0x55555555)
+                            .a(0, 0x1234)
+                            .run(0x022052, func_022052);
     ASSERT_EQ(g_drawings.size(), 11u) << "one piece off screen";
     EXPECT_EQ(g_drawings[0].record, 0xFFD9ACu);
     EXPECT_EQ(g_drawings[0].frame, 7 + 0 + 0);
     EXPECT_EQ(g_drawings[1].record, 0xFFD9C4u);
     EXPECT_EQ(g_drawings[1].frame, 9 + 2 + 2);  // size step 2 + base + offset
     for (size_t i = 2; i < 11; ++i) EXPECT_EQ(g_drawings[i].record, 0xFFD9C4u);
-    EXPECT_EQ(rd8(r.after.ram, kFlags66), 0x5F);
+    EXPECT_EQ(rd8(r.after.ram, ram::kViewFlags), 0x5F);
     EXPECT_TRUE(changed(r, 0x7FFF).lines.size() <= 4)
         << changed(r, 0x7FFF).text();  // the frame words only
     for (int i = 0; i < 6; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
@@ -171,13 +174,15 @@ TEST_F(Depth, AnimatedPropsCycleAndSwitchWhenFar) {
         rom_.put_words(0x0A8648 + 8 * i, {e[0], e[1], e[2], e[3]});
     }
     stand_ins();
-    GuestCallResult r =
-        GuestCall().ram16(0xFFE6C0, 6).ram8(kFlags66, 0x08).run(0x021FF8, func_021FF8);
+    GuestCallResult r = GuestCall()
+                            .ram16(ram::kCrowdPhase, 6)
+                            .ram8(ram::kViewFlags, 0x08)
+                            .run(0x021FF8, func_021FF8);
     ASSERT_EQ(g_drawings.size(), 3u);
-    EXPECT_EQ(g_drawings[0], (Drawing{0xFFD9DC, 0, 0, 3 + 6, 0}));
-    EXPECT_EQ(g_drawings[1], (Drawing{0xFFD9DC, 0, 0, 3 + 6 + 16, 0}));
-    EXPECT_EQ(g_drawings[2], (Drawing{0xFFD9F4, 0, 0, 2 + 6, 0}));
-    EXPECT_EQ(rd8(r.after.ram, kFlags66), 0x08);
+    EXPECT_EQ(g_drawings[0], (Drawing{ram::kPropRecords, 0, 0, 3 + 6, 0}));
+    EXPECT_EQ(g_drawings[1], (Drawing{ram::kPropRecords, 0, 0, 3 + 6 + 16, 0}));
+    EXPECT_EQ(g_drawings[2], (Drawing{ram::kPropRecords + 24, 0, 0, 2 + 6, 0}));
+    EXPECT_EQ(rd8(r.after.ram, ram::kViewFlags), 0x08);
 }
 
 TEST_F(Depth, LineMarkersStandOnBothSidelines) {
@@ -186,7 +191,7 @@ TEST_F(Depth, LineMarkersStandOnBothSidelines) {
         uint8_t state, view;
         std::vector<Drawing> drawn;
     };
-    const uint32_t m7 = 0xFFDBA0, m8 = 0xFFDBCC, m9 = 0xFFDBF8;
+    const uint32_t m7 = ram::kLineMarkers, m8 = ram::kLineMarkers + 44, m9 = ram::kLineMarkers + 88;
     auto both = [](uint32_t m, uint16_t across, uint16_t along, uint16_t attr) {
         return std::vector<Drawing>{
             {m, across, attr, 0, along},
@@ -211,8 +216,8 @@ TEST_F(Depth, LineMarkersStandOnBothSidelines) {
         SCOPED_TRACE(c.name);
         g_drawings.clear();
         GuestCall call = GuestCall()
-                             .ram8(0xFFDC58, c.state)
-                             .ram8(kFlags66, c.view)
+                             .ram8(ram::kGameState, c.state)
+                             .ram8(ram::kViewFlags, c.view)
                              .ram16(m7, 100)
                              .ram16(m7 + 4, 0x2000)
                              .ram16(m7 + 36, 20)

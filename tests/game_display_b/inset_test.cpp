@@ -6,23 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_display_b/scene_fixture.h"
 
 namespace game_display_b {
 namespace {
 
-constexpr uint32_t kObjects = 0xFFB07E;
-constexpr uint32_t kViewObjects = 0xFFDC36;
-constexpr uint32_t kBallSpot = 0xFFDC82;
-constexpr uint32_t kSlotBase = 0xFFB032;
-constexpr uint32_t kPictureBase = 0xFFB034;
-constexpr uint32_t kTags = 0xFFBD04;
-constexpr uint32_t kCounts = 0xFFBD24;
 constexpr uint16_t kBase = 0x100;  // slot_tile_base
 constexpr uint16_t kSlot15 = kBase + 16 * 15;
 
-uint32_t record(int n) { return kObjects + 128u * n; }
+uint32_t record(int n) { return ram::kFieldObjects + 128u * n; }
 
 class Inset : public SceneTest {
 protected:
@@ -67,12 +61,15 @@ protected:
     static GuestCall views() {
         GuestCall c;
         for (int k = 0; k < 3; ++k) {
-            c.ram16(kViewObjects + 2 * k, static_cast<uint16_t>(128 * k))
+            c.ram16(ram::kInsetViewObjects + 2 * k, static_cast<uint16_t>(128 * k))
                 .ram16(record(k), static_cast<uint16_t>(1000 * k))
                 .ram16(record(k) + 36, 100)
                 .ram16(record(k) + 58, 0xFFFF);
         }
-        return c.ram16(kSlotBase, kBase).d(6, 1).a(6, kSpriteTable).a(5, kUploadList);
+        return c.ram16(ram::kSlotTileBase, kBase)
+            .d(6, 1)
+            .a(6, ram::kSpriteTable)
+            .a(5, ram::kUploadList);
     }
     // An object (record 5) at (across, along) from view k's centre.
     static GuestCall object(GuestCall c, int k, int16_t dx, int16_t dy) {
@@ -123,13 +120,14 @@ TEST_F(Inset, ObjectIsPlacedAndClippedInItsView) {
         for (int i = 0; i < 6; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         const bool seen = c.dx >= -60 && c.dx <= 60 && c.dy >= -50 && c.dy <= 50;
         // One upload of the frame's four tiles into slot 15 when the object is in range.
-        EXPECT_EQ(r.after.cpu.A[5], kUploadList + (seen ? 8u : 0u));
+        EXPECT_EQ(r.after.cpu.A[5], ram::kUploadList + (seen ? 8u : 0u));
         if (seen) {
-            EXPECT_EQ(rd16(r.after.ram, kUploadList) << 16 | rd16(r.after.ram, kUploadList + 2),
-                      0x0DC3B4u + 32 * 5);
-            EXPECT_EQ(rd16(r.after.ram, kUploadList + 4), 64);
-            EXPECT_EQ(rd16(r.after.ram, kUploadList + 6), kSlot15 * 32);
-            EXPECT_EQ(rd16(r.after.ram, kTags + 30), 1);
+            EXPECT_EQ(
+                rd16(r.after.ram, ram::kUploadList) << 16 | rd16(r.after.ram, ram::kUploadList + 2),
+                0x0DC3B4u + 32 * 5);
+            EXPECT_EQ(rd16(r.after.ram, ram::kUploadList + 4), 64);
+            EXPECT_EQ(rd16(r.after.ram, ram::kUploadList + 6), kSlot15 * 32);
+            EXPECT_EQ(rd16(r.after.ram, ram::kSlotTags + 30), 1);
             const int d = std::max(std::abs(c.dx), std::abs(c.dy));
             EXPECT_EQ(rd16(r.after.ram, record(c.view) + 58), d > 8 ? d : 0xFFFF);
         }
@@ -138,20 +136,22 @@ TEST_F(Inset, ObjectIsPlacedAndClippedInItsView) {
 
 TEST_F(Inset, FramesInASlotAreNotUploadedAgain) {
     GuestCall c = object(views(), 0, 20, 0);
-    c.ram16(kTags + 2 * 7, 1).ram8(kCounts + 7, 0);  // frame 1 already in slot 7
+    c.ram16(ram::kSlotTags + 2 * 7, 1)
+        .ram8(ram::kSlotUseCounts + 7, 0);  // frame 1 already in slot 7
     GuestCallResult r = c.run(0x021A6E, func_021A6E);
-    EXPECT_EQ(r.after.cpu.A[5], kUploadList);
+    EXPECT_EQ(r.after.cpu.A[5], ram::kUploadList);
     EXPECT_EQ(sprite_at(r.after.ram, 0).tile, kBase + 16 * 7);
-    EXPECT_EQ(rd8(r.after.ram, kCounts + 7), 1);
+    EXPECT_EQ(rd8(r.after.ram, ram::kSlotUseCounts + 7), 1);
 }
 
 TEST_F(Inset, AllSlotsInUseTakesSlotZero) {
     GuestCall c = object(views(), 0, 20, 0);
     for (int i = 0; i < 16; ++i)
-        c.ram16(kTags + 2 * i, static_cast<uint16_t>(100 + i)).ram8(kCounts + i, 1);
+        c.ram16(ram::kSlotTags + 2 * i, static_cast<uint16_t>(100 + i))
+            .ram8(ram::kSlotUseCounts + i, 1);
     GuestCallResult r = c.run(0x021A6E, func_021A6E);
-    EXPECT_EQ(rd16(r.after.ram, kTags), 1);
-    EXPECT_EQ(rd8(r.after.ram, kCounts), 2);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSlotTags), 1);
+    EXPECT_EQ(rd8(r.after.ram, ram::kSlotUseCounts), 2);
     EXPECT_EQ(sprite_at(r.after.ram, 0).tile, kBase);
 }
 
@@ -159,7 +159,7 @@ TEST_F(Inset, AnimationThreeStandsInWhileTheCentreIsCrowded) {
     GuestCall c = object(views(), 0, 20, 0).ram8(record(5) + 66, 1);
     GuestCallResult r = c.run(0x021A6E, func_021A6E);
     // Frame 3: tile 20 uploaded, attribute byte $40 sets palette line 2.
-    EXPECT_EQ(rd16(r.after.ram, kUploadList + 2), (0x0DC3B4 + 32 * 20) & 0xFFFF);
+    EXPECT_EQ(rd16(r.after.ram, ram::kUploadList + 2), (0x0DC3B4 + 32 * 20) & 0xFFFF);
     EXPECT_EQ(sprite_at(r.after.ram, 0).tile, kSlot15 | 0x4000);
 }
 
@@ -175,7 +175,7 @@ TEST_F(Inset, FramesASlotCannotHoldAreRefused) {
             object(views(), 0, 20, 0).ram16(record(5) + 26, frame_index).ram16(record(0) + 58, 20);
         GuestCallResult r = c.run(0x021A6E, func_021A6E);
         EXPECT_EQ(r.after.cpu.D[6], 1u);
-        EXPECT_EQ(r.after.cpu.A[5], kUploadList);
+        EXPECT_EQ(r.after.cpu.A[5], ram::kUploadList);
         EXPECT_TRUE(changed(r, 0x7FFF).empty()) << changed(r, 0x7FFF).text();
     }
 }
@@ -184,18 +184,18 @@ TEST_F(Inset, FullListsTakeNoMoreSpritesOrUploads) {
     // A sprite list at 80 entries: one more piece, no further ones.
     GuestCall c = object(views(), 0, 0, 30)
                       .d(6, 80)
-                      .a(6, kSpriteTable + 8 * 79)
-                      .ram16(0xFFE6AC, 0x0140)
-                      .ram16(0xFFE6B0, 3);
+                      .a(6, ram::kSpriteTable + 8 * 79)
+                      .ram16(ram::kSpriteTableWords, 0x0140)
+                      .ram16(ram::kWind, 3);
     GuestCallResult r = c.run(0x021A6E, func_021A6E);
     EXPECT_EQ(r.after.cpu.D[6], 81u);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 0x0140);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE6B0), 3);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSpriteTableWords), 0x0140);
+    EXPECT_EQ(rd16(r.after.ram, ram::kWind), 3);
     // An upload list of 200 entries: the frame's upload is dropped.
-    GuestCall u = object(views(), 0, 0, 0).a(5, 0xFFFFC374).ram16(0xFFC374, 0xBD34);
+    GuestCall u = object(views(), 0, 0, 0).a(5, 0xFFFFC374).ram16(ram::kUploadListEnd, 0xBD34);
     GuestCallResult ru = u.run(0x021A6E, func_021A6E);
     EXPECT_EQ(ru.after.cpu.A[5], 0xFFFFC374u);
-    EXPECT_EQ(rd16(ru.after.ram, 0xFFC374), 0xBD34);
+    EXPECT_EQ(rd16(ru.after.ram, ram::kUploadListEnd), 0xBD34);
 }
 
 struct MarkerCase {
@@ -217,15 +217,17 @@ TEST_F(Inset, LayerWritesTheCentresMarkersAndFlags) {
         table_.add(0x021A6E, func_021A6E).add(0x021D62, func_021D62);
         table_.install();
         GuestCall c = views()
-                          .ram8(0xFFDC58, 1)
-                          .ram16(kBallSpot, m.ball)
-                          .ram16(kPictureBase, 0x0200)
+                          .ram8(ram::kGameState, 1)
+                          .ram16(ram::kBallSpot, m.ball)
+                          .ram16(ram::kPictureTileBase, 0x0200)
                           .ram16(record(0) + 36, static_cast<uint16_t>(m.along))
                           .ram16(record(0) + 58, 41)
                           .ram16(record(1) + 58, 40)
-                          .ram8(kCounts + 3, 9);
-        for (int i = 0; i < 24; ++i) c.ram8(0xFFBCEC + i, 46);  // nothing in the order list
-        for (int i = 0; i < 4; ++i) c.ram16(0xFFDA6C + 44 * i + 40, 0xFFFF);  // below ground
+                          .ram8(ram::kSlotUseCounts + 3, 9);
+        for (int i = 0; i < 24; ++i)
+            c.ram8(ram::kObjectOrderList + i, 46);  // nothing in the order list
+        for (int i = 0; i < 4; ++i)
+            c.ram16(ram::kPositionedRecords + 44 * i + 40, 0xFFFF);  // below ground
         GuestCallResult r = c.run(0x02198A, func_02198A);
         EXPECT_EQ(r.after.cpu.D[6], 7u);
         EXPECT_EQ(sprite_at(r.after.ram, 0), (Sprite{m.depth_y, 0, 1, 0x8201, 226}));
@@ -237,13 +239,16 @@ TEST_F(Inset, LayerWritesTheCentresMarkersAndFlags) {
         EXPECT_EQ(rd8(r.after.ram, record(1) + 66) & 1, 1) << "nearest at 40";
         EXPECT_EQ(rd8(r.after.ram, record(2) + 66) & 1, 1) << "none found";
         EXPECT_EQ(rd16(r.after.ram, record(0) + 58), 0xFFFF);
-        EXPECT_EQ(rd8(r.after.ram, kCounts + 3), 0) << "use counts cleared";
+        EXPECT_EQ(rd8(r.after.ram, ram::kSlotUseCounts + 3), 0) << "use counts cleared";
     }
 }
 
 TEST_F(Inset, LayerIsOffWithoutTheOverlayOrWithTheFieldLayersOff) {
     for (uint8_t f58 : {uint8_t(0), uint8_t(1)}) {
-        GuestCall c = views().ram8(0xFFDC58, f58).ram8(0xFFDC64, f58 ? 0x08 : 0).ram8(kCounts, 5);
+        GuestCall c = views()
+                          .ram8(ram::kGameState, f58)
+                          .ram8(ram::kRecordingFlags, f58 ? 0x08 : 0)
+                          .ram8(ram::kSlotUseCounts, 5);
         GuestCallResult r = c.run(0x02198A, func_02198A);
         EXPECT_TRUE(changed(r).empty()) << changed(r).text();
     }

@@ -5,19 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
 
 namespace game_display_b {
 namespace {
-
-constexpr uint32_t kGameState = 0xFFDC58;
-constexpr uint32_t kFlags60 = 0xFFDC60;
-constexpr uint32_t kFlags64 = 0xFFDC64;
-constexpr uint32_t kTimedPicture = 0xFFDA24;
-constexpr uint32_t kSequenceCounter = 0xFFB076;
-constexpr uint32_t kSequenceTarget = 0xFFB078;
-constexpr uint32_t kHscroll = 0xFFD584;
 
 // The display-object writer: three pieces per record at (D0, D1 + 10i),
 // each tagged with the record's frame word.
@@ -71,21 +64,21 @@ TEST_F(Layers, GaugeLevelRaisesAndOffsetShiftsItsPieces) {
         SCOPED_TRACE(c.name);
         g_stub_calls.clear();
         GuestCallResult r = GuestCall()
-                                .ram8(kFlags60, 0x04)
-                                .ram8(0xFFE357, c.level)
-                                .ram16(0xFFE358, c.offset)
+                                .ram8(ram::kMenuFlags, 0x04)
+                                .ram8(ram::kGaugeLevelByte, c.level)
+                                .ram16(ram::kGaugeOffset, c.offset)
                                 .d(6, 4)
-                                .a(6, kSpriteTable + 24)
-                                .a(5, kUploadList)
+                                .a(6, ram::kSpriteTable + 24)
+                                .a(5, ram::kUploadList)
                                 .run(0x0218E0, func_0218E0);
         ASSERT_EQ(g_stub_calls.size(), 2u);
         EXPECT_EQ(g_stub_calls[0].cpu.A[3], 0xFFFFDA3Cu);
         EXPECT_EQ(g_stub_calls[1].cpu.A[3], 0xFFFFDA54u);
         EXPECT_EQ(g_stub_calls[1].cpu.D[0] & 0xFFFF, 206u);
         EXPECT_EQ(g_stub_calls[1].cpu.D[1] & 0xFFFF, 321u);
-        EXPECT_EQ(rd16(r.after.ram, 0xFFDA42), 1130);
+        EXPECT_EQ(rd16(r.after.ram, ram::kGaugeBody + 6), 1130);
         EXPECT_EQ(r.after.cpu.D[6], 10u);
-        EXPECT_EQ(r.after.cpu.A[0], kSpriteTable + 24);
+        EXPECT_EQ(r.after.cpu.A[0], ram::kSpriteTable + 24);
         EXPECT_EQ(sprite_at(r.after.ram, 3).x, 206 + c.shift);
         EXPECT_EQ(sprite_at(r.after.ram, 6).y, 321 - c.raise) << "fourth piece";
         EXPECT_EQ(sprite_at(r.after.ram, 7).y, 331 - c.lift) << "fifth piece";
@@ -98,10 +91,10 @@ TEST_F(Layers, GaugeIsHiddenUnlessItsFlagIsSetAndTheFieldLayersRun) {
         g_stub_calls.clear();
         const uint8_t f60 = f64 ? 0x04 : 0x00;
         GuestCallResult r = GuestCall()
-                                .ram8(kFlags60, f60)
-                                .ram8(kFlags64, f64)
+                                .ram8(ram::kMenuFlags, f60)
+                                .ram8(ram::kRecordingFlags, f64)
                                 .d(6, 1)
-                                .a(6, kSpriteTable)
+                                .a(6, ram::kSpriteTable)
                                 .run(0x0218E0, func_0218E0);
         EXPECT_TRUE(g_stub_calls.empty());
         EXPECT_TRUE(changed(r).empty()) << changed(r).text();
@@ -128,14 +121,14 @@ TEST_F(Layers, TimedPicturesFollowTheirTimersAndTheSideInPossession) {
         g_stub_calls.clear();
         g_attributes.clear();
         GuestCallResult r = GuestCall()
-                                .ram8(kFlags64, c.flags64)
-                                .ram8(kGameState, c.side)
-                                .ram16(0xFFE288, c.lower)
-                                .ram16(0xFFE28A, c.upper)
-                                .ram16(kTimedPicture + 4, 0x4444)
-                                .ram16(kTimedPicture + 6, 1136)
+                                .ram8(ram::kRecordingFlags, c.flags64)
+                                .ram8(ram::kGameState, c.side)
+                                .ram16(ram::kLowerPictureTimer, c.lower)
+                                .ram16(ram::kUpperPictureTimer, c.upper)
+                                .ram16(ram::kTimedPicture + 4, 0x4444)
+                                .ram16(ram::kTimedPicture + 6, 1136)
                                 .d(6, 1)
-                                .a(6, kSpriteTable)
+                                .a(6, ram::kSpriteTable)
                                 .run(0x021890, func_021890);
         EXPECT_TRUE(r.returned_to_slot());
         ASSERT_EQ(g_stub_calls.size(), c.draws.size());
@@ -148,9 +141,9 @@ TEST_F(Layers, TimedPicturesFollowTheirTimersAndTheSideInPossession) {
         }
         if (c.flags64) {
             EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, 256u);
-            EXPECT_EQ(rd16(r.after.ram, kTimedPicture + 4), c.side ? 0x0000 : 0x2000);
+            EXPECT_EQ(rd16(r.after.ram, ram::kTimedPicture + 4), c.side ? 0x0000 : 0x2000);
         } else {
-            EXPECT_EQ(rd16(r.after.ram, kTimedPicture + 6), 1136);
+            EXPECT_EQ(rd16(r.after.ram, ram::kTimedPicture + 6), 1136);
         }
     }
 }
@@ -207,11 +200,11 @@ TEST_F(Layers, SequenceStripGrowsWithTheCounterAndSlopesUntilItsTarget) {
         table_.install();
         g_stub_calls.clear();
         GuestCallResult r = GuestCall()
-                                .ram16(kSequenceCounter, c.counter)
-                                .ram16(kSequenceTarget, c.target)
-                                .ram16(0xFFB036, 0x0321)
+                                .ram16(ram::kSequenceCounter, c.counter)
+                                .ram16(ram::kSequenceTarget, c.target)
+                                .ram16(ram::kNextFreeTile, 0x0321)
                                 .d(6, 1)
-                                .a(6, kSpriteTable)
+                                .a(6, ram::kSpriteTable)
                                 .run(0x021810, func_021810);
         EXPECT_TRUE(r.returned_to_slot());
         std::vector<Sprite> got;
@@ -246,16 +239,19 @@ TEST_F(Layers, BackdropShiftsWriteTheTop72PlaneBWords) {
     for (const ShiftCase &c : cases) {
         SCOPED_TRACE(c.name);
         install();
-        GuestCall call = GuestCall().ram16(kSequenceCounter, c.counter).ram8(kDisplayFlags, 0x10);
+        GuestCall call =
+            GuestCall().ram16(ram::kSequenceCounter, c.counter).ram8(ram::kDisplayFlags, 0x10);
         for (int k = 0; k < 224; ++k)
-            call.ram16(kHscroll + 4 * k, 0x1000 + k).ram16(kHscroll + 4 * k + 2, 0x2000 + k);
+            call.ram16(ram::kHscrollBuffer + 4 * k, 0x1000 + k)
+                .ram16(ram::kHscrollBuffer + 4 * k + 2, 0x2000 + k);
         GuestCallResult r = call.run(c.entry, c.routine);
         EXPECT_TRUE(r.returned_to_slot());
         for (int k = 0; k < 224; ++k) {
-            EXPECT_EQ(rd16(r.after.ram, kHscroll + 4 * k), 0x1000 + k);
-            EXPECT_EQ(rd16(r.after.ram, kHscroll + 4 * k + 2), k < 72 ? c.shift : 0x2000 + k);
+            EXPECT_EQ(rd16(r.after.ram, ram::kHscrollBuffer + 4 * k), 0x1000 + k);
+            EXPECT_EQ(rd16(r.after.ram, ram::kHscrollBuffer + 4 * k + 2),
+                      k < 72 ? c.shift : 0x2000 + k);
         }
-        EXPECT_EQ(rd8(r.after.ram, kDisplayFlags), 0x51);
+        EXPECT_EQ(rd8(r.after.ram, ram::kDisplayFlags), 0x51);
         EXPECT_EQ(r.after.cpu.A[0], 0xFFFFD6A6u);
         EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, 0xFFFFu);
     }

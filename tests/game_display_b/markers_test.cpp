@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
@@ -13,10 +14,6 @@
 namespace game_display_b {
 namespace {
 
-constexpr uint32_t kSlots = 0xFFDC24;
-constexpr uint32_t kRecords = 0xFFDA6C;
-constexpr uint32_t kObjects = 0xFFB07E;
-constexpr uint32_t kFlags64 = 0xFFDC64;
 constexpr uint16_t kNumberBase = 2035;
 
 std::vector<uint32_t> g_drawn;  // records drawn, in order
@@ -57,17 +54,18 @@ protected:
     // All slots empty, numbers unknown, the aim point at (5, 6).
     static GuestCall frame() {
         GuestCall c = GuestCall()
-                          .ram16(0xFFB044, kNumberBase)
-                          .ram16(0xFFDC30, 5)
-                          .ram16(0xFFDC32, 6)
+                          .ram16(ram::kNumberTileBase, kNumberBase)
+                          .ram16(ram::kAimPointAcross, 5)
+                          .ram16(ram::kAimPointAlong, 6)
                           .d(6, 1)
-                          .a(6, kSpriteTable)
-                          .a(5, kUploadList);
-        for (int n = 0; n < 6; ++n) c.ram8(kSlots + 2 * n, 0xFF).ram8(kSlots + 2 * n + 1, 0xFF);
+                          .a(6, ram::kSpriteTable)
+                          .a(5, ram::kUploadList);
+        for (int n = 0; n < 6; ++n)
+            c.ram8(ram::kMarkerSlots + 2 * n, 0xFF).ram8(ram::kMarkerSlots + 2 * n + 1, 0xFF);
         return c;
     }
     static GuestCall object(GuestCall c, int k, int16_t across, int16_t along, uint8_t number) {
-        const uint32_t o = kObjects + 128u * k;
+        const uint32_t o = ram::kFieldObjects + 128u * k;
         return c.ram16(o, static_cast<uint16_t>(across))
             .ram16(o + 36, static_cast<uint16_t>(along))
             .ram16(o + 40, 0)
@@ -77,30 +75,32 @@ protected:
 };
 
 uint32_t upload_source(const GuestCallResult &r, int i) {
-    return uint32_t(rd16(r.after.ram, kUploadList + 8 * i)) << 16 |
-           rd16(r.after.ram, kUploadList + 8 * i + 2);
+    return uint32_t(rd16(r.after.ram, ram::kUploadList + 8 * i)) << 16 |
+           rd16(r.after.ram, ram::kUploadList + 8 * i + 2);
 }
 
 TEST_F(Markers, SlotFollowsItsObjectWithTheNumberUnderIt) {
-    GuestCall c = object(frame(), 7, 30, 40, 0x42).ram8(kSlots + 2, 7);  // slot 1, tile pair 4
+    GuestCall c =
+        object(frame(), 7, 30, 40, 0x42).ram8(ram::kMarkerSlots + 2, 7);  // slot 1, tile pair 4
     GuestCallResult r = c.run(0x021EEE, func_021EEE);
-    EXPECT_EQ(g_drawn, (std::vector<uint32_t>{0xFFDB74, kRecords + 44}));
+    EXPECT_EQ(g_drawn, (std::vector<uint32_t>{ram::kAimMarker, ram::kPositionedRecords + 44}));
     // Aim marker first, then slot 1's number sprite, then its record.
     EXPECT_EQ(sprite_at(r.after.ram, 1), (Sprite{178, 4, 2, kNumberBase + 8, 150}));
-    EXPECT_EQ(sprite_at(r.after.ram, 2).tile, (kRecords + 44) & 0xFFFF);
+    EXPECT_EQ(sprite_at(r.after.ram, 2).tile, (ram::kPositionedRecords + 44) & 0xFFFF);
     EXPECT_EQ(r.after.cpu.D[6], 4u);
-    EXPECT_EQ(rd16(r.after.ram, kRecords + 44), 30);
-    EXPECT_EQ(rd16(r.after.ram, kRecords + 44 + 36), 40);
-    EXPECT_EQ(rd16(r.after.ram, kRecords + 44 + 40), 0);
-    EXPECT_EQ(rd8(r.after.ram, kSlots + 3), 0x42);
-    ASSERT_EQ(r.after.cpu.A[5], kUploadList + 16);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPositionedRecords + 44), 30);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPositionedRecords + 44 + 36), 40);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPositionedRecords + 44 + 40), 0);
+    EXPECT_EQ(rd8(r.after.ram, ram::kMarkerSlots + 3), 0x42);
+    ASSERT_EQ(r.after.cpu.A[5], ram::kUploadList + 16);
     EXPECT_EQ(upload_source(r, 0), 0x0A9106u + 32 * 4);
     EXPECT_EQ(upload_source(r, 1), 0x0A9106u + 32 * 2);
-    EXPECT_EQ(rd16(r.after.ram, kUploadList + 4), 16);
-    EXPECT_EQ(rd16(r.after.ram, kUploadList + 6), (kNumberBase + 8) * 32);
-    EXPECT_EQ(rd16(r.after.ram, kUploadList + 14), (kNumberBase + 9) * 32);
+    EXPECT_EQ(rd16(r.after.ram, ram::kUploadList + 4), 16);
+    EXPECT_EQ(rd16(r.after.ram, ram::kUploadList + 6), (kNumberBase + 8) * 32);
+    EXPECT_EQ(rd16(r.after.ram, ram::kUploadList + 14), (kNumberBase + 9) * 32);
     // Every other slot's record is left not drawn.
-    for (int n : {0, 2, 3, 4, 5}) EXPECT_EQ(rd8(r.after.ram, kRecords + 44 * n + 40), 0xFF) << n;
+    for (int n : {0, 2, 3, 4, 5})
+        EXPECT_EQ(rd8(r.after.ram, ram::kPositionedRecords + 44 * n + 40), 0xFF) << n;
 }
 
 struct SlotCase {
@@ -127,24 +127,24 @@ TEST_F(Markers, SlotCases) {
         install();
         SetUp();
         GuestCall call = object(frame(), 3, 0, c.along, 0x42)
-                             .ram16(kObjects + 384 + 40, static_cast<uint16_t>(c.height))
-                             .ram8(kSlots, c.slot)
-                             .ram8(kSlots + 1, c.shown)
-                             .ram8(kFlags64, c.flags64)
-                             .ram16(kRecords + 36, 40);
+                             .ram16(ram::kFieldObjects + 384 + 40, static_cast<uint16_t>(c.height))
+                             .ram8(ram::kMarkerSlots, c.slot)
+                             .ram8(ram::kMarkerSlots + 1, c.shown)
+                             .ram8(ram::kRecordingFlags, c.flags64)
+                             .ram16(ram::kPositionedRecords + 36, 40);
         GuestCallResult r = call.run(0x021EEE, func_021EEE);
         const bool aim = c.flags64 == 0;
         const std::vector<uint32_t> drawn = [&] {
             std::vector<uint32_t> v;
-            if (aim) v.push_back(0xFFDB74);
-            if (c.drawn) v.push_back(kRecords);
+            if (aim) v.push_back(ram::kAimMarker);
+            if (c.drawn) v.push_back(ram::kPositionedRecords);
             return v;
         }();
         EXPECT_EQ(g_drawn, drawn);
         EXPECT_EQ(r.after.cpu.D[6], 1u + aim + c.sprites + c.drawn);
-        EXPECT_EQ(r.after.cpu.A[5], kUploadList + 8u * c.uploads);
+        EXPECT_EQ(r.after.cpu.A[5], ram::kUploadList + 8u * c.uploads);
         if (c.slot == 0x1F) {
-            EXPECT_EQ(rd8(r.after.ram, kSlots + 1), 0x42);
+            EXPECT_EQ(rd8(r.after.ram, ram::kMarkerSlots + 1), 0x42);
         }
         if (c.uploads) {
             EXPECT_EQ(upload_source(r, 0), 0x0A9106u + 32 * (c.flags64 ? 9 : 4));
@@ -153,22 +153,26 @@ TEST_F(Markers, SlotCases) {
 }
 
 TEST_F(Markers, FullListOnEntryChangesNothing) {
-    GuestCall c = object(frame(), 3, 0, 40, 0x42).ram8(kSlots, 3).d(6, 81).a(6, 0xFFE65C);
+    GuestCall c = object(frame(), 3, 0, 40, 0x42)
+                      .ram8(ram::kMarkerSlots, 3)
+                      .d(6, 81)
+                      .a(6, ram::kSpriteSpareSlot);
     GuestCallResult r = c.run(0x021EEE, func_021EEE);
     EXPECT_TRUE(g_drawn.empty());
     EXPECT_TRUE(changed(r).empty()) << changed(r).text();
 }
 
 TEST_F(Markers, LastEntryStillTakesTheNumberSprites) {
-    GuestCall c = frame().ram8(kFlags64, 0x08).d(6, 80).a(6, kSpriteTable + 8 * 79);
+    GuestCall c =
+        frame().ram8(ram::kRecordingFlags, 0x08).d(6, 80).a(6, ram::kSpriteTable + 8 * 79);
     for (int n = 0; n < 6; ++n)
-        c = object(c, n, 0, 40, 0x10).ram8(kSlots + 2 * n, static_cast<uint8_t>(n));
+        c = object(c, n, 0, 40, 0x10).ram8(ram::kMarkerSlots + 2 * n, static_cast<uint8_t>(n));
     GuestCallResult r = c.run(0x021EEE, func_021EEE);
     // Slot 0's number takes entry 80; the records add nothing after it, the
     // five other numbers follow behind the table.
     EXPECT_EQ(r.after.cpu.D[6], 86u);
     EXPECT_EQ(r.after.cpu.A[6], 0xFFE684u);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 0) << "the length word is not reached";
+    EXPECT_EQ(rd16(r.after.ram, ram::kSpriteTableWords), 0) << "the length word is not reached";
 }
 
 }  // namespace

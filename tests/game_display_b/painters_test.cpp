@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_display_b/scene_fixture.h"
 
@@ -16,9 +17,8 @@ constexpr uint32_t kMasks = 0x040000;
 constexpr uint32_t kPattern = 0x040100;
 constexpr uint32_t kP = 0x12345678;
 constexpr uint32_t kM[6] = {0xF0F0F0F0, 0x0F0F0F0F, 0xFF00FF00, 0x00FF00FF, 0xFFFF0000, 0x0000FFFF};
-constexpr uint32_t kShadeList = 0xFFD90A;
 constexpr int kRow = 100;
-constexpr uint32_t kRowAddress = 0xFFC404 + 4 * kRow;
+constexpr uint32_t kRowAddress = ram::kTileBuffer + 4 * kRow;
 
 using Row = std::array<uint32_t, 5>;
 
@@ -114,28 +114,32 @@ TEST_F(Painters, EachRowGetsItsFiveLongs) {
 
 TEST_F(Painters, ShadeListMarksScaleWithTheRow) {
     set_shades({{0, 0x1111}, {256, 0xFFFF}, {600, 0x3333}, {10, 0x4444}});
-    // Bottom row: 3 x 223 + 352 = 1021 scales the marks.
-    GuestCallResult r = row(0).d(6, 27).d(7, 7).a(0, 0xFFC780).run(0x022A0C, func_022A0C);
+    // Bottom row (223): 3 x 223 + 352 = 1021 scales the marks.
+    GuestCallResult r =
+        row(0).d(6, 27).d(7, 7).a(0, ram::kTileBuffer + 4 * 223).run(0x022A0C, func_022A0C);
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, 0u);
     EXPECT_EQ(r.after.cpu.A[2], 0x022A76u + 12);
     const uint16_t marks[] = {0, static_cast<uint16_t>(-510),
                               static_cast<uint16_t>(-(600 * 1021 / 512))};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(rd16(r.after.ram, kShadeList + 6 * i), marks[i]) << i;
-    EXPECT_EQ(rd32(r.after.ram, kShadeList + 8), 0xFFFFFFFFu);
-    EXPECT_EQ(rd16(r.after.ram, kShadeList + 18), 0) << "nothing past the last factor";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rd16(r.after.ram, ram::kShadeList + 6 * i), marks[i]) << i;
+    EXPECT_EQ(rd32(r.after.ram, ram::kShadeList + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(rd16(r.after.ram, ram::kShadeList + 18), 0) << "nothing past the last factor";
     // Mark 0 on the build row: the second shade at once.
-    EXPECT_EQ(r.after.cpu.A[1], 0xFFFF0000u | ((kShadeList + 6) & 0xFFFF));
-    EXPECT_EQ(row_of(r, 0xFFC780),
+    EXPECT_EQ(r.after.cpu.A[1], 0xFFFF0000u | ((ram::kShadeList + 6) & 0xFFFF));
+    EXPECT_EQ(row_of(r, ram::kTileBuffer + 4 * 223),
               (Row{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
 }
 
 TEST_F(Painters, ShadeListStopsBeforeTheBannerDelay) {
     set_shades({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}});
-    GuestCallResult r =
-        row(0).ram16(0xFFD928, 0x1234).ram16(0xFFD92A, 0x5678).run(0x022A0C, func_022A0C);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD928), 0x1234);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD92A), 0x5678);
-    EXPECT_EQ(rd16(r.after.ram, kShadeList + 6 * 4 + 2), 5) << "the fifth record is written";
+    GuestCallResult r = row(0)
+                            .ram16(ram::kBannerDelay, 0x1234)
+                            .ram16(ram::kPaletteFadeCounter, 0x5678)
+                            .run(0x022A0C, func_022A0C);
+    EXPECT_EQ(rd16(r.after.ram, ram::kBannerDelay), 0x1234);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteFadeCounter), 0x5678);
+    EXPECT_EQ(rd16(r.after.ram, ram::kShadeList + 6 * 4 + 2), 5) << "the fifth record is written";
 }
 
 TEST_F(Painters, FFFFShadeIsStripedEveryOtherTwoRows) {
@@ -144,13 +148,13 @@ TEST_F(Painters, FFFFShadeIsStripedEveryOtherTwoRows) {
         SCOPED_TRACE(d4);
         GuestCallResult r = row(0)
                                 .d(4, static_cast<uint16_t>(d4))
-                                .a(1, kShadeList)
-                                .ram16(kShadeList, 0xFE00)
-                                .ram32(kShadeList + 2, 0xFFFFFFFF)
+                                .a(1, ram::kShadeList)
+                                .ram16(ram::kShadeList, 0xFE00)
+                                .ram32(ram::kShadeList + 2, 0xFFFFFFFF)
                                 .run(0x022A40, func_022A40);
         const uint32_t v = (d4 & 2) ? 0x11111111 : 0xFFFFFFFF;
         EXPECT_EQ(row_of(r), (Row{v, v, v, v, v}));
-        EXPECT_EQ(r.after.cpu.A[1], kShadeList) << "no step: the mark is not met";
+        EXPECT_EQ(r.after.cpu.A[1], ram::kShadeList) << "no step: the mark is not met";
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/ram_map.h"
 #include "tests/game_display_b/scene_fixture.h"
 #include "tests/game_display_b/screen_routines.h"
 #include "tests/support/asm68k.h"
@@ -37,28 +38,28 @@ protected:
 
 TEST_F(Panel, PiecesRunInOrderAndOpenTenOverlayRows) {
     GuestCallResult r = GuestCall()
-                            .ram16(0xFFB03A, 0x0400)
-                            .ram16(0xFFB078, 0x1234)
-                            .ram16(0xFFD982, 0x0AAA)
-                            .ram16(0xFFD988, 0x0BBB)
-                            .ram16(0xFFE2DE, 4)
-                            .ram16(0xFFE2E0, 0x4100)
-                            .ram16(0xFFB01E, 0xC000)
-                            .ram16(0xFFB020, 6)
-                            .ram16(0xFFB02A, 32)
+                            .ram16(ram::kOverlayTileBase, 0x0400)
+                            .ram16(ram::kSequenceTarget, 0x1234)
+                            .ram16(ram::kPaletteLine2 + 22, 0x0AAA)
+                            .ram16(ram::kPaletteLine2 + 28, 0x0BBB)
+                            .ram16(ram::kBannerText, 4)
+                            .ram16(ram::kBannerText + 2, 0x4100)
+                            .ram16(ram::kPlaneABase, 0xC000)
+                            .ram16(ram::kPlaneAShift, 6)
+                            .ram16(ram::kPlaneHeight, 32)
                             .run(0x0225D4, func_0225D4);
     ASSERT_EQ(g_stub_calls.size(), 1u) << "the screen ends in the display refresh";
     EXPECT_EQ(g_stub_calls[0].address, 0x022472u);
     EXPECT_EQ(g_stub_calls[0].cpu.D[0], 10u);
     EXPECT_EQ(g_stub_calls[0].cpu.D[4] & 0xFFFF, 0x0400u) << "no tiles loaded: D4 stays";
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB04E), 0x0400);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB036), 0x0400);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB078), 0);
+    EXPECT_EQ(rd16(r.after.ram, ram::kFrameTileBase), 0x0400);
+    EXPECT_EQ(rd16(r.after.ram, ram::kNextFreeTile), 0x0400);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSequenceTarget), 0);
     // The picture's line 1, then colours 17 and 18 from 43 and 46.
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD94C), 0x0100);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD94E), 0x0AAA);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD950), 0x0BBB);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD952), 0x0103);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteLine1), 0x0100);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteLine1 + 2), 0x0AAA);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteLine1 + 4), 0x0BBB);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteLine1 + 6), 0x0103);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/machine.h"
 #include "tests/game_display_b/scene_fixture.h"
@@ -54,27 +55,27 @@ protected:
 
 TEST_F(Picture, FrameThenPictureWithItsTilesBehindTheFrames) {
     GuestCallResult r = GuestCall()
-                            .ram16(0xFFB03A, kBase)
-                            .ram16(0xFFB07A, 4)
-                            .ram16(0xFFB078, 0x1234)
-                            .ram16(0xFFE2DE, 4)
-                            .ram16(0xFFE2E0, 0x4100)
-                            .ram16(0xFFB01E, 0xC000)
-                            .ram16(0xFFB020, 6)
-                            .ram16(0xFFB02A, 32)
-                            .ram16(0xFFB068, 0)
-                            .ram16(0xFFB06A, 0)
+                            .ram16(ram::kOverlayTileBase, kBase)
+                            .ram16(ram::kPictureSelector, 4)
+                            .ram16(ram::kSequenceTarget, 0x1234)
+                            .ram16(ram::kBannerText, 4)
+                            .ram16(ram::kBannerText + 2, 0x4100)
+                            .ram16(ram::kPlaneABase, 0xC000)
+                            .ram16(ram::kPlaneAShift, 6)
+                            .ram16(ram::kPlaneHeight, 32)
+                            .ram16(ram::kCursorColumn, 0)
+                            .ram16(ram::kCursorRow, 0)
                             .run(0x0226C4, func_0226C4);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.A[7], r.slot) << "the two kept longs are taken off";
     ASSERT_EQ(g_stub_calls.size(), 1u);
     EXPECT_EQ(g_stub_calls[0].address, 0x022472u);
     EXPECT_EQ(g_stub_calls[0].cpu.D[0] & 0xFFFF, 3u) << "the frame's height";
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB078), 0);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSequenceTarget), 0);
     EXPECT_EQ(vram16(0xC000), 5 + kBase) << "frame at row 0";
     EXPECT_EQ(vram16(0xC080), 1 + kBase + 2) << "picture at row 1, behind the frame's two tiles";
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD94C), 0x0200);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD96A), 0x020F);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteLine1), 0x0200);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteLine1 + 30), 0x020F);
 }
 
 }  // namespace

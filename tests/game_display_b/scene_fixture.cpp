@@ -1,4 +1,5 @@
 #include "tests/game_display_b/scene_fixture.h"
+#include "game/ram_map.h"
 
 #include <ostream>
 
@@ -15,7 +16,7 @@ void PrintTo(const Sprite &s, std::ostream *os) {
 }
 
 Sprite sprite_at(const std::vector<uint8_t> &ram, int index) {
-    const uint32_t a = kSpriteTable + 8u * index;
+    const uint32_t a = ram::kSpriteTable + 8u * index;
     return {rd16(ram, a), rd8(ram, a + 2), rd8(ram, a + 3), rd16(ram, a + 4), rd16(ram, a + 6)};
 }
 
@@ -50,11 +51,11 @@ void stub_list_end() {
         n = 1;
     }
     if (n > 80) n = 80;
-    g_cpu.A[6] = kSpriteTable;
-    m68k_write8(kSpriteTable + 8 * n - 5, 0);
-    m68k_write16(0xFFE6AC, static_cast<uint16_t>(4 * n));
-    m68k_write16(0xFFC374, static_cast<uint16_t>(g_cpu.A[5]));
-    m68k_write8(kDisplayFlags, m68k_read8(kDisplayFlags) | 2);
+    g_cpu.A[6] = ram::kSpriteTable;
+    m68k_write8(ram::kSpriteTable + 8 * n - 5, 0);
+    m68k_write16(ram::kSpriteTableWords, static_cast<uint16_t>(4 * n));
+    m68k_write16(ram::kUploadListEnd, static_cast<uint16_t>(g_cpu.A[5]));
+    m68k_write8(ram::kDisplayFlags, m68k_read8(ram::kDisplayFlags) | 2);
     recomp_step(60);
     recomp_rts();
 }

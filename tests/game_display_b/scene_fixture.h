@@ -21,10 +21,6 @@ namespace game_display_b {
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-constexpr uint32_t kSpriteTable = 0xFFE3DC;
-constexpr uint32_t kUploadList = 0xFFBD34;
-constexpr uint32_t kDisplayFlags = 0xFFDC5C;
-
 inline uint16_t rd16(const std::vector<uint8_t> &ram, uint32_t a) {
     return static_cast<uint16_t>(ram[a & 0xFFFF] << 8 | ram[(a + 1) & 0xFFFF]);
 }

@@ -5,18 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
 
 namespace game_display_b {
 namespace {
-
-constexpr uint32_t kOverlayRows = 0xFFB072;
-constexpr uint32_t kSequenceState = 0xFFB074;
-constexpr uint32_t kBannerDelay = 0xFFD928;
-constexpr uint32_t kFlags64 = 0xFFDC64;
-constexpr uint32_t kAlongScroll = 0xFFC376;
-constexpr uint32_t kDrawnScroll = 0xFFC37A;
 
 class Scene : public SceneTest {
 protected:
@@ -38,10 +32,10 @@ protected:
     // mask, markers (the aim marker's drawer is a bare return here) or scenery.
     static GuestCall quiet() {
         GuestCall c = GuestCall()
-                          .ram16(kAlongScroll, 40)
-                          .ram16(kDrawnScroll, 40)
-                          .ram16(kSequenceState, 0xFF00);
-        for (int n = 0; n < 6; ++n) c.ram8(0xFFDC24 + 2 * n, 0xFF);
+                          .ram16(ram::kAlongScroll, 40)
+                          .ram16(ram::kStripDrawnScroll, 40)
+                          .ram16(ram::kSequenceState, 0xFF00);
+        for (int n = 0; n < 6; ++n) c.ram8(ram::kMarkerSlots + 2 * n, 0xFF);
         return c;
     }
 };
@@ -89,15 +83,18 @@ TEST_F(Scene, BuildCallsTheLayersFrontToBackAndRestoresRegisters) {
         EXPECT_EQ(s.tile, tags[i]);
         EXPECT_EQ(s.link, i == n - 1 ? 0 : i + 1);
     }
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 4 * n);
-    EXPECT_NE(rd8(r.after.ram, kDisplayFlags) & 2, 0);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSpriteTableWords), 4 * n);
+    EXPECT_NE(rd8(r.after.ram, ram::kDisplayFlags) & 2, 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
     for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
 }
 
 TEST_F(Scene, WaitingListIsLeftAloneWhileStripAndScrollRun) {
     stand_in_layers();
-    GuestCall c = quiet().ram8(kDisplayFlags, 0x02).ram16(kSpriteTable, 0xABCD).ram16(0xFFE6AC, 12);
+    GuestCall c = quiet()
+                      .ram8(ram::kDisplayFlags, 0x02)
+                      .ram16(ram::kSpriteTable, 0xABCD)
+                      .ram16(ram::kSpriteTableWords, 12);
     GuestCallResult r = c.run(0x0216F8, func_0216F8);
     EXPECT_EQ(called(), std::vector<uint32_t>{0x0230C6});
     // Only the guest stack under the slot changed.
@@ -123,14 +120,14 @@ TEST_F(Scene, MaskPairsCoverTheOverlayFromItsLastLineUp) {
         install();
         const uint32_t first = 3;  // entries already in the list
         GuestCallResult r = GuestCall()
-                                .ram16(kOverlayRows, m.rows)
+                                .ram16(ram::kOverlayRows, m.rows)
                                 .d(6, 0x5A5A0000u + first + 1)
-                                .a(6, kSpriteTable + 8 * first)
+                                .a(6, ram::kSpriteTable + 8 * first)
                                 .d(1, 0x12345678)
                                 .run(0x021790, func_021790);
         const size_t n = m.bands.size();
         EXPECT_EQ(r.after.cpu.D[6], 0x5A5A0000u + first + 1 + 2 * n);
-        EXPECT_EQ(r.after.cpu.A[6], kSpriteTable + 8 * (first + 2 * n));
+        EXPECT_EQ(r.after.cpu.A[6], ram::kSpriteTable + 8 * (first + 2 * n));
         for (size_t i = 0; i < n; ++i) {
             const uint8_t link = static_cast<uint8_t>(first + 1 + 2 * i);
             EXPECT_EQ(sprite_at(r.after.ram, first + 2 * i), (Sprite{m.bands[i], 3, link, 0, 8}));
@@ -151,17 +148,17 @@ TEST_F(Scene, MaskStopsAtTheFullListAndSparesTheWordsBehindIt) {
         SCOPED_TRACE(f.next);
         install();
         GuestCallResult r = GuestCall()
-                                .ram16(kOverlayRows, 28)
-                                .ram16(0xFFE6AC, 0x0140)
-                                .ram16(0xFFE6AE, 0x5555)
-                                .ram16(0xFFE6B0, 3)
+                                .ram16(ram::kOverlayRows, 28)
+                                .ram16(ram::kSpriteTableWords, 0x0140)
+                                .ram16(ram::kPeriodLength, 0x5555)
+                                .ram16(ram::kWind, 3)
                                 .d(6, f.next)
-                                .a(6, kSpriteTable + 8u * (f.next - 1))
+                                .a(6, ram::kSpriteTable + 8u * (f.next - 1))
                                 .run(0x021790, func_021790);
         EXPECT_EQ(r.after.cpu.D[6], f.next + 2u * f.pairs);
-        EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 0x0140);
-        EXPECT_EQ(rd16(r.after.ram, 0xFFE6AE), 0x5555);
-        EXPECT_EQ(rd16(r.after.ram, 0xFFE6B0), 3) << "the wind direction";
+        EXPECT_EQ(rd16(r.after.ram, ram::kSpriteTableWords), 0x0140);
+        EXPECT_EQ(rd16(r.after.ram, ram::kPeriodLength), 0x5555);
+        EXPECT_EQ(rd16(r.after.ram, ram::kWind), 3) << "the wind direction";
     }
 }
 
@@ -194,9 +191,9 @@ TEST_F(Scene, StateDisplayRunsTheTableEntryOfTheState) {
         table_.add(0x030000, state_display_0).add(0x030070, state_display_7);
         table_.install();
         GuestCallResult r = GuestCall()
-                                .ram16(kSequenceState, c.state)
-                                .ram16(kBannerDelay, c.delay)
-                                .ram8(kFlags64, c.flags64)
+                                .ram16(ram::kSequenceState, c.state)
+                                .ram16(ram::kBannerDelay, c.delay)
+                                .ram8(ram::kRecordingFlags, c.flags64)
                                 .run(0x0217C8, func_0217C8);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(called(), c.ran);

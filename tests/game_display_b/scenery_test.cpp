@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_display_b/scene_fixture.h"
@@ -22,7 +23,7 @@ constexpr uint16_t kTileBase = 0x0300;
 std::vector<uint8_t> g_flags_seen;
 
 void project_stand_in() {
-    g_flags_seen.push_back(static_cast<uint8_t>(m68k_read8(0xFFDC66)));
+    g_flags_seen.push_back(static_cast<uint8_t>(m68k_read8(ram::kViewFlags)));
     const int16_t across = static_cast<int16_t>(g_cpu.D[0]);
     const int16_t along = static_cast<int16_t>(g_cpu.D[1]);
     g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | static_cast<uint16_t>(across + 128);
@@ -57,11 +58,11 @@ protected:
     }
     static GuestCall frame(uint16_t d6 = 1) {
         return GuestCall()
-            .ram16(0xFFC376, kScroll)
-            .ram16(0xFFB030, kTileBase)
-            .ram16(0xFFDC66, 0x5A5F)
+            .ram16(ram::kAlongScroll, kScroll)
+            .ram16(ram::kSceneryTileBase, kTileBase)
+            .ram16(ram::kViewFlags, 0x5A5F)
             .d(6, d6)
-            .a(6, kSpriteTable + 8u * (d6 - 1));
+            .a(6, ram::kSpriteTable + 8u * (d6 - 1));
     }
 };
 
@@ -82,7 +83,7 @@ TEST_F(Scenery, VisibleStretchIsDrawnInListOrder) {
     EXPECT_EQ(sprite_at(r.after.ram, 0), (Sprite{64, 0x0B, 1, kTileBase + 10, 129}));
     // Horizontal flip with a 3-cell frame: x offset -24 + 4.
     EXPECT_EQ(sprite_at(r.after.ram, 1), (Sprite{606, 0x0B, 2, 0x0800 + kTileBase + 30, 135 - 20}));
-    EXPECT_EQ(rd16(r.after.ram, 0xFFDC66), 0x5A5F);
+    EXPECT_EQ(rd16(r.after.ram, ram::kViewFlags), 0x5A5F);
     for (uint8_t f : g_flags_seen) EXPECT_EQ(f & 0x08, 0) << "projected with the normal view";
 }
 
@@ -107,7 +108,7 @@ TEST_F(Scenery, LimitIsTestedAfterEachSprite) {
         set_list({{0, 100, 0}, {0, 100, 1}, {0, 101, 2}});
         GuestCallResult r = frame(d6).run(0x0220A6, func_0220A6);
         EXPECT_EQ(r.after.cpu.D[6], d6 + 1u);
-        EXPECT_EQ(rd16(r.after.ram, 0xFFDC66), 0x5A5F);
+        EXPECT_EQ(rd16(r.after.ram, ram::kViewFlags), 0x5A5F);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/ram_map.h"
 #include "tests/game_display_b/scene_fixture.h"
 #include "tests/game_display_b/screen_routines.h"
 #include "tests/support/asm68k.h"
@@ -46,14 +47,14 @@ protected:
     }
     static GuestCall screen() {
         GuestCall c = GuestCall()
-                          .ram16(0xFFB03A, kOverlayBase)
-                          .ram16(0xFFB034, kPictureBase)
-                          .ram16(0xFFB01E, 0xC000)
-                          .ram16(0xFFB020, 6)
-                          .ram16(0xFFB02A, 32)
-                          .ram16(0xFFE2DE, 4)
-                          .ram16(0xFFE2E0, 0x4100);
-        for (int i = 0; i < 64; ++i) c.ram16(0xFFD92C + 2 * i, 0x0EEE);
+                          .ram16(ram::kOverlayTileBase, kOverlayBase)
+                          .ram16(ram::kPictureTileBase, kPictureBase)
+                          .ram16(ram::kPlaneABase, 0xC000)
+                          .ram16(ram::kPlaneAShift, 6)
+                          .ram16(ram::kPlaneHeight, 32)
+                          .ram16(ram::kBannerText, 4)
+                          .ram16(ram::kBannerText + 2, 0x4100);
+        for (int i = 0; i < 64; ++i) c.ram16(ram::kPaletteBuffer + 2 * i, 0x0EEE);
         return c;
     }
     uint16_t overlay_height() const {
@@ -65,24 +66,29 @@ TEST_F(Screens, FrameAndPreloadDimsColourNineForSelectorTwo) {
     for (uint16_t selector : {uint16_t(2), uint16_t(0), uint16_t(3)}) {
         SCOPED_TRACE(selector);
         g_stub_calls.clear();
-        GuestCallResult r = screen().ram16(0xFFE6D4, selector).run(0x022784, func_022784);
+        GuestCallResult r =
+            screen().ram16(ram::kFieldCondition, selector).run(0x022784, func_022784);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(overlay_height(), 2);
-        EXPECT_EQ(rd16(r.after.ram, 0xFFB036), kOverlayBase + 3) << "behind the frame's tiles";
-        EXPECT_NE(rd8(r.after.ram, 0xFFDC58) & 0x80, 0);
+        EXPECT_EQ(rd16(r.after.ram, ram::kNextFreeTile), kOverlayBase + 3)
+            << "behind the frame's tiles";
+        EXPECT_NE(rd8(r.after.ram, ram::kGameState) & 0x80, 0);
         for (int c = 0; c < 16; ++c) {
             const uint16_t want = c == 9 && selector == 2 ? 0x0111 : 0x0300 + c;
-            EXPECT_EQ(rd16(r.after.ram, 0xFFD94C + 2 * c), want) << c;
+            EXPECT_EQ(rd16(r.after.ram, ram::kPaletteLine1 + 2 * c), want) << c;
         }
     }
 }
 
 TEST_F(Screens, BoxScreenOpensBannerParameterRows) {
-    GuestCallResult r = screen().ram16(0xFFE2DC, 5).ram16(0xFFB06A, 3).run(0x0227F6, func_0227F6);
+    GuestCallResult r = screen()
+                            .ram16(ram::kBannerParameter, 5)
+                            .ram16(ram::kCursorRow, 3)
+                            .run(0x0227F6, func_0227F6);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(overlay_height(), 5);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB04E), kOverlayBase);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB06A), 0) << "the banner text from row 0";
+    EXPECT_EQ(rd16(r.after.ram, ram::kFrameTileBase), kOverlayBase);
+    EXPECT_EQ(rd16(r.after.ram, ram::kCursorRow), 0) << "the banner text from row 0";
 }
 
 TEST_F(Screens, ColouredPictureReplacesOnlyPaletteLineOne) {
@@ -91,23 +97,24 @@ TEST_F(Screens, ColouredPictureReplacesOnlyPaletteLineOne) {
     EXPECT_EQ(overlay_height(), 1);
     for (int c = 0; c < 64; ++c) {
         const uint16_t want = c >= 16 && c < 32 ? 0x0400 + (c - 16) : 0x0EEE;
-        EXPECT_EQ(rd16(r.after.ram, 0xFFD92C + 2 * c), want) << c;
+        EXPECT_EQ(rd16(r.after.ram, ram::kPaletteBuffer + 2 * c), want) << c;
     }
 }
 
 TEST_F(Screens, SlotResetRestartsTheSlotCacheBehindThePicture) {
     GuestCall c = screen();
     for (int i = 0; i < 16; ++i)
-        c.ram16(0xFFBD04 + 2 * i, static_cast<uint16_t>(100 + i)).ram8(0xFFBD24 + i, 7);
+        c.ram16(ram::kSlotTags + 2 * i, static_cast<uint16_t>(100 + i))
+            .ram8(ram::kSlotUseCounts + i, 7);
     GuestCallResult r = c.run(0x022880, func_022880);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(overlay_height(), 1);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB032), kPictureBase + 4);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSlotTileBase), kPictureBase + 4);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(rd16(r.after.ram, 0xFFBD04 + 2 * i), 0) << i;
-        EXPECT_EQ(rd8(r.after.ram, 0xFFBD24 + i), 7) << i;
+        EXPECT_EQ(rd16(r.after.ram, ram::kSlotTags + 2 * i), 0) << i;
+        EXPECT_EQ(rd8(r.after.ram, ram::kSlotUseCounts + i), 7) << i;
     }
-    EXPECT_NE(rd8(r.after.ram, 0xFFDC58) & 0x01, 0);
+    EXPECT_NE(rd8(r.after.ram, ram::kGameState) & 0x01, 0);
 }
 
 }  // namespace

@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "tests/game_display_b/scene_fixture.h"
 
 namespace game_display_b {
 namespace {
 
-constexpr uint32_t kAlongScroll = 0xFFC376;
-constexpr uint32_t kStripPosition = 0xFFC378;
-constexpr uint32_t kDrawnScroll = 0xFFC37A;
-constexpr uint32_t kMarkRow = 0xFFC380;
 constexpr uint32_t kPerspective = 0x156D56;
 constexpr uint32_t kKinds = 0x022AEA;
 constexpr uint32_t kRowPainters = 0x031000;  // stand-ins, 16 bytes apart
@@ -68,9 +65,9 @@ TEST_F(Strip, PaintsOnlyWhenTheScrollMovedAndTheLastPaintingIsUploaded) {
         SCOPED_TRACE(c.name);
         g_stub_calls.clear();
         GuestCallResult r = GuestCall()
-                                .ram8(kDisplayFlags, c.flags)
-                                .ram16(kAlongScroll, c.scroll)
-                                .ram16(kDrawnScroll, c.drawn)
+                                .ram8(ram::kDisplayFlags, c.flags)
+                                .ram16(ram::kAlongScroll, c.scroll)
+                                .ram16(ram::kStripDrawnScroll, c.drawn)
                                 .run(0x023184, func_023184);
         EXPECT_TRUE(r.returned_to_slot());
         if (!c.paints) {
@@ -79,9 +76,9 @@ TEST_F(Strip, PaintsOnlyWhenTheScrollMovedAndTheLastPaintingIsUploaded) {
             continue;
         }
         EXPECT_EQ(g_stub_calls.size(), 224u);
-        EXPECT_EQ(rd8(r.after.ram, kDisplayFlags), c.flags | 0x21);
-        EXPECT_EQ(rd16(r.after.ram, kDrawnScroll), c.scroll);
-        EXPECT_EQ(rd16(r.after.ram, kStripPosition), static_cast<uint16_t>(c.scroll + 520));
+        EXPECT_EQ(rd8(r.after.ram, ram::kDisplayFlags), c.flags | 0x21);
+        EXPECT_EQ(rd16(r.after.ram, ram::kStripDrawnScroll), c.scroll);
+        EXPECT_EQ(rd16(r.after.ram, ram::kStripPosition), static_cast<uint16_t>(c.scroll + 520));
         EXPECT_EQ(r.after.cpu.D[6] & 0xFFFF, 0xFFFFu);
         EXPECT_EQ(r.after.cpu.A[4], 0x0A879Cu + 28);
     }
@@ -104,11 +101,11 @@ TEST_F(Strip, EveryRowGetsItsPainterRunsMaskAndPattern) {
         SCOPED_TRACE(c.name);
         g_stub_calls.clear();
         GuestCallResult r = GuestCall()
-                                .ram16(kStripPosition, c.position)
-                                .ram16(kMarkRow, 777)
+                                .ram16(ram::kStripPosition, c.position)
+                                .ram16(ram::kStripeMarkRow, 777)
                                 .run(0x0228FC, func_0228FC);
         ASSERT_EQ(g_stub_calls.size(), 224u);
-        EXPECT_EQ(rd16(r.after.ram, kMarkRow), c.mark_row);
+        EXPECT_EQ(rd16(r.after.ram, ram::kStripeMarkRow), c.mark_row);
         const int p = (c.position & 7) ^ 7;
         const int base = c.position >> 3;
         // Band starts at rows 223 - (s(p + 8j) - s(0)), showing stripe base + j + 1.
