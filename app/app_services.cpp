@@ -64,8 +64,9 @@ constexpr AppServices kDefaults = {
     {launcher_absent},
     {mods_absent},
     {0, state_file_absent, state_file_absent, guest_memory_hash, sram_load_absent,
-     sram_flush_absent, sram_complete_absent, slot_absent, slot_absent, rewind_configure_absent,
-     note_frame_absent, shutdown_absent, open_window_absent, window_mode_absent, run_window_absent},
+     sram_flush_absent, sram_flush_absent, sram_complete_absent, slot_absent, slot_absent,
+     rewind_configure_absent, note_frame_absent, shutdown_absent, open_window_absent,
+     window_mode_absent, run_window_absent},
     {replay_mods_absent, replay_capture_absent, replay_start_absent, replay_shutdown_absent,
      replay_exit_status_absent},
 };

@@ -33,8 +33,11 @@ struct AppStateService {
     uint64_t (*state_hash)(uint64_t *audio);
     // Battery RAM file of the image: opened and loaded at start-up, written
     // synchronously by flush (nonzero when written), collected by complete.
+    // flush waits out a failure streak's back-off (the settle check calls it
+    // every frame); store tries now whatever the back-off says (exit).
     void (*sram_init_and_load)(const char *rom_path);
     int (*sram_flush)(void);
+    int (*sram_store)(void);
     void (*sram_complete)(void);
 
     // Quick slots 1-9 ("native_save_<n>.bin" in the data folder); a quick

@@ -727,7 +727,13 @@ int step_rom_identity(Run &r) {
 }
 
 int step_script_and_symbols(Run &r) {
-    if (r.o.input_script) input_script_load(r.o.input_script);
+    // A run whose script cannot be used would never end: refused, as a bad
+    // option is.
+    if (r.o.input_script && !input_script_load(r.o.input_script)) {
+        std::fprintf(stderr, "input_script: refusing to run without the script '%s'\n",
+                     r.o.input_script);
+        return 2;
+    }
     crash_report_load_symbols(r.rom_path.c_str());
     return kGo;
 }
@@ -1379,7 +1385,7 @@ void script_exit(Run &r, int code) {
         if (cartridge_sram_window(&bytes, &size) &&
             fnv1a64(bytes, size, kFnv64Basis) != r.sram.hash)
             r.sram.dirty = 1;
-        if (r.sram.dirty) g_app_services.states.sram_flush();
+        if (r.sram.dirty) g_app_services.states.sram_store();
         g_app_services.states.sram_complete();
     }
     audio_wav_stop();
@@ -1620,7 +1626,7 @@ void release_everything(Run &r) {
     if (host_state_writer) audio_set_playback_enabled(0);
     host_state_shutdown();
     g_app_services.states.sram_complete();
-    if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_flush();
+    if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_store();
     genesis_host_stream_flush_all();
     if (r.framelog) std::fclose(r.framelog);
     if (audio_wav_active()) audio_wav_stop();

@@ -235,6 +235,7 @@ void app_states_install(void) {
     s.state_hash = hash;
     s.sram_init_and_load = sram_init_and_load;
     s.sram_flush = runner_sram_flush_paced;
+    s.sram_store = runner_sram_flush;
     s.sram_complete = runner_sram_complete;
     s.save_slot = save_slot;
     s.load_slot = load_slot;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,8 +204,20 @@ bool create_temporary(recomp_atomic_file *f, size_t cap) {
     return false;
 }
 
+// A write past the process's file-size limit raises SIGXFSZ, which ends the
+// process by default and leaves the temporary behind. Ignored, the write
+// fails with EFBIG instead, which is reported and cleans up like any other
+// failed write. A handler the program installed itself is left alone.
+void ignore_file_size_signal() {
+    struct sigaction now;
+    if (sigaction(SIGXFSZ, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+        now.sa_handler == SIG_DFL)
+        signal(SIGXFSZ, SIG_IGN);
+}
+
 recomp_atomic_file *atomic_begin(const char *path, size_t declared, unsigned mode) {
     clear_error();
+    ignore_file_size_signal();
     if (!path || !path[0]) {
         fail(EINVAL, "no file name given");
         return nullptr;

@@ -347,17 +347,28 @@ int input_script_load(const char *path) {
         if (!why.empty()) fprintf(stderr, "input_script: %s\n", why.c_str());
         return 0;
     }
-    char buf[256];
+    // Whole lines, however long: a long comment's tail is never taken for a
+    // directive.
+    char *buf = nullptr;
+    size_t cap = 0;
     int line = 0;
-    while (fgets(buf, sizeof buf, f)) {
+    while (getline(&buf, &cap, f) >= 0) {
         ++line;
         if (!parse_line(buf, line)) {
+            free(buf);
             fclose(f);
             s_active = 0;
             return 0;
         }
     }
+    const bool read_error = ferror(f) != 0;
+    free(buf);
     fclose(f);
+    if (read_error) {
+        fprintf(stderr, "input_script: cannot read '%s' after line %d: %s\n", path, line,
+                strerror(errno));
+        return 0;
+    }
     s_active = 1;
     fprintf(stderr, "input_script: loaded %d directives from %s\n", s_count, path);
     return 1;
@@ -502,13 +513,26 @@ void input_script_tick(uint64_t frame) {
                 ++s_pc;
                 break;
             case kOpSaveState:
-                request(s_req.save_state, "SAVE_STATE", d, frame);
+            case kOpLoadState: {
+                // The shell serves one save and then one load per frame. A
+                // second save, a second load, or a save after a load in the
+                // same frame would be lost or served out of order: refused.
+                const bool save = d->op == kOpSaveState;
+                const char *what = save ? "SAVE_STATE" : "LOAD_STATE";
+                const char *taken = s_req.load_state[0]           ? "LOAD_STATE"
+                                    : save && s_req.save_state[0] ? "SAVE_STATE"
+                                                                  : nullptr;
+                if (taken) {
+                    fprintf(stderr,
+                            "[input_script] %s at frame %llu refused (path=%s): this frame "
+                            "already asks for %s; one save, then one load, per frame\n",
+                            what, (unsigned long long)frame, d->text, taken);
+                } else {
+                    request(save ? s_req.save_state : s_req.load_state, what, d, frame);
+                }
                 ++s_pc;
                 break;
-            case kOpLoadState:
-                request(s_req.load_state, "LOAD_STATE", d, frame);
-                ++s_pc;
-                break;
+            }
             case kOpDumpRam:
                 request(s_req.dump_ram, "DUMP_RAM", d, frame);
                 ++s_pc;

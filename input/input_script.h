@@ -36,8 +36,9 @@ InputScriptRequests *input_script_requests(void);
 
 // Clears all run-time state (inactive, empty list).
 void input_script_reset(void);
-// Loads a script file. Returns 1 when it loaded and is active; 0 on a parse
-// error or an unreadable file (the script stays inactive).
+// Loads a script file, line by line whatever their length. Returns 1 when it
+// loaded and is active; 0 on a parse error or an unreadable file (the script
+// stays inactive; the shell then refuses the run).
 int input_script_load(const char *path);
 
 int parse_line(char *line, int line_number);

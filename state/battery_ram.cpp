@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/durable_file.h"
+#include "base/file_open.h"
 #include "runtime/machine.h"
 #include "state/recomp_persist.h"
 
@@ -80,14 +85,39 @@ void note_failure(uint32_t frame, const char *message) {
 
 uint32_t s_frame_now;
 
+// The first free name for the wrong-sized file: "<name>.srm.bak", then
+// "<name>.srm.bak.1" and on, so an earlier kept file is never replaced.
+constexpr int kBackupNames = 100;
+
 // The wrong-sized file found at start-up is moved aside once, before
-// anything replaces it; false when that fails (then nothing is stored).
+// anything replaces it, under a name nothing holds yet; false when that fails
+// (then nothing is stored).
 bool keep_mismatch_aside() {
     if (!s_keep_mismatch) return true;
-    const std::string bak = s_sram_path + ".bak";
-    if (std::rename(s_sram_path.c_str(), bak.c_str()) != 0 && errno != ENOENT) {
+    struct stat st;
+    if (::lstat(s_sram_path.c_str(), &st) != 0 && errno == ENOENT) {
+        s_keep_mismatch = false;
+        return true;
+    }
+    std::string bak;
+    int err = EEXIST;
+    for (int n = 0; n < kBackupNames && err == EEXIST; ++n) {
+        bak = s_sram_path + ".bak" + (n ? "." + std::to_string(n) : std::string());
+        // link fails on a taken name where rename would replace it
+        err = ::link(s_sram_path.c_str(), bak.c_str()) == 0 ? 0 : errno;
+        if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP) {
+            // a file system without hard links: rename to a name seen free
+            struct stat taken;
+            if (::lstat(bak.c_str(), &taken) == 0) err = EEXIST;
+            else err = ::rename(s_sram_path.c_str(), bak.c_str()) == 0 ? -1 : errno;
+        }
+    }
+    if (err == -1) err = 0;  // renamed: nothing left to unlink
+    else if (err == 0 && ::unlink(s_sram_path.c_str()) != 0 && errno != ENOENT) err = errno;
+    if (err != 0) {
         std::fprintf(stderr, "[SRAM] cannot keep %s as %s (%s); not storing over it\n",
-                     s_sram_path.c_str(), bak.c_str(), std::strerror(errno));
+                     s_sram_path.c_str(), bak.c_str(),
+                     err == EEXIST ? "every backup name is taken" : std::strerror(err));
         return false;
     }
     std::fprintf(stderr, "[SRAM] kept the earlier file as %s\n", bak.c_str());
@@ -144,28 +174,45 @@ int runner_sram_init_and_load(const char *image_path, const char *data_dir) {
     s_sram_active = 1;
     s_sram_path = path;
     int loaded = 0;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        long file_size = -1;
-        if (std::fseek(f, 0, SEEK_END) == 0) file_size = std::ftell(f);
-        std::rewind(f);
-        if (file_size != static_cast<long>(size)) {
+    std::string why;
+    const int fd = base_open_regular(path.c_str(), FileUse::Read, &why);
+    if (fd < 0 && errno != ENOENT) {
+        // a folder, a FIFO, a device or an unreadable file: neither read nor
+        // ever replaced
+        std::fprintf(stderr, "[SRAM] cannot use %s: %s; battery RAM will not be saved\n",
+                     path.c_str(), why.c_str());
+        s_sram_active = 0;
+        s_sram_path.clear();
+        return 0;
+    }
+    if (fd >= 0) {
+        struct stat st;
+        const long long file_size = ::fstat(fd, &st) == 0 ? (long long)st.st_size : -1;
+        if (file_size != static_cast<long long>(size)) {
             std::fprintf(stderr,
-                         "[SRAM] IGNORING %s - file %ld B != cart SRAM %zu B "
+                         "[SRAM] IGNORING %s - file %lld B != cart SRAM %zu B "
                          "(truncated/oversized/foreign); starting fresh\n",
                          path.c_str(), file_size, size);
             s_keep_mismatch = true;
         } else {
-            std::vector<uint8_t> scratch(size);
-            const size_t got = std::fread(scratch.data(), 1, size, f);
-            const bool whole = got == size && std::fgetc(f) == EOF && !std::ferror(f);
+            std::vector<uint8_t> scratch(size + 1);
+            size_t got = 0;
+            for (;;) {
+                const ssize_t n = ::read(fd, scratch.data() + got, scratch.size() - got);
+                if (n > 0 && (got += size_t(n)) < scratch.size()) continue;
+                if (n < 0 && errno == EINTR) continue;
+                break;
+            }
+            const bool whole = got == size;
             if (whole) {
                 std::memcpy(g_machine.bus.sram, scratch.data(), size);
                 loaded = 1;
             }
             std::fprintf(stderr, "[SRAM] %s %zu/%zu bytes from %s%s\n",
-                         whole ? "loaded" : "could not load", got, size, path.c_str(), "");
+                         whole ? "loaded" : "could not load", got > size ? size : got, size,
+                         path.c_str(), "");
         }
-        std::fclose(f);
+        ::close(fd);
     } else {
         std::fprintf(stderr, "[SRAM] no save file yet (%s) - starting fresh\n", path.c_str());
     }
@@ -179,14 +226,22 @@ int runner_sram_init_and_load(const char *image_path, const char *data_dir) {
 
 void runner_sram_complete() { wait_pending(); }
 
-int runner_sram_flush() {
+namespace {
+
+// explicit: an exit or a request that must be tried now; its failure is
+// always reported. Otherwise the failure is reported once per streak.
+int store_now(bool explicit_store) {
     if (s_playback) return 1;
     wait_pending();
     if (!s_sram_active) return 1;
     if (!keep_mismatch_aside()) return 0;
     if (!recomp_atomic_file_store(s_sram_path.c_str(), window(), window_size())) {
+        const bool first = !s_failing;
         note_failure(s_frame_now, "[SRAM] atomic flush failed: %s\n");
-        if (s_failing && s_retry_gap == kRetryFirst)
+        if (explicit_store && !first)
+            std::fprintf(stderr, "[SRAM] battery RAM still not stored in %s\n",
+                         s_sram_path.c_str());
+        if (first || explicit_store)
             std::fprintf(stderr, "[SRAM]   %s\n", recomp_atomic_file_last_error());
         return 0;
     }
@@ -196,11 +251,15 @@ int runner_sram_flush() {
     return 1;
 }
 
+}  // namespace
+
+int runner_sram_flush() { return store_now(true); }
+
 int runner_sram_flush_paced() {
     static uint32_t s_calls;
     if (s_failing && ++s_calls < s_retry_gap) return 0;
     s_calls = 0;
-    return runner_sram_flush();
+    return store_now(false);
 }
 
 void runner_sram_frame_check(uint32_t frame) {
@@ -223,7 +282,7 @@ void runner_sram_frame_check(uint32_t frame) {
         s_sram_io_pending = 1;
         if (recomp_persist_submit_force(s_sram_writer, window()) < 0) runner_sram_complete();
     } else if (!s_sram_writer) {
-        runner_sram_flush();
+        store_now(false);
     }
 }
 

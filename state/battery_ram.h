@@ -7,7 +7,10 @@
 // replaces it.
 //
 // A file that does not fit the cartridge is never loaded; it is kept as
-// "<name>.srm.bak" before the first store replaces it. A name that does not
+// "<name>.srm.bak" (or the first of "<name>.srm.bak.1", ".2", ... not yet
+// taken) before the first store replaces it. A folder, FIFO, device or
+// unreadable file at the name is refused with the reason: nothing is read
+// and nothing is stored over it. A name that does not
 // fit (base name with ".srm" over 255 characters, path over 511) is refused
 // and nothing is ever written. A failing store is reported once and retried
 // at growing intervals until one succeeds.
@@ -31,7 +34,8 @@ int runner_sram_init_and_load(const char *image_path, const char *data_dir);
 uint64_t sram_content_hash();
 // Start of every frame: collects a background store, handles its failure.
 void runner_sram_complete();
-// Stores now; 1 on success (and when inactive).
+// Stores now whatever a failure streak's back-off says (exit, explicit
+// requests); 1 on success (and when inactive). A failure is always reported.
 int runner_sram_flush();
 // The same for a caller that retries every frame after a failure: while a
 // failure streak lasts, calls are skipped for a growing number of calls (60

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_open.h"
 #include "base/fnv.h"
 #include "runtime/machine_links.h"
 #include "state/feedback_replay_parse.h"
@@ -26,7 +27,6 @@ constexpr const char *kPartitionNames[4] = {"cpu/scheduler", "work RAM", "machin
                                             "game/mod state"};
 constexpr const char *kAspectNames[4] = {"fit", "16:9", "21:9", "32:9"};
 
-constexpr const char kBadReport[] = "missing, damaged, wrong-ROM or different-build report";
 constexpr const char kBadStartupSram[] = "invalid startup SRAM attachment";
 constexpr const char kBadHistory[] = "invalid checkpoint history";
 constexpr const char kBadCheckpoint[] = "invalid or unavailable replay checkpoint";
@@ -196,20 +196,62 @@ bool read_snapshot(std::FILE *log, std::FILE *sav, std::vector<uint8_t> &out) {
     return fnv1a32(out.data(), out.size()) == a.hash;
 }
 
-bool header_ok(std::FILE *log, uint32_t rom_crc, size_t rom_size, bool check_rom, int *sram_flag) {
+// A state recorded as loaded from a file is loaded the same way, from a
+// scratch file of its own: created exclusively under a fresh name (never
+// through a link or a FIFO someone left in the folder), removed afterwards
+// only while the name is still the file made here.
+bool load_through_scratch_file(const std::vector<uint8_t> &bytes) {
+    std::string name = M.folder + "/replay-loaded-state-XXXXXX.bin";
+    const int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0) return false;
+    struct stat made;
+    const bool known = fstat(fd, &made) == 0;
+    bool ok = known;
+    for (size_t at = 0; ok && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else at += size_t(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    ok = ok && g_replay_host_links.load_state_file &&
+         g_replay_host_links.load_state_file(name.c_str());
+    struct stat named;
+    if (known && lstat(name.c_str(), &named) == 0 && named.st_dev == made.st_dev &&
+        named.st_ino == made.st_ino)
+        ::unlink(name.c_str());
+    return ok;
+}
+
+bool header_ok(std::FILE *log, uint32_t rom_crc, size_t rom_size, bool check_rom, int *sram_flag,
+               const char **why = nullptr) {
+    const char *unused;
+    if (!why) why = &unused;
     std::string l;
-    if (read_line(log, 512, l) != kLineOk || l != "GENESISREPLAY 1\n") return false;
+    *why = "not a replay log (no \"GENESISREPLAY 1\" line)";
+    if (read_line(log, 512, l) != kLineOk) return false;
+    if (l != "GENESISREPLAY 1\n") {
+        if (l.rfind("GENESISREPLAY ", 0) == 0)
+            *why = "a replay log of another format version (this build reads 1)";
+        return false;
+    }
+    *why = "damaged header (BUILD line)";
     uint32_t fingerprint = 0;
     if (read_line(log, 512, l) != kLineOk || !parse_build(l, fingerprint)) return false;
     const uint32_t ours = g_replay_host_links.exe_fingerprint
                               ? g_replay_host_links.exe_fingerprint()
                               : default_fingerprint();
+    *why = "recorded by a different build of the program";
     if (fingerprint != ours) return false;
+    *why = "damaged header (ROM line)";
     uint32_t crc = 0;
     uint64_t size = 0;
     if (read_line(log, 512, l) != kLineOk || !parse_rom(l, crc, size)) return false;
+    *why = "recorded with a different cartridge image";
     if (check_rom && (crc != rom_crc || size != rom_size)) return false;
+    *why = "damaged header (SRAM line)";
     if (read_line(log, 512, l) != kLineOk || !parse_sram(l, *sram_flag)) return false;
+    *why = nullptr;
     return true;
 }
 
@@ -258,12 +300,27 @@ int init_playback(const char *replay_path, uint32_t rom_crc, size_t rom_size, co
                   size_t sram_size) {
     M.playing = 1;
     M.path = replay_path;
-    M.stream = open_regular(replay_path);
-    M.states = open_regular((M.path + ".sav").c_str());
+    std::string why;
+    M.stream = base_fopen_regular(replay_path, "rb", &why);
+    if (!M.stream) {
+        fail(("cannot open the log: " + why).c_str());
+        return 0;
+    }
+    if (!bounded_file(M.stream, kReplayTextLimit)) {
+        fail("cannot read the log, or it is larger than 64 MiB");
+        return 0;
+    }
+    const char *header_why = nullptr;
     int sram_flag = 0;
-    if (!bounded_file(M.stream, kReplayTextLimit) || !bounded_file(M.states, kReplayStateLimit) ||
-        !header_ok(M.stream, rom_crc, rom_size, true, &sram_flag)) {
-        fail(kBadReport);
+    if (!header_ok(M.stream, rom_crc, rom_size, true, &sram_flag, &header_why)) {
+        fail(header_why);
+        return 0;
+    }
+    const std::string sav = M.path + ".sav";
+    M.states = base_fopen_regular(sav.c_str(), "rb", &why);
+    if (!M.states || !bounded_file(M.states, kReplayStateLimit)) {
+        if (M.states) why = "cannot be read, or larger than the attachment limit";
+        fail(("its attachments " + sav + ": " + why).c_str());
         return 0;
     }
     std::vector<uint8_t> boot;
@@ -287,8 +344,10 @@ void init_recording(uint32_t rom_crc, size_t rom_size, const uint8_t *sram, size
     if (!cfg.diagnostics || (env && std::strcmp(env, "0") == 0)) return;
 
     const std::string logs = M.folder + "/logs";
-    if (::mkdir(logs.c_str(), 0755) != 0 && errno != EEXIST)
-        return fail("cannot create logs directory");
+    if (::mkdir(logs.c_str(), 0755) != 0 && errno != EEXIST) {
+        M.path = logs;
+        return fail((std::string("cannot create logs directory: ") + std::strerror(errno)).c_str());
+    }
     M.path = logs + "/" + kShortCode + "-feedback.replay";
     M.writer = recomp_replay_create();
     if (!M.writer) return fail("cannot start background writer");
@@ -387,14 +446,7 @@ int begin_playback(SimInput *input) {
         if (l == "L\n") {
             std::vector<uint8_t> bytes;
             if (!read_snapshot(M.stream, M.states, bytes)) break;
-            const std::string file = M.folder + "/replay-loaded-state.bin";
-            std::FILE *f = std::fopen(file.c_str(), "wb");
-            bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            if (f && std::fclose(f) != 0) ok = false;
-            ok = ok && g_replay_host_links.load_state_file &&
-                 g_replay_host_links.load_state_file(file.c_str());
-            std::remove(file.c_str());
-            if (!ok) break;
+            if (!load_through_scratch_file(bytes)) break;
             continue;
         }
         if (l == "W\n") {
@@ -754,8 +806,14 @@ int capture_mods(const ReplayModProvider *p) {
 
 int restore_mods(const ReplayModProvider *p, const char *replay_path) {
     M.playing = 1;
-    std::FILE *f = open_regular((std::string(replay_path) + ".mods.txt").c_str());
-    if (!f) return 0;
+    const std::string sidecar = std::string(replay_path) + ".mods.txt";
+    std::string why;
+    std::FILE *f = base_fopen_regular(sidecar.c_str(), "rb", &why);
+    if (!f) {
+        std::fprintf(stderr, "[feedback-replay] %s: the log's mod settings cannot be opened: %s\n",
+                     sidecar.c_str(), why.c_str());
+        return 0;
+    }
     struct Closer {
         std::FILE *f;
         ~Closer() { std::fclose(f); }
@@ -769,13 +827,19 @@ int restore_mods(const ReplayModProvider *p, const char *replay_path) {
             if (!p->enable(p->user, feat.package_id, feat.feature_id, 0)) return 0;
         }
     }
+    auto refuse = [&](const char *what, unsigned at) {
+        std::fprintf(stderr, "[feedback-replay] %s: line %u: %s\n", sidecar.c_str(), at, what);
+        return 0;
+    };
     std::string l;
     int rc;
+    unsigned at = 0;
     while ((rc = read_line(f, 2048, l)) == kLineOk) {
+        ++at;
         ModLine m;
-        if (!parse_mod_line(l, m)) return 0;
+        if (!parse_mod_line(l, m)) return refuse("not a mod settings line", at);
         if (m.skip) continue;
-        if (!p) return 0;
+        if (!p) return refuse("names a mod, and this build has none", at);
         const char *pkg = m.fields[0].c_str(), *feat = m.fields[1].c_str();
         bool ok = false;
         switch (m.kind) {
@@ -789,9 +853,9 @@ int restore_mods(const ReplayModProvider *p, const char *replay_path) {
                      p->resource_set(p->user, pkg, feat, m.fields[2].c_str(), m.fields[3].c_str());
                 break;
         }
-        if (!ok) return 0;
+        if (!ok) return refuse("this mod setting cannot be restored", at);
     }
-    return rc == kLineEof;
+    return rc == kLineEof ? 1 : refuse("too long or unreadable", at + 1);
 }
 
 }  // namespace

@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <cstdint>
 #include "audio/sega_psg.h"
 #include "audio/ym2612.h"
+
 #include "base/durable_file.h"
+#include "base/file_open.h"
+#include "base/fnv.h"
+#include "base/parse_number.h"
 #include "runtime/cpu.h"
 #include "runtime/machine_links.h"
 #include "runtime/machine_state.h"
@@ -31,7 +37,9 @@ LocalStatesLinks g_local_states_links = kDefaultLinks;
 namespace {
 
 constexpr char kStateMagic[8] = {'G', 'R', 'O', 'W', 'N', 'S', '4', 0};
-constexpr char kThumbMagic[8] = {'G', 'T', 'H', 'U', 'M', 'B', '1', 0};
+constexpr char kThumbMagic[8] = {'G', 'T', 'H', 'U', 'M', 'B', '2', 0};
+// Largest slot state file read to match it with its thumbnail.
+constexpr size_t kSlotStateLimit = size_t(64) << 20;
 constexpr size_t kPathMax = 511;
 
 struct Thumb {
@@ -127,13 +135,25 @@ void make_thumb(const uint32_t *px, int stride, int width, int height, bool aver
     }
 }
 
-int env_int(const char *name, int fallback) {
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// An environment switch that takes precedence over the setting: a whole
+// number, clamped to lo..hi. Text that is not a whole number leaves the
+// setting; either way a value not taken as given says what is used.
+int env_int(const char *name, int setting, int lo, int hi) {
+    const int fallback = clamp(setting, lo, hi);
     const char *v = std::getenv(name);
     if (!v || !*v) return fallback;
-    return std::atoi(v);
+    int64_t n = 0;
+    if (!base_parse_i64(v, INT64_MIN, INT64_MAX, &n)) {
+        std::fprintf(stderr, "[rewind] %s=%s is not a whole number; using %d\n", name, v, fallback);
+        return fallback;
+    }
+    const int used = n < lo ? lo : n > hi ? hi : static_cast<int>(n);
+    if (used != n)
+        std::fprintf(stderr, "[rewind] %s=%s is outside %d..%d; using %d\n", name, v, lo, hi, used);
+    return used;
 }
-
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
@@ -181,9 +201,13 @@ int runner_load_state_file(const char *path) {
         std::fputs("[LOAD]   the path is too long\n", stderr);
         return 0;
     }
-    std::FILE *f = std::fopen(resolved, "rb");
+    std::string open_why;
+    std::FILE *f = base_fopen_regular(resolved, "rb", &open_why);
     if (!f) {
-        std::fprintf(stderr, "[LOAD] empty/missing %s\n", resolved);
+        if (errno == ENOENT) std::fprintf(stderr, "[LOAD] empty/missing %s\n", resolved);
+        else
+            std::fprintf(stderr, "[LOAD] cannot open %s: %s; nothing was changed\n", resolved,
+                         open_why.c_str());
         return 0;
     }
     char magic[8];
@@ -237,22 +261,42 @@ void slot_path(int slot, bool thumb, char *out, size_t size) {
     std::snprintf(out, size, "%snative_save_%d.bin%s", s_dir.c_str(), slot, thumb ? ".thumb" : "");
 }
 
+namespace {
+
+// The digest a thumbnail carries of the slot state it shows: FNV-1a 64 of
+// the whole state file. False when the file cannot be read as a regular file.
+bool slot_state_digest(int slot, uint64_t *digest) {
+    char path[640];
+    slot_path(slot, false, path, sizeof path);
+    std::string bytes;
+    if (base_read_regular_file(path, &bytes, nullptr, kSlotStateLimit) != 1) return false;
+    *digest = fnv1a64(bytes.data(), bytes.size());
+    return true;
+}
+
+}  // namespace
+
+// Every slot file and thumbnail is opened as a regular file only (a FIFO
+// left at a name would block the grid). The state and its thumbnail are two
+// separate replaces; the thumbnail carries the digest of the state it was
+// made for, so a thumbnail left from an earlier save is not shown.
 void refresh_slots() {
     for (int n = 1; n <= kQuickSlots; ++n) {
-        char path[640];
-        slot_path(n, false, path, sizeof path);
-        std::FILE *f = std::fopen(path, "rb");
-        s_slot_exists[n - 1] = f != nullptr;
-        if (f) std::fclose(f);
+        uint64_t digest = 0;
+        s_slot_exists[n - 1] = slot_state_digest(n, &digest);
         s_slot_has_thumb[n - 1] = 0;
+        if (!s_slot_exists[n - 1]) continue;
+        char path[640];
         slot_path(n, true, path, sizeof path);
-        if (std::FILE *t = std::fopen(path, "rb")) {
-            char magic[8];
-            s_slot_has_thumb[n - 1] = read_all(t, magic, 8) &&
-                                      std::memcmp(magic, kThumbMagic, 8) == 0 &&
-                                      read_all(t, s_slot_thumb[n - 1].px, 4 * kThumbPixels);
-            std::fclose(t);
-        }
+        std::string t;
+        if (base_read_regular_file(path, &t, nullptr, 2 * kThumbFileSize) != 1 ||
+            t.size() < kThumbFileSize || std::memcmp(t.data(), kThumbMagic, 8) != 0)
+            continue;
+        uint64_t shows;
+        std::memcpy(&shows, t.data() + 8 + 4 * kThumbPixels, 8);
+        if (shows != digest) continue;  // a picture of an earlier state
+        std::memcpy(s_slot_thumb[n - 1].px, t.data() + 8, 4 * kThumbPixels);
+        s_slot_has_thumb[n - 1] = 1;
     }
 }
 
@@ -267,9 +311,15 @@ int save_slot_thumb(int slot, const uint32_t *pixels) {
     if (slot < 1 || slot > kQuickSlots || !pixels) return 0;
     char path[640];
     slot_path(slot, true, path, sizeof path);
+    uint64_t digest = 0;
+    if (!slot_state_digest(slot, &digest)) {
+        refresh_slots();
+        return 0;
+    }
     std::vector<uint8_t> file(kThumbFileSize);
     std::memcpy(file.data(), kThumbMagic, 8);
     std::memcpy(file.data() + 8, pixels, 4 * kThumbPixels);
+    std::memcpy(file.data() + 8 + 4 * kThumbPixels, &digest, 8);
     const int ok = recomp_atomic_file_store(path, file.data(), file.size());
     refresh_slots();
     return ok;
@@ -301,8 +351,8 @@ void genesis_local_states_configure(const char *dir, int enabled, int depth, int
     local_states_set_dir(dir);
     const char *sw = std::getenv("KORVANE_REWIND");
     if (sw && sw[0] == '0') enabled = 0;
-    depth = clamp(env_int("KORVANE_REWIND_DEPTH", depth), 4, 240);
-    interval = clamp(env_int("KORVANE_REWIND_INTERVAL", interval), 1, 60);
+    depth = env_int("KORVANE_REWIND_DEPTH", depth, 4, 240);
+    interval = env_int("KORVANE_REWIND_INTERVAL", interval, 1, 60);
     s_depth = depth;
     s_interval = interval;
     if (!enabled) return;

@@ -20,7 +20,9 @@
 constexpr int kThumbWidth = 128;
 constexpr int kThumbHeight = 90;
 constexpr size_t kThumbPixels = size_t(kThumbWidth) * kThumbHeight;
-constexpr size_t kThumbFileSize = 8 + 4 * kThumbPixels;  // 46,088
+// Thumbnail file: magic "GTHUMB2\0", the pixels (0xAARRGGBB, host order),
+// then the FNV-1a 64 of the slot state file it shows (host order).
+constexpr size_t kThumbFileSize = 8 + 4 * kThumbPixels + 8;  // 46,096
 constexpr int kQuickSlots = 9;
 constexpr uint64_t kRewindBudget = 128ull << 20;
 constexpr uint64_t kRewindEntryBytes = 46112;
@@ -45,7 +47,9 @@ size_t local_states_resolve_path(const char *path, char *out, size_t size);
 int runner_save_state_file(const char *path);
 int runner_load_state_file(const char *path);
 
-// Slot n (1-9): "<dir>native_save_<n>.bin" and its ".thumb".
+// Slot n (1-9): "<dir>native_save_<n>.bin" and its ".thumb". A slot file or
+// thumbnail that is not a regular file is not used; a thumbnail is shown
+// only with the state it was made for.
 void slot_path(int slot, bool thumb, char *out, size_t size);
 void refresh_slots();
 int slot_exists(int slot);
@@ -56,7 +60,9 @@ void genesis_local_states_slot_saved(int slot);
 
 // Rewind history. Configure once at start-up with the settings; the
 // KORVANE_REWIND, KORVANE_REWIND_DEPTH and KORVANE_REWIND_INTERVAL switches
-// take precedence; depth is clamped to 4..240, interval to 1..60.
+// take precedence; depth is clamped to 4..240, interval to 1..60. A switch
+// that is not a whole number leaves the setting; a switch not used as given
+// says what is used.
 void genesis_local_states_configure(const char *dir, int enabled, int depth, int interval);
 // After each presented frame (pixels 0x00RRGGBB).
 void genesis_local_states_note_frame(const uint32_t *pixels, int stride, int width, int height);

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/file_open.h"
 #include "base/fnv.h"
 #include "state/replay_hash.h"
 
@@ -110,6 +111,21 @@ struct ReplayWriter::Impl {
     std::atomic<uint64_t> write_pos{0};
     std::thread thread;
     bool shut_down = false;
+    // The writer thread's "replay file write failed: <file>: <reason>", set
+    // once before status becomes 3 and never changed after.
+    std::string failure;
+
+    // Writer thread only: the first failure of a file operation.
+    void fail_io(const std::string &why) {
+        if (status.load(std::memory_order_acquire) != 0) return;
+        failure = "replay file write failed";
+        if (!why.empty()) failure += ": " + why;
+        int expected = 0;
+        status.compare_exchange_strong(expected, 3, std::memory_order_acq_rel);
+    }
+    const char *text(int s) const {
+        return s == 3 && !failure.empty() ? failure.c_str() : status_text(s);
+    }
 
     Impl(Format f, uint64_t cap) : format(f), capacity(cap), ring(cap, 0) {}
 
@@ -211,8 +227,16 @@ private:
     bool flush_files();
     void flush_check();
     void finish(bool failed, uint64_t failed_next);
+    // Notes why the current operation failed: the file and the reason.
+    bool failed(const std::string &path, const std::string &why) {
+        if (why_.empty()) why_ = path + ": " + why;
+        return false;
+    }
+    bool failed(const std::string &path) { return failed(path, std::strerror(errno)); }
 
     ReplayWriter::Impl &w_;
+    std::string why_;
+    std::string text_path_, snap_path_;
     std::FILE *text_ = nullptr;
     std::FILE *snap_ = nullptr;
     std::vector<char> text_buf_;
@@ -285,10 +309,11 @@ bool WriterThread::move_generations(const std::string &path) {
     };
     for (int g = 2; g >= 0; --g) {
         const std::string text = gen_name(g, "");
-        std::FILE *f = std::fopen(text.c_str(), "rb");
+        std::string why;
+        std::FILE *f = base_fopen_regular(text.c_str(), "rb", &why);
         if (!f) {
             if (errno == ENOENT) continue;
-            return false;
+            return failed(text, why);
         }
         char first[64] = {};
         const bool recognised =
@@ -296,7 +321,8 @@ bool WriterThread::move_generations(const std::string &path) {
         std::fclose(f);
         if (!recognised) {
             const std::string aside = text + ".unrecognised";
-            if (std::rename(text.c_str(), aside.c_str()) != 0 && errno != ENOENT) return false;
+            if (std::rename(text.c_str(), aside.c_str()) != 0 && errno != ENOENT)
+                return failed(text);
             continue;
         }
         for (const char *suffix : kCompanions) {
@@ -304,7 +330,7 @@ bool WriterThread::move_generations(const std::string &path) {
             int rc;
             if (g == 2) rc = std::remove(from.c_str());
             else rc = std::rename(from.c_str(), gen_name(g + 1, suffix).c_str());
-            if (rc != 0 && errno != ENOENT) return false;
+            if (rc != 0 && errno != ENOENT) return failed(from);
         }
     }
     return true;
@@ -347,27 +373,31 @@ bool WriterThread::begin(uint64_t payload_at, uint64_t size) {
     if (w_.format == ReplayWriter::kFormat1 && !move_generations(path)) return false;
 
     const std::string snap_path = path + (w_.format == ReplayWriter::kFormat0 ? ".state" : ".sav");
-    text_ = std::fopen(path.c_str(), "wb");
-    snap_ = std::fopen(snap_path.c_str(), "wb");
-    if (!text_ || !snap_) return false;
+    std::string why;
+    text_path_ = path;
+    snap_path_ = snap_path;
+    text_ = base_fopen_regular(path.c_str(), "wb", &why);
+    if (!text_) return failed(path, why);
+    snap_ = base_fopen_regular(snap_path.c_str(), "wb", &why);
+    if (!snap_) return failed(snap_path, why);
     if (std::setvbuf(text_, text_buf_.data(), _IOFBF, kStreamBuffer) != 0) return false;
     if (std::setvbuf(snap_, snap_buf_.data(), _IOFBF, kStreamBuffer) != 0) return false;
-    if (std::fputs(header.c_str(), text_) < 0) return false;
+    if (std::fputs(header.c_str(), text_) < 0) return failed(path);
     // The header reaches the file at once, so a recording cut short by a
     // crash is still recognised as a replay by the next run.
-    if (std::fflush(text_) != 0) return false;
+    if (std::fflush(text_) != 0) return failed(path);
 
     for (const ReplayWriter::Sidecar &s : copies) {
         if (s.first.empty()) continue;
-        std::FILE *src = std::fopen(s.first.c_str(), "rb");
+        std::FILE *src = base_fopen_regular(s.first.c_str(), "rb", &why);
         if (!src) {
             if (errno == ENOENT) continue;
-            return false;
+            return failed(s.first, why);
         }
-        std::FILE *dst = std::fopen(s.second.c_str(), "wb");
+        std::FILE *dst = base_fopen_regular(s.second.c_str(), "wb", &why);
         if (!dst) {
             std::fclose(src);
-            return false;
+            return failed(s.second, why);
         }
         char chunk[8192];
         bool ok = true;
@@ -379,13 +409,13 @@ bool WriterThread::begin(uint64_t payload_at, uint64_t size) {
         if (std::ferror(src)) ok = false;
         if (std::fclose(src) != 0) ok = false;
         if (std::fclose(dst) != 0) ok = false;
-        if (!ok) return false;
+        if (!ok) return failed(s.second);
     }
     for (const ReplayWriter::Sidecar &s : contents) {
-        std::FILE *dst = std::fopen(s.second.c_str(), "wb");
-        if (!dst) return false;
+        std::FILE *dst = base_fopen_regular(s.second.c_str(), "wb", &why);
+        if (!dst) return failed(s.second, why);
         const bool wrote = std::fwrite(s.first.data(), 1, s.first.size(), dst) == s.first.size();
-        if (std::fclose(dst) != 0 || !wrote) return false;
+        if (std::fclose(dst) != 0 || !wrote) return failed(s.second);
     }
     snap_offset_ = 0;
     return true;
@@ -449,7 +479,7 @@ bool WriterThread::handle(const RecordHeader &h, uint64_t at) {
         case kRemove: {
             std::string path(h.payload, '\0');
             w_.get(at, path.data(), h.payload);
-            return std::remove(path.c_str()) == 0 || errno == ENOENT;
+            return std::remove(path.c_str()) == 0 || errno == ENOENT || failed(path);
         }
         case kEnd: return close_files();
         case kRaw:
@@ -474,16 +504,17 @@ bool WriterThread::handle(const RecordHeader &h, uint64_t at) {
 }
 
 void WriterThread::finish(bool failed, uint64_t failed_next) {
+    // A write that failed without naming itself is taken as a write of the
+    // replay text (or its snapshots when only those were open).
+    const int err = errno;
+    const std::string &open_path = text_ ? text_path_ : snap_path_;
     if (failed) {
-        int expected = 0;
-        w_.status.compare_exchange_strong(expected, 3);
+        if (why_.empty()) why_ = open_path.empty() ? "" : open_path + ": " + std::strerror(err);
+        w_.fail_io(why_);
         w_.read_pos.store(failed_next, std::memory_order_release);
     }
     w_.discard_queued();
-    if (!close_files()) {
-        int expected = 0;
-        w_.status.compare_exchange_strong(expected, 3);
-    }
+    if (!close_files()) w_.fail_io(open_path + ": " + std::strerror(errno));
 }
 
 void WriterThread::run() {
@@ -724,7 +755,7 @@ int ReplayWriter::status() const {
     return w.free_space() < w.needed.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-const char *ReplayWriter::error() const { return status_text(status()); }
+const char *ReplayWriter::error() const { return impl_->text(status()); }
 
 uint64_t ReplayWriter::free_bytes() const { return impl_->free_space(); }
 
@@ -737,7 +768,7 @@ const char *ReplayWriter::shutdown() {
         w.shut_down = true;
     }
     const int s = w.status.load(std::memory_order_acquire);
-    return s == 2 || s == 3 ? status_text(s) : nullptr;
+    return s == 2 || s == 3 ? w.text(s) : nullptr;
 }
 
 }  // namespace recomp::diagnostics

@@ -240,7 +240,8 @@ int launcher_cover_check_bytes(const uint8_t *data, size_t size) {
     if (!data || size < size_t(kCoverMinBytes) || size > size_t(kCoverMaxBytes)) return 0;
     const int png = check_png(data);
     if (png >= 0) return png;
-    if (data[0] == 0xFF && data[1] == 0xD8) return check_jpeg(data, size);
+    if (data[0] == 0xFF && data[1] == 0xD8)
+        return check_jpeg(data, size) == 1 && launcher_jpeg_segments_sound(data, size) ? 1 : 0;
     return 0;
 }
 

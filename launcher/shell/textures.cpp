@@ -34,6 +34,7 @@ constexpr long kMaxImageFileBytes = 256L * 1024 * 1024;
 uint32_t be32(const uint8_t *p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
+unsigned be16(const uint8_t *p) { return (unsigned{p[0]} << 8) | p[1]; }
 
 }  // namespace
 
@@ -53,6 +54,114 @@ bool launcher_png_chunks_sound(const uint8_t *data, size_t size) {
         at += 12 + length;
     }
     return false;
+}
+
+namespace {
+
+// One DHT segment's body: tables of class 0-1 and id 0-3 whose 16 counts
+// add up to at most 256 codes (the decoder's arrays hold 256 and an end
+// mark), filling it exactly. Code lengths that do not fit are the decoder's
+// own refusal.
+bool dht_sound(const uint8_t *p, size_t len) {
+    size_t at = 0;
+    while (at < len) {
+        if (len - at < 17) return false;
+        const unsigned tc = p[at] >> 4, th = p[at] & 15;
+        if (tc > 1 || th > 3) return false;
+        unsigned total = 0;
+        for (unsigned j = 0; j < 16; ++j) total += p[at + 1 + j];
+        if (total > 256 || len - at - 17 < total) return false;
+        at += 17 + total;
+    }
+    return true;
+}
+
+// One DQT segment's body: tables of precision 0-1 and id 0-3, exactly.
+bool dqt_sound(const uint8_t *p, size_t len) {
+    size_t at = 0;
+    while (at < len) {
+        const unsigned pq = p[at] >> 4, tq = p[at] & 15;
+        if (pq > 1 || tq > 3) return false;
+        const size_t body = pq ? 128 : 64;
+        if (len - at - 1 < body) return false;
+        at += 1 + body;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool launcher_jpeg_segments_sound(const uint8_t *d, size_t size) {
+    if (size < 2 || d[0] != 0xFF || d[1] != 0xD8) return true;
+    size_t pos = 2;
+    unsigned components = 0;  // of the frame; 0 before it
+    bool scanned = false;
+    while (pos < size) {
+        if (d[pos] != 0xFF || pos + 1 >= size) return false;
+        const uint8_t marker = d[pos + 1];
+        if (marker == 0xFF) {  // fill byte
+            pos += 1;
+            continue;
+        }
+        pos += 2;
+        if (marker == 0xD9) return components && scanned;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (marker == 0x00 || marker == 0xD8) return false;
+        if (size - pos < 2) return false;
+        const size_t len = be16(d + pos);
+        if (len < 2 || len > size - pos) return false;
+        const uint8_t *body = d + pos + 2;
+        const size_t body_len = len - 2;
+        const size_t next = pos + len;
+        if (marker == 0xC4) {
+            if (!dht_sound(body, body_len)) return false;
+        } else if (marker == 0xDB) {
+            if (!dqt_sound(body, body_len)) return false;
+        } else if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            if (components || body_len < 6 || body[0] != 8) return false;
+            const unsigned n = body[5];
+            if (n < 1 || n > 4 || body_len != 6 + 3 * size_t(n)) return false;
+            if (be16(body + 1) == 0 || be16(body + 3) == 0) return false;
+            for (unsigned c = 0; c < n; ++c) {
+                const uint8_t hv = body[6 + 3 * c + 1], tq = body[6 + 3 * c + 2];
+                if ((hv >> 4) < 1 || (hv >> 4) > 4 || (hv & 15) < 1 || (hv & 15) > 4 || tq > 3)
+                    return false;
+            }
+            components = n;
+        } else if ((marker >= 0xC3 && marker <= 0xCF && marker != 0xC8 && marker != 0xCC)) {
+            return false;  // lossless, hierarchical or arithmetic frames
+        } else if (marker == 0xDD || marker == 0xDC) {
+            if (body_len != 2) return false;
+        } else if (marker == 0xDA) {
+            if (!components || body_len < 1) return false;
+            const unsigned ns = body[0];
+            if (ns < 1 || ns > components || body_len != 4 + 2 * size_t(ns)) return false;
+            for (unsigned c = 0; c < ns; ++c)
+                if ((body[2 + 2 * c] >> 4) > 3 || (body[2 + 2 * c] & 15) > 3) return false;
+            const uint8_t *tail = body + 1 + 2 * ns;
+            if (tail[0] > 63 || tail[1] > 63 || (tail[2] >> 4) > 13 || (tail[2] & 15) > 13)
+                return false;
+            scanned = true;
+            // The entropy-coded data runs to the next marker that is neither
+            // a stuffed zero nor a restart; data that simply ends there is
+            // left to the decoder, which copes with a cut stream.
+            pos = next;
+            while (pos < size) {
+                if (d[pos] != 0xFF) {
+                    ++pos;
+                    continue;
+                }
+                if (pos + 1 >= size) return true;
+                const uint8_t after = d[pos + 1];
+                if (after == 0x00 || (after >= 0xD0 && after <= 0xD7)) pos += 2;
+                else if (after == 0xFF) pos += 1;
+                else break;
+            }
+            continue;
+        }
+        pos = next;
+    }
+    return components && scanned;
 }
 
 namespace {
@@ -126,7 +235,8 @@ bool launcher_image_decode_memory(const uint8_t *data, size_t size, int key_tole
     int h = 0;
     int comp = 0;
     if (!stbi_info_from_memory(data, len, &w, &h, &comp) || !size_ok(w, h, max_side)) return false;
-    if (!launcher_png_chunks_sound(data, size)) return false;
+    if (!launcher_png_chunks_sound(data, size) || !launcher_jpeg_segments_sound(data, size))
+        return false;
     int dw = 0;
     int dh = 0;
     stbi_uc *pixels = stbi_load_from_memory(data, len, &dw, &dh, &comp, 4);

@@ -37,6 +37,13 @@ bool launcher_image_decode_memory(const uint8_t *data, size_t size, int key_tole
 // Whether PNG data (other data passes) has every chunk inside it and no
 // empty image data chunk; such a file is refused before decoding.
 bool launcher_png_chunks_sound(const uint8_t *data, size_t size);
+// Whether JPEG data (other data passes) has segments the decoder can take
+// without reading past its tables: every segment inside the data; Huffman
+// tables of class 0-1, id 0-3, at most 256 codes of valid lengths;
+// quantisation tables of precision 0-1, id 0-3; one 8-bit baseline,
+// extended or progressive frame of 1-4 components before the first scan;
+// scans of 1-4 of its components naming tables 0-3. Refused before decoding.
+bool launcher_jpeg_segments_sound(const uint8_t *data, size_t size);
 LauncherTexture load_impl(const char *path, int key_tolerance);
 LauncherTexture launcher_texture_load(const char *path);
 void launcher_texture_free(LauncherTexture *texture);

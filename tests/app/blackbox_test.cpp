@@ -363,10 +363,32 @@ TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
     EXPECT_LT(timing, exiting);
     std::filesystem::remove(data + "/settings.ini");
 
-    r = run({good, "--input-script", dir.file("none.script"), "--max-frames", "1"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("input_script: cannot open '" + dir.file("none.script") + "'\n"),
-              std::string::npos);
+    // A script that cannot be used refuses the run, as a bad option does,
+    // instead of a headless run that never ends.
+    const std::string bad = dir.file("bad.script");
+    app_test::write_text(bad, "WAIT 1\nHOLD NOSUCHBUTTON\n");
+    const std::string tail = dir.file("tail.script");
+    app_test::write_text(tail, "WAIT 1\n#" + std::string(300, '-') + " EXIT 7\nEXIT 3\n");
+    const struct {
+        std::string script;
+        int status;
+        std::string message;
+    } cases[] = {
+        {dir.file("none.script"), 2,
+         "input_script: cannot open '" + dir.file("none.script") + "'\n"},
+        {bad, 2, "input_script: parse error at line 2: HOLD NOSUCHBUTTON\n"},
+        {tail, 3, "[input_script] exiting per script directive (code=3)\n"},
+    };
+    for (const auto &c : cases) {
+        r = run({good, "--input-script", c.script});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.status == 2)
+            EXPECT_NE(
+                r.err.find("input_script: refusing to run without the script '" + c.script + "'\n"),
+                std::string::npos)
+                << r.err;
+    }
 }
 
 // A restart at an address with no routine behind it is a dispatch miss; the
@@ -609,8 +631,13 @@ TEST_F(Blackbox, SpecialFilesAreRefusedWithTheirPath) {
         {{max1, "1"}, {}, 1, "[rom] cannot open '" + fifo + "': is a FIFO", fifo + "\n"},
         {{good, "--input-script", fifo, max1, "1"},
          {},
-         0,
+         2,
          "input_script: cannot open '" + fifo + "'\ninput_script: is a FIFO, not a regular file\n",
+         ""},
+        {{good, "--load-state", fifo, max1, "1"},
+         {},
+         2,
+         "[LOAD] cannot open " + fifo + ": is a FIFO, not a regular file; nothing was changed\n",
          ""},
         {{good, "--capture-wav", fifo, max1, "2"},
          {},

@@ -15,6 +15,8 @@
 #include "app/app_states.h"
 #include "input/pad_input.h"
 #include "runtime/cpu.h"
+#include "runtime/machine.h"
+#include "state/battery_ram.h"
 #include "state/local_states.h"
 #include "state_files.h"
 #include "state_fixture.h"
@@ -53,6 +55,28 @@ protected:
     std::string in_dir(const std::string &name) const { return dir.path + "/" + name; }
 };
 
+// The exit path's store is tried even while the settle check's paced
+// store waits out a failure streak: the last battery RAM reaches the disk.
+TEST_F(StatesWiring, TheExitStoreIsTriedDuringAFailureStreak) {
+    runner_sram_reset();
+    g_machine.bus.sram_present = 1;
+    g_machine.bus.sram_size = 0x2000;
+    const std::string sub = in_dir("data");
+    std::filesystem::create_directory(sub);
+    ASSERT_EQ(runner_sram_init_and_load("/roms/game.bin", sub.c_str()), 1);
+    std::filesystem::remove(sub);
+    g_machine.bus.sram[1] = 0x5A;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(g_app_services.states.sram_flush(), 0);
+    std::filesystem::create_directory(sub);
+    EXPECT_EQ(g_app_services.states.sram_flush(), 0) << "paced: still backing off";
+    EXPECT_EQ(g_app_services.states.sram_store(), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::exists(sub + "/game.srm"));
+    runner_sram_reset();
+    g_machine.bus.sram_present = 0;
+}
+
 TEST_F(StatesWiring, PadQuickSaveWritesTheSlotAndItsThumbnail) {
     start_game(1);
     frame(0x00336699u);
@@ -65,7 +89,7 @@ TEST_F(StatesWiring, PadQuickSaveWritesTheSlotAndItsThumbnail) {
     ASSERT_TRUE(std::filesystem::exists(in_dir("native_save_4.bin")));
     const std::vector<uint8_t> thumb = read_file(in_dir("native_save_4.bin.thumb"));
     ASSERT_EQ(thumb.size(), kThumbFileSize);
-    EXPECT_EQ(std::memcmp(thumb.data(), "GTHUMB1", 8), 0);
+    EXPECT_EQ(std::memcmp(thumb.data(), "GTHUMB2", 8), 0);
     uint32_t centre;
     std::memcpy(&centre, thumb.data() + 8 + 4 * (45 * kThumbWidth + 64), 4);
     EXPECT_EQ(centre, 0xFF336699u) << "the thumbnail is the presented picture";

@@ -290,4 +290,25 @@ TEST_F(AtomicFile, FullDiskFailsAndKeepsPreviousFile) {
     EXPECT_EQ(names(), std::vector<std::string>{"full.srm"});
 }
 
+// Under a file size limit with the signal at its default, a store does not
+// end the process: the writer sees EFBIG, names it and removes its temporary.
+TEST_F(AtomicFile, AFileSizeLimitFailsTheStoreInsteadOfKillingTheProcess) {
+    put(path("limit.srm"), "previous");
+    int status = in_child([this] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit = {4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        const std::string big(64 * 1024, 'n');
+        if (recomp_atomic_file_store(path("limit.srm").c_str(), big.data(), big.size())) return 11;
+        std::string why = recomp_atomic_file_last_error();
+        if (why.find(std::strerror(EFBIG)) == std::string::npos) return 12;
+        if (recomp_file_create_exclusive(path("excl.srm").c_str(), big.data(), big.size()))
+            return 13;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "-1: ended by a signal";
+    EXPECT_EQ(slurp(path("limit.srm")), "previous");
+    EXPECT_EQ(names(), std::vector<std::string>{"limit.srm"});
+}
+
 }  // namespace

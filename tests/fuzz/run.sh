@@ -3,10 +3,15 @@
 # starting from its seed corpus. Any finding (crash, sanitizer report, failed
 # property, timeout) fails the run and leaves the input in <build>/fuzz-findings/.
 # Usage: tests/fuzz/run.sh <build folder> [seconds per target]
+#          [seconds for the long targets] [long target...]
+# The long targets (the decoders whose findings take the most runs to reach)
+# run for the second time instead of the first.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:?build folder}
 seconds=${2:-20}
+long_seconds=${3:-$seconds}
+long_targets=" ${*:4} "
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
@@ -23,14 +28,16 @@ for seed in tests/fuzz/corpus/*/; do
   t=$(basename "$seed")
   exe="$build/tests/fuzz/fuzz_$t"
   [ -x "$exe" ] || { echo "[fuzz] $t: no executable $exe"; failed+=("$t"); continue; }
+  budget=$seconds
+  [[ "$long_targets" == *" $t "* ]] && budget=$long_seconds
   work=$(mktemp -d)
   # The targets' own messages are dropped (-close_fd_mask=2); libFuzzer and the
   # sanitizers still report.
-  if "$exe" -max_total_time="$seconds" -close_fd_mask=2 -timeout=10 -rss_limit_mb=2048 \
+  if "$exe" -max_total_time="$budget" -close_fd_mask=2 -timeout=10 -rss_limit_mb=2048 \
        -max_len=200000 -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work" "$seed" \
        >"$findings/$t.log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$findings/$t.log" | awk '{print $2}')
-    echo "[fuzz] $t: $runs runs, no finding"
+    echo "[fuzz] $t: $runs runs in $budget s, no finding"
   else
     echo "[fuzz] $t: FINDING (log and input in $findings)"
     tail -n 30 "$findings/$t.log"

@@ -241,7 +241,9 @@ void FieldTest::SetUp() {
     table.add(0x01DE06, func_01DE06).add(0x01DE40, func_01DE40).add(0x01DE70, func_01DE70);
     table.add(0x01DE94, func_01DE94).add(0x01E096, func_01E096).add(0x01E14C, func_01E14C);
     table.add(0x01E1B0, func_01E1B0).add(0x01E1E6, func_01E1E6).add(0x01E1F8, func_01E1F8);
-    table.add(0x01E22E, func_01E22E);
+    table.add(0x01E22E, func_01E22E).add(0x01E264, func_01E264).add(0x01E2A4, func_01E2A4);
+    table.add(0x01E33C, func_01E33C).add(0x01E350, func_01E350).add(0x01E77C, func_01E77C);
+    table.add(0x01E7BC, func_01E7BC).add(0x01E6C4, seen<0x01E6C4>);
     table.add(0x01C250, func_01C250).add(0x01C2A6, func_01C2A6).add(0x01C09C, random_double);
     // Stand-ins for the rest of the game.
     table.add(0x01B672, bare_rts).add(0x01C128, sound_call_double);

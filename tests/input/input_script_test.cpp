@@ -295,6 +295,62 @@ TEST_F(ScriptTest, MemoryWritesByRegion) {
     EXPECT_NE(log_.find("[input_script] WRITE_CPU_A7 at frame 0 ($FFFE00)"), std::string::npos);
 }
 
+// Lines are read whole: the tail of a long comment is never a directive,
+// and a long directive line is one directive.
+TEST_F(ScriptTest, LongLinesAreReadWhole) {
+    const std::string pad(300, ' ');
+    const struct {
+        std::string script;
+        int directives;
+    } cases[] = {
+        {"WAIT 1\n#" + std::string(254, 'x') + " EXIT 7\nEXIT 3\n", 2},
+        {"WAIT 1\n#" + std::string(4000, 'y') + "EXIT 7\n", 1},
+        {"WAIT 1" + pad + "# a comment after a long gap\n", 1},
+        {pad + "WAIT 2" + pad + "\nEXIT 0\n", 2},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(load(c.script)) << log_;
+        EXPECT_EQ(input_script_directive_count(), c.directives) << c.script.substr(0, 40);
+    }
+    ASSERT_TRUE(load("WAIT 1\n#" + std::string(254, 'x') + " EXIT 7\nEXIT 3\n"));
+    input_script_after_frame(0);
+    input_script_after_frame(1);
+    EXPECT_EQ(input_script_requests()->exit_code, 3);
+}
+
+// One save and then one load per frame are served; any other second state
+// request of the frame is refused with a message instead of being lost or
+// served out of order.
+TEST_F(ScriptTest, ASecondStateRequestInAFrameIsRefusedAndSaid) {
+    const struct {
+        const char *script;
+        const char *save, *load;
+        const char *refused;  // null: nothing refused
+    } cases[] = {
+        {"SAVE_STATE a.bin\nLOAD_STATE b.bin\n", "a.bin", "b.bin", nullptr},
+        {"SAVE_STATE a.bin\nSAVE_STATE c.bin\n", "a.bin", "",
+         "[input_script] SAVE_STATE at frame 0 refused (path=c.bin): this frame already asks for "
+         "SAVE_STATE"},
+        {"LOAD_STATE b.bin\nLOAD_STATE d.bin\n", "", "b.bin",
+         "[input_script] LOAD_STATE at frame 0 refused (path=d.bin): this frame already asks for "
+         "LOAD_STATE"},
+        {"LOAD_STATE b.bin\nSAVE_STATE a.bin\n", "", "b.bin",
+         "[input_script] SAVE_STATE at frame 0 refused (path=a.bin): this frame already asks for "
+         "LOAD_STATE"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(load(c.script)) << log_;
+        testing::internal::CaptureStderr();
+        input_script_after_frame(0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        InputScriptRequests *r = input_script_requests();
+        EXPECT_STREQ(r->save_state, c.save) << c.script;
+        EXPECT_STREQ(r->load_state, c.load) << c.script;
+        if (c.refused) EXPECT_NE(err.find(c.refused), std::string::npos) << err;
+        else EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+    }
+}
+
 TEST_F(ScriptTest, RequestsAndExitStopTheTick) {
     ASSERT_TRUE(load(
         "WAIT 2\nSCREENSHOT\nSAVE_STATE s.bin\nLOAD_STATE l.bin\nDUMP_RAM r.bin\nDUMP_VRAM v.bin\n"

@@ -92,9 +92,19 @@ Bytes png_header(uint32_t w, uint32_t h, size_t size = 2048) {
     return b;
 }
 
-// FF D8, an APP0 segment, then a frame header of `frame` type; padded.
+// A scan header over the first `comps` components, tables 0.
+Bytes scan_header(unsigned comps) {
+    const unsigned len = 6 + 2 * comps;
+    Bytes b = {0xFF, 0xDA, uint8_t(len >> 8), uint8_t(len), uint8_t(comps)};
+    for (unsigned c = 0; c < comps; ++c) b.insert(b.end(), {uint8_t(c + 1), 0x00});
+    b.insert(b.end(), {0x00, 0x3F, 0x00});
+    return b;
+}
+
+// FF D8, an APP0 segment, a frame header of `frame` type, the segments in
+// `extra`, a scan whose data is zeros up to `size`, FF D9.
 Bytes jpeg(uint8_t frame, unsigned w, unsigned h, unsigned comps = 3, size_t size = 2048,
-           bool fill = false) {
+           bool fill = false, const Bytes &extra = {}) {
     Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
     b.resize(b.size() + 14, 'j');
     if (fill) b.push_back(0xFF);
@@ -102,14 +112,49 @@ Bytes jpeg(uint8_t frame, unsigned w, unsigned h, unsigned comps = 3, size_t siz
     b.insert(b.end(), {0xFF, frame, uint8_t(len >> 8), uint8_t(len), 8, uint8_t(h >> 8), uint8_t(h),
                        uint8_t(w >> 8), uint8_t(w), uint8_t(comps)});
     for (unsigned c = 0; c < comps; ++c) b.insert(b.end(), {uint8_t(c + 1), 0x11, 0});
-    b.resize(size, 0);
+    b.insert(b.end(), extra.begin(), extra.end());
+    const Bytes sos = scan_header(comps > 4 ? 4 : comps);
+    b.insert(b.end(), sos.begin(), sos.end());
+    b.resize(size - 2, 0);
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
+// A DHT segment of one table: class and id byte, the number of codes of
+// each length given (length, count), and `values` value bytes (-1: one per
+// code).
+Bytes dht(uint8_t class_id, std::initializer_list<std::pair<unsigned, unsigned>> counts,
+          long values = -1) {
+    unsigned codes = 0;
+    uint8_t per_length[16] = {};
+    for (const auto &c : counts) {
+        per_length[c.first - 1] = uint8_t(c.second);
+        codes += c.second;
+    }
+    const size_t n = values < 0 ? codes : size_t(values);
+    const size_t len = 2 + 17 + n;
+    Bytes b = {0xFF, 0xC4, uint8_t(len >> 8), uint8_t(len), class_id};
+    for (uint8_t n : per_length) b.push_back(n);
+    b.resize(b.size() + n, 0);
+    return b;
+}
+Bytes dqt(uint8_t precision_id, size_t body) {
+    const size_t len = 2 + 1 + body;
+    Bytes b = {0xFF, 0xDB, uint8_t(len >> 8), uint8_t(len), precision_id};
+    b.resize(b.size() + body, 1);
+    return b;
+}
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes b;
+    for (const Bytes &p : parts) b.insert(b.end(), p.begin(), p.end());
     return b;
 }
 
 // A Huffman table segment written over b at `at`: one table for each entry
 // of `codes`, that many codes spread over the sixteen lengths, then the
 // symbols.
-Bytes with_tables(Bytes b, size_t at, std::initializer_list<unsigned> codes) {
+// A DHT segment of tables of the given numbers of codes.
+Bytes tables(std::initializer_list<unsigned> codes) {
     Bytes seg;
     for (unsigned n : codes) {
         seg.push_back(0x10);
@@ -123,8 +168,7 @@ Bytes with_tables(Bytes b, size_t at, std::initializer_list<unsigned> codes) {
     }
     const size_t len = seg.size() + 2;
     seg.insert(seg.begin(), {0xFF, 0xC4, uint8_t(len >> 8), uint8_t(len)});
-    std::copy(seg.begin(), seg.end(), b.begin() + long(at));
-    return b;
+    return seg;
 }
 
 void write_file(const fs::path &p, const Bytes &b) {
@@ -221,14 +265,70 @@ TEST(CoverCheck, AcceptsOnlyPicturesOfSensibleSize) {
         {"jpeg too small", jpeg(0xC0, 600, 63), 0},
         {"jpeg scan before frame", sos_first, 0},
         {"jpeg segment past end", past_end, 0},
-        {"jpeg table of 256 codes", with_tables(jpeg(0xC0, 640, 480), 600, {256}), 1},
-        {"jpeg table of 257 codes", with_tables(jpeg(0xC0, 640, 480), 600, {257}), 0},
-        {"jpeg second table of 257 codes", with_tables(jpeg(0xC2, 600, 600), 600, {12, 257}), 0},
-        {"jpeg two tables of 256 codes", with_tables(jpeg(0xC2, 600, 600), 600, {256, 256}), 1},
+        {"jpeg table of 256 codes", jpeg(0xC0, 640, 480, 3, 2048, false, tables({256})), 1},
+        {"jpeg table of 257 codes", jpeg(0xC0, 640, 480, 3, 2048, false, tables({257})), 0},
+        {"jpeg second table of 257 codes", jpeg(0xC2, 600, 600, 3, 2048, false, tables({12, 257})),
+         0},
+        {"jpeg two tables of 256 codes", jpeg(0xC2, 600, 600, 3, 2048, false, tables({256, 256})),
+         1},
         {"html", html, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(launcher_cover_check_bytes(c.data.data(), c.data.size()), c.ok) << c.name;
+}
+
+// The segments stb_image builds its tables from are checked before it sees
+// them: a table that would run past the decoder's arrays is refused, by the
+// cover check and by the decoder used for covers, assets and the icon.
+TEST(CoverCheck, RefusesJpegSegmentsTheDecoderCannotTake) {
+    const Bytes two_frames = {0xFF, 0xC0, 0x00, 0x0B, 8, 0, 64, 0, 64, 1, 1, 0x11, 0};
+    Bytes second_scan_dht = scan_header(3);
+    second_scan_dht.resize(second_scan_dht.size() + 40, 0);
+    const Bytes late_dht = joined({second_scan_dht, dht(0x00, {{9, 200}, {10, 100}})});
+    const Bytes code_zero_scan = {0xFF, 0xDA, 0x00, 0x06, 0x00, 0x00, 0x3F, 0x00};
+    Bytes table_four_scan = scan_header(1);
+    table_four_scan[6] = 0x40;
+    const struct {
+        const char *name;
+        uint8_t frame;
+        Bytes extra;
+        int ok;
+    } cases[] = {
+        {"no extra segment", 0xC0, {}, 1},
+        {"dht of 256 codes", 0xC0, dht(0x00, {{9, 200}, {10, 56}}), 1},
+        {"dht of 257 codes", 0xC0, dht(0x00, {{9, 200}, {10, 57}}), 0},
+        {"dht class 2", 0xC0, dht(0x20, {{2, 3}}), 0},
+        {"dht id 4", 0xC0, dht(0x04, {{2, 3}}), 0},
+        {"dht ac class 1 id 3", 0xC0, dht(0x13, {{2, 3}}), 1},
+        {"dht values past its segment", 0xC0, dht(0x00, {{4, 10}}, 4), 0},
+        {"dqt 8-bit", 0xC0, dqt(0x00, 64), 1},
+        {"dqt 16-bit id 3", 0xC0, dqt(0x13, 128), 1},
+        {"dqt precision 2", 0xC0, dqt(0x20, 64), 0},
+        {"dqt id 4", 0xC0, dqt(0x04, 64), 0},
+        {"dqt short", 0xC0, dqt(0x00, 63), 0},
+        {"a second frame", 0xC0, two_frames, 0},
+        {"a scan of no component", 0xC0, code_zero_scan, 0},
+        {"a scan naming table 4", 0xC0, table_four_scan, 0},
+        {"progressive, 300 codes after a scan", 0xC2, late_dht, 0},
+        {"progressive, a table after a scan", 0xC2, joined({second_scan_dht, dht(0x11, {{3, 5}})}),
+         1},
+    };
+    for (const auto &c : cases) {
+        const Bytes b = jpeg(c.frame, 640, 480, 3, 2048, false, c.extra);
+        EXPECT_EQ(launcher_cover_check_bytes(b.data(), b.size()), c.ok) << c.name;
+        EXPECT_EQ(launcher_jpeg_segments_sound(b.data(), b.size()), c.ok == 1) << c.name;
+    }
+    // The probe's picture: its frame header passes, a table after it holds
+    // 1,848 codes.
+    std::ifstream in(
+        std::string(TVXQ77_SOURCE_DIR) + "/tests/fuzz/corpus/launcher_cover/regress-dht-overrun",
+        std::ios::binary);
+    const Bytes probe{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(probe.size(), 1310u);
+    EXPECT_EQ(launcher_cover_check_bytes(probe.data(), probe.size()), 0);
+    LauncherImage image;
+    EXPECT_FALSE(launcher_image_decode_memory(probe.data(), probe.size(), -1, 4096, &image));
+    EXPECT_TRUE(image.rgba.empty());
 }
 
 class CoverDir : public ::testing::Test {

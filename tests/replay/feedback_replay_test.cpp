@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -236,6 +240,38 @@ TEST_F(FeedbackReplay, ARunStartedFromALoadedStateIsAttachedAndReplays) {
     EXPECT_FALSE(replay_test::exists(dir_ / "replay-loaded-state.bin"));
 }
 
+// Whatever sits at the old scratch name is left alone: a link to another
+// file is not written through, a FIFO does not block the playback, and no
+// scratch file stays behind.
+TEST_F(FeedbackReplay, ALoadedStateIsReplayedWithoutWritingThroughWhatIsInTheFolder) {
+    FakeMachine loaded{};
+    loaded.cpu = 41;
+    const std::string state = dir_ / "start.state";
+    spit(state, std::string(reinterpret_cast<const char *>(&loaded), sizeof loaded));
+    fake_load_file(state.c_str());
+    genesis_replay_boot_state(state.c_str());
+    record(nullptr, 0);
+    const std::string scratch = dir_ / "replay-loaded-state.bin";
+    const std::string victim = dir_ / "victim.txt";
+    for (const char *what : {"link", "fifo"}) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(scratch);
+        spit(victim, "not a state");
+        if (std::string(what) == "link") std::filesystem::create_symlink(victim, scratch);
+        else ASSERT_EQ(mkfifo(scratch.c_str(), 0600), 0);
+        alarm(20);  // a blocking open ends the test instead of hanging it
+        std::string err;
+        EXPECT_EQ(play(log_, &err), 0) << err;
+        alarm(0);
+        EXPECT_EQ(slurp(victim), "not a state");
+        EXPECT_TRUE(std::filesystem::is_symlink(scratch) || std::filesystem::is_fifo(scratch));
+        for (const auto &e : std::filesystem::directory_iterator(dir_.str()))
+            EXPECT_EQ(e.path().filename().string().rfind("replay-loaded-state-", 0),
+                      std::string::npos)
+                << e.path();
+    }
+}
+
 TEST_F(FeedbackReplay, ABootStateThatCannotBeAttachedRecordsNothingAndSaysSo) {
     genesis_replay_boot_state((dir_ / "missing.state").c_str());
     testing::internal::CaptureStderr();
@@ -330,14 +366,16 @@ TEST_F(FeedbackReplay, BadLogsAreRefusedWithTheirReason) {
     };
     const std::vector<Case> cases = {
         {"foreign file", "PK\3\4 not a replay\n", 1,
-         "missing, damaged, wrong-ROM or different-build report"},
+         "not a replay log (no \"GENESISREPLAY 1\" line)"},
         {"future version", edit("GENESISREPLAY 1\n", "GENESISREPLAY 2\n"), 1,
-         "missing, damaged, wrong-ROM or different-build report"},
+         "a replay log of another format version (this build reads 1)"},
         {"other build", edit("BUILD cafef00d", "BUILD cafef00e"), 1,
-         "missing, damaged, wrong-ROM or different-build report"},
+         "recorded by a different build of the program"},
+        {"damaged build line", edit("BUILD cafef00d", "BUILD cafef0"), 1,
+         "damaged header (BUILD line)"},
         {"other image", edit("ROM 1234abcd", "ROM 1234abce"), 1,
-         "missing, damaged, wrong-ROM or different-build report"},
-        {"empty file", "", 1, "missing, damaged, wrong-ROM or different-build report"},
+         "recorded with a different cartridge image"},
+        {"empty file", "", 1, "not a replay log (no \"GENESISREPLAY 1\" line)"},
         {"damaged start-up attachment", edit("S 0 0 811c9dc5", "S 0 0 811c9dc6"), 1,
          "invalid startup SRAM attachment"},
         {"checkpoint ids skip", edit("K 2\n", "K 3\n"), 1, "invalid checkpoint history"},
@@ -376,11 +414,48 @@ TEST_F(FeedbackReplay, BadLogsAreRefusedWithTheirReason) {
             EXPECT_EQ(genesis_replay_executions(), 0u) << c.name;
         }
     }
-    spit(log_, good);
-    spit(log_ + ".sav", sav + std::string(33554433, '\0'));
-    EXPECT_EQ(play(log_), 1);
-    std::filesystem::remove(log_ + ".sav");
-    EXPECT_EQ(play(log_), 1);
+    // The files themselves: each refusal names the file at fault and why.
+    struct FileCase {
+        const char *name;
+        std::function<void()> make;
+        std::string file, reason;
+    };
+    const std::string log_sav = log_ + ".sav";
+    const std::vector<FileCase> files = {
+        {"a missing log", [&] { std::filesystem::remove(log_); }, log_,
+         "cannot open the log: No such file or directory"},
+        {"a FIFO at the log",
+         [&] {
+             std::filesystem::remove(log_);
+             ASSERT_EQ(mkfifo(log_.c_str(), 0600), 0);
+         },
+         log_, "cannot open the log: is a FIFO, not a regular file"},
+        {"a folder at the log",
+         [&] {
+             std::filesystem::remove(log_);
+             std::filesystem::create_directory(log_);
+         },
+         log_, "cannot open the log: is a folder, not a regular file"},
+        {"a missing attachment file", [&] { std::filesystem::remove(log_sav); }, log_,
+         "its attachments " + log_sav + ": No such file or directory"},
+        {"an attachment file over the limit",
+         [&] { spit(log_sav, sav + std::string(33554433, '\0')); }, log_,
+         "its attachments " + log_sav + ": cannot be read, or larger than the attachment limit"},
+    };
+    alarm(20);  // a blocking open ends the test instead of hanging it
+    for (const FileCase &c : files) {
+        std::filesystem::remove_all(log_);
+        spit(log_, good);
+        spit(log_sav, sav);
+        c.make();
+        std::string err;
+        EXPECT_EQ(play(log_, &err), 1) << c.name << "\n" << err;
+        EXPECT_NE(err.find("[feedback-replay] " + c.file + ": " + c.reason), std::string::npos)
+            << c.name << "\n"
+            << err;
+    }
+    alarm(0);
+    std::filesystem::remove_all(log_);
 }
 
 TEST_F(FeedbackReplay, StartupBatteryRamComesFromTheLog) {

@@ -175,8 +175,23 @@ TEST(ReplayMods, RestoreRefusesBadLinesAndUnsafePaths) {
     }
     FakeMods m;
     ReplayModProvider p = m.provider();
-    std::filesystem::remove(log + ".mods.txt");
-    EXPECT_EQ(genesis_replay_mods(&p, log.c_str()), 0);
+    // A refusal names the sidecar and what is wrong with it.
+    const std::string sidecar = log + ".mods.txt";
+    const struct {
+        const char *text;  // null: no sidecar
+        std::string message;
+    } refusals[] = {
+        {nullptr, sidecar + ": the log's mod settings cannot be opened: No such file or directory"},
+        {"(none)\nX\tpkg\n", sidecar + ": line 2: not a mod settings line"},
+    };
+    for (const auto &r : refusals) {
+        std::filesystem::remove(sidecar);
+        if (r.text) spit(sidecar, r.text);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(genesis_replay_mods(&p, log.c_str()), 0) << r.message;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[feedback-replay] " + r.message), std::string::npos) << err;
+    }
     spit(log + ".mods.txt", "(none)\n");
     EXPECT_EQ(genesis_replay_mods(&p, log.c_str()), 1);
     genesis_replay_reset_for_tests();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -317,6 +321,9 @@ TEST(ReplayWriter, FailuresOnTheWriterThreadStickAndDiscardTheQueue) {
     struct Case {
         const char *name;
         std::function<void(ReplayWriter &, const std::string &dir)> queue;
+        // after "replay file write failed": the file (under the folder) and
+        // the reason, or nothing for a failure that is no file's
+        std::string file, reason;
     };
     std::atomic<int> ran{0};
     const std::vector<Case> cases = {
@@ -324,18 +331,28 @@ TEST(ReplayWriter, FailuresOnTheWriterThreadStickAndDiscardTheQueue) {
          [&](ReplayWriter &w, const std::string &) {
              ASSERT_TRUE(w.post([] { throw std::runtime_error("x"); }, 0));
              ASSERT_TRUE(w.post([&] { ran++; }, 0));
-         }},
+         },
+         "", ""},
         {"begin in a missing folder",
          [&](ReplayWriter &w, const std::string &d) {
              ASSERT_TRUE(w.begin(d + "/no/such/folder/r", "", kNone, kNone));
              ASSERT_TRUE(w.post([&] { ran++; }, 0));
-         }},
+         },
+         "/no/such/folder/r", std::strerror(ENOENT)},
         {"remove of a non-empty folder",
          [&](ReplayWriter &w, const std::string &d) {
              spit(d + "/keep", "x");
              ASSERT_TRUE(w.remove(d));
              ASSERT_TRUE(w.post([&] { ran++; }, 0));
-         }},
+         },
+         "", std::strerror(ENOTEMPTY)},
+        {"a FIFO at the replay's name",
+         [&](ReplayWriter &w, const std::string &d) {
+             ASSERT_EQ(mkfifo((d + "/f.replay").c_str(), 0600), 0);
+             ASSERT_TRUE(w.begin(d + "/f.replay", "", kNone, kNone));
+             ASSERT_TRUE(w.post([&] { ran++; }, 0));
+         },
+         "/f.replay", "is a FIFO, not a regular file"},
     };
     for (const Case &c : cases) {
         TempDir dir;
@@ -344,8 +361,12 @@ TEST(ReplayWriter, FailuresOnTheWriterThreadStickAndDiscardTheQueue) {
         w->drain();
         EXPECT_EQ(w->status(), 3) << c.name;
         EXPECT_FALSE(w->remove("x")) << c.name;
-        EXPECT_STREQ(w->shutdown(), "replay file write failed") << c.name;
-        EXPECT_STREQ(w->shutdown(), "replay file write failed") << c.name;
+        const std::string want =
+            c.reason.empty() ? "replay file write failed"
+                             : "replay file write failed: " + dir.str() + c.file + ": " + c.reason;
+        EXPECT_EQ(std::string(w->shutdown()), want) << c.name;
+        EXPECT_EQ(std::string(w->shutdown()), want) << c.name;
+        EXPECT_EQ(std::string(w->error()), want) << c.name;
         EXPECT_EQ(w->free_bytes(), 16777215u) << c.name;
     }
     EXPECT_EQ(ran, 0);

@@ -83,7 +83,7 @@ def main(argv):
     with open(log, 'w') as f:
         f.write('PK\x03\x04 not a replay\n')
     play = run(program, ['--replay-diagnostic', log, cart], home)
-    expect(play, 1, 'missing, damaged, wrong-ROM or different-build report', 'foreign log')
+    expect(play, 1, 'not a replay log (no "GENESISREPLAY 1" line)', 'foreign log')
 
     with open(script, 'w') as f:
         f.write('PLAYER 1\nPRESS START 3\nWAIT 30\nEXIT 0\n')

@@ -2,6 +2,7 @@
 // the wrong-sized file kept aside, refused names and failing stores.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -132,6 +133,66 @@ TEST_F(BatteryRamTest, AWrongSizedFileIsIgnoredAndKeptAside) {
     }
 }
 
+// A second wrong-sized file never replaces the one kept earlier: each is
+// kept under the first free backup name.
+TEST_F(BatteryRamTest, AnEarlierBackupIsNeverReplaced) {
+    const std::vector<uint8_t> first(17, 0x11), second(kSize + 3, 0x22), third(5, 0x33);
+    write_file(srm() + ".bak", first);
+    struct Row {
+        const std::vector<uint8_t> &foreign;
+        const char *kept_as;
+    } rows[] = {{second, ".bak.1"}, {third, ".bak.2"}};
+    uint8_t mark = 7;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.kept_as);
+        runner_sram_reset();
+        write_file(srm(), row.foreign);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(init(), 1);
+        g_machine.bus.sram[0] = mark++;
+        frames(1, 40);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("kept the earlier file as " + srm() + row.kept_as), std::string::npos)
+            << err;
+        EXPECT_EQ(read_file(srm() + row.kept_as), row.foreign);
+        ASSERT_EQ(read_file(srm()).size(), kSize);
+    }
+    EXPECT_EQ(read_file(srm() + ".bak"), first);
+}
+
+// What is at the battery file's name and is not a regular file is named,
+// never read (a FIFO would block start-up) and never stored over.
+TEST_F(BatteryRamTest, AFolderOrFifoAtTheNameIsRefusedWithTheReason) {
+    struct Row {
+        const char *what;
+        const char *reason;
+    } rows[] = {{"folder", "is a folder, not a regular file"},
+                {"fifo", "is a FIFO, not a regular file"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        runner_sram_reset();
+        fs::remove_all(srm());
+        if (std::string(row.what) == "folder") fs::create_directory(srm());
+        else ASSERT_EQ(mkfifo(srm().c_str(), 0600), 0);
+        alarm(20);  // a blocking open ends the test instead of hanging it
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(init(), 0);
+        g_machine.bus.sram[0] = 7;
+        frames(1, 40);
+        runner_sram_shutdown();
+        const std::string err = testing::internal::GetCapturedStderr();
+        alarm(0);
+        EXPECT_NE(err.find("[SRAM] cannot use " + srm() + ": " + row.reason), std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("9223372036854775807"), std::string::npos) << err;
+        EXPECT_EQ(sram_active(), 0);
+        struct stat st;
+        ASSERT_EQ(lstat(srm().c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+        EXPECT_FALSE(fs::exists(srm() + ".bak"));
+    }
+}
+
 TEST_F(BatteryRamTest, StoresThirtyFramesAfterTheLastChange) {
     ASSERT_EQ(init(), 1);
     frames(1, 99);
@@ -209,6 +270,31 @@ TEST_F(BatteryRamTest, PacedStoresSkipCallsWhileFailing) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(ok, 1);
     EXPECT_TRUE(fs::exists(sub + "/game.srm"));
+}
+
+// An explicit store (exit) is tried whatever the back-off of a failure
+// streak says, and one that still fails says so with the reason.
+TEST_F(BatteryRamTest, AnExplicitStoreIgnoresTheBackOffAndReportsEachFailure) {
+    const std::string sub = dir.path + "/data";
+    fs::create_directory(sub);
+    ASSERT_EQ(runner_sram_init_and_load("/roms/game.bin", sub.c_str()), 1);
+    fs::remove(sub);
+    g_machine.bus.sram[5] = 5;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runner_sram_flush_paced(), 0);  // the streak starts
+    EXPECT_EQ(runner_sram_flush(), 0);
+    EXPECT_EQ(runner_sram_flush(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(err, "[SRAM] battery RAM still not stored in " + sub + "/game.srm"), 2)
+        << err;
+    EXPECT_EQ(count_of(err, "No such file or directory"), 3) << err;
+    fs::create_directory(sub);
+    g_machine.bus.sram[5] = 6;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runner_sram_flush_paced(), 0) << "the paced store still waits";
+    EXPECT_EQ(runner_sram_flush(), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(sub + "/game.srm")[5], 6);
 }
 
 TEST_F(BatteryRamTest, WithoutBatteryRamNothingHappens) {

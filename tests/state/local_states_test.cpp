@@ -1,6 +1,9 @@
 // Save-state files, quick slots and thumbnails, and the rewind history.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -226,6 +229,72 @@ TEST_F(LocalStatesTest, SlotsAndThumbnails) {
     EXPECT_EQ(local_states_mode(), 0);
 }
 
+// A FIFO, a folder or a device at a state, slot or thumbnail name is never
+// opened as a file: a load says what is there, the grid and a quick save do
+// not block, and such a slot counts as empty.
+TEST_F(LocalStatesTest, NonRegularFilesAtStateNamesAreRefusedWithTheReason) {
+    start_game(2);
+    present();
+    ASSERT_EQ(mkfifo(in_dir("pipe.bin").c_str(), 0600), 0);
+    fs::create_directory(in_dir("folder.bin"));
+    const struct {
+        const char *path;
+        const char *reason;
+    } rows[] = {{"pipe.bin", "is a FIFO, not a regular file"},
+                {"folder.bin", "is a folder, not a regular file"},
+                {"/dev/zero", "is a device, not a regular file"}};
+    alarm(20);  // a blocking open ends the test instead of hanging it
+    for (const auto &row : rows) {
+        const rb_digest before = digest();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runner_load_state_file(row.path), 0) << row.path;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[LOAD] cannot open "), std::string::npos) << err;
+        EXPECT_NE(err.find(row.path), std::string::npos) << err;
+        EXPECT_NE(err.find(row.reason), std::string::npos) << err;
+        EXPECT_TRUE(same(digest(), before));
+    }
+    ASSERT_EQ(mkfifo(in_dir("native_save_3.bin").c_str(), 0600), 0);
+    ASSERT_EQ(runner_save_state_file("native_save_5.bin"), 1);
+    ASSERT_EQ(mkfifo(in_dir("native_save_5.bin.thumb").c_str(), 0600), 0);
+    refresh_slots();
+    EXPECT_EQ(slot_exists(3), 0);
+    EXPECT_EQ(slot_exists(5), 1);
+    EXPECT_EQ(slot_thumb(5), nullptr);
+    genesis_local_states_open_slots();
+    local_states_select(5);
+    genesis_local_states_save();  // slot 6: its own files, the FIFOs beside untouched
+    alarm(0);
+    EXPECT_EQ(slot_exists(6), 1);
+    EXPECT_NE(slot_thumb(6), nullptr);
+    EXPECT_TRUE(fs::is_fifo(in_dir("native_save_3.bin")));
+}
+
+// A state saved without its thumbnail (the process ended between the two
+// replaces, or the thumbnail failed) never shows the earlier picture.
+TEST_F(LocalStatesTest, AThumbnailIsShownOnlyWithTheStateItWasMadeFor) {
+    start_game(2);
+    present();
+    genesis_local_states_open_slots();
+    local_states_select(1);
+    genesis_local_states_save();
+    genesis_local_states_close();
+    ASSERT_NE(slot_thumb(2), nullptr);
+    const std::vector<uint8_t> thumb = read_file(in_dir("native_save_2.bin.thumb"));
+    for (int i = 0; i < 5; ++i) present();
+    ASSERT_EQ(runner_save_state_file("native_save_2.bin"), 1);  // the state alone
+    refresh_slots();
+    EXPECT_EQ(slot_exists(2), 1);
+    EXPECT_EQ(slot_thumb(2), nullptr) << "the picture of the earlier state";
+    // Its own thumbnail makes the pair whole again; the old one put back is
+    // still the wrong one.
+    EXPECT_EQ(save_slot_thumb(2, local_states_live_thumb()), 1);
+    EXPECT_NE(slot_thumb(2), nullptr);
+    write_file(in_dir("native_save_2.bin.thumb"), thumb);
+    refresh_slots();
+    EXPECT_EQ(slot_thumb(2), nullptr);
+}
+
 TEST_F(LocalStatesTest, ThumbnailsKeepTheFrameShape) {
     struct Row {
         int w, h, x0, y0, pw, ph;
@@ -292,6 +361,43 @@ TEST_F(LocalStatesTest, SettingsAreClamped) {
     for (int i = 0; i < 5; ++i) present();
     EXPECT_EQ(local_states_history_count(), 0);
     EXPECT_EQ(genesis_local_states_open_rewind(), 0);
+}
+
+// The environment switches are read strictly: text that is not a whole
+// number keeps the setting, and every value not used as given is named with
+// what is used instead.
+TEST_F(LocalStatesTest, RewindSwitchesAreParsedStrictlyAndSayWhatIsUsed) {
+    const struct {
+        const char *depth, *interval;
+        int want_depth, want_interval;
+        const char *message;  // null: nothing said
+    } rows[] = {
+        {"abc", nullptr, 60, 6,
+         "[rewind] KORVANE_REWIND_DEPTH=abc is not a whole number; using 60"},
+        {"12x", nullptr, 60, 6,
+         "[rewind] KORVANE_REWIND_DEPTH=12x is not a whole number; using 60"},
+        {nullptr, "fast", 60, 6,
+         "[rewind] KORVANE_REWIND_INTERVAL=fast is not a whole number; using 6"},
+        {nullptr, " 3", 60, 6,
+         "[rewind] KORVANE_REWIND_INTERVAL= 3 is not a whole number; using 6"},
+        {"1000", nullptr, 240, 6,
+         "[rewind] KORVANE_REWIND_DEPTH=1000 is outside 4..240; using 240"},
+        {nullptr, "0", 60, 1, "[rewind] KORVANE_REWIND_INTERVAL=0 is outside 1..60; using 1"},
+        {"8", "2", 8, 2, nullptr},
+    };
+    for (const auto &row : rows) {
+        if (row.depth) setenv("KORVANE_REWIND_DEPTH", row.depth, 1);
+        if (row.interval) setenv("KORVANE_REWIND_INTERVAL", row.interval, 1);
+        testing::internal::CaptureStderr();
+        genesis_local_states_configure(dir.path.c_str(), 1, 60, 6);
+        const std::string err = testing::internal::GetCapturedStderr();
+        unsetenv("KORVANE_REWIND_DEPTH");
+        unsetenv("KORVANE_REWIND_INTERVAL");
+        EXPECT_EQ(local_states_depth(), row.want_depth) << err;
+        EXPECT_EQ(local_states_interval(), row.want_interval) << err;
+        if (row.message) EXPECT_NE(err.find(row.message), std::string::npos) << err;
+        else EXPECT_EQ(err.find("KORVANE_REWIND"), std::string::npos) << err;
+    }
 }
 
 }  // namespace
