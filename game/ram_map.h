@@ -490,3 +490,24 @@ constexpr uint32_t kObjectPlayerByte = 119;
 constexpr uint32_t kObjectRatings = 68;  // +68..+73
 
 }  // namespace ram
+
+namespace ram {
+
+// Between-play selection, the pre-snap phase: the computer's late change of
+// the other side's entry.
+constexpr uint32_t kPendingSecondEntry = 0xFFDCBC;  // negative: none pending
+
+}  // namespace ram
+
+namespace ram {
+
+// Between-play selection, the pads before the snap: late-change lists and
+// the players a pad may move before the start (ROM).
+constexpr uint32_t kFixedLateEntries1 = 0x00FD50;  // 3 words: side in possession
+constexpr uint32_t kFixedLateEntries2 = 0x00FF10;  // 3 bytes: the other side
+constexpr uint32_t kMoverRecords = 0x00FE46;       // searched from +4 up to kMoverRecordsEnd
+constexpr uint32_t kMoverRecordsEnd = 0x00FE82;
+constexpr uint32_t kLateEntries1 = 76;  // team_record: 3 late-change entries with the ball
+constexpr uint32_t kLateEntries2 = 79;  // and 3 without it
+
+}  // namespace ram
