@@ -511,3 +511,16 @@ constexpr uint32_t kLateEntries1 = 76;  // team_record: 3 late-change entries wi
 constexpr uint32_t kLateEntries2 = 79;  // and 3 without it
 
 }  // namespace ram
+
+namespace ram {
+
+// Between-play selection, the next play's set-up: the fixed layouts the
+// blocks stand in first and the display's position words of the field.
+constexpr uint32_t kFixedLayout1 = 0x00CE42;  // layout_block (ROM)
+constexpr uint32_t kFixedLayout2 = 0x00CE9C;
+constexpr uint32_t kFirstDownMark = 0xFFDC1C;
+constexpr uint32_t kTenYardMark = 0xFFDBC4;
+constexpr uint32_t kSpotMark = 0xFFDBF0;
+constexpr uint32_t kViewSpot = 0xFFE6C4;
+
+}  // namespace ram

@@ -124,10 +124,10 @@ void stand_in() {
     recomp_rts();
 }
 
-constexpr uint32_t kStandIns[] = {0x00FA5C, 0x01007A, 0x01024C, 0x010288, 0x01A806,
-                                  0x01B7C4, 0x01B39A, 0x0175DC, 0x0204BC, 0x01A718,
-                                  0x01A486, 0x01A236, 0x01A0F6, 0x01A098, 0x01A0D6,
-                                  0x01A1A2, 0x01A218, 0x01D92E, 0x01A1D6};
+constexpr uint32_t kStandIns[] = {0x00FA5C, 0x01007A, 0x01024C, 0x010288, 0x01A806, 0x01B7C4,
+                                  0x01B39A, 0x0175DC, 0x0204BC, 0x01A718, 0x01A486, 0x01A236,
+                                  0x01A0F6, 0x01A098, 0x01A0D6, 0x01A1A2, 0x01A218, 0x01D92E,
+                                  0x01A1D6, 0x0176F6, 0x011012};
 
 template <size_t... I>
 void add_stand_ins(tvxq_test::GuestTable &t, std::index_sequence<I...>) {
