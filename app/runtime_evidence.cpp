@@ -67,6 +67,7 @@ struct WriteCopy {
         std::string path;
         uint64_t changes;
         int ok;
+        std::string why;  // the writer's reason when not ok
     };
     std::vector<One> files;  // only requested ones, in kind order
     std::vector<int> kinds;
@@ -80,6 +81,9 @@ uint32_t s_requested = 0;
 WriteCopy *s_write = nullptr;
 EngineWorker *s_writer = nullptr;
 bool s_writer_tried = false;
+// Failed writes: reported once per streak (a full or read-only folder would
+// otherwise say so every frame), and once more when a write works again.
+bool s_failing = false;
 uint64_t s_session_frames = 0;
 uint64_t s_flushed_frames = 0;
 double s_last_flush = 0;
@@ -311,14 +315,35 @@ int emit_file(FILE *o, void *user) {
     return 1;
 }
 
+// Writes without a word; a failure leaves the reason in *why.
 int write_file_at(const EvidenceFile &f, const std::string &path, const std::string &stamp,
-                  uint64_t frames) {
+                  uint64_t frames, std::string *why) {
     WriteArgs w{&f, stamp.c_str(), frames};
-    return app_write_file_reporting("[evidence]", path.c_str(), emit_file, &w);
+    if (recomp_atomic_file_store_with(path.c_str(), emit_file, &w)) return 1;
+    *why = recomp_atomic_file_last_error();
+    return 0;
 }
 
-int write_file(EvidenceFile &f) {
-    return write_file_at(f, file_path(f), utc_stamp(), s_session_frames);
+// The failure of one file's write: said when the streak starts, or always
+// for the final write at exit.
+void report_failure(const std::string &path, const std::string &why, bool always) {
+    if (!s_failing || always)
+        std::fprintf(stderr, "[evidence] could not write %s (%s); previous file kept\n",
+                     path.c_str(), why.c_str());
+}
+
+// The end of a round of writes.
+void note_round(bool all_ok) {
+    if (all_ok && s_failing) std::fputs("[evidence] writes work again\n", stderr);
+    s_failing = !all_ok;
+}
+
+int write_file(EvidenceFile &f, bool always_report = true) {
+    std::string why;
+    const std::string path = file_path(f);
+    if (write_file_at(f, path, utc_stamp(), s_session_frames, &why)) return 1;
+    report_failure(path, why, always_report);
+    return 0;
 }
 
 void load_one(int kind) {
@@ -383,7 +408,7 @@ void load_one(int kind) {
 void evidence_write_job(uintptr_t arg) {
     WriteCopy *c = (WriteCopy *)arg;
     for (auto &one : c->files)
-        one.ok = write_file_at(one.file, one.path, c->stamp, c->session_frames);
+        one.ok = write_file_at(one.file, one.path, c->stamp, c->session_frames, &one.why);
 }
 
 void poll_write() {
@@ -395,15 +420,17 @@ void poll_write() {
         const auto &one = s_write->files[i];
         if (!one.ok) {
             live.dirty = 1;
+            report_failure(one.path, one.why, false);
             any_failed = true;
         } else if (live.changes == one.changes) {
             live.dirty = 0;
         }
     }
-    if (any_failed)
+    if (any_failed && !s_failing)
         std::fprintf(stderr,
                      "[evidence] write failed; previous files retained, changes kept for retry\n");
-    else if (s_write->mask == 0xF) s_flushed_frames = s_write->session_frames;
+    else if (!any_failed && s_write->mask == 0xF) s_flushed_frames = s_write->session_frames;
+    note_round(!any_failed);
     delete s_write;
     s_write = nullptr;
 }
@@ -412,7 +439,7 @@ void write_sync(uint32_t mask, bool report_final) {
     bool all_ok = true;
     for (int k = 0; k < kEvidenceKinds; k++) {
         if (!(mask & (1u << k))) continue;
-        if (write_file(s_files[k])) s_files[k].dirty = 0;
+        if (write_file(s_files[k], report_final)) s_files[k].dirty = 0;
         else {
             s_files[k].dirty = 1;
             all_ok = false;
@@ -420,7 +447,11 @@ void write_sync(uint32_t mask, bool report_final) {
     }
     if (!all_ok && report_final)
         std::fprintf(stderr, "[evidence] final write failed; changes retained for retry\n");
+    else if (!all_ok && !s_failing)
+        std::fprintf(stderr,
+                     "[evidence] write failed; previous files retained, changes kept for retry\n");
     if (all_ok && mask == 0xF) s_flushed_frames = s_session_frames;
+    if (mask) note_round(all_ok);
 }
 
 void write_requested() {
@@ -597,6 +628,7 @@ void runtime_evidence_reset_for_test(void) {
     s_fresh = 0;
     s_requested = 0;
     s_session_frames = s_flushed_frames = 0;
+    s_failing = false;
 }
 
 }  // extern "C"

@@ -47,6 +47,7 @@ constexpr uint32_t kNumberTileBase = 0xFFB044;       // number_tile_base
 constexpr uint32_t kTextTileBase = 0xFFB046;         // text style 0: the font
 constexpr uint32_t kSecondFontTileBase = 0xFFB048;   // text style 2: the font recoloured
 constexpr uint32_t kLargeTextTileBase = 0xFFB04A;    // text style 4: large letters
+constexpr uint32_t kTallTextTileBase = 0xFFB04C;     // text style 6: tall letters
 constexpr uint32_t kFrameTileBase = 0xFFB04E;        // text style 8: box frame tiles
 constexpr uint32_t kWindPictureTileBase = 0xFFB052;  // the wind direction picture
 
@@ -55,6 +56,7 @@ constexpr uint32_t kCursorColumn = 0xFFB068;
 constexpr uint32_t kCursorRow = 0xFFB06A;
 constexpr uint32_t kCursorAttribute = 0xFFB06C;
 constexpr uint32_t kCursorPlane = 0xFFB06E;  // 0 plane A, 4 plane B, 8 window
+constexpr uint32_t kCursorStyle = 0xFFB070;  // even: 0, 2 plain, 4 large, 6 tall
 
 // text_box_record (the typed text box; shares its bytes with tile_remap_table)
 constexpr uint32_t kTextBoxColumn = 0xFFDEE6;  // cursor column inside the box
@@ -194,6 +196,8 @@ constexpr uint32_t kRandomSeed = 0xFFE290;      // random_seed, high word
 constexpr uint32_t kRandomSeedLow = 0xFFE292;
 constexpr uint32_t kNumberTextBuffer = 0xFFE2CC;  // number_text_buffer, 8 bytes
 constexpr uint32_t kNumberTextEnd = 0xFFE2D4;
+constexpr uint32_t kTeamTextLength = 0xFFE324;  // team text buffer: a string_record
+constexpr uint32_t kTeamText = 0xFFE326;
 constexpr uint32_t kClockTextEnd = 0xFFE342;       // clock_text_buffer ends here
 constexpr uint32_t kVdpCommandScratch = 0xFFE3D8;  // vdp_command_scratch
 constexpr uint32_t kGraphicsRing = 0xFFE7AC;
@@ -235,9 +239,13 @@ constexpr uint32_t kSoundRequestList = 0xFFEB3A;  // sound_request_list, 8 slots
 // Season.
 
 constexpr uint32_t kFixtureStatus = 0xFFEB7C;
-constexpr uint32_t kCurrentRound = 0xFFEB9A;  // season_image: round word
+constexpr uint32_t kQuarterCounters = 0xFFEB8A;  // signed quarter counter per fixture
+constexpr uint32_t kCurrentRound = 0xFFEB9A;     // season_image: round word
 constexpr uint32_t kBracket = 0xFFEB9C;
 constexpr uint32_t kSeasonScores = 0xFFEBB2;  // score buffer, 28 bytes
+// standings_table: 28 records of 10 bytes over the start of work RAM, which
+// the per-frame recording uses outside the standings screen.
+constexpr uint32_t kStandingsTable = 0xFF0000;
 
 // ---------------------------------------------------------------------------
 // Field scene display: camera, tile strip and the layers of the field scene
@@ -324,6 +332,14 @@ constexpr uint32_t kPeriodLow = 0xFFE6D3;              // bit 0: the last quarte
 constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;      // field_object_record 11
 constexpr uint32_t kFieldConditionSetting = 0xFFE8D0;  // setup_settings +8
 constexpr uint32_t kPeriodEndTexts = 0x0A87B8;         // period_end_text_list (ROM)
+constexpr uint32_t kFirstDownMarker = 0xFFDC1C;        // display_record: first word
+constexpr uint32_t kBehindMarker = 0xFFDBC4;           // ten yards behind the line to gain
+constexpr uint32_t kBallLineMarker = 0xFFDBF0;
+constexpr uint32_t kFirstEntryData = 0xFFE280;  // selection_entry_pointers
+constexpr uint32_t kSecondEntryData = 0xFFE284;
+constexpr uint32_t kPendingSecondEntry = 0xFFDCBC;
+constexpr uint32_t kSequenceStep = 0xFFB07C;  // offset of the scene's next step or frame
+constexpr uint32_t kBallAlong = 0xFFBBA2;     // the ball object's word +36
 constexpr uint32_t kTeamRecordSize = 104;
 constexpr uint32_t kObjectRecordSize = 128;
 

@@ -12,6 +12,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/m68k_interp.h"
 #include "runtime/recomp_contract.h"
+#include "tests/support/asm68k.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -109,29 +110,29 @@ BENCHMARK(BM_DispatchLookup)->Arg(1)->Arg(0)->ArgName("hit");
 
 // A capsule of 100 passes over moves, arithmetic, shifts, compares, a
 // branch, memory operands and a nested call, then RTS to the caller.
-const std::vector<uint16_t> kCapsuleProgram = {
-    0x41F9, 0x00FF, 0x8000,  // $3000 LEA $FF8000,A0
-    0x7E63,                  // $3006 MOVEQ #99,D7
-    0x20C0,                  // $3008 loop: MOVE.L D0,(A0)+
-    0xD087,                  // $300A ADD.L D7,D0
-    0x3228, 0xFFFE,          // $300C MOVE.W -2(A0),D1
-    0xB342,                  // $3010 EOR.W D1,D2
-    0xE789,                  // $3012 LSL.L #3,D1
-    0xBE7C, 0x0032,          // $3014 CMP.W #50,D7
-    0x6E02,                  // $3018 BGT.S skip
-    0x5243,                  // $301A ADDQ.W #1,D3
-    0x4A10,                  // $301C skip: TST.B (A0)
-    0x6106,                  // $301E BSR.S sub
-    0x51CF, 0xFFE6,          // $3020 DBF D7,loop
-    0x4E75,                  // $3024 RTS
-    0x4E71,                  // $3026 sub: NOP
-    0xC2C7,                  // $3028 MULU D7,D1
-    0x4E75,                  // $302A RTS
-};
+constexpr const char *kCapsuleProgram = R"(
+            LEA     $FF8000,A0
+            MOVEQ   #99,D7
+    loop:   MOVE.L  D0,(A0)+
+            ADD.L   D7,D0
+            MOVE.W  -2(A0),D1
+            EOR.W   D1,D2
+            LSL.L   #3,D1
+            CMP.W   #50,D7
+            BGT.S   skip
+            ADDQ.W  #1,D3
+    skip:   TST.B   (A0)
+            BSR.S   sub
+            DBF     D7,loop
+            RTS
+    sub:    NOP
+            MULU    D7,D1
+            RTS
+)";
 
 void BM_FloorCapsuleInstructions(benchmark::State &state) {
     tvxq_test::SyntheticRom rom;
-    rom.put_words(0x003000, kCapsuleProgram);
+    tvxq_test::Asm68k(0x003000, kCapsuleProgram).put(rom);
     rom.install();
     tvxq_test::guest_reset();
     g_dispatch_evidence = {[](uint32_t, uint32_t, uint64_t, const char *) { return 0; },

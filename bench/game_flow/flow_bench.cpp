@@ -1,9 +1,8 @@
 // Host time of one list-menu frame as the pause screen runs it: the menu pad
 // read, the direction auto-repeat and the input step, with the selection
 // moving every frame so that each step redraws the list. Reports guest
-// instructions and cycles per frame and the floor runs: the text
-// interpreter the list prints through belongs to a later part of the game,
-// so it runs in the floor unless a native stand-in takes its place.
+// instructions and cycles per frame and the floor runs, which stay 0: the
+// text interpreter the list prints through is native too.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -24,8 +23,7 @@ using game_bench::count_units;
 using game_bench::relax_limits;
 
 // A six-item list, 20 cells wide, 4 rows, with its lead strings and mark;
-// the inline texts of the service; the text interpreter as 68000 code
-// (ADDA.W (A1),A1; RTS) for the floor.
+// the inline texts of the service.
 tvxq_test::SyntheticRom menu_image() {
     tvxq_test::SyntheticRom r;
     uint32_t a = 0x030000;
@@ -40,31 +38,15 @@ tvxq_test::SyntheticRom menu_image() {
     r.put_words(0x00F2E6, {0x0006, 0x2020, 0x2020});
     r.put_words(0x00F3D0, {0x000C, 0x2020, 0x2020, 0x2020, 0x2020, 0x2020});
     for (uint32_t at : {0x00F3F0u, 0x00F42Au, 0x00F480u}) r.put_words(at, {0x0004, 0x2020});
-    r.put_words(0x01480E, {0xD2D1, 0x4E75});
     r.put_words(0x001000, {0x4E75});  // the backdrop
     r.put32(0x146E84, 0x100);
     return r;
 }
 
-void text_interpreter_stand_in() {
-    g_cpu.A[1] += m68k_read16(g_cpu.A[1]);
-    recomp_rts();
-}
-
-tvxq_test::GuestTable s_table;
-
-void set_up(bool native_text) {
+void set_up() {
     tvxq_test::guest_reset();
     menu_image().install();
     tvxq77_install_game();  // the generated routine table
-    if (native_text) {
-        uint32_t n = 0;
-        const DispatchTableRow *rows = recomp_dispatch_rows(&n);
-        s_table = tvxq_test::GuestTable();
-        for (uint32_t i = 0; i < n; ++i) s_table.add(rows[i].address, rows[i].routine);
-        s_table.add(0x01480E, text_interpreter_stand_in);
-        s_table.install();
-    }
     g_machine_links.gunit_add = count_units;
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
@@ -80,8 +62,8 @@ void set_up(bool native_text) {
     game_bench::g_bench_floor_runs = 0;
 }
 
-void menu_frames(benchmark::State &state, bool native_text) {
-    set_up(native_text);
+void BM_ListMenuFrame(benchmark::State &state) {
+    set_up();
     uint64_t insns = 0, cycles = 0, frame = 0;
     for (auto _ : state) {
         relax_limits();
@@ -105,10 +87,6 @@ void menu_frames(benchmark::State &state, bool native_text) {
     machine_links_reset_defaults();
 }
 
-void BM_ListMenuFrame(benchmark::State &state) { menu_frames(state, false); }
 BENCHMARK(BM_ListMenuFrame);
-
-void BM_ListMenuFrameNativeText(benchmark::State &state) { menu_frames(state, true); }
-BENCHMARK(BM_ListMenuFrameNativeText);
 
 }  // namespace

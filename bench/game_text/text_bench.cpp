@@ -1,8 +1,9 @@
 // Host time of the game's text and graphics-stream library: printing a
 // 32-character string, decoding a compressed block of 64 tiles into VRAM,
-// a number text and a sound request. Each reports guest instructions and
-// cycles per call and the floor runs, which stay 0: every routine reached,
-// the neighbours included, is native.
+// a number text, a sound request and the text interpreter over 1,000 text
+// bytes with commands. Each reports guest instructions and cycles per call
+// and the floor runs, which stay 0: every routine reached, the neighbours
+// included, is native.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -131,5 +132,47 @@ void BM_SoundRequest(benchmark::State &state) {
     tear_down();
 }
 BENCHMARK(BM_SoundRequest);
+
+// 1,000 text bytes in 20 blocks of 50: a style, a column and a relative row
+// command, then 44 characters; every fourth block in large letters and
+// every fourth in tall ones. 880 of the bytes are characters.
+constexpr int kTextBytes = 1000;
+constexpr int kTextCharacters = 880;
+
+void BM_Interpreter1000Bytes(benchmark::State &state) {
+    tvxq_test::SyntheticRom rom;
+    const uint32_t commands[9] = {0x0149EE, 0x014974, 0x014988, 0x01499E, 0x0149AE,
+                                  0x0149BE, 0x0149CE, 0x0149DE, 0x0149EE};
+    for (int i = 0; i < 9; ++i) rom.put32(0x014950 + 4 * i, commands[i]);
+    rom.put32(0x146E84, 0x100);
+    for (int c = 0; c < 128; ++c) rom.put16(0x146F84 + 2 * c, static_cast<uint16_t>(0x100 + c));
+    rom.put32(0x0BE814, 0x10).put16(0x0BE820, 64).put16(0x0BE822, 2);
+    for (int g = 0; g < 128; ++g) rom.put16(0x0BE824 + 2 * g, static_cast<uint16_t>(0x200 + g));
+    for (int c = 32; c < 128; ++c) rom.put8(0x0A8294 + c - 32, c % 3 == 0 ? 0x85 : c % 40);
+    rom.put32(0x1A6424, 0x20);
+    for (int c = 0; c < 256; ++c) rom.put16(0x1A6444 + 2 * c, static_cast<uint16_t>(0x300 + c));
+    std::vector<uint8_t> text;
+    for (int block = 0; block < 20; ++block) {
+        const uint8_t style = block % 4 == 1 ? 2 : block % 4 == 3 ? 3 : 0;
+        text.insert(text.end(), {0xF8, style, 0xFC, 0x00, 0xF9, 0x02});
+        for (int i = 0; i < 44; ++i) text.push_back(static_cast<uint8_t>('A' + (block + i) % 58));
+    }
+    rom.put16(0x100000, static_cast<uint16_t>(kTextBytes + 2)).put_bytes(0x100002, text);
+    set_up(rom);
+    for (int s = 0; s < 5; ++s) m68k_write16(0xFFB046 + 2 * s, static_cast<uint16_t>(0x10 * s));
+    run(state, 0x010000, 0x01480E, func_01480E, [] {
+        g_cpu.A[1] = 0x100000;
+        m68k_write16(0xFFB068, 0);
+        m68k_write16(0xFFB06A, 0);
+        m68k_write16(0xFFB06C, 0);
+        m68k_write16(0xFFB06E, 0);
+        m68k_write16(0xFFB070, 0);
+    });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTextCharacters);
+    state.counters["floor_runs_per_call"] = static_cast<double>(game_bench::g_bench_floor_runs) /
+                                            static_cast<double>(state.iterations());
+    tear_down();
+}
+BENCHMARK(BM_Interpreter1000Bytes);
 
 }  // namespace

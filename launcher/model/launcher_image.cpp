@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/crc32.h"
 #include "base/file_open.h"
@@ -135,11 +136,19 @@ void judge_by_size(LauncherModel *m, FILE *f, uint64_t size) {
 }
 
 void measure_and_identify_file(LauncherModel *m) {
-    FILE *f = base_fopen_regular(m->image_path, "rb");
+    std::string why;
+    FILE *f = base_fopen_regular(m->image_path, "rb", &why);
     if (!f) {
         m->verdict = kVerdictUnreadable;
-        copy_str(m->verdict_text, sizeof m->verdict_text,
-                 "This file could not be opened. It may have been moved or deleted.");
+        // Gone is the common case; anything else (a FIFO, a device, a folder,
+        // no permission) is named as the opener names it.
+        if (errno == ENOENT || why.empty())
+            copy_str(m->verdict_text, sizeof m->verdict_text,
+                     "This file could not be opened. It may have been moved or deleted.");
+        else
+            std::snprintf(m->verdict_text, sizeof m->verdict_text,
+                          "This file could not be opened: %s%s.",
+                          why.compare(0, 3, "is ") == 0 ? "it " : "", why.c_str());
         return;
     }
     long end = -1;
@@ -649,7 +658,7 @@ void lm_running_exe_dir(char out[1024]) {
     copy_str(out, 1024, exe);
 }
 
-int lm_try_cached_rom_name(const char *name, char out[1024]) {
+int lm_try_cached_rom_name(const char *name, char out[1024], char from[1024]) {
     if (!nonempty(name)) return 0;
     char dir[1024];
     lm_running_exe_dir(dir);
@@ -666,6 +675,14 @@ int lm_try_cached_rom_name(const char *name, char out[1024]) {
         char line[1024];
         if (lm_read_first_line(c, line) && lm_path_readable(line)) {
             copy_str(out, 1024, line);
+            if (from) {
+                // a bare name is the working folder's
+                char cwd[1024];
+                std::string named = c;
+                if (c == candidates[0] && !std::strchr(c, '/') && getcwd(cwd, sizeof cwd))
+                    named = std::string(cwd) + "/" + c;
+                copy_str(from, 1024, named.c_str());
+            }
             return 1;
         }
     }

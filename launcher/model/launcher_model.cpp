@@ -7,6 +7,10 @@
 
 #include "launcher/model/launcher_model.h"
 
+#include <string>
+
+#include "base/file_open.h"
+
 namespace {
 
 const char *const kP1Defaults[12] = {"Up", "Down", "Left", "Right", "X",     "Z",
@@ -595,10 +599,23 @@ void choose_first_image(LauncherModel *m, const char *initial, bool locked) {
         return;
     }
     const char *sidecar = nonempty(m->rom_sidecar_name) ? m->rom_sidecar_name : "rom.cfg";
-    char found[1024];
-    if (lm_try_cached_rom_name(sidecar, found) ||
-        (!lm_same_cache_name(sidecar, "rom.cfg") && lm_try_cached_rom_name("rom.cfg", found)) ||
-        (!lm_same_cache_name(sidecar, "disc.cfg") && lm_try_cached_rom_name("disc.cfg", found))) {
+    char found[1024], from[1024];
+    if (lm_try_cached_rom_name(sidecar, found, from) ||
+        (!lm_same_cache_name(sidecar, "rom.cfg") &&
+         lm_try_cached_rom_name("rom.cfg", found, from)) ||
+        (!lm_same_cache_name(sidecar, "disc.cfg") &&
+         lm_try_cached_rom_name("disc.cfg", found, from))) {
+        // Where the image came from, and why the remembered one was not used.
+        if (nonempty(initial)) {
+            std::string why;
+            if (FILE *f = base_fopen_regular(initial, "rb", &why)) std::fclose(f);
+            std::fprintf(stderr,
+                         "[launcher] the remembered image %s cannot be opened (%s); using %s, "
+                         "named in %s\n",
+                         initial, why.c_str(), found, from);
+        } else {
+            std::fprintf(stderr, "[launcher] using the image %s, named in %s\n", found, from);
+        }
         launcher_model_set_rom(m, found);
         return;
     }

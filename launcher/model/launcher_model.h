@@ -576,7 +576,9 @@ void lm_rom_requirement(const LauncherModel *m, char out[640]);
 size_t lm_path_key(const char *path, char out[512]);
 size_t lm_path_stem(const char *path, char out[128]);
 int lm_cache_candidate_path(const char *dir, const char *name, char *buf, size_t size);
-int lm_try_cached_rom_name(const char *name, char out[1024]);
+// The image named by the first line of `name` in the working folder or the
+// executable's; `from` (when given) receives the file that named it.
+int lm_try_cached_rom_name(const char *name, char out[1024], char from[1024] = nullptr);
 int lm_same_cache_name(const char *a, const char *b);
 bool lm_path_readable(const char *path);
 int lm_read_first_line(const char *path, char buf[1024]);

@@ -383,11 +383,12 @@ TEST_F(Blackbox, InputScriptExitCodeEndsTheRun) {
         r = run({good, "--input-script", c.script});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (c.status == 2)
+        if (c.status == 2) {
             EXPECT_NE(
                 r.err.find("input_script: refusing to run without the script '" + c.script + "'\n"),
                 std::string::npos)
                 << r.err;
+        }
     }
 }
 

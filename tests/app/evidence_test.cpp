@@ -235,6 +235,48 @@ TEST_F(Evidence, BackgroundAndSynchronousWrites) {
     }
 }
 
+int count_of(const std::string &text, const std::string &needle) {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// A folder that takes no writes is reported once per streak, not every
+// frame; the end of the streak is said too. (Without a worker every frame's
+// write is made at once, so the streak is the same on every run.)
+TEST_F(Evidence, FailingWritesAreReportedOncePerStreak) {
+    for (int cpus : {1}) {
+        SCOPED_TRACE(cpus);
+        genesis_worker_set_cpu_count_for_test(cpus);
+        fs::remove_all(dir.path);
+        fs::create_directory(dir.path);
+        runtime_evidence_reset_for_test();
+        testing::internal::CaptureStderr();
+        runtime_evidence_init(rom.data(), rom.size());
+        g_atomic_file_fail_fsync = 1 << 20;
+        for (uint32_t f = 1; f <= 45; ++f) {
+            runtime_evidence_add(0, 0x5000 + f, f, "");
+            runtime_evidence_sync(0);
+            runtime_evidence_frame();
+            runtime_evidence_sync(0);  // collects a finished background write
+        }
+        g_atomic_file_fail_fsync = 0;
+        for (uint32_t f = 46; f <= 60; ++f) {
+            runtime_evidence_add(0, 0x5000 + f, f, "");
+            runtime_evidence_sync(0);
+            runtime_evidence_frame();
+            runtime_evidence_sync(0);
+        }
+        runtime_evidence_flush();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count_of(err, "[evidence] could not write " + file(0)), 1) << err;
+        EXPECT_EQ(count_of(err, "[evidence] write failed; previous files retained"), 1) << err;
+        EXPECT_EQ(count_of(err, "[evidence] writes work again"), 1) << err;
+        EXPECT_NE(app_test::read_text(file(0)).find("0x00503C"), std::string::npos);
+    }
+}
+
 TEST_F(Evidence, AFailedWriteKeepsThePreviousFile) {
     launch([] { runtime_evidence_add(0, 0x3333, 1, ""); });
     std::string before = app_test::read_text(file(0));

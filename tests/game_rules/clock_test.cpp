@@ -16,7 +16,6 @@ constexpr uint32_t kAllowance = 0xFFE6B4;
 constexpr uint32_t kMenuPad = 0xFFDC42;
 constexpr uint32_t kSides = 0xFFE6CA;
 constexpr uint32_t kPlayTimer = 0xFFE294;
-constexpr uint32_t kSound = 0xFFB008;
 constexpr uint32_t kBannerTime = 0xFFE2D8;
 constexpr uint32_t kBannerKind = 0xFFE2DA;
 constexpr uint32_t kBannerParameter = 0xFFE2DC;
@@ -26,8 +25,8 @@ constexpr uint32_t kTeamNumber = 86;
 constexpr uint32_t kTeamFlags = 102;
 
 constexpr uint32_t kNextPlay = 0x00FBD2;
-constexpr uint32_t kSignals = 0x01BA50;
-constexpr uint32_t kPenalty = 0x01A7A4;
+constexpr uint32_t kSceneState = 0xFFB074;
+constexpr uint32_t kSignalSequence = 0xFFB07A;
 constexpr uint32_t kOtherFixtures = 0x013776;
 
 // An inline banner block: kind, time, parameter, then a record of length
@@ -158,14 +157,15 @@ TEST_F(Clock, DelayOfGame) {
     poke8(kFlagsA, 0x04);  // the between-play phase still marked
     const GuestCallResult r = watch();
     EXPECT_EQ(err_, "");
-    EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kPenalty, kNextPlay, kSignals}));
-    EXPECT_EQ(stand_in_d0()[0], 0xFFFFFFFBu);  // -5 yards, the whole register
-    EXPECT_EQ(stand_in_d1()[0] & 0xFFFF, 200u);
-    EXPECT_EQ(stand_in_d0()[2] & 0xFFFF, 104u);
-    EXPECT_EQ(peek8(kFlagsB), 0x40);  // the play clock flag taken, the set-up asked
-    EXPECT_EQ(peek8(kFlagsA), 0x20);  // the clock stopped, both phases cleared
+    EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kNextPlay});
+    EXPECT_EQ(peek16(kSceneState), 7);
+    EXPECT_EQ(peek16(kSignalSequence), 104);
+    EXPECT_EQ(peek16(kBallSpot), 160);   // five yards back
+    EXPECT_EQ(peek16(kTeam1 + 66), 40);  // charged to the side in possession
+    EXPECT_EQ(peek8(kFlagsB), 0x40);     // the play clock flag taken, the set-up asked
+    EXPECT_EQ(peek8(kFlagsA), 0x20);     // the clock stopped, both phases cleared
     EXPECT_EQ(static_cast<int16_t>(peek16(kAllowance)), 0);
-    EXPECT_EQ(peek16(kSound), 3);
+    EXPECT_EQ(sounds(), std::vector<uint16_t>{3});
     EXPECT_EQ(peek16(kPlayClock), 40);
     EXPECT_EQ(peek8(0xFFDC97), 0xF4);
     EXPECT_EQ(peek16(kBannerKind), 1);
@@ -208,9 +208,10 @@ TEST_F(Clock, TwoMinuteWarning) {
         EXPECT_EQ((peek8(kFlagsG) & 0x40) != 0, row.warned || row.flags68);
         EXPECT_EQ((peek8(kFlagsA) & 0x20) != 0, row.warned);
         if (row.warned) {
-            EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kSignals});
-            EXPECT_EQ(stand_in_d0()[0] & 0xFFFF, 60u);
-            EXPECT_EQ(peek16(kSound), 3);
+            EXPECT_TRUE(stand_in_calls().empty());
+            EXPECT_EQ(peek16(kSceneState), 7);
+            EXPECT_EQ(peek16(kSignalSequence), 60);
+            EXPECT_EQ(sounds(), std::vector<uint16_t>{3});
             EXPECT_EQ(peek16(kBannerTime), 150);
             EXPECT_EQ(peek16(kBannerText), 26);
             EXPECT_EQ(peek16(kPlayClock), 40);
@@ -258,8 +259,9 @@ TEST_F(Clock, EndOfAPeriod) {
             case kNothing: EXPECT_TRUE(stand_in_calls().empty()); break;
             case kQuarterBreak:
                 // Signals, the banner, then the period advance behind it.
-                EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kSignals, kOtherFixtures}));
-                EXPECT_EQ(stand_in_d0()[0] & 0xFFFF, 60u);
+                EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kOtherFixtures});
+                EXPECT_EQ(peek16(kSceneState), 7);
+                EXPECT_EQ(peek16(kSignalSequence), 60);
                 EXPECT_EQ(peek16(kBannerTime), 120);
                 EXPECT_EQ(peek16(kBannerText), 24);
                 EXPECT_EQ(peek16(kGameClock), 100);
@@ -348,7 +350,7 @@ TEST_F(TimeOuts, BetweenPlays) {
             // The code behind the text took the team number off the stack.
             EXPECT_EQ(r.after.cpu.D[7], 0x77770000u | (row.caller == kTeam1 ? 5u : 12u));
             EXPECT_NE(peek8(kFlagsA) & 0x20, 0);
-            EXPECT_EQ(peek16(kSound), 3);
+            EXPECT_EQ(sounds(), std::vector<uint16_t>{3});
             EXPECT_EQ(peek16(kBannerKind), 2);
             EXPECT_EQ(peek16(kBannerParameter), 6);
             EXPECT_EQ(peek16(kBannerTime), 90);

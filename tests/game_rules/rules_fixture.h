@@ -57,6 +57,12 @@ const std::vector<uint32_t> &stand_in_calls();
 // D0 and D1 as each stand-in found them.
 const std::vector<uint32_t> &stand_in_d0();
 const std::vector<uint32_t> &stand_in_d1();
+// The sound numbers requested, in order.
+const std::vector<uint16_t> &sounds();
+// What the stand-ins of the readiness test and of the controller test
+// answer (Z set: ready; Z clear: a controller plays the side in possession).
+void set_ready(bool ready);
+void set_controller_plays(bool plays);
 
 class RulesTest : public ::testing::Test {
 protected:
@@ -69,8 +75,9 @@ protected:
     tvxq_test::GuestTable table_;
 };
 
-// The inline records of the score banner and a team 0 named "T0"; every
-// installed image has them.
+// The inline records of the score banner, a team 0 named "T0", a category
+// handler table of bare returns and (unless the image has one) a crowd
+// reaction table that starts no scene; every installed image has them.
 void put_score_texts(tvxq_test::SyntheticRom &rom);
 
 // Points of a team_record spread over its five period bytes.

@@ -75,6 +75,7 @@ TEST_F(Text, InlineCallsReturnBehindTheirRecord) {
     for (const Case &c : cases) {
         SetUp();
         rom.put_bytes(kCode, record(c.text));
+        rom.put32(0x014950, 0x01B672);  // the interpreter's command 0: a bare return
         const uint32_t behind = kCode + 2 + static_cast<uint32_t>(c.text.size());
         continuation_at(behind);
         install();
@@ -88,8 +89,11 @@ TEST_F(Text, InlineCallsReturnBehindTheirRecord) {
         EXPECT_EQ(r.after.cpu.A[1], 0x12345678u);  // preserved
         EXPECT_TRUE(r.returned_to_slot());
         if (c.target == 0x01CCD4) {
-            ASSERT_EQ(g_interpreted.size(), 1u);
-            EXPECT_EQ(g_interpreted[0], kCode);
+            // The interpreter drew the record's characters; its zero bytes
+            // are commands.
+            size_t characters = 0;
+            for (uint8_t b : c.text) characters += b != 0;
+            EXPECT_EQ(ram16(0xFFB068), characters);
         } else {
             EXPECT_EQ(ram16(0xFFB068), c.text.size());
         }
@@ -210,9 +214,9 @@ TEST_F(Text, ListSelectionSkipsRecordsByTheirLengths) {
         EXPECT_EQ(r.after.cpu.A[1], c.at);
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
     }
+    cursor(0, 0);
     const auto r = GuestCall().d(0, 1).a(1, kRecord).run(0x01CCBE, func_01CCBE);
-    ASSERT_EQ(g_interpreted.size(), 1u);
-    EXPECT_EQ(g_interpreted[0], kRecord + 4);
+    EXPECT_EQ(ram16(0xFFB068), 4);  // the interpreter drew record 1's four characters
     EXPECT_EQ(r.after.cpu.A[1], kRecord + 10);
     EXPECT_TRUE(r.returned_to_slot());
 }

@@ -346,8 +346,11 @@ TEST_F(ScriptTest, ASecondStateRequestInAFrameIsRefusedAndSaid) {
         InputScriptRequests *r = input_script_requests();
         EXPECT_STREQ(r->save_state, c.save) << c.script;
         EXPECT_STREQ(r->load_state, c.load) << c.script;
-        if (c.refused) EXPECT_NE(err.find(c.refused), std::string::npos) << err;
-        else EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+        if (c.refused) {
+            EXPECT_NE(err.find(c.refused), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+        }
     }
 }
 

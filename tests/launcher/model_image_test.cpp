@@ -54,8 +54,8 @@ TEST(LauncherImage, VerdictsOfAGenesisBuild) {
         {"empty.bin", 6, "This file is empty.", "--"},
         {"missing.bin", 6, "This file could not be opened. It may have been moved or deleted.",
          "--"},
-        {"pipe.bin", 6, "This file could not be opened. It may have been moved or deleted.", "--"},
-        {"folder.bin", 6, "This file could not be opened. It may have been moved or deleted.",
+        {"pipe.bin", 6, "This file could not be opened: it is a FIFO, not a regular file.", "--"},
+        {"folder.bin", 6, "This file could not be opened: it is a folder, not a regular file.",
          "--"},
         {"game.zip", 5,
          "This is a ZIP archive, not a ROM. Extract it first, then select the ROM file that was "

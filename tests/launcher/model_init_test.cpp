@@ -119,9 +119,18 @@ TEST(LauncherInit, FirstImageFromTheSidecar) {
     Model given;
     given.init(c, dir.file("other.bin").c_str());
     EXPECT_EQ(std::string(given->image_path), dir.file("other.bin"));
+    // The fallback says where the image came from and why the remembered
+    // one was not used.
+    testing::internal::CaptureStderr();
     Model vanished;
     vanished.init(c, dir.file("gone.bin").c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::string(vanished->image_path), dir.file("game.bin"));
+    EXPECT_NE(said.find("[launcher] the remembered image " + dir.file("gone.bin") +
+                        " cannot be opened (No such file or directory); using " +
+                        dir.file("game.bin") + ", named in " + dir.file("rom.cfg") + "\n"),
+              std::string::npos)
+        << said;
 
     // A sidecar naming a file that is gone gives the initial path unchanged.
     write_text(dir.file("rom.cfg"), dir.file("gone.bin") + "\n");

@@ -272,6 +272,20 @@ TEST_F(FeedbackReplay, ALoadedStateIsReplayedWithoutWritingThroughWhatIsInTheFol
     }
 }
 
+// A logs folder that cannot be made is named with the reason.
+TEST_F(FeedbackReplay, ALogsFolderThatCannotBeMadeIsNamedWithTheReason) {
+    const std::string not_a_folder = dir_ / "plain.txt";
+    spit(not_a_folder, "x");
+    testing::internal::CaptureStderr();
+    genesis_replay_init(not_a_folder.c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(genesis_replay_active());
+    EXPECT_NE(err.find("[feedback-replay] " + not_a_folder +
+                       "/logs: cannot create logs directory: Not a directory"),
+              std::string::npos)
+        << err;
+}
+
 TEST_F(FeedbackReplay, ABootStateThatCannotBeAttachedRecordsNothingAndSaysSo) {
     genesis_replay_boot_state((dir_ / "missing.state").c_str());
     testing::internal::CaptureStderr();

@@ -395,8 +395,11 @@ TEST_F(LocalStatesTest, RewindSwitchesAreParsedStrictlyAndSayWhatIsUsed) {
         unsetenv("KORVANE_REWIND_INTERVAL");
         EXPECT_EQ(local_states_depth(), row.want_depth) << err;
         EXPECT_EQ(local_states_interval(), row.want_interval) << err;
-        if (row.message) EXPECT_NE(err.find(row.message), std::string::npos) << err;
-        else EXPECT_EQ(err.find("KORVANE_REWIND"), std::string::npos) << err;
+        if (row.message) {
+            EXPECT_NE(err.find(row.message), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err.find("KORVANE_REWIND"), std::string::npos) << err;
+        }
     }
 }
 

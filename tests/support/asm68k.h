@@ -30,7 +30,9 @@
 //   address they refer to (a label or a number), as do branch, BSR and DBcc
 //   targets; the displacement is worked out from the origin.
 // - Each mnemonic encodes as written: ADD #1,D0 is the ADD form with an
-//   immediate source, ADDQ and ADDI are their own forms.
+//   immediate source, ADDQ and ADDI are their own forms; nothing is
+//   shortened. Only the address-register forms follow their operand: MOVE,
+//   ADD, SUB and CMP to An are MOVEA, ADDA, SUBA and CMPA. DBRA is DBF.
 // - DC.B, DC.W, DC.L put data inline (DC.B in whole words).
 //
 // A fault stops the assembly with an Asm68kError whose text names the line
