@@ -453,9 +453,7 @@ constexpr uint32_t kSelectionList = 10;   // selection_record +10: the entry lis
 constexpr uint32_t kSelectionCount = 14;  // selection_record +14: items of that list
 constexpr uint32_t kFirstSavedEntry = 0xFFDCB2;
 constexpr uint32_t kSecondSavedEntry = 0xFFDCB4;
-constexpr uint32_t kFirstEntryData = 0xFFE280;   // entry data of the side in possession
-constexpr uint32_t kSecondEntryData = 0xFFE284;  // entry data of the other side
-constexpr uint32_t kEntryTable = 0x006742;       // entry_table (ROM), a long per entry
+constexpr uint32_t kEntryTable = 0x006742;  // entry_table (ROM), a long per entry
 constexpr uint16_t kEntryCount = 238;
 
 }  // namespace ram
@@ -504,14 +502,6 @@ constexpr uint32_t kFixedPlayerValues = 0x20555555;
 constexpr uint32_t kObjectRoster = 122;  // field_object_record: roster number
 constexpr uint32_t kObjectPlayerByte = 119;
 constexpr uint32_t kObjectRatings = 68;  // +68..+73
-
-}  // namespace ram
-
-namespace ram {
-
-// Between-play selection, the pre-snap phase: the computer's late change of
-// the other side's entry.
-constexpr uint32_t kPendingSecondEntry = 0xFFDCBC;  // negative: none pending
 
 }  // namespace ram
 
