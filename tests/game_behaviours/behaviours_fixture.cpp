@@ -9,7 +9,9 @@ namespace {
 std::vector<Seen> s_seen;
 bool s_controller_plays = false;
 
-void log_call(uint32_t address) { s_seen.push_back({address, g_cpu.D[0], g_cpu.A[3]}); }
+void log_call(uint32_t address) {
+    s_seen.push_back({address, g_cpu.D[0], g_cpu.D[1], g_cpu.D[2], g_cpu.D[3], g_cpu.A[3]});
+}
 
 template <uint32_t A>
 void plain() {
@@ -28,6 +30,16 @@ void start_animation() {
         w16(a3 + 26, 0);
         w16(a3 + 24, n);
     }
+    recomp_rts();
+}
+
+// The sound request: the word above the return address is the number; the
+// callee moves its return address over it and drops two bytes.
+void sound_request() {
+    log_call(0x01C128);
+    s_seen.back().d0 = m68k_read16(g_cpu.A[7] + 4);
+    m68k_write32(g_cpu.A[7] + 2, m68k_read32(g_cpu.A[7]));
+    recomp_sp_add(2);
     recomp_rts();
 }
 
@@ -79,6 +91,7 @@ void BehaviourTest::SetUp() {
     for (uint32_t i = 0; i < 16; ++i)
         rom_.put8(kDirectionCodes + i, static_cast<uint8_t>(0x30 + i));
     rom_.put8(kDirectionCodes + 12, 0);
+    for (uint32_t i = 0; i < 16; ++i) rom_.put8(kOctantCodes + i, static_cast<uint8_t>(0x50 + i));
     for (uint32_t d = 0; d < 8; ++d) {
         rom_.put16(kRunVectors + 4 * d, static_cast<uint16_t>(kRunVector[d][0]));
         rom_.put16(kRunVectors + 4 * d + 2, static_cast<uint16_t>(kRunVector[d][1]));
@@ -95,9 +108,22 @@ void BehaviourTest::install() {
     table_ = tvxq_test::GuestTable();
     for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
         table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-    table_.add(0x01D92E, start_animation).add(0x01D04E, controller_plays);
-    table_.add(0x02154C, plain<0x02154C>);
-    table_.add(0x020C3E, plain<0x020C3E>).add(0x0208AA, plain<0x0208AA>);
+    // Stand-ins where the program has no routine of its own.
+    const auto stand_in = [this](uint32_t address, RecompRoutine routine) {
+        for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
+            if (s_dispatch_table[i].address == address) return;
+        table_.add(address, routine);
+    };
+    stand_in(0x01D92E, start_animation);
+    stand_in(0x01D04E, controller_plays);
+    stand_in(0x02154C, plain<0x02154C>);
+    stand_in(0x020C3E, plain<0x020C3E>);
+    stand_in(0x0208AA, plain<0x0208AA>);
+    stand_in(0x01C128, sound_request);
+    stand_in(0x020BB6, plain<0x020BB6>);
+    stand_in(0x01E730, plain<0x01E730>);
+    stand_in(0x01A718, plain<0x01A718>);
+    stand_in(0x0208E2, plain<0x0208E2>);
     table_.install();
     s_seen.clear();
     s_controller_plays = false;

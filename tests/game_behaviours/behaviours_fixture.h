@@ -37,6 +37,7 @@ constexpr uint32_t kRandomSeed = 0xFFE290;
 constexpr uint32_t kDirectionCodes = 0x020D64;
 constexpr uint32_t kHandlerTable = 0x0A8330;
 constexpr uint32_t kRunVectors = 0x01ECCA;
+constexpr uint32_t kOctantCodes = 0x020DA4;  // entry i holds $50 + i
 constexpr uint32_t kAimPoint = 0xFFDC30;
 constexpr uint32_t kBallLoft = 0xFFE2CA;
 constexpr uint32_t kWeights = 0xFFBC7E;
@@ -55,10 +56,11 @@ void w8(uint32_t a, uint8_t v);
 void w16(uint32_t a, uint16_t v);
 void w32(uint32_t a, uint32_t v);
 
-// One call of a stand-in: its address, D0 and A3 as it found them.
+// One call of a stand-in: its address and the registers it found (for the
+// sound request, d0 is the pushed number).
 struct Seen {
     uint32_t address;
-    uint32_t d0;
+    uint32_t d0, d1, d2, d3;
     uint32_t a3;
 };
 std::vector<Seen> &seen();

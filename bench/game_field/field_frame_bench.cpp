@@ -1,0 +1,120 @@
+// Host time of one live-play game step of the field engine: the play
+// sequencing step and the frame loop with all 22 players steered (each
+// one's behaviour is the movement gate, so every player accelerates and
+// moves), the ball in flight as an aimed pass high above the field and
+// object 23 put on the ball. The contact test has no native routine yet:
+// a bare return at its address stands for it, so the contact test of each
+// player who moved a whole unit, of the ball and of object 23 is one floor
+// run, and the floor-run counter shows exactly those (at most 24 a step).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench/support/game_bench.h"
+#include "game/game_links.h"
+#include "game/routines.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/machine.h"
+#include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+namespace {
+
+using game_bench::count_units;
+using game_bench::relax_limits;
+
+constexpr uint32_t kObjects = 0xFFB07E;
+
+void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
+void poke16(uint32_t a, uint16_t w) {
+    poke8(a, static_cast<uint8_t>(w >> 8));
+    poke8(a + 1, static_cast<uint8_t>(w));
+}
+
+tvxq_test::SyntheticRom image() {
+    tvxq_test::SyntheticRom r;
+    for (uint32_t n = 0; n < 35; ++n) r.put32(0x0A8330 + 4 * n, 0x02154C);  // the movement gate
+    static const int16_t kU[8] = {0, 707, 1000, 707, 0, -707, -1000, -707};
+    static const int16_t kV[8] = {1000, 707, 0, -707, -1000, -707, 0, 707};
+    for (uint32_t d = 0; d < 8; ++d) {
+        r.put16(0x0A8310 + 4 * d, static_cast<uint16_t>(kU[d]));
+        r.put16(0x0A8312 + 4 * d, static_cast<uint16_t>(kV[d]));
+    }
+    for (uint32_t c = 0; c < 16; ++c) r.put32(0x0A82D0 + 4 * c, (c + 1) * 100000000u);
+    for (uint32_t i = 0; i < 9; ++i) r.put32(0x0A83BC + 4 * i, 0x01DE70);
+    r.put32(0x0A83BC + 12, 0x01E350);  // -13: the aimed pass
+    r.put16(0x020DB4, 0x4E75);         // the contact test: RTS
+    // One animation for all: by distance, four frames of eight.
+    for (uint32_t a = 0; a < 24; ++a)
+        r.put16(0x00032A + 2 * a, static_cast<uint16_t>(0x400 - 0x32A));
+    r.put16(0x000400, 0x0002).put16(0x000402, 6).put16(0x000404, 6);
+    for (uint32_t h = 0; h < 8; ++h)
+        r.put16(0x000408 + 2 * h, static_cast<uint16_t>(0x420 - 0x408));
+    r.put8(0x000420, 4).put8(0x000421, 8);
+    return r;
+}
+
+void set_up() {
+    image().install();
+    tvxq77_install_game();
+    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
+    g_machine_links.gunit_add = count_units;
+    game_bench::g_bench_floor_runs = 0;
+    for (uint32_t p = 0; p < 4; ++p) poke16(0xFFDC50 + 2 * p, 0xFF00);
+    poke16(0xFFE28E, 86);
+    poke16(0xFFE6B6, 0xFF00);
+    poke16(0xFFE6B8, 0xFF00);
+    poke16(0xFFE2D8, 0xFFFF);
+    poke16(0xFFDC30, 20000);
+    poke16(0xFFDC82, 0xF000);  // far behind everybody: no crossing
+}
+
+// Every player heading up or down the field, the ball rising high above.
+void place() {
+    for (uint32_t n = 0; n < 24; ++n) {
+        const uint32_t o = kObjects + 128 * n;
+        poke16(o + 0, static_cast<uint16_t>(-200 + 18 * static_cast<int>(n)));
+        poke16(o + 36, static_cast<uint16_t>(-100 + 9 * static_cast<int>(n)));
+        poke16(o + 56, static_cast<uint16_t>(n));
+        poke16(o + 64, n & 1 ? 4 : 0);  // D0 for the gate: direction 4 or 0
+        poke8(o + 66, n < 11 ? 0x20 : 0x00);
+        poke8(o + 69, 30);
+        poke8(o + 70, 15);
+    }
+    poke16(0xFFBBC4, 0xFFF3);  // an aimed pass in flight
+    poke16(0xFFBC86, 7);
+    poke16(0xFFBBA6, 200);
+    poke16(0xFFBBB4, 0x2000);
+    poke16(0xFFBBB0, 0x0100);
+    poke16(0xFFBBB2, 0x0200);
+    poke16(0xFFBC3E, 0xFFFF);  // object 23 follows the ball
+}
+
+void BM_LivePlayGameStep(benchmark::State &state) {
+    set_up();
+    uint64_t insns = 0, cycles = 0, steps = 0;
+    for (auto _ : state) {
+        if (steps % 64 == 0) place();  // keep everybody on the field
+        relax_limits();
+        const uint64_t i0 = g_native_insn_count;
+        const uint32_t c0 = g_audio_cycle_counter;
+        tvxq_test::GuestCall().d(7, 1).run(0x01D990, func_01D990);
+        tvxq_test::GuestCall().d(7, 1).run(0x01D696, func_01D696);
+        insns += g_native_insn_count - i0;
+        cycles += g_audio_cycle_counter - c0;
+        ++steps;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["guest_insns"] = static_cast<double>(insns) / n;
+    state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
+    state.counters["floor_runs_per_step"] = static_cast<double>(game_bench::g_bench_floor_runs) / n;
+    tvxq_test::guest_reset();
+    machine_links_reset_defaults();
+}
+
+}  // namespace
+
+BENCHMARK(BM_LivePlayGameStep);
