@@ -124,6 +124,7 @@ void BehaviourTest::install() {
     stand_in(0x01E730, plain<0x01E730>);
     stand_in(0x01A718, plain<0x01A718>);
     stand_in(0x0208E2, plain<0x0208E2>);
+    stand_in(0x0228CA, plain<0x0228CA>);
     table_.install();
     s_seen.clear();
     s_controller_plays = false;
