@@ -444,3 +444,90 @@ constexpr uint32_t kPassSpeed = 0xFFDC40;             // pass_speed
 constexpr uint32_t kDriftDirection = 0xFFE6B0;        // drift_direction
 
 }  // namespace ram
+
+namespace ram {
+
+// Between-play selection: the two selection_records (kFirstSelection,
+// kSecondSelection above), the entries they held before the last reset, the
+// entry data the lookups found and the entry table in ROM.
+constexpr uint32_t kSelectionList = 10;   // selection_record +10: the entry list in ROM
+constexpr uint32_t kSelectionCount = 14;  // selection_record +14: items of that list
+constexpr uint32_t kFirstSavedEntry = 0xFFDCB2;
+constexpr uint32_t kSecondSavedEntry = 0xFFDCB4;
+constexpr uint32_t kEntryTable = 0x006742;  // entry_table (ROM), a long per entry
+constexpr uint16_t kEntryCount = 238;
+
+}  // namespace ram
+
+namespace ram {
+
+// Between-play selection, the fixed entries of plays that are not chosen.
+constexpr uint16_t kFixedFirstEntry = 93;
+constexpr uint16_t kFixedSecondEntry = 163;
+
+}  // namespace ram
+
+namespace ram {
+
+// Between-play selection, the play start: the history of one property of
+// the entries each side chose with the ball, a word per side.
+constexpr uint32_t kPlayHistory = 0xFFE3CE;  // play_history_word, first team's side
+constexpr uint32_t kThirdDownPlays = 10;     // team_record statistic words
+constexpr uint32_t kFourthDownPlays = 14;
+
+}  // namespace ram
+
+namespace ram {
+
+// Between-play selection, the layout of a block of players.
+constexpr uint32_t kLayoutSource = 0xFFEB72;  // 1: the other side's block was laid out last
+constexpr uint32_t kLayoutBank = 0x00CE42;    // layout words below it lie in the next bank
+constexpr uint32_t kControllerOffset = 90;    // layout_block +90
+constexpr uint32_t kObjectQueue = 74;         // field_object_record: behaviour queue
+constexpr uint32_t kObjectSlot = 64;          // offset of the current queue slot
+
+}  // namespace ram
+
+namespace ram {
+
+// Between-play selection, the personnel of a block: fields of the
+// team_record and of the player objects it fills.
+constexpr uint32_t kPersonnelBank = 0x00D99A;  // personnel words below it lie in the next bank
+constexpr uint32_t kTeamPersonnel = 74;        // team_record: the current personnel_list word
+constexpr uint32_t kTeamData = 88;             // team_record: the team data in ROM
+constexpr uint32_t kTeamFirstObject = 92;
+constexpr uint32_t kTeamFixedPlayers = 96;  // a bit per roster number
+constexpr uint32_t kTeamFlagByte = 102;
+constexpr uint32_t kFixedPlayerRecord = 0xFFE8BE;  // player_record of a fixed player
+constexpr uint32_t kFixedPlayerValues = 0x20555555;
+constexpr uint32_t kObjectRoster = 122;  // field_object_record: roster number
+constexpr uint32_t kObjectPlayerByte = 119;
+constexpr uint32_t kObjectRatings = 68;  // +68..+73
+
+}  // namespace ram
+
+namespace ram {
+
+// Between-play selection, the pads before the snap: late-change lists and
+// the players a pad may move before the start (ROM).
+constexpr uint32_t kFixedLateEntries1 = 0x00FD50;  // 3 words: side in possession
+constexpr uint32_t kFixedLateEntries2 = 0x00FF10;  // 3 bytes: the other side
+constexpr uint32_t kMoverRecords = 0x00FE46;       // searched from +4 up to kMoverRecordsEnd
+constexpr uint32_t kMoverRecordsEnd = 0x00FE82;
+constexpr uint32_t kLateEntries1 = 76;  // team_record: 3 late-change entries with the ball
+constexpr uint32_t kLateEntries2 = 79;  // and 3 without it
+
+}  // namespace ram
+
+namespace ram {
+
+// Between-play selection, the next play's set-up: the fixed layouts the
+// blocks stand in first and the display's position words of the field.
+constexpr uint32_t kFixedLayout1 = 0x00CE42;  // layout_block (ROM)
+constexpr uint32_t kFixedLayout2 = 0x00CE9C;
+constexpr uint32_t kFirstDownMark = 0xFFDC1C;
+constexpr uint32_t kTenYardMark = 0xFFDBC4;
+constexpr uint32_t kSpotMark = 0xFFDBF0;
+constexpr uint32_t kViewSpot = 0xFFE6C4;
+
+}  // namespace ram
