@@ -21,7 +21,8 @@ constexpr uint16_t kCameraLead = 48;
 constexpr uint16_t kKickoffLead = 20;
 constexpr int16_t kDeadZone = 3;
 constexpr int16_t kFarLimit = 648;
-constexpr uint16_t kFarReturn = 0xFC00;  // -1024 along
+constexpr uint16_t kFarReturn = 0xFC00;              // -1024 along
+constexpr uint32_t kCartridgeSecondByte = 0x000001;  // ROM, not work RAM
 constexpr uint16_t kFrameSteps = 6;
 constexpr int16_t kSteepFall = 1024;
 constexpr uint16_t kDriftStrength = 0x0680;
@@ -121,7 +122,7 @@ void func_01E2A4(void) {
     pan(1, ram::kAlongScroll);
     pan(0, ram::kAcrossScroll);
     // The result flags come from the cartridge's second byte.
-    tst<B>(AbsW(0x000001));
+    tst<B>(AbsW(kCartridgeSecondByte));
     movem_from<L>(PostInc(7), kD0 | kD1 | kD2);
     rts();
 }
