@@ -948,11 +948,9 @@ TEST_F(FlowFloorCompareTest, EntryLookupAndMenuSideAgreeWithTheFloor) {
     }
 }
 
-// The level and pitch routines as this implementation reads them, assembled
-// away from their own addresses (the tables sit in between there); neither
-// calls anything, so only the entry address differs.
-TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
-    Asm68k(0x060000, R"(
+// The sound driver's level and pitch routines as this implementation reads
+// them; the tests assemble them at the addresses they need.
+constexpr const char *kLevelListing = R"(
             MOVE.L  D0,-(SP)
             CLR.W   D0
             MOVE.B  2(A2),D0
@@ -962,7 +960,7 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
             MULU    4(A3,D1.W),D0
             LSR.W   #7,D0
             CMPI.B  #95,3(A2)
-            BHI.S   L060062
+            BHI.S   to_chip
             LSR.W   #3,D0
             LEA     $0253CA,A4
             MOVE.B  0(A4,D0.W),D0
@@ -980,25 +978,25 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
             MOVE.B  D0,0(A4,D3.W)
             BSET    D3,$E8EA.w
             MOVE.B  #255,$E8E6.w
-            BRA.S   L06008A
-    L060062:
+            BRA.S   level_return
+    to_chip:
             MOVE.W  #$100,$A11100
-    L06006A:
+    wait_level_bus:
             BTST    #0,$A11100
-            BNE.S   L06006A
+            BNE.S   wait_level_bus
             LSR.B   #2,D0
             CMPI.W  #3,D0
-            BGT.S   L06007E
+            BGT.S   level_done
             MOVEQ   #3,D0
-    L06007E:
+    level_done:
             MOVE.B  D0,$A00083
             CLR.W   $A11100
-    L06008A:
+    level_return:
             MOVE.L  (SP)+,D0
             RTS
-    )")
-        .put(rom());
-    Asm68k(0x060200, R"(
+)";
+
+constexpr const char *kPitchListing = R"(
             MOVEQ   #0,D3
             MOVE.B  1(A2),D3
             DIVU    #12,D3
@@ -1011,16 +1009,16 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
             MOVE.B  (A2),D1
             ASL.W   #3,D1
             MOVE.W  0(A3,D1.W),D3
-            BEQ.S   L06025C
+            BEQ.S   pitch_ready
             MOVEQ   #12,D1
             CMPI.B  #95,3(A2)
-            BHI.S   L060242
+            BHI.S   scaled
             MOVE.B  3(A2),D1
             ASL.W   #5,D1
             LEA     $09C260,A4
             MOVE.B  30(A4,D1.W),D1
             EXT.W   D1
-    L060242:
+    scaled:
             MULS    D1,D3
             ASR.L   #2,D3
             ASR.W   #7,D3
@@ -1030,10 +1028,10 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
             MULU    0(A4,D3.W),D2
             ASL.L   #1,D2
             SWAP    D2
-    L06025C:
+    pitch_ready:
             MOVE.W  (SP)+,D3
             CMPI.B  #95,3(A2)
-            BHI.S   L060288
+            BHI.S   to_chip
             ASL.W   #3,D3
             LSL.W   #8,D3
             OR.W    D3,D2
@@ -1045,22 +1043,28 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
             MOVE.W  D2,0(A4,D3.W)
             MOVE.B  #255,$E8E6.w
             RTS
-    L060288:
+    to_chip:
             BTST    #0,6(A2)
-            BEQ.S   L0602B4
+            BEQ.S   pitch_done
             MOVE.W  #$100,$A11100
-    L060298:
+    wait_pitch_bus:
             BTST    #0,$A11100
-            BNE.S   L060298
+            BNE.S   wait_pitch_bus
             NEG.W   D3
             ADDQ.W  #8,D3
             LSR.W   D3,D2
             MOVE.B  D2,$A0008E
             CLR.W   $A11100
-    L0602B4:
+    pitch_done:
             RTS
-    )")
-        .put(rom());
+)";
+
+// The level and pitch routines as this implementation reads them, assembled
+// away from their own addresses (the tables sit in between there); neither
+// calls anything, so only the entry address differs.
+TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
+    Asm68k(0x060000, kLevelListing).put(rom());
+    Asm68k(0x060200, kPitchListing).put(rom());
     for (int i = 0; i < 12; ++i)
         rom().put16(0x025048 + 2 * i, static_cast<uint16_t>(0x269 + 23 * i));
     for (int i = 0; i < 385; ++i)
@@ -1111,115 +1115,8 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
 // continuing in the pitch routine, placed at its own address.
 TEST_F(FlowFloorCompareTest, NoteOnAgreesWithTheFloor) {
     compare_cycles = false;  // the floor runs a copy at $023000 that calls by JSR
-    Asm68k(0x060000, R"(
-            MOVE.L  D0,-(SP)
-            CLR.W   D0
-            MOVE.B  2(A2),D0
-            CLR.W   D1
-            MOVE.B  (A2),D1
-            ASL.W   #3,D1
-            MULU    4(A3,D1.W),D0
-            LSR.W   #7,D0
-            CMPI.B  #95,3(A2)
-            BHI.S   L060062
-            LSR.W   #3,D0
-            LEA     $0253CA,A4
-            MOVE.B  0(A4,D0.W),D0
-            CLR.W   D3
-            MOVE.B  3(A2),D3
-            ASL.W   #5,D3
-            LEA     $09C260,A4
-            MOVE.B  28(A4,D3.W),D3
-            ANDI.W  #$7,D3
-            LEA     $0253DA,A4
-            ADD.B   0(A4,D3.W),D0
-            CLR.W   D3
-            MOVE.B  4(A2),D3
-            LEA     $E8ED.w,A4
-            MOVE.B  D0,0(A4,D3.W)
-            BSET    D3,$E8EA.w
-            MOVE.B  #255,$E8E6.w
-            BRA.S   L06008A
-    L060062:
-            MOVE.W  #$100,$A11100
-    L06006A:
-            BTST    #0,$A11100
-            BNE.S   L06006A
-            LSR.B   #2,D0
-            CMPI.W  #3,D0
-            BGT.S   L06007E
-            MOVEQ   #3,D0
-    L06007E:
-            MOVE.B  D0,$A00083
-            CLR.W   $A11100
-    L06008A:
-            MOVE.L  (SP)+,D0
-            RTS
-    )")
-        .put(rom());
-    Asm68k(0x024F90, R"(
-            MOVEQ   #0,D3
-            MOVE.B  1(A2),D3
-            DIVU    #12,D3
-            MOVE.W  D3,-(SP)
-            SWAP    D3
-            ADD.W   D3,D3
-            LEA     $025048,A4
-            MOVE.W  0(A4,D3.W),D2
-            CLR.W   D1
-            MOVE.B  (A2),D1
-            ASL.W   #3,D1
-            MOVE.W  0(A3,D1.W),D3
-            BEQ.S   L024FEC
-            MOVEQ   #12,D1
-            CMPI.B  #95,3(A2)
-            BHI.S   L024FD2
-            MOVE.B  3(A2),D1
-            ASL.W   #5,D1
-            LEA     $09C260,A4
-            MOVE.B  30(A4,D1.W),D1
-            EXT.W   D1
-    L024FD2:
-            MULS    D1,D3
-            ASR.L   #2,D3
-            ASR.W   #7,D3
-            ADDI.W  #192,D3
-            ADD.W   D3,D3
-            LEA     $025060,A4
-            MULU    0(A4,D3.W),D2
-            ASL.L   #1,D2
-            SWAP    D2
-    L024FEC:
-            MOVE.W  (SP)+,D3
-            CMPI.B  #95,3(A2)
-            BHI.S   L025018
-            ASL.W   #3,D3
-            LSL.W   #8,D3
-            OR.W    D3,D2
-            CLR.W   D3
-            MOVE.B  4(A2),D3
-            BSET    D3,$E8EB.w
-            ADD.W   D3,D3
-            LEA     $E8F4.w,A4
-            MOVE.W  D2,0(A4,D3.W)
-            MOVE.B  #255,$E8E6.w
-            RTS
-    L025018:
-            BTST    #0,6(A2)
-            BEQ.S   L025044
-            MOVE.W  #$100,$A11100
-    L025028:
-            BTST    #0,$A11100
-            BNE.S   L025028
-            NEG.W   D3
-            ADDQ.W  #8,D3
-            LSR.W   D3,D2
-            MOVE.B  D2,$A0008E
-            CLR.W   $A11100
-    L025044:
-            RTS
-    )")
-        .put(rom());
+    Asm68k(0x060000, kLevelListing).put(rom());
+    Asm68k(0x024F90, kPitchListing).put(rom());
     Asm68k(0x023000, R"(
             TST.B   3(A0)
             BEQ.W   $024DD0
