@@ -102,7 +102,12 @@ bool keep_mismatch_aside() {
     std::string bak;
     int err = EEXIST;
     for (int n = 0; n < kBackupNames && err == EEXIST; ++n) {
-        bak = s_sram_path + ".bak" + (n ? "." + std::to_string(n) : std::string());
+        bak = s_sram_path;
+        bak += ".bak";
+        if (n) {
+            bak += '.';
+            bak += std::to_string(n);
+        }
         // link fails on a taken name where rename would replace it
         err = ::link(s_sram_path.c_str(), bak.c_str()) == 0 ? 0 : errno;
         if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP) {
