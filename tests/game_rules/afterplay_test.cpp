@@ -50,16 +50,16 @@ protected:
         table_.add(0x0228CA, refresh);
         table_.install();
         s_refreshes = 0;
-        poke8(0xFFE362, 0xFF);               // no credited player
-        poke16(kBallState, 0xFFFF);          // the spotting has nothing to do
+        poke8(0xFFE362, 0xFF);       // no credited player
+        poke16(kBallState, 0xFFFF);  // the spotting has nothing to do
         poke16(kBallSpot, 120);
         poke16(kSpotBefore, 0x1234);
         poke16(kSceneState, 0xFFFF);
         poke16(kBannerTime, 77);
         poke16(kBannerKind, 1);
-        poke32(kBannerText, 0x00064142);     // "AB" and two more bytes
+        poke32(kBannerText, 0x00064142);  // "AB" and two more bytes
         poke16(kBannerText + 4, 0x4344);
-        poke8(kFlagsC, 0x80);                // pending
+        poke8(kFlagsC, 0x80);  // pending
     }
     GuestCallResult step() {
         testing::internal::CaptureStderr();

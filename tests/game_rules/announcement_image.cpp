@@ -298,12 +298,12 @@ const std::vector<InlineText> &inline_texts() {
             uint16_t length;
             const char *two;
         } rows[] = {
-            {0x01A8E4, 4, "ab"},  {0x01A8F0, 34, ""},  {0x01A98C, 12, ""},  {0x01AA9C, 12, ""},
-            {0x01AABE, 32, ""},   {0x01AAEE, 14, ""},  {0x01AB0A, 14, ""},  {0x01AB20, 32, ""},
-            {0x01AB66, 4, "cd"},  {0x01AB9E, 12, ""},  {0x01ABB2, 4, "ef"}, {0x01ABCA, 12, ""},
-            {0x01AC16, 18, ""},   {0x01A9AA, 4, "gh"}, {0x01A9C4, 14, ""},  {0x01A9D8, 4, "ij"},
-            {0x01A9FC, 12, ""},   {0x01AA0E, 12, ""},  {0x01AA28, 6, ""},   {0x01AA3C, 8, ""},
-            {0x01AA50, 4, "kl"},  {0x01AA60, 12, ""},  {0x01AA72, 10, ""},  {0x01AD34, 4, "#:"},
+            {0x01A8E4, 4, "ab"}, {0x01A8F0, 34, ""},  {0x01A98C, 12, ""},  {0x01AA9C, 12, ""},
+            {0x01AABE, 32, ""},  {0x01AAEE, 14, ""},  {0x01AB0A, 14, ""},  {0x01AB20, 32, ""},
+            {0x01AB66, 4, "cd"}, {0x01AB9E, 12, ""},  {0x01ABB2, 4, "ef"}, {0x01ABCA, 12, ""},
+            {0x01AC16, 18, ""},  {0x01A9AA, 4, "gh"}, {0x01A9C4, 14, ""},  {0x01A9D8, 4, "ij"},
+            {0x01A9FC, 12, ""},  {0x01AA0E, 12, ""},  {0x01AA28, 6, ""},   {0x01AA3C, 8, ""},
+            {0x01AA50, 4, "kl"}, {0x01AA60, 12, ""},  {0x01AA72, 10, ""},  {0x01AD34, 4, "#:"},
         };
         std::vector<InlineText> t;
         for (const Row &r : rows)
@@ -322,9 +322,8 @@ std::string text_at(uint32_t record) {
 
 const std::vector<std::string> &phrases() {
     // Phrase 3 has an odd length, so its record ends in a zero pad.
-    static const std::vector<std::string> p = {"P0 ",  "P1 ",  "P2 ",  "P3 xy", "P4 ",
-                                               "P5 ",  "P6 ",  "P7 ",  "P8 ",  "P9 ",
-                                               "P10 ", "P11 ", "P12 "};
+    static const std::vector<std::string> p = {"P0 ", "P1 ", "P2 ", "P3 xy", "P4 ",  "P5 ", "P6 ",
+                                               "P7 ", "P8 ", "P9 ", "P10 ",  "P11 ", "P12 "};
     return p;
 }
 

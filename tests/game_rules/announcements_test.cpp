@@ -80,12 +80,12 @@ TEST_F(Announcements, SituationPhraseByFirstFlag) {
         uint8_t ball;
         int phrase;  // -1: none
     } rows[] = {
-        {0x00, 0x00, 0x00, 0, 0x00, -1},  {0x01, 0x00, 0x00, 0, 0x00, 6},
-        {0x81, 0x00, 0x00, 0, 0x00, 6},   {0x00, 0x40, 0x40, 0, 0x00, 7},
-        {0x80, 0x00, 0x40, 0, 0x00, 8},   {0x00, 0x00, 0x40, 0, 0x00, 9},
-        {0x80, 0x40, 0xC0, 0, 0x00, 10},  {0x01, 0x00, 0x80, 0, 0x00, 11},
-        {0x00, 0x00, 0x80, 4, 0x20, 12},  {0x01, 0x00, 0x80, 4, 0x00, 10},
-        {0x00, 0x00, 0x80, 3, 0x20, 10},  {0x01, 0x00, 0x80, 3, 0x20, 11},
+        {0x00, 0x00, 0x00, 0, 0x00, -1}, {0x01, 0x00, 0x00, 0, 0x00, 6},
+        {0x81, 0x00, 0x00, 0, 0x00, 6},  {0x00, 0x40, 0x40, 0, 0x00, 7},
+        {0x80, 0x00, 0x40, 0, 0x00, 8},  {0x00, 0x00, 0x40, 0, 0x00, 9},
+        {0x80, 0x40, 0xC0, 0, 0x00, 10}, {0x01, 0x00, 0x80, 0, 0x00, 11},
+        {0x00, 0x00, 0x80, 4, 0x20, 12}, {0x01, 0x00, 0x80, 4, 0x00, 10},
+        {0x00, 0x00, 0x80, 3, 0x20, 10}, {0x01, 0x00, 0x80, 3, 0x20, 11},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "phrase " << row.phrase);
@@ -109,8 +109,8 @@ TEST_F(Announcements, PhraseByNumber) {
     for (int k = 0; k <= 12; ++k) {
         SCOPED_TRACE(k);
         SetUp();
-        const GuestCallResult r = build(0x01AC2A, func_01AC2A,
-                                        GuestCall().d(1, 0xABCD0000u | static_cast<uint32_t>(k)));
+        const GuestCallResult r =
+            build(0x01AC2A, func_01AC2A, GuestCall().d(1, 0xABCD0000u | static_cast<uint32_t>(k)));
         EXPECT_EQ(text(), padded(phrase(k)));
         EXPECT_EQ(r.after.cpu.D[1], 0xABCDFFFFu);  // the DBF count ran out
         uint32_t behind = 0x01AC3E;
@@ -213,8 +213,8 @@ TEST_F(Announcements, FirstBuilderGoesOnInTheFloor) {
     poke8(0xFFDC64, 0x40);
     const uint64_t misses = g_miss_count_any;
     build(0x01A8DC, func_01A8DC);
-    EXPECT_EQ(text(), padded(phrase(7) + text_at(0x01A8E4) + text_at(0x01AD34) + "42" +
-                             text_at(0x01A8F0)));
+    EXPECT_EQ(text(),
+              padded(phrase(7) + text_at(0x01A8E4) + text_at(0x01AD34) + "42" + text_at(0x01A8F0)));
     EXPECT_EQ(g_miss_count_any, misses + 1);  // one run from $01A8E8 to the return at $01A912
     EXPECT_FALSE(floor_blacklisted(0x01A8E8));
     EXPECT_EQ(floor_unsafe_count(), 0u);
@@ -244,8 +244,8 @@ TEST_F(Announcements, ThirdBuilderByBallStateAndFlags) {
         {0xFFEF, 0x00, 0x20, 0xFF, text_at(0x01AB20) + text_at(0x01AD34) + "??", 0x00, 0x00},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.ball_state << " " << int(row.f68) << " "
-                                        << int(row.f62));
+        SCOPED_TRACE(testing::Message()
+                     << row.ball_state << " " << int(row.f68) << " " << int(row.f62));
         SetUp();
         poke16(kBallState, row.ball_state);
         poke8(0xFFDC68, row.f68);
@@ -325,8 +325,8 @@ TEST_F(Announcements, LastBuilderDistanceBeyondTheGoal) {
         uint8_t ball;
         int phrase;
         const char *yards;
-    } rows[] = {{400, 0x00, 1, "17"}, {399, 0x00, 1, "18"}, {0, 0x20, 0, "67"},
-                {-400, 0x20, 0, "117"}};
+    } rows[] = {
+        {400, 0x00, 1, "17"}, {399, 0x00, 1, "18"}, {0, 0x20, 0, "67"}, {-400, 0x20, 0, "117"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.spot);
         SetUp();
