@@ -436,6 +436,8 @@ constexpr uint32_t kFlightTime = 0xFFE2CA;            // video frames the ball s
 constexpr uint32_t kContactFlag = 0xFFE28C;           // contact_flag
 constexpr uint32_t kMotionScale = 0xFFE28E;           // motion_scale
 constexpr uint32_t kContactSideFactor = 0xFFE296;     // contact_side_factor
+constexpr uint32_t kObjectOrderKeys = 0xFFBC8C;       // object_order_keys: +36 when placed
+constexpr uint32_t kObjectOrderRanks = 0xFFBCBC;      // object_order_ranks: rank of object n
 constexpr uint32_t kDefenderRange = 0xFFE3D2;         // defender range modifier
 constexpr uint32_t kAfterPlayThreshold = 0xFFE3D4;    // after_play_threshold
 constexpr uint32_t kHitSoundIndex = 0xFFE3D6;         // hit_sound_index
@@ -552,5 +554,18 @@ constexpr uint32_t kFirstDownMark = 0xFFDC1C;
 constexpr uint32_t kTenYardMark = 0xFFDBC4;
 constexpr uint32_t kSpotMark = 0xFFDBF0;
 constexpr uint32_t kViewSpot = 0xFFE6C4;
+
+}  // namespace ram
+
+namespace ram {
+
+// Text and command interpreter, its screens: the season word a screen
+// shows and the words the pre-game screens and the comparison screen keep
+// (the tile bases they store are in the display sections above).
+constexpr uint32_t kScreenItem = 0xFFEB74;      // season_image: group shown, or a 0/1 choice
+constexpr uint32_t kChoiceMask = 0xFFEB76;      // entries of the two-side menu already taken
+constexpr uint32_t kScreenFrames = 0xFFE356;    // frames a screen counts up or down
+constexpr uint32_t kSavedTileBase = 0xFFE6B2;   // a tile number a later piece draws from
+constexpr uint32_t kPercentageText = 0xFF0118;  // percentage_text, behind the standings_table
 
 }  // namespace ram
