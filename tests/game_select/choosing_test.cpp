@@ -201,8 +201,7 @@ TEST_F(Choosing, CursorMovesOverTheList) {
         EXPECT_EQ(peek16(kFirst + 2), row.after);
         EXPECT_EQ(sounds(), row.sound ? std::vector<uint16_t>{55} : std::vector<uint16_t>{});
         EXPECT_EQ(r.after.cpu.A[3], rec.list);
-        for (int i : {0, 1, 2, 3, 5, 7})
-            EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
+        for (int i : {0, 1, 2, 3, 5, 7}) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
         EXPECT_EQ(get(kFirst).state, 1);
     }
 }
@@ -212,9 +211,8 @@ TEST_F(Choosing, WindowFollowsTheCursor) {
         uint16_t cursor, window, presses;
         uint16_t after;
     } rows[] = {
-        {12, 3, kUp, 2},  {16, 3, kDown, 4}, {12, 3, kDown, 3},
-        {17, 3, kUp, 3},  {13, 3, kRight, 3}, {4, 0, kDown, 1},
-        {4, 0, kUp, 0},   {8, 2, kUp, 1},
+        {12, 3, kUp, 2},    {16, 3, kDown, 4}, {12, 3, kDown, 3}, {17, 3, kUp, 3},
+        {13, 3, kRight, 3}, {4, 0, kDown, 1},  {4, 0, kUp, 0},    {8, 2, kUp, 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "cursor " << row.cursor << " window " << row.window);
@@ -257,8 +255,7 @@ TEST_F(Choosing, TopListPressDescends) {
         EXPECT_EQ(sounds(), std::vector<uint16_t>{53});
         EXPECT_EQ(s_prints, (std::vector<Print>{{kFirst, 0}}));
         EXPECT_FALSE(z(r));
-        for (int i : {0, 1, 2, 3, 5, 7})
-            EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
+        for (int i : {0, 1, 2, 3, 5, 7}) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
         EXPECT_EQ(r.after.cpu.A[3], kFirstTop);
         EXPECT_EQ(r.after.cpu.A[0], r.before.cpu.A[0]);
     }
@@ -486,7 +483,7 @@ TEST_F(Choosing, SideWithoutAPadWanders) {
         uint16_t cursor, cursor_after;
         uint8_t flags_after;
     } rows[] = {
-        {16, 5, 5, 0}, {479, 5, 5, 0}, {kRight, 5, 6, 0}, {kDown, 5, 9, 0},
+        {16, 5, 5, 0}, {479, 5, 5, 0},    {kRight, 5, 6, 0}, {kDown, 5, 9, 0},
         {15, 5, 5, 0}, {kUp, 1, 1, 0x01}, {0, 5, 5, 0},
     };
     for (const Row &row : rows) {
