@@ -572,3 +572,16 @@ constexpr uint32_t kSpotMark = 0xFFDBF0;
 constexpr uint32_t kViewSpot = 0xFFE6C4;
 
 }  // namespace ram
+
+namespace ram {
+
+// Text and command interpreter, its screens: the season word a screen
+// shows and the words the pre-game screens and the comparison screen keep
+// (the tile bases they store are in the display sections above).
+constexpr uint32_t kScreenItem = 0xFFEB74;      // season_image: group shown, or a 0/1 choice
+constexpr uint32_t kChoiceMask = 0xFFEB76;      // entries of the two-side menu already taken
+constexpr uint32_t kScreenFrames = 0xFFE356;    // frames a screen counts up or down
+constexpr uint32_t kSavedTileBase = 0xFFE6B2;   // a tile number a later piece draws from
+constexpr uint32_t kPercentageText = 0xFF0118;  // percentage_text, behind the standings_table
+
+}  // namespace ram
