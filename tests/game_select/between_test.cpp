@@ -277,8 +277,8 @@ TEST_F(Between, OnePressLayoutFollowsTheTeams) {
         {0x02, 0xFB, 0xFF, 1, 0}, {0x00, 0xFB, 0xFB, 0, 0},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << int(row.state) << " " << int(row.team1) << " "
-                                        << int(row.team2));
+        SCOPED_TRACE(testing::Message()
+                     << int(row.state) << " " << int(row.team1) << " " << int(row.team2));
         Step s;
         s.state = row.state;
         s.team1 = row.team1;
@@ -313,8 +313,14 @@ TEST_F(Between, EndsEarly) {
         uint8_t outcome_after;
         bool ball_state;
     } rows[] = {
-        {"game ends after the change of possession", 0x01, 0x00, 5, true,
-         {0x01B910, 0x01BE2E}, 0x00, false},
+        {"game ends after the change of possession",
+         0x01,
+         0x00,
+         5,
+         true,
+         {0x01B910, 0x01BE2E},
+         0x00,
+         false},
         {"timer 0, timer stop", 0x00, 0x02, 0, false, {0x01BE2E}, 0x00, true},
     };
     for (const Row &row : rows) {
@@ -352,10 +358,8 @@ TEST_F(Between, HandOvers) {
         uint16_t held;
         uint32_t taken;
     } rows[] = {
-        {"A held", 0x00, 0x40, 0x01B452},
-        {"C held", 0x00, 0x20, 0x01B45A},
-        {"both held", 0x00, 0x60, 0x01B452},
-        {"held, shortcuts off", 0x20, 0x60, 0x011666},
+        {"A held", 0x00, 0x40, 0x01B452},    {"C held", 0x00, 0x20, 0x01B45A},
+        {"both held", 0x00, 0x60, 0x01B452}, {"held, shortcuts off", 0x20, 0x60, 0x011666},
         {"B held", 0x00, 0x10, 0x011666},
     };
     for (const Row &row : rows) {

@@ -42,9 +42,7 @@ std::deque<uint16_t> s_groups;
 std::deque<uint16_t> s_entries;
 std::vector<Call> s_calls;
 
-void set_w(int r, int16_t v) {
-    g_cpu.D[r] = (g_cpu.D[r] & 0xFFFF0000) | static_cast<uint16_t>(v);
-}
+void set_w(int r, int16_t v) { g_cpu.D[r] = (g_cpu.D[r] & 0xFFFF0000) | static_cast<uint16_t>(v); }
 void situation() {
     s_calls.push_back({0x01B58A, 0, 0});
     const Situation s = s_situations.front();
