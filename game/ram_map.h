@@ -244,6 +244,23 @@ constexpr uint32_t kQuarterCounters = 0xFFEB8A;  // signed quarter counter per f
 constexpr uint32_t kCurrentRound = 0xFFEB9A;     // season_image: round word
 constexpr uint32_t kBracket = 0xFFEB9C;
 constexpr uint32_t kSeasonScores = 0xFFEBB2;  // score buffer, 28 bytes
+// The season screens: the round screen, the scoreboard and a team's record.
+constexpr uint32_t kShownRound = 0xFFEB74;          // season_image: round the round screen shows
+constexpr uint32_t kShownFixtureCount = 0xFFEB76;   // fixtures of the shown round
+constexpr uint32_t kPlayingFixture = 0xFFEB98;      // fixture whose game is being played
+constexpr uint32_t kSeasonScoresEnd = 0xFFEBCE;     // first byte past the score buffer
+constexpr uint32_t kQuarterCountersEnd = 0xFFEB98;  // first byte past the counters
+constexpr uint32_t kRecordTeam = 0xFFE6B2;          // the team a record page shows
+constexpr uint32_t kRecordPictureTiles = 0xFFB04A;  // the record page's team picture tiles
+constexpr uint32_t kMarkerTileBase = 0xFFB052;      // the fixture marker picture's tiles
+// The season area of battery RAM, one byte per odd address.
+constexpr uint32_t kSaveSignature = 0x200001;      // a long over four odd bytes
+constexpr uint32_t kSaveScheduleSet = 0x200009;    // schedule_set in use, 0..9
+constexpr uint32_t kSaveLeagueResults = 0x20000B;  // 18 rounds of 56 bytes
+constexpr uint32_t kSaveBracketResults = 0x2003FB;
+constexpr uint32_t kSaveSeeds = 0x200427;      // 12 seed slots
+constexpr uint32_t kSaveStandings = 0x20043F;  // a standing byte per seed, behind them
+constexpr uint32_t kSaveBracketCopy = 0x200457;
 // standings_table: 28 records of 10 bytes over the start of work RAM, which
 // the per-frame recording uses outside the standings screen.
 constexpr uint32_t kStandingsTable = 0xFF0000;
