@@ -439,3 +439,55 @@ TEST_F(Round, AOpensTheRecordsOfTheFixturesTeamsAndComesBack) {
 
 }  // namespace
 }  // namespace screens_test
+
+namespace screens_test {
+namespace {
+
+// A walk through the round screen on the pads: browse forward and back,
+// move the cursor down past the window, mark the fixture, open and close
+// the record page, and start the marked game.
+TEST_F(Round, ScriptedWalkFromTheEntryToAStartedGame) {
+    schedule(0, 6, 3, 40, 41);
+    schedule(0, 6, 4, 42, 43);
+    install();
+    signature(0x000E33A6);
+    put16(0xFFE8C8, 1);
+    put16(0xFFEB9A, 6);
+    league_result(6, 0, 10, 3);
+    const uint8_t script[] = {0x08, 0x08, 0x04, 0x04, 0x02, 0x02, 0x02,
+                              0x03, 0x02, 0x20, 0x40, 0x01, 0x80};
+    for (uint8_t p : script) g_seen.pads.push_back(p);
+    struct Step {
+        uint16_t shown, d6, d7;
+    };
+    std::vector<Step> seen;
+    const auto r = enter();
+    for (const Seen &s : g_seen.at(0x01C17E))
+        seen.push_back({0, static_cast<uint16_t>(s.cpu.D[6]), static_cast<uint16_t>(s.cpu.D[7])});
+    ASSERT_EQ(seen.size(), std::size(script));
+    const Step expected[] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+                             {0, 0, 1}, {0, 0, 2}, {0, 1, 3}, {0, 1, 3}, {0, 2, 4},
+                             {0, 2, 4}, {0, 2, 4}, {0, 2, 3}};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].d6, expected[i].d6) << "pass " << i;
+        EXPECT_EQ(seen[i].d7, expected[i].d7) << "pass " << i;
+    }
+    // Right twice (rounds 7, 8), Left twice (back to 6), Down to fixture 4,
+    // C marks it, A opens the pair's records, Up to fixture 3, Start plays
+    // the marked fixture 4 rather than the one under the cursor.
+    EXPECT_EQ(g_seen.count(0x011C7E), 1);
+    EXPECT_EQ(ram8(0xFFEB7C + 4), 1);
+    EXPECT_EQ(ram16(0xFFEB98), 4);
+    EXPECT_EQ(ram16(0xFFE794), 42);
+    EXPECT_EQ(ram16(0xFFE72C), 43);
+    EXPECT_EQ(ram16(0xFFE8C8), 1);
+    EXPECT_TRUE(r.returned_to_slot()) << "Start returns to the season entry's caller";
+    // The last drawing shows round 6 with its result and the cursor line.
+    EXPECT_EQ(screen_text(0, 0, 7), "CURRENT");
+    EXPECT_EQ(screen_text(20, 2, 7), "ROUND 7");
+    EXPECT_EQ(screen_text(16, line_row(0), 2), "T4");
+    EXPECT_EQ(screen_text(16, line_row(2), 3), "T42");
+}
+
+}  // namespace
+}  // namespace screens_test
