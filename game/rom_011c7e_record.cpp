@@ -62,7 +62,7 @@ extern "C" {
 // The entry: only a stored season has a record to show.
 void func_011C7E(void) {
     movem_to<L>(kAllSaved, PreDec(7));
-    lea(AbsL(ram::kSaveSignature), An(0));
+    lea(AbsL(ram::kBatterySignature), An(0));
     movep_from<L>(Disp(0, 0), Dn(1));
     cmpi<L>(kSeasonSignature, Dn(1));
     if (b_to(kNe, at_012100)) return;
@@ -180,11 +180,11 @@ void func_011EB4(void) {
 // The list: the schedule set's round 0 and its results, counts at 0.
 void func_011ED0(void) {
     moveq(0, Dn(0));
-    move<B>(AbsL(ram::kSaveScheduleSet), Dn(0));
+    move<B>(AbsL(ram::kBatterySchedule), Dn(0));
     mulu(Imm(kScheduleBytes), Dn(0));
     lea(AbsL(kSchedules), An(0));
     adda<L>(Dn(0), An(0));
-    lea(AbsL(ram::kSaveLeagueResults), An(2));
+    lea(AbsL(ram::kBatteryResults), An(2));
     moveq(0, Dn(4));
     moveq(0, Dn(5));
     moveq(0, Dn(6));
@@ -384,11 +384,11 @@ void func_012110(void) {
     }
     if (!begun) {
         moveq(0, Dn(0));
-        move<B>(AbsL(ram::kSaveScheduleSet), Dn(0));
+        move<B>(AbsL(ram::kBatterySchedule), Dn(0));
         addq<W>(1, Dn(0));
         divu(Imm(kScheduleSets), Dn(0), 0x012142);
         swap(Dn(0));
-        move<B>(Dn(0), AbsL(ram::kSaveScheduleSet));
+        move<B>(Dn(0), AbsL(ram::kBatterySchedule));
         clr<L>(AbsW(ram::kFixtureStatus));
         clr<L>(AbsW(ram::kFixtureStatus + 4));
         clr<L>(AbsW(ram::kFixtureStatus + 8));

@@ -125,7 +125,7 @@ void func_0122B2(void) {
     if (!bcs()) {
         cmpi<W>(kFirstBracketRound, AbsW(ram::kShownRound));
         if (bcs()) {
-            cmpi<B>(kBracketOfOthers, AbsL(ram::kSaveSeeds));
+            cmpi<B>(kBracketOfOthers, AbsL(ram::kBatterySeedTeams));
             if (!bcs()) {
                 addq<W>(1, AbsW(ram::kShownRound));
                 return jmp_l(at_0121F6);
@@ -164,7 +164,7 @@ void func_012324(void) {
 void func_01233E(void) {
     move<W>(AbsW(ram::kShownRound), Dn(0));
     subi<W>(kFirstBracketRound, Dn(0));
-    cmpi<B>(kBracketOfOthers, AbsL(ram::kSaveSeeds));
+    cmpi<B>(kBracketOfOthers, AbsL(ram::kBatterySeedTeams));
     if (!bcs()) addq<W>(4, Dn(0));
     // A round past the final (22 on, or $FFFF: no season) would count
     // records past the eight of the list; it gets the final's title of
@@ -172,7 +172,7 @@ void func_01233E(void) {
     cmpi<W>(kTitleRecords, Dn(0));
     if (!bcs()) {
         moveq(kFinalTitle, Dn(0));
-        cmpi<B>(kBracketOfOthers, AbsL(ram::kSaveSeeds));
+        cmpi<B>(kBracketOfOthers, AbsL(ram::kBatterySeedTeams));
         if (!bcs()) addq<W>(4, Dn(0));
     }
     lea(AbsL(kTitleList), An(1));
@@ -430,10 +430,10 @@ void func_0125B2(void) {
         if (found) {
             for (uint32_t site : {0x012690u, 0x012696u, 0x01269Cu, 0x0126A2u})
                 if (jsr_l(site, at_013776)) return;
-            move<W>(Dn(0), AbsW(ram::kPlayingFixture));
+            move<W>(Dn(0), AbsW(ram::kDecidedFixture));
             move<W>(AbsW(ram::kCurrentRound), Dn(0));
             if (jsr_l(0x0126B2, at_0115B8)) return;
-            move<W>(AbsW(ram::kPlayingFixture), Dn(1));
+            move<W>(AbsW(ram::kDecidedFixture), Dn(1));
             add<W>(Dn(1), Dn(1));
             adda<W>(Dn(1), An(0));
             moveq(0, Dn(1));

@@ -108,14 +108,14 @@ void func_012ABE(void) {
 void func_012AD8(void) {
     move<W>(AbsW(ram::kCurrentRound), Dn(0));
     subi<W>(kFirstBracketRound, Dn(0));
-    cmpi<B>(kBracketOfOthers, AbsL(ram::kSaveSeeds));
+    cmpi<B>(kBracketOfOthers, AbsL(ram::kBatterySeedTeams));
     if (!bcs()) addq<W>(4, Dn(0));
     // No title past the final's: a round of 22 on (or none) shows the
     // final's title of its set instead of counting past the list.
     cmpi<W>(kTitleRecords, Dn(0));
     if (!bcs()) {
         moveq(kFinalTitle, Dn(0));
-        cmpi<B>(kBracketOfOthers, AbsL(ram::kSaveSeeds));
+        cmpi<B>(kBracketOfOthers, AbsL(ram::kBatterySeedTeams));
         if (!bcs()) addq<W>(4, Dn(0));
     }
     lea(AbsL(kTitleList), An(1));
@@ -175,9 +175,9 @@ void func_012BB8(void) {
 // the second team record's points first.
 void func_012BDC(void) {
     lea(AbsW(ram::kQuarterCounters), An(3));
-    adda<W>(AbsW(ram::kPlayingFixture), An(3));
+    adda<W>(AbsW(ram::kDecidedFixture), An(3));
     move<B>(Dn(0), Ind(3));
-    move<W>(AbsW(ram::kPlayingFixture), Dn(0));
+    move<W>(AbsW(ram::kDecidedFixture), Dn(0));
     add<W>(Dn(0), Dn(0));
     lea(AbsW(ram::kSeasonScores), An(0));
     adda<W>(Dn(0), An(0));

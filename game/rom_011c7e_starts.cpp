@@ -113,15 +113,15 @@ extern "C" {
 // Mode 2: a new season at round 0.
 void func_012DF2(void) {
     clr<W>(AbsW(ram::kCurrentRound));
-    lea(AbsL(ram::kSaveLeagueResults), An(0));
+    lea(AbsL(ram::kBatteryResults), An(0));
     do {
         move<B>(Imm(kNoScore), Ind(0));
         addq<L>(2, An(0));
-        cmpa<L>(Imm(ram::kSaveBracketResults), An(0));
+        cmpa<L>(Imm(ram::kBatteryBracketResults), An(0));
     } while (bne());
-    lea(AbsL(ram::kSaveBracketResults), An(0));
+    lea(AbsL(ram::kBatteryBracketResults), An(0));
     lea(AbsW(ram::kBracket), An(1));
-    lea(AbsL(ram::kSaveBracketCopy), An(2));
+    lea(AbsL(ram::kBatteryBracket), An(2));
     fall_to(at_012E1A);
 }
 
@@ -136,11 +136,11 @@ void func_012E1A(void) {
 }
 
 void func_012E30(void) {
-    cmpa<L>(Imm(ram::kSaveSeeds), An(0));
+    cmpa<L>(Imm(ram::kBatterySeedTeams), An(0));
     if (b_to(kNe, at_012E1A)) return;
     moveq(kScheduleSets, Dn(0));
     if (jsr_l(0x012E3A, at_01C09C)) return;
-    move<B>(Dn(0), AbsL(ram::kSaveScheduleSet));
+    move<B>(Dn(0), AbsL(ram::kBatterySchedule));
     clear_status_bytes();
     jmp_l(at_0121BE);
 }
@@ -149,25 +149,25 @@ void func_012E30(void) {
 // team's results turned until it is seeded to play the first bracket round.
 void func_012E56(void) {
     clr<W>(AbsW(ram::kCurrentRound));
-    lea(AbsL(ram::kSaveLeagueResults), An(0));
+    lea(AbsL(ram::kBatteryResults), An(0));
     do {
         move<B>(Imm(kNoScore), Ind(0));
         addq<L>(2, An(0));
-        cmpa<L>(Imm(ram::kSaveBracketResults), An(0));
+        cmpa<L>(Imm(ram::kBatteryBracketResults), An(0));
     } while (bne());
     lea(AbsW(ram::kBracket), An(1));
-    lea(AbsL(ram::kSaveBracketCopy), An(2));
+    lea(AbsL(ram::kBatteryBracket), An(2));
     do {
         move<B>(Imm(kNoScore), Ind(0));
         addq<L>(2, An(0));
         move<B>(Imm(kEmptySlot), PostInc(1));
         move<B>(Imm(kEmptySlot), Ind(2));
         addq<L>(2, An(2));
-        cmpa<L>(Imm(ram::kSaveSeeds), An(0));
+        cmpa<L>(Imm(ram::kBatterySeedTeams), An(0));
     } while (bne());
     moveq(kScheduleSets, Dn(0));
     if (jsr_l(0x012E8C, at_01C09C)) return;
-    move<B>(Dn(0), AbsL(ram::kSaveScheduleSet));
+    move<B>(Dn(0), AbsL(ram::kBatterySchedule));
     clear_status_bytes();
     // The league, a round per pass.
     do {
@@ -184,7 +184,7 @@ void func_012E56(void) {
     s_turn_refused = false;
     for (int check = 0; check < kReseedings && !s_turn_refused; ++check) {
         move<B>(AbsW(ram::kTeamNumberSide1 + 1), Dn(1));
-        lea(AbsL(ram::kSaveSeeds), An(0));
+        lea(AbsL(ram::kBatterySeedTeams), An(0));
         moveq(kSeedSlots - 1, Dn(0));
         bool seeded = false;
         do {
@@ -202,7 +202,7 @@ void func_012E56(void) {
         }
         bool waits = false;
         for (uint32_t slot : {0u, 1u, 3u, 4u}) {
-            cmp<B>(AbsL(ram::kSaveSeeds + 2 * slot), Dn(1));
+            cmp<B>(AbsL(ram::kBatterySeedTeams + 2 * slot), Dn(1));
             if (beq()) {
                 waits = true;
                 break;
@@ -235,16 +235,16 @@ void func_012FEA(void) {
 // the first bracket round.
 void func_012FF2(void) {
     clear_status_bytes();
-    clr<W>(AbsW(ram::kPlayingFixture));
+    clr<W>(AbsW(ram::kDecidedFixture));
     move<W>(Imm(kLeagueRounds), AbsW(ram::kCurrentRound));
     moveq(kScheduleSets, Dn(0));
     if (jsr_l(0x013012, at_01C09C)) return;
-    move<B>(Dn(0), AbsL(ram::kSaveScheduleSet));
-    lea(AbsL(ram::kSaveLeagueResults), An(0));
+    move<B>(Dn(0), AbsL(ram::kBatterySchedule));
+    lea(AbsL(ram::kBatteryResults), An(0));
     do {
         clr<B>(Ind(0));
         addq<L>(2, An(0));
-        cmpa<L>(Imm(ram::kSaveBracketResults), An(0));
+        cmpa<L>(Imm(ram::kBatteryBracketResults), An(0));
     } while (bne());
     lea(AbsW(ram::kBracket), An(1));
     moveq(21, Dn(0));
@@ -253,7 +253,7 @@ void func_012FF2(void) {
         addq<L>(2, An(0));
         move<B>(Imm(kEmptySlot), PostInc(1));
     } while (dbf(Dn(0)));
-    lea(AbsL(ram::kSaveStandings), An(0));
+    lea(AbsL(ram::kBatterySeedValues), An(0));
     moveq(kTopStanding, Dn(1));
     moveq(kSeedSlots - 1, Dn(0));
     do {
@@ -264,7 +264,7 @@ void func_012FF2(void) {
     lea(AbsW(kTeamTable), An(0));
     bool relaxed = false;
     for (int pass = 0;; ++pass) {
-        lea(AbsL(ram::kSaveSeeds), An(3));
+        lea(AbsL(ram::kBatterySeedTeams), An(3));
         moveq(0, Dn(3));  // slot k
         do {
             for (int tries = 0;; ++tries) {
@@ -318,7 +318,7 @@ void func_012FF2(void) {
         } while (bne());
         // The first team must play the first round.
         move<W>(AbsW(ram::kTeamNumberSide1), Dn(2));
-        lea(AbsL(ram::kSaveSeeds), An(3));
+        lea(AbsL(ram::kBatterySeedTeams), An(3));
         moveq(0, Dn(3));
         move<W>(Imm(kPlayingSlots), Dn(1));
         bool placed = false;
@@ -348,9 +348,9 @@ void func_012FF2(void) {
     } kPairs[] = {{0, 8},  {1, 2}, {2, 7}, {3, 6},  {4, 11}, {5, 5},
                   {6, 10}, {7, 9}, {9, 0}, {11, 1}, {13, 3}, {15, 4}};
     for (const auto &p : kPairs)
-        move<B>(AbsL(ram::kSaveSeeds + 2u * p.seed), AbsW(ram::kBracket + p.slot));
+        move<B>(AbsL(ram::kBatterySeedTeams + 2u * p.seed), AbsW(ram::kBracket + p.slot));
     lea(AbsW(ram::kBracket), An(0));
-    lea(AbsL(ram::kSaveBracketCopy), An(1));
+    lea(AbsL(ram::kBatteryBracket), An(1));
     moveq(21, Dn(0));
     do {
         move<B>(PostInc(0), Ind(1));

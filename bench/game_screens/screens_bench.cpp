@@ -36,14 +36,6 @@ void record(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t length, const st
         rom.put8(at + i, i - 2 < t.size() ? static_cast<uint8_t>(t[i - 2]) : 0x20);
 }
 
-// The league locator for the benchmark's round: 14 fixtures of set 0.
-void locate() {
-    const uint16_t round = static_cast<uint16_t>(g_cpu.D[0]);
-    g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | 14;
-    g_cpu.A[0] = kSchedules + 28u * round;
-    g_cpu.A[1] = 0x20000B + 56u * round;
-    recomp_rts();
-}
 void frame_wait() { recomp_rts(); }
 // Command 0, the zero that pads a record to an even length: nothing.
 constexpr uint32_t kNoCommand = 0x1F0000;
@@ -96,8 +88,9 @@ void BM_RoundScreenFrame(benchmark::State &state) {
     tvxq_test::GuestTable table;
     for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
         table.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-    table.add(kNoCommand, no_command)
-        .add(0x0115B8, locate)
+    table
+        .add(kNoCommand, no_command)
+
         .add(0x01715A, frame_wait)
         .add(0x015A9C, start_key);
     table.install();

@@ -1,9 +1,9 @@
 // The round screen and the scoreboard drawn by the game's own library (the
 // text interpreter, the number text, the fills and the picture draw) into
 // VRAM and rendered by the video layer, compared with round_screen.png and
-// scoreboard.png. The season locator, the frame wait, the one-key filter
-// and the point totals are stand-ins; the pads press Start, which ends both
-// screens. TVXQ_REBASELINE=1 rewrites the pictures instead of comparing.
+// scoreboard.png. The frame wait and the one-key filter are stand-ins;
+// the pads press Start, which ends both screens. TVXQ_REBASELINE=1 rewrites the pictures instead of
+// comparing.
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -46,20 +46,16 @@ struct Glyph {
     uint16_t rows[5];
 };
 constexpr Glyph kGlyphs[] = {
-    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}},
-    {'3', {7, 1, 7, 1, 7}}, {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}},
-    {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}}, {'8', {7, 5, 7, 5, 7}},
-    {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
-    {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}},
-    {'F', {7, 4, 6, 4, 4}}, {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}},
-    {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}}, {'K', {5, 5, 6, 5, 5}},
-    {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
-    {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}},
-    {'R', {6, 5, 6, 5, 5}}, {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}},
-    {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}}, {'W', {5, 5, 7, 7, 5}},
-    {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
-    {'-', {0, 0, 7, 0, 0}}, {'>', {4, 2, 1, 2, 4}}, {'.', {0, 0, 0, 0, 2}},
-    {'#', {5, 7, 5, 7, 5}},
+    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 7, 1, 7}},
+    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
+    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
+    {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}},
+    {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}},
+    {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
+    {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
+    {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
+    {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
+    {'-', {0, 0, 7, 0, 0}}, {'>', {4, 2, 1, 2, 4}}, {'.', {0, 0, 0, 0, 2}}, {'#', {5, 7, 5, 7, 5}},
 };
 
 uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
@@ -76,27 +72,12 @@ void record(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t length, const st
     rom.put16(at, length).put_bytes(at + 2, bytes);
 }
 
-void locate() {
-    const uint16_t round = static_cast<uint16_t>(g_cpu.D[0]);
-    g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | 5;
-    g_cpu.A[0] = kSchedules + 28u * round;
-    g_cpu.A[1] = 0x20000B + 56u * round;
-    recomp_rts();
-}
 void frame_wait() { recomp_rts(); }
 void start_key() {
     g_cpu.D[1] = 0x80;
     recomp_rts();
 }
 void no_command() { recomp_rts(); }
-void points_first() {
-    g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | 17;
-    recomp_rts();
-}
-void points_second() {
-    g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | 10;
-    recomp_rts();
-}
 
 tvxq_test::SyntheticRom season_rom() {
     tvxq_test::SyntheticRom rom;
@@ -178,7 +159,8 @@ void set_up_vdp() {
     for (int i = 0; i < 40; ++i) {
         uint32_t rows[8];
         const bool left = i % 10 < 5;
-        for (int r = 0; r < 8; ++r) rows[r] = left ? 0x22222222u : (r & 1 ? 0x30303030u : 0x03030303u);
+        for (int r = 0; r < 8; ++r)
+            rows[r] = left ? 0x22222222u : (r & 1 ? 0x30303030u : 0x03030303u);
         tile(static_cast<uint16_t>(kMarkerTiles + i), rows);
     }
     vdp_command(0xC000);
@@ -228,12 +210,7 @@ protected:
         tvxq77_install_game();
         for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
             table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-        table_.add(kNoCommand, no_command)
-            .add(0x0115B8, locate)
-            .add(0x01715A, frame_wait)
-            .add(0x015A9C, start_key)
-            .add(0x010FF2, points_first)
-            .add(0x011002, points_second);
+        table_.add(kNoCommand, no_command).add(0x01715A, frame_wait).add(0x015A9C, start_key);
         table_.install();
         gvdp_set_widescreen(0, 0, 0, 0);
         gvdp_set_unlimited_sprites(0);
