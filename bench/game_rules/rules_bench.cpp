@@ -61,23 +61,23 @@ tvxq_test::SyntheticRom image() {
 // A run from the 10-yard line over the line to gain, on first down, by
 // player 23 of the first team.
 void play() {
-    poke8(0xFFDC60, 0x80);            // after-play step pending
-    poke8(0xFFDC58, 0x00);            // first team in possession, no refresh
+    poke8(0xFFDC60, 0x80);  // after-play step pending
+    poke8(0xFFDC58, 0x00);  // first team in possession, no refresh
     poke8(0xFFDC5E, 0x00);
     poke8(0xFFDC62, 0x00);
     poke8(0xFFDC64, 0x00);
     poke8(0xFFDC66, 0x00);
     poke8(0xFFDC68, 0x00);
-    poke16(0xFFB074, 0xFFFF);         // no scene
-    poke16(0xFFBBC4, 0);              // the ball ended a scrimmage play
+    poke16(0xFFB074, 0xFFFF);  // no scene
+    poke16(0xFFBBC4, 0);       // the ball ended a scrimmage play
     poke16(0xFFDC7E, 1);
     poke16(0xFFDC80, 180);
     poke16(0xFFDC82, 100);
     poke16(0xFFE35E, 100);
-    poke16(0xFFDC88, 200);            // where the play ended
-    poke16(0xFFE35C, 0);              // play_category
+    poke16(0xFFDC88, 200);  // where the play ended
+    poke16(0xFFE35C, 0);    // play_category
     poke8(0xFFE362, 0x23);
-    poke16(0xFFE364, 1);              // result code: the credited-player builder
+    poke16(0xFFE364, 1);  // result code: the credited-player builder
     poke16(0xFFDC74, 500);
     poke16(0xFFE2D8, 0xFFFF);
 }

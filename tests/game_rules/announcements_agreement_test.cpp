@@ -217,14 +217,18 @@ INSTANTIATE_TEST_SUITE_P(
         case_of("YardsBehind", 0x01AB6A, func_01AB6A, put_texts, [] { return yards(-300, 99); }),
         case_of("AfterPlayNotPending", 0x01A81A, func_01A81A, put_after_play,
                 [] { return after_play(0x7F, 3, 0xFFFF); }),
-        case_of("AfterPlayNoResult", 0x01A81A, func_01A81A, put_after_play,
-                [] { return after_play(0x80, 0xFFFF, 0xFFFF); }, 1),
-        case_of("AfterPlayUnderAScene", 0x01A81A, func_01A81A, put_after_play,
-                [] { return after_play(0x80, 0xFFFF, 2); }, 1),
-        case_of("AfterPlayBanner", 0x01A81A, func_01A81A, put_after_play,
-                [] { return after_play(0x80, 3, 0xFFFF); }, 1),
-        case_of("AfterPlaySceneBanner", 0x01A81A, func_01A81A, put_after_play,
-                [] { return after_play(0x80, 4, 0); }, 1)),
+        case_of(
+            "AfterPlayNoResult", 0x01A81A, func_01A81A, put_after_play,
+            [] { return after_play(0x80, 0xFFFF, 0xFFFF); }, 1),
+        case_of(
+            "AfterPlayUnderAScene", 0x01A81A, func_01A81A, put_after_play,
+            [] { return after_play(0x80, 0xFFFF, 2); }, 1),
+        case_of(
+            "AfterPlayBanner", 0x01A81A, func_01A81A, put_after_play,
+            [] { return after_play(0x80, 3, 0xFFFF); }, 1),
+        case_of(
+            "AfterPlaySceneBanner", 0x01A81A, func_01A81A, put_after_play,
+            [] { return after_play(0x80, 4, 0); }, 1)),
     tvxq_test::floor_case_name);
 
 }  // namespace
