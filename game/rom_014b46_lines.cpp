@@ -27,12 +27,12 @@ constexpr uint32_t kSignatureBytes = 0x200001;  // battery RAM, one byte per odd
 constexpr uint32_t kModeTexts = 0x01563A;
 constexpr uint32_t kClockTexts = 0x0157B6;
 constexpr uint32_t kConditionTexts = 0x015884;
-constexpr uint32_t kTeamTable = 0x0024D8;      // team_table (ROM)
+constexpr uint32_t kTeamTable = 0x0024D8;        // team_table (ROM)
 constexpr uint32_t kFieldCategories = 0x01423C;  // field_category_table (ROM)
 constexpr uint16_t kNoConditionField = 3;
-constexpr uint32_t kBackground = 0x1973B8;  // menu_background_resource
-constexpr uint32_t kBar = 0x1A5EFA;         // selection_bar_resource
-constexpr uint32_t kNoTiles = 0x000074;     // a tile descriptor that loads nothing
+constexpr uint32_t kBackground = 0x1973B8;     // menu_background_resource
+constexpr uint32_t kBar = 0x1A5EFA;            // selection_bar_resource
+constexpr uint32_t kNoTiles = 0x000074;        // a tile descriptor that loads nothing
 constexpr uint16_t kValueChangeKeys = 0x000C;  // Left and Right
 
 void inline_call(bool taken_over, uint32_t record) {
@@ -66,8 +66,7 @@ void list_value(uint32_t list, uint32_t setting) {
     return bra_to(at_015594);
 }
 
-// A window of the selection bar from map column first, count columns, at
-// the selected row and the column given.
+// A window of the selection bar (D0, D2 set) on the selected row.
 bool bar_window(uint32_t site) {
     move<W>(AbsL(ram::kMenuSelectedRow), AbsW(ram::kCursorRow));
     return jsr_l(site, at_01C79C);

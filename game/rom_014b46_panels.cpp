@@ -13,15 +13,15 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBackground = 0x1973B8;     // menu_background_resource: its frame window
-constexpr uint32_t kTeamTable = 0x0024D8;      // team_table (ROM)
-constexpr uint32_t kPictureTable = 0x157932;   // team_picture_table (ROM)
-constexpr uint32_t kNoTiles = 0x000074;        // a tile descriptor that loads nothing
+constexpr uint32_t kBackground = 0x1973B8;    // menu_background_resource: its frame window
+constexpr uint32_t kTeamTable = 0x0024D8;     // team_table (ROM)
+constexpr uint32_t kPictureTable = 0x157932;  // team_picture_table (ROM)
+constexpr uint32_t kNoTiles = 0x000074;       // a tile descriptor that loads nothing
 constexpr uint16_t kBlankTile = 0x07FF;
-constexpr uint16_t kFixedPicture1 = 1000;      // picture 29, no number line
-constexpr uint16_t kFixedPicture2 = 1001;      // picture 30, no number line
-constexpr uint16_t kNameRightEnd = 37;         // the first name ends at column 36
-constexpr uint16_t kNameLeftEnd = 3;           // the second name starts at column 3
+constexpr uint16_t kFixedPicture1 = 1000;  // picture 29, no number line
+constexpr uint16_t kFixedPicture2 = 1001;  // picture 30, no number line
+constexpr uint16_t kNameRightEnd = 37;     // the first name ends at column 36
+constexpr uint16_t kNameLeftEnd = 3;       // the second name starts at column 3
 
 void inline_call(bool taken_over, uint32_t record) {
     if (!taken_over) fall_to(to(record, nullptr));
