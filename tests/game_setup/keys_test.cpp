@@ -61,10 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Move{0, 0xFFFF, 6, kDown, 0, false}, Move{0, 0xFFFF, 0, kUp, 6, false},
                       Move{1, 5, 0, kDown, 6}, Move{1, 5, 6, kDown, 14}, Move{1, 5, 14, kDown, 0},
                       Move{1, 5, 0, kUp, 14}, Move{1, 18, 0, kDown, 6}, Move{1, 18, 6, kDown, 0},
-                      Move{2, 22, 0, kDown, 6}, Move{2, 22, 6, kDown, 14},
-                      Move{2, 22, 14, kUp, 6}, Move{3, 22, 0, kDown, 2}, Move{3, 22, 2, kDown, 6},
-                      Move{3, 22, 6, kDown, 0}, Move{4, 22, 0, kUp, 6},
-                      Move{5, 22, 6, kUp, 2}));
+                      Move{2, 22, 0, kDown, 6}, Move{2, 22, 6, kDown, 14}, Move{2, 22, 14, kUp, 6},
+                      Move{3, 22, 0, kDown, 2}, Move{3, 22, 2, kDown, 6}, Move{3, 22, 6, kDown, 0},
+                      Move{4, 22, 0, kUp, 6}, Move{5, 22, 6, kUp, 2}));
 
 struct Change {
     uint16_t mode, round, line, before, key, after;

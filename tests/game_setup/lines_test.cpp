@@ -9,8 +9,8 @@
 namespace game_setup {
 namespace {
 
-constexpr uint32_t kLabel0 = 0x015570, kLabel1 = 0x0156BE, kLabel2 = 0x015760,
-                   kLabel3 = 0x015792, kLabel4 = 0x015860, kLabel7 = 0x015902;
+constexpr uint32_t kLabel0 = 0x015570, kLabel1 = 0x0156BE, kLabel2 = 0x015760, kLabel3 = 0x015792,
+                   kLabel4 = 0x015860, kLabel7 = 0x015902;
 constexpr uint32_t kFiller = 0x0155A8;
 constexpr uint32_t kRegularRound = 0x015612, kPlayoffRound = 0x015626;
 
@@ -216,15 +216,13 @@ TEST_P(ModeOne, TheNextUnplayedFixtureIsTheGame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModeOne,
-    ::testing::Values(SeasonGame{0, {{1, 2, false}, {3, 4, false}}, 2, 1, kRegularRound},
-                      SeasonGame{5,
-                                 {{1, 2, true}, {3, 4, true}, {5, 6, true}, {7, 8, false}},
-                                 8,
-                                 7,
-                                 kRegularRound},
-                      SeasonGame{17, {{1, 2, true}, {3, 4, true}}, 4, 3, kRegularRound},
-                      SeasonGame{18, {{9, 10, false}}, 10, 9, kPlayoffRound},
-                      SeasonGame{21, {{11, 12, false}}, 12, 11, kPlayoffRound}));
+    ::testing::Values(
+        SeasonGame{0, {{1, 2, false}, {3, 4, false}}, 2, 1, kRegularRound},
+        SeasonGame{
+            5, {{1, 2, true}, {3, 4, true}, {5, 6, true}, {7, 8, false}}, 8, 7, kRegularRound},
+        SeasonGame{17, {{1, 2, true}, {3, 4, true}}, 4, 3, kRegularRound},
+        SeasonGame{18, {{9, 10, false}}, 10, 9, kPlayoffRound},
+        SeasonGame{21, {{11, 12, false}}, 12, 11, kPlayoffRound}));
 
 // Mode 1 without a current round: a Left or Right on the mode line is
 // handled again and passes over it; with any other key (or none, as at the
@@ -265,8 +263,8 @@ TEST_F(Page, CursorStepWrapsAndKeepsThePreviousLine) {
         int16_t step;
         uint16_t to;
     };
-    for (const Step s : {Step{0, -2, 14}, Step{14, 2, 0}, Step{6, 2, 8}, Step{6, -2, 4},
-                         Step{10, 0, 10}}) {
+    for (const Step s :
+         {Step{0, -2, 14}, Step{14, 2, 0}, Step{6, 2, 8}, Step{6, -2, 4}, Step{10, 0, 10}}) {
         ASSERT_TRUE(run(0x0153A8, GuestCall().d(7, 0xABCD0000u | s.from).d(0, uint16_t(s.step))));
         EXPECT_EQ(g_cpu.D[7], 0xABCD0000u | s.to);
         EXPECT_EQ(static_cast<uint16_t>(g_cpu.D[3]), s.from);

@@ -44,8 +44,7 @@ struct Case {
     uint16_t number;   // the team's number word (none for the fixed pictures)
 };
 
-class PanelValues : public Panels,
-                    public ::testing::WithParamInterface<std::tuple<bool, Case>> {};
+class PanelValues : public Panels, public ::testing::WithParamInterface<std::tuple<bool, Case>> {};
 
 TEST_P(PanelValues, FramePictureNameAndNumber) {
     const bool second = std::get<0>(GetParam());
@@ -151,12 +150,13 @@ TEST_P(NameColumn, CentredWithTheSidesBound) {
     EXPECT_EQ(log().windows[2].column, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NameColumn,
-    ::testing::Values(Centre{false, 20, 8, 20 + 3 - 4}, Centre{false, 20, 7, 20 + 3 - 3},
-                      Centre{false, 33, 8, 37 - 8}, Centre{false, 30, 14, 37 - 14},
-                      Centre{true, 20, 8, 19}, Centre{true, 4, 10, 3}, Centre{true, 7, 8, 6},
-                      Centre{true, 34, 12, 31}));
+INSTANTIATE_TEST_SUITE_P(Table, NameColumn,
+                         ::testing::Values(Centre{false, 20, 8, 20 + 3 - 4},
+                                           Centre{false, 20, 7, 20 + 3 - 3},
+                                           Centre{false, 33, 8, 37 - 8},
+                                           Centre{false, 30, 14, 37 - 14}, Centre{true, 20, 8, 19},
+                                           Centre{true, 4, 10, 3}, Centre{true, 7, 8, 6},
+                                           Centre{true, 34, 12, 31}));
 
 }  // namespace
 }  // namespace game_setup

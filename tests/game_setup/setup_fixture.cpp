@@ -23,12 +23,11 @@ struct Record {
     uint16_t length;
 };
 constexpr Record kRecords[] = {
-    {0x014C08, 8},  {0x014C2E, 6},  {0x014C9E, 6},  {0x0159B4, 8},  {0x0159E8, 8},
-    {0x015A16, 8},  {0x015A36, 8},  {0x01507A, 8},  {0x01509A, 8},  {0x015156, 8},
-    {0x01516A, 8},  {0x0151BE, 8},  {0x0151D4, 4},  {0x0151FA, 8},  {0x01521A, 8},
-    {0x0152D6, 8},  {0x0152EA, 8},  {0x01533A, 10}, {0x01534E, 10}, {0x015364, 8},
-    {0x01537A, 4},  {0x01539C, 10}, {0x0153CA, 8},  {0x01544C, 8},  {0x015570, 12},
-    {0x0155A8, 8},  {0x015612, 14}, {0x015626, 16}, {0x0156BE, 14}, {0x015700, 22},
+    {0x014C08, 8},  {0x014C2E, 6},  {0x014C9E, 6},  {0x0159B4, 8},  {0x0159E8, 8},  {0x015A16, 8},
+    {0x015A36, 8},  {0x01507A, 8},  {0x01509A, 8},  {0x015156, 8},  {0x01516A, 8},  {0x0151BE, 8},
+    {0x0151D4, 4},  {0x0151FA, 8},  {0x01521A, 8},  {0x0152D6, 8},  {0x0152EA, 8},  {0x01533A, 10},
+    {0x01534E, 10}, {0x015364, 8},  {0x01537A, 4},  {0x01539C, 10}, {0x0153CA, 8},  {0x01544C, 8},
+    {0x015570, 12}, {0x0155A8, 8},  {0x015612, 14}, {0x015626, 16}, {0x0156BE, 14}, {0x015700, 22},
     {0x01571E, 6},  {0x015760, 16}, {0x015792, 16}, {0x015860, 16}, {0x015902, 18},
 };
 // Blocks behind the VDP set-up and the graphics loads.
@@ -247,7 +246,8 @@ void SetupTest::install() {
         rom_.put16(data + 2, 0x20).put16(data + 6, teams_[t].number);
         rom_.put16(data + 8, teams_[t].picture);
         rom_.put_bytes(data + 0x20, {0x00, 0x04, 'a', 'b'});
-        rom_.put_bytes(data + 0x24, {0x00, 0x05, 'n', uint8_t('0' + t / 10), uint8_t('0' + t % 10)});
+        rom_.put_bytes(data + 0x24,
+                       {0x00, 0x05, 'n', uint8_t('0' + t / 10), uint8_t('0' + t % 10)});
     }
     for (uint32_t i = 0; i < 64; ++i) {
         rom_.put8(0x01423C + i, field_category_[i]);
@@ -320,7 +320,8 @@ void SetupTest::plain_menu() {
 void SetupTest::season_data(bool present) {
     const uint32_t value = present ? 0x000E33A6 : 0x00112233;
     GbusState &bus = g_machine.bus;
-    for (uint32_t i = 0; i < 4; ++i) bus.sram[1 + 2 * i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    for (uint32_t i = 0; i < 4; ++i)
+        bus.sram[1 + 2 * i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
 bool SetupTest::run(uint32_t address, GuestCall call) {

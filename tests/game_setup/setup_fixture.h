@@ -70,10 +70,10 @@ constexpr uint16_t kLimits[8] = {6, 80, 80, 4, 6, 1, 1, 1};  // setup_limit_tabl
 constexpr uint16_t kClockWords[4] = {2, 5, 8, 12};
 constexpr uint32_t kModeList = 0x01563A;  // six records of 8 bytes
 constexpr uint32_t kClockList = 0x0157B6;
-constexpr uint32_t kConditionList = 0x015884;  // six records of 6 bytes
-constexpr uint32_t kTeamData = 0x180000;       // team T's data at + 0x40 T
-constexpr uint32_t kPictures = 0x190000;       // picture p's resource at + 0x100 p
-constexpr uint32_t kNameText = 0x30;           // the name record inside a team's data
+constexpr uint32_t kConditionList = 0x015884;    // six records of 6 bytes
+constexpr uint32_t kTeamData = 0x180000;         // team T's data at + 0x40 T
+constexpr uint32_t kPictures = 0x190000;         // picture p's resource at + 0x100 p
+constexpr uint32_t kNameText = 0x30;             // the name record inside a team's data
 constexpr uint32_t kSeasonFloorText = 0xFFF000;  // what the code behind the notices writes
 constexpr uint32_t kFloorAfterLeague = 0x014C34;
 constexpr uint32_t kFloorAfterPlayoff = 0x014CA4;
@@ -126,7 +126,7 @@ Log &log();
 
 // What the stand-ins answer.
 struct Script {
-    std::deque<uint16_t> pads;  // D1 of each pad read; then 0 or the end of the run
+    std::deque<uint16_t> pads;     // D1 of each pad read; then 0 or the end of the run
     bool idle_after_pads = false;  // true: 0 for ever; false: the run ends (Stopped)
     std::deque<uint16_t> random;   // D0 of each draw; then 0
     std::vector<Fixture> round;    // what func_0115B8 locates

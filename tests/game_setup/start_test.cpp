@@ -82,11 +82,11 @@ TEST_P(StartPath, SeasonActionThenBothSidesAndTheControllerScreen) {
     EXPECT_EQ(c.back(), 0x02328Au);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StartPath,
-    ::testing::Values(Mode{0, {}}, Mode{6, {}}, Mode{1, {0x0121BE}}, Mode{2, {0x012DF2}},
-                      Mode{3, {0x01BF9A, 0x012E56}}, Mode{4, {0x01BF9A, 0x012FEA}},
-                      Mode{5, {0x01BF9A, 0x012FDE}}));
+INSTANTIATE_TEST_SUITE_P(Table, StartPath,
+                         ::testing::Values(Mode{0, {}}, Mode{6, {}}, Mode{1, {0x0121BE}},
+                                           Mode{2, {0x012DF2}}, Mode{3, {0x01BF9A, 0x012E56}},
+                                           Mode{4, {0x01BF9A, 0x012FEA}},
+                                           Mode{5, {0x01BF9A, 0x012FDE}}));
 
 struct Words {
     uint16_t clock, condition, code_flag, drift;
@@ -108,13 +108,14 @@ TEST_P(GameWords, ClockConditionAndDrift) {
     EXPECT_EQ(static_cast<uint16_t>(g_cpu.D[0]), w.field_condition);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GameWords,
-    ::testing::Values(Words{0, 0, 0, 0, 2, 0, 0xFFFF}, Words{1, 1, 0, 0, 5, 1, 0xFFFF},
-                      Words{2, 2, 0, 0, 8, 2, 0xFFFF}, Words{3, 4, 0, 0, 12, 4, 0xFFFF},
-                      Words{3, 0, 1, 0, 15, 0, 0xFFFF}, Words{0, 3, 0, 0, 2, 3, 1},
-                      Words{0, 3, 0, 6, 2, 3, 7}, Words{0, 5, 0, 2, 2, 3, 3},
-                      Words{0, 5, 0, 7, 2, 3, 7}));
+INSTANTIATE_TEST_SUITE_P(Table, GameWords,
+                         ::testing::Values(Words{0, 0, 0, 0, 2, 0, 0xFFFF},
+                                           Words{1, 1, 0, 0, 5, 1, 0xFFFF},
+                                           Words{2, 2, 0, 0, 8, 2, 0xFFFF},
+                                           Words{3, 4, 0, 0, 12, 4, 0xFFFF},
+                                           Words{3, 0, 1, 0, 15, 0, 0xFFFF},
+                                           Words{0, 3, 0, 0, 2, 3, 1}, Words{0, 3, 0, 6, 2, 3, 7},
+                                           Words{0, 5, 0, 2, 2, 3, 3}, Words{0, 5, 0, 7, 2, 3, 7}));
 
 TEST_F(Start, DriftKeepsEveryRegister) {
     script().random = {4};
