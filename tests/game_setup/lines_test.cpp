@@ -133,6 +133,27 @@ TEST_F(Page, ListEntriesAndTheFillerUpToColumn36) {
     EXPECT_GT(std::count(records.begin(), records.end(), kFiller), 4);
 }
 
+TEST_F(Page, ALineAlreadyPastColumn36GetsTheFillerOnceAndTheRowStillMoves) {
+    // The clock line's label leaves the cursor at column 40.
+    rom_.put_bytes(kLabel3, {0x00, 0x10, 0xFF, 40, 18, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
+                             'x', 'x'});
+    rom_.put_bytes(kClockList, {0x00, 0x08, 0xFF, 40, 18, 'x', 'x', 'x'});
+    rom_.install();
+    ASSERT_TRUE(draw(0));
+    std::vector<Print> after;
+    bool in_line = false;
+    for (const Print &p : log().prints) {
+        if (p.record == kLabel3) in_line = true;
+        else if (p.record == kLabel4) break;
+        else if (in_line && p.record == kFiller) after.push_back(p);
+    }
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].column, 43);
+    const auto got = labels();
+    ASSERT_EQ(got.back().first, kLabel4);
+    EXPECT_EQ(got.back().second, 20);
+}
+
 struct Suffix {
     uint16_t number;
     bool first_suffix, second_suffix;
