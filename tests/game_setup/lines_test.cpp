@@ -135,8 +135,8 @@ TEST_F(Page, ListEntriesAndTheFillerUpToColumn36) {
 
 TEST_F(Page, ALineAlreadyPastColumn36GetsTheFillerOnceAndTheRowStillMoves) {
     // The clock line's label leaves the cursor at column 40.
-    rom_.put_bytes(kLabel3, {0x00, 0x10, 0xFF, 40, 18, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
-                             'x', 'x'});
+    rom_.put_bytes(
+        kLabel3, {0x00, 0x10, 0xFF, 40, 18, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'});
     rom_.put_bytes(kClockList, {0x00, 0x08, 0xFF, 40, 18, 'x', 'x', 'x'});
     rom_.install();
     ASSERT_TRUE(draw(0));
