@@ -61,8 +61,7 @@ void resource(tvxq_test::SyntheticRom &r, uint32_t at, const std::vector<uint16_
         r.put16(at + 0x80 + 2 * static_cast<uint32_t>(i), palette[i]);
     r.put16(at + 0x100, width).put16(at + 0x102, height);
     for (uint16_t y = 0; y < height; ++y)
-        for (uint16_t x = 0; x < width; ++x)
-            r.put16(at + 0x104 + 2u * (y * width + x), cell(x, y));
+        for (uint16_t x = 0; x < width; ++x) r.put16(at + 0x104 + 2u * (y * width + x), cell(x, y));
 }
 
 tvxq_test::SyntheticRom menu_rom() {
@@ -91,15 +90,16 @@ tvxq_test::SyntheticRom menu_rom() {
     lines[16 + 2] = colour(7, 6, 1);
     resource(
         r, 0x1973B8, lines, 40, 28,
-        [](uint16_t x, uint16_t y) { return static_cast<uint16_t>((x + y) % 5 == 0 ? 1 : 0); },
-        2);
+        [](uint16_t x, uint16_t y) { return static_cast<uint16_t>((x + y) % 5 == 0 ? 1 : 0); }, 2);
     solid(r, 0x1973B8 + 10, 1);
     framed(r, 0x1973B8 + 42, 1, 2);
     // The bar: one tile in palette line 1.
-    resource(r, 0x1A5EFA, {}, 24, 2, [](uint16_t, uint16_t) { return uint16_t(0x2000); }, 1);
+    resource(
+        r, 0x1A5EFA, {}, 24, 2, [](uint16_t, uint16_t) { return uint16_t(0x2000); }, 1);
     framed(r, 0x1A5EFA + 10, 1, 2);
     // The band.
-    resource(r, 0x1937BC, {}, 40, 24, [](uint16_t, uint16_t) { return uint16_t(0); }, 1);
+    resource(
+        r, 0x1937BC, {}, 40, 24, [](uint16_t, uint16_t) { return uint16_t(0); }, 1);
     solid(r, 0x1937BC + 10, 3);
     r.put16(0x1A6428, 0).put16(0x0A8D10, 0);
     // Two teams' pictures: the 6 x 6 picture, the name strip below.
@@ -119,7 +119,8 @@ tvxq_test::SyntheticRom menu_rom() {
         framed(r, at + 42, 2, 1);
     }
     // The two fixed pictures.
-    r.put32(0x157932 + 4 * 29, 0x190000 + 0x1000 * 2).put32(0x157932 + 4 * 30, 0x190000 + 0x1000 * 3);
+    r.put32(0x157932 + 4 * 29, 0x190000 + 0x1000 * 2)
+        .put32(0x157932 + 4 * 30, 0x190000 + 0x1000 * 3);
     for (uint32_t t = 0; t < 4; ++t) {
         const uint32_t data = 0x180000 + 0x40 * t;
         r.put32(0x0024D8 + 4 * t, data);
@@ -235,7 +236,8 @@ TEST_P(SetupPages, PageMatchesItsGoldenPicture) {
     poke16(0xFFE8CC, p.team2);
     poke16(0xFFEB9A, 22);
     poke16(0xFFE8D0, 2);
-    ASSERT_TRUE(tvxq_test::GuestCall().a(7, 0xFFFE00).run(0x01592A, func_01592A).returned_to_slot());
+    ASSERT_TRUE(
+        tvxq_test::GuestCall().a(7, 0xFFFE00).run(0x01592A, func_01592A).returned_to_slot());
     poke16(0xFF0004, 0x00FF);
     poke16(0xFF0006, 0xFDFC);
     ASSERT_TRUE(tvxq_test::GuestCall()
