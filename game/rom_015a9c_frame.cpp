@@ -1,6 +1,6 @@
 // The helpers every screen shares: the single-input filter of the menus'
-// pad bits, the wait for the next counted frame, the read of the pad that
-// asked for the menu, and the exit that keeps a list menu open.
+// pad bits, the read of the pad that asked for the menu, and the exit that
+// keeps a list menu open.
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -38,20 +38,6 @@ void func_017148(void) {
     move<W>(AbsL(ram::kMenuPad), Dn(4));
     if (jsr_l(0x017150, at_01C250)) return;
     move<L>(PostInc(7), Dn(4));
-    rts();
-}
-
-// Waits until the vertical blank has counted a frame since the last wait or
-// main-loop step. Only equality is tested, so the counter's wrap is harmless;
-// every poll is a bus read, which lets emulated time pass.
-void func_01715A(void) {
-    move<W>(Dn(0), PreDec(7));
-    move<W>(AbsW(ram::kFrameCounterCopy), Dn(0));
-    do {
-        cmp<W>(AbsW(ram::kFrameCounter), Dn(0));
-    } while (beq());
-    move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kFrameCounterCopy));
-    move<W>(PostInc(7), Dn(0));
     rts();
 }
 
