@@ -13,6 +13,7 @@
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
 #include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
 #include "runtime/scheduler.h"
 #include "runtime/state_vars.h"
 #include "tests/support/asm68k.h"
