@@ -15,7 +15,7 @@ using namespace ops;
 namespace {
 
 constexpr uint32_t kDirectionVectors = 0x0A8310;  // {x, y} words per direction code
-constexpr int16_t kDown = 7;  // animations
+constexpr int16_t kDown = 7;                      // animations
 constexpr int16_t kDownDiagonal = 24;
 constexpr int16_t kDownAfterHit = 8;
 constexpr int16_t kHitLeft = 10;

@@ -160,8 +160,9 @@ void BehaviourTest::install() {
 }
 
 GuestCallResult BehaviourTest::visit(uint32_t address, int i, uint16_t frames, GuestCall call) {
+    // A3 as the frame loop loads it: the record's short address, sign-extended.
     const uint32_t a3 = record(i);
-    return call.a(3, a3)
+    return call.a(3, 0xFF000000u | a3)
         .d(0, 0xABCD0000u | r16(a3 + 64))
         .d(6, 0x66660000u | static_cast<uint32_t>(i))
         .d(7, 0x77770000u | frames)

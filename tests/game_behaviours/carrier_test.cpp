@@ -106,8 +106,10 @@ TEST_F(Carrier, HeadingTurnsOneCodeAtMost) {
 
 TEST_F(Carrier, BiasRowBySituation) {
     // Row outcomes for headings 0 and 2 with all weights 0.
-    const int8_t bias[5][8] = {{0, 5, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 5},
-                               {5, 0, 0, 5, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0},
+    const int8_t bias[5][8] = {{0, 5, 0, 0, 0, 0, 0, 0},
+                               {0, 0, 0, 0, 0, 0, 0, 5},
+                               {5, 0, 0, 5, 0, 0, 0, 0},
+                               {0, 0, 0, 0, 0, 0, 0, 0},
                                {0, 5, 0, 5, 0, 0, 0, 0}};
     const uint16_t outcome[5][2] = {{1, 1}, {7, 2}, {0, 3}, {0, 2}, {1, 3}};
     struct Row {
@@ -115,10 +117,9 @@ TEST_F(Carrier, BiasRowBySituation) {
         uint8_t play_flags;
         int row;
     } rows[] = {
-        {0, 0, 0, 0, 0},        {0, 0, -31, 0, 0},      {0, 0, -32, 0, 4},
-        {0, 0, 0, 1, 3},        {0, 0, -40, 1, 3},      {280, 1, 0, 0, 1},
-        {280, 0, 0, 0, 0},      {279, 9, 0, 0, 0},      {300, 5, -40, 1, 1},
-        {-280, -1, 0, 0, 2},    {-280, 0, 0, 0, 0},     {-300, -5, -50, 1, 2},
+        {0, 0, 0, 0, 0},     {0, 0, -31, 0, 0},   {0, 0, -32, 0, 4},  {0, 0, 0, 1, 3},
+        {0, 0, -40, 1, 3},   {280, 1, 0, 0, 1},   {280, 0, 0, 0, 0},  {279, 9, 0, 0, 0},
+        {300, 5, -40, 1, 1}, {-280, -1, 0, 0, 2}, {-280, 0, 0, 0, 0}, {-300, -5, -50, 1, 2},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.across << " " << row.along << " " << row.row);
@@ -167,7 +168,7 @@ TEST_F(Carrier, EndZoneShortensTheCountdown) {
         bool steers;
         uint16_t after;
     } rows[] = {
-        {50, -400, -121, false, 50}, {50, -400, -120, true, 10}, {50, -399, -200, true, 50},
+        {50, -400, -121, false, 50},    {50, -400, -120, true, 10}, {50, -399, -200, true, 50},
         {-1, -450, -300, true, 0xFFFF}, {0, -420, -100, true, 10},
     };
     for (const Row &row : rows) {
@@ -250,10 +251,30 @@ TEST_F(Carrier, SpecialBehaviours) {
         {"no cut on 3", 4, 0, 0, 0, {0, 0, 0, -5, 0, -5, 0, 0}, 0, 0, 0, 999, 0, 0},
         {"-4 is no cut", 4, 0, 0, 0, {-4, 0, 0, 0, 0, 0, 0, 0}, 0, 0, 0, 999, 0, 0},
         {"side step", 3, 0, 0x1C01, 0, {0, 0, 0, 0, 0, -6, 0, 0}, 0, 0, 0, 999, 0, kSideStep},
-        {"side step other side", 5, 0, 0, -0x1C01, {0, 0, 0, -6, 0, 0, 0, 0}, 0, 0, 0, 999, 0,
+        {"side step other side",
+         5,
+         0,
+         0,
+         -0x1C01,
+         {0, 0, 0, -6, 0, 0, 0, 0},
+         0,
+         0,
+         0,
+         999,
+         0,
          kSideStep},
         {"side step too slow", 3, 0, 0x1C00, 0x1C00, {0, 0, 0, 0, 0, -6, 0, 0}, 0, 0, 0, 999, 0, 0},
-        {"side step, ahead not free", 3, 0, 0x1C01, 0, {0, 0, 0, 1, 0, -6, 0, 0}, 0, 0, 0, 999, 0,
+        {"side step, ahead not free",
+         3,
+         0,
+         0x1C01,
+         0,
+         {0, 0, 0, 1, 0, -6, 0, 0},
+         0,
+         0,
+         0,
+         999,
+         0,
          0},
         {"spin", 4, 0, 0, 0, {0, 0, 0, 0, 1, 0, 0, 0}, 0x10, 0, 0, 999, 0, kSpin},
         {"spin, empty map", 12, 0, 0, 0, {0}, 0x10, 0, 0, 999, 0, kSpin},
@@ -421,14 +442,10 @@ TEST_F(Carrier, ThrowRange) {
         int pressed;  // weights at -3 from code 0 up
         uint16_t range;
     } rows[] = {
-        {"far behind, free", -100, 0, 0, 0, 96},
-        {"three pressed", -100, 0, 0, 3, 66},
-        {"near the spot", -24, 0, 0, 0, 192},
-        {"near the spot, two pressed", -10, 0, 0, 2, 172},
-        {"deep, free", -440, 0, 0, 0, 96},
-        {"deep, one pressed", -440, 0, 0, 1, 76},
-        {"deep, all pressed", -450, 0, 0, 8, 6},
-        {"wide keeps the base", -100, 300, 1, 1, 86},
+        {"far behind, free", -100, 0, 0, 0, 96}, {"three pressed", -100, 0, 0, 3, 66},
+        {"near the spot", -24, 0, 0, 0, 192},    {"near the spot, two pressed", -10, 0, 0, 2, 172},
+        {"deep, free", -440, 0, 0, 0, 96},       {"deep, one pressed", -440, 0, 0, 1, 76},
+        {"deep, all pressed", -450, 0, 0, 8, 6}, {"wide keeps the base", -100, 300, 1, 1, 86},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
