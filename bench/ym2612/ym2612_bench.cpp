@@ -5,9 +5,6 @@
 // - chord: a six-voice chord with decaying envelopes, struck once a second
 //   and released after half a second, as game music mostly sounds: many
 //   operators spend much of the time at or near full attenuation.
-// The core benchmarks also report "vs_reference": the reference FM core's
-// recorded cost for the same workload divided by this core's, so 1 or more
-// is parity or better.
 #include <benchmark/benchmark.h>
 
 #include "audio/ym2612.h"
@@ -18,14 +15,6 @@ namespace {
 constexpr int kSamplesPerFrame = 889;
 constexpr int kChordPeriodFrames = 60;
 constexpr int kChordReleaseFrame = 30;
-
-// The reference core's cost per frame in nanoseconds (release build, one
-// thread, the build machine). It was recorded as a ratio to this core's
-// cost before silent operators were skipped: 1.16 times that cost on the
-// held voices, 0.7 times on the chord; the figures apply those ratios to
-// that core's best time here (228 and 181 microseconds).
-constexpr double kReferenceHeldNs = 264500.0;
-constexpr double kReferenceChordNs = 127000.0;
 
 template <class Write>
 void six_busy_channels(Write w) {
@@ -109,10 +98,8 @@ struct CoreChip {
     }
 };
 
-void report(benchmark::State &state, double reference_ns) {
+void report(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kSamplesPerFrame);
-    state.counters["vs_reference"] = benchmark::Counter(
-        reference_ns * 1e-9 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_CoreHeld(benchmark::State &state) {
@@ -122,7 +109,7 @@ void BM_CoreHeld(benchmark::State &state) {
         c.frame();
         benchmark::DoNotOptimize(c.sink);
     }
-    report(state, kReferenceHeldNs);
+    report(state);
 }
 BENCHMARK(BM_CoreHeld);
 
@@ -136,7 +123,7 @@ void BM_CoreChord(benchmark::State &state) {
         c.frame();
         benchmark::DoNotOptimize(c.sink);
     }
-    report(state, kReferenceChordNs);
+    report(state);
 }
 BENCHMARK(BM_CoreChord);
 
