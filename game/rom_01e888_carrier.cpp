@@ -105,6 +105,7 @@ void func_01F6EC(void) {
         if (ble()) {
             lea(PcDisp(kPasserBias + 16), An(1));
             moveq(kBaseRange, Dn(3));
+            bra();
         } else {
             map_empty();
             if (beq()) {

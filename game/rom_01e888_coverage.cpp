@@ -218,9 +218,12 @@ void func_02054E(void) {
     absolute(Dn(1));
     cmp<W>(Dn(1), Dn(0));
     if (!bgt()) {
-        Span span;
-        lsr<W>(Imm(1), Dn(0));
-        add<W>(Dn(1), Dn(0));
+        {
+            Span span;
+            lsr<W>(Imm(1), Dn(0));
+            add<W>(Dn(1), Dn(0));
+        }
+        bra();
     } else {
         Span span;
         lsr<W>(Imm(1), Dn(1));

@@ -110,10 +110,13 @@ void func_01FCD4(void) {
     if (low) {
         subi<W>(kPairSpacing, Dn(0));
     } else {
-        Span span;
-        moveq(8, Dn(2));
-        sub<W>(Dn(3), Dn(2));
-        addi<W>(kPairSpacing, Dn(0));
+        {
+            Span span;
+            moveq(8, Dn(2));
+            sub<W>(Dn(3), Dn(2));
+            addi<W>(kPairSpacing, Dn(0));
+        }
+        bra();
     }
     move<W>(Disp(3, obj::kAlong), Dn(1));
     add<W>(Disp(0, obj::kAlong), Dn(1));
@@ -176,6 +179,7 @@ void func_01FD4C(void) {
         } else {
             moveq(8, Dn(0));
             if (bsr_w(0x01FD9C, at_01C09C)) return;
+            bra();
         }
         sub<W>(Dn(7), Disp(3, obj::kState3));
         if (b_to(kPl, at_01B672)) return;
@@ -241,6 +245,7 @@ void func_01FD4C(void) {
             }
         }
         lea(Disp(0, 8), An(0));
+        bra();
     }
     movem_from<W>(Ind(0), kD0 | kD1 | kD2 | kD3);
     lea(PcDisp(kHolderActions), An(0));

@@ -127,6 +127,7 @@ void func_01F160(void) {
         move<W>(Imm(592), Dn(0));
         if (bsr_w(0x01F230, at_01C09C)) return;
         subi<W>(296, Dn(0));
+        bra();
     } else {
         move<W>(AbsW(ram::kKickPower), Dn(1));
         {
@@ -293,6 +294,7 @@ void func_01F332(void) {
         move<W>(Imm(180), AbsW(ram::kBallLoft));
         if (bsr_w(0x01F434, at_01E730)) return;
         sub<W>(AbsW(ram::kAimPointAcross), Dn(0));
+        bra();
     } else {
         move<W>(AbsW(ram::kKickPower), Dn(1));
         {
@@ -392,9 +394,14 @@ void func_01F4BC(void) {
         cmpi<W>(kPuntLanding, Dn(2));
         if (!blt()) {
             tst<W>(AbsW(ram::kBallSpotAcross));
-            if (bmi()) addi<W>(kPuntPush, Dn(0));
-            else subi<W>(kPuntPush, Dn(0));
+            if (bmi()) {
+                addi<W>(kPuntPush, Dn(0));
+            } else {
+                subi<W>(kPuntPush, Dn(0));
+                bra();
+            }
         }
+        bra();
     } else {
         move<W>(AbsW(ram::kKickPower), Dn(1));
         {

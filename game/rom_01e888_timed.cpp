@@ -107,7 +107,7 @@ void func_0201BA(void) {
     if (!beq()) {
         move<W>(Dn(0), PreDec(7));
         moveq(0, Dn(0));
-        if (bsr_w(0x0201C8, at_01D92E)) return;
+        if (bsr_w(0x0201C6, at_01D92E)) return;
         move<W>(PostInc(7), Dn(0));
         bset(Imm(obj::kAnimationFrozen), Disp(3, obj::kFlagsB));
         bset(Imm(obj::kBusy), Disp(3, obj::kFlagsA));

@@ -30,11 +30,6 @@ size_t count_of(uint32_t address) {
     return n;
 }
 
-void weights(std::initializer_list<int8_t> w) {
-    int n = 0;
-    for (int8_t v : w) w8(kWeights + n++, static_cast<uint8_t>(v));
-}
-
 // ---------------------------------------------------------------------------
 // The carrier run: record 3 of the side in possession, his slot at 4.
 

@@ -53,8 +53,8 @@ TEST_F(Coverage, Box) {
     struct Row {
         int16_t dx, dy;  // point - object
         bool inside;
-    } rows[] = {{104, 30, true},  {-104, -30, true}, {105, 0, false}, {-105, 0, false},
-                {0, 31, false},   {0, -31, false},   {0, 0, true},    {50, -30, true}};
+    } rows[] = {{104, 30, true}, {-104, -30, true}, {105, 0, false}, {-105, 0, false},
+                {0, 31, false},  {0, -31, false},   {0, 0, true},    {50, -30, true}};
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy);
         install();
@@ -151,13 +151,13 @@ TEST_F(Coverage, ZoneReachesItsPoint) {
     struct Row {
         int16_t dx, dy;  // point - defender
         bool steers;
-    } rows[] = {{24, 24, false},  {-24, 24, false}, {10, -23, false}, {10, -24, true},
-                {25, 0, true},    {-25, 0, true},   {0, 25, true},    {0, 0, false}};
+    } rows[] = {{24, 24, false}, {-24, 24, false}, {10, -23, false}, {10, -24, true},
+                {25, 0, true},   {-25, 0, true},   {0, 25, true},    {0, 0, false}};
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy);
         install();
-        const uint32_t p = defender(static_cast<int16_t>(0 - row.dx),
-                                    static_cast<int16_t>(120 - row.dy));
+        const uint32_t p =
+            defender(static_cast<int16_t>(0 - row.dx), static_cast<int16_t>(120 - row.dy));
         visit(kZone, kDefender);
         EXPECT_EQ(count_of(kGate), row.steers ? 1u : 0u);
         if (!row.steers) EXPECT_EQ(r8(p + 116), 0xFF);

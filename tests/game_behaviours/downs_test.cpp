@@ -41,8 +41,8 @@ TEST_F(Downs, KnockDownAnimation) {
         uint16_t countdown, animation;
         uint16_t down, up;
     } rows[] = {
-        {0x02, 1, 0, 3, 24, 12},   {0x02, 2, 0, 3, 7, 12},  {0x22, 1, 0, 3, 7, 12},
-        {0x02, 1, 1, 3, 7, 12},    {0x02, 1, 0, 10, 8, 13}, {0x22, 2, 5, 11, 8, 13},
+        {0x02, 1, 0, 3, 24, 12}, {0x02, 2, 0, 3, 7, 12},  {0x22, 1, 0, 3, 7, 12},
+        {0x02, 1, 1, 3, 7, 12},  {0x02, 1, 0, 10, 8, 13}, {0x22, 2, 5, 11, 8, 13},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.flags_a) << " " << row.animation);
@@ -83,7 +83,7 @@ TEST_F(Downs, KnockDownContactBitAndTheHolder) {
         uint8_t flags_a;
         size_t outcomes;
     } rows[] = {
-        {0, false, true, 0x14, 0}, {0, true, false, 0x10, 0}, {0, true, true, 0x10, 1},
+        {0, false, true, 0x14, 0}, {0, true, false, 0x10, 0},  {0, true, true, 0x10, 1},
         {5, true, true, 0x14, 1},  {5, false, false, 0x14, 0},
     };
     for (const Row &row : rows) {
@@ -128,11 +128,18 @@ TEST_F(Downs, ReactionAnimation) {
         uint16_t animation, facing_after;
     } rows[] = {
         // Entry 8 (along +x) gives code $38: direction 0.
-        {5, 0, 0, 0, 0, 9, 0},    {5, 0, 1, 0, 0, 9, 1},     {5, 0, 7, 0, 0, 9, 7},
-        {5, 0, 6, 0, 0, 11, 6},   {5, 0, 2, 6, 60, 11, 2},   {5, 0, 1, 6, 60, 10, 0},
-        {5, 0, 7, 6, 60, 10, 0},  {5, 0, 0, 6, 59, 9, 0},    {5, 0, 0, 5, 99, 9, 0},
+        {5, 0, 0, 0, 0, 9, 0},
+        {5, 0, 1, 0, 0, 9, 1},
+        {5, 0, 7, 0, 0, 9, 7},
+        {5, 0, 6, 0, 0, 11, 6},
+        {5, 0, 2, 6, 60, 11, 2},
+        {5, 0, 1, 6, 60, 10, 0},
+        {5, 0, 7, 6, 60, 10, 0},
+        {5, 0, 0, 6, 59, 9, 0},
+        {5, 0, 0, 5, 99, 9, 0},
         // Entry 4 (along +y) gives $34: direction 4.
-        {0, 5, 3, 6, 60, 10, 4},  {0, 5, 4, 6, 100, 10, 4},
+        {0, 5, 3, 6, 60, 10, 4},
+        {0, 5, 4, 6, 100, 10, 4},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.vx << "," << row.vy << " facing " << row.facing);
@@ -191,7 +198,9 @@ TEST_F(Downs, Lunge) {
         uint8_t flags_b;
         int frames;  // calls with bit 3 of +66
     } rows[] = {
-        {0, 16, 10, false, 0x00, 24}, {3, 10, 10, false, 0x00, 24}, {7, 0xFFFF, 0xFFFF, true, 0x00, 12},
+        {0, 16, 10, false, 0x00, 24},
+        {3, 10, 10, false, 0x00, 24},
+        {7, 0xFFFF, 0xFFFF, true, 0x00, 12},
         {5, 11, 10, false, 0x18, 24},  // locked, another animation running
     };
     for (const Row &row : rows) {
@@ -209,10 +218,8 @@ TEST_F(Downs, Lunge) {
         EXPECT_EQ(r16(p + 50), static_cast<uint16_t>(100 + 8 * (10 * row.direction - 30)));
         EXPECT_EQ(r16(p + 52), static_cast<uint16_t>(-100 + 8 * (1000 - 300 * row.direction)));
         EXPECT_EQ(r16(p + 28), row.direction);
-        if (row.flags_b & 0x10)
-            EXPECT_EQ(r16(p + 24), 0);  // locked: not started
-        else
-            EXPECT_EQ(started(), std::vector<uint16_t>{6});
+        if (row.flags_b & 0x10) EXPECT_EQ(r16(p + 24), 0);  // locked: not started
+        else EXPECT_EQ(started(), std::vector<uint16_t>{6});
         EXPECT_EQ(r8(p + 67) & 0x10, 0x10);
         EXPECT_EQ(r8(p + 66) & 0x18, 0x18);
         int raised = 1;

@@ -166,8 +166,8 @@ TEST_F(FreePlay, ScriptEndsInPairing) {
     visit(kFreePlay, kPlayer);
     EXPECT_EQ(r16(kPlayTimer), 200);
     EXPECT_EQ(r8(p + 66), 0x12);
-    EXPECT_EQ(r8(p + 80), 2);      // facing f = 2 on the low side
-    EXPECT_EQ(r8(q + 80), 6);      // 8 - f on the high side
+    EXPECT_EQ(r8(p + 80), 2);  // facing f = 2 on the low side
+    EXPECT_EQ(r8(q + 80), 6);  // 8 - f on the high side
     EXPECT_EQ(r8(q + 66), 0x12);
     // With nobody idle the play timer stays 20.
     install();
@@ -183,8 +183,8 @@ TEST_F(FreePlay, ScriptEndsInPairing) {
 TEST_F(FreePlay, HolderActions) {
     // Records: {animation 12, any heading, frame 3, offset to kAction} and
     // {animation 13, heading 2, frame 1, the release}.
-    const uint16_t rec[] = {12, 0xFFFF, 3, static_cast<uint16_t>(kAction - kHolderActions),
-                            13, 2,      1, static_cast<uint16_t>(kRelease - kHolderActions),
+    const uint16_t rec[] = {12,    0xFFFF, 3, static_cast<uint16_t>(kAction - kHolderActions),
+                            13,    2,      1, static_cast<uint16_t>(kRelease - kHolderActions),
                             0xFFFF};
     for (size_t i = 0; i < sizeof rec / sizeof rec[0]; ++i)
         rom_.put16(kHolderActions + 2 * static_cast<uint32_t>(i), rec[i]);
@@ -192,9 +192,8 @@ TEST_F(FreePlay, HolderActions) {
         uint16_t animation, facing, frame;
         bool holds;
         int fired;  // 0 none, 1 the action, 2 the release
-    } rows[] = {{12, 5, 3, true, 1},  {12, 0, 3, true, 1},  {12, 5, 2, true, 0},
-                {12, 5, 3, false, 0}, {13, 2, 1, true, 2},  {13, 3, 1, true, 0},
-                {14, 2, 1, true, 0}};
+    } rows[] = {{12, 5, 3, true, 1}, {12, 0, 3, true, 1}, {12, 5, 2, true, 0}, {12, 5, 3, false, 0},
+                {13, 2, 1, true, 2}, {13, 3, 1, true, 0}, {14, 2, 1, true, 0}};
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.animation << " " << row.facing << " " << row.frame);
         s_action.clear();
@@ -238,11 +237,8 @@ TEST_F(FreePlay, BallRelease) {
         w16(kBall + 50, 9);
         w16(kBall + 52, 9);
         w16(kBallState, kPlayer);
-        const GuestCallResult r = GuestCall()
-                                      .a(3, p)
-                                      .d(2, 0x22222222)
-                                      .d(0, 0x10101010)
-                                      .run(kRelease);
+        const GuestCallResult r =
+            GuestCall().a(3, p).d(2, 0x22222222).d(0, 0x10101010).run(kRelease);
         EXPECT_EQ(r16(kBall + 54), row.up);
         EXPECT_EQ(r16(kBallState), 0xFFFB);
         EXPECT_EQ(r16(kBall + 40), 0);
@@ -328,9 +324,12 @@ TEST_F(FreePlay, PairSlots) {
         int16_t target_x, target_y;
         uint8_t facing;
     } rows[] = {
-        {100, 131, 50, 70, 4, 7, 2, 102, 60, 2},     {131, 100, 50, 70, 4, 7, 2, 128, 60, 6},
-        {-3, 0, -5, -6, 4, 7, 2, -15, -6, 2},        {20, 20, 0, 0, 4, 7, 3, 7, 0, 3},
-        {20, 20, 0, 0, 8, 7, 3, 33, 0, 5},           {1000, 3000, 0, 1000, 4, 7, 9, 1987, 500, 9},
+        {100, 131, 50, 70, 4, 7, 2, 102, 60, 2},
+        {131, 100, 50, 70, 4, 7, 2, 128, 60, 6},
+        {-3, 0, -5, -6, 4, 7, 2, -15, -6, 2},
+        {20, 20, 0, 0, 4, 7, 3, 7, 0, 3},
+        {20, 20, 0, 0, 8, 7, 3, 33, 0, 5},
+        {1000, 3000, 0, 1000, 4, 7, 9, 1987, 500, 9},
         {3000, 1000, 0, 1000, 4, 7, 9, 2013, 500, 0xFF},
     };
     for (const Row &row : rows) {
@@ -354,7 +353,8 @@ TEST_F(FreePlay, PairSlots) {
         const uint16_t tx = static_cast<uint16_t>(row.target_x);
         EXPECT_EQ(r8(p + 74), 1);
         EXPECT_EQ(r8(p + 75), tx & 0xFF);
-        EXPECT_EQ(r16(p + 76), ((tx & 0x0F00) << 4) | (static_cast<uint16_t>(row.target_y) & 0x0FFF));
+        EXPECT_EQ(r16(p + 76),
+                  ((tx & 0x0F00) << 4) | (static_cast<uint16_t>(row.target_y) & 0x0FFF));
         EXPECT_EQ(r8(p + 78), 3);
         EXPECT_EQ(r8(p + 79), 22);
         EXPECT_EQ(r8(p + 80), row.facing);

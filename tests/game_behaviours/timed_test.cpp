@@ -4,7 +4,6 @@
 namespace behaviours_test {
 namespace {
 
-
 constexpr uint32_t kPose = 0x0200B6;
 constexpr uint32_t kMoveOn = 0x020110;
 constexpr uint32_t kMove = 0x020168;
@@ -13,7 +12,6 @@ constexpr uint32_t kPasser = 0x020246;
 constexpr uint32_t kLiveMove = 0x02034A;
 constexpr uint32_t kGate = 0x02154C;
 constexpr uint32_t kStore = 0x01D980;
-constexpr uint32_t kStart = 0x01D92E;
 constexpr uint32_t kForwardPass = 0x0209E0;
 constexpr uint32_t kReceiverOffsets = 0xFFDC36;
 constexpr uint32_t kPassSpeed = 0xFFDC40;
@@ -238,7 +236,9 @@ TEST_F(Timed, PasserTurnsToTheReceiver) {
         int8_t receiver;
         int16_t dx, dy;
         uint16_t facing;
-    } rows[] = {{-1, 0, 0, 1}, {0, 50, 0, code_of_entry(8)}, {2, -3, -60, code_of_entry(7)},
+    } rows[] = {{-1, 0, 0, 1},
+                {0, 50, 0, code_of_entry(8)},
+                {2, -3, -60, code_of_entry(7)},
                 {1, 30, 30, code_of_entry(12)}};
     for (const Row &row : rows) {
         SCOPED_TRACE(int(row.receiver));
@@ -264,13 +264,13 @@ TEST_F(Timed, PasserCountsAndReleases) {
     struct Row {
         bool pad_chose;
         uint16_t frames;
-        int counting;        // passes before the release pass
+        int counting;         // passes before the release pass
         int16_t speed_start;  // pass_speed after the set-up (-1), or made positive
         uint16_t draw;
         int16_t speed;
     } rows[] = {
-        {true, 1, 9, -1, 0, 24},   {true, 2, 4, -1, 0, 24},  {true, 1, 0, -1, 0, 15},
-        {true, 1, 3, 6, 0, 19},    {false, 1, 5, -1, 0, 18}, {false, 1, 5, -1, 14, 32},
+        {true, 1, 9, -1, 0, 24},  {true, 2, 4, -1, 0, 24},  {true, 1, 0, -1, 0, 15},
+        {true, 1, 3, 6, 0, 19},   {false, 1, 5, -1, 0, 18}, {false, 1, 5, -1, 14, 32},
         {false, 1, 0, -1, 7, 25},
     };
     for (const Row &row : rows) {
