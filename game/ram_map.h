@@ -244,6 +244,29 @@ constexpr uint32_t kQuarterCounters = 0xFFEB8A;  // signed quarter counter per f
 constexpr uint32_t kCurrentRound = 0xFFEB9A;     // season_image: round word
 constexpr uint32_t kBracket = 0xFFEB9C;
 constexpr uint32_t kSeasonScores = 0xFFEBB2;  // score buffer, 28 bytes
+constexpr uint32_t kShownRound = 0xFFEB74;    // season_image: round the screens show
+constexpr uint32_t kSeasonScreenFlags = 0xFFEB76;
+constexpr uint32_t kDecidedFixture = 0xFFEB98;  // the fixture of the round this game decides
+constexpr uint32_t kSeasonScoresEnd = 0xFFEBCE;
+// battery_save_layout: a byte on every odd address from $200001.
+constexpr uint32_t kBatterySignature = 0x200001;   // four bytes: $000E33A6 when valid
+constexpr uint32_t kBatterySchedule = 0x200009;    // schedule_set in use, bit 7: none
+constexpr uint32_t kBatteryResults = 0x20000B;     // 56 addresses a round, 4 a fixture
+constexpr uint32_t kBatterySeedTeams = 0x200427;   // the twelve bracket teams in seed order
+constexpr uint32_t kBatterySeedValues = 0x20043F;  // their standing values
+constexpr uint32_t kBatteryBracket = 0x200457;     // copy of the 22 bracket slots
+constexpr uint32_t kBatteryTeamFields = 0x200483;  // six fields a team, 12 addresses apart
+constexpr uint32_t kScheduleSets = 0x166E60;       // schedule_set (ROM): ten of 504 bytes
+constexpr uint32_t kTeamGroupTable = 0x157916;     // team_group_table (ROM): a byte per team
+constexpr uint32_t kControllerSide1 = 0xFFE6CC;    // controller_sides of pads 1 and 3
+constexpr uint32_t kControllerSide3 = 0xFFE6D0;
+// Tile bases of the selection screen and the field scene's clock.
+constexpr uint32_t kPanelTileBase = 0xFFB03C;        // panel_sheet: large digits, icons
+constexpr uint32_t kSelectionSpriteBase = 0xFFB03E;  // cursor sprites, then team pictures
+constexpr uint32_t kEntryTileBase = 0xFFB040;        // selection entry graphics
+constexpr uint32_t kClockTileBase = 0xFFB042;        // the 14 clock overlay tiles
+constexpr uint32_t kPeriodIndicator = 0xFFDA0C;      // display_record of the period indicator
+constexpr uint32_t kNumberText = 0xFFE2CE;           // number_text_buffer: the text bytes
 // standings_table: 28 records of 10 bytes over the start of work RAM, which
 // the per-frame recording uses outside the standings screen.
 constexpr uint32_t kStandingsTable = 0xFF0000;
@@ -327,7 +350,8 @@ constexpr uint32_t kReferenceSpot = 0xFFE35E;
 constexpr uint32_t kEndSpot = 0xFFE360;
 constexpr uint32_t kCreditedPlayer = 0xFFE362;
 constexpr uint32_t kResultCode = 0xFFE364;
-constexpr uint32_t kDriveLog = 0xFFE368;  // drive_log
+constexpr uint32_t kBannerRowStep = 0xFFE2E1;  // argument of the banner text's leading row step
+constexpr uint32_t kDriveLog = 0xFFE368;       // drive_log
 constexpr uint32_t kAmbientSoundTimer = 0xFFE6B2;
 constexpr uint32_t kPeriodLow = 0xFFE6D3;              // bit 0: the last quarter of a half
 constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;      // field_object_record 11
@@ -413,6 +437,8 @@ constexpr uint32_t kFlightTime = 0xFFE2CA;            // video frames the ball s
 constexpr uint32_t kContactFlag = 0xFFE28C;           // contact_flag
 constexpr uint32_t kMotionScale = 0xFFE28E;           // motion_scale
 constexpr uint32_t kContactSideFactor = 0xFFE296;     // contact_side_factor
+constexpr uint32_t kObjectOrderKeys = 0xFFBC8C;       // object_order_keys: +36 when placed
+constexpr uint32_t kObjectOrderRanks = 0xFFBCBC;      // object_order_ranks: rank of object n
 constexpr uint32_t kDefenderRange = 0xFFE3D2;         // defender range modifier
 constexpr uint32_t kAfterPlayThreshold = 0xFFE3D4;    // after_play_threshold
 constexpr uint32_t kHitSoundIndex = 0xFFE3D6;         // hit_sound_index
@@ -532,5 +558,18 @@ constexpr uint32_t kFirstDownMark = 0xFFDC1C;
 constexpr uint32_t kTenYardMark = 0xFFDBC4;
 constexpr uint32_t kSpotMark = 0xFFDBF0;
 constexpr uint32_t kViewSpot = 0xFFE6C4;
+
+}  // namespace ram
+
+namespace ram {
+
+// Text and command interpreter, its screens: the season word a screen
+// shows and the words the pre-game screens and the comparison screen keep
+// (the tile bases they store are in the display sections above).
+constexpr uint32_t kScreenItem = 0xFFEB74;      // season_image: group shown, or a 0/1 choice
+constexpr uint32_t kChoiceMask = 0xFFEB76;      // entries of the two-side menu already taken
+constexpr uint32_t kScreenFrames = 0xFFE356;    // frames a screen counts up or down
+constexpr uint32_t kSavedTileBase = 0xFFE6B2;   // a tile number a later piece draws from
+constexpr uint32_t kPercentageText = 0xFF0118;  // percentage_text, behind the standings_table
 
 }  // namespace ram
