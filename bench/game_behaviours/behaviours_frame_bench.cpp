@@ -30,8 +30,8 @@ using game_bench::relax_limits;
 
 constexpr uint32_t kObjects = 0xFFB07E;
 constexpr uint32_t kHandlerTable = 0x0A8330;
-constexpr uint8_t kPassDecision = 17, kRoute = 5, kBlock = 7, kZone = 8, kMan = 9,
-                  kPursuit = 22, kAimPoint = 6, kPasser = 15;
+constexpr uint8_t kPassDecision = 17, kRoute = 5, kBlock = 7, kZone = 8, kMan = 9, kPursuit = 22,
+                  kAimPoint = 6, kPasser = 15;
 
 void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
 void poke16(uint32_t a, uint16_t w) {
@@ -105,20 +105,20 @@ void place() {
         poke16(o + 58, static_cast<uint16_t>(40 + 5 * n));
     }
     slot(0, kPassDecision);
-    for (uint32_t n = 1; n <= 3; ++n) slot(n, kRoute, static_cast<uint8_t>(10 + 4 * n),
-                                           static_cast<uint8_t>(n), 0);
+    for (uint32_t n = 1; n <= 3; ++n)
+        slot(n, kRoute, static_cast<uint8_t>(10 + 4 * n), static_cast<uint8_t>(n), 0);
     for (uint32_t n = 4; n <= 10; ++n) slot(n, kBlock);
     for (uint32_t n = 11; n <= 16; ++n) slot(n, kZone, static_cast<uint8_t>(n - 11));
     for (uint32_t n = 17; n <= 19; ++n) slot(n, kMan, static_cast<uint8_t>(n - 16));
     for (uint32_t n = 20; n <= 21; ++n) slot(n, kPursuit);
-    poke16(0xFFBB7E, 0);      // the ball with the passer
+    poke16(0xFFBB7E, 0);  // the ball with the passer
     poke16(0xFFBBA2, 0xFFD0);
-    poke16(0xFFBBC4, 0);      // ball_state
-    poke16(0xFFDC6C, 0);      // passer_index
-    poke16(0xFFDC36, 128);    // receiver_offsets
+    poke16(0xFFBBC4, 0);    // ball_state
+    poke16(0xFFDC6C, 0);    // passer_index
+    poke16(0xFFDC36, 128);  // receiver_offsets
     poke16(0xFFDC38, 256);
     poke16(0xFFDC3A, 384);
-    poke8(0xFFDC3C, 0x53);    // receiver_weights
+    poke8(0xFFDC3C, 0x53);  // receiver_weights
     poke8(0xFFDC3D, 0x40);
     poke16(0xFFDC82, 0);      // ball_spot
     poke16(0xFFDC80, 80);     // first_down_line

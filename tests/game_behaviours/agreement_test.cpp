@@ -277,9 +277,7 @@ GuestCall box(int16_t dx, int16_t dy, uint8_t entry) {
         .ram16(object + 36, static_cast<uint16_t>(100 - dy));
 }
 
-GuestCall grid(int16_t spot) {
-    return GuestCall().ram16(0xFFDC82, static_cast<uint16_t>(spot));
-}
+GuestCall grid(int16_t spot) { return GuestCall().ram16(0xFFDC82, static_cast<uint16_t>(spot)); }
 
 GuestCall release(uint8_t rating) {
     return GuestCall().a(3, kRecord).ram8(0xFFB27E + 72, rating).d(2, 0x22222222);
@@ -319,11 +317,14 @@ INSTANTIATE_TEST_SUITE_P(
         case_of("ContactHigh", 0x01FB8A, func_01FB8A, put_exits, [] { return contact(10); }),
         case_of("ContactNegative", 0x01FB8A, func_01FB8A, put_exits, [] { return contact(-9); }),
         case_of("DirectionZero", 0x020D1A, func_020D1A, put_direction, [] { return vector(0, 0); }),
-        case_of("DirectionAcross", 0x020D1A, func_020D1A, put_direction, [] { return vector(3, 1); }),
-        case_of("DirectionAlong", 0x020D1A, func_020D1A, put_direction, [] { return vector(1, 3); }),
+        case_of("DirectionAcross", 0x020D1A, func_020D1A, put_direction,
+                [] { return vector(3, 1); }),
+        case_of("DirectionAlong", 0x020D1A, func_020D1A, put_direction,
+                [] { return vector(1, 3); }),
         case_of("DirectionBothNegative", 0x020D1A, func_020D1A, put_direction,
                 [] { return vector(-1, -5); }),
-        case_of("DirectionTwice", 0x020D1A, func_020D1A, put_direction, [] { return vector(2, 1); }),
+        case_of("DirectionTwice", 0x020D1A, func_020D1A, put_direction,
+                [] { return vector(2, 1); }),
         case_of("DirectionLargest", 0x020D1A, func_020D1A, put_direction,
                 [] { return vector(-32768, 32767); }),
         case_of("AllPlayers", 0x01F6A8, func_01F6A8, put_all_players,

@@ -142,8 +142,8 @@ TEST_F(KickOff, RunUpKickCoverageAndReturner) {
     // returner to the aim point.
     seen().clear();
     const auto to_aim = [&] {
-        const int dx = static_cast<int16_t>(r16(kAimPoint)) -
-                       static_cast<int16_t>(r16(record(returner) + 0));
+        const int dx =
+            static_cast<int16_t>(r16(kAimPoint)) - static_cast<int16_t>(r16(record(returner) + 0));
         const int dy = aim - static_cast<int16_t>(r16(record(returner) + 36));
         return dx * dx + dy * dy;
     };
