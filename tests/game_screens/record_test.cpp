@@ -172,5 +172,68 @@ TEST_F(Record, KeyCShowsTheOpponentAndBackAgain) {
     EXPECT_TRUE(r.returned_to_slot());
 }
 
+struct PageCase {
+    const char *name;
+    uint16_t current;
+    int played_round, played_fixture, played_side;  // a score byte not $FF, -1 none
+    const char *caption;
+};
+
+class Page : public Record, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(Page, PicturesTeamPictureAndCaption) {
+    const PageCase &c = GetParam();
+    put16(0xFFEB9A, c.current);
+    if (c.played_round >= 0)
+        put8(0x20000B + 56 * c.played_round + 4 * c.played_fixture + 2 * c.played_side, 0);
+    put16(0xFFE6B2, 5);
+    put16(0xFFB068, 0);
+    g_seen.pads = {0x80};
+    const auto r =
+        run_saved(GuestCall().d(0, tvxq_test::kGuestSentinel).d(4, 30), 0x011D1A, func_011D1A);
+    const auto pictures = g_seen.at(0x01C79C);
+    ASSERT_EQ(pictures.size(), 3u) << c.name;
+    EXPECT_EQ(pictures[0].cpu.A[0], 0x1999D0u + 12);
+    EXPECT_EQ(pictures[0].cpu.A[1], 0x1999D0u + 16);
+    EXPECT_EQ(pictures[0].cpu.A[2], 0x1999D8u);
+    EXPECT_EQ(pictures[0].cpu.D[2] & 0xFFFF, 40u);
+    EXPECT_EQ(pictures[0].cpu.D[3] & 0xFFFF, 28u);
+    EXPECT_EQ(pictures[0].cpu.D[5] & 0xFFFF, 15u);
+    EXPECT_EQ(pictures[0].cpu.D[4], 30u);
+    EXPECT_EQ(pictures[1].cpu.A[1], 0x1937BCu + 16);
+    EXPECT_EQ(pictures[1].cpu.D[1] & 0xFFFF, 4u) << "rows 4 to 6 of the strip";
+    EXPECT_EQ(pictures[1].cpu.D[3] & 0xFFFF, 3u);
+    EXPECT_EQ(pictures[1].cpu.D[5] & 0xFFFF, 0u);
+    // The team picture: 7 cells wide, centred on column 20 (from 17).
+    const Seen &team = pictures[2];
+    EXPECT_EQ(team.cpu.A[0], 0x1B0000u + 80 - 64) << "its first line into palette line 2";
+    EXPECT_EQ(team.cpu.A[1], 0x1B0010u);
+    EXPECT_EQ(team.cpu.A[2], 0x1B0008u);
+    EXPECT_EQ(team.cpu.D[1] & 0xFFFF, 6u);
+    EXPECT_EQ(team.cpu.D[3] & 0xFFFF, 2u);
+    EXPECT_EQ(team.cpu.D[5] & 0xFFFF, 4u);
+    EXPECT_EQ(team.column, 17);
+    EXPECT_EQ(team.cpu.D[4] & 0xFFFF, 46u) << "the tiles after the strip's";
+    EXPECT_EQ(ram16(0xFFB04A), 46);
+    EXPECT_EQ(ram16(0xFFD92A), 100);
+    bool caption = false;
+    for (const Seen &s : g_seen.at(0x01CCD4))
+        if (s.text == "NOT BEGUN" || s.text == "BEGUN") {
+            EXPECT_EQ(s.text, c.caption) << c.name;
+            caption = true;
+        }
+    EXPECT_TRUE(caption);
+    EXPECT_TRUE(r.returned_to_slot());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Page,
+                         ::testing::Values(PageCase{"fresh_season", 0, -1, 0, 0, "NOT BEGUN"},
+                                           PageCase{"a_first_score", 0, 0, 3, 0, "BEGUN"},
+                                           PageCase{"a_second_score", 0, 0, 13, 1, "BEGUN"},
+                                           PageCase{"a_later_round_only", 0, 5, 0, 0, "NOT BEGUN"},
+                                           PageCase{"round_1", 1, -1, 0, 0, "BEGUN"},
+                                           PageCase{"no_season", 0xFFFF, -1, 0, 0, "BEGUN"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace screens_test
