@@ -31,10 +31,6 @@ constexpr uint16_t kClass = 2;  // down 1, 64 units to go
 uint16_t peek16(uint32_t a) {
     return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
 }
-void poke16(uint32_t a, uint16_t v) {
-    g_ram[a & 0xFFFF] = static_cast<uint8_t>(v >> 8);
-    g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(v);
-}
 
 // The index a draw r picks: walking from the last weight, the first at
 // which r minus the weights so far goes negative.
