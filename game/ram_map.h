@@ -244,6 +244,36 @@ constexpr uint32_t kQuarterCounters = 0xFFEB8A;  // signed quarter counter per f
 constexpr uint32_t kCurrentRound = 0xFFEB9A;     // season_image: round word
 constexpr uint32_t kBracket = 0xFFEB9C;
 constexpr uint32_t kSeasonScores = 0xFFEBB2;  // score buffer, 28 bytes
+constexpr uint32_t kShownRound = 0xFFEB74;    // season_image: round the screens show
+constexpr uint32_t kSeasonScreenFlags = 0xFFEB76;
+constexpr uint32_t kDecidedFixture = 0xFFEB98;  // the fixture of the round this game decides
+constexpr uint32_t kSeasonScoresEnd = 0xFFEBCE;
+// battery_save_layout: a byte on every odd address from $200001.
+constexpr uint32_t kBatterySignature = 0x200001;   // four bytes: $000E33A6 when valid
+constexpr uint32_t kBatterySchedule = 0x200009;    // schedule_set in use, bit 7: none
+constexpr uint32_t kBatteryResults = 0x20000B;     // 56 addresses a round, 4 a fixture
+constexpr uint32_t kBatterySeedTeams = 0x200427;   // the twelve bracket teams in seed order
+constexpr uint32_t kBatterySeedValues = 0x20043F;  // their standing values
+constexpr uint32_t kBatteryBracket = 0x200457;     // copy of the 22 bracket slots
+constexpr uint32_t kBatteryTeamFields = 0x200483;  // six fields a team, 12 addresses apart
+constexpr uint32_t kScheduleSets = 0x166E60;       // schedule_set (ROM): ten of 504 bytes
+constexpr uint32_t kTeamGroupTable = 0x157916;     // team_group_table (ROM): a byte per team
+constexpr uint32_t kControllerSide1 = 0xFFE6CC;    // controller_sides of pads 1 and 3
+constexpr uint32_t kControllerSide3 = 0xFFE6D0;
+// Tile bases of the selection screen and the field scene's clock.
+constexpr uint32_t kPanelTileBase = 0xFFB03C;        // panel_sheet: large digits, icons
+constexpr uint32_t kSelectionSpriteBase = 0xFFB03E;  // cursor sprites, then team pictures
+constexpr uint32_t kEntryTileBase = 0xFFB040;        // selection entry graphics
+constexpr uint32_t kClockTileBase = 0xFFB042;        // the 14 clock overlay tiles
+constexpr uint32_t kPeriodIndicator = 0xFFDA0C;      // display_record of the period indicator
+constexpr uint32_t kNumberText = 0xFFE2CE;           // number_text_buffer: the text bytes
+// The season screens: the round screen, the scoreboard and a team's record.
+constexpr uint32_t kShownFixtureCount = 0xFFEB76;      // fixtures of the round the screens show
+constexpr uint32_t kQuarterCountersEnd = 0xFFEB98;     // first byte past the counters
+constexpr uint32_t kRecordTeam = 0xFFE6B2;             // the team a record page shows
+constexpr uint32_t kRecordPictureTiles = 0xFFB04A;     // the record page's team picture tiles
+constexpr uint32_t kMarkerTileBase = 0xFFB052;         // the fixture marker picture's tiles
+constexpr uint32_t kBatteryBracketResults = 0x2003FB;  // 22 addresses: rounds 18..21
 // standings_table: 28 records of 10 bytes over the start of work RAM, which
 // the per-frame recording uses outside the standings screen.
 constexpr uint32_t kStandingsTable = 0xFF0000;
@@ -327,7 +357,8 @@ constexpr uint32_t kReferenceSpot = 0xFFE35E;
 constexpr uint32_t kEndSpot = 0xFFE360;
 constexpr uint32_t kCreditedPlayer = 0xFFE362;
 constexpr uint32_t kResultCode = 0xFFE364;
-constexpr uint32_t kDriveLog = 0xFFE368;  // drive_log
+constexpr uint32_t kBannerRowStep = 0xFFE2E1;  // argument of the banner text's leading row step
+constexpr uint32_t kDriveLog = 0xFFE368;       // drive_log
 constexpr uint32_t kAmbientSoundTimer = 0xFFE6B2;
 constexpr uint32_t kPeriodLow = 0xFFE6D3;              // bit 0: the last quarter of a half
 constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;      // field_object_record 11
@@ -413,6 +444,8 @@ constexpr uint32_t kFlightTime = 0xFFE2CA;            // video frames the ball s
 constexpr uint32_t kContactFlag = 0xFFE28C;           // contact_flag
 constexpr uint32_t kMotionScale = 0xFFE28E;           // motion_scale
 constexpr uint32_t kContactSideFactor = 0xFFE296;     // contact_side_factor
+constexpr uint32_t kObjectOrderKeys = 0xFFBC8C;       // object_order_keys: +36 when placed
+constexpr uint32_t kObjectOrderRanks = 0xFFBCBC;      // object_order_ranks: rank of object n
 constexpr uint32_t kDefenderRange = 0xFFE3D2;         // defender range modifier
 constexpr uint32_t kAfterPlayThreshold = 0xFFE3D4;    // after_play_threshold
 constexpr uint32_t kHitSoundIndex = 0xFFE3D6;         // hit_sound_index
@@ -456,6 +489,47 @@ constexpr uint32_t kFirstSavedEntry = 0xFFDCB2;
 constexpr uint32_t kSecondSavedEntry = 0xFFDCB4;
 constexpr uint32_t kEntryTable = 0x006742;  // entry_table (ROM), a long per entry
 constexpr uint16_t kEntryCount = 238;
+
+}  // namespace ram
+
+namespace ram {
+
+// Between-play selection, choosing: the other fields of a selection_record,
+// the words beside the two records and the top entry lists in ROM.
+constexpr uint32_t kSelectionEntry = 0;   // selection_record +0: the entry, $FFFF none
+constexpr uint32_t kSelectionCursor = 2;  // +2: position in the list, four to a row
+constexpr uint32_t kSelectionWindow = 4;  // +4: first row of the window
+constexpr uint32_t kSelectionLayout = 6;  // +6: non-zero = the one-press layout
+constexpr uint32_t kSelectionState = 8;   // +8: 0 top list, 1 sub-list, 2 chosen
+constexpr uint32_t kSelectionFlags = 9;   // +9: the cursor's item and the list flags
+constexpr uint32_t kSelectionMark = 16;   // +16: the marked position, $FFFF none
+constexpr uint32_t kFirstSelectionCursor = 0xFFDC90;
+constexpr uint32_t kFirstSelectionWindow = 0xFFDC92;
+constexpr uint32_t kFirstSelectionState = 0xFFDC96;
+constexpr uint32_t kFirstSelectionList = 0xFFDC98;
+constexpr uint32_t kFirstSelectionMark = 0xFFDC9E;
+constexpr uint32_t kSecondSelectionCursor = 0xFFDCA2;
+constexpr uint32_t kSecondSelectionWindow = 0xFFDCA4;
+constexpr uint32_t kSecondSelectionState = 0xFFDCA8;
+constexpr uint32_t kSecondSelectionFlags = 0xFFDCA9;
+constexpr uint32_t kSecondSelectionList = 0xFFDCAA;
+constexpr uint32_t kSecondSelectionMark = 0xFFDCB0;
+constexpr uint32_t kPossessionMarker = 0xFFDCB6;  // 1: the first team had the ball last time
+constexpr uint32_t kSavedSubList = 0xFFDCB8;      // the first record's sub-list
+constexpr uint32_t kChoiceCountdown = 0xFFE27E;   // frames the other side has left
+constexpr uint32_t kSecondTopList = 0x00CB62;     // top entry lists (ROM), 44 bytes apart
+constexpr uint32_t kFirstTopList = 0x00CB8E;
+constexpr uint32_t kFirstAlternativeList = 0x00CBBA;
+constexpr uint32_t kTopListItems = 0x00CB92;  // where the list-set switch looks from
+constexpr uint32_t kTopListDistance = 44;
+
+// The computer's choice of entries (ROM): rows of 4-bit group weights by
+// situation and the offsets of the groups' entry lists.
+constexpr uint32_t kPossessionChoiceRows = 0x00DAD2;    // possession_choice_rows, 6 bytes a row
+constexpr uint32_t kOtherSideChoiceRows = 0x00E0D2;     // other_side_choice_rows, 9 bytes
+constexpr uint32_t kPossessionChoiceGroups = 0x0065AE;  // possession_choice_groups, 12 words
+constexpr uint32_t kOtherSideChoiceGroups = 0x00664A;   // other_side_choice_groups, 18 words
+constexpr uint32_t kTeamChoiceModifiers = 4;  // team data: offset word of team_choice_modifiers
 
 }  // namespace ram
 
@@ -529,5 +603,18 @@ constexpr uint32_t kFirstDownMark = 0xFFDC1C;
 constexpr uint32_t kTenYardMark = 0xFFDBC4;
 constexpr uint32_t kSpotMark = 0xFFDBF0;
 constexpr uint32_t kViewSpot = 0xFFE6C4;
+
+}  // namespace ram
+
+namespace ram {
+
+// Text and command interpreter, its screens: the season word a screen
+// shows and the words the pre-game screens and the comparison screen keep
+// (the tile bases they store are in the display sections above).
+constexpr uint32_t kScreenItem = 0xFFEB74;      // season_image: group shown, or a 0/1 choice
+constexpr uint32_t kChoiceMask = 0xFFEB76;      // entries of the two-side menu already taken
+constexpr uint32_t kScreenFrames = 0xFFE356;    // frames a screen counts up or down
+constexpr uint32_t kSavedTileBase = 0xFFE6B2;   // a tile number a later piece draws from
+constexpr uint32_t kPercentageText = 0xFF0118;  // percentage_text, behind the standings_table
 
 }  // namespace ram

@@ -2,10 +2,11 @@
 // sequencing step and the frame loop with all 22 players steered (each
 // one's behaviour is the movement gate, so every player accelerates and
 // moves), the ball in flight as an aimed pass high above the field and
-// object 23 put on the ball. The contact test has no native routine yet:
-// a bare return at its address stands for it, so the contact test of each
-// player who moved a whole unit, of the ball and of object 23 is one floor
-// run, and the floor-run counter shows exactly those (at most 24 a step).
+// object 23 put on the ball. Every moved player, the ball and object 23
+// run their contact step: the search through the object order (built as
+// the play set-up builds it), the pair tests of their near neighbours and
+// the re-placement in the order. The floor-run counter counts the routines
+// the step still leaves to the interpreter.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -46,7 +47,6 @@ tvxq_test::SyntheticRom image() {
     for (uint32_t c = 0; c < 16; ++c) r.put32(0x0A82D0 + 4 * c, (c + 1) * 100000000u);
     for (uint32_t i = 0; i < 9; ++i) r.put32(0x0A83BC + 4 * i, 0x01DE70);
     r.put32(0x0A83BC + 12, 0x01E350);  // -13: the aimed pass
-    r.put16(0x020DB4, 0x4E75);         // the contact test: RTS
     // One animation for all: by distance, four frames of eight.
     for (uint32_t a = 0; a < 24; ++a)
         r.put16(0x00032A + 2 * a, static_cast<uint16_t>(0x400 - 0x32A));
@@ -91,6 +91,13 @@ void place() {
     poke16(0xFFBBB0, 0x0100);
     poke16(0xFFBBB2, 0x0200);
     poke16(0xFFBC3E, 0xFFFF);  // object 23 follows the ball
+    // The object order of the play set-up: ranks by +36 (the objects are
+    // placed in ascending order), keys the +36 they were placed with.
+    for (uint32_t n = 0; n < 24; ++n) {
+        poke8(0xFFBCEC + n, static_cast<uint8_t>(2 * n));
+        poke16(0xFFBCBC + 2 * n, static_cast<uint16_t>(n));
+        poke16(0xFFBC8C + 2 * n, static_cast<uint16_t>(-100 + 9 * static_cast<int>(n)));
+    }
 }
 
 void BM_LivePlayGameStep(benchmark::State &state) {

@@ -1,0 +1,82 @@
+// Shared set-up of the season tests: a synthetic cartridge with the
+// schedules and the group table, battery RAM on the bus, the routine table
+// of the season routines with stand-ins at the neighbours they call, and
+// readers of work RAM and battery RAM.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "runtime/cpu.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+namespace game_season {
+
+using tvxq_test::GuestCall;
+using tvxq_test::GuestCallResult;
+
+constexpr uint32_t kSchedules = 0x166E60;
+constexpr uint32_t kGroups = 0x157916;
+constexpr uint32_t kBracket = 0xFFEB9C;
+constexpr uint32_t kRound = 0xFFEB9A;
+constexpr uint32_t kScores = 0xFFEBB2;
+constexpr uint32_t kStatus = 0xFFEB7C;
+constexpr uint32_t kSchedule = 0x200009;
+constexpr uint32_t kResults = 0x20000B;
+constexpr uint32_t kSeedTeams = 0x200427;
+constexpr uint32_t kSeedValues = 0x20043F;
+constexpr uint32_t kBatteryBracket = 0x200457;
+constexpr uint32_t kTeamFields = 0x200483;
+
+uint8_t peek8(uint32_t a);
+uint16_t peek16(uint32_t a);
+void poke8(uint32_t a, uint8_t v);
+void poke16(uint32_t a, uint16_t v);
+// Battery byte n of the store (at $200001 + 2n), by its bus address.
+uint8_t battery(uint32_t a);
+void set_battery(uint32_t a, uint8_t v);
+// Result byte of fixture i of round r, first (side 0) or second team.
+constexpr uint32_t result_address(int round, int fixture, int side) {
+    return kResults + 56 * round + 4 * fixture + 2 * side;
+}
+
+// A window drawn by func_01C79C.
+struct Draw {
+    uint16_t column, row, width, height, tile_base, palettes;
+    uint32_t map, tiles;
+    uint16_t cursor_column, cursor_row;
+    bool operator==(const Draw &) const = default;
+};
+
+// What the stand-ins answer and what they saw.
+struct Neighbours {
+    std::vector<Draw> draws_made;    // func_01C79C
+    std::deque<uint16_t> draws;      // func_01C09C: the next numbers
+    std::vector<uint16_t> bounds;    // func_01C09C: the bounds asked for
+    uint16_t points_difference = 0;  // func_01B764: D0.w
+    std::vector<uint32_t> calls;     // every stand-in called, in order
+    std::vector<uint16_t> periods;   // the period word at each interval screen
+};
+Neighbours &neighbours();
+
+class SeasonTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Installs rom as the cartridge, resets the machine, battery RAM cleared
+    // and on the bus, the routine table installed.
+    void install();
+    // Fixture word w of round r of schedule s.
+    void fixture(int s, int r, int w, uint8_t first, uint8_t second);
+    // Every word of schedule s an end word.
+    void blank_schedule(int s);
+
+    tvxq_test::SyntheticRom rom;
+    tvxq_test::GuestTable table;
+};
+
+}  // namespace game_season
