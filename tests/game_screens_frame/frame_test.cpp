@@ -19,7 +19,6 @@
 #include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-#include "video/gvdp_render.h"
 
 extern "C" const DispatchTableRow s_dispatch_table[];
 extern "C" const uint32_t s_dispatch_table_rows;
@@ -177,8 +176,7 @@ protected:
             table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
         table_.add(kNoCommand, no_command).add(0x01715A, frame_wait).add(0x015A9C, start_key);
         table_.install();
-        gvdp_set_widescreen(0, 0, 0, 0);
-        gvdp_set_unlimited_sprites(0);
+        tvxq_test::use_console_picture();
         g_machine.bus.sram_start = 0x200001;
         g_machine.bus.sram_end = 0x203FFF;
         g_machine.bus.sram_size = 0x3FFF;
