@@ -20,9 +20,6 @@
 #include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-#include "video/framebuffer.h"
-#include "video/gvdp_render.h"
-#include "video/line_sinks.h"
 
 namespace {
 
@@ -149,8 +146,7 @@ protected:
         tvxq77_install_game();
         tvxq_test::guest_reset();
         recomp_dispatch_set_table(s_dispatch_table, s_dispatch_table_rows);
-        gvdp_set_widescreen(0, 0, 0, 0);
-        gvdp_set_unlimited_sprites(0);
+        tvxq_test::use_console_picture();
         set_up_vdp();
         set_up_scene_ram();
     }
