@@ -336,11 +336,11 @@ void func_011C38(void) {
 
 namespace {
 
-const Block kFirstBlock = {0,     ram::kTimeoutsSide1, ram::kTeamNumberSide1, &at_010FF2, 64, 4,
-                           false, &at_011906,          &at_0117C2,            &at_0118F6};
-const Block kSecondBlock = {kTwinOffset, ram::kTimeoutsSide2, ram::kTeamNumberSide2,
-                            &at_011002,  96,                  8,
-                            true,        &at_011A9A,          &at_011956,
-                            &at_011A8A};
+const Block kFirstBlock = {
+    0,          ram::kTimeoutsSide1, ram::kTeamNumberSide1, &at_010FF2, 64, 4, false, &at_011906,
+    &at_0117C2, &at_0118F6};
+const Block kSecondBlock = {
+    kTwinOffset, ram::kTimeoutsSide2, ram::kTeamNumberSide2, &at_011002, 96, 8, true, &at_011A9A,
+    &at_011956,  &at_011A8A};
 
 }  // namespace

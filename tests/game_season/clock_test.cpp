@@ -81,17 +81,17 @@ TEST_F(Clock, WhichPiecesAreDrawn) {
         int16_t clock;
         bool play_clock, period_clock;
     } cases[] = {
-        {0x08, 1, 0, 0, 180, true, true},      // 3:00 in the first period
-        {0x08, 1, 0, 0, 181, true, false},     // above 180
-        {0x00, 1, 0, 0, 100, false, true},     // not before the snap
-        {0x18, 1, 0, 0, 100, false, true},     // a free kick
-        {0x08, 2, 0, 0, 100, true, false},     // bit 0 of the period clear
-        {0x08, 5, 0, 0, 100, true, false},     // the game is over
+        {0x08, 1, 0, 0, 180, true, true},   // 3:00 in the first period
+        {0x08, 1, 0, 0, 181, true, false},  // above 180
+        {0x00, 1, 0, 0, 100, false, true},  // not before the snap
+        {0x18, 1, 0, 0, 100, false, true},  // a free kick
+        {0x08, 2, 0, 0, 100, true, false},  // bit 0 of the period clear
+        {0x08, 5, 0, 0, 100, true, false},  // the game is over
         {0x08, 3, 0, 0, 100, true, true},
-        {0x08, 4, 1, 18, 100, true, false},    // extra period of a bracket game
+        {0x08, 4, 1, 18, 100, true, false},  // extra period of a bracket game
         {0x08, 5, 1, 0xFFFF, 100, true, false},
         {0x08, 4, 1, 0xFFFF, 100, true, false},  // bit 0 of 4 is clear anyway
-        {0x08, 3, 1, 18, 100, true, true},     // before the extra period
+        {0x08, 3, 1, 18, 100, true, true},       // before the extra period
         {0x08, 7, 1, 0xFFFF, 100, true, false},
     };
     for (const Case &c : cases) {

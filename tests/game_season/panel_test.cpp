@@ -33,9 +33,9 @@ protected:
         }
         rom.put16(0x1A9DC2, 30);  // the selection windows' tiles
         // Every inline text of the chain: its length word.
-        for (uint32_t a : {0x0117C8u, 0x0117FCu, 0x01185Eu, 0x0118D4u, 0x011910u, 0x011AB4u,
-                           0x011B0Eu, 0x011B6Au, 0x011B9Au, 0x011BDAu, 0x011C30u, 0x010CFEu,
-                           0x010D1Au})
+        for (uint32_t a :
+             {0x0117C8u, 0x0117FCu, 0x01185Eu, 0x0118D4u, 0x011910u, 0x011AB4u, 0x011B0Eu,
+              0x011B6Au, 0x011B9Au, 0x011BDAu, 0x011C30u, 0x010CFEu, 0x010D1Au})
             rom.put16(a, 8);
         for (uint32_t a : {0x0117C8u, 0x0117FCu, 0x01185Eu, 0x0118D4u}) rom.put16(a + 0x194, 8);
         rom.put16(0x0118EE, 4).put16(0x0118F0, 0x4154);  // two letters
@@ -93,8 +93,8 @@ TEST_F(Panel, TheBlocksDrawTheirItemsTheSideWithTheBallFourteenRowsDown) {
                                      10, first_row}));
         EXPECT_EQ(pictures[1],
                   (Draw{0, 6, 9, 2, first_tiles, 0, picture(1) + 0x40, 0x74, 10, first_row}));
-        EXPECT_EQ(pictures[2], (Draw{0, 0, 6, 6, second_tiles, 8, picture(1) + 0x40,
-                                     picture(1) + 8, 10, second_row}));
+        EXPECT_EQ(pictures[2], (Draw{0, 0, 6, 6, second_tiles, 8, picture(1) + 0x40, picture(1) + 8,
+                                     10, second_row}));
         EXPECT_EQ(pictures[3],
                   (Draw{0, 6, 9, 2, second_tiles, 0, picture(1) + 0x40, 0x74, 10, second_row}));
         // The palette lands in line 2 for the first side, 3 for the second.

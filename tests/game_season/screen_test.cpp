@@ -40,9 +40,9 @@ protected:
         s_end_in_logic = s_end_in_first = false;
         rom.put32(kBackground, 0x100).put32(kBackground + 4, 0x40);
         rom.put16(kBackground + 0x40, 40).put16(kBackground + 0x42, 28);
-        rom.put16(kBackground + 8, 200);         // the background's tiles
-        rom.put16(0x1A9444, 50);                 // the large digits
-        rom.put16(0x146E88, 96);                 // the font
+        rom.put16(kBackground + 8, 200);  // the background's tiles
+        rom.put16(0x1A9444, 50);          // the large digits
+        rom.put16(0x146E88, 96);          // the font
         rom.put32(kSheet + 4, 0x100);
         for (uint32_t t : {0x0116EEu, 0x011712u, 0x01177Cu, 0x010ED4u, 0x010F22u}) rom.put16(t, 8);
         install();
@@ -83,8 +83,8 @@ TEST_F(Screen, TheSetUpLoadsTheScreenAndRunsIntoThePanel) {
         g_machine.vdp.vsram[1] = 0x66;
         const auto r = GuestCall().d(6, 0x12345678).run(0x011666, func_011666);
         EXPECT_EQ(called(), (std::vector<uint32_t>{0x01BF70, 0x01B4B8, 0x01C50E, 0x01CAD8, 0x01CCD4,
-                                                   0x01CAF2, 0x01CCD4, 0x01C79C, 0x01C82C,
-                                                   0x01C820, 0x01CCD4, 0x011784}));
+                                                   0x01CAF2, 0x01CCD4, 0x01C79C, 0x01C82C, 0x01C820,
+                                                   0x01CCD4, 0x011784}));
         EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x0116EE, 0x011712, 0x01177C}));
         EXPECT_EQ(find(0x01CAD8)->d[0] & 0xFFFF, 0xFC02u);
         const Logged *fill = find(0x01CAF2);
@@ -109,8 +109,8 @@ TEST_F(Screen, InTheExtraPeriodOfABracketGameTheClockIsReset) {
     struct Case {
         uint16_t round, period, mode;
         bool reset;
-    } cases[] = {{18, 4, 1, true},  {21, 5, 3, true},   {17, 4, 1, false},
-                 {18, 3, 1, false}, {18, 4, 0, false},  {0xFFFF, 4, 1, false}};
+    } cases[] = {{18, 4, 1, true},  {21, 5, 3, true},  {17, 4, 1, false},
+                 {18, 3, 1, false}, {18, 4, 0, false}, {0xFFFF, 4, 1, false}};
     for (const Case &c : cases) {
         SetUp();
         poke16(kRound, c.round);
@@ -162,8 +162,8 @@ TEST_F(Screen, TheClockIsHiddenInTheExtraPeriodOfABracketGame) {
     struct Case {
         uint16_t mode, round, period;
         bool shown;
-    } cases[] = {{0, 20, 4, true},      {1, 17, 4, true},      {1, 18, 3, true},
-                 {1, 18, 4, false},     {1, 0xFFFF, 4, false}, {1, 21, 5, false}};
+    } cases[] = {{0, 20, 4, true},  {1, 17, 4, true},      {1, 18, 3, true},
+                 {1, 18, 4, false}, {1, 0xFFFF, 4, false}, {1, 21, 5, false}};
     for (const Case &c : cases) {
         SetUp();
         poke8(0xFFDC58, 0x04);

@@ -66,8 +66,7 @@ TEST_F(Entries, BothPairsTheFirstSideFourteenRowsLower) {
         {8, 3, kEntryTiles + 0x112, resource(1, 3)},
         {9, 8, kEntryTiles + 0x112 + 140, resource(1, 4)},
     });
-    EXPECT_EQ(neighbours().texts,
-              (std::vector<uint32_t>{0x010CFE, 0x010D1A, 0x010CFE, 0x010D1A}));
+    EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x010CFE, 0x010D1A, 0x010CFE, 0x010D1A}));
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, kEntryTiles);
     for (int i : {0, 1, 2, 3, 5}) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << i;
     EXPECT_EQ(r.after.cpu.A[4] & 0xFFFFFF, kSecond);
