@@ -136,7 +136,9 @@ TEST_F(CarrierTest, ALiveFumbleLoosensTheBall) {
     EXPECT_EQ(log().count(0x01F6A8), 1u);
     EXPECT_EQ(log().count(0x01B19E), 1u);
     for (const Seen &s : log().calls)
-        if (s.address == 0x01B19E) EXPECT_EQ(s.d1, 60);
+        if (s.address == 0x01B19E) {
+            EXPECT_EQ(s.d1, 60);
+        }
     EXPECT_EQ(log().sounds, std::vector<uint16_t>{2});
     EXPECT_EQ(r16(0xFFE6BE), 200);
     EXPECT_FALSE(went_down());

@@ -175,7 +175,9 @@ TEST_F(PassTest, CatchWindowAndHeight) {
             EXPECT_EQ(r16(0xFFDC8C), 200 + c.dy);
             EXPECT_EQ(r16(0xFFDC50), 7) << "the pad of the side with the ball takes him";
         }
-        if (c.dead) EXPECT_EQ(log().count(0x01E6C4), 1u);
+        if (c.dead) {
+            EXPECT_EQ(log().count(0x01E6C4), 1u);
+        }
     }
 }
 

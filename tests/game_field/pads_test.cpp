@@ -11,7 +11,7 @@ using tvxq_test::GuestCallResult;
 
 constexpr uint32_t kSides = 0xFFE6CA, kControlled = 0xFFDC50, kMarkers = 0xFFDC24;
 constexpr uint32_t kRaw = 0xFFDC44, kKept = 0xFFDC48;
-constexpr uint32_t kGameState = 0xFFDC58, kPlayFlags = 0xFFDC5E, kMenuFlags = 0xFFDC60;
+constexpr uint32_t kGameState = 0xFFDC58, kMenuFlags = 0xFFDC60;
 constexpr uint32_t kBallAlong = 0xFFBBA2;
 constexpr uint8_t kUp = 0x01, kB = 0x10, kC = 0x20, kA = 0x40, kStart = 0x80;
 
@@ -221,7 +221,9 @@ TEST_F(OffenceTest, OnePressOneOutcome) {
         EXPECT_EQ(r8(kMarkers + 2), 4) << c.what;
         const bool acted = c.d1 || !(c.d0 & 0x08);
         // A switch lets the player go, pad flag and all.
-        if (c.ends_in != kSwitched) EXPECT_EQ(bool(r8(kP + 67) & 0x02), acted) << c.what;
+        if (c.ends_in != kSwitched) {
+            EXPECT_EQ(bool(r8(kP + 67) & 0x02), acted) << c.what;
+        }
         EXPECT_EQ(r16(0xFFE6B6), acted ? 60 : 0) << c.what;
     }
 }
@@ -315,7 +317,9 @@ TEST_F(OffenceTest, HandOffUpToFrame120EndsThePadStep) {
         // Past the hand-off the step goes on: C with the ball held queues
         // behaviour 13, a direction alone moves.
         EXPECT_EQ(outcome() != kNone, !c.step_ends) << c.frames;
-        if (c.step_ends) EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, c.press) << "D0-D4 kept";
+        if (c.step_ends) {
+            EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, c.press) << "D0-D4 kept";
+        }
     }
 }
 

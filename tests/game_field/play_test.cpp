@@ -231,7 +231,9 @@ TEST_F(EndingTest, BoundsOfALooseBallGoThroughTheTimerGate) {
         w16(kBallAlong, static_cast<uint16_t>(c.along));
         call(GuestCall(), 0x01DBCE, func_01DBCE);
         EXPECT_EQ(bool(r8(kPlayFlags) & 0x04), c.whistle) << c.across << "," << c.along;
-        if (c.whistle) EXPECT_EQ(r16(kPlayTimer), 60);
+        if (c.whistle) {
+            EXPECT_EQ(r16(kPlayTimer), 60);
+        }
     }
     SetUp();
     w16(kBall, 400);

@@ -1,0 +1,80 @@
+// The frame loop with the contact step built in: players who run into
+// each other book their hit and the searching one goes back, and a loose
+// ball coming down on a player is caught through the ball's own contact
+// step.
+#include <algorithm>
+#include <numeric>
+
+#include "tests/game_field/contact_fixture.h"
+
+namespace field_test {
+namespace {
+
+using tvxq_test::GuestCall;
+
+class FrameContactTest : public ContactTest {
+protected:
+    void SetUp() override {
+        ContactTest::SetUp();
+        // Everybody apart across the field, nobody moving.
+        for (uint32_t n = 0; n < 24; ++n)
+            put_player(n, static_cast<int16_t>(-300 + 25 * static_cast<int>(n)), 0, n < 11);
+        for (uint32_t p = 0; p < 4; ++p) w16(0xFFDC50 + 2 * p, 0xFF00);
+        w16(kBallState, 0xFFEF);
+        w16(object(23) + 64, 0xFFFF);
+        w16(0xFFE28E, 86);
+        w16(0xFFDC30, 100);
+        w16(0xFFE6B6, 0xFF00);
+        w16(0xFFE6B8, 0xFF00);
+        w16(object(22) + 40, 200);  // the ball high above everybody
+    }
+    // The order as the play set-up builds it from every object's +36.
+    static void build_order() {
+        std::vector<uint32_t> objects(24);
+        std::iota(objects.begin(), objects.end(), 0u);
+        std::stable_sort(objects.begin(), objects.end(), [](uint32_t a, uint32_t b) {
+            return static_cast<int16_t>(r16(object(a) + 36)) <
+                   static_cast<int16_t>(r16(object(b) + 36));
+        });
+        for (uint16_t r = 0; r < 24; ++r) {
+            const uint32_t n = objects[r];
+            w8(0xFFBCEC + r, static_cast<uint8_t>(2 * n));
+            w16(0xFFBCBC + 2 * n, r);
+            w16(0xFFBC8C + 2 * n, r16(object(n) + 36));
+        }
+    }
+    void frame() { call(GuestCall().d(7, 1), 0x01D696, func_01D696); }
+};
+
+TEST_F(FrameContactTest, OpponentsRunningIntoEachOtherBookTheHit) {
+    put_player(2, 0, 100, true);
+    put_player(13, 0, 112, false);
+    build_order();
+    log().drive_along[2] = 16000;  // about two units a frame
+    frame();
+    EXPECT_EQ(r16(object(2) + 60), 13);
+    EXPECT_EQ(r16(object(13) + 60), 2);
+    EXPECT_GE(r16(object(2) + 62), 8) << "booked, then counted down by the frame";
+    EXPECT_GE(r16(object(13) + 62), 8);
+    EXPECT_EQ(r16(object(2) + 36), 100) << "put back where his move started";
+    EXPECT_EQ(r16(0xFFBC8C + 4), 100) << "his key stays";
+}
+
+TEST_F(FrameContactTest, ALooseBallComingDownOnAPlayerIsCaught) {
+    put_player(5, 0, 50, true);
+    w16(object(5) + 124, 20);
+    w16(object(22) + 0, 0);
+    w16(object(22) + 36, 50);
+    w16(object(22) + 40, 10);
+    w16(object(22) + 54, static_cast<uint16_t>(-100));
+    build_order();
+    log().draws = {0};
+    frame();
+    EXPECT_EQ(r16(kBallState), 5);
+    EXPECT_TRUE(r8(0xFFDC5E) & 0x20) << "the gained-ball check is due";
+    EXPECT_EQ(r16(0xFFE6B8), 30);
+    EXPECT_EQ(log().sounds.front(), 45);
+}
+
+}  // namespace
+}  // namespace field_test
