@@ -488,6 +488,47 @@ constexpr uint16_t kEntryCount = 238;
 
 namespace ram {
 
+// Between-play selection, choosing: the other fields of a selection_record,
+// the words beside the two records and the top entry lists in ROM.
+constexpr uint32_t kSelectionEntry = 0;   // selection_record +0: the entry, $FFFF none
+constexpr uint32_t kSelectionCursor = 2;  // +2: position in the list, four to a row
+constexpr uint32_t kSelectionWindow = 4;  // +4: first row of the window
+constexpr uint32_t kSelectionLayout = 6;  // +6: non-zero = the one-press layout
+constexpr uint32_t kSelectionState = 8;   // +8: 0 top list, 1 sub-list, 2 chosen
+constexpr uint32_t kSelectionFlags = 9;   // +9: the cursor's item and the list flags
+constexpr uint32_t kSelectionMark = 16;   // +16: the marked position, $FFFF none
+constexpr uint32_t kFirstSelectionCursor = 0xFFDC90;
+constexpr uint32_t kFirstSelectionWindow = 0xFFDC92;
+constexpr uint32_t kFirstSelectionState = 0xFFDC96;
+constexpr uint32_t kFirstSelectionList = 0xFFDC98;
+constexpr uint32_t kFirstSelectionMark = 0xFFDC9E;
+constexpr uint32_t kSecondSelectionCursor = 0xFFDCA2;
+constexpr uint32_t kSecondSelectionWindow = 0xFFDCA4;
+constexpr uint32_t kSecondSelectionState = 0xFFDCA8;
+constexpr uint32_t kSecondSelectionFlags = 0xFFDCA9;
+constexpr uint32_t kSecondSelectionList = 0xFFDCAA;
+constexpr uint32_t kSecondSelectionMark = 0xFFDCB0;
+constexpr uint32_t kPossessionMarker = 0xFFDCB6;  // 1: the first team had the ball last time
+constexpr uint32_t kSavedSubList = 0xFFDCB8;      // the first record's sub-list
+constexpr uint32_t kChoiceCountdown = 0xFFE27E;   // frames the other side has left
+constexpr uint32_t kSecondTopList = 0x00CB62;     // top entry lists (ROM), 44 bytes apart
+constexpr uint32_t kFirstTopList = 0x00CB8E;
+constexpr uint32_t kFirstAlternativeList = 0x00CBBA;
+constexpr uint32_t kTopListItems = 0x00CB92;  // where the list-set switch looks from
+constexpr uint32_t kTopListDistance = 44;
+
+// The computer's choice of entries (ROM): rows of 4-bit group weights by
+// situation and the offsets of the groups' entry lists.
+constexpr uint32_t kPossessionChoiceRows = 0x00DAD2;    // possession_choice_rows, 6 bytes a row
+constexpr uint32_t kOtherSideChoiceRows = 0x00E0D2;     // other_side_choice_rows, 9 bytes
+constexpr uint32_t kPossessionChoiceGroups = 0x0065AE;  // possession_choice_groups, 12 words
+constexpr uint32_t kOtherSideChoiceGroups = 0x00664A;   // other_side_choice_groups, 18 words
+constexpr uint32_t kTeamChoiceModifiers = 4;  // team data: offset word of team_choice_modifiers
+
+}  // namespace ram
+
+namespace ram {
+
 // Between-play selection, the fixed entries of plays that are not chosen.
 constexpr uint16_t kFixedFirstEntry = 93;
 constexpr uint16_t kFixedSecondEntry = 163;

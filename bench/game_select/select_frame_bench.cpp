@@ -1,0 +1,124 @@
+// Host time of one frame of the between-play selection as the selection
+// loop runs it: the step of the side in possession and the step of the
+// other side, each with its pad read, the direction auto-repeat and the
+// handler of its record. Both sides have pads and move their cursors every
+// frame: the side with the ball up and down between the second and third
+// row of its sub-list, which scrolls its window and prints the list every
+// other frame, the other side left and right in its first row. The list
+// printer has no native routine yet: a bare return at its address stands
+// for it, so each print is one floor run, and the floor-run counter shows
+// exactly those (half a run a frame).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench/support/game_bench.h"
+#include "game/game_links.h"
+#include "game/routines.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/machine.h"
+#include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+namespace {
+
+using game_bench::count_units;
+using game_bench::relax_limits;
+
+constexpr uint32_t kFirst = 0xFFDC8E;
+constexpr uint32_t kSecond = 0xFFDCA0;
+constexpr uint32_t kFirstSubList = 0x030000;
+constexpr uint32_t kSecondSubList = 0x031000;
+
+void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
+void poke16(uint32_t a, uint16_t w) {
+    poke8(a, static_cast<uint8_t>(w >> 8));
+    poke8(a + 1, static_cast<uint8_t>(w));
+}
+void poke32(uint32_t a, uint32_t v) {
+    poke16(a, static_cast<uint16_t>(v >> 16));
+    poke16(a + 2, static_cast<uint16_t>(v));
+}
+
+tvxq_test::SyntheticRom image() {
+    tvxq_test::SyntheticRom r;
+    for (uint32_t list : {kFirstSubList, kSecondSubList}) {
+        for (uint32_t k = 0; k < 12; ++k) r.put32(list + 4 * k, 0x0B000000 + k);
+        r.put32(list + 48, 0xFFFFFFFF);
+    }
+    r.put16(0x010CF0, 0x4E75);  // the list printer: RTS
+    return r;
+}
+
+// Both records in their sub-lists, the side with the ball on row 1 of a
+// window at row 0, the other side at the start of its first row.
+void place() {
+    const struct {
+        uint32_t record, list;
+        uint16_t cursor;
+    } records[] = {{kFirst, kFirstSubList, 5}, {kSecond, kSecondSubList, 0}};
+    for (const auto &r : records) {
+        poke16(r.record + 0, 0xFFFF);
+        poke16(r.record + 2, r.cursor);
+        poke16(r.record + 4, 0);
+        poke16(r.record + 6, 0);
+        poke8(r.record + 8, 1);
+        poke8(r.record + 9, 0);
+        poke32(r.record + 10, r.list);
+        poke16(r.record + 14, 12);
+        poke16(r.record + 16, 0xFFFF);
+    }
+}
+
+void set_up() {
+    image().install();
+    tvxq77_install_game();
+    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
+    g_machine_links.gunit_add = count_units;
+    game_bench::g_bench_floor_runs = 0;
+    poke8(0xFFDC58, 0x04);  // the selection runs, the first team has the ball
+    poke16(0xFFE6CA, 1);    // pad 0 plays the first team, pad 1 the second
+    poke16(0xFFE6CC, 2);
+    poke16(0xFFE6CE, 0);
+    poke16(0xFFE6D0, 0);
+    poke16(0xFFE27E, 0xFF00);
+    poke16(0xFFDC70, 40);
+    poke16(0xFFD92A, 0xFFFF);
+    place();
+}
+
+void BM_BetweenPlaySelectionFrame(benchmark::State &state) {
+    set_up();
+    uint64_t insns = 0, cycles = 0, frames = 0;
+    for (auto _ : state) {
+        // Pad 0: down; pad 1: right, then left; newly pressed each frame.
+        poke16(kFirst + 2, 5);
+        poke16(kFirst + 4, 0);
+        poke8(0xFFDC44, 0x02);
+        poke8(0xFFDC45, frames & 1 ? 0x04 : 0x08);
+        poke8(0xFFDC48, 0x00);
+        poke8(0xFFDC49, 0x00);
+        relax_limits();
+        const uint64_t i0 = g_native_insn_count;
+        const uint32_t c0 = g_audio_cycle_counter;
+        tvxq_test::GuestCall().run(0x010676, func_010676);
+        if (g_ram[0xDC58] & 0x04) tvxq_test::GuestCall().run(0x010626, func_010626);
+        insns += g_native_insn_count - i0;
+        cycles += g_audio_cycle_counter - c0;
+        ++frames;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["guest_insns"] = static_cast<double>(insns) / n;
+    state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
+    state.counters["floor_runs_per_frame"] =
+        static_cast<double>(game_bench::g_bench_floor_runs) / n;
+    tvxq_test::guest_reset();
+    machine_links_reset_defaults();
+}
+
+}  // namespace
+
+BENCHMARK(BM_BetweenPlaySelectionFrame);
