@@ -268,6 +268,13 @@ constexpr uint32_t kClockTileBase = 0xFFB042;        // the 14 clock overlay til
 constexpr uint32_t kPeriodIndicator = 0xFFDA0C;      // display_record of the period indicator
 constexpr uint32_t kNumberText = 0xFFE2CE;           // number_text_buffer: the text bytes
 constexpr uint32_t kBracketScroll = 0xFFEB74;        // the bracket screen's scroll, in pixels
+// The season screens: the round screen, the scoreboard and a team's record.
+constexpr uint32_t kShownFixtureCount = 0xFFEB76;      // fixtures of the round the screens show
+constexpr uint32_t kQuarterCountersEnd = 0xFFEB98;     // first byte past the counters
+constexpr uint32_t kRecordTeam = 0xFFE6B2;             // the team a record page shows
+constexpr uint32_t kRecordPictureTiles = 0xFFB04A;     // the record page's team picture tiles
+constexpr uint32_t kMarkerTileBase = 0xFFB052;         // the fixture marker picture's tiles
+constexpr uint32_t kBatteryBracketResults = 0x2003FB;  // 22 addresses: rounds 18..21
 // standings_table: 28 records of 10 bytes over the start of work RAM, which
 // the per-frame recording uses outside the standings screen.
 constexpr uint32_t kStandingsTable = 0xFF0000;

@@ -373,5 +373,22 @@ TEST_F(GainedBallTest, ChangeOfHandsEndsBehindItsBannerInTheInterpreter) {
     EXPECT_TRUE(r.returned_to_slot());
 }
 
+// The dead-ball stop's banner block is followed by code that has no
+// routine either: the interpreter runs it too.
+TEST_F(OutcomeTest, TheCodeBehindTheDeadBallBannerRunsInTheInterpreter) {
+    tvxq_test::Asm68k(0x01E1A0, R"(
+            MOVE.W  #$A5A5,$8002.w
+            RTS
+    )")
+        .put(rom());
+    rom().install();
+    table.remove(0x01E1A0);
+    install();
+    auto r = call(GuestCall(), 0x01E14C, func_01E14C);
+    EXPECT_EQ(r16(kBallState), 0xFFE3);
+    EXPECT_EQ(r16(0xFF8002), 0xA5A5) << "the code at $01E1A0 ran";
+    EXPECT_TRUE(r.returned_to_slot());
+}
+
 }  // namespace
 }  // namespace field_test

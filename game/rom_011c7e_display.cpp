@@ -1,0 +1,128 @@
+// The round screen's display set-up: ROM $01280E-$0129A7.
+//
+// One subroutine rebuilds the display from nothing and gives every
+// register back: VDP layout, cleared VRAM, the background plane's scroll,
+// the two character sets and the fixture marker's tiles, the screen's
+// pictures, and a fresh random start for all fourteen fixture counters.
+// The code behind the VDP layout words and behind the graphics blocks has
+// no routine: it runs from the cartridge on the interpreter floor.
+#include "game/ram_map.h"
+#include "game/routines.h"
+#include "runtime/recomp_ops.h"
+
+using namespace ops;
+
+namespace {
+
+constexpr uint32_t kFontTiles = 0x146E88;      // tile descriptor of the character set
+constexpr uint32_t kBackground = 0x1A1F2C;     // graphics_resource of the background
+constexpr uint32_t kStrip = 0x1937BC;          // graphics_resource of the three-row strip
+constexpr uint32_t kMarkerPicture = 0x14951A;  // graphics_resource of the fixture marker
+constexpr uint32_t kNoTiles = 0x000074;        // a descriptor that loads nothing
+constexpr uint16_t kBlankCell = 0x07FF;
+constexpr uint16_t kScrollWord = 0xFEC0;  // plane B 320 pixels to the left
+constexpr uint16_t kAllSaved = 0x7FFF;    // D0-D7/A0-A6
+
+void text_at(uint32_t record) {
+    if (!jsr_l(record - 6, at_01CCD4)) fall_to(to(record, nullptr));
+}
+// An inline-argument call whose block stands at block, 6 bytes behind.
+void block_at(uint32_t block, Target callee) {
+    if (!jsr_l(block - 6, callee)) fall_to(to(block, nullptr));
+}
+
+}  // namespace
+
+extern "C" {
+
+void func_01280E(void) {
+    movem_to<L>(kAllSaved, PreDec(7));
+    clr<W>(AbsW(ram::kPaletteFadeCounter));
+    block_at(0x01281C, at_01C50E);
+}
+
+// Behind the VRAM clear: the scroll word, then the character set from tile 1.
+void func_012834(void) {
+    bset(Imm(4), AbsW(ram::kDisplayFlags));
+    move<W>(AbsW(ram::kPlaneTable), Dn(0));
+    addq<W>(2, Dn(0));
+    if (jsr_l(0x012840, at_01CAD8)) return;
+    move<W>(Imm(kScrollWord), Ind(0));
+    bclr(Imm(4), AbsW(ram::kDisplayFlags));
+    moveq(1, Dn(4));
+    move<W>(Dn(4), AbsW(ram::kTextTileBase));
+    lea(AbsL(kFontTiles), An(2));
+    block_at(0x012862, at_01C820);
+}
+
+void func_0128A8(void) {
+    moveq(40, Dn(0));
+    moveq(28, Dn(1));
+    move<W>(Imm(kBlankCell), Dn(2));
+    if (jsr_l(0x0128B0, at_01CAF2)) return;
+    text_at(0x0128BC);
+}
+
+// The background picture, all of its map with its four palette lines.
+void func_0128C4(void) {
+    lea(AbsL(kBackground), An(1));
+    movea<L>(An(1), An(0));
+    adda<L>(Ind(1), An(0));
+    adda<L>(Disp(1, 4), An(1));
+    lea(AbsL(kBackground + 8), An(2));
+    moveq(0, Dn(0));
+    moveq(0, Dn(1));
+    move<W>(Ind(1), Dn(2));
+    move<W>(Disp(1, 2), Dn(3));
+    moveq(15, Dn(5));
+    if (jsr_l(0x0128EA, at_01C79C)) return;
+    text_at(0x0128F6);
+}
+
+// The strip: the top three rows of its map, full width, no palette.
+void func_0128FE(void) {
+    lea(AbsL(kStrip), An(1));
+    adda<L>(Disp(1, 4), An(1));
+    lea(AbsL(kStrip + 8), An(2));
+    moveq(0, Dn(0));
+    moveq(0, Dn(1));
+    move<W>(Ind(1), Dn(2));
+    moveq(3, Dn(3));
+    moveq(0, Dn(5));
+    if (jsr_l(0x012920, at_01C79C)) return;
+    text_at(0x012926);
+}
+
+// A new random start, -9..0, for every fixture's counter.
+void func_012946(void) {
+    lea(AbsW(ram::kQuarterCounters), An(1));
+    do {
+        moveq(10, Dn(0));
+        if (jsr_l(0x01294C, at_01C09C)) return;
+        subi<W>(9, Dn(0));
+        move<B>(Dn(0), PostInc(1));
+        cmpa<W>(Imm(ram::kQuarterCountersEnd), An(1));
+    } while (bne());
+    text_at(0x012968);
+}
+
+// One cell of the marker picture, whose first palette line goes to line 3.
+void func_012970(void) {
+    lea(AbsL(kMarkerPicture), An(1));
+    movea<L>(An(1), An(0));
+    adda<L>(Ind(1), An(0));
+    lea(Disp(0, -96), An(0));
+    adda<L>(Disp(1, 4), An(1));
+    lea(AbsW(kNoTiles), An(2));
+    moveq(0, Dn(0));
+    moveq(0, Dn(1));
+    moveq(1, Dn(2));
+    moveq(1, Dn(3));
+    move<W>(AbsW(ram::kMarkerTileBase), Dn(4));
+    moveq(8, Dn(5));
+    if (jsr_l(0x01299C, at_01C79C)) return;
+    movem_from<L>(PostInc(7), kAllSaved);
+    rts();
+}
+
+}  // extern "C"
