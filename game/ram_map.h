@@ -475,6 +475,9 @@ constexpr uint32_t kReceiverOffsets = 0xFFDC36;       // receiver_offsets, three
 constexpr uint32_t kReceiverWeights = 0xFFDC3C;       // receiver_weights, three nibbles
 constexpr uint32_t kPassSpeed = 0xFFDC40;             // pass_speed
 constexpr uint32_t kDriftDirection = 0xFFE6B0;        // drift_direction
+constexpr uint32_t kPasserIndex = 0xFFDC6C;           // passer_index; high byte $FF: nobody
+constexpr uint32_t kZoneHalfDepth = 0xFFE298;         // zone_half_depth
+constexpr uint32_t kZonePoints = 0xFFE29A;            // zone_point_list, twelve {x, y} words
 
 }  // namespace ram
 
