@@ -3,15 +3,9 @@
 // delivery transfers both, and the VDP picture the video layer renders is
 // compared with field_scene.png. TVXQ_REBASELINE=1 rewrites the picture
 // instead of comparing.
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +17,7 @@
 #include "runtime/machine.h"
 #include "runtime/scheduler.h"
 #include "tests/support/asm68k.h"
+#include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 #include "video/framebuffer.h"
@@ -31,9 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kFlags = 0xFFDC5C;
-constexpr uint32_t kVblankVector = 0xFFE8DE;
-constexpr uint32_t kFade = 0xFFD92A;
 constexpr uint16_t kVramSprites = 0xF800;
 
 // The sprite layer of the unbuilt subsystem the build calls first runs in
@@ -138,30 +130,16 @@ void set_up_vdp() {
 // paint, no sequence state, gauges, pictures, inset views or markers, every
 // field object off the screen.
 void set_up_scene_ram() {
-    m68k_write16(0xFFC376, 40);
-    m68k_write16(0xFFC37A, 40);
-    m68k_write16(0xFFB074, 0xFF00);
-    for (uint32_t n = 0; n < 6; ++n) m68k_write8(0xFFDC24 + 2 * n, 0xFF);
+    m68k_write16(ram::kAlongScroll, 40);
+    m68k_write16(ram::kStripDrawnScroll, 40);
+    m68k_write16(ram::kSequenceState, 0xFF00);
+    for (uint32_t n = 0; n < 6; ++n) m68k_write8(ram::kMarkerSlots + 2 * n, 0xFF);
     for (uint32_t n = 0; n < 48; ++n) m68k_write16(ram::kFieldObjects + 64 * n + 40, 0xFFFF);
-    m68k_write16(0xFFB01C, kVramSprites);
-    m68k_write16(0xFFB01A, 0xFC00);
-    m68k_write16(kFade, 0xFFFF);
-    for (uint32_t slot = 0; slot < 8; ++slot) m68k_write8(0xFFEB3A + 6 * slot, 0xFF);
-    m68k_write32(kVblankVector, 0x022392);
-}
-
-std::vector<uint8_t> render() {
-    for (int i = 0; i < 64; ++i) colour_cb(nullptr, i, g_machine.vdp.cram[i]);
-    live_pre_raster(nullptr);
-    for (int l = 0; l < 224; ++l) video_output_line_ex(&s_direct_pixels, &g_machine, l);
-    std::vector<uint8_t> rgb(320 * 224 * 3);
-    for (int y = 0; y < 224; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint32_t p = s_framebuf[y * 512 + x];
-            uint8_t *q = &rgb[(y * 320 + x) * 3];
-            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
-        }
-    return rgb;
+    m68k_write16(ram::kSpriteTableBase, kVramSprites);
+    m68k_write16(ram::kPlaneTable, 0xFC00);
+    m68k_write16(ram::kPaletteFadeCounter, 0xFFFF);
+    for (uint32_t slot = 0; slot < 8; ++slot) m68k_write8(ram::kSoundRequestList + 6 * slot, 0xFF);
+    m68k_write32(ram::kVblankVector, 0x022392);
 }
 
 class FieldFrame : public ::testing::Test {
@@ -182,29 +160,14 @@ protected:
 TEST_F(FieldFrame, SceneBuiltAndSentInOneBlankMatchesTheGoldenPicture) {
     const tvxq_test::GuestCallResult r = tvxq_test::GuestCall().run(0x0216F8, func_0216F8);
     ASSERT_TRUE(r.returned_to_slot());
-    ASSERT_NE(m68k_read8(kFlags) & 2, 0) << "the build did not ask for the sprite job";
+    ASSERT_NE(m68k_read8(ram::kDisplayFlags) & 2, 0) << "the build did not ask for the sprite job";
     g_machine.bus.z80_ram[0x96] = 0x7D;  // the sound driver is ready for a block
     g_machine.bus.z80_ram[0x97] = 0x00;
     own_deliver_vint();
-    EXPECT_EQ(m68k_read8(kFlags) & 2, 0) << "the blank did not serve the sprite job";
+    EXPECT_EQ(m68k_read8(ram::kDisplayFlags) & 2, 0) << "the blank did not serve the sprite job";
 
-    const std::vector<uint8_t> rgb = render();
-    const std::string path = std::string(TVXQ_FRAME_BASELINES) + "/field_scene.png";
-    const char *rebase = std::getenv("TVXQ_REBASELINE");
-    if (rebase && *rebase && *rebase != '0') {
-        ASSERT_TRUE(stbi_write_png(path.c_str(), 320, 224, 3, rgb.data(), 320 * 3)) << path;
-        GTEST_SKIP() << "rebaselined " << path;
-    }
-    int w = 0, h = 0, n = 0;
-    unsigned char *img = stbi_load(path.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(img, nullptr) << "missing picture " << path << " (run with TVXQ_REBASELINE=1)";
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 224);
-    size_t bad = 0, first = 0;
-    for (size_t i = 0; i < rgb.size(); ++i)
-        if (img[i] != rgb[i] && !bad++) first = i / 3;
-    stbi_image_free(img);
-    EXPECT_EQ(bad, 0u) << "first difference at " << first % 320 << "," << first / 320;
+    tvxq_test::expect_golden_png(tvxq_test::render_screen(), 320, 224,
+                                 std::string(TVXQ_FRAME_BASELINES) + "/field_scene.png");
 }
 
 }  // namespace
