@@ -35,8 +35,7 @@ void expect_golden_png(const std::vector<uint8_t> &rgb, int width, int height,
     ASSERT_EQ(rgb.size(), size_t(width) * height * 3);
     const char *rebase = std::getenv("TVXQ_REBASELINE");
     if (rebase && *rebase && *rebase != '0') {
-        ASSERT_TRUE(stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3))
-            << path;
+        ASSERT_TRUE(stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) << path;
         GTEST_SKIP() << "rebaselined " << path;
     }
     int w = 0, h = 0, n = 0;
