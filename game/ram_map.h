@@ -475,6 +475,9 @@ constexpr uint32_t kReceiverOffsets = 0xFFDC36;       // receiver_offsets, three
 constexpr uint32_t kReceiverWeights = 0xFFDC3C;       // receiver_weights, three nibbles
 constexpr uint32_t kPassSpeed = 0xFFDC40;             // pass_speed
 constexpr uint32_t kDriftDirection = 0xFFE6B0;        // drift_direction
+constexpr uint32_t kPasserIndex = 0xFFDC6C;           // passer_index; high byte $FF: nobody
+constexpr uint32_t kZoneHalfDepth = 0xFFE298;         // zone_half_depth
+constexpr uint32_t kZonePoints = 0xFFE29A;            // zone_point_list, twelve {x, y} words
 
 }  // namespace ram
 
@@ -616,5 +619,23 @@ constexpr uint32_t kChoiceMask = 0xFFEB76;      // entries of the two-side menu 
 constexpr uint32_t kScreenFrames = 0xFFE356;    // frames a screen counts up or down
 constexpr uint32_t kSavedTileBase = 0xFFE6B2;   // a tile number a later piece draws from
 constexpr uint32_t kPercentageText = 0xFF0118;  // percentage_text, behind the standings_table
+
+}  // namespace ram
+
+namespace ram {
+
+// Game set-up menu: the menu's work words over the start of work RAM while
+// it runs, its remaining setting words and the hidden button history.
+constexpr uint32_t kMenuKey = 0xFF0000;          // setup_menu_work: pad bits being handled
+constexpr uint32_t kMenuSelectedRow = 0xFF0002;  // screen row of the selected line
+constexpr uint32_t kMenuStack = 0xFF0004;        // the menu's stack pointer (long)
+constexpr uint32_t kMenuPanel1Value = 0xFF0008;  // value last drawn in the first panel
+constexpr uint32_t kMenuPanel2Value = 0xFF000A;
+constexpr uint32_t kMenuPanel1Tiles = 0xFF000C;  // first tile of the first panel's picture
+constexpr uint32_t kMenuPanel2Tiles = 0xFF000E;
+constexpr uint32_t kSetupClock = 0xFFE8CE;        // setup_settings +6
+constexpr uint32_t kCodeEntryHistory = 0xFFEB6C;  // code_entry_history, oldest first
+constexpr uint32_t kCodeEntryLast2 = 0xFFEB70;    // its two newest entries
+constexpr uint32_t kCodeEntryNewest = 0xFFEB71;
 
 }  // namespace ram

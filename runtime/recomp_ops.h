@@ -397,6 +397,23 @@ inline void movea(const Src &src, An dst, StackWrite stack = kStackCounted) {
     detail::charge_form<M68kOp::Movea, S, Src>();
 }
 
+// MOVEA.L <src>,A7 of a routine that reloads a stack pointer it stored
+// earlier and so drops every call level opened since (a menu's key handler
+// that its own redraw continues at again). When the reload moves A7 up over
+// whole return addresses, the native levels they stand for unwind at once:
+// true tells the routine to return, and the call that opened the outermost
+// dropped level returns true to the routine that made it, which goes on
+// with the work behind the reload. Only return addresses may lie between.
+template <class Src>
+inline bool movea_stack_reload(const Src &src) {
+    const uint32_t before = g_cpu.A[7];
+    movea<L>(src, An(7));
+    const uint32_t dropped = g_cpu.A[7] - before;
+    if (dropped == 0 || dropped >= 0x10000 || (dropped & 3) != 0) return false;
+    *g_rte_pending_ptr = static_cast<int32_t>(dropped >> 2);
+    return true;
+}
+
 // MOVEQ #imm,Dn
 template <FlagMode F = kSetFlags>
 inline void moveq(int8_t imm, Dn dst) {

@@ -10,14 +10,16 @@ game needs to get through start-up into its main flow:
     game's load routine copies into Z80 RAM, so the mailbox finds the
     driver's streaming target word and never waits;
   - placeholder routines, 68000 code, at the addresses the main flow calls
-    and that have no native routine yet: the set-up menu and the screens
-    return at once, the two side lookups return the two team records, the
+    and that have no native routine yet: the screens return at once, the two side lookups return the two team records, the
     field-picture choice returns one picture;
   - what the native front end reads: its VDP layout blocks, its inline
     texts (their length words, spaces for characters), and pictures of one
     cell without tiles wherever its start-up and restart sequences, its
     screen set-up and its screen scripts draw, and sound sequences that end
     at once for the sounds they request;
+  - what the native set-up menu reads: its inline texts and value lists,
+    the limits of its settings (two teams), the clock words, two teams'
+    data and the pictures it draws, so a run can start a game from it;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -75,11 +77,31 @@ SOUND_DATA = 0x09C660
 SOUND_NUMBERS = 0x59
 END_SEQUENCE = PLACEHOLDER_BASE + 0x200
 
+# The set-up menu: its inline texts, its value lists (records of spaces),
+# the limits of its eight settings, the four clock words, the team table
+# with two teams and the pictures it draws.
+MENU_TEXTS = ((0x014C08, 8), (0x0159B4, 8), (0x0159E8, 8), (0x015A16, 8), (0x015A36, 8),
+              (0x01507A, 8), (0x01509A, 8), (0x015156, 8), (0x01516A, 8), (0x0151BE, 8),
+              (0x0151D4, 4), (0x0151FA, 8), (0x01521A, 8), (0x0152D6, 8), (0x0152EA, 8),
+              (0x01533A, 10), (0x01534E, 10), (0x015364, 8), (0x01537A, 4), (0x01539C, 10),
+              (0x0154F4, 8), (0x0153CA, 8), (0x01544C, 8), (0x015570, 12), (0x0155A8, 8),
+              (0x015612, 14), (0x015626, 16), (0x0156BE, 14), (0x015700, 22), (0x01571E, 6),
+              (0x015760, 16), (0x015792, 16), (0x015860, 16), (0x015902, 18))
+MENU_LISTS = ((0x01563A, 6), (0x0157B6, 4), (0x015884, 6))  # 6-byte records
+MENU_VDP_WORDS = 0x015936
+MENU_LIMITS = (0x01591A, (6, 2, 2, 4, 6, 1, 1, 1))
+MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
+TEAM_TABLE = 0x0024D8
+TEAM_DATA = 0x180000        # two teams of 32 bytes: texts at +16, picture 0
+TEAM_PICTURES = 0x157932
+MENU_PICTURES = (0x1A5EFA, 0x1973B8, 0x1937BC, 0x190000)
+MENU_PAGE_RECORD = 0x0154F4
+TEXT_COMMANDS = 0x014950
+
 
 # Routines the start-up and the main flow call that are not native yet, with
 # the placeholder each gets.
 PLACEHOLDERS = {
-    0x014B46: RTS,                    # set-up menu: start a game at once
     0x019AFE: RTS,                    # bracket screen
     0x01480E: (0xD2D1,) + RTS,        # text interpreter: A1 behind the record
     0x014126: lea_rts(FIELD_PICTURE, 1),  # field picture of the first team
@@ -200,6 +222,34 @@ def build(crc):
         img.data[at + 2:at + length] = b' ' * (length - 2)
     for r in PICTURES:
         picture(img, r)
+
+    # The set-up menu's data.
+    img.words(MENU_VDP_WORDS, LAYOUT)
+    for at, length in MENU_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    for at, count in MENU_LISTS:
+        for i in range(count):
+            img.put16(at + 6 * i, 6)
+            img.data[at + 6 * i + 2:at + 6 * i + 6] = b'    '
+    at, limits = MENU_LIMITS
+    img.words(at, limits)
+    at, clocks = MENU_CLOCKS
+    img.words(at, clocks)
+    for t in range(2):
+        data = TEAM_DATA + 32 * t
+        img.put32(TEAM_TABLE + 4 * t, data)
+        img.put16(data + 2, 16)
+        img.words(data + 16, (4, 0x2020, 4, 0x2020))
+    for r in MENU_PICTURES:
+        picture(img, r)
+    # Two commands of the text interpreter, $FE column and $FF row, so the
+    # page's record puts its lines on rows 12 on.
+    img.put32(TEXT_COMMANDS + 4, 0x0149BE)
+    img.put32(TEXT_COMMANDS + 8, 0x0149AE)
+    img.data[MENU_PAGE_RECORD + 2:MENU_PAGE_RECORD + 6] = bytes((0xFE, 0x00, 0xFF, 0x0C))
+    for n in (0, 29, 30):
+        img.put32(TEAM_PICTURES + 4 * n, MENU_PICTURES[3])
     for n in range(17):
         img.put32(SCRIPT_PICTURES + 4 * n, PICTURES[0])
     img.words(END_SEQUENCE, (0x0000, 0xFFFF))

@@ -1,9 +1,8 @@
 // Host time of the game's text and graphics-stream library: printing a
 // 32-character string, decoding a compressed block of 64 tiles into VRAM,
 // a number text, a sound request and the text interpreter over 1,000 text
-// bytes with commands. Each reports guest instructions and cycles per call
-// and the floor runs, which stay 0: every routine reached, the neighbours
-// included, is native.
+// bytes and over 1,000 characters with commands. Each reports guest instructions and cycles per
+// call and the floor runs, which stay 0: every routine reached, the neighbours included, is native.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -133,13 +132,8 @@ void BM_SoundRequest(benchmark::State &state) {
 }
 BENCHMARK(BM_SoundRequest);
 
-// 1,000 text bytes in 20 blocks of 50: a style, a column and a relative row
-// command, then 44 characters; every fourth block in large letters and
-// every fourth in tall ones. 880 of the bytes are characters.
-constexpr int kTextBytes = 1000;
-constexpr int kTextCharacters = 880;
-
-void BM_Interpreter1000Bytes(benchmark::State &state) {
+// The interpreter's image: text_command_table and the three fonts.
+tvxq_test::SyntheticRom interpreter_rom() {
     tvxq_test::SyntheticRom rom;
     const uint32_t commands[9] = {0x0149EE, 0x014974, 0x014988, 0x01499E, 0x0149AE,
                                   0x0149BE, 0x0149CE, 0x0149DE, 0x0149EE};
@@ -151,13 +145,26 @@ void BM_Interpreter1000Bytes(benchmark::State &state) {
     for (int c = 32; c < 128; ++c) rom.put8(0x0A8294 + c - 32, c % 3 == 0 ? 0x85 : c % 40);
     rom.put32(0x1A6424, 0x20);
     for (int c = 0; c < 256; ++c) rom.put16(0x1A6444 + 2 * c, static_cast<uint16_t>(0x300 + c));
+    return rom;
+}
+
+// Blocks of a style, a column and a relative row command, then the block's
+// characters; every fourth block in large letters and every fourth in tall
+// ones.
+std::vector<uint8_t> text_of_blocks(int blocks, int characters_a_block) {
     std::vector<uint8_t> text;
-    for (int block = 0; block < 20; ++block) {
+    for (int block = 0; block < blocks; ++block) {
         const uint8_t style = block % 4 == 1 ? 2 : block % 4 == 3 ? 3 : 0;
         text.insert(text.end(), {0xF8, style, 0xFC, 0x00, 0xF9, 0x02});
-        for (int i = 0; i < 44; ++i) text.push_back(static_cast<uint8_t>('A' + (block + i) % 58));
+        for (int i = 0; i < characters_a_block; ++i)
+            text.push_back(static_cast<uint8_t>('A' + (block + i) % 58));
     }
-    rom.put16(0x100000, static_cast<uint16_t>(kTextBytes + 2)).put_bytes(0x100002, text);
+    return text;
+}
+
+void run_interpreter(benchmark::State &state, const std::vector<uint8_t> &text, int characters) {
+    tvxq_test::SyntheticRom rom = interpreter_rom();
+    rom.put16(0x100000, static_cast<uint16_t>(text.size() + 2)).put_bytes(0x100002, text);
     set_up(rom);
     for (int s = 0; s < 5; ++s) m68k_write16(0xFFB046 + 2 * s, static_cast<uint16_t>(0x10 * s));
     run(state, 0x010000, 0x01480E, func_01480E, [] {
@@ -168,11 +175,25 @@ void BM_Interpreter1000Bytes(benchmark::State &state) {
         m68k_write16(0xFFB06E, 0);
         m68k_write16(0xFFB070, 0);
     });
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTextCharacters);
+    // items_per_second: characters drawn per second of host time.
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * characters);
     state.counters["floor_runs_per_call"] = static_cast<double>(game_bench::g_bench_floor_runs) /
                                             static_cast<double>(state.iterations());
     tear_down();
 }
+
+// 1,000 text bytes in 20 blocks of 50: six command bytes, then 44
+// characters. 880 of the bytes are characters.
+void BM_Interpreter1000Bytes(benchmark::State &state) {
+    run_interpreter(state, text_of_blocks(20, 44), 880);
+}
 BENCHMARK(BM_Interpreter1000Bytes);
+
+// 1,000 characters in 20 blocks of 50, each behind its six command bytes:
+// 1,120 text bytes.
+void BM_Interpreter1000Characters(benchmark::State &state) {
+    run_interpreter(state, text_of_blocks(20, 50), 1000);
+}
+BENCHMARK(BM_Interpreter1000Characters);
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the program on the synthetic cartridge into the game's main flow.
 
-Two runs with the same scripted pads: the script asserts that start-up has
-ended in the kick-off set-up of the main flow (the main loop's marker word,
+Two runs with the same scripted pads: start-up ends in the set-up menu,
+where Start begins a game; the script then asserts the kick-off set-up of
+the main flow (the main loop's marker word,
 the kick-off ball state) with the Z80 sound driver streaming, presses pads
 on both controllers, and dumps work RAM; the per-frame picture hashes and
 the RAM dumps of the two runs must be identical. Two --benchmark runs must
@@ -22,9 +23,12 @@ import program_run  # noqa: E402
 from program_run import run  # noqa: E402
 
 FRAMES_BEFORE_CHECK = 1200  # the start-up and restart sequences run their full length
+FRAMES_TO_KICK_OFF = 200     # from Start on the set-up menu
 
 SCRIPT = """\
 WAIT {wait}
+PRESS START 2
+WAIT {kick_off}
 ASSERT_RAM16 FFE6B4 0001
 ASSERT_RAM16 FFBBC4 FFF7
 ASSERT_RAM8 A00096 7D
@@ -57,7 +61,7 @@ def scripted_run(program, cart, workdir, name):
     dump = os.path.join(home, 'ram.bin')
     script = os.path.join(home, 'pads.txt')
     with open(script, 'w') as f:
-        f.write(SCRIPT.format(wait=FRAMES_BEFORE_CHECK, dump=dump))
+        f.write(SCRIPT.format(wait=FRAMES_BEFORE_CHECK, kick_off=FRAMES_TO_KICK_OFF, dump=dump))
     result = run(program, ['--input-script', script, '--hash-frames', '1', cart], home)
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)

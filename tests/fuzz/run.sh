@@ -23,27 +23,49 @@ base=/tmp
 [ -w /dev/shm ] && base=/dev/shm
 export TVXQ77_FUZZ_SCRATCH=$(mktemp -d "$base/tvxq_fuzz_run_XXXXXX")
 trap 'rm -rf "$TVXQ77_FUZZ_SCRATCH"' EXIT
-failed=()
-for seed in tests/fuzz/corpus/*/; do
-  t=$(basename "$seed")
-  exe="$build/tests/fuzz/fuzz_$t"
-  [ -x "$exe" ] || { echo "[fuzz] $t: no executable $exe"; failed+=("$t"); continue; }
-  budget=$seconds
-  [[ "$long_targets" == *" $t "* ]] && budget=$long_seconds
+# Targets run side by side, one a core (TVXQ77_FUZZ_JOBS, default the core
+# count), the long ones first so the short ones fill the other cores; each
+# keeps its fixed time. Their reports print in the corpus order at the end.
+jobs_max=${TVXQ77_FUZZ_JOBS:-$(nproc)}
+run_target() {  # name, seconds: the report in $findings/<name>.report
+  local t=$1 budget=$2 exe="$build/tests/fuzz/fuzz_$1" work
+  if [ ! -x "$exe" ]; then
+    echo "[fuzz] $t: no executable $exe" >"$findings/$t.report"
+    touch "$findings/$t.failed"
+    return
+  fi
   work=$(mktemp -d)
   # The targets' own messages are dropped (-close_fd_mask=2); libFuzzer and the
   # sanitizers still report.
   if "$exe" -max_total_time="$budget" -close_fd_mask=2 -timeout=10 -rss_limit_mb=2048 \
-       -max_len=200000 -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work" "$seed" \
-       >"$findings/$t.log" 2>&1; then
+       -max_len=200000 -print_final_stats=1 -artifact_prefix="$findings/$t-" "$work" \
+       "tests/fuzz/corpus/$t/" >"$findings/$t.log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$findings/$t.log" | awk '{print $2}')
-    echo "[fuzz] $t: $runs runs in $budget s, no finding"
+    echo "[fuzz] $t: $runs runs in $budget s, no finding" >"$findings/$t.report"
   else
-    echo "[fuzz] $t: FINDING (log and input in $findings)"
-    tail -n 30 "$findings/$t.log"
-    failed+=("$t")
+    { echo "[fuzz] $t: FINDING (log and input in $findings)"; tail -n 30 "$findings/$t.log"; } \
+      >"$findings/$t.report"
+    touch "$findings/$t.failed"
   fi
   rm -rf "$work"
+}
+targets=()
+for seed in tests/fuzz/corpus/*/; do targets+=("$(basename "$seed")"); done
+long_first=()
+for t in "${targets[@]}"; do [[ "$long_targets" == *" $t "* ]] && long_first+=("$t"); done
+for t in "${targets[@]}"; do [[ "$long_targets" == *" $t "* ]] || long_first+=("$t"); done
+rm -f "$findings"/*.failed "$findings"/*.report
+for t in "${long_first[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
+  budget=$seconds
+  [[ "$long_targets" == *" $t "* ]] && budget=$long_seconds
+  run_target "$t" "$budget" &
+done
+wait
+failed=()
+for t in "${targets[@]}"; do
+  cat "$findings/$t.report"
+  [ -e "$findings/$t.failed" ] && failed+=("$t")
 done
 if [ "${#failed[@]}" -ne 0 ]; then
   echo "[fuzz] findings in: ${failed[*]}"
