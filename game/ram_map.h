@@ -267,6 +267,7 @@ constexpr uint32_t kEntryTileBase = 0xFFB040;        // selection entry graphics
 constexpr uint32_t kClockTileBase = 0xFFB042;        // the 14 clock overlay tiles
 constexpr uint32_t kPeriodIndicator = 0xFFDA0C;      // display_record of the period indicator
 constexpr uint32_t kNumberText = 0xFFE2CE;           // number_text_buffer: the text bytes
+constexpr uint32_t kBracketScroll = 0xFFEB74;        // the bracket screen's scroll, in pixels
 // The season screens: the round screen, the scoreboard and a team's record.
 constexpr uint32_t kShownFixtureCount = 0xFFEB76;      // fixtures of the round the screens show
 constexpr uint32_t kQuarterCountersEnd = 0xFFEB98;     // first byte past the counters
@@ -475,6 +476,9 @@ constexpr uint32_t kReceiverOffsets = 0xFFDC36;       // receiver_offsets, three
 constexpr uint32_t kReceiverWeights = 0xFFDC3C;       // receiver_weights, three nibbles
 constexpr uint32_t kPassSpeed = 0xFFDC40;             // pass_speed
 constexpr uint32_t kDriftDirection = 0xFFE6B0;        // drift_direction
+constexpr uint32_t kPasserIndex = 0xFFDC6C;           // passer_index; high byte $FF: nobody
+constexpr uint32_t kZoneHalfDepth = 0xFFE298;         // zone_half_depth
+constexpr uint32_t kZonePoints = 0xFFE29A;            // zone_point_list, twelve {x, y} words
 
 }  // namespace ram
 

@@ -35,18 +35,16 @@ constexpr uint16_t kControllers = 4;
 constexpr uint16_t kBlockEnd1 = 11;
 constexpr uint16_t kBlockEnd2 = 22;
 
-uint64_t s_refused;
+bool s_refusal_said;
 
 // A stance parameter of 29 or more would keep the layout testing the same
-// byte for ever. It is refused (said at the first refusal and then once in
-// every 1024) and the stance is given with parameter 0.
+// byte for ever. It is refused (said once, at the first refusal) and the
+// stance is given with parameter 0.
 void stance_refused() {
-    if (s_refused++ % 1024 == 0)
-        std::fprintf(stderr,
-                     "layout stance refused: parameter %u at $%06X is 29 or more; 0 used; "
-                     "%llu stance(s) refused\n",
-                     m68k_read8(g_cpu.A[0]), g_cpu.A[0] & 0xFFFFFF,
-                     static_cast<unsigned long long>(s_refused));
+    if (s_refusal_said) return;
+    s_refusal_said = true;
+    std::fprintf(stderr, "layout stance refused: parameter %u at $%06X is 29 or more; 0 used\n",
+                 m68k_read8(g_cpu.A[0]), g_cpu.A[0] & 0xFFFFFF);
 }
 
 // A0 = the layout_block named by the word at A0 (bank rule), through D.

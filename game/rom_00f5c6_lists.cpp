@@ -22,18 +22,19 @@ constexpr uint16_t kRuleFirstEntry = 166;  // first entries from here on bring i
 constexpr uint32_t kEndMark = 0xFFFFFFFF;
 constexpr uint8_t kStartWeight = 4;
 
-uint64_t s_refused;
+bool s_refusal_said;
 
 // An entry of 238 or more, or a record and its saved copy both without one,
-// would keep the lookup waiting for ever. It is refused (said at the first
-// refusal and then once in every 1024) and entry 0 is looked up in its
-// place, written into the record as a fallback entry would be.
+// would keep the lookup waiting for ever. It is refused (said once, at the
+// first refusal) and entry 0 is looked up in its place, written into the
+// record as a fallback entry would be.
 void refuse(uint32_t record) {
-    if (s_refused++ % 1024 == 0)
+    if (!s_refusal_said) {
+        s_refusal_said = true;
         std::fprintf(stderr,
-                     "entry lookup refused: selection $%06X holds entry $%04X; entry 0 used; "
-                     "%llu lookup(s) refused\n",
-                     record, m68k_read16(record), static_cast<unsigned long long>(s_refused));
+                     "entry lookup refused: selection $%06X holds entry $%04X; entry 0 used\n",
+                     record, m68k_read16(record));
+    }
     moveq(0, Dn(0));
     move<W>(Dn(0), AbsW(record));
 }

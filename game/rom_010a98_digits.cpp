@@ -25,13 +25,13 @@ extern "C" {
 void func_010F88(void) {
     movem_to<L>(kAllSaved, PreDec(7));
     movea<L>(An(1), An(3));
-    moveq(0, Dn(7));
+    moveq(0, Dn(6));
     for (;;) {
         move<W>(Ind(3), Dn(1));
         subq<W>(2, Dn(1));
-        cmp<W>(Dn(7), Dn(1));
+        cmp<W>(Dn(6), Dn(1));
         if (beq()) break;
-        move<B>(Idx(3, 2, Dn(7)), Dn(1));
+        move<B>(Idx(3, 2, Dn(6)), Dn(1));
         if (!beq()) {
             moveq(0, Dn(0));
             cmpi<B>('0', Dn(1));
@@ -56,7 +56,7 @@ void func_010F88(void) {
             if (jsr_l(0x010FCA, at_01C79C)) return;
             addq<W>(1, AbsW(ram::kCursorColumn));
         }
-        addq<W>(1, Dn(7));
+        addq<W>(1, Dn(6));
         bra();
     }
     movem_from<L>(PostInc(7), kAllSaved);

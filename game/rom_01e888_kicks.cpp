@@ -1,4 +1,4 @@
-// The kick-off, the place kick and its holder: ROM $01F160-$01F4BB.
+// The kick-off, the place kick and its holder, the punt: ROM $01F160-$01F5FF.
 //
 // A kicker fixes a mark a set distance from where his slot starts, runs at
 // it through the movement gate while kick_power follows the distance still
@@ -27,6 +27,10 @@ constexpr int16_t kShortKick = -160;
 constexpr uint16_t kKickerMarks = 0x3F;  // +67: bits 6 and 7 cleared
 constexpr int16_t kGoalPostsAlong = 480;
 constexpr int16_t kHolderAnimation = 15;
+constexpr int16_t kPuntRunUp = 24;
+constexpr uint16_t kPuntInFlight = 0xFFE7;
+constexpr int16_t kPuntLanding = 280;  // a longer punt is pushed sideways
+constexpr int16_t kPuntPush = 336;
 
 // The power meter for a meter base m in D1.w: 24 - m, or 24 - 4 x (-m)
 // below 0; frozen once bit 15 is set. clamp keeps a negative result at 0.
@@ -123,6 +127,7 @@ void func_01F160(void) {
         move<W>(Imm(592), Dn(0));
         if (bsr_w(0x01F230, at_01C09C)) return;
         subi<W>(296, Dn(0));
+        bra();
     } else {
         move<W>(AbsW(ram::kKickPower), Dn(1));
         {
@@ -289,6 +294,7 @@ void func_01F332(void) {
         move<W>(Imm(180), AbsW(ram::kBallLoft));
         if (bsr_w(0x01F434, at_01E730)) return;
         sub<W>(AbsW(ram::kAimPointAcross), Dn(0));
+        bra();
     } else {
         move<W>(AbsW(ram::kKickPower), Dn(1));
         {
@@ -330,6 +336,118 @@ void func_01F332(void) {
     move<W>(Dn(4), Dn(3));
     if (bsr_w(0x01F4A8, at_020BB6)) return;
     bclr(Imm(obj::kBusy), Disp(3, obj::kFlagsA));
+    bra_to(at_020D08);
+}
+
+// The punt: a run-up to 24 ahead, then a kick of 320 to 479 plus eight
+// times the distance factor (pushed 336 across when it would come down at
+// 280 or beyond) or the pad's power and aim; its speed grows with the
+// distance from 320.
+void func_01F4BC(void) {
+    tst<W>(AbsW(ram::kPlayTimer));
+    if (b_to(kNe, at_01EEE8)) return;
+    bclr(Imm(obj::kSlotEntered), Disp(3, obj::kFlagsA));
+    if (!beq()) {
+        move<W>(Disp(3, obj::kAlong), Dn(0));
+        addi<W>(kPuntRunUp, Dn(0));
+        move<W>(Dn(0), Disp(3, obj::kState));
+        clr<W>(AbsW(ram::kKickPower));
+    }
+    move<W>(Disp(3, obj::kState), Dn(1));
+    sub<W>(Disp(3, obj::kAlong), Dn(1));
+    if (!bmi()) {
+        subq<W>(3, Dn(1));
+        power_meter(false);
+        moveq(0, Dn(0));
+        return bra_to(at_02154C);
+    }
+    move<W>(Imm(8), AbsW(ram::kPlayCategory));
+    move<W>(Imm(5), AbsW(ram::kResultCode));
+    move<B>(Imm(0xFF), AbsW(ram::kCreditedPlayer));
+    andi<B>(kKickerMarks, Disp(3, obj::kFlagsB));
+    if (kick_sound(0x01F514)) return;
+    bset(Imm(0), AbsW(ram::kPlayFlags));
+    bclr(Imm(1), AbsW(ram::kMenuFlags));
+    bclr(Imm(2), AbsW(ram::kBallFlags));
+    bclr(Imm(2), AbsW(ram::kMenuFlags));
+    if (beq()) {
+        move<W>(Imm(160), Dn(0));
+        if (bsr_w(0x01F532, at_01C09C)) return;
+        addi<W>(320, Dn(0));
+        moveq(0, Dn(1));
+        move<B>(Disp(3, obj::kKickFactor), Dn(1));
+        {
+            Span span;
+            lsl<W>(Imm(3), Dn(1));
+            add<W>(Dn(0), Dn(1));
+            moveq(24, Dn(0));
+        }
+        sub<B>(Disp(3, obj::kAccuracy), Dn(0));
+        {
+            Span span;
+            andi<W>(0xFF, Dn(0));
+            lsl<W>(Imm(3), Dn(0));
+        }
+        if (bsr_w(0x01F552, at_01C090)) return;
+        move<W>(Dn(1), Dn(2));
+        add<W>(AbsW(ram::kBallObject + obj::kAlong), Dn(2));
+        cmpi<W>(kPuntLanding, Dn(2));
+        if (!blt()) {
+            tst<W>(AbsW(ram::kBallSpotAcross));
+            if (bmi()) {
+                addi<W>(kPuntPush, Dn(0));
+            } else {
+                subi<W>(kPuntPush, Dn(0));
+                bra();
+            }
+        }
+        bra();
+    } else {
+        move<W>(AbsW(ram::kKickPower), Dn(1));
+        {
+            Span span;
+            andi<W>(0x7FFF, Dn(1));
+            addi<W>(24, Dn(1));
+            moveq(30, Dn(2));
+        }
+        add<B>(Disp(3, obj::kKickFactor), Dn(2));
+        {
+            Span span;
+            mulu(Dn(2), Dn(1));
+            mulu(Imm(560), Dn(1));
+        }
+        divu(Imm(2160), Dn(1), 0x01F59A);
+        moveq(24, Dn(0));
+        sub<B>(Disp(3, obj::kAccuracy), Dn(0));
+        {
+            Span span;
+            andi<W>(0xFF, Dn(0));
+            lsl<W>(Imm(3), Dn(0));
+        }
+        if (bsr_w(0x01F5A8, at_01C090)) return;
+        move<W>(AbsW(ram::kKickAim), Dn(2));
+        {
+            Span span;
+            add<W>(Dn(2), Dn(0));
+            add<W>(Dn(2), Dn(2));
+            add<W>(Dn(2), Dn(0));
+        }
+    }
+    move<W>(Imm(kPuntInFlight), AbsW(ram::kBallState));
+    bclr(Imm(1), AbsW(ram::kSeriesFlags));
+    bclr(Imm(4), AbsW(ram::kBallFlags));
+    move<W>(Dn(1), Dn(3));
+    subi<W>(320, Dn(3));
+    if (bmi()) neg<W>(Dn(3));
+    {
+        Span span;
+        lsr<W>(Imm(5), Dn(3));
+        addi<W>(12, Dn(3));
+    }
+    addq<W>(8, AbsW(ram::kBallObject + obj::kAlong));
+    move<W>(Imm(4), AbsW(ram::kBallObject + obj::kHeight));
+    if (bsr_w(0x01F5E6, at_020BB6)) return;
+    if (bsr_w(0x01F5EA, at_01E730)) return;
     bra_to(at_020D08);
 }
 

@@ -248,6 +248,7 @@ void func_01EDCE(void) {
     if (!bhi()) {
         move<B>(Imm(kReachClose), Idx(3, obj::kQueue, Dn(1)));
         move<B>(Disp(3, obj::kFacingLow), Idx(3, obj::kSlotParam1, Dn(1)));
+        bra();
     } else {
         move<B>(AbsW(ram::kBallObject + obj::kVelocityAcross), Dn(0));
         ext<W>(Dn(0));

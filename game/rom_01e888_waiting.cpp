@@ -234,8 +234,12 @@ void func_01E9F6(void) {
         // Y: the word's low twelve bits, sign-extended from bit 11.
         move<W>(Idx(3, obj::kSlotParam2, Dn(0)), Dn(1));
         btst(Imm(11), Dn(1));
-        if (beq()) andi<W>(0x0FFF, Dn(1));
-        else ori<W>(0xF000, Dn(1));
+        if (beq()) {
+            andi<W>(0x0FFF, Dn(1));
+            bra();
+        } else {
+            ori<W>(0xF000, Dn(1));
+        }
         move<W>(Dn(1), Disp(3, obj::kState4));
         sub<W>(Disp(3, obj::kAlong), Dn(1));
         approach(obj::kState2);

@@ -33,6 +33,9 @@ namespace {
 
 constexpr uint32_t kRomProgramEnd = 0x200000;  // first address past the program
 constexpr uint32_t kRamStart = 0xFF0000;
+// The most an invocation may have moved A7 down for a floor run to return
+// through its return address (registers saved, a few locals).
+constexpr int32_t kOwnFrameMax = 256;
 
 uint64_t s_insn_limit = kFloorInsnLimit;
 bool s_wire_bus = true;
@@ -383,6 +386,15 @@ extern "C" int log_dispatch_miss_body(uint32_t target) {
     // the return address removes the word and returns through the long
     // under it.
     const uint32_t expected_ret_under_word = peek_return_at_a7(2);
+    // The return address of the invocation whose frame runs this transfer:
+    // it stands as far above A7 as that invocation has moved A7 down with
+    // its own counted pushes (a routine that saved registers and went on
+    // behind an inline block or into code with no routine). Taken now, as
+    // it stands before the run.
+    const int32_t own_moved = g_split_sp_popped;
+    const bool own_below = own_moved <= -4 && own_moved >= -kOwnFrameMax;
+    const uint32_t own_slot = (g_cpu.A[7] - static_cast<uint32_t>(own_moved)) & 0xFFFFFF;
+    const uint32_t own_ret = own_below ? peek_return_at_a7(static_cast<uint32_t>(-own_moved)) : 0;
 
     uint32_t start;
     if (target == 0) return logging_step(target);
@@ -424,6 +436,24 @@ extern "C" int log_dispatch_miss_body(uint32_t target) {
                                                        exit_pc == expected_ret_under_word);
     if (exit_pc != 0 && !(exit_pc & 1) && !(exit_pc >= kRomProgramEnd && exit_pc < kRamStart) &&
         to_caller) {
+        record_coverage(target);
+        return 1;
+    }
+    // A run that gives the invocation's saved data back and ends with RTS
+    // through the invocation's own return address, unchanged since the run
+    // began. It ends as the invocation's own restore and RTS would: a miss
+    // runs only as the pending transfer of a frame of that invocation (its
+    // call's frame, or the one its call site opens at a rewritten return
+    // address, after which the invocation returns at once), so nothing
+    // native of it runs afterwards; A7 is left on the return address, which
+    // the call site pops and checks as after any routine; and the count of
+    // the invocation's movement is set back to none, as the restore leaves
+    // it. Every other exit is declined below.
+    const bool to_own_caller = own_below && c.exit_sp == own_slot &&
+                               (g_cpu.A[7] & 0xFFFFFF) == own_slot && exit_pc == own_ret;
+    if (exit_pc != 0 && !(exit_pc & 1) && !(exit_pc >= kRomProgramEnd && exit_pc < kRamStart) &&
+        to_own_caller) {
+        g_split_sp_popped = 0;
         record_coverage(target);
         return 1;
     }

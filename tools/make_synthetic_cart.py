@@ -10,8 +10,10 @@ game needs to get through start-up into its main flow:
     game's load routine copies into Z80 RAM, so the mailbox finds the
     driver's streaming target word and never waits;
   - placeholder routines, 68000 code, at the addresses the main flow calls
-    and that have no native routine yet: the screens return at once, the two side lookups return the two team records, the
-    field-picture choice returns one picture;
+    and that have no native routine yet: the screens return at once, the
+    two side lookups return the two team records;
+  - for the field-picture choice, one picture in both of its picture tables
+    (category 0, selector 0, as zero-filled team data give);
   - what the native front end reads: its VDP layout blocks, its inline
     texts (their length words, spaces for characters), and pictures of one
     cell without tiles wherever its start-up and restart sequences, its
@@ -55,6 +57,7 @@ def lea_rts(address, an=0):
 
 
 FIELD_PICTURE = 0x18B0E8
+FIELD_PICTURE_TABLES = (0x01420C, 0x014224)
 
 # The front end's VDP layout blocks: hscroll table, sprite table, plane A,
 # plane B, window, plane A width shift, plane height, 40-cell width.
@@ -104,7 +107,6 @@ TEXT_COMMANDS = 0x014950
 PLACEHOLDERS = {
     0x019AFE: RTS,                    # bracket screen
     0x01480E: (0xD2D1,) + RTS,        # text interpreter: A1 behind the record
-    0x014126: lea_rts(FIELD_PICTURE, 1),  # field picture of the first team
     0x01D058: RTS,                    # side tests
     0x01D088: RTS,
     0x010A82: RTS,
@@ -213,6 +215,11 @@ def build(crc):
     img.words(PLACEHOLDER_BASE + 0x100, (0x4E73,))               # RTE
     for address, words in PLACEHOLDERS.items():
         img.words(address, words)
+
+    # The field-picture choice: selector 0 names the field picture in both
+    # of its tables.
+    for table in FIELD_PICTURE_TABLES:
+        img.put32(table, FIELD_PICTURE)
 
     # The front end's data.
     for at in LAYOUT_BLOCKS:

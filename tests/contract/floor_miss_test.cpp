@@ -13,6 +13,7 @@
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
 #include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
 #include "runtime/scheduler.h"
 #include "runtime/state_vars.h"
 #include "tests/support/asm68k.h"
@@ -55,6 +56,19 @@ void unit_push_word_then_continue() {
     recomp_tail_call(s_word_continuation);
 }
 
+// Stands for a routine that saves D0-D7/A0-A6, changes two of them and goes
+// on into code with no routine, which gives the registers back and returns.
+// With counted false the pushes are not the routine's own stack movement.
+uint32_t s_saved_continuation;
+bool s_saved_counted;
+void unit_save_then_continue() {
+    m68k_write32(g_cpu.A[7] + 4, 0x003300);  // a long under the return address
+    recomp_movem_predec(7, 0x7FFF, true, s_saved_counted);
+    g_cpu.D[1] = 0x1111;
+    g_cpu.A[2] = 0x2222;
+    recomp_tail_call(s_saved_continuation);
+}
+
 class FloorMiss : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,6 +93,12 @@ protected:
         Asm68k(0x003A00, "MOVE.W (SP)+,D0\nRTS").put(rom);
         Asm68k(0x003A10, "MOVEQ #9,D0\nRTS").put(rom);  // the word kept
         Asm68k(0x003A20, "ADDQ.L #2,SP\nMOVE.L #$3300,(SP)\nRTS").put(rom);
+        // Continuations entered below registers their routine saved.
+        Asm68k(0x003B00, "MOVEM.L (SP)+,D0-D7/A0-A6\nRTS").put(rom);
+        Asm68k(0x003B10, "MOVEM.L (SP)+,D0-D7/A0-A6\nMOVE.L #$3300,-(SP)\nRTS").put(rom);
+        Asm68k(0x003B20, "MOVEM.L (SP)+,D0-D7/A0-A6\nMOVE.L #$3300,(SP)\nRTS").put(rom);
+        Asm68k(0x003B30, "LEA 64(SP),SP\nRTS").put(rom);  // past the return address
+        Asm68k(0x003300, "RTS").put(rom);
         rom.install();
         tvxq_test::guest_reset();
         s_evidence.clear();
@@ -187,6 +207,50 @@ TEST_F(FloorMiss, WordAboveTheReturnAddress) {
             EXPECT_TRUE(r.returned_to_slot());  // the caller's stack as it left it
         } else {
             EXPECT_EQ(r.after.cpu.A[7], r.slot - 2);  // the word still there
+        }
+    }
+}
+
+TEST_F(FloorMiss, SavedRegistersBelowTheReturnAddress) {
+    struct Row {
+        uint32_t continuation;
+        bool counted;  // the saves were the routine's own stack movement
+        bool kept;
+    } rows[] = {
+        {0x003B00, true, true},    // registers back, returns through the routine's return
+        {0x003B00, false, false},  // the same, but the routine's movement unknown
+        {0x003B10, true, false},   // returns through a long it pushed itself
+        {0x003B20, true, false},   // returns through a long it wrote over the return
+        {0x003B30, true, false},   // returns through the long under the return
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.continuation);
+        SCOPED_TRACE(row.counted);
+        SetUp();
+        GuestTable t;
+        t.add(0x003900, unit_save_then_continue).install();
+        s_saved_continuation = row.continuation;
+        s_saved_counted = row.counted;
+        testing::internal::CaptureStderr();
+        GuestCallResult r =
+            GuestCall().d(0, 0xD0D0D0D0).d(1, 0xD1D1D1D1).a(2, 0xA2A2).run(0x003900, nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(floor_unsafe_count() == 0, row.kept) << err;
+        EXPECT_EQ(floor_blacklisted(row.continuation), !row.kept);
+        EXPECT_EQ(s_units[kUnitFloorRuns], 1u);
+        if (row.kept) {
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(r.returned_to_slot());
+            for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << i;
+            for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << i;
+            ASSERT_EQ(s_coverage.size(), 1u);
+            EXPECT_EQ(s_coverage[0], std::make_pair(row.continuation, row.continuation));
+        } else {
+            // Put back as the routine left them: below the saved registers.
+            EXPECT_EQ(r.after.cpu.A[7], r.slot - 60);
+            EXPECT_EQ(r.after.cpu.D[1], 0x1111u);
+            EXPECT_EQ(r.after.cpu.A[2], 0x2222u);
+            EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);
         }
     }
 }

@@ -261,6 +261,41 @@ TEST_F(RecompOps, StackMovesCountTowardTheNetMovement) {
     EXPECT_EQ(g_cpu.A[7], 0xFFF00Cu);
 }
 
+// A stack reload that drops call levels: a routine two calls deep continues
+// at a handler that reloads A7 from where the outer routine stored it; the
+// two native levels unwind and the outer routine's call answers true, so it
+// goes on at its own level; reached there by a branch, the same reload drops
+// nothing and the handler goes on itself.
+constexpr uint32_t kSavedStack = 0xFF0100;
+int s_handled, s_resumed;
+
+void reloading_handler() {
+    if (movea_stack_reload(AbsL(kSavedStack))) return;
+    ++s_handled;
+    rts();
+}
+void level_two() { bra_to(to(0x002000, reloading_handler)); }
+void level_one() {
+    if (bsr_w(0x001100, to(0x001200, level_two))) return;
+    rts();
+}
+void outer() {
+    move<L>(An(7), AbsL(kSavedStack));
+    if (bsr_w(0x001000, to(0x001100, level_one))) ++s_resumed;
+    bra_to(to(0x002000, reloading_handler));
+}
+
+TEST_F(RecompOps, StackReloadUnwindsTheLevelsItDrops) {
+    s_handled = 0;
+    s_resumed = 0;
+    const tvxq_test::GuestCallResult r = tvxq_test::GuestCall().a(7, 0xFFF000).run(0x003000, outer);
+    EXPECT_EQ(s_resumed, 1);
+    EXPECT_EQ(s_handled, 1) << "only the reload that dropped nothing goes on in the handler";
+    EXPECT_EQ(r.unwind, 0);
+    EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(m68k_read32(kSavedStack), r.slot);
+}
+
 // A routine that sets up a fresh stack moves A7 without it counting; MOVE
 // to USP and MOVEP, which the floor refuses, against their 68000 results.
 TEST_F(RecompOps, StackResetUspAndMovep) {

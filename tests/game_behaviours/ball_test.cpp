@@ -50,6 +50,9 @@ TEST_F(Ball, Launch) {
         {9, 0, 63, false, {-32768, 0, 34, 33, 1}, 8},
         {9, 0, 127, false, {0, 0, 17, 33, 0}, 8},
         {0, 160, 20, false, {0, 10752, 1920, 33, 60}, 4},
+        // Speed 0 (no caller's) takes the upward division as an overflow:
+        // D2 keeps 240 x the distance.
+        {9, 0, 0, false, {512, 0, 2160, 33, 67}, 8},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy << " at " << row.speed);

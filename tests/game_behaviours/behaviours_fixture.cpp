@@ -43,6 +43,24 @@ void sound_request() {
     recomp_rts();
 }
 
+// Store D0 as the animation number unless the animation is frozen.
+void store_animation() {
+    log_call(0x01D980);
+    const uint32_t a3 = g_cpu.A[3];
+    if (!(r8(a3 + 67) & 0x10)) w16(a3 + 24, static_cast<uint16_t>(g_cpu.D[0]));
+    recomp_rts();
+}
+
+// The pad translation: the button bits and the image's direction entry.
+void pad_directions() {
+    log_call(0x01C2A6);
+    const uint8_t pad = static_cast<uint8_t>(g_cpu.D[0]);
+    const uint16_t out =
+        static_cast<uint16_t>((pad & 0xF0) | m68k_read8(kPadDirections + (pad & 0x0F)));
+    g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | out;
+    recomp_rts();
+}
+
 void controller_plays() {
     log_call(0x01D04E);
     recomp_flags_logic(s_controller_plays ? 1u : 0u, kSizeW);
@@ -92,6 +110,7 @@ void BehaviourTest::SetUp() {
         rom_.put8(kDirectionCodes + i, static_cast<uint8_t>(0x30 + i));
     rom_.put8(kDirectionCodes + 12, 0);
     for (uint32_t i = 0; i < 16; ++i) rom_.put8(kOctantCodes + i, static_cast<uint8_t>(0x50 + i));
+    for (uint32_t i = 0; i < 16; ++i) rom_.put8(kPadDirections + i, static_cast<uint8_t>(0x60 + i));
     for (uint32_t d = 0; d < 8; ++d) {
         rom_.put16(kRunVectors + 4 * d, static_cast<uint16_t>(kRunVector[d][0]));
         rom_.put16(kRunVectors + 4 * d + 2, static_cast<uint16_t>(kRunVector[d][1]));
@@ -125,14 +144,25 @@ void BehaviourTest::install() {
     stand_in(0x01A718, plain<0x01A718>);
     stand_in(0x0208E2, plain<0x0208E2>);
     stand_in(0x0228CA, plain<0x0228CA>);
+    stand_in(0x0228DA, plain<0x0228DA>);
+    stand_in(0x01D980, store_animation);
+    stand_in(0x01C2A6, pad_directions);
+    stand_in(0x021590, plain<0x021590>);
+    stand_in(0x01E096, plain<0x01E096>);
+    stand_in(0x01D25A, plain<0x01D25A>);
+    stand_in(0x01D2AA, plain<0x01D2AA>);
+    stand_in(0x01D2D2, plain<0x01D2D2>);
+    stand_in(0x01D2F4, plain<0x01D2F4>);
+    stand_in(0x0209E0, plain<0x0209E0>);
     table_.install();
     s_seen.clear();
     s_controller_plays = false;
 }
 
 GuestCallResult BehaviourTest::visit(uint32_t address, int i, uint16_t frames, GuestCall call) {
+    // A3 as the frame loop loads it: the record's short address, sign-extended.
     const uint32_t a3 = record(i);
-    return call.a(3, a3)
+    return call.a(3, 0xFF000000u | a3)
         .d(0, 0xABCD0000u | r16(a3 + 64))
         .d(6, 0x66660000u | static_cast<uint32_t>(i))
         .d(7, 0x77770000u | frames)

@@ -41,6 +41,9 @@ constexpr uint32_t kOctantCodes = 0x020DA4;  // entry i holds $50 + i
 constexpr uint32_t kAimPoint = 0xFFDC30;
 constexpr uint32_t kBallLoft = 0xFFE2CA;
 constexpr uint32_t kWeights = 0xFFBC7E;
+constexpr uint32_t kDirectionMask = 0xFFBC8A;
+constexpr uint32_t kPadDirections = 0x01C2C8;  // entry i holds $60 + i
+constexpr uint32_t kDirectionVectors = 0x0A8310;
 // The image's run vectors: {across, along} per direction code.
 constexpr int16_t kRunVector[8][2] = {{16, 0},  {16, 16},   {0, 16},  {-16, 16},
                                       {-16, 0}, {-16, -16}, {0, -16}, {16, -16}};

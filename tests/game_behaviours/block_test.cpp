@@ -46,7 +46,7 @@ TEST_F(Block, SearchTakesTheNearestWithinRange) {
         const GuestCallResult r = GuestCall().a(3, p).a(1, 0xA1A1A1A1).run(kSearch);
         EXPECT_EQ(r16(p + 114), row.found);
         EXPECT_EQ(r.after.cpu.A[1], 0xA1A1A1A1u);
-        EXPECT_EQ(r.after.cpu.A[3], p);
+        EXPECT_EQ(r.after.cpu.A[3] & 0xFFFFFF, p);
     }
 }
 

@@ -1,5 +1,7 @@
 // The kick-off, the place kick and its holder, the timed wait and the
 // hand-off.
+#include <cstdlib>
+
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -10,6 +12,7 @@ using Kicks = BehaviourTest;
 constexpr uint32_t kKickOff = 0x01F160;
 constexpr uint32_t kHolder = 0x01F2FC;
 constexpr uint32_t kPlaceKick = 0x01F332;
+constexpr uint32_t kPunt = 0x01F4BC;
 constexpr uint32_t kWait = 0x01F0DC;
 constexpr uint32_t kHandOff = 0x01F106;
 constexpr uint32_t kGate = 0x02154C;
@@ -27,6 +30,7 @@ constexpr uint32_t kPlayCategory = 0xFFE35C;
 constexpr uint32_t kCredited = 0xFFE362;
 constexpr uint32_t kPsgLevel = 0xFFE6BE;
 constexpr uint32_t kTeam1 = 0xFFE6D6;
+constexpr uint32_t kSeriesFlags = 0xFFDC68;
 
 // The kicker is record 11, the first of the kicking side (the side not in
 // possession, records 11-21), his slot at offset 8; the rest of his side
@@ -296,7 +300,11 @@ TEST_F(Kicks, ComputerPlaceKick) {
     struct Row {
         int16_t ball_x, ball_y;
         uint8_t factor, accuracy;
-    } rows[] = {{10, 200, 0, 0}, {60, 200, 5, 3}, {-110, 100, 20, 17}, {10, 280, 0, 0}};
+    } rows[] = {{10, 200, 0, 0},
+                {60, 200, 5, 3},
+                {-110, 100, 20, 17},
+                {10, 280, 0, 0},   // a ball on the line of the posts (never on the field)
+                {40, 480, 0, 0}};  // aims as from across-field 0 instead of dividing by 0
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.ball_x << "," << row.ball_y);
         install();
@@ -318,7 +326,7 @@ TEST_F(Kicks, ComputerPlaceKick) {
         const int16_t dev = static_cast<int16_t>(draw_below(&seed, s) - (s >> 1));
         const int16_t x0 = static_cast<int16_t>(row.ball_x - 10);
         const int16_t d3 = static_cast<int16_t>(480 - row.ball_y);
-        const int16_t q = static_cast<int16_t>((int32_t(dist - d3) * x0) / d3);
+        const int16_t q = d3 == 0 ? 0 : static_cast<int16_t>((int32_t(dist - d3) * x0) / d3);
         visit(kPlaceKick, kKicker);
         const Launch l = launched();
         EXPECT_EQ(l.d1, dist);
@@ -366,6 +374,148 @@ TEST_F(Kicks, PadPlaceKick) {
         EXPECT_EQ(l.d0, static_cast<int16_t>(2 * row.aim + spread));
         EXPECT_EQ(r8(kMenuFlags), 0x00);
         EXPECT_EQ(seen_addresses(), (std::vector<uint32_t>{kSound, kLaunch}));
+    }
+}
+
+TEST_F(Kicks, PuntMeter) {
+    // r = mark - position from 24 down to 0, then past 27.
+    struct Row {
+        int16_t r;
+        uint16_t before, meter;
+    } rows[] = {{24, 0, 3}, {23, 0, 4}, {4, 0, 23},      {3, 0, 24},      {2, 0, 20},
+                {1, 0, 16}, {0, 0, 12}, {28, 0, 0xFFFF}, {30, 0, 0xFFFD}, {10, 0x8003, 0x8003}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.r);
+        install();
+        const uint32_t p = kicker_at(100);
+        w16(p + 106, static_cast<uint16_t>(100 + row.r));
+        w16(kKickPower, row.before);
+        visit(kPunt, kKicker);
+        EXPECT_EQ(r16(kKickPower), row.meter);
+        ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
+        EXPECT_EQ(seen()[0].d0 & 0xFFFF, 0u);
+    }
+}
+
+TEST_F(Kicks, PuntSetUpAndTimer) {
+    const uint32_t p = kicker_at(100);
+    w8(p + 66, 0x02);
+    w16(kKickPower, 0x1234);
+    w16(kKickAim, 0x0040);
+    visit(kPunt, kKicker);
+    EXPECT_EQ(r16(p + 106), 124);
+    EXPECT_EQ(r16(kKickPower), 3);
+    EXPECT_EQ(r16(kKickAim), 0x0040);
+    install();
+    const uint32_t q = kicker_at(100);
+    w8(q + 66, 0x02);
+    w16(kPlayTimer, 2);
+    visit(kPunt, kKicker);
+    EXPECT_EQ(r16(q + 64), 0);
+    EXPECT_EQ(r8(q + 66), 0x02);
+    EXPECT_TRUE(seen().empty());
+}
+
+// The kick moment of a punt: the kicker has passed his mark.
+uint32_t punter(uint8_t factor, uint8_t accuracy, int16_t ball_along) {
+    const uint32_t p = kicker_at(100);
+    w16(p + 106, 99);
+    w8(p + 69, factor);
+    w8(p + 72, accuracy);
+    w8(p + 67, 0xC5);
+    w16(kBall + 36, static_cast<uint16_t>(ball_along));
+    w8(kBallFlags, 0x34);
+    w8(kMenuFlags, 0x03);
+    w8(kSeriesFlags, 0x03);
+    return p;
+}
+
+TEST_F(Kicks, ComputerPunt) {
+    struct Row {
+        uint8_t factor, accuracy;
+        int16_t ball_along;
+        int16_t across_spot;
+    } rows[] = {{0, 24, -300, 0}, {20, 16, -300, 5}, {0, 25, -300, -5},
+                {10, 20, 100, 0}, {10, 20, 100, -1}, {0, 8, 0, -50}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << int(row.factor) << " " << int(row.accuracy));
+        install();
+        const uint32_t p = punter(row.factor, row.accuracy, row.ball_along);
+        w16(kSpotAcross, static_cast<uint16_t>(row.across_spot));
+        uint32_t seed = 0x2468ACE1;
+        w32(kRandomSeed, seed);
+        const int16_t along = static_cast<int16_t>(320 + draw_below(&seed, 160) + 8 * row.factor);
+        const uint16_t spread = static_cast<uint16_t>(((24 - row.accuracy) & 0xFF) * 8);
+        int16_t across = static_cast<int16_t>(draw_below(&seed, 2 * spread) - spread);
+        if (along + row.ball_along >= 280) across += row.across_spot < 0 ? 336 : -336;
+        visit(kPunt, kKicker);
+        const Launch l = launched();
+        EXPECT_EQ(l.d1, along);
+        EXPECT_EQ(l.d0, across);
+        EXPECT_EQ(l.d3, static_cast<int16_t>((std::abs(along - 320) >> 5) + 12));
+        EXPECT_EQ(r32(kRandomSeed), seed);
+        EXPECT_EQ(r16(kPlayCategory), 8);
+        EXPECT_EQ(r16(kResultCode), 5);
+        EXPECT_EQ(r8(kCredited), 0xFF);
+        EXPECT_EQ(r8(p + 67), 0x05);
+        EXPECT_EQ(r8(kPlayFlags) & 0x01, 0x01);
+        EXPECT_EQ(r8(kMenuFlags), 0x01);
+        EXPECT_EQ(r8(kSeriesFlags), 0x01);
+        EXPECT_EQ(r8(kBallFlags), 0x20);
+        EXPECT_EQ(r16(kBallState), 0xFFE7);
+        EXPECT_EQ(r16(kBall + 36), static_cast<uint16_t>(row.ball_along + 8));
+        EXPECT_EQ(r16(kBall + 40), 4);
+        EXPECT_EQ(seen_addresses(), (std::vector<uint32_t>{kSound, kLaunch, kDrift}));
+        EXPECT_EQ(seen()[0].d0, 46u);
+        EXPECT_EQ(r16(p + 64), 12);
+    }
+}
+
+TEST_F(Kicks, PuntLandingPush) {
+    // The landing point is taken before the ball moves 8 forward.
+    struct Row {
+        int16_t landing;
+        int16_t across_spot;
+        int16_t push;
+    } rows[] = {{279, -3, 0}, {280, -3, 336}, {280, 0, -336}, {281, 7, -336}, {-500, 0, 0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.landing);
+        install();
+        uint32_t seed = 77;
+        const int16_t along = static_cast<int16_t>(320 + draw_below(&seed, 160));
+        punter(0, 24, static_cast<int16_t>(row.landing - along));
+        w16(kSpotAcross, static_cast<uint16_t>(row.across_spot));
+        w32(kRandomSeed, 77);
+        visit(kPunt, kKicker);
+        EXPECT_EQ(launched().d0, row.push);
+    }
+}
+
+TEST_F(Kicks, PadPunt) {
+    struct Row {
+        uint16_t power;
+        uint8_t factor;
+        int16_t aim;
+        int16_t along, speed;
+    } rows[] = {{0x8018, 0, 0, 373, 13},   {0, 0, 0, 186, 16},  {0x8000, 0, -120, 186, 16},
+                {24, 225, 120, 3173, 101}, {12, 5, 8, 326, 12}, {0x7FFF, 0, 0, 178, 16}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.power);
+        install();
+        punter(row.factor, 20, 0);
+        w8(kMenuFlags, 0x06);
+        w16(kKickPower, row.power);
+        w16(kKickAim, static_cast<uint16_t>(row.aim));
+        uint32_t seed = 0x55AA55AA;
+        w32(kRandomSeed, seed);
+        const int16_t error = static_cast<int16_t>(draw_below(&seed, 64) - 32);
+        visit(kPunt, kKicker);
+        const Launch l = launched();
+        EXPECT_EQ(l.d1, row.along);
+        EXPECT_EQ(l.d0, static_cast<int16_t>(error + 3 * row.aim));
+        EXPECT_EQ(l.d3, row.speed);
+        EXPECT_EQ(r8(kMenuFlags), 0x00);
+        EXPECT_EQ(r32(kRandomSeed), seed);
     }
 }
 

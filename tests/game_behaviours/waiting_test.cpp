@@ -475,7 +475,7 @@ TEST_F(Waiting, CountdownEntryShowsAnimationTwo) {
         EXPECT_EQ(r16(kMotionAnimation), countdown ? 2 : 0);
         EXPECT_EQ(r16(p + 106), 16);
         ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{0x02154C});
-        EXPECT_EQ(seen()[0].a3, p);
+        EXPECT_EQ(seen()[0].a3 & 0xFFFFFF, p);
     }
 }
 

@@ -29,7 +29,7 @@ constexpr uint32_t kTeamData = 0x0A0000;  // team n's data at + 16n
 constexpr uint32_t kPalettes = 0x1571D6;
 constexpr uint32_t kColours = 0x022358;
 constexpr uint32_t kFieldGraphicsSet = 0x014126;
-constexpr uint32_t kFieldLine = 0x0B0000;
+constexpr uint32_t kFieldLine = 0x18B048;  // the field line of selector 0
 
 void put_0222D2(tvxq_test::SyntheticRom &rom) {
     Asm68k(0x0222D2, R"(
@@ -139,17 +139,62 @@ void put_0222EE(tvxq_test::SyntheticRom &rom) {
         .put(rom);
 }
 
-// The field graphics set stood in for: its palette line at kFieldLine.
+// The field graphics set of the first team, as the floor runs it.
 void put_field_graphics_set(tvxq_test::SyntheticRom &rom) {
     Asm68k(kFieldGraphicsSet, R"(
-            LEA     $0B0000,A2
+            MOVEM.L D0-D1,-(SP)
+            MOVE.W  $E72C.w,D0
+            LSL.W   #2,D0
+            LEA     $24D8.w,A0
+            MOVEA.L 0(A0,D0.W),A0
+            MOVE.W  8(A0),D0
+            LEA     $01423C,A1
+            MOVE.B  0(A1,D0.W),D0
+            CMPI.W  #60,$E72C.w
+            BEQ.S   forced
+            CMPI.W  #61,$E72C.w
+            BEQ.S   forced
+            CMPI.W  #62,$E72C.w
+            BEQ.S   forced
+            CMPI.W  #42,$E72C.w
+            BEQ.S   forced
+            CMPI.W  #43,$E72C.w
+            BEQ.S   forced
+            CMPI.W  #56,$E72C.w
+            BEQ.S   forced
+            CMPI.W  #57,$E72C.w
+            BEQ.S   forced
+            CMPI.W  #64,$E72C.w
+            BNE.S   category
+forced:     MOVE.W  #1,D0
+category:   CMPI.W  #3,D0
+            BNE.S   selector
+            MOVE.W  #$FFFF,$E6B0.w
+            CLR.W   $E6D4.w
+            LEA     $17D494,A0
+            LEA     $18B0E8,A1
+            LEA     $18B0C8,A2
+            MOVEM.L (SP)+,D0-D1
+            RTS
+selector:   MULU    #5,D0
+            ADD.W   $E6D4.w,D0
+            LEA     $0141FC,A0
+            MOVE.B  0(A0,D0.W),D0
+            MOVE.W  D0,D1
+            LSR.W   #4,D0
+            LSL.W   #2,D0
+            ANDI.W  #$000F,D1
+            LSL.W   #5,D1
+            LEA     $01420C,A0
+            LEA     $014224,A1
+            MOVEA.L 0(A0,D0.W),A0
+            MOVEA.L 0(A1,D0.W),A1
+            LEA     $18B048,A2
+            ADDA.W  D1,A2
+            MOVEM.L (SP)+,D0-D1
             RTS
     )")
         .put(rom);
-}
-void field_graphics_set() {
-    ops::lea(ops::AbsL(kFieldLine), ops::An(2));
-    ops::rts();
 }
 
 void put_022BBE(tvxq_test::SyntheticRom &rom) {
@@ -265,7 +310,7 @@ struct AgreementCase {
 };
 // The field graphics set is reached through the dispatch table, not
 // directly, but its call site reads its slot back all the same.
-int dispatched_calls(const AgreementCase &c) { return c.stands_in_field_set ? 1 : 0; }
+int dispatched_calls(const AgreementCase &) { return 0; }
 void PrintTo(const AgreementCase &c, std::ostream *os) { *os << c.name; }
 
 GuestCall teams(uint16_t first, uint16_t second) {
@@ -360,16 +405,11 @@ TEST_P(NativeAgainstFloor, NativeMatchesTheInterpretedCode) {
     rom_ = tvxq_test::SyntheticRom();
     team_tables(rom_);
     c.code(rom_);
-    // Natively the field graphics set is a stand-in routine; the floor runs
-    // the same two instructions from the image.
-    if (c.stands_in_field_set) table_.add(kFieldGraphicsSet, field_graphics_set);
-    tvxq_test::expect_native_matches_floor({c.name, c.entry, c.unit, c.code, c.call},
-                                           {[this] { install_rom(); },
-                                            [this] {
-                                                table_.remove(kFieldGraphicsSet);
-                                                install_rom();
-                                            },
-                                            dispatched_calls(c)});
+    // The field graphics set is native and called directly; the floor runs
+    // its instructions from the image.
+    tvxq_test::expect_native_matches_floor(
+        {c.name, c.entry, c.unit, c.code, c.call},
+        {[this] { install_rom(); }, [this] { install_rom(); }, dispatched_calls(c)});
 }
 
 INSTANTIATE_TEST_SUITE_P(TeamPalettes, NativeAgainstFloor, ::testing::ValuesIn(palette_cases()),

@@ -1,6 +1,6 @@
 // Team palettes: which variant each team wears, the team colour in the
-// VDP's colour layout, and the whole scene palette with the field graphics
-// set of the first team stood in for.
+// VDP's colour layout, and the whole scene palette with the field line the
+// field graphics set of the first team picks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,17 +18,12 @@ constexpr uint32_t kTeamTable = 0x0024D8;
 constexpr uint32_t kTeamData = 0x0A0000;  // team n's data at + 16n
 constexpr uint32_t kPalettes = 0x1571D6;
 constexpr uint32_t kColours = 0x022358;
-constexpr uint32_t kFieldLine = 0x0B0000;
+constexpr uint32_t kFieldLine = 0x18B048;  // the field line of selector 0
 
 // Team n has graphics index n % 8 (team 60 and team 4 share index 4).
 uint16_t index_of(uint16_t team) { return team % 8; }
 uint16_t colour_word(uint32_t index, uint32_t variant, uint32_t c) {
     return static_cast<uint16_t>(index << 8 | variant << 6 | c);
-}
-
-void field_graphics_set() {
-    g_cpu.A[2] = kFieldLine;
-    recomp_rts();
 }
 
 class TeamPalette : public DisplayTest {
@@ -45,7 +40,6 @@ protected:
                     rom_.put16(kPalettes + 64 * k + 32 * v + 2 * c, colour_word(k, v, c));
         for (uint32_t c = 0; c < 16; ++c)
             rom_.put16(kFieldLine + 2 * c, static_cast<uint16_t>(0x0E00 | c));
-        table_.add(0x014126, field_graphics_set);
         install_rom();
     }
     static void teams(uint16_t first, uint16_t second) {

@@ -1,8 +1,7 @@
 // One frame of a match, end to end: the field scene build fills the sprite
-// list and the upload list, the vertical blank reached through the runtime's
-// delivery transfers both, and the VDP picture the video layer renders is
-// compared with field_scene.png. TVXQ_REBASELINE=1 rewrites the picture
-// instead of comparing.
+// list and the upload list (the clocks over the field), the vertical blank reached through the
+// runtime's delivery transfers both, and the VDP picture the video layer renders is compared with
+// field_scene.png. TVXQ_REBASELINE=1 rewrites the picture instead of comparing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,51 +19,30 @@
 #include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-#include "video/framebuffer.h"
-#include "video/gvdp_render.h"
-#include "video/line_sinks.h"
 
 namespace {
 
 constexpr uint16_t kVramSprites = 0xF800;
 
-// The sprite layer of the unbuilt subsystem the build calls first runs in
-// the floor: here a routine of the cartridge that appends the scene's
-// sprites at A6 (count in D6) and queues the uploads of their tiles at A5.
-constexpr uint32_t kFloorLayer = 0x010A98;
-constexpr uint32_t kTileArt = 0x0A0000;  // ROM tiles the uploads send
-constexpr uint16_t kVramArt = 0x0020;    // from tile 1 on
+// The sprites of the frame are the clocks over the field: the play clock
+// as two digits, the period clock as minutes, separator and seconds. Their
+// digit graphics come from the cartridge's digit set, uploaded by the
+// overlay because the shown copies differ from the clocks.
+constexpr uint32_t kClockPositions = 0x010BE0;
+constexpr uint32_t kDigitSet = 0x0A8D84;  // 64 bytes a digit: its upper and lower tile
+constexpr uint16_t kClockTile = 1;
 
-// 8 x 8 patterns, one hex digit a pixel: a ball, a player's shirt and
-// shorts, a flag.
-constexpr uint32_t kPatterns[][8] = {
-    {0x00111100, 0x01222210, 0x12233221, 0x12333321, 0x12333321, 0x12233221, 0x01222210,
-     0x00111100},
-    {0x00444400, 0x04555540, 0x45555554, 0x45555554, 0x45566554, 0x45566554, 0x45555554,
-     0x04444440},
-    {0x07777770, 0x07777770, 0x07700770, 0x07700770, 0x08800880, 0x08800880, 0x08800880,
-     0x09900990},
-    {0xAAAAAAAA, 0xABBBBBBA, 0xABBCCBBA, 0xABCCCCBA, 0xABCCCCBA, 0xABBCCBBA, 0xABBBBBBA,
-     0xAAAAAAAA},
-};
-
-struct Sprite {
-    uint16_t y, x;
-    uint8_t size;
-    uint16_t name;
-};
-// Screen positions plus 128; size bits 3-2 width, 1-0 height (cells - 1).
-// A player is a shirt cell over a shorts cell (size 1: one wide, two high,
-// tiles 2 and 3).
-constexpr Sprite kSprites[] = {
-    {128 + 100, 128 + 152, 0x00, 0x0001},  // the ball
-    {128 + 60, 128 + 40, 0x01, 0x0002},    // home players, palette 0
-    {128 + 120, 128 + 96, 0x01, 0x0002},
-    {128 + 150, 128 + 200, 0x01, 0x2002},  // away players, palette 1
-    {128 + 80, 128 + 260, 0x01, 0x2802},   // mirrored
-    {128 + 16, 128 + 16, 0x00, 0x4004},    // corner flags, palette 2
-    {128 + 192, 128 + 288, 0x00, 0x4004},
-};
+// Digit d: an 8 x 16 frame in colour d + 1 with a bar across its middle in
+// colour 15 - d, transparent inside.
+void put_digit(tvxq_test::SyntheticRom &rom, int d) {
+    const uint32_t edge = 0x11111111u * static_cast<uint32_t>(d + 1);
+    const uint32_t side = 0x10000001u * static_cast<uint32_t>(d + 1);
+    const uint32_t bar = 0x01111110u * static_cast<uint32_t>(15 - d) | side;
+    for (int row = 0; row < 16; ++row) {
+        const uint32_t line = row == 0 || row == 15 ? edge : row == 7 || row == 8 ? bar : side;
+        rom.put32(kDigitSet + 64 * d + 4 * row, line);
+    }
+}
 
 uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
 
@@ -72,32 +50,9 @@ tvxq_test::SyntheticRom scene_rom() {
     tvxq_test::SyntheticRom rom;
     tvxq_test::Asm68k(0x01B672, "RTS").put(rom);  // the state display falls back here
     rom.put16(0x0A86C2, 0x7FFF);                  // no scenery in view
-    uint32_t at = kTileArt;
-    for (const auto &pattern : kPatterns)
-        for (uint32_t row : pattern) {
-            rom.put32(at, row);
-            at += 4;
-        }
-    std::string listing;
-    for (const Sprite &s : kSprites) {
-        listing += "MOVE.W #" + std::to_string(s.y) + ",(A6)+\n" +     //
-                   "MOVE.B #" + std::to_string(s.size) + ",(A6)+\n" +  //
-                   "MOVE.B D6,(A6)+\n" +                               //
-                   "ADDQ.W #1,D6\n" +                                  //
-                   "MOVE.W #" + std::to_string(s.name) + ",(A6)+\n" +  //
-                   "MOVE.W #" + std::to_string(s.x) + ",(A6)+\n";
-    }
-    // One upload for all the tiles: source, words, VRAM destination.
-    listing += R"(
-            MOVE.L  #art,(A5)+
-            MOVE.W  #words,(A5)+
-            MOVE.W  #destination,(A5)+
-            RTS
-    )";
-    tvxq_test::Asm68k(
-        kFloorLayer, listing,
-        {{"art", kTileArt}, {"words", sizeof kPatterns / 2}, {"destination", kVramArt}})
-        .put(rom);
+    for (int d = 0; d < 10; ++d) put_digit(rom, d);
+    rom.put16(kClockPositions, 128 + 40).put16(kClockPositions + 2, 128 + 60);
+    rom.put16(kClockPositions + 4, 128 + 200).put16(kClockPositions + 6, 128 + 150);
     return rom;
 }
 
@@ -140,6 +95,14 @@ void set_up_scene_ram() {
     m68k_write16(ram::kPaletteFadeCounter, 0xFFFF);
     for (uint32_t slot = 0; slot < 8; ++slot) m68k_write8(ram::kSoundRequestList + 6 * slot, 0xFF);
     m68k_write32(ram::kVblankVector, 0x022392);
+    // Before the snap of the first period: play clock 7, period clock 2:05.
+    m68k_write8(ram::kGameState, 0x08);
+    m68k_write16(ram::kPeriod, 1);
+    m68k_write16(ram::kPlayClock, 7);
+    m68k_write16(ram::kShownPlayClock, 0xFFFF);
+    m68k_write16(ram::kGameClock, 125);
+    m68k_write16(ram::kShownGameClock, 0xFFFF);
+    m68k_write16(ram::kClockTileBase, kClockTile);
 }
 
 class FieldFrame : public ::testing::Test {
@@ -149,8 +112,7 @@ protected:
         tvxq77_install_game();
         tvxq_test::guest_reset();
         recomp_dispatch_set_table(s_dispatch_table, s_dispatch_table_rows);
-        gvdp_set_widescreen(0, 0, 0, 0);
-        gvdp_set_unlimited_sprites(0);
+        tvxq_test::use_console_picture();
         set_up_vdp();
         set_up_scene_ram();
     }

@@ -273,4 +273,56 @@ void FieldTest::SetUp() {
 
 void FieldTest::TearDown() { tvxq_test::guest_reset(); }
 
+void put_play_start() {
+    for (uint32_t n = 0; n < 24; ++n) {
+        const uint32_t o = object(n);
+        w16(o + 0, static_cast<uint16_t>(-300 + 25 * static_cast<int>(n)));
+        w16(o + 36, n < 11 ? 0xFF80 : 0x0100);  // -128 and 256
+        w16(o + 56, static_cast<uint16_t>(n));
+        w8(o + 66, n < 11 ? 0x20 : 0x00);
+        w8(o + 69, 40);
+        w8(o + 70, 2);
+        w8(o + 119, static_cast<uint8_t>(0x80 + n));
+    }
+    w16(object(kQuarterback) + 0, 0);
+    w16(object(kQuarterback) + 36, static_cast<uint16_t>(-40));
+    w8(object(kQuarterback) + 67, 0x40);  // may hand off
+    w16(object(kRunner) + 0, 20);
+    w16(object(kRunner) + 36, static_cast<uint16_t>(-60));
+    w16(object(kDefender) + 0, 10);
+    w16(object(kDefender) + 36, 200);
+    w16(object(23) + 64, 0xFFFF);
+    for (uint32_t n : {22u, 23u}) {  // the ball and object 23 with the quarterback
+        w16(object(n) + 0, 0);
+        w16(object(n) + 36, static_cast<uint16_t>(-40));
+    }
+    w16(kBallState, kQuarterback);
+    w16(0xFFDC82, static_cast<uint16_t>(-40));  // ball_spot
+    w16(0xFFDC84, 0);
+    w16(0xFFDC8C, static_cast<uint16_t>(-40));
+    w16(0xFFE6CA, 1);  // pad 0 plays side 1, which has the ball
+    w16(0xFFDC50, kQuarterback);
+    for (uint32_t p = 1; p < 4; ++p) w16(0xFFDC50 + 2 * p, 0xFF00);
+    w16(0xFFE278, kQuarterback);
+    w8(0xFFE276, kRunner);
+    w8(0xFFE277, kRunner);
+    w16(0xFFDC6C, 0xFF00);
+    w16(0xFFE6B6, 0xFF00);
+    w16(0xFFE6B8, 0xFF00);
+    w16(0xFFE3D4, 0xFF00);
+    w16(0xFFE2D8, 0xFFFF);
+    w16(0xFFD92A, 0xFFFF);
+    w16(0xFFDC30, 20000);
+    w16(0xFFE28E, 86);
+    w32(0xFFE290, 0x12345678);
+    w16(0xFFE364, 1);
+}
+
+void play_step(uint8_t pad) {
+    w8(0xFFDC44, pad);
+    tvxq_test::GuestCall().d(7, 1).run(0x01D990, func_01D990);
+    tvxq_test::GuestCall().d(7, 1).run(0x01D696, func_01D696);
+    w16(0xFFDC6A, static_cast<uint16_t>(r16(0xFFDC6A) + 1));  // the play's frames
+}
+
 }  // namespace field_test

@@ -65,6 +65,15 @@ void w32(uint32_t a, uint32_t v);
 // selector and heading, a frame list of count frames of step length each.
 void put_animation(uint16_t number, uint16_t flags, uint8_t count, uint8_t step);
 
+// The scripted play's cast: the quarterback, the runner he hands off to and
+// the defender on the other side.
+constexpr uint16_t kQuarterback = 0, kRunner = 5, kDefender = 14;
+// The field as the play start leaves it for the scripted play.
+void put_play_start();
+// One game step of the scripted play: D7 = 1 with pad 0's raw byte, then
+// the play's frame count.
+void play_step(uint8_t pad);
+
 class FieldTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -17,7 +17,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint16_t kQuarterback = 0, kRunner = 5, kDefender = 14;
 constexpr uint8_t kRight = 0x08, kC = 0x20;
 constexpr uint32_t kPlayTimer = 0xFFE294;
 
@@ -84,74 +83,22 @@ protected:
         for (uint32_t n = 0; n < 35; ++n) table.add(kHandlerBase + 16 * n, play_behaviour);
         table.add(0x0208E2, throw_double).add(0x020DB4, contact_double);
         install();
-        snap();
+        put_play_start();
     }
     void TearDown() override {
         rom().put32(0x01D6C6, kOffenceStandIn).put32(0x01D6CA, kDefenceStandIn);
         rom().put32(0x0A83BC + 12, kStateHandlerBase + 16 * 3);
         FieldTest::TearDown();
     }
-    // The field as the play start leaves it.
-    void snap() {
-        for (uint32_t n = 0; n < 24; ++n) {
-            const uint32_t o = object(n);
-            w16(o + 0, static_cast<uint16_t>(-300 + 25 * static_cast<int>(n)));
-            w16(o + 36, n < 11 ? 0xFF80 : 0x0100);  // -128 and 256
-            w16(o + 56, static_cast<uint16_t>(n));
-            w8(o + 66, n < 11 ? 0x20 : 0x00);
-            w8(o + 69, 40);
-            w8(o + 70, 2);
-            w8(o + 119, static_cast<uint8_t>(0x80 + n));
-        }
-        w16(object(kQuarterback) + 0, 0);
-        w16(object(kQuarterback) + 36, static_cast<uint16_t>(-40));
-        w8(object(kQuarterback) + 67, 0x40);  // may hand off
-        w16(object(kRunner) + 0, 20);
-        w16(object(kRunner) + 36, static_cast<uint16_t>(-60));
-        w16(object(kDefender) + 0, 10);
-        w16(object(kDefender) + 36, 200);
-        w16(object(23) + 64, 0xFFFF);
-        for (uint32_t n : {22u, 23u}) {  // the ball and object 23 with the quarterback
-            w16(object(n) + 0, 0);
-            w16(object(n) + 36, static_cast<uint16_t>(-40));
-        }
-        w16(kBallState, kQuarterback);
-        w16(0xFFDC82, static_cast<uint16_t>(-40));  // ball_spot
-        w16(0xFFDC84, 0);
-        w16(0xFFDC8C, static_cast<uint16_t>(-40));
-        w16(0xFFE6CA, 1);  // pad 0 plays side 1, which has the ball
-        w16(0xFFDC50, kQuarterback);
-        for (uint32_t p = 1; p < 4; ++p) w16(0xFFDC50 + 2 * p, 0xFF00);
-        w16(0xFFE278, kQuarterback);
-        w8(0xFFE276, kRunner);
-        w8(0xFFE277, kRunner);
-        w16(0xFFDC6C, 0xFF00);
-        w16(0xFFE6B6, 0xFF00);
-        w16(0xFFE6B8, 0xFF00);
-        w16(0xFFE3D4, 0xFF00);
-        w16(0xFFE2D8, 0xFFFF);
-        w16(0xFFD92A, 0xFFFF);
-        w16(0xFFDC30, 20000);
-        w16(0xFFE28E, 86);
-        w32(0xFFE290, 0x12345678);
-        w16(0xFFE364, 1);
-    }
-    // One game step of D7 = 1 with pad 0's raw byte.
-    void game_step(uint8_t pad) {
-        w8(0xFFDC44, pad);
-        call(GuestCall().d(7, 1), 0x01D990, func_01D990);
-        call(GuestCall().d(7, 1), 0x01D696, func_01D696);
-        w16(0xFFDC6A, static_cast<uint16_t>(r16(0xFFDC6A) + 1));  // the play's frames
-    }
     // Runs the play: the hand-off on step 3, then Right until the play ends
     // and 40 steps of wind-down. Returns the step the carrier went down on.
     int run_play() {
         int down = -1;
         for (int s = 0; s < 400 && down < 0; ++s) {
-            game_step(s == 2 ? kC : s < 2 ? 0 : kRight);
+            play_step(s == 2 ? kC : s < 2 ? 0 : kRight);
             if (r16(kPlayTimer) != 0) down = s;
         }
-        for (int s = 0; s < 40; ++s) game_step(0);
+        for (int s = 0; s < 40; ++s) play_step(0);
         return down;
     }
 };

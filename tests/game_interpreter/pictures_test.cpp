@@ -7,15 +7,9 @@
 // the mark with the first gauge and the comparison screen's pad read. The
 // palette buffer stands in CRAM as the finished fade leaves it.
 // TVXQ_REBASELINE=1 rewrites the pictures instead of comparing.
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,11 +20,9 @@
 #include "runtime/machine.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/recomp_ops.h"
+#include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-#include "video/framebuffer.h"
-#include "video/gvdp_render.h"
-#include "video/line_sinks.h"
 
 namespace {
 
@@ -209,42 +201,13 @@ uint32_t put_resource(SyntheticRom &rom, uint32_t r, uint16_t w, uint16_t h, uin
 // ---------------------------------------------------------------------------
 // Rendering.
 
-std::vector<uint8_t> render() {
-    // The fade's end: the palette buffer in CRAM.
+// The fade's end: the palette buffer in CRAM, then the picture as shown.
+void expect_picture(const std::string &name) {
     m68k_write32(0xC00004, 0xC0000000);
     for (uint32_t i = 0; i < 64; ++i)
         m68k_write16(0xC00000, m68k_read16(ram::kPaletteBuffer + 2 * i));
-    for (int i = 0; i < 64; ++i) colour_cb(nullptr, i, g_machine.vdp.cram[i]);
-    live_pre_raster(nullptr);
-    for (int l = 0; l < 224; ++l) video_output_line_ex(&s_direct_pixels, &g_machine, l);
-    std::vector<uint8_t> rgb(320 * 224 * 3);
-    for (int y = 0; y < 224; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint32_t p = s_framebuf[y * 512 + x];
-            uint8_t *q = &rgb[(y * 320 + x) * 3];
-            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
-        }
-    return rgb;
-}
-
-void expect_picture(const std::string &name) {
-    const std::vector<uint8_t> rgb = render();
-    const std::string path = std::string(TVXQ_SCREEN_PICTURES) + "/" + name + ".png";
-    const char *rebase = std::getenv("TVXQ_REBASELINE");
-    if (rebase && *rebase && *rebase != '0') {
-        ASSERT_TRUE(stbi_write_png(path.c_str(), 320, 224, 3, rgb.data(), 320 * 3)) << path;
-        GTEST_SKIP() << "rebaselined " << path;
-    }
-    int w = 0, h = 0, n = 0;
-    unsigned char *img = stbi_load(path.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(img, nullptr) << "missing picture " << path << " (run with TVXQ_REBASELINE=1)";
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 224);
-    size_t bad = 0, first = 0;
-    for (size_t i = 0; i < rgb.size(); ++i)
-        if (img[i] != rgb[i] && !bad++) first = i / 3;
-    stbi_image_free(img);
-    EXPECT_EQ(bad, 0u) << "first difference at " << first % 320 << "," << first / 320;
+    tvxq_test::expect_golden_png(tvxq_test::render_screen(), 320, 224,
+                                 std::string(TVXQ_SCREEN_PICTURES) + "/" + name + ".png");
 }
 
 // ---------------------------------------------------------------------------
@@ -320,8 +283,7 @@ protected:
         g_frame = 0;
         g_last_pad = 0;
         g_pad_script.clear();
-        gvdp_set_widescreen(0, 0, 0, 0);
-        gvdp_set_unlimited_sprites(0);
+        tvxq_test::use_console_picture();
     }
     void TearDown() override { tvxq_test::guest_reset(); }
     void install() {

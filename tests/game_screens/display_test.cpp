@@ -27,20 +27,15 @@ protected:
 
 TEST_F(Display, EntrySavesTheRegistersAndHandsTheLayoutToTheFloor) {
     // Behind the layout words: a marker, then the registers back and the
-    // return. The floor accepts a run that returns through the long on top
-    // of the stack when it began, which here is the saved D0: the test
-    // makes D0 the return address so that the run is accepted.
+    // return through the entry's own return address, under the saved ones.
     rom_.put_words(0x01282E, {0x33FC, 0x5A5A, 0x00FF, 0x0100, 0x4CDF, 0x7FFF, 0x4E75});
     install();
     put16(0xFFD92A, 9);
-    const auto r = GuestCall()
-                       .d(0, tvxq_test::kGuestSentinel)
-                       .d(5, 0x55)
-                       .a(3, 0x333)
-                       .run(0x01280E, func_01280E);
+    const auto r = GuestCall().d(0, 0xD0D0D0D0).d(5, 0x55).a(3, 0x333).run(0x01280E, func_01280E);
     EXPECT_EQ(ram16(0xFF0100), 0x5A5A) << "the code at $01282E ran in the floor";
     EXPECT_EQ(ram16(0xFFD92A), 0);
     ASSERT_EQ(g_seen.count(0x01C50E), 1);
+    EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);
     EXPECT_EQ(r.after.cpu.D[5], 0x55u);
     EXPECT_EQ(r.after.cpu.A[3], 0x333u);
     EXPECT_TRUE(r.returned_to_slot());

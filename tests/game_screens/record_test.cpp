@@ -40,9 +40,7 @@ protected:
         put16(0xFFE6B2, team);
         put16(0xFFEB74, shown);
         put16(0xFFB06A, 5);
-        // D0 is the return address: see the floor run behind the layout words.
-        return run_saved(GuestCall().d(0, tvxq_test::kGuestSentinel).d(6, 0x66).d(7, 0x77),
-                         0x011ED0, func_011ED0);
+        return run_saved(GuestCall().d(0, 0xD0D0D0D0).d(6, 0x66).d(7, 0x77), 0x011ED0, func_011ED0);
     }
 };
 
@@ -62,19 +60,19 @@ TEST_F(Record, WithoutTheSignatureNothingIsShown) {
 }
 
 TEST_F(Record, EntryShowsTheFirstTeamAndHandsTheLayoutToTheFloor) {
-    // The floor accepts the run behind the layout words when it returns
-    // through the long on top of the stack, here the saved D0.
-    // Behind them here: a branch to the stretch behind the font's block,
-    // which marks, restores the registers and returns.
+    // Behind the layout words here: a branch to the stretch behind the
+    // font's block, which marks, restores the registers and returns through
+    // the entry's own return address.
     rom_.put_words(0x011CB8, {0x6000, 0x003A});  // BRA.W $011CF4
     rom_.put_words(0x011CF4, {0x33FC, 0x5A5A, 0x00FF, 0x0100, 0x4CDF, 0x7FFF, 0x4E75});
     install();
     signature(0x000E33A6);
     put16(0xFFE794, 9);
-    const auto r = GuestCall().d(0, tvxq_test::kGuestSentinel).run(0x011C7E, func_011C7E);
+    const auto r = GuestCall().d(0, 0xD0D0D0D0).run(0x011C7E, func_011C7E);
     EXPECT_EQ(ram16(0xFFE6B2), 9);
     EXPECT_EQ(ram16(0xFF0100), 0x5A5A) << "the code at $011CB8 and $011CF4 ran in the floor";
     EXPECT_EQ(r.after.cpu.SR & 0x0700, 0x0500);
+    EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -189,8 +187,7 @@ TEST_P(Page, PicturesTeamPictureAndCaption) {
     put16(0xFFE6B2, 5);
     put16(0xFFB068, 0);
     g_seen.pads = {0x80};
-    const auto r =
-        run_saved(GuestCall().d(0, tvxq_test::kGuestSentinel).d(4, 30), 0x011D1A, func_011D1A);
+    const auto r = run_saved(GuestCall().d(0, 0xD0D0D0D0).d(4, 30), 0x011D1A, func_011D1A);
     const auto pictures = g_seen.at(0x01C79C);
     ASSERT_EQ(pictures.size(), 3u) << c.name;
     EXPECT_EQ(pictures[0].cpu.A[0], 0x1999D0u + 12);

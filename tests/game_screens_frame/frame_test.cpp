@@ -4,15 +4,9 @@
 // scoreboard.png. The frame wait and the one-key filter are stand-ins;
 // the pads press Start, which ends both screens. TVXQ_REBASELINE=1 rewrites the pictures instead of
 // comparing.
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,11 +16,9 @@
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/recomp_contract.h"
+#include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
-#include "video/framebuffer.h"
-#include "video/gvdp_render.h"
-#include "video/line_sinks.h"
 
 extern "C" const DispatchTableRow s_dispatch_table[];
 extern "C" const uint32_t s_dispatch_table_rows;
@@ -169,37 +161,9 @@ void set_up_vdp() {
         m68k_write16(0xC00000, c);
 }
 
-std::vector<uint8_t> render() {
-    for (int i = 0; i < 64; ++i) colour_cb(nullptr, i, g_machine.vdp.cram[i]);
-    live_pre_raster(nullptr);
-    for (int l = 0; l < 224; ++l) video_output_line_ex(&s_direct_pixels, &g_machine, l);
-    std::vector<uint8_t> rgb(320 * 224 * 3);
-    for (int y = 0; y < 224; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint32_t p = s_framebuf[y * 512 + x];
-            uint8_t *q = &rgb[(y * 320 + x) * 3];
-            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
-        }
-    return rgb;
-}
-
-void compare_with(const std::string &name, const std::vector<uint8_t> &rgb) {
-    const std::string path = std::string(TVXQ_FRAME_BASELINES) + "/" + name;
-    const char *rebase = std::getenv("TVXQ_REBASELINE");
-    if (rebase && *rebase && *rebase != '0') {
-        ASSERT_TRUE(stbi_write_png(path.c_str(), 320, 224, 3, rgb.data(), 320 * 3)) << path;
-        GTEST_SKIP() << "rebaselined " << path;
-    }
-    int w = 0, h = 0, n = 0;
-    unsigned char *img = stbi_load(path.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(img, nullptr) << "missing picture " << path << " (run with TVXQ_REBASELINE=1)";
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 224);
-    size_t bad = 0, first = 0;
-    for (size_t i = 0; i < rgb.size(); ++i)
-        if (img[i] != rgb[i] && !bad++) first = i / 3;
-    stbi_image_free(img);
-    EXPECT_EQ(bad, 0u) << "first difference at " << first % 320 << "," << first / 320;
+void compare_with(const std::string &name) {
+    tvxq_test::expect_golden_png(tvxq_test::render_screen(), 320, 224,
+                                 std::string(TVXQ_FRAME_BASELINES) + "/" + name);
 }
 
 class SeasonFrame : public ::testing::Test {
@@ -212,8 +176,7 @@ protected:
             table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
         table_.add(kNoCommand, no_command).add(0x01715A, frame_wait).add(0x015A9C, start_key);
         table_.install();
-        gvdp_set_widescreen(0, 0, 0, 0);
-        gvdp_set_unlimited_sprites(0);
+        tvxq_test::use_console_picture();
         g_machine.bus.sram_start = 0x200001;
         g_machine.bus.sram_end = 0x203FFF;
         g_machine.bus.sram_size = 0x3FFF;
@@ -244,7 +207,7 @@ TEST_F(SeasonFrame, RoundScreenMatchesTheGoldenPicture) {
     const auto r = tvxq_test::GuestCall().d(6, 2).d(7, 4).run(0x0121F6, func_0121F6);
     ASSERT_TRUE(r.returned_to_slot()) << "Start plays the marked fixture";
     ASSERT_EQ(m68k_read16(0xFFEB98), 4);
-    compare_with("round_screen.png", render());
+    compare_with("round_screen.png");
 }
 
 TEST_F(SeasonFrame, ScoreboardMatchesTheGoldenPicture) {
@@ -267,7 +230,7 @@ TEST_F(SeasonFrame, ScoreboardMatchesTheGoldenPicture) {
     const auto r = tvxq_test::GuestCall().run(0x012A2C, func_012A2C);
     ASSERT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.SR & 4, 0) << "left with Z clear";
-    compare_with("scoreboard.png", render());
+    compare_with("scoreboard.png");
 }
 
 }  // namespace

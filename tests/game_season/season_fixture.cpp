@@ -1,6 +1,7 @@
 #include "tests/game_season/season_fixture.h"
 
 #include <cstring>
+#include <string>
 
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -50,24 +51,89 @@ void interval_screen() {
     recomp_rts();
 }
 void draw_window() {
-    s_neighbours.calls.push_back(0x01C79C);
+    log_call(0x01C79C);
     s_neighbours.draws_made.push_back({lo(g_cpu.D[0]), lo(g_cpu.D[1]), lo(g_cpu.D[2]),
                                        lo(g_cpu.D[3]), lo(g_cpu.D[4]), lo(g_cpu.D[5]),
                                        g_cpu.A[1] & 0xFFFFFF, g_cpu.A[2] & 0xFFFFFF,
                                        m68k_read16(0xFFB068), m68k_read16(0xFFB06A)});
-    g_cpu.D[6] = 0x0BAD0000;  // not kept by the drawing
+    g_cpu.D[7] = 0x0BAD0000;  // not kept by the drawing
+    // The tiles of the descriptor at A2 go to tile D4.
+    g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000u) | lo(g_cpu.D[4] + (m68k_read16(g_cpu.A[2]) & 0x7FFF));
     recomp_rts();
 }
-// A neighbour that only logs its call.
-template <uint32_t A>
-void stand_in() {
-    s_neighbours.calls.push_back(A);
+// The inline text: its commands put the cursor at the test's place; the
+// return goes behind the record.
+void inline_text() {
+    log_call(0x01CCD4);
+    const uint32_t at = m68k_read32(g_cpu.A[7]);
+    s_neighbours.texts.push_back(at & 0xFFFFFF);
+    if (s_neighbours.text_column >= 0) m68k_write16(0xFFB068, lo(s_neighbours.text_column));
+    if (s_neighbours.text_row >= 0) m68k_write16(0xFFB06A, lo(s_neighbours.text_row));
+    m68k_write32(g_cpu.A[7], at + m68k_read16(at));
+    recomp_rts();
+}
+// The two-digit upload: the destination moves on by the two digits.
+void digit_upload() {
+    log_call(0x021958);
+    g_cpu.D[1] = (g_cpu.D[1] & 0xFFFF0000u) | lo(g_cpu.D[1] + 128);
+    recomp_rts();
+}
+
+void add_d4(uint16_t n) { g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000u) | lo(g_cpu.D[4] + n); }
+
+// The tile loads: the count word of the descriptor at A2 moves D4 on; the
+// remapped one returns behind its 8-byte block.
+void tile_load() {
+    log_call(0x01C82C);
+    add_d4(m68k_read16(g_cpu.A[2]) & 0x7FFF);
+    recomp_rts();
+}
+void remapped_load() {
+    log_call(0x01C820);
+    add_d4(m68k_read16(g_cpu.A[2]) & 0x7FFF);
+    m68k_write32(g_cpu.A[7], m68k_read32(g_cpu.A[7]) + 8);
+    recomp_rts();
+}
+// The number formatters: D0.w in D1 positions (0: as many as it needs),
+// zero-ended and padded to an even length; A1 = the record.
+void format(uint32_t address, bool fixed) {
+    log_call(address);
+    std::string text = std::to_string(static_cast<int16_t>(g_cpu.D[0]));
+    while (fixed && text.size() < (g_cpu.D[1] & 0xFFFF)) text = " " + text;
+    text.push_back('\0');
+    if (text.size() % 2) text.push_back('\0');
+    m68k_write16(0xFFE2CC, lo(text.size() + 2));
+    for (size_t i = 0; i < text.size(); ++i)
+        m68k_write8(0xFFE2CE + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
+    g_cpu.A[1] = 0xFFE2CC;
+    recomp_rts();
+}
+void format_fixed() { format(0x01CE5A, true); }
+void format_free() { format(0x01CE12, false); }
+// The interpreter: the record at A1 noted, A1 behind it.
+void interpreter() {
+    log_call(0x01480E);
+    std::string text;
+    const uint16_t n = m68k_read16(g_cpu.A[1]);
+    for (uint16_t i = 2; i < n; ++i) text.push_back(static_cast<char>(m68k_read8(g_cpu.A[1] + i)));
+    s_neighbours.printed.push_back(text);
+    g_cpu.A[1] += n;
     recomp_rts();
 }
 
 }  // namespace
 
 Neighbours &neighbours() { return s_neighbours; }
+
+void log_call(uint32_t address) {
+    Logged l{address, {}, {}};
+    for (int i = 0; i < 8; ++i) {
+        l.d[i] = g_cpu.D[i];
+        l.a[i] = g_cpu.A[i];
+    }
+    s_neighbours.log.push_back(l);
+    s_neighbours.calls.push_back(address);
+}
 
 uint8_t peek8(uint32_t a) { return g_ram[a & 0xFFFF]; }
 uint16_t peek16(uint32_t a) {
@@ -114,9 +180,15 @@ void SeasonTest::install() {
     table.add(0x01C09C, random_number).add(0x01B796, record_points);
     table.add(0x01B764, points_difference).add(0x019752, interval_screen);
     table.add(0x01C79C, draw_window);
-    table.add(0x0216B6, stand_in<0x0216B6>).add(0x01373C, stand_in<0x01373C>);
-    table.add(0x0239CA, stand_in<0x0239CA>).add(0x019FB6, stand_in<0x019FB6>);
-    table.add(0x00EB92, stand_in<0x00EB92>);
+    table.add(0x0216B6, stand_in_at<0x0216B6>).add(0x01373C, stand_in_at<0x01373C>);
+    table.add(0x0239CA, stand_in_at<0x0239CA>).add(0x019FB6, stand_in_at<0x019FB6>);
+    table.add(0x00EB92, stand_in_at<0x00EB92>);
+    table.add(0x02193E, stand_in_at<0x02193E>).add(0x022F4A, stand_in_at<0x022F4A>);
+    table.add(0x021958, digit_upload).add(0x00F79C, stand_in_at<0x00F79C>);
+    table.add(0x01B672, stand_in_at<0x01B672>).add(0x01CCD4, inline_text);
+    table.add(0x0231B8, stand_in_at<0x0231B8>);
+    table.add(0x01C82C, tile_load).add(0x01C820, remapped_load);
+    table.add(0x01CE5A, format_fixed).add(0x01CE12, format_free).add(0x01480E, interpreter);
     table.install();
     s_neighbours = Neighbours();
 }

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "runtime/cpu.h"
+#include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
 
@@ -52,16 +54,34 @@ struct Draw {
     bool operator==(const Draw &) const = default;
 };
 
+// A stand-in's call with the registers it saw.
+struct Logged {
+    uint32_t address;
+    uint32_t d[8], a[8];
+};
+
 // What the stand-ins answer and what they saw.
 struct Neighbours {
-    std::vector<Draw> draws_made;    // func_01C79C
-    std::deque<uint16_t> draws;      // func_01C09C: the next numbers
-    std::vector<uint16_t> bounds;    // func_01C09C: the bounds asked for
-    uint16_t points_difference = 0;  // func_01B764: D0.w
-    std::vector<uint32_t> calls;     // every stand-in called, in order
-    std::vector<uint16_t> periods;   // the period word at each interval screen
+    std::vector<Logged> log;              // every stand-in call with its registers
+    std::vector<uint32_t> texts;          // func_01CCD4: the inline texts printed
+    std::vector<std::string> printed;     // func_01480E: the records' texts
+    int text_column = -1, text_row = -1;  // where a text leaves the cursor (-1: unchanged)
+    std::vector<Draw> draws_made;         // func_01C79C
+    std::deque<uint16_t> draws;           // func_01C09C: the next numbers
+    std::vector<uint16_t> bounds;         // func_01C09C: the bounds asked for
+    uint16_t points_difference = 0;       // func_01B764: D0.w
+    std::vector<uint32_t> calls;          // every stand-in called, in order
+    std::vector<uint16_t> periods;        // the period word at each interval screen
 };
 Neighbours &neighbours();
+
+// A stand-in that logs its call with the registers and returns.
+void log_call(uint32_t address);
+template <uint32_t A>
+void stand_in_at() {
+    log_call(A);
+    recomp_rts();
+}
 
 class SeasonTest : public ::testing::Test {
 protected:

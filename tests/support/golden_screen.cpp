@@ -16,6 +16,11 @@
 
 namespace tvxq_test {
 
+void use_console_picture() {
+    gvdp_set_widescreen(0, 0, 0, 0);
+    gvdp_set_unlimited_sprites(0);
+}
+
 std::vector<uint8_t> render_screen(int width, int height) {
     for (int i = 0; i < 64; ++i) colour_cb(nullptr, i, g_machine.vdp.cram[i]);
     live_pre_raster(nullptr);

@@ -9,6 +9,10 @@
 
 namespace tvxq_test {
 
+// The picture options a console shows: no widescreen columns, the sprite
+// limits on. Call before drawing the screen.
+void use_console_picture();
+
 // The VDP's current picture as 8-bit RGB rows, width x height (the active
 // display: 320 or 256 wide, 224 or 240 high).
 std::vector<uint8_t> render_screen(int width = 320, int height = 224);
