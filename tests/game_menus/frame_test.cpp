@@ -9,8 +9,8 @@
 namespace game_menus {
 namespace {
 
-constexpr uint32_t kFilter = 0x015A9C, kExit = 0x017142, kPadRead = 0x017148;
-constexpr uint32_t kMenuPad = 0xFFDC42;
+constexpr uint32_t kFilter = 0x015A9C, kExit = 0x017142, kPadRead = 0x017148, kWait = 0x01715A;
+constexpr uint32_t kCounter = 0xFFB016, kCopy = 0xFFB018, kMenuPad = 0xFFDC42;
 
 using FrameHelpers = MenusTest;
 
@@ -67,6 +67,54 @@ TEST_F(FrameHelpers, PadReadTakesTheRecordedPadAndKeepsD4) {
         EXPECT_EQ(r.after.cpu.D[3], kPadAnswer3);
         EXPECT_EQ(r.after.cpu.A[0], 0x00FF1234u);
     }
+}
+
+// The wait returns at once when the counter has moved since the copy was
+// taken, however far (the wrap included), and takes the counter into the copy.
+TEST_F(FrameHelpers, WaitTakesAFrameCountedSinceTheCopy) {
+    struct Case {
+        uint16_t copy, counter;
+    };
+    const std::vector<Case> cases = {
+        {0x1234, 0x1235}, {0x1234, 0x1237}, {0xFFFF, 0x0000}, {0x0000, 0xFFFF}};
+    for (const Case &c : cases) {
+        install_rom();
+        const GuestCallResult r =
+            GuestCall().ram16(kCopy, c.copy).ram16(kCounter, c.counter).d(0, 0xCAFEF00D).run(kWait);
+        ASSERT_TRUE(r.returned_to_slot()) << std::hex << c.copy;
+        EXPECT_EQ(peek16(kCopy), c.counter) << std::hex << c.copy;
+        EXPECT_EQ(peek16(kCounter), c.counter) << std::hex << c.copy;
+        EXPECT_EQ(r.after.cpu.D[0], 0xCAFEF00Du) << std::hex << c.copy;
+    }
+}
+
+void same_frame() {
+    m68k_write16(0xFFB018, 0x1234);
+    m68k_write16(0xFFB016, 0x1234);
+    g_cpu.D[0] = 0xCAFEF00D;
+}
+void last_before_wrap() {
+    m68k_write16(0xFFB018, 0xFFFF);
+    m68k_write16(0xFFB016, 0xFFFF);
+}
+
+// With nothing counted since the copy the wait lasts until the vertical
+// blank has run once, the counter's wrap included.
+TEST_F(FrameHelpers, WaitLastsUntilTheNextVerticalBlank) {
+    const FrameRun r = run_through_frames(kWait, same_frame, 5);
+    ASSERT_TRUE(r.returned);
+    EXPECT_LE(r.frames, 1);
+    EXPECT_EQ(peek16(kCounter), 0x1235);
+    EXPECT_EQ(peek16(kCopy), 0x1235);
+    EXPECT_EQ(r.cpu.D[0], 0xCAFEF00Du);
+    EXPECT_EQ(r.stack_moved, 0u);
+
+    install_rom();
+    const FrameRun wrap = run_through_frames(kWait, last_before_wrap, 5);
+    ASSERT_TRUE(wrap.returned);
+    EXPECT_LE(wrap.frames, 1);
+    EXPECT_EQ(peek16(kCounter), 0x0000);
+    EXPECT_EQ(peek16(kCopy), 0x0000);
 }
 
 }  // namespace

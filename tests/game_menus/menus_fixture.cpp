@@ -6,7 +6,6 @@
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
-#include "runtime/recomp_ops.h"
 #include "runtime/sim_step.h"
 
 // The routine table of the routines built into this program.
@@ -74,20 +73,6 @@ void pad_state() {
     g_cpu.D[4] = 0xDEADBEEF;
     recomp_rts();
 }
-// The frame wait, as the pages rely on it: until the vertical blank has
-// counted a frame since the copy.
-void frame_wait() {
-    using namespace ops;
-    s_calls.push_back(0x01715A);
-    move<W>(Dn(0), PreDec(7));
-    move<W>(AbsW(0xFFB018), Dn(0));
-    do {
-        cmp<W>(AbsW(0xFFB016), Dn(0));
-    } while (beq());
-    move<W>(AbsW(0xFFB016), AbsW(0xFFB018));
-    move<W>(PostInc(7), Dn(0));
-    rts();
-}
 void bare_return() {
     s_calls.push_back(0x01B672);
     recomp_rts();
@@ -152,7 +137,7 @@ void MenusTest::install_rom() {
     table_ = tvxq_test::GuestTable();
     for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
         table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-    table_.add(0x01C250, pad_state).add(0x01B672, bare_return).add(0x01715A, frame_wait);
+    table_.add(0x01C250, pad_state).add(0x01B672, bare_return);
     table_.add(0x01CB30, box)
         .add(0x01CCD4, inline_text<0x01CCD4>)
         .add(0x01CCE8, inline_text<0x01CCE8>)
