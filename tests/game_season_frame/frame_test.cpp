@@ -102,13 +102,17 @@ void text(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t length, std::vecto
 }
 std::vector<uint8_t> chars(const std::string &s) { return {s.begin(), s.end()}; }
 
-// A frame passes, in which the sound driver takes the block sent to it and
-// is ready for the next.
+// The sound driver is ready for a block.
 void driver_ready() {
     m68k_write8(0xA00096, 0x7D);
     m68k_write8(0xA00097, 0x00);
 }
+// The frame wait: a frame is counted, in which the sound driver takes the
+// block sent to it.
 void frame_wait() {
+    const uint16_t frame = static_cast<uint16_t>(m68k_read16(0xFFB016) + 1);
+    m68k_write16(0xFFB016, frame);
+    m68k_write16(0xFFB018, frame);
     driver_ready();
     recomp_rts();
 }
