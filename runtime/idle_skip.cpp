@@ -1,0 +1,470 @@
+#include "runtime/idle_skip.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/cpu.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/fiber.h"
+#include "runtime/floor_capsule.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+#include "runtime/m68k_interp.h"
+#include "runtime/state_vars.h"
+
+extern "C" {
+uint32_t g_idle_epoch;
+uint8_t g_idle_on = 1;
+uint8_t g_idle_recording;
+uint8_t g_idle_sleeping;
+uint8_t g_idle_logging;
+}
+
+namespace {
+
+constexpr uint32_t kChecksFrom = 255711;  // from here every charge is a budget check
+constexpr uint32_t kAccumulatorRoom = 0xF0000000u;
+constexpr uint32_t kMaxPass = 65536;  // the longest pass recorded, in cycles
+constexpr size_t kTraceMax = 8192;    // budget checks in one pass
+constexpr size_t kCandidates = 8;
+constexpr size_t kChunksMax = 512;  // more than the lines of a frame
+
+// What every pass adds to the machine's counters.
+struct Counters {
+    uint64_t insns, hybrid, calls, tails, spans, misses, retired, returns;
+    uint32_t cycles, accumulator;
+};
+
+Counters counters_now() {
+    return {g_native_insn_count,
+            g_hybrid_cycle_counter,
+            g_native_direct_calls,
+            g_native_direct_tails,
+            g_native_span_count,
+            g_miss_count_any,
+            g_m68ki_retired_accounted_insns,
+            g_m68ki_retired_capsule_returns,
+            g_audio_cycle_counter,
+            g_cycle_accumulator};
+}
+
+Counters delta(const Counters &a, const Counters &b) {
+    return {b.insns - a.insns,     b.hybrid - a.hybrid,
+            b.calls - a.calls,     b.tails - a.tails,
+            b.spans - a.spans,     b.misses - a.misses,
+            b.retired - a.retired, b.returns - a.returns,
+            b.cycles - a.cycles,   b.accumulator - a.accumulator};
+}
+
+bool same(const Counters &a, const Counters &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void credit(const Counters &d, uint64_t n) {
+    g_native_insn_count += d.insns * n;
+    g_hybrid_cycle_counter += d.hybrid * n;
+    g_native_direct_calls += d.calls * n;
+    g_native_direct_tails += d.tails * n;
+    g_native_span_count += d.spans * n;
+    g_miss_count_any += d.misses * n;
+    g_m68ki_retired_accounted_insns += d.retired * n;
+    g_m68ki_retired_capsule_returns += d.returns * n;
+    g_audio_cycle_counter += static_cast<uint32_t>(d.cycles * n);
+    g_cycle_accumulator += static_cast<uint32_t>(d.accumulator * n);
+}
+
+// The guest state a pass starts from, beyond RAM (which the epoch covers).
+struct PassState {
+    CpuContext cpu;
+    uint32_t spin_addr, spin_count, poll_addr, poll_streak;
+    int32_t split, rte;
+    const void *frame;
+};
+
+PassState state_now() {
+    PassState s;
+    std::memset(&s, 0, sizeof s);
+    s.cpu = g_cpu;
+    s.spin_addr = s_spin_addr;
+    s.spin_count = s_spin_count;
+    s.poll_addr = s_z80poll_last_addr;
+    s.poll_streak = s_z80poll_streak;
+    s.split = g_split_sp_popped;
+    s.rte = *g_rte_pending_ptr;
+    s.frame = g_recomp_native_frame;
+    return s;
+}
+
+enum Phase : uint8_t { kSeen = 0, kRecording = 1, kVerified = 2 };
+
+struct Candidate {
+    bool used;
+    uint32_t site, a7, epoch;
+    Phase phase;
+    PassState state;
+    Counters at;    // the counters when the fiber last stood here
+    Counters pass;  // what one pass adds
+};
+
+struct Chunk {
+    uint32_t start;  // the budget's stamp when the chunk began
+    int64_t target;  // the first check at or after this time yields
+    uint64_t pass;   // where it yielded: pass and check
+    uint32_t check;
+    uint32_t end;  // the time of that check
+};
+
+Candidate s_cand[kCandidates];
+
+// The RAM a pass under watch has written: each byte's value from before its
+// first write. A pass leaves memory as it found it when every byte holds
+// that value again at its end.
+constexpr size_t kLogMax = 2048;
+uint16_t s_log_addr[kLogMax];
+uint8_t s_log_old[kLogMax];
+size_t s_log_n;
+bool s_log_full;
+uint8_t s_logged[0x10000 / 8];
+int s_log_owner = -1;
+
+void log_clear() {
+    for (size_t i = 0; i < s_log_n; ++i) s_logged[s_log_addr[i] >> 3] = 0;
+    s_log_n = 0;
+    s_log_full = false;
+}
+
+void log_start(int slot) {
+    log_clear();
+    s_log_owner = slot;
+    g_idle_logging = 1;
+}
+
+void log_stop() {
+    log_clear();
+    s_log_owner = -1;
+    g_idle_logging = 0;
+}
+
+bool log_restored() {
+    if (s_log_full) return false;
+    for (size_t i = 0; i < s_log_n; ++i)
+        if (g_ram[s_log_addr[i]] != s_log_old[i]) return false;
+    return true;
+}
+
+inline void log_byte(uint32_t at, uint8_t value) {
+    const uint16_t a = static_cast<uint16_t>(at);
+    const uint8_t bit = static_cast<uint8_t>(1u << (a & 7));
+    if (s_logged[a >> 3] & bit) return;
+    if (g_ram[a] == value) return;  // unchanged so far: nothing to put back
+    if (s_log_n == kLogMax) {
+        s_log_full = true;
+        return;
+    }
+    s_logged[a >> 3] |= bit;
+    s_log_addr[s_log_n] = a;
+    s_log_old[s_log_n] = g_ram[a];
+    ++s_log_n;
+}
+size_t s_next_slot;
+uint32_t s_trace[kTraceMax];
+uint32_t s_trace_n;
+bool s_trace_full;
+uint32_t s_trace_start;
+int s_trace_owner = -1;  // the candidate whose pass s_trace holds
+bool s_replaying;
+bool s_env_read;
+IdleSkipStats s_stats;
+
+// The sleep: the fiber stands at the call site of s_cand[s_sleeper] at
+// time s_t0; the recorded pass repeats from there.
+int s_sleeper = -1;
+uint32_t s_t0, s_acc0, s_pass_len;
+uint64_t s_pos_pass;  // the virtual position: pass and check (0: at the site)
+uint32_t s_pos_check;
+Chunk s_chunks[kChunksMax];
+size_t s_chunk_n;
+
+void read_env() {
+    if (s_env_read) return;
+    s_env_read = true;
+    const char *v = std::getenv("GENESIS_IDLE_SKIP");
+    if (v && v[0] == '0' && v[1] == 0) g_idle_on = 0;
+}
+
+bool same_state(const PassState &a, const PassState &b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The time of check k (1-based) of pass p.
+inline int64_t check_time(uint64_t p, uint32_t k) {
+    return int64_t(s_t0) + int64_t(p) * s_pass_len + s_trace[k - 1];
+}
+
+// The first check after the virtual position whose time is at or after target.
+void first_check_from(int64_t target, uint64_t *pass, uint32_t *check) {
+    uint64_t p = s_pos_pass;
+    uint32_t from = s_pos_check + 1;  // the first check that can come next
+    int64_t rel = target - int64_t(s_t0);
+    if (rel > 0) {
+        uint64_t q = uint64_t(rel) / s_pass_len;
+        if (q > p + 1) {
+            p = q - 1;
+            from = 1;
+        }
+    }
+    for (;;) {
+        if (from <= s_trace_n) {
+            // Binary search in checks [from, n] of pass p.
+            uint32_t lo = from, hi = s_trace_n + 1;
+            while (lo < hi) {
+                uint32_t mid = lo + (hi - lo) / 2;
+                if (check_time(p, mid) >= target) hi = mid;
+                else lo = mid + 1;
+            }
+            if (lo <= s_trace_n) {
+                *pass = p;
+                *check = lo;
+                return;
+            }
+        }
+        ++p;
+        from = 1;
+    }
+}
+
+// Spends a chunk on the recorded passes: where check_cycle_budget would
+// have yielded, the counters and the budget are left as it leaves them.
+void spend_chunk(uint32_t start, int64_t target) {
+    uint64_t p;
+    uint32_t k;
+    first_check_from(target, &p, &k);
+    int64_t t = check_time(p, k);
+    uint32_t offset = static_cast<uint32_t>(t - int64_t(s_t0));
+    g_audio_cycle_counter = s_t0 + offset;
+    g_cycle_accumulator = s_acc0 + offset;
+    NativeRegisterBudget &b = g_native_register_budget;
+    b.remaining = static_cast<int32_t>(target - t);
+    b.stamp = g_audio_cycle_counter;
+    s_watchdog_counter = 0;
+    s_yield_site = kYieldBudget;
+    s_pos_pass = p;
+    s_pos_check = k;
+    if (s_chunk_n < kChunksMax)
+        s_chunks[s_chunk_n++] = {start, target, p, k, g_audio_cycle_counter};
+    s_stats.chunks++;
+}
+
+void go_to_sleep(int slot) {
+    Candidate &c = s_cand[slot];
+    const NativeRegisterBudget &b = g_native_register_budget;
+    s_sleeper = slot;
+    s_t0 = g_audio_cycle_counter;
+    s_acc0 = g_cycle_accumulator;
+    s_pass_len = c.pass.cycles;
+    s_pos_pass = 0;
+    s_pos_check = 0;
+    s_chunk_n = 0;
+    // The rest of this chunk, from the budget as the last check left it.
+    s_chunks[0] = {b.stamp, int64_t(b.stamp) + b.remaining, 0, 0, 0};
+    log_clear();
+    g_idle_sleeping = 1;
+    s_stats.sleeps++;
+    s_yield_site = kYieldIdle;
+    fiber_switch(s_main_fiber);
+    // Woken: the passes slept are charged and the fiber replays the pass in
+    // progress from here.
+}
+
+void start_recording(int slot) {
+    s_trace_owner = slot;
+    s_trace_n = 0;
+    s_trace_full = false;
+    s_trace_start = g_audio_cycle_counter;
+    g_idle_recording = 1;
+}
+
+void stop_recording() {
+    g_idle_recording = 0;
+    s_trace_owner = -1;
+}
+
+bool may_sleep() {
+    return g_cycle_accumulator > kChecksFrom && g_cycle_accumulator >= g_vblank_threshold &&
+           g_cycle_accumulator < kAccumulatorRoom;
+}
+
+void diverged(const char *what) {
+    s_stats.divergences++;
+    std::fprintf(stderr,
+                 "[IDLE] the woken loop did not stop where its record said (%s) at frame %llu; "
+                 "idle skipping is off from here\n",
+                 what, static_cast<unsigned long long>(g_frame_count));
+    g_idle_on = 0;
+}
+
+}  // namespace
+
+void idle_skip_set_enabled(bool on) {
+    s_env_read = true;
+    idle_skip_forget();
+    g_idle_on = on ? 1 : 0;
+}
+
+bool idle_skip_enabled() {
+    read_env();
+    return g_idle_on != 0;
+}
+
+IdleSkipStats idle_skip_stats() { return s_stats; }
+
+void idle_skip_forget() {
+    read_env();
+    for (Candidate &c : s_cand) c.used = false;
+    stop_recording();
+    log_stop();
+    s_sleeper = -1;
+    g_idle_sleeping = 0;  // the fiber is replaced or restarted
+    s_chunk_n = 0;
+    idle_disturb();
+}
+
+void idle_note_check() {
+    if (s_trace_n < kTraceMax) s_trace[s_trace_n++] = g_audio_cycle_counter - s_trace_start;
+    else s_trace_full = true;
+}
+
+void idle_note_write(uint32_t a, uint32_t value, int size) {
+    a &= 0xFFFFFF;
+    for (int i = 0; i < size; ++i) {
+        uint32_t at = (a + uint32_t(i)) & 0xFFFFFF;
+        if (size == 4 && i >= 2) at = ((a + 2) & 0xFFFFFF) + uint32_t(i - 2);
+        if (at < 0xFF0000) {
+            idle_disturb();
+            return;
+        }
+        if (g_idle_logging) log_byte(at, static_cast<uint8_t>(value >> (8 * (size - 1 - i))));
+    }
+}
+
+void idle_visit(uint32_t site) {
+    read_env();
+    if (!g_idle_on || s_replaying) return;
+    const NativeRegisterBudget &b = g_native_register_budget;
+    if (!b.chunk_mode || b.interrupt_service || s_irq_in_progress || s_in_floor ||
+        s_own_vint_latched || s_own_hint_latched || s_current != s_game_fiber)
+        return;
+    const uint32_t a7 = g_cpu.A[7];
+    int slot = -1;
+    for (size_t i = 0; i < kCandidates; ++i)
+        if (s_cand[i].used && s_cand[i].site == site && s_cand[i].a7 == a7) slot = int(i);
+    const PassState now_state = state_now();
+    const Counters now = counters_now();
+    bool released = false;
+    if (slot >= 0) {
+        Candidate &c = s_cand[slot];
+        const bool owner = s_log_owner == slot && s_trace_owner == slot;
+        if (owner && c.epoch == g_idle_epoch && same_state(c.state, now_state) && may_sleep() &&
+            log_restored()) {
+            // Back with the same registers and memory as the pass found
+            // them: every pass from here is this one.
+            const Counters d = delta(c.at, now);
+            const bool plain =
+                d.cycles == d.accumulator && d.spans == 0 && d.cycles > 0 && d.cycles <= kMaxPass;
+            if (plain && g_idle_recording) {
+                const bool ok = !s_trace_full && s_trace_n > 0 && s_trace_start == c.at.cycles &&
+                                s_trace[s_trace_n - 1] <= d.cycles;
+                g_idle_recording = 0;
+                if (ok) {
+                    c.phase = kVerified;
+                    c.pass = d;
+                    c.at = now;
+                    go_to_sleep(slot);
+                    return;
+                }
+            } else if (plain && c.phase == kVerified && s_sleeper == slot && same(d, c.pass)) {
+                // Woken with nothing changed (the end of a frame): the same
+                // pass again.
+                c.at = now;
+                go_to_sleep(slot);
+                return;
+            }
+        }
+        if (s_trace_owner == slot || s_log_owner == slot) {
+            stop_recording();
+            log_stop();
+            released = true;
+        }
+    } else {
+        slot = int(s_next_slot);
+        s_next_slot = (s_next_slot + 1) % kCandidates;
+        if (s_trace_owner == slot || s_log_owner == slot) {
+            stop_recording();
+            log_stop();
+            released = true;
+        }
+    }
+    Candidate &c = s_cand[slot];
+    if (s_sleeper == slot) s_sleeper = -1;
+    c.used = true;
+    c.site = site;
+    c.a7 = a7;
+    c.epoch = g_idle_epoch;
+    c.phase = kSeen;
+    c.state = now_state;
+    c.at = now;
+    if (!released && s_log_owner < 0 && s_trace_owner < 0 && may_sleep()) {
+        // Watch and record the pass from here.
+        c.phase = kRecording;
+        log_start(slot);
+        start_recording(slot);
+    }
+}
+
+void idle_after_resume() {
+    if (!g_idle_sleeping || s_replaying || s_chunk_n != 0) return;
+    const Chunk first = s_chunks[0];
+    spend_chunk(first.start, first.target);
+}
+
+bool idle_chunk_virtual() {
+    if (!g_idle_sleeping) return false;
+    const NativeRegisterBudget &b = g_native_register_budget;
+    spend_chunk(b.stamp, int64_t(b.stamp) + b.remaining);
+    return true;
+}
+
+void idle_wake() {
+    if (!g_idle_sleeping) return;
+    g_idle_sleeping = 0;
+    Candidate &c = s_cand[s_sleeper];
+    NativeRegisterBudget &b = g_native_register_budget;
+    const uint64_t slept = s_pos_pass;  // whole passes behind the position
+    // Back to the call site as the last whole pass leaves it.
+    g_audio_cycle_counter = s_t0;
+    g_cycle_accumulator = s_acc0;
+    credit(c.pass, slept);
+    c.at = counters_now();
+    s_stats.passes += slept;
+    log_start(s_sleeper);  // the pass from the site on is watched again
+    size_t j = 0;
+    while (j < s_chunk_n && s_chunks[j].pass < slept) ++j;
+    s_replaying = true;
+    for (; j < s_chunk_n; ++j) {
+        const Chunk &k = s_chunks[j];
+        b.remaining = static_cast<int32_t>(k.target - int64_t(k.start));
+        b.stamp = k.start;
+        b.divisor = 1;
+        b.insn_base = g_native_insn_count;
+        b.chunk_mode = 1;
+        glue_clear_noprogress_run();
+        fiber_switch(s_game_fiber);
+        b.chunk_mode = 0;
+        if (g_audio_cycle_counter != k.end || s_yield_site != kYieldBudget) {
+            diverged(s_yield_site != kYieldBudget ? "another yield" : "another time");
+            break;
+        }
+    }
+    b.insn_base = g_native_insn_count;
+    s_replaying = false;
+    s_chunk_n = 0;
+}
