@@ -172,6 +172,7 @@ bool s_trace_full;
 uint32_t s_trace_start;
 int s_trace_owner = -1;  // the candidate whose pass s_trace holds
 bool s_replaying;
+bool s_scheduler_chunk;
 bool s_env_read;
 IdleSkipStats s_stats;
 
@@ -329,12 +330,19 @@ void idle_skip_forget() {
 }
 
 void idle_note_check() {
-    if (s_trace_n < kTraceMax) s_trace[s_trace_n++] = g_audio_cycle_counter - s_trace_start;
-    else s_trace_full = true;
+    const uint32_t at = g_audio_cycle_counter - s_trace_start;
+    if (s_trace_n < kTraceMax && at <= kMaxPass) {
+        s_trace[s_trace_n++] = at;
+        return;
+    }
+    // Longer than any pass kept: the loop is no candidate.
+    s_trace_full = true;
+    s_log_full = true;
+    g_idle_recording = 0;
+    g_idle_logging = 0;
 }
 
-void idle_note_write(uint32_t a, uint32_t value, int size) {
-    a &= 0xFFFFFF;
+void idle_log_write(uint32_t a, uint32_t value, int size) {
     for (int i = 0; i < size; ++i) {
         uint32_t at = (a + uint32_t(i)) & 0xFFFFFF;
         if (size == 4 && i >= 2) at = ((a + 2) & 0xFFFFFF) + uint32_t(i - 2);
@@ -342,13 +350,13 @@ void idle_note_write(uint32_t a, uint32_t value, int size) {
             idle_disturb();
             return;
         }
-        if (g_idle_logging) log_byte(at, static_cast<uint8_t>(value >> (8 * (size - 1 - i))));
+        log_byte(at, static_cast<uint8_t>(value >> (8 * (size - 1 - i))));
     }
 }
 
 void idle_visit(uint32_t site) {
     read_env();
-    if (!g_idle_on || s_replaying) return;
+    if (!g_idle_on || s_replaying || !s_scheduler_chunk) return;
     const NativeRegisterBudget &b = g_native_register_budget;
     if (!b.chunk_mode || b.interrupt_service || s_irq_in_progress || s_in_floor ||
         s_own_vint_latched || s_own_hint_latched || s_current != s_game_fiber)
@@ -419,6 +427,8 @@ void idle_visit(uint32_t site) {
         start_recording(slot);
     }
 }
+
+void idle_scheduler_chunk(bool granted) { s_scheduler_chunk = granted; }
 
 void idle_after_resume() {
     if (!g_idle_sleeping || s_replaying || s_chunk_n != 0) return;

@@ -43,16 +43,23 @@ inline void idle_disturb() { ++g_idle_epoch; }
 void idle_visit(uint32_t site);
 // A budget check on the game fiber while a pass is recorded.
 void idle_note_check();
-// Accessor hooks: a read or a write of size bytes (1, 2, 4) at a.
+// Accessor hooks: a read or a write of size bytes (1, 2, 4) at a (24 bits).
 inline void idle_note_read(uint32_t a) {
     if (a >= 0x400000 && a < 0xFF0000) idle_disturb();
 }
-void idle_note_write(uint32_t a, uint32_t value, int size);
+// Out of line: the bytes of a work-RAM write while a pass is watched.
+void idle_log_write(uint32_t a, uint32_t value, int size);
+inline void idle_note_write(uint32_t a, uint32_t value, int size) {
+    if (a < 0xFF0000) idle_disturb();
+    else if (g_idle_logging) idle_log_write(a, value, size);
+}
 
 // Scheduler side. idle_chunk_virtual spends the chunk just granted on the
 // recorded passes (true when the fiber sleeps, so nothing was resumed);
 // idle_after_resume finishes the chunk the fiber went to sleep in.
 bool idle_chunk_virtual();
 void idle_after_resume();
+// Brackets a chunk the frame scheduler grants: a loop sleeps only in one.
+void idle_scheduler_chunk(bool granted);
 // Wakes the sleeping fiber where the passes would have left it.
 void idle_wake();

@@ -86,7 +86,9 @@ void run_game_chunk() {
     b.insn_base = g_native_insn_count;
     b.chunk_mode = 1;
     if (!idle_chunk_virtual()) {
+        idle_scheduler_chunk(true);
         fiber_switch(s_game_fiber);
+        idle_scheduler_chunk(false);
         if (s_yield_site != kYieldBudget && s_yield_site != kYieldIdle) idle_disturb();
         idle_after_resume();
     }

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr const char *kStages[] = {"host", "sim", "m68k", "m68k_floor", "z80",
-                                   "vdp",  "audio_synth", "replay"};
+constexpr const char *kStages[] = {"host", "sim", "m68k",        "m68k_floor",
+                                   "z80",  "vdp", "audio_synth", "replay"};
 
 std::string user_dir() {
     static std::string dir;
@@ -51,9 +51,10 @@ std::map<std::string, double> report_values(const std::string &out, const std::s
 }
 
 void BM_WholeFrame(benchmark::State &state) {
-    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GENESIS_USER_DIR=" +
-                            user_dir() + " " TVXQ77_EXE " --benchmark " +
-                            std::to_string(state.range(0)) + " " TVXQ77_SYNTHETIC_CART " 2>&1";
+    const std::string cmd =
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GENESIS_USER_DIR=" + user_dir() +
+        " " TVXQ77_EXE " --benchmark " + std::to_string(state.range(0)) +
+        " " TVXQ77_SYNTHETIC_CART " 2>&1";
     nlohmann::json line;
     std::map<std::string, double> stages, idle;
     for (auto _ : state) {
@@ -82,10 +83,6 @@ void BM_WholeFrame(benchmark::State &state) {
     for (const char *stage : kStages) state.counters[std::string("us_") + stage] = stages[stage];
     state.counters["idle_passes"] = idle["passes"];
 }
-BENCHMARK(BM_WholeFrame)
-    ->Arg(600)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK(BM_WholeFrame)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
