@@ -436,6 +436,7 @@ extern "C" void check_cycle_budget(void) {
     b.stamp = now;
     if (b.remaining <= 0) {
         s_watchdog_counter = 0;
+        if (g_idle_recording) idle_note_budget_yield();
         if (s_game_stack_top && s_game_running) game_stack_note("cycle-budget");
         s_yield_site = kYieldBudget;
         fiber_switch(s_main_fiber);

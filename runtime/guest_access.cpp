@@ -15,7 +15,6 @@ void guest_access_clear_watchdog() { s_watchdog_counter = 0; }
 
 namespace {
 
-constexpr uint32_t kSpinLimit = 256;
 constexpr uint32_t kMailboxLimit = 256;
 constexpr uint32_t kNoProgressLimit = 4096;
 constexpr uint64_t kSyncLogLimit = 16;
@@ -90,9 +89,11 @@ inline void spin_read(uint32_t a) {
     if (a != s_spin_addr) {
         s_spin_addr = a;
         s_spin_count = 1;
+        if (g_idle_recording) idle_note_spin(false);
         return;
     }
-    if (++s_spin_count > kSpinLimit) {
+    if (g_idle_recording) idle_note_spin(true);
+    if (++s_spin_count > kSpinReadLimit) {
         s_spin_count = 0;
         if (s_main_fiber) {
             game_stack_note("spin-read");

@@ -75,7 +75,7 @@ void credit(const Counters &d, uint64_t n) {
 // The guest state a pass starts from, beyond RAM (which the epoch covers).
 struct PassState {
     CpuContext cpu;
-    uint32_t spin_addr, spin_count, poll_addr, poll_streak;
+    uint32_t spin_addr, poll_addr, poll_streak;  // the streak's length is modelled
     int32_t split, rte;
     const void *frame;
 };
@@ -85,7 +85,6 @@ PassState state_now() {
     std::memset(&s, 0, sizeof s);
     s.cpu = g_cpu;
     s.spin_addr = s_spin_addr;
-    s.spin_count = s_spin_count;
     s.poll_addr = s_z80poll_last_addr;
     s.poll_streak = s_z80poll_streak;
     s.split = g_split_sp_popped;
@@ -105,12 +104,25 @@ struct Candidate {
     Counters pass;  // what one pass adds
 };
 
+// A budget check of the recorded pass: its time from the pass's start, the
+// bus accesses since the check before it, and what the read it follows did
+// to the spin-read streak.
+enum SpinKind : uint8_t { kSpinNone = 0, kSpinStep = 1, kSpinRestart = 2 };
+struct Check {
+    uint32_t offset;
+    uint32_t accesses;
+    uint8_t spin;
+};
+
+// A line budget spent while asleep: how it began and where it ended.
 struct Chunk {
-    uint32_t start;  // the budget's stamp when the chunk began
-    int64_t target;  // the first check at or after this time yields
-    uint64_t pass;   // where it yielded: pass and check
+    uint32_t stamp;  // the budget as the chunk began
+    int32_t remaining;
+    uint64_t pass;  // where it ended: pass, check, the read before the check done
     uint32_t check;
-    uint32_t end;  // the time of that check
+    bool pending;
+    uint32_t end;  // the time it ended at
+    int32_t site;  // the yield that ended it
 };
 
 Candidate s_cand[kCandidates];
@@ -166,8 +178,10 @@ inline void log_byte(uint32_t at, uint8_t value) {
     ++s_log_n;
 }
 size_t s_next_slot;
-uint32_t s_trace[kTraceMax];
+Check s_trace[kTraceMax];
 uint32_t s_trace_n;
+uint32_t s_rec_accesses;  // the bus watchdog's count at the last check recorded
+uint8_t s_rec_spin;       // what the read before the next check did to the streak
 bool s_trace_full;
 uint32_t s_trace_start;
 int s_trace_owner = -1;  // the candidate whose pass s_trace holds
@@ -180,10 +194,25 @@ IdleSkipStats s_stats;
 // time s_t0; the recorded pass repeats from there.
 int s_sleeper = -1;
 uint32_t s_t0, s_acc0, s_pass_len;
-uint64_t s_pos_pass;  // the virtual position: pass and check (0: at the site)
+// The virtual position: checks done in pass s_pos_pass, and whether the
+// read before the next check is done already (a spin-read yield stopped
+// there). Then the streak and the watchdog as the virtual run left them,
+// and the machine at the last site crossing.
+uint64_t s_pos_pass;
 uint32_t s_pos_check;
+bool s_pos_pending;
+uint32_t s_v_spin;
+int32_t s_v_watchdog;
+struct Crossing {
+    uint64_t pass;
+    uint32_t spin;
+    int32_t watchdog;
+    uint32_t stamp;
+    int32_t remaining;
+} s_cross;
 Chunk s_chunks[kChunksMax];
 size_t s_chunk_n;
+bool s_chunk_overflow;
 
 void read_env() {
     if (s_env_read) return;
@@ -196,62 +225,62 @@ bool same_state(const PassState &a, const PassState &b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The time of check k (1-based) of pass p.
-inline int64_t check_time(uint64_t p, uint32_t k) {
-    return int64_t(s_t0) + int64_t(p) * s_pass_len + s_trace[k - 1];
-}
-
-// The first check after the virtual position whose time is at or after target.
-void first_check_from(int64_t target, uint64_t *pass, uint32_t *check) {
-    uint64_t p = s_pos_pass;
-    uint32_t from = s_pos_check + 1;  // the first check that can come next
-    int64_t rel = target - int64_t(s_t0);
-    if (rel > 0) {
-        uint64_t q = uint64_t(rel) / s_pass_len;
-        if (q > p + 1) {
-            p = q - 1;
-            from = 1;
-        }
-    }
+// Spends a line budget on the recorded passes, check by check, as the
+// accessors and check_cycle_budget would: the streak of spin reads and its
+// yield, the watchdog count, the budget and the counters where it yields.
+void spend_chunk(uint32_t stamp, int32_t remaining) {
+    const Chunk begun = {stamp, remaining, 0, 0, false, 0, 0};
+    int32_t site = kYieldBudget;
+    int64_t t = 0;
     for (;;) {
-        if (from <= s_trace_n) {
-            // Binary search in checks [from, n] of pass p.
-            uint32_t lo = from, hi = s_trace_n + 1;
-            while (lo < hi) {
-                uint32_t mid = lo + (hi - lo) / 2;
-                if (check_time(p, mid) >= target) hi = mid;
-                else lo = mid + 1;
-            }
-            if (lo <= s_trace_n) {
-                *pass = p;
-                *check = lo;
-                return;
+        if (s_pos_check == s_trace_n) {
+            ++s_pos_pass;
+            s_pos_check = 0;
+            s_cross = {s_pos_pass, s_v_spin, s_v_watchdog, stamp, remaining};
+        }
+        const Check &k = s_trace[s_pos_check];
+        t = int64_t(s_t0) + int64_t(s_pos_pass) * s_pass_len + k.offset;
+        if (!s_pos_pending) {
+            s_v_watchdog += int32_t(k.accesses);
+            if (k.spin == kSpinRestart) {
+                s_v_spin = 1;
+            } else if (k.spin == kSpinStep && ++s_v_spin > kSpinReadLimit) {
+                s_v_spin = 0;
+                s_pos_pending = true;
+                site = kYieldSpinRead;
+                break;
             }
         }
-        ++p;
-        from = 1;
+        s_pos_pending = false;
+        const uint32_t now = static_cast<uint32_t>(t);
+        if (stamp < now) remaining -= static_cast<int32_t>(now - stamp);
+        stamp = now;
+        ++s_pos_check;
+        if (remaining <= 0) {
+            s_v_watchdog = 0;
+            break;
+        }
     }
-}
-
-// Spends a chunk on the recorded passes: where check_cycle_budget would
-// have yielded, the counters and the budget are left as it leaves them.
-void spend_chunk(uint32_t start, int64_t target) {
-    uint64_t p;
-    uint32_t k;
-    first_check_from(target, &p, &k);
-    int64_t t = check_time(p, k);
-    uint32_t offset = static_cast<uint32_t>(t - int64_t(s_t0));
+    const uint32_t offset = static_cast<uint32_t>(t - int64_t(s_t0));
     g_audio_cycle_counter = s_t0 + offset;
     g_cycle_accumulator = s_acc0 + offset;
     NativeRegisterBudget &b = g_native_register_budget;
-    b.remaining = static_cast<int32_t>(target - t);
-    b.stamp = g_audio_cycle_counter;
-    s_watchdog_counter = 0;
-    s_yield_site = kYieldBudget;
-    s_pos_pass = p;
-    s_pos_check = k;
-    if (s_chunk_n < kChunksMax)
-        s_chunks[s_chunk_n++] = {start, target, p, k, g_audio_cycle_counter};
+    b.remaining = remaining;
+    b.stamp = stamp;
+    s_watchdog_counter = s_v_watchdog;
+    s_spin_count = s_v_spin;
+    s_yield_site = site;
+    if (s_chunk_n < kChunksMax) {
+        Chunk &c = s_chunks[s_chunk_n++];
+        c = begun;
+        c.pass = s_pos_pass;
+        c.check = s_pos_check;
+        c.pending = s_pos_pending;
+        c.end = g_audio_cycle_counter;
+        c.site = site;
+    } else {
+        s_chunk_overflow = true;
+    }
     s_stats.chunks++;
 }
 
@@ -264,9 +293,12 @@ void go_to_sleep(int slot) {
     s_pass_len = c.pass.cycles;
     s_pos_pass = 0;
     s_pos_check = 0;
+    s_pos_pending = false;
+    s_v_spin = s_spin_count;
+    s_v_watchdog = s_watchdog_counter;
+    s_cross = {0, s_v_spin, s_v_watchdog, b.stamp, b.remaining};
     s_chunk_n = 0;
-    // The rest of this chunk, from the budget as the last check left it.
-    s_chunks[0] = {b.stamp, int64_t(b.stamp) + b.remaining, 0, 0, 0};
+    s_chunk_overflow = false;
     log_clear();
     g_idle_sleeping = 1;
     s_stats.sleeps++;
@@ -281,6 +313,8 @@ void start_recording(int slot) {
     s_trace_n = 0;
     s_trace_full = false;
     s_trace_start = g_audio_cycle_counter;
+    s_rec_accesses = uint32_t(s_watchdog_counter);
+    s_rec_spin = kSpinNone;
     g_idle_recording = 1;
 }
 
@@ -331,16 +365,21 @@ void idle_skip_forget() {
 
 void idle_note_check() {
     const uint32_t at = g_audio_cycle_counter - s_trace_start;
+    const uint32_t count = uint32_t(s_watchdog_counter);
     if (s_trace_n < kTraceMax && at <= kMaxPass) {
-        s_trace[s_trace_n++] = at;
+        s_trace[s_trace_n++] = {at, count - s_rec_accesses, s_rec_spin};
+        s_rec_accesses = count;
+        s_rec_spin = kSpinNone;
         return;
     }
     // Longer than any pass kept: the loop is no candidate.
-    s_trace_full = true;
-    s_log_full = true;
-    g_idle_recording = 0;
-    g_idle_logging = 0;
+    stop_recording();
+    log_stop();
 }
+
+void idle_note_budget_yield() { s_rec_accesses = 0; }
+
+void idle_note_spin(bool step) { s_rec_spin = step ? kSpinStep : kSpinRestart; }
 
 void idle_log_write(uint32_t a, uint32_t value, int size) {
     for (int i = 0; i < size; ++i) {
@@ -367,40 +406,45 @@ void idle_visit(uint32_t site) {
         if (s_cand[i].used && s_cand[i].site == site && s_cand[i].a7 == a7) slot = int(i);
     const PassState now_state = state_now();
     const Counters now = counters_now();
-    bool released = false;
     if (slot >= 0) {
         Candidate &c = s_cand[slot];
-        const bool owner = s_log_owner == slot && s_trace_owner == slot;
-        if (owner && c.epoch == g_idle_epoch && same_state(c.state, now_state) && may_sleep() &&
-            log_restored()) {
-            // Back with the same registers and memory as the pass found
-            // them: every pass from here is this one.
+        if (c.epoch == g_idle_epoch && same_state(c.state, now_state) && may_sleep()) {
+            const bool owner = s_log_owner == slot && s_trace_owner == slot && log_restored();
             const Counters d = delta(c.at, now);
             const bool plain =
                 d.cycles == d.accumulator && d.spans == 0 && d.cycles > 0 && d.cycles <= kMaxPass;
-            if (plain && g_idle_recording) {
-                const bool ok = !s_trace_full && s_trace_n > 0 && s_trace_start == c.at.cycles &&
-                                s_trace[s_trace_n - 1] <= d.cycles;
+            if (owner && plain && g_idle_recording && !s_trace_full && s_trace_n > 0 &&
+                s_trace_start == c.at.cycles && s_trace[s_trace_n - 1].offset <= d.cycles) {
+                // Back with the same registers and memory as the pass found
+                // them: every pass from here is this one.
                 g_idle_recording = 0;
-                if (ok) {
-                    c.phase = kVerified;
-                    c.pass = d;
-                    c.at = now;
-                    go_to_sleep(slot);
-                    return;
-                }
-            } else if (plain && c.phase == kVerified && s_sleeper == slot && same(d, c.pass)) {
+                c.phase = kVerified;
+                c.pass = d;
+                c.at = now;
+                go_to_sleep(slot);
+                return;
+            }
+            if (owner && plain && !g_idle_recording && c.phase == kVerified && s_sleeper == slot &&
+                same(d, c.pass)) {
                 // Woken with nothing changed (the end of a frame): the same
                 // pass again.
                 c.at = now;
                 go_to_sleep(slot);
                 return;
             }
+            // Back with the same registers: record the pass from here.
+            stop_recording();
+            log_stop();
+            if (s_sleeper == slot) s_sleeper = -1;
+            c.phase = kRecording;
+            c.at = now;
+            log_start(slot);
+            start_recording(slot);
+            return;
         }
         if (s_trace_owner == slot || s_log_owner == slot) {
             stop_recording();
             log_stop();
-            released = true;
         }
     } else {
         slot = int(s_next_slot);
@@ -408,7 +452,6 @@ void idle_visit(uint32_t site) {
         if (s_trace_owner == slot || s_log_owner == slot) {
             stop_recording();
             log_stop();
-            released = true;
         }
     }
     Candidate &c = s_cand[slot];
@@ -420,7 +463,7 @@ void idle_visit(uint32_t site) {
     c.phase = kSeen;
     c.state = now_state;
     c.at = now;
-    if (!released && s_log_owner < 0 && s_trace_owner < 0 && may_sleep()) {
+    if (s_log_owner < 0 && s_trace_owner < 0 && may_sleep()) {
         // Watch and record the pass from here.
         c.phase = kRecording;
         log_start(slot);
@@ -432,14 +475,13 @@ void idle_scheduler_chunk(bool granted) { s_scheduler_chunk = granted; }
 
 void idle_after_resume() {
     if (!g_idle_sleeping || s_replaying || s_chunk_n != 0) return;
-    const Chunk first = s_chunks[0];
-    spend_chunk(first.start, first.target);
+    spend_chunk(s_cross.stamp, s_cross.remaining);  // the rest of the chunk it slept in
 }
 
 bool idle_chunk_virtual() {
     if (!g_idle_sleeping) return false;
     const NativeRegisterBudget &b = g_native_register_budget;
-    spend_chunk(b.stamp, int64_t(b.stamp) + b.remaining);
+    spend_chunk(b.stamp, b.remaining);
     return true;
 }
 
@@ -448,29 +490,32 @@ void idle_wake() {
     g_idle_sleeping = 0;
     Candidate &c = s_cand[s_sleeper];
     NativeRegisterBudget &b = g_native_register_budget;
-    const uint64_t slept = s_pos_pass;  // whole passes behind the position
-    // Back to the call site as the last whole pass leaves it.
+    const Crossing from = s_cross;  // the last time the virtual run stood at the site
+    // Back at the call site as the last whole pass leaves it.
     g_audio_cycle_counter = s_t0;
     g_cycle_accumulator = s_acc0;
-    credit(c.pass, slept);
+    credit(c.pass, from.pass);
     c.at = counters_now();
-    s_stats.passes += slept;
+    s_spin_count = from.spin;
+    s_watchdog_counter = from.watchdog;
+    s_stats.passes += from.pass;
     log_start(s_sleeper);  // the pass from the site on is watched again
     size_t j = 0;
-    while (j < s_chunk_n && s_chunks[j].pass < slept) ++j;
+    while (j < s_chunk_n && s_chunks[j].pass < from.pass) ++j;
     s_replaying = true;
-    for (; j < s_chunk_n; ++j) {
+    if (s_chunk_overflow) diverged("too many lines asleep");
+    for (bool first = true; j < s_chunk_n && g_idle_on; ++j, first = false) {
         const Chunk &k = s_chunks[j];
-        b.remaining = static_cast<int32_t>(k.target - int64_t(k.start));
-        b.stamp = k.start;
+        b.stamp = first ? from.stamp : k.stamp;
+        b.remaining = first ? from.remaining : k.remaining;
         b.divisor = 1;
         b.insn_base = g_native_insn_count;
         b.chunk_mode = 1;
         glue_clear_noprogress_run();
         fiber_switch(s_game_fiber);
         b.chunk_mode = 0;
-        if (g_audio_cycle_counter != k.end || s_yield_site != kYieldBudget) {
-            diverged(s_yield_site != kYieldBudget ? "another yield" : "another time");
+        if (g_audio_cycle_counter != k.end || s_yield_site != k.site) {
+            diverged(s_yield_site != k.site ? "another yield" : "another time");
             break;
         }
     }

@@ -43,6 +43,10 @@ inline void idle_disturb() { ++g_idle_epoch; }
 void idle_visit(uint32_t site);
 // A budget check on the game fiber while a pass is recorded.
 void idle_note_check();
+// Recording hooks: a budget yield reset the watchdog count; the read
+// before the next check went on a spin-read streak (step) or began one.
+void idle_note_budget_yield();
+void idle_note_spin(bool step);
 // Accessor hooks: a read or a write of size bytes (1, 2, 4) at a (24 bits).
 inline void idle_note_read(uint32_t a) {
     if (a >= 0x400000 && a < 0xFF0000) idle_disturb();

@@ -89,7 +89,9 @@ void run_game_chunk() {
         idle_scheduler_chunk(true);
         fiber_switch(s_game_fiber);
         idle_scheduler_chunk(false);
-        if (s_yield_site != kYieldBudget && s_yield_site != kYieldIdle) idle_disturb();
+        if (s_yield_site != kYieldBudget && s_yield_site != kYieldSpinRead &&
+            s_yield_site != kYieldIdle)
+            idle_disturb();
         idle_after_resume();
     }
     b.chunk_mode = 0;
