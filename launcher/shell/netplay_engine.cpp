@@ -676,6 +676,11 @@ int max_other_rtt(const RecompLauncherCNetplayCallbacks *np, int n, int *others)
 }  // namespace
 
 int np_debug_lan_command(LauncherModel *m, const char *text) {
+    if (m && !m->netplay) {
+        static bool s_said = false;
+        if (!s_said) std::fprintf(stderr, "[dbg] netplay: this build has no netplay engine\n");
+        s_said = true;
+    }
     if (!np_table_on(m) || !text) return -1;
     const RecompLauncherCNetplayCallbacks *np = m->netplay;
     if (np->poll) np->poll(np->user);
