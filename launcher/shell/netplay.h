@@ -140,6 +140,7 @@ struct LobbyMissingFile {
     std::string description;
     std::string selected_path;
     std::string selection_text;
+    RecompLauncherCModResource resource;
 };
 std::vector<LobbyMissingFile> lobby_local_missing_files(
     LauncherModel *model, const RecompLauncherCNetplayCallbacks *table);

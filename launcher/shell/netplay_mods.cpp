@@ -5,10 +5,6 @@
 // and the downloads only through the netplay table. A package the engine
 // fetches is installed by the engine through the mod runtime's install path;
 // the launcher itself never runs anything that arrives from a peer.
-//
-// This build's provider table carries no feature switch, option or resource
-// slots, so the host's list shows the features without a working checkbox
-// and no resource file is ever missing.
 #include <imgui.h>
 
 #include <cstdio>
@@ -16,6 +12,7 @@
 #include <string>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/shell/mod_pages.h"
 #include "launcher/shell/netplay.h"
 #include "launcher/shell/pick_requests.h"
 #include "launcher/shell/views_internal.h"
@@ -61,36 +58,59 @@ void draw_host_part(LauncherModel *m, const LauncherTheme &theme,
     const RecompLauncherCModProvider *p = m->mod_provider;
     ImGui::BeginChild("##lobby_mod_list", ImVec2(520.0f, 300.0f), true);
     int shown = 0;
-    const int n = p->feature_count ? p->feature_count(p->user) : 0;
-    for (int i = 0; i < n && p->feature_get; ++i) {
+    const int n = p->features && p->feature_get ? p->features(p->user) : 0;
+    for (int i = 0; i < n; ++i) {
         RecompLauncherCModFeature f{};
-        if (!p->feature_get(p->user, i, &f, 0)) continue;
+        if (!p->feature_get(p->user, i, &f)) continue;
         f.package_id[sizeof f.package_id - 1] = 0;
         f.id[sizeof f.id - 1] = 0;
-        f.name[sizeof f.name - 1] = 0;
         if (std::strcmp(f.package_id, "psx.runtime.settings") == 0) continue;
+        if (f.hidden && !(p->hide_hidden == 0 && f.enabled)) continue;
         ++shown;
         ImGui::PushID(f.package_id);
         ImGui::PushID(f.id);
         bool on = f.enabled != 0;
-        // No feature switch in this build's provider table: shown, not
-        // changeable.
-        ImGui::BeginDisabled(true);
-        ImGui::Checkbox("##en", &on);
+        ImGui::BeginDisabled(!p->enable);
+        const bool toggled = ImGui::Checkbox("##en", &on);
         ImGui::EndDisabled();
+        if (toggled && p->enable) {
+            if (p->enable(p->user, f.package_id, f.id, on ? 1 : 0)) {
+                if (np->mod_plan_changed) np->mod_plan_changed(np->user);
+                if (on) prompt_missing_mod_resources(m, f.package_id, f.id, 0);
+            } else {
+                const char *why = p->last_error ? p->last_error(p->user) : nullptr;
+                set_mod_message(m, why && *why ? why : "The mod operation failed.");
+            }
+        }
+        if (f.has_note) {
+            ImGui::SameLine();
+            text_colored(theme.warn, "!");
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", f.status);
+        }
         ImGui::SameLine();
-        ImGui::TextUnformatted(f.name[0] ? f.name : f.id);
-        ImGui::SameLine();
-        char pkg[160];
-        std::snprintf(pkg, sizeof pkg, "(%s)", f.package_id);
-        text_colored(theme.text_muted, pkg);
+        ImGui::TextUnformatted(f.name);
+        if (f.package_name[0] || f.package_version[0]) {
+            ImGui::SameLine();
+            const std::string pkg = std::string("(") +
+                                    (f.package_name[0] ? f.package_name : f.package_id) + " " +
+                                    f.package_version + ")";
+            text_colored(theme.text_muted, pkg.c_str());
+        }
+        if (f.enabled && f.option_count > 0 && p->option_get) {
+            for (int k = 0; k < f.option_count; ++k) {
+                RecompLauncherCModOption o{};
+                if (!p->option_get(p->user, f.package_id, f.id, k, &o)) continue;
+                ImGui::PushID(k);
+                draw_mod_feature_option(m, f, o);
+                ImGui::PopID();
+            }
+        }
         ImGui::Separator();
         ImGui::PopID();
         ImGui::PopID();
     }
     if (shown == 0) text_colored(theme.text_muted, "No mod features installed.");
     ImGui::EndChild();
-    (void)np;
 }
 
 void draw_guest_part(LauncherModel *m, const LauncherTheme &theme,
@@ -112,6 +132,8 @@ void draw_guest_part(LauncherModel *m, const LauncherTheme &theme,
         } rec{};
         if (!np->plan_get(np->user, i, &rec.e)) continue;
         ModPlanEntry &e = rec.e;
+        e.package_id[sizeof e.package_id - 1] = 0;
+        if (e.installed && !launcher_mod_package_listed(m->mod_provider, e.package_id)) continue;
         e.name[sizeof e.name - 1] = 0;
         e.version[sizeof e.version - 1] = 0;
         e.problem[sizeof e.problem - 1] = 0;
@@ -229,24 +251,79 @@ void draw_guest_part(LauncherModel *m, const LauncherTheme &theme,
 
 std::vector<LobbyMissingFile> lobby_local_missing_files(LauncherModel *m,
                                                         const RecompLauncherCNetplayCallbacks *np) {
-    // Resource files are asked of the provider's resource slots, which this
-    // build's provider table does not carry: nothing is ever missing.
-    (void)m;
-    (void)np;
-    return {};
+    std::vector<LobbyMissingFile> out;
+    const RecompLauncherCModProvider *p = m ? m->mod_provider : nullptr;
+    if (!p || !p->resource_count || !p->resource_get || !np || !np->plan_count || !np->plan_get)
+        return out;
+    const int n = np->plan_count(np->user);
+    for (int i = 0; i < n; ++i) {
+        struct {
+            ModPlanEntry e;
+            int32_t tail;
+        } rec{};
+        if (!np->plan_get(np->user, i, &rec.e)) continue;
+        ModPlanEntry &e = rec.e;
+        e.package_id[sizeof e.package_id - 1] = 0;
+        e.name[sizeof e.name - 1] = 0;
+        e.lobby_features[sizeof e.lobby_features - 1] = 0;
+        if (!e.installed || !e.lobby_features[0]) continue;
+        for (const std::string &feature : split(e.lobby_features, ',')) {
+            const int count = p->resource_count(p->user, e.package_id, feature.c_str());
+            for (int k = 0; k < count; ++k) {
+                struct {
+                    RecompLauncherCModResource r;
+                    int32_t tail;
+                } res{};
+                if (!p->resource_get(p->user, e.package_id, feature.c_str(), k, &res.r)) continue;
+                const RecompLauncherCModResource &r = res.r;
+                if (!r.required || r.ready) continue;
+                bool seen = false;
+                for (const LobbyMissingFile &f : out) seen = seen || f.label == r.label;
+                if (seen) continue;
+                LobbyMissingFile f;
+                f.package_id = e.package_id;
+                f.feature_id = feature;
+                f.mod_name = e.name;
+                f.resource = r;
+                f.resource_id = r.id;
+                f.label = r.label;
+                f.description = r.description;
+                f.selected_path = r.selected_path;
+                f.selection_text = r.status;
+                out.push_back(f);
+            }
+        }
+    }
+    return out;
 }
 
 std::string lobby_files_labels(const LauncherModel *m, const char *tokens) {
-    (void)m;
+    const RecompLauncherCModProvider *p = m ? m->mod_provider : nullptr;
     std::vector<std::string> labels;
+    auto add = [&labels](const std::string &label) {
+        for (const std::string &l : labels)
+            if (l == label) return;
+        labels.push_back(label);
+    };
     for (const std::string &piece : split(tokens, ';')) {
         const size_t slash = piece.find('/');
         if (slash == std::string::npos) continue;
-        // Without the provider's resource slots a feature is named by its id.
-        const std::string label = piece.substr(slash + 1);
-        bool seen = false;
-        for (const std::string &l : labels) seen = seen || l == label;
-        if (!seen) labels.push_back(label);
+        const std::string package = piece.substr(0, slash);
+        const std::string feature = piece.substr(slash + 1);
+        bool any = false;
+        if (p && p->resource_count && p->resource_get) {
+            const int count = p->resource_count(p->user, package.c_str(), feature.c_str());
+            for (int k = 0; k < count; ++k) {
+                RecompLauncherCModResource r{};
+                if (!p->resource_get(p->user, package.c_str(), feature.c_str(), k, &r) ||
+                    !r.required)
+                    continue;
+                r.label[sizeof r.label - 1] = 0;
+                add(r.label);
+                any = true;
+            }
+        }
+        if (!any) add(feature);
     }
     std::string out;
     for (const std::string &l : labels) {
@@ -314,7 +391,9 @@ void draw_lobby_mod_files_popup(LauncherModel *m, const LauncherTheme &theme,
         if (!f.description.empty()) text_wrapped_colored(theme.text_muted, f.description.c_str());
         text_wrapped_colored(theme.warn,
                              f.selection_text.empty() ? "Not selected" : f.selection_text.c_str());
-        ImGui::Button(f.selected_path.empty() ? "Select file" : "Change file");
+        if (ImGui::Button(f.selected_path.empty() ? "Select file" : "Change file"))
+            pick_mod_feature_resource(m, f.package_id.c_str(), f.feature_id.c_str(), f.resource,
+                                      nullptr);
         ImGui::PopID();
     }
     ImGui::Separator();

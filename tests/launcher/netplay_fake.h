@@ -90,7 +90,7 @@ struct FakeEngine {
 
     FakeEngine() {
         t.user = this;
-#define U FakeEngine &e = of(u)
+#define U [[maybe_unused]] FakeEngine &e = of(u)
         t.lobby_url = [](void *u) {
             U;
             return e.text("lobby_url", e.url);
