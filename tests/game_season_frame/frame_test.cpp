@@ -125,6 +125,27 @@ void frame_wait() {
     }
     recomp_rts();
 }
+// The palette routines without a vertical blank: an upload puts the buffer
+// in CRAM and ends the fade; a fade is over at once (the buffer kept).
+void upload_palette() {
+    faded_in();
+    m68k_write8(0xFFD92A, 0xFF);
+}
+void palette_black() {
+    for (int i = 0; i < 64; ++i) m68k_write16(kPaletteBuffer + 2 * i, 0);
+    upload_palette();
+    recomp_rts();
+}
+void palette_upload() {
+    upload_palette();
+    recomp_rts();
+}
+void fade_over() {
+    upload_palette();
+    recomp_rts();
+}
+void palette_kept() { recomp_rts(); }
+
 // A text command that stands in for the player: Start pressed on pad 0.
 constexpr uint32_t kPressStart = 0x1F0010;
 void press_start() {
@@ -203,6 +224,8 @@ protected:
         s_picture_at = -1;
         s_picture.clear();
         table_.add(kNoCommand, no_command).add(0x01715A, frame_wait).add(kPressStart, press_start);
+        table_.add(0x01BF70, palette_kept).add(0x01BF9A, palette_black).add(0x01BFB2, fade_over);
+        table_.add(0x01BFD0, palette_upload).add(0x01C006, palette_kept);
         table_.install();
         tvxq_test::use_console_picture();
         g_machine.bus.sram_start = 0x200001;
@@ -498,6 +521,143 @@ TEST_F(SeasonScreens, IntervalScreenMatchesTheGoldenPictures) {
     ASSERT_FALSE(s_picture.empty()) << s_waits << " frames waited";
     compare_with(s_picture, "interval_texts.png");
     compare_with("interval_list.png");
+}
+
+// The panel sheet: a blank and the ten digits (1 x 2 each, in the tall
+// lettering's form), the goal-to-go, period and closing pictures, the
+// downs, the ball sides, the count icons and the possession marker.
+void panel_sheet(tvxq_test::SyntheticRom &rom) {
+    constexpr int kWidth = 44;
+    std::vector<Tile> tiles{solid(2)};
+    std::vector<uint16_t> cells(kWidth * 2, 0);
+    const Glyph *digits = kGlyphs;  // '0' to '9' lead the glyphs
+    for (int d = 0; d < 10; ++d) {
+        const auto pair = tall_glyph(digits[d]);
+        cells[1 + d] = static_cast<uint16_t>(tiles.size());
+        cells[kWidth + 1 + d] = static_cast<uint16_t>(tiles.size() + 1);
+        tiles.push_back(pair[0]);
+        tiles.push_back(pair[1]);
+    }
+    auto block = [&](int column, int width, int rows, uint32_t c) {
+        const auto t = static_cast<uint16_t>(tiles.size());
+        tiles.push_back(solid(c));
+        for (int r = 0; r < rows; ++r)
+            for (int i = 0; i < width; ++i) cells[r * kWidth + column + i] = t;
+    };
+    block(11, 2, 2, 6);  // goal to go
+    block(13, 1, 2, 5);  // a period beyond the fourth
+    block(14, 1, 2, 3);  // the closing picture
+    for (int down = 2; down <= 4; ++down) block(down * 3 + 9, 3, 2, 5 + down % 2);
+    block(24, 2, 2, 4);  // the ball going one way
+    block(26, 2, 2, 5);  // the other
+    for (int count = 1; count <= 3; ++count) {
+        block(24 + 4 * count, count, 1, 6);
+        block(24 + 4 * count, count, 2, 6);
+    }
+    block(40, 4, 2, 8);  // possession
+    resource(rom, 0x1A943C, tiles, {}, kWidth, 2, cells);
+}
+
+// An entry picture of 8 x 4 cells: a frame of colour c round colour 2.
+void entry_picture(tvxq_test::SyntheticRom &rom, uint32_t r, uint32_t c) {
+    std::vector<uint16_t> cells(8 * 4, 1);
+    for (int i = 0; i < 8; ++i) cells[i] = cells[24 + i] = 0;
+    for (int row = 0; row < 4; ++row) cells[row * 8] = cells[row * 8 + 7] = 0;
+    resource(rom, r, {solid(c), solid(2)}, {}, 8, 4, cells);
+}
+
+TEST_F(SeasonScreens, SelectionScreenMatchesTheGoldenPicture) {
+    common_rom(rom_);
+    font(rom_);
+    rom_.put_words(0x01169A, {0xFC00, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 0, 0});
+    const std::vector<uint8_t> identity = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    rom_.put_bytes(0x01175E, identity);
+    // The background across plane B (scrolled by -320): a field with a
+    // line every eight cells; palette lines 0 and 1 (colour 1 the digits').
+    {
+        std::vector<uint16_t> cells(64 * 28);
+        for (int r = 0; r < 28; ++r)
+            for (int c = 0; c < 64; ++c) cells[r * 64 + c] = static_cast<uint16_t>(c % 8 == 0);
+        std::vector<uint16_t> palettes(32, 0);
+        palettes[1] = colour(7, 7, 7);
+        palettes[2] = colour(2, 2, 3);
+        palettes[3] = colour(4, 4, 4);
+        palettes[4] = colour(1, 4, 7);
+        palettes[5] = colour(7, 2, 1);
+        palettes[6] = colour(7, 6, 0);
+        palettes[8] = colour(7, 7, 7);
+        palettes[9] = colour(0, 3, 0);
+        palettes[10] = colour(3, 5, 3);
+        resource(rom_, 0x1A794E, {solid(9), solid(10)}, palettes, 64, 28, cells);
+    }
+    panel_sheet(rom_);
+    rom_.put16(0x1A9DC2, 0);  // the selection windows' tiles: none
+    // The strings: the fill and the background at plane B's origin, then
+    // each block's items (the row offset moves one block down by 14), the
+    // situation on the right, the two entries of each side beside it.
+    text(rom_, 0x0116EE, 8, {kPlane, kPlaneB, kColumn, 0, kRow, 0});
+    text(rom_, 0x011712, 8, {kColumn, 0, kRow, 0});
+    const uint32_t blocks[2] = {0, 0x194};
+    for (int b = 0; b < 2; ++b) {
+        const uint32_t o = blocks[b];
+        const uint8_t attribute = static_cast<uint8_t>(b);  // line 2 cells shown in line 3
+        if (b == 0) text(rom_, 0x01177C, 8, {kPlane, kPlaneA, kColumn, 1, kRow, 1});
+        else text(rom_, 0x011910, 8, {kColumn, 1, kRow, 1});
+        text(rom_, 0x0117C8 + o, 8, {kColumn, 6, kRow, 1});
+        text(rom_, 0x0117FC + o, 8, {kColumn, 1, kRow, 4, kAttribute, attribute});
+        text(rom_, 0x01185E + o, 8, {kColumn, 1, kRow, 10, kAttribute, attribute});
+        text(rom_, 0x0118D4 + o, 8, {kColumn, 10, kRow, 1, kAttribute, 0});
+        text(rom_, 0x0118EE + o, 4, chars("JR"));
+    }
+    text(rom_, 0x011AB4, 8, {kColumn, 20, kRow, 2});
+    text(rom_, 0x011B0E, 8, {kColumn, 25, kRow, 2});
+    text(rom_, 0x011B6A, 8, {kColumn, 20, kRow, 6});
+    text(rom_, 0x011B9A, 8, {kColumn, 25, kRow, 6});
+    text(rom_, 0x011BDA, 8, {kColumn, 20, kRow, 10});
+    text(rom_, 0x011C30, 8, {kColumn, 25, kRow, 10});
+    text(rom_, 0x010CFE, 8, {kColumn, 30, kRow, 1});
+    text(rom_, 0x010D1A, 8, {kColumn, 30, kRow, 1});
+    // Two teams with pictures of their own, the second with suffix 12.
+    rom_.put32(0x157932, 0x190000).put32(0x157936, 0x191000);
+    team_picture(rom_, 0x190000, colour(7, 1, 1), colour(3, 0, 0));
+    team_picture(rom_, 0x191000, colour(1, 4, 7), colour(0, 1, 3));
+    rom_.put16(kTeams + 32 * 4 + 6, 2);
+    // Each side's entry list: four entries, two in view.
+    const uint32_t lists[2] = {0x192000, 0x192100};
+    for (int side = 0; side < 2; ++side)
+        for (int e = 0; e < 4; ++e) {
+            const uint32_t r = 0x192200 + 0x200u * (4 * side + e);
+            rom_.put32(lists[side] + 4 * e, r);
+            entry_picture(rom_, r, e % 2 ? 5 : 6);
+        }
+    rom_.install();
+
+    // The lions (team 0, 17 points, two of a count) against the stags
+    // (team 4, 24 points); the stags have the ball: third down, 7 to go on
+    // the 35, in the second period.
+    m68k_write16(0xFFE6D6 + 86, 0);
+    m68k_write16(0xFFE73E + 86, 4);
+    m68k_write16(0xFFE6D6 + 94, 2);
+    m68k_write16(0xFFE73E + 94, 1);
+    for (int p = 0; p < 5; ++p) {
+        m68k_write8(0xFFE6D6 + p, static_cast<uint8_t>(p == 0 ? 10 : p == 1 ? 7 : 0));
+        m68k_write8(0xFFE73E + p, static_cast<uint8_t>(p == 0 ? 14 : p == 1 ? 10 : 0));
+    }
+    m68k_write8(0xFFDC58, 0x02);
+    m68k_write16(0xFFDC7E, 3);
+    m68k_write16(0xFFDC82, static_cast<uint16_t>(8 * 15));
+    m68k_write16(0xFFDC80, static_cast<uint16_t>(8 * 15 + 7 * 8 - 7));
+    m68k_write16(0xFFE6D2, 1);
+    m68k_write16(0xFFE8C8, 1);
+    m68k_write16(0xFFEB9A, 5);
+    m68k_write16(0xFFB038, 1);
+    m68k_write16(0xFFDC8E + 4, 0);
+    m68k_write32(0xFFDC8E + 10, lists[0]);
+    m68k_write16(0xFFDCA0 + 4, 1);
+    m68k_write32(0xFFDCA0 + 10, lists[1]);
+    const auto r = tvxq_test::GuestCall().run(0x011666, func_011666);
+    ASSERT_TRUE(r.returned_to_slot());
+    compare_with("selection_screen.png");
 }
 
 }  // namespace
