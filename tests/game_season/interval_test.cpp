@@ -141,7 +141,7 @@ TEST_F(Interval, ThePeriodPicksSoundsWaitsAndTheList) {
         SetUp();
         poke16(0xFFE6D2, c.period);
         poke16(0xFFE8C8, c.mode);
-        poke16(kRound, c.round);
+        poke16(ram::kCurrentRound, c.round);
         // Before the game a start press ends the typing at once; the wait
         // before the list then runs its full count.
         if (c.period == 0) s_pad_bits = {0x80};
