@@ -11,7 +11,6 @@
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kReadiness = 0x00F9DE;
 constexpr uint32_t kControllerTest = 0x01D04E;
 constexpr uint32_t kPlayStart = 0x00F5C6;
 constexpr uint32_t kBallInPlay = 0x0208EA;
