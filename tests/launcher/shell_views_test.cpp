@@ -23,95 +23,14 @@
 #include "launcher/shell/pick_requests.h"
 #include "launcher/shell/widgets.h"
 #include "tests/launcher/model_test_util.h"
+#include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"
 
 namespace {
 
 using lm_test::Model;
 using lm_test::TempDir;
-
-std::string without_spaces(const char *text) {
-    std::string out;
-    for (const char *c = text; c && *c; ++c)
-        if (*c != ' ' && *c != '\n') out += *c;
-    return out;
-}
-
-// Whether `what` was drawn, spaces aside (a space leaves no glyph).
-bool contains(const std::string &drawn, const char *what) {
-    return drawn.find(without_spaces(what)) != std::string::npos;
-}
-
-// The glyphs drawn in the last rendered frame, in drawing order: every glyph
-// quad of the default font found in the draw lists, with its centre. This
-// sees what the log cannot (a window of its own ends ImGui's log) and what
-// draw-list widgets write directly.
-struct Glyph {
-    unsigned codepoint;
-    ImVec2 centre;
-};
-
-std::vector<Glyph> drawn_glyphs() {
-    const ImDrawData *data = ImGui::GetDrawData();
-    const ImFont *font = ImGui::GetIO().Fonts->Fonts[0];
-    std::vector<Glyph> out;
-    if (!data) return out;
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-        const ImVector<ImDrawVert> &v = data->CmdLists[l]->VtxBuffer;
-        for (int i = 0; i + 3 < v.Size;) {
-            const ImFontGlyph *hit = nullptr;
-            for (const ImFontGlyph &g : font->Glyphs) {
-                if (g.Visible && v[i].uv.x == g.U0 && v[i].uv.y == g.V0 && v[i + 2].uv.x == g.U1 &&
-                    v[i + 2].uv.y == g.V1) {
-                    hit = &g;
-                    break;
-                }
-            }
-            if (!hit) {
-                ++i;
-                continue;
-            }
-            const ImVec2 c((v[i].pos.x + v[i + 2].pos.x) / 2, (v[i].pos.y + v[i + 2].pos.y) / 2);
-            out.push_back({hit->Codepoint, c});
-            i += 4;
-        }
-    }
-    return out;
-}
-
-// The characters drawn in the last rendered frame (UTF-8, spaces left out).
-std::string drawn_text() {
-    std::string out;
-    for (const Glyph &g : drawn_glyphs()) {
-        const unsigned cp = g.codepoint;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
-// Where the first drawing of the ASCII text `what` starts (the centre of its
-// first glyph); (-1, -1) when it was not drawn.
-ImVec2 text_position(const char *what) {
-    const std::vector<Glyph> glyphs = drawn_glyphs();
-    const std::string needle = without_spaces(what);
-    for (size_t i = 0; i + needle.size() <= glyphs.size(); ++i) {
-        size_t k = 0;
-        while (k < needle.size() &&
-               glyphs[i + k].codepoint == static_cast<unsigned char>(needle[k]))
-            ++k;
-        if (k == needle.size()) return glyphs[i].centre;
-    }
-    return ImVec2(-1, -1);
-}
+using namespace drawn;
 
 // A mod provider whose commit succeeds or fails with a set text.
 struct FakeProvider {
@@ -330,7 +249,7 @@ TEST_F(ViewsTest, HeaderBodyAndFooterTextPerView) {
     } const cases[] = {
         {kViewDashboard,
          {"Tovrik VXQ 77", "SEGA GENESIS", "Settings", "Mods", "Skip launcher on boot",
-          "Change Game...", "ROM verified", "Keyboard", "Gamepad", "3-Button", "6-Button",
+          "Browse For ROM", "ROM verified", "Keyboard", "Gamepad", "3-Button", "6-Button",
           "CONTROLLERS", "PLAY"},
          {"< Back", "Custom Content", "Assist Tools", "Credits"}},
         {kViewSettings,
@@ -341,7 +260,7 @@ TEST_F(ViewsTest, HeaderBodyAndFooterTextPerView) {
         {kViewMods, {"< Back", "No mod packages are installed."}, {"Skip launcher on boot"}},
         {kViewCredits, {"< Back", "Credits have not been supplied for this title."}, {}},
         {kViewAssist, {"< Back", "Enable Assist Tools / Cheats"}, {}},
-        {11, {"Tovrik VXQ 77", "< Back"}, {"Change Game...", "Fullscreen"}},
+        {11, {"Tovrik VXQ 77", "< Back"}, {"Browse For ROM", "Fullscreen"}},
     };
     for (const Case &k : cases) {
         m->view = k.view;
@@ -788,13 +707,13 @@ TEST_F(ViewsTest, ChangeGameOffersThePickerWithTheConsolePatterns) {
     Model m;
     m.init(config(), image_.c_str());
     window_text(m.get());
-    ASSERT_TRUE(click_text(m.get(), "Change Game..."));
+    ASSERT_TRUE(click_text(m.get(), "Browse For ROM"));
     unsetenv("VESSA_UI_BUILTIN_FILE_PICKER");
     EXPECT_TRUE(g_picker.open);
-    EXPECT_STREQ(g_picker.title, "Select game image");
+    EXPECT_STREQ(g_picker.title, "Select ROM");
     const std::vector<std::string> want = {"*.bin", "*.md", "*.gen", "*.smd"};
     EXPECT_EQ(g_picker.patterns, want);
-    EXPECT_TRUE(contains(window_text(m.get()), "Select game image"));
+    EXPECT_TRUE(contains(window_text(m.get()), "Select ROM"));
     g_picker = BuiltinPickerState{};
 }
 
