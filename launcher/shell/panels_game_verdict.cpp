@@ -9,6 +9,7 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/frame_loop.h"
+#include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/panels_game.h"
 #include "launcher/shell/pick_requests.h"
@@ -180,20 +181,13 @@ void draw_verdict_block(LauncherModel *m, const LauncherTheme &theme, float widt
     char note[256];
     bool error = false;
     launcher_model_disc_note(m, note, &error);
-    bool reveal = false;
+    bool fresh = false;
     if (reveal_note) {
         char again[256];
         bool flag = false;
         launcher_model_disc_note(m, again, &flag);
         if (flag && again[0]) {
-            if (std::strcmp(again, s_note_cache) != 0) {
-                copy_str(s_note_cache, sizeof s_note_cache, again);
-                s_note_reveal_count = 0;
-                reveal = true;
-            } else if (s_note_reveal_count > 0) {
-                --s_note_reveal_count;
-                reveal = true;
-            }
+            fresh = std::strcmp(again, s_note_cache) != 0 || s_note_reveal_count > 0;
         } else {
             s_note_cache[0] = 0;
             s_note_reveal_count = 0;
@@ -205,7 +199,13 @@ void draw_verdict_block(LauncherModel *m, const LauncherTheme &theme, float widt
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
     text_colored(error ? kErrorRed : theme.warn, note);
     ImGui::PopTextWrapPos();
-    if (reveal) {
+    // A panel that sizes itself to its content is one frame late: the note
+    // counts as shown (and is revealed) once it lies inside its panel.
+    const ImGuiWindow *w = ImGui::GetCurrentWindow();
+    const bool inside = ImGui::GetItemRectMax().y <= w->Pos.y + w->Size.y + 0.5f;
+    if (fresh && inside) {
+        copy_str(s_note_cache, sizeof s_note_cache, note);
+        s_note_reveal_count = 0;
         g_disc_note_reveal = true;
         g_disc_note_top = top;
         g_disc_note_bottom = ImGui::GetItemRectMax().y;

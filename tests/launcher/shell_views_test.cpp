@@ -96,10 +96,10 @@ protected:
         ImGui::Render();
     }
 
-    // Two frames of the whole window (children size themselves one frame
-    // late); the text of the second.
+    // Four frames of the whole window (children size themselves one frame
+    // late per level of nesting); the text of the last.
     std::string window_text(LauncherModel *m) {
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 4; ++i)
             frame([&] { draw_ui(m, theme_, ImGui::GetIO().DisplaySize.x); });
         return drawn_text();
     }
@@ -151,6 +151,26 @@ protected:
         if (at.x < 0) return false;
         click(m, at);
         ui_frame(m);
+        return true;
+    }
+
+    // Clicks the control of the settings row labelled `label`: the control
+    // ends at the right edge of the row's panel.
+    bool click_row_control(LauncherModel *m, const char *label) {
+        window_text(m);
+        const ImVec2 at = text_position(label);
+        if (at.x < 0) return false;
+        ImGuiContext &g = *GImGui;
+        float right = -1.0f;
+        for (ImGuiWindow *w : g.Windows) {
+            if (!w->Active || !(w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+            const ImRect &r = w->InnerRect;
+            if (at.x >= r.Min.x && at.x <= r.Max.x && at.y >= r.Min.y && at.y <= r.Max.y &&
+                (right < 0.0f || w->ContentRegionRect.Max.x < right))
+                right = w->ContentRegionRect.Max.x;
+        }
+        if (right < 0.0f) return false;
+        click(m, ImVec2(right - ImGui::GetFrameHeight() / 2.0f, at.y));
         return true;
     }
 
@@ -249,14 +269,17 @@ TEST_F(ViewsTest, HeaderBodyAndFooterTextPerView) {
     } const cases[] = {
         {kViewDashboard,
          {"Tovrik VXQ 77", "SEGA GENESIS", "Settings", "Mods", "Skip launcher on boot",
-          "Browse For ROM", "ROM verified", "Keyboard", "Gamepad", "3-Button", "6-Button",
-          "CONTROLLERS", "PLAY"},
+          "Browse For ROM", "ROM verified", "Player 1", "PLAYER 1", "3-Button", "6-Button",
+          "Configure", "assigned", "PLAY"},
          {"< Back", "Custom Content", "Assist Tools", "Credits"}},
         {kViewSettings,
          {"Tovrik VXQ 77", "< Back", "DISPLAY", "Window scale", "Fullscreen", "Linear filtering",
-          "Widescreen", "Rewind depth", "AUDIO", "Volume", "Frequency", "PLAY"},
+          "Widescreen", "Rewind buffer", "AUDIO", "Volume", "PLAY"},
          {"Skip launcher on boot", "Restore Defaults", "Settings"}},
-        {kViewController, {"< Back", "CONTROLS", "Right", "Start"}, {"Skip launcher on boot"}},
+        {kViewController,
+         {"< Back", "CONTROLLER - PLAYER 1", "INPUT BINDINGS - PLAYER 1", "Right", "Start",
+          "Deadzone"},
+         {"Skip launcher on boot"}},
         {kViewMods, {"< Back", "No mod packages are installed."}, {"Skip launcher on boot"}},
         {kViewCredits, {"< Back", "Credits have not been supplied for this title."}, {}},
         {kViewAssist, {"< Back", "Enable Assist Tools / Cheats"}, {}},
@@ -664,8 +687,10 @@ TEST_F(ViewsTest, ControllerPanelChangesSourceAndPadType) {
         const char *label;
         int player, source, port_type;
     } const steps[] = {
-        {"Gamepad", 0, 2, -1},   {"6-Button", 0, -1, 1}, {"3-Button", 0, -1, 0},
-        {"Player 2", 1, -1, -1}, {"Keyboard", 1, 1, -1}, {"6-Button", 1, -1, 1},
+        {"6-Button", 0, -1, 1},
+        {"3-Button", 0, -1, 0},
+        {"Player 2", 1, -1, -1},
+        {"6-Button", 1, -1, 1},
     };
     for (const Step &k : steps) {
         ASSERT_TRUE(click_text(m.get(), k.label)) << k.label;
@@ -677,8 +702,15 @@ TEST_F(ViewsTest, ControllerPanelChangesSourceAndPadType) {
             EXPECT_EQ(m->settings.PortTypeP[k.player], k.port_type) << k.label;
         }
     }
-    ASSERT_TRUE(click_text(m.get(), "Configure Controls"));
+    // The source combo: its preview opens the list, whose entries choose.
+    ASSERT_TRUE(click_text(m.get(), launcher_model_player_src_label(m.get(), 1)));
+    window_text(m.get());
+    ASSERT_TRUE(click_text(m.get(), "None"));
+    EXPECT_EQ(m->settings.SourceP[1], 0);
+    EXPECT_TRUE(contains(window_text(m.get()), "not assigned"));
+    ASSERT_TRUE(click_text(m.get(), "Configure"));
     EXPECT_EQ(m->view, kViewController);
+    EXPECT_EQ(m->capture_player, 1);
 }
 
 TEST_F(ViewsTest, DisplayAndAudioRowsChangeTheSettings) {
@@ -686,18 +718,36 @@ TEST_F(ViewsTest, DisplayAndAudioRowsChangeTheSettings) {
     s.RewindEnabled = 1;
     s.RewindDepth = 50;
     s.AudioFreq = 44100;
+    s.Volume = 98;
+    s.WindowScale = 8;
     Model m;
     m.init(config(), image_.c_str(), &s);
     m->view = kViewSettings;
+    // Drawn in windowed mode, a scale beyond the list is stored as 6x.
     window_text(m.get());
-    ASSERT_TRUE(click_text(m.get(), "Fullscreen"));
-    EXPECT_EQ(m->settings.Fullscreen, 1);
-    ASSERT_TRUE(click_text(m.get(), "Linear filtering"));
+    EXPECT_EQ(m->settings.WindowScale, 6);
+    // In fullscreen the scale row is disabled and keeps what is stored.
+    m->settings.Fullscreen = 1;
+    m->settings.WindowScale = 9;
+    EXPECT_TRUE(contains(window_text(m.get()), "Borderless"));
+    EXPECT_EQ(m->settings.WindowScale, 9);
+    m->settings.WindowScale = 0;
+    m->settings.Fullscreen = 0;
+    EXPECT_TRUE(contains(window_text(m.get()), "1x"));
+    EXPECT_EQ(m->settings.WindowScale, 1);
+    ASSERT_TRUE(click_row_control(m.get(), "Linear filtering"));
     EXPECT_EQ(m->settings.LinearFiltering, 1);
     ASSERT_TRUE(click_text(m.get(), "44100 Hz"));
     EXPECT_EQ(m->settings.AudioFreq, 48000);
-    ASSERT_TRUE(click_text(m.get(), "Rewind"));  // the switch, drawn first
+    ASSERT_TRUE(click_text(m.get(), "+"));
+    EXPECT_EQ(m->settings.Volume, 100);
+    ASSERT_TRUE(click_text(m.get(), "50"));  // the rewind buffer
+    EXPECT_EQ(m->settings.RewindDepth, 100);
+    ASSERT_TRUE(click_row_control(m.get(), "Rewind"));
     EXPECT_EQ(m->settings.RewindEnabled, 0);
+    // With rewind off its buffer row is shown but takes no clicks.
+    ASSERT_TRUE(click_text(m.get(), "100"));
+    EXPECT_EQ(m->settings.RewindDepth, 100);
     EXPECT_FALSE(click_text(m.get(), "Skip launcher on boot"));
 }
 
@@ -793,8 +843,16 @@ TEST_F(ViewsTest, KeyCaptureStoresOneKeyOrIsCancelled) {
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.button = SDL_BUTTON_RIGHT;
+    // This build binds no mouse buttons to the pad: the click is swallowed
+    // and the capture keeps waiting for a key.
     EXPECT_TRUE(try_capture(m.get(), click));
-    EXPECT_EQ(m->settings.BindingsKey[0][6], 512 + SDL_BUTTON_RIGHT);
+    EXPECT_NE(m->settings.BindingsKey[0][6], 512 + SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(m->capture.active);
+    SDL_Event backspace = key;
+    backspace.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    EXPECT_TRUE(try_capture(m.get(), backspace));
+    EXPECT_EQ(m->settings.BindingsKey[0][6], 0);
+    EXPECT_FALSE(m->capture.active);
 
     m->view = kViewController;
     EXPECT_TRUE(contains(window_text(m.get()), "J"));
