@@ -40,7 +40,8 @@ void draw_volume_row(LauncherModel *m, const LauncherTheme &theme) {
     ImGui::AlignTextToFramePadding();
     ImGui::SetCursorPosX(x + (74.0f - vui_text_width(value)) / 2.0f);
     ImGui::TextUnformatted(value);
-    ImGui::SameLine(x + 74.0f + 6.0f);
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::SetCursorPosX(x + 74.0f + 6.0f);
     const bool plus = ImGui::Button("+", ImVec2(32.0f, 30.0f));
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "Adjust the game's output volume.");
     ImGui::PopID();

@@ -184,7 +184,10 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
             text_colored(theme.text_muted, name);
             const float name_w = vui_text_width(name);
             if (name_w > label_w - 6.0f) ImGui::SameLine(0.0f, 6.0f);
-            else ImGui::SameLine(start + label_w);
+            else {
+                ImGui::SameLine(0.0f, 0.0f);
+                ImGui::SetCursorPosX(start + label_w);
+            }
             for (int s = 0; s < slots; ++s) {
                 if (s > 0) ImGui::SameLine(0.0f, 6.0f);
                 char text[32];

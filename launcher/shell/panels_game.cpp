@@ -168,9 +168,10 @@ void draw_image_choice(LauncherModel *m, const LauncherTheme &theme, float width
     if (ImGui::Button(label, ImVec2(width, 34.0f)))
         request_rom_picker(m, title, patterns, count, filter, false);
     if (!builtin_file_picker_should_be_offered()) return;
-    text_colored(theme.text_muted, g_native_picker_failed
-                                       ? "The desktop file picker could not run."
-                                       : "No desktop file picker (zenity/kdialog) found.");
+    text_wrapped_at(theme.text_muted,
+                    g_native_picker_failed ? "The desktop file picker could not run."
+                                           : "No desktop file picker (zenity/kdialog) found.",
+                    width);
     char builtin[64];
     std::snprintf(builtin, sizeof builtin, "%s %s (built-in)", "Browse For", label_of(m));
     if (ImGui::Button(builtin, ImVec2(width, 28.0f))) {

@@ -93,7 +93,8 @@ void draw_battery_line(LauncherModel *m, const LauncherTheme &theme) {
     const float start = ImGui::GetCursorPosX();
     ImGui::AlignTextToFramePadding();
     text_colored(theme.text_muted, "Save");
-    ImGui::SameLine(start + 76.0f);
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::SetCursorPosX(start + 76.0f);
     const float edge = ImGui::GetWindowContentRegionMax().x;
     const float gap = button_gap(theme);
     const float buttons = edge - 168.0f - gap;

@@ -71,6 +71,15 @@ int tab_player(const LauncherModel *m, int k) {
     return -1;
 }
 
+void draw_status(ImVec2 at, bool connected, const char *status, const LauncherTheme &theme) {
+    ImDrawList *dl = ImGui::GetWindowDrawList();
+    const ImVec2 c(at.x + 5.0f, at.y + ImGui::GetFontSize() / 2.0f);
+    if (connected) dl->AddCircleFilled(c, 5.0f, vui_color(theme.good));
+    else dl->AddCircle(c, 4.5f, vui_color(theme.text_muted), 0, 1.5f);
+    dl->AddText(ImVec2(at.x + 18.0f, at.y), vui_color(connected ? theme.good : theme.text_muted),
+                status);
+}
+
 void draw_player_panel(LauncherModel *m, const LauncherTheme &theme, int p, float width) {
     char id[16];
     std::snprintf(id, sizeof id, "player%d", p);
@@ -136,17 +145,18 @@ void draw_player_panel(LauncherModel *m, const LauncherTheme &theme, int p, floa
         launcher_model_set_view(m, kViewController);
         m->capture_player = std::clamp(p, 0, 7);
     }
-    ImGui::SameLine(0.0f, theme.space_sm);
+    // The status sits in the right half of the button's line, drawn onto
+    // the line the button already takes.
+    const ImVec2 button_min = ImGui::GetItemRectMin();
     const int src = m->settings.SourceP[p];
     const bool by_pad = status_by_pad(m) && src == 2;
     const bool connected = by_pad ? pad_assigned(m, p) : src != 0;
     const char *status = by_pad ? (connected ? "connected" : "disconnected")
                                 : (connected ? "connected" : "not assigned");
-    const ImVec2 at = ImGui::GetCursorPos();
-    ImGui::SetCursorPos(ImVec2(at.x + (half - (vui_text_width(status) + 18.0f)) / 2.0f,
-                               at.y + (32.0f - ImGui::GetFontSize()) / 2.0f));
-    draw_dot(connected, theme.good, theme.text_muted);
-    text_colored(connected ? theme.good : theme.text_muted, status);
+    const float x =
+        button_min.x + half + theme.space_sm + (half - (vui_text_width(status) + 18.0f)) / 2.0f;
+    const float y = button_min.y + (32.0f - ImGui::GetFontSize()) / 2.0f;
+    draw_status(ImVec2(x, y), connected, status, theme);
     ImGui::PopID();
     vui::end_child();
 }
@@ -428,7 +438,8 @@ void panel_hotkeys_draw(LauncherModel *m, const LauncherTheme &theme) {
             const float start = ImGui::GetCursorPosX();
             ImGui::AlignTextToFramePadding();
             text_colored(theme.text_muted, kHotkeyNames[i]);
-            ImGui::SameLine(start + name_w);
+            ImGui::SameLine(0.0f, 0.0f);
+            ImGui::SetCursorPosX(start + name_w);
             const LauncherCapture &c = m->capture;
             bool pressed;
             if (c.hotkey && c.hotkey_index == i) {

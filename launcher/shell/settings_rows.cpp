@@ -71,8 +71,14 @@ void row_label(const char *label, const LauncherTheme &theme, float label_width)
     const float start = ImGui::GetCursorPosX();
     ImGui::AlignTextToFramePadding();
     views_detail::text_colored(theme.text_muted, label ? label : "");
-    if (label_width > 0.0f) ImGui::SameLine(start + label_width);
-    else ImGui::SameLine(0.0f, column_gap(theme));
+    // The cursor is set, not SameLine(x): inside a table cell SameLine's x
+    // counts from the column, the cursor from the window.
+    if (label_width > 0.0f) {
+        ImGui::SameLine(0.0f, 0.0f);
+        ImGui::SetCursorPosX(start + label_width);
+    } else {
+        ImGui::SameLine(0.0f, column_gap(theme));
+    }
 }
 
 void row_label_right(const char *label, const LauncherTheme &theme, float control_width) {

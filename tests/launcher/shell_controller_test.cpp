@@ -19,6 +19,7 @@
 #include "launcher/shell/panels_controller.h"
 #include "launcher/shell/panels_settings.h"
 #include "launcher/shell/settings_rows.h"
+#include "launcher/shell/widgets.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"

@@ -34,7 +34,7 @@ WIDTH, HEIGHT = 820, 600
 # Name, script (the screenshot goes to {png}) and golden picture of each shot.
 SHOTS = (
     ('dashboard', 'size:820x600;wait:30;shot:{png};quit', 'launcher_dashboard_820x600.png'),
-    ('boxart', 'size:820x600;wait:30;shot:{png};quit', 'launcher_boxart_820x600.png'),
+    ('boxart', 'size:820x1000;wait:30;shot:{png};quit', 'launcher_boxart_820x1000.png'),
     ('settings', 'size:820x600;wait:10;click:624,47;wait:10;shot:{png};quit',
      'launcher_settings_820x600.png'),
     ('controller', 'size:820x600;view:controller;capbtn:4;wait:2;key:q;wait:10;shot:{png};quit',
@@ -196,8 +196,9 @@ def check_shot(program, cart, golden_dir, workdir, name, script, golden_name):
                           script.format(png=png))
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)
-    if '[dbg] shot -> %s (%dx%d)' % (png, WIDTH, HEIGHT) not in result.stderr:
-        fail('%s: no screenshot at %dx%d' % (name, WIDTH, HEIGHT), result)
+    width, height = (int(v) for v in re.search(r'size:(\d+)x(\d+)', script).groups())
+    if '[dbg] shot -> %s (%dx%d)' % (png, width, height) not in result.stderr:
+        fail('%s: no screenshot at %dx%d' % (name, width, height), result)
     golden = os.path.join(golden_dir, golden_name)
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
         shutil.copyfile(png, golden)
