@@ -625,6 +625,28 @@ constexpr uint32_t kPercentageText = 0xFF0118;  // percentage_text, behind the s
 
 namespace ram {
 
+// Menu pages, camera and frame helpers: the per-frame recording (a ring of
+// 340 records of 132 bytes from $FF0000, over the set-up menu's work area)
+// and the object copy the camera step keeps.
+constexpr uint32_t kRecordArea = 0xFFFF0000;  // frame_recording: record 0 (as the pointer holds it)
+constexpr uint32_t kRecordAreaEnd = 0xFFFFAF50;      // just past record 339
+constexpr uint32_t kRecordCopies = 0xFFB000;         // four words copied at every append
+constexpr uint32_t kRecordedSoundByte = 0xFFB009;    // low byte of recorded_sound_number
+constexpr uint32_t kRecordPointer = 0xFFB00A;        // long: the next record
+constexpr uint32_t kRecordPacking = 0xFFB00E;        // long: the last object's packed position
+constexpr uint32_t kCameraObjectAcross = 0xFFD904;   // the followed object's word +0
+constexpr uint32_t kCameraObjectAlong = 0xFFD906;    // its word +36
+constexpr uint32_t kSelectionRecordsEnd = 0xFFDCB2;  // just past both selection_records
+constexpr uint32_t kListMenuStateEnd = 0xFFE8BE;     // just past list_menu_state
+constexpr uint32_t kSlotPageSelected = 0xFFDEE8;     // the slot page list's first selection
+// team_record fields the option and time-out pages change.
+constexpr int16_t kTeamNumberWord = 86;
+constexpr int16_t kTimeoutsWord = 94;
+
+}  // namespace ram
+
+namespace ram {
+
 // Game set-up menu: the menu's work words over the start of work RAM while
 // it runs, its remaining setting words and the hidden button history.
 constexpr uint32_t kMenuKey = 0xFF0000;          // setup_menu_work: pad bits being handled
@@ -638,5 +660,20 @@ constexpr uint32_t kSetupClock = 0xFFE8CE;        // setup_settings +6
 constexpr uint32_t kCodeEntryHistory = 0xFFEB6C;  // code_entry_history, oldest first
 constexpr uint32_t kCodeEntryLast2 = 0xFFEB70;    // its two newest entries
 constexpr uint32_t kCodeEntryNewest = 0xFFEB71;
+
+}  // namespace ram
+
+namespace ram {
+
+// Menu pages, the drive page and the team comparison: the scroll lines the
+// drive page moves, the bar record its rows print and the list position its
+// mark is chosen by.
+constexpr uint32_t kDriveBandLine = 0xFFD6C4;   // hscroll_buffer line 80: the band offset
+constexpr uint32_t kDriveAlignLine = 0xFFD784;  // line 128, the first line of text row 16
+constexpr uint32_t kBarLength = 0xFFE324;       // the bar's string_record: length word
+constexpr uint32_t kBarGlyphs = 0xFFE326;       // its glyph bytes
+constexpr uint32_t kValueText = 0xFFE324;       // the table value's string_record
+constexpr uint32_t kMarkPosition = 0xFFDEE8;    // list position a mark is chosen by
+constexpr uint32_t kMarkLimit = 0xFFDEF2;       // its last position
 
 }  // namespace ram
