@@ -12,6 +12,7 @@
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/panels_settings.h"
+#include "launcher/shell/pick_requests.h"
 #include "launcher/shell/settings_rows.h"
 #include "launcher/shell/views_internal.h"
 #include "launcher/shell/widgets.h"
@@ -128,6 +129,151 @@ void draw_vsync_row(LauncherModel *m, const LauncherTheme &theme, bool full) {
         "latency, may tear.\nAdaptive: vsync while the game keeps up, immediate when it drops "
         "below the refresh rate.\n\nThe runtime still paces frames to the console's own rate "
         "either way, so Off does not run the game fast.");
+}
+
+void draw_renderer_row(LauncherModel *m, const LauncherTheme &theme) {
+    int n = 2;
+    if (m->renderer_ids) n = m->renderer_count;
+    else if (m->renderer_labels) n = m->renderer_count < 1 ? 2 : m->renderer_count;
+    if (n <= 0) return;
+    float widest = 0.0f;
+    for (int i = 0; i < n; ++i)
+        widest = std::max(widest, vui_text_width(launcher_model_renderer_label_at(m, i)));
+    const float w = settings_fit_w("Renderer", theme, widest, true);
+    row_label_right("Renderer", theme, w);
+    ImGui::SetNextItemWidth(w);
+    const char *current = launcher_model_renderer_label(m);
+    if (ImGui::BeginCombo("##renderer", current)) {
+        for (int i = 0; i < n; ++i) {
+            const char *label = launcher_model_renderer_label_at(m, i);
+            if (!label[0]) continue;
+            ImGui::PushID(i);
+            if (ImGui::Selectable(label, std::strcmp(label, current) == 0)) {
+                const int limit =
+                    (m->renderer_ids || (m->renderer_labels && m->renderer_count >= 1))
+                        ? m->renderer_count - 1
+                        : 1;
+                m->settings.RendererIndex = std::min(i, limit);
+                lm_renderer_sync_id(m);
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", launcher_model_renderer_label(m));
+}
+
+void draw_internal_resolution_row(LauncherModel *m, const LauncherTheme &theme) {
+    const RecompLauncherCValueList &r = m->internal_resolutions;
+    if (!r.labels || !r.values || r.count <= 0) {
+        cycle_row(m, theme, "Supersampling", "supersampling", launcher_model_cycle_supersampling,
+                  launcher_model_supersampling_label);
+        hover(
+            "Internal-resolution SSAA.\nOffline: full software/GL supersampling.\nNetplay "
+            "(OpenGL): present quality via GPU FBO;\nCPU VRAM authority stays at 1x for "
+            "snaps/digests.");
+        return;
+    }
+    float widest = 0.0f;
+    for (int i = 0; i < r.count; ++i)
+        if (r.labels[i] && r.labels[i][0]) widest = std::max(widest, vui_text_width(r.labels[i]));
+    const float w = settings_fit_w("Internal resolution", theme, widest, true);
+    row_label_right("Internal resolution", theme, w);
+    ImGui::SetNextItemWidth(w);
+    const int at = launcher_model_internal_resolution_index(m);
+    const char *preview = at >= 0 && r.labels[at] ? r.labels[at] : "";
+    if (ImGui::BeginCombo("##internal_resolution", preview)) {
+        for (int i = 0; i < r.count; ++i) {
+            if (!r.labels[i] || !r.labels[i][0]) continue;
+            ImGui::PushID(i);
+            if (ImGui::Selectable(r.labels[i], i == at))
+                m->settings.InternalResolution = r.values[i];
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    hover(
+        "Renders the game at this height, not an upscale.\nCost grows with the square of the "
+        "scale.\nMatch display uses your monitor's full resolution.\nApplies when the game "
+        "starts.\nAuto renders at your monitor's resolution and steps down\nwhen the game would "
+        "miss frames, then back up.\nNetplay: your view only; other players are unaffected.");
+}
+
+void draw_fmv_filter_row(LauncherModel *m, const LauncherTheme &theme) {
+    const bool hard = m->cap_antialiasing && m->settings.AntiAliasing == 0;
+    if (!hard) {
+        cycle_row(m, theme, "FMV filtering", "fmv_filter", launcher_model_cycle_fmv_filter,
+                  launcher_model_fmv_filter_label);
+        return;
+    }
+    const float w = settings_cycle_w(m, "FMV filtering", theme, launcher_model_cycle_fmv_filter,
+                                     launcher_model_fmv_filter_label);
+    row_label_right("FMV filtering", theme, w);
+    ImGui::BeginDisabled();
+    ImGui::Button("Nearest##fmv_filter", ImVec2(w, 30.0f));
+    ImGui::EndDisabled();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("%s", "Antialiasing is off, so video is presented with hard pixels.");
+}
+
+void draw_scanline_rows(LauncherModel *m, const LauncherTheme &theme) {
+    LauncherSettings &s = m->settings;
+    row_label("Scanlines", theme, 0.0f);
+    bool on = s.Scanlines != 0;
+    if (ImGui::Checkbox("##scanlines", &on)) {
+        s.Scanlines = on ? 1 : 0;
+        if (on && s.ScanlineStrength == 0) s.ScanlineStrength = 50;
+    }
+    hover(
+        "Darkens the gaps between display lines for a CRT look.\nApplied at the console's own "
+        "scanline pitch; cleanest when the\nwindow is at least twice the console's line count "
+        "tall.");
+    if (!s.Scanlines) return;
+    row_label("Scanline strength", theme, 0.0f);
+    ImGui::PushID("scanline_strength");
+    int v = s.ScanlineStrength >= 1 && s.ScanlineStrength <= 100 ? s.ScanlineStrength : 50;
+    ImGui::SetNextItemWidth(150.0f);
+    if (ImGui::SliderInt("##scanline_strength", &v, 1, 100, "%d%%"))
+        s.ScanlineStrength = std::clamp(v, 1, 100);
+    ImGui::PopID();
+}
+
+void draw_interpolation_rows(LauncherModel *m, const LauncherTheme &theme) {
+    settings_checkbox_row(theme, "Frame interpolation", "##fi", &m->settings.FrameInterpolation);
+    if (!m->settings.FrameInterpolation) return;
+    cycle_row(m, theme, "Presentation target", "interp_fps", launcher_model_cycle_interp_fps,
+              launcher_model_interp_fps_label);
+}
+
+void draw_hd_rows(LauncherModel *m, const LauncherTheme &theme, bool full) {
+    LauncherSettings &s = m->settings;
+    bool on = s.HdTextures != 0;
+    if (ImGui::Checkbox(full ? "HD textures" : "HD texture pack", &on)) s.HdTextures = on ? 1 : 0;
+    ImGui::SameLine(0.0f, 14.0f);
+    char shown[192];
+    if (full) {
+        const char *name = s.HdTexturePack;
+        for (const char *c = s.HdTexturePack; *c; ++c)
+            if (*c == '/' || *c == '\\') name = c + 1;
+        elide_left(name[0] ? name : "(none selected)", ImGui::GetContentRegionAvail().x, shown,
+                   sizeof shown);
+        ImGui::AlignTextToFramePadding();
+        text_colored(theme.text_muted, shown);
+        if (s.HdTexturePack[0] && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", s.HdTexturePack);
+        return;
+    }
+    elide_left(s.HdTexturePack[0] ? s.HdTexturePack : "(not set)",
+               std::max(50.0f, ImGui::GetContentRegionAvail().x - 78.0f - theme.space_sm), shown,
+               sizeof shown);
+    ImGui::AlignTextToFramePadding();
+    text_colored(theme.text_muted, shown);
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 78.0f);
+    if (ImGui::Button("Browse##hd_pack", ImVec2(78.0f, 30.0f)))
+        ui_pick_folder(m, "Select HD pack folder (contains hires.txt)", [m](const char *picked) {
+            if (picked)
+                copy_str(m->settings.HdTexturePack, sizeof m->settings.HdTexturePack, picked);
+        });
 }
 
 bool only_simple_rows(const LauncherModel *m) {
@@ -308,8 +454,24 @@ void draw_display_controls(LauncherModel *m, const LauncherTheme &theme) {
             cycle_row(m, theme, "Window size", "window_size", launcher_model_cycle_window_size,
                       launcher_model_window_size_label);
         else row_window_scale(m, theme);
+        if (m->cap_integer_scaling)
+            settings_checkbox_row(theme, "Integer scaling", "##intscale", &s.IntegerScaling);
+        if (renderer_offered(m)) draw_renderer_row(m, theme);
         draw_render_pipeline_controls(m, theme);
+        if (m->cap_automatic_quality) {
+            settings_checkbox_row(theme, "Automatic quality", "##automatic_quality",
+                                  &s.AutomaticQuality);
+            ImGui::PushTextWrapPos(ImGui::GetWindowContentRegionMax().x);
+            text_colored(theme.text_muted,
+                         "When enabled, resolution and SSAA are targets. The game may lower them "
+                         "to keep up. Gameplay Graphics settings show the current quality.");
+            ImGui::PopTextWrapPos();
+        }
+        if (m->cap_internal_resolution) draw_internal_resolution_row(m, theme);
         row_fullscreen(m, theme);
+        if (m->display_layout_count > 0)
+            cycle_row(m, theme, "Screen layout", "screen_layout",
+                      launcher_model_cycle_display_layout, launcher_model_display_layout_label);
         draw_aspect_row(m, theme);
         if (m->cap_scaling_filter)
             cycle_row(m, theme, "Scaling filter", "scaling_filter",
@@ -320,29 +482,58 @@ void draw_display_controls(LauncherModel *m, const LauncherTheme &theme) {
         else if (linear_filter_offered(m))
             settings_checkbox_row(theme, "Linear filtering", "##filter", &s.LinearFiltering);
         draw_widescreen_rows(m, theme);
+        if (m->cap_frame_blend) {
+            settings_checkbox_row(theme, "Frame blending", "##frame_blend", &s.FrameBlend);
+            hover(
+                "Average each frame with the previous one.\nSteadies alternate-frame flicker "
+                "transparency\n(thrusters, explosions) as a CRT would; costs a\nlittle motion "
+                "ghosting.");
+        }
         if (m->cap_antialiasing)
-            cycle_row(m, theme, "Antialiasing", "aa", launcher_model_cycle_aa,
+            cycle_row(m, theme, "Antialiasing", "antialiasing", launcher_model_cycle_aa,
                       launcher_model_aa_label);
-        if (m->cap_fmv_filter)
-            cycle_row(m, theme, "FMV filtering", "fmv_filter", launcher_model_cycle_fmv_filter,
-                      launcher_model_fmv_filter_label);
+        if (m->cap_fmv_filter) draw_fmv_filter_row(m, theme);
+        if (m->cap_affine_smoothing)
+            settings_checkbox_row(theme, "Affine background smoothing", "##affine_filter",
+                                  &s.AffineSmoothing);
+        draw_shader_row(m, theme);
+        if (m->cap_screen_kind)
+            cycle_row(m, theme, "Screen model", "screen_model", launcher_model_cycle_screen_kind,
+                      launcher_model_screen_kind_label);
+        if (m->cap_scanlines) draw_scanline_rows(m, theme);
+        if (m->cap_interpolation && (!m->cap_renderer || s.RendererIndex != 0))
+            draw_interpolation_rows(m, theme);
         if (m->cap_vsync) draw_vsync_row(m, theme, true);
+        if (m->cap_skip_fmv) settings_checkbox_row(theme, "Skip FMVs", "##skipfmv", &s.SkipFmvs);
         if (m->cap_rewind) draw_rewind_rows(m, theme);
         if (m->cap_run_ahead) row_run_ahead(m, theme);
+        if (m->cap_hd_textures) draw_hd_rows(m, theme, true);
         return;
     }
     row_window_scale(m, theme);
     draw_render_pipeline_controls(m, theme);
     row_fullscreen(m, theme);
+    if (m->display_layout_count > 0)
+        cycle_row(m, theme, "Screen layout", "screen_layout", launcher_model_cycle_display_layout,
+                  launcher_model_display_layout_label);
     draw_aspect_row(m, theme);
+    if (m->cap_integer_scaling)
+        settings_checkbox_row(theme, "Integer scaling", "##intscale", &s.IntegerScaling);
     if (m->cap_scaling_filter)
         cycle_row(m, theme, "Scaling filter", "scaling_filter", launcher_model_cycle_scaling_filter,
                   launcher_model_scaling_filter_label);
     else if (linear_filter_offered(m))
         settings_checkbox_row(theme, "Linear filtering", "##filter", &s.LinearFiltering);
     draw_widescreen_rows(m, theme);
+    if (m->cap_affine_smoothing)
+        settings_checkbox_row(theme, "Affine background smoothing", "##affine_filter",
+                              &s.AffineSmoothing);
+    if (m->cap_frame_blend)
+        settings_checkbox_row(theme, "Frame blending", "##frame_blend", &s.FrameBlend);
     if (m->cap_run_ahead) row_run_ahead(m, theme);
     if (m->cap_vsync) draw_vsync_row(m, theme, false);
+    draw_shader_row(m, theme);
+    if (m->cap_hd_textures) draw_hd_rows(m, theme, false);
 }
 
 void panel_video_draw(LauncherModel *m, const LauncherTheme &theme) {

@@ -29,3 +29,20 @@ int audio_buffer_position(int milliseconds);
 const char *audio_buffer_band(int milliseconds);
 // The volume after a "-" or "+" press.
 int volume_step(int volume, bool minus, bool plus);
+
+// Shader presets of assets/shaders: a display name made from the file's
+// path, and the path.
+#include <filesystem>
+#include <string>
+#include <vector>
+struct ShaderPresetEntry {
+    std::string name;
+    std::string path;
+};
+extern std::vector<ShaderPresetEntry> g_shader_presets;
+// "crt/royale" -> "Crt Royale".
+std::string shader_preset_name(const std::string &relative_without_extension);
+void refresh_shader_presets();
+void refresh_shader_presets_in(const std::filesystem::path &root);
+bool shader_path_matches(const std::string &preset_path, const char *current);
+void draw_shader_row(LauncherModel *model, const LauncherTheme &theme);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include <vector>
 #include "input/binds/gen_binds.h"
 #include "input/binds/kb_profiles.h"
 #include "input/binds/launcher_binds.h"
@@ -146,6 +147,76 @@ TEST(PadLabels, CodesReadAsButtonsAxesAndChords) {
     char small[4];
     settings_pad_label(1005, small, sizeof small);
     EXPECT_STREQ(small, "a +");
+}
+
+// ---- Shader presets and the display rows of other consoles -----------------------------
+
+TEST(ShaderPresets, FolderScanNamesAndOrder) {
+    TempDir dir;
+    const fs::path root = dir.file("shaders");
+    for (const char *f : {"crt/royale.glslp", "scanlines_soft.glsl", ".hidden.glsl", "_wip/x.glsl",
+                          "notes.txt", "CRT.GLSLP", "b-shader.glsl", "a_shader.glsl"}) {
+        fs::create_directories((root / f).parent_path());
+        lm_test::write_text((root / f).string(), "void main() {}");
+    }
+    refresh_shader_presets_in(root);
+    std::vector<std::string> names;
+    for (const ShaderPresetEntry &e : g_shader_presets) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A Shader", "B Shader", "CRT", "Crt Royale",
+                                               "Scanlines Soft"}));
+    EXPECT_TRUE(shader_path_matches(g_shader_presets[3].path, (root / "crt/royale.glslp").c_str()));
+    EXPECT_FALSE(shader_path_matches(g_shader_presets[3].path, (root / "gone.glsl").c_str()));
+    EXPECT_FALSE(shader_path_matches(g_shader_presets[3].path, nullptr));
+    EXPECT_FALSE(shader_path_matches(g_shader_presets[3].path, ""));
+    refresh_shader_presets_in(root / "missing");
+    EXPECT_TRUE(g_shader_presets.empty());
+}
+
+TEST_F(RowKitTest, EnhancementRowsFollowTheirCapabilities) {
+    Model m;
+    RecompLauncherCConfig c = lm_test::genesis_config(0);
+    m.init(c, "");
+    m->cap_window_size = true;
+    m->cap_screen_kind = true;
+    m->cap_antialiasing = true;
+    m->cap_fmv_filter = true;
+    m->cap_scanlines = true;
+    m->cap_skip_fmv = true;
+    m->settings.ScreenKind = 7;
+    m->settings.WindowWidth = 0;
+    m->settings.AntiAliasing = 0;
+    m->settings.Scanlines = 0;
+    for (int i = 0; i < 3; ++i) frame([&] { draw_display_controls(m.get(), theme_); });
+    const std::string text = drawn_text();
+    EXPECT_TRUE(contains(text, "Window size"));
+    EXPECT_TRUE(contains(text, "960 \xC3\x97 720"));
+    EXPECT_FALSE(contains(text, "Window scale"));
+    EXPECT_TRUE(contains(text, "Screen model"));
+    EXPECT_TRUE(contains(text, "Trinitron"));
+    EXPECT_TRUE(contains(text, "Antialiasing"));
+    EXPECT_TRUE(contains(text, "FMV filtering"));
+    EXPECT_TRUE(contains(text, "Nearest"));  // antialiasing off: hard pixels
+    EXPECT_TRUE(contains(text, "Skip FMVs"));
+    EXPECT_FALSE(contains(text, "Scanline strength"));
+    m->settings.Scanlines = 1;
+    m->settings.ScanlineStrength = 150;
+    for (int i = 0; i < 2; ++i) frame([&] { draw_display_controls(m.get(), theme_); });
+    EXPECT_TRUE(contains(drawn_text(), "Scanline strength"));
+    EXPECT_TRUE(contains(drawn_text(), "50%"));
+    EXPECT_EQ(m->settings.ScanlineStrength, 150);  // kept until the slider moves
+}
+
+TEST_F(RowKitTest, Ps2DisplayShowsOnlyFullscreen) {
+    Model m;
+    RecompLauncherCConfig c = lm_test::genesis_config(0);
+    c.console_name = "PlayStation 2";
+    m.init(c, "");
+    ASSERT_TRUE(m->profile && std::string(m->profile->id) == "ps2");
+    for (int i = 0; i < 2; ++i) frame([&] { draw_display_controls(m.get(), theme_); });
+    EXPECT_TRUE(contains(drawn_text(), "DISPLAY"));
+    EXPECT_TRUE(contains(drawn_text(), "Fullscreen"));
+    EXPECT_FALSE(contains(drawn_text(), "Window scale"));
+    EXPECT_FALSE(contains(drawn_text(), "Rewind"));
 }
 
 // ---- Capture into this game's store --------------------------------------------------------
