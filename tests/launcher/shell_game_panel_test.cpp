@@ -15,6 +15,7 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/panels.h"
+#include "launcher/shell/panels_cards.h"
 #include "launcher/shell/pick_requests.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
@@ -523,6 +524,55 @@ TEST(GameDlc, ScanExpandsFoldersSortedOnce) {
     EXPECT_STREQ(m.dlc_status, "No DLC files found");
     dlc_pick_done(&m, pkg, {dir.file("missing.pkg")});
     EXPECT_STREQ(m.dlc_status, "Folder could not be read");
+}
+
+// ---- Saves panel: plain memory cards ------------------------------------------------------
+
+TEST(MemoryCards, UsedBlocksAndNames) {
+    EXPECT_EQ(memcard_used_count(37), 3);
+    EXPECT_EQ(memcard_used_count(9), 2);
+    EXPECT_EQ(memcard_used_count(0x8000), 0);  // bit 15 never counts
+    char name[40];
+    memcard_display_name("/cards/", 0, name);
+    EXPECT_STREQ(name, "Memory Card 1");
+    memcard_display_name("", 1, name);
+    EXPECT_STREQ(name, "Memory Card 2");
+    memcard_display_name("C:\\cards\\slot.mcd", 0, name);
+    EXPECT_STREQ(name, "slot.mcd");
+    const std::string long_name(60, 'n');
+    memcard_display_name(("/c/" + long_name).c_str(), 0, name);
+    EXPECT_EQ(std::string(name), long_name.substr(0, 39));
+}
+
+TEST(MemoryCards, BlankCardImage) {
+    const std::vector<uint8_t> img = memcard_blank_image();
+    ASSERT_EQ(img.size(), 131072u);
+    EXPECT_EQ(img[0], 'M');
+    EXPECT_EQ(img[1], 'C');
+    EXPECT_EQ(img[127], 0x0E);
+    EXPECT_EQ(std::memcmp(img.data(), img.data() + 63 * 128, 128), 0);
+    for (int f = 0; f < 64; ++f) {
+        uint8_t x = 0;
+        for (int i = 0; i < 127; ++i) x ^= img[static_cast<size_t>(f * 128 + i)];
+        EXPECT_EQ(img[static_cast<size_t>(f * 128 + 127)], x) << f;
+    }
+    EXPECT_EQ(img[128], 0xA0);
+    EXPECT_EQ(img[128 + 127], 0xA0);
+    EXPECT_EQ(img[16 * 128], 0xFF);
+    EXPECT_EQ(img[16 * 128 + 127], 0x00);
+    EXPECT_EQ(img[8192], 0xFF);
+    EXPECT_EQ(img[131071], 0xFF);
+}
+
+TEST(MemoryCards, NewNeverReplacesAFile) {
+    TempDir dir;
+    const std::string path = dir.file("card.mcd");
+    EXPECT_EQ(memcard_create_blank(path.c_str()), 0);
+    EXPECT_EQ(lm_test::read_text(path).size(), 131072u);
+    lm_test::write_text(path, "mine");
+    EXPECT_EQ(memcard_create_blank(path.c_str()), 1);
+    EXPECT_EQ(lm_test::read_text(path), "mine");
+    EXPECT_EQ(memcard_create_blank(dir.file("no/such/folder.mcd").c_str()), 1);
 }
 
 // ---- The panel as the Genesis build draws it ---------------------------------------------
