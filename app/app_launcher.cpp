@@ -5,34 +5,13 @@
 #include <cstring>
 
 #include "app/app_config.h"
+#include "app/app_mods.h"
 #include "app/app_shell.h"
 #include "launcher/model/launcher_config.h"
 #include "launcher/shell/entry.h"
 #include "runtime/rom_identity.h"
 
 namespace {
-
-char s_mod_error[256] = "";
-
-int mods_commit(void *, const char *image_path) {
-    if (!image_path || !*image_path) {
-        std::snprintf(s_mod_error, sizeof s_mod_error, "No game image was chosen for the mods.");
-        return 0;
-    }
-    s_mod_error[0] = '\0';
-    return 1;
-}
-
-const char *mods_last_error(void *) { return s_mod_error; }
-
-RecompLauncherCModProvider make_provider() {
-    RecompLauncherCModProvider p{};
-    p.commit = mods_commit;
-    p.last_error = mods_last_error;
-    return p;
-}
-
-const RecompLauncherCModProvider kProvider = make_provider();
 
 // The settings.ini values the launcher shows and may change, read and
 // written the same way in both directions.
@@ -99,15 +78,13 @@ int host_reload(void *, const char *path) {
 
 int host_save(void *, const char *path) { return app_config_save(path); }
 
-const RecompLauncherCModProvider *host_mods(void *, const char *package, const char *path) {
-    return app_config_video_mods(package, path);
+// No renderer of this build hands over its hooks, so the widescreen and
+// high-refresh packages are not offered.
+const RecompLauncherCModProvider *host_mods(void *, const char *, const char *path) {
+    return app_config_video_mods(nullptr, path);
 }
 
 }  // namespace
-
-const RecompLauncherCModProvider *app_config_video_mods(const char *, const char *) {
-    return &kProvider;
-}
 
 LauncherHost app_launcher_host() {
     LauncherHost host{};

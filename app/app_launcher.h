@@ -1,16 +1,11 @@
 // The launcher as the shell's launcher service: the host record that lends
 // the launcher the shell's settings, its image check constants and the
-// built-in mod provider.
+// built-in mod provider (app/app_mods.h).
 #pragma once
 
 #include <cstddef>
 
 #include "launcher/shell/entry.h"
-
-// The built-in mod provider: this build has no mod settings yet, so a
-// commit binds nothing and succeeds for any chosen image.
-const RecompLauncherCModProvider *app_config_video_mods(const char *package,
-                                                        const char *settings_path);
 
 // What the shell lends the launcher: g_app_config and the input map's
 // players, settings.ini, the image check's CRC-32 and size, the mod provider

@@ -11,7 +11,9 @@
 
 #include "app/app_cli.h"
 #include "app/app_config.h"
+#include "app/app_mods.h"
 #include "app/app_paths.h"
+#include "app/app_preloaded.h"
 #include "app/app_present.h"
 #include "app/app_services.h"
 #include "app/console_capture.h"
@@ -84,9 +86,14 @@ bool env_on(const char *name) {
     return v && *v && *v != '0';
 }
 
+// The digest is kept twice: for the shell's own readers and in the
+// preloaded mod store, whose overlay notes mods made for another image.
 void store_image_hash(const char hex[65]) {
-    std::lock_guard<std::mutex> g(s_image_hash_lock);
-    std::memcpy(g_app_image_hash, hex, 65);
+    {
+        std::lock_guard<std::mutex> g(s_image_hash_lock);
+        std::memcpy(g_app_image_hash, hex, 65);
+    }
+    genesis_preloaded_mod_set_image_hash(hex);
 }
 
 // --- timing of one frame --------------------------------------------------------
@@ -603,6 +610,7 @@ int step_settings(Run &r) {
     app_config_defaults(&g_app_config);
     app_config_load(r.settings_path.c_str());
     g_app_services.mods.preloaded_initialize(r.settings_path.c_str(), kGameId);
+    app_config_video_mods(nullptr, r.settings_path.c_str());
     return kGo;
 }
 
@@ -1668,6 +1676,7 @@ int preloaded_verified_rom_changed(const char *path) {
         std::lock_guard<std::mutex> g(s_image_hash_lock);
         g_app_image_hash[0] = 0;
     }
+    genesis_preloaded_mod_set_image_hash("");
     if (!path || !*path) return 1;
     size_t words = 0, size = 0;
     uint8_t *raw = nullptr;

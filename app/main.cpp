@@ -13,6 +13,7 @@
 #include "app/app_config.h"
 #include "app/app_launcher.h"
 #include "app/app_paths.h"
+#include "app/app_preloaded.h"
 #include "app/app_services.h"
 #include "app/app_shell.h"
 #include "app/app_states.h"
@@ -256,9 +257,8 @@ void reset_audio_bridge() {
 }
 
 // Save states, rewind and battery RAM come from the state library, its
-// sound sections on the mixer's PSG and event queue. The launcher, mod
-// settings and the replay recorder are not part of this build yet and keep
-// their defaults.
+// sound sections on the mixer's PSG and event queue; the launcher, the
+// preloaded mod settings and the replay recorder.
 void wire_services() {
     app_services_reset_defaults();
     g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load,
@@ -266,6 +266,7 @@ void wire_services() {
     app_states_install();
     wire_replay();
     g_app_services.launcher.run = app_launcher_run;
+    g_app_services.mods.preloaded_initialize = genesis_preloaded_mod_initialize;
 }
 
 }  // namespace

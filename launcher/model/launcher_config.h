@@ -87,44 +87,192 @@ struct RecompLauncherCSystemFileOps {
     int (*set)(void *user, const char *id, const char *path);
 };
 
-// One mod feature as the provider lists it (the fields the model reads).
-struct RecompLauncherCModFeature {
-    char package_id[96];
-    char id[96];
-    char name[128];
-    int enabled;
-    int forces_vsync_off;
+// The mod provider's records. Every getter fills a record its caller
+// zero-filled, cuts each text to its field's size minus one and answers
+// non-zero when it filled the record.
+struct RecompLauncherCModAuthorLink {
+    char text[64];  // the part of the author line shown as a link
+    char url[256];
 };
 
-// Mod provider slots the model reaches (commit, the feature list and the
-// import of managed resources; the rest belongs to the mod views).
+struct RecompLauncherCModPackage {
+    char id[96];
+    char version[32];
+    char name[128];
+    char author[96];
+    RecompLauncherCModAuthorLink links[8];
+    int link_count;
+    char description[512];
+    char license[64];
+    char source_name[128];
+    char source_url[256];
+    char note[256];
+    int enabled;  // any of the package's features is on
+    int option_count;
+    int removable;
+    int has_note;
+};
+
+struct RecompLauncherCModFeature {
+    char id[96];
+    char package_id[96];
+    char package_version[32];
+    char package_name[128];
+    char name[128];
+    char author[96];
+    RecompLauncherCModAuthorLink links[8];
+    int link_count;
+    char description[512];
+    char source_name[128];
+    char source_url[256];
+    char group[96];
+    char status[256];  // the short state line beside the feature
+    int enabled;
+    int option_count;
+    int has_note;  // the status carries a note for the player
+    int adds_camera_input;
+    int hidden;
+    int channel;  // 0 stable, 1 experimental, 2 developer
+    int show_in_quick;
+    int forces_vsync_off;  // the feature needs vsync off while it is enabled
+};
+
+enum RecompLauncherCModOptionType {
+    kModOptionBoolean = 0,
+    kModOptionChoice = 1,
+    kModOptionInteger = 2,
+    kModOptionText = 3,
+    kModOptionBinding = 4,
+};
+
+struct RecompLauncherCModOption {
+    char id[96];
+    char label[128];
+    char description[512];
+    char group[96];
+    char value[128];  // the current value as text
+    char default_value[128];
+    int type;  // RecompLauncherCModOptionType
+    int64_t minimum;
+    int64_t maximum;
+    int64_t step;
+    int choice_count;
+    int read_only;
+    int show_as_slider;
+    int wheel_allowed;
+    int64_t display_divisor;  // an integer shown as value / divisor
+    int hidden;               // the Features page does not draw it
+    uint8_t reserved[12];
+};
+
+struct RecompLauncherCModChoice {
+    char value[128];  // what set_option takes
+    char label[128];  // shown; the value when empty
+};
+
+struct RecompLauncherCModDiagnostic {
+    int severity;  // 2 error
+    char title[192];
+    char message[512];
+    char package_id[96];
+    char feature_id[96];
+};
+
+struct RecompLauncherCModResource {
+    char id[96];
+    char label[128];
+    char description[512];
+    char selected_path[1024];  // empty: nothing selected
+    char status[256];
+    char file_patterns[128];     // comma-separated
+    char file_description[128];  // the picker's filter label
+    int required;
+    int ready;        // the current selection is usable
+    char format[64];  // "directory"/"folder", "file-or-directory", "managed", else a file
+    int import;       // brought in through import_resource
+};
+
+struct RecompLauncherCModVersion {
+    char version[32];
+    int current;
+};
+
+struct RecompLauncherCModPreset {
+    char id[64];
+    char label[96];
+    char description[512];
+};
+
+// A worker's progress report: 1 go on, 0 stop (the user cancelled).
+using RecompLauncherCModReportFn = int (*)(void *job, const char *status, float fraction);
+
+// The mod provider table. Every function takes the user data first; a null
+// slot means the feature is absent and the launcher checks each slot before
+// calling it. Ids and values are NUL-terminated texts.
 struct RecompLauncherCModProvider {
     void *user;
+    int (*package_count)(void *user);
+    int (*package_get)(void *user, int index, RecompLauncherCModPackage *out);
+    int (*package_option_get)(void *user, const char *package_id, int index,
+                              RecompLauncherCModOption *out);
+    int (*package_choice_get)(void *user, const char *package_id, const char *option_id, int index,
+                              RecompLauncherCModChoice *out);
+    int (*version_count)(void *user, const char *package_id);
+    int (*version_get)(void *user, const char *package_id, int index,
+                       RecompLauncherCModVersion *out);
+    int (*install)(void *user, const char *archive_path);
+    int (*remove)(void *user, const char *package_id, const char *version);
+    int (*set_enabled)(void *user, const char *package_id, int on);
+    int (*select_version)(void *user, const char *package_id, const char *version);
+    int (*package_set_option)(void *user, const char *package_id, const char *option_id,
+                              const char *value);
+    // Makes the current choices permanent; 0 with the reason in last_error.
     int (*commit)(void *user, const char *image_path);
     const char *(*last_error)(void *user);
-    int (*feature_count)(void *user);
-    int (*feature_get)(void *user, int index, RecompLauncherCModFeature *out, int flags);
+    int (*features)(void *user);  // over all packages
+    int (*feature_get)(void *user, int index, RecompLauncherCModFeature *out);
+    int (*option_get)(void *user, const char *package_id, const char *feature_id, int index,
+                      RecompLauncherCModOption *out);
+    int (*choice_get)(void *user, const char *package_id, const char *feature_id,
+                      const char *option_id, int index, RecompLauncherCModChoice *out);
+    int (*enable)(void *user, const char *package_id, const char *feature_id, int on);
+    // Sets one option of a feature; 0 refused, with the reason in last_error.
+    int (*set_option)(void *user, const char *package_id, const char *feature_id,
+                      const char *option_id, const char *value);
+    int (*diagnostics)(void *user, const char *package_id, const char *feature_id);
+    int (*diagnostic_get)(void *user, const char *package_id, const char *feature_id, int index,
+                          RecompLauncherCModDiagnostic *out);
+    const char *archive_extension;
+    const char *archive_type_text;
+    // Applies a lobby's mod set before a netplay match.
+    int (*apply_netplay_mods)(void *user, const char *image_path);
+    int (*resource_count)(void *user, const char *package_id, const char *feature_id);
+    int (*resource_get)(void *user, const char *package_id, const char *feature_id, int index,
+                        RecompLauncherCModResource *out);
+    // An empty path clears the selection.
+    int (*resource_set)(void *user, const char *package_id, const char *feature_id,
+                        const char *resource_id, const char *path);
+    int (*catalog_count)(void *user);
+    int (*catalog_get)(void *user, int index, RecompLauncherCModDiagnostic *out);
+    int hide_hidden;
+    // Preparation before Play, for providers that build files for a mod
+    // selection; a worker reports through its report function.
+    int prepare_on_change;  // nonzero: prepare whenever the selection changed
+    int (*prepare)(void *user, const char *image_path);
+    unsigned (*change_serial)(void *user);  // bumped by every change of the selection
+    int (*set_quick)(void *user, const char *package_id, const char *feature_id, int on);
+    int (*commit_with_progress)(void *user, const char *image_path,
+                                RecompLauncherCModReportFn progress, void *job);
     int (*import_resource)(void *user, const char *package_id, const char *feature_id,
                            const char *resource_id, const char *source_path, const char *image_path,
                            void (*progress)(void *, const char *, float), void *job, char *message,
                            size_t message_size);
-    // Preparation before Play, for providers that build files for a mod
-    // selection. A worker reports through `progress`, which returns 0 once
-    // the user has cancelled; every slot may be null.
-    int (*prepare_on_change)(void *user);  // nonzero: prepare whenever the selection changed
-    int (*prepare)(void *user, const char *image_path);
-    unsigned (*change_serial)(void *user);  // bumped by every change of the selection
-    int (*commit_with_progress)(void *user, const char *image_path,
-                                int (*progress)(void *job, const char *status, float fraction),
-                                void *job);
     int (*prepare_with_progress)(void *user, const char *image_path,
-                                 int (*progress)(void *job, const char *status, float fraction),
-                                 void *job);
-    // Clears the mod selection for a negotiated netplay match.
-    int (*apply_netplay_mods)(void *user, const char *image_path);
-    // Sets one option of a feature; non-zero when the value was taken.
-    int (*set_option)(void *user, const char *package_id, const char *feature_id,
-                      const char *option_id, const char *value);
+                                 RecompLauncherCModReportFn progress, void *job);
+    int (*preset_count)(void *user);
+    int (*preset_get)(void *user, int index, RecompLauncherCModPreset *out);
+    const char *(*active_preset)(void *user, const LauncherSettings *settings);
+    int (*apply_preset)(void *user, const char *preset_id, LauncherSettings *settings);
 };
 
 // Host netplay engine slots used by the model.

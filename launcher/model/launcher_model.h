@@ -429,6 +429,9 @@ struct LauncherModel {
     int player_tab;
     int card_tab;           // memory-card tab shown, 0..1
     int mod_feature_index;  // the feature selected on the Mods page
+    int mod_package_index;  // the package selected on the Packages page
+    char mod_search[96];    // shared by the Features and Packages pages
+    bool quick_mods;        // the saves panel shows Quick Mods (never set by this build)
     int play_request;
     // BIOS state.
     bool bios_ready;

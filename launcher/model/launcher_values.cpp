@@ -331,11 +331,11 @@ void lm_renderer_sync_id(LauncherModel *m) {
 const char *launcher_model_vsync_forced_off_by(const LauncherModel *m) {
     static char s_name[128];
     const RecompLauncherCModProvider *p = m ? m->mod_provider : nullptr;
-    if (!p || !p->feature_count || !p->feature_get) return nullptr;
-    int n = p->feature_count(p->user);
+    if (!p || !p->features || !p->feature_get) return nullptr;
+    int n = p->features(p->user);
     for (int i = 0; i < n; ++i) {
         RecompLauncherCModFeature f{};
-        if (!p->feature_get(p->user, i, &f, 0)) continue;
+        if (!p->feature_get(p->user, i, &f)) continue;
         f.name[sizeof f.name - 1] = 0;
         f.id[sizeof f.id - 1] = 0;
         if (f.enabled && f.forces_vsync_off) {

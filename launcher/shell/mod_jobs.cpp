@@ -227,8 +227,7 @@ void LauncherModPreparation::record_prepared(const RecompLauncherCModProvider *p
 int LauncherModPreparation::prepare_if_changed(const RecompLauncherCModProvider *p,
                                                bool game_running, const char *image_path) {
     if (job.pending || game_running || !p) return 0;
-    if (!p->prepare_with_progress && !(p->prepare_on_change && p->prepare_on_change(p->user)))
-        return 0;
+    if (!p->prepare_with_progress && !p->prepare_on_change) return 0;
     if (!p->commit || !p->prepare || !p->change_serial) return 0;
     if (!image_path || !*image_path) return 0;
     const bool same = prepared && last_provider == p && std::strcmp(last_path, image_path) == 0;
@@ -287,7 +286,7 @@ bool LauncherModPreparation::begin_launch(LauncherModel *m, const char *image_pa
         m->action = kActionPlay;
         return true;
     }
-    const bool on_change = p->prepare_on_change && p->prepare_on_change(p->user);
+    const bool on_change = p->prepare_on_change != 0;
     int r = 3;
     if (m->in_game || (!p->prepare_with_progress && !on_change)) {
         r = commit_now(p->commit, p->last_error, p->user, path, message, sizeof message) ? 1 : 3;

@@ -75,11 +75,16 @@ bool launcher_mod_feature_listed(const RecompLauncherCModProvider *provider,
 // The assist shortcut tables (key and controller columns) with their capture.
 void draw_assist_binding_editor(LauncherModel *model, const LauncherTheme &theme, const char *id);
 
-// An armed capture of one input for a mod option of binding type.
+// An armed capture of one input for a mod option of binding type: the event
+// loop fills `captured` and clears `active`; the widget (widget_id, slot)
+// then takes the text and ends the capture.
 struct ModBindingCapture {
     bool active;
     bool wheel_allowed;
     char captured[32];
+    unsigned widget_id;  // 0: no capture
+    int slot;            // 0..2
+    int frame;           // the last frame the capturing widget was drawn
 };
 extern ModBindingCapture s_mod_binding_capture;
 

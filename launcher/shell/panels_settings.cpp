@@ -488,11 +488,11 @@ void draw_psx_settings_page(LauncherModel *m, const LauncherTheme &theme, int pa
 
 bool psx_has_pgxp_page(LauncherModel *m) {
     const RecompLauncherCModProvider *p = m ? m->mod_provider : nullptr;
-    if (!p || !p->feature_count || !p->feature_get) return false;
-    const int n = p->feature_count(p->user);
+    if (!p || !p->features || !p->feature_get) return false;
+    const int n = p->features(p->user);
     for (int i = 0; i < n; ++i) {
         RecompLauncherCModFeature f{};
-        if (p->feature_get(p->user, i, &f, 0) && std::strncmp(f.id, "pgxp", sizeof f.id) == 0)
+        if (p->feature_get(p->user, i, &f) && std::strncmp(f.id, "pgxp", sizeof f.id) == 0)
             return true;
     }
     return false;

@@ -309,7 +309,7 @@ void run_pad_axis(const ScriptCommand &c) {
 bool selected_feature(const LauncherModel *m, RecompLauncherCModFeature *f) {
     const RecompLauncherCModProvider *mp = m->mod_provider;
     *f = RecompLauncherCModFeature{};
-    return mp && mp->feature_get && mp->feature_get(mp->user, m->mod_feature_index, f, 0) != 0;
+    return mp && mp->feature_get && mp->feature_get(mp->user, m->mod_feature_index, f) != 0;
 }
 
 void run_mod_option(LauncherModel *m, const ScriptCommand &c) {

@@ -186,12 +186,12 @@ void draw_title_block(const LauncherModel *m, const LauncherTheme &theme) {
 int count_listed_enabled_mods(const LauncherModel *m, char first[128]) {
     const RecompLauncherCModProvider *p = m->mod_provider;
     first[0] = 0;
-    if (!p || !p->feature_count || !p->feature_get) return 0;
+    if (!p || !p->features || !p->feature_get) return 0;
     int listed = 0;
-    const int n = p->feature_count(p->user);
+    const int n = p->features(p->user);
     for (int i = 0; i < n; ++i) {
         RecompLauncherCModFeature f{};
-        if (!p->feature_get(p->user, i, &f, 0) || !f.enabled) continue;
+        if (!p->feature_get(p->user, i, &f) || !f.enabled) continue;
         if (!launcher_mod_feature_listed(p, &f)) continue;
         if (listed++ == 0) {
             f.name[sizeof f.name - 1] = 0;
@@ -322,6 +322,24 @@ void lobby_follow_up(LauncherModel *m) {
 
 // ---- Pages -------------------------------------------------------------------
 
+// The catalog-wide diagnostics of the provider, above the pages.
+void draw_mod_catalog(LauncherModel *m, const LauncherTheme &theme) {
+    const RecompLauncherCModProvider *p = m->mod_provider;
+    if (!p->catalog_count || !p->catalog_get) return;
+    const int n = p->catalog_count(p->user);
+    for (int i = 0; i < n; i++) {
+        RecompLauncherCModDiagnostic d{};
+        if (!p->catalog_get(p->user, i, &d)) continue;
+        d.title[sizeof d.title - 1] = d.message[sizeof d.message - 1] = 0;
+        ImGui::PushID(i);
+        if (d.title[0]) text_colored(theme.accent, d.title);
+        ImGui::PushStyleColor(ImGuiCol_Text, vec4(d.severity == 2 ? theme.warn : theme.text_muted));
+        ImGui::TextWrapped("%s", d.message);
+        ImGui::PopStyleColor();
+        ImGui::PopID();
+    }
+}
+
 void draw_mods_page(LauncherModel *m, const LauncherTheme &theme) {
     const RecompLauncherCModProvider *p = m->mod_provider;
     if (!p) {
@@ -333,11 +351,22 @@ void draw_mods_page(LauncherModel *m, const LauncherTheme &theme) {
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
     }
     draw_mod_presets(m, theme);
-    // The provider table carries neither diagnostics nor a feature switch,
-    // so no load report is shown and the page is the installed packages
-    // (the features page needs the switch to be of any use).
-    g_view_modals.mods_page = 1;
-    draw_mod_packages(m, theme);
+    draw_mod_catalog(m, theme);
+    if (!(p->features && p->feature_get && p->enable)) {
+        g_view_modals.mods_page = 1;
+        draw_mod_packages(m, theme);
+        return;
+    }
+    const bool ps2 = m->profile && m->profile->id && !std::strcmp(m->profile->id, "ps2");
+    if (ps2) {
+        g_view_modals.mods_page = 0;
+    } else {
+        ImGui::RadioButton("Features", &g_view_modals.mods_page, 0);
+        ImGui::SameLine();
+        ImGui::RadioButton("Installed packages", &g_view_modals.mods_page, 1);
+    }
+    if (g_view_modals.mods_page == 1) draw_mod_packages(m, theme);
+    else draw_mod_features(m, theme);
 }
 
 void draw_assist_page(LauncherModel *m, const LauncherTheme &theme) {

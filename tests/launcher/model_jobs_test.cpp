@@ -271,8 +271,8 @@ TEST(LauncherJobs, OptimizeKinds) {
 
 TEST(LauncherValues, VsyncForcedOffByAMod) {
     static RecompLauncherCModProvider provider{};
-    provider.feature_count = [](void *) { return 3; };
-    provider.feature_get = [](void *, int i, RecompLauncherCModFeature *f, int) {
+    provider.features = [](void *) { return 3; };
+    provider.feature_get = [](void *, int i, RecompLauncherCModFeature *f) {
         copy_str(f->id, sizeof f->id, i == 2 ? "turbo" : "other");
         f->enabled = i != 0;
         f->forces_vsync_off = i != 1;

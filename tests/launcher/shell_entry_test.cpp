@@ -411,16 +411,15 @@ TEST(LauncherEntry, ShellHostKeepsWhatTheLauncherDoesNotOwn) {
     fs::remove_all(dir);
 }
 
-TEST(LauncherEntry, BuiltInModProviderCommits) {
-    const RecompLauncherCModProvider *p = app_config_video_mods(nullptr, "settings.ini");
+TEST(LauncherEntry, TheHostLendsTheBuiltInModPackages) {
+    const LauncherHost host = app_launcher_host();
+    ASSERT_NE(host.mod_provider, nullptr);
+    const RecompLauncherCModProvider *p = host.mod_provider(nullptr, "", "settings.ini");
     ASSERT_NE(p, nullptr);
-    ASSERT_NE(p->commit, nullptr);
-    ASSERT_NE(p->last_error, nullptr);
+    ASSERT_NE(p->features, nullptr);
+    EXPECT_EQ(p->features(p->user), 3);
     EXPECT_EQ(p->prepare, nullptr);
-    EXPECT_EQ(p->commit(p->user, "/games/g.bin"), 1);
-    EXPECT_STREQ(p->last_error(p->user), "");
-    EXPECT_EQ(p->commit(p->user, ""), 0);
-    EXPECT_STRNE(p->last_error(p->user), "");
+    EXPECT_EQ(p->prepare_on_change, 0);
 }
 
 // ---- config.ini ----------------------------------------------------------------------

@@ -198,7 +198,7 @@ RecompLauncherCModProvider slow_mods() {
     p.commit = [](void *, const char *) { return 1; };
     p.prepare = [](void *, const char *) { return 0; };  // not prepared yet
     p.change_serial = [](void *) { return 1u; };
-    p.prepare_on_change = [](void *) { return 1; };
+    p.prepare_on_change = 1;
     p.prepare_with_progress = [](void *, const char *, LauncherModProgressFn, void *) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         s_prepared.store(1);

@@ -29,7 +29,6 @@ struct Fake {
     int commit_result = 1;
     int worker_result = 1;
     unsigned serial = 1;
-    int on_change = 1;
     const char *error = "Disk full.";
     int prepare_calls = 0;
     int commit_calls = 0;
@@ -53,7 +52,6 @@ struct Fake {
     }
     static const char *last_error(void *u) { return of(u).error; }
     static unsigned change_serial(void *u) { return of(u).serial; }
-    static int prepare_on_change(void *u) { return of(u).on_change; }
     static int worker(void *u, const char *, int (*progress)(void *, const char *, float),
                       void *job) {
         Fake &f = of(u);
@@ -224,7 +222,7 @@ TEST(ModPreparation, PreparesOnlyWhenSomethingChanged) {
     RecompLauncherCModProvider p = provider_of(f);
     p.prepare = Fake::prepare;
     p.change_serial = Fake::change_serial;
-    p.prepare_on_change = Fake::prepare_on_change;
+    p.prepare_on_change = 1;
     LauncherModPreparation prep;
     struct Step {
         const char *what;
@@ -244,7 +242,7 @@ TEST(ModPreparation, PreparesOnlyWhenSomethingChanged) {
         EXPECT_EQ(f.prepare_calls, s.want_calls) << s.what;
     }
     // A provider that prepares nothing on change is never asked.
-    f.on_change = 0;
+    p.prepare_on_change = 0;
     f.serial = 9;
     EXPECT_EQ(prep.prepare_if_changed(&p, false, "/g/a.bin"), 0);
     EXPECT_EQ(f.prepare_calls, 3);

@@ -475,7 +475,7 @@ TEST_F(ScriptRun, DlcImportsHandEveryPathToTheHost) {
 }
 
 struct ModHost {
-    static int feature_get(void *, int index, RecompLauncherCModFeature *f, int) {
+    static int feature_get(void *, int index, RecompLauncherCModFeature *f) {
         if (index != 1) return 0;
         copy_str(f->package_id, sizeof f->package_id, "pkg");
         copy_str(f->id, sizeof f->id, "feat");

@@ -50,17 +50,36 @@ struct FakeProvider {
             return self->result;
         };
         table.last_error = [](void *u) { return static_cast<FakeProvider *>(u)->error; };
-        table.feature_count = [](void *u) {
+        table.features = [](void *u) {
             return static_cast<int>(static_cast<FakeProvider *>(u)->features.size());
         };
-        table.feature_get = [](void *u, int i, RecompLauncherCModFeature *out, int) {
+        table.feature_get = [](void *u, int i, RecompLauncherCModFeature *out) {
             auto *self = static_cast<FakeProvider *>(u);
             if (i < 0 || i >= static_cast<int>(self->features.size())) return 0;
             *out = self->features[static_cast<size_t>(i)];
             return 1;
         };
+        table.enable = [](void *u, const char *package, const char *id, int on) {
+            for (RecompLauncherCModFeature &f : static_cast<FakeProvider *>(u)->features)
+                if (!std::strcmp(f.package_id, package) && !std::strcmp(f.id, id)) {
+                    f.enabled = on;
+                    return 1;
+                }
+            return 0;
+        };
     }
 };
+
+RecompLauncherCModFeature feature(const char *package, const char *id, const char *name,
+                                  int enabled, const char *group = "") {
+    RecompLauncherCModFeature f{};
+    std::snprintf(f.package_id, sizeof f.package_id, "%s", package);
+    std::snprintf(f.id, sizeof f.id, "%s", id);
+    std::snprintf(f.name, sizeof f.name, "%s", name);
+    std::snprintf(f.group, sizeof f.group, "%s", group);
+    f.enabled = enabled;
+    return f;
+}
 
 class ViewsTest : public ThemedImGui<> {
 protected:
@@ -280,7 +299,9 @@ TEST_F(ViewsTest, HeaderBodyAndFooterTextPerView) {
          {"< Back", "CONTROLLER - PLAYER 1", "INPUT BINDINGS - PLAYER 1", "Right", "Start",
           "Deadzone"},
          {"Skip launcher on boot"}},
-        {kViewMods, {"< Back", "No mod packages are installed."}, {"Skip launcher on boot"}},
+        {kViewMods,
+         {"< Back", "Features", "Installed packages", "No mod features installed."},
+         {"Skip launcher on boot"}},
         {kViewCredits, {"< Back", "Credits have not been supplied for this title."}, {}},
         {kViewAssist, {"< Back", "Enable Assist Tools / Cheats"}, {}},
         {11, {"Tovrik VXQ 77", "< Back"}, {"Browse For ROM", "Fullscreen"}},
@@ -304,22 +325,21 @@ TEST_F(ViewsTest, ModsButtonNeedsAProvider) {
     EXPECT_TRUE(contains(window_text(b.get()), "Mods"));
 }
 
-TEST_F(ViewsTest, ModsPageListsFeaturesByPackage) {
+TEST_F(ViewsTest, ModsPageListsFeaturesByGroup) {
     FakeProvider provider;
-    RecompLauncherCModFeature wide{"video", "widescreen", "Widescreen HUD", 1, 0};
-    RecompLauncherCModFeature hidden{"psx", "psx.runtime.settings", "Runtime settings", 1, 0};
-    RecompLauncherCModFeature off{"video", "crt", "CRT look", 0, 0};
-    provider.features = {wide, hidden, off};
+    provider.features = {feature("video", "widescreen", "Widescreen HUD", 1, "Presentation"),
+                         feature("psx.runtime.settings", "runtime", "Runtime settings", 1),
+                         feature("video", "crt", "CRT look", 0, "Advanced")};
     Model m;
     init_with_mods(m, provider);
     m->view = kViewMods;
     const std::string text = window_text(m.get());
-    EXPECT_TRUE(contains(text, "video"));
+    EXPECT_TRUE(contains(text, "Presentation"));
     EXPECT_TRUE(contains(text, "Widescreen HUD"));
     EXPECT_TRUE(contains(text, "CRT look"));
-    EXPECT_TRUE(contains(text, "Enabled"));
-    EXPECT_TRUE(contains(text, "Off"));
+    EXPECT_LT(text.find("WidescreenHUD"), text.find("CRTlook"));  // Advanced last
     EXPECT_FALSE(contains(text, "Runtime settings"));
+    EXPECT_TRUE(contains(text, "Disable all"));
 }
 
 TEST_F(ViewsTest, PlayLabelAndReasonFollowTheModel) {
@@ -630,10 +650,10 @@ TEST_F(ViewsTest, BodyKeepsEightyPixelsInATinyWindow) {
 }
 
 TEST_F(ViewsTest, LobbyHeaderNamesTheEnabledMods) {
-    RecompLauncherCModFeature a{"video", "widescreen", "Widescreen HUD", 1, 0};
-    RecompLauncherCModFeature b{"video", "crt", "CRT look", 1, 0};
-    RecompLauncherCModFeature off{"video", "fast", "Fast menus", 0, 0};
-    RecompLauncherCModFeature runtime{"psx", "psx.runtime.settings", "Runtime", 1, 0};
+    const RecompLauncherCModFeature a = feature("video", "widescreen", "Widescreen HUD", 1);
+    const RecompLauncherCModFeature b = feature("video", "crt", "CRT look", 1);
+    const RecompLauncherCModFeature off = feature("video", "fast", "Fast menus", 0);
+    const RecompLauncherCModFeature runtime = feature("psx.runtime.settings", "rt", "Runtime", 1);
     struct Case {
         std::vector<RecompLauncherCModFeature> features;
         const char *label;

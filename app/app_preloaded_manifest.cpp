@@ -1,0 +1,258 @@
+// Preloaded package manifests: one TOML file per package, checked whole
+// before the package joins the store.
+#include <SDL.h>
+
+#include <toml++/toml.h>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "app/app_preloaded.h"
+
+using namespace genesis_preloaded_mod;
+
+namespace {
+
+std::string text(const toml::table *t, const char *key, const std::string &fallback) {
+    if (!t) return fallback;
+    const toml::node *n = t->get(key);
+    if (!n || !n->is_string()) return fallback;
+    return n->as_string()->get();
+}
+
+bool boolean(const toml::table *t, const char *key, bool fallback) {
+    const toml::node *n = t ? t->get(key) : nullptr;
+    return n && n->is_boolean() ? n->as_boolean()->get() : fallback;
+}
+
+bool integer(const toml::table *t, const char *key, int64_t *out) {
+    const toml::node *n = t ? t->get(key) : nullptr;
+    if (!n || !n->is_integer()) return false;
+    *out = n->as_integer()->get();
+    return true;
+}
+
+// The entries of an array of tables; false when one entry is not a table.
+// A missing key, or one of another kind, is an empty list.
+bool tables(const toml::table *t, const char *key, std::vector<const toml::table *> *out) {
+    out->clear();
+    const toml::node *n = t ? t->get(key) : nullptr;
+    if (!n || !n->is_array()) return true;
+    for (const toml::node &e : *n->as_array()) {
+        if (!e.is_table()) return false;
+        out->push_back(e.as_table());
+    }
+    return true;
+}
+
+bool id_ok(const std::string &s) {
+    if (s.empty() || s.size() > 95) return false;
+    for (unsigned char c : s) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_' && c != '.' && c != '-') return false;
+    }
+    return true;
+}
+
+bool digest_ok(const std::string &s) {
+    if (s.size() != 64) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+bool file_ok(const std::string &s) {
+    return !s.empty() && s != "." && s != ".." && s.find_first_of("/\\:\r\n") == std::string::npos;
+}
+
+Feature *find_feature(Package &p, const std::string &id) {
+    for (Feature &f : p.features)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+// One numeric component of a version from pos; moves past it and one dot.
+uint64_t component(const std::string &v, size_t *pos) {
+    uint64_t n = 0;
+    while (*pos < v.size() && v[*pos] >= '0' && v[*pos] <= '9')
+        n = n * 10 + (uint64_t)(v[(*pos)++] - '0');
+    if (*pos < v.size() && v[*pos] == '.') (*pos)++;
+    return n;
+}
+
+bool read_package(const toml::table &root, const char *game_id, Package *out, bool *adds) {
+    Package &p = *out;
+    *adds = false;
+    int64_t format = 0;
+    if (!integer(&root, "format_version", &format) || format != 1) return false;
+    if (text(&root, "resolver", "declarative") != "declarative") return false;
+    p.id = text(&root, "id", "");
+    p.version = text(&root, "version", "");
+    p.name = text(&root, "name", "");
+    p.author = text(&root, "author", "");
+    p.description = text(&root, "description", "");
+    p.license = text(&root, "license", "");
+    p.source_name = text(&root, "source_name", "");
+    p.source_url = text(&root, "source_url", "");
+    if (!id_ok(p.id) || p.version.empty() || p.version.size() > 64 || p.name.empty()) return false;
+
+    std::vector<const toml::table *> entries;
+    if (!tables(&root, "target", &entries)) return false;
+    for (const toml::table *t : entries) {
+        const std::string digest = text(t, "rom_sha256", "");
+        if (text(t, "game_id", "") == (game_id ? game_id : "") && digest_ok(digest))
+            p.targets.push_back(digest);
+    }
+    if (p.targets.empty()) return true;
+
+    if (!tables(&root, "feature", &entries)) return false;
+    for (const toml::table *t : entries) {
+        Feature f;
+        f.id = text(t, "id", "");
+        f.name = text(t, "name", "");
+        f.description = text(t, "description", "");
+        f.group = text(t, "group", "General");
+        f.enabled = boolean(t, "default_enabled", false);
+        f.hidden = boolean(t, "hidden", false);
+        const std::string channel = text(t, "channel", "stable");
+        f.channel = channel == "experimental" ? 1 : channel == "developer" ? 2 : 0;
+        if (!id_ok(f.id) || find_feature(p, f.id) || f.name.empty()) return false;
+        p.features.push_back(std::move(f));
+    }
+
+    if (!tables(&root, "option", &entries)) return false;
+    for (const toml::table *t : entries) {
+        Feature *f = find_feature(p, text(t, "feature", ""));
+        if (!f) return false;
+        Option o;
+        o.id = text(t, "id", "");
+        o.label = text(t, "label", "");
+        o.description = text(t, "description", "");
+        o.group = text(t, "group", f->group);
+        o.type = text(t, "type", "");
+        if (!id_ok(o.id) || o.id == "enabled" || o.label.empty()) return false;
+        for (const Option &other : f->options)
+            if (other.id == o.id) return false;
+        o.minimum = 0;
+        o.maximum = 1;
+        o.step = 1;
+        if (o.type == "boolean") {
+            o.default_value = boolean(t, "default", false) ? "true" : "false";
+        } else if (o.type == "integer") {
+            integer(t, "min", &o.minimum);
+            integer(t, "max", &o.maximum);
+            integer(t, "step", &o.step);
+            if (o.maximum < o.minimum || o.step < 1) return false;
+            int64_t d = o.minimum;
+            integer(t, "default", &d);
+            o.default_value = std::to_string(d);
+        } else {
+            o.default_value = text(t, "default", "");
+        }
+        std::vector<const toml::table *> choices;
+        const toml::node *cn = t->get("choice");
+        if (cn && cn->is_array()) {
+            if (!tables(t, "choice", &choices)) return false;
+            std::set<std::string> values;
+            for (const toml::table *c : choices) {
+                Choice ch{text(c, "value", ""), text(c, "label", "")};
+                if (ch.value.empty() || ch.label.empty() || !values.insert(ch.value).second)
+                    return false;
+                o.choices.push_back(std::move(ch));
+            }
+        }
+        if (!valid_value(o, o.default_value)) return false;
+        o.value = o.default_value;
+        f->options.push_back(std::move(o));
+    }
+
+    if (!tables(&root, "legacy_settings", &entries)) return false;
+    for (const toml::table *t : entries) {
+        Migration m;
+        m.feature = text(t, "feature", "");
+        m.file = text(t, "file", "");
+        m.enabled_key = text(t, "enabled_key", "enabled");
+        m.section = text(t, "section", "");
+        Feature *f = find_feature(p, m.feature);
+        if (!f || !file_ok(m.file)) return false;
+        const toml::node *keys = t->get("option_keys");
+        if (keys && keys->is_table()) {
+            for (const auto &[k, v] : *keys->as_table()) {
+                const std::string option_id(k.str());
+                bool known = false;
+                for (const Option &o : f->options) known = known || o.id == option_id;
+                if (!known || !v.is_string() || v.as_string()->get().empty()) return false;
+                m.option_keys[option_id] = v.as_string()->get();
+            }
+        }
+        p.migrations.push_back(std::move(m));
+    }
+    *adds = true;
+    return true;
+}
+
+}  // namespace
+
+namespace genesis_preloaded_mod {
+
+bool newer(const std::string &a, const std::string &b) {
+    size_t pa = 0, pb = 0;
+    for (int i = 0; i < 3; i++) {
+        const uint64_t x = component(a, &pa), y = component(b, &pb);
+        if (x != y) return x > y;
+    }
+    const std::string sa = a.substr(pa < a.size() ? pa : a.size());
+    const std::string sb = b.substr(pb < b.size() ? pb : b.size());
+    if (sa.empty()) return !sb.empty();
+    if (sb.empty()) return false;
+    return sa > sb;
+}
+
+bool manifest_text(const std::string &source, const char *game_id) {
+    Package p;
+    bool adds = false;
+    try {
+        const toml::table root = toml::parse(source);
+        if (!read_package(root, game_id, &p, &adds)) return false;
+    } catch (const toml::parse_error &) {
+        return false;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    if (!adds) return true;
+    for (Package &old : packages) {
+        if (old.id != p.id) continue;
+        if (newer(p.version, old.version)) old = std::move(p);
+        return true;
+    }
+    packages.push_back(std::move(p));
+    return true;
+}
+
+bool manifest(const char *path, const char *game_id) {
+    if (!path || !*path) return false;
+    std::string full;
+    if (path[0] == '/') {
+        full = path;
+    } else {
+        char *folder = SDL_GetBasePath();
+        full = folder ? folder : "./";
+        SDL_free(folder);
+        full += path;
+    }
+    FILE *f = std::fopen(full.c_str(), "rb");
+    if (!f) return false;
+    std::string source;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = ok && size > 0 && (unsigned long)size <= kIniReadLimit && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        source.resize((size_t)size);
+        ok = std::fread(source.data(), 1, source.size(), f) == source.size();
+    }
+    std::fclose(f);
+    return ok && manifest_text(source, game_id);
+}
+
+}  // namespace genesis_preloaded_mod
