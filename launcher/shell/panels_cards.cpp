@@ -28,8 +28,8 @@ float gap_of(const LauncherTheme &t) {
 }
 
 int card_count(const LauncherModel *m) {
-    int n = (m->profile->card_count == 1 || m->profile->card_count == 2) ? m->profile->card_count
-                                                                          : 2;
+    int n =
+        (m->profile->card_count == 1 || m->profile->card_count == 2) ? m->profile->card_count : 2;
     if (m->card_tab_count > 0) n = std::min(n, m->card_tab_count);
     return n;
 }
@@ -73,8 +73,7 @@ void draw_wide_card(LauncherModel *m, const LauncherTheme &theme, int card) {
     std::snprintf(used, sizeof used, "%d / 15", memcard_used_count(static_cast<uint16_t>(mask)));
     text_colored(theme.text_muted, used);
     ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    if (!enabled(m, card))
-        ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.4f);
+    if (!enabled(m, card)) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.4f);
     memcard_block_strip(theme, static_cast<uint16_t>(mask));
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
     memcard_browse_new(m, theme, card, 150.0f);
@@ -216,8 +215,7 @@ void draw_memcard_slot(LauncherModel *m, const LauncherTheme &theme, int card) {
     text_colored(theme.text_muted, used);
     ImGui::EndGroup();
     ImGui::SetCursorPos(ImVec2(top.x, top.y + h + 14.0f));
-    if (!enabled(m, card))
-        ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.4f);
+    if (!enabled(m, card)) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.4f);
     memcard_block_strip(theme, static_cast<uint16_t>(mask));
     float spacer = 16.0f;
     if (g_save_fill_h) spacer = std::max(16.0f, ImGui::GetContentRegionAvail().y - 32.0f);
@@ -260,15 +258,15 @@ void panel_save_draw(LauncherModel *m, const LauncherTheme &theme) {
         bool on[2];
         for (int i = 0; i < n; ++i) {
             std::snprintf(text[i], sizeof text[i], "%s %d \xC2\xB7 %d/15", "Card", i + 1,
-                          memcard_used_count(static_cast<uint16_t>(
-                              launcher_model_memcard_blocks_used(m, i))));
+                          memcard_used_count(
+                              static_cast<uint16_t>(launcher_model_memcard_blocks_used(m, i))));
             labels[i] = text[i];
             on[i] = enabled(m, i);
         }
         const int current = std::clamp(m->card_tab, 0, n - 1);
-        const int chosen = vui_tab_rows("card_tabs", n, current, labels, on,
-                                        ImGui::GetContentRegionAvail().x, dash_tabs_look(theme), n,
-                                        0, nullptr, nullptr);
+        const int chosen =
+            vui_tab_rows("card_tabs", n, current, labels, on, ImGui::GetContentRegionAvail().x,
+                         dash_tabs_look(theme), n, 0, nullptr, nullptr);
         if (chosen != current) m->card_tab = std::clamp(chosen, 0, 1);
         const int card = std::clamp(m->card_tab, 0, n - 1);
         begin_container("mc_tab", ImVec2(ImGui::GetContentRegionAvail().x, 0.0f), 0, 0);
