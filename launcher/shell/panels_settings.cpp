@@ -35,11 +35,9 @@ bool checkbox_int(const char *label, int *value) {
     return true;
 }
 
-// The local player's seat in a netplay match, 0 when unknown.
-int local_seat(const LauncherModel *m) {
-    return m->settings.NetplayLaunch.active ? std::max(m->settings.NetplayLaunch.local_player, 0)
-                                            : 0;
-}
+// The local player's seat in a netplay match, 0 when unknown: the netplay
+// views that know the seat are not part of this build yet.
+int local_seat(const LauncherModel *) { return 0; }
 
 bool status_by_pad(const LauncherModel *m) {
     const char *id = m->profile ? m->profile->id : nullptr;
