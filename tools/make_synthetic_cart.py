@@ -9,9 +9,11 @@ game needs to get through start-up into its main flow:
   - the sound driver (tools/z80_sound_driver.py) at $025576, which the
     game's load routine copies into Z80 RAM, so the mailbox finds the
     driver's streaming target word and never waits;
-  - placeholder routines, 68000 code, at the addresses the main flow calls
-    and that have no native routine yet: the screens return at once, the
-    two side lookups return the two team records;
+  - no stand-in for any game routine (every one the run reaches is
+    native); the only 68000 code of its own is the exception handlers
+    and the handler of the list entry that the interval screen's list names;
+  - the opening record of the score line's text at $01B7E4, so the
+    inline append behind it returns to the routine that follows;
   - for the field-picture choice, one picture in both of its picture tables
     (category 0, selector 0, as zero-filled team data give);
   - what the native front end reads: its VDP layout blocks, its inline
@@ -52,16 +54,10 @@ RESET = 0x000200
 START_TABLE = 0x00028E
 VBLANK_VECTOR = 0xFFE8DE
 FRAME_COUNTER = 0xB016        # absolute short address $FFB016
-PLACEHOLDER_BASE = 0x1F0000   # placeholder code, far from every routine
-VBLANK_HANDLER = PLACEHOLDER_BASE
-TEAM_RECORDS = (0xFFE6D6, 0xFFE73E)
+SYNTHETIC_CODE = 0x1F0000     # the image's own code, far from every routine
+VBLANK_HANDLER = SYNTHETIC_CODE
 
 RTS = (0x4E75,)
-
-
-def lea_rts(address, an=0):
-    """LEA address.L,An; RTS."""
-    return (0x41F9 | an << 9, address >> 16, address & 0xFFFF) + RTS
 
 
 FIELD_PICTURE = 0x18B0E8
@@ -93,7 +89,7 @@ FRAME_LOOP_SCRIPT = 0x0237AB
 # that end at their first event.
 SOUND_DATA = 0x09C660
 SOUND_NUMBERS = 0x59
-END_SEQUENCE = PLACEHOLDER_BASE + 0x200
+END_SEQUENCE = SYNTHETIC_CODE + 0x200
 
 # The set-up menu: its inline texts, its value lists (records of spaces),
 # the limits of its eight settings, the four clock words, the team table
@@ -128,35 +124,12 @@ PAD_PICTURE = 0x168408
 INTERVAL_TEXTS = ((0x019806, 8), (0x01981C, 6), (0x01989A, 8),
                   (0x00F2E6, 6), (0x00F3D0, 12), (0x00F3F0, 4), (0x00F42A, 4), (0x00F480, 4))
 INTERVAL_LIST = 0x01999E
-CLOSE_MENU = PLACEHOLDER_BASE + 0x300
+CLOSE_MENU = SYNTHETIC_CODE + 0x300
 
 
-# Routines the start-up and the main flow call that are not native yet, with
-# the placeholder each gets.
-PLACEHOLDERS = {
-    0x019AFE: RTS,                    # bracket screen
-    0x01480E: (0xD2D1,) + RTS,        # text interpreter: A1 behind the record
-    0x01D058: RTS,                    # side tests
-    0x01D088: RTS,
-    0x010A82: RTS,
-    0x01390A: RTS,
-    0x010BE8: RTS,                    # field scene graphics
-    0x01B562: lea_rts(TEAM_RECORDS[0]),  # side in possession
-    0x01B576: lea_rts(TEAM_RECORDS[1]),  # the other side
-    0x0176F6: RTS,                    # camera
-    0x0176E0: RTS,
-    0x017620: RTS,                    # per-frame recording
-    0x00F7D8: RTS,                    # between-play state step
-    0x0175DC: RTS,
-    0x0115B8: RTS,
-    0x00FFC0: RTS,                    # what the frame step calls
-    0x010EA4: RTS,
-    0x01BBCE: RTS,
-    0x01D696: RTS,
-    0x01D990: RTS,
-    0x0216F8: RTS,
-    0x0224EA: RTS,
-}
+# The opening record of the score line's text, six bytes, in front of the
+# routine that continues behind it.
+SCORE_OPENING = 0x01B7E4
 
 
 class Image:
@@ -210,7 +183,7 @@ def build(crc):
     img = Image()
     # Vectors: every exception to a bare RTE, vertical blank to the handler.
     for vector in range(2, 64):
-        img.put32(4 * vector, PLACEHOLDER_BASE + 0x100)
+        img.put32(4 * vector, SYNTHETIC_CODE + 0x100)
     img.put32(0, STACK_TOP)
     img.put32(4, RESET)
     img.put32(0x78, VBLANK_HANDLER)
@@ -238,11 +211,9 @@ def build(crc):
     at = z80_sound_driver.ROM_ADDRESS
     img.data[at:at + len(driver)] = driver
 
-    # Placeholder code: the vertical-blank handler counts frames.
+    # The image's own code: the vertical-blank handler counts frames.
     img.words(VBLANK_HANDLER, (0x5278, FRAME_COUNTER, 0x4E73))  # ADDQ.W #1,$B016.w; RTE
-    img.words(PLACEHOLDER_BASE + 0x100, (0x4E73,))               # RTE
-    for address, words in PLACEHOLDERS.items():
-        img.words(address, words)
+    img.words(SYNTHETIC_CODE + 0x100, (0x4E73,))               # RTE
 
     # The field-picture choice: selector 0 names the field picture in both
     # of its tables.
@@ -311,6 +282,10 @@ def build(crc):
     img.put32(INTERVAL_LIST + 20, CLOSE_MENU)
     img.put16(INTERVAL_LIST + 24, 0xFFFF)
     img.words(CLOSE_MENU, (0x003C, 0x0004) + RTS)  # ORI #4,CCR; RTS: Z set
+
+    # The score line's opening: four spaces.
+    img.put16(SCORE_OPENING, 6)
+    img.data[SCORE_OPENING + 2:SCORE_OPENING + 6] = b'    '
 
     img.forge_crc(crc)
     return bytes(img.data)

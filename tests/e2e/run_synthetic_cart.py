@@ -8,8 +8,12 @@ list menu of the interval screen before the game; the script then asserts
 the kick-off set-up of the main flow (the main loop's marker word,
 the kick-off ball state) with the Z80 sound driver streaming, presses pads
 on both controllers, and dumps work RAM; the per-frame picture hashes and
-the RAM dumps of the two runs must be identical. Two --benchmark runs must
-complete and end in the same machine state.
+the RAM dumps of the two runs must be identical. Every game routine the
+run reaches is native: the evidence files must show no 68000 code run in
+the interpreter outside the stretches the game leaves there
+(FLOOR_STRETCHES; the run reaches none of them yet); calls that found no
+routine are printed. Two
+--benchmark runs must complete and end in the same machine state.
 
 usage: run_synthetic_cart.py PROGRAM CARTRIDGE WORKDIR
 """
@@ -62,7 +66,29 @@ EXIT 0
 """
 
 
+# Stretches of cartridge code left to the interpreter that the run reaches,
+# as (first, last) addresses; the run reaches none of them so far.
+FLOOR_STRETCHES = ()
+
 fail = functools.partial(program_run.fail, 'e2e_synthetic_cart')
+
+
+def evidence_addresses(home, stem):
+    """The addresses an evidence file lists, with their comments."""
+    path = os.path.join(home, stem + '.toml')
+    if not os.path.exists(path):
+        fail('%s: no evidence file %s' % (home, stem))
+    with open(path) as f:
+        return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
+
+
+def check_evidence(home):
+    for a, c in evidence_addresses(home, 'dispatch_misses'):
+        print('e2e_synthetic_cart: a call found no routine: %s%s' % (a, c))
+    stray = [(a, c) for a, c in evidence_addresses(home, 'floor_coverage')
+             if not any(lo <= int(a, 16) <= hi for lo, hi in FLOOR_STRETCHES)]
+    if stray:
+        fail('68000 code run in the interpreter: %s' % ', '.join(a + c for a, c in stray))
 
 
 def scripted_run(program, cart, workdir, name):
@@ -80,6 +106,7 @@ def scripted_run(program, cart, workdir, name):
     hashes = re.findall(r'^\[FBHASH\] .*$', result.stdout, re.M)
     if len(hashes) < FRAMES_BEFORE_CHECK:
         fail('%s: %d frame hashes' % (name, len(hashes)), result)
+    check_evidence(home)
     with open(dump, 'rb') as f:
         return hashes, f.read()
 
