@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
 #include "runtime/floor_capsule.h"
@@ -77,12 +78,13 @@ TEST_F(Entry, VblankRunsTheHandlerTheGameStored) {
     uint32_t count = 0;
     for (const Row &r : rows) {
         s_ran = 0;
-        m68k_write32(0xFFE8DE, r.vector);
+        m68k_write32(ram::kVblankVector, r.vector);
         const uint64_t misses = g_miss_count_any;
         tvxq77_call_vblank();
         EXPECT_EQ(s_ran, r.ran) << std::hex << r.vector;
         EXPECT_EQ(r.ran != 0 || g_miss_count_any != misses, r.tried) << std::hex << r.vector;
-        EXPECT_EQ(m68k_read32(0xFFE8E2), ++count);  // counted whether or not a handler runs
+        EXPECT_EQ(m68k_read32(ram::kVblankCount),
+                  ++count);  // counted whether or not a handler runs
         EXPECT_EQ(g_recomp_native_frame, nullptr);
     }
 }
@@ -152,7 +154,7 @@ TEST(EntryTraceDeathTest, TraceSwitchLookedUpAtEachCallAndEndsAfter420Calls) {
                             out.find("ins=15 trail=\n") != std::string::npos &&
                             out.find("[VB] n=420 ") != std::string::npos &&
                             out.find("[VB] n=421 ") == std::string::npos &&
-                            m68k_read32(0xFFE8E2) == 430;
+                            m68k_read32(ram::kVblankCount) == 430;
             if (!ok)
                 std::fprintf(stderr, "quiet=[%s] lines=%zu\n%s", quiet.c_str(), lines,
                              out.substr(0, 300).c_str());
@@ -165,15 +167,15 @@ TEST(EntryTraceDeathTest, TraceSwitchLookedUpAtEachCallAndEndsAfter420Calls) {
 // reset routine stores its vertical-blank handler, opens the interrupt mask
 // and counts vertical blanks by polling the count the entry routine keeps.
 void reset_unit() {
-    m68k_write32(0xFFE8DE, 0x003000);  // MOVE.L #$003000,$FFE8DE
+    m68k_write32(ram::kVblankVector, 0x003000);  // MOVE.L #$003000,$FFE8DE
     recomp_step(28);
     recomp_move_sr(0x2000);  // MOVE #$2000,SR
     for (;;) {
-        const uint32_t seen = m68k_read32(0xFFE8E2);  // MOVE.L $FFE8E2,D0
+        const uint32_t seen = m68k_read32(ram::kVblankCount);  // MOVE.L $FFE8E2,D0
         g_cpu.D[0] = seen;
         recomp_step(16);
         for (;;) {
-            recomp_cmp(m68k_read32(0xFFE8E2), g_cpu.D[0], kSizeL);  // CMP.L $FFE8E2,D0
+            recomp_cmp(m68k_read32(ram::kVblankCount), g_cpu.D[0], kSizeL);  // CMP.L $FFE8E2,D0
             recomp_step(18);
             recomp_step(kCyclesBcc);  // BEQ back
             if (!recomp_cond(7)) break;
@@ -202,7 +204,7 @@ TEST(EntryOnTheScheduler, GameFiberRunsTheResetRoutineAndTheStoredHandler) {
     fiber_convert_thread();
     ASSERT_TRUE(game_fiber_exists());
     for (int frame = 0; frame < 3; ++frame) machine_run_frame_ex(nullptr);
-    EXPECT_EQ(m68k_read32(0xFFE8E2), 3u);
+    EXPECT_EQ(m68k_read32(ram::kVblankCount), 3u);
     EXPECT_EQ(m68k_read16(0xFF0100), 3u);  // the handler ran at each blank
     EXPECT_EQ(g_cpu.D[5], 3u);             // and the game saw each one
     EXPECT_EQ(g_cpu.A[7], 0x00FFFE00u);

@@ -1,4 +1,5 @@
 #include "tests/game_drives/drives_fixture.h"
+#include "game/ram_map.h"
 
 #include <cstring>
 
@@ -37,20 +38,21 @@ void note(uint32_t address) { s_log.calls.push_back(address); }
 void set_d_word(int n, uint16_t v) { g_cpu.D[n] = (g_cpu.D[n] & 0xFFFF0000u) | v; }
 
 void print(uint32_t via, uint32_t a) {
-    Print p{via, a, {}, m68k_read16(0xFFB068), m68k_read16(0xFFB06A)};
+    Print p{via, a, {}, m68k_read16(ram::kCursorColumn), m68k_read16(ram::kCursorRow)};
     const uint16_t length = m68k_read16(a);
     for (uint32_t i = 2; i < length; ++i) p.text.push_back(m68k_read8(a + i));
     for (size_t i = 0; i < p.text.size(); ++i) {
         const uint8_t c = p.text[i];
         if (c == kAt && i + 2 < p.text.size()) {
-            m68k_write16(0xFFB068, p.text[i + 1]);
-            m68k_write16(0xFFB06A, p.text[i + 2]);
+            m68k_write16(ram::kCursorColumn, p.text[i + 1]);
+            m68k_write16(ram::kCursorRow, p.text[i + 2]);
             i += 2;
         } else if (c == kNextRow) {
-            m68k_write16(0xFFB068, 0);
-            m68k_write16(0xFFB06A, static_cast<uint16_t>(m68k_read16(0xFFB06A) + 1));
+            m68k_write16(ram::kCursorColumn, 0);
+            m68k_write16(ram::kCursorRow, static_cast<uint16_t>(m68k_read16(ram::kCursorRow) + 1));
         } else if (c != 0) {
-            m68k_write16(0xFFB068, static_cast<uint16_t>(m68k_read16(0xFFB068) + 1));
+            m68k_write16(ram::kCursorColumn,
+                         static_cast<uint16_t>(m68k_read16(ram::kCursorColumn) + 1));
         }
     }
     s_log.prints.push_back(p);
@@ -96,8 +98,8 @@ void decimal() {
     s_log.numbers.push_back({0x01CE5A, v, static_cast<uint16_t>(g_cpu.D[1])});
     std::string text = std::to_string(v);
     while (text.size() < (g_cpu.D[1] & 0xFFFF)) text.insert(text.begin(), ' ');
-    put_record(0xFFE2CC, text);
-    g_cpu.A[1] = 0xFFE2CC;
+    put_record(ram::kNumberTextBuffer, text);
+    g_cpu.A[1] = ram::kNumberTextBuffer;
     recomp_rts();
 }
 // D0 with only the digits needed, the record ending at $FFE2D4.
@@ -106,7 +108,7 @@ void digits() {
     const int16_t v = static_cast<int16_t>(g_cpu.D[0]);
     s_log.numbers.push_back({0x01CE12, v, 0});
     const std::string text = std::to_string(v);
-    const uint32_t at = 0xFFE2D4 - static_cast<uint32_t>(text.size() + 2);
+    const uint32_t at = ram::kNumberTextEnd - static_cast<uint32_t>(text.size() + 2);
     put_record(at, text);
     g_cpu.A[1] = at;
     g_cpu.D[0] = 0xDEAD0000u;  // the bar must take its gain again
@@ -120,7 +122,7 @@ void clock() {
     std::string text = std::to_string(v / 60) + ":";
     text += char('0' + v % 60 / 10);
     text += char('0' + v % 10);
-    const uint32_t at = 0xFFE342 - static_cast<uint32_t>(text.size() + 2);
+    const uint32_t at = ram::kClockTextEnd - static_cast<uint32_t>(text.size() + 2);
     put_record(at, text);
     g_cpu.A[1] = at;
     recomp_rts();
@@ -129,8 +131,8 @@ void window() {
     note(0x01C79C);
     s_log.windows.push_back({g_cpu.A[1], g_cpu.A[0], g_cpu.A[2], uint16_t(g_cpu.D[0]),
                              uint16_t(g_cpu.D[1]), uint16_t(g_cpu.D[2]), uint16_t(g_cpu.D[3]),
-                             uint16_t(g_cpu.D[4]), uint16_t(g_cpu.D[5]), m68k_read16(0xFFB068),
-                             m68k_read16(0xFFB06A)});
+                             uint16_t(g_cpu.D[4]), uint16_t(g_cpu.D[5]),
+                             m68k_read16(ram::kCursorColumn), m68k_read16(ram::kCursorRow)});
     set_d_word(4, static_cast<uint16_t>(g_cpu.D[4] + m68k_read16(g_cpu.A[2])));
     recomp_rts();
 }
@@ -144,9 +146,9 @@ void block_load() {
 }
 void fill() {
     note(0x01CAF2);
-    const uint16_t row = m68k_read16(0xFFB06A);
+    const uint16_t row = m68k_read16(ram::kCursorRow);
     s_log.fills.push_back({uint16_t(g_cpu.D[0]), uint16_t(g_cpu.D[1]), uint16_t(g_cpu.D[2]),
-                           m68k_read16(0xFFB068), row, uint16_t(g_cpu.D[5])});
+                           m68k_read16(ram::kCursorColumn), row, uint16_t(g_cpu.D[5])});
     recomp_rts();
 }
 void frame_wait() {
@@ -263,10 +265,10 @@ void DrivesTest::install(const std::function<void(tvxq_test::SyntheticRom &)> &e
     table_.install();
     s_log = Log();
     s_script = Script();
-    poke16(kTeam1, 3);
-    poke16(kTeam2, 7);
-    poke16(kFrameTiles, 0x0500);
-    poke16(kDriveCount, 0);
+    poke16(ram::kTeamNumberSide1, 3);
+    poke16(ram::kTeamNumberSide2, 7);
+    poke16(ram::kFrameTileBase, 0x0500);
+    poke16(ram::kDriveLogCount, 0);
 }
 
 void DrivesTest::stop_at(uint32_t address) {
@@ -282,11 +284,11 @@ void DrivesTest::stop_at(uint32_t address) {
 }
 
 void DrivesTest::drive_log(uint16_t first, const std::vector<std::pair<uint8_t, uint8_t>> &plays) {
-    poke16(kDriveLog, first);
+    poke16(ram::kDriveLog, first);
     for (size_t i = 0; i < plays.size(); ++i)
-        poke16(kDriveLog + 2 * static_cast<uint32_t>(i + 1),
+        poke16(ram::kDriveLog + 2 * static_cast<uint32_t>(i + 1),
                static_cast<uint16_t>(plays[i].first << 8 | plays[i].second));
-    poke16(kDriveCount, static_cast<uint16_t>(plays.size()));
+    poke16(ram::kDriveLogCount, static_cast<uint16_t>(plays.size()));
 }
 
 bool DrivesTest::run(uint32_t address, GuestCall call) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
@@ -37,24 +38,8 @@ inline void poke32(uint32_t a, uint32_t v) {
     poke16(a + 2, static_cast<uint16_t>(v));
 }
 
-// Fields the tests name.
-constexpr uint32_t kColumn = 0xFFB068;
-constexpr uint32_t kRow = 0xFFB06A;
-constexpr uint32_t kFrameTiles = 0xFFB04E;
-constexpr uint32_t kHscroll = 0xFFD584;
-constexpr uint32_t kBandLine = 0xFFD6C4;  // line 80
-constexpr uint32_t kHscrollEnd = 0xFFD904;
-constexpr uint32_t kDisplayFlags = 0xFFDC5C;
-constexpr uint32_t kFade = 0xFFD92A;
-constexpr uint32_t kDriveTime = 0xFFE366;
-constexpr uint32_t kDriveLog = 0xFFE368;
-constexpr uint32_t kDriveCount = 0xFFE3CC;
-constexpr uint32_t kTeam1 = 0xFFE72C;
-constexpr uint32_t kTeam2 = 0xFFE794;
-constexpr uint32_t kTextRecord = 0xFFE324;
-constexpr uint32_t kMarkPosition = 0xFFDEE8;
-constexpr uint32_t kMarkLimit = 0xFFDEF2;
-constexpr uint32_t kFloorMark = 0xFFF000;  // what the cartridge code behind the strips writes
+// A scratch word the cartridge code behind the strips writes.
+constexpr uint32_t kFloorMark = 0xFFF000;
 
 // The synthetic cartridge's data.
 constexpr uint32_t kSummaryTexts = 0x01676A;

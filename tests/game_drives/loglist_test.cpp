@@ -3,13 +3,13 @@
 #include <utility>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "tests/game_drives/drives_fixture.h"
 
 namespace game_drives {
 namespace {
 
-constexpr uint32_t kBarRecord = kTextRecord;
-constexpr uint32_t kFirstBarLine = kHscroll + 32 * 16;  // the first row is text row 16
+constexpr uint32_t kFirstBarLine = ram::kHscrollBuffer + 32 * 16;  // the first row is text row 16
 
 class LogListTest : public DrivesTest {
 protected:
@@ -21,7 +21,7 @@ protected:
     std::vector<Print> bars() const {
         std::vector<Print> out;
         for (const Print &p : prints_via(0x01480E))
-            if ((p.record & 0xFFFFFF) == kBarRecord) out.push_back(p);
+            if ((p.record & 0xFFFFFF) == ram::kBarLength) out.push_back(p);
         return out;
     }
 };
@@ -126,7 +126,7 @@ TEST_F(LogListTest, BarsForwardAndBackward) {
         const std::vector<Print> b = bars();
         ASSERT_EQ(b.size(), 1u);
         EXPECT_EQ(b[0].text, c.glyphs);
-        EXPECT_EQ(peek16(kBarRecord), c.glyphs.size() + 2);
+        EXPECT_EQ(peek16(ram::kBarLength), c.glyphs.size() + 2);
         EXPECT_EQ(b[0].row, 16u);
         EXPECT_EQ(static_cast<int16_t>(peek16(kFirstBarLine)), c.scroll);
         EXPECT_EQ(peek16(kFirstBarLine + 2), 0u) << "plane B stays with the band";
@@ -136,20 +136,20 @@ TEST_F(LogListTest, BarsForwardAndBackward) {
 
 TEST_F(LogListTest, EachRowMovesItsOwnLineFromTheBandOffset) {
     drive_log(10, {{0, 20}, {0, 30}, {2, 25}});
-    for (uint32_t line = 80; line < 224; ++line) poke32(kHscroll + 4 * line, 0x12345678);
-    poke32(kBandLine, 0xFFECFFEC);  // the band at -20
-    poke32(kHscroll, 0x00110022);
+    for (uint32_t line = 80; line < 224; ++line) poke32(ram::kHscrollBuffer + 4 * line, 0x12345678);
+    poke32(ram::kDriveBandLine, 0xFFECFFEC);  // the band at -20
+    poke32(ram::kHscrollBuffer, 0x00110022);
     redraw(0, GuestCall().d(3, 0x33).d(4, 0x44).d(7, 0x77).a(2, 0xA2).a(3, 0xA3).a(5, 0xA5));
     const int16_t band = -20;
-    EXPECT_EQ(static_cast<int16_t>(peek16(kHscroll + 32 * 16)), band + 10 * 16 / 5);
-    EXPECT_EQ(static_cast<int16_t>(peek16(kHscroll + 32 * 17)), band + 20 * 16 / 5);
-    EXPECT_EQ(static_cast<int16_t>(peek16(kHscroll + 32 * 18)), band + 30 * 16 / 5 - 24);
+    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kHscrollBuffer + 32 * 16)), band + 10 * 16 / 5);
+    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kHscrollBuffer + 32 * 17)), band + 20 * 16 / 5);
+    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kHscrollBuffer + 32 * 18)), band + 30 * 16 / 5 - 24);
     for (uint32_t line = 80; line < 224; ++line) {
         if (line == 128 || line == 136 || line == 144) continue;
-        ASSERT_EQ(peek32(kHscroll + 4 * line), 0xFFECFFECu) << line;
+        ASSERT_EQ(peek32(ram::kHscrollBuffer + 4 * line), 0xFFECFFECu) << line;
     }
-    EXPECT_EQ(peek32(kHscroll), 0x00110022u) << "lines above the band are not touched";
-    EXPECT_EQ(peek8(kDisplayFlags) & 0x41, 0x41);
+    EXPECT_EQ(peek32(ram::kHscrollBuffer), 0x00110022u) << "lines above the band are not touched";
+    EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x41, 0x41);
     const CpuContext &after = last_.after.cpu;
     EXPECT_EQ(after.D[5], 0u);
     EXPECT_EQ(after.D[3], 0x33u);

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "tests/game_drives/drives_fixture.h"
 
 namespace game_drives {
@@ -17,7 +18,7 @@ void plays(uint16_t n) {
     DrivesTest::drive_log(0, p);
 }
 
-int16_t band() { return static_cast<int16_t>(peek16(kBandLine)); }
+int16_t band() { return static_cast<int16_t>(peek16(ram::kDriveBandLine)); }
 
 class LogPageTest : public DrivesTest {
 protected:
@@ -43,8 +44,8 @@ TEST_F(LogPageTest, OpensOnTheNewestSixPlays) {
         SCOPED_TRACE(count);
         install();
         plays(count);
-        poke32(kHscroll, 0x11112222);
-        poke32(kBandLine, 0x33334444);
+        poke32(ram::kHscrollBuffer, 0x11112222);
+        poke32(ram::kDriveBandLine, 0x33334444);
         open({});
         EXPECT_EQ(tops(), std::vector<uint16_t>({top}));
         ASSERT_FALSE(log().windows.empty());
@@ -56,10 +57,10 @@ TEST_F(LogPageTest, OpensOnTheNewestSixPlays) {
         EXPECT_EQ(w.d3, 18);
         EXPECT_EQ(w.d4, 0x0300);
         EXPECT_EQ(w.d5, 7) << "palette lines 0, 1 and 2";
-        EXPECT_EQ(peek32(kHscroll), 0u) << "lines 0..79 held at 0";
+        EXPECT_EQ(peek32(ram::kHscrollBuffer), 0u) << "lines 0..79 held at 0";
         EXPECT_EQ(band(), 0) << "the band starts at 0";
-        EXPECT_EQ(peek16(kFade), 24);
-        EXPECT_EQ(peek8(kDisplayFlags) & 0x41, 0x41);
+        EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 24);
+        EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x41, 0x41);
         EXPECT_EQ(log().frames, 1);
     }
 }
@@ -126,10 +127,11 @@ TEST_F(LogPageTest, HeldLeftAndRightPanTheBand) {
         open(c.pads);
         EXPECT_EQ(band(), c.band);
         for (uint32_t line = 80; line < 224; ++line) {
-            ASSERT_EQ(static_cast<int16_t>(peek16(kHscroll + 4 * line)), c.band) << line;
-            ASSERT_EQ(static_cast<int16_t>(peek16(kHscroll + 4 * line + 2)), c.band) << line;
+            ASSERT_EQ(static_cast<int16_t>(peek16(ram::kHscrollBuffer + 4 * line)), c.band) << line;
+            ASSERT_EQ(static_cast<int16_t>(peek16(ram::kHscrollBuffer + 4 * line + 2)), c.band)
+                << line;
         }
-        EXPECT_EQ(peek32(kHscroll + 4 * 79), 0u);
+        EXPECT_EQ(peek32(ram::kHscrollBuffer + 4 * 79), 0u);
     }
 }
 
@@ -148,7 +150,7 @@ TEST_F(LogPageTest, TheBandIsAlignedUnderRowSixteen) {
         open({});
         EXPECT_EQ(band(), c.band);
         const uint16_t v = static_cast<uint16_t>(c.start * 16 / 5);
-        EXPECT_EQ(peek16(kHscroll + 32 * 16), static_cast<uint16_t>(v + c.band));
+        EXPECT_EQ(peek16(ram::kHscrollBuffer + 32 * 16), static_cast<uint16_t>(v + c.band));
     }
 }
 
@@ -166,15 +168,16 @@ TEST_F(DrivesTest, TheBandShiftKeepsTheOffsetInRange) {
         SCOPED_TRACE(testing::Message() << c.band << " + " << c.step);
         install();
         for (uint32_t line = 80; line < 224; ++line)
-            poke32(kHscroll + 4 * line, static_cast<uint16_t>(c.band) * 0x10001u);
-        poke8(kDisplayFlags, 0x08);
+            poke32(ram::kHscrollBuffer + 4 * line, static_cast<uint16_t>(c.band) * 0x10001u);
+        poke8(ram::kDisplayFlags, 0x08);
         ASSERT_TRUE(run(0x016740, GuestCall().d(0, static_cast<uint16_t>(c.step))));
         EXPECT_TRUE(last_.returned_to_slot());
         const int16_t expect = c.accepted ? static_cast<int16_t>(c.band + c.step) : c.band;
         for (uint32_t line = 80; line < 224; ++line)
-            ASSERT_EQ(peek32(kHscroll + 4 * line), static_cast<uint16_t>(expect) * 0x10001u)
+            ASSERT_EQ(peek32(ram::kHscrollBuffer + 4 * line),
+                      static_cast<uint16_t>(expect) * 0x10001u)
                 << line;
-        EXPECT_EQ(peek8(kDisplayFlags), c.accepted ? 0x49 : 0x08);
+        EXPECT_EQ(peek8(ram::kDisplayFlags), c.accepted ? 0x49 : 0x08);
     }
 }
 

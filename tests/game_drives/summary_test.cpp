@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "tests/game_drives/drives_fixture.h"
 
 namespace game_drives {
@@ -75,7 +76,7 @@ TEST_F(DrivesTest, TheTeamWithTheBallAndTheTileOnTheStack) {
         SCOPED_TRACE(c.first);
         install();
         stop_at(0x016598);
-        poke16(kDriveLog, c.first);
+        poke16(ram::kDriveLog, c.first);
         ASSERT_TRUE(run_drive_page(0x0234));
         ASSERT_EQ(log().stops.size(), 1u);
         const CpuContext &at = log().stops[0].cpu;
@@ -129,7 +130,7 @@ TEST_F(DrivesTest, TheDriveTimeAsMinutesAndSeconds) {
         SCOPED_TRACE(seconds);
         install();
         stop_at(0x01669E);
-        poke16(kDriveTime, seconds);
+        poke16(ram::kSeconds, seconds);
         ASSERT_TRUE(run(0x016684));
         ASSERT_EQ(log().numbers.size(), 1u);
         EXPECT_EQ(log().numbers[0].routine, 0x01CD94u);
@@ -149,7 +150,8 @@ TEST_F(DrivesTest, TheSummaryRunsIntoTheLogPageTwoBytesUp) {
     const CpuContext &at = log().stops[0].cpu;
     EXPECT_EQ(at.A[7], kSlot) << "A7 two bytes above where the summary began";
     EXPECT_EQ(at.D[4] & 0xFFFF, 0x0300u + kPictureTiles) << "past the team picture's tiles";
-    const std::vector<uint32_t> order = {0x01658E, 0x0165DA, kSummaryTexts, 0xFFE2CC, 0xFFE2CC};
+    const std::vector<uint32_t> order = {0x01658E, 0x0165DA, kSummaryTexts, ram::kNumberTextBuffer,
+                                         ram::kNumberTextBuffer};
     ASSERT_GE(log().prints.size(), order.size());
     for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(log().prints[i].record, order[i]) << i;
 }

@@ -2,6 +2,7 @@
 // with its rows' own value routines, and the list position mark.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "runtime/dispatch_state.h"
 #include "tests/game_drives/drives_fixture.h"
 #include "tests/support/asm68k.h"
@@ -19,7 +20,7 @@ bool has_routine(uint32_t address) {
 }
 
 TEST_F(DrivesTest, ThePictureStripOfTheBandThenTheSecondTeam) {
-    poke16(kColumn, 30);
+    poke16(ram::kCursorColumn, 30);
     ASSERT_TRUE(run(0x0169AC, GuestCall().d(4, 0x0400)));
     EXPECT_TRUE(last_.returned_to_slot());
     ASSERT_EQ(log().windows.size(), 2u);
@@ -57,8 +58,8 @@ TEST_F(DrivesTest, TheSecondStripEndsInColumnThirtyNine) {
     for (const StripCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.team << " at " << c.column);
         install();
-        poke16(kTeam2, c.team);
-        poke16(kColumn, c.column);
+        poke16(ram::kTeamNumberSide2, c.team);
+        poke16(ram::kCursorColumn, c.column);
         ASSERT_TRUE(run(0x0169E2, GuestCall().d(4, 0x0200).d(7, 0x12340000)));
         ASSERT_EQ(log().windows.size(), 1u);
         const Window &w = log().windows[0];
@@ -100,8 +101,8 @@ TEST_F(DrivesTest, TheFirstStripStaysLeftOfTheSecond) {
     for (const FirstStripCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.team << " before " << c.d7);
         install();
-        poke16(kTeam1, c.team);
-        poke16(kColumn, c.column);
+        poke16(ram::kTeamNumberSide1, c.team);
+        poke16(ram::kCursorColumn, c.column);
         ASSERT_TRUE(run(0x016A60, GuestCall().d(4, 0x0200).d(7, c.d7)));
         ASSERT_EQ(log().windows.size(), 1u);
         const Window &w = log().windows[0];
@@ -147,8 +148,8 @@ void comparison_rows(tvxq_test::SyntheticRom &rom, int rows) {
 
 TEST_F(DrivesTest, TheComparisonTablePrintsBothTeamsPerRow) {
     install([](tvxq_test::SyntheticRom &rom) { comparison_rows(rom, 2); });
-    poke16(kTeam1, 'A');
-    poke16(kTeam2, 'B');
+    poke16(ram::kTeamNumberSide1, 'A');
+    poke16(ram::kTeamNumberSide2, 'B');
     ASSERT_TRUE(run(0x016BA0, GuestCall().d(0, 0x10).d(1, 0x11).d(2, 0x12)));
     EXPECT_TRUE(last_.returned_to_slot());
     const std::vector<Print> &p = log().prints;
@@ -192,8 +193,8 @@ TEST_F(DrivesTest, ThePositionMarkByTheMovesLeft) {
     for (const MarkCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.position << " of " << c.limit);
         install();
-        poke16(kMarkPosition, static_cast<uint16_t>(c.position));
-        poke16(kMarkLimit, static_cast<uint16_t>(c.limit));
+        poke16(ram::kMarkPosition, static_cast<uint16_t>(c.position));
+        poke16(ram::kMarkLimit, static_cast<uint16_t>(c.limit));
         ASSERT_TRUE(
             run(kMarkCaller, GuestCall().d(0, 0xD0D0D0D0).d(1, 0xD1D1D1D1).a(1, 0x00A1A1A1)));
         EXPECT_TRUE(last_.returned_to_slot());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -222,10 +223,12 @@ void set_up_vdp() {
 // the fade moves toward.
 void upload_as_the_vertical_blank() {
     vram_address(0xFC00);
-    for (uint32_t i = 0; i < 448; ++i) m68k_write16(0xC00000, m68k_read16(0xFFD584 + 2 * i));
+    for (uint32_t i = 0; i < 448; ++i)
+        m68k_write16(0xC00000, m68k_read16(ram::kHscrollBuffer + 2 * i));
     vdp_command(0xC000);
     vdp_command(0x0000);
-    for (uint32_t i = 0; i < 64; ++i) m68k_write16(0xC00000, m68k_read16(0xFFD92C + 2 * i));
+    for (uint32_t i = 0; i < 64; ++i)
+        m68k_write16(0xC00000, m68k_read16(ram::kPaletteBuffer + 2 * i));
 }
 
 class DriveFrame : public ::testing::Test {
@@ -243,20 +246,21 @@ protected:
         tvxq_test::use_console_picture();
         set_up_vdp();
         const uint16_t planes[9] = {0xFC00, 0xF800, 0xC000, 6, 0xE000, 6, 0xB000, 6, 32};
-        for (int i = 0; i < 9; ++i) m68k_write16(0xFFB01A + 2 * i, planes[i]);
-        m68k_write16(0xFFB04E, kBandTiles);
-        m68k_write16(0xFFB06E, 4);  // plane B
-        m68k_write16(0xFFB068, 4);
-        m68k_write16(0xFFB06A, 0);
-        m68k_write16(0xFFE72C, 1);
-        m68k_write16(0xFFE366, 193);
+        for (int i = 0; i < 9; ++i) m68k_write16(ram::kPlaneTable + 2 * i, planes[i]);
+        m68k_write16(ram::kFrameTileBase, kBandTiles);
+        m68k_write16(ram::kCursorPlane, 4);  // plane B
+        m68k_write16(ram::kCursorColumn, 4);
+        m68k_write16(ram::kCursorRow, 0);
+        m68k_write16(ram::kTeamNumberSide1, 1);
+        m68k_write16(ram::kSeconds, 193);
         // Ten plays from the own 1-yard line.
         const uint8_t plays[10][2] = {{0, 4},  {0, 6},  {1, 2},  {0, 9},  {1, 21},
                                       {0, 24}, {1, 36}, {0, 35}, {0, 40}, {1, 52}};
-        m68k_write16(0xFFE368, 1);
+        m68k_write16(ram::kDriveLog, 1);
         for (uint32_t i = 0; i < 10; ++i)
-            m68k_write16(0xFFE36A + 2 * i, static_cast<uint16_t>(plays[i][0] << 8 | plays[i][1]));
-        m68k_write16(0xFFE3CC, 10);
+            m68k_write16(ram::kDriveLog + 2 + 2 * i,
+                         static_cast<uint16_t>(plays[i][0] << 8 | plays[i][1]));
+        m68k_write16(ram::kDriveLogCount, 10);
     }
     void TearDown() override { tvxq_test::guest_reset(); }
     tvxq_test::GuestTable table_;
@@ -269,7 +273,7 @@ TEST_F(DriveFrame, DrivePageMatchesTheGoldenPicture) {
     const auto r = tvxq_test::GuestCall().a(7, 0xFFFE00).run(kPageCaller);
     ASSERT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.SR & kSrZ, 0) << "left with Z clear";
-    EXPECT_EQ(static_cast<int16_t>(m68k_read16(0xFFD6C4)), -32)
+    EXPECT_EQ(static_cast<int16_t>(m68k_read16(ram::kDriveBandLine)), -32)
         << "aligned by -20, then six steps of Right";
     upload_as_the_vertical_blank();
     tvxq_test::expect_golden_png(tvxq_test::render_screen(), 320, 224,

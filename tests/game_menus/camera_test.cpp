@@ -3,6 +3,7 @@
 // the reversed view and the gates of the per-frame entry.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_menus/menus_fixture.h"
 
@@ -10,9 +11,7 @@ namespace game_menus {
 namespace {
 
 constexpr uint32_t kEntry = 0x0176E0, kStep = 0x0176F6;
-constexpr uint32_t kAlong = 0xFFC376, kAcross = 0xFFC37C, kCopyAcross = 0xFFD904,
-                   kCopyAlong = 0xFFD906, kView = 0xFFDC66, kTimer = 0xFFE294, kState = 0xFFDC58;
-constexpr uint32_t kBall = 0xFFBB7E, kOther = 0xFFB27E;
+constexpr uint32_t kOther = ram::kFieldObjects + 4 * 128;  // object 4
 
 uint16_t w(int v) { return static_cast<uint16_t>(v); }
 
@@ -58,11 +57,11 @@ const std::vector<Case> &cases() {
 
 GuestCall positioned(const Case &c, uint32_t object) {
     GuestCall call;
-    call.ram16(kAlong, w(c.along_camera))
-        .ram16(kAcross, w(c.across_camera))
+    call.ram16(ram::kAlongScroll, w(c.along_camera))
+        .ram16(ram::kAcrossScroll, w(c.across_camera))
         .ram16(object, w(c.across))
         .ram16(object + 36, w(c.along))
-        .ram8(kView, c.reversed ? 0x08 : 0xF7);
+        .ram8(ram::kViewFlags, c.reversed ? 0x08 : 0xF7);
     return call;
 }
 
@@ -79,10 +78,10 @@ TEST_F(Camera, StepFromChosenPositions) {
                                       .d(3, 0xDDDD0000)
                                       .run(kStep);
         ASSERT_TRUE(r.returned_to_slot()) << c.name;
-        EXPECT_EQ(peek16(kAlong), w(c.along_after)) << c.name;
-        EXPECT_EQ(peek16(kAcross), w(c.across_after)) << c.name;
-        EXPECT_EQ(peek16(kCopyAcross), w(c.across)) << c.name;
-        EXPECT_EQ(peek16(kCopyAlong), w(c.along)) << c.name;
+        EXPECT_EQ(peek16(ram::kAlongScroll), w(c.along_after)) << c.name;
+        EXPECT_EQ(peek16(ram::kAcrossScroll), w(c.across_after)) << c.name;
+        EXPECT_EQ(peek16(ram::kCameraObjectAcross), w(c.across)) << c.name;
+        EXPECT_EQ(peek16(ram::kCameraObjectAlong), w(c.along)) << c.name;
         EXPECT_EQ(r.after.cpu.A[3] & 0xFFFFFF, kOther) << c.name;
         // Only the low words of D0-D3 are touched, D1 only by an across move.
         for (int n = 0; n < 4; ++n)
@@ -109,16 +108,16 @@ TEST_F(Camera, PerFrameEntryStepsOnTheBallUnlessHeld) {
     const Case &c = cases()[18];  // both move
     for (const Gate &g : gates) {
         install_rom();
-        const GuestCallResult r = positioned(c, kBall)
-                                      .ram16(kTimer, g.timer)
-                                      .ram8(kState, g.state)
+        const GuestCallResult r = positioned(c, ram::kBallObject)
+                                      .ram16(ram::kPlayTimer, g.timer)
+                                      .ram8(ram::kGameState, g.state)
                                       .a(3, 0x00FF0000)
                                       .run(kEntry);
         ASSERT_TRUE(r.returned_to_slot());
         if (g.steps) {
-            EXPECT_EQ(peek16(kAlong), w(c.along_after));
-            EXPECT_EQ(peek16(kAcross), w(c.across_after));
-            EXPECT_EQ(r.after.cpu.A[3] & 0xFFFFFF, kBall);
+            EXPECT_EQ(peek16(ram::kAlongScroll), w(c.along_after));
+            EXPECT_EQ(peek16(ram::kAcrossScroll), w(c.across_after));
+            EXPECT_EQ(r.after.cpu.A[3] & 0xFFFFFF, ram::kBallObject);
             EXPECT_TRUE(stand_in_calls().empty());
             continue;
         }

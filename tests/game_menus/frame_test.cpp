@@ -2,6 +2,7 @@
 // the recorded pad and the exit that keeps a list menu open.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_menus/menus_fixture.h"
@@ -10,7 +11,6 @@ namespace game_menus {
 namespace {
 
 constexpr uint32_t kFilter = 0x015A9C, kExit = 0x017142, kPadRead = 0x017148, kWait = 0x01715A;
-constexpr uint32_t kCounter = 0xFFB016, kCopy = 0xFFB018, kMenuPad = 0xFFDC42;
 
 using FrameHelpers = MenusTest;
 
@@ -58,7 +58,7 @@ TEST_F(FrameHelpers, PadReadTakesTheRecordedPadAndKeepsD4) {
     for (uint16_t pad = 0; pad < 4; ++pad) {
         install_rom();
         const GuestCallResult r =
-            GuestCall().ram16(kMenuPad, pad).d(4, 0x12345678).a(0, 0x00FF1234).run(kPadRead);
+            GuestCall().ram16(ram::kMenuPad, pad).d(4, 0x12345678).a(0, 0x00FF1234).run(kPadRead);
         ASSERT_TRUE(r.returned_to_slot());
         EXPECT_EQ(pads_read(), std::vector<uint16_t>{pad});
         EXPECT_EQ(r.after.cpu.D[4], 0x12345678u);
@@ -79,23 +79,26 @@ TEST_F(FrameHelpers, WaitTakesAFrameCountedSinceTheCopy) {
         {0x1234, 0x1235}, {0x1234, 0x1237}, {0xFFFF, 0x0000}, {0x0000, 0xFFFF}};
     for (const Case &c : cases) {
         install_rom();
-        const GuestCallResult r =
-            GuestCall().ram16(kCopy, c.copy).ram16(kCounter, c.counter).d(0, 0xCAFEF00D).run(kWait);
+        const GuestCallResult r = GuestCall()
+                                      .ram16(ram::kFrameCounterCopy, c.copy)
+                                      .ram16(ram::kFrameCounter, c.counter)
+                                      .d(0, 0xCAFEF00D)
+                                      .run(kWait);
         ASSERT_TRUE(r.returned_to_slot()) << std::hex << c.copy;
-        EXPECT_EQ(peek16(kCopy), c.counter) << std::hex << c.copy;
-        EXPECT_EQ(peek16(kCounter), c.counter) << std::hex << c.copy;
+        EXPECT_EQ(peek16(ram::kFrameCounterCopy), c.counter) << std::hex << c.copy;
+        EXPECT_EQ(peek16(ram::kFrameCounter), c.counter) << std::hex << c.copy;
         EXPECT_EQ(r.after.cpu.D[0], 0xCAFEF00Du) << std::hex << c.copy;
     }
 }
 
 void same_frame() {
-    m68k_write16(0xFFB018, 0x1234);
-    m68k_write16(0xFFB016, 0x1234);
+    m68k_write16(ram::kFrameCounterCopy, 0x1234);
+    m68k_write16(ram::kFrameCounter, 0x1234);
     g_cpu.D[0] = 0xCAFEF00D;
 }
 void last_before_wrap() {
-    m68k_write16(0xFFB018, 0xFFFF);
-    m68k_write16(0xFFB016, 0xFFFF);
+    m68k_write16(ram::kFrameCounterCopy, 0xFFFF);
+    m68k_write16(ram::kFrameCounter, 0xFFFF);
 }
 
 // With nothing counted since the copy the wait lasts until the vertical
@@ -104,8 +107,8 @@ TEST_F(FrameHelpers, WaitLastsUntilTheNextVerticalBlank) {
     const FrameRun r = run_through_frames(kWait, same_frame, 5);
     ASSERT_TRUE(r.returned);
     EXPECT_LE(r.frames, 1);
-    EXPECT_EQ(peek16(kCounter), 0x1235);
-    EXPECT_EQ(peek16(kCopy), 0x1235);
+    EXPECT_EQ(peek16(ram::kFrameCounter), 0x1235);
+    EXPECT_EQ(peek16(ram::kFrameCounterCopy), 0x1235);
     EXPECT_EQ(r.cpu.D[0], 0xCAFEF00Du);
     EXPECT_EQ(r.stack_moved, 0u);
 
@@ -113,8 +116,8 @@ TEST_F(FrameHelpers, WaitLastsUntilTheNextVerticalBlank) {
     const FrameRun wrap = run_through_frames(kWait, last_before_wrap, 5);
     ASSERT_TRUE(wrap.returned);
     EXPECT_LE(wrap.frames, 1);
-    EXPECT_EQ(peek16(kCounter), 0x0000);
-    EXPECT_EQ(peek16(kCopy), 0x0000);
+    EXPECT_EQ(peek16(ram::kFrameCounter), 0x0000);
+    EXPECT_EQ(peek16(ram::kFrameCounterCopy), 0x0000);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/game_menus/menus_fixture.h"
+#include "game/ram_map.h"
 
 #include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
@@ -39,27 +40,27 @@ void inline_text() {
 }
 template <uint32_t At>
 void printer() {
-    draw(At, g_cpu.A[1] & 0xFFFFFF, m68k_read16(0xFFB068));
+    draw(At, g_cpu.A[1] & 0xFFFFFF, m68k_read16(ram::kCursorColumn));
     g_cpu.A[1] += m68k_read16(g_cpu.A[1]);
     recomp_rts();
 }
 void team_name() {
     draw(0x0136CC, word_of(0));
-    m68k_write16(0xFFE324, s_name_length);
-    g_cpu.A[1] = 0xFFE324;
+    m68k_write16(ram::kTeamTextLength, s_name_length);
+    g_cpu.A[1] = ram::kTeamTextLength;
     recomp_rts();
 }
 void team_name_clearing() {
     draw(0x1EC18C, word_of(0));
-    m68k_write8(0xFFDC97, m68k_read8(0xFFDC97) & 0xF4);
-    m68k_write16(0xFFE324, s_name_length);
-    g_cpu.A[1] = 0xFFE324;
+    m68k_write8(ram::kFirstSelectionInput, m68k_read8(ram::kFirstSelectionInput) & 0xF4);
+    m68k_write16(ram::kTeamTextLength, s_name_length);
+    g_cpu.A[1] = ram::kTeamTextLength;
     recomp_rts();
 }
 void number() {
     draw(0x01CE5A, word_of(0), word_of(1));
-    m68k_write16(0xFFE2CC, 4);
-    g_cpu.A[1] = 0xFFE2CC;
+    m68k_write16(ram::kNumberTextBuffer, 4);
+    g_cpu.A[1] = ram::kNumberTextBuffer;
     recomp_rts();
 }
 
@@ -86,7 +87,9 @@ struct Running {
 };
 Running s_run;
 
-void count_frame() { m68k_write16(0xFFB016, static_cast<uint16_t>(m68k_read16(0xFFB016) + 1)); }
+void count_frame() {
+    m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
+}
 
 void run_entry() {
     m68k_write16(0xC00004, 0x8164);  // display and vertical-blank interrupt on
@@ -100,7 +103,7 @@ void run_entry() {
     s_run.result.frames = static_cast<int>(g_frame_count - s_run.first_frame);
     s_run.result.cpu = r.after.cpu;
     s_run.result.stack_moved = r.slot - (r.after.cpu.A[7] & 0xFFFFFF);
-    s_run.result.frame_counter = m68k_read16(0xFFB016);
+    s_run.result.frame_counter = m68k_read16(ram::kFrameCounter);
     for (;;) recomp_step(40);
 }
 

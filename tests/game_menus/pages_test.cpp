@@ -4,6 +4,7 @@
 // the interpreter behind its last record.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_menus/menus_fixture.h"
@@ -12,10 +13,8 @@
 namespace game_menus {
 namespace {
 
-constexpr uint32_t kTeam = 0xFFE73E;
-constexpr uint32_t kFlagsByte = kTeam + 102, kTimeouts = kTeam + 94, kNumber = kTeam + 86;
-constexpr uint32_t kState = 0xFFDC58, kFirstInput = 0xFFDC97, kRecording = 0xFFDC64,
-                   kMenuFlags = 0xFFDC60, kPlayClock = 0xFFDC70, kPlayTimer = 0xFFE294;
+constexpr uint32_t kFlagsByte = ram::kTeamRecordSide2 + 102, kTimeouts = ram::kTeamRecordSide2 + 94,
+                   kNumber = ram::kTeamRecordSide2 + 86;
 
 struct Page {
     const char *name;
@@ -38,19 +37,19 @@ struct Start {
 Start s_start;
 
 void set_up_page() {
-    g_cpu.A[2] = kTeam;
+    g_cpu.A[2] = ram::kTeamRecordSide2;
     g_cpu.D[0] = 0x12345678;
-    m68k_write16(0xFFE8BA, 20);
-    m68k_write16(0xFFE8BC, 5);
-    m68k_write16(0xFFB068, 3);
+    m68k_write16(ram::kMenuWidth, 20);
+    m68k_write16(ram::kMenuRows, 5);
+    m68k_write16(ram::kCursorColumn, 3);
     m68k_write16(kNumber, 0x0107);
     m68k_write8(kFlagsByte, s_start.flags);
     m68k_write16(kTimeouts, s_start.timeouts);
-    m68k_write8(kState, s_start.state);
-    m68k_write8(kFirstInput, s_start.first_input);
-    m68k_write8(kRecording, 0x00);
-    m68k_write8(kMenuFlags, 0xFF);
-    m68k_write16(0xFFB016, 0x1234);
+    m68k_write8(ram::kGameState, s_start.state);
+    m68k_write8(ram::kFirstSelectionInput, s_start.first_input);
+    m68k_write8(ram::kRecordingFlags, 0x00);
+    m68k_write8(ram::kMenuFlags, 0xFF);
+    m68k_write16(ram::kFrameCounter, 0x1234);
 }
 
 class Pages : public MenusTest {
@@ -102,13 +101,17 @@ TEST_F(Pages, OptionPagesInvertTheirBitAndShowItsState) {
             const bool now_set = (before & mask) == 0;
             const uint32_t shown = p.records + (now_set ? kFirstRecordLength : 0);
             const std::vector<Drawn> expected = {
-                {0x01CB30, 22, 7},        {0x01CCD4, p.first_text, 0},  {p.name_step, 0x0107, 0},
-                {0x01CCFA, 0xFFE324, 17}, {0x01CCD4, p.second_text, 0}, {0x01480E, shown, 17},
+                {0x01CB30, 22, 7},
+                {0x01CCD4, p.first_text, 0},
+                {p.name_step, 0x0107, 0},
+                {0x01CCFA, ram::kTeamTextLength, 17},
+                {0x01CCD4, p.second_text, 0},
+                {0x01480E, shown, 17},
             };
             EXPECT_EQ(drawn(), expected) << p.name << " " << int(before);
             // Every condition code clear: the list redraws and stays open.
             EXPECT_EQ(r.cpu.SR & 0x1F, 0) << p.name;
-            EXPECT_EQ(r.cpu.A[2], kTeam);
+            EXPECT_EQ(r.cpu.A[2], ram::kTeamRecordSide2);
             EXPECT_EQ(r.stack_moved, 0u);
             // The pause lasts until the count from -120 reaches 0.
             EXPECT_EQ(r.frame_counter, 0) << p.name;
@@ -116,10 +119,10 @@ TEST_F(Pages, OptionPagesInvertTheirBitAndShowItsState) {
             EXPECT_LE(r.frames, 120) << p.name;
             // Nothing of the time-out.
             EXPECT_EQ(peek16(kTimeouts), 3);
-            EXPECT_EQ(peek8(kState), 0x0C);
-            EXPECT_EQ(peek8(kFirstInput), 0x0F);
-            EXPECT_EQ(peek8(kRecording), 0x00);
-            EXPECT_EQ(peek16(kPlayTimer), 0);
+            EXPECT_EQ(peek8(ram::kGameState), 0x0C);
+            EXPECT_EQ(peek8(ram::kFirstSelectionInput), 0x0F);
+            EXPECT_EQ(peek8(ram::kRecordingFlags), 0x00);
+            EXPECT_EQ(peek16(ram::kPlayTimer), 0);
         }
     }
 }
@@ -134,7 +137,7 @@ TEST_F(Pages, NameIsCentredByHalfItsLength) {
         const FrameRun r = run_through_frames(kPages[1].entry, set_up_page, 200);
         ASSERT_TRUE(r.returned);
         ASSERT_GE(drawn().size(), 4u);
-        EXPECT_EQ(drawn()[3], (Drawn{0x01CCFA, 0xFFE324, c.column})) << c.length;
+        EXPECT_EQ(drawn()[3], (Drawn{0x01CCFA, ram::kTeamTextLength, c.column})) << c.length;
     }
 }
 
@@ -150,9 +153,14 @@ TEST_F(Pages, TimeoutPageTakesOneAndEndsTheMenu) {
         ASSERT_TRUE(r.returned) << c.before;
         EXPECT_EQ(peek16(kTimeouts), c.shown);
         const std::vector<Drawn> expected = {
-            {0x01CB30, 22, 7},        {0x01CCD4, 0x015C62, 0}, {0x1EC18C, 0x0107, 0},
-            {0x01CCFA, 0xFFE324, 17}, {0x01CCD4, 0x015C88, 0}, {0x01CE5A, c.shown, 1},
-            {0x01CCFA, 0xFFE2CC, 17}, {0x01CCE8, 0x015CB4, 0},
+            {0x01CB30, 22, 7},
+            {0x01CCD4, 0x015C62, 0},
+            {0x1EC18C, 0x0107, 0},
+            {0x01CCFA, ram::kTeamTextLength, 17},
+            {0x01CCD4, 0x015C88, 0},
+            {0x01CE5A, c.shown, 1},
+            {0x01CCFA, ram::kNumberTextBuffer, 17},
+            {0x01CCE8, 0x015CB4, 0},
         };
         EXPECT_EQ(drawn(), expected) << c.before;
         // The stretch behind the last record paused, set the state bits and
@@ -160,12 +168,12 @@ TEST_F(Pages, TimeoutPageTakesOneAndEndsTheMenu) {
         EXPECT_EQ(r.frame_counter, 0);
         EXPECT_GE(r.frames, 119);
         EXPECT_EQ(r.cpu.SR & 0x04, 0x04);
-        EXPECT_EQ(peek8(kState), 0x20);
-        EXPECT_EQ(peek8(kFirstInput), 0x04);
-        EXPECT_EQ(peek8(kRecording), 0x04);
-        EXPECT_EQ(peek8(kMenuFlags), 0xFB);
-        EXPECT_EQ(peek16(kPlayClock), 40);
-        EXPECT_EQ(peek16(kPlayTimer), 1);
+        EXPECT_EQ(peek8(ram::kGameState), 0x20);
+        EXPECT_EQ(peek8(ram::kFirstSelectionInput), 0x04);
+        EXPECT_EQ(peek8(ram::kRecordingFlags), 0x04);
+        EXPECT_EQ(peek8(ram::kMenuFlags), 0xFB);
+        EXPECT_EQ(peek16(ram::kPlayClock), 40);
+        EXPECT_EQ(peek16(ram::kPlayTimer), 1);
         EXPECT_EQ(peek8(kFlagsByte), 0x00);
         EXPECT_EQ(r.stack_moved, 0u);
     }

@@ -2,6 +2,7 @@
 // the packing of the object positions and the ring's wrap.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_menus/menus_fixture.h"
 
@@ -9,28 +10,29 @@ namespace game_menus {
 namespace {
 
 constexpr uint32_t kReset = 0x0175DC, kEmpty = 0x01760C, kAppend = 0x017620;
-constexpr uint32_t kFlags = 0xFFDC64, kOutcome = 0xFFDC62, kSound = 0xFFB008, kPointer = 0xFFB00A,
-                   kObjects = 0xFFB07E;
-constexpr uint32_t kStart = 0xFFFF0000, kRecordSize = 132, kRecords = 340;
+constexpr uint32_t kRecordSize = 132, kRecords = 340;
 
-uint32_t object(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
+uint32_t object(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 bool z_of(const GuestCallResult &r) { return (r.after.cpu.SR & 0x4) != 0; }
 
 using Recording = MenusTest;
 
 TEST_F(Recording, ResetEmptiesAndCopiesTheKeptBytes) {
     GuestCall call;
-    call.ram8(kFlags, 0xFF).ram8(kOutcome, 0xFF).ram16(kSound, 0x0012).ram32(kPointer, 0xFFFF1234);
+    call.ram8(ram::kRecordingFlags, 0xFF)
+        .ram8(ram::kOutcomeFlags, 0xFF)
+        .ram16(ram::kRecordedSoundNumber, 0x0012)
+        .ram32(ram::kRecordPointer, 0xFFFF1234);
     for (int i = 0; i < 24; ++i) {
         call.ram8(object(i) + 119, static_cast<uint8_t>(0x40 + i));
         call.ram8(object(i) + 120, 0xEE);
     }
     const GuestCallResult r = call.d(0, 0x12345678).run(kReset);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(peek8(kFlags), 0xEB);
-    EXPECT_EQ(peek8(kOutcome), 0xFF);
-    EXPECT_EQ(peek16(kSound), 0xFFFF);
-    EXPECT_EQ(peek32(kPointer), kStart);
+    EXPECT_EQ(peek8(ram::kRecordingFlags), 0xEB);
+    EXPECT_EQ(peek8(ram::kOutcomeFlags), 0xFF);
+    EXPECT_EQ(peek16(ram::kRecordedSoundNumber), 0xFFFF);
+    EXPECT_EQ(peek32(ram::kRecordPointer), ram::kRecordArea);
     for (int i = 0; i < 22; ++i) EXPECT_EQ(peek8(object(i) + 120), 0x40 + i) << i;
     EXPECT_EQ(peek8(object(22) + 120), 0xEE);
     EXPECT_EQ(peek8(object(23) + 120), 0xEE);
@@ -45,18 +47,18 @@ TEST_F(Recording, EmptyTestReadsThePointerAndTheWrappedFlag) {
         bool empty;
     };
     const std::vector<Case> cases = {
-        {kStart, 0x00, true},
-        {kStart, 0xEF, true},  // every other flag bit
-        {kStart, 0x10, false},
-        {kStart + kRecordSize, 0x00, false},
-        {kStart + kRecordSize, 0x10, false},
+        {ram::kRecordArea, 0x00, true},
+        {ram::kRecordArea, 0xEF, true},  // every other flag bit
+        {ram::kRecordArea, 0x10, false},
+        {ram::kRecordArea + kRecordSize, 0x00, false},
+        {ram::kRecordArea + kRecordSize, 0x10, false},
         {0x00FF0000, 0x00, false},  // the same record by another long
     };
     for (const Case &c : cases) {
         install_rom();
         const GuestCallResult r = GuestCall()
-                                      .ram32(kPointer, c.pointer)
-                                      .ram8(kFlags, c.flags)
+                                      .ram32(ram::kRecordPointer, c.pointer)
+                                      .ram8(ram::kRecordingFlags, c.flags)
                                       .d(0, 0x01020304)
                                       .a(0, 0x00FF0100)
                                       .run(kEmpty);
@@ -83,14 +85,15 @@ TEST_F(Recording, AppendPacksThePositions) {
         install_rom();
         const int i = 5;
         const uint32_t record = 0xFF0000 + 7 * kRecordSize;
-        const GuestCallResult r = GuestCall()
-                                      .ram32(kPointer, kStart + 7 * kRecordSize)
-                                      .ram16(object(i), c.across)
-                                      .ram16(object(i) + 36, c.along)
-                                      .ram16(object(i) + 28, c.facing)
-                                      .ram8(object(i) + 25, 0x5A)
-                                      .ram8(object(i) + 27, 0xA5)
-                                      .run(kAppend);
+        const GuestCallResult r =
+            GuestCall()
+                .ram32(ram::kRecordPointer, ram::kRecordArea + 7 * kRecordSize)
+                .ram16(object(i), c.across)
+                .ram16(object(i) + 36, c.along)
+                .ram16(object(i) + 28, c.facing)
+                .ram8(object(i) + 25, 0x5A)
+                .ram8(object(i) + 27, 0xA5)
+                .run(kAppend);
         ASSERT_TRUE(r.returned_to_slot());
         const uint32_t entry = record + 12 + 5 * i;
         EXPECT_EQ(peek8(entry), c.b0) << std::hex << c.across << " " << c.along;
@@ -106,28 +109,29 @@ TEST_F(Recording, AppendPacksThePositions) {
 
 TEST_F(Recording, AppendWritesTheStepBytesAndTheHeader) {
     GuestCall call;
-    call.ram32(kPointer, kStart)
-        .ram8(0xFFBBA7, 0x11)
-        .ram8(0xFFBC27, 0x22)
-        .ram8(0xFFDC58, 0x33)
-        .ram8(0xFFB009, 0x21)
-        .ram16(0xFFE6C0, 0x4567)
-        .ram16(0xFFDC1C, 0x1001)
-        .ram16(0xFFDBC4, 0x2002)
-        .ram16(0xFFDBF0, 0x3003)
-        .ram16(0xFFE6C4, 0x4004);
-    for (uint32_t k = 0; k < 10; ++k) call.ram8(0xFFDC24 + k, static_cast<uint8_t>(0xC0 + k));
+    call.ram32(ram::kRecordPointer, ram::kRecordArea)
+        .ram8(ram::kBallObject + 41, 0x11)
+        .ram8(ram::kFollowerObject + 41, 0x22)
+        .ram8(ram::kGameState, 0x33)
+        .ram8(ram::kRecordedSoundByte, 0x21)
+        .ram16(ram::kCrowdPhase, 0x4567)
+        .ram16(ram::kFirstDownMarker, 0x1001)
+        .ram16(ram::kBehindMarker, 0x2002)
+        .ram16(ram::kBallLineMarker, 0x3003)
+        .ram16(ram::kViewSpot, 0x4004);
+    for (uint32_t k = 0; k < 10; ++k)
+        call.ram8(ram::kMarkerSlots + k, static_cast<uint8_t>(0xC0 + k));
     const GuestCallResult r = call.d(7, 0x12345603).run(kAppend);
     ASSERT_TRUE(r.returned_to_slot());
     const std::vector<uint8_t> head = {0x11, 0x22, 0x33, 0x03, 0x21, 0xC0,
                                        0xC2, 0xC4, 0xC6, 0xC8, 0x45, 0x67};
     for (uint32_t k = 0; k < head.size(); ++k) EXPECT_EQ(peek8(0xFF0000 + k), head[k]) << k;
-    EXPECT_EQ(peek16(0xFFB000), 0x1001);
-    EXPECT_EQ(peek16(0xFFB002), 0x2002);
-    EXPECT_EQ(peek16(0xFFB004), 0x3003);
-    EXPECT_EQ(peek16(0xFFB006), 0x4004);
-    EXPECT_EQ(peek8(0xFFB009), 0xA1);  // seen: the next record marks it as old
-    EXPECT_EQ(peek32(kPointer), kStart + kRecordSize);
+    EXPECT_EQ(peek16(ram::kRecordCopies), 0x1001);
+    EXPECT_EQ(peek16(ram::kRecordCopies + 2), 0x2002);
+    EXPECT_EQ(peek16(ram::kRecordCopies + 4), 0x3003);
+    EXPECT_EQ(peek16(ram::kRecordCopies + 6), 0x4004);
+    EXPECT_EQ(peek8(ram::kRecordedSoundByte), 0xA1);  // seen: the next record marks it as old
+    EXPECT_EQ(peek32(ram::kRecordPointer), ram::kRecordArea + kRecordSize);
     EXPECT_EQ(peek8(0xFF0000 + kRecordSize), 0x00);  // nothing past the record
     EXPECT_EQ(r.after.cpu.D[0], 0x0000FFFFu);
     EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, 0xFF0000 + kRecordSize);
@@ -138,7 +142,7 @@ TEST_F(Recording, AppendWritesTheStepBytesAndTheHeader) {
     const GuestCallResult again = GuestCall().d(7, 1).run(kAppend);
     ASSERT_TRUE(again.returned_to_slot());
     EXPECT_EQ(peek8(0xFF0000 + kRecordSize + 4), 0xA1);
-    EXPECT_EQ(peek32(kPointer), kStart + 2 * kRecordSize);
+    EXPECT_EQ(peek32(ram::kRecordPointer), ram::kRecordArea + 2 * kRecordSize);
 }
 
 TEST_F(Recording, HeldAppendChangesNothing) {
@@ -155,15 +159,15 @@ TEST_F(Recording, HeldAppendChangesNothing) {
     for (const Case &c : cases) {
         install_rom();
         const GuestCallResult r = GuestCall()
-                                      .ram32(kPointer, kStart)
-                                      .ram8(kFlags, c.flags)
-                                      .ram8(kOutcome, c.outcome)
-                                      .ram8(0xFFB009, 0x05)
-                                      .ram16(0xFFDC1C, 0x1234)
+                                      .ram32(ram::kRecordPointer, ram::kRecordArea)
+                                      .ram8(ram::kRecordingFlags, c.flags)
+                                      .ram8(ram::kOutcomeFlags, c.outcome)
+                                      .ram8(ram::kRecordedSoundByte, 0x05)
+                                      .ram16(ram::kFirstDownMarker, 0x1234)
                                       .run(kAppend);
         ASSERT_TRUE(r.returned_to_slot());
         if (c.appends) {
-            EXPECT_EQ(peek32(kPointer), kStart + kRecordSize);
+            EXPECT_EQ(peek32(ram::kRecordPointer), ram::kRecordArea + kRecordSize);
             continue;
         }
         EXPECT_TRUE(changes_besides_stack(r).empty())
@@ -173,14 +177,16 @@ TEST_F(Recording, HeldAppendChangesNothing) {
 }
 
 TEST_F(Recording, TheRingWrapsBehindTheLastRecord) {
-    ASSERT_TRUE(GuestCall().ram8(kFlags, 0x14).run(kReset).returned_to_slot());
+    ASSERT_TRUE(GuestCall().ram8(ram::kRecordingFlags, 0x14).run(kReset).returned_to_slot());
     EXPECT_TRUE(z_of(GuestCall().run(kEmpty)));
     poke8(object(0) + 25, 0x77);
     for (uint32_t n = 1; n <= kRecords; ++n) {
         ASSERT_TRUE(GuestCall().d(7, 1).run(kAppend).returned_to_slot()) << n;
         const bool last = n == kRecords;
-        EXPECT_EQ(peek32(kPointer), last ? kStart : kStart + n * kRecordSize) << n;
-        EXPECT_EQ((peek8(kFlags) & 0x10) != 0, last) << n;
+        EXPECT_EQ(peek32(ram::kRecordPointer),
+                  last ? ram::kRecordArea : ram::kRecordArea + n * kRecordSize)
+            << n;
+        EXPECT_EQ((peek8(ram::kRecordingFlags) & 0x10) != 0, last) << n;
         EXPECT_FALSE(z_of(GuestCall().run(kEmpty))) << n;
     }
     // Record 339 ends just below $FFAF50; the word behind it is the ring's own.
@@ -191,11 +197,11 @@ TEST_F(Recording, TheRingWrapsBehindTheLastRecord) {
     ASSERT_TRUE(GuestCall().d(7, 1).run(kAppend).returned_to_slot());
     EXPECT_EQ(peek8(0xFF0000 + 15), 0x66);
     EXPECT_EQ(peek8(0xFF0000 + kRecordSize + 15), 0x77);
-    EXPECT_EQ(peek32(kPointer), kStart + kRecordSize);
+    EXPECT_EQ(peek32(ram::kRecordPointer), ram::kRecordArea + kRecordSize);
     // A reset empties it again.
     ASSERT_TRUE(GuestCall().run(kReset).returned_to_slot());
     EXPECT_TRUE(z_of(GuestCall().run(kEmpty)));
-    EXPECT_EQ(peek8(kFlags) & 0x14, 0);
+    EXPECT_EQ(peek8(ram::kRecordingFlags) & 0x14, 0);
 }
 
 }  // namespace

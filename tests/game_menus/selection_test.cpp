@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -12,9 +13,6 @@
 
 namespace game_menus {
 namespace {
-
-constexpr uint32_t kFirst = 0xFFDC8E, kSecond = 0xFFDCA0, kIndex = 0xFFE8AC;
-constexpr uint32_t kTeam1 = 0xFFE6D6, kTeam2 = 0xFFE73E;
 
 struct Seen {
     uint32_t at;
@@ -27,7 +25,7 @@ int s_steps = 0;
 
 void see(uint32_t at) {
     Seen seen{at, g_cpu, {}};
-    for (uint32_t k = 0; k < 36; ++k) seen.records[k] = m68k_read8(kFirst + k);
+    for (uint32_t k = 0; k < 36; ++k) seen.records[k] = m68k_read8(ram::kFirstSelection + k);
     s_seen.push_back(seen);
 }
 template <uint32_t At>
@@ -61,19 +59,19 @@ void selection_step() {
 uint16_t s_index = 1, s_side = 1;
 uint8_t s_input = 0;
 void set_up() {
-    m68k_write16(kIndex, s_index);
-    m68k_write16(0xFFDC42, 3);
-    m68k_write16(0xFFE6D0, s_side);
-    m68k_write16(kTeam1 + 86, 2);
-    m68k_write16(kTeam2 + 86, 9);
+    m68k_write16(ram::kMenuSelected, s_index);
+    m68k_write16(ram::kMenuPad, 3);
+    m68k_write16(ram::kControllerSide3, s_side);
+    m68k_write16(ram::kTeamRecordSide1 + 86, 2);
+    m68k_write16(ram::kTeamRecordSide2 + 86, 9);
     for (uint32_t k = 0; k < 18; ++k) {
-        m68k_write8(kFirst + k, 0x55);
-        m68k_write8(kSecond + k, 0x55);
+        m68k_write8(ram::kFirstSelection + k, 0x55);
+        m68k_write8(ram::kSecondSelection + k, 0x55);
     }
-    m68k_write8(kFirst + 9, s_input);
+    m68k_write8(ram::kFirstSelection + 9, s_input);
     // Synchronised: every wait of the loop takes one vertical blank.
-    m68k_write16(0xFFB016, 0x0040);
-    m68k_write16(0xFFB018, 0x0040);
+    m68k_write16(ram::kFrameCounter, 0x0040);
+    m68k_write16(ram::kFrameCounterCopy, 0x0040);
 }
 
 class SelectionPage : public MenusTest {
@@ -125,8 +123,9 @@ TEST_F(SelectionPage, StoresThePickInTheSlotOfTheIndex) {
         uint32_t team, number;
     };
     const std::vector<Case> cases = {
-        {1, 1, 0x012C, kTeam1, 2}, {3, 1, 0x0007, kTeam1, 2}, {4, 2, 0x0011, kTeam2, 9},
-        {6, 2, 0x00FE, kTeam2, 9}, {6, 0, 0x0033, kTeam2, 9},
+        {1, 1, 0x012C, ram::kTeamRecordSide1, 2}, {3, 1, 0x0007, ram::kTeamRecordSide1, 2},
+        {4, 2, 0x0011, ram::kTeamRecordSide2, 9}, {6, 2, 0x00FE, ram::kTeamRecordSide2, 9},
+        {6, 0, 0x0033, ram::kTeamRecordSide2, 9},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -148,7 +147,9 @@ TEST_F(SelectionPage, StoresThePickInTheSlotOfTheIndex) {
         EXPECT_EQ(s_steps, 2);
         const Seen *step = first(0x0106D8);
         ASSERT_NE(step, nullptr);
-        EXPECT_EQ(step->cpu.A[4] & 0xFFFFFF, c.index < 4 ? kFirst : kSecond) << c.index;
+        EXPECT_EQ(step->cpu.A[4] & 0xFFFFFF,
+                  c.index < 4 ? ram::kFirstSelection : ram::kSecondSelection)
+            << c.index;
         EXPECT_EQ(step->cpu.D[0] & 0xFFFF, 3u);
         EXPECT_EQ(step->cpu.D[5] & 0xFFFF, 0u);
         // Back to the list with D0.w = 1 and Z clear.
@@ -162,7 +163,7 @@ TEST_F(SelectionPage, NoPickStoresNothing) {
     s_choice = 0xFFFF;
     const FrameRun r = run_through_frames(0x0161D4, set_up, 20);
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(peek8(kTeam1 + 76), 0);
+    EXPECT_EQ(peek8(ram::kTeamRecordSide1 + 76), 0);
     EXPECT_EQ(m68k_read8(0x200483 + 24), 0);
     EXPECT_EQ(r.cpu.D[0] & 0xFFFF, 1u);
     EXPECT_EQ(r.cpu.SR & 0x04, 0);
@@ -176,11 +177,11 @@ TEST_F(SelectionPage, RecordsAreResetForAFreshPick) {
         ASSERT_TRUE(run_through_frames(0x0161D4, set_up, 20).returned);
         const Seen *recount = first(0x0105F6);
         ASSERT_NE(recount, nullptr);
-        EXPECT_EQ(peek8(kFirst + 9), input & 0x04);
-        EXPECT_EQ(peek32(kFirst + 10), (input & 0x04) ? 0x00CBBAu : 0x00CB8Eu);
-        EXPECT_EQ(peek32(kSecond + 10), 0x00CB62u);
-        EXPECT_EQ(peek8(kSecond + 9), 0x55);
-        for (uint32_t r : {kFirst, kSecond}) {
+        EXPECT_EQ(peek8(ram::kFirstSelection + 9), input & 0x04);
+        EXPECT_EQ(peek32(ram::kFirstSelection + 10), (input & 0x04) ? 0x00CBBAu : 0x00CB8Eu);
+        EXPECT_EQ(peek32(ram::kSecondSelection + 10), 0x00CB62u);
+        EXPECT_EQ(peek8(ram::kSecondSelection + 9), 0x55);
+        for (uint32_t r : {ram::kFirstSelection, ram::kSecondSelection}) {
             EXPECT_EQ(peek16(r + 2), 0);
             EXPECT_EQ(peek16(r + 4), 0);
             EXPECT_EQ(peek16(r + 6), 1);
@@ -290,15 +291,15 @@ TEST_F(SelectionPage, CursorSpriteOnTheGrid) {
     };
     for (const Case &c : cases) {
         SetUp();
-        const uint32_t rec = c.index < 4 ? kFirst : kSecond;
+        const uint32_t rec = c.index < 4 ? ram::kFirstSelection : ram::kSecondSelection;
         const GuestCallResult r = GuestCall()
-                                      .ram16(kIndex, c.index)
+                                      .ram16(ram::kMenuSelected, c.index)
                                       .ram16(rec + 2, c.cursor)
                                       .ram16(rec + 4, c.window)
                                       .ram16(rec + 6, c.layout)
                                       .ram8(rec + 9, c.flags)
-                                      .ram16(0xFFB016, c.counter)
-                                      .ram16(0xFFB03E, 0x0321)
+                                      .ram16(ram::kFrameCounter, c.counter)
+                                      .ram16(ram::kSelectionSpriteBase, 0x0321)
                                       .run(0x01639A);
         ASSERT_TRUE(r.returned_to_slot());
         const Seen *sprite = first(0x0231B8);

@@ -3,6 +3,7 @@
 // its own list run once per frame until Start.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -12,9 +13,6 @@ namespace game_menus {
 namespace {
 
 constexpr uint32_t kPage = 0x015E7E;
-constexpr uint32_t kSelections = 0xFFDC8E, kListState = 0xFFE8AC;
-constexpr uint32_t kMenuPad = 0xFFDC42, kSides = 0xFFE6CA, kColumn = 0xFFB068;
-constexpr uint32_t kTeam1 = 0xFFE6D6, kTeam2 = 0xFFE73E;
 
 struct Seen {
     uint32_t at;
@@ -72,8 +70,8 @@ void vram_write_command() {
 void list_step() {
     see(0x00F30E);
     ++s_steps;
-    for (uint32_t k = 0; k < 36; ++k) m68k_write8(kSelections + k, 0xEE);
-    for (uint32_t k = 0; k < 18; ++k) m68k_write8(kListState + k, 0xDD);
+    for (uint32_t k = 0; k < 36; ++k) m68k_write8(ram::kFirstSelection + k, 0xEE);
+    for (uint32_t k = 0; k < 18; ++k) m68k_write8(ram::kMenuSelected + k, 0xDD);
     const bool start = s_steps == s_start_on_step;
     g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & ~0x4) | (start ? 0x4 : 0));
     recomp_rts();
@@ -81,14 +79,16 @@ void list_step() {
 
 uint16_t s_side = 1;
 void set_up_page() {
-    for (uint32_t k = 0; k < 36; ++k) m68k_write8(kSelections + k, static_cast<uint8_t>(k + 1));
-    for (uint32_t k = 0; k < 18; ++k) m68k_write8(kListState + k, static_cast<uint8_t>(0x80 + k));
-    m68k_write16(kMenuPad, 2);
-    m68k_write16(kSides + 4, s_side);
-    m68k_write16(kTeam1 + 86, 5);
-    m68k_write16(kTeam2 + 86, 6);
-    m68k_write16(kColumn, 20);
-    m68k_write16(0xFFB01A, 0xFC00);
+    for (uint32_t k = 0; k < 36; ++k)
+        m68k_write8(ram::kFirstSelection + k, static_cast<uint8_t>(k + 1));
+    for (uint32_t k = 0; k < 18; ++k)
+        m68k_write8(ram::kMenuSelected + k, static_cast<uint8_t>(0x80 + k));
+    m68k_write16(ram::kMenuPad, 2);
+    m68k_write16(ram::kControllerSides + 4, s_side);
+    m68k_write16(ram::kTeamRecordSide1 + 86, 5);
+    m68k_write16(ram::kTeamRecordSide2 + 86, 6);
+    m68k_write16(ram::kCursorColumn, 20);
+    m68k_write16(ram::kPlaneTable, 0xFC00);
     g_cpu.D[4] = 0xABCD0777;
 }
 
@@ -151,9 +151,9 @@ void expect_restored(const FrameRun &r) {
     EXPECT_EQ(r.stack_moved, 0u);
     EXPECT_EQ(r.cpu.SR & 0x04, 0);  // Z clear: the menu stays open
     for (uint32_t k = 0; k < 36; ++k)
-        EXPECT_EQ(peek8(kSelections + k), static_cast<uint8_t>(k + 1)) << k;
+        EXPECT_EQ(peek8(ram::kFirstSelection + k), static_cast<uint8_t>(k + 1)) << k;
     for (uint32_t k = 0; k < 18; ++k)
-        EXPECT_EQ(peek8(kListState + k), static_cast<uint8_t>(0x80 + k)) << k;
+        EXPECT_EQ(peek8(ram::kMenuSelected + k), static_cast<uint8_t>(0x80 + k)) << k;
 }
 
 TEST_F(SlotPage, BuildsTheScreenWithTheTileSetsInARow) {
@@ -165,12 +165,12 @@ TEST_F(SlotPage, BuildsTheScreenWithTheTileSetsInARow) {
                                          0x00F2B0, 0x01C250, 0x01C1C4, 0x00F30E};
     EXPECT_EQ(seen_addresses(), build);
     // Loads from tile 1: background 5, band 7, then each base behind the last.
-    EXPECT_EQ(peek16(0xFFB04E), 13);
-    EXPECT_EQ(peek16(0xFFB046), 15);
-    EXPECT_EQ(peek16(0xFFB048), 24);
-    EXPECT_EQ(peek16(0xFFB04C), 33);
-    EXPECT_EQ(peek16(0xFFB03E), 37);
-    EXPECT_EQ(peek16(0xFFB040), 43 + 11);
+    EXPECT_EQ(peek16(ram::kFrameTileBase), 13);
+    EXPECT_EQ(peek16(ram::kTextTileBase), 15);
+    EXPECT_EQ(peek16(ram::kSecondFontTileBase), 24);
+    EXPECT_EQ(peek16(ram::kTallTextTileBase), 33);
+    EXPECT_EQ(peek16(ram::kSelectionSpriteBase), 37);
+    EXPECT_EQ(peek16(ram::kEntryTileBase), 43 + 11);
     // The one cell: palette line 0 only, D4 from 1 whatever it was.
     const Seen &cell = s_seen[4];
     EXPECT_EQ(cell.cpu.A[0], 0x1A794Eu + 0x10);
@@ -209,7 +209,7 @@ TEST_F(SlotPage, BuildsTheScreenWithTheTileSetsInARow) {
     EXPECT_EQ(now.vsram[1], 0);
     EXPECT_EQ(now.vram[0xFC02], 0xFE);
     EXPECT_EQ(now.vram[0xFC03], 0xC0);
-    EXPECT_EQ(peek8(0xFFDC5C) & 0x10, 0);
+    EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x10, 0);
     expect_restored(r);
 }
 
@@ -236,9 +236,9 @@ TEST_F(SlotPage, ShowsTheNameStripOfTheMenuPadsTeam) {
         EXPECT_EQ(strip.cpu.D[2] & 0xFFFF, c.width);
         EXPECT_EQ(strip.cpu.D[3] & 0xFFFF, 2u);
         EXPECT_EQ(strip.cpu.D[5] & 0xFFFF, 8u);
-        EXPECT_EQ(peek16(kColumn), static_cast<uint16_t>(20 - c.width / 2)) << c.side;
-        EXPECT_EQ(peek16(0xFFB040), 43 + c.tiles) << c.side;
-        EXPECT_EQ(peek16(0xFFD92A), 24);
+        EXPECT_EQ(peek16(ram::kCursorColumn), static_cast<uint16_t>(20 - c.width / 2)) << c.side;
+        EXPECT_EQ(peek16(ram::kEntryTileBase), 43 + c.tiles) << c.side;
+        EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 24);
         const Seen &list = first(0x00F2B0);
         EXPECT_EQ(list.cpu.A[0], 0x0160FCu);
         EXPECT_EQ(list.cpu.A[1], 0x0161C8u);
@@ -253,7 +253,7 @@ TEST_F(SlotPage, PadWithoutASideLeavesAfterTheBuild) {
     const FrameRun r = run_through_frames(kPage, set_up_page, 20);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(seen_addresses().back(), 0x01CAF2u);
-    EXPECT_EQ(peek16(0xFFD92A), 0);
+    EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 0);
     expect_restored(r);
 }
 

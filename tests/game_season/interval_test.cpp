@@ -139,8 +139,8 @@ TEST_F(Interval, ThePeriodPicksSoundsWaitsAndTheList) {
     };
     for (const Case &c : cases) {
         SetUp();
-        poke16(0xFFE6D2, c.period);
-        poke16(0xFFE8C8, c.mode);
+        poke16(ram::kPeriod, c.period);
+        poke16(ram::kSetupMode, c.mode);
         poke16(ram::kCurrentRound, c.round);
         // Before the game a start press ends the typing at once; the wait
         // before the list then runs its full count.
@@ -157,18 +157,18 @@ TEST_F(Interval, ThePeriodPicksSoundsWaitsAndTheList) {
         EXPECT_EQ(list.a[1] & 0xFFFFFF, 0x01B672u);
         EXPECT_EQ(list.d[0] & 0xFFFF, 0u);
         EXPECT_EQ(list.d[1] & 0xFFFF, c.mask) << c.period << " " << c.mode << " " << c.round;
-        EXPECT_EQ(m68k_read32(0xFFE8B6), 0x019962u);
-        EXPECT_EQ(m68k_read32(0xFFE8DE), 0x022392u);
-        EXPECT_EQ(peek16(0xFFB054), 1);
-        EXPECT_EQ(peek8(0xFFDC60) & 0x08, 0);
-        EXPECT_EQ(peek8(0xFFDC66) & 0x20, 0);
-        EXPECT_EQ(peek16(0xFFDC5C), 0);
+        EXPECT_EQ(m68k_read32(ram::kMenuBackdrop), 0x019962u);
+        EXPECT_EQ(m68k_read32(ram::kVblankVector), 0x022392u);
+        EXPECT_EQ(peek16(ram::kScriptMode), 1);
+        EXPECT_EQ(peek8(ram::kMenuFlags) & 0x08, 0);
+        EXPECT_EQ(peek8(ram::kViewFlags) & 0x20, 0);
+        EXPECT_EQ(peek16(ram::kDisplayFlags), 0);
         // The box: 3, 3, 28 x 5, cursor (0, 1), pace 15.
-        EXPECT_EQ(peek16(0xFFDEDE), 3);
-        EXPECT_EQ(peek16(0xFFDEE2), 28);
-        EXPECT_EQ(peek16(0xFFDEE4), 5);
-        EXPECT_EQ(peek16(0xFFDEE8), 1);
-        EXPECT_EQ(peek16(0xFFDEEA), 15);
+        EXPECT_EQ(peek16(ram::kTextBoxX), 3);
+        EXPECT_EQ(peek16(ram::kTextBoxWidth), 28);
+        EXPECT_EQ(peek16(ram::kTextBoxHeight), 5);
+        EXPECT_EQ(peek16(ram::kTextBoxRow), 1);
+        EXPECT_EQ(peek16(ram::kTextBoxPace), 15);
         EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x019806, 0x01981C, 0x01989A}));
         // The frames: the one typed before the start press, then the wait
         // before the list, its count + 1.
@@ -177,19 +177,19 @@ TEST_F(Interval, ThePeriodPicksSoundsWaitsAndTheList) {
 }
 
 TEST_F(Interval, BeforeTheGameTheTextsAreTyped) {
-    poke16(0xFFE794, 2);
-    poke16(0xFFE72C, 1);
+    poke16(ram::kTeamNumberSide2, 2);
+    poke16(ram::kTeamNumberSide1, 1);
     s_pad_bits = {};
     GuestCall().run(0x01975A, func_01975A);
     // "AB" (2 steps to its zero), "T2yy" (4), "T1x" (3): a frame each, then
     // the pause of 61 frames and the 21 of the wait before the list.
     EXPECT_EQ(count(0x0246C2), 2 + 4 + 3);
     EXPECT_EQ(count(0x01715A), 2 + 4 + 3 + 61 + 21);
-    EXPECT_EQ(m68k_read32(0xFFDEEC), 0x017985u + 3);  // on the zero of team 1's text
+    EXPECT_EQ(m68k_read32(ram::kTextBoxText), 0x017985u + 3);  // on the zero of team 1's text
 }
 
 TEST_F(Interval, AStartPressSkipsTheRestOfTheTexts) {
-    poke16(0xFFE794, 2);
+    poke16(ram::kTeamNumberSide2, 2);
     s_pad_bits = {0, 0x80};
     GuestCall().run(0x01975A, func_01975A);
     EXPECT_EQ(count(0x0246C2), 2);
@@ -199,10 +199,10 @@ TEST_F(Interval, AStartPressSkipsTheRestOfTheTexts) {
 TEST_F(Interval, TheSecondIntroductionForTheFourthCondition) {
     for (uint16_t condition : {0, 3, 4}) {
         SetUp();
-        poke16(0xFFE6D4, condition);
-        poke16(0xFFE6D2, 2);  // nothing typed
+        poke16(ram::kFieldCondition, condition);
+        poke16(ram::kPeriod, 2);  // nothing typed
         GuestCall().run(0x019752, func_019752);
-        EXPECT_EQ(m68k_read32(0xFFDEEC), condition == 4 ? 0x01971Bu : 0x0196E6u);
+        EXPECT_EQ(m68k_read32(ram::kTextBoxText), condition == 4 ? 0x01971Bu : 0x0196E6u);
         EXPECT_EQ(count(0x0246C2), 0);
         EXPECT_EQ(count(0x01715A), 111) << "the box cleared, no frame between";
     }
@@ -270,12 +270,12 @@ void list_loop_entry() {
     g_cpu.SR = 0x2000;
     recomp_jsr(0x010000, 0x010006, 0x019F52, func_019F52);
     s_d1_out = g_cpu.D[1];
-    s_frames_at_end = m68k_read16(0xFFB016);
+    s_frames_at_end = m68k_read16(ram::kFrameCounter);
     s_done = true;
     for (;;) recomp_irq_poll_yield();
 }
 void vblank_handler() {
-    m68k_write16(0xFFB016, static_cast<uint16_t>(m68k_read16(0xFFB016) + 1));
+    m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
     recomp_rte();
 }
 
@@ -287,7 +287,7 @@ protected:
         s_done = false;
         table.add(0x022392, vblank_handler).install();
         m68k_write16(0xC00004, 0x8164);  // display and vertical-blank interrupt on
-        m68k_write32(0xFFE8DE, 0x022392);
+        m68k_write32(ram::kVblankVector, 0x022392);
     }
     void run(uint16_t count, int frames) {
         s_count = count;
@@ -308,7 +308,7 @@ TEST_F(ListLoop, ItEndsAfterItsCountOfFrames) {
         EXPECT_EQ(s_frame, c.steps) << c.count;
         EXPECT_EQ(s_d1_out & 0xFFFF, 0u);
         EXPECT_TRUE(s_list_inputs.empty());
-        EXPECT_EQ(peek16(0xFFDC42), 0);
+        EXPECT_EQ(peek16(ram::kMenuPad), 0);
     }
 }
 
@@ -318,7 +318,7 @@ TEST_F(ListLoop, AChoiceOnTheFirstFrameEndsItBeforeAnyWait) {
     ASSERT_TRUE(s_done);
     EXPECT_EQ(s_frame, 1);
     EXPECT_EQ(s_d1_out & 0x80, 0x80u);
-    EXPECT_EQ(peek16(0xFFDC42), 1);
+    EXPECT_EQ(peek16(ram::kMenuPad), 1);
     EXPECT_EQ(s_pads_read, (std::vector<uint16_t>{3, 2, 1}));
 }
 

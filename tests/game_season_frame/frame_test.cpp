@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr uint32_t kNoCommand = 0x1F0000;
 constexpr uint32_t kTeams = 0x180000;
-constexpr uint32_t kPaletteBuffer = 0xFFD92C;
 // The text commands of these texts: the byte, then its argument.
 constexpr uint8_t kColumn = 0xFF, kRow = 0xFE, kPlane = 0xFD, kAttribute = 0xFC, kStyle = 0xFB,
                   kStart = 0xFA;
@@ -115,9 +115,9 @@ int s_picture_at = -1;
 std::vector<uint8_t> s_picture;
 void faded_in();
 void frame_wait() {
-    const uint16_t frame = static_cast<uint16_t>(m68k_read16(0xFFB016) + 1);
-    m68k_write16(0xFFB016, frame);
-    m68k_write16(0xFFB018, frame);
+    const uint16_t frame = static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1);
+    m68k_write16(ram::kFrameCounter, frame);
+    m68k_write16(ram::kFrameCounterCopy, frame);
     driver_ready();
     if (++s_waits == s_picture_at) {
         faded_in();
@@ -129,10 +129,10 @@ void frame_wait() {
 // in CRAM and ends the fade; a fade is over at once (the buffer kept).
 void upload_palette() {
     faded_in();
-    m68k_write8(0xFFD92A, 0xFF);
+    m68k_write8(ram::kPaletteFadeCounter, 0xFF);
 }
 void palette_black() {
-    for (int i = 0; i < 64; ++i) m68k_write16(kPaletteBuffer + 2 * i, 0);
+    for (int i = 0; i < 64; ++i) m68k_write16(ram::kPaletteBuffer + 2 * i, 0);
     upload_palette();
     recomp_rts();
 }
@@ -149,7 +149,7 @@ void palette_kept() { recomp_rts(); }
 // A text command that stands in for the player: Start pressed on pad 0.
 constexpr uint32_t kPressStart = 0x1F0010;
 void press_start() {
-    m68k_write8(0xFFDC44, 0x80);
+    m68k_write8(ram::kPadBytes, 0x80);
     recomp_rts();
 }
 void no_command() { recomp_rts(); }
@@ -162,13 +162,13 @@ void bracket_set_up_by_address() {
     using namespace ops;
     if (jsr_l(0x019B3A, at_01C650)) return;
     for (uint16_t word : {0, 2}) {
-        move<W>(AbsW(0xFFB01A), Dn(0));
+        move<W>(AbsW(ram::kPlaneTable), Dn(0));
         if (word) addq<W>(word, Dn(0));
         if (jsr_l(0x019B46, at_01CAD8)) return;
         clr<W>(Ind(0));
     }
     moveq(1, Dn(4));
-    move<W>(Dn(4), AbsW(0xFFB04C));
+    move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
     lea(AbsL(0x1A6428), An(2));
     if (jsr_l(0x019B74, at_01C82C)) return;
     lea(AbsL(0x019B86), An(1));
@@ -182,7 +182,7 @@ void vdp_command(uint16_t word) { m68k_write16(0xC00004, word); }
 void faded_in() {
     vdp_command(0xC000);
     vdp_command(0x0000);
-    for (int i = 0; i < 64; ++i) m68k_write16(0xC00000, m68k_read16(kPaletteBuffer + 2 * i));
+    for (int i = 0; i < 64; ++i) m68k_write16(0xC00000, m68k_read16(ram::kPaletteBuffer + 2 * i));
 }
 
 void compare_with(const std::vector<uint8_t> &rgb, const std::string &name) {
@@ -236,7 +236,7 @@ protected:
         // The sound driver is ready for the screens' sound requests, and the
         // first pad holds Start.
         driver_ready();
-        m68k_write8(0xFFDC44, 0x80);
+        m68k_write8(ram::kPadBytes, 0x80);
     }
     void TearDown() override { tvxq_test::guest_reset(); }
     tvxq_test::GuestTable table_;
@@ -347,17 +347,17 @@ TEST_F(SeasonScreens, PlayoffBracketMatchesTheGoldenPicture) {
     const uint8_t slots[kSlots] = {4, 5, 6, 7,  8, 9,    10,   11,   4,    0,    7,
                                    1, 8, 2, 11, 3, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE};
     for (int j = 0; j < kSlots; ++j) {
-        m68k_write8(0xFFEB9C + j, slots[j]);
+        m68k_write8(ram::kBracket + j, slots[j]);
         m68k_write8(0x200457 + 2 * j, slots[j]);
     }
     m68k_write8(0x200427, 0);
-    m68k_write16(0xFFE8C8, 1);
-    m68k_write16(0xFFEB9A, 19);
-    m68k_write16(0xFFE794, 4);
-    m68k_write16(0xFFE72C, 0);
+    m68k_write16(ram::kSetupMode, 1);
+    m68k_write16(ram::kCurrentRound, 19);
+    m68k_write16(ram::kTeamNumberSide2, 4);
+    m68k_write16(ram::kTeamNumberSide1, 0);
     const auto r = tvxq_test::GuestCall().run(0x019AFE, func_019AFE);
     ASSERT_TRUE(r.returned_to_slot()) << "Start ends the screen";
-    EXPECT_EQ(m68k_read16(0xFFEB74), 0);
+    EXPECT_EQ(m68k_read16(ram::kBracketScroll), 0);
     compare_with("playoff_bracket.png");
 }
 
@@ -508,16 +508,16 @@ TEST_F(SeasonScreens, IntervalScreenMatchesTheGoldenPictures) {
              at == 0x00F42A ? chars(" ") : std::vector<uint8_t>{});
     rom_.install();
 
-    m68k_write8(0xFFDC44, 0);
-    m68k_write16(0xFFE6D2, 0);  // before the game
-    m68k_write16(0xFFE8C8, 1);  // a season
-    m68k_write16(0xFFEB9A, 3);
-    m68k_write16(0xFFE72C, 0);  // the lions at home
-    m68k_write16(0xFFE794, 1);  // the bears visit
-    s_picture_at = 200;         // in the pause behind the typed texts
+    m68k_write8(ram::kPadBytes, 0);
+    m68k_write16(ram::kPeriod, 0);     // before the game
+    m68k_write16(ram::kSetupMode, 1);  // a season
+    m68k_write16(ram::kCurrentRound, 3);
+    m68k_write16(ram::kTeamNumberSide1, 0);  // the lions at home
+    m68k_write16(ram::kTeamNumberSide2, 1);  // the bears visit
+    s_picture_at = 200;                      // in the pause behind the typed texts
     const auto r = tvxq_test::GuestCall().run(0x01975A, func_01975A);
     ASSERT_TRUE(r.returned_to_slot()) << "Start on the list ends the screen";
-    EXPECT_EQ(m68k_read32(0xFFE8B6), 0x019962u);
+    EXPECT_EQ(m68k_read32(ram::kMenuBackdrop), 0x019962u);
     ASSERT_FALSE(s_picture.empty()) << s_waits << " frames waited";
     compare_with(s_picture, "interval_texts.png");
     compare_with("interval_list.png");
@@ -635,26 +635,26 @@ TEST_F(SeasonScreens, SelectionScreenMatchesTheGoldenPicture) {
     // The lions (team 0, 17 points, two of a count) against the stags
     // (team 4, 24 points); the stags have the ball: third down, 7 to go on
     // the 35, in the second period.
-    m68k_write16(0xFFE6D6 + 86, 0);
-    m68k_write16(0xFFE73E + 86, 4);
-    m68k_write16(0xFFE6D6 + 94, 2);
-    m68k_write16(0xFFE73E + 94, 1);
+    m68k_write16(ram::kTeamRecordSide1 + 86, 0);
+    m68k_write16(ram::kTeamRecordSide2 + 86, 4);
+    m68k_write16(ram::kTeamRecordSide1 + 94, 2);
+    m68k_write16(ram::kTeamRecordSide2 + 94, 1);
     for (int p = 0; p < 5; ++p) {
-        m68k_write8(0xFFE6D6 + p, static_cast<uint8_t>(p == 0 ? 10 : p == 1 ? 7 : 0));
-        m68k_write8(0xFFE73E + p, static_cast<uint8_t>(p == 0 ? 14 : p == 1 ? 10 : 0));
+        m68k_write8(ram::kTeamRecordSide1 + p, static_cast<uint8_t>(p == 0 ? 10 : p == 1 ? 7 : 0));
+        m68k_write8(ram::kTeamRecordSide2 + p, static_cast<uint8_t>(p == 0 ? 14 : p == 1 ? 10 : 0));
     }
-    m68k_write8(0xFFDC58, 0x02);
-    m68k_write16(0xFFDC7E, 3);
-    m68k_write16(0xFFDC82, static_cast<uint16_t>(8 * 15));
-    m68k_write16(0xFFDC80, static_cast<uint16_t>(8 * 15 + 7 * 8 - 7));
-    m68k_write16(0xFFE6D2, 1);
-    m68k_write16(0xFFE8C8, 1);
-    m68k_write16(0xFFEB9A, 5);
-    m68k_write16(0xFFB038, 1);
-    m68k_write16(0xFFDC8E + 4, 0);
-    m68k_write32(0xFFDC8E + 10, lists[0]);
-    m68k_write16(0xFFDCA0 + 4, 1);
-    m68k_write32(0xFFDCA0 + 10, lists[1]);
+    m68k_write8(ram::kGameState, 0x02);
+    m68k_write16(ram::kDown, 3);
+    m68k_write16(ram::kBallSpot, static_cast<uint16_t>(8 * 15));
+    m68k_write16(ram::kFirstDownLine, static_cast<uint16_t>(8 * 15 + 7 * 8 - 7));
+    m68k_write16(ram::kPeriod, 1);
+    m68k_write16(ram::kSetupMode, 1);
+    m68k_write16(ram::kCurrentRound, 5);
+    m68k_write16(ram::kLargeFontTiles, 1);
+    m68k_write16(ram::kFirstSelection + 4, 0);
+    m68k_write32(ram::kFirstSelection + 10, lists[0]);
+    m68k_write16(ram::kSecondSelection + 4, 1);
+    m68k_write32(ram::kSecondSelection + 10, lists[1]);
     const auto r = tvxq_test::GuestCall().run(0x011666, func_011666);
     ASSERT_TRUE(r.returned_to_slot());
     compare_with("selection_screen.png");
