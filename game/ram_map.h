@@ -662,3 +662,18 @@ constexpr uint32_t kCodeEntryLast2 = 0xFFEB70;    // its two newest entries
 constexpr uint32_t kCodeEntryNewest = 0xFFEB71;
 
 }  // namespace ram
+
+namespace ram {
+
+// Menu pages, the drive page and the team comparison: the scroll lines the
+// drive page moves, the bar record its rows print and the list position its
+// mark is chosen by.
+constexpr uint32_t kDriveBandLine = 0xFFD6C4;   // hscroll_buffer line 80: the band offset
+constexpr uint32_t kDriveAlignLine = 0xFFD784;  // line 128, the first line of text row 16
+constexpr uint32_t kBarLength = 0xFFE324;       // the bar's string_record: length word
+constexpr uint32_t kBarGlyphs = 0xFFE326;       // its glyph bytes
+constexpr uint32_t kValueText = 0xFFE324;       // the table value's string_record
+constexpr uint32_t kMarkPosition = 0xFFDEE8;    // list position a mark is chosen by
+constexpr uint32_t kMarkLimit = 0xFFDEF2;       // its last position
+
+}  // namespace ram

@@ -22,6 +22,14 @@ game needs to get through start-up into its main flow:
   - what the native set-up menu reads: its inline texts and value lists,
     the limits of its settings (two teams), the clock words, two teams'
     data and the pictures it draws, so a run can start a game from it;
+  - short screen scripts (a picture or frame 0, then an end byte) for the
+    script engine's start, idle, random and frame-loop scripts, so that
+    no step runs on through the image looking for an end byte;
+  - what the native controller set-up screen reads: its inline texts and
+    the pad picture, so a Start press ends it;
+  - what the native interval screen before the game reads: its inline
+    texts, the list-menu service's inline texts and a list of one entry
+    at $01999E, so a Start press on the list ends the screen;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -51,6 +59,13 @@ TEAM_RECORDS = (0xFFE6D6, 0xFFE73E)
 RTS = (0x4E75,)
 
 
+# Waits for the next frame: MOVE.W D0,-(A7); MOVE.W $B016.w,D0;
+# CMP.W $B018.w,D0; BEQ.S back to the read; MOVE.W D0,$B018.w;
+# MOVE.W (A7)+,D0; RTS.
+FRAME_WAIT = (0x3F00, 0x3038, FRAME_COUNTER, 0xB078, FRAME_COUNTER + 2, 0x67F6,
+              0x31C0, FRAME_COUNTER + 2, 0x301F) + RTS
+
+
 def lea_rts(address, an=0):
     """LEA address.L,An; RTS."""
     return (0x41F9 | an << 9, address >> 16, address & 0xFFFF) + RTS
@@ -74,6 +89,13 @@ INLINE_TEXTS = tuple((a, 8) for a in (
 PICTURES = (0x0C5972, 0x0C7A2E, 0x153722, 0x0BFB1A, 0x0C213E, 0x0C4C70,
             0x0C8FCE, 0x0CD83C, 0x0CD9D8, 0x0D421E, FIELD_PICTURE)
 SCRIPT_PICTURES = 0x02370A
+# The screen scripts: the one the screen set-up starts both channels on,
+# the idle script, the six random scripts behind it, the frame loop.
+SHORT_SCRIPT = (0x00, 0x80)
+START_SCRIPT = 0x0239B8
+IDLE_SCRIPT = 0x023768
+RANDOM_SCRIPTS = 0x02376A
+FRAME_LOOP_SCRIPT = 0x0237AB
 # The sound requests of the start-up and restart sequences find sequences
 # that end at their first event.
 SOUND_DATA = 0x09C660
@@ -101,6 +123,20 @@ MENU_PICTURES = (0x1A5EFA, 0x1973B8, 0x1937BC, 0x190000)
 MENU_PAGE_RECORD = 0x0154F4
 TEXT_COMMANDS = 0x014950
 
+# The controller set-up screen: its inline texts and the pad picture.
+CONTROLLER_TEXTS = ((0x023294, 8), (0x0232CA, 8), (0x0232E2, 26), (0x02331C, 38),
+                    (0x023354, 18), (0x023374, 8))
+PAD_PICTURE = 0x168408
+
+# The interval screen: its three inline texts, the list-menu service's own
+# inline texts, and the list shown before the game: one entry, whose
+# handler (reached only by a confirm, which the run never presses) closes
+# the menu.
+INTERVAL_TEXTS = ((0x019806, 8), (0x01981C, 6), (0x01989A, 8),
+                  (0x00F2E6, 6), (0x00F3D0, 12), (0x00F3F0, 4), (0x00F42A, 4), (0x00F480, 4))
+INTERVAL_LIST = 0x01999E
+CLOSE_MENU = PLACEHOLDER_BASE + 0x300
+
 
 # Routines the start-up and the main flow call that are not native yet, with
 # the placeholder each gets.
@@ -110,7 +146,6 @@ PLACEHOLDERS = {
     0x01D058: RTS,                    # side tests
     0x01D088: RTS,
     0x010A82: RTS,
-    0x01975A: RTS,
     0x01390A: RTS,
     0x010BE8: RTS,                    # field scene graphics
     0x01B562: lea_rts(TEAM_RECORDS[0]),  # side in possession
@@ -128,6 +163,8 @@ PLACEHOLDERS = {
     0x01D990: RTS,
     0x0216F8: RTS,
     0x0224EA: RTS,
+    0x01715A: FRAME_WAIT,             # the frame wait
+    0x015A9C: RTS,                    # one pad bit at a time: the run presses one
 }
 
 
@@ -259,9 +296,30 @@ def build(crc):
         img.put32(TEAM_PICTURES + 4 * n, MENU_PICTURES[3])
     for n in range(17):
         img.put32(SCRIPT_PICTURES + 4 * n, PICTURES[0])
+    scripts = [START_SCRIPT, IDLE_SCRIPT, FRAME_LOOP_SCRIPT]
+    scripts += [RANDOM_SCRIPTS + len(SHORT_SCRIPT) * n for n in range(6)]
+    for at in scripts:
+        img.data[at:at + len(SHORT_SCRIPT)] = bytes(SHORT_SCRIPT)
     img.words(END_SEQUENCE, (0x0000, 0xFFFF))
     for n in range(SOUND_NUMBERS):
         img.put32(SOUND_DATA + 4 * n, END_SEQUENCE)
+
+    # The controller set-up screen's data.
+    for at, length in CONTROLLER_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    picture(img, PAD_PICTURE)
+
+    # The interval screen's data. The list: width 8, one row; the first
+    # lead string puts the box at column 12, row 18, the second lead string
+    # and the mark are empty; one entry of spaces, then the end word.
+    for at, length in INTERVAL_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    img.words(INTERVAL_LIST, (8, 1, 6, 0xFE0C, 0xFF12, 2, 2, 6, 0x2020, 0x2020))
+    img.put32(INTERVAL_LIST + 20, CLOSE_MENU)
+    img.put16(INTERVAL_LIST + 24, 0xFFFF)
+    img.words(CLOSE_MENU, (0x003C, 0x0004) + RTS)  # ORI #4,CCR; RTS: Z set
 
     img.forge_crc(crc)
     return bytes(img.data)

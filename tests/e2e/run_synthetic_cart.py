@@ -2,8 +2,10 @@
 """Runs the program on the synthetic cartridge into the game's main flow.
 
 Two runs with the same scripted pads: start-up ends in the set-up menu,
-where Start begins a game; the script then asserts the kick-off set-up of
-the main flow (the main loop's marker word,
+where Start begins a game; Start ends the controller set-up screen (every
+controller in the centre, so the computer plays both sides) and then the
+list menu of the interval screen before the game; the script then asserts
+the kick-off set-up of the main flow (the main loop's marker word,
 the kick-off ball state) with the Z80 sound driver streaming, presses pads
 on both controllers, and dumps work RAM; the per-frame picture hashes and
 the RAM dumps of the two runs must be identical. Two --benchmark runs must
@@ -23,10 +25,19 @@ import program_run  # noqa: E402
 from program_run import run  # noqa: E402
 
 FRAMES_BEFORE_CHECK = 1200  # the start-up and restart sequences run their full length
-FRAMES_TO_KICK_OFF = 200     # from Start on the set-up menu
+FRAMES_TO_CONTROLLERS = 300  # from Start on the set-up menu into the controller screen (~240)
+FRAMES_TO_LIST = 160         # from Start there into the interval screen's list menu (~95)
+FRAMES_TO_KICK_OFF = 200     # from Start on that list
 
 SCRIPT = """\
 WAIT {wait}
+PRESS START 2
+WAIT {controllers}
+ASSERT_RAM16 FFE6CA 0001
+PRESS START 2
+WAIT {list}
+ASSERT_RAM8 FFDC60 08
+ASSERT_RAM16 FFE8B8 9962
 PRESS START 2
 WAIT {kick_off}
 ASSERT_RAM16 FFE6B4 0001
@@ -61,7 +72,8 @@ def scripted_run(program, cart, workdir, name):
     dump = os.path.join(home, 'ram.bin')
     script = os.path.join(home, 'pads.txt')
     with open(script, 'w') as f:
-        f.write(SCRIPT.format(wait=FRAMES_BEFORE_CHECK, kick_off=FRAMES_TO_KICK_OFF, dump=dump))
+        f.write(SCRIPT.format(wait=FRAMES_BEFORE_CHECK, controllers=FRAMES_TO_CONTROLLERS,
+                              list=FRAMES_TO_LIST, kick_off=FRAMES_TO_KICK_OFF, dump=dump))
     result = run(program, ['--input-script', script, '--hash-frames', '1', cart], home)
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)

@@ -111,7 +111,8 @@ protected:
         rom_.put32(0x1968CE, 0x80).put16(0x1968D2, 7);
         rom_.put16(0x0A8D10, 2).put16(0x146E88, 0x8009).put16(0x1A6428, 4).put16(0x1A9DC2, 6);
         // Inline texts and blocks, by the length word where it is a text.
-        for (uint32_t at : {0x015F02u, 0x015F3Au, 0x015F78u, 0x016018u, 0x016030u})
+        for (uint32_t at :
+             {0x015F02u, 0x015F3Au, 0x015F78u, 0x016018u, 0x016030u, 0x016378u, 0x016390u})
             rom_.put16(at, 8);
         // Teams 5 and 6: data at $030000 and $030100, picture indexes 3 and 4.
         rom_.put32(0x0024D8 + 20, 0x030000).put16(0x030008, 3);
@@ -129,7 +130,6 @@ protected:
         add_routine(0x01C820, block_load);
         add_routine(0x01C82C, dma_load);
         add_routine(0x01CAF2, seen_only<0x01CAF2>);
-        add_routine(0x016374, seen_only<0x016374>);
         add_routine(0x00F2B0, seen_only<0x00F2B0>);
         add_routine(0x01C1C4, seen_only<0x01C1C4>);
         add_routine(0x00F30E, list_step);
@@ -161,7 +161,7 @@ TEST_F(SlotPage, BuildsTheScreenWithTheTileSetsInARow) {
     ASSERT_TRUE(r.returned);
     const std::vector<uint32_t> build = {0x01BF70, 0x01B4B8, 0x01C50E, 0x01CAD8, 0x01C79C,
                                          0x01C79C, 0x01C79C, 0x01C820, 0x01C820, 0x01C820,
-                                         0x01C820, 0x01C82C, 0x01CAF2, 0x01C79C, 0x016374,
+                                         0x01C820, 0x01C82C, 0x01CAF2, 0x01C79C, 0x01CAF2,
                                          0x00F2B0, 0x01C250, 0x01C1C4, 0x00F30E};
     EXPECT_EQ(seen_addresses(), build);
     // Loads from tile 1: background 5, band 7, then each base behind the last.
@@ -198,6 +198,11 @@ TEST_F(SlotPage, BuildsTheScreenWithTheTileSetsInARow) {
     EXPECT_EQ(fill.cpu.D[0], 40u);
     EXPECT_EQ(fill.cpu.D[1], 28u);
     EXPECT_EQ(fill.cpu.D[2] & 0xFFFF, 0x07FFu);
+    // The page clear behind the name strip: 40 x 23 cells.
+    const Seen &clear = s_seen[14];
+    EXPECT_EQ(clear.cpu.D[0], 40u);
+    EXPECT_EQ(clear.cpu.D[1], 23u);
+    EXPECT_EQ(clear.cpu.D[2] & 0xFFFF, 0x07FFu);
     // The scroll: both vertical words 0, plane B of line 0 one screen left.
     const tvxq_test::GuestState now = tvxq_test::guest_capture();
     EXPECT_EQ(now.vsram[0], 0);

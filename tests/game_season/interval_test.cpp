@@ -1,11 +1,11 @@
-// The team texts of the interval screen's text box and the copy of its
-// steps that nothing enters.
+// The interval screen and its timed list-menu loop.
 #include <deque>
 
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/recomp_contract.h"
+#include "tests/game_flow/frame_driver.h"
 #include "tests/game_season/season_fixture.h"
 
 namespace game_season {
@@ -119,6 +119,94 @@ protected:
     }
 };
 
+TEST_F(Interval, ThePeriodPicksSoundsWaitsAndTheList) {
+    struct Case {
+        uint16_t period, mode, round;
+        uint32_t entry;
+        std::vector<uint16_t> sounds;
+        uint16_t wait, mask;
+        uint32_t list;
+    } cases[] = {
+        {0, 1, 3, 0x01975A, {}, 20, 0x0068, 0x01999E},
+        {0, 0, 3, 0x01975A, {}, 20, 0x00E8, 0x01999E},
+        {0, 1, 18, 0x01975A, {}, 20, 0x0028, 0x01999E},
+        {0, 1, 0xFFFF, 0x01975A, {}, 20, 0x0028, 0x01999E},
+        {2, 1, 3, 0x019752, {0x51, 0x3F}, 110, 0x0047, 0x01999E},
+        {4, 1, 20, 0x019752, {0x51}, 20, 0x0007, 0x01999E},
+        {5, 1, 3, 0x019752, {0x51, 0x3D}, 280, 0x0000, 0x019A72},
+        {5, 0, 3, 0x019752, {0x51, 0x3D}, 280, 0x0020, 0x019A72},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        poke16(0xFFE6D2, c.period);
+        poke16(0xFFE8C8, c.mode);
+        poke16(kRound, c.round);
+        // Before the game a start press ends the typing at once; the wait
+        // before the list then runs its full count.
+        if (c.period == 0) s_pad_bits = {0x80};
+        const auto r = GuestCall().run(c.entry, c.entry == 0x019752 ? func_019752 : func_01975A);
+        EXPECT_TRUE(r.returned_to_slot()) << c.period;
+        EXPECT_EQ(s_sounds, c.sounds) << c.period;
+        EXPECT_EQ(count(0x0239BC), c.sounds.size() == 2 ? 1 : 0);
+        if (c.sounds.size() == 2) {
+            EXPECT_EQ(last(0x0239BC).d[0] & 0xFFFF, 30u);
+        }
+        const Logged &list = last(0x00F2B0);
+        EXPECT_EQ(list.a[0] & 0xFFFFFF, c.list) << c.period;
+        EXPECT_EQ(list.a[1] & 0xFFFFFF, 0x01B672u);
+        EXPECT_EQ(list.d[0] & 0xFFFF, 0u);
+        EXPECT_EQ(list.d[1] & 0xFFFF, c.mask) << c.period << " " << c.mode << " " << c.round;
+        EXPECT_EQ(m68k_read32(0xFFE8B6), 0x019962u);
+        EXPECT_EQ(m68k_read32(0xFFE8DE), 0x022392u);
+        EXPECT_EQ(peek16(0xFFB054), 1);
+        EXPECT_EQ(peek8(0xFFDC60) & 0x08, 0);
+        EXPECT_EQ(peek8(0xFFDC66) & 0x20, 0);
+        EXPECT_EQ(peek16(0xFFDC5C), 0);
+        // The box: 3, 3, 28 x 5, cursor (0, 1), pace 15.
+        EXPECT_EQ(peek16(0xFFDEDE), 3);
+        EXPECT_EQ(peek16(0xFFDEE2), 28);
+        EXPECT_EQ(peek16(0xFFDEE4), 5);
+        EXPECT_EQ(peek16(0xFFDEE8), 1);
+        EXPECT_EQ(peek16(0xFFDEEA), 15);
+        EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x019806, 0x01981C, 0x01989A}));
+        // The frames: the one typed before the start press, then the wait
+        // before the list, its count + 1.
+        EXPECT_EQ(count(0x01715A), (c.period == 0 ? 1 : 0) + c.wait + 1) << c.period;
+    }
+}
+
+TEST_F(Interval, BeforeTheGameTheTextsAreTyped) {
+    poke16(0xFFE794, 2);
+    poke16(0xFFE72C, 1);
+    s_pad_bits = {};
+    GuestCall().run(0x01975A, func_01975A);
+    // "AB" (2 steps to its zero), "T2yy" (4), "T1x" (3): a frame each, then
+    // the pause of 61 frames and the 21 of the wait before the list.
+    EXPECT_EQ(count(0x0246C2), 2 + 4 + 3);
+    EXPECT_EQ(count(0x01715A), 2 + 4 + 3 + 61 + 21);
+    EXPECT_EQ(m68k_read32(0xFFDEEC), 0x017985u + 3);  // on the zero of team 1's text
+}
+
+TEST_F(Interval, AStartPressSkipsTheRestOfTheTexts) {
+    poke16(0xFFE794, 2);
+    s_pad_bits = {0, 0x80};
+    GuestCall().run(0x01975A, func_01975A);
+    EXPECT_EQ(count(0x0246C2), 2);
+    EXPECT_EQ(count(0x01715A), 2 + 21);
+}
+
+TEST_F(Interval, TheSecondIntroductionForTheFourthCondition) {
+    for (uint16_t condition : {0, 3, 4}) {
+        SetUp();
+        poke16(0xFFE6D4, condition);
+        poke16(0xFFE6D2, 2);  // nothing typed
+        GuestCall().run(0x019752, func_019752);
+        EXPECT_EQ(m68k_read32(0xFFDEEC), condition == 4 ? 0x01971Bu : 0x0196E6u);
+        EXPECT_EQ(count(0x0246C2), 0);
+        EXPECT_EQ(count(0x01715A), 111) << "the box cleared, no frame between";
+    }
+}
+
 TEST_F(Interval, TeamTextsFollowTheirNumberOfZeroBytes) {
     struct Case {
         uint16_t team;
@@ -133,6 +221,26 @@ TEST_F(Interval, TeamTextsFollowTheirNumberOfZeroBytes) {
     }
 }
 
+TEST_F(Interval, TheFrameWaitEndsOnPadBitsOrItsCount) {
+    struct Case {
+        uint16_t count;
+        std::deque<uint16_t> pads;
+        int frames;
+        uint16_t d0, d1;
+    } cases[] = {
+        {0, {}, 1, 0xFFFF, 0}, {5, {}, 6, 0xFFFF, 0}, {5, {0, 0, 4}, 3, 3, 4}, {0, {1}, 1, 0, 1}};
+    for (const Case &c : cases) {
+        SetUp();
+        s_pad_bits = c.pads;
+        const auto r = GuestCall().d(0, c.count).run(0x019968, func_019968);
+        EXPECT_EQ(count(0x01715A), c.frames) << c.count;
+        EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, c.d0);
+        EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, c.d1);
+    }
+}
+
+// The copy of the box steps nobody calls: a fixed text, both team texts,
+// then the scripts reset every frame until a start press.
 TEST_F(Interval, TheUnreachedCopyTypesItsThreeTextsThenWaits) {
     rom.put16(0x0178F2, 8).put16(0x017908, 6);
     rom.install();
@@ -149,6 +257,78 @@ TEST_F(Interval, TheUnreachedCopyTypesItsThreeTextsThenWaits) {
     EXPECT_EQ(count(0x01715A), 21);
     EXPECT_EQ(count(0x02374E), 21 - 6 + 1);
     EXPECT_EQ(m68k_read32(0xFFDEEC), 0x017984u);
+}
+
+// The list loop against the machine's frames.
+uint16_t s_count;
+uint32_t s_d1_out;
+bool s_done;
+uint16_t s_frames_at_end;
+void list_loop_entry() {
+    g_cpu.D[0] = s_count;
+    g_cpu.SR = 0x2000;
+    recomp_jsr(0x010000, 0x010006, 0x019F52, func_019F52);
+    s_d1_out = g_cpu.D[1];
+    s_frames_at_end = m68k_read16(0xFFB016);
+    s_done = true;
+    for (;;) recomp_irq_poll_yield();
+}
+void vblank_handler() {
+    m68k_write16(0xFFB016, static_cast<uint16_t>(m68k_read16(0xFFB016) + 1));
+    recomp_rte();
+}
+
+class ListLoop : public Interval {
+protected:
+    void SetUp() override {
+        Interval::SetUp();
+        s_start_held = false;
+        s_done = false;
+        table.add(0x022392, vblank_handler).install();
+        m68k_write16(0xC00004, 0x8164);  // display and vertical-blank interrupt on
+        m68k_write32(0xFFE8DE, 0x022392);
+    }
+    void run(uint16_t count, int frames) {
+        s_count = count;
+        flow_test::FrameDriver driver(list_loop_entry);
+        for (int i = 0; i < frames && !s_done; ++i) driver.step();
+    }
+};
+
+TEST_F(ListLoop, ItEndsAfterItsCountOfFrames) {
+    struct Case {
+        uint16_t count;
+        int steps;
+    } cases[] = {{0, 1}, {10, 11}, {0xFFFF, 1}, {0x8001, 1}};
+    for (const Case &c : cases) {
+        SetUp();
+        run(c.count, 40);
+        ASSERT_TRUE(s_done) << c.count;
+        EXPECT_EQ(s_frame, c.steps) << c.count;
+        EXPECT_EQ(s_d1_out & 0xFFFF, 0u);
+        EXPECT_TRUE(s_list_inputs.empty());
+        EXPECT_EQ(peek16(0xFFDC42), 0);
+    }
+}
+
+TEST_F(ListLoop, AChoiceOnTheFirstFrameEndsItBeforeAnyWait) {
+    s_pad_input[1] = {0x80};
+    run(3600, 10);
+    ASSERT_TRUE(s_done);
+    EXPECT_EQ(s_frame, 1);
+    EXPECT_EQ(s_d1_out & 0x80, 0x80u);
+    EXPECT_EQ(peek16(0xFFDC42), 1);
+    EXPECT_EQ(s_pads_read, (std::vector<uint16_t>{3, 2, 1}));
+}
+
+TEST_F(ListLoop, OnlyTheHighestPadWithInputIsRead) {
+    s_pad_input[3] = {0x04, 0, 0};
+    s_pad_input[0] = {0x08, 0, 0x80};
+    run(3600, 10);
+    ASSERT_TRUE(s_done);
+    EXPECT_EQ(s_list_inputs, (std::vector<uint16_t>{0x04, 0x80}));
+    EXPECT_EQ(s_pads_read, (std::vector<uint16_t>{3, 3, 2, 1, 0, 3, 2, 1, 0}));
+    EXPECT_EQ(s_frame, 3);
 }
 
 }  // namespace
