@@ -57,10 +57,12 @@ void ends_in_inline_call(uint32_t site, const Target &target) {
 void main_loop(bool at_wait) {
     for (;;) {
         if (at_wait) {
-            do {
+            for (;;) {
+                recomp_wait_edge(0x00ECCE);
                 move<W>(AbsW(ram::kFrameCounter), Dn(7));
                 sub<W>(AbsW(ram::kFrameCounterCopy), Dn(7));
-            } while (beq());
+                if (!beq()) break;
+            }
             cmpi<W>(4, Dn(7));
             if (!bls()) moveq(4, Dn(7));
             move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kFrameCounterCopy));

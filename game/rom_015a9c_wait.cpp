@@ -15,9 +15,11 @@ extern "C" {
 void func_01715A(void) {
     move<W>(Dn(0), PreDec(7));
     move<W>(AbsW(ram::kFrameCounterCopy), Dn(0));
-    do {
+    for (;;) {
+        recomp_wait_edge(0x017160);
         cmp<W>(AbsW(ram::kFrameCounter), Dn(0));
-    } while (beq());
+        if (!beq()) break;
+    }
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kFrameCounterCopy));
     move<W>(PostInc(7), Dn(0));
     rts();

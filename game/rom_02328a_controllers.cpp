@@ -139,10 +139,12 @@ void func_0233CC(void) {
 
 // Once per frame: the frame counter has moved past its copy.
 void func_0233D0(void) {
-    do {
+    for (;;) {
+        recomp_wait_edge(0x0233D0);
         move<W>(AbsW(ram::kFrameCounter), Dn(0));
         cmp<W>(AbsW(ram::kFrameCounterCopy), Dn(0));
-    } while (beq());
+        if (!beq()) break;
+    }
     move<W>(Dn(0), AbsW(ram::kFrameCounterCopy));
     move<W>(Imm(3), Dn(4));
     fall_to(at_0233E2);

@@ -18,6 +18,7 @@
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
+#include "runtime/idle_skip.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
@@ -299,6 +300,7 @@ void glue_restart_game_fiber(uint32_t address) {
         std::abort();
     }
     s_game_running = 0;
+    idle_skip_forget();
     NativeRegisterBudget &b = g_native_register_budget;
     b.chunk_mode = 0;
     b.divisor = 1;
@@ -359,6 +361,7 @@ bool game_fiber_parked(FiberParked *out) {
 }
 
 bool game_fiber_repark(uintptr_t saved_sp) {
+    idle_skip_forget();
     Fiber *f = s_game_fiber;
     if (!f || f->magic != kFiberMagic || !f->coroutine) return false;
     if (s_current == f) as_created("fiber_snapshot_load");
@@ -426,12 +429,14 @@ void game_stack_note(const char *reason) {
 }
 
 extern "C" void check_cycle_budget(void) {
+    if (g_idle_recording) idle_note_check();
     NativeRegisterBudget &b = g_native_register_budget;
     uint32_t now = g_audio_cycle_counter;
     if (b.stamp < now) b.remaining -= static_cast<int32_t>(now - b.stamp);
     b.stamp = now;
     if (b.remaining <= 0) {
         s_watchdog_counter = 0;
+        if (g_idle_recording) idle_note_budget_yield();
         if (s_game_stack_top && s_game_running) game_stack_note("cycle-budget");
         s_yield_site = kYieldBudget;
         fiber_switch(s_main_fiber);

@@ -5,6 +5,7 @@
 
 #include "runtime/cpu.h"
 #include "runtime/guest_time.h"
+#include "runtime/idle_skip.h"
 #include "runtime/machine_links.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
@@ -333,6 +334,9 @@ void gbus_z80_write(GbusState *bus, uint16_t z, uint8_t v) {
         return;
     }
     if (z >= 0x8000) {
+        // The write may land in what a waiting loop reads.
+        if (g_idle_sleeping) idle_wake();
+        idle_disturb();
         gbus_write8(bus, bus->z80_bank * 0x8000u + (z - 0x8000u), v);
         return;
     }

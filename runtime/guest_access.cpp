@@ -6,6 +6,7 @@
 #include "runtime/fiber.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
+#include "runtime/idle_skip.h"
 #include "runtime/machine_links.h"
 #include "runtime/scheduler.h"
 #include "runtime/state_vars.h"
@@ -14,7 +15,6 @@ void guest_access_clear_watchdog() { s_watchdog_counter = 0; }
 
 namespace {
 
-constexpr uint32_t kSpinLimit = 256;
 constexpr uint32_t kMailboxLimit = 256;
 constexpr uint32_t kNoProgressLimit = 4096;
 constexpr uint64_t kSyncLogLimit = 16;
@@ -89,9 +89,11 @@ inline void spin_read(uint32_t a) {
     if (a != s_spin_addr) {
         s_spin_addr = a;
         s_spin_count = 1;
+        if (g_idle_recording) idle_note_spin(false);
         return;
     }
-    if (++s_spin_count > kSpinLimit) {
+    if (g_idle_recording) idle_note_spin(true);
+    if (++s_spin_count > kSpinReadLimit) {
         s_spin_count = 0;
         if (s_main_fiber) {
             game_stack_note("spin-read");
@@ -178,6 +180,11 @@ void watchdog_check(uint32_t a, int kind) {
 }
 
 void report_z80_sync() {
+    const IdleSkipStats idle = idle_skip_stats();
+    std::fprintf(stderr, "[IDLE] skip=%s sleeps=%llu passes=%llu chunks=%llu divergences=%llu\n",
+                 idle_skip_enabled() ? "on" : "off", (unsigned long long)idle.sleeps,
+                 (unsigned long long)idle.passes, (unsigned long long)idle.chunks,
+                 (unsigned long long)idle.divergences);
     std::fprintf(
         stderr,
         "[Z80-SYNC] service_syncs=%llu runs=%llu z80_cycles=%llu halted_advances=%llu "
@@ -204,6 +211,7 @@ inline uint32_t access_begin(uint32_t address, int kind, bool two_words) {
 
 extern "C" uint16_t m68k_read16(uint32_t address) {
     uint32_t a = access_begin(address, 0, false);
+    if (g_idle_on) idle_note_read(a);
     if (a == 0xA11100) {
         // Read before the budget check: the game sees the line as it was.
         uint16_t v = gbus_read16(bus(), a);
@@ -218,6 +226,10 @@ extern "C" uint16_t m68k_read16(uint32_t address) {
 
 extern "C" uint32_t m68k_read32(uint32_t address) {
     uint32_t a = access_begin(address, 0, true);
+    if (g_idle_on) {
+        idle_note_read(a);
+        idle_note_read((a + 2) & 0xFFFFFF);
+    }
     spin_read(a);
     budget_step();
     if (z80_ram_unscheduled_poll(a)) return 0;
@@ -227,6 +239,7 @@ extern "C" uint32_t m68k_read32(uint32_t address) {
 
 extern "C" uint8_t m68k_read8(uint32_t address) {
     uint32_t a = access_begin(address, 0, false);
+    if (g_idle_on) idle_note_read(a);
     if (a == 0xA11100) {
         uint16_t v = gbus_read16(bus(), 0xA11100);
         s_z80poll_last_addr = 0;
@@ -248,18 +261,21 @@ extern "C" uint8_t m68k_read8(uint32_t address) {
 
 extern "C" void m68k_write8(uint32_t address, uint8_t value) {
     uint32_t a = access_begin(address, 1, false);
+    if (g_idle_on) idle_note_write(a, value, 1);
     budget_step();
     gbus_write8(bus(), a, value);
 }
 
 extern "C" void m68k_write16(uint32_t address, uint16_t value) {
     uint32_t a = access_begin(address, 1, false);
+    if (g_idle_on) idle_note_write(a, value, 2);
     budget_step();
     gbus_write16(bus(), a, value);
 }
 
 extern "C" void m68k_write32(uint32_t address, uint32_t value) {
     uint32_t a = access_begin(address, 1, true);
+    if (g_idle_on) idle_note_write(a, value, 4);
     budget_step();
     gbus_write16(bus(), a, static_cast<uint16_t>(value >> 16));
     gbus_write16(bus(), a + 2, static_cast<uint16_t>(value));
@@ -283,9 +299,13 @@ extern "C" uint32_t glue_peek32(uint32_t address) {
     return uint32_t(gbus_peek16(address)) << 16 | gbus_peek16(address + 2);
 }
 
-extern "C" void glue_poke8(uint32_t address, uint8_t value) { gbus_write8(bus(), address, value); }
+extern "C" void glue_poke8(uint32_t address, uint8_t value) {
+    idle_disturb();
+    gbus_write8(bus(), address, value);
+}
 
 extern "C" void glue_poke16(uint32_t address, uint16_t value) {
+    idle_disturb();
     gbus_write16(bus(), address, value);
 }
 

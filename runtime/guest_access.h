@@ -26,6 +26,8 @@ extern uint64_t g_z80poll_yields, g_z80poll_fallback_hits, g_z80poll_service_fal
 }
 
 constexpr int32_t kBusWatchdogLimit = 10000000;
+// Reads of one address in a row after which the game fiber gives up its line.
+constexpr uint32_t kSpinReadLimit = 256;
 
 int z80_ram_unscheduled_poll(uint32_t a);
 [[noreturn]] void watchdog_check(uint32_t a, int kind);

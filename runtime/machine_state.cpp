@@ -11,6 +11,8 @@
 // bytes) and g_z80, its wide fields little-endian like the image's.
 #include "runtime/machine_state.h"
 
+#include "runtime/idle_skip.h"
+
 #include <xxhash.h>
 
 #include <cstring>
@@ -97,6 +99,7 @@ const char *z80_regs_check(const Z80Regs &r) {
 // Puts an accepted image into g_machine, keeping what describes the running
 // cartridge and the host, and rebuilds what derives from it.
 void commit_image(const MachineState &image, const Z80Regs &z80, bool reinstall_vdp_callbacks) {
+    idle_skip_forget();
     g_machine_links.gvdp_hd_reset();
     GbusState &live = g_machine.bus;
     const uint32_t start = live.sram_start, end = live.sram_end, size = live.sram_size;

@@ -20,6 +20,7 @@
 #include "runtime/fiber.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
+#include "runtime/idle_skip.h"
 #include "runtime/m68k_model.h"
 #include "runtime/scheduler.h"
 
@@ -111,6 +112,7 @@ template <uint32_t... C>
 inline void recomp_span() {
     static_assert(sizeof...(C) >= 2, "a span is two or more instructions");
     constexpr uint32_t s = (C + ...);
+    idle_disturb();  // charged whole or one by one as the budget stands: no waiting loop
     if (recomp_span_ready(s)) {
         g_native_span_count += 1;
         g_native_insn_count += sizeof...(C);
@@ -350,6 +352,13 @@ inline void recomp_move_sr(uint16_t value, uint32_t cycles = kCyclesMoveSrImm) {
 }
 // Back edge of a loop that polls memory an interrupt handler changes.
 inline void recomp_irq_poll_yield() { fiber_yield_poll("irq-poll"); }
+// The head of a loop that waits for memory an interrupt changes, visited at
+// the start of every pass with the address of the loop's first instruction:
+// a pass that leaves the machine as it found it may be charged instead of
+// run until something changes (runtime/idle_skip.h).
+inline void recomp_wait_edge(uint32_t loop) {
+    if (g_idle_on) idle_visit(loop);
+}
 
 // ---------------------------------------------------------------------------
 // Traps. All of them end the process.

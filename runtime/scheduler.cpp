@@ -7,6 +7,7 @@
 #include "runtime/gbus.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
+#include "runtime/idle_skip.h"
 #include "runtime/machine.h"
 #include "runtime/machine_links.h"
 #include "runtime/state_vars.h"
@@ -29,6 +30,7 @@ void run_handler_natively(bool vertical) {
     g_split_sp_popped = 0;
     int32_t saved_rebase = g_68k_stamp_rebase;
     uint8_t saved_vblank = vdp.vblank;
+    idle_disturb();  // a waiting loop sees what the handler changed
 
     uint32_t c0 = g_audio_cycle_counter;
     // The handler's chip writes are stamped from the line's Z80 position on.
@@ -83,7 +85,15 @@ void run_game_chunk() {
     b.stamp = g_audio_cycle_counter;
     b.insn_base = g_native_insn_count;
     b.chunk_mode = 1;
-    fiber_switch(s_game_fiber);
+    if (!idle_chunk_virtual()) {
+        idle_scheduler_chunk(true);
+        fiber_switch(s_game_fiber);
+        idle_scheduler_chunk(false);
+        if (s_yield_site != kYieldBudget && s_yield_site != kYieldSpinRead &&
+            s_yield_site != kYieldIdle)
+            idle_disturb();
+        idle_after_resume();
+    }
     b.chunk_mode = 0;
     b.insn_base = g_native_insn_count;
 }
@@ -152,6 +162,10 @@ void machine_run_frame_ex(const VideoLineSink *line_sink) {
         g_machine_links.gstage_enter(kStageM68k);
 
         if (s_game_running && s_game_fiber) run_game_chunk();
+        // A sleeping wait loop is woken before anything it could see happens.
+        if (g_idle_sleeping && (vint_line || hint_line || s_own_vint_latched ||
+                                s_own_hint_latched || i + 1 == kLinesPerFrame))
+            idle_wake();
 
         if (s_game_running) {
             if (s_own_vint_latched && sr_mask() <= 5) {

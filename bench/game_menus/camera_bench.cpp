@@ -1,0 +1,97 @@
+// Host time of the camera step, as the per-frame step calls it during play:
+// the per-frame entry's tests, then the step for the ball, which follows a
+// path that takes every side of both windows in turn (inside, behind, ahead,
+// against the along-field limits, left and right, against the across-field
+// limits), with the reversed view every other lap. One iteration is a lap of
+// steps called from one native driver, so the harness's state capture is
+// paid once a lap; the counters are per step. The floor-run counter counts
+// what the step still leaves to the interpreter.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench/support/game_bench.h"
+#include "game/game_links.h"
+#include "game/routines.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/guest_access.h"
+#include "runtime/machine.h"
+#include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
+#include "runtime/recomp_ops.h"
+#include "tests/support/guest_call.h"
+#include "tests/support/synthetic_rom.h"
+
+namespace {
+
+using game_bench::count_units;
+using game_bench::relax_limits;
+
+constexpr uint32_t kBall = 0xFFBB7E;
+constexpr uint32_t kAlongScroll = 0xFFC376, kAcrossScroll = 0xFFC37C, kViewFlags = 0xFFDC66;
+
+void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
+void poke16(uint32_t a, int v) {
+    poke8(a, static_cast<uint8_t>(v >> 8));
+    poke8(a + 1, static_cast<uint8_t>(v));
+}
+
+// Ball positions (across, along) of one lap.
+struct Spot {
+    int across, along;
+};
+constexpr Spot kLap[] = {
+    {0, 29},  {1, 40},    {-1, 10},     {3, 600},   {-3, -600},   {250, 0}, {-250, 0}, {2, 30},
+    {-2, 28}, {100, 200}, {-100, -200}, {241, 429}, {-241, -468}, {0, 0},   {5, 35},   {-5, 22},
+};
+constexpr int kLapLength = sizeof kLap / sizeof kLap[0];
+
+void set_up() {
+    tvxq_test::SyntheticRom().install();
+    tvxq77_install_game();
+    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
+    g_machine_links.gunit_add = count_units;
+    game_bench::g_bench_floor_runs = 0;
+}
+
+// The per-frame step's call of the camera entry, once for each spot of the
+// lap; the driver sits where no routine of the game does.
+constexpr uint32_t kDriver = 0x000400;
+uint64_t s_laps = 0;
+void lap() {
+    const bool reversed = s_laps++ % 2 != 0;
+    for (const Spot &s : kLap) {
+        poke16(kBall + 0, s.across);
+        poke16(kBall + 36, s.along);
+        poke8(kViewFlags, reversed ? 0x08 : 0x00);
+        if (ops::jsr_l(kDriver, at_0176E0)) return;
+    }
+    recomp_rts();
+}
+
+void BM_CameraStep(benchmark::State &state) {
+    set_up();
+    uint64_t insns = 0, cycles = 0;
+    s_laps = 0;
+    for (auto _ : state) {
+        relax_limits();
+        const uint64_t i0 = g_native_insn_count;
+        const uint32_t c0 = g_audio_cycle_counter;
+        tvxq_test::GuestCall().a(7, 0xFFFE00).run(kDriver, lap);
+        insns += g_native_insn_count - i0;
+        cycles += g_audio_cycle_counter - c0;
+    }
+    benchmark::DoNotOptimize(g_ram[kAlongScroll & 0xFFFF]);
+    benchmark::DoNotOptimize(g_ram[kAcrossScroll & 0xFFFF]);
+    const double n = static_cast<double>(state.iterations()) * kLapLength;
+    state.SetItemsProcessed(static_cast<int64_t>(n));
+    state.counters["guest_insns"] = static_cast<double>(insns) / n;
+    state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
+    state.counters["floor_runs_per_step"] = static_cast<double>(game_bench::g_bench_floor_runs) / n;
+    tvxq_test::guest_reset();
+    machine_links_reset_defaults();
+}
+
+}  // namespace
+
+BENCHMARK(BM_CameraStep);

@@ -1,0 +1,525 @@
+#include "runtime/idle_skip.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/cpu.h"
+#include "runtime/dispatch_state.h"
+#include "runtime/fiber.h"
+#include "runtime/floor_capsule.h"
+#include "runtime/guest_access.h"
+#include "runtime/guest_time.h"
+#include "runtime/m68k_interp.h"
+#include "runtime/state_vars.h"
+
+extern "C" {
+uint32_t g_idle_epoch;
+uint8_t g_idle_on = 1;
+uint8_t g_idle_recording;
+uint8_t g_idle_sleeping;
+uint8_t g_idle_logging;
+}
+
+namespace {
+
+constexpr uint32_t kChecksFrom = 255711;  // from here every charge is a budget check
+constexpr uint32_t kAccumulatorRoom = 0xF0000000u;
+constexpr uint32_t kMaxPass = 65536;  // the longest pass recorded, in cycles
+constexpr size_t kTraceMax = 8192;    // budget checks in one pass
+constexpr size_t kCandidates = 8;
+constexpr size_t kChunksMax = 512;  // more than the lines of a frame
+
+// What every pass adds to the machine's counters.
+struct Counters {
+    uint64_t insns, hybrid, calls, tails, spans, misses, retired, returns;
+    uint32_t cycles, accumulator;
+};
+
+Counters counters_now() {
+    return {g_native_insn_count,
+            g_hybrid_cycle_counter,
+            g_native_direct_calls,
+            g_native_direct_tails,
+            g_native_span_count,
+            g_miss_count_any,
+            g_m68ki_retired_accounted_insns,
+            g_m68ki_retired_capsule_returns,
+            g_audio_cycle_counter,
+            g_cycle_accumulator};
+}
+
+Counters delta(const Counters &a, const Counters &b) {
+    return {b.insns - a.insns,     b.hybrid - a.hybrid,
+            b.calls - a.calls,     b.tails - a.tails,
+            b.spans - a.spans,     b.misses - a.misses,
+            b.retired - a.retired, b.returns - a.returns,
+            b.cycles - a.cycles,   b.accumulator - a.accumulator};
+}
+
+bool same(const Counters &a, const Counters &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void credit(const Counters &d, uint64_t n) {
+    g_native_insn_count += d.insns * n;
+    g_hybrid_cycle_counter += d.hybrid * n;
+    g_native_direct_calls += d.calls * n;
+    g_native_direct_tails += d.tails * n;
+    g_native_span_count += d.spans * n;
+    g_miss_count_any += d.misses * n;
+    g_m68ki_retired_accounted_insns += d.retired * n;
+    g_m68ki_retired_capsule_returns += d.returns * n;
+    g_audio_cycle_counter += static_cast<uint32_t>(d.cycles * n);
+    g_cycle_accumulator += static_cast<uint32_t>(d.accumulator * n);
+}
+
+// The guest state a pass starts from, beyond RAM (which the epoch covers).
+struct PassState {
+    CpuContext cpu;
+    uint32_t spin_addr, poll_addr, poll_streak;  // the streak's length is modelled
+    int32_t split, rte;
+    const void *frame;
+};
+
+PassState state_now() {
+    PassState s;
+    std::memset(&s, 0, sizeof s);
+    s.cpu = g_cpu;
+    s.spin_addr = s_spin_addr;
+    s.poll_addr = s_z80poll_last_addr;
+    s.poll_streak = s_z80poll_streak;
+    s.split = g_split_sp_popped;
+    s.rte = *g_rte_pending_ptr;
+    s.frame = g_recomp_native_frame;
+    return s;
+}
+
+enum Phase : uint8_t { kSeen = 0, kRecording = 1, kVerified = 2 };
+
+struct Candidate {
+    bool used;
+    uint32_t site, a7, epoch;
+    Phase phase;
+    PassState state;
+    Counters at;    // the counters when the fiber last stood here
+    Counters pass;  // what one pass adds
+};
+
+// A budget check of the recorded pass: its time from the pass's start, the
+// bus accesses since the check before it, and what the read it follows did
+// to the spin-read streak.
+enum SpinKind : uint8_t { kSpinNone = 0, kSpinStep = 1, kSpinRestart = 2 };
+struct Check {
+    uint32_t offset;
+    uint32_t accesses;
+    uint8_t spin;
+};
+
+// A line budget spent while asleep: how it began and where it ended.
+struct Chunk {
+    uint32_t stamp;  // the budget as the chunk began
+    int32_t remaining;
+    uint64_t pass;  // where it ended: pass, check, the read before the check done
+    uint32_t check;
+    bool pending;
+    uint32_t end;  // the time it ended at
+    int32_t site;  // the yield that ended it
+};
+
+Candidate s_cand[kCandidates];
+
+// The RAM a pass under watch has written: each byte's value from before its
+// first write. A pass leaves memory as it found it when every byte holds
+// that value again at its end.
+constexpr size_t kLogMax = 2048;
+uint16_t s_log_addr[kLogMax];
+uint8_t s_log_old[kLogMax];
+size_t s_log_n;
+bool s_log_full;
+uint8_t s_logged[0x10000 / 8];
+int s_log_owner = -1;
+
+void log_clear() {
+    for (size_t i = 0; i < s_log_n; ++i) s_logged[s_log_addr[i] >> 3] = 0;
+    s_log_n = 0;
+    s_log_full = false;
+}
+
+void log_start(int slot) {
+    log_clear();
+    s_log_owner = slot;
+    g_idle_logging = 1;
+}
+
+void log_stop() {
+    log_clear();
+    s_log_owner = -1;
+    g_idle_logging = 0;
+}
+
+bool log_restored() {
+    if (s_log_full) return false;
+    for (size_t i = 0; i < s_log_n; ++i)
+        if (g_ram[s_log_addr[i]] != s_log_old[i]) return false;
+    return true;
+}
+
+inline void log_byte(uint32_t at, uint8_t value) {
+    const uint16_t a = static_cast<uint16_t>(at);
+    const uint8_t bit = static_cast<uint8_t>(1u << (a & 7));
+    if (s_logged[a >> 3] & bit) return;
+    if (g_ram[a] == value) return;  // unchanged so far: nothing to put back
+    if (s_log_n == kLogMax) {
+        s_log_full = true;
+        return;
+    }
+    s_logged[a >> 3] |= bit;
+    s_log_addr[s_log_n] = a;
+    s_log_old[s_log_n] = g_ram[a];
+    ++s_log_n;
+}
+size_t s_next_slot;
+Check s_trace[kTraceMax];
+uint32_t s_trace_n;
+uint32_t s_rec_accesses;  // the bus watchdog's count at the last check recorded
+uint8_t s_rec_spin;       // what the read before the next check did to the streak
+bool s_trace_full;
+uint32_t s_trace_start;
+int s_trace_owner = -1;  // the candidate whose pass s_trace holds
+bool s_replaying;
+bool s_scheduler_chunk;
+bool s_env_read;
+IdleSkipStats s_stats;
+
+// The sleep: the fiber stands at the call site of s_cand[s_sleeper] at
+// time s_t0; the recorded pass repeats from there.
+int s_sleeper = -1;
+uint32_t s_t0, s_acc0, s_pass_len;
+// The virtual position: checks done in pass s_pos_pass, and whether the
+// read before the next check is done already (a spin-read yield stopped
+// there). Then the streak and the watchdog as the virtual run left them,
+// and the machine at the last site crossing.
+uint64_t s_pos_pass;
+uint32_t s_pos_check;
+bool s_pos_pending;
+uint32_t s_v_spin;
+int32_t s_v_watchdog;
+struct Crossing {
+    uint64_t pass;
+    uint32_t spin;
+    int32_t watchdog;
+    uint32_t stamp;
+    int32_t remaining;
+} s_cross;
+Chunk s_chunks[kChunksMax];
+size_t s_chunk_n;
+bool s_chunk_overflow;
+
+void read_env() {
+    if (s_env_read) return;
+    s_env_read = true;
+    const char *v = std::getenv("GENESIS_IDLE_SKIP");
+    if (v && v[0] == '0' && v[1] == 0) g_idle_on = 0;
+}
+
+bool same_state(const PassState &a, const PassState &b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Spends a line budget on the recorded passes, check by check, as the
+// accessors and check_cycle_budget would: the streak of spin reads and its
+// yield, the watchdog count, the budget and the counters where it yields.
+void spend_chunk(uint32_t stamp, int32_t remaining) {
+    const Chunk begun = {stamp, remaining, 0, 0, false, 0, 0};
+    int32_t site = kYieldBudget;
+    int64_t t = 0;
+    for (;;) {
+        if (s_pos_check == s_trace_n) {
+            ++s_pos_pass;
+            s_pos_check = 0;
+            s_cross = {s_pos_pass, s_v_spin, s_v_watchdog, stamp, remaining};
+        }
+        const Check &k = s_trace[s_pos_check];
+        t = int64_t(s_t0) + int64_t(s_pos_pass) * s_pass_len + k.offset;
+        if (!s_pos_pending) {
+            s_v_watchdog += int32_t(k.accesses);
+            if (k.spin == kSpinRestart) {
+                s_v_spin = 1;
+            } else if (k.spin == kSpinStep && ++s_v_spin > kSpinReadLimit) {
+                s_v_spin = 0;
+                s_pos_pending = true;
+                site = kYieldSpinRead;
+                break;
+            }
+        }
+        s_pos_pending = false;
+        const uint32_t now = static_cast<uint32_t>(t);
+        if (stamp < now) remaining -= static_cast<int32_t>(now - stamp);
+        stamp = now;
+        ++s_pos_check;
+        if (remaining <= 0) {
+            s_v_watchdog = 0;
+            break;
+        }
+    }
+    const uint32_t offset = static_cast<uint32_t>(t - int64_t(s_t0));
+    g_audio_cycle_counter = s_t0 + offset;
+    g_cycle_accumulator = s_acc0 + offset;
+    NativeRegisterBudget &b = g_native_register_budget;
+    b.remaining = remaining;
+    b.stamp = stamp;
+    s_watchdog_counter = s_v_watchdog;
+    s_spin_count = s_v_spin;
+    s_yield_site = site;
+    if (s_chunk_n < kChunksMax) {
+        Chunk &c = s_chunks[s_chunk_n++];
+        c = begun;
+        c.pass = s_pos_pass;
+        c.check = s_pos_check;
+        c.pending = s_pos_pending;
+        c.end = g_audio_cycle_counter;
+        c.site = site;
+    } else {
+        s_chunk_overflow = true;
+    }
+    s_stats.chunks++;
+}
+
+void go_to_sleep(int slot) {
+    Candidate &c = s_cand[slot];
+    const NativeRegisterBudget &b = g_native_register_budget;
+    s_sleeper = slot;
+    s_t0 = g_audio_cycle_counter;
+    s_acc0 = g_cycle_accumulator;
+    s_pass_len = c.pass.cycles;
+    s_pos_pass = 0;
+    s_pos_check = 0;
+    s_pos_pending = false;
+    s_v_spin = s_spin_count;
+    s_v_watchdog = s_watchdog_counter;
+    s_cross = {0, s_v_spin, s_v_watchdog, b.stamp, b.remaining};
+    s_chunk_n = 0;
+    s_chunk_overflow = false;
+    log_clear();
+    g_idle_sleeping = 1;
+    s_stats.sleeps++;
+    s_yield_site = kYieldIdle;
+    fiber_switch(s_main_fiber);
+    // Woken: the passes slept are charged and the fiber replays the pass in
+    // progress from here.
+}
+
+void start_recording(int slot) {
+    s_trace_owner = slot;
+    s_trace_n = 0;
+    s_trace_full = false;
+    s_trace_start = g_audio_cycle_counter;
+    s_rec_accesses = uint32_t(s_watchdog_counter);
+    s_rec_spin = kSpinNone;
+    g_idle_recording = 1;
+}
+
+void stop_recording() {
+    g_idle_recording = 0;
+    s_trace_owner = -1;
+}
+
+bool may_sleep() {
+    return g_cycle_accumulator > kChecksFrom && g_cycle_accumulator >= g_vblank_threshold &&
+           g_cycle_accumulator < kAccumulatorRoom;
+}
+
+void diverged(const char *what) {
+    s_stats.divergences++;
+    std::fprintf(stderr,
+                 "[IDLE] the woken loop did not stop where its record said (%s) at frame %llu; "
+                 "idle skipping is off from here\n",
+                 what, static_cast<unsigned long long>(g_frame_count));
+    g_idle_on = 0;
+}
+
+}  // namespace
+
+void idle_skip_set_enabled(bool on) {
+    s_env_read = true;
+    idle_skip_forget();
+    g_idle_on = on ? 1 : 0;
+}
+
+bool idle_skip_enabled() {
+    read_env();
+    return g_idle_on != 0;
+}
+
+IdleSkipStats idle_skip_stats() { return s_stats; }
+
+void idle_skip_forget() {
+    read_env();
+    for (Candidate &c : s_cand) c.used = false;
+    stop_recording();
+    log_stop();
+    s_sleeper = -1;
+    g_idle_sleeping = 0;  // the fiber is replaced or restarted
+    s_chunk_n = 0;
+    idle_disturb();
+}
+
+void idle_note_check() {
+    const uint32_t at = g_audio_cycle_counter - s_trace_start;
+    const uint32_t count = uint32_t(s_watchdog_counter);
+    if (s_trace_n < kTraceMax && at <= kMaxPass) {
+        s_trace[s_trace_n++] = {at, count - s_rec_accesses, s_rec_spin};
+        s_rec_accesses = count;
+        s_rec_spin = kSpinNone;
+        return;
+    }
+    // Longer than any pass kept: the loop is no candidate.
+    stop_recording();
+    log_stop();
+}
+
+void idle_note_budget_yield() { s_rec_accesses = 0; }
+
+void idle_note_spin(bool step) { s_rec_spin = step ? kSpinStep : kSpinRestart; }
+
+void idle_log_write(uint32_t a, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        uint32_t at = (a + uint32_t(i)) & 0xFFFFFF;
+        if (size == 4 && i >= 2) at = ((a + 2) & 0xFFFFFF) + uint32_t(i - 2);
+        if (at < 0xFF0000) {
+            idle_disturb();
+            return;
+        }
+        log_byte(at, static_cast<uint8_t>(value >> (8 * (size - 1 - i))));
+    }
+}
+
+void idle_visit(uint32_t site) {
+    read_env();
+    if (!g_idle_on || s_replaying || !s_scheduler_chunk) return;
+    const NativeRegisterBudget &b = g_native_register_budget;
+    if (!b.chunk_mode || b.interrupt_service || s_irq_in_progress || s_in_floor ||
+        s_own_vint_latched || s_own_hint_latched || s_current != s_game_fiber)
+        return;
+    const uint32_t a7 = g_cpu.A[7];
+    int slot = -1;
+    for (size_t i = 0; i < kCandidates; ++i)
+        if (s_cand[i].used && s_cand[i].site == site && s_cand[i].a7 == a7) slot = int(i);
+    const PassState now_state = state_now();
+    const Counters now = counters_now();
+    if (slot >= 0) {
+        Candidate &c = s_cand[slot];
+        if (c.epoch == g_idle_epoch && same_state(c.state, now_state) && may_sleep()) {
+            const bool owner = s_log_owner == slot && s_trace_owner == slot && log_restored();
+            const Counters d = delta(c.at, now);
+            const bool plain =
+                d.cycles == d.accumulator && d.spans == 0 && d.cycles > 0 && d.cycles <= kMaxPass;
+            if (owner && plain && g_idle_recording && !s_trace_full && s_trace_n > 0 &&
+                s_trace_start == c.at.cycles && s_trace[s_trace_n - 1].offset <= d.cycles) {
+                // Back with the same registers and memory as the pass found
+                // them: every pass from here is this one.
+                g_idle_recording = 0;
+                c.phase = kVerified;
+                c.pass = d;
+                c.at = now;
+                go_to_sleep(slot);
+                return;
+            }
+            if (owner && plain && !g_idle_recording && c.phase == kVerified && s_sleeper == slot &&
+                same(d, c.pass)) {
+                // Woken with nothing changed (the end of a frame): the same
+                // pass again.
+                c.at = now;
+                go_to_sleep(slot);
+                return;
+            }
+            // Back with the same registers: record the pass from here.
+            stop_recording();
+            log_stop();
+            if (s_sleeper == slot) s_sleeper = -1;
+            c.phase = kRecording;
+            c.at = now;
+            log_start(slot);
+            start_recording(slot);
+            return;
+        }
+        if (s_trace_owner == slot || s_log_owner == slot) {
+            stop_recording();
+            log_stop();
+        }
+    } else {
+        slot = int(s_next_slot);
+        s_next_slot = (s_next_slot + 1) % kCandidates;
+        if (s_trace_owner == slot || s_log_owner == slot) {
+            stop_recording();
+            log_stop();
+        }
+    }
+    Candidate &c = s_cand[slot];
+    if (s_sleeper == slot) s_sleeper = -1;
+    c.used = true;
+    c.site = site;
+    c.a7 = a7;
+    c.epoch = g_idle_epoch;
+    c.phase = kSeen;
+    c.state = now_state;
+    c.at = now;
+    if (s_log_owner < 0 && s_trace_owner < 0 && may_sleep()) {
+        // Watch and record the pass from here.
+        c.phase = kRecording;
+        log_start(slot);
+        start_recording(slot);
+    }
+}
+
+void idle_scheduler_chunk(bool granted) { s_scheduler_chunk = granted; }
+
+void idle_after_resume() {
+    if (!g_idle_sleeping || s_replaying || s_chunk_n != 0) return;
+    spend_chunk(s_cross.stamp, s_cross.remaining);  // the rest of the chunk it slept in
+}
+
+bool idle_chunk_virtual() {
+    if (!g_idle_sleeping) return false;
+    const NativeRegisterBudget &b = g_native_register_budget;
+    spend_chunk(b.stamp, b.remaining);
+    return true;
+}
+
+void idle_wake() {
+    if (!g_idle_sleeping) return;
+    g_idle_sleeping = 0;
+    Candidate &c = s_cand[s_sleeper];
+    NativeRegisterBudget &b = g_native_register_budget;
+    const Crossing from = s_cross;  // the last time the virtual run stood at the site
+    // Back at the call site as the last whole pass leaves it.
+    g_audio_cycle_counter = s_t0;
+    g_cycle_accumulator = s_acc0;
+    credit(c.pass, from.pass);
+    c.at = counters_now();
+    s_spin_count = from.spin;
+    s_watchdog_counter = from.watchdog;
+    s_stats.passes += from.pass;
+    log_start(s_sleeper);  // the pass from the site on is watched again
+    size_t j = 0;
+    while (j < s_chunk_n && s_chunks[j].pass < from.pass) ++j;
+    s_replaying = true;
+    if (s_chunk_overflow) diverged("too many lines asleep");
+    for (bool first = true; j < s_chunk_n && g_idle_on; ++j, first = false) {
+        const Chunk &k = s_chunks[j];
+        b.stamp = first ? from.stamp : k.stamp;
+        b.remaining = first ? from.remaining : k.remaining;
+        b.divisor = 1;
+        b.insn_base = g_native_insn_count;
+        b.chunk_mode = 1;
+        glue_clear_noprogress_run();
+        fiber_switch(s_game_fiber);
+        b.chunk_mode = 0;
+        if (g_audio_cycle_counter != k.end || s_yield_site != k.site) {
+            diverged(s_yield_site != k.site ? "another yield" : "another time");
+            break;
+        }
+    }
+    b.insn_base = g_native_insn_count;
+    s_replaying = false;
+    s_chunk_n = 0;
+}

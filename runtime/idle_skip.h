@@ -1,0 +1,69 @@
+// Wait loops without running every pass. A guest loop that only reads work
+// RAM and ROM, writes nothing that changes memory and comes back to the same
+// call site with the same registers does the same thing on every pass until
+// an interrupt or the Z80 changes what it reads. Such a loop is recognised at
+// its call sites; one pass is recorded (the time of every budget check in
+// it), and from then on the game fiber sleeps at the call site while the
+// scheduler spends each line's budget on the recorded passes. Before anything
+// can see or change the loop's state (an interrupt, the Z80 writing through
+// its bank window, the end of the frame) the fiber is woken: the passes slept
+// are charged in whole, and the pass in progress runs for real through the
+// same line budgets, so that it stops where it would have stopped.
+#pragma once
+
+#include <cstdint>
+
+struct IdleSkipStats {
+    uint64_t sleeps;       // times the fiber went to sleep at a loop's call site
+    uint64_t passes;       // loop passes charged without running them
+    uint64_t chunks;       // line budgets spent on recorded passes
+    uint64_t divergences;  // wakes that did not end where the record said (skip then off)
+};
+
+// On unless GENESIS_IDLE_SKIP=0 at start-up; tests switch it either way.
+void idle_skip_set_enabled(bool on);
+bool idle_skip_enabled();
+IdleSkipStats idle_skip_stats();
+// Forgets every candidate loop (a state load, a restart, a poke).
+void idle_skip_forget();
+
+extern "C" {
+extern uint32_t g_idle_epoch;     // moves whenever a watched loop may have changed
+extern uint8_t g_idle_on;         // the skip is enabled
+extern uint8_t g_idle_recording;  // a pass is being recorded
+extern uint8_t g_idle_sleeping;   // the game fiber sleeps at a loop's call site
+extern uint8_t g_idle_logging;    // the RAM a pass writes is being logged
+}
+
+// Something a waiting loop could notice happened (a write that changed
+// memory, an I/O access, an interrupt, a yield of another kind).
+inline void idle_disturb() { ++g_idle_epoch; }
+
+// A static call site on the game fiber (before its call does anything).
+void idle_visit(uint32_t site);
+// A budget check on the game fiber while a pass is recorded.
+void idle_note_check();
+// Recording hooks: a budget yield reset the watchdog count; the read
+// before the next check went on a spin-read streak (step) or began one.
+void idle_note_budget_yield();
+void idle_note_spin(bool step);
+// Accessor hooks: a read or a write of size bytes (1, 2, 4) at a (24 bits).
+inline void idle_note_read(uint32_t a) {
+    if (a >= 0x400000 && a < 0xFF0000) idle_disturb();
+}
+// Out of line: the bytes of a work-RAM write while a pass is watched.
+void idle_log_write(uint32_t a, uint32_t value, int size);
+inline void idle_note_write(uint32_t a, uint32_t value, int size) {
+    if (a < 0xFF0000) idle_disturb();
+    else if (g_idle_logging) idle_log_write(a, value, size);
+}
+
+// Scheduler side. idle_chunk_virtual spends the chunk just granted on the
+// recorded passes (true when the fiber sleeps, so nothing was resumed);
+// idle_after_resume finishes the chunk the fiber went to sleep in.
+bool idle_chunk_virtual();
+void idle_after_resume();
+// Brackets a chunk the frame scheduler grants: a loop sleeps only in one.
+void idle_scheduler_chunk(bool granted);
+// Wakes the sleeping fiber where the passes would have left it.
+void idle_wake();

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Runs the synthetic cartridge with the wait-loop skip off and on, frame by frame.
+
+Each case runs the program twice, with GENESIS_IDLE_SKIP=0 and with the skip
+on, and compares what the guest made of every frame: the picture hash of each
+frame, the feedback replay's per-frame state digests (every state section),
+the sound as a WAV file, byte for byte, and the benchmark line's machine and
+audio state hashes. The run with the skip on must have slept in a wait loop,
+and neither may report a woken loop that left its record.
+
+usage: run_idle_skip.py PROGRAM CARTRIDGE WORKDIR
+"""
+import functools
+import os
+import re
+import shutil
+import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import program_run  # noqa: E402
+from program_run import run  # noqa: E402
+
+fail = functools.partial(program_run.fail, 'e2e_idle_skip')
+
+# Start-up and the restart sequence, then Start into the main flow with pads
+# pressed on both controllers.
+MAIN_FLOW = """\
+WAIT 1200
+PRESS START 2
+WAIT 200
+PLAYER 1
+PRESS A 4
+WAIT 10
+PRESS RIGHT 20
+WAIT 30
+PLAYER 2
+PRESS B 4
+HOLD UP
+WAIT 40
+RELEASE
+WAIT 20
+EXIT 0
+"""
+
+CASES = (
+    # name, arguments before the cartridge, input script or None
+    ('start-up', ['--benchmark', '600', '--hash-frames', '1'], None),
+    ('main-flow', ['--hash-frames', '1'], MAIN_FLOW),
+)
+
+
+def one_run(program, cart, workdir, name, args, script, skip):
+    home = os.path.join(workdir, '%s-%s' % (name, skip))
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    wav = os.path.join(home, 'sound.wav')
+    full = list(args) + ['--wav', wav]
+    if script is not None:
+        path = os.path.join(home, 'pads.txt')
+        with open(path, 'w') as f:
+            f.write(script)
+        full += ['--input-script', path]
+    result = run(program, full + [cart], home, {'GENESIS_IDLE_SKIP': skip})
+    if result.returncode != 0:
+        fail('%s (skip %s): exit status %d' % (name, skip, result.returncode), result)
+    idle = re.search(r'^\[IDLE\] skip=(\w+) sleeps=(\d+) passes=(\d+) chunks=\d+ '
+                     r'divergences=(\d+)$', result.stderr, re.M)
+    if not idle:
+        fail('%s (skip %s): no [IDLE] line' % (name, skip), result)
+    if idle.group(4) != '0':
+        fail('%s (skip %s): a woken loop left its record' % (name, skip), result)
+    with open(wav, 'rb') as f:
+        sound = f.read()
+    with open(os.path.join(home, 'logs', 'TVXQ77-feedback.replay')) as f:
+        digests = [line for line in f.read().splitlines() if line.startswith('H ')]
+    bench = re.search(r'"state_fnv1a64":"([0-9A-F]+)","audio_state_fnv1a64":"([0-9A-F]+)"',
+                      result.stdout)
+    return {
+        'hashes': re.findall(r'^\[FBHASH\] .*$', result.stdout, re.M),
+        'digests': digests,
+        'sound': sound,
+        'bench': bench.groups() if bench else None,
+        'passes': int(idle.group(3)),
+    }
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return '#%d: %s | %s' % (i, x, y)
+    return 'lengths %d and %d' % (len(a), len(b))
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    program, cart, workdir = argv[1:]
+    for name, args, script in CASES:
+        off = one_run(program, cart, workdir, name, args, script, '0')
+        on = one_run(program, cart, workdir, name, args, script, '1')
+        if off['passes'] != 0:
+            fail('%s: passes skipped with the skip off' % name)
+        if on['passes'] == 0:
+            fail('%s: the skip never slept in a wait loop' % name)
+        if len(off['hashes']) < 600 or len(off['digests']) < 600:
+            fail('%s: %d frame hashes, %d state digests' %
+                 (name, len(off['hashes']), len(off['digests'])))
+        for what in ('hashes', 'digests'):
+            if off[what] != on[what]:
+                fail('%s: %s differ at %s' % (name, what, first_difference(off[what], on[what])))
+        if len(off['sound']) < 1000 or off['sound'] != on['sound']:
+            fail('%s: the sound differs (%d and %d bytes)' %
+                 (name, len(off['sound']), len(on['sound'])))
+        if off['bench'] != on['bench']:
+            fail('%s: benchmark states %s and %s' % (name, off['bench'], on['bench']))
+        print('e2e_idle_skip: %s: %d frames identical, %d passes skipped' %
+              (name, len(on['hashes']), on['passes']))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
