@@ -202,6 +202,9 @@ uint64_t s_pos_pass;
 uint32_t s_pos_check;
 bool s_pos_pending;
 uint32_t s_v_spin;
+// What one recorded pass adds up to: bus accesses, spin-read steps, restarts.
+uint64_t s_pass_accesses;
+uint32_t s_pass_steps, s_pass_restarts;
 int32_t s_v_watchdog;
 struct Crossing {
     uint64_t pass;
@@ -237,6 +240,37 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
             ++s_pos_pass;
             s_pos_check = 0;
             s_cross = {s_pos_pass, s_v_spin, s_v_watchdog, stamp, remaining};
+        }
+        if (s_pos_check == 0 && !s_pos_pending && s_pass_restarts == 0) {
+            // Whole passes whose last check comes before the yield time and
+            // whose spin reads stay within the streak's limit, at once.
+            const int64_t yield_at = int64_t(stamp) + remaining;
+            const int64_t last =
+                int64_t(s_t0) + int64_t(s_pos_pass) * s_pass_len + s_trace[s_trace_n - 1].offset;
+            if (last < yield_at) {
+                uint64_t k = uint64_t(yield_at - last + s_pass_len - 1) / s_pass_len;
+                if (s_pass_steps) {
+                    const uint64_t room =
+                        s_v_spin < kSpinReadLimit ? (kSpinReadLimit - s_v_spin) / s_pass_steps : 0;
+                    if (room < k) k = room;
+                }
+                if (k > 0) {
+                    const int64_t end = last + int64_t(k - 1) * s_pass_len;
+                    remaining -= static_cast<int32_t>(uint32_t(end) - stamp);
+                    stamp = static_cast<uint32_t>(end);
+                    s_v_spin += uint32_t(k * s_pass_steps);
+                    s_v_watchdog += int32_t(k * s_pass_accesses);
+                    s_pos_pass += k - 1;
+                    s_pos_check = s_trace_n;
+                    t = end;
+                    if (remaining <=
+                        0) {  // cannot happen: the last check came before the yield time
+                        s_v_watchdog = 0;
+                        break;
+                    }
+                    continue;
+                }
+            }
         }
         const Check &k = s_trace[s_pos_check];
         t = int64_t(s_t0) + int64_t(s_pos_pass) * s_pass_len + k.offset;
@@ -296,6 +330,14 @@ void go_to_sleep(int slot) {
     s_pos_pending = false;
     s_v_spin = s_spin_count;
     s_v_watchdog = s_watchdog_counter;
+    s_pass_accesses = 0;
+    s_pass_steps = 0;
+    s_pass_restarts = 0;
+    for (uint32_t i = 0; i < s_trace_n; ++i) {
+        s_pass_accesses += s_trace[i].accesses;
+        s_pass_steps += s_trace[i].spin == kSpinStep;
+        s_pass_restarts += s_trace[i].spin == kSpinRestart;
+    }
     s_cross = {0, s_v_spin, s_v_watchdog, b.stamp, b.remaining};
     s_chunk_n = 0;
     s_chunk_overflow = false;

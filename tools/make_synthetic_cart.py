@@ -59,13 +59,6 @@ TEAM_RECORDS = (0xFFE6D6, 0xFFE73E)
 RTS = (0x4E75,)
 
 
-# Waits for the next frame: MOVE.W D0,-(A7); MOVE.W $B016.w,D0;
-# CMP.W $B018.w,D0; BEQ.S back to the read; MOVE.W D0,$B018.w;
-# MOVE.W (A7)+,D0; RTS.
-FRAME_WAIT = (0x3F00, 0x3038, FRAME_COUNTER, 0xB078, FRAME_COUNTER + 2, 0x67F6,
-              0x31C0, FRAME_COUNTER + 2, 0x301F) + RTS
-
-
 def lea_rts(address, an=0):
     """LEA address.L,An; RTS."""
     return (0x41F9 | an << 9, address >> 16, address & 0xFFFF) + RTS
@@ -163,8 +156,6 @@ PLACEHOLDERS = {
     0x01D990: RTS,
     0x0216F8: RTS,
     0x0224EA: RTS,
-    0x01715A: FRAME_WAIT,             # the frame wait
-    0x015A9C: RTS,                    # one pad bit at a time: the run presses one
 }
 
 

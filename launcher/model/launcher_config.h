@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct NetplayLaunchInfo;
+#include "launcher/model/netplay_table.h"
 
 struct LauncherSettings;
 struct LauncherDiscVerify;
@@ -273,24 +273,6 @@ struct RecompLauncherCModProvider {
     int (*preset_get)(void *user, int index, RecompLauncherCModPreset *out);
     const char *(*active_preset)(void *user, const LauncherSettings *settings);
     int (*apply_preset)(void *user, const char *preset_id, LauncherSettings *settings);
-};
-
-// Host netplay engine slots used by the model.
-struct RecompLauncherCNetplayCallbacks {
-    void *user;
-    const char *(*saved_name)(void *user);
-    const char *(*lobby_url)(void *user);
-    int (*rollback_default)(void *user, int room_player_limit);
-    int (*in_lobby)(void *user);
-    int (*rollback_enabled)(void *user);
-    int (*input_delay)(void *user);
-    int (*room_max_players)(void *user, int arg);
-    // The hand-off of a match negotiated elsewhere (RECOMP_NETPLAY_LAUNCH).
-    int (*launch_info)(void *user, NetplayLaunchInfo *out);  // nonzero = filled
-    int (*apply_launch_record)(void *user, const char *record, char *error, size_t error_size);
-    const char *(*last_error_code)(void *user);
-    void (*launch_ack)(void *user);
-    void (*set_lobby_url)(void *user, const char *url);
 };
 
 // The room-cartridge record of transfer paks shared in a netplay lobby.

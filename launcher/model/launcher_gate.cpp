@@ -77,6 +77,13 @@ void launcher_model_set_view(LauncherModel *m, int view) {
     const RecompLauncherCNetplayCallbacks *np = m->netplay;
     if (m->tpak_ops && m->tpak_ops->linked && !(np && np->in_lobby && np->in_lobby(np->user)))
         m->netplay_link_active = false;
+    // A new lobby starts on the Cartridges tab with no unread marker.
+    if (m->cartridge_library && m->cartridge_library->transfer_pak && np && np->in_lobby &&
+        !np->in_lobby(np->user)) {
+        m->lobby_side_tab = 0;
+        m->lobby_chat_seen = 0;
+        m->lobby_chat_last_seq = 0;
+    }
     bool group = view == kViewNetplayBrowser || view == kViewLobby || view == kViewNetplayMode ||
                  view == kViewNetplaySignIn;
     if (group && m->cap_netplay && !m->netplay_group_active) {
@@ -86,7 +93,7 @@ void launcher_model_set_view(LauncherModel *m, int view) {
         m->netplay_group_active = false;
         if (m->netplay_view_changed) m->netplay_view_changed(0);
     }
-    if (m->view == kViewNetplayBrowser && view != kViewNetplayBrowser) m->netplay_listed = false;
+    if (m->view == kViewNetplayBrowser && view != kViewNetplayBrowser) m->lists_requested = false;
     m->view = view;
 }
 

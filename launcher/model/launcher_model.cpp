@@ -401,24 +401,28 @@ void normalise_settings(LauncherModel *m, const RecompLauncherCConfig *c) {
     if (m->cap_frame_blend) s.FrameBlend = s.FrameBlend != 0;
     if (m->cap_run_ahead) s.RunAhead = clampi(s.RunAhead, 0, 4);
     if (!m->cap_record_replay || m->in_game || s.RecordReplay <= 0) s.RecordReplay = 0;
-    s.NetplayLaunch = NetplayLaunchInfo{};
+    s.NetplayLaunch = LaunchRecord{};
     if (!s.NetplayName[0] && m->netplay && m->netplay->saved_name) {
         copy_str(s.NetplayName, sizeof s.NetplayName, m->netplay->saved_name(m->netplay->user));
     }
-    m->netplay_rollback = true;
-    m->netplay_input_delay = 6;
-    m->netplay_input_prediction = 10;
-    copy_str(m->netplay_user_name, sizeof m->netplay_user_name, s.NetplayName);
+    m->rollback = true;
+    m->input_delay = 6;
+    m->input_prediction = 10;
     if (m->netplay && m->netplay->lobby_url)
-        copy_str(m->netplay_lobby_url, sizeof m->netplay_lobby_url,
-                 m->netplay->lobby_url(m->netplay->user));
-    if (m->netplay_user_name[0])
-        std::snprintf(m->netplay_lobby_title, sizeof m->netplay_lobby_title, "%s's Lobby",
-                      m->netplay_user_name);
-    copy_str(m->netplay_host_port, sizeof m->netplay_host_port, "7777");
-    copy_str(m->netplay_join_port, sizeof m->netplay_join_port, "7777");
-    copy_str(m->netplay_address, sizeof m->netplay_address, "127.0.0.1");
-    copy_str(m->netplay_status, sizeof m->netplay_status, "Detecting...");
+        copy_str(m->lobby_url, sizeof m->lobby_url, m->netplay->lobby_url(m->netplay->user));
+    if (s.NetplayName[0])
+        std::snprintf(m->host_lobby_name, sizeof m->host_lobby_name, "%s's Lobby", s.NetplayName);
+    copy_str(m->host_port, sizeof m->host_port, "7777");
+    copy_str(m->direct_port, sizeof m->direct_port, "7777");
+    copy_str(m->direct_host, sizeof m->direct_host, "127.0.0.1");
+    copy_str(m->host_ip, sizeof m->host_ip, "Detecting...");
+    m->preferred_ip[0] = 0;
+    m->host_ip_count = 0;
+    m->selected_lobby = -1;
+    m->host_lan_only = false;
+    m->lists_requested = false;
+    m->room_max_players = 0;
+    m->netplay_status[0] = 0;
     // Host shortcuts: a 0 takes the configured default.
     if (c->assist_default_keys && c->assist_default_pads) {
         for (int i = 0; i < m->assist_count; ++i) {
@@ -663,9 +667,9 @@ void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
     else if (m->profile->max_players > 0)
         m->player_count = clampi(m->player_count, 1, m->profile->max_players);
     m->netplay_room_limit = launcher_model_netplay_room_max_players(m, 0);
-    if (m->netplay && m->netplay->rollback_default) {
-        int r = m->netplay->rollback_default(m->netplay->user, m->netplay_room_limit);
-        if (r >= 0) m->netplay_rollback = r != 0;
+    if (m->netplay && m->netplay->rollback_for_players) {
+        int r = m->netplay->rollback_for_players(m->netplay->user, m->netplay_room_limit);
+        if (r >= 0) m->rollback = r != 0;
     }
     normalise_ports(m);
     for (int port = 0; port < launcher_model_pak_ports(m); ++port) lm_inspect_tpak(m, port);
@@ -692,17 +696,17 @@ void launcher_model_init(LauncherModel *m, const LauncherSettings *settings,
     }
     const RecompLauncherCNetplayCallbacks *np = m->netplay;
     if (np && np->in_lobby && np->in_lobby(np->user)) {
-        m->netplay_in_lobby = c->netplay_lobby_text && c->netplay_lobby_text[0];
-        copy_str(m->netplay_current_lobby, sizeof m->netplay_current_lobby,
-                 m->netplay_in_lobby ? c->netplay_lobby_text : "");
-        if (np->rollback_enabled) m->netplay_rollback = np->rollback_enabled(np->user) != 0;
+        m->lan_lobby = c->netplay_lobby_text && c->netplay_lobby_text[0];
+        copy_str(m->lan_lobby_address, sizeof m->lan_lobby_address,
+                 m->lan_lobby ? c->netplay_lobby_text : "");
+        if (np->rollback_enabled) m->rollback = np->rollback_enabled(np->user) != 0;
         if (np->input_delay) {
             int d = np->input_delay(np->user);
-            m->netplay_input_delay = d < 2 ? 6 : d;
+            m->input_delay = d < 2 ? 6 : d;
         }
     } else {
-        m->netplay_in_lobby = false;
-        m->netplay_current_lobby[0] = 0;
+        m->lan_lobby = false;
+        m->lan_lobby_address[0] = 0;
     }
     if (m->setup_wizard_enabled) {
         m->setup_open = !m->has_image || std::strcmp(m->image_size_text, "--") == 0 ||

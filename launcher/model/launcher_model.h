@@ -473,19 +473,70 @@ struct LauncherModel {
     const char *const *netplay_modes;
     int netplay_mode_count;  // 0..16
     int netplay_room_limit;
-    bool netplay_rollback;
-    int netplay_input_delay;
-    int netplay_input_prediction;
-    char netplay_user_name[64];
-    char netplay_lobby_url[256];
-    char netplay_lobby_title[96];
-    char netplay_host_port[8];
-    char netplay_join_port[8];
-    char netplay_address[64];
-    char netplay_status[64];
-    bool netplay_in_lobby;
-    char netplay_current_lobby[96];  // the lobby the engine already sits in
-    bool netplay_listed;             // the browser is connected and listed
+    const RecompLauncherCCartridgeLibrary *cartridge_library;  // none in this build
+    // The host's display sizes ("Your display"); none in this build.
+    const char *const *view_size_names;
+    int view_size_count;
+    int netplay_view_size;
+    // The netplay pages' fields (the netplay table is `netplay` above).
+    int netplay_mode;      // 1 LAN / Direct IP, 2 online, 0 unset
+    int selected_lobby;    // row of the lobby table, -1 none
+    bool lists_requested;  // the browser connected and asked for lists
+    // The status line of the netplay pages: fixed messages whole, texts with
+    // a part from the host cut at 159 bytes.
+    char netplay_status[256];
+    char lobby_url[256];
+    char host_ip[64];
+    char preferred_ip[64];
+    char host_port[16];
+    HostAddress host_ips[8];
+    int host_ip_count;
+    char host_lobby_name[96];
+    char host_password[64];
+    bool host_modal_open;
+    char host_message[128];
+    bool host_lan_only;
+    int host_max_players;
+    int room_max_players;
+    bool lan_lobby;
+    char lan_lobby_address[96];
+    bool name_modal_open;
+    bool name_required;
+    char name_message[128];
+    char name_edit[64];
+    bool join_password_open;
+    char join_password[64];
+    bool join_direct_open;
+    char direct_host[64];
+    char direct_port[16];
+    bool moderation_modal_open;
+    bool report_modal_open;
+    char report_message_id[40];
+    char report_name[64];
+    int report_reason;
+    char report_note[512];
+    char report_error[160];
+    bool automatch_modal_open;
+    bool match_offer_open;
+    int lobby_side_tab;  // 0 Cartridges, 1 Chat
+    char server_chat_input[256];
+    int server_chat_seen;
+    bool server_chat_refocus;
+    char lobby_chat_input[256];
+    uint32_t lobby_chat_seen;
+    int lobby_chat_last_seq;
+    bool lobby_chat_refocus;
+    bool lobby_settings_open;
+    bool lobby_mods_open;
+    // Match settings.
+    bool rollback;
+    int input_delay;
+    bool manual_input_delay;
+    int input_prediction;
+    bool manual_input_prediction;
+    char public_address_text[64];
+    bool public_address_loaded;
+    char relay_text[200];
     bool netplay_link_active;
     void (*netplay_view_changed)(int entering);
     // Assist shortcuts and extra buttons.

@@ -175,8 +175,8 @@ int launcher_model_player_tab(const LauncherModel *m) {
 
 int launcher_model_netplay_room_max_players(const LauncherModel *m, int arg) {
     if (!m) return 2;
-    if (m->cap_netplay && m->netplay && m->netplay->room_max_players) {
-        int r = m->netplay->room_max_players(m->netplay->user, arg);
+    if (m->cap_netplay && m->netplay && m->netplay->max_players) {
+        int r = m->netplay->max_players(m->netplay->user, arg);
         if (r > 1) return r > 8 ? 8 : r;
     }
     int n = m->player_count > 8 ? 8 : m->player_count;

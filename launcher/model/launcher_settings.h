@@ -9,19 +9,11 @@
 
 #include <cstdint>
 
+#include "launcher/model/netplay_table.h"
+
 constexpr int kLauncherMaxPlayers = 8;
 constexpr int kLauncherBindings = 24;
 constexpr int kLauncherHostShortcuts = 16;
-
-// The netplay hand-off record; cleared at every launcher start.
-struct NetplayLaunchInfo {
-    int active;        // the host settled the match
-    int local_player;  // this side's player slot
-    int player_count;
-    char room[96];
-    char peer[128];
-    uint32_t session;  // the match's session number
-};
 
 struct LauncherSettings {
     int OutputMethod;
@@ -69,7 +61,7 @@ struct LauncherSettings {
     int WidescreenCells;
     int AspectLock;
     char NetplayName[64];
-    NetplayLaunchInfo NetplayLaunch;
+    LaunchRecord NetplayLaunch;  // the last accepted netplay launch; cleared at start
     char GuidP[kLauncherMaxPlayers][40];
     float GyroSensitivity;
     int SharpFilter;

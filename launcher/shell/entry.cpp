@@ -593,7 +593,7 @@ int launcher_netplay_handoff(const char *record_path, const RecompLauncherCConfi
     unsetenv("RECOMP_NETPLAY_LAUNCH");
     char why[512] = "";
     const RecompLauncherCNetplayCallbacks *np = config ? config->netplay : nullptr;
-    NetplayLaunchInfo info{};
+    LaunchRecord info{};
     bool ok = false;
     do {
         if (!np || !np->apply_launch_record || !np->launch_info) {
@@ -603,11 +603,12 @@ int launcher_netplay_handoff(const char *record_path, const RecompLauncherCConfi
         std::string record;
         if (!read_launch_record(path, &record, why, sizeof why)) break;
         char error[512] = "";
-        if (np->apply_launch_record(np->user, record.c_str(), error, sizeof error) != 0) {
+        if (np->apply_launch_record(np->user, record.c_str(), error,
+                                    static_cast<int>(sizeof error)) != 0) {
             copy_str(why, sizeof why, error[0] ? error : "the game refused the launch record");
             break;
         }
-        if (!np->launch_info(np->user, &info) || !info.active) {
+        if (!np->launch_info(np->user, &info) || !info.enabled) {
             const char *code = np->last_error_code ? np->last_error_code(np->user) : nullptr;
             std::snprintf(why, sizeof why, "the game could not settle the match%s%s",
                           empty(code) ? "" : ": ", empty(code) ? "" : code);
@@ -635,7 +636,7 @@ int launcher_netplay_handoff(const char *record_path, const RecompLauncherCConfi
     settings->NetplayLaunch = info;
     copy_str(picked, sizeof picked, initial_image_path ? initial_image_path : "");
     std::fprintf(stderr, "netplay handoff: %s -> session %u, slot %d\n", path, info.session,
-                 info.local_player);
+                 info.slot);
     launcher_netplay_status_write(path, true, nullptr);
     return kLauncherPlay;
 }
@@ -960,11 +961,11 @@ int run_recomp_launcher(const char *title, const char *initial_image_path,
                 remember = m->image_path[0] ? m->image_path : picked;
                 result = kLauncherPlay;
             } else {
-                after.NetplayLaunch = NetplayLaunchInfo{};
+                after.NetplayLaunch = LaunchRecord{};
                 result = kLauncherQuit;
             }
         } else {
-            after.NetplayLaunch = NetplayLaunchInfo{};
+            after.NetplayLaunch = LaunchRecord{};
             result = kLauncherQuit;
         }
     }

@@ -12,7 +12,6 @@
 struct LauncherModel;
 struct RecompLauncherCModProvider;
 struct RecompLauncherCModFeature;
-struct RecompLauncherCNetplayCallbacks;
 
 // Layout hints the dashboard and settings layouts set before drawing.
 extern bool g_game_fill_h;
@@ -99,62 +98,5 @@ void serve_picker(LauncherModel *model);
 void shutdown();
 }  // namespace card_manager_ui
 
-// Netplay views and modals (dormant without a netplay table).
-void draw_netplay(LauncherModel *model, const LauncherTheme &theme);
-void draw_lobby(LauncherModel *model, const LauncherTheme &theme);
-void draw_netplay_mode_page(LauncherModel *model, const LauncherTheme &theme);
-void draw_netplay_signin_page(LauncherModel *model, const LauncherTheme &theme);
-void draw_netplay_player_modal(LauncherModel *model, const LauncherTheme &theme);
-void draw_netplay_host_modal(LauncherModel *model, const LauncherTheme &theme);
-void draw_netplay_automatch_modal(LauncherModel *model, const LauncherTheme &theme);
-void draw_netplay_report_modal(LauncherModel *model, const LauncherTheme &theme);
-// The netplay name shown and used: the signed-in name, else the typed one.
-const char *np_effective_name(LauncherModel *model);
-void np_open_name_modal(LauncherModel *model);
-void np_open_host_modal(LauncherModel *model);
-// The lobby's two popups (settings, mods) and the browser's started flag.
-void np_clear_lobby_popups();
-void np_restart_browser();
-extern bool g_lobby_settings_synced;
-extern bool s_lobby_rom_dismissed;
-
-// What the lobby footer needs to know of the lobby.
-struct LobbySnapshot {
-    bool host;
-    int seats_taken;
-    bool have_image;
-    int not_ready;
-    int missing_mod_files;
-    bool local_missing_mod_files;
-};
-void np_lobby_snapshot(LauncherModel *model, const RecompLauncherCNetplayCallbacks *table,
-                       LobbySnapshot *snapshot);
-void np_lobby_start(LauncherModel *model, const RecompLauncherCNetplayCallbacks *table);
-void lobby_pick_game_rom(LauncherModel *model);
-void np_open_lobby_settings();
-void np_open_lobby_mods();
-void np_connect_and_list(LauncherModel *model);
-void np_refresh_host_ip(LauncherModel *model);
-void np_save_network_settings(LauncherModel *model);
-bool np_valid_port(const char *text);
-void np_automatch_queue(LauncherModel *model, const char *queue_name);
-
-// The script's "netplay:" sub-commands: 0 not yet, positive done, negative
-// refused.
-int np_debug_lan_command(LauncherModel *model, const char *text);
-
-// The moderation list (moderation.ini): account id, label, level 1
-// ignored or 2 blocked.
-struct ModerationEntry {
-    char account_id[40];
-    char label[64];
-    int level;
-};
-inline constexpr int kModerationMaxEntries = 512;
-extern ModerationEntry g_entries[kModerationMaxEntries];
-extern int g_count;
-extern bool g_loaded;
-bool recomp_moderation_load(const char *path);
-// Adds, updates or (level 0) removes an entry, then saves the list.
-void recomp_moderation_set(const char *account_id, const char *label, int level);
-bool recomp_moderation_save();
+// The netplay views, modals and the moderation list.
+#include "launcher/shell/netplay.h"

@@ -414,7 +414,7 @@ bool run_model_command(LauncherModel *m, const ScriptCommand &c) {
     switch (c.op) {
         case ScriptOp::View:
             if (!c.valid) break;
-            if (c.n[0] == kViewNetplayBrowser) m->netplay_listed = false;
+            if (c.n[0] == kViewNetplayBrowser) m->lists_requested = false;
             launcher_model_set_view(m, c.n[0]);
             break;
         case ScriptOp::Play: run_play(m, &quit); break;

@@ -260,6 +260,9 @@ void draw_header_buttons(LauncherModel *m, const LauncherTheme &theme, float top
         char shown[96];
         emoji_display(name && *name ? name : "Set player name", shown, sizeof shown);
         ImGui::PushID("np_name");
+        // The name is the label's text only: "##np_name_button" keeps an id of
+        // its own whatever the player typed.
+        std::strncat(shown, "##np_name_button", sizeof shown - std::strlen(shown) - 1);
         if (ImGui::Button(shown, ImVec2(170.0f, 34.0f))) np_open_name_modal(m);
         ImGui::PopID();
     }
@@ -305,18 +308,17 @@ void draw_accent_rule(const LauncherTheme &theme) {
 // ---- Lobby follow-up ---------------------------------------------------------
 
 void lobby_follow_up(LauncherModel *m) {
-    if (!netplay_on(m)) return;
+    if (!np_table_on(m)) return;
     const RecompLauncherCNetplayCallbacks *np = m->netplay;
-    const bool in_lobby = (np && np->in_lobby) ? np->in_lobby(np->user) != 0 : m->netplay_in_lobby;
+    const bool in_lobby = np->in_lobby ? np->in_lobby(np->user) != 0 : m->lan_lobby;
     if (in_lobby && m->view != kViewLobby) {
         launcher_model_set_view(m, kViewLobby);
         g_lobby_settings_synced = false;
     } else if (!in_lobby && m->view == kViewLobby) {
-        m->netplay_in_lobby = false;
-        np_clear_lobby_popups();
+        np_clear_lobby_popups(m);
         g_lobby_settings_synced = false;
         launcher_model_set_view(m, kViewNetplayBrowser);
-        np_restart_browser();
+        m->lists_requested = false;
     }
 }
 

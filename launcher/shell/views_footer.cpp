@@ -199,13 +199,13 @@ void draw_play(LauncherModel *m, float play_x, float top, bool focus) {
         m->setup_open = true;
 }
 
-// ---- Netplay footers (dormant without a netplay table) ------------------------
+// ---- Netplay footers (only with a netplay table) -------------------------------
 
 void draw_lobby_footer(LauncherModel *m, const LauncherTheme &theme, float left, float right,
                        float top) {
     const RecompLauncherCNetplayCallbacks *np = m->netplay;
-    if (!m->cap_netplay || !np) return;
-    LobbySnapshot snap{};
+    if (!np_table_on(m)) return;
+    LobbySnapshot snap;
     np_lobby_snapshot(m, np, &snap);
     ImGui::SetCursorPos(ImVec2(left, top));
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.72f, 0.20f, 0.24f, 1.0f));
@@ -216,47 +216,51 @@ void draw_lobby_footer(LauncherModel *m, const LauncherTheme &theme, float left,
     ImGui::PopStyleColor(4);
     if (leave) {
         s_lobby_rom_dismissed = false;
-        m->netplay_in_lobby = false;
-        np_clear_lobby_popups();
+        np_clear_lobby_popups(m);
+        m->room_max_players = 0;
+        if (np->leave_lobby) np->leave_lobby(np->user);
         launcher_model_set_view(m, kViewNetplayBrowser);
-        np_restart_browser();
+        m->lists_requested = false;
+        return;
     }
     ImGui::SetCursorPos(ImVec2(left + 160.0f, top));
-    if (ImGui::Button(snap.host ? "Settings" : "Room Info", ImVec2(130.0f, 46.0f))) {
+    if (ImGui::Button(snap.hosting ? "Settings" : "Room Info", ImVec2(130.0f, 46.0f))) {
         g_lobby_settings_synced = false;
-        np_open_lobby_settings();
+        m->lobby_settings_open = true;
     }
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", snap.host ? "Room address, match settings, and the mod plan"
-                                          : "Room address and the settings the host chose");
+        ImGui::SetTooltip("%s", snap.hosting ? "Room address, match settings, and the mod plan"
+                                             : "Room address and the settings the host chose");
     if (m->mod_provider) {
         ImGui::SetCursorPos(ImVec2(left + 300.0f, top));
-        if (ImGui::Button(snap.host ? "Mods" : "View Mods", ImVec2(130.0f, 46.0f)))
-            np_open_lobby_mods();
+        if (ImGui::Button(snap.hosting ? "Mods" : "View Mods", ImVec2(130.0f, 46.0f)))
+            m->lobby_mods_open = true;
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", snap.host ? "Pick the mods everyone in this lobby will run"
-                                              : "See the mods the host has enabled for this lobby");
+            ImGui::SetTooltip("%s", snap.hosting
+                                        ? "Pick the mods everyone in this lobby will run"
+                                        : "See the mods the host has enabled for this lobby");
     }
     const float play_x = right - 210.0f;
-    if (snap.host) {
-        const bool enabled = snap.seats_taken >= 2 && snap.have_image && snap.not_ready == 0 &&
-                             snap.missing_mod_files == 0 && !snap.local_missing_mod_files;
+    if (snap.hosting) {
+        const bool enabled = snap.seated_count > 1 && !snap.cannot_launch &&
+                             snap.local_missing_count == 0 && snap.waiting_count == 0 &&
+                             snap.files_count == 0;
         ImGui::SetCursorPos(ImVec2(play_x, top));
         if (neon_cta("##lobby_play", "PLAY", ImVec2(210.0f, 46.0f), enabled, true))
             np_lobby_start(m, np);
         if (!enabled) {
-            const char *why = snap.seats_taken < 2 ? "Waiting for another player to join"
-                              : !snap.have_image   ? "Select your copy of the game first"
-                              : snap.local_missing_mod_files
+            const char *why = snap.seated_count <= 1 ? "Waiting for another player to join"
+                              : snap.cannot_launch   ? "Select your copy of the game first"
+                              : snap.local_missing_count
                                   ? "Select the files this lobby's mods need first"
-                              : snap.not_ready > 0
+                              : snap.waiting_count
                                   ? "Waiting for every player to be ready (their copy of the game, "
                                     "or this lobby's mods)"
                                   : "Waiting for every player to select the files this lobby's "
                                     "mods need";
             hint_when_hovered(why);
         }
-    } else if (snap.have_image) {
+    } else if (!snap.cannot_launch) {
         const char *text = "Waiting for the host to start\xE2\x80\xA6";
         ImGui::SetCursorPos(
             ImVec2(right - vui_text_width(text), top + (46.0f - ImGui::GetFontSize()) * 0.5f));
@@ -278,27 +282,50 @@ void browser_host_lobby(LauncherModel *m) {
         np_open_name_modal(m);
         return;
     }
-    np_connect_and_list(m);
+    m->host_lan_only = m->netplay_mode == 1;
+    if (!m->host_lan_only) np_connect_and_list(m);
     np_refresh_host_ip(m);
-    if (!m->netplay_lobby_title[0])
-        std::snprintf(m->netplay_lobby_title, sizeof m->netplay_lobby_title, "%s's Lobby", name);
+    if (!m->host_lobby_name[0])
+        std::snprintf(m->host_lobby_name, sizeof m->host_lobby_name, "%s's Lobby", name);
     np_open_host_modal(m);
 }
 
 void browser_network_settings(LauncherModel *m) {
-    const RecompLauncherCNetplayCallbacks *np = m->netplay;
-    const char *url = (np && np->lobby_url) ? np->lobby_url(np->user) : nullptr;
-    copy_str(g_view_modals.lobby_url_edit, sizeof g_view_modals.lobby_url_edit, url ? url : "");
+    copy_str(g_view_modals.lobby_url_edit, sizeof g_view_modals.lobby_url_edit, m->lobby_url);
     g_view_modals.network_settings = true;
 }
 
+// The automatch button: "Queued" with the time while queued (a click
+// leaves), else the queue choice or the one queue.
+void automatch_button(LauncherModel *m, float x, float top) {
+    const RecompLauncherCNetplayCallbacks *np = m->netplay;
+    const bool offered = np_table_on(m) && np->automatch_available &&
+                         np->automatch_available(np->user) && np->automatch_join;
+    const int state = offered && np->automatch_state ? np->automatch_state(np->user) : 0;
+    char label[96];
+    if (state == 1) {
+        const int secs = np->automatch_queue_seconds ? np->automatch_queue_seconds(np->user) : 0;
+        std::snprintf(label, sizeof label, "Queued %d:%02d", secs / 60, secs % 60);
+    } else {
+        emoji_display("\xE2\x9A\xA1 Automatch", label, sizeof label);
+    }
+    ImGui::SetCursorPos(ImVec2(x, top));
+    if (neon_cta("##np_automatch", label, ImVec2(190.0f, 46.0f), offered, false)) {
+        if (state == 1) {
+            if (np->automatch_leave) np->automatch_leave(np->user);
+        } else if (np->automatch_queue_count && np->automatch_queue_count(np->user) > 1) {
+            m->automatch_modal_open = true;
+        } else {
+            np_automatch_queue(m, "");
+        }
+    }
+    if (!offered)
+        hint_when_hovered(np_table_on(m) ? "This lobby server does not offer automatch"
+                                         : "This build has no netplay engine");
+}
+
 void draw_browser_footer(LauncherModel *m, float left, float right, float top) {
-    // The netplay table of this build offers no automatch: unavailable, not
-    // queued and without an offer.
-    char automatch[80];
-    emoji_display("\xE2\x9A\xA1 Automatch", automatch, sizeof automatch);
-    const char *why = m->cap_netplay && m->netplay ? "This lobby server does not offer automatch"
-                                                   : "This build has no automatch support yet";
+    const bool lan = m->netplay_mode == 1;
     if (ImGui::GetContentRegionAvail().x < 708.0f) {
         ImGui::SetCursorPos(ImVec2(left, top));
         if (ImGui::Button("Actions##np_footer", ImVec2(160.0f, 46.0f)))
@@ -308,10 +335,11 @@ void draw_browser_footer(LauncherModel *m, float left, float right, float top) {
             if (ImGui::Selectable("Host Lobby")) browser_host_lobby(m);
             if (ImGui::Selectable("Network Settings")) browser_network_settings(m);
             if (ImGui::Selectable("Refresh")) np_connect_and_list(m);
-            ImGui::Selectable(automatch, false, ImGuiSelectableFlags_Disabled);
+            if (lan && ImGui::Selectable("Join Direct")) m->join_direct_open = true;
             ImGui::EndChild();
             ImGui::EndPopup();
         }
+        automatch_button(m, right - 190.0f, top);
         return;
     }
     ImGui::SetCursorPos(ImVec2(left, top));
@@ -322,9 +350,11 @@ void draw_browser_footer(LauncherModel *m, float left, float right, float top) {
     ImGui::SetCursorPos(ImVec2(left + 380.0f, top));
     if (ImGui::Button("Refresh", ImVec2(120.0f, 46.0f))) np_connect_and_list(m);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Reload server lobbies and rescan LAN/Direct IP");
-    ImGui::SetCursorPos(ImVec2(right - 190.0f, top));
-    neon_cta("##np_automatch", automatch, ImVec2(190.0f, 46.0f), false, false);
-    hint_when_hovered(why);
+    if (lan) {
+        ImGui::SetCursorPos(ImVec2(left + 510.0f, top));
+        if (ImGui::Button("Join Direct", ImVec2(130.0f, 46.0f))) m->join_direct_open = true;
+    }
+    automatch_button(m, right - 190.0f, top);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // each is opened while its flag is set and clears the flag when it closes.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/emoji.h"
@@ -139,15 +140,15 @@ void modal_network_settings(LauncherModel *m, const LauncherTheme &theme) {
         ImGui::InputText("##lobby_server_url", v.lobby_url_edit, sizeof v.lobby_url_edit,
                          ImGuiInputTextFlags_EnterReturnsTrue);
     if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) {
-        const char *url = (np && np->lobby_url) ? np->lobby_url(np->user) : nullptr;
-        copy_str(v.lobby_url_edit, sizeof v.lobby_url_edit, url ? url : "");
+        copy_str(v.lobby_url_edit, sizeof v.lobby_url_edit, m->lobby_url);
         close_flagged_modal(&v.network_settings);
     }
     ImGui::SameLine();
     const bool save = button_enabled("Save", ImVec2(120.0f, 0.0f), v.lobby_url_edit[0] != 0);
     if (!v.lobby_url_edit[0]) hint_when_hovered("Enter the lobby server URL first.");
     if ((save || enter) && v.lobby_url_edit[0]) {
-        if (np && np->set_lobby_url) np->set_lobby_url(np->user, v.lobby_url_edit);
+        copy_str(m->lobby_url, sizeof m->lobby_url, v.lobby_url_edit);
+        if (np_table_on(m) && np->set_lobby_url) np->set_lobby_url(np->user, v.lobby_url_edit);
         np_save_network_settings(m);
         np_connect_and_list(m);
         close_flagged_modal(&v.network_settings);
@@ -155,24 +156,35 @@ void modal_network_settings(LauncherModel *m, const LauncherTheme &theme) {
     ImGui::EndPopup();
 }
 
-// The netplay table of this build has no lobby record or join slot, so the
-// join buttons have nothing to call; the dialogs still open and close.
-void modal_join_lobby(const LauncherTheme &theme) {
+// The password of a locked lobby: joins the selected row with it.
+void modal_join_lobby(LauncherModel *m, const LauncherTheme &theme) {
     LauncherViewModals &v = g_view_modals;
-    if (!begin_flagged_modal("Join Lobby", &v.join_lobby, 0.0f)) return;
+    if (!begin_flagged_modal("Join Lobby", &m->join_password_open, 0.0f)) return;
     ImGui::SetNextItemWidth(320.0f);
-    ImGui::InputText("Password", v.join_password, sizeof v.join_password,
+    ImGui::InputText("Password", m->join_password, sizeof m->join_password,
                      ImGuiInputTextFlags_Password);
     if (v.join_error[0]) text_colored(theme.warn, v.join_error);
-    if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) close_flagged_modal(&v.join_lobby);
+    if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) close_flagged_modal(&m->join_password_open);
     ImGui::SameLine();
-    ImGui::Button("Join", ImVec2(120.0f, 0.0f));
+    const RecompLauncherCNetplayCallbacks *np = m->netplay;
+    const bool can = np_table_on(m) && np->join_lobby && np->lobby_get;
+    if (button_enabled("Join", ImVec2(120.0f, 0.0f), can)) {
+        LobbyListing l{};
+        if (!np->lobby_get(np->user, m->selected_lobby, &l, 0)) {
+            copy_str(v.join_error, sizeof v.join_error, "Selected lobby is no longer available.");
+        } else {
+            l.id[sizeof l.id - 1] = 0;
+            v.join_error[0] = 0;
+            if (np_join_lobby(m, l.id, m->join_password, l.max_players) == 0)
+                close_flagged_modal(&m->join_password_open);
+        }
+    }
     ImGui::EndPopup();
 }
 
-void modal_join_direct(const LauncherTheme &theme) {
+void modal_join_direct(LauncherModel *m, const LauncherTheme &theme) {
     LauncherViewModals &v = g_view_modals;
-    if (!begin_flagged_modal("Join Direct", &v.join_direct, 0.0f)) return;
+    if (!begin_flagged_modal("Join Direct", &m->join_direct_open, 0.0f)) return;
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460.0f);
     ImGui::TextUnformatted(
         "Join a LAN/Direct IP lobby by IP (or pick a LAN row from the lobby list after Refresh "
@@ -182,24 +194,36 @@ void modal_join_direct(const LauncherTheme &theme) {
         "from the server list instead.");
     ImGui::PopTextWrapPos();
     ImGui::SetNextItemWidth(280.0f);
-    ImGui::InputText("Host IP", v.join_host, sizeof v.join_host);
+    ImGui::InputText("Host IP", m->direct_host, sizeof m->direct_host);
     ImGui::SetNextItemWidth(160.0f);
-    ImGui::InputText("Port", v.join_port, sizeof v.join_port, ImGuiInputTextFlags_CharsDecimal);
+    ImGui::InputText("Port", m->direct_port, sizeof m->direct_port,
+                     ImGuiInputTextFlags_CharsDecimal);
     ImGui::SetNextItemWidth(280.0f);
-    ImGui::InputText("Password (optional)", v.join_password, sizeof v.join_password,
+    ImGui::InputText("Password (optional)", m->join_password, sizeof m->join_password,
                      ImGuiInputTextFlags_Password);
     if (v.join_error[0]) text_colored(theme.warn, v.join_error);
-    if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) close_flagged_modal(&v.join_direct);
+    if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) close_flagged_modal(&m->join_direct_open);
     ImGui::SameLine();
-    const bool can_join = v.join_host[0] && v.join_port[0] && np_valid_port(v.join_port);
-    button_enabled("Join Direct", ImVec2(140.0f, 0.0f), can_join);
+    const bool can_join = m->direct_host[0] && np_valid_port(m->direct_port) && np_table_on(m) &&
+                          m->netplay->join_lobby;
+    if (button_enabled("Join Direct", ImVec2(140.0f, 0.0f), can_join)) {
+        std::string id = "lan:";
+        id += m->direct_host;
+        id += ":";
+        id += m->direct_port;
+        if (np_join_lobby(m, id.c_str(), m->join_password, 0) == 0) {
+            v.join_error[0] = 0;
+            close_flagged_modal(&m->join_direct_open);
+        } else {
+            copy_str(v.join_error, sizeof v.join_error, m->netplay_status);
+        }
+    }
     if (!can_join) hint_when_hovered("Enter the host IP and a port from 1 to 65535 first.");
     ImGui::EndPopup();
 }
 
-void modal_moderation_list(const LauncherTheme &theme) {
-    LauncherViewModals &v = g_view_modals;
-    if (!begin_flagged_modal("Ignored & Blocked", &v.moderation_list, 520.0f)) return;
+void modal_moderation_list(LauncherModel *m, const LauncherTheme &theme) {
+    if (!begin_flagged_modal("Ignored & Blocked", &m->moderation_modal_open, 520.0f)) return;
     if (g_count == 0) {
         text_colored(theme.text_muted, "Nobody is ignored or blocked.");
         text_colored(theme.text_muted, "Right-click a player's name to add one.");
@@ -237,7 +261,8 @@ void modal_moderation_list(const LauncherTheme &theme) {
             ImGui::EndTable();
         }
     }
-    if (ImGui::Button("Close", ImVec2(120.0f, 0.0f))) close_flagged_modal(&v.moderation_list);
+    if (ImGui::Button("Close", ImVec2(120.0f, 0.0f)))
+        close_flagged_modal(&m->moderation_modal_open);
     ImGui::EndPopup();
 }
 
@@ -347,10 +372,10 @@ void draw_modals(LauncherModel *m, const LauncherTheme &theme) {
     draw_netplay_player_modal(m, theme);
     modal_network_settings(m, theme);
     draw_netplay_host_modal(m, theme);
-    modal_join_lobby(theme);
-    modal_join_direct(theme);
+    modal_join_lobby(m, theme);
+    modal_join_direct(m, theme);
     draw_netplay_automatch_modal(m, theme);
-    modal_moderation_list(theme);
+    modal_moderation_list(m, theme);
     draw_netplay_report_modal(m, theme);
     modal_restore_defaults(m);
     modal_save_import(m);

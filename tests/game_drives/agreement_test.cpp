@@ -71,3 +71,85 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace game_drives
+
+namespace game_drives {
+namespace {
+
+// The page's input step as it lies in the cartridge: Up/Down at $016718,
+// Left/Right at $01672C, the band shift and upload request behind them, the
+// row move at $0167DC. The cases never reach the list redraw at $0167F0
+// (every row move is refused) nor the bare return at $01B672 (a band key is
+// always held; the page tests take that path).
+void put_input_step(tvxq_test::SyntheticRom &rom) {
+    tvxq_test::Asm68k keys(0x016718, R"(
+            MOVEQ   #1,D0
+            BTST    #1,D1
+            BNE.W   $0167DC
+            MOVEQ   #-1,D0
+            BTST    #0,D1
+            BNE.W   $0167DC
+            BTST    #2,D3
+            BEQ.S   right
+            MOVEQ   #2,D0
+            BRA.S   $016740
+    right:  BTST    #3,D3
+            BEQ.W   $01B672
+            MOVEQ   #-2,D0
+    )");
+    EXPECT_EQ(keys.end(), 0x016740u);
+    keys.put(rom);
+    put_band_shift(rom);
+    tvxq_test::Asm68k move(0x0167DC, R"(
+            ADD.W   D5,D0
+            BMI.W   $01672C
+            MOVE.W  $E3CC.w,D1
+            SUBQ.W  #6,D1
+            CMP.W   D1,D0
+            BGT.W   $01672C
+            MOVE.W  D0,D5
+    )");
+    EXPECT_EQ(move.end(), 0x0167F0u);
+    move.put(rom);
+}
+
+class InputStepAgreement : public ::testing::TestWithParam<FloorCase> {
+protected:
+    void TearDown() override { tvxq_test::guest_reset(); }
+};
+
+TEST_P(InputStepAgreement, NativeMatchesTheInterpretedCode) {
+    const FloorCase &c = GetParam();
+    tvxq_test::SyntheticRom rom;
+    c.code(rom);
+    EXPECT_EQ(tvxq_test::expect_native_matches_floor(c, tvxq_test::image_on_reset_machine(rom)),
+              0u);
+}
+
+// Pad bits pressed (D1) and held (D3), the top index D5 and the log's count,
+// the band at band.
+FloorCase step(const char *name, uint16_t pressed, uint16_t held, uint16_t top, uint16_t count,
+               uint16_t band) {
+    return {name, 0x016718, func_016718, put_input_step, [=] {
+                GuestCall call;
+                call.d(0, 0x55550000).d(1, 0x77770000u | pressed).d(2, 0x12345678);
+                call.d(3, 0x88880000u | held).d(5, 0x99990000u | top).a(0, 0x00FF2222);
+                call.ram16(ram::kDriveLogCount, count);
+                for (uint32_t line = 80; line < 224; ++line)
+                    call.ram16(ram::kHscrollBuffer + 4 * line, band)
+                        .ram16(ram::kHscrollBuffer + 4 * line + 2, band);
+                return call.ram8(ram::kDisplayFlags, 0x10);
+            }};
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, InputStepAgreement,
+                         ::testing::Values(step("DownRefusedThenRight", 2, 8, 0, 3, 0),
+                                           step("UpAtTheTopThenLeft", 1, 4, 0, 20, 0xFFF0),
+                                           step("UpAndDownRefusedThenRight", 3, 8, 0, 6, 0),
+                                           step("LeftWinsOverRight", 0, 12, 0, 3, 0xFFF0),
+                                           step("LeftRefusedAtZero", 0, 4, 0, 3, 0),
+                                           step("DownPastTheLimit", 2, 8, 14, 20, 0xFFA0),
+                                           step("NegativeCountThenRight", 2, 8, 0, 0xFFFF, 0)),
+                         tvxq_test::floor_case_name);
+
+}  // namespace
+}  // namespace game_drives

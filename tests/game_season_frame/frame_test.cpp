@@ -31,8 +31,9 @@ constexpr uint32_t kNoCommand = 0x1F0000;
 constexpr uint32_t kTeams = 0x180000;
 constexpr uint32_t kPaletteBuffer = 0xFFD92C;
 // The text commands of these texts: the byte, then its argument.
-constexpr uint8_t kColumn = 0xFF, kRow = 0xFE, kPlane = 0xFD, kAttribute = 0xFC, kStyle = 0xFB;
-constexpr uint8_t kPlaneA = 1, kPlaneB = 3, kTall = 3;
+constexpr uint8_t kColumn = 0xFF, kRow = 0xFE, kPlane = 0xFD, kAttribute = 0xFC, kStyle = 0xFB,
+                  kStart = 0xFA;
+constexpr uint8_t kPlaneA = 1, kPlaneB = 2, kTall = 3;
 
 // A 3 x 5 glyph per character, rows of three bits.
 struct Glyph {
@@ -49,7 +50,7 @@ constexpr Glyph kGlyphs[] = {
     {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
     {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
     {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
-    {'-', {0, 0, 7, 0, 0}}, {'.', {0, 0, 0, 0, 2}},
+    {'-', {0, 0, 7, 0, 0}}, {'.', {0, 0, 0, 0, 2}}, {'>', {4, 2, 1, 2, 4}},
 };
 
 using Tile = std::array<uint32_t, 8>;  // a row of eight 4-bit pixels per long
@@ -108,12 +109,47 @@ void driver_ready() {
     m68k_write8(0xA00097, 0x00);
 }
 // The frame wait: a frame is counted, in which the sound driver takes the
-// block sent to it.
+// block sent to it. A test may ask for the picture at one waited frame.
+int s_waits;
+int s_picture_at = -1;
+std::vector<uint8_t> s_picture;
+void faded_in();
 void frame_wait() {
     const uint16_t frame = static_cast<uint16_t>(m68k_read16(0xFFB016) + 1);
     m68k_write16(0xFFB016, frame);
     m68k_write16(0xFFB018, frame);
     driver_ready();
+    if (++s_waits == s_picture_at) {
+        faded_in();
+        s_picture = tvxq_test::render_screen();
+    }
+    recomp_rts();
+}
+// The palette routines without a vertical blank: an upload puts the buffer
+// in CRAM and ends the fade; a fade is over at once (the buffer kept).
+void upload_palette() {
+    faded_in();
+    m68k_write8(0xFFD92A, 0xFF);
+}
+void palette_black() {
+    for (int i = 0; i < 64; ++i) m68k_write16(kPaletteBuffer + 2 * i, 0);
+    upload_palette();
+    recomp_rts();
+}
+void palette_upload() {
+    upload_palette();
+    recomp_rts();
+}
+void fade_over() {
+    upload_palette();
+    recomp_rts();
+}
+void palette_kept() { recomp_rts(); }
+
+// A text command that stands in for the player: Start pressed on pad 0.
+constexpr uint32_t kPressStart = 0x1F0010;
+void press_start() {
+    m68k_write8(0xFFDC44, 0x80);
     recomp_rts();
 }
 void no_command() { recomp_rts(); }
@@ -149,20 +185,23 @@ void faded_in() {
     for (int i = 0; i < 64; ++i) m68k_write16(0xC00000, m68k_read16(kPaletteBuffer + 2 * i));
 }
 
+void compare_with(const std::vector<uint8_t> &rgb, const std::string &name) {
+    tvxq_test::expect_golden_png(rgb, 320, 224, std::string(TVXQ_FRAME_BASELINES) + "/" + name);
+}
 void compare_with(const std::string &name) {
     faded_in();
-    tvxq_test::expect_golden_png(tvxq_test::render_screen(), 320, 224,
-                                 std::string(TVXQ_FRAME_BASELINES) + "/" + name);
+    compare_with(tvxq_test::render_screen(), name);
 }
 
 // The commands, the team table with twelve named teams.
 void common_rom(tvxq_test::SyntheticRom &rom) {
     rom.put32(0x014950, kNoCommand);
-    rom.put32(0x014950 + 4 * 1, 0x0149AE);  // $FF: the column
-    rom.put32(0x014950 + 4 * 2, 0x0149BE);  // $FE: the row
-    rom.put32(0x014950 + 4 * 3, 0x014988);  // $FD: the plane
-    rom.put32(0x014950 + 4 * 4, 0x01499E);  // $FC: the attribute
-    rom.put32(0x014950 + 4 * 5, 0x0149EE);  // $FB: the style
+    rom.put32(0x014950 + 4 * 1, 0x0149AE);     // $FF: the column
+    rom.put32(0x014950 + 4 * 2, 0x0149BE);     // $FE: the row
+    rom.put32(0x014950 + 4 * 3, 0x014988);     // $FD: the plane
+    rom.put32(0x014950 + 4 * 4, 0x01499E);     // $FC: the attribute
+    rom.put32(0x014950 + 4 * 5, 0x0149EE);     // $FB: the style
+    rom.put32(0x014950 + 4 * 6, kPressStart);  // $FA: the player presses Start
     const char *names[12] = {"LIONS", "BEARS", "HAWKS", "WOLVES", "STAGS",  "OWLS",
                              "FOXES", "RAMS",  "BULLS", "CRANES", "EAGLES", "BISON"};
     for (int n = 0; n < 12; ++n) {
@@ -181,7 +220,12 @@ protected:
         tvxq77_install_game();
         for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
             table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
-        table_.add(kNoCommand, no_command).add(0x01715A, frame_wait);
+        s_waits = 0;
+        s_picture_at = -1;
+        s_picture.clear();
+        table_.add(kNoCommand, no_command).add(0x01715A, frame_wait).add(kPressStart, press_start);
+        table_.add(0x01BF70, palette_kept).add(0x01BF9A, palette_black).add(0x01BFB2, fade_over);
+        table_.add(0x01BFD0, palette_upload).add(0x01C006, palette_kept);
         table_.install();
         tvxq_test::use_console_picture();
         g_machine.bus.sram_start = 0x200001;
@@ -315,6 +359,305 @@ TEST_F(SeasonScreens, PlayoffBracketMatchesTheGoldenPicture) {
     ASSERT_TRUE(r.returned_to_slot()) << "Start ends the screen";
     EXPECT_EQ(m68k_read16(0xFFEB74), 0);
     compare_with("playoff_bracket.png");
+}
+
+// The font: a glyph per character in colour 8 on colour 2 (the box's own
+// colour), the map giving each code its tile (0, a blank, for codes
+// without a glyph).
+void font(tvxq_test::SyntheticRom &rom) {
+    std::vector<Tile> tiles{solid(2)};
+    std::vector<uint16_t> map(128, 0);
+    for (const Glyph &g : kGlyphs) {
+        Tile t = solid(2);
+        for (int r = 0; r < 5; ++r)
+            for (int b = 0; b < 3; ++b)
+                if (g.rows[r] >> (2 - b) & 1) {
+                    const int shift = 4 * (6 - 2 * b) - 4;
+                    t[r + 1] = (t[r + 1] & ~(0xFFu << shift)) | 0x88u << shift;
+                }
+        map[static_cast<uint8_t>(g.c)] = static_cast<uint16_t>(tiles.size());
+        tiles.push_back(t);
+    }
+    resource(rom, 0x146E80, tiles, {}, 128, 1, map);
+}
+
+// A map of the given size from rows of characters: '.' the blank tile 0,
+// a digit n tile n.
+std::vector<uint16_t> drawn(const std::vector<std::string> &rows) {
+    std::vector<uint16_t> cells;
+    for (const std::string &r : rows)
+        for (char c : r) cells.push_back(static_cast<uint16_t>(c == '.' ? 0 : c - '0'));
+    return cells;
+}
+// The emblem of channel 1, 7 x 9 cells of colours 5 and 8.
+void emblem(tvxq_test::SyntheticRom &rom, uint32_t r) {
+    resource(rom, r, {Tile{}, solid(5), solid(8)}, {}, 7, 9,
+             drawn({"1111111", "1222221", "1211121", "1222221", "1211121", "1222221", ".12221.",
+                    "..121..", "...1..."}));
+}
+// Channel 2's frame sheet, frame 0: a player in each outer window, the
+// ball in the middle one.
+void frame_sheet(tvxq_test::SyntheticRom &rom, uint32_t r) {
+    const std::vector<std::string> player = {".......", "...3...", "...3...", "..111..", ".11111.",
+                                             ".1.1.1.", "...1...", "..111..", "..1.1..", "..1.1..",
+                                             "..1.1..", ".33.33.", ".......", "......."};
+    std::vector<std::string> rows;
+    for (int i = 0; i < 14; ++i)
+        rows.push_back(player[i] + (i == 8 || i == 9 ? "...22.." : ".......") + player[i]);
+    resource(rom, r, {Tile{}, solid(6), solid(8), solid(5)}, {}, 21, 14, drawn(rows));
+}
+
+// The box border: corners, edges and middle, in colours 2 and 6.
+void border(tvxq_test::SyntheticRom &rom) {
+    Tile top = solid(2), left = solid(2), middle = solid(2);
+    top[0] = top[1] = 0x66666666u;
+    for (uint32_t &row : left) row = 0x66222222u;
+    Tile corner = top;
+    for (int r = 2; r < 8; ++r) corner[r] = 0x66222222u;
+    // Mirrored and flipped through the cells' attribute bits.
+    const uint16_t h = 0x0800, v = 0x1000;
+    resource(rom, 0x0A8D08, {corner, top, left, middle}, {}, 9, 1,
+             {0, 1, static_cast<uint16_t>(h | 0), 2, 3, static_cast<uint16_t>(h | 2),
+              static_cast<uint16_t>(v | 0), static_cast<uint16_t>(v | 1),
+              static_cast<uint16_t>(h | v | 0)});
+}
+
+TEST_F(SeasonScreens, IntervalScreenMatchesTheGoldenPictures) {
+    common_rom(rom_);
+    font(rom_);
+    border(rom_);
+    const std::vector<uint8_t> identity = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    // The front-end screen: its layout words (64 x 32 cells, 40 wide), no
+    // panel tiles, the colour tables of the border and the font (its second
+    // colouring in colour 3).
+    rom_.put_words(0x0237E8, {0xFC00, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 0, 0});
+    rom_.put_bytes(0x02384E, identity).put_bytes(0x023866, identity);
+    rom_.put_bytes(0x02387E, {0x03, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF});
+    // Plane B, scrolled by -320, gets the field picture across its width.
+    text(rom_, 0x02388A, 8, {kPlane, kPlaneB, kColumn, 0, kRow, 0});
+    text(rom_, 0x0238AC, 8, {kPlane, kPlaneB, kColumn, 0, kRow, 0});
+    text(rom_, 0x0238D8, 8, {kPlane, kPlaneA, kColumn, 0, kRow, 0});
+    text(rom_, 0x023904, 8, {kColumn, 0, kRow, 0});
+    text(rom_, 0x023938, 8, {kColumn, 1, kRow, 14});
+    text(rom_, 0x023978, 8, {kColumn, 33, kRow, 2});
+    // The field picture (category 0, selector 0): sky over two stands over
+    // the grass, in palette line 0.
+    {
+        std::vector<uint16_t> cells(64 * 28);
+        for (int r = 0; r < 28; ++r)
+            for (int c = 0; c < 64; ++c)
+                cells[r * 64 + c] = static_cast<uint16_t>(r < 10   ? 0
+                                                          : r < 16 ? ((r + c) & 1) + 1
+                                                                   : 3);
+        std::vector<uint16_t> palettes(64, 0);
+        palettes[1] = colour(1, 3, 6);
+        palettes[2] = colour(4, 4, 4);
+        palettes[3] = colour(5, 5, 5);
+        palettes[4] = colour(1, 4, 1);
+        palettes[5] = colour(6, 1, 1);
+        palettes[6] = colour(7, 6, 0);
+        palettes[8] = colour(7, 7, 7);
+        resource(rom_, 0x180800, {solid(1), solid(2), solid(3), solid(4)}, palettes, 64, 28, cells);
+        rom_.put32(0x01420C, 0x180800).put32(0x014224, 0x180800);
+    }
+    // The first two fixed pictures are blank; the frame sheet and the
+    // emblem under the scripts, which draw them again at the same places.
+    for (uint32_t r : {0x0C8FCE, 0x0CD83C}) resource(rom_, r, {Tile{}}, {}, 1, 1, {0});
+    frame_sheet(rom_, 0x0CD9D8);
+    emblem(rom_, 0x0D421E);
+    emblem(rom_, 0x0C5972);
+    for (int n = 0; n < 17; ++n) rom_.put32(0x02370A + 4 * n, 0x0C5972);
+    for (uint32_t at :
+         {0x0239B8, 0x023768, 0x0237AB, 0x02376A, 0x02376C, 0x02376E, 0x023770, 0x023772, 0x023774})
+        rom_.put8(at, 0x00).put8(at + 1, 0x80);
+    text(rom_, 0x0235D4, 8, {kPlane, kPlaneA, kColumn, 33, kRow, 2});
+    text(rom_, 0x023646, 8, {kPlane, kPlaneA, kColumn, 1, kRow, 14});
+    text(rom_, 0x023678, 8, {kColumn, 8, kRow, 19});
+    text(rom_, 0x0236AE, 8, {kColumn, 15, kRow, 14});
+    // The screen's texts: the box at column 2, row 2; the introduction and
+    // the two teams' texts typed into it; the fill over it.
+    text(rom_, 0x019806, 8, {kPlane, kPlaneA, kColumn, 2, kRow, 2});
+    text(rom_, 0x01981C, 6, {kColumn, 0, kRow, 0});
+    text(rom_, 0x01989A, 8, {kColumn, 0, kRow, 2});
+    rom_.put_string(0x0196E6, std::string("TODAY IN THE LEAGUE.\r\0", 22));
+    rom_.put_string(0x017982, std::string("THE LIONS PLAY AT HOME.\0THE BEARS VISIT. \0", 42));
+    // The list before the game: 12 wide, 3 rows, at column 24, row 16;
+    // its first lead text also presses Start once the list stands.
+    {
+        const uint32_t l = 0x01999E;
+        rom_.put16(l, 12).put16(l + 2, 3);
+        text(rom_, l + 4, 8, {kColumn, 24, kRow, 16, kStart});
+        text(rom_, l + 12, 2, {});
+        text(rom_, l + 14, 4, chars(">"));
+        uint32_t at = l + 18;
+        for (const char *item :
+             {"PLAY", "TEAMS", "RULES", "HIDDEN", "SOUND", "HIDDEN", "HIDDEN", "QUIT"}) {
+            const std::string t = item;
+            const uint16_t length = static_cast<uint16_t>(2 + (t.size() + 1) / 2 * 2);
+            text(rom_, at, length, chars(t));
+            rom_.put32(at + length, 0x01B672);
+            at += length + 4u;
+        }
+        rom_.put16(at, 0xFFFF);
+    }
+    for (uint32_t at : {0x00F2E6, 0x00F3D0, 0x00F3F0, 0x00F42A, 0x00F480})
+        text(rom_, at,
+             at == 0x00F3D0   ? 12
+             : at == 0x00F2E6 ? 6
+                              : 4,
+             at == 0x00F42A ? chars(" ") : std::vector<uint8_t>{});
+    rom_.install();
+
+    m68k_write8(0xFFDC44, 0);
+    m68k_write16(0xFFE6D2, 0);  // before the game
+    m68k_write16(0xFFE8C8, 1);  // a season
+    m68k_write16(0xFFEB9A, 3);
+    m68k_write16(0xFFE72C, 0);  // the lions at home
+    m68k_write16(0xFFE794, 1);  // the bears visit
+    s_picture_at = 200;         // in the pause behind the typed texts
+    const auto r = tvxq_test::GuestCall().run(0x01975A, func_01975A);
+    ASSERT_TRUE(r.returned_to_slot()) << "Start on the list ends the screen";
+    EXPECT_EQ(m68k_read32(0xFFE8B6), 0x019962u);
+    ASSERT_FALSE(s_picture.empty()) << s_waits << " frames waited";
+    compare_with(s_picture, "interval_texts.png");
+    compare_with("interval_list.png");
+}
+
+// The panel sheet: a blank and the ten digits (1 x 2 each, in the tall
+// lettering's form), the goal-to-go, period and closing pictures, the
+// downs, the ball sides, the count icons and the possession marker.
+void panel_sheet(tvxq_test::SyntheticRom &rom) {
+    constexpr int kWidth = 44;
+    std::vector<Tile> tiles{solid(2)};
+    std::vector<uint16_t> cells(kWidth * 2, 0);
+    const Glyph *digits = kGlyphs;  // '0' to '9' lead the glyphs
+    for (int d = 0; d < 10; ++d) {
+        const auto pair = tall_glyph(digits[d]);
+        cells[1 + d] = static_cast<uint16_t>(tiles.size());
+        cells[kWidth + 1 + d] = static_cast<uint16_t>(tiles.size() + 1);
+        tiles.push_back(pair[0]);
+        tiles.push_back(pair[1]);
+    }
+    auto block = [&](int column, int width, int rows, uint32_t c) {
+        const auto t = static_cast<uint16_t>(tiles.size());
+        tiles.push_back(solid(c));
+        for (int r = 0; r < rows; ++r)
+            for (int i = 0; i < width; ++i) cells[r * kWidth + column + i] = t;
+    };
+    block(11, 2, 2, 6);  // goal to go
+    block(13, 1, 2, 5);  // a period beyond the fourth
+    block(14, 1, 2, 3);  // the closing picture
+    for (int down = 2; down <= 4; ++down) block(down * 3 + 9, 3, 2, 5 + down % 2);
+    block(24, 2, 2, 4);  // the ball going one way
+    block(26, 2, 2, 5);  // the other
+    for (int count = 1; count <= 3; ++count) {
+        block(24 + 4 * count, count, 1, 6);
+        block(24 + 4 * count, count, 2, 6);
+    }
+    block(40, 4, 2, 8);  // possession
+    resource(rom, 0x1A943C, tiles, {}, kWidth, 2, cells);
+}
+
+// An entry picture of 8 x 4 cells: a frame of colour c round colour 2.
+void entry_picture(tvxq_test::SyntheticRom &rom, uint32_t r, uint32_t c) {
+    std::vector<uint16_t> cells(8 * 4, 1);
+    for (int i = 0; i < 8; ++i) cells[i] = cells[24 + i] = 0;
+    for (int row = 0; row < 4; ++row) cells[row * 8] = cells[row * 8 + 7] = 0;
+    resource(rom, r, {solid(c), solid(2)}, {}, 8, 4, cells);
+}
+
+TEST_F(SeasonScreens, SelectionScreenMatchesTheGoldenPicture) {
+    common_rom(rom_);
+    font(rom_);
+    rom_.put_words(0x01169A, {0xFC00, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 0, 0});
+    const std::vector<uint8_t> identity = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    rom_.put_bytes(0x01175E, identity);
+    // The background across plane B (scrolled by -320): a field with a
+    // line every eight cells; palette lines 0 and 1 (colour 1 the digits').
+    {
+        std::vector<uint16_t> cells(64 * 28);
+        for (int r = 0; r < 28; ++r)
+            for (int c = 0; c < 64; ++c) cells[r * 64 + c] = static_cast<uint16_t>(c % 8 == 0);
+        std::vector<uint16_t> palettes(32, 0);
+        palettes[1] = colour(7, 7, 7);
+        palettes[2] = colour(2, 2, 3);
+        palettes[3] = colour(4, 4, 4);
+        palettes[4] = colour(1, 4, 7);
+        palettes[5] = colour(7, 2, 1);
+        palettes[6] = colour(7, 6, 0);
+        palettes[8] = colour(7, 7, 7);
+        palettes[9] = colour(0, 3, 0);
+        palettes[10] = colour(3, 5, 3);
+        resource(rom_, 0x1A794E, {solid(9), solid(10)}, palettes, 64, 28, cells);
+    }
+    panel_sheet(rom_);
+    rom_.put16(0x1A9DC2, 0);  // the selection windows' tiles: none
+    // The strings: the fill and the background at plane B's origin, then
+    // each block's items (the row offset moves one block down by 14), the
+    // situation on the right, the two entries of each side beside it.
+    text(rom_, 0x0116EE, 8, {kPlane, kPlaneB, kColumn, 0, kRow, 0});
+    text(rom_, 0x011712, 8, {kColumn, 0, kRow, 0});
+    const uint32_t blocks[2] = {0, 0x194};
+    for (int b = 0; b < 2; ++b) {
+        const uint32_t o = blocks[b];
+        const uint8_t attribute = static_cast<uint8_t>(b);  // line 2 cells shown in line 3
+        if (b == 0) text(rom_, 0x01177C, 8, {kPlane, kPlaneA, kColumn, 1, kRow, 1});
+        else text(rom_, 0x011910, 8, {kColumn, 1, kRow, 1});
+        text(rom_, 0x0117C8 + o, 8, {kColumn, 6, kRow, 1});
+        text(rom_, 0x0117FC + o, 8, {kColumn, 1, kRow, 4, kAttribute, attribute});
+        text(rom_, 0x01185E + o, 8, {kColumn, 1, kRow, 10, kAttribute, attribute});
+        text(rom_, 0x0118D4 + o, 8, {kColumn, 10, kRow, 1, kAttribute, 0});
+        text(rom_, 0x0118EE + o, 4, chars("JR"));
+    }
+    text(rom_, 0x011AB4, 8, {kColumn, 20, kRow, 2});
+    text(rom_, 0x011B0E, 8, {kColumn, 25, kRow, 2});
+    text(rom_, 0x011B6A, 8, {kColumn, 20, kRow, 6});
+    text(rom_, 0x011B9A, 8, {kColumn, 25, kRow, 6});
+    text(rom_, 0x011BDA, 8, {kColumn, 20, kRow, 10});
+    text(rom_, 0x011C30, 8, {kColumn, 25, kRow, 10});
+    text(rom_, 0x010CFE, 8, {kColumn, 30, kRow, 1});
+    text(rom_, 0x010D1A, 8, {kColumn, 30, kRow, 1});
+    // Two teams with pictures of their own, the second with suffix 12.
+    rom_.put32(0x157932, 0x190000).put32(0x157936, 0x191000);
+    team_picture(rom_, 0x190000, colour(7, 1, 1), colour(3, 0, 0));
+    team_picture(rom_, 0x191000, colour(1, 4, 7), colour(0, 1, 3));
+    rom_.put16(kTeams + 32 * 4 + 6, 2);
+    // Each side's entry list: four entries, two in view.
+    const uint32_t lists[2] = {0x192000, 0x192100};
+    for (int side = 0; side < 2; ++side)
+        for (int e = 0; e < 4; ++e) {
+            const uint32_t r = 0x192200 + 0x200u * (4 * side + e);
+            rom_.put32(lists[side] + 4 * e, r);
+            entry_picture(rom_, r, e % 2 ? 5 : 6);
+        }
+    rom_.install();
+
+    // The lions (team 0, 17 points, two of a count) against the stags
+    // (team 4, 24 points); the stags have the ball: third down, 7 to go on
+    // the 35, in the second period.
+    m68k_write16(0xFFE6D6 + 86, 0);
+    m68k_write16(0xFFE73E + 86, 4);
+    m68k_write16(0xFFE6D6 + 94, 2);
+    m68k_write16(0xFFE73E + 94, 1);
+    for (int p = 0; p < 5; ++p) {
+        m68k_write8(0xFFE6D6 + p, static_cast<uint8_t>(p == 0 ? 10 : p == 1 ? 7 : 0));
+        m68k_write8(0xFFE73E + p, static_cast<uint8_t>(p == 0 ? 14 : p == 1 ? 10 : 0));
+    }
+    m68k_write8(0xFFDC58, 0x02);
+    m68k_write16(0xFFDC7E, 3);
+    m68k_write16(0xFFDC82, static_cast<uint16_t>(8 * 15));
+    m68k_write16(0xFFDC80, static_cast<uint16_t>(8 * 15 + 7 * 8 - 7));
+    m68k_write16(0xFFE6D2, 1);
+    m68k_write16(0xFFE8C8, 1);
+    m68k_write16(0xFFEB9A, 5);
+    m68k_write16(0xFFB038, 1);
+    m68k_write16(0xFFDC8E + 4, 0);
+    m68k_write32(0xFFDC8E + 10, lists[0]);
+    m68k_write16(0xFFDCA0 + 4, 1);
+    m68k_write32(0xFFDCA0 + 10, lists[1]);
+    const auto r = tvxq_test::GuestCall().run(0x011666, func_011666);
+    ASSERT_TRUE(r.returned_to_slot());
+    compare_with("selection_screen.png");
 }
 
 }  // namespace

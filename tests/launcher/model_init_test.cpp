@@ -72,7 +72,7 @@ TEST(LauncherInit, OverfullTextsAreTerminated) {
     // Patch texts are reset without a patch offer; netplay hand-off cleared.
     EXPECT_EQ(m->settings.RomPatchEnabled, 0);
     EXPECT_EQ(m->settings.RomPatchPath[0], 0);
-    EXPECT_EQ(m->settings.NetplayLaunch.active, 0);
+    EXPECT_EQ(m->settings.NetplayLaunch.enabled, 0);
 }
 
 TEST(LauncherInit, ConfigDir) {

@@ -37,15 +37,17 @@ TEST(LauncherNetplay, StartStateAndViews) {
     Model m;
     m.init(c);
     EXPECT_STREQ(m->settings.NetplayName, "Ana");
-    EXPECT_STREQ(m->netplay_lobby_title, "Ana's Lobby");
-    EXPECT_STREQ(m->netplay_lobby_url, "lobby.example:7000");
-    EXPECT_STREQ(m->netplay_status, "Detecting...");
+    EXPECT_STREQ(m->host_lobby_name, "Ana's Lobby");
+    EXPECT_STREQ(m->lobby_url, "lobby.example:7000");
+    EXPECT_STREQ(m->host_ip, "Detecting...");
+    EXPECT_STREQ(m->netplay_status, "");
+    EXPECT_EQ(m->selected_lobby, -1);
     EXPECT_EQ(m->view, kViewNetplayBrowser);
-    EXPECT_TRUE(m->netplay_in_lobby);
-    EXPECT_STREQ(m->netplay_current_lobby, "Friday league");
-    EXPECT_EQ(m->netplay_input_delay, 6);  // an answer below 2 means 6
-    EXPECT_FALSE(m->netplay_rollback);
-    EXPECT_EQ(m->netplay_input_prediction, 10);
+    EXPECT_TRUE(m->lan_lobby);
+    EXPECT_STREQ(m->lan_lobby_address, "Friday league");
+    EXPECT_EQ(m->input_delay, 6);  // an answer below 2 means 6
+    EXPECT_FALSE(m->rollback);
+    EXPECT_EQ(m->input_prediction, 10);
 
     // The start already entered the group: the host hears only the return.
     launcher_model_set_view(m.get(), kViewLobby);
@@ -55,7 +57,7 @@ TEST(LauncherNetplay, StartStateAndViews) {
     launcher_model_set_view(m.get(), kViewDashboard);
     launcher_model_set_view(m.get(), kViewLobby);
     EXPECT_EQ(g_view_calls, (std::vector<int>{0, 1}));
-    EXPECT_EQ(m->settings.NetplayLaunch.active, 0);
+    EXPECT_EQ(m->settings.NetplayLaunch.enabled, 0);
 }
 
 TEST(LauncherPeripherals, Rows) {

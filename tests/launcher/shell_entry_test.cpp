@@ -221,14 +221,14 @@ TEST(LauncherEntry, NetplayHandOffStepsAndTheirMessages) {
         SCOPED_TRACE(c.name);
         RecompLauncherCNetplayCallbacks np{};
         np.user = &c.np;
-        np.apply_launch_record = [](void *u, const char *, char *error, size_t size) {
+        np.apply_launch_record = [](void *u, const char *, char *error, int size) {
             std::snprintf(error, size, "%s", FakeNetplay::of(u).apply_error);
             return FakeNetplay::of(u).apply_result;
         };
-        np.launch_info = [](void *u, NetplayLaunchInfo *out) {
-            out->active = FakeNetplay::of(u).enabled;
+        np.launch_info = [](void *u, LaunchRecord *out) {
+            out->enabled = FakeNetplay::of(u).enabled;
             out->session = 9;
-            out->local_player = 2;
+            out->slot = 2;
             return FakeNetplay::of(u).info_result;
         };
         np.last_error_code = [](void *u) { return FakeNetplay::of(u).code; };
@@ -248,7 +248,7 @@ TEST(LauncherEntry, NetplayHandOffStepsAndTheirMessages) {
             EXPECT_EQ(settings.NetplayLaunch.session, 9u);
             EXPECT_EQ(c.np.acks, 1);
         } else {
-            EXPECT_EQ(settings.NetplayLaunch.active, 0);
+            EXPECT_EQ(settings.NetplayLaunch.enabled, 0);
         }
     }
     fs::remove_all(dir);

@@ -134,9 +134,9 @@ TEST_F(ScriptRun, ViewNamesSwitchTheView) {
         model_->view = kViewDashboard;
         EXPECT_EQ(run(c.script)->view, c.view) << c.script;
     }
-    model_->netplay_listed = true;
+    model_->lists_requested = true;
     EXPECT_EQ(run("view:netplay")->view, kViewNetplayBrowser);
-    EXPECT_FALSE(model_->netplay_listed);  // the browser connects and lists again
+    EXPECT_FALSE(model_->lists_requested);  // the browser connects and lists again
 }
 
 int g_play_calls = 0;

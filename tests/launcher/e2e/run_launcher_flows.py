@@ -24,7 +24,9 @@ through, under the test's X display, with VKT_SCRIPT:
             "Replayable feedback" off, then Play: settings.ini holds both,
             the game's sound skips the native low-pass filters and no
             feedback replay is recorded (an untouched run filters and
-            records).
+            records);
+  netplay:  no netplay engine ships, so a scripted "netplay:" command is
+            refused with the reason and the launcher ends there.
 
 The program runs from a hard link in each case's own folder, so that the
 set-up sidecar it writes beside itself stays out of the build folder.
@@ -273,6 +275,22 @@ def check_mods(program, cart, workdir):
         fail('mods: the game recorded a feedback replay with the recorder off', result)
 
 
+def check_netplay(program, cart, workdir):
+    """No netplay engine ships: a scripted netplay command is refused, the
+    program says why, and the launcher ends without starting the game."""
+    home, linked = case_home(program, workdir, 'netplay', cart)
+    result = launch(linked, ['--launcher', 'synthetic.bin', '--max-frames', '30'], home,
+                    'wait:3;netplay:host=127.0.0.1:7777;wait:3;play')
+    if result.returncode != 0:
+        fail('netplay: exit status %d' % result.returncode, result)
+    for line in ('[dbg] netplay: this build has no netplay engine',
+                 '[dbg] netplay command refused: host=127.0.0.1:7777'):
+        if line not in result.stderr:
+            fail('netplay: %r not printed' % line, result)
+    if PLAYED in result.stderr or frames_of(result) > 0:
+        fail('netplay: the script went on after the refusal', result)
+
+
 def main(argv):
     if len(argv) != 5:
         sys.stderr.write(__doc__)
@@ -287,8 +305,9 @@ def main(argv):
     check_refused(program, cart, golden_dir, workdir)
     check_settings(program, cart, workdir)
     check_mods(program, cart, workdir)
-    print('%s: browse and Play, refused images, settings write-back and mod changes behave'
-          % TEST)
+    check_netplay(program, cart, workdir)
+    print('%s: browse and Play, refused images, settings write-back, mod changes and netplay '
+          'refusal behave' % TEST)
     return 0
 
 

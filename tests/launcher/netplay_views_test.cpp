@@ -1,0 +1,398 @@
+// The netplay views in a context without a back end, driven by the fake
+// engine: what each view shows, and clicks by label.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "base/crc32.h"
+#include "launcher/model/launcher_model.h"
+#include "launcher/shell/netplay.h"
+#include "tests/launcher/model_test_util.h"
+#include "tests/launcher/netplay_fake.h"
+#include "tests/launcher/shell_themed_fixture.h"
+
+using namespace lm_test;
+
+namespace {
+
+// The ASCII glyphs drawn in the last rendered frame with their centres.
+struct Glyph {
+    unsigned cp;
+    ImVec2 c;
+};
+std::vector<Glyph> glyphs() {
+    const ImDrawData *data = ImGui::GetDrawData();
+    const ImFont *font = ImGui::GetIO().Fonts->Fonts[0];
+    std::vector<Glyph> out;
+    if (!data) return out;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert> &v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 3 < v.Size;) {
+            const ImFontGlyph *hit = nullptr;
+            for (const ImFontGlyph &g : font->Glyphs)
+                if (g.Visible && v[i].uv.x == g.U0 && v[i].uv.y == g.V0 && v[i + 2].uv.x == g.U1 &&
+                    v[i + 2].uv.y == g.V1) {
+                    hit = &g;
+                    break;
+                }
+            if (!hit) {
+                ++i;
+                continue;
+            }
+            out.push_back({hit->Codepoint, ImVec2((v[i].pos.x + v[i + 2].pos.x) / 2,
+                                                  (v[i].pos.y + v[i + 2].pos.y) / 2)});
+            i += 4;
+        }
+    }
+    return out;
+}
+
+std::string squeeze(const std::string &s) {
+    std::string o;
+    for (char c : s)
+        if (c != ' ' && c != '\n') o += c;
+    return o;
+}
+
+std::string drawn() {
+    std::string o;
+    for (const Glyph &g : glyphs())
+        if (g.cp < 0x80) o += static_cast<char>(g.cp);
+    return o;
+}
+
+bool shows(const std::string &what) { return drawn().find(squeeze(what)) != std::string::npos; }
+
+// The centre of the first glyph of the last drawing of `what`.
+ImVec2 where(const std::string &what) {
+    const std::vector<Glyph> g = glyphs();
+    const std::string n = squeeze(what);
+    ImVec2 at(-1, -1);
+    for (size_t i = 0; i + n.size() <= g.size(); ++i) {
+        size_t k = 0;
+        while (k < n.size() && g[i + k].cp == static_cast<unsigned char>(n[k])) ++k;
+        if (k == n.size()) at = g[i].c;
+    }
+    return at;
+}
+
+class NetplayViews : public ThemedImGui<> {
+protected:
+    void SetUp() override {
+        ThemedImGui<>::SetUp();
+        const std::vector<uint8_t> rom = image_bytes(0x200000);
+        write_bytes(dir.file("game.bin"), rom);
+        m.init(genesis_config(base_crc32(0, rom.data(), rom.size())), dir.file("game.bin").c_str());
+        m->cap_netplay = true;
+        m->netplay = &e.t;
+        copy_str(m->settings.NetplayName, 64, "Me");
+        m->netplay_mode = 1;
+        g_count = 0;
+    }
+    // One frame of `view`; returns the text drawn.
+    template <typename F>
+    std::string run(F &&view) {
+        frame([&] { view(); });
+        return drawn();
+    }
+    // Clicks the last drawing of `label`: moves there, presses, releases.
+    template <typename F>
+    void click(const std::string &label, F &&view) {
+        run(view);
+        run(view);  // a modal's window shows from its second frame
+        const ImVec2 p = where(label);
+        ASSERT_GE(p.x, 0.0f) << label << " is not drawn";
+        ImGuiIO &io = ImGui::GetIO();
+        io.MousePos = p;
+        run(view);
+        io.MouseDown[0] = true;
+        run(view);
+        io.MouseDown[0] = false;
+        run(view);
+    }
+
+    TempDir dir;
+    Model m;
+    FakeEngine e;
+};
+
+LobbyListing listing(const char *id, const char *name, int players, int max) {
+    LobbyListing l{};
+    std::snprintf(l.id, sizeof l.id, "%s", id);
+    std::snprintf(l.name, sizeof l.name, "%s", name);
+    l.players = players;
+    l.max_players = max;
+    l.latency_ms = 42;
+    return l;
+}
+
+TEST_F(NetplayViews, BrowserListsLobbiesAndJoinsByClick) {
+    auto view = [&] { draw_netplay(m.get(), theme_); };
+    run(view);
+    EXPECT_TRUE(shows("LOBBIES"));
+    EXPECT_TRUE(shows("No lobbies yet - host one."));
+    EXPECT_EQ(e.count("set_mode:1"), 2);  // entering, then every frame
+    e.lobbies = {listing("lan:10.0.0.7:7777", "Friday %s%n league", 1, 2)};
+    run(view);
+    EXPECT_TRUE(shows("Friday %s%n league"));
+    EXPECT_TRUE(shows("1/2"));
+    EXPECT_TRUE(shows("42 ms"));
+    click("Join", view);
+    ASSERT_EQ(e.count("join_lobby"), 1);
+    EXPECT_TRUE(m->lan_lobby);
+}
+
+TEST_F(NetplayViews, NoTableDrawsNothing) {
+    m->netplay = nullptr;
+    EXPECT_EQ(run([&] { draw_netplay(m.get(), theme_); }), "");
+    EXPECT_EQ(run([&] { draw_lobby(m.get(), theme_); }), "");
+}
+
+TEST_F(NetplayViews, LobbyRoomWithFourSeats) {
+    e.in_lobby = true;
+    e.host = true;
+    e.peers = {fake_peer(0, "Me", true, true), fake_peer(1, "Bea", false, false, 35),
+               fake_peer(2, "Cy", false, false, 80, false), fake_peer(3, "Dee%d")};
+    auto view = [&] { draw_lobby(m.get(), theme_); };
+    run(view);
+    run(view);  // tables settle their column widths after the first frame
+    for (const char *t : {"PLAYERS", "4/4seated", "P1", "P4", "Bea", "Dee%d", "Host", "Not ready",
+                          "35 ms", "Drag a row to move a player to another seat."})
+        EXPECT_TRUE(shows(t)) << t << " in " << drawn();
+    EXPECT_EQ(e.count("set_local_ready:1"), 2);
+}
+
+TEST_F(NetplayViews, LobbyChatHidesIgnoredPlayers) {
+    TempDir d;
+    recomp_moderation_load(d.file("moderation.ini").c_str());
+    recomp_moderation_set("acct-troll", "Troll", 1);
+    e.in_lobby = true;
+    ChatLine a{}, b{};
+    std::snprintf(a.name, 64, "Bea");
+    std::snprintf(a.text, 256, "hello there");
+    a.seq = 1;
+    std::snprintf(b.name, 64, "Troll");
+    std::snprintf(b.account_id, 40, "acct-troll");
+    std::snprintf(b.text, 256, "spam spam");
+    b.seq = 2;
+    e.chat = {a, b};
+    run([&] { draw_lobby(m.get(), theme_); });
+    EXPECT_TRUE(shows("hello there"));
+    EXPECT_FALSE(shows("spam spam"));
+}
+
+TEST_F(NetplayViews, HostModalMovesAnOnlineLobbyToTheNextFreePort) {
+    // Hold a port, so the lobby has to move up by one.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    const int port = ntohs(a.sin_port);
+    copy_str(m->host_port, 16, std::to_string(port).c_str());
+    copy_str(m->host_ip, 64, "10.0.0.2");
+    copy_str(m->host_lobby_name, 96, "Ada's Lobby");
+    m->host_lan_only = false;
+    m->host_modal_open = true;
+    auto view = [&] { draw_netplay_host_modal(m.get(), theme_); };
+    click("Create Lobby", view);
+    ::close(fd);
+    ASSERT_EQ(e.count("host_lobby"), 1);
+    const std::string moved = "10.0.0.2:" + std::to_string(port + 1);
+    EXPECT_EQ(e.calls.back(), "host_lobby:Ada's Lobby|" + moved + "||0|2");
+    EXPECT_STREQ(m->host_port, std::to_string(port + 1).c_str());
+    EXPECT_FALSE(m->host_modal_open);
+    EXPECT_EQ(m->room_max_players, 2);
+}
+
+TEST_F(NetplayViews, HostModalKeepsCreateDisabledWithoutAnAddress) {
+    copy_str(m->host_ip, 64, "Unavailable");
+    m->host_modal_open = true;
+    auto view = [&] { draw_netplay_host_modal(m.get(), theme_); };
+    click("Create Lobby", view);
+    EXPECT_EQ(e.count("host_lobby"), 0);
+    copy_str(m->host_ip, 64, "10.0.0.2");
+    copy_str(m->host_port, 16, "70000");
+    click("Create Lobby", view);
+    EXPECT_EQ(e.count("host_lobby"), 0);
+}
+
+TEST_F(NetplayViews, NameModalRefusesRejectedNamesAndKeepsACustomLobbyName) {
+    e.signin_offered = false;
+    e.rejected_names = {"Bad"};
+    copy_str(m->host_lobby_name, 96, "Friday Night");
+    np_open_name_modal(m.get());
+    auto view = [&] { draw_netplay_player_modal(m.get(), theme_); };
+    copy_str(m->name_edit, 64, "Bad");
+    click("Save", view);
+    EXPECT_TRUE(m->name_modal_open);
+    EXPECT_STREQ(m->name_message, "That name can't be used. Please pick another one.");
+    copy_str(m->name_edit, 64, "Zed");
+    click("Save", view);
+    EXPECT_FALSE(m->name_modal_open);
+    EXPECT_STREQ(m->settings.NetplayName, "Zed");
+    EXPECT_STREQ(m->host_lobby_name, "Friday Night");
+    EXPECT_EQ(e.calls.back(), "set_display_name:Zed");
+}
+
+TEST_F(NetplayViews, CancellingTheForcedNameModalLeavesNetplay) {
+    m->settings.NetplayName[0] = 0;
+    m->view = kViewNetplayBrowser;
+    m->name_required = true;
+    m->name_modal_open = true;
+    auto view = [&] { draw_netplay_player_modal(m.get(), theme_); };
+    run(view);
+    run(view);
+    ASSERT_TRUE(shows("Cancel")) << drawn();
+    click("Cancel", view);
+    EXPECT_EQ(m->view, kViewDashboard);
+    EXPECT_FALSE(m->name_required);
+}
+
+TEST_F(NetplayViews, ReportSendsTheReasonKey) {
+    copy_str(m->report_message_id, 40, "msg-7");
+    copy_str(m->report_name, 64, "Troll");
+    m->report_reason = 9;
+    m->report_modal_open = true;
+    auto view = [&] { draw_netplay_report_modal(m.get(), theme_); };
+    e.report_answer = 1;
+    click("Send Report", view);
+    EXPECT_STREQ(m->report_error, "Could not send the report. Are you still connected?");
+    EXPECT_TRUE(m->report_modal_open);
+    e.report_answer = 0;
+    click("Send Report", view);
+    EXPECT_EQ(e.calls.back(), "report_player:msg-7|1|harassment|");
+    EXPECT_FALSE(m->report_modal_open);
+    EXPECT_STREQ(m->netplay_status, "Report sent to the moderation queue.");
+}
+
+TEST_F(NetplayViews, AutomatchQueuesAndTheMatchOffer) {
+    AutomatchQueue q{};
+    std::snprintf(q.id, sizeof q.id, "ranked-1v1");
+    e.queues = {q};
+    m->automatch_modal_open = true;
+    auto view = [&] { draw_netplay_automatch_modal(m.get(), theme_); };
+    click("ranked-1v1", view);
+    EXPECT_EQ(e.count("automatch_join:ranked-1v1"), 1);
+    EXPECT_FALSE(m->automatch_modal_open);
+    e.automatch = 2;
+    std::snprintf(e.offer.name, 64, "Rival");
+    e.offer.latency_ms = -1;
+    e.offer.seconds_left = 6;
+    run(view);
+    run(view);
+    EXPECT_TRUE(shows("Estimated latency: unknown"));
+    EXPECT_TRUE(shows("Auto-declines in 6s"));
+    click("Accept", view);
+    EXPECT_EQ(e.count("answer_match:1"), 1);
+    e.automatch = 3;
+    run(view);
+    EXPECT_TRUE(shows("Waiting for Rival to accept..."));
+    e.automatch = 0;
+    run(view);
+    run(view);
+    EXPECT_FALSE(shows("Waiting for"));
+    EXPECT_FALSE(m->match_offer_open);
+}
+
+TEST_F(NetplayViews, ModePageLanCardOpensTheBrowser) {
+    e.signin_offered = false;
+    auto view = [&] { draw_netplay_mode_page(m.get(), theme_); };
+    run(view);
+    EXPECT_TRUE(shows("Online play requires Discord sign-in. Sign-in is currently unavailable."));
+    click("LAN / Direct IP", view);
+    EXPECT_EQ(m->view, kViewNetplayBrowser);
+    EXPECT_EQ(m->netplay_mode, 1);
+}
+
+TEST_F(NetplayViews, HostKicksAndAnswersASwapRequest) {
+    e.in_lobby = true;
+    e.host = true;
+    e.peers = {fake_peer(0, "Me", true, true), fake_peer(1, "Bea")};
+    e.swap_asking = 1;
+    e.swap_name = "Bea";
+    e.swap_seat = 1;
+    auto view = [&] { draw_lobby(m.get(), theme_); };
+    run(view);
+    run(view);
+    EXPECT_TRUE(shows("Bea wants to swap seats with you."));
+    EXPECT_TRUE(shows("They are in P2; you would move there."));
+    click("Keep my seat", view);
+    EXPECT_EQ(e.count("answer_swap:0"), 1);
+    e.swap_asking = 1;  // asked again within 30 seconds: declined at once
+    run(view);
+    EXPECT_EQ(e.count("answer_swap:0"), 2);
+    EXPECT_TRUE(shows("Declining seat requests for another 30 s."));
+}
+
+TEST_F(NetplayViews, GameRomPromptWhileTheImageIsMissing) {
+    e.in_lobby = true;
+    m->has_image = false;
+    auto view = [&] { draw_lobby(m.get(), theme_); };
+    run(view);
+    run(view);
+    EXPECT_TRUE(shows("Every player runs the match from their own copy of"));
+    click("Later", view);
+    EXPECT_TRUE(s_lobby_rom_dismissed);
+    run(view);
+    EXPECT_FALSE(shows("Every player runs the match"));
+    m->has_image = true;
+    run(view);
+    EXPECT_FALSE(s_lobby_rom_dismissed);
+}
+
+TEST_F(NetplayViews, GuestModsListAndDownloads) {
+    static RecompLauncherCModProvider provider{};
+    m->mod_provider = &provider;
+    m->lobby_mods_open = true;
+    ModPlanEntry a{}, b{};
+    std::snprintf(a.name, 64, "HD Pack");
+    std::snprintf(a.version, 32, "1.2");
+    std::snprintf(b.name, 64, "Faster Menus");
+    std::snprintf(b.version, 32, "0.3");
+    b.installed = 1;
+    e.plan = {a, b};
+    e.missing_mods = 1;
+    auto view = [&] { draw_lobby_mods_popup(m.get(), theme_, &e.t, false); };
+    run(view);
+    run(view);
+    EXPECT_TRUE(shows("1.2  \xE2\x80\x94 not installed") || shows("not installed"));
+    EXPECT_TRUE(shows("1 mod(s) unavailable. The match cannot start until they are."));
+    click("Download", view);
+    EXPECT_EQ(e.count("download_all"), 1);
+    e.missing_mods = 2;
+    e.fail.insert("download_all");
+    click("Download All", view);
+    EXPECT_STREQ(m->mod_message,
+                 "The download did not start. Leave and re-join to be offered "
+                 "these mods, or install them yourself.");
+    e.plan.clear();
+    e.missing_mods = 0;
+    run(view);
+    EXPECT_TRUE(shows("The host has not enabled any mods"));
+    m->mod_provider = nullptr;
+}
+
+TEST_F(NetplayViews, CartridgeLibraryWithoutSlots) {
+    static RecompLauncherCCartridgeLibrary lib{};
+    lib.cartridge_count = 0;
+    lib.game_index = [](void *) { return 0; };
+    lib.status_text = [](void *) { return "Library ready"; };
+    lib.note = "Bring your own cartridges.";
+    m->cartridge_library = &lib;
+    run([&] { draw_cartridge_library(m.get(), true); });
+    for (const char *t : {"No cartridge", "Cartridge saves are updated only when you disconnect.",
+                          "Bring your own cartridges.", "Library ready"})
+        EXPECT_TRUE(shows(t)) << t;
+    EXPECT_FALSE(shows("Select my save"));
+    m->cartridge_library = nullptr;
+}
+
+}  // namespace
