@@ -112,6 +112,7 @@ constexpr uint32_t kAimPointAlong = 0xFFDC32;
 constexpr uint32_t kInsetViewObjects = 0xFFDC36;   // inset_view_objects: three record offsets
 constexpr uint32_t kMenuPad = 0xFFDC42;            // menu_pad
 constexpr uint32_t kPadBytes = 0xFFDC44;           // pad_bytes: the raw byte of pad n
+constexpr uint32_t kPadKeptBytes = 0xFFDC48;       // pad n's raw byte as of its last state read
 constexpr uint32_t kPadDelay = 0xFFDC4C;           // auto-repeat delay of pad n
 constexpr uint32_t kControlledObjects = 0xFFDC50;  // controlled_objects: a word per controller
 // The flag bytes; bit n is mask 1 << n.
@@ -266,6 +267,7 @@ constexpr uint32_t kSelectionSpriteBase = 0xFFB03E;  // cursor sprites, then tea
 constexpr uint32_t kEntryTileBase = 0xFFB040;        // selection entry graphics
 constexpr uint32_t kClockTileBase = 0xFFB042;        // the 14 clock overlay tiles
 constexpr uint32_t kPeriodIndicator = 0xFFDA0C;      // display_record of the period indicator
+constexpr uint32_t kPeriodIndicatorMark = 0xFFDA14;  // its byte +8
 constexpr uint32_t kNumberText = 0xFFE2CE;           // number_text_buffer: the text bytes
 constexpr uint32_t kBracketScroll = 0xFFEB74;        // the bracket screen's scroll, in pixels
 // The season screens: the round screen, the scoreboard and a team's record.

@@ -29,7 +29,6 @@ constexpr uint16_t kStripRow = 6;
 constexpr uint16_t kGoalLine = 400;
 constexpr uint16_t kMidfield = 50;
 constexpr uint16_t kFadeFrames = 24;
-constexpr uint32_t kPeriodIndicatorMark = 0xFFDA14;  // byte +8 of the period indicator
 
 // What tells the two team blocks apart.
 struct Block {
@@ -327,7 +326,7 @@ void func_011C38(void) {
     if (jsr_l(0x011C5E, at_010CE4)) return;
     move<B>(Imm(0xFF), AbsW(ram::kShownGameClock));
     move<B>(Imm(0xFF), AbsW(ram::kShownPlayClock));
-    move<B>(Imm(0xFF), AbsW(kPeriodIndicatorMark));
+    move<B>(Imm(0xFF), AbsW(ram::kPeriodIndicatorMark));
     move<B>(Imm(0xFF), AbsW(ram::kSequenceState));
     rts();
 }

@@ -15,7 +15,8 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBeforeFirstPlayer = 0xFFAFFE;  // one record before object 0
+constexpr uint32_t kBeforeFirstPlayer =
+    ram::kFieldObjects - ram::kObjectRecordSize;  // one record before object 0
 constexpr uint16_t kBlockBytes = 11 * 128;
 constexpr uint16_t kLastInBlock = 10;
 constexpr int16_t kQueue = 74;

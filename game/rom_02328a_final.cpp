@@ -19,13 +19,12 @@ namespace {
 
 constexpr uint32_t kFirstPicture = 0x1497F8;
 constexpr uint32_t kSecondPicture = 0x14C6A6;
-constexpr uint32_t kFrameBank = 0x14F914;   // scene_frame_bank
-constexpr uint32_t kSwayTable = 0x023F14;   // 256 signed bytes
-constexpr uint32_t kLine2 = 0xFFD96C;       // palette line 2 of palette_buffer
-constexpr uint32_t kDurations1 = 0xFFEBDE;  // +10 of group 1's first record
-constexpr uint32_t kDurations2 = 0xFFEC68;  // +8 of group 2's
-constexpr uint32_t kDurations3 = 0xFFECE0;  // +8 of group 3's
-constexpr uint32_t kDurationsEnd = 0xFFFFEC6A;
+constexpr uint32_t kFrameBank = 0x14F914;                   // scene_frame_bank
+constexpr uint32_t kSwayTable = 0x023F14;                   // 256 signed bytes
+constexpr uint32_t kDurations1 = ram::kFallingGroup1 + 10;  // +10 of group 1's first record
+constexpr uint32_t kDurations2 = ram::kFallingGroup2 + 8;   // +8 of group 2's
+constexpr uint32_t kDurations3 = ram::kFallingGroup3 + 8;   // +8 of group 3's
+constexpr uint32_t kDurationsEnd = 0xFF000000u | (kDurations1 + 10 * 14);  // as A0 holds it
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kSixSeconds = 46875;     // in units of 128 microseconds
 constexpr uint16_t kHalfPixelTime = 46875;  // a plane A pixel every 2 x 46,875 us
@@ -243,13 +242,13 @@ void func_023A90(void) {
 
 // Colours 10-15 of the team's line into palette line 2, the fade, phase 0.
 void func_023AD4(void) {
-    move<W>(Disp(1, 20), AbsW(kLine2 + 4));
-    move<W>(Disp(1, 22), AbsW(kLine2 + 6));
-    move<W>(Disp(1, 24), AbsW(kLine2 + 8));
-    move<W>(Disp(1, 26), AbsW(kLine2 + 20));
-    move<W>(Disp(1, 28), AbsW(kLine2 + 22));
-    move<W>(Disp(1, 30), AbsW(kLine2 + 10));
-    move<W>(Disp(1, 30), AbsW(kLine2 + 24));
+    move<W>(Disp(1, 20), AbsW(ram::kPaletteLine2 + 4));
+    move<W>(Disp(1, 22), AbsW(ram::kPaletteLine2 + 6));
+    move<W>(Disp(1, 24), AbsW(ram::kPaletteLine2 + 8));
+    move<W>(Disp(1, 26), AbsW(ram::kPaletteLine2 + 20));
+    move<W>(Disp(1, 28), AbsW(ram::kPaletteLine2 + 22));
+    move<W>(Disp(1, 30), AbsW(ram::kPaletteLine2 + 10));
+    move<W>(Disp(1, 30), AbsW(ram::kPaletteLine2 + 24));
     move<W>(Imm(24), AbsW(ram::kPaletteFadeCounter));
     clr<W>(AbsW(ram::kScenePhase));
     move<L>(AbsW(ram::kMicrosecondClock), AbsW(ram::kScenePhaseStart));

@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t kVdpData = 0xC00000;
 constexpr uint32_t kExceptionTexts = 0x024A38;  // exception_text_list
 constexpr uint32_t kFixedText = 0x00030C;
-constexpr uint32_t kDigits = 0xFFE2CE;  // behind the record's length word
 constexpr uint16_t kAllMasked = 0x2700;
 constexpr uint16_t kDigitsRecord = 10;
 constexpr uint32_t kCramWrite2 = 0xC0020000;  // CRAM write at colour 1
@@ -114,7 +113,7 @@ void func_0249B2(void) {
 void func_0249FC(void) {
     lea(AbsW(ram::kNumberTextBuffer), An(1));
     move<W>(Imm(kDigitsRecord), Ind(1));
-    lea(AbsW(kDigits), An(0));
+    lea(AbsW(ram::kNumberText), An(0));  // behind the record's length word
     moveq(7, Dn(2));
     do {
         {

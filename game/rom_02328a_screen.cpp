@@ -24,8 +24,7 @@ constexpr uint32_t kPictureB = 0x0CD83C;
 constexpr uint32_t kPictureC = 0x0CD9D8;  // the frame sheet: channel 2's tiles
 constexpr uint32_t kPictureD = 0x0D421E;  // channel 1's tiles
 constexpr uint32_t kStartScript = 0x0239B8;
-constexpr uint32_t kFieldColour = 0xFFD93A;  // colour 7 of palette line 0
-constexpr uint16_t kPlaneBScroll = 0xFEC0;   // -320
+constexpr uint16_t kPlaneBScroll = 0xFEC0;  // -320
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kFadeFrames = 0x18;
 
@@ -129,7 +128,7 @@ void func_0238B4(void) {
     moveq(15, Dn(5));
     if (bsr_w(0x0238C8, at_01C79C)) return;
     if (bsr_w(0x0238CC, at_0222F8)) return;
-    move<W>(Dn(0), AbsW(kFieldColour));
+    move<W>(Dn(0), AbsW(ram::palette_colour(7)));
     inline_call(bsr_w(0x0238D4, at_01CCD4), 0x0238D8);
 }
 

@@ -13,6 +13,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -28,7 +29,6 @@ namespace {
 using game_bench::count_units;
 using game_bench::relax_limits;
 
-constexpr uint32_t kObjects = 0xFFB07E;
 constexpr uint32_t kHandlerTable = 0x0A8330;
 constexpr uint8_t kPassDecision = 17, kRoute = 5, kBlock = 7, kZone = 8, kMan = 9, kPursuit = 22,
                   kAimPoint = 6, kPasser = 15;
@@ -75,7 +75,7 @@ tvxq_test::SyntheticRom image() {
 }
 
 void slot(uint32_t n, uint8_t behaviour, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0) {
-    const uint32_t o = kObjects + 128 * n;
+    const uint32_t o = ram::kFieldObjects + 128 * n;
     poke16(o + 64, 0);
     poke8(o + 74, behaviour);
     poke8(o + 75, b1);
@@ -91,7 +91,7 @@ void slot(uint32_t n, uint8_t behaviour, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t
 // and on its men.
 void place() {
     for (uint32_t n = 0; n < 24; ++n) {
-        const uint32_t o = kObjects + 128 * n;
+        const uint32_t o = ram::kFieldObjects + 128 * n;
         for (uint32_t b = 0; b < 128; ++b) poke8(o + b, 0);
         const int side = n < 11 ? 0 : 1;
         poke16(o + 0, static_cast<uint16_t>(-250 + 45 * static_cast<int>(n % 11)));
@@ -111,22 +111,22 @@ void place() {
     for (uint32_t n = 11; n <= 16; ++n) slot(n, kZone, static_cast<uint8_t>(n - 11));
     for (uint32_t n = 17; n <= 19; ++n) slot(n, kMan, static_cast<uint8_t>(n - 16));
     for (uint32_t n = 20; n <= 21; ++n) slot(n, kPursuit);
-    poke16(0xFFBB7E, 0);  // the ball with the passer
-    poke16(0xFFBBA2, 0xFFD0);
-    poke16(0xFFBBC4, 0);    // ball_state
-    poke16(0xFFDC6C, 0);    // passer_index
-    poke16(0xFFDC36, 128);  // receiver_offsets
-    poke16(0xFFDC38, 256);
-    poke16(0xFFDC3A, 384);
-    poke8(0xFFDC3C, 0x53);  // receiver_weights
-    poke8(0xFFDC3D, 0x40);
-    poke16(0xFFDC82, 0);      // ball_spot
-    poke16(0xFFDC80, 80);     // first_down_line
-    poke16(0xFFDC30, 20000);  // no aim point
-    poke16(0xFFE294, 0);      // the live play
-    poke16(0xFFDC6A, 50);     // play_ticks
-    poke16(0xFFE6B6, 0xFF00);
-    for (uint32_t p = 0; p < 4; ++p) poke16(0xFFDC50 + 2 * p, 0xFF00);
+    poke16(ram::kBallObject, 0);  // the ball with the passer
+    poke16(ram::kBallAlong, 0xFFD0);
+    poke16(ram::kBallState, 0);          // ball_state
+    poke16(ram::kPasserIndex, 0);        // passer_index
+    poke16(ram::kReceiverOffsets, 128);  // receiver_offsets
+    poke16(ram::kReceiverOffsets + 2, 256);
+    poke16(ram::kReceiverOffsets + 4, 384);
+    poke8(ram::kReceiverWeights, 0x53);  // receiver_weights
+    poke8(ram::kReceiverWeights + 1, 0x40);
+    poke16(ram::kBallSpot, 0);            // ball_spot
+    poke16(ram::kFirstDownLine, 80);      // first_down_line
+    poke16(ram::kAimPointAcross, 20000);  // no aim point
+    poke16(ram::kPlayTimer, 0);           // the live play
+    poke16(ram::kPlayFrames, 50);         // play_ticks
+    poke16(ram::kPlayEndCountdown, 0xFF00);
+    for (uint32_t p = 0; p < 4; ++p) poke16(ram::kControlledObjects + 2 * p, 0xFF00);
     tvxq_test::GuestCall().run(0x0204BC, func_0204BC);  // the zone grid of the play set-up
 }
 
@@ -134,10 +134,10 @@ void place() {
 void all_behaviours() {
     using namespace ops;
     for (uint16_t n = 0; n < 22; ++n) {
-        g_cpu.A[3] = 0xFF000000u | (kObjects + 128u * n);
+        g_cpu.A[3] = 0xFF000000u | (ram::kFieldObjects + 128u * n);
         g_cpu.D[6] = n;
         g_cpu.D[7] = 1;
-        clr<W>(AbsW(0xFFD908));
+        clr<W>(AbsW(ram::kMotionAnimation));
         move<W>(Disp(3, 64), Dn(0));
         moveq(0, Dn(1));
         move<B>(Idx(3, 74, Dn(0)), Dn(1));

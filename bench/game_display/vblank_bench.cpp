@@ -43,9 +43,10 @@ void set_up() {
     game_bench::g_bench_floor_runs = 0;
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
-    poke32(ram::kVblankVector, 0x022392);                                       // vblank_vector
-    poke16(ram::kPaletteFadeCounter, 0xFFFF);                                   // no palette fade
-    for (uint32_t slot = 0; slot < 8; ++slot) g_ram[0xEB3A + 6 * slot] = 0xFF;  // no sound
+    poke32(ram::kVblankVector, 0x022392);      // vblank_vector
+    poke16(ram::kPaletteFadeCounter, 0xFFFF);  // no palette fade
+    for (uint32_t slot = 0; slot < 8; ++slot)
+        g_ram[(ram::kSoundRequestList + 6 * slot) & 0xFFFF] = 0xFF;  // no sound
     poke16(ram::kPlaneTable, 0xFC00);
     poke16(ram::kSpriteTableBase, 0xF800);
     poke16(ram::kTileBufferTile, 0x0100);
@@ -68,7 +69,7 @@ void run(benchmark::State &state, uint8_t flags) {
     set_up();
     uint64_t insns = 0, cycles = 0;
     for (auto _ : state) {
-        g_ram[0xDC5C] = flags;
+        g_ram[ram::kDisplayFlags & 0xFFFF] = flags;
         g_machine.bus.z80_ram[0x96] = 0x7D;  // the sound driver is ready
         g_machine.bus.z80_ram[0x97] = 0x00;
         relax_limits();

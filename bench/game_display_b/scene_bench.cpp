@@ -94,7 +94,7 @@ void set_up() {
     tvxq77_install_game();
     g_machine_links.gunit_add = count_units;
     place_objects();
-    g_ram[0xDC58] = 0x01;  // the inset views' overlay is open
+    g_ram[ram::kGameState & 0xFFFF] = 0x01;  // the inset views' overlay is open
     w16(ram::kSlotTileBase, 0x100);
     w16(ram::kOverlayRows, 10);        // the framed-panel overlay's rows
     w16(ram::kSequenceState, 0xFF00);  // no sequence state
@@ -112,7 +112,7 @@ void builds(benchmark::State &state, bool moving) {
         const uint32_t c0 = g_cycle_accumulator;
         const uint64_t i0 = g_native_insn_count;
         g_cpu.A[7] = 0xFFFF00;
-        g_ram[0xDC5C] = 0;  // the last list and strip were transferred
+        g_ram[ram::kDisplayFlags & 0xFFFF] = 0;  // the last list and strip were transferred
         if (moving) w16(ram::kAlongScroll, static_cast<uint16_t>(++frame));
         benchmark::DoNotOptimize(recomp_jsr(0x010000, 0x010004, 0x0216F8, func_0216F8));
         insns += g_native_insn_count - i0;

@@ -13,6 +13,8 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/object_fields.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -26,8 +28,6 @@ namespace {
 
 using game_bench::count_units;
 using game_bench::relax_limits;
-
-constexpr uint32_t kObjects = 0xFFB07E;
 
 void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
 void poke16(uint32_t a, uint16_t w) {
@@ -63,19 +63,19 @@ void set_up() {
     tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
     g_machine_links.gunit_add = count_units;
     game_bench::g_bench_floor_runs = 0;
-    for (uint32_t p = 0; p < 4; ++p) poke16(0xFFDC50 + 2 * p, 0xFF00);
-    poke16(0xFFE28E, 86);
-    poke16(0xFFE6B6, 0xFF00);
-    poke16(0xFFE6B8, 0xFF00);
-    poke16(0xFFE2D8, 0xFFFF);
-    poke16(0xFFDC30, 20000);
-    poke16(0xFFDC82, 0xF000);  // far behind everybody: no crossing
+    for (uint32_t p = 0; p < 4; ++p) poke16(ram::kControlledObjects + 2 * p, 0xFF00);
+    poke16(ram::kMotionScale, 86);
+    poke16(ram::kGoalLineCountdown, 0xFF00);
+    poke16(ram::kReceptionCountdown, 0xFF00);
+    poke16(ram::kBannerTime, 0xFFFF);
+    poke16(ram::kAimPointAcross, 20000);
+    poke16(ram::kBallSpot, 0xF000);  // far behind everybody: no crossing
 }
 
 // Every player heading up or down the field, the ball rising high above.
 void place() {
     for (uint32_t n = 0; n < 24; ++n) {
-        const uint32_t o = kObjects + 128 * n;
+        const uint32_t o = ram::kFieldObjects + 128 * n;
         poke16(o + 0, static_cast<uint16_t>(-200 + 18 * static_cast<int>(n)));
         poke16(o + 36, static_cast<uint16_t>(-100 + 9 * static_cast<int>(n)));
         poke16(o + 56, static_cast<uint16_t>(n));
@@ -84,19 +84,20 @@ void place() {
         poke8(o + 69, 30);
         poke8(o + 70, 15);
     }
-    poke16(0xFFBBC4, 0xFFF3);  // an aimed pass in flight
-    poke16(0xFFBC86, 7);
-    poke16(0xFFBBA6, 200);
-    poke16(0xFFBBB4, 0x2000);
-    poke16(0xFFBBB0, 0x0100);
-    poke16(0xFFBBB2, 0x0200);
-    poke16(0xFFBC3E, 0xFFFF);  // object 23 follows the ball
+    poke16(ram::kBallState, 0xFFF3);  // an aimed pass in flight
+    poke16(ram::kPassTarget, 7);
+    poke16(ram::kBallObject + obj::kHeight, 200);
+    poke16(ram::kBallObject + obj::kVelocityUp, 0x2000);
+    poke16(ram::kBallObject + obj::kVelocityAcross, 0x0100);
+    poke16(ram::kBallObject + obj::kVelocityAlong, 0x0200);
+    poke16(ram::kFollowerObject + 64, 0xFFFF);  // object 23 follows the ball
     // The object order of the play set-up: ranks by +36 (the objects are
     // placed in ascending order), keys the +36 they were placed with.
     for (uint32_t n = 0; n < 24; ++n) {
-        poke8(0xFFBCEC + n, static_cast<uint8_t>(2 * n));
-        poke16(0xFFBCBC + 2 * n, static_cast<uint16_t>(n));
-        poke16(0xFFBC8C + 2 * n, static_cast<uint16_t>(-100 + 9 * static_cast<int>(n)));
+        poke8(ram::kObjectOrderList + n, static_cast<uint8_t>(2 * n));
+        poke16(ram::kObjectOrderRanks + 2 * n, static_cast<uint16_t>(n));
+        poke16(ram::kObjectOrderKeys + 2 * n,
+               static_cast<uint16_t>(-100 + 9 * static_cast<int>(n)));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -50,8 +51,8 @@ void set_up() {
     g_machine_links.gunit_add = count_units;
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
-    m68k_write16(0xFFB01E, 0xC000);
-    m68k_write16(0xFFB020, 6);
+    m68k_write16(ram::kPlaneABase, 0xC000);
+    m68k_write16(ram::kPlaneAShift, 6);
     relax_limits();
     g_cpu.A[7] = 0xFFFF00;
     g_cpu.A[0] = 0x030000;
@@ -70,8 +71,8 @@ void BM_ListMenuFrame(benchmark::State &state) {
         const uint64_t i0 = g_native_insn_count;
         g_cpu.A[7] = 0xFFFF00;
         // Down three times, then up three times: a new press every frame.
-        g_ram[0xDC44] = (frame++ / 3) % 2 ? 0x01 : 0x02;
-        g_ram[0xDC48] = 0;
+        g_ram[ram::kPadBytes & 0xFFFF] = (frame++ / 3) % 2 ? 0x01 : 0x02;
+        g_ram[ram::kPadKeptBytes & 0xFFFF] = 0;
         recomp_jsr(0x010000, 0x010006, 0x01C276, func_01C276);
         recomp_jsr(0x010006, 0x01000C, 0x01C1C4, func_01C1C4);
         benchmark::DoNotOptimize(recomp_jsr(0x01000C, 0x010012, 0x00F30E, func_00F30E));

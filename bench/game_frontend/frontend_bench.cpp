@@ -15,6 +15,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -30,10 +31,6 @@ using game_bench::count_units;
 using game_bench::relax_limits;
 
 constexpr uint32_t kNoCommand = 0x1F0000;
-constexpr uint32_t kFrameCounter = 0xFFB016, kFrameCopy = 0xFFB018;
-constexpr uint32_t kMode = 0xFFB054;
-constexpr uint32_t kBase1 = 0xFFB056, kPointer1 = 0xFFB058, kTimer1 = 0xFFB05C;
-constexpr uint32_t kBase2 = 0xFFB05E, kPointer2 = 0xFFB060, kTimer2 = 0xFFB064;
 constexpr uint32_t kScript1 = 0x030000, kScript2 = 0x030040;
 constexpr uint16_t kScreenOneFrames = 230;
 
@@ -58,13 +55,13 @@ void no_command() {
 // The frame wait: one frame passes when the counter has not moved since
 // the last wait. Screen 2's first frame brings a new press of A.
 void frame_wait() {
-    uint16_t now = peek16(kFrameCounter);
-    if (now == peek16(kFrameCopy)) {
+    uint16_t now = peek16(ram::kFrameCounter);
+    if (now == peek16(ram::kFrameCounterCopy)) {
         now = static_cast<uint16_t>(now + 1);
-        poke16(kFrameCounter, now);
-        poke8(0xFFDC44, now > kScreenOneFrames ? 0x40 : 0);
+        poke16(ram::kFrameCounter, now);
+        poke8(ram::kPadBytes, now > kScreenOneFrames ? 0x40 : 0);
     }
-    poke16(kFrameCopy, now);
+    poke16(ram::kFrameCounterCopy, now);
     recomp_step(60);
     recomp_rts();
 }
@@ -134,8 +131,8 @@ void set_up() {
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
     const uint16_t planes[9] = {0xFC00, 0xF800, 0xC000, 6, 0xB000, 6, 0xE000, 6, 32};
-    for (uint32_t i = 0; i < 9; ++i) poke16(0xFFB01A + 2 * i, planes[i]);
-    for (uint32_t slot = 0; slot < 8; ++slot) poke32(0xFFEB3A + 6 * slot, 0xFFFFFFFF);
+    for (uint32_t i = 0; i < 9; ++i) poke16(ram::kPlaneTable + 2 * i, planes[i]);
+    for (uint32_t slot = 0; slot < 8; ++slot) poke32(ram::kSoundRequestList + 6 * slot, 0xFFFFFFFF);
     relax_limits();
     game_bench::g_bench_floor_runs = 0;
 }
@@ -147,20 +144,20 @@ void tear_down() {
 
 void BM_ScriptEngineFrame(benchmark::State &state) {
     set_up();
-    poke16(kMode, 1);
-    poke16(kBase1, 0x0200);
-    poke16(kBase2, 0x0300);
+    poke16(ram::kScriptMode, 1);
+    poke16(ram::kScript1TileBase, 0x0200);
+    poke16(ram::kScript2TileBase, 0x0300);
     uint64_t insns = 0, cycles = 0;
     uint16_t frame = 0;
     for (auto _ : state) {
         relax_limits();
         const uint64_t i0 = g_native_insn_count;
         g_cpu.A[7] = 0xFFFF00;
-        poke16(kFrameCounter, ++frame);
-        poke16(kTimer1, frame);
-        poke16(kTimer2, frame);
-        poke32(kPointer1, kScript1);
-        poke32(kPointer2, kScript2);
+        poke16(ram::kFrameCounter, ++frame);
+        poke16(ram::kScript1Timer, frame);
+        poke16(ram::kScript2Timer, frame);
+        poke32(ram::kScript1Pointer, kScript1);
+        poke32(ram::kScript2Pointer, kScript2);
         benchmark::DoNotOptimize(recomp_jsr(0x010000, 0x010006, 0x023570, func_023570));
         insns += g_native_insn_count - i0;
         cycles += g_cycle_accumulator;
@@ -182,14 +179,15 @@ void BM_StartUpToStillPicture(benchmark::State &state) {
         const uint64_t i0 = g_native_insn_count;
         g_cpu.A[7] = 0xFFFF00;
         g_cpu.SR = 0x2700;
-        poke16(kFrameCounter, 0);
-        poke16(kFrameCopy, 0);
-        poke8(0xFFDC44, 0);
-        poke8(0xFFDC48, 0);
-        for (uint32_t slot = 0; slot < 8; ++slot) poke32(0xFFEB3A + 6 * slot, 0xFFFFFFFF);
+        poke16(ram::kFrameCounter, 0);
+        poke16(ram::kFrameCounterCopy, 0);
+        poke8(ram::kPadBytes, 0);
+        poke8(ram::kPadKeptBytes, 0);
+        for (uint32_t slot = 0; slot < 8; ++slot)
+            poke32(ram::kSoundRequestList + 6 * slot, 0xFFFFFFFF);
         benchmark::DoNotOptimize(recomp_jsr(0x010000, 0x010006, 0x024014, func_024014));
         insns += g_native_insn_count - i0;
-        frames += peek16(kFrameCounter);
+        frames += peek16(ram::kFrameCounter);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["guest_insns"] = static_cast<double>(insns) / runs;

@@ -11,6 +11,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine_links.h"
@@ -61,25 +62,25 @@ tvxq_test::SyntheticRom image() {
 // A run from the 10-yard line over the line to gain, on first down, by
 // player 23 of the first team.
 void play() {
-    poke8(0xFFDC60, 0x80);  // after-play step pending
-    poke8(0xFFDC58, 0x00);  // first team in possession, no refresh
-    poke8(0xFFDC5E, 0x00);
-    poke8(0xFFDC62, 0x00);
-    poke8(0xFFDC64, 0x00);
-    poke8(0xFFDC66, 0x00);
-    poke8(0xFFDC68, 0x00);
-    poke16(0xFFB074, 0xFFFF);  // no scene
-    poke16(0xFFBBC4, 0);       // the ball ended a scrimmage play
-    poke16(0xFFDC7E, 1);
-    poke16(0xFFDC80, 180);
-    poke16(0xFFDC82, 100);
-    poke16(0xFFE35E, 100);
-    poke16(0xFFDC88, 200);  // where the play ended
-    poke16(0xFFE35C, 0);    // play_category
-    poke8(0xFFE362, 0x23);
-    poke16(0xFFE364, 1);  // result code: the credited-player builder
-    poke16(0xFFDC74, 500);
-    poke16(0xFFE2D8, 0xFFFF);
+    poke8(ram::kMenuFlags, 0x80);  // after-play step pending
+    poke8(ram::kGameState, 0x00);  // first team in possession, no refresh
+    poke8(ram::kPlayFlags, 0x00);
+    poke8(ram::kOutcomeFlags, 0x00);
+    poke8(ram::kRecordingFlags, 0x00);
+    poke8(ram::kViewFlags, 0x00);
+    poke8(ram::kSeriesFlags, 0x00);
+    poke16(ram::kSequenceState, 0xFFFF);  // no scene
+    poke16(ram::kBallState, 0);           // the ball ended a scrimmage play
+    poke16(ram::kDown, 1);
+    poke16(ram::kFirstDownLine, 180);
+    poke16(ram::kBallSpot, 100);
+    poke16(ram::kReferenceSpot, 100);
+    poke16(ram::kPlayEndSpot, 200);  // where the play ended
+    poke16(ram::kPlayCategory, 0);   // play_category
+    poke8(ram::kCreditedPlayer, 0x23);
+    poke16(ram::kResultCode, 1);  // result code: the credited-player builder
+    poke16(ram::kGameClock, 500);
+    poke16(ram::kBannerTime, 0xFFFF);
 }
 
 void BM_AfterPlayStep(benchmark::State &state) {
@@ -102,14 +103,18 @@ void BM_AfterPlayStep(benchmark::State &state) {
         cycles += g_audio_cycle_counter - c0;
     }
     // The step must have done its work: first down again at the new spot.
-    if (g_ram[0xDC7F] != 1 || g_ram[0xDC82] != 0 || g_ram[0xDC83] != 200)
+    if (g_ram[(ram::kDown + 1) & 0xFFFF] != 1 || g_ram[ram::kBallSpot & 0xFFFF] != 0 ||
+        g_ram[(ram::kBallSpot + 1) & 0xFFFF] != 200)
         state.SkipWithError("the play was not spotted as a first down");
-    if (g_ram[0xE2E0] != 0xFA) state.SkipWithError("no announcement in the banner");
+    if (g_ram[(ram::kBannerText + 2) & 0xFFFF] != 0xFA)
+        state.SkipWithError("no announcement in the banner");
     const double n = static_cast<double>(state.iterations());
     state.counters["guest_insns"] = static_cast<double>(insns) / n;
     state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
     state.counters["floor_runs_per_step"] = static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    state.counters["banner_bytes"] = static_cast<double>(g_ram[0xE2DE] << 8 | g_ram[0xE2DF]) - 2;
+    state.counters["banner_bytes"] = static_cast<double>(g_ram[ram::kBannerText & 0xFFFF] << 8 |
+                                                         g_ram[(ram::kBannerText + 1) & 0xFFFF]) -
+                                     2;
     tvxq_test::guest_reset();
     machine_links_reset_defaults();
 }

@@ -12,6 +12,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -102,28 +103,28 @@ void BM_RoundScreenFrame(benchmark::State &state) {
     g_machine.bus.sram_present = 1;
     g_machine.bus.sram_enabled = 1;
     m68k_write16(0xC00004, 0x8F02);
-    m68k_write16(0xFFB01A, 0xFC00);
-    m68k_write16(0xFFB01E, 0xC000);
-    m68k_write16(0xFFB020, 6);
-    m68k_write16(0xFFB022, 0xB000);
-    m68k_write16(0xFFB024, 6);
-    m68k_write16(0xFFB026, 0xE000);
-    m68k_write16(0xFFB028, 6);
-    m68k_write16(0xFFB046, 0x10);
-    m68k_write16(0xFFB052, 0x200);
+    m68k_write16(ram::kPlaneTable, 0xFC00);
+    m68k_write16(ram::kPlaneABase, 0xC000);
+    m68k_write16(ram::kPlaneAShift, 6);
+    m68k_write16(ram::kPlaneBBase, 0xB000);
+    m68k_write16(ram::kPlaneBShift, 6);
+    m68k_write16(ram::kWindowBase, 0xE000);
+    m68k_write16(ram::kWindowShift, 6);
+    m68k_write16(ram::kTextTileBase, 0x10);
+    m68k_write16(ram::kMarkerTileBase, 0x200);
     for (int f = 0; f < 14; ++f) {
         m68k_write8(0x20000B + 56 * kRound + 4 * f, f < 7 ? static_cast<uint8_t>(3 * f) : 0xFF);
         m68k_write8(0x20000D + 56 * kRound + 4 * f, f < 7 ? static_cast<uint8_t>(20 - f) : 0xFF);
     }
     uint64_t insns = 0, cycles = 0;
     for (auto _ : state) {
-        m68k_write16(0xFFE8C8, 1);
-        m68k_write16(0xFFEB9A, kRound);
-        m68k_write16(0xFFEB74, kRound);
-        for (int f = 0; f < 14; ++f) m68k_write8(0xFFEB7C + f, f == 8 ? 1 : 0);
-        for (int f = 0; f < 14; ++f) m68k_write8(0xFFEB8A + f, 0xF7);
-        m68k_write16(0xFFB068, 0);
-        m68k_write16(0xFFB06A, 0);
+        m68k_write16(ram::kSetupMode, 1);
+        m68k_write16(ram::kCurrentRound, kRound);
+        m68k_write16(ram::kShownRound, kRound);
+        for (int f = 0; f < 14; ++f) m68k_write8(ram::kFixtureStatus + f, f == 8 ? 1 : 0);
+        for (int f = 0; f < 14; ++f) m68k_write8(ram::kQuarterCounters + f, 0xF7);
+        m68k_write16(ram::kCursorColumn, 0);
+        m68k_write16(ram::kCursorRow, 0);
         game_bench::relax_limits();
         const uint64_t i0 = g_native_insn_count;
         g_cpu.A[7] = 0xFFFF00;

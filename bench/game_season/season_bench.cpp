@@ -11,6 +11,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -46,12 +47,12 @@ void set_up() {
     tvxq77_install_game();  // the generated routine table
     g_machine_links.gunit_add = count_units;
     m68k_write16(0xC00004, 0x8F02);
-    m68k_write16(0xFFB01E, 0xC000);
-    m68k_write16(0xFFB020, 6);
-    m68k_write16(0xFFB03C, 0x0100);
-    m68k_write16(0xFFB03E, 0x0200);
-    m68k_write32(0xFFDC8E + 10, 0x150000);
-    m68k_write32(0xFFDCA0 + 10, 0x150100);
+    m68k_write16(ram::kPlaneABase, 0xC000);
+    m68k_write16(ram::kPlaneAShift, 6);
+    m68k_write16(ram::kPanelTileBase, 0x0100);
+    m68k_write16(ram::kSelectionSpriteBase, 0x0200);
+    m68k_write32(ram::kFirstSelection + 10, 0x150000);
+    m68k_write32(ram::kSecondSelection + 10, 0x150100);
     relax_limits();
     game_bench::g_bench_floor_runs = 0;
 }
@@ -60,12 +61,12 @@ void BM_SelectionScreenFrame(benchmark::State &state) {
     set_up();
     // A selection in progress: 2:05 on the clock, the countdown at 17, the
     // previous sprite table transferred; every frame starts from it.
-    m68k_write8(0xFFDC58, 0x04);
-    m68k_write16(0xFFDC74, 125);
-    m68k_write16(0xFFDC70, 17);
-    m68k_write16(0xFFB068, 10);
-    m68k_write16(0xFFB06A, 4);
-    m68k_write8(0xFFDC62, 0x04);  // the period logic has nothing to do
+    m68k_write8(ram::kGameState, 0x04);
+    m68k_write16(ram::kGameClock, 125);
+    m68k_write16(ram::kPlayClock, 17);
+    m68k_write16(ram::kCursorColumn, 10);
+    m68k_write16(ram::kCursorRow, 4);
+    m68k_write8(ram::kOutcomeFlags, 0x04);  // the period logic has nothing to do
     const std::vector<uint8_t> frame_ram(g_ram, g_ram + 0x10000);
     uint64_t insns = 0, cycles = 0, passes = 0;
     for (auto _ : state) {
@@ -78,7 +79,7 @@ void BM_SelectionScreenFrame(benchmark::State &state) {
         benchmark::DoNotOptimize(recomp_jsr(0x010000, 0x010006, 0x010EA4, func_010EA4));
         insns += g_native_insn_count - i0;
         cycles += g_cycle_accumulator;
-        passes += (m68k_read8(0xFFDC5C) & 0x02) != 0;
+        passes += (m68k_read8(ram::kDisplayFlags) & 0x02) != 0;
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["guest_insns"] = static_cast<double>(insns) / frames;

@@ -14,6 +14,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -28,8 +29,6 @@ namespace {
 using game_bench::count_units;
 using game_bench::relax_limits;
 
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
 constexpr uint32_t kFirstSubList = 0x030000;
 constexpr uint32_t kSecondSubList = 0x031000;
 
@@ -59,7 +58,8 @@ void place() {
     const struct {
         uint32_t record, list;
         uint16_t cursor;
-    } records[] = {{kFirst, kFirstSubList, 5}, {kSecond, kSecondSubList, 0}};
+    } records[] = {{ram::kFirstSelection, kFirstSubList, 5},
+                   {ram::kSecondSelection, kSecondSubList, 0}};
     for (const auto &r : records) {
         poke16(r.record + 0, 0xFFFF);
         poke16(r.record + 2, r.cursor);
@@ -79,14 +79,14 @@ void set_up() {
     tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
     g_machine_links.gunit_add = count_units;
     game_bench::g_bench_floor_runs = 0;
-    poke8(0xFFDC58, 0x04);  // the selection runs, the first team has the ball
-    poke16(0xFFE6CA, 1);    // pad 0 plays the first team, pad 1 the second
-    poke16(0xFFE6CC, 2);
-    poke16(0xFFE6CE, 0);
-    poke16(0xFFE6D0, 0);
-    poke16(0xFFE27E, 0xFF00);
-    poke16(0xFFDC70, 40);
-    poke16(0xFFD92A, 0xFFFF);
+    poke8(ram::kGameState, 0x04);      // the selection runs, the first team has the ball
+    poke16(ram::kControllerSides, 1);  // pad 0 plays the first team, pad 1 the second
+    poke16(ram::kControllerSide1, 2);
+    poke16(ram::kControllerSide2, 0);
+    poke16(ram::kControllerSide3, 0);
+    poke16(ram::kChoiceCountdown, 0xFF00);
+    poke16(ram::kPlayClock, 40);
+    poke16(ram::kPaletteFadeCounter, 0xFFFF);
     place();
 }
 
@@ -95,17 +95,18 @@ void BM_BetweenPlaySelectionFrame(benchmark::State &state) {
     uint64_t insns = 0, cycles = 0, frames = 0;
     for (auto _ : state) {
         // Pad 0: down; pad 1: right, then left; newly pressed each frame.
-        poke16(kFirst + 2, 5);
-        poke16(kFirst + 4, 0);
-        poke8(0xFFDC44, 0x02);
-        poke8(0xFFDC45, frames & 1 ? 0x04 : 0x08);
-        poke8(0xFFDC48, 0x00);
-        poke8(0xFFDC49, 0x00);
+        poke16(ram::kFirstSelection + 2, 5);
+        poke16(ram::kFirstSelection + 4, 0);
+        poke8(ram::kPadBytes, 0x02);
+        poke8(ram::kPadBytes + 1, frames & 1 ? 0x04 : 0x08);
+        poke8(ram::kPadKeptBytes, 0x00);
+        poke8(ram::kPadKeptBytes + 1, 0x00);
         relax_limits();
         const uint64_t i0 = g_native_insn_count;
         const uint32_t c0 = g_audio_cycle_counter;
         tvxq_test::GuestCall().run(0x010676, func_010676);
-        if (g_ram[0xDC58] & 0x04) tvxq_test::GuestCall().run(0x010626, func_010626);
+        if (g_ram[ram::kGameState & 0xFFFF] & 0x04)
+            tvxq_test::GuestCall().run(0x010626, func_010626);
         insns += g_native_insn_count - i0;
         cycles += g_audio_cycle_counter - c0;
         ++frames;

@@ -10,6 +10,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -82,15 +83,15 @@ void set_up() {
     tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
     g_machine_links.gunit_add = count_units;
     game_bench::g_bench_floor_runs = 0;
-    poke16(0xFFE8C8, 0);
-    poke16(0xFFE8CA, 3);
-    poke16(0xFFE8CC, 5);
-    poke16(0xFF0008, 3);
-    poke16(0xFF000A, 5);
-    poke16(0xFF000C, 400);
-    poke16(0xFF000E, 464);
-    poke16(0xFFB034, 300);
-    poke16(0xFFB044, 200);
+    poke16(ram::kSetupMode, 0);
+    poke16(ram::kSetupTeam1, 3);
+    poke16(ram::kSetupTeam2, 5);
+    poke16(ram::kMenuPanel1Value, 3);
+    poke16(ram::kMenuPanel2Value, 5);
+    poke16(ram::kMenuPanel1Tiles, 400);
+    poke16(ram::kMenuPanel2Tiles, 464);
+    poke16(ram::kPictureTileBase, 300);
+    poke16(ram::kNumberTileBase, 200);
 }
 
 void BM_SetupMenuKeyFrame(benchmark::State &state) {
@@ -98,10 +99,10 @@ void BM_SetupMenuKeyFrame(benchmark::State &state) {
     uint64_t insns = 0, cycles = 0, frames = 0;
     for (auto _ : state) {
         relax_limits();
-        poke16(0xFFB068, 0);
-        poke16(0xFFB06A, 12);
+        poke16(ram::kCursorColumn, 0);
+        poke16(ram::kCursorRow, 12);
         // Every fourth frame the first team changes: its panel is drawn too.
-        if (frames % 4 == 3) poke16(0xFFE8CA, static_cast<uint16_t>((frames / 4) % 28));
+        if (frames % 4 == 3) poke16(ram::kSetupTeam1, static_cast<uint16_t>((frames / 4) % 28));
         const uint64_t i0 = g_native_insn_count;
         const uint32_t c0 = g_audio_cycle_counter;
         const uint32_t line = static_cast<uint32_t>(2 * (frames % 5));  // lines 0 to 4

@@ -10,6 +10,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -32,8 +33,8 @@ void set_up(const tvxq_test::SyntheticRom &rom) {
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
     // plane A at $C000, 64 cells wide
-    m68k_write16(0xFFB01E, 0xC000);
-    m68k_write16(0xFFB020, 6);
+    m68k_write16(ram::kPlaneABase, 0xC000);
+    m68k_write16(ram::kPlaneAShift, 6);
 }
 
 void tear_down() {
@@ -74,8 +75,8 @@ void BM_PrintString32(benchmark::State &state) {
     for (int i = 0; i < 32; ++i) g_ram[0x2002 + i] = static_cast<uint8_t>('A' + i % 26);
     run(state, 0x010000, 0x01CCFA, func_01CCFA, [] {
         g_cpu.A[1] = 0xFF2000;
-        m68k_write16(0xFFB068, 0);
-        m68k_write16(0xFFB06A, 0);
+        m68k_write16(ram::kCursorColumn, 0);
+        m68k_write16(ram::kCursorRow, 0);
     });
     tear_down();
 }
@@ -166,14 +167,15 @@ void run_interpreter(benchmark::State &state, const std::vector<uint8_t> &text, 
     tvxq_test::SyntheticRom rom = interpreter_rom();
     rom.put16(0x100000, static_cast<uint16_t>(text.size() + 2)).put_bytes(0x100002, text);
     set_up(rom);
-    for (int s = 0; s < 5; ++s) m68k_write16(0xFFB046 + 2 * s, static_cast<uint16_t>(0x10 * s));
+    for (int s = 0; s < 5; ++s)
+        m68k_write16(ram::kTextTileBase + 2 * s, static_cast<uint16_t>(0x10 * s));
     run(state, 0x010000, 0x01480E, func_01480E, [] {
         g_cpu.A[1] = 0x100000;
-        m68k_write16(0xFFB068, 0);
-        m68k_write16(0xFFB06A, 0);
-        m68k_write16(0xFFB06C, 0);
-        m68k_write16(0xFFB06E, 0);
-        m68k_write16(0xFFB070, 0);
+        m68k_write16(ram::kCursorColumn, 0);
+        m68k_write16(ram::kCursorRow, 0);
+        m68k_write16(ram::kCursorAttribute, 0);
+        m68k_write16(ram::kCursorPlane, 0);
+        m68k_write16(ram::kCursorStyle, 0);
     });
     // items_per_second: characters drawn per second of host time.
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * characters);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "bench/support/game_bench.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -54,14 +55,14 @@ void palette_step(benchmark::State &state, bool all_differ) {
         const uint16_t c = static_cast<uint16_t>((i * 0x0123) & 0x00EE);
         start[i] = c;
         const uint16_t b = all_differ ? static_cast<uint16_t>(c | 0x0E00) : c;
-        g_ram[0xD92C + 2 * i] = static_cast<uint8_t>(b >> 8);
-        g_ram[0xD92D + 2 * i] = static_cast<uint8_t>(b);
+        g_ram[(ram::kPaletteBuffer + 2 * i) & 0xFFFF] = static_cast<uint8_t>(b >> 8);
+        g_ram[(ram::kPaletteBuffer + 1 + 2 * i) & 0xFFFF] = static_cast<uint8_t>(b);
     }
     uint64_t insns = 0, cycles = 0;
     for (auto _ : state) {
         std::memcpy(g_machine.vdp.cram, start, sizeof start);
-        g_ram[0xD92A] = 0;
-        g_ram[0xD92B] = 24;
+        g_ram[ram::kPaletteFadeCounter & 0xFFFF] = 0;
+        g_ram[(ram::kPaletteFadeCounter + 1) & 0xFFFF] = 24;
         relax_limits();
         const uint64_t i0 = g_native_insn_count;
         g_cpu.A[7] = 0xFFFF00;

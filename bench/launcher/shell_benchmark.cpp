@@ -1,8 +1,8 @@
 // The launcher's shell: a whole launcher run up to its first presented frame
 // on a hidden window (open, set-up, one frame, teardown), and the host time
-// of one dashboard frame, which is what an idle launcher spends 60 times a
-// second (no window: ImGui without a back end). The first needs a display;
-// without one it reports why and skips.
+// of one dashboard frame and one controller view frame, which is what an
+// idle launcher spends 60 times a second (no window: ImGui without a back
+// end). The first needs a display; without one it reports why and skips.
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -70,5 +70,29 @@ void BM_DashboardFrame(benchmark::State &state) {
     ImGui::DestroyContext(ctx);
 }
 BENCHMARK(BM_DashboardFrame)->Unit(benchmark::kMicrosecond);
+
+// The controller configuration view's CPU side: the source section, the
+// binding table and the keyboard-profile row, drawn for player 1.
+void BM_ControllerViewFrame(benchmark::State &state) {
+    ImGuiContext *ctx = headless_imgui_context();
+    LauncherTheme theme{};
+    launcher_theme_by_name(theme, "genesis");
+    g_th = &theme;
+    RecompLauncherCConfig config;
+    launcher_fill_config(&config, "Tovrik VXQ 77", "settings.ini", nullptr);
+    auto model = std::make_unique<LauncherModel>();
+    const LauncherSettings settings{};
+    launcher_model_init(model.get(), &settings, &config, "");
+    model->view = kViewController;
+    for (auto _ : state) {
+        ImGui::NewFrame();
+        draw_ui(model.get(), theme, 1100.0f);
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    g_th = nullptr;
+    ImGui::DestroyContext(ctx);
+}
+BENCHMARK(BM_ControllerViewFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

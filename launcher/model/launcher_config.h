@@ -551,6 +551,9 @@ struct RecompLauncherCConfig {
     int (*prepare_image)(const char *input, char *output, size_t output_size, char *message,
                          size_t message_size);
     const char *rom_sidecar_name;
+    // The file an extracted game folder holds (a plain name); the game panel
+    // then offers to choose the folder instead of the file.
+    const char *extracted_folder_name;
     void (*setup_saved)(void *user, const char *image_path, const char *bios_path);
     void *setup_saved_user_data;
     const RecompLauncherCModProvider *mod_provider;

@@ -233,7 +233,7 @@ void verify_chosen_disc(LauncherModel *m) {
             v.region_ok = v.region_ok != 0;
             bool lock = v.lock != 0;
             v.lock = 0;
-            v.reserved = 0;
+            v.header_match = v.header_match != 0;
             m->disc_verify = v;
             if (lock) {
                 m->settings_locked = true;
@@ -251,6 +251,7 @@ void verify_chosen_disc(LauncherModel *m) {
         copy_str(m->disc_verify.region, sizeof m->disc_verify.region,
                  nonempty(m->region) ? m->region : "NTSC-U");
         m->disc_verify.region_ok = 1;
+        m->disc_verify.header_match = 1;
         m->disc_verify.disc_verdict = 1;
     }
 }

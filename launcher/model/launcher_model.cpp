@@ -132,6 +132,7 @@ struct TextCopy {
 constexpr TextCopy kTextCopies[] = {
     {&LauncherModel::console_name, &RecompLauncherCConfig::console_name},
     {&LauncherModel::rom_sidecar_name, &RecompLauncherCConfig::rom_sidecar_name},
+    {&LauncherModel::extracted_folder_name, &RecompLauncherCConfig::extracted_folder_name},
     {&LauncherModel::save_path, &RecompLauncherCConfig::save_path},
     {&LauncherModel::verdict_note, &RecompLauncherCConfig::verdict_note},
     {&LauncherModel::rom_type_text, &RecompLauncherCConfig::rom_type_text},

@@ -58,7 +58,7 @@ struct LauncherDiscVerify {
     int tracks_ok;
     char disc_digest[65];
     char sbi_text[159];
-    int reserved;
+    int header_match;  // the image's header matches the expected disc
     int tracks_checked;
     int lock;
     int serial_state;  // 2: the serial does not match this build
@@ -120,12 +120,14 @@ struct LauncherModel {
     const char *region;
     const char *console_name;
     const char *rom_sidecar_name;
+    const char *extracted_folder_name;
     // The build's native-save location (a text, or asked at run time); the
     // saves row shows one when either is set.
     const char *save_path;
     int (*save_path_callback)(void *, char *, size_t);
     void *save_path_user;
     bool has_save_location;
+    char save_row_message[256];  // the battery save row's last outcome
     // Host job callbacks and the pending image choice.
     LauncherJobHooks hooks;
     const char *pgo_done_text;

@@ -18,6 +18,7 @@
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/panels.h"
+#include "launcher/shell/panels_game.h"
 #include "launcher/shell/platform.h"
 #include "launcher/shell/script_run.h"
 #include "launcher/shell/views.h"
@@ -635,6 +636,9 @@ int launcher_backend_run(LauncherPlatform *platform, LauncherModel *m, const Lau
     platform->quit_requested = true;
     launcher_boot_timing_mark("vui:action_requested");
     card_manager_ui::shutdown();
+    g_artwork.clear();
+    if (g_source_boxart.id != 0) launcher_texture_free(&g_source_boxart);
+    g_source_boxart_path.clear();
     launcher_input_shutdown();
     launcher_boot_timing_mark("vui:input_closed");
     free_textures();

@@ -22,6 +22,10 @@ ImVector<ChildFrame> s_child_stack;
 
 ImVec4 &text_link_color() { return s_text_link_color; }
 
+bool open_in_shell(const char *url) {
+    return s_open_url && url && s_open_url(s_open_url_user, url);
+}
+
 void set_open_url_hook(OpenUrlFn fn, void *user) {
     s_open_url = fn;
     s_open_url_user = user;

@@ -40,6 +40,8 @@ ImVec4 &text_link_color();
 // PlatformOpenInShellFn); null leaves links inert.
 using OpenUrlFn = bool (*)(void *user, const char *url);
 void set_open_url_hook(OpenUrlFn fn, void *user);
+// Hands `url` to the open-URL hook; false when none is set.
+bool open_in_shell(const char *url);
 
 // A clickable text in the link colour, underlined while hovered. True when
 // clicked (mouse or navigation activation).

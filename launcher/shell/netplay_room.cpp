@@ -143,6 +143,69 @@ void draw_status_cell(LauncherModel *m, const LauncherTheme &theme, const LobbyS
     }
 }
 
+// The PlayStation P2 memory-card icon after the name (seat 1 only).
+void draw_p2_card(LauncherModel *m, const LauncherTheme &theme,
+                  const RecompLauncherCNetplayCallbacks *np, const LobbyPeer &p, bool hosting) {
+    const bool allowed = np->guest_cards_allowed ? np->guest_cards_allowed(np->user) != 0 : true;
+    const bool card_in = p.card_capable && p.has_card && p.card_offered && allowed;
+    bool clickable;
+    if (p.card_capable && p.has_card)
+        clickable = p.self || (hosting && (!allowed || p.card_offered));
+    else clickable = hosting && !allowed;
+    ImGui::SameLine();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::InvisibleButton("##p2_memcard", ImVec2(26.0f, 18.0f));
+    const unsigned c = ImGui::GetColorU32(vec4(card_in ? theme.good : theme.text_muted));
+    ImDrawList *dl = ImGui::GetWindowDrawList();
+    const ImVec2 a(at.x + 6.0f, at.y + 2.0f), b(at.x + 20.0f, at.y + 16.0f);
+    if (card_in) dl->AddRectFilled(a, b, c, 2.0f);
+    else dl->AddRect(a, b, c, 2.0f);
+    const bool hovered = ImGui::IsItemHovered();
+    if (hovered && clickable && ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+        if (p.self) np->offer_memory_card(np->user, np_local_card_flag(m), p.card_offered ? 0 : 1);
+        else if (np->set_guest_cards_allowed)
+            np->set_guest_cards_allowed(np->user, card_in ? 0 : 1);
+    }
+    if (!hovered) return;
+    char tip[512];
+    if (card_in) {
+        std::snprintf(tip, sizeof tip,
+                      "P2's memory card is in: %s brings their slot-1 card and it becomes\nslot 2 "
+                      "for everyone this match. The host's slot-2 card is not used.%s",
+                      p.name, clickable ? "\nClick to turn it off." : "");
+    } else if (!allowed) {
+        if (p.card_capable)
+            std::snprintf(
+                tip, sizeof tip,
+                "Guest memory cards are turned off by the host \xE2\x80\x94 the match uses "
+                "the\nhost's slot choices only.%s",
+                hosting ? "\nClick to allow P2's card." : "");
+        else
+            std::snprintf(tip, sizeof tip,
+                          "%s's launcher cannot bring a memory card (older build).", p.name);
+    } else if (!p.card_capable) {
+        std::snprintf(tip, sizeof tip, "%s's launcher cannot bring a memory card (older build).",
+                      p.name);
+    } else if (p.has_card) {
+        if (p.self)
+            std::snprintf(tip, sizeof tip, "%s",
+                          "Bring your memory card: your slot-1 card becomes slot 2 for\neveryone "
+                          "this match (needed for games like Yu-Gi-Oh! where each\nplayer duels "
+                          "from their own card). Click to turn it on.");
+        else
+            std::snprintf(tip, sizeof tip,
+                          "%s has a memory card but has not offered it. Only %s can turn\nthat on.",
+                          p.name, p.name);
+    } else if (p.self) {
+        std::snprintf(tip, sizeof tip, "%s",
+                      "No memory card enabled in your slot 1. Enable one on the\ndashboard to "
+                      "bring it to the match.");
+    } else {
+        std::snprintf(tip, sizeof tip, "%s has no slot-1 memory card to bring.", p.name);
+    }
+    ImGui::SetTooltip("%s", tip);
+}
+
 }  // namespace
 
 void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
@@ -208,6 +271,8 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
         np_draw_country_flag(theme, p.country);
         peer_text(nullptr, p.name);
         if (!p.self) np_player_menu(m, theme, p.account_id, p.name, nullptr);
+        if (is_psx(m) && !view.spectator_table && seat == 1 && np->offer_memory_card)
+            draw_p2_card(m, theme, np, p, hosting);
     } else {
         text_colored(theme.text_muted, view.spectator_table ? "Open seat" : "Open slot");
     }

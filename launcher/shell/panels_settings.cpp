@@ -1,15 +1,20 @@
-// The dashboard's controller panel, the settings panels (display, audio,
-// system, hotkeys) and the controller configuration view with its key
-// capture, in the forms this build's consoles need.
+// The dashboard's controller panel (player tabs, the chosen player's pad,
+// device type, input source and "Configure") and the smaller settings
+// panels (input, system, solar, hotkeys, the PlayStation pages).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "input/binds/launcher_ini.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
+#include "launcher/shell/panels_controller.h"
+#include "launcher/shell/panels_settings.h"
 #include "launcher/shell/pick_requests.h"
+#include "launcher/shell/settings_rows.h"
 #include "launcher/shell/views_internal.h"
 #include "launcher/shell/widgets.h"
 
@@ -30,131 +35,195 @@ bool checkbox_int(const char *label, int *value) {
     return true;
 }
 
-// A row whose value changes by cycling through the model's choices; with
-// `blocked` the button is disabled and says why on hover.
-void cycle_row(const char *label, const char *id, const char *value, LauncherModel *m,
-               void (*cycle)(LauncherModel *), const LauncherTheme &theme,
-               const char *blocked = nullptr) {
-    row_label(label, theme);
-    char text[96];
-    std::snprintf(text, sizeof text, "%s##%s", value ? value : "", id);
-    if (blocked) ImGui::BeginDisabled();
-    if (ImGui::Button(text, ImVec2(150.0f, 0.0f)) && !blocked) cycle(m);
-    if (!blocked) return;
-    ImGui::EndDisabled();
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", blocked);
+// The local player's seat in a netplay match, 0 when unknown: the netplay
+// views that know the seat are not part of this build yet.
+int local_seat(const LauncherModel *) { return 0; }
+
+bool status_by_pad(const LauncherModel *m) {
+    const char *id = m->profile ? m->profile->id : nullptr;
+    return lps_streq_ci(id, "saturn") || lps_streq_ci(id, "sega saturn") ||
+           lps_streq_ci(id, "wii") || lps_streq_ci(id, "nintendowii") ||
+           lps_streq_ci(id, "gamecube") || lps_streq_ci(id, "gcn");
 }
 
-void slider_row(const char *label, const char *id, int *value, int lo, int hi,
-                const LauncherTheme &theme) {
-    row_label(label, theme);
-    int v = *value < lo ? lo : (*value > hi ? hi : *value);
-    ImGui::SetNextItemWidth(150.0f);
-    if (ImGui::SliderInt(id, &v, lo, hi)) *value = v;
+bool pad_assigned(const LauncherModel *m, int p) {
+    for (int i = 0; i < g_pad_count && i < kLauncherMaxPads; ++i)
+        if (m->pad_instance[p] != 0 && g_pads[i].instance_id == m->pad_instance[p]) return true;
+    return false;
 }
 
-// The player whose controls the controller views show.
-int selected_player(const LauncherModel *m) {
-    const int port = launcher_model_controller_port(m, launcher_model_player_tab(m));
-    return port < 0 ? 0 : port;
+int popcount8(uint32_t mask) {
+    int n = 0;
+    for (int i = 0; i < 8; ++i) n += (mask >> i) & 1;
+    return n;
 }
 
-void draw_player_tabs(LauncherModel *m, const LauncherTheme &theme) {
-    const int n = m->port_mask ? 0 : launcher_model_visible_player_count(m);
-    if (n <= 1 || m->tabs_off) return;
-    const char *labels[kLauncherMaxPlayers];
-    char names[kLauncherMaxPlayers][16];
-    bool active[kLauncherMaxPlayers];
-    for (int i = 0; i < n && i < kLauncherMaxPlayers; ++i) {
-        std::snprintf(names[i], sizeof names[i], "Player %d", i + 1);
-        labels[i] = names[i];
-        active[i] = m->settings.SourceP[i] != 0;
-    }
-    const int tab = launcher_model_player_tab(m);
-    const int chosen =
-        vui_tab_rows("players", n, tab, labels, active, ImGui::GetContentRegionAvail().x,
-                     dash_tabs_look(theme), 4, 0, nullptr, nullptr);
-    m->player_tab = chosen;
-}
-
-// Places the next choice of a row of radio buttons: on the same line while
-// it fits the panel, else on a new line under the row's first choice.
-void next_choice(const char *label, float first_x) {
-    const ImGuiStyle &st = ImGui::GetStyle();
-    const float w = ImGui::GetFrameHeight() + st.ItemInnerSpacing.x + vui_text_width(label);
-    ImGui::SameLine();
-    if (ImGui::GetContentRegionAvail().x < w) {
-        ImGui::NewLine();
-        ImGui::SetCursorPosX(first_x);
-    }
-}
-
-void draw_source_row(LauncherModel *m, int p, const LauncherTheme &theme) {
-    row_label("Input", theme);
-    const float first_x = ImGui::GetCursorPosX();
-    const int src = m->settings.SourceP[p];
-    if (ImGui::RadioButton("Keyboard", src == 1)) launcher_model_set_source(m, p, 1, 0, "", "");
-    next_choice("Gamepad", first_x);
-    if (ImGui::RadioButton("Gamepad", src == 2))
-        launcher_model_set_source(m, p, 2, p, "Gamepad", "");
-    next_choice("None", first_x);
-    if (ImGui::RadioButton("None", src == 0)) launcher_model_set_source(m, p, 0, 0, "", "");
-    if (src == 2 && g_pad_count <= 0)
-        text_colored(theme.text_muted, "No gamepad is connected yet.");
-}
-
-void draw_port_types(LauncherModel *m, int p, const LauncherTheme &theme) {
-    LauncherPortType items[16];
-    const int n = launcher_model_player_port_types(m, p, items, 16);
-    if (n <= 0) return;
-    row_label("Pad", theme);
-    const float first_x = ImGui::GetCursorPosX();
-    const int current = launcher_model_port_type_index(m, p);
-    for (int i = 0; i < n && i < 12; ++i) {
-        const char *why = launcher_model_port_type_unavailable(m, p, i);
-        if (i > 0) next_choice(items[i].label ? items[i].label : "", first_x);
-        ImGui::PushID(i);
-        if (why) ImGui::BeginDisabled();
-        if (ImGui::RadioButton(items[i].label ? items[i].label : "", current == i))
-            launcher_model_set_port_type(m, p, i);
-        if (why) ImGui::EndDisabled();
-        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-            if (why) ImGui::SetTooltip("%s", why);
-            else if (items[i].help) ImGui::SetTooltip("%s", items[i].help);
+// The player shown by tab k: the k-th set bit of the port mask, else k.
+int tab_player(const LauncherModel *m, int k) {
+    if (!m->port_mask) return k;
+    for (int i = 0, seen = 0; i < 8; ++i)
+        if ((m->port_mask >> i) & 1) {
+            if (seen == k) return i;
+            ++seen;
         }
-        ImGui::PopID();
-    }
+    return -1;
 }
 
-// The label of one binding: the captured key's name, else the model's.
-const char *binding_label(const LauncherModel *m, int player, int index, char buf[32]) {
-    const int code = m->settings.BindingsKey[player][index];
-    if (code >= 513 && code <= 517) {
-        std::snprintf(buf, 32, "Mouse %d", code - 512);
-        return buf;
+void draw_status(ImVec2 at, bool connected, const char *status, const LauncherTheme &theme) {
+    ImDrawList *dl = ImGui::GetWindowDrawList();
+    const ImVec2 c(at.x + 5.0f, at.y + ImGui::GetFontSize() / 2.0f);
+    if (connected) dl->AddCircleFilled(c, 5.0f, vui_color(theme.good));
+    else dl->AddCircle(c, 4.5f, vui_color(theme.text_muted), 0, 1.5f);
+    dl->AddText(ImVec2(at.x + 18.0f, at.y), vui_color(connected ? theme.good : theme.text_muted),
+                status);
+}
+
+void draw_player_panel(LauncherModel *m, const LauncherTheme &theme, int p, float width) {
+    char id[16];
+    std::snprintf(id, sizeof id, "player%d", p);
+    vui::begin_child(id, ImVec2(width, 0.0f), vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY,
+                     0);
+    ImGui::PushID(p);
+    char heading[48];
+    if (p == 0 && m->cap_netplay && m->netplay_group_active)
+        std::snprintf(heading, sizeof heading, "%s %d / %s", "PLAYER", local_seat(m) + 1,
+                      "NETPLAY");
+    else std::snprintf(heading, sizeof heading, "%s %d", "PLAYER", p + 1);
+    eyebrow_tracked(heading);
+    const float w = ImGui::GetContentRegionAvail().x;
+    image_fit_centered(player_pad_art(m, p), 120.0f, 78.0f, w);
+    ImGui::Dummy(ImVec2(0.0f, 6.0f));
+    LauncherPortType items[16];
+    const int n = std::min(launcher_model_player_port_types(m, p, items, 16), 12);
+    if (n > 1) {
+        const int current = launcher_model_port_type_index(m, p);
+        const float bw = (w - 4.0f * static_cast<float>(n - 1)) / static_cast<float>(n);
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) ImGui::SameLine(0.0f, 4.0f);
+            const char *why = launcher_model_port_type_unavailable(m, p, i);
+            const char *label = items[i].label ? items[i].label : "";
+            ImGui::PushID(i);
+            if (why) {
+                ImGui::PushStyleColor(ImGuiCol_Button, vec4(theme.control));
+                ImGui::PushStyleColor(ImGuiCol_ButtonHovered, vec4(theme.control));
+                ImGui::PushStyleColor(ImGuiCol_ButtonActive, vec4(theme.control));
+                ImGui::PushStyleColor(ImGuiCol_Text, vec4(theme.text_muted));
+                ImGui::BeginDisabled();
+            } else if (i == current) {
+                ImGui::PushStyleColor(ImGuiCol_Button, vec4(theme.accent));
+                ImGui::PushStyleColor(ImGuiCol_ButtonHovered, vec4(theme.accent));
+                ImGui::PushStyleColor(ImGuiCol_ButtonActive, vec4(theme.accent));
+                ImGui::PushStyleColor(ImGuiCol_Text, vec4(theme.accent_text));
+            } else {
+                ImGui::PushStyleColor(ImGuiCol_Button, vec4(theme.control));
+                ImGui::PushStyleColor(ImGuiCol_ButtonHovered, vec4(theme.control_hovered));
+                ImGui::PushStyleColor(ImGuiCol_ButtonActive, vec4(theme.accent));
+                ImGui::PushStyleColor(ImGuiCol_Text, vec4(theme.text));
+            }
+            const bool pressed = ImGui::Button(label, ImVec2(bw, 28.0f));
+            if (why) ImGui::EndDisabled();
+            ImGui::PopStyleColor(4);
+            if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+                if (why) ImGui::SetTooltip("%s", why);
+                else if (items[i].help) ImGui::SetTooltip("%s", items[i].help);
+            }
+            if (pressed && !why) launcher_model_set_port_type(m, p, i);
+            ImGui::PopID();
+        }
+        ImGui::Dummy(ImVec2(0.0f, 6.0f));
     }
-    if (code > 0) {
-        const char *name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
-        if (name && name[0]) return name;
+    ImGui::SetNextItemWidth(w);
+    if (ImGui::BeginCombo("##src", launcher_model_player_src_label(m, p))) {
+        draw_source_selectables(m, p);
+        ImGui::EndCombo();
     }
-    return player < 16 ? m->bind_labels[player * 24 + index] : "";
+    ImGui::Dummy(ImVec2(0.0f, 4.0f));
+    const float half = (w - theme.space_sm) / 2.0f;
+    if (ImGui::Button("Configure", ImVec2(half, 32.0f))) {
+        launcher_model_set_view(m, kViewController);
+        m->capture_player = std::clamp(p, 0, 7);
+    }
+    // The status sits in the right half of the button's line, drawn onto
+    // the line the button already takes.
+    const ImVec2 button_min = ImGui::GetItemRectMin();
+    const int src = m->settings.SourceP[p];
+    const bool by_pad = status_by_pad(m) && src == 2;
+    const bool connected = by_pad ? pad_assigned(m, p) : src != 0;
+    const char *status = by_pad ? (connected ? "connected" : "disconnected")
+                                : (connected ? "connected" : "not assigned");
+    const float x =
+        button_min.x + half + theme.space_sm + (half - (vui_text_width(status) + 18.0f)) / 2.0f;
+    const float y = button_min.y + (32.0f - ImGui::GetFontSize()) / 2.0f;
+    draw_status(ImVec2(x, y), connected, status, theme);
+    ImGui::PopID();
+    vui::end_child();
 }
 
 }  // namespace
 
+void draw_dot(bool on, const VktColor &on_colour, const VktColor &off_colour) {
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    const ImVec2 c(p.x + 5.0f, p.y + ImGui::GetFontSize() / 2.0f);
+    ImDrawList *dl = ImGui::GetWindowDrawList();
+    if (on) dl->AddCircleFilled(c, 5.0f, vui_color(on_colour));
+    else dl->AddCircle(c, 4.5f, vui_color(off_colour), 0, 1.5f);
+    ImGui::Dummy(ImVec2(10.0f, ImGui::GetFontSize()));
+    ImGui::SameLine(0.0f, 8.0f);
+}
+
+const LauncherTexture &player_pad_art(const LauncherModel *m, int p) {
+    if (m->port_types && m->port_type_count > 0) {
+        for (int i = 0; i < m->port_type_count && i < 12; ++i) {
+            const RecompLauncherCPortType &t = m->port_types[i];
+            if (((t.player_mask >> p) & 1) && t.id == m->settings.PortTypeP[p] &&
+                g_type_art[i].id != 0)
+                return g_type_art[i];
+        }
+    }
+    if (!m->profile || !m->profile->pad_image_analog) return g_pad;
+    if (m->settings.SourceP[p] != 1 || (m->profile->pad_modes && m->profile->pad_mode_count > 0))
+        return m->settings.PortTypeP[p] == 2 ? g_pad_digital : g_pad_analog;
+    return g_pad_digital;
+}
+
+int draw_player_strip(LauncherModel *m, const LauncherTheme &theme) {
+    if (!m) return 0;
+    const int count =
+        m->port_mask ? popcount8(m->port_mask) : launcher_model_visible_player_count(m);
+    if (m->tabs_off) return m->port_mask ? tab_player(m, 0) : (count > 0 ? 0 : -1);
+    if (count <= 1) return count == 1 ? tab_player(m, 0) : -1;
+    const char *labels[8];
+    char names[8][48];
+    bool live[8];
+    for (int k = 0; k < count && k < 8; ++k) {
+        const int p = tab_player(m, k);
+        std::snprintf(names[k], sizeof names[k], "%s %d", "Player", p + 1);
+        labels[k] = names[k];
+        const int src = m->settings.SourceP[p];
+        live[k] = src != 0 && (!m->port_types || src != 2 || pad_assigned(m, p));
+    }
+    const int current = std::clamp(m->player_tab, 0, count - 1);
+    int step = 0;
+    if (!ImGui::GetIO().WantTextInput && !ImGui::IsAnyItemActive() &&
+        !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId) &&
+        !vui::pad_down(vui::PadKey::FaceLeft))
+        step = (vui::pad_pressed(vui::PadKey::R1) ? 1 : 0) -
+               (vui::pad_pressed(vui::PadKey::L1) ? 1 : 0);
+    const int chosen =
+        vui_tab_rows("player_tabs", count, current, labels, live, ImGui::GetContentRegionAvail().x,
+                     dash_tabs_look(theme), 4, step, nullptr, nullptr);
+    if (chosen != current) m->player_tab = std::clamp(chosen, 0, 7);
+    return tab_player(m, std::clamp(chosen, 0, count - 1));
+}
+
 void panel_controller_draw(LauncherModel *m, const LauncherTheme &theme) {
-    eyebrow_tracked("CONTROLLERS");
-    ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    draw_player_tabs(m, theme);
-    const int p = selected_player(m);
-    draw_source_row(m, p, theme);
-    draw_port_types(m, p, theme);
-    ImGui::TextUnformatted(launcher_model_player_src_label(m, p));
-    ImGui::Spacing();
-    const float button_w =
-        vui_text_width("Configure Controls") + 2.0f * ImGui::GetStyle().FramePadding.x;
-    if (ImGui::Button("Configure Controls", ImVec2(button_w > 170.0f ? button_w : 170.0f, 34.0f)))
-        launcher_model_set_view(m, kViewController);
+    if (m->tabs_off) return;
+    const int p = draw_player_strip(m, theme);
+    if (p < 0) return;
+    const int tabs =
+        m->port_mask ? popcount8(m->port_mask) : launcher_model_visible_player_count(m);
+    if (tabs > 1) ImGui::Dummy(ImVec2(0.0f, theme.space_sm));
+    draw_player_panel(m, theme, p, ImGui::GetContentRegionAvail().x);
 }
 
 bool avail_identity(LauncherModel *) { return false; }
@@ -171,51 +240,43 @@ void panel_tpak_draw(LauncherModel *m, const LauncherTheme &theme) {
     }
 }
 
-bool any_deep_display(LauncherModel *m) {
-    return m && ((m->cap_renderer && m->renderer_count > 0) || m->cap_texture_filter ||
-                 m->cap_interpolation || m->cap_run_ahead || m->cap_rewind ||
-                 m->display_layout_count > 0 || m->aspect_name_count > 0);
-}
-
-void panel_video_draw(LauncherModel *m, const LauncherTheme &theme) {
-    LauncherSettings &s = m->settings;
-    eyebrow_tracked("DISPLAY");
-    ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    if (m->cap_window_size) {
-        cycle_row("Window size", "window_size", launcher_model_window_size_label(m), m,
-                  launcher_model_cycle_window_size, theme);
-    } else {
-        slider_row("Window scale", "##window_scale", &s.WindowScale, 1, 8, theme);
-    }
-    checkbox_int("Fullscreen", &s.Fullscreen);
-    checkbox_int("Linear filtering", &s.LinearFiltering);
-    checkbox_int("Widescreen", &s.Widescreen);
-    if (m->profile && m->profile->widescreen_cells && s.Widescreen)
-        slider_row("Widescreen cells", "##widescreen_cells", &s.WidescreenCells, 1, 16, theme);
-    if (m->cap_rewind) {
-        ImGui::Spacing();
-        checkbox_int("Rewind", &s.RewindEnabled);
-        const char *off = s.RewindEnabled ? nullptr : "Turn on Rewind first.";
-        cycle_row("Rewind depth", "rewind_depth", launcher_model_rewind_depth_label(m), m,
-                  launcher_model_cycle_rewind_depth, theme, off);
-        cycle_row("Rewind interval", "rewind_interval", launcher_model_rewind_interval_label(m), m,
-                  launcher_model_cycle_rewind_interval, theme, off);
-    }
-}
-
-void panel_audio_draw(LauncherModel *m, const LauncherTheme &theme) {
-    eyebrow_tracked("AUDIO");
-    ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    slider_row("Volume", "##volume", &m->settings.Volume, 0, 100, theme);
-    cycle_row("Frequency", "frequency", launcher_model_freq_label(m), m, launcher_model_cycle_freq,
-              theme);
-}
-
 bool avail_input(LauncherModel *m) { return m && profile_is(m, "psx") && m->player_count > 2; }
 
-void panel_input_draw(LauncherModel *m, const LauncherTheme &) {
+void panel_input_draw(LauncherModel *m, const LauncherTheme &theme) {
+    vui::begin_child("input", ImVec2(0.0f, 0.0f),
+                     vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY, 0);
     eyebrow_tracked("INPUT");
-    checkbox_int("Multitap", &m->settings.Multitap);
+    if (m->player_count > 2 && profile_is(m, "psx")) {
+        if (checkbox_int("Multitap", &m->settings.Multitap)) {
+            const int visible = launcher_model_visible_player_count(m);
+            if (m->capture_player >= visible) m->capture_player = std::max(visible, 1) - 1;
+        }
+        if (vui::item_hovered_delay_normal()) {
+            ImGui::BeginTooltip();
+            ImGui::PushTextWrapPos(320.0f);
+            ImGui::TextUnformatted(
+                "Enable SCPH-1070 multitap for 3+ player seats. Off limits Play Local to two "
+                "native controller ports. Netplay lobbies with 3 or more players always use "
+                "multitap.");
+            ImGui::PopTextWrapPos();
+            ImGui::EndTooltip();
+        }
+        if (m->cap_dualshock || m->fixed_port_type != 2) {
+            ImGui::Dummy(ImVec2(0.0f, theme.space_sm));
+            checkbox_int("Multitap analog (hack)", &m->settings.MultitapAnalog);
+            if (vui::item_hovered_delay_normal()) {
+                ImGui::BeginTooltip();
+                ImGui::PushTextWrapPos(320.0f);
+                ImGui::TextUnformatted(
+                    "Allow DualShock sticks on multitap tap seats (not faithful \xE2\x80\x94 many "
+                    "titles expect digital taps). Saved to game.toml / settings. Netplay hosts can "
+                    "enforce this for the lobby.");
+                ImGui::PopTextWrapPos();
+                ImGui::EndTooltip();
+            }
+        }
+    }
+    vui::end_child();
 }
 
 bool avail_system(LauncherModel *m) {
@@ -241,22 +302,186 @@ void panel_system_draw(LauncherModel *m, const LauncherTheme &theme) {
     }
 }
 
-bool avail_solar(LauncherModel *) { return false; }
-void panel_solar_draw(LauncherModel *, const LauncherTheme &) {}
+bool avail_solar(LauncherModel *m) { return m && m->cap_solar_sensor; }
 
-void panel_hotkeys_draw(LauncherModel *m, const LauncherTheme &theme) {
-    const int mask = m->profile ? m->profile->hotkey_mask : 0;
-    if (!mask) return;
-    eyebrow_tracked("HOTKEYS");
-    for (int i = 0; i < 21; ++i) {
-        if (!((mask >> i) & 1) || !m->hotkey_labels[i][0]) continue;
-        text_colored(theme.text_muted, m->hotkey_labels[i]);
+namespace {
+
+bool s_zip_editing = false;
+char s_zip_buf[16];
+bool s_cc_editing = false;
+char s_cc_buf[8];
+
+void trim_into(char *out, size_t size, const char *text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+    if (n > size - 1) n = size - 1;
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+// One editable text row of the solar panel (postal code or country).
+void solar_text_row(LauncherModel *m, const LauncherTheme &theme, const char *label, const char *id,
+                    const char *suffix, char *value, size_t value_size, const char *empty_text,
+                    bool *editing, char *buf, size_t buf_size, float min_width) {
+    row_label(label, theme, 0.0f);
+    const float right = ImGui::GetWindowContentRegionMax().x;
+    char edit[24], save[24], cancel[24];
+    std::snprintf(edit, sizeof edit, "Edit%s", suffix);
+    std::snprintf(save, sizeof save, "Save%s", suffix);
+    std::snprintf(cancel, sizeof cancel, "Cancel%s", suffix);
+    if (!*editing) {
+        if (value[0]) text_colored(theme.text, value);
+        else text_colored(theme.text_muted, empty_text);
+        ImGui::SameLine();
+        ImGui::SetCursorPosX(right - 78.0f);
+        if (ImGui::Button(edit, ImVec2(78.0f, 28.0f))) {
+            copy_str(buf, buf_size, value);
+            *editing = true;
+        }
+        return;
+    }
+    const float w =
+        std::max(min_width, right - ImGui::GetCursorPosX() - 156.0f - 2.0f * theme.space_sm);
+    ImGui::SetNextItemWidth(w);
+    const bool enter = ImGui::InputText(id, buf, buf_size, ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGui::SameLine(0.0f, theme.space_sm);
+    const bool saved = ImGui::Button(save, ImVec2(78.0f, 28.0f));
+    ImGui::SameLine(0.0f, theme.space_sm);
+    if (ImGui::Button(cancel, ImVec2(78.0f, 28.0f))) *editing = false;
+    if ((enter || saved) && *editing) {
+        if (m->cap_solar_sensor) trim_into(value, value_size, buf);
+        *editing = false;
     }
 }
 
+}  // namespace
+
+void panel_solar_draw(LauncherModel *m, const LauncherTheme &theme) {
+    vui::begin_child("solar", ImVec2(0.0f, 0.0f),
+                     vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY, 0);
+    eyebrow_tracked("SOLAR SENSOR");
+    LauncherSettings &s = m->settings;
+    row_label("Light source", theme, 0.0f);
+    const float right = ImGui::GetWindowContentRegionMax().x;
+    ImGui::SetCursorPosX(right - 2.0f * 96.0f - theme.space_sm);
+    if (ImGui::Button(s.SolarSource == 0 ? "Live \xE2\x9C\x93###live" : "Live###live",
+                      ImVec2(96.0f, 28.0f)) &&
+        m->cap_solar_sensor)
+        s.SolarSource = 0;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "Read the current sunlight where you are.");
+    ImGui::SameLine(0.0f, theme.space_sm);
+    if (ImGui::Button(s.SolarSource == 1 ? "Fixed \xE2\x9C\x93###fixed" : "Fixed###fixed",
+                      ImVec2(96.0f, 28.0f)) &&
+        m->cap_solar_sensor)
+        s.SolarSource = 1;
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", "Hold a chosen level. Makes no network request.");
+    ImGui::Dummy(ImVec2(0.0f, 4.0f));
+    if (s.SolarSource == 1) {
+        row_label("Level", theme, 0.0f);
+        ImGui::SetCursorPosX(right - 200.0f);
+        ImGui::SetNextItemWidth(200.0f);
+        int level = s.SolarLevel;
+        if (ImGui::SliderInt("##solarlevel", &level, 0, 8, "%d / 8") && m->cap_solar_sensor)
+            s.SolarLevel = std::clamp(level, 0, 8);
+        vui::end_child();
+        return;
+    }
+    solar_text_row(m, theme, "Postal code", "##solarzip", "", s.SolarPostalCode,
+                   sizeof s.SolarPostalCode, "(not set \xE2\x80\x94 sensor stays dark)",
+                   &s_zip_editing, s_zip_buf, sizeof s_zip_buf, 80.0f);
+    ImGui::Dummy(ImVec2(0.0f, 4.0f));
+    solar_text_row(m, theme, "Country", "##solarcc", "##cc", s.SolarCountry, sizeof s.SolarCountry,
+                   "us", &s_cc_editing, s_cc_buf, sizeof s_cc_buf, 60.0f);
+    ImGui::Dummy(ImVec2(0.0f, 4.0f));
+    row_label("Full sun", theme, 0.0f);
+    ImGui::SetCursorPosX(right - 200.0f);
+    ImGui::SetNextItemWidth(200.0f);
+    int sun = s.SolarFullSun < 1 ? 900 : s.SolarFullSun;
+    if (ImGui::SliderInt("##solarfullsun", &sun, 300, 1200, "%d W/m\xC2\xB2") &&
+        m->cap_solar_sensor)
+        s.SolarFullSun = std::clamp(sun, 300, 1200);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s",
+                          "Irradiance that reads as a full gauge. Lower it in winter or at high "
+                          "latitude.");
+    vui::end_child();
+}
+
+uint32_t hotkey_mask(const LauncherModel *m) {
+    uint32_t mask = m->profile ? static_cast<uint32_t>(m->profile->hotkey_mask) : 0x7FFu;
+    if (m->cap_solar_sensor) mask |= 0x3800u;
+    if (m->cap_launcher_hotkey) mask |= 1u << 16;
+    if (m->cap_screenshot) mask |= 1u << 20;
+    return mask;
+}
+
+void panel_hotkeys_draw(LauncherModel *m, const LauncherTheme &theme) {
+    vui::begin_child("hotkeys", ImVec2(0.0f, 0.0f),
+                     vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY, 0);
+    eyebrow_tracked("HOTKEYS");
+    const uint32_t mask = hotkey_mask(m);
+    float name_w = 0.0f;
+    for (int i = 0; i < 21; ++i)
+        if ((mask >> i) & 1) name_w = std::max(name_w, vui_text_width(kHotkeyNames[i]));
+    name_w += 16.0f;
+    const int columns =
+        std::clamp(static_cast<int>(ImGui::GetContentRegionAvail().x / 280.0f), 1, 3);
+    if (ImGui::BeginTable("hk", columns)) {
+        for (int i = 0; i < 21; ++i) {
+            if (!((mask >> i) & 1)) continue;
+            ImGui::TableNextColumn();
+            ImGui::PushID(i);
+            const float start = ImGui::GetCursorPosX();
+            ImGui::AlignTextToFramePadding();
+            text_colored(theme.text_muted, kHotkeyNames[i]);
+            ImGui::SameLine(0.0f, 0.0f);
+            ImGui::SetCursorPosX(start + name_w);
+            const LauncherCapture &c = m->capture;
+            bool pressed;
+            if (c.hotkey && c.hotkey_index == i) {
+                ImGui::PushStyleColor(ImGuiCol_Button, vec4(theme.accent));
+                pressed = ImGui::Button("[ press... ]", ImVec2(130.0f, 0.0f));
+                ImGui::PopStyleColor();
+            } else {
+                const char *label = m->hotkey_labels[i][0] ? m->hotkey_labels[i] : "(unbound)";
+                int clash = -1;
+                if (std::strcmp(label, "(unbound)") != 0)
+                    for (int k = 0; k < 21 && clash < 0; ++k)
+                        if (k != i && ((mask >> k) & 1) &&
+                            std::strcmp(m->hotkey_labels[k], label) == 0)
+                            clash = k;
+                if (clash >= 0) ImGui::PushStyleColor(ImGuiCol_Text, vec4(theme.warn));
+                char text[64];
+                std::snprintf(text, sizeof text, "%s##key", label);
+                pressed = ImGui::Button(text);
+                if (clash >= 0) {
+                    ImGui::PopStyleColor();
+                    if (ImGui::IsItemHovered()) {
+                        char tip[64];
+                        std::snprintf(tip, sizeof tip, "Also assigned to %s", kHotkeyNames[clash]);
+                        ImGui::SetTooltip("%s", tip);
+                    }
+                }
+            }
+            if (pressed) {
+                launcher_model_cancel_capture(m);
+                m->capture.hotkey = true;
+                m->capture.hotkey_index = i;
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndTable();
+    }
+    vui::end_child();
+}
+
 void draw_psx_settings_page(LauncherModel *m, const LauncherTheme &theme, int page) {
-    if (page == 0) panel_audio_draw(m, theme);
-    else if (page == 1) panel_video_draw(m, theme);
+    g_psx_compact_settings = true;
+    if (page == 0) draw_audio_controls(m, theme);
+    else if (page == 1) draw_display_controls(m, theme);
+    g_psx_compact_settings = false;
 }
 
 bool psx_has_pgxp_page(LauncherModel *m) {
@@ -269,42 +494,6 @@ bool psx_has_pgxp_page(LauncherModel *m) {
             return true;
     }
     return false;
-}
-
-void panel_controller_config_draw(LauncherModel *m, const LauncherTheme &theme) {
-    eyebrow_tracked("CONTROLS");
-    ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    draw_player_tabs(m, theme);
-    const int p = selected_player(m);
-    int buttons = launcher_profile_mode_buttons(m->profile, m->settings.PortTypeP[p]);
-    buttons += m->extra_buttons;
-    if (buttons > 24) buttons = 24;
-    const int named = m->profile ? m->profile->pad_button_count : 0;
-    if (!ImGui::BeginTable("##bindings", 2)) return;
-    ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, 140.0f);
-    ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthStretch);
-    for (int i = 0; i < buttons; ++i) {
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        const char *name = i < named ? m->profile->pad_buttons[i].name
-                           : (m->extra_button_names && i - named < m->extra_buttons)
-                               ? m->extra_button_names[i - named]
-                               : "";
-        ImGui::AlignTextToFramePadding();
-        text_colored(theme.text_muted, name);
-        ImGui::TableNextColumn();
-        const bool capturing = m->capture.active && !m->capture.for_pad &&
-                               !m->capture.assist_target && m->capture_player == p &&
-                               m->capture.index == i;
-        char buf[32];
-        char text[64];
-        std::snprintf(text, sizeof text, "%s##bind%d",
-                      capturing ? "Press a key..." : binding_label(m, p, i, buf), i);
-        if (ImGui::Button(text, ImVec2(-1.0f, 0.0f))) launcher_model_start_capture(m, p, i, false);
-    }
-    ImGui::EndTable();
-    if (m->capture.active)
-        text_colored(theme.text_muted, "Press the new key, or Escape to keep the current one.");
 }
 
 void draw_assist_binding_editor(LauncherModel *m, const LauncherTheme &theme, const char *id) {
@@ -321,38 +510,4 @@ void draw_assist_binding_editor(LauncherModel *m, const LauncherTheme &theme, co
         ImGui::TextUnformatted(key && key[0] ? key : "(unbound)");
     }
     ImGui::EndTable();
-}
-
-bool try_capture(LauncherModel *m, const SDL_Event &event) {
-    if (!m || !m->capture.active) return false;
-    LauncherCapture &c = m->capture;
-    int code = 0;
-    if (event.type == SDL_KEYDOWN && !c.for_pad) {
-        if (event.key.repeat) return true;
-        if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-            launcher_model_cancel_capture(m);
-            return true;
-        }
-        code = static_cast<int>(event.key.keysym.scancode);
-    } else if (event.type == SDL_MOUSEBUTTONDOWN && !c.for_pad && c.mouse_buttons &&
-               event.button.button >= 1 && event.button.button <= 5) {
-        code = 512 + event.button.button;
-    } else if (event.type == SDL_CONTROLLERBUTTONDOWN && c.for_pad) {
-        launcher_model_set_captured_pad(m, event.cbutton.button);
-        if (c.map_all_active) launcher_model_map_all_advance(m);
-        else launcher_model_cancel_capture(m);
-        return true;
-    } else {
-        // Keys released and other input while capturing belong to the
-        // capture too; only window events pass.
-        return event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT ||
-               event.type == SDL_MOUSEBUTTONUP;
-    }
-    launcher_model_set_captured_key(m, code);
-    // The player's key also goes into the console's binding store, which
-    // the game reads; assist and hotkey rows are not bindings of the store.
-    if (!c.assist_target && !c.hotkey) launcher_entry_bind_key(m, m->capture_player, c.index, code);
-    if (c.map_all_active) launcher_model_map_all_advance(m);
-    else launcher_model_cancel_capture(m);
-    return true;
 }

@@ -1,5 +1,7 @@
 #include "launcher/shell/widgets.h"
 
+#include "launcher/shell/settings_rows.h"
+
 #include "launcher/model/launcher_model.h"
 #include "launcher/model/launcher_profiles.h"
 
@@ -267,14 +269,7 @@ void image_fit_centered(const LauncherTexture &tex, float max_w, float max_h, fl
     draw_fitted(tex, max_w, max_h, have, size);
 }
 
-void row_label(const char *label, const LauncherTheme &t) {
-    ImGui::AlignTextToFramePadding();
-    ImGui::PushStyleColor(ImGuiCol_Text,
-                          ImVec4(t.text_muted.r, t.text_muted.g, t.text_muted.b, t.text_muted.a));
-    ImGui::TextUnformatted(label ? label : "");
-    ImGui::PopStyleColor();
-    ImGui::SameLine(0.0f, t.space_md < 0.0f ? ImGui::GetStyle().ItemSpacing.x : t.space_md);
-}
+void row_label(const char *label, const LauncherTheme &t) { row_label(label, t, 0.0f); }
 
 bool begin_container(const char *id, ImVec2 size, int child_flags, int window_flags) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));

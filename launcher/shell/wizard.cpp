@@ -288,7 +288,7 @@ void draw_image_step(LauncherModel *m, const LauncherTheme &th, const Page &p) {
     ImGui::PopStyleVar();
 
     if (m->profile && m->profile->disc)
-        draw_verdict_block(m, th, ImGui::GetContentRegionAvail().x, false, true);
+        draw_verdict_block(m, th, ImGui::GetContentRegionAvail().x, true, false);
     if (p.ps && m->has_image) {
         const char *dot = std::strrchr(m->image_path, '.');
         if (dot && (equal_ci(dot, ".bin") || equal_ci(dot, ".img"))) {

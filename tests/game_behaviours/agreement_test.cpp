@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
@@ -226,7 +227,9 @@ TEST_P(BehavioursAgreement, NativeMatchesTheInterpretedCode) {
               0u);
 }
 
-constexpr uint32_t kRecord = 0xFFFFB27E;  // record 4, as the frame loop holds it
+constexpr uint32_t kRecord =
+    (0xFF000000u |
+     (ram::kFieldObjects + 4 * ram::kObjectRecordSize));  // record 4, as the frame loop holds it
 
 GuestCall slot(uint16_t offset, uint8_t flags = 0x00) {
     return GuestCall()
@@ -234,14 +237,17 @@ GuestCall slot(uint16_t offset, uint8_t flags = 0x00) {
         .d(0, 0xABCD0000u | offset)
         .d(1, 0x11111111)
         .d(2, 0x09123456)
-        .ram16(0xFFB27E + 64, offset)
-        .ram8(0xFFB27E + 66, flags)
-        .ram32(0xFFB27E + 74, 0x01020304)
-        .ram32(0xFFB27E + 74 + offset, 0x0A0B0C0D);
+        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 64, offset)
+        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 66, flags)
+        .ram32(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74, 0x01020304)
+        .ram32(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74 + offset, 0x0A0B0C0D);
 }
 
 GuestCall contact(int16_t source) {
-    return GuestCall().a(3, kRecord).ram16(0xFFB27E + 122, static_cast<uint16_t>(source));
+    return GuestCall()
+        .a(3, kRecord)
+        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 122,
+               static_cast<uint16_t>(source));
 }
 
 GuestCall vector(int16_t x, int16_t y) {
@@ -256,7 +262,7 @@ GuestCall all_players(int busy, uint16_t offset) {
     GuestCall c;
     c.a(0, 0x12345678).d(0, 0xFFFF0000).d(3, 0x33330000);
     for (int i = 0; i < 22; ++i) {
-        const uint32_t r = 0xFFB07E + 128u * static_cast<uint32_t>(i);
+        const uint32_t r = ram::kFieldObjects + 128u * static_cast<uint32_t>(i);
         c.ram16(r + 64, static_cast<uint16_t>((offset + 4 * i) & 0x1C)).ram8(r + 67, 0xFF);
         if (i == busy) c.ram8(r + 66, 0x10);
     }
@@ -264,23 +270,28 @@ GuestCall all_players(int busy, uint16_t offset) {
 }
 
 GuestCall box(int16_t dx, int16_t dy, uint8_t entry) {
-    const uint32_t object = 0xFFB07E + 128 * 3;
+    const uint32_t object = ram::kFieldObjects + 128 * 3;
     return GuestCall()
         .a(3, kRecord)
         .a(1, 0xFF000000u | object)
         .d(4, 12)
-        .ram8(0xFFB27E + 74 + 12 + 1, entry)
-        .ram16(0xFFE298, 30)
-        .ram16(0xFFE29A + 4u * entry, 200)
-        .ram16(0xFFE29A + 4u * entry + 2, 100)
+        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74 + 12 + 1, entry)
+        .ram16(ram::kZoneHalfDepth, 30)
+        .ram16(ram::kZonePoints + 4u * entry, 200)
+        .ram16(ram::kZonePoints + 4u * entry + 2, 100)
         .ram16(object, static_cast<uint16_t>(200 - dx))
         .ram16(object + 36, static_cast<uint16_t>(100 - dy));
 }
 
-GuestCall grid(int16_t spot) { return GuestCall().ram16(0xFFDC82, static_cast<uint16_t>(spot)); }
+GuestCall grid(int16_t spot) {
+    return GuestCall().ram16(ram::kBallSpot, static_cast<uint16_t>(spot));
+}
 
 GuestCall release(uint8_t rating) {
-    return GuestCall().a(3, kRecord).ram8(0xFFB27E + 72, rating).d(2, 0x22222222);
+    return GuestCall()
+        .a(3, kRecord)
+        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 72, rating)
+        .d(2, 0x22222222);
 }
 
 GuestCall turn(int8_t step, uint8_t turns_left, uint8_t wait, uint16_t counter, uint16_t d7) {
@@ -288,16 +299,17 @@ GuestCall turn(int8_t step, uint8_t turns_left, uint8_t wait, uint16_t counter, 
         .a(3, kRecord)
         .d(0, 8)
         .d(7, d7)
-        .ram16(0xFFB27E + 64, 8)
-        .ram8(0xFFB27E + 74 + 8 + 1, static_cast<uint8_t>(step))
-        .ram8(0xFFB27E + 74 + 8 + 3, 5)
-        .ram8(0xFFB27E + 114, turns_left)
-        .ram8(0xFFB27E + 115, wait)
-        .ram16(0xFFB27E + 116, counter)
-        .ram16(0xFFB27E + 62, 7)
-        .ram16(0xFFB27E + 28, 6)
-        .ram8(0xFFB27E + 66, 0x10)
-        .ram8(0xFFB27E + 67, 0x10);
+        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 64, 8)
+        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74 + 8 + 1,
+              static_cast<uint8_t>(step))
+        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 74 + 8 + 3, 5)
+        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 114, turns_left)
+        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 115, wait)
+        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 116, counter)
+        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 62, 7)
+        .ram16(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 28, 6)
+        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 66, 0x10)
+        .ram8(ram::kFieldObjects + 4 * ram::kObjectRecordSize + 67, 0x10);
 }
 
 FloorCase case_of(const char *name, uint32_t entry, RecompRoutine unit,

@@ -1,5 +1,6 @@
 // Putting the ball in flight: the launch, its aim record and the stop, the
 // toss to an object and the forward pass.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -12,26 +13,16 @@ constexpr uint32_t kAim = 0x020C18;
 constexpr uint32_t kToss = 0x0208EA;
 constexpr uint32_t kTossCancelling = 0x0208E2;
 constexpr uint32_t kPass = 0x0209E0;
-constexpr uint32_t kBallFlags = 0xFFBBC0;
-constexpr uint32_t kTossReceiver = 0xFFBC86;
-constexpr uint32_t kTossTargets = 0xFFE276;
-constexpr uint32_t kTossFlag = 0xFFDB9C;
-constexpr uint32_t kPassReceiver = 0xFFDC34;
-constexpr uint32_t kReceiverOffsets = 0xFFDC36;
-constexpr uint32_t kPassSpeed = 0xFFDC40;
-constexpr uint32_t kResultCode = 0xFFE364;
-constexpr uint32_t kPlayCategory = 0xFFE35C;
-constexpr uint32_t kCredited = 0xFFE362;
-constexpr uint32_t kPsgLevel = 0xFFE6BE;
-constexpr uint32_t kTeam1 = 0xFFE6D6;
 
 struct Flight {
     int16_t vx, vy, vup, height, loft;
 };
 Flight flight() {
-    return {static_cast<int16_t>(r16(kBall + 50)), static_cast<int16_t>(r16(kBall + 52)),
-            static_cast<int16_t>(r16(kBall + 54)), static_cast<int16_t>(r16(kBall + 40)),
-            static_cast<int16_t>(r16(kBallLoft))};
+    return {static_cast<int16_t>(r16(ram::kBallObject + 50)),
+            static_cast<int16_t>(r16(ram::kBallObject + 52)),
+            static_cast<int16_t>(r16(ram::kBallObject + 54)),
+            static_cast<int16_t>(r16(ram::kBallObject + 40)),
+            static_cast<int16_t>(r16(ram::kBallLoft))};
 }
 
 TEST_F(Ball, Launch) {
@@ -57,11 +48,11 @@ TEST_F(Ball, Launch) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy << " at " << row.speed);
         install();
-        w16(kBall + 0, 100);
-        w16(kBall + 36, static_cast<uint16_t>(-50));
-        w16(kBall + 40, 33);
-        w16(kBall + 50, 0x1111);
-        w16(kBallLoft, 77);
+        w16(ram::kBallObject + 0, 100);
+        w16(ram::kBallObject + 36, static_cast<uint16_t>(-50));
+        w16(ram::kBallObject + 40, 33);
+        w16(ram::kBallObject + 50, 0x1111);
+        w16(ram::kBallLoft, 77);
         const GuestCallResult r = GuestCall()
                                       .d(0, static_cast<uint16_t>(row.dx))
                                       .d(1, static_cast<uint16_t>(row.dy))
@@ -75,9 +66,9 @@ TEST_F(Ball, Launch) {
         EXPECT_EQ(f.vup, row.f.vup);
         EXPECT_EQ(f.height, row.f.height);
         EXPECT_EQ(f.loft, row.f.loft);
-        EXPECT_EQ(r16(kBall + 114), code_of_entry(row.index));
-        EXPECT_EQ(static_cast<int16_t>(r16(kAimPoint)), 100 + row.dx);
-        EXPECT_EQ(static_cast<int16_t>(r16(kAimPoint + 2)), -50 + row.dy);
+        EXPECT_EQ(r16(ram::kBallObject + 114), code_of_entry(row.index));
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross)), 100 + row.dx);
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross + 2)), -50 + row.dy);
         EXPECT_EQ(r.after.cpu.D[3], 0x33330000u | row.speed);
         EXPECT_EQ(r.after.cpu.D[5], 0x55555555u);
         EXPECT_EQ(r.after.cpu.A[0], 0xA0A0A0A0u);
@@ -90,18 +81,18 @@ TEST_F(Ball, Launch) {
 }
 
 TEST_F(Ball, AimRecordKeepsItsRegisters) {
-    w16(kBall + 0, 32000);
-    w16(kBall + 36, 5);
+    w16(ram::kBallObject + 0, 32000);
+    w16(ram::kBallObject + 36, 5);
     const GuestCallResult r =
         GuestCall().d(0, 0x1234FFF6).d(1, 0x56780003).d(2, 0x9ABC8000).run(kAim);
     EXPECT_EQ(r.after.cpu.D[0], 0xFFFFFFF6u);
     EXPECT_EQ(r.after.cpu.D[1], 3u);
     EXPECT_EQ(r.after.cpu.D[2], 0xFFFF8000u);
-    EXPECT_EQ(r16(kAimPoint), 31990);
-    EXPECT_EQ(r16(kAimPoint + 2), 8);
+    EXPECT_EQ(r16(ram::kAimPointAcross), 31990);
+    EXPECT_EQ(r16(ram::kAimPointAcross + 2), 8);
     // The sum wraps past 32767.
     GuestCall().d(0, 1000).d(1, 0).run(kAim);
-    EXPECT_EQ(r16(kAimPoint), static_cast<uint16_t>(33000));
+    EXPECT_EQ(r16(ram::kAimPointAcross), static_cast<uint16_t>(33000));
 }
 
 // A target object 5 with the ball at (0, 0).
@@ -121,8 +112,8 @@ uint32_t target_at(int16_t x, int16_t y, int16_t vx = 0, int16_t vy = 0) {
 
 TEST_F(Ball, ForwardToss) {
     const uint32_t t = target_at(0, 80);
-    w8(kBallFlags, 0x10);
-    w16(kTeam1 + 58, 2);
+    w8(ram::kBallFlags, 0x10);
+    w16(ram::kTeamRecordSide1 + 58, 2);
     GuestCall().d(1, 5).run(kToss);
     const Flight f = flight();
     EXPECT_EQ(f.vx, 0);
@@ -130,19 +121,19 @@ TEST_F(Ball, ForwardToss) {
     EXPECT_EQ(f.loft, 40);
     EXPECT_EQ(f.vup, 1280);
     EXPECT_EQ(f.height, 10);
-    EXPECT_EQ(r16(kBallState), 0xFFEF);
-    EXPECT_EQ(r8(kBallFlags), 0x00);
-    EXPECT_EQ(r16(kTossReceiver), 5);
-    EXPECT_EQ(r16(kResultCode), 1);
-    EXPECT_EQ(r16(kPlayCategory), 4);
-    EXPECT_EQ(r8(kCredited), 0x66);
-    EXPECT_EQ(r16(kPassReceiver), 5);
-    EXPECT_EQ(r16(kTeam1 + 58), 3);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFEF);
+    EXPECT_EQ(r8(ram::kBallFlags), 0x00);
+    EXPECT_EQ(r16(ram::kTossReceiver), 5);
+    EXPECT_EQ(r16(ram::kResultCode), 1);
+    EXPECT_EQ(r16(ram::kPlayCategory), 4);
+    EXPECT_EQ(r8(ram::kCreditedPlayer), 0x66);
+    EXPECT_EQ(r16(ram::kPassReceiver), 5);
+    EXPECT_EQ(r16(ram::kTeamRecordSide1 + 58), 3);
     EXPECT_EQ(r8(t + 74 + 12), 19);
     EXPECT_EQ(r8(t + 66), 0x02);
     EXPECT_EQ(r16(t + 62), 0);
-    EXPECT_EQ(r8(kTossFlag), 0xFF);
-    EXPECT_EQ(r16(kAimPoint + 2), 80);
+    EXPECT_EQ(r8(ram::kTossFlag), 0xFF);
+    EXPECT_EQ(r16(ram::kAimPointAcross + 2), 80);
 }
 
 TEST_F(Ball, TossBehindAndLed) {
@@ -154,35 +145,36 @@ TEST_F(Ball, TossBehindAndLed) {
     // d = sqrt((3600 + 6400) >> 6) = 12, s = 48.
     const int16_t lx = static_cast<int16_t>((int32_t(0x4000) * 480) >> 16);
     const int16_t ly = static_cast<int16_t>((int32_t(0x2000) * 384) >> 16);
-    EXPECT_EQ(static_cast<int16_t>(r16(kAimPoint)), 60 + lx);
-    EXPECT_EQ(static_cast<int16_t>(r16(kAimPoint + 2)), -80 + ly);
-    EXPECT_EQ(static_cast<int16_t>(r16(kBall + 50)), static_cast<int16_t>(((60 + lx) * 4096) / 48));
-    EXPECT_EQ(static_cast<int16_t>(r16(kBall + 52)),
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross)), 60 + lx);
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross + 2)), -80 + ly);
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 50)),
+              static_cast<int16_t>(((60 + lx) * 4096) / 48));
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 52)),
               static_cast<int16_t>(((-80 + ly) * 4096) / 48));
-    EXPECT_EQ(r16(kBallState), 0xFFF3);
-    EXPECT_EQ(r8(kBallFlags), 0x04);
-    EXPECT_EQ(r16(kResultCode), 0);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFF3);
+    EXPECT_EQ(r8(ram::kBallFlags), 0x04);
+    EXPECT_EQ(r16(ram::kResultCode), 0);
     EXPECT_EQ(r8(t + 74 + 12), 21);
-    EXPECT_EQ(r16(kBallLoft), 48);
+    EXPECT_EQ(r16(ram::kBallLoft), 48);
 }
 
 TEST_F(Ball, TossTooShortStops) {
     for (int16_t dx : {int16_t{7}, int16_t{8}}) {
         install();
         target_at(dx, 0);
-        w16(kBallLoft, 55);
-        w16(kBall + 50, 0x1234);
+        w16(ram::kBallLoft, 55);
+        w16(ram::kBallObject + 50, 0x1234);
         GuestCall().d(1, 5).run(kTossCancelling);
-        EXPECT_EQ(r8(kTossTargets), 0xFF);
-        EXPECT_EQ(r8(kTossTargets + 1), 0xFF);
+        EXPECT_EQ(r8(ram::kTossTargets), 0xFF);
+        EXPECT_EQ(r8(ram::kTossTargets + 1), 0xFF);
         if (dx == 7) {
-            EXPECT_EQ(r16(kBall + 50), 0);
-            EXPECT_EQ(r16(kBall + 40), 10);
-            EXPECT_EQ(r16(kBallLoft), 55);
-            EXPECT_EQ(r8(kTossFlag), 0);
+            EXPECT_EQ(r16(ram::kBallObject + 50), 0);
+            EXPECT_EQ(r16(ram::kBallObject + 40), 10);
+            EXPECT_EQ(r16(ram::kBallLoft), 55);
+            EXPECT_EQ(r8(ram::kTossFlag), 0);
         } else {
-            EXPECT_EQ(r16(kBallLoft), 4);
-            EXPECT_EQ(r8(kTossFlag), 0xFF);
+            EXPECT_EQ(r16(ram::kBallLoft), 4);
+            EXPECT_EQ(r8(ram::kTossFlag), 0xFF);
         }
     }
 }
@@ -190,13 +182,13 @@ TEST_F(Ball, TossTooShortStops) {
 TEST_F(Ball, TossToABusyTargetWithoutStatistics) {
     const uint32_t t = target_at(0, 80);
     w8(t + 66, 0x10);
-    w8(kPlayFlags, 0x08);
+    w8(ram::kPlayFlags, 0x08);
     GuestCall().d(1, 5).run(kToss);
     EXPECT_EQ(r8(t + 74 + 12), 21);
     EXPECT_EQ(r8(t + 66), 0x10);
-    EXPECT_EQ(r16(kPassReceiver), 5);
-    EXPECT_EQ(r16(kTeam1 + 58), 0);
-    EXPECT_EQ(r16(kResultCode), 1);
+    EXPECT_EQ(r16(ram::kPassReceiver), 5);
+    EXPECT_EQ(r16(ram::kTeamRecordSide1 + 58), 0);
+    EXPECT_EQ(r16(ram::kResultCode), 1);
 }
 
 // The passer record 2 with receiver 0 = object 7 at (x, y), ball at (0, 0).
@@ -210,8 +202,8 @@ uint32_t pass_to(int16_t x, int16_t y, uint8_t range, uint8_t interval) {
     w16(q + 56, 7);
     w16(q + 64, 0);
     w8(q + 119, 0x77);
-    w16(kReceiverOffsets, 7 * 128);
-    w16(kPassSpeed, 20);
+    w16(ram::kReceiverOffsets, 7 * 128);
+    w16(ram::kPassSpeed, 20);
     return p;
 }
 
@@ -219,79 +211,79 @@ TEST_F(Ball, PassToAStandingReceiver) {
     const uint32_t p = pass_to(0, 160, 0, 8);
     const GuestCallResult r = visit(kPass, 2, 1, GuestCall().d(2, 0));
     EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(r16(kPsgLevel), 740);
-    EXPECT_EQ(r16(kAimPoint + 2), 160);
+    EXPECT_EQ(r16(ram::kPsgLevel), 740);
+    EXPECT_EQ(r16(ram::kAimPointAcross + 2), 160);
     const Flight f = flight();
     EXPECT_EQ(f.vx, 0);
     EXPECT_EQ(f.vy, 10752);
     EXPECT_EQ(f.vup, 1920);
     EXPECT_EQ(f.loft, 60);
     EXPECT_EQ(f.height, 13);
-    EXPECT_EQ(r16(kBallState), 0xFFEF);
-    EXPECT_EQ(r16(kResultCode), 1);
-    EXPECT_EQ(r16(kPassReceiver), 7);
-    EXPECT_EQ(r8(kCredited), 0x77);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFEF);
+    EXPECT_EQ(r16(ram::kResultCode), 1);
+    EXPECT_EQ(r16(ram::kPassReceiver), 7);
+    EXPECT_EQ(r8(ram::kCreditedPlayer), 0x77);
     EXPECT_EQ(r8(record(7) + 74), 19);
     EXPECT_EQ(r16(p + 124), 5);
-    EXPECT_EQ(r16(kTeam1 + 58), 1);
+    EXPECT_EQ(r16(ram::kTeamRecordSide1 + 58), 1);
 }
 
 TEST_F(Ball, PassClampedAndShortened) {
     pass_to(0, 480, 0, 8);
     visit(kPass, 2, 1, GuestCall().d(2, 0));
-    EXPECT_EQ(r16(kAimPoint), 0);
-    EXPECT_EQ(r16(kAimPoint + 2), 320);  // 456 x 40 / 57
+    EXPECT_EQ(r16(ram::kAimPointAcross), 0);
+    EXPECT_EQ(r16(ram::kAimPointAcross + 2), 320);  // 456 x 40 / 57
 }
 
 TEST_F(Ball, PassScatter) {
     // e = 40 - 0 and +73 = 12: spread 20, each component moved by -10..9.
     pass_to(0, 320, 0, 12);
     uint32_t seed = 0x0F0F0F0F;
-    w32(kRandomSeed, seed);
+    w32(ram::kRandomSeed, seed);
     const int16_t sx = static_cast<int16_t>(draw_below(&seed, 20) - 10);
     const int16_t sy = static_cast<int16_t>(draw_below(&seed, 20) - 10);
     visit(kPass, 2, 1, GuestCall().d(2, 0));
-    EXPECT_EQ(static_cast<int16_t>(r16(kAimPoint)), sx);
-    EXPECT_EQ(static_cast<int16_t>(r16(kAimPoint + 2)), 320 + sy);
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross)), sx);
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross + 2)), 320 + sy);
 }
 
 TEST_F(Ball, PassNeverBehindTheBall) {
     pass_to(40, -100, 0, 8);
     visit(kPass, 2, 1, GuestCall().d(2, 0));
-    EXPECT_EQ(r16(kAimPoint + 2), 0);
-    EXPECT_EQ(r16(kAimPoint), 40);
+    EXPECT_EQ(r16(ram::kAimPointAcross + 2), 0);
+    EXPECT_EQ(r16(ram::kAimPointAcross), 40);
 }
 
 TEST_F(Ball, PassRangeWraps) {
     // +71 = 216: R = 0, the offset shrinks to (0, 0) and the ball stops.
     pass_to(0, 160, 216, 8);
-    w16(kBallLoft, 9);
+    w16(ram::kBallLoft, 9);
     visit(kPass, 2, 1, GuestCall().d(2, 0));
-    EXPECT_EQ(r16(kBall + 52), 0);
-    EXPECT_EQ(r16(kBall + 40), 10);
-    EXPECT_EQ(r16(kBallLoft), 9);
+    EXPECT_EQ(r16(ram::kBallObject + 52), 0);
+    EXPECT_EQ(r16(ram::kBallObject + 40), 10);
+    EXPECT_EQ(r16(ram::kBallLoft), 9);
 }
 
 TEST_F(Ball, PassIntoTheGround) {
     const uint32_t q = record(7);
     w8(q + 74, 21);
-    w8(kBallFlags, 0x10);
-    w16(kPassSpeed, 20);
-    w16(kAimPoint, 1234);
+    w8(ram::kBallFlags, 0x10);
+    w16(ram::kPassSpeed, 20);
+    w16(ram::kAimPointAcross, 1234);
     const GuestCallResult r = visit(kPass, 2, 1, GuestCall().d(2, 0xFFFF));
     EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(r8(kBallFlags), 0x04);
-    EXPECT_EQ(r8(kCredited), 0xFF);
+    EXPECT_EQ(r8(ram::kBallFlags), 0x04);
+    EXPECT_EQ(r8(ram::kCreditedPlayer), 0xFF);
     const Flight f = flight();
     EXPECT_EQ(f.height, 16);
     EXPECT_EQ(f.vx, 0x1400);
     EXPECT_EQ(f.vy, 0x1400);
     EXPECT_EQ(f.vup, static_cast<int16_t>(0xE800));
-    EXPECT_EQ(r16(kResultCode), 1);
-    EXPECT_EQ(r16(kTeam1 + 58), 1);
-    EXPECT_EQ(r16(kAimPoint), 1234);
+    EXPECT_EQ(r16(ram::kResultCode), 1);
+    EXPECT_EQ(r16(ram::kTeamRecordSide1 + 58), 1);
+    EXPECT_EQ(r16(ram::kAimPointAcross), 1234);
     EXPECT_EQ(r8(q + 74), 21);
-    EXPECT_EQ(r16(kBallState), 0xFFEF);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFEF);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
@@ -21,27 +22,10 @@ namespace behaviours_test {
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-constexpr uint32_t kObjects = 0xFFB07E;
-constexpr uint32_t kSecondBlock = 0xFFB5FE;
-constexpr uint32_t kBall = 0xFFBB7E;
-constexpr uint32_t kBallState = 0xFFBBC4;
-constexpr uint32_t kGameState = 0xFFDC58;
-constexpr uint32_t kPlayFlags = 0xFFDC5E;
-constexpr uint32_t kPlayTicks = 0xFFDC6A;
-constexpr uint32_t kBallSpot = 0xFFDC82;
-constexpr uint32_t kSpotAcross = 0xFFDC84;
-constexpr uint32_t kPlayTimer = 0xFFE294;
-constexpr uint32_t kMotionAnimation = 0xFFD908;
-constexpr uint32_t kCameraScroll = 0xFFC37C;
-constexpr uint32_t kRandomSeed = 0xFFE290;
 constexpr uint32_t kDirectionCodes = 0x020D64;
 constexpr uint32_t kHandlerTable = 0x0A8330;
 constexpr uint32_t kRunVectors = 0x01ECCA;
-constexpr uint32_t kOctantCodes = 0x020DA4;  // entry i holds $50 + i
-constexpr uint32_t kAimPoint = 0xFFDC30;
-constexpr uint32_t kBallLoft = 0xFFE2CA;
-constexpr uint32_t kWeights = 0xFFBC7E;
-constexpr uint32_t kDirectionMask = 0xFFBC8A;
+constexpr uint32_t kOctantCodes = 0x020DA4;    // entry i holds $50 + i
 constexpr uint32_t kPadDirections = 0x01C2C8;  // entry i holds $60 + i
 constexpr uint32_t kDirectionVectors = 0x0A8310;
 // The image's run vectors: {across, along} per direction code.
@@ -50,7 +34,7 @@ constexpr int16_t kRunVector[8][2] = {{16, 0},  {16, 16},   {0, 16},  {-16, 16},
 // The image's direction codes: entry i is $30 + i, entry 12 is 0.
 inline uint8_t code_of_entry(int i) { return i == 12 ? 0 : static_cast<uint8_t>(0x30 + i); }
 
-inline uint32_t record(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
+inline uint32_t record(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 
 uint8_t r8(uint32_t a);
 uint16_t r16(uint32_t a);

@@ -1,4 +1,5 @@
 // Escort and block, and the search for the opponent to block.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -110,7 +111,7 @@ uint32_t place_blocker(const Blocking &b) {
     w16(q + 36, static_cast<uint16_t>(b.oy));
     w16(q + 28, b.facing);
     w8(q + 67, 0x01);
-    w16(kBallState, 0xFFFF);
+    w16(ram::kBallState, 0xFFFF);
     return p;
 }
 
@@ -165,11 +166,11 @@ TEST_F(Block, InterposesInBehaviourTen) {
         b.ox = 40;
         b.oy = 0;
         const uint32_t p = place_blocker(b);
-        w16(kBallState, row.state);
-        w16(kBall + 0, 40);
-        w16(kBall + 36, 80);
-        w16(kAimPoint, row.aim_x);
-        w16(kAimPoint + 2, static_cast<uint16_t>(-80));
+        w16(ram::kBallState, row.state);
+        w16(ram::kBallObject + 0, 40);
+        w16(ram::kBallObject + 36, 80);
+        w16(ram::kAimPointAcross, row.aim_x);
+        w16(ram::kAimPointAcross + 2, static_cast<uint16_t>(-80));
         visit(kBlocker, 2);
         EXPECT_EQ(r8(p + 117), 4);  // half the interval
         EXPECT_EQ(r8(p + 116), code_of_entry(row.index));
@@ -189,19 +190,19 @@ TEST_F(Block, EscortsTheHolder) {
         const uint32_t p = record(2);
         w16(p + 114, 0xFFFF);
         w8(p + 73, 8);
-        w16(kBallState, 9);
-        w16(kBall + 0, 100);
-        w16(kBall + 36, 100);
+        w16(ram::kBallState, 9);
+        w16(ram::kBallObject + 0, 100);
+        w16(ram::kBallObject + 36, 100);
         w16(p + 0, static_cast<uint16_t>(100 + row.dx));
         w16(p + 36, static_cast<uint16_t>(100 + row.dy));
         uint32_t seed = 0x00C0FFEE;
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         visit(kBlocker, 2);
         ASSERT_EQ(seen_addresses().back(), kGate);
         if (row.near) {
-            EXPECT_EQ(r32(kRandomSeed), 0x00C0FFEEu);
+            EXPECT_EQ(r32(ram::kRandomSeed), 0x00C0FFEEu);
         } else {
-            EXPECT_NE(r32(kRandomSeed), 0x00C0FFEEu);
+            EXPECT_NE(r32(ram::kRandomSeed), 0x00C0FFEEu);
         }
     }
 }
@@ -224,13 +225,13 @@ TEST_F(Block, EscortPointAheadStopsAt440) {
         const uint32_t p = record(2);
         w16(p + 114, 0xFFFF);
         w8(p + 73, 8);
-        w16(kBallState, 9);
+        w16(ram::kBallState, 9);
         uint32_t seed = 0x2468ACE0;
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         uint32_t s = seed;
         const int16_t r = static_cast<int16_t>(draw_below(&s, 160) - 80);
-        w16(kBall + 0, 100);
-        w16(kBall + 36, static_cast<uint16_t>(row.ball_along));
+        w16(ram::kBallObject + 0, 100);
+        w16(ram::kBallObject + 36, static_cast<uint16_t>(row.ball_along));
         w16(p + 0, static_cast<uint16_t>(100 + r));
         w16(p + 36, static_cast<uint16_t>(row.own_along));
         visit(kBlocker, 2);
@@ -244,7 +245,7 @@ TEST_F(Block, NobodyToBlockAndNoHolder) {
     w16(p + 114, 0xFFFF);
     w8(p + 116, 3);
     w8(p + 73, 8);
-    w16(kBallState, 0xFFF3);
+    w16(ram::kBallState, 0xFFF3);
     visit(kBlocker, 2);
     EXPECT_EQ(r8(p + 116), 0xFF);
     EXPECT_EQ(seen_addresses(), std::vector<uint32_t>{kBreak});
@@ -262,12 +263,12 @@ TEST_F(Block, EntryChecks) {
     w8(p + 66, 0x02);
     w8(p + 67, 0x02);
     visit(kBlocker, 2);
-    EXPECT_EQ(r16(kMotionAnimation), 2);
+    EXPECT_EQ(r16(ram::kMotionAnimation), 2);
     EXPECT_EQ(r8(p + 66), 0x02);
     EXPECT_TRUE(seen().empty());
     // With the ball: behaviour 11 before any set-up.
     w8(p + 67, 0x00);
-    w16(kBallState, 2);
+    w16(ram::kBallState, 2);
     w16(p + 64, 8);
     w32(p + 74 + 8, 0x07112233);
     w8(p + 117, 0x44);

@@ -1,4 +1,5 @@
 // The pass decision and the carrier run.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -17,12 +18,6 @@ constexpr uint32_t kSpin = 0x01D2D2;
 constexpr uint32_t kSideStep = 0x01D2F4;
 constexpr uint32_t kPasserBias = 0x01F84E;
 constexpr uint32_t kCarrierBias = 0x01FA7E;
-constexpr uint32_t kCountdown = 0xFFE6B6;
-constexpr uint32_t kFirstDown = 0xFFDC80;
-constexpr uint32_t kOutcomeFlags = 0xFFDC62;
-constexpr uint32_t kPasserIndex = 0xFFDC6C;
-constexpr uint32_t kReceiverOffsets = 0xFFDC36;
-constexpr uint32_t kReceiverWeights = 0xFFDC3C;
 
 size_t count_of(uint32_t address) {
     size_t n = 0;
@@ -43,8 +38,8 @@ uint32_t runner(uint8_t heading) {
     w8(p + 66, 0x02);
     w8(p + 73, 20);
     w16(p + 36, 0);
-    w16(kBallSpot, 0);
-    w16(kCountdown, 0xFFFF);
+    w16(ram::kBallSpot, 0);
+    w16(ram::kPlayEndCountdown, 0xFFFF);
     for (int i = 11; i < 22; ++i) w16(record(i) + 36, 100);
     return p;
 }
@@ -52,7 +47,7 @@ uint32_t runner(uint8_t heading) {
 TEST_F(Carrier, SteeredRunnerDoesNothing) {
     const uint32_t p = runner(2);
     w8(p + 67, 0x02);
-    w16(kPlayTimer, 5);
+    w16(ram::kPlayTimer, 5);
     visit(kCarrierRun, kRunner);
     EXPECT_TRUE(seen().empty());
     EXPECT_EQ(r16(p + 64), 4);
@@ -61,7 +56,7 @@ TEST_F(Carrier, SteeredRunnerDoesNothing) {
 
 TEST_F(Carrier, PlayTimerResetsTheQueue) {
     const uint32_t p = runner(2);
-    w16(kPlayTimer, 5);
+    w16(ram::kPlayTimer, 5);
     visit(kCarrierRun, kRunner);
     EXPECT_EQ(r16(p + 64), 0);
     EXPECT_EQ(r16(p + 74), 0);
@@ -89,7 +84,8 @@ TEST_F(Carrier, HeadingTurnsOneCodeAtMost) {
         rom_.put8(kCarrierBias + 2, static_cast<uint8_t>(row.bias2));
         install();
         const uint32_t p = runner(row.c);
-        for (int n = 0; n < 8; ++n) w8(kWeights + n, static_cast<uint8_t>(row.w[n]));
+        for (int n = 0; n < 8; ++n)
+            w8(ram::kBallDirectionWeights + n, static_cast<uint8_t>(row.w[n]));
         visit(kCarrierRun, kRunner);
         EXPECT_EQ(r16(p + 114), row.steer);
         ASSERT_GE(seen().size(), 2u);
@@ -127,7 +123,7 @@ TEST_F(Carrier, BiasRowBySituation) {
             w16(p, static_cast<uint16_t>(row.across));
             w16(p + 50, static_cast<uint16_t>(row.velocity));
             w16(p + 36, static_cast<uint16_t>(row.along));
-            w8(kPlayFlags, row.play_flags);
+            w8(ram::kPlayFlags, row.play_flags);
             visit(kCarrierRun, kRunner);
             EXPECT_EQ(r16(p + 114), outcome[row.row][h]);
         }
@@ -171,10 +167,10 @@ TEST_F(Carrier, EndZoneShortensTheCountdown) {
         install();
         const uint32_t p = runner(1);
         w16(p + 36, static_cast<uint16_t>(row.along));
-        w16(kCountdown, static_cast<uint16_t>(row.countdown));
+        w16(ram::kPlayEndCountdown, static_cast<uint16_t>(row.countdown));
         w16(record(21) + 36, static_cast<uint16_t>(row.deepest));
         visit(kCarrierRun, kRunner);
-        EXPECT_EQ(r16(kCountdown), row.after);
+        EXPECT_EQ(r16(ram::kPlayEndCountdown), row.after);
         EXPECT_EQ(!seen().empty(), row.steers);
         if (!row.steers) EXPECT_EQ(r8(p + 66), 0x02);
     }
@@ -186,21 +182,21 @@ TEST_F(Carrier, EndZoneLooksAtTheSideNotInPossession) {
     w16(p + 64, 4);
     w8(p + 66, 0x02);
     w16(p + 36, static_cast<uint16_t>(-400));
-    w8(kGameState, 0x02);
-    w16(kCountdown, 30);
+    w8(ram::kGameState, 0x02);
+    w16(ram::kPlayEndCountdown, 30);
     for (int i = 0; i < 11; ++i) w16(record(i) + 36, static_cast<uint16_t>(-120));
     w16(record(15) + 36, static_cast<uint16_t>(-300));  // his own side: not looked at
     visit(kCarrierRun, 14);
-    EXPECT_EQ(r16(kCountdown), 10);
+    EXPECT_EQ(r16(ram::kPlayEndCountdown), 10);
     EXPECT_EQ(seen_addresses()[0], kMap);
     install();
     w16(p + 64, 4);
     w16(p + 36, static_cast<uint16_t>(-400));
-    w8(kGameState, 0x02);
-    w16(kCountdown, 30);
+    w8(ram::kGameState, 0x02);
+    w16(ram::kPlayEndCountdown, 30);
     w16(record(10) + 36, static_cast<uint16_t>(-121));
     visit(kCarrierRun, 14);
-    EXPECT_EQ(r16(kCountdown), 30);
+    EXPECT_EQ(r16(ram::kPlayEndCountdown), 30);
     EXPECT_TRUE(seen().empty());
 }
 
@@ -282,14 +278,15 @@ TEST_F(Carrier, SpecialBehaviours) {
         const uint32_t p = runner(4);
         w16(p + 28, static_cast<uint16_t>(row.facing));
         w16(p + 36, static_cast<uint16_t>(row.along));
-        w16(kBallSpot, static_cast<uint16_t>(row.along));
+        w16(ram::kBallSpot, static_cast<uint16_t>(row.along));
         w16(p + 52, static_cast<uint16_t>(row.velocity_along));
         w16(p + 50, static_cast<uint16_t>(row.velocity_across));
-        for (int n = 0; n < 8; ++n) w8(kWeights + n, static_cast<uint8_t>(row.w[n]));
-        w8(kDirectionMask, row.mask);
-        w8(kPlayFlags, row.play_flags);
-        w8(kOutcomeFlags, row.outcome_flags);
-        w16(kFirstDown, static_cast<uint16_t>(row.first_down));
+        for (int n = 0; n < 8; ++n)
+            w8(ram::kBallDirectionWeights + n, static_cast<uint8_t>(row.w[n]));
+        w8(ram::kBallDirectionMask, row.mask);
+        w8(ram::kPlayFlags, row.play_flags);
+        w8(ram::kOutcomeFlags, row.outcome_flags);
+        w16(ram::kFirstDownLine, static_cast<uint16_t>(row.first_down));
         w16(p + 62, row.countdown);
         visit(kCarrierRun, kRunner);
         std::vector<uint32_t> want{kMap, kGate};
@@ -310,25 +307,25 @@ uint32_t passer() {
     w8(p + 66, 0x02);
     w8(p + 73, 40);
     w16(p + 36, static_cast<uint16_t>(-100));
-    w16(kBallSpot, 0);
-    w16(kBallState, kPasser);
-    w16(kPasserIndex, kPasser);
-    w16(kReceiverOffsets, 7 * 128);
-    w16(kReceiverOffsets + 2, 8 * 128);
-    w16(kReceiverOffsets + 4, 9 * 128);
+    w16(ram::kBallSpot, 0);
+    w16(ram::kBallState, kPasser);
+    w16(ram::kPasserIndex, kPasser);
+    w16(ram::kReceiverOffsets, 7 * 128);
+    w16(ram::kReceiverOffsets + 2, 8 * 128);
+    w16(ram::kReceiverOffsets + 4, 9 * 128);
     return p;
 }
 
 TEST_F(Carrier, PassDecisionWithoutTheBall) {
     const uint32_t p = passer();
-    w16(kBallState, 5);
-    w16(kPlayTimer, 3);
+    w16(ram::kBallState, 5);
+    w16(ram::kPlayTimer, 3);
     visit(kPassDecision, kPasser);
     EXPECT_EQ(r8(p + 66), 0x12);
     EXPECT_EQ(r16(p + 64), 8);
     EXPECT_TRUE(seen().empty());
-    w16(kBallState, kPasser);
-    w16(kPlayTimer, 0);
+    w16(ram::kBallState, kPasser);
+    w16(ram::kPlayTimer, 0);
     w8(p + 67, 0x02);
     visit(kPassDecision, kPasser);
     EXPECT_EQ(r8(p + 66), 0x02);  // busy cleared, nothing else
@@ -352,10 +349,10 @@ TEST_F(Carrier, PassDecisionHandsOn) {
         SCOPED_TRACE(row.what);
         install();
         const uint32_t p = passer();
-        w16(kPasserIndex, row.passer_index);
-        w8(kPlayFlags, row.play_flags);
+        w16(ram::kPasserIndex, row.passer_index);
+        w8(ram::kPlayFlags, row.play_flags);
         w8(p + 66, row.flags_a);
-        w16(kPlayTimer, row.timer);
+        w16(ram::kPlayTimer, row.timer);
         visit(kPassDecision, kPasser);
         if (row.replaced) {
             EXPECT_EQ(r32(p + 74 + 8), 0x0B000000u);
@@ -416,7 +413,8 @@ TEST_F(Carrier, PassHeading) {
         w16(p, static_cast<uint16_t>(row.across));
         w16(p + 50, static_cast<uint16_t>(row.velocity));
         w16(p + 36, static_cast<uint16_t>(row.along));
-        for (int n = 0; n < 8; ++n) w8(kWeights + n, static_cast<uint8_t>(row.w[n]));
+        for (int n = 0; n < 8; ++n)
+            w8(ram::kBallDirectionWeights + n, static_cast<uint8_t>(row.w[n]));
         visit(kPassDecision, kPasser);
         if (row.steer == 0xFFFF) {
             EXPECT_EQ(r8(p + 114), 0xFF);
@@ -452,15 +450,16 @@ TEST_F(Carrier, ThrowRange) {
             w16(p + 36, static_cast<uint16_t>(row.along));
             w8(p + 66, 0);
             w8(p + 116, 0xFF);
-            for (int n = 0; n < row.pressed; ++n) w8(kWeights + n, static_cast<uint8_t>(-3));
+            for (int n = 0; n < row.pressed; ++n)
+                w8(ram::kBallDirectionWeights + n, static_cast<uint8_t>(-3));
             uint32_t seed = 0x13579BDF;
-            w32(kRandomSeed, seed);
+            w32(ram::kRandomSeed, seed);
             const uint16_t x = draw_below(&seed, row.range);
             // Receiver 0 (weights 0, no draw) at record 7.
             w16(record(7) + 58, static_cast<uint16_t>(accept ? x : x - 1));
             if (x == 0 && !accept) continue;
             visit(kPassDecision, kPasser);
-            EXPECT_EQ(r32(kRandomSeed), seed);
+            EXPECT_EQ(r32(ram::kRandomSeed), seed);
             if (accept) {
                 EXPECT_EQ(r16(p + 64), 0);
                 EXPECT_EQ(r32(p + 74), 0x0F000000u);
@@ -477,7 +476,7 @@ TEST_F(Carrier, ThrowDrawsTheReceiver) {
     const uint32_t p = passer();
     w8(p + 66, 0);
     w8(p + 116, 0x80);
-    w16(kReceiverWeights, 0x0500);  // receiver 1 alone has weight
+    w16(ram::kReceiverWeights, 0x0500);  // receiver 1 alone has weight
     w16(record(8) + 58, 0xFFFF);
     visit(kPassDecision, kPasser);
     EXPECT_EQ(r32(p + 74), 0x0F010000u);
@@ -508,7 +507,7 @@ TEST_F(Carrier, PassDelayCountsDecisions) {
         uint32_t t = seed;
         if (draw_below(&t, 96) != 0) break;
     }
-    w32(kRandomSeed, seed);
+    w32(ram::kRandomSeed, seed);
     uint32_t s = seed;
     const uint16_t x = draw_below(&s, 96);
     w16(record(7) + 58, static_cast<uint16_t>(x - 1));
@@ -516,7 +515,7 @@ TEST_F(Carrier, PassDelayCountsDecisions) {
     EXPECT_EQ(r8(q + 116), 0x7F);
     visit(kPassDecision, kPasser);
     EXPECT_EQ(r8(q + 116), 0x7E);
-    EXPECT_EQ(r32(kRandomSeed), s);
+    EXPECT_EQ(r32(ram::kRandomSeed), s);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The zone grid, the zone box, the zone and man coverage and their aim.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -12,8 +13,6 @@ constexpr uint32_t kOwnBox = 0x02047C;
 constexpr uint32_t kZone = 0x020382;
 constexpr uint32_t kMan = 0x0204FC;
 constexpr uint32_t kGate = 0x02154C;
-constexpr uint32_t kHalfDepth = 0xFFE298;
-constexpr uint32_t kPoints = 0xFFE29A;
 
 int16_t s16(uint32_t a) { return static_cast<int16_t>(r16(a)); }
 
@@ -36,12 +35,12 @@ TEST_F(Coverage, Grid) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.spot);
         install();
-        w16(kBallSpot, static_cast<uint16_t>(row.spot));
+        w16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
         const GuestCallResult r = GuestCall().run(kGrid);
-        EXPECT_EQ(s16(kHalfDepth), row.half);
+        EXPECT_EQ(s16(ram::kZoneHalfDepth), row.half);
         for (int e = 0; e < 12; ++e) {
-            EXPECT_EQ(s16(kPoints + 4 * e), (e % 3 - 1) * 216);
-            EXPECT_EQ(s16(kPoints + 4 * e + 2), row.rows[e / 3]);
+            EXPECT_EQ(s16(ram::kZonePoints + 4 * e), (e % 3 - 1) * 216);
+            EXPECT_EQ(s16(ram::kZonePoints + 4 * e + 2), row.rows[e / 3]);
         }
         EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, 0xFFE2CAu);
         EXPECT_EQ(r.after.cpu.D[2] & 0xFFFF, 0xFFFFu);
@@ -58,14 +57,14 @@ TEST_F(Coverage, Box) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy);
         install();
-        w16(kHalfDepth, 30);
-        w16(kPoints + 4 * 5, 200);
-        w16(kPoints + 4 * 5 + 2, 100);
+        w16(ram::kZoneHalfDepth, 30);
+        w16(ram::kZonePoints + 4 * 5, 200);
+        w16(ram::kZonePoints + 4 * 5 + 2, 100);
         const uint32_t q = record(2);
         w16(q + 0, static_cast<uint16_t>(200 - row.dx));
         w16(q + 36, static_cast<uint16_t>(100 - row.dy));
         const GuestCallResult r =
-            GuestCall().a(0, 0xFFE29A).d(2, 20).a(1, q).d(0, 0x12345678).run(kBox);
+            GuestCall().a(0, ram::kZonePoints).d(2, 20).a(1, q).d(0, 0x12345678).run(kBox);
         EXPECT_EQ((r.after.cpu.SR & 4) != 0, row.inside);
         if (row.inside) EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0u);
         // The own-point form takes the entry from byte 1 of the slot.
@@ -83,7 +82,7 @@ TEST_F(Coverage, Box) {
 constexpr int kDefender = 14;
 
 uint32_t defender(int16_t x, int16_t y, uint8_t entry = 4) {
-    w16(kBallSpot, 0);
+    w16(ram::kBallSpot, 0);
     GuestCall().run(kGrid);
     const uint32_t p = record(kDefender);
     w16(p + 0, static_cast<uint16_t>(x));
@@ -137,7 +136,7 @@ TEST_F(Coverage, ZoneTakesTheFirstInsideOfTheFirstSix) {
 
 TEST_F(Coverage, ZoneSideFollowsPossession) {
     const uint32_t p = defender(0, 300);
-    w8(kGameState, 0x02);
+    w8(ram::kGameState, 0x02);
     w16(record(1) + 0, 50);
     w16(record(1) + 36, 120);
     w16(record(12) + 0, 50);
@@ -208,7 +207,7 @@ TEST_F(Coverage, Guards) {
         install();
         const uint32_t p = defender(0, 300);
         w8(p + 67, 0x02);
-        w16(kPlayTimer, 9);
+        w16(ram::kPlayTimer, 9);
         visit(handler, kDefender);
         EXPECT_EQ(r16(p + 64), 8);
         EXPECT_EQ(r8(p + 66), 0x02);
@@ -224,7 +223,7 @@ TEST_F(Coverage, ManFollowsAfterTwentyFiveFrames) {
         SCOPED_TRACE(int(game_state));
         install();
         const uint32_t p = defender(0, 0, 5);
-        w8(kGameState, game_state);
+        w8(ram::kGameState, game_state);
         visit(kMan, kDefender);
         const int followed = game_state ? 16 : 5;
         EXPECT_EQ(r16(p + 114), 128 * followed);

@@ -1,4 +1,5 @@
 // Knock-downs, the reaction, the lunge and the recovery pose.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -12,7 +13,6 @@ constexpr uint32_t kLunge = 0x01FFCA;
 constexpr uint32_t kRecovery = 0x020060;
 constexpr uint32_t kStart = 0x01D92E;
 constexpr uint32_t kOutcome = 0x01E096;
-constexpr uint32_t kOutcomeFlags = 0xFFDC62;
 
 constexpr int kPlayer = 5;
 
@@ -23,7 +23,7 @@ uint32_t player(uint16_t slot = 12) {
     w8(p + 74 + slot, 40);
     w8(p + 75 + slot, 0x11);
     w8(p + 66, 0x02);
-    w16(kBallState, 0xFFFF);
+    w16(ram::kBallState, 0xFFFF);
     return p;
 }
 
@@ -90,17 +90,17 @@ TEST_F(Downs, KnockDownContactBitAndTheHolder) {
         SCOPED_TRACE(testing::Message() << row.timer << row.holds << row.event);
         install();
         const uint32_t p = player();
-        w16(kPlayTimer, row.timer);
-        if (row.holds) w16(kBallState, kPlayer);
-        w8(kOutcomeFlags, row.event ? 0x41 : 0x01);
+        w16(ram::kPlayTimer, row.timer);
+        if (row.holds) w16(ram::kBallState, kPlayer);
+        w8(ram::kOutcomeFlags, row.event ? 0x41 : 0x01);
         visit(kKnockDown, kPlayer);
         EXPECT_EQ(r8(p + 66), row.flags_a);
         size_t n = 0;
         for (uint32_t a : seen_addresses()) n += a == kOutcome;
         EXPECT_EQ(n, row.outcomes);
-        EXPECT_EQ(r8(kOutcomeFlags), row.holds ? 0x01 : (row.event ? 0x41 : 0x01));
+        EXPECT_EQ(r8(ram::kOutcomeFlags), row.holds ? 0x01 : (row.event ? 0x41 : 0x01));
         // A later event while he still holds the ball ends the play then.
-        w8(kOutcomeFlags, 0x40);
+        w8(ram::kOutcomeFlags, 0x40);
         visit(kKnockDown, kPlayer);
         n = 0;
         for (uint32_t a : seen_addresses()) n += a == kOutcome;
@@ -172,7 +172,7 @@ TEST_F(Downs, ReactionAnimation) {
 
 TEST_F(Downs, ReactionOfTheHolderInTheLivePlay) {
     const uint32_t p = player();
-    w16(kBallState, kPlayer);
+    w16(ram::kBallState, kPlayer);
     w8(p + 67, 0x08);
     visit(kReaction, kPlayer);
     EXPECT_EQ(r8(p + 66), 0x10);
@@ -212,7 +212,7 @@ TEST_F(Downs, Lunge) {
         w16(p + 52, static_cast<uint16_t>(-100));
         w16(p + 124, row.contact);
         w8(p + 67, row.flags_b);
-        if (row.holds) w16(kBallState, kPlayer);
+        if (row.holds) w16(ram::kBallState, kPlayer);
         visit(kLunge, kPlayer);
         EXPECT_EQ(r16(p + 124), row.contact_after);
         EXPECT_EQ(r16(p + 50), static_cast<uint16_t>(100 + 8 * (10 * row.direction - 30)));

@@ -1,5 +1,6 @@
 // Free play with its scripts and holder actions, the ball release and the
 // pairing of idle players.
+#include "game/ram_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
@@ -16,8 +17,6 @@ constexpr uint32_t kMove = 0x021590;
 constexpr uint32_t kStart = 0x01D92E;
 constexpr uint32_t kHolderActions = 0x01FEE6;
 constexpr uint32_t kScripts = 0x01FF00;
-constexpr uint32_t kPadObjects = 0xFFDC50;
-constexpr uint32_t kPadBytes = 0xFFDC44;
 constexpr uint32_t kAction = 0x01FF80;  // a stand-in action routine of the image
 
 std::vector<Seen> s_action;
@@ -34,8 +33,8 @@ uint32_t player() {
     w16(p + 64, 8);
     w8(p + 74 + 8, 33);
     w8(p + 66, 0x02);
-    for (int pad = 0; pad < 4; ++pad) w16(kPadObjects + 2 * pad, 0xFFFF);
-    w16(kBallState, 0xFFFF);
+    for (int pad = 0; pad < 4; ++pad) w16(ram::kControlledObjects + 2 * pad, 0xFFFF);
+    w16(ram::kBallState, 0xFFFF);
     return p;
 }
 
@@ -51,8 +50,8 @@ void script(tvxq_test::SyntheticRom &rom, int k, std::initializer_list<int16_t> 
 
 TEST_F(FreePlay, PadSteersForSixtyFrames) {
     const uint32_t p = player();
-    w16(kPadObjects + 2 * 1, kPlayer);
-    w8(kPadBytes + 1, 0xF3);
+    w16(ram::kControlledObjects + 2 * 1, kPlayer);
+    w8(ram::kPadBytes + 1, 0xF3);
     visit(kFreePlay, kPlayer);
     EXPECT_EQ(r8(p + 66), 0x10);
     EXPECT_EQ(r16(p + 110), 59);
@@ -62,7 +61,7 @@ TEST_F(FreePlay, PadSteersForSixtyFrames) {
     // 61 calls in all at D7 = 1: the last one picks the script.
     for (int f = 1; f < 60; ++f) visit(kFreePlay, kPlayer);
     EXPECT_EQ(r16(p + 110), 0);
-    w8(kPadBytes + 1, 0x05);
+    w8(ram::kPadBytes + 1, 0x05);
     visit(kFreePlay, kPlayer);
     EXPECT_EQ(static_cast<int16_t>(r16(p + 110)), -1);
     EXPECT_EQ(r16(p + 106), 2 * (((0x65) & 7) + 8));
@@ -87,22 +86,22 @@ TEST_F(FreePlay, HigherPadWinsAndNoDirectionDraws) {
         install();
         const uint32_t p = player();
         for (int pad = 0; pad < 4; ++pad) {
-            w16(kPadObjects + 2 * pad, row.pad_objects[pad]);
-            w8(kPadBytes + pad, row.pad_bytes[pad]);
+            w16(ram::kControlledObjects + 2 * pad, row.pad_objects[pad]);
+            w8(ram::kPadBytes + pad, row.pad_bytes[pad]);
         }
         w16(p + 110, 0);
         w8(p + 66, 0x20);
         uint32_t seed = 0x31415926;
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         visit(kFreePlay, kPlayer);
         uint16_t d = row.direction;
         if (row.moved) {
             ASSERT_EQ(seen().size() >= 2 && seen()[1].address == kMove, true);
             EXPECT_EQ(seen()[1].d0 & 0xFFFF, row.direction);
-            EXPECT_EQ(r32(kRandomSeed), seed);
+            EXPECT_EQ(r32(ram::kRandomSeed), seed);
         } else {
             d = draw_below(&seed, 8);
-            EXPECT_EQ(r32(kRandomSeed), seed);
+            EXPECT_EQ(r32(ram::kRandomSeed), seed);
             for (uint32_t a : seen_addresses()) EXPECT_NE(a, kMove);
         }
         // Bit 5 of +66: scripts 0-7.
@@ -118,8 +117,8 @@ TEST_F(FreePlay, ScriptSteps) {
     w8(p + 66, 0x10);
     w16(p + 110, 0xFFFF);
     w16(p + 106, 6);
-    w16(kBall + 0, 100);
-    w16(kBall + 36, 0);
+    w16(ram::kBallObject + 0, 100);
+    w16(ram::kBallObject + 36, 0);
     w16(p + 0, 100);
     w16(p + 36, static_cast<uint16_t>(-50));  // the ball lies along +y: entry 4
     w16(p + 24, 12);                          // shown already: restarted all the same
@@ -144,7 +143,7 @@ TEST_F(FreePlay, ScriptSteps) {
     w16(p + 64, 8);
     w16(p + 74, 0x1234);
     visit(kFreePlay, kPlayer);
-    EXPECT_EQ(r16(kPlayTimer), 20);
+    EXPECT_EQ(r16(ram::kPlayTimer), 20);
     EXPECT_EQ(r16(p + 64), 0);
     EXPECT_EQ(r16(p + 74), 0);
     EXPECT_EQ(r8(p + 67), 0x00);
@@ -164,7 +163,7 @@ TEST_F(FreePlay, ScriptEndsInPairing) {
     w16(q + 0, 60);
     w16(p + 0, 40);
     visit(kFreePlay, kPlayer);
-    EXPECT_EQ(r16(kPlayTimer), 200);
+    EXPECT_EQ(r16(ram::kPlayTimer), 200);
     EXPECT_EQ(r8(p + 66), 0x12);
     EXPECT_EQ(r8(p + 80), 2);  // facing f = 2 on the low side
     EXPECT_EQ(r8(q + 80), 6);  // 8 - f on the high side
@@ -176,7 +175,7 @@ TEST_F(FreePlay, ScriptEndsInPairing) {
     w8(s + 66, 0x10);
     w16(s + 110, 0xFFFF);
     visit(kFreePlay, kPlayer);
-    EXPECT_EQ(r16(kPlayTimer), 20);
+    EXPECT_EQ(r16(ram::kPlayTimer), 20);
     EXPECT_EQ(r8(s + 66), 0x10);
 }
 
@@ -208,7 +207,7 @@ TEST_F(FreePlay, HolderActions) {
         w16(p + 28, row.facing);
         w16(p + 26, row.frame);
         w8(p + 72, 48);
-        if (row.holds) w16(kBallState, kPlayer);
+        if (row.holds) w16(ram::kBallState, kPlayer);
         visit(kFreePlay, kPlayer);
         EXPECT_EQ(s_action.size(), row.fired == 1 ? 1u : 0u);
         if (row.fired == 1) {
@@ -218,8 +217,8 @@ TEST_F(FreePlay, HolderActions) {
             EXPECT_EQ(s_action[0].d3, kAction - kHolderActions);
             EXPECT_EQ(s_action[0].a3 & 0xFFFFFF, p);
         }
-        EXPECT_EQ(r16(kBallState), row.fired == 2 ? 0xFFFB : (row.holds ? kPlayer : 0xFFFF));
-        if (row.fired == 2) EXPECT_EQ(r16(kBall + 54), 0x8000);
+        EXPECT_EQ(r16(ram::kBallState), row.fired == 2 ? 0xFFFB : (row.holds ? kPlayer : 0xFFFF));
+        if (row.fired == 2) EXPECT_EQ(r16(ram::kBallObject + 54), 0x8000);
     }
 }
 
@@ -233,17 +232,17 @@ TEST_F(FreePlay, BallRelease) {
         install();
         const uint32_t p = player();
         w8(p + 72, row.rating);
-        w16(kBall + 40, 9);
-        w16(kBall + 50, 9);
-        w16(kBall + 52, 9);
-        w16(kBallState, kPlayer);
+        w16(ram::kBallObject + 40, 9);
+        w16(ram::kBallObject + 50, 9);
+        w16(ram::kBallObject + 52, 9);
+        w16(ram::kBallState, kPlayer);
         const GuestCallResult r =
             GuestCall().a(3, p).d(2, 0x22222222).d(0, 0x10101010).run(kRelease);
-        EXPECT_EQ(r16(kBall + 54), row.up);
-        EXPECT_EQ(r16(kBallState), 0xFFFB);
-        EXPECT_EQ(r16(kBall + 40), 0);
-        EXPECT_EQ(r16(kBall + 50), 0);
-        EXPECT_EQ(r16(kBall + 52), 0);
+        EXPECT_EQ(r16(ram::kBallObject + 54), row.up);
+        EXPECT_EQ(r16(ram::kBallState), 0xFFFB);
+        EXPECT_EQ(r16(ram::kBallObject + 40), 0);
+        EXPECT_EQ(r16(ram::kBallObject + 50), 0);
+        EXPECT_EQ(r16(ram::kBallObject + 52), 0);
         EXPECT_EQ(r.after.cpu.D[0], 0x10101010u);
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -299,7 +298,7 @@ TEST_F(FreePlay, PairingChoosesTheNearestIdle) {
         install();
         const int got = pair_with(row.others);
         EXPECT_EQ(got, row.partner);
-        EXPECT_EQ(r16(kPlayTimer), row.partner < 0 ? 0 : 200);
+        EXPECT_EQ(r16(ram::kPlayTimer), row.partner < 0 ? 0 : 200);
     }
 }
 

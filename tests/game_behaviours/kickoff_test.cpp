@@ -5,6 +5,7 @@
 // their behaviours and steering from the next frame on. The movement gate
 // stands in for the field-play code by moving a record one step in the
 // direction it is given.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 #include "runtime/recomp_contract.h"
@@ -12,9 +13,6 @@
 namespace behaviours_test {
 namespace {
 
-constexpr uint32_t kKickPower = 0xFFE356;
-constexpr uint32_t kResultCode = 0xFFE364;
-constexpr uint32_t kPlayCategory = 0xFFE35C;
 constexpr uint8_t kKickOff = 16, kCoverage = 10, kReturner = 19, kStand = 21;
 constexpr int kKicker = 11;
 constexpr int16_t kSpot = 200;
@@ -66,13 +64,13 @@ protected:
         w8(k + 78, kStand);
         w8(k + 66, 0x02);
         w8(k + 69, 1);
-        w16(kBallSpot, kSpot);
-        w16(kBall + 0, 0);
-        w16(kBall + 36, kSpot);
-        w16(kBallState, 0xFFFF);
-        w16(kAimPoint, 20000);
-        w32(kRandomSeed, 0x2718281);
-        w8(0xFFE6B0, 0xFF);  // no drift
+        w16(ram::kBallSpot, kSpot);
+        w16(ram::kBallObject + 0, 0);
+        w16(ram::kBallObject + 36, kSpot);
+        w16(ram::kBallState, 0xFFFF);
+        w16(ram::kAimPointAcross, 20000);
+        w32(ram::kRandomSeed, 0x2718281);
+        w8(ram::kDriftDirection, 0xFF);  // no drift
     }
     // One frame of the 22 handlers.
     void frame() {
@@ -80,7 +78,7 @@ protected:
             const uint32_t p = record(i);
             const uint8_t behaviour = r8(p + 74 + r16(p + 64));
             const uint32_t handler = m68k_read32(kHandlerTable + 4u * behaviour);
-            w16(kMotionAnimation, 0);
+            w16(ram::kMotionAnimation, 0);
             const GuestCallResult r =
                 visit(handler, i, 1, GuestCall().d(1, 4u * behaviour).a(0, handler));
             ASSERT_TRUE(r.returned_to_slot()) << "player " << i;
@@ -99,28 +97,28 @@ TEST_F(KickOff, RunUpKickCoverageAndReturner) {
     // following the distance still to go.
     frame();
     EXPECT_EQ(r16(k + 106), kSpot + 2);
-    EXPECT_EQ(r16(kKickPower), 4);
+    EXPECT_EQ(r16(ram::kKickPower), 4);
     EXPECT_EQ(r16(k + 36), kSpot + 49);
     int frames = 1;
-    while (r16(kBallState) == 0xFFFF && frames < 100) {
-        if (r16(k + 36) == kSpot + 10) EXPECT_EQ(r16(kKickPower), 24);
+    while (r16(ram::kBallState) == 0xFFFF && frames < 100) {
+        if (r16(k + 36) == kSpot + 10) EXPECT_EQ(r16(ram::kKickPower), 24);
         frame();
         ++frames;
     }
     EXPECT_EQ(frames, 50) << "the kick comes the frame after the mark is passed";
     // The kick: the ball off toward the receiving side, the result of a
     // kick-off, the kicker on to his next slot.
-    EXPECT_EQ(r16(kBallState), 0xFFEB);
-    EXPECT_EQ(r16(kBall + 36), kSpot - 8);
-    EXPECT_LT(static_cast<int16_t>(r16(kBall + 52)), 0);
-    EXPECT_GT(static_cast<int16_t>(r16(kBall + 54)), 0);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFEB);
+    EXPECT_EQ(r16(ram::kBallObject + 36), kSpot - 8);
+    EXPECT_LT(static_cast<int16_t>(r16(ram::kBallObject + 52)), 0);
+    EXPECT_GT(static_cast<int16_t>(r16(ram::kBallObject + 54)), 0);
     // 321 to 480 toward the receiving side from the ball at 192.
-    const int16_t aim = static_cast<int16_t>(r16(kAimPoint + 2));
+    const int16_t aim = static_cast<int16_t>(r16(ram::kAimPointAcross + 2));
     EXPECT_LE(aim, kSpot - 8 - 321);
     EXPECT_GE(aim, kSpot - 8 - 480);
-    EXPECT_EQ(r16(kResultCode), 2);
-    EXPECT_EQ(r16(kPlayCategory), 12);
-    EXPECT_EQ(r8(kPlayFlags) & 0x03, 0x03);
+    EXPECT_EQ(r16(ram::kResultCode), 2);
+    EXPECT_EQ(r16(ram::kPlayCategory), 12);
+    EXPECT_EQ(r8(ram::kPlayFlags) & 0x03, 0x03);
     EXPECT_EQ(r16(k + 64), 4);
     EXPECT_EQ(r8(k + 74 + 4), kStand);
     size_t sounds = 0;
@@ -142,8 +140,8 @@ TEST_F(KickOff, RunUpKickCoverageAndReturner) {
     // returner to the aim point.
     seen().clear();
     const auto to_aim = [&] {
-        const int dx =
-            static_cast<int16_t>(r16(kAimPoint)) - static_cast<int16_t>(r16(record(returner) + 0));
+        const int dx = static_cast<int16_t>(r16(ram::kAimPointAcross)) -
+                       static_cast<int16_t>(r16(record(returner) + 0));
         const int dy = aim - static_cast<int16_t>(r16(record(returner) + 36));
         return dx * dx + dy * dy;
     };

@@ -2,6 +2,7 @@
 // hand-off.
 #include <cstdlib>
 
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -21,16 +22,6 @@ constexpr uint32_t kDrift = 0x01E730;
 constexpr uint32_t kSound = 0x01C128;
 constexpr uint32_t kOffside = 0x01A718;
 constexpr uint32_t kToss = 0x0208E2;
-constexpr uint32_t kKickPower = 0xFFE356;
-constexpr uint32_t kKickAim = 0xFFE358;
-constexpr uint32_t kMenuFlags = 0xFFDC60;
-constexpr uint32_t kBallFlags = 0xFFBBC0;
-constexpr uint32_t kResultCode = 0xFFE364;
-constexpr uint32_t kPlayCategory = 0xFFE35C;
-constexpr uint32_t kCredited = 0xFFE362;
-constexpr uint32_t kPsgLevel = 0xFFE6BE;
-constexpr uint32_t kTeam1 = 0xFFE6D6;
-constexpr uint32_t kSeriesFlags = 0xFFDC68;
 
 // The kicker is record 11, the first of the kicking side (the side not in
 // possession, records 11-21), his slot at offset 8; the rest of his side
@@ -47,15 +38,15 @@ uint32_t kicker_at(int16_t along) {
     w16(p + 64, 8);
     w8(p + 74 + 8, 16);
     w8(p + 69, 1);
-    w16(kBallSpot, 200);
-    w16(kBall + 36, 200);
+    w16(ram::kBallSpot, 200);
+    w16(ram::kBallObject + 36, 200);
     return p;
 }
 
 TEST_F(Kicks, KickOffWaitsForThePlay) {
     const uint32_t p = kicker_at(100);
     w8(p + 66, 0x02);
-    w16(kPlayTimer, 1);
+    w16(ram::kPlayTimer, 1);
     w16(p + 106, 0x4444);
     visit(kKickOff, kKicker);
     EXPECT_EQ(r16(p + 64), 0);
@@ -75,9 +66,9 @@ TEST_F(Kicks, KickOffMeter) {
         install();
         const uint32_t p = kicker_at(static_cast<int16_t>(52 + row.r));
         w16(p + 106, 52);
-        w16(kKickPower, row.before);
+        w16(ram::kKickPower, row.before);
         visit(kKickOff, kKicker);
-        EXPECT_EQ(r16(kKickPower), row.meter);
+        EXPECT_EQ(r16(ram::kKickPower), row.meter);
         ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
         EXPECT_EQ(seen()[0].d0 & 0xFFFF, 5u);
     }
@@ -86,12 +77,12 @@ TEST_F(Kicks, KickOffMeter) {
 TEST_F(Kicks, KickOffSetUp) {
     const uint32_t p = kicker_at(100);
     w8(p + 66, 0x02);
-    w16(kKickPower, 0x1234);
-    w16(kKickAim, 0x5678);
+    w16(ram::kKickPower, 0x1234);
+    w16(ram::kKickAim, 0x5678);
     visit(kKickOff, kKicker);
     EXPECT_EQ(r16(p + 106), 52);
-    EXPECT_EQ(r16(kKickPower), 24 - ((48 >> 1) - 4));
-    EXPECT_EQ(r16(kKickAim), 0);
+    EXPECT_EQ(r16(ram::kKickPower), 24 - ((48 >> 1) - 4));
+    EXPECT_EQ(r16(ram::kKickAim), 0);
 }
 
 TEST_F(Kicks, OnsideCheck) {
@@ -107,10 +98,10 @@ TEST_F(Kicks, OnsideCheck) {
         if (row.player >= 0) w16(record(row.player) + 36, 199);
         w16(record(13) + 36, 200);  // on the spot: onside
         visit(kKickOff, kKicker);
-        EXPECT_EQ(r16(kResultCode), 2);
-        EXPECT_EQ(r16(kPlayCategory), 12);
-        EXPECT_EQ(r8(kCredited), 0xFF);
-        EXPECT_EQ(r16(kBall + 40), 10);
+        EXPECT_EQ(r16(ram::kResultCode), 2);
+        EXPECT_EQ(r16(ram::kPlayCategory), 12);
+        EXPECT_EQ(r8(ram::kCreditedPlayer), 0xFF);
+        EXPECT_EQ(r16(ram::kBallObject + 40), 10);
         const std::vector<uint32_t> calls = seen_addresses();
         if (row.stops) {
             EXPECT_EQ(calls, std::vector<uint32_t>{kOffside});
@@ -125,7 +116,7 @@ TEST_F(Kicks, OnsideCheck) {
 
 TEST_F(Kicks, OnsideSideFollowsPossession) {
     const uint32_t p = kicker_at(51);
-    w8(kGameState, 0x02);
+    w8(ram::kGameState, 0x02);
     w16(p + 106, 52);
     for (int i = 0; i < 11; ++i) w16(record(i) + 36, 300);
     for (int i = 12; i < 22; ++i) w16(record(i) + 36, 150);
@@ -134,7 +125,7 @@ TEST_F(Kicks, OnsideSideFollowsPossession) {
     EXPECT_EQ(seen_addresses()[0], kSound);
     install();
     const uint32_t q = kicker_at(51);
-    w8(kGameState, 0x02);
+    w8(ram::kGameState, 0x02);
     w16(q + 106, 52);
     for (int i = 0; i < 11; ++i) w16(record(i) + 36, 300);
     for (int i = 12; i < 22; ++i) w16(record(i) + 36, 150);
@@ -164,11 +155,11 @@ TEST_F(Kicks, ComputerKickOff) {
         w16(p + 106, 52);
         w8(p + 69, factor);
         w8(p + 67, 0xFF);
-        w8(kMenuFlags, 0x03);
-        w8(kBallFlags, 0x04);
-        w16(kBall + 36, 200);
+        w8(ram::kMenuFlags, 0x03);
+        w8(ram::kBallFlags, 0x04);
+        w16(ram::kBallObject + 36, 200);
         uint32_t seed = 0x0BADF00D;
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         const int16_t along = static_cast<int16_t>(draw_below(&seed, 160) - 480);
         const int16_t across = static_cast<int16_t>(draw_below(&seed, 592) - 296);
         visit(kKickOff, kKicker);
@@ -179,11 +170,11 @@ TEST_F(Kicks, ComputerKickOff) {
         EXPECT_EQ(l.d3, 20);
         EXPECT_EQ(r8(p + 67), 0x3F);
         EXPECT_EQ(r16(p + 28), 4);
-        EXPECT_EQ(r8(kMenuFlags), 0x01);
-        EXPECT_EQ(r8(kPlayFlags) & 0x03, 0x03);
-        EXPECT_EQ(r8(kBallFlags), 0x10);
-        EXPECT_EQ(r16(kBallState), 0xFFEB);
-        EXPECT_EQ(r16(kBall + 36), 192);
+        EXPECT_EQ(r8(ram::kMenuFlags), 0x01);
+        EXPECT_EQ(r8(ram::kPlayFlags) & 0x03, 0x03);
+        EXPECT_EQ(r8(ram::kBallFlags), 0x10);
+        EXPECT_EQ(r16(ram::kBallState), 0xFFEB);
+        EXPECT_EQ(r16(ram::kBallObject + 36), 192);
         EXPECT_EQ(r16(p + 64), 12);
         const std::vector<uint32_t> calls = seen_addresses();
         EXPECT_EQ(calls, (std::vector<uint32_t>{kSound, kLaunch, kDrift}));
@@ -208,17 +199,17 @@ TEST_F(Kicks, PadKickOff) {
         install();
         const uint32_t p = kicker_at(51);
         w16(p + 106, 52);
-        w8(kMenuFlags, 0x04);
-        w16(kKickPower, row.power);
-        w16(kKickAim, static_cast<uint16_t>(row.aim));
-        w32(kRandomSeed, seed_giving(112, row.draw));
+        w8(ram::kMenuFlags, 0x04);
+        w16(ram::kKickPower, row.power);
+        w16(ram::kKickAim, static_cast<uint16_t>(row.aim));
+        w32(ram::kRandomSeed, seed_giving(112, row.draw));
         visit(kKickOff, kKicker);
         const Launch l = launched();
         EXPECT_EQ(l.d1, row.along);
         EXPECT_EQ(l.d0, 2 * row.aim);
         EXPECT_EQ(l.d3, row.speed);
-        EXPECT_EQ(r16(kBall + 40), row.height);
-        EXPECT_EQ(r8(kMenuFlags), 0x00);
+        EXPECT_EQ(r16(ram::kBallObject + 40), row.height);
+        EXPECT_EQ(r8(ram::kMenuFlags), 0x00);
     }
 }
 
@@ -231,8 +222,8 @@ TEST_F(Kicks, KickOffCoverageAndReceiver) {
     w8(record(3) + 66, 0x20);
     w16(record(3) + 64, 28);
     // The receiving side fields at record 6, deep behind the ball.
-    w16(kAimPoint, 0);
-    w16(kAimPoint + 2, static_cast<uint16_t>(-300));
+    w16(ram::kAimPointAcross, 0);
+    w16(ram::kAimPointAcross + 2, static_cast<uint16_t>(-300));
     for (int i = 0; i < 11; ++i) w16(record(i) + 0, 500);
     w16(record(6) + 0, 0);
     w16(record(6) + 36, static_cast<uint16_t>(-290));
@@ -262,9 +253,9 @@ TEST_F(Kicks, PlaceKickMeter) {
         install();
         const uint32_t p = kicker_at(100);
         w16(p + 106, static_cast<uint16_t>(100 + row.r));
-        w16(kKickPower, 0x3333);
+        w16(ram::kKickPower, 0x3333);
         visit(kPlaceKick, kKicker);
-        EXPECT_EQ(r16(kKickPower), row.meter);
+        EXPECT_EQ(r16(ram::kKickPower), row.meter);
         ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
         EXPECT_EQ(seen()[0].d0 & 0xFFFF, 1u);
     }
@@ -275,24 +266,24 @@ TEST_F(Kicks, PlaceKickSetUpCountsTheAttempt) {
         install();
         const uint32_t p = kicker_at(100);
         w8(p + 66, 0x02);
-        w8(kPlayFlags, flags);
-        w16(kTeam1 + 70, 5);
-        w16(kKickAim, 0x0010);
+        w8(ram::kPlayFlags, flags);
+        w16(ram::kTeamRecordSide1 + 70, 5);
+        w16(ram::kKickAim, 0x0010);
         visit(kPlaceKick, kKicker);
         EXPECT_EQ(r16(p + 106), 133);
-        EXPECT_EQ(r16(kTeam1 + 70), flags ? 5 : 6);
+        EXPECT_EQ(r16(ram::kTeamRecordSide1 + 70), flags ? 5 : 6);
         EXPECT_EQ(r8(p + 66), 0x10);
-        EXPECT_EQ(r16(kKickAim), 0x0010);
-        EXPECT_EQ(r16(kKickPower), 0);  // m = 30: 24 - 30 held at 0
+        EXPECT_EQ(r16(ram::kKickAim), 0x0010);
+        EXPECT_EQ(r16(ram::kKickPower), 0);  // m = 30: 24 - 30 held at 0
     }
     // The play timer skips it all.
     install();
     const uint32_t p = kicker_at(100);
     w8(p + 66, 0x02);
-    w16(kPlayTimer, 9);
+    w16(ram::kPlayTimer, 9);
     visit(kPlaceKick, kKicker);
     EXPECT_EQ(r16(p + 64), 12);
-    EXPECT_EQ(r16(kTeam1 + 70), 0);
+    EXPECT_EQ(r16(ram::kTeamRecordSide1 + 70), 0);
     EXPECT_EQ(r8(p + 66), 0x02);
 }
 
@@ -313,12 +304,12 @@ TEST_F(Kicks, ComputerPlaceKick) {
         w8(p + 69, row.factor);
         w8(p + 72, row.accuracy);
         w8(p + 119, 0x42);
-        w16(kBall + 0, static_cast<uint16_t>(row.ball_x));
-        w16(kBall + 36, static_cast<uint16_t>(row.ball_y));
-        w8(kBallFlags, 0x24);
-        w16(kPsgLevel, 7);
+        w16(ram::kBallObject + 0, static_cast<uint16_t>(row.ball_x));
+        w16(ram::kBallObject + 36, static_cast<uint16_t>(row.ball_y));
+        w8(ram::kBallFlags, 0x24);
+        w16(ram::kPsgLevel, 7);
         uint32_t seed = 0x13579BDF;
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         int16_t dist = static_cast<int16_t>(360 + draw_below(&seed, 80) + 8 * row.factor);
         const int16_t speed = row.ball_y + dist - 640 >= 0 ? 16 : 20;
         const int16_t base = draw_below(&seed, 20) == 0 ? 32 : 16;
@@ -332,15 +323,15 @@ TEST_F(Kicks, ComputerPlaceKick) {
         EXPECT_EQ(l.d1, dist);
         EXPECT_EQ(l.d3, speed);
         EXPECT_EQ(l.d0, static_cast<int16_t>(dev - q - x0));  // the drift stand-in adds none
-        EXPECT_EQ(r16(kBall + 0), static_cast<uint16_t>(x0));
-        EXPECT_EQ(r16(kBallLoft), 180);
-        EXPECT_EQ(r16(kPsgLevel), 207);
-        EXPECT_EQ(r16(kResultCode), 4);
-        EXPECT_EQ(r16(kPlayCategory), 0xFFF8);
-        EXPECT_EQ(r8(kCredited), 0x42);
-        EXPECT_EQ(r16(kBallState), 0xFFDF);
-        EXPECT_EQ(r8(kBallFlags), 0x10);
-        EXPECT_EQ(r16(kBall + 40), 4);
+        EXPECT_EQ(r16(ram::kBallObject + 0), static_cast<uint16_t>(x0));
+        EXPECT_EQ(r16(ram::kBallLoft), 180);
+        EXPECT_EQ(r16(ram::kPsgLevel), 207);
+        EXPECT_EQ(r16(ram::kResultCode), 4);
+        EXPECT_EQ(r16(ram::kPlayCategory), 0xFFF8);
+        EXPECT_EQ(r8(ram::kCreditedPlayer), 0x42);
+        EXPECT_EQ(r16(ram::kBallState), 0xFFDF);
+        EXPECT_EQ(r8(ram::kBallFlags), 0x10);
+        EXPECT_EQ(r16(ram::kBallObject + 40), 4);
         EXPECT_EQ(r16(p + 64), 12);
         EXPECT_EQ(seen_addresses(), (std::vector<uint32_t>{kSound, kDrift, kLaunch}));
     }
@@ -358,11 +349,11 @@ TEST_F(Kicks, PadPlaceKick) {
         w16(p + 106, 99);
         w8(p + 69, row.factor);
         w8(p + 72, row.accuracy);
-        w8(kMenuFlags, 0x06);
-        w16(kKickPower, row.power);
-        w16(kKickAim, static_cast<uint16_t>(row.aim));
+        w8(ram::kMenuFlags, 0x06);
+        w16(ram::kKickPower, row.power);
+        w16(ram::kKickAim, static_cast<uint16_t>(row.aim));
         uint32_t seed = 0x2222;
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         const uint16_t pw = row.power & 0x7FFF;
         const uint16_t w = static_cast<uint16_t>(((24 - row.accuracy) & 0xFF) * 4);
         const int16_t spread =
@@ -372,7 +363,7 @@ TEST_F(Kicks, PadPlaceKick) {
         EXPECT_EQ(l.d3, (pw >> 1) + 8);
         EXPECT_EQ(l.d1, 8 * pw + 176 + 8 * row.factor);
         EXPECT_EQ(l.d0, static_cast<int16_t>(2 * row.aim + spread));
-        EXPECT_EQ(r8(kMenuFlags), 0x00);
+        EXPECT_EQ(r8(ram::kMenuFlags), 0x00);
         EXPECT_EQ(seen_addresses(), (std::vector<uint32_t>{kSound, kLaunch}));
     }
 }
@@ -389,9 +380,9 @@ TEST_F(Kicks, PuntMeter) {
         install();
         const uint32_t p = kicker_at(100);
         w16(p + 106, static_cast<uint16_t>(100 + row.r));
-        w16(kKickPower, row.before);
+        w16(ram::kKickPower, row.before);
         visit(kPunt, kKicker);
-        EXPECT_EQ(r16(kKickPower), row.meter);
+        EXPECT_EQ(r16(ram::kKickPower), row.meter);
         ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
         EXPECT_EQ(seen()[0].d0 & 0xFFFF, 0u);
     }
@@ -400,16 +391,16 @@ TEST_F(Kicks, PuntMeter) {
 TEST_F(Kicks, PuntSetUpAndTimer) {
     const uint32_t p = kicker_at(100);
     w8(p + 66, 0x02);
-    w16(kKickPower, 0x1234);
-    w16(kKickAim, 0x0040);
+    w16(ram::kKickPower, 0x1234);
+    w16(ram::kKickAim, 0x0040);
     visit(kPunt, kKicker);
     EXPECT_EQ(r16(p + 106), 124);
-    EXPECT_EQ(r16(kKickPower), 3);
-    EXPECT_EQ(r16(kKickAim), 0x0040);
+    EXPECT_EQ(r16(ram::kKickPower), 3);
+    EXPECT_EQ(r16(ram::kKickAim), 0x0040);
     install();
     const uint32_t q = kicker_at(100);
     w8(q + 66, 0x02);
-    w16(kPlayTimer, 2);
+    w16(ram::kPlayTimer, 2);
     visit(kPunt, kKicker);
     EXPECT_EQ(r16(q + 64), 0);
     EXPECT_EQ(r8(q + 66), 0x02);
@@ -423,10 +414,10 @@ uint32_t punter(uint8_t factor, uint8_t accuracy, int16_t ball_along) {
     w8(p + 69, factor);
     w8(p + 72, accuracy);
     w8(p + 67, 0xC5);
-    w16(kBall + 36, static_cast<uint16_t>(ball_along));
-    w8(kBallFlags, 0x34);
-    w8(kMenuFlags, 0x03);
-    w8(kSeriesFlags, 0x03);
+    w16(ram::kBallObject + 36, static_cast<uint16_t>(ball_along));
+    w8(ram::kBallFlags, 0x34);
+    w8(ram::kMenuFlags, 0x03);
+    w8(ram::kSeriesFlags, 0x03);
     return p;
 }
 
@@ -441,9 +432,9 @@ TEST_F(Kicks, ComputerPunt) {
         SCOPED_TRACE(testing::Message() << int(row.factor) << " " << int(row.accuracy));
         install();
         const uint32_t p = punter(row.factor, row.accuracy, row.ball_along);
-        w16(kSpotAcross, static_cast<uint16_t>(row.across_spot));
+        w16(ram::kBallSpotAcross, static_cast<uint16_t>(row.across_spot));
         uint32_t seed = 0x2468ACE1;
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         const int16_t along = static_cast<int16_t>(320 + draw_below(&seed, 160) + 8 * row.factor);
         const uint16_t spread = static_cast<uint16_t>(((24 - row.accuracy) & 0xFF) * 8);
         int16_t across = static_cast<int16_t>(draw_below(&seed, 2 * spread) - spread);
@@ -453,18 +444,18 @@ TEST_F(Kicks, ComputerPunt) {
         EXPECT_EQ(l.d1, along);
         EXPECT_EQ(l.d0, across);
         EXPECT_EQ(l.d3, static_cast<int16_t>((std::abs(along - 320) >> 5) + 12));
-        EXPECT_EQ(r32(kRandomSeed), seed);
-        EXPECT_EQ(r16(kPlayCategory), 8);
-        EXPECT_EQ(r16(kResultCode), 5);
-        EXPECT_EQ(r8(kCredited), 0xFF);
+        EXPECT_EQ(r32(ram::kRandomSeed), seed);
+        EXPECT_EQ(r16(ram::kPlayCategory), 8);
+        EXPECT_EQ(r16(ram::kResultCode), 5);
+        EXPECT_EQ(r8(ram::kCreditedPlayer), 0xFF);
         EXPECT_EQ(r8(p + 67), 0x05);
-        EXPECT_EQ(r8(kPlayFlags) & 0x01, 0x01);
-        EXPECT_EQ(r8(kMenuFlags), 0x01);
-        EXPECT_EQ(r8(kSeriesFlags), 0x01);
-        EXPECT_EQ(r8(kBallFlags), 0x20);
-        EXPECT_EQ(r16(kBallState), 0xFFE7);
-        EXPECT_EQ(r16(kBall + 36), static_cast<uint16_t>(row.ball_along + 8));
-        EXPECT_EQ(r16(kBall + 40), 4);
+        EXPECT_EQ(r8(ram::kPlayFlags) & 0x01, 0x01);
+        EXPECT_EQ(r8(ram::kMenuFlags), 0x01);
+        EXPECT_EQ(r8(ram::kSeriesFlags), 0x01);
+        EXPECT_EQ(r8(ram::kBallFlags), 0x20);
+        EXPECT_EQ(r16(ram::kBallState), 0xFFE7);
+        EXPECT_EQ(r16(ram::kBallObject + 36), static_cast<uint16_t>(row.ball_along + 8));
+        EXPECT_EQ(r16(ram::kBallObject + 40), 4);
         EXPECT_EQ(seen_addresses(), (std::vector<uint32_t>{kSound, kLaunch, kDrift}));
         EXPECT_EQ(seen()[0].d0, 46u);
         EXPECT_EQ(r16(p + 64), 12);
@@ -484,8 +475,8 @@ TEST_F(Kicks, PuntLandingPush) {
         uint32_t seed = 77;
         const int16_t along = static_cast<int16_t>(320 + draw_below(&seed, 160));
         punter(0, 24, static_cast<int16_t>(row.landing - along));
-        w16(kSpotAcross, static_cast<uint16_t>(row.across_spot));
-        w32(kRandomSeed, 77);
+        w16(ram::kBallSpotAcross, static_cast<uint16_t>(row.across_spot));
+        w32(ram::kRandomSeed, 77);
         visit(kPunt, kKicker);
         EXPECT_EQ(launched().d0, row.push);
     }
@@ -503,19 +494,19 @@ TEST_F(Kicks, PadPunt) {
         SCOPED_TRACE(row.power);
         install();
         punter(row.factor, 20, 0);
-        w8(kMenuFlags, 0x06);
-        w16(kKickPower, row.power);
-        w16(kKickAim, static_cast<uint16_t>(row.aim));
+        w8(ram::kMenuFlags, 0x06);
+        w16(ram::kKickPower, row.power);
+        w16(ram::kKickAim, static_cast<uint16_t>(row.aim));
         uint32_t seed = 0x55AA55AA;
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         const int16_t error = static_cast<int16_t>(draw_below(&seed, 64) - 32);
         visit(kPunt, kKicker);
         const Launch l = launched();
         EXPECT_EQ(l.d1, row.along);
         EXPECT_EQ(l.d0, static_cast<int16_t>(error + 3 * row.aim));
         EXPECT_EQ(l.d3, row.speed);
-        EXPECT_EQ(r8(kMenuFlags), 0x00);
-        EXPECT_EQ(r32(kRandomSeed), seed);
+        EXPECT_EQ(r8(ram::kMenuFlags), 0x00);
+        EXPECT_EQ(r32(ram::kRandomSeed), seed);
     }
 }
 
@@ -534,7 +525,7 @@ TEST_F(Kicks, Holder) {
     seen().clear();
     visit(kHolder, 6);
     EXPECT_TRUE(seen().empty());
-    w16(kBallState, 0xFFDF);
+    w16(ram::kBallState, 0xFFDF);
     visit(kHolder, 6);
     EXPECT_EQ(r16(p + 28), 0);
     EXPECT_EQ(seen_addresses(), std::vector<uint32_t>{0x01D92E});
@@ -545,7 +536,7 @@ TEST_F(Kicks, HolderEnteredAfterTheKick) {
     const uint32_t p = record(6);
     w8(p + 66, 0x02);
     w16(p + 28, 3);
-    w16(kBallState, 0xFFDF);
+    w16(ram::kBallState, 0xFFDF);
     visit(kHolder, 6);
     EXPECT_EQ(r16(p + 28), 3);
     EXPECT_EQ(seen().size(), 2u);
@@ -608,10 +599,10 @@ TEST_F(Kicks, HandOff) {
         w8(p + 75 + 4, row.teammate);
         w8(p + 76 + 4, row.chance);
         w8(p + 67, 0x40);
-        w8(kGameState, row.second_side ? 0x02 : 0x00);
-        w16(kBallState, static_cast<uint16_t>(row.holds ? own : 7));
-        w16(kPlayTimer, row.timer);
-        w32(kRandomSeed, seed_giving(255, row.draw));
+        w8(ram::kGameState, row.second_side ? 0x02 : 0x00);
+        w16(ram::kBallState, static_cast<uint16_t>(row.holds ? own : 7));
+        w16(ram::kPlayTimer, row.timer);
+        w32(ram::kRandomSeed, seed_giving(255, row.draw));
         visit(kHandOff, own);
         EXPECT_EQ(r16(p + 64), 8);
         bool tossed = false;

@@ -1,5 +1,6 @@
 // The direction map around the ball, the random break, the ball pursuit
 // and its octant code, heading toward the ball and running with the holder.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -15,8 +16,6 @@ constexpr uint32_t kKeptHeading = 0x0205D4;
 constexpr uint32_t kTowardBall = 0x0205DE;
 constexpr uint32_t kWithHolder = 0x020698;
 constexpr uint32_t kGate = 0x02154C;
-constexpr uint32_t kMask = 0xFFBC8A;
-constexpr uint32_t kMenuFlags = 0xFFDC60;
 
 // Direction codes 0..7 for the map, as the game's table holds them: the
 // sixteen index combinations of signs and slopes.
@@ -30,12 +29,13 @@ protected:
         install();
         // Everybody far from the ball at (100, 100).
         for (int i = 0; i < 22; ++i) w16(record(i) + 0, 2000);
-        w16(kBall + 0, 100);
-        w16(kBall + 36, 100);
+        w16(ram::kBallObject + 0, 100);
+        w16(ram::kBallObject + 36, 100);
     }
     std::vector<int8_t> weights() {
         std::vector<int8_t> w;
-        for (int k = 0; k < 8; ++k) w.push_back(static_cast<int8_t>(r8(kWeights + k)));
+        for (int k = 0; k < 8; ++k)
+            w.push_back(static_cast<int8_t>(r8(ram::kBallDirectionWeights + k)));
         return w;
     }
     GuestCallResult map(bool mask_mode) {
@@ -69,17 +69,18 @@ TEST_F(Map, OnePlayerAroundTheBall) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy);
         install();
         for (int i = 0; i < 22; ++i) w16(record(i) + 0, 2000);
-        w16(kBall + 0, 100);
-        w16(kBall + 36, 100);
+        w16(ram::kBallObject + 0, 100);
+        w16(ram::kBallObject + 36, 100);
         w16(record(15) + 0, static_cast<uint16_t>(100 + row.dx));
         w16(record(15) + 36, static_cast<uint16_t>(100 + row.dy));
-        w8(kMask, 0xFF);
-        w8(kMask + 1, 0xFF);
+        w8(ram::kBallDirectionMask, 0xFF);
+        w8(ram::kBallDirectionMask + 1, 0xFF);
         const GuestCallResult r = map(false);
         EXPECT_EQ(weights(), row.weights);
-        EXPECT_EQ(r16(kMask), 0);
+        EXPECT_EQ(r16(ram::kBallDirectionMask), 0);
         const bool counted = row.weights != W(8, 0) || (row.dx == 56 && row.dy == 56);
-        EXPECT_EQ(r.after.cpu.A[0], counted ? 0xFFFFBC7Eu : 0xA0A0A0A0u);
+        EXPECT_EQ(r.after.cpu.A[0],
+                  counted ? (0xFF000000u | ram::kBallDirectionWeights) : 0xA0A0A0A0u);
         for (int k = 0; k < 4; ++k) EXPECT_EQ(r.after.cpu.D[k], r.before.cpu.D[k]) << k;
         EXPECT_EQ(r.after.cpu.A[1], 0xA1A1A1A1u);
         EXPECT_TRUE(r.returned_to_slot());
@@ -108,12 +109,12 @@ TEST_F(Map, MaskMode) {
     for (const Row &row : rows) {
         install();
         for (int i = 0; i < 22; ++i) w16(record(i) + 0, 2000);
-        w16(kBall + 0, 100);
-        w16(kBall + 36, 100);
+        w16(ram::kBallObject + 0, 100);
+        w16(ram::kBallObject + 36, 100);
         w16(record(20) + 0, static_cast<uint16_t>(100 + row.dx));
         w16(record(20) + 36, static_cast<uint16_t>(100 + row.dy));
         map(true);
-        EXPECT_EQ(r8(kMask), row.mask) << row.dx;
+        EXPECT_EQ(r8(ram::kBallDirectionMask), row.mask) << row.dx;
         EXPECT_EQ(weights(), std::vector<int8_t>(8, 0));
     }
 }
@@ -123,7 +124,7 @@ TEST_F(Map, SideNotInPossession) {
     w16(record(3) + 36, 100);
     map(false);
     EXPECT_EQ(weights(), std::vector<int8_t>(8, 0));
-    w8(kGameState, 0x02);
+    w8(ram::kGameState, 0x02);
     map(false);
     EXPECT_EQ(weights()[1], -9);
 }
@@ -149,10 +150,10 @@ TEST_F(Pursuit, RandomBreak) {
         w8(p + 74 + row.offset, 24);
         const uint16_t before = (row.offset - 4) & 0x1C;
         w32(p + 74 + before, 0x11223344);
-        w16(kBallState, 3);
+        w16(ram::kBallState, 3);
         w8(p + 117, 0);
         w8(p + 73, 4);
-        w16(kBall + 0, 500);
+        w16(ram::kBallObject + 0, 500);
         const GuestCallResult r = visit(kChase, 6);
         EXPECT_TRUE(r.returned_to_slot());
         if (row.breaks) {
@@ -186,7 +187,7 @@ uint32_t chaser(int i, int16_t x, int16_t y) {
     w8(p + 74 + 12, 24);
     w8(p + 66, 0x02);
     w8(p + 73, 10);
-    w16(kBallState, 0xFFF3);
+    w16(ram::kBallState, 0xFFF3);
     return p;
 }
 
@@ -213,9 +214,9 @@ TEST_F(Pursuit, Headings) {
         SCOPED_TRACE(testing::Message() << row.i << " at " << row.x << "," << row.y);
         install();
         const uint32_t p = chaser(row.i, row.x, row.y);
-        w8(kBall + 50, static_cast<uint8_t>(row.vx));
-        w8(kBall + 52, static_cast<uint8_t>(row.vy));
-        w8(kPlayFlags, row.play_flags);
+        w8(ram::kBallObject + 50, static_cast<uint8_t>(row.vx));
+        w8(ram::kBallObject + 52, static_cast<uint8_t>(row.vy));
+        w8(ram::kPlayFlags, row.play_flags);
         visit(kChase, row.i);
         EXPECT_EQ(r16(p + 114), row.code);
         ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
@@ -256,12 +257,12 @@ TEST_F(Pursuit, CloseRange) {
         SCOPED_TRACE(testing::Message() << row.state << " y " << row.y);
         install();
         const uint32_t p = chaser(4, 0, row.y);
-        w16(kBallState, row.state);
+        w16(ram::kBallState, row.state);
         w16(record(9) + 28, row.holder_facing);
         w16(p + 28, row.own_facing);
-        w8(kMenuFlags, row.menu);
+        w8(ram::kMenuFlags, row.menu);
         w32(p + 74 + 8, 0x00AABBCC);
-        w32(kRandomSeed, seed_giving(3, 0));
+        w32(ram::kRandomSeed, seed_giving(3, 0));
         visit(kChase, 4);
         EXPECT_EQ(seen_addresses().size(), row.gate ? 1u : 0u);
         if (row.behaviour) {
@@ -284,8 +285,8 @@ TEST_F(Pursuit, BallStates) {
     for (const Row &row : rows) {
         install();
         chaser(4, 80, 0);
-        w16(kBallState, row.state);
-        w16(kAimPoint, row.aim);
+        w16(ram::kBallState, row.state);
+        w16(ram::kAimPointAcross, row.aim);
         visit(kChase, 4);
         EXPECT_EQ(seen().size(), row.runs ? 1u : 0u) << row.state;
     }
@@ -348,8 +349,8 @@ TEST_F(Pursuit, TowardTheBall) {
         w8(p + 66, 0x02);
         w8(p + 73, 5);
         w8(p + 116, 0x77);
-        w16(kBallState, row.state);
-        w16(kBall + 40, row.height);
+        w16(ram::kBallState, row.state);
+        w16(ram::kBallObject + 40, row.height);
         const GuestCallResult r = visit(kTowardBall, 3);
         EXPECT_TRUE(r.returned_to_slot());
         const uint8_t code = code_of_entry(8);  // mostly along the first axis
@@ -392,7 +393,7 @@ TEST_F(Pursuit, WithTheHolder) {
         const uint32_t p = record(1);
         w8(p + 66, 0x02);
         w8(p + 67, 0x02);  // not looked at
-        w16(kBallState, 8);
+        w16(ram::kBallState, 8);
         w16(record(8) + 50, static_cast<uint16_t>(row.velocity));
         w16(record(8) + 0, static_cast<uint16_t>(row.holder_x));
         visit(kWithHolder, 1);
@@ -405,7 +406,7 @@ TEST_F(Pursuit, WithTheHolder) {
         }
     }
     install();
-    w16(kBallState, 0xFFF3);
+    w16(ram::kBallState, 0xFFF3);
     visit(kWithHolder, 1);
     EXPECT_TRUE(seen().empty());
 }

@@ -1,4 +1,5 @@
 // The kick receiver.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -41,11 +42,11 @@ TEST_F(Receiver, NearestOfTheSideInPossession) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.game_state) << " " << row.aim_x);
         install();
-        w8(kGameState, row.game_state);
-        line_up(row.game_state ? kSecondBlock : kObjects);
-        w16(kAimPoint, static_cast<uint16_t>(row.aim_x));
-        w16(kAimPoint + 2, 0);
-        w16(kBall + 36, 0);
+        w8(ram::kGameState, row.game_state);
+        line_up(row.game_state ? ram::kSecondTeamObjects : ram::kFieldObjects);
+        w16(ram::kAimPointAcross, static_cast<uint16_t>(row.aim_x));
+        w16(ram::kAimPointAcross + 2, 0);
+        w16(ram::kBallObject + 36, 0);
         const GuestCallResult r = assign();
         for (int i = 0; i < 22; ++i) {
             const bool chosen = i == row.chosen;
@@ -84,10 +85,10 @@ TEST_F(Receiver, MovedBeyondTheDeepPoint) {
         w16(p + 36, static_cast<uint16_t>(row.own_along));
         w16(p + 38, 0x5678);
         w16(p + 64, 28);
-        w16(kBallState, row.state);
-        w16(kBall + 36, static_cast<uint16_t>(row.ball_along));
-        w16(kAimPoint, 9);
-        w16(kAimPoint + 2, static_cast<uint16_t>(row.aim_along));
+        w16(ram::kBallState, row.state);
+        w16(ram::kBallObject + 36, static_cast<uint16_t>(row.ball_along));
+        w16(ram::kAimPointAcross, 9);
+        w16(ram::kAimPointAcross + 2, static_cast<uint16_t>(row.aim_along));
         assign();
         EXPECT_EQ(r16(p + 0), row.moved ? 9 : 7);
         EXPECT_EQ(static_cast<int16_t>(r16(p + 36)),
@@ -100,8 +101,8 @@ TEST_F(Receiver, MovedBeyondTheDeepPoint) {
 }
 
 TEST_F(Receiver, BusyPlayerKeepsHisSlot) {
-    line_up(kObjects);
-    w16(kAimPoint, -100);
+    line_up(ram::kFieldObjects);
+    w16(ram::kAimPointAcross, -100);
     const uint32_t p = record(0);
     w8(p + 66, 0x10);
     assign();
@@ -111,8 +112,8 @@ TEST_F(Receiver, BusyPlayerKeepsHisSlot) {
 }
 
 TEST_F(Receiver, EqualDistancesGoToTheLaterRecord) {
-    line_up(kObjects);
-    w16(kAimPoint, -90);  // records 0 and 1 are both 10 away
+    line_up(ram::kFieldObjects);
+    w16(ram::kAimPointAcross, -90);  // records 0 and 1 are both 10 away
     assign();
     EXPECT_EQ(r8(record(1) + 74 + 8), 19);
     EXPECT_EQ(r8(record(0) + 74 + 8), 0);

@@ -1,4 +1,5 @@
 // The directed run, its crowd check and the run to the ball's aim point.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -52,8 +53,8 @@ TEST_F(Runs, DirectedRunSetUp) {
         w16(p + 36, static_cast<uint16_t>(row.y));
         w16(p + 116, 0x1234);
         w8(p + 66, 0x02);
-        w8(kPlayFlags, row.mirrored ? 0x02 : 0x00);
-        w16(kBallState, 0xFFFF);
+        w8(ram::kPlayFlags, row.mirrored ? 0x02 : 0x00);
+        w16(ram::kBallState, 0xFFFF);
         visit(kRun, 7);
         if (row.advances) {
             EXPECT_EQ(r16(p + 64), 16);
@@ -108,7 +109,7 @@ TEST_F(Runs, DirectedRunWaitsWhileSteeredAndResetsAfterThePlay) {
     EXPECT_EQ(r8(p + 66), 0x02);
     EXPECT_TRUE(seen().empty());
     w8(p + 67, 0x00);
-    w16(kPlayTimer, 3);
+    w16(ram::kPlayTimer, 3);
     visit(kRun, 2);
     EXPECT_EQ(r16(p + 64), 0);
     EXPECT_EQ(r8(p + 66), 0x02);
@@ -146,8 +147,9 @@ TEST_F(Runs, CrowdCheck) {
         const uint32_t p = record(4);
         put_run(p, 16, 1, row.dir, row.fallback);
         w8(p + 73, 12);
-        w16(kPlayTicks, 40);
-        for (int k = 0; k < 8; ++k) w8(kWeights + k, static_cast<uint8_t>(row.w[k]));
+        w16(ram::kPlayFrames, 40);
+        for (int k = 0; k < 8; ++k)
+            w8(ram::kBallDirectionWeights + k, static_cast<uint8_t>(row.w[k]));
         const GuestCallResult r = visit(kCrowdCheck, 4);
         EXPECT_EQ(r8(p + 117), 12);
         const uint32_t before = 0x06010000u | uint32_t(row.dir) << 8 | row.fallback;
@@ -174,7 +176,7 @@ TEST_F(Runs, CrowdCheckTimerAndStart) {
         put_run(p, 0, 1, 0, 0);
         w8(p + 117, row.timer);
         w8(p + 73, 12);
-        w16(kPlayTicks, row.ticks);
+        w16(ram::kPlayFrames, row.ticks);
         visit(kCrowdCheck, 4, row.frames);
         EXPECT_EQ(r8(p + 117), row.timer_after);
         EXPECT_EQ(!seen().empty(), row.maps);
@@ -193,9 +195,9 @@ TEST_F(Runs, CrowdCheckOnlyForTheBallHolder) {
         w8(p + 118, 2);
         w8(p + 117, 0);
         w8(p + 73, 9);
-        w16(kPlayTicks, 50);
-        w8(kWeights + 2, 0xFE);
-        w16(kBallState, holds ? 5 : 6);
+        w16(ram::kPlayFrames, 50);
+        w8(ram::kBallDirectionWeights + 2, 0xFE);
+        w16(ram::kBallState, holds ? 5 : 6);
         visit(kRun, 5);
         if (holds) {
             EXPECT_EQ(seen_addresses(), std::vector<uint32_t>{0x020C3E});
@@ -229,9 +231,9 @@ TEST_F(Runs, AimPointArrivalRadius) {
         w8(p + 73, 20);
         w16(p + 0, 50);
         w16(p + 36, 60);
-        w16(kAimPoint, static_cast<uint16_t>(50 + row.dx));
-        w16(kAimPoint + 2, static_cast<uint16_t>(60 + row.dy));
-        w16(kBallLoft, static_cast<uint16_t>(row.loft));
+        w16(ram::kAimPointAcross, static_cast<uint16_t>(50 + row.dx));
+        w16(ram::kAimPointAcross + 2, static_cast<uint16_t>(60 + row.dy));
+        w16(ram::kBallLoft, static_cast<uint16_t>(row.loft));
         w16(p + 114, 0x0003);
         visit(kAimRun, 8);
         EXPECT_EQ(r8(p + 117), 20);
@@ -251,7 +253,7 @@ TEST_F(Runs, AimPointGoneMeansFreePlay) {
     w16(p + 64, 8);
     w32(p + 74 + 8, 0x18010203);
     w16(p + 114, 0x0005);
-    w16(kAimPoint, 20000);
+    w16(ram::kAimPointAcross, 20000);
     visit(kAimRun, 0);
     EXPECT_EQ(r32(p + 74 + 8), 0x16000000u);
     EXPECT_EQ(r8(p + 66) & 2, 2);
@@ -263,8 +265,8 @@ TEST_F(Runs, AimPointKeepsItsHeadingBetweenDecisions) {
     const uint32_t p = record(0);
     w8(p + 117, 5);
     w16(p + 114, 0x0002);
-    w16(kAimPoint, 20000);  // not looked at before the next decision
-    w16(kBallLoft, 100);
+    w16(ram::kAimPointAcross, 20000);  // not looked at before the next decision
+    w16(ram::kBallLoft, 100);
     visit(kAimRun, 0, 2);
     EXPECT_EQ(r8(p + 117), 3);
     ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
@@ -299,16 +301,16 @@ TEST_F(Runs, AimPointReach) {
         w16(p + 36, 200);
         w16(p + 114, 0x0001);  // heading from an earlier decision
         w8(p + 117, 10);
-        w16(kAimPoint, static_cast<uint16_t>(100 - row.ex));
-        w16(kAimPoint + 2, static_cast<uint16_t>(200 - row.ey));
-        w16(kBallLoft, static_cast<uint16_t>(row.loft));
-        w16(kBallState, row.state);
-        w16(kBallSpot, static_cast<uint16_t>(200 - row.along_over_spot));
+        w16(ram::kAimPointAcross, static_cast<uint16_t>(100 - row.ex));
+        w16(ram::kAimPointAcross + 2, static_cast<uint16_t>(200 - row.ey));
+        w16(ram::kBallLoft, static_cast<uint16_t>(row.loft));
+        w16(ram::kBallState, row.state);
+        w16(ram::kBallSpot, static_cast<uint16_t>(200 - row.along_over_spot));
         // The ball a step ahead of it: (120, 190) + (2, -3).
-        w16(kBall + 0, 120);
-        w16(kBall + 36, 190);
-        w8(kBall + 50, 2);
-        w8(kBall + 52, 0xFD);
+        w16(ram::kBallObject + 0, 120);
+        w16(ram::kBallObject + 36, 190);
+        w8(ram::kBallObject + 50, 2);
+        w8(ram::kBallObject + 52, 0xFD);
         visit(kAimRun, 9);
         ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
         if (row.behaviour == 0) {

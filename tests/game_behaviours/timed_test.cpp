@@ -1,4 +1,5 @@
 // The timed pose, the timed moves, the turn in place and the passer.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -13,9 +14,6 @@ constexpr uint32_t kLiveMove = 0x02034A;
 constexpr uint32_t kGate = 0x02154C;
 constexpr uint32_t kStore = 0x01D980;
 constexpr uint32_t kForwardPass = 0x0209E0;
-constexpr uint32_t kReceiverOffsets = 0xFFDC36;
-constexpr uint32_t kPassSpeed = 0xFFDC40;
-constexpr uint32_t kPlayCategory = 0xFFE35C;
 
 constexpr int kPlayer = 6;
 
@@ -28,7 +26,7 @@ uint32_t player(uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0) {
     w8(p + 92, b2);
     w8(p + 93, b3);
     w8(p + 66, 0x02);
-    w16(kBallState, 0xFFFF);
+    w16(ram::kBallState, 0xFFFF);
     return p;
 }
 
@@ -152,7 +150,7 @@ TEST_F(Timed, LiveMove) {
 TEST_F(Timed, LiveMoveGuards) {
     const uint32_t p = player(3, 6);
     w8(p + 67, 0x02);
-    w16(kPlayTimer, 1);
+    w16(ram::kPlayTimer, 1);
     visit(kLiveMove, kPlayer);
     EXPECT_EQ(r16(p + 64), 16);
     EXPECT_EQ(r8(p + 66), 0x02);
@@ -222,10 +220,10 @@ TEST_F(Timed, TurnCountdownsAndPerFrameBit) {
 
 uint32_t passer(int8_t receiver) {
     const uint32_t p = player(static_cast<uint8_t>(receiver));
-    w16(kBallState, kPlayer);
-    w16(kReceiverOffsets, 8 * 128);
-    w16(kReceiverOffsets + 2, 9 * 128);
-    w16(kReceiverOffsets + 4, 10 * 128);
+    w16(ram::kBallState, kPlayer);
+    w16(ram::kReceiverOffsets, 8 * 128);
+    w16(ram::kReceiverOffsets + 2, 9 * 128);
+    w16(ram::kReceiverOffsets + 4, 10 * 128);
     w16(p + 0, 100);
     w16(p + 36, 100);
     return p;
@@ -249,10 +247,10 @@ TEST_F(Timed, PasserTurnsToTheReceiver) {
             w16(q + 0, static_cast<uint16_t>(100 + row.dx));
             w16(q + 36, static_cast<uint16_t>(100 + row.dy));
         }
-        w16(kPassSpeed, 77);
+        w16(ram::kPassSpeed, 77);
         visit(kPasser, kPlayer);
         EXPECT_EQ(r16(p + 28), row.facing);
-        EXPECT_EQ(r16(kPassSpeed), 0xFFFF);
+        EXPECT_EQ(r16(ram::kPassSpeed), 0xFFFF);
         EXPECT_EQ(r16(p + 114), 8);
         EXPECT_EQ(r16(p + 24), 19);
         EXPECT_EQ(r8(p + 67), 0x18);
@@ -278,7 +276,7 @@ TEST_F(Timed, PasserCountsAndReleases) {
         install();
         const uint32_t p = passer(1);
         visit(kPasser, kPlayer);
-        w16(kPassSpeed, static_cast<uint16_t>(row.speed_start));
+        w16(ram::kPassSpeed, static_cast<uint16_t>(row.speed_start));
         if (row.pad_chose) w8(p + 67, r8(p + 67) | 0x20);
         for (int n = 0; n < row.counting; ++n) {
             w16(p + 26, 1);
@@ -286,12 +284,12 @@ TEST_F(Timed, PasserCountsAndReleases) {
         }
         EXPECT_EQ(count_of(kForwardPass), 0u);
         w16(p + 26, 2);
-        w32(kRandomSeed, seed_giving(15, row.draw));
+        w32(ram::kRandomSeed, seed_giving(15, row.draw));
         visit(kPasser, kPlayer, row.frames);
         ASSERT_EQ(seen().back().address, kForwardPass);
         EXPECT_EQ(seen().back().d2 & 0xFFFF, 1u);
-        EXPECT_EQ(static_cast<int16_t>(r16(kPassSpeed)), row.speed);
-        EXPECT_EQ(r16(kPlayCategory), 4);
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kPassSpeed)), row.speed);
+        EXPECT_EQ(r16(ram::kPlayCategory), 4);
         EXPECT_EQ(r8(p + 67) & 0x20, 0);
     }
 }
@@ -328,8 +326,8 @@ TEST_F(Timed, PasserEnding) {
         w8(p + 74, 0x55);
         w8(p + 75, 0x12);
         w8(p + 78, 0x66);
-        w16(kPlayTimer, row.timer);
-        if (!row.holds) w16(kBallState, 3);
+        w16(ram::kPlayTimer, row.timer);
+        if (!row.holds) w16(ram::kBallState, 3);
         w16(p + 62, row.countdown);
         w8(p + 67, row.running ? 0x18 : 0x10);
         visit(kPasser, kPlayer);
@@ -353,10 +351,10 @@ TEST_F(Timed, PasserEnding) {
 
 TEST_F(Timed, PasserEnteredWhileThePlayIsOver) {
     const uint32_t p = passer(0);
-    w16(kPlayTimer, 5);
+    w16(ram::kPlayTimer, 5);
     w16(p + 62, 30);
     visit(kPasser, kPlayer);
-    EXPECT_EQ(r16(kPassSpeed), 0);  // no set-up
+    EXPECT_EQ(r16(ram::kPassSpeed), 0);  // no set-up
     EXPECT_EQ(r8(p + 74), 23);
     EXPECT_EQ(r8(p + 78), 9);
     EXPECT_EQ(r8(p + 66), 0x02);

@@ -1,5 +1,6 @@
 // Going to a point, waiting and repositioning, slot animations, the idle
 // wander and the countdown entry.
+#include "game/ram_map.h"
 #include "tests/game_behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -160,9 +161,9 @@ void place(const WaitSetUp &s, int i) {
     w16(p + 36, static_cast<uint16_t>(s.own_y));
     const int partner = (s.partner & 0x80) ? 0 : s.partner + ((s.game_state & 2) ? 11 : 0);
     if (partner != i) w16(record(partner) + 0, static_cast<uint16_t>(s.partner_x));
-    w16(kBallSpot, static_cast<uint16_t>(s.spot));
-    w16(kSpotAcross, static_cast<uint16_t>(s.spot_across));
-    w8(kGameState, s.game_state);
+    w16(ram::kBallSpot, static_cast<uint16_t>(s.spot));
+    w16(ram::kBallSpotAcross, static_cast<uint16_t>(s.spot_across));
+    w8(ram::kGameState, s.game_state);
 }
 
 TEST_F(Waiting, WaitingSetUpAndFlags) {
@@ -181,7 +182,7 @@ TEST_F(Waiting, WaitingSetUpAndFlags) {
         w8(p + 66, 0x02);
         w8(p + 67, 0x08);  // an animation runs: the frame waits after the set-up
         const uint32_t seed = seed_giving(15, 9);
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         visit(kWait, 5);
         EXPECT_EQ(r16(p + 106), 9);  // set up before the flags are tested
         EXPECT_EQ(r16(p + 64), row.advances ? 20 : 16);
@@ -218,7 +219,7 @@ TEST_F(Waiting, TimerAndAnimations) {
         w16(p + 106, row.timer);
         w16(p + 24, row.animation);
         w16(p + 28, 0x77);
-        w16(kCameraScroll, 0x1232);
+        w16(ram::kAcrossScroll, 0x1232);
         w16(p + 24, row.animation);
         visit(kWait, 3, row.frames);
         if (row.out_timer >= 0) {
@@ -286,7 +287,7 @@ TEST_F(Waiting, RepositioningAgainstPartnerAndSpot) {
         w32(p + 74 + 8, 0x5A5A5A5A);
         w32(p + 74 + 12, 0x6B6B6B6B);
         uint32_t seed = 0x12345678;
-        w32(kRandomSeed, seed);
+        w32(ram::kRandomSeed, seed);
         draw_below(&seed, 30);  // the timer's draw comes first
         uint32_t scatter_seed = seed;
         const int16_t scatter = static_cast<int16_t>(draw_below(&scatter_seed, 48) - 24);
@@ -422,7 +423,7 @@ TEST_F(Waiting, IdleWanderInsertsBehaviourFour) {
         const uint16_t before = (row.offset - 4) & 0x1C;
         w8(p + 77 + before, 0x99);
         w16(p + 36, static_cast<uint16_t>(row.along));
-        w32(kRandomSeed, seed_giving(60, static_cast<uint16_t>(row.n - 1)));
+        w32(ram::kRandomSeed, seed_giving(60, static_cast<uint16_t>(row.n - 1)));
         visit(kWander, 2);
         EXPECT_EQ(r16(p + 64), before);
         EXPECT_EQ(r8(p + 74 + before), 4);
@@ -454,8 +455,8 @@ TEST_F(Waiting, IdleWanderEnds) {
         w16(p + 64, 12);
         w32(p + 74 + 12, 0x08112233);
         w8(p + 67, row.flags67);
-        w16(kPlayTimer, row.timer);
-        w8(kPlayFlags, row.play_flags);
+        w16(ram::kPlayTimer, row.timer);
+        w8(ram::kPlayFlags, row.play_flags);
         visit(kWander, 0);
         EXPECT_EQ(r16(p + 64), row.offset_after);
         EXPECT_EQ(r32(p + 74 + 12), row.slot_after);
@@ -472,7 +473,7 @@ TEST_F(Waiting, CountdownEntryShowsAnimationTwo) {
         w32(p + 74 + 4, 0x06100000);  // 16 x 16 / 16 along +0
         w8(p + 66, 0x02);
         visit(0x01EBFA, 3, 2);
-        EXPECT_EQ(r16(kMotionAnimation), countdown ? 2 : 0);
+        EXPECT_EQ(r16(ram::kMotionAnimation), countdown ? 2 : 0);
         EXPECT_EQ(r16(p + 106), 16);
         ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{0x02154C});
         EXPECT_EQ(seen()[0].a3 & 0xFFFFFF, p);

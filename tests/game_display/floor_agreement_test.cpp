@@ -458,7 +458,7 @@ std::vector<FloorCase> floor_cases() {
         {"BlockOfFive", 0x022B9A, func_022B9A, put_022B9A,
          [] {
              return GuestCall()
-                 .a(3, 0xFFFFDA0C)
+                 .a(3, (0xFF000000u | ram::kPeriodIndicator))
                  .d(0, 5)
                  .d(4, 0x01F0)
                  .ram16(ram::kDisplayRecords + 4 * 24 + 4, 0x1234);

@@ -190,7 +190,7 @@ TEST_F(ObjectSprites, FixedPictureIsFrame1136OfItsRecord) {
                                   .a(6, ram::kSpriteTable)
                                   .a(5, ram::kUploadList)
                                   .run(0x02193E, func_02193E);
-    EXPECT_EQ(r.after.cpu.A[3], 0xFFFFDA24u);
+    EXPECT_EQ(r.after.cpu.A[3], (0xFF000000u | ram::kTimedPicture));
     EXPECT_EQ(peek16(ram::kTimedPicture + 6), 1136);
     EXPECT_EQ(peek16(ram::kTimedPicture + 4), 0);
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 168u);

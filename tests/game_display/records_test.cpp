@@ -61,14 +61,17 @@ TEST_F(Records, ABlockIsTakenFromTheNextFreeTile) {
     for (uint16_t count : {uint16_t(5), uint16_t(0)}) {
         SCOPED_TRACE(count);
         poke16(ram::kDisplayRecords + 4 * 24 + 4, 0x1234);
-        const GuestCallResult r =
-            GuestCall().a(3, 0xFFFFDA0C).d(0, count).d(4, 0x00A0).run(0x022B9A, func_022B9A);
+        const GuestCallResult r = GuestCall()
+                                      .a(3, (0xFF000000u | ram::kPeriodIndicator))
+                                      .d(0, count)
+                                      .d(4, 0x00A0)
+                                      .run(0x022B9A, func_022B9A);
         EXPECT_EQ(peek8(ram::kDisplayRecords + 4 * 24 + 8), 0xFF);
         EXPECT_EQ(peek16(ram::kDisplayRecords + 4 * 24 + 4), 0);
         EXPECT_EQ(peek16(ram::kDisplayRecords + 4 * 24 + 22), 0x00A0);
         EXPECT_EQ(peek16(ram::kDisplayRecords + 4 * 24 + 20), count);
         EXPECT_EQ(r.after.cpu.D[4], 0x00A0u + count);
-        EXPECT_EQ(r.after.cpu.A[3], 0xFFFFDA24u);
+        EXPECT_EQ(r.after.cpu.A[3], (0xFF000000u | ram::kTimedPicture));
     }
 }
 

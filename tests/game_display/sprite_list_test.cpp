@@ -18,8 +18,8 @@ TEST_F(SpriteList, BeginSetsTheThreeRegistersAndClearsTheFlags) {
     const GuestCallResult r =
         GuestCall().d(6, 0xABCD0055).a(5, 0).a(6, 0).sr(0x271F).run(0x021784, func_021784);
     EXPECT_EQ(r.after.cpu.D[6], 1u);
-    EXPECT_EQ(r.after.cpu.A[5], 0xFFFFBD34u);
-    EXPECT_EQ(r.after.cpu.A[6], 0xFFFFE3DCu);
+    EXPECT_EQ(r.after.cpu.A[5], (0xFF000000u | ram::kUploadList));
+    EXPECT_EQ(r.after.cpu.A[6], (0xFF000000u | ram::kSpriteTable));
     EXPECT_EQ(r.after.cpu.SR, 0x2710);  // X kept, N Z V C clear
     EXPECT_TRUE(r.returned_to_slot());
 }
@@ -57,7 +57,7 @@ TEST_F(SpriteList, EndCountsOneToEightyEntriesAndClosesTheChain) {
                                       .run(0x021750, func_021750);
         EXPECT_EQ(peek16(ram::kSpriteTableWords), c.words);
         EXPECT_EQ(r.after.cpu.D[0], c.words) << "the upper word is cleared too";
-        EXPECT_EQ(r.after.cpu.A[6], 0xFFFFE3DCu);
+        EXPECT_EQ(r.after.cpu.A[6], (0xFF000000u | ram::kSpriteTable));
         EXPECT_EQ(r.after.cpu.D[6], 0x00AA0000u | c.d6);
         EXPECT_EQ(r.after.cpu.D[1], 0x11111111u);
         EXPECT_EQ(peek8(ram::kSpriteTable + 8 * c.last_entry + 3), 0) << "the last link";
@@ -93,7 +93,7 @@ TEST_F(SpriteList, TwoDigitUploadsQueueTensThenOnes) {
                                       .d(0, 0xFFFF0000u | c.number)
                                       .d(1, 0x5555A000)
                                       .a(1, 0x0A0000)
-                                      .a(5, 0xFFFFBD34)
+                                      .a(5, (0xFF000000u | ram::kUploadList))
                                       .run(0x021958, func_021958);
         EXPECT_EQ(peek32(ram::kUploadList), c.first);
         EXPECT_EQ(peek16(ram::kUploadList + 4), 32);

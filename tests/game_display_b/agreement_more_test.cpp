@@ -202,7 +202,7 @@ GuestCall shift(uint16_t counter) {
 GuestCall row(uint32_t d0, uint16_t y) {
     return GuestCall()
         .d(0, d0)
-        .a(0, 0xFFFFC404 + 4u * y)
+        .a(0, (0xFF000000u | ram::kTileBuffer) + 4u * y)
         .a(4, 0x040100)
         .a(5, 0x040000)
         .d(2, 0xA5A5A5A5)

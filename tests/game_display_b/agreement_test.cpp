@@ -134,9 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return band(920, 88, 6, 1); }},
         FloorCase{"BandOrdinary", 0x022AB6, func_022AB6, put_022AB6,
                   [] { return band(527, 8, 27, 7); }},
-        FloorCase{
-            "PatternRow", 0x022A96, func_022A96, put_022A96,
-            [] { return GuestCall().a(0, 0xFFFFC404 + 4 * 77).a(4, 0x040100).a(5, 0x040000); }}),
+        FloorCase{"PatternRow", 0x022A96, func_022A96, put_022A96,
+                  [] {
+                      return GuestCall()
+                          .a(0, (0xFF000000u | ram::kTileBuffer) + 4 * 77)
+                          .a(4, 0x040100)
+                          .a(5, 0x040000);
+                  }}),
     tvxq_test::floor_case_name);
 
 }  // namespace

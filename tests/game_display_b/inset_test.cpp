@@ -192,9 +192,11 @@ TEST_F(Inset, FullListsTakeNoMoreSpritesOrUploads) {
     EXPECT_EQ(rd16(r.after.ram, ram::kSpriteTableWords), 0x0140);
     EXPECT_EQ(rd16(r.after.ram, ram::kWind), 3);
     // An upload list of 200 entries: the frame's upload is dropped.
-    GuestCall u = object(views(), 0, 0, 0).a(5, 0xFFFFC374).ram16(ram::kUploadListEnd, 0xBD34);
+    GuestCall u = object(views(), 0, 0, 0)
+                      .a(5, (0xFF000000u | ram::kUploadListEnd))
+                      .ram16(ram::kUploadListEnd, 0xBD34);
     GuestCallResult ru = u.run(0x021A6E, func_021A6E);
-    EXPECT_EQ(ru.after.cpu.A[5], 0xFFFFC374u);
+    EXPECT_EQ(ru.after.cpu.A[5], (0xFF000000u | ram::kUploadListEnd));
     EXPECT_EQ(rd16(ru.after.ram, ram::kUploadListEnd), 0xBD34);
 }
 

@@ -72,8 +72,8 @@ TEST_F(Layers, GaugeLevelRaisesAndOffsetShiftsItsPieces) {
                                 .a(5, ram::kUploadList)
                                 .run(0x0218E0, func_0218E0);
         ASSERT_EQ(g_stub_calls.size(), 2u);
-        EXPECT_EQ(g_stub_calls[0].cpu.A[3], 0xFFFFDA3Cu);
-        EXPECT_EQ(g_stub_calls[1].cpu.A[3], 0xFFFFDA54u);
+        EXPECT_EQ(g_stub_calls[0].cpu.A[3], (0xFF000000u | ram::kGaugeBody));
+        EXPECT_EQ(g_stub_calls[1].cpu.A[3], (0xFF000000u | ram::kGaugePointer));
         EXPECT_EQ(g_stub_calls[1].cpu.D[0] & 0xFFFF, 206u);
         EXPECT_EQ(g_stub_calls[1].cpu.D[1] & 0xFFFF, 321u);
         EXPECT_EQ(rd16(r.after.ram, ram::kGaugeBody + 6), 1130);
@@ -133,7 +133,7 @@ TEST_F(Layers, TimedPicturesFollowTheirTimersAndTheSideInPossession) {
         EXPECT_TRUE(r.returned_to_slot());
         ASSERT_EQ(g_stub_calls.size(), c.draws.size());
         for (size_t i = 0; i < c.draws.size(); ++i) {
-            EXPECT_EQ(g_stub_calls[i].cpu.A[3], 0xFFFFDA24u);
+            EXPECT_EQ(g_stub_calls[i].cpu.A[3], (0xFF000000u | ram::kTimedPicture));
             EXPECT_EQ(g_stub_calls[i].cpu.D[0] & 0xFFFF, 288u);
             EXPECT_EQ(g_stub_calls[i].cpu.D[1] & 0xFFFF, c.draws[i].second);
             EXPECT_EQ(sprite_at(r.after.ram, 3 * int(i)).tile, 1137);

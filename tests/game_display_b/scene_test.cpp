@@ -74,8 +74,8 @@ TEST_F(Scene, BuildCallsTheLayersFrontToBackAndRestoresRegisters) {
     EXPECT_EQ(called(), order);
     // The list opens as the begin routine would open it.
     EXPECT_EQ(g_stub_calls[1].cpu.D[6], 1u);
-    EXPECT_EQ(g_stub_calls[1].cpu.A[6], 0xFFFFE3DCu);
-    EXPECT_EQ(g_stub_calls[1].cpu.A[5], 0xFFFFBD34u);
+    EXPECT_EQ(g_stub_calls[1].cpu.A[6], (0xFF000000u | ram::kSpriteTable));
+    EXPECT_EQ(g_stub_calls[1].cpu.A[5], (0xFF000000u | ram::kUploadList));
     const int n = static_cast<int>(tags.size());
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(i);

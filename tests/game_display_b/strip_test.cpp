@@ -129,7 +129,7 @@ TEST_F(Strip, EveryRowGetsItsPainterRunsMaskAndPattern) {
             EXPECT_EQ(call.cpu.A[2], painters + 4 * kind(stripe));
             EXPECT_EQ(call.cpu.D[1] & 0xFFFF, kind(stripe));
             EXPECT_EQ(call.cpu.D[2] & 0xFFFF, kind(stripe));
-            EXPECT_EQ(call.cpu.A[0], 0xFFFFC404u + 4 * row);
+            EXPECT_EQ(call.cpu.A[0], (0xFF000000u | ram::kTileBuffer) + 4 * row);
             EXPECT_EQ(call.cpu.A[5], 0x156C7Eu - 24 * (223 - row));
             EXPECT_EQ(call.cpu.A[4], 0x0A879Cu + 4 * ((223 - row) / 32));
             EXPECT_EQ(call.cpu.D[6] & 0xFFFF, static_cast<uint32_t>(row >> 3));

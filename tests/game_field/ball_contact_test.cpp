@@ -1,6 +1,7 @@
 // The ball contact decision: nothing, a catch, a deflection or the outcome
 // of a special ball state, by the ball's height and direction, the aim
 // point, the player's side, mark, reach and hands, and the two draws.
+#include "game/ram_map.h"
 #include "tests/game_field/contact_fixture.h"
 
 namespace field_test {
@@ -8,7 +9,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kBall = 0xFFBB7E;
 constexpr uint32_t kPlayer = 7;
 constexpr uint16_t kZ = 0x2704, kNoZ = 0x2700;
 
@@ -25,21 +25,24 @@ protected:
         ContactTest::SetUp();
         put_player(kPlayer, 0, 0, false);
         w16(object(kPlayer) + 124, 20);
-        w16(kBallState, 0xFFEF);
-        w16(kBall + 40, 10);
-        w16(kBall + 54, static_cast<uint16_t>(-100));
-        w16(0xFFDC30, 100);
-        w16(0xFFE3D2, 10);
-        w16(0xFFE6B6, 0xFF00);
-        w16(0xFFE6B8, 0xFF00);
-        for (uint32_t p = 0; p < 4; ++p) w16(0xFFDC50 + 2 * p, 0xFF00);
+        w16(ram::kBallState, 0xFFEF);
+        w16(ram::kBallObject + 40, 10);
+        w16(ram::kBallObject + 54, static_cast<uint16_t>(-100));
+        w16(ram::kAimPointAcross, 100);
+        w16(ram::kDefenderRange, 10);
+        w16(ram::kGoalLineCountdown, 0xFF00);
+        w16(ram::kReceptionCountdown, 0xFF00);
+        for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
     }
     void decide(uint16_t sr = kZ) {
-        call(GuestCall().a(3, 0xFF000000u | kBall).a(2, 0xFF000000u | object(kPlayer)).sr(sr),
+        call(GuestCall()
+                 .a(3, 0xFF000000u | ram::kBallObject)
+                 .a(2, 0xFF000000u | object(kPlayer))
+                 .sr(sr),
              0x021050, func_021050);
     }
     static Outcome outcome() {
-        if (r16(kBallState) == kPlayer) return kCatch;
+        if (r16(ram::kBallState) == kPlayer) return kCatch;
         const std::vector<uint16_t> &s = log().sounds;
         if (s.size() >= 2 && s[0] == 2 && s[1] == 47) return kUp;
         if (s.size() >= 2 && s[0] == 2 && s[1] == 48) return kAway;
@@ -133,14 +136,14 @@ TEST_F(BallContactTest, Decisions) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBall + 40, static_cast<uint16_t>(c.height));
-        w16(kBall + 54, static_cast<uint16_t>(c.rise));
-        w16(0xFFDC30, c.aim ? 100 : 20000);
+        w16(ram::kBallObject + 40, static_cast<uint16_t>(c.height));
+        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.rise));
+        w16(ram::kAimPointAcross, c.aim ? 100 : 20000);
         w8(object(kPlayer) + 66, c.offence ? 0x20 : 0x00);
         w8(object(kPlayer) + 67, c.marked ? 0x40 : 0x00);
         w16(object(kPlayer) + 124, static_cast<uint16_t>(c.reach));
         w8(object(kPlayer) + 71, c.hands);
-        w8(0xFFDC5E, c.play_flags);
+        w8(ram::kPlayFlags, c.play_flags);
         log().draws = c.draws;
         decide();
         EXPECT_EQ(name(outcome()), name(c.want)) << c.what;
@@ -151,7 +154,7 @@ TEST_F(BallContactTest, Decisions) {
 }
 
 TEST_F(BallContactTest, ATallDefenderKnockingARisingBallCountsForHisSide) {
-    w16(kBall + 54, 100);
+    w16(ram::kBallObject + 54, 100);
     w16(object(kPlayer) + 124, 17);
     decide();
     ASSERT_EQ(log().count(0x01B1B0), 1u);
@@ -166,19 +169,19 @@ TEST_F(BallContactTest, ACatchSetsItsCountdownAndTheGainedBallBit) {
     // A defender: the goal-line countdown, not the reception countdown.
     log().draws = {0};
     decide();
-    EXPECT_EQ(r16(kBallState), kPlayer);
-    EXPECT_EQ(r16(0xFFE6B6), 70);
-    EXPECT_EQ(r16(0xFFE6B8), 0xFF00);
-    EXPECT_TRUE(r8(0xFFDC5E) & 0x20);
+    EXPECT_EQ(r16(ram::kBallState), kPlayer);
+    EXPECT_EQ(r16(ram::kGoalLineCountdown), 70);
+    EXPECT_EQ(r16(ram::kReceptionCountdown), 0xFF00);
+    EXPECT_TRUE(r8(ram::kPlayFlags) & 0x20);
     // A player of the side with the ball: the reception countdown.
     SetUp();
     w8(object(kPlayer) + 66, 0x20);
     log().draws = {0};
     decide();
-    EXPECT_EQ(r16(kBallState), kPlayer);
-    EXPECT_EQ(r16(0xFFE6B6), 0xFF00);
-    EXPECT_EQ(r16(0xFFE6B8), 30);
-    EXPECT_TRUE(r8(0xFFDC5E) & 0x20);
+    EXPECT_EQ(r16(ram::kBallState), kPlayer);
+    EXPECT_EQ(r16(ram::kGoalLineCountdown), 0xFF00);
+    EXPECT_EQ(r16(ram::kReceptionCountdown), 30);
+    EXPECT_TRUE(r8(ram::kPlayFlags) & 0x20);
 }
 
 // The special states take the ball below height 5 too, but not above the
@@ -201,10 +204,10 @@ TEST_F(BallContactTest, SpecialStatesGoToTheirOutcomes) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBallState, c.state);
-        w8(0xFFDC58, c.game_state);
-        w16(kBall + 40, static_cast<uint16_t>(c.height));
-        w16(0xFFDC30, 20000);
+        w16(ram::kBallState, c.state);
+        w8(ram::kGameState, c.game_state);
+        w16(ram::kBallObject + 40, static_cast<uint16_t>(c.height));
+        w16(ram::kAimPointAcross, 20000);
         log().draws = {49};  // every skill test lost
         decide();
         EXPECT_EQ(ranges(), c.ranges) << c.what;
@@ -216,7 +219,7 @@ TEST_F(BallContactTest, Object23TouchesNothing) {
     log().draws = {0};
     decide(kNoZ);
     EXPECT_TRUE(log().calls.empty());
-    EXPECT_EQ(r16(kBallState), 0xFFEF);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFEF);
 }
 
 }  // namespace

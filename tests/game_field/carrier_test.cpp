@@ -1,6 +1,7 @@
 // The ball and object 23 steps and the ball carrier: the ball following
 // him, the tackle range and threshold, the fumble formulas, the stop, the
 // carrier-down outcome, the dead-ball stop, the falls and the hit sounds.
+#include "game/ram_map.h"
 #include "tests/game_field/field_fixture.h"
 
 namespace field_test {
@@ -8,24 +9,21 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kPlayFlags = 0xFFDC5E, kMenuFlags = 0xFFDC60, kOutcome = 0xFFDC62;
-constexpr uint32_t kPlayTimer = 0xFFE294, kReception = 0xFFE6B8;
-constexpr uint32_t kBall = 0xFFBB7E, kFollower = 0xFFBBFE;
 constexpr uint32_t kC = object(5), kT = object(14);  // carrier and tackler
 
 class CarrierTest : public FieldTest {
 protected:
     void SetUp() override {
         FieldTest::SetUp();
-        w16(kBallState, 5);
-        w16(kFollower + 64, 0xFFFF);
+        w16(ram::kBallState, 5);
+        w16(ram::kFollowerObject + 64, 0xFFFF);
         w16(kC + 56, 5);
         w16(kT + 56, 14);
         w16(kC + 60, 14);
         w16(kC + 64, 0);
         w16(kT + 64, 0);
-        w16(kReception, 0xFF00);
-        w16(0xFFDC82, 0);
+        w16(ram::kReceptionCountdown, 0xFF00);
+        w16(ram::kBallSpot, 0);
     }
     tvxq_test::GuestCallResult pass(uint16_t n = 5) {
         return call(GuestCall().a(3, object(n)).d(6, n).d(7, 1), 0x01DE94, func_01DE94);
@@ -39,14 +37,14 @@ TEST_F(CarrierTest, TheBallFollowsTheCarrierOnly) {
     w16(kC + 50, 33);
     w16(kC + 52, 44);
     pass(4);
-    EXPECT_EQ(r16(kBall + 0), 0) << "not the carrier";
+    EXPECT_EQ(r16(ram::kBallObject + 0), 0) << "not the carrier";
     EXPECT_TRUE(log().calls.empty());
     pass();
-    EXPECT_EQ(r16(kBall + 0), 11);
-    EXPECT_EQ(r16(kBall + 36), 22);
-    EXPECT_EQ(r16(kBall + 50), 33);
-    EXPECT_EQ(r16(kBall + 52), 44);
-    EXPECT_EQ(r16(kBall + 40), 0xFFFF);
+    EXPECT_EQ(r16(ram::kBallObject + 0), 11);
+    EXPECT_EQ(r16(ram::kBallObject + 36), 22);
+    EXPECT_EQ(r16(ram::kBallObject + 50), 33);
+    EXPECT_EQ(r16(ram::kBallObject + 52), 44);
+    EXPECT_EQ(r16(ram::kBallObject + 40), 0xFFFF);
     EXPECT_EQ(log().count(kStateHandlerBase), 1u) << "object 23's step";
     EXPECT_TRUE(log().draws.empty());
 }
@@ -71,12 +69,12 @@ TEST_F(CarrierTest, TackleRangeAndThreshold) {
         SetUp();
         w16(kC + 62, 30);
         w16(kC + 36, static_cast<uint16_t>(c.along));
-        w8(kPlayFlags, c.play);
-        w8(kMenuFlags, c.menu);
+        w8(ram::kPlayFlags, c.play);
+        w8(ram::kMenuFlags, c.menu);
         w8(kC + 67, c.control);
         w8(kC + 72, c.carrier_tackle);
         w8(kT + 72, c.tackler_tackle);
-        w16(kPlayTimer, 5);  // an ended play: a decided hit is a stop, no fumble draw
+        w16(ram::kPlayTimer, 5);  // an ended play: a decided hit is a stop, no fumble draw
         w8(kT + 74, 33);
         log().draws = {c.draw};
         pass();
@@ -102,7 +100,7 @@ TEST_F(CarrierTest, FumbleFormulas) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kReception, static_cast<uint16_t>(c.reception));
+        w16(ram::kReceptionCountdown, static_cast<uint16_t>(c.reception));
         w16(kC + 62, static_cast<uint16_t>(c.hit));
         w8(kC + 71, c.hands);
         log().draws = {0, 1};  // decided, then no fumble
@@ -114,24 +112,24 @@ TEST_F(CarrierTest, FumbleFormulas) {
         ASSERT_EQ(ranges.size(), c.hit < 55 ? 3u : 2u) << c.hit;
         EXPECT_EQ(ranges[1], c.range) << c.reception << " " << c.hit << " " << int(c.hands);
         EXPECT_TRUE(went_down()) << "no fumble: the stop";
-        EXPECT_TRUE(r8(kOutcome) & 0x40);
+        EXPECT_TRUE(r8(ram::kOutcomeFlags) & 0x40);
         EXPECT_TRUE(r8(kC + 66) & 0x04);
-        EXPECT_EQ(r8(0xFFE278), 0xFF);
+        EXPECT_EQ(r8(ram::kHandoffPlayer), 0xFF);
     }
 }
 
 TEST_F(CarrierTest, ALiveFumbleLoosensTheBall) {
-    w16(kReception, 0);
+    w16(ram::kReceptionCountdown, 0);
     w16(kC + 62, 20);
-    w8(0xFFBBC0, 0x04);
-    w16(0xFFE6BE, 0);
+    w8(ram::kBallFlags, 0x04);
+    w16(ram::kCrowdLevel, 0);
     log().draws = {0, 0};
     pass();
-    EXPECT_EQ(r16(kBallState), 0xFFEF);
-    EXPECT_EQ(r16(kBall + 40), 13);
-    EXPECT_EQ(r16(kBall + 54), 0x0800);
-    EXPECT_EQ(r8(0xFFBBC0), 0x00);
-    EXPECT_EQ(r16(0xFFDC30), 20000);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFEF);
+    EXPECT_EQ(r16(ram::kBallObject + 40), 13);
+    EXPECT_EQ(r16(ram::kBallObject + 54), 0x0800);
+    EXPECT_EQ(r8(ram::kBallFlags), 0x00);
+    EXPECT_EQ(r16(ram::kAimPointAcross), 20000);
     EXPECT_EQ(log().count(0x01E6D0), 1u);
     EXPECT_EQ(log().count(0x01F6A8), 1u);
     EXPECT_EQ(log().count(0x01B19E), 1u);
@@ -140,23 +138,23 @@ TEST_F(CarrierTest, ALiveFumbleLoosensTheBall) {
             EXPECT_EQ(s.d1, 60);
         }
     EXPECT_EQ(log().sounds, std::vector<uint16_t>{2});
-    EXPECT_EQ(r16(0xFFE6BE), 200);
+    EXPECT_EQ(r16(ram::kCrowdLevel), 200);
     EXPECT_FALSE(went_down());
 }
 
 TEST_F(CarrierTest, AKnockedBallIsRuledDeadWithTheBanner) {
     w16(kC + 62, 20);
-    w16(kBall + 36, 0);
-    w16(0xFFDC6C, 0x0005);
-    w8(kMenuFlags, 0x05);
+    w16(ram::kBallObject + 36, 0);
+    w16(ram::kMarkedPlayer, 0x0005);
+    w8(ram::kMenuFlags, 0x05);
     log().draws = {0, 0};
     pass();
-    EXPECT_EQ(r16(kBallState), 0xFFE3);
-    EXPECT_EQ(r16(kBall + 40), 13) << "the knock's height stays";
-    EXPECT_EQ(r16(0xFFDC88), r16(kBall + 36));
-    EXPECT_EQ(r16(0xFFDC6C), 0xFF05);
-    EXPECT_EQ(r8(kMenuFlags), 0x00);
-    EXPECT_EQ(r16(0xFFDC30), 20000);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFE3);
+    EXPECT_EQ(r16(ram::kBallObject + 40), 13) << "the knock's height stays";
+    EXPECT_EQ(r16(ram::kPlayEndSpot), r16(ram::kBallObject + 36));
+    EXPECT_EQ(r16(ram::kMarkedPlayer), 0xFF05);
+    EXPECT_EQ(r8(ram::kMenuFlags), 0x00);
+    EXPECT_EQ(r16(ram::kAimPointAcross), 20000);
     EXPECT_EQ(log().count(0x022518), 1u);
     EXPECT_EQ(log().count(0x01E1A0), 1u) << "the code behind the block runs by address";
     EXPECT_EQ(log().count(0x01F6A8), 1u);
@@ -165,11 +163,11 @@ TEST_F(CarrierTest, AKnockedBallIsRuledDeadWithTheBanner) {
 TEST_F(CarrierTest, BehaviourTwentyFourStopsWithoutTheTackleTest) {
     w16(kC + 62, 1);
     w8(kC + 74, 24);
-    w8(kMenuFlags, 0x04);
+    w8(ram::kMenuFlags, 0x04);
     log().draws = {139};
     pass();
     EXPECT_EQ(log().count(0x01C09C), 2u) << "the range draw and the hit sound's";
-    EXPECT_TRUE(r8(kMenuFlags) & 0x04) << "not cleared";
+    EXPECT_TRUE(r8(ram::kMenuFlags) & 0x04) << "not cleared";
     EXPECT_EQ(r8(kC + 74), 24) << "keeps his stop";
     EXPECT_EQ(r8(kT + 74), 23);
 }
@@ -182,13 +180,13 @@ TEST_F(CarrierTest, StopsAfterThePlay) {
     const Case kCases[] = {{33, 9, true}, {25, 0, true}, {25, 9, false}, {9, 0, false}};
     for (const Case &c : kCases) {
         SetUp();
-        w16(kPlayTimer, 50);
+        w16(ram::kPlayTimer, 50);
         w16(kC + 62, 20);
         w8(kT + 74, c.tackler);
         w8(kC + 74, c.carrier);
         log().draws = {0};
         pass();
-        EXPECT_FALSE(r8(kOutcome) & 0x40) << "no live-play stop";
+        EXPECT_FALSE(r8(ram::kOutcomeFlags) & 0x40) << "no live-play stop";
         EXPECT_EQ(r8(kC + 66) & 0x10, c.down ? 0x10 : 0) << int(c.tackler) << "," << int(c.carrier);
     }
 }
@@ -208,19 +206,19 @@ TEST_F(CarrierTest, TheCarrierDownOutcome) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w8(kMenuFlags, c.menu);
-        w16(0xFFDC6C, c.marked);
+        w8(ram::kMenuFlags, c.menu);
+        w16(ram::kMarkedPlayer, c.marked);
         w16(kC + 122, static_cast<uint16_t>(c.c122));
         w16(kC + 36, static_cast<uint16_t>(c.along));
-        w16(0xFFDC8C, static_cast<uint16_t>(c.furthest));
+        w16(ram::kPlayPosition, static_cast<uint16_t>(c.furthest));
         w16(kT + 64, 0x1C);
         w8(kT + 119, 0x77);
-        w16(0xFFE6B6, 0xFF00);
+        w16(ram::kGoalLineCountdown, 0xFF00);
         auto r = call(GuestCall().a(3, kC).d(0, 0xD0).d(5, 0xD5).a(2, 0xA2), 0x01E096, func_01E096);
-        EXPECT_EQ(r16(kPlayTimer), c.timer) << c.marked;
-        EXPECT_EQ(r16(0xFFE3D4), c.timer - 30);
-        EXPECT_EQ(static_cast<int16_t>(r16(0xFFDC88)), c.end);
-        EXPECT_FALSE(r8(kMenuFlags) & 1);
+        EXPECT_EQ(r16(ram::kPlayTimer), c.timer) << c.marked;
+        EXPECT_EQ(r16(ram::kAfterPlayThreshold), c.timer - 30);
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kPlayEndSpot)), c.end);
+        EXPECT_FALSE(r8(ram::kMenuFlags) & 1);
         EXPECT_EQ(r.after.cpu.D[0], 0xD0u);
         EXPECT_EQ(r.after.cpu.A[2], 0xA2u);
         if (c.timer == 1000) {
@@ -229,9 +227,9 @@ TEST_F(CarrierTest, TheCarrierDownOutcome) {
             EXPECT_EQ(r8(kT + 74 + 0), 20);
             EXPECT_EQ(r16(kT + 74 + 4), 0);
             EXPECT_EQ(r16(kT + 64), 0x1C);
-            EXPECT_EQ(r8(0xFFE362), 0x77);
-            EXPECT_EQ(r16(0xFFE364), 3);
-            EXPECT_EQ(r16(0xFFE35C), 4);
+            EXPECT_EQ(r8(ram::kCreditedPlayer), 0x77);
+            EXPECT_EQ(r16(ram::kResultCode), 3);
+            EXPECT_EQ(r16(ram::kPlayCategory), 4);
             EXPECT_EQ(log().count(0x01B19E), 1u);
         }
     }
@@ -251,14 +249,14 @@ TEST_F(CarrierTest, HitSounds) {
     for (const Case &c : kCases) {
         SetUp();
         w16(kC + 62, static_cast<uint16_t>(c.hit));
-        w8(0xFFDC68, c.series);
-        w16(0xFFE3D6, c.index);
-        w16(0xFFE6BE, 0);
+        w8(ram::kSeriesFlags, c.series);
+        w16(ram::kHitSoundIndex, c.index);
+        w16(ram::kCrowdLevel, 0);
         log().draws = {c.draw};
         call(GuestCall().a(3, kC), 0x01E1B0, func_01E1B0);
         EXPECT_EQ(log().sounds, std::vector<uint16_t>{c.sound}) << c.hit;
-        EXPECT_EQ(r16(0xFFE3D6), c.index_after) << c.hit;
-        EXPECT_EQ(r16(0xFFE6BE), c.sound < 41 ? 100 : 0);
+        EXPECT_EQ(r16(ram::kHitSoundIndex), c.index_after) << c.hit;
+        EXPECT_EQ(r16(ram::kCrowdLevel), c.sound < 41 ? 100 : 0);
         EXPECT_TRUE(went_down());
     }
 }
@@ -278,8 +276,8 @@ TEST_F(CarrierTest, FallsKeepStopsAndActions) {
 }
 
 TEST_F(CarrierTest, TheBallStepRunsInObject0sPassOnly) {
-    w16(kBallState, 0xFFDF);      // -33: entry 8
-    w16(kFollower + 64, 0xFFFB);  // -5: entry 1
+    w16(ram::kBallState, 0xFFDF);            // -33: entry 8
+    w16(ram::kFollowerObject + 64, 0xFFFB);  // -5: entry 1
     call(GuestCall().a(3, object(1)).d(6, 1).d(0, 0xFFDF), 0x01DE06, func_01DE06);
     EXPECT_TRUE(log().calls.empty());
     auto r = call(GuestCall().a(3, object(0)).d(6, 0).d(0, 0xFFDF), 0x01DE06, func_01DE06);
@@ -293,20 +291,20 @@ TEST_F(CarrierTest, TheBallStepRunsInObject0sPassOnly) {
 }
 
 TEST_F(CarrierTest, Object23IsPutOnTheBall) {
-    w16(kBall + 0, 7);
-    w16(kBall + 36, 9);
-    w16(kBall + 40, 5);
-    w16(kFollower + 114, 3);
-    call(GuestCall().a(3, kFollower), 0x01DE70, func_01DE70);
-    EXPECT_EQ(r16(kFollower + 0), 7);
-    EXPECT_EQ(r16(kFollower + 36), 10);
-    EXPECT_EQ(r16(kFollower + 40), 0);
-    EXPECT_EQ(r16(kFollower + 28), 3);
-    w16(kBall + 40, 0xFFFF);
-    w16(kFollower + 28, 1);
-    call(GuestCall().a(3, kFollower), 0x01DE70, func_01DE70);
-    EXPECT_EQ(r16(kFollower + 40), 0xFFFF);
-    EXPECT_EQ(r16(kFollower + 28), 1);
+    w16(ram::kBallObject + 0, 7);
+    w16(ram::kBallObject + 36, 9);
+    w16(ram::kBallObject + 40, 5);
+    w16(ram::kFollowerObject + 114, 3);
+    call(GuestCall().a(3, ram::kFollowerObject), 0x01DE70, func_01DE70);
+    EXPECT_EQ(r16(ram::kFollowerObject + 0), 7);
+    EXPECT_EQ(r16(ram::kFollowerObject + 36), 10);
+    EXPECT_EQ(r16(ram::kFollowerObject + 40), 0);
+    EXPECT_EQ(r16(ram::kFollowerObject + 28), 3);
+    w16(ram::kBallObject + 40, 0xFFFF);
+    w16(ram::kFollowerObject + 28, 1);
+    call(GuestCall().a(3, ram::kFollowerObject), 0x01DE70, func_01DE70);
+    EXPECT_EQ(r16(ram::kFollowerObject + 40), 0xFFFF);
+    EXPECT_EQ(r16(ram::kFollowerObject + 28), 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/game_field/contact_fixture.h"
+#include "game/ram_map.h"
 
 #include "runtime/recomp_contract.h"
 
@@ -41,8 +42,9 @@ void around_zero_double() {
 // The team record of the side in possession in A0; Z set for side 1.
 void possession_team_double() {
     log().calls.push_back({0x01B562, 0, 0, 0, 0});
-    const bool second = m68k_read8(0xFFDC58) & 0x02;
-    g_cpu.A[0] = second ? 0xFFFFE73E : 0xFFFFE6D6;
+    const bool second = m68k_read8(ram::kGameState) & 0x02;
+    g_cpu.A[0] =
+        second ? (0xFF000000u | ram::kTeamRecordSide2) : (0xFF000000u | ram::kTeamRecordSide1);
     g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & ~0x04) | (second ? 0 : 0x04));
     recomp_rts();
 }
@@ -68,7 +70,7 @@ void put_player(uint32_t n, int16_t across, int16_t along, bool offence) {
     w16(o + 36, static_cast<uint16_t>(along));
     w16(o + 56, static_cast<uint16_t>(n));
     w8(o + 66, offence ? 0x20 : 0x00);
-    w16(0xFFBC8C + 2 * n, static_cast<uint16_t>(along));
+    w16(ram::kObjectOrderKeys + 2 * n, static_cast<uint16_t>(along));
 }
 
 }  // namespace field_test

@@ -9,6 +9,8 @@
 #include <numeric>
 #include <vector>
 
+#include "game/object_fields.h"
+#include "game/ram_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_field/contact_fixture.h"
 
@@ -18,20 +20,20 @@ namespace {
 using tvxq_test::GuestCall;
 
 constexpr uint8_t kRight = 0x08, kC = 0x20;
-constexpr uint32_t kPlayTimer = 0xFFE294;
 
 // The behaviours of this play: the defender chases the ball; a carrier
 // who fell with a live-play stop pending runs the carrier-down outcome.
 void play_behaviour() {
     const uint16_t n = static_cast<uint16_t>(g_cpu.D[6]);
     const uint16_t behaviour = static_cast<uint16_t>(g_cpu.D[1] >> 2);
-    if (behaviour == 23 && n == m68k_read16(0xFFBBC4) && (m68k_read8(0xFFDC62) & 0x40)) {
-        m68k_write8(0xFFDC62, m68k_read8(0xFFDC62) & ~0x40);
+    if (behaviour == 23 && n == m68k_read16(ram::kBallState) &&
+        (m68k_read8(ram::kOutcomeFlags) & 0x40)) {
+        m68k_write8(ram::kOutcomeFlags, m68k_read8(ram::kOutcomeFlags) & ~0x40);
         if (ops::bsr_w(0x01FB34, at_01E096)) return;
         return recomp_rts();
     }
     if (n == kDefender && behaviour != 23) {
-        const int16_t ball = static_cast<int16_t>(m68k_read16(0xFFBBA2));
+        const int16_t ball = static_cast<int16_t>(m68k_read16(ram::kBallAlong));
         const int16_t me = static_cast<int16_t>(m68k_read16(g_cpu.A[3] + 36));
         recomp_set_d(0, ball < me ? 4 : 0, kSizeW);
         return recomp_fallthrough(0x02154C, func_02154C);
@@ -43,15 +45,15 @@ void play_behaviour() {
 // coming down already.
 void throw_double() {
     log().calls.push_back({0x0208E2, 0, static_cast<uint16_t>(g_cpu.D[1]), 0, 0});
-    m68k_write8(0xFFBBC0, (m68k_read8(0xFFBBC0) & ~0x10) | 0x04);
-    m68k_write16(0xFFBC86, static_cast<uint16_t>(g_cpu.D[1]));
-    m68k_write16(0xFFBBC4, 0xFFF3);
-    m68k_write16(0xFFBBA6, 5);
-    m68k_write16(0xFFBBB4, static_cast<uint16_t>(-100));
-    m68k_write16(0xFFBBB0, 0);
-    m68k_write16(0xFFBBB2, 0);
-    m68k_write8(0xFFE276, 0xFF);
-    m68k_write8(0xFFE277, 0xFF);
+    m68k_write8(ram::kBallFlags, (m68k_read8(ram::kBallFlags) & ~0x10) | 0x04);
+    m68k_write16(ram::kPassTarget, static_cast<uint16_t>(g_cpu.D[1]));
+    m68k_write16(ram::kBallState, 0xFFF3);
+    m68k_write16(ram::kBallObject + obj::kHeight, 5);
+    m68k_write16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(-100));
+    m68k_write16(ram::kBallObject + obj::kVelocityAcross, 0);
+    m68k_write16(ram::kBallObject + obj::kVelocityAlong, 0);
+    m68k_write8(ram::kHandoffReceiverEarly, 0xFF);
+    m68k_write8(ram::kSpeedOverrideObject, 0xFF);
     recomp_rts();
 }
 
@@ -84,9 +86,9 @@ protected:
                    static_cast<int16_t>(r16(object(b) + 36));
         });
         for (uint16_t r = 0; r < 24; ++r) {
-            w8(0xFFBCEC + r, static_cast<uint8_t>(2 * objects[r]));
-            w16(0xFFBCBC + 2 * objects[r], r);
-            w16(0xFFBC8C + 2 * objects[r], r16(object(objects[r]) + 36));
+            w8(ram::kObjectOrderList + r, static_cast<uint8_t>(2 * objects[r]));
+            w16(ram::kObjectOrderRanks + 2 * objects[r], r);
+            w16(ram::kObjectOrderKeys + 2 * objects[r], r16(object(objects[r]) + 36));
         }
     }
     // Runs the play: the hand-off on step 3, then Right until the play ends
@@ -95,7 +97,7 @@ protected:
         int down = -1;
         for (int s = 0; s < 400 && down < 0; ++s) {
             play_step(s == 2 ? kC : s < 2 ? 0 : kRight);
-            if (r16(kPlayTimer) != 0) down = s;
+            if (r16(ram::kPlayTimer) != 0) down = s;
         }
         for (int s = 0; s < 40; ++s) play_step(0);
         return down;
@@ -111,21 +113,21 @@ TEST_F(ContactPlayTest, SnapHandOffRunTackleAndTheResultRecord) {
     for (const Seen &s : log().calls)
         if (s.address == 0x0208E2) receivers.push_back(s.d1);
     EXPECT_EQ(receivers, std::vector<uint16_t>{kRunner});
-    EXPECT_EQ(r16(kBallState), kRunner) << "brought down with the ball";
-    EXPECT_EQ(r16(0xFFDC50), kRunner);
+    EXPECT_EQ(r16(ram::kBallState), kRunner) << "brought down with the ball";
+    EXPECT_EQ(r16(ram::kControlledObjects), kRunner);
     EXPECT_FALSE(r8(object(kQuarterback) + 67) & 0x40);
     // He ran past the line of scrimmage: the crossing and the pursuit order.
-    EXPECT_TRUE(r8(0xFFDC5E) & 0x01);
-    EXPECT_TRUE(r8(0xFFDC60) & 0x10);
-    const int16_t end = static_cast<int16_t>(r16(0xFFDC88));
+    EXPECT_TRUE(r8(ram::kPlayFlags) & 0x01);
+    EXPECT_TRUE(r8(ram::kMenuFlags) & 0x10);
+    const int16_t end = static_cast<int16_t>(r16(ram::kPlayEndSpot));
     EXPECT_GT(end, -40) << "the play gained ground";
-    EXPECT_EQ(end, static_cast<int16_t>(r16(0xFFDC8C))) << "the furthest point reached";
+    EXPECT_EQ(end, static_cast<int16_t>(r16(ram::kPlayPosition))) << "the furthest point reached";
     // The tackle: both players fell, a hit sound, the play timer of the
     // carrier-down outcome counted down by the wind-down.
     EXPECT_EQ(r8(object(kDefender) + 74 + r16(object(kDefender) + 64)), 23);
     EXPECT_EQ(r16(object(kRunner) + 60), kDefender) << "the hit came from their contact";
-    EXPECT_EQ(r16(kPlayTimer), 120 - 40);
-    EXPECT_EQ(r16(0xFFE3D4) & 0xFF00, 0xFF00) << "the after-play step has run";
+    EXPECT_EQ(r16(ram::kPlayTimer), 120 - 40);
+    EXPECT_EQ(r16(ram::kAfterPlayThreshold) & 0xFF00, 0xFF00) << "the after-play step has run";
     EXPECT_EQ(log().count(0x01A81A), 1u);
     std::vector<uint16_t> sounds = log().sounds;
     ASSERT_GE(sounds.size(), 3u);
@@ -134,9 +136,9 @@ TEST_F(ContactPlayTest, SnapHandOffRunTackleAndTheResultRecord) {
     EXPECT_LE(sounds[sounds.size() - 2], 42);
     EXPECT_EQ(sounds.back(), 3) << "the after-play sound";
     // The play result record: the catcher named, the catch's result code.
-    EXPECT_EQ(r8(0xFFE362), 0x80 + kRunner);
-    EXPECT_EQ(r16(0xFFE364), 0);
-    EXPECT_FALSE(r8(0xFFDC58) & 0x20) << "set only when the possession changed in the play";
+    EXPECT_EQ(r8(ram::kCreditedPlayer), 0x80 + kRunner);
+    EXPECT_EQ(r16(ram::kResultCode), 0);
+    EXPECT_FALSE(r8(ram::kGameState) & 0x20) << "set only when the possession changed in the play";
 }
 
 TEST_F(ContactPlayTest, TheSamePadsGiveTheSamePlay) {

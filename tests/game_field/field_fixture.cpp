@@ -1,4 +1,5 @@
 #include "tests/game_field/field_fixture.h"
+#include "game/ram_map.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ void bare_rts() { recomp_rts(); }
 // The in-play menu request: bit 3 of $FFDC60.
 void menu_request_double() {
     note(0x00EF3E);
-    m68k_write8(0xFFDC60, m68k_read8(0xFFDC60) | 8);
+    m68k_write8(ram::kMenuFlags, m68k_read8(ram::kMenuFlags) | 8);
     recomp_rts();
 }
 
@@ -78,7 +79,7 @@ void state_handler_double() {
 // The between-play decision: leaves the banner time the test chose.
 void decision_double() {
     note(0x01A30A);
-    m68k_write16(0xFFE2D8, static_cast<uint16_t>(s_log.decision_banner));
+    m68k_write16(ram::kBannerTime, static_cast<uint16_t>(s_log.decision_banner));
     recomp_rts();
 }
 
@@ -93,8 +94,8 @@ void random_double() {
         s_log.draws.erase(s_log.draws.begin());
         return recomp_rts();
     }
-    const uint32_t seed = m68k_read32(0xFFE290) * 3141592621u + 1u;
-    m68k_write32(0xFFE290, seed);
+    const uint32_t seed = m68k_read32(ram::kRandomSeed) * 3141592621u + 1u;
+    m68k_write32(ram::kRandomSeed, seed);
     const uint32_t product = ((seed >> 8) & 0xFFFF) * range;
     g_cpu.D[0] = (product << 16) | (product >> 16);
     recomp_rts();
@@ -112,7 +113,7 @@ void banner_double() {
 void all_fall_back_double() {
     note(0x01F6A8);
     for (uint32_t n = 0; n < 22; ++n) {
-        const uint32_t rec = 0xFFB07E + 128 * n;
+        const uint32_t rec = ram::kFieldObjects + 128 * n;
         const uint16_t next = (m68k_read16(rec + 64) + 4) & 0x1C;
         m68k_write8(rec + 74 + next, 22);
         if (!(m68k_read8(rec + 66) & 0x10)) {
@@ -296,33 +297,33 @@ void put_play_start() {
         w16(object(n) + 0, 0);
         w16(object(n) + 36, static_cast<uint16_t>(-40));
     }
-    w16(kBallState, kQuarterback);
-    w16(0xFFDC82, static_cast<uint16_t>(-40));  // ball_spot
-    w16(0xFFDC84, 0);
-    w16(0xFFDC8C, static_cast<uint16_t>(-40));
-    w16(0xFFE6CA, 1);  // pad 0 plays side 1, which has the ball
-    w16(0xFFDC50, kQuarterback);
-    for (uint32_t p = 1; p < 4; ++p) w16(0xFFDC50 + 2 * p, 0xFF00);
-    w16(0xFFE278, kQuarterback);
-    w8(0xFFE276, kRunner);
-    w8(0xFFE277, kRunner);
-    w16(0xFFDC6C, 0xFF00);
-    w16(0xFFE6B6, 0xFF00);
-    w16(0xFFE6B8, 0xFF00);
-    w16(0xFFE3D4, 0xFF00);
-    w16(0xFFE2D8, 0xFFFF);
-    w16(0xFFD92A, 0xFFFF);
-    w16(0xFFDC30, 20000);
-    w16(0xFFE28E, 86);
-    w32(0xFFE290, 0x12345678);
-    w16(0xFFE364, 1);
+    w16(ram::kBallState, kQuarterback);
+    w16(ram::kBallSpot, static_cast<uint16_t>(-40));  // ball_spot
+    w16(ram::kBallSpotAcross, 0);
+    w16(ram::kPlayPosition, static_cast<uint16_t>(-40));
+    w16(ram::kControllerSides, 1);  // pad 0 plays side 1, which has the ball
+    w16(ram::kControlledObjects, kQuarterback);
+    for (uint32_t p = 1; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
+    w16(ram::kHandoffPlayer, kQuarterback);
+    w8(ram::kHandoffReceiverEarly, kRunner);
+    w8(ram::kSpeedOverrideObject, kRunner);
+    w16(ram::kMarkedPlayer, 0xFF00);
+    w16(ram::kGoalLineCountdown, 0xFF00);
+    w16(ram::kReceptionCountdown, 0xFF00);
+    w16(ram::kAfterPlayThreshold, 0xFF00);
+    w16(ram::kBannerTime, 0xFFFF);
+    w16(ram::kPaletteFadeCounter, 0xFFFF);
+    w16(ram::kAimPointAcross, 20000);
+    w16(ram::kMotionScale, 86);
+    w32(ram::kRandomSeed, 0x12345678);
+    w16(ram::kResultCode, 1);
 }
 
 void play_step(uint8_t pad) {
-    w8(0xFFDC44, pad);
+    w8(ram::kPadBytes, pad);
     tvxq_test::GuestCall().d(7, 1).run(0x01D990, func_01D990);
     tvxq_test::GuestCall().d(7, 1).run(0x01D696, func_01D696);
-    w16(0xFFDC6A, static_cast<uint16_t>(r16(0xFFDC6A) + 1));  // the play's frames
+    w16(ram::kPlayFrames, static_cast<uint16_t>(r16(ram::kPlayFrames) + 1));  // the play's frames
 }
 
 }  // namespace field_test

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
@@ -25,9 +26,7 @@ constexpr uint32_t kDefenceStandIn = 0x001180;
 constexpr uint32_t kStateHandlerBase = 0x003400;  // ball-state handler i at + 16 i
 
 // Object records and a few words by name.
-constexpr uint32_t kObjects = 0xFFB07E;
-constexpr uint32_t object(uint32_t n) { return kObjects + 128 * n; }
-constexpr uint32_t kBallState = 0xFFBBC4;
+constexpr uint32_t object(uint32_t n) { return ram::kFieldObjects + 128 * n; }
 
 // One call seen by a stand-in.
 struct Seen {

@@ -1,6 +1,7 @@
 // The ball in flight and at the spot: the flight step (position, gravity,
 // the far limit, the frame rules), the drift push, the aimed pass's catch
 // and ground contact, the placement at the spot and the camera pan.
+#include "game/ram_map.h"
 #include "tests/game_field/field_fixture.h"
 
 namespace field_test {
@@ -8,41 +9,39 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kBall = 0xFFBB7E, kFollower = 0xFFBBFE;
-constexpr uint32_t kAlongScroll = 0xFFC376, kAcrossScroll = 0xFFC37C;
-
 class FlightTest : public FieldTest {
 protected:
     tvxq_test::GuestCallResult flight(uint16_t d7) {
-        return call(GuestCall().a(1, kBall).d(7, d7).d(1, 0x11111111), 0x01E7BC, func_01E7BC);
+        return call(GuestCall().a(1, ram::kBallObject).d(7, d7).d(1, 0x11111111), 0x01E7BC,
+                    func_01E7BC);
     }
 };
 
 TEST_F(FlightTest, PositionGravityAndFlightTime) {
-    w32(kBall + 0, 0x00100000);
-    w32(kBall + 36, 0x00200000);
-    w32(kBall + 40, 0x00050000);
-    w16(kBall + 50, 0x0100);
-    w16(kBall + 52, static_cast<uint16_t>(-0x0200));
-    w16(kBall + 54, 0x0300);
-    w16(0xFFE2CA, 100);
-    w16(kBall + 30, 50);
+    w32(ram::kBallObject + 0, 0x00100000);
+    w32(ram::kBallObject + 36, 0x00200000);
+    w32(ram::kBallObject + 40, 0x00050000);
+    w16(ram::kBallObject + 50, 0x0100);
+    w16(ram::kBallObject + 52, static_cast<uint16_t>(-0x0200));
+    w16(ram::kBallObject + 54, 0x0300);
+    w16(ram::kFlightTime, 100);
+    w16(ram::kBallObject + 30, 50);
     flight(3);
-    EXPECT_EQ(r32(kBall + 0), 0x00100000u + 0x100 * 3 * 16);
-    EXPECT_EQ(r32(kBall + 36), 0x00200000u - 0x200 * 3 * 16);
-    EXPECT_EQ(r32(kBall + 40), 0x00050000u + 0x300 * 3 * 16);
-    EXPECT_EQ(r16(kBall + 54), 0x0300 - 3 * 64);
-    EXPECT_EQ(r16(0xFFE2CA), 97);
-    EXPECT_EQ(r16(kBall + 30), 47);
+    EXPECT_EQ(r32(ram::kBallObject + 0), 0x00100000u + 0x100 * 3 * 16);
+    EXPECT_EQ(r32(ram::kBallObject + 36), 0x00200000u - 0x200 * 3 * 16);
+    EXPECT_EQ(r32(ram::kBallObject + 40), 0x00050000u + 0x300 * 3 * 16);
+    EXPECT_EQ(r16(ram::kBallObject + 54), 0x0300 - 3 * 64);
+    EXPECT_EQ(r16(ram::kFlightTime), 97);
+    EXPECT_EQ(r16(ram::kBallObject + 30), 47);
 }
 
 TEST_F(FlightTest, TheFarLimitTurnsTheBallBack) {
     for (int16_t along : {647, 648, 700}) {
-        w16(kBall + 36, static_cast<uint16_t>(along));
-        w16(kBall + 52, 500);
-        w16(kBall + 30, 50);
+        w16(ram::kBallObject + 36, static_cast<uint16_t>(along));
+        w16(ram::kBallObject + 52, 500);
+        w16(ram::kBallObject + 30, 50);
         flight(1);
-        EXPECT_EQ(r16(kBall + 52), along >= 648 ? 0xFC00 : 500) << along;
+        EXPECT_EQ(r16(ram::kBallObject + 52), along >= 648 ? 0xFC00 : 500) << along;
     }
 }
 
@@ -70,31 +69,32 @@ TEST_F(FlightTest, FrameRules) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBall + 114, c.style);
-        w8(kBall + 66, c.flags);
-        w16(kBall + 50, static_cast<uint16_t>(c.vx));
-        w16(kBall + 52, static_cast<uint16_t>(c.vy));
+        w16(ram::kBallObject + 114, c.style);
+        w8(ram::kBallObject + 66, c.flags);
+        w16(ram::kBallObject + 50, static_cast<uint16_t>(c.vx));
+        w16(ram::kBallObject + 52, static_cast<uint16_t>(c.vy));
         // The gravity of one frame is taken off before the rule reads +54.
-        w16(kBall + 54, static_cast<uint16_t>(c.vz + 64));
-        w16(kBall + 26, c.frame);
-        w16(kBall + 28, 2);
-        w16(kBall + 30, 0);
+        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.vz + 64));
+        w16(ram::kBallObject + 26, c.frame);
+        w16(ram::kBallObject + 28, 2);
+        w16(ram::kBallObject + 30, 0);
         flight(1);
-        EXPECT_EQ(r16(kBall + 30), 5) << "advanced once";
-        EXPECT_EQ(r16(kBall + 26), c.frame_after) << c.style << " " << c.vx << "," << c.vz;
-        EXPECT_EQ(r16(kBall + 28), c.set_after) << c.style << " " << c.vx << "," << c.vz;
-        EXPECT_EQ(r16(kFollower + 114), c.follower_style) << c.style;
+        EXPECT_EQ(r16(ram::kBallObject + 30), 5) << "advanced once";
+        EXPECT_EQ(r16(ram::kBallObject + 26), c.frame_after)
+            << c.style << " " << c.vx << "," << c.vz;
+        EXPECT_EQ(r16(ram::kBallObject + 28), c.set_after) << c.style << " " << c.vx << "," << c.vz;
+        EXPECT_EQ(r16(ram::kFollowerObject + 114), c.follower_style) << c.style;
     }
 }
 
 TEST_F(FlightTest, OneFrameAdvanceAtMostPerStep) {
-    w16(kBall + 30, 2);
-    w16(kBall + 26, 0);
-    w16(kBall + 114, 1);
-    w16(kBall + 54, 1000);
+    w16(ram::kBallObject + 30, 2);
+    w16(ram::kBallObject + 26, 0);
+    w16(ram::kBallObject + 114, 1);
+    w16(ram::kBallObject + 54, 1000);
     flight(4);
-    EXPECT_EQ(r16(kBall + 30), 4);
-    EXPECT_EQ(r16(kBall + 26), 1);
+    EXPECT_EQ(r16(ram::kBallObject + 30), 4);
+    EXPECT_EQ(r16(ram::kBallObject + 26), 1);
 }
 
 TEST_F(FlightTest, DriftPush) {
@@ -110,13 +110,13 @@ TEST_F(FlightTest, DriftPush) {
                            {1, 0x40, 3200, 3200},
                            {2, 0, static_cast<int16_t>((1000 * 1664) & 0xFFFF), 0}};
     for (const Case &c : kCases) {
-        w16(0xFFE6B0, c.drift);
-        w8(0xFFDC58, c.game_state);
-        w16(kBall + 50, 0);
-        w16(kBall + 52, 0);
-        call(GuestCall().a(1, kBall), 0x01E77C, func_01E77C);
-        EXPECT_EQ(static_cast<int16_t>(r16(kBall + 50)), c.vx) << c.drift;
-        EXPECT_EQ(static_cast<int16_t>(r16(kBall + 52)), c.vy) << c.drift;
+        w16(ram::kWind, c.drift);
+        w8(ram::kGameState, c.game_state);
+        w16(ram::kBallObject + 50, 0);
+        w16(ram::kBallObject + 52, 0);
+        call(GuestCall().a(1, ram::kBallObject), 0x01E77C, func_01E77C);
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 50)), c.vx) << c.drift;
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 52)), c.vy) << c.drift;
     }
 }
 
@@ -125,27 +125,27 @@ protected:
     static constexpr uint32_t kTarget = object(7);
     void SetUp() override {
         FieldTest::SetUp();
-        w16(0xFFBC86, 7);
+        w16(ram::kPassTarget, 7);
         w16(kTarget + 56, 7);
         w8(kTarget + 67, 0x40);
         w8(kTarget + 119, 0x55);
-        w16(kBallState, 0xFFF3);
-        w16(0xFFE364, 1);
-        w16(kBall + 30, 50);
-        w16(0xFFE6CA, 1);
-        for (uint32_t p = 0; p < 4; ++p) w16(0xFFDC50 + 2 * p, 0xFF00);
+        w16(ram::kBallState, 0xFFF3);
+        w16(ram::kResultCode, 1);
+        w16(ram::kBallObject + 30, 50);
+        w16(ram::kControllerSides, 1);
+        for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
     }
     void pass_step(int16_t height, int16_t vz, int16_t dx, int16_t dy) {
-        w16(kBall + 0, 100);
-        w16(kBall + 36, 200);
-        w32(kBall + 40, static_cast<uint32_t>(static_cast<uint16_t>(height)) << 16);
+        w16(ram::kBallObject + 0, 100);
+        w16(ram::kBallObject + 36, 200);
+        w32(ram::kBallObject + 40, static_cast<uint32_t>(static_cast<uint16_t>(height)) << 16);
         // Gravity takes 64 in the step; no movement otherwise.
-        w16(kBall + 54, static_cast<uint16_t>(vz + 64));
-        w16(kBall + 50, 0);
-        w16(kBall + 52, 0);
+        w16(ram::kBallObject + 54, static_cast<uint16_t>(vz + 64));
+        w16(ram::kBallObject + 50, 0);
+        w16(ram::kBallObject + 52, 0);
         w16(kTarget + 0, static_cast<uint16_t>(100 + dx));
         w16(kTarget + 36, static_cast<uint16_t>(200 + dy));
-        call(GuestCall().a(1, kBall).d(7, 1), 0x01E350, func_01E350);
+        call(GuestCall().a(1, ram::kBallObject).d(7, 1), 0x01E350, func_01E350);
     }
 };
 
@@ -163,17 +163,18 @@ TEST_F(PassTest, CatchWindowAndHeight) {
     for (const Case &c : kCases) {
         SetUp();
         pass_step(c.height, c.vz, c.dx, c.dy);
-        EXPECT_EQ(r16(kBallState) == 7, c.caught) << c.height << " " << c.dx << "," << c.dy;
-        EXPECT_EQ(r16(kBallState) == 0xFFE3, c.dead) << c.height << " " << c.dx;
+        EXPECT_EQ(r16(ram::kBallState) == 7, c.caught) << c.height << " " << c.dx << "," << c.dy;
+        EXPECT_EQ(r16(ram::kBallState) == 0xFFE3, c.dead) << c.height << " " << c.dx;
         if (c.caught) {
             EXPECT_EQ(log().sounds, std::vector<uint16_t>{45});
-            EXPECT_EQ(r16(0xFFE364), 0);
-            EXPECT_EQ(r8(0xFFE362), 0x55);
-            EXPECT_EQ(r16(kBall + 40), 10);
-            EXPECT_TRUE(r8(kBall + 66) & 0x04);
+            EXPECT_EQ(r16(ram::kResultCode), 0);
+            EXPECT_EQ(r8(ram::kCreditedPlayer), 0x55);
+            EXPECT_EQ(r16(ram::kBallObject + 40), 10);
+            EXPECT_TRUE(r8(ram::kBallObject + 66) & 0x04);
             EXPECT_FALSE(r8(kTarget + 67) & 0x40);
-            EXPECT_EQ(r16(0xFFDC8C), 200 + c.dy);
-            EXPECT_EQ(r16(0xFFDC50), 7) << "the pad of the side with the ball takes him";
+            EXPECT_EQ(r16(ram::kPlayPosition), 200 + c.dy);
+            EXPECT_EQ(r16(ram::kControlledObjects), 7)
+                << "the pad of the side with the ball takes him";
         }
         if (c.dead) {
             EXPECT_EQ(log().count(0x01E6C4), 1u);
@@ -182,13 +183,13 @@ TEST_F(PassTest, CatchWindowAndHeight) {
 }
 
 TEST_F(PassTest, TheFirstPlayerOfASideKeepsHisHandOffFlag) {
-    w16(0xFFBC86, 11);
+    w16(ram::kPassTarget, 11);
     w16(object(11) + 56, 11);
     w8(object(11) + 67, 0x40);
     w16(object(11) + 0, 100);
     w16(object(11) + 36, 200);
     pass_step(5, -1, 1000, 1000);
-    EXPECT_EQ(r16(kBallState), 11);
+    EXPECT_EQ(r16(ram::kBallState), 11);
     EXPECT_TRUE(r8(object(11) + 67) & 0x40);
 }
 
@@ -222,9 +223,9 @@ TEST_F(SpotTest, CameraPan) {
         {0, 100, 0x10, 0, 72, 1, true, 0, 72},    {0, 100, 0, 5, 52, 1, false, 3, 52},
     };
     for (const Case &c : kCases) {
-        w16(kAcrossScroll, static_cast<uint16_t>(c.across));
-        w16(kAlongScroll, static_cast<uint16_t>(c.along));
-        w8(0xFFDC58, c.game_state);
+        w16(ram::kAcrossScroll, static_cast<uint16_t>(c.across));
+        w16(ram::kAlongScroll, static_cast<uint16_t>(c.along));
+        w8(ram::kGameState, c.game_state);
         auto r = call(GuestCall()
                           .d(0, static_cast<uint16_t>(c.d0))
                           .d(1, static_cast<uint16_t>(c.d1))
@@ -232,48 +233,50 @@ TEST_F(SpotTest, CameraPan) {
                           .d(7, c.d7),
                       0x01E2A4, func_01E2A4);
         EXPECT_EQ(bool(r.after.cpu.SR & kSrZ), c.settled) << c.d0 << " " << c.along;
-        EXPECT_EQ(static_cast<int16_t>(r16(kAcrossScroll)), c.across_after) << c.d0;
-        EXPECT_EQ(static_cast<int16_t>(r16(kAlongScroll)), c.along_after) << c.d0;
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kAcrossScroll)), c.across_after) << c.d0;
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kAlongScroll)), c.along_after) << c.d0;
         EXPECT_EQ(r.after.cpu.D[0], static_cast<uint16_t>(c.d0));
         EXPECT_EQ(r.after.cpu.D[2], 0x2222u);
     }
 }
 
 TEST_F(SpotTest, PlacementEndsWhenTheCameraSettles) {
-    w16(0xFFDC84, 30);
-    w16(0xFFDC82, 100);
-    w16(kAcrossScroll, 30);
-    w16(kAlongScroll, 40);
-    w16(kBallState, 0xFFFB);
-    w16(kBall + 40, 9);
-    w16(kFollower + 28, 3);
-    w16(kFollower + 26, 3);
-    auto step = [&](uint16_t d7) { call(GuestCall().a(1, kBall).d(7, d7), 0x01E264, func_01E264); };
+    w16(ram::kBallSpotAcross, 30);
+    w16(ram::kBallSpot, 100);
+    w16(ram::kAcrossScroll, 30);
+    w16(ram::kAlongScroll, 40);
+    w16(ram::kBallState, 0xFFFB);
+    w16(ram::kBallObject + 40, 9);
+    w16(ram::kFollowerObject + 28, 3);
+    w16(ram::kFollowerObject + 26, 3);
+    auto step = [&](uint16_t d7) {
+        call(GuestCall().a(1, ram::kBallObject).d(7, d7), 0x01E264, func_01E264);
+    };
     step(4);
-    EXPECT_EQ(r16(kBall + 0), 30);
-    EXPECT_EQ(r16(kFollower + 0), 30);
-    EXPECT_EQ(r16(kBall + 36), 100);
-    EXPECT_EQ(r16(kFollower + 36), 100);
-    EXPECT_EQ(r16(kBall + 40), 0);
-    EXPECT_EQ(r16(kFollower + 28), 0);
-    EXPECT_EQ(r16(kFollower + 26), 0);
-    EXPECT_EQ(r16(kAlongScroll), 48);
-    EXPECT_EQ(r16(kBallState), 0xFFFB) << "still panning";
+    EXPECT_EQ(r16(ram::kBallObject + 0), 30);
+    EXPECT_EQ(r16(ram::kFollowerObject + 0), 30);
+    EXPECT_EQ(r16(ram::kBallObject + 36), 100);
+    EXPECT_EQ(r16(ram::kFollowerObject + 36), 100);
+    EXPECT_EQ(r16(ram::kBallObject + 40), 0);
+    EXPECT_EQ(r16(ram::kFollowerObject + 28), 0);
+    EXPECT_EQ(r16(ram::kFollowerObject + 26), 0);
+    EXPECT_EQ(r16(ram::kAlongScroll), 48);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFFB) << "still panning";
     step(1);
-    EXPECT_EQ(r16(kAlongScroll), 50);
-    EXPECT_EQ(r16(kBallState), 0xFFFB);
+    EXPECT_EQ(r16(ram::kAlongScroll), 50);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFFB);
     step(1);
-    EXPECT_EQ(r16(kAlongScroll), 50) << "within 3 of 52";
-    EXPECT_EQ(r16(kBallState), 0xFFFF) << "at rest at the spot";
+    EXPECT_EQ(r16(ram::kAlongScroll), 50) << "within 3 of 52";
+    EXPECT_EQ(r16(ram::kBallState), 0xFFFF) << "at rest at the spot";
     // With a zero byte at $000001 a move also answers Z set: the placement
     // ends after its first pan.
     rom().put8(0x000001, 0x00);
     rom().install();
-    w16(kAlongScroll, 40);
-    w16(kBallState, 0xFFFB);
+    w16(ram::kAlongScroll, 40);
+    w16(ram::kBallState, 0xFFFB);
     step(1);
-    EXPECT_EQ(r16(kAlongScroll), 42);
-    EXPECT_EQ(r16(kBallState), 0xFFFF);
+    EXPECT_EQ(r16(ram::kAlongScroll), 42);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFFF);
 }
 
 TEST_F(SpotTest, ReturnPastTheCaller) {

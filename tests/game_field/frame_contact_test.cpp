@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "game/ram_map.h"
 #include "tests/game_field/contact_fixture.h"
 
 namespace field_test {
@@ -19,13 +20,13 @@ protected:
         // Everybody apart across the field, nobody moving.
         for (uint32_t n = 0; n < 24; ++n)
             put_player(n, static_cast<int16_t>(-300 + 25 * static_cast<int>(n)), 0, n < 11);
-        for (uint32_t p = 0; p < 4; ++p) w16(0xFFDC50 + 2 * p, 0xFF00);
-        w16(kBallState, 0xFFEF);
+        for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
+        w16(ram::kBallState, 0xFFEF);
         w16(object(23) + 64, 0xFFFF);
-        w16(0xFFE28E, 86);
-        w16(0xFFDC30, 100);
-        w16(0xFFE6B6, 0xFF00);
-        w16(0xFFE6B8, 0xFF00);
+        w16(ram::kMotionScale, 86);
+        w16(ram::kAimPointAcross, 100);
+        w16(ram::kGoalLineCountdown, 0xFF00);
+        w16(ram::kReceptionCountdown, 0xFF00);
         w16(object(22) + 40, 200);  // the ball high above everybody
     }
     // The order as the play set-up builds it from every object's +36.
@@ -38,9 +39,9 @@ protected:
         });
         for (uint16_t r = 0; r < 24; ++r) {
             const uint32_t n = objects[r];
-            w8(0xFFBCEC + r, static_cast<uint8_t>(2 * n));
-            w16(0xFFBCBC + 2 * n, r);
-            w16(0xFFBC8C + 2 * n, r16(object(n) + 36));
+            w8(ram::kObjectOrderList + r, static_cast<uint8_t>(2 * n));
+            w16(ram::kObjectOrderRanks + 2 * n, r);
+            w16(ram::kObjectOrderKeys + 2 * n, r16(object(n) + 36));
         }
     }
     void frame() { call(GuestCall().d(7, 1), 0x01D696, func_01D696); }
@@ -57,7 +58,7 @@ TEST_F(FrameContactTest, OpponentsRunningIntoEachOtherBookTheHit) {
     EXPECT_GE(r16(object(2) + 62), 8) << "booked, then counted down by the frame";
     EXPECT_GE(r16(object(13) + 62), 8);
     EXPECT_EQ(r16(object(2) + 36), 100) << "put back where his move started";
-    EXPECT_EQ(r16(0xFFBC8C + 4), 100) << "his key stays";
+    EXPECT_EQ(r16(ram::kObjectOrderKeys + 4), 100) << "his key stays";
 }
 
 TEST_F(FrameContactTest, ALooseBallComingDownOnAPlayerIsCaught) {
@@ -70,9 +71,9 @@ TEST_F(FrameContactTest, ALooseBallComingDownOnAPlayerIsCaught) {
     build_order();
     log().draws = {0};
     frame();
-    EXPECT_EQ(r16(kBallState), 5);
-    EXPECT_TRUE(r8(0xFFDC5E) & 0x20) << "the gained-ball check is due";
-    EXPECT_EQ(r16(0xFFE6B8), 30);
+    EXPECT_EQ(r16(ram::kBallState), 5);
+    EXPECT_TRUE(r8(ram::kPlayFlags) & 0x20) << "the gained-ball check is due";
+    EXPECT_EQ(r16(ram::kReceptionCountdown), 30);
     EXPECT_EQ(log().sounds.front(), 45);
 }
 

@@ -2,6 +2,7 @@
 // steps of the pads that steer a player, the markers, the behaviour
 // dispatch, contacts only for players who moved, the hit counter and the
 // standing animation.
+#include "game/ram_map.h"
 #include "tests/game_field/field_fixture.h"
 
 namespace field_test {
@@ -9,17 +10,15 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kControlled = 0xFFDC50, kSides = 0xFFE6CA, kMarkers = 0xFFDC24;
-
 class FrameLoopTest : public FieldTest {
 protected:
     void SetUp() override {
         FieldTest::SetUp();
         for (uint32_t n = 0; n < 24; ++n) w16(object(n) + 56, static_cast<uint16_t>(n));
-        for (uint32_t p = 0; p < 4; ++p) w16(kControlled + 2 * p, 0xFF00);
-        w16(kBallState, 0xFFFF);
+        for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
+        w16(ram::kBallState, 0xFFFF);
         w16(object(23) + 64, 0xFFFF);
-        w16(0xFFE28E, 86);
+        w16(ram::kMotionScale, 86);
     }
     // The behaviour handlers seen, in order.
     static std::vector<uint32_t> behaviours() {
@@ -63,17 +62,17 @@ TEST_F(FrameLoopTest, VisitsThe22PlayersInOrderWithTheirBehaviours) {
     EXPECT_EQ(log().calls.size(), 22u + 4u);
     EXPECT_EQ(log().calls[0].d0, 4) << "D0 = the slot offset";
     EXPECT_EQ(log().calls[0].d1, 12) << "D1 = 4 x the behaviour";
-    for (uint32_t s = 0; s < 5; ++s) EXPECT_EQ(r8(kMarkers + 2 * s), 0xFF) << s;
+    for (uint32_t s = 0; s < 5; ++s) EXPECT_EQ(r8(ram::kMarkerSlots + 2 * s), 0xFF) << s;
     EXPECT_EQ(r.after.cpu.D[7], 1u);
 }
 
 TEST_F(FrameLoopTest, PadStepsRunForThePadsThatSteerAPlayerPad3First) {
-    for (uint32_t p = 0; p < 4; ++p) w16(kSides + 2 * p, 1);
-    w16(kControlled + 0, 5);
-    w16(kControlled + 6, 5);
-    w16(kControlled + 4, 9);
-    w16(kControlled + 2, 0x0009);
-    w8(0xFFDC58, 0x02);  // side 2 has the ball: these pads defend
+    for (uint32_t p = 0; p < 4; ++p) w16(ram::kControllerSides + 2 * p, 1);
+    w16(ram::kControlledObjects + 0, 5);
+    w16(ram::kControlledObjects + 6, 5);
+    w16(ram::kControlledObjects + 4, 9);
+    w16(ram::kControlledObjects + 2, 0x0009);
+    w8(ram::kGameState, 0x02);  // side 2 has the ball: these pads defend
     frame();
     const std::vector<uint32_t> five = steps_of(5);
     ASSERT_GE(five.size(), 3u);
@@ -87,21 +86,21 @@ TEST_F(FrameLoopTest, PadStepsRunForThePadsThatSteerAPlayerPad3First) {
 }
 
 TEST_F(FrameLoopTest, TheCarrierIsMarkedInSlot4) {
-    w16(kBallState, 7);
+    w16(ram::kBallState, 7);
     frame();
-    EXPECT_EQ(r8(kMarkers + 8), 7);
+    EXPECT_EQ(r8(ram::kMarkerSlots + 8), 7);
     SetUp();
-    w16(kBallState, 0xFFEF);
-    w8(kMarkers + 8, 3);
+    w16(ram::kBallState, 0xFFEF);
+    w8(ram::kMarkerSlots + 8, 3);
     frame();
-    EXPECT_EQ(r8(kMarkers + 8), 0xFF) << "no carrier, the slot stays cleared";
+    EXPECT_EQ(r8(ram::kMarkerSlots + 8), 0xFF) << "no carrier, the slot stays cleared";
 }
 
 TEST_F(FrameLoopTest, OnlyAPlayerWhoMovedRunsContactsAndGetsTheMoveAnimation) {
     log().drive_across[2] = 6554;  // one whole unit across in a frame
     log().drive_along[3] = 100;    // less than one unit
     w16(object(2) + 28, 0x000A);
-    w16(0xFFD908, 0);
+    w16(ram::kMoveAnimationRequest, 0);
     frame();
     EXPECT_EQ(steps_of(2), (std::vector<uint32_t>{kHandlerBase, 0x020DB4}));
     EXPECT_EQ(steps_of(3), (std::vector<uint32_t>{kHandlerBase}));

@@ -1,6 +1,7 @@
 // Loose balls and kicks in the air: the loose ball's pursuit and landing,
 // the kick judged at the goal posts, and the kick that turns the
 // possession over at the line of scrimmage.
+#include "game/ram_map.h"
 #include "tests/game_field/contact_fixture.h"
 
 namespace field_test {
@@ -8,37 +9,32 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kBall = 0xFFBB7E, kBallFlags = 0xFFBBC0;
-constexpr uint32_t kPlayTimer = 0xFFE294, kThreshold = 0xFFE3D4;
-constexpr uint32_t kHold = 0xFFDC40, kAimAcross = 0xFFDC30, kAimAlong = 0xFFDC32;
-constexpr uint32_t kMarker = 0xFFDB9C;
-
 int16_t s16(uint32_t a) { return static_cast<int16_t>(r16(a)); }
 
 class BallStateTest : public ContactTest {
 protected:
     void SetUp() override {
         ContactTest::SetUp();
-        w16(0xFFE6B0, 0xFFFF);  // no drift
-        w16(kBall + 30, 100);   // no frame change
-        w16(kAimAcross, 30);
-        w16(kAimAlong, 200);
-        for (uint32_t p = 0; p < 4; ++p) w16(0xFFDC50 + 2 * p, 0xFF00);
+        w16(ram::kWind, 0xFFFF);          // no drift
+        w16(ram::kBallObject + 30, 100);  // no frame change
+        w16(ram::kAimPointAcross, 30);
+        w16(ram::kAimPointAlong, 200);
+        for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
         for (uint32_t n = 0; n < 24; ++n) w16(object(n) + 56, static_cast<uint16_t>(n));
     }
     // The ball in the air at height h (whole part) with the vertical speed
     // the step's gravity brings to rise.
     static void in_air(int16_t h, int16_t rise) {
-        w32(kBall + 40, static_cast<uint32_t>(static_cast<uint16_t>(h)) << 16);
-        w16(kBall + 54, static_cast<uint16_t>(rise + 64));
+        w32(ram::kBallObject + 40, static_cast<uint32_t>(static_cast<uint16_t>(h)) << 16);
+        w16(ram::kBallObject + 54, static_cast<uint16_t>(rise + 64));
     }
     // The ball reaching the ground in this step, coming down at fall.
     static void landing(int16_t fall) {
-        w32(kBall + 40, 0xFFFF0000);
-        w16(kBall + 54, static_cast<uint16_t>(fall + 64));
+        w32(ram::kBallObject + 40, 0xFFFF0000);
+        w16(ram::kBallObject + 54, static_cast<uint16_t>(fall + 64));
     }
     tvxq_test::GuestCallResult handler(uint32_t address, RecompRoutine routine) {
-        return call(GuestCall().a(1, 0xFF000000u | kBall).d(7, 1), address, routine);
+        return call(GuestCall().a(1, 0xFF000000u | ram::kBallObject).d(7, 1), address, routine);
     }
 };
 
@@ -46,9 +42,9 @@ class LooseBallTest : public BallStateTest {
 protected:
     void SetUp() override {
         BallStateTest::SetUp();
-        w16(kBallState, 0xFFEF);
-        w16(0xFFDC34, 7);
-        w16(0xFFE6CA, 1);  // pad 0 plays side 1, which has the ball
+        w16(ram::kBallState, 0xFFEF);
+        w16(ram::kAimObject, 7);
+        w16(ram::kControllerSides, 1);  // pad 0 plays side 1, which has the ball
     }
     tvxq_test::GuestCallResult step() { return handler(0x01E3F8, func_01E3F8); }
     static bool pursuing(uint32_t n) {
@@ -68,15 +64,16 @@ TEST_F(LooseBallTest, ThePursuitStartsOnceTheRiseIs2000OrLess) {
     for (const Case &c : kCases) {
         SetUp();
         in_air(100, c.rise);
-        w16(kHold, c.hold);
+        w16(ram::kButtonHold, c.hold);
         auto r = step();
         EXPECT_EQ(pursuing(14), c.pursuit) << c.rise;
-        EXPECT_EQ(r16(0xFFDC50) == 7, c.pursuit) << "the pad takes the aimed-at player";
+        EXPECT_EQ(r16(ram::kControlledObjects) == 7, c.pursuit)
+            << "the pad takes the aimed-at player";
         if (c.pursuit) {
-            EXPECT_EQ(r8(kHold), 0xFF);
+            EXPECT_EQ(r8(ram::kButtonHold), 0xFF);
             EXPECT_EQ(r.after.cpu.D[3] & 0xFFFF, 0xFFFFu);
         }
-        EXPECT_EQ(r16(kPlayTimer), 0);
+        EXPECT_EQ(r16(ram::kPlayTimer), 0);
         EXPECT_TRUE(log().sounds.empty());
     }
     // Once per flight: the latch stays.
@@ -94,7 +91,7 @@ TEST_F(LooseBallTest, ThePursuitStartsOnceTheRiseIs2000OrLess) {
 TEST_F(LooseBallTest, TheSideWithoutTheBallIsSentAfterIt) {
     for (uint8_t side : {0x00, 0x02}) {
         SetUp();
-        w8(0xFFDC58, side);
+        w8(ram::kGameState, side);
         w16(object(side ? 3 : 15) + 64, 8);
         w8(object(side ? 3 : 15) + 66, 0x10);  // keeps its slot
         in_air(100, 0);
@@ -117,17 +114,17 @@ TEST_F(LooseBallTest, TheSideWithoutTheBallIsSentAfterIt) {
             }
         }
         if (side) {
-            EXPECT_EQ(r16(0xFFDC50), 0xFF00) << "no pad plays side 2";
+            EXPECT_EQ(r16(ram::kControlledObjects), 0xFF00) << "no pad plays side 2";
         }
     }
 }
 
 TEST_F(LooseBallTest, ATeamFlagKeepsThePadFromTheReceiver) {
-    w8(0xFFE6D6 + 102, 0x08);
+    w8(ram::kTeamRecordSide1 + 102, 0x08);
     in_air(100, 0);
     step();
     EXPECT_TRUE(pursuing(14));
-    EXPECT_EQ(r16(0xFFDC50), 0xFF00);
+    EXPECT_EQ(r16(ram::kControlledObjects), 0xFF00);
 }
 
 TEST_F(LooseBallTest, LandingEndsTheLivePlay) {
@@ -140,22 +137,22 @@ TEST_F(LooseBallTest, LandingEndsTheLivePlay) {
     for (const Case &c : kCases) {
         SetUp();
         landing(-400);
-        w16(kPlayTimer, c.timer);
-        w8(0xFFDC62, c.outcome_flags);
+        w16(ram::kPlayTimer, c.timer);
+        w8(ram::kOutcomeFlags, c.outcome_flags);
         step();
-        EXPECT_EQ(r16(kBall + 40), 0) << "bounced";
-        EXPECT_EQ(s16(kBall + 54), 200) << "the fall of 400 reversed and halved";
-        EXPECT_EQ(r8(kMarker), 0xFF);
+        EXPECT_EQ(r16(ram::kBallObject + 40), 0) << "bounced";
+        EXPECT_EQ(s16(ram::kBallObject + 54), 200) << "the fall of 400 reversed and halved";
+        EXPECT_EQ(r8(ram::kDisplayMarker), 0xFF);
         EXPECT_EQ(log().sounds, c.sounds) << c.timer;
         if (c.timer == 0) {
-            EXPECT_EQ(r16(kPlayTimer), 60);
-            EXPECT_EQ(r16(kThreshold), 30);
-            EXPECT_TRUE(r8(0xFFDC58) & 0x20);
-            EXPECT_TRUE(r8(kBallFlags) & 0x04);
+            EXPECT_EQ(r16(ram::kPlayTimer), 60);
+            EXPECT_EQ(r16(ram::kAfterPlayThreshold), 30);
+            EXPECT_TRUE(r8(ram::kGameState) & 0x20);
+            EXPECT_TRUE(r8(ram::kBallFlags) & 0x04);
         } else {
-            EXPECT_EQ(r16(kPlayTimer), c.timer);
-            EXPECT_FALSE(r8(0xFFDC58) & 0x20);
-            EXPECT_FALSE(r8(kBallFlags) & 0x04);
+            EXPECT_EQ(r16(ram::kPlayTimer), c.timer);
+            EXPECT_FALSE(r8(ram::kGameState) & 0x20);
+            EXPECT_FALSE(r8(ram::kBallFlags) & 0x04);
         }
         EXPECT_FALSE(pursuing(14)) << "no pursuit on the ground";
     }
@@ -165,8 +162,8 @@ class PostsTest : public BallStateTest {
 protected:
     void SetUp() override {
         BallStateTest::SetUp();
-        w16(kBallState, 0xFFE7);
-        w16(0xFFE6BE, 0);
+        w16(ram::kBallState, 0xFFE7);
+        w16(ram::kPsgLevel, 0);
     }
     tvxq_test::GuestCallResult step() { return handler(0x01E4AE, func_01E4AE); }
 };
@@ -184,33 +181,33 @@ TEST_F(PostsTest, TheJudgementAtTheGoalPlane) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBall + 0, static_cast<uint16_t>(c.x));
-        w16(kBall + 36, 472);
+        w16(ram::kBallObject + 0, static_cast<uint16_t>(c.x));
+        w16(ram::kBallObject + 36, 472);
         in_air(c.h, 0);
         log().draws = {0x1800, 0x0400};
         auto r = step();
         const std::string what = std::to_string(c.x) + "," + std::to_string(c.h);
-        EXPECT_TRUE(r8(kBallFlags) & 0x04) << what;
-        EXPECT_TRUE(r8(0xFFDC58) & 0x20) << what;
-        EXPECT_EQ(r16(kThreshold), 100) << what;
+        EXPECT_TRUE(r8(ram::kBallFlags) & 0x04) << what;
+        EXPECT_TRUE(r8(ram::kGameState) & 0x20) << what;
+        EXPECT_EQ(r16(ram::kAfterPlayThreshold), 100) << what;
         switch (c.kind) {
             case kMiss:
                 EXPECT_EQ(log().sounds, std::vector<uint16_t>{11}) << what;
-                EXPECT_EQ(r16(kPlayTimer), 120) << what;
-                EXPECT_FALSE(r8(kBallFlags) & 0x20) << what;
+                EXPECT_EQ(r16(ram::kPlayTimer), 120) << what;
+                EXPECT_FALSE(r8(ram::kBallFlags) & 0x20) << what;
                 break;
             case kPost:
                 EXPECT_EQ(log().sounds, (std::vector<uint16_t>{2, 49})) << what;
-                EXPECT_EQ(r16(kPlayTimer), 0) << what;
-                EXPECT_EQ(r16(kBall + 36), 471) << what;
-                EXPECT_EQ(s16(kBall + 50), 0x0800) << what;
-                EXPECT_EQ(s16(kBall + 52), -0x0400) << what;
-                EXPECT_EQ(r16(0xFFE6BE), 200) << what;
+                EXPECT_EQ(r16(ram::kPlayTimer), 0) << what;
+                EXPECT_EQ(r16(ram::kBallObject + 36), 471) << what;
+                EXPECT_EQ(s16(ram::kBallObject + 50), 0x0800) << what;
+                EXPECT_EQ(s16(ram::kBallObject + 52), -0x0400) << what;
+                EXPECT_EQ(r16(ram::kPsgLevel), 200) << what;
                 break;
             case kGood:
                 EXPECT_EQ(log().sounds, (std::vector<uint16_t>{10, 87})) << what;
-                EXPECT_EQ(r16(kPlayTimer), 120) << what;
-                EXPECT_TRUE(r8(kBallFlags) & 0x20) << what;
+                EXPECT_EQ(r16(ram::kPlayTimer), 120) << what;
+                EXPECT_TRUE(r8(ram::kBallFlags) & 0x20) << what;
                 EXPECT_EQ(log().count(0x01B19E), 1u) << what;
                 break;
         }
@@ -227,9 +224,9 @@ TEST_F(PostsTest, AGoodKickIsCountedForTheKickingSide) {
     const Case kCases[] = {{0, 0, 87, true}, {0x02, 0, 88, true}, {0, 0x08, 87, false}};
     for (const Case &c : kCases) {
         SetUp();
-        w8(0xFFDC58, c.game_state);
-        w8(0xFFDC5E, c.play_flags);
-        w16(kBall + 36, 480);
+        w8(ram::kGameState, c.game_state);
+        w8(ram::kPlayFlags, c.play_flags);
+        w16(ram::kBallObject + 36, 480);
         in_air(60, 0);
         step();
         EXPECT_EQ(log().sounds, (std::vector<uint16_t>{10, c.call}));
@@ -245,48 +242,49 @@ TEST_F(PostsTest, AGoodKickIsCountedForTheKickingSide) {
 TEST_F(PostsTest, NothingBeforeThePlaneOrOnceThePlayIsOver) {
     for (uint16_t timer : {0, 5}) {
         SetUp();
-        w16(kBall + 36, static_cast<uint16_t>(timer ? 500 : 471));
-        w16(kPlayTimer, timer);
+        w16(ram::kBallObject + 36, static_cast<uint16_t>(timer ? 500 : 471));
+        w16(ram::kPlayTimer, timer);
         in_air(60, 0);
         step();
         EXPECT_TRUE(log().sounds.empty()) << timer;
-        EXPECT_EQ(r16(kPlayTimer), timer);
-        EXPECT_FALSE(r8(kBallFlags) & 0x04);
+        EXPECT_EQ(r16(ram::kPlayTimer), timer);
+        EXPECT_FALSE(r8(ram::kBallFlags) & 0x04);
     }
 }
 
 TEST_F(PostsTest, ABallThatLandsShortIsAMissOnce) {
-    w16(kBall + 36, 300);
+    w16(ram::kBallObject + 36, 300);
     landing(-100);
     step();
-    EXPECT_EQ(r16(kBall + 40), 0);
+    EXPECT_EQ(r16(ram::kBallObject + 40), 0);
     EXPECT_EQ(log().sounds, std::vector<uint16_t>{11});
-    EXPECT_EQ(r16(kPlayTimer), 120);
-    EXPECT_EQ(r16(kThreshold), 110);
-    EXPECT_TRUE(r8(0xFFDC58) & 0x20);
+    EXPECT_EQ(r16(ram::kPlayTimer), 120);
+    EXPECT_EQ(r16(ram::kAfterPlayThreshold), 110);
+    EXPECT_TRUE(r8(ram::kGameState) & 0x20);
     log().sounds.clear();
     landing(-50);
     step();
     EXPECT_TRUE(log().sounds.empty()) << "later landings only bounce";
-    EXPECT_EQ(s16(kBall + 54), 25);
+    EXPECT_EQ(s16(ram::kBallObject + 54), 25);
 }
 
 TEST_F(PostsTest, TheDriftActsFirst) {
-    w16(0xFFE6B0, 2);  // (1000, 0): 1000 x $680 = $196400, of which the low word counts
-    w16(kBall + 36, 300);
+    w16(ram::kWind, 2);  // (1000, 0): 1000 x $680 = $196400, of which the low word counts
+    w16(ram::kBallObject + 36, 300);
     in_air(60, 0);
     step();
-    EXPECT_EQ(r16(kBall + 50), static_cast<uint16_t>(1000 * 1664));
-    EXPECT_EQ(r32(kBall + 0), static_cast<uint32_t>(static_cast<int16_t>(1000 * 1664)) * 16u);
+    EXPECT_EQ(r16(ram::kBallObject + 50), static_cast<uint16_t>(1000 * 1664));
+    EXPECT_EQ(r32(ram::kBallObject + 0),
+              static_cast<uint32_t>(static_cast<int16_t>(1000 * 1664)) * 16u);
 }
 
 class KickTurnoverTest : public BallStateTest {
 protected:
     void SetUp() override {
         BallStateTest::SetUp();
-        w16(kBallState, 0xFFE7);
-        w16(0xFFDC82, 100);
-        w16(kMarker, 0x1234);
+        w16(ram::kBallState, 0xFFE7);
+        w16(ram::kBallSpot, 100);
+        w16(ram::kDisplayMarker, 0x1234);
     }
     tvxq_test::GuestCallResult step() { return handler(0x01E5C8, func_01E5C8); }
 };
@@ -304,22 +302,22 @@ TEST_F(KickTurnoverTest, TheTurnoverAtTheLine) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBall + 36, static_cast<uint16_t>(c.along));
-        w16(kPlayTimer, c.timer);
-        w8(0xFFDC5E, c.play_flags);
+        w16(ram::kBallObject + 36, static_cast<uint16_t>(c.along));
+        w16(ram::kPlayTimer, c.timer);
+        w8(ram::kPlayFlags, c.play_flags);
         in_air(50, 0);
         auto r = step();
         EXPECT_EQ(log().count(0x01B910), c.turnover ? 1u : 0u) << c.along;
         EXPECT_EQ(log().count(0x01F600), c.turnover ? 1u : 0u) << c.along;
         if (c.turnover) {
-            EXPECT_TRUE(r8(0xFFDC5E) & 0x02);
-            EXPECT_EQ(s16(kAimAcross), -30);
-            EXPECT_EQ(s16(kAimAlong), -200);
-            EXPECT_EQ(r16(kMarker), 0);
+            EXPECT_TRUE(r8(ram::kPlayFlags) & 0x02);
+            EXPECT_EQ(s16(ram::kAimPointAcross), -30);
+            EXPECT_EQ(s16(ram::kAimPointAlong), -200);
+            EXPECT_EQ(r16(ram::kDisplayMarker), 0);
         } else {
-            EXPECT_EQ(r16(kAimAcross), 30);
-            EXPECT_EQ(r16(kMarker), 0x1234);
-            EXPECT_EQ(r8(0xFFDC5E) & 0x02, c.play_flags & 0x02);
+            EXPECT_EQ(r16(ram::kAimPointAcross), 30);
+            EXPECT_EQ(r16(ram::kDisplayMarker), 0x1234);
+            EXPECT_EQ(r8(ram::kPlayFlags) & 0x02, c.play_flags & 0x02);
         }
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -339,29 +337,29 @@ TEST_F(KickTurnoverTest, Landings) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBall + 36, static_cast<uint16_t>(c.along));
-        w8(0xFFDC58, c.game_state);
-        w16(kAimAcross, c.aim);
+        w16(ram::kBallObject + 36, static_cast<uint16_t>(c.along));
+        w8(ram::kGameState, c.game_state);
+        w16(ram::kAimPointAcross, c.aim);
         landing(-200);
         step();
-        EXPECT_EQ(r16(kAimAcross), 20000) << c.along;
+        EXPECT_EQ(r16(ram::kAimPointAcross), 20000) << c.along;
         EXPECT_EQ(log().count(0x01F6A8), c.falls_back ? 1u : 0u) << c.along;
-        EXPECT_EQ(static_cast<bool>(r8(0xFFDC68) & 0x02), c.goal_line) << c.along;
-        EXPECT_EQ(r8(kMarker), 0xFF);
-        EXPECT_EQ(r16(kBall + 40), 0) << "bounced";
+        EXPECT_EQ(static_cast<bool>(r8(ram::kSeriesFlags) & 0x02), c.goal_line) << c.along;
+        EXPECT_EQ(r8(ram::kDisplayMarker), 0xFF);
+        EXPECT_EQ(r16(ram::kBallObject + 40), 0) << "bounced";
         EXPECT_EQ(log().count(0x01B910), 0u);
     }
 }
 
 TEST_F(KickTurnoverTest, ABallThatLandsShortAndBouncesOverHasNoAimPointLeft) {
-    w16(kBall + 36, 60);
+    w16(ram::kBallObject + 36, 60);
     landing(-2000);
     step();
-    ASSERT_EQ(r16(kAimAcross), 20000);
-    w16(kBall + 36, 100);
+    ASSERT_EQ(r16(ram::kAimPointAcross), 20000);
+    w16(ram::kBallObject + 36, 100);
     step();
     EXPECT_EQ(log().count(0x01B910), 1u);
-    EXPECT_EQ(s16(kAimAcross), -20000) << "no longer reads as no aim point";
+    EXPECT_EQ(s16(ram::kAimPointAcross), -20000) << "no longer reads as no aim point";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The motion, animation and movement steps of one player: velocities,
 // drag and dead stops, the distance reported, frame advance and the
 // steering toward one of eight directions within the speed limit.
+#include "game/object_fields.h"
+#include "game/ram_map.h"
 #include "runtime/machine.h"
 #include "tests/game_field/field_fixture.h"
 
@@ -10,7 +12,6 @@ namespace {
 using tvxq_test::GuestCall;
 
 constexpr uint32_t kP = object(3);  // the player under test
-constexpr uint32_t kMotionScale = 0xFFE28E;
 
 class MotionTest : public FieldTest {
 protected:
@@ -42,7 +43,7 @@ TEST_F(MotionTest, StopDragOrDriveOnEachAxis) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kMotionScale, c.scale);
+        w16(ram::kMotionScale, c.scale);
         w8(kP + 68, c.mass);
         w8(kP + 66, c.driven ? 0x08 : 0x00);
         w32(kP + 0, 0x00100000);
@@ -201,12 +202,12 @@ TEST_F(MovementTest, AcceleratesWithinTheSpeedLimit) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kMotionScale, 80);
+        w16(ram::kMotionScale, 80);
         w8(kP + 69, c.speed);
         w8(kP + 70, c.cls);
         w16(kP + 50, static_cast<uint16_t>(c.vx));
         w16(kP + 52, static_cast<uint16_t>(c.vy));
-        w8(0xFFE277, 0xFF);
+        w8(ram::kSpeedOverrideObject, 0xFF);
         steer(c.direction, c.d7);
         EXPECT_EQ(static_cast<int16_t>(r16(kP + 50)), c.vx_after) << c.direction << " " << c.vx;
         EXPECT_EQ(static_cast<int16_t>(r16(kP + 52)), c.vy_after) << c.direction << " " << c.vy;
@@ -216,32 +217,33 @@ TEST_F(MovementTest, AcceleratesWithinTheSpeedLimit) {
 }
 
 TEST_F(MovementTest, NoDirectionChangesNothingAndHighBitsAreIgnored) {
-    w16(kMotionScale, 80);
+    w16(ram::kMotionScale, 80);
     w8(kP + 66, 0x40);
     w16(kP + 28, 5);
-    w16(kBallState, 3);
+    w16(ram::kBallState, 3);
     steer(8);
     EXPECT_EQ(r16(kP + 28), 5);
     EXPECT_EQ(r8(kP + 66), 0x40);
-    EXPECT_EQ(r16(0xFFBB9A), 0) << "no ball heading either";
+    EXPECT_EQ(r16(ram::kBallObject + obj::kFacing), 0) << "no ball heading either";
     auto r = steer(0x13);
     EXPECT_EQ(r16(kP + 28), 3);
-    EXPECT_EQ(r16(0xFFBB9A), 3) << "the carrier's direction goes to the ball";
+    EXPECT_EQ(r16(ram::kBallObject + obj::kFacing), 3)
+        << "the carrier's direction goes to the ball";
     EXPECT_EQ(r.after.cpu.D[0] >> 16, 0x7777u);
 }
 
 TEST_F(MovementTest, TheSpeedOverrideReplacesTheClass) {
-    w16(kMotionScale, 80);
+    w16(ram::kMotionScale, 80);
     w8(kP + 69, 22);
     w8(kP + 70, 0);
     w16(kP + 56, 3);
-    w8(0xFFE277, 3);
-    w8(0xFFE27A, 15);
+    w8(ram::kSpeedOverrideObject, 3);
+    w8(ram::kSpeedOverrideClass, 15);
     w16(kP + 50, 700);
     w16(kP + 52, 700);
     steer(1);
     EXPECT_EQ(static_cast<int16_t>(r16(kP + 50)), 7770);
-    w8(0xFFE277, 4);
+    w8(ram::kSpeedOverrideObject, 4);
     w16(kP + 50, 700);
     w16(kP + 52, 700);
     steer(1);
@@ -264,13 +266,13 @@ TEST_F(MovementTest, BackpedalTurnsTheHeadingBehindTheSpot) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kMotionScale, 80);
+        w16(ram::kMotionScale, 80);
         w8(kP + 69, 22);
         w8(kP + 70, 15);
-        w8(0xFFDC60, c.menu_flags);
+        w8(ram::kMenuFlags, c.menu_flags);
         w8(kP + 66, c.offence ? 0x20 : 0x00);
         w16(kP + 36, static_cast<uint16_t>(c.along));
-        w16(0xFFDC82, static_cast<uint16_t>(c.spot));
+        w16(ram::kBallSpot, static_cast<uint16_t>(c.spot));
         steer(c.direction);
         EXPECT_EQ(r16(kP + 28), c.heading) << c.direction << " flags " << int(c.menu_flags);
         EXPECT_EQ(bool(r8(kP + 66) & 0x40), c.turned) << c.direction;
@@ -283,13 +285,13 @@ TEST_F(MovementTest, BackpedalTurnsTheHeadingBehindTheSpot) {
 TEST_F(MovementTest, TheCarrierTiresOnlyAboveClassSix) {
     // The HV counter's high byte is the scanline: its low five bits are the
     // draw (four while the carrier is past the line of scrimmage).
-    w16(kMotionScale, 80);
-    w16(kBallState, 3);
+    w16(ram::kMotionScale, 80);
+    w16(ram::kBallState, 3);
     w8(kP + 70, 7);
     g_machine.vdp.line = 0x21;
     steer(2, 1, 3);
     EXPECT_EQ(r8(kP + 70), 7);
-    w8(0xFFDC5E, 0x01);
+    w8(ram::kPlayFlags, 0x01);
     g_machine.vdp.line = 0x30;
     steer(2, 1, 3);
     EXPECT_EQ(r8(kP + 70), 6);
@@ -314,13 +316,13 @@ TEST_F(MovementTest, TheGateHoldsAHitDefenderNearTheSpot) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kMotionScale, 80);
+        w16(ram::kMotionScale, 80);
         w8(kP + 70, 15);
-        w16(0xFFDC84, 100);
+        w16(ram::kBallSpotAcross, 100);
         w16(kP + 0, static_cast<uint16_t>(100 + c.across));
         w16(kP + 62, static_cast<uint16_t>(c.hit));
         w8(kP + 66, c.flags);
-        w8(0xFFDC5E, c.play_flags);
+        w8(ram::kPlayFlags, c.play_flags);
         call(GuestCall().a(3, kP).d(0, 2).d(6, 3).d(7, 1), 0x02154C, func_02154C);
         EXPECT_EQ(r16(kP + 50) != 0, c.moves) << c.across << " hit " << c.hit;
         EXPECT_EQ(static_cast<int16_t>(r16(kP + 62)), c.hit_after) << c.across;

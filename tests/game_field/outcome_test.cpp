@@ -2,6 +2,7 @@
 // kicked-ball states, a dead ball) with their skill tests, and the check of
 // a ball gained by contact, whose change-of-hands path ends behind its
 // banner block in the interpreter.
+#include "game/ram_map.h"
 #include "tests/game_field/contact_fixture.h"
 #include "tests/support/asm68k.h"
 
@@ -10,11 +11,7 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kBall = 0xFFBB7E;
 constexpr uint32_t kPlayer = 7;
-constexpr uint32_t kPlayTimer = 0xFFE294, kThreshold = 0xFFE3D4;
-constexpr uint32_t kCategory = 0xFFE35C, kStartSpot = 0xFFE35E, kCode = 0xFFE364;
-constexpr uint32_t kGoalLineCountdown = 0xFFE6B6, kReception = 0xFFE6B8;
 
 class OutcomeTest : public ContactTest {
 protected:
@@ -22,17 +19,17 @@ protected:
         ContactTest::SetUp();
         put_player(kPlayer, 0, 200, false);
         w8(object(kPlayer) + 119, 0x47);
-        w16(kBallState, 0xFFEF);
-        w16(kBall + 36, 200);
-        w16(kBall + 40, 3);
-        w16(kBall + 54, static_cast<uint16_t>(-100));
-        w16(0xFFDC30, 20000);
-        w16(kCode, 0x5555);
-        w16(kCategory, 0x5555);
-        w16(kStartSpot, 0x5555);
-        w16(kGoalLineCountdown, 0xFF00);
-        w16(0xFFE2D8, 0xFFFF);
-        for (uint32_t p = 0; p < 4; ++p) w16(0xFFDC50 + 2 * p, 0xFF00);
+        w16(ram::kBallState, 0xFFEF);
+        w16(ram::kBallObject + 36, 200);
+        w16(ram::kBallObject + 40, 3);
+        w16(ram::kBallObject + 54, static_cast<uint16_t>(-100));
+        w16(ram::kAimPointAcross, 20000);
+        w16(ram::kResultCode, 0x5555);
+        w16(ram::kPlayCategory, 0x5555);
+        w16(ram::kReferenceSpot, 0x5555);
+        w16(ram::kGoalLineCountdown, 0xFF00);
+        w16(ram::kBannerTime, 0xFFFF);
+        for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
         // The banner blocks behind the calls: kind, time, parameter, text.
         for (uint32_t block : {0x021314u, 0x0213D4u, 0x021452u, 0x0211FAu}) {
             rom().put16(block, 2).put16(block + 2, 90).put16(block + 4, 4);
@@ -42,11 +39,12 @@ protected:
         rom().install();
     }
     tvxq_test::GuestCallResult outcome(uint32_t address, RecompRoutine routine) {
-        return call(GuestCall().a(3, 0xFF000000u | kBall).a(2, 0xFF000000u | object(kPlayer)),
-                    address, routine);
+        return call(
+            GuestCall().a(3, 0xFF000000u | ram::kBallObject).a(2, 0xFF000000u | object(kPlayer)),
+            address, routine);
     }
     static void offence() { w8(object(kPlayer) + 66, 0x20); }
-    static bool taken() { return r16(kBallState) == kPlayer; }
+    static bool taken() { return r16(ram::kBallState) == kPlayer; }
     static void hands(uint8_t h) { w8(object(kPlayer) + 71, h); }
 };
 
@@ -79,7 +77,7 @@ TEST_F(OutcomeTest, SkillTests) {
     for (const Case &c : kCases) {
         SetUp();
         offence();
-        w16(kBallState, c.state);
+        w16(ram::kBallState, c.state);
         hands(c.hands);
         log().draws = {c.draw};
         outcome(c.address, c.routine);
@@ -97,8 +95,8 @@ TEST_F(OutcomeTest, KickoffNeedsAFallingBallOrNoAimPoint) {
     const Case kCases[] = {{0, 100, false}, {-1, 100, true}, {0, 20000, true}, {5, 20000, true}};
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBall + 54, static_cast<uint16_t>(c.rise));
-        w16(0xFFDC30, c.aim);
+        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.rise));
+        w16(ram::kAimPointAcross, c.aim);
         log().draws = {15};
         outcome(0x02122A, func_02122A);
         EXPECT_EQ(log().count(0x01C09C), c.drawn ? 1u : 0u) << c.rise << " " << c.aim;
@@ -106,95 +104,96 @@ TEST_F(OutcomeTest, KickoffNeedsAFallingBallOrNoAimPoint) {
 }
 
 TEST_F(OutcomeTest, KickoffTakenByTheReceivingSideEndsThePlay) {
-    w8(0xFFDC58, 0x10);
+    w8(ram::kGameState, 0x10);
     log().draws = {0};
     outcome(0x02122A, func_02122A);
     EXPECT_TRUE(taken());
-    EXPECT_EQ(r16(kCode), 8);
-    EXPECT_EQ(static_cast<int16_t>(r16(kCategory)), -8);
-    EXPECT_EQ(r16(kStartSpot), 200);
-    EXPECT_EQ(r16(kPlayTimer), 60);
-    EXPECT_EQ(r16(kThreshold), 30);
-    EXPECT_EQ(r16(0xFFDC88), 200);
-    EXPECT_EQ(r16(0xFFDC8A), 200);
-    EXPECT_FALSE(r8(0xFFDC58) & 0x10);
-    EXPECT_TRUE(r8(kBall + 66) & 0x04);
-    EXPECT_EQ(r16(kGoalLineCountdown), 0xFF00);
+    EXPECT_EQ(r16(ram::kResultCode), 8);
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kPlayCategory)), -8);
+    EXPECT_EQ(r16(ram::kReferenceSpot), 200);
+    EXPECT_EQ(r16(ram::kPlayTimer), 60);
+    EXPECT_EQ(r16(ram::kAfterPlayThreshold), 30);
+    EXPECT_EQ(r16(ram::kPlayEndSpot), 200);
+    EXPECT_EQ(r16(ram::kDeadBallSpot), 200);
+    EXPECT_FALSE(r8(ram::kGameState) & 0x10);
+    EXPECT_TRUE(r8(ram::kBallObject + 66) & 0x04);
+    EXPECT_EQ(r16(ram::kGoalLineCountdown), 0xFF00);
 }
 
 TEST_F(OutcomeTest, KickoffRecoveredByTheKickingSidePlaysOn) {
     offence();
-    w8(0xFFDC58, 0x30);
+    w8(ram::kGameState, 0x30);
     log().draws = {0};
     outcome(0x02122A, func_02122A);
     EXPECT_TRUE(taken());
-    EXPECT_EQ(r16(kCode), 0x5555);
-    EXPECT_EQ(r16(kStartSpot), 200);
-    EXPECT_EQ(r16(kPlayTimer), 0);
-    EXPECT_EQ(r8(0xFFDC58) & 0x30, 0);
-    EXPECT_EQ(r16(kGoalLineCountdown), 60);
+    EXPECT_EQ(r16(ram::kResultCode), 0x5555);
+    EXPECT_EQ(r16(ram::kReferenceSpot), 200);
+    EXPECT_EQ(r16(ram::kPlayTimer), 0);
+    EXPECT_EQ(r8(ram::kGameState) & 0x30, 0);
+    EXPECT_EQ(r16(ram::kGoalLineCountdown), 60);
 }
 
 TEST_F(OutcomeTest, KickedBallTakenByTheKickingSide) {
-    w16(kBallState, 0xFFE7);
+    w16(ram::kBallState, 0xFFE7);
     offence();
     log().draws = {0};
     outcome(0x02133A, func_02133A);
     EXPECT_TRUE(taken());
-    EXPECT_EQ(r16(kStartSpot), 200);
-    EXPECT_EQ(r16(kCategory), 8);
-    EXPECT_EQ(r16(kCode), 0x5555);
-    EXPECT_EQ(r16(kGoalLineCountdown), 60);
-    EXPECT_TRUE(r8(kBall + 66) & 0x04);
+    EXPECT_EQ(r16(ram::kReferenceSpot), 200);
+    EXPECT_EQ(r16(ram::kPlayCategory), 8);
+    EXPECT_EQ(r16(ram::kResultCode), 0x5555);
+    EXPECT_EQ(r16(ram::kGoalLineCountdown), 60);
+    EXPECT_TRUE(r8(ram::kBallObject + 66) & 0x04);
 }
 
 TEST_F(OutcomeTest, KickedBallDownedByTheReceivingSideAfterItLanded) {
-    w16(kBallState, 0xFFE7);
-    w16(kBall + 50, 11);
-    w16(kBall + 52, 22);
+    w16(ram::kBallState, 0xFFE7);
+    w16(ram::kBallObject + 50, 11);
+    w16(ram::kBallObject + 52, 22);
     log().draws = {0};
     auto r = outcome(0x02133A, func_02133A);
     EXPECT_FALSE(taken());
-    EXPECT_EQ(r16(kPlayTimer), 120);
-    EXPECT_EQ(r16(kThreshold), 30);
-    EXPECT_TRUE(r8(0xFFDC58) & 0x20);
-    EXPECT_EQ(r16(kStartSpot), 200);
-    EXPECT_EQ(r16(kCategory), 8);
-    EXPECT_EQ(r16(0xFFDC88), 200);
-    EXPECT_EQ(r16(0xFFDC8A), 200);
-    EXPECT_EQ(r16(kBall + 50), 0);
-    EXPECT_EQ(r16(kBall + 52), 0);
-    EXPECT_EQ(r16(kBall + 54), 0);
-    EXPECT_EQ(r16(kBall + 40), 1);
+    EXPECT_EQ(r16(ram::kPlayTimer), 120);
+    EXPECT_EQ(r16(ram::kAfterPlayThreshold), 30);
+    EXPECT_TRUE(r8(ram::kGameState) & 0x20);
+    EXPECT_EQ(r16(ram::kReferenceSpot), 200);
+    EXPECT_EQ(r16(ram::kPlayCategory), 8);
+    EXPECT_EQ(r16(ram::kPlayEndSpot), 200);
+    EXPECT_EQ(r16(ram::kDeadBallSpot), 200);
+    EXPECT_EQ(r16(ram::kBallObject + 50), 0);
+    EXPECT_EQ(r16(ram::kBallObject + 52), 0);
+    EXPECT_EQ(r16(ram::kBallObject + 54), 0);
+    EXPECT_EQ(r16(ram::kBallObject + 40), 1);
     EXPECT_EQ(log().count(0x022518), 1u);
     EXPECT_TRUE(r.returned_to_slot()) << "behind the banner's block";
 }
 
 TEST_F(OutcomeTest, KickedBallWithItsAimPoint) {
     // A falling ball: the receiving side's skill test leads to nothing.
-    w16(kBallState, 0xFFE7);
-    w16(0xFFDC30, 100);
+    w16(ram::kBallState, 0xFFE7);
+    w16(ram::kAimPointAcross, 100);
     log().draws = {0};
     outcome(0x02133A, func_02133A);
     EXPECT_EQ(log().count(0x01C09C), 1u);
     EXPECT_FALSE(taken());
-    EXPECT_EQ(r16(kPlayTimer), 0);
+    EXPECT_EQ(r16(ram::kPlayTimer), 0);
     EXPECT_TRUE(log().sounds.empty());
     // A rising one goes to the knock back up.
     SetUp();
-    w16(kBallState, 0xFFE7);
-    w16(0xFFDC30, 100);
-    w16(kBall + 54, 0);
-    w16(kBall + 52, 400);
+    w16(ram::kBallState, 0xFFE7);
+    w16(ram::kAimPointAcross, 100);
+    w16(ram::kBallObject + 54, 0);
+    w16(ram::kBallObject + 52, 400);
     // The knock-back's skill test, its rise (+1024) and two pushes of 0
     // (each draw minus the push range 1152).
     log().draws = {0, 0, 1152, 1152};
     auto r = outcome(0x02133A, func_02133A);
-    EXPECT_EQ(r16(kBallState), 0xFFE3) << "dead";
-    EXPECT_EQ(r16(kCode), 0);
-    EXPECT_EQ(r16(kCategory), 0);
-    EXPECT_EQ(static_cast<int16_t>(r16(kBall + 52)), -100) << "reversed before the scatter";
-    EXPECT_EQ(r16(kBall + 54), 1024);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFE3) << "dead";
+    EXPECT_EQ(r16(ram::kResultCode), 0);
+    EXPECT_EQ(r16(ram::kPlayCategory), 0);
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 52)), -100)
+        << "reversed before the scatter";
+    EXPECT_EQ(r16(ram::kBallObject + 54), 1024);
     EXPECT_EQ(log().sounds, (std::vector<uint16_t>{2, 47, 50, 50}));
     EXPECT_EQ(log().count(0x022518), 1u);
     EXPECT_EQ(log().count(0x01F6A8), 1u);
@@ -216,7 +215,7 @@ TEST_F(OutcomeTest, KnockBackSkillTestIsUnsigned) {
         hands(c.hands);
         log().draws = {c.draw};
         outcome(0x0213E8, func_0213E8);
-        EXPECT_EQ(r16(kBallState) == 0xFFE3, c.wins) << int(c.hands) << " " << c.draw;
+        EXPECT_EQ(r16(ram::kBallState) == 0xFFE3, c.wins) << int(c.hands) << " " << c.draw;
     }
 }
 
@@ -237,16 +236,16 @@ TEST_F(OutcomeTest, SecondKickedBall) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBallState, 0xFFDF);
-        w16(kBall + 54, static_cast<uint16_t>(c.rise));
-        w16(0xFFDC30, c.aim);
+        w16(ram::kBallState, 0xFFDF);
+        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.rise));
+        w16(ram::kAimPointAcross, c.aim);
         if (c.offence) offence();
         hands(c.hands);
         log().draws = {c.draw};
         auto r = outcome(0x021420, func_021420);
         EXPECT_EQ(log().count(0x022518), c.knocked ? 1u : 0u) << int(c.hands) << " " << c.draw;
         EXPECT_EQ(!log().sounds.empty(), c.knocked);
-        EXPECT_EQ(r16(kBallState), 0xFFDF);
+        EXPECT_EQ(r16(ram::kBallState), 0xFFDF);
         EXPECT_TRUE(r.returned_to_slot());
     }
 }
@@ -271,25 +270,25 @@ TEST_F(OutcomeTest, DeadBall) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBallState, 0xFFE3);
-        w16(kBall + 40, static_cast<uint16_t>(c.height));
+        w16(ram::kBallState, 0xFFE3);
+        w16(ram::kBallObject + 40, static_cast<uint16_t>(c.height));
         w16(object(kPlayer) + 0, static_cast<uint16_t>(c.across));
         w16(object(kPlayer) + 36, static_cast<uint16_t>(c.along));
         if (c.offence) offence();
-        w8(0xFFDC5E, 0x20);
+        w8(ram::kPlayFlags, 0x20);
         log().draws = {0};
         auto r = outcome(0x0212AA, func_0212AA);
         EXPECT_EQ(taken(), c.taken) << c.what;
         EXPECT_EQ(log().count(0x022518), c.banner ? 1u : 0u) << c.what;
-        EXPECT_EQ(r8(0xFFDC5E) & 0x20, c.height > 10 ? 0x20 : 0) << c.what;
+        EXPECT_EQ(r8(ram::kPlayFlags) & 0x20, c.height > 10 ? 0x20 : 0) << c.what;
         if (c.banner) {
-            EXPECT_EQ(r16(kCode), 6) << c.what;
-            EXPECT_EQ(r16(kCategory), 16) << c.what;
-            EXPECT_EQ(r16(kStartSpot), 200) << c.what;
-            EXPECT_EQ(r16(kGoalLineCountdown), 60) << "behind the block";
+            EXPECT_EQ(r16(ram::kResultCode), 6) << c.what;
+            EXPECT_EQ(r16(ram::kPlayCategory), 16) << c.what;
+            EXPECT_EQ(r16(ram::kReferenceSpot), 200) << c.what;
+            EXPECT_EQ(r16(ram::kGoalLineCountdown), 60) << "behind the block";
         } else {
-            EXPECT_EQ(r16(kCode), 0x5555) << c.what;
-            EXPECT_EQ(r16(kGoalLineCountdown), 0xFF00) << c.what;
+            EXPECT_EQ(r16(ram::kResultCode), 0x5555) << c.what;
+            EXPECT_EQ(r16(ram::kGoalLineCountdown), 0xFF00) << c.what;
         }
         EXPECT_TRUE(r.returned_to_slot()) << c.what;
     }
@@ -307,10 +306,10 @@ class GainedBallTest : public OutcomeTest {
 protected:
     void SetUp() override {
         OutcomeTest::SetUp();
-        w16(kBallState, kPlayer);
-        w8(0xFFDC5E, 0x20);
-        w16(0xFFDC82, 320);
-        w16(kReception, 0xFF00);
+        w16(ram::kBallState, kPlayer);
+        w8(ram::kPlayFlags, 0x20);
+        w16(ram::kBallSpot, 320);
+        w16(ram::kReceptionCountdown, 0xFF00);
         // The code behind the change of hands' block, run by the interpreter.
         tvxq_test::Asm68k(0x021214, R"(
                 MOVE.W  #$5A5A,$8000.w
@@ -337,16 +336,16 @@ TEST_F(GainedBallTest, KeptByTheSideWithTheBall) {
     for (const Case &c : kCases) {
         SetUp();
         offence();
-        w8(0xFFDC58, c.game_state);
-        w8(0xFFDC5E, c.play_flags);
-        w16(kBall + 36, static_cast<uint16_t>(c.along));
+        w8(ram::kGameState, c.game_state);
+        w8(ram::kPlayFlags, c.play_flags);
+        w16(ram::kBallObject + 36, static_cast<uint16_t>(c.along));
         auto r = check();
         EXPECT_EQ(log().count(0x01B19E), c.counted ? 1u : 0u) << c.along;
         EXPECT_EQ(log().sounds == std::vector<uint16_t>{0}, c.sound) << c.along;
-        EXPECT_EQ(r16(kReception), 30);
-        EXPECT_FALSE(r8(0xFFDC5E) & 0x20);
+        EXPECT_EQ(r16(ram::kReceptionCountdown), 30);
+        EXPECT_FALSE(r8(ram::kPlayFlags) & 0x20);
         EXPECT_EQ(log().count(0x01B910), 0u);
-        EXPECT_EQ(r16(kCode), 0x5555);
+        EXPECT_EQ(r16(ram::kResultCode), 0x5555);
         EXPECT_EQ(r.after.cpu.A[2] & 0xFFFFFF, object(kPlayer));
         EXPECT_TRUE(r.returned_to_slot());
         for (const Seen &s : log().calls)
@@ -357,16 +356,16 @@ TEST_F(GainedBallTest, KeptByTheSideWithTheBall) {
 }
 
 TEST_F(GainedBallTest, ChangeOfHandsEndsBehindItsBannerInTheInterpreter) {
-    w16(kReception, 30);
-    w16(kBall + 36, 150);
+    w16(ram::kReceptionCountdown, 30);
+    w16(ram::kBallObject + 36, 150);
     auto r = check();
-    EXPECT_EQ(r16(kReception), 0xFF1E) << "off";
-    EXPECT_TRUE(r8(0xFFDC5E) & 0x02);
-    EXPECT_FALSE(r8(0xFFDC5E) & 0x20);
+    EXPECT_EQ(r16(ram::kReceptionCountdown), 0xFF1E) << "off";
+    EXPECT_TRUE(r8(ram::kPlayFlags) & 0x02);
+    EXPECT_FALSE(r8(ram::kPlayFlags) & 0x20);
     EXPECT_EQ(log().count(0x01B910), 1u);
-    EXPECT_EQ(r16(kCode), 7);
-    EXPECT_EQ(r16(kStartSpot), 150);
-    EXPECT_EQ(r16(kCategory), 20);
+    EXPECT_EQ(r16(ram::kResultCode), 7);
+    EXPECT_EQ(r16(ram::kReferenceSpot), 150);
+    EXPECT_EQ(r16(ram::kPlayCategory), 20);
     EXPECT_EQ(log().count(0x022518), 1u);
     EXPECT_EQ(log().count(0x01B19E), 0u);
     EXPECT_EQ(r16(0xFF8000), 0x5A5A) << "the code at $021214 ran";
@@ -385,7 +384,7 @@ TEST_F(OutcomeTest, TheCodeBehindTheDeadBallBannerRunsInTheInterpreter) {
     table.remove(0x01E1A0);
     install();
     auto r = call(GuestCall(), 0x01E14C, func_01E14C);
-    EXPECT_EQ(r16(kBallState), 0xFFE3);
+    EXPECT_EQ(r16(ram::kBallState), 0xFFE3);
     EXPECT_EQ(r16(0xFF8002), 0xA5A5) << "the code at $01E1A0 ran";
     EXPECT_TRUE(r.returned_to_slot());
 }

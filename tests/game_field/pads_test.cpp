@@ -1,6 +1,8 @@
 // The pads in live play: the per-pad step and its side tests, the offence
 // and defence steps, the actions they queue, the hand-off, the marked
 // player's button, the aim, the player switch and the pad control records.
+#include "game/object_fields.h"
+#include "game/ram_map.h"
 #include "tests/game_field/field_fixture.h"
 
 namespace field_test {
@@ -9,10 +11,6 @@ namespace {
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-constexpr uint32_t kSides = 0xFFE6CA, kControlled = 0xFFDC50, kMarkers = 0xFFDC24;
-constexpr uint32_t kRaw = 0xFFDC44, kKept = 0xFFDC48;
-constexpr uint32_t kGameState = 0xFFDC58, kMenuFlags = 0xFFDC60;
-constexpr uint32_t kBallAlong = 0xFFBBA2;
 constexpr uint8_t kUp = 0x01, kB = 0x10, kC = 0x20, kA = 0x40, kStart = 0x80;
 
 class PadStepTest : public FieldTest {};
@@ -28,9 +26,9 @@ TEST_F(PadStepTest, ChoosesTheRoutineForThePadsSideAndReturnsBehindBoth) {
                            {3, false, kDefenceStandIn}, {0, false, 0}};
     for (const Case &c : kCases) {
         SetUp();
-        w16(kSides + 4, c.side_word);
-        w8(kGameState, c.side_two_has_ball ? 0x02 : 0x00);
-        w8(kRaw + 2, kUp | kA);
+        w16(ram::kControllerSides + 4, c.side_word);
+        w8(ram::kGameState, c.side_two_has_ball ? 0x02 : 0x00);
+        w8(ram::kPadBytes + 2, kUp | kA);
         auto r =
             call(GuestCall().d(4, 2).a(3, object(5)).d(6, 5).a(1, 0x1234), 0x01CFD8, func_01CFD8);
         EXPECT_TRUE(r.returned_to_slot());
@@ -38,28 +36,29 @@ TEST_F(PadStepTest, ChoosesTheRoutineForThePadsSideAndReturnsBehindBoth) {
         EXPECT_EQ(r.after.cpu.A[1], 0x1234u);
         if (!c.expect) {
             EXPECT_TRUE(log().calls.empty());
-            EXPECT_EQ(r8(kKept + 2), 0) << "the pad is not read";
+            EXPECT_EQ(r8(ram::kPadKeptBytes + 2), 0) << "the pad is not read";
             continue;
         }
         ASSERT_EQ(log().addresses(), std::vector<uint32_t>{c.expect}) << c.side_word;
         EXPECT_EQ(log().calls[0].d4, 2);
         EXPECT_EQ(log().calls[0].d1, kUp | kA) << "newly pressed";
-        EXPECT_EQ(r8(kKept + 2), kUp | kA);
-        EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, kSides + 4) << "A0 as the routine left it";
+        EXPECT_EQ(r8(ram::kPadKeptBytes + 2), kUp | kA);
+        EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, ram::kControllerSides + 4)
+            << "A0 as the routine left it";
     }
 }
 
 TEST_F(PadStepTest, StartAsksForTheMenuOnlyOutsideAPaletteFade) {
     for (uint16_t fade : {0xFFFFu, 0u, 5u}) {
         SetUp();
-        w16(kSides, 1);
-        w16(0xFFD92A, fade);
-        w16(0xFFDC42, 9);
-        w8(kRaw, kStart);
+        w16(ram::kControllerSides, 1);
+        w16(ram::kPaletteFadeCounter, fade);
+        w16(ram::kMenuPad, 9);
+        w8(ram::kPadBytes, kStart);
         call(GuestCall().d(4, 0), 0x01CFD8, func_01CFD8);
         const bool asked = fade == 0xFFFF;
         EXPECT_EQ(log().count(0x00EF3E), asked ? 1u : 0u) << fade;
-        EXPECT_EQ(r16(0xFFDC42), asked ? 0 : 9) << fade;
+        EXPECT_EQ(r16(ram::kMenuPad), asked ? 0 : 9) << fade;
         EXPECT_EQ(log().count(kOffenceStandIn), 1u) << "the pad's routine still runs";
     }
 }
@@ -79,8 +78,8 @@ TEST_F(PadStepTest, SideTestsAnswerInZ) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        for (int i = 0; i < 4; ++i) w16(kSides + 2 * i, c.sides[i]);
-        w8(kGameState, c.side_two_has_ball ? 0x02 : 0);
+        for (int i = 0; i < 4; ++i) w16(ram::kControllerSides + 2 * i, c.sides[i]);
+        w8(ram::kGameState, c.side_two_has_ball ? 0x02 : 0);
         const GuestCall g = GuestCall().d(0, 0xD0).a(0, 0xA0);
         auto yes = [](const GuestCallResult &r) { return (r.after.cpu.SR & kSrZ) == 0; };
         auto one = call(g, 0x01D088, func_01D088);
@@ -158,33 +157,33 @@ protected:
     void SetUp() override {
         FieldTest::SetUp();
         for (uint32_t n = 0; n < 22; ++n) w16(object(n) + 56, static_cast<uint16_t>(n));
-        for (uint32_t p = 0; p < 4; ++p) w16(kControlled + 2 * p, 0xFF00);
+        for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
         w16(kP + 56, 4);
         w16(kP + 64, 8);
         w8(kP + 69, 22);
         w8(kP + 70, 15);
-        w16(0xFFE28E, 80);
-        w16(kBallState, 0xFFFF);
-        w16(0xFFDC6C, 0xFF00);
-        w16(0xFFDC6A, 500);
-        w16(0xFFE6B6, 0);
-        w16(0xFFDC30, 20000);
+        w16(ram::kMotionScale, 80);
+        w16(ram::kBallState, 0xFFFF);
+        w16(ram::kMarkedPlayer, 0xFF00);
+        w16(ram::kPlayFrames, 500);
+        w16(ram::kGoalLineCountdown, 0);
+        w16(ram::kAimPointAcross, 20000);
         // Pad 1 plays side 1 and steers player 4; player 7 is free.
-        w16(kSides + 2, 1);
-        w16(kControlled + 2, 4);
+        w16(ram::kControllerSides + 2, 1);
+        w16(ram::kControlledObjects + 2, 4);
         w16(object(7) + 0, 0);
         w16(object(7) + 36, 0);
-        w16(0xFFDC3E, 6);
-        w16(0xFFDC40, 0xFFFB);
+        w16(ram::kButtonBit, 6);
+        w16(ram::kButtonHold, 0xFFFB);
     }
     int outcome() const {
         if (log().count(0x00FCDE) || log().count(0x00FEB8)) return kBetweenPlays;
         if (log().count(0x0228DA)) return kBanner;
         if (r16(kP + 64) == 4) return r8(kP + 74 + 4);
         if (r8(kP + 74 + 8) == 15) return kButton;
-        if (r16(kControlled + 2) != 4) return kSwitched;
-        if (r16(0xFFE356) & 0x8000) return kAim;
-        if (r16(0xFFDC40) == 5) return kRelease;
+        if (r16(ram::kControlledObjects + 2) != 4) return kSwitched;
+        if (r16(ram::kGaugeLevel) & 0x8000) return kAim;
+        if (r16(ram::kButtonHold) == 5) return kRelease;
         if (r16(kP + 50) || r16(kP + 52)) return kMoved;
         return kNone;
     }
@@ -212,33 +211,33 @@ TEST_F(OffenceTest, OnePressOneOutcome) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        if (c.carrier) w16(kBallState, 4);
-        w16(kBallAlong, 100);
+        if (c.carrier) w16(ram::kBallState, 4);
+        w16(ram::kBallAlong, 100);
         w16(kP + 36, static_cast<uint16_t>(100 + c.ahead));
-        w16(0xFFE6BA, 6);
+        w16(ram::kCarrierPressCounter, 6);
         offence(c.d0, c.d1, c.d2, c.d3);
         EXPECT_EQ(outcome(), c.ends_in) << c.what;
-        EXPECT_EQ(r8(kMarkers + 2), 4) << c.what;
+        EXPECT_EQ(r8(ram::kMarkerSlots + 2), 4) << c.what;
         const bool acted = c.d1 || !(c.d0 & 0x08);
         // A switch lets the player go, pad flag and all.
         if (c.ends_in != kSwitched) {
             EXPECT_EQ(bool(r8(kP + 67) & 0x02), acted) << c.what;
         }
-        EXPECT_EQ(r16(0xFFE6B6), acted ? 60 : 0) << c.what;
+        EXPECT_EQ(r16(ram::kGoalLineCountdown), acted ? 60 : 0) << c.what;
     }
 }
 
 TEST_F(OffenceTest, TheCarriersLongPress) {
-    w16(kBallState, 4);
+    w16(ram::kBallState, 4);
     w16(kP + 36, 500);  // beyond the buttons' reach: movement only
     offence(0x12, kB, kB, kB, 4);
-    EXPECT_EQ(r16(0xFFE6BA), 6);
+    EXPECT_EQ(r16(ram::kCarrierPressCounter), 6);
     EXPECT_EQ(outcome(), kMoved) << "the press frame moves";
     offence(0x12, 0, 0, kB, 4);
-    EXPECT_EQ(r16(0xFFE6BA), 2);
+    EXPECT_EQ(r16(ram::kCarrierPressCounter), 2);
     EXPECT_EQ(r16(kP + 64), 8);
     offence(0x12, 0, 0, kB, 4);
-    EXPECT_EQ(static_cast<int16_t>(r16(0xFFE6BA)), -2);
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kCarrierPressCounter)), -2);
     EXPECT_EQ(outcome(), 12);
     EXPECT_EQ(r16(kP + 76 + 4), 0x0804);
 }
@@ -266,12 +265,12 @@ TEST_F(OffenceTest, GatesBeforeThePress) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w8(kGameState, c.game_state);
-        w8(kMenuFlags, c.menu);
-        w8(0xFFDC62, c.outcome);
+        w8(ram::kGameState, c.game_state);
+        w8(ram::kMenuFlags, c.menu);
+        w8(ram::kOutcomeFlags, c.outcome);
         w8(kP + 67, c.control);
         w8(kP + 66, c.flags);
-        w16(0xFFDC6C, c.marked);
+        w16(ram::kMarkedPlayer, c.marked);
         offence(0x08 | c.d1, c.d1, c.d1, c.d1);
         EXPECT_EQ(outcome(), c.ends_in) << c.what;
     }
@@ -297,11 +296,11 @@ TEST_F(OffenceTest, HandOffUpToFrame120EndsThePadStep) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(0xFFDC6A, static_cast<uint16_t>(c.frames));
-        w16(kBallState, c.holder);
-        w16(0xFFE278, c.may);
-        w8(0xFFE276, 7);
-        w8(0xFFE277, 8);
+        w16(ram::kPlayFrames, static_cast<uint16_t>(c.frames));
+        w16(ram::kBallState, c.holder);
+        w16(ram::kHandoffPlayer, c.may);
+        w8(ram::kHandoffReceiverEarly, 7);
+        w8(ram::kSpeedOverrideObject, 8);
         w8(kP + 67, 0x40);
         w16(kP + 0, 50);
         w16(kP + 36, 60);
@@ -337,7 +336,7 @@ TEST_F(ButtonTest, TheFirstOfACBecomesBehaviour15) {
                            {0, kUp, false, 0, 0},
                            {0, 0, false, 0, 0}};
     const uint32_t p = object(1);
-    w16(0xFFE28E, 80);
+    w16(ram::kMotionScale, 80);
     w8(p + 69, 22);
     w8(p + 70, 15);
     for (const Case &c : kCases) {
@@ -347,12 +346,12 @@ TEST_F(ButtonTest, TheFirstOfACBecomesBehaviour15) {
         w8(p + 66, 0);
         w8(p + 67, 0);
         w16(p + 64, 8);
-        w16(0xFFDC3E, 0);
+        w16(ram::kButtonBit, 0);
         call(GuestCall().a(3, p).d(0, 2).d(1, c.d1).d(3, c.d3).d(7, 1), 0x01D322, func_01D322);
         EXPECT_EQ(r16(p + 64), 8) << "the slot is not moved";
         EXPECT_EQ(r8(p + 74 + 8), c.taken ? 15 : 0) << c.d1;
         EXPECT_EQ(r8(p + 75 + 8), c.parameter) << c.d1;
-        EXPECT_EQ(r16(0xFFDC3E), c.bit) << c.d1;
+        EXPECT_EQ(r16(ram::kButtonBit), c.bit) << c.d1;
         EXPECT_EQ(bool(r8(p + 67) & 0x20), c.taken);
         EXPECT_EQ(bool(r8(p + 67) & 0x02), c.d3 != 0);
         EXPECT_EQ(r16(p + 50) != 0, !c.taken && c.d3) << "moved: " << c.d1;
@@ -367,10 +366,10 @@ TEST_F(ButtonTest, TheReleaseMakesTheHoldWordPositive) {
     const Case kCases[] = {
         {6, kA, -9, 9}, {6, kB, -9, -9}, {4, kB, 5, 5}, {5, kC, -32768, -32768}, {5, kC, 0, 0}};
     for (const Case &c : kCases) {
-        w16(0xFFDC3E, c.bit);
-        w16(0xFFDC40, static_cast<uint16_t>(c.hold));
+        w16(ram::kButtonBit, c.bit);
+        w16(ram::kButtonHold, static_cast<uint16_t>(c.hold));
         auto r = call(GuestCall().d(2, c.changed), 0x01D36C, func_01D36C);
-        EXPECT_EQ(static_cast<int16_t>(r16(0xFFDC40)), c.after) << c.bit << " " << c.hold;
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kButtonHold)), c.after) << c.bit << " " << c.hold;
         EXPECT_EQ(r.after.cpu.D[3] & 0xFFFF, c.bit);
     }
 }
@@ -388,17 +387,18 @@ TEST_F(ButtonTest, TheAimMovesBy8WithinTheBandAndCFixesIt) {
         {-119, 5, 0, -127, false}, {0, 0, 0, 0, false},     {0, 4, 0, 0, false},
         {0, 0x12, 0, 0, false},    {8, 2, kC, 16, true}};
     for (const Case &c : kCases) {
-        w16(0xFFE356, 0);
-        w16(0xFFE358, static_cast<uint16_t>(c.aim));
+        w16(ram::kGaugeLevel, 0);
+        w16(ram::kGaugeOffset, static_cast<uint16_t>(c.aim));
         auto r = call(GuestCall().d(0, c.d0).d(1, c.d1).d(2, 0xDDDD2222), 0x01D384, func_01D384);
-        EXPECT_EQ(static_cast<int16_t>(r16(0xFFE358)), c.after) << c.aim << " code " << c.d0;
-        EXPECT_EQ(r16(0xFFE356) == 0x8000, c.fixed);
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kGaugeOffset)), c.after)
+            << c.aim << " code " << c.d0;
+        EXPECT_EQ(r16(ram::kGaugeLevel) == 0x8000, c.fixed);
         EXPECT_EQ(r.after.cpu.D[2], 0xDDDD2222u);
     }
-    w16(0xFFE356, 0x8000);
-    w16(0xFFE358, 8);
+    w16(ram::kGaugeLevel, 0x8000);
+    w16(ram::kGaugeOffset, 8);
     call(GuestCall().d(0, 2).d(1, kC), 0x01D384, func_01D384);
-    EXPECT_EQ(r16(0xFFE358), 8) << "fixed";
+    EXPECT_EQ(r16(ram::kGaugeOffset), 8) << "fixed";
 }
 
 class SwitchTest : public FieldTest {
@@ -411,71 +411,72 @@ protected:
     void SetUp() override {
         FieldTest::SetUp();
         for (uint32_t n = 0; n < 22; ++n) place(n, 1000, 1000);
-        for (uint32_t p = 0; p < 4; ++p) w16(kControlled + 2 * p, 0xFF00);
-        w16(0xFFDC30, 20000);
+        for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
+        w16(ram::kAimPointAcross, 20000);
     }
 };
 
 TEST_F(SwitchTest, OffenceTakesTheNearestFreePlayerToTheBall) {
-    w16(kSides + 2, 1);
-    w16(kControlled + 2, 3);
+    w16(ram::kControllerSides + 2, 1);
+    w16(ram::kControlledObjects + 2, 3);
     w8(object(3) + 67, 0x02 | 0x04);
-    w16(kBallState, 3);
-    w16(0xFFBB7E, 0);
-    w16(kBallAlong, 0);
-    w8(0xFFBBB0, 0x14);  // half of 20 across
-    w8(0xFFBBB2, 0xEC);  // half of -20 along
-    place(3, 10, -10);   // the pad's own player is never chosen again
+    w16(ram::kBallState, 3);
+    w16(ram::kBallObject, 0);
+    w16(ram::kBallAlong, 0);
+    w8(ram::kBallObject + obj::kVelocityAcross, 0x14);  // half of 20 across
+    w8(ram::kBallObject + obj::kVelocityAlong, 0xEC);   // half of -20 along
+    place(3, 10, -10);  // the pad's own player is never chosen again
     place(6, 10, -10);
     place(8, 10, -10);  // equal: the lower-numbered one, examined later, wins
     place(9, 11, -10);
-    w16(kControlled + 6, 9);  // nor one another pad steers (the side word of pad 3 is 0)
+    w16(ram::kControlledObjects + 6,
+        9);  // nor one another pad steers (the side word of pad 3 is 0)
     auto r = call(GuestCall().d(4, 1).a(3, object(3)).d(6, 3), 0x01D3E2, func_01D3E2);
-    EXPECT_EQ(r16(kControlled + 2), 6);
+    EXPECT_EQ(r16(ram::kControlledObjects + 2), 6);
     EXPECT_EQ(r8(object(3) + 67), 0x04) << "only the pad flag is cleared";
     EXPECT_EQ(r.after.cpu.A[2] & 0xFFFFFF, object(0) - 128);
     EXPECT_EQ(r.after.cpu.D[4], 1u);
 }
 
 TEST_F(SwitchTest, DefenceLooksAheadOrAtTheAimPoint) {
-    w16(kSides + 0, 2);
-    w16(kControlled + 0, 12);
-    w16(kBallState, 3);
+    w16(ram::kControllerSides + 0, 2);
+    w16(ram::kControlledObjects + 0, 12);
+    w16(ram::kBallState, 3);
     place(12, 0, 0);
     place(14, 0, 16);  // the point: ball +36 plus 16
     place(15, 0, 0);
     call(GuestCall().d(4, 0).a(3, object(12)).d(6, 12), 0x01D402, func_01D402);
-    EXPECT_EQ(r16(kControlled), 14);
+    EXPECT_EQ(r16(ram::kControlledObjects), 14);
     // A loose ball with an aim point: that point alone.
-    w16(kBallState, 0xFFEF);
-    w16(0xFFDC30, 300);
-    w16(0xFFDC32, 40);
+    w16(ram::kBallState, 0xFFEF);
+    w16(ram::kAimPointAcross, 300);
+    w16(ram::kAimPointAlong, 40);
     place(20, 300, 40);
     call(GuestCall().d(4, 0).a(3, object(14)).d(6, 14), 0x01D402, func_01D402);
-    EXPECT_EQ(r16(kControlled), 20);
+    EXPECT_EQ(r16(ram::kControlledObjects), 20);
     // No controller on that side: nothing changes.
-    w16(kSides + 0, 1);
+    w16(ram::kControllerSides + 0, 1);
     call(GuestCall().d(4, 0).a(3, object(20)).d(6, 20), 0x01D402, func_01D402);
-    EXPECT_EQ(r16(kControlled), 20);
+    EXPECT_EQ(r16(ram::kControlledObjects), 20);
 }
 
 TEST_F(SwitchTest, HandingOverGoesToTheFirstPadOfTheSideWithTheBall) {
-    w16(kSides + 2, 2);
-    w16(kSides + 4, 1);
-    w16(kSides + 6, 1);
-    w16(kControlled + 4, 5);
-    w16(kControlled + 6, 6);
+    w16(ram::kControllerSides + 2, 2);
+    w16(ram::kControllerSides + 4, 1);
+    w16(ram::kControllerSides + 6, 1);
+    w16(ram::kControlledObjects + 4, 5);
+    w16(ram::kControlledObjects + 6, 6);
     w8(object(5) + 67, 0xFF);
     call(GuestCall().d(0, 7), 0x01D4AA, func_01D4AA);
-    EXPECT_EQ(r16(kControlled + 4), 7);
-    EXPECT_EQ(r16(kControlled + 6), 6);
+    EXPECT_EQ(r16(ram::kControlledObjects + 4), 7);
+    EXPECT_EQ(r16(ram::kControlledObjects + 6), 6);
     EXPECT_EQ(r8(object(5) + 67), 0xFD);
     call(GuestCall().d(0, 6), 0x01D4AA, func_01D4AA);
-    EXPECT_EQ(r16(kControlled + 4), 7) << "already steered by pad 3";
-    w8(kGameState, 0x02);
-    w16(kSides + 2, 1);
+    EXPECT_EQ(r16(ram::kControlledObjects + 4), 7) << "already steered by pad 3";
+    w8(ram::kGameState, 0x02);
+    w16(ram::kControllerSides + 2, 1);
     auto r = call(GuestCall().d(0, 9), 0x01D4AA, func_01D4AA);
-    EXPECT_EQ(r16(kControlled + 2), 0xFF00) << "no pad plays side 2";
+    EXPECT_EQ(r16(ram::kControlledObjects + 2), 0xFF00) << "no pad plays side 2";
     EXPECT_EQ(r.after.cpu.D[0], 9u);
 }
 
@@ -485,10 +486,10 @@ TEST_F(SwitchTest, MarkersAndTheHardHitSound) {
         w16(object(5) + 56, 0x1205);
         w16(object(5) + 126, impact);
         auto r = call(GuestCall().a(3, object(5)).d(4, 3), 0x01D5D8, func_01D5D8);
-        EXPECT_EQ(r8(kMarkers + 6), 0x05);
+        EXPECT_EQ(r8(ram::kMarkerSlots + 6), 0x05);
         EXPECT_EQ(log().sounds.size(), impact > 15 ? 1u : 0u) << "a hit sound: " << impact;
         log().sounds.clear();
-        EXPECT_EQ(r.after.cpu.A[2] & 0xFFFFFF, kMarkers + 6);
+        EXPECT_EQ(r.after.cpu.A[2] & 0xFFFFFF, ram::kMarkerSlots + 6);
     }
 }
 
@@ -502,7 +503,7 @@ protected:
         OffenceTest::SetUp();
         // Pad 1 defends: it plays side 2 and steers player 4 for this test;
         // player 14 is free.
-        w16(kSides + 2, 2);
+        w16(ram::kControllerSides + 2, 2);
         w16(object(14) + 0, 0);
         w16(object(14) + 36, 0);
     }
@@ -534,9 +535,9 @@ TEST_F(DefenceTest, ButtonsInterruptTheBehaviourNearTheBall) {
         SetUp();
         w8(kP + 66, c.flags);
         w8(kP + 67, c.control);
-        w8(kMenuFlags, c.menu);
-        w16(kBallState, static_cast<uint16_t>(c.ball_state));
-        w16(kBallAlong, 0);
+        w8(ram::kMenuFlags, c.menu);
+        w16(ram::kBallState, static_cast<uint16_t>(c.ball_state));
+        w16(ram::kBallAlong, 0);
         w16(kP + 36, static_cast<uint16_t>(c.ahead));
         w16(kP + 64, 0);
         w16(kP + 28, 5);
@@ -555,7 +556,7 @@ TEST_F(DefenceTest, ButtonsInterruptTheBehaviourNearTheBall) {
     defence(0x08, kStart);
     EXPECT_EQ(r8(kP + 67) & 0x02, 0x02) << "Start alone still marks pad control";
     SetUp();
-    w8(kGameState, 0x08);
+    w8(ram::kGameState, 0x08);
     defence(0x48, kA);
     EXPECT_EQ(outcome(), kBetweenPlays);
 }

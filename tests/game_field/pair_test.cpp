@@ -1,6 +1,7 @@
 // The pair test: the contact distance, the collision response of two
 // players (opponents bounce and book a hit, team-mates move on together),
 // the ball handed to the ball contact decision and object 23 left alone.
+#include "game/ram_map.h"
 #include "tests/game_field/contact_fixture.h"
 
 namespace field_test {
@@ -8,7 +9,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kContactFlag = 0xFFE28C, kSideFactor = 0xFFE296;
 constexpr uint32_t kOwn = 3, kOther = 14, kMate = 6;
 
 constexpr uint32_t rec(uint32_t n) { return 0xFF000000u | object(n); }
@@ -38,7 +38,7 @@ protected:
         w16(object(n) + 50, static_cast<uint16_t>(vx));
         w16(object(n) + 52, static_cast<uint16_t>(vy));
     }
-    static bool contact() { return r16(kContactFlag) != 0; }
+    static bool contact() { return r16(ram::kContactFlag) != 0; }
 };
 
 TEST_F(PairTest, ContactDistance) {
@@ -69,8 +69,8 @@ TEST_F(PairTest, OpponentsAtRestBookAHitOnBoth) {
     velocity(kOther, 0, 0);
     velocity(kOwn, 0, 0);
     auto r = pair(kOther, 16);
-    EXPECT_EQ(r16(kContactFlag), 0xFF00);
-    EXPECT_EQ(r16(kSideFactor), 16);
+    EXPECT_EQ(r16(ram::kContactFlag), 0xFF00);
+    EXPECT_EQ(r16(ram::kContactSideFactor), 16);
     EXPECT_EQ(r16(object(kOwn) + 62), 15);
     EXPECT_EQ(r16(object(kOther) + 62), 110);
     EXPECT_EQ(r16(object(kOwn) + 126), 10);
@@ -128,8 +128,8 @@ TEST_F(PairTest, CollisionResponses) {
         EXPECT_EQ(s16(object(c.other) + 52), c.other_vy) << c.what;
         EXPECT_EQ(r16(object(kOwn) + 62), c.hit) << c.what;
         EXPECT_EQ(r16(object(c.other) + 62), c.hit) << c.what;
-        EXPECT_EQ(r16(kSideFactor), c.hit ? 16 : 0) << c.what;
-        EXPECT_EQ(r16(kContactFlag), 0xFF00) << c.what;
+        EXPECT_EQ(r16(ram::kContactSideFactor), c.hit ? 16 : 0) << c.what;
+        EXPECT_EQ(r16(ram::kContactFlag), 0xFF00) << c.what;
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(PairTest, TheBallGoesToTheDecisionObject23ToNothing) {
         w16(object(searcher) + 40, 2);
         w16(object(searcher) + 54, static_cast<uint16_t>(-1));
         w16(object(kOther) + 124, 16);
-        w8(0xFFDC58, 0x10);
+        w8(ram::kGameState, 0x10);
         log().draws = {15};  // the skill test is lost
         pair(kOther, 16, searcher);
         EXPECT_EQ(log().count(0x01C09C), searcher == 22 ? 1u : 0u) << searcher;

@@ -1,6 +1,8 @@
 // Play sequencing, the endings of a play and the pursuit order: the timers
 // of the wind-down, the carrier's checks in live play, the goal line, the
 // bounds, the whistle and the own goal line.
+#include "game/object_fields.h"
+#include "game/ram_map.h"
 #include "tests/game_field/field_fixture.h"
 
 namespace field_test {
@@ -8,21 +10,15 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kGameState = 0xFFDC58, kPlayFlags = 0xFFDC5E, kMenuFlags = 0xFFDC60;
-constexpr uint32_t kPlayTimer = 0xFFE294, kThreshold = 0xFFE3D4, kBannerTime = 0xFFE2D8;
-constexpr uint32_t kCountdown = 0xFFE6B6, kReception = 0xFFE6B8, kFurthest = 0xFFDC8C;
-constexpr uint32_t kBall = 0xFFBB7E, kBallAlong = 0xFFBBA2, kBallHeading = 0xFFBB9A;
-constexpr uint32_t kSpot = 0xFFDC82, kSpotAcross = 0xFFDC84;
-
 class SequencingTest : public FieldTest {
 protected:
     void SetUp() override {
         FieldTest::SetUp();
-        w16(kBannerTime, 0xFFFF);
-        w16(kCountdown, 0xFF00);
-        w16(kReception, 0xFF00);
-        w16(kBallState, 0xFFEF);
-        w16(kThreshold, 0xFF00);
+        w16(ram::kBannerTime, 0xFFFF);
+        w16(ram::kGoalLineCountdown, 0xFF00);
+        w16(ram::kReceptionCountdown, 0xFF00);
+        w16(ram::kBallState, 0xFFEF);
+        w16(ram::kAfterPlayThreshold, 0xFF00);
     }
     tvxq_test::GuestCallResult step(uint16_t d7 = 1) {
         return call(GuestCall().d(7, d7), 0x01D990, func_01D990);
@@ -30,48 +26,48 @@ protected:
 };
 
 TEST_F(SequencingTest, TheWindDownCountsOnePerStepAndRunsTheAfterPlayStepOnce) {
-    w16(kPlayTimer, 60);
-    w16(kThreshold, 58);
-    w8(kPlayFlags, 0x04);  // the whistle has gone
+    w16(ram::kPlayTimer, 60);
+    w16(ram::kAfterPlayThreshold, 58);
+    w8(ram::kPlayFlags, 0x04);  // the whistle has gone
     step(4);
-    EXPECT_EQ(r16(kPlayTimer), 59) << "by 1, not by D7";
+    EXPECT_EQ(r16(ram::kPlayTimer), 59) << "by 1, not by D7";
     EXPECT_EQ(log().count(0x01A81A), 0u);
     step();
     EXPECT_EQ(log().count(0x01A81A), 1u);
     EXPECT_EQ(log().sounds, std::vector<uint16_t>{3});
-    EXPECT_TRUE(r8(0xFFDC64) & 0x04);
-    EXPECT_EQ(r8(kThreshold), 0xFF);
+    EXPECT_TRUE(r8(ram::kRecordingFlags) & 0x04);
+    EXPECT_EQ(r8(ram::kAfterPlayThreshold), 0xFF);
     step();
     EXPECT_EQ(log().count(0x01A81A), 1u) << "a negative threshold never fires again";
 }
 
 TEST_F(SequencingTest, TheTimerWaitsForTheBannerThenTheDecisionAndTheNextPlay) {
-    w8(kPlayFlags, 0x04);
-    w16(kPlayTimer, 1);
-    w16(kBannerTime, 30);
+    w8(ram::kPlayFlags, 0x04);
+    w16(ram::kPlayTimer, 1);
+    w16(ram::kBannerTime, 30);
     for (int i = 0; i < 3; ++i) {
         step();
-        EXPECT_EQ(r16(kPlayTimer), 1);
+        EXPECT_EQ(r16(ram::kPlayTimer), 1);
     }
     EXPECT_EQ(log().count(0x01A30A), 0u);
     // The decision starts a banner of its own: the wait repeats.
-    w16(kBannerTime, 0xFFFF);
+    w16(ram::kBannerTime, 0xFFFF);
     log().decision_banner = 90;
     step();
     EXPECT_EQ(log().count(0x01A30A), 1u);
-    EXPECT_EQ(r16(kPlayTimer), 1);
+    EXPECT_EQ(r16(ram::kPlayTimer), 1);
     EXPECT_EQ(log().count(0x00F7D8), 0u);
-    w16(kBannerTime, 0xFFFF);
+    w16(ram::kBannerTime, 0xFFFF);
     log().decision_banner = -1;
     step();
     EXPECT_EQ(log().count(0x01A30A), 2u);
     EXPECT_EQ(log().count(0x00F7D8), 1u) << "on to the between-play selection";
     // Between plays (bit 2 of $FFDC58) the step does nothing.
     log().calls.clear();
-    w8(kGameState, 0x04);
-    w16(kPlayTimer, 5);
+    w8(ram::kGameState, 0x04);
+    w16(ram::kPlayTimer, 5);
     step();
-    EXPECT_EQ(r16(kPlayTimer), 5);
+    EXPECT_EQ(r16(ram::kPlayTimer), 5);
 }
 
 TEST_F(SequencingTest, LineOfScrimmageAndWideRun) {
@@ -88,16 +84,16 @@ TEST_F(SequencingTest, LineOfScrimmageAndWideRun) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBallState, 3);
-        w16(kSpot, 10);
-        w16(kSpotAcross, 100);
-        w16(kBallAlong, static_cast<uint16_t>(c.along));
-        w16(kBall, static_cast<uint16_t>(100 + c.across));
-        w8(kMenuFlags, c.menu);
-        w8(kPlayFlags, c.play);
+        w16(ram::kBallState, 3);
+        w16(ram::kBallSpot, 10);
+        w16(ram::kBallSpotAcross, 100);
+        w16(ram::kBallAlong, static_cast<uint16_t>(c.along));
+        w16(ram::kBallObject, static_cast<uint16_t>(100 + c.across));
+        w8(ram::kMenuFlags, c.menu);
+        w8(ram::kPlayFlags, c.play);
         for (uint32_t n = 0; n < 22; ++n) w16(object(n) + 64, 0);
         step();
-        EXPECT_EQ(bool(r8(kPlayFlags) & 1), c.crossed || (c.play & 1))
+        EXPECT_EQ(bool(r8(ram::kPlayFlags) & 1), c.crossed || (c.play & 1))
             << c.along << "," << c.across;
         EXPECT_EQ(r8(object(11) + 74 + 4) == 27, c.pursuit) << c.along << "," << c.across;
         EXPECT_EQ(r8(object(0) + 74 + 4), 0) << "the side with the ball is not ordered";
@@ -120,19 +116,20 @@ TEST_F(SequencingTest, OwnEndZoneCountdown) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBallState, 3);
-        w16(kSpot, 1000);
-        w16(kCountdown, static_cast<uint16_t>(c.countdown));
-        w16(kBallAlong, static_cast<uint16_t>(c.along));
+        w16(ram::kBallState, 3);
+        w16(ram::kBallSpot, 1000);
+        w16(ram::kGoalLineCountdown, static_cast<uint16_t>(c.countdown));
+        w16(ram::kBallAlong, static_cast<uint16_t>(c.along));
         step(c.d7);
-        EXPECT_EQ(static_cast<int16_t>(r16(kCountdown)), c.countdown_after) << c.countdown;
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kGoalLineCountdown)), c.countdown_after)
+            << c.countdown;
         if (c.ends) {
-            EXPECT_EQ(r16(kPlayTimer), 59) << "set to 60 and counted at once";
-            EXPECT_EQ(r16(kThreshold), 30);
-            EXPECT_TRUE(r8(kPlayFlags) & 0x10);
-            EXPECT_TRUE(r8(kGameState) & 0x20);
+            EXPECT_EQ(r16(ram::kPlayTimer), 59) << "set to 60 and counted at once";
+            EXPECT_EQ(r16(ram::kAfterPlayThreshold), 30);
+            EXPECT_TRUE(r8(ram::kPlayFlags) & 0x10);
+            EXPECT_TRUE(r8(ram::kGameState) & 0x20);
         } else {
-            EXPECT_EQ(r16(kPlayTimer), 0) << c.countdown;
+            EXPECT_EQ(r16(ram::kPlayTimer), 0) << c.countdown;
         }
     }
 }
@@ -152,23 +149,23 @@ TEST_F(SequencingTest, FurthestPointAndBounds) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBallState, 3);
-        w16(kSpot, 1000);
-        w16(kFurthest, 100);
-        w16(kBall, static_cast<uint16_t>(c.across));
-        w16(kBallAlong, static_cast<uint16_t>(c.along));
-        w16(kBallHeading, c.heading);
+        w16(ram::kBallState, 3);
+        w16(ram::kBallSpot, 1000);
+        w16(ram::kPlayPosition, 100);
+        w16(ram::kBallObject, static_cast<uint16_t>(c.across));
+        w16(ram::kBallAlong, static_cast<uint16_t>(c.along));
+        w16(ram::kBallObject + obj::kFacing, c.heading);
         step();
-        EXPECT_EQ(static_cast<int16_t>(r16(kFurthest)), c.furthest_after) << c.along;
-        EXPECT_EQ(bool(r8(kPlayFlags) & 0x04), c.out)
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kPlayPosition)), c.furthest_after) << c.along;
+        EXPECT_EQ(bool(r8(ram::kPlayFlags) & 0x04), c.out)
             << "the whistle: " << c.across << "," << c.along;
     }
 }
 
 TEST_F(SequencingTest, AGainedBallWaitsForTheButtonAction) {
-    w16(kBallState, 3);
-    w16(kSpot, 1000);
-    w8(kPlayFlags, 0x20);
+    w16(ram::kBallState, 3);
+    w16(ram::kBallSpot, 1000);
+    w8(ram::kPlayFlags, 0x20);
     w16(object(3) + 64, 8);
     w8(object(3) + 74 + 8, 25);
     step();
@@ -195,21 +192,21 @@ TEST_F(EndingTest, TheGoalLine) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBallAlong, static_cast<uint16_t>(c.along));
-        w8(kPlayFlags, c.play);
-        w16(kBallState, static_cast<uint16_t>(c.ball_state));
+        w16(ram::kBallAlong, static_cast<uint16_t>(c.along));
+        w8(ram::kPlayFlags, c.play);
+        w16(ram::kBallState, static_cast<uint16_t>(c.ball_state));
         w16(object(3) + 64, c.slot);
         w8(object(3) + 67, c.control);
-        w16(0xFFE6BE, 10);
-        w8(kGameState, 0x02);
+        w16(ram::kCrowdLevel, 10);
+        w8(ram::kGameState, 0x02);
         call(GuestCall(), 0x01DB26, func_01DB26);
-        EXPECT_EQ(r16(kPlayTimer), c.timer) << c.along;
+        EXPECT_EQ(r16(ram::kPlayTimer), c.timer) << c.along;
         if (!c.timer) continue;
-        EXPECT_EQ(r16(kThreshold), c.timer - 10);
+        EXPECT_EQ(r16(ram::kAfterPlayThreshold), c.timer - 10);
         EXPECT_EQ(log().sounds, std::vector<uint16_t>{86});
-        EXPECT_EQ(r16(0xFFE6BE), 310);
-        EXPECT_TRUE(r8(0xFFDC62) & 1);
-        EXPECT_TRUE(r8(kPlayFlags) & 0x04) << "the whistle marks the end";
+        EXPECT_EQ(r16(ram::kCrowdLevel), 310);
+        EXPECT_TRUE(r8(ram::kOutcomeFlags) & 1);
+        EXPECT_TRUE(r8(ram::kPlayFlags) & 0x04) << "the whistle marks the end";
         if (c.timer == 600) {
             const uint16_t slot = c.control & 0x10 ? (c.slot + 4) & 0x1C : c.slot;
             EXPECT_EQ(r8(object(3) + 74 + slot), 20);
@@ -227,19 +224,19 @@ TEST_F(EndingTest, BoundsOfALooseBallGoThroughTheTimerGate) {
                            {0, 480, false}, {0, 481, true}, {0, -481, true}};
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBall, static_cast<uint16_t>(c.across));
-        w16(kBallAlong, static_cast<uint16_t>(c.along));
+        w16(ram::kBallObject, static_cast<uint16_t>(c.across));
+        w16(ram::kBallAlong, static_cast<uint16_t>(c.along));
         call(GuestCall(), 0x01DBCE, func_01DBCE);
-        EXPECT_EQ(bool(r8(kPlayFlags) & 0x04), c.whistle) << c.across << "," << c.along;
+        EXPECT_EQ(bool(r8(ram::kPlayFlags) & 0x04), c.whistle) << c.across << "," << c.along;
         if (c.whistle) {
-            EXPECT_EQ(r16(kPlayTimer), 60);
+            EXPECT_EQ(r16(ram::kPlayTimer), 60);
         }
     }
     SetUp();
-    w16(kBall, 400);
-    w16(kPlayTimer, 9);
+    w16(ram::kBallObject, 400);
+    w16(ram::kPlayTimer, 9);
     call(GuestCall(), 0x01DBCE, func_01DBCE);
-    EXPECT_FALSE(r8(kPlayFlags) & 0x04) << "only a live play ends";
+    EXPECT_FALSE(r8(ram::kPlayFlags) & 0x04) << "only a live play ends";
 }
 
 TEST_F(EndingTest, WhistleEndings) {
@@ -258,38 +255,38 @@ TEST_F(EndingTest, WhistleEndings) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w8(kPlayFlags, c.play);
-        w8(kGameState, c.game_state);
-        w16(kCountdown, static_cast<uint16_t>(c.countdown));
-        w16(kBallState, static_cast<uint16_t>(c.ball_state));
-        w16(kBallAlong, static_cast<uint16_t>(c.along));
-        w8(kMenuFlags, 0x01);
+        w8(ram::kPlayFlags, c.play);
+        w8(ram::kGameState, c.game_state);
+        w16(ram::kGoalLineCountdown, static_cast<uint16_t>(c.countdown));
+        w16(ram::kBallState, static_cast<uint16_t>(c.ball_state));
+        w16(ram::kBallAlong, static_cast<uint16_t>(c.along));
+        w8(ram::kMenuFlags, 0x01);
         call(GuestCall(), 0x01DC12, func_01DC12);
-        EXPECT_EQ(r16(kPlayTimer), c.timer) << c.what;
-        EXPECT_EQ(r16(kThreshold), c.threshold) << c.what;
-        EXPECT_TRUE(r8(kPlayFlags) & 0x04) << c.what;
-        EXPECT_TRUE(r8(kGameState) & 0x20) << c.what;
-        EXPECT_TRUE(r8(0xFFBBC0) & 0x04) << c.what;
-        EXPECT_FALSE(r8(kMenuFlags) & 0x01) << c.what;
-        EXPECT_EQ(static_cast<int16_t>(r16(0xFFDC8A)), c.along) << c.what;
+        EXPECT_EQ(r16(ram::kPlayTimer), c.timer) << c.what;
+        EXPECT_EQ(r16(ram::kAfterPlayThreshold), c.threshold) << c.what;
+        EXPECT_TRUE(r8(ram::kPlayFlags) & 0x04) << c.what;
+        EXPECT_TRUE(r8(ram::kGameState) & 0x20) << c.what;
+        EXPECT_TRUE(r8(ram::kBallFlags) & 0x04) << c.what;
+        EXPECT_FALSE(r8(ram::kMenuFlags) & 0x01) << c.what;
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kDeadBallSpot)), c.along) << c.what;
         if (c.threshold == 30) {
-            EXPECT_TRUE(r8(kPlayFlags) & 0x10);
-            EXPECT_EQ(r8(kCountdown), 0xFF);
+            EXPECT_TRUE(r8(ram::kPlayFlags) & 0x10);
+            EXPECT_EQ(r8(ram::kGoalLineCountdown), 0xFF);
         }
     }
 }
 
 TEST_F(EndingTest, DeadBeyondTheFarGoalLineChangesPossession) {
-    w16(kBallState, 0xFFE3);
-    w16(kBallAlong, 420);
-    w16(0xFFDC88, 410);
+    w16(ram::kBallState, 0xFFE3);
+    w16(ram::kBallAlong, 420);
+    w16(ram::kPlayEndSpot, 410);
     call(GuestCall(), 0x01DC12, func_01DC12);
-    EXPECT_EQ(r16(0xFFDC8A), 410);
-    EXPECT_EQ(r16(0xFFE35E), 410);
-    EXPECT_EQ(r16(0xFFE35C), 16);
-    EXPECT_EQ(r16(0xFFE364), 6);
-    EXPECT_EQ(r8(0xFFE362), 0xFF);
-    EXPECT_TRUE(r8(kPlayFlags) & 0x02);
+    EXPECT_EQ(r16(ram::kDeadBallSpot), 410);
+    EXPECT_EQ(r16(ram::kReferenceSpot), 410);
+    EXPECT_EQ(r16(ram::kPlayCategory), 16);
+    EXPECT_EQ(r16(ram::kResultCode), 6);
+    EXPECT_EQ(r8(ram::kCreditedPlayer), 0xFF);
+    EXPECT_TRUE(r8(ram::kPlayFlags) & 0x02);
     EXPECT_EQ(log().count(0x01B910), 1u);
 }
 
@@ -306,17 +303,17 @@ TEST_F(EndingTest, OwnGoalLineCheck) {
                            {-401, -17, false, -17}};
     for (const Case &c : kCases) {
         SetUp();
-        w16(kBallState, static_cast<uint16_t>(c.ball_state));
-        w16(kBallAlong, 0xFE60);
-        w16(kPlayTimer, 77);
+        w16(ram::kBallState, static_cast<uint16_t>(c.ball_state));
+        w16(ram::kBallAlong, 0xFE60);
+        w16(ram::kPlayTimer, 77);
         call(GuestCall().d(0, static_cast<uint16_t>(c.d0)), 0x01DD0C, func_01DD0C);
         EXPECT_EQ(log().sounds.size(), c.fires ? 1u : 0u) << c.d0 << " " << c.ball_state;
-        EXPECT_EQ(static_cast<int16_t>(r16(kBallState)), c.state_after);
-        EXPECT_EQ(bool(r8(0xFFDC64) & 0x40), c.fires);
-        EXPECT_EQ(r16(kPlayTimer), 77) << "the caller's timers stay";
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallState)), c.state_after);
+        EXPECT_EQ(bool(r8(ram::kRecordingFlags) & 0x40), c.fires);
+        EXPECT_EQ(r16(ram::kPlayTimer), 77) << "the caller's timers stay";
         if (c.ball_state == -13) {
-            EXPECT_EQ(r16(0xFFDC88), 0xFE60);
-            EXPECT_EQ(r16(0xFFE364), 6);
+            EXPECT_EQ(r16(ram::kPlayEndSpot), 0xFE60);
+            EXPECT_EQ(r16(ram::kResultCode), 6);
         }
     }
 }
@@ -324,12 +321,12 @@ TEST_F(EndingTest, OwnGoalLineCheck) {
 TEST_F(EndingTest, PursuitOrderQueues27ForTheSideWithoutTheBall) {
     for (uint32_t n = 0; n < 22; ++n) w16(object(n) + 64, 0x1C);
     w8(object(13) + 66, 0x10);
-    w8(kMenuFlags, 0x01);
-    w16(0xFFE35C, 8);
-    w16(0xFFDC6C, 0x0005);
+    w8(ram::kMenuFlags, 0x01);
+    w16(ram::kPlayCategory, 8);
+    w16(ram::kMarkedPlayer, 0x0005);
     auto r = call(GuestCall(), 0x01DD92, func_01DD92);
-    EXPECT_EQ(r16(0xFFDC6C), 0xFF05);
-    EXPECT_EQ(r16(0xFFE35C), 0) << "bit 0 of $FFDC60 was set";
+    EXPECT_EQ(r16(ram::kMarkedPlayer), 0xFF05);
+    EXPECT_EQ(r16(ram::kPlayCategory), 0) << "bit 0 of $FFDC60 was set";
     EXPECT_EQ(r8(object(12) + 74), 27);
     EXPECT_EQ(r16(object(12) + 64), 0);
     EXPECT_EQ(r8(object(13) + 74), 27);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "game/ram_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_field/contact_fixture.h"
 
@@ -12,15 +13,12 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kKeys = 0xFFBC8C, kRanks = 0xFFBCBC, kList = 0xFFBCEC;
-constexpr uint32_t kContactFlag = 0xFFE28C;
-
 // A record's address as the frame loop holds it in A3.
 constexpr uint32_t rec(uint32_t n) { return 0xFF000000u | object(n); }
 
-uint16_t rank_of(uint32_t n) { return r16(kRanks + 2 * n); }
-int16_t key_of(uint32_t n) { return static_cast<int16_t>(r16(kKeys + 2 * n)); }
-uint32_t at_rank(uint16_t r) { return r8(kList + r) / 2u; }
+uint16_t rank_of(uint32_t n) { return r16(ram::kObjectOrderRanks + 2 * n); }
+int16_t key_of(uint32_t n) { return static_cast<int16_t>(r16(ram::kObjectOrderKeys + 2 * n)); }
+uint32_t at_rank(uint16_t r) { return r8(ram::kObjectOrderList + r) / 2u; }
 
 class SearchTest : public ContactTest {
 protected:
@@ -42,9 +40,9 @@ protected:
         });
         for (uint16_t r = 0; r < 24; ++r) {
             const uint32_t n = objects[r];
-            w8(kList + r, static_cast<uint8_t>(2 * n));
-            w16(kRanks + 2 * n, r);
-            w16(kKeys + 2 * n, r16(object(n) + 36));
+            w8(ram::kObjectOrderList + r, static_cast<uint8_t>(2 * n));
+            w16(ram::kObjectOrderRanks + 2 * n, r);
+            w16(ram::kObjectOrderKeys + 2 * n, r16(object(n) + 36));
         }
     }
     static void along(uint32_t n, int16_t a) { w16(object(n) + 36, static_cast<uint16_t>(a)); }
@@ -85,9 +83,9 @@ TEST_F(SearchTest, BothDirectionsStopAtTheFirstPlayerBeyond16AndPassOverTheOther
     }
     // The registers the step leaves.
     EXPECT_EQ(result.after.cpu.D[0] & 0xFFFF, 10u);
-    EXPECT_EQ(result.after.cpu.A[0] & 0xFFFFFF, kRanks);
-    EXPECT_EQ(result.after.cpu.A[1] & 0xFFFFFF, kList);
-    EXPECT_EQ(result.after.cpu.A[2] & 0xFFFFFF, kKeys);
+    EXPECT_EQ(result.after.cpu.A[0] & 0xFFFFFF, ram::kObjectOrderRanks);
+    EXPECT_EQ(result.after.cpu.A[1] & 0xFFFFFF, ram::kObjectOrderList);
+    EXPECT_EQ(result.after.cpu.A[2] & 0xFFFFFF, ram::kObjectOrderKeys);
     EXPECT_EQ(result.after.cpu.D[2], 0x2222u);
     EXPECT_EQ(result.after.cpu.D[6], 5u);
     EXPECT_EQ(result.after.cpu.A[3], rec(5));
@@ -177,16 +175,17 @@ TEST_F(SearchTest, AfterAContactTheObjectGoesBackAndKeepsItsPlace) {
     along(6, 108);
     along(7, 130);
     build_order();
-    const std::vector<uint8_t> list(g_ram + (kList & 0xFFFF), g_ram + (kList & 0xFFFF) + 24);
+    const std::vector<uint8_t> list(g_ram + (ram::kObjectOrderList & 0xFFFF),
+                                    g_ram + (ram::kObjectOrderList & 0xFFFF) + 24);
     w32(object(5) + 0, 0x0030ABCD);
     w32(object(5) + 36, 0x00880123);  // moved up past player 6
     w16(object(5) + 44, 20);
     w16(object(5) + 46, 100);
     w16(object(5) + 52, 9);
-    w16(kContactFlag, 0x5555);
+    w16(ram::kContactFlag, 0x5555);
     table.add(0x020EE6, [] {
         pairs().push_back({0, 0, static_cast<uint16_t>(g_cpu.D[4]), 0, 0});
-        m68k_write8(0xFFE28C, 0xFF);
+        m68k_write8(ram::kContactFlag, 0xFF);
         recomp_rts();
     });
     install();
@@ -195,16 +194,16 @@ TEST_F(SearchTest, AfterAContactTheObjectGoesBackAndKeepsItsPlace) {
     EXPECT_EQ(r32(object(5) + 0), 0x0014ABCDu) << "the fraction keeps its moved value";
     EXPECT_EQ(r32(object(5) + 36), 0x00640123u);
     EXPECT_EQ(r16(object(5) + 52), 9) << "inside the field";
-    EXPECT_TRUE(std::equal(list.begin(), list.end(), g_ram + (kList & 0xFFFF)));
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), g_ram + (ram::kObjectOrderList & 0xFFFF)));
     EXPECT_EQ(key_of(5), 100);
 }
 
 TEST_F(SearchTest, TheContactFlagIsClearedFirst) {
     along(5, 100);
     build_order();
-    w16(kContactFlag, 0x5555);
+    w16(ram::kContactFlag, 0x5555);
     step(5);
-    EXPECT_EQ(r16(kContactFlag), 0);
+    EXPECT_EQ(r16(ram::kContactFlag), 0);
 }
 
 TEST_F(SearchTest, ReplacementByNeighbourSwaps) {

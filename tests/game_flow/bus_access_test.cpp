@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/recomp_contract.h"
@@ -129,12 +130,12 @@ protected:
             w32(at + 4, 0x001100);
         }
         w16(at, 0x8000);
-        w32(0xFFE8B2, 0xFF9000);
-        w16(0xFFE8AC, selected);
-        w16(0xFFE8AE, top);
-        w16(0xFFE8B0, 0);
-        w16(0xFFE8BA, 10);
-        w16(0xFFE8BC, rows);
+        w32(ram::kMenuBody, 0xFF9000);
+        w16(ram::kMenuSelected, selected);
+        w16(ram::kMenuTop, top);
+        w16(ram::kMenuHidden, 0);
+        w16(ram::kMenuWidth, 10);
+        w16(ram::kMenuRows, rows);
     }
 };
 
@@ -156,7 +157,7 @@ TEST_F(FlowBusAccessTest, SeasonRestoreReadsEachOperandOnce) {
     run_stopping(GuestCall(), 0x000200, func_000200);
     EXPECT_EQ(between(0x024014, 0, 0x0115B8, 0), 61);
     EXPECT_EQ(between(0x0115B8, 0, 0x0115B8, 1), 20);
-    EXPECT_EQ(r16(0xFFEB9A), 1);
+    EXPECT_EQ(r16(ram::kCurrentRound), 1);
 }
 
 // Game set-up from the team-record fill's return to the round lookup: the
@@ -166,8 +167,8 @@ TEST_F(FlowBusAccessTest, GameSetUpReadsTheRoundAgainForTheLookup) {
     SetUp();
     table.remove(0x0115B8).add(0x0115B8, probe_stop<0x0115B8>);
     install();
-    w16(0xFFE8C8, 1);
-    w16(0xFFEB9A, 3);
+    w16(ram::kSetupMode, 1);
+    w16(ram::kCurrentRound, 3);
     run_stopping(GuestCall(), 0x00EB42, func_00EB42);
     EXPECT_EQ(between(0x010A82, 0, 0x0115B8, 0), 7);
 }
@@ -182,9 +183,9 @@ TEST_F(FlowBusAccessTest, PauseSideTestReadsTheSideWordForEachInstruction) {
     int32_t base = 0;
     for (const Case &c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 1}}) {
         SetUp();
-        w8(0xFFDC58, 0x04);  // between plays: the side test runs
-        w16(0xFFDC42, 1);
-        w16(0xFFE6CC, c.side);
+        w8(ram::kGameState, 0x04);  // between plays: the side test runs
+        w16(ram::kMenuPad, 1);
+        w16(ram::kControllerSide1, c.side);
         run_stopping(GuestCall(), 0x00EF46, func_00EF46);
         const int32_t n = between(0x01BF9A, 0, 0x01760C, 0);
         if (c.side == 0) base = n;
@@ -205,9 +206,9 @@ TEST_F(FlowBusAccessTest, PauseSideTestChargesItsInstructions) {
     };
     auto run = [&](uint8_t state) {
         SetUp();
-        w8(0xFFDC58, state);
-        w16(0xFFDC42, 1);
-        w16(0xFFE6CC, 0);
+        w8(ram::kGameState, state);
+        w16(ram::kMenuPad, 1);
+        w16(ram::kControllerSide1, 0);
         run_stopping(GuestCall(), 0x00EF46, func_00EF46);
         const Probe *from = nullptr, *to = nullptr;
         for (const Probe &p : s_probes) (p.at == 0x01BF9A ? from : to) = &p;
@@ -242,7 +243,7 @@ TEST_F(FlowBusAccessTest, ListPassReadsTheTopIndexOncePerCompare) {
         s_unit = func_00F380;
         call(GuestCall(), 0x00F380, measured);
         EXPECT_EQ(s_measured, c.accesses) << c.selected << " " << c.top;
-        EXPECT_EQ(r16(0xFFE8AE), c.top_after);
+        EXPECT_EQ(r16(ram::kMenuTop), c.top_after);
     }
 }
 

@@ -4,6 +4,7 @@
 // and stack must agree.
 #include <functional>
 
+#include "game/ram_map.h"
 #include "runtime/floor_capsule.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
@@ -562,7 +563,7 @@ protected:
         std::pair<uint32_t, uint32_t> ignore = {1, 0}) {
         SetUp();
         prepare();
-        const uint32_t seed = r32(0xFFE290);
+        const uint32_t seed = r32(ram::kRandomSeed);
         s_watchdog_counter = 0;
         const uint64_t calls_before = g_native_direct_calls;
         const uint32_t cycles_before = g_audio_cycle_counter;
@@ -576,7 +577,7 @@ protected:
         table.remove(address);
         install();
         prepare();
-        w32(0xFFE290, seed);
+        w32(ram::kRandomSeed, seed);
         s_watchdog_counter = 0;
         GuestCallResult floor = call(c, floor_address ? floor_address : address, nullptr);
         const int32_t floor_accesses = s_watchdog_counter;
@@ -604,7 +605,7 @@ protected:
         table.remove(address);
         install();
         prepare();
-        w32(0xFFE290, seed);
+        w32(ram::kRandomSeed, seed);
         c.apply();
         uint64_t path_cycles = 0;
         ASSERT_TRUE(tvxq_test::native_cost_of_floor_path(floor_address ? floor_address : address,
@@ -625,7 +626,7 @@ TEST_F(FlowFloorCompareTest, RandomDrawAgreesWithTheFloor) {
                 .d(1, 0x11112222)
                 .d(2, 0x33334444)
                 .sr(0x2710)
-                .ram32(0xFFE290, seed);
+                .ram32(ram::kRandomSeed, seed);
             compare(c, 0x01C09C, func_01C09C);
         }
     }
@@ -644,9 +645,9 @@ TEST_F(FlowFloorCompareTest, WeightedChoiceAgreesWithTheFloor) {
     for (uint32_t seed : {3u, 77u, 0xDEADBEEFu}) {
         for (uint16_t count : {0, 1, 3, 5}) {
             GuestCall c;
-            c.d(0, count).d(1, 0x0BAD).a(1, 0x00C0FFEE).sr(0x2704).ram32(0xFFE290, seed);
+            c.d(0, count).d(1, 0x0BAD).a(1, 0x00C0FFEE).sr(0x2704).ram32(ram::kRandomSeed, seed);
             const uint16_t weights[5] = {6, 0, 60, 1, 9};
-            for (int i = 0; i < 5; ++i) c.ram16(0xFFDE9C + 2 * i, weights[i]);
+            for (int i = 0; i < 5; ++i) c.ram16(ram::kWeightTable + 2 * i, weights[i]);
             compare(c, 0x01CFA8, func_01CFA8);
         }
     }
@@ -708,7 +709,7 @@ TEST_F(FlowFloorCompareTest, UnpackAndScaleAgreeWithTheFloor) {
                 .a(1, 0x00C0FFEE)
                 .sr(0x2715);
             for (int i = 0; i < 16; ++i)
-                c.ram16(0xFFDE9C + 2 * i, static_cast<uint16_t>(0x1111 * i + 7));
+                c.ram16(ram::kWeightTable + 2 * i, static_cast<uint16_t>(0x1111 * i + 7));
             compare(c, 0x01CF22, func_01CF22);
             compare(c, 0x01CF4E, func_01CF4E);
         }
@@ -734,9 +735,9 @@ TEST_F(FlowFloorCompareTest, PadReadsAndRepeatAgreeWithTheFloor) {
                 .d(3, c.d3)
                 .d(4, pad);
             g.a(0, 0x00FF8000).sr(0x2700);
-            g.ram8(0xFFDC44 + pad, c.raw)
-                .ram8(0xFFDC48 + pad, c.kept)
-                .ram8(0xFFDC4C + pad, c.delay);
+            g.ram8(ram::kPadBytes + pad, c.raw)
+                .ram8(ram::kPadKeptBytes + pad, c.kept)
+                .ram8(ram::kPadDelay + pad, c.delay);
             compare(g, 0x01C250, func_01C250);
             compare(g, 0x01C218, func_01C218);
             if (pad == 0) {
@@ -765,7 +766,10 @@ TEST_F(FlowFloorCompareTest, PadPortReadAgreesWithTheFloor) {
 TEST_F(FlowFloorCompareTest, PerFrameReadAgreesWithTheFloor) {
     for (uint8_t io : {0x00, 0x02, 0xFD}) {  // two pads, four through the adapter
         GuestCall c;
-        c.ram8(0xFFE8D8, io).ram32(0xFFDC44, 0x11223344).d(0, 0x12345600).d(1, 0xABCDEF00);
+        c.ram8(ram::kIoFlags, io)
+            .ram32(ram::kPadBytes, 0x11223344)
+            .d(0, 0x12345600)
+            .d(1, 0xABCDEF00);
         c.a(0, 0x5555).sr(0x2700);
         compare(c, 0x024C12, func_024C12, [] {
             m68k_write8(0xA10009, 0x40);
@@ -779,7 +783,8 @@ TEST_F(FlowFloorCompareTest, PerFrameReadAgreesWithTheFloor) {
 TEST_F(FlowFloorCompareTest, MailboxAndSampleClearAgreeWithTheFloor) {
     GuestCall c;
     c.d(0, 0x55555555).a(0, 0x1234).a(1, 0x5678).sr(0x2700);
-    for (uint32_t i = 0; i < 33; ++i) c.ram8(0xFFE8E8 + i, static_cast<uint8_t>(0xC0 + i));
+    for (uint32_t i = 0; i < 33; ++i)
+        c.ram8(ram::kSoundCommandBlock + i, static_cast<uint8_t>(0xC0 + i));
     auto ready = [] {
         z80(0x96) = 0x7D;
         z80(0x97) = 0x00;
@@ -824,21 +829,26 @@ TEST_F(FlowFloorCompareTest, PerFrameServiceAgreesWithTheFloor) {
     for (const Case &k : kCases) {
         GuestCall c;
         c.d(0, 0x12340000).d(1, 0x56780000).d(4, 0x9ABC0000).a(5, 0x1111).sr(0x2700);
-        c.ram8(0xFFE8D8, k.io).ram16(0xFFE8DA, k.counter).ram8(0xFFE8E6, 0x77);
-        for (uint32_t i = 0; i < 33; ++i) c.ram8(0xFFE8E8 + i, static_cast<uint8_t>(0x90 + i));
+        c.ram8(ram::kIoFlags, k.io)
+            .ram16(ram::kPassCounter, k.counter)
+            .ram8(ram::kSoundSendFlag, 0x77);
+        for (uint32_t i = 0; i < 33; ++i)
+            c.ram8(ram::kSoundCommandBlock + i, static_cast<uint8_t>(0x90 + i));
         for (uint32_t i = 0; i < 8; ++i) {
-            c.ram32(0xFFEB3A + 6 * i, i == 0 ? k.next : 0xFFFFFFFF);
-            c.ram16(0xFFEB3E + 6 * i, static_cast<uint16_t>(i == 0 ? 0 : 3 * i));
+            c.ram32(ram::kSoundRequestList + 6 * i, i == 0 ? k.next : 0xFFFFFFFF);
+            c.ram16(ram::kSoundRequestList + 4 + 6 * i, static_cast<uint16_t>(i == 0 ? 0 : 3 * i));
         }
         // Record 3 holds track 47's note 60, the note off's; the ages cover
         // the stop at $FF.
         static const uint8_t kCodes[6] = {0, 1, 2, 4, 5, 6};
         static const uint8_t kAges[6] = {0, 0xFE, 0xFF, 5, 0x7F, 0x80};
         for (uint32_t r = 0; r < 6; ++r) {
-            const uint32_t rec = 0xFFEB0A + 8 * r;
+            const uint32_t rec = ram::kSoundChannelRecords + 8 * r;
             c.ram8(rec, 0xFF).ram8(rec + 4, kCodes[r]).ram8(rec + 5, kAges[r]);
         }
-        c.ram8(0xFFEB0A + 24, 47).ram8(0xFFEB0A + 25, 60).ram8(0xFFEB0A + 30, k.sounding ? 1 : 0);
+        c.ram8(ram::kSoundChannelRecords + 24, 47)
+            .ram8(ram::kSoundChannelRecords + 25, 60)
+            .ram8(ram::kSoundChannelRecords + 30, k.sounding ? 1 : 0);
         compare(c, 0x024CC0, func_024CC0, [] {
             z80(0x96) = 0x7D;
             z80(0x97) = 0x00;
@@ -862,17 +872,23 @@ TEST_F(FlowFloorCompareTest, SlotStepAndHandlersAgreeWithTheFloor) {
     for (const Case &s : {Case{0x041000, 0}, Case{0x041000, 2}, Case{0x04101C, 0},
                           Case{0xFFFFFFFF, 5}, Case{0xFF041024, 0}}) {
         GuestCall c;
-        c.a(5, 0xFFFFEB3A).d(7, 7).d(0, 0xAAAA0000).d(1, 0xBBBB0000).sr(0x2700);
-        c.ram32(0xFFEB3A, s.next).ram16(0xFFEB3E, s.delay);
+        c.a(5, (0xFF000000u | ram::kSoundRequestList))
+            .d(7, 7)
+            .d(0, 0xAAAA0000)
+            .d(1, 0xBBBB0000)
+            .sr(0x2700);
+        c.ram32(ram::kSoundRequestList, s.next).ram16(ram::kSoundRequestList + 4, s.delay);
         // Channel records: record 3 holds track 47's note 60, not sounding.
-        for (uint32_t k = 0; k < 6; ++k) c.ram8(0xFFEB0A + 8 * k, 0xFF);
-        c.ram8(0xFFEB0A + 24, 47).ram8(0xFFEB0A + 25, 60).ram8(0xFFEB0A + 30, 0);
+        for (uint32_t k = 0; k < 6; ++k) c.ram8(ram::kSoundChannelRecords + 8 * k, 0xFF);
+        c.ram8(ram::kSoundChannelRecords + 24, 47)
+            .ram8(ram::kSoundChannelRecords + 25, 60)
+            .ram8(ram::kSoundChannelRecords + 30, 0);
         compare(c, 0x024D76, func_024D76);
         if (s.next == 0x041000 && s.delay == 0) {
-            EXPECT_EQ(r8(0xFFE90A + 8 * 7 + 3), 0x21) << "the events of one step ran";
-            EXPECT_EQ(r8(0xFFE90A + 8 * 63 + 3), 0x33);
-            EXPECT_EQ(r32(0xFFEB3A), 0x04101Cu);
-            EXPECT_EQ(r16(0xFFEB3E), 2);
+            EXPECT_EQ(r8(ram::kSoundTrackTable + 8 * 7 + 3), 0x21) << "the events of one step ran";
+            EXPECT_EQ(r8(ram::kSoundTrackTable + 8 * 63 + 3), 0x33);
+            EXPECT_EQ(r32(ram::kSoundRequestList), 0x04101Cu);
+            EXPECT_EQ(r16(ram::kSoundRequestList + 4), 2);
         }
     }
 }
@@ -892,8 +908,13 @@ TEST_F(FlowFloorCompareTest, ClocksWindAndCrowdPhaseAgreeWithTheFloor) {
     for (const Clock &k : kClocks) {
         GuestCall c;
         c.d(7, k.d7).d(0, 0x00AA0000).d(1, 0x00BB0000).sr(0x2700);
-        c.ram16(0xFFDC6E, k.tick).ram16(0xFFDC70, k.play).ram16(0xFFDC74, k.game);
-        c.ram8(0xFFDC58, k.state).ram8(0xFFDC60, k.menu).ram8(0xFFDC62, k.f62).ram16(0xFFDC6A, 7);
+        c.ram16(ram::kTickTimer, k.tick)
+            .ram16(ram::kPlayClock, k.play)
+            .ram16(ram::kGameClock, k.game);
+        c.ram8(ram::kGameState, k.state)
+            .ram8(ram::kMenuFlags, k.menu)
+            .ram8(ram::kOutcomeFlags, k.f62)
+            .ram16(ram::kPlayFrames, 7);
         compare(c, 0x00ED30, func_00ED30);
     }
     compare_cycles = true;
@@ -908,15 +929,17 @@ TEST_F(FlowFloorCompareTest, ClocksWindAndCrowdPhaseAgreeWithTheFloor) {
     for (const Wind &w : kWinds) {
         GuestCall c;
         c.d(0, 0x12340000).d(1, 0x56780000).a(0, 0x9999).sr(0x2700);
-        c.ram16(0xFFE6B0, w.wind).ram8(0xFFDC58, w.state).ram8(0xFFDC60, w.menu);
-        c.ram8(0xFFB017, w.frame).ram16(0xFFDC70, w.play);
+        c.ram16(ram::kWind, w.wind).ram8(ram::kGameState, w.state).ram8(ram::kMenuFlags, w.menu);
+        c.ram8(ram::kFrameCounter + 1, w.frame).ram16(ram::kPlayClock, w.play);
         compare(c, 0x00EDD0, func_00EDD0);
     }
     for (uint16_t level : {0, 300, 511, 512, 900, 0x8000}) {
         for (uint16_t timer : {0, 1, 3}) {
             GuestCall c;
             c.d(7, 2).d(0, 0x77770000).sr(0x2700);
-            c.ram16(0xFFE6BE, level).ram16(0xFFE6C2, timer).ram16(0xFFE6C0, 7);
+            c.ram16(ram::kCrowdLevel, level)
+                .ram16(ram::kCrowdTimer, timer)
+                .ram16(ram::kCrowdPhase, 7);
             compare(c, 0x00EEBE, func_00EEBE);
         }
     }
@@ -931,7 +954,7 @@ TEST_F(FlowFloorCompareTest, EntryLookupAndMenuSideAgreeWithTheFloor) {
                 .d(3, 0xFFFF0000)
                 .a(1, 0x4321)
                 .sr(0x2700);
-            c.ram32(0xFFE8B2, 0x030004).ram16(0xFFE8B0, mask);
+            c.ram32(ram::kMenuBody, 0x030004).ram16(ram::kMenuHidden, mask);
             compare(c, 0x00F486, func_00F486);
             if (mask == 0x0002 && position == 1) {
                 EXPECT_EQ(g_cpu.A[1], 0x030024u) << "visible position 1 is item 2";
@@ -942,7 +965,7 @@ TEST_F(FlowFloorCompareTest, EntryLookupAndMenuSideAgreeWithTheFloor) {
         for (uint16_t side : {0, 1, 2, 3}) {
             GuestCall c;
             c.d(0, 0x5555).a(0, 0x6666).a(2, 0x7777).sr(0x2700);
-            c.ram16(0xFFDC42, pad).ram16(0xFFE6CA + 2 * pad, side);
+            c.ram16(ram::kMenuPad, pad).ram16(ram::kControllerSides + 2 * pad, side);
             compare(c, 0x00F28A, func_00F28A);
         }
     }
@@ -1088,10 +1111,10 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
     const uint16_t volumes[] = {0x007F, 0x00FF, 0x0040, 0x0100};
     for (int n = 0; n < 60; ++n) {
         const uint8_t track = static_cast<uint8_t>(next(64));
-        const uint32_t rec = 0xFFEB0A + 8 * next(6);
+        const uint32_t rec = ram::kSoundChannelRecords + 8 * next(6);
         GuestCall c;
         c.a(2, rec)
-            .a(3, 0xFFFFE90A)
+            .a(3, (0xFF000000u | ram::kSoundTrackTable))
             .d(0, 0x11110000)
             .d(1, 0x22220000)
             .d(2, 0x33330000)
@@ -1101,8 +1124,8 @@ TEST_F(FlowFloorCompareTest, LevelAndPitchAgreeWithTheFloor) {
         c.ram8(rec, track).ram8(rec + 1, notes[next(10)]).ram8(rec + 2, velocities[next(6)]);
         c.ram8(rec + 3, programs[next(7)]).ram8(rec + 4, static_cast<uint8_t>(next(7)));
         c.ram8(rec + 6, static_cast<uint8_t>(next(2)));
-        c.ram16(0xFFE90A + 8 * track, bends[next(6)])
-            .ram16(0xFFE90A + 8 * track + 4, volumes[next(4)]);
+        c.ram16(ram::kSoundTrackTable + 8 * track, bends[next(6)])
+            .ram16(ram::kSoundTrackTable + 8 * track + 4, volumes[next(4)]);
         compare(
             c, 0x025362, func_025362, [] {}, 0x060000);
         compare(
@@ -1251,24 +1274,24 @@ TEST_F(FlowFloorCompareTest, NoteOnAgreesWithTheFloor) {
             .sr(0x2700);
         static const uint8_t kCodes[6] = {0, 1, 2, 4, 5, 6};
         for (uint32_t k = 0; k < 6; ++k) {
-            const uint32_t r = 0xFFEB0A + 8 * k;
+            const uint32_t r = ram::kSoundChannelRecords + 8 * k;
             c.ram8(r, static_cast<uint8_t>(next(64))).ram8(r + 1, static_cast<uint8_t>(next(128)));
             c.ram8(r + 3, programs[next(5)]).ram8(r + 4, kCodes[k]);
             c.ram8(r + 5, static_cast<uint8_t>(next(4) * 60))
                 .ram8(r + 6, static_cast<uint8_t>(next(3) ? 1 : 0));
         }
         for (uint32_t t = 0; t < 64; ++t) {
-            c.ram8(0xFFE90A + 8 * t + 3, programs[next(5)]);
-            c.ram16(0xFFE90A + 8 * t + 4, 0x007F);
+            c.ram8(ram::kSoundTrackTable + 8 * t + 3, programs[next(5)]);
+            c.ram16(ram::kSoundTrackTable + 8 * t + 4, 0x007F);
         }
         if (n % 4 == 3) {  // the velocity-0 note finds a sounding channel with it
-            const uint32_t r = 0xFFEB0A + 8 * ((n / 4) % 6);
+            const uint32_t r = ram::kSoundChannelRecords + 8 * ((n / 4) % 6);
             c.ram8(r, static_cast<uint8_t>(16 + d7)).ram8(r + 1, 60).ram8(r + 6, 1);
         }
         compare(c, 0x024E44, func_024E44, [] {}, 0x023000, {0xFFFEF8, 0xFFFEFB});
         samples += z80(0x96) == 0x29;
-        instrument_changes += r8(0xFFE8EC) != 0;
-        releases += n % 4 == 3 && r8(0xFFE8E8) != 0;
+        instrument_changes += r8(ram::kSoundInstrumentMask) != 0;
+        releases += n % 4 == 3 && r8(ram::kSoundCommandBlock) != 0;
     }
     EXPECT_GT(samples, 0);
     EXPECT_GT(instrument_changes, 0);

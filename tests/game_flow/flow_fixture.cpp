@@ -1,4 +1,5 @@
 #include "tests/game_flow/flow_fixture.h"
+#include "game/ram_map.h"
 
 #include <cstring>
 
@@ -57,8 +58,8 @@ void channel_release_double() {
     m68k_write8(g_cpu.A[2] + 6, f & ~1);
     uint8_t code = m68k_read8(g_cpu.A[2] + 4);
     recomp_set_d(0, code, kSizeB);
-    m68k_write8(0xFFE8E8, m68k_read8(0xFFE8E8) | (1u << (code & 7)));
-    m68k_write8(0xFFE8E6, 0xFF);
+    m68k_write8(ram::kSoundCommandBlock, m68k_read8(ram::kSoundCommandBlock) | (1u << (code & 7)));
+    m68k_write8(ram::kSoundSendFlag, 0xFF);
     recomp_flags_logic(0xFF, kSizeB);
     recomp_rts();
 }
@@ -82,10 +83,10 @@ void locate_round_double() {
 // The slot and channel reset: every slot free, the channel records unowned.
 void slot_reset_double() {
     s_log.by_address.push_back(0x02553A);
-    for (uint32_t i = 0; i < 8; ++i) m68k_write32(0xFFEB3A + 6 * i, 0xFFFFFFFF);
+    for (uint32_t i = 0; i < 8; ++i) m68k_write32(ram::kSoundRequestList + 6 * i, 0xFFFFFFFF);
     static const uint8_t kCodes[6] = {0, 1, 2, 4, 5, 6};
     for (uint32_t k = 0; k < 6; ++k) {
-        const uint32_t r = 0xFFEB0A + 8 * k;
+        const uint32_t r = ram::kSoundChannelRecords + 8 * k;
         m68k_write8(r, 0xFF);
         m68k_write8(r + 1, 0);
         m68k_write8(r + 3, 0xFF);

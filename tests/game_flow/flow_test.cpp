@@ -3,6 +3,7 @@
 // list-menu service's bounds, scrolling and input rules.
 #include <algorithm>
 
+#include "game/ram_map.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_flow/flow_fixture.h"
@@ -82,7 +83,7 @@ TEST_F(FlowResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
         EXPECT_EQ(s_psg[0], 0x9F);
         EXPECT_EQ(s_psg[3], 0xFF);
         EXPECT_EQ(g_cpu.SR & 0x0700, 0x0700) << "the restart point masks interrupts";
-        EXPECT_EQ(r16(0xFFEB9A), 0xFFFF);
+        EXPECT_EQ(r16(ram::kCurrentRound), 0xFFFF);
         EXPECT_EQ(battery(0x200009), 0xFF);
         const uint8_t sig[4] = {0x00, 0x0E, 0x33, 0xA6};
         for (int i = 0; i < 4; ++i) EXPECT_EQ(battery(0x200001 + 2 * i), sig[i]);
@@ -90,14 +91,14 @@ TEST_F(FlowResetTest, EmptyOrBlankBatteryRamCreatesANewSeason) {
         for (uint32_t i = 0; i < 22; ++i) {
             EXPECT_EQ(battery(0x2003FB + 2 * i), 0xFF);
             EXPECT_EQ(battery(0x200457 + 2 * i), 0xFE);
-            EXPECT_EQ(r8(0xFFEB9C + i), 0xFE);
+            EXPECT_EQ(r8(ram::kBracket + i), 0xFE);
         }
         const uint8_t team[6] = {6, 21, 38, 100, 117, 130};
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(battery(0x200483 + 2 * i), team[i]);
             EXPECT_EQ(battery(0x200837 + 2 * i), team[i]);
         }
-        EXPECT_EQ(r32(0xFFE8DE), 0u) << "vblank_vector starts cleared";
+        EXPECT_EQ(r32(ram::kVblankVector), 0u) << "vblank_vector starts cleared";
         EXPECT_EQ(g_machine.vdp.regs[1], 0x64);
         EXPECT_EQ(g_machine.vdp.regs[15], 2);
         // The initialisation calls in order (the driver load's slot reset among them).
@@ -127,14 +128,14 @@ TEST_F(FlowResetTest, SeasonRestoreFindsTheCurrentRound) {
             for (uint32_t a = 0x2003FB; a <= 0x200425; a += 2) battery(a) = 1;
         for (uint32_t f = 0; f < c.scored_fixtures; ++f)
             battery(score_at(c.complete_rounds, f)) = 3;
-        w8(0xFFEB7C + 9, 0x55);
+        w8(ram::kFixtureStatus + 9, 0x55);
         g_machine.vdp.cram[5] = 0x0EEE;
         EXPECT_TRUE(reset());
         EXPECT_EQ(g_machine.vdp.cram[5], 0x0EEE) << "no console start-up on a warm start";
-        EXPECT_EQ(r16(0xFFEB9A), c.round) << c.complete_rounds;
+        EXPECT_EQ(r16(ram::kCurrentRound), c.round) << c.complete_rounds;
         for (uint32_t f = 0; f < 14; ++f)
-            EXPECT_EQ(r8(0xFFEB7C + f), f < c.scored_fixtures ? 2 : 0) << f;
-        for (uint32_t i = 0; i < 22; ++i) EXPECT_EQ(r8(0xFFEB9C + i), i);
+            EXPECT_EQ(r8(ram::kFixtureStatus + f), f < c.scored_fixtures ? 2 : 0) << f;
+        for (uint32_t i = 0; i < 22; ++i) EXPECT_EQ(r8(ram::kBracket + i), i);
         EXPECT_EQ(r8(0xFF1234), 0x77) << "a warm start leaves the low work RAM";
         EXPECT_EQ(battery(0x200009), 0xFF) << "nothing created";
     }
@@ -173,21 +174,21 @@ TEST_F(FlowFrameStepTest, ClockSeconds) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(0xFFDC6A, 10);
-        w16(0xFFDC6E, c.tick);
-        w16(0xFFDC70, c.play);
-        w16(0xFFDC74, c.game);
-        w8(0xFFDC58, c.state);
-        w8(0xFFDC60, c.menu);
-        w8(0xFFDC62, c.flags62);
+        w16(ram::kPlayFrames, 10);
+        w16(ram::kTickTimer, c.tick);
+        w16(ram::kPlayClock, c.play);
+        w16(ram::kGameClock, c.game);
+        w8(ram::kGameState, c.state);
+        w8(ram::kMenuFlags, c.menu);
+        w8(ram::kOutcomeFlags, c.flags62);
         auto r = call(GuestCall().d(7, c.d7), 0x00ED30, func_00ED30);
         EXPECT_TRUE(r.returned_to_slot()) << c.name;
-        EXPECT_EQ(r16(0xFFDC6A), 10 + c.d7) << c.name;
-        EXPECT_EQ(r16(0xFFDC6E), c.tick_after) << c.name;
-        EXPECT_EQ(r16(0xFFDC70), c.play_after) << c.name;
-        EXPECT_EQ(r16(0xFFDC74), c.game_after) << c.name;
-        EXPECT_EQ(r16(0xFFE366), c.seconds_after) << c.name;
-        EXPECT_EQ((r8(0xFFDC5E) & 0x80) != 0, c.play_negative_bit) << c.name;
+        EXPECT_EQ(r16(ram::kPlayFrames), 10 + c.d7) << c.name;
+        EXPECT_EQ(r16(ram::kTickTimer), c.tick_after) << c.name;
+        EXPECT_EQ(r16(ram::kPlayClock), c.play_after) << c.name;
+        EXPECT_EQ(r16(ram::kGameClock), c.game_after) << c.name;
+        EXPECT_EQ(r16(ram::kSeconds), c.seconds_after) << c.name;
+        EXPECT_EQ((r8(ram::kPlayFlags) & 0x80) != 0, c.play_negative_bit) << c.name;
         EXPECT_EQ(log().sounds == std::vector<uint16_t>{4}, c.sound4) << c.name;
     }
 }
@@ -205,18 +206,18 @@ TEST_F(FlowFrameStepTest, CrowdNoiseDecaysAndSmooths) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(0xFFE6BE, c.level);
-        w16(0xFFE6BC, c.volume);
-        w16(0xFFE6C2, 100);
+        w16(ram::kCrowdLevel, c.level);
+        w16(ram::kCrowdVolume, c.volume);
+        w16(ram::kCrowdTimer, 100);
         call(GuestCall().d(7, c.d7), 0x00EE46, func_00EE46);
-        EXPECT_EQ(r16(0xFFE6BE), c.level_after) << c.level;
+        EXPECT_EQ(r16(ram::kCrowdLevel), c.level_after) << c.level;
         if (c.level != 300) {
-            EXPECT_EQ(r16(0xFFE6BC), c.volume_after) << c.level;
+            EXPECT_EQ(r16(ram::kCrowdVolume), c.volume_after) << c.level;
         }
         ASSERT_EQ(s_psg.size(), 3u);
         EXPECT_EQ(s_psg[0], 0xC8);
         EXPECT_EQ(s_psg[1], 0x01);
-        EXPECT_EQ(s_psg[2], 0xF0 | ((r8(0xFFE6BC) ^ 0x0F) & 0x0F));
+        EXPECT_EQ(s_psg[2], 0xF0 | ((r8(ram::kCrowdVolume) ^ 0x0F) & 0x0F));
         if (c.psg) {
             EXPECT_EQ(s_psg[2], c.psg) << c.level;
         }
@@ -244,14 +245,14 @@ TEST_F(FlowFrameStepTest, WindIndicatorFrame) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(0xFFE6B0, c.wind);
-        w8(0xFFDC58, c.state);
-        w8(0xFFDC60, c.menu);
-        w8(0xFFB017, c.frame_lo);
-        w16(0xFFDC70, c.play);
+        w16(ram::kWind, c.wind);
+        w8(ram::kGameState, c.state);
+        w8(ram::kMenuFlags, c.menu);
+        w8(ram::kFrameCounter + 1, c.frame_lo);
+        w16(ram::kPlayClock, c.play);
         call(GuestCall(), 0x00EDD0, func_00EDD0);
-        EXPECT_EQ(r16(0xFFDA5A), c.frame) << c.wind;
-        EXPECT_EQ((r8(0xFFDC60) & 0x04) != 0, c.stays) << c.wind;
+        EXPECT_EQ(r16(ram::kWindFrame), c.frame) << c.wind;
+        EXPECT_EQ((r8(ram::kMenuFlags) & 0x04) != 0, c.stays) << c.wind;
     }
 }
 
@@ -317,15 +318,15 @@ TEST_F(FlowListMenuTest, StartDrawsInFullAndClampsTheSelection) {
         make_list(5, 8);
         auto r = start(c.start);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(r16(0xFFE8AC), c.selected) << c.start;
-        EXPECT_EQ(r16(0xFFE8AE), 0);
-        EXPECT_EQ(r16(0xFFD92A), 24) << "the fade-in starts";
+        EXPECT_EQ(r16(ram::kMenuSelected), c.selected) << c.start;
+        EXPECT_EQ(r16(ram::kMenuTop), 0);
+        EXPECT_EQ(r16(ram::kPaletteFadeCounter), 24) << "the fade-in starts";
         EXPECT_EQ(log().backdrops, 1);
         EXPECT_EQ(r.after.cpu.A[0], 0x030004u);
         EXPECT_EQ(r.after.cpu.D[5], 0x55u);
-        EXPECT_EQ(r32(0xFFE8B2), 0x030004u);
-        EXPECT_EQ(r16(0xFFE8BA), 20);
-        EXPECT_EQ(r16(0xFFE8BC), 8);
+        EXPECT_EQ(r32(ram::kMenuBody), 0x030004u);
+        EXPECT_EQ(r16(ram::kMenuWidth), 20);
+        EXPECT_EQ(r16(ram::kMenuRows), 8);
         // Every item printed once, the mark once, no scroll marks.
         for (uint32_t it : items) EXPECT_EQ(count(log().printed, it), 1);
         EXPECT_EQ(count(log().printed, mark), 1);
@@ -352,7 +353,7 @@ TEST_F(FlowListMenuTest, MovementIsClampedAtBothEnds) {
     };
     for (const Step &s : kSteps) {
         auto r = input(s.bits);
-        EXPECT_EQ(r16(0xFFE8AC), s.selected) << s.bits;
+        EXPECT_EQ(r16(ram::kMenuSelected), s.selected) << s.bits;
         EXPECT_EQ((r.after.cpu.SR & kSrZ) != 0, s.z) << s.bits;
         EXPECT_EQ(log().handler_calls, s.handler_calls) << s.bits;
     }
@@ -361,12 +362,12 @@ TEST_F(FlowListMenuTest, MovementIsClampedAtBothEnds) {
 TEST_F(FlowListMenuTest, ScrollMarksAndTheTopIndex) {
     make_list(6, 3);
     start(2);
-    EXPECT_EQ(r16(0xFFE8AE), 0);
+    EXPECT_EQ(r16(ram::kMenuTop), 0);
     EXPECT_EQ(count(log().inline_texts, 0x00F480), 1) << "items lie below";
     auto r = input(0x02);
     EXPECT_FALSE(r.after.cpu.SR & kSrZ);
-    EXPECT_EQ(r16(0xFFE8AC), 3);
-    EXPECT_EQ(r16(0xFFE8AE), 1);
+    EXPECT_EQ(r16(ram::kMenuSelected), 3);
+    EXPECT_EQ(r16(ram::kMenuTop), 1);
     EXPECT_EQ(count(log().inline_texts, 0x00F3F0), 1);
     EXPECT_EQ(count(log().inline_texts, 0x00F480), 1);
     EXPECT_EQ(count(log().printed, items[0]), 0);
@@ -374,7 +375,7 @@ TEST_F(FlowListMenuTest, ScrollMarksAndTheTopIndex) {
     EXPECT_EQ(count(log().printed, items[4]), 0);
     input(0x02);
     input(0x02);
-    EXPECT_EQ(r16(0xFFE8AE), 3);
+    EXPECT_EQ(r16(ram::kMenuTop), 3);
     EXPECT_EQ(count(log().inline_texts, 0x00F480), 0) << "nothing below the last row";
 }
 
@@ -395,17 +396,17 @@ TEST_F(FlowListMenuTest, HiddenItemsAreNeitherShownNorCounted) {
 TEST_F(FlowListMenuTest, HandlerResultDecidesBetweenCloseAndRedraw) {
     make_list(3, 8);
     start(1);
-    w16(0xFFD92A, 0xFFFF);
+    w16(ram::kPaletteFadeCounter, 0xFFFF);
     log().handler_closes = true;
     auto closed = input(0x20);
     EXPECT_TRUE(closed.after.cpu.SR & kSrZ);
     EXPECT_EQ(log().backdrops, 1) << "no redraw";
-    EXPECT_EQ(r16(0xFFD92A), 0xFFFF);
+    EXPECT_EQ(r16(ram::kPaletteFadeCounter), 0xFFFF);
     log().handler_closes = false;
     auto stays = input(0x20);
     EXPECT_FALSE(stays.after.cpu.SR & kSrZ);
     EXPECT_EQ(log().backdrops, 2);
-    EXPECT_EQ(r16(0xFFD92A), 24);
+    EXPECT_EQ(r16(ram::kPaletteFadeCounter), 24);
     EXPECT_EQ(log().handler_calls, 2);
     EXPECT_EQ(log().handler_a1, 0x001100u) << "the handler's own address";
     EXPECT_EQ(log().handler_a2 & 0xFFFFFF, 0xFFE6D6u);

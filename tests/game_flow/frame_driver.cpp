@@ -1,4 +1,5 @@
 #include "tests/game_flow/frame_driver.h"
+#include "game/ram_map.h"
 
 #include "runtime/dispatch_state.h"
 #include "runtime/fiber.h"
@@ -25,8 +26,8 @@ void entry_point() { run_frame(0, s_entry); }
 // As the game's vertical-blank entry: the count, then the handler named by
 // vblank_vector when it lies in ROM.
 void vblank_entry() {
-    m68k_write32(0xFFE8E2, m68k_read32(0xFFE8E2) + 1);
-    const uint32_t handler = m68k_read32(0xFFE8DE) & 0xFFFFFF;
+    m68k_write32(ram::kVblankCount, m68k_read32(ram::kVblankCount) + 1);
+    const uint32_t handler = m68k_read32(ram::kVblankVector) & 0xFFFFFF;
     if (handler < 0x000200 || handler > 0x1FFFFF) return;
     run_frame(handler, nullptr);
 }

@@ -4,6 +4,7 @@
 // service, and pads come in through genesis_sim_step.
 #include <algorithm>
 
+#include "game/ram_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_flow/flow_fixture.h"
 #include "tests/game_flow/frame_driver.h"
@@ -29,11 +30,11 @@ void sequencing_double() {
 }
 
 void team_a_double() {
-    g_cpu.A[0] = 0xFFE6D6;
+    g_cpu.A[0] = ram::kTeamRecordSide1;
     recomp_rts();
 }
 void team_b_double() {
-    g_cpu.A[0] = 0xFFE73E;
+    g_cpu.A[0] = ram::kTeamRecordSide2;
     recomp_rts();
 }
 
@@ -50,7 +51,7 @@ void restart_screens_double() {
 
 // The game's vertical-blank handler as far as these tests need it.
 void vblank_handler_double() {
-    m68k_write16(0xFFB016, static_cast<uint16_t>(m68k_read16(0xFFB016) + 1));
+    m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
     recomp_step(16);
     if (recomp_jsr(0x0223A0, 0x0223A6, 0x024CC0, func_024CC0)) return;
     recomp_rte();
@@ -61,8 +62,8 @@ void vblank_handler_double() {
 void game_start() {
     if (recomp_jsr(0x010000, 0x010006, 0x024BA6, func_024BA6)) return;
     m68k_write16(0xC00004, 0x8164);  // display and vertical-blank interrupt on
-    m68k_write32(0xFFE8DE, 0x022392);
-    for (uint32_t i = 0; i < 8; ++i) m68k_write32(0xFFEB3A + 6 * i, 0xFFFFFFFF);
+    m68k_write32(ram::kVblankVector, 0x022392);
+    for (uint32_t i = 0; i < 8; ++i) m68k_write32(ram::kSoundRequestList + 6 * i, 0xFFFFFFFF);
     recomp_tail(0x00EB92, func_00EB92, kCyclesJmpAbsL);
 }
 
@@ -99,7 +100,7 @@ TEST_F(FlowMainLoopTest, OneFrameStepPerFrameAndAtMostFourFramesAtOnce) {
         std::all_of(s_frame_d7.begin(), s_frame_d7.end(), [](uint16_t d) { return d == 1; }));
     EXPECT_EQ(g_cpu.SR & 0x0700, 0x0500) << "interrupts enabled by the kick-off set-up";
     // At 300 and above the crowd loses 6 more than the frames elapsed.
-    EXPECT_EQ(r16(0xFFE6BE), 600 - 7 * s_frame_d7.size());
+    EXPECT_EQ(r16(ram::kCrowdLevel), 600 - 7 * s_frame_d7.size());
     // A frame step that keeps the game busy for about six frames: the next
     // one covers four of them.
     s_burn_next = 1;
@@ -117,7 +118,7 @@ TEST_F(FlowMainLoopTest, AnyNewPressOutsideAMatchRestartsTheMainCycle) {
     // Start while the kick-off's fade still counts: swallowed.
     driver.run(2, kPadStart);
     driver.run(2);
-    EXPECT_EQ(r8(0xFFDC60) & 0x08, 0);
+    EXPECT_EQ(r8(ram::kMenuFlags) & 0x08, 0);
     EXPECT_EQ(s_restarts, 0);
     // B on pad 2: the main cycle starts over and the loop runs again.
     driver.run(1, 0, kPadB);
@@ -126,7 +127,7 @@ TEST_F(FlowMainLoopTest, AnyNewPressOutsideAMatchRestartsTheMainCycle) {
     const size_t before = s_frame_d7.size();
     driver.run(10);
     EXPECT_GE(s_frame_d7.size(), before + 8);
-    EXPECT_EQ(r16(0xFFE6B4), 1);
+    EXPECT_EQ(r16(ram::kDelayAllowance), 1);
     EXPECT_EQ(g_cpu.A[7] & 0xFFFFFF, 0xFFFDC0u) << "the guest stack does not grow";
 }
 

@@ -1,6 +1,7 @@
 // Pads: the port set-up and adapter probe, the per-frame TH read, the
 // pad-state reads with their kept bytes, the translation and the direction
 // auto-repeat.
+#include "game/ram_map.h"
 #include "runtime/guest_time.h"
 #include "runtime/sim_input.h"
 #include "tests/game_flow/flow_fixture.h"
@@ -11,13 +12,11 @@ namespace {
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-constexpr uint32_t kRaw = 0xFFDC44, kKept = 0xFFDC48, kDelay = 0xFFDC4C, kIoFlags = 0xFFE8D8;
-
 class FlowPadTest : public FlowTest {
 protected:
     // One frame of the game's reading: pad state of pad 0, then its repeat.
     uint16_t read_and_repeat(uint8_t raw, GuestCallResult *state = nullptr) {
-        w8(kRaw, raw);
+        w8(ram::kPadBytes, raw);
         auto s = call(GuestCall(), 0x01C276, func_01C276);
         if (state) *state = s;
         auto r =
@@ -33,7 +32,7 @@ TEST_F(FlowPadTest, HeldRightRepeatsOnRead17AndEveryFifthReadAfter) {
     EXPECT_EQ(read_and_repeat(0x08, &first), 0x08);
     EXPECT_EQ(first.after.cpu.D[2] & 0xFFFF, 0x08u);
     EXPECT_EQ(first.after.cpu.D[3] & 0xFFFF, 0x08u);
-    EXPECT_EQ(r8(kKept), 0x08);
+    EXPECT_EQ(r8(ram::kPadKeptBytes), 0x08);
     for (int read = 2; read <= 40; ++read) {
         bool fires = read == 17 || (read > 17 && (read - 17) % 5 == 0);
         EXPECT_EQ(read_and_repeat(0x08), fires ? 0x08 : 0x00) << "read " << read;
@@ -42,18 +41,18 @@ TEST_F(FlowPadTest, HeldRightRepeatsOnRead17AndEveryFifthReadAfter) {
 
 TEST_F(FlowPadTest, OnlyDirectionsRepeatAndAReleaseIsAChange) {
     for (int read = 1; read <= 17; ++read) EXPECT_EQ(read_and_repeat(0x40), read == 1 ? 0x40 : 0);
-    EXPECT_EQ(r8(kDelay), 4) << "the repeat point was reached";
+    EXPECT_EQ(r8(ram::kPadDelay), 4) << "the repeat point was reached";
     // Right and A held, then A released: a change, so the delay restarts.
     read_and_repeat(0x48);
     GuestCallResult s;
     EXPECT_EQ(read_and_repeat(0x08, &s), 0);
     EXPECT_EQ(s.after.cpu.D[2] & 0xFFFF, 0x40u);
-    EXPECT_EQ(r8(kDelay), 15);
+    EXPECT_EQ(r8(ram::kPadDelay), 15);
     // Everything released: changed bits reported, the repeat returns at once.
-    w8(kDelay, 9);
+    w8(ram::kPadDelay, 9);
     EXPECT_EQ(read_and_repeat(0x00, &s), 0);
     EXPECT_EQ(s.after.cpu.D[2] & 0xFFFF, 0x08u);
-    EXPECT_EQ(r8(kDelay), 9);
+    EXPECT_EQ(r8(ram::kPadDelay), 9);
 }
 
 TEST_F(FlowPadTest, PadStateReadsKeepTheRawByteAndTranslateTheDirections) {
@@ -70,15 +69,15 @@ TEST_F(FlowPadTest, PadStateReadsKeepTheRawByteAndTranslateTheDirections) {
     };
     const Case kCases[] = {{0, 0x81, 0x01}, {1, 0x30, 0x10}, {2, 0x00, 0xFF}, {3, 0x44, 0x44}};
     for (const Case &c : kCases) {
-        w8(kRaw + c.pad, c.raw);
-        w8(kKept + c.pad, c.kept);
+        w8(ram::kPadBytes + c.pad, c.raw);
+        w8(ram::kPadKeptBytes + c.pad, c.kept);
         auto r = call(GuestCall().d(4, c.pad).a(0, 0x4444).d(2, 0xFFFF0000), 0x01C250, func_01C250);
         uint8_t changed = c.raw ^ c.kept;
         EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, uint32_t(c.raw & changed)) << c.pad;
         EXPECT_EQ(r.after.cpu.D[2] & 0xFFFF, changed) << c.pad;
         EXPECT_EQ(r.after.cpu.D[3] & 0xFFFF, c.raw) << c.pad;
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, uint32_t((c.raw & 0xF0) | (0x0F - (c.raw & 0x0F))));
-        EXPECT_EQ(r8(kKept + c.pad), c.raw) << c.pad;
+        EXPECT_EQ(r8(ram::kPadKeptBytes + c.pad), c.raw) << c.pad;
         EXPECT_EQ(r.after.cpu.A[0], 0x4444u);
     }
     // A second read in the same frame finds nothing changed.
@@ -88,13 +87,13 @@ TEST_F(FlowPadTest, PadStateReadsKeepTheRawByteAndTranslateTheDirections) {
 
 TEST_F(FlowPadTest, FourPadReadsCombineHeldAndRepeatedBits) {
     const uint8_t raws[4] = {0x01, 0x10, 0x80, 0x04};
-    for (int i = 0; i < 4; ++i) w8(kRaw + i, raws[i]);
+    for (int i = 0; i < 4; ++i) w8(ram::kPadBytes + i, raws[i]);
     auto h = call(GuestCall().d(4, 0x12345678), 0x01C19C, func_01C19C);
     EXPECT_EQ(h.after.cpu.D[3] & 0xFFFF, 0x95u);
     EXPECT_EQ(h.after.cpu.D[1] & 0xFFFF, 0x04u) << "pad 3's new presses";
     EXPECT_EQ(h.after.cpu.D[4] & 0xFFFF, 3u);
     EXPECT_TRUE(h.returned_to_slot());
-    for (int i = 0; i < 4; ++i) w8(kKept + i, 0);
+    for (int i = 0; i < 4; ++i) w8(ram::kPadKeptBytes + i, 0);
     auto a = call(GuestCall().d(0, 0xD0).d(2, 0xD2).d(3, 0xD3).d(4, 0xD4), 0x01C17E, func_01C17E);
     EXPECT_EQ(a.after.cpu.D[1] & 0xFFFF, 0x95u);
     EXPECT_EQ(a.after.cpu.D[0], 0xD0u);
@@ -115,22 +114,22 @@ TEST_F(FlowPadTest, PortSetUpProbeAndPerFrameRead) {
         SetUp();
         g_machine.bus.pad[0] = c.pad1;
         g_machine.bus.pad[1] = c.pad2;
-        w8(0xFFDC46, 0x55);
-        w8(0xFFDC47, 0x66);
+        w8(ram::kPadBytes + 2, 0x55);
+        w8(ram::kPadBytes + 3, 0x66);
         call(GuestCall(), 0x024BA6, func_024BA6);
-        EXPECT_EQ((r8(kIoFlags) & 2) != 0, c.adapter);
+        EXPECT_EQ((r8(ram::kIoFlags) & 2) != 0, c.adapter);
         EXPECT_EQ(g_machine.bus.busreq_held, 0) << "the bus is given back";
         auto r = call(GuestCall(), 0x024C12, func_024C12);
         EXPECT_EQ(g_machine.bus.busreq_held, 0);
         if (!c.adapter) {
-            EXPECT_EQ(r8(kRaw), 0x48);
-            EXPECT_EQ(r8(kRaw + 1), 0x81);
-            EXPECT_EQ(r8(0xFFDC46), 0x55) << "no adapter: pads 2 and 3 untouched";
-            EXPECT_EQ(r8(0xFFDC47), 0x66);
+            EXPECT_EQ(r8(ram::kPadBytes), 0x48);
+            EXPECT_EQ(r8(ram::kPadBytes + 1), 0x81);
+            EXPECT_EQ(r8(ram::kPadBytes + 2), 0x55) << "no adapter: pads 2 and 3 untouched";
+            EXPECT_EQ(r8(ram::kPadBytes + 3), 0x66);
             EXPECT_EQ(r.after.cpu.A[0], 0xA10005u);
         } else {
             // Port 1 answers for pad 1 whatever port 2 selects.
-            for (int i = 0; i < 4; ++i) EXPECT_EQ(r8(kRaw + i), 0x03) << i;
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(r8(ram::kPadBytes + i), 0x03) << i;
         }
     }
 }
@@ -160,7 +159,7 @@ TEST_F(FlowPadTest, TranslationAndPerFrameReadChargeTheirInstructionForms) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w8(kIoFlags, c.io);
+        w8(ram::kIoFlags, c.io);
         const uint64_t insns = g_native_insn_count;
         const uint32_t cycles = g_audio_cycle_counter;
         call(GuestCall().d(0, 0x5A), c.address, c.unit);

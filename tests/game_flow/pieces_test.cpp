@@ -1,6 +1,7 @@
 // The frame step's fixed order and the pause backdrop's nine pieces run end
 // to end through their inline blocks, with test doubles for every routine of
 // other parts that they call.
+#include "game/ram_map.h"
 #include "runtime/floor_capsule.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
@@ -48,8 +49,8 @@ void team_colour() {
 int s_waits;
 void frame_wait() {  // the next frame: the palette step moves the fade on
     s_waits += 1;
-    int16_t fade = static_cast<int16_t>(m68k_read16(0xFFD92A));
-    if (fade >= 0) m68k_write16(0xFFD92A, static_cast<uint16_t>(fade - 1));
+    int16_t fade = static_cast<int16_t>(m68k_read16(ram::kPaletteFadeCounter));
+    if (fade >= 0) m68k_write16(ram::kPaletteFadeCounter, static_cast<uint16_t>(fade - 1));
     recomp_rts();
 }
 void menu_pad_start() {  // Start pressed on the menu pad in frames 1 and 30
@@ -95,7 +96,7 @@ TEST_F(FlowPiecesTest, FrameStepCallsInFixedOrderAndKeepsD7) {
                                         0x01D696, 0x0176E0, 0x017620, 0x0216F8};
     EXPECT_EQ(log().by_address, want);
     EXPECT_EQ(r.after.cpu.D[7], 3u);
-    EXPECT_EQ(r16(0xFFDC6A), 3) << "play_frame_count grows by D7";
+    EXPECT_EQ(r16(ram::kPlayFrames), 3) << "play_frame_count grows by D7";
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -111,23 +112,23 @@ TEST_F(FlowPiecesTest, BackdropRunsThroughItsNinePieces) {
     for (uint32_t i = 0; i < 32; ++i)
         rom().put16(0x1571D6 + 2 * i, static_cast<uint16_t>(0x0400 + i));
     rom().install();
-    w16(0xFFB01A, 0xFC00);
+    w16(ram::kPlaneTable, 0xFC00);
     auto r = call(GuestCall().d(4, 0x77770000), 0x00F0CA, func_00F0CA);
     EXPECT_TRUE(r.returned_to_slot());
     // D4 from 1: field palettes +5, remapped tiles +11, two loads of 3,
     // the screen picture +5, then the three queued loads of 7.
-    EXPECT_EQ(r16(0xFFB052), 1 + 5 + 11);
-    EXPECT_EQ(r16(0xFFB03E), 1 + 5 + 11 + 3);
-    EXPECT_EQ(r16(0xFFB04E), 1 + 5 + 11 + 3 + 3 + 5);
-    EXPECT_EQ(r16(0xFFB046), 1 + 5 + 11 + 3 + 3 + 5 + 7);
-    EXPECT_EQ(r16(0xFFB048), 1 + 5 + 11 + 3 + 3 + 5 + 14);
-    EXPECT_EQ(r16(0xFFD93A), 0x0ACE) << "colour 7 of line 0";
-    EXPECT_EQ(r16(0xFFDEE6), 1);
-    EXPECT_EQ(r8(0xFFDC5C) & 0x10, 0) << "bit 4 of display_flags given back";
+    EXPECT_EQ(r16(ram::kWindPictureTileBase), 1 + 5 + 11);
+    EXPECT_EQ(r16(ram::kWindPanelTileBase), 1 + 5 + 11 + 3);
+    EXPECT_EQ(r16(ram::kFrameTileBase), 1 + 5 + 11 + 3 + 3 + 5);
+    EXPECT_EQ(r16(ram::kTextTileBase), 1 + 5 + 11 + 3 + 3 + 5 + 7);
+    EXPECT_EQ(r16(ram::kSecondFontTileBase), 1 + 5 + 11 + 3 + 3 + 5 + 14);
+    EXPECT_EQ(r16(ram::palette_colour(7)), 0x0ACE) << "colour 7 of line 0";
+    EXPECT_EQ(r16(ram::kTextBoxColumn), 1);
+    EXPECT_EQ(r8(ram::kDisplayFlags) & 0x10, 0) << "bit 4 of display_flags given back";
     const std::vector<uint32_t> inline_blocks = {0x00F0D0, 0x00F12A, 0x00F150, 0x00F190, 0x00F1E4};
     EXPECT_EQ(log().inline_texts, inline_blocks);
-    EXPECT_EQ(r16(0xFFD96C), 0x0400) << "line 2: the first team's variant 0";
-    EXPECT_EQ(r16(0xFFD98C), 0x0410) << "line 3: the second team's variant 1";
+    EXPECT_EQ(r16(ram::kPaletteLine2), 0x0400) << "line 2: the first team's variant 0";
+    EXPECT_EQ(r16(ram::kPaletteLine3), 0x0410) << "line 3: the second team's variant 1";
     EXPECT_EQ(log().by_address.back(), 0x01C820u);
 }
 
@@ -138,24 +139,24 @@ TEST_F(FlowPiecesTest, PauseScreenWaitsForTheFadeThenLeavesThroughTheFloor) {
     rom().put16(0x00F2E6, 6).put16(0x00F3D0, 12);
     tvxq_test::Asm68k(0x00F092, "RTS").put(rom());  // the code behind the last load
     rom().install();
-    w16(0xFFDC72, 40);
-    w16(0xFFDC76, 300);
-    w16(0xFFDC5C, 0x0013);
-    w8(0xFFDC60, 0x08);
+    w16(ram::kShownPlayClock, 40);
+    w16(ram::kShownGameClock, 300);
+    w16(ram::kDisplayFlags, 0x0013);
+    w8(ram::kMenuFlags, 0x08);
     auto r = call(GuestCall(), 0x00EF46, func_00EF46);
     EXPECT_TRUE(r.returned_to_slot());
     // Start on the first frame comes while the fade-in of 24 still runs: the
     // press is lost; the second one, after the fade, leaves the screen.
     EXPECT_EQ(s_waits, 30);
-    EXPECT_EQ(r16(0xFFDC5C), 0);
-    EXPECT_EQ(r16(0xFFDC72), 41);
-    EXPECT_EQ(r16(0xFFDC76), 301);
-    EXPECT_EQ(r16(0xFFB02C), 28);
-    EXPECT_EQ(r16(0xFFB030), 31);
-    EXPECT_EQ(r16(0xFFB038), 34);
-    EXPECT_EQ(r16(0xFFB04A), 34);
+    EXPECT_EQ(r16(ram::kDisplayFlags), 0);
+    EXPECT_EQ(r16(ram::kShownPlayClock), 41);
+    EXPECT_EQ(r16(ram::kShownGameClock), 301);
+    EXPECT_EQ(r16(ram::kBackdropTileBase), 28);
+    EXPECT_EQ(r16(ram::kSceneryTileBase), 31);
+    EXPECT_EQ(r16(ram::kLargeFontTiles), 34);
+    EXPECT_EQ(r16(ram::kLargeTextTileBase), 34);
     EXPECT_EQ(g_miss_count_any, 1u) << "$00F092 ran in the floor";
-    EXPECT_EQ(r8(0xFFDC60) & 0x08, 0x08) << "the menu request is left for the code behind";
+    EXPECT_EQ(r8(ram::kMenuFlags) & 0x08, 0x08) << "the menu request is left for the code behind";
     EXPECT_EQ(log().sounds, std::vector<uint16_t>{82});
 }
 

@@ -2,6 +2,7 @@
 // its paths and the weighted choice with its two fill routines.
 #include <cmath>
 
+#include "game/ram_map.h"
 #include "runtime/guest_time.h"
 #include "tests/game_flow/flow_fixture.h"
 
@@ -9,9 +10,6 @@ namespace flow_test {
 namespace {
 
 using tvxq_test::GuestCall;
-
-constexpr uint32_t kSeed = 0xFFE290;
-constexpr uint32_t kWeights = 0xFFDE9C;
 
 class FlowRandomTest : public FlowTest {};
 
@@ -22,11 +20,11 @@ TEST_F(FlowRandomTest, DrawsFromSeedZeroFollowTheGeneratorAndKeepD1D2) {
     };
     const Step kSteps[] = {
         {0x00000001, 0x00000000}, {0xBB40E62E, 0x59D80019}, {0x5EB5CA17, 0x02E80047}};
-    w32(kSeed, 0);
+    w32(ram::kRandomSeed, 0);
     for (const Step &s : kSteps) {
         auto r =
             call(GuestCall().d(0, 100).d(1, 0x11111111).d(2, 0x22222222), 0x01C09C, func_01C09C);
-        EXPECT_EQ(r32(kSeed), s.seed);
+        EXPECT_EQ(r32(ram::kRandomSeed), s.seed);
         EXPECT_EQ(r.after.cpu.D[0], s.d0);
         EXPECT_EQ(r.after.cpu.D[1], 0x11111111u);
         EXPECT_EQ(r.after.cpu.D[2], 0x22222222u);
@@ -36,7 +34,7 @@ TEST_F(FlowRandomTest, DrawsFromSeedZeroFollowTheGeneratorAndKeepD1D2) {
 }
 
 TEST_F(FlowRandomTest, OneDrawChargesItsInstructionForms) {
-    w32(kSeed, 12345);
+    w32(ram::kRandomSeed, 12345);
     call(GuestCall().d(0, 7), 0x01C09C, func_01C09C);
     EXPECT_EQ(g_native_insn_count, 19u);
     EXPECT_EQ(g_audio_cycle_counter, 416u);
@@ -44,15 +42,15 @@ TEST_F(FlowRandomTest, OneDrawChargesItsInstructionForms) {
 
 TEST_F(FlowRandomTest, BoundsZeroAndOneReturnZeroAndStillAdvance) {
     for (uint16_t n : {0, 1}) {
-        w32(kSeed, 0x12345678);
+        w32(ram::kRandomSeed, 0x12345678);
         auto r = call(GuestCall().d(0, n), 0x01C09C, func_01C09C);
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0u) << n;
-        EXPECT_EQ(r32(kSeed), 0x12345678u * 0xBB40E62Du + 1u) << n;
+        EXPECT_EQ(r32(ram::kRandomSeed), 0x12345678u * 0xBB40E62Du + 1u) << n;
     }
 }
 
 TEST_F(FlowRandomTest, SignedDrawsFromSeedZero) {
-    w32(kSeed, 0);
+    w32(ram::kRandomSeed, 0);
     for (int16_t want : {-10, -5, 4}) {
         auto r = call(GuestCall().d(0, 10).d(3, 0x33), 0x01C090, func_01C090);
         EXPECT_EQ(static_cast<int16_t>(r.after.cpu.D[0]), want);
@@ -102,19 +100,19 @@ TEST_F(FlowRandomTest, UnpackScaleAndChoose) {
     rom().put_bytes(0x030000, {0x3A, 0xF1}).put_bytes(0x030010, {0x21, 0x40});
     rom().install();
     auto u = call(GuestCall().d(0, 3).a(0, 0x030000), 0x01CF22, func_01CF22);
-    EXPECT_EQ(r16(kWeights), 3);
-    EXPECT_EQ(r16(kWeights + 2), 10);
-    EXPECT_EQ(r16(kWeights + 4), 15);
-    EXPECT_EQ(r16(kWeights + 6), 0);
+    EXPECT_EQ(r16(ram::kWeightTable), 3);
+    EXPECT_EQ(r16(ram::kWeightTable + 2), 10);
+    EXPECT_EQ(r16(ram::kWeightTable + 4), 15);
+    EXPECT_EQ(r16(ram::kWeightTable + 6), 0);
     EXPECT_EQ(u.after.cpu.D[0], 3u);
     EXPECT_EQ(u.after.cpu.A[0], 0x030000u);
     call(GuestCall().d(0, 3).a(0, 0x030010), 0x01CF4E, func_01CF4E);
-    EXPECT_EQ(r16(kWeights), 6);
-    EXPECT_EQ(r16(kWeights + 2), 10);
-    EXPECT_EQ(r16(kWeights + 4), 60);
+    EXPECT_EQ(r16(ram::kWeightTable), 6);
+    EXPECT_EQ(r16(ram::kWeightTable + 2), 10);
+    EXPECT_EQ(r16(ram::kWeightTable + 4), 60);
     // Sum 76: draws 0-59 choose 2, 60-69 choose 1, 70-75 choose 0.
     for (uint32_t seed = 1; seed < 4000; seed += 37) {
-        w32(kSeed, seed);
+        w32(ram::kRandomSeed, seed);
         auto r = call(GuestCall().d(0, 3).d(1, 0x77).a(1, 0x1234), 0x01CFA8, func_01CFA8);
         uint32_t next = seed * 0xBB40E62Du + 1u;
         uint32_t draw = ((next >> 8) & 0xFFFF) * 76u >> 16;
@@ -135,15 +133,16 @@ TEST_F(FlowRandomTest, ZeroWeightsAreNeverChosenAndAnEmptyTableDrawsNothing) {
     const Case kCases[] = {{{0, 0, 7}, 3, 2}, {{3, 0, 5}, 3, -1}, {{0, 0, 0}, 3, 0}, {{9}, 0, 0}};
     for (const Case &c : kCases) {
         for (uint32_t seed = 5; seed < 900; seed += 41) {
-            for (size_t i = 0; i < c.weights.size(); ++i) w16(kWeights + 2 * i, c.weights[i]);
-            w32(kSeed, seed);
+            for (size_t i = 0; i < c.weights.size(); ++i)
+                w16(ram::kWeightTable + 2 * i, c.weights[i]);
+            w32(ram::kRandomSeed, seed);
             auto r = call(GuestCall().d(0, c.count), 0x01CFA8, func_01CFA8);
             uint16_t got = r.after.cpu.D[0] & 0xFFFF;
             if (c.only >= 0) EXPECT_EQ(got, c.only);
             else EXPECT_NE(got, 1);
             uint32_t sum = 0;
             for (size_t i = 0; i < c.count && i < c.weights.size(); ++i) sum += c.weights[i];
-            EXPECT_EQ(r32(kSeed) != seed, sum != 0) << "a zero sum draws nothing";
+            EXPECT_EQ(r32(ram::kRandomSeed) != seed, sum != 0) << "a zero sum draws nothing";
         }
     }
 }
@@ -151,15 +150,15 @@ TEST_F(FlowRandomTest, ZeroWeightsAreNeverChosenAndAnEmptyTableDrawsNothing) {
 TEST_F(FlowRandomTest, UnpackOfNothingOrOneNibble) {
     rom().put_bytes(0x030020, {0x9C});
     rom().install();
-    w16(kWeights, 0xAAAA);
-    w16(kWeights + 2, 0xBBBB);
+    w16(ram::kWeightTable, 0xAAAA);
+    w16(ram::kWeightTable + 2, 0xBBBB);
     auto r = call(GuestCall().d(0, 0).a(0, 0x030020).d(2, 5), 0x01CF22, func_01CF22);
-    EXPECT_EQ(r16(kWeights), 0xAAAA);
+    EXPECT_EQ(r16(ram::kWeightTable), 0xAAAA);
     EXPECT_EQ(r.after.cpu.D[0], 0u);
     EXPECT_EQ(r.after.cpu.D[2], 5u);
     call(GuestCall().d(0, 1).a(0, 0x030020), 0x01CF22, func_01CF22);
-    EXPECT_EQ(r16(kWeights), 9);
-    EXPECT_EQ(r16(kWeights + 2), 0xBBBB);
+    EXPECT_EQ(r16(ram::kWeightTable), 9);
+    EXPECT_EQ(r16(ram::kWeightTable + 2), 0xBBBB);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // mask, the backdrop's palette lines and the pause frame step. Runs that
 // would go on into screens of other parts stop at a stand-in that ends the
 // run.
+#include "game/ram_map.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_flow/flow_fixture.h"
@@ -26,16 +27,16 @@ void seen_here() {
     recomp_rts();
 }
 void team_a() {
-    g_cpu.A[0] = 0xFFE6D6;
+    g_cpu.A[0] = ram::kTeamRecordSide1;
     recomp_rts();
 }
 void team_b() {
-    g_cpu.A[0] = 0xFFE73E;
+    g_cpu.A[0] = ram::kTeamRecordSide2;
     recomp_rts();
 }
 void ball_state_clobber() {
     log().by_address.push_back(0x010BE8);
-    m68k_write16(0xFFBBC4, 0x1234);
+    m68k_write16(ram::kBallState, 0x1234);
     recomp_rts();
 }
 bool s_recording;
@@ -83,14 +84,15 @@ protected:
 };
 
 TEST_F(FlowSetupTest, RestartSequenceClearsTheGameRamUnderAFreshStack) {
-    for (uint32_t a = 0xFFB000; a < 0xFFE8C4; a += 2) w16(a, 0xA5A5);
+    for (uint32_t a = ram::kClearedFieldsStart; a < ram::kRestartClearEnd + 2; a += 2)
+        w16(a, 0xA5A5);
     EXPECT_EQ(run_until_stop(GuestCall().a(7, 0xFFF000), 0x019F9E, func_019F9E), 0x014B46u);
     const std::vector<uint32_t> calls = {0x0216B6, 0x02426C, 0x014B46};
     EXPECT_EQ(log().by_address, calls);
     EXPECT_EQ(log().sounds, std::vector<uint16_t>{80});
-    EXPECT_EQ(r16(0xFFB000), 0);
-    EXPECT_EQ(r16(0xFFE8C0), 0);
-    EXPECT_EQ(r16(0xFFE8C2), 0xA5A5) << "the last word cleared is $FFE8C0";
+    EXPECT_EQ(r16(ram::kClearedFieldsStart), 0);
+    EXPECT_EQ(r16(ram::kRestartClearEnd - 2), 0);
+    EXPECT_EQ(r16(ram::kRestartClearEnd), 0xA5A5) << "the last word cleared is $FFE8C0";
     EXPECT_EQ(g_cpu.A[7] & 0xFFFFFF, 0xFFFDBCu) << "the set-up menu's call from a fresh stack";
 }
 
@@ -104,20 +106,20 @@ TEST_F(FlowSetupTest, GameSetUpCopiesTheRoundScoresOfASeasonGame) {
         SetUp();
         for (uint32_t i = 0; i < 28; ++i)
             g_machine.bus.sram[0x3FB + 2 * i] = static_cast<uint8_t>(0x40 + i);
-        for (uint32_t i = 0; i < 28; ++i) w8(0xFFEBB2 + i, 0xEE);
-        w16(0xFFE8C8, c.mode);
-        w16(0xFFEB9A, c.round);
-        w16(0xFFE6D6, 0x1111);
-        w16(0xFFE7A4, 0x2222);
-        w16(0xFFE6D2, 2);
-        w16(0xFFBBC4, 9);
+        for (uint32_t i = 0; i < 28; ++i) w8(ram::kSeasonScores + i, 0xEE);
+        w16(ram::kSetupMode, c.mode);
+        w16(ram::kCurrentRound, c.round);
+        w16(ram::kTeamRecordSide1, 0x1111);
+        w16(ram::kTeamFlags2, 0x2222);
+        w16(ram::kPeriod, 2);
+        w16(ram::kBallState, 9);
         EXPECT_EQ(run_until_stop(GuestCall(), 0x00EB42, func_00EB42), 0x01975Au);
         for (uint32_t i = 0; i < 28; ++i)
-            EXPECT_EQ(r8(0xFFEBB2 + i), c.copied ? 0x40 + i : 0xEE) << i;
-        EXPECT_EQ(r16(0xFFE6D6), 0);
-        EXPECT_EQ(r16(0xFFE7A4), 0) << "both team records cleared";
-        EXPECT_EQ(r16(0xFFE6D2), 0) << "period 0";
-        EXPECT_EQ(r16(0xFFBBC4), 0);
+            EXPECT_EQ(r8(ram::kSeasonScores + i), c.copied ? 0x40 + i : 0xEE) << i;
+        EXPECT_EQ(r16(ram::kTeamRecordSide1), 0);
+        EXPECT_EQ(r16(ram::kTeamFlags2), 0) << "both team records cleared";
+        EXPECT_EQ(r16(ram::kPeriod), 0) << "period 0";
+        EXPECT_EQ(r16(ram::kBallState), 0);
     }
 }
 
@@ -136,40 +138,40 @@ TEST_F(FlowSetupTest, KickOffSetUp) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w8(0xFFDC62, c.flags62);
-        w16(0xFFE6D2, c.period);
-        w8(0xFFDC58, c.state);
-        w8(0xFFDC5A, c.flags5a);
-        w16(0xFFBBC4, 0x0042);
-        w16(0xFFE6AE, 777);
-        w16(0xFFB016, 55);
-        w8(0xFFDC68, 0xFF);
+        w8(ram::kOutcomeFlags, c.flags62);
+        w16(ram::kPeriod, c.period);
+        w8(ram::kGameState, c.state);
+        w8(ram::kSavedGameState, c.flags5a);
+        w16(ram::kBallState, 0x0042);
+        w16(ram::kPeriodLength, 777);
+        w16(ram::kFrameCounter, 55);
+        w8(ram::kSeriesFlags, 0xFF);
         EXPECT_EQ(run_until_stop(GuestCall(), 0x00EB92, func_00EB92), 0x0175DCu);
-        EXPECT_EQ(r8(0xFFDC58), c.state_after) << int(c.flags62) << " " << c.period;
-        EXPECT_EQ(r8(0xFFDC68), 0xBE);
-        EXPECT_EQ(r16(0xFFB018), 55) << "the loop waits for the next frame";
-        EXPECT_EQ(r16(0xFFD92A), 32);
-        EXPECT_EQ(r16(0xFFBC3E), 0xFFDB);
-        EXPECT_EQ(r8(0xFFE294), 0xFF);
+        EXPECT_EQ(r8(ram::kGameState), c.state_after) << int(c.flags62) << " " << c.period;
+        EXPECT_EQ(r8(ram::kSeriesFlags), 0xBE);
+        EXPECT_EQ(r16(ram::kFrameCounterCopy), 55) << "the loop waits for the next frame";
+        EXPECT_EQ(r16(ram::kPaletteFadeCounter), 32);
+        EXPECT_EQ(r16(ram::kFollowerObject + 64), 0xFFDB);
+        EXPECT_EQ(r8(ram::kPlayTimer), 0xFF);
         EXPECT_EQ(g_cpu.SR & 0x0700, 0x0500);
         ASSERT_GE(s_psg.size(), 2u);
         EXPECT_EQ(s_psg[0], 0xE7);
         EXPECT_EQ(s_psg[1], 0xDF);
         if (c.flags62 & 0x02) {
-            EXPECT_EQ(r16(0xFFBBC4), 0x0042) << "kept across the field set-up";
+            EXPECT_EQ(r16(ram::kBallState), 0x0042) << "kept across the field set-up";
             EXPECT_EQ(log().sounds, std::vector<uint16_t>{0xFFFF});
         } else {
-            EXPECT_EQ(r16(0xFFBBC4), 0xFFF7);
-            EXPECT_EQ(r16(0xFFDC74), 777);
-            EXPECT_EQ(r16(0xFFE734), 3);
-            EXPECT_EQ(r16(0xFFE79C), 3);
-            EXPECT_EQ(r16(0xFFE6D6 + 74), 0xD9FD);
-            EXPECT_EQ(r16(0xFFE73E + 74), 0xDAC3);
-            EXPECT_EQ(r16(0xFFBB7E), 8);
-            EXPECT_EQ(r16(0xFFBBA2), 0xFE20);
-            EXPECT_EQ(r16(0xFFDC82), 120);
-            EXPECT_EQ(r8(0xFFBBC0) & 0x04, 0x04);
-            EXPECT_EQ(r16(0xFFE6BE), 600);
+            EXPECT_EQ(r16(ram::kBallState), 0xFFF7);
+            EXPECT_EQ(r16(ram::kGameClock), 777);
+            EXPECT_EQ(r16(ram::kTimeoutsSide1), 3);
+            EXPECT_EQ(r16(ram::kTimeoutsSide2), 3);
+            EXPECT_EQ(r16(ram::kTeamRecordSide1 + 74), 0xD9FD);
+            EXPECT_EQ(r16(ram::kTeamRecordSide2 + 74), 0xDAC3);
+            EXPECT_EQ(r16(ram::kBallObject), 8);
+            EXPECT_EQ(r16(ram::kBallAlong), 0xFE20);
+            EXPECT_EQ(r16(ram::kBallSpot), 120);
+            EXPECT_EQ(r8(ram::kBallFlags) & 0x04, 0x04);
+            EXPECT_EQ(r16(ram::kCrowdLevel), 600);
             EXPECT_EQ(log().sounds, (std::vector<uint16_t>{0xFFFF, 0}));
         }
     }
@@ -198,18 +200,18 @@ TEST_F(FlowSetupTest, PadCheckWhileNoControllerPlays) {
         SetUp();
         table.add(0x0216B6, stop_here<0x0216B6>);
         install();
-        w16(0xFFE8C8, c.mode);
-        w16(0xFFE6CE, c.side);
-        w8(0xFFDC44, c.pad0);
-        w8(0xFFDC45, c.pad1);
-        w16(0xFFD92A, static_cast<uint16_t>(c.fade));
-        w16(0xFFDC42, 7);
+        w16(ram::kSetupMode, c.mode);
+        w16(ram::kControllerSide2, c.side);
+        w8(ram::kPadBytes, c.pad0);
+        w8(ram::kPadBytes + 1, c.pad1);
+        w16(ram::kPaletteFadeCounter, static_cast<uint16_t>(c.fade));
+        w16(ram::kMenuPad, 7);
         uint32_t stop = run_until_stop(GuestCall(), 0x00EEE8, func_00EEE8);
         EXPECT_EQ(stop == 0x0216B6, c.restart) << c.name;
-        EXPECT_EQ((r8(0xFFDC60) & 0x08) != 0, c.menu_pad >= 0) << c.name;
-        EXPECT_EQ(r16(0xFFDC42), c.menu_pad >= 0 ? c.menu_pad : 7) << c.name;
+        EXPECT_EQ((r8(ram::kMenuFlags) & 0x08) != 0, c.menu_pad >= 0) << c.name;
+        EXPECT_EQ(r16(ram::kMenuPad), c.menu_pad >= 0 ? c.menu_pad : 7) << c.name;
         if (c.mode == 0 && c.side == 0) {
-            EXPECT_EQ(r8(0xFFDC48), c.pad0) << "the press is used up";
+            EXPECT_EQ(r8(ram::kPadKeptBytes), c.pad0) << "the press is used up";
         }
     }
 }
@@ -243,19 +245,19 @@ TEST_F(FlowSetupTest, PauseScreenEntryMask) {
     for (const Case &c : kCases) {
         SetUp();
         s_recording = c.recording;
-        w16(0xFFE8C8, c.mode);
-        w8(0xFFDC58, c.state);
-        w8(0xFFDC60, c.menu_flags);
-        w16(0xFFDC42, 0);
-        w16(0xFFE6CA, c.side);
-        const uint32_t team = c.side == 2 ? 0xFFE73E : 0xFFE6D6;
+        w16(ram::kSetupMode, c.mode);
+        w8(ram::kGameState, c.state);
+        w8(ram::kMenuFlags, c.menu_flags);
+        w16(ram::kMenuPad, 0);
+        w16(ram::kControllerSides, c.side);
+        const uint32_t team = c.side == 2 ? ram::kTeamRecordSide2 : ram::kTeamRecordSide1;
         w16(team + 94, c.count);
-        w16(0xFFE294, c.timer);
+        w16(ram::kPlayTimer, c.timer);
         EXPECT_EQ(run_until_stop(GuestCall(), 0x00EF46, func_00EF46), 0x01715Au) << c.name;
-        EXPECT_EQ(r16(0xFFE8B0), c.mask) << c.name;
+        EXPECT_EQ(r16(ram::kMenuHidden), c.mask) << c.name;
         EXPECT_EQ(log().sounds, std::vector<uint16_t>{82}) << c.name;
-        EXPECT_EQ(r32(0xFFE8B6), 0x00F0CAu);
-        EXPECT_EQ(r16(0xFFE8AC), 0);
+        EXPECT_EQ(r32(ram::kMenuBackdrop), 0x00F0CAu);
+        EXPECT_EQ(r16(ram::kMenuSelected), 0);
     }
 }
 
@@ -270,28 +272,29 @@ TEST_F(FlowSetupTest, BackdropGivesLineTwoTheMenuSidesColours) {
             rom().put16(0x1571F6 + 2 * i, static_cast<uint16_t>(0x0300 + i));
         }
         rom().install();
-        w16(0xFFDC42, 1);
-        w16(0xFFE6CC, side);
+        w16(ram::kMenuPad, 1);
+        w16(ram::kControllerSide1, side);
         EXPECT_EQ(run_until_stop(GuestCall(), 0x00F0E2, func_00F0E2), 0x01B4B8u);
         for (uint32_t i = 0; i < 16; ++i)
-            EXPECT_EQ(r16(0xFFD96C + 2 * i), (side == 2 ? 0x0300 : 0x0200) + i) << side << " " << i;
-        EXPECT_EQ(r16(0xFFD98C), 0x0300);
+            EXPECT_EQ(r16(ram::kPaletteLine2 + 2 * i), (side == 2 ? 0x0300 : 0x0200) + i)
+                << side << " " << i;
+        EXPECT_EQ(r16(ram::kPaletteLine3), 0x0300);
     }
 }
 
 TEST_F(FlowSetupTest, PauseFrameStepRunsTheScriptOrTheCrowdAndThePanel) {
-    w8(0xFFDC66, 0x20);
+    w8(ram::kViewFlags, 0x20);
     call(GuestCall().d(7, 9), 0x00F25E, func_00F25E);
     EXPECT_EQ(log().by_address, std::vector<uint32_t>{0x023570});
     EXPECT_TRUE(s_psg.empty());
     SetUp();
-    w16(0xFFE6BE, 100);
+    w16(ram::kCrowdLevel, 100);
     auto r = call(GuestCall().d(7, 9), 0x00F25E, func_00F25E);
     // The sprite list's begin and end are native: only the panel goes by address.
     EXPECT_EQ(log().by_address, (std::vector<uint32_t>{0x014A42}));
-    EXPECT_EQ(r16(0xFFE6AC), 4) << "an empty sprite list was ended";
-    EXPECT_EQ(r16(0xFFDC5C) & 0x0200, 0x0200) << "and its transfer asked for";
-    EXPECT_EQ(r16(0xFFE6BE), 98) << "the crowd decays by two frames";
+    EXPECT_EQ(r16(ram::kSpriteTableWords), 4) << "an empty sprite list was ended";
+    EXPECT_EQ(r16(ram::kDisplayFlags) & 0x0200, 0x0200) << "and its transfer asked for";
+    EXPECT_EQ(r16(ram::kCrowdLevel), 98) << "the crowd decays by two frames";
     EXPECT_EQ(s_psg.size(), 3u);
     EXPECT_EQ(r.after.cpu.D[7], 2u);
     EXPECT_TRUE(r.returned_to_slot());

@@ -1,6 +1,7 @@
 // Sound side: the mailbox hand-over and its retry, the driver load with the
 // scaling tables, the per-frame service, and the slot step with its event
 // handlers.
+#include "game/ram_map.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
 #include "tests/game_flow/flow_fixture.h"
@@ -9,9 +10,6 @@ namespace flow_test {
 namespace {
 
 using tvxq_test::GuestCall;
-
-constexpr uint32_t kBlock = 0xFFE8E8, kSendFlag = 0xFFE8E6, kSlots = 0xFFEB3A;
-constexpr uint32_t kChannels = 0xFFEB0A, kTracks = 0xFFE90A;
 
 class FlowSoundTest : public FlowTest {
 protected:
@@ -32,25 +30,25 @@ protected:
         // Channel records as after the reset: codes 0, 1, 2, 4, 5, 6.
         static const uint8_t kCodes[6] = {0, 1, 2, 4, 5, 6};
         for (int k = 0; k < 6; ++k) {
-            const uint32_t r = kChannels + 8 * k;
+            const uint32_t r = ram::kSoundChannelRecords + 8 * k;
             w8(r, 0xFF);
             w8(r + 3, 0xFF);
             w8(r + 4, kCodes[k]);
         }
-        for (int i = 0; i < 8; ++i) w32(kSlots + 6 * i, 0xFFFFFFFF);
-        for (int t = 0; t < 64; ++t) w16(kTracks + 8 * t + 4, 0x007F);
+        for (int i = 0; i < 8; ++i) w32(ram::kSoundRequestList + 6 * i, 0xFFFFFFFF);
+        for (int t = 0; t < 64; ++t) w16(ram::kSoundTrackTable + 8 * t + 4, 0x007F);
         z80(0x96) = 0x7D;
         z80(0x97) = 0x00;
     }
     void set_record(int k, uint8_t program, uint8_t age, bool sounding) {
-        const uint32_t r = kChannels + 8 * k;
+        const uint32_t r = ram::kSoundChannelRecords + 8 * k;
         w8(r + 3, program);
         w8(r + 5, age);
         w8(r + 6, sounding ? 1 : 0);
     }
     // Note on of channel 0 at column 7 (track 7) with program p.
     void note_on(uint8_t note, uint8_t velocity, uint8_t program) {
-        w8(kTracks + 8 * 7 + 3, program);
+        w8(ram::kSoundTrackTable + 8 * 7 + 3, program);
         rom().put_bytes(0x040000, {0, 0x10, note, velocity});
         rom().install();
         auto r = call(GuestCall().a(0, 0x040000).d(7, 7), 0x024E44, func_024E44);
@@ -59,7 +57,7 @@ protected:
 };
 
 TEST_F(FlowSoundTest, ReadyMailboxTakesTheBlock) {
-    for (uint32_t i = 0; i < 33; ++i) w8(kBlock + i, static_cast<uint8_t>(i + 1));
+    for (uint32_t i = 0; i < 33; ++i) w8(ram::kSoundCommandBlock + i, static_cast<uint8_t>(i + 1));
     auto r = call(GuestCall(), 0x024D2A, func_024D2A);
     EXPECT_EQ(z80(0x96), 0xD1);
     EXPECT_EQ(z80(0x97), 0x00);
@@ -91,7 +89,7 @@ uint32_t driver_takes_block_late(uint32_t, uint32_t end) {
 
 TEST_F(FlowSoundTest, BusyMailboxRetriesUntilTheDriverIsReady) {
     z80(0x97) = 0x01;
-    w8(kBlock, 0x5A);
+    w8(ram::kSoundCommandBlock, 0x5A);
     s_spans = 0;
     g_machine_links.z80_run_span = driver_takes_block_late;
     g_machine.bus.reset_released = 1;
@@ -108,7 +106,7 @@ TEST_F(FlowSoundTest, DriverLoadCopiesTheImageAndBuildsTheScalingTables) {
     for (uint32_t i = 0; i < 689; ++i) rom().put8(0x025576 + i, static_cast<uint8_t>(i * 7 + 3));
     rom().install();
     for (uint32_t a = 0x02B1; a < 0x0300; ++a) z80(a) = 0xEE;
-    w8(kSendFlag, 0xFF);
+    w8(ram::kSoundSendFlag, 0xFF);
     auto r = call(GuestCall().d(0, 0xD0).d(1, 0xD1).d(2, 0xD2).a(0, 0xA0).a(1, 0xA1).a(2, 0xA2),
                   0x0254A4, func_0254A4);
     for (uint32_t i = 0; i < 689; ++i) ASSERT_EQ(z80(i), uint8_t(i * 7 + 3)) << i;
@@ -124,7 +122,7 @@ TEST_F(FlowSoundTest, DriverLoadCopiesTheImageAndBuildsTheScalingTables) {
     EXPECT_EQ(z80(0x1EFF), 252);
     EXPECT_EQ(z80(0x0301), 115);
     EXPECT_EQ(z80(0x03FF), 141);
-    EXPECT_EQ(r8(kSendFlag), 0);
+    EXPECT_EQ(r8(ram::kSoundSendFlag), 0);
     EXPECT_EQ(g_machine.bus.reset_released, 1);
     EXPECT_EQ(g_machine.bus.busreq_held, 0);
     EXPECT_EQ(r.after.cpu.D[3], 0x0000FFFFu);
@@ -135,20 +133,20 @@ TEST_F(FlowSoundTest, DriverLoadCopiesTheImageAndBuildsTheScalingTables) {
 }
 
 TEST_F(FlowSoundTest, QuietServiceClearsTheMasksAgesTheChannelsAndSendsNothing) {
-    for (uint32_t i = 0; i < 5; ++i) w8(kBlock + i, 0xFF);
-    w8(kBlock + 5, 0x33);
-    w8(kSendFlag, 0xFF);
+    for (uint32_t i = 0; i < 5; ++i) w8(ram::kSoundCommandBlock + i, 0xFF);
+    w8(ram::kSoundCommandBlock + 5, 0x33);
+    w8(ram::kSoundSendFlag, 0xFF);
     const uint8_t ages[6] = {0, 0xFE, 0xFF, 5, 0x7F, 0x80};
-    for (int k = 0; k < 6; ++k) w8(kChannels + 8 * k + 5, ages[k]);
-    w16(kSlots + 4, 0x7000);
+    for (int k = 0; k < 6; ++k) w8(ram::kSoundChannelRecords + 8 * k + 5, ages[k]);
+    w16(ram::kSoundRequestList + 4, 0x7000);
     auto r = call(GuestCall(), 0x024CC0, func_024CC0);
-    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(r8(kBlock + i), 0) << i;
-    EXPECT_EQ(r8(kBlock + 5), 0x33) << "the per-channel tables are kept";
-    EXPECT_EQ(r8(kSendFlag), 0);
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(r8(ram::kSoundCommandBlock + i), 0) << i;
+    EXPECT_EQ(r8(ram::kSoundCommandBlock + 5), 0x33) << "the per-channel tables are kept";
+    EXPECT_EQ(r8(ram::kSoundSendFlag), 0);
     EXPECT_EQ(z80(0x96), 0x7D) << "no block sent";
     const uint8_t want[6] = {1, 0xFF, 0xFF, 6, 0x80, 0x81};
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(r8(kChannels + 8 * k + 5), want[k]) << k;
-    EXPECT_EQ(r16(kSlots + 4), 0x6FFF) << "free slots count down too";
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(r8(ram::kSoundChannelRecords + 8 * k + 5), want[k]) << k;
+    EXPECT_EQ(r16(ram::kSoundRequestList + 4), 0x6FFF) << "free slots count down too";
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, 0xFFFFu);
     EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, 0xFFEB3Au);
@@ -159,18 +157,18 @@ TEST_F(FlowSoundTest, QuietServiceClearsTheMasksAgesTheChannelsAndSendsNothing) 
 // step twice (six passes for five services), and each extra pass costs its
 // ADDQ.W, the branch back and one more pass.
 TEST_F(FlowSoundTest, ExtraPassesRecheckTheCounter) {
-    w8(0xFFE8D8, 0x01);
-    w16(0xFFE8DA, 0);
+    w8(ram::kIoFlags, 0x01);
+    w16(ram::kPassCounter, 0);
     std::vector<int> passes;
     std::vector<uint16_t> counters;
     std::vector<uint32_t> cycles;
     for (int s = 0; s < 13; ++s) {
-        for (int i = 0; i < 8; ++i) w16(kSlots + 6 * i + 4, 0x4000);
+        for (int i = 0; i < 8; ++i) w16(ram::kSoundRequestList + 6 * i + 4, 0x4000);
         const uint32_t before = g_audio_cycle_counter;
         call(GuestCall(), 0x024CC0, func_024CC0);
         cycles.push_back(g_audio_cycle_counter - before);
-        passes.push_back(0x4000 - r16(kSlots + 4));
-        counters.push_back(r16(0xFFE8DA));
+        passes.push_back(0x4000 - r16(ram::kSoundRequestList + 4));
+        counters.push_back(r16(ram::kPassCounter));
     }
     const std::vector<int> want = {2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 2, 1, 1};
     const std::vector<uint16_t> want_counters = {4, 3, 2, 1, 0, 4, 3, 2, 1, 0, 4, 3, 2};
@@ -195,18 +193,18 @@ TEST_F(FlowSoundTest, SlotTimingJumpAndEnd) {
     };
     const Case kCases[] = {{0x041000, 2, {3, 6, 9}, false}, {0x041100, 0, {1}, true}};
     for (const Case &c : kCases) {
-        w32(kSlots, c.seq);
-        w16(kSlots + 4, c.first_delay);
+        w32(ram::kSoundRequestList, c.seq);
+        w16(ram::kSoundRequestList + 4, c.first_delay);
         std::vector<int> plays;
         for (int step = 1; step <= 10; ++step) {
-            w8(kTracks + 8 * 7 + 3, 0);
-            call(GuestCall().a(5, kSlots).d(7, 7), 0x024D76, func_024D76);
-            if (r8(kTracks + 8 * 7 + 3) != 0) plays.push_back(step);
+            w8(ram::kSoundTrackTable + 8 * 7 + 3, 0);
+            call(GuestCall().a(5, ram::kSoundRequestList).d(7, 7), 0x024D76, func_024D76);
+            if (r8(ram::kSoundTrackTable + 8 * 7 + 3) != 0) plays.push_back(step);
         }
         EXPECT_EQ(plays, c.plays) << std::hex << c.seq;
         if (c.ends) {
-            EXPECT_EQ(r8(kSlots), 0xFF);
-            EXPECT_TRUE(r16(kSlots) & 0x8000) << "the slot is free";
+            EXPECT_EQ(r8(ram::kSoundRequestList), 0xFF);
+            EXPECT_TRUE(r16(ram::kSoundRequestList) & 0x8000) << "the slot is free";
         }
     }
 }
@@ -247,23 +245,23 @@ TEST_F(FlowSoundTest, FmChannelChoice) {
         note_on(69, 100, 0x21);
         static const uint8_t kCodes[5] = {0, 1, 2, 4, 5};
         const uint8_t code = kCodes[c.chosen];
-        const uint32_t rec = kChannels + 8 * c.chosen;
+        const uint32_t rec = ram::kSoundChannelRecords + 8 * c.chosen;
         EXPECT_EQ(r8(rec), 7) << c.name;
         EXPECT_EQ(r8(rec + 1), 69) << c.name;
         EXPECT_EQ(r8(rec + 6) & 1, 1) << c.name;
         EXPECT_EQ(r8(rec + 5), 0) << c.name;
-        EXPECT_EQ(r8(kBlock + 0) & (1 << code), 1 << code) << c.name;
-        EXPECT_EQ(r8(kBlock + 1) & (1 << code), 1 << code) << c.name;
-        EXPECT_EQ(r8(kBlock + 2) & (1 << code), 1 << code) << c.name;
-        EXPECT_EQ(r8(kBlock + 3) & (1 << code), 1 << code) << c.name;
-        EXPECT_EQ(r8(kBlock + 4), c.instrument ? 1 << code : 0) << c.name;
+        EXPECT_EQ(r8(ram::kSoundCommandBlock + 0) & (1 << code), 1 << code) << c.name;
+        EXPECT_EQ(r8(ram::kSoundCommandBlock + 1) & (1 << code), 1 << code) << c.name;
+        EXPECT_EQ(r8(ram::kSoundCommandBlock + 2) & (1 << code), 1 << code) << c.name;
+        EXPECT_EQ(r8(ram::kSoundCommandBlock + 3) & (1 << code), 1 << code) << c.name;
+        EXPECT_EQ(r8(ram::kSoundCommandBlock + 4), c.instrument ? 1 << code : 0) << c.name;
         if (c.instrument) {
-            EXPECT_EQ(r8(0xFFE902 + code), 0x21) << c.name;
+            EXPECT_EQ(r8(ram::kSoundInstrumentBytes + code), 0x21) << c.name;
         }
         // Level 99: index 12; algorithm 0 adds 0. Note 69: octave 5, semitone 9.
-        EXPECT_EQ(r8(0xFFE8ED + code), 0x40 + 12) << c.name;
-        EXPECT_EQ(r16(0xFFE8F4 + 2 * code), 0x0209 | 0x2800) << c.name;
-        EXPECT_EQ(r8(kSendFlag), 0xFF) << c.name;
+        EXPECT_EQ(r8(ram::kSoundLevelBytes + code), 0x40 + 12) << c.name;
+        EXPECT_EQ(r16(ram::kSoundPitchWords + 2 * code), 0x0209 | 0x2800) << c.name;
+        EXPECT_EQ(r8(ram::kSoundSendFlag), 0xFF) << c.name;
     }
 }
 
@@ -271,17 +269,17 @@ TEST_F(FlowSoundTest, NoteOffAndVelocityZeroReleaseTheSoundingChannel) {
     for (uint8_t status : {0x00, 0x10}) {
         SetUp();
         set_record(2, 0x21, 0, true);
-        w8(kChannels + 16, 7);
-        w8(kChannels + 17, 60);
+        w8(ram::kSoundChannelRecords + 16, 7);
+        w8(ram::kSoundChannelRecords + 17, 60);
         set_record(4, 0x21, 0, false);
-        w8(kChannels + 32, 7);
-        w8(kChannels + 33, 60);
+        w8(ram::kSoundChannelRecords + 32, 7);
+        w8(ram::kSoundChannelRecords + 33, 60);
         rom().put_bytes(0x040100, {0, status, 60, 0});
         rom().install();
         call(GuestCall().a(0, 0x040100).d(7, 7), status ? 0x024E44 : 0x024DD0,
              status ? func_024E44 : func_024DD0);
-        EXPECT_EQ(r8(kChannels + 16 + 6) & 1, 0) << int(status);
-        EXPECT_EQ(r8(kBlock) & 0x04, 0x04) << int(status);
+        EXPECT_EQ(r8(ram::kSoundChannelRecords + 16 + 6) & 1, 0) << int(status);
+        EXPECT_EQ(r8(ram::kSoundCommandBlock) & 0x04, 0x04) << int(status);
         ASSERT_EQ(log().by_address.size(), 1u);
     }
 }
@@ -298,7 +296,7 @@ TEST_F(FlowSoundTest, SampleNoteWritesTheDriverDirectly) {
     EXPECT_EQ(z80(0x97), 0x00);
     EXPECT_EQ(z80(0x83), 24) << "level 99 >> 2";
     EXPECT_EQ(z80(0x8E), uint8_t(0x200 >> 2));
-    EXPECT_EQ(r8(kChannels + 40 + 3), 0x61);
+    EXPECT_EQ(r8(ram::kSoundChannelRecords + 40 + 3), 0x61);
     EXPECT_EQ(g_machine.bus.busreq_held, 0);
     // The same number again is dropped; a higher one restarts the driver.
     z80(0x96) = 0x7D;
@@ -348,16 +346,17 @@ TEST_F(FlowSoundTest, LevelAndPitchChargeTheirInstructionForms) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        const uint32_t rec = kChannels + (c.program > 0x5F ? 40 : 0);
+        const uint32_t rec = ram::kSoundChannelRecords + (c.program > 0x5F ? 40 : 0);
         w8(rec, 7);
         w8(rec + 1, c.note);
         w8(rec + 2, c.velocity);
         w8(rec + 3, c.program);
         w8(rec + 6, c.sounding);
-        w16(kTracks + 8 * 7, c.bend);
+        w16(ram::kSoundTrackTable + 8 * 7, c.bend);
         const uint64_t insns = g_native_insn_count;
         const uint32_t cycles = g_audio_cycle_counter;
-        auto r = call(GuestCall().a(2, rec).a(3, 0xFFFFE90A), c.address, c.unit);
+        auto r = call(GuestCall().a(2, rec).a(3, (0xFF000000u | ram::kSoundTrackTable)), c.address,
+                      c.unit);
         EXPECT_TRUE(r.returned_to_slot()) << c.name;
         EXPECT_EQ(g_native_insn_count - insns, c.insns) << c.name;
         EXPECT_EQ(g_audio_cycle_counter - cycles, c.cycles) << c.name;
@@ -366,25 +365,25 @@ TEST_F(FlowSoundTest, LevelAndPitchChargeTheirInstructionForms) {
 
 TEST_F(FlowSoundTest, ControllerSevenAndBendReachEveryOwnedChannel) {
     set_record(1, 0x21, 0, false);
-    w8(kChannels + 8, 7);
+    w8(ram::kSoundChannelRecords + 8, 7);
     set_record(3, 0x21, 0, true);
-    w8(kChannels + 24, 7);
-    w8(kChannels + 8 + 2, 100);
-    w8(kChannels + 24 + 2, 100);
-    w8(kChannels + 8 + 1, 69);
-    w8(kChannels + 24 + 1, 69);
+    w8(ram::kSoundChannelRecords + 24, 7);
+    w8(ram::kSoundChannelRecords + 8 + 2, 100);
+    w8(ram::kSoundChannelRecords + 24 + 2, 100);
+    w8(ram::kSoundChannelRecords + 8 + 1, 69);
+    w8(ram::kSoundChannelRecords + 24 + 1, 69);
     rom().put_bytes(0x040200, {0, 0x30, 7, 64, 0, 0x30, 10, 1, 0, 0x60, 0x20, 0x00});
     rom().install();
-    call(GuestCall().a(0, 0x040200).d(7, 7).a(3, 0xFFE90A), 0x025464, func_025464);
-    EXPECT_EQ(r8(kTracks + 8 * 7 + 5), 64);
-    EXPECT_EQ(r8(kBlock + 2), (1 << 1) | (1 << 4)) << "released channels too";
-    w8(kBlock + 2, 0);
+    call(GuestCall().a(0, 0x040200).d(7, 7).a(3, ram::kSoundTrackTable), 0x025464, func_025464);
+    EXPECT_EQ(r8(ram::kSoundTrackTable + 8 * 7 + 5), 64);
+    EXPECT_EQ(r8(ram::kSoundCommandBlock + 2), (1 << 1) | (1 << 4)) << "released channels too";
+    w8(ram::kSoundCommandBlock + 2, 0);
     call(GuestCall().a(0, 0x040204).d(7, 7), 0x025464, func_025464);
-    EXPECT_EQ(r8(kBlock + 2), 0) << "other controllers do nothing";
+    EXPECT_EQ(r8(ram::kSoundCommandBlock + 2), 0) << "other controllers do nothing";
     call(GuestCall().a(0, 0x040208).d(7, 7), 0x02542C, func_02542C);
-    EXPECT_EQ(r16(kTracks + 8 * 7), 0) << "bend word $2000 is no bend";
-    EXPECT_EQ(r8(kBlock + 3), (1 << 1) | (1 << 4));
-    EXPECT_EQ(r16(0xFFE8F4 + 2), 0x0209 | 0x2800);
+    EXPECT_EQ(r16(ram::kSoundTrackTable + 8 * 7), 0) << "bend word $2000 is no bend";
+    EXPECT_EQ(r8(ram::kSoundCommandBlock + 3), (1 << 1) | (1 << 4));
+    EXPECT_EQ(r16(ram::kSoundPitchWords + 2), 0x0209 | 0x2800);
 }
 
 }  // namespace

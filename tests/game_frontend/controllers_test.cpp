@@ -3,6 +3,7 @@
 // and the conversion between positions and side numbers.
 #include <gtest/gtest.h>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_frontend/frontend_fixture.h"
@@ -10,8 +11,6 @@
 namespace frontend_test {
 namespace {
 
-constexpr uint32_t kSides = 0xFFE6CA;
-constexpr uint32_t kHscroll = 0xFFD584;
 constexpr uint8_t kLeft = 0x04, kRight = 0x08, kStart = 0x80;
 
 class Controllers : public FrontendTest {
@@ -31,42 +30,42 @@ protected:
     }
     static GuestCall screen(uint16_t player, uint16_t code = 0, uint8_t adapter = 0) {
         return GuestCall()
-            .ram16(0xFFB01E, 0xC000)
-            .ram16(0xFFB020, 6)
-            .ram16(0xFFB02A, 32)
-            .ram16(0xFFB034, 0x0040)
-            .ram16(0xFFB03A, 0x0080)
-            .ram16(0xFFB068, 20)
-            .ram16(0xFFE8DC, player)
-            .ram16(0xFFEB6A, code)
-            .ram8(0xFFE8D8, adapter)
-            .ram16(0xFFB016, 7)
-            .ram16(0xFFB018, 6)
-            .ram8(0xFFDC5C, 0x10);
+            .ram16(ram::kPlaneABase, 0xC000)
+            .ram16(ram::kPlaneAShift, 6)
+            .ram16(ram::kPlaneHeight, 32)
+            .ram16(ram::kPictureTileBase, 0x0040)
+            .ram16(ram::kOverlayTileBase, 0x0080)
+            .ram16(ram::kCursorColumn, 20)
+            .ram16(ram::kPlayerGameFlag, player)
+            .ram16(ram::kCodeEntryFlag, code)
+            .ram8(ram::kIoFlags, adapter)
+            .ram16(ram::kFrameCounter, 7)
+            .ram16(ram::kFrameCounterCopy, 6)
+            .ram8(ram::kDisplayFlags, 0x10);
     }
     // The positions as words, and pads whose current bytes are new presses.
     static GuestCall frame(std::initializer_list<uint16_t> positions,
                            std::initializer_list<uint8_t> presses) {
         GuestCall c;
         int i = 0;
-        for (uint16_t p : positions) c.ram16(kSides + 2 * i++, p);
+        for (uint16_t p : positions) c.ram16(ram::kControllerSides + 2 * i++, p);
         i = 0;
-        for (uint8_t b : presses) c.ram8(0xFFDC44 + i++, b);
+        for (uint8_t b : presses) c.ram8(ram::kPadBytes + i++, b);
         return c.d(4, 3);
     }
     static uint16_t band(const GuestCallResult &r, int line) {
-        return rd16(r.after.ram, kHscroll + 4 * line);
+        return rd16(r.after.ram, ram::kHscrollBuffer + 4 * line);
     }
 };
 
 TEST_F(Controllers, DemonstrationGameDrawsTheFirstPartAndReturns) {
     GuestCall c = screen(0);
-    for (int i = 0; i < 4; ++i) c.ram16(kSides + 2 * i, 2);
+    for (int i = 0; i < 4; ++i) c.ram16(ram::kControllerSides + 2 * i, 2);
     for (int i = 0; i < 7; ++i) c.d(i, 0x01010101u * (i + 1)).a(i, 0xFF2000u + 0x100 * i);
     c.d(7, 0x77777777);
     GuestCallResult r = c.run(0x02328A, func_02328A);
     ASSERT_TRUE(r.returned_to_slot());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(rd16(r.after.ram, kSides + 2 * i), 0) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 2 * i), 0) << i;
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
         EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
@@ -74,33 +73,36 @@ TEST_F(Controllers, DemonstrationGameDrawsTheFirstPartAndReturns) {
     EXPECT_EQ(r.after.cpu.D[7], r.before.cpu.D[7]);
     EXPECT_EQ(g_seen.count(0x01480E), 3) << "texts 1 to 3";
     EXPECT_EQ(band(r, 104), 0) << "no bands";
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD92A), 0) << "no fade";
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteFadeCounter), 0) << "no fade";
     // The menu picture's window: map column 4, row 12 at the cursor.
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * 20), 0x0400 + 40 * 12 + 4 + 0x40);
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * 9 + 51)), 0x0400 + 40 * 21 + 35 + 0x40);
 }
 
 TEST_F(Controllers, StartAtOnceLeavesEveryoneCentred) {
-    GuestCallResult r = screen(0xFF, 1, 2).ram8(0xFFDC45, kStart).run(0x02328A, func_02328A);
+    GuestCallResult r =
+        screen(0xFF, 1, 2).ram8(ram::kPadBytes + 1, kStart).run(0x02328A, func_02328A);
     ASSERT_TRUE(r.returned_to_slot());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(rd16(r.after.ram, kSides + 2 * i), 0) << i;
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD92A), 100);
-    EXPECT_EQ(rd8(r.after.ram, 0xFFDC5C) & 0x41, 0x41) << "bits 0 and 6 ask for the scroll copy";
-    EXPECT_EQ(rd8(r.after.ram, 0xFFDC5C) & 0x10, 0) << "bit 4 cleared";
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 2 * i), 0) << i;
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteFadeCounter), 100);
+    EXPECT_EQ(rd8(r.after.ram, ram::kDisplayFlags) & 0x41, 0x41)
+        << "bits 0 and 6 ask for the scroll copy";
+    EXPECT_EQ(rd8(r.after.ram, ram::kDisplayFlags) & 0x10, 0) << "bit 4 cleared";
     for (int line = 104; line < 200; ++line) EXPECT_EQ(band(r, line), 0) << line;
     EXPECT_EQ(g_seen.count(0x01480E), 7) << "with the code texts";
     EXPECT_EQ(g_seen.at(0x01480E)[5].text, "CODE");
     // Centred on the cursor column: 20 - 16 / 2; the adapter draws all 12 rows.
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB068), 12);
+    EXPECT_EQ(rd16(r.after.ram, ram::kCursorColumn), 12);
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * 12), 0x0010 + 0x80 + 0x80);
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * 11 + 12)), 0x0010 + 16 * 11 + 0x100);
     for (int c = 0; c < 16; ++c)
-        EXPECT_EQ(rd16(r.after.ram, 0xFFD94C + 2 * c), 0x0100 + c) << "palette line 1 only";
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD92C), 0);
+        EXPECT_EQ(rd16(r.after.ram, ram::kPaletteLine1 + 2 * c), 0x0100 + c)
+            << "palette line 1 only";
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteBuffer), 0);
 }
 
 TEST_F(Controllers, WithoutTheAdapterHalfThePadPicture) {
-    GuestCallResult r = screen(0xFF).ram8(0xFFDC45, kStart).run(0x02328A, func_02328A);
+    GuestCallResult r = screen(0xFF).ram8(ram::kPadBytes + 1, kStart).run(0x02328A, func_02328A);
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * 5 + 12)), 0x0010 + 16 * 5 + 0x100);
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * 6 + 12)), 0) << "6 rows";
     EXPECT_EQ(g_seen.count(0x01480E), 5) << "no code texts";
@@ -108,12 +110,14 @@ TEST_F(Controllers, WithoutTheAdapterHalfThePadPicture) {
 
 TEST_F(Controllers, StartHeldOnControllerZeroSinceTheMenuIsNoPress) {
     GuestCallResult r = screen(0xFF)
-                            .ram8(0xFFDC44, kStart | kLeft)
-                            .ram8(0xFFDC45, kStart | kRight)
+                            .ram8(ram::kPadBytes, kStart | kLeft)
+                            .ram8(ram::kPadBytes + 1, kStart | kRight)
                             .run(0x02328A, func_02328A);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, kSides + 0), 0) << "controller 0's held left is no move either";
-    EXPECT_EQ(rd16(r.after.ram, kSides + 2), 1) << "controller 1 moved right before its start";
+    EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 0), 0)
+        << "controller 0's held left is no move either";
+    EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 2), 1)
+        << "controller 1 moved right before its start";
 }
 
 struct MoveCase {
@@ -131,8 +135,8 @@ TEST_P(ControllerMoves, OneFrameOfPad3) {
     GuestCallResult r =
         frame({1, 1, 1, c.from}, {kStart, 0, 0, c.press}).run(0x0233E2, func_0233E2);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, kSides + 6), c.side);
-    EXPECT_EQ(rd16(r.after.ram, kSides + 0), 0);
+    EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 6), c.side);
+    EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ControllerMoves,
@@ -151,27 +155,29 @@ TEST_F(Controllers, StartOnPad3EndsBeforeThePadsBelowAreRead) {
     GuestCallResult r =
         frame({1, 1, 1, 1}, {kLeft, kLeft, kLeft, kStart | kRight}).run(0x0233E2, func_0233E2);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, kSides + 6), 1) << "its own right first";
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(rd16(r.after.ram, kSides + 2 * i), 0) << i;
-    EXPECT_EQ(rd8(r.after.ram, 0xFFDC48), 0) << "pad 0 not read";
+    EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 6), 1) << "its own right first";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 2 * i), 0) << i;
+    EXPECT_EQ(rd8(r.after.ram, ram::kPadKeptBytes), 0) << "pad 0 not read";
 }
 
 TEST_F(Controllers, HeldDirectionIsNoNewPress) {
-    GuestCallResult r =
-        frame({1, 1, 1, 1}, {kStart, 0, 0, kLeft}).ram8(0xFFDC4B, kLeft).run(0x0233E2, func_0233E2);
-    EXPECT_EQ(rd16(r.after.ram, kSides + 6), 0) << "still centred";
+    GuestCallResult r = frame({1, 1, 1, 1}, {kStart, 0, 0, kLeft})
+                            .ram8(ram::kPadKeptBytes + 3, kLeft)
+                            .run(0x0233E2, func_0233E2);
+    EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 6), 0) << "still centred";
 }
 
 TEST_F(Controllers, BandsFollowThePositions) {
     GuestCall c = frame({0, 1, 2, 1}, {});
-    for (int line = 0; line < 224; ++line) c.ram32(kHscroll + 4 * line, 0x12345678);
+    for (int line = 0; line < 224; ++line) c.ram32(ram::kHscrollBuffer + 4 * line, 0x12345678);
     GuestCallResult r = c.run(0x023442, func_023442);
     ASSERT_TRUE(r.returned_to_slot());
     const uint16_t want[4] = {95, 0, 0xFFA1, 0};
     for (int line = 0; line < 224; ++line) {
         const uint16_t a = line >= 104 && line < 200 ? want[(line - 104) / 24] : 0;
         EXPECT_EQ(band(r, line), a) << line;
-        EXPECT_EQ(rd16(r.after.ram, kHscroll + 4 * line + 2), 0) << "plane B, line " << line;
+        EXPECT_EQ(rd16(r.after.ram, ram::kHscrollBuffer + 4 * line + 2), 0)
+            << "plane B, line " << line;
     }
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
     EXPECT_EQ(r.after.cpu.D[4], r.before.cpu.D[4]);
@@ -180,7 +186,8 @@ TEST_F(Controllers, BandsFollowThePositions) {
 TEST_F(Controllers, ConversionSwapsZeroAndOneOnly) {
     GuestCallResult r = frame({0, 1, 2, 3}, {}).run(0x02340C, func_02340C);
     const uint16_t want[4] = {1, 0, 2, 2};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(rd16(r.after.ram, kSides + 2 * i), want[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rd16(r.after.ram, ram::kControllerSides + 2 * i), want[i]) << i;
 }
 
 }  // namespace

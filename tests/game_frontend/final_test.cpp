@@ -4,6 +4,7 @@
 // first frame's thirty sprites and figure, the plane scroll and the phase.
 #include <gtest/gtest.h>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_frontend/frontend_fixture.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint32_t kBank = 0x14F914;
 constexpr uint32_t kColours = 0x1571D6;
-constexpr uint32_t kSprites = 0xFFE3DC;
 constexpr uint16_t kSpriteBase = 1 + 2 + 3;  // behind both pictures' tiles
 
 class Final : public FrontendTest {
@@ -44,22 +44,22 @@ protected:
     // Points of the two records, teams 2 and 3, Start held: one frame.
     static GuestCall scene(uint8_t first, uint8_t second) {
         GuestCall c = GuestCall()
-                          .ram16(0xFFB01E, 0xC000)
-                          .ram16(0xFFB020, 6)
-                          .ram16(0xFFB02A, 32)
-                          .ram16(0xFFB01A, 0xFC00)
-                          .ram16(0xFFE72C, 2)
-                          .ram16(0xFFE794, 3)
-                          .ram8(0xFFE6D6, first)
-                          .ram8(0xFFE73E, second)
-                          .ram32(0xFFEB78, 0x00123456)
-                          .ram8(0xFFDC44, 0x80)
+                          .ram16(ram::kPlaneABase, 0xC000)
+                          .ram16(ram::kPlaneAShift, 6)
+                          .ram16(ram::kPlaneHeight, 32)
+                          .ram16(ram::kPlaneTable, 0xFC00)
+                          .ram16(ram::kTeamNumberSide1, 2)
+                          .ram16(ram::kTeamNumberSide2, 3)
+                          .ram8(ram::kTeamRecordSide1, first)
+                          .ram8(ram::kTeamRecordSide2, second)
+                          .ram32(ram::kMicrosecondClock, 0x00123456)
+                          .ram8(ram::kPadBytes, 0x80)
                           .d(4, 1);
-        for (uint32_t a = 0xFFEBD4; a < 0xFFED50; a += 2) c.ram16(a, 0x5A5A);
+        for (uint32_t a = ram::kFallingGroup1; a < ram::kFallingEnd; a += 2) c.ram16(a, 0x5A5A);
         return c;
     }
     static uint16_t sprite_word(const GuestCallResult &r, int n, int at) {
-        return rd16(r.after.ram, kSprites + 8 * n + at);
+        return rd16(r.after.ram, ram::kSpriteTable + 8 * n + at);
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(Final, TheContinuationBehindTheSetUpRunsInTheFloor) {
     GuestCallResult r = GuestCall().run(0x0239CA, func_0239CA);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.D[5], 5u);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB01A), 0xFC00) << "the set-up ran natively first";
+    EXPECT_EQ(rd16(r.after.ram, ram::kPlaneTable), 0xFC00) << "the set-up ran natively first";
 }
 
 struct WinnerCase {
@@ -85,10 +85,10 @@ TEST_P(FinalWinners, ColoursOfTheSideWithMorePoints) {
     const uint16_t from[7] = {10, 11, 12, 13, 14, 15, 15};
     const uint32_t to[7] = {2, 3, 4, 10, 11, 5, 12};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(rd16(r.after.ram, 0xFFD96C + 2 * to[i]),
+        EXPECT_EQ(rd16(r.after.ram, ram::kPaletteLine2 + 2 * to[i]),
                   static_cast<uint16_t>(c.line + 2 * from[i]))
             << i;
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE72C), 2) << "the first team number comes back";
+    EXPECT_EQ(rd16(r.after.ram, ram::kTeamNumberSide1), 2) << "the first team number comes back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FinalWinners,
@@ -102,8 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FinalWinners,
 TEST_F(Final, FirstFrameSpawnsAndDrawsEverySprite) {
     GuestCallResult r = scene(1, 0).run(0x023A04, func_023A04);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB052), kSpriteBase);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE6AC), 33 * 4) << "30 falling sprites and 3 pieces";
+    EXPECT_EQ(rd16(r.after.ram, ram::kSceneSpriteTileBase), kSpriteBase);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSpriteTableWords), 33 * 4)
+        << "30 falling sprites and 3 pieces";
     for (int n = 0; n < 30; ++n) {
         SCOPED_TRACE(n);
         const int group = n / 10, index = n % 10;
@@ -114,7 +115,8 @@ TEST_F(Final, FirstFrameSpawnsAndDrawsEverySprite) {
         if (group == 0) EXPECT_TRUE(frame >= 23 && frame <= 25) << frame;
         else EXPECT_EQ(frame, group == 1 ? 17 : 20) << "elapsed 0: the first of three";
         const uint32_t rec =
-            group == 0 ? 0xFFEBD4 + 14 * index : (group == 1 ? 0xFFEC60 : 0xFFECD8) + 12 * index;
+            group == 0 ? ram::kFallingGroup1 + 14 * index
+                       : (group == 1 ? ram::kFallingGroup2 : ram::kFallingGroup3) + 12 * index;
         const uint32_t duration = rd32(r.after.ram, rec + (group == 0 ? 10 : 8));
         EXPECT_GE(duration, 1000000u);
         EXPECT_LT(duration, group == 0 ? 5000000u : 4968001u);
@@ -127,7 +129,7 @@ TEST_F(Final, FirstFrameSpawnsAndDrawsEverySprite) {
     }
     // The figure: phase 0, time 0, at x = -50.
     const uint32_t clock = 0x00123456;
-    EXPECT_EQ(static_cast<int16_t>(rd16(r.after.ram, 0xFFEBD2)), -50);
+    EXPECT_EQ(static_cast<int16_t>(rd16(r.after.ram, ram::kSceneCrossing)), -50);
     EXPECT_EQ((sprite_word(r, 30, 4) & 0x07FF) - kSpriteBase, 5 + int((clock >> 17) & 3));
     EXPECT_EQ((sprite_word(r, 31, 4) & 0x07FF) - kSpriteBase, 2 + int((clock / 100000) % 3));
     EXPECT_EQ((sprite_word(r, 32, 4) & 0x07FF) - kSpriteBase, 1);
@@ -137,7 +139,7 @@ TEST_F(Final, FirstFrameSpawnsAndDrawsEverySprite) {
     EXPECT_EQ(vram16(r.after.vram, 0xFC00),
               static_cast<uint16_t>(-int((clock / 2 / 46875) & 0x1FF)));
     EXPECT_EQ(vram16(r.after.vram, 0xFC02), static_cast<uint16_t>(-int((clock / 46875) & 0x1FF)));
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD92A), 24);
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteFadeCounter), 24);
 }
 
 struct PhaseCase {
@@ -152,12 +154,14 @@ class FinalPhases : public Final, public ::testing::WithParamInterface<PhaseCase
 
 TEST_P(FinalPhases, PhaseStepsEverySixSeconds) {
     const PhaseCase &c = GetParam();
-    GuestCall call = scene(1, 0).ram16(0xFFEB74, c.phase).ram32(0xFFEBCE, 0x00123456 - c.elapsed);
-    for (uint32_t a = 0xFFEBD4; a < 0xFFED50; a += 2) call.ram16(a, 0);
+    GuestCall call = scene(1, 0)
+                         .ram16(ram::kScenePhase, c.phase)
+                         .ram32(ram::kScenePhaseStart, 0x00123456 - c.elapsed);
+    for (uint32_t a = ram::kFallingGroup1; a < ram::kFallingEnd; a += 2) call.ram16(a, 0);
     GuestCallResult r = call.run(0x023B54, func_023B54);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, 0xFFEB74), c.phase_after);
-    EXPECT_EQ(static_cast<int16_t>(rd16(r.after.ram, 0xFFEBD2)), c.crossing);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScenePhase), c.phase_after);
+    EXPECT_EQ(static_cast<int16_t>(rd16(r.after.ram, ram::kSceneCrossing)), c.crossing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FinalPhases,

@@ -3,6 +3,7 @@
 // frame that passed, not from the start of the run.
 #include <gtest/gtest.h>
 
+#include "game/ram_map.h"
 #include "runtime/floor_capsule.h"
 #include "runtime/guest_access.h"
 #include "runtime/m68k_interp.h"
@@ -19,20 +20,20 @@ bool s_returned;
 uint16_t s_frames_waited;
 
 void vblank_handler() {
-    m68k_write16(0xFFB016, static_cast<uint16_t>(m68k_read16(0xFFB016) + 1));
+    m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
     recomp_step(40);
     recomp_rte();
 }
 
 void entry() {
     m68k_write16(0xC00004, 0x8164);  // display and vertical-blank interrupt on
-    m68k_write32(0xFFE8DE, kHandler);
+    m68k_write32(ram::kVblankVector, kHandler);
     g_cpu.A[7] = 0xFFFF00;
     g_cpu.SR = 0x2500;
-    const uint16_t start = m68k_read16(0xFFB016);
+    const uint16_t start = m68k_read16(ram::kFrameCounter);
     if (recomp_jsr(0x010000, 0x010006, kWaiter, nullptr)) return;
     s_returned = true;
-    s_frames_waited = static_cast<uint16_t>(m68k_read16(0xFFB016) - start);
+    s_frames_waited = static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) - start);
     for (;;) {
         (void)m68k_read16(0xFF0000);
         recomp_step(100);
@@ -76,7 +77,7 @@ TEST_F(FloorFrames, AWaitLongerThanTheLimitRunsToItsEnd) {
 TEST_F(FloorFrames, AWaitWithoutFramesStillStopsAtTheLimit) {
     floor_capsule_set_insn_limit_for_test(5000);
     testing::internal::CaptureStderr();
-    GuestCallResult r = GuestCall().ram16(0xFFB016, 7).run(kWaiter, nullptr);
+    GuestCallResult r = GuestCall().ram16(ram::kFrameCounter, 7).run(kWaiter, nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("declined miss $030000"), std::string::npos) << err;
     EXPECT_EQ(g_m68ki_insn_count, 5001u);

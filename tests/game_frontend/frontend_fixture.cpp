@@ -1,4 +1,5 @@
 #include "tests/game_frontend/frontend_fixture.h"
+#include "game/ram_map.h"
 
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -22,7 +23,7 @@ std::vector<Seen> Neighbours::at(uint32_t address) const {
 namespace {
 
 void note(uint32_t address, std::string text = {}) {
-    g_seen.calls.push_back({address, g_cpu, m68k_read16(0xFFB016), std::move(text)});
+    g_seen.calls.push_back({address, g_cpu, m68k_read16(ram::kFrameCounter), std::move(text)});
 }
 
 void finish(uint32_t cycles) {
@@ -35,14 +36,14 @@ void finish(uint32_t cycles) {
 void frame_wait() {
     note(0x01715A);
     g_seen.frame_waits += 1;
-    uint16_t now = m68k_read16(0xFFB016);
-    if (now == m68k_read16(0xFFB018)) {
+    uint16_t now = m68k_read16(ram::kFrameCounter);
+    if (now == m68k_read16(ram::kFrameCounterCopy)) {
         now = static_cast<uint16_t>(now + 1);
-        m68k_write16(0xFFB016, now);
+        m68k_write16(ram::kFrameCounter, now);
         if (g_seen.on_frame) g_seen.on_frame(now);
-        now = m68k_read16(0xFFB016);
+        now = m68k_read16(ram::kFrameCounter);
     }
-    m68k_write16(0xFFB018, now);
+    m68k_write16(ram::kFrameCounterCopy, now);
     finish(60);
 }
 
@@ -56,14 +57,15 @@ void text_interpreter() {
     for (uint32_t i = 2; i < length; ++i) {
         const uint8_t c = m68k_read8(a + i);
         if (c == 0xFF && i + 2 < length) {
-            m68k_write16(0xFFB068, m68k_read8(a + i + 1));
-            m68k_write16(0xFFB06A, m68k_read8(a + i + 2));
+            m68k_write16(ram::kCursorColumn, m68k_read8(a + i + 1));
+            m68k_write16(ram::kCursorRow, m68k_read8(a + i + 2));
             i += 2;
             continue;
         }
         if (static_cast<int8_t>(c) > 0) {
             text.push_back(static_cast<char>(c));
-            m68k_write16(0xFFB068, static_cast<uint16_t>(m68k_read16(0xFFB068) + 1));
+            m68k_write16(ram::kCursorColumn,
+                         static_cast<uint16_t>(m68k_read16(ram::kCursorColumn) + 1));
         }
     }
     note(0x01480E, text);
@@ -90,7 +92,7 @@ template <uint16_t Side>
 void side_test() {
     note(Side == 1 ? 0x01D088 : 0x01D058);
     bool found = false;
-    for (uint32_t a = 0xFFE6CA; a <= 0xFFE6D0; a += 2)
+    for (uint32_t a = ram::kControllerSides; a <= ram::kControllerSide3; a += 2)
         if (m68k_read16(a) == Side) found = true;
     g_cpu.SR = static_cast<uint16_t>(found ? g_cpu.SR & ~kSrZ : g_cpu.SR | kSrZ);
     finish(70);
@@ -99,7 +101,7 @@ void side_test() {
 // The point totals: the five period bytes of a record summed into D0.w.
 template <uint32_t Record>
 void point_total() {
-    note(Record == 0xFFE6D6 ? 0x010FF2 : 0x011002);
+    note(Record == ram::kTeamRecordSide1 ? 0x010FF2 : 0x011002);
     uint16_t sum = 0;
     for (uint32_t i = 0; i < 5; ++i) sum = static_cast<uint16_t>(sum + m68k_read8(Record + i));
     g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | sum;
@@ -131,16 +133,16 @@ void FrontendTest::install() {
         .add(0x014126, field_picture)
         .add(0x01D088, side_test<1>)
         .add(0x01D058, side_test<2>)
-        .add(0x010FF2, point_total<0xFFE6D6>)
-        .add(0x011002, point_total<0xFFE73E>);
+        .add(0x010FF2, point_total<ram::kTeamRecordSide1>)
+        .add(0x011002, point_total<ram::kTeamRecordSide2>);
     table_.install();
 }
 
 void FrontendTest::pads(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
-    m68k_write8(0xFFDC44, p0);
-    m68k_write8(0xFFDC45, p1);
-    m68k_write8(0xFFDC46, p2);
-    m68k_write8(0xFFDC47, p3);
+    m68k_write8(ram::kPadBytes, p0);
+    m68k_write8(ram::kPadBytes + 1, p1);
+    m68k_write8(ram::kPadBytes + 2, p2);
+    m68k_write8(ram::kPadBytes + 3, p3);
 }
 
 void put_blank_text(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t length) {

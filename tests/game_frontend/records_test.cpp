@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -12,9 +13,6 @@
 
 namespace frontend_test {
 namespace {
-
-constexpr uint32_t kSettings = 0xFFE8C8;
-constexpr uint32_t kRecord1 = 0xFFE6D6, kRecord2 = 0xFFE73E;
 
 class Records : public FrontendTest {
 protected:
@@ -40,7 +38,9 @@ protected:
         rom_.put32(0x0024D8 + 4u * t, data).put16(data + 4, 0x40).put8(data + 0x40, flag);
     }
     static GuestCall teams(uint16_t first, uint16_t second) {
-        return GuestCall().ram16(kSettings + 2, first).ram16(kSettings + 4, second);
+        return GuestCall()
+            .ram16(ram::kSetupSettings + 2, first)
+            .ram16(ram::kSetupSettings + 4, second);
     }
 };
 
@@ -49,9 +49,10 @@ TEST_F(Records, DefaultsAreTheEightWordsBehindTheCopier) {
     install();
     GuestCallResult r = GuestCall().d(0, 0x12340000).run(0x023546, func_023546);
     ASSERT_TRUE(r.returned_to_slot());
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(rd16(r.after.ram, kSettings + 2 * i), 0x1100 + i) << i;
-    EXPECT_EQ(rd8(r.after.ram, 0xFFE8DC), 0xFF) << "a player's game";
-    EXPECT_EQ(rd8(r.after.ram, 0xFFE8DD), 0x00) << "a byte store";
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(rd16(r.after.ram, ram::kSetupSettings + 2 * i), 0x1100 + i) << i;
+    EXPECT_EQ(rd8(r.after.ram, ram::kPlayerGameFlag), 0xFF) << "a player's game";
+    EXPECT_EQ(rd8(r.after.ram, ram::kPlayerGameFlag + 1), 0x00) << "a byte store";
     EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, 0xFFE8D8u);
     EXPECT_EQ(r.after.cpu.A[1], 0x023572u);
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
@@ -60,20 +61,22 @@ TEST_F(Records, DefaultsAreTheEightWordsBehindTheCopier) {
 TEST_F(Records, BothRecordsFromTheTwoNumbers) {
     GuestCallResult r = teams(3, 9).run(0x023484, func_023484);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, kRecord1 + 86), 3);
-    EXPECT_EQ(rd16(r.after.ram, kRecord2 + 86), 9);
-    EXPECT_EQ(rd32(r.after.ram, kRecord1 + 88), 0x180000u);
-    EXPECT_EQ(rd32(r.after.ram, kRecord2 + 88), 0x180100u);
-    EXPECT_EQ(rd16(r.after.ram, kRecord1 + 92), 0xB07E);
-    EXPECT_EQ(rd16(r.after.ram, kRecord2 + 92), 0xB5FE);
+    EXPECT_EQ(rd16(r.after.ram, ram::kTeamRecordSide1 + 86), 3);
+    EXPECT_EQ(rd16(r.after.ram, ram::kTeamRecordSide2 + 86), 9);
+    EXPECT_EQ(rd32(r.after.ram, ram::kTeamRecordSide1 + 88), 0x180000u);
+    EXPECT_EQ(rd32(r.after.ram, ram::kTeamRecordSide2 + 88), 0x180100u);
+    EXPECT_EQ(rd16(r.after.ram, ram::kTeamRecordSide1 + 92), 0xB07E);
+    EXPECT_EQ(rd16(r.after.ram, ram::kTeamRecordSide2 + 92), 0xB5FE);
     // The odd bytes $200483 + 12 t, + 2, ..., + 10; never the even ones.
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(rd8(r.after.ram, kRecord1 + 76 + i), (0x483 + 12 * 3 + 2 * i) & 0xFF) << i;
-        EXPECT_EQ(rd8(r.after.ram, kRecord2 + 76 + i), (0x483 + 12 * 9 + 2 * i) & 0xFF) << i;
+        EXPECT_EQ(rd8(r.after.ram, ram::kTeamRecordSide1 + 76 + i), (0x483 + 12 * 3 + 2 * i) & 0xFF)
+            << i;
+        EXPECT_EQ(rd8(r.after.ram, ram::kTeamRecordSide2 + 76 + i), (0x483 + 12 * 9 + 2 * i) & 0xFF)
+            << i;
     }
-    EXPECT_EQ(rd8(r.after.ram, kRecord1 + 102), 0x0C) << "bits 2 and 3, no flag";
-    EXPECT_EQ(rd8(r.after.ram, kRecord2 + 102), 0x2C) << "bits 2, 3 and 5";
-    EXPECT_EQ(r.after.cpu.A[2] & 0xFFFFFF, kRecord2);
+    EXPECT_EQ(rd8(r.after.ram, ram::kTeamRecordSide1 + 102), 0x0C) << "bits 2 and 3, no flag";
+    EXPECT_EQ(rd8(r.after.ram, ram::kTeamRecordSide2 + 102), 0x2C) << "bits 2, 3 and 5";
+    EXPECT_EQ(r.after.cpu.A[2] & 0xFFFFFF, ram::kTeamRecordSide2);
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 9u * 4);
 }
 
@@ -88,11 +91,11 @@ class RecordSides : public Records, public ::testing::WithParamInterface<SidesCa
 TEST_P(RecordSides, BitFourMarksASideAControllerPlaysFor) {
     const SidesCase &c = GetParam();
     GuestCall call = teams(3, 3);
-    for (int i = 0; i < 4; ++i) call.ram16(0xFFE6CA + 2 * i, c.sides[i]);
+    for (int i = 0; i < 4; ++i) call.ram16(ram::kControllerSides + 2 * i, c.sides[i]);
     GuestCallResult r = call.run(0x023484, func_023484);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ((rd8(r.after.ram, kRecord1 + 102) & 0x10) != 0, c.first);
-    EXPECT_EQ((rd8(r.after.ram, kRecord2 + 102) & 0x10) != 0, c.second);
+    EXPECT_EQ((rd8(r.after.ram, ram::kTeamRecordSide1 + 102) & 0x10) != 0, c.first);
+    EXPECT_EQ((rd8(r.after.ram, ram::kTeamRecordSide2 + 102) & 0x10) != 0, c.second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordSides,
@@ -104,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordSides,
 
 TEST_F(Records, FlagBitsAreOnlySetNeverCleared) {
     GuestCallResult r = teams(3, 9)
-                            .ram8(kRecord1 + 102, 0xC3)
-                            .ram8(kRecord2 + 102, 0x10)
+                            .ram8(ram::kTeamRecordSide1 + 102, 0xC3)
+                            .ram8(ram::kTeamRecordSide2 + 102, 0x10)
                             .run(0x023484, func_023484);
-    EXPECT_EQ(rd8(r.after.ram, kRecord1 + 102), 0xCF) << "bit 5 of team 3 stays clear";
-    EXPECT_EQ(rd8(r.after.ram, kRecord2 + 102), 0x3C) << "an earlier bit 4 stays";
+    EXPECT_EQ(rd8(r.after.ram, ram::kTeamRecordSide1 + 102), 0xCF) << "bit 5 of team 3 stays clear";
+    EXPECT_EQ(rd8(r.after.ram, ram::kTeamRecordSide2 + 102), 0x3C) << "an earlier bit 4 stays";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -86,7 +87,7 @@ TEST_P(ReportDigits, EightUpperCaseDigits) {
     ASSERT_EQ(g_seen.count(0x01480E), 2);
     EXPECT_EQ(g_seen.at(0x01480E)[1].text, c.digits);
     EXPECT_EQ(g_seen.at(0x01480E)[1].cpu.A[1] & 0xFFFFFF, 0xFFE2CCu);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE2CC), 10);
+    EXPECT_EQ(rd16(r.after.ram, ram::kNumberTextBuffer), 10);
     EXPECT_EQ(r.after.cpu.D[0], c.number) << "eight rotations by 4 bits";
     EXPECT_EQ(r.after.cpu.D[2] & 0xFFFF, 0xFFFFu);
     EXPECT_EQ(r.after.cpu.D[1] & 0xFF, static_cast<uint8_t>(c.digits[7]));
@@ -100,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportDigits,
 
 TEST_F(Report, VblankEntryCountsAndContinuesAtTheVector) {
     GuestCallResult r = GuestCall()
-                            .ram32(0xFFE8E2, 0x0000FFFF)
-                            .ram32(0xFFE8DE, kHandler)
+                            .ram32(ram::kVblankCount, 0x0000FFFF)
+                            .ram32(ram::kVblankVector, kHandler)
                             .run(0x024A80, func_024A80);
-    EXPECT_EQ(rd32(r.after.ram, 0xFFE8E2), 0x00010000u);
+    EXPECT_EQ(rd32(r.after.ram, ram::kVblankCount), 0x00010000u);
     EXPECT_EQ(s_handler_cpu.A[7] & 0xFFFFFF, r.slot) << "the stack as at the interrupt";
     EXPECT_TRUE(r.returned_to_slot());
 }
@@ -135,7 +136,7 @@ protected:
     }
     static void screen(uint32_t count) {
         GuestCall()
-            .ram32(0xFFE8E2, count)
+            .ram32(ram::kVblankCount, count)
             .d(6, 0x00012345)
             .d(7, 0x00054321)
             .run(0x0249B2, func_0249B2);

@@ -3,6 +3,7 @@
 // pictures and the script channels pointed at the last two.
 #include <gtest/gtest.h>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_frontend/frontend_fixture.h"
@@ -21,30 +22,30 @@ protected:
 
 TEST_F(Screen, TileSetsPicturesAndScripts) {
     GuestCallResult r = GuestCall()
-                            .ram16(0xFFB016, 0x1234)
-                            .ram16(0xFFE72C, 1)
-                            .ram16(0xFFB054, 1)
-                            .ram8(0xFFDC5C, 0x10)
+                            .ram16(ram::kFrameCounter, 0x1234)
+                            .ram16(ram::kTeamNumberSide1, 1)
+                            .ram16(ram::kScriptMode, 1)
+                            .ram8(ram::kDisplayFlags, 0x10)
                             .run(0x0237E2, func_0237E2);
     ASSERT_TRUE(r.returned_to_slot());
     const auto &ram = r.after.ram;
-    EXPECT_EQ(rd16(ram, 0xFFB03E), 1) << "panel tiles from tile 1";
-    EXPECT_EQ(rd16(ram, 0xFFB04E), 4);
-    EXPECT_EQ(rd16(ram, 0xFFB046), 6);
-    EXPECT_EQ(rd16(ram, 0xFFB048), 10) << "the font's tile count apart";
-    EXPECT_EQ(rd16(ram, 0xFFB05E), 18) << "the frame sheet's first tile";
-    EXPECT_EQ(rd16(ram, 0xFFB056), 21) << "the last picture's first tile";
+    EXPECT_EQ(rd16(ram, ram::kWindPanelTileBase), 1) << "panel tiles from tile 1";
+    EXPECT_EQ(rd16(ram, ram::kFrameTileBase), 4);
+    EXPECT_EQ(rd16(ram, ram::kTextTileBase), 6);
+    EXPECT_EQ(rd16(ram, ram::kSecondFontTileBase), 10) << "the font's tile count apart";
+    EXPECT_EQ(rd16(ram, ram::kScript2TileBase), 18) << "the frame sheet's first tile";
+    EXPECT_EQ(rd16(ram, ram::kScript1TileBase), 21) << "the last picture's first tile";
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, 25u);
-    EXPECT_EQ(rd32(ram, 0xFFB058), 0x0239B8u);
-    EXPECT_EQ(rd32(ram, 0xFFB060), 0x0239B8u);
-    EXPECT_EQ(rd16(ram, 0xFFB05C), 0x1234);
-    EXPECT_EQ(rd16(ram, 0xFFB064), 0x1234);
-    EXPECT_EQ(rd16(ram, 0xFFB054), 0) << "script_mode is idle on return";
-    EXPECT_EQ(rd16(ram, 0xFFD92A), 0x18);
-    EXPECT_EQ(rd8(ram, 0xFFDC5C) & 0x10, 0);
-    EXPECT_EQ(rd16(ram, 0xFFD93A), 0x0642) << "colour 7 of line 0 from the team";
-    EXPECT_EQ(rd16(ram, 0xFFD92C + 2), 0x0001) << "the field picture's own colours";
-    EXPECT_EQ(rd16(ram, 0xFFD92C + 32 * 3 + 30), 0x030F) << "all four lines";
+    EXPECT_EQ(rd32(ram, ram::kScript1Pointer), 0x0239B8u);
+    EXPECT_EQ(rd32(ram, ram::kScript2Pointer), 0x0239B8u);
+    EXPECT_EQ(rd16(ram, ram::kScript1Timer), 0x1234);
+    EXPECT_EQ(rd16(ram, ram::kScript2Timer), 0x1234);
+    EXPECT_EQ(rd16(ram, ram::kScriptMode), 0) << "script_mode is idle on return";
+    EXPECT_EQ(rd16(ram, ram::kPaletteFadeCounter), 0x18);
+    EXPECT_EQ(rd8(ram, ram::kDisplayFlags) & 0x10, 0);
+    EXPECT_EQ(rd16(ram, ram::palette_colour(7)), 0x0642) << "colour 7 of line 0 from the team";
+    EXPECT_EQ(rd16(ram, ram::kPaletteBuffer + 2), 0x0001) << "the field picture's own colours";
+    EXPECT_EQ(rd16(ram, ram::kPaletteBuffer + 32 * 3 + 30), 0x030F) << "all four lines";
     EXPECT_EQ(vram16(r.after.vram, 0xFC00), 0x0000) << "plane A";
     EXPECT_EQ(vram16(r.after.vram, 0xFC02), 0xFEC0) << "plane B at -320";
     for (uint32_t b = 0; b < 32; ++b) EXPECT_EQ(r.after.vram[b], 0) << "tile 0 stays blank";

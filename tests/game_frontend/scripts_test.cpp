@@ -3,6 +3,7 @@
 // three windows of a frame, and what a call gives back.
 #include <gtest/gtest.h>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_frontend/frontend_fixture.h"
@@ -10,9 +11,6 @@
 namespace frontend_test {
 namespace {
 
-constexpr uint32_t kMode = 0xFFB054;
-constexpr uint32_t kBase1 = 0xFFB056, kPointer1 = 0xFFB058, kTimer1 = 0xFFB05C;
-constexpr uint32_t kBase2 = 0xFFB05E, kPointer2 = 0xFFB060, kTimer2 = 0xFFB064;
 constexpr uint32_t kIdle = 0x023768, kRandomList = 0x02376A, kFrameLoop = 0x0237AB;
 constexpr uint32_t kScripts = 0x030000;  // where the tests' own scripts start
 constexpr uint16_t kTileBase1 = 0x0200, kTileBase2 = 0x0300;
@@ -56,20 +54,20 @@ protected:
     static GuestCall step(uint16_t timer1, uint32_t pointer1, uint16_t timer2, uint32_t pointer2,
                           uint16_t mode = 0) {
         return GuestCall()
-            .ram16(0xFFB016, 100)
-            .ram16(0xFFB01E, kPlane)
-            .ram16(0xFFB020, 6)
-            .ram16(0xFFB02A, 32)
-            .ram16(kMode, mode)
-            .ram16(kBase1, kTileBase1)
-            .ram32(kPointer1, pointer1)
-            .ram16(kTimer1, timer1)
-            .ram16(kBase2, kTileBase2)
-            .ram32(kPointer2, pointer2)
-            .ram16(kTimer2, timer2)
-            .ram16(0xFFB06C, 0x0123)
-            .ram16(0xFFE6B0, 0x0007)
-            .ram32(0xFFE290, 0x12345678);
+            .ram16(ram::kFrameCounter, 100)
+            .ram16(ram::kPlaneABase, kPlane)
+            .ram16(ram::kPlaneAShift, 6)
+            .ram16(ram::kPlaneHeight, 32)
+            .ram16(ram::kScriptMode, mode)
+            .ram16(ram::kScript1TileBase, kTileBase1)
+            .ram32(ram::kScript1Pointer, pointer1)
+            .ram16(ram::kScript1Timer, timer1)
+            .ram16(ram::kScript2TileBase, kTileBase2)
+            .ram32(ram::kScript2Pointer, pointer2)
+            .ram16(ram::kScript2Timer, timer2)
+            .ram16(ram::kCursorAttribute, 0x0123)
+            .ram16(ram::kWind, 0x0007)
+            .ram32(ram::kRandomSeed, 0x12345678);
     }
     static uint16_t cell(const GuestCallResult &r, int column, int row) {
         return vram16(r.after.vram, kPlane + 2 * (64 * row + column));
@@ -86,36 +84,38 @@ TEST_F(Scripts, NeitherDueDrawsOnlyThePanelSprites) {
     ASSERT_EQ(g_seen.count(0x014A42), 1);
     const Seen panel = g_seen.at(0x014A42)[0];
     EXPECT_EQ(panel.cpu.D[0] & 0xFFFF, 0u);
-    EXPECT_EQ(m68k_read16(0xFFE6B0), 0x0007) << "restored";
+    EXPECT_EQ(m68k_read16(ram::kWind), 0x0007) << "restored";
     tvxq_test::GuestDiffOptions o;
     o.compare_sr = false;
     o.register_mask = 0x7FFF;  // A7 still holds the call's slot
-    o.ignore_ram = {
-        {0xFFFE00, 0xFFFFFF}, {0xFFE3DC, 0xFFE6AF}, {0xFFC374, 0xFFC375}, {0xFFDC5C, 0xFFDC5D}};
+    o.ignore_ram = {{0xFFFE00, 0xFFFFFF},
+                    {ram::kSpriteTable, ram::kSpriteTableWords + 1},
+                    {ram::kUploadListEnd, ram::kUploadListEnd + 1},
+                    {ram::kDisplayFlags, ram::kDisplayFlags + 1}};
     EXPECT_TRUE(tvxq_test::guest_diff(r.before, r.after, o).empty())
         << tvxq_test::guest_diff(r.before, r.after, o).text();
-    EXPECT_NE(m68k_read8(0xFFDC5C) & 0x02, 0) << "the sprite list is sent";
+    EXPECT_NE(m68k_read8(ram::kDisplayFlags) & 0x02, 0) << "the sprite list is sent";
 }
 
 TEST_F(Scripts, PictureStepMovesTheTimerOnFromItsOwnValue) {
     GuestCallResult r = step(90, kScripts, 200, kScripts).run(0x023570, func_023570);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, kTimer1), 98) << "90 + 8, not 100 + 8";
-    EXPECT_EQ(rd32(r.after.ram, kPointer1), kScripts + 1);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript1Timer), 98) << "90 + 8, not 100 + 8";
+    EXPECT_EQ(rd32(r.after.ram, ram::kScript1Pointer), kScripts + 1);
     EXPECT_EQ(cell(r, 0, 0), picture_cell(5) + kTileBase1);
     EXPECT_EQ(cell(r, 6, 8), picture_cell(5) + 62 + kTileBase1) << "7 by 9 cells";
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB06C), 0x0123) << "the attribute comes back";
-    EXPECT_EQ(rd16(r.after.ram, kTimer2), 200);
+    EXPECT_EQ(rd16(r.after.ram, ram::kCursorAttribute), 0x0123) << "the attribute comes back";
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript2Timer), 200);
 }
 
 TEST_F(Scripts, WrappedFrameCounterStillSteps) {
     GuestCallResult r = step(0, kScripts, 0, kScripts)
-                            .ram16(0xFFB016, 0x0002)
-                            .ram16(kTimer1, 0xFFFE)
-                            .ram16(kTimer2, 0x0003)
+                            .ram16(ram::kFrameCounter, 0x0002)
+                            .ram16(ram::kScript1Timer, 0xFFFE)
+                            .ram16(ram::kScript2Timer, 0x0003)
                             .run(0x023570, func_023570);
-    EXPECT_EQ(rd16(r.after.ram, kTimer1), 0x0006) << "due four frames after $FFFE";
-    EXPECT_EQ(rd16(r.after.ram, kTimer2), 0x0003) << "one frame ahead";
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript1Timer), 0x0006) << "due four frames after $FFFE";
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript2Timer), 0x0003) << "one frame ahead";
 }
 
 struct EndCase {
@@ -131,19 +131,19 @@ class ScriptEnds : public Scripts, public ::testing::WithParamInterface<EndCase>
 TEST_P(ScriptEnds, EndByteTakesTheNextScriptsFirstPicture) {
     const EndCase &c = GetParam();
     GuestCallResult r = step(100, kScripts + 1, 200, kScripts, c.mode)
-                            .ram32(0xFFE290, c.seed)
+                            .ram32(ram::kRandomSeed, c.seed)
                             .run(0x023570, func_023570);
     ASSERT_TRUE(r.returned_to_slot());
     uint32_t seed = c.seed;
     const uint16_t k = random6(&seed);
-    EXPECT_EQ(rd32(r.after.ram, 0xFFE290), seed) << "one draw";
+    EXPECT_EQ(rd32(r.after.ram, ram::kRandomSeed), seed) << "one draw";
     static const uint32_t starts[6] = {0, 2, 4, 7, 9, 11};
     static const int firsts[6] = {5, 6, 7, 9, 10, 11};
     const uint32_t script = c.mode ? kRandomList + starts[k] : kIdle;
     const int picture = c.mode ? firsts[k] : 3;
-    EXPECT_EQ(rd32(r.after.ram, kPointer1), script + 1);
+    EXPECT_EQ(rd32(r.after.ram, ram::kScript1Pointer), script + 1);
     EXPECT_EQ(cell(r, 0, 0), picture_cell(picture) + kTileBase1);
-    EXPECT_EQ(rd16(r.after.ram, kTimer1), 108);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript1Timer), 108);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptEnds,
@@ -168,8 +168,8 @@ TEST_P(FrameSteps, FrameIsDrawnInThreeWindows) {
     const FrameCase &c = GetParam();
     GuestCallResult r = step(200, kScripts, 85, c.pointer, c.mode).run(0x023570, func_023570);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, kTimer2), 100) << "85 + 15";
-    EXPECT_EQ(rd32(r.after.ram, kPointer2), c.pointer_after);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript2Timer), 100) << "85 + 15";
+    EXPECT_EQ(rd32(r.after.ram, ram::kScript2Pointer), c.pointer_after);
     auto sheet = [&](int column, int row) {
         return static_cast<uint16_t>(0x2000 + 21 * row + column + kTileBase2);
     };
@@ -203,20 +203,20 @@ TEST_F(Scripts, BothDueStepChannelOneFirst) {
 
 TEST_F(Scripts, TimerStartReturnsTheNewTimer) {
     GuestCallResult r =
-        GuestCall().ram16(0xFFB016, 0xFFF0).d(0, 0xABCD001E).run(0x0239BC, func_0239BC);
+        GuestCall().ram16(ram::kFrameCounter, 0xFFF0).d(0, 0xABCD001E).run(0x0239BC, func_0239BC);
     EXPECT_EQ(r.after.cpu.D[0], 0xABCD000Eu);
-    EXPECT_EQ(rd16(r.after.ram, kTimer1), 0x000E);
-    EXPECT_EQ(rd16(r.after.ram, kTimer2), 0x000E);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript1Timer), 0x000E);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript2Timer), 0x000E);
 }
 
 TEST_F(Scripts, ParkingLeavesTimersAndTileBases) {
     GuestCallResult r = step(7, kScripts, 9, kScripts, 1).run(0x02374E, func_02374E);
-    EXPECT_EQ(rd16(r.after.ram, kMode), 0);
-    EXPECT_EQ(rd32(r.after.ram, kPointer1), kIdle);
-    EXPECT_EQ(rd32(r.after.ram, kPointer2), kIdle);
-    EXPECT_EQ(rd16(r.after.ram, kTimer1), 7);
-    EXPECT_EQ(rd16(r.after.ram, kTimer2), 9);
-    EXPECT_EQ(rd16(r.after.ram, kBase1), kTileBase1);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScriptMode), 0);
+    EXPECT_EQ(rd32(r.after.ram, ram::kScript1Pointer), kIdle);
+    EXPECT_EQ(rd32(r.after.ram, ram::kScript2Pointer), kIdle);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript1Timer), 7);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript2Timer), 9);
+    EXPECT_EQ(rd16(r.after.ram, ram::kScript1TileBase), kTileBase1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -14,7 +15,6 @@
 namespace frontend_test {
 namespace {
 
-constexpr uint32_t kSlots = 0xFFEB3A;    // sound_request_list, 8 slots of 6 bytes
 constexpr uint32_t kSoundAt = 0x0A0000;  // sound n's data at kSoundAt + n
 
 class Sequences : public FrontendTest {
@@ -34,13 +34,13 @@ protected:
     }
     static GuestCall machine() {
         GuestCall c;
-        for (uint32_t i = 0; i < 8; ++i) c.ram32(kSlots + 6 * i, 0xFFFFFFFF);
-        return c.ram16(0xFFB016, 0x0000).ram16(0xFFB018, 0x0000);
+        for (uint32_t i = 0; i < 8; ++i) c.ram32(ram::kSoundRequestList + 6 * i, 0xFFFFFFFF);
+        return c.ram16(ram::kFrameCounter, 0x0000).ram16(ram::kFrameCounterCopy, 0x0000);
     }
     static std::set<uint32_t> sounds(const GuestCallResult &r) {
         std::set<uint32_t> out;
         for (uint32_t i = 0; i < 8; ++i) {
-            const uint32_t v = rd32(r.after.ram, kSlots + 6 * i);
+            const uint32_t v = rd32(r.after.ram, ram::kSoundRequestList + 6 * i);
             if (v != 0xFFFFFFFF) out.insert(v - kSoundAt);
         }
         return out;
@@ -57,13 +57,13 @@ TEST_F(Sequences, StartUpLeftAloneRunsItsFullLength) {
     GuestCallResult r = machine().run(0x024014, func_024014);
     ASSERT_TRUE(r.returned_to_slot());
     // Screen 1 ends at T + 230 (T = 0), screen 2 after 241 passes.
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB016), 230 + 241);
+    EXPECT_EQ(rd16(r.after.ram, ram::kFrameCounter), 230 + 241);
     EXPECT_EQ(sounds(r), (std::set<uint32_t>{75, 76, 77}));
-    EXPECT_EQ(rd32(r.after.ram, 0xFFE8DE), 0x022392u);
+    EXPECT_EQ(rd32(r.after.ram, ram::kVblankVector), 0x022392u);
     EXPECT_EQ(r.after.cpu.SR & 0x0700, 0x0500);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB02C), 1);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB02E), 3) << "behind picture A's two tiles";
-    EXPECT_EQ(rd16(r.after.ram, 0xFFD92A), 24) << "screen 2 fades in";
+    EXPECT_EQ(rd16(r.after.ram, ram::kSequenceTileBase1), 1);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSequenceTileBase2), 3) << "behind picture A's two tiles";
+    EXPECT_EQ(rd16(r.after.ram, ram::kPaletteFadeCounter), 24) << "screen 2 fades in";
     EXPECT_EQ(r.after.cpu.D[6] & 0xFFFF, 0xFFFFu) << "the DBNE ran out";
 }
 
@@ -84,10 +84,11 @@ TEST_F(Sequences, StepsFollowTheirCadence) {
 }
 
 TEST_F(Sequences, StartHeldSkipsScreenOneAtTheFirstCheck) {
-    g_seen.on_frame = [](uint16_t) { m68k_write8(0xFFDC44, 0x80); };
-    GuestCallResult r = machine().ram8(0xFFDC47, 0x80).run(0x024014, func_024014);
+    g_seen.on_frame = [](uint16_t) { m68k_write8(ram::kPadBytes, 0x80); };
+    GuestCallResult r = machine().ram8(ram::kPadBytes + 3, 0x80).run(0x024014, func_024014);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB016), 1 + 241) << "a held Start does not end screen 2";
+    EXPECT_EQ(rd16(r.after.ram, ram::kFrameCounter), 1 + 241)
+        << "a held Start does not end screen 2";
     EXPECT_TRUE(sounds(r).empty());
 }
 
@@ -102,9 +103,9 @@ class StartUpSkips : public Sequences, public ::testing::WithParamInterface<Skip
 TEST_P(StartUpSkips, SoundsRequestedBeforeTheSkip) {
     const SkipCase &c = GetParam();
     g_seen.on_frame = [&](uint16_t frame) {
-        m68k_write8(0xFFDC45, frame >= c.frame ? 0x80 : 0);
+        m68k_write8(ram::kPadBytes + 1, frame >= c.frame ? 0x80 : 0);
         // Screen 2 ends at its first pass with a new B press.
-        if (frame > 300) m68k_write8(0xFFDC46, 0x10);
+        if (frame > 300) m68k_write8(ram::kPadBytes + 2, 0x10);
     };
     GuestCallResult r = machine().run(0x024014, func_024014);
     ASSERT_TRUE(r.returned_to_slot());
@@ -120,16 +121,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartUpSkips,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Sequences, ScreenTwoEndsAtTheFirstNewPress) {
-    g_seen.on_frame = [](uint16_t frame) { m68k_write8(0xFFDC44, frame == 240 ? 0x40 : 0); };
+    g_seen.on_frame = [](uint16_t frame) { m68k_write8(ram::kPadBytes, frame == 240 ? 0x40 : 0); };
     GuestCallResult r = machine().run(0x024014, func_024014);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB016), 240);
+    EXPECT_EQ(rd16(r.after.ram, ram::kFrameCounter), 240);
 }
 
 TEST_F(Sequences, HoldEndsOnEqualityAcrossTheWrap) {
-    GuestCallResult r =
-        machine().ram16(0xFFB016, 0xFF80).ram16(0xFFB018, 0xFF80).run(0x024014, func_024014);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB016), static_cast<uint16_t>(0xFF80 + 230 + 241));
+    GuestCallResult r = machine()
+                            .ram16(ram::kFrameCounter, 0xFF80)
+                            .ram16(ram::kFrameCounterCopy, 0xFF80)
+                            .run(0x024014, func_024014);
+    EXPECT_EQ(rd16(r.after.ram, ram::kFrameCounter), static_cast<uint16_t>(0xFF80 + 230 + 241));
 }
 
 class Closing : public Sequences {
@@ -152,28 +155,28 @@ protected:
 };
 
 TEST_F(Closing, BoxScriptsSoundAndTheReturn) {
-    g_seen.on_frame = [](uint16_t) { m68k_write8(0xFFDC44, 0x80); };  // Start held in
+    g_seen.on_frame = [](uint16_t) { m68k_write8(ram::kPadBytes, 0x80); };  // Start held in
     GuestCallResult r = machine()
-                            .ram16(0xFFB016, 500)
-                            .ram16(0xFFB018, 500)
-                            .ram16(0xFFDC5C, 0x1234)
-                            .ram16(0xFFE72C, 9)
+                            .ram16(ram::kFrameCounter, 500)
+                            .ram16(ram::kFrameCounterCopy, 500)
+                            .ram16(ram::kDisplayFlags, 0x1234)
+                            .ram16(ram::kTeamNumberSide1, 9)
                             .run(0x0245F0, func_0245F0);
     ASSERT_TRUE(r.returned_to_slot()) << "an RTS to whoever called the sequence";
     const auto &ram = r.after.ram;
-    EXPECT_EQ(rd16(ram, 0xFFE72C), 1);
-    EXPECT_NE(rd8(ram, 0xFFDC60) & 0x08, 0);
-    EXPECT_NE(rd8(ram, 0xFFDC66) & 0x20, 0);
-    EXPECT_EQ(rd16(ram, 0xFFDC5C), 0);
-    EXPECT_EQ(rd16(ram, 0xFFB054), 1) << "random mode";
+    EXPECT_EQ(rd16(ram, ram::kTeamNumberSide1), 1);
+    EXPECT_NE(rd8(ram, ram::kMenuFlags) & 0x08, 0);
+    EXPECT_NE(rd8(ram, ram::kViewFlags) & 0x20, 0);
+    EXPECT_EQ(rd16(ram, ram::kDisplayFlags), 0);
+    EXPECT_EQ(rd16(ram, ram::kScriptMode), 1) << "random mode";
     // Both started at 530: channel 1 stepped at 530, 538, 546 and 554,
     // channel 2 at 530 and 545 in the 60 frames.
-    EXPECT_EQ(rd16(ram, 0xFFB05C), 562);
-    EXPECT_EQ(rd16(ram, 0xFFB064), 560);
-    EXPECT_EQ(rd16(ram, 0xFFDEDE), 3);
-    EXPECT_EQ(rd16(ram, 0xFFDEE0), 3);
-    EXPECT_EQ(rd16(ram, 0xFFDEE2), 28);
-    EXPECT_EQ(rd16(ram, 0xFFDEE4), 5);
+    EXPECT_EQ(rd16(ram, ram::kScript1Timer), 562);
+    EXPECT_EQ(rd16(ram, ram::kScript2Timer), 560);
+    EXPECT_EQ(rd16(ram, ram::kTextBoxX), 3);
+    EXPECT_EQ(rd16(ram, ram::kTextBoxY), 3);
+    EXPECT_EQ(rd16(ram, ram::kTextBoxWidth), 28);
+    EXPECT_EQ(rd16(ram, ram::kTextBoxHeight), 5);
     EXPECT_EQ(g_seen.frame_waits, 60) << "Start counts from the 60th frame on";
     EXPECT_EQ(sounds(r), (std::set<uint32_t>{62}));
     std::vector<std::string> words;
@@ -208,12 +211,12 @@ protected:
     std::vector<Scroll> scrolls_;
     void watch_scroll(uint8_t start_from = 0) {
         g_seen.on_frame = [this, start_from](uint16_t frame) {
-            if (start_from && frame >= start_from) m68k_write8(0xFFDC44, 0x80);
+            if (start_from && frame >= start_from) m68k_write8(ram::kPadBytes, 0x80);
             const GvdpState &v = g_machine.vdp;
             scrolls_.push_back({static_cast<uint16_t>(v.vram[0xFC02] << 8 | v.vram[0xFC03]),
                                 static_cast<uint16_t>(v.vram[0xFC00] << 8 | v.vram[0xFC01]),
                                 v.vsram[0]});
-            if (frame > 560) m68k_write8(0xFFDC44, 0x80);  // the closing ends at 60 frames
+            if (frame > 560) m68k_write8(ram::kPadBytes, 0x80);  // the closing ends at 60 frames
         };
     }
 };
@@ -222,13 +225,13 @@ TEST_F(Restart, LoadsAndTheFullLengthIntoTheClosing) {
     watch_scroll();
     GuestCallResult r = machine().run(0x02426C, func_02426C);
     ASSERT_TRUE(r.returned_to_slot()) << "the closing's RTS returns for the whole sequence";
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB02C), 1);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB02E), 3) << "behind picture 1's two tiles";
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB030), 6) << "behind picture 2's three";
-    EXPECT_EQ(rd32(r.after.ram, 0xFFE8DE), 0x022392u);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSequenceTileBase1), 1);
+    EXPECT_EQ(rd16(r.after.ram, ram::kSequenceTileBase2), 3) << "behind picture 1's two tiles";
+    EXPECT_EQ(rd16(r.after.ram, ram::kSequenceTileBase3), 6) << "behind picture 2's three";
+    EXPECT_EQ(rd32(r.after.ram, ram::kVblankVector), 0x022392u);
     // 84 + 105 frames of animation, 60 of hold, 60 of scroll, 120 + 120 + 1
     // of the last picture, 60 of the closing.
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB016), 84 + 105 + 60 + 60 + 241 + 60);
+    EXPECT_EQ(rd16(r.after.ram, ram::kFrameCounter), 84 + 105 + 60 + 60 + 241 + 60);
 }
 
 TEST_F(Restart, ScrollValuesAtFixedFrames) {
@@ -283,8 +286,8 @@ TEST_P(RestartSkips, StartJumpsToTheClosing) {
     watch_scroll(GetParam().frame);
     GuestCallResult r = machine().run(0x02426C, func_02426C);
     ASSERT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(rd16(r.after.ram, 0xFFB016), GetParam().frame + 60);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE72C), 1) << "the closing ran";
+    EXPECT_EQ(rd16(r.after.ram, ram::kFrameCounter), GetParam().frame + 60);
+    EXPECT_EQ(rd16(r.after.ram, ram::kTeamNumberSide1), 1) << "the closing ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestartSkips,

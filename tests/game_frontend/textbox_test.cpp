@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_frontend/frontend_fixture.h"
@@ -12,7 +13,6 @@
 namespace frontend_test {
 namespace {
 
-constexpr uint32_t kBox = 0xFFDEDE;
 constexpr uint32_t kText = 0x040000;
 
 class TextBox : public FrontendTest {
@@ -37,29 +37,29 @@ protected:
     // A 10 x 3 box at (2, 4) on plane A, frame 100, timer 100, pace 5.
     static GuestCall box(uint16_t column = 0, uint16_t row = 0, uint16_t pace = 5) {
         return GuestCall()
-            .ram16(kBox, 2)
-            .ram16(kBox + 2, 4)
-            .ram16(kBox + 4, 10)
-            .ram16(kBox + 6, 3)
-            .ram16(kBox + 8, column)
-            .ram16(kBox + 10, row)
-            .ram16(kBox + 12, pace)
-            .ram32(kBox + 14, kText)
-            .ram16(kBox + 18, 100)
-            .ram16(0xFFB016, 100)
-            .ram16(0xFFB018, 100)
-            .ram16(0xFFB01E, 0xC000)
-            .ram16(0xFFB020, 6)
-            .ram16(0xFFB02A, 32)
-            .ram16(0xFFB046, 0x0100)
-            .ram16(0xFFB06C, 0x2000)
-            .ram16(0xFFE72C, 4)
-            .ram16(0xFFE794, 5);
+            .ram16(ram::kTextBoxX, 2)
+            .ram16(ram::kTextBoxX + 2, 4)
+            .ram16(ram::kTextBoxX + 4, 10)
+            .ram16(ram::kTextBoxX + 6, 3)
+            .ram16(ram::kTextBoxX + 8, column)
+            .ram16(ram::kTextBoxX + 10, row)
+            .ram16(ram::kTextBoxX + 12, pace)
+            .ram32(ram::kTextBoxX + 14, kText)
+            .ram16(ram::kTextBoxX + 18, 100)
+            .ram16(ram::kFrameCounter, 100)
+            .ram16(ram::kFrameCounterCopy, 100)
+            .ram16(ram::kPlaneABase, 0xC000)
+            .ram16(ram::kPlaneAShift, 6)
+            .ram16(ram::kPlaneHeight, 32)
+            .ram16(ram::kTextTileBase, 0x0100)
+            .ram16(ram::kCursorAttribute, 0x2000)
+            .ram16(ram::kTeamNumberSide1, 4)
+            .ram16(ram::kTeamNumberSide2, 5);
     }
     // Both script channels far from due, so the run loop's engine steps
     // draw nothing.
     static GuestCall scripts_idle(GuestCall c) {
-        return c.ram16(0xFFB05C, 0x7000).ram16(0xFFB064, 0x7000);
+        return c.ram16(ram::kScript1Timer, 0x7000).ram16(ram::kScript2Timer, 0x7000);
     }
     static std::vector<std::string> printed() {
         std::vector<std::string> out;
@@ -70,10 +70,10 @@ protected:
 
 TEST_F(TextBox, NothingBeforeTheTimer) {
     text("ONE TWO");
-    GuestCallResult r = box().ram16(kBox + 18, 101).run(0x0246C2, func_0246C2);
+    GuestCallResult r = box().ram16(ram::kTextBoxX + 18, 101).run(0x0246C2, func_0246C2);
     ASSERT_TRUE(r.returned_to_slot());
     EXPECT_TRUE(printed().empty());
-    EXPECT_EQ(rd32(r.after.ram, kBox + 14), kText);
+    EXPECT_EQ(rd32(r.after.ram, ram::kTextBoxX + 14), kText);
 }
 
 TEST_F(TextBox, OneWordPerPaceAndRegistersBack) {
@@ -83,10 +83,10 @@ TEST_F(TextBox, OneWordPerPaceAndRegistersBack) {
     GuestCallResult r = c.run(0x0246C2, func_0246C2);
     ASSERT_TRUE(r.returned_to_slot());
     EXPECT_EQ(printed(), std::vector<std::string>{"ONE "}) << "the space goes with the word";
-    EXPECT_EQ(rd16(r.after.ram, kBox + 18), 105);
-    EXPECT_EQ(rd16(r.after.ram, kBox + 8), 4);
-    EXPECT_EQ(rd32(r.after.ram, kBox + 14), kText + 4);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFE324), 6) << "2 + the word's bytes";
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 18), 105);
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 8), 4);
+    EXPECT_EQ(rd32(r.after.ram, ram::kTextBoxX + 14), kText + 4);
+    EXPECT_EQ(rd16(r.after.ram, ram::kWordRecord), 6) << "2 + the word's bytes";
     const Seen s = g_seen.at(0x01480E)[0];
     EXPECT_EQ(s.cpu.A[1] & 0xFFFFFF, 0xFFE324u);
     for (int i = 0; i < 7; ++i) {
@@ -99,16 +99,17 @@ TEST_F(TextBox, PaceZeroTypesUpToThePause) {
     text("  AB CD#X #PA12EF");
     GuestCallResult r = box(0, 0, 0).run(0x0246C2, func_0246C2);
     EXPECT_EQ(printed(), (std::vector<std::string>{"  AB ", "CD#X "})) << "# inside a word";
-    EXPECT_EQ(rd16(r.after.ram, kBox + 18), 112);
-    EXPECT_EQ(rd32(r.after.ram, kBox + 14), kText + 15) << "on the first byte behind the digits";
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 18), 112);
+    EXPECT_EQ(rd32(r.after.ram, ram::kTextBoxX + 14), kText + 15)
+        << "on the first byte behind the digits";
 }
 
 TEST_F(TextBox, PauseWithoutDigitsAndAtTheEnd) {
     text("#PA#PA7");
     GuestCallResult r = box(0, 0, 0).run(0x0246C2, func_0246C2);
     EXPECT_TRUE(printed().empty());
-    EXPECT_EQ(rd16(r.after.ram, kBox + 18), 107);
-    EXPECT_EQ(rd32(r.after.ram, kBox + 14), kText + 7) << "on the end byte";
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 18), 107);
+    EXPECT_EQ(rd32(r.after.ram, ram::kTextBoxX + 14), kText + 7) << "on the end byte";
 }
 
 TEST_F(TextBox, WrapWhenTheWordAndItsSpaceDoNotFit) {
@@ -116,8 +117,8 @@ TEST_F(TextBox, WrapWhenTheWordAndItsSpaceDoNotFit) {
     GuestCallResult r = box(6, 0, 0).run(0x0246C2, func_0246C2);
     EXPECT_EQ(printed(), (std::vector<std::string>{"ABCD ", "EF"}));
     const auto first = g_seen.at(0x01480E)[0];
-    EXPECT_EQ(rd16(r.after.ram, kBox + 10), 1) << "6 + 5 > 10: the next row";
-    EXPECT_EQ(rd16(r.after.ram, kBox + 8), 7);
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 10), 1) << "6 + 5 > 10: the next row";
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 8), 7);
     (void)first;
 }
 
@@ -126,8 +127,8 @@ TEST_F(TextBox, PrintedAtTheBoxPlusTheCursor) {
     box(3, 2).run(0x0246C2, func_0246C2);
     ASSERT_EQ(g_seen.count(0x01480E), 1);
     // The stand-in saw the cursor as the box set it: noted before it moved.
-    EXPECT_EQ(m68k_read16(0xFFB06A), 6);
-    EXPECT_EQ(m68k_read16(0xFFB068), 2 + 3 + 2);
+    EXPECT_EQ(m68k_read16(ram::kCursorRow), 6);
+    EXPECT_EQ(m68k_read16(ram::kCursorColumn), 2 + 3 + 2);
 }
 
 struct NameCase {
@@ -141,8 +142,10 @@ class TeamNames : public TextBox, public ::testing::WithParamInterface<NameCase>
 TEST_P(TeamNames, NameWithItsSuffixAndTheRestOfTheWord) {
     const NameCase &c = GetParam();
     text(c.text);
-    GuestCallResult r =
-        box(0, 0, 0).ram16(kBox + 4, 40).ram16(0xFFE72C, 6).run(0x0246C2, func_0246C2);
+    GuestCallResult r = box(0, 0, 0)
+                            .ram16(ram::kTextBoxX + 4, 40)
+                            .ram16(ram::kTeamNumberSide1, 6)
+                            .run(0x0246C2, func_0246C2);
     ASSERT_FALSE(printed().empty());
     EXPECT_EQ(printed()[0], c.word);
     (void)r;
@@ -156,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TeamNames,
 
 TEST_F(TextBox, NoSuffixNoSpace) {
     text("#HT.");
-    box(0, 0, 0).ram16(kBox + 4, 40).run(0x0246C2, func_0246C2);
+    box(0, 0, 0).ram16(ram::kTextBoxX + 4, 40).run(0x0246C2, func_0246C2);
     EXPECT_EQ(printed(), std::vector<std::string>{"HAWKS."});
 }
 
@@ -170,8 +173,8 @@ TEST_F(TextBox, PageClearFillsTheBoxAndHomesTheCursor) {
         for (int col = 2; col < 12; ++col)
             EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * row + col)), blank) << row << col;
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * 7 + 2)), 0) << "below the box";
-    EXPECT_EQ(rd16(r.after.ram, kBox + 10), 0);
-    EXPECT_EQ(rd16(r.after.ram, kBox + 8), 1);
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 10), 0);
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 8), 1);
 }
 
 TEST_F(TextBox, NewLineBelowTheLastRowScrolls) {
@@ -189,8 +192,8 @@ TEST_F(TextBox, NewLineBelowTheLastRowScrolls) {
                     m68k_write16(0xC00000, static_cast<uint16_t>(row * 0x100 + col));
         return GuestCall().run(0x0246C2, func_0246C2);
     }();
-    EXPECT_EQ(rd16(r.after.ram, kBox + 10), 2) << "stays on the last row";
-    EXPECT_EQ(rd16(r.after.ram, kBox + 8), 1) << "the A after column 0";
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 10), 2) << "stays on the last row";
+    EXPECT_EQ(rd16(r.after.ram, ram::kTextBoxX + 8), 1) << "the A after column 0";
     // Rows 5 to 7 moved up a row inside the box's columns; row 7 blanked.
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * 4 + 2)), 0x0502);
     EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (64 * 6 + 11)), 0x070B);
@@ -201,12 +204,12 @@ TEST_F(TextBox, NewLineBelowTheLastRowScrolls) {
 
 TEST_F(TextBox, RunLoopLastsSixtyFramesAtLeast) {
     text("");
-    g_seen.on_frame = [](uint16_t) { m68k_write8(0xFFDC44, 0x80); };  // Start held throughout
+    g_seen.on_frame = [](uint16_t) { m68k_write8(ram::kPadBytes, 0x80); };  // Start held throughout
     GuestCallResult r = scripts_idle(box()).run(0x024688, func_024688);
     ASSERT_TRUE(r.returned_to_slot());
     EXPECT_EQ(g_seen.frame_waits, 60);
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, 60u);
-    EXPECT_EQ(rd16(r.after.ram, 0xFFDC5C), 0);
+    EXPECT_EQ(rd16(r.after.ram, ram::kDisplayFlags), 0);
 }
 
 TEST_F(TextBox, RunLoopWaitsForTheTextOrStart) {

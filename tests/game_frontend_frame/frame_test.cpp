@@ -200,7 +200,7 @@ protected:
         gvdp_set_unlimited_sprites(0);
         set_up_vdp();
         const uint16_t planes[9] = {0xFC00, 0xF800, 0xC000, 6, 0xB000, 6, 0xE000, 6, 32};
-        for (int i = 0; i < 9; ++i) m68k_write16(0xFFB01A + 2 * i, planes[i]);
+        for (int i = 0; i < 9; ++i) m68k_write16(ram::kPlaneTable + 2 * i, planes[i]);
     }
     void TearDown() override { tvxq_test::guest_reset(); }
     tvxq_test::GuestTable table_;
@@ -217,10 +217,10 @@ TEST_F(ControllerFrame, ControllerSetUpMatchesTheGoldenPicture) {
                        .ram8(ram::kIoFlags, 2)
                        .ram16(ram::kFrameCounter, 7)
                        .ram16(ram::kFrameCounterCopy, 6)
-                       .ram8(0xFFDC44, 0)
-                       .ram8(0xFFDC45, kStart | kLeft)
-                       .ram8(0xFFDC46, kRight)
-                       .ram8(0xFFDC47, kLeft)
+                       .ram8(ram::kPadBytes, 0)
+                       .ram8(ram::kPadBytes + 1, kStart | kLeft)
+                       .ram8(ram::kPadBytes + 2, kRight)
+                       .ram8(ram::kPadBytes + 3, kLeft)
                        .run(0x02328A, func_02328A);
     ASSERT_TRUE(r.returned_to_slot()) << "Start ends the screen";
     const uint16_t sides[4] = {0, 2, 1, 2};  // side numbers on leaving

@@ -55,7 +55,7 @@ constexpr const char *kCursorCellListing = R"(
 )";
 void cursor_cell() {
     movem_to<L>(kD0 | kD1, PreDec(7));
-    lea(AbsW(0xFFB01E), An(0));
+    lea(AbsW(ram::kPlaneABase), An(0));
     adda<W>(AbsW(ram::kCursorPlane), An(0));
     move<W>(AbsW(ram::kCursorRow), Dn(0));
     lsl<W>(Imm(6), Dn(0));
@@ -209,11 +209,11 @@ using Bytes = std::vector<uint8_t>;
 GuestCall print(const Bytes &text, uint16_t flags = 0x0000) {
     GuestCall c = GuestCall()
                       .ram16(kText, static_cast<uint16_t>(text.size() + 2))
-                      .ram16(0xFFB01E, 0xC000)
-                      .ram16(0xFFB020, 6)
-                      .ram16(0xFFB022, 0xE000)
-                      .ram16(0xFFB024, 6)
-                      .ram16(0xFFB026, 0xB000)
+                      .ram16(ram::kPlaneABase, 0xC000)
+                      .ram16(ram::kPlaneAShift, 6)
+                      .ram16(ram::kPlaneBBase, 0xE000)
+                      .ram16(ram::kPlaneBShift, 6)
+                      .ram16(ram::kWindowBase, 0xB000)
                       .ram16(ram::kCursorColumn, 3)
                       .ram16(ram::kCursorRow, 5)
                       .ram16(ram::kCursorAttribute, 0x2000)
@@ -221,7 +221,7 @@ GuestCall print(const Bytes &text, uint16_t flags = 0x0000) {
                       .sr(0x2700);
     for (size_t i = 0; i < text.size(); ++i) c.ram8(kText + 2 + static_cast<uint32_t>(i), text[i]);
     for (uint32_t s = 0; s < 6; ++s)
-        c.ram16(0xFFB046 + 2 * s, static_cast<uint16_t>(0x10 * (s + 1)));
+        c.ram16(ram::kTextTileBase + 2 * s, static_cast<uint16_t>(0x10 * (s + 1)));
     for (int r = 0; r < 8; ++r) c.d(r, 0xD0D0D0D0u + 0x01010101u * r);
     for (int r = 0; r < 7; ++r) c.a(r, 0xA0A0A0A0u + 0x01010101u * r);
     c.a(1, kText);

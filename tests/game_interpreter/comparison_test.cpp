@@ -2,6 +2,7 @@
 // library's drawing, the mark and first gauge, the frame wait and the pad.
 #include <deque>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -39,9 +40,9 @@ void stand_in_window() {
 // The mark and the first gauge: the second gauge's frame 3 in D1, the
 // strip's tile base in D4, on to the second gauge.
 void stand_in_mark() {
-    g_marked.push_back(m68k_read16(0xFFE6B2));
+    g_marked.push_back(m68k_read16(ram::kScreenSelection));
     g_cpu.D[1] = 3;
-    g_cpu.D[4] = m68k_read16(0xFFB034);
+    g_cpu.D[4] = m68k_read16(ram::kPictureTileBase);
     recomp_fallthrough(0x01467A, func_01467A);
 }
 void stand_in_wait() {
@@ -88,10 +89,10 @@ protected:
     }
     tvxq_test::GuestCallResult run_screen(uint16_t selection, std::deque<uint16_t> pads) {
         install();
-        m68k_write16(0xFFE6B2, selection);
-        m68k_write16(0xFFB036, 0x0100);
-        m68k_write16(0xFFB044, 0x0200);
-        m68k_write16(0xFFB034, 0x0300);
+        m68k_write16(ram::kScreenSelection, selection);
+        m68k_write16(ram::kNextFreeTile, 0x0100);
+        m68k_write16(ram::kNumberTileBase, 0x0200);
+        m68k_write16(ram::kPictureTileBase, 0x0300);
         g_pads = std::move(pads);
         return GuestCall().run(0x01454C, func_01454C);
     }
@@ -116,7 +117,7 @@ TEST_F(Comparison, PadMovesTheSelectionWithWrapAround) {
         SetUp();
         const auto r = run_screen(c.start, c.pads);
         EXPECT_EQ(g_marked, c.marked) << c.name;
-        EXPECT_EQ(m68k_read16(0xFFE6B2), c.last) << c.name;
+        EXPECT_EQ(m68k_read16(ram::kScreenSelection), c.last) << c.name;
         EXPECT_TRUE(r.returned_to_slot()) << c.name;
         EXPECT_EQ(r.after.cpu.SR & 0x0004, 0u) << c.name;  // Z clear for the menu
         EXPECT_EQ(g_windows.size(), 2 * c.marked.size()) << c.name;

@@ -1,4 +1,5 @@
 #include "tests/game_interpreter/interpreter_fixture.h"
+#include "game/ram_map.h"
 
 #include "game/routines.h"
 #include "runtime/guest_access.h"
@@ -36,8 +37,8 @@ void stand_in_set_address() {
 // plane_table pair the selector names, in 16 bits; D0-D2 kept.
 void stand_in_cursor_cell() {
     ++g_readdressed;
-    const uint16_t column = m68k_read16(0xFFB068), row = m68k_read16(0xFFB06A);
-    const uint32_t pair = 0xFFB01E + recomp_sext(m68k_read16(0xFFB06E), kSizeW);
+    const uint16_t column = m68k_read16(ram::kCursorColumn), row = m68k_read16(ram::kCursorRow);
+    const uint32_t pair = ram::kPlaneABase + recomp_sext(m68k_read16(ram::kCursorPlane), kSizeW);
     const uint16_t base = m68k_read16(pair), shift = m68k_read16(pair + 2);
     write_address(static_cast<uint16_t>(base + 2 * (column + (row << (shift & 63)))));
     g_cpu.A[0] = 0xC00000;
@@ -132,15 +133,15 @@ void Interpreter::install() {
     rom.install();
     table.install();
     m68k_write16(0xC00004, 0x8F02);  // auto-increment 2
-    m68k_write16(0xFFB01A, kScrollTable);
-    m68k_write16(0xFFB01C, kSpriteTable);
-    m68k_write16(0xFFB01E, kPlaneA);
-    m68k_write16(0xFFB020, 6);
-    m68k_write16(0xFFB022, kWindow);
-    m68k_write16(0xFFB024, 6);
-    m68k_write16(0xFFB026, kPlaneB);
-    m68k_write16(0xFFB028, 6);
-    for (int s = 0; s < 6; ++s) m68k_write16(0xFFB046 + 2 * s, kStyleBase[s]);
+    m68k_write16(ram::kPlaneTable, kScrollTable);
+    m68k_write16(ram::kSpriteTableBase, kSpriteTable);
+    m68k_write16(ram::kPlaneABase, kPlaneA);
+    m68k_write16(ram::kPlaneAShift, 6);
+    m68k_write16(ram::kPlaneBBase, kWindow);
+    m68k_write16(ram::kPlaneBShift, 6);
+    m68k_write16(ram::kWindowBase, kPlaneB);
+    m68k_write16(ram::kWindowShift, 6);
+    for (int s = 0; s < 6; ++s) m68k_write16(ram::kTextTileBase + 2 * s, kStyleBase[s]);
     cursor(0, 0);
     // The battery RAM window, mapped and enabled.
     g_machine.bus.sram_start = 0x200001;
@@ -152,11 +153,11 @@ void Interpreter::install() {
 
 void Interpreter::cursor(uint16_t column, uint16_t row, uint16_t attribute, uint16_t plane,
                          uint16_t style) {
-    m68k_write16(0xFFB068, column);
-    m68k_write16(0xFFB06A, row);
-    m68k_write16(0xFFB06C, attribute);
-    m68k_write16(0xFFB06E, plane);
-    m68k_write16(0xFFB070, style);
+    m68k_write16(ram::kCursorColumn, column);
+    m68k_write16(ram::kCursorRow, row);
+    m68k_write16(ram::kCursorAttribute, attribute);
+    m68k_write16(ram::kCursorPlane, plane);
+    m68k_write16(ram::kCursorStyle, style);
 }
 
 tvxq_test::GuestCallResult Interpreter::print(const Bytes &text, uint32_t at) {

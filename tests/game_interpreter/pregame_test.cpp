@@ -22,7 +22,7 @@ std::vector<uint16_t> g_scrolls;
 std::vector<int> g_busy;
 void sprite_list_probe() {
     g_scrolls.push_back(vram16(kScrollTable + 2));
-    g_busy.push_back(m68k_read8(0xFFDC5C) & 0x10);
+    g_busy.push_back(m68k_read8(ram::kDisplayFlags) & 0x10);
     recomp_rts();
 }
 
@@ -67,13 +67,13 @@ TEST_F(Pregame, SetUpOnlyForAFreshGame) {
                                                             0x01C820, 0x013996}))
             << c.name;
         EXPECT_EQ(g_calls[0].ret, 0x013928u) << c.name;
-        EXPECT_EQ(ram16(0xFFB052), 1) << c.name;
-        EXPECT_EQ(ram16(0xFFB03E), 1 + kWindTiles) << c.name;
-        EXPECT_EQ(ram16(0xFFB04E), 1 + kWindTiles + kPanelTiles) << c.name;
+        EXPECT_EQ(ram16(ram::kWindPictureTileBase), 1) << c.name;
+        EXPECT_EQ(ram16(ram::kWindPanelTileBase), 1 + kWindTiles) << c.name;
+        EXPECT_EQ(ram16(ram::kFrameTileBase), 1 + kWindTiles + kPanelTiles) << c.name;
         EXPECT_EQ(calls_of(0x01C820)[0].ret, 0x01398Eu) << c.name;
         EXPECT_EQ(calls_of(0x01C820)[0].a[2], 0x0A8D10u) << c.name;
         EXPECT_EQ(vram16(kScrollTable + 2), 0xFEC0) << c.name;
-        EXPECT_EQ(m68k_read8(0xFFDC5C) & 0x10, 0) << c.name;
+        EXPECT_EQ(m68k_read8(ram::kDisplayFlags) & 0x10, 0) << c.name;
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(Pregame, FieldPictureWindowsAndTeamColour) {
     EXPECT_EQ(cell.d16(3), 1);
     EXPECT_EQ(cell.d16(5), 3);
     EXPECT_EQ(cell.ret, 0x013A16u);
-    EXPECT_EQ(ram16(0xFFD93A), 0x0E42);
+    EXPECT_EQ(ram16(ram::palette_colour(7)), 0x0E42);
     const Call window = calls_of(0x01C690)[0];
     EXPECT_EQ(window.a[0], kField + 10);
     EXPECT_EQ(window.a[1], kField + 0x100);
@@ -122,7 +122,7 @@ TEST_F(Pregame, SlideMovesPlaneBAndThePanelOnePixelAFrame) {
                        .a(1, kField)
                        .d(4, 0x0300)
                        .ram16(ram::kNumberTileBase, 0x0123)
-                       .ram8(0xFFDC5C, 0x10)
+                       .ram8(ram::kDisplayFlags, 0x10)
                        .run(0x013ADA, func_013ADA);
     EXPECT_TRUE(r.returned_to_slot());
     const Call window = calls_of(0x01C690)[0];
@@ -141,8 +141,8 @@ TEST_F(Pregame, SlideMovesPlaneBAndThePanelOnePixelAFrame) {
     }
     EXPECT_EQ(vram16(kScrollTable + 2), 0xFEC0);
     EXPECT_EQ(ram16(ram::kScreenFrames), 160);
-    EXPECT_EQ(ram16(0xFFD92A), 24);
-    EXPECT_EQ(m68k_read8(0xFFDC5C) & 0x10, 0);
+    EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 24);
+    EXPECT_EQ(m68k_read8(ram::kDisplayFlags) & 0x10, 0);
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, 0x0123u);
     EXPECT_EQ(calls_of(0x01CCD4).back().ret, 0x013B80u);
 }

@@ -2,6 +2,7 @@
 // with doubles for the round locator and the random numbers.
 #include <deque>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -61,24 +62,26 @@ protected:
         rom.put8(kRatings + team, a).put8(kRatings + 28 + team, b);
     }
     void season(uint16_t mode, uint16_t round) {
-        m68k_write16(0xFFE8C8, mode);
-        m68k_write16(0xFFEB9A, round);
+        m68k_write16(ram::kSetupMode, mode);
+        m68k_write16(ram::kCurrentRound, round);
     }
     // Fixture i: teams, status, counter and score pair.
     void fixture(int i, uint8_t first, uint8_t second, uint8_t status, int8_t counter,
                  uint8_t score1 = 0xFF, uint8_t score2 = 0xFF) {
         m68k_write8(kFixtures + 2 * i, first);
         m68k_write8(kFixtures + 2 * i + 1, second);
-        m68k_write8(0xFFEB7C + i, status);
-        m68k_write8(0xFFEB8A + i, static_cast<uint8_t>(counter));
-        m68k_write8(0xFFEBB2 + 2 * i, score1);
-        m68k_write8(0xFFEBB3 + 2 * i, score2);
+        m68k_write8(ram::kFixtureStatus + i, status);
+        m68k_write8(ram::kQuarterCounters + i, static_cast<uint8_t>(counter));
+        m68k_write8(ram::kSeasonScores + 2 * i, score1);
+        m68k_write8(ram::kSeasonScores + 1 + 2 * i, score2);
         m68k_write8(kResults + 4 * i, 0xFF);
         m68k_write8(kResults + 4 * i + 2, 0xFF);
     }
-    static uint8_t status(int i) { return m68k_read8(0xFFEB7C + i); }
-    static int8_t counter(int i) { return static_cast<int8_t>(m68k_read8(0xFFEB8A + i)); }
-    static uint8_t score(int i, int side) { return m68k_read8(0xFFEBB2 + 2 * i + side); }
+    static uint8_t status(int i) { return m68k_read8(ram::kFixtureStatus + i); }
+    static int8_t counter(int i) {
+        return static_cast<int8_t>(m68k_read8(ram::kQuarterCounters + i));
+    }
+    static uint8_t score(int i, int side) { return m68k_read8(ram::kSeasonScores + 2 * i + side); }
     static uint8_t result(int i, int side) { return m68k_read8(kResults + 4 * i + 2 * side); }
 };
 
@@ -308,9 +311,10 @@ protected:
         rom.put_bytes(entry + 0x20, record(name));
     }
     std::string text() const {
-        const uint16_t n = ram16(0xFFE324);
+        const uint16_t n = ram16(ram::kTeamTextLength);
         std::string s;
-        for (uint16_t i = 2; i < n; ++i) s += static_cast<char>(m68k_read8(0xFFE324 + i));
+        for (uint16_t i = 2; i < n; ++i)
+            s += static_cast<char>(m68k_read8(ram::kTeamTextLength + i));
         return s;
     }
 };
@@ -336,7 +340,7 @@ TEST_F(TeamName, NameWithoutZerosAndItsSuffix) {
         const auto r =
             GuestCall().d(0, 0xABCD0085).d(1, 0x55).a(0, 0x1234).run(0x0136CC, func_0136CC);
         EXPECT_EQ(text(), c.text);
-        EXPECT_EQ(ram16(0xFFE324), 2 + c.text.size());
+        EXPECT_EQ(ram16(ram::kTeamTextLength), 2 + c.text.size());
         EXPECT_EQ(r.after.cpu.A[1], 0xFFE324u);
         EXPECT_EQ(r.after.cpu.D[0], 0xABCD0085u);
         EXPECT_EQ(r.after.cpu.D[1], 0x55u);

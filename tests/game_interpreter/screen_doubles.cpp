@@ -1,4 +1,5 @@
 #include "tests/game_interpreter/screen_doubles.h"
+#include "game/ram_map.h"
 
 #include <algorithm>
 #include <string>
@@ -18,7 +19,8 @@ uint32_t g_field_picture = 0;
 namespace {
 
 void note(uint32_t routine) {
-    Call c{routine, m68k_read32(g_cpu.A[7]), {}, {}, m68k_read16(0xFFB068), m68k_read16(0xFFB06A)};
+    Call c{routine, m68k_read32(g_cpu.A[7]),         {},
+           {},      m68k_read16(ram::kCursorColumn), m68k_read16(ram::kCursorRow)};
     for (int i = 0; i < 8; ++i) c.d[i] = g_cpu.D[i], c.a[i] = g_cpu.A[i];
     g_calls.push_back(c);
 }
@@ -62,7 +64,7 @@ void window() {
 }
 void fill() {
     note(0x01CAF2);
-    m68k_write16(0xFFB06A, static_cast<uint16_t>(m68k_read16(0xFFB06A) + g_cpu.D[1]));
+    m68k_write16(ram::kCursorRow, static_cast<uint16_t>(m68k_read16(ram::kCursorRow) + g_cpu.D[1]));
     recomp_rts();
 }
 // The number text: D0.w signed, right-aligned in D1.w positions, in the
@@ -74,10 +76,10 @@ void number_text() {
     const size_t width = static_cast<uint16_t>(g_cpu.D[1]);
     if (digits.size() < width) digits.insert(0, width - digits.size(), ' ');
     if (digits.size() % 2) digits.push_back('\0');
-    m68k_write16(0xFFE2CC, static_cast<uint16_t>(digits.size() + 2));
+    m68k_write16(ram::kNumberTextBuffer, static_cast<uint16_t>(digits.size() + 2));
     for (size_t i = 0; i < digits.size(); ++i)
-        m68k_write8(0xFFE2CE + static_cast<uint32_t>(i), static_cast<uint8_t>(digits[i]));
-    g_cpu.A[1] = 0xFFE2CC;
+        m68k_write8(ram::kNumberText + static_cast<uint32_t>(i), static_cast<uint8_t>(digits[i]));
+    g_cpu.A[1] = ram::kNumberTextBuffer;
     recomp_rts();
 }
 void remapped_upload() {
@@ -87,7 +89,7 @@ void remapped_upload() {
 }
 void frame_wait() {
     note(0x01715A);
-    m68k_write16(0xFFB016, static_cast<uint16_t>(m68k_read16(0xFFB016) + 1));
+    m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
     recomp_rts();
 }
 void side_pad() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -15,7 +16,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kTable = 0xFF0000;
 constexpr uint32_t kRoundFixtures = 0xFF4000;  // 28 bytes a round
 
 struct Fixture {
@@ -45,7 +45,7 @@ struct Record {
     bool operator==(const Record &) const = default;
 };
 Record record_at(int place) {
-    const uint32_t a = kTable + 10u * place;
+    const uint32_t a = ram::kStandingsTable + 10u * place;
     return {m68k_read8(a),      m68k_read8(a + 1),  m68k_read8(a + 2), m68k_read8(a + 3),
             m68k_read16(a + 4), m68k_read16(a + 6), m68k_read16(a + 8)};
 }
@@ -93,10 +93,11 @@ protected:
         }
     }
     tvxq_test::GuestCallResult compute(uint16_t mode, uint16_t current) {
-        m68k_write16(0xFFE8C8, mode);
-        m68k_write16(0xFFEB9A, current);
-        for (uint32_t a = kTable; a < kTable + 280; ++a) m68k_write8(a, 0xA5);  // the recording
-        return GuestCall().a(0, kTable).run(0x013324, func_013324);
+        m68k_write16(ram::kSetupMode, mode);
+        m68k_write16(ram::kCurrentRound, current);
+        for (uint32_t a = ram::kStandingsTable; a < ram::kStandingsTable + 280; ++a)
+            m68k_write8(a, 0xA5);  // the recording
+        return GuestCall().a(0, ram::kStandingsTable).run(0x013324, func_013324);
     }
 };
 
@@ -183,7 +184,7 @@ TEST_F(Standings, BadRoundDataIsNotCounted) {
     EXPECT_EQ(record_of(1), (Record{1, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(record_of(2).wins, 1);
     EXPECT_EQ(g_located, (std::vector<uint16_t>{2, 1, 0}));
-    EXPECT_EQ(m68k_read8(kTable + 400 + 1), 0);  // nothing written behind the table
+    EXPECT_EQ(m68k_read8(ram::kStandingsTable + 400 + 1), 0);  // nothing written behind the table
     EXPECT_EQ(g_pages, 1);
 }
 

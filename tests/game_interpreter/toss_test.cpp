@@ -207,7 +207,7 @@ TEST_F(Toss, PickFoldsIntoTheChoiceAndNamesTheTeam) {
         EXPECT_EQ(fills[0].d[1], 11u) << c.name;
         EXPECT_EQ(fills[1].d[0], 40u) << c.name;
         EXPECT_EQ(fills[1].d[1], 28u) << c.name;
-        const uint16_t row = ram16(0xFFB06A);
+        const uint16_t row = ram16(ram::kCursorRow);
         const uint16_t v = vram16(cell(kPlaneA, c.column, row));
         EXPECT_EQ(v, kStyleBase[0] + plain_cell(c.initial)) << c.name;
         EXPECT_EQ(text_sites(), (std::vector<uint32_t>{0x013E70, 0x013ED4, 0x013EF4, 0x013F22,

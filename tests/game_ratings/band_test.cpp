@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_access.h"
@@ -18,10 +19,6 @@ namespace {
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-constexpr uint32_t kFrameCounter = 0xFFB016;
-constexpr uint32_t kWind = 0xFFE6B0;
-constexpr uint32_t kCondition = 0xFFE6D4;
-constexpr uint32_t kCursor = 0xFFB068;  // column, row, attribute, plane, style
 constexpr uint32_t kIcon = 0x1486A4;
 
 struct Sprite {
@@ -51,7 +48,7 @@ void add_frame() {
 void inline_text() {
     ++s_texts;
     const uint32_t at = m68k_read32(g_cpu.A[7]);
-    for (uint32_t i = 0; i < 10; i += 2) m68k_write16(kCursor + i, 0x0E0E);
+    for (uint32_t i = 0; i < 10; i += 2) m68k_write16(ram::kCursorColumn + i, 0x0E0E);
     m68k_write32(g_cpu.A[7], at + m68k_read16(at));
     recomp_rts();
 }
@@ -82,21 +79,21 @@ protected:
     GuestCallResult run(int16_t x, uint16_t frames, int16_t wind, uint16_t condition) {
         GuestCall call;
         for (uint32_t i = 0; i < 10; i += 2)
-            call.ram16(kCursor + i, static_cast<uint16_t>(0x100 + i));
+            call.ram16(ram::kCursorColumn + i, static_cast<uint16_t>(0x100 + i));
         return call.d(0, static_cast<uint16_t>(x))
             .d(5, 0x5555)
             .d(6, 1)
-            .a(6, 0xFFE3DC)
-            .ram16(kFrameCounter, frames)
-            .ram16(0xFFB03E, 0x0400)
-            .ram16(0xFFB052, 0x0500)
-            .ram16(kWind, static_cast<uint16_t>(wind))
-            .ram16(kCondition, condition)
+            .a(6, ram::kSpriteTable)
+            .ram16(ram::kFrameCounter, frames)
+            .ram16(ram::kWindPanelTileBase, 0x0400)
+            .ram16(ram::kWindPictureTileBase, 0x0500)
+            .ram16(ram::kWind, static_cast<uint16_t>(wind))
+            .ram16(ram::kFieldCondition, condition)
             .run(0x014A42, func_014A42);
     }
     static void cursor_kept() {
         for (uint32_t i = 0; i < 10; i += 2)
-            EXPECT_EQ(m68k_read16(kCursor + i), 0x100 + i) << "cursor word " << i;
+            EXPECT_EQ(m68k_read16(ram::kCursorColumn + i), 0x100 + i) << "cursor word " << i;
     }
     tvxq_test::SyntheticRom rom_;
     tvxq_test::GuestTable table_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
@@ -14,9 +15,6 @@ namespace {
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-constexpr uint32_t kTeamNumber = 0xFFE72C;
-constexpr uint32_t kWind = 0xFFE6B0;
-constexpr uint32_t kCondition = 0xFFE6D4;
 constexpr uint32_t kSelectors = 0x0141FC;
 constexpr uint32_t kCategories = 0x01423C;
 
@@ -52,9 +50,9 @@ protected:
         GuestCall call;
         for (int i = 0; i < 8; ++i) call.d(i, 0xD0000000u + 0x01010101u * i);
         for (int i = 3; i < 7; ++i) call.a(i, 0x00A00000u + 0x0100u * i);
-        return call.ram16(kTeamNumber, team)
-            .ram16(kCondition, condition)
-            .ram16(kWind, 5)
+        return call.ram16(ram::kTeamNumberSide1, team)
+            .ram16(ram::kFieldCondition, condition)
+            .ram16(ram::kWind, 5)
             .run(0x014126, func_014126);
     }
     tvxq_test::SyntheticRom rom_;
@@ -83,8 +81,8 @@ TEST_F(FieldGraphics, PicturesAndPaletteBySelector) {
         EXPECT_EQ(r.after.cpu.A[2], 0x18B048u + 32u * (row.selector & 0x0F));
         for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
         for (int i = 3; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
-        EXPECT_EQ(peek16(kWind), 5u);
-        EXPECT_EQ(peek16(kCondition), row.condition);
+        EXPECT_EQ(peek16(ram::kWind), 5u);
+        EXPECT_EQ(peek16(ram::kFieldCondition), row.condition);
     }
 }
 
@@ -94,8 +92,8 @@ TEST_F(FieldGraphics, CategoryThreeHasFixedGraphics) {
         EXPECT_EQ(r.after.cpu.A[0], 0x17D494u);
         EXPECT_EQ(r.after.cpu.A[1], 0x18B0E8u);
         EXPECT_EQ(r.after.cpu.A[2], 0x18B0C8u);
-        EXPECT_EQ(peek16(kWind), 0xFFFFu);
-        EXPECT_EQ(peek16(kCondition), 0u);
+        EXPECT_EQ(peek16(ram::kWind), 0xFFFFu);
+        EXPECT_EQ(peek16(ram::kFieldCondition), 0u);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -110,8 +108,8 @@ TEST_F(FieldGraphics, ForcedTeams) {
         const GuestCallResult r = run(team, 2);
         const uint8_t selector = static_cast<uint8_t>((7 % 6) << 4 | (7 % 4));
         EXPECT_EQ(r.after.cpu.A[0], field_picture(selector >> 4));
-        EXPECT_EQ(peek16(kWind), 5u);
-        EXPECT_EQ(peek16(kCondition), 2u);
+        EXPECT_EQ(peek16(ram::kWind), 5u);
+        EXPECT_EQ(peek16(ram::kFieldCondition), 2u);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_access.h"
@@ -16,12 +17,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
-
-constexpr uint32_t kFlags = 0xFFDC5A;
-constexpr uint32_t kChooser = 0xFFEB74;
-constexpr uint32_t kMask = 0xFFEB76;
-constexpr uint32_t kColumn = 0xFFB068;
-constexpr uint32_t kName = 0xFFE324;
 
 uint16_t peek16(uint32_t a) {
     return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
@@ -45,13 +40,13 @@ void draw_box() {
 void team_name() {
     s_log.push_back(0x0136CC);
     s_log.push_back(g_cpu.D[0] & 0xFFFF);
-    m68k_write16(kName, s_name_length);
-    g_cpu.A[1] = kName;
+    m68k_write16(ram::kTeamTextLength, s_name_length);
+    g_cpu.A[1] = ram::kTeamTextLength;
     recomp_rts();
 }
 void print_record() {
     s_log.push_back(0x01480E);
-    s_log.push_back(m68k_read16(kColumn));
+    s_log.push_back(m68k_read16(ram::kCursorColumn));
     recomp_rts();
 }
 void inline_text() {
@@ -88,9 +83,9 @@ protected:
 TEST_F(Kickoff, TossPrompt) {
     s_name_length = 12;
     const GuestCallResult r = GuestCall()
-                                  .ram16(kColumn, 20)
-                                  .ram16(0xFFE72C, 7)
-                                  .ram16(0xFFE794, 9)
+                                  .ram16(ram::kCursorColumn, 20)
+                                  .ram16(ram::kTeamNumberSide1, 7)
+                                  .ram16(ram::kTeamNumberSide2, 9)
                                   .run(0x013D00, func_013D00);
     EXPECT_TRUE(r.returned_to_slot());
     const std::vector<uint32_t> want = {0x01CB30, 19,       5,  0x013D10, 0x0136CC,
@@ -108,10 +103,10 @@ TEST_F(Kickoff, NextSidePrompt) {
         s_log.clear();
         s_name_length = row.length;
         const GuestCallResult r = GuestCall()
-                                      .ram16(kColumn, 20)
-                                      .ram16(kChooser, row.chooser)
-                                      .ram16(0xFFE72C, 7)
-                                      .ram16(0xFFE794, 9)
+                                      .ram16(ram::kCursorColumn, 20)
+                                      .ram16(ram::kScreenItem, row.chooser)
+                                      .ram16(ram::kTeamNumberSide1, 7)
+                                      .ram16(ram::kTeamNumberSide2, 9)
                                       .run(0x014028, func_014028);
         EXPECT_TRUE(r.returned_to_slot());
         const std::vector<uint32_t> want = {0x01CB30, 18,       4,          0x014038, 0x0136CC,
@@ -143,14 +138,14 @@ TEST_F(Kickoff, HandlersRecordTheDecisions) {
         const GuestCallResult r = GuestCall()
                                       .d(0, 0xD0D0D0D0)
                                       .d(1, 0xD1D1D1D1)
-                                      .ram16(kChooser, row.chooser)
-                                      .ram8(kFlags, row.flags)
-                                      .ram16(kMask, row.mask)
+                                      .ram16(ram::kScreenItem, row.chooser)
+                                      .ram8(ram::kSavedGameState, row.flags)
+                                      .ram16(ram::kChoiceMask, row.mask)
                                       .run(row.handler);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(g_ram[kFlags & 0xFFFF], row.flags_after);
-        EXPECT_EQ(peek16(kMask), row.mask_after);
-        EXPECT_EQ(peek16(kChooser), row.chooser);
+        EXPECT_EQ(g_ram[ram::kSavedGameState & 0xFFFF], row.flags_after);
+        EXPECT_EQ(peek16(ram::kChoiceMask), row.mask_after);
+        EXPECT_EQ(peek16(ram::kScreenItem), row.chooser);
         EXPECT_EQ(s_log, std::vector<uint32_t>{0x014008});
         EXPECT_EQ(r.after.cpu.D[1], 0xD1D1D1D1u);
         for (int i = 1; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;

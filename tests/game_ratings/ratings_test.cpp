@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_access.h"
@@ -17,8 +18,6 @@ namespace {
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-constexpr uint32_t kCategory = 0xFFE6B2;
-constexpr uint32_t kRow = 0xFFB06A;
 constexpr uint32_t kRecords = 0x0147BE;
 constexpr uint32_t kMark = 0x1A5EFA;
 constexpr uint32_t kBars = 0x1A5FA2;
@@ -40,7 +39,7 @@ uint16_t s_second_base = 0;
 void draw_window() {
     auto w = [](int r) { return static_cast<uint16_t>(g_cpu.D[r]); };
     s_drawings.push_back({g_cpu.A[1] & 0xFFFFFF, g_cpu.A[2] & 0xFFFFFF, w(0), w(1), w(2), w(3),
-                          w(4), w(5), m68k_read16(kRow)});
+                          w(4), w(5), m68k_read16(ram::kCursorRow)});
     g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000) | 0x0777;  // a load would advance it
     recomp_rts();
 }
@@ -155,11 +154,11 @@ TEST_F(Ratings, LevelsAgainstAllTeams) {
         install();
         const GuestCallResult r = GuestCall()
                                       .d(4, 0x1234)
-                                      .ram16(kCategory, 2)
-                                      .ram16(0xFFE72C, row.first)
-                                      .ram16(0xFFE794, row.second)
-                                      .ram16(0xFFB034, 0x0300)
-                                      .ram16(kRow, 0x55)
+                                      .ram16(ram::kScreenSelection, 2)
+                                      .ram16(ram::kTeamNumberSide1, row.first)
+                                      .ram16(ram::kTeamNumberSide2, row.second)
+                                      .ram16(ram::kPictureTileBase, 0x0300)
+                                      .ram16(ram::kCursorRow, 0x55)
                                       .run(0x014596, func_014596);
         EXPECT_TRUE(r.returned_to_slot());
         ASSERT_EQ(s_drawings.size(), 2u);
@@ -186,9 +185,9 @@ TEST_F(Ratings, RecordsAndMarkByCategory) {
         SCOPED_TRACE(category);
         install();
         GuestCall()
-            .ram16(kCategory, category)
-            .ram16(0xFFE72C, 0)
-            .ram16(0xFFE794, 1)
+            .ram16(ram::kScreenSelection, category)
+            .ram16(ram::kTeamNumberSide1, 0)
+            .ram16(ram::kTeamNumberSide2, 1)
             .run(0x014596, func_014596);
         ASSERT_EQ(s_drawings.size(), 2u);
         EXPECT_EQ(s_drawings[0].cursor_row, 2u * category + 4);
@@ -202,9 +201,9 @@ TEST_F(Ratings, EmptyRecordRatesEveryoneZero) {
     records({{}});
     install();
     const GuestCallResult r = GuestCall()
-                                  .ram16(kCategory, 0)
-                                  .ram16(0xFFE72C, 3)
-                                  .ram16(0xFFE794, 4)
+                                  .ram16(ram::kScreenSelection, 0)
+                                  .ram16(ram::kTeamNumberSide1, 3)
+                                  .ram16(ram::kTeamNumberSide2, 4)
                                   .run(0x014596, func_014596);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(s_drawings.at(1).column, 0u);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_access.h"
@@ -24,8 +25,6 @@ constexpr uint32_t kCall = 0x16C814;
 constexpr uint32_t kRemap = 0x170D1C;
 constexpr uint32_t kAnimation = 0x16DCEE;
 constexpr uint32_t kColours = 0x1571D6;
-constexpr uint32_t kLine2 = 0xFFD96C;
-constexpr uint32_t kLine3 = 0xFFD98C;
 
 uint16_t peek16(uint32_t a) {
     return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
@@ -142,8 +141,8 @@ protected:
 TEST_F(Toss, TwoFontCopies) {
     const GuestCallResult r = GuestCall().d(4, 0x0010).run(0x013996, func_013996);
     EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(peek16(0xFFB046), 0x0010u);
-    EXPECT_EQ(peek16(0xFFB048), 0x0010u + 96);
+    EXPECT_EQ(peek16(ram::kTextTileBase), 0x0010u);
+    EXPECT_EQ(peek16(ram::kSecondFontTileBase), 0x0010u + 96);
     const std::vector<uint32_t> want = {0x01C820, 0x0139A6,    0x0010,  0x01C820,
                                         0x0139BE, 0x0010 + 96, 0x0139C6};
     EXPECT_EQ(s_log, want);
@@ -157,7 +156,7 @@ TEST_F(Toss, TitlePicturesAndTheFieldPicture) {
         {kTitle + 0x100, kTitle + 8, 0, 0, 40, 28, 0x0100, 0, 0},
         {kSecondTitle + 0x100, kSecondTitle + 8, 0, 0, 20, 6, 0x0100 + 300, 0, 0}};
     EXPECT_EQ(s_draws, want);
-    EXPECT_EQ(peek16(0xFFB044), 0x0100u + 300);
+    EXPECT_EQ(peek16(ram::kNumberTileBase), 0x0100u + 300);
     EXPECT_EQ(s_log, (std::vector<uint32_t>{0x013A9A, 0x013AD2, 0x013ADA}));
     // The field picture of the first team's category goes on in A0-A2.
     EXPECT_EQ(r.after.cpu.A[0], 0x654320u);
@@ -178,18 +177,18 @@ TEST_F(Toss, CallRemapAndAnimationPictures) {
         s_draws.clear();
         s_log.clear();
         GuestCall call;
-        for (uint32_t i = 0; i < 64; i += 2) call.ram16(0xFFD96C + i, 0xEEEE);
+        for (uint32_t i = 0; i < 64; i += 2) call.ram16(ram::kPaletteLine2 + i, 0xEEEE);
         const GuestCallResult r = call.d(4, 0x0200)
-                                      .ram32(0xFFE72E, 0x040000)
-                                      .ram32(0xFFE796, 0x041000)
-                                      .ram16(0xFFE72C, row.first_team)
-                                      .ram8(0xFFDC5A, 0xFF)
+                                      .ram32(ram::kTeamData1, 0x040000)
+                                      .ram32(ram::kTeamData2, 0x041000)
+                                      .ram16(ram::kTeamNumberSide1, row.first_team)
+                                      .ram8(ram::kSavedGameState, 0xFF)
                                       .run(0x013B88, func_013B88);
         EXPECT_TRUE(r.returned_to_slot());
         ASSERT_EQ(s_draws.size(), 2u);
         EXPECT_EQ(s_draws[0], (Draw{kCall + 0x100, kCall + 8, 0, 0, 29, 14, 0x0200, 0, 0}));
-        EXPECT_EQ(peek16(0xFFB04C), 0x0200u + 120);
-        EXPECT_EQ(peek16(0xFFB034), 0x0200u + 125);
+        EXPECT_EQ(peek16(ram::kTallTextTileBase), 0x0200u + 120);
+        EXPECT_EQ(peek16(ram::kPictureTileBase), 0x0200u + 125);
         EXPECT_EQ(s_draws[1], (Draw{kAnimation + 0x100, kAnimation + 8, 0, 0, 16, 11, 0x0200 + 125,
                                     12, kAnimation + 0x40 - 64}));
         const std::vector<uint32_t> head = {0x013BB6, 0x01C672,    0x01C690, kRemap + 0x100, 24, 11,
@@ -197,12 +196,16 @@ TEST_F(Toss, CallRemapAndAnimationPictures) {
         ASSERT_GE(s_log.size(), head.size());
         EXPECT_EQ(std::vector<uint32_t>(s_log.begin(), s_log.begin() + head.size()), head);
         EXPECT_EQ(s_log.back(), 0x013D58u);  // through the team prompt
-        EXPECT_EQ(peek16(0xFFD92A), 100u);
-        EXPECT_EQ(g_ram[0xDC5A], 0u);
+        EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 100u);
+        EXPECT_EQ(g_ram[ram::kSavedGameState & 0xFFFF], 0u);
         for (uint32_t c = 0; c < 16; ++c) {
             const bool team = (c >= 5 && c <= 7) || c >= 10;
-            EXPECT_EQ(peek16(kLine2 + 2 * c), team ? (row.line2_from << 8 | c) : 0xEEEEu) << c;
-            EXPECT_EQ(peek16(kLine3 + 2 * c), team ? (row.line3_from << 8 | c) : 0xEEEEu) << c;
+            EXPECT_EQ(peek16(ram::kPaletteLine2 + 2 * c),
+                      team ? (row.line2_from << 8 | c) : 0xEEEEu)
+                << c;
+            EXPECT_EQ(peek16(ram::kPaletteLine3 + 2 * c),
+                      team ? (row.line3_from << 8 | c) : 0xEEEEu)
+                << c;
         }
     }
 }
@@ -214,8 +217,8 @@ TEST_F(Toss, CallHighlight) {
         GuestCall()
             .d(0, call)
             .d(4, 0x0300)
-            .ram16(0xFFB034, 0x0400)
-            .ram16(0xFFE356, 0x8000)
+            .ram16(ram::kPictureTileBase, 0x0400)
+            .ram16(ram::kScreenFrames, 0x8000)
             .run(0x013DBE, func_013DBE);
         ASSERT_GE(s_draws.size(), 1u);
         EXPECT_EQ(s_draws[0], (Draw{kCall + 0x100, 0x000074, call, 0, 8, 14, 0x0300, 0, 0}));
@@ -235,7 +238,7 @@ TEST_F(Toss, AnimationFrames) {
         s_log.clear();
         const GuestCallResult r = GuestCall()
                                       .d(4, 0x0500)
-                                      .ram16(0xFFE356, static_cast<uint16_t>(row.timer))
+                                      .ram16(ram::kScreenFrames, static_cast<uint16_t>(row.timer))
                                       .run(0x013DF0, func_013DF0);
         EXPECT_TRUE(r.returned_to_slot());
         if (row.frame < 0) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_rules/announcement_image.h"
@@ -13,14 +14,6 @@
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kBannerTime = 0xFFE2D8;
-constexpr uint32_t kBannerKind = 0xFFE2DA;
-constexpr uint32_t kBannerText = 0xFFE2DE;
-constexpr uint32_t kBannerDelay = 0xFFD928;
-constexpr uint32_t kSceneState = 0xFFB074;
-constexpr uint32_t kResultCode = 0xFFE364;
-constexpr uint32_t kBallState = 0xFFBBC4;
-constexpr uint32_t kSpotBefore = 0xFFDC86;
 constexpr uint32_t kTestBuilder = 0x040000;  // appends the record at kTestText
 constexpr uint32_t kTestText = 0x040100;
 
@@ -28,7 +21,7 @@ int s_refreshes = 0;
 // The display refresh: only its request bit matters here.
 void refresh() {
     s_refreshes += 1;
-    m68k_write8(0xFFDC58, m68k_read8(0xFFDC58) & 0xFE);
+    m68k_write8(ram::kGameState, m68k_read8(ram::kGameState) & 0xFE);
     recomp_rts();
 }
 
@@ -50,16 +43,16 @@ protected:
         table_.add(0x0228CA, refresh);
         table_.install();
         s_refreshes = 0;
-        poke8(0xFFE362, 0xFF);       // no credited player
-        poke16(kBallState, 0xFFFF);  // the spotting has nothing to do
-        poke16(kBallSpot, 120);
-        poke16(kSpotBefore, 0x1234);
-        poke16(kSceneState, 0xFFFF);
-        poke16(kBannerTime, 77);
-        poke16(kBannerKind, 1);
-        poke32(kBannerText, 0x00064142);  // "AB" and two more bytes
-        poke16(kBannerText + 4, 0x4344);
-        poke8(kFlagsC, 0x80);  // pending
+        poke8(ram::kCreditedPlayer, 0xFF);  // no credited player
+        poke16(ram::kBallState, 0xFFFF);    // the spotting has nothing to do
+        poke16(ram::kBallSpot, 120);
+        poke16(ram::kSpotBeforeSpotting, 0x1234);
+        poke16(ram::kSequenceState, 0xFFFF);
+        poke16(ram::kBannerTime, 77);
+        poke16(ram::kBannerKind, 1);
+        poke32(ram::kBannerText, 0x00064142);  // "AB" and two more bytes
+        poke16(ram::kBannerText + 4, 0x4344);
+        poke8(ram::kMenuFlags, 0x80);  // pending
     }
     GuestCallResult step() {
         testing::internal::CaptureStderr();
@@ -75,53 +68,54 @@ protected:
     }
     static std::vector<uint8_t> text() {
         std::vector<uint8_t> t;
-        const uint16_t length = peek16(kBannerText);
-        for (uint32_t a = kBannerText + 2; a < kBannerText + length; ++a) t.push_back(peek8(a));
+        const uint16_t length = peek16(ram::kBannerText);
+        for (uint32_t a = ram::kBannerText + 2; a < ram::kBannerText + length; ++a)
+            t.push_back(peek8(a));
         return t;
     }
 };
 
 TEST_F(AfterPlay, RunsOncePerPlaySetUp) {
-    poke8(kFlagsC, 0x7F);
-    poke8(kFlagsA, 0x01);
+    poke8(ram::kMenuFlags, 0x7F);
+    poke8(ram::kGameState, 0x01);
     step();
     EXPECT_EQ(s_refreshes, 0);
-    EXPECT_EQ(peek16(kSpotBefore), 0x1234);  // no spotting
-    EXPECT_EQ(peek8(kFlagsA), 0x01);
-    EXPECT_EQ(peek8(kFlagsC), 0x7F);
+    EXPECT_EQ(peek16(ram::kSpotBeforeSpotting), 0x1234);  // no spotting
+    EXPECT_EQ(peek8(ram::kGameState), 0x01);
+    EXPECT_EQ(peek8(ram::kMenuFlags), 0x7F);
     EXPECT_EQ(text(), (std::vector<uint8_t>{'A', 'B', 'C', 'D'}));
-    EXPECT_EQ(peek16(kBannerDelay), 0);
+    EXPECT_EQ(peek16(ram::kBannerDelay), 0);
 }
 
 TEST_F(AfterPlay, NoResultAndNoSceneLeavesTheBanner) {
-    poke16(kResultCode, 0xFFFF);
+    poke16(ram::kResultCode, 0xFFFF);
     step();
-    EXPECT_EQ(peek8(kFlagsC), 0x00);
+    EXPECT_EQ(peek8(ram::kMenuFlags), 0x00);
     EXPECT_EQ(s_refreshes, 1);
-    EXPECT_EQ(peek16(kSpotBefore), 120);  // spotted
+    EXPECT_EQ(peek16(ram::kSpotBeforeSpotting), 120);  // spotted
     EXPECT_EQ(text(), (std::vector<uint8_t>{'A', 'B', 'C', 'D'}));
-    EXPECT_EQ(peek16(kBannerKind), 1);
-    EXPECT_EQ(peek16(kBannerTime), 77);
-    EXPECT_EQ(peek16(kBannerDelay), 0);  // not drawn
+    EXPECT_EQ(peek16(ram::kBannerKind), 1);
+    EXPECT_EQ(peek16(ram::kBannerTime), 77);
+    EXPECT_EQ(peek16(ram::kBannerDelay), 0);  // not drawn
 }
 
 TEST_F(AfterPlay, NoResultUnderASceneEmptiesTheText) {
     for (int16_t code : {-1, -32768, 9, 0x7FFF}) {  // codes past the table as none
         SCOPED_TRACE(code);
         SetUp();
-        poke16(kResultCode, static_cast<uint16_t>(code));
-        poke16(kSceneState, 5);
+        poke16(ram::kResultCode, static_cast<uint16_t>(code));
+        poke16(ram::kSequenceState, 5);
         step();
-        EXPECT_EQ(peek16(kBannerText), 2);
-        EXPECT_EQ(peek16(kBannerKind), 9);
-        EXPECT_EQ(peek16(kBannerTime), 77);
-        EXPECT_EQ(peek16(kBannerDelay), 2);  // drawn
+        EXPECT_EQ(peek16(ram::kBannerText), 2);
+        EXPECT_EQ(peek16(ram::kBannerKind), 9);
+        EXPECT_EQ(peek16(ram::kBannerTime), 77);
+        EXPECT_EQ(peek16(ram::kBannerDelay), 2);  // drawn
     }
     SetUp();
-    poke16(kResultCode, 12);
+    poke16(ram::kResultCode, 12);
     step();
     EXPECT_EQ(text(), (std::vector<uint8_t>{'A', 'B', 'C', 'D'}));
-    EXPECT_EQ(peek16(kBannerDelay), 0);
+    EXPECT_EQ(peek16(ram::kBannerDelay), 0);
 }
 
 TEST_F(AfterPlay, ResultBannerOfEveryCode) {
@@ -133,7 +127,7 @@ TEST_F(AfterPlay, ResultBannerOfEveryCode) {
     for (int16_t code = 0; code <= 8; ++code) {
         SCOPED_TRACE(code);
         SetUp();
-        poke16(kResultCode, static_cast<uint16_t>(code));
+        poke16(ram::kResultCode, static_cast<uint16_t>(code));
         const GuestCallResult r = step();
         const std::vector<uint8_t> t = text();
         ASSERT_GE(t.size(), 2u);
@@ -143,9 +137,9 @@ TEST_F(AfterPlay, ResultBannerOfEveryCode) {
             const std::string s = said[static_cast<size_t>(code)];
             EXPECT_EQ(std::string(t.begin() + 2, t.begin() + 2 + static_cast<long>(s.size())), s);
         }
-        EXPECT_EQ(peek16(kBannerKind), 3);
-        EXPECT_EQ(peek16(kBannerTime), 180);
-        EXPECT_EQ(peek16(kBannerDelay), 2);
+        EXPECT_EQ(peek16(ram::kBannerKind), 3);
+        EXPECT_EQ(peek16(ram::kBannerTime), 180);
+        EXPECT_EQ(peek16(ram::kBannerDelay), 2);
         // D0-D3 and A0-A3 as the spotting left them.
         EXPECT_EQ(r.after.cpu.D[2], 0x22222222u);
         EXPECT_EQ(r.after.cpu.D[3], 0x33333333u);
@@ -155,11 +149,11 @@ TEST_F(AfterPlay, ResultBannerOfEveryCode) {
 }
 
 TEST_F(AfterPlay, UnderASceneTheKindIsTheScenes) {
-    poke16(kResultCode, 3);
-    poke16(kSceneState, 0);
+    poke16(ram::kResultCode, 3);
+    poke16(ram::kSequenceState, 0);
     step();
-    EXPECT_EQ(peek16(kBannerKind), 4);
-    EXPECT_EQ(peek16(kBannerTime), 77);
+    EXPECT_EQ(peek16(ram::kBannerKind), 4);
+    EXPECT_EQ(peek16(ram::kBannerTime), 77);
     EXPECT_EQ(text()[1], 3);
 }
 
@@ -182,7 +176,7 @@ TEST_F(AfterPlay, RowStepCentresTheLines) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.appended.size() << " bytes, step " << int(row.step));
         image(row.appended);
-        poke16(kResultCode, 0);
+        poke16(ram::kResultCode, 0);
         step();
         std::vector<uint8_t> want = {0xFA, row.step};
         want.insert(want.end(), row.appended.begin(), row.appended.end());

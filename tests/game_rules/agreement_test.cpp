@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
@@ -171,37 +172,39 @@ TEST_P(RulesAgreement, NativeMatchesTheInterpretedCode) {
 
 GuestCall points(uint8_t p0, uint8_t p4) {
     return GuestCall()
-        .a(0, 0xFFFFE6D6)
+        .a(0, (0xFF000000u | ram::kTeamRecordSide1))
         .d(0, 0xABCD1234)
         .d(1, 0x1111FFFF)
         .d(2, 0x22228001)
-        .ram8(0xFFE6D6, p0)
-        .ram8(0xFFE6D7, 3)
-        .ram8(0xFFE6DA, p4);
+        .ram8(ram::kTeamRecordSide1, p0)
+        .ram8(ram::kTeamRecordSide1 + 1, 3)
+        .ram8(ram::kTeamRecordSide1 + 4, p4);
 }
 
 // Busy players: behaviour bytes at the current slots of a few records.
 GuestCall scan(uint8_t flags, int busy, uint8_t behaviour) {
     GuestCall c;
-    c.ram8(0xFFDC58, flags).d(0, 0x12340000).d(2, 0xABCD0000);
+    c.ram8(ram::kGameState, flags).d(0, 0x12340000).d(2, 0xABCD0000);
     if (busy >= 0) {
-        const uint32_t o = 0xFFB07E + 128u * static_cast<uint32_t>(busy);
+        const uint32_t o = ram::kFieldObjects + 128u * static_cast<uint32_t>(busy);
         c.ram16(o + 64, 4).ram8(o + 74 + 4, behaviour);
     }
     return c;
 }
 
 GuestCall series(uint8_t flags68, int16_t spot) {
-    return GuestCall().ram8(0xFFDC68, flags68).ram16(0xFFDC82, static_cast<uint16_t>(spot));
+    return GuestCall()
+        .ram8(ram::kSeriesFlags, flags68)
+        .ram16(ram::kBallSpot, static_cast<uint16_t>(spot));
 }
 
 GuestCall weight(uint16_t entry, uint8_t w, uint8_t step) {
     return GuestCall()
-        .a(0, 0xFFFFDC8E)
-        .a(1, 0xFFFFDCC1)
+        .a(0, (0xFF000000u | ram::kFirstSelection))
+        .a(1, (0xFF000000u | (ram::kEntryWeightTable + 1)))
         .d(1, 0x77777700u | step)
-        .ram16(0xFFDC8E, entry)
-        .ram8(0xFFDCC1 + 2u * entry, w);
+        .ram16(ram::kFirstSelection, entry)
+        .ram8(ram::kEntryWeightTable + 1 + 2u * entry, w);
 }
 
 GuestCall lowering(uint16_t length, uint8_t last, uint8_t pad, uint8_t amount) {
@@ -215,21 +218,21 @@ GuestCall lowering(uint16_t length, uint8_t last, uint8_t pad, uint8_t amount) {
 
 GuestCall column(uint16_t count, int16_t longest, int16_t gain) {
     return GuestCall()
-        .a(0, 0xFFFFE73E)
+        .a(0, (0xFF000000u | ram::kTeamRecordSide2))
         .d(1, 8)
         .d(0, static_cast<uint16_t>(gain))
-        .ram16(0xFFE73E + 44 + 8, count)
-        .ram16(0xFFE73E + 30 + 8, static_cast<uint16_t>(longest))
-        .ram16(0xFFE73E + 16 + 8, 0x7FF0);
+        .ram16(ram::kTeamRecordSide2 + 44 + 8, count)
+        .ram16(ram::kTeamRecordSide2 + 30 + 8, static_cast<uint16_t>(longest))
+        .ram16(ram::kTeamRecordSide2 + 16 + 8, 0x7FF0);
 }
 
 GuestCall next_player(uint16_t d4, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
     return GuestCall()
         .d(4, d4)
-        .ram16(0xFFDC50, a)
-        .ram16(0xFFDC52, b)
-        .ram16(0xFFDC54, c)
-        .ram16(0xFFDC56, d);
+        .ram16(ram::kControlledObjects, a)
+        .ram16(ram::kControlledObjects + 2, b)
+        .ram16(ram::kControlledObjects + 4, c)
+        .ram16(ram::kControlledObjects + 6, d);
 }
 
 FloorCase case_of(const char *name, uint32_t entry, RecompRoutine unit,

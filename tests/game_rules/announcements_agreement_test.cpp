@@ -138,10 +138,10 @@ TEST_P(AnnouncementAgreement, NativeMatchesTheInterpretedCode) {
 // The banner text opened as the after-play step opens it.
 GuestCall opened() {
     return GuestCall()
-        .a(3, 0xFFFFE2DE)
-        .ram16(0xFFE2DE, 4)
-        .ram16(0xFFE2E0, 0xFA01)
-        .ram8(0xFFE362, 0xFF)
+        .a(3, (0xFF000000u | ram::kBannerText))
+        .ram16(ram::kBannerText, 4)
+        .ram16(ram::kBannerText + 2, 0xFA01)
+        .ram8(ram::kCreditedPlayer, 0xFF)
         .d(0, 0x5A5A5A5A)
         .d(2, 0x22222222);
 }
@@ -151,11 +151,11 @@ GuestCall phrase(uint16_t k) { return opened().d(1, 0x77770000u | k); }
 GuestCall situation(uint8_t f62, uint8_t f64, uint8_t f66, uint16_t code, uint8_t ball) {
     return opened()
         .d(1, 0x12345678)
-        .ram8(0xFFDC62, f62)
-        .ram8(0xFFDC64, f64)
-        .ram8(0xFFDC66, f66)
-        .ram16(0xFFE364, code)
-        .ram8(0xFFBBC0, ball);
+        .ram8(ram::kOutcomeFlags, f62)
+        .ram8(ram::kRecordingFlags, f64)
+        .ram8(ram::kViewFlags, f66)
+        .ram16(ram::kResultCode, code)
+        .ram8(ram::kBallFlags, ball);
 }
 
 GuestCall player(uint32_t d0) { return opened().d(0, d0); }
@@ -163,21 +163,21 @@ GuestCall player(uint32_t d0) { return opened().d(0, d0); }
 GuestCall yards(int16_t before, int16_t reference) {
     return opened()
         .d(1, 2)
-        .ram16(0xFFDC86, static_cast<uint16_t>(before))
-        .ram16(0xFFE35E, static_cast<uint16_t>(reference));
+        .ram16(ram::kSpotBeforeSpotting, static_cast<uint16_t>(before))
+        .ram16(ram::kReferenceSpot, static_cast<uint16_t>(reference));
 }
 
 GuestCall after_play(uint8_t pending, uint16_t code, uint16_t scene) {
     return GuestCall()
-        .ram8(0xFFDC60, pending)
-        .ram16(0xFFE364, code)
-        .ram16(0xFFB074, scene)
-        .ram16(0xFFBBC4, 0xFFFF)
-        .ram16(0xFFDC82, 160)
-        .ram8(0xFFE362, 0xFF)
-        .ram16(0xFFE2D8, 50)
-        .ram16(0xFFE2DE, 6)
-        .ram32(0xFFE2E0, 0x41424344)
+        .ram8(ram::kMenuFlags, pending)
+        .ram16(ram::kResultCode, code)
+        .ram16(ram::kSequenceState, scene)
+        .ram16(ram::kBallState, 0xFFFF)
+        .ram16(ram::kBallSpot, 160)
+        .ram8(ram::kCreditedPlayer, 0xFF)
+        .ram16(ram::kBannerTime, 50)
+        .ram16(ram::kBannerText, 6)
+        .ram32(ram::kBannerText + 2, 0x41424344)
         .d(2, 0x22222222)
         .a(3, 0x33333333);
 }
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return player(0xFFFFFFFF); }),
         case_of("TailNoPlayer", 0x01AB44, func_01AB44, put_texts, [] { return opened(); }),
         case_of("SecondNoPlayer", 0x01A97C, func_01A97C, put_texts,
-                [] { return opened().ram8(0xFFDC62, 0x80); }),
+                [] { return opened().ram8(ram::kOutcomeFlags, 0x80); }),
         case_of("YardsAhead", 0x01AB6A, func_01AB6A, put_texts, [] { return yards(250, 100); }),
         case_of("YardsBehind", 0x01AB6A, func_01AB6A, put_texts, [] { return yards(-300, 99); }),
         case_of("AfterPlayNotPending", 0x01A81A, func_01A81A, put_after_play,

@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/floor_capsule.h"
 #include "tests/game_rules/announcement_image.h"
@@ -13,39 +14,29 @@
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kBannerText = 0xFFE2DE;
-constexpr uint32_t kViewFlags = 0xFFDC66;
-constexpr uint32_t kSpotBefore = 0xFFDC86;
-constexpr uint32_t kReferenceSpot = 0xFFE35E;
-constexpr uint32_t kEndSpot = 0xFFE360;
-constexpr uint32_t kPlayer = 0xFFE362;
-constexpr uint32_t kResultCode = 0xFFE364;
-constexpr uint32_t kBallFlags = 0xFFBBC0;
-constexpr uint32_t kBallState = 0xFFBBC4;
-
 class Announcements : public RulesTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
         put_announcements(rom_);
         install_rom();
-        poke8(kPlayer, 0xFF);
+        poke8(ram::kCreditedPlayer, 0xFF);
     }
     // A builder's run on the opening text $FA $01.
     GuestCallResult build(uint32_t address, RecompRoutine routine, GuestCall call = GuestCall()) {
-        poke32(kBannerText, 0x0004FA01);
+        poke32(ram::kBannerText, 0x0004FA01);
         testing::internal::CaptureStderr();
-        GuestCallResult r = call.a(3, 0xFFFFE2DE).run(address, routine);
+        GuestCallResult r = call.a(3, (0xFF000000u | ram::kBannerText)).run(address, routine);
         err_ = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(r.after.cpu.A[3], 0xFFFFE2DEu);
+        EXPECT_EQ(r.after.cpu.A[3], (0xFF000000u | ram::kBannerText));
         return r;
     }
     // The text after the opening row step, as the length word gives it.
     static std::string text() {
         std::string t;
-        const uint16_t length = peek16(kBannerText);
-        for (uint32_t a = kBannerText + 4; a < kBannerText + length; ++a)
+        const uint16_t length = peek16(ram::kBannerText);
+        for (uint32_t a = ram::kBannerText + 4; a < ram::kBannerText + length; ++a)
             t.push_back(static_cast<char>(peek8(a)));
         return t;
     }
@@ -90,18 +81,18 @@ TEST_F(Announcements, SituationPhraseByFirstFlag) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "phrase " << row.phrase);
         SetUp();
-        poke8(0xFFDC62, row.f62);
-        poke8(0xFFDC64, row.f64);
-        poke8(kViewFlags, row.f66);
-        poke16(kResultCode, row.code);
-        poke8(kBallFlags, row.ball);
+        poke8(ram::kOutcomeFlags, row.f62);
+        poke8(ram::kRecordingFlags, row.f64);
+        poke8(ram::kViewFlags, row.f66);
+        poke16(ram::kResultCode, row.code);
+        poke8(ram::kBallFlags, row.ball);
         const GuestCallResult r =
             build(0x01A914, func_01A914, GuestCall().d(1, 0x12340000).d(0, 0x5555AAAA));
         EXPECT_EQ(text(), row.phrase < 0 ? "" : padded(phrase(row.phrase)));
         EXPECT_EQ(r.after.cpu.D[1], row.phrase < 0 ? 0x00000009u : 0x0000FFFFu);
         EXPECT_EQ(r.after.cpu.D[0], 0x5555AAAAu);
-        EXPECT_EQ(peek8(0xFFDC62), row.f62);  // no flag changes
-        EXPECT_EQ(peek8(kViewFlags), row.f66);
+        EXPECT_EQ(peek8(ram::kOutcomeFlags), row.f62);  // no flag changes
+        EXPECT_EQ(peek8(ram::kViewFlags), row.f66);
     }
 }
 
@@ -152,22 +143,22 @@ TEST_F(Announcements, GainTextBySignAndSize) {
 TEST_F(Announcements, TouchbackTextInsteadOfTheGain) {
     for (int16_t gain : {-20, 0, 5, 40}) {
         SetUp();
-        poke8(0xFFDC5E, 0x10);
+        poke8(ram::kPlayFlags, 0x10);
         build(0x01A9B6, func_01A9B6, GuestCall().d(0, static_cast<uint16_t>(gain)));
         EXPECT_EQ(text(), padded(text_at(0x01A9C4)));
     }
 }
 
 TEST_F(Announcements, GainClauseFromTheSpotBeforeSpotting) {
-    poke16(kEndSpot, 100);
-    poke16(kSpotBefore, static_cast<uint16_t>(-20));
+    poke16(ram::kEndSpot, 100);
+    poke16(ram::kSpotBeforeSpotting, static_cast<uint16_t>(-20));
     build(0x01A99C, func_01A99C);
     EXPECT_EQ(text(), padded(text_at(0x01A9AA) + text_at(0x01A9D8) + text_at(0x01AA28) + "15" +
                              text_at(0x01AA3C) + text_at(0x01AA50)));
     // After a try the clause says nothing.
     SetUp();
-    poke8(kViewFlags, 0x80);
-    poke16(kEndSpot, 100);
+    poke8(ram::kViewFlags, 0x80);
+    poke16(ram::kEndSpot, 100);
     build(0x01A99C, func_01A99C);
     EXPECT_EQ(text(), "");
 }
@@ -179,7 +170,7 @@ TEST_F(Announcements, PlayerNumberAsTwoCharacters) {
     } rows[] = {{0x07, "07"}, {0x23, "23"}, {0x99, "99"}, {0xFF, "??"}, {0xA0, ":0"}, {0, "00"}};
     for (const Row &row : rows) {
         SetUp();
-        poke8(kPlayer, row.player);
+        poke8(ram::kCreditedPlayer, row.player);
         const GuestCallResult r =
             build(0x01AD2C, func_01AD2C, GuestCall().d(0, 0x12345678).d(1, 0x0BADF00D));
         EXPECT_EQ(text(), text_at(0x01AD34) + row.chars);
@@ -193,14 +184,14 @@ TEST_F(Announcements, SecondBuilder) {
     build(0x01A97C, func_01A97C);
     EXPECT_EQ(text(), "");
     SetUp();
-    poke8(0xFFDC62, 0x80);
+    poke8(ram::kOutcomeFlags, 0x80);
     build(0x01A97C, func_01A97C);
     EXPECT_EQ(text(), padded(phrase(8)));
     // A credited player and a gain of 24.
     SetUp();
-    poke8(kPlayer, 0x23);
-    poke16(kSpotBefore, 40);
-    poke16(kEndSpot, 64);
+    poke8(ram::kCreditedPlayer, 0x23);
+    poke16(ram::kSpotBeforeSpotting, 40);
+    poke16(ram::kEndSpot, 64);
     build(0x01A97C, func_01A97C);
     EXPECT_EQ(text(), padded(text_at(0x01A98C) + text_at(0x01AD34) + "23" + text_at(0x01A9AA) +
                              text_at(0x01A9D8) + text_at(0x01AA28) + "3" + text_at(0x01AA3C) +
@@ -209,8 +200,8 @@ TEST_F(Announcements, SecondBuilder) {
 }
 
 TEST_F(Announcements, FirstBuilderGoesOnInTheFloor) {
-    poke8(kPlayer, 0x42);
-    poke8(0xFFDC64, 0x40);
+    poke8(ram::kCreditedPlayer, 0x42);
+    poke8(ram::kRecordingFlags, 0x40);
     const uint64_t misses = g_miss_count_any;
     build(0x01A8DC, func_01A8DC);
     EXPECT_EQ(text(),
@@ -247,14 +238,14 @@ TEST_F(Announcements, ThirdBuilderByBallStateAndFlags) {
         SCOPED_TRACE(testing::Message()
                      << row.ball_state << " " << int(row.f68) << " " << int(row.f62));
         SetUp();
-        poke16(kBallState, row.ball_state);
-        poke8(0xFFDC68, row.f68);
-        poke8(0xFFDC62, row.f62);
-        poke8(kPlayer, row.player);
+        poke16(ram::kBallState, row.ball_state);
+        poke8(ram::kSeriesFlags, row.f68);
+        poke8(ram::kOutcomeFlags, row.f62);
+        poke8(ram::kCreditedPlayer, row.player);
         build(0x01AA7E, func_01AA7E);
         EXPECT_EQ(text(), padded(row.want));
-        EXPECT_EQ(peek8(0xFFDC68), row.f68_after);
-        EXPECT_EQ(peek8(0xFFDC62), row.f62_after);
+        EXPECT_EQ(peek8(ram::kSeriesFlags), row.f68_after);
+        EXPECT_EQ(peek8(ram::kOutcomeFlags), row.f62_after);
     }
 }
 
@@ -269,14 +260,14 @@ TEST_F(Announcements, CommonTailBuilders) {
         build(row.address, row.routine);
         EXPECT_EQ(text(), padded(phrase(row.first_phrase)));
         SetUp();
-        poke8(0xFFDC5E, 0x10);  // touchback, no player
+        poke8(ram::kPlayFlags, 0x10);  // touchback, no player
         build(row.address, row.routine);
         EXPECT_EQ(text(), padded(phrase(row.first_phrase) + text_at(0x01A9C4)));
         SetUp();
-        poke8(kPlayer, 0x05);
-        poke16(kReferenceSpot, 16);
-        poke16(kEndSpot, 100);
-        poke8(0xFFDC62, 0x01);
+        poke8(ram::kCreditedPlayer, 0x05);
+        poke16(ram::kReferenceSpot, 16);
+        poke16(ram::kEndSpot, 100);
+        poke8(ram::kOutcomeFlags, 0x01);
         build(row.address, row.routine);
         EXPECT_EQ(text(), padded(phrase(row.first_phrase) + phrase(6) + text_at(0x01AB9E) +
                                  text_at(0x01AD34) + "05" + text_at(0x01ABB2) + text_at(0x01A9D8) +
@@ -292,8 +283,8 @@ TEST_F(Announcements, DistanceToTheSpotBeforeSpotting) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.difference);
         SetUp();
-        poke16(kReferenceSpot, 100);
-        poke16(kSpotBefore, static_cast<uint16_t>(100 + row.difference));
+        poke16(ram::kReferenceSpot, 100);
+        poke16(ram::kSpotBeforeSpotting, static_cast<uint16_t>(100 + row.difference));
         build(0x01AB60, func_01AB60);
         EXPECT_EQ(text(), padded(text_at(0x01AB66) + row.yards + phrase(2)));
     }
@@ -301,14 +292,14 @@ TEST_F(Announcements, DistanceToTheSpotBeforeSpotting) {
 
 TEST_F(Announcements, SixthBuilder) {
     // After a try only the try's phrase.
-    poke8(kViewFlags, 0x80);
-    poke8(0xFFDC62, 0x01);
-    poke16(kResultCode, 5);
+    poke8(ram::kViewFlags, 0x80);
+    poke8(ram::kOutcomeFlags, 0x01);
+    poke16(ram::kResultCode, 5);
     build(0x01AB50, func_01AB50);
     EXPECT_EQ(text(), padded(phrase(11)));
     SetUp();
-    poke16(kReferenceSpot, 0);
-    poke16(kSpotBefore, 24);
+    poke16(ram::kReferenceSpot, 0);
+    poke16(ram::kSpotBeforeSpotting, 24);
     build(0x01AB50, func_01AB50);
     EXPECT_EQ(text(), padded(text_at(0x01AB66) + "3" + phrase(3)));
 }
@@ -330,16 +321,16 @@ TEST_F(Announcements, LastBuilderDistanceBeyondTheGoal) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.spot);
         SetUp();
-        poke16(kSpotBefore, static_cast<uint16_t>(row.spot));
-        poke8(kBallFlags, row.ball);
+        poke16(ram::kSpotBeforeSpotting, static_cast<uint16_t>(row.spot));
+        poke8(ram::kBallFlags, row.ball);
         build(0x01ABDE, func_01ABDE);
         EXPECT_EQ(text(), padded(phrase(row.phrase) + row.yards + text_at(0x01AC16)));
     }
     // After a try: the situation phrase only, one of the try's.
     SetUp();
-    poke8(kViewFlags, 0x80);
-    poke16(kResultCode, 4);
-    poke8(kBallFlags, 0x20);
+    poke8(ram::kViewFlags, 0x80);
+    poke16(ram::kResultCode, 4);
+    poke8(ram::kBallFlags, 0x20);
     build(0x01ABDE, func_01ABDE);
     EXPECT_EQ(text(), padded(phrase(12)));
 }

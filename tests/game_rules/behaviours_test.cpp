@@ -1,15 +1,14 @@
 // The behaviour queues of a block of eleven players.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_rules/rules_fixture.h"
 
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kSecondBlock = 0xFFB5FE;
 constexpr uint32_t kList = 0xFF8000;
-constexpr uint32_t kMarked = 0xFFDC6C;
 
 uint32_t player(uint32_t block, int i) { return block + 128u * static_cast<uint32_t>(i); }
 
@@ -54,9 +53,9 @@ TEST_F(Behaviours, QueuesFromTheList) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "d4 " << row.d4 << " items " << row.run.size() / 4);
         install_rom();
-        fill_block(kObjects, 0x5A);
-        const GuestCallResult r = assign(kObjects, {row.run}, row.d4, 0x20);
-        const uint32_t p = player(kObjects, 0);
+        fill_block(ram::kFieldObjects, 0x5A);
+        const GuestCallResult r = assign(ram::kFieldObjects, {row.run}, row.d4, 0x20);
+        const uint32_t p = player(ram::kFieldObjects, 0);
         for (size_t i = 0; i < row.queue.size(); ++i)
             EXPECT_EQ(peek8(p + 74 + i), row.queue[i]) << i;
         EXPECT_EQ(peek32(p + 74 + static_cast<uint32_t>(row.queue.size())), 0u);
@@ -67,11 +66,11 @@ TEST_F(Behaviours, QueuesFromTheList) {
         EXPECT_EQ(r.after.cpu.A[0], kList);  // restored
         EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);
         EXPECT_EQ(r.after.cpu.A[1], 0xA1A1A1A1u);
-        EXPECT_EQ(r.after.cpu.A[3], kObjects);
+        EXPECT_EQ(r.after.cpu.A[3], ram::kFieldObjects);
         EXPECT_TRUE(r.returned_to_slot());
         // Every other player of the block: an empty run.
         for (int i = 1; i < 11; ++i) {
-            const uint32_t q = player(kObjects, i);
+            const uint32_t q = player(ram::kFieldObjects, i);
             const uint32_t end = row.d4 ? 4u : 0u;
             EXPECT_EQ(peek32(q + 74 + end), 0u) << i;
             if (row.d4) {
@@ -98,40 +97,40 @@ TEST_F(Behaviours, MarksOfTheSinglePlayers) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.behaviour) << " on " << row.player);
         install_rom();
-        fill_block(kSecondBlock, 0x00);
-        for (int i = 0; i < 11; ++i) poke8(player(kSecondBlock, i) + 67, 0xFF);
-        poke16(kMarked, 0xFF00);
+        fill_block(ram::kSecondTeamObjects, 0x00);
+        for (int i = 0; i < 11; ++i) poke8(player(ram::kSecondTeamObjects, i) + 67, 0xFF);
+        poke16(ram::kMarkedPlayer, 0xFF00);
         std::vector<std::vector<uint8_t>> runs(11);
         runs[static_cast<size_t>(row.player)] = {row.behaviour, row.first_parameter, 0, 0};
-        assign(kSecondBlock, runs, 0, 0);
+        assign(ram::kSecondTeamObjects, runs, 0, 0);
         for (int i = 0; i < 11; ++i) {
             // Only bit 5 survives the start, and the end clears it.
             uint8_t want = i == row.player ? row.mark67 : 0;
             if (i == row.partner) want |= 0x40;
-            EXPECT_EQ(peek8(player(kSecondBlock, i) + 67), want) << i;
+            EXPECT_EQ(peek8(player(ram::kSecondTeamObjects, i) + 67), want) << i;
         }
-        EXPECT_EQ((peek8(kFlagsC) & 0x02) != 0, row.kicking_play);
-        EXPECT_EQ(peek16(kMarked), row.behaviour == 6 ? row.player + 11 : 0xFF00);
+        EXPECT_EQ((peek8(ram::kMenuFlags) & 0x02) != 0, row.kicking_play);
+        EXPECT_EQ(peek16(ram::kMarkedPlayer), row.behaviour == 6 ? row.player + 11 : 0xFF00);
     }
 }
 
 TEST_F(Behaviours, TheLaterMarkedPlayerWins) {
-    fill_block(kObjects, 0);
+    fill_block(ram::kFieldObjects, 0);
     std::vector<std::vector<uint8_t>> runs(11);
     runs[2] = {6, 0, 0, 0};
     runs[8] = {6, 0, 0, 0};
-    assign(kObjects, runs, 0, 0);
-    EXPECT_EQ(peek16(kMarked), 8 + 11);
+    assign(ram::kFieldObjects, runs, 0, 0);
+    EXPECT_EQ(peek16(ram::kMarkedPlayer), 8 + 11);
 }
 
 TEST_F(Behaviours, ALongRunWritesOnThroughTheBus) {
     // Eight items and the closing long reach past the queue into the
     // record's later words, as on the console.
-    fill_block(kObjects, 0x5A);
+    fill_block(ram::kFieldObjects, 0x5A);
     std::vector<uint8_t> run;
     for (uint8_t k = 1; k <= 8; ++k) run.insert(run.end(), {k, k, k, k});
-    assign(kObjects, {run}, 0, 0);
-    const uint32_t p = player(kObjects, 0);
+    assign(ram::kFieldObjects, {run}, 0, 0);
+    const uint32_t p = player(ram::kFieldObjects, 0);
     EXPECT_EQ(peek32(p + 74 + 28), 0x08080808u);
     EXPECT_EQ(peek32(p + 106), 0u);  // the closing long
     EXPECT_EQ(peek8(p + 110), 0x5A);

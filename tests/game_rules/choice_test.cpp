@@ -1,6 +1,7 @@
 // The situation of the side in possession (yard line, margin, time, class
 // of down and distance, matching row of a situation table) and the
 // weighted choice of an entry.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_rules/rules_fixture.h"
 
@@ -10,8 +11,6 @@ namespace {
 constexpr uint32_t kFirstHalf = 0x00636E;
 constexpr uint32_t kFourthDown = 0x00642E;
 constexpr uint32_t kLater = 0x0064EE;
-constexpr uint32_t kWeights = 0xFFDE9C;
-constexpr uint32_t kColumn = 0xFFDCC0;
 constexpr uint32_t kList = 0xFF8000;
 
 struct Range {
@@ -31,8 +30,8 @@ protected:
         row(kFourthDown, 5, kAll, kAll, kAll);
         row(kLater, 11, kAll, kAll, kAll);
         install_rom();
-        poke16(kPeriodLength, 900);
-        poke16(kDown, 1);
+        poke16(ram::kPeriodLength, 900);
+        poke16(ram::kDown, 1);
     }
     void row(uint32_t table, int r, Range yard, Range margin, Range time) {
         const uint32_t a = table + 12u * static_cast<uint32_t>(r);
@@ -60,7 +59,7 @@ TEST_F(Situation, YardLineFromTheBallSpot) {
         uint16_t yard;
     } rows[] = {{-400, 0}, {400, 100}, {-1, 49}, {0, 50}, {7, 50}, {-8, 49}, {120, 65}};
     for (const Row &row : rows) {
-        poke16(kBallSpot, static_cast<uint16_t>(row.spot));
+        poke16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
         const GuestCallResult r = evaluate();
         EXPECT_EQ(r.after.cpu.D[1] & 0xFFFF, row.yard) << row.spot;
     }
@@ -78,9 +77,9 @@ TEST_F(Situation, ClassOfDownAndDistance) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "down " << row.down << " to go " << row.to_go);
-        poke16(kDown, row.down);
-        poke16(kBallSpot, 100);
-        poke16(kFirstDownLine, static_cast<uint16_t>(100 + row.to_go));
+        poke16(ram::kDown, row.down);
+        poke16(ram::kBallSpot, 100);
+        poke16(ram::kFirstDownLine, static_cast<uint16_t>(100 + row.to_go));
         const GuestCallResult r = evaluate();
         EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, row.c);
         EXPECT_EQ(r.after.cpu.D[5], 0xD5D50000u | row.d5);
@@ -94,18 +93,18 @@ TEST_F(Situation, TimeLeftInTheHalf) {
         uint16_t time;
     } rows[] = {{0, 1200}, {1, 300}, {2, 1200}, {3, 300}, {4, 300}};
     for (const Row &row : rows) {
-        poke16(kPeriod, row.period);
-        poke16(kGameClock, 300);
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kGameClock, 300);
         const GuestCallResult r = evaluate();
         EXPECT_EQ(r.after.cpu.D[3], 0xD3D30000u | row.time) << row.period;
     }
 }
 
 TEST_F(Situation, ScoreMarginOfTheSideInPossession) {
-    set_points(kTeam1, 3);
-    set_points(kTeam2, 0, 7, 3);
+    set_points(ram::kTeamRecordSide1, 3);
+    set_points(ram::kTeamRecordSide2, 0, 7, 3);
     for (uint8_t flags : {uint8_t(0), uint8_t(2)}) {
-        poke8(kFlagsA, flags);
+        poke8(ram::kGameState, flags);
         const GuestCallResult r = evaluate();
         EXPECT_EQ(r.after.cpu.D[2] & 0xFFFF, flags ? 7u : 0xFFF9u);
     }
@@ -123,8 +122,8 @@ TEST_F(Situation, TheTableDependsOnPeriodAndDown) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " down " << row.down);
-        poke16(kPeriod, row.period);
-        poke16(kDown, row.down);
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kDown, row.down);
         const GuestCallResult r = evaluate();
         EXPECT_EQ(r.after.cpu.A[0], row.table + 192);
         EXPECT_EQ(r.after.cpu.D[0], row.match);
@@ -150,9 +149,9 @@ TEST_F(Situation, TheLastMatchingRowWins) {
         this->row(kLater, 13, {65, 65}, {1, 5}, {300, 300});
         this->row(kLater, 14, {65, 65}, {0, 0}, {0, 299});
         install_rom();
-        poke16(kPeriod, 3);
-        poke16(kGameClock, 300);
-        poke16(kBallSpot, 120);
+        poke16(ram::kPeriod, 3);
+        poke16(ram::kGameClock, 300);
+        poke16(ram::kBallSpot, 120);
         const GuestCallResult r = evaluate();
         EXPECT_EQ(r.after.cpu.D[0], row.d0);
     }
@@ -162,7 +161,7 @@ class WeightedChoice : public RulesTest {
 protected:
     GuestCallResult choose(std::vector<uint16_t> list, uint32_t column, uint32_t seed) {
         for (size_t i = 0; i < list.size(); ++i) poke16(kList + 2 * i, list[i]);
-        poke32(0xFFE290, seed);
+        poke32(ram::kRandomSeed, seed);
         return GuestCall()
             .a(0, kList)
             .a(1, column)
@@ -186,19 +185,20 @@ TEST_F(WeightedChoice, OnlyWeightedEntriesAreDrawn) {
             install_rom();
             // Entry e weighs the byte at column + 2e; entries carry kinds in
             // their high byte.
-            poke8(kColumn + 1 + 2 * 5, row.w5);
-            poke8(kColumn + 1 + 2 * 7, row.w7);
-            poke8(kColumn + 2 * 5, 99);
-            poke8(kColumn + 2 * 7, 99);
-            const GuestCallResult r = choose({0x0105, 0x0207, 0xFFFF}, kColumn + 1, seed);
+            poke8(ram::kEntryWeightTable + 1 + 2 * 5, row.w5);
+            poke8(ram::kEntryWeightTable + 1 + 2 * 7, row.w7);
+            poke8(ram::kEntryWeightTable + 2 * 5, 99);
+            poke8(ram::kEntryWeightTable + 2 * 7, 99);
+            const GuestCallResult r =
+                choose({0x0105, 0x0207, 0xFFFF}, ram::kEntryWeightTable + 1, seed);
             const uint16_t d5 = r.after.cpu.D[5] & 0xFFFF;
             if (row.chosen) EXPECT_EQ(d5, row.chosen == 5 ? 0x0105 : 0x0207);
             else EXPECT_TRUE(d5 == 0x0105 || d5 == 0x0207) << d5;
             EXPECT_EQ(r.after.cpu.D[5] >> 16, 0x5555u);
-            EXPECT_EQ(peek16(kWeights), row.w5);
-            EXPECT_EQ(peek16(kWeights + 2), row.w7);
+            EXPECT_EQ(peek16(ram::kWeightTable), row.w5);
+            EXPECT_EQ(peek16(ram::kWeightTable + 2), row.w7);
             EXPECT_EQ(r.after.cpu.A[0], kList);
-            EXPECT_EQ(r.after.cpu.A[1], kColumn + 1);
+            EXPECT_EQ(r.after.cpu.A[1], ram::kEntryWeightTable + 1);
             EXPECT_EQ(r.after.cpu.A[2], 0xA2A2A2A2u);
             EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);
             EXPECT_EQ(r.after.cpu.D[1], 0xD1D1D1D1u);
@@ -208,13 +208,13 @@ TEST_F(WeightedChoice, OnlyWeightedEntriesAreDrawn) {
 }
 
 TEST_F(WeightedChoice, BothEntriesComeUpInProportion) {
-    poke8(kColumn + 2 * 5, 4);
-    poke8(kColumn + 2 * 7, 12);
+    poke8(ram::kEntryWeightTable + 2 * 5, 4);
+    poke8(ram::kEntryWeightTable + 2 * 7, 12);
     int fives = 0, sevens = 0;
     uint32_t seed = 0x2468ACE1;
     for (int i = 0; i < 400; ++i) {
-        const GuestCallResult r = choose({5, 7, 0x8000}, kColumn, seed);
-        seed = peek32(0xFFE290);
+        const GuestCallResult r = choose({5, 7, 0x8000}, ram::kEntryWeightTable, seed);
+        seed = peek32(ram::kRandomSeed);
         ((r.after.cpu.D[5] & 0xFFFF) == 5 ? fives : sevens) += 1;
     }
     EXPECT_EQ(fives + sevens, 400);
@@ -223,7 +223,7 @@ TEST_F(WeightedChoice, BothEntriesComeUpInProportion) {
 }
 
 TEST_F(WeightedChoice, AnEmptyListGivesItsEndWord) {
-    const GuestCallResult r = choose({0xFFF0}, kColumn, 0x1234);
+    const GuestCallResult r = choose({0xFFF0}, ram::kEntryWeightTable, 0x1234);
     EXPECT_EQ(r.after.cpu.D[5] & 0xFFFF, 0xFFF0u);
 }
 

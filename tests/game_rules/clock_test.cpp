@@ -3,6 +3,7 @@
 // time-out text and the warning banner run from the image.
 #include <string>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/floor_capsule.h"
 #include "tests/game_rules/rules_fixture.h"
@@ -11,22 +12,11 @@
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kLimit = 0xFFDC7A;
-constexpr uint32_t kAllowance = 0xFFE6B4;
-constexpr uint32_t kMenuPad = 0xFFDC42;
-constexpr uint32_t kSides = 0xFFE6CA;
-constexpr uint32_t kPlayTimer = 0xFFE294;
-constexpr uint32_t kBannerTime = 0xFFE2D8;
-constexpr uint32_t kBannerKind = 0xFFE2DA;
-constexpr uint32_t kBannerParameter = 0xFFE2DC;
-constexpr uint32_t kBannerText = 0xFFE2DE;
 constexpr uint32_t kTimeOuts = 94;
 constexpr uint32_t kTeamNumber = 86;
 constexpr uint32_t kTeamFlags = 102;
 
 constexpr uint32_t kNextPlay = 0x00FBD2;
-constexpr uint32_t kSceneState = 0xFFB074;
-constexpr uint32_t kSignalSequence = 0xFFB07A;
 constexpr uint32_t kOtherFixtures = 0x013776;
 
 // An inline banner block: kind, time, parameter, then a record of length
@@ -50,15 +40,15 @@ protected:
         tvxq_test::Asm68k(0x01A44E, "MOVE.W (SP)+,D7\nRTS").put(rom_);
         tvxq_test::Asm68k(0x01A68C, "RTS").put(rom_);
         install_rom();
-        poke16(kLimit, 0xFF00);
-        poke16(kPlayClock, 30);
-        poke16(kGameClock, 500);
-        poke16(kPeriodLength, 900);
-        poke16(kAllowance, 1);
-        poke16(kTeam1 + kTeamNumber, 5);
-        poke16(kTeam2 + kTeamNumber, 12);
-        poke16(kTeam1 + kTimeOuts, 3);
-        poke16(kTeam2 + kTimeOuts, 3);
+        poke16(ram::kPlayClockLimit, 0xFF00);
+        poke16(ram::kPlayClock, 30);
+        poke16(ram::kGameClock, 500);
+        poke16(ram::kPeriodLength, 900);
+        poke16(ram::kDelayAllowance, 1);
+        poke16(ram::kTeamRecordSide1 + kTeamNumber, 5);
+        poke16(ram::kTeamRecordSide2 + kTeamNumber, 12);
+        poke16(ram::kTeamRecordSide1 + kTimeOuts, 3);
+        poke16(ram::kTeamRecordSide2 + kTimeOuts, 3);
     }
     GuestCallResult watch() {
         testing::internal::CaptureStderr();
@@ -73,43 +63,43 @@ TEST_F(Clock, StoppageReset) {
     for (uint8_t flags : {uint8_t(0x00), uint8_t(0x04), uint8_t(0xFF)}) {
         SCOPED_TRACE(int(flags));
         install_rom();
-        poke8(kFlagsA, flags);
-        poke8(kFlagsC, 0xFF);
-        poke8(kFlagsE, 0x00);
-        poke16(0xFFE288, 9);
-        poke16(0xFFE28A, 9);
-        poke16(kPlayClock, 3);
+        poke8(ram::kGameState, flags);
+        poke8(ram::kMenuFlags, 0xFF);
+        poke8(ram::kRecordingFlags, 0x00);
+        poke16(ram::kSelectionCountdownA, 9);
+        poke16(ram::kSelectionCountdownB, 9);
+        poke16(ram::kPlayClock, 3);
         const GuestCallResult r = GuestCall().run(0x01A6EA, func_01A6EA);
-        EXPECT_EQ(peek16(kPlayClock), 40);
-        EXPECT_EQ(peek16(0xFFE288), 0);
-        EXPECT_EQ(peek16(0xFFE28A), 0);
-        EXPECT_EQ(peek8(kFlagsC), 0xFB);
-        EXPECT_EQ(peek8(kFlagsE), 0x04);
-        EXPECT_EQ(peek16(kPlayTimer), 1);
-        EXPECT_EQ(peek8(kFlagsA), flags & 0xF3);
+        EXPECT_EQ(peek16(ram::kPlayClock), 40);
+        EXPECT_EQ(peek16(ram::kSelectionCountdownA), 0);
+        EXPECT_EQ(peek16(ram::kSelectionCountdownB), 0);
+        EXPECT_EQ(peek8(ram::kMenuFlags), 0xFB);
+        EXPECT_EQ(peek8(ram::kRecordingFlags), 0x04);
+        EXPECT_EQ(peek16(ram::kPlayTimer), 1);
+        EXPECT_EQ(peek8(ram::kGameState), flags & 0xF3);
         EXPECT_EQ((r.after.cpu.SR & 0x4) != 0, (flags & 0x04) == 0);
     }
     // Behind the pre-snap penalty's banner: the same, with the recording held.
-    poke8(kFlagsE, 0);
-    poke8(kFlagsA, 0x04);
+    poke8(ram::kRecordingFlags, 0);
+    poke8(ram::kGameState, 0x04);
     const GuestCallResult r = GuestCall().run(0x01A79A, func_01A79A);
-    EXPECT_EQ(peek8(kFlagsE), 0x04);
-    EXPECT_EQ(peek16(kPlayClock), 40);
+    EXPECT_EQ(peek8(ram::kRecordingFlags), 0x04);
+    EXPECT_EQ(peek16(ram::kPlayClock), 40);
     EXPECT_EQ(r.after.cpu.SR & 0x4, 0);
 }
 
 TEST_F(Clock, PlayClockBelowItsLimitLaysTheNextPlayOut) {
-    poke8(kFlagsA, 0x20);  // the clock stopped: no last-seconds time-out
-    poke16(kLimit, 25);
-    poke16(kPlayClock, 24);
+    poke8(ram::kGameState, 0x20);  // the clock stopped: no last-seconds time-out
+    poke16(ram::kPlayClockLimit, 25);
+    poke16(ram::kPlayClock, 24);
     const GuestCallResult r = watch();
     EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kNextPlay});
     EXPECT_TRUE(r.returned_to_slot());
-    poke16(kPlayClock, 25);
+    poke16(ram::kPlayClock, 25);
     install_rom();
-    poke16(kLimit, 25);
-    poke16(kPlayClock, 25);
-    poke16(kGameClock, 500);
+    poke16(ram::kPlayClockLimit, 25);
+    poke16(ram::kPlayClock, 25);
+    poke16(ram::kGameClock, 500);
     watch();
     EXPECT_TRUE(stand_in_calls().empty());
 }
@@ -128,58 +118,58 @@ TEST_F(Clock, ForcedPauseMenu) {
         SCOPED_TRACE(testing::Message()
                      << row.play_clock << " " << row.allowance << " " << int(row.flags));
         SetUp();
-        poke16(kSides, 0);
-        poke16(kSides + 2, 0);
-        poke16(kSides + 4, 1);  // pad 2 plays the first team
-        poke16(kSides + 6, 1);
-        poke8(kFlagsA, row.flags);
-        poke16(kPlayClock, static_cast<uint16_t>(row.play_clock));
-        poke16(kAllowance, static_cast<uint16_t>(row.allowance));
-        poke8(kFlagsB, 0x80);  // the play clock ran out as well
+        poke16(ram::kControllerSides, 0);
+        poke16(ram::kControllerSides + 2, 0);
+        poke16(ram::kControllerSides + 4, 1);  // pad 2 plays the first team
+        poke16(ram::kControllerSides + 6, 1);
+        poke8(ram::kGameState, row.flags);
+        poke16(ram::kPlayClock, static_cast<uint16_t>(row.play_clock));
+        poke16(ram::kDelayAllowance, static_cast<uint16_t>(row.allowance));
+        poke8(ram::kPlayFlags, 0x80);  // the play clock ran out as well
         const GuestCallResult r = watch();
-        EXPECT_EQ((peek8(kFlagsC) & 0x08) != 0, row.menu);
+        EXPECT_EQ((peek8(ram::kMenuFlags) & 0x08) != 0, row.menu);
         if (row.menu) {
-            EXPECT_EQ(peek16(kAllowance), 0);
-            EXPECT_EQ(peek16(kMenuPad), row.pad);
-            EXPECT_EQ(peek8(kFlagsB), 0x80);  // nothing further this frame
+            EXPECT_EQ(peek16(ram::kDelayAllowance), 0);
+            EXPECT_EQ(peek16(ram::kMenuPad), row.pad);
+            EXPECT_EQ(peek8(ram::kPlayFlags), 0x80);  // nothing further this frame
             EXPECT_TRUE(stand_in_calls().empty());
         } else {
-            EXPECT_EQ(peek8(kFlagsB), 0x00);  // went on to the delay of game
+            EXPECT_EQ(peek8(ram::kPlayFlags), 0x00);  // went on to the delay of game
         }
         EXPECT_TRUE(r.returned_to_slot());
     }
 }
 
 TEST_F(Clock, DelayOfGame) {
-    poke16(kBallSpot, 200);
-    poke8(0xFFDC97, 0xFF);
-    poke8(kFlagsB, 0x80);
-    poke8(kFlagsA, 0x04);  // the between-play phase still marked
+    poke16(ram::kBallSpot, 200);
+    poke8(ram::kFirstSelectionInput, 0xFF);
+    poke8(ram::kPlayFlags, 0x80);
+    poke8(ram::kGameState, 0x04);  // the between-play phase still marked
     const GuestCallResult r = watch();
     EXPECT_EQ(err_, "");
     EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kNextPlay});
-    EXPECT_EQ(peek16(kSceneState), 7);
-    EXPECT_EQ(peek16(kSignalSequence), 104);
-    EXPECT_EQ(peek16(kBallSpot), 160);   // five yards back
-    EXPECT_EQ(peek16(kTeam1 + 66), 40);  // charged to the side in possession
-    EXPECT_EQ(peek8(kFlagsB), 0x40);     // the play clock flag taken, the set-up asked
-    EXPECT_EQ(peek8(kFlagsA), 0x20);     // the clock stopped, both phases cleared
-    EXPECT_EQ(static_cast<int16_t>(peek16(kAllowance)), 0);
+    EXPECT_EQ(peek16(ram::kSequenceState), 7);
+    EXPECT_EQ(peek16(ram::kPictureSelector), 104);
+    EXPECT_EQ(peek16(ram::kBallSpot), 160);             // five yards back
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 66), 40);  // charged to the side in possession
+    EXPECT_EQ(peek8(ram::kPlayFlags), 0x40);  // the play clock flag taken, the set-up asked
+    EXPECT_EQ(peek8(ram::kGameState), 0x20);  // the clock stopped, both phases cleared
+    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kDelayAllowance)), 0);
     EXPECT_EQ(sounds(), std::vector<uint16_t>{3});
-    EXPECT_EQ(peek16(kPlayClock), 40);
-    EXPECT_EQ(peek8(0xFFDC97), 0xF4);
-    EXPECT_EQ(peek16(kBannerKind), 1);
-    EXPECT_EQ(peek16(kBannerTime), 90);
-    EXPECT_EQ(peek16(kBannerText), 22);
+    EXPECT_EQ(peek16(ram::kPlayClock), 40);
+    EXPECT_EQ(peek8(ram::kFirstSelectionInput), 0xF4);
+    EXPECT_EQ(peek16(ram::kBannerKind), 1);
+    EXPECT_EQ(peek16(ram::kBannerTime), 90);
+    EXPECT_EQ(peek16(ram::kBannerText), 22);
     EXPECT_TRUE(r.returned_to_slot());  // through $01A6E8
 }
 
 TEST_F(Clock, NoDelayOfGameDuringAFreeKick) {
-    poke8(kFlagsB, 0x80);
-    poke8(kFlagsA, 0x10);
-    poke16(kGameClock, 500);
+    poke8(ram::kPlayFlags, 0x80);
+    poke8(ram::kGameState, 0x10);
+    poke16(ram::kGameClock, 500);
     watch();
-    EXPECT_EQ(peek8(kFlagsB), 0x80);
+    EXPECT_EQ(peek8(ram::kPlayFlags), 0x80);
     EXPECT_TRUE(stand_in_calls().empty());
 }
 
@@ -196,25 +186,25 @@ TEST_F(Clock, TwoMinuteWarning) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.length << " p" << row.period << " " << row.clock);
         SetUp();
-        poke16(kPeriodLength, row.length);
-        poke16(kPeriod, row.period);
-        poke16(kGameClock, row.clock);
-        poke8(kFlagsG, row.flags68);
+        poke16(ram::kPeriodLength, row.length);
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kGameClock, row.clock);
+        poke8(ram::kSeriesFlags, row.flags68);
         testing::internal::CaptureStderr();
         const GuestCallResult r = GuestCall().run(0x01A614, func_01A614);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, "");
         EXPECT_TRUE(r.returned_to_slot());  // through the return at $01A68C
-        EXPECT_EQ((peek8(kFlagsG) & 0x40) != 0, row.warned || row.flags68);
-        EXPECT_EQ((peek8(kFlagsA) & 0x20) != 0, row.warned);
+        EXPECT_EQ((peek8(ram::kSeriesFlags) & 0x40) != 0, row.warned || row.flags68);
+        EXPECT_EQ((peek8(ram::kGameState) & 0x20) != 0, row.warned);
         if (row.warned) {
             EXPECT_TRUE(stand_in_calls().empty());
-            EXPECT_EQ(peek16(kSceneState), 7);
-            EXPECT_EQ(peek16(kSignalSequence), 60);
+            EXPECT_EQ(peek16(ram::kSequenceState), 7);
+            EXPECT_EQ(peek16(ram::kPictureSelector), 60);
             EXPECT_EQ(sounds(), std::vector<uint16_t>{3});
-            EXPECT_EQ(peek16(kBannerTime), 150);
-            EXPECT_EQ(peek16(kBannerText), 26);
-            EXPECT_EQ(peek16(kPlayClock), 40);
+            EXPECT_EQ(peek16(ram::kBannerTime), 150);
+            EXPECT_EQ(peek16(ram::kBannerText), 26);
+            EXPECT_EQ(peek16(ram::kPlayClock), 40);
             EXPECT_FALSE(floor_blacklisted(0x01A68C));
         } else {
             EXPECT_TRUE(stand_in_calls().empty());
@@ -242,49 +232,49 @@ TEST_F(Clock, EndOfAPeriod) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " flags " << int(row.flags5e)
                                         << " " << int(row.first) << "-" << int(row.second));
         SetUp();
-        poke16(kPeriod, row.period);
-        poke16(kPeriodLength, 100);  // no two-minute warning
-        poke16(kGameClock, 0);
-        poke16(0xFFE8DC, 0xFF00);  // not a demonstration game
-        poke8(kFlagsA, 0x20);      // no last-seconds time-out
-        poke8(kFlagsB, row.flags5e);
-        set_points(kTeam1, row.first);
-        set_points(kTeam2, row.second);
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kPeriodLength, 100);  // no two-minute warning
+        poke16(ram::kGameClock, 0);
+        poke16(ram::kPlayerGameFlag, 0xFF00);  // not a demonstration game
+        poke8(ram::kGameState, 0x20);          // no last-seconds time-out
+        poke8(ram::kPlayFlags, row.flags5e);
+        set_points(ram::kTeamRecordSide1, row.first);
+        set_points(ram::kTeamRecordSide2, row.second);
         const GuestCallResult r = watch();
         EXPECT_EQ(err_, "");
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(kPeriod), row.period_after);
-        EXPECT_EQ((peek8(kFlagsE) & 0x20) != 0, row.outcome == kEndSequence);
+        EXPECT_EQ(peek16(ram::kPeriod), row.period_after);
+        EXPECT_EQ((peek8(ram::kRecordingFlags) & 0x20) != 0, row.outcome == kEndSequence);
         switch (row.outcome) {
             case kNothing: EXPECT_TRUE(stand_in_calls().empty()); break;
             case kQuarterBreak:
                 // Signals, the banner, then the period advance behind it.
                 EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kOtherFixtures});
-                EXPECT_EQ(peek16(kSceneState), 7);
-                EXPECT_EQ(peek16(kSignalSequence), 60);
-                EXPECT_EQ(peek16(kBannerTime), 120);
-                EXPECT_EQ(peek16(kBannerText), 24);
-                EXPECT_EQ(peek16(kGameClock), 100);
-                EXPECT_EQ(peek8(kFlagsA), 0x60);  // the teams change ends
+                EXPECT_EQ(peek16(ram::kSequenceState), 7);
+                EXPECT_EQ(peek16(ram::kPictureSelector), 60);
+                EXPECT_EQ(peek16(ram::kBannerTime), 120);
+                EXPECT_EQ(peek16(ram::kBannerText), 24);
+                EXPECT_EQ(peek16(ram::kGameClock), 100);
+                EXPECT_EQ(peek8(ram::kGameState), 0x60);  // the teams change ends
                 break;
             case kEndSequence:
                 EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kOtherFixtures});
-                EXPECT_EQ(peek16(kBannerTime), 300);
-                EXPECT_EQ(peek16(kGameClock), 0);
+                EXPECT_EQ(peek16(ram::kBannerTime), 300);
+                EXPECT_EQ(peek16(ram::kGameClock), 0);
                 break;
         }
     }
 }
 
 TEST_F(Clock, ClockChecksOffAfterPassInterference) {
-    poke8(kFlagsD, 0x04);
-    poke8(kTeam1 + kTeamFlags, 0x10);  // no last-seconds time-out
-    poke16(kGameClock, 0);
-    poke16(kPeriodLength, 900);
-    poke16(kPeriod, 1);
+    poke8(ram::kOutcomeFlags, 0x04);
+    poke8(ram::kTeamRecordSide1 + kTeamFlags, 0x10);  // no last-seconds time-out
+    poke16(ram::kGameClock, 0);
+    poke16(ram::kPeriodLength, 900);
+    poke16(ram::kPeriod, 1);
     watch();
     EXPECT_TRUE(stand_in_calls().empty());
-    EXPECT_EQ(peek8(kFlagsA) & 0x20, 0);
+    EXPECT_EQ(peek8(ram::kGameState) & 0x20, 0);
 }
 
 // The computer's time-outs. The first team has the ball unless a row says
@@ -308,22 +298,22 @@ TEST_F(TimeOuts, BetweenPlays) {
         uint32_t caller;  // team that calls it; 0: none
         bool keep_mark;   // bit 5 of the menu flags afterwards
     } rows[] = {
-        {1, 60, 2, 0, 0, 3, 3, 0x00, kTeam1, false},
+        {1, 60, 2, 0, 0, 3, 3, 0x00, ram::kTeamRecordSide1, false},
         {1, 60, 4, 0, 0, 3, 3, 0x00, 0, false},
-        {1, 15, 4, 0, 0, 3, 3, 0x00, kTeam1, false},
+        {1, 15, 4, 0, 0, 3, 3, 0x00, ram::kTeamRecordSide1, false},
         {1, 60, 4, 0, 9, 3, 3, 0x00, 0, false},  // the margin counts in period 3 only
-        {3, 60, 4, 0, 9, 3, 3, 0x00, kTeam1, false},
-        {3, 70, 1, 10, 7, 3, 3, 0x00, kTeam2, false},  // ahead: the other side acts
+        {3, 60, 4, 0, 9, 3, 3, 0x00, ram::kTeamRecordSide1, false},
+        {3, 70, 1, 10, 7, 3, 3, 0x00, ram::kTeamRecordSide2, false},  // ahead: the other side acts
         {3, 70, 4, 10, 7, 3, 0, 0x00, 0, false},
         {3, 40, 2, 0, 7, 1, 3, 0x00, 0, true},  // the last one kept
-        {3, 15, 2, 0, 7, 1, 3, 0x00, kTeam1, false},
+        {3, 15, 2, 0, 7, 1, 3, 0x00, ram::kTeamRecordSide1, false},
         {3, 15, 2, 0, 7, 0, 3, 0x00, 0, true},
         {1, 81, 2, 0, 0, 3, 3, 0x00, 0, false},
         {1, 0, 2, 0, 0, 3, 3, 0x00, 0, false},
         {1, 60, 2, 0, 0, 3, 3, 0x20, 0, false},
         {0, 60, 2, 0, 0, 3, 3, 0x00, 0, false},
         {2, 60, 2, 0, 0, 3, 3, 0x00, 0, false},
-        {1, 60, 2, 0, 0, 3, 3, 0x02, kTeam2, false},
+        {1, 60, 2, 0, 0, 3, 3, 0x02, ram::kTeamRecordSide2, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message()
@@ -331,32 +321,35 @@ TEST_F(TimeOuts, BetweenPlays) {
                      << " " << int(row.first) << "-" << int(row.second) << " left "
                      << row.first_left << "/" << row.second_left << " flags " << int(row.flags));
         SetUp();
-        poke16(kPeriod, row.period);
-        poke16(kGameClock, row.clock);
-        poke16(kDown, row.down);
-        set_points(kTeam1, row.first);
-        set_points(kTeam2, row.second);
-        poke16(kTeam1 + kTimeOuts, row.first_left);
-        poke16(kTeam2 + kTimeOuts, row.second_left);
-        poke8(kFlagsA, row.flags);
-        poke8(kFlagsC, 0x20);
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kGameClock, row.clock);
+        poke16(ram::kDown, row.down);
+        set_points(ram::kTeamRecordSide1, row.first);
+        set_points(ram::kTeamRecordSide2, row.second);
+        poke16(ram::kTeamRecordSide1 + kTimeOuts, row.first_left);
+        poke16(ram::kTeamRecordSide2 + kTimeOuts, row.second_left);
+        poke8(ram::kGameState, row.flags);
+        poke8(ram::kMenuFlags, 0x20);
         const GuestCallResult r = decide();
         EXPECT_EQ(err_, "");
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ((peek8(kFlagsC) & 0x20) != 0, row.keep_mark);
-        EXPECT_EQ(peek16(kTeam1 + kTimeOuts), row.first_left - (row.caller == kTeam1 ? 1 : 0));
-        EXPECT_EQ(peek16(kTeam2 + kTimeOuts), row.second_left - (row.caller == kTeam2 ? 1 : 0));
+        EXPECT_EQ((peek8(ram::kMenuFlags) & 0x20) != 0, row.keep_mark);
+        EXPECT_EQ(peek16(ram::kTeamRecordSide1 + kTimeOuts),
+                  row.first_left - (row.caller == ram::kTeamRecordSide1 ? 1 : 0));
+        EXPECT_EQ(peek16(ram::kTeamRecordSide2 + kTimeOuts),
+                  row.second_left - (row.caller == ram::kTeamRecordSide2 ? 1 : 0));
         if (row.caller) {
             // The code behind the text took the team number off the stack.
-            EXPECT_EQ(r.after.cpu.D[7], 0x77770000u | (row.caller == kTeam1 ? 5u : 12u));
-            EXPECT_NE(peek8(kFlagsA) & 0x20, 0);
+            EXPECT_EQ(r.after.cpu.D[7],
+                      0x77770000u | (row.caller == ram::kTeamRecordSide1 ? 5u : 12u));
+            EXPECT_NE(peek8(ram::kGameState) & 0x20, 0);
             EXPECT_EQ(sounds(), std::vector<uint16_t>{3});
-            EXPECT_EQ(peek16(kBannerKind), 2);
-            EXPECT_EQ(peek16(kBannerParameter), 6);
-            EXPECT_EQ(peek16(kBannerTime), 90);
-            EXPECT_EQ(peek16(kBannerText), 6);
-            EXPECT_EQ(peek16(kBannerText + 2), 0x5449);
-            EXPECT_EQ(peek16(kPlayClock), 40);
+            EXPECT_EQ(peek16(ram::kBannerKind), 2);
+            EXPECT_EQ(peek16(ram::kBannerParameter), 6);
+            EXPECT_EQ(peek16(ram::kBannerTime), 90);
+            EXPECT_EQ(peek16(ram::kBannerText), 6);
+            EXPECT_EQ(peek16(ram::kBannerText + 2), 0x5449);
+            EXPECT_EQ(peek16(ram::kPlayClock), 40);
             EXPECT_FALSE(floor_blacklisted(0x01A44E));
             EXPECT_EQ(floor_unsafe_count(), 0u);
         } else {
@@ -366,13 +359,13 @@ TEST_F(TimeOuts, BetweenPlays) {
 }
 
 TEST_F(TimeOuts, NeverForATeamAControllerPlays) {
-    poke16(kPeriod, 1);
-    poke16(kGameClock, 60);
-    poke16(kDown, 2);
-    poke8(kTeam1 + kTeamFlags, 0x10);
+    poke16(ram::kPeriod, 1);
+    poke16(ram::kGameClock, 60);
+    poke16(ram::kDown, 2);
+    poke8(ram::kTeamRecordSide1 + kTeamFlags, 0x10);
     decide();
-    EXPECT_EQ(peek16(kTeam1 + kTimeOuts), 3);
-    EXPECT_EQ(peek8(kFlagsA) & 0x20, 0);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + kTimeOuts), 3);
+    EXPECT_EQ(peek8(ram::kGameState) & 0x20, 0);
 }
 
 TEST_F(TimeOuts, LastSeconds) {
@@ -394,18 +387,18 @@ TEST_F(TimeOuts, LastSeconds) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " clock " << row.clock << " "
                                         << int(row.first) << "-" << int(row.second));
         SetUp();
-        poke16(kPeriod, row.period);
-        poke16(kGameClock, row.clock);
-        set_points(kTeam1, row.first);
-        set_points(kTeam2, row.second);
-        poke8(kTeam1 + kTeamFlags, row.team_flags);
-        poke16(kTeam1 + kTimeOuts, row.left);
-        poke8(kFlagsA, row.flags);
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kGameClock, row.clock);
+        set_points(ram::kTeamRecordSide1, row.first);
+        set_points(ram::kTeamRecordSide2, row.second);
+        poke8(ram::kTeamRecordSide1 + kTeamFlags, row.team_flags);
+        poke16(ram::kTeamRecordSide1 + kTimeOuts, row.left);
+        poke8(ram::kGameState, row.flags);
         testing::internal::CaptureStderr();
         const GuestCallResult r = GuestCall().d(7, 0).run(0x01A3BA, func_01A3BA);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(kTeam1 + kTimeOuts), row.left - (row.called ? 1 : 0));
+        EXPECT_EQ(peek16(ram::kTeamRecordSide1 + kTimeOuts), row.left - (row.called ? 1 : 0));
         EXPECT_EQ(r.after.cpu.D[7], row.called ? 5u : 0u);
     }
 }

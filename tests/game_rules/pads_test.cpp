@@ -1,5 +1,6 @@
 // The pads of a side, the scroll and sprite clear and the two
 // input-clearing stubs.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -8,20 +9,15 @@
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kSides = 0xFFE6CA;
-constexpr uint32_t kRawPads = 0xFFDC44;
-constexpr uint32_t kKeptPads = 0xFFDC48;
-constexpr uint32_t kFade = 0xFFD92A;
-constexpr uint32_t kMenuPad = 0xFFDC42;
 constexpr uint32_t kStart = 0x80;
 
 class Pads : public RulesTest {
 protected:
     void sides(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-        poke16(kSides, a);
-        poke16(kSides + 2, b);
-        poke16(kSides + 4, c);
-        poke16(kSides + 6, d);
+        poke16(ram::kControllerSides, a);
+        poke16(ram::kControllerSides + 2, b);
+        poke16(ram::kControllerSides + 4, c);
+        poke16(ram::kControllerSides + 6, d);
     }
 };
 
@@ -39,8 +35,8 @@ TEST_F(Pads, TheLowestPadOfTheSideIsRead) {
         install_rom();
         sides(row.sides[0], row.sides[1], row.sides[2], row.sides[3]);
         for (uint32_t p = 0; p < 4; ++p) {
-            poke8(kRawPads + p, 0x60);
-            poke8(kKeptPads + p, 0x20);
+            poke8(ram::kPadBytes + p, 0x60);
+            poke8(ram::kPadKeptBytes + p, 0x20);
         }
         const GuestCallResult r = GuestCall()
                                       .d(0, 0x55550000u | row.side)
@@ -52,7 +48,7 @@ TEST_F(Pads, TheLowestPadOfTheSideIsRead) {
         EXPECT_EQ(r.after.cpu.A[0], 0xA0A0A0A0u);
         EXPECT_EQ(r.after.cpu.D[4], row.pad);
         for (uint32_t p = 0; p < 4; ++p)
-            EXPECT_EQ(peek8(kKeptPads + p), p == row.pad ? 0x60 : 0x20) << p;
+            EXPECT_EQ(peek8(ram::kPadKeptBytes + p), p == row.pad ? 0x60 : 0x20) << p;
         if (row.pad == 8) {
             EXPECT_EQ(r.after.cpu.D[0], 0x5555FF00u);
             EXPECT_EQ(r.after.cpu.D[1], 0x11110000u);
@@ -90,29 +86,29 @@ TEST_F(Pads, StartOpensTheMenuOutsideAFade) {
                                         << " kept " << int(row.kept) << " fade " << row.fade);
         install_rom();
         sides(0, 2, 1, 1);
-        poke8(kFlagsA, row.flags);
-        poke16(kFade, row.fade);
-        poke16(kMenuPad, 0x7777);
+        poke8(ram::kGameState, row.flags);
+        poke16(ram::kPaletteFadeCounter, row.fade);
+        poke16(ram::kMenuPad, 0x7777);
         for (uint32_t p = 0; p < 4; ++p) {
-            poke8(kRawPads + p, kStart | 0x40);
-            poke8(kKeptPads + p, row.kept);
+            poke8(ram::kPadBytes + p, kStart | 0x40);
+            poke8(ram::kPadKeptBytes + p, row.kept);
         }
         const GuestCallResult r = GuestCall().run(row.entry, row.unit);
-        EXPECT_EQ(peek8(kKeptPads + row.pad), kStart | 0x40);
+        EXPECT_EQ(peek8(ram::kPadKeptBytes + row.pad), kStart | 0x40);
         EXPECT_EQ(r.after.cpu.D[3] & 0xFFFF, kStart | 0x40u);  // held buttons for the caller
-        EXPECT_EQ(peek16(kMenuPad), row.menu ? row.pad : 0x7777);
-        EXPECT_EQ((peek8(kFlagsC) & 0x08) != 0, row.menu);
+        EXPECT_EQ(peek16(ram::kMenuPad), row.menu ? row.pad : 0x7777);
+        EXPECT_EQ((peek8(ram::kMenuFlags) & 0x08) != 0, row.menu);
         EXPECT_TRUE(r.returned_to_slot());
     }
 }
 
 TEST_F(Pads, NoPadForTheSideRequestsNothing) {
     sides(0, 0, 0, 0);
-    poke16(kFade, 0xFFFF);
+    poke16(ram::kPaletteFadeCounter, 0xFFFF);
     const GuestCallResult r = GuestCall().run(0x01B4EE, func_01B4EE);
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, 8u);
-    EXPECT_EQ(peek8(kFlagsC), 0);
-    EXPECT_EQ(peek16(kMenuPad), 0);
+    EXPECT_EQ(peek8(ram::kMenuFlags), 0);
+    EXPECT_EQ(peek16(ram::kMenuPad), 0);
 }
 
 class ScrollClear : public RulesTest {};
@@ -126,13 +122,13 @@ TEST_F(ScrollClear, TablesZeroedAndRequestsDropped) {
         install_rom();
         m68k_write16(0xC00004, 0x8F02);
         for (uint32_t a = 0xF000; a < 0x10000; ++a) g_machine.vdp.vram[a] = 0xA5;
-        poke16(0xFFB01A, 0xFC00);
-        poke16(0xFFB01C, 0xF800);
-        poke8(kDisplayFlags, row.flags);
-        poke8(kDisplayFlags + 1, 0x5A);
+        poke16(ram::kPlaneTable, 0xFC00);
+        poke16(ram::kSpriteTableBase, 0xF800);
+        poke8(ram::kDisplayFlags, row.flags);
+        poke8(ram::kDisplayFlags + 1, 0x5A);
         const GuestCallResult r = GuestCall().run(0x01B4B8, func_01B4B8);
-        EXPECT_EQ(peek8(kDisplayFlags), row.after);
-        EXPECT_EQ(peek8(kDisplayFlags + 1), 0x5A);
+        EXPECT_EQ(peek8(ram::kDisplayFlags), row.after);
+        EXPECT_EQ(peek8(ram::kDisplayFlags + 1), 0x5A);
         for (uint32_t a = 0xFC00; a < 0xFF80; ++a) ASSERT_EQ(g_machine.vdp.vram[a], 0) << a;
         EXPECT_EQ(g_machine.vdp.vram[0xFF80], 0xA5);
         EXPECT_EQ(g_machine.vdp.vram[0xFBFF], 0xA5);
@@ -153,9 +149,9 @@ TEST_F(Stubs, InputBitsClearedThenTheTeamName) {
     for (const Row &row : rows) {
         SCOPED_TRACE(int(row.before));
         install_rom();
-        poke8(0xFFDC97, row.before);
+        poke8(ram::kFirstSelectionInput, row.before);
         const GuestCallResult r = GuestCall().d(0, 0x1C).sr(0x2703).run(0x1EC18C, func_1EC18C);
-        EXPECT_EQ(peek8(0xFFDC97), row.after);
+        EXPECT_EQ(peek8(ram::kFirstSelectionInput), row.after);
         ASSERT_EQ(stand_in_calls(), std::vector<uint32_t>{0x0136CC});
         EXPECT_EQ(stand_in_d0()[0], 0x1Cu);
         EXPECT_EQ(r.after.cpu.SR & 0x1F, row.nz);  // V and C cleared, X kept clear
@@ -168,14 +164,14 @@ TEST_F(Stubs, TheBannerReadsTheCallersInlineBlock) {
     // behind it is kind 3, time 50, parameter 9 and a text "AB".
     rom_.put_words(tvxq_test::kGuestSentinel, {3, 50, 9, 4, 0x4142});
     install_rom();
-    poke8(0xFFDC97, 0xFF);
+    poke8(ram::kFirstSelectionInput, 0xFF);
     const GuestCallResult r = GuestCall().run(0x1EC198, func_1EC198);
-    EXPECT_EQ(peek8(0xFFDC97), 0xF4);
-    EXPECT_EQ(peek16(0xFFE2DA), 3);
-    EXPECT_EQ(peek16(0xFFE2D8), 50);
-    EXPECT_EQ(peek16(0xFFE2DC), 9);
-    EXPECT_EQ(peek16(0xFFE2DE), 4);
-    EXPECT_EQ(peek16(0xFFE2E0), 0x4142);
+    EXPECT_EQ(peek8(ram::kFirstSelectionInput), 0xF4);
+    EXPECT_EQ(peek16(ram::kBannerKind), 3);
+    EXPECT_EQ(peek16(ram::kBannerTime), 50);
+    EXPECT_EQ(peek16(ram::kBannerParameter), 9);
+    EXPECT_EQ(peek16(ram::kBannerText), 4);
+    EXPECT_EQ(peek16(ram::kBannerText + 2), 0x4142);
     // The return goes behind the block.
     EXPECT_EQ(peek32(r.slot), tvxq_test::kGuestSentinel + 6 + 4);
 }

@@ -2,20 +2,19 @@
 // foul before the snap.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_rules/rules_fixture.h"
 
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kCategory = 0xFFE35C;
-constexpr uint32_t kAmbient = 0xFFE6B2;
 constexpr uint32_t kCharged = 66;
 
 class Penalty : public RulesTest {
 protected:
     GuestCallResult enforce(int16_t yards, int16_t spot) {
-        poke16(kBallSpot, static_cast<uint16_t>(spot));
+        poke16(ram::kBallSpot, static_cast<uint16_t>(spot));
         return GuestCall()
             .d(0, static_cast<uint32_t>(static_cast<int32_t>(yards)))
             .d(1, 0x11110000u | static_cast<uint16_t>(spot))
@@ -36,34 +35,34 @@ TEST_F(Penalty, HalfTheDistanceToTheGoal) {
         SCOPED_TRACE(testing::Message() << row.yards << " from " << row.spot);
         install_rom();
         const GuestCallResult r = enforce(row.yards, row.spot);
-        EXPECT_EQ(static_cast<int16_t>(peek16(kBallSpot)), row.after);
+        EXPECT_EQ(static_cast<int16_t>(peek16(ram::kBallSpot)), row.after);
         EXPECT_EQ(static_cast<int16_t>(r.after.cpu.D[1]), row.after);
         EXPECT_EQ(static_cast<int16_t>(r.after.cpu.D[0]), row.after);  // loaded by the statistics
-        EXPECT_EQ(peek16(kCategory), 0xFFFC);
-        EXPECT_NE(peek8(kFlagsA) & 0x20, 0);
+        EXPECT_EQ(peek16(ram::kPlayCategory), 0xFFFC);
+        EXPECT_NE(peek8(ram::kGameState) & 0x20, 0);
         EXPECT_TRUE(stand_in_calls().empty());
-        EXPECT_EQ(static_cast<int16_t>(peek16(0xFFE360)), row.after);  // scored there
+        EXPECT_EQ(static_cast<int16_t>(peek16(ram::kEndSpot)), row.after);  // scored there
         // The side that fouled is charged the distance actually enforced.
         const int distance = row.after - row.spot;
-        EXPECT_EQ(peek16(kTeam1 + kCharged), distance < 0 ? -distance : 0);
-        EXPECT_EQ(peek16(kTeam2 + kCharged), distance > 0 ? distance : 0);
+        EXPECT_EQ(peek16(ram::kTeamRecordSide1 + kCharged), distance < 0 ? -distance : 0);
+        EXPECT_EQ(peek16(ram::kTeamRecordSide2 + kCharged), distance > 0 ? distance : 0);
         EXPECT_TRUE(r.returned_to_slot());
     }
 }
 
 TEST_F(Penalty, ChargesFollowThePossession) {
-    poke8(kFlagsA, 0x02);
+    poke8(ram::kGameState, 0x02);
     enforce(-5, 0);
-    EXPECT_EQ(peek16(kTeam2 + kCharged), 40);
-    EXPECT_EQ(peek16(kTeam1 + kCharged), 0);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide2 + kCharged), 40);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + kCharged), 0);
 }
 
 TEST_F(Penalty, NoStatisticDuringATry) {
-    poke8(kFlagsB, 0x08);
+    poke8(ram::kPlayFlags, 0x08);
     enforce(5, 0);
-    EXPECT_EQ(peek16(kTeam2 + kCharged), 0);
-    EXPECT_EQ(peek16(kBallSpot), 40);
-    EXPECT_EQ(peek16(kCategory), 0xFFFC);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide2 + kCharged), 0);
+    EXPECT_EQ(peek16(ram::kBallSpot), 40);
+    EXPECT_EQ(peek16(ram::kPlayCategory), 0xFFFC);
 }
 
 class Foul : public RulesTest {
@@ -72,8 +71,8 @@ protected:
         rom_ = tvxq_test::SyntheticRom();
         rom_.put_words(0x01A786, {1, 100, 0, 14, 0x4F46, 0x4653, 0x4944, 0x4520, 0x2020, 0x2020});
         install_rom();
-        poke16(kFirstDownLine, 200);
-        poke8(kFlagsA, 0x08);  // before the snap
+        poke16(ram::kFirstDownLine, 200);
+        poke8(ram::kGameState, 0x08);  // before the snap
     }
     GuestCallResult foul() {
         testing::internal::CaptureStderr();
@@ -103,26 +102,26 @@ TEST_F(Foul, FiveYardsAndTheSignals) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.spot << " flags " << int(row.flags));
         SetUp();
-        poke16(kBallSpot, static_cast<uint16_t>(row.spot));
-        poke8(kFlagsA, row.flags);
-        poke8(kFlagsG, row.flags68);
-        poke8(kFlagsC, 0x04);
+        poke16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
+        poke8(ram::kGameState, row.flags);
+        poke8(ram::kSeriesFlags, row.flags68);
+        poke8(ram::kMenuFlags, 0x04);
         const GuestCallResult r = foul();
-        EXPECT_EQ(static_cast<int16_t>(peek16(kBallSpot)), row.after);
+        EXPECT_EQ(static_cast<int16_t>(peek16(ram::kBallSpot)), row.after);
         EXPECT_EQ(sounds(), row.sounds);
         EXPECT_TRUE(stand_in_calls().empty());
-        EXPECT_EQ((peek8(kFlagsD) & 0x80) != 0, row.first_down);
-        EXPECT_EQ(peek16(kDown), row.first_down ? 1 : 0);
-        EXPECT_EQ(peek16(0xFFB074), 7);
-        EXPECT_EQ(peek16(0xFFB07A), 74);
-        EXPECT_EQ(peek16(kAmbient), 0x7FFF);
-        EXPECT_EQ(peek16(kPlayClock), 40);
-        EXPECT_EQ(peek8(kFlagsC) & 0x04, 0);
-        EXPECT_EQ(peek8(kFlagsA) & 0x0C, 0);  // the pre-snap phase is over
-        EXPECT_NE(peek8(kFlagsE) & 0x04, 0);
-        EXPECT_EQ(peek16(0xFFE294), 1);
-        EXPECT_EQ(peek16(0xFFE2D8), 100);
-        EXPECT_EQ(peek16(0xFFE2DE), 14);
+        EXPECT_EQ((peek8(ram::kOutcomeFlags) & 0x80) != 0, row.first_down);
+        EXPECT_EQ(peek16(ram::kDown), row.first_down ? 1 : 0);
+        EXPECT_EQ(peek16(ram::kSequenceState), 7);
+        EXPECT_EQ(peek16(ram::kPictureSelector), 74);
+        EXPECT_EQ(peek16(ram::kAmbientSoundTimer), 0x7FFF);
+        EXPECT_EQ(peek16(ram::kPlayClock), 40);
+        EXPECT_EQ(peek8(ram::kMenuFlags) & 0x04, 0);
+        EXPECT_EQ(peek8(ram::kGameState) & 0x0C, 0);  // the pre-snap phase is over
+        EXPECT_NE(peek8(ram::kRecordingFlags) & 0x04, 0);
+        EXPECT_EQ(peek16(ram::kPlayTimer), 1);
+        EXPECT_EQ(peek16(ram::kBannerTime), 100);
+        EXPECT_EQ(peek16(ram::kBannerText), 14);
         EXPECT_TRUE(r.returned_to_slot());
     }
 }

@@ -2,25 +2,22 @@
 // end-of-period sequence and the goal-line run entry it gives every player.
 #include <cstring>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_rules/rules_fixture.h"
 
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kDemoFlag = 0xFFE8DC;
-constexpr uint32_t kSetting = 0xFFE8D0;
-constexpr uint32_t kCondition = 0xFFE6D4;
 constexpr uint32_t kConditionTable = 0x01A604;
 constexpr uint32_t kPeriodTexts = 0x0A87B8;
-constexpr uint32_t kBannerText = 0xFFE2DE;
 constexpr uint32_t kRestart = 0x000200;
 constexpr uint32_t kOtherFixtures = 0x013776;
 constexpr uint32_t kNewDirection = 0x015A88;
 constexpr uint32_t kFieldGraphics = 0x010CA6;
 constexpr uint32_t kReload = 0x011012;
 
-uint32_t object(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
+uint32_t object(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 
 class Periods : public RulesTest {
 protected:
@@ -32,8 +29,8 @@ protected:
         // The period texts: half time, end of the game, extra period.
         rom_.put_words(kPeriodTexts, {4, 0x4854, 6, 0x454E, 0x4447, 4, 0x4F54});
         install_rom();
-        poke16(kDemoFlag, 0xFF00);
-        poke16(kPeriodLength, 900);
+        poke16(ram::kPlayerGameFlag, 0xFF00);
+        poke16(ram::kPeriodLength, 900);
     }
     GuestCallResult advance() {
         GuestCall call;
@@ -59,12 +56,12 @@ TEST_F(Periods, PeriodAdvance) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " " << int(row.first) << "-"
                                         << int(row.second) << " demo " << row.demo);
         SetUp();
-        poke16(kPeriod, row.period);
-        poke16(kDemoFlag, row.demo);
-        set_points(kTeam1, row.first);
-        set_points(kTeam2, row.second);
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kPlayerGameFlag, row.demo);
+        set_points(ram::kTeamRecordSide1, row.first);
+        set_points(ram::kTeamRecordSide2, row.second);
         const GuestCallResult r = advance();
-        EXPECT_EQ(peek16(kPeriod), row.after);
+        EXPECT_EQ(peek16(ram::kPeriod), row.after);
         if (row.restart) {
             EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kOtherFixtures, kRestart}));
         } else {
@@ -81,33 +78,33 @@ TEST_F(Periods, ChangingFieldCondition) {
         for (uint32_t seed : {1u, 0x12345678u, 0xDEADBEEFu}) {
             SCOPED_TRACE(testing::Message() << "condition " << condition << " seed " << seed);
             SetUp();
-            poke16(kSetting, 5);
-            poke16(kCondition, condition);
-            poke32(0xFFE290, seed);
+            poke16(ram::kFieldConditionSetting, 5);
+            poke16(ram::kFieldCondition, condition);
+            poke32(ram::kRandomSeed, seed);
             advance();
             EXPECT_EQ(stand_in_calls(),
                       (std::vector<uint32_t>{kOtherFixtures, kNewDirection, kFieldGraphics}));
-            const uint16_t next = peek16(kCondition);
+            const uint16_t next = peek16(ram::kFieldCondition);
             EXPECT_GE(next, 10 * condition + 1);
             EXPECT_LE(next, 10 * condition + 3);
         }
     }
     SetUp();
-    poke16(kSetting, 4);
-    poke16(kCondition, 2);
+    poke16(ram::kFieldConditionSetting, 4);
+    poke16(ram::kFieldCondition, 2);
     advance();
     EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kOtherFixtures});
-    EXPECT_EQ(peek16(kCondition), 2);
+    EXPECT_EQ(peek16(ram::kFieldCondition), 2);
 }
 
 TEST_F(Periods, QuarterBreak) {
-    poke16(kPeriod, 0);
-    poke16(kGameClock, 0);
-    poke8(kFlagsA, 0x40);
+    poke16(ram::kPeriod, 0);
+    poke16(ram::kGameClock, 0);
+    poke8(ram::kGameState, 0x40);
     const GuestCallResult r = GuestCall().run(0x01A576, func_01A576);
-    EXPECT_EQ(peek16(kPeriod), 1);
-    EXPECT_EQ(peek16(kGameClock), 900);
-    EXPECT_EQ(peek8(kFlagsA), 0x00);
+    EXPECT_EQ(peek16(ram::kPeriod), 1);
+    EXPECT_EQ(peek16(ram::kGameClock), 900);
+    EXPECT_EQ(peek8(ram::kGameState), 0x00);
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -133,16 +130,18 @@ TEST_F(Periods, BetweenPlayTest) {
                                         << int(row.first) << "-" << int(row.second) << " flags "
                                         << int(row.flags5e) << "/" << int(row.flags62));
         SetUp();
-        poke16(kPeriod, row.period);
-        poke16(kGameClock, row.clock);
-        set_points(kTeam1, row.first);
-        set_points(kTeam2, row.second);
-        poke8(kFlagsB, row.flags5e);
-        poke8(kFlagsD, row.flags62);
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kGameClock, row.clock);
+        set_points(ram::kTeamRecordSide1, row.first);
+        set_points(ram::kTeamRecordSide2, row.second);
+        poke8(ram::kPlayFlags, row.flags5e);
+        poke8(ram::kOutcomeFlags, row.flags62);
         const GuestCallResult r = GuestCall().run(0x01BE2E, func_01BE2E);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ((peek8(kFlagsE) & 0x20) != 0, row.ends);
-        EXPECT_EQ(peek16(kPeriod), row.after ? row.after : row.ends ? row.period + 1 : row.period);
+        EXPECT_EQ((peek8(ram::kRecordingFlags) & 0x20) != 0, row.ends);
+        EXPECT_EQ(peek16(ram::kPeriod), row.after  ? row.after
+                                        : row.ends ? row.period + 1
+                                                   : row.period);
     }
 }
 
@@ -161,11 +160,11 @@ TEST_F(Periods, EndOfPeriodSequence) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "period " << row.period);
         SetUp();
-        poke16(kPeriod, row.period);
-        set_points(kTeam1, row.first);
-        set_points(kTeam2, row.second);
-        poke8(kFlagsA, row.flags);
-        poke16(0xFFD92A, 0xFFFF);
+        poke16(ram::kPeriod, row.period);
+        set_points(ram::kTeamRecordSide1, row.first);
+        set_points(ram::kTeamRecordSide2, row.second);
+        poke8(ram::kGameState, row.flags);
+        poke16(ram::kPaletteFadeCounter, 0xFFFF);
         for (int i = 0; i < 23; ++i) {
             poke16(object(i) + 74, 0x1234);
             poke16(object(i) + 56, static_cast<uint16_t>(i));
@@ -175,16 +174,16 @@ TEST_F(Periods, EndOfPeriodSequence) {
         const bool reload = row.flags & 0x04;
         EXPECT_EQ(stand_in_calls(), reload ? (std::vector<uint32_t>{kReload, kOtherFixtures})
                                            : std::vector<uint32_t>{kOtherFixtures});
-        EXPECT_EQ(peek16(0xFFD92A), reload ? 28 : 0xFFFF);
-        EXPECT_EQ(peek16(0xFFE2DA), 2);
-        EXPECT_EQ(peek16(0xFFE2DC), 8);
-        EXPECT_EQ(peek16(0xFFE2D8), 300);
-        EXPECT_EQ(peek16(0xFFE294), 200);
-        EXPECT_EQ(peek8(kFlagsA) & 0x0C, 0);
-        EXPECT_NE(peek8(kFlagsE) & 0x20, 0);
+        EXPECT_EQ(peek16(ram::kPaletteFadeCounter), reload ? 28 : 0xFFFF);
+        EXPECT_EQ(peek16(ram::kBannerKind), 2);
+        EXPECT_EQ(peek16(ram::kBannerParameter), 8);
+        EXPECT_EQ(peek16(ram::kBannerTime), 300);
+        EXPECT_EQ(peek16(ram::kPlayTimer), 200);
+        EXPECT_EQ(peek8(ram::kGameState) & 0x0C, 0);
+        EXPECT_NE(peek8(ram::kRecordingFlags) & 0x20, 0);
         // The period text stands at the end of the banner text.
-        const uint16_t length = peek16(kBannerText);
-        uint32_t end = kBannerText + length;
+        const uint16_t length = peek16(ram::kBannerText);
+        uint32_t end = ram::kBannerText + length;
         if (peek8(end - 1) == 0) --end;
         for (size_t i = 0; i < row.tail.size(); ++i)
             EXPECT_EQ(peek8(end - row.tail.size() + i), row.tail[i]) << i;
@@ -195,7 +194,7 @@ TEST_F(Periods, EndOfPeriodSequence) {
             EXPECT_EQ(peek16(object(i) + 74), 0) << i;
         }
         EXPECT_EQ(peek16(object(22) + 74), 0x1234);
-        EXPECT_EQ(r.after.cpu.A[1], 0xFFFFB07Eu + 22 * 128);
+        EXPECT_EQ(r.after.cpu.A[1], (0xFF000000u | ram::kFieldObjects) + 22 * 128);
     }
 }
 
@@ -220,7 +219,7 @@ TEST_F(Periods, GoalLineRunEntry) {
         poke16(o + 56, row.index);
         poke16(o + 36, row.across);
         poke8(o + 66, 0x00);
-        poke8(kFlagsA, row.flags);
+        poke8(ram::kGameState, row.flags);
         const GuestCallResult r = GuestCall()
                                       .a(1, o)
                                       .a(0, 0xA0A0A0A0)
@@ -239,7 +238,7 @@ TEST_F(Periods, GoalLineRunEntry) {
     }
     // While the between-play phase is marked nothing changes.
     SetUp();
-    poke8(kFlagsA, 0x04);
+    poke8(ram::kGameState, 0x04);
     const uint32_t o = object(2);
     GuestCall().a(1, o).run(0x01B8B4, func_01B8B4);
     EXPECT_EQ(peek16(o + 64), 0);

@@ -2,17 +2,14 @@
 // objects, the camera and the display flags.
 #include <cstring>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_rules/rules_fixture.h"
 
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kAlongScroll = 0xFFC376;
-constexpr uint32_t kAcrossScroll = 0xFFC37C;
-constexpr uint32_t kScrollDrawn = 0xFFC37E;
-
-uint32_t object(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
+uint32_t object(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 
 class Possession : public RulesTest {
 protected:
@@ -29,23 +26,23 @@ TEST_F(Possession, PositionsOfTheStateBlockChangeSign) {
         uint32_t address;
         uint16_t before, after;
     } rows[] = {
-        {kBallSpot, 120, static_cast<uint16_t>(-120)},
-        {kFirstDownLine, 200, static_cast<uint16_t>(-200)},
-        {0xFFDC84, static_cast<uint16_t>(-16), 16},
-        {0xFFDC88, 0x8000, 0x8000},  // -32768 stays
-        {0xFFDC8A, 400, static_cast<uint16_t>(-400)},
-        {0xFFDC8C, 0, 0},
-        {0xFFDC86, 120, 120},  // the spot before spotting is kept
-        {0xFFE35E, 77, 77},
-        {0xFFE360, 99, 99},
+        {ram::kBallSpot, 120, static_cast<uint16_t>(-120)},
+        {ram::kFirstDownLine, 200, static_cast<uint16_t>(-200)},
+        {ram::kBallSpotAcross, static_cast<uint16_t>(-16), 16},
+        {ram::kPlayEndSpot, 0x8000, 0x8000},  // -32768 stays
+        {ram::kDeadBallSpot, 400, static_cast<uint16_t>(-400)},
+        {ram::kPlayPosition, 0, 0},
+        {ram::kSpotBeforeSpotting, 120, 120},  // the spot before spotting is kept
+        {ram::kReferenceSpot, 77, 77},
+        {ram::kEndSpot, 99, 99},
     };
     for (const Row &row : rows) poke16(row.address, row.before);
-    poke8(kFlagsA, 0x00);
+    poke8(ram::kGameState, 0x00);
     const GuestCallResult r = change();
     for (const Row &row : rows)
         EXPECT_EQ(peek16(row.address), row.after) << std::hex << row.address;
-    EXPECT_EQ(peek8(kFlagsA), 0x42);  // possession and field ends toggled
-    EXPECT_EQ(peek16(kScrollDrawn), 20000);
+    EXPECT_EQ(peek8(ram::kGameState), 0x42);  // possession and field ends toggled
+    EXPECT_EQ(peek16(ram::kScrollFillPosition), 20000);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(0, std::memcmp(r.after.cpu.D, r.before.cpu.D, sizeof r.before.cpu.D));
     EXPECT_EQ(0, std::memcmp(r.after.cpu.A, r.before.cpu.A, 7 * sizeof(uint32_t)));
@@ -89,7 +86,7 @@ TEST_F(Possession, TheNewSideInPossessionIsMarked) {
     for (uint8_t flags : {uint8_t(0x00), uint8_t(0x02)}) {
         SCOPED_TRACE(int(flags));
         install_rom();
-        poke8(kFlagsA, flags);
+        poke8(ram::kGameState, flags);
         for (int i = 0; i < 24; ++i) poke8(object(i) + 66, (i & 1) ? 0x20 : 0x00);
         change();
         const bool first_has_it = flags & 2;  // toggled by the call
@@ -113,37 +110,37 @@ TEST_F(Possession, CameraMovesToTheMirroredPlace) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.along);
         install_rom();
-        poke16(kAlongScroll, static_cast<uint16_t>(row.along));
-        poke16(kAcrossScroll, static_cast<uint16_t>(row.across));
+        poke16(ram::kAlongScroll, static_cast<uint16_t>(row.along));
+        poke16(ram::kAcrossScroll, static_cast<uint16_t>(row.across));
         change();
-        EXPECT_EQ(static_cast<int16_t>(peek16(kAlongScroll)), row.along_after);
-        EXPECT_EQ(static_cast<int16_t>(peek16(kAcrossScroll)), row.across_after);
+        EXPECT_EQ(static_cast<int16_t>(peek16(ram::kAlongScroll)), row.along_after);
+        EXPECT_EQ(static_cast<int16_t>(peek16(ram::kAcrossScroll)), row.across_after);
     }
 }
 
 TEST_F(Possession, DisplayFlagsComeBackAsTheyWere) {
     for (uint16_t flags : {uint16_t(0x0000), uint16_t(0x1234), uint16_t(0xEF00)}) {
         install_rom();
-        poke16(kDisplayFlags, flags);
+        poke16(ram::kDisplayFlags, flags);
         change();
-        EXPECT_EQ(peek16(kDisplayFlags), flags);
+        EXPECT_EQ(peek16(ram::kDisplayFlags), flags);
     }
 }
 
 TEST_F(Possession, TwoChangesGiveBackThePositions) {
-    poke16(kBallSpot, 120);
-    poke16(kFirstDownLine, 200);
+    poke16(ram::kBallSpot, 120);
+    poke16(ram::kFirstDownLine, 200);
     poke32(object(3) + 36, 0x00785555);
     poke16(object(3) + 28, 1);
-    poke16(kAlongScroll, 90);
+    poke16(ram::kAlongScroll, 90);
     change();
     change();
-    EXPECT_EQ(peek16(kBallSpot), 120);
-    EXPECT_EQ(peek16(kFirstDownLine), 200);
+    EXPECT_EQ(peek16(ram::kBallSpot), 120);
+    EXPECT_EQ(peek16(ram::kFirstDownLine), 200);
     EXPECT_EQ(peek32(object(3) + 36), 0x00785555u);
     EXPECT_EQ(peek16(object(3) + 28), 1);
-    EXPECT_EQ(peek16(kAlongScroll), 90);  // -150, then 150 - 60
-    EXPECT_EQ(peek8(kFlagsA) & 0x42, 0);
+    EXPECT_EQ(peek16(ram::kAlongScroll), 90);  // -150, then 150 - 60
+    EXPECT_EQ(peek8(ram::kGameState) & 0x42, 0);
 }
 
 }  // namespace

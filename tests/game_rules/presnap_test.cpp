@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/floor_capsule.h"
 #include "tests/game_rules/rules_fixture.h"
@@ -10,19 +11,12 @@
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kSnapTime = 0xFFDC78;
-constexpr uint32_t kSetCheck = 0xFFDC7C;
-constexpr uint32_t kAmbient = 0xFFE6B2;
-constexpr uint32_t kAcross = 0xFFDC84;
-constexpr uint32_t kControlled = 0xFFDC50;
-constexpr uint32_t kBallAlong = 0xFFBBA2;
-constexpr uint32_t kReadiness = 0x00F9DE;
 constexpr uint32_t kControllerTest = 0x01D04E;
 constexpr uint32_t kPlayStart = 0x00F5C6;
 constexpr uint32_t kBallInPlay = 0x0208EA;
 constexpr uint32_t kMovement = 0x021590;
 
-uint32_t object(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
+uint32_t object(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 void busy(int i, uint8_t behaviour, int16_t slot = 0) {
     poke16(object(i) + 64, static_cast<uint16_t>(slot));
     poke8(object(i) + 74 + slot, behaviour);
@@ -45,12 +39,12 @@ TEST_F(PreSnap, AmbientSounds) {
         SCOPED_TRACE(testing::Message() << row.set_check << " " << row.timer);
         for (uint32_t seed : {1u, 0xABCDEF01u}) {
             install_rom();
-            poke16(kSetCheck, static_cast<uint16_t>(row.set_check));
-            poke16(kAmbient, static_cast<uint16_t>(row.timer));
-            poke8(kFlagsA, row.flags);
-            poke32(0xFFE290, seed);
+            poke16(ram::kSetCheckTime, static_cast<uint16_t>(row.set_check));
+            poke16(ram::kAmbientSoundTimer, static_cast<uint16_t>(row.timer));
+            poke8(ram::kGameState, row.flags);
+            poke32(ram::kRandomSeed, seed);
             GuestCall().run(0x01A098, func_01A098);
-            const int16_t timer = static_cast<int16_t>(peek16(kAmbient));
+            const int16_t timer = static_cast<int16_t>(peek16(ram::kAmbientSoundTimer));
             if (row.reloaded) {
                 EXPECT_GE(timer, 60);
                 EXPECT_LE(timer, 99);
@@ -77,11 +71,11 @@ TEST_F(PreSnap, RunningTimerOfAFirstTeamPlayer) {
         rom_ = tvxq_test::SyntheticRom();
         rom_.put_words(0x01A786, {1, 100, 0, 14, 0x4F46, 0x4653, 0x4944, 0x4520, 0x2020, 0x2020});
         install_rom();
-        poke16(kGameClock, row.clock);
-        poke8(kFlagsA, 0x08);
+        poke16(ram::kGameClock, row.clock);
+        poke8(ram::kGameState, 0x08);
         if (row.player >= 0) poke16(object(row.player) + 62, 7);
         const GuestCallResult r = GuestCall().run(0x01A0D6, func_01A0D6);
-        EXPECT_EQ((peek8(kFlagsA) & 0x08) == 0, row.foul);  // the foul ends the phase
+        EXPECT_EQ((peek8(ram::kGameState) & 0x08) == 0, row.foul);  // the foul ends the phase
         EXPECT_FALSE(floor_blacklisted(0x01A79A));
         EXPECT_EQ(sounds().size(), row.foul ? 2u : 0u);
         EXPECT_TRUE(r.returned_to_slot());
@@ -111,30 +105,30 @@ TEST_F(PreSnap, SetCheck) {
         for (uint32_t seed : {7u, 0x55AA55AAu}) {
             install_rom();
             set_ready(row.ready);
-            poke16(kPlayClock, 30);
-            poke16(kSnapTime, 0xFF00);
-            poke16(kBallSpot, 100);
-            poke16(kAcross, 0);
-            poke16(kAmbient, 0x7FFF);
-            poke8(kFlagsA, row.flags);
-            poke8(kFlagsC, row.flags60);
-            poke32(0xFFE290, seed);
+            poke16(ram::kPlayClock, 30);
+            poke16(ram::kSnapTime, 0xFF00);
+            poke16(ram::kBallSpot, 100);
+            poke16(ram::kBallSpotAcross, 0);
+            poke16(ram::kAmbientSoundTimer, 0x7FFF);
+            poke8(ram::kGameState, row.flags);
+            poke8(ram::kMenuFlags, row.flags60);
+            poke32(ram::kRandomSeed, seed);
             for (int i = 0; i < 22; ++i) poke16(object(i) + 36, 0x4000);  // far away
             poke16(object(3) + 36, static_cast<uint16_t>(row.along));
             poke16(object(3) + 0, static_cast<uint16_t>(row.across));
             busy(3, 9);
             GuestCall().run(0x01A0F6, func_01A0F6);
-            const int16_t set_check = static_cast<int16_t>(peek16(kSetCheck));
+            const int16_t set_check = static_cast<int16_t>(peek16(ram::kSetCheckTime));
             EXPECT_EQ(set_check, row.set ? static_cast<int16_t>(0xFF1D) : 29);
-            const int16_t snap = static_cast<int16_t>(peek16(kSnapTime));
+            const int16_t snap = static_cast<int16_t>(peek16(ram::kSnapTime));
             if (!row.ready || (row.flags & 0x10)) {
-                EXPECT_EQ(peek16(kSnapTime), 0xFF00);
+                EXPECT_EQ(peek16(ram::kSnapTime), 0xFF00);
             } else {
                 EXPECT_LE(snap, 28);
                 EXPECT_GE(snap, row.flags60 ? 27 : 23);
             }
             const bool ambient = row.set && !(row.flags & 0x10);
-            EXPECT_EQ(peek16(kAmbient), ambient ? 60 : 0x7FFF);
+            EXPECT_EQ(peek16(ram::kAmbientSoundTimer), ambient ? 60 : 0x7FFF);
             EXPECT_EQ(sounds(), ambient ? std::vector<uint16_t>{14} : std::vector<uint16_t>{});
         }
     }
@@ -157,10 +151,10 @@ TEST_F(PreSnap, ComputerSnapTimer) {
         install_rom();
         set_controller_plays(row.controller);
         set_ready(row.ready);
-        poke8(kFlagsA, 0x08 | row.flags);
-        poke16(kSnapTime, 20);
+        poke8(ram::kGameState, 0x08 | row.flags);
+        poke16(ram::kSnapTime, 20);
         GuestCall().run(0x01A236, func_01A236);
-        EXPECT_EQ(peek16(kSnapTime), row.snap_after);
+        EXPECT_EQ(peek16(ram::kSnapTime), row.snap_after);
         const auto &calls = stand_in_calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), kPlayStart), row.snapped ? 1 : 0);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), kControllerTest), row.flags ? 0 : 1);
@@ -181,22 +175,22 @@ TEST_F(PreSnap, TheSnap) {
     for (const Row &row : rows) {
         SCOPED_TRACE(int(row.flags));
         install_rom();
-        poke8(kFlagsA, row.flags);
-        poke8(kFlagsB, row.flags5e);
-        poke16(kBallAlong, 100);
-        poke16(0xFFE288, 5);
-        poke16(0xFFE28A, 5);
+        poke8(ram::kGameState, row.flags);
+        poke8(ram::kPlayFlags, row.flags5e);
+        poke16(ram::kBallAlong, 100);
+        poke16(ram::kLowerPictureTimer, 5);
+        poke16(ram::kUpperPictureTimer, 5);
         GuestCall().d(1, 0x12345678).run(0x01A25E, func_01A25E);
-        EXPECT_EQ(peek8(kFlagsA), row.flags_after);
-        EXPECT_EQ(peek16(0xFFE288), 0);
-        EXPECT_EQ(peek16(0xFFE28A), 0);
+        EXPECT_EQ(peek8(ram::kGameState), row.flags_after);
+        EXPECT_EQ(peek16(ram::kLowerPictureTimer), 0);
+        EXPECT_EQ(peek16(ram::kUpperPictureTimer), 0);
         if (row.receiver == 0xFFFFFFFF) {
             EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kPlayStart});
-            EXPECT_EQ(peek16(kBallAlong), 100);
+            EXPECT_EQ(peek16(ram::kBallAlong), 100);
         } else {
             EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kBallInPlay, kPlayStart}));
             EXPECT_EQ(stand_in_d1()[0], row.receiver);
-            EXPECT_EQ(peek16(kBallAlong), 80);
+            EXPECT_EQ(peek16(ram::kBallAlong), 80);
         }
     }
 }
@@ -213,12 +207,12 @@ TEST_F(PreSnap, NextSteeredPlayer) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "controller " << row.controller);
         install_rom();
-        for (int n = 0; n < 4; ++n) poke16(kControlled + 2 * n, row.held[n]);
+        for (int n = 0; n < 4; ++n) poke16(ram::kControlledObjects + 2 * n, row.held[n]);
         const GuestCallResult r = GuestCall().d(4, row.controller).run(0x01A1A2, func_01A1A2);
-        EXPECT_EQ(peek16(kControlled + 2 * row.controller), row.next);
+        EXPECT_EQ(peek16(ram::kControlledObjects + 2 * row.controller), row.next);
         for (int n = 0; n < 4; ++n) {
             if (n == row.controller) continue;
-            EXPECT_EQ(peek16(kControlled + 2 * n), row.held[n]);
+            EXPECT_EQ(peek16(ram::kControlledObjects + 2 * n), row.held[n]);
         }
         EXPECT_EQ(r.after.cpu.D[2] & 0xFFFF, 0xFFFEu);
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 2u * row.controller);
@@ -234,8 +228,8 @@ TEST_F(PreSnap, ReleaseOfTheSteeredPlayer) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.held) << " " << row.along);
         install_rom();
-        poke16(kBallSpot, 100);
-        poke16(kControlled + 2, 14);
+        poke16(ram::kBallSpot, 100);
+        poke16(ram::kControlledObjects + 2, 14);
         const uint32_t p = object(14);
         poke8(p + 66, row.held | 0x21);
         poke16(p + 36, static_cast<uint16_t>(row.along));
@@ -269,12 +263,12 @@ TEST_F(PreSnap, SnapRequest) {
     for (const Row &row : rows) {
         install_rom();
         set_ready(row.ready);
-        poke8(kFlagsA, row.flags);
-        poke16(kSetCheck, static_cast<uint16_t>(row.set_check));
+        poke8(ram::kGameState, row.flags);
+        poke16(ram::kSetCheckTime, static_cast<uint16_t>(row.set_check));
         GuestCall().run(0x01A218, func_01A218);
         const auto &calls = stand_in_calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), kPlayStart), row.snapped ? 1 : 0);
-        EXPECT_EQ((peek8(kFlagsA) & 0x08) == 0, row.snapped);
+        EXPECT_EQ((peek8(ram::kGameState) & 0x08) == 0, row.snapped);
     }
 }
 
@@ -296,7 +290,7 @@ TEST_F(PreSnap, BusyPlayersOfEitherSide) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.flags) << " " << row.busy_players.size());
         install_rom();
-        poke8(kFlagsA, row.flags);
+        poke8(ram::kGameState, row.flags);
         for (int i : row.busy_players)
             busy(i, static_cast<uint8_t>(i == 21 ? 0x80 : 5), 4 * (i & 1));
         const GuestCallResult count = GuestCall().d(2, 0xABCD0000).run(0x01A2B6, func_01A2B6);
@@ -320,12 +314,12 @@ TEST_F(PreSnap, BusyPlayersOfEitherSide) {
 
 TEST_F(PreSnap, MarkerRecords) {
     const GuestCallResult r = GuestCall().run(0x01A806, func_01A806);
-    EXPECT_EQ(peek8(0xFFDA24 + 8), 0xFF);
-    EXPECT_EQ(peek8(0xFFDA3C + 8), 0xFF);
-    EXPECT_EQ(peek8(0xFFDA54 + 8), 0xFF);
-    EXPECT_EQ(peek8(0xFFDA6C + 8), 0x00);
+    EXPECT_EQ(peek8(ram::kTimedPicture + 8), 0xFF);
+    EXPECT_EQ(peek8(ram::kGaugeBody + 8), 0xFF);
+    EXPECT_EQ(peek8(ram::kGaugePointer + 8), 0xFF);
+    EXPECT_EQ(peek8(ram::kPositionedRecords + 8), 0x00);
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
-    EXPECT_EQ(r.after.cpu.A[0], 0xFFFFDA6Cu);
+    EXPECT_EQ(r.after.cpu.A[0], (0xFF000000u | ram::kPositionedRecords));
 }
 
 }  // namespace

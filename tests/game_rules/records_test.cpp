@@ -1,5 +1,6 @@
 // The accessors of the side in possession, the point totals and the
 // statistic adders.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_rules/rules_fixture.h"
 
@@ -17,16 +18,20 @@ TEST_F(Records, AccessorsFollowThePossessionBit) {
         int an;
         uint32_t first_team, second_team;  // A result with bit 1 clear, set
     } rows[] = {
-        {0x01B562, func_01B562, 0, 0xFFFFE6D6, 0xFFFFE73E},
-        {0x01B576, func_01B576, 0, 0xFFFFE73E, 0xFFFFE6D6},
-        {0x01B42E, func_01B42E, 1, 0xFFFFDCC0, 0xFFFFDCC1},
-        {0x01B440, func_01B440, 1, 0xFFFFDCC0, 0xFFFFDCC1},
+        {0x01B562, func_01B562, 0, (0xFF000000u | ram::kTeamRecordSide1),
+         (0xFF000000u | ram::kTeamRecordSide2)},
+        {0x01B576, func_01B576, 0, (0xFF000000u | ram::kTeamRecordSide2),
+         (0xFF000000u | ram::kTeamRecordSide1)},
+        {0x01B42E, func_01B42E, 1, (0xFF000000u | ram::kEntryWeightTable),
+         (0xFF000000u | (ram::kEntryWeightTable + 1))},
+        {0x01B440, func_01B440, 1, (0xFF000000u | ram::kEntryWeightTable),
+         (0xFF000000u | (ram::kEntryWeightTable + 1))},
     };
     for (const Row &row : rows) {
         for (uint8_t flags : {uint8_t(0x00), uint8_t(0x02), uint8_t(0xFD), uint8_t(0xFF)}) {
             SCOPED_TRACE(testing::Message() << std::hex << row.entry << " flags " << int(flags));
             install_rom();
-            poke8(kFlagsA, flags);
+            poke8(ram::kGameState, flags);
             const GuestCallResult r =
                 GuestCall().d(0, 0x12345678).a(0, 0xA0).a(1, 0xA1).run(row.entry, row.unit);
             const bool second = flags & 2;
@@ -52,9 +57,9 @@ TEST_F(Records, PointTotals) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.total);
         install_rom();
-        set_points(kTeam2, row.p[0], row.p[1], row.p[2], row.p[3], row.p[4]);
+        set_points(ram::kTeamRecordSide2, row.p[0], row.p[1], row.p[2], row.p[3], row.p[4]);
         const GuestCallResult r = GuestCall()
-                                      .a(0, 0xFFFFE73E)
+                                      .a(0, (0xFF000000u | ram::kTeamRecordSide2))
                                       .d(0, 0xABCD0000)
                                       .d(1, 0x1111FFFF)
                                       .d(2, 0x22228001)
@@ -64,7 +69,7 @@ TEST_F(Records, PointTotals) {
         // D1 and D2 come back as words, sign-extended.
         EXPECT_EQ(r.after.cpu.D[1], 0xFFFFFFFFu);
         EXPECT_EQ(r.after.cpu.D[2], 0xFFFF8001u);
-        EXPECT_EQ(r.after.cpu.A[0], 0xFFFFE73Eu);
+        EXPECT_EQ(r.after.cpu.A[0], (0xFF000000u | ram::kTeamRecordSide2));
     }
 }
 
@@ -72,15 +77,17 @@ TEST_F(Records, PointsOfEitherSide) {
     for (uint8_t flags : {uint8_t(0x00), uint8_t(0x02)}) {
         SCOPED_TRACE(int(flags));
         install_rom();
-        poke8(kFlagsA, flags);
-        set_points(kTeam1, 3, 7);
-        set_points(kTeam2, 0, 0, 0, 0, 2);
+        poke8(ram::kGameState, flags);
+        set_points(ram::kTeamRecordSide1, 3, 7);
+        set_points(ram::kTeamRecordSide2, 0, 0, 0, 0, 2);
         const GuestCallResult own = GuestCall().run(0x01B784, func_01B784);
         const GuestCallResult other = GuestCall().run(0x01B7B0, func_01B7B0);
         const bool second = flags & 2;
-        EXPECT_EQ(own.after.cpu.A[0], second ? 0xFFFFE73Eu : 0xFFFFE6D6u);
+        EXPECT_EQ(own.after.cpu.A[0], second ? (0xFF000000u | ram::kTeamRecordSide2)
+                                             : (0xFF000000u | ram::kTeamRecordSide1));
         EXPECT_EQ(own.after.cpu.D[0] & 0xFFFF, second ? 2u : 10u);
-        EXPECT_EQ(other.after.cpu.A[0], second ? 0xFFFFE6D6u : 0xFFFFE73Eu);
+        EXPECT_EQ(other.after.cpu.A[0], second ? (0xFF000000u | ram::kTeamRecordSide1)
+                                               : (0xFF000000u | ram::kTeamRecordSide2));
         EXPECT_EQ(other.after.cpu.D[0] & 0xFFFF, second ? 10u : 2u);
         EXPECT_TRUE(own.returned_to_slot());
         EXPECT_TRUE(other.returned_to_slot());
@@ -101,8 +108,8 @@ TEST_F(Records, ScoreDifference) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.first) << "-" << int(row.second));
         install_rom();
-        set_points(kTeam1, row.first);
-        set_points(kTeam2, 0, row.second);
+        set_points(ram::kTeamRecordSide1, row.first);
+        set_points(ram::kTeamRecordSide2, 0, row.second);
         const GuestCallResult r = GuestCall().a(0, 0xA0A0A0A0).run(0x01B764, func_01B764);
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, row.d0);
         EXPECT_EQ((r.after.cpu.SR & kZ) != 0, row.z);
@@ -121,17 +128,18 @@ TEST_F(Records, StatisticAddersWrapAndPickTheSide) {
         uint32_t team;  // whose word changes
         uint16_t after;
     } rows[] = {
-        {0x01B19E, func_01B19E, 0x00, 0xFFFF, 58, 0, kTeam1, 0xFFFF},
-        {0x01B19E, func_01B19E, 0x02, 1, 68, 0xFFFF, kTeam2, 0},
-        {0x01B1B0, func_01B1B0, 0x00, 40, 66, 100, kTeam2, 140},
-        {0x01B1B0, func_01B1B0, 0x02, 1, 64, 9, kTeam1, 10},
+        {0x01B19E, func_01B19E, 0x00, 0xFFFF, 58, 0, ram::kTeamRecordSide1, 0xFFFF},
+        {0x01B19E, func_01B19E, 0x02, 1, 68, 0xFFFF, ram::kTeamRecordSide2, 0},
+        {0x01B1B0, func_01B1B0, 0x00, 40, 66, 100, ram::kTeamRecordSide2, 140},
+        {0x01B1B0, func_01B1B0, 0x02, 1, 64, 9, ram::kTeamRecordSide1, 10},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << row.entry << " +" << row.offset);
         install_rom();
-        poke8(kFlagsA, row.flags);
+        poke8(ram::kGameState, row.flags);
         poke16(row.team + row.offset, row.before);
-        const uint32_t other = row.team == kTeam1 ? kTeam2 : kTeam1;
+        const uint32_t other =
+            row.team == ram::kTeamRecordSide1 ? ram::kTeamRecordSide2 : ram::kTeamRecordSide1;
         poke16(other + row.offset, 0x1234);
         const GuestCallResult r = GuestCall()
                                       .d(0, 0xAAAA0000u | row.amount)

@@ -1,4 +1,5 @@
 #include "tests/game_rules/rules_fixture.h"
+#include "game/ram_map.h"
 
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -47,7 +48,7 @@ void controller_test() {
 // The play statistics of a play without gain: D0.w = ball_spot.
 void play_without_gain() {
     log_call(0x01B254);
-    g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | m68k_read16(0xFFDC82);
+    g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | m68k_read16(ram::kBallSpot);
     recomp_rts();
 }
 
@@ -65,9 +66,9 @@ constexpr uint32_t kStandIns[] = {0x000200, 0x00F5C6, 0x00FBD2, 0x01007A, 0x0102
 
 // The main flow's menu request: BSET #3,$DC60.w; RTS.
 void menu_request() {
-    uint8_t f = m68k_read8(0xFFDC60);
+    uint8_t f = m68k_read8(ram::kMenuFlags);
     g_cpu.SR = static_cast<uint16_t>((g_cpu.SR & ~0x4) | ((f & 0x08) ? 0 : 0x4));
-    m68k_write8(0xFFDC60, f | 0x08);
+    m68k_write8(ram::kMenuFlags, f | 0x08);
     recomp_rts();
 }
 

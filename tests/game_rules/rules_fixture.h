@@ -34,23 +34,6 @@ inline void poke32(uint32_t a, uint32_t v) {
 }
 
 // Fields the tests name.
-constexpr uint32_t kFlagsA = 0xFFDC58;
-constexpr uint32_t kDisplayFlags = 0xFFDC5C;
-constexpr uint32_t kFlagsB = 0xFFDC5E;
-constexpr uint32_t kFlagsC = 0xFFDC60;
-constexpr uint32_t kFlagsD = 0xFFDC62;
-constexpr uint32_t kFlagsE = 0xFFDC64;
-constexpr uint32_t kFlagsG = 0xFFDC68;
-constexpr uint32_t kPlayClock = 0xFFDC70;
-constexpr uint32_t kGameClock = 0xFFDC74;
-constexpr uint32_t kDown = 0xFFDC7E;
-constexpr uint32_t kFirstDownLine = 0xFFDC80;
-constexpr uint32_t kBallSpot = 0xFFDC82;
-constexpr uint32_t kTeam1 = 0xFFE6D6;
-constexpr uint32_t kTeam2 = 0xFFE73E;
-constexpr uint32_t kPeriod = 0xFFE6D2;
-constexpr uint32_t kPeriodLength = 0xFFE6AE;
-constexpr uint32_t kObjects = 0xFFB07E;
 
 // The neighbours that have stand-ins, in the order their calls came.
 const std::vector<uint32_t> &stand_in_calls();

@@ -2,20 +2,12 @@
 // referee-signal sequences, their starters and the dispatcher.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_rules/rules_fixture.h"
 
 namespace game_rules {
 namespace {
-
-constexpr uint32_t kState = 0xFFB074;
-constexpr uint32_t kPosition = 0xFFB076;
-constexpr uint32_t kCountdown = 0xFFB078;
-constexpr uint32_t kSequence = 0xFFB07A;
-constexpr uint32_t kStep = 0xFFB07C;
-constexpr uint32_t kBannerTime = 0xFFE2D8;
-constexpr uint32_t kBannerKind = 0xFFE2DA;
-constexpr uint32_t kBannerDelay = 0xFFD928;
 
 class Scenes : public RulesTest {
 protected:
@@ -36,8 +28,8 @@ protected:
         for (uint32_t s = 1; s < 7; ++s) rom_.put32(0x01BBEC + 4 * s, 0x01BCA6);
         rom_.put32(0x01BBEC + 28, 0x01BD12);
         install_rom();
-        poke16(kState, 0xFF03);
-        poke16(kGameClock, 301);
+        poke16(ram::kSequenceState, 0xFF03);
+        poke16(ram::kGameClock, 301);
     }
     int16_t s16(uint32_t a) const { return static_cast<int16_t>(peek16(a)); }
 };
@@ -59,18 +51,18 @@ TEST_F(Scenes, MeasurementStarts) {
         SCOPED_TRACE(testing::Message() << row.to_go << " line " << row.line << " clock "
                                         << row.clock << " period " << row.period);
         SetUp();
-        poke16(kFirstDownLine, static_cast<uint16_t>(row.line));
-        poke16(kBallSpot, static_cast<uint16_t>(row.line - row.to_go));
-        poke16(kGameClock, row.clock);
-        poke16(kPeriod, row.period);
-        poke8(kFlagsD, row.flags62);
-        poke16(kState, 7);  // replaced whatever runs
+        poke16(ram::kFirstDownLine, static_cast<uint16_t>(row.line));
+        poke16(ram::kBallSpot, static_cast<uint16_t>(row.line - row.to_go));
+        poke16(ram::kGameClock, row.clock);
+        poke16(ram::kPeriod, row.period);
+        poke8(ram::kOutcomeFlags, row.flags62);
+        poke16(ram::kSequenceState, 7);  // replaced whatever runs
         GuestCall().run(0x01B9E2, func_01B9E2);
-        EXPECT_EQ(peek16(kState) == 0, row.starts);
+        EXPECT_EQ(peek16(ram::kSequenceState) == 0, row.starts);
         if (!row.starts) continue;
-        EXPECT_EQ(s16(kCountdown), 64 + 8 * row.to_go);
-        EXPECT_EQ(s16(kPosition), -40);
-        EXPECT_EQ(peek16(kBannerTime), 1000);
+        EXPECT_EQ(s16(ram::kSequenceTarget), 64 + 8 * row.to_go);
+        EXPECT_EQ(s16(ram::kSequenceCounter), -40);
+        EXPECT_EQ(peek16(ram::kBannerTime), 1000);
     }
 }
 
@@ -84,66 +76,66 @@ TEST_F(Scenes, MeasurementRunsToItsVerdict) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.to_go << " flags " << int(row.flags));
         SetUp();
-        poke8(kFlagsA, 0x80 | row.flags);
-        poke16(kFirstDownLine, 200);
-        poke16(kBallSpot, static_cast<uint16_t>(200 - row.to_go));
+        poke8(ram::kGameState, 0x80 | row.flags);
+        poke16(ram::kFirstDownLine, 200);
+        poke16(ram::kBallSpot, static_cast<uint16_t>(200 - row.to_go));
         GuestCall().run(0x01B9E2, func_01B9E2);
         // The marker moves one unit per frame step while the time is 500 or
         // more; on the target the time restarts at 100.
         const int16_t target = static_cast<int16_t>(64 + 8 * row.to_go);
-        EXPECT_EQ(s16(kCountdown), target);
-        poke16(kBannerTime, 999);
+        EXPECT_EQ(s16(ram::kSequenceTarget), target);
+        poke16(ram::kBannerTime, 999);
         GuestCall().run(0x01BC0C, func_01BC0C);
-        EXPECT_EQ(s16(kPosition), -39);
-        EXPECT_EQ(peek16(kBannerTime), 999);
-        poke16(kPosition, static_cast<uint16_t>(target - 1));
+        EXPECT_EQ(s16(ram::kSequenceCounter), -39);
+        EXPECT_EQ(peek16(ram::kBannerTime), 999);
+        poke16(ram::kSequenceCounter, static_cast<uint16_t>(target - 1));
         GuestCall().run(0x01BC0C, func_01BC0C);
-        EXPECT_EQ(peek16(kBannerTime), 100);
+        EXPECT_EQ(peek16(ram::kBannerTime), 100);
         // Between 500 and the verdict only time 90 does something.
         for (uint16_t t : {uint16_t(499), uint16_t(91), uint16_t(90), uint16_t(89), uint16_t(13),
                            uint16_t(12)}) {
-            poke16(kBannerTime, t);
+            poke16(ram::kBannerTime, t);
             GuestCall().run(0x01BC0C, func_01BC0C);
         }
         EXPECT_EQ(sounds(), std::vector<uint16_t>{row.sound});
         if (row.reached) {
-            EXPECT_EQ(peek16(kState), 7);
-            EXPECT_EQ(peek16(kSequence), 42);
-            EXPECT_EQ(peek16(kBannerKind), 11);
-            EXPECT_EQ(peek16(kBannerTime), 160);
-            EXPECT_NE(peek8(kFlagsA) & 0x80, 0);
+            EXPECT_EQ(peek16(ram::kSequenceState), 7);
+            EXPECT_EQ(peek16(ram::kPictureSelector), 42);
+            EXPECT_EQ(peek16(ram::kBannerKind), 11);
+            EXPECT_EQ(peek16(ram::kBannerTime), 160);
+            EXPECT_NE(peek8(ram::kGameState) & 0x80, 0);
         } else {
-            EXPECT_EQ(peek16(kState), 0xFF00);
-            EXPECT_EQ(peek16(kBannerKind), 3);
-            EXPECT_EQ(peek16(kBannerTime), 180);
-            EXPECT_EQ(peek8(kFlagsA) & 0x80, 0);
+            EXPECT_EQ(peek16(ram::kSequenceState), 0xFF00);
+            EXPECT_EQ(peek16(ram::kBannerKind), 3);
+            EXPECT_EQ(peek16(ram::kBannerTime), 180);
+            EXPECT_EQ(peek8(ram::kGameState) & 0x80, 0);
         }
-        EXPECT_EQ(peek16(kBannerDelay), 2);  // drawn
+        EXPECT_EQ(peek16(ram::kBannerDelay), 2);  // drawn
     }
 }
 
 TEST_F(Scenes, SignalSequence) {
     const GuestCallResult r = GuestCall().d(0, 42).run(0x01BA50, func_01BA50);
-    EXPECT_EQ(peek16(kState), 7);
-    EXPECT_EQ(peek16(kSequence), 42);
-    EXPECT_EQ(peek16(kBannerTime), 160);
+    EXPECT_EQ(peek16(ram::kSequenceState), 7);
+    EXPECT_EQ(peek16(ram::kPictureSelector), 42);
+    EXPECT_EQ(peek16(ram::kBannerTime), 160);
     EXPECT_EQ(r.after.cpu.D[0], 42u);
     // One step word per eight frames; step 5 of sequence 42 has a sound.
     std::vector<int16_t> steps;
     for (int frame = 0; frame < 40; ++frame) {
         GuestCall().d(7, 1).run(0x01BD12, func_01BD12);
-        steps.push_back(s16(kPosition));
+        steps.push_back(s16(ram::kSequenceCounter));
     }
     EXPECT_EQ(steps[0], 3);
     EXPECT_EQ(steps[7], 3);
     EXPECT_EQ(steps[8], 5);
     EXPECT_EQ(steps[39], 5);  // the end word leaves the last step
     EXPECT_EQ(sounds(), std::vector<uint16_t>{5});
-    poke16(kBannerTime, 10);
-    poke8(kFlagsA, 0x80);
+    poke16(ram::kBannerTime, 10);
+    poke8(ram::kGameState, 0x80);
     GuestCall().d(7, 1).run(0x01BD12, func_01BD12);
-    EXPECT_EQ(peek16(kState), 0xFF07);
-    EXPECT_EQ(peek8(kFlagsA), 0);
+    EXPECT_EQ(peek16(ram::kSequenceState), 0xFF07);
+    EXPECT_EQ(peek8(ram::kGameState), 0);
 }
 
 TEST_F(Scenes, ReactionFromTheGain) {
@@ -161,18 +153,18 @@ TEST_F(Scenes, ReactionFromTheGain) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.gain << " flags " << int(row.flags));
         SetUp();
-        poke8(kFlagsA, row.flags);
-        poke16(kGameClock, row.clock);
+        poke8(ram::kGameState, row.flags);
+        poke16(ram::kGameClock, row.clock);
         const GuestCallResult r =
             GuestCall().d(0, static_cast<uint16_t>(row.gain)).run(0x01BAEE, func_01BAEE);
         if (row.state < 0) {
-            EXPECT_EQ(peek16(kState), 0xFF03);
+            EXPECT_EQ(peek16(ram::kSequenceState), 0xFF03);
         } else {
-            EXPECT_EQ(s16(kState), row.state);
-            EXPECT_EQ(peek16(kBannerTime), 300);
-            EXPECT_EQ(peek16(kPosition), 1);
-            EXPECT_EQ(peek16(kSequence), 1);
-            EXPECT_EQ(peek16(kStep), 4);
+            EXPECT_EQ(s16(ram::kSequenceState), row.state);
+            EXPECT_EQ(peek16(ram::kBannerTime), 300);
+            EXPECT_EQ(peek16(ram::kSequenceCounter), 1);
+            EXPECT_EQ(peek16(ram::kPictureSelector), 1);
+            EXPECT_EQ(peek16(ram::kSequenceStep), 4);
         }
         EXPECT_EQ(sounds(), row.sounds);
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, static_cast<uint16_t>(row.gain));
@@ -181,18 +173,18 @@ TEST_F(Scenes, ReactionFromTheGain) {
 }
 
 TEST_F(Scenes, NoReactionWhileASceneRunsOrWithStatisticsOff) {
-    poke16(kState, 7);
+    poke16(ram::kSequenceState, 7);
     GuestCall().d(0, 80).run(0x01BAEE, func_01BAEE);
-    EXPECT_EQ(peek16(kState), 7);
+    EXPECT_EQ(peek16(ram::kSequenceState), 7);
     SetUp();
-    poke8(kFlagsD, 0x02);
+    poke8(ram::kOutcomeFlags, 0x02);
     GuestCall().d(0, 80).run(0x01BAEE, func_01BAEE);
-    EXPECT_EQ(peek16(kState), 0xFF03);
+    EXPECT_EQ(peek16(ram::kSequenceState), 0xFF03);
     // A touchdown outside a try keeps its own sound.
     SetUp();
-    poke8(kFlagsD, 0x01);
+    poke8(ram::kOutcomeFlags, 0x01);
     GuestCall().d(0, 80).run(0x01BAEE, func_01BAEE);
-    EXPECT_EQ(peek16(kState), 1);
+    EXPECT_EQ(peek16(ram::kSequenceState), 1);
     EXPECT_TRUE(sounds().empty());
 }
 
@@ -210,9 +202,9 @@ TEST_F(Scenes, CrowdSounds) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.gain << " code " << row.code);
         SetUp();
-        poke16(kState, 7);  // no reaction scene, only the crowd
-        poke16(0xFFE364, row.code);
-        poke8(kFlagsG, row.flags68);
+        poke16(ram::kSequenceState, 7);  // no reaction scene, only the crowd
+        poke16(ram::kResultCode, row.code);
+        poke8(ram::kSeriesFlags, row.flags68);
         const GuestCallResult r = GuestCall()
                                       .d(0, static_cast<uint16_t>(row.gain))
                                       .d(1, 0x1111)
@@ -237,36 +229,36 @@ TEST_F(Scenes, ReactionHandlerMovesAndEnds) {
     } rows[] = {{1, 3}, {3, -1}};
     for (const Row &row : rows) {
         SetUp();
-        poke16(kState, row.state);
-        poke16(kPosition, 1);
-        poke16(kCountdown, 20);
-        poke16(kBannerTime, 200);
+        poke16(ram::kSequenceState, row.state);
+        poke16(ram::kSequenceCounter, 1);
+        poke16(ram::kSequenceTarget, 20);
+        poke16(ram::kBannerTime, 200);
         GuestCall().d(7, 2).run(0x01BCA6, func_01BCA6);
-        EXPECT_EQ(s16(kPosition), row.position_after);
-        EXPECT_EQ(s16(kCountdown), 18);
+        EXPECT_EQ(s16(ram::kSequenceCounter), row.position_after);
+        EXPECT_EQ(s16(ram::kSequenceTarget), 18);
     }
-    poke16(kBannerTime, 10);
-    poke8(kFlagsA, 0x82);
+    poke16(ram::kBannerTime, 10);
+    poke8(ram::kGameState, 0x82);
     GuestCall().d(7, 2).run(0x01BCA6, func_01BCA6);
-    EXPECT_EQ(peek16(kState), 0xFF03);
-    EXPECT_EQ(peek8(kFlagsA), 0x02);
+    EXPECT_EQ(peek16(ram::kSequenceState), 0xFF03);
+    EXPECT_EQ(peek8(ram::kGameState), 0x02);
 }
 
 TEST_F(Scenes, DispatcherRunsTheStatesHandler) {
     // Held while a banner is about to be drawn, idle while negative.
-    poke16(kState, 7);
-    poke16(kBannerDelay, 1);
+    poke16(ram::kSequenceState, 7);
+    poke16(ram::kBannerDelay, 1);
     GuestCall().d(7, 1).run(0x01BBCE, func_01BBCE);
-    EXPECT_EQ(peek16(kStep), 0);
-    poke16(kBannerDelay, 0);
-    poke16(kSequence, 42);
+    EXPECT_EQ(peek16(ram::kSequenceStep), 0);
+    poke16(ram::kBannerDelay, 0);
+    poke16(ram::kPictureSelector, 42);
     GuestCall().d(7, 1).run(0x01BBCE, func_01BBCE);
-    EXPECT_EQ(peek16(kStep), 2);
-    EXPECT_EQ(peek16(kPosition), 3);
-    poke16(kState, 0xFF07);
-    poke16(kCountdown, 0);
+    EXPECT_EQ(peek16(ram::kSequenceStep), 2);
+    EXPECT_EQ(peek16(ram::kSequenceCounter), 3);
+    poke16(ram::kSequenceState, 0xFF07);
+    poke16(ram::kSequenceTarget, 0);
     GuestCall().d(7, 1).run(0x01BBCE, func_01BBCE);
-    EXPECT_EQ(peek16(kStep), 2);
+    EXPECT_EQ(peek16(ram::kSequenceStep), 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_rules/rules_fixture.h"
 
@@ -11,7 +12,6 @@ namespace game_rules {
 namespace {
 
 constexpr uint32_t kCharacterWidths = 0x0A8294;  // by code - 32; negative: one cell
-constexpr uint32_t kBannerText = 0xFFE2DE;
 
 class ScoreBanner : public RulesTest {
 protected:
@@ -26,13 +26,14 @@ protected:
         rom_.put_words(0x030200, {0, 8, 0, static_cast<uint16_t>(first_label), 7});
         rom_.put_string(0x03020A, "LIONS");
         install_rom();
-        poke16(0xFFE794, 1);  // the second team's number
-        poke16(0xFFE72C, 2);
+        poke16(ram::kTeamNumberSide2, 1);  // the second team's number
+        poke16(ram::kTeamNumberSide1, 2);
     }
     std::vector<uint8_t> text() const {
         std::vector<uint8_t> t;
-        const uint16_t length = peek16(kBannerText);
-        for (uint32_t a = kBannerText + 2; a < kBannerText + length; ++a) t.push_back(peek8(a));
+        const uint16_t length = peek16(ram::kBannerText);
+        for (uint32_t a = ram::kBannerText + 2; a < ram::kBannerText + length; ++a)
+            t.push_back(peek8(a));
         return t;
     }
     static std::vector<uint8_t> bytes(const std::string &s) { return {s.begin(), s.end()}; }
@@ -55,8 +56,8 @@ TEST_F(ScoreBanner, TwoLinesAlignedOnTheirColumns) {
         SCOPED_TRACE(testing::Message() << row.first_label << "/" << row.second_label << " "
                                         << int(row.first_points) << "-" << int(row.second_points));
         teams(row.first_label, row.second_label);
-        set_points(0xFFE6D6, row.first_points);
-        set_points(0xFFE73E, 0, 0, row.second_points);
+        set_points(ram::kTeamRecordSide1, row.first_points);
+        set_points(ram::kTeamRecordSide2, 0, 0, row.second_points);
         testing::internal::CaptureStderr();
         const GuestCallResult r = GuestCall().run(0x01B7C4, func_01B7C4);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -67,13 +68,13 @@ TEST_F(ScoreBanner, TwoLinesAlignedOnTheirColumns) {
         for (uint8_t b : bytes(row.first_digits)) want.push_back(b);
         if (want.size() & 1) want.push_back(0);  // the pad of an odd end
         EXPECT_EQ(text(), want);
-        EXPECT_EQ(peek16(0xFFE2D8), 140);
-        EXPECT_EQ(peek16(0xFFE2DC), 6);
-        EXPECT_EQ(peek16(0xFFE2DA), 2);
-        EXPECT_EQ(peek16(0xFFD928), 2);  // drawn
-        EXPECT_EQ(r.after.cpu.A[3], 0xFFFFE2DEu);
-        EXPECT_EQ(r.after.cpu.A[1], 0xFFFFE2DEu);
-        EXPECT_EQ(r.after.cpu.A[0], 0xFFFFE6D6u);
+        EXPECT_EQ(peek16(ram::kBannerTime), 140);
+        EXPECT_EQ(peek16(ram::kBannerParameter), 6);
+        EXPECT_EQ(peek16(ram::kBannerKind), 2);
+        EXPECT_EQ(peek16(ram::kBannerDelay), 2);  // drawn
+        EXPECT_EQ(r.after.cpu.A[3], (0xFF000000u | ram::kBannerText));
+        EXPECT_EQ(r.after.cpu.A[1], (0xFF000000u | ram::kBannerText));
+        EXPECT_EQ(r.after.cpu.A[0], (0xFF000000u | ram::kTeamRecordSide1));
         EXPECT_TRUE(r.returned_to_slot());
     }
 }

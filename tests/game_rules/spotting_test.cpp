@@ -4,40 +4,27 @@
 // interference.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_rules/rules_fixture.h"
 
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kBallObject = 0xFFBB7E;
-constexpr uint32_t kBallFlags = 0xFFBBC0;
-constexpr uint32_t kBallState = 0xFFBBC4;
-constexpr uint32_t kBallAlong = 0xFFBBA2;
-constexpr uint32_t kAcross = 0xFFDC84;
-constexpr uint32_t kSpotBefore = 0xFFDC86;
-constexpr uint32_t kEndOfPlay = 0xFFDC88;
-constexpr uint32_t kDeadBall = 0xFFDC8A;
-constexpr uint32_t kReference = 0xFFE35E;
-constexpr uint32_t kEndSpot = 0xFFE360;
-constexpr uint32_t kState = 0xFFB074;
-constexpr uint32_t kSequence = 0xFFB07A;
-constexpr uint32_t kFlagsF = 0xFFDC66;
-
 class Spotting : public RulesTest {
 protected:
     void SetUp() override {
         RulesTest::SetUp();
-        poke16(kState, 0xFF00);  // no scene runs
-        poke16(kBallState, 0);
-        poke16(kDown, 1);
-        poke16(kBallSpot, 100);
-        poke16(kReference, 100);
-        poke16(kFirstDownLine, 180);
-        poke16(kGameClock, 500);
+        poke16(ram::kSequenceState, 0xFF00);  // no scene runs
+        poke16(ram::kBallState, 0);
+        poke16(ram::kDown, 1);
+        poke16(ram::kBallSpot, 100);
+        poke16(ram::kReferenceSpot, 100);
+        poke16(ram::kFirstDownLine, 180);
+        poke16(ram::kGameClock, 500);
         poke8(kCredit(), 0xFF);
     }
-    static uint32_t kCredit() { return 0xFFE362; }
+    static uint32_t kCredit() { return ram::kCreditedPlayer; }
     GuestCallResult spot() {
         testing::internal::CaptureStderr();
         GuestCallResult r = GuestCall().run(0x01AD54, func_01AD54);
@@ -63,20 +50,20 @@ TEST_F(Spotting, ScrimmagePlaysByDownAndDistance) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "down " << row.down << " end " << row.end);
         SetUp();
-        poke16(kDown, row.down);
-        poke16(kEndOfPlay, static_cast<uint16_t>(row.end));
+        poke16(ram::kDown, row.down);
+        poke16(ram::kPlayEndSpot, static_cast<uint16_t>(row.end));
         spot();
-        EXPECT_EQ(peek16(kDown), row.down_after);
-        EXPECT_EQ(s16(kBallSpot), row.spot_after);
-        EXPECT_EQ(s16(kFirstDownLine), row.line_after);
-        EXPECT_EQ(s16(kSpotBefore), 100);
-        EXPECT_EQ(s16(kEndSpot), row.spot_after);
-        EXPECT_EQ((peek8(kFlagsF) & 0x40) != 0, row.turnover);
-        EXPECT_EQ((peek8(kFlagsG) & 0x01) != 0, row.turnover);
-        EXPECT_EQ((peek8(kFlagsA) & 0x20) != 0, row.turnover);
+        EXPECT_EQ(peek16(ram::kDown), row.down_after);
+        EXPECT_EQ(s16(ram::kBallSpot), row.spot_after);
+        EXPECT_EQ(s16(ram::kFirstDownLine), row.line_after);
+        EXPECT_EQ(s16(ram::kSpotBeforeSpotting), 100);
+        EXPECT_EQ(s16(ram::kEndSpot), row.spot_after);
+        EXPECT_EQ((peek8(ram::kViewFlags) & 0x40) != 0, row.turnover);
+        EXPECT_EQ((peek8(ram::kSeriesFlags) & 0x01) != 0, row.turnover);
+        EXPECT_EQ((peek8(ram::kGameState) & 0x20) != 0, row.turnover);
         const bool first_down = row.down_after == 1 && !row.turnover;
-        EXPECT_EQ((peek8(kFlagsD) & 0x80) != 0, first_down);
-        EXPECT_EQ(peek16(kTeam1 + 6), first_down ? 1 : 0);
+        EXPECT_EQ((peek8(ram::kOutcomeFlags) & 0x80) != 0, first_down);
+        EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 6), first_down ? 1 : 0);
     }
 }
 
@@ -86,19 +73,19 @@ TEST_F(Spotting, LateralSpotWithinSixty) {
     } rows[] = {{60, 60}, {61, 60}, {-60, -60}, {-61, -60}, {0, 0}, {-300, -60}};
     for (const Row &row : rows) {
         SetUp();
-        poke16(kEndOfPlay, 120);
-        poke16(kBallObject, static_cast<uint16_t>(row.across));
+        poke16(ram::kPlayEndSpot, 120);
+        poke16(ram::kBallObject, static_cast<uint16_t>(row.across));
         spot();
-        EXPECT_EQ(s16(kAcross), row.spot) << row.across;
+        EXPECT_EQ(s16(ram::kBallSpotAcross), row.spot) << row.across;
     }
 }
 
 TEST_F(Spotting, EndPositionFromTheDeadBallSpotWhenAsked) {
-    poke16(kEndOfPlay, 150);
-    poke16(kDeadBall, 130);
-    poke8(kFlagsB, 0x04);
+    poke16(ram::kPlayEndSpot, 150);
+    poke16(ram::kDeadBallSpot, 130);
+    poke8(ram::kPlayFlags, 0x04);
     spot();
-    EXPECT_EQ(s16(kBallSpot), 130);
+    EXPECT_EQ(s16(ram::kBallSpot), 130);
 }
 
 TEST_F(Spotting, Touchbacks) {
@@ -108,44 +95,44 @@ TEST_F(Spotting, Touchbacks) {
     } rows[] = {{0x00, -240}, {0x01, 240}};
     for (const Row &row : rows) {
         SetUp();
-        poke8(kFlagsG, row.flags68);
-        poke16(kEndOfPlay, static_cast<uint16_t>(-401));
+        poke8(ram::kSeriesFlags, row.flags68);
+        poke16(ram::kPlayEndSpot, static_cast<uint16_t>(-401));
         spot();
-        EXPECT_EQ(s16(kBallSpot), row.spot_after);
-        EXPECT_NE(peek8(kFlagsB) & 0x10, 0);
-        EXPECT_EQ(peek16(kState), 7);
-        EXPECT_EQ(peek16(kSequence), 28);
-        EXPECT_EQ(peek16(kDown), 1);
-        EXPECT_EQ(s16(kAcross), 0);
+        EXPECT_EQ(s16(ram::kBallSpot), row.spot_after);
+        EXPECT_NE(peek8(ram::kPlayFlags) & 0x10, 0);
+        EXPECT_EQ(peek16(ram::kSequenceState), 7);
+        EXPECT_EQ(peek16(ram::kPictureSelector), 28);
+        EXPECT_EQ(peek16(ram::kDown), 1);
+        EXPECT_EQ(s16(ram::kBallSpotAcross), 0);
     }
 }
 
 TEST_F(Spotting, NewSeriesFromAPlayThatEndsTheSeries) {
-    poke8(kFlagsB, 0x02);
-    poke16(kDown, 3);
-    poke16(kEndOfPlay, 50);
+    poke8(ram::kPlayFlags, 0x02);
+    poke16(ram::kDown, 3);
+    poke16(ram::kPlayEndSpot, 50);
     spot();
-    EXPECT_EQ(peek16(kDown), 1);
-    EXPECT_EQ(s16(kFirstDownLine), 130);
-    EXPECT_NE(peek8(kFlagsG) & 0x20, 0);  // a new drive log
-    EXPECT_EQ(peek8(kFlagsB) & 0x02, 0);
-    EXPECT_EQ(peek16(kTeam1 + 6), 0);  // no first-down statistic
+    EXPECT_EQ(peek16(ram::kDown), 1);
+    EXPECT_EQ(s16(ram::kFirstDownLine), 130);
+    EXPECT_NE(peek8(ram::kSeriesFlags) & 0x20, 0);  // a new drive log
+    EXPECT_EQ(peek8(ram::kPlayFlags) & 0x02, 0);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 6), 0);  // no first-down statistic
 }
 
 TEST_F(Spotting, NothingToJudge) {
     for (uint16_t state : {uint16_t(0xFFFF), uint16_t(0xFFF7)}) {
         SetUp();
-        poke16(kBallState, state);
-        poke8(kFlagsD, 0x80);
-        poke8(kFlagsF, 0xC0);
-        poke16(kEndOfPlay, 150);
-        poke16(kSpotBefore, 0x1234);
+        poke16(ram::kBallState, state);
+        poke8(ram::kOutcomeFlags, 0x80);
+        poke8(ram::kViewFlags, 0xC0);
+        poke16(ram::kPlayEndSpot, 150);
+        poke16(ram::kSpotBeforeSpotting, 0x1234);
         spot();
-        EXPECT_EQ(s16(kBallSpot), 100);
-        EXPECT_EQ(s16(kSpotBefore), 100);
-        EXPECT_EQ(peek16(kDown), 1);
-        EXPECT_EQ(peek8(kFlagsD), 0x00);
-        EXPECT_EQ(peek8(kFlagsF), 0x00);
+        EXPECT_EQ(s16(ram::kBallSpot), 100);
+        EXPECT_EQ(s16(ram::kSpotBeforeSpotting), 100);
+        EXPECT_EQ(peek16(ram::kDown), 1);
+        EXPECT_EQ(peek8(ram::kOutcomeFlags), 0x00);
+        EXPECT_EQ(peek8(ram::kViewFlags), 0x00);
     }
 }
 
@@ -166,23 +153,23 @@ TEST_F(Spotting, TouchdownsAndTheTry) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " " << int(row.first_before)
                                         << "-" << int(row.second_before));
         SetUp();
-        poke16(kPeriod, row.period);
-        poke8(kFlagsD, row.flags62);
-        set_points(kTeam1, row.first_before);
-        set_points(kTeam2, row.second_before);
-        poke16(kDown, 2);
+        poke16(ram::kPeriod, row.period);
+        poke8(ram::kOutcomeFlags, row.flags62);
+        set_points(ram::kTeamRecordSide1, row.first_before);
+        set_points(ram::kTeamRecordSide2, row.second_before);
+        poke16(ram::kDown, 2);
         spot();
         const uint8_t before = row.period == 0 ? row.first_before : 0;
-        EXPECT_EQ(peek8(kTeam1 + row.period), before + row.points);
-        EXPECT_EQ(peek16(kState) == 7, row.signal);
-        EXPECT_EQ((peek8(kFlagsB) & 0x08) != 0, row.try_set);
+        EXPECT_EQ(peek8(ram::kTeamRecordSide1 + row.period), before + row.points);
+        EXPECT_EQ(peek16(ram::kSequenceState) == 7, row.signal);
+        EXPECT_EQ((peek8(ram::kPlayFlags) & 0x08) != 0, row.try_set);
         if (row.try_set) {
-            EXPECT_EQ(peek16(kDown), 0);
-            EXPECT_EQ(s16(kBallSpot), 376);
-            EXPECT_EQ(s16(kFirstDownLine), 400);
+            EXPECT_EQ(peek16(ram::kDown), 0);
+            EXPECT_EQ(s16(ram::kBallSpot), 376);
+            EXPECT_EQ(s16(ram::kFirstDownLine), 400);
         } else {
-            EXPECT_EQ(peek16(kDown), 2);
-            EXPECT_EQ(s16(kBallSpot), 100);
+            EXPECT_EQ(peek16(ram::kDown), 2);
+            EXPECT_EQ(s16(ram::kBallSpot), 100);
         }
     }
 }
@@ -195,13 +182,13 @@ TEST_F(Spotting, ConversionsCountedByATouchdown) {
     } rows[] = {{3, 0x00, 1, 0}, {4, 0x00, 0, 1}, {2, 0x00, 0, 0}, {3, 0x08, 0, 0}};
     for (const Row &row : rows) {
         SetUp();
-        poke8(kFlagsD, 0x01);
-        poke16(kDown, row.down);
-        poke8(kFlagsG, row.flags68);
+        poke8(ram::kOutcomeFlags, 0x01);
+        poke16(ram::kDown, row.down);
+        poke8(ram::kSeriesFlags, row.flags68);
         spot();
-        EXPECT_EQ(peek16(kTeam1 + 8), row.third) << row.down;
-        EXPECT_EQ(peek16(kTeam1 + 12), row.fourth) << row.down;
-        EXPECT_EQ(peek8(kFlagsG) & 0x08, 0);
+        EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 8), row.third) << row.down;
+        EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 12), row.fourth) << row.down;
+        EXPECT_EQ(peek8(ram::kSeriesFlags) & 0x08, 0);
     }
 }
 
@@ -220,25 +207,25 @@ TEST_F(Spotting, ResultsOfATry) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         SetUp();
-        poke8(kFlagsB, 0x08);
-        poke16(kDown, 0);
-        poke16(kBallSpot, 376);
-        poke16(kFirstDownLine, 400);
-        poke16(kEndOfPlay, 390);
-        poke8(kFlagsD, row.flags62);
-        poke8(kFlagsE, row.flags64);
-        poke16(kBallState, row.ball_state);
-        poke8(kBallFlags, row.ball_flags);
+        poke8(ram::kPlayFlags, 0x08);
+        poke16(ram::kDown, 0);
+        poke16(ram::kBallSpot, 376);
+        poke16(ram::kFirstDownLine, 400);
+        poke16(ram::kPlayEndSpot, 390);
+        poke8(ram::kOutcomeFlags, row.flags62);
+        poke8(ram::kRecordingFlags, row.flags64);
+        poke16(ram::kBallState, row.ball_state);
+        poke8(ram::kBallFlags, row.ball_flags);
         spot();
-        EXPECT_EQ(peek8(kTeam1), row.points);
-        EXPECT_EQ(peek8(kTeam2), 0);
-        EXPECT_EQ(peek8(kFlagsB) & 0x08, 0);
-        EXPECT_NE(peek8(kFlagsF) & 0x80, 0);  // the play was a try
+        EXPECT_EQ(peek8(ram::kTeamRecordSide1), row.points);
+        EXPECT_EQ(peek8(ram::kTeamRecordSide2), 0);
+        EXPECT_EQ(peek8(ram::kPlayFlags) & 0x08, 0);
+        EXPECT_NE(peek8(ram::kViewFlags) & 0x80, 0);  // the play was a try
         // The free kick after a score: the scoring side kicks from -120.
-        EXPECT_EQ(s16(kBallSpot), -120);
-        EXPECT_NE(peek8(kFlagsA) & 0x10, 0);
-        EXPECT_NE(peek8(kFlagsG) & 0x01, 0);
-        EXPECT_EQ(s16(kFirstDownLine), -200);
+        EXPECT_EQ(s16(ram::kBallSpot), -120);
+        EXPECT_NE(peek8(ram::kGameState) & 0x10, 0);
+        EXPECT_NE(peek8(ram::kSeriesFlags) & 0x01, 0);
+        EXPECT_EQ(s16(ram::kFirstDownLine), -200);
     }
 }
 
@@ -257,33 +244,33 @@ TEST_F(Spotting, KicksAtGoal) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " spot " << row.spot);
         SetUp();
-        poke16(kPeriod, row.period);
-        poke16(kBallState, 0xFFDF);
-        poke8(kBallFlags, row.ball_flags);
-        poke16(kBallSpot, static_cast<uint16_t>(row.spot));
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kBallState, 0xFFDF);
+        poke8(ram::kBallFlags, row.ball_flags);
+        poke16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
         spot();
-        EXPECT_EQ(peek8(kTeam1 + row.period), row.points);
-        EXPECT_EQ(s16(kBallSpot), row.spot_after);
-        EXPECT_EQ((peek8(kFlagsA) & 0x10) != 0, row.kickoff);
-        EXPECT_EQ(peek16(kSequence), row.ball_flags ? 0 : 136);
+        EXPECT_EQ(peek8(ram::kTeamRecordSide1 + row.period), row.points);
+        EXPECT_EQ(s16(ram::kBallSpot), row.spot_after);
+        EXPECT_EQ((peek8(ram::kGameState) & 0x10) != 0, row.kickoff);
+        EXPECT_EQ(peek16(ram::kPictureSelector), row.ball_flags ? 0 : 136);
         if (!row.ball_flags) {
-            EXPECT_NE(peek8(kFlagsG) & 0x01, 0);  // the defence takes over
-            EXPECT_EQ(s16(kEndSpot), row.spot_after);
+            EXPECT_NE(peek8(ram::kSeriesFlags) & 0x01, 0);  // the defence takes over
+            EXPECT_EQ(s16(ram::kEndSpot), row.spot_after);
         }
     }
 }
 
 TEST_F(Spotting, Safety) {
-    poke8(kFlagsE, 0x40);
-    poke16(kPeriod, 2);
+    poke8(ram::kRecordingFlags, 0x40);
+    poke16(ram::kPeriod, 2);
     spot();
-    EXPECT_EQ(peek8(kTeam2 + 2), 2);  // to the side not in possession
-    EXPECT_EQ(peek8(kTeam1 + 2), 0);
-    EXPECT_EQ(s16(kBallSpot), -240);
-    EXPECT_EQ(peek16(kSequence), 14);
-    EXPECT_NE(peek8(kFlagsA) & 0x10, 0);
-    EXPECT_NE(peek8(kFlagsG) & 0x01, 0);
-    EXPECT_EQ(s16(kEndSpot), -400);
+    EXPECT_EQ(peek8(ram::kTeamRecordSide2 + 2), 2);  // to the side not in possession
+    EXPECT_EQ(peek8(ram::kTeamRecordSide1 + 2), 0);
+    EXPECT_EQ(s16(ram::kBallSpot), -240);
+    EXPECT_EQ(peek16(ram::kPictureSelector), 14);
+    EXPECT_NE(peek8(ram::kGameState) & 0x10, 0);
+    EXPECT_NE(peek8(ram::kSeriesFlags) & 0x01, 0);
+    EXPECT_EQ(s16(ram::kEndSpot), -400);
 }
 
 TEST_F(Spotting, FreeKickResults) {
@@ -299,40 +286,40 @@ TEST_F(Spotting, FreeKickResults) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.spot << " dead " << row.dead);
         SetUp();
-        poke8(kFlagsA, 0x10);
-        poke16(kBallSpot, static_cast<uint16_t>(row.spot));
-        poke16(kDeadBall, static_cast<uint16_t>(row.dead));
-        poke8(kFlagsB, row.flags5e);
-        poke16(kAcross, 9);
+        poke8(ram::kGameState, 0x10);
+        poke16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
+        poke16(ram::kDeadBallSpot, static_cast<uint16_t>(row.dead));
+        poke8(ram::kPlayFlags, row.flags5e);
+        poke16(ram::kBallSpotAcross, 9);
         spot();
-        EXPECT_EQ(s16(kBallSpot), row.spot_after);
-        EXPECT_EQ(peek8(kFlagsA) & 0x10, 0);
-        EXPECT_NE(peek8(kFlagsG) & 0x20, 0);
-        EXPECT_EQ(s16(kReference), row.dead);
-        EXPECT_EQ(peek16(kDown), 1);
-        EXPECT_EQ(s16(kAcross), 0);
-        EXPECT_EQ(peek16(kState) == 7, row.touchback);
+        EXPECT_EQ(s16(ram::kBallSpot), row.spot_after);
+        EXPECT_EQ(peek8(ram::kGameState) & 0x10, 0);
+        EXPECT_NE(peek8(ram::kSeriesFlags) & 0x20, 0);
+        EXPECT_EQ(s16(ram::kReferenceSpot), row.dead);
+        EXPECT_EQ(peek16(ram::kDown), 1);
+        EXPECT_EQ(s16(ram::kBallSpotAcross), 0);
+        EXPECT_EQ(peek16(ram::kSequenceState) == 7, row.touchback);
     }
 }
 
 TEST_F(Spotting, IncompletePasses) {
     for (uint16_t down : {uint16_t(1), uint16_t(4)}) {
         SetUp();
-        poke16(kBallState, 0xFFEF);
-        poke16(kDown, down);
-        poke16(kEndOfPlay, 150);
+        poke16(ram::kBallState, 0xFFEF);
+        poke16(ram::kDown, down);
+        poke16(ram::kPlayEndSpot, 150);
         spot();
-        EXPECT_EQ(s16(kBallSpot), 100);
-        EXPECT_EQ(peek16(kSequence), 136);
-        EXPECT_EQ(peek16(kDown), down == 4 ? 1 : 2);
-        EXPECT_EQ((peek8(kFlagsG) & 0x01) != 0, down == 4);
+        EXPECT_EQ(s16(ram::kBallSpot), 100);
+        EXPECT_EQ(peek16(ram::kPictureSelector), 136);
+        EXPECT_EQ(peek16(ram::kDown), down == 4 ? 1 : 2);
+        EXPECT_EQ((peek8(ram::kSeriesFlags) & 0x01) != 0, down == 4);
     }
     // The pass-outcome flag means the same, and is taken.
     SetUp();
-    poke8(kFlagsB, 0x20);
+    poke8(ram::kPlayFlags, 0x20);
     spot();
-    EXPECT_EQ(peek16(kDown), 2);
-    EXPECT_EQ(peek8(kFlagsB) & 0x20, 0);
+    EXPECT_EQ(peek16(ram::kDown), 2);
+    EXPECT_EQ(peek8(ram::kPlayFlags) & 0x20, 0);
 }
 
 TEST_F(Spotting, DeadWhereItLies) {
@@ -345,14 +332,14 @@ TEST_F(Spotting, DeadWhereItLies) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.along);
         SetUp();
-        poke16(kBallState, 0xFFE7);
-        poke8(kFlagsB, row.flags5e);
-        poke16(kBallAlong, static_cast<uint16_t>(row.along));
-        poke16(kDeadBall, static_cast<uint16_t>(row.dead));
+        poke16(ram::kBallState, 0xFFE7);
+        poke8(ram::kPlayFlags, row.flags5e);
+        poke16(ram::kBallAlong, static_cast<uint16_t>(row.along));
+        poke16(ram::kDeadBallSpot, static_cast<uint16_t>(row.dead));
         spot();
-        EXPECT_EQ(s16(kBallSpot), row.spot_after);
-        EXPECT_EQ(s16(kReference), row.flags5e ? row.dead : 100);
-        EXPECT_EQ(peek16(kDown), 1);
+        EXPECT_EQ(s16(ram::kBallSpot), row.spot_after);
+        EXPECT_EQ(s16(ram::kReferenceSpot), row.flags5e ? row.dead : 100);
+        EXPECT_EQ(peek16(ram::kDown), 1);
     }
 }
 
@@ -364,12 +351,12 @@ TEST_F(Spotting, NewSeriesLine) {
                 {1, -330, -400}, {1, 0, -80},   {0, -400, -320}};
     for (const Row &row : rows) {
         SetUp();
-        poke8(kFlagsG, row.flags68);
-        poke16(kBallSpot, static_cast<uint16_t>(row.spot));
-        poke16(kDown, 4);
+        poke8(ram::kSeriesFlags, row.flags68);
+        poke16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
+        poke16(ram::kDown, 4);
         const GuestCallResult r = GuestCall().run(0x01B168, func_01B168);
-        EXPECT_EQ(s16(kFirstDownLine), row.line) << row.spot;
-        EXPECT_EQ(peek16(kDown), 1);
+        EXPECT_EQ(s16(ram::kFirstDownLine), row.line) << row.spot;
+        EXPECT_EQ(peek16(ram::kDown), 1);
         EXPECT_EQ(static_cast<int16_t>(r.after.cpu.D[0]), row.line);
     }
 }
@@ -388,16 +375,17 @@ TEST_F(Spotting, FirstDownSignal) {
         SCOPED_TRACE(testing::Message()
                      << row.beyond << " clock " << row.clock << " period " << row.period);
         SetUp();
-        poke16(kGameClock, row.clock);
-        poke16(kPeriod, row.period);
-        poke16(kState, row.state);
-        poke16(kFirstDownLine, 100);
-        poke16(kBallSpot, static_cast<uint16_t>(100 + row.beyond));
+        poke16(ram::kGameClock, row.clock);
+        poke16(ram::kPeriod, row.period);
+        poke16(ram::kSequenceState, row.state);
+        poke16(ram::kFirstDownLine, 100);
+        poke16(ram::kBallSpot, static_cast<uint16_t>(100 + row.beyond));
         GuestCall().run(0x01B0E8, func_01B0E8);
-        EXPECT_EQ(peek16(kState) == 7 && peek16(kSequence) == 42, row.signal);
-        EXPECT_EQ(peek16(kTeam1 + 6), 1);
-        EXPECT_NE(peek8(kFlagsD) & 0x80, 0);
-        EXPECT_EQ(peek16(kDown), 1);
+        EXPECT_EQ(peek16(ram::kSequenceState) == 7 && peek16(ram::kPictureSelector) == 42,
+                  row.signal);
+        EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 6), 1);
+        EXPECT_NE(peek8(ram::kOutcomeFlags) & 0x80, 0);
+        EXPECT_EQ(peek16(ram::kDown), 1);
     }
 }
 
@@ -413,21 +401,21 @@ TEST_F(Spotting, PassInterference) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.spot << " foul " << row.foul);
         SetUp();
-        poke16(kBallSpot, static_cast<uint16_t>(row.spot));
-        poke16(kDeadBall, static_cast<uint16_t>(row.foul));
-        poke8(kFlagsB, row.flags5e);
-        poke16(kTeam1 + 58, 3);
-        poke16(kBallState, 0xFFEF);
-        poke8(kFlagsD, 0x20);
+        poke16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
+        poke16(ram::kDeadBallSpot, static_cast<uint16_t>(row.foul));
+        poke8(ram::kPlayFlags, row.flags5e);
+        poke16(ram::kTeamRecordSide1 + 58, 3);
+        poke16(ram::kBallState, 0xFFEF);
+        poke8(ram::kOutcomeFlags, 0x20);
         spot();
-        EXPECT_EQ(s16(kBallSpot), row.after);
-        EXPECT_EQ(peek16(kTeam1 + 58), 2);  // the pass attempt taken back
-        EXPECT_EQ(peek16(kTeam2 + 66), row.flags5e ? 0 : row.after - row.spot);
-        EXPECT_EQ(peek16(kDown), 1);
-        EXPECT_EQ(s16(kFirstDownLine), row.after + 80 > 400 ? 400 : row.after + 80);
-        EXPECT_NE(peek8(kFlagsD) & 0x04, 0);
-        EXPECT_EQ(peek16(0xFFE35C), 0xFFFC);
-        EXPECT_EQ(peek16(kSequence), 176);
+        EXPECT_EQ(s16(ram::kBallSpot), row.after);
+        EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 58), 2);  // the pass attempt taken back
+        EXPECT_EQ(peek16(ram::kTeamRecordSide2 + 66), row.flags5e ? 0 : row.after - row.spot);
+        EXPECT_EQ(peek16(ram::kDown), 1);
+        EXPECT_EQ(s16(ram::kFirstDownLine), row.after + 80 > 400 ? 400 : row.after + 80);
+        EXPECT_NE(peek8(ram::kOutcomeFlags) & 0x04, 0);
+        EXPECT_EQ(peek16(ram::kPlayCategory), 0xFFFC);
+        EXPECT_EQ(peek16(ram::kPictureSelector), 176);
         EXPECT_EQ(sounds(), std::vector<uint16_t>{static_cast<uint16_t>((row.after & 3) ? 0 : 65)});
     }
 }

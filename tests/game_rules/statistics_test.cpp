@@ -2,6 +2,7 @@
 // weights and the quick set-up hook.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game_rules/rules_fixture.h"
@@ -9,19 +10,8 @@
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kCategory = 0xFFE35C;
-constexpr uint32_t kReference = 0xFFE35E;
-constexpr uint32_t kEndSpot = 0xFFE360;
-constexpr uint32_t kCredited = 0xFFE362;
-constexpr uint32_t kSpotBefore = 0xFFDC86;
 constexpr uint32_t kHandlerTable = 0x01B2E0;  // -8 .. 20
-constexpr uint32_t kLog = 0xFFE368;
-constexpr uint32_t kLogCount = 0xFFE3CC;
-constexpr uint32_t kDriveTime = 0xFFE366;
-constexpr uint32_t kWeights = 0xFFDCC0;
-constexpr uint32_t kFirstSelection = 0xFFDC8E;
-constexpr uint32_t kSecondSelection = 0xFFDCA0;
-constexpr uint32_t kProbe = 0x01F100;  // a handler stand-in
+constexpr uint32_t kProbe = 0x01F100;         // a handler stand-in
 
 uint32_t s_probe_d0, s_probe_d1, s_probe_calls;
 void probe() {
@@ -69,16 +59,16 @@ TEST_F(Statistics, WhichPlaysCountAndWhere) {
         SCOPED_TRACE(testing::Message() << "category " << row.category << " flags "
                                         << int(row.flags5e) << "/" << int(row.flags68));
         use_probe();
-        poke16(kCategory, static_cast<uint16_t>(row.category));
-        poke16(kReference, 100);
-        poke8(kFlagsB, row.flags5e);
-        poke8(kFlagsG, row.flags68);
-        poke8(kCredited, row.credited);
+        poke16(ram::kPlayCategory, static_cast<uint16_t>(row.category));
+        poke16(ram::kReferenceSpot, 100);
+        poke8(ram::kPlayFlags, row.flags5e);
+        poke8(ram::kSeriesFlags, row.flags68);
+        poke8(ram::kCreditedPlayer, row.credited);
         const GuestCallResult r = score(124);  // a gain of 24
-        EXPECT_EQ(peek16(kEndSpot), 124);
+        EXPECT_EQ(peek16(ram::kEndSpot), 124);
         const uint32_t column = row.category >= 0 ? static_cast<uint32_t>(row.category) / 2 : 0;
         for (int team : {1, 2}) {
-            const uint32_t rec = team == 1 ? kTeam1 : kTeam2;
+            const uint32_t rec = team == 1 ? ram::kTeamRecordSide1 : ram::kTeamRecordSide2;
             const bool counted = team == row.team;
             EXPECT_EQ(peek16(rec + 44 + column), counted ? 1 : 0) << team;
             EXPECT_EQ(peek16(rec + 16 + column), counted ? 24 : 0) << team;
@@ -98,12 +88,12 @@ TEST_F(Statistics, WhichPlaysCountAndWhere) {
 
 TEST_F(Statistics, StatisticsOffOnlyKeepsTheEndSpot) {
     use_probe();
-    poke8(kFlagsD, 0x02);
-    poke8(kCredited, 5);
+    poke8(ram::kOutcomeFlags, 0x02);
+    poke8(ram::kCreditedPlayer, 5);
     score(-30);
-    EXPECT_EQ(peek16(kEndSpot), static_cast<uint16_t>(-30));
+    EXPECT_EQ(peek16(ram::kEndSpot), static_cast<uint16_t>(-30));
     EXPECT_EQ(s_probe_calls, 0u);
-    EXPECT_EQ(peek16(kTeam1 + 44), 0);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 44), 0);
 }
 
 TEST_F(Statistics, LongestGain) {
@@ -114,44 +104,44 @@ TEST_F(Statistics, LongestGain) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.count << " " << row.longest << " " << row.gain);
         install_rom();
-        poke16(kTeam2 + 44 + 6, row.count);
-        poke16(kTeam2 + 30 + 6, static_cast<uint16_t>(row.longest));
-        poke16(kTeam2 + 16 + 6, 0xFFFF);
+        poke16(ram::kTeamRecordSide2 + 44 + 6, row.count);
+        poke16(ram::kTeamRecordSide2 + 30 + 6, static_cast<uint16_t>(row.longest));
+        poke16(ram::kTeamRecordSide2 + 16 + 6, 0xFFFF);
         const GuestCallResult r = GuestCall()
-                                      .a(0, kTeam2)
+                                      .a(0, ram::kTeamRecordSide2)
                                       .d(1, 6)
                                       .d(0, static_cast<uint16_t>(row.gain))
                                       .run(0x01B2C2, func_01B2C2);
-        EXPECT_EQ(static_cast<int16_t>(peek16(kTeam2 + 30 + 6)), row.after);
-        EXPECT_EQ(peek16(kTeam2 + 44 + 6), row.count + 1);
-        EXPECT_EQ(peek16(kTeam2 + 16 + 6), static_cast<uint16_t>(0xFFFF + row.gain));
+        EXPECT_EQ(static_cast<int16_t>(peek16(ram::kTeamRecordSide2 + 30 + 6)), row.after);
+        EXPECT_EQ(peek16(ram::kTeamRecordSide2 + 44 + 6), row.count + 1);
+        EXPECT_EQ(peek16(ram::kTeamRecordSide2 + 16 + 6), static_cast<uint16_t>(0xFFFF + row.gain));
         EXPECT_TRUE(r.returned_to_slot());
     }
 }
 
 TEST_F(Statistics, APlayWithoutGain) {
     use_probe();
-    poke16(kBallSpot, 200);
-    poke16(kReference, 120);
-    poke16(kCategory, 20);
-    poke16(kTeam1 + 30 + 10, static_cast<uint16_t>(-16));
-    poke16(kTeam1 + 44 + 10, 1);
+    poke16(ram::kBallSpot, 200);
+    poke16(ram::kReferenceSpot, 120);
+    poke16(ram::kPlayCategory, 20);
+    poke16(ram::kTeamRecordSide1 + 30 + 10, static_cast<uint16_t>(-16));
+    poke16(ram::kTeamRecordSide1 + 44 + 10, 1);
     const GuestCallResult r = GuestCall().run(0x01B254, func_01B254);
-    EXPECT_EQ(peek16(kReference), 200);
-    EXPECT_EQ(peek16(kEndSpot), 200);
-    EXPECT_EQ(peek16(kTeam1 + 44 + 10), 2);
-    EXPECT_EQ(peek16(kTeam1 + 30 + 10), 0);  // a negative longest gives way to 0
+    EXPECT_EQ(peek16(ram::kReferenceSpot), 200);
+    EXPECT_EQ(peek16(ram::kEndSpot), 200);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 44 + 10), 2);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 30 + 10), 0);  // a negative longest gives way to 0
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 200u);
 }
 
 TEST_F(Statistics, TheDefencesColumn) {
-    poke16(kSpotBefore, 40);
-    poke16(kReference, 100);
-    poke8(kFlagsA, 0x02);
+    poke16(ram::kSpotBeforeSpotting, 40);
+    poke16(ram::kReferenceSpot, 100);
+    poke8(ram::kGameState, 0x02);
     GuestCall().d(0, 77).run(0x01B300, func_01B300);
-    EXPECT_EQ(peek16(kTeam1 + 44 + 12), 1);
-    EXPECT_EQ(peek16(kTeam1 + 16 + 12), static_cast<uint16_t>(-60));
-    EXPECT_EQ(peek16(kTeam2 + 44 + 12), 0);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 44 + 12), 1);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 16 + 12), static_cast<uint16_t>(-60));
+    EXPECT_EQ(peek16(ram::kTeamRecordSide2 + 44 + 12), 0);
 }
 
 class DriveLog : public RulesTest {};
@@ -165,40 +155,40 @@ TEST_F(DriveLog, RestartAndAppend) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.spot);
         install_rom();
-        poke16(kBallSpot, static_cast<uint16_t>(row.spot));
-        poke8(kFlagsA, row.flags);
-        poke16(kDriveTime, 99);
-        poke16(kLogCount, 7);
+        poke16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
+        poke8(ram::kGameState, row.flags);
+        poke16(ram::kSeconds, 99);
+        poke16(ram::kDriveLogCount, 7);
         const GuestCallResult r = GuestCall().d(0, 0x1234).run(0x01B3BA, func_01B3BA);
-        EXPECT_EQ(peek16(kLog), row.entry0);
-        EXPECT_EQ(peek16(kLogCount), 0);
-        EXPECT_EQ(peek16(kDriveTime), 0);
+        EXPECT_EQ(peek16(ram::kDriveLog), row.entry0);
+        EXPECT_EQ(peek16(ram::kDriveLogCount), 0);
+        EXPECT_EQ(peek16(ram::kSeconds), 0);
         EXPECT_EQ(r.after.cpu.D[0], 0x1234u);
-        EXPECT_EQ(r.after.cpu.A[0], 0xFFFFE368u);
+        EXPECT_EQ(r.after.cpu.A[0], (0xFF000000u | ram::kDriveLog));
     }
     // Plays go to entries 1, 2, ...: (reference + gain + 400) >> 3, logical.
-    poke16(kReference, 100);
+    poke16(ram::kReferenceSpot, 100);
     for (int16_t gain : {16, -40}) {
         const GuestCallResult r =
             GuestCall().d(0, static_cast<uint16_t>(gain)).d(1, 0x55).run(0x01B3EC, func_01B3EC);
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, static_cast<uint16_t>(gain));
         EXPECT_EQ(r.after.cpu.D[1], 0x55u);
     }
-    EXPECT_EQ(peek16(kLogCount), 2);
-    EXPECT_EQ(peek16(kLog + 2), (100 + 16 + 400) >> 3);
-    EXPECT_EQ(peek16(kLog + 4), (100 - 40 + 400) >> 3);
+    EXPECT_EQ(peek16(ram::kDriveLogCount), 2);
+    EXPECT_EQ(peek16(ram::kDriveLog + 2), (100 + 16 + 400) >> 3);
+    EXPECT_EQ(peek16(ram::kDriveLog + 4), (100 - 40 + 400) >> 3);
 }
 
 TEST_F(DriveLog, AFullLogDropsItsFirstEntry) {
-    poke16(kLogCount, 49);
-    for (uint16_t i = 0; i < 50; ++i) poke16(kLog + 2 * i, 0x0100 + i);
-    poke16(kReference, 0);
+    poke16(ram::kDriveLogCount, 49);
+    for (uint16_t i = 0; i < 50; ++i) poke16(ram::kDriveLog + 2 * i, 0x0100 + i);
+    poke16(ram::kReferenceSpot, 0);
     const GuestCallResult r = GuestCall().d(0, 80).run(0x01B3EC, func_01B3EC);
-    EXPECT_EQ(peek16(kLogCount), 49);
-    for (uint16_t i = 0; i < 49; ++i) EXPECT_EQ(peek16(kLog + 2 * i), 0x0101 + i) << i;
-    EXPECT_EQ(peek16(kLog + 98), (80 + 400) >> 3);
-    EXPECT_EQ(r.after.cpu.A[0], 0xFFFFE368u + 98);
-    EXPECT_EQ(peek16(kLog + 100), 49);  // the count behind the log
+    EXPECT_EQ(peek16(ram::kDriveLogCount), 49);
+    for (uint16_t i = 0; i < 49; ++i) EXPECT_EQ(peek16(ram::kDriveLog + 2 * i), 0x0101 + i) << i;
+    EXPECT_EQ(peek16(ram::kDriveLog + 98), (80 + 400) >> 3);
+    EXPECT_EQ(r.after.cpu.A[0], (0xFF000000u | ram::kDriveLog) + 98);
+    EXPECT_EQ(peek16(ram::kDriveLog + 100), 49);  // the count behind the log
 }
 
 TEST_F(DriveLog, StartOfPlayCheck) {
@@ -212,14 +202,14 @@ TEST_F(DriveLog, StartOfPlayCheck) {
     };
     for (const Row &row : rows) {
         install_rom();
-        poke8(kFlagsA, row.flags);
-        poke8(kFlagsG, row.flags68);
-        poke16(kLog, row.entry0);
-        poke16(kLogCount, 5);
-        poke16(kBallSpot, 80);
+        poke8(ram::kGameState, row.flags);
+        poke8(ram::kSeriesFlags, row.flags68);
+        poke16(ram::kDriveLog, row.entry0);
+        poke16(ram::kDriveLogCount, 5);
+        poke16(ram::kBallSpot, 80);
         const GuestCallResult r = GuestCall().d(0, 0xD0).d(1, 0xD1).run(0x01B39A, func_01B39A);
-        EXPECT_EQ(peek16(kLogCount), row.restart ? 0 : 5);
-        EXPECT_EQ(peek8(kFlagsG) & 0x20, 0);
+        EXPECT_EQ(peek16(ram::kDriveLogCount), row.restart ? 0 : 5);
+        EXPECT_EQ(peek8(ram::kSeriesFlags) & 0x20, 0);
         EXPECT_EQ(r.after.cpu.D[0], 0xD0u);
         EXPECT_EQ(r.after.cpu.D[1], 0xD1u);
     }
@@ -229,10 +219,10 @@ class Weights : public RulesTest {
 protected:
     // The entries chosen: 10 for the attack, 20 for the defence.
     void choose(uint8_t flags, uint8_t attack, uint8_t defence) {
-        poke8(kFlagsA, flags);
-        poke16(kFirstSelection, 10);
-        poke16(kSecondSelection, 20);
-        const uint32_t column = kWeights + (flags & 2 ? 1 : 0);
+        poke8(ram::kGameState, flags);
+        poke16(ram::kFirstSelection, 10);
+        poke16(ram::kSecondSelection, 20);
+        const uint32_t column = ram::kEntryWeightTable + (flags & 2 ? 1 : 0);
         poke8(column + 20, attack);
         poke8(column + 40, defence);
     }
@@ -257,14 +247,15 @@ TEST_F(Weights, GoodAndPoorPlays) {
                                             << row.gain << " flags " << int(flags));
             install_rom();
             choose(flags, 4, 4);
-            poke16(kLogCount, 0);
+            poke16(ram::kDriveLogCount, 0);
             GuestCall().d(0, static_cast<uint16_t>(row.gain)).run(row.handler, row.unit);
-            const uint32_t column = kWeights + (flags & 2 ? 1 : 0);
+            const uint32_t column = ram::kEntryWeightTable + (flags & 2 ? 1 : 0);
             EXPECT_EQ(peek8(column + 20), 4 + row.step);
             EXPECT_EQ(peek8(column + 40), 4 - row.step);
-            EXPECT_EQ(peek8(kWeights + (flags & 2 ? 0 : 1) + 20), 0);  // the other column
-            EXPECT_EQ(peek16(kLogCount), 1);
-            EXPECT_EQ(peek8(kLog + 2), row.kind);
+            EXPECT_EQ(peek8(ram::kEntryWeightTable + (flags & 2 ? 0 : 1) + 20),
+                      0);  // the other column
+            EXPECT_EQ(peek16(ram::kDriveLogCount), 1);
+            EXPECT_EQ(peek8(ram::kDriveLog + 2), row.kind);
         }
     }
 }
@@ -281,34 +272,42 @@ TEST_F(Weights, StepsThatWouldLeaveTheRangeAreDropped) {
         install_rom();
         choose(0, row.attack, row.defence);
         GuestCall().d(0, static_cast<uint16_t>(row.gain)).run(0x01B32A, func_01B32A);
-        EXPECT_EQ(peek8(kWeights + 20), row.attack_after);
-        EXPECT_EQ(peek8(kWeights + 40), row.defence_after);
+        EXPECT_EQ(peek8(ram::kEntryWeightTable + 20), row.attack_after);
+        EXPECT_EQ(peek8(ram::kEntryWeightTable + 40), row.defence_after);
     }
 }
 
 TEST_F(Weights, AnEntryOutsideTheTableStepsAByteBeyondIt) {
     // Entry 300 of the first team's column is the byte $FFDCC0 + 600, in
     // the work RAM behind the table; the step goes there through the bus.
-    poke16(kFirstSelection, 300);
-    poke8(kWeights + 600, 7);
-    GuestCall().a(0, kFirstSelection).a(1, kWeights).d(1, 1).run(0x01B37C, func_01B37C);
-    EXPECT_EQ(peek8(kWeights + 600), 8);
+    poke16(ram::kFirstSelection, 300);
+    poke8(ram::kEntryWeightTable + 600, 7);
+    GuestCall()
+        .a(0, ram::kFirstSelection)
+        .a(1, ram::kEntryWeightTable)
+        .d(1, 1)
+        .run(0x01B37C, func_01B37C);
+    EXPECT_EQ(peek8(ram::kEntryWeightTable + 600), 8);
     // A negative entry word reaches in front of the column.
-    poke16(kFirstSelection, 0xFFFF);
-    poke8(kWeights - 2, 3);
-    GuestCall().a(0, kFirstSelection).a(1, kWeights).d(1, 0xFF).run(0x01B37C, func_01B37C);
-    EXPECT_EQ(peek8(kWeights - 2), 2);
+    poke16(ram::kFirstSelection, 0xFFFF);
+    poke8(ram::kEntryWeightTable - 2, 3);
+    GuestCall()
+        .a(0, ram::kFirstSelection)
+        .a(1, ram::kEntryWeightTable)
+        .d(1, 0xFF)
+        .run(0x01B37C, func_01B37C);
+    EXPECT_EQ(peek8(ram::kEntryWeightTable - 2), 2);
 }
 
 TEST_F(Weights, KicksAreLoggedOutsideATry) {
     for (uint8_t flags5e : {uint8_t(0), uint8_t(0x08)}) {
         install_rom();
-        poke8(kFlagsB, flags5e);
-        poke16(kLogCount, 0);
+        poke8(ram::kPlayFlags, flags5e);
+        poke16(ram::kDriveLogCount, 0);
         GuestCall().d(0, 40).run(0x01B316, func_01B316);
-        EXPECT_EQ(peek16(kLogCount), flags5e ? 0 : 1);
+        EXPECT_EQ(peek16(ram::kDriveLogCount), flags5e ? 0 : 1);
         if (flags5e) continue;
-        EXPECT_EQ(peek8(kLog + 2), 2);
+        EXPECT_EQ(peek8(ram::kDriveLog + 2), 2);
     }
 }
 
@@ -341,12 +340,12 @@ TEST_F(QuickSetUp, FormationsAgainAndAPendingEntry) {
             table_.add(0x00F7D8, between_play_step);
             table_.install();
             s_hook = row.hook;
-            poke8(kFlagsA, row.flags);
-            poke16(kFirstDownLine, 200);
-            poke16(kBallSpot, 120);
-            poke32(0xFFE280, 0x00ABCDEF);
-            poke16(0xFFDCBC, 0xFF00);
-            poke32(0xFFE290, seed);
+            poke8(ram::kGameState, row.flags);
+            poke16(ram::kFirstDownLine, 200);
+            poke16(ram::kBallSpot, 120);
+            poke32(ram::kFirstEntryData, 0x00ABCDEF);
+            poke16(ram::kPendingSecondEntry, 0xFF00);
+            poke32(ram::kRandomSeed, seed);
             GuestCall call;
             for (int r = 0; r < 8; ++r) call.d(r, 0xD0000000u + static_cast<uint32_t>(r));
             for (int r = 0; r < 7; ++r) call.a(r, 0xA0000000u + static_cast<uint32_t>(r));
@@ -354,14 +353,14 @@ TEST_F(QuickSetUp, FormationsAgainAndAPendingEntry) {
             EXPECT_TRUE(r.returned_to_slot());
             for (int n = 0; n < 8; ++n) EXPECT_EQ(r.after.cpu.D[n], r.before.cpu.D[n]) << n;
             for (int n = 0; n < 7; ++n) EXPECT_EQ(r.after.cpu.A[n], r.before.cpu.A[n]) << n;
-            EXPECT_EQ(peek32(0xFFE280), row.entry_data);
-            EXPECT_EQ(static_cast<int16_t>(peek16(0xFFDC1C)), 200 * row.marker_sign);
-            EXPECT_EQ(static_cast<int16_t>(peek16(0xFFDBC4)), 120 * row.marker_sign);
-            EXPECT_EQ(static_cast<int16_t>(peek16(0xFFDBF0)), 120 * row.marker_sign);
+            EXPECT_EQ(peek32(ram::kFirstEntryData), row.entry_data);
+            EXPECT_EQ(static_cast<int16_t>(peek16(ram::kFirstDownMarker)), 200 * row.marker_sign);
+            EXPECT_EQ(static_cast<int16_t>(peek16(ram::kBehindMarker)), 120 * row.marker_sign);
+            EXPECT_EQ(static_cast<int16_t>(peek16(ram::kBallLineMarker)), 120 * row.marker_sign);
             EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{0x01024C, 0x010288, 0x01007A}));
-            EXPECT_NE(peek8(kFlagsA) & 0x08, 0);
-            EXPECT_EQ(peek8(0xFFDA24 + 8), 0xFF);
-            const uint16_t pending = peek16(0xFFDCBC);
+            EXPECT_NE(peek8(ram::kGameState) & 0x08, 0);
+            EXPECT_EQ(peek8(ram::kTimedPicture + 8), 0xFF);
+            const uint16_t pending = peek16(ram::kPendingSecondEntry);
             EXPECT_GE(pending, 94);
             EXPECT_LE(pending, 117);
         }

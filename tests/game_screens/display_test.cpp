@@ -1,6 +1,7 @@
 // The round screen's display set-up: the scroll word, the tile bases, the
 // pictures, the fresh counters, the registers given back, and the code
 // behind the layout words and the graphics blocks running on the floor.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -30,10 +31,10 @@ TEST_F(Display, EntrySavesTheRegistersAndHandsTheLayoutToTheFloor) {
     // return through the entry's own return address, under the saved ones.
     rom_.put_words(0x01282E, {0x33FC, 0x5A5A, 0x00FF, 0x0100, 0x4CDF, 0x7FFF, 0x4E75});
     install();
-    put16(0xFFD92A, 9);
+    put16(ram::kPaletteFadeCounter, 9);
     const auto r = GuestCall().d(0, 0xD0D0D0D0).d(5, 0x55).a(3, 0x333).run(0x01280E, func_01280E);
     EXPECT_EQ(ram16(0xFF0100), 0x5A5A) << "the code at $01282E ran in the floor";
-    EXPECT_EQ(ram16(0xFFD92A), 0);
+    EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 0);
     ASSERT_EQ(g_seen.count(0x01C50E), 1);
     EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);
     EXPECT_EQ(r.after.cpu.D[5], 0x55u);
@@ -46,13 +47,13 @@ TEST_F(Display, ScrollWordAndTheCharacterSetFromTileOne) {
     rom_.put_words(0x012882, {0x5247, 0x6014});  // ADDQ.W #1,D7; BRA.S $01289A
     rom_.put_words(0x01289A, {0x5247, 0x4E75});  // ADDQ.W #1,D7; RTS
     install();
-    put16(0xFFB01A, 0xFC00);
+    put16(ram::kPlaneTable, 0xFC00);
     const auto r = GuestCall().d(7, 0).run(0x012834, func_012834);
     const uint16_t scroll =
         static_cast<uint16_t>(g_machine.vdp.vram[0xFC02] << 8 | g_machine.vdp.vram[0xFC03]);
     EXPECT_EQ(scroll, 0xFEC0);
-    EXPECT_EQ(ram16(0xFFB046), 1);
-    EXPECT_EQ(ram8(0xFFDC5C) & 0x10, 0);
+    EXPECT_EQ(ram16(ram::kTextTileBase), 1);
+    EXPECT_EQ(ram8(ram::kDisplayFlags) & 0x10, 0);
     ASSERT_EQ(g_seen.count(0x01C820), 1);
     EXPECT_EQ(g_seen.at(0x01C820)[0].cpu.A[2] & 0xFFFFFF, 0x146E88u);
     EXPECT_EQ(g_seen.at(0x01C820)[0].cpu.D[4], 1u);
@@ -84,7 +85,7 @@ TEST_F(Display, FullScreenFillAndTheBackgroundPicture) {
 }
 
 TEST_F(Display, StripCountersAndTheMarkerCell) {
-    put16(0xFFB052, 0x123);
+    put16(ram::kMarkerTileBase, 0x123);
     g_seen.draws = {0, 9, 5, 1, 2, 3, 4, 6, 7, 8, 9, 0, 0, 9};
     GuestCall call;
     for (int i = 0; i < 8; ++i) call.d(i, 0x1000u + i);
@@ -108,7 +109,8 @@ TEST_F(Display, StripCountersAndTheMarkerCell) {
     EXPECT_EQ(m.D[4] & 0xFFFF, 0x123u);
     EXPECT_EQ(m.D[5] & 0xFFFF, 8u);
     const int8_t expected[14] = {-9, 0, -4, -8, -7, -6, -5, -3, -2, -1, 0, -9, -9, 0};
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(static_cast<int8_t>(ram8(0xFFEB8A + i)), expected[i]);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(static_cast<int8_t>(ram8(ram::kQuarterCounters + i)), expected[i]);
     EXPECT_EQ(g_seen.bounds, std::vector<uint16_t>(14, 10));
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
     for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;

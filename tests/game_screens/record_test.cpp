@@ -1,6 +1,7 @@
 // A team's season record page: the signature test, the caption by whether
 // the season began, the result lines of a team listed first or second,
 // the totals, and the keys.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_screens/screens_fixture.h"
@@ -37,9 +38,9 @@ protected:
     }
     // The page from its list: the registers saved as the entry saves them.
     GuestCallResult lines(uint16_t team, uint16_t shown = 0) {
-        put16(0xFFE6B2, team);
-        put16(0xFFEB74, shown);
-        put16(0xFFB06A, 5);
+        put16(ram::kRecordTeam, team);
+        put16(ram::kShownRound, shown);
+        put16(ram::kCursorRow, 5);
         return run_saved(GuestCall().d(0, 0xD0D0D0D0).d(6, 0x66).d(7, 0x77), 0x011ED0, func_011ED0);
     }
 };
@@ -48,12 +49,12 @@ TEST_F(Record, WithoutTheSignatureNothingIsShown) {
     for (uint32_t sig : {0u, 0xFFFFFFFFu, 0x000E33A7u}) {
         SetUp();
         signature(sig);
-        put16(0xFFE794, 9);
-        put16(0xFFE6B2, 4);
+        put16(ram::kTeamNumberSide2, 9);
+        put16(ram::kRecordTeam, 4);
         const auto r = GuestCall().d(3, 0x33).a(0, 0x1234).run(0x011C7E, func_011C7E);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
-        EXPECT_EQ(ram16(0xFFE6B2), 4);
+        EXPECT_EQ(ram16(ram::kRecordTeam), 4);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(g_seen.calls.size(), 0u);
     }
@@ -67,9 +68,9 @@ TEST_F(Record, EntryShowsTheFirstTeamAndHandsTheLayoutToTheFloor) {
     rom_.put_words(0x011CF4, {0x33FC, 0x5A5A, 0x00FF, 0x0100, 0x4CDF, 0x7FFF, 0x4E75});
     install();
     signature(0x000E33A6);
-    put16(0xFFE794, 9);
+    put16(ram::kTeamNumberSide2, 9);
     const auto r = GuestCall().d(0, 0xD0D0D0D0).run(0x011C7E, func_011C7E);
-    EXPECT_EQ(ram16(0xFFE6B2), 9);
+    EXPECT_EQ(ram16(ram::kRecordTeam), 9);
     EXPECT_EQ(ram16(0xFF0100), 0x5A5A) << "the code at $011CB8 and $011CF4 ran in the floor";
     EXPECT_EQ(r.after.cpu.SR & 0x0700, 0x0500);
     EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);
@@ -105,7 +106,7 @@ TEST_F(Record, LinesOfATeamListedFirstAndSecond) {
     EXPECT_EQ(screen_row(7), std::string(17, ' ') + "@ ABC");
     EXPECT_EQ(screen_row(8), std::string(18, ' ') + "ABCD" + std::string(10, ' ') + "9-120");
     EXPECT_EQ(screen_row(9), "WLT 1 1 1");
-    EXPECT_EQ(ram16(0xFFE72C), 3) << "the opponent in the shown round";
+    EXPECT_EQ(ram16(ram::kTeamNumberSide1), 3) << "the opponent in the shown round";
     EXPECT_EQ(r.after.cpu.D[6], 0x66u);
     EXPECT_EQ(r.after.cpu.D[7], 0x77u);
     EXPECT_TRUE(r.returned_to_slot());
@@ -126,12 +127,12 @@ TEST_F(Record, DigitCountOfTheTotals) {
 
 TEST_F(Record, KeyAOnAFreshSeasonCyclesTheScheduleSet) {
     put8(0x200009, 9);
-    put16(0xFFEB9A, 0);
-    for (int i = 0; i < 14; ++i) put8(0xFFEB7C + i, 1);
+    put16(ram::kCurrentRound, 0);
+    for (int i = 0; i < 14; ++i) put8(ram::kFixtureStatus + i, 1);
     g_seen.pads = {0x40, 0x10};
     const auto r = lines(2);
     EXPECT_EQ(ram8(0x200009), 0);
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(0xFFEB7C + i), 0);
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(ram::kFixtureStatus + i), 0);
     EXPECT_EQ(r.after.cpu.D[6] & 0xFFFF, 0u) << "the round screen's scroll given back at 0";
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, 0u);
     EXPECT_EQ(g_seen.count(0x0131C2), 0);
@@ -141,7 +142,7 @@ TEST_F(Record, KeyAOnAFreshSeasonCyclesTheScheduleSet) {
 TEST_F(Record, KeyAAfterTheFirstResultOpensTheSeasonView) {
     league_result(0, 13, 0xFF, 3);
     put8(0x200009, 4);
-    put16(0xFFEB9A, 0);
+    put16(ram::kCurrentRound, 0);
     // The page is built again from its set-up: the floor code behind the
     // layout words returns to the page's caller at once.
     rom_.put_words(0x011CB8, {0x4CDF, 0x7FFF, 0x4E75});
@@ -153,8 +154,8 @@ TEST_F(Record, KeyAAfterTheFirstResultOpensTheSeasonView) {
     const auto r = lines(2, 7);
     EXPECT_EQ(g_seen.count(0x0131C2), 1);
     EXPECT_EQ(ram8(0x200009), 4);
-    EXPECT_EQ(ram16(0xFFEB74), 7);
-    EXPECT_EQ(ram16(0xFFE6B2), 2);
+    EXPECT_EQ(ram16(ram::kShownRound), 7);
+    EXPECT_EQ(ram16(ram::kRecordTeam), 2);
     (void)r;
 }
 
@@ -166,7 +167,7 @@ TEST_F(Record, KeyCShowsTheOpponentAndBackAgain) {
         for (int f = 0; f < 14; ++f) league_result(r, f, 0xFF, 0xFF);
     g_seen.pads = {0x20, 0x20, 0x80};
     const auto r = lines(2, 0);
-    EXPECT_EQ(ram16(0xFFE6B2), 2) << "C twice: the first team again";
+    EXPECT_EQ(ram16(ram::kRecordTeam), 2) << "C twice: the first team again";
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -181,11 +182,11 @@ class Page : public Record, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(Page, PicturesTeamPictureAndCaption) {
     const PageCase &c = GetParam();
-    put16(0xFFEB9A, c.current);
+    put16(ram::kCurrentRound, c.current);
     if (c.played_round >= 0)
         put8(0x20000B + 56 * c.played_round + 4 * c.played_fixture + 2 * c.played_side, 0);
-    put16(0xFFE6B2, 5);
-    put16(0xFFB068, 0);
+    put16(ram::kRecordTeam, 5);
+    put16(ram::kCursorColumn, 0);
     g_seen.pads = {0x80};
     const auto r = run_saved(GuestCall().d(0, 0xD0D0D0D0).d(4, 30), 0x011D1A, func_011D1A);
     const auto pictures = g_seen.at(0x01C79C);
@@ -211,8 +212,8 @@ TEST_P(Page, PicturesTeamPictureAndCaption) {
     EXPECT_EQ(team.cpu.D[5] & 0xFFFF, 4u);
     EXPECT_EQ(team.column, 17);
     EXPECT_EQ(team.cpu.D[4] & 0xFFFF, 46u) << "the tiles after the strip's";
-    EXPECT_EQ(ram16(0xFFB04A), 46);
-    EXPECT_EQ(ram16(0xFFD92A), 100);
+    EXPECT_EQ(ram16(ram::kRecordPictureTiles), 46);
+    EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 100);
     bool caption = false;
     for (const Seen &s : g_seen.at(0x01CCD4))
         if (s.text == "NOT BEGUN" || s.text == "BEGUN") {

@@ -1,6 +1,7 @@
 // The round screen: the entry's score buffer, the heading and title by
 // round, the fixture window's lines, the team entries and the input loop's
 // actions, driven through the pad stand-in.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_screens/screens_fixture.h"
@@ -39,7 +40,7 @@ protected:
         record(0x0127FA, 8, ".");
         install();
         signature(0x000E33A6);
-        put16(0xFFE8C8, 1);
+        put16(ram::kSetupMode, 1);
     }
     GuestCallResult enter() {
         return GuestCall().d(6, 0x11110007).d(7, 0x22220009).run(0x0121BE, func_0121BE);
@@ -55,21 +56,21 @@ TEST_F(Round, EntryCopiesTwentyEightScoreBytesAndShowsTheCurrentRound) {
                  {1, 22, false}, {1, 0xFFFF, false}, {0, 3, false}};
     for (const Case &c : cases) {
         SetUp();
-        put16(0xFFE8C8, c.mode);
-        put16(0xFFEB9A, c.round);
+        put16(ram::kSetupMode, c.mode);
+        put16(ram::kCurrentRound, c.round);
         for (int j = 0; j < 64; ++j) put8(0x20000B + 2 * j, static_cast<uint8_t>(j));
         for (int j = 0; j < 32; ++j) put8(0x2003FB + 2 * j, static_cast<uint8_t>(0x80 + j));
-        for (int j = 0; j < 28; ++j) put8(0xFFEBB2 + j, 0xEE);
-        put16(0xFFEB74, 7);
+        for (int j = 0; j < 28; ++j) put8(ram::kSeasonScores + j, 0xEE);
+        put16(ram::kShownRound, 7);
         const auto r = enter();
         const uint32_t area =
             c.round >= 18 && c.round <= 21
                 ? (uint32_t[]){0x2003FB, 0x20040B, 0x20041B, 0x200423}[c.round - 18]
                 : 0x20000B + 56u * c.round;
         for (int j = 0; j < 28; ++j)
-            EXPECT_EQ(ram8(0xFFEBB2 + j), c.copied ? m68k_read8(area + 2 * j) : 0xEE)
+            EXPECT_EQ(ram8(ram::kSeasonScores + j), c.copied ? m68k_read8(area + 2 * j) : 0xEE)
                 << c.round << " byte " << j;
-        EXPECT_EQ(ram16(0xFFEB74), c.round);
+        EXPECT_EQ(ram16(ram::kShownRound), c.round);
         EXPECT_EQ(g_seen.count(0x01280E), 1);
         EXPECT_EQ(r.after.cpu.D[6], 0x11110000u) << "D6.w cleared";
         EXPECT_EQ(r.after.cpu.D[7], 0x22220000u) << "D7.w cleared";
@@ -85,8 +86,8 @@ TEST_F(Round, HeadingByShownAndCurrentRound) {
                  {18, 18, "CURRENT", "BRACKET"}, {22, 22, "CURRENT", "BRACKET"}};
     for (const Case &c : cases) {
         SetUp();
-        put16(0xFFEB9A, c.current);
-        put16(0xFFEB74, c.shown);
+        put16(ram::kCurrentRound, c.current);
+        put16(ram::kShownRound, c.shown);
         GuestCall().d(6, 1).d(7, 2).run(0x0121F6, func_0121F6);
         EXPECT_EQ(screen_row(0), std::string(c.title) +
                                      std::string(10 - std::string(c.title).size(), ' ') + c.kind)
@@ -118,8 +119,8 @@ TEST_F(Round, TitleOfLeagueAndBracketRounds) {
     };
     for (const Case &c : cases) {
         SetUp();
-        put16(0xFFEB9A, c.current);
-        put16(0xFFEB74, c.shown);
+        put16(ram::kCurrentRound, c.current);
+        put16(ram::kShownRound, c.shown);
         put8(0x200427, c.first_seed);
         const auto r = GuestCall().d(6, 1).d(7, 2).run(0x0122B2, func_0122B2);
         EXPECT_EQ(screen_text(c.column, 2, static_cast<int>(std::string(c.title).size())), c.title)
@@ -131,11 +132,11 @@ TEST_F(Round, TitleOfLeagueAndBracketRounds) {
 }
 
 TEST_F(Round, BracketOfOtherTeamsStepsOverTheLeagueRounds) {
-    put16(0xFFEB9A, 19);
-    put16(0xFFEB74, 15);
+    put16(ram::kCurrentRound, 19);
+    put16(ram::kShownRound, 15);
     put8(0x200427, 30);
     GuestCall().run(0x0122B2, func_0122B2);
-    EXPECT_EQ(ram16(0xFFEB74), 18);
+    EXPECT_EQ(ram16(ram::kShownRound), 18);
     EXPECT_EQ(g_seen.count(0x01CCD4) >= 3, true);
     // Each stepped round drew a heading: 15, 16, 17 and then 18.
     int headings = 0;
@@ -163,13 +164,13 @@ TEST_P(Window, ALineShowsItsResultItsMarkerOrNothing) {
     end_round(0, 4, c.fixtures);
     install();
     signature(0x000E33A6);
-    put16(0xFFEB9A, c.current);
-    put16(0xFFEB74, c.shown);
+    put16(ram::kCurrentRound, c.current);
+    put16(ram::kShownRound, c.shown);
     league_result(4, 0, c.first, c.second);
-    put8(0xFFEB7C, c.status);
+    put8(ram::kFixtureStatus, c.status);
     GuestCall().d(6, 0).d(7, 0).run(0x0123FA, func_0123FA);
-    EXPECT_EQ(ram16(0xFFEB76), c.fixtures);
-    EXPECT_EQ(ram16(0xFFD92A), 24);
+    EXPECT_EQ(ram16(ram::kShownFixtureCount), c.fixtures);
+    EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 24);
     EXPECT_EQ(screen_text(16, line_row(0), 2), "T0") << c.name;
     EXPECT_EQ(screen_text(16, line_row(0) + 2, 2), "T1") << c.name;
     EXPECT_EQ(screen_text(9, line_row(0), 6), c.scores_row0) << c.name;
@@ -198,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Round, MissingLinesAreBlankAndTheMarkFollowsTheCursor) {
     end_round(0, 4, 4);
     install();
-    put16(0xFFEB9A, 9);
-    put16(0xFFEB74, 4);
+    put16(ram::kCurrentRound, 9);
+    put16(ram::kShownRound, 4);
     GuestCall().d(6, 2).d(7, 3).run(0x0123FA, func_0123FA);
     // Fixtures 2 and 3 on lines 0 and 1, nothing on line 2.
     EXPECT_EQ(screen_text(16, line_row(0), 2), "T4");
@@ -224,10 +225,10 @@ TEST_F(Round, MissingLinesAreBlankAndTheMarkFollowsTheCursor) {
 TEST_F(Round, ARoundPastTheFinalShowsNoFixtures) {
     for (uint16_t shown : {22, 23, 0xFFFF}) {
         SetUp();
-        put16(0xFFEB9A, 22);
-        put16(0xFFEB74, shown);
+        put16(ram::kCurrentRound, 22);
+        put16(ram::kShownRound, shown);
         GuestCall().run(0x0123FA, func_0123FA);
-        EXPECT_EQ(ram16(0xFFEB76), 0);
+        EXPECT_EQ(ram16(ram::kShownFixtureCount), 0);
         EXPECT_EQ(g_seen.count(0x0115B8), 0) << "no round is located";
         EXPECT_EQ(g_seen.count(0x012770), 0);
     }
@@ -246,10 +247,10 @@ TEST_F(Round, TeamEntryNameAnnotationAndFiller) {
                  {7, "GAMMA # 7" + std::string(10, '.')}, {0xFE, "--" + std::string(17, '.')},
                  {0x01FE, "--" + std::string(17, '.')},   {9, "A_VERY_LONG_TEAM_NAME."}};
     for (const Case &c : cases) {
-        put16(0xFFB06A, 10);
+        put16(ram::kCursorRow, 10);
         const auto r = GuestCall().d(0, c.d0).a(1, 0x00123456).run(0x012770, func_012770);
         EXPECT_EQ(screen_text(16, 10, static_cast<int>(c.text.size())), c.text) << c.d0;
-        EXPECT_GE(ram16(0xFFB068), 35);
+        EXPECT_GE(ram16(ram::kCursorColumn), 35);
         EXPECT_EQ(r.after.cpu.A[1], 0x00123456u);
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -272,12 +273,12 @@ TEST_P(Keys, MoveTheRoundAndTheCursor) {
     const KeyCase &c = GetParam();
     end_round(0, c.shown < 18 ? c.shown : 0, c.fixtures);
     install();
-    put16(0xFFEB9A, c.current);
-    put16(0xFFEB74, c.shown);
-    put16(0xFFEB76, c.fixtures);
+    put16(ram::kCurrentRound, c.current);
+    put16(ram::kShownRound, c.shown);
+    put16(ram::kShownFixtureCount, c.fixtures);
     for (uint8_t p : c.pads) g_seen.pads.push_back(p);
     const auto r = GuestCall().d(5, 0).d(6, c.d6).d(7, c.d7).run(0x0125B2, func_0125B2);
-    EXPECT_EQ(ram16(0xFFEB74), c.shown_after) << c.name;
+    EXPECT_EQ(ram16(ram::kShownRound), c.shown_after) << c.name;
     EXPECT_EQ(r.after.cpu.D[6] & 0xFFFF, c.d6_after) << c.name;
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, c.d7_after) << c.name;
     int headings = 0, windows = 0;
@@ -325,36 +326,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Round, CMarksAndUnmarksButNeverAResult) {
-    put16(0xFFEB9A, 5);
-    put16(0xFFEB74, 5);
-    put16(0xFFEB76, 14);
-    put8(0xFFEB7C + 1, 0);
-    put8(0xFFEB7C + 2, 2);
+    put16(ram::kCurrentRound, 5);
+    put16(ram::kShownRound, 5);
+    put16(ram::kShownFixtureCount, 14);
+    put8(ram::kFixtureStatus + 1, 0);
+    put8(ram::kFixtureStatus + 2, 2);
     g_seen.pads = {0x20};
     GuestCall().d(5, 0).d(6, 0).d(7, 1).run(0x0125B2, func_0125B2);
-    EXPECT_EQ(ram8(0xFFEB7D), 1);
+    EXPECT_EQ(ram8(ram::kFixtureStatus + 1), 1);
     SetUp();
-    put16(0xFFEB9A, 5);
-    put16(0xFFEB74, 5);
-    put8(0xFFEB7D, 1);
-    put8(0xFFEB7E, 2);
+    put16(ram::kCurrentRound, 5);
+    put16(ram::kShownRound, 5);
+    put8(ram::kFixtureStatus + 1, 1);
+    put8(ram::kFixtureStatus + 2, 2);
     g_seen.pads = {0x20};
     GuestCall().d(5, 0).d(6, 0).d(7, 1).run(0x0125B2, func_0125B2);
-    EXPECT_EQ(ram8(0xFFEB7D), 0);
+    EXPECT_EQ(ram8(ram::kFixtureStatus + 1), 0);
     g_seen.pads = {0x20, 0x10};
     GuestCall().d(5, 0).d(6, 0).d(7, 2).run(0x0125B2, func_0125B2);
-    EXPECT_EQ(ram8(0xFFEB7E), 2);
+    EXPECT_EQ(ram8(ram::kFixtureStatus + 2), 2);
 }
 
 TEST_F(Round, CAndStartDoNothingOnceTheSeasonIsOver) {
-    put16(0xFFEB9A, 22);
-    put16(0xFFEB74, 22);
+    put16(ram::kCurrentRound, 22);
+    put16(ram::kShownRound, 22);
     g_seen.pads = {0x20, 0x80};
     GuestCall().d(5, 0).d(6, 0).d(7, 0).run(0x0125B2, func_0125B2);
-    EXPECT_EQ(ram8(0xFFEB7C), 0);
+    EXPECT_EQ(ram8(ram::kFixtureStatus), 0);
     EXPECT_EQ(g_seen.count(0x01373C), 0);
     EXPECT_EQ(g_seen.count(0x0110DE), 0);
-    EXPECT_EQ(ram16(0xFFE8C8), 1) << "the mode word untouched";
+    EXPECT_EQ(ram16(ram::kSetupMode), 1) << "the mode word untouched";
 }
 
 struct StartCase {
@@ -372,22 +373,22 @@ TEST_P(Start, PlaysTheMarkedFixtureAndReturnsWithItsTeams) {
     schedule(0, 6, 2, 55, 66);
     schedule(0, 6, 12, 77, 11);
     install();
-    put16(0xFFE8C8, 4);
-    put16(0xFFEB9A, 6);
-    put16(0xFFEB74, 6);
-    for (int i : c.marked) put8(0xFFEB7C + i, 1);
+    put16(ram::kSetupMode, 4);
+    put16(ram::kCurrentRound, 6);
+    put16(ram::kShownRound, 6);
+    for (int i : c.marked) put8(ram::kFixtureStatus + i, 1);
     g_seen.pads = {0x80};
     const auto r = GuestCall().d(5, 0).d(6, 0).d(7, c.d7).run(0x0125B2, func_0125B2);
     EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(ram16(0xFFE8C8), 1);
-    EXPECT_EQ(ram16(0xFFEB98), c.played) << c.name;
+    EXPECT_EQ(ram16(ram::kSetupMode), 1);
+    EXPECT_EQ(ram16(ram::kDecidedFixture), c.played) << c.name;
     EXPECT_EQ(g_seen.count(0x013776), 4);
     const uint8_t first = m68k_read8(0x166E60 + 28 * 6 + 2 * c.played);
     const uint8_t second = m68k_read8(0x166E60 + 28 * 6 + 2 * c.played + 1);
-    EXPECT_EQ(ram16(0xFFE794), first);
-    EXPECT_EQ(ram16(0xFFE8CC), first);
-    EXPECT_EQ(ram16(0xFFE72C), second);
-    EXPECT_EQ(ram16(0xFFE8CA), second);
+    EXPECT_EQ(ram16(ram::kTeamNumberSide2), first);
+    EXPECT_EQ(ram16(ram::kSetupTeam2), first);
+    EXPECT_EQ(ram16(ram::kTeamNumberSide1), second);
+    EXPECT_EQ(ram16(ram::kSetupTeam1), second);
     EXPECT_EQ(g_seen.count(0x019FB6), 0);
 }
 
@@ -398,39 +399,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, Start,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Round, StartWithNothingMarkedCompletesAndAdvancesTheRound) {
-    put16(0xFFEB9A, 17);
-    put16(0xFFEB74, 17);
-    for (int i = 0; i < 14; ++i) put8(0xFFEB7C + i, 2);
+    put16(ram::kCurrentRound, 17);
+    put16(ram::kShownRound, 17);
+    for (int i = 0; i < 14; ++i) put8(ram::kFixtureStatus + i, 2);
     g_seen.draws = {0, 9, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4};
     g_seen.pads = {0x80};
     GuestCall().d(5, 0).d(6, 0).d(7, 0).run(0x0125B2, func_0125B2);
     EXPECT_EQ(g_seen.count(0x01373C), 1);
     EXPECT_EQ(g_seen.count(0x0110DE), 1);
-    EXPECT_EQ(ram16(0xFFEB9A), 18);
-    EXPECT_EQ(ram16(0xFFEB74), 17) << "the completed round stays shown";
+    EXPECT_EQ(ram16(ram::kCurrentRound), 18);
+    EXPECT_EQ(ram16(ram::kShownRound), 17) << "the completed round stays shown";
     const int8_t expected[14] = {-9, 0, -6, -5, -4, -3, -2, -1, 0, -9, -8, -7, -6, -5};
     for (int i = 0; i < 14; ++i) {
-        EXPECT_EQ(static_cast<int8_t>(ram8(0xFFEB8A + i)), expected[i]) << i;
-        EXPECT_EQ(ram8(0xFFEB7C + i), 0);
+        EXPECT_EQ(static_cast<int8_t>(ram8(ram::kQuarterCounters + i)), expected[i]) << i;
+        EXPECT_EQ(ram8(ram::kFixtureStatus + i), 0);
     }
     EXPECT_EQ(std::vector<uint16_t>(g_seen.bounds.begin(), g_seen.bounds.begin() + 14),
               std::vector<uint16_t>(14, 10));
-    EXPECT_EQ(ram16(0xFFE8C8), 1);
+    EXPECT_EQ(ram16(ram::kSetupMode), 1);
 }
 
 TEST_F(Round, AOpensTheRecordsOfTheFixturesTeamsAndComesBack) {
     schedule(0, 3, 4, 21, 22);
     install();
-    put16(0xFFEB9A, 5);
-    put16(0xFFEB74, 3);
-    put16(0xFFE794, 0xAAAA);
-    put16(0xFFE72C, 0xBBBB);
+    put16(ram::kCurrentRound, 5);
+    put16(ram::kShownRound, 3);
+    put16(ram::kTeamNumberSide2, 0xAAAA);
+    put16(ram::kTeamNumberSide1, 0xBBBB);
     g_seen.pads = {0x40};
     const auto r = GuestCall().d(5, 0).d(6, 2).d(7, 4).run(0x0125B2, func_0125B2);
     ASSERT_EQ(g_seen.count(0x011C7E), 1);
     const Seen s = g_seen.at(0x011C7E)[0];
-    EXPECT_EQ(ram16(0xFFE794), 21);
-    EXPECT_EQ(ram16(0xFFE72C), 22);
+    EXPECT_EQ(ram16(ram::kTeamNumberSide2), 21);
+    EXPECT_EQ(ram16(ram::kTeamNumberSide1), 22);
     EXPECT_EQ(g_seen.order({0x011C7E, 0x01280E}), (std::vector<uint32_t>{0x011C7E, 0x01280E}));
     EXPECT_EQ(r.after.cpu.D[6] & 0xFFFF, 2u);
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, 4u);
@@ -451,8 +452,8 @@ TEST_F(Round, ScriptedWalkFromTheEntryToAStartedGame) {
     schedule(0, 6, 4, 42, 43);
     install();
     signature(0x000E33A6);
-    put16(0xFFE8C8, 1);
-    put16(0xFFEB9A, 6);
+    put16(ram::kSetupMode, 1);
+    put16(ram::kCurrentRound, 6);
     league_result(6, 0, 10, 3);
     const uint8_t script[] = {0x08, 0x08, 0x04, 0x04, 0x02, 0x02, 0x02,
                               0x03, 0x02, 0x20, 0x40, 0x01, 0x80};
@@ -476,11 +477,11 @@ TEST_F(Round, ScriptedWalkFromTheEntryToAStartedGame) {
     // C marks it, A opens the pair's records, Up to fixture 3, Start plays
     // the marked fixture 4 rather than the one under the cursor.
     EXPECT_EQ(g_seen.count(0x011C7E), 1);
-    EXPECT_EQ(ram8(0xFFEB7C + 4), 1);
-    EXPECT_EQ(ram16(0xFFEB98), 4);
-    EXPECT_EQ(ram16(0xFFE794), 42);
-    EXPECT_EQ(ram16(0xFFE72C), 43);
-    EXPECT_EQ(ram16(0xFFE8C8), 1);
+    EXPECT_EQ(ram8(ram::kFixtureStatus + 4), 1);
+    EXPECT_EQ(ram16(ram::kDecidedFixture), 4);
+    EXPECT_EQ(ram16(ram::kTeamNumberSide2), 42);
+    EXPECT_EQ(ram16(ram::kTeamNumberSide1), 43);
+    EXPECT_EQ(ram16(ram::kSetupMode), 1);
     EXPECT_TRUE(r.returned_to_slot()) << "Start returns to the season entry's caller";
     // The last drawing shows round 6 with its result and the cursor line.
     EXPECT_EQ(screen_text(0, 0, 7), "CURRENT");

@@ -1,5 +1,6 @@
 // The season scoreboard: the entry test, the title by round, the refresh of
 // counters and the current game's score, and the panel's rows and scroll.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_screens/screens_fixture.h"
@@ -50,11 +51,11 @@ TEST_F(Scoreboard, EntryTestEndsAtOnceWithZClear) {
     SetUp();
     rom_.put_words(0x0129CA, {0x7A05, 0x4E75});  // MOVEQ #5,D5; RTS
     install();
-    put16(0xFFD92A, 7);
+    put16(ram::kPaletteFadeCounter, 7);
     const auto r = GuestCall().a(0, 0x00FF0002).run(0x0129A8, func_0129A8);
     EXPECT_EQ(g_seen.count(0x01C50E), 1);
     EXPECT_EQ(r.after.cpu.A[0], 1u);
-    EXPECT_EQ(ram16(0xFFD92A), 0);
+    EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 0);
     EXPECT_EQ(r.after.cpu.D[5], 5u) << "the code at $0129CA ran in the floor";
     EXPECT_TRUE(r.returned_to_slot());
 }
@@ -80,7 +81,7 @@ TEST_F(Scoreboard, TitleByRoundAndFirstSeed) {
                  {0xFFFF, 40, "TITLE", 17}};
     for (const Case &c : cases) {
         SetUp();
-        put16(0xFFEB9A, c.round);
+        put16(ram::kCurrentRound, c.round);
         put8(0x200427, c.seed);
         GuestCall().run(0x012A82, func_012A82);
         EXPECT_EQ(screen_text(c.column, 2, static_cast<int>(std::string(c.title).size())), c.title)
@@ -95,28 +96,28 @@ TEST_F(Scoreboard, RefreshSetsCountersAndTheScoreOfTheGameInProgress) {
     } cases[] = {{0, 0}, {3, 3}, {4, 9}, {5, 5}, {0x0107, 7}};
     for (const Case &c : cases) {
         SetUp();
-        put16(0xFFEB9A, 18);
+        put16(ram::kCurrentRound, 18);
         const uint8_t status[14] = {0, 1, 2, 3, 1, 0, 0, 0, 0, 0, 0, 0, 2, 1};
         for (int i = 0; i < 14; ++i) {
-            put8(0xFFEB7C + i, status[i]);
-            put8(0xFFEB8A + i, 0x33);
-            put8(0xFFEBB2 + 2 * i, 0xEE);
-            put8(0xFFEBB3 + 2 * i, 0xEE);
+            put8(ram::kFixtureStatus + i, status[i]);
+            put8(ram::kQuarterCounters + i, 0x33);
+            put8(ram::kSeasonScores + 2 * i, 0xEE);
+            put8(ram::kSeasonScores + 1 + 2 * i, 0xEE);
         }
-        put16(0xFFEB98, 1);
-        put16(0xFFE6D2, c.period);
+        put16(ram::kDecidedFixture, 1);
+        put16(ram::kPeriod, c.period);
         g_seen.points_first = 21;
         g_seen.points_second = 0x10E;
         const auto r = GuestCall().d(7, 0x5555).run(0x012B94, func_012B94);
         const uint8_t expected[14] = {0x33, c.step, 4,    4,    0xF7, 0x33, 0x33,
                                       0x33, 0x33,   0x33, 0x33, 0x33, 4,    0xF7};
         for (int i = 0; i < 14; ++i)
-            EXPECT_EQ(ram8(0xFFEB8A + i), expected[i]) << c.period << " " << i;
-        EXPECT_EQ(ram8(0xFFEBB4), 0x0E) << "the second record's total first";
-        EXPECT_EQ(ram8(0xFFEBB5), 21);
-        EXPECT_EQ(ram8(0xFFEBB2), 0xEE);
-        EXPECT_EQ(ram16(0xFFEB76), 4);
-        EXPECT_EQ(ram16(0xFFD92A), 24);
+            EXPECT_EQ(ram8(ram::kQuarterCounters + i), expected[i]) << c.period << " " << i;
+        EXPECT_EQ(ram8(ram::kSeasonScores + 2), 0x0E) << "the second record's total first";
+        EXPECT_EQ(ram8(ram::kSeasonScores + 3), 21);
+        EXPECT_EQ(ram8(ram::kSeasonScores), 0xEE);
+        EXPECT_EQ(ram16(ram::kShownFixtureCount), 4);
+        EXPECT_EQ(ram16(ram::kPaletteFadeCounter), 24);
         EXPECT_EQ(r.after.cpu.SR & 4, 0);
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -133,11 +134,11 @@ class PanelRow : public Scoreboard, public ::testing::WithParamInterface<RowCase
 
 TEST_P(PanelRow, ScoresAndTheMark) {
     const RowCase &c = GetParam();
-    put16(0xFFEB9A, 2);
-    put16(0xFFEB76, 14);
-    put8(0xFFEB8A, static_cast<uint8_t>(c.step));
-    put8(0xFFEBB2, c.first);
-    put8(0xFFEBB3, c.second);
+    put16(ram::kCurrentRound, 2);
+    put16(ram::kShownFixtureCount, 14);
+    put8(ram::kQuarterCounters, static_cast<uint8_t>(c.step));
+    put8(ram::kSeasonScores, c.first);
+    put8(ram::kSeasonScores + 1, c.second);
     GuestCall().d(7, 0).run(0x012C0A, func_012C0A);
     EXPECT_EQ(screen_text(16, first_row(0), 2), "T0");
     EXPECT_EQ(screen_text(16, first_row(0) + 2, 2), "T1");
@@ -165,11 +166,11 @@ TEST_F(Scoreboard, PanelScrollsByOneWithinTheList) {
                  {14, 0, 0x01, 0}, {14, 5, 0x01, 1}, {14, 5, 0x03, 0}};
     for (const Case &c : cases) {
         SetUp();
-        put16(0xFFEB9A, 2);
+        put16(ram::kCurrentRound, 2);
         end_round(0, 2, c.count);
         install();
-        put16(0xFFEB9A, 2);
-        put16(0xFFEB76, c.count);
+        put16(ram::kCurrentRound, 2);
+        put16(ram::kShownFixtureCount, c.count);
         g_seen.pads = {c.pad};
         GuestCall().d(7, c.d7).run(0x012C0A, func_012C0A);
         int frames = 0;
@@ -189,8 +190,8 @@ TEST_F(Scoreboard, TeamLineSuffixes) {
         const char *text;
     } cases[] = {{4, "NAME   "}, {0x0105, "NAME AT"}, {6, "NAME #12"}};
     for (const Case &c : cases) {
-        put16(0xFFB068, 3);
-        put16(0xFFB06A, 20);
+        put16(ram::kCursorColumn, 3);
+        put16(ram::kCursorRow, 20);
         const auto r = GuestCall().d(0, c.d0).run(0x012D8C, func_012D8C);
         EXPECT_EQ(screen_text(3, 20, static_cast<int>(std::string(c.text).size())), c.text);
         EXPECT_TRUE(r.returned_to_slot());

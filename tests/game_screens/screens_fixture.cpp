@@ -1,4 +1,5 @@
 #include "tests/game_screens/screens_fixture.h"
+#include "game/ram_map.h"
 
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -22,8 +23,8 @@ int s_defaults;
 
 uint16_t word(uint32_t r) { return static_cast<uint16_t>(g_cpu.D[r]); }
 void set_word(int r, uint16_t v) { g_cpu.D[r] = (g_cpu.D[r] & 0xFFFF0000u) | v; }
-uint16_t column() { return m68k_read16(0xFFB068); }
-uint16_t row() { return m68k_read16(0xFFB06A); }
+uint16_t column() { return m68k_read16(ram::kCursorColumn); }
+uint16_t row() { return m68k_read16(ram::kCursorRow); }
 
 void note(uint32_t address, const std::string &text = {}) {
     g_seen.calls.push_back({address, g_cpu, column(), row(), text});
@@ -38,7 +39,7 @@ std::string print_record(uint32_t a) {
         const auto ch = static_cast<int8_t>(m68k_read8(a + i));
         if (ch == -128 && i + 2 < length) {  // the test records' cursor command
             c = m68k_read8(a + i + 1);
-            m68k_write16(0xFFB06A, m68k_read8(a + i + 2));
+            m68k_write16(ram::kCursorRow, m68k_read8(a + i + 2));
             i += 2;
             continue;
         }
@@ -48,7 +49,7 @@ std::string print_record(uint32_t a) {
         if (c < kColumns && r < kRows) s_grid[r][c] = static_cast<char>(ch);
         ++c;
     }
-    m68k_write16(0xFFB068, c);
+    m68k_write16(ram::kCursorColumn, c);
     return text;
 }
 
@@ -78,10 +79,10 @@ void number() {
     std::string digits = std::to_string(v);
     while (digits.size() < word(1)) digits.insert(digits.begin(), ' ');
     if (digits.size() % 2) digits.push_back('\0');
-    m68k_write16(0xFFE2CC, static_cast<uint16_t>(digits.size() + 2));
+    m68k_write16(ram::kNumberTextBuffer, static_cast<uint16_t>(digits.size() + 2));
     for (size_t i = 0; i < digits.size(); ++i)
-        m68k_write8(0xFFE2CE + static_cast<uint32_t>(i), static_cast<uint8_t>(digits[i]));
-    g_cpu.A[1] = 0xFFE2CC;
+        m68k_write8(ram::kNumberText + static_cast<uint32_t>(i), static_cast<uint8_t>(digits[i]));
+    g_cpu.A[1] = ram::kNumberTextBuffer;
     recomp_rts();
 }
 // func_01CAF2: D0 cells by D1 rows of D2 at the cursor.
@@ -164,7 +165,8 @@ void locate() {
     const uint16_t round = word(0);
     if (round >= 18 && round <= 21) {
         static const uint16_t counts[4] = {4, 4, 2, 1};
-        static const uint32_t slots[4] = {0xFFEB9C, 0xFFEBA4, 0xFFEBAC, 0xFFEBB0};
+        static const uint32_t slots[4] = {ram::kBracket, ram::kBracket + 8, ram::kBracket + 16,
+                                          ram::kBracket + 20};
         static const uint32_t results[4] = {0x2003FB, 0x20040B, 0x20041B, 0x200423};
         set_word(0, counts[round - 18]);
         g_cpu.A[0] = slots[round - 18];
@@ -182,7 +184,7 @@ void locate() {
 }
 void advance() {
     note(0x0110DE);
-    m68k_write16(0xFFEB9A, static_cast<uint16_t>(m68k_read16(0xFFEB9A) + 1));
+    m68k_write16(ram::kCurrentRound, static_cast<uint16_t>(m68k_read16(ram::kCurrentRound) + 1));
     if (g_seen.on_advance) g_seen.on_advance();
     recomp_rts();
 }

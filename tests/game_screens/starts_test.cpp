@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_screens/screens_fixture.h"
 
@@ -15,7 +16,7 @@ constexpr uint32_t kGroups = 0x157916;
 class Starts : public ScreensTest {
 protected:
     static uint8_t seed(int k) { return ram8(0x200427 + 2 * k); }
-    static uint8_t slot(int n) { return ram8(0xFFEB9C + n); }
+    static uint8_t slot(int n) { return ram8(ram::kBracket + n); }
     // Identities equal to the team numbers; teams from first_b on in group B.
     void groups(int low, int high, int first_b) {
         for (int t = low; t <= high; ++t) rom_.put8(kGroups + t, t >= first_b ? 3 : 2);
@@ -25,12 +26,12 @@ protected:
 TEST_F(Starts, ModeTwoResetsTheSeasonAndKeepsSeedsAndCounters) {
     for (int k = 0; k < 12; ++k) put8(0x200427 + 2 * k, static_cast<uint8_t>(40 + k));
     for (int k = 0; k < 12; ++k) put8(0x20043F + 2 * k, static_cast<uint8_t>(k));
-    for (int i = 0; i < 14; ++i) put8(0xFFEB8A + i, static_cast<uint8_t>(i));
-    for (int i = 0; i < 14; ++i) put8(0xFFEB7C + i, 2);
-    put16(0xFFEB9A, 9);
+    for (int i = 0; i < 14; ++i) put8(ram::kQuarterCounters + i, static_cast<uint8_t>(i));
+    for (int i = 0; i < 14; ++i) put8(ram::kFixtureStatus + i, 2);
+    put16(ram::kCurrentRound, 9);
     g_seen.draws = {7};
     GuestCall().run(0x012DF2, func_012DF2);
-    EXPECT_EQ(ram16(0xFFEB9A), 0);
+    EXPECT_EQ(ram16(ram::kCurrentRound), 0);
     for (uint32_t a = 0x20000B; a < 0x2003FB; a += 2) ASSERT_EQ(ram8(a), 0xFF) << std::hex << a;
     for (int i = 0; i < 22; ++i) {
         EXPECT_EQ(ram8(0x2003FB + 2 * i), 0xFF);
@@ -39,8 +40,8 @@ TEST_F(Starts, ModeTwoResetsTheSeasonAndKeepsSeedsAndCounters) {
     }
     for (int k = 0; k < 12; ++k) EXPECT_EQ(seed(k), 40 + k);
     for (int k = 0; k < 12; ++k) EXPECT_EQ(ram8(0x20043F + 2 * k), k);
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(0xFFEB8A + i), i);
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(0xFFEB7C + i), 0);
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(ram::kQuarterCounters + i), i);
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(ram::kFixtureStatus + i), 0);
     EXPECT_EQ(ram8(0x200009), 7);
     EXPECT_EQ(g_seen.bounds, std::vector<uint16_t>{10});
     EXPECT_EQ(g_seen.count(0x0121BE), 1) << "the round screen follows";
@@ -60,17 +61,17 @@ class ModeThree : public Starts, public ::testing::WithParamInterface<PlacementC
 
 TEST_P(ModeThree, TurnsResultsUntilTheFirstTeamPlaysTheFirstRound) {
     const PlacementCase &c = GetParam();
-    put16(0xFFE72C, c.team);
+    put16(ram::kTeamNumberSide1, c.team);
     int seeding = 0;
     g_seen.on_complete = [] {
-        const uint16_t r = ram16(0xFFEB9A);
+        const uint16_t r = ram16(ram::kCurrentRound);
         for (int f = 0; f < 14; ++f) {
             put8(0x20000B + 56 * r + 4 * f, 3);
             put8(0x20000D + 56 * r + 4 * f, 1);
         }
     };
     g_seen.on_advance = [&] {
-        if (ram16(0xFFEB9A) != 18) return;
+        if (ram16(ram::kCurrentRound) != 18) return;
         const size_t i = std::min(static_cast<size_t>(seeding), c.slots.size() - 1);
         const int s = c.slots[i];
         ++seeding;
@@ -79,12 +80,13 @@ TEST_P(ModeThree, TurnsResultsUntilTheFirstTeamPlaysTheFirstRound) {
     };
     g_seen.draws = {4};  // the schedule set
     for (uint16_t d : c.draws) g_seen.draws.push_back(d);
-    for (int i = 0; i < 14; ++i) put8(0xFFEB8A + i, 0x80);
+    for (int i = 0; i < 14; ++i) put8(ram::kQuarterCounters + i, 0x80);
     GuestCall().run(0x012E56, func_012E56);
     EXPECT_EQ(g_seen.count(0x01373C), 18) << c.name;
     EXPECT_EQ(g_seen.count(0x0110DE), 18 + static_cast<int>(c.slots.size()) - 1) << c.name;
     EXPECT_EQ(seeding, static_cast<int>(c.slots.size())) << c.name;
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(0xFFEB8A + i), 0) << "counters cleared";
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(ram8(ram::kQuarterCounters + i), 0) << "counters cleared";
     for (int r = 0; r < 18; ++r) {
         const bool turned = r == c.turned_round;
         EXPECT_EQ(ram8(0x20000B + 56 * r), turned ? 1 : 3) << c.name << " round " << r;
@@ -111,17 +113,17 @@ TEST_F(Starts, ADrawnRoundWithoutTheTeamCostsOneMoreDraw) {
             schedule(4, r, f, static_cast<uint8_t>(30 + 2 * f), static_cast<uint8_t>(31 + 2 * f));
     schedule(4, 3, 6, 40, 1);
     install();
-    put16(0xFFE72C, 1);
+    put16(ram::kTeamNumberSide1, 1);
     int seeding = 0;
     g_seen.on_complete = [] {
-        const uint16_t r = ram16(0xFFEB9A);
+        const uint16_t r = ram16(ram::kCurrentRound);
         for (int f = 0; f < 14; ++f) {
             put8(0x20000B + 56 * r + 4 * f, 0);
             put8(0x20000D + 56 * r + 4 * f, 2);
         }
     };
     g_seen.on_advance = [&] {
-        if (ram16(0xFFEB9A) != 18) return;
+        if (ram16(ram::kCurrentRound) != 18) return;
         for (int k = 0; k < 12; ++k) put8(0x200427 + 2 * k, static_cast<uint8_t>(50 + k));
         put8(0x200427 + 2 * 1, 1);  // a waiting seed
         if (seeding++) put8(0x200427 + 2 * 2, 1), put8(0x200427 + 2 * 1, 60);
@@ -136,14 +138,14 @@ TEST_F(Starts, ADrawnRoundWithoutTheTeamCostsOneMoreDraw) {
 }
 
 TEST_F(Starts, ATeamWithoutLeagueFixturesEndsTheStartAfterABoundedSearch) {
-    put16(0xFFE72C, 99);
+    put16(ram::kTeamNumberSide1, 99);
     g_seen.on_advance = [] {
-        if (ram16(0xFFEB9A) != 18) return;
+        if (ram16(ram::kCurrentRound) != 18) return;
         for (int k = 0; k < 12; ++k) put8(0x200427 + 2 * k, static_cast<uint8_t>(50 + k));
     };
     GuestCall().run(0x012E56, func_012E56);
     EXPECT_EQ(g_seen.count(0x0121BE), 1) << "the round screen still follows";
-    EXPECT_EQ(ram16(0xFFEB9A), 18);
+    EXPECT_EQ(ram16(ram::kCurrentRound), 18);
     EXPECT_EQ(g_seen.count(0x0110DE), 18) << "nothing turned, no new seeding";
     EXPECT_GT(g_seen.bounds.size(), 100u);
 }
@@ -164,11 +166,11 @@ TEST_P(Draw, TwelveSeedsByGroupWithTheFirstTeamPlaying) {
     const DrawCase &c = GetParam();
     groups(c.low, c.high, c.first_b);
     install();
-    put16(0xFFE72C, c.first_team);
-    put16(0xFFEB98, 5);
+    put16(ram::kTeamNumberSide1, c.first_team);
+    put16(ram::kDecidedFixture, 5);
     GuestCall().run(c.address, c.entry);
-    EXPECT_EQ(ram16(0xFFEB9A), 18);
-    EXPECT_EQ(ram16(0xFFEB98), 0);
+    EXPECT_EQ(ram16(ram::kCurrentRound), 18);
+    EXPECT_EQ(ram16(ram::kDecidedFixture), 0);
     EXPECT_LT(ram8(0x200009), 10);
     std::set<int> teams;
     bool first_plays = false;
@@ -213,7 +215,7 @@ TEST_F(Starts, SharedIdentitiesAreNeverBothDrawn) {
     team(43, "T43", 0, 42);
     team(61, "T61", 0, 60);
     install();
-    put16(0xFFE72C, 50);
+    put16(ram::kTeamNumberSide1, 50);
     for (int run = 0; run < 20; ++run) {
         g_seen.bounds.clear();
         GuestCall().run(0x012FEA, func_012FEA);
@@ -227,7 +229,7 @@ TEST_F(Starts, SharedIdentitiesAreNeverBothDrawn) {
 TEST_F(Starts, TheDrawRejectsByDrawingAgainForTheSameSlot) {
     groups(29, 40, 35);
     install();
-    put16(0xFFE72C, 31);
+    put16(ram::kTeamNumberSide1, 31);
     // Slot 0: 35 (group B) rejected, then 29; slot 1: 29 again rejected, 30.
     g_seen.draws = {3, 6, 0, 0, 1, 2};
     GuestCall().run(0x012FDE, func_012FDE);
@@ -247,7 +249,7 @@ TEST_P(DrawBound, ARangeThatCannotSatisfyTheDrawStillEndsWithACompleteBracket) {
     const BoundCase &c = GetParam();
     groups(29, 40, c.first_b);
     install();
-    put16(0xFFE72C, c.first_team);
+    put16(ram::kTeamNumberSide1, c.first_team);
     GuestCall().run(0x012FDE, func_012FDE);
     EXPECT_EQ(g_seen.count(0x0121BE), 1) << c.name;
     for (int k = 0; k < 12; ++k) {
@@ -258,7 +260,7 @@ TEST_P(DrawBound, ARangeThatCannotSatisfyTheDrawStillEndsWithACompleteBracket) {
                               {6, 10}, {7, 9}, {9, 0}, {11, 1}, {13, 3}, {15, 4}};
     for (const auto &p : pairs) EXPECT_EQ(slot(p[0]), seed(p[1])) << c.name;
     for (int n = 0; n < 22; ++n) EXPECT_EQ(ram8(0x200457 + 2 * n), slot(n)) << c.name;
-    EXPECT_EQ(ram16(0xFFEB9A), 18);
+    EXPECT_EQ(ram16(ram::kCurrentRound), 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrawBound,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -184,8 +185,8 @@ protected:
         g_machine.bus.sram_enabled = 1;
         set_up_vdp();
         const uint16_t planes[9] = {0xFC00, 0xF800, 0xC000, 6, 0xB000, 6, 0xE000, 6, 32};
-        for (int i = 0; i < 9; ++i) m68k_write16(0xFFB01A + 2 * i, planes[i]);
-        m68k_write16(0xFFB052, kMarkerTiles);
+        for (int i = 0; i < 9; ++i) m68k_write16(ram::kPlaneTable + 2 * i, planes[i]);
+        m68k_write16(ram::kMarkerTileBase, kMarkerTiles);
         // Round 4: three results, an open fixture played by the computer and
         // one marked to be played on the pads.
         const uint8_t scores[5][2] = {{21, 14}, {7, 10}, {3, 3}, {0xFF, 0xFF}, {0xFF, 0xFF}};
@@ -193,10 +194,10 @@ protected:
             m68k_write8(0x20000B + 56 * kRound + 4 * f, scores[f][0]);
             m68k_write8(0x20000D + 56 * kRound + 4 * f, scores[f][1]);
         }
-        m68k_write16(0xFFE8C8, 1);
-        m68k_write16(0xFFEB9A, kRound);
-        m68k_write16(0xFFEB74, kRound);
-        m68k_write8(0xFFEB7C + 4, 1);
+        m68k_write16(ram::kSetupMode, 1);
+        m68k_write16(ram::kCurrentRound, kRound);
+        m68k_write16(ram::kShownRound, kRound);
+        m68k_write8(ram::kFixtureStatus + 4, 1);
     }
     void TearDown() override { tvxq_test::guest_reset(); }
     tvxq_test::GuestTable table_;
@@ -206,27 +207,27 @@ TEST_F(SeasonFrame, RoundScreenMatchesTheGoldenPicture) {
     // The window on fixtures 2..4, the cursor on the marked fixture 4.
     const auto r = tvxq_test::GuestCall().d(6, 2).d(7, 4).run(0x0121F6, func_0121F6);
     ASSERT_TRUE(r.returned_to_slot()) << "Start plays the marked fixture";
-    ASSERT_EQ(m68k_read16(0xFFEB98), 4);
+    ASSERT_EQ(m68k_read16(ram::kDecidedFixture), 4);
     compare_with("round_screen.png");
 }
 
 TEST_F(SeasonFrame, ScoreboardMatchesTheGoldenPicture) {
     // The marked fixture is under way in the third quarter, fixture 3 has
     // the computer's score of its second quarter.
-    m68k_write16(0xFFEB98, 4);
-    m68k_write16(0xFFE6D2, 2);
-    m68k_write8(0xFFEB7C + 0, 2);
-    m68k_write8(0xFFEB7C + 1, 2);
-    m68k_write8(0xFFEB7C + 2, 2);
-    m68k_write8(0xFFEB8A + 3, 1);
-    m68k_write8(0xFFEBB2 + 6, 6);
-    m68k_write8(0xFFEBB3 + 6, 0);
+    m68k_write16(ram::kDecidedFixture, 4);
+    m68k_write16(ram::kPeriod, 2);
+    m68k_write8(ram::kFixtureStatus + 0, 2);
+    m68k_write8(ram::kFixtureStatus + 1, 2);
+    m68k_write8(ram::kFixtureStatus + 2, 2);
+    m68k_write8(ram::kQuarterCounters + 3, 1);
+    m68k_write8(ram::kSeasonScores + 6, 6);
+    m68k_write8(ram::kSeasonScores + 1 + 6, 0);
     for (int f = 0; f < 3; ++f) {
-        m68k_write8(0xFFEBB2 + 2 * f, m68k_read8(0x20000B + 56 * kRound + 4 * f));
-        m68k_write8(0xFFEBB3 + 2 * f, m68k_read8(0x20000D + 56 * kRound + 4 * f));
+        m68k_write8(ram::kSeasonScores + 2 * f, m68k_read8(0x20000B + 56 * kRound + 4 * f));
+        m68k_write8(ram::kSeasonScores + 1 + 2 * f, m68k_read8(0x20000D + 56 * kRound + 4 * f));
     }
-    m68k_write16(0xFFB068, 0);
-    m68k_write16(0xFFB06A, 0);
+    m68k_write16(ram::kCursorColumn, 0);
+    m68k_write16(ram::kCursorRow, 0);
     const auto r = tvxq_test::GuestCall().run(0x012A2C, func_012A2C);
     ASSERT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.SR & 4, 0) << "left with Z clear";

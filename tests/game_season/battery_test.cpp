@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -47,29 +48,29 @@ protected:
                 set_battery(kTeamFields + 12 * t + 2 * f, kTeamFieldStart[f]);
         for (uint32_t a = kResults; a <= 0x200425; a += 2) set_battery(a, 0xFF);
         for (int j = 0; j < 22; ++j) {
-            poke8(kBracket + j, 0xFE);
+            poke8(ram::kBracket + j, 0xFE);
             set_battery(kBatteryBracket + 2 * j, 0xFE);
         }
         set_battery(kSchedule, 0xFF);
         const uint8_t signature[4] = {0x00, 0x0E, 0x33, 0xA6};
         for (int i = 0; i < 4; ++i) set_battery(0x200001 + 2 * i, signature[i]);
-        poke16(kRound, 0);
-        poke16(0xFFE8C8, 1);
+        poke16(ram::kCurrentRound, 0);
+        poke16(ram::kSetupMode, 1);
     }
     // One game of the current round decided: fixture i, points of both records.
     static void play(uint16_t fixture, uint8_t first, uint8_t second) {
         for (int p = 0; p < 5; ++p) {
-            poke8(0xFFE6D6 + p, 0);
-            poke8(0xFFE73E + p, 0);
+            poke8(ram::kTeamRecordSide1 + p, 0);
+            poke8(ram::kTeamRecordSide2 + p, 0);
         }
-        poke8(0xFFE6D6 + 2, first);
-        poke8(0xFFE73E + 2, second);
-        poke16(0xFFE6D2, 5);
-        poke16(0xFFEB98, fixture);
+        poke8(ram::kTeamRecordSide1 + 2, first);
+        poke8(ram::kTeamRecordSide2 + 2, second);
+        poke16(ram::kPeriod, 5);
+        poke16(ram::kDecidedFixture, fixture);
         GuestCall().run(0x017798, func_017798);
     }
     static uint16_t fixtures_of_round() {
-        const auto r = GuestCall().d(0, peek16(kRound)).run(0x0115B8, func_0115B8);
+        const auto r = GuestCall().d(0, peek16(ram::kCurrentRound)).run(0x0115B8, func_0115B8);
         return static_cast<uint16_t>(r.after.cpu.D[0]);
     }
     std::string dir_;
@@ -80,13 +81,13 @@ TEST_F(BatteryRoundTrip, ASeasonWrittenByARunIsReadBackUnchanged) {
     new_season();
     neighbours().draws = {4};  // the schedule of the season
     int game = 0;
-    while (peek16(kRound) < 22) {
-        const uint16_t round = peek16(kRound);
+    while (peek16(ram::kCurrentRound) < 22) {
+        const uint16_t round = peek16(ram::kCurrentRound);
         const uint16_t n = fixtures_of_round();
         ASSERT_GT(n, 0) << round;
         for (uint16_t i = 0; i < n; ++i, ++game)
             play(i, static_cast<uint8_t>(3 * game % 41), static_cast<uint8_t>(7 * game % 37));
-        ASSERT_EQ(peek16(kRound), round + 1) << "a complete round moves the season on";
+        ASSERT_EQ(peek16(ram::kCurrentRound), round + 1) << "a complete round moves the season on";
     }
     // Every round played: a further game books nothing anywhere.
     play(0, 50, 60);
@@ -95,8 +96,8 @@ TEST_F(BatteryRoundTrip, ASeasonWrittenByARunIsReadBackUnchanged) {
         for (int f = 0; f < 6; ++f)
             ASSERT_EQ(battery(kTeamFields + 12 * t + 2 * f), kTeamFieldStart[f]) << t << " " << f;
     for (int j = 0; j < 22; ++j) {
-        EXPECT_NE(peek8(kBracket + j), 0xFE) << j;
-        EXPECT_EQ(battery(kBatteryBracket + 2 * j), peek8(kBracket + j)) << j;
+        EXPECT_NE(peek8(ram::kBracket + j), 0xFE) << j;
+        EXPECT_EQ(battery(kBatteryBracket + 2 * j), peek8(ram::kBracket + j)) << j;
     }
     std::vector<uint8_t> written(g_machine.bus.sram, g_machine.bus.sram + g_machine.bus.sram_size);
 
@@ -117,7 +118,7 @@ TEST_F(BatteryRoundTrip, ASeasonWrittenByARunIsReadBackUnchanged) {
     for (uint32_t n = 0; n < 0x483 / 2 + 6 * 80; ++n)
         ASSERT_EQ(m68k_read8(0x200001 + 2 * n), written[1 + 2 * n]) << n;
     // The season's schedule stays chosen: a locate draws nothing.
-    poke16(kRound, 5);
+    poke16(ram::kCurrentRound, 5);
     const uint16_t n = fixtures_of_round();
     EXPECT_EQ(n, 2);
     EXPECT_TRUE(neighbours().bounds.empty());

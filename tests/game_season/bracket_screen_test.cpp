@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -73,15 +74,15 @@ protected:
         table.add(0x01C19C, pads).add(0x01CAD8, vram_address).add(0x01C154, sound<0x01C154>);
         table.add(0x01C50E, vdp_setup).add(0x01715A, stand_in_at<0x01715A>);
         table.add(0x01CAF2, stand_in_at<0x01CAF2>).install();
-        poke16(0xFFE8C8, 1);
-        poke16(0xFFE794, 0x7F);  // no set-up team in the bracket
-        poke16(0xFFE72C, 0x7F);
+        poke16(ram::kSetupMode, 1);
+        poke16(ram::kTeamNumberSide2, 0x7F);  // no set-up team in the bracket
+        poke16(ram::kTeamNumberSide1, 0x7F);
         set_battery(0x200427, 3);
     }
     // Slot j holds team j, in work RAM and in its battery copy.
     static void bracket(const uint8_t (&slots)[22]) {
         for (int j = 0; j < 22; ++j) {
-            poke8(kBracket + j, slots[j]);
+            poke8(ram::kBracket + j, slots[j]);
             set_battery(kBatteryBracket + 2 * j, slots[j]);
         }
     }
@@ -111,8 +112,8 @@ TEST_F(Bracket, OnlyInTheFourClosingRoundsOfASeason) {
                  {1, 0xFFFF, false}, {1, 18, true},  {1, 21, true}};
     for (const Case &c : cases) {
         SetUp();
-        poke16(0xFFE8C8, c.mode);
-        poke16(kRound, c.round);
+        poke16(ram::kSetupMode, c.mode);
+        poke16(ram::kCurrentRound, c.round);
         const auto r = GuestCall().run(0x019AFE, func_019AFE);
         EXPECT_TRUE(r.returned_to_slot());
         const std::vector<uint32_t> shown = {0x01C154, 0x01C50E}, not_shown = {0x01B672};
@@ -155,11 +156,12 @@ TEST_F(Bracket, LaterRoundsShowTheirPairsExchangedForTheNames) {
         for (int j = 0; j < 22; ++j) slots[j] = identity()[j];
         if (c.slot16 >= 0) slots[16] = static_cast<uint8_t>(c.slot16);
         bracket(slots);
-        poke16(kRound, c.round);
+        poke16(ram::kCurrentRound, c.round);
         const auto r = GuestCall().run(0x019BEA, func_019BEA);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(printed_teams(), c.order) << c.round;
-        for (int j = 0; j < 22; ++j) EXPECT_EQ(peek8(kBracket + j), slots[j]) << "reloaded " << j;
+        for (int j = 0; j < 22; ++j)
+            EXPECT_EQ(peek8(ram::kBracket + j), slots[j]) << "reloaded " << j;
     }
 }
 
@@ -173,7 +175,7 @@ TEST_F(Bracket, NamesStandCentredAtTheirPlaces) {
     rom.put16(team_data(4) + 6, 9);
     rom.install();
     bracket(slots);
-    poke16(kRound, 18);
+    poke16(ram::kCurrentRound, 18);
     GuestCall().run(0x019BEA, func_019BEA);
     const auto &printed = neighbours().printed;
     ASSERT_EQ(printed.size(), 3u);
@@ -194,9 +196,9 @@ TEST_F(Bracket, TheSetUpTeamsAreHighlightedAtTheirLastSlot) {
         slots[18] = 3;  // team 3 again, later
         bracket(slots);
         set_battery(0x200427, c.first_bracket_team);
-        poke16(0xFFE794, 3);
-        poke16(0xFFE72C, 6);
-        poke16(kRound, 18);
+        poke16(ram::kTeamNumberSide2, 3);
+        poke16(ram::kTeamNumberSide1, 6);
+        poke16(ram::kCurrentRound, 18);
         GuestCall().run(0x019BEA, func_019BEA);
         std::vector<Draw> strips;
         for (const Draw &d : neighbours().draws_made) strips.push_back(d);
@@ -233,21 +235,21 @@ TEST_F(Bracket, TheScrollStaysWithinItsLimitsUntilStart) {
     for (const Case &c : cases) {
         SetUp();
         identity_bracket();
-        poke16(kRound, 18);
+        poke16(ram::kCurrentRound, 18);
         s_pads = c.pads;
         GuestCall().run(0x019BEA, func_019BEA);
-        EXPECT_EQ(peek16(0xFFEB74), c.scroll);
+        EXPECT_EQ(peek16(ram::kBracketScroll), c.scroll);
         EXPECT_EQ(s_addresses, 2 * c.moves);
-        EXPECT_EQ(peek16(0xFFD92A), 24);
+        EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 24);
     }
 }
 
 TEST_F(Bracket, TheScrollEndsAtSevenHundredAndFour) {
     identity_bracket();
-    poke16(kRound, 18);
+    poke16(ram::kCurrentRound, 18);
     s_pads = std::deque<uint16_t>(400, 0x08);
     GuestCall().run(0x019BEA, func_019BEA);
-    EXPECT_EQ(peek16(0xFFEB74), 704);
+    EXPECT_EQ(peek16(ram::kBracketScroll), 704);
     EXPECT_EQ(s_addresses, 2 * 352);
 }
 

@@ -2,6 +2,7 @@
 // through the bracket rounds.
 #include <array>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_season/season_fixture.h"
@@ -49,8 +50,8 @@ protected:
             set_battery(kResults + 4 * i + 2, 0xFF);
         }
         for (const auto &r : results_) set_battery(r.first, r.second);
-        for (int j = 0; j < 22; ++j) poke8(kBracket + j, 0xFE);
-        poke16(kRound, 17);
+        for (int j = 0; j < 22; ++j) poke8(ram::kBracket + j, 0xFE);
+        poke16(ram::kCurrentRound, 17);
         GuestCall c;
         for (int i = 0; i < 8; ++i) c.d(i, 0x0BAD0000u + i);
         for (int i = 0; i < 7; ++i) c.a(i, 0x00BAD000u + i);
@@ -70,7 +71,7 @@ TEST_F(Seeding, GroupWinnersThenWildCardsInSeedOrder) {
                               {1, 3}, {5, 1}, {2, 3}, {2, 1}, {2, 4}, {4, 0}, {4, 1}};
     for (int t = 0; t < 28; ++t) self_games(t, games[t][0], games[t][1]);
     const auto r = seed();
-    EXPECT_EQ(peek16(kRound), 18);
+    EXPECT_EQ(peek16(ram::kCurrentRound), 18);
     const uint8_t teams[12] = {11, 3, 9, 22, 16, 25, 6, 13, 1, 19, 27, 23};
     const uint8_t values[12] = {98, 90, 87, 89, 88, 86, 84, 75, 73, 85, 74, 72};
     for (int k = 0; k < 12; ++k) {
@@ -81,7 +82,7 @@ TEST_F(Seeding, GroupWinnersThenWildCardsInSeedOrder) {
     const uint8_t bracket[22] = {1, 9,    13, 6,    23, 25,   27,   19,   0xFE, 11,   0xFE,
                                  3, 0xFE, 22, 0xFE, 16, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE};
     for (int j = 0; j < 22; ++j) {
-        EXPECT_EQ(peek8(kBracket + j), bracket[j]) << j;
+        EXPECT_EQ(peek8(ram::kBracket + j), bracket[j]) << j;
         EXPECT_EQ(battery(kBatteryBracket + 2 * j), bracket[j]) << j;
     }
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
@@ -192,7 +193,7 @@ protected:
         }
         const uint8_t bracket[22] = {1, 9,    13, 6,    23, 25,   27,   19,   0xFE, 11,   0xFE,
                                      3, 0xFE, 22, 0xFE, 16, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE};
-        for (int j = 0; j < 22; ++j) poke8(kBracket + j, bracket[j]);
+        for (int j = 0; j < 22; ++j) poke8(ram::kBracket + j, bracket[j]);
         for (int i = 0; i < 22; ++i) set_battery(kResults + 56 * 18 + 2 * i, 0xFF);
     }
     void points(int round, int fixture, uint8_t first, uint8_t second) {
@@ -200,7 +201,7 @@ protected:
         set_battery(result_address(18, 0, 1) + 16 * (round - 18) + 4 * fixture, second);
     }
     GuestCallResult advance_from(uint16_t round) {
-        poke16(kRound, round);
+        poke16(ram::kCurrentRound, round);
         GuestCall c;
         for (int i = 0; i < 8; ++i) c.d(i, 0x0BAD0000u + i);
         for (int i = 0; i < 7; ++i) c.a(i, 0x00BAD000u + i);
@@ -208,7 +209,7 @@ protected:
     }
     void expect_bracket(const uint8_t (&slots)[22]) {
         for (int j = 0; j < 22; ++j) {
-            EXPECT_EQ(peek8(kBracket + j), slots[j]) << j;
+            EXPECT_EQ(peek8(ram::kBracket + j), slots[j]) << j;
             EXPECT_EQ(battery(kBatteryBracket + 2 * j), slots[j]) << j;
         }
     }
@@ -241,7 +242,7 @@ TEST_F(Rounds, WinnersMoveOnTheStrongerAlwaysSecond) {
     const uint8_t after21[22] = {1, 9,  13, 6,  23, 25, 27, 19, 13, 11, 9,
                                  3, 23, 22, 27, 16, 13, 3,  27, 22, 27, 13};
     expect_bracket(after21);
-    EXPECT_EQ(peek16(kRound), 21);
+    EXPECT_EQ(peek16(ram::kCurrentRound), 21);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
     EXPECT_TRUE(r.returned_to_slot());
 }

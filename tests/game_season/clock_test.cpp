@@ -1,5 +1,6 @@
 // The clocks over the field scene: which pieces are drawn, and which digit
 // graphics are uploaded.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_season/season_fixture.h"
@@ -7,8 +8,6 @@
 namespace game_season {
 namespace {
 
-constexpr uint32_t kSprites = 0xFFE3DC;
-constexpr uint32_t kUploads = 0xFFBD34;
 constexpr uint16_t kT = 0x0120;  // the clock's first tile
 
 class Clock : public SeasonTest {
@@ -17,7 +16,7 @@ protected:
         SeasonTest::SetUp();
         rom.put16(0x010BE0, 200).put16(0x010BE2, 150).put16(0x010BE4, 300).put16(0x010BE6, 160);
         install();
-        poke16(0xFFB042, kT);
+        poke16(ram::kClockTileBase, kT);
     }
     struct State {
         uint8_t flags58 = 0x08, flags64 = 0;  // before the snap
@@ -26,23 +25,27 @@ protected:
         int16_t shown_play = 20, shown_clock = 100;
     };
     GuestCallResult overlay(const State &s) {
-        poke8(0xFFDC58, s.flags58);
-        poke8(0xFFDC64, s.flags64);
-        poke16(0xFFE6D2, s.period);
-        poke16(0xFFE8C8, s.mode);
-        poke16(kRound, s.round);
-        poke16(0xFFDC70, static_cast<uint16_t>(s.play));
-        poke16(0xFFDC74, static_cast<uint16_t>(s.clock));
-        poke16(0xFFDC72, static_cast<uint16_t>(s.shown_play));
-        poke16(0xFFDC76, static_cast<uint16_t>(s.shown_clock));
-        return GuestCall().a(6, kSprites).d(6, 1).a(5, kUploads).run(0x010A98, func_010A98);
+        poke8(ram::kGameState, s.flags58);
+        poke8(ram::kRecordingFlags, s.flags64);
+        poke16(ram::kPeriod, s.period);
+        poke16(ram::kSetupMode, s.mode);
+        poke16(ram::kCurrentRound, s.round);
+        poke16(ram::kPlayClock, static_cast<uint16_t>(s.play));
+        poke16(ram::kGameClock, static_cast<uint16_t>(s.clock));
+        poke16(ram::kShownPlayClock, static_cast<uint16_t>(s.shown_play));
+        poke16(ram::kShownGameClock, static_cast<uint16_t>(s.shown_clock));
+        return GuestCall()
+            .a(6, ram::kSpriteTable)
+            .d(6, 1)
+            .a(5, ram::kUploadList)
+            .run(0x010A98, func_010A98);
     }
     static std::vector<uint16_t> sprite(int n) {
-        const uint32_t a = kSprites + 8 * n;
+        const uint32_t a = ram::kSpriteTable + 8 * n;
         return {peek16(a), peek8(a + 2), peek8(a + 3), peek16(a + 4), peek16(a + 6)};
     }
     static int sprites(const GuestCallResult &r) {
-        return static_cast<int>(((r.after.cpu.A[6] & 0xFFFFFF) - kSprites) / 8);
+        return static_cast<int>(((r.after.cpu.A[6] & 0xFFFFFF) - ram::kSpriteTable) / 8);
     }
     static std::vector<Logged> logged(uint32_t address) {
         std::vector<Logged> out;
@@ -61,7 +64,7 @@ TEST_F(Clock, TheSubstituteReplacesTheWholeOverlay) {
     const auto r = overlay(s);
     EXPECT_EQ(neighbours().calls, std::vector<uint32_t>{0x02193E});
     EXPECT_EQ(sprites(r), 0);
-    EXPECT_EQ(peek16(0xFFDC72), 20) << "no upload";
+    EXPECT_EQ(peek16(ram::kShownPlayClock), 20) << "no upload";
 }
 
 TEST_F(Clock, NothingWhileTheSelectionRuns) {
@@ -71,7 +74,7 @@ TEST_F(Clock, NothingWhileTheSelectionRuns) {
     const auto r = overlay(s);
     EXPECT_EQ(neighbours().calls, std::vector<uint32_t>{0x00F79C});
     EXPECT_EQ(sprites(r), 0);
-    EXPECT_EQ(peek16(0xFFDC72), 20);
+    EXPECT_EQ(peek16(ram::kShownPlayClock), 20);
 }
 
 TEST_F(Clock, WhichPiecesAreDrawn) {
@@ -120,7 +123,7 @@ TEST_F(Clock, WhichPiecesAreDrawn) {
             EXPECT_EQ(drawn[0].a[3] & 0xFFFFFF, 0xFFDA0Cu);
             EXPECT_EQ(drawn[0].d[0] & 0xFFFF, 300u);
             EXPECT_EQ(drawn[0].d[1] & 0xFFFF, 177u);
-            EXPECT_EQ(peek16(0xFFDA12), 1138 + c.period);
+            EXPECT_EQ(peek16(ram::kPeriodIndicator + 6), 1138 + c.period);
         }
     }
 }
@@ -141,8 +144,8 @@ TEST_F(Clock, ChangedClocksUploadTheirDigits) {
     EXPECT_EQ(uploads[1].d[1] & 0xFFFF, (kT + 4) * 32u);
     EXPECT_EQ(uploads[2].d[0] & 0xFFFF, 5u);  // seconds, past the separator
     EXPECT_EQ(uploads[2].d[1] & 0xFFFF, (kT + 10) * 32u);
-    EXPECT_EQ(peek16(0xFFDC72), 7);
-    EXPECT_EQ(peek16(0xFFDC76), 125);
+    EXPECT_EQ(peek16(ram::kShownPlayClock), 7);
+    EXPECT_EQ(peek16(ram::kShownGameClock), 125);
 }
 
 TEST_F(Clock, NegativeClocksShowZero) {
@@ -166,10 +169,10 @@ TEST_F(Clock, NegativeClocksShowZero) {
         s.shown_clock = c.shown_clock;
         overlay(s);
         EXPECT_EQ(static_cast<int>(logged(0x021958).size()), c.uploads) << c.play << " " << c.clock;
-        EXPECT_EQ(peek16(0xFFDC70), c.play_after);
-        EXPECT_EQ(peek16(0xFFDC72), c.shown_play_after);
-        EXPECT_EQ(peek16(0xFFDC74), c.clock_after);
-        EXPECT_EQ(peek16(0xFFDC76), c.shown_clock_after);
+        EXPECT_EQ(peek16(ram::kPlayClock), c.play_after);
+        EXPECT_EQ(peek16(ram::kShownPlayClock), c.shown_play_after);
+        EXPECT_EQ(peek16(ram::kGameClock), c.clock_after);
+        EXPECT_EQ(peek16(ram::kShownGameClock), c.shown_clock_after);
     }
 }
 

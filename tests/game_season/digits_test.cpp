@@ -1,6 +1,7 @@
 // Large digits and the point totals of the two team records.
 #include <string>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_season/season_fixture.h"
@@ -18,7 +19,7 @@ protected:
         SeasonTest::SetUp();
         rom.put32(kSheet + 4, kSheetMap - kSheet);
         install();
-        poke16(0xFFB03C, 0x0345);
+        poke16(ram::kPanelTileBase, 0x0345);
     }
     // A string_record of the bytes at kRecord.
     static void text(const std::string &bytes) {
@@ -47,8 +48,8 @@ TEST_F(Digits, EachCharacterIsOneGlyphColumnTwoCellsHigh) {
     for (const Case &c : cases) {
         SetUp();
         text(c.text);
-        poke16(0xFFB068, 12);
-        poke16(0xFFB06A, 20);
+        poke16(ram::kCursorColumn, 12);
+        poke16(ram::kCursorRow, 20);
         GuestCall call;
         for (int i = 0; i < 8; ++i) call.d(i, 0x0BAD0000u + i);
         for (int i = 0; i < 7; ++i) call.a(i, 0x00BAD000u + i);
@@ -61,8 +62,8 @@ TEST_F(Digits, EachCharacterIsOneGlyphColumnTwoCellsHigh) {
                 20};
             EXPECT_EQ(draws[i], want) << c.text << " glyph " << i;
         }
-        EXPECT_EQ(peek16(0xFFB068), 12 + c.glyphs.size());
-        EXPECT_EQ(peek16(0xFFB06A), 20);
+        EXPECT_EQ(peek16(ram::kCursorColumn), 12 + c.glyphs.size());
+        EXPECT_EQ(peek16(ram::kCursorRow), 20);
         for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
         EXPECT_TRUE(r.returned_to_slot());
@@ -80,7 +81,8 @@ TEST_F(Digits, TotalsSumTheFivePeriodsOfEachRecord) {
     const struct {
         uint32_t record, routine;
         RecompRoutine run;
-    } sides[] = {{0xFFE6D6, 0x010FF2, func_010FF2}, {0xFFE73E, 0x011002, func_011002}};
+    } sides[] = {{ram::kTeamRecordSide1, 0x010FF2, func_010FF2},
+                 {ram::kTeamRecordSide2, 0x011002, func_011002}};
     for (const Case &c : cases)
         for (const auto &side : sides) {
             install();

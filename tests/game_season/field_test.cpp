@@ -1,5 +1,6 @@
 // The field scene's set-up at the start of a game, the movement parameter
 // of the field condition, and the reload after a selection screen.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -40,7 +41,7 @@ void play_objects() {
 }
 void field_choice() {
     neighbours().calls.push_back(0x014126);
-    if (s_condition_after != 0xFFFF) m68k_write16(0xFFE6D4, s_condition_after);
+    if (s_condition_after != 0xFFFF) m68k_write16(ram::kFieldCondition, s_condition_after);
     for (int i = 0; i < 8; ++i) g_cpu.D[i] = 0x0BAD0000u + i;
     for (int i = 0; i < 7; ++i) g_cpu.A[i] = 0x00BAD000u + i;
     recomp_rts();
@@ -67,33 +68,33 @@ protected:
 };
 
 TEST_F(Field, TheSetUpHandsTheTilesOutInOrder) {
-    poke16(0xFFE6D4, 2);
+    poke16(ram::kFieldCondition, 2);
     const auto r = GuestCall().sr(0x2000).run(0x010BE8, func_010BE8);
-    EXPECT_EQ(peek16(0xFFB02C), 28);
-    EXPECT_EQ(peek16(0xFFB030), 28 + 40);
-    EXPECT_EQ(peek16(0xFFB038), 28 + 40 + 25);
-    EXPECT_EQ(peek16(0xFFB04A), peek16(0xFFB038));
+    EXPECT_EQ(peek16(ram::kBackdropTileBase), 28);
+    EXPECT_EQ(peek16(ram::kSceneryTileBase), 28 + 40);
+    EXPECT_EQ(peek16(ram::kLargeFontTiles), 28 + 40 + 25);
+    EXPECT_EQ(peek16(ram::kLargeTextTileBase), peek16(ram::kLargeFontTiles));
     const uint16_t indicator = 28 + 40 + 25 + 60;
     ASSERT_EQ(s_records.size(), 4u);
     EXPECT_EQ(s_records[0], std::make_pair(0xFFDA0Cu, indicator));
-    EXPECT_EQ(peek16(0xFFB042), indicator + 5);
-    EXPECT_EQ(peek16(0xFFB02E), peek16(0xFFB042) + 14);
+    EXPECT_EQ(peek16(ram::kClockTileBase), indicator + 5);
+    EXPECT_EQ(peek16(ram::kTileBufferTile), peek16(ram::kClockTileBase) + 14);
     EXPECT_EQ(s_records[1], std::make_pair(0xFFDA24u, static_cast<uint16_t>(indicator + 159)));
     const uint16_t gauge = indicator + 159 + 32 + kPlayObjectTiles;
     EXPECT_EQ(s_records[2], std::make_pair(0xFFDA3Cu, gauge));
-    EXPECT_EQ(peek16(0xFFB034), gauge);
-    EXPECT_EQ(peek16(0xFFB03A), gauge);
+    EXPECT_EQ(peek16(ram::kPictureTileBase), gauge);
+    EXPECT_EQ(peek16(ram::kOverlayTileBase), gauge);
     EXPECT_EQ(s_records[3], std::make_pair(0xFFDA54u, static_cast<uint16_t>(gauge + 50)));
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, gauge + 55u);
     EXPECT_EQ(s_loads, (std::vector<uint16_t>{28, 68, 93}));
-    EXPECT_EQ(r.after.cpu.A[3], 0xFFFFDA6Cu);
+    EXPECT_EQ(r.after.cpu.A[3], (0xFF000000u | ram::kPositionedRecords));
     EXPECT_EQ(r.after.cpu.D[0], 0xFFFFFFFFu);
     EXPECT_EQ(r.after.cpu.SR & 0x0700, 0x0700);
-    EXPECT_EQ(m68k_read32(0xFFE8DE), 0x00022392u);
-    EXPECT_EQ(peek8(0xFFB074), 0xFF);
-    EXPECT_EQ(peek16(0xFFB044), 0x07F3);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(peek8(0xFFDC24 + i), 0xFF);
-    EXPECT_EQ(peek16(0xFFE28E), 0x102);
+    EXPECT_EQ(m68k_read32(ram::kVblankVector), 0x00022392u);
+    EXPECT_EQ(peek8(ram::kSequenceState), 0xFF);
+    EXPECT_EQ(peek16(ram::kNumberTileBase), 0x07F3);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(peek8(ram::kMarkerSlots + i), 0xFF);
+    EXPECT_EQ(peek16(ram::kMotionScale), 0x102);
     EXPECT_EQ(neighbours().calls.front(), 0x01BF70u);
     EXPECT_TRUE(r.returned_to_slot());
 }
@@ -105,13 +106,13 @@ TEST_F(Field, TheFieldConditionPicksTheMovementParameter) {
     } cases[] = {{0, 0xFFFF, 0x100}, {4, 0xFFFF, 0x104}, {3, 0, 0x100}, {1, 0xFFFF, 0x101}};
     for (const Case &c : cases) {
         SetUp();
-        poke16(0xFFE6D4, c.condition);
+        poke16(ram::kFieldCondition, c.condition);
         s_condition_after = c.after;
         GuestCall call;
         for (int i = 0; i < 8; ++i) call.d(i, 0x12340000u + i);
         for (int i = 0; i < 7; ++i) call.a(i, 0x00FF0000u + 16 * i);
         const auto r = call.run(0x010CA6, func_010CA6);
-        EXPECT_EQ(peek16(0xFFE28E), c.scale) << c.condition;
+        EXPECT_EQ(peek16(ram::kMotionScale), c.scale) << c.condition;
         for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
     }
@@ -120,11 +121,12 @@ TEST_F(Field, TheFieldConditionPicksTheMovementParameter) {
 TEST_F(Field, TheReloadPutsTheFieldSceneBack) {
     for (bool banner : {true, false}) {
         SetUp();
-        poke16(0xFFB042, 0);
-        poke16(0xFFB038, 0x0222);
-        poke8(0xFFDC64, banner ? 0 : 0x08);
-        for (uint32_t a = 0xFFD9AC; a < 0xFFDC1C; ++a) poke8(a, 0x11);
-        for (uint32_t a = 0xFFB07E; a < 0xFFB07E + 24 * 128; ++a) poke8(a, 0x22);
+        poke16(ram::kClockTileBase, 0);
+        poke16(ram::kLargeFontTiles, 0x0222);
+        poke8(ram::kRecordingFlags, banner ? 0 : 0x08);
+        for (uint32_t a = ram::kDisplayRecords; a < ram::kFirstDownMarker; ++a) poke8(a, 0x11);
+        for (uint32_t a = ram::kFieldObjects; a < ram::kFieldObjects + 24 * 128; ++a)
+            poke8(a, 0x22);
         const auto r = GuestCall().run(0x011012, func_011012);
         const auto &log = neighbours().log;
         ASSERT_FALSE(log.empty());
@@ -135,16 +137,19 @@ TEST_F(Field, TheReloadPutsTheFieldSceneBack) {
         EXPECT_EQ(log[1].d[0] & 0xFFFF, 32u);
         EXPECT_EQ(log[1].d[1] & 0xFFFF, 256u);  // tile 8
         EXPECT_EQ(s_loads, std::vector<uint16_t>{0x0222});
-        EXPECT_EQ(peek16(0xFFB04A), 0x0222);
-        EXPECT_EQ(peek16(0xFFC37E), 0x8000);
-        EXPECT_EQ(peek16(0xFFC37A), 0x8000);
+        EXPECT_EQ(peek16(ram::kLargeTextTileBase), 0x0222);
+        EXPECT_EQ(peek16(ram::kScrollFillPosition), 0x8000);
+        EXPECT_EQ(peek16(ram::kStripDrawnScroll), 0x8000);
         // Byte +8 of each record of the groups, nothing else between them.
         struct Group {
             uint32_t first;
             int count, size;
-        } groups[] = {{0xFFDA6C, 10, 44}, {0xFFDA0C, 4, 24}, {0xFFD9AC, 2, 24}, {0xFFD9DC, 2, 24}};
+        } groups[] = {{ram::kPositionedRecords, 10, 44},
+                      {ram::kPeriodIndicator, 4, 24},
+                      {ram::kDisplayRecords, 2, 24},
+                      {ram::kPropRecords, 2, 24}};
         int marked = 0;
-        for (uint32_t a = 0xFFD9AC; a < 0xFFDC1C; ++a) {
+        for (uint32_t a = ram::kDisplayRecords; a < ram::kFirstDownMarker; ++a) {
             bool is_mark = false;
             for (const Group &g : groups)
                 for (int i = 0; i < g.count; ++i) is_mark |= a == g.first + g.size * i + 8;
@@ -153,7 +158,7 @@ TEST_F(Field, TheReloadPutsTheFieldSceneBack) {
         }
         EXPECT_EQ(marked, 18);
         for (int i = 0; i < 24 * 128; ++i)
-            ASSERT_EQ(peek8(0xFFB07E + i), i % 128 == 8 ? 0xFF : 0x22) << i;
+            ASSERT_EQ(peek8(ram::kFieldObjects + i), i % 128 == 8 ? 0xFF : 0x22) << i;
         std::vector<uint32_t> tail;
         for (const Logged &l : log)
             if (l.address == 0x022548 || l.address == 0x022E2A) tail.push_back(l.address);

@@ -1,6 +1,7 @@
 // The interval screen and its timed list-menu loop.
 #include <deque>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -51,13 +52,13 @@ void script_step() {
 // One typed step: the character due now, the pointer moved on.
 void typed_step() {
     log_call(0x0246C2);
-    const uint32_t p = m68k_read32(0xFFDEEC);
-    if (m68k_read8(p) != 0) m68k_write32(0xFFDEEC, p + 1);
+    const uint32_t p = m68k_read32(ram::kTextBoxText);
+    if (m68k_read8(p) != 0) m68k_write32(ram::kTextBoxText, p + 1);
     recomp_rts();
 }
 void read_pad() {
     const uint16_t pad = lo(g_cpu.D[4]);
-    s_pads_read.push_back(m68k_read16(0xFFDC42));
+    s_pads_read.push_back(m68k_read16(ram::kMenuPad));
     const auto &in = s_pad_input[pad & 3];
     const size_t f = static_cast<size_t>(s_frame - 1);
     set_d1(s_start_held ? 0x80 : f < in.size() ? in[f] : 0);
@@ -140,7 +141,7 @@ TEST_F(Interval, ThePeriodPicksSoundsWaitsAndTheList) {
         SetUp();
         poke16(0xFFE6D2, c.period);
         poke16(0xFFE8C8, c.mode);
-        poke16(kRound, c.round);
+        poke16(ram::kCurrentRound, c.round);
         // Before the game a start press ends the typing at once; the wait
         // before the list then runs its full count.
         if (c.period == 0) s_pad_bits = {0x80};
@@ -214,7 +215,7 @@ TEST_F(Interval, TeamTextsFollowTheirNumberOfZeroBytes) {
     } cases[] = {{0, 0x017982}, {1, 0x017985}, {2, 0x017989}};
     for (const Case &c : cases) {
         const auto r = GuestCall().d(0, 0xAAAA0000u | c.team).d(1, 7).run(0x017968, func_017968);
-        EXPECT_EQ(m68k_read32(0xFFDEEC), c.text);
+        EXPECT_EQ(m68k_read32(ram::kTextBoxText), c.text);
         EXPECT_EQ(r.after.cpu.A[0], c.text);
         EXPECT_EQ(r.after.cpu.D[0], 0xAAAA0000u);
         EXPECT_EQ(r.after.cpu.D[1], 7u);
@@ -244,19 +245,19 @@ TEST_F(Interval, TheFrameWaitEndsOnPadBitsOrItsCount) {
 TEST_F(Interval, TheUnreachedCopyTypesItsThreeTextsThenWaits) {
     rom.put16(0x0178F2, 8).put16(0x017908, 6);
     rom.install();
-    poke16(0xFFE794, 1);
-    poke16(0xFFE72C, 0);
+    poke16(ram::kTeamNumberSide2, 1);
+    poke16(ram::kTeamNumberSide1, 0);
     s_pad_bits = std::deque<uint16_t>(20, 0);
     s_pad_bits.push_back(0x80);
     const auto r = GuestCall().run(0x0178B2, func_0178B2);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x0178F2, 0x017908}));
-    EXPECT_EQ(peek16(0xFFB054), 1);
+    EXPECT_EQ(peek16(ram::kScriptMode), 1);
     // The byte at $000074 is 0: one step for it, 3 for "T1x", 2 for "T0".
     EXPECT_EQ(count(0x0246C2), 21);
     EXPECT_EQ(count(0x01715A), 21);
     EXPECT_EQ(count(0x02374E), 21 - 6 + 1);
-    EXPECT_EQ(m68k_read32(0xFFDEEC), 0x017984u);
+    EXPECT_EQ(m68k_read32(ram::kTextBoxText), 0x017984u);
 }
 
 // The list loop against the machine's frames.

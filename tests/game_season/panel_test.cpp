@@ -1,5 +1,6 @@
 // The status panel of the between-play screen: both team blocks and the
 // game situation, run as the chain the screen's set-up runs into.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_season/season_fixture.h"
@@ -41,21 +42,21 @@ protected:
         rom.put16(0x0118EE, 4).put16(0x0118F0, 0x4154);  // two letters
         rom.put16(0x0118EE + 0x194, 4).put16(0x0118F0 + 0x194, 0x4154);
         install();
-        poke16(0xFFB03C, kSheetTiles);
+        poke16(ram::kPanelTileBase, kSheetTiles);
         neighbours().text_column = 10;
         neighbours().text_row = kTextRow;
-        poke16(0xFFE72C, 5);
-        poke16(0xFFE794, 9);
-        poke16(0xFFE734, 3);
-        poke16(0xFFE79C, 0);
-        poke16(0xFFB06C, 0x6000);
+        poke16(ram::kTeamNumberSide1, 5);
+        poke16(ram::kTeamNumberSide2, 9);
+        poke16(ram::kTimeoutsSide1, 3);
+        poke16(ram::kTimeoutsSide2, 0);
+        poke16(ram::kCursorAttribute, 0x6000);
     }
     void suffix(int team, uint16_t value) {
         rom.put16(team_data(team) + 6, value);
         rom.install();
     }
     GuestCallResult run_panel(bool second_has_ball) {
-        poke8(0xFFDC58, second_has_ball ? 0x02 : 0x00);
+        poke8(ram::kGameState, second_has_ball ? 0x02 : 0x00);
         return GuestCall()
             .d(4, kFirstFreeTile)
             .d(6, second_has_ball ? 0 : 14)
@@ -78,8 +79,8 @@ protected:
 TEST_F(Panel, TheBlocksDrawTheirItemsTheSideWithTheBallFourteenRowsDown) {
     for (bool second : {false, true}) {
         SetUp();
-        poke8(0xFFE6D6 + 2, 24);  // 24 points for the first side
-        poke8(0xFFE73E + 0, 99);  // 99 for the second
+        poke8(ram::kTeamRecordSide1 + 2, 24);  // 24 points for the first side
+        poke8(ram::kTeamRecordSide2 + 0, 99);  // 99 for the second
         const auto r = run_panel(second);
         EXPECT_TRUE(r.returned_to_slot());
         const uint16_t first_row = second ? kTextRow : kTextRow + 14;
@@ -120,7 +121,8 @@ TEST_F(Panel, TheBlocksDrawTheirItemsTheSideWithTheBallFourteenRowsDown) {
                 ++markers;
             }
         EXPECT_EQ(markers, 1);
-        EXPECT_EQ(peek16(0xFFB03E), second_tiles + 21 + 0);  // behind the second picture...
+        EXPECT_EQ(peek16(ram::kSelectionSpriteBase),
+                  second_tiles + 21 + 0);  // behind the second picture...
     }
 }
 
@@ -132,8 +134,8 @@ TEST_F(Panel, TotalsFromOneHundredStartOneColumnLeft) {
     } cases[] = {{99, {10, 10}, 10}, {100, {2, 1, 1}, 9}, {0, {0, 1}, 10}, {7, {0, 8}, 10}};
     for (const Case &c : cases) {
         SetUp();
-        poke16(0xFFE734, 0);  // no icon: the first sheet draws are the total's
-        poke8(0xFFE6D6 + 4, c.points);
+        poke16(ram::kTimeoutsSide1, 0);  // no icon: the first sheet draws are the total's
+        poke8(ram::kTeamRecordSide1 + 4, c.points);
         run_panel(false);
         const auto sheets = sheet_draws();
         ASSERT_GE(sheets.size(), c.glyphs.size());
@@ -194,22 +196,22 @@ TEST_F(Panel, TheGameSituation) {
     };
     for (const Case &c : cases) {
         SetUp();
-        poke16(0xFFDC7E, c.down);
-        poke16(0xFFDC80, static_cast<uint16_t>(c.line));
-        poke16(0xFFDC82, static_cast<uint16_t>(c.spot));
-        poke16(0xFFE6D2, c.period);
+        poke16(ram::kDown, c.down);
+        poke16(ram::kFirstDownLine, static_cast<uint16_t>(c.line));
+        poke16(ram::kBallSpot, static_cast<uint16_t>(c.spot));
+        poke16(ram::kPeriod, c.period);
         const auto r = GuestCall().d(4, kFirstFreeTile).run(0x011A9A, func_011A9A);
         EXPECT_TRUE(r.returned_to_slot());
         std::vector<uint16_t> columns;
         for (const Draw &d : sheet_draws()) columns.push_back(d.column);
         EXPECT_EQ(columns, c.sheet) << c.down << " " << c.line << " " << c.spot;
-        EXPECT_EQ(peek16(0xFFB03E), kFirstFreeTile);
-        EXPECT_EQ(peek16(0xFFB040), kFirstFreeTile + 30);
-        EXPECT_EQ(peek16(0xFFD92A), 24);
-        EXPECT_EQ(peek8(0xFFDC76), 0xFF);
-        EXPECT_EQ(peek8(0xFFDC72), 0xFF);
-        EXPECT_EQ(peek8(0xFFDA14), 0xFF);
-        EXPECT_EQ(peek8(0xFFB074), 0xFF);
+        EXPECT_EQ(peek16(ram::kSelectionSpriteBase), kFirstFreeTile);
+        EXPECT_EQ(peek16(ram::kEntryTileBase), kFirstFreeTile + 30);
+        EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 24);
+        EXPECT_EQ(peek8(ram::kShownGameClock), 0xFF);
+        EXPECT_EQ(peek8(ram::kShownPlayClock), 0xFF);
+        EXPECT_EQ(peek8(ram::kPeriodIndicatorMark), 0xFF);
+        EXPECT_EQ(peek8(ram::kSequenceState), 0xFF);
     }
 }
 

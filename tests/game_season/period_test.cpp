@@ -1,19 +1,12 @@
 // The end of a period: the game going on, or the game over with its result
 // booked into the season.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_season/season_fixture.h"
 
 namespace game_season {
 namespace {
-
-constexpr uint32_t kPeriod = 0xFFE6D2;
-constexpr uint32_t kMode = 0xFFE8C8;
-constexpr uint32_t kDecided = 0xFFEB98;
-constexpr uint32_t kBallState = 0xFFBBC4;
-constexpr uint32_t kFirstRecord = 0xFFE6D6;
-constexpr uint32_t kSecondRecord = 0xFFE73E;
-constexpr uint32_t kSides = 0xFFE6CA;
 
 class PeriodEnd : public SeasonTest {
 protected:
@@ -26,24 +19,24 @@ protected:
     }
     static void points(uint8_t first, uint8_t second) {
         for (int i = 0; i < 5; ++i) {
-            poke8(kFirstRecord + i, 0);
-            poke8(kSecondRecord + i, 0);
+            poke8(ram::kTeamRecordSide1 + i, 0);
+            poke8(ram::kTeamRecordSide2 + i, 0);
         }
-        poke8(kFirstRecord + 1, first);
-        poke8(kSecondRecord + 3, second);
+        poke8(ram::kTeamRecordSide1 + 1, first);
+        poke8(ram::kTeamRecordSide2 + 3, second);
     }
     static void sides(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-        poke16(kSides, a);
-        poke16(kSides + 2, b);
-        poke16(kSides + 4, c);
-        poke16(kSides + 6, d);
+        poke16(ram::kControllerSide0, a);
+        poke16(ram::kControllerSide0 + 2, b);
+        poke16(ram::kControllerSide0 + 4, c);
+        poke16(ram::kControllerSide0 + 6, d);
     }
     GuestCallResult end_period(uint16_t period, uint16_t mode, uint16_t round, uint16_t decided) {
-        poke16(kPeriod, period);
-        poke16(kMode, mode);
-        poke16(kRound, round);
-        poke16(kDecided, decided);
-        poke16(kBallState, 0x1234);
+        poke16(ram::kPeriod, period);
+        poke16(ram::kSetupMode, mode);
+        poke16(ram::kCurrentRound, round);
+        poke16(ram::kDecidedFixture, decided);
+        poke16(ram::kBallState, 0x1234);
         return GuestCall().run(0x017798, func_017798);
     }
     static const std::vector<uint32_t> &calls() { return neighbours().calls; }
@@ -64,10 +57,10 @@ TEST_F(PeriodEnd, TheGameGoesOnAfterTheSecondPeriodOrALevelFourth) {
         want.insert(want.end(), {0x019752, 0x00EB92});
         EXPECT_EQ(calls(), want) << c.period;
         EXPECT_EQ(neighbours().periods, std::vector<uint16_t>{c.period});
-        EXPECT_EQ(peek16(kPeriod), c.period);
-        EXPECT_EQ(peek16(kBallState), 0);
+        EXPECT_EQ(peek16(ram::kPeriod), c.period);
+        EXPECT_EQ(peek16(ram::kBallState), 0);
         EXPECT_EQ(battery(result_address(3, 1, 0)), 0xFF) << "nothing booked";
-        EXPECT_EQ(peek8(kStatus + 1), 0);
+        EXPECT_EQ(peek8(ram::kFixtureStatus + 1), 0);
         EXPECT_TRUE(r.returned_to_slot());
     }
 }
@@ -85,36 +78,36 @@ TEST_F(PeriodEnd, AFinishedGameBooksBothTotalsAndTheStatus) {
         // The second record's total first, the first record's behind it.
         EXPECT_EQ(battery(result_address(3, 1, 0)), c.second);
         EXPECT_EQ(battery(result_address(3, 1, 1)), c.first);
-        EXPECT_EQ(peek8(kStatus + 1), 2);
+        EXPECT_EQ(peek8(ram::kFixtureStatus + 1), 2);
         EXPECT_EQ(battery(result_address(3, 0, 0)), 0xFF);
         EXPECT_EQ(battery(result_address(3, 2, 0)), 0xFF);
-        EXPECT_EQ(peek16(kPeriod), 5);
+        EXPECT_EQ(peek16(ram::kPeriod), 5);
         EXPECT_EQ(neighbours().periods, std::vector<uint16_t>{5});
         EXPECT_EQ(calls().back(), 0x019FB6u);
-        EXPECT_EQ(peek16(kRound), 3) << "the round's other fixtures are open";
+        EXPECT_EQ(peek16(ram::kCurrentRound), 3) << "the round's other fixtures are open";
     }
 }
 
 TEST_F(PeriodEnd, TheLastResultOfARoundMovesTheSeasonOn) {
     points(21, 14);
-    poke8(kStatus + 0, 2);
-    poke8(kStatus + 2, 2);
-    poke8(kStatus + 5, 2);  // beyond the round's three fixtures: cleared too
+    poke8(ram::kFixtureStatus + 0, 2);
+    poke8(ram::kFixtureStatus + 2, 2);
+    poke8(ram::kFixtureStatus + 5, 2);  // beyond the round's three fixtures: cleared too
     end_period(5, 1, 3, 1);
-    EXPECT_EQ(peek16(kRound), 4);
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(peek8(kStatus + i), 0) << i;
-    for (int i = 0; i < 28; ++i) EXPECT_EQ(peek8(kScores + i), 0xFF);
+    EXPECT_EQ(peek16(ram::kCurrentRound), 4);
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(peek8(ram::kFixtureStatus + i), 0) << i;
+    for (int i = 0; i < 28; ++i) EXPECT_EQ(peek8(ram::kSeasonScores + i), 0xFF);
     EXPECT_EQ(calls(), (std::vector<uint32_t>{0x0216B6, 0x01373C, 0x019752, 0x019FB6}));
 }
 
 TEST_F(PeriodEnd, WithoutASeasonNothingIsBookedOrAdvanced) {
     points(21, 14);
-    for (int i = 0; i < 3; ++i) poke8(kStatus + i, 2);
+    for (int i = 0; i < 3; ++i) poke8(ram::kFixtureStatus + i, 2);
     end_period(5, 0, 3, 1);
     EXPECT_EQ(battery(result_address(3, 1, 0)), 0xFF);
-    EXPECT_EQ(peek16(kRound), 3);
-    EXPECT_EQ(peek8(kStatus), 2);
-    EXPECT_EQ(peek16(kPeriod), 5);
+    EXPECT_EQ(peek16(ram::kCurrentRound), 3);
+    EXPECT_EQ(peek8(ram::kFixtureStatus), 2);
+    EXPECT_EQ(peek16(ram::kPeriod), 5);
     EXPECT_EQ(calls(), (std::vector<uint32_t>{0x0216B6, 0x01373C, 0x019752, 0x019FB6}));
 }
 
@@ -125,7 +118,7 @@ TEST_F(PeriodEnd, ANegativeRoundBooksNothing) {
         if (0x200001 + 2 * i == kSchedule) continue;
         EXPECT_EQ(battery(0x200001 + 2 * i), 0xFF) << i;
     }
-    EXPECT_EQ(peek8(kStatus + 1), 0);
+    EXPECT_EQ(peek8(ram::kFixtureStatus + 1), 0);
 }
 
 // Every round played: the located score area would be the team fields of
@@ -143,8 +136,8 @@ TEST_F(PeriodEnd, RoundTwentyTwoLeavesTheTeamFieldsAlone) {
             for (int t = 0; t < 80; ++t)
                 for (int f = 0; f < 6; ++f)
                     ASSERT_EQ(battery(kTeamFields + 12 * t + 2 * f), t + f) << round;
-            EXPECT_EQ(peek8(kStatus + decided), 0);
-            EXPECT_EQ(peek16(kPeriod), 5);
+            EXPECT_EQ(peek8(ram::kFixtureStatus + decided), 0);
+            EXPECT_EQ(peek16(ram::kPeriod), 5);
             EXPECT_EQ(calls().back(), 0x019FB6u);
         }
     }
@@ -165,8 +158,8 @@ TEST_F(PeriodEnd, TheWinnersControllerSeesThePresentationAfterTheFinal) {
     };
     for (const Case &c : cases) {
         SetUp();
-        poke8(kBracket + 20, 5);
-        poke8(kBracket + 21, 6);
+        poke8(ram::kBracket + 20, 5);
+        poke8(ram::kBracket + 21, 6);
         points(c.first, c.second);
         sides(c.sides[0], c.sides[1], c.sides[2], c.sides[3]);
         end_period(5, 1, 21, 0);
@@ -176,7 +169,7 @@ TEST_F(PeriodEnd, TheWinnersControllerSeesThePresentationAfterTheFinal) {
         EXPECT_EQ(battery(0x200423), c.second);
         EXPECT_EQ(battery(0x200425), c.first);
         // The final had its one fixture: the season moved on to 22.
-        EXPECT_EQ(peek16(kRound), 22);
+        EXPECT_EQ(peek16(ram::kCurrentRound), 22);
     }
 }
 
@@ -185,7 +178,7 @@ TEST_F(PeriodEnd, TheDecidedFixtureIsASignedIndex) {
     end_period(5, 1, 3, 0xFFFF);
     EXPECT_EQ(battery(result_address(3, 0, 0) - 4), 4);
     EXPECT_EQ(battery(result_address(3, 0, 0) - 2), 8);
-    EXPECT_EQ(peek8(kStatus - 1), 2);
+    EXPECT_EQ(peek8(ram::kFixtureStatus - 1), 2);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The between-play selection screen: its set-up and one pass a frame.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -24,12 +25,12 @@ void vram_address() {
 bool s_end_in_logic, s_end_in_first;
 void period_logic() {
     log_call(0x01A486);
-    if (s_end_in_logic) m68k_write8(0xFFDC58, m68k_read8(0xFFDC58) & ~0x04);
+    if (s_end_in_logic) m68k_write8(ram::kGameState, m68k_read8(ram::kGameState) & ~0x04);
     recomp_rts();
 }
 void first_side() {
     log_call(0x010676);
-    if (s_end_in_first) m68k_write8(0xFFDC58, m68k_read8(0xFFDC58) & ~0x04);
+    if (s_end_in_first) m68k_write8(ram::kGameState, m68k_read8(ram::kGameState) & ~0x04);
     recomp_rts();
 }
 
@@ -54,8 +55,8 @@ protected:
         table.add(0x00EE46, stand_in_at<0x00EE46>).add(0x010626, stand_in_at<0x010626>);
         table.add(0x021784, stand_in_at<0x021784>).add(0x021750, stand_in_at<0x021750>);
         table.install();
-        poke16(0xFFB038, 0x0100);
-        poke16(0xFFB03C, 0x0400);
+        poke16(ram::kLargeFontTiles, 0x0100);
+        poke16(ram::kPanelTileBase, 0x0400);
     }
     static std::vector<uint32_t> called() {
         std::vector<uint32_t> out;
@@ -77,8 +78,8 @@ protected:
 TEST_F(Screen, TheSetUpLoadsTheScreenAndRunsIntoThePanel) {
     for (bool ball_second : {false, true}) {
         SetUp();
-        poke8(0xFFDC58, ball_second ? 0x02 : 0x00);
-        poke16(0xFFB01A, 0xFC00);
+        poke8(ram::kGameState, ball_second ? 0x02 : 0x00);
+        poke16(ram::kPlaneTable, 0xFC00);
         g_machine.vdp.vsram[0] = 0x55;
         g_machine.vdp.vsram[1] = 0x66;
         const auto r = GuestCall().d(6, 0x12345678).run(0x011666, func_011666);
@@ -94,13 +95,13 @@ TEST_F(Screen, TheSetUpLoadsTheScreenAndRunsIntoThePanel) {
         const Draw &bg = neighbours().draws_made.at(0);
         EXPECT_EQ(bg, (Draw{0, 0, 40, 28, 0x0100, 3, kBackground + 0x40, kBackground + 8, 0, 0}));
         EXPECT_EQ(find(0x01C79C)->a[0], kBackground + 0x100);
-        EXPECT_EQ(peek16(0xFFB03C), 0x0100 + 200);
-        EXPECT_EQ(peek16(0xFFB046), 0x0100 + 250);
+        EXPECT_EQ(peek16(ram::kPanelTileBase), 0x0100 + 200);
+        EXPECT_EQ(peek16(ram::kTextTileBase), 0x0100 + 250);
         EXPECT_EQ(find(0x011784)->d[4] & 0xFFFF, 0x0100u + 346);
         EXPECT_EQ(find(0x011784)->d[6], ball_second ? 0u : 14u);
         EXPECT_EQ(g_machine.vdp.vsram[0], 0);
         EXPECT_EQ(g_machine.vdp.vsram[1], 0);
-        EXPECT_EQ(peek8(0xFFDC5C) & 0x10, 0);
+        EXPECT_EQ(peek8(ram::kDisplayFlags) & 0x10, 0);
         (void)r;
     }
 }
@@ -113,12 +114,12 @@ TEST_F(Screen, InTheExtraPeriodOfABracketGameTheClockIsReset) {
                  {18, 3, 1, false}, {18, 4, 0, false}, {0xFFFF, 4, 1, false}};
     for (const Case &c : cases) {
         SetUp();
-        poke16(kRound, c.round);
-        poke16(0xFFE6D2, c.period);
-        poke16(0xFFE8C8, c.mode);
-        poke16(0xFFDC74, 77);
+        poke16(ram::kCurrentRound, c.round);
+        poke16(ram::kPeriod, c.period);
+        poke16(ram::kSetupMode, c.mode);
+        poke16(ram::kGameClock, 77);
         GuestCall().run(0x011666, func_011666);
-        EXPECT_EQ(peek16(0xFFDC74), c.reset ? 3600 : 77) << c.round << " " << c.period;
+        EXPECT_EQ(peek16(ram::kGameClock), c.reset ? 3600 : 77) << c.round << " " << c.period;
     }
 }
 
@@ -135,10 +136,10 @@ TEST_F(Screen, APassDrawsTheClocksRunsBothSidesAndLeavesTheFrameStep) {
     };
     for (const Case &c : cases) {
         SetUp();
-        poke8(0xFFDC58, 0x04);
-        poke16(0xFFDC74, c.clock);
-        poke16(0xFFDC70, static_cast<uint16_t>(c.countdown));
-        poke16(0xFFB068, 10);
+        poke8(ram::kGameState, 0x04);
+        poke16(ram::kGameClock, c.clock);
+        poke16(ram::kPlayClock, static_cast<uint16_t>(c.countdown));
+        poke16(ram::kCursorColumn, 10);
         const auto r = GuestCall().run(0x010EA4, func_010EA4);
         EXPECT_EQ(glyphs(), c.glyphs) << c.clock;
         ASSERT_EQ(neighbours().draws_made.size(), 6u);
@@ -166,11 +167,11 @@ TEST_F(Screen, TheClockIsHiddenInTheExtraPeriodOfABracketGame) {
                  {1, 18, 4, false}, {1, 0xFFFF, 4, false}, {1, 21, 5, false}};
     for (const Case &c : cases) {
         SetUp();
-        poke8(0xFFDC58, 0x04);
-        poke16(0xFFE8C8, c.mode);
-        poke16(kRound, c.round);
-        poke16(0xFFE6D2, c.period);
-        poke16(0xFFDC70, 12);
+        poke8(ram::kGameState, 0x04);
+        poke16(ram::kSetupMode, c.mode);
+        poke16(ram::kCurrentRound, c.round);
+        poke16(ram::kPeriod, c.period);
+        poke16(ram::kPlayClock, 12);
         GuestCall().run(0x010EA4, func_010EA4);
         EXPECT_EQ(neighbours().draws_made.size(), c.shown ? 6u : 2u) << c.round;
         EXPECT_EQ(neighbours().texts.size(), c.shown ? 2u : 1u);
@@ -182,7 +183,7 @@ TEST_F(Screen, TheSelectionEndingInAPassSkipsTheRest) {
         SetUp();
         s_end_in_logic = in_logic;
         s_end_in_first = !in_logic;
-        poke8(0xFFDC58, 0x04);
+        poke8(ram::kGameState, 0x04);
         const auto r = GuestCall().run(0x010EA4, func_010EA4);
         std::vector<uint32_t> tail;
         for (uint32_t a : called())
@@ -193,8 +194,8 @@ TEST_F(Screen, TheSelectionEndingInAPassSkipsTheRest) {
 }
 
 TEST_F(Screen, APendingSpriteTableIsNotRebuilt) {
-    poke8(0xFFDC58, 0x04);
-    poke8(0xFFDC5C, 0x02);
+    poke8(ram::kGameState, 0x04);
+    poke8(ram::kDisplayFlags, 0x02);
     const auto r = GuestCall().run(0x010EA4, func_010EA4);
     for (uint32_t a : called()) EXPECT_NE(a, 0x021784u);
     bool second = false;

@@ -1,4 +1,5 @@
 #include "tests/game_season/season_fixture.h"
+#include "game/ram_map.h"
 
 #include <cstring>
 #include <string>
@@ -47,15 +48,15 @@ void points_difference() {
 }
 void interval_screen() {
     s_neighbours.calls.push_back(0x019752);
-    s_neighbours.periods.push_back(m68k_read16(0xFFE6D2));
+    s_neighbours.periods.push_back(m68k_read16(ram::kPeriod));
     recomp_rts();
 }
 void draw_window() {
     log_call(0x01C79C);
-    s_neighbours.draws_made.push_back({lo(g_cpu.D[0]), lo(g_cpu.D[1]), lo(g_cpu.D[2]),
-                                       lo(g_cpu.D[3]), lo(g_cpu.D[4]), lo(g_cpu.D[5]),
-                                       g_cpu.A[1] & 0xFFFFFF, g_cpu.A[2] & 0xFFFFFF,
-                                       m68k_read16(0xFFB068), m68k_read16(0xFFB06A)});
+    s_neighbours.draws_made.push_back(
+        {lo(g_cpu.D[0]), lo(g_cpu.D[1]), lo(g_cpu.D[2]), lo(g_cpu.D[3]), lo(g_cpu.D[4]),
+         lo(g_cpu.D[5]), g_cpu.A[1] & 0xFFFFFF, g_cpu.A[2] & 0xFFFFFF,
+         m68k_read16(ram::kCursorColumn), m68k_read16(ram::kCursorRow)});
     g_cpu.D[7] = 0x0BAD0000;  // not kept by the drawing
     // The tiles of the descriptor at A2 go to tile D4.
     g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000u) | lo(g_cpu.D[4] + (m68k_read16(g_cpu.A[2]) & 0x7FFF));
@@ -67,8 +68,9 @@ void inline_text() {
     log_call(0x01CCD4);
     const uint32_t at = m68k_read32(g_cpu.A[7]);
     s_neighbours.texts.push_back(at & 0xFFFFFF);
-    if (s_neighbours.text_column >= 0) m68k_write16(0xFFB068, lo(s_neighbours.text_column));
-    if (s_neighbours.text_row >= 0) m68k_write16(0xFFB06A, lo(s_neighbours.text_row));
+    if (s_neighbours.text_column >= 0)
+        m68k_write16(ram::kCursorColumn, lo(s_neighbours.text_column));
+    if (s_neighbours.text_row >= 0) m68k_write16(ram::kCursorRow, lo(s_neighbours.text_row));
     m68k_write32(g_cpu.A[7], at + m68k_read16(at));
     recomp_rts();
 }
@@ -102,10 +104,10 @@ void format(uint32_t address, bool fixed) {
     while (fixed && text.size() < (g_cpu.D[1] & 0xFFFF)) text = " " + text;
     text.push_back('\0');
     if (text.size() % 2) text.push_back('\0');
-    m68k_write16(0xFFE2CC, lo(text.size() + 2));
+    m68k_write16(ram::kNumberTextBuffer, lo(text.size() + 2));
     for (size_t i = 0; i < text.size(); ++i)
-        m68k_write8(0xFFE2CE + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
-    g_cpu.A[1] = 0xFFE2CC;
+        m68k_write8(ram::kNumberText + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
+    g_cpu.A[1] = ram::kNumberTextBuffer;
     recomp_rts();
 }
 void format_fixed() { format(0x01CE5A, true); }

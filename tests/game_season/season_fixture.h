@@ -23,10 +23,6 @@ using tvxq_test::GuestCallResult;
 
 constexpr uint32_t kSchedules = 0x166E60;
 constexpr uint32_t kGroups = 0x157916;
-constexpr uint32_t kBracket = 0xFFEB9C;
-constexpr uint32_t kRound = 0xFFEB9A;
-constexpr uint32_t kScores = 0xFFEBB2;
-constexpr uint32_t kStatus = 0xFFEB7C;
 constexpr uint32_t kSchedule = 0x200009;
 constexpr uint32_t kResults = 0x20000B;
 constexpr uint32_t kSeedTeams = 0x200427;

@@ -1,4 +1,5 @@
 // Locating a round and advancing the season by one round.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_season/season_fixture.h"
@@ -21,10 +22,10 @@ TEST_F(Locate, BracketRoundsHaveFixedAnswers) {
     struct Case {
         uint16_t round, count;
         uint32_t fixtures, results;
-    } cases[] = {{18, 4, 0xFFEB9C, 0x2003FB},
-                 {19, 4, 0xFFEBA4, 0x20040B},
-                 {20, 2, 0xFFEBAC, 0x20041B},
-                 {21, 1, 0xFFEBB0, 0x200423}};
+    } cases[] = {{18, 4, ram::kBracket, 0x2003FB},
+                 {19, 4, ram::kBracket + 8, 0x20040B},
+                 {20, 2, ram::kBracket + 16, 0x20041B},
+                 {21, 1, ram::kBracket + 20, 0x200423}};
     for (const Case &c : cases) {
         install();
         set_battery(kSchedule, 0xFF);
@@ -40,7 +41,7 @@ TEST_F(Locate, BracketRoundsHaveFixedAnswers) {
 }
 
 TEST_F(Locate, BracketRoundBeforeSeedingHoldsEmptySlots) {
-    for (int j = 0; j < 22; ++j) poke8(kBracket + j, 0xFE);
+    for (int j = 0; j < 22; ++j) poke8(ram::kBracket + j, 0xFE);
     const auto r = GuestCall().d(0, 18).run(0x0115B8, func_0115B8);
     ASSERT_EQ(r.after.cpu.D[0] & 0xFFFF, 4u);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(m68k_read8(r.after.cpu.A[0] + i), 0xFE);
@@ -101,15 +102,15 @@ TEST_F(Advance, RoundNumbersOutsideTheBracketOnlyMoveOn) {
     } cases[] = {{0xFFFF, 0}, {0, 1}, {16, 17}, {21, 22}, {22, 23}, {40, 41}};
     for (const Case &c : cases) {
         install();
-        poke16(kRound, c.from);
-        for (int j = 0; j < 22; ++j) poke8(kBracket + j, static_cast<uint8_t>(0x40 + j));
-        for (int i = 0; i < 28; ++i) poke8(kScores + i, static_cast<uint8_t>(i));
+        poke16(ram::kCurrentRound, c.from);
+        for (int j = 0; j < 22; ++j) poke8(ram::kBracket + j, static_cast<uint8_t>(0x40 + j));
+        for (int i = 0; i < 28; ++i) poke8(ram::kSeasonScores + i, static_cast<uint8_t>(i));
         set_battery(kSeedTeams, 0x11);
         const auto r = with_registers().d(0, 0x55).a(0, 0x66).a(1, 0x77).run(0x0110DE, func_0110DE);
-        EXPECT_EQ(peek16(kRound), c.to);
-        for (int i = 0; i < 28; ++i) EXPECT_EQ(peek8(kScores + i), 0xFF);
+        EXPECT_EQ(peek16(ram::kCurrentRound), c.to);
+        for (int i = 0; i < 28; ++i) EXPECT_EQ(peek8(ram::kSeasonScores + i), 0xFF);
         for (int j = 0; j < 22; ++j) {
-            EXPECT_EQ(peek8(kBracket + j), 0x40 + j) << c.from;
+            EXPECT_EQ(peek8(ram::kBracket + j), 0x40 + j) << c.from;
             EXPECT_EQ(battery(kBatteryBracket + 2 * j), 0x40 + j);
         }
         EXPECT_EQ(battery(kSeedTeams), 0x11);
@@ -123,7 +124,7 @@ TEST_F(Advance, RoundNumbersOutsideTheBracketOnlyMoveOn) {
                         line.rfind("A7", 0) == 0 || line.rfind("SR", 0) == 0)
                 << line;
         // Nothing below the score buffer's end and above it.
-        EXPECT_EQ(peek8(0xFFEBCE), 0);
+        EXPECT_EQ(peek8(ram::kSeasonScoresEnd), 0);
     }
 }
 

@@ -1,5 +1,6 @@
 // The entries in view of both selection records and their cursor and
 // marker sprites.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game_season/season_fixture.h"
@@ -7,7 +8,6 @@
 namespace game_season {
 namespace {
 
-constexpr uint32_t kFirst = 0xFFDC8E, kSecond = 0xFFDCA0;
 constexpr uint32_t kFirstList = 0x150000, kSecondList = 0x150100;
 constexpr uint16_t kEntryTiles = 0x0200;
 
@@ -27,9 +27,9 @@ protected:
             }
         rom.put16(0x010CFE, 8).put16(0x010D1A, 8);
         install();
-        m68k_write32(kFirst + 10, kFirstList);
-        m68k_write32(kSecond + 10, kSecondList);
-        poke16(0xFFB040, kEntryTiles);
+        m68k_write32(ram::kFirstSelection + 10, kFirstList);
+        m68k_write32(ram::kSecondSelection + 10, kSecondList);
+        poke16(ram::kEntryTileBase, kEntryTiles);
         neighbours().text_column = 2;
         neighbours().text_row = 3;
     }
@@ -55,8 +55,8 @@ protected:
 };
 
 TEST_F(Entries, BothPairsTheFirstSideFourteenRowsLower) {
-    poke16(kFirst + 4, 0);
-    poke16(kSecond + 4, 3);
+    poke16(ram::kFirstSelection + 4, 0);
+    poke16(ram::kSecondSelection + 4, 3);
     GuestCall call;
     for (int i = 0; i < 6; ++i) call.d(i, 0x0BAD0000u + i);
     const auto r = call.run(0x010CE4, func_010CE4);
@@ -69,9 +69,9 @@ TEST_F(Entries, BothPairsTheFirstSideFourteenRowsLower) {
     EXPECT_EQ(neighbours().texts, (std::vector<uint32_t>{0x010CFE, 0x010D1A, 0x010CFE, 0x010D1A}));
     EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, kEntryTiles);
     for (int i : {0, 1, 2, 3, 5}) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << i;
-    EXPECT_EQ(r.after.cpu.A[4] & 0xFFFFFF, kSecond);
+    EXPECT_EQ(r.after.cpu.A[4] & 0xFFFFFF, ram::kSecondSelection);
     EXPECT_EQ(r.after.cpu.A[3], kSecondList);
-    EXPECT_EQ(peek16(0xFFB06A), 8);
+    EXPECT_EQ(peek16(ram::kCursorRow), 8);
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -82,10 +82,10 @@ TEST_F(Entries, UnderTheMenuOnlyTheSelectedSideAtTheTextsRow) {
     } cases[] = {{3, 0}, {0, 0}, {4, 1}, {7, 1}};
     for (const Case &c : cases) {
         SetUp();
-        poke8(0xFFDC60, 0x08);
-        poke16(0xFFE8AC, c.line);
-        poke16(kFirst + 4, 1);
-        poke16(kSecond + 4, 2);
+        poke8(ram::kMenuFlags, 0x08);
+        poke16(ram::kMenuSelected, c.line);
+        poke16(ram::kFirstSelection + 4, 1);
+        poke16(ram::kSecondSelection + 4, 2);
         const auto r = GuestCall().run(0x010CE4, func_010CE4);
         const int e = c.list ? 2 : 1;
         const uint16_t first = static_cast<uint16_t>(10 * (e + 1) + 100 * c.list);
@@ -104,7 +104,7 @@ class Cursor : public SeasonTest {
 protected:
     void SetUp() override {
         SeasonTest::SetUp();
-        poke16(0xFFB03E, 0x0300);
+        poke16(ram::kSelectionSpriteBase, 0x0300);
     }
     static void record(uint32_t r, uint16_t item, uint16_t top, uint16_t animation, uint8_t state,
                        uint8_t input) {
@@ -139,31 +139,34 @@ TEST_F(Cursor, CursorHighlightsAndMarkers) {
         uint16_t frames;
         std::vector<Sprite> want;
     } cases[] = {
-        {kFirst, 6, 1, 5, 0, 0, 0, {{317, 264, 1}}},
-        {kSecond, 13, 2, 0, 0, 0, 0, {{255, 192, 5}}},
-        {kFirst, 6, 1, 5, 2, 0x14, 0, {{338, 253, 13}, {386, 253, 14}}},
-        {kFirst, 0, 0, 5, 0, 0x09, 0, {{385, 252, 9}}},
-        {kSecond, 0, 0, 5, 0, 0x08, 0, {{289, 140, 9}}},
-        {kFirst, 0, 0, 5, 0, 0x08, 0, {{289, 252, 9}}},
-        {kFirst, 0, 0, 5, 0, 0x02, 12, {{337, 252, 12}}},
-        {kFirst, 0, 0, 5, 0, 0x00, 4, {{193, 264, 2}}},
-        {kFirst, 0, 0, 5, 0, 0x00, 15, {{193, 264, 4}}},
-        {kFirst, 0, 0, 5, 0, 0x00, 16, {{193, 264, 1}}},
-        {kSecond, 8, 0, 0, 0, 0x04, 7, {{193, 232, 6}, {386, 253, 14}}},
-        {kSecond, 0, 1, 1, 0, 0x00, 0, {{193, 112, 1}}},  // above the pair
+        {ram::kFirstSelection, 6, 1, 5, 0, 0, 0, {{317, 264, 1}}},
+        {ram::kSecondSelection, 13, 2, 0, 0, 0, 0, {{255, 192, 5}}},
+        {ram::kFirstSelection, 6, 1, 5, 2, 0x14, 0, {{338, 253, 13}, {386, 253, 14}}},
+        {ram::kFirstSelection, 0, 0, 5, 0, 0x09, 0, {{385, 252, 9}}},
+        {ram::kSecondSelection, 0, 0, 5, 0, 0x08, 0, {{289, 140, 9}}},
+        {ram::kFirstSelection, 0, 0, 5, 0, 0x08, 0, {{289, 252, 9}}},
+        {ram::kFirstSelection, 0, 0, 5, 0, 0x02, 12, {{337, 252, 12}}},
+        {ram::kFirstSelection, 0, 0, 5, 0, 0x00, 4, {{193, 264, 2}}},
+        {ram::kFirstSelection, 0, 0, 5, 0, 0x00, 15, {{193, 264, 4}}},
+        {ram::kFirstSelection, 0, 0, 5, 0, 0x00, 16, {{193, 264, 1}}},
+        {ram::kSecondSelection, 8, 0, 0, 0, 0x04, 7, {{193, 232, 6}, {386, 253, 14}}},
+        {ram::kSecondSelection, 0, 1, 1, 0, 0x00, 0, {{193, 112, 1}}},  // above the pair
     };
     for (const Case &c : cases) {
         SetUp();
         record(c.record, c.item, c.top, c.animation, c.state, c.input);
-        poke16(0xFFB016, c.frames);
-        GuestCall().a(1, c.record == kFirst ? 0xFFFFDC8E : 0xFFFFDCA0).run(0x010D9E, func_010D9E);
+        poke16(ram::kFrameCounter, c.frames);
+        GuestCall()
+            .a(1, c.record == ram::kFirstSelection ? (0xFF000000u | ram::kFirstSelection)
+                                                   : (0xFF000000u | ram::kSecondSelection))
+            .run(0x010D9E, func_010D9E);
         EXPECT_EQ(drawn(), c.want) << std::hex << c.record << " " << c.item;
     }
 }
 
 TEST_F(Cursor, BothRecordsInOrder) {
-    record(kFirst, 1, 0, 5, 0, 0);
-    record(kSecond, 2, 0, 5, 0, 0);
+    record(ram::kFirstSelection, 1, 0, 5, 0, 0);
+    record(ram::kSecondSelection, 2, 0, 5, 0, 0);
     GuestCall().run(0x010CD0, func_010CD0);
     EXPECT_EQ(drawn(), (std::vector<Sprite>{{255, 264, 1}, {317, 152, 1}}));
 }

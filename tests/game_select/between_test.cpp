@@ -3,6 +3,7 @@
 // the selection phase.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -11,25 +12,6 @@
 namespace game_select {
 namespace {
 
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kPlayFlags = 0xFFDC5E;
-constexpr uint32_t kMenuFlags = 0xFFDC60;
-constexpr uint32_t kOutcomeFlags = 0xFFDC62;
-constexpr uint32_t kRecordingFlags = 0xFFDC64;
-constexpr uint32_t kViewFlags = 0xFFDC66;
-constexpr uint32_t kSeriesFlags = 0xFFDC68;
-constexpr uint32_t kPlayClock = 0xFFDC70;
-constexpr uint32_t kSnapTime = 0xFFDC78;
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
-constexpr uint32_t kFirstSaved = 0xFFDCB2;
-constexpr uint32_t kSecondSaved = 0xFFDCB4;
-constexpr uint32_t kMarker = 0xFFDCB6;
-constexpr uint32_t kSavedSubList = 0xFFDCB8;
-constexpr uint32_t kPlayTimer = 0xFFE294;
-constexpr uint32_t kBallState = 0xFFBBC4;
-constexpr uint32_t kTeamFlags1 = 0xFFE73C;
-constexpr uint32_t kTeamFlags2 = 0xFFE7A4;
 constexpr uint16_t kComputerFirst = 78;  // the lead entry: the first side draws nothing
 constexpr uint16_t kComputerSecond = 123;
 
@@ -59,7 +41,8 @@ void logged() {
 }
 void end_of_period() {
     s_calls.push_back(0x01BE2E);
-    if (s_step.game_ends) m68k_write8(kRecordingFlags, m68k_read8(kRecordingFlags) | 0x20);
+    if (s_step.game_ends)
+        m68k_write8(ram::kRecordingFlags, m68k_read8(ram::kRecordingFlags) | 0x20);
     recomp_rts();
 }
 void read_pad() {
@@ -100,7 +83,7 @@ void draw_entry() {
     recomp_rts();
 }
 void entry_column() {
-    g_cpu.A[1] = 0xFFDCC0;
+    g_cpu.A[1] = ram::kEntryWeightTable;
     recomp_rts();
 }
 void weights() { recomp_rts(); }
@@ -139,37 +122,37 @@ protected:
         GuestCall call;
         for (int i = 0; i < 8; ++i) call.d(i, 0xD0000000u + 0x01010101u * i);
         for (int i = 0; i < 7; ++i) call.a(i, 0x00A00000u + 0x0100u * i);
-        call.ram8(kState, s.state)
-            .ram8(kPlayFlags, s.play_flags)
-            .ram8(kMenuFlags, 0xFF)
-            .ram8(kOutcomeFlags, s.outcome)
-            .ram8(kRecordingFlags, s.recording)
-            .ram8(kViewFlags, 0xFF)
-            .ram8(kSeriesFlags, s.series)
-            .ram8(0xFFDC97, s.first_flags)
-            .ram8(0xFFDCA9, 0xFF)
-            .ram16(kPlayTimer, s.timer)
-            .ram16(kMarker, s.marker)
-            .ram32(kSavedSubList, 0x034000)
-            .ram16(kFirst, 0x0011)
-            .ram16(kSecond, 0x0022)
-            .ram16(kFirstSaved, 0x3333)
-            .ram16(kSecondSaved, 0x4444)
-            .ram16(kPlayClock, 0x5555)
-            .ram16(kSnapTime, 0x6666)
-            .ram16(0xFFE364, 0x7777)
-            .ram16(0xFFE288, 0x7777)
-            .ram16(0xFFE28A, 0x7777)
-            .ram16(0xFFE27E, 0x0258)
-            .ram16(0xFFDCBC, 0x0061)
-            .ram16(0xFFDC7A, 0x0040)
-            .ram16(0xFFE284, 0x0005)
-            .ram16(0xFFE2DA, 0x7777)
-            .ram16(0xFFB072, 0x7777)
-            .ram16(kBallState, 0x7777)
-            .ram8(kTeamFlags1, s.team1)
-            .ram8(kTeamFlags2, s.team2);
-        for (uint32_t r : {kFirst, kSecond}) {
+        call.ram8(ram::kGameState, s.state)
+            .ram8(ram::kPlayFlags, s.play_flags)
+            .ram8(ram::kMenuFlags, 0xFF)
+            .ram8(ram::kOutcomeFlags, s.outcome)
+            .ram8(ram::kRecordingFlags, s.recording)
+            .ram8(ram::kViewFlags, 0xFF)
+            .ram8(ram::kSeriesFlags, s.series)
+            .ram8(ram::kFirstSelectionInput, s.first_flags)
+            .ram8(ram::kSecondSelectionFlags, 0xFF)
+            .ram16(ram::kPlayTimer, s.timer)
+            .ram16(ram::kPossessionMarker, s.marker)
+            .ram32(ram::kSavedSubList, 0x034000)
+            .ram16(ram::kFirstSelection, 0x0011)
+            .ram16(ram::kSecondSelection, 0x0022)
+            .ram16(ram::kFirstSavedEntry, 0x3333)
+            .ram16(ram::kSecondSavedEntry, 0x4444)
+            .ram16(ram::kPlayClock, 0x5555)
+            .ram16(ram::kSnapTime, 0x6666)
+            .ram16(ram::kResultCode, 0x7777)
+            .ram16(ram::kSelectionCountdownA, 0x7777)
+            .ram16(ram::kSelectionCountdownB, 0x7777)
+            .ram16(ram::kChoiceCountdown, 0x0258)
+            .ram16(ram::kPendingSecondEntry, 0x0061)
+            .ram16(ram::kPlayClockLimit, 0x0040)
+            .ram16(ram::kSecondEntryData, 0x0005)
+            .ram16(ram::kBannerKind, 0x7777)
+            .ram16(ram::kOverlayRows, 0x7777)
+            .ram16(ram::kBallState, 0x7777)
+            .ram8(ram::kTeamFlags1, s.team1)
+            .ram8(ram::kTeamFlags2, s.team2);
+        for (uint32_t r : {ram::kFirstSelection, ram::kSecondSelection}) {
             call.ram16(r + 2, 3).ram16(r + 4, 1).ram8(r + 8, 2).ram16(r + 16, 2).ram16(r + 6, 9);
             call.ram32(r + 10, 0x034000);
         }
@@ -181,19 +164,19 @@ protected:
     }
     // The resets of step 3 took place.
     static void reset_done() {
-        EXPECT_EQ(peek8(kMenuFlags), 0xBF);
-        EXPECT_EQ(peek8(kSeriesFlags) & 0x08, 0);
-        EXPECT_EQ(peek16(0xFFE364), 0u);
-        EXPECT_EQ(peek16(0xFFE284), 0xFF05u);
-        EXPECT_EQ(peek16(0xFFE288), 0u);
-        EXPECT_EQ(peek16(0xFFE28A), 0u);
-        EXPECT_EQ(peek16(0xFFE27E), 0xFF58u);
-        EXPECT_EQ(peek8(kViewFlags), 0xF9);
-        EXPECT_EQ(peek16(0xFFDCBC), 0xFF61u);
-        EXPECT_EQ(peek16(kPlayClock), 40u);
-        EXPECT_EQ(peek8(kPlayFlags) & 0x80, 0);
-        EXPECT_EQ(peek16(0xFFDC7A), 0xFF40u);
-        EXPECT_EQ(peek16(kSnapTime), 0u);
+        EXPECT_EQ(peek8(ram::kMenuFlags), 0xBF);
+        EXPECT_EQ(peek8(ram::kSeriesFlags) & 0x08, 0);
+        EXPECT_EQ(peek16(ram::kResultCode), 0u);
+        EXPECT_EQ(peek16(ram::kSecondEntryData), 0xFF05u);
+        EXPECT_EQ(peek16(ram::kSelectionCountdownA), 0u);
+        EXPECT_EQ(peek16(ram::kSelectionCountdownB), 0u);
+        EXPECT_EQ(peek16(ram::kChoiceCountdown), 0xFF58u);
+        EXPECT_EQ(peek8(ram::kViewFlags), 0xF9);
+        EXPECT_EQ(peek16(ram::kPendingSecondEntry), 0xFF61u);
+        EXPECT_EQ(peek16(ram::kPlayClock), 40u);
+        EXPECT_EQ(peek8(ram::kPlayFlags) & 0x80, 0);
+        EXPECT_EQ(peek16(ram::kPlayClockLimit), 0xFF40u);
+        EXPECT_EQ(peek16(ram::kSnapTime), 0u);
     }
 };
 
@@ -206,17 +189,17 @@ TEST_F(Between, NormalRunStartsTheSelection) {
     registers_kept(r);
     reset_done();
     EXPECT_EQ(s_calls, (std::vector<uint32_t>{0x01BE2E, 0x01B4EE, 0x01B58A, 0x01B58A, 0x011666}));
-    EXPECT_EQ(peek8(kState), 0x06);
-    EXPECT_EQ(peek16(kBallState), 0xFFF7u);
-    EXPECT_EQ(peek16(kPlayTimer), 0u);
-    EXPECT_EQ(peek16(kFirstSaved), kComputerFirst);
-    EXPECT_EQ(peek16(kSecondSaved), kComputerSecond);
-    EXPECT_EQ(peek16(0xFFE2DA), 0u);
-    EXPECT_EQ(peek16(0xFFB072), 0u);
+    EXPECT_EQ(peek8(ram::kGameState), 0x06);
+    EXPECT_EQ(peek16(ram::kBallState), 0xFFF7u);
+    EXPECT_EQ(peek16(ram::kPlayTimer), 0u);
+    EXPECT_EQ(peek16(ram::kFirstSavedEntry), kComputerFirst);
+    EXPECT_EQ(peek16(ram::kSecondSavedEntry), kComputerSecond);
+    EXPECT_EQ(peek16(ram::kBannerKind), 0u);
+    EXPECT_EQ(peek16(ram::kOverlayRows), 0u);
     struct Fresh {
         uint32_t record, list;
         uint16_t count;
-    } fresh[] = {{kFirst, 0x00CB8E, 3}, {kSecond, 0x00CB62, 5}};
+    } fresh[] = {{ram::kFirstSelection, 0x00CB8E, 3}, {ram::kSecondSelection, 0x00CB62, 5}};
     for (const Fresh &f : fresh) {
         EXPECT_EQ(peek16(f.record), 0xFFFFu);
         EXPECT_EQ(peek16(f.record + 2), 0u);
@@ -228,7 +211,7 @@ TEST_F(Between, NormalRunStartsTheSelection) {
         EXPECT_EQ(peek16(f.record + 14), f.count);
         EXPECT_EQ(peek16(f.record + 16), 0xFFFFu);
     }
-    EXPECT_EQ(peek16(kMarker), 0u);
+    EXPECT_EQ(peek16(ram::kPossessionMarker), 0u);
 }
 
 // The first record's flags and list by possession marker, the repeat flag
@@ -258,13 +241,13 @@ TEST_F(Between, FirstRecordFlagsAndList) {
         s.first_flags = row.flags;
         s.marker = row.marker;
         run(s);
-        EXPECT_EQ(peek8(0xFFDC97), row.flags_after);
-        EXPECT_EQ(peek8(kFirst + 8), row.record_state);
-        EXPECT_EQ(peek32(kFirst + 10), row.list);
-        EXPECT_EQ(peek16(kFirst + 14), row.count);
-        EXPECT_EQ(peek16(kMarker), row.marker_after);
-        EXPECT_EQ(peek8(0xFFDCA9), 0u);
-        EXPECT_EQ(peek32(kSecond + 10), 0x00CB62u);
+        EXPECT_EQ(peek8(ram::kFirstSelectionInput), row.flags_after);
+        EXPECT_EQ(peek8(ram::kFirstSelection + 8), row.record_state);
+        EXPECT_EQ(peek32(ram::kFirstSelection + 10), row.list);
+        EXPECT_EQ(peek16(ram::kFirstSelection + 14), row.count);
+        EXPECT_EQ(peek16(ram::kPossessionMarker), row.marker_after);
+        EXPECT_EQ(peek8(ram::kSecondSelectionFlags), 0u);
+        EXPECT_EQ(peek32(ram::kSecondSelection + 10), 0x00CB62u);
     }
 }
 
@@ -285,8 +268,8 @@ TEST_F(Between, OnePressLayoutFollowsTheTeams) {
         s.team2 = row.team2;
         s.marker = row.state ? 0 : 1;
         run(s);
-        EXPECT_EQ(peek16(kFirst + 6), row.first);
-        EXPECT_EQ(peek16(kSecond + 6), row.second);
+        EXPECT_EQ(peek16(ram::kFirstSelection + 6), row.first);
+        EXPECT_EQ(peek16(ram::kSecondSelection + 6), row.second);
     }
 }
 
@@ -297,10 +280,10 @@ TEST_F(Between, GameOverHandsOverAtOnce) {
     const GuestCallResult r = run(s);
     EXPECT_EQ(s_calls, std::vector<uint32_t>{0x017798});
     EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(peek8(kState), 0x7F);
-    EXPECT_EQ(peek8(kRecordingFlags), 0xDF);
-    EXPECT_EQ(peek16(kPlayClock), 0x5555u);  // no reset
-    EXPECT_EQ(peek8(kMenuFlags), 0xFF);
+    EXPECT_EQ(peek8(ram::kGameState), 0x7F);
+    EXPECT_EQ(peek8(ram::kRecordingFlags), 0xDF);
+    EXPECT_EQ(peek16(ram::kPlayClock), 0x5555u);  // no reset
+    EXPECT_EQ(peek8(ram::kMenuFlags), 0xFF);
 }
 
 TEST_F(Between, EndsEarly) {
@@ -336,10 +319,10 @@ TEST_F(Between, EndsEarly) {
         registers_kept(r);
         reset_done();
         EXPECT_EQ(s_calls, row.calls);
-        EXPECT_EQ(peek8(kOutcomeFlags), row.outcome_after);
-        EXPECT_EQ(peek16(kBallState), row.ball_state ? 0xFFF7u : 0x7777u);
-        EXPECT_EQ(peek16(kFirst), 0x0011u);  // no choice
-        EXPECT_EQ(peek8(kState) & 0x04, 0);
+        EXPECT_EQ(peek8(ram::kOutcomeFlags), row.outcome_after);
+        EXPECT_EQ(peek16(ram::kBallState), row.ball_state ? 0xFFF7u : 0x7777u);
+        EXPECT_EQ(peek16(ram::kFirstSelection), 0x0011u);  // no choice
+        EXPECT_EQ(peek8(ram::kGameState) & 0x04, 0);
     }
 }
 
@@ -347,8 +330,8 @@ TEST_F(Between, TimerZeroWithoutStopGoesOn) {
     Step s;
     s.timer = 0;
     run(s);
-    EXPECT_EQ(peek8(kState), 0x04);
-    EXPECT_EQ(peek16(kFirstSaved), kComputerFirst);
+    EXPECT_EQ(peek8(ram::kGameState), 0x04);
+    EXPECT_EQ(peek16(ram::kFirstSavedEntry), kComputerFirst);
 }
 
 TEST_F(Between, HandOvers) {
@@ -372,7 +355,7 @@ TEST_F(Between, HandOvers) {
         EXPECT_TRUE(r.returned_to_slot());
         registers_kept(r);
         EXPECT_EQ(s_calls.back(), row.taken);
-        EXPECT_EQ(peek16(kFirstSaved), row.taken == 0x011666 ? kComputerFirst : 0x3333u);
+        EXPECT_EQ(peek16(ram::kFirstSavedEntry), row.taken == 0x011666 ? kComputerFirst : 0x3333u);
     }
 }
 
@@ -383,13 +366,13 @@ TEST_F(Between, FixedEntriesTakeOver) {
     const GuestCallResult r = run(s);
     EXPECT_TRUE(r.returned_to_slot());
     registers_kept(r);
-    EXPECT_EQ(peek16(kPlayClock), 40u);
-    EXPECT_EQ(peek16(0xFFE27E), 0xFF58u);
-    EXPECT_EQ(peek8(kViewFlags), 0xF9);
+    EXPECT_EQ(peek16(ram::kPlayClock), 40u);
+    EXPECT_EQ(peek16(ram::kChoiceCountdown), 0xFF58u);
+    EXPECT_EQ(peek8(ram::kViewFlags), 0xF9);
     EXPECT_EQ(s_calls, (std::vector<uint32_t>{0x01B910, 0x01BE2E}));
-    EXPECT_EQ(peek16(kFirst), 93u);
-    EXPECT_EQ(peek16(kSecond), 163u);
-    EXPECT_EQ(peek8(kState), 0x18);
+    EXPECT_EQ(peek16(ram::kFirstSelection), 93u);
+    EXPECT_EQ(peek16(ram::kSecondSelection), 163u);
+    EXPECT_EQ(peek8(ram::kGameState), 0x18);
 }
 
 TEST_F(Between, NoSelectionPhaseGoesToTheNextPlay) {
@@ -399,11 +382,11 @@ TEST_F(Between, NoSelectionPhaseGoesToTheNextPlay) {
     const GuestCallResult r = run(s);
     EXPECT_TRUE(r.returned_to_slot());
     // The same bit gives the computer's fixed entries.
-    EXPECT_EQ(peek16(kFirstSaved), 88u);
-    EXPECT_EQ(peek16(kSecondSaved), 160u);
-    EXPECT_EQ(peek8(kState) & 0x0C, 0x08);  // the next play's set-up ran
-    EXPECT_EQ(peek16(kFirst), 88u);         // its lookups took the fallbacks
-    EXPECT_EQ(peek16(kSecond), 160u);
+    EXPECT_EQ(peek16(ram::kFirstSavedEntry), 88u);
+    EXPECT_EQ(peek16(ram::kSecondSavedEntry), 160u);
+    EXPECT_EQ(peek8(ram::kGameState) & 0x0C, 0x08);  // the next play's set-up ran
+    EXPECT_EQ(peek16(ram::kFirstSelection), 88u);    // its lookups took the fallbacks
+    EXPECT_EQ(peek16(ram::kSecondSelection), 160u);
     EXPECT_EQ(s_calls, (std::vector<uint32_t>{0x01BE2E, 0x01B4EE, 0x01B58A}));
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -12,17 +13,8 @@
 namespace game_select {
 namespace {
 
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
-constexpr uint32_t kFirstA4 = 0xFFFFDC8E;  // as lea $DC8E.w leaves it
-constexpr uint32_t kSecondA4 = 0xFFFFDCA0;
-constexpr uint32_t kSavedSubList = 0xFFDCB8;
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kMenuFlags = 0xFFDC60;
-constexpr uint32_t kViewFlags = 0xFFDC66;
-constexpr uint32_t kPlayClock = 0xFFDC70;
-constexpr uint32_t kCountdown = 0xFFE27E;
-constexpr uint32_t kDelayAllowance = 0xFFE6B4;
+constexpr uint32_t kFirstA4 = (0xFF000000u | ram::kFirstSelection);  // as lea $DC8E.w leaves it
+constexpr uint32_t kSecondA4 = (0xFF000000u | ram::kSecondSelection);
 constexpr uint32_t kSecondTop = 0x00CB62;
 constexpr uint32_t kFirstTop = 0x00CB8E;
 constexpr uint32_t kAlternativeTop = 0x00CBBA;
@@ -64,7 +56,7 @@ std::deque<uint16_t> s_random_values;
 void print_list() {
     const uint32_t a4 = g_cpu.A[4] & 0xFFFFFF;
     s_prints.push_back({a4, m68k_read16(a4 + 4)});
-    if (m68k_read8(kMenuFlags) & 0x08) g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000) | 0x0024;
+    if (m68k_read8(ram::kMenuFlags) & 0x08) g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000) | 0x0024;
     recomp_rts();
 }
 // The random number: the next scripted value, the range logged.
@@ -133,9 +125,9 @@ protected:
         call.d(5, second ? 1 : 0).a(4, second ? kSecondA4 : kFirstA4);
         Record other;
         other.list = second ? kFirstTop : kSecondTop;
-        put(call, second ? kFirst : kSecond, other);
-        put(call, second ? kSecond : kFirst, rec);
-        call.ram8(kMenuFlags, menu_flags);
+        put(call, second ? ram::kFirstSelection : ram::kSecondSelection, other);
+        put(call, second ? ram::kSecondSelection : ram::kFirstSelection, rec);
+        call.ram8(ram::kMenuFlags, menu_flags);
         return call.run(0x0106D8, func_0106D8);
     }
     static bool z(const GuestCallResult &r) { return r.after.cpu.SR & 0x04; }
@@ -153,8 +145,8 @@ TEST_F(Choosing, ChosenRecordAnswersAtOnce) {
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_TRUE(z(r));
         EXPECT_EQ(r.after.cpu.A[3], rec.list);
-        EXPECT_EQ(peek32(kSavedSubList), 0u);  // no sub-list save in state 2
-        EXPECT_EQ(peek16(kFirst + 2), 0u);
+        EXPECT_EQ(peek32(ram::kSavedSubList), 0u);  // no sub-list save in state 2
+        EXPECT_EQ(peek16(ram::kFirstSelection + 2), 0u);
         EXPECT_EQ(r.after.cpu.D[0], r.before.cpu.D[0]);
         EXPECT_TRUE(s_random_ranges.empty());
         EXPECT_TRUE(sounds().empty());
@@ -198,11 +190,11 @@ TEST_F(Choosing, CursorMovesOverTheList) {
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_FALSE(z(r));
         EXPECT_FALSE(n(r));
-        EXPECT_EQ(peek16(kFirst + 2), row.after);
+        EXPECT_EQ(peek16(ram::kFirstSelection + 2), row.after);
         EXPECT_EQ(sounds(), row.sound ? std::vector<uint16_t>{55} : std::vector<uint16_t>{});
         EXPECT_EQ(r.after.cpu.A[3], rec.list);
         for (int i : {0, 1, 2, 3, 5, 7}) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
-        EXPECT_EQ(get(kFirst).state, 1);
+        EXPECT_EQ(get(ram::kFirstSelection).state, 1);
     }
 }
 
@@ -226,9 +218,9 @@ TEST_F(Choosing, WindowFollowsTheCursor) {
         rec.cursor = row.cursor;
         rec.window = row.window;
         handle(rec, row.presses);
-        EXPECT_EQ(peek16(kFirst + 4), row.after);
+        EXPECT_EQ(peek16(ram::kFirstSelection + 4), row.after);
         if (row.after == row.window) EXPECT_TRUE(s_prints.empty());
-        else EXPECT_EQ(s_prints, (std::vector<Print>{{kFirst, row.after}}));
+        else EXPECT_EQ(s_prints, (std::vector<Print>{{ram::kFirstSelection, row.after}}));
         EXPECT_EQ(sounds(), std::vector<uint16_t>{55});
     }
 }
@@ -243,17 +235,17 @@ TEST_F(Choosing, TopListPressDescends) {
         rec.cursor = 3;
         rec.window = 0;
         const GuestCallResult r = handle(rec, press);
-        const Record after = get(kFirst);
+        const Record after = get(ram::kFirstSelection);
         EXPECT_EQ(after.state, 1);
         EXPECT_EQ(after.list, sub_list(kFirstTop, 3));
         EXPECT_EQ(after.count, kSubItems);
-        EXPECT_EQ(get(kSecond).count, 5u);  // both records recounted
+        EXPECT_EQ(get(ram::kSecondSelection).count, 5u);  // both records recounted
         EXPECT_EQ(after.entry, kNone);
         EXPECT_EQ(after.mark, kNone);
         EXPECT_EQ(after.cursor, 0u);
         EXPECT_EQ(after.window, 0u);
         EXPECT_EQ(sounds(), std::vector<uint16_t>{53});
-        EXPECT_EQ(s_prints, (std::vector<Print>{{kFirst, 0}}));
+        EXPECT_EQ(s_prints, (std::vector<Print>{{ram::kFirstSelection, 0}}));
         EXPECT_FALSE(z(r));
         for (int i : {0, 1, 2, 3, 5, 7}) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
         EXPECT_EQ(r.after.cpu.A[3], kFirstTop);
@@ -291,7 +283,7 @@ TEST_F(Choosing, SubListMarksAndChooses) {
         rec.window = 1;
         rec.mark = row.mark;
         const GuestCallResult r = handle(rec, row.presses);
-        const Record after = get(kFirst);
+        const Record after = get(ram::kFirstSelection);
         EXPECT_EQ(after.mark, row.mark_after);
         EXPECT_EQ(after.state, row.state);
         EXPECT_EQ(after.entry, row.entry);
@@ -301,7 +293,7 @@ TEST_F(Choosing, SubListMarksAndChooses) {
         EXPECT_EQ(r.after.cpu.D[0], r.before.cpu.D[0]);
         EXPECT_EQ(r.after.cpu.A[0], r.before.cpu.A[0]);
         // The sub-list is saved on every call in state 1.
-        EXPECT_EQ(peek32(kSavedSubList), rec.list);
+        EXPECT_EQ(peek32(ram::kSavedSubList), rec.list);
     }
 }
 
@@ -324,7 +316,7 @@ TEST_F(Choosing, OnePressLayoutChoosesOneOfThree) {
         handle(rec, row.presses, true);
         // The second record: sounds one higher.
         EXPECT_EQ(sounds(), std::vector<uint16_t>{52});
-        const Record after = get(kSecond);
+        const Record after = get(ram::kSecondSelection);
         EXPECT_EQ(after.state, 2);
         EXPECT_EQ(after.mark, row.mark);
         EXPECT_EQ(after.entry, entry_of(kSecondTop, 1, row.mark));
@@ -370,7 +362,7 @@ TEST_F(Choosing, ItemsAboveTheList) {
         rec.list = row.state ? sub_list(kFirstTop, 0) : (row.second ? kSecondTop : kFirstTop);
         rec.count = row.state ? kSubItems : 5;
         const GuestCallResult r = handle(rec, row.presses, row.second);
-        const Record after = get(row.second ? kSecond : kFirst);
+        const Record after = get(row.second ? ram::kSecondSelection : ram::kFirstSelection);
         EXPECT_EQ(after.flags, row.flags_after);
         EXPECT_EQ(after.cursor, row.cursor);
         EXPECT_EQ(after.list, rec.list);
@@ -406,7 +398,7 @@ TEST_F(Choosing, ListSetSwitchesBothSets) {
         rec.cursor = 5;
         rec.mark = 3;
         const GuestCallResult r = handle(rec, kC);
-        const Record after = get(kFirst);
+        const Record after = get(ram::kFirstSelection);
         EXPECT_EQ(after.list, row.after);
         EXPECT_EQ(after.flags, row.flags_after);
         EXPECT_EQ(after.mark, kNone);
@@ -414,7 +406,7 @@ TEST_F(Choosing, ListSetSwitchesBothSets) {
         EXPECT_EQ(after.cursor, 5u);
         EXPECT_EQ(after.state, 1u);
         EXPECT_EQ(sounds(), std::vector<uint16_t>{51});
-        EXPECT_EQ(s_prints, (std::vector<Print>{{kFirst, 0}}));
+        EXPECT_EQ(s_prints, (std::vector<Print>{{ram::kFirstSelection, 0}}));
         EXPECT_EQ(r.after.cpu.D[0], r.before.cpu.D[0]);
         EXPECT_EQ(r.after.cpu.A[0], r.before.cpu.A[0]);
     }
@@ -430,7 +422,7 @@ TEST_F(Choosing, RepeatItemFlipsTheRepeatFlag) {
         rec.list = sub_list(kFirstTop, 1);
         rec.count = kSubItems;
         handle(rec, kC);
-        EXPECT_EQ(get(kFirst).flags, flags ^ 0x10);
+        EXPECT_EQ(get(ram::kFirstSelection).flags, flags ^ 0x10);
         EXPECT_EQ(sounds(), std::vector<uint16_t>{51});
         EXPECT_TRUE(s_prints.empty());
     }
@@ -461,7 +453,7 @@ TEST_F(Choosing, BackItemReturnsToTheTopList) {
         rec.mark = 4;
         rec.entry = 0x1234;
         handle(rec, kC, row.second);
-        const Record after = get(row.second ? kSecond : kFirst);
+        const Record after = get(row.second ? ram::kSecondSelection : ram::kFirstSelection);
         EXPECT_EQ(after.state, 0u);
         EXPECT_EQ(after.list, row.top);
         EXPECT_EQ(after.count, 5u);
@@ -471,7 +463,9 @@ TEST_F(Choosing, BackItemReturnsToTheTopList) {
         EXPECT_EQ(after.entry, kNone);
         EXPECT_EQ(after.flags, row.flags_after);
         EXPECT_TRUE(sounds().empty());
-        EXPECT_EQ(s_prints, (std::vector<Print>{{row.second ? kSecond : kFirst, 0}}));
+        EXPECT_EQ(
+            s_prints,
+            (std::vector<Print>{{row.second ? ram::kSecondSelection : ram::kFirstSelection, 0}}));
     }
 }
 
@@ -501,7 +495,7 @@ TEST_F(Choosing, SideWithoutAPadWanders) {
         rec.window = row.cursor / 4;
         const GuestCallResult r = handle(rec, kA | kC, false, false);
         EXPECT_EQ(s_random_ranges, std::vector<uint16_t>{480});
-        const Record after = get(kFirst);
+        const Record after = get(ram::kFirstSelection);
         EXPECT_EQ(after.cursor, row.cursor_after);
         EXPECT_EQ(after.flags, row.flags_after);
         EXPECT_EQ(after.state, 1u);
@@ -529,7 +523,7 @@ TEST_F(Choosing, WanderingScrollUnderThePauseMenuSounds) {
         rec.cursor = 5;
         rec.window = 0;
         const GuestCallResult r = handle(rec, 0, false, false, menu);
-        EXPECT_EQ(get(kFirst).window, 1u);
+        EXPECT_EQ(get(ram::kFirstSelection).window, 1u);
         EXPECT_EQ(s_prints.size(), 1u);
         EXPECT_EQ(sounds(), menu ? std::vector<uint16_t>{55} : std::vector<uint16_t>{});
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, menu ? 0x0024u : 0xFFFFu);
@@ -586,15 +580,15 @@ protected:
         rec.list = first ? kFirstTop : kSecondTop;
         Record other;
         other.list = first ? kSecondTop : kFirstTop;
-        put(call, first ? kFirst : kSecond, rec);
-        put(call, first ? kSecond : kFirst, other);
-        call.ram8(kState, 0x04)
-            .ram8(kViewFlags, view)
-            .ram16(kCountdown, countdown)
-            .ram16(kPlayClock, static_cast<uint16_t>(clock));
+        put(call, first ? ram::kFirstSelection : ram::kSecondSelection, rec);
+        put(call, first ? ram::kSecondSelection : ram::kFirstSelection, other);
+        call.ram8(ram::kGameState, 0x04)
+            .ram8(ram::kViewFlags, view)
+            .ram16(ram::kChoiceCountdown, countdown)
+            .ram16(ram::kPlayClock, static_cast<uint16_t>(clock));
         return first ? call.run(0x010676, func_010676) : call.run(0x010626, func_010626);
     }
-    static bool next_play() { return (peek8(kState) & 0x0C) == 0x08; }
+    static bool next_play() { return (peek8(ram::kGameState) & 0x0C) == 0x08; }
 };
 
 TEST_F(SideSteps, SideInPossession) {
@@ -628,11 +622,11 @@ TEST_F(SideSteps, SideInPossession) {
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(next_play(), row.next);
         if (!row.next) {
-            EXPECT_EQ(peek8(kViewFlags), row.view_after);
-            EXPECT_EQ(peek8(kState), row.state == 2 ? 0x84 : 0x04);
+            EXPECT_EQ(peek8(ram::kViewFlags), row.view_after);
+            EXPECT_EQ(peek8(ram::kGameState), row.state == 2 ? 0x84 : 0x04);
         }
-        EXPECT_EQ(peek16(kCountdown), row.countdown_after);
-        EXPECT_EQ(peek8(kFirst + 8), row.record_state);
+        EXPECT_EQ(peek16(ram::kChoiceCountdown), row.countdown_after);
+        EXPECT_EQ(peek8(ram::kFirstSelection + 8), row.record_state);
     }
 }
 
@@ -642,9 +636,9 @@ TEST_F(SideSteps, PressesCountAsActivity) {
         tables();
         pad().d0 = 1;
         pad().d1 = presses;
-        GuestCall().ram16(kDelayAllowance, 0).apply();
+        GuestCall().ram16(ram::kDelayAllowance, 0).apply();
         step(true, 2, 0, 0xFF00);
-        EXPECT_EQ(peek16(kDelayAllowance), (presses & 0xFF) ? 1u : 0u) << presses;
+        EXPECT_EQ(peek16(ram::kDelayAllowance), (presses & 0xFF) ? 1u : 0u) << presses;
     }
 }
 
@@ -677,8 +671,8 @@ TEST_F(SideSteps, OtherSide) {
         const GuestCallResult r = step(false, row.state, row.view, row.countdown);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(next_play(), row.next);
-        if (!row.next) EXPECT_EQ(peek8(kViewFlags), row.view_after);
-        EXPECT_EQ(peek16(kCountdown), row.countdown_after);
+        if (!row.next) EXPECT_EQ(peek8(ram::kViewFlags), row.view_after);
+        EXPECT_EQ(peek16(ram::kChoiceCountdown), row.countdown_after);
         EXPECT_EQ(sounds(), row.sounds);
     }
 }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -12,12 +13,6 @@
 namespace game_select {
 namespace {
 
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kPlayFlags = 0xFFDC5E;
-constexpr uint32_t kBallSpot = 0xFFDC82;
-constexpr uint32_t kPeriod = 0xFFE6D2;
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
 constexpr uint32_t kTeamData1 = 0x040000;  // modifiers at +$100
 constexpr uint32_t kTeamData2 = 0x041000;  // modifiers at -$10
 constexpr uint32_t kModifiers1 = 0x040100;
@@ -68,7 +63,8 @@ void draw_group() {
 }
 void entry_column() {
     s_calls.push_back({0x01B42E, 0, 0});
-    g_cpu.A[1] = (m68k_read8(kState) & 0x02) ? 0xFFDCC1 : 0xFFDCC0;
+    g_cpu.A[1] =
+        (m68k_read8(ram::kGameState) & 0x02) ? ram::kEntryWeightTable + 1 : ram::kEntryWeightTable;
     recomp_rts();
 }
 void draw_entry() {
@@ -101,14 +97,14 @@ protected:
     }
     GuestCallResult run(uint8_t state, uint8_t play_flags, uint16_t period, int16_t spot) {
         return GuestCall()
-            .ram8(kState, state)
-            .ram8(kPlayFlags, play_flags)
-            .ram16(kPeriod, period)
-            .ram16(kBallSpot, static_cast<uint16_t>(spot))
-            .ram32(0xFFE72E, kTeamData1)
-            .ram32(0xFFE796, kTeamData2)
-            .ram16(kFirst, 0x1111)
-            .ram16(kSecond, 0x2222)
+            .ram8(ram::kGameState, state)
+            .ram8(ram::kPlayFlags, play_flags)
+            .ram16(ram::kPeriod, period)
+            .ram16(ram::kBallSpot, static_cast<uint16_t>(spot))
+            .ram32(ram::kTeamData1, kTeamData1)
+            .ram32(ram::kTeamData2, kTeamData2)
+            .ram16(ram::kFirstSelection, 0x1111)
+            .ram16(ram::kSecondSelection, 0x2222)
             .run(0x01010A, func_01010A);
     }
 };
@@ -117,8 +113,8 @@ TEST_F(Computer, FixedEntriesDrawNothing) {
     s_situations = {{3, 50, 0, 100, 2}};
     const GuestCallResult r = run(0x00, 0x08, 0, 0);
     EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(peek16(kFirst), 88u);
-    EXPECT_EQ(peek16(kSecond), 160u);
+    EXPECT_EQ(peek16(ram::kFirstSelection), 88u);
+    EXPECT_EQ(peek16(ram::kSecondSelection), 160u);
     EXPECT_EQ(s_calls, (std::vector<Call>{{0x01B58A, 0, 0}}));
 }
 
@@ -152,8 +148,8 @@ TEST_F(Computer, SideInPossessionBySituation) {
         s_entries = {200, 201};
         run(0x00, 0x00, row.period, 0);
         const uint16_t first = row.cls < 0 ? row.entry : 200;
-        EXPECT_EQ(peek16(kFirst), first);
-        EXPECT_EQ(peek16(kSecond), row.cls < 0 ? 200u : 201u);
+        EXPECT_EQ(peek16(ram::kFirstSelection), first);
+        EXPECT_EQ(peek16(ram::kSecondSelection), row.cls < 0 ? 200u : 201u);
         std::vector<Call> calls = {{0x01B58A, 0, 0}};
         if (row.cls >= 0) {
             const uint32_t rowi = static_cast<uint32_t>(row.cls * 16 + row.s.column);
@@ -187,8 +183,8 @@ TEST_F(Computer, OtherSideBySituation) {
             s_groups = {13};
             s_entries = {77};
             run(state, 0x00, 0, row.spot);
-            EXPECT_EQ(peek16(kFirst), 78u);
-            EXPECT_EQ(peek16(kSecond), 77u);
+            EXPECT_EQ(peek16(ram::kFirstSelection), 78u);
+            EXPECT_EQ(peek16(ram::kSecondSelection), 77u);
             const uint32_t rowi = static_cast<uint32_t>(row.cls * 16 + 9);
             const bool second_has_ball = state & 0x02;
             const uint32_t own = second_has_ball ? kModifiers1 : kModifiers2;
@@ -222,8 +218,8 @@ TEST_F(Computer, SideInPossessionUsesItsOwnModifiers) {
         EXPECT_EQ(s_calls[2], (Call{0x01CF4E, 12, state ? kModifiers2 : kModifiers1}));
         EXPECT_EQ(s_calls[5], (Call{0x01B640, static_cast<uint16_t>(state ? 0xDCC1 : 0xDCC0),
                                     kFirstGroups + 0x0200}));
-        EXPECT_EQ(peek16(kFirst), 5u);
-        EXPECT_EQ(peek16(kSecond), 6u);
+        EXPECT_EQ(peek16(ram::kFirstSelection), 5u);
+        EXPECT_EQ(peek16(ram::kSecondSelection), 6u);
     }
 }
 

@@ -1,5 +1,6 @@
 // The set-up of a play with fixed entries, entered as the end of the state
 // step with its fifteen saved registers on the stack.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game_select/select_fixture.h"
@@ -7,15 +8,6 @@
 namespace game_select {
 namespace {
 
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kPlayClock = 0xFFDC70;
-constexpr uint32_t kSnapTime = 0xFFDC78;
-constexpr uint32_t kCheckTime = 0xFFDC7C;
-constexpr uint32_t kBallSpot = 0xFFDC82;
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
-constexpr uint32_t kFirstData = 0xFFE280;
-constexpr uint32_t kSecondData = 0xFFE284;
 constexpr uint32_t kTable = 0x006742;
 constexpr uint32_t kStep = 0x00F000;
 
@@ -46,13 +38,13 @@ protected:
         GuestCall call;
         for (int i = 0; i < 8; ++i) call.d(i, 0xD0000000u + 0x01010101u * i);
         for (int i = 0; i < 7; ++i) call.a(i, 0x00A00000u + 0x0100u * i);
-        return call.ram16(kPlayClock, 40)
-            .ram16(kCheckTime, 7)
-            .ram16(kSnapTime, 9)
-            .ram16(kBallSpot, static_cast<uint16_t>(spot))
-            .ram16(kFirst, 0xFFFF)
-            .ram16(kSecond, 5)
-            .ram8(kState, 0x10)
+        return call.ram16(ram::kPlayClock, 40)
+            .ram16(ram::kSetCheckTime, 7)
+            .ram16(ram::kSnapTime, 9)
+            .ram16(ram::kBallSpot, static_cast<uint16_t>(spot))
+            .ram16(ram::kFirstSelection, 0xFFFF)
+            .ram16(ram::kSecondSelection, 5)
+            .ram8(ram::kGameState, 0x10)
             .run(kStep);
     }
 };
@@ -70,13 +62,13 @@ TEST_F(Fixed, FixedEntriesAndTriggerValues) {
         install();
         const GuestCallResult r = run(row.spot, row.pad);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(kFirst), 93u);
-        EXPECT_EQ(peek16(kSecond), 163u);
-        EXPECT_EQ(peek32(kFirstData), 0x045D02u);
-        EXPECT_EQ(peek32(kSecondData), 0x04A300u);
-        EXPECT_EQ(peek8(kState), 0x18);
-        EXPECT_EQ(peek16(kCheckTime), 40u);
-        EXPECT_EQ(peek16(kSnapTime), row.snap_time);
+        EXPECT_EQ(peek16(ram::kFirstSelection), 93u);
+        EXPECT_EQ(peek16(ram::kSecondSelection), 163u);
+        EXPECT_EQ(peek32(ram::kFirstEntryData), 0x045D02u);
+        EXPECT_EQ(peek32(ram::kSecondEntryData), 0x04A300u);
+        EXPECT_EQ(peek8(ram::kGameState), 0x18);
+        EXPECT_EQ(peek16(ram::kSetCheckTime), 40u);
+        EXPECT_EQ(peek16(ram::kSnapTime), row.snap_time);
         // The layouts, the personnel update and the controllers' objects run
         // as built: their neighbours show in the log.
         std::vector<uint32_t> calls = {0x01B7B0, 0x01B784, 0x01B562, 0x01B576, 0x01D080,

@@ -2,25 +2,17 @@
 #include <string>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_select/select_fixture.h"
 
 namespace game_select {
 namespace {
 
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kSpotAcross = 0xFFDC84;
-constexpr uint32_t kBallSpot = 0xFFDC82;
-constexpr uint32_t kFirstData = 0xFFE280;
-constexpr uint32_t kSecondData = 0xFFE284;
-constexpr uint32_t kLayoutSource = 0xFFEB72;
-constexpr uint32_t kObjects = 0xFFB07E;
 constexpr uint32_t kData1 = 0x050000;
 constexpr uint32_t kData2 = 0x060000;
 constexpr uint32_t kBlock1 = 0x00D000;  // at or above the bank bound: itself
 constexpr uint32_t kBlock2 = 0x011234;  // word $1234: the next bank
-constexpr uint32_t kControllerSlots = 0xFFDC50;
-constexpr uint32_t kControllerSides = 0xFFE6CA;
 
 struct Record {
     int16_t dx, dy;
@@ -28,7 +20,7 @@ struct Record {
     int16_t shift;
 };
 
-uint32_t object(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
+uint32_t object(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 
 std::vector<uint8_t> queue(int i, int bytes) {
     std::vector<uint8_t> q;
@@ -82,11 +74,11 @@ protected:
             call.ram8(object(i) + 67, 0xFF);
             for (int k = 0; k < 32; ++k) call.ram8(object(i) + 74 + k, 0xEE);
         }
-        return call.ram8(kState, state)
-            .ram16(kSpotAcross, static_cast<uint16_t>(across))
-            .ram16(kBallSpot, static_cast<uint16_t>(spot))
-            .ram32(kFirstData, kData1)
-            .ram32(kSecondData, kData2)
+        return call.ram8(ram::kGameState, state)
+            .ram16(ram::kBallSpotAcross, static_cast<uint16_t>(across))
+            .ram16(ram::kBallSpot, static_cast<uint16_t>(spot))
+            .ram32(ram::kFirstEntryData, kData1)
+            .ram32(ram::kSecondEntryData, kData2)
             .d(0, 0xD0D0D0D0)
             .d(1, 0xD1D1D1D1)
             .d(2, 0xD2D2D2D2)
@@ -122,7 +114,7 @@ TEST_F(Layout, SideInPossessionWalksToItsPlaces) {
         EXPECT_EQ(peek16(object(k)), 0u);  // not placed
         EXPECT_EQ(peek8(object(11 + k) + 74), 0xEE);
     }
-    EXPECT_EQ(peek16(kLayoutSource), 0u);
+    EXPECT_EQ(peek16(ram::kLayoutSource), 0u);
 }
 
 TEST_F(Layout, SelectionPhasePlacesAtOnce) {
@@ -210,7 +202,7 @@ TEST_F(Layout, OtherSideGetsItsLastOrders) {
         kept(r);
         EXPECT_EQ(r.after.cpu.D[0], 11u);
         EXPECT_EQ(r.after.cpu.A[0], kBlock2);
-        EXPECT_EQ(peek16(kLayoutSource), 1u);
+        EXPECT_EQ(peek16(ram::kLayoutSource), 1u);
         const int first = possession ? 0 : 11;
         const uint8_t p[] = {7, 0xFF, 0xFF, 0x33, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         for (int k = 0; k < 11; ++k) {
@@ -276,14 +268,15 @@ TEST_F(Layout, ControllersGetConsecutiveObjects) {
         install_rom();
         GuestCall call = base(row.state);
         for (int c = 0; c < 4; ++c) {
-            call.ram16(kControllerSides + 2u * c, row.sides[c]);
-            call.ram16(kControllerSlots + 2u * c, 0x7777);
+            call.ram16(ram::kControllerSides + 2u * c, row.sides[c]);
+            call.ram16(ram::kControlledObjects + 2u * c, 0x7777);
         }
         const GuestCallResult r = call.run(0x01007A, func_01007A);
         EXPECT_TRUE(r.returned_to_slot());
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(peek16(kControllerSlots + 2u * c), row.slots[c]) << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(peek16(ram::kControlledObjects + 2u * c), row.slots[c]) << c;
         EXPECT_EQ(r.after.cpu.D[4] & 0xFFFF, 4u);
-        EXPECT_EQ(r.after.cpu.A[1] & 0xFFFFFF, kControllerSlots + 8);
+        EXPECT_EQ(r.after.cpu.A[1] & 0xFFFFFF, ram::kControlledObjects + 8);
     }
 }
 

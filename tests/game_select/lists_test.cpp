@@ -3,21 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_select/select_fixture.h"
 
 namespace game_select {
 namespace {
 
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
-constexpr uint32_t kFirstSaved = 0xFFDCB2;
-constexpr uint32_t kSecondSaved = 0xFFDCB4;
-constexpr uint32_t kFirstData = 0xFFE280;
-constexpr uint32_t kSecondData = 0xFFE284;
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kTeamFlags1 = 0xFFE73C;
-constexpr uint32_t kTeamFlags2 = 0xFFE7A4;
 constexpr uint32_t kTable = 0x006742;
 
 // Entry e's data at $040000 + $100 x e (odd for the entries of 3 mod 4).
@@ -44,16 +36,16 @@ TEST_F(Lookup, FirstSideTakesItsEntryOrItsSavedOne) {
         const GuestCallResult r = GuestCall()
                                       .d(0, 0xD0D0D0D0)
                                       .d(1, 0xD1D1D1D1)
-                                      .ram16(kFirst, row.entry)
-                                      .ram16(kFirstSaved, row.saved)
+                                      .ram16(ram::kFirstSelection, row.entry)
+                                      .ram16(ram::kFirstSavedEntry, row.saved)
                                       .run(0x010448, func_010448);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(kFirst), row.after);
-        EXPECT_EQ(peek32(kFirstData), data_of(row.after));
+        EXPECT_EQ(peek16(ram::kFirstSelection), row.after);
+        EXPECT_EQ(peek32(ram::kFirstEntryData), data_of(row.after));
         EXPECT_EQ(r.after.cpu.D[0], 0xD0D00000u | (4u * row.after));
         EXPECT_EQ(r.after.cpu.D[1], 0xD1D1D1D1u);
         EXPECT_EQ(r.after.cpu.A[0], kTable);
-        EXPECT_EQ(peek32(kSecondData), 0u);
+        EXPECT_EQ(peek32(ram::kSecondEntryData), 0u);
     }
 }
 
@@ -62,10 +54,14 @@ TEST_F(Lookup, OddTableLongsRoundUp) {
     rom_.put32(kTable + 4 * 11, 0x00012344);
     install_rom();
     for (auto [entry, data] : {std::pair{10, 0x00012346u}, std::pair{11, 0x00012344u}}) {
-        GuestCall().ram16(kFirst, static_cast<uint16_t>(entry)).run(0x010448, func_010448);
-        EXPECT_EQ(peek32(kFirstData), data) << entry;
-        GuestCall().ram16(kSecond, static_cast<uint16_t>(entry)).run(0x010478, func_010478);
-        EXPECT_EQ(peek32(kSecondData), data) << entry;
+        GuestCall()
+            .ram16(ram::kFirstSelection, static_cast<uint16_t>(entry))
+            .run(0x010448, func_010448);
+        EXPECT_EQ(peek32(ram::kFirstEntryData), data) << entry;
+        GuestCall()
+            .ram16(ram::kSecondSelection, static_cast<uint16_t>(entry))
+            .run(0x010478, func_010478);
+        EXPECT_EQ(peek32(ram::kSecondEntryData), data) << entry;
     }
 }
 
@@ -98,21 +94,21 @@ TEST_F(Lookup, OtherSideFallback) {
         install_rom();
         const GuestCallResult r = GuestCall()
                                       .d(1, 0x11112222)
-                                      .ram16(kFirst, row.first)
-                                      .ram16(kSecond, row.second)
-                                      .ram16(kSecondSaved, row.saved)
-                                      .ram32(kFirstData, first_data)
-                                      .ram8(kState, row.possession_bit ? 0x02 : 0x00)
-                                      .ram8(kTeamFlags1, row.flags1)
-                                      .ram8(kTeamFlags2, row.flags2)
+                                      .ram16(ram::kFirstSelection, row.first)
+                                      .ram16(ram::kSecondSelection, row.second)
+                                      .ram16(ram::kSecondSavedEntry, row.saved)
+                                      .ram32(ram::kFirstEntryData, first_data)
+                                      .ram8(ram::kGameState, row.possession_bit ? 0x02 : 0x00)
+                                      .ram8(ram::kTeamFlags1, row.flags1)
+                                      .ram8(ram::kTeamFlags2, row.flags2)
                                       .run(0x010478, func_010478);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(kSecond), row.after);
-        EXPECT_EQ(peek32(kSecondData), data_of(row.after));
+        EXPECT_EQ(peek16(ram::kSecondSelection), row.after);
+        EXPECT_EQ(peek32(ram::kSecondEntryData), data_of(row.after));
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 4u * row.after);
         EXPECT_EQ(r.after.cpu.D[1], 0x11112222u);
         EXPECT_EQ(r.after.cpu.A[0], kTable);
-        EXPECT_EQ(peek32(kFirstData), first_data);
+        EXPECT_EQ(peek32(ram::kFirstEntryData), first_data);
         rom_.put8(first_data + 2, 0);
     }
 }
@@ -126,22 +122,22 @@ TEST_F(Lookup, RefusedEntriesEndTheLookup) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "entry " << row.entry << " saved " << row.saved);
         GuestCallResult r = GuestCall()
-                                .ram16(kFirst, row.entry)
-                                .ram16(kFirstSaved, row.saved)
+                                .ram16(ram::kFirstSelection, row.entry)
+                                .ram16(ram::kFirstSavedEntry, row.saved)
                                 .run(0x010448, func_010448);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(kFirst), 0u);
-        EXPECT_EQ(peek32(kFirstData), data_of(0));
+        EXPECT_EQ(peek16(ram::kFirstSelection), 0u);
+        EXPECT_EQ(peek32(ram::kFirstEntryData), data_of(0));
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0u);
         // The other side, with the rule out of play (first side has no entry).
         r = GuestCall()
-                .ram16(kFirst, 0xFFFF)
-                .ram16(kSecond, row.entry)
-                .ram16(kSecondSaved, row.saved)
+                .ram16(ram::kFirstSelection, 0xFFFF)
+                .ram16(ram::kSecondSelection, row.entry)
+                .ram16(ram::kSecondSavedEntry, row.saved)
                 .run(0x010478, func_010478);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(kSecond), 0u);
-        EXPECT_EQ(peek32(kSecondData), data_of(0));
+        EXPECT_EQ(peek16(ram::kSecondSelection), 0u);
+        EXPECT_EQ(peek32(ram::kSecondEntryData), data_of(0));
         EXPECT_EQ(r.after.cpu.A[0], kTable);
     }
 }
@@ -168,14 +164,14 @@ TEST_F(Recount, BothListsAreCountedUpToTheirEndMarks) {
         const GuestCallResult r = GuestCall()
                                       .a(0, 0xA0A0A0A0)
                                       .a(1, 0x00A1A1A1)
-                                      .ram16(kFirst + 14, 0x5555)
-                                      .ram16(kSecond + 14, 0x5555)
-                                      .ram32(kFirst + 10, 0x00CB8E)
-                                      .ram32(kSecond + 10, 0x020000)
+                                      .ram16(ram::kFirstSelection + 14, 0x5555)
+                                      .ram16(ram::kSecondSelection + 14, 0x5555)
+                                      .ram32(ram::kFirstSelection + 10, 0x00CB8E)
+                                      .ram32(ram::kSecondSelection + 10, 0x020000)
                                       .run(0x0105F6, func_0105F6);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(kFirst + 14), row.first);
-        EXPECT_EQ(peek16(kSecond + 14), row.second);
+        EXPECT_EQ(peek16(ram::kFirstSelection + 14), row.first);
+        EXPECT_EQ(peek16(ram::kSecondSelection + 14), row.second);
         EXPECT_EQ(r.after.cpu.A[0], 0xA0A0A0A0u);
         EXPECT_EQ(r.after.cpu.A[1], 0x00A1A1A1u);
         // Nothing else changes in work RAM: the two count words, a line a byte.
@@ -188,20 +184,24 @@ TEST_F(Recount, BothListsAreCountedUpToTheirEndMarks) {
 TEST_F(Recount, OneListLeavesA1BehindTheMark) {
     list(0x030000, 5);
     install_rom();
-    const GuestCallResult r =
-        GuestCall().a(0, kSecond).ram32(kSecond + 10, 0x030000).run(0x010610, func_010610);
-    EXPECT_EQ(peek16(kSecond + 14), 5u);
+    const GuestCallResult r = GuestCall()
+                                  .a(0, ram::kSecondSelection)
+                                  .ram32(ram::kSecondSelection + 10, 0x030000)
+                                  .run(0x010610, func_010610);
+    EXPECT_EQ(peek16(ram::kSecondSelection + 14), 5u);
     EXPECT_EQ(r.after.cpu.A[1], 0x030000u + 24);
-    EXPECT_EQ(r.after.cpu.A[0], kSecond);
+    EXPECT_EQ(r.after.cpu.A[0], ram::kSecondSelection);
 }
 
 TEST_F(SelectTest, EveryWeightStartsAtFour) {
     GuestCall call;
-    for (uint32_t a = 0xFFDCB0; a < 0xFFDEB0; ++a) call.ram8(a, 0x77);
+    for (uint32_t a = ram::kSecondSelectionMark; a < ram::kWeightTable + 20; ++a)
+        call.ram8(a, 0x77);
     const GuestCallResult r = call.run(0x010A82, func_010A82);
-    EXPECT_EQ(peek8(0xFFDCBF), 0x77);
-    for (uint32_t a = 0xFFDCC0; a <= 0xFFDE9B; ++a) ASSERT_EQ(peek8(a), 4) << std::hex << a;
-    EXPECT_EQ(peek8(0xFFDE9C), 0x77);
+    EXPECT_EQ(peek8(ram::kEntryWeightTable - 1), 0x77);
+    for (uint32_t a = ram::kEntryWeightTable; a <= ram::kEntryWeightTable + 475; ++a)
+        ASSERT_EQ(peek8(a), 4) << std::hex << a;
+    EXPECT_EQ(peek8(ram::kWeightTable), 0x77);
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
     EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, 0xFFDE9Cu);
 }

@@ -2,35 +2,17 @@
 // second layout pass, controllers and the display's position words.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_select/select_fixture.h"
 
 namespace game_select {
 namespace {
 
-constexpr uint32_t kControllerSlots = 0xFFDC50;
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kPlayFlags = 0xFFDC5E;
-constexpr uint32_t kPlayClock = 0xFFDC70;
-constexpr uint32_t kClockLimit = 0xFFDC7A;
-constexpr uint32_t kCheckTime = 0xFFDC7C;
-constexpr uint32_t kFirstDownLine = 0xFFDC80;
-constexpr uint32_t kBallSpot = 0xFFDC82;
-constexpr uint32_t kSpotAcross = 0xFFDC84;
-constexpr uint32_t kRepeat = 0xFFDC97;
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
-constexpr uint32_t kFirstData = 0xFFE280;
-constexpr uint32_t kLayoutSource = 0xFFEB72;
-constexpr uint32_t kScroll = 0xFFC376;
-constexpr uint32_t kFade = 0xFFD92A;
-constexpr uint32_t kBall = 0xFFBB7E;
-constexpr uint32_t kFollower = 0xFFBBFE;
-constexpr uint32_t kObjects = 0xFFB07E;
 constexpr uint32_t kData = 0x050000;
 constexpr uint32_t kChosenBlock = 0x00D000;
 
-uint32_t object(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
+uint32_t object(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 
 class NextPlay : public SelectTest {
 protected:
@@ -45,21 +27,21 @@ protected:
     }
     GuestCall base(uint8_t state, bool repeat, bool skip, int16_t spot, int16_t first_down) {
         GuestCall call;
-        for (int c = 0; c < 4; ++c) call.ram16(kControllerSlots + 2u * c, 0x7777);
-        return call.ram8(kState, state)
-            .ram8(kRepeat, repeat ? 0x10 : 0x00)
-            .ram8(kPlayFlags, skip ? 0x40 : 0x00)
-            .ram16(kPlayClock, 40)
-            .ram16(kBallSpot, static_cast<uint16_t>(spot))
-            .ram16(kSpotAcross, 0)
-            .ram16(kFirstDownLine, static_cast<uint16_t>(first_down))
-            .ram16(kFirst, 3)
-            .ram16(kSecond, 4)
-            .ram32(kFirstData, 0x12345678)
-            .ram16(kLayoutSource, 0x5555)
-            .ram16(kScroll, 100)
-            .ram16(kFollower + 40, 0x4444)
-            .ram16(kBall + 40, 0x3333);
+        for (int c = 0; c < 4; ++c) call.ram16(ram::kControlledObjects + 2u * c, 0x7777);
+        return call.ram8(ram::kGameState, state)
+            .ram8(ram::kFirstSelectionInput, repeat ? 0x10 : 0x00)
+            .ram8(ram::kPlayFlags, skip ? 0x40 : 0x00)
+            .ram16(ram::kPlayClock, 40)
+            .ram16(ram::kBallSpot, static_cast<uint16_t>(spot))
+            .ram16(ram::kBallSpotAcross, 0)
+            .ram16(ram::kFirstDownLine, static_cast<uint16_t>(first_down))
+            .ram16(ram::kFirstSelection, 3)
+            .ram16(ram::kSecondSelection, 4)
+            .ram32(ram::kFirstEntryData, 0x12345678)
+            .ram16(ram::kLayoutSource, 0x5555)
+            .ram16(ram::kAlongScroll, 100)
+            .ram16(ram::kFollowerObject + 40, 0x4444)
+            .ram16(ram::kBallObject + 40, 0x3333);
     }
 };
 
@@ -69,28 +51,28 @@ TEST_F(NextPlay, FixedLayoutsOnly) {
     // Placed at once (bit 2 was set): dx of the fixed layouts.
     EXPECT_EQ(peek16(object(0)), 24u);
     EXPECT_EQ(peek16(object(11)), 48u);
-    EXPECT_EQ(peek16(kLayoutSource), 0u);
-    EXPECT_EQ(peek32(kFirstData), 0x12345678u);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(peek16(kControllerSlots + 2u * c), 0x7777u);
+    EXPECT_EQ(peek16(ram::kLayoutSource), 0u);
+    EXPECT_EQ(peek32(ram::kFirstEntryData), 0x12345678u);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(peek16(ram::kControlledObjects + 2u * c), 0x7777u);
     const std::vector<uint32_t> calls = {0x0176F6, 0x011012};
     EXPECT_EQ(stand_in_calls(), calls);
-    EXPECT_EQ(peek8(kState), 0x08);
-    EXPECT_EQ(peek8(kPlayFlags), 0x00);
+    EXPECT_EQ(peek8(ram::kGameState), 0x08);
+    EXPECT_EQ(peek8(ram::kPlayFlags), 0x00);
 }
 
 TEST_F(NextPlay, ChosenEntriesTwice) {
     // The first placement takes the entry data the last lookups left.
     const GuestCallResult r = base(0x04, true, false, 120, 200)
-                                  .ram32(kFirstData, kData)
-                                  .ram32(kFirstData + 4, kData)
+                                  .ram32(ram::kFirstEntryData, kData)
+                                  .ram32(ram::kFirstEntryData + 4, kData)
                                   .run(0x00FBD2, func_00FBD2);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(peek16(object(0)), 72u);  // placed from the chosen entry
     EXPECT_EQ(peek16(object(11)), 72u);
     EXPECT_EQ(peek8(object(0) + 74), 1);  // then given a walk to it
-    EXPECT_EQ(peek32(kFirstData), kData);
-    EXPECT_EQ(peek16(kLayoutSource), 1u);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(peek16(kControllerSlots + 2u * c), 0xFFFFu);
+    EXPECT_EQ(peek32(ram::kFirstEntryData), kData);
+    EXPECT_EQ(peek16(ram::kLayoutSource), 1u);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(peek16(ram::kControlledObjects + 2u * c), 0xFFFFu);
     const std::vector<uint32_t> calls = {0x0176F6, 0x01B7B0, 0x01B784, 0x01B562, 0x01B576,
                                          0x01CFD8, 0x01CFD8, 0x01CFD8, 0x01CFD8, 0x011012};
     EXPECT_EQ(stand_in_calls(), calls);
@@ -98,21 +80,21 @@ TEST_F(NextPlay, ChosenEntriesTwice) {
 
 TEST_F(NextPlay, BallCameraAndPhase) {
     const GuestCallResult r = base(0x84 | 0x02, false, false, -120, 200)
-                                  .ram16(kSpotAcross, 0xFFF0)
+                                  .ram16(ram::kBallSpotAcross, 0xFFF0)
                                   .run(0x00FBD2, func_00FBD2);
-    EXPECT_EQ(peek16(kBall), 0xFFF0u);
-    EXPECT_EQ(peek16(kFollower), 0xFFF0u);
-    EXPECT_EQ(static_cast<int16_t>(peek16(kBall + 36)), -120);
-    EXPECT_EQ(static_cast<int16_t>(peek16(kFollower + 36)), -120);
-    EXPECT_EQ(peek16(kBall + 40), 0u);
-    EXPECT_EQ(peek16(kFollower + 40), 0x4444u);
-    EXPECT_EQ(peek16(kBall + 70), 0xFFFFu);
-    EXPECT_EQ(peek16(kFollower + 70), 0xFFFFu);
-    EXPECT_EQ(peek16(kScroll), 70u);
-    EXPECT_EQ(peek8(kClockLimit), 0xFF);
-    EXPECT_EQ(peek16(kCheckTime), 36u);
-    EXPECT_EQ(peek8(kState), 0x0A);
-    EXPECT_EQ(peek16(kFade), 28u);
+    EXPECT_EQ(peek16(ram::kBallObject), 0xFFF0u);
+    EXPECT_EQ(peek16(ram::kFollowerObject), 0xFFF0u);
+    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kBallObject + 36)), -120);
+    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kFollowerObject + 36)), -120);
+    EXPECT_EQ(peek16(ram::kBallObject + 40), 0u);
+    EXPECT_EQ(peek16(ram::kFollowerObject + 40), 0x4444u);
+    EXPECT_EQ(peek16(ram::kBallObject + 70), 0xFFFFu);
+    EXPECT_EQ(peek16(ram::kFollowerObject + 70), 0xFFFFu);
+    EXPECT_EQ(peek16(ram::kAlongScroll), 70u);
+    EXPECT_EQ(peek8(ram::kPlayClockLimit), 0xFF);
+    EXPECT_EQ(peek16(ram::kSetCheckTime), 36u);
+    EXPECT_EQ(peek8(ram::kGameState), 0x0A);
+    EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 28u);
     EXPECT_TRUE(r.returned_to_slot());
 }
 
@@ -131,7 +113,8 @@ TEST_F(NextPlay, DisplayPositionWords) {
         install_rom();
         base(static_cast<uint8_t>(row.turned ? 0x40 : 0), false, true, row.spot, row.first_down)
             .run(0x00FBD2, func_00FBD2);
-        const uint32_t words[] = {0xFFDC1C, 0xFFDBC4, 0xFFDBF0, 0xFFE6C4};
+        const uint32_t words[] = {ram::kFirstDownMark, ram::kTenYardMark, ram::kSpotMark,
+                                  ram::kViewSpot};
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(static_cast<int16_t>(peek16(words[i])), row.marks[i]) << i;
     }

@@ -3,31 +3,13 @@
 // behaviour lists.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_select/select_fixture.h"
 
 namespace game_select {
 namespace {
 
-constexpr uint32_t kControllerSlots = 0xFFDC50;
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kPlayFlags = 0xFFDC5E;
-constexpr uint32_t kMenuFlags = 0xFFDC60;
-constexpr uint32_t kPlayClock = 0xFFDC70;
-constexpr uint32_t kCheckTime = 0xFFDC7C;
-constexpr uint32_t kBallSpot = 0xFFDC82;
-constexpr uint32_t kSpotAcross = 0xFFDC84;
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
-constexpr uint32_t kFirstData = 0xFFE280;
-constexpr uint32_t kSecondData = 0xFFE284;
-constexpr uint32_t kWindow1 = 0xFFE288;
-constexpr uint32_t kWindow2 = 0xFFE28A;
-constexpr uint32_t kSoundTimer = 0xFFE6B2;
-constexpr uint32_t kLayoutSource = 0xFFEB72;
-constexpr uint32_t kTeam1 = 0xFFE6D6;
-constexpr uint32_t kTeam2 = 0xFFE73E;
-constexpr uint32_t kObjects = 0xFFB07E;
 constexpr uint32_t kData1 = 0x050000;
 constexpr uint32_t kData2 = 0x060000;
 
@@ -36,7 +18,7 @@ constexpr uint32_t kSwitch = 0x01A1A2, kStart = 0x01A218, kAnimate = 0x01D92E, k
 
 constexpr uint16_t kBit2 = 0x04, kBit3 = 0x08, kBit4 = 0x10, kBit5 = 0x20, kBit6 = 0x40;
 
-uint32_t object(int i) { return kObjects + 128u * static_cast<uint32_t>(i); }
+uint32_t object(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 
 class Pads : public SelectTest {
 protected:
@@ -55,20 +37,20 @@ protected:
     }
     GuestCall base(uint8_t state, int controlled, uint16_t pressed) {
         GuestCall call;
-        call.ram8(kState, static_cast<uint8_t>(0x08 | state))
-            .ram16(kControllerSlots + 2, static_cast<uint16_t>(controlled))
-            .ram32(kFirstData, kData1)
-            .ram32(kSecondData, kData2)
-            .ram16(kFirst, 7)
-            .ram16(kSecond, 8)
-            .ram8(kMenuFlags, 0x04)
-            .ram16(kLayoutSource, 1)
-            .ram16(kSpotAcross, 16)
-            .ram16(kBallSpot, 100)
-            .ram16(kCheckTime, 0xFFFF);
+        call.ram8(ram::kGameState, static_cast<uint8_t>(0x08 | state))
+            .ram16(ram::kControlledObjects + 2, static_cast<uint16_t>(controlled))
+            .ram32(ram::kFirstEntryData, kData1)
+            .ram32(ram::kSecondEntryData, kData2)
+            .ram16(ram::kFirstSelection, 7)
+            .ram16(ram::kSecondSelection, 8)
+            .ram8(ram::kMenuFlags, 0x04)
+            .ram16(ram::kLayoutSource, 1)
+            .ram16(ram::kBallSpotAcross, 16)
+            .ram16(ram::kBallSpot, 100)
+            .ram16(ram::kSetCheckTime, 0xFFFF);
         for (int k = 0; k < 6; ++k) {
-            call.ram8(kTeam1 + 76 + k, static_cast<uint8_t>(100 + k));
-            call.ram8(kTeam2 + 76 + k, static_cast<uint8_t>(120 + k));
+            call.ram8(ram::kTeamRecordSide1 + 76 + k, static_cast<uint8_t>(100 + k));
+            call.ram8(ram::kTeamRecordSide2 + 76 + k, static_cast<uint8_t>(120 + k));
         }
         return call.d(4, 1).d(1, pressed).a(3, 0x00A3A3A3);
     }
@@ -108,19 +90,19 @@ TEST_F(Pads, SideInPossession) {
         SCOPED_TRACE(row.name);
         install_rom();
         const GuestCallResult r = base(row.state, row.controlled, row.pressed)
-                                      .ram16(kWindow1, row.window)
-                                      .ram16(kCheckTime, row.check)
-                                      .ram8(kPlayFlags, row.play_flags)
+                                      .ram16(ram::kSelectionCountdownA, row.window)
+                                      .ram16(ram::kSetCheckTime, row.check)
+                                      .ram8(ram::kPlayFlags, row.play_flags)
                                       .run(0x00FCDE, func_00FCDE);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(r.after.cpu.A[3], 0x00A3A3A3u);
         EXPECT_EQ(stand_in_calls(), row.calls);
-        EXPECT_EQ(peek16(kWindow1), row.window_after);
-        EXPECT_EQ(peek16(kFirst), row.first_after);
-        EXPECT_EQ(peek16(kSoundTimer), row.sound_timer);
+        EXPECT_EQ(peek16(ram::kSelectionCountdownA), row.window_after);
+        EXPECT_EQ(peek16(ram::kFirstSelection), row.first_after);
+        EXPECT_EQ(peek16(ram::kAmbientSoundTimer), row.sound_timer);
         const bool changed = row.first_after != 7;
         // A late change outside fixed plays clears the menu's reset bit.
-        EXPECT_EQ(peek8(kMenuFlags), changed && !(row.state & 0x10) ? 0x00 : 0x04);
+        EXPECT_EQ(peek8(ram::kMenuFlags), changed && !(row.state & 0x10) ? 0x00 : 0x04);
         if (changed) EXPECT_EQ(peek8(object(0) + 78), 3);  // laid out again
         if (row.sound_timer == 60) EXPECT_EQ(sounds(), std::vector<uint16_t>{15});
         if (row.sound_timer == 2) {
@@ -203,17 +185,17 @@ TEST_F(Pads, OtherSide) {
         SCOPED_TRACE(row.name);
         install_rom();
         const GuestCallResult r = base(row.state, row.controlled, row.pressed)
-                                      .ram16(kLayoutSource, row.source)
-                                      .ram16(kWindow2, row.window)
-                                      .ram16(kBallSpot, static_cast<uint16_t>(row.spot))
+                                      .ram16(ram::kLayoutSource, row.source)
+                                      .ram16(ram::kSelectionCountdownB, row.window)
+                                      .ram16(ram::kBallSpot, static_cast<uint16_t>(row.spot))
                                       .d(0, row.held)
                                       .run(0x00FEB8, func_00FEB8);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(stand_in_calls(), row.calls);
-        EXPECT_EQ(peek16(kWindow2), row.window_after);
-        EXPECT_EQ(peek16(kSecond), row.second_after);
-        EXPECT_EQ(peek16(kPlayClock), row.clock_after);
-        if (row.second_after != 8) EXPECT_EQ(peek16(kLayoutSource), 1u);
+        EXPECT_EQ(peek16(ram::kSelectionCountdownB), row.window_after);
+        EXPECT_EQ(peek16(ram::kSecondSelection), row.second_after);
+        EXPECT_EQ(peek16(ram::kPlayClock), row.clock_after);
+        if (row.second_after != 8) EXPECT_EQ(peek16(ram::kLayoutSource), 1u);
     }
 }
 
@@ -224,16 +206,16 @@ TEST_F(Pads, EarlyListsOncePerPhase) {
         uint8_t menu;
         bool lists;
         uint32_t first_object;
-    } rows[] = {{0x00, 0xFFFF, 0x00, true, 0xFFB5FE},
-                {0x02, 0x8000, 0x00, true, 0xFFB07E},
+    } rows[] = {{0x00, 0xFFFF, 0x00, true, ram::kSecondTeamObjects},
+                {0x02, 0x8000, 0x00, true, ram::kFieldObjects},
                 {0x00, 0x0000, 0x00, false, 0},
                 {0x00, 0xFFFF, 0x40, false, 0}};
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.state) << " " << row.check);
         install_rom();
         const GuestCallResult r = base(row.state, 0, 0)
-                                      .ram16(kCheckTime, row.check)
-                                      .ram8(kMenuFlags, row.menu)
+                                      .ram16(ram::kSetCheckTime, row.check)
+                                      .ram8(ram::kMenuFlags, row.menu)
                                       .d(4, 0x12345678)
                                       .d(5, 0x9ABCDEF0)
                                       .run(0x00F79E, func_00F79E);
@@ -242,7 +224,7 @@ TEST_F(Pads, EarlyListsOncePerPhase) {
         if (row.lists) {
             const std::vector<ListCall> lists = {{kData2 + 2, row.first_object, 0, 0}};
             EXPECT_EQ(list_calls(), lists);
-            EXPECT_EQ(peek8(kMenuFlags), 0x40);
+            EXPECT_EQ(peek8(ram::kMenuFlags), 0x40);
             EXPECT_EQ(r.after.cpu.D[4], 0u);
         } else {
             EXPECT_TRUE(list_calls().empty());

@@ -3,19 +3,13 @@
 #include <tuple>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_select/select_fixture.h"
 
 namespace game_select {
 namespace {
 
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kFirstData = 0xFFE280;
-constexpr uint32_t kSecondData = 0xFFE284;
-constexpr uint32_t kTeam1 = 0xFFE6D6;
-constexpr uint32_t kTeam2 = 0xFFE73E;
-constexpr uint32_t kObjects1 = 0xFFB07E;
-constexpr uint32_t kObjects2 = 0xFFB5FE;
 constexpr uint32_t kData1 = 0x050000;
 constexpr uint32_t kData2 = 0x060000;
 constexpr uint32_t kBlock1 = 0x00D000;
@@ -24,7 +18,6 @@ constexpr uint32_t kNewList = 0x00E000;  // at or above the personnel bound
 constexpr uint32_t kOldList = 0x011000;  // word $1000: the next bank
 constexpr uint32_t kTeamData1 = 0x070000;
 constexpr uint32_t kTeamData2 = 0x078000;
-constexpr uint32_t kFixedRecord = 0xFFE8BE;
 
 uint32_t object(uint32_t first, int k) { return first + 128u * static_cast<uint32_t>(k); }
 
@@ -52,13 +45,14 @@ protected:
     void list(uint32_t a, std::vector<uint8_t> roster) { rom_.put_bytes(a, roster); }
     GuestCall base() {
         GuestCall call;
-        for (auto [team, data, first] : {std::tuple{kTeam1, kTeamData1, kObjects1},
-                                         std::tuple{kTeam2, kTeamData2, kObjects2}}) {
+        for (auto [team, data, first] :
+             {std::tuple{ram::kTeamRecordSide1, kTeamData1, ram::kFieldObjects},
+              std::tuple{ram::kTeamRecordSide2, kTeamData2, ram::kSecondTeamObjects}}) {
             call.ram16(team + 74, kOldList & 0xFFFF)
                 .ram32(team + 88, data)
                 .ram16(team + 92, first & 0xFFFF);
         }
-        return call.ram32(kFirstData, kData1).ram32(kSecondData, kData2);
+        return call.ram32(ram::kFirstEntryData, kData1).ram32(ram::kSecondEntryData, kData2);
     }
     // The ratings of an object as seven bytes +68..+73 and +119.
     static std::vector<uint8_t> ratings(uint32_t obj) {
@@ -70,21 +64,22 @@ protected:
 };
 
 TEST_F(Personnel, SameRosterInAnotherOrder) {
-    const GuestCallResult r = base().a(0, kTeam1).a(3, kData1).d(6, 0).run(0x00FA94, func_00FA94);
+    const GuestCallResult r =
+        base().a(0, ram::kTeamRecordSide1).a(3, kData1).d(6, 0).run(0x00FA94, func_00FA94);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_TRUE(sent_off().empty());
-    EXPECT_EQ(peek16(kTeam1 + 74), kNewList & 0xFFFF);
+    EXPECT_EQ(peek16(ram::kTeamRecordSide1 + 74), kNewList & 0xFFFF);
     for (int k = 0; k < 11; ++k) {
         const int n = 10 - k;
-        EXPECT_EQ(peek16(object(kObjects1, k) + 122), n) << k;
+        EXPECT_EQ(peek16(object(ram::kFieldObjects, k) + 122), n) << k;
         EXPECT_EQ(
-            ratings(object(kObjects1, k)),
+            ratings(object(ram::kFieldObjects, k)),
             (std::vector<uint8_t>{0x30, 0x0C, 4, static_cast<uint8_t>(b3(n) >> 4),
                                   static_cast<uint8_t>(b3(n) & 15), 20, static_cast<uint8_t>(n)}))
             << k;
     }
-    EXPECT_EQ(r.after.cpu.A[2], kTeam1);
-    EXPECT_EQ(r.after.cpu.A[1] & 0xFFFFFF, kObjects1 + 128 * 11);
+    EXPECT_EQ(r.after.cpu.A[2], ram::kTeamRecordSide1);
+    EXPECT_EQ(r.after.cpu.A[1] & 0xFFFFFF, ram::kFieldObjects + 128 * 11);
     EXPECT_EQ(r.after.cpu.A[3], kNewList + 11);
     EXPECT_EQ(r.after.cpu.A[4], kOldList);
 }
@@ -106,12 +101,12 @@ TEST_F(Personnel, NewcomersSendTheirObjectOff) {
         list(kOldList, row.old_list);
         list(kNewList, row.new_list);
         install_rom();
-        base().a(0, kTeam2).a(3, kData2).run(0x00FA94, func_00FA94);
+        base().a(0, ram::kTeamRecordSide2).a(3, kData2).run(0x00FA94, func_00FA94);
         std::vector<uint32_t> sent;
-        for (int k : row.sent) sent.push_back(object(kObjects2, k));
+        for (int k : row.sent) sent.push_back(object(ram::kSecondTeamObjects, k));
         EXPECT_EQ(sent_off(), sent);
         for (int k = 0; k < 11; ++k)
-            EXPECT_EQ(peek8(object(kObjects2, k) + 119), row.new_list[k] + 100) << k;
+            EXPECT_EQ(peek8(object(ram::kSecondTeamObjects, k) + 119), row.new_list[k] + 100) << k;
     }
 }
 
@@ -126,9 +121,13 @@ TEST_F(Personnel, RosterReplacements) {
         SCOPED_TRACE(testing::Message() << int(row.flags) << " " << int(row.roster));
         list(kNewList, {row.roster, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
         install_rom();
-        base().ram8(kTeam1 + 102, row.flags).a(0, kTeam1).a(3, kData1).run(0x00FA94, func_00FA94);
-        EXPECT_EQ(peek16(kObjects1 + 122), row.loaded);
-        EXPECT_EQ(peek8(kObjects1 + 119), row.loaded);
+        base()
+            .ram8(ram::kTeamRecordSide1 + 102, row.flags)
+            .a(0, ram::kTeamRecordSide1)
+            .a(3, kData1)
+            .run(0x00FA94, func_00FA94);
+        EXPECT_EQ(peek16(ram::kFieldObjects + 122), row.loaded);
+        EXPECT_EQ(peek8(ram::kFieldObjects + 119), row.loaded);
     }
 }
 
@@ -136,20 +135,20 @@ TEST_F(Personnel, FixedPlayersLoadTheFixedRecord) {
     list(kNewList, {0, 9, 17, 39, 1, 2, 3, 4, 5, 6, 7});
     install_rom();
     base()
-        .ram8(kTeam1 + 96, 0x01)   // roster 0
-        .ram8(kTeam1 + 97, 0x02)   // roster 9
-        .ram8(kTeam1 + 100, 0x80)  // roster 39
-        .ram32(kFixedRecord, 0x11111111)
-        .a(0, kTeam1)
+        .ram8(ram::kTeamRecordSide1 + 96, 0x01)   // roster 0
+        .ram8(ram::kTeamRecordSide1 + 97, 0x02)   // roster 9
+        .ram8(ram::kTeamRecordSide1 + 100, 0x80)  // roster 39
+        .ram32(ram::kFixedPlayerRecord, 0x11111111)
+        .a(0, ram::kTeamRecordSide1)
         .a(3, kData1)
         .run(0x00FA94, func_00FA94);
     const std::vector<uint8_t> fixed = {0x50, 5, 5, 5, 5, 25, 32};
-    EXPECT_EQ(ratings(object(kObjects1, 0)), fixed);
-    EXPECT_EQ(ratings(object(kObjects1, 1)), fixed);
-    EXPECT_EQ(ratings(object(kObjects1, 3)), fixed);
-    EXPECT_EQ(peek8(object(kObjects1, 2) + 119), 17);
-    EXPECT_EQ(peek16(object(kObjects1, 3) + 122), 39u);
-    EXPECT_EQ(peek32(kFixedRecord), 0x20555555u);
+    EXPECT_EQ(ratings(object(ram::kFieldObjects, 0)), fixed);
+    EXPECT_EQ(ratings(object(ram::kFieldObjects, 1)), fixed);
+    EXPECT_EQ(ratings(object(ram::kFieldObjects, 3)), fixed);
+    EXPECT_EQ(peek8(object(ram::kFieldObjects, 2) + 119), 17);
+    EXPECT_EQ(peek16(object(ram::kFieldObjects, 3) + 122), 39u);
+    EXPECT_EQ(peek32(ram::kFixedPlayerRecord), 0x20555555u);
 }
 
 TEST_F(Personnel, CatchUpRaise) {
@@ -170,11 +169,11 @@ TEST_F(Personnel, CatchUpRaise) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.deficit);
         base()
-            .a(0, kTeam1)
+            .a(0, ram::kTeamRecordSide1)
             .a(3, kData1)
             .d(6, static_cast<uint16_t>(row.deficit))
             .run(0x00FA94, func_00FA94);
-        EXPECT_EQ(ratings(kObjects1), row.ratings);
+        EXPECT_EQ(ratings(ram::kFieldObjects), row.ratings);
     }
 }
 
@@ -184,7 +183,7 @@ TEST_F(Personnel, BothSides) {
         install_rom();
         neighbours().points_own = 3;
         neighbours().points_other = 10;  // the side in possession trails by 7
-        GuestCall call = base().ram8(kState, possession ? 0x02 : 0x00);
+        GuestCall call = base().ram8(ram::kGameState, possession ? 0x02 : 0x00);
         for (int i = 0; i < 7; ++i) call.d(i, 0xD0000000u + i).a(i, 0x00A00000u + i);
         const GuestCallResult r = call.run(0x00FA5C, func_00FA5C);
         EXPECT_TRUE(r.returned_to_slot());
@@ -192,8 +191,8 @@ TEST_F(Personnel, BothSides) {
             EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
             if (i < 5) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
         }
-        const uint32_t own = possession ? kObjects2 : kObjects1;
-        const uint32_t other = possession ? kObjects1 : kObjects2;
+        const uint32_t own = possession ? ram::kSecondTeamObjects : ram::kFieldObjects;
+        const uint32_t other = possession ? ram::kFieldObjects : ram::kSecondTeamObjects;
         EXPECT_EQ(peek8(own + 73), 15);    // raised
         EXPECT_EQ(peek8(other + 73), 20);  // leads: no raise
         const std::vector<uint32_t> calls = {0x01B7B0, 0x01B784, 0x01B562, 0x01B576};

@@ -2,27 +2,18 @@
 // side's entry.
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_select/select_fixture.h"
 
 namespace game_select {
 namespace {
 
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kPlayClock = 0xFFDC70;
-constexpr uint32_t kSnapTime = 0xFFDC78;
-constexpr uint32_t kCheckTime = 0xFFDC7C;
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
-constexpr uint32_t kPending = 0xFFDCBC;
-constexpr uint32_t kCountdown = 0xFFE28A;
-constexpr uint32_t kLayoutSource = 0xFFEB72;
-
 constexpr uint32_t kPeriod = 0x01A486, kAutoStart = 0x01A236, kCheck = 0x01A0F6,
                    kSoundStep = 0x01A098, kObjectCheck = 0x01A0D6, kPad2 = 0x01D080;
 
 TEST_F(SelectTest, PreSnapStepOutsideThePhaseDoesNothing) {
-    const GuestCallResult r = GuestCall().ram8(kState, 0xF7).run(0x00FFC0, func_00FFC0);
+    const GuestCallResult r = GuestCall().ram8(ram::kGameState, 0xF7).run(0x00FFC0, func_00FFC0);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_TRUE(stand_in_calls().empty());
 }
@@ -46,10 +37,10 @@ TEST_F(SelectTest, PreSnapStepTriggers) {
         install_rom();
         neighbours().pad_on_second = true;  // the late change leaves at once
         const GuestCallResult r = GuestCall()
-                                      .ram8(kState, 0x08)
-                                      .ram16(kPlayClock, static_cast<uint16_t>(row.clock))
-                                      .ram16(kSnapTime, static_cast<uint16_t>(row.snap))
-                                      .ram16(kCheckTime, static_cast<uint16_t>(row.check))
+                                      .ram8(ram::kGameState, 0x08)
+                                      .ram16(ram::kPlayClock, static_cast<uint16_t>(row.clock))
+                                      .ram16(ram::kSnapTime, static_cast<uint16_t>(row.snap))
+                                      .ram16(ram::kSetCheckTime, static_cast<uint16_t>(row.check))
                                       .run(0x00FFC0, func_00FFC0);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(stand_in_calls(), row.calls);
@@ -87,17 +78,17 @@ TEST_F(SelectTest, LateChangeOfTheOtherSide) {
         install_rom();
         neighbours().pad_on_second = row.pad;
         const GuestCallResult r = GuestCall()
-                                      .ram16(kCountdown, row.countdown)
-                                      .ram16(kPending, row.pending)
-                                      .ram16(kFirst, row.first)
-                                      .ram16(kSecond, row.second)
-                                      .ram16(kPlayClock, row.clock)
+                                      .ram16(ram::kSelectionCountdownB, row.countdown)
+                                      .ram16(ram::kPendingSecondEntry, row.pending)
+                                      .ram16(ram::kFirstSelection, row.first)
+                                      .ram16(ram::kSecondSelection, row.second)
+                                      .ram16(ram::kPlayClock, row.clock)
                                       .run(0x010002, func_010002);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(kCountdown), row.countdown_after);
-        EXPECT_EQ(peek16(kPending), row.pending_after);
-        EXPECT_EQ(peek16(kSecond), row.second_after);
-        EXPECT_EQ(peek16(kLayoutSource), row.laid_out ? 1u : 0u);
+        EXPECT_EQ(peek16(ram::kSelectionCountdownB), row.countdown_after);
+        EXPECT_EQ(peek16(ram::kPendingSecondEntry), row.pending_after);
+        EXPECT_EQ(peek16(ram::kSecondSelection), row.second_after);
+        EXPECT_EQ(peek16(ram::kLayoutSource), row.laid_out ? 1u : 0u);
         EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kPad2});
     }
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -13,13 +14,8 @@
 namespace game_select {
 namespace {
 
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kViewFlags = 0xFFDC66;
-constexpr uint32_t kFirst = 0xFFDC8E;
-constexpr uint32_t kSecond = 0xFFDCA0;
 constexpr uint32_t kSecondTop = 0x00CB62;
 constexpr uint32_t kFirstTop = 0x00CB8E;
-constexpr uint32_t kCountdown = 0xFFE27E;
 constexpr uint16_t kComputerFirst = 78;
 constexpr uint16_t kComputerSecond = 123;
 
@@ -111,15 +107,15 @@ protected:
     // ends (or the limit); returns the frames run.
     int run_selection(int limit) {
         GuestCall()
-            .ram8(kState, 0x20)  // the first team has the ball, no shortcuts
-            .ram16(0xFFE294, 1)
-            .ram16(0xFFDCB6, 1)
+            .ram8(ram::kGameState, 0x20)  // the first team has the ball, no shortcuts
+            .ram16(ram::kPlayTimer, 1)
+            .ram16(ram::kPossessionMarker, 1)
             .run(0x00F7D8, func_00F7D8);
-        EXPECT_EQ(peek8(kState) & 0x0C, 0x04);
-        for (s_frame = 0; s_frame < limit && (peek8(kState) & 0x04); ++s_frame) {
+        EXPECT_EQ(peek8(ram::kGameState) & 0x0C, 0x04);
+        for (s_frame = 0; s_frame < limit && (peek8(ram::kGameState) & 0x04); ++s_frame) {
             GuestCall call;
             call.run(0x010676, func_010676);
-            if (peek8(kState) & 0x04) call.run(0x010626, func_010626);
+            if (peek8(ram::kGameState) & 0x04) call.run(0x010626, func_010626);
         }
         return s_frame;
     }
@@ -135,17 +131,17 @@ TEST_F(Script, BothSidesChooseWithTheirPads) {
     EXPECT_EQ(sounds(), (std::vector<uint16_t>{55, 53, 55, 54, 55, 56, 51, 56, 53, 52, 54}));
     const uint16_t first = entry_of(kFirstTop, 1, 5);
     const uint16_t second = entry_of(kSecondTop, 0, 0);
-    EXPECT_EQ(peek16(kFirst), first);
-    EXPECT_EQ(peek16(kSecond), second);
-    EXPECT_EQ(peek16(0xFFDCB2), kComputerFirst);
-    EXPECT_EQ(peek16(0xFFDCB4), kComputerSecond);
-    EXPECT_EQ(peek32(0xFFE280), entry_data(first));
-    EXPECT_EQ(peek32(0xFFE284), entry_data(second));
-    EXPECT_EQ(peek8(kState) & 0x8C, 0x08);  // pre-snap
-    EXPECT_EQ(peek8(kViewFlags) & 0x06, 0x04);
-    EXPECT_EQ(peek16(kCountdown), 599u);
-    EXPECT_EQ(peek16(0xFFE6B4), 1u);
-    EXPECT_EQ(peek16(0xFFD92A), 28u);
+    EXPECT_EQ(peek16(ram::kFirstSelection), first);
+    EXPECT_EQ(peek16(ram::kSecondSelection), second);
+    EXPECT_EQ(peek16(ram::kFirstSavedEntry), kComputerFirst);
+    EXPECT_EQ(peek16(ram::kSecondSavedEntry), kComputerSecond);
+    EXPECT_EQ(peek32(ram::kFirstEntryData), entry_data(first));
+    EXPECT_EQ(peek32(ram::kSecondEntryData), entry_data(second));
+    EXPECT_EQ(peek8(ram::kGameState) & 0x8C, 0x08);  // pre-snap
+    EXPECT_EQ(peek8(ram::kViewFlags) & 0x06, 0x04);
+    EXPECT_EQ(peek16(ram::kChoiceCountdown), 599u);
+    EXPECT_EQ(peek16(ram::kDelayAllowance), 1u);
+    EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 28u);
     EXPECT_EQ(s_prints, 2);  // each side's descent
 
     // The pre-snap frame step now works on the set-up play.
@@ -154,7 +150,7 @@ TEST_F(Script, BothSidesChooseWithTheirPads) {
     const std::vector<uint32_t> calls(stand_in_calls().begin() + static_cast<long>(before),
                                       stand_in_calls().end());
     EXPECT_FALSE(calls.empty());
-    EXPECT_EQ(peek8(kState) & 0x08, 0x08);
+    EXPECT_EQ(peek8(ram::kGameState) & 0x08, 0x08);
 }
 
 // The other side never chooses: 600 frames after the side with the ball,
@@ -165,10 +161,10 @@ TEST_F(Script, OtherSideRunsOutOfTime) {
     const int frames = run_selection(1000);
     EXPECT_EQ(frames, 3 + 600);
     EXPECT_EQ(sounds(), (std::vector<uint16_t>{53, 56, 51, 53, 57}));
-    EXPECT_EQ(peek16(kFirst), entry_of(kFirstTop, 0, 0));
-    EXPECT_EQ(peek16(kSecond), kComputerSecond);
-    EXPECT_EQ(peek16(kCountdown), 0u);
-    EXPECT_EQ(peek8(kState) & 0x0C, 0x08);
+    EXPECT_EQ(peek16(ram::kFirstSelection), entry_of(kFirstTop, 0, 0));
+    EXPECT_EQ(peek16(ram::kSecondSelection), kComputerSecond);
+    EXPECT_EQ(peek16(ram::kChoiceCountdown), 0u);
+    EXPECT_EQ(peek8(ram::kGameState) & 0x0C, 0x08);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch_state.h"
@@ -22,7 +23,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 
-constexpr uint32_t kSeed = 0xFFE290;
 constexpr uint32_t kTeamData1 = 0x040000;
 constexpr uint32_t kTeamData2 = 0x041000;
 constexpr uint16_t kColumn = 5;
@@ -97,24 +97,25 @@ protected:
     void TearDown() override { tvxq_test::guest_reset(); }
     void state(uint32_t seed) {
         GuestCall()
-            .ram32(kSeed, seed)
-            .ram32(0xFFE72E, kTeamData1)
-            .ram32(0xFFE796, kTeamData2)
-            .ram16(0xFFE6D2, 0)
-            .ram16(0xFFDC74, 100)  // time enough: the evaluated class
-            .ram16(0xFFDC7E, 1)
-            .ram16(0xFFDC80, 64)
-            .ram16(0xFFDC82, 0)
+            .ram32(ram::kRandomSeed, seed)
+            .ram32(ram::kTeamData1, kTeamData1)
+            .ram32(ram::kTeamData2, kTeamData2)
+            .ram16(ram::kPeriod, 0)
+            .ram16(ram::kGameClock, 100)  // time enough: the evaluated class
+            .ram16(ram::kDown, 1)
+            .ram16(ram::kFirstDownLine, 64)
+            .ram16(ram::kBallSpot, 0)
             .apply();
         const std::pair<uint16_t, uint8_t> weights[] = {{10, 1}, {11, 0}, {12, 3}, {20, 2},
                                                         {30, 1}, {31, 1}, {40, 2}, {41, 5}};
-        for (auto [e, w] : weights) g_ram[(0xFFDCC0 + 2 * e) & 0xFFFF] = w;
+        for (auto [e, w] : weights) g_ram[(ram::kEntryWeightTable + 2 * e) & 0xFFFF] = w;
     }
     // The generator's next number below n, from the seed in RAM.
     static uint16_t draw(uint16_t n) {
-        const uint32_t seed = uint32_t(peek16(kSeed)) << 16 | peek16(kSeed + 2);
+        const uint32_t seed =
+            uint32_t(peek16(ram::kRandomSeed)) << 16 | peek16(ram::kRandomSeed + 2);
         GuestCall call;
-        call.d(0, n).ram32(kSeed, seed);
+        call.d(0, n).ram32(ram::kRandomSeed, seed);
         return static_cast<uint16_t>(call.run(0x01C09C, func_01C09C).after.cpu.D[0]);
     }
     tvxq_test::SyntheticRom rom_;
@@ -142,20 +143,25 @@ TEST_F(Seeded, ChoicesFollowTheWeightsAndTheSeed) {
         const std::vector<uint16_t> w2 =
             g2 == 4 ? std::vector<uint16_t>{1, 1} : std::vector<uint16_t>{2, 5};
         const uint16_t e2 = l2[pick(w2, draw(g2 == 4 ? 2 : 7))];
-        const uint32_t seed_after = uint32_t(peek16(kSeed)) << 16 | peek16(kSeed + 2);
+        const uint32_t seed_after =
+            uint32_t(peek16(ram::kRandomSeed)) << 16 | peek16(ram::kRandomSeed + 2);
         ASSERT_TRUE(g1 == 0 || g1 == 3);
         ASSERT_TRUE(g2 == 4 || g2 == 17);
 
         state(seed);
-        const auto r =
-            GuestCall().ram16(0xFFDC8E, 0x1111).ram16(0xFFDCA0, 0x2222).run(0x01010A, func_01010A);
+        const auto r = GuestCall()
+                           .ram16(ram::kFirstSelection, 0x1111)
+                           .ram16(ram::kSecondSelection, 0x2222)
+                           .run(0x01010A, func_01010A);
         EXPECT_TRUE(r.returned_to_slot());
-        EXPECT_EQ(peek16(0xFFDC8E), e1);
-        EXPECT_EQ(peek16(0xFFDCA0), e2);
+        EXPECT_EQ(peek16(ram::kFirstSelection), e1);
+        EXPECT_EQ(peek16(ram::kSecondSelection), e2);
         // Four numbers drawn, as many as the expectation drew.
-        EXPECT_EQ(uint32_t(peek16(kSeed)) << 16 | peek16(kSeed + 2), seed_after);
+        EXPECT_EQ(uint32_t(peek16(ram::kRandomSeed)) << 16 | peek16(ram::kRandomSeed + 2),
+                  seed_after);
         // weight_table keeps the weights of the other side's last draw.
-        for (size_t i = 0; i < w2.size(); ++i) EXPECT_EQ(peek16(0xFFDE9C + 2 * i), w2[i]) << i;
+        for (size_t i = 0; i < w2.size(); ++i)
+            EXPECT_EQ(peek16(ram::kWeightTable + 2 * i), w2[i]) << i;
     }
 }
 
@@ -166,8 +172,8 @@ TEST_F(Seeded, TheSeedsCoverEveryChoice) {
     for (uint32_t seed : seeds()) {
         state(seed);
         GuestCall().run(0x01010A, func_01010A);
-        seen.push_back(peek16(0xFFDC8E));
-        seen.push_back(peek16(0xFFDCA0));
+        seen.push_back(peek16(ram::kFirstSelection));
+        seen.push_back(peek16(ram::kSecondSelection));
     }
     for (uint16_t e : {10, 12, 20, 30, 31, 40, 41})
         EXPECT_NE(std::find(seen.begin(), seen.end(), e), seen.end()) << e;

@@ -1,4 +1,5 @@
 #include "tests/game_select/select_fixture.h"
+#include "game/ram_map.h"
 
 #include <iterator>
 #include <utility>
@@ -58,7 +59,7 @@ void sound_request() {
 void fill_lists() {
     s_calls.push_back(0x01B674);
     if (static_cast<int>(s_lists.size()) == s_neighbours.special_on_call)
-        m68k_write8(0xFFDC60, m68k_read8(0xFFDC60) | 0x02);
+        m68k_write8(ram::kMenuFlags, m68k_read8(ram::kMenuFlags) | 0x02);
     s_lists.push_back({g_cpu.A[0] & 0xFFFFFF, g_cpu.A[3] & 0xFFFFFF,
                        static_cast<uint16_t>(g_cpu.D[4]), static_cast<uint8_t>(g_cpu.D[5])});
     recomp_rts();
@@ -77,12 +78,14 @@ void other_points() {
 }
 void team_in_possession() {
     s_calls.push_back(0x01B562);
-    g_cpu.A[0] = (m68k_read8(0xFFDC58) & 0x02) ? 0xFFE73E : 0xFFE6D6;
+    g_cpu.A[0] =
+        (m68k_read8(ram::kGameState) & 0x02) ? ram::kTeamRecordSide2 : ram::kTeamRecordSide1;
     recomp_rts();
 }
 void other_team() {
     s_calls.push_back(0x01B576);
-    g_cpu.A[0] = (m68k_read8(0xFFDC58) & 0x02) ? 0xFFE6D6 : 0xFFE73E;
+    g_cpu.A[0] =
+        (m68k_read8(ram::kGameState) & 0x02) ? ram::kTeamRecordSide1 : ram::kTeamRecordSide2;
     recomp_rts();
 }
 // The send-off: D2, D3 and A0 kept; the object is logged.
@@ -101,9 +104,9 @@ void pad_step() {
     s_calls.push_back(0x01CFD8);
     const uint32_t block = m68k_read32(g_cpu.A[7]);
     m68k_write32(g_cpu.A[7], block + 8);
-    const uint16_t side = m68k_read16(0xFFE6CA + 2 * (g_cpu.D[4] & 0xFFFF));
+    const uint16_t side = m68k_read16(ram::kControllerSides + 2 * (g_cpu.D[4] & 0xFFFF));
     if (side == 0) return recomp_rts();
-    const uint16_t own = (m68k_read8(0xFFDC58) & 0x02) ? 2 : 1;
+    const uint16_t own = (m68k_read8(ram::kGameState) & 0x02) ? 2 : 1;
     g_cpu.D[0] = 0x0BAD;
     recomp_tail_computed(m68k_read32(block + (side == own ? 0 : 4)));
 }

@@ -1,17 +1,12 @@
 // The snap readiness test: ball, players still running behaviours, fixed
 // entries, pads and the three layouts that reset the meter words.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_select/select_fixture.h"
 
 namespace game_select {
 namespace {
 
-constexpr uint32_t kBallState = 0xFFBBC4;
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kMenuFlags = 0xFFDC60;
-constexpr uint32_t kFirstData = 0xFFE280;
-constexpr uint32_t kMeter1 = 0xFFE356;
-constexpr uint32_t kMeter2 = 0xFFE358;
 constexpr uint32_t kData = 0x050000;
 
 enum Answer { kNotYet, kYes, kYesReset };
@@ -40,21 +35,21 @@ protected:
         const GuestCallResult r = GuestCall()
                                       .d(0, 0xD0D0D0D0)
                                       .a(0, 0xA0A0A0A0)
-                                      .ram16(kBallState, row.ball)
-                                      .ram8(kState, row.fixed ? 0x10 : 0x00)
-                                      .ram8(kMenuFlags, 0x41)
-                                      .ram16(kMeter1, 0x1234)
-                                      .ram16(kMeter2, 0x5678)
-                                      .ram32(kFirstData, kData)
+                                      .ram16(ram::kBallState, row.ball)
+                                      .ram8(ram::kGameState, row.fixed ? 0x10 : 0x00)
+                                      .ram8(ram::kMenuFlags, 0x41)
+                                      .ram16(ram::kGaugeLevel, 0x1234)
+                                      .ram16(ram::kGaugeOffset, 0x5678)
+                                      .ram32(ram::kFirstEntryData, kData)
                                       .run(0x00F9DE, func_00F9DE);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(stand_in_calls(), row.calls);
         const bool z = r.after.cpu.SR & 0x4;
         EXPECT_EQ(z, row.answer != kNotYet);
         const bool reset = row.answer == kYesReset;
-        EXPECT_EQ(peek16(kMeter1), reset ? 0 : 0x1234);
-        EXPECT_EQ(peek16(kMeter2), reset ? 0 : 0x5678);
-        EXPECT_EQ(peek8(kMenuFlags), reset ? 0x45 : 0x41);
+        EXPECT_EQ(peek16(ram::kGaugeLevel), reset ? 0 : 0x1234);
+        EXPECT_EQ(peek16(ram::kGaugeOffset), reset ? 0 : 0x5678);
+        EXPECT_EQ(peek8(ram::kMenuFlags), reset ? 0x45 : 0x41);
         const bool pad_path = !row.fixed && row.pad_first && row.answer != kNotYet;
         EXPECT_EQ(r.after.cpu.D[0], reset || pad_path ? 0xD0D00000u : 0xD0D0D0D0u);
         EXPECT_EQ(r.after.cpu.A[0], pad_path ? kData : 0xA0A0A0A0u);

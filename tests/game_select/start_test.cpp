@@ -1,29 +1,13 @@
 // The play start: flags of the last play, key players, behaviour lists of
 // both sides, the defender check, late-down statistics and the history of
 // the entries' property flag.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_select/select_fixture.h"
 
 namespace game_select {
 namespace {
 
-constexpr uint32_t kState = 0xFFDC58;
-constexpr uint32_t kPlayFlags = 0xFFDC5E;
-constexpr uint32_t kMenuFlags = 0xFFDC60;
-constexpr uint32_t kOutcomeFlags = 0xFFDC62;
-constexpr uint32_t kRecordingFlags = 0xFFDC64;
-constexpr uint32_t kSeriesFlags = 0xFFDC68;
-constexpr uint32_t kPlayClock = 0xFFDC70;
-constexpr uint32_t kDown = 0xFFDC7E;
-constexpr uint32_t kBallSpot = 0xFFDC82;
-constexpr uint32_t kKeyOffsets = 0xFFDC36;
-constexpr uint32_t kKeyValues = 0xFFDC3C;
-constexpr uint32_t kFirstData = 0xFFE280;
-constexpr uint32_t kSecondData = 0xFFE284;
-constexpr uint32_t kLeadCount = 0xFFE3D2;
-constexpr uint32_t kHistory = 0xFFE3CE;
-constexpr uint32_t kObjects1 = 0xFFB07E;
-constexpr uint32_t kObjects2 = 0xFFB5FE;
 constexpr uint32_t kData1 = 0x050000;
 constexpr uint32_t kData2 = 0x060000;
 constexpr int16_t kSpot = 100;
@@ -53,23 +37,24 @@ protected:
         GuestCall call;
         for (int i = 0; i < 8; ++i) call.d(i, 0xD0000000u + 0x01010101u * i);
         for (int i = 0; i < 7; ++i) call.a(i, 0x00A00000u + 0x0100u * i);
-        const uint32_t other = s.possession ? kObjects1 : kObjects2;
+        const uint32_t other = s.possession ? ram::kFieldObjects : ram::kSecondTeamObjects;
         for (int i = 0; i < 11; ++i)
             call.ram16(other + 128u * i + 36,
                        static_cast<uint16_t>(i == s.defender_ahead ? kSpot - 1 : kSpot + i));
-        call.ram8(kState, static_cast<uint8_t>((s.possession ? 0x02 : 0) | (s.fixed ? 0x10 : 0)))
-            .ram8(kPlayFlags, 0xFF)
-            .ram8(kMenuFlags, s.lists_assigned ? 0x7F : 0x3F)
-            .ram8(kOutcomeFlags, 0xFF)
-            .ram8(kRecordingFlags, 0xFF)
-            .ram8(kSeriesFlags, 0xF7)
-            .ram16(kDown, s.down)
-            .ram16(kBallSpot, static_cast<uint16_t>(kSpot))
-            .ram16(kLeadCount, 0x4444)
-            .ram16(kHistory + (s.possession ? 2 : 0), s.history)
-            .ram16(kHistory + (s.possession ? 0 : 2), 0x5555)
-            .ram32(kFirstData, kData1)
-            .ram32(kSecondData, kData2);
+        call.ram8(ram::kGameState,
+                  static_cast<uint8_t>((s.possession ? 0x02 : 0) | (s.fixed ? 0x10 : 0)))
+            .ram8(ram::kPlayFlags, 0xFF)
+            .ram8(ram::kMenuFlags, s.lists_assigned ? 0x7F : 0x3F)
+            .ram8(ram::kOutcomeFlags, 0xFF)
+            .ram8(ram::kRecordingFlags, 0xFF)
+            .ram8(ram::kSeriesFlags, 0xF7)
+            .ram16(ram::kDown, s.down)
+            .ram16(ram::kBallSpot, static_cast<uint16_t>(kSpot))
+            .ram16(ram::kDefenderRange, 0x4444)
+            .ram16(ram::kPlayHistory + (s.possession ? 2 : 0), s.history)
+            .ram16(ram::kPlayHistory + (s.possession ? 0 : 2), 0x5555)
+            .ram32(ram::kFirstEntryData, kData1)
+            .ram32(ram::kSecondEntryData, kData2);
         return call.run(0x00F5C6, func_00F5C6);
     }
     static void registers_kept(const GuestCallResult &r) {
@@ -82,22 +67,22 @@ TEST_F(Start, ResetsTheLastPlay) {
     const GuestCallResult r = run(Play{});
     EXPECT_TRUE(r.returned_to_slot());
     registers_kept(r);
-    EXPECT_EQ(peek16(kPlayClock), 1000u);
+    EXPECT_EQ(peek16(ram::kPlayClock), 1000u);
     EXPECT_EQ(sounds(), std::vector<uint16_t>{15});
-    EXPECT_EQ(peek8(kPlayFlags), 0xE8);
+    EXPECT_EQ(peek8(ram::kPlayFlags), 0xE8);
     // Bits 0, 1 and 4 cleared, then 0 set again (the property flag), 7 set.
-    EXPECT_EQ(peek8(kMenuFlags), 0xAD);
-    EXPECT_EQ(peek8(kOutcomeFlags), 0x9A);
-    EXPECT_EQ(peek8(kRecordingFlags), 0xBF);
-    EXPECT_EQ(peek8(kSeriesFlags), 0xFB);  // bit 2 cleared, bit 3 set
-    EXPECT_EQ(peek16(0xFFE35E), static_cast<uint16_t>(kSpot));
-    EXPECT_EQ(peek16(0xFFE6B4), 1u);
-    EXPECT_EQ(peek8(0xFFE6B8), 0xFF);
-    EXPECT_EQ(peek16(0xFFE35C), 0u);
-    EXPECT_EQ(peek16(0xFFE276), 0xFFFFu);
-    EXPECT_EQ(peek8(0xFFDC6C), 0xFF);
-    EXPECT_EQ(peek8(0xFFE278), 0xFF);
-    EXPECT_EQ(peek8(0xFFE6B6), 0xFF);
+    EXPECT_EQ(peek8(ram::kMenuFlags), 0xAD);
+    EXPECT_EQ(peek8(ram::kOutcomeFlags), 0x9A);
+    EXPECT_EQ(peek8(ram::kRecordingFlags), 0xBF);
+    EXPECT_EQ(peek8(ram::kSeriesFlags), 0xFB);  // bit 2 cleared, bit 3 set
+    EXPECT_EQ(peek16(ram::kReferenceSpot), static_cast<uint16_t>(kSpot));
+    EXPECT_EQ(peek16(ram::kDelayAllowance), 1u);
+    EXPECT_EQ(peek8(ram::kReceptionCountdown), 0xFF);
+    EXPECT_EQ(peek16(ram::kPlayCategory), 0u);
+    EXPECT_EQ(peek16(ram::kTossTargets), 0xFFFFu);
+    EXPECT_EQ(peek8(ram::kMarkedPlayer), 0xFF);
+    EXPECT_EQ(peek8(ram::kHandoffPlayer), 0xFF);
+    EXPECT_EQ(peek8(ram::kPlayEndCountdown), 0xFF);
     const std::vector<uint32_t> calls = {0x01B39A, 0x0175DC, 0x01C128, 0x0204BC,
                                          0x01B674, 0x01B674, 0x01B784, 0x01B7B0};
     EXPECT_EQ(stand_in_calls(), calls);
@@ -124,11 +109,12 @@ TEST_F(Start, KeyPlayersAndBehaviourLists) {
         s.possession = row.possession;
         for (int i = 0; i < 3; ++i) s.keys[i] = row.keys[i];
         const GuestCallResult r = run(s);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(peek16(kKeyOffsets + 2u * i), row.offsets[i]) << i;
-        EXPECT_EQ(peek16(kKeyValues), row.values);
-        EXPECT_EQ((peek8(kMenuFlags) & 1) != 0, row.property);
-        const uint32_t own = row.possession ? kObjects2 : kObjects1;
-        const uint32_t other = row.possession ? kObjects1 : kObjects2;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(peek16(ram::kReceiverOffsets + 2u * i), row.offsets[i]) << i;
+        EXPECT_EQ(peek16(ram::kReceiverWeights), row.values);
+        EXPECT_EQ((peek8(ram::kMenuFlags) & 1) != 0, row.property);
+        const uint32_t own = row.possession ? ram::kSecondTeamObjects : ram::kFieldObjects;
+        const uint32_t other = row.possession ? ram::kFieldObjects : ram::kSecondTeamObjects;
         const std::vector<ListCall> lists = {{kData1 + 5, own, 0, 0x20}, {kData2 + 2, other, 2, 0}};
         EXPECT_EQ(list_calls(), lists);
         registers_kept(r);
@@ -140,7 +126,7 @@ TEST_F(Start, FixedEntriesRequestNoSound) {
     s.fixed = true;
     run(s);
     EXPECT_TRUE(sounds().empty());
-    EXPECT_EQ(peek16(kPlayClock), 1000u);
+    EXPECT_EQ(peek16(ram::kPlayClock), 1000u);
     EXPECT_EQ(list_calls().size(), 2u);
 }
 
@@ -148,9 +134,9 @@ TEST_F(Start, ListsAlreadyAssignedAreKept) {
     Play s;
     s.lists_assigned = true;
     run(s);
-    EXPECT_EQ(peek8(kMenuFlags) & 0x40, 0);
+    EXPECT_EQ(peek8(ram::kMenuFlags) & 0x40, 0);
     ASSERT_EQ(list_calls().size(), 1u);
-    EXPECT_EQ(list_calls()[0].a3, kObjects1);
+    EXPECT_EQ(list_calls()[0].a3, ram::kFieldObjects);
 }
 
 TEST_F(Start, DefenderBeyondTheSpotStopsThePlay) {
@@ -169,9 +155,9 @@ TEST_F(Start, DefenderBeyondTheSpotStopsThePlay) {
                                                  0x01B674, 0x01B674, 0x01A718};
             EXPECT_EQ(stand_in_calls(), calls);
             EXPECT_TRUE(statistics().empty());
-            EXPECT_EQ(peek16(kLeadCount), 0x4444u);
-            EXPECT_EQ(peek16(kHistory + (possession ? 2 : 0)), 0xFFC0u);
-            EXPECT_EQ(peek8(kSeriesFlags) & 0x08, 0);
+            EXPECT_EQ(peek16(ram::kDefenderRange), 0x4444u);
+            EXPECT_EQ(peek16(ram::kPlayHistory + (possession ? 2 : 0)), 0xFFC0u);
+            EXPECT_EQ(peek8(ram::kSeriesFlags) & 0x08, 0);
         }
 }
 
@@ -192,7 +178,7 @@ TEST_F(Start, LateDownsAreCounted) {
         s.down = row.down;
         const GuestCallResult r = run(s);
         EXPECT_EQ(statistics(), row.statistics);
-        EXPECT_EQ(peek8(kSeriesFlags) & 0x08, 0x08);
+        EXPECT_EQ(peek8(ram::kSeriesFlags) & 0x08, 0x08);
         registers_kept(r);
     }
 }
@@ -217,9 +203,9 @@ TEST_F(Start, HistoryOfThePropertyFlag) {
         s.points_other = row.other;
         s.history = row.history;
         run(s);
-        EXPECT_EQ(peek16(kLeadCount), row.lead_count);
-        EXPECT_EQ(peek16(kHistory + (row.possession ? 2 : 0)), row.history_after);
-        EXPECT_EQ(peek16(kHistory + (row.possession ? 0 : 2)), 0x5555u);
+        EXPECT_EQ(peek16(ram::kDefenderRange), row.lead_count);
+        EXPECT_EQ(peek16(ram::kPlayHistory + (row.possession ? 2 : 0)), row.history_after);
+        EXPECT_EQ(peek16(ram::kPlayHistory + (row.possession ? 0 : 2)), 0x5555u);
     }
 }
 
@@ -233,9 +219,9 @@ TEST_F(Start, SpecialBehavioursSkipStatisticsAndHistory) {
         s.history = 0xFFC0;
         const GuestCallResult r = run(s);
         EXPECT_TRUE(statistics().empty());
-        EXPECT_EQ(peek16(kLeadCount), 0x4444u);
-        EXPECT_EQ(peek16(kHistory), 0xFFC0u);
-        EXPECT_EQ(peek8(kSeriesFlags) & 0x08, 0);
+        EXPECT_EQ(peek16(ram::kDefenderRange), 0x4444u);
+        EXPECT_EQ(peek16(ram::kPlayHistory), 0xFFC0u);
+        EXPECT_EQ(peek8(ram::kSeriesFlags) & 0x08, 0);
         registers_kept(r);
     }
 }

@@ -5,6 +5,7 @@
 // menu's own level.
 #include <algorithm>
 
+#include "game/ram_map.h"
 #include "tests/game_setup/setup_fixture.h"
 
 namespace game_setup {
@@ -22,8 +23,8 @@ protected:
     // One key handled from line offset line; the run stops at the next
     // pad read of the idle poll.
     void handle(uint16_t key, uint16_t line) {
-        poke16(kMenuKey, key);
-        poke32(kMenuStack, kSlot);
+        poke16(ram::kMenuKey, key);
+        poke32(ram::kMenuStack, kSlot);
         EXPECT_FALSE(run(0x014EAE, GuestCall().d(7, line)));
     }
     uint16_t line() const { return static_cast<uint16_t>(g_cpu.D[7]); }
@@ -45,11 +46,11 @@ TEST_P(CursorMoves, PassOverHiddenLinesAndWrap) {
         script().round = {{40, 35, true}, {12, 13, false}};
     }
     season_data(true);
-    poke16(kMode, m.mode);
-    poke16(kRound, m.round);
+    poke16(ram::kSetupMode, m.mode);
+    poke16(ram::kCurrentRound, m.round);
     handle(m.key, m.from);
     EXPECT_EQ(line(), m.to);
-    EXPECT_EQ(peek16(kMode), m.mode);
+    EXPECT_EQ(peek16(ram::kSetupMode), m.mode);
     EXPECT_EQ(log().pad_reads, 1);
 }
 
@@ -75,14 +76,14 @@ class ValueChanges : public Keys, public ::testing::WithParamInterface<Change> {
 TEST_P(ValueChanges, WrapInsideTheLimitAndTheModesRange) {
     const Change &c = GetParam();
     season_data(true);
-    poke16(kMode, c.mode);
-    poke16(kRound, c.round);
-    poke16(kTeam1, c.team1_before);
-    if (c.line != 2) poke16(kMode + c.line, c.before);
+    poke16(ram::kSetupMode, c.mode);
+    poke16(ram::kCurrentRound, c.round);
+    poke16(ram::kSetupTeam1, c.team1_before);
+    if (c.line != 2) poke16(ram::kSetupMode + c.line, c.before);
     handle(c.key, c.line);
-    EXPECT_EQ(peek16(kMode + c.line), c.after);
-    EXPECT_EQ(peek16(kTeam1), c.team1_after);
-    EXPECT_EQ(peek16(kRecordTeam1), c.team1_after);
+    EXPECT_EQ(peek16(ram::kSetupMode + c.line), c.after);
+    EXPECT_EQ(peek16(ram::kSetupTeam1), c.team1_after);
+    EXPECT_EQ(peek16(ram::kTeamNumberSide1), c.team1_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,51 +107,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Keys, ModeOneTakesTheNextGameOfTheRoundThenModeTwoItsRange) {
     season_data(true);
-    poke16(kRound, 5);
+    poke16(ram::kCurrentRound, 5);
     handle(kRight, 0);
-    EXPECT_EQ(peek16(kMode), 1);
+    EXPECT_EQ(peek16(ram::kSetupMode), 1);
     // The second fixture is the next game: its first team plays second.
-    EXPECT_EQ(peek16(kTeam1), 13);
-    EXPECT_EQ(peek16(kTeam2), 12);
-    EXPECT_EQ(peek16(kRecordTeam1), 13);
-    EXPECT_EQ(peek16(kRecordTeam2), 12);
+    EXPECT_EQ(peek16(ram::kSetupTeam1), 13);
+    EXPECT_EQ(peek16(ram::kSetupTeam2), 12);
+    EXPECT_EQ(peek16(ram::kTeamNumberSide1), 13);
+    EXPECT_EQ(peek16(ram::kTeamNumberSide2), 12);
     script().round = {{40, 35, false}};
     handle(kLeft, 0);
     handle(kRight, 0);
-    EXPECT_EQ(peek16(kMode), 1);
-    EXPECT_EQ(peek16(kTeam1), 35);
-    EXPECT_EQ(peek16(kTeam2), 40);
+    EXPECT_EQ(peek16(ram::kSetupMode), 1);
+    EXPECT_EQ(peek16(ram::kSetupTeam1), 35);
+    EXPECT_EQ(peek16(ram::kSetupTeam2), 40);
     handle(kRight, 0);
-    EXPECT_EQ(peek16(kMode), 2);
-    EXPECT_EQ(peek16(kTeam1), 0);
-    EXPECT_EQ(peek16(kTeam2), 40);
+    EXPECT_EQ(peek16(ram::kSetupMode), 2);
+    EXPECT_EQ(peek16(ram::kSetupTeam1), 0);
+    EXPECT_EQ(peek16(ram::kSetupTeam2), 40);
 }
 
 TEST_F(Keys, OtherKeysChangeNothing) {
     for (uint16_t key : {kA, kB, kC, uint16_t(0)}) {
-        poke16(kClock, 2);
+        poke16(ram::kSetupClock, 2);
         handle(key, 6);
         EXPECT_EQ(line(), 6);
-        EXPECT_EQ(peek16(kClock), 2);
+        EXPECT_EQ(peek16(ram::kSetupClock), 2);
         EXPECT_TRUE(log().prints.empty());
     }
 }
 
 TEST_F(Keys, ConLineSevenShowsTheSeasonAndStartsTheMenuAgain) {
     season_data(true);
-    poke16(kMode, 2);
-    poke16(kRound, 22);
+    poke16(ram::kSetupMode, 2);
+    poke16(ram::kCurrentRound, 22);
     handle(kC, 14);
     ASSERT_EQ(log().calls.front(), 0x0131C2u);
     EXPECT_EQ(log().sounds, (std::vector<uint16_t>{59, 81}));
-    EXPECT_EQ(peek16(kMode), 0);
+    EXPECT_EQ(peek16(ram::kSetupMode), 0);
     EXPECT_EQ(line(), 0);
-    EXPECT_EQ(peek8(kPlayerGame), 0xFF);
+    EXPECT_EQ(peek8(ram::kPlayerGameFlag), 0xFF);
 }
 
 TEST_F(Keys, StartGoesToTheStartCheck) {
-    poke16(kMenuKey, kStart);
-    poke32(kMenuStack, kSlot);
+    poke16(ram::kMenuKey, kStart);
+    poke32(ram::kMenuStack, kSlot);
     ASSERT_TRUE(run(0x014EAE, GuestCall().d(7, 4)));
     EXPECT_TRUE(last_.returned_to_slot());
     EXPECT_NE(std::find(log().calls.begin(), log().calls.end(), 0x02328Au), log().calls.end());
@@ -160,51 +161,51 @@ TEST_F(Keys, StartGoesToTheStartCheck) {
 TEST_F(Keys, HiddenSequenceSetsTheFlagAfterItsLastA) {
     const uint16_t presses[] = {kC, kUp, kA, kB, kDown, kB, kC, kA};
     for (uint16_t p : presses) {
-        EXPECT_EQ(peek16(kCodeFlag), 0);
-        poke16(kMenuKey, 0);
+        EXPECT_EQ(peek16(ram::kCodeEntryFlag), 0);
+        poke16(ram::kMenuKey, 0);
         EXPECT_FALSE(run(0x014DFE, GuestCall().d(1, p)));
-        EXPECT_EQ(peek32(kMenuStack), kSlot);
+        EXPECT_EQ(peek32(ram::kMenuStack), kSlot);
     }
-    EXPECT_EQ(peek16(kCodeFlag), 1);
-    EXPECT_EQ(peek32(kHistory), 0x02000101u);
-    EXPECT_EQ(peek16(kHistory + 4), 0x0200);
+    EXPECT_EQ(peek16(ram::kCodeEntryFlag), 1);
+    EXPECT_EQ(peek32(ram::kCodeEntryHistory), 0x02000101u);
+    EXPECT_EQ(peek16(ram::kCodeEntryHistory + 4), 0x0200);
 }
 
 TEST_F(Keys, HistoryTakesEveryButtonOfAFrameAndDropsTheKey) {
-    poke32(kHistory, 0x01010101);
-    poke16(kHistory + 4, 0x0101);
+    poke32(ram::kCodeEntryHistory, 0x01010101);
+    poke16(ram::kCodeEntryHistory + 4, 0x0101);
     EXPECT_FALSE(run(0x014DFE, GuestCall().d(1, kA | kC).d(7, 6)));
-    EXPECT_EQ(peek32(kHistory), 0x01010101u);
-    EXPECT_EQ(peek16(kHistory + 4), 0x0002);
-    EXPECT_EQ(peek16(kMenuKey), 0);
+    EXPECT_EQ(peek32(ram::kCodeEntryHistory), 0x01010101u);
+    EXPECT_EQ(peek16(ram::kCodeEntryHistory + 4), 0x0002);
+    EXPECT_EQ(peek16(ram::kMenuKey), 0);
     EXPECT_EQ(line(), 6);
-    EXPECT_EQ(peek16(kCodeFlag), 0);
+    EXPECT_EQ(peek16(ram::kCodeEntryFlag), 0);
 }
 
 TEST_F(Keys, BAndCNeverSetTheFlag) {
-    poke32(kHistory, 0x00020001);
-    poke16(kHistory + 4, 0x0102);
+    poke32(ram::kCodeEntryHistory, 0x00020001);
+    poke16(ram::kCodeEntryHistory + 4, 0x0102);
     EXPECT_FALSE(run(0x014DFE, GuestCall().d(1, kC)));
-    EXPECT_EQ(peek16(kCodeFlag), 0);
-    EXPECT_EQ(peek16(kMenuKey), kC);
+    EXPECT_EQ(peek16(ram::kCodeEntryFlag), 0);
+    EXPECT_EQ(peek16(ram::kMenuKey), kC);
 }
 
 // The idle poll: 3,601 frames without a key start a demonstration game.
 TEST_F(Keys, DemonstrationAfter3601QuietFrames) {
     script().idle_after_pads = true;
     script().random = {7, 7, 7, 9};
-    poke16(kMode, 0);
-    poke32(kSeed, 100);
+    poke16(ram::kSetupMode, 0);
+    poke32(ram::kRandomSeed, 100);
     ASSERT_TRUE(run(0x014B9A));
     EXPECT_TRUE(last_.returned_to_slot());
     EXPECT_EQ(log().pad_reads, 3601);
-    EXPECT_EQ(peek32(kSeed), 100u + 3601u);
-    EXPECT_EQ(peek16(kPlayerGame), 0);
-    EXPECT_EQ(peek16(kMode), 0);
-    EXPECT_EQ(peek16(kTeam1), 7);
-    EXPECT_EQ(peek16(kRecordTeam1), 7);
-    EXPECT_EQ(peek16(kTeam2), 9);
-    EXPECT_EQ(peek16(kRecordTeam2), 9);
+    EXPECT_EQ(peek32(ram::kRandomSeed), 100u + 3601u);
+    EXPECT_EQ(peek16(ram::kPlayerGameFlag), 0);
+    EXPECT_EQ(peek16(ram::kSetupMode), 0);
+    EXPECT_EQ(peek16(ram::kSetupTeam1), 7);
+    EXPECT_EQ(peek16(ram::kTeamNumberSide1), 7);
+    EXPECT_EQ(peek16(ram::kSetupTeam2), 9);
+    EXPECT_EQ(peek16(ram::kTeamNumberSide2), 9);
 }
 
 TEST_F(Keys, AKeyOnTheLastFrameStartsTheCountAgain) {
@@ -214,8 +215,8 @@ TEST_F(Keys, AKeyOnTheLastFrameStartsTheCountAgain) {
     script().random = {1, 2};
     ASSERT_TRUE(run(0x014B9A, GuestCall().d(7, 0)));
     EXPECT_EQ(log().pad_reads, 3601 + 3601);
-    EXPECT_EQ(peek16(kTeam1), 1);
-    EXPECT_EQ(peek16(kTeam2), 2);
+    EXPECT_EQ(peek16(ram::kSetupTeam1), 1);
+    EXPECT_EQ(peek16(ram::kSetupTeam2), 2);
 }
 
 // Whole runs from the entry: the menu comes back to its caller only through
@@ -223,7 +224,7 @@ TEST_F(Keys, AKeyOnTheLastFrameStartsTheCountAgain) {
 // were abandoned by refused lines on the way.
 TEST_F(Keys, RunFromTheEntryOverRefusedLinesToTheStart) {
     season_data(true);
-    poke16(kRound, 22);
+    poke16(ram::kCurrentRound, 22);
     script().pads = {0, kDown, kDown, kDown, kDown, kDown, kUp, kUp, kRight, kUp, kStart};
     ASSERT_TRUE(run(0x014B46));
     EXPECT_TRUE(last_.returned_to_slot());
@@ -231,8 +232,8 @@ TEST_F(Keys, RunFromTheEntryOverRefusedLinesToTheStart) {
     // Down x5: 2, 4, 6, 8, then over 5, 6 and 7 to 0; Up x2: 8, 6;
     // Right: clock 1; Up: 4.
     EXPECT_EQ(line(), 4);
-    EXPECT_EQ(peek16(kClock), 1);
-    EXPECT_EQ(peek16(kPeriodLength), kClockWords[1]);
+    EXPECT_EQ(peek16(ram::kSetupClock), 1);
+    EXPECT_EQ(peek16(ram::kPeriodLength), kClockWords[1]);
     EXPECT_EQ(log().sounds, (std::vector<uint16_t>{59, 81}));
     EXPECT_EQ(log().fade_waits, 1);
     EXPECT_EQ(std::count(log().calls.begin(), log().calls.end(), 0x02328Au), 1);
@@ -241,15 +242,15 @@ TEST_F(Keys, RunFromTheEntryOverRefusedLinesToTheStart) {
 
 TEST_F(Keys, RunFromTheEntryThroughModeOnePassedOver) {
     season_data(true);
-    poke16(kRound, 22);
-    poke16(kTeam1, 50);
+    poke16(ram::kCurrentRound, 22);
+    poke16(ram::kSetupTeam1, 50);
     script().pads = {0, kRight, kRight, kLeft, kLeft, kStart};
     ASSERT_TRUE(run(0x014B46));
     EXPECT_TRUE(last_.returned_to_slot());
     // Right: over mode 1 to 2 (first team into 0..27), Right: 3; Left: 2,
     // Left: over 1 to 0.
-    EXPECT_EQ(peek16(kMode), 0);
-    EXPECT_EQ(peek16(kTeam1), 0);
+    EXPECT_EQ(peek16(ram::kSetupMode), 0);
+    EXPECT_EQ(peek16(ram::kSetupTeam1), 0);
     EXPECT_EQ(std::count(log().calls.begin(), log().calls.end(), 0x02328Au), 1);
 }
 

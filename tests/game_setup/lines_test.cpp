@@ -4,6 +4,7 @@
 // emptied rows below the lines and the selection bar.
 #include <algorithm>
 
+#include "game/ram_map.h"
 #include "tests/game_setup/setup_fixture.h"
 
 namespace game_setup {
@@ -22,7 +23,7 @@ protected:
     }
     // Draws the page with line offset selected; true when it returned.
     bool draw(uint16_t selected) {
-        poke32(kMenuStack, kSlot);
+        poke32(ram::kMenuStack, kSlot);
         return run(0x0154F0, GuestCall().d(7, selected));
     }
     // The labels printed, in order, with their rows.
@@ -50,9 +51,9 @@ class LinesByMode : public Page, public ::testing::WithParamInterface<Shown> {};
 TEST_P(LinesByMode, ShownLinesTwoRowsApartFromRow12) {
     const Shown &s = GetParam();
     season_data(true);
-    poke16(kMode, s.mode);
-    poke16(kRound, s.round);
-    poke16(kCondition, 4);
+    poke16(ram::kSetupMode, s.mode);
+    poke16(ram::kCurrentRound, s.round);
+    poke16(ram::kFieldConditionSetting, 4);
     ASSERT_TRUE(draw(s.selected));
     EXPECT_TRUE(last_.returned_to_slot());
     const auto got = labels();
@@ -72,7 +73,7 @@ TEST_P(LinesByMode, ShownLinesTwoRowsApartFromRow12) {
     EXPECT_EQ(f.row, below);
     // The condition is cleared whenever its line is hidden.
     const bool line4 = std::count(s.labels.begin(), s.labels.end(), kLabel4) != 0;
-    EXPECT_EQ(peek16(kCondition), line4 ? 4 : 0);
+    EXPECT_EQ(peek16(ram::kFieldConditionSetting), line4 ? 4 : 0);
     // The registers the page found come back.
     EXPECT_EQ(static_cast<uint16_t>(g_cpu.D[7]), s.selected);
 }
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Page, TheSelectedLineKeepsItsRowAndTheBarIsDrawnThere) {
     ASSERT_TRUE(draw(6));
-    EXPECT_EQ(peek16(kSelectedRow), 18);
+    EXPECT_EQ(peek16(ram::kMenuSelectedRow), 18);
     // Background above and below the bar, then the bar in three windows.
     ASSERT_GE(log().windows.size(), 5u);
     const auto &w = log().windows;
@@ -108,20 +109,20 @@ TEST_F(Page, TheSelectedLineKeepsItsRowAndTheBarIsDrawnThere) {
 
 TEST_F(Page, ModeLineFallsBackToThePlainGameWithoutSeasonData) {
     season_data(false);
-    poke16(kMode, 3);
+    poke16(ram::kSetupMode, 3);
     ASSERT_TRUE(draw(0));
-    EXPECT_EQ(peek16(kMode), 0);
+    EXPECT_EQ(peek16(ram::kSetupMode), 0);
     EXPECT_TRUE(was_printed(kModeList));
     season_data(true);
-    poke16(kMode, 3);
+    poke16(ram::kSetupMode, 3);
     log() = Log();
     ASSERT_TRUE(draw(0));
-    EXPECT_EQ(peek16(kMode), 3);
+    EXPECT_EQ(peek16(ram::kSetupMode), 3);
     EXPECT_TRUE(was_printed(kModeList + 3 * 8));
 }
 
 TEST_F(Page, ListEntriesAndTheFillerUpToColumn36) {
-    poke16(kClock, 2);
+    poke16(ram::kSetupClock, 2);
     ASSERT_TRUE(draw(0));
     EXPECT_TRUE(was_printed(kClockList + 2 * 8));
     // Every line ends with the filler; the line after starts two rows on.
@@ -172,9 +173,9 @@ TEST_P(TeamSuffix, NameThenTheSuffixItsNumberChooses) {
     EXPECT_EQ(was_printed(0x015700), s.first_suffix);
     EXPECT_EQ(was_printed(0x01571E), s.second_suffix);
     if (!s.digits.empty()) {
-        EXPECT_TRUE(was_printed(0xFFE2CC));
-        EXPECT_EQ(peek16(0xFFE2CC), s.digits.size() + 2);
-        EXPECT_EQ(peek8(0xFFE2CE), uint8_t(s.digits[0]));
+        EXPECT_TRUE(was_printed(ram::kNumberTextBuffer));
+        EXPECT_EQ(peek16(ram::kNumberTextBuffer), s.digits.size() + 2);
+        EXPECT_EQ(peek8(ram::kNumberText), uint8_t(s.digits[0]));
     }
 }
 
@@ -196,13 +197,13 @@ TEST_P(ConditionLine, ShownUnlessTheFirstTeamsFieldTakesNoCondition) {
     teams_[r.team].picture = 9;
     field_category_[9] = r.category;
     install();
-    poke16(kTeam1, r.team);
-    poke16(kCondition, 2);
-    poke16(kFieldCondition, 2);
+    poke16(ram::kSetupTeam1, r.team);
+    poke16(ram::kFieldConditionSetting, 2);
+    poke16(ram::kFieldCondition, 2);
     ASSERT_TRUE(draw(0));
     EXPECT_EQ(was_printed(kLabel4), r.shown);
-    EXPECT_EQ(peek16(kCondition), r.shown ? 2 : 0);
-    EXPECT_EQ(peek16(kFieldCondition), r.shown ? 2 : 0);
+    EXPECT_EQ(peek16(ram::kFieldConditionSetting), r.shown ? 2 : 0);
+    EXPECT_EQ(peek16(ram::kFieldCondition), r.shown ? 2 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConditionLine,
@@ -223,14 +224,14 @@ class ModeOne : public Page, public ::testing::WithParamInterface<SeasonGame> {}
 TEST_P(ModeOne, TheNextUnplayedFixtureIsTheGame) {
     const SeasonGame &g = GetParam();
     season_data(true);
-    poke16(kMode, 1);
-    poke16(kRound, g.round);
+    poke16(ram::kSetupMode, 1);
+    poke16(ram::kCurrentRound, g.round);
     script().round = g.fixtures;
     ASSERT_TRUE(draw(0));
-    EXPECT_EQ(peek16(kTeam1), g.team1);
-    EXPECT_EQ(peek16(kRecordTeam1), g.team1);
-    EXPECT_EQ(peek16(kTeam2), g.team2);
-    EXPECT_EQ(peek16(kRecordTeam2), g.team2);
+    EXPECT_EQ(peek16(ram::kSetupTeam1), g.team1);
+    EXPECT_EQ(peek16(ram::kTeamNumberSide1), g.team1);
+    EXPECT_EQ(peek16(ram::kSetupTeam2), g.team2);
+    EXPECT_EQ(peek16(ram::kTeamNumberSide2), g.team2);
     EXPECT_TRUE(was_printed(g.text));
     EXPECT_FALSE(was_printed(kModeList + 8));
 }
@@ -255,11 +256,11 @@ TEST_F(Page, ModeOneWithoutARoundFallsBackWhenNoChangeIsPending) {
         for (uint16_t key : {uint16_t(0), uint16_t(0x02), uint16_t(0x01)}) {
             for (uint16_t selected : {uint16_t(0), uint16_t(6)}) {
                 log() = Log();
-                poke16(kMode, 1);
-                poke16(kRound, round);
-                poke16(kMenuKey, key);
+                poke16(ram::kSetupMode, 1);
+                poke16(ram::kCurrentRound, round);
+                poke16(ram::kMenuKey, key);
                 ASSERT_TRUE(draw(selected));
-                EXPECT_EQ(peek16(kMode), 0);
+                EXPECT_EQ(peek16(ram::kSetupMode), 0);
                 EXPECT_TRUE(was_printed(kModeList));
                 EXPECT_TRUE(was_printed(kLabel4));
             }
@@ -269,13 +270,13 @@ TEST_F(Page, ModeOneWithoutARoundFallsBackWhenNoChangeIsPending) {
 
 TEST_F(Page, ModeOneWithoutARoundAndAChangeOffLineZeroDoesNotRepeat) {
     season_data(true);
-    poke16(kMode, 1);
-    poke16(kRound, 22);
-    poke16(kClock, 0);
-    poke16(kMenuKey, 0x08);  // Right, with the cursor on the clock line
+    poke16(ram::kSetupMode, 1);
+    poke16(ram::kCurrentRound, 22);
+    poke16(ram::kSetupClock, 0);
+    poke16(ram::kMenuKey, 0x08);  // Right, with the cursor on the clock line
     ASSERT_TRUE(draw(6));
-    EXPECT_EQ(peek16(kMode), 0);
-    EXPECT_EQ(peek16(kClock), 0);
+    EXPECT_EQ(peek16(ram::kSetupMode), 0);
+    EXPECT_EQ(peek16(ram::kSetupClock), 0);
 }
 
 TEST_F(Page, CursorStepWrapsAndKeepsThePreviousLine) {

@@ -3,6 +3,7 @@
 // line, the two fixed pictures and the negative value.
 #include <algorithm>
 
+#include "game/ram_map.h"
 #include "tests/game_setup/setup_fixture.h"
 
 namespace game_setup {
@@ -16,15 +17,17 @@ struct Side {
     uint16_t mask;
     uint32_t number_text, one_text;  // before the number; in place of it for 1
 };
-constexpr Side kFirst{0x01506E, kPanel1, kPanel1Tiles, 29, 64, 4, 0x0151BE, 0x0151D4};
-constexpr Side kSecond{0x0151EE, kPanel2, kPanel2Tiles, 5, 96, 8, 0x015364, 0x01537A};
+constexpr Side kFirst{0x01506E, ram::kMenuPanel1Value, ram::kMenuPanel1Tiles, 29, 64, 4, 0x0151BE,
+                      0x0151D4};
+constexpr Side kSecond{0x0151EE, ram::kMenuPanel2Value, ram::kMenuPanel2Tiles, 5, 96, 8, 0x015364,
+                       0x01537A};
 
 class Panels : public SetupTest {
 protected:
     void draw(const Side &side, uint16_t value) {
-        poke16(kPanel1Tiles, 400);
-        poke16(kPanel2Tiles, 464);
-        poke16(0xFFB034, 300);
+        poke16(ram::kMenuPanel1Tiles, 400);
+        poke16(ram::kMenuPanel2Tiles, 464);
+        poke16(ram::kPictureTileBase, 300);
         ASSERT_TRUE(run(side.entry, GuestCall().d(0, value).d(6, 0x66).d(7, 0x77)));
         EXPECT_TRUE(last_.returned_to_slot());
         EXPECT_EQ(g_cpu.A[7], kSlot);
@@ -86,7 +89,7 @@ TEST_P(PanelValues, FramePictureNameAndNumber) {
     // The number line.
     EXPECT_EQ(was_printed(side.number_text), c.number != 0);
     EXPECT_EQ(was_printed(side.one_text), c.number == 1);
-    EXPECT_EQ(was_printed(0xFFE2CC), c.number > 1);
+    EXPECT_EQ(was_printed(ram::kNumberTextBuffer), c.number > 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PanelValues,
@@ -119,7 +122,7 @@ TEST_F(Panels, NegativeValueDrawsTheFrameAlone) {
 TEST_F(Panels, SecondPanelsTextByMode) {
     for (uint16_t mode : {0, 1, 2, 5}) {
         log() = Log();
-        poke16(kMode, mode);
+        poke16(ram::kSetupMode, mode);
         draw(kSecond, 4);
         EXPECT_EQ(was_printed(0x01534E), mode < 2);
         EXPECT_EQ(was_printed(0x01533A), mode >= 2);

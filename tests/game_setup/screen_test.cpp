@@ -2,6 +2,7 @@
 // redraw's choice of what each side's panel shows and when it is drawn.
 #include <algorithm>
 
+#include "game/ram_map.h"
 #include "tests/game_setup/setup_fixture.h"
 
 namespace game_setup {
@@ -10,24 +11,24 @@ namespace {
 class Screen : public SetupTest {};
 
 TEST_F(Screen, BuildLoadsEverythingOneAfterAnother) {
-    poke16(kPanel1, 3);
-    poke16(kPanel2, 5);
+    poke16(ram::kMenuPanel1Value, 3);
+    poke16(ram::kMenuPanel2Value, 5);
     ASSERT_TRUE(run(0x01592A));
     EXPECT_TRUE(last_.returned_to_slot());
-    EXPECT_NE(peek8(kDisplayFlags) & 0x10, 0);
-    EXPECT_EQ(peek16(kPanel1), 0xFFFF);
-    EXPECT_EQ(peek16(kPanel2), 0xFFFF);
+    EXPECT_NE(peek8(ram::kDisplayFlags) & 0x10, 0);
+    EXPECT_EQ(peek16(ram::kMenuPanel1Value), 0xFFFF);
+    EXPECT_EQ(peek16(ram::kMenuPanel2Value), 0xFFFF);
     // Fonts and frame tiles from tile 28: 96, 64 and 9 tiles.
-    EXPECT_EQ(peek16(0xFFB046), 28);
-    EXPECT_EQ(peek16(0xFFB04C), 28 + 96);
-    EXPECT_EQ(peek16(0xFFB04E), 28 + 96 + 64);
-    EXPECT_EQ(peek16(0xFFB044), 28 + 96 + 64 + 9);
+    EXPECT_EQ(peek16(ram::kTextTileBase), 28);
+    EXPECT_EQ(peek16(ram::kTallTextTileBase), 28 + 96);
+    EXPECT_EQ(peek16(ram::kFrameTileBase), 28 + 96 + 64);
+    EXPECT_EQ(peek16(ram::kNumberTileBase), 28 + 96 + 64 + 9);
     // The bar's 12 tiles, the background's 100, the band's 30, then two
     // blocks of 64 for the team pictures.
-    EXPECT_EQ(peek16(0xFFB034), 197 + 12);
-    EXPECT_EQ(peek16(kPanel1Tiles), 209 + 100 + 30);
-    EXPECT_EQ(peek16(kPanel2Tiles), 339 + 64);
-    EXPECT_EQ(peek16(0xFFB03A), 339 + 128);
+    EXPECT_EQ(peek16(ram::kPictureTileBase), 197 + 12);
+    EXPECT_EQ(peek16(ram::kMenuPanel1Tiles), 209 + 100 + 30);
+    EXPECT_EQ(peek16(ram::kMenuPanel2Tiles), 339 + 64);
+    EXPECT_EQ(peek16(ram::kOverlayTileBase), 339 + 128);
     EXPECT_EQ(static_cast<uint16_t>(g_cpu.D[4]), 339 + 128);
     const auto &w = log().windows;
     ASSERT_EQ(w.size(), 3u);
@@ -64,7 +65,7 @@ struct Shows {
 class Redraw : public Screen, public ::testing::WithParamInterface<Shows> {
 protected:
     bool redraw() {
-        poke32(kMenuStack, kSlot);
+        poke32(ram::kMenuStack, kSlot);
         script().round = {{1, 2, false}};
         return run(0x014FE4, GuestCall().d(7, 6).d(3, 6).d(5, 0x55).a(4, 0x444));
     }
@@ -76,24 +77,24 @@ TEST_P(Redraw, EachSideShowsItsValueAndIsDrawnOnlyWhenItChanges) {
     class_byte_[11] = s.class_byte;
     install();
     season_data(true);
-    poke16(kRound, 22);
-    poke16(kMode, s.mode);
-    poke16(kPanel1, 0xFFFF);
-    poke16(kPanel2, 0xFFFF);
+    poke16(ram::kCurrentRound, 22);
+    poke16(ram::kSetupMode, s.mode);
+    poke16(ram::kMenuPanel1Value, 0xFFFF);
+    poke16(ram::kMenuPanel2Value, 0xFFFF);
     ASSERT_TRUE(redraw());
-    EXPECT_EQ(peek16(kPanel1), s.first);
-    EXPECT_EQ(peek16(kPanel2), s.second);
-    EXPECT_EQ(peek16(kFade), 100);
+    EXPECT_EQ(peek16(ram::kMenuPanel1Value), s.first);
+    EXPECT_EQ(peek16(ram::kMenuPanel2Value), s.second);
+    EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 100);
     EXPECT_EQ(g_cpu.D[5], 0x55u);
     EXPECT_EQ(g_cpu.A[4], 0x444u);
     EXPECT_EQ(static_cast<uint16_t>(g_cpu.D[7]), 6);
     // The same values again: the lines are drawn, neither panel.
     log() = Log();
-    poke16(kFade, 0);
+    poke16(ram::kPaletteFadeCounter, 0);
     ASSERT_TRUE(redraw());
     EXPECT_TRUE(log().loads.empty());
     EXPECT_EQ(std::count(log().calls.begin(), log().calls.end(), 0x01CAF2u), 1);
-    EXPECT_EQ(peek16(kFade), 100);
+    EXPECT_EQ(peek16(ram::kPaletteFadeCounter), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Redraw,

@@ -1,4 +1,5 @@
 #include "tests/game_setup/setup_fixture.h"
+#include "game/ram_map.h"
 
 #include <cstring>
 
@@ -40,16 +41,17 @@ void note(uint32_t address) { s_log.calls.push_back(address); }
 // Prints the record at a: bytes above 0 advance the column; $FF c r puts
 // the cursor at column c, row r.
 void print(uint32_t a) {
-    s_log.prints.push_back({a, m68k_read16(0xFFB068), m68k_read16(0xFFB06A)});
+    s_log.prints.push_back({a, m68k_read16(ram::kCursorColumn), m68k_read16(ram::kCursorRow)});
     const uint16_t length = m68k_read16(a);
     for (uint32_t i = 2; i < length; ++i) {
         const uint8_t c = m68k_read8(a + i);
         if (c == 0xFF && i + 2 < length) {
-            m68k_write16(0xFFB068, m68k_read8(a + i + 1));
-            m68k_write16(0xFFB06A, m68k_read8(a + i + 2));
+            m68k_write16(ram::kCursorColumn, m68k_read8(a + i + 1));
+            m68k_write16(ram::kCursorRow, m68k_read8(a + i + 2));
             i += 2;
         } else if (c < 0x80 && c != 0) {
-            m68k_write16(0xFFB068, static_cast<uint16_t>(m68k_read16(0xFFB068) + 1));
+            m68k_write16(ram::kCursorColumn,
+                         static_cast<uint16_t>(m68k_read16(ram::kCursorColumn) + 1));
         }
     }
 }
@@ -89,7 +91,7 @@ void music_call() {
 void pads() {
     note(0x01C17E);
     s_log.pad_reads += 1;
-    m68k_write16(0xFFB016, static_cast<uint16_t>(m68k_read16(0xFFB016) + 1));
+    m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
     uint16_t bits = 0;
     if (!s_script.pads.empty()) {
         bits = s_script.pads.front();
@@ -103,7 +105,7 @@ void pads() {
 void fade_wait() {
     note(0x01BFB2);
     s_log.fade_waits += 1;
-    m68k_write16(0xFFB016, static_cast<uint16_t>(m68k_read16(0xFFB016) + 1));
+    m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
     recomp_rts();
 }
 void random_draw() {
@@ -126,8 +128,8 @@ void window() {
     note(0x01C79C);
     s_log.windows.push_back({g_cpu.A[1], g_cpu.A[0], g_cpu.A[2], uint16_t(g_cpu.D[0]),
                              uint16_t(g_cpu.D[1]), uint16_t(g_cpu.D[2]), uint16_t(g_cpu.D[3]),
-                             uint16_t(g_cpu.D[4]), uint16_t(g_cpu.D[5]), m68k_read16(0xFFB068),
-                             m68k_read16(0xFFB06A)});
+                             uint16_t(g_cpu.D[4]), uint16_t(g_cpu.D[5]),
+                             m68k_read16(ram::kCursorColumn), m68k_read16(ram::kCursorRow)});
     set_d_word(4, static_cast<uint16_t>(g_cpu.D[4] + m68k_read16(g_cpu.A[2])));
     recomp_rts();
 }
@@ -151,10 +153,10 @@ void vdp_setup() {
 }
 void fill() {
     note(0x01CAF2);
-    const uint16_t row = m68k_read16(0xFFB06A);
+    const uint16_t row = m68k_read16(ram::kCursorRow);
     s_log.fills.push_back({uint16_t(g_cpu.D[0]), uint16_t(g_cpu.D[1]), uint16_t(g_cpu.D[2]),
-                           m68k_read16(0xFFB068), row});
-    m68k_write16(0xFFB06A, static_cast<uint16_t>(row + g_cpu.D[1]));
+                           m68k_read16(ram::kCursorColumn), row});
+    m68k_write16(ram::kCursorRow, static_cast<uint16_t>(row + g_cpu.D[1]));
     recomp_rts();
 }
 void box() {
@@ -167,17 +169,17 @@ void decimal() {
     note(0x01CE5A);
     std::string text = std::to_string(static_cast<int16_t>(g_cpu.D[0]));
     while (text.size() < (g_cpu.D[1] & 0xFFFF)) text = " " + text;
-    m68k_write16(0xFFE2CC, static_cast<uint16_t>(text.size() + 2));
+    m68k_write16(ram::kNumberTextBuffer, static_cast<uint16_t>(text.size() + 2));
     for (size_t i = 0; i < text.size(); ++i)
-        m68k_write8(0xFFE2CE + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
-    g_cpu.A[1] = 0xFFE2CC;
+        m68k_write8(ram::kNumberText + static_cast<uint32_t>(i), static_cast<uint8_t>(text[i]));
+    g_cpu.A[1] = ram::kNumberTextBuffer;
     recomp_rts();
 }
 // The team-record set-up: the two team numbers into the records.
 void team_records() {
     note(0x023484);
-    m68k_write16(0xFFE72C, m68k_read16(0xFFE8CA));
-    m68k_write16(0xFFE794, m68k_read16(0xFFE8CC));
+    m68k_write16(ram::kTeamNumberSide1, m68k_read16(ram::kSetupTeam1));
+    m68k_write16(ram::kTeamNumberSide2, m68k_read16(ram::kSetupTeam2));
     g_cpu.D[0] = 0x0BAD0BAD;
     recomp_rts();
 }
@@ -309,12 +311,12 @@ void SetupTest::install() {
 }
 
 void SetupTest::plain_menu() {
-    for (uint32_t i = 0; i < 8; ++i) poke16(kMode + 2 * i, 0);
-    poke16(kTeam1, 3);
-    poke16(kTeam2, 5);
-    poke16(kRound, 0xFFFF);
-    poke16(kFrameCounter, 1);
-    poke16(kFrameCopy, 0);
+    for (uint32_t i = 0; i < 8; ++i) poke16(ram::kSetupMode + 2 * i, 0);
+    poke16(ram::kSetupTeam1, 3);
+    poke16(ram::kSetupTeam2, 5);
+    poke16(ram::kCurrentRound, 0xFFFF);
+    poke16(ram::kFrameCounter, 1);
+    poke16(ram::kFrameCounterCopy, 0);
 }
 
 void SetupTest::season_data(bool present) {

@@ -36,34 +36,6 @@ inline void poke32(uint32_t a, uint32_t v) {
 }
 
 // Fields the tests name.
-constexpr uint32_t kMenuKey = 0xFF0000;
-constexpr uint32_t kSelectedRow = 0xFF0002;
-constexpr uint32_t kMenuStack = 0xFF0004;
-constexpr uint32_t kPanel1 = 0xFF0008;
-constexpr uint32_t kPanel2 = 0xFF000A;
-constexpr uint32_t kPanel1Tiles = 0xFF000C;
-constexpr uint32_t kPanel2Tiles = 0xFF000E;
-constexpr uint32_t kMode = 0xFFE8C8;
-constexpr uint32_t kTeam1 = 0xFFE8CA;
-constexpr uint32_t kTeam2 = 0xFFE8CC;
-constexpr uint32_t kClock = 0xFFE8CE;
-constexpr uint32_t kCondition = 0xFFE8D0;
-constexpr uint32_t kRecordTeam1 = 0xFFE72C;
-constexpr uint32_t kRecordTeam2 = 0xFFE794;
-constexpr uint32_t kPlayerGame = 0xFFE8DC;
-constexpr uint32_t kCodeFlag = 0xFFEB6A;
-constexpr uint32_t kHistory = 0xFFEB6C;
-constexpr uint32_t kRound = 0xFFEB9A;
-constexpr uint32_t kFade = 0xFFD92A;
-constexpr uint32_t kSeed = 0xFFE290;
-constexpr uint32_t kFrameCounter = 0xFFB016;
-constexpr uint32_t kFrameCopy = 0xFFB018;
-constexpr uint32_t kColumn = 0xFFB068;
-constexpr uint32_t kRow = 0xFFB06A;
-constexpr uint32_t kPeriodLength = 0xFFE6AE;
-constexpr uint32_t kWind = 0xFFE6B0;
-constexpr uint32_t kFieldCondition = 0xFFE6D4;
-constexpr uint32_t kDisplayFlags = 0xFFDC5C;
 
 // The synthetic cartridge's data.
 constexpr uint16_t kLimits[8] = {6, 80, 80, 4, 6, 1, 1, 1};  // setup_limit_table

@@ -4,6 +4,7 @@
 // the game takes.
 #include <algorithm>
 
+#include "game/ram_map.h"
 #include "runtime/dispatch_state.h"
 #include "tests/game_setup/setup_fixture.h"
 
@@ -13,7 +14,7 @@ namespace {
 class Start : public SetupTest {
 protected:
     bool start_check() {
-        poke32(kMenuStack, kSlot);
+        poke32(ram::kMenuStack, kSlot);
         return run(0x014BEE);
     }
     bool called(uint32_t a) const {
@@ -31,8 +32,8 @@ class StartCheck : public Start, public ::testing::WithParamInterface<Notice> {}
 
 TEST_P(StartCheck, ASeasonModeDuringASeasonGetsTheNotice) {
     const Notice &n = GetParam();
-    poke16(kMode, n.mode);
-    poke16(kRound, n.round);
+    poke16(ram::kSetupMode, n.mode);
+    poke16(ram::kCurrentRound, n.round);
     ASSERT_TRUE(start_check());
     EXPECT_TRUE(last_.returned_to_slot());
     EXPECT_EQ(!log().boxes.empty(), n.box);
@@ -66,9 +67,9 @@ class StartPath : public Start, public ::testing::WithParamInterface<Mode> {};
 
 TEST_P(StartPath, SeasonActionThenBothSidesAndTheControllerScreen) {
     const Mode &m = GetParam();
-    poke16(kMode, m.mode);
-    poke16(kRecordTeam1, 6);
-    poke16(kRecordTeam2, 9);
+    poke16(ram::kSetupMode, m.mode);
+    poke16(ram::kTeamNumberSide1, 6);
+    poke16(ram::kTeamNumberSide2, 9);
     ASSERT_TRUE(run(0x014D24));
     EXPECT_TRUE(last_.returned_to_slot());
     std::vector<uint32_t> expected = m.season;
@@ -77,8 +78,8 @@ TEST_P(StartPath, SeasonActionThenBothSidesAndTheControllerScreen) {
     ASSERT_GE(c.size(), expected.size());
     EXPECT_EQ(std::vector<uint32_t>(c.begin(), c.begin() + static_cast<long>(expected.size())),
               expected);
-    EXPECT_EQ(peek16(kPanel1), 6);
-    EXPECT_EQ(peek16(kPanel2), 9);
+    EXPECT_EQ(peek16(ram::kMenuPanel1Value), 6);
+    EXPECT_EQ(peek16(ram::kMenuPanel2Value), 9);
     EXPECT_EQ(c.back(), 0x02328Au);
 }
 
@@ -97,14 +98,14 @@ class GameWords : public Start, public ::testing::WithParamInterface<Words> {};
 
 TEST_P(GameWords, ClockConditionAndDrift) {
     const Words &w = GetParam();
-    poke16(kClock, w.clock);
-    poke16(kCondition, w.condition);
-    poke16(kCodeFlag, w.code_flag);
+    poke16(ram::kSetupClock, w.clock);
+    poke16(ram::kFieldConditionSetting, w.condition);
+    poke16(ram::kCodeEntryFlag, w.code_flag);
     script().random = {w.drift};
     ASSERT_TRUE(run(0x014D24, GuestCall().d(0, 0x12345678)));
-    EXPECT_EQ(peek16(kPeriodLength), w.period_length);
-    EXPECT_EQ(peek16(kFieldCondition), w.field_condition);
-    EXPECT_EQ(peek16(kWind), w.wind);
+    EXPECT_EQ(peek16(ram::kPeriodLength), w.period_length);
+    EXPECT_EQ(peek16(ram::kFieldCondition), w.field_condition);
+    EXPECT_EQ(peek16(ram::kWind), w.wind);
     EXPECT_EQ(static_cast<uint16_t>(g_cpu.D[0]), w.field_condition);
 }
 
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GameWords,
 TEST_F(Start, DriftKeepsEveryRegister) {
     script().random = {4};
     ASSERT_TRUE(run(0x015A88, GuestCall().d(0, 0xCAFE0000).d(1, 0x11).a(0, 0x22)));
-    EXPECT_EQ(peek16(kWind), 5);
+    EXPECT_EQ(peek16(ram::kWind), 5);
     EXPECT_EQ(g_cpu.D[0], 0xCAFE0000u);
     EXPECT_EQ(g_cpu.D[1], 0x11u);
     EXPECT_EQ(g_cpu.A[0], 0x22u);
@@ -138,24 +139,24 @@ class ValueChange : public Start, public ::testing::WithParamInterface<Step> {};
 
 TEST_P(ValueChange, WrapAndWhatACarriesOver) {
     const Step &s = GetParam();
-    poke16(kMode + s.line, s.before);
-    poke16(kTeam1, s.line == 2 ? s.before : 7);
-    poke16(kTeam2, s.line == 4 ? s.before : 8);
-    poke16(kRecordTeam1, 0x99);
-    poke16(kRecordTeam2, 0x99);
-    poke16(kFade, 0x55);
-    poke16(kFieldCondition, 0x77);
+    poke16(ram::kSetupMode + s.line, s.before);
+    poke16(ram::kSetupTeam1, s.line == 2 ? s.before : 7);
+    poke16(ram::kSetupTeam2, s.line == 4 ? s.before : 8);
+    poke16(ram::kTeamNumberSide1, 0x99);
+    poke16(ram::kTeamNumberSide2, 0x99);
+    poke16(ram::kPaletteFadeCounter, 0x55);
+    poke16(ram::kFieldCondition, 0x77);
     ASSERT_TRUE(run(0x014F70, GuestCall().d(7, s.line).d(2, uint16_t(s.step))));
-    EXPECT_EQ(peek16(kMode + s.line), s.after);
+    EXPECT_EQ(peek16(ram::kSetupMode + s.line), s.after);
     EXPECT_EQ(static_cast<uint16_t>(g_cpu.D[3]), s.after);
     EXPECT_EQ(static_cast<uint16_t>(g_cpu.D[4]), kLimits[s.line / 2]);
     EXPECT_EQ(g_cpu.A[2] & 0xFFFFFF, 0xFFE8C8u);
     EXPECT_EQ(g_cpu.A[3], 0x01591Au);
-    EXPECT_EQ(peek16(kRecordTeam1), s.copies ? peek16(kTeam1) : 0x99);
-    EXPECT_EQ(peek16(kRecordTeam2), s.copies ? peek16(kTeam2) : 0x99);
-    EXPECT_EQ(peek16(kFade), s.fades ? 24 : 0x55);
+    EXPECT_EQ(peek16(ram::kTeamNumberSide1), s.copies ? peek16(ram::kSetupTeam1) : 0x99);
+    EXPECT_EQ(peek16(ram::kTeamNumberSide2), s.copies ? peek16(ram::kSetupTeam2) : 0x99);
+    EXPECT_EQ(peek16(ram::kPaletteFadeCounter), s.fades ? 24 : 0x55);
     const uint16_t condition = s.after == 5 ? 3 : s.after;
-    EXPECT_EQ(peek16(kFieldCondition), s.line == 8 && s.step ? condition : 0x77);
+    EXPECT_EQ(peek16(ram::kFieldCondition), s.line == 8 && s.step ? condition : 0x77);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -183,7 +184,7 @@ tvxq_test::SyntheticRom menu_rom() {
 
 std::vector<uint8_t> render() {
     for (int i = 0; i < 64; ++i) {
-        g_machine.vdp.cram[i] = m68k_read16(0xFFD92C + 2 * static_cast<uint32_t>(i));
+        g_machine.vdp.cram[i] = m68k_read16(ram::kPaletteBuffer + 2 * static_cast<uint32_t>(i));
         colour_cb(nullptr, i, g_machine.vdp.cram[i]);
     }
     live_pre_raster(nullptr);
@@ -231,15 +232,15 @@ protected:
 
 TEST_P(SetupPages, PageMatchesItsGoldenPicture) {
     const Page &p = GetParam();
-    poke16(0xFFE8C8, p.mode);
-    poke16(0xFFE8CA, p.team1);
-    poke16(0xFFE8CC, p.team2);
-    poke16(0xFFEB9A, 22);
-    poke16(0xFFE8D0, 2);
+    poke16(ram::kSetupMode, p.mode);
+    poke16(ram::kSetupTeam1, p.team1);
+    poke16(ram::kSetupTeam2, p.team2);
+    poke16(ram::kCurrentRound, 22);
+    poke16(ram::kFieldConditionSetting, 2);
     ASSERT_TRUE(
         tvxq_test::GuestCall().a(7, 0xFFFE00).run(0x01592A, func_01592A).returned_to_slot());
-    poke16(0xFF0004, 0x00FF);
-    poke16(0xFF0006, 0xFDFC);
+    poke16(ram::kMenuStack, 0x00FF);
+    poke16(ram::kMenuStack + 2, 0xFDFC);
     ASSERT_TRUE(tvxq_test::GuestCall()
                     .a(7, 0xFFFE00)
                     .d(7, p.line)

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "game/game_links.h"
+#include "game/ram_map.h"
 #include "tests/game_text/text_fixture.h"
 
 namespace game_text_test {
@@ -242,7 +243,7 @@ TEST_F(Decoders, RandomStreamsMatchTheCodeTable) {
         // Earlier decodes leave history in the ring; start from a known one.
         std::array<uint8_t, 256> ring{};
         for (int i = 0; i < 256; ++i) ring[i] = static_cast<uint8_t>(rng());
-        for (int i = 0; i < 256; ++i) g_ram[(0xFFE7AC + i) & 0xFFFF] = ring[i];
+        for (int i = 0; i < 256; ++i) g_ram[(ram::kGraphicsRing + i) & 0xFFFF] = ring[i];
         Bytes s;
         int emitted = 0;
         while (emitted < 700) {

@@ -5,6 +5,7 @@
 // instructions the floor runs on the same path.
 #include <string>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
 #include "tests/support/asm68k.h"
@@ -318,9 +319,10 @@ void put_024ACA(tvxq_test::SyntheticRom &rom) {
 GuestCall request(uint16_t n, std::initializer_list<std::pair<int, uint32_t>> slots, uint16_t sr) {
     GuestCall c = GuestCall().d(0, 0xABCD0000u | n).d(3, 0x33333333).a(2, 0x2222).sr(sr);
     for (int i = 0; i < 8; ++i)
-        c.ram32(0xFFEB3A + 6 * static_cast<uint32_t>(i), 0x0A0000 + 16u * i);
-    for (const auto &s : slots) c.ram32(0xFFEB3A + 6 * static_cast<uint32_t>(s.first), s.second);
-    for (uint32_t i = 0; i < 512; i += 2) c.ram16(0xFFE90A + i, 0x5A5A);
+        c.ram32(ram::kSoundRequestList + 6 * static_cast<uint32_t>(i), 0x0A0000 + 16u * i);
+    for (const auto &s : slots)
+        c.ram32(ram::kSoundRequestList + 6 * static_cast<uint32_t>(s.first), s.second);
+    for (uint32_t i = 0; i < 512; i += 2) c.ram16(ram::kSoundTrackTable + i, 0x5A5A);
     return c;
 }
 

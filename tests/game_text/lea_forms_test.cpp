@@ -1,6 +1,7 @@
 // Address registers the routines hand back or pass on after loading a
 // work-RAM address: the short form LEA $xxxx.w gives the sign-extended
 // $FFFFxxxx, as on the 68000; the long form keeps $00FFxxxx.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
 
@@ -22,12 +23,13 @@ TEST_F(GameText, AddressRegistersKeepTheFormOfTheirLoad) {
         uint32_t want;
     } cases[] = {
         {"fixed-width decimal: record start", GuestCall().d(0, 7).d(1, 3), 0x01CE5A, func_01CE5A, 9,
-         0xFFFFE2CC},
+         (0xFF000000u | ram::kNumberTextBuffer)},
         {"minimal decimal: record start", GuestCall().d(0, 42), 0x01CE12, func_01CE12, 9,
-         0xFFFFE2D0},
-        {"clock text: record start", GuestCall().d(0, 75), 0x01CD94, func_01CD94, 9, 0xFFFFE33A},
+         (0xFF000000u | (ram::kNumberTextEnd - 4))},
+        {"clock text: record start", GuestCall().d(0, 75), 0x01CD94, func_01CD94, 9,
+         (0xFF000000u | (ram::kClockTextEnd - 8))},
         {"slot and channel reset: first channel record", GuestCall(), 0x02553A, func_02553A, 8,
-         0xFFFFEB0A},
+         (0xFF000000u | ram::kSoundChannelRecords)},
         {"upload: long form, one slot byte read", GuestCall().a(0, kBlock + 2).d(4, 0x100),
          0x01C71A, func_01C71A, 11, 0x00FFDEDF},
     };
@@ -52,7 +54,7 @@ TEST_F(GameText, DrawHandsTheCursorCellTheShortFormSlotTable) {
     GuestCall().run(0x01C672, func_01C672);
     const auto r =
         GuestCall().d(2, 1).d(3, 1).d(4, 0x40).a(1, kMap).a(3, 0x33).run(0x01C690, func_01C690);
-    EXPECT_EQ(seen_a3, 0xFFFFDEDEu);
+    EXPECT_EQ(seen_a3, (0xFF000000u | ram::kTileRemapTable));
     EXPECT_EQ(r.after.cpu.A[3], 0x33u);  // restored for the caller
 }
 

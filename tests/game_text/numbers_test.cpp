@@ -1,4 +1,5 @@
 // Number and clock texts as string records in their work-RAM buffers.
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
 
@@ -50,7 +51,7 @@ TEST_F(Numbers, FixedWidthDecimal) {
                            .d(2, 0x2222)
                            .d(3, 0x3333)
                            .run(0x01CE5A, func_01CE5A);
-        check(r, {0xFFE2CC, c.record}, std::to_string(c.value));
+        check(r, {ram::kNumberTextBuffer, c.record}, std::to_string(c.value));
         for (int d : {1, 2, 3}) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]);
     }
 }
@@ -60,24 +61,24 @@ TEST_F(Numbers, MinimalDecimalEndsBeforeE2D4) {
         int16_t value;
         Want want;
     } cases[] = {
-        {0, {0xFFE2D0, {0, 4, 0, 0x30}}},
-        {42, {0xFFE2D0, {0, 4, 0x34, 0x32}}},
-        {-42, {0xFFE2CE, {0, 6, 0, 0x2D, 0x34, 0x32}}},
-        {12345, {0xFFE2CC, {0, 8, 0, 0x31, 0x32, 0x33, 0x34, 0x35}}},
-        {-12345, {0xFFE2CC, {0, 8, 0x2D, 0x31, 0x32, 0x33, 0x34, 0x35}}},
-        {-32767, {0xFFE2CC, {0, 8, 0x2D, 0x33, 0x32, 0x37, 0x36, 0x37}}},
+        {0, {ram::kNumberTextEnd - 4, {0, 4, 0, 0x30}}},
+        {42, {ram::kNumberTextEnd - 4, {0, 4, 0x34, 0x32}}},
+        {-42, {ram::kNumberText, {0, 6, 0, 0x2D, 0x34, 0x32}}},
+        {12345, {ram::kNumberTextBuffer, {0, 8, 0, 0x31, 0x32, 0x33, 0x34, 0x35}}},
+        {-12345, {ram::kNumberTextBuffer, {0, 8, 0x2D, 0x31, 0x32, 0x33, 0x34, 0x35}}},
+        {-32767, {ram::kNumberTextBuffer, {0, 8, 0x2D, 0x33, 0x32, 0x37, 0x36, 0x37}}},
         // -32,768 negates to itself; printed by its magnitude, and nothing
         // is written in front of the buffer.
-        {-32768, {0xFFE2CC, {0, 8, 0x2D, 0x33, 0x32, 0x37, 0x36, 0x38}}},
+        {-32768, {ram::kNumberTextBuffer, {0, 8, 0x2D, 0x33, 0x32, 0x37, 0x36, 0x38}}},
     };
     for (const Case &c : cases) {
         SetUp();
-        g_ram[0xE2CB] = 0x99;
+        g_ram[(ram::kNumberTextBuffer - 1) & 0xFFFF] = 0x99;
         const auto r = GuestCall()
                            .d(0, 0x5555u << 16 | static_cast<uint16_t>(c.value))
                            .run(0x01CE12, func_01CE12);
         check(r, c.want, std::to_string(c.value));
-        EXPECT_EQ(ram8(0xFFE2CB), 0x99);
+        EXPECT_EQ(ram8(ram::kNumberTextBuffer - 1), 0x99);
     }
 }
 
@@ -86,12 +87,12 @@ TEST_F(Numbers, ClockText) {
         uint16_t seconds;
         Want want;
     } cases[] = {
-        {0, {0xFFE33A, {0, 8, 0, 0x20, 0x30, 0x3A, 0x30, 0x30}}},
-        {75, {0xFFE33A, {0, 8, 0, 0x20, 0x31, 0x3A, 0x31, 0x35}}},
-        {600, {0xFFE33A, {0, 8, 0, 0x31, 0x30, 0x3A, 0x30, 0x30}}},
-        {3599, {0xFFE33A, {0, 8, 0, 0x35, 0x39, 0x3A, 0x35, 0x39}}},
-        {3600, {0xFFE338, {0, 10, 0, 0x31, 0x3A, 0x30, 0x30, 0x3A, 0x30, 0x30}}},
-        {32767, {0xFFE338, {0, 10, 0, 0x39, 0x3A, 0x30, 0x36, 0x3A, 0x30, 0x37}}},
+        {0, {ram::kClockTextEnd - 8, {0, 8, 0, 0x20, 0x30, 0x3A, 0x30, 0x30}}},
+        {75, {ram::kClockTextEnd - 8, {0, 8, 0, 0x20, 0x31, 0x3A, 0x31, 0x35}}},
+        {600, {ram::kClockTextEnd - 8, {0, 8, 0, 0x31, 0x30, 0x3A, 0x30, 0x30}}},
+        {3599, {ram::kClockTextEnd - 8, {0, 8, 0, 0x35, 0x39, 0x3A, 0x35, 0x39}}},
+        {3600, {ram::kClockTextEnd - 10, {0, 10, 0, 0x31, 0x3A, 0x30, 0x30, 0x3A, 0x30, 0x30}}},
+        {32767, {ram::kClockTextEnd - 10, {0, 10, 0, 0x39, 0x3A, 0x30, 0x36, 0x3A, 0x30, 0x37}}},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -103,7 +104,7 @@ TEST_F(Numbers, ClockText) {
 TEST_F(Numbers, AppendedNumberLosesItsPad) {
     GuestCall().d(0, 7).run(0x01CE12, func_01CE12);  // $0004 $00 $37 at $FFE2D0
     put_ram(0xFF3000, {0, 4, 'N', '='});
-    GuestCall().a(1, 0xFFE2D0).a(3, 0xFF3000).run(0x01CEDE, func_01CEDE);
+    GuestCall().a(1, ram::kNumberTextEnd - 4).a(3, 0xFF3000).run(0x01CEDE, func_01CEDE);
     EXPECT_EQ(ram_bytes(0xFF3000, 6), (Bytes{0, 6, 'N', '=', 0x37, 0}));
 }
 

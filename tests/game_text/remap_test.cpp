@@ -1,5 +1,6 @@
 // Remapped drawings: slots given in the order the cells first name tiles,
 // cells drawn through their slots, and the upload of the slotted tiles.
+#include "game/ram_map.h"
 #include "tests/game_text/text_fixture.h"
 
 #include "game/routines.h"
@@ -14,8 +15,6 @@ using tvxq_test::GuestCall;
 
 constexpr uint32_t kMap = 0x110000;
 constexpr uint32_t kBlock = 0x120000;  // header word, then the tiles
-constexpr uint32_t kSlots = 0xFFDEDE;
-constexpr uint32_t kNextSlot = 0xFFDEDC;
 
 class Remap : public GameText {
 protected:
@@ -58,15 +57,15 @@ TEST_F(Remap, SlotsFollowTheFirstUseAndTheUploadSendsOnlyThem) {
     map(4, 1, {7, 3, 7, 9});
     raw_block(10);
     install();
-    m68k_write16(0xFFB06C, 0);
+    m68k_write16(ram::kCursorAttribute, 0);
     start();
-    EXPECT_EQ(ram8(kNextSlot), 1);
+    EXPECT_EQ(ram8(ram::kNextRemapSlot), 1);
     const auto d = draw(4, 1, 0x0200);
     EXPECT_TRUE(d.returned_to_slot());
     const uint16_t expect[] = {0x0200, 0x0201, 0x0200, 0x0202};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(vram16(cell(kPlaneA, i, 0)), expect[i]) << i;
-    EXPECT_EQ(ram8(kNextSlot), 4);
-    EXPECT_EQ(ram16(0xFFB06A), 0);  // the row word comes back
+    EXPECT_EQ(ram8(ram::kNextRemapSlot), 4);
+    EXPECT_EQ(ram16(ram::kCursorRow), 0);  // the row word comes back
     for (int r = 0; r < 8; ++r) EXPECT_EQ(d.after.cpu.D[r], d.before.cpu.D[r]) << "D" << r;
     for (int r = 0; r < 7; ++r) EXPECT_EQ(d.after.cpu.A[r], d.before.cpu.A[r]) << "A" << r;
     const auto u = upload(0x0200);
@@ -77,7 +76,7 @@ TEST_F(Remap, SlotsFollowTheFirstUseAndTheUploadSendsOnlyThem) {
     EXPECT_EQ(u.after.cpu.D[4] & 0xFFFF, 0x0204u);
     EXPECT_EQ(u.after.cpu.D[1], 4u);
     EXPECT_EQ(u.after.cpu.A[0], kBlock + 2);
-    EXPECT_EQ(u.after.cpu.A[3] & 0xFFFFFF, kSlots + 11);  // N + 1 slot bytes read
+    EXPECT_EQ(u.after.cpu.A[3] & 0xFFFFFF, ram::kTileRemapTable + 11);  // N + 1 slot bytes read
     EXPECT_TRUE(u.returned_to_slot());
 }
 
@@ -95,7 +94,7 @@ TEST_F(Remap, StartClearReadsEachWordBeforeWritingIt) {
 TEST_F(Remap, CellKeepsItsFlipsAndTakesTheCursorAttribute) {
     map(1, 1, {0x1807});
     install();
-    m68k_write16(0xFFB06C, 0x2000);
+    m68k_write16(ram::kCursorAttribute, 0x2000);
     start();
     draw(1, 1, 0x0200);
     EXPECT_EQ(vram16(cell(kPlaneA, 0, 0)), 0x3A00);
@@ -104,18 +103,18 @@ TEST_F(Remap, CellKeepsItsFlipsAndTakesTheCursorAttribute) {
 TEST_F(Remap, DrawingTwiceGivesNoNewSlots) {
     map(3, 2, {5, 6, 5, 6, 8, 5});
     install();
-    m68k_write16(0xFFB068, 2);
-    m68k_write16(0xFFB06A, 1);
+    m68k_write16(ram::kCursorColumn, 2);
+    m68k_write16(ram::kCursorRow, 1);
     start();
     draw(3, 2, 0x0100);
-    const uint8_t after_first = ram8(kNextSlot);
+    const uint8_t after_first = ram8(ram::kNextRemapSlot);
     EXPECT_EQ(after_first, 4);
     const uint16_t expect[2][3] = {{0x0100, 0x0101, 0x0100}, {0x0101, 0x0102, 0x0100}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(vram16(cell(kPlaneA, 2 + c, 1 + r)), expect[r][c]);
     draw(3, 2, 0x0100);
-    EXPECT_EQ(ram8(kNextSlot), after_first);
-    EXPECT_EQ(ram_bytes(kSlots + 5, 4), (std::vector<uint8_t>{1, 2, 0, 3}));
+    EXPECT_EQ(ram8(ram::kNextRemapSlot), after_first);
+    EXPECT_EQ(ram_bytes(ram::kTileRemapTable + 5, 4), (std::vector<uint8_t>{1, 2, 0, 3}));
 }
 
 TEST_F(Remap, SlotNumberWrapsAfter255) {
@@ -128,10 +127,10 @@ TEST_F(Remap, SlotNumberWrapsAfter255) {
     // Tile 254 takes slot 255; the byte then wraps, tile 255 takes slot 0
     // (drawn as the tile before the base, and never uploaded) and tile 256
     // repeats slot 1.
-    EXPECT_EQ(ram8(kSlots + 254), 255);
-    EXPECT_EQ(ram8(kSlots + 255), 0);
-    EXPECT_EQ(ram8(kSlots + 256), 1);
-    EXPECT_EQ(ram8(kNextSlot), 2);
+    EXPECT_EQ(ram8(ram::kTileRemapTable + 254), 255);
+    EXPECT_EQ(ram8(ram::kTileRemapTable + 255), 0);
+    EXPECT_EQ(ram8(ram::kTileRemapTable + 256), 1);
+    EXPECT_EQ(ram8(ram::kNextRemapSlot), 2);
     EXPECT_EQ(vram16(kPlaneA + 2 * 254), 0x01FE);
     EXPECT_EQ(vram16(kPlaneA + 2 * 255), 0x00FF);
     EXPECT_EQ(vram16(kPlaneA + 2 * 256), 0x0100);
@@ -159,13 +158,13 @@ TEST_F(Remap, RawUploadRunsOneRoundMoreThanTheHeaderCount) {
         raw_block(c.header);
         install();
         start();
-        put_ram(kSlots, c.slots);
-        g_ram[kNextSlot & 0xFFFF] = c.next;
+        put_ram(ram::kTileRemapTable, c.slots);
+        g_ram[ram::kNextRemapSlot & 0xFFFF] = c.next;
         const auto u = upload(0x0300);
         for (const auto &t : c.tiles)
             EXPECT_EQ(vram_tile(t.first), t.second) << c.name << " tile " << t.first;
         EXPECT_EQ(u.after.cpu.D[4] & 0xFFFF, 0x0300u + c.next) << c.name;
-        EXPECT_EQ(u.after.cpu.A[3] & 0xFFFFFF, kSlots + c.header + 1) << c.name;
+        EXPECT_EQ(u.after.cpu.A[3] & 0xFFFFFF, ram::kTileRemapTable + c.header + 1) << c.name;
     }
 }
 
@@ -182,12 +181,12 @@ TEST_F(Remap, CompressedUploadRunsTheStreamInSlotMode) {
         recomp_rts();
     });
     table.install();
-    g_ram[kNextSlot & 0xFFFF] = 5;
+    g_ram[ram::kNextRemapSlot & 0xFFFF] = 5;
     const auto u = upload(0x0040);
     EXPECT_EQ(seen.d1, 1u);  // odd: slot mode
     EXPECT_EQ(seen.d4 & 0xFFFF, 0x0040u);
     EXPECT_EQ(seen.a0, kBlock + 2);
-    EXPECT_EQ(seen.a3 & 0xFFFFFF, kSlots);
+    EXPECT_EQ(seen.a3 & 0xFFFFFF, ram::kTileRemapTable);
     EXPECT_EQ(u.after.cpu.D[4] & 0xFFFF, 0x0045u);
 }
 
@@ -195,20 +194,20 @@ TEST_F(Remap, DisplayFlagsWordIsHeldAndGivenBack) {
     map(1, 1, {1});
     raw_block(1);
     install();
-    m68k_write16(0xFFDC5C, 0x0102);
+    m68k_write16(ram::kDisplayFlags, 0x0102);
     start();
     static uint8_t during;
     table.add(0x01CAAE, [] {
-        during = static_cast<uint8_t>(m68k_read8(0xFFDC5C));
+        during = static_cast<uint8_t>(m68k_read8(ram::kDisplayFlags));
         g_cpu.A[0] = 0xC00000;
         recomp_rts();
     });
     table.install();
     draw(1, 1, 0x10);
     EXPECT_EQ(during, 0x11);
-    EXPECT_EQ(ram16(0xFFDC5C), 0x0102);
+    EXPECT_EQ(ram16(ram::kDisplayFlags), 0x0102);
     upload(0x10);
-    EXPECT_EQ(ram16(0xFFDC5C), 0x0102);
+    EXPECT_EQ(ram16(ram::kDisplayFlags), 0x0102);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // calls.
 #include <cstdlib>
 
+#include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
 
@@ -10,11 +11,6 @@ namespace game_text_test {
 namespace {
 
 using tvxq_test::GuestCall;
-
-constexpr uint32_t kSlots = 0xFFEB3A;
-constexpr uint32_t kChannels = 0xFFEB0A;
-constexpr uint32_t kTracks = 0xFFE90A;
-constexpr uint32_t kRecordedSound = 0xFFB008;
 
 // Sequence data of sound n at $0A0000 + 16n, its first byte n + 1.
 constexpr uint32_t data_of(uint16_t n) { return 0x0A0000 + 16u * n; }
@@ -43,8 +39,8 @@ protected:
             if (l.rfind("stack", 0) != 0) out += l + "\n";
         return out;
     }
-    static void slot(int i, uint32_t v) { m68k_write32(kSlots + 6 * i, v); }
-    static uint32_t slot(int i) { return ram32(kSlots + 6 * i); }
+    static void slot(int i, uint32_t v) { m68k_write32(ram::kSoundRequestList + 6 * i, v); }
+    static uint32_t slot(int i) { return ram32(ram::kSoundRequestList + 6 * i); }
     tvxq_test::GuestCallResult request(uint16_t n) {
         return GuestCall().d(0, n).run(0x024ACA, func_024ACA);
     }
@@ -58,7 +54,7 @@ TEST_F(SoundRequests, ResetFreesSlotsAndNamesChannelCodes) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(slot(i), 0xFFFFFFFFu);
     const uint8_t codes[] = {0, 1, 2, 4, 5, 6};
     for (int k = 0; k < 6; ++k) {
-        const uint32_t r = kChannels + 8 * k;
+        const uint32_t r = ram::kSoundChannelRecords + 8 * k;
         EXPECT_EQ(ram8(r + 0), 0xFF);
         EXPECT_EQ(ram8(r + 1), 0);
         EXPECT_EQ(ram8(r + 3), 0xFF);
@@ -68,7 +64,7 @@ TEST_F(SoundRequests, ResetFreesSlotsAndNamesChannelCodes) {
     const auto r = GuestCall().run(0x02553A, func_02553A);
     EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0xFFFFu);
     EXPECT_EQ(r.after.cpu.D[1], 0xFFFFFFFFu);
-    EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, kChannels);
+    EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, ram::kSoundChannelRecords);
 }
 
 TEST_F(SoundRequests, RequestTakesTheLeastSlotAndClearsItsTrackColumn) {
@@ -90,7 +86,7 @@ TEST_F(SoundRequests, RequestTakesTheLeastSlotAndClearsItsTrackColumn) {
         SetUp();
         for (int i = 0; i < 8; ++i) slot(i, data_of(static_cast<uint16_t>(i)));
         for (const auto &s : c.slots) slot(s.first, s.second);
-        for (uint32_t i = 0; i < 512; ++i) g_ram[(kTracks + i) & 0xFFFF] = 0x5A;
+        for (uint32_t i = 0; i < 512; ++i) g_ram[(ram::kSoundTrackTable + i) & 0xFFFF] = 0x5A;
         const auto r = request(c.n);
         EXPECT_TRUE(r.returned_to_slot()) << c.name;
         for (int d = 0; d < 8; ++d) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]) << c.name;
@@ -100,12 +96,12 @@ TEST_F(SoundRequests, RequestTakesTheLeastSlotAndClearsItsTrackColumn) {
             continue;
         }
         EXPECT_EQ(slot(c.taken), data_of(c.n)) << c.name;
-        EXPECT_EQ(ram8(kSlots + 6 * c.taken + 4), 0) << c.name;
-        EXPECT_EQ(ram8(kSlots + 6 * c.taken + 5), c.n + 1) << c.name;
+        EXPECT_EQ(ram8(ram::kSoundRequestList + 6 * c.taken + 4), 0) << c.name;
+        EXPECT_EQ(ram8(ram::kSoundRequestList + 6 * c.taken + 5), c.n + 1) << c.name;
         const int column = 7 - c.taken;
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 8; ++col) {
-                const uint32_t e = kTracks + 64 * row + 8 * col;
+                const uint32_t e = ram::kSoundTrackTable + 64 * row + 8 * col;
                 const std::vector<uint8_t> want =
                     col == column ? std::vector<uint8_t>{0, 0, 0, 0, 0, 0x7F, 0x5A, 0x5A}
                                   : std::vector<uint8_t>(8, 0x5A);
@@ -137,20 +133,20 @@ TEST_F(SoundRequests, MusicRequestStopsOnlyTheFirstMusicSlot) {
     slot(3, data_of(81));
     slot(6, data_of(80));
     // Channel record 1 plays a note of slot 3 (column 4); record 2 of slot 6.
-    g_ram[(kChannels + 8 + 0) & 0xFFFF] = 0x24;
-    g_ram[(kChannels + 8 + 3) & 0xFFFF] = 0x10;
-    g_ram[(kChannels + 8 + 6) & 0xFFFF] = 1;
-    g_ram[(kChannels + 16 + 0) & 0xFFFF] = 0x01;
-    g_ram[(kChannels + 16 + 6) & 0xFFFF] = 1;
+    g_ram[(ram::kSoundChannelRecords + 8 + 0) & 0xFFFF] = 0x24;
+    g_ram[(ram::kSoundChannelRecords + 8 + 3) & 0xFFFF] = 0x10;
+    g_ram[(ram::kSoundChannelRecords + 8 + 6) & 0xFFFF] = 1;
+    g_ram[(ram::kSoundChannelRecords + 16 + 0) & 0xFFFF] = 0x01;
+    g_ram[(ram::kSoundChannelRecords + 16 + 6) & 0xFFFF] = 1;
     const auto r = GuestCall().d(0, 84).sr(0x2000).run(0x024ACA, func_024ACA);
     EXPECT_EQ(slot(3), data_of(84));  // freed by the stop, then taken
     EXPECT_EQ(slot(6), data_of(80));
-    EXPECT_EQ(ram8(kChannels + 8 + 6), 0);   // released
-    EXPECT_EQ(ram8(kChannels + 16 + 6), 1);  // other slot's channel kept
-    EXPECT_EQ(ram8(0xFFE8E8), 0x02);         // release mask: channel code 1
-    EXPECT_EQ(ram8(0xFFE8E6), 0xFF);         // sound_send_flag
-    EXPECT_EQ(ram8(0xFFE8ED + 1), 0x7F);     // level byte of code 1
-    EXPECT_EQ(ram8(0xFFE8EA) & 0x02, 0x02);  // level mask bit
+    EXPECT_EQ(ram8(ram::kSoundChannelRecords + 8 + 6), 0);   // released
+    EXPECT_EQ(ram8(ram::kSoundChannelRecords + 16 + 6), 1);  // other slot's channel kept
+    EXPECT_EQ(ram8(ram::kSoundReleaseMask), 0x02);           // release mask: channel code 1
+    EXPECT_EQ(ram8(ram::kSoundSendFlag), 0xFF);              // sound_send_flag
+    EXPECT_EQ(ram8(ram::kSoundLevelBytes + 1), 0x7F);        // level byte of code 1
+    EXPECT_EQ(ram8(ram::kSoundLevelMask) & 0x02, 0x02);      // level mask bit
     EXPECT_EQ(r.after.cpu.SR, 0x2000);
     // The block went to the driver.
     EXPECT_EQ(m68k_read8(0xA00096), 0xD1);
@@ -175,14 +171,14 @@ TEST_F(SoundRequests, ChannelRelease) {
     };
     for (const Case &c : cases) {
         SetUp();
-        const uint32_t rec = kChannels + 8 * 4;  // channel code 5
+        const uint32_t rec = ram::kSoundChannelRecords + 8 * 4;  // channel code 5
         g_ram[(rec + 6) & 0xFFFF] = c.sounding;
         g_ram[(rec + 3) & 0xFFFF] = c.program;
         m68k_write8(0xA0008E, 0x33);
         const auto r = GuestCall().a(2, rec).run(0x024E02, func_024E02);
         EXPECT_EQ(ram8(rec + 6), 0);
-        EXPECT_EQ(ram8(0xFFE8E8), c.release_mask) << int(c.program);
-        EXPECT_EQ(ram8(0xFFE8E6), c.send_flag) << int(c.program);
+        EXPECT_EQ(ram8(ram::kSoundReleaseMask), c.release_mask) << int(c.program);
+        EXPECT_EQ(ram8(ram::kSoundSendFlag), c.send_flag) << int(c.program);
         EXPECT_EQ(m68k_read8(0xA0008E), c.sample_step) << int(c.program);
         EXPECT_TRUE(r.returned_to_slot());
     }
@@ -203,13 +199,13 @@ TEST_F(SoundRequests, SoundCallsRemoveTheirWord) {
     };
     for (const Case &c : cases) {
         SetUp();
-        m68k_write16(kRecordedSound, 0xFFFF);
+        m68k_write16(ram::kRecordedSoundNumber, 0xFFFF);
         const auto r = sound_call(c.address, c.routine, c.n);
         // The callee moved its return address over the word: A7 two bytes
         // above the slot, so the caller's site ends at its A7 before the push.
         EXPECT_EQ(r.after.cpu.A[7], r.slot + 2);
         EXPECT_EQ(ram32(r.slot + 2), tvxq_test::kGuestSentinel);
-        EXPECT_EQ(ram16(kRecordedSound), c.recorded) << c.n;
+        EXPECT_EQ(ram16(ram::kRecordedSoundNumber), c.recorded) << c.n;
         EXPECT_EQ(slot(0) != 0xFFFFFFFFu, c.requested) << c.n;
         for (int d = 0; d < 8; ++d) EXPECT_EQ(r.after.cpu.D[d], r.before.cpu.D[d]);
     }

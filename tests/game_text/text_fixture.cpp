@@ -1,4 +1,5 @@
 #include "tests/game_text/text_fixture.h"
+#include "game/ram_map.h"
 
 #include "game/routines.h"
 #include "runtime/guest_access.h"
@@ -33,8 +34,8 @@ uint16_t lo(uint32_t v) { return static_cast<uint16_t>(v); }
 // The cursor cell of the VDP library: base + 2 * (column + (row << shift))
 // from the plane_table pair the selector names; A0 = the data port.
 void stand_in_cursor_cell() {
-    const uint16_t column = m68k_read16(0xFFB068), row = m68k_read16(0xFFB06A);
-    const uint32_t pair = 0xFFB01E + recomp_sext(m68k_read16(0xFFB06E), kSizeW);
+    const uint16_t column = m68k_read16(ram::kCursorColumn), row = m68k_read16(ram::kCursorRow);
+    const uint32_t pair = ram::kPlaneABase + recomp_sext(m68k_read16(ram::kCursorPlane), kSizeW);
     const uint16_t base = m68k_read16(pair), shift = m68k_read16(pair + 2);
     const uint16_t a = static_cast<uint16_t>(base + 2 * (column + (row << (shift & 63))));
     m68k_write32(0xC00004, (uint32_t((a & 0x3FFF) | 0x4000) << 16) | (a >> 14));
@@ -61,7 +62,7 @@ void stand_in_driver() {
     g_cpu.D[3] = (g_cpu.D[3] & 0xFFFF0000u) | lo(g_cpu.D[1]);
     g_cpu.D[1] &= 0xFFFF0000u;
     g_cpu.D[2] &= 0xFFFF0000u;
-    g_cpu.A[1] = 0xFFE7AC;
+    g_cpu.A[1] = ram::kGraphicsRing;
     for (;;) {
         const uint8_t t = static_cast<uint8_t>(m68k_read8(g_cpu.A[0]));
         g_cpu.A[0] += 1;
@@ -125,12 +126,12 @@ void GameText::install() {
     table.install();
     m68k_write16(0xC00004, 0x8F02);  // auto-increment 2
     // plane_table: plane A, plane B, window; all 64 cells wide.
-    m68k_write16(0xFFB01E, kPlaneA);
-    m68k_write16(0xFFB020, 6);
-    m68k_write16(0xFFB022, kPlaneB);
-    m68k_write16(0xFFB024, 6);
-    m68k_write16(0xFFB026, kWindow);
-    m68k_write16(0xFFB028, 6);
+    m68k_write16(ram::kPlaneABase, kPlaneA);
+    m68k_write16(ram::kPlaneAShift, 6);
+    m68k_write16(ram::kPlaneBBase, kPlaneB);
+    m68k_write16(ram::kPlaneBShift, 6);
+    m68k_write16(ram::kWindowBase, kWindow);
+    m68k_write16(ram::kWindowShift, 6);
 }
 
 void GameText::continuation_at(uint32_t address) { table.add(address, stand_in_continuation); }

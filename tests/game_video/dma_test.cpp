@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "tests/game_video/video_fixture.h"
 
 namespace game_video {
 namespace {
-
-constexpr uint32_t kFlags = 0xFFDC5C;
-constexpr uint32_t kScratch = 0xFFE3D8;
 
 struct Transfer {
     uint32_t source;
@@ -123,8 +121,8 @@ TEST_F(Dma, TransfersSplitAtTheSixtyFourKilobyteBoundary) {
                                 .a(0, c.source)
                                 .a(1, 0xA1)
                                 .sr(0x2500)
-                                .ram8(kFlags, 0x03)
-                                .ram8(0xFFDC5D, 0x5D)
+                                .ram8(ram::kDisplayFlags, 0x03)
+                                .ram8(ram::kDisplayFlags + 1, 0x5D)
                                 .run(0x01C2D8, func_01C2D8);
         EXPECT_TRUE(r.returned_to_slot());
         ASSERT_EQ(s_transfers.size(), c.expect.size());
@@ -149,16 +147,19 @@ TEST_F(Dma, TransfersSplitAtTheSixtyFourKilobyteBoundary) {
         // D0 is the command long of the last transfer, as kept in work RAM.
         const uint16_t last = c.expect.back().dest;
         EXPECT_EQ(r.after.cpu.D[0], (0x0080u | (last >> 14)) << 16 | (0x4000u | (last & 0x3FFF)));
-        EXPECT_EQ(ram32(r.after.ram, kScratch), r.after.cpu.D[0]);
-        EXPECT_EQ(ram16(r.after.ram, kFlags), 0x035D);
+        EXPECT_EQ(ram32(r.after.ram, ram::kVdpCommandScratch), r.after.cpu.D[0]);
+        EXPECT_EQ(ram16(r.after.ram, ram::kDisplayFlags), 0x035D);
     }
 }
 
 TEST_F(Dma, WorkRamSourceGetsItsFirstWordAgain) {
     for (uint32_t i = 0; i < 0x40; ++i)
-        poke_ram16(0xFFE3DC + 2 * i, static_cast<uint16_t>(0x9000 + i));
-    GuestCallResult r =
-        GuestCall().d(0, 0x40).d(1, 0xF800).a(0, 0xFFFFE3DC).run(0x01C2D8, func_01C2D8);
+        poke_ram16(ram::kSpriteTable + 2 * i, static_cast<uint16_t>(0x9000 + i));
+    GuestCallResult r = GuestCall()
+                            .d(0, 0x40)
+                            .d(1, 0xF800)
+                            .a(0, (0xFF000000u | ram::kSpriteTable))
+                            .run(0x01C2D8, func_01C2D8);
     ASSERT_EQ(s_transfers.size(), 1u);
     EXPECT_EQ(s_transfers[0].source, 0xFFE3DCu);
     EXPECT_EQ(g_machine.vdp.regs[21], 0xEE);
@@ -168,8 +169,8 @@ TEST_F(Dma, WorkRamSourceGetsItsFirstWordAgain) {
     // The CPU wrote the first word again through a plain VRAM write command.
     EXPECT_EQ(g_machine.vdp.addr, 0xF802);
     EXPECT_EQ(g_machine.vdp.code & 0x3F, 1);
-    EXPECT_EQ(ram16(r.after.ram, kScratch), 0x0083);
-    EXPECT_EQ(ram16(r.after.ram, kScratch + 2), 0x7800);
+    EXPECT_EQ(ram16(r.after.ram, ram::kVdpCommandScratch), 0x0083);
+    EXPECT_EQ(ram16(r.after.ram, ram::kVdpCommandScratch + 2), 0x7800);
     expect_standing_state();
 
     SetUp();
@@ -186,26 +187,29 @@ TEST_F(Dma, VramCopy) {
                             .d(2, 0x2000)
                             .d(3, 0xD3)
                             .a(1, 0xA1)
-                            .ram8(kFlags, 0x00)
+                            .ram8(ram::kDisplayFlags, 0x00)
                             .run(0x01C436, func_01C436);
     EXPECT_TRUE(r.returned_to_slot());
     for (uint32_t k = 0; k < 0x40; ++k)
         EXPECT_EQ(r.after.vram[0xE080 + k], static_cast<uint8_t>(k * 5 + 1)) << k;
     EXPECT_EQ(r.after.vram[0xE0C0], 0);
-    EXPECT_EQ(ram16(r.after.ram, kScratch), 0x2080);
-    EXPECT_EQ(ram16(r.after.ram, kScratch + 2), 0x00C3);
+    EXPECT_EQ(ram16(r.after.ram, ram::kVdpCommandScratch), 0x2080);
+    EXPECT_EQ(ram16(r.after.ram, ram::kVdpCommandScratch + 2), 0x00C3);
     expect_standing_state();
     EXPECT_EQ(r.after.cpu.D[0], 0x40u);
     EXPECT_EQ(r.after.cpu.D[1], 0xE080u);
     EXPECT_EQ(r.after.cpu.D[2], 0x2000u);
     EXPECT_EQ(r.after.cpu.D[3], 0xD3u);
     EXPECT_EQ(r.after.cpu.A[1], 0xA1u);
-    EXPECT_EQ(ram8(r.after.ram, kFlags), 0);
+    EXPECT_EQ(ram8(r.after.ram, ram::kDisplayFlags), 0);
 }
 
 // Plane A at $C000 and plane B at $E000, both 64 cells wide.
 GuestCall with_planes(GuestCall c) {
-    return c.ram16(0xFFB01E, 0xC000).ram16(0xFFB020, 6).ram16(0xFFB022, 0xE000).ram16(0xFFB024, 6);
+    return c.ram16(ram::kPlaneABase, 0xC000)
+        .ram16(ram::kPlaneAShift, 6)
+        .ram16(ram::kPlaneBBase, 0xE000)
+        .ram16(ram::kPlaneBShift, 6);
 }
 
 TEST_F(Dma, RectangleCopyFromTheInlineRecord) {
@@ -280,7 +284,7 @@ TEST_F(Dma, WordFillWritesPairs) {
         EXPECT_EQ(r.after.cpu.D[2], 0x1234BEEFu);
         EXPECT_EQ(r.after.cpu.D[3], 0xD3u);
         EXPECT_EQ(r.after.cpu.A[1], 0xA1u);
-        EXPECT_EQ(ram32(r.after.ram, kScratch), 0xBEEFBEEFu);
+        EXPECT_EQ(ram32(r.after.ram, ram::kVdpCommandScratch), 0xBEEFBEEFu);
     }
     // A count of 0 or 1 makes the loop counter $FFFF: 131,072 words, all of VRAM twice.
     install_rom();

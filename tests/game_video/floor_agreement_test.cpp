@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "tests/game_video/video_fixture.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
@@ -394,8 +395,12 @@ void put_dma(tvxq_test::SyntheticRom &rom) {
 }
 
 GuestCall dma_work_ram() {
-    GuestCall c =
-        GuestCall().d(0, 6).d(1, 0xF800).a(0, 0xFFFF8000).ram16(0xFFDC5C, 0x0F03).sr(0x2300);
+    GuestCall c = GuestCall()
+                      .d(0, 6)
+                      .d(1, 0xF800)
+                      .a(0, 0xFFFF8000)
+                      .ram16(ram::kDisplayFlags, 0x0F03)
+                      .sr(0x2300);
     for (int i = 0; i < 6; ++i)
         c.ram16(0xFF8000 + 2 * i, static_cast<uint16_t>(0xA5C3 + 0x1111 * i));
     return c;
@@ -470,12 +475,12 @@ GuestCall resource_drawer() {
                       .a(0, 0xFF9000)
                       .a(1, 0xFF8000)
                       .a(2, 0xFF8400)
-                      .ram16(0xFFB068, 4)
-                      .ram16(0xFFB06A, 3)
-                      .ram16(0xFFB06C, 0x8800)
-                      .ram16(0xFFB06E, 0)
-                      .ram16(0xFFDC5C, 0x0004)
-                      .ram32(0xFFE6C6, 0xFF8100);
+                      .ram16(ram::kCursorColumn, 4)
+                      .ram16(ram::kCursorRow, 3)
+                      .ram16(ram::kCursorAttribute, 0x8800)
+                      .ram16(ram::kCursorPlane, 0)
+                      .ram16(ram::kDisplayFlags, 0x0004)
+                      .ram32(ram::kTileColourMapPointer, 0xFF8100);
     c.ram16(0xFF8000, 10).ram16(0xFF8002, 4);  // a tile map 10 cells wide
     for (int i = 0; i < 40; ++i)
         c.ram16(0xFF8004 + 2 * i, static_cast<uint16_t>(0x0801 * i + 0x2003));
@@ -590,7 +595,8 @@ void put_01C650(tvxq_test::SyntheticRom &rom) {
 // Rows 1-3 of plane A from column 2 to rows 3-5 of plane B from column 5.
 GuestCall rectangle_record() {
     const uint16_t record[8] = {2, 1, 1, 5, 3, 2, 4, 3};
-    GuestCall c = planes().a(1, 0xFF8000).d(0, 0x11112222).d(3, 0x33334444).ram16(0xFFDC5C, 0x0001);
+    GuestCall c =
+        planes().a(1, 0xFF8000).d(0, 0x11112222).d(3, 0x33334444).ram16(ram::kDisplayFlags, 0x0001);
     for (int i = 0; i < 8; ++i) c.ram16(0xFF8000 + 2 * i, record[i]);
     return c;
 }
@@ -599,7 +605,7 @@ GuestCall rectangle_record() {
 GuestCall with_colour_map(GuestCall c) {
     const uint8_t map[8] = {0x5E, 0xDC, 0x1A, 0x98, 0x76, 0x04, 0x32, 0x1F};
     for (int i = 0; i < 8; ++i) c.ram8(0xFF8100 + i, map[i]);
-    return c.ram32(0xFFE6C6, 0xFF8100).ram16(0xFFDC5C, 0x0201);
+    return c.ram32(ram::kTileColourMapPointer, 0xFF8100).ram16(ram::kDisplayFlags, 0x0201);
 }
 
 GuestCall raw_block_through_map() {
@@ -610,14 +616,20 @@ GuestCall raw_block_through_map() {
 }
 
 GuestCall ring_flush_through_map() {
-    GuestCall c = GuestCall().d(1, 10).d(3, 0x0400).a(1, 0xFFFFE7AC).d(4, 0x77);
-    for (int i = 0; i < 10; ++i) c.ram8(0xFFE7AC + i, static_cast<uint8_t>(0x31 * i + 0x0F));
+    GuestCall c =
+        GuestCall().d(1, 10).d(3, 0x0400).a(1, (0xFF000000u | ram::kGraphicsRing)).d(4, 0x77);
+    for (int i = 0; i < 10; ++i)
+        c.ram8(ram::kGraphicsRing + i, static_cast<uint8_t>(0x31 * i + 0x0F));
     return with_colour_map(c);
 }
 
 GuestCall mapped_upload() {
-    GuestCall c =
-        GuestCall().d(0, 4).d(1, 0x0802).a(0, 0xFF8000).a(1, 0xFF8100).ram16(0xFFDC5C, 0x0506);
+    GuestCall c = GuestCall()
+                      .d(0, 4)
+                      .d(1, 0x0802)
+                      .a(0, 0xFF8000)
+                      .a(1, 0xFF8100)
+                      .ram16(ram::kDisplayFlags, 0x0506);
     const uint16_t words[4] = {0x0123, 0xF00F, 0x4567, 0x89AB};
     const uint8_t map[8] = {0x5E, 0xDC, 0x1A, 0x98, 0x76, 0x04, 0x32, 0x1F};
     for (int i = 0; i < 4; ++i) c.ram16(0xFF8000 + 2 * i, words[i]);
@@ -627,12 +639,12 @@ GuestCall mapped_upload() {
 
 GuestCall planes() {
     return GuestCall()
-        .ram16(0xFFB01E, 0xC000)
-        .ram16(0xFFB020, 6)
-        .ram16(0xFFB022, 0xE000)
-        .ram16(0xFFB024, 6)
-        .ram16(0xFFB026, 0xB000)
-        .ram16(0xFFB028, 6);
+        .ram16(ram::kPlaneABase, 0xC000)
+        .ram16(ram::kPlaneAShift, 6)
+        .ram16(ram::kPlaneBBase, 0xE000)
+        .ram16(ram::kPlaneBShift, 6)
+        .ram16(ram::kWindowBase, 0xB000)
+        .ram16(ram::kWindowShift, 6);
 }
 
 GuestCall palette(uint16_t counter) {
@@ -640,9 +652,12 @@ GuestCall palette(uint16_t counter) {
     uint32_t seed = counter * 77u + 5;
     for (int i = 0; i < 64; ++i) {
         seed = seed * 1103515245u + 12345u;
-        c.ram16(0xFFD92C + 2 * i, static_cast<uint16_t>(seed >> 12));
+        c.ram16(ram::kPaletteBuffer + 2 * i, static_cast<uint16_t>(seed >> 12));
     }
-    return c.ram16(0xFFD92A, counter).ram16(0xFFDC5C, 0x0102).d(5, 0x55555555).sr(0x2704);
+    return c.ram16(ram::kPaletteFadeCounter, counter)
+        .ram16(ram::kDisplayFlags, 0x0102)
+        .d(5, 0x55555555)
+        .sr(0x2704);
 }
 
 class FloorAgreement : public VideoTest, public ::testing::WithParamInterface<FloorCase> {};
@@ -680,10 +695,18 @@ std::vector<FloorCase> floor_cases() {
         {"CommandOfZero", 0x01CAD8, func_01CAD8, put_01CAD8,
          [] { return GuestCall().d(0, 0).sr(0x271F); }},
         {"CursorWindow", 0x01CAAE, func_01CAAE, put_01CAAE,
-         [] { return planes().ram16(0xFFB068, 7).ram16(0xFFB06A, 9).ram16(0xFFB06E, 8); }},
+         [] {
+             return planes()
+                 .ram16(ram::kCursorColumn, 7)
+                 .ram16(ram::kCursorRow, 9)
+                 .ram16(ram::kCursorPlane, 8);
+         }},
         {"CursorWraps", 0x01CAAE, func_01CAAE, put_01CAAE,
          [] {
-             return planes().ram16(0xFFB068, 0xFFFF).ram16(0xFFB06A, 0x0400).ram16(0xFFB06E, 4);
+             return planes()
+                 .ram16(ram::kCursorColumn, 0xFFFF)
+                 .ram16(ram::kCursorRow, 0x0400)
+                 .ram16(ram::kCursorPlane, 4);
          }},
         {"CellAddress", 0x01C408, func_01C408, put_01C408,
          [] {
@@ -706,10 +729,10 @@ std::vector<FloorCase> floor_cases() {
                  .d(0, 3)
                  .d(1, 2)
                  .d(2, 0x1234)
-                 .ram16(0xFFB02A, 32)
-                 .ram16(0xFFB068, 62)
-                 .ram16(0xFFB06A, 31)
-                 .ram16(0xFFB06E, 0);
+                 .ram16(ram::kPlaneHeight, 32)
+                 .ram16(ram::kCursorColumn, 62)
+                 .ram16(ram::kCursorRow, 31)
+                 .ram16(ram::kCursorPlane, 0);
          }},
         {"Upload", 0x01BFD0, func_01BFD0, put_01BFD0, [] { return palette(0x1234); }},
         {"StepIdle", 0x01C006, func_01C006, put_01C006, [] { return palette(0x8000); }},
@@ -726,7 +749,7 @@ std::vector<FloorCase> floor_cases() {
                  .d(0, 0x20)
                  .d(1, 0x1000)
                  .a(0, 0x0AFFF0)
-                 .ram16(0xFFDC5C, 0x0102)
+                 .ram16(ram::kDisplayFlags, 0x0102)
                  .sr(0x2000);
          }},
         {"DmaToTheBoundary", 0x01C2EC, func_01C2EC, put_dma,

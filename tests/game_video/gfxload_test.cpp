@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/ram_map.h"
 #include "runtime/floor_capsule.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -14,8 +15,6 @@
 namespace game_video {
 namespace {
 
-constexpr uint32_t kMapPointer = 0xFFE6C6;
-constexpr uint32_t kRing = 0xFFE7AC;
 constexpr uint32_t kBlock = 0x040000;
 constexpr uint32_t kLiteralEntry = 0x030000;
 constexpr uint32_t kEndEntry = 0x030010;
@@ -105,13 +104,13 @@ TEST_F(Gfx, RawBlockGoesInOneDma) {
                             .a(0, 0xA0)
                             .a(1, 0xA1)
                             .a(2, kBlock)
-                            .ram32(kMapPointer, 0x1234)
+                            .ram32(ram::kTileColourMapPointer, 0x1234)
                             .run(0x01C82C, func_01C82C);
     EXPECT_TRUE(r.returned_to_slot());
     for (uint32_t i = 0; i < 96; ++i) ASSERT_EQ(r.after.vram[0x400 + i], tile_byte(i)) << i;
     EXPECT_EQ(r.after.vram[0x460], 0);
     EXPECT_EQ(r.after.cpu.D[4], 0x44440023u);
-    EXPECT_EQ(ram32(r.after.ram, kMapPointer), 0u);
+    EXPECT_EQ(ram32(r.after.ram, ram::kTileColourMapPointer), 0u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(r.after.cpu.D[i], 0xD0u + i);
     EXPECT_EQ(r.after.cpu.A[0], 0xA0u);
     EXPECT_EQ(r.after.cpu.A[1], 0xA1u);
@@ -142,7 +141,7 @@ TEST_F(Gfx, InlineColourMap) {
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(ram32(r.after.ram, r.slot), tvxq_test::kGuestSentinel + 8u)
             << "returns behind the map";
-        EXPECT_EQ(ram32(r.after.ram, kMapPointer), tvxq_test::kGuestSentinel);
+        EXPECT_EQ(ram32(r.after.ram, ram::kTileColourMapPointer), tvxq_test::kGuestSentinel);
         EXPECT_EQ(r.after.cpu.D[4], 0x0012u);
         EXPECT_EQ(r.after.cpu.A[1], tvxq_test::kGuestSentinel) << "A1 left at the map";
         for (uint32_t i = 0; i < 64; ++i) {
@@ -197,7 +196,8 @@ TEST_F(Gfx, CodeStreamThroughTheRing) {
         EXPECT_EQ(r.after.cpu.A[1], 0xA1u);
         EXPECT_EQ(r.after.cpu.A[2], kBlock);
         // The ring holds the last bytes decoded.
-        EXPECT_EQ(ram8(r.after.ram, kRing + ((c.bytes - 1) & 0xFF)), stream_byte(c.bytes - 1));
+        EXPECT_EQ(ram8(r.after.ram, ram::kGraphicsRing + ((c.bytes - 1) & 0xFF)),
+                  stream_byte(c.bytes - 1));
     }
 }
 
@@ -221,11 +221,11 @@ TEST_F(Gfx, SlotModeFlushWritesTilesToTheirSlots) {
                          .d(3, 0x0001)
                          .d(4, 0x0050)
                          .a(0, 0xA0)
-                         .a(1, kRing)
+                         .a(1, ram::kGraphicsRing)
                          .a(3, 0xFF9000)
                          .ram8(0xFF9000, 3)
                          .ram8(0xFF9001, 0);
-    for (uint32_t i = 0; i < 64; ++i) call.ram8(kRing + i, stream_byte(i));
+    for (uint32_t i = 0; i < 64; ++i) call.ram8(ram::kGraphicsRing + i, stream_byte(i));
     GuestCallResult r = call.run(0x01C86E, func_01C86E);
     EXPECT_TRUE(r.returned_to_slot());
     const uint32_t at = (0x50 + 3 - 1) * 32;
@@ -238,13 +238,17 @@ TEST_F(Gfx, SlotModeFlushWritesTilesToTheirSlots) {
     EXPECT_EQ(r.after.cpu.D[1], 64u);
     EXPECT_EQ(r.after.cpu.D[3], 1u);
     EXPECT_EQ(r.after.cpu.A[0], 0xA0u);
-    EXPECT_EQ(r.after.cpu.A[1], kRing);
+    EXPECT_EQ(r.after.cpu.A[1], ram::kGraphicsRing);
 }
 
 TEST_F(Gfx, ColourMappedUpload) {
     const uint8_t reverse[8] = {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10};
-    GuestCall call =
-        GuestCall().d(0, 3).d(1, 0x0800).a(0, 0xFF8000).a(1, 0xFF8100).ram8(0xFFDC5C, 0x02);
+    GuestCall call = GuestCall()
+                         .d(0, 3)
+                         .d(1, 0x0800)
+                         .a(0, 0xFF8000)
+                         .a(1, 0xFF8100)
+                         .ram8(ram::kDisplayFlags, 0x02);
     const uint16_t words[3] = {0x0123, 0xF00F, 0x4567};
     for (int i = 0; i < 3; ++i) call.ram16(0xFF8000 + 2 * i, words[i]);
     for (int i = 0; i < 8; ++i) call.ram8(0xFF8100 + i, reverse[i]);
@@ -257,7 +261,7 @@ TEST_F(Gfx, ColourMappedUpload) {
     EXPECT_EQ(r.after.cpu.D[1], 0x0800u);
     EXPECT_EQ(r.after.cpu.A[0], 0xFF8000u);
     EXPECT_EQ(r.after.cpu.A[1], 0xFF8100u);
-    EXPECT_EQ(ram8(r.after.ram, 0xFFDC5C), 0x02);
+    EXPECT_EQ(ram8(r.after.ram, ram::kDisplayFlags), 0x02);
 }
 
 constexpr uint32_t kMap = 0x050000;
@@ -302,13 +306,13 @@ TEST_F(Gfx, ResourceDrawer) {
                                 .a(1, kMap)
                                 .a(2, kResourceBlock)
                                 .a(3, 0xA3)
-                                .ram16(0xFFB01E, 0xC000)
-                                .ram16(0xFFB020, 6)
-                                .ram16(0xFFB068, 5)
-                                .ram16(0xFFB06A, 6)
-                                .ram16(0xFFB06C, c.attribute)
-                                .ram16(0xFFB06E, 0)
-                                .ram8(0xFFDC5C, 0x01)
+                                .ram16(ram::kPlaneABase, 0xC000)
+                                .ram16(ram::kPlaneAShift, 6)
+                                .ram16(ram::kCursorColumn, 5)
+                                .ram16(ram::kCursorRow, 6)
+                                .ram16(ram::kCursorAttribute, c.attribute)
+                                .ram16(ram::kCursorPlane, 0)
+                                .ram8(ram::kDisplayFlags, 0x01)
                                 .run(0x01C79C, func_01C79C);
         EXPECT_TRUE(r.returned_to_slot());
         const uint32_t row0 = 0xC000 + 2 * (5 + (6 << 6)), row1 = 0xC000 + 2 * (5 + (7 << 6));
@@ -324,13 +328,13 @@ TEST_F(Gfx, ResourceDrawer) {
             bool copied = false;
             for (int l : c.lines) copied |= l == line;
             for (uint32_t i = 0; i < 32; ++i)
-                EXPECT_EQ(ram8(r.after.ram, 0xFFD92C + 32 * line + i),
+                EXPECT_EQ(ram8(r.after.ram, ram::kPaletteBuffer + 32 * line + i),
                           copied ? 0x80 + 32 * line + i : 0)
                     << line << "," << i;
         }
-        EXPECT_EQ(ram8(r.after.ram, 0xFFD9AC), 0);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB06A), 6) << "the row word comes back";
-        EXPECT_EQ(ram8(r.after.ram, 0xFFDC5C), 0x01);
+        EXPECT_EQ(ram8(r.after.ram, ram::kPaletteBufferEnd), 0);
+        EXPECT_EQ(ram16(r.after.ram, ram::kCursorRow), 6) << "the row word comes back";
+        EXPECT_EQ(ram8(r.after.ram, ram::kDisplayFlags), 0x01);
         EXPECT_EQ(r.after.cpu.D[4], 0x0102u);
         EXPECT_EQ(r.after.cpu.D[5], c.mask);
         EXPECT_EQ(r.after.cpu.D[6], 0xD6u);

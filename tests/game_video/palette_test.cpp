@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/ram_map.h"
 #include "runtime/fiber.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine_links.h"
@@ -16,14 +17,10 @@
 namespace game_video {
 namespace {
 
-constexpr uint32_t kCounter = 0xFFD92A;
-constexpr uint32_t kBuffer = 0xFFD92C;
-constexpr uint32_t kFlags = 0xFFDC5C;
-
 using Colours = std::array<uint16_t, 64>;
 
 void set_buffer(const Colours &c) {
-    for (int i = 0; i < 64; ++i) poke_ram16(kBuffer + 2 * i, c[i]);
+    for (int i = 0; i < 64; ++i) poke_ram16(ram::kPaletteBuffer + 2 * i, c[i]);
 }
 void set_cram(const Colours &c) {
     for (int i = 0; i < 64; ++i) g_machine.vdp.cram[i] = c[i] & 0x0EEE;
@@ -33,7 +30,10 @@ Colours cram_now() {
     for (int i = 0; i < 64; ++i) c[i] = g_machine.vdp.cram[i];
     return c;
 }
-uint16_t counter_now() { return static_cast<uint16_t>(g_ram[0xD92A] << 8 | g_ram[0xD92B]); }
+uint16_t counter_now() {
+    return static_cast<uint16_t>(g_ram[ram::kPaletteFadeCounter & 0xFFFF] << 8 |
+                                 g_ram[(ram::kPaletteFadeCounter + 1) & 0xFFFF]);
+}
 
 // Colours with junk in the bits the fade never looks at (0, 4, 8, 12-15).
 Colours mixed_colours(uint32_t seed) {
@@ -81,7 +81,7 @@ TEST_F(Palette, OneVerticalBlankStep) {
         buffer[0] = c.buffer0;
         set_cram(cram);
         set_buffer(buffer);
-        poke_ram16(kCounter, c.counter);
+        poke_ram16(ram::kPaletteFadeCounter, c.counter);
         GuestCallResult r = GuestCall().run(0x01C006, func_01C006);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(counter_now(), c.counter_after);
@@ -89,7 +89,8 @@ TEST_F(Palette, OneVerticalBlankStep) {
         if (c.counter == 100) {
             EXPECT_EQ(cram_now(), masked(buffer));
         }
-        for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(ram16(r.after.ram, kBuffer + 2 * i), buffer[i]);
+        for (uint32_t i = 0; i < 64; ++i)
+            EXPECT_EQ(ram16(r.after.ram, ram::kPaletteBuffer + 2 * i), buffer[i]);
     }
 }
 
@@ -104,7 +105,7 @@ TEST_F(Palette, FullFadeReachesTheBufferExactly) {
             const Colours black{};
             set_cram(in ? black : lit);
             set_buffer(in ? lit : black);
-            poke_ram16(kCounter, start);
+            poke_ram16(ram::kPaletteFadeCounter, start);
             int frames = 0;
             while (!(counter_now() & 0x8000) && frames < 100) {
                 GuestCall().run(0x01C006, func_01C006);
@@ -124,8 +125,8 @@ TEST_F(Palette, FullFadeReachesTheBufferExactly) {
 TEST_F(Palette, UploadKeepsRegistersAndTheFlagWord) {
     const Colours c = mixed_colours(3);
     set_buffer(c);
-    poke_ram16(kCounter, 0x1234);
-    poke_ram16(kFlags, 0x2A81);
+    poke_ram16(ram::kPaletteFadeCounter, 0x1234);
+    poke_ram16(ram::kDisplayFlags, 0x2A81);
     GuestCallResult r =
         GuestCall().d(0, 0x11111111).a(0, 0x22222222).a(1, 0x33333333).run(0x01BFD0, func_01BFD0);
     EXPECT_TRUE(r.returned_to_slot());
@@ -134,18 +135,19 @@ TEST_F(Palette, UploadKeepsRegistersAndTheFlagWord) {
     EXPECT_EQ(r.after.cpu.A[1], 0x33333333u);
     EXPECT_EQ(cram_now(), masked(c));
     EXPECT_EQ(counter_now(), 0xFF34) << "only the high byte goes negative";
-    EXPECT_EQ(ram16(r.after.ram, kFlags), 0x2A81);
+    EXPECT_EQ(ram16(r.after.ram, ram::kDisplayFlags), 0x2A81);
 }
 
 TEST_F(Palette, ClearTurnsBufferAndScreenBlack) {
     set_buffer(mixed_colours(5));
     set_cram(mixed_colours(6));
-    poke_ram16(kCounter, 12);
+    poke_ram16(ram::kPaletteFadeCounter, 12);
     GuestCallResult r = GuestCall().a(0, 0x00ABCDEF).run(0x01BF9A, func_01BF9A);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.A[0], 0x00ABCDEFu);
     EXPECT_EQ(cram_now(), Colours{});
-    for (uint32_t i = 0; i < 128; ++i) EXPECT_EQ(r.after.ram[(kBuffer + i) & 0xFFFF], 0) << i;
+    for (uint32_t i = 0; i < 128; ++i)
+        EXPECT_EQ(r.after.ram[(ram::kPaletteBuffer + i) & 0xFFFF], 0) << i;
     EXPECT_EQ(r.after.ram[0xD9AC], 0) << "the byte behind the buffer is not touched";
     EXPECT_TRUE(counter_now() & 0x8000);
 }
@@ -164,7 +166,7 @@ void fade_entry() {
     g_cpu.SR = 0x2700;
     g_cpu.D[0] = 0xD0D0D0D0;
     g_cpu.A[0] = 0xA0A0A0A0;
-    m68k_write8(kFlags, 0x10);  // the caller holds the VDP
+    m68k_write8(ram::kDisplayFlags, 0x10);  // the caller holds the VDP
     const uint32_t a7 = g_cpu.A[7];
     recomp_call_addr(0x01BF70);
     FadeRun::done_frame = static_cast<int>(g_frame_count);
@@ -176,8 +178,8 @@ void fade_entry() {
 }
 
 void fade_vblank() {
-    if (!(m68k_read8(kFlags) & 0x10)) recomp_call_addr(0x01C006);
-    m68k_write16(0xFFB016, static_cast<uint16_t>(m68k_read16(0xFFB016) + 1));
+    if (!(m68k_read8(ram::kDisplayFlags) & 0x10)) recomp_call_addr(0x01C006);
+    m68k_write16(ram::kFrameCounter, static_cast<uint16_t>(m68k_read16(ram::kFrameCounter) + 1));
 }
 
 TEST_F(Palette, FadeToBlackKeepsTheColoursInTheBuffer) {
@@ -186,7 +188,7 @@ TEST_F(Palette, FadeToBlackKeepsTheColoursInTheBuffer) {
     const Colours lit = masked(mixed_colours(11));
     set_cram(lit);
     set_buffer(lit);
-    poke_ram16(kCounter, 0xFFFF);
+    poke_ram16(ram::kPaletteFadeCounter, 0xFFFF);
     FadeRun::done_frame = -1;
     g_machine_links.tvxq77_call_entry_point = fade_entry;
     g_machine_links.tvxq77_call_vblank = fade_vblank;
@@ -199,9 +201,10 @@ TEST_F(Palette, FadeToBlackKeepsTheColoursInTheBuffer) {
     ASSERT_GE(FadeRun::done_frame, 24) << "the fade takes 24 vertical blanks";
     EXPECT_EQ(cram_now(), Colours{});
     for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(ram16(std::vector<uint8_t>(g_ram, g_ram + 0x10000), kBuffer + 2 * i), lit[i]);
+        EXPECT_EQ(ram16(std::vector<uint8_t>(g_ram, g_ram + 0x10000), ram::kPaletteBuffer + 2 * i),
+                  lit[i]);
     EXPECT_EQ(counter_now(), 0xFFFF);
-    EXPECT_EQ(g_ram[0xDC5C], 0x10) << "bit 4 set again on return";
+    EXPECT_EQ(g_ram[ram::kDisplayFlags & 0xFFFF], 0x10) << "bit 4 set again on return";
     EXPECT_EQ(FadeRun::sr_after & 0x0700, 0x0700);
     EXPECT_EQ(FadeRun::a7_after, 0u) << "128 bytes of stack given back";
     EXPECT_EQ(FadeRun::d0_after, 0xD0D0D0D0u);

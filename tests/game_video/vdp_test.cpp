@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/ram_map.h"
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/recomp_contract.h"
@@ -12,7 +13,6 @@
 namespace game_video {
 namespace {
 
-constexpr uint32_t kFlags = 0xFFDC5C;
 constexpr uint32_t kBlock = tvxq_test::kGuestSentinel;  // the block sits where the call returns
 
 class Vdp : public VideoTest {};
@@ -62,15 +62,15 @@ TEST_F(Vdp, CursorCellOfEachPlane) {
                                 .d(0, 0xD0)
                                 .d(1, 0xD1)
                                 .d(2, 0xD2)
-                                .ram16(0xFFB01E, 0xC000)
-                                .ram16(0xFFB020, 6)
-                                .ram16(0xFFB022, 0xE000)
-                                .ram16(0xFFB024, 6)
-                                .ram16(0xFFB026, 0xB000)
-                                .ram16(0xFFB028, 6)
-                                .ram16(0xFFB068, c.column)
-                                .ram16(0xFFB06A, c.row)
-                                .ram16(0xFFB06E, c.selector)
+                                .ram16(ram::kPlaneABase, 0xC000)
+                                .ram16(ram::kPlaneAShift, 6)
+                                .ram16(ram::kPlaneBBase, 0xE000)
+                                .ram16(ram::kPlaneBShift, 6)
+                                .ram16(ram::kWindowBase, 0xB000)
+                                .ram16(ram::kWindowShift, 6)
+                                .ram16(ram::kCursorColumn, c.column)
+                                .ram16(ram::kCursorRow, c.row)
+                                .ram16(ram::kCursorPlane, c.selector)
                                 .run(0x01CAAE, func_01CAAE);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(vdp_addr(), c.expect);
@@ -109,9 +109,9 @@ TEST_F(Vdp, SetupProgramsTheVdpFromTheInlineBlock) {
         g_machine.vdp.vsram[0] = g_machine.vdp.vsram[1] = 0x123;
         GuestCallResult r = GuestCall()
                                 .d(1, 0xD1)
-                                .ram8(kFlags, c.flags_in)
-                                .ram8(0xFFDC5D, 0x5D)
-                                .ram16(0xFFD92C, 0x0EEE)
+                                .ram8(ram::kDisplayFlags, c.flags_in)
+                                .ram8(ram::kDisplayFlags + 1, 0x5D)
+                                .ram16(ram::kPaletteBuffer, 0x0EEE)
                                 .run(0x01C50E, func_01C50E);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(ram32(r.after.ram, r.slot), kBlock + 18) << "returns behind the block";
@@ -133,18 +133,18 @@ TEST_F(Vdp, SetupProgramsTheVdpFromTheInlineBlock) {
         EXPECT_EQ(g_machine.vdp.vsram[0], 0);
         EXPECT_EQ(g_machine.vdp.vsram[1], 0);
         for (int i = 0; i < 64; ++i) EXPECT_EQ(g_machine.vdp.cram[i], 0) << i;
-        EXPECT_EQ(ram16(r.after.ram, 0xFFD92C), 0);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB01A), 0xF000);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB01C), 0xFC00);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB01E), 0xC000);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB022), 0xE000);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB026), 0xB000);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB020), c.shift);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB024), c.shift);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB028), c.window_shift);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB02A), c.height);
-        EXPECT_EQ(ram8(r.after.ram, kFlags), c.flags_out);
-        EXPECT_EQ(ram8(r.after.ram, 0xFFDC5D), 0x5D);
+        EXPECT_EQ(ram16(r.after.ram, ram::kPaletteBuffer), 0);
+        EXPECT_EQ(ram16(r.after.ram, ram::kPlaneTable), 0xF000);
+        EXPECT_EQ(ram16(r.after.ram, ram::kSpriteTableBase), 0xFC00);
+        EXPECT_EQ(ram16(r.after.ram, ram::kPlaneABase), 0xC000);
+        EXPECT_EQ(ram16(r.after.ram, ram::kPlaneBBase), 0xE000);
+        EXPECT_EQ(ram16(r.after.ram, ram::kWindowBase), 0xB000);
+        EXPECT_EQ(ram16(r.after.ram, ram::kPlaneAShift), c.shift);
+        EXPECT_EQ(ram16(r.after.ram, ram::kPlaneBShift), c.shift);
+        EXPECT_EQ(ram16(r.after.ram, ram::kWindowShift), c.window_shift);
+        EXPECT_EQ(ram16(r.after.ram, ram::kPlaneHeight), c.height);
+        EXPECT_EQ(ram8(r.after.ram, ram::kDisplayFlags), c.flags_out);
+        EXPECT_EQ(ram8(r.after.ram, ram::kDisplayFlags + 1), 0x5D);
         EXPECT_EQ(r.after.cpu.A[0], 0xC00000u);
         EXPECT_EQ(r.after.cpu.D[1], 0xD1u);
     }
@@ -156,7 +156,7 @@ TEST_F(Vdp, ClearWritesAllOfVram) {
                             .d(0, 0x12340000)
                             .d(1, 0x55)
                             .d(2, 0xD2)
-                            .ram8(kFlags, 0x21)
+                            .ram8(ram::kDisplayFlags, 0x21)
                             .run(0x01C650, func_01C650);
     EXPECT_TRUE(r.returned_to_slot());
     for (uint32_t a = 0; a < 0x10000; ++a) ASSERT_EQ(g_machine.vdp.vram[a], 0) << a;
@@ -164,7 +164,7 @@ TEST_F(Vdp, ClearWritesAllOfVram) {
     EXPECT_EQ(r.after.cpu.D[1], 0u);
     EXPECT_EQ(r.after.cpu.D[2], 0xD2u);
     EXPECT_EQ(r.after.cpu.A[0], 0xC00000u);
-    EXPECT_EQ(ram8(r.after.ram, kFlags), 0x21);
+    EXPECT_EQ(ram8(r.after.ram, ram::kDisplayFlags), 0x21);
     EXPECT_EQ(vdp_addr(), 0) << "65,536 bytes written, the address back at 0";
 }
 
@@ -189,13 +189,13 @@ TEST_F(Vdp, RectangleFill) {
                                 .d(2, 0xCC00ABCD)
                                 .d(3, 0xD3)
                                 .a(0, 0xA0)
-                                .ram16(0xFFB01E, 0xC000)
-                                .ram16(0xFFB020, 6)
-                                .ram16(0xFFB02A, c.plane_height)
-                                .ram16(0xFFB068, c.column)
-                                .ram16(0xFFB06A, c.row)
-                                .ram16(0xFFB06E, 0)
-                                .ram8(kFlags, 0x01)
+                                .ram16(ram::kPlaneABase, 0xC000)
+                                .ram16(ram::kPlaneAShift, 6)
+                                .ram16(ram::kPlaneHeight, c.plane_height)
+                                .ram16(ram::kCursorColumn, c.column)
+                                .ram16(ram::kCursorRow, c.row)
+                                .ram16(ram::kCursorPlane, 0)
+                                .ram8(ram::kDisplayFlags, 0x01)
                                 .run(0x01CAF2, func_01CAF2);
         EXPECT_TRUE(r.returned_to_slot());
         // Exactly width x height words changed, at the expected cells.
@@ -208,9 +208,9 @@ TEST_F(Vdp, RectangleFill) {
                 EXPECT_EQ(vram16(r.after.vram, 0xC000 + 2 * (c.column + x + (row << 6))), 0xABCD)
                     << x << "," << y;
         }
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB06A), c.row_after);
-        EXPECT_EQ(ram16(r.after.ram, 0xFFB068), c.column);
-        EXPECT_EQ(ram8(r.after.ram, kFlags), 0x01);
+        EXPECT_EQ(ram16(r.after.ram, ram::kCursorRow), c.row_after);
+        EXPECT_EQ(ram16(r.after.ram, ram::kCursorColumn), c.column);
+        EXPECT_EQ(ram8(r.after.ram, ram::kDisplayFlags), 0x01);
         EXPECT_EQ(r.after.cpu.D[0], 0xAA000000u | c.width);
         EXPECT_EQ(r.after.cpu.D[1], 0xBB000000u | c.height);
         EXPECT_EQ(r.after.cpu.D[3], 0xD3u);

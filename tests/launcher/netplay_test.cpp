@@ -540,3 +540,82 @@ TEST(NetplayName, EffectiveNameAndConnect) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mod provider with two features whose resources the cases set.
+struct FakeMods {
+    RecompLauncherCModProvider p{};
+    struct Res {
+        std::string package, feature, id, label;
+        bool required, ready;
+    };
+    std::vector<Res> resources;
+    std::vector<std::string> calls;
+    bool enable_ok = true;
+    static FakeMods &of(void *u) { return *static_cast<FakeMods *>(u); }
+    std::vector<const Res *> of_feature(const char *pkg, const char *feat) const {
+        std::vector<const Res *> out;
+        for (const Res &r : resources)
+            if (r.package == pkg && r.feature == feat) out.push_back(&r);
+        return out;
+    }
+    FakeMods() {
+        p.user = this;
+        p.resource_count = [](void *u, const char *pkg, const char *feat) {
+            return static_cast<int>(of(u).of_feature(pkg, feat).size());
+        };
+        p.resource_get = [](void *u, const char *pkg, const char *feat, int i,
+                            RecompLauncherCModResource *out) {
+            const auto list = of(u).of_feature(pkg, feat);
+            if (i < 0 || i >= static_cast<int>(list.size())) return 0;
+            std::snprintf(out->id, sizeof out->id, "%s", list[i]->id.c_str());
+            std::snprintf(out->label, sizeof out->label, "%s", list[i]->label.c_str());
+            out->required = list[i]->required;
+            out->ready = list[i]->ready;
+            return 1;
+        };
+        p.enable = [](void *u, const char *pkg, const char *feat, int on) {
+            of(u).calls.push_back(std::string("enable:") + pkg + "/" + feat + "=" +
+                                  std::to_string(on));
+            return of(u).enable_ok ? 1 : 0;
+        };
+        p.last_error = [](void *) { return ""; };
+    }
+};
+
+ModPlanEntry plan_entry(const char *pkg, const char *name, const char *features, bool installed) {
+    ModPlanEntry e{};
+    std::snprintf(e.package_id, sizeof e.package_id, "%s", pkg);
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    std::snprintf(e.lobby_features, sizeof e.lobby_features, "%s", features);
+    e.installed = installed;
+    return e;
+}
+
+TEST(NetplayMods, MissingFilesAndTheirLabels) {
+    Room r;
+    FakeMods mods;
+    mods.resources = {{"hd", "tex", "base", "Base game ROM", true, false},
+                      {"hd", "tex", "opt", "Optional pack", false, false},
+                      {"hd", "sfx", "base2", "Base game ROM", true, false},
+                      {"hd", "sfx", "ok", "Music", true, true},
+                      {"fx", "glow", "iso", "Other disc", true, false}};
+    r.m->mod_provider = &mods.p;
+    r.e.plan = {plan_entry("hd", "HD Pack", ",tex,,sfx,", true),
+                plan_entry("fx", "Glow", "glow", false)};
+    const std::vector<LobbyMissingFile> files = lobby_local_missing_files(r.m.get(), &r.e.t);
+    ASSERT_EQ(files.size(), 1u);  // the same label once; nothing of a package not installed
+    EXPECT_EQ(files[0].feature_id, "tex");
+    EXPECT_EQ(files[0].mod_name, "HD Pack");
+    EXPECT_EQ(lobby_files_labels(r.m.get(), "hd/tex;;hd/tex;nofeature;hd/none"),
+              "Base game ROM, none");
+    EXPECT_EQ(lobby_files_labels(r.m.get(), ""), "");
+    LobbySnapshot s;
+    np_lobby_snapshot(r.m.get(), &r.e.t, &s);
+    EXPECT_EQ(s.local_missing_count, 1);
+    EXPECT_STREQ(s.local_missing_text, "Base game ROM");
+    r.m->mod_provider = nullptr;
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,61 @@ TEST_F(NetplayViews, CartridgeLibraryWithoutSlots) {
         EXPECT_TRUE(shows(t)) << t;
     EXPECT_FALSE(shows("Select my save"));
     m->cartridge_library = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetplayViews, HostKicksAGuestByClick) {
+    e.in_lobby = true;
+    e.host = true;
+    e.peers = {fake_peer(0, "Me", true, true), fake_peer(1, "Bea")};
+    auto view = [&] { draw_lobby(m.get(), theme_); };
+    run(view);
+    run(view);
+    // The kick buttons draw "?" for the boot emoji: the second belongs to P2.
+    const std::vector<Glyph> g = glyphs();
+    float right = 0.0f;
+    for (const Glyph &x : g)
+        if (x.cp == '?' && x.c.x < 750.0f) right = std::max(right, x.c.x);
+    std::vector<ImVec2> marks;
+    for (const Glyph &x : g)
+        if (x.cp == '?' && x.c.x > right - 2.0f && x.c.x <= right) marks.push_back(x.c);
+    ASSERT_GE(marks.size(), 2u);
+    std::sort(marks.begin(), marks.end(), [](ImVec2 a, ImVec2 b) { return a.y < b.y; });
+    ImGuiIO &io = ImGui::GetIO();
+    io.MousePos = marks[1];
+    run(view);
+    io.MouseDown[0] = true;
+    run(view);
+    io.MouseDown[0] = false;
+    run(view);
+    EXPECT_EQ(e.count("kick:1"), 1);
+    EXPECT_EQ(e.count("kick:0"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetplayViews, PlayStationRoomNotesTheGuestCardAndTheBios) {
+    static LauncherSystemProfile psx{};
+    psx.id = "psx";
+    const LauncherSystemProfile *was = m->profile;
+    m->profile = &psx;
+    e.in_lobby = true;
+    e.peers = {fake_peer(0, "Ada", false, true), fake_peer(1, "Bea", true)};
+    e.peers[1].card_capable = e.peers[1].has_card = e.peers[1].card_offered = 1;
+    e.peers[0].bios_known = 1;
+    e.peers[0].has_scph_dump = 1;
+    auto view = [&] { draw_lobby(m.get(), theme_); };
+    run(view);
+    run(view);
+    EXPECT_TRUE(shows("P2 (Bea) brings their memory card"));
+    EXPECT_TRUE(shows("1 or more users lacks proprietary BIOS"));
+    EXPECT_EQ(e.count("offer_memory_card:1,-1"), 2);
+    m->profile = was;
 }
 
 }  // namespace

@@ -23,95 +23,14 @@
 #include "launcher/shell/pick_requests.h"
 #include "launcher/shell/widgets.h"
 #include "tests/launcher/model_test_util.h"
+#include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"
 
 namespace {
 
 using lm_test::Model;
 using lm_test::TempDir;
-
-std::string without_spaces(const char *text) {
-    std::string out;
-    for (const char *c = text; c && *c; ++c)
-        if (*c != ' ' && *c != '\n') out += *c;
-    return out;
-}
-
-// Whether `what` was drawn, spaces aside (a space leaves no glyph).
-bool contains(const std::string &drawn, const char *what) {
-    return drawn.find(without_spaces(what)) != std::string::npos;
-}
-
-// The glyphs drawn in the last rendered frame, in drawing order: every glyph
-// quad of the default font found in the draw lists, with its centre. This
-// sees what the log cannot (a window of its own ends ImGui's log) and what
-// draw-list widgets write directly.
-struct Glyph {
-    unsigned codepoint;
-    ImVec2 centre;
-};
-
-std::vector<Glyph> drawn_glyphs() {
-    const ImDrawData *data = ImGui::GetDrawData();
-    const ImFont *font = ImGui::GetIO().Fonts->Fonts[0];
-    std::vector<Glyph> out;
-    if (!data) return out;
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-        const ImVector<ImDrawVert> &v = data->CmdLists[l]->VtxBuffer;
-        for (int i = 0; i + 3 < v.Size;) {
-            const ImFontGlyph *hit = nullptr;
-            for (const ImFontGlyph &g : font->Glyphs) {
-                if (g.Visible && v[i].uv.x == g.U0 && v[i].uv.y == g.V0 && v[i + 2].uv.x == g.U1 &&
-                    v[i + 2].uv.y == g.V1) {
-                    hit = &g;
-                    break;
-                }
-            }
-            if (!hit) {
-                ++i;
-                continue;
-            }
-            const ImVec2 c((v[i].pos.x + v[i + 2].pos.x) / 2, (v[i].pos.y + v[i + 2].pos.y) / 2);
-            out.push_back({hit->Codepoint, c});
-            i += 4;
-        }
-    }
-    return out;
-}
-
-// The characters drawn in the last rendered frame (UTF-8, spaces left out).
-std::string drawn_text() {
-    std::string out;
-    for (const Glyph &g : drawn_glyphs()) {
-        const unsigned cp = g.codepoint;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
-// Where the first drawing of the ASCII text `what` starts (the centre of its
-// first glyph); (-1, -1) when it was not drawn.
-ImVec2 text_position(const char *what) {
-    const std::vector<Glyph> glyphs = drawn_glyphs();
-    const std::string needle = without_spaces(what);
-    for (size_t i = 0; i + needle.size() <= glyphs.size(); ++i) {
-        size_t k = 0;
-        while (k < needle.size() &&
-               glyphs[i + k].codepoint == static_cast<unsigned char>(needle[k]))
-            ++k;
-        if (k == needle.size()) return glyphs[i].centre;
-    }
-    return ImVec2(-1, -1);
-}
+using namespace drawn;
 
 // A mod provider whose commit succeeds or fails with a set text.
 struct FakeProvider {
@@ -196,10 +115,10 @@ protected:
         ImGui::Render();
     }
 
-    // Two frames of the whole window (children size themselves one frame
-    // late); the text of the second.
+    // Four frames of the whole window (children size themselves one frame
+    // late per level of nesting); the text of the last.
     std::string window_text(LauncherModel *m) {
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 4; ++i)
             frame([&] { draw_ui(m, theme_, ImGui::GetIO().DisplaySize.x); });
         return drawn_text();
     }
@@ -251,6 +170,26 @@ protected:
         if (at.x < 0) return false;
         click(m, at);
         ui_frame(m);
+        return true;
+    }
+
+    // Clicks the control of the settings row labelled `label`: the control
+    // ends at the right edge of the row's panel.
+    bool click_row_control(LauncherModel *m, const char *label) {
+        window_text(m);
+        const ImVec2 at = text_position(label);
+        if (at.x < 0) return false;
+        ImGuiContext &g = *GImGui;
+        float right = -1.0f;
+        for (ImGuiWindow *w : g.Windows) {
+            if (!w->Active || !(w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+            const ImRect &r = w->InnerRect;
+            if (at.x >= r.Min.x && at.x <= r.Max.x && at.y >= r.Min.y && at.y <= r.Max.y &&
+                (right < 0.0f || w->ContentRegionRect.Max.x < right))
+                right = w->ContentRegionRect.Max.x;
+        }
+        if (right < 0.0f) return false;
+        click(m, ImVec2(right - ImGui::GetFrameHeight() / 2.0f, at.y));
         return true;
     }
 
@@ -349,20 +288,23 @@ TEST_F(ViewsTest, HeaderBodyAndFooterTextPerView) {
     } const cases[] = {
         {kViewDashboard,
          {"Tovrik VXQ 77", "SEGA GENESIS", "Settings", "Mods", "Skip launcher on boot",
-          "Change Game...", "ROM verified", "Keyboard", "Gamepad", "3-Button", "6-Button",
-          "CONTROLLERS", "PLAY"},
+          "Browse For ROM", "ROM verified", "Player 1", "PLAYER 1", "3-Button", "6-Button",
+          "Configure", "assigned", "PLAY"},
          {"< Back", "Custom Content", "Assist Tools", "Credits"}},
         {kViewSettings,
          {"Tovrik VXQ 77", "< Back", "DISPLAY", "Window scale", "Fullscreen", "Linear filtering",
-          "Widescreen", "Rewind depth", "AUDIO", "Volume", "Frequency", "PLAY"},
+          "Widescreen", "Rewind buffer", "AUDIO", "Volume", "PLAY"},
          {"Skip launcher on boot", "Restore Defaults", "Settings"}},
-        {kViewController, {"< Back", "CONTROLS", "Right", "Start"}, {"Skip launcher on boot"}},
+        {kViewController,
+         {"< Back", "CONTROLLER - PLAYER 1", "INPUT BINDINGS - PLAYER 1", "Right", "Start",
+          "Deadzone"},
+         {"Skip launcher on boot"}},
         {kViewMods,
          {"< Back", "Features", "Installed packages", "No mod features installed."},
          {"Skip launcher on boot"}},
         {kViewCredits, {"< Back", "Credits have not been supplied for this title."}, {}},
         {kViewAssist, {"< Back", "Enable Assist Tools / Cheats"}, {}},
-        {11, {"Tovrik VXQ 77", "< Back"}, {"Change Game...", "Fullscreen"}},
+        {11, {"Tovrik VXQ 77", "< Back"}, {"Browse For ROM", "Fullscreen"}},
     };
     for (const Case &k : cases) {
         m->view = k.view;
@@ -765,8 +707,10 @@ TEST_F(ViewsTest, ControllerPanelChangesSourceAndPadType) {
         const char *label;
         int player, source, port_type;
     } const steps[] = {
-        {"Gamepad", 0, 2, -1},   {"6-Button", 0, -1, 1}, {"3-Button", 0, -1, 0},
-        {"Player 2", 1, -1, -1}, {"Keyboard", 1, 1, -1}, {"6-Button", 1, -1, 1},
+        {"6-Button", 0, -1, 1},
+        {"3-Button", 0, -1, 0},
+        {"Player 2", 1, -1, -1},
+        {"6-Button", 1, -1, 1},
     };
     for (const Step &k : steps) {
         ASSERT_TRUE(click_text(m.get(), k.label)) << k.label;
@@ -778,8 +722,15 @@ TEST_F(ViewsTest, ControllerPanelChangesSourceAndPadType) {
             EXPECT_EQ(m->settings.PortTypeP[k.player], k.port_type) << k.label;
         }
     }
-    ASSERT_TRUE(click_text(m.get(), "Configure Controls"));
+    // The source combo: its preview opens the list, whose entries choose.
+    ASSERT_TRUE(click_text(m.get(), launcher_model_player_src_label(m.get(), 1)));
+    window_text(m.get());
+    ASSERT_TRUE(click_text(m.get(), "None"));
+    EXPECT_EQ(m->settings.SourceP[1], 0);
+    EXPECT_TRUE(contains(window_text(m.get()), "not assigned"));
+    ASSERT_TRUE(click_text(m.get(), "Configure"));
     EXPECT_EQ(m->view, kViewController);
+    EXPECT_EQ(m->capture_player, 1);
 }
 
 TEST_F(ViewsTest, DisplayAndAudioRowsChangeTheSettings) {
@@ -787,18 +738,36 @@ TEST_F(ViewsTest, DisplayAndAudioRowsChangeTheSettings) {
     s.RewindEnabled = 1;
     s.RewindDepth = 50;
     s.AudioFreq = 44100;
+    s.Volume = 98;
+    s.WindowScale = 8;
     Model m;
     m.init(config(), image_.c_str(), &s);
     m->view = kViewSettings;
+    // Drawn in windowed mode, a scale beyond the list is stored as 6x.
     window_text(m.get());
-    ASSERT_TRUE(click_text(m.get(), "Fullscreen"));
-    EXPECT_EQ(m->settings.Fullscreen, 1);
-    ASSERT_TRUE(click_text(m.get(), "Linear filtering"));
+    EXPECT_EQ(m->settings.WindowScale, 6);
+    // In fullscreen the scale row is disabled and keeps what is stored.
+    m->settings.Fullscreen = 1;
+    m->settings.WindowScale = 9;
+    EXPECT_TRUE(contains(window_text(m.get()), "Borderless"));
+    EXPECT_EQ(m->settings.WindowScale, 9);
+    m->settings.WindowScale = 0;
+    m->settings.Fullscreen = 0;
+    EXPECT_TRUE(contains(window_text(m.get()), "1x"));
+    EXPECT_EQ(m->settings.WindowScale, 1);
+    ASSERT_TRUE(click_row_control(m.get(), "Linear filtering"));
     EXPECT_EQ(m->settings.LinearFiltering, 1);
     ASSERT_TRUE(click_text(m.get(), "44100 Hz"));
     EXPECT_EQ(m->settings.AudioFreq, 48000);
-    ASSERT_TRUE(click_text(m.get(), "Rewind"));  // the switch, drawn first
+    ASSERT_TRUE(click_text(m.get(), "+"));
+    EXPECT_EQ(m->settings.Volume, 100);
+    ASSERT_TRUE(click_text(m.get(), "50"));  // the rewind buffer
+    EXPECT_EQ(m->settings.RewindDepth, 100);
+    ASSERT_TRUE(click_row_control(m.get(), "Rewind"));
     EXPECT_EQ(m->settings.RewindEnabled, 0);
+    // With rewind off its buffer row is shown but takes no clicks.
+    ASSERT_TRUE(click_text(m.get(), "100"));
+    EXPECT_EQ(m->settings.RewindDepth, 100);
     EXPECT_FALSE(click_text(m.get(), "Skip launcher on boot"));
 }
 
@@ -808,13 +777,13 @@ TEST_F(ViewsTest, ChangeGameOffersThePickerWithTheConsolePatterns) {
     Model m;
     m.init(config(), image_.c_str());
     window_text(m.get());
-    ASSERT_TRUE(click_text(m.get(), "Change Game..."));
+    ASSERT_TRUE(click_text(m.get(), "Browse For ROM"));
     unsetenv("VESSA_UI_BUILTIN_FILE_PICKER");
     EXPECT_TRUE(g_picker.open);
-    EXPECT_STREQ(g_picker.title, "Select game image");
+    EXPECT_STREQ(g_picker.title, "Select ROM");
     const std::vector<std::string> want = {"*.bin", "*.md", "*.gen", "*.smd"};
     EXPECT_EQ(g_picker.patterns, want);
-    EXPECT_TRUE(contains(window_text(m.get()), "Select game image"));
+    EXPECT_TRUE(contains(window_text(m.get()), "Select ROM"));
     g_picker = BuiltinPickerState{};
 }
 
@@ -894,8 +863,16 @@ TEST_F(ViewsTest, KeyCaptureStoresOneKeyOrIsCancelled) {
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.button = SDL_BUTTON_RIGHT;
+    // This build binds no mouse buttons to the pad: the click is swallowed
+    // and the capture keeps waiting for a key.
     EXPECT_TRUE(try_capture(m.get(), click));
-    EXPECT_EQ(m->settings.BindingsKey[0][6], 512 + SDL_BUTTON_RIGHT);
+    EXPECT_NE(m->settings.BindingsKey[0][6], 512 + SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(m->capture.active);
+    SDL_Event backspace = key;
+    backspace.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    EXPECT_TRUE(try_capture(m.get(), backspace));
+    EXPECT_EQ(m->settings.BindingsKey[0][6], 0);
+    EXPECT_FALSE(m->capture.active);
 
     m->view = kViewController;
     EXPECT_TRUE(contains(window_text(m.get()), "J"));

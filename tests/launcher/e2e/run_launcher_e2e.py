@@ -3,8 +3,9 @@
 VKT_SCRIPT, on the synthetic cartridge (CRC forged to this build's constant).
 
   shots: the launcher opened on the cartridge at a fixed window size, as it
-         shows itself (the dashboard), after a click on "Settings", and in
-         the controller view after binding the A button to the Q key; each
+         shows itself (the dashboard, with and without a box-art picture),
+         after a click on "Settings", and in the controller view after
+         binding the A button to the Q key; each
          screenshot must match its golden picture within a tolerance that
          absorbs small rasteriser differences between Mesa versions;
   play:  the script presses Play; the game must start on the chosen image
@@ -33,6 +34,7 @@ WIDTH, HEIGHT = 820, 600
 # Name, script (the screenshot goes to {png}) and golden picture of each shot.
 SHOTS = (
     ('dashboard', 'size:820x600;wait:30;shot:{png};quit', 'launcher_dashboard_820x600.png'),
+    ('boxart', 'size:820x1000;wait:30;shot:{png};quit', 'launcher_boxart_820x1000.png'),
     ('settings', 'size:820x600;wait:10;click:624,47;wait:10;shot:{png};quit',
      'launcher_settings_820x600.png'),
     ('controller', 'size:820x600;view:controller;capbtn:4;wait:2;key:q;wait:10;shot:{png};quit',
@@ -169,15 +171,34 @@ def run_in(program, args, home, env):
         os.chdir(old)
 
 
+def write_boxart(home):
+    """A synthetic box-art picture (a 240x320 TGA, taller than wide, in
+    bands) where the launcher looks for the game's box art."""
+    folder = os.path.join(home, 'assets', 'img')
+    os.makedirs(folder, exist_ok=True)
+    w, h = 240, 320
+    header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, w, h, 24, 0x20)
+    rows = bytearray()
+    for y in range(h):
+        for x in range(w):
+            band = (y * 6) // h
+            rows += bytes(((40 * band) & 0xFF, (200 - 30 * band) & 0xFF, (x * 255) // w))
+    with open(os.path.join(folder, 'boxart.tga'), 'wb') as f:
+        f.write(header + bytes(rows))
+
+
 def check_shot(program, cart, golden_dir, workdir, name, script, golden_name):
     home = prepare_home(workdir, name, cart)
+    if name == 'boxart':
+        write_boxart(home)
     png = os.path.join(home, 'launcher.png')
     result = run_launcher(linked_program(program, home), ['--launcher', 'synthetic.bin'], home,
                           script.format(png=png))
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)
-    if '[dbg] shot -> %s (%dx%d)' % (png, WIDTH, HEIGHT) not in result.stderr:
-        fail('%s: no screenshot at %dx%d' % (name, WIDTH, HEIGHT), result)
+    width, height = (int(v) for v in re.search(r'size:(\d+)x(\d+)', script).groups())
+    if '[dbg] shot -> %s (%dx%d)' % (png, width, height) not in result.stderr:
+        fail('%s: no screenshot at %dx%d' % (name, width, height), result)
     golden = os.path.join(golden_dir, golden_name)
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
         shutil.copyfile(png, golden)

@@ -2,8 +2,8 @@
 """Drives the whole program's launcher through the flows a player goes
 through, under the test's X display, with VKT_SCRIPT:
 
-  browse:   opened on a refused image, the built-in browser ("Change
-            Game... (built-in)") goes into a folder and chooses the
+  browse:   opened on a refused image, the built-in browser ("Browse For
+            ROM (built-in)") goes into a folder and chooses the
             synthetic cartridge (CRC forged to this build's constant); Play
             then starts the game on it, which runs its frames, and
             rom-TVXQ77.cfg remembers the chosen path;
@@ -14,8 +14,8 @@ through, under the test's X display, with VKT_SCRIPT:
             start-up's identity check; the verdict of the long file is
             compared with its golden picture;
   settings: every setting row the settings and dashboard panels offer is
-            changed with the pointer, a key is bound by capture in the
-            controller view, the "Skip the launcher on boot?" question is
+            changed with the pointer, a key and a controller button are
+            bound by capture in the controller view, the "Skip the launcher on boot?" question is
             opened and cancelled, and the window is made small and large;
             after quitting, settings.ini differs from the one an untouched
             launcher leaves in exactly the changed values, and no image is
@@ -49,7 +49,7 @@ TEST = 'launcher_flows'
 PLAY_REFUSED = '[dbg] Play refused by the normal launch gate'
 PLAYED = '[dbg] Play requested through the normal button action'
 # Where things are in a window of 820x1000 opened on a refused image.
-BUILTIN_BUTTON = '160,488'   # "Change Game... (built-in)" under the picker note
+BUILTIN_BUTTON = '160,826'   # "Browse For ROM (built-in)" under the picker note
 FIRST_ENTRY = '160,437'      # the first line of the browser's list
 SECOND_ENTRY = '160,463'
 USE_FILE = '164,785'         # "Use selected file"
@@ -152,7 +152,7 @@ def check_refused(program, cart, golden_dir, workdir):
 
 # The verdict names the build's CRC constant: its digits are left out of
 # the comparison (x0, y0, x1, y1), so that any constant gives the picture.
-CRC_DIGITS = (20, 333, 130, 352)
+CRC_DIGITS = (226, 236, 314, 256)
 
 
 def ini_values(path):
@@ -174,21 +174,24 @@ def ini_values(path):
 SETTINGS_SCRIPT = ';'.join([
     'size:820x1000', 'wait:5',
     'click:624,47', 'wait:5',     # "Settings"
-    'click:290,184', 'wait:3',    # window scale to its right end
-    'click:40,226', 'wait:3',     # Fullscreen
-    'click:40,268', 'wait:3',     # Linear filtering
-    'click:40,310', 'wait:3',     # Widescreen (adds "Widescreen cells")
-    'click:330,352', 'wait:3',    # widescreen cells to the right
-    'click:40,402', 'wait:3',     # Rewind off
-    'click:110,582', 'wait:3',    # volume to the left
+    'click:696,204', 'wait:3',    # the window scale list
+    'click:660,384', 'wait:3',    # 6x
+    'click:690,246', 'wait:3',    # the fullscreen list
+    'click:660,322', 'wait:3',    # Borderless
+    'click:754,288', 'wait:3',    # Linear filtering
+    'click:754,330', 'wait:3',    # Widescreen (adds "Widescreen cells")
+    'click:765,372', 'wait:3',    # widescreen cells to the right
+    'click:754,414', 'wait:3',    # Rewind off
+    'click:638,680', 'wait:3',    # volume "-"
     'click:740,47', 'wait:5',     # "< Back"
-    'click:707,184', 'wait:3',    # Player 2
-    'click:653,226', 'wait:3',    # Gamepad (adds a note row)
-    'click:634,336', 'wait:3',    # 6-Button
-    'click:543,412', 'wait:5',    # "Configure Controls"
-    'click:215,184', 'wait:3',    # Player 1
-    'click:483,380', 'wait:3',    # the A row: capture
+    'click:707,138', 'wait:3',    # Player 2
+    'click:695,354', 'wait:3',    # 6-Button
+    'click:617,404', 'wait:3',    # the input source list
+    'click:560,454', 'wait:3',    # None
+    'click:538,458', 'wait:5',    # "Configure" (player 2)
+    'click:198,440', 'wait:3',    # the A row: key capture
     'key:q', 'wait:5',
+    'cappad:5', 'padbutton:2', 'wait:5',  # the B row: a controller's X button
     'click:740,47', 'wait:5',     # "< Back"
     'click:40,938', 'wait:5',     # "Skip launcher on boot" asks first
     'click:114,539', 'wait:5',    # "Cancel"
@@ -196,14 +199,15 @@ SETTINGS_SCRIPT = ';'.join([
     'quit'])
 # What these clicks must have changed in settings.ini, and nothing else.
 SETTINGS_CHANGED = {
-    ('video', 'window_scale'): '8',
+    ('video', 'window_scale'): '6',
     ('video', 'fullscreen'): '1',
     ('video', 'linear_filter'): '1',
     ('video', 'widescreen'): '1',
     ('rewind', 'enabled'): '0',
-    ('input.p2', 'device'): '2',
+    ('input.p2', 'device'): '0',
     ('input.p2', 'pad_type'): '1',
-    ('input.p1', 'key.A'): '20',  # SDL_SCANCODE_Q
+    ('input.p2', 'key.A'): '20',        # SDL_SCANCODE_Q
+    ('input.p2', 'pad.B'): 'button:2',  # SDL_CONTROLLER_BUTTON_X
 }
 # Changed to a value the pointer position gives, not fixed here.
 SETTINGS_MOVED = (('video', 'widescreen_cells'), ('audio', 'volume'))

@@ -1,0 +1,330 @@
+// The controller configuration view: the configured player's input source
+// and dead zone, the binding table (keys, or the controller's buttons and
+// axes when the player plays on a gamepad) with its Auto Map walk and
+// "Reset to Defaults", and the keyboard profiles under it.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "input/binds/launcher_binds_model.h"
+#include "input/binds/launcher_input.h"
+#include "launcher/model/launcher_model.h"
+#include "launcher/shell/entry.h"
+#include "launcher/shell/imgui_compat.h"
+#include "launcher/shell/panels.h"
+#include "launcher/shell/panels_controller.h"
+#include "launcher/shell/settings_rows.h"
+#include "launcher/shell/views_internal.h"
+#include "launcher/shell/widgets.h"
+
+namespace {
+
+using views_detail::text_colored;
+
+bool profile_is(const LauncherModel *m, const char *id) {
+    return m && m->profile && m->profile->id && std::strcmp(m->profile->id, id) == 0;
+}
+
+void begin_section(const char *id) {
+    vui::begin_child(id, ImVec2(0.0f, 0.0f), vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY,
+                     0);
+}
+
+// The binding rows of the player's pad: the profile's buttons (as many as
+// the player's pad type has), then the build's extra bindings.
+int binding_count(const LauncherModel *m, int p) {
+    int n = 12;
+    if (m->profile) {
+        n = m->profile->pad_button_count;
+        if (m->profile->pad_modes && m->profile->pad_mode_count > 0) {
+            for (int i = 0; i < m->profile->pad_mode_count; ++i)
+                if (m->profile->pad_modes[i].id == m->settings.PortTypeP[p]) {
+                    n = std::min(n, m->profile->pad_modes[i].button_count);
+                    break;
+                }
+        }
+    }
+    return std::clamp(n + m->extra_buttons, 0, 24);
+}
+
+const char *binding_name(const LauncherModel *m, int row) {
+    const int named = m->profile ? m->profile->pad_button_count : 0;
+    const char *name = nullptr;
+    if (row < named) name = m->profile->pad_buttons[row].name;
+    else if (m->extra_button_names && row - named < m->extra_buttons)
+        name = m->extra_button_names[row - named];
+    return name && name[0] ? name : "?";
+}
+
+bool pad_mode(const LauncherModel *m, int p) { return m->settings.SourceP[p] == 2; }
+
+// The key label of a row in config.ini mode (the settings' codes), else the
+// store's labels the entry copied into the model.
+void key_label(const LauncherModel *m, int p, int row, int slot, char out[32]) {
+    if (settings_config_ini_mode(m) || !launcher_entry_binds().profile_id) {
+        const int code = m->settings.BindingsKey[p][row];
+        const char *name = nullptr;
+        if (code >= 513 && code <= 517) {
+            std::snprintf(out, 32, "Mouse%d", code - 512);
+            return;
+        }
+        if (code > 0) name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
+        copy_str(out, 32, name && name[0] ? name : "(unbound)");
+        return;
+    }
+    const LauncherBindsModel &b = launcher_entry_binds();
+    const char *text = slot == 0 ? b.key_labels[p][row] : b.key_alt_labels[p][row];
+    copy_str(out, 32, text[0] ? text : "(unbound)");
+}
+
+void pad_label(const LauncherModel *m, int p, int row, int slot, char out[32]) {
+    if (settings_config_ini_mode(m) || !launcher_entry_binds().profile_id) {
+        settings_pad_label(m->settings.BindingsPad[p][row], out, 32);
+        return;
+    }
+    const LauncherBindsModel &b = launcher_entry_binds();
+    const char *text = slot == 0 ? b.pad_labels[p][row] : b.pad_alt_labels[p][row];
+    copy_str(out, 32, text[0] ? text : "(unbound)");
+}
+
+bool waiting_for(const LauncherModel *m, int p, int row, int slot, bool pad) {
+    const LauncherCapture &c = m->capture;
+    return c.active && !c.assist_target && !c.hotkey && c.for_pad == pad && c.index == row &&
+           c.slot == slot && m->capture_player == p;
+}
+
+void arm(LauncherModel *m, int p, int row, int slot, bool pad) {
+    launcher_model_start_capture(m, p, row, pad);
+    m->capture.slot = slot;
+    m->capture.mouse_buttons = true;
+}
+
+bool binding_button(const LauncherTheme &theme, const char *text, bool waiting, float w, int id) {
+    char label[96];
+    std::snprintf(label, sizeof label, "%s##bind%d", text, id);
+    if (waiting) ImGui::PushStyleColor(ImGuiCol_Button, views_detail::vec4(theme.accent));
+    const bool pressed = ImGui::Button(label, ImVec2(w, 0.0f));
+    if (waiting) ImGui::PopStyleColor();
+    return pressed;
+}
+
+void draw_source_section(LauncherModel *m, const LauncherTheme &theme, int p) {
+    begin_section("cfg_src");
+    char heading[48];
+    std::snprintf(heading, sizeof heading, "%s %d", "CONTROLLER - PLAYER", p + 1);
+    text_colored(theme.accent2, heading);
+    ImGui::Spacing();
+    row_label("Input source", theme, 0.0f);
+    ImGui::SetNextItemWidth(200.0f);
+    if (ImGui::BeginCombo("##csrc", launcher_model_player_src_label(m, p))) {
+        draw_source_selectables(m, p);
+        ImGui::EndCombo();
+    }
+    row_label("Deadzone", theme, 0.0f);
+    ImGui::SetNextItemWidth(240.0f);
+    int dz = m->settings.DeadzoneP[p];
+    if (ImGui::SliderInt("##dz", &dz, 0, deadzone_range(dz), "%d%%", ImGuiSliderFlags_AlwaysClamp))
+        m->settings.DeadzoneP[std::clamp(p, 0, 7)] = std::clamp(dz, 0, 100);
+    vui::end_child();
+}
+
+void stop_walk() {
+    s_automap_i = -1;
+    s_automap_player = -1;
+}
+
+void run_walk(LauncherModel *m, int p, int count, bool pad) {
+    if (s_automap_i < 0 || s_automap_player != p) return;
+    if (ImGui::IsKeyPressed(ImGuiKey_Escape, true)) {
+        stop_walk();
+        return;
+    }
+    if (m->capture.active) return;
+    const int instance = selected_capture_pad_instance(m);
+    if (pad && instance != 0 && !launcher_input_gamepad_at_rest(instance - 1)) return;
+    if (s_automap_i < count) {
+        const int row = s_automap_i++;
+        arm(m, p, row, 0, pad);
+    } else {
+        stop_walk();
+    }
+}
+
+void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
+    begin_section("cfg_binds");
+    const bool ini_mode = settings_config_ini_mode(m);
+    const bool edits_pads = true;  // every console but the PlayStation's binds pad inputs here
+    if (!ini_mode) launcher_entry_reload_labels(m);
+    char heading[64];
+    std::snprintf(heading, sizeof heading, "%s - PLAYER %d",
+                  edits_pads || ini_mode ? "INPUT BINDINGS" : "KEYBOARD BINDINGS", p + 1);
+    text_colored(theme.accent2, heading);
+    ImGui::Spacing();
+    const bool pad = pad_mode(m, p);
+    const int count = binding_count(m, p);
+    float label_w = 70.0f;
+    for (int r = 0; r < count; ++r)
+        label_w = std::max(label_w, vui_text_width(binding_name(m, r)) + 20.0f);
+    const bool two_pad = pad && profile_is(m, "gba") && !ini_mode;
+    const int key_slots = ini_mode ? 1 : profile_slots(m);
+    const int slots = pad ? (two_pad ? 2 : 1) : key_slots;
+    const float button_w = slots == 2 ? 118.0f : 160.0f;
+    const float col_w = label_w + (slots == 2 ? 2.0f * button_w + 6.0f : button_w) + 16.0f;
+    int columns = static_cast<int>(ImGui::GetContentRegionAvail().x / col_w);
+    columns = std::clamp(columns, 1, 4);
+    if (count > 0 && ImGui::BeginTable("binds", columns, ImGuiTableFlags_SizingFixedFit)) {
+        for (int c = 0; c < columns; ++c)
+            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, col_w);
+        for (int k = 0; k < count; ++k) {
+            ImGui::TableNextColumn();
+            const int row = k;
+            const float start = ImGui::GetCursorPosX();
+            const char *name = binding_name(m, row);
+            ImGui::AlignTextToFramePadding();
+            text_colored(theme.text_muted, name);
+            const float name_w = vui_text_width(name);
+            if (name_w > label_w - 6.0f) ImGui::SameLine(0.0f, 6.0f);
+            else {
+                ImGui::SameLine(0.0f, 0.0f);
+                ImGui::SetCursorPosX(start + label_w);
+            }
+            for (int s = 0; s < slots; ++s) {
+                if (s > 0) ImGui::SameLine(0.0f, 6.0f);
+                char text[32];
+                const bool waiting = waiting_for(m, p, row, s, pad);
+                if (pad) pad_label(m, p, row, s, text);
+                else key_label(m, p, row, s, text);
+                const char *shown = text;
+                if (waiting)
+                    shown = pad                                       ? "[ press a button... ]"
+                            : (!pad && slots == 1 && m->capture_flag) ? "Press key or click"
+                                                                      : "[ press a key... ]";
+                if (binding_button(theme, shown, waiting, button_w, row * 2 + s))
+                    arm(m, p, row, s, pad);
+                if (two_pad && ImGui::IsItemHovered()) {
+                    char tip[96];
+                    std::snprintf(tip, sizeof tip,
+                                  "%s binding. Both inputs can be used independently.",
+                                  s == 0 ? "Primary" : "Alternate");
+                    ImGui::SetTooltip("%s", tip);
+                }
+            }
+        }
+        ImGui::EndTable();
+    }
+    ImGui::Spacing();
+    run_walk(m, p, count, pad);
+    const bool walking = s_automap_i >= 0 && s_automap_player == p;
+    if (!walking) {
+        if (ImGui::Button("Auto Map All")) {
+            s_automap_i = 0;
+            s_automap_player = p;
+        }
+    } else if (ImGui::Button("Cancel Auto Map")) {
+        stop_walk();
+        launcher_model_cancel_capture(m);
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Reset to Defaults")) {
+        if (!ini_mode) {
+            launcher_entry_reset_player(m, p);
+        } else if (m->has_baseline) {
+            std::memcpy(m->settings.BindingsKey[p], m->baseline.BindingsKey[p],
+                        sizeof m->settings.BindingsKey[p]);
+            std::memcpy(m->settings.BindingsPad[p], m->baseline.BindingsPad[p],
+                        sizeof m->settings.BindingsPad[p]);
+        }
+    }
+    const bool profile_row = !pad && p < 2;
+    if (profile_row) {
+        draw_kb_profile_row(m, theme, p);
+        draw_kb_load_file_button(m, p);
+    }
+    // Status lines.
+    bool walk_line = false;
+    if (s_automap_i >= 0 && s_automap_player == p) {
+        walk_line = true;
+        const int instance = selected_capture_pad_instance(m);
+        if (pad && instance != 0 && !m->capture.active &&
+            !launcher_input_gamepad_at_rest(instance - 1)) {
+            text_colored(theme.warn, "Auto Map - release the controller to continue");
+        } else {
+            const int asked = std::clamp(s_automap_i, 1, std::max(count, 1));
+            char line[128];
+            std::snprintf(line, sizeof line, "Auto Map %d/%d - press %s%s", asked, count,
+                          binding_name(m, asked - 1), pad ? " on the controller" : "");
+            text_colored(theme.accent, line);
+        }
+    } else if (m->capture.active) {
+        text_colored(theme.warn, "Listening... (Esc cancels, Backspace unbinds)");
+    }
+    if (profile_row || walk_line) draw_kb_profile_notes(theme);
+    vui::end_child();
+}
+
+}  // namespace
+
+int deadzone_range(int stored) { return stored > 50 ? 100 : 50; }
+
+void source_pad_label(int index, char out[64]) {
+    const LauncherPad &pad = g_pads[index];
+    const char *name =
+        pad.name[0] && std::strcmp(pad.name, "Gamepad") != 0 ? pad.name : "Controller";
+    int same = 0;
+    for (int i = 0; i < index; ++i)
+        if (std::strcmp(g_pads[i].guid, pad.guid) == 0) ++same;
+    if (same > 0) std::snprintf(out, 64, "%s (%d)", name, same + 1);
+    else copy_str(out, 64, name);
+}
+
+void draw_source_selectables(LauncherModel *m, int p) {
+    const int src = m->settings.SourceP[p];
+    if (ImGui::Selectable("None", src == 0)) launcher_model_set_source(m, p, 0, 0, "", "");
+    if (ImGui::Selectable("Keyboard", src == 1)) launcher_model_set_source(m, p, 1, 0, "", "");
+    const int visible = launcher_model_visible_player_count(m);
+    int listed = 0;
+    for (int i = 0; i < g_pad_count && i < kLauncherMaxPads; ++i) {
+        const LauncherPad &pad = g_pads[i];
+        if (!pad.guid[0]) continue;
+        ++listed;
+        char label[64];
+        source_pad_label(i, label);
+        bool taken = false;
+        for (int o = 0; o < visible && o < kLauncherMaxPlayers; ++o) {
+            if (o == p || m->settings.SourceP[o] != 2) continue;
+            if (m->pad_instance[o] != 0) taken |= m->pad_instance[o] == pad.instance_id;
+            else
+                taken |=
+                    m->settings.GuidP[o][0] && std::strcmp(m->settings.GuidP[o], pad.guid) == 0;
+        }
+        bool selected = false;
+        if (src == 2) {
+            if (m->pad_instance[p] != 0) selected = m->pad_instance[p] == pad.instance_id;
+            else
+                selected =
+                    m->settings.GuidP[p][0] && std::strcmp(m->settings.GuidP[p], pad.guid) == 0;
+        }
+        ImGui::PushID(i);
+        if (taken) ImGui::BeginDisabled();
+        if (ImGui::Selectable(label, selected) && !taken)
+            launcher_model_set_source(m, p, 2, pad.instance_id, label, pad.guid);
+        if (taken) ImGui::EndDisabled();
+        ImGui::PopID();
+    }
+    if (listed == 0) {
+        ImGui::BeginDisabled();
+        ImGui::Selectable("(no gamepad connected)", false);
+        ImGui::EndDisabled();
+    }
+}
+
+void draw_controller_config_view(LauncherModel *m, const LauncherTheme &theme) {
+    const int p = std::clamp(m->capture_player, 0, 7);
+    draw_source_section(m, theme, p);
+    if (m->controller_view_flag) return;
+    draw_binding_section(m, theme, p);
+}
+
+void panel_controller_config_draw(LauncherModel *m, const LauncherTheme &theme) {
+    draw_controller_config_view(m, theme);
+}

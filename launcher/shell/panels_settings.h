@@ -1,0 +1,48 @@
+// Rows and row groups of the settings panels that more than one panel or
+// page draws (the PlayStation pages reuse the display and audio rows).
+#pragma once
+
+#include "launcher/shell/theme.h"
+
+struct LauncherModel;
+
+// A checkbox row over an int setting kept as 0 or 1; true when clicked.
+bool settings_checkbox_row(const LauncherTheme &theme, const char *label, const char *id,
+                           int *value);
+// A combo row over `count` labels; true when another entry was chosen.
+bool settings_combo_row(const LauncherTheme &theme, const char *label, const char *id,
+                        const char *const *labels, int count, int *current);
+
+void draw_display_controls(LauncherModel *model, const LauncherTheme &theme);
+void row_window_scale(LauncherModel *model, const LauncherTheme &theme);
+void row_fullscreen(LauncherModel *model, const LauncherTheme &theme);
+void row_run_ahead(LauncherModel *model, const LauncherTheme &theme);
+void draw_render_pipeline_controls(LauncherModel *model, const LauncherTheme &theme);
+void draw_aspect_row(LauncherModel *model, const LauncherTheme &theme);
+bool draw_vsync_overridden_row(LauncherModel *model, const LauncherTheme &theme);
+
+void draw_audio_controls(LauncherModel *model, const LauncherTheme &theme);
+// The 20-180 ms audio buffer slider; true when the value changed.
+bool draw_audio_buffer_slider(const char *id, int *milliseconds);
+// The slider's position (0..32) and band text for a buffer value.
+int audio_buffer_position(int milliseconds);
+const char *audio_buffer_band(int milliseconds);
+// The volume after a "-" or "+" press.
+int volume_step(int volume, bool minus, bool plus);
+
+// Shader presets of assets/shaders: a display name made from the file's
+// path, and the path.
+#include <filesystem>
+#include <string>
+#include <vector>
+struct ShaderPresetEntry {
+    std::string name;
+    std::string path;
+};
+extern std::vector<ShaderPresetEntry> g_shader_presets;
+// "crt/royale" -> "Crt Royale".
+std::string shader_preset_name(const std::string &relative_without_extension);
+void refresh_shader_presets();
+void refresh_shader_presets_in(const std::filesystem::path &root);
+bool shader_path_matches(const std::string &preset_path, const char *current);
+void draw_shader_row(LauncherModel *model, const LauncherTheme &theme);
