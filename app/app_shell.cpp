@@ -1015,7 +1015,7 @@ int step_debug_ini(Run &r) {
         else if (!std::strcmp(pm, "fiber")) g_pacing_mode = 0;
         else
             std::fprintf(stderr,
-                         "[pacing] unknown mode '%s' \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D using "
+                         "[pacing] unknown mode '%s' \xE2\x80\x94 using "
                          "compiled default\n",
                          pm);
     }
@@ -1575,7 +1575,7 @@ void write_exec_coverage(const char *out) {
         "address per line.\n",
         f);
     std::fprintf(f,
-                 "# lle_build=%d \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D in the named LLE build this is "
+                 "# lle_build=%d \xE2\x80\x94 in the named LLE build this is "
                  "the\n# complete set "
                  "for the run; otherwise it is floor capsules only.\n",
                  0);
