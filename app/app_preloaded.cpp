@@ -117,7 +117,9 @@ void rebuild_kept(const IniSections &raw) {
     try {
         for (const auto &[name, keys] : raw) {
             if (kept.size() >= kKeptSections) break;
-            if (name.size() > kKeptText) continue;
+            // A NUL byte cannot be written back as text: such a section or
+            // key would come back changed, so it is not kept.
+            if (name.size() > kKeptText || name.find('\0') != std::string::npos) continue;
             bool installed = false;
             for (const Package &p : packages)
                 for (const Feature &f : p.features)
@@ -127,6 +129,8 @@ void rebuild_kept(const IniSections &raw) {
             for (const auto &[key, value] : keys) {
                 if (out.size() >= kKeptKeys) break;
                 if (key.empty() || key.size() > kKeptText || value.size() > kKeptText) continue;
+                if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+                    continue;
                 out[key] = value;
             }
             if (out.empty()) kept.erase(name);

@@ -29,10 +29,10 @@
 #include "base/crc32.h"
 #include "base/file_open.h"
 #include "base/fnv.h"
-#include "base/sha256.h"
 #include "game/frame_log.h"
 #include "input/input_script.h"
 #include "input/pad_input.h"
+#include "mods/rmod.h"
 #include "runtime/cartridge.h"
 #include "runtime/cpu.h"
 #include "runtime/fiber.h"
@@ -84,6 +84,15 @@ uint64_t perf_now() { return SDL_GetPerformanceCounter(); }
 bool env_on(const char *name) {
     const char *v = std::getenv(name);
     return v && *v && *v != '0';
+}
+
+// The image's SHA-256 as 64 lower-case hex digits, from the mod package
+// runtime's digest (the one its catalog checks targets with).
+bool image_digest(const uint8_t *data, size_t size, char hex[65]) {
+    uint8_t digest[32];
+    if (!rmod_sha256_bytes(data, size, digest)) return false;
+    for (int i = 0; i < 32; i++) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return true;
 }
 
 // The digest is kept twice: for the shell's own readers and in the
@@ -941,6 +950,8 @@ int step_sound(Run &r) {
     audio_mixer_set_shadow_ops(fm_shadow_ops());
     fm_shadow_configure_from_env();
     audio_mixer_init(g_app_config.bypass_filter);
+    if (g_app_config.bypass_filter)
+        std::fputs("[audio] native low-pass filters bypassed (Unfiltered audio)\n", stderr);
     const char *workers = std::getenv("GENESIS_ENGINE_WORKERS");
     if (!r.benchmark && fm_shadow_armed() &&
         !(workers && (!std::strcmp(workers, "off") || !std::strcmp(workers, "0")))) {
@@ -967,8 +978,7 @@ int step_rewind(Run &) {
 
 int step_mod_binding(Run &r) {
     char hex[65];
-    base_sha256_hex(r.rom_raw, kRomSize, hex);
-    store_image_hash(hex);
+    if (image_digest(r.rom_raw, kRomSize, hex)) store_image_hash(hex);
     std::free(r.rom_raw);
     r.rom_raw = nullptr;
     return kGo;
@@ -1005,7 +1015,7 @@ int step_debug_ini(Run &r) {
         else if (!std::strcmp(pm, "fiber")) g_pacing_mode = 0;
         else
             std::fprintf(stderr,
-                         "[pacing] unknown mode '%s' \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D using "
+                         "[pacing] unknown mode '%s' \xE2\x80\x94 using "
                          "compiled default\n",
                          pm);
     }
@@ -1565,7 +1575,7 @@ void write_exec_coverage(const char *out) {
         "address per line.\n",
         f);
     std::fprintf(f,
-                 "# lle_build=%d \xC3\xA2\xE2\x82\xAC\xE2\x80\x9D in the named LLE build this is "
+                 "# lle_build=%d \xE2\x80\x94 in the named LLE build this is "
                  "the\n# complete set "
                  "for the run; otherwise it is floor capsules only.\n",
                  0);
@@ -1682,11 +1692,8 @@ int preloaded_verified_rom_changed(const char *path) {
     uint8_t *raw = nullptr;
     uint16_t *view = load_rom(path, &words, &raw, &size);
     bool read = view != nullptr;
-    if (read) {
-        char hex[65];
-        base_sha256_hex(raw, size, hex);
-        store_image_hash(hex);
-    }
+    char hex[65];
+    if (read && image_digest(raw, size, hex)) store_image_hash(hex);
     std::free(view);
     std::free(raw);
     // A file that cannot be read again is not the image the launcher

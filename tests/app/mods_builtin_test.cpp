@@ -3,6 +3,7 @@
 // writes the choices into settings.ini while the rest stays as stored.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/app_config.h"
@@ -237,6 +238,31 @@ TEST_F(BuiltinModsTest, CommitWritesTheModValuesOverTheStoredFile) {
     EXPECT_NE(text.find("save = north"), std::string::npos);
     EXPECT_EQ(g_app_config.bypass_filter, 1);
     EXPECT_EQ(g_app_config.volume, 40);
+}
+
+// A writer that stops after the fixed sections: the save fails half way.
+int failing_mod_writer(FILE *f) {
+    std::fputs("[mods.preloaded/half/written]\n", f);
+    return 0;
+}
+
+TEST_F(BuiltinModsTest, ACommitThatFailsHalfWayLeavesTheStoredChoices) {
+    const std::string path = dir.file("settings.ini");
+    ASSERT_TRUE(p->enable(nullptr, "audio-output", "unfiltered", 1));
+    ASSERT_TRUE(p->commit(nullptr, ""));
+    const std::string stored = app_test::read_text(path);
+    ASSERT_NE(stored.find("bypass_filter = 1"), std::string::npos);
+    ASSERT_TRUE(p->enable(nullptr, "audio-output", "unfiltered", 0));
+    ASSERT_TRUE(p->enable(nullptr, "playtest-diagnostics", "replay", 0));
+    app_config_set_mod_writer(failing_mod_writer);
+    EXPECT_FALSE(p->commit(nullptr, ""));
+    app_config_set_mod_writer(nullptr);
+    EXPECT_STREQ(p->last_error(nullptr), "Unable to save widescreen settings.ini");
+    EXPECT_EQ(app_test::read_text(path), stored);  // the earlier selection stays in force
+    app_config_defaults(&g_app_config);
+    ASSERT_EQ(app_config_load(path.c_str()), 1);
+    EXPECT_EQ(g_app_config.bypass_filter, 1);
+    EXPECT_EQ(g_app_config.diagnostics_enabled, 1);
 }
 
 TEST_F(BuiltinModsTest, AFailedCommitKeepsTheChoiceAndSaysSo) {

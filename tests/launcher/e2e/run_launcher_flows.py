@@ -20,6 +20,11 @@ through, under the test's X display, with VKT_SCRIPT:
             after quitting, settings.ini differs from the one an untouched
             launcher leaves in exactly the changed values, and no image is
             remembered in rom-TVXQ77.cfg;
+  mods:     on the Mods view "Unfiltered audio" is switched on and
+            "Replayable feedback" off, then Play: settings.ini holds both,
+            the game's sound skips the native low-pass filters and no
+            feedback replay is recorded (an untouched run filters and
+            records);
   netplay:  no netplay engine ships, so a scripted "netplay:" command is
             refused with the reason and the launcher ends there.
 
@@ -236,6 +241,44 @@ def check_settings(program, cart, workdir):
         fail('settings: an image was remembered without Play', result)
 
 
+# The Mods view (window 820x1000): "Unfiltered audio" switched on and
+# "Replayable feedback" off, then Play.
+MODS_SCRIPT = ';'.join([
+    'size:820x1000', 'wait:5',
+    'click:740,47', 'wait:5',     # "Mods"
+    'click:65,296', 'wait:3',     # Unfiltered audio
+    'click:65,398', 'wait:3',     # Replayable feedback
+    'play'])
+AUDIO_BYPASSED = '[audio] native low-pass filters bypassed (Unfiltered audio)'
+REPLAY = os.path.join('logs', 'TVXQ77-feedback.replay')
+
+
+def check_mods(program, cart, workdir):
+    args = ['--launcher', 'synthetic.bin', '--max-frames', '30', '--hash-frames', '1']
+    home, linked = case_home(program, workdir, 'mods-untouched', cart)
+    result = launch(linked, args, home, 'wait:5;play')
+    if result.returncode != 0 or frames_of(result) < 15:
+        fail('mods: untouched run: exit status %d, %d frames' % (result.returncode,
+                                                                  frames_of(result)), result)
+    if AUDIO_BYPASSED in result.stderr or not os.path.exists(os.path.join(home, REPLAY)):
+        fail('mods: the untouched run does not filter its sound or record its replay', result)
+    home, linked = case_home(program, workdir, 'mods', cart)
+    result = launch(linked, args, home, MODS_SCRIPT)
+    if result.returncode != 0:
+        fail('mods: exit status %d' % result.returncode, result)
+    if PLAYED not in result.stderr or frames_of(result) < 15:
+        fail('mods: the game did not start after the mod changes', result)
+    values = ini_values(os.path.join(home, 'settings.ini'))
+    want = {('audio', 'bypass_filter'): '1', ('mods.diagnostics', 'enabled'): '0'}
+    wrong = ['%s.%s = %s' % (k + (values.get(k),)) for k in want if values.get(k) != want[k]]
+    if wrong:
+        fail('mods: settings.ini after Play: %s' % '; '.join(wrong), result)
+    if AUDIO_BYPASSED not in result.stderr:
+        fail('mods: the game kept the native low-pass filters', result)
+    if os.path.exists(os.path.join(home, REPLAY)):
+        fail('mods: the game recorded a feedback replay with the recorder off', result)
+
+
 def check_netplay(program, cart, workdir):
     """No netplay engine ships: a scripted netplay command is refused, the
     program says why, and the launcher ends without starting the game."""
@@ -265,8 +308,10 @@ def main(argv):
     check_browse(program, cart, workdir)
     check_refused(program, cart, golden_dir, workdir)
     check_settings(program, cart, workdir)
+    check_mods(program, cart, workdir)
     check_netplay(program, cart, workdir)
-    print('%s: browse and Play, refused images, settings write-back and netplay refusal behave' % TEST)
+    print('%s: browse and Play, refused images, settings write-back, mod changes and netplay '
+          'refusal behave' % TEST)
     return 0
 
 
