@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint32_t kReset = 0x0175DC, kEmpty = 0x01760C, kAppend = 0x017620;
 constexpr uint32_t kRecordSize = 132, kRecords = 340;
+// The record area on the 24-bit bus (the pointer holds it sign-extended).
+constexpr uint32_t kArea = ram::kRecordArea & 0xFFFFFF, kAreaEnd = ram::kRecordAreaEnd & 0xFFFFFF;
 
 uint32_t object(int i) { return ram::kFieldObjects + 128u * static_cast<uint32_t>(i); }
 bool z_of(const GuestCallResult &r) { return (r.after.cpu.SR & 0x4) != 0; }
@@ -84,7 +86,7 @@ TEST_F(Recording, AppendPacksThePositions) {
     for (const Case &c : cases) {
         install_rom();
         const int i = 5;
-        const uint32_t record = 0xFF0000 + 7 * kRecordSize;
+        const uint32_t record = kArea + 7 * kRecordSize;
         const GuestCallResult r =
             GuestCall()
                 .ram32(ram::kRecordPointer, ram::kRecordArea + 7 * kRecordSize)
@@ -125,23 +127,23 @@ TEST_F(Recording, AppendWritesTheStepBytesAndTheHeader) {
     ASSERT_TRUE(r.returned_to_slot());
     const std::vector<uint8_t> head = {0x11, 0x22, 0x33, 0x03, 0x21, 0xC0,
                                        0xC2, 0xC4, 0xC6, 0xC8, 0x45, 0x67};
-    for (uint32_t k = 0; k < head.size(); ++k) EXPECT_EQ(peek8(0xFF0000 + k), head[k]) << k;
+    for (uint32_t k = 0; k < head.size(); ++k) EXPECT_EQ(peek8(kArea + k), head[k]) << k;
     EXPECT_EQ(peek16(ram::kRecordCopies), 0x1001);
     EXPECT_EQ(peek16(ram::kRecordCopies + 2), 0x2002);
     EXPECT_EQ(peek16(ram::kRecordCopies + 4), 0x3003);
     EXPECT_EQ(peek16(ram::kRecordCopies + 6), 0x4004);
     EXPECT_EQ(peek8(ram::kRecordedSoundByte), 0xA1);  // seen: the next record marks it as old
     EXPECT_EQ(peek32(ram::kRecordPointer), ram::kRecordArea + kRecordSize);
-    EXPECT_EQ(peek8(0xFF0000 + kRecordSize), 0x00);  // nothing past the record
+    EXPECT_EQ(peek8(kArea + kRecordSize), 0x00);  // nothing past the record
     EXPECT_EQ(r.after.cpu.D[0], 0x0000FFFFu);
-    EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, 0xFF0000 + kRecordSize);
+    EXPECT_EQ(r.after.cpu.A[0] & 0xFFFFFF, kArea + kRecordSize);
     EXPECT_EQ(r.after.cpu.A[3] & 0xFFFFFF, object(24));
     EXPECT_EQ(r.after.cpu.D[7], 0x12345603u);
 
     // The next step without a new sound records the same number, marked.
     const GuestCallResult again = GuestCall().d(7, 1).run(kAppend);
     ASSERT_TRUE(again.returned_to_slot());
-    EXPECT_EQ(peek8(0xFF0000 + kRecordSize + 4), 0xA1);
+    EXPECT_EQ(peek8(kArea + kRecordSize + 4), 0xA1);
     EXPECT_EQ(peek32(ram::kRecordPointer), ram::kRecordArea + 2 * kRecordSize);
 }
 
@@ -190,13 +192,13 @@ TEST_F(Recording, TheRingWrapsBehindTheLastRecord) {
         EXPECT_FALSE(z_of(GuestCall().run(kEmpty))) << n;
     }
     // Record 339 ends just below $FFAF50; the word behind it is the ring's own.
-    EXPECT_EQ(peek8(0xFF0000 + 339 * kRecordSize + 15), 0x77);
-    EXPECT_EQ(peek8(0xFFAF50), 0x00);
+    EXPECT_EQ(peek8(kArea + 339 * kRecordSize + 15), 0x77);
+    EXPECT_EQ(peek8(kAreaEnd), 0x00);
     // The 341st step writes record 0 again.
     poke8(object(0) + 25, 0x66);
     ASSERT_TRUE(GuestCall().d(7, 1).run(kAppend).returned_to_slot());
-    EXPECT_EQ(peek8(0xFF0000 + 15), 0x66);
-    EXPECT_EQ(peek8(0xFF0000 + kRecordSize + 15), 0x77);
+    EXPECT_EQ(peek8(kArea + 15), 0x66);
+    EXPECT_EQ(peek8(kArea + kRecordSize + 15), 0x77);
     EXPECT_EQ(peek32(ram::kRecordPointer), ram::kRecordArea + kRecordSize);
     // A reset empties it again.
     ASSERT_TRUE(GuestCall().run(kReset).returned_to_slot());
