@@ -192,6 +192,18 @@ bool read_package(const toml::table &root, const char *game_id, Package *out, bo
     return true;
 }
 
+// The TOML reader's test for Unicode whitespace is undefined for most code
+// points from U+00A1 on, and it runs wherever whitespace may stand, on the
+// character behind a backslash and while it recovers from errors. A manifest
+// is therefore read only when it is plain ASCII (a byte order mark allowed);
+// any other text is refused before the reader sees it.
+bool toml_reader_safe(const std::string &t) {
+    const size_t from = t.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t i = from; i < t.size(); ++i)
+        if (static_cast<unsigned char>(t[i]) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 namespace genesis_preloaded_mod {
@@ -212,6 +224,7 @@ bool newer(const std::string &a, const std::string &b) {
 bool manifest_text(const std::string &source, const char *game_id) {
     Package p;
     bool adds = false;
+    if (!toml_reader_safe(source)) return false;
     try {
         const toml::table root = toml::parse(source);
         if (!read_package(root, game_id, &p, &adds)) return false;
