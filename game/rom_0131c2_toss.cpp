@@ -27,7 +27,6 @@ constexpr uint16_t kOutcomeColumns = 19;
 constexpr uint16_t kOutcomeRows = 11;
 constexpr uint16_t kOutcomeFrames = 120;
 constexpr uint32_t kMenuList = 0x0140D4;  // the menu's list: header words, then entries
-constexpr uint32_t kNoRedraw = 0x01B672;  // the menu's redraw hook: a bare return
 constexpr uint16_t kNoPad = 8;            // the pad number of a side no pad plays
 constexpr uint16_t kAutomaticChoice = 120;
 constexpr uint16_t kBothChosen = 15;
@@ -180,7 +179,7 @@ void func_013F7E(void) {
 // handler.
 void func_013F82(void) {
     lea(AbsL(kMenuList), An(0));
-    lea(AbsL(kNoRedraw), An(1));
+    lea(AbsL(at_01B672.address), An(1));  // the redraw hook: a bare return
     moveq(0, Dn(0));
     move<W>(AbsW(ram::kChoiceMask), Dn(1));
     if (jsr_l(0x013F94, at_00F2B0)) return;

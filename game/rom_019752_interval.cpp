@@ -189,7 +189,7 @@ void func_0198CE(void) {
     if (bsr_w(0x0198CE, at_019968)) return;
     if (jsr_l(0x0198D2, at_02374E)) return;
     lea(AbsL(kPlayList), An(0));
-    lea(AbsL(0x01B672), An(1));
+    lea(AbsL(at_01B672.address), An(1));  // the redraw hook: a bare return
     clr<W>(Dn(0));
     move<W>(Imm(0x0007), Dn(1));
     tst<W>(AbsW(ram::kPeriod));
