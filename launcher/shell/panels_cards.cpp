@@ -248,6 +248,10 @@ void panel_save_draw(LauncherModel *m, const LauncherTheme &theme) {
         ImGui::EndDisabled();
         if (m->in_game)
             views_detail::hint_when_hovered("Close the game before editing memory cards.");
+        // A service that could not be created leaves the window closed: its
+        // notice is said here instead.
+        if (!card_manager_ui::open && !card_manager_ui::service && !card_manager_ui::notice.empty())
+            views_detail::text_wrapped_colored(theme.warn, card_manager_ui::notice.c_str());
         ImGui::Spacing();
     }
     if (!m->profile || m->profile->save_kind != 2) {

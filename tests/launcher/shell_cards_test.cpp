@@ -270,6 +270,8 @@ TEST_F(CardManagerTest, NoServiceCreatedKeepsTheManagerClosed) {
     cm::open_manager(model_.get());
     EXPECT_FALSE(cm::open);
     EXPECT_EQ(cm::notice, "Cannot create card service");
+    for (int i = 0; i < 2; ++i) frame([&] { panel_save_draw(model_.get(), theme_); });
+    EXPECT_TRUE(contains(drawn_text(), "Cannot create card service"));
 }
 
 TEST_F(CardManagerTest, SyncKeepsOnlyASelectionThatStillExists) {
