@@ -614,11 +614,24 @@ protected:
         recomp_moderation_set("acct-troll", "Troll", 1);
         recomp_moderation_set("acct-spam", "Spam", 2);
     }
-    // One room frame; whether the Chat tab carries the marker.
+    // One room frame; whether the Chat tab carries the marker (the bullet
+    // after its label, drawn as the font's fallback glyph).
     bool marked() {
-        const std::string log = frame([&] { draw_lobby(m.get(), theme_); });
-        EXPECT_NE(log.find("Cartridges"), std::string::npos);
-        return log.find("Chat \xE2\x80\xA2") != std::string::npos;
+        run([&] { draw_lobby(m.get(), theme_); });
+        EXPECT_TRUE(shows("Cartridges"));
+        const std::vector<Glyph> g = glyphs();
+        const std::string tab = "Chat";
+        for (size_t i = 0; i + tab.size() < g.size(); ++i) {
+            size_t k = 0;
+            while (k < tab.size() && g[i + k].cp == static_cast<unsigned char>(tab[k])) ++k;
+            if (k < tab.size()) continue;
+            const Glyph &last = g[i + k - 1];
+            const Glyph &next = g[i + k];
+            if (next.cp == '?' && std::abs(next.c.y - last.c.y) < 2.0f &&
+                next.c.x - last.c.x < 20.0f)
+                return true;
+        }
+        return false;
     }
     RecompLauncherCCartridgeLibrary lib_{};
 };
@@ -711,9 +724,9 @@ TEST_F(LobbyChatTab, ShowingTheChatClearsTheMarkerUntilSomethingNewArrives) {
 TEST_F(LobbyChatTab, WithoutTheTabsThereIsNoMarker) {
     lib_.transfer_pak = 0;
     e.chat = {said("Bea", "acct-bea", 3)};
-    const std::string log = frame([&] { draw_lobby(m.get(), theme_); });
-    EXPECT_EQ(log.find("Chat \xE2\x80\xA2"), std::string::npos);
-    EXPECT_NE(log.find("CHAT"), std::string::npos);
+    run([&] { draw_lobby(m.get(), theme_); });
+    EXPECT_FALSE(shows("Chat?"));
+    EXPECT_TRUE(shows("CHAT"));
 }
 
 // ---- The PlayStation P2 memory-card icon -----------------------------------------
