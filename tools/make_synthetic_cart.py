@@ -32,6 +32,18 @@ game needs to get through start-up into its main flow:
   - what the native interval screen before the game reads: its inline
     texts, the list-menu service's inline texts and a list of one entry
     at $01999E, so a Start press on the list ends the screen;
+  - every inline record behind the game's text, append and banner calls
+    (records of spaces as long as the stretch up to the routine behind
+    them), its inline VDP set-up blocks, and pictures of one cell for the
+    pre-game sequence, the field scene and the season screens;
+  - the text interpreter's nine commands, the two sides' kick-off choice
+    list, the players' behaviour handlers, the ball-state handlers, the
+    field strip's row painters and shade table, the banner kinds, an empty
+    scenery list and the field's plane rows, so that a game runs from the
+    kick-off choice into live play;
+  - small code of the image's own where the game leaves code behind inline
+    data to the interpreter (the rules' continuations), each returning as
+    the game expects;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -186,8 +198,8 @@ APPENDED_TEXTS = (
 BANNERS = ((0x01A558, 30), (0x01A66C, 32), (0x01A6CC, 28), (0x01A786, 20))
 BANNER_TIME = 120
 # The VDP set-up blocks behind their calls: the pause menu, the between-play
-# selection screen and the bracket screen.
-INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28)
+# selection screen, the bracket screen and the field scene.
+INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28, 0x022BE6)
 # Code that the game leaves to the interpreter, in the image's own form:
 # behind the time-out text ($01A44E, which drops the team word and returns
 # to the check's caller), behind the two-minute warning ($01A68C), behind
@@ -229,6 +241,18 @@ BALL_STATES = (0x01B672, 0x01E3F8, 0x01E264, 0x01E350, 0x01E350, 0x01E608, 0x01E
 ROW_PAINTERS = (0x022982, (0x022A96, 0x0229E0, 0x0229AA, 0x022A82, 0x022A40))
 BAND_START_PAINTERS = (0x022996, (0x022A96, 0x0229E0, 0x0229AA, 0x022A82, 0x022A0C))
 SHADE_TABLE = (0x022A76, (500, 0x2222))
+
+# The banner kinds' screen routines: the framed panel for the messages and
+# the scores, then the picture screen and the four overlay screens.
+BANNER_KINDS = (0x0225A4, (0x0225D4, 0x0225D4, 0x0225D4, 0x0226C4, 0x022784, 0x0227F6,
+                           0x02283E, 0x022880, 0x0225D4, 0x0225D4, 0x0225D4, 0x0225D4))
+# The field-side scenery list: its first entry stands beyond every scroll
+# position, so that both scans stop there.
+SCENERY_END = 0x0A86B4 + 12
+FAR_ALONG = 0x7FFF
+# The field's 28 plane rows: both edge pairs of each row's left half well
+# inside the row buffer.
+FIELD_ROWS = (0x156C96, 28, (20, 10))
 
 
 # The opening record of the score line's text, six bytes, in front of the
@@ -420,6 +444,13 @@ def build(crc):
         for n, painter in enumerate(painters):
             img.put32(at + 4 * n, painter)
     img.words(*SHADE_TABLE)
+    at, kinds = BANNER_KINDS
+    for n, routine in enumerate(kinds):
+        img.put32(at + 4 * n, routine)
+    img.words(SCENERY_END, (0, FAR_ALONG))
+    at, rows, pair = FIELD_ROWS
+    for r in range(rows):
+        img.words(at + 4 * r, pair)
 
     # The score line's opening: four spaces.
     img.put16(SCORE_OPENING, 6)
