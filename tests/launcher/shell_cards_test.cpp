@@ -681,6 +681,50 @@ TEST_F(CardManagerTest, NarrowPanesWrapTheButtons) {
     });
 }
 
+TEST(CardManagerWindow, BlockSidesAndIconFrames) {
+    EXPECT_FLOAT_EQ(cm::block_side(300.0f), 17.2f);
+    EXPECT_FLOAT_EQ(cm::block_side(40.0f), 2.0f);
+    EXPECT_FLOAT_EQ(cm::block_side(2000.0f), 22.0f);
+    struct Case {
+        size_t frames;
+        double seconds;
+        size_t shown;
+    };
+    const Case cases[] = {{2, 0.0, 0},  {2, 0.31, 0}, {2, 0.33, 1}, {2, 0.65, 0}, {3, 0.21, 0},
+                          {3, 0.23, 1}, {3, 0.45, 2}, {3, 0.67, 0}, {1, 5.0, 0},  {0, 1.0, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(cm::icon_frame(c.frames, c.seconds), c.shown) << c.frames << " " << c.seconds;
+}
+
+TEST_F(CardManagerTest, DraggingASaveOntoTheOtherCardCopiesIt) {
+    fake_.card[0].saves = {make_save("BASLUS-00001", "Alpha Save", 2)};
+    open_manager();
+    window_text();
+    const ImVec2 from = last_text_position("Alpha Save");
+    const ImVec2 to = last_text_position("No saves. Drop a save");
+    ASSERT_GE(from.x, 0.0f);
+    ASSERT_GE(to.x, 0.0f);
+    fake_.clear_log();
+    ImGuiIO &io = ImGui::GetIO();
+    auto step = [&](ImVec2 at, bool down) {
+        io.MousePos = at;
+        io.MouseDown[0] = down;
+        frame([&] { cm::draw(model_.get()); });
+    };
+    step(from, false);
+    step(from, true);
+    for (int i = 1; i <= 8; ++i)
+        step(ImVec2(from.x + (to.x - from.x) * i / 8.0f, from.y + (to.y - from.y) * i / 8.0f),
+             true);
+    step(to, false);
+    step(to, false);
+    ASSERT_EQ(fake_.log.size(), 1u);
+    EXPECT_EQ(fake_.log[0].op, kCardCopy);
+    EXPECT_EQ(fake_.log[0].card, 0);
+    EXPECT_EQ(fake_.log[0].other, 1);
+    EXPECT_EQ(cm::cards[1].saves.size(), 1u);
+}
+
 TEST_F(CardManagerTest, AClosedManagerDrawsNothing) {
     open_manager();
     EXPECT_TRUE(contains(window_text(), "Drag or copy saves"));
