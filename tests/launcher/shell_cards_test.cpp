@@ -638,7 +638,9 @@ TEST_F(CardManagerTest, WindowSizeFollowsTheDisplay) {
 }
 
 TEST_F(CardManagerTest, PanesShowTheCardsAndTheirButtons) {
-    fake_.card[0].saves = {make_save("BASLUS-00001", "Alpha Save", 2)};
+    fake_.card[0].saves = {make_save("BASLUS-00001", "Alpha Save", 2),
+                           make_save("BASLUS-%s%n", "100%s %d done", 1)};
+    fake_.card[0].note = "Note with %s in it";
     fake_.card[0].free = 13;
     fake_.card[1].valid = 0;
     fake_.card[1].writable = 0;
@@ -651,6 +653,10 @@ TEST_F(CardManagerTest, PanesShowTheCardsAndTheirButtons) {
     EXPECT_TRUE(contains(text, "Disk file is read-only: use Save Card As."));
     EXPECT_TRUE(contains(text, "Alpha Save"));
     EXPECT_TRUE(contains(text, "BASLUS-00001"));
+    // Texts from the card are shown as they are, never read as formats.
+    EXPECT_TRUE(contains(text, "100%s %d done"));
+    EXPECT_TRUE(contains(text, "BASLUS-%s%n"));
+    EXPECT_TRUE(contains(text, "Note with %s in it"));
     EXPECT_TRUE(contains(text, "Copy to Card 2"));
     EXPECT_TRUE(contains(text, "Copy to Card 1"));
     EXPECT_FALSE(contains(text, "No saves. Drop a save"));  // card 2 is damaged
@@ -885,11 +891,11 @@ TEST_F(HostSlotsTest, OneSlotHostDrawsTheSlotWithoutTabs) {
 
 TEST_F(HostSlotsTest, AnEmptyCardShowsNoUseButItsNote) {
     calls_.total = 0;
-    calls_.text = "Card is formatted for another region.";
+    calls_.text = "Card is formatted for another region (%s).";
     init("SEGA DREAMCAST", host_cards(1, 0));
     const std::string text = panel_text();
     EXPECT_FALSE(contains(text, "/0"));
-    EXPECT_TRUE(contains(text, "Card is formatted for another region."));
+    EXPECT_TRUE(contains(text, "Card is formatted for another region (%s)."));
 }
 
 TEST_F(HostSlotsTest, SwitchedSlotsHaveNoEjectAndAskForADefaultCard) {
