@@ -23,6 +23,7 @@
 #include "runtime/recomp_ops.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
@@ -33,11 +34,8 @@ constexpr uint32_t kHandlerTable = 0x0A8330;
 constexpr uint8_t kPassDecision = 17, kRoute = 5, kBlock = 7, kZone = 8, kMan = 9, kPursuit = 22,
                   kAimPoint = 6, kPasser = 15;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, uint16_t w) {
-    poke8(a, static_cast<uint8_t>(w >> 8));
-    poke8(a + 1, static_cast<uint8_t>(w));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke8;
 
 tvxq_test::SyntheticRom image() {
     tvxq_test::SyntheticRom r;

@@ -20,20 +20,15 @@
 #include "runtime/scheduler.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
 using game_bench::count_units;
 using game_bench::relax_limits;
 
-void poke16(uint32_t a, uint16_t w) {
-    g_ram[a & 0xFFFF] = static_cast<uint8_t>(w >> 8);
-    g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(w);
-}
-void poke32(uint32_t a, uint32_t v) {
-    poke16(a, static_cast<uint16_t>(v >> 16));
-    poke16(a + 2, static_cast<uint16_t>(v));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke32;
 
 void set_up() {
     tvxq_test::SyntheticRom().install();

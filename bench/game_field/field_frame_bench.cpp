@@ -23,17 +23,15 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
 using game_bench::count_units;
 using game_bench::relax_limits;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, uint16_t w) {
-    poke8(a, static_cast<uint8_t>(w >> 8));
-    poke8(a + 1, static_cast<uint8_t>(w));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke8;
 
 tvxq_test::SyntheticRom image() {
     tvxq_test::SyntheticRom r;

@@ -21,6 +21,7 @@
 #include "runtime/recomp_ops.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
@@ -30,11 +31,8 @@ using game_bench::relax_limits;
 constexpr uint32_t kBall = 0xFFBB7E;
 constexpr uint32_t kAlongScroll = 0xFFC376, kAcrossScroll = 0xFFC37C, kViewFlags = 0xFFDC66;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, int v) {
-    poke8(a, static_cast<uint8_t>(v >> 8));
-    poke8(a + 1, static_cast<uint8_t>(v));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke8;
 
 // Ball positions (across, along) of one lap.
 struct Spot {
@@ -61,8 +59,8 @@ uint64_t s_laps = 0;
 void lap() {
     const bool reversed = s_laps++ % 2 != 0;
     for (const Spot &s : kLap) {
-        poke16(kBall + 0, s.across);
-        poke16(kBall + 36, s.along);
+        poke16(kBall + 0, static_cast<uint16_t>(s.across));
+        poke16(kBall + 36, static_cast<uint16_t>(s.along));
         poke8(kViewFlags, reversed ? 0x08 : 0x00);
         if (ops::jsr_l(kDriver, at_0176E0)) return;
     }

@@ -23,6 +23,7 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
@@ -32,15 +33,9 @@ using game_bench::relax_limits;
 constexpr uint32_t kFirstSubList = 0x030000;
 constexpr uint32_t kSecondSubList = 0x031000;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, uint16_t w) {
-    poke8(a, static_cast<uint8_t>(w >> 8));
-    poke8(a + 1, static_cast<uint8_t>(w));
-}
-void poke32(uint32_t a, uint32_t v) {
-    poke16(a, static_cast<uint16_t>(v >> 16));
-    poke16(a + 2, static_cast<uint16_t>(v));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke32;
+using tvxq_test::poke8;
 
 tvxq_test::SyntheticRom image() {
     tvxq_test::SyntheticRom r;
