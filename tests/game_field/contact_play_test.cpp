@@ -6,7 +6,6 @@
 // wind-down runs the after-play step. The behaviours are stand-ins; the
 // same pads give the same play, byte for byte.
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "game/object_fields.h"
@@ -34,18 +33,7 @@ protected:
     // order.
     void snap() {
         put_play_start();
-        // The object order of the play set-up: by +36, ties by number.
-        std::vector<uint32_t> objects(24);
-        std::iota(objects.begin(), objects.end(), 0u);
-        std::stable_sort(objects.begin(), objects.end(), [](uint32_t a, uint32_t b) {
-            return static_cast<int16_t>(r16(object(a) + 36)) <
-                   static_cast<int16_t>(r16(object(b) + 36));
-        });
-        for (uint16_t r = 0; r < 24; ++r) {
-            w8(ram::kObjectOrderList + r, static_cast<uint8_t>(2 * objects[r]));
-            w16(ram::kObjectOrderRanks + 2 * objects[r], r);
-            w16(ram::kObjectOrderKeys + 2 * objects[r], r16(object(objects[r]) + 36));
-        }
+        build_object_order();
     }
 };
 
