@@ -27,7 +27,6 @@
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
 constexpr uint32_t kHandlerTable = 0x0A8330;
@@ -159,11 +158,7 @@ void run_frame() {
 }
 
 void BM_PassingPlayBehaviours(benchmark::State &state) {
-    image().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(image(), s_dispatch_table, s_dispatch_table_rows);
     uint64_t insns = 0, frames = 0;
     for (auto _ : state) {
         if (frames % 64 == 0) {
@@ -181,8 +176,7 @@ void BM_PassingPlayBehaviours(benchmark::State &state) {
     state.counters["guest_insns"] = static_cast<double>(insns) / n;
     state.counters["floor_runs_per_frame"] =
         static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace

@@ -130,10 +130,7 @@ void set_up() {
     game_bench::g_bench_floor_runs = 0;
 }
 
-void tear_down() {
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
-}
+void tear_down() { game_bench::finish(); }
 
 void BM_ScriptEngineFrame(benchmark::State &state) {
     set_up();

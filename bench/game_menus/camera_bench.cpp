@@ -25,7 +25,6 @@
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
 constexpr uint32_t kBall = 0xFFBB7E;
@@ -45,11 +44,7 @@ constexpr Spot kLap[] = {
 constexpr int kLapLength = sizeof kLap / sizeof kLap[0];
 
 void set_up() {
-    tvxq_test::SyntheticRom().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(tvxq_test::SyntheticRom(), s_dispatch_table, s_dispatch_table_rows);
 }
 
 // The per-frame step's call of the camera entry, once for each spot of the
@@ -86,8 +81,7 @@ void BM_CameraStep(benchmark::State &state) {
     state.counters["guest_insns"] = static_cast<double>(insns) / n;
     state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
     state.counters["floor_runs_per_step"] = static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace

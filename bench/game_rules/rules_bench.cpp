@@ -22,7 +22,6 @@
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
 using tvxq_test::poke16;
@@ -83,11 +82,7 @@ void play() {
 
 void BM_AfterPlayStep(benchmark::State &state) {
     tvxq_test::guest_reset();
-    image().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(image(), s_dispatch_table, s_dispatch_table_rows);
     uint64_t insns = 0, cycles = 0;
     for (auto _ : state) {
         play();
@@ -113,8 +108,7 @@ void BM_AfterPlayStep(benchmark::State &state) {
     state.counters["banner_bytes"] = static_cast<double>(g_ram[ram::kBannerText & 0xFFFF] << 8 |
                                                          g_ram[(ram::kBannerText + 1) & 0xFFFF]) -
                                      2;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace

@@ -27,7 +27,6 @@
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
 constexpr uint32_t kFirstSubList = 0x030000;
@@ -69,11 +68,7 @@ void place() {
 }
 
 void set_up() {
-    image().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(image(), s_dispatch_table, s_dispatch_table_rows);
     poke8(ram::kGameState, 0x04);      // the selection runs, the first team has the ball
     poke16(ram::kControllerSides, 1);  // pad 0 plays the first team, pad 1 the second
     poke16(ram::kControllerSide1, 2);
@@ -111,8 +106,7 @@ void BM_BetweenPlaySelectionFrame(benchmark::State &state) {
     state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
     state.counters["floor_runs_per_frame"] =
         static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
 using tvxq_test::poke16;
@@ -76,11 +75,7 @@ tvxq_test::SyntheticRom image() {
 }
 
 void set_up() {
-    image().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(image(), s_dispatch_table, s_dispatch_table_rows);
     poke16(ram::kSetupMode, 0);
     poke16(ram::kSetupTeam1, 3);
     poke16(ram::kSetupTeam2, 5);
@@ -114,8 +109,7 @@ void BM_SetupMenuKeyFrame(benchmark::State &state) {
     state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
     state.counters["floor_runs_per_frame"] =
         static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace
