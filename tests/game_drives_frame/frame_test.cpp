@@ -104,14 +104,9 @@ void page_caller() {
 
 tvxq_test::SyntheticRom drive_rom() {
     tvxq_test::SyntheticRom rom;
-    rom.put32(0x014950, kNoCommand);
-    rom.put32(0x014950 + 16, 0x0149AE);  // $FC: the column
-    rom.put32(0x014950 + 20, 0x0149BE);  // $FB: the row
+    tvxq_test::put_text_setup(rom, kNoCommand, kGlyphTiles);
     rom.put32(0x014950 + 24, 0x0149DE);  // $FA: the row moved
     rom.put32(0x014950 + 28, 0x014988);  // $F9: the plane
-    rom.put32(0x146E84, 0x100).put16(0x146F80, 128).put16(0x146F82, 1);
-    for (int c = 0; c < 128; ++c)
-        rom.put16(0x146F84 + 2 * c, static_cast<uint16_t>(kGlyphTiles + c));
     // Team 1 plays with picture 0.
     rom.put32(0x0024D8 + 4, kTeams).put16(kTeams + 8, 0).put32(0x157932, kPicture);
     // The summary's texts, on plane B above the band (rows 10..27); the

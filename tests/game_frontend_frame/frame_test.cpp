@@ -65,12 +65,7 @@ void no_command() { recomp_rts(); }
 
 tvxq_test::SyntheticRom controller_rom() {
     tvxq_test::SyntheticRom rom;
-    rom.put32(0x014950, kNoCommand);
-    rom.put32(0x014950 + 16, 0x0149AE);  // $FC: the column
-    rom.put32(0x014950 + 20, 0x0149BE);  // $FB: the row
-    rom.put32(0x146E84, 0x100).put16(0x146F80, 128).put16(0x146F82, 1);
-    for (int c = 0; c < 128; ++c)
-        rom.put16(0x146F84 + 2 * c, static_cast<uint16_t>(kGlyphTiles + c));
+    tvxq_test::put_text_setup(rom, kNoCommand, kGlyphTiles);
     // The screen's texts, at the lengths its code leaves room for.
     text_record(rom, 0x023294, 8, "", 4, 1);
     text_record(rom, 0x0232CA, 8, "", 0, 12);

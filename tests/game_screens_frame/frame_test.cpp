@@ -47,12 +47,7 @@ void no_command() { recomp_rts(); }
 
 tvxq_test::SyntheticRom season_rom() {
     tvxq_test::SyntheticRom rom;
-    rom.put32(0x014950, kNoCommand);
-    rom.put32(0x014950 + 16, 0x0149AE);  // $FC: the column
-    rom.put32(0x014950 + 20, 0x0149BE);  // $FB: the row
-    rom.put32(0x146E84, 0x100).put16(0x146F80, 128).put16(0x146F82, 1);
-    for (int c = 0; c < 128; ++c)
-        rom.put16(0x146F84 + 2 * c, static_cast<uint16_t>(kGlyphTiles + c));
+    tvxq_test::put_text_setup(rom, kNoCommand, kGlyphTiles);
     const char *names[10] = {"LIONS", "BEARS", "HAWKS", "WOLVES", "STAGS",
                              "OWLS",  "FOXES", "RAMS",  "BULLS",  "CRANES"};
     for (int n = 0; n < 10; ++n) {

@@ -51,6 +51,15 @@ void put_glyph_tiles(uint16_t base) {
     }
 }
 
+void put_text_setup(SyntheticRom &rom, uint32_t no_command, uint16_t glyph_tiles) {
+    rom.put32(0x014950, no_command);
+    rom.put32(0x014950 + 16, 0x0149AE);
+    rom.put32(0x014950 + 20, 0x0149BE);
+    rom.put32(0x146E84, 0x100).put16(0x146F80, 128).put16(0x146F82, 1);
+    for (int c = 0; c < 128; ++c)
+        rom.put16(0x146F84 + 2 * c, static_cast<uint16_t>(glyph_tiles + c));
+}
+
 void text_record(SyntheticRom &rom, uint32_t at, uint16_t length, const std::string &text,
                  int column, int row) {
     std::vector<uint8_t> bytes;

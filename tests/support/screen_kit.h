@@ -37,6 +37,11 @@ void put_tile(uint16_t index, const uint32_t rows[8]);
 // bit two pixels wide, in pixel rows 1 to 5.
 void put_glyph_tiles(uint16_t base);
 
+// The text interpreter's command table with command 0 at no_command, $FC
+// (the column) and $FB (the row) at the library's own handlers, and the
+// font's character map: character c is tile glyph_tiles + c.
+void put_text_setup(SyntheticRom &rom, uint32_t no_command, uint16_t glyph_tiles);
+
 // A text record of length bytes at at: the length word, the column ($FC)
 // and row ($FB) commands where they are given, the text, then zeros
 // (command 0).
