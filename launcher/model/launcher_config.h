@@ -482,8 +482,30 @@ struct RecompLauncherCSystemMediaKeys {
 };
 
 struct RecompLauncherCMsu1Pack {
-    const char *name;
-    const char *path;
+    const char *name;   // the pack's id, kept in the settings when chosen
+    const char *label;  // shown in the pack list
+};
+
+// One soundtrack the host's soundtrack service lists (both texts are
+// terminated by the reader in their last byte).
+struct RecompLauncherCSoundtrack {
+    char id[96];
+    char label[128];
+};
+static_assert(sizeof(RecompLauncherCSoundtrack) == 224);
+
+// The host's soundtrack service; the configuration's `msu1_ops` points to
+// one when the host manages MSU-1 soundtracks. An empty id stands for the
+// music of the installed pack.
+struct RecompLauncherCSoundtrackProvider {
+    void *user;
+    int (*count)(void *user);
+    int (*get)(void *user, int index, RecompLauncherCSoundtrack *out);  // non-zero: filled
+    const char *(*current)(void *user);
+    void (*select)(void *user, const char *id);
+    const char *note;
+    const char *music_pack_type_id;    // the custom-content type importing a pack file
+    const char *music_folder_type_id;  // the custom-content type importing a folder
 };
 
 // A setting's values and the label shown for each, `count` of both.
@@ -744,7 +766,7 @@ struct RecompLauncherCConfig {
     int assist_shortcuts_supported;
     const char *msu1_help;
     int msu1_pack_list_hidden;
-    const void *msu1_ops;
+    const void *msu1_ops;      // a RecompLauncherCSoundtrackProvider, or null
     const char *aspect_label;  // none: "Aspect ratio"
     const char *aspect_help;
     const char *const *audio_devices;

@@ -253,7 +253,7 @@ struct LauncherModel {
     bool msu1_pack_list_hidden;
     const char *identity_text;
     const char *msu1_help;
-    const void *msu1_ops;
+    const void *msu1_ops;      // a RecompLauncherCSoundtrackProvider, or null
     const char *aspect_label;  // "Aspect ratio" when the host names none
     const char *aspect_help;
     const char *const *audio_devices;

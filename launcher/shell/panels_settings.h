@@ -27,6 +27,13 @@ bool draw_audio_buffer_slider(const char *id, int *milliseconds);
 // The slider's position (0..32) and band text for a buffer value.
 int audio_buffer_position(int milliseconds);
 const char *audio_buffer_band(int milliseconds);
+// The low-latency audio feature whose buffer the audio panel sets, when
+// the mod provider offers it.
+struct RecompLauncherCModFeature;
+bool audio_buffer_feature(const LauncherModel *model, RecompLauncherCModFeature *out);
+// Asks for a file or folder to import as custom content of `type_id`; the
+// pick opens the naming dialog.
+void content_pick(LauncherModel *model, const char *type_id, bool folder, bool music);
 // The volume after a "-" or "+" press.
 int volume_step(int volume, bool minus, bool plus);
 
