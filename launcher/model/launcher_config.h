@@ -52,14 +52,33 @@ struct RecompLauncherCPortType {
 // points to (0 without it) and a zeroed buffer of kFixedControllerBufferSize
 // bytes the host may fill.
 inline constexpr size_t kFixedControllerBufferSize = 648;
+// The controller panel draws the record as the player's panel: `label` is
+// its heading, `state` the chosen device entry (written back in range) and
+// `callback` its microphone test (selector 0 query, 1 start, 2 stop; the
+// buffer is a RecompLauncherCMicTest).
 struct RecompLauncherCFixedController {
     void *user;
     int port;  // console port (0-based) the controller sits on
     const char *label;
     const char *image_path;
-    const int *state;
+    int *state;
     void (*callback)(void *user, int selector, int value, uint8_t *buffer, size_t size);
+    const char *status;
+    const char *description;
+    const char *choice_label;
+    const char *const *choice_names;
+    int choice_count;
+    int *mic_gain;  // boost in dB, 0..30
 };
+
+// What a microphone-test query answers (zeroed before the call).
+struct RecompLauncherCMicTest {
+    int active;
+    float level;  // 0..1
+    char note[512];
+    char error[128];
+};
+static_assert(sizeof(RecompLauncherCMicTest) == kFixedControllerBufferSize);
 
 // The disc set: the third field is the disc's default path.
 struct RecompLauncherCDisc {
@@ -75,7 +94,7 @@ struct RecompLauncherCSystemFile {
     char name[128];
     char path[1024];
     char note[512];
-    char description[256];
+    char patterns[256];  // file patterns, separated by "," or ";"
     int required;
     int accepted;
 };
@@ -292,7 +311,8 @@ struct RecompLauncherCPeripheralRow {
     const char *label;
     const RecompLauncherCPeripheralOption *options;
     int option_count;
-    int ready;  // the row's starting device is attached
+    int ready;         // the row's starting device is attached
+    const char *note;  // the host's line under the row
 };
 
 struct LauncherPeripheralValue {
@@ -799,6 +819,8 @@ struct RecompLauncherCConfig {
     const void *system_media_key_ops;
     RecompLauncherCSystemMediaKeys system_media_keys;
     const void *system_media_key_ref;
+    // The host's "Show original system options" value (an int, non-zero =
+    // on) and its optional setter (int (*)(bool), 0 = not saved).
     const void *system_controls_refs[2];
     int peripherals_flag;
     const void *peripheral_panel_ref;

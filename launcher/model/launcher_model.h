@@ -286,6 +286,8 @@ struct LauncherModel {
     const void *system_media_key_ops;
     RecompLauncherCSystemMediaKeys system_media_keys;
     const void *system_media_key_ref;
+    // The host's "Show original system options" value (an int, non-zero =
+    // on) and its optional setter (int (*)(bool), 0 = not saved).
     const void *system_controls_refs[2];
     const void *peripheral_panel_ref;
     // The host's header values; nothing reads them.
@@ -396,6 +398,7 @@ struct LauncherModel {
     char system_media_pending_path[512];
     char system_media_installed_text[512];
     char system_media_key_error[256];
+    bool show_original_options_failed;  // the host's setter could not save the choice
     void (*media_options)(int enabled);
     // Start choices and the chosen one (-1: the plain image).
     const RecompLauncherCStartChoice *start_choices;

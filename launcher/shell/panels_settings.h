@@ -2,6 +2,9 @@
 // page draws (the PlayStation pages reuse the display and audio rows).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "launcher/shell/theme.h"
 
 struct LauncherModel;
@@ -34,6 +37,23 @@ bool audio_buffer_feature(const LauncherModel *model, RecompLauncherCModFeature 
 // Asks for a file or folder to import as custom content of `type_id`; the
 // pick opens the naming dialog.
 void content_pick(LauncherModel *model, const char *type_id, bool folder, bool music);
+// The SYSTEM panel's rows.
+void draw_system_controls(LauncherModel *model, const LauncherTheme &theme);
+// A system file's patterns: the text cut at every ',' and ';', each piece
+// trimmed of blanks, empty ones dropped; "*" when none is left.
+std::vector<std::string> system_file_patterns(const char *text);
+// A system file's status line and its tone (0 muted, 1 good, 2 warn).
+struct RecompLauncherCSystemFile;
+struct SystemFileStatus {
+    const char *text;
+    int tone;
+};
+SystemFileStatus system_file_status(const RecompLauncherCSystemFile &file);
+// The host's "Show original system options" value and its optional setter
+// (0 when the choice could not be saved), both null when the host keeps none.
+using ShowOriginalOptionsSetter = int (*)(bool on);
+int *show_original_options_value(const LauncherModel *model);
+ShowOriginalOptionsSetter show_original_options_setter(const LauncherModel *model);
 // The volume after a "-" or "+" press.
 int volume_step(int volume, bool minus, bool plus);
 

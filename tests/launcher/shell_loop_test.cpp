@@ -293,7 +293,7 @@ TEST(LauncherLoop, FixedControllerIsToldUnlessTheDashboardShowsItsPort) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         FixedHost host;
-        const int state = 42;
+        int state = 42;
         const RecompLauncherCFixedController fixed{
             &host, k.port, "Built-in pad", fixed_art.c_str(), &state, fixed_callback};
         RecompLauncherCConfig c = genesis_config();

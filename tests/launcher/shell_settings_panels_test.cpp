@@ -315,4 +315,206 @@ TEST_F(PanelTest, Msu1PacksAndTheCustomPath) {
     EXPECT_STREQ(plain->settings.Msu1Dir, "/old");
 }
 
+// ---- System ----------------------------------------------------------------------------
+
+TEST(SystemFiles, PatternsAndStatusLines) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(system_file_patterns(" *.bin ,\t*.rom;; *.img\t"), (V{"*.bin", "*.rom", "*.img"}));
+    EXPECT_EQ(system_file_patterns(""), V{"*"});
+    EXPECT_EQ(system_file_patterns(" \t, ;"), V{"*"});
+    EXPECT_EQ(system_file_patterns(nullptr), V{"*"});
+    struct Case {
+        const char *path, *note;
+        int required, accepted;
+        const char *text;
+        int tone;
+    } const cases[] = {
+        {"", "", 1, 0, "Required", 2},
+        {"", "", 0, 0, "Optional", 0},
+        {"/f", "", 1, 0, "Required", 2},
+        {"/f", "", 0, 0, "Optional", 2},
+        {"/f", "", 1, 1, "Ready", 1},
+        {"/f", "Checksum OK", 0, 1, "Checksum OK", 1},
+        {"", "Needed for saves", 1, 0, "Needed for saves", 2},
+    };
+    for (const Case &c : cases) {
+        RecompLauncherCSystemFile f{};
+        std::strcpy(f.path, c.path);
+        std::strcpy(f.note, c.note);
+        f.required = c.required;
+        f.accepted = c.accepted;
+        const SystemFileStatus st = system_file_status(f);
+        EXPECT_STREQ(st.text, c.text) << c.path << c.required << c.accepted;
+        EXPECT_EQ(st.tone, c.tone) << c.path << c.required << c.accepted;
+    }
+}
+
+struct FakeSystemFiles {
+    RecompLauncherCSystemFileOps table{};
+    std::vector<RecompLauncherCSystemFile> rows;
+    std::vector<std::string> sets;
+    int accept = 1;
+
+    FakeSystemFiles() {
+        table.user = this;
+        table.count = [](void *u) {
+            return static_cast<int>(static_cast<FakeSystemFiles *>(u)->rows.size());
+        };
+        table.get = [](void *u, int i, RecompLauncherCSystemFile *out) {
+            *out = static_cast<FakeSystemFiles *>(u)->rows[static_cast<size_t>(i)];
+            return 1;
+        };
+        table.set = [](void *u, const char *id, const char *path) {
+            auto *self = static_cast<FakeSystemFiles *>(u);
+            self->sets.push_back(std::string(id) + "=" + path);
+            if (!self->accept) return 0;
+            for (RecompLauncherCSystemFile &r : self->rows)
+                if (!std::strcmp(r.id, id)) copy_str(r.path, sizeof r.path, path);
+            return 1;
+        };
+    }
+    void add(const char *id, const char *name, const char *patterns, int required) {
+        RecompLauncherCSystemFile f{};
+        std::strcpy(f.id, id);
+        std::strcpy(f.name, name);
+        std::strcpy(f.patterns, patterns);
+        f.required = required;
+        rows.push_back(f);
+    }
+};
+
+TEST_F(PanelTest, SystemFilesSelectClearAndRefusal) {
+    FakeSystemFiles files;
+    files.add("boot", "Boot ROM", "*.bin; *.rom", 1);
+    files.add("font", "", "", 0);
+    Model m;
+    RecompLauncherCConfig cfg = lm_test::genesis_config(0);
+    cfg.system_file_ops = &files.table;
+    m.init(cfg, "");
+    ASSERT_TRUE(avail_system(m.get()));
+    auto draw = [&] { draw_system_controls(m.get(), theme_); };
+    std::string text = frames(draw);
+    EXPECT_TRUE(contains(text, "Boot ROM"));
+    EXPECT_TRUE(contains(text, "System file"));  // the nameless one
+    EXPECT_TRUE(contains(text, "Required"));
+    EXPECT_TRUE(contains(text, "Optional"));
+    EXPECT_FALSE(contains(text, "Clear"));
+    EXPECT_FALSE(contains(text, "SYSTEM"));  // no BIOS and no system media: the list alone
+    ASSERT_TRUE(click(draw, "Select..."));
+    ASSERT_TRUE(g_picker.open);
+    EXPECT_STREQ(g_picker.title, "Select Boot ROM");
+    EXPECT_EQ(g_picker.patterns, (std::vector<std::string>{"*.bin", "*.rom"}));
+    builtin_picker_finish("/sys/boot.bin");
+    ASSERT_EQ(files.sets, std::vector<std::string>{"boot=/sys/boot.bin"});
+    text = frames(draw);
+    EXPECT_TRUE(contains(text, "/sys/boot.bin"));
+    EXPECT_TRUE(contains(text, "Clear"));
+    // The host refuses the clearing: its reason stays under the list.
+    files.accept = 0;
+    ASSERT_TRUE(click(draw, "Clear"));
+    EXPECT_EQ(files.sets.back(), "boot=");
+    EXPECT_TRUE(contains(frames(draw), "This system file was not accepted."));
+    // While a game runs nothing can be chosen.
+    m->in_game = true;
+    g_picker = BuiltinPickerState{};
+    ASSERT_TRUE(click(draw, "Select..."));
+    EXPECT_FALSE(g_picker.open);
+    // More files than the panel lists: the unavailable line only.
+    m->in_game = false;
+    while (files.rows.size() < 17) files.add("x", "Extra", "", 0);
+    text = frames(draw);
+    EXPECT_TRUE(contains(text, "System file information is unavailable."));
+    EXPECT_FALSE(contains(text, "Boot ROM"));
+}
+
+TEST_F(PanelTest, BiosRowsByConsole) {
+    struct Case {
+        const char *console;
+        bool bundled;
+        const char *path;
+        const char *value;
+        const char *second;  // the button under the value, or null
+    } const cases[] = {
+        {"PlayStation", true, "", "OpenBIOS", "Use OpenBIOS"},
+        {"PlayStation", false, "", "(none selected)", nullptr},
+        {"PlayStation", true, "/b/scph.bin", "/b/scph.bin", "Use OpenBIOS"},
+        {"Game Boy Advance", false, "", "Retail GBA BIOS required", nullptr},
+        {"Game Boy Advance", false, "/b/gba.bin", "/b/gba.bin", "Clear"},
+    };
+    for (const Case &c : cases) {
+        Model m;
+        RecompLauncherCConfig cfg = lm_test::genesis_config(0);
+        cfg.console_name = c.console;
+        m.init(cfg, "");
+        m->uses_bios = true;
+        m->bios_builtin = false;
+        m->bios_fileless_ok = c.bundled;
+        copy_str(m->settings.BiosPath, sizeof m->settings.BiosPath, c.path);
+        ASSERT_TRUE(avail_system(m.get())) << c.console;
+        auto draw = [&] { draw_system_controls(m.get(), theme_); };
+        const std::string text = frames(draw);
+        EXPECT_TRUE(contains(text, "SYSTEM")) << c.console;
+        EXPECT_TRUE(contains(text, c.value)) << c.console << c.path;
+        EXPECT_TRUE(contains(text, "Browse")) << c.console;
+        EXPECT_EQ(contains(text, "Use OpenBIOS"),
+                  c.second && !std::strcmp(c.second, "Use OpenBIOS"))
+            << c.console << c.path;
+        EXPECT_EQ(contains(text, "Clear"), c.second && !std::strcmp(c.second, "Clear"))
+            << c.console << c.path;
+        if (c.second) {
+            ASSERT_TRUE(click(draw, c.second));
+            EXPECT_EQ(m->settings.BiosPath[0], 0) << c.console << c.path;
+        }
+    }
+    // A build that names its BIOS: "Select BIOS..." with the name in the title.
+    Model named;
+    RecompLauncherCConfig cfg = lm_test::genesis_config(0);
+    cfg.bios_name = "dc_boot.bin";
+    named.init(cfg, "");
+    named->uses_bios = true;
+    named->bios_builtin = false;
+    named->bios_ready = false;
+    named->bios_status[0] = 0;
+    auto draw = [&] { draw_system_controls(named.get(), theme_); };
+    const std::string text = frames(draw);
+    EXPECT_TRUE(contains(text, "Not selected"));
+    EXPECT_TRUE(contains(text, "dc_boot.bin required"));
+    ASSERT_TRUE(click(draw, "Select BIOS..."));
+    ASSERT_TRUE(g_picker.open);
+    EXPECT_STREQ(g_picker.title, "Select dc_boot.bin");
+}
+
+int g_show_original = 0;
+int g_setter_answer = 1;
+int show_original_setter(bool on) {
+    if (g_setter_answer) g_show_original = on ? 1 : 0;
+    return g_setter_answer;
+}
+
+TEST_F(PanelTest, ShowOriginalOptionsThroughTheHostSetter) {
+    RecompLauncherCSystemMedia media{};
+    media.needs_key = 1;
+    Model m;
+    RecompLauncherCConfig cfg = lm_test::genesis_config(0);
+    cfg.system_media = &media;
+    cfg.system_controls_refs[0] = &g_show_original;
+    cfg.system_controls_refs[1] = reinterpret_cast<const void *>(&show_original_setter);
+    m.init(cfg, "");
+    ASSERT_TRUE(avail_system(m.get()));
+    auto draw = [&] { draw_system_controls(m.get(), theme_); };
+    g_show_original = 0;
+    g_setter_answer = 1;
+    ASSERT_TRUE(click(draw, "Show original system options"));
+    EXPECT_EQ(g_show_original, 1);
+    EXPECT_FALSE(m->show_original_options_failed);
+    g_setter_answer = 0;
+    ASSERT_TRUE(click(draw, "Show original system options"));
+    EXPECT_EQ(g_show_original, 1);
+    EXPECT_TRUE(contains(frames(draw), "This setting could not be saved."));
+    // Without a setter the value is written directly.
+    m->system_controls_refs[1] = nullptr;
+    ASSERT_TRUE(click(draw, "Show original system options"));
+    EXPECT_EQ(g_show_original, 0);
+}
+
 }  // namespace
