@@ -290,7 +290,7 @@ void pad_mode_combo(LauncherModel *m, int p, float w) {
 }
 
 void draw_player_panel(LauncherModel *m, const LauncherTheme &theme, int p, float width) {
-    char id[16];
+    char id[24];
     std::snprintf(id, sizeof id, "player%d", p);
     vui::begin_child(id, ImVec2(width, 0.0f), vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY,
                      0);
@@ -325,7 +325,7 @@ void draw_player_panel(LauncherModel *m, const LauncherTheme &theme, int p, floa
 }
 
 void draw_player_card(LauncherModel *m, const LauncherTheme &theme, int p, float width) {
-    char id[16];
+    char id[24];
     std::snprintf(id, sizeof id, "player%d", p);
     vui::begin_child(id, ImVec2(width, 0.0f), vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY,
                      0);

@@ -232,7 +232,7 @@ int source_candidates(const LauncherModel *m, int p, SourceCandidate *out) {
         for (int j = 0; j < i; ++j)
             if (std::strcmp(g_pads[j].guid, pad.guid) == 0) ++same;
         char label[64];
-        if (!psx && same > 0) std::snprintf(label, sizeof label, "%.50s (%d)", name, same + 1);
+        if (!psx && same > 0) std::snprintf(label, sizeof label, "%.48s (%d)", name, same + 1);
         else copy_str(label, sizeof label, name);
         add(pad.guid, label, pad.instance_id, true);
     }
