@@ -151,9 +151,15 @@ bool player_connected(const LauncherModel *m, int p, bool by_pad, const char **s
     return connected;
 }
 
-void draw_status_at(const LauncherTheme &theme, bool connected, const char *status) {
-    draw_dot(connected, theme.good, theme.text_muted);
-    views_detail::text_colored(connected ? theme.good : theme.text_muted, status);
+// The status dot and text drawn at `at` (screen space) onto the line that
+// "Configure" already takes.
+void draw_status_at(const LauncherTheme &theme, ImVec2 at, bool connected, const char *status) {
+    ImDrawList *dl = ImGui::GetWindowDrawList();
+    const ImVec2 c(at.x + 5.0f, at.y + ImGui::GetFontSize() / 2.0f);
+    if (connected) dl->AddCircleFilled(c, 5.0f, vui_color(theme.good));
+    else dl->AddCircle(c, 4.5f, vui_color(theme.text_muted), 0, 1.5f);
+    dl->AddText(ImVec2(at.x + 18.0f, at.y), vui_color(connected ? theme.good : theme.text_muted),
+                status);
 }
 
 void configure_button(LauncherModel *m, int p, ImVec2 size) {
@@ -309,13 +315,14 @@ void draw_player_panel(LauncherModel *m, const LauncherTheme &theme, int p, floa
     const float half = (w - theme.space_sm) / 2.0f;
     configure_button(m, p, ImVec2(half, 32.0f));
     // The status sits in the right half of the button's line.
+    const ImVec2 button = ImGui::GetItemRectMin();
     const char *status;
     const bool connected = player_connected(m, p, status_by_pad(m), &status);
-    ImGui::SameLine(0.0f, theme.space_sm);
-    const ImVec2 at = ImGui::GetCursorPos();
-    ImGui::SetCursorPos(ImVec2(at.x + (half - (vui_text_width(status) + 18.0f)) / 2.0f,
-                               at.y + (32.0f - ImGui::GetFontSize()) / 2.0f));
-    draw_status_at(theme, connected, status);
+    draw_status_at(
+        theme,
+        ImVec2(button.x + half + theme.space_sm + (half - (vui_text_width(status) + 18.0f)) / 2.0f,
+               button.y + (32.0f - ImGui::GetFontSize()) / 2.0f),
+        connected, status);
     if (p < launcher_model_pak_ports(m)) {
         ImGui::Dummy(ImVec2(0.0f, 6.0f));
         pak_kind_picker(m, p, w);
@@ -369,14 +376,16 @@ void draw_player_card(LauncherModel *m, const LauncherTheme &theme, int p, float
     source_combo(m, p, cw.input);
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
     const float half = (r - theme.space_sm) / 2.0f;
-    configure_button(m, p, ImVec2(wide ? 150.0f : half, 32.0f));
-    ImGui::SameLine(0.0f, wide ? 16.0f : theme.space_sm);
+    const float bw = wide ? 150.0f : half;
+    configure_button(m, p, ImVec2(bw, 32.0f));
+    const ImVec2 button = ImGui::GetItemRectMin();
     const char *status;
     const bool connected = player_connected(m, p, m->port_types != nullptr, &status);
-    const ImVec2 at = ImGui::GetCursorPos();
-    const float dx = wide ? 0.0f : (half - (vui_text_width(status) + 18.0f)) / 2.0f;
-    ImGui::SetCursorPos(ImVec2(at.x + dx, at.y + (32.0f - ImGui::GetFontSize()) / 2.0f));
-    draw_status_at(theme, connected, status);
+    const float dx =
+        wide ? 16.0f : theme.space_sm + (half - (vui_text_width(status) + 18.0f)) / 2.0f;
+    draw_status_at(theme,
+                   ImVec2(button.x + bw + dx, button.y + (32.0f - ImGui::GetFontSize()) / 2.0f),
+                   connected, status);
     if (p < launcher_model_pak_ports(m)) {
         ImGui::Dummy(ImVec2(0.0f, 6.0f));
         pak_kind_picker(m, p, r);
