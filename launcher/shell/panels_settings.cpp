@@ -36,8 +36,26 @@ bool checkbox_int(const char *label, int *value) {
 
 }  // namespace
 
-bool avail_identity(LauncherModel *) { return false; }
-void panel_identity_draw(LauncherModel *, const LauncherTheme &) {}
+bool avail_identity(LauncherModel *m) { return m && m->cap_identity; }
+
+void panel_identity_draw(LauncherModel *m, const LauncherTheme &theme) {
+    vui::begin_child("identity", ImVec2(0.0f, 0.0f),
+                     vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY, 0);
+    eyebrow_tracked("ONLINE");
+    ImGui::TextUnformatted("Player name");
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
+    ImGui::InputTextWithHint("##identity_name", "console default", m->settings.IdentityName,
+                             sizeof m->settings.IdentityName);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s",
+                          "The name other players see online (the console nickname). Leave empty "
+                          "for the default.");
+    if (m->identity_text && m->identity_text[0]) {
+        ImGui::Dummy(ImVec2(0.0f, 4.0f));
+        text_wrapped_colored(theme.text_muted, m->identity_text);
+    }
+    vui::end_child();
+}
 
 bool avail_input(LauncherModel *m) { return m && profile_is(m, "psx") && m->player_count > 2; }
 

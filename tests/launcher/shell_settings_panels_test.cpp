@@ -517,4 +517,29 @@ TEST_F(PanelTest, ShowOriginalOptionsThroughTheHostSetter) {
     EXPECT_EQ(g_show_original, 0);
 }
 
+// ---- Identity ---------------------------------------------------------------------------
+
+TEST_F(PanelTest, IdentityNameIsTypedIntoTheSettings) {
+    Model plain;
+    plain.init(lm_test::genesis_config(0), "");
+    EXPECT_FALSE(avail_identity(plain.get()));
+    RecompLauncherCConfig cfg = lm_test::genesis_config(0);
+    cfg.console_name = "NINTENDO DS";
+    cfg.identity_supported = 1;
+    cfg.identity_text = "Shown in local wireless rooms.";
+    Model m;
+    m.init(cfg, "");
+    ASSERT_TRUE(avail_identity(m.get()));
+    auto draw = [&] { panel_identity_draw(m.get(), theme_); };
+    const std::string text = frames(draw);
+    EXPECT_TRUE(contains(text, "ONLINE"));
+    EXPECT_TRUE(contains(text, "Player name"));
+    EXPECT_TRUE(contains(text, "console default"));
+    EXPECT_TRUE(contains(text, "Shown in local wireless rooms."));
+    ASSERT_TRUE(click(draw, "console default"));
+    for (const char *c = "Rin"; *c; ++c) ImGui::GetIO().AddInputCharacter(*c);
+    frames(draw, 2);
+    EXPECT_STREQ(m->settings.IdentityName, "Rin");
+}
+
 }  // namespace
