@@ -286,8 +286,6 @@ struct LauncherModel {
     const void *system_media_key_ops;
     RecompLauncherCSystemMediaKeys system_media_keys;
     const void *system_media_key_ref;
-    // The host's "Show original system options" value (an int, non-zero =
-    // on) and its optional setter (int (*)(bool), 0 = not saved).
     const void *system_controls_refs[2];
     const void *peripheral_panel_ref;
     // The host's header values; nothing reads them.

@@ -141,3 +141,17 @@ extern const char *const kHotkeyNames[21];
 // The hotkeys the hotkeys panel offers: the profile's mask and those the
 // build adds (solar levels, open launcher, screenshot).
 uint32_t hotkey_mask(const LauncherModel *model);
+
+// The host's shortcut editor of the controller view (the Assist Tools page
+// draws draw_assist_binding_editor of panels.h).
+void draw_controller_assist_shortcuts(LauncherModel *model, const LauncherTheme &theme);
+// The Controller column: on the PlayStation only while player 1 plays on a
+// connected gamepad.
+bool assist_pad_column_available(const LauncherModel *model);
+void draw_assist_pad_chord_hint(const LauncherModel *model, const LauncherTheme &theme);
+// Keys back to their defaults (locked ones kept), pads to theirs.
+void reset_assist_shortcuts(LauncherModel *model);
+// A typed or slid speed in units of 1/scale, clamped to the range.
+int fast_forward_units(float speed, int minimum, int maximum, int scale);
+void assist_key_text(int code, char out[32]);
+void assist_pad_text(const LauncherModel *model, int code, char out[112]);

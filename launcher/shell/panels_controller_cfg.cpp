@@ -271,6 +271,11 @@ void draw_controller_config_view(LauncherModel *m, const LauncherTheme &theme) {
     draw_source_section(m, theme, p);
     if (m->controller_view_flag) return;
     draw_binding_section(m, theme, p);
+    if (m->assist_count > 0 && m->assist_shortcut_list) {
+        begin_section("cfg_assist_binds");
+        draw_controller_assist_shortcuts(m, theme);
+        vui::end_child();
+    }
 }
 
 void panel_controller_config_draw(LauncherModel *m, const LauncherTheme &theme) {

@@ -289,19 +289,3 @@ bool psx_has_pgxp_page(LauncherModel *m) {
     }
     return false;
 }
-
-void draw_assist_binding_editor(LauncherModel *m, const LauncherTheme &theme, const char *id) {
-    if (!ImGui::BeginTable(id, 2)) return;
-    for (int i = 0; i < m->assist_count && i < kLauncherHostShortcuts; ++i) {
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        char name[32];
-        std::snprintf(name, sizeof name, "Shortcut %d", i + 1);
-        text_colored(theme.text_muted, name);
-        ImGui::TableNextColumn();
-        const int code = m->settings.HostShortcutsKey[i];
-        const char *key = code > 0 ? SDL_GetScancodeName(static_cast<SDL_Scancode>(code)) : "";
-        ImGui::TextUnformatted(key && key[0] ? key : "(unbound)");
-    }
-    ImGui::EndTable();
-}

@@ -49,11 +49,6 @@ struct SystemFileStatus {
     int tone;
 };
 SystemFileStatus system_file_status(const RecompLauncherCSystemFile &file);
-// The host's "Show original system options" value and its optional setter
-// (0 when the choice could not be saved), both null when the host keeps none.
-using ShowOriginalOptionsSetter = int (*)(bool on);
-int *show_original_options_value(const LauncherModel *model);
-ShowOriginalOptionsSetter show_original_options_setter(const LauncherModel *model);
 // The volume after a "-" or "+" press.
 int volume_step(int volume, bool minus, bool plus);
 

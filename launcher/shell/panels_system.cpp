@@ -11,6 +11,7 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
+#include "launcher/shell/panels_game.h"
 #include "launcher/shell/panels_settings.h"
 #include "launcher/shell/pick_requests.h"
 #include "launcher/shell/settings_rows.h"
@@ -109,13 +110,14 @@ void draw_system_files(LauncherModel *m, const LauncherTheme &theme) {
 
 void draw_host_system_media(LauncherModel *m, const LauncherTheme &theme) {
     ImGui::BeginDisabled(m->job_busy || m->in_game);
-    int *value = show_original_options_value(m);
-    if (value) {
+    draw_system_media_keys(m, theme);
+    const RecompLauncherCSystemMedia &sm = *m->system_media;
+    if (int *value = sm.show_original_options) {
         ImGui::Dummy(ImVec2(0.0f, 12.0f));
         bool on = *value != 0;
         if (ImGui::Checkbox("Show original system options", &on)) {
-            if (ShowOriginalOptionsSetter set = show_original_options_setter(m))
-                m->show_original_options_failed = set(on) == 0;
+            if (sm.set_show_original_options)
+                m->show_original_options_failed = sm.set_show_original_options(on ? 1 : 0) == 0;
             else *value = on ? 1 : 0;
         }
         ImGui::SameLine();
@@ -271,15 +273,6 @@ SystemFileStatus system_file_status(const RecompLauncherCSystemFile &f) {
     else if (chosen && f.accepted) st.tone = 1;
     else st.tone = 0;
     return st;
-}
-
-int *show_original_options_value(const LauncherModel *m) {
-    return static_cast<int *>(const_cast<void *>(m->system_controls_refs[0]));
-}
-
-ShowOriginalOptionsSetter show_original_options_setter(const LauncherModel *m) {
-    return reinterpret_cast<ShowOriginalOptionsSetter>(
-        const_cast<void *>(m->system_controls_refs[1]));
 }
 
 bool avail_system(LauncherModel *m) {

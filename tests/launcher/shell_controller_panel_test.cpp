@@ -3,6 +3,8 @@
 // the built-in controller and the N64 Transfer Pak cards.
 #include <algorithm>
 #include <cstdlib>
+
+#include <SDL.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -377,6 +379,70 @@ TEST_F(ControllerPanelTest, PakKindAndLocalTransferPakCard) {
     EXPECT_STREQ(g_picker.title, "Select Game Boy cartridge");
     builtin_picker_finish(("/" + std::string(600, 'c')).c_str());
     EXPECT_EQ(std::strlen(m->settings.TpakRomPath[0]), 511u);
+}
+
+// ---- Host shortcuts ------------------------------------------------------------------------
+
+TEST(HostShortcuts, SpeedUnitsAndTexts) {
+    struct Case {
+        float typed;
+        int units;
+    } const cases[] = {{7.0f, 50}, {3.0f, 30}, {1.25f, 13}, {0.2f, 10}, {4.94f, 49}};
+    for (const Case &c : cases)
+        EXPECT_EQ(fast_forward_units(c.typed, 10, 50, 10), c.units) << c.typed;
+    char key[32];
+    assist_key_text(0, key);
+    EXPECT_STREQ(key, "(unbound)");
+    assist_key_text(515, key);
+    EXPECT_STREQ(key, "Mouse3");
+    assist_key_text(SDL_SCANCODE_F5, key);
+    EXPECT_STREQ(key, "F5");
+}
+
+TEST_F(ControllerPanelTest, ShortcutEditorLocksAndResets) {
+    static const char *const kNames[] = {"Rewind", "Save states", "Turbo"};
+    static const int kKeys[] = {SDL_SCANCODE_R, SDL_SCANCODE_F2, SDL_SCANCODE_T};
+    static const int kPads[] = {5, 6, 7};
+    RecompLauncherCConfig c = lm_test::genesis_config(0);
+    c.assist_shortcut_count = 3;
+    c.assist_shortcut_list = kNames;
+    c.assist_default_keys = kKeys;
+    c.assist_default_pads = kPads;
+    c.assist_key_lock_mask = 1u << 1;
+    Model m;
+    init(m, "PlayStation", &c);
+    launcher_binds_model_init(&launcher_entry_binds(), "psx");
+    launcher_entry_binds().assist_key_count = 3;  // as the launcher entry sets it
+    char pad[112];
+    assist_pad_text(m.get(), 5, pad);
+    EXPECT_STREQ(pad, "select + select");
+    assist_pad_text(m.get(), 1005, pad);
+    EXPECT_EQ(std::string(pad).rfind("select + ", 0), std::string::npos);
+    // Player 1 on the keyboard: no Controller column, and why.
+    m->settings.SourceP[0] = 1;
+    EXPECT_FALSE(assist_pad_column_available(m.get()));
+    auto draw = [&] { draw_assist_binding_editor(m.get(), theme_, "assist_binds"); };
+    std::string text = frames(draw);
+    EXPECT_TRUE(contains(text, "HOST SHORTCUTS"));
+    EXPECT_TRUE(contains(text, "See Hotkeys"));
+    EXPECT_TRUE(contains(text, "set Player 1's input source to a gamepad."));
+    // A capture from the table, then Reset keeps the locked key.
+    m->settings.HostShortcutsKey[0] = SDL_SCANCODE_Q;
+    m->settings.HostShortcutsKey[1] = SDL_SCANCODE_W;
+    ASSERT_TRUE(click(draw, "Q"));
+    EXPECT_TRUE(m->capture.active && m->capture.assist_target && !m->capture.for_pad);
+    EXPECT_EQ(m->capture.index, 0);
+    EXPECT_TRUE(contains(frames(draw), "[ press a key... ]"));
+    launcher_model_cancel_capture(m.get());
+    const std::string config = dir_.file("config.ini");
+    g_launcher_config_path = config.c_str();
+    ASSERT_TRUE(click(draw, "Reset Host Shortcuts"));
+    g_launcher_config_path = nullptr;
+    EXPECT_EQ(m->settings.HostShortcutsKey[0], SDL_SCANCODE_R);
+    EXPECT_EQ(m->settings.HostShortcutsKey[1], SDL_SCANCODE_W);  // locked
+    EXPECT_EQ(m->settings.HostShortcutsPad[2], 7);
+    EXPECT_NE(lm_test::read_text(config).find("Rewind = R"), std::string::npos)
+        << lm_test::read_text(config);
 }
 
 }  // namespace

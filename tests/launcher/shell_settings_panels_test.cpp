@@ -486,7 +486,7 @@ TEST_F(PanelTest, BiosRowsByConsole) {
 
 int g_show_original = 0;
 int g_setter_answer = 1;
-int show_original_setter(bool on) {
+int show_original_setter(int on) {
     if (g_setter_answer) g_show_original = on ? 1 : 0;
     return g_setter_answer;
 }
@@ -494,11 +494,11 @@ int show_original_setter(bool on) {
 TEST_F(PanelTest, ShowOriginalOptionsThroughTheHostSetter) {
     RecompLauncherCSystemMedia media{};
     media.needs_key = 1;
+    media.show_original_options = &g_show_original;
+    media.set_show_original_options = show_original_setter;
     Model m;
     RecompLauncherCConfig cfg = lm_test::genesis_config(0);
     cfg.system_media = &media;
-    cfg.system_controls_refs[0] = &g_show_original;
-    cfg.system_controls_refs[1] = reinterpret_cast<const void *>(&show_original_setter);
     m.init(cfg, "");
     ASSERT_TRUE(avail_system(m.get()));
     auto draw = [&] { draw_system_controls(m.get(), theme_); };
@@ -512,7 +512,7 @@ TEST_F(PanelTest, ShowOriginalOptionsThroughTheHostSetter) {
     EXPECT_EQ(g_show_original, 1);
     EXPECT_TRUE(contains(frames(draw), "This setting could not be saved."));
     // Without a setter the value is written directly.
-    m->system_controls_refs[1] = nullptr;
+    media.set_show_original_options = nullptr;
     ASSERT_TRUE(click(draw, "Show original system options"));
     EXPECT_EQ(g_show_original, 0);
 }
