@@ -1,6 +1,10 @@
 // The whole frame on the synthetic cartridge (tools/make_synthetic_cart.py):
 // `tvxq77 --benchmark 600` run as a child, its KORVANE_BENCHMARK line and
-// its stage report read back, the time of a frame split by stage.
+// its stage report read back, the time of a frame split by stage. Besides
+// the start-up run, two stretches of the scripted game: the set-up menu with
+// its selection bar moving, and the deepest play the script reaches with
+// pads on both controllers, each run from a state saved there
+// (stretch_states.py makes the states once per process).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +21,9 @@
 #endif
 #ifndef TVXQ77_SYNTHETIC_CART
 #error "TVXQ77_SYNTHETIC_CART must name the synthetic cartridge"
+#endif
+#ifndef TVXQ77_STRETCH_STATES
+#error "TVXQ77_STRETCH_STATES must name the python command that makes the stretches' states"
 #endif
 
 namespace {
@@ -50,10 +57,11 @@ std::map<std::string, double> report_values(const std::string &out, const std::s
     return values;
 }
 
-void BM_WholeFrame(benchmark::State &state) {
+// Runs `tvxq77 <args> --benchmark <frames>` and reads its figures back.
+void run_benchmark(benchmark::State &state, const std::string &args) {
     const std::string cmd =
         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GENESIS_USER_DIR=" + user_dir() +
-        " " TVXQ77_EXE " --benchmark " + std::to_string(state.range(0)) +
+        " " TVXQ77_EXE " " + args + " --benchmark " + std::to_string(state.range(0)) +
         " " TVXQ77_SYNTHETIC_CART " 2>&1";
     nlohmann::json line;
     std::map<std::string, double> stages, idle;
@@ -74,6 +82,10 @@ void BM_WholeFrame(benchmark::State &state) {
             return;
         }
         line = nlohmann::json::parse(out.substr(at + 18, out.find('\n', at) - at - 18));
+        if (!line["complete"].get<bool>()) {
+            state.SkipWithError("the benchmark run ended early");
+            return;
+        }
         stages = report_values(out, "[STAGES] live us_per_frame ");
         idle = report_values(out, "[IDLE] ");
         state.SetIterationTime(line["seconds"].get<double>());
@@ -83,6 +95,42 @@ void BM_WholeFrame(benchmark::State &state) {
     for (const char *stage : kStages) state.counters[std::string("us_") + stage] = stages[stage];
     state.counters["idle_passes"] = idle["passes"];
 }
+
+void BM_WholeFrame(benchmark::State &state) { run_benchmark(state, ""); }
 BENCHMARK(BM_WholeFrame)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The stretches' states and pads, made on first use; empty when that failed.
+const std::string &stretch_dir() {
+    static const std::string dir = [] {
+        const std::string out = user_dir() + "/stretches";
+        const std::string cmd = TVXQ77_STRETCH_STATES " " TVXQ77_EXE " " TVXQ77_SYNTHETIC_CART
+                                " " +
+                                out;
+        return std::system(cmd.c_str()) == 0 ? out : std::string();
+    }();
+    return dir;
+}
+
+// A stretch of the scripted game: "menu" or "play".
+void BM_Stretch(benchmark::State &state, const char *name) {
+    const std::string &dir = stretch_dir();
+    if (dir.empty()) {
+        state.SkipWithError("the scripted run to the stretches failed");
+        return;
+    }
+    std::string args = "--load-state " + dir + "/" + name + ".state --input-script ";
+    args += dir + "/" + name + "_pads.txt";
+    run_benchmark(state, args);
+}
+BENCHMARK_CAPTURE(BM_Stretch, menu, "menu")
+    ->Arg(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Stretch, play, "play")
+    ->Arg(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -91,6 +91,12 @@ def check_evidence(home):
         fail('68000 code run in the interpreter: %s' % ', '.join(a + c for a, c in stray))
 
 
+def pads_script(dump):
+    """The run's input script, its work RAM dumped to DUMP at the end."""
+    return SCRIPT.format(wait=FRAMES_BEFORE_CHECK, controllers=FRAMES_TO_CONTROLLERS,
+                         list=FRAMES_TO_LIST, kick_off=FRAMES_TO_KICK_OFF, dump=dump)
+
+
 def scripted_run(program, cart, workdir, name):
     home = os.path.join(workdir, name)
     shutil.rmtree(home, ignore_errors=True)
@@ -98,8 +104,7 @@ def scripted_run(program, cart, workdir, name):
     dump = os.path.join(home, 'ram.bin')
     script = os.path.join(home, 'pads.txt')
     with open(script, 'w') as f:
-        f.write(SCRIPT.format(wait=FRAMES_BEFORE_CHECK, controllers=FRAMES_TO_CONTROLLERS,
-                              list=FRAMES_TO_LIST, kick_off=FRAMES_TO_KICK_OFF, dump=dump))
+        f.write(pads_script(dump))
     result = run(program, ['--input-script', script, '--hash-frames', '1', cart], home)
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)

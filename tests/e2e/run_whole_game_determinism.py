@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Holds the scripted game on the synthetic cartridge to the same frames every time.
+
+The run plays the input script of the whole-game run (run_synthetic_cart.py)
+to its deepest point, saves a state there, plays a stretch of pads on both
+controllers, loads the state and plays the same stretch again. It must give:
+
+- after the load, frame by frame, the same picture hash and the same replay
+  digests of the 68000 with its scheduler and of work RAM as after the save,
+  and at the end of the stretch the same state file, byte for byte;
+- the run's feedback replay played back by --replay-diagnostic with every
+  recorded execution matched;
+- the same run a second time: the same picture hash of every frame, the same
+  per-frame state digests of the replay and the same state files.
+
+A state file holds the console, not the place in the game's own code where
+the game was when it was saved: the game goes on from where it stands when
+the file is loaded. The load therefore comes while the game still stands
+where it stood at the save (a short stretch later, within the same part of
+the play). The third digest of each frame covers the machine, sound and the
+step count, and the step count goes on across a load, so it is not compared.
+
+usage: run_whole_game_determinism.py PROGRAM CARTRIDGE WORKDIR
+"""
+import functools
+import os
+import re
+import shutil
+import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'support'))
+sys.path.insert(0, HERE)
+import program_run  # noqa: E402
+import run_synthetic_cart  # noqa: E402
+
+fail = functools.partial(program_run.fail, 'e2e_whole_game_determinism')
+
+# Pads on both controllers after the save point: every button released
+# first, so the stretch starts from the same pads after the save and after
+# the load; it ends with a state file written and one more frame.
+STRETCH = """\
+PLAYER 1
+RELEASE
+PLAYER 2
+RELEASE
+PLAYER 1
+HOLD RIGHT
+PRESS A 3
+WAIT 10
+RELEASE
+PLAYER 2
+HOLD LEFT
+PRESS B 3
+WAIT 10
+RELEASE
+PLAYER 1
+PRESS C 2
+WAIT 10
+SAVE_STATE {end}
+WAIT 1
+"""
+STRETCH_FRAMES = 30  # the stretch's WAITs before its state file
+
+# Recording is on whatever the caller's environment says.
+RECORD = {'GENESIS_REPLAY_RECORD': None}
+
+
+def lead_script(dump):
+    """The whole-game run's script without its EXIT lines."""
+    lines = run_synthetic_cart.pads_script(dump).splitlines()
+    while lines and (not lines[-1].strip() or lines[-1].split()[0].upper() == 'EXIT'):
+        lines.pop()
+    return '\n'.join(lines) + '\n'
+
+
+def frame_of(stderr, what, path):
+    m = re.findall(r'^\[input_script\] %s requested at frame (\d+) \(path=%s\)' %
+                   (what, re.escape(path)), stderr, re.M)
+    if len(m) != 1:
+        fail('expected one %s, found %d' % (what, len(m)))
+    return int(m[0])
+
+
+def hashes_of(stdout):
+    return {int(f): h for f, h in re.findall(r'^\[FBHASH\] frame=(\d+) \S+ \S+ hash=(\S+)$',
+                                            stdout, re.M)}
+
+
+def read(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def replay_log(home):
+    return os.path.join(home, 'logs', 'TVXQ77-feedback.replay')
+
+
+def replay_digests(home):
+    """The per-frame digests of the replay log: frame -> its hash words."""
+    with open(replay_log(home)) as f:
+        return {int(p[1]): p[2:] for p in (line.split() for line in f) if p and p[0] == 'H'}
+
+
+def check_playback(program, cart, home, what):
+    with open(replay_log(home)) as f:
+        executions = re.search(r'^E (\d+)$', f.read(), re.M)
+    if not executions:
+        fail('%s: the replay log has no execution count' % what)
+    play = program_run.run(program, ['--replay-diagnostic', replay_log(home), cart], home, RECORD,
+                           timeout=300)
+    expected = 'all %s recorded executions matched' % executions.group(1)
+    if play.returncode != 0 or expected not in play.stderr:
+        fail('%s: the replay did not play back matched' % what, play)
+    return int(executions.group(1))
+
+
+def save_and_load_run(program, cart, workdir, name):
+    """The whole script, the save, the stretch, the load, the stretch again."""
+    home = os.path.join(workdir, name)
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    state = os.path.join(home, 'deepest.state')
+    script = os.path.join(home, 'pads.txt')
+    ends = [os.path.join(home, n) for n in ('after_save.state', 'after_load.state')]
+    with open(script, 'w') as f:
+        f.write(lead_script(os.path.join(home, 'lead.bin')) + 'SAVE_STATE %s\n' % state +
+                STRETCH.format(end=ends[0]) + 'LOAD_STATE %s\n' % state +
+                STRETCH.format(end=ends[1]) + 'EXIT 0\n')
+    result = program_run.run(program, ['--input-script', script, '--hash-frames', '1', cart], home,
+                             RECORD, timeout=300)
+    if result.returncode != 0:
+        fail('%s: exit status %d' % (name, result.returncode), result)
+    run_synthetic_cart.check_evidence(home)
+    saved = frame_of(result.stderr, 'SAVE_STATE', state)
+    loaded = frame_of(result.stderr, 'LOAD_STATE', state)
+    if loaded != saved + STRETCH_FRAMES + 1:
+        fail('%s: state saved at frame %d, loaded at %d' % (name, saved, loaded), result)
+    return {
+        'home': home,
+        'saved': saved,
+        'loaded': loaded,
+        'hashes': hashes_of(result.stdout),
+        'states': [read(e) for e in ends] + [read(os.path.join(home, 'lead.bin'))],
+        'digests': replay_digests(home),
+    }
+
+
+def after(table, first, cut=None):
+    """The stretch of frames after FIRST, each entry cut to its first CUT words."""
+    return [table.get(first + i) if cut is None else table.get(first + i, [])[:cut]
+            for i in range(1, STRETCH_FRAMES + 1)]
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    program, cart, workdir = argv[1:]
+    first = save_and_load_run(program, cart, workdir, 'first')
+    saved, loaded = first['saved'], first['loaded']
+    if None in after(first['hashes'], saved):
+        fail('frames after the save have no picture hash')
+    if after(first['hashes'], loaded) != after(first['hashes'], saved):
+        fail('the pictures after the load differ from the pictures after the save')
+    if after(first['digests'], loaded, 2) != after(first['digests'], saved, 2):
+        fail('the 68000 or work RAM after the load differ from after the save')
+    if first['states'][1] != first['states'][0]:
+        fail('the state at the end of the stretch differs after the load')
+    executions = check_playback(program, cart, first['home'], 'the whole run')
+
+    second = save_and_load_run(program, cart, workdir, 'second')
+    if second['hashes'] != first['hashes']:
+        fail('frame hashes differ between two runs of the same script')
+    if second['digests'] != first['digests']:
+        fail('the replay state digests differ between two runs of the same script')
+    if second['states'] != first['states']:
+        fail('the states differ between two runs of the same script')
+    print('e2e_whole_game_determinism: %d frames, state saved at frame %d and loaded at %d, '
+          '%d executions replayed matched' % (len(first['hashes']), saved, loaded, executions))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
