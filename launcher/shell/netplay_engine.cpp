@@ -517,6 +517,7 @@ int np_guess_local_seat(const LauncherModel *m) {
 }
 
 int np_local_card_flag(const LauncherModel *m) {
+    if (m->settings.HostCardSlot[0] <= 0) return 0;  // slot 1 switched off
     if (!m->settings.CardPath[0][0]) return 1;
     if (m->card_inspected[0]) return m->card_ok[0] ? 1 : 0;
     return 1;

@@ -223,13 +223,15 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
                       ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowItemOverlap,
                       ImVec2(0.0f, 42.0f));
     if (ImGui::BeginDragDropTarget()) {
+        bool dropped = false;
         if (const ImGuiPayload *payload = ImGui::AcceptDragDropPayload("NETPLAY_MEMBER_SLOT")) {
             int b = 0;
             std::memcpy(&b, payload->Data, sizeof b);
             drop_on_row(m, np, view, row, tables, table_count, hosting, b);
-            ImGui::ClearDragDrop();
+            dropped = true;
         }
         ImGui::EndDragDropTarget();
+        if (dropped) ImGui::ClearDragDrop();  // the target must end while the drag is live
     }
     // "##move": the drag handle.
     ImGui::SetCursorPosY(top);
@@ -317,6 +319,61 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
 
 // ---- Match settings ------------------------------------------------------------
 
+namespace {
+
+const char *const kDelayHelp =
+    "Committed input delay D (send lead / buffer).\n\nWith rollback (Disable Rollback "
+    "off), auto D from max peer RTT (\xC2\xA7"
+    "59/\xC2\xA7"
+    "60 WAN-aware):\n  "
+    "0\xE2\x80\x93"
+    "50 ms \xE2\x86\x92 4, 50\xE2\x80\x93"
+    "80 \xE2\x86\x92 5, "
+    "80\xE2\x80\x93"
+    "120 \xE2\x86\x92 7,\n  120\xE2\x80\x93"
+    "160 \xE2\x86\x92 8, "
+    "160\xE2\x80\x93"
+    "200 \xE2\x86\x92 9, 200+ \xE2\x86\x92 10.\nForced TURN floors at 6 "
+    "(lobby RTT underestimates the relay path).\n\nWith delay-sync (Disable Rollback on), "
+    "auto D covers the input/confirmation round trip plus a 3-frame jitter pad:\n  D = "
+    "ceil(RTT_ms * 60 / 1000) + 3  (min 4, max 20)\n\nToo low stalls when packets arrive "
+    "late. Too high adds input lag for everyone.";
+
+const char *const kPredictionHelp =
+    "How far ahead of the remote tip a peer may invent hold-last inputs before stalling "
+    "(phase_lock).\n\nTip: prediction should be 4 + delay.\n\nAuto (checkbox off): P = 4 "
+    "+ D (clamped 6..16).\nManual: keep the same relationship unless you are deliberately "
+    "tuning.\n\nOutside this window the fast peer freezes until the buffer refills; "
+    "sustained freezes raise delay.";
+
+// One "Manual ..." row: the label, the checkbox that lets the host fix the
+// value, the frame field (kept in 2..`most` and sent after every change and
+// when editing ends) and its help button. `locked` greys checkbox and field.
+void frames_row(const LauncherTheme &theme, const char *label, bool locked, const char *check_id,
+                bool *manual, const char *check_tip, const char *field_id, int *value, int most,
+                void (*send)(void *, int), void *user, const char *help_id, const char *help) {
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine();
+    text_colored(theme.text_muted, "(frames)");
+    ImGui::BeginDisabled(locked);
+    ImGui::Checkbox(check_id, manual);
+    tooltip(check_tip);
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!*manual);
+    ImGui::SetNextItemWidth(140.0f);
+    if (ImGui::InputInt(field_id, value, 1) || ImGui::IsItemDeactivatedAfterEdit()) {
+        *value = std::clamp(*value, 2, most);
+        if (send) send(user, *value);
+    }
+    ImGui::EndDisabled();
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::SmallButton(help_id);
+    tooltip(help);
+}
+
+}  // namespace
+
 void draw_lobby_match_settings(LauncherModel *m, const LauncherTheme &theme,
                                const RecompLauncherCNetplayCallbacks *np, bool hosting) {
     text_colored(theme.accent2, "MATCH SETTINGS");
@@ -337,13 +394,20 @@ void draw_lobby_match_settings(LauncherModel *m, const LauncherTheme &theme,
         const int cur = np->connection_type(np->user);
         const char *note = np->connection_type_note ? np->connection_type_note(np->user) : nullptr;
         const char *preview = "Unsupported connection type";
+        float widest = ImGui::CalcTextSize(preview).x;
         for (int i = 0; i < types; ++i) {
             int id = 0;
             const char *name = np->connection_type_get(np->user, i, &id);
-            if (!empty(name) && id == cur) preview = name;
+            if (empty(name)) continue;
+            if (id == cur) preview = name;
+            widest = std::max(widest, ImGui::CalcTextSize(name).x);
         }
         std::string label = empty(note) ? "Connection type" : note;
         label += "##connection_type";
+        // Wide enough for every name, so none is cut in the closed combo.
+        const ImGuiStyle &style = ImGui::GetStyle();
+        ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), widest + ImGui::GetFrameHeight() +
+                                                                     style.FramePadding.x * 2.0f));
         if (ImGui::BeginCombo(label.c_str(), preview)) {
             for (int i = 0; i < types; ++i) {
                 int id = 0;
@@ -357,69 +421,21 @@ void draw_lobby_match_settings(LauncherModel *m, const LauncherTheme &theme,
             ImGui::EndCombo();
         }
     }
-    ImGui::TextUnformatted("Manual Input Delay");
-    ImGui::SameLine();
-    text_colored(theme.text_muted, "(frames)");
-    ImGui::Checkbox("##manual_input_delay", &m->manual_input_delay);
-    tooltip(
-        "Off (default): at match start the host sets input delay from the highest peer "
-        "latency in the lobby.\n\nOn: use the frame value to the right for every player.");
-    ImGui::SameLine();
-    ImGui::BeginDisabled(!m->manual_input_delay);
-    ImGui::SetNextItemWidth(140.0f);
-    if (ImGui::InputInt("##lobby_input_delay", &m->input_delay, 1) ||
-        ImGui::IsItemDeactivatedAfterEdit()) {
-        m->input_delay = std::clamp(m->input_delay, 2, 20);
-        if (np->set_input_delay) np->set_input_delay(np->user, m->input_delay);
-    }
-    ImGui::EndDisabled();
-    ImGui::SameLine();
-    ImGui::SmallButton("?##input_delay_help");
-    tooltip(
-        "Committed input delay D (send lead / buffer).\n\nWith rollback (Disable Rollback "
-        "off), auto D from max peer RTT (\xC2\xA7"
-        "59/\xC2\xA7"
-        "60 WAN-aware):\n  "
-        "0\xE2\x80\x93"
-        "50 ms \xE2\x86\x92 4, 50\xE2\x80\x93"
-        "80 \xE2\x86\x92 5, "
-        "80\xE2\x80\x93"
-        "120 \xE2\x86\x92 7,\n  120\xE2\x80\x93"
-        "160 \xE2\x86\x92 8, "
-        "160\xE2\x80\x93"
-        "200 \xE2\x86\x92 9, 200+ \xE2\x86\x92 10.\nForced TURN floors at 6 "
-        "(lobby RTT underestimates the relay path).\n\nWith delay-sync (Disable Rollback on), "
-        "auto D covers the input/confirmation round trip plus a 3-frame jitter pad:\n  D = "
-        "ceil(RTT_ms * 60 / 1000) + 3  (min 4, max 20)\n\nToo low stalls when packets arrive "
-        "late. Too high adds input lag for everyone.");
-    ImGui::TextUnformatted("Manual Input Prediction");
-    ImGui::SameLine();
-    text_colored(theme.text_muted, "(frames)");
-    ImGui::BeginDisabled(!m->rollback);
-    ImGui::Checkbox("##manual_input_prediction", &m->manual_input_prediction);
-    tooltip(
-        "Rollback invent runway P. Off (default): host sets P from peer RTT at match start. "
-        "On: use the frame value to the right.\n\nLocked when Disable Rollback is on "
-        "(delay-sync).");
-    ImGui::SameLine();
-    ImGui::BeginDisabled(!m->manual_input_prediction);
-    ImGui::SetNextItemWidth(140.0f);
-    if (ImGui::InputInt("##lobby_input_prediction", &m->input_prediction, 1) ||
-        ImGui::IsItemDeactivatedAfterEdit()) {
-        m->input_prediction = std::clamp(m->input_prediction, 2, 16);
-        if (np->set_input_prediction) np->set_input_prediction(np->user, m->input_prediction);
-    }
-    ImGui::EndDisabled();
-    ImGui::EndDisabled();
-    ImGui::SameLine();
-    ImGui::SmallButton("?##input_prediction_help");
-    tooltip(
-        "How far ahead of the remote tip a peer may invent hold-last inputs before stalling "
-        "(phase_lock).\n\nTip: prediction should be 4 + delay.\n\nAuto (checkbox off): P = 4 "
-        "+ D (clamped 6..16).\nManual: keep the same relationship unless you are deliberately "
-        "tuning.\n\nOutside this window the fast peer freezes until the buffer refills; "
-        "sustained freezes raise delay.");
-    if (is_psx(m) && m->player_count > 2) {
+    frames_row(theme, "Manual Input Delay", false, "##manual_input_delay", &m->manual_input_delay,
+               "Off (default): at match start the host sets input delay from the highest peer "
+               "latency in the lobby.\n\nOn: use the frame value to the right for every player.",
+               "##lobby_input_delay", &m->input_delay, 20, np->set_input_delay, np->user,
+               "?##input_delay_help", kDelayHelp);
+    frames_row(theme, "Manual Input Prediction", !m->rollback, "##manual_input_prediction",
+               &m->manual_input_prediction,
+               "Rollback invent runway P. Off (default): host sets P from peer RTT at match "
+               "start. On: use the frame value to the right.\n\nLocked when Disable Rollback "
+               "is on (delay-sync).",
+               "##lobby_input_prediction", &m->input_prediction, 16, np->set_input_prediction,
+               np->user, "?##input_prediction_help", kPredictionHelp);
+    // Only where the seats past the second sit on a multitap.
+    const bool multitap_layout = m->settings.Multitap != 0 || m->fixed_port_type != 2;
+    if (is_psx(m) && m->player_count > 2 && multitap_layout) {
         bool on = np->multitap_analog ? np->multitap_analog(np->user) != 0
                                       : m->settings.MultitapAnalog != 0;
         if (ImGui::Checkbox("Multitap analog (hack)", &on)) {
@@ -962,13 +978,24 @@ void draw_lobby(LauncherModel *m, const LauncherTheme &theme) {
     const bool tabs = m->cartridge_library && m->cartridge_library->transfer_pak;
     const float w = ImGui::GetContentRegionAvail().x;
     const bool wide = w >= 920.0f;
-    if (wide) ImGui::BeginChild("lobby_seats", ImVec2(w - 400.0f, 0.0f));
-    else ImGui::BeginChild("lobby_seats", ImVec2(w, 0.0f), false, 0);
+    // Side by side the seats panel is a region of its own; stacked it grows
+    // with its content so the side panel follows right below it.
+    if (wide) {
+        ImGui::BeginChild("lobby_seats", ImVec2(w - 400.0f, 0.0f));
+    } else {
+        ImGui::PushID("lobby_seats");
+        ImGui::BeginGroup();
+    }
     if (!tabs) draw_cartridge_library(m, false);
     draw_seats_panel(m, theme, np, snap);
-    ImGui::EndChild();
-    if (wide) ImGui::SameLine(0.0f, 20.0f);
-    else ImGui::Dummy(ImVec2(0.0f, 12.0f));
+    if (wide) {
+        ImGui::EndChild();
+        ImGui::SameLine(0.0f, 20.0f);
+    } else {
+        ImGui::EndGroup();
+        ImGui::PopID();
+        ImGui::Dummy(ImVec2(0.0f, 12.0f));
+    }
     ImGui::BeginChild("lobby_side",
                       ImVec2(wide ? 380.0f : w, wide ? 0.0f : (tabs ? 520.0f : 320.0f)));
     draw_side_panel(m, theme, np, tabs);

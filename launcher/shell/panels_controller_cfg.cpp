@@ -273,7 +273,7 @@ void source_pad_label(int index, char out[64]) {
     int same = 0;
     for (int i = 0; i < index; ++i)
         if (std::strcmp(g_pads[i].guid, pad.guid) == 0) ++same;
-    if (same > 0) std::snprintf(out, 64, "%s (%d)", name, same + 1);
+    if (same > 0) std::snprintf(out, 64, "%.48s (%d)", name, same + 1);
     else copy_str(out, 64, name);
 }
 

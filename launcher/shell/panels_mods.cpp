@@ -472,7 +472,7 @@ void draw_mod_features(LauncherModel *m, const LauncherTheme &theme) {
         const RecompLauncherCModFeature &f = list[i].feature;
         if (i == 0 || std::strcmp(f.group, list[i - 1].feature.group) != 0) {
             if (m->mod_search[0]) ImGui::SetNextItemOpen(true);
-            char header[128];
+            char header[2 * sizeof f.group + 4];
             std::snprintf(header, sizeof header, "%s###%s", f.group[0] ? f.group : "General",
                           f.group[0] ? f.group : "##general");
             open = ImGui::CollapsingHeader(header, ImGuiTreeNodeFlags_DefaultOpen);

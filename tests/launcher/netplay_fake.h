@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launcher/model/netplay_table.h"
@@ -72,6 +73,10 @@ struct FakeEngine {
     MatchOffer offer{};
     std::set<std::string> rejected_names;
     int report_answer = 0;
+    // Connection types (id, name; an empty name is a nameless entry).
+    std::vector<std::pair<int, std::string>> conn_types = {{10, "Direct"}, {11, "Relay"}};
+    int conn_type = 10;
+    std::string conn_note;
 
     static FakeEngine &of(void *u) { return *static_cast<FakeEngine *>(u); }
     bool fails(const char *slot) const { return fail.count(slot) != 0; }
@@ -400,7 +405,7 @@ struct FakeEngine {
         t.set_guest_cards_allowed = [](void *u, int a) {
             U;
             e.cards_allowed = a;
-            e.log("set_guest_cards_allowed");
+            e.log("set_guest_cards_allowed", std::to_string(a));
         };
         t.chat_send = [](void *u, const char *text) {
             U;
@@ -413,7 +418,7 @@ struct FakeEngine {
         };
         t.chat_get = [](void *u, int i, ChatLine *out, int) {
             U;
-            if (i < 0 || i >= static_cast<int>(e.chat.size())) return 0;
+            if (e.fails("chat_get") || i < 0 || i >= static_cast<int>(e.chat.size())) return 0;
             *out = e.chat[i];
             return 1;
         };
@@ -551,19 +556,21 @@ struct FakeEngine {
         };
         t.connection_type_count = [](void *u) {
             U;
-            return 2;
+            return static_cast<int>(e.conn_types.size());
         };
-        t.connection_type_get = [](void *u, int i, int *id) {
-            *id = 10 + i;
-            return i == 0 ? "Direct" : "Relay";
+        t.connection_type_get = [](void *u, int i, int *id) -> const char * {
+            U;
+            if (i < 0 || i >= static_cast<int>(e.conn_types.size())) return nullptr;
+            *id = e.conn_types[i].first;
+            return e.conn_types[i].second.c_str();
         };
         t.connection_type = [](void *u) {
             U;
-            (void)e;
-            return 10;
+            return e.conn_type;
         };
         t.set_connection_type = [](void *u, int id) {
             U;
+            e.conn_type = id;
             e.log("set_connection_type", std::to_string(id));
         };
         t.max_players = [](void *u, int) {
@@ -603,10 +610,18 @@ struct FakeEngine {
         };
         t.connection_type_note = [](void *u) {
             U;
-            (void)e;
-            return "";
+            return e.conn_note.c_str();
         };
 #undef U
+    }
+
+    // Every slot set again, no failures and an empty call log.
+    void restore_slots() {
+        const FakeEngine fresh;
+        t = fresh.t;
+        t.user = this;
+        fail.clear();
+        calls.clear();
     }
 
     FakeEngine(const FakeEngine &) = delete;
