@@ -103,9 +103,8 @@ BENCHMARK(BM_WholeFrame)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecon
 const std::string &stretch_dir() {
     static const std::string dir = [] {
         const std::string out = user_dir() + "/stretches";
-        const std::string cmd = TVXQ77_STRETCH_STATES " " TVXQ77_EXE " " TVXQ77_SYNTHETIC_CART
-                                " " +
-                                out;
+        const std::string cmd =
+            TVXQ77_STRETCH_STATES " " TVXQ77_EXE " " TVXQ77_SYNTHETIC_CART " " + out;
         return std::system(cmd.c_str()) == 0 ? out : std::string();
     }();
     return dir;
