@@ -32,6 +32,18 @@ game needs to get through start-up into its main flow:
   - what the native interval screen before the game reads: its inline
     texts, the list-menu service's inline texts and a list of one entry
     at $01999E, so a Start press on the list ends the screen;
+  - every inline record behind the game's text, append and banner calls
+    (records of spaces as long as the stretch up to the routine behind
+    them), its inline VDP set-up blocks, and pictures of one cell for the
+    pre-game sequence, the field scene and the season screens;
+  - the text interpreter's nine commands, the two sides' kick-off choice
+    list, the players' behaviour handlers, the ball-state handlers, the
+    field strip's row painters and shade table, the banner kinds, an empty
+    scenery list and the field's plane rows, so that a game runs from the
+    kick-off choice into live play;
+  - small code of the image's own where the game leaves code behind inline
+    data to the interpreter (the rules' continuations), each returning as
+    the game expects;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -76,7 +88,14 @@ INLINE_TEXTS = tuple((a, 8) for a in (
     0x0235D4, 0x023646, 0x023678, 0x0236AE)) + ((0x024682, 6),)  # scripts, closing
 # Every picture_resource it draws, and the screen scripts' picture table.
 PICTURES = (0x0C5972, 0x0C7A2E, 0x153722, 0x0BFB1A, 0x0C213E, 0x0C4C70,
-            0x0C8FCE, 0x0CD83C, 0x0CD9D8, 0x0D421E, FIELD_PICTURE)
+            0x0C8FCE, 0x0CD83C, 0x0CD9D8, 0x0D421E, FIELD_PICTURE,
+            # the pre-game sequence, the coin toss and the kick-off screens
+            0x1743D0, 0x179FFE, 0x16C814, 0x170D1C, 0x16DCEE, 0x17D494,
+            # the field scene, its panels, frames and backdrop
+            0x168D46, 0x0AB9D6, 0x0AACC8, 0x144884, 0x0A9280, 0x1497F8, 0x14C6A6,
+            # the season, league, comparison and selection screens
+            0x1A943C, 0x1A794E, 0x1A1F2C, 0x14951A, 0x1999D0, 0x1486A4, 0x1A5FA2,
+            0x19DD5E, 0x1968CA, 0x147CAE, 0x0B2C10, 0x0BB1BE)
 SCRIPT_PICTURES = 0x02370A
 # The screen scripts: the one the screen set-up starts both channels on,
 # the idle script, the six random scripts behind it, the frame loop.
@@ -111,6 +130,11 @@ TEAM_PICTURES = 0x157932
 MENU_PICTURES = (0x1A5EFA, 0x1973B8, 0x1937BC, 0x190000)
 MENU_PAGE_RECORD = 0x0154F4
 TEXT_COMMANDS = 0x014950
+# By command byte: $00 (a pad byte, which takes no argument: the cursor's
+# cell re-addressed), $FF row, $FE column, $FD attribute, $FC plane,
+# $FB style, $FA column step, $F9 row step, $F8 all five at once.
+TEXT_COMMAND_ROUTINES = (0x01CAAE, 0x0149BE, 0x0149AE, 0x01499E, 0x014988, 0x0149EE,
+                         0x0149CE, 0x0149DE, 0x014974)
 
 # The controller set-up screen: its inline texts and the pad picture.
 CONTROLLER_TEXTS = ((0x023294, 8), (0x0232CA, 8), (0x0232E2, 26), (0x02331C, 38),
@@ -125,6 +149,110 @@ INTERVAL_TEXTS = ((0x019806, 8), (0x01981C, 6), (0x01989A, 8),
                   (0x00F2E6, 6), (0x00F3D0, 12), (0x00F3F0, 4), (0x00F42A, 4), (0x00F480, 4))
 INTERVAL_LIST = 0x01999E
 CLOSE_MENU = SYNTHETIC_CODE + 0x300
+CHOICE_LIST = 0x0140D4
+CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
+
+# The inline records behind the text calls of the other screens (league
+# pages, pre-game sequence, coin toss, panels, band, drives, team strips,
+# display panels and pictures, the closing screens and the report), each as
+# long as the stretch up to the routine that runs behind it.
+SCREEN_TEXTS = (
+    (0x013252, 8), (0x01326E, 8), (0x0132A8, 8), (0x0132DA, 58), (0x013496, 8),
+    (0x013538, 28), (0x0135F2, 6),
+    (0x0139CC, 8), (0x0139EE, 8), (0x013A2E, 8), (0x013A66, 8), (0x013B80, 8),
+    (0x013DB6, 8), (0x013E70, 8), (0x013ED4, 8), (0x013EF4, 8), (0x013F22, 8),
+    (0x013F3A, 8), (0x013F6A, 20), (0x014020, 8),
+    (0x0142CC, 8), (0x0142EC, 8), (0x014326, 8), (0x01435A, 8), (0x01438E, 8),
+    (0x0143C0, 8), (0x01441E, 8), (0x01444E, 8), (0x014464, 4), (0x014486, 8),
+    (0x0144E0, 8), (0x014514, 8), (0x01452A, 4), (0x014AC6, 8),
+    (0x01658E, 10), (0x0165DA, 20), (0x01666C, 24), (0x016698, 6), (0x016804, 8),
+    (0x016834, 8), (0x016864, 10), (0x0168F6, 8), (0x0169DA, 8),
+    (0x0225F4, 8), (0x022608, 8), (0x02261C, 8), (0x022648, 8), (0x0226F8, 8),
+    (0x022740, 8), (0x02275C, 8), (0x022792, 8), (0x02281E, 8), (0x022842, 8),
+    (0x023A1C, 8), (0x023A4C, 8), (0x024988, 6), (0x02499E, 20), (0x024A2C, 6),
+    # the pause menu, the between-play selection screen and its panels
+    (0x00F12A, 8), (0x00F150, 8), (0x00F190, 8), (0x00F1E4, 8),
+    (0x010CFE, 8), (0x010D1A, 8), (0x010ED4, 8), (0x010F22, 8), (0x0116EE, 8),
+    (0x011712, 8), (0x01177C, 8), (0x0117C8, 8), (0x0117FC, 8), (0x011990, 8),
+    (0x01185E, 8), (0x0119F2, 8), (0x0118D4, 8), (0x011A68, 8), (0x0118EE, 4),
+    (0x011A82, 4), (0x011910, 8), (0x01195C, 8), (0x011AB4, 8), (0x011B0E, 8),
+    (0x011B6A, 8), (0x011B9A, 8), (0x011BDA, 8), (0x011C30, 8),
+    # the pick and kick-off screens, the comparison and rating pages
+    (0x013A9A, 8), (0x013AD2, 8), (0x013BB6, 8), (0x013BF4, 8), (0x013CF8, 8),
+    (0x013D10, 8), (0x013D34, 36), (0x013DE8, 8), (0x013E34, 8), (0x014038, 8),
+    (0x014068, 20), (0x014556, 8), (0x01458E, 8), (0x014620, 8), (0x014672, 8),
+    # the menu pages, the text box and the bracket screen
+    (0x0161D8, 8), (0x0161F0, 40), (0x016248, 30), (0x016378, 8), (0x016390, 8),
+    (0x0178F2, 8), (0x017908, 6), (0x019BC6, 8), (0x019BE2, 8))
+# The records that the announcements, the clock texts and the score line
+# append to the banner text (each behind its call).
+APPENDED_TEXTS = (
+    (0x01A448, 6), (0x01A8E4, 4), (0x01A8F0, 34), (0x01A98C, 12), (0x01A9AA, 4),
+    (0x01A9C4, 14), (0x01A9D8, 4), (0x01A9FC, 12), (0x01AA0E, 12), (0x01AA28, 6),
+    (0x01AA3C, 8), (0x01AA50, 4), (0x01AA60, 12), (0x01AA72, 10), (0x01AA9C, 12),
+    (0x01AABE, 32), (0x01AAEE, 14), (0x01AB0A, 14), (0x01AB20, 32), (0x01AB66, 4),
+    (0x01AB9E, 12), (0x01ABB2, 4), (0x01ABCA, 12), (0x01AC16, 18), (0x01AD34, 4),
+    (0x01B804, 4), (0x01B814, 6), (0x01B836, 4), (0x01B884, 6))
+# The banners shown from inline data (kind, time, parameter, then the
+# record): end of a period, the two-minute warning, delay of game, a penalty.
+BANNERS = ((0x01A558, 30), (0x01A66C, 32), (0x01A6CC, 28), (0x01A786, 20))
+BANNER_TIME = 120
+# The VDP set-up blocks behind their calls: the pause menu, the between-play
+# selection screen, the bracket screen and the field scene.
+INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28, 0x022BE6)
+# Code that the game leaves to the interpreter, in the image's own form:
+# behind the time-out text ($01A44E, which drops the team word and returns
+# to the check's caller), behind the two-minute warning ($01A68C), behind
+# the first announcement's texts ($01A8E8: the second text appended,
+# $01A912: return) and behind a label text of the score line ($01B88A).
+FLOOR_CODE = (
+    (0x01A44E, (0x548F,) + RTS),                           # ADDQ.L #2,A7; RTS
+    (0x01A68C, RTS),
+    (0x01A8E8, (0x4E71, 0x4E71, 0x6100, 0x01CEC4 - 0x01A8EE)),  # NOP; NOP; BSR.W append
+    (0x01A912, RTS),
+    (0x01B88A, RTS))
+
+
+# The players' behaviours by number: waiting, going to a point, slot
+# animation, directed run, timed wait, idle wander, countdown, aim-point
+# run, toward the ball, block, run with the ball, three one-shot actions,
+# the forward pass, the kick-off, the holder, the place kick, ball pursuit,
+# along with the holder, a timed pose, free play, a fixed-direction move,
+# the knock-down, two more one-shots, pursuit, the punt, zone coverage, the
+# pass decision, the hand-off, man coverage, a one-shot and the turn.
+BEHAVIOUR_HANDLERS = 0x0A8330
+BEHAVIOURS = (0x01E888, 0x01E9F6, 0x01E9F6, 0x01EB50, 0x01EC08, 0x01F0DC, 0x01EBFA,
+              0x01EB80, 0x01EDCE, 0x0205DE, 0x01EEF2, 0x01F876, 0x01FBAC, 0x01FFCA,
+              0x020060, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x0206EA, 0x020698,
+              0x0200B6, 0x01FD4C, 0x020168, 0x01FAA6, 0x01FBAC, 0x01FFCA, 0x0206EA,
+              0x01F4BC, 0x020382, 0x01F6EC, 0x01F106, 0x0204FC, 0x020060, 0x0201BA)
+assert len(BEHAVIOURS) == 35
+# The ball's handlers by state -1, -5, ..., -33: waiting for the snap or the
+# kick, loose, placed at the spot (the kick-off), a toss and a pass aimed at
+# a player, a kick and a kicked ball in flight, dead, a kick at the posts;
+# and behind them, for state -37 of the record behind the ball, its step.
+BALL_STATE_HANDLERS = 0x0A83BC
+BALL_STATES = (0x01B672, 0x01E3F8, 0x01E264, 0x01E350, 0x01E350, 0x01E608, 0x01E608,
+               0x01B672, 0x01E4AE, 0x01DE70)
+
+# The field strip's row painters by painter offset, for ordinary rows and
+# for the first row of a band (the shade list is built there and painted in
+# the rows above), and a shade table of one entry that ends it.
+ROW_PAINTERS = (0x022982, (0x022A96, 0x0229E0, 0x0229AA, 0x022A82, 0x022A40))
+BAND_START_PAINTERS = (0x022996, (0x022A96, 0x0229E0, 0x0229AA, 0x022A82, 0x022A0C))
+SHADE_TABLE = (0x022A76, (500, 0x2222))
+
+# The banner kinds' screen routines: the framed panel for the messages and
+# the scores, then the picture screen and the four overlay screens.
+BANNER_KINDS = (0x0225A4, (0x0225D4, 0x0225D4, 0x0225D4, 0x0226C4, 0x022784, 0x0227F6,
+                           0x02283E, 0x022880, 0x0225D4, 0x0225D4, 0x0225D4, 0x0225D4))
+# The field-side scenery list: its first entry stands beyond every scroll
+# position, so that both scans stop there.
+SCENERY_END = 0x0A86B4 + 12
+FAR_ALONG = 0x7FFF
+# The field's 28 plane rows: both edge pairs of each row's left half well
+# inside the row buffer.
+FIELD_ROWS = (0x156C96, 28, (20, 10))
 
 
 # The opening record of the score line's text, six bytes, in front of the
@@ -177,6 +305,20 @@ def picture(img, r):
     img.put32(r + 4, 144)
     img.put16(r + 8, 0)
     img.words(r + 144, (1, 1, 0))
+
+
+def menu_list(img, at, handlers):
+    """A list for the list-menu service at at: width 8 and a row per item,
+    the first lead string putting the box at column 12, row 18, an empty
+    second lead string and mark, then one item of spaces per handler and
+    the end word."""
+    img.words(at, (8, len(handlers), 6, 0xFE0C, 0xFF12, 2, 2))
+    at += 14
+    for handler in handlers:
+        img.words(at, (6, 0x2020, 0x2020))
+        img.put32(at + 6, handler)
+        at += 10
+    img.put16(at, 0xFFFF)
 
 
 def build(crc):
@@ -249,10 +391,10 @@ def build(crc):
         img.words(data + 16, (4, 0x2020, 4, 0x2020))
     for r in MENU_PICTURES:
         picture(img, r)
-    # Two commands of the text interpreter, $FE column and $FF row, so the
-    # page's record puts its lines on rows 12 on.
-    img.put32(TEXT_COMMANDS + 4, 0x0149BE)
-    img.put32(TEXT_COMMANDS + 8, 0x0149AE)
+    # The text interpreter's commands; the page's record puts its lines on
+    # rows 12 on.
+    for n, routine in enumerate(TEXT_COMMAND_ROUTINES):
+        img.put32(TEXT_COMMANDS + 4 * n, routine)
     img.data[MENU_PAGE_RECORD + 2:MENU_PAGE_RECORD + 6] = bytes((0xFE, 0x00, 0xFF, 0x0C))
     for n in (0, 29, 30):
         img.put32(TEAM_PICTURES + 4 * n, MENU_PICTURES[3])
@@ -278,10 +420,37 @@ def build(crc):
     for at, length in INTERVAL_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
-    img.words(INTERVAL_LIST, (8, 1, 6, 0xFE0C, 0xFF12, 2, 2, 6, 0x2020, 0x2020))
-    img.put32(INTERVAL_LIST + 20, CLOSE_MENU)
-    img.put16(INTERVAL_LIST + 24, 0xFFFF)
+    menu_list(img, INTERVAL_LIST, (CLOSE_MENU,))
+    # The two sides' kick-off choice: two entries for each pair of choices.
+    menu_list(img, CHOICE_LIST, CHOICE_HANDLERS)
     img.words(CLOSE_MENU, (0x003C, 0x0004) + RTS)  # ORI #4,CCR; RTS: Z set
+
+    for at, length in SCREEN_TEXTS + APPENDED_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    for at, length in BANNERS:
+        img.words(at, (0, BANNER_TIME, 0, length - 6))
+        img.data[at + 8:at + length] = b' ' * (length - 8)
+    for at in INLINE_LAYOUTS:
+        img.words(at, LAYOUT)
+    for at, code in FLOOR_CODE:
+        img.words(at, code)
+
+    for n, handler in enumerate(BEHAVIOURS):
+        img.put32(BEHAVIOUR_HANDLERS + 4 * n, handler)
+    for n, handler in enumerate(BALL_STATES):
+        img.put32(BALL_STATE_HANDLERS + 4 * n, handler)
+    for at, painters in (ROW_PAINTERS, BAND_START_PAINTERS):
+        for n, painter in enumerate(painters):
+            img.put32(at + 4 * n, painter)
+    img.words(*SHADE_TABLE)
+    at, kinds = BANNER_KINDS
+    for n, routine in enumerate(kinds):
+        img.put32(at + 4 * n, routine)
+    img.words(SCENERY_END, (0, FAR_ALONG))
+    at, rows, pair = FIELD_ROWS
+    for r in range(rows):
+        img.words(at + 4 * r, pair)
 
     # The score line's opening: four spaces.
     img.put16(SCORE_OPENING, 6)

@@ -23,6 +23,9 @@
 #ifndef TVXQ77_SYNTHETIC_CART
 #error "TVXQ77_SYNTHETIC_CART must name the synthetic cartridge"
 #endif
+#ifndef TVXQ77_WHOLE_GAME_PADS
+#error "TVXQ77_WHOLE_GAME_PADS must name the whole-game run's input script"
+#endif
 #ifndef TVXQ77_STRETCH_SCRIPTS
 #error "TVXQ77_STRETCH_SCRIPTS must name the python command that writes the stretches' scripts"
 #endif
@@ -143,8 +146,9 @@ const Stretches &stretches() {
     static const Stretches made = [] {
         Stretches s;
         const std::string out = user_dir() + "/stretches";
-        const std::string cmd =
-            TVXQ77_STRETCH_SCRIPTS " " TVXQ77_EXE " " TVXQ77_SYNTHETIC_CART " " + out;
+        const std::string cmd = TVXQ77_STRETCH_SCRIPTS " " TVXQ77_EXE " " TVXQ77_SYNTHETIC_CART
+                                                       " " TVXQ77_WHOLE_GAME_PADS " " +
+                                out;
         if (std::system(cmd.c_str()) != 0) return s;
         FILE *f = std::fopen((out + "/stretches.txt").c_str(), "r");
         if (!f) return s;

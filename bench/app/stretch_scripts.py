@@ -2,9 +2,9 @@
 """Writes the input scripts of the frame benchmark's stretches of the scripted game.
 
 Each script plays the input script of the whole-game run on the synthetic
-cartridge (tests/e2e/run_synthetic_cart.py) to a point and then a stretch of
-pads, longer than any stretch the benchmark asks for: menu.txt stops the
-whole-game script where start-up has reached the set-up menu and then moves
+cartridge (SCRIPT, tests/e2e/scripts/whole_game.pads) to a point and then a
+stretch of pads, longer than any stretch the benchmark asks for: menu.txt
+stops that script at its first screen mark, the set-up menu, and then moves
 the selection bar down and up; play.txt plays the whole script to its
 deepest point and then presses buttons and directions on both controllers.
 One run of each script finds the frame its stretch starts at; stretches.txt
@@ -12,17 +12,12 @@ lists them ("menu <frame>", "play <frame>"). A stretch is timed as the run
 to the end of the stretch less the run to its start, since a state file
 does not hold the place in the game's code that a run would go on from.
 
-usage: stretch_scripts.py PROGRAM CARTRIDGE OUTDIR
+usage: stretch_scripts.py PROGRAM CARTRIDGE SCRIPT OUTDIR
 """
 import os
 import re
 import subprocess
 import sys
-
-sys.dont_write_bytecode = True  # nothing written into the source tree
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', '..', 'tests', 'e2e'))
-import run_synthetic_cart  # noqa: E402
 
 MENU_MARK = 'ASSERT_RAM8 FFE8DC FF'  # the set-up menu's player game mark
 
@@ -60,16 +55,18 @@ REPEATS = 100  # 8,000 frames of menu pads, 12,000 of play pads
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 5:
         sys.stderr.write(__doc__)
         return 2
-    program, cart, out = argv[1:]
+    program, cart, script, out = argv[1:]
     os.makedirs(out, exist_ok=True)
-    lines = run_synthetic_cart.pads_script(os.path.join(out, 'ram.bin')).splitlines()
-    while lines and (not lines[-1].strip() or lines[-1].split()[0].upper() == 'EXIT'):
+    with open(script) as f:
+        lines = f.read().splitlines()
+    while lines and (not lines[-1].split('#', 1)[0].strip() or
+                     lines[-1].split()[0].upper() == 'EXIT'):
         lines.pop()
-    first_wait = next(i for i, line in enumerate(lines) if line.split()[:1] == ['WAIT'])
-    leads = {'menu': lines[:first_wait + 1] + [MENU_MARK], 'play': lines}
+    first_mark = next(i for i, line in enumerate(lines) if line.split()[:1] == ['DUMP_RAM'])
+    leads = {'menu': lines[:first_mark + 1] + [MENU_MARK], 'play': lines}
     pads = {'menu': MENU_PADS, 'play': PLAY_PADS}
     env = dict(os.environ, GENESIS_USER_DIR=out, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy', GENESIS_REPLAY_RECORD='0')

@@ -318,6 +318,10 @@ struct RecompLauncherCHostCardInfo {
 
 struct RecompLauncherCHostCardSlot {
     const char *label;
+    const char *empty_text;       // shown while the slot holds no card; null: "No card"
+    const char *const *patterns;  // the card picker's file patterns
+    int pattern_count;
+    const char *type_text;  // the card picker's filter label
 };
 
 // The host memory-card service. Unlike the other host records, its
@@ -463,6 +467,28 @@ struct RecompLauncherCSystemMedia {
     char *key_path_buffer;
     size_t key_path_buffer_size;
     int (*set_key_path)(const char *path, char *error, size_t error_size);
+    // What the game panel shows of it: a title, the import state and a help
+    // line; the row and import-button labels of a standalone game file
+    // (the configuration's system_media_flag); whether art is drawn and
+    // whether extracted system folders are accepted.
+    const char *title;
+    const char *status;
+    const char *help;
+    const char *row_label;
+    const char *import_label;
+    int show_art;
+    int extracted_folders;
+    // The host's "show original system options" value (non-zero on), and a
+    // setter for it answering 0 when the value could not be saved.
+    int *show_original_options;
+    int (*set_show_original_options)(int on);
+    // The console-key rows: their label and help, and the key picker's
+    // patterns with their filter label.
+    const char *key_label;
+    const char *key_help;
+    const char *const *key_patterns;
+    int key_pattern_count;
+    const char *key_type_text;
 };
 
 // A way to start the game other than the plain image: kind 1 starts a disc

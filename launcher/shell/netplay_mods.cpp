@@ -64,6 +64,10 @@ void draw_host_part(LauncherModel *m, const LauncherTheme &theme,
         if (!p->feature_get(p->user, i, &f)) continue;
         f.package_id[sizeof f.package_id - 1] = 0;
         f.id[sizeof f.id - 1] = 0;
+        f.name[sizeof f.name - 1] = 0;
+        f.package_name[sizeof f.package_name - 1] = 0;
+        f.package_version[sizeof f.package_version - 1] = 0;
+        f.status[sizeof f.status - 1] = 0;
         if (std::strcmp(f.package_id, "psx.runtime.settings") == 0) continue;
         if (f.hidden && !(p->hide_hidden == 0 && f.enabled)) continue;
         ++shown;
@@ -275,7 +279,15 @@ std::vector<LobbyMissingFile> lobby_local_missing_files(LauncherModel *m,
                     int32_t tail;
                 } res{};
                 if (!p->resource_get(p->user, e.package_id, feature.c_str(), k, &res.r)) continue;
-                const RecompLauncherCModResource &r = res.r;
+                RecompLauncherCModResource &r = res.r;
+                r.id[sizeof r.id - 1] = 0;
+                r.label[sizeof r.label - 1] = 0;
+                r.description[sizeof r.description - 1] = 0;
+                r.selected_path[sizeof r.selected_path - 1] = 0;
+                r.status[sizeof r.status - 1] = 0;
+                r.file_patterns[sizeof r.file_patterns - 1] = 0;
+                r.file_description[sizeof r.file_description - 1] = 0;
+                r.format[sizeof r.format - 1] = 0;
                 if (!r.required || r.ready) continue;
                 bool seen = false;
                 for (const LobbyMissingFile &f : out) seen = seen || f.label == r.label;

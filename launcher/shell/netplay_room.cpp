@@ -296,6 +296,8 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
     // "Kick".
     ImGui::TableNextColumn();
     ImGui::SetCursorPosY(top + 4.0f);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
+                         std::max(0.0f, (ImGui::GetContentRegionAvail().x - 34.0f) * 0.5f));
     const bool can_kick = occupied && hosting && !p.host && np->kick;
     char boot[16];
     emoji_display("\xF0\x9F\xA5\xBE", boot, sizeof boot);
@@ -844,18 +846,11 @@ void draw_side_panel(LauncherModel *m, const LauncherTheme &theme,
         return;
     }
     const bool unread = chat_unread(m, np);
-    static const char *const kTabs[] = {"Cartridges", "Chat"};
-    const char *chat_label = unread ? "Chat \xE2\x80\xA2" : "Chat";
-    const char *labels[2] = {kTabs[0], chat_label};
-    for (int i = 0; i < 2; ++i) {
-        if (i) ImGui::SameLine();
-        ImGui::PushID(i);
-        const bool sel = m->lobby_side_tab == i;
-        if (sel) ImGui::PushStyleColor(ImGuiCol_Button, vec4(theme.accent));
-        if (ImGui::Button(labels[i], ImVec2(120.0f, 0.0f))) m->lobby_side_tab = i;
-        if (sel) ImGui::PopStyleColor();
-        ImGui::PopID();
-    }
+    const char *labels[2] = {"Cartridges", unread ? "Chat \xE2\x80\xA2" : "Chat"};
+    static const VuiTabIcon kNoIcons[2] = {{1}, {1}};
+    m->lobby_side_tab = vui_tab_rows("lobby_side_tabs", 2, m->lobby_side_tab == 1 ? 1 : 0, labels,
+                                     nullptr, ImGui::GetContentRegionAvail().x,
+                                     dash_tabs_look(theme), 2, 0, kNoIcons, nullptr);
     if (m->lobby_side_tab == 1) draw_lobby_chat(m, theme, np, true);
     else draw_cartridge_library(m, true);
 }

@@ -88,15 +88,7 @@ struct ModBindingCapture {
 extern ModBindingCapture s_mod_binding_capture;
 
 // The memory-card manager window.
-namespace card_manager_ui {
-void draw(LauncherModel *model);
-void request_close(bool confirm);
-bool unsaved(int card);
-extern bool exit_ready;
-// Serves a file pick the manager asked for (after the frame is swapped).
-void serve_picker(LauncherModel *model);
-void shutdown();
-}  // namespace card_manager_ui
+#include "launcher/shell/card_manager.h"
 
 // The netplay views, modals and the moderation list.
 #include "launcher/shell/netplay.h"

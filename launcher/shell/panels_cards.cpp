@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
+#include "launcher/shell/card_manager.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
@@ -236,17 +237,28 @@ bool avail_save(LauncherModel *m) {
 }
 
 void panel_save_draw(LauncherModel *m, const LauncherTheme &theme) {
+    if (m->profile && m->profile->save_kind == 3) {
+        draw_host_card_slots(m, theme);
+        return;
+    }
+    if (card_manager_ui::service_ops(m)) {
+        ImGui::BeginDisabled(m->in_game);
+        if (ImGui::Button("Open Memory Card Manager") && !m->in_game)
+            card_manager_ui::open_manager(m);
+        ImGui::EndDisabled();
+        if (m->in_game)
+            views_detail::hint_when_hovered("Close the game before editing memory cards.");
+        // A service that could not be created leaves the window closed: its
+        // notice is said here instead.
+        if (!card_manager_ui::open && !card_manager_ui::service && !card_manager_ui::notice.empty())
+            views_detail::text_wrapped_colored(theme.warn, card_manager_ui::notice.c_str());
+        ImGui::Spacing();
+    }
     if (!m->profile || m->profile->save_kind != 2) {
         vui::begin_child("save", ImVec2(0.0f, 0.0f),
                          vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY, 0);
         eyebrow_tracked("SAVES");
-        if (m->profile && m->profile->save_kind == 3) {
-            // Host card slots: their own rows are the host service's.
-            for (int s = 0; s < launcher_model_host_card_slot_count(m) && s < 2; ++s)
-                if (m->host_card_note[s][0]) text_colored(theme.warn, m->host_card_note[s]);
-        } else {
-            draw_save_row(m, theme);
-        }
+        draw_save_row(m, theme);
         vui::end_child();
         return;
     }
@@ -304,14 +316,3 @@ void panel_save_draw(LauncherModel *m, const LauncherTheme &theme) {
     }
     g_save_fill_h = false;
 }
-
-namespace card_manager_ui {
-bool exit_ready = false;
-void draw(LauncherModel *) {}
-// No manager window exists in this build, so nothing is ever unsaved and
-// the launcher may always close.
-void request_close(bool) { exit_ready = true; }
-bool unsaved(int) { return false; }
-void serve_picker(LauncherModel *) {}
-void shutdown() { exit_ready = false; }
-}  // namespace card_manager_ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "launcher/shell/theme.h"
@@ -22,3 +23,11 @@ int memcard_create_blank(const char *path);
 void memcard_block_strip(const LauncherTheme &theme, uint16_t mask);
 void memcard_browse_new(LauncherModel *model, const LauncherTheme &theme, int card, float width);
 void draw_memcard_slot(LauncherModel *model, const LauncherTheme &theme, int card);
+
+// Memory-card slots the host manages: the slots' tabs or list, one slot's
+// view, a tab's label (with its use, except on the GameCube) and the
+// "Enabled" switch of a slot.
+void draw_host_card_slots(LauncherModel *model, const LauncherTheme &theme);
+void draw_host_card_slot(LauncherModel *model, const LauncherTheme &theme, int slot);
+std::string host_card_tab_label(const LauncherModel *model, int slot);
+void host_card_enable_clicked(LauncherModel *model, int slot);

@@ -515,8 +515,7 @@ void draw_game_panel(LauncherModel *m, const LauncherTheme &theme, bool fill) {
     float width = ImGui::GetContentRegionAvail().x;
     if (width < 1.0f) width = 1.0f;
     if (m->system_media) {
-        text_wrapped_at(theme.text_muted, "This build's system media is prepared by its host.",
-                        width);
+        draw_system_media(m, theme, width);
         vui::end_child();
         return;
     }

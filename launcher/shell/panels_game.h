@@ -113,6 +113,24 @@ void request_save_import_picker(LauncherModel *model, int index, bool builtin);
 float rom_source_art_height(float visible_height, bool import_shown, bool save_row_primary,
                             bool builtin_offered, float note_height);
 
+// ---- System media and console keys -------------------------------------------------
+struct PickRequest;
+// Everything after the last '/' or '\\' of a path ("" for null).
+const char *path_file_name(const char *path);
+// The system-menu card drawn in place of absent art, fitted to a width, and
+// its corner radius.
+ImVec2 system_menu_placeholder_size(float width, float *corner_radius);
+// The picks of a system file or folder and of a console key (no completion).
+PickRequest system_media_pick_request(const LauncherModel *model, bool folder, bool system_backup);
+PickRequest system_media_key_pick_request(const LauncherModel *model);
+// A key file chosen (null: cancelled): the host's setter or buffer, then
+// the model re-reads it, which finishes a waiting import.
+void system_media_key_chosen(LauncherModel *model, const char *path);
+void request_system_media(LauncherModel *model, bool folder, bool system_backup);
+void draw_system_media(LauncherModel *model, const LauncherTheme &theme, float width);
+// The console-key rows; the System settings panel draws them too.
+void draw_system_media_keys(LauncherModel *model, const LauncherTheme &theme);
+
 // ---- Disc selector and DLC ------------------------------------------------------------
 // The label of disc `index` ("Disc %d" when the list names none), written into
 // the disc's label buffer.

@@ -31,7 +31,6 @@ from program_run import run  # noqa: E402
 FRAMES_BEFORE_CHECK = 1200  # the start-up and restart sequences run their full length
 FRAMES_TO_CONTROLLERS = 300  # from Start on the set-up menu into the controller screen (~240)
 FRAMES_TO_LIST = 160         # from Start there into the interval screen's list menu (~95)
-FRAMES_TO_KICK_OFF = 200     # from Start on that list
 
 SCRIPT = """\
 WAIT {wait}
@@ -43,8 +42,7 @@ WAIT {list}
 ASSERT_RAM8 FFDC60 08
 ASSERT_RAM16 FFE8B8 9962
 PRESS START 2
-WAIT {kick_off}
-ASSERT_RAM16 FFE6B4 0001
+WAIT_RAM16 FFE6B4 0001
 ASSERT_RAM16 FFBBC4 FFF7
 ASSERT_RAM8 A00096 7D
 ASSERT_RAM8 A00097 00
@@ -91,12 +89,6 @@ def check_evidence(home):
         fail('68000 code run in the interpreter: %s' % ', '.join(a + c for a, c in stray))
 
 
-def pads_script(dump):
-    """The run's input script, its work RAM dumped to DUMP at the end."""
-    return SCRIPT.format(wait=FRAMES_BEFORE_CHECK, controllers=FRAMES_TO_CONTROLLERS,
-                         list=FRAMES_TO_LIST, kick_off=FRAMES_TO_KICK_OFF, dump=dump)
-
-
 def scripted_run(program, cart, workdir, name):
     home = os.path.join(workdir, name)
     shutil.rmtree(home, ignore_errors=True)
@@ -104,7 +96,8 @@ def scripted_run(program, cart, workdir, name):
     dump = os.path.join(home, 'ram.bin')
     script = os.path.join(home, 'pads.txt')
     with open(script, 'w') as f:
-        f.write(pads_script(dump))
+        f.write(SCRIPT.format(wait=FRAMES_BEFORE_CHECK, controllers=FRAMES_TO_CONTROLLERS,
+                              list=FRAMES_TO_LIST, dump=dump))
     result = run(program, ['--input-script', script, '--hash-frames', '1', cart], home)
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Holds the scripted game on the synthetic cartridge to the same frames every time.
 
-The run plays the input script of the whole-game run (run_synthetic_cart.py)
-to its deepest point, saves a state there, plays a stretch of pads on both
-controllers, loads the state and plays the same stretch again. It must give:
+The run plays the input script of the whole-game run (SCRIPT, the pads of
+run_whole_game.py) to its deepest point, saves a state there, plays a
+stretch of pads on both controllers, loads the state and plays the same
+stretch again. It must give:
 
 - after the load, frame by frame, the same picture hash and the same replay
   digests of the 68000 with its scheduler and of work RAM as after the save,
@@ -20,7 +21,7 @@ where it stood at the save (a short stretch later, within the same part of
 the play). The third digest of each frame covers the machine, sound and the
 step count, and the step count goes on across a load, so it is not compared.
 
-usage: run_whole_game_determinism.py PROGRAM CARTRIDGE WORKDIR
+usage: run_whole_game_determinism.py PROGRAM CARTRIDGE SCRIPT WORKDIR
 """
 import functools
 import os
@@ -33,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'support'))
 sys.path.insert(0, HERE)
 import program_run  # noqa: E402
-import run_synthetic_cart  # noqa: E402
+import run_whole_game  # noqa: E402
 
 fail = functools.partial(program_run.fail, 'e2e_whole_game_determinism')
 
@@ -67,12 +68,24 @@ STRETCH_FRAMES = 30  # the stretch's WAITs before its state file
 RECORD = {'GENESIS_REPLAY_RECORD': None}
 
 
-def lead_script(dump):
-    """The whole-game run's script without its EXIT lines."""
-    lines = run_synthetic_cart.pads_script(dump).splitlines()
-    while lines and (not lines[-1].strip() or lines[-1].split()[0].upper() == 'EXIT'):
+def lead_script(path):
+    """The whole-game run's script without its EXIT lines at the end."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    while lines and (not lines[-1].split('#', 1)[0].strip() or
+                     lines[-1].split()[0].upper() == 'EXIT'):
         lines.pop()
     return '\n'.join(lines) + '\n'
+
+
+def check_evidence(home):
+    """No 68000 code in the interpreter outside the stretches the game leaves there."""
+    with open(os.path.join(home, 'floor_coverage.toml')) as f:
+        ran = re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
+    stray = [a + c for a, c in ran if not any(lo <= int(a, 16) <= hi
+                                              for lo, hi in run_whole_game.FLOOR_STRETCHES)]
+    if stray:
+        fail('68000 code run in the interpreter: %s' % ', '.join(stray))
 
 
 def frame_of(stderr, what, path):
@@ -116,7 +129,7 @@ def check_playback(program, cart, home, what):
     return int(executions.group(1))
 
 
-def save_and_load_run(program, cart, workdir, name):
+def save_and_load_run(program, cart, pads, workdir, name):
     """The whole script, the save, the stretch, the load, the stretch again."""
     home = os.path.join(workdir, name)
     shutil.rmtree(home, ignore_errors=True)
@@ -125,14 +138,14 @@ def save_and_load_run(program, cart, workdir, name):
     script = os.path.join(home, 'pads.txt')
     ends = [os.path.join(home, n) for n in ('after_save.state', 'after_load.state')]
     with open(script, 'w') as f:
-        f.write(lead_script(os.path.join(home, 'lead.bin')) + 'SAVE_STATE %s\n' % state +
+        f.write(lead_script(pads) + 'SAVE_STATE %s\n' % state +
                 STRETCH.format(end=ends[0]) + 'LOAD_STATE %s\n' % state +
                 STRETCH.format(end=ends[1]) + 'EXIT 0\n')
     result = program_run.run(program, ['--input-script', script, '--hash-frames', '1', cart], home,
                              RECORD, timeout=300)
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)
-    run_synthetic_cart.check_evidence(home)
+    check_evidence(home)
     saved = frame_of(result.stderr, 'SAVE_STATE', state)
     loaded = frame_of(result.stderr, 'LOAD_STATE', state)
     if loaded != saved + STRETCH_FRAMES + 1:
@@ -142,7 +155,7 @@ def save_and_load_run(program, cart, workdir, name):
         'saved': saved,
         'loaded': loaded,
         'hashes': hashes_of(result.stdout),
-        'states': [read(e) for e in ends] + [read(os.path.join(home, 'lead.bin'))],
+        'states': [read(e) for e in ends],
         'digests': replay_digests(home),
     }
 
@@ -154,11 +167,11 @@ def after(table, first, cut=None):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 5:
         sys.stderr.write(__doc__)
         return 2
-    program, cart, workdir = argv[1:]
-    first = save_and_load_run(program, cart, workdir, 'first')
+    program, cart, pads, workdir = argv[1:]
+    first = save_and_load_run(program, cart, pads, workdir, 'first')
     saved, loaded = first['saved'], first['loaded']
     if None in after(first['hashes'], saved):
         fail('frames after the save have no picture hash')
@@ -170,7 +183,7 @@ def main(argv):
         fail('the state at the end of the stretch differs after the load')
     executions = check_playback(program, cart, first['home'], 'the whole run')
 
-    second = save_and_load_run(program, cart, workdir, 'second')
+    second = save_and_load_run(program, cart, pads, workdir, 'second')
     if second['hashes'] != first['hashes']:
         fail('frame hashes differ between two runs of the same script')
     if second['digests'] != first['digests']:

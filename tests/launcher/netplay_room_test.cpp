@@ -614,11 +614,24 @@ protected:
         recomp_moderation_set("acct-troll", "Troll", 1);
         recomp_moderation_set("acct-spam", "Spam", 2);
     }
-    // One room frame; whether the Chat tab carries the marker.
+    // One room frame; whether the Chat tab carries the marker (the bullet
+    // after its label, drawn as the font's fallback glyph).
     bool marked() {
-        const std::string log = frame([&] { draw_lobby(m.get(), theme_); });
-        EXPECT_NE(log.find("Cartridges"), std::string::npos);
-        return log.find("Chat \xE2\x80\xA2") != std::string::npos;
+        run([&] { draw_lobby(m.get(), theme_); });
+        EXPECT_TRUE(shows("Cartridges"));
+        const std::vector<Glyph> g = glyphs();
+        const std::string tab = "Chat";
+        for (size_t i = 0; i + tab.size() < g.size(); ++i) {
+            size_t k = 0;
+            while (k < tab.size() && g[i + k].cp == static_cast<unsigned char>(tab[k])) ++k;
+            if (k < tab.size()) continue;
+            const Glyph &last = g[i + k - 1];
+            const Glyph &next = g[i + k];
+            if (next.cp == '?' && std::abs(next.c.y - last.c.y) < 2.0f &&
+                next.c.x - last.c.x < 20.0f)
+                return true;
+        }
+        return false;
     }
     RecompLauncherCCartridgeLibrary lib_{};
 };
@@ -711,9 +724,9 @@ TEST_F(LobbyChatTab, ShowingTheChatClearsTheMarkerUntilSomethingNewArrives) {
 TEST_F(LobbyChatTab, WithoutTheTabsThereIsNoMarker) {
     lib_.transfer_pak = 0;
     e.chat = {said("Bea", "acct-bea", 3)};
-    const std::string log = frame([&] { draw_lobby(m.get(), theme_); });
-    EXPECT_EQ(log.find("Chat \xE2\x80\xA2"), std::string::npos);
-    EXPECT_NE(log.find("CHAT"), std::string::npos);
+    run([&] { draw_lobby(m.get(), theme_); });
+    EXPECT_FALSE(shows("Chat?"));
+    EXPECT_TRUE(shows("CHAT"));
 }
 
 // ---- The PlayStation P2 memory-card icon -----------------------------------------
@@ -1039,6 +1052,154 @@ TEST_F(LobbyRoom, MultitapAnalogOnlyWhereTheSeatsSitOnAMultitap) {
     EXPECT_EQ(e.count("set_multitap_analog:1"), 1);
     EXPECT_EQ(m->settings.MultitapAnalog, 1);
     m->profile = was;
+}
+
+// ---- Linked rooms, swaps and the host watching -------------------------------------
+
+struct LinkedCase {
+    const char *what;
+    std::vector<LobbyPeer> peers;
+    bool note;  // "Console B is empty"
+};
+
+TEST_F(LobbyRoom, LinkedRoomSplitsTheSeatsByConsole) {
+    e.kind = 1;
+    e.capacity = 4;
+    const std::vector<LinkedCase> cases = {
+        {"console B empty", {fake_peer(0, "Me", true, true), fake_peer(1, "Bea")}, true},
+        {"a player on console B",
+         {fake_peer(0, "Me", true, true), fake_peer(1, "Bea"), fake_peer(2, "Cy")},
+         false},
+        {"only the second seat of console B",
+         {fake_peer(0, "Me", true, true), fake_peer(3, "Dee")},
+         false},
+    };
+    for (const LinkedCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        e.peers = c.peers;
+        room();
+        room();
+        for (const char *t : {"RUD-Ivav lobby", "two linked consoles, 2 players each", "Console A",
+                              "Players 1 & 2", "Console B", "Players 3 & 4", "P1", "P4"})
+            EXPECT_TRUE(shows(t)) << t << " in " << drawn();
+        EXPECT_EQ(shows("Console B is empty"), c.note);
+    }
+    e.capacity = 3;  // three seats never make a linked room
+    room();
+    EXPECT_FALSE(shows("RUD-Ivav lobby"));
+    EXPECT_TRUE(shows("P3"));
+    e.kind = 0;
+    e.capacity = 4;
+    room();
+    EXPECT_FALSE(shows("RUD-Ivav lobby"));
+    e.link_available = true;  // the kind may be offered: a four-seat room is linked
+    room();
+    EXPECT_TRUE(shows("RUD-Ivav lobby"));
+}
+
+TEST_F(LobbyRoom, TheLocalSwapRequestsState) {
+    e.peers = {fake_peer(0, "Ada", false, true), fake_peer(1, "Me", true)};
+    auto view = [&] { draw_lobby(m.get(), theme_); };
+    e.swap_state = 1;
+    room();
+    EXPECT_TRUE(shows("Waiting for the other player to accept the seat swap"));
+    e.swap_state = -1;
+    room();
+    EXPECT_TRUE(shows("That player kept their seat."));
+    click("OK", view);
+    EXPECT_EQ(e.count("clear_swap_result"), 1);
+    room();
+    EXPECT_FALSE(shows("That player kept their seat."));
+    e.swap_state = 2;  // finished: cleared without a word
+    room();
+    EXPECT_EQ(e.count("clear_swap_result"), 2);
+    EXPECT_FALSE(shows("Waiting for the other player"));
+    e.t.clear_swap_result = nullptr;
+    e.swap_state = -1;
+    click("OK", view);  // nothing to clear with
+    EXPECT_EQ(e.count("clear_swap_result"), 2);
+}
+
+struct AskCase {
+    const char *what;
+    const char *name;
+    int seat;
+    const char *where;  // null: no second line
+};
+
+TEST_F(LobbyRoom, SwapDialogSaysWhereTheAskerSits) {
+    e.peers = {fake_peer(0, "Me", true, true), fake_peer(1, "Bea")};
+    e.host = true;
+    e.spectator_slots = true;
+    e.spectator_cap = 2;
+    e.spectator_base = 8;
+    const std::vector<AskCase> cases = {
+        {"a seated player", "Bea", 1, "They are in P2; you would move there."},
+        {"a spectator", "Sol", 9,
+         "They are watching from S2; you would move there and they would take your seat."},
+        {"no seat given", "Bea", -1, nullptr},
+        {"no name given", "", 1, "They are in P2; you would move there."},
+    };
+    auto view = [&] { draw_lobby(m.get(), theme_); };
+    // Let any decline window an earlier "Keep my seat" opened run out.
+    ImGui::GetIO().DeltaTime = 120.0f;
+    room();
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    for (const AskCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        e.swap_asking = 1;
+        e.swap_name = c.name;
+        e.swap_seat = c.seat;
+        e.calls.clear();
+        room();
+        room();
+        const std::string who =
+            std::string(c.name[0] ? c.name : "Another player") + " wants to swap seats with you.";
+        EXPECT_TRUE(shows(who)) << drawn();
+        if (c.where) {
+            EXPECT_TRUE(shows(c.where)) << drawn();
+        } else {
+            EXPECT_FALSE(shows("They are"));
+        }
+        click("Swap", view);
+        EXPECT_EQ(e.count("answer_swap:1"), 1);
+        EXPECT_EQ(e.count("answer_swap:0"), 0);
+        room();
+        EXPECT_FALSE(shows("wants to swap seats"));
+    }
+}
+
+TEST_F(LobbyRoom, NotesWhenTheHostWatches) {
+    e.spectator_slots = true;
+    e.spectator_cap = 2;
+    e.spectator_base = 8;
+    e.peers = {watcher(8, "Me", true, true), fake_peer(0, "Bea")};
+    e.host = true;
+    room();
+    room();
+    EXPECT_TRUE(
+        shows("You are hosting from the spectator table: you keep save states and the "
+              "host controls; your controller is not in the game."));
+    EXPECT_TRUE(
+        shows("Drag a row to move a player; drag between the tables to move somebody in "
+              "or out of play."));
+    e.peers = {watcher(9, "Ada", false, true), fake_peer(0, "Me", true)};
+    e.host = false;
+    room();
+    EXPECT_TRUE(shows("The host is spectating and still runs the match."));
+    EXPECT_FALSE(shows("Drag a row"));
+}
+
+TEST_F(LobbyRoom, OutsideTheLobbyOnlyTheLeavingLine) {
+    e.in_lobby = false;
+    e.peers = {fake_peer(0, "Me", true, true)};
+    room();
+    EXPECT_TRUE(shows("Leaving lobby"));
+    EXPECT_FALSE(shows("PLAYERS"));
+    e.t.in_lobby = nullptr;  // without the slot the LAN flag tells
+    m->lan_lobby = true;
+    room();
+    EXPECT_TRUE(shows("PLAYERS"));
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Runs the program on the synthetic cartridge through the scripted game
+and holds every screen it reaches to the golden list.
+
+The input script (pads only) marks each screen with a DUMP_RAM into
+screen_<name>.bin on the frame its marker word shows it. The run goes at
+benchmark speed (no pacing) with a picture hash per frame; the hash of each
+mark's frame is the screen's entry in the golden list. The test fails when
+a screen of the golden list is not reached, when one is reached on another
+frame or with another picture, when a screen not in the list is marked,
+when the run does not end by the script's EXIT, and when any 68000 code ran
+in the interpreter outside the stretches the game leaves there
+(FLOOR_STRETCHES). TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the run.
+
+usage: run_whole_game.py PROGRAM CARTRIDGE SCRIPT GOLDEN WORKDIR FRAME_LIMIT
+"""
+import functools
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import program_run  # noqa: E402
+
+# Stretches of cartridge code the game leaves to the interpreter that the
+# run reaches, as (first, last) addresses; the run reaches none of them yet.
+FLOOR_STRETCHES = ()
+
+NAME = 'e2e_whole_game'
+fail = functools.partial(program_run.fail, NAME)
+
+
+def read_golden(path):
+    """name -> (frame, hash), in the list's order."""
+    golden = {}
+    if not os.path.exists(path):
+        return golden
+    with open(path) as f:
+        for line in f:
+            line = line.split('#', 1)[0].split()
+            if len(line) == 3:
+                golden[line[0]] = (int(line[1]), line[2])
+    return golden
+
+
+def write_golden(path, screens):
+    with open(path, 'w') as f:
+        f.write('# Screens of the scripted whole-game run on the synthetic cartridge:\n'
+                '# name, frame of the mark, picture hash of that frame.\n'
+                '# TVXQ77_UPDATE_GOLDEN=1 rewrites this file from a run.\n')
+        for name, (frame, digest) in screens.items():
+            f.write('%s %d %s\n' % (name, frame, digest))
+
+
+def evidence_addresses(home, stem):
+    path = os.path.join(home, stem + '.toml')
+    if not os.path.exists(path):
+        fail('no evidence file %s' % stem)
+    with open(path) as f:
+        return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
+
+
+def main(argv):
+    if len(argv) != 7:
+        sys.stderr.write(__doc__)
+        return 2
+    program, cart, script, golden_path, workdir, limit = argv[1:]
+    home = os.path.abspath(os.path.join(workdir, 'run'))
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
+               SDL_AUDIODRIVER='dummy')
+    args = [program, '--input-script', os.path.abspath(script), '--hash-frames', '1',
+            '--benchmark', limit, os.path.abspath(cart)]
+    result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
+                            timeout=600)
+    hashes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$',
+                             result.stdout, re.M))
+    screens = {}
+    for frame, name in re.findall(
+            r'^\[input_script\] DUMP_RAM requested at frame (\d+) \(path=screen_(\w+)\.bin\)$',
+            result.stderr, re.M):
+        if frame not in hashes:
+            fail('no picture hash for frame %s (%s)' % (frame, name), result)
+        screens[name] = (int(frame), hashes[frame])
+    for a, c in evidence_addresses(home, 'dispatch_misses'):
+        print('%s: a call found no routine: %s%s' % (NAME, a, c))
+    stray = [(a, c) for a, c in evidence_addresses(home, 'floor_coverage')
+             if not any(lo <= int(a, 16) <= hi for lo, hi in FLOOR_STRETCHES)]
+    if stray:
+        fail('68000 code run in the interpreter: %s' % ', '.join(a + c for a, c in stray))
+    ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
+    if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
+        write_golden(golden_path, screens)
+        print('%s: golden list rewritten with %d screens' % (NAME, len(screens)))
+        return 0 if ended else 1
+    golden = read_golden(golden_path)
+    if not golden:
+        fail('the golden list %s is empty' % golden_path)
+    for name, want in golden.items():
+        if name not in screens:
+            fail('screen %s not reached (the run ended at frame %d)' % (name, len(hashes)),
+                 result)
+        if screens[name] != want:
+            fail('screen %s: frame %d hash %s, the golden list has frame %d hash %s'
+                 % ((name,) + screens[name] + want), result)
+    extra = [n for n in screens if n not in golden]
+    if extra:
+        fail('screens marked but not in the golden list: %s' % ', '.join(extra))
+    if result.returncode != 0 or not ended:
+        fail('the run did not end by the script (exit status %d)' % result.returncode, result)
+    print('%s: %d screens reached in %d frames, all as the golden list has them'
+          % (NAME, len(screens), len(hashes)))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
