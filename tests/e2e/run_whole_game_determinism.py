@@ -1,25 +1,25 @@
 #!/usr/bin/env python3
 """Holds the scripted game on the synthetic cartridge to the same frames every time.
 
-The run plays the input script of the whole-game run (SCRIPT, the pads of
-run_whole_game.py) to its deepest point, saves a state there, plays a
-stretch of pads on both controllers, loads the state and plays the same
-stretch again. It must give:
+Runs play the input script of the whole-game run (SCRIPT, the pads of
+run_whole_game.py) to its deepest point and save a state there. One run then
+plays a stretch of pads on both controllers; another lets one more frame
+run, loads the state and plays the same stretch. It must give:
 
 - after the load, frame by frame, the same picture hash and the same replay
   digests of the 68000 with its scheduler and of work RAM as after the save,
   and at the end of the stretch the same state file, byte for byte;
-- the run's feedback replay played back by --replay-diagnostic with every
-  recorded execution matched;
-- the same run a second time: the same picture hash of every frame, the same
+- the feedback replay of the run with the load played back by
+  --replay-diagnostic with every recorded execution matched;
+- that run a second time: the same picture hash of every frame, the same
   per-frame state digests of the replay and the same state files.
 
 A state file holds the console, not the place in the game's own code where
 the game was when it was saved: the game goes on from where it stands when
-the file is loaded. The load therefore comes while the game still stands
-where it stood at the save (a short stretch later, within the same part of
-the play). The third digest of each frame covers the machine, sound and the
-step count, and the step count goes on across a load, so it is not compared.
+the file is loaded, which is where it stood at the save only while it has
+not gone on to other code. The load therefore comes one frame after the
+save. The third digest of each frame covers the machine, sound and the step
+count, and the step count goes on across a load, so it is not compared.
 
 usage: run_whole_game_determinism.py PROGRAM CARTRIDGE SCRIPT WORKDIR
 """
@@ -49,20 +49,26 @@ RELEASE
 PLAYER 1
 HOLD RIGHT
 PRESS A 3
-WAIT 10
+WAIT 15
+PRESS C 3
+WAIT 15
 RELEASE
 PLAYER 2
 HOLD LEFT
-PRESS B 3
-WAIT 10
+HOLD DOWN
+PRESS B 5
+WAIT 30
 RELEASE
 PLAYER 1
-PRESS C 2
+HOLD UP
+PRESS A 2
+WAIT 20
+RELEASE
 WAIT 10
 SAVE_STATE {end}
 WAIT 1
 """
-STRETCH_FRAMES = 30  # the stretch's WAITs before its state file
+STRETCH_FRAMES = 90  # the stretch's WAITs before its state file
 
 # Recording is on whatever the caller's environment says.
 RECORD = {'GENESIS_REPLAY_RECORD': None}
@@ -129,33 +135,34 @@ def check_playback(program, cart, home, what):
     return int(executions.group(1))
 
 
-def save_and_load_run(program, cart, pads, workdir, name):
-    """The whole script, the save, the stretch, the load, the stretch again."""
+def scripted_run(program, cart, pads, workdir, name, load):
+    """The whole script and the save, then the stretch; with LOAD, one frame
+    and the load of the saved state come before the stretch."""
     home = os.path.join(workdir, name)
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
     state = os.path.join(home, 'deepest.state')
     script = os.path.join(home, 'pads.txt')
-    ends = [os.path.join(home, n) for n in ('after_save.state', 'after_load.state')]
+    end = os.path.join(home, 'end.state')
     with open(script, 'w') as f:
         f.write(lead_script(pads) + 'SAVE_STATE %s\n' % state +
-                STRETCH.format(end=ends[0]) + 'LOAD_STATE %s\n' % state +
-                STRETCH.format(end=ends[1]) + 'EXIT 0\n')
+                ('WAIT 1\nLOAD_STATE %s\n' % state if load else '') +
+                STRETCH.format(end=end) + 'EXIT 0\n')
     result = program_run.run(program, ['--input-script', script, '--hash-frames', '1', cart], home,
                              RECORD, timeout=300)
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)
     check_evidence(home)
-    saved = frame_of(result.stderr, 'SAVE_STATE', state)
-    loaded = frame_of(result.stderr, 'LOAD_STATE', state)
-    if loaded != saved + STRETCH_FRAMES + 1:
-        fail('%s: state saved at frame %d, loaded at %d' % (name, saved, loaded), result)
+    start = frame_of(result.stderr, 'SAVE_STATE', state)
+    if load:
+        start += 1
+        if frame_of(result.stderr, 'LOAD_STATE', state) != start:
+            fail('%s: the state was not loaded one frame after the save' % name, result)
     return {
         'home': home,
-        'saved': saved,
-        'loaded': loaded,
+        'start': start,
         'hashes': hashes_of(result.stdout),
-        'states': [read(e) for e in ends],
+        'end': read(end),
         'digests': replay_digests(home),
     }
 
@@ -171,27 +178,28 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     program, cart, pads, workdir = argv[1:]
-    first = save_and_load_run(program, cart, pads, workdir, 'first')
-    saved, loaded = first['saved'], first['loaded']
-    if None in after(first['hashes'], saved):
+    saved = scripted_run(program, cart, pads, workdir, 'saved', False)
+    loaded = scripted_run(program, cart, pads, workdir, 'loaded', True)
+    if None in after(saved['hashes'], saved['start']):
         fail('frames after the save have no picture hash')
-    if after(first['hashes'], loaded) != after(first['hashes'], saved):
+    if after(loaded['hashes'], loaded['start']) != after(saved['hashes'], saved['start']):
         fail('the pictures after the load differ from the pictures after the save')
-    if after(first['digests'], loaded, 2) != after(first['digests'], saved, 2):
+    if after(loaded['digests'], loaded['start'], 2) != after(saved['digests'], saved['start'], 2):
         fail('the 68000 or work RAM after the load differ from after the save')
-    if first['states'][1] != first['states'][0]:
+    if loaded['end'] != saved['end']:
         fail('the state at the end of the stretch differs after the load')
-    executions = check_playback(program, cart, first['home'], 'the whole run')
+    executions = check_playback(program, cart, loaded['home'], 'the run with the load')
 
-    second = save_and_load_run(program, cart, pads, workdir, 'second')
-    if second['hashes'] != first['hashes']:
+    again = scripted_run(program, cart, pads, workdir, 'again', True)
+    if again['hashes'] != loaded['hashes']:
         fail('frame hashes differ between two runs of the same script')
-    if second['digests'] != first['digests']:
+    if again['digests'] != loaded['digests']:
         fail('the replay state digests differ between two runs of the same script')
-    if second['states'] != first['states']:
+    if again['end'] != loaded['end']:
         fail('the states differ between two runs of the same script')
     print('e2e_whole_game_determinism: %d frames, state saved at frame %d and loaded at %d, '
-          '%d executions replayed matched' % (len(first['hashes']), saved, loaded, executions))
+          '%d executions replayed matched' %
+          (len(loaded['hashes']), saved['start'], loaded['start'], executions))
     return 0
 
 
