@@ -46,7 +46,7 @@ game needs to get through start-up into its main flow:
   - the pad step's routine pairs behind its calls, so that pads play the
     players and the between-play controller assignment gives them theirs;
   - the plays: both sides' entry lists, the entry table, the entries'
-    layouts, behaviour runs and personnel, and 28 teams with their players,
+    layouts, behaviour runs and personnel, and both teams' players,
     so that the kick-off's fixed entries lay both sides out and the play
     starts;
   - small code of the image's own where the game leaves code behind inline
@@ -136,7 +136,7 @@ MENU_LIMITS = (0x01591A, (6, 2, 2, 4, 6, 1, 1, 1))
 MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
 TEAM_TABLE = 0x0024D8
 TEAM_DATA = 0x180000        # a team every 128 bytes: texts at +16, players at +64
-TEAMS = 28
+TEAMS = 2   # the set-up menu offers two
 TEAM_SIZE = 128
 PLAYERS = 16
 PLAYER_RECORD = (0x28, 0x77, 0x77, 0x77)
