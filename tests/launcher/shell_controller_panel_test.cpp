@@ -445,4 +445,52 @@ TEST_F(ControllerPanelTest, ShortcutEditorLocksAndResets) {
         << lm_test::read_text(config);
 }
 
+// ---- Device sections ----------------------------------------------------------------------
+
+TEST(DeviceSections, GyroOutputIsClamped) {
+    EXPECT_FLOAT_EQ(gyro_output(2.0f, 4.0f), -1024.0f);
+    EXPECT_FLOAT_EQ(gyro_output(-0.5f, 1.0f), 64.0f);
+    EXPECT_FLOAT_EQ(gyro_output(20.0f, 4.0f), -1536.0f);
+    EXPECT_FLOAT_EQ(gyro_output(-20.0f, 4.0f), 1536.0f);
+}
+
+TEST_F(ControllerPanelTest, MouseMotionAndPakSections) {
+    RecompLauncherCConfig c = lm_test::genesis_config(0);
+    c.mouse_supported = 1;
+    c.motion_supported = 1;
+    c.pak_port_count = 1;
+    Model m;
+    init(m, "NINTENDO 64", &c);
+    ASSERT_TRUE(m->cap_keyboard_mouse && m->cap_motion);
+    m->settings.SourceP[0] = 1;
+    m->settings.MouseButtons[0] = m->profile->pad_button_count;  // past the list
+    m->settings.MouseButtons[1] = 0;
+    auto draw = [&] { draw_controller_device_sections(m.get(), theme_, 0); };
+    std::string text = frames(draw);
+    EXPECT_TRUE(contains(text, "CONTROLLER PAK"));
+    EXPECT_TRUE(contains(text, "MOUSE"));
+    EXPECT_TRUE(contains(text, "Left click"));
+    EXPECT_TRUE(contains(text, "None"));
+    EXPECT_TRUE(contains(text, m->profile->pad_buttons[0].name));
+    EXPECT_TRUE(contains(text, "MOTION"));
+    EXPECT_TRUE(contains(text, "No gyro controller detected"));
+    const int invert_y = m->settings.MouseInvertY;
+    ASSERT_TRUE(click(draw, "Invert Y"));
+    EXPECT_EQ(m->settings.MouseInvertY, invert_y ? 0 : 1);
+    // A gamepad player 1 with a gyro pad: no mouse section, the pad named.
+    add_pad(4, "Motion Pad", "0300cccc");
+    g_pads[0].gyro_flag = 1;
+    g_pads[0].gyro_value = 2.0f;
+    m->settings.GyroSensitivity = 4.0f;
+    launcher_model_set_source(m.get(), 0, 2, 4, "Motion Pad", "0300cccc");
+    text = frames(draw);
+    EXPECT_FALSE(contains(text, "MOUSE"));
+    EXPECT_TRUE(contains(text, "Motion Pad"));
+    EXPECT_TRUE(contains(text, "Output -1024 / 1536"));
+    // Motion is player 1's only; every N64 player has a pak port.
+    text = frames([&] { draw_controller_device_sections(m.get(), theme_, 1); });
+    EXPECT_TRUE(contains(text, "CONTROLLER PAK"));
+    EXPECT_FALSE(contains(text, "MOTION"));
+}
+
 }  // namespace
