@@ -120,6 +120,7 @@ void draw_source_section(LauncherModel *m, const LauncherTheme &theme, int p) {
         draw_source_selectables(m, p);
         ImGui::EndCombo();
     }
+    draw_pad_profile_row(m, theme, p);
     row_label("Deadzone", theme, 0.0f);
     ImGui::SetNextItemWidth(240.0f);
     int dz = m->settings.DeadzoneP[p];
