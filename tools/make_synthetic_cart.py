@@ -41,6 +41,10 @@ game needs to get through start-up into its main flow:
     field strip's row painters and shade table, the banner kinds, an empty
     scenery list and the field's plane rows, so that a game runs from the
     kick-off choice into live play;
+  - pictures with a tile and colours of their own, and colours for the
+    field scene and the teams, so that every screen shows its own picture;
+  - the pad step's routine pairs behind its calls, so that pads play the
+    players and the between-play controller assignment gives them theirs;
   - small code of the image's own where the game leaves code behind inline
     data to the interpreter (the rules' continuations), each returning as
     the game expects;
@@ -70,6 +74,8 @@ SYNTHETIC_CODE = 0x1F0000     # the image's own code, far from every routine
 VBLANK_HANDLER = SYNTHETIC_CODE
 
 RTS = (0x4E75,)
+PICTURE_MAP = 42
+PICTURE_PALETTE = 48
 
 
 FIELD_PICTURE = 0x18B0E8
@@ -199,6 +205,10 @@ BANNERS = ((0x01A558, 30), (0x01A66C, 32), (0x01A6CC, 28), (0x01A786, 20))
 BANNER_TIME = 120
 # The VDP set-up blocks behind their calls: the pause menu, the between-play
 # selection screen, the bracket screen and the field scene.
+# The pad step's two routines behind its calls, for a pad of the side in
+# possession and for one of the other side: in the live-play frame loop
+# and in the between-play controller assignment.
+PAD_STEP_ROUTINES = ((0x01D6C6, (0x01D0BE, 0x01D502)), (0x0100BC, (0x0100CE, 0x0100EC)))
 INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28, 0x022BE6)
 # Code that the game leaves to the interpreter, in the image's own form:
 # behind the time-out text ($01A44E, which drops the team word and returns
@@ -254,6 +264,14 @@ FAR_ALONG = 0x7FFF
 # inside the row buffer.
 FIELD_ROWS = (0x156C96, 28, (20, 10))
 
+# The field scene's colours: its four palette lines and the fixed line of
+# the third category, a pair of lines and a colour word per team colour
+# index.
+FIELD_PALETTES = ((0x18B048, 4), (0x18B0C8, 1))
+TEAM_PALETTES = 0x1571D6
+TEAM_COLOURS = 0x022358
+TEAM_COLOUR_INDICES = 29
+
 
 # The opening record of the score line's text, six bytes, in front of the
 # routine that continues behind it.
@@ -299,12 +317,27 @@ class Image:
 
 
 def picture(img, r):
-    """A picture_resource at r: a black palette at +16, a map of one cell
-    at +144, no tiles."""
-    img.put32(r, 16)
-    img.put32(r + 4, 144)
-    img.put16(r + 8, 0)
-    img.words(r + 144, (1, 1, 0))
+    """A picture_resource at r: one tile at +10 (its count word at +8), a
+    map of one cell at +42 showing it, and four palette lines at +48 whose
+    colours follow from r, so that every picture shows in its own colours.
+    The first 48 bytes are the picture's own; the palette's last lines may
+    be shared with a picture that follows closely."""
+    img.put32(r, PICTURE_PALETTE)
+    img.put32(r + 4, PICTURE_MAP)
+    img.put16(r + 8, 1)
+    for y in range(8):
+        img.data[r + 10 + 4 * y:r + 14 + 4 * y] = bytes(
+            ((y + 2 * x) % 15 + 1) << 4 | (y + 2 * x + 1) % 15 + 1 for x in range(4))
+    img.words(r + PICTURE_MAP, (1, 1, 0))
+    palette(img, r + PICTURE_PALETTE, 4, r >> 4)
+
+
+def palette(img, at, lines, seed):
+    """Palette lines at at: colour 0 of each line transparent black, the
+    others following from seed."""
+    for n in range(16 * lines):
+        colour = 0 if n % 16 == 0 else (seed * 7 + n * 0x123 + (n >> 4) * 0x321) & 0x0EEE
+        img.put16(at + 2 * n, colour)
 
 
 def menu_list(img, at, handlers):
@@ -433,6 +466,9 @@ def build(crc):
         img.data[at + 8:at + length] = b' ' * (length - 8)
     for at in INLINE_LAYOUTS:
         img.words(at, LAYOUT)
+    for at, routines in PAD_STEP_ROUTINES:
+        img.put32(at, routines[0])
+        img.put32(at + 4, routines[1])
     for at, code in FLOOR_CODE:
         img.words(at, code)
 
@@ -448,6 +484,11 @@ def build(crc):
     for n, routine in enumerate(kinds):
         img.put32(at + 4 * n, routine)
     img.words(SCENERY_END, (0, FAR_ALONG))
+    for at, lines in FIELD_PALETTES:
+        palette(img, at, lines, at >> 4)
+    for n in range(TEAM_COLOUR_INDICES):
+        palette(img, TEAM_PALETTES + 64 * n, 2, n + 1)
+        img.put16(TEAM_COLOURS + 2 * n, (0x246 * (n + 1)) & 0x0EEE)
     at, rows, pair = FIELD_ROWS
     for r in range(rows):
         img.words(at + 4 * r, pair)

@@ -23,21 +23,18 @@
 #include "runtime/recomp_ops.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
 constexpr uint32_t kHandlerTable = 0x0A8330;
 constexpr uint8_t kPassDecision = 17, kRoute = 5, kBlock = 7, kZone = 8, kMan = 9, kPursuit = 22,
                   kAimPoint = 6, kPasser = 15;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, uint16_t w) {
-    poke8(a, static_cast<uint8_t>(w >> 8));
-    poke8(a + 1, static_cast<uint8_t>(w));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke8;
 
 tvxq_test::SyntheticRom image() {
     tvxq_test::SyntheticRom r;
@@ -161,11 +158,7 @@ void run_frame() {
 }
 
 void BM_PassingPlayBehaviours(benchmark::State &state) {
-    image().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(image(), s_dispatch_table, s_dispatch_table_rows);
     uint64_t insns = 0, frames = 0;
     for (auto _ : state) {
         if (frames % 64 == 0) {
@@ -183,8 +176,7 @@ void BM_PassingPlayBehaviours(benchmark::State &state) {
     state.counters["guest_insns"] = static_cast<double>(insns) / n;
     state.counters["floor_runs_per_frame"] =
         static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace

@@ -20,27 +20,17 @@
 #include "runtime/scheduler.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
-void poke16(uint32_t a, uint16_t w) {
-    g_ram[a & 0xFFFF] = static_cast<uint8_t>(w >> 8);
-    g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(w);
-}
-void poke32(uint32_t a, uint32_t v) {
-    poke16(a, static_cast<uint16_t>(v >> 16));
-    poke16(a + 2, static_cast<uint16_t>(v));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke32;
 
 void set_up() {
-    tvxq_test::SyntheticRom().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(tvxq_test::SyntheticRom(), s_dispatch_table, s_dispatch_table_rows);
     m68k_write16(0xC00004, 0x8F02);
     m68k_write16(0xC00004, 0x8164);
     poke32(ram::kVblankVector, 0x022392);      // vblank_vector
@@ -83,8 +73,7 @@ void run(benchmark::State &state, uint8_t flags) {
     state.counters["guest_insns"] = static_cast<double>(insns) / calls;
     state.counters["guest_cycles"] = static_cast<double>(cycles) / calls;
     state.counters["floor_runs"] = static_cast<double>(game_bench::g_bench_floor_runs);
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 void BM_VblankSpriteJobFullLists(benchmark::State &state) { run(state, 0x02); }

@@ -122,8 +122,7 @@ void builds(benchmark::State &state, bool moving) {
     state.counters["guest_insns"] = static_cast<double>(insns) / n;
     state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
     state.counters["floor_runs"] = static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 void BM_FieldSceneBuild24Objects(benchmark::State &state) { builds(state, false); }

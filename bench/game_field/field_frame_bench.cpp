@@ -23,17 +23,14 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, uint16_t w) {
-    poke8(a, static_cast<uint8_t>(w >> 8));
-    poke8(a + 1, static_cast<uint8_t>(w));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke8;
 
 tvxq_test::SyntheticRom image() {
     tvxq_test::SyntheticRom r;
@@ -58,11 +55,7 @@ tvxq_test::SyntheticRom image() {
 }
 
 void set_up() {
-    image().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(image(), s_dispatch_table, s_dispatch_table_rows);
     for (uint32_t p = 0; p < 4; ++p) poke16(ram::kControlledObjects + 2 * p, 0xFF00);
     poke16(ram::kMotionScale, 86);
     poke16(ram::kGoalLineCountdown, 0xFF00);
@@ -119,8 +112,7 @@ void BM_LivePlayGameStep(benchmark::State &state) {
     state.counters["guest_insns"] = static_cast<double>(insns) / n;
     state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
     state.counters["floor_runs_per_step"] = static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace

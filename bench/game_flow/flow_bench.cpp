@@ -84,8 +84,7 @@ void BM_ListMenuFrame(benchmark::State &state) {
     state.counters["guest_cycles"] = static_cast<double>(cycles) / frames;
     state.counters["floor_runs"] = static_cast<double>(game_bench::g_bench_floor_runs) / frames;
     state.counters["native_direct_calls"] = static_cast<double>(g_native_direct_calls);
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 BENCHMARK(BM_ListMenuFrame);

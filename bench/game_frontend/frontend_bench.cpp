@@ -24,6 +24,7 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
@@ -34,18 +35,10 @@ constexpr uint32_t kNoCommand = 0x1F0000;
 constexpr uint32_t kScript1 = 0x030000, kScript2 = 0x030040;
 constexpr uint16_t kScreenOneFrames = 230;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, uint16_t w) {
-    poke8(a, static_cast<uint8_t>(w >> 8));
-    poke8(a + 1, static_cast<uint8_t>(w));
-}
-void poke32(uint32_t a, uint32_t v) {
-    poke16(a, static_cast<uint16_t>(v >> 16));
-    poke16(a + 2, static_cast<uint16_t>(v));
-}
-uint16_t peek16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
+using tvxq_test::peek16;
+using tvxq_test::poke16;
+using tvxq_test::poke32;
+using tvxq_test::poke8;
 
 void no_command() {
     recomp_step(20);
@@ -137,10 +130,7 @@ void set_up() {
     game_bench::g_bench_floor_runs = 0;
 }
 
-void tear_down() {
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
-}
+void tear_down() { game_bench::finish(); }
 
 void BM_ScriptEngineFrame(benchmark::State &state) {
     set_up();

@@ -21,20 +21,17 @@
 #include "runtime/recomp_ops.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
 constexpr uint32_t kBall = 0xFFBB7E;
 constexpr uint32_t kAlongScroll = 0xFFC376, kAcrossScroll = 0xFFC37C, kViewFlags = 0xFFDC66;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, int v) {
-    poke8(a, static_cast<uint8_t>(v >> 8));
-    poke8(a + 1, static_cast<uint8_t>(v));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke8;
 
 // Ball positions (across, along) of one lap.
 struct Spot {
@@ -47,11 +44,7 @@ constexpr Spot kLap[] = {
 constexpr int kLapLength = sizeof kLap / sizeof kLap[0];
 
 void set_up() {
-    tvxq_test::SyntheticRom().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(tvxq_test::SyntheticRom(), s_dispatch_table, s_dispatch_table_rows);
 }
 
 // The per-frame step's call of the camera entry, once for each spot of the
@@ -61,8 +54,8 @@ uint64_t s_laps = 0;
 void lap() {
     const bool reversed = s_laps++ % 2 != 0;
     for (const Spot &s : kLap) {
-        poke16(kBall + 0, s.across);
-        poke16(kBall + 36, s.along);
+        poke16(kBall + 0, static_cast<uint16_t>(s.across));
+        poke16(kBall + 36, static_cast<uint16_t>(s.along));
         poke8(kViewFlags, reversed ? 0x08 : 0x00);
         if (ops::jsr_l(kDriver, at_0176E0)) return;
     }
@@ -88,8 +81,7 @@ void BM_CameraStep(benchmark::State &state) {
     state.counters["guest_insns"] = static_cast<double>(insns) / n;
     state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
     state.counters["floor_runs_per_step"] = static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace

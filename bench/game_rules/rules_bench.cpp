@@ -18,17 +18,14 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, uint16_t w) {
-    poke8(a, static_cast<uint8_t>(w >> 8));
-    poke8(a + 1, static_cast<uint8_t>(w));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke8;
 
 // An inline text record of length L whose text is L - 2 letters.
 void record(tvxq_test::SyntheticRom &r, uint32_t at, uint16_t length) {
@@ -85,11 +82,7 @@ void play() {
 
 void BM_AfterPlayStep(benchmark::State &state) {
     tvxq_test::guest_reset();
-    image().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(image(), s_dispatch_table, s_dispatch_table_rows);
     uint64_t insns = 0, cycles = 0;
     for (auto _ : state) {
         play();
@@ -115,8 +108,7 @@ void BM_AfterPlayStep(benchmark::State &state) {
     state.counters["banner_bytes"] = static_cast<double>(g_ram[ram::kBannerText & 0xFFFF] << 8 |
                                                          g_ram[(ram::kBannerText + 1) & 0xFFFF]) -
                                      2;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace

@@ -138,8 +138,7 @@ void BM_RoundScreenFrame(benchmark::State &state) {
     state.counters["guest_insns"] = static_cast<double>(insns) / frames;
     state.counters["guest_cycles"] = static_cast<double>(cycles) / frames;
     state.counters["floor_runs"] = static_cast<double>(game_bench::g_bench_floor_runs);
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 BENCHMARK(BM_RoundScreenFrame);
 

@@ -86,8 +86,7 @@ void BM_SelectionScreenFrame(benchmark::State &state) {
     state.counters["guest_cycles"] = static_cast<double>(cycles) / frames;
     state.counters["floor_runs"] = static_cast<double>(game_bench::g_bench_floor_runs) / frames;
     state.counters["sprite_lists"] = static_cast<double>(passes) / frames;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 BENCHMARK(BM_SelectionScreenFrame);

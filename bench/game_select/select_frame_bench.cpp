@@ -23,24 +23,18 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
-using game_bench::count_units;
 using game_bench::relax_limits;
 
 constexpr uint32_t kFirstSubList = 0x030000;
 constexpr uint32_t kSecondSubList = 0x031000;
 
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, uint16_t w) {
-    poke8(a, static_cast<uint8_t>(w >> 8));
-    poke8(a + 1, static_cast<uint8_t>(w));
-}
-void poke32(uint32_t a, uint32_t v) {
-    poke16(a, static_cast<uint16_t>(v >> 16));
-    poke16(a + 2, static_cast<uint16_t>(v));
-}
+using tvxq_test::poke16;
+using tvxq_test::poke32;
+using tvxq_test::poke8;
 
 tvxq_test::SyntheticRom image() {
     tvxq_test::SyntheticRom r;
@@ -74,11 +68,7 @@ void place() {
 }
 
 void set_up() {
-    image().install();
-    tvxq77_install_game();
-    tvxq_test::guest_reset(s_dispatch_table, s_dispatch_table_rows);
-    g_machine_links.gunit_add = count_units;
-    game_bench::g_bench_floor_runs = 0;
+    game_bench::start(image(), s_dispatch_table, s_dispatch_table_rows);
     poke8(ram::kGameState, 0x04);      // the selection runs, the first team has the ball
     poke16(ram::kControllerSides, 1);  // pad 0 plays the first team, pad 1 the second
     poke16(ram::kControllerSide1, 2);
@@ -116,8 +106,7 @@ void BM_BetweenPlaySelectionFrame(benchmark::State &state) {
     state.counters["guest_cycles"] = static_cast<double>(cycles) / n;
     state.counters["floor_runs_per_frame"] =
         static_cast<double>(game_bench::g_bench_floor_runs) / n;
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 }  // namespace

@@ -37,10 +37,7 @@ void set_up(const tvxq_test::SyntheticRom &rom) {
     m68k_write16(ram::kPlaneAShift, 6);
 }
 
-void tear_down() {
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
-}
+void tear_down() { game_bench::finish(); }
 
 void report(benchmark::State &state, uint64_t insns, uint64_t cycles) {
     const double calls = static_cast<double>(state.iterations());

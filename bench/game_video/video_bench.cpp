@@ -71,8 +71,7 @@ void palette_step(benchmark::State &state, bool all_differ) {
         cycles += g_cycle_accumulator;
     }
     report(state, insns, cycles);
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 void BM_PaletteStepAllColoursWritten(benchmark::State &state) { palette_step(state, true); }
@@ -101,8 +100,7 @@ void dma_to_vram(benchmark::State &state, uint32_t source, uint16_t words) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * words * 2);
     report(state, insns, cycles);
-    tvxq_test::guest_reset();
-    machine_links_reset_defaults();
+    game_bench::finish();
 }
 
 void BM_DmaToVram(benchmark::State &state) { dma_to_vram(state, 0x0A2000, 0x800); }

@@ -49,8 +49,9 @@ void BM_LauncherStartToFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_LauncherStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The dashboard's CPU side: ImGui frame, the views and the draw lists.
-void BM_DashboardFrame(benchmark::State &state) {
+// One launcher view's CPU side: ImGui frame, the views and the draw lists,
+// on a model set up as the launcher sets it up with the given view open.
+void run_view_frames(benchmark::State &state, LauncherView view) {
     ImGuiContext *ctx = headless_imgui_context();
     LauncherTheme theme{};
     launcher_theme_by_name(theme, "genesis");
@@ -60,6 +61,7 @@ void BM_DashboardFrame(benchmark::State &state) {
     auto model = std::make_unique<LauncherModel>();
     const LauncherSettings settings{};
     launcher_model_init(model.get(), &settings, &config, "");
+    model->view = view;
     for (auto _ : state) {
         ImGui::NewFrame();
         draw_ui(model.get(), theme, 1100.0f);
@@ -69,30 +71,14 @@ void BM_DashboardFrame(benchmark::State &state) {
     g_th = nullptr;
     ImGui::DestroyContext(ctx);
 }
+
+// The dashboard, the view the launcher opens on.
+void BM_DashboardFrame(benchmark::State &state) { run_view_frames(state, kViewDashboard); }
 BENCHMARK(BM_DashboardFrame)->Unit(benchmark::kMicrosecond);
 
-// The controller configuration view's CPU side: the source section, the
-// binding table and the keyboard-profile row, drawn for player 1.
-void BM_ControllerViewFrame(benchmark::State &state) {
-    ImGuiContext *ctx = headless_imgui_context();
-    LauncherTheme theme{};
-    launcher_theme_by_name(theme, "genesis");
-    g_th = &theme;
-    RecompLauncherCConfig config;
-    launcher_fill_config(&config, "Tovrik VXQ 77", "settings.ini", nullptr);
-    auto model = std::make_unique<LauncherModel>();
-    const LauncherSettings settings{};
-    launcher_model_init(model.get(), &settings, &config, "");
-    model->view = kViewController;
-    for (auto _ : state) {
-        ImGui::NewFrame();
-        draw_ui(model.get(), theme, 1100.0f);
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
-    }
-    g_th = nullptr;
-    ImGui::DestroyContext(ctx);
-}
+// The controller configuration view: the source section, the binding table
+// and the keyboard-profile row, drawn for player 1.
+void BM_ControllerViewFrame(benchmark::State &state) { run_view_frames(state, kViewController); }
 BENCHMARK(BM_ControllerViewFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -357,14 +357,25 @@ struct RecompLauncherCTpakInfo {
 struct RecompLauncherCCustomContentType {
     char id[96];
     char label[128];
-    char description[256];
+    char description[512];    // the import button's tooltip
+    char file_patterns[128];  // comma-separated, e.g. "*.zip, *.pack"
+    char filter_label[128];
+    int folder;    // 1: the content is a folder
     int pathless;  // can be imported without choosing a path
 };
 
+// One installed piece of content as the Custom Content view lists it.
 struct RecompLauncherCCustomContentItem {
     char id[96];
-    char label[128];
-    char path[1024];
+    char name[128];
+    char kind[96];
+    char description[512];
+    char hover[1024];
+    char status[256];
+    int status_warning;
+    char badge[128];
+    char badge_details[1024];
+    int removable;
 };
 
 struct RecompLauncherCCustomContentStatus {
@@ -379,11 +390,17 @@ struct RecompLauncherCReviewItem {
     char label[128];
     char description[512];
     char default_value[256];
-    int kind;  // 0, 1 with choices, 2
+    int kind;  // 0 text, 1 a choice among choice_count, 2 a path
     int choice_count;
     char default_text[1024];
-    char extra_a[128];
-    char extra_b[128];
+    char file_patterns[128];  // of a path item's Browse, comma-separated
+    char filter_label[128];
+};
+
+// One choice of a review item (kind 1).
+struct RecompLauncherCReviewChoice {
+    char value[256];
+    char label[256];
 };
 
 struct RecompLauncherCReviewAnswer {
@@ -394,6 +411,7 @@ struct RecompLauncherCReviewAnswer {
 
 struct RecompLauncherCCustomContentOps {
     void *user;
+    const char *description;  // shown under the view's title; may be null
     const char *(*last_error)(void *user);
     int (*type_count)(void *user);
     int (*type_get)(void *user, int index, RecompLauncherCCustomContentType *out);
@@ -406,7 +424,7 @@ struct RecompLauncherCCustomContentOps {
     const char *(*review_error)(void *user);
     int (*review_count)(void *user);
     int (*review_get)(void *user, int index, RecompLauncherCReviewItem *out);
-    int (*choice_get)(void *user, int item, int choice, char *label, size_t size);
+    int (*choice_get)(void *user, const char *item_id, int index, RecompLauncherCReviewChoice *out);
     int (*submit)(void *user, const RecompLauncherCReviewAnswer *answers, int count);
     int (*cancel)(void *user);
     int (*remove_installed)(void *user, const RecompLauncherCCustomContentItem *item);
@@ -659,6 +677,10 @@ struct RecompLauncherCConfig {
     int (*verified_rom_changed)(const char *path);
     const RecompLauncherCSystemFileOps *system_file_ops;
     const RecompLauncherCCustomContentOps *custom_content_ops;
+    // The content types that import music: a folder and a pack (null or
+    // empty: none). Picks of these import at once, without the name popup.
+    const char *music_folder_type_id;
+    const char *music_pack_type_id;
     const RecompLauncherCRomSourceOps *rom_source_ops;
     const RecompLauncherCSaveImportOps *save_import_ops;
     // The size a native save has (0 when any size will do).

@@ -357,6 +357,8 @@ struct LauncherModel {
     bool tpak_save_ready[4];
     // Custom content and DLC.
     const RecompLauncherCCustomContentOps *custom_content_ops;
+    const char *music_folder_type_id;  // from the configuration; may be null
+    const char *music_pack_type_id;
     RecompLauncherCCustomContentStatus content_status;
     char content_message[256];
     bool content_review_ready;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -154,6 +155,10 @@ void toolbar(LauncherModel *model, int card);
 std::string fit(std::string text, float width);
 // How many rows a pane's five bottom buttons take in a content width.
 int bottom_button_rows(int card, float content_width);
+// The side of a block of a pane's strip in a body width.
+float block_side(float body_width);
+// Which icon frame of `frames` a save shows at UI time `seconds`.
+size_t icon_frame(size_t frames, double seconds);
 
 // After the frame: the pending pick goes to the platform's card picker; its
 // answer reaches the pick's callback or the notice line.

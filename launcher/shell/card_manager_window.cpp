@@ -112,7 +112,7 @@ void refresh_glyph(ImVec2 button_min) {
 }
 
 void block_strip(const cardview::View &v) {
-    const float b = std::clamp((ImGui::GetContentRegionAvail().x - 42.0f) / 15.0f, 2.0f, 22.0f);
+    const float b = block_side(ImGui::GetContentRegionAvail().x);
     const ImU32 free_colour = ImGui::GetColorU32(ImGuiCol_FrameBg);
     for (int n = 0; n < 15; ++n) {
         if (n > 0) ImGui::SameLine(0.0f, 3.0f);
@@ -133,10 +133,7 @@ void icon_cell(const cardview::Save &s) {
     dl->AddRectFilled(p, ImVec2(p.x + 32.0f, p.y + 32.0f), ImGui::GetColorU32(ImGuiCol_FrameBg),
                       4.0f);
     if (!s.icons.empty()) {
-        const double period = s.icons.size() == 2 ? 0.32 : 0.22;
-        const size_t frame =
-            static_cast<size_t>(std::floor(ImGui::GetTime() / period)) % s.icons.size();
-        const uint8_t *px = s.icons[frame].data();
+        const uint8_t *px = s.icons[icon_frame(s.icons.size(), ImGui::GetTime())].data();
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 16; ++x) {
                 const uint8_t *c = px + (y * 16 + x) * 4;
@@ -253,6 +250,14 @@ std::string fit(std::string text, float width) {
         if (!text.empty() && text_width(shortened.c_str()) <= width) return shortened;
     }
     return "...";
+}
+
+float block_side(float body_width) { return std::clamp((body_width - 42.0f) / 15.0f, 2.0f, 22.0f); }
+
+size_t icon_frame(size_t frames, double seconds) {
+    if (frames == 0) return 0;
+    const double period = frames == 2 ? 0.32 : 0.22;
+    return static_cast<size_t>(std::floor(seconds / period)) % frames;
 }
 
 int bottom_button_rows(int card, float content_width) {

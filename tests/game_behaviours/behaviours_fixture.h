@@ -56,8 +56,8 @@ std::vector<uint32_t> seen_addresses();
 // What the stand-in of the controller test answers (Z clear when true).
 void set_controller_plays(bool plays);
 
-// The generator of $01C09C as its Part states it: the draw below n that the
-// next call gives from seed, and the seed after it.
+// A model of the generator at $01C09C, written apart from the routine: the
+// draw below n that the next call gives from seed, and the seed after it.
 uint16_t draw_below(uint32_t *seed, uint16_t n);
 // A seed whose next draw below n is want.
 uint32_t seed_giving(uint16_t n, uint16_t want);

@@ -19,7 +19,7 @@ protected:
         rom_.put16(0x0A86C2, 0x7FFF);  // no scenery in view
         install();
     }
-    // The layers of other Parts as tagged stand-ins, in the build's order.
+    // The layers built elsewhere as tagged stand-ins, in the build's order.
     void stand_in_layers() {
         table_.add(0x010A98, tagged<0x010A98, 2>)
             .add(0x022EFC, tagged<0x022EFC, 7>)

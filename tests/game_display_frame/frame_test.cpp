@@ -18,9 +18,13 @@
 #include "tests/support/asm68k.h"
 #include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/screen_kit.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace {
+
+using tvxq_test::colour;
+using tvxq_test::vdp_command;
 
 constexpr uint16_t kVramSprites = 0xF800;
 
@@ -44,8 +48,6 @@ void put_digit(tvxq_test::SyntheticRom &rom, int d) {
     }
 }
 
-uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
-
 tvxq_test::SyntheticRom scene_rom() {
     tvxq_test::SyntheticRom rom;
     tvxq_test::Asm68k(0x01B672, "RTS").put(rom);  // the state display falls back here
@@ -55,8 +57,6 @@ tvxq_test::SyntheticRom scene_rom() {
     rom.put16(kClockPositions + 4, 128 + 200).put16(kClockPositions + 6, 128 + 150);
     return rom;
 }
-
-void vdp_command(uint16_t word) { m68k_write16(0xC00004, word); }
 
 // The VDP as the match screen keeps it: H40, planes at $C000 / $E000, the
 // sprite table at $F800, the h-scroll table at $FC00, a green backdrop and

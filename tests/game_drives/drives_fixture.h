@@ -17,26 +17,19 @@
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace game_drives {
 
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-inline uint8_t peek8(uint32_t a) { return g_ram[a & 0xFFFF]; }
-inline uint16_t peek16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
-inline uint32_t peek32(uint32_t a) { return uint32_t(peek16(a)) << 16 | peek16(a + 2); }
-inline void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-inline void poke16(uint32_t a, uint16_t w) {
-    g_ram[a & 0xFFFF] = static_cast<uint8_t>(w >> 8);
-    g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(w);
-}
-inline void poke32(uint32_t a, uint32_t v) {
-    poke16(a, static_cast<uint16_t>(v >> 16));
-    poke16(a + 2, static_cast<uint16_t>(v));
-}
+using tvxq_test::peek16;
+using tvxq_test::peek32;
+using tvxq_test::peek8;
+using tvxq_test::poke16;
+using tvxq_test::poke32;
+using tvxq_test::poke8;
 
 // A scratch word the cartridge code behind the strips writes.
 constexpr uint32_t kFloorMark = 0xFFF000;

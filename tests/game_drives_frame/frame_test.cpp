@@ -22,12 +22,18 @@
 #include "runtime/recomp_ops.h"
 #include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/screen_kit.h"
 #include "tests/support/synthetic_rom.h"
 
 extern "C" const DispatchTableRow s_dispatch_table[];
 extern "C" const uint32_t s_dispatch_table_rows;
 
 namespace {
+
+using tvxq_test::colour;
+using tvxq_test::put_tile;
+using tvxq_test::vdp_command;
+using tvxq_test::vram_address;
 
 constexpr uint32_t kTeams = 0x180000;
 constexpr uint32_t kPicture = 0x190000;
@@ -37,23 +43,6 @@ constexpr uint16_t kGlyphTiles = 0x100;  // tile of character c: $100 + c
 constexpr uint16_t kBandTiles = 0x040;   // the header band's two tiles
 constexpr uint16_t kNextFreeTile = 0x200;
 constexpr uint8_t kColumn = 0xFC, kRow = 0xFB, kRowStep = 0xFA, kPlane = 0xF9;
-
-struct Glyph {
-    char c;
-    uint16_t rows[5];
-};
-constexpr Glyph kGlyphs[] = {
-    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 7, 1, 7}},
-    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
-    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'C', {3, 4, 4, 4, 3}},
-    {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'I', {7, 2, 2, 2, 7}}, {'K', {5, 5, 6, 5, 5}},
-    {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}}, {'O', {2, 5, 5, 5, 2}},
-    {'P', {6, 5, 6, 4, 4}}, {'R', {6, 5, 6, 5, 5}}, {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}},
-    {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}}, {'Y', {5, 5, 2, 2, 2}}, {'-', {0, 0, 7, 0, 0}},
-    {':', {0, 2, 0, 2, 0}}, {'<', {1, 2, 4, 2, 1}}, {'>', {4, 2, 1, 2, 4}},
-};
-
-uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
 
 // A text record of the given length: its bytes, then zeros (command 0,
 // which does nothing here).
@@ -115,14 +104,9 @@ void page_caller() {
 
 tvxq_test::SyntheticRom drive_rom() {
     tvxq_test::SyntheticRom rom;
-    rom.put32(0x014950, kNoCommand);
-    rom.put32(0x014950 + 16, 0x0149AE);  // $FC: the column
-    rom.put32(0x014950 + 20, 0x0149BE);  // $FB: the row
+    tvxq_test::put_text_setup(rom, kNoCommand, kGlyphTiles);
     rom.put32(0x014950 + 24, 0x0149DE);  // $FA: the row moved
     rom.put32(0x014950 + 28, 0x014988);  // $F9: the plane
-    rom.put32(0x146E84, 0x100).put16(0x146F80, 128).put16(0x146F82, 1);
-    for (int c = 0; c < 128; ++c)
-        rom.put16(0x146F84 + 2 * c, static_cast<uint16_t>(kGlyphTiles + c));
     // Team 1 plays with picture 0.
     rom.put32(0x0024D8 + 4, kTeams).put16(kTeams + 8, 0).put32(0x157932, kPicture);
     // The summary's texts, on plane B above the band (rows 10..27); the
@@ -174,12 +158,6 @@ tvxq_test::SyntheticRom drive_rom() {
     return rom;
 }
 
-void vdp_command(uint16_t word) { m68k_write16(0xC00004, word); }
-void vram_address(uint32_t a) {
-    vdp_command(static_cast<uint16_t>(0x4000 | (a & 0x3FFF)));
-    vdp_command(static_cast<uint16_t>(a >> 14));
-}
-
 // H40, plane A at $C000, plane B at $E000, 64 x 32 cells, the h-scroll
 // table at $FC00 read per cell row; the glyphs, the bars' pieces and the
 // band's two tiles.
@@ -187,20 +165,7 @@ void set_up_vdp() {
     for (uint16_t w :
          {0x8004, 0x8174, 0x8230, 0x8407, 0x857C, 0x8700, 0x8B02, 0x8C81, 0x8D3F, 0x8F02, 0x9001})
         vdp_command(w);
-    auto tile = [](uint16_t index, const uint32_t rows[8]) {
-        vram_address(32u * index);
-        for (int r = 0; r < 8; ++r) {
-            m68k_write16(0xC00000, static_cast<uint16_t>(rows[r] >> 16));
-            m68k_write16(0xC00000, static_cast<uint16_t>(rows[r]));
-        }
-    };
-    for (const Glyph &g : kGlyphs) {
-        uint32_t rows[8] = {};
-        for (int r = 0; r < 5; ++r)
-            for (int b = 0; b < 3; ++b)
-                if (g.rows[r] >> (2 - b) & 1) rows[r + 1] |= 0x11u << (4 * (6 - 2 * b) - 4);
-        tile(static_cast<uint16_t>(kGlyphTiles + g.c), rows);
-    }
+    tvxq_test::put_glyph_tiles(kGlyphTiles);
     // Bar pieces 1..18: 1..8 pixels from the left, 9 whole, 10..17 0..7
     // pixels from the right, 18 whole; rows 2..5 in colour 3.
     for (int k = 1; k <= 18; ++k) {
@@ -209,14 +174,14 @@ void set_up_vdp() {
         uint32_t line = 0;
         for (int x = 0; x < 8; ++x) line = line << 4 | ((x < left || x >= 8 - right) ? 3u : 0u);
         const uint32_t rows[8] = {0, 0, line, line, line, line, 0, 0};
-        tile(static_cast<uint16_t>(kGlyphTiles + k), rows);
+        put_tile(static_cast<uint16_t>(kGlyphTiles + k), rows);
     }
     const uint32_t stripe_a[8] = {0x11111111, 0x11111111, 0x22222222, 0x22222222,
                                   0x11111111, 0x11111111, 0x22222222, 0x22222222};
     const uint32_t stripe_b[8] = {0x12121212, 0x21212121, 0x12121212, 0x21212121,
                                   0x12121212, 0x21212121, 0x12121212, 0x21212121};
-    tile(kBandTiles, stripe_a);
-    tile(kBandTiles + 1, stripe_b);
+    put_tile(kBandTiles, stripe_a);
+    put_tile(kBandTiles + 1, stripe_b);
 }
 
 // What the vertical blank would upload: the scroll table and the colours
@@ -237,8 +202,7 @@ protected:
         tvxq_test::guest_reset();
         drive_rom().install();
         tvxq77_install_game();
-        for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
-            table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
+        tvxq_test::add_routines(table_, s_dispatch_table, s_dispatch_table_rows);
         table_.add(kNoCommand, no_command).add(0x01715A, frame_wait);
         table_.add(0x017148, recorded_pad).add(0x017142, leave_page);
         table_.add(kPageCaller, page_caller);

@@ -1,6 +1,9 @@
 #include "tests/game_field/contact_fixture.h"
 #include "game/ram_map.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "runtime/recomp_contract.h"
 
 namespace field_test {
@@ -71,6 +74,21 @@ void put_player(uint32_t n, int16_t across, int16_t along, bool offence) {
     w16(o + 56, static_cast<uint16_t>(n));
     w8(o + 66, offence ? 0x20 : 0x00);
     w16(ram::kObjectOrderKeys + 2 * n, static_cast<uint16_t>(along));
+}
+
+void build_object_order() {
+    std::vector<uint32_t> objects(24);
+    std::iota(objects.begin(), objects.end(), 0u);
+    std::stable_sort(objects.begin(), objects.end(), [](uint32_t a, uint32_t b) {
+        return static_cast<int16_t>(r16(object(a) + 36)) <
+               static_cast<int16_t>(r16(object(b) + 36));
+    });
+    for (uint16_t r = 0; r < 24; ++r) {
+        const uint32_t n = objects[r];
+        w8(ram::kObjectOrderList + r, static_cast<uint8_t>(2 * n));
+        w16(ram::kObjectOrderRanks + 2 * n, r);
+        w16(ram::kObjectOrderKeys + 2 * n, r16(object(n) + 36));
+    }
 }
 
 }  // namespace field_test

@@ -32,4 +32,8 @@ protected:
 // along-field key he was last placed with.
 void put_player(uint32_t n, int16_t across, int16_t along, bool offence);
 
+// The object order as the play set-up builds it: the 24 players by their
+// along-field position (+36), ties by number, with their ranks and keys.
+void build_object_order();
+
 }  // namespace field_test

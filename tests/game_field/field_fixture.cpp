@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/recomp_contract.h"
+#include "tests/support/work_ram.h"
 
 namespace field_test {
 
@@ -199,18 +200,12 @@ void put_animation(uint16_t number, uint16_t flags, uint8_t count, uint8_t step)
     r.put8(list, count).put8(list + 1, step);
 }
 
-uint8_t r8(uint32_t a) { return g_ram[a & 0xFFFF]; }
-uint16_t r16(uint32_t a) { return static_cast<uint16_t>(r8(a) << 8 | r8(a + 1)); }
-uint32_t r32(uint32_t a) { return uint32_t(r16(a)) << 16 | r16(a + 2); }
-void w8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void w16(uint32_t a, uint16_t v) {
-    w8(a, static_cast<uint8_t>(v >> 8));
-    w8(a + 1, static_cast<uint8_t>(v));
-}
-void w32(uint32_t a, uint32_t v) {
-    w16(a, static_cast<uint16_t>(v >> 16));
-    w16(a + 2, static_cast<uint16_t>(v));
-}
+uint8_t r8(uint32_t a) { return tvxq_test::peek8(a); }
+uint16_t r16(uint32_t a) { return tvxq_test::peek16(a); }
+uint32_t r32(uint32_t a) { return tvxq_test::peek32(a); }
+void w8(uint32_t a, uint8_t v) { tvxq_test::poke8(a, v); }
+void w16(uint32_t a, uint16_t v) { tvxq_test::poke16(a, v); }
+void w32(uint32_t a, uint32_t v) { tvxq_test::poke32(a, v); }
 
 void FieldTest::SetUp() {
     s_log = StandInLog{};

@@ -2,9 +2,6 @@
 // each other book their hit and the searching one goes back, and a loose
 // ball coming down on a player is caught through the ball's own contact
 // step.
-#include <algorithm>
-#include <numeric>
-
 #include "game/ram_map.h"
 #include "tests/game_field/contact_fixture.h"
 
@@ -29,28 +26,13 @@ protected:
         w16(ram::kReceptionCountdown, 0xFF00);
         w16(object(22) + 40, 200);  // the ball high above everybody
     }
-    // The order as the play set-up builds it from every object's +36.
-    static void build_order() {
-        std::vector<uint32_t> objects(24);
-        std::iota(objects.begin(), objects.end(), 0u);
-        std::stable_sort(objects.begin(), objects.end(), [](uint32_t a, uint32_t b) {
-            return static_cast<int16_t>(r16(object(a) + 36)) <
-                   static_cast<int16_t>(r16(object(b) + 36));
-        });
-        for (uint16_t r = 0; r < 24; ++r) {
-            const uint32_t n = objects[r];
-            w8(ram::kObjectOrderList + r, static_cast<uint8_t>(2 * n));
-            w16(ram::kObjectOrderRanks + 2 * n, r);
-            w16(ram::kObjectOrderKeys + 2 * n, r16(object(n) + 36));
-        }
-    }
     void frame() { call(GuestCall().d(7, 1), 0x01D696, func_01D696); }
 };
 
 TEST_F(FrameContactTest, OpponentsRunningIntoEachOtherBookTheHit) {
     put_player(2, 0, 100, true);
     put_player(13, 0, 112, false);
-    build_order();
+    build_object_order();
     log().drive_along[2] = 16000;  // about two units a frame
     frame();
     EXPECT_EQ(r16(object(2) + 60), 13);
@@ -68,7 +50,7 @@ TEST_F(FrameContactTest, ALooseBallComingDownOnAPlayerIsCaught) {
     w16(object(22) + 36, 50);
     w16(object(22) + 40, 10);
     w16(object(22) + 54, static_cast<uint16_t>(-100));
-    build_order();
+    build_object_order();
     log().draws = {0};
     frame();
     EXPECT_EQ(r16(ram::kBallState), 5);

@@ -2,7 +2,6 @@
 // hands to the pair test (with what), the field limits, the return to the
 // saved position after a contact and the re-placement in the order.
 #include <algorithm>
-#include <numeric>
 
 #include "game/ram_map.h"
 #include "runtime/recomp_contract.h"
@@ -30,21 +29,6 @@ protected:
             w16(object(n) + 56, static_cast<uint16_t>(n));
         }
     }
-    // The order as the play set-up builds it from every object's +36.
-    static void build_order() {
-        std::vector<uint32_t> objects(24);
-        std::iota(objects.begin(), objects.end(), 0u);
-        std::stable_sort(objects.begin(), objects.end(), [](uint32_t a, uint32_t b) {
-            return static_cast<int16_t>(r16(object(a) + 36)) <
-                   static_cast<int16_t>(r16(object(b) + 36));
-        });
-        for (uint16_t r = 0; r < 24; ++r) {
-            const uint32_t n = objects[r];
-            w8(ram::kObjectOrderList + r, static_cast<uint8_t>(2 * n));
-            w16(ram::kObjectOrderRanks + 2 * n, r);
-            w16(ram::kObjectOrderKeys + 2 * n, r16(object(n) + 36));
-        }
-    }
     static void along(uint32_t n, int16_t a) { w16(object(n) + 36, static_cast<uint16_t>(a)); }
     tvxq_test::GuestCallResult step(uint32_t n) {
         return call(GuestCall().a(3, rec(n)).d(6, n).d(2, 0x2222).d(7, 1), 0x020DB4, func_020DB4);
@@ -66,7 +50,7 @@ TEST_F(SearchTest, BothDirectionsStopAtTheFirstPlayerBeyond16AndPassOverTheOther
     along(4, 84);   // 16 behind: tested
     along(2, 83);   // the end of the search down
     along(1, 50);
-    build_order();
+    build_object_order();
     const uint16_t r = rank_of(5);
     auto result = step(5);
     ASSERT_EQ(pairs().size(), 4u);
@@ -95,7 +79,7 @@ TEST_F(SearchTest, BothDirectionsStopAtTheFirstPlayerBeyond16AndPassOverTheOther
 TEST_F(SearchTest, TheTopAndTheBottomOfTheOrder) {
     along(5, 700);  // above everybody
     along(6, 690);
-    build_order();
+    build_object_order();
     ASSERT_EQ(rank_of(5), 23);
     step(5);
     ASSERT_EQ(pairs().size(), 1u) << "nothing above: down only";
@@ -105,7 +89,7 @@ TEST_F(SearchTest, TheTopAndTheBottomOfTheOrder) {
     SetUp();
     along(5, -990);  // below everybody
     along(6, -985);
-    build_order();
+    build_object_order();
     ASSERT_EQ(rank_of(5), 0);
     step(5);
     ASSERT_EQ(pairs().size(), 1u) << "nothing below: up only";
@@ -117,7 +101,7 @@ TEST_F(SearchTest, ANeighbourAlreadyPassedIsTestedWithANegativeDistance) {
     along(5, 100);
     along(6, 110);
     along(7, 140);
-    build_order();
+    build_object_order();
     along(5, 120);  // moved past player 6 this frame
     step(5);
     ASSERT_GE(pairs().size(), 1u);
@@ -131,7 +115,7 @@ TEST_F(SearchTest, AnObjectOutOfTheContactsIsStillHeldInAndReplaced) {
     along(5, 100);
     along(6, 104);
     along(7, 108);
-    build_order();
+    build_object_order();
     w8(object(5) + 66, 0x04);
     along(5, 500);
     w16(object(5) + 52, 300);
@@ -159,7 +143,7 @@ TEST_F(SearchTest, FieldLimits) {
         SetUp();
         w16(object(c.n) + 0, static_cast<uint16_t>(c.across));
         along(c.n, c.along);
-        build_order();
+        build_object_order();
         w16(object(c.n) + 50, 7);
         w16(object(c.n) + 52, 7);
         step(c.n);
@@ -174,7 +158,7 @@ TEST_F(SearchTest, AfterAContactTheObjectGoesBackAndKeepsItsPlace) {
     along(5, 100);
     along(6, 108);
     along(7, 130);
-    build_order();
+    build_object_order();
     const std::vector<uint8_t> list(g_ram + (ram::kObjectOrderList & 0xFFFF),
                                     g_ram + (ram::kObjectOrderList & 0xFFFF) + 24);
     w32(object(5) + 0, 0x0030ABCD);
@@ -200,7 +184,7 @@ TEST_F(SearchTest, AfterAContactTheObjectGoesBackAndKeepsItsPlace) {
 
 TEST_F(SearchTest, TheContactFlagIsClearedFirst) {
     along(5, 100);
-    build_order();
+    build_object_order();
     w16(ram::kContactFlag, 0x5555);
     step(5);
     EXPECT_EQ(r16(ram::kContactFlag), 0);
@@ -227,7 +211,7 @@ TEST_F(SearchTest, ReplacementByNeighbourSwaps) {
         for (uint32_t n : {6u, 7u, 8u}) along(n, static_cast<int16_t>(110 + 10 * (n - 6)));
         along(4, 90);
         along(c.n, c.from);
-        build_order();
+        build_object_order();
         const uint16_t before = rank_of(c.n);
         along(c.n, c.to);
         step(c.n);

@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "runtime/recomp_contract.h"
+#include "tests/support/work_ram.h"
 
 namespace flow_test {
 
 namespace {
 
 StandInLog s_log;
-
-uint32_t ram_a(uint32_t a) { return a & 0xFFFF; }
 
 // The two sound calls: the word above the return address is the number; the
 // callee moves its return address over it and drops two bytes.
@@ -121,18 +120,12 @@ tvxq_test::SyntheticRom &rom() {
     return r;
 }
 
-uint8_t r8(uint32_t a) { return g_ram[ram_a(a)]; }
-uint16_t r16(uint32_t a) { return static_cast<uint16_t>(r8(a) << 8 | r8(a + 1)); }
-uint32_t r32(uint32_t a) { return uint32_t(r16(a)) << 16 | r16(a + 2); }
-void w8(uint32_t a, uint8_t v) { g_ram[ram_a(a)] = v; }
-void w16(uint32_t a, uint16_t v) {
-    w8(a, static_cast<uint8_t>(v >> 8));
-    w8(a + 1, static_cast<uint8_t>(v));
-}
-void w32(uint32_t a, uint32_t v) {
-    w16(a, static_cast<uint16_t>(v >> 16));
-    w16(a + 2, static_cast<uint16_t>(v));
-}
+uint8_t r8(uint32_t a) { return tvxq_test::peek8(a); }
+uint16_t r16(uint32_t a) { return tvxq_test::peek16(a); }
+uint32_t r32(uint32_t a) { return tvxq_test::peek32(a); }
+void w8(uint32_t a, uint8_t v) { tvxq_test::poke8(a, v); }
+void w16(uint32_t a, uint16_t v) { tvxq_test::poke16(a, v); }
+void w32(uint32_t a, uint32_t v) { tvxq_test::poke32(a, v); }
 
 tvxq_test::GuestTable routines_under_test() {
     tvxq_test::GuestTable t;

@@ -24,13 +24,18 @@
 #include "tests/game_flow/frame_driver.h"
 #include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/screen_kit.h"
 #include "tests/support/synthetic_rom.h"
-#include "video/gvdp_render.h"
 
 extern "C" const DispatchTableRow s_dispatch_table[];
 extern "C" const uint32_t s_dispatch_table_rows;
 
 namespace {
+
+using tvxq_test::colour;
+using tvxq_test::put_tile;
+using tvxq_test::text_record;
+using tvxq_test::vdp_command;
 
 constexpr uint32_t kNoCommand = 0x1F0000;
 constexpr uint16_t kGlyphTiles = 0x200;    // tile of character c: $200 + c
@@ -39,38 +44,6 @@ constexpr uint16_t kOverlayTiles = 0x080;  // the pad picture loads at +128
 constexpr uint32_t kMenuPicture = 0x1973B8;
 constexpr uint32_t kPadPicture = 0x168408;
 constexpr uint8_t kLeft = 0x04, kRight = 0x08, kStart = 0x80;
-
-// A 3 x 5 glyph per character, rows of three bits, drawn two pixels a bit.
-struct Glyph {
-    char c;
-    uint16_t rows[5];
-};
-constexpr Glyph kGlyphs[] = {
-    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 7, 1, 7}},
-    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
-    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
-    {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}},
-    {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}},
-    {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
-    {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
-    {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
-    {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
-    {':', {0, 2, 0, 2, 0}}, {'-', {0, 0, 7, 0, 0}},
-};
-
-uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
-
-// A text record of the given length: the column and row commands, the
-// text, then zeros (command 0, which does nothing here).
-void record(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t length, const std::string &text,
-            int column = -1, int row = -1) {
-    std::vector<uint8_t> bytes;
-    if (column >= 0) bytes.insert(bytes.end(), {0xFC, static_cast<uint8_t>(column)});
-    if (row >= 0) bytes.insert(bytes.end(), {0xFB, static_cast<uint8_t>(row)});
-    for (char c : text) bytes.push_back(static_cast<uint8_t>(c));
-    bytes.resize(length - 2u, 0);
-    rom.put16(at, length).put_bytes(at + 2, bytes);
-}
 
 // A picture_resource at r: the tiles (4-bit pixel rows) behind a count
 // word at r + 8, the palette, then the map.
@@ -92,20 +65,15 @@ void no_command() { recomp_rts(); }
 
 tvxq_test::SyntheticRom controller_rom() {
     tvxq_test::SyntheticRom rom;
-    rom.put32(0x014950, kNoCommand);
-    rom.put32(0x014950 + 16, 0x0149AE);  // $FC: the column
-    rom.put32(0x014950 + 20, 0x0149BE);  // $FB: the row
-    rom.put32(0x146E84, 0x100).put16(0x146F80, 128).put16(0x146F82, 1);
-    for (int c = 0; c < 128; ++c)
-        rom.put16(0x146F84 + 2 * c, static_cast<uint16_t>(kGlyphTiles + c));
+    tvxq_test::put_text_setup(rom, kNoCommand, kGlyphTiles);
     // The screen's texts, at the lengths its code leaves room for.
-    record(rom, 0x023294, 8, "", 4, 1);
-    record(rom, 0x0232CA, 8, "", 0, 12);
-    record(rom, 0x0232E2, 26, "CONTROLLER SET UP", 11, 3);
-    record(rom, 0x02331C, 38, "LEFT OR RIGHT TO TAKE A SIDE", 6, 6);
-    record(rom, 0x023354, 18, "CODE ", 15, 8);
-    record(rom, 0x00030C, 6, "77AB");
-    record(rom, 0x023374, 8, "", 20, 13);
+    text_record(rom, 0x023294, 8, "", 4, 1);
+    text_record(rom, 0x0232CA, 8, "", 0, 12);
+    text_record(rom, 0x0232E2, 26, "CONTROLLER SET UP", 11, 3);
+    text_record(rom, 0x02331C, 38, "LEFT OR RIGHT TO TAKE A SIDE", 6, 6);
+    text_record(rom, 0x023354, 18, "CODE ", 15, 8);
+    text_record(rom, 0x00030C, 6, "77AB");
+    text_record(rom, 0x023374, 8, "", 20, 13);
     // The menu picture: a 40 x 24 map, a frame around the window the screen
     // shows (columns 4-35, rows 12-21); no tiles, no palette of its own.
     std::vector<uint16_t> menu(40 * 24, 1);
@@ -138,18 +106,6 @@ tvxq_test::SyntheticRom controller_rom() {
     return rom;
 }
 
-void vdp_command(uint16_t word) { m68k_write16(0xC00004, word); }
-
-void put_tile(uint16_t index, const uint32_t rows[8]) {
-    const uint32_t a = 32u * index;
-    vdp_command(static_cast<uint16_t>(0x4000 | (a & 0x3FFF)));
-    vdp_command(static_cast<uint16_t>(a >> 14));
-    for (int r = 0; r < 8; ++r) {
-        m68k_write16(0xC00000, static_cast<uint16_t>(rows[r] >> 16));
-        m68k_write16(0xC00000, static_cast<uint16_t>(rows[r]));
-    }
-}
-
 // H40, plane A at $C000, plane B at $E000, 64 x 32 cells, the h-scroll
 // table at $FC00; the glyphs, the menu's frame tiles and palette line 0, as
 // the menu before the screen leaves them.
@@ -157,13 +113,7 @@ void set_up_vdp() {
     for (uint16_t w :
          {0x8004, 0x8164, 0x8230, 0x8407, 0x857C, 0x8700, 0x8B00, 0x8C81, 0x8D3F, 0x8F02, 0x9001})
         vdp_command(w);
-    for (const Glyph &g : kGlyphs) {
-        uint32_t rows[8] = {};
-        for (int r = 0; r < 5; ++r)
-            for (int b = 0; b < 3; ++b)
-                if (g.rows[r] >> (2 - b) & 1) rows[r + 1] |= 0x11u << (4 * (6 - 2 * b) - 4);
-        put_tile(static_cast<uint16_t>(kGlyphTiles + g.c), rows);
-    }
+    tvxq_test::put_glyph_tiles(kGlyphTiles);
     const uint32_t frame[8] = {0x33333333, 0x30000003, 0x30333303, 0x30300303,
                                0x30300303, 0x30333303, 0x30000003, 0x33333333};
     put_tile(kMenuTiles + 2, frame);
@@ -192,12 +142,10 @@ protected:
         tvxq_test::guest_reset();
         controller_rom().install();
         tvxq77_install_game();
-        for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
-            table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
+        tvxq_test::add_routines(table_, s_dispatch_table, s_dispatch_table_rows);
         table_.add(kNoCommand, no_command).add(0x01715A, frame_wait);
         table_.install();
-        gvdp_set_widescreen(0, 0, 0, 0);
-        gvdp_set_unlimited_sprites(0);
+        tvxq_test::use_console_picture();
         set_up_vdp();
         const uint16_t planes[9] = {0xFC00, 0xF800, 0xC000, 6, 0xB000, 6, 0xE000, 6, 32};
         for (int i = 0; i < 9; ++i) m68k_write16(ram::kPlaneTable + 2 * i, planes[i]);
@@ -250,9 +198,9 @@ tvxq_test::SyntheticRom report_rom() {
         rom.put16(at, length).put_bytes(at + 2, bytes);
         at += length;
     }
-    record(rom, 0x024988, 6, "", 2, 4);
-    record(rom, 0x00030C, 20, "PROGRAM STOPPED");
-    record(rom, 0x02499E, 20, "RUNNING ", 2, 6);
+    text_record(rom, 0x024988, 6, "", 2, 4);
+    text_record(rom, 0x00030C, 20, "PROGRAM STOPPED");
+    text_record(rom, 0x02499E, 20, "RUNNING ", 2, 6);
     rom.put16(0x024A2C, 6).put_bytes(0x024A2E, {0xFC, 2, 0xFA, 2});
     return rom;
 }
@@ -281,12 +229,10 @@ protected:
         tvxq_test::guest_reset();
         report_rom().install();
         tvxq77_install_game();
-        for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
-            table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
+        tvxq_test::add_routines(table_, s_dispatch_table, s_dispatch_table_rows);
         table_.add(kNoCommand, no_command).add(0x02494E, behind_the_block);
         table_.install();
-        gvdp_set_widescreen(0, 0, 0, 0);
-        gvdp_set_unlimited_sprites(0);
+        tvxq_test::use_console_picture();
         set_up_vdp();
         // What the game showed before: plane A of dots, which the window
         // leaves in sight below its 26 rows.

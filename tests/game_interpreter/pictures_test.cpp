@@ -22,10 +22,12 @@
 #include "runtime/recomp_ops.h"
 #include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/screen_kit.h"
 #include "tests/support/synthetic_rom.h"
 
 namespace {
 
+using tvxq_test::colour;
 using tvxq_test::GuestCall;
 using tvxq_test::SyntheticRom;
 using Bytes = std::vector<uint8_t>;
@@ -161,8 +163,6 @@ void put_layout(SyntheticRom &rom, uint32_t at) {
 void put_colour_map(SyntheticRom &rom, uint32_t at) {
     rom.put_bytes(at, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF});
 }
-
-uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
 
 // A graphics_resource at r: n tiles behind the descriptor at +8, then four
 // palette lines (unless the resource's palette is never taken), then a

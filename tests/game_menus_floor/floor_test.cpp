@@ -18,6 +18,7 @@
 #include "tests/support/asm68k.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 extern "C" const DispatchTableRow s_dispatch_table[];
 extern "C" const uint32_t s_dispatch_table_rows;
@@ -32,9 +33,7 @@ void count_units(int unit, uint64_t n) {
     if (unit == kUnitFloorRuns) s_floor_runs += n;
 }
 
-uint16_t peek16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
+using tvxq_test::peek16;
 
 void install(const tvxq_test::SyntheticRom &rom) {
     rom.install();

@@ -9,6 +9,7 @@
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ using tvxq_test::GuestCallResult;
 constexpr uint32_t kSelectors = 0x0141FC;
 constexpr uint32_t kCategories = 0x01423C;
 
-uint16_t peek16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
+using tvxq_test::peek16;
 uint32_t team_data(uint32_t t) { return 0x040000 + 0x20 * t; }
 uint32_t field_picture(uint32_t n) { return 0x100000 + 0x1000 * n; }
 uint32_t second_picture(uint32_t n) { return 0x110000 + 0x1000 * n; }

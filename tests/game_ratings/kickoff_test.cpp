@@ -12,15 +12,14 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-uint16_t peek16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
+using tvxq_test::peek16;
 
 std::vector<uint32_t> s_log;  // what ran: routine addresses and values
 uint16_t s_name_length = 12;

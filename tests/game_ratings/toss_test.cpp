@@ -13,6 +13,7 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ constexpr uint32_t kRemap = 0x170D1C;
 constexpr uint32_t kAnimation = 0x16DCEE;
 constexpr uint32_t kColours = 0x1571D6;
 
-uint16_t peek16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
+using tvxq_test::peek16;
 
 struct Draw {
     uint32_t map, tiles;

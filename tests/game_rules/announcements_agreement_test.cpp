@@ -18,6 +18,7 @@
 #include "tests/game_rules/announcement_image.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
+#include "tests/support/number_text_form.h"
 
 // The routine table of the routines built into this program.
 extern "C" const DispatchTableRow s_dispatch_table[];
@@ -30,41 +31,9 @@ using tvxq_test::Asm68k;
 using tvxq_test::FloorCase;
 using tvxq_test::GuestCall;
 
-// The number text of the library: digits in front of $FFE2D4 by division.
-void put_number_text(tvxq_test::SyntheticRom &rom) {
-    Asm68k(0x01CE12, R"(
-                LEA     $E2D4.w,A1
-                MOVE.L  D0,-(SP)
-                TST.W   D0
-                BPL.S   digit
-                NEG.W   D0
-        digit:  EXT.L   D0
-                DIVU    #10,D0
-                SWAP    D0
-                ADDI.W  #$30,D0
-                MOVE.B  D0,-(A1)
-                SWAP    D0
-                TST.W   D0
-                BNE.S   digit
-                TST.W   2(SP)
-                BPL.S   count
-                MOVE.B  #$2D,-(A1)
-        count:  MOVE.W  #$E2D6,D0
-                SUB.W   A1,D0
-                BTST    #0,D0
-                BEQ.S   even
-                CLR.B   -(A1)
-                ADDQ.W  #1,D0
-        even:   MOVE.W  D0,-(A1)
-                MOVE.L  (SP)+,D0
-                RTS
-        )")
-        .put(rom);
-}
-
 void put_texts(tvxq_test::SyntheticRom &rom) {
     put_announcements(rom);
-    put_number_text(rom);
+    tvxq_test::put_number_text_form(rom);
 }
 
 // The neighbours of the after-play step on the path of the cases: the

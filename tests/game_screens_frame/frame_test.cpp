@@ -19,6 +19,7 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/screen_kit.h"
 #include "tests/support/synthetic_rom.h"
 
 extern "C" const DispatchTableRow s_dispatch_table[];
@@ -26,44 +27,16 @@ extern "C" const uint32_t s_dispatch_table_rows;
 
 namespace {
 
+using tvxq_test::colour;
+using tvxq_test::text_record;
+using tvxq_test::vdp_command;
+
 constexpr uint32_t kSchedules = 0x166E60;
 constexpr uint32_t kTeams = 0x180000;
 constexpr uint32_t kNoCommand = 0x1F0000;
 constexpr uint16_t kRound = 4;
 constexpr uint16_t kGlyphTiles = 0x100;   // tile of character c: $100 + c
 constexpr uint16_t kMarkerTiles = 0x200;  // the marker picture's 40 tiles
-
-// A 3 x 5 glyph per character, rows of three bits, drawn two pixels a bit.
-struct Glyph {
-    char c;
-    uint16_t rows[5];
-};
-constexpr Glyph kGlyphs[] = {
-    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 7, 1, 7}},
-    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
-    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
-    {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}},
-    {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}},
-    {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
-    {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
-    {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
-    {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
-    {'-', {0, 0, 7, 0, 0}}, {'>', {4, 2, 1, 2, 4}}, {'.', {0, 0, 0, 0, 2}}, {'#', {5, 7, 5, 7, 5}},
-};
-
-uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
-
-// A text record of the given length: the column and row commands, the
-// text, then zeros (command 0, which does nothing here).
-void record(tvxq_test::SyntheticRom &rom, uint32_t at, uint16_t length, const std::string &text,
-            int column = -1, int row = -1) {
-    std::vector<uint8_t> bytes;
-    if (column >= 0) bytes.insert(bytes.end(), {0xFC, static_cast<uint8_t>(column)});
-    if (row >= 0) bytes.insert(bytes.end(), {0xFB, static_cast<uint8_t>(row)});
-    for (char c : text) bytes.push_back(static_cast<uint8_t>(c));
-    bytes.resize(length - 2u, 0);
-    rom.put16(at, length).put_bytes(at + 2, bytes);
-}
 
 void frame_wait() { recomp_rts(); }
 void start_key() {
@@ -74,58 +47,51 @@ void no_command() { recomp_rts(); }
 
 tvxq_test::SyntheticRom season_rom() {
     tvxq_test::SyntheticRom rom;
-    rom.put32(0x014950, kNoCommand);
-    rom.put32(0x014950 + 16, 0x0149AE);  // $FC: the column
-    rom.put32(0x014950 + 20, 0x0149BE);  // $FB: the row
-    rom.put32(0x146E84, 0x100).put16(0x146F80, 128).put16(0x146F82, 1);
-    for (int c = 0; c < 128; ++c)
-        rom.put16(0x146F84 + 2 * c, static_cast<uint16_t>(kGlyphTiles + c));
+    tvxq_test::put_text_setup(rom, kNoCommand, kGlyphTiles);
     const char *names[10] = {"LIONS", "BEARS", "HAWKS", "WOLVES", "STAGS",
                              "OWLS",  "FOXES", "RAMS",  "BULLS",  "CRANES"};
     for (int n = 0; n < 10; ++n) {
         const uint32_t d = kTeams + 64u * n;
         rom.put32(0x0024D8 + 4u * n, d).put16(d + 2, 16).put16(d + 6, n == 3 ? 1 : n == 6 ? 7 : 0);
-        record(rom, d + 16, 12, names[n]);
+        text_record(rom, d + 16, 12, names[n]);
     }
     for (int f = 0; f < 5; ++f)
         rom.put8(kSchedules + 28 * kRound + 2 * f, static_cast<uint8_t>(2 * f))
             .put8(kSchedules + 28 * kRound + 2 * f + 1, static_cast<uint8_t>(2 * f + 1));
     rom.put16(kSchedules + 28 * kRound + 10, 0xFFFF);
     // The round screen.
-    record(rom, 0x012208, 34, "THIS ROUND", 2, 0);
-    record(rom, 0x012234, 40, "ANOTHER ROUND", 2, 0);
-    record(rom, 0x01226C, 30, "LEAGUE", 28, 0);
-    record(rom, 0x012294, 30, "PLAYOFFS", 28, 0);
-    record(rom, 0x0122E0, 8, "", 0, 2);
-    record(rom, 0x012316, 14, "ROUND ");
-    record(rom, 0x012416, 30, "", 7, 7);
-    record(rom, 0x012446, 4, ">");
-    record(rom, 0x012454, 8, "", 0, 6);
-    record(rom, 0x0124D0, 4, "");
-    record(rom, 0x012512, 4, "");
-    record(rom, 0x01278E, 6, "--");
-    record(rom, 0x0127C0, 22, " AT HOME");
-    record(rom, 0x0127E0, 6, " #");
-    record(rom, 0x0127FA, 8, ".");
+    text_record(rom, 0x012208, 34, "THIS ROUND", 2, 0);
+    text_record(rom, 0x012234, 40, "ANOTHER ROUND", 2, 0);
+    text_record(rom, 0x01226C, 30, "LEAGUE", 28, 0);
+    text_record(rom, 0x012294, 30, "PLAYOFFS", 28, 0);
+    text_record(rom, 0x0122E0, 8, "", 0, 2);
+    text_record(rom, 0x012316, 14, "ROUND ");
+    text_record(rom, 0x012416, 30, "", 7, 7);
+    text_record(rom, 0x012446, 4, ">");
+    text_record(rom, 0x012454, 8, "", 0, 6);
+    text_record(rom, 0x0124D0, 4, "");
+    text_record(rom, 0x012512, 4, "");
+    text_record(rom, 0x01278E, 6, "--");
+    text_record(rom, 0x0127C0, 22, " AT HOME");
+    text_record(rom, 0x0127E0, 6, " #");
+    text_record(rom, 0x0127FA, 8, ".");
     // The marker picture: a 10 x 4 map of tiles 0..39, drawn from $200.
     rom.put32(0x14951A, 16).put32(0x14951E, 48).put16(0x14951A + 48, 10).put16(0x14951A + 50, 4);
     for (int i = 0; i < 40; ++i) rom.put16(0x14951A + 52 + 2 * i, static_cast<uint16_t>(i));
     // The scoreboard.
-    record(rom, 0x012A24, 8, "", 0, 0);
-    record(rom, 0x012A40, 8, "", 0, 0);
-    record(rom, 0x012A7A, 8, "", 0, 1);
-    record(rom, 0x012AB0, 14, "WEEK ");
-    record(rom, 0x012C10, 8, "", 5, 5);
-    record(rom, 0x012C9C, 4, "--");
-    record(rom, 0x012DBC, 22, " AT HOME");
-    record(rom, 0x012DDC, 6, " #");
+    text_record(rom, 0x012A24, 8, "", 0, 0);
+    text_record(rom, 0x012A40, 8, "", 0, 0);
+    text_record(rom, 0x012A7A, 8, "", 0, 1);
+    text_record(rom, 0x012AB0, 14, "WEEK ");
+    text_record(rom, 0x012C10, 8, "", 5, 5);
+    text_record(rom, 0x012C9C, 4, "--");
+    text_record(rom, 0x012DBC, 22, " AT HOME");
+    text_record(rom, 0x012DDC, 6, " #");
     // Its background: a 40 x 28 map of blank cells, no tiles to load.
     rom.put32(0x1973B8, 12).put32(0x1973BC, 16).put16(0x1973B8 + 16, 40).put16(0x1973B8 + 18, 28);
     for (int i = 0; i < 40 * 28; ++i) rom.put16(0x1973B8 + 20 + 2 * i, 0x07FF);
     return rom;
 }
-
-void vdp_command(uint16_t word) { m68k_write16(0xC00004, word); }
 
 // H40, plane A at $C000, plane B at $E000, 64 x 32 cells, the h-scroll
 // table at $FC00; the glyphs, the marker's tiles and one palette line.
@@ -133,28 +99,13 @@ void set_up_vdp() {
     for (uint16_t w :
          {0x8004, 0x8164, 0x8230, 0x8407, 0x857C, 0x8700, 0x8C81, 0x8D3F, 0x8F02, 0x9001})
         vdp_command(w);
-    auto tile = [](uint16_t index, const uint32_t rows[8]) {
-        const uint32_t a = 32u * index;
-        vdp_command(static_cast<uint16_t>(0x4000 | (a & 0x3FFF)));
-        vdp_command(static_cast<uint16_t>(a >> 14));
-        for (int r = 0; r < 8; ++r) {
-            m68k_write16(0xC00000, static_cast<uint16_t>(rows[r] >> 16));
-            m68k_write16(0xC00000, static_cast<uint16_t>(rows[r]));
-        }
-    };
-    for (const Glyph &g : kGlyphs) {
-        uint32_t rows[8] = {};
-        for (int r = 0; r < 5; ++r)
-            for (int b = 0; b < 3; ++b)
-                if (g.rows[r] >> (2 - b) & 1) rows[r + 1] |= 0x11u << (4 * (6 - 2 * b) - 4);
-        tile(static_cast<uint16_t>(kGlyphTiles + g.c), rows);
-    }
+    tvxq_test::put_glyph_tiles(kGlyphTiles);
     for (int i = 0; i < 40; ++i) {
         uint32_t rows[8];
         const bool left = i % 10 < 5;
         for (int r = 0; r < 8; ++r)
             rows[r] = left ? 0x22222222u : (r & 1 ? 0x30303030u : 0x03030303u);
-        tile(static_cast<uint16_t>(kMarkerTiles + i), rows);
+        tvxq_test::put_tile(static_cast<uint16_t>(kMarkerTiles + i), rows);
     }
     vdp_command(0xC000);
     vdp_command(0x0000);
@@ -173,8 +124,7 @@ protected:
         tvxq_test::guest_reset();
         season_rom().install();
         tvxq77_install_game();
-        for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
-            table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
+        tvxq_test::add_routines(table_, s_dispatch_table, s_dispatch_table_rows);
         table_.add(kNoCommand, no_command).add(0x01715A, frame_wait).add(0x015A9C, start_key);
         table_.install();
         tvxq_test::use_console_picture();

@@ -137,15 +137,6 @@ void log_call(uint32_t address) {
     s_neighbours.calls.push_back(address);
 }
 
-uint8_t peek8(uint32_t a) { return g_ram[a & 0xFFFF]; }
-uint16_t peek16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
-void poke8(uint32_t a, uint8_t v) { g_ram[a & 0xFFFF] = v; }
-void poke16(uint32_t a, uint16_t v) {
-    g_ram[a & 0xFFFF] = static_cast<uint8_t>(v >> 8);
-    g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(v);
-}
 uint8_t battery(uint32_t a) { return g_machine.bus.sram[(a - 0x200000) & 0x3FFF]; }
 void set_battery(uint32_t a, uint8_t v) { g_machine.bus.sram[(a - 0x200000) & 0x3FFF] = v; }
 

@@ -15,6 +15,7 @@
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace game_season {
 
@@ -30,10 +31,10 @@ constexpr uint32_t kSeedValues = 0x20043F;
 constexpr uint32_t kBatteryBracket = 0x200457;
 constexpr uint32_t kTeamFields = 0x200483;
 
-uint8_t peek8(uint32_t a);
-uint16_t peek16(uint32_t a);
-void poke8(uint32_t a, uint8_t v);
-void poke16(uint32_t a, uint16_t v);
+using tvxq_test::peek16;
+using tvxq_test::peek8;
+using tvxq_test::poke16;
+using tvxq_test::poke8;
 // Battery byte n of the store (at $200001 + 2n), by its bus address.
 uint8_t battery(uint32_t a);
 void set_battery(uint32_t a, uint8_t v);

@@ -21,12 +21,17 @@
 #include "runtime/recomp_ops.h"
 #include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/screen_kit.h"
 #include "tests/support/synthetic_rom.h"
 
 extern "C" const DispatchTableRow s_dispatch_table[];
 extern "C" const uint32_t s_dispatch_table_rows;
 
 namespace {
+
+using tvxq_test::colour;
+using tvxq_test::Glyph;
+using tvxq_test::vdp_command;
 
 constexpr uint32_t kNoCommand = 0x1F0000;
 constexpr uint32_t kTeams = 0x180000;
@@ -35,27 +40,8 @@ constexpr uint8_t kColumn = 0xFF, kRow = 0xFE, kPlane = 0xFD, kAttribute = 0xFC,
                   kStart = 0xFA;
 constexpr uint8_t kPlaneA = 1, kPlaneB = 2, kTall = 3;
 
-// A 3 x 5 glyph per character, rows of three bits.
-struct Glyph {
-    char c;
-    uint16_t rows[5];
-};
-constexpr Glyph kGlyphs[] = {
-    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 7, 1, 7}},
-    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
-    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
-    {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}},
-    {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}},
-    {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
-    {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
-    {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
-    {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
-    {'-', {0, 0, 7, 0, 0}}, {'.', {0, 0, 0, 0, 2}}, {'>', {4, 2, 1, 2, 4}},
-};
-
 using Tile = std::array<uint32_t, 8>;  // a row of eight 4-bit pixels per long
 
-uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
 Tile solid(uint32_t c) {
     Tile t;
     t.fill(c * 0x11111111u);
@@ -176,8 +162,6 @@ void bracket_set_up_by_address() {
     bra_to(at_019B8E);
 }
 
-void vdp_command(uint16_t word) { m68k_write16(0xC00004, word); }
-
 // The palette fade-in over: CRAM holds the palette buffer.
 void faded_in() {
     vdp_command(0xC000);
@@ -218,8 +202,7 @@ protected:
     void SetUp() override {
         tvxq_test::guest_reset();
         tvxq77_install_game();
-        for (uint32_t i = 0; i < s_dispatch_table_rows; ++i)
-            table_.add(s_dispatch_table[i].address, s_dispatch_table[i].routine);
+        tvxq_test::add_routines(table_, s_dispatch_table, s_dispatch_table_rows);
         s_waits = 0;
         s_picture_at = -1;
         s_picture.clear();
@@ -328,7 +311,7 @@ TEST_F(SeasonScreens, PlayoffBracketMatchesTheGoldenPicture) {
     // cells 128 cells on; everything else a blank cell of colour 2.
     std::vector<Tile> tall{solid(2)};
     std::vector<uint16_t> tall_map(256, 0);
-    for (const Glyph &g : kGlyphs) {
+    for (const Glyph &g : tvxq_test::screen_glyphs()) {
         const auto cells = tall_glyph(g);
         tall_map[static_cast<uint8_t>(g.c)] = static_cast<uint16_t>(tall.size());
         tall_map[128 + static_cast<uint8_t>(g.c)] = static_cast<uint16_t>(tall.size() + 1);
@@ -367,7 +350,7 @@ TEST_F(SeasonScreens, PlayoffBracketMatchesTheGoldenPicture) {
 void font(tvxq_test::SyntheticRom &rom) {
     std::vector<Tile> tiles{solid(2)};
     std::vector<uint16_t> map(128, 0);
-    for (const Glyph &g : kGlyphs) {
+    for (const Glyph &g : tvxq_test::screen_glyphs()) {
         Tile t = solid(2);
         for (int r = 0; r < 5; ++r)
             for (int b = 0; b < 3; ++b)
@@ -530,7 +513,7 @@ void panel_sheet(tvxq_test::SyntheticRom &rom) {
     constexpr int kWidth = 44;
     std::vector<Tile> tiles{solid(2)};
     std::vector<uint16_t> cells(kWidth * 2, 0);
-    const Glyph *digits = kGlyphs;  // '0' to '9' lead the glyphs
+    const Glyph *digits = tvxq_test::screen_glyphs().data();  // '0' to '9' lead the font
     for (int d = 0; d < 10; ++d) {
         const auto pair = tall_glyph(digits[d]);
         cells[1 + d] = static_cast<uint16_t>(tiles.size());

@@ -15,6 +15,7 @@
 #include "runtime/dispatch_state.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 extern "C" const DispatchTableRow s_dispatch_table[];
 extern "C" const uint32_t s_dispatch_table_rows;
@@ -28,9 +29,7 @@ constexpr uint32_t kTeamData2 = 0x041000;
 constexpr uint16_t kColumn = 5;
 constexpr uint16_t kClass = 2;  // down 1, 64 units to go
 
-uint16_t peek16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
+using tvxq_test::peek16;
 
 // The index a draw r picks: walking from the last weight, the first at
 // which r minus the weights so far goes negative.

@@ -11,17 +11,16 @@
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace game_select {
 
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-inline uint8_t peek8(uint32_t a) { return g_ram[a & 0xFFFF]; }
-inline uint16_t peek16(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
-inline uint32_t peek32(uint32_t a) { return uint32_t(peek16(a)) << 16 | peek16(a + 2); }
+using tvxq_test::peek16;
+using tvxq_test::peek32;
+using tvxq_test::peek8;
 
 // What the stand-ins answer.
 struct Neighbours {

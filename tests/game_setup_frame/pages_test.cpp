@@ -3,15 +3,9 @@
 // synthetic cartridge, and the picture the video layer renders is compared
 // with a PNG per page. TVXQ_REBASELINE=1 rewrites the pictures instead of
 // comparing.
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,18 +15,19 @@
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
+#include "tests/support/golden_screen.h"
 #include "tests/support/guest_call.h"
+#include "tests/support/screen_kit.h"
 #include "tests/support/synthetic_rom.h"
-#include "video/framebuffer.h"
-#include "video/gvdp_render.h"
-#include "video/line_sinks.h"
+#include "tests/support/work_ram.h"
 
 namespace {
 
 constexpr uint8_t kAttribute = 0xFC, kPlane = 0xFD, kColumn = 0xFE, kRow = 0xFF;  // text commands
 constexpr uint32_t kFont = 0x146E80;
 
-uint16_t colour(int r, int g, int b) { return static_cast<uint16_t>(b << 9 | g << 5 | r << 1); }
+using tvxq_test::colour;
+using tvxq_test::poke16;
 
 // A solid tile of colour c; a framed one of colours c and d.
 void solid(tvxq_test::SyntheticRom &r, uint32_t at, uint8_t c) {
@@ -182,26 +177,11 @@ tvxq_test::SyntheticRom menu_rom() {
     return r;
 }
 
+// The picture with the colours of the palette buffer in CRAM.
 std::vector<uint8_t> render() {
-    for (int i = 0; i < 64; ++i) {
-        g_machine.vdp.cram[i] = m68k_read16(ram::kPaletteBuffer + 2 * static_cast<uint32_t>(i));
-        colour_cb(nullptr, i, g_machine.vdp.cram[i]);
-    }
-    live_pre_raster(nullptr);
-    for (int l = 0; l < 224; ++l) video_output_line_ex(&s_direct_pixels, &g_machine, l);
-    std::vector<uint8_t> rgb(320 * 224 * 3);
-    for (int y = 0; y < 224; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint32_t p = s_framebuf[y * 512 + x];
-            uint8_t *q = &rgb[(y * 320 + x) * 3];
-            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
-        }
-    return rgb;
-}
-
-void poke16(uint32_t a, uint16_t w) {
-    g_ram[a & 0xFFFF] = static_cast<uint8_t>(w >> 8);
-    g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(w);
+    for (uint32_t i = 0; i < 64; ++i)
+        g_machine.vdp.cram[i] = m68k_read16(ram::kPaletteBuffer + 2 * i);
+    return tvxq_test::render_screen();
 }
 
 struct Page {
@@ -216,8 +196,7 @@ protected:
         tvxq77_install_game();
         tvxq_test::guest_reset();
         recomp_dispatch_set_table(s_dispatch_table, s_dispatch_table_rows);
-        gvdp_set_widescreen(0, 0, 0, 0);
-        gvdp_set_unlimited_sprites(0);
+        tvxq_test::use_console_picture();
         GbusState &bus = g_machine.bus;
         bus.sram_present = 1;
         bus.sram_enabled = 1;
@@ -249,23 +228,8 @@ TEST_P(SetupPages, PageMatchesItsGoldenPicture) {
                     .returned_to_slot());
     m68k_write16(0xC00004, 0x8174);  // display on
     m68k_write16(0xC00004, 0x8C81);  // 40 cells
-    const std::vector<uint8_t> rgb = render();
-    const std::string path = std::string(TVXQ_PAGE_BASELINES) + "/" + p.name + ".png";
-    const char *rebase = std::getenv("TVXQ_REBASELINE");
-    if (rebase && *rebase && *rebase != '0') {
-        ASSERT_TRUE(stbi_write_png(path.c_str(), 320, 224, 3, rgb.data(), 320 * 3)) << path;
-        GTEST_SKIP() << "rebaselined " << path;
-    }
-    int w = 0, h = 0, n = 0;
-    unsigned char *img = stbi_load(path.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(img, nullptr) << "missing picture " << path << " (run with TVXQ_REBASELINE=1)";
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 224);
-    size_t bad = 0, first = 0;
-    for (size_t i = 0; i < rgb.size(); ++i)
-        if (img[i] != rgb[i] && !bad++) first = i / 3;
-    stbi_image_free(img);
-    EXPECT_EQ(bad, 0u) << "first difference at " << first % 320 << "," << first / 320;
+    tvxq_test::expect_golden_png(render(), 320, 224,
+                                 std::string(TVXQ_PAGE_BASELINES) + "/" + p.name + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SetupPages,

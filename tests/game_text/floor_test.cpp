@@ -9,6 +9,7 @@
 #include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
 #include "tests/support/asm68k.h"
+#include "tests/support/number_text_form.h"
 
 namespace game_text_test {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using tvxq_test::GuestCall;
 
 using tvxq_test::Asm68k;
+using tvxq_test::put_number_text_form;
 
 void put_02553A(tvxq_test::SyntheticRom &rom) {
     Asm68k(0x02553A, R"(
@@ -37,37 +39,6 @@ void put_02553A(tvxq_test::SyntheticRom &rom) {
             CLR.B   1(A0)
             CLR.B   6(A0)
             DBRA    D0,record
-            RTS
-    )")
-        .put(rom);
-}
-
-void put_01CE12(tvxq_test::SyntheticRom &rom) {
-    Asm68k(0x01CE12, R"(
-            LEA     $E2D4.w,A1
-            MOVE.L  D0,-(SP)
-            TST.W   D0
-            BPL.S   digits
-            NEG.W   D0
-    digits: EXT.L   D0
-            DIVU    #10,D0
-            SWAP    D0
-            ADDI.W  #$30,D0
-            MOVE.B  D0,-(A1)
-            SWAP    D0
-            TST.W   D0
-            BNE.S   digits
-            TST.W   2(SP)
-            BPL.S   length
-            MOVE.B  #$2D,-(A1)
-    length: MOVE.W  #$E2D6,D0
-            SUB.W   A1,D0
-            BTST    #0,D0
-            BEQ.S   even
-            CLR.B   -(A1)
-            ADDQ.W  #1,D0
-    even:   MOVE.W  D0,-(A1)
-            MOVE.L  (SP)+,D0
             RTS
     )")
         .put(rom);
@@ -344,12 +315,14 @@ TEST_F(GameText, NativeMatchesTheFloor) {
         GuestCall call;
     } cases[] = {
         {"slot reset", 0x02553A, func_02553A, put_02553A, GuestCall().d(0, 0x12345678).sr(0x2715)},
-        {"minimal decimal 0", 0x01CE12, func_01CE12, put_01CE12,
+        {"minimal decimal 0", 0x01CE12, func_01CE12, put_number_text_form,
          GuestCall().d(0, 0xAAAA0000).sr(0x2010)},
-        {"minimal decimal 42", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 42)},
-        {"minimal decimal -42", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 0xFFD6)},
-        {"minimal decimal 12345", 0x01CE12, func_01CE12, put_01CE12, GuestCall().d(0, 12345)},
-        {"minimal decimal -32767", 0x01CE12, func_01CE12, put_01CE12,
+        {"minimal decimal 42", 0x01CE12, func_01CE12, put_number_text_form, GuestCall().d(0, 42)},
+        {"minimal decimal -42", 0x01CE12, func_01CE12, put_number_text_form,
+         GuestCall().d(0, 0xFFD6)},
+        {"minimal decimal 12345", 0x01CE12, func_01CE12, put_number_text_form,
+         GuestCall().d(0, 12345)},
+        {"minimal decimal -32767", 0x01CE12, func_01CE12, put_number_text_form,
          GuestCall().d(0, 0x8001).sr(0x201F)},
         {"append: odd joined text", 0x01CEDE, func_01CEDE, put_01CEDE,
          append({0, 4, 'X', 'Y'}, {0, 6, 'A', 'B', 'C', 0})},

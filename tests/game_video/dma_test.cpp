@@ -154,7 +154,7 @@ TEST_F(Dma, TransfersSplitAtTheSixtyFourKilobyteBoundary) {
 
 TEST_F(Dma, WorkRamSourceGetsItsFirstWordAgain) {
     for (uint32_t i = 0; i < 0x40; ++i)
-        poke_ram16(ram::kSpriteTable + 2 * i, static_cast<uint16_t>(0x9000 + i));
+        poke16(ram::kSpriteTable + 2 * i, static_cast<uint16_t>(0x9000 + i));
     GuestCallResult r = GuestCall()
                             .d(0, 0x40)
                             .d(1, 0xF800)

@@ -20,7 +20,7 @@ namespace {
 using Colours = std::array<uint16_t, 64>;
 
 void set_buffer(const Colours &c) {
-    for (int i = 0; i < 64; ++i) poke_ram16(ram::kPaletteBuffer + 2 * i, c[i]);
+    for (int i = 0; i < 64; ++i) poke16(ram::kPaletteBuffer + 2 * i, c[i]);
 }
 void set_cram(const Colours &c) {
     for (int i = 0; i < 64; ++i) g_machine.vdp.cram[i] = c[i] & 0x0EEE;
@@ -81,7 +81,7 @@ TEST_F(Palette, OneVerticalBlankStep) {
         buffer[0] = c.buffer0;
         set_cram(cram);
         set_buffer(buffer);
-        poke_ram16(ram::kPaletteFadeCounter, c.counter);
+        poke16(ram::kPaletteFadeCounter, c.counter);
         GuestCallResult r = GuestCall().run(0x01C006, func_01C006);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(counter_now(), c.counter_after);
@@ -105,7 +105,7 @@ TEST_F(Palette, FullFadeReachesTheBufferExactly) {
             const Colours black{};
             set_cram(in ? black : lit);
             set_buffer(in ? lit : black);
-            poke_ram16(ram::kPaletteFadeCounter, start);
+            poke16(ram::kPaletteFadeCounter, start);
             int frames = 0;
             while (!(counter_now() & 0x8000) && frames < 100) {
                 GuestCall().run(0x01C006, func_01C006);
@@ -125,8 +125,8 @@ TEST_F(Palette, FullFadeReachesTheBufferExactly) {
 TEST_F(Palette, UploadKeepsRegistersAndTheFlagWord) {
     const Colours c = mixed_colours(3);
     set_buffer(c);
-    poke_ram16(ram::kPaletteFadeCounter, 0x1234);
-    poke_ram16(ram::kDisplayFlags, 0x2A81);
+    poke16(ram::kPaletteFadeCounter, 0x1234);
+    poke16(ram::kDisplayFlags, 0x2A81);
     GuestCallResult r =
         GuestCall().d(0, 0x11111111).a(0, 0x22222222).a(1, 0x33333333).run(0x01BFD0, func_01BFD0);
     EXPECT_TRUE(r.returned_to_slot());
@@ -141,7 +141,7 @@ TEST_F(Palette, UploadKeepsRegistersAndTheFlagWord) {
 TEST_F(Palette, ClearTurnsBufferAndScreenBlack) {
     set_buffer(mixed_colours(5));
     set_cram(mixed_colours(6));
-    poke_ram16(ram::kPaletteFadeCounter, 12);
+    poke16(ram::kPaletteFadeCounter, 12);
     GuestCallResult r = GuestCall().a(0, 0x00ABCDEF).run(0x01BF9A, func_01BF9A);
     EXPECT_TRUE(r.returned_to_slot());
     EXPECT_EQ(r.after.cpu.A[0], 0x00ABCDEFu);
@@ -188,7 +188,7 @@ TEST_F(Palette, FadeToBlackKeepsTheColoursInTheBuffer) {
     const Colours lit = masked(mixed_colours(11));
     set_cram(lit);
     set_buffer(lit);
-    poke_ram16(ram::kPaletteFadeCounter, 0xFFFF);
+    poke16(ram::kPaletteFadeCounter, 0xFFFF);
     FadeRun::done_frame = -1;
     g_machine_links.tvxq77_call_entry_point = fade_entry;
     g_machine_links.tvxq77_call_vblank = fade_vblank;

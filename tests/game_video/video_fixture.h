@@ -14,6 +14,7 @@
 #include "runtime/machine.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
+#include "tests/support/work_ram.h"
 
 namespace game_video {
 
@@ -42,14 +43,8 @@ inline void poke_vram16(uint32_t a, uint16_t w) {
     g_machine.vdp.vram[a & 0xFFFF] = static_cast<uint8_t>(w >> 8);
     g_machine.vdp.vram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(w);
 }
-inline void poke_ram16(uint32_t a, uint16_t w) {
-    g_ram[a & 0xFFFF] = static_cast<uint8_t>(w >> 8);
-    g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(w);
-}
-inline void poke_ram32(uint32_t a, uint32_t v) {
-    poke_ram16(a, static_cast<uint16_t>(v >> 16));
-    poke_ram16(a + 2, static_cast<uint16_t>(v));
-}
+
+using tvxq_test::poke16;
 
 // A word pattern that tells every source address apart within a 128 KB block
 // and tells neighbouring 64 KB blocks apart.

@@ -157,6 +157,213 @@ TEST_F(SignInPage, WithoutATableThePageStaysQuiet) {
     EXPECT_TRUE(e.calls.empty());
 }
 
+// ---- The choice page's online card and the name modal's sign-in section ---------
+
+struct CardStateCase {
+    const char *what;
+    bool offered;             // signin_available answers
+    int state;                // signin_state
+    const char *missing;      // a slot taken out, or null
+    const char *why;          // signin_error
+    const char *description;  // on the online card
+    const char *line;         // under the cards; null: none
+    bool enabled;
+};
+
+TEST_F(SignInPage, ChoicePageOnlineCard) {
+    const char *ready =
+        "Find players on the lobby server. Sign in with Discord so your name is yours across "
+        "sessions.";
+    const char *unavailable =
+        "Online play requires Discord sign-in. Sign-in is currently unavailable.";
+    const std::vector<CardStateCase> cases = {
+        {"signed out", true, 0, nullptr, "", ready, nullptr, true},
+        {"signed in", true, 2, nullptr, "", ready, "Signed in as Ana", true},
+        {"failed with a reason", true, 3, nullptr, "Token expired", ready, "Not signed in", true},
+        {"failed without a reason", true, 3, nullptr, "", ready, "Not signed in", true},
+        {"checking a saved sign-in", true, 1, nullptr, "", "Checking your saved sign-in",
+         "Checking your saved sign-in", false},
+        {"sign-in not offered", false, 0, nullptr, "", unavailable, nullptr, true},
+        {"not offered while waiting", false, 1, nullptr, "", unavailable, nullptr, true},
+        {"no way to start a sign-in", true, 2, "start_signin", "", unavailable, nullptr, true},
+        {"no sign-in state", true, 2, "signin_state", "", unavailable, nullptr, true},
+        {"no connect slot", true, 0, "connect", "", "Online play is not available in this build.",
+         nullptr, false},
+    };
+    auto view = [&] { draw_netplay_mode_page(m.get(), theme_); };
+    for (const CardStateCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        e.restore_slots();
+        e.signin_offered = c.offered;
+        e.signin = c.state;
+        e.signin_why = c.why;
+        if (c.missing) {
+            const std::string s = c.missing;
+            if (s == "start_signin") e.t.start_signin = nullptr;
+            if (s == "signin_state") e.t.signin_state = nullptr;
+            if (s == "connect") e.t.connect = nullptr;
+        }
+        m->view = kViewNetplayMode;
+        run(view);
+        run(view);
+        EXPECT_TRUE(shows(c.description)) << drawn();
+        if (c.line) {
+            EXPECT_TRUE(shows(c.line)) << drawn();
+        }
+        EXPECT_EQ(shows("Token expired"), c.why[0] != 0);
+        if (!c.line || std::strncmp(c.line, "Signed in", 9) != 0) {
+            EXPECT_FALSE(shows("Signed in as"));
+        }
+        if (!c.line || std::strncmp(c.line, "Not signed", 10) != 0) {
+            EXPECT_FALSE(shows("Not signed in"));
+        }
+        click("Online Netplay", view);
+        EXPECT_EQ(m->view != kViewNetplayMode, c.enabled);
+        e.signin = 0;
+        run(view);  // any check ends
+    }
+}
+
+TEST_F(SignInPage, ChoicePageChecksASavedSignInForFiveSeconds) {
+    auto view = [&] { draw_netplay_mode_page(m.get(), theme_); };
+    m->view = kViewNetplayMode;
+    e.signin = 0;
+    run(view);
+    e.signin = 1;
+    run(view);                        // the check starts
+    ImGui::GetIO().DeltaTime = 4.5f;  // the click's own frames add a little more
+    run(view);
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    EXPECT_TRUE(shows("Checking your saved sign-in"));
+    click("Online Netplay", view);
+    EXPECT_EQ(m->view, kViewNetplayMode);
+    ImGui::GetIO().DeltaTime = 0.5f;
+    run(view);
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    EXPECT_TRUE(shows("Still checking your saved sign-in. Online play requires sign-in."));
+    EXPECT_TRUE(shows("Find players on the lobby server."));
+    click("Online Netplay", view);
+    EXPECT_EQ(m->view, kViewNetplaySignIn);
+}
+
+TEST_F(SignInPage, ChoicePageOnlineCardWhenSignedInOpensTheBrowser) {
+    auto view = [&] { draw_netplay_mode_page(m.get(), theme_); };
+    m->view = kViewNetplayMode;
+    m->lists_requested = true;
+    e.signin = 2;
+    click("Online Netplay", view);
+    EXPECT_EQ(m->view, kViewNetplayBrowser);
+    EXPECT_EQ(m->netplay_mode, 2);
+    EXPECT_FALSE(m->lists_requested);
+    EXPECT_STREQ(m->netplay_status, "Connecting to lobby server\xE2\x80\xA6");
+}
+
+struct NameSignInCase {
+    const char *what;
+    bool offered;
+    int state;
+    const char *account;
+    const char *why;
+    std::vector<std::string> shown;
+    std::vector<std::string> hidden;
+};
+
+TEST_F(SignInPage, NameModalSignInSection) {
+    const std::string pitch =
+        "Sign in with Discord so your name is yours across sessions. Online play requires "
+        "sign-in; LAN does not.";
+    const std::vector<NameSignInCase> cases = {
+        {"signed in",
+         true,
+         2,
+         "Ana",
+         "",
+         {"Signed in as", "Ana", "@ana", "Sign out", "Display name (other players see this)"},
+         {"Sign in with Discord"}},
+        {"signed in without an account name", true, 2, "", "", {"Signed in", "Sign out"}, {}},
+        {"waiting for the browser",
+         true,
+         1,
+         "Ana",
+         "",
+         {"Waiting for Discord",
+          "Finish signing in on the page that opened in your browser, then come back here.",
+          "Player name"},
+         {"Sign in with Discord", "Sign out"}},
+        {"signed out",
+         true,
+         0,
+         "Ana",
+         "",
+         {pitch, "Sign in with Discord", "Player name"},
+         {"Sign out", "Display name"}},
+        {"failed", true, 3, "Ana", "Token expired", {"Sign in with Discord", "Token expired"}, {}},
+        {"not offered",
+         false,
+         2,
+         "Ana",
+         "",
+         {"Player name"},
+         {"Sign in with Discord", "Signed in as", "Display name"}},
+    };
+    auto view = [&] { draw_netplay_player_modal(m.get(), theme_); };
+    for (const NameSignInCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        e.signin_offered = c.offered;
+        e.signin = c.state;
+        e.account = c.account;
+        e.signin_why = c.why;
+        m->name_modal_open = true;
+        run(view);
+        run(view);
+        for (const std::string &t : c.shown) EXPECT_TRUE(shows(t)) << t << " in " << drawn();
+        for (const std::string &t : c.hidden) EXPECT_FALSE(shows(t)) << t << " in " << drawn();
+    }
+}
+
+TEST_F(SignInPage, NameModalSignInAndOut) {
+    auto view = [&] { draw_netplay_player_modal(m.get(), theme_); };
+    m->name_modal_open = true;
+    e.signin = 0;
+    e.fail.insert("start_signin");
+    e.signin_why = "No browser";
+    click("Sign in with Discord", view);
+    EXPECT_STREQ(m->name_message, "No browser");
+    EXPECT_TRUE(shows("No browser"));
+    e.signin_why = "";
+    click("Sign in with Discord", view);
+    EXPECT_STREQ(m->name_message, "Could not start the sign-in.");
+    e.fail.clear();
+    click("Sign in with Discord", view);
+    EXPECT_STREQ(m->name_message, "");
+    EXPECT_EQ(e.count("start_signin"), 3);
+    e.signin = 2;
+    copy_str(m->name_message, sizeof m->name_message, "old");
+    click("Sign out", view);
+    EXPECT_EQ(e.count("sign_out"), 1);
+    EXPECT_STREQ(m->name_message, "");
+}
+
+TEST_F(SignInPage, NameModalSavesTheAccountNameWhenSignedIn) {
+    auto view = [&] { draw_netplay_player_modal(m.get(), theme_); };
+    e.signin = 2;
+    e.rejected_names = {"Taken"};
+    e.t.name_rejected = nullptr;  // only the server's answer decides here
+    np_open_name_modal(m.get());
+    EXPECT_STREQ(m->name_edit, "Ana");
+    copy_str(m->name_edit, sizeof m->name_edit, "Taken");
+    click("Save", view);
+    EXPECT_TRUE(m->name_modal_open);
+    EXPECT_STREQ(m->name_message, "That name can't be used. Please pick another one.");
+    EXPECT_EQ(e.count("set_display_name"), 0);
+    copy_str(m->name_edit, sizeof m->name_edit, "Zed");
+    click("Save", view);
+    EXPECT_FALSE(m->name_modal_open);
+    EXPECT_EQ(e.count("set_account_name:Zed"), 1);
+    EXPECT_EQ(e.count("set_display_name:Zed"), 1);
+    EXPECT_STREQ(m->settings.NetplayName, "Me");  // the local name stays
+}
+
 // ---- The host's side of Lobby Mods ---------------------------------------------
 
 RecompLauncherCModFeature feature(const char *package, const char *id, const char *name,

@@ -352,6 +352,58 @@ TEST_F(LobbyRoom, DroppingARowAsksTheEngineForTheMove) {
     }
 }
 
+struct PreviewCase {
+    const char *what;
+    std::vector<LobbyPeer> peers;
+    const char *row;
+    const char *name;
+    const char *status;  // the preview's third line
+};
+
+TEST_F(LobbyRoom, TheDragPreviewNamesTheRow) {
+    e.host = true;
+    e.spectator_slots = true;
+    e.spectator_cap = 2;
+    e.spectator_base = 8;
+    const std::vector<PreviewCase> cases = {
+        {"a guest",
+         {fake_peer(0, "Me", true, true), fake_peer(1, "Bea")},
+         "P2",
+         "Bea",
+         "Connected"},
+        {"the host", {fake_peer(0, "Me", true, true), fake_peer(1, "Bea")}, "P1", "Me", "Host"},
+        {"a spectator",
+         {fake_peer(0, "Me", true, true), watcher(9, "Sol")},
+         "S2",
+         "Sol",
+         "Watching"},
+    };
+    auto view = [&] { draw_lobby(m.get(), theme_); };
+    for (const PreviewCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        e.peers = c.peers;
+        run(view);
+        run(view);
+        ImVec2 a = where(c.row);
+        a.x -= 28.0f;
+        ImGuiIO &io = ImGui::GetIO();
+        io.MousePos = a;
+        run(view);
+        run(view);
+        io.MouseDown[0] = true;
+        run(view);
+        io.MousePos = ImVec2(a.x + 200.0f, a.y + 300.0f);  // out over empty space
+        run(view);
+        run(view);
+        ASSERT_NE(ImGui::GetDragDropPayload(), nullptr);
+        EXPECT_TRUE(shows(std::string(c.row) + c.name + c.status)) << drawn();
+        io.MouseDown[0] = false;
+        run(view);
+        run(view);
+        EXPECT_TRUE(seat_calls(e).empty());
+    }
+}
+
 // ---- The Lobby Settings dialog ---------------------------------------------------
 
 struct RoomCase {

@@ -106,6 +106,7 @@ protected:
     void click(const std::string &label, F &&view) {
         run(view);
         run(view);  // a modal's window shows from its second frame
+        run(view);  // and is centred on its fitted size from its third
         const ImVec2 p = where(label);
         ASSERT_GE(p.x, 0.0f) << label << " is not drawn";
         click_at(p, view);

@@ -638,7 +638,9 @@ TEST_F(CardManagerTest, WindowSizeFollowsTheDisplay) {
 }
 
 TEST_F(CardManagerTest, PanesShowTheCardsAndTheirButtons) {
-    fake_.card[0].saves = {make_save("BASLUS-00001", "Alpha Save", 2)};
+    fake_.card[0].saves = {make_save("BASLUS-00001", "Alpha Save", 2),
+                           make_save("BASLUS-%s%n", "100%s %d done", 1)};
+    fake_.card[0].note = "Note with %s in it";
     fake_.card[0].free = 13;
     fake_.card[1].valid = 0;
     fake_.card[1].writable = 0;
@@ -651,6 +653,10 @@ TEST_F(CardManagerTest, PanesShowTheCardsAndTheirButtons) {
     EXPECT_TRUE(contains(text, "Disk file is read-only: use Save Card As."));
     EXPECT_TRUE(contains(text, "Alpha Save"));
     EXPECT_TRUE(contains(text, "BASLUS-00001"));
+    // Texts from the card are shown as they are, never read as formats.
+    EXPECT_TRUE(contains(text, "100%s %d done"));
+    EXPECT_TRUE(contains(text, "BASLUS-%s%n"));
+    EXPECT_TRUE(contains(text, "Note with %s in it"));
     EXPECT_TRUE(contains(text, "Copy to Card 2"));
     EXPECT_TRUE(contains(text, "Copy to Card 1"));
     EXPECT_FALSE(contains(text, "No saves. Drop a save"));  // card 2 is damaged
@@ -679,6 +685,50 @@ TEST_F(CardManagerTest, NarrowPanesWrapTheButtons) {
         EXPECT_GT(cm::bottom_button_rows(0, 150.0f), 2);
         EXPECT_EQ(cm::bottom_button_rows(1, 1.0f), 5);
     });
+}
+
+TEST(CardManagerWindow, BlockSidesAndIconFrames) {
+    EXPECT_FLOAT_EQ(cm::block_side(300.0f), 17.2f);
+    EXPECT_FLOAT_EQ(cm::block_side(40.0f), 2.0f);
+    EXPECT_FLOAT_EQ(cm::block_side(2000.0f), 22.0f);
+    struct Case {
+        size_t frames;
+        double seconds;
+        size_t shown;
+    };
+    const Case cases[] = {{2, 0.0, 0},  {2, 0.31, 0}, {2, 0.33, 1}, {2, 0.65, 0}, {3, 0.21, 0},
+                          {3, 0.23, 1}, {3, 0.45, 2}, {3, 0.67, 0}, {1, 5.0, 0},  {0, 1.0, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(cm::icon_frame(c.frames, c.seconds), c.shown) << c.frames << " " << c.seconds;
+}
+
+TEST_F(CardManagerTest, DraggingASaveOntoTheOtherCardCopiesIt) {
+    fake_.card[0].saves = {make_save("BASLUS-00001", "Alpha Save", 2)};
+    open_manager();
+    window_text();
+    const ImVec2 from = last_text_position("Alpha Save");
+    const ImVec2 to = last_text_position("No saves. Drop a save");
+    ASSERT_GE(from.x, 0.0f);
+    ASSERT_GE(to.x, 0.0f);
+    fake_.clear_log();
+    ImGuiIO &io = ImGui::GetIO();
+    auto step = [&](ImVec2 at, bool down) {
+        io.MousePos = at;
+        io.MouseDown[0] = down;
+        frame([&] { cm::draw(model_.get()); });
+    };
+    step(from, false);
+    step(from, true);
+    for (int i = 1; i <= 8; ++i)
+        step(ImVec2(from.x + (to.x - from.x) * i / 8.0f, from.y + (to.y - from.y) * i / 8.0f),
+             true);
+    step(to, false);
+    step(to, false);
+    ASSERT_EQ(fake_.log.size(), 1u);
+    EXPECT_EQ(fake_.log[0].op, kCardCopy);
+    EXPECT_EQ(fake_.log[0].card, 0);
+    EXPECT_EQ(fake_.log[0].other, 1);
+    EXPECT_EQ(cm::cards[1].saves.size(), 1u);
 }
 
 TEST_F(CardManagerTest, AClosedManagerDrawsNothing) {
@@ -841,11 +891,11 @@ TEST_F(HostSlotsTest, OneSlotHostDrawsTheSlotWithoutTabs) {
 
 TEST_F(HostSlotsTest, AnEmptyCardShowsNoUseButItsNote) {
     calls_.total = 0;
-    calls_.text = "Card is formatted for another region.";
+    calls_.text = "Card is formatted for another region (%s).";
     init("SEGA DREAMCAST", host_cards(1, 0));
     const std::string text = panel_text();
     EXPECT_FALSE(contains(text, "/0"));
-    EXPECT_TRUE(contains(text, "Card is formatted for another region."));
+    EXPECT_TRUE(contains(text, "Card is formatted for another region (%s)."));
 }
 
 TEST_F(HostSlotsTest, SwitchedSlotsHaveNoEjectAndAskForADefaultCard) {

@@ -177,9 +177,9 @@ TEST_F(SystemMediaTest, NandStatusFallsBackWhenNullOrEmpty) {
         EXPECT_TRUE(contains(text, "Import NAND backup..."));
         EXPECT_TRUE(contains(text, "Import extracted folder..."));
     }
-    media_.status = "Imported: System Menu 4.3U";
+    media_.status = "Imported: System Menu 4.3U (100%s)";
     init(false);
-    EXPECT_TRUE(contains(block_text(), "Imported: System Menu 4.3U"));
+    EXPECT_TRUE(contains(block_text(), "Imported: System Menu 4.3U (100%s)"));
 }
 
 TEST_F(SystemMediaTest, NandKeysShowOnlyTheirNodeUntilOpened) {
