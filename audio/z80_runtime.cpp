@@ -212,7 +212,6 @@ Z80RuntimeStats z80_runtime_stats() {
     return {s_native_steps, s_fallback_steps, s_fallback_unique_pcs, s_z80_progress};
 }
 
-uint64_t z80_runtime_cycles() { return g_z80.cycles; }
 uint64_t z80_runtime_native_steps() { return s_native_steps; }
 uint64_t z80_runtime_fallback_steps() { return s_fallback_steps; }
 uint32_t z80_runtime_fallback_unique_pcs() { return s_fallback_unique_pcs; }
