@@ -34,9 +34,6 @@ const char *audio_buffer_band(int milliseconds);
 // the mod provider offers it.
 struct RecompLauncherCModFeature;
 bool audio_buffer_feature(const LauncherModel *model, RecompLauncherCModFeature *out);
-// Asks for a file or folder to import as custom content of `type_id`; the
-// pick opens the naming dialog.
-void content_pick(LauncherModel *model, const char *type_id, bool folder, bool music);
 // The PlayStation pages' picture presets over the runtime-settings options.
 struct PsxPresetValue {
     const char *package_id;

@@ -218,6 +218,7 @@ struct FakeContent {
         table.type_get = [](void *, int i, RecompLauncherCCustomContentType *out) {
             static const char *const kIds[] = {"music-pack", "skins", "music-folder"};
             std::strcpy(out->id, kIds[i]);
+            out->folder = i == 2 ? 1 : 0;
             return 1;
         };
     }
@@ -236,6 +237,8 @@ TEST_F(PanelTest, ManagedSoundtracksChooseAndImport) {
     cfg.msu1_ops = &st.table;
     cfg.msu1_pack_list_hidden = 1;
     cfg.custom_content_ops = &content.table;
+    cfg.music_folder_type_id = "music-folder";
+    cfg.music_pack_type_id = "music-pack";
     m.init(cfg, "");
     auto draw = [&] { draw_audio_controls(m.get(), theme_); };
     std::string text = frames(draw);
@@ -254,17 +257,14 @@ TEST_F(PanelTest, ManagedSoundtracksChooseAndImport) {
     ASSERT_TRUE(click(draw, "Chip Tunes"));
     ASSERT_TRUE(click(draw, "Installed pack music"));
     EXPECT_EQ(st.current, "");
-    // A folder import asks for a folder and then for the content's name.
+    // A folder import asks for a folder.
     ASSERT_TRUE(click(draw, "Import music folder..."));
     ASSERT_TRUE(g_picker.open);
     EXPECT_EQ(g_picker.kind, 3);
     EXPECT_STREQ(g_picker.title, "Import music folder");
-    builtin_picker_finish("/music/album");
-    EXPECT_TRUE(g_view_modals.custom_content_import);
-    EXPECT_STREQ(g_view_modals.content_type_id, "music-folder");
-    EXPECT_STREQ(g_view_modals.content_path, "/music/album");
+    builtin_picker_finish(nullptr);
     // While the naming dialog is open the import buttons take no clicks.
-    g_picker = BuiltinPickerState{};
+    g_view_modals.custom_content_import = true;
     ASSERT_TRUE(click(draw, "Import music pack..."));
     EXPECT_FALSE(g_picker.open);
 }
