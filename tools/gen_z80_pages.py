@@ -611,6 +611,7 @@ def driver_run(number, mem):
     out = [
         '// The same variants one instruction after another (see Z80PageRunFn).',
         'extern "C" uint32_t %s(uint32_t h, uint32_t end, uint32_t *steps) {' % run_name(number),
+        '    uint32_t *const offset = gbus_z80_offset_slot();',
         '    uint32_t n = 0;',
         '    uint64_t cycles_before = 0;',
         'dispatch:',
@@ -622,14 +623,14 @@ def driver_run(number, mem):
     out += [
         '    default: break;',
         '    }',
-        '    z80p::run_begin(h, cycles_before);',
+        '    z80p::run_begin(offset, h, cycles_before);',
         '    if (z80p::ram(g_z80.pc) != 0x00) goto done;',
         '    z80p::nop(uint16_t(g_z80.pc + 1));',
     ]
     out += leave([], '    ')
     for at, insn in labels.items():
         out.append('at_%04X: {  // %s' % (at, insn.text))
-        out.append('    z80p::run_begin(h, cycles_before);')
+        out.append('    z80p::run_begin(offset, h, cycles_before);')
         out.append('    if (z80p::ram(%s) == 0x00) {' % h16(at))
         out.append('        z80p::nop(%s);' % h16(at + 1))
         out += leave([at + 1], '        ')

@@ -43,10 +43,11 @@ inline bool nop_step(uint16_t next) {
 inline bool interrupt_due() { return (g_machine.z80.state & Z80S_INT) && g_z80.iff1; }
 
 // A run function's bookkeeping around one instruction: before it, the
-// offset in the line published and the cycle count taken; after it, the
-// count, the position advanced, and whether the run goes on.
-inline void run_begin(uint32_t h, uint64_t &cycles_before) {
-    gbus_set_z80_offset(h * kMclkPerZ80Cycle);
+// offset in the line published (offset: gbus_z80_offset_slot()) and the
+// cycle count taken; after it, the count, the position advanced, and
+// whether the run goes on.
+inline void run_begin(uint32_t *offset, uint32_t h, uint64_t &cycles_before) {
+    *offset = h * kMclkPerZ80Cycle;
     cycles_before = g_z80.cycles;
 }
 inline bool run_on(uint32_t &h, uint32_t end, uint64_t cycles_before, uint32_t &n) {
