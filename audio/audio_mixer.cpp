@@ -183,6 +183,11 @@ namespace {
 // pairwise until one run is left; equal times keep push order.
 void sort_by_time(MixerFrameEvent *list, uint32_t n) {
     if (n < 2) return;
+    // Most frames arrive in order already: nothing to move then.
+    uint32_t first_descent = 1;
+    while (first_descent < n && list[first_descent - 1].time <= list[first_descent].time)
+        ++first_descent;
+    if (first_descent == n) return;
     MixerFrameEvent *src = list, *dst = s_sort_scratch;
     for (;;) {
         uint32_t runs = 0, i = 0, out = 0;

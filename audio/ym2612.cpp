@@ -43,8 +43,6 @@ int16_t s_aud_raw[kYm2612RingFrames * 2];
 bool s_aud_separate = false;
 bool s_aud_canonical_history = false;
 
-constexpr uint32_t kChunk = 64;
-
 void ensure_init() {
     if (!s_inited) ym2612_init();
 }
@@ -188,10 +186,34 @@ void ym2612_advance(uint32_t master_clocks) {
 uint32_t ym2612_master_accum() { return s_master_accum; }
 
 void ym2612_ladder_sums(ymfm::ym2612 &chip, uint32_t mask, int32_t canon[2], int32_t masked[2]) {
-    canon[0] = canon[1] = 0;
-    int32_t m[2] = {0, 0};
     bool dac = chip.dac_enabled();
     uint32_t fm_channels = dac ? 5 : 6;
+    if (!masked) {
+        // The canonical sums alone; a silent channel's step is 4 a side.
+        int32_t left = 0, right = 0;
+        for (uint32_t ch = 0; ch < fm_channels; ch++) {
+            if (chip.channel_active(ch)) {
+                int32_t out[2] = {0, 0};
+                chip.output_4op(ch, out, 5, 256);
+                left += ladder(out[0]);
+                right += ladder(out[1]);
+            } else {
+                left += 4;
+                right += 4;
+            }
+        }
+        if (dac) {
+            int32_t d = ladder(chip.dac_value());
+            uint8_t pan = chip.reg(0x1B6);
+            left += (pan & 0x80) ? d : 4;
+            right += (pan & 0x40) ? d : 4;
+        }
+        canon[0] = left;
+        canon[1] = right;
+        return;
+    }
+    canon[0] = canon[1] = 0;
+    int32_t m[2] = {0, 0};
     for (uint32_t ch = 0; ch < fm_channels; ch++) {
         int32_t out[2] = {0, 0};
         if (chip.channel_active(ch)) chip.output_4op(ch, out, 5, 256);
@@ -221,46 +243,38 @@ void ym2612_ladder_sums(ymfm::ym2612 &chip, uint32_t mask, int32_t canon[2], int
 void emit_samples(uint32_t n) {
     ensure_init();
     n = std::min(n, kYm2612RingFrames - s_scratch_write);
+    if (n == 0) return;
     ymfm::ym2612 &chip = *s_chip;
-    while (n > 0) {
-        uint32_t chunk = std::min(n, kChunk);
-        bool masked_stream = s_aud.mask != kYm2612AllChannels;
-        int32_t canon[kChunk][2];
-        int32_t masked[kChunk][2];
-        for (uint32_t i = 0; i < chunk; i++) {
-            chip.clock(ymfm::ym2612::ALL_CHANNELS);
-            ym2612_ladder_sums(chip, s_aud.mask, canon[i], masked_stream ? masked[i] : nullptr);
-        }
-        uint32_t base = s_scratch_write;
-        for (uint32_t i = 0; i < chunk; i++) {
-            uint32_t at = (base + i) * 2;
-            for (int side = 0; side < 2; side++) {
-                SideOut o =
-                    scale_and_filter(canon[i][side], s_fm_lpf_prev[side], s_fm_lpf_out[side]);
-                s_scratch[at + side] = o.filtered;
-                s_raw_scratch[at + side] = o.raw;
-            }
+    const bool masked_stream = s_aud.mask != kYm2612AllChannels;
+    // Sample by sample: the chip and the two filters keep separate state, so
+    // each sample is clocked, summed and filtered before the next.
+    for (uint32_t i = 0; i < n; i++) {
+        int32_t canon[2];
+        int32_t masked[2];
+        chip.clock(ymfm::ym2612::ALL_CHANNELS);
+        ym2612_ladder_sums(chip, s_aud.mask, canon, masked_stream ? masked : nullptr);
+        const uint32_t at = (s_scratch_write + i) * 2;
+        for (int side = 0; side < 2; side++) {
+            SideOut o = scale_and_filter(canon[side], s_fm_lpf_prev[side], s_fm_lpf_out[side]);
+            s_scratch[at + side] = o.filtered;
+            s_raw_scratch[at + side] = o.raw;
         }
         if (masked_stream) {
-            for (uint32_t i = 0; i < chunk; i++) {
-                uint32_t at = (base + i) * 2;
-                for (int side = 0; side < 2; side++) {
-                    SideOut o = scale_and_filter(masked[i][side], s_aud.prev_in[side],
-                                                 s_aud.prev_out[side]);
-                    s_aud_scratch[at + side] = o.filtered;
-                    s_aud_raw[at + side] = o.raw;
-                }
+            for (int side = 0; side < 2; side++) {
+                SideOut o =
+                    scale_and_filter(masked[side], s_aud.prev_in[side], s_aud.prev_out[side]);
+                s_aud_scratch[at + side] = o.filtered;
+                s_aud_raw[at + side] = o.raw;
             }
-        } else {
-            if (s_aud_separate) {
-                std::memcpy(&s_aud_scratch[base * 2], &s_scratch[base * 2], chunk * 4);
-                std::memcpy(&s_aud_raw[base * 2], &s_raw_scratch[base * 2], chunk * 4);
+        } else if (s_aud_separate) {
+            for (int side = 0; side < 2; side++) {
+                s_aud_scratch[at + side] = s_scratch[at + side];
+                s_aud_raw[at + side] = s_raw_scratch[at + side];
             }
-            s_aud_canonical_history = true;
         }
-        s_scratch_write += chunk;
-        n -= chunk;
     }
+    if (!masked_stream) s_aud_canonical_history = true;
+    s_scratch_write += n;
 }
 
 uint32_t ym2612_render_pair(int16_t *filtered_dst, int16_t *raw_dst, uint32_t n) {

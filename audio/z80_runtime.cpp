@@ -90,6 +90,8 @@ Z80PageFn g_z80_page_table[16] = {
     z80_page_fallback, z80_page_fallback, z80_page_fallback, z80_page_fallback,
 };
 
+Z80PageRun g_z80_page_runs[16] = {};
+
 void z80_page_fallback(void) { sms_dispatch_miss(g_z80.pc); }
 
 uint32_t z80_run_span(uint32_t start, uint32_t end) {
@@ -98,16 +100,32 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
     uint32_t *const offset = gbus_z80_offset_slot();
     while (h < end) {
         *offset = h * kMclkPerZ80Cycle;
-        const uint64_t cycles_before = g_z80.cycles;
+        uint64_t cycles_before = g_z80.cycles;
         if (g_z80.halted) {
             // Halted time burns in 4-cycle steps without calling a page.
             g_z80.cycles += 4;
             r_step();
         } else {
-            const uint64_t fallbacks = s_fallback_steps;
-            if (g_z80.pc <= 0x3FFF) g_z80_page_table[g_z80.pc >> 10]();
-            else sms_dispatch_miss(g_z80.pc);
-            if (s_fallback_steps == fallbacks) ++s_native_steps;
+            uint32_t ran = 0;
+            if (g_z80.pc <= 0x3FFF && !g_z80.ei_delay) {
+                const Z80PageRun &run = g_z80_page_runs[g_z80.pc >> 10];
+                if (run.run && run.page == g_z80_page_table[g_z80.pc >> 10]) {
+                    const uint32_t at = run.run(h, end, &ran);
+                    if (ran) {
+                        // The run stopped after its last instruction: the
+                        // checks below see that one, from where it ended.
+                        s_native_steps += ran;
+                        h = at;
+                        cycles_before = g_z80.cycles;
+                    }
+                }
+            }
+            if (!ran) {
+                const uint64_t fallbacks = s_fallback_steps;
+                if (g_z80.pc <= 0x3FFF) g_z80_page_table[g_z80.pc >> 10]();
+                else sms_dispatch_miss(g_z80.pc);
+                if (s_fallback_steps == fallbacks) ++s_native_steps;
+            }
         }
         if (g_z80.ei_delay) {
             g_z80.ei_delay = 0;  // no interrupt right after EI

@@ -21,6 +21,24 @@ extern "C" {
 // one, puts its pages in at start-up (the composition root asks it to).
 extern Z80PageFn g_z80_page_table[16];
 
+// A page's run function: from cycle position h, executes the instructions at
+// g_z80.pc one after another while PC stays in the page and a variant's guard
+// matches, publishing each one's offset in the line as the span runner does;
+// stops once the position reaches end or after an instruction that leaves an
+// interrupt to accept. Returns the position reached, the count in *steps (0:
+// the instruction at PC needs the interpreter; nothing changed). Called only
+// with the Z80 running, no EI delay pending and h < end.
+typedef uint32_t (*Z80PageRunFn)(uint32_t h, uint32_t end, uint32_t *steps);
+
+// Run functions beside the page table: entry n is used only while page n of
+// g_z80_page_table is the page the run belongs to (a table reset to the
+// fallback, as tests do, turns it off).
+struct Z80PageRun {
+    Z80PageFn page;
+    Z80PageRunFn run;
+};
+extern Z80PageRun g_z80_page_runs[16];
+
 // Default page: hands the instruction at PC to the interpreter.
 void z80_page_fallback(void);
 

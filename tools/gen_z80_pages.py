@@ -10,7 +10,10 @@ execution began there, and its variant list is
      guard, operands, targets and effective addresses as constants), then,
      for an instruction with operand bytes, the generic variant (only the
      opcode bytes in the guard, operands read when it runs).
-Anything else goes to the interpreter through sms_dispatch_miss. Page 08 is
+Anything else goes to the interpreter through sms_dispatch_miss. Each of the
+two pages also has a run function, genesis_z80_run00 and genesis_z80_run08,
+that executes the same variants one instruction after another for the span
+runner while they match and the span lasts. Page 08 is
 page 00 again with every value derived from the program counter (fall-through
 address, relative targets, pushed return addresses) raised by $2000.
 
@@ -488,6 +491,10 @@ def guard(at, offsets, mem):
     return ' && '.join('z80p::ram(%s) == %s' % (h16(at + k), h8(mem(at + k))) for k in offsets)
 
 
+def run_name(number):
+    return 'genesis_z80_run%02d' % number
+
+
 def driver_page(number, image, stats=None):
     base = number * PAGE_SIZE
 
@@ -501,14 +508,11 @@ def driver_page(number, image, stats=None):
         '// (tools/z80_sound_driver.py). Do not edit: rebuilt with the build.',
         '#include "z80_pages/page_support.h"',
         '',
-        '// Z80 $%04X-$%04X: the sound driver%s.' % (
-            base, base + PAGE_SIZE - 1, '' if base == 0 else ' seen at the RAM mirror'),
-        'extern "C" void %s(void) {' % name,
-        '    const uint16_t pc = g_z80.pc;',
-        '    if (uint16_t(pc - %s) > 0x3FF) {' % h16(base),
-        '        sms_dispatch_miss(pc);',
-        '        return;',
-        '    }',
+        'namespace {',
+        '',
+        '// The instruction at pc, which lies in this page, natively: true when a',
+        '// variant ran it, false (nothing changed) when it needs the interpreter.',
+        '[[gnu::always_inline]] inline bool native_step(uint16_t pc) {',
         '    switch (pc) {',
     ]
     counts = {'nop': 0, 'single': 0, 'pair': 0, 'untranslated': 0}
@@ -524,18 +528,18 @@ def driver_page(number, image, stats=None):
                 at, mem(at)))
             continue
         out.append('    case %s: {  // %s' % (h16(at), insn.text))
-        out.append('        if (z80p::ram(%s) == 0x00) return z80p::nop(%s);' % (
+        out.append('        if (z80p::ram(%s) == 0x00) return z80p::nop_step(%s);' % (
             h16(at), h16(at + 1)))
         full = tuple(range(max(insn.length, max(insn.opcodes) + 1)))
         out.append('        if (%s) {' % guard(at, full, mem))
         out += ['            ' + s for s in variant_lines(insn, mem, at, False)]
-        out.append('            return;')
+        out.append('            return true;')
         out.append('        }')
         if insn.operands:
             counts['pair'] += 1
             out.append('        if (%s) {' % guard(at, insn.opcodes, mem))
             out += ['            ' + s for s in variant_lines(insn, mem, at, True)]
-            out.append('            return;')
+            out.append('            return true;')
             out.append('        }')
         else:
             counts['single'] += 1
@@ -543,16 +547,114 @@ def driver_page(number, image, stats=None):
         out.append('    }')
     out += [
         '    default:',
-        '        if (z80p::ram(pc) == 0x00) return z80p::nop(uint16_t(pc + 1));',
+        '        if (z80p::ram(pc) == 0x00) return z80p::nop_step(uint16_t(pc + 1));',
         '        break;',
         '    }',
-        '    sms_dispatch_miss(pc);',
+        '    return false;',
+        '}',
+        '',
+        '}  // namespace',
+        '',
+        '// Z80 $%04X-$%04X: the sound driver%s.' % (
+            base, base + PAGE_SIZE - 1, '' if base == 0 else ' seen at the RAM mirror'),
+        'extern "C" void %s(void) {' % name,
+        '    const uint16_t pc = g_z80.pc;',
+        '    if (uint16_t(pc - %s) > 0x3FF || !native_step(pc)) sms_dispatch_miss(pc);' % h16(base),
         '}',
         '',
     ]
+    out += driver_run(number, mem)
     if stats is not None:
         stats.update(counts)
     return '\n'.join(out)
+
+
+def successors(insn, mem, at):
+    """Addresses the folded variant at at can leave PC at, as far as the
+    image tells: the next instruction and a constant jump, call or restart
+    target."""
+    out = [at + insn.length]
+    if insn.text.startswith(('JP', 'CALL')) and 'nn' in insn.operands:
+        off = insn.operands['nn']
+        out.append(mem(at + off) | mem(at + off + 1) << 8)
+    if 'e' in insn.operands:
+        e = mem(at + 1)
+        out.append((at + 2 + (e - 256 if e >= 128 else e)) & 0xFFFF)
+    if insn.text.startswith('RST'):
+        out.append(mem(at) & 0x38)
+    return out
+
+
+def driver_run(number, mem):
+    """The run function of a driver page: the page's variants, each label
+    reached by a dispatch on PC or straight from an instruction that can
+    leave PC there."""
+    base = number * PAGE_SIZE
+    labels = {}
+    for k in range(PAGE_SIZE):
+        at = base + k
+        if mem(at) != 0x00:
+            insn = decode(mem, at)
+            if insn is not None:
+                labels[at] = insn
+
+    def leave(at_list, indent):
+        lines = [indent + 'if (!z80p::run_on(h, end, cycles_before, n)) goto done;']
+        seen = []
+        for t in at_list:
+            if t in labels and t not in seen:
+                seen.append(t)
+                lines.append(indent + 'if (g_z80.pc == %s) goto at_%04X;' % (h16(t), t))
+        lines.append(indent + 'goto dispatch;')
+        return lines
+
+    out = [
+        '// The same variants one instruction after another (see Z80PageRunFn).',
+        'extern "C" uint32_t %s(uint32_t h, uint32_t end, uint32_t *steps) {' % run_name(number),
+        '    uint32_t *const offset = gbus_z80_offset_slot();',
+        '    uint32_t n = 0;',
+        '    uint64_t cycles_before = 0;',
+        'dispatch:',
+        '    if (uint16_t(g_z80.pc - %s) > 0x3FF) goto done;' % h16(base),
+        '    switch (g_z80.pc) {',
+    ]
+    for at in labels:
+        out.append('    case %s: goto at_%04X;' % (h16(at), at))
+    out += [
+        '    default: break;',
+        '    }',
+        '    z80p::run_begin(offset, h, cycles_before);',
+        '    if (z80p::ram(g_z80.pc) != 0x00) goto done;',
+        '    z80p::nop(uint16_t(g_z80.pc + 1));',
+    ]
+    out += leave([], '    ')
+    for at, insn in labels.items():
+        out.append('at_%04X: {  // %s' % (at, insn.text))
+        out.append('    z80p::run_begin(offset, h, cycles_before);')
+        out.append('    if (z80p::ram(%s) == 0x00) {' % h16(at))
+        out.append('        z80p::nop(%s);' % h16(at + 1))
+        out += leave([at + 1], '        ')
+        out.append('    }')
+        full = tuple(range(max(insn.length, max(insn.opcodes) + 1)))
+        out.append('    if (%s) {' % guard(at, full, mem))
+        out += ['        ' + s for s in variant_lines(insn, mem, at, False)]
+        out += leave(successors(insn, mem, at), '        ')
+        out.append('    }')
+        if insn.operands:
+            out.append('    if (%s) {' % guard(at, insn.opcodes, mem))
+            out += ['        ' + s for s in variant_lines(insn, mem, at, True)]
+            out += leave([at + insn.length], '        ')
+            out.append('    }')
+        out.append('    goto done;')
+        out.append('}')
+    out += [
+        'done:',
+        '    *steps = n;',
+        '    return h;',
+        '}',
+        '',
+    ]
+    return out
 
 
 def nop_page(number):

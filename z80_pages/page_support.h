@@ -1,6 +1,6 @@
 // What the generated Z80 code pages share: the guard read, the common step
-// (cycles, next PC, R), the no-operation variant, the register pairs and the
-// NOP page template.
+// (cycles, next PC, R), the no-operation variant, the register pairs, the
+// run functions' bookkeeping and the NOP page template.
 //
 // A page touches only A, F, B, C, D, E, H, L, IX, IY, SP, PC, MEMPTR, R,
 // IFF1, IFF2, the interrupt mode and the cycle counter of g_z80; never the
@@ -13,6 +13,7 @@
 
 #include "audio/z80_flags.h"
 #include "audio/z80_runtime.h"
+#include "runtime/guest_time.h"
 #include "runtime/machine.h"
 #include "runtime/z80_state.h"
 
@@ -32,6 +33,28 @@ inline void step(uint32_t cycles, uint16_t next, unsigned r_step) {
 
 // The no-operation variant: 4 cycles, PC + 1, R + 1.
 inline void nop(uint16_t next) { step(4, next, 1); }
+inline bool nop_step(uint16_t next) {
+    nop(next);
+    return true;
+}
+
+// After an instruction: the span runner accepts an interrupt now (the line
+// is asserted and IFF1 set; a page never leaves the EI delay pending).
+inline bool interrupt_due() { return (g_machine.z80.state & Z80S_INT) && g_z80.iff1; }
+
+// A run function's bookkeeping around one instruction: before it, the
+// offset in the line published (offset: gbus_z80_offset_slot()) and the
+// cycle count taken; after it, the count, the position advanced, and
+// whether the run goes on.
+inline void run_begin(uint32_t *offset, uint32_t h, uint64_t &cycles_before) {
+    *offset = h * kMclkPerZ80Cycle;
+    cycles_before = g_z80.cycles;
+}
+inline bool run_on(uint32_t &h, uint32_t end, uint64_t cycles_before, uint32_t &n) {
+    ++n;
+    h += uint32_t(g_z80.cycles - cycles_before);
+    return h < end && !interrupt_due();
+}
 
 inline uint16_t af() { return uint16_t(g_z80.a << 8 | g_z80.f); }
 inline uint16_t bc() { return uint16_t(g_z80.b << 8 | g_z80.c); }

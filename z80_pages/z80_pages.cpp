@@ -10,5 +10,10 @@ void z80_pages_install(void) {
         genesis_z80_page08, genesis_z80_page09, genesis_z80_page10, genesis_z80_page11,
         genesis_z80_page12, genesis_z80_page13, genesis_z80_page14, genesis_z80_page15,
     };
-    for (int n = 0; n < 16; ++n) g_z80_page_table[n] = kPages[n];
+    for (int n = 0; n < 16; ++n) {
+        g_z80_page_table[n] = kPages[n];
+        g_z80_page_runs[n] = {kPages[n], nullptr};
+    }
+    g_z80_page_runs[0].run = genesis_z80_run00;
+    g_z80_page_runs[8].run = genesis_z80_run08;
 }

@@ -3,6 +3,8 @@
 // matches the bytes in Z80 RAM, else through sms_dispatch_miss.
 #pragma once
 
+#include <cstdint>
+
 extern "C" {
 void genesis_z80_page00(void);
 void genesis_z80_page01(void);
@@ -20,9 +22,13 @@ void genesis_z80_page12(void);
 void genesis_z80_page13(void);
 void genesis_z80_page14(void);
 void genesis_z80_page15(void);
+// Run functions of the two driver pages (see Z80PageRunFn).
+uint32_t genesis_z80_run00(uint32_t h, uint32_t end, uint32_t *steps);
+uint32_t genesis_z80_run08(uint32_t h, uint32_t end, uint32_t *steps);
 }
 
-// Puts the sixteen pages into the span runner's page table (the composition
+// Puts the sixteen pages, and the run functions of the driver pages, into the
+// span runner's tables (the composition
 // root calls it once at start-up; tests and benchmarks that run the pages do
 // too).
 void z80_pages_install(void);

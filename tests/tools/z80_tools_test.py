@@ -38,10 +38,24 @@ def generator_cases(gen):
           in page8 and 'g_z80.pc = 0x00AA;' in page8, 'CALL in the mirror')
     check('g_z80.pc = 0x2000;' in page8, 'JR $-9 at $2009 lands on $2000')
     check('g_z80.pc = 0x0000;' in page0, 'JR $-9 at $0009 lands on $0000')
-    # Every entry tests $00 first.
+    # Every entry tests $00 first, in the one-step function and in the run.
     for page in (page0, page8):
-        cases = page.split('    case ')[1:]
-        check(all('return z80p::nop(' in c.split('\n')[1] for c in cases), 'NOP variant first')
+        step, run = page.split('// The same variants')
+        cases = step.split('    case ')[1:]
+        check(all('return z80p::nop_step(' in c.split('\n')[1] for c in cases), 'NOP variant first')
+        labels = run.split('\nat_')[1:]
+        check(len(labels) == len(cases) and
+              all('if (z80p::ram(' in c.split('\n')[2] and '== 0x00) {' in c.split('\n')[2]
+                  for c in labels), 'NOP variant first in the run')
+    # The run goes straight on to a successor it has a label for: the JR at
+    # $0009 to $0000; the CALL at $0006 to $00AA, where the image has no
+    # instruction, through the dispatch.
+    run0 = page0.split('// The same variants')[1]
+    jr = run0.split('\nat_0009: ')[1].split('\nat_')[0]
+    check('if (g_z80.pc == 0x0000) goto at_0000;' in jr, 'JR goes straight to its target')
+    call = run0.split('\nat_0006: ')[1].split('\nat_')[0]
+    check('goto at_00AA' not in call and 'goto dispatch;' in call,
+          'CALL target without a label goes through dispatch')
     stats = {}
     gen.driver_page(0, gen.z80_sound_driver.image(), stats)
     check(stats['nop'] + stats['single'] + stats['pair'] + stats['untranslated'] == 1024,

@@ -6,6 +6,7 @@
 // does; only MEMPTR may differ (folded variants leave it alone).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,7 +189,19 @@ public:
             carry_ = end - kZ80CyclesPerLine;
         }
     }
+    // The same, each line cut into spans of changing length (1 to 97 cycles).
+    void run_ragged(int lines) {
+        for (int n = 0; n < lines; ++n) {
+            uint32_t h = carry_;
+            while (h < kZ80CyclesPerLine) {
+                const uint32_t len = 1 + (cut_++ * 37) % 97;
+                h = z80_run_span(h, std::min<uint32_t>(h + len, kZ80CyclesPerLine));
+            }
+            carry_ = h - kZ80CyclesPerLine;
+        }
+    }
     uint32_t carry_ = 0;
+    uint32_t cut_ = 0;
 };
 
 uint8_t &z80ram(uint16_t a) { return g_machine.bus.z80_ram[a & 0x1FFF]; }
@@ -419,6 +432,35 @@ TEST_F(Z80Pages, DriverServesEveryRequestAsTheInterpreterDoes) {
             got.events[i].port == 0 && got.events[i].value == 0x2A && got.events[i + 1].port == 1;
     EXPECT_GT(dac, 500);
     EXPECT_EQ(z80ram(0x0096), 0x7D);  // back to streaming
+}
+
+// The run functions against the same pages called one instruction at a time,
+// with spans ending at every kind of place in the streaming loop and the
+// request handler.
+TEST_F(Z80Pages, RunFunctionsRunTheDriverAsSingleStepsDo) {
+    load_driver();
+    const Z80World start = capture();
+    static Z80Pages *self = this;
+    auto run = [](int n) { self->run_ragged(n); };
+    constexpr int kLines = 262 * 2;
+
+    z80_pages_install();
+    for (Z80PageRun &r : g_z80_page_runs) r.run = nullptr;
+    const Z80World want = run_script(kLines, run);
+    const uint64_t native = z80_runtime_native_steps(), fallback = z80_runtime_fallback_steps();
+
+    restore(start);
+    carry_ = 0;
+    cut_ = 0;
+    z80_runtime_reset();
+    z80_pages_install();
+    const Z80World got = run_script(kLines, run);
+
+    const std::string d = diff(want, got);
+    EXPECT_TRUE(d.empty()) << d;
+    EXPECT_EQ(z80_runtime_native_steps(), native);
+    EXPECT_EQ(z80_runtime_fallback_steps(), fallback);
+    EXPECT_GT(native, 5000u);
 }
 
 TEST_F(Z80Pages, RewrittenOperandsRunTheGenericVariants) {
