@@ -52,14 +52,33 @@ struct RecompLauncherCPortType {
 // points to (0 without it) and a zeroed buffer of kFixedControllerBufferSize
 // bytes the host may fill.
 inline constexpr size_t kFixedControllerBufferSize = 648;
+// The controller panel draws the record as the player's panel: `label` is
+// its heading, `state` the chosen device entry (written back in range) and
+// `callback` its microphone test (selector 0 query, 1 start, 2 stop; the
+// buffer is a RecompLauncherCMicTest).
 struct RecompLauncherCFixedController {
     void *user;
     int port;  // console port (0-based) the controller sits on
     const char *label;
     const char *image_path;
-    const int *state;
+    int *state;
     void (*callback)(void *user, int selector, int value, uint8_t *buffer, size_t size);
+    const char *status;
+    const char *description;
+    const char *choice_label;
+    const char *const *choice_names;
+    int choice_count;
+    int *mic_gain;  // boost in dB, 0..30
 };
+
+// What a microphone-test query answers (zeroed before the call).
+struct RecompLauncherCMicTest {
+    int active;
+    float level;  // 0..1
+    char note[512];
+    char error[128];
+};
+static_assert(sizeof(RecompLauncherCMicTest) == kFixedControllerBufferSize);
 
 // The disc set: the third field is the disc's default path.
 struct RecompLauncherCDisc {
@@ -75,7 +94,7 @@ struct RecompLauncherCSystemFile {
     char name[128];
     char path[1024];
     char note[512];
-    char description[256];
+    char patterns[256];  // file patterns, separated by "," or ";"
     int required;
     int accepted;
 };
@@ -292,7 +311,8 @@ struct RecompLauncherCPeripheralRow {
     const char *label;
     const RecompLauncherCPeripheralOption *options;
     int option_count;
-    int ready;  // the row's starting device is attached
+    int ready;         // the row's starting device is attached
+    const char *note;  // the host's line under the row
 };
 
 struct LauncherPeripheralValue {
@@ -526,8 +546,30 @@ struct RecompLauncherCSystemMediaKeys {
 };
 
 struct RecompLauncherCMsu1Pack {
-    const char *name;
-    const char *path;
+    const char *name;   // the pack's id, kept in the settings when chosen
+    const char *label;  // shown in the pack list
+};
+
+// One soundtrack the host's soundtrack service lists (both texts are
+// terminated by the reader in their last byte).
+struct RecompLauncherCSoundtrack {
+    char id[96];
+    char label[128];
+};
+static_assert(sizeof(RecompLauncherCSoundtrack) == 224);
+
+// The host's soundtrack service; the configuration's `msu1_ops` points to
+// one when the host manages MSU-1 soundtracks. An empty id stands for the
+// music of the installed pack.
+struct RecompLauncherCSoundtrackProvider {
+    void *user;
+    int (*count)(void *user);
+    int (*get)(void *user, int index, RecompLauncherCSoundtrack *out);  // non-zero: filled
+    const char *(*current)(void *user);
+    void (*select)(void *user, const char *id);
+    const char *note;
+    const char *music_pack_type_id;    // the custom-content type importing a pack file
+    const char *music_folder_type_id;  // the custom-content type importing a folder
 };
 
 // A setting's values and the label shown for each, `count` of both.
@@ -792,7 +834,7 @@ struct RecompLauncherCConfig {
     int assist_shortcuts_supported;
     const char *msu1_help;
     int msu1_pack_list_hidden;
-    const void *msu1_ops;
+    const void *msu1_ops;      // a RecompLauncherCSoundtrackProvider, or null
     const char *aspect_label;  // none: "Aspect ratio"
     const char *aspect_help;
     const char *const *audio_devices;
