@@ -163,9 +163,10 @@ inline uint32_t gstage_switch(uint32_t stage) {
 }
 
 // Per-scanline stages switch only in finely profiled frames; elsewhere their
-// time stays in the enclosing stage.
+// time stays in the enclosing stage. A switch to the stage already charged
+// reads no clock: its time goes to the same stage either way.
 inline uint32_t gstage_switch_fine(uint32_t stage) {
-    if (!g_gstage_fine) return g_gstage_cur;
+    if (!g_gstage_fine || g_gstage_cur == stage) return g_gstage_cur;
     return gstage_switch(stage);
 }
 inline void gstage_restore_fine(uint32_t prev) {
