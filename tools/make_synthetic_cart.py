@@ -48,6 +48,8 @@ game needs to get through start-up into its main flow:
   - small code of the image's own where the game leaves code behind inline
     data to the interpreter (the rules' continuations), each returning as
     the game expects;
+  - the battery RAM declaration of the header (odd bytes, $200001 to
+    $203FFF), so that the season kept there lasts from run to run;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -354,6 +356,55 @@ def menu_list(img, at, handlers):
     img.put16(at, 0xFFFF)
 
 
+# The season: battery RAM on the odd bytes of $200000-$203FFF, declared in
+# the header ("RA", backed up, odd addresses, first and last address).
+SRAM_DECLARATION = 0x1B0
+SRAM_FIRST = 0x200001
+SRAM_LAST = 0x203FFF
+
+
+# The round screen: its inline text records (spaces up to the routine behind
+# each), the VDP layout words of its display set-up, and the code of that
+# set-up which the game leaves to the interpreter behind the layout words
+# (the VRAM clear) and behind the first two tile loads' blocks (the next
+# tile base stored, the next set loaded; then the first text record).
+ROUND_TEXTS = ((0x012208, 34), (0x012234, 40), (0x01226C, 30), (0x012294, 30),
+               (0x0122E0, 8), (0x012316, 14), (0x012416, 30), (0x012446, 4),
+               (0x012454, 8), (0x0124D0, 4), (0x012512, 4), (0x01278E, 6),
+               (0x0127C0, 22), (0x0127E0, 6), (0x0127FA, 8), (0x0128A0, 8),
+               (0x0128BC, 8), (0x0128F6, 8), (0x012926, 32), (0x012968, 8))
+ROUND_LAYOUT = 0x01281C
+
+
+def jsr(target):
+    return (0x4EB9, target >> 16, target & 0xFFFF)
+
+
+def load_next_set(base_word, descriptor):
+    # MOVE.W D4,base.w; LEA descriptor,A2; JSR the tile load
+    return (0x31C4, base_word, 0x45F9, descriptor >> 16, descriptor & 0xFFFF) + jsr(0x01C820)
+
+
+ROUND_FLOOR_CODE = (
+    (0x01282E, jsr(0x01C650)),
+    (0x01286A, load_next_set(0xB04C, 0x1A6428)),
+    (0x012882, load_next_set(0xB052, 0x149522)),
+    (0x01289A, jsr(0x01CCD4)))
+
+
+def season(img):
+    at = SRAM_DECLARATION
+    img.data[at:at + 4] = b'RA' + bytes((0xF8, 0x20))
+    img.put32(at + 4, SRAM_FIRST)
+    img.put32(at + 8, SRAM_LAST)
+    for at, length in ROUND_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    img.words(ROUND_LAYOUT, LAYOUT)
+    for at, code in ROUND_FLOOR_CODE:
+        img.words(at, code)
+
+
 def build(crc):
     img = Image()
     # Vectors: every exception to a bare RTE, vertical blank to the handler.
@@ -364,6 +415,7 @@ def build(crc):
     img.put32(0x78, VBLANK_HANDLER)
     img.data[0x100:0x110] = b'SEGA MEGA DRIVE '
     img.data[0x120:0x140] = b'SYNTHETIC TEST CARTRIDGE        '
+    season(img)
 
     # Start-up table.
     t = START_TABLE
