@@ -364,32 +364,38 @@ SRAM_LAST = 0x203FFF
 
 
 # The round screen: its inline text records (spaces up to the routine behind
-# each), the VDP layout words of its display set-up, and the code of that
-# set-up which the game leaves to the interpreter behind the layout words
-# (the VRAM clear) and behind the first two tile loads' blocks (the next
-# tile base stored, the next set loaded; then the first text record).
+# each) and the VDP layout words of its display set-up. The game leaves the
+# rest of that set-up, from behind the layout words to the return, to the
+# interpreter; the image's own code there clears VRAM, puts the three tile
+# bases at tile 1, fills the palette buffer with colours of its own (the
+# round screen fades to them), gives back the fifteen saved registers and
+# returns to the set-up's caller.
 ROUND_TEXTS = ((0x012208, 34), (0x012234, 40), (0x01226C, 30), (0x012294, 30),
                (0x0122E0, 8), (0x012316, 14), (0x012416, 30), (0x012446, 4),
                (0x012454, 8), (0x0124D0, 4), (0x012512, 4), (0x01278E, 6),
-               (0x0127C0, 22), (0x0127E0, 6), (0x0127FA, 8), (0x0128A0, 8),
-               (0x0128BC, 8), (0x0128F6, 8), (0x012926, 32), (0x012968, 8))
+               (0x0127C0, 22), (0x0127E0, 6), (0x0127FA, 8))
 ROUND_LAYOUT = 0x01281C
-
-
-def jsr(target):
-    return (0x4EB9, target >> 16, target & 0xFFFF)
-
-
-def load_next_set(base_word, descriptor):
-    # MOVE.W D4,base.w; LEA descriptor,A2; JSR the tile load
-    return (0x31C4, base_word, 0x45F9, descriptor >> 16, descriptor & 0xFFFF) + jsr(0x01C820)
-
-
-ROUND_FLOOR_CODE = (
-    (0x01282E, jsr(0x01C650)),
-    (0x01286A, load_next_set(0xB04C, 0x1A6428)),
-    (0x012882, load_next_set(0xB052, 0x149522)),
-    (0x01289A, jsr(0x01CCD4)))
+ROUND_DISPLAY_REST = 0x01282E
+ROUND_DISPLAY_CODE = (
+    0x23FC, 0x4000, 0x0000, 0x00C0, 0x0004,  # MOVE.L #$40000000,$C00004: VRAM write at 0
+    0x43F9, 0x00C0, 0x0000,                  # LEA $C00000,A1
+    0x7200,                                  # MOVEQ #0,D1
+    0x303C, 0x3FFF,                          # MOVE.W #$3FFF,D0
+    0x2281,                                  # 1: MOVE.L D1,(A1)
+    0x51C8, 0xFFFC,                          # DBF D0,1b
+    0x31FC, 0x0001, 0xB046,                  # MOVE.W #1,$B046.w: text tile base
+    0x31FC, 0x0001, 0xB04C,                  # MOVE.W #1,$B04C.w: second set's base
+    0x31FC, 0x0001, 0xB052,                  # MOVE.W #1,$B052.w: marker tiles' base
+    0x41F8, 0xD92C,                          # LEA $D92C.w,A0: palette_buffer
+    0x703F,                                  # MOVEQ #63,D0
+    0x3200,                                  # 2: MOVE.W D0,D1
+    0x5241,                                  # ADDQ.W #1,D1
+    0xC2FC, 0x0123,                          # MULU #$0123,D1
+    0x0241, 0x0EEE,                          # ANDI.W #$0EEE,D1
+    0x30C1,                                  # MOVE.W D1,(A0)+
+    0x51C8, 0xFFF0,                          # DBF D0,2b
+    0x4CDF, 0x7FFF,                          # MOVEM.L (A7)+,D0-D7/A0-A6
+    0x4E75)                                  # RTS
 
 
 def season(img):
@@ -401,8 +407,7 @@ def season(img):
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
     img.words(ROUND_LAYOUT, LAYOUT)
-    for at, code in ROUND_FLOOR_CODE:
-        img.words(at, code)
+    img.words(ROUND_DISPLAY_REST, ROUND_DISPLAY_CODE)
 
 
 def build(crc):

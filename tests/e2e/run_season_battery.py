@@ -38,12 +38,11 @@ fail = functools.partial(program_run.fail, NAME)
 
 RUNS = (('first', 'season_first.pads'), ('second', 'season_second.pads'))
 
-# Code the round screen's display set-up leaves to the interpreter, as
-# (first, last) addresses: behind its VDP layout words and behind the tile
-# loads' inline blocks. Entries into the middle of a routine (interior
-# labels) must start in one of them.
-FLOOR_STRETCHES = ((0x01282E, 0x012833), (0x01286A, 0x012879), (0x012882, 0x012891),
-                   (0x01289A, 0x01289F))
+# Code the game leaves to the interpreter that the runs reach, as (first,
+# last) addresses: the round screen's display set-up from behind its VDP
+# layout words to its return. Entries into the middle of a routine
+# (interior labels) must be in one of them too.
+FLOOR_STRETCHES = ((0x01282E, 0x012879),)
 
 # Battery RAM: byte n of the store at offset 2n + 1 of the file.
 SIGNATURE = 0x000E33A6
