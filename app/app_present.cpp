@@ -73,6 +73,9 @@ void app_presentation_config() {
     g_video_config.ws_bgdiag_on = s_ws_bgdiag_on;
     g_video_config.integer_scale = g_app_config.integer_scale;
     g_video_config.interlace_display_mode = s_interlace_display_mode;
+    // Lines reach the frame buffer as ARGB only when it is shown, captured
+    // or hashed: a benchmark frame is never converted.
+    video_defer_conversion(1);
     static bool folders_set = false;
     if (!folders_set) {
         folders_set = true;

@@ -495,6 +495,7 @@ void fit_widescreen_to_window(Run &r) {
 // model maps it or the menu is drawn over it (a 256-wide picture is then
 // stretched to 320 from the right end).
 const uint32_t *compose_picture(Run &r, bool menu_open, int stride, int *w, int h) {
+    framebuf_resolve();
     const uint32_t *src = s_framebuf;
     bool colour = s_color_lut_on != 0;
     if (!colour && !menu_open) return src;
@@ -1482,6 +1483,7 @@ void note_rewind_frame(Run &r) {
     int prev = gstage_enter(kGstageRewind);
     int stride, w, h;
     const uint32_t *px = app_frame_layout(&stride, &w, &h);
+    framebuf_resolve();
     g_app_services.states.note_frame(px, stride, w, h);
     gstage_enter(prev);
 }

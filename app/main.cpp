@@ -66,6 +66,7 @@ void wire_machine_links() {
     l.sprite_eval_line = gvdp_sprite_eval_line;
     l.gvdp_hd_reset = gvdp_hd_reset;
     l.gstage_enter = gstage_enter;
+    l.gstage_lines = &g_gstage_fine;
     l.gstage_frame_begin = gstage_frame_begin;
     l.gstage_frame_end = gstage_frame_end;
     l.gunit_add = gstage_unit_add;

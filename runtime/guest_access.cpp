@@ -60,10 +60,11 @@ void z80_catch_up() {
     if (b.reset_released == 1 && b.busreq_held == 0) {
         if (b.z80_reset_armed) z80_reset_now();
         if (cap < now) s_z80_sync_capped++;
-        int prev = g_machine_links.gstage_enter(kStageZ80);
+        const bool stages = *g_machine_links.gstage_lines != 0;
+        const int prev = stages ? g_machine_links.gstage_enter(kStageZ80) : 0;
         uint32_t start = cur > 0 ? uint32_t(cur) : 0;
         uint32_t end = g_machine_links.z80_run_span(start, uint32_t(goal));
-        g_machine_links.gstage_enter(prev);
+        if (stages) g_machine_links.gstage_enter(prev);
         s_z80_sync_runs++;
         s_z80_sync_cycles += uint64_t(int64_t(end) - cur);
         g_machine.z80_line_carry = int32_t(int64_t(end) - s_z80_line_target);

@@ -54,6 +54,7 @@ int default_crash_report(const char *reason, uint32_t address, int is_write, uin
 int default_replay_begin(SimInput *) { return 1; }
 void default_replay_checkpoint(int) {}
 int default_gstage_enter(int) { return kStageHost; }
+constexpr uint32_t kNoLineStages = 0;
 int default_gstage_frame_begin(int) { return 0; }
 void default_gstage_frame_end(int) {}
 void default_gunit_add(int, uint64_t) {}
@@ -82,6 +83,7 @@ constexpr MachineLinks kHeadlessLinks = {
     .genesis_replay_checkpoint = default_replay_checkpoint,
     .evidence_frame_end = default_nothing,
     .gstage_enter = default_gstage_enter,
+    .gstage_lines = &kNoLineStages,
     .gstage_frame_begin = default_gstage_frame_begin,
     .gstage_frame_end = default_gstage_frame_end,
     .gunit_add = default_gunit_add,

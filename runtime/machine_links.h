@@ -120,6 +120,10 @@ struct MachineLinks {
     // step and returns a token for gstage_frame_end; gunit_add counts units of
     // the running bank. Defaults do nothing.
     int (*gstage_enter)(int stage);
+    // Nonzero while the per-scanline stages are charged (a finely profiled
+    // frame): the scheduler's per-line stage changes call gstage_enter only
+    // then, so an unprofiled line costs a load, not calls. Default: never.
+    const uint32_t *gstage_lines;
     int (*gstage_frame_begin)(int bank);
     void (*gstage_frame_end)(int token);
     void (*gunit_add)(int unit, uint64_t count);

@@ -174,11 +174,57 @@ constexpr size_t kBlockFrame = kMachineImageSize;
 constexpr size_t kBlockZ80 = kBlockFrame + 8;
 static_assert(kBlockZ80 + sizeof(Z80Regs) == kMachineBlockSize);
 
+// The section's bytes after the image: the trailer variables, the sprite
+// limits switch, four zero bytes and g_z80.
+void store_section_tail(uint8_t *out) {
+    size_t at = 0;
+#define TVXQ_TRAILER_SAVE(section, type, name, init) \
+    std::memcpy(out + at, &name, sizeof name);       \
+    at += sizeof name;
+    TVXQ_STATE_MACHINE(TVXQ_TRAILER_SAVE)
+#undef TVXQ_TRAILER_SAVE
+    uint32_t sprites = g_machine_links.unlimited_sprites_get();
+    std::memcpy(out + kOffSprites - kOffTrailer, &sprites, 4);
+    std::memset(out + kOffZero - kOffTrailer, 0, 4);
+    std::memcpy(out + kOffZ80 - kOffTrailer, &g_z80, sizeof(Z80Regs));
+}
+
+// The visitor hands out the live record between the cleared ranges, which
+// must therefore come in order of offset without overlapping.
+constexpr bool cleared_ranges_ascend() {
+    size_t at = 0;
+    for (const StoredRange &r : kClearedInStorage) {
+        if (r.offset < at) return false;
+        at = r.offset + r.size;
+    }
+    return at <= sizeof(MachineState);
+}
+static_assert(cleared_ranges_ascend());
+
 }  // namespace
 
 void machine_store_image(uint8_t *out) {
     std::memcpy(out, &g_machine, sizeof(MachineState));
     for (const StoredRange &r : kClearedInStorage) std::memset(out + r.offset, 0, r.size);
+}
+
+void machine_rb_visit(MachineBytesFn emit, void *user) {
+    static constexpr uint8_t kZeros[64] = {};
+    const auto *live = reinterpret_cast<const uint8_t *>(&g_machine);
+    size_t at = 0;
+    for (const StoredRange &r : kClearedInStorage) {
+        if (r.offset > at) emit(live + at, r.offset - at, user);
+        for (size_t left = r.size; left;) {
+            const size_t n = left < sizeof kZeros ? left : sizeof kZeros;
+            emit(kZeros, n, user);
+            left -= n;
+        }
+        at = r.offset + r.size;
+    }
+    if (at < sizeof(MachineState)) emit(live + at, sizeof(MachineState) - at, user);
+    uint8_t tail[kMachineSectionSize - kOffTrailer];
+    store_section_tail(tail);
+    emit(tail, sizeof tail, user);
 }
 
 const char *machine_image_check(const MachineState &m) {
@@ -221,16 +267,7 @@ size_t machine_rb_save(void *dst, size_t capacity) {
     if (capacity < kMachineSectionSize) return 0;
     auto *out = static_cast<uint8_t *>(dst);
     machine_store_image(out);
-    size_t at = kOffTrailer;
-#define TVXQ_TRAILER_SAVE(section, type, name, init) \
-    std::memcpy(out + at, &name, sizeof name);       \
-    at += sizeof name;
-    TVXQ_STATE_MACHINE(TVXQ_TRAILER_SAVE)
-#undef TVXQ_TRAILER_SAVE
-    uint32_t sprites = g_machine_links.unlimited_sprites_get();
-    std::memcpy(out + kOffSprites, &sprites, 4);
-    std::memset(out + kOffZero, 0, 4);
-    std::memcpy(out + kOffZ80, &g_z80, sizeof(Z80Regs));
+    store_section_tail(out + kOffTrailer);
     return kMachineSectionSize;
 }
 

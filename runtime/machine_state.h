@@ -21,6 +21,10 @@ struct HostMachineHeader {
 };
 
 size_t machine_rb_save(void *dst, size_t capacity);
+// The bytes machine_rb_save writes, in order, as runs of the live record
+// and of zeros: a digest of the section without a copy of it.
+typedef void (*MachineBytesFn)(const void *data, size_t size, void *user);
+void machine_rb_visit(MachineBytesFn emit, void *user);
 int machine_rb_load(const void *src, size_t size);
 // XXH64 of the section as machine_rb_save writes it.
 uint64_t machine_rb_digest();

@@ -159,7 +159,8 @@ void machine_run_frame_ex(const VideoLineSink *line_sink) {
         s_z80_off = 0;
         s_z80_line_target = 0;
         s_line_base = i * kMclkPerLine;
-        g_machine_links.gstage_enter(kStageM68k);
+        const bool stages = *g_machine_links.gstage_lines != 0;
+        if (stages) g_machine_links.gstage_enter(kStageM68k);
 
         if (s_game_running && s_game_fiber) run_game_chunk();
         // A sleeping wait loop is woken before anything it could see happens.
@@ -178,11 +179,11 @@ void machine_run_frame_ex(const VideoLineSink *line_sink) {
 
         if (bus.reset_released == 1 && bus.busreq_held == 0) {
             if (bus.z80_reset_armed) z80_reset_now();
-            int prev = g_machine_links.gstage_enter(kStageZ80);
+            const int prev = stages ? g_machine_links.gstage_enter(kStageZ80) : 0;
             int32_t carry = g_machine.z80_line_carry;
             uint32_t end =
                 g_machine_links.z80_run_span(carry > 0 ? uint32_t(carry) : 0, kZ80CyclesPerLine);
-            g_machine_links.gstage_enter(prev);
+            if (stages) g_machine_links.gstage_enter(prev);
             g_machine.z80_line_carry = static_cast<int32_t>(end) - int32_t(kZ80CyclesPerLine);
         }
         s_z80_line_target = kZ80CyclesPerLine;
@@ -202,7 +203,7 @@ void machine_run_frame_ex(const VideoLineSink *line_sink) {
         }
 
         if (i < rendered) {
-            int prev = g_machine_links.gstage_enter(kStageVdp);
+            const int prev = stages ? g_machine_links.gstage_enter(kStageVdp) : 0;
             bool interlace2 = (vdp.regs[12] & 0x06) == 0x06;
             uint32_t first = interlace2 ? 2 * i : i;
             uint32_t count = interlace2 ? 2 : 1;
@@ -214,7 +215,7 @@ void machine_run_frame_ex(const VideoLineSink *line_sink) {
                     g_machine_links.gunit_add(kUnitVdpEvalRows, 1);
                 }
             }
-            g_machine_links.gstage_enter(prev);
+            if (stages) g_machine_links.gstage_enter(prev);
         }
 
         if (hint_line && s_game_running) {

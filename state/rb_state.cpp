@@ -579,6 +579,76 @@ void genesis_rb_digest(rb_digest *out) {
 
 // ---- partition hashes ----
 
+namespace {
+
+// Feeds a partition hash the bytes a section's save would write, straight
+// from where they live: runs of small variables gathered in a staging
+// buffer, large ones passed as they are.
+struct HashFeed {
+    XXH64_state_t *state;
+    size_t staged = 0;
+    alignas(8) uint8_t stage[2048];
+
+    void flush() {
+        if (staged) XXH64_update(state, stage, staged);
+        staged = 0;
+    }
+    void bytes(const void *data, size_t size) {
+        if (size > sizeof stage / 2) {
+            flush();
+            XXH64_update(state, data, size);
+            return;
+        }
+        if (staged + size > sizeof stage) flush();
+        std::memcpy(stage + staged, data, size);
+        staged += size;
+    }
+};
+
+// The listed variables of a section, in visiting order, as list_save
+// stores them.
+void feed_list(StateSection section, HashFeed &feed) {
+    struct Walk {
+        StateSection section;
+        HashFeed *feed;
+    } walk{section, &feed};
+    runtime_state_visit(
+        [](const StateVar &v, void *user) {
+            auto &w = *static_cast<Walk *>(user);
+            if (v.section != w.section) return;
+            if (is_rte_ptr(v) || is_budget(v)) {
+                alignas(8) uint8_t stored[sizeof(NativeRegisterBudget) + 8];
+                if (v.size > sizeof stored) return;
+                store_var(v, stored);
+                w.feed->bytes(stored, v.size);
+            } else {
+                w.feed->bytes(v.address, v.size);
+            }
+        },
+        &walk);
+}
+
+// The sections hashed in place; the others are saved into the scratch
+// buffer first.
+bool feed_in_place(const rb_section &section, HashFeed &feed) {
+    if (section.save == sec_machine_save) {
+        machine_rb_visit([](const void *data, size_t size,
+                            void *user) { static_cast<HashFeed *>(user)->bytes(data, size); },
+                         &feed);
+        return true;
+    }
+    const StateSection list = section.save == sec_cpu_save         ? kStateCpu
+                              : section.save == glue_rb_sched_save ? kStateSched
+                              : section.save == sec_ram_save       ? kStateRam
+                              : section.save == sec_input_save     ? kStateInput
+                                                                   : kStateRun;
+    if (list == kStateRun) return false;
+    feed_list(list, feed);
+    return true;
+}
+
+}  // namespace
+
 int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
     if (limit < kRbHeaderSize + 4 * kRbSectionCount) return 0;
     size_t sizes[kRbSectionCount];
@@ -607,6 +677,10 @@ int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
         const uint32_t len = static_cast<uint32_t>(sizes[i]);
         if (kPrefixed[i]) XXH64_update(s, &len, 4);
         if (len == 0) continue;
+        HashFeed feed{s};
+        const bool in_place = feed_in_place(k_sections[i], feed);
+        feed.flush();
+        if (in_place) continue;
         const size_t wrote = k_sections[i].save(s_replay_buf.data(), len);
         if (wrote == 0 || wrote > len) ok = false;
         else XXH64_update(s, s_replay_buf.data(), wrote);

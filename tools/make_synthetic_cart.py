@@ -45,6 +45,10 @@ game needs to get through start-up into its main flow:
     field scene and the teams, so that every screen shows its own picture;
   - the pad step's routine pairs behind its calls, so that pads play the
     players and the between-play controller assignment gives them theirs;
+  - the plays: both sides' entry lists, the entry table, the entries'
+    layouts, behaviour runs and personnel, and both teams' players,
+    so that the kick-off's fixed entries lay both sides out and the play
+    starts;
   - small code of the image's own where the game leaves code behind inline
     data to the interpreter (the rules' continuations), each returning as
     the game expects;
@@ -133,7 +137,11 @@ MENU_VDP_WORDS = 0x015936
 MENU_LIMITS = (0x01591A, (6, 2, 2, 4, 6, 1, 1, 1))
 MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
 TEAM_TABLE = 0x0024D8
-TEAM_DATA = 0x180000        # two teams of 32 bytes: texts at +16, picture 0
+TEAM_DATA = 0x180000        # a team every 128 bytes: texts at +16, players at +64
+TEAMS = 2   # the set-up menu offers two
+TEAM_SIZE = 128
+PLAYERS = 16
+PLAYER_RECORD = (0x28, 0x77, 0x77, 0x77)
 TEAM_PICTURES = 0x157932
 MENU_PICTURES = (0x1A5EFA, 0x1973B8, 0x1937BC, 0x190000)
 MENU_PAGE_RECORD = 0x0154F4
@@ -225,19 +233,21 @@ FLOOR_CODE = (
     (0x01B88A, RTS))
 
 
-# The players' behaviours by number: waiting, going to a point, slot
+# The players' behaviours by number: standing still (the end of a queue,
+# which the snap waits for), going to a point, slot
 # animation, directed run, timed wait, idle wander, countdown, aim-point
 # run, toward the ball, block, run with the ball, three one-shot actions,
 # the forward pass, the kick-off, the holder, the place kick, ball pursuit,
 # along with the holder, a timed pose, free play, a fixed-direction move,
 # the knock-down, two more one-shots, pursuit, the punt, zone coverage, the
-# pass decision, the hand-off, man coverage, a one-shot and the turn.
+# pass decision, the hand-off, man coverage, waiting near the spot and the
+# turn.
 BEHAVIOUR_HANDLERS = 0x0A8330
-BEHAVIOURS = (0x01E888, 0x01E9F6, 0x01E9F6, 0x01EB50, 0x01EC08, 0x01F0DC, 0x01EBFA,
+BEHAVIOURS = (0x01B672, 0x01E9F6, 0x01E9F6, 0x01EB50, 0x01EC08, 0x01F0DC, 0x01EBFA,
               0x01EB80, 0x01EDCE, 0x0205DE, 0x01EEF2, 0x01F876, 0x01FBAC, 0x01FFCA,
               0x020060, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x0206EA, 0x020698,
               0x0200B6, 0x01FD4C, 0x020168, 0x01FAA6, 0x01FBAC, 0x01FFCA, 0x0206EA,
-              0x01F4BC, 0x020382, 0x01F6EC, 0x01F106, 0x0204FC, 0x020060, 0x0201BA)
+              0x01F4BC, 0x020382, 0x01F6EC, 0x01F106, 0x0204FC, 0x01E888, 0x0201BA)
 assert len(BEHAVIOURS) == 35
 # The ball's handlers by state -1, -5, ..., -33: waiting for the snap or the
 # kick, loose, placed at the spot (the kick-off), a toss and a pass aimed at
@@ -273,6 +283,34 @@ FIELD_PALETTES = ((0x18B048, 4), (0x18B0C8, 1))
 TEAM_PALETTES = 0x1571D6
 TEAM_COLOURS = 0x022358
 TEAM_COLOUR_INDICES = 29
+
+# The plays. Both sides choose from a top list of one item leading to a
+# sub-list of one item: entry 1 for the side in possession, entry 2 for the
+# other; every other entry is one of these two, the kick-off's fixed
+# entries 93 (the kicking side) and 163 (the receiving side) excepted. An
+# entry's data names its layout block and gives each of its eleven players
+# a run of behaviours: the kicker kicks off, the receivers' first man goes
+# for the ball; the ball carrier of a play runs, the others block; the
+# defence pursues the ball.
+TOP_LISTS = ((0x00CB62, 2), (0x00CB8E, 1), (0x00CBBA, 1))  # list, entry
+SUB_LISTS = 0x00CBE6
+ENTRY_TABLE = 0x006742
+ENTRIES = 238
+ENTRY_DATA = 0x1F1000
+OFFENCE_ENTRY, DEFENCE_ENTRY, KICK_OFF_ENTRY, RECEIVE_ENTRY = 1, 2, 93, 163
+DEFENCE_ENTRIES = (DEFENCE_ENTRY, 115, RECEIVE_ENTRY)
+# The two layout blocks (the fixed ones the next-play set-up also uses): a
+# line of eleven across the field behind the spot, and one ahead of it with
+# its first man deep; every player's slot animation is pose 0, facing 0.
+LAYOUT_BLOCKS_AT = (0x00CE42, 0x00CE9C)
+PERSONNEL_LIST = 0x00D99A  # roster numbers 0..10
+LINES = ((lambda k: (0, -24) if k == 0 else (24 * (k - 5), -16)),
+         (lambda k: (0, 240) if k == 0 else (24 * (k - 5), 64)))
+# Behaviour runs by entry kind: the first player's run, then the others'.
+RUNS = {'kick_off': ((16, 0, 0, 0),), 'receive': ((19, 0, 0, 0),),
+        'offence': ((11, 0, 0, 0),), 'defence': ((19, 0, 0, 0),)}
+OTHERS = {'kick_off': (), 'receive': (), 'offence': ((10, 0, 0, 0),),
+          'defence': ((19, 0, 0, 0),)}
 
 
 # The opening record of the score line's text, six bytes, in front of the
@@ -410,6 +448,43 @@ def season(img):
     img.words(ROUND_DISPLAY_REST, ROUND_DISPLAY_CODE)
 
 
+def plays(img):
+    """The play entries: lists, entry table, entry data, layout blocks and
+    the personnel list."""
+    for n, (at, entry) in enumerate(TOP_LISTS):
+        sub = SUB_LISTS + 12 * n
+        img.put32(at, 0)
+        img.put32(at + 4, 0xFFFFFFFF)
+        img.put32(at + 8, sub)
+        img.put32(sub, 0)
+        img.put32(sub + 4, 0xFFFFFFFF)
+        img.put8(sub + 8, entry)
+    img.data[PERSONNEL_LIST:PERSONNEL_LIST + 11] = bytes(range(11))
+    for block, line in zip(LAYOUT_BLOCKS_AT, LINES):
+        img.put16(block, PERSONNEL_LIST)
+        for k in range(11):
+            dx, dy = line(k)
+            img.words(block + 2 + 8 * k, (dx & 0xFFFF, dy & 0xFFFF, 0, 0))
+        img.put16(block + 90, 0)
+    at = ENTRY_DATA
+    data = {}
+    for kind, block in (('kick_off', 0), ('receive', 1), ('offence', 0), ('defence', 1)):
+        data[kind] = at
+        img.put16(at, LAYOUT_BLOCKS_AT[block])
+        at += 2
+        for k in range(11):
+            for item in (RUNS if k == 0 else OTHERS)[kind]:
+                img.data[at:at + 4] = bytes(item)
+                at += 4
+            img.put8(at, 0xFF)
+            at += 1
+        at = (at + 1) & ~1
+    for e in range(ENTRIES):
+        kind = ('kick_off' if e == KICK_OFF_ENTRY else 'receive' if e == RECEIVE_ENTRY else
+                'defence' if e in DEFENCE_ENTRIES else 'offence')
+        img.put32(ENTRY_TABLE + 4 * e, data[kind])
+
+
 def build(crc):
     img = Image()
     # Vectors: every exception to a bare RTE, vertical blank to the handler.
@@ -474,11 +549,14 @@ def build(crc):
     img.words(at, limits)
     at, clocks = MENU_CLOCKS
     img.words(at, clocks)
-    for t in range(2):
-        data = TEAM_DATA + 32 * t
+    for t in range(TEAMS):
+        data = TEAM_DATA + TEAM_SIZE * t
         img.put32(TEAM_TABLE + 4 * t, data)
+        img.put16(data, 64)
         img.put16(data + 2, 16)
         img.words(data + 16, (4, 0x2020, 4, 0x2020))
+        for n in range(PLAYERS):
+            img.data[data + 64 + 4 * n:data + 68 + 4 * n] = bytes(PLAYER_RECORD)
     for r in MENU_PICTURES:
         picture(img, r)
     # The text interpreter's commands; the page's record puts its lines on
@@ -549,6 +627,8 @@ def build(crc):
     at, rows, pair = FIELD_ROWS
     for r in range(rows):
         img.words(at + 4 * r, pair)
+
+    plays(img)
 
     # The score line's opening: four spaces.
     img.put16(SCORE_OPENING, 6)

@@ -1084,6 +1084,7 @@ const std::array<uint8_t, 256> genesis_dac_inverse8 = make_inverse();
 extern "C" {
 
 uint32_t s_cram_argb[256];
+uint64_t g_cram_argb_generation;
 
 const uint8_t s_layer_select[64] = {
     0, 2, 0, 6, 1, 2, 1, 6, 0, 2, 0, 6, 5, 5, 5, 6, 3, 3, 3, 6, 3, 3, 3, 6, 3, 3, 3, 6, 5, 5, 5, 6,
@@ -1147,6 +1148,7 @@ void colour_cb(void *user, int index, uint16_t word) {
     s_cram_argb[index] = genesis_dac_colors[0][c];
     s_cram_argb[index + 64] = genesis_dac_colors[1][c];
     s_cram_argb[index + 128] = genesis_dac_colors[2][c];
+    g_cram_argb_generation++;
 }
 
 void gvdp_colour_cache_rebuild_from(const GvdpState *vdp) {
@@ -1159,7 +1161,10 @@ void gvdp_sprite_eval_line(uint32_t output_line) {
     gvdp_eval_sprites_line(&g_machine.vdp, int(output_line));
 }
 
-void gvdp_colour_cache_init(void) { s_cram_argb[kIndexBlack] = 0xFF000000u; }
+void gvdp_colour_cache_init(void) {
+    s_cram_argb[kIndexBlack] = 0xFF000000u;
+    g_cram_argb_generation++;
+}
 
 void fetch_plane_span_ex(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base,
                          int plane_w_cells, int plane_h_cells, int x, int y, int cell16, int layer,
@@ -1440,6 +1445,7 @@ int gvdp_compose_layered_row(const LayeredRow *row, uint8_t *indices) {
         return 0;
     const int from = int(row->left_bar), to = int(row->left_bar + row->rendered_width);
     memcpy(s_cram_argb + 193, row->private_palette, sizeof row->private_palette);
+    g_cram_argb_generation++;
     fill(indices, 0, from, row->bar_fill);
     fill(indices, to, out, row->bar_fill);
     if (!row->display_enabled) {

@@ -72,6 +72,9 @@ extern const std::array<uint8_t, 256> genesis_dac_inverse8;
 extern "C" {
 
 extern uint32_t s_cram_argb[256];
+// Moves on whenever an entry of s_cram_argb may have changed, so a copy
+// taken at one value still holds the same colours while it stays.
+extern uint64_t g_cram_argb_generation;
 extern const uint8_t s_layer_select[64];
 
 // HD capture of the line being rendered (set by gvdp_hd_begin_row).

@@ -12,8 +12,38 @@
 
 namespace {
 
-alignas(64) uint8_t s_row_indices[kLineMax + kLinePad];
 alignas(64) uint32_t s_row_argb[kLineMax + kLinePad];
+
+// Lines kept as palette indices until the pixels are read. Every frame row
+// owns one index buffer of the pool and one more is spare: a line is
+// rendered into the spare, and a deferred line trades it for the buffer it
+// owned, so keeping a line copies nothing. The colours go with it as the
+// copy of s_cram_argb taken when it was drawn; a copy serves every line
+// drawn while the colours stay (g_cram_argb_generation), and when the
+// store is full the held lines are converted and it starts over.
+constexpr int kIndexRowBytes = kLineMax + kLinePad + 48;  // 64-byte rows
+constexpr int kPaletteCopies = 64;
+
+struct DeferredLines {
+    int on;
+    int held;  // lines in indices
+    int copies;
+    uint64_t copy_generation;
+    uint8_t *indices[kFrameRows];
+    uint8_t *spare;
+    uint16_t width[kFrameRows];
+    uint8_t pending[kFrameRows];
+    uint8_t palette_of[kFrameRows];
+};
+
+alignas(64) uint8_t s_index_pool[kFrameRows + 1][kIndexRowBytes];
+alignas(64) uint32_t s_palette_copies[kPaletteCopies][256];
+DeferredLines s_deferred = [] {
+    DeferredLines d{};
+    for (int y = 0; y < kFrameRows; y++) d.indices[y] = s_index_pool[y];
+    d.spare = s_index_pool[kFrameRows];
+    return d;
+}();
 LayeredRow s_layered;
 
 int s_ws_prev_extra;
@@ -37,6 +67,54 @@ bool row_in_frame(int line) { return line >= 0 && line < kFrameRows; }
 
 uint32_t *frame_row(int line) { return s_framebuf + size_t(line) * s_frame_stride; }
 
+// The pixels of a held line into its frame row.
+void convert_held(int line) {
+    DeferredLines &d = s_deferred;
+    const uint8_t *indices = d.indices[line];
+    const uint32_t *pal = s_palette_copies[d.palette_of[line]];
+    uint32_t *row = frame_row(line);
+    for (int x = 0, n = d.width[line]; x < n; x++) row[x] = pal[indices[x]];
+    d.pending[line] = 0;
+    d.held--;
+}
+
+void resolve_all() {
+    DeferredLines &d = s_deferred;
+    if (d.held && s_framebuf)
+        for (int y = 0; y < kFrameRows && d.held; y++)
+            if (d.pending[y]) convert_held(y);
+    d.held = 0;
+    memset(d.pending, 0, sizeof d.pending);
+    d.copies = 0;
+}
+
+// Before a line's frame row is written another way: what the held line
+// would have left in it is put there first.
+void resolve_line(int line) {
+    if (row_in_frame(line) && s_deferred.pending[line]) convert_held(line);
+}
+
+// Keeps an accepted line as indices; false when it must be converted now.
+bool hold_line(int line, const uint8_t *indices, int width, const uint32_t *palette) {
+    DeferredLines &d = s_deferred;
+    if (!d.on || palette != s_cram_argb || indices != d.spare) return false;
+    // A narrower line leaves the older pixels beyond it in place.
+    if (d.pending[line] && d.width[line] > width) convert_held(line);
+    if (d.copies == 0 || d.copy_generation != g_cram_argb_generation) {
+        if (d.copies == kPaletteCopies) resolve_all();
+        memcpy(s_palette_copies[d.copies], s_cram_argb, sizeof s_palette_copies[0]);
+        d.copy_generation = g_cram_argb_generation;
+        d.copies++;
+    }
+    d.spare = d.indices[line];
+    d.indices[line] = const_cast<uint8_t *>(indices);
+    d.width[line] = uint16_t(width);
+    d.palette_of[line] = uint8_t(d.copies - 1);
+    if (!d.pending[line]) d.held++;
+    d.pending[line] = 1;
+    return true;
+}
+
 void run_post_row(MachineState *machine, int line, uint32_t *row, int width) {
     VideoHooks *hooks = s_video_frame.hooks;
     if (hooks && hooks->post_row) hooks->post_row(machine, line, row, width);
@@ -59,9 +137,19 @@ const VideoLineSink s_direct_pixels = {nullptr, own_scanline_sink, own_indexed_s
                                        own_indexed_accepts, nullptr};
 RowProducer s_custom_producer = {own_custom_row_enabled, own_custom_row, nullptr};
 
+void framebuf_resolve(void) {
+    if (s_deferred.held) resolve_all();
+}
+
+void video_defer_conversion(int on) {
+    if (!on) framebuf_resolve();
+    s_deferred.on = on ? 1 : 0;
+}
+
 uint64_t framebuf_active_hash(void) {
     uint64_t h = kFnv64Basis;
     if (!s_framebuf) return h;
+    framebuf_resolve();
     const int rows = s_screen_height < 0            ? 0
                      : s_screen_height > kFrameRows ? kFrameRows
                                                     : s_screen_height;
@@ -89,11 +177,18 @@ void own_indexed_sink(void *user, int line, const uint8_t *indices, int width,
         return;
     }
     const uint32_t *pal = palette ? palette : s_cram_argb;
+    VideoHooks *hooks = s_video_frame.hooks;
+    const bool post_row = hooks && hooks->post_row;
+    if (!post_row && hold_line(line, indices, width, pal)) {
+        if (palette && gvdp_hd_building_valid()) gvdp_hd_record_palette(line, palette);
+        s_screen_width = width;
+        return;
+    }
+    resolve_line(line);
     uint32_t *row = frame_row(line);
     for (int x = 0; x < width; x++) row[x] = pal[indices[x]];
 
-    VideoHooks *hooks = s_video_frame.hooks;
-    if (hooks && hooks->post_row) {
+    if (post_row) {
         if (g_video_config.hd_requested && width <= kLineMax) {
             uint32_t before[kLineMax];
             memcpy(before, row, size_t(width) * 4);
@@ -121,6 +216,7 @@ void own_scanline_sink(void *user, int line, const uint32_t *pixels, int width) 
         s_screen_width = 0;
         return;
     }
+    resolve_line(line);
     uint32_t *row = frame_row(line);
     if (target > int(s_frame_stride) || target < 1) {
         memcpy(row, pixels, size_t(width) * 4);
@@ -172,6 +268,7 @@ void own_custom_row(void *user, MachineState *machine, int line, int width, Nati
     if (line > kFrameRows - 1 || line < 0 || !s_framebuf) return;
     CustomVideo *cv = s_video_frame.custom_video;
     if (s_video_frame.custom_height && cv && cv->frame_row) {
+        framebuf_resolve();
         cv->frame_row(machine, line, width, s_framebuf, int(s_frame_stride),
                       s_video_frame.custom_width, int(s_video_frame.custom_height), getter, row);
         return;
@@ -182,6 +279,7 @@ void own_custom_row(void *user, MachineState *machine, int line, int width, Nati
         s_screen_width = 0;
         return;
     }
+    resolve_line(line);
     uint32_t *dst = frame_row(line);
     auto draw = cv ? (cv->draw_row[1] ? cv->draw_row[1] : cv->draw_row[0]) : nullptr;
     if (draw) {
@@ -266,7 +364,7 @@ void video_output_line_ex(const VideoLineSink *sink, MachineState *machine, int 
         gunit_add(kGunitVdpEvalRows);
         return;
     }
-    NativeRow row{machine, uint32_t(line), 0, 0, 0, s_row_indices, s_row_argb, nullptr};
+    NativeRow row{machine, uint32_t(line), 0, 0, 0, s_deferred.spare, s_row_argb, nullptr};
     const RowProducer *producer = sink->row_producer;
     if (producer && producer->enabled && producer->row) {
         const int enabled = producer->enabled(producer->user, machine, line);

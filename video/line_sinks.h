@@ -91,6 +91,11 @@ uint64_t video_logical_size_updates(void);
 // row producer, its indexed row, or its ARGB row. A null sink evaluates the
 // line's sprites only (display enabled) and counts one eval row.
 void video_output_line_ex(const VideoLineSink *sink, MachineState *machine, int line);
+// While on, own_indexed_sink keeps a line drawn with s_cram_argb (and no
+// post-row hook) as its indices and the colours of the moment, and the
+// frame buffer gets its pixels at framebuf_resolve: a frame nobody looks at
+// is never converted. Turning it off resolves. Off at start.
+void video_defer_conversion(int on);
 // The same on g_machine with the link-table shape.
 void video_output_line(const VideoLineSink *sink, uint32_t output_line);
 }

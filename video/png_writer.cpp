@@ -238,6 +238,7 @@ int runner_write_screenshot_file(const char *path) {
     // A cut path would name another file: refuse instead of writing there.
     int rc = -1;
     if (fits && s_framebuf) {
+        framebuf_resolve();
         rc = rp_png_write_argb(full, s_framebuf, s_screen_width, s_screen_height,
                                int(s_frame_stride));
     }

@@ -1,6 +1,11 @@
 // The whole frame on the synthetic cartridge (tools/make_synthetic_cart.py):
 // `tvxq77 --benchmark 600` run as a child, its KORVANE_BENCHMARK line and
-// its stage report read back, the time of a frame split by stage.
+// its stage report read back, the time of a frame split by stage. Besides
+// the start-up run, two stretches of the scripted game: the set-up menu with
+// its selection bar moving, and the deepest play the script reaches with
+// pads on both controllers (stretch_scripts.py writes their input scripts
+// once per process). A stretch is timed as a run to its end less a run to
+// its start, the two run one after the other in each iteration.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +22,12 @@
 #endif
 #ifndef TVXQ77_SYNTHETIC_CART
 #error "TVXQ77_SYNTHETIC_CART must name the synthetic cartridge"
+#endif
+#ifndef TVXQ77_WHOLE_GAME_PADS
+#error "TVXQ77_WHOLE_GAME_PADS must name the whole-game run's input script"
+#endif
+#ifndef TVXQ77_STRETCH_SCRIPTS
+#error "TVXQ77_STRETCH_SCRIPTS must name the python command that writes the stretches' scripts"
 #endif
 
 namespace {
@@ -50,39 +61,138 @@ std::map<std::string, double> report_values(const std::string &out, const std::s
     return values;
 }
 
-void BM_WholeFrame(benchmark::State &state) {
+// What one `tvxq77 --benchmark` run reports: seconds, process CPU seconds,
+// frames, and each stage's microseconds over the whole run.
+struct RunFigures {
+    double seconds = 0, cpu_seconds = 0, frames = 0, idle_passes = 0;
+    std::map<std::string, double> stage_us;
+    std::string error;
+};
+
+RunFigures run_once(const std::string &args, int64_t frames) {
     const std::string cmd =
         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GENESIS_USER_DIR=" + user_dir() +
-        " " TVXQ77_EXE " --benchmark " + std::to_string(state.range(0)) +
+        " " TVXQ77_EXE " " + args + " --benchmark " + std::to_string(frames) +
         " " TVXQ77_SYNTHETIC_CART " 2>&1";
-    nlohmann::json line;
-    std::map<std::string, double> stages, idle;
-    for (auto _ : state) {
-        FILE *p = popen(cmd.c_str(), "r");
-        if (!p) {
-            state.SkipWithError("cannot start tvxq77");
-            return;
-        }
-        std::string out;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-        size_t at = out.find("KORVANE_BENCHMARK {");
-        if (at == std::string::npos) {
-            state.SkipWithError("no KORVANE_BENCHMARK line");
-            return;
-        }
-        line = nlohmann::json::parse(out.substr(at + 18, out.find('\n', at) - at - 18));
-        stages = report_values(out, "[STAGES] live us_per_frame ");
-        idle = report_values(out, "[IDLE] ");
-        state.SetIterationTime(line["seconds"].get<double>());
+    RunFigures f;
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) {
+        f.error = "cannot start tvxq77";
+        return f;
     }
-    state.counters["fps"] = line["fps"].get<double>();
-    state.counters["us_per_frame"] = line["ms_per_frame"].get<double>() * 1000.0;
-    for (const char *stage : kStages) state.counters[std::string("us_") + stage] = stages[stage];
-    state.counters["idle_passes"] = idle["passes"];
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    size_t at = out.find("KORVANE_BENCHMARK {");
+    if (at == std::string::npos) {
+        f.error = "no KORVANE_BENCHMARK line";
+        return f;
+    }
+    const nlohmann::json line =
+        nlohmann::json::parse(out.substr(at + 18, out.find('\n', at) - at - 18));
+    if (!line["complete"].get<bool>()) {
+        f.error = "the benchmark run ended early";
+        return f;
+    }
+    f.seconds = line["seconds"].get<double>();
+    f.cpu_seconds = line["cpu_seconds"].get<double>();
+    f.frames = line["frames"].get<double>();
+    for (const auto &[stage, us] : report_values(out, "[STAGES] live us_per_frame "))
+        f.stage_us[stage] = us * f.frames;
+    f.idle_passes = report_values(out, "[IDLE] ")["passes"];
+    return f;
+}
+
+// The counters of the frames between two runs' ends (all of a run when
+// `before` is empty).
+void set_counters(benchmark::State &state, const RunFigures &end, const RunFigures &before) {
+    const double frames = end.frames - before.frames;
+    const double seconds = end.seconds - before.seconds;
+    const double cpu = end.cpu_seconds - before.cpu_seconds;
+    state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
+    state.counters["cpu_fps"] = cpu > 0 ? frames / cpu : 0;
+    state.counters["us_per_frame"] = frames > 0 ? seconds * 1e6 / frames : 0;
+    for (const char *stage : kStages) {
+        const double us = end.stage_us.count(stage) ? end.stage_us.at(stage) : 0;
+        const double was = before.stage_us.count(stage) ? before.stage_us.at(stage) : 0;
+        state.counters[std::string("us_") + stage] = frames > 0 ? (us - was) / frames : 0;
+    }
+    state.counters["idle_passes"] = end.idle_passes - before.idle_passes;
+}
+
+void BM_WholeFrame(benchmark::State &state) {
+    RunFigures f;
+    for (auto _ : state) {
+        f = run_once("", state.range(0));
+        if (!f.error.empty()) {
+            state.SkipWithError(f.error.c_str());
+            return;
+        }
+        state.SetIterationTime(f.seconds);
+    }
+    set_counters(state, f, RunFigures());
 }
 BENCHMARK(BM_WholeFrame)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The stretches' scripts and start frames, written on first use; empty
+// when that failed.
+struct Stretches {
+    std::string dir;
+    std::map<std::string, int64_t> start;
+};
+const Stretches &stretches() {
+    static const Stretches made = [] {
+        Stretches s;
+        const std::string out = user_dir() + "/stretches";
+        const std::string cmd = TVXQ77_STRETCH_SCRIPTS " " TVXQ77_EXE " " TVXQ77_SYNTHETIC_CART
+                                                       " " TVXQ77_WHOLE_GAME_PADS " " +
+                                out;
+        if (std::system(cmd.c_str()) != 0) return s;
+        FILE *f = std::fopen((out + "/stretches.txt").c_str(), "r");
+        if (!f) return s;
+        char name[16];
+        long long frame;
+        while (std::fscanf(f, "%15s %lld", name, &frame) == 2) s.start[name] = frame;
+        std::fclose(f);
+        s.dir = out;
+        return s;
+    }();
+    return made;
+}
+
+// A stretch of the scripted game, "menu" or "play", of range(0) frames.
+void BM_Stretch(benchmark::State &state, const char *name) {
+    const Stretches &s = stretches();
+    if (s.dir.empty() || !s.start.count(name)) {
+        state.SkipWithError("the scripted runs to the stretches failed");
+        return;
+    }
+    const std::string args = "--input-script " + s.dir + "/" + name + ".txt";
+    const int64_t start = s.start.at(name);
+    RunFigures before, end;
+    for (auto _ : state) {
+        before = run_once(args, start);
+        end = run_once(args, start + state.range(0));
+        const std::string &error = before.error.empty() ? end.error : before.error;
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(end.seconds - before.seconds);
+    }
+    set_counters(state, end, before);
+}
+BENCHMARK_CAPTURE(BM_Stretch, menu, "menu")
+    ->Arg(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Stretch, play, "play")
+    ->Arg(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -52,14 +52,33 @@ struct RecompLauncherCPortType {
 // points to (0 without it) and a zeroed buffer of kFixedControllerBufferSize
 // bytes the host may fill.
 inline constexpr size_t kFixedControllerBufferSize = 648;
+// The controller panel draws the record as the player's panel: `label` is
+// its heading, `state` the chosen device entry (written back in range) and
+// `callback` its microphone test (selector 0 query, 1 start, 2 stop; the
+// buffer is a RecompLauncherCMicTest).
 struct RecompLauncherCFixedController {
     void *user;
     int port;  // console port (0-based) the controller sits on
     const char *label;
     const char *image_path;
-    const int *state;
+    int *state;
     void (*callback)(void *user, int selector, int value, uint8_t *buffer, size_t size);
+    const char *status;
+    const char *description;
+    const char *choice_label;
+    const char *const *choice_names;
+    int choice_count;
+    int *mic_gain;  // boost in dB, 0..30
 };
+
+// What a microphone-test query answers (zeroed before the call).
+struct RecompLauncherCMicTest {
+    int active;
+    float level;  // 0..1
+    char note[512];
+    char error[128];
+};
+static_assert(sizeof(RecompLauncherCMicTest) == kFixedControllerBufferSize);
 
 // The disc set: the third field is the disc's default path.
 struct RecompLauncherCDisc {
@@ -75,7 +94,7 @@ struct RecompLauncherCSystemFile {
     char name[128];
     char path[1024];
     char note[512];
-    char description[256];
+    char patterns[256];  // file patterns, separated by "," or ";"
     int required;
     int accepted;
 };
@@ -292,7 +311,8 @@ struct RecompLauncherCPeripheralRow {
     const char *label;
     const RecompLauncherCPeripheralOption *options;
     int option_count;
-    int ready;  // the row's starting device is attached
+    int ready;         // the row's starting device is attached
+    const char *note;  // the host's line under the row
 };
 
 struct LauncherPeripheralValue {
@@ -357,14 +377,25 @@ struct RecompLauncherCTpakInfo {
 struct RecompLauncherCCustomContentType {
     char id[96];
     char label[128];
-    char description[256];
+    char description[512];    // the import button's tooltip
+    char file_patterns[128];  // comma-separated, e.g. "*.zip, *.pack"
+    char filter_label[128];
+    int folder;    // 1: the content is a folder
     int pathless;  // can be imported without choosing a path
 };
 
+// One installed piece of content as the Custom Content view lists it.
 struct RecompLauncherCCustomContentItem {
     char id[96];
-    char label[128];
-    char path[1024];
+    char name[128];
+    char kind[96];
+    char description[512];
+    char hover[1024];
+    char status[256];
+    int status_warning;
+    char badge[128];
+    char badge_details[1024];
+    int removable;
 };
 
 struct RecompLauncherCCustomContentStatus {
@@ -379,11 +410,17 @@ struct RecompLauncherCReviewItem {
     char label[128];
     char description[512];
     char default_value[256];
-    int kind;  // 0, 1 with choices, 2
+    int kind;  // 0 text, 1 a choice among choice_count, 2 a path
     int choice_count;
     char default_text[1024];
-    char extra_a[128];
-    char extra_b[128];
+    char file_patterns[128];  // of a path item's Browse, comma-separated
+    char filter_label[128];
+};
+
+// One choice of a review item (kind 1).
+struct RecompLauncherCReviewChoice {
+    char value[256];
+    char label[256];
 };
 
 struct RecompLauncherCReviewAnswer {
@@ -394,6 +431,7 @@ struct RecompLauncherCReviewAnswer {
 
 struct RecompLauncherCCustomContentOps {
     void *user;
+    const char *description;  // shown under the view's title; may be null
     const char *(*last_error)(void *user);
     int (*type_count)(void *user);
     int (*type_get)(void *user, int index, RecompLauncherCCustomContentType *out);
@@ -406,7 +444,7 @@ struct RecompLauncherCCustomContentOps {
     const char *(*review_error)(void *user);
     int (*review_count)(void *user);
     int (*review_get)(void *user, int index, RecompLauncherCReviewItem *out);
-    int (*choice_get)(void *user, int item, int choice, char *label, size_t size);
+    int (*choice_get)(void *user, const char *item_id, int index, RecompLauncherCReviewChoice *out);
     int (*submit)(void *user, const RecompLauncherCReviewAnswer *answers, int count);
     int (*cancel)(void *user);
     int (*remove_installed)(void *user, const RecompLauncherCCustomContentItem *item);
@@ -508,8 +546,30 @@ struct RecompLauncherCSystemMediaKeys {
 };
 
 struct RecompLauncherCMsu1Pack {
-    const char *name;
-    const char *path;
+    const char *name;   // the pack's id, kept in the settings when chosen
+    const char *label;  // shown in the pack list
+};
+
+// One soundtrack the host's soundtrack service lists (both texts are
+// terminated by the reader in their last byte).
+struct RecompLauncherCSoundtrack {
+    char id[96];
+    char label[128];
+};
+static_assert(sizeof(RecompLauncherCSoundtrack) == 224);
+
+// The host's soundtrack service; the configuration's `msu1_ops` points to
+// one when the host manages MSU-1 soundtracks. An empty id stands for the
+// music of the installed pack.
+struct RecompLauncherCSoundtrackProvider {
+    void *user;
+    int (*count)(void *user);
+    int (*get)(void *user, int index, RecompLauncherCSoundtrack *out);  // non-zero: filled
+    const char *(*current)(void *user);
+    void (*select)(void *user, const char *id);
+    const char *note;
+    const char *music_pack_type_id;    // the custom-content type importing a pack file
+    const char *music_folder_type_id;  // the custom-content type importing a folder
 };
 
 // A setting's values and the label shown for each, `count` of both.
@@ -659,6 +719,10 @@ struct RecompLauncherCConfig {
     int (*verified_rom_changed)(const char *path);
     const RecompLauncherCSystemFileOps *system_file_ops;
     const RecompLauncherCCustomContentOps *custom_content_ops;
+    // The content types that import music: a folder and a pack (null or
+    // empty: none). Picks of these import at once, without the name popup.
+    const char *music_folder_type_id;
+    const char *music_pack_type_id;
     const RecompLauncherCRomSourceOps *rom_source_ops;
     const RecompLauncherCSaveImportOps *save_import_ops;
     // The size a native save has (0 when any size will do).
@@ -770,7 +834,7 @@ struct RecompLauncherCConfig {
     int assist_shortcuts_supported;
     const char *msu1_help;
     int msu1_pack_list_hidden;
-    const void *msu1_ops;
+    const void *msu1_ops;      // a RecompLauncherCSoundtrackProvider, or null
     const char *aspect_label;  // none: "Aspect ratio"
     const char *aspect_help;
     const char *const *audio_devices;

@@ -58,8 +58,8 @@ void load_review(LauncherModel *m) {
         it.description[sizeof it.description - 1] = 0;
         it.default_value[sizeof it.default_value - 1] = 0;
         it.default_text[sizeof it.default_text - 1] = 0;
-        it.extra_a[sizeof it.extra_a - 1] = 0;
-        it.extra_b[sizeof it.extra_b - 1] = 0;
+        it.file_patterns[sizeof it.file_patterns - 1] = 0;
+        it.filter_label[sizeof it.filter_label - 1] = 0;
         ok = it.id[0] && it.kind >= 0 && it.kind <= 2 &&
              (it.kind != 1 || (it.choice_count >= 1 && o->choice_get));
         for (int j = 0; ok && j < i; ++j) ok = std::strcmp(items[j].id, it.id) != 0;

@@ -177,7 +177,7 @@ bool launcher_model_system_file_get(const LauncherModel *m, int index,
     out->name[sizeof out->name - 1] = 0;
     out->path[sizeof out->path - 1] = 0;
     out->note[sizeof out->note - 1] = 0;
-    out->description[sizeof out->description - 1] = 0;
+    out->patterns[sizeof out->patterns - 1] = 0;
     return out->id[0] != 0;
 }
 

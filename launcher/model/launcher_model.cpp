@@ -320,6 +320,8 @@ void copy_config(LauncherModel *m, const RecompLauncherCConfig *c) {
     m->bios_probe = c->bios_probe;
     m->verify_disc = c->verify_disc;
     m->custom_content_ops = c->custom_content_ops;
+    m->music_folder_type_id = c->music_folder_type_id;
+    m->music_pack_type_id = c->music_pack_type_id;
     m->rom_source_ops = c->rom_source_ops;
     m->save_import_ops = c->save_import_ops;
     m->native_save_size = c->native_save_size;

@@ -253,7 +253,7 @@ struct LauncherModel {
     bool msu1_pack_list_hidden;
     const char *identity_text;
     const char *msu1_help;
-    const void *msu1_ops;
+    const void *msu1_ops;      // a RecompLauncherCSoundtrackProvider, or null
     const char *aspect_label;  // "Aspect ratio" when the host names none
     const char *aspect_help;
     const char *const *audio_devices;
@@ -357,6 +357,8 @@ struct LauncherModel {
     bool tpak_save_ready[4];
     // Custom content and DLC.
     const RecompLauncherCCustomContentOps *custom_content_ops;
+    const char *music_folder_type_id;  // from the configuration; may be null
+    const char *music_pack_type_id;
     RecompLauncherCCustomContentStatus content_status;
     char content_message[256];
     bool content_review_ready;
@@ -396,6 +398,7 @@ struct LauncherModel {
     char system_media_pending_path[512];
     char system_media_installed_text[512];
     char system_media_key_error[256];
+    bool show_original_options_failed;  // the host's setter could not save the choice
     void (*media_options)(int enabled);
     // Start choices and the chosen one (-1: the plain image).
     const RecompLauncherCStartChoice *start_choices;

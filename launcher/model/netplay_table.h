@@ -264,7 +264,8 @@ struct RecompLauncherCCartridgeLibrary {
     intptr_t cartridge_count;  // a field, not a function
     int (*cartridge_get)(void *user, int index, char *name, int name_size, char *path,
                          int path_size, int *verified);
-    void (*set_cartridge_path)(void *user, int index, const char *path);
+    // Takes a file for the entry; non-zero when it is that entry's cartridge.
+    int (*set_cartridge_path)(void *user, int index, const char *path);
     int (*game_index)(void *user);  // 0 none, else slot + 1
     void (*select_game)(void *user, int index_plus_one);
     const char *(*save_text)(void *user);

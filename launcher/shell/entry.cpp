@@ -955,6 +955,7 @@ int run_recomp_launcher(const char *title, const char *initial_image_path,
         if (launcher_uses_binding_store(profile_id, config)) {
             launcher_binds_model_init(&s_binds, profile_id);
             s_binds.host_array_enabled = config.array_bindings_enabled;
+            s_binds.assist_key_count = m->assist_count;
             launcher_binds_load_current(&s_binds);
             launcher_entry_show_bind_labels(m);
             static_assert(sizeof m->hotkey_labels == sizeof s_binds.hotkey_labels);

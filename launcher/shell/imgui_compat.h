@@ -31,6 +31,22 @@ inline bool nav_cursor_visible() {
     return g.NavId != 0 && !g.NavDisableHighlight;
 }
 
+// ---- Separator with a title ----------------------------------------------
+
+// Newer ImGui's SeparatorText: the text, then a separator line filling the
+// rest of the row at the text's middle.
+inline void separator_text(const char *text) {
+    ImGui::TextUnformatted(text);
+    ImGui::SameLine();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float y = at.y + ImGui::GetTextLineHeight() / 2.0f;
+    const float right = at.x + ImGui::GetContentRegionAvail().x;
+    if (right > at.x)
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, y), ImVec2(right, y),
+                                            ImGui::GetColorU32(ImGuiCol_Separator));
+    ImGui::NewLine();
+}
+
 // ---- Text links ----------------------------------------------------------
 
 // The link colour newer ImGui keeps as ImGuiCol_TextLink; set with the theme.

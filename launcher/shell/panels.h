@@ -7,11 +7,15 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 #include "launcher/shell/theme.h"
 
 struct LauncherModel;
 struct RecompLauncherCModProvider;
 struct RecompLauncherCModFeature;
+struct RecompLauncherCCustomContentType;
 
 // Layout hints the dashboard and settings layouts set before drawing.
 extern bool g_game_fill_h;
@@ -65,6 +69,16 @@ void draw_mod_features(LauncherModel *model, const LauncherTheme &theme);
 void draw_mod_packages(LauncherModel *model, const LauncherTheme &theme);
 void draw_rom_patch(LauncherModel *model, const LauncherTheme &theme);
 void draw_custom_content(LauncherModel *model, const LauncherTheme &theme);
+// Starts an import of one content type: a folder or file pick (then the
+// name popup, or for a music type the import at once), or for a type the
+// host imports without a path the import itself.
+void content_pick(LauncherModel *model, const RecompLauncherCCustomContentType &type);
+// The pick's patterns: the comma-separated list with blanks and tabs
+// trimmed and empty pieces dropped.
+std::vector<std::string> content_pick_patterns(const char *list);
+// The name a picked path suggests: its last component (a trailing '/'
+// ignored), without the extension for a file; "Custom content" when empty.
+std::string content_pick_name(const char *path, bool folder);
 
 // Whether a feature is shown in lists (never the PlayStation runtime
 // settings feature).

@@ -27,9 +27,47 @@ int selected_capture_pad_instance(const LauncherModel *model);
 
 // The entries of an open source combo for `player`.
 void draw_source_selectables(LauncherModel *model, int player);
-// The label of one candidate pad among the connected ones: its name (or
-// "Controller"), numbered when earlier pads share its GUID.
-void source_pad_label(int index, char out[64]);
+// The gamepads a player's source list offers on most consoles: on the
+// PlayStation first the pads its input store remembers and the player's own
+// assignment, then every connected pad with a GUID.
+constexpr int kSourceCandidates = 32;
+struct SourceCandidate {
+    char guid[40];
+    char label[64];
+    int instance;  // of the connected pad, -1 when none is
+    bool live;     // a connected pad matches
+};
+int source_candidates(const LauncherModel *model, int player, SourceCandidate *out);
+// How one candidate shows in the player's list.
+struct SourceEntryState {
+    bool taken;  // another player drives it
+    bool selected;
+    bool disabled;
+    bool move_hint;  // choosing it takes it from its player
+    bool suffixed;   // shown as "(disconnected)"
+};
+SourceEntryState source_entry_state(const LauncherModel *model, int player,
+                                    const SourceCandidate &candidate);
+
+// The host-managed input choice (kind 1 Keyboard, 3 None, 4 Gamepad).
+struct HostInputChoice {
+    int kind;
+    char guid[33];
+    char path[1025];
+    char name[256];
+};
+// The host's input operations and the platform's device path of a pad;
+// none of them is filled in this build.
+struct HostInputOps {
+    void *user;
+    void (*get)(void *user, HostInputChoice *out);
+    void (*set)(void *user, const HostInputChoice *choice);
+    int (*pad_path)(int instance, char *out, size_t size);
+};
+extern HostInputOps g_host_input_ops;
+HostInputChoice host_input();
+bool host_selected_pad_live();
+void draw_host_sources(LauncherModel *model);
 
 void draw_controller_config_view(LauncherModel *model, const LauncherTheme &theme);
 // The deadzone slider's upper end for a stored value.
@@ -52,6 +90,46 @@ bool kb_profile_name_verdict(const char *typed, const char *allowed, bool allow_
 
 // The dashboard's controller panel pieces.
 int draw_player_strip(LauncherModel *model, const LauncherTheme &theme);
+void draw_player_panel(LauncherModel *model, const LauncherTheme &theme, int player, float width);
+void draw_player_card(LauncherModel *model, const LauncherTheme &theme, int player, float width);
+// The device-type combo of the card layout and the controller view.
+void pad_mode_combo(LauncherModel *model, int player, float width);
+// A gamepad is assigned to the player and connected this frame.
+bool player_pad_connected(const LauncherModel *model, int player);
+// Players 1 and 2 trade their source, dead zone, device type and pad.
+void swap_players_01(LauncherModel *model);
+// The widths of the card layout's type and input combos within `room`.
+struct CardWidths {
+    float type;
+    float input;
+};
+CardWidths player_card_widths(float room, float gap, float widest_type, float window_pad,
+                              bool type_list, bool wide, int types);
+// Whether the player panel and its pak card share the row, and their width.
+struct PanelSplit {
+    bool shared;
+    float width;
+};
+PanelSplit controller_panel_split(float width, float gap);
+
+// Host-described peripherals and a controller built into the console.
+struct LauncherPeripheralValue;
+struct RecompLauncherCFixedController;
+void draw_peripherals(LauncherModel *model, const LauncherTheme &theme);
+void request_peripheral_image(LauncherModel *model, int row, LauncherPeripheralValue value);
+void draw_fixed_controller(const RecompLauncherCFixedController &controller,
+                           const LauncherTheme &theme, float width);
+
+// N64 controller paks.
+void pak_kind_picker(LauncherModel *model, int port, float width);
+void pak_body_transfer(LauncherModel *model, const LauncherTheme &theme, int port);
+void draw_pak_card(LauncherModel *model, const LauncherTheme &theme, int port, float width);
+// Empties the port's files and note, leaving an empty Transfer Pak.
+void pak_clear_port(LauncherModel *model, int port);
+// "PLAYER 1 - TRANSFER PAK".
+void pak_heading(int port, int kind, char *out, size_t size);
+// Cards per row of the "tpak" panel.
+int tpak_columns(float width, float gap, int cards);
 struct LauncherTexture;
 const LauncherTexture &player_pad_art(const LauncherModel *model, int player);
 // The status dot: filled when on, a ring when off; 18 px with its gap.
@@ -63,3 +141,17 @@ extern const char *const kHotkeyNames[21];
 // The hotkeys the hotkeys panel offers: the profile's mask and those the
 // build adds (solar levels, open launcher, screenshot).
 uint32_t hotkey_mask(const LauncherModel *model);
+
+// The host's shortcut editor of the controller view (the Assist Tools page
+// draws draw_assist_binding_editor of panels.h).
+void draw_controller_assist_shortcuts(LauncherModel *model, const LauncherTheme &theme);
+// The Controller column: on the PlayStation only while player 1 plays on a
+// connected gamepad.
+bool assist_pad_column_available(const LauncherModel *model);
+void draw_assist_pad_chord_hint(const LauncherModel *model, const LauncherTheme &theme);
+// Keys back to their defaults (locked ones kept), pads to theirs.
+void reset_assist_shortcuts(LauncherModel *model);
+// A typed or slid speed in units of 1/scale, clamped to the range.
+int fast_forward_units(float speed, int minimum, int maximum, int scale);
+void assist_key_text(int code, char out[32]);
+void assist_pad_text(const LauncherModel *model, int code, char out[112]);

@@ -266,63 +266,16 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
 
 int deadzone_range(int stored) { return stored > 50 ? 100 : 50; }
 
-void source_pad_label(int index, char out[64]) {
-    const LauncherPad &pad = g_pads[index];
-    const char *name =
-        pad.name[0] && std::strcmp(pad.name, "Gamepad") != 0 ? pad.name : "Controller";
-    int same = 0;
-    for (int i = 0; i < index; ++i)
-        if (std::strcmp(g_pads[i].guid, pad.guid) == 0) ++same;
-    if (same > 0) std::snprintf(out, 64, "%.48s (%d)", name, same + 1);
-    else copy_str(out, 64, name);
-}
-
-void draw_source_selectables(LauncherModel *m, int p) {
-    const int src = m->settings.SourceP[p];
-    if (ImGui::Selectable("None", src == 0)) launcher_model_set_source(m, p, 0, 0, "", "");
-    if (ImGui::Selectable("Keyboard", src == 1)) launcher_model_set_source(m, p, 1, 0, "", "");
-    const int visible = launcher_model_visible_player_count(m);
-    int listed = 0;
-    for (int i = 0; i < g_pad_count && i < kLauncherMaxPads; ++i) {
-        const LauncherPad &pad = g_pads[i];
-        if (!pad.guid[0]) continue;
-        ++listed;
-        char label[64];
-        source_pad_label(i, label);
-        bool taken = false;
-        for (int o = 0; o < visible && o < kLauncherMaxPlayers; ++o) {
-            if (o == p || m->settings.SourceP[o] != 2) continue;
-            if (m->pad_instance[o] != 0) taken |= m->pad_instance[o] == pad.instance_id;
-            else
-                taken |=
-                    m->settings.GuidP[o][0] && std::strcmp(m->settings.GuidP[o], pad.guid) == 0;
-        }
-        bool selected = false;
-        if (src == 2) {
-            if (m->pad_instance[p] != 0) selected = m->pad_instance[p] == pad.instance_id;
-            else
-                selected =
-                    m->settings.GuidP[p][0] && std::strcmp(m->settings.GuidP[p], pad.guid) == 0;
-        }
-        ImGui::PushID(i);
-        if (taken) ImGui::BeginDisabled();
-        if (ImGui::Selectable(label, selected) && !taken)
-            launcher_model_set_source(m, p, 2, pad.instance_id, label, pad.guid);
-        if (taken) ImGui::EndDisabled();
-        ImGui::PopID();
-    }
-    if (listed == 0) {
-        ImGui::BeginDisabled();
-        ImGui::Selectable("(no gamepad connected)", false);
-        ImGui::EndDisabled();
-    }
-}
-
 void draw_controller_config_view(LauncherModel *m, const LauncherTheme &theme) {
     const int p = std::clamp(m->capture_player, 0, 7);
     draw_source_section(m, theme, p);
     if (m->controller_view_flag) return;
     draw_binding_section(m, theme, p);
+    if (m->assist_count > 0 && m->assist_shortcut_list) {
+        begin_section("cfg_assist_binds");
+        draw_controller_assist_shortcuts(m, theme);
+        vui::end_child();
+    }
 }
 
 void panel_controller_config_draw(LauncherModel *m, const LauncherTheme &theme) {

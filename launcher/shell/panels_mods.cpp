@@ -1,7 +1,7 @@
 // The Mods view's pages: the Features page with its detail pane, Quick
-// Mods, the Packages page, the ROM patch block, the preset chooser and the
-// custom content view. Every change goes to the provider at once and stays
-// pending there until Play commits it.
+// Mods, the Packages page, the ROM patch block and the preset chooser. Every
+// change goes to the provider at once and stays pending there until Play
+// commits it.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -712,62 +712,4 @@ void draw_rom_patch(LauncherModel *m, const LauncherTheme &theme) {
     if (m->rom_patch_label && m->rom_patch_label[0]) ImGui::TextWrapped("%s", m->rom_patch_label);
     if (m->rom_patch_message[0]) text_colored(theme.accent, m->rom_patch_message);
     ImGui::EndChild();
-}
-
-void draw_custom_content(LauncherModel *m, const LauncherTheme &theme) {
-    const RecompLauncherCCustomContentOps *ops = m->custom_content_ops;
-    if (!ops || !ops->installed_count || !ops->installed_get) return;
-    text_colored(theme.accent2, "Custom Content");
-    ImGui::Spacing();
-    const RecompLauncherCCustomContentStatus &st = m->content_status;
-    if (st.state >= 1 && st.state <= 3) {
-        const char *fallback = st.state == 1   ? "Importing custom content..."
-                               : st.state == 2 ? "Import complete."
-                                               : "Import failed.";
-        wrapped(st.state == 1   ? theme.accent
-                : st.state == 2 ? theme.good
-                                : theme.warn,
-                st.text[0] ? st.text : fallback);
-        if (st.state == 1) {
-            char overlay[16];
-            std::snprintf(overlay, sizeof overlay, "%d%%", st.progress);
-            ImGui::ProgressBar(st.progress < 0 ? 0.0f : (float)st.progress / 100.0f,
-                               ImVec2(-1.0f, 22.0f), st.progress < 0 ? "Working..." : overlay);
-        }
-        if (st.detail[0]) ImGui::TextWrapped("%s", st.detail);
-    }
-    if (m->content_message[0]) {
-        ImGui::Spacing();
-        wrapped(theme.warn, m->content_message);
-    }
-    ImGui::Dummy(ImVec2(0.0f, 12.0f));
-    ImGui::Separator();
-    ImGui::Spacing();
-    text_colored(theme.accent2, "Installed content");
-    ImGui::Spacing();
-    const int n = ops->installed_count(ops->user);
-    if (n < 1) {
-        text_colored(theme.text_muted, "No custom content installed yet.");
-        return;
-    }
-    for (int i = 0; i < n; i++) {
-        RecompLauncherCCustomContentItem item{};
-        if (!ops->installed_get(ops->user, i, &item)) continue;
-        item.id[sizeof item.id - 1] = item.label[sizeof item.label - 1] = 0;
-        ImGui::PushID(item.id);
-        ImGui::PushID(i);
-        ImGui::TextUnformatted(item.label[0] ? item.label : item.id);
-        if (ops->open_folder && item.id[0] && ImGui::SmallButton("Open folder")) {
-            if (ops->open_folder(ops->user, &item)) {
-                m->content_message[0] = 0;
-            } else {
-                const char *why = ops->last_error ? ops->last_error(ops->user) : nullptr;
-                copy_str(m->content_message, sizeof m->content_message,
-                         why && *why ? why : "The content folder could not be opened.");
-            }
-        }
-        ImGui::Separator();
-        ImGui::PopID();
-        ImGui::PopID();
-    }
 }

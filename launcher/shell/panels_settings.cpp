@@ -1,6 +1,5 @@
-// The dashboard's controller panel (player tabs, the chosen player's pad,
-// device type, input source and "Configure") and the smaller settings
-// panels (input, system, solar, hotkeys, the PlayStation pages).
+// The smaller settings panels (input, solar, hotkeys, the PlayStation
+// pages) and the identity and assist rows.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -35,209 +34,27 @@ bool checkbox_int(const char *label, int *value) {
     return true;
 }
 
-// The local player's seat in a netplay match, 0 when unknown: the netplay
-// views that know the seat are not part of this build yet.
-int local_seat(const LauncherModel *) { return 0; }
-
-bool status_by_pad(const LauncherModel *m) {
-    const char *id = m->profile ? m->profile->id : nullptr;
-    return lps_streq_ci(id, "saturn") || lps_streq_ci(id, "sega saturn") ||
-           lps_streq_ci(id, "wii") || lps_streq_ci(id, "nintendowii") ||
-           lps_streq_ci(id, "gamecube") || lps_streq_ci(id, "gcn");
-}
-
-bool pad_assigned(const LauncherModel *m, int p) {
-    for (int i = 0; i < g_pad_count && i < kLauncherMaxPads; ++i)
-        if (m->pad_instance[p] != 0 && g_pads[i].instance_id == m->pad_instance[p]) return true;
-    return false;
-}
-
-int popcount8(uint32_t mask) {
-    int n = 0;
-    for (int i = 0; i < 8; ++i) n += (mask >> i) & 1;
-    return n;
-}
-
-// The player shown by tab k: the k-th set bit of the port mask, else k.
-int tab_player(const LauncherModel *m, int k) {
-    if (!m->port_mask) return k;
-    for (int i = 0, seen = 0; i < 8; ++i)
-        if ((m->port_mask >> i) & 1) {
-            if (seen == k) return i;
-            ++seen;
-        }
-    return -1;
-}
-
-void draw_status(ImVec2 at, bool connected, const char *status, const LauncherTheme &theme) {
-    ImDrawList *dl = ImGui::GetWindowDrawList();
-    const ImVec2 c(at.x + 5.0f, at.y + ImGui::GetFontSize() / 2.0f);
-    if (connected) dl->AddCircleFilled(c, 5.0f, vui_color(theme.good));
-    else dl->AddCircle(c, 4.5f, vui_color(theme.text_muted), 0, 1.5f);
-    dl->AddText(ImVec2(at.x + 18.0f, at.y), vui_color(connected ? theme.good : theme.text_muted),
-                status);
-}
-
-void draw_player_panel(LauncherModel *m, const LauncherTheme &theme, int p, float width) {
-    char id[16];
-    std::snprintf(id, sizeof id, "player%d", p);
-    vui::begin_child(id, ImVec2(width, 0.0f), vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY,
-                     0);
-    ImGui::PushID(p);
-    char heading[48];
-    if (p == 0 && m->cap_netplay && m->netplay_group_active)
-        std::snprintf(heading, sizeof heading, "%s %d / %s", "PLAYER", local_seat(m) + 1,
-                      "NETPLAY");
-    else std::snprintf(heading, sizeof heading, "%s %d", "PLAYER", p + 1);
-    eyebrow_tracked(heading);
-    const float w = ImGui::GetContentRegionAvail().x;
-    image_fit_centered(player_pad_art(m, p), 120.0f, 78.0f, w);
-    ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    LauncherPortType items[16];
-    const int n = std::min(launcher_model_player_port_types(m, p, items, 16), 12);
-    if (n > 1) {
-        const int current = launcher_model_port_type_index(m, p);
-        const float bw = (w - 4.0f * static_cast<float>(n - 1)) / static_cast<float>(n);
-        for (int i = 0; i < n; ++i) {
-            if (i > 0) ImGui::SameLine(0.0f, 4.0f);
-            const char *why = launcher_model_port_type_unavailable(m, p, i);
-            const char *label = items[i].label ? items[i].label : "";
-            ImGui::PushID(i);
-            if (why) {
-                ImGui::PushStyleColor(ImGuiCol_Button, vec4(theme.control));
-                ImGui::PushStyleColor(ImGuiCol_ButtonHovered, vec4(theme.control));
-                ImGui::PushStyleColor(ImGuiCol_ButtonActive, vec4(theme.control));
-                ImGui::PushStyleColor(ImGuiCol_Text, vec4(theme.text_muted));
-                ImGui::BeginDisabled();
-            } else if (i == current) {
-                ImGui::PushStyleColor(ImGuiCol_Button, vec4(theme.accent));
-                ImGui::PushStyleColor(ImGuiCol_ButtonHovered, vec4(theme.accent));
-                ImGui::PushStyleColor(ImGuiCol_ButtonActive, vec4(theme.accent));
-                ImGui::PushStyleColor(ImGuiCol_Text, vec4(theme.accent_text));
-            } else {
-                ImGui::PushStyleColor(ImGuiCol_Button, vec4(theme.control));
-                ImGui::PushStyleColor(ImGuiCol_ButtonHovered, vec4(theme.control_hovered));
-                ImGui::PushStyleColor(ImGuiCol_ButtonActive, vec4(theme.accent));
-                ImGui::PushStyleColor(ImGuiCol_Text, vec4(theme.text));
-            }
-            const bool pressed = ImGui::Button(label, ImVec2(bw, 28.0f));
-            if (why) ImGui::EndDisabled();
-            ImGui::PopStyleColor(4);
-            if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-                if (why) ImGui::SetTooltip("%s", why);
-                else if (items[i].help) ImGui::SetTooltip("%s", items[i].help);
-            }
-            if (pressed && !why) launcher_model_set_port_type(m, p, i);
-            ImGui::PopID();
-        }
-        ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    }
-    ImGui::SetNextItemWidth(w);
-    if (ImGui::BeginCombo("##src", launcher_model_player_src_label(m, p))) {
-        draw_source_selectables(m, p);
-        ImGui::EndCombo();
-    }
-    ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    const float half = (w - theme.space_sm) / 2.0f;
-    if (ImGui::Button("Configure", ImVec2(half, 32.0f))) {
-        launcher_model_set_view(m, kViewController);
-        m->capture_player = std::clamp(p, 0, 7);
-    }
-    // The status sits in the right half of the button's line, drawn onto
-    // the line the button already takes.
-    const ImVec2 button_min = ImGui::GetItemRectMin();
-    const int src = m->settings.SourceP[p];
-    const bool by_pad = status_by_pad(m) && src == 2;
-    const bool connected = by_pad ? pad_assigned(m, p) : src != 0;
-    const char *status = by_pad ? (connected ? "connected" : "disconnected")
-                                : (connected ? "connected" : "not assigned");
-    const float x =
-        button_min.x + half + theme.space_sm + (half - (vui_text_width(status) + 18.0f)) / 2.0f;
-    const float y = button_min.y + (32.0f - ImGui::GetFontSize()) / 2.0f;
-    draw_status(ImVec2(x, y), connected, status, theme);
-    ImGui::PopID();
-    vui::end_child();
-}
-
 }  // namespace
 
-void draw_dot(bool on, const VktColor &on_colour, const VktColor &off_colour) {
-    const ImVec2 p = ImGui::GetCursorScreenPos();
-    const ImVec2 c(p.x + 5.0f, p.y + ImGui::GetFontSize() / 2.0f);
-    ImDrawList *dl = ImGui::GetWindowDrawList();
-    if (on) dl->AddCircleFilled(c, 5.0f, vui_color(on_colour));
-    else dl->AddCircle(c, 4.5f, vui_color(off_colour), 0, 1.5f);
-    ImGui::Dummy(ImVec2(10.0f, ImGui::GetFontSize()));
-    ImGui::SameLine(0.0f, 8.0f);
-}
+bool avail_identity(LauncherModel *m) { return m && m->cap_identity; }
 
-const LauncherTexture &player_pad_art(const LauncherModel *m, int p) {
-    if (m->port_types && m->port_type_count > 0) {
-        for (int i = 0; i < m->port_type_count && i < 12; ++i) {
-            const RecompLauncherCPortType &t = m->port_types[i];
-            if (((t.player_mask >> p) & 1) && t.id == m->settings.PortTypeP[p] &&
-                g_type_art[i].id != 0)
-                return g_type_art[i];
-        }
+void panel_identity_draw(LauncherModel *m, const LauncherTheme &theme) {
+    vui::begin_child("identity", ImVec2(0.0f, 0.0f),
+                     vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY, 0);
+    eyebrow_tracked("ONLINE");
+    ImGui::TextUnformatted("Player name");
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
+    ImGui::InputTextWithHint("##identity_name", "console default", m->settings.IdentityName,
+                             sizeof m->settings.IdentityName);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s",
+                          "The name other players see online (the console nickname). Leave empty "
+                          "for the default.");
+    if (m->identity_text && m->identity_text[0]) {
+        ImGui::Dummy(ImVec2(0.0f, 4.0f));
+        text_wrapped_colored(theme.text_muted, m->identity_text);
     }
-    if (!m->profile || !m->profile->pad_image_analog) return g_pad;
-    if (m->settings.SourceP[p] != 1 || (m->profile->pad_modes && m->profile->pad_mode_count > 0))
-        return m->settings.PortTypeP[p] == 2 ? g_pad_digital : g_pad_analog;
-    return g_pad_digital;
-}
-
-int draw_player_strip(LauncherModel *m, const LauncherTheme &theme) {
-    if (!m) return 0;
-    const int count =
-        m->port_mask ? popcount8(m->port_mask) : launcher_model_visible_player_count(m);
-    if (m->tabs_off) return m->port_mask ? tab_player(m, 0) : (count > 0 ? 0 : -1);
-    if (count <= 1) return count == 1 ? tab_player(m, 0) : -1;
-    const char *labels[8];
-    char names[8][48];
-    bool live[8];
-    for (int k = 0; k < count && k < 8; ++k) {
-        const int p = tab_player(m, k);
-        std::snprintf(names[k], sizeof names[k], "%s %d", "Player", p + 1);
-        labels[k] = names[k];
-        const int src = m->settings.SourceP[p];
-        live[k] = src != 0 && (!m->port_types || src != 2 || pad_assigned(m, p));
-    }
-    const int current = std::clamp(m->player_tab, 0, count - 1);
-    int step = 0;
-    if (!ImGui::GetIO().WantTextInput && !ImGui::IsAnyItemActive() &&
-        !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId) &&
-        !vui::pad_down(vui::PadKey::FaceLeft))
-        step = (vui::pad_pressed(vui::PadKey::R1) ? 1 : 0) -
-               (vui::pad_pressed(vui::PadKey::L1) ? 1 : 0);
-    const int chosen =
-        vui_tab_rows("player_tabs", count, current, labels, live, ImGui::GetContentRegionAvail().x,
-                     dash_tabs_look(theme), 4, step, nullptr, nullptr);
-    if (chosen != current) m->player_tab = std::clamp(chosen, 0, 7);
-    return tab_player(m, std::clamp(chosen, 0, count - 1));
-}
-
-void panel_controller_draw(LauncherModel *m, const LauncherTheme &theme) {
-    if (m->tabs_off) return;
-    const int p = draw_player_strip(m, theme);
-    if (p < 0) return;
-    const int tabs =
-        m->port_mask ? popcount8(m->port_mask) : launcher_model_visible_player_count(m);
-    if (tabs > 1) ImGui::Dummy(ImVec2(0.0f, theme.space_sm));
-    draw_player_panel(m, theme, p, ImGui::GetContentRegionAvail().x);
-}
-
-bool avail_identity(LauncherModel *) { return false; }
-void panel_identity_draw(LauncherModel *, const LauncherTheme &) {}
-
-bool avail_tpak(LauncherModel *m) {
-    return m && m->tpak_supported && launcher_model_pak_ports(m) > 0;
-}
-
-void panel_tpak_draw(LauncherModel *m, const LauncherTheme &theme) {
-    eyebrow_tracked("TRANSFER PAKS");
-    for (int port = 0; port < launcher_model_pak_ports(m) && port < 4; ++port) {
-        if (m->tpak_note[port][0]) text_wrapped_colored(theme.warn, m->tpak_note[port]);
-    }
+    vui::end_child();
 }
 
 bool avail_input(LauncherModel *m) { return m && profile_is(m, "psx") && m->player_count > 2; }
@@ -277,29 +94,6 @@ void panel_input_draw(LauncherModel *m, const LauncherTheme &theme) {
         }
     }
     vui::end_child();
-}
-
-bool avail_system(LauncherModel *m) {
-    if (!m) return false;
-    if (m->system_file_ops || (m->system_media && m->system_media->needs_key)) return true;
-    return m->uses_bios && !m->bios_builtin;
-}
-
-void panel_system_draw(LauncherModel *m, const LauncherTheme &theme) {
-    eyebrow_tracked("SYSTEM");
-    if (m->uses_bios) {
-        text_colored(theme.text_muted, m->settings.BiosPath[0] ? m->settings.BiosPath : "--");
-        if (m->bios_status[0])
-            text_wrapped_colored(m->bios_ready ? theme.good : theme.warn, m->bios_status);
-        if (ImGui::Button("Select BIOS...", ImVec2(150.0f, 0.0f)))
-            request_bios_picker(m, "Select BIOS file", false);
-    }
-    for (int i = 0; i < 16; ++i) {
-        RecompLauncherCSystemFile f{};
-        if (!launcher_model_system_file_get(m, i, &f)) break;
-        text_colored(f.accepted ? theme.good : theme.warn, f.name[0] ? f.name : f.id);
-        if (f.note[0]) text_wrapped_colored(theme.text_muted, f.note);
-    }
 }
 
 bool avail_solar(LauncherModel *m) { return m && m->cap_solar_sensor; }
@@ -494,20 +288,4 @@ bool psx_has_pgxp_page(LauncherModel *m) {
             return true;
     }
     return false;
-}
-
-void draw_assist_binding_editor(LauncherModel *m, const LauncherTheme &theme, const char *id) {
-    if (!ImGui::BeginTable(id, 2)) return;
-    for (int i = 0; i < m->assist_count && i < kLauncherHostShortcuts; ++i) {
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        char name[32];
-        std::snprintf(name, sizeof name, "Shortcut %d", i + 1);
-        text_colored(theme.text_muted, name);
-        ImGui::TableNextColumn();
-        const int code = m->settings.HostShortcutsKey[i];
-        const char *key = code > 0 ? SDL_GetScancodeName(static_cast<SDL_Scancode>(code)) : "";
-        ImGui::TextUnformatted(key && key[0] ? key : "(unbound)");
-    }
-    ImGui::EndTable();
 }

@@ -2,6 +2,9 @@
 // page draws (the PlayStation pages reuse the display and audio rows).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "launcher/shell/theme.h"
 
 struct LauncherModel;
@@ -27,6 +30,25 @@ bool draw_audio_buffer_slider(const char *id, int *milliseconds);
 // The slider's position (0..32) and band text for a buffer value.
 int audio_buffer_position(int milliseconds);
 const char *audio_buffer_band(int milliseconds);
+// The low-latency audio feature whose buffer the audio panel sets, when
+// the mod provider offers it.
+struct RecompLauncherCModFeature;
+bool audio_buffer_feature(const LauncherModel *model, RecompLauncherCModFeature *out);
+// Asks for a file or folder to import as custom content of `type_id`; the
+// pick opens the naming dialog.
+void content_pick(LauncherModel *model, const char *type_id, bool folder, bool music);
+// The SYSTEM panel's rows.
+void draw_system_controls(LauncherModel *model, const LauncherTheme &theme);
+// A system file's patterns: the text cut at every ',' and ';', each piece
+// trimmed of blanks, empty ones dropped; "*" when none is left.
+std::vector<std::string> system_file_patterns(const char *text);
+// A system file's status line and its tone (0 muted, 1 good, 2 warn).
+struct RecompLauncherCSystemFile;
+struct SystemFileStatus {
+    const char *text;
+    int tone;
+};
+SystemFileStatus system_file_status(const RecompLauncherCSystemFile &file);
 // The volume after a "-" or "+" press.
 int volume_step(int volume, bool minus, bool plus);
 

@@ -79,6 +79,8 @@ def main(argv):
                             timeout=600)
     hashes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$',
                              result.stdout, re.M))
+    # What a failure shows of the run: its output without the frame hashes.
+    result.stdout = re.sub(r'^\[FBHASH\] .*\n', '', result.stdout, flags=re.M)
     screens = {}
     for frame, name in re.findall(
             r'^\[input_script\] DUMP_RAM requested at frame (\d+) \(path=screen_(\w+)\.bin\)$',

@@ -245,6 +245,7 @@ void write_tga(const fs::path &path) {
 // What the fixed controller's host saw, frame by frame.
 struct FixedHost {
     int calls = 0;
+    int stops = 0;  // selector 2: the frame loop's; the panel itself only queries (0)
     int selector = -1;
     int value = -1;
     size_t size = 0;
@@ -256,6 +257,7 @@ struct FixedHost {
 void fixed_callback(void *user, int selector, int value, uint8_t *buffer, size_t size) {
     FixedHost &h = *static_cast<FixedHost *>(user);
     ++h.calls;
+    if (selector == 2) ++h.stops;
     h.selector = selector;
     h.value = value;
     h.size = size;
@@ -293,7 +295,7 @@ TEST(LauncherLoop, FixedControllerIsToldUnlessTheDashboardShowsItsPort) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         FixedHost host;
-        const int state = 42;
+        int state = 42;
         const RecompLauncherCFixedController fixed{
             &host, k.port, "Built-in pad", fixed_art.c_str(), &state, fixed_callback};
         RecompLauncherCConfig c = genesis_config();
@@ -310,7 +312,9 @@ TEST(LauncherLoop, FixedControllerIsToldUnlessTheDashboardShowsItsPort) {
         w.platform.quit_requested = false;
         EXPECT_EQ(launcher_backend_run(&w.platform, m.get(), theme), kActionQuit);
         if (!k.told) {
-            EXPECT_EQ(host.calls, 0);
+            // The panel drawing the controller queries its microphone test.
+            EXPECT_EQ(host.stops, 0);
+            EXPECT_EQ(host.selector, 0);
             continue;
         }
         EXPECT_EQ(host.calls, 3);

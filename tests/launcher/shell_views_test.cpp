@@ -702,7 +702,6 @@ TEST_F(ViewsTest, RestoreDefaultsRepairsAndKeepsTheReplayChoice) {
 TEST_F(ViewsTest, ControllerPanelChangesSourceAndPadType) {
     Model m;
     m.init(config(), image_.c_str());
-    window_text(m.get());
     struct Step {
         const char *label;
         int player, source, port_type;
@@ -713,6 +712,7 @@ TEST_F(ViewsTest, ControllerPanelChangesSourceAndPadType) {
         {"6-Button", 1, -1, 1},
     };
     for (const Step &k : steps) {
+        window_text(m.get());  // a newly shown player's panel sizes itself first
         ASSERT_TRUE(click_text(m.get(), k.label)) << k.label;
         EXPECT_EQ(launcher_model_player_tab(m.get()), k.player) << k.label;
         if (k.source >= 0) {

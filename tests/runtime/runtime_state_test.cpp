@@ -1,6 +1,7 @@
 // The enumeration of the runtime's state and the one reset built from it.
 #include "runtime/runtime_state.h"
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <set>
@@ -169,6 +170,34 @@ TEST_F(RuntimeState, SavedResetLoadedGivesTheSameDigest) {
     const Saved again = save_state();
     EXPECT_EQ(again.machine, s.machine);
     for (const auto &[name, bytes] : s.vars) EXPECT_EQ(again.vars.at(name), bytes) << name;
+}
+
+// The visitor hands out exactly the bytes of the saved section, the host
+// pointers and reserved fields as zeros, whatever the live record holds.
+TEST_F(RuntimeState, MachineSectionVisitGivesTheSavedBytes) {
+    run_into_a_state();
+    static std::vector<uint8_t> visited;
+    auto visit = [] {
+        visited.clear();
+        machine_rb_visit(
+            [](const void *data, size_t size, void *) {
+                const auto *p = static_cast<const uint8_t *>(data);
+                visited.insert(visited.end(), p, p + size);
+            },
+            nullptr);
+        return visited;
+    };
+    std::vector<uint8_t> saved(machine_rb_save(nullptr, 0));
+    ASSERT_EQ(machine_rb_save(saved.data(), saved.size()), saved.size());
+    EXPECT_EQ(visit(), saved);
+    // Reserved bytes and host pointers scribbled: still stored as zeros.
+    g_machine.vdp.reserved2[3] = 0x77;
+    g_machine.bus.reserved1[0] = 0x55;
+    g_machine.vdp.vram[0x1234] ^= 0xFF;
+    g_machine.bus.z80_ram[0x10] ^= 0xFF;
+    ASSERT_EQ(machine_rb_save(saved.data(), saved.size()), saved.size());
+    EXPECT_EQ(visit(), saved);
+    EXPECT_EQ(saved[offsetof(MachineState, vdp) + offsetof(GvdpState, reserved2) + 3], 0);
 }
 
 TEST_F(RuntimeState, DigestCoversEverySavedVariableAndNoRunBookkeeping) {

@@ -52,6 +52,98 @@ TEST(LineSinks, EmptyHooksFrameHoldsPaletteColoursOfTheIndices) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), s_framebuf));
 }
 
+// One frame of a deferred-conversion case: the mode, colours changed
+// between lines, and a line written by the ARGB sink after the frame.
+struct DeferFrame {
+    bool h40;
+    int colour_every;  // lines between CRAM changes; 0 none
+    int argb_line;     // -1 none
+};
+
+// The frame buffer after the frames, converted as drawn or deferred (and
+// resolved at the end); `untouched` tells whether the deferred run left
+// the frame buffer alone until then.
+std::vector<uint32_t> draw_frames(const std::vector<DeferFrame> &frames, bool defer,
+                                  bool *untouched) {
+    Scene s;
+    busy_scene(s);
+    std::fill(s_framebuf, s_framebuf + 512 * 480, 0xFF0000FFu);
+    video_defer_conversion(defer ? 1 : 0);
+    int step = 0;
+    for (const DeferFrame &f : frames) {
+        s.v.regs[12] = f.h40 ? 0x81 : 0x00;
+        live_pre_raster(nullptr);
+        const int lines = gvdp_output_height(&g_machine.vdp);
+        for (int line = 0; line < lines; line++) {
+            if (f.colour_every && line % f.colour_every == 0) {
+                s.cram(step % 64, uint16_t((step * 0x123) & 0x0EEE));
+                step++;
+            }
+            video_output_line_ex(&s_direct_pixels, &g_machine, line);
+        }
+        if (f.argb_line >= 0) {
+            std::vector<uint32_t> row(200, 0xFF00FF00u);
+            own_scanline_sink(nullptr, f.argb_line, row.data(), 200);
+        }
+    }
+    if (untouched) {
+        *untouched = true;
+        for (int i = 0; i < 512 * 224; i++)
+            if (s_framebuf[i] != 0xFF0000FFu && s_framebuf[i] != 0xFF00FF00u) *untouched = false;
+    }
+    framebuf_resolve();
+    std::vector<uint32_t> out(s_framebuf, s_framebuf + 512 * 480);
+    video_defer_conversion(0);
+    return out;
+}
+
+TEST(LineSinks, DeferredConversionGivesTheFrameAsDrawn) {
+    struct Case {
+        const char *name;
+        std::vector<DeferFrame> frames;
+        bool converted_on_the_way;  // some lines must reach the frame buffer early
+    } cases[] = {
+        {"one frame", {{true, 0, -1}}, false},
+        {"colours change every 16 lines", {{true, 16, -1}, {true, 0, -1}}, false},
+        {"narrow then wide", {{false, 0, -1}, {true, 5, -1}}, false},
+        // More colour sets than the store holds.
+        {"colours change every line", {{true, 1, -1}, {true, 1, -1}}, true},
+        // The narrower frame leaves the wider one's right columns.
+        {"wide then narrow", {{true, 3, -1}, {false, 0, -1}}, true},
+        // An ARGB row over part of a held line keeps the rest of it.
+        {"ARGB row over a held line", {{true, 0, 40}, {true, 7, 100}}, true},
+    };
+    for (const Case &c : cases) {
+        bool untouched = false;
+        const std::vector<uint32_t> drawn = draw_frames(c.frames, false, nullptr);
+        const std::vector<uint32_t> deferred = draw_frames(c.frames, true, &untouched);
+        EXPECT_TRUE(drawn == deferred) << c.name;
+        EXPECT_EQ(untouched, !c.converted_on_the_way) << c.name;
+    }
+}
+
+TEST(LineSinks, DeferredLinesAreConvertedForTheHashAndWhenTurnedOff) {
+    Scene s;
+    busy_scene(s);
+    video_defer_conversion(0);
+    run_frame(&s_direct_pixels);
+    s_screen_height = 224;
+    const uint64_t drawn = framebuf_active_hash();
+    std::fill(s_framebuf, s_framebuf + 512 * 480, 0u);
+    video_defer_conversion(1);
+    run_frame(&s_direct_pixels);
+    EXPECT_EQ(s_framebuf[27 * 512 + 5], 0u);
+    EXPECT_EQ(framebuf_active_hash(), drawn);
+    std::fill(s_framebuf, s_framebuf + 512 * 480, 0u);
+    run_frame(&s_direct_pixels);
+    video_defer_conversion(0);
+    EXPECT_EQ(framebuf_active_hash(), drawn);
+    // Drawn as before once off.
+    std::fill(s_framebuf, s_framebuf + 512 * 480, 0u);
+    run_frame(&s_direct_pixels);
+    EXPECT_NE(s_framebuf[27 * 512 + 5], 0u);
+}
+
 TEST(LineSinks, RefusedLinesChangeNothing) {
     std::vector<uint32_t> row(600, 0xFF123456);
     s_framebuf[479 * 512] = 7;
