@@ -317,10 +317,6 @@ const AppConfigInputHooks *app_config_input_hooks(void) {
 
 void app_config_set_mod_writer(AppConfigModWriter writer) { s_mod_writer = writer; }
 
-const char *app_config_button_name(int id) {
-    return (id >= 0 && id < kAppButtons) ? k_button_names[id] : nullptr;
-}
-
 const char *app_config_state_button_name(int v) {
     return (v >= -2 && v <= 14) ? k_state_button_names[v + 2] : "none";
 }

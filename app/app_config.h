@@ -77,8 +77,7 @@ struct AppVideoCallbacks {
 };
 void app_config_apply_video(const AppVideoCallbacks *callbacks, int a, int b, int c, int d, int e);
 
-// Button names and controller-state button names of the file.
-const char *app_config_button_name(int id);
+// Controller-state button names of the file.
 const char *app_config_state_button_name(int value);                // "none" outside -2..14
 int app_config_parse_state_button(const char *text, int32_t *out);  // 1 when known
 void app_config_parse_pad(const char *text, AppPadBinding *out);

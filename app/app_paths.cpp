@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/durable_file.h"
 #include "base/file_open.h"
 #include "base/parse_number.h"
 
@@ -137,14 +136,6 @@ int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out) {
     if (base_parse_u32(v, min, max, out)) return 1;
     std::fprintf(stderr, "[env] %s=%s is not a whole number %u..%u; ignored\n", name, v, min, max);
     return -1;
-}
-
-int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer,
-                             void *user) {
-    if (recomp_atomic_file_store_with(path, writer, user)) return 1;
-    std::fprintf(stderr, "%s could not write %s (%s); previous file kept\n", tag ? tag : "[write]",
-                 path && *path ? path : "(no path)", recomp_atomic_file_last_error());
-    return 0;
 }
 
 }  // extern "C"

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/durable_file.h"
-
 extern "C" {
 
 extern char s_exe_dir[512];   // with a trailing separator
@@ -38,10 +36,4 @@ uint16_t *load_rom(const char *path, size_t *out_words, uint8_t **out_raw, size_
 // min..max (then "[env] NAME=value is not a whole number min..max; ignored"
 // is printed and *out is left alone).
 int app_env_u32(const char *name, uint32_t min, uint32_t max, uint32_t *out);
-
-// Replaces a whole file durably through the shared writer; on failure says at
-// once on stderr which file and why ("<tag> could not write <path> (<why>);
-// previous file kept"). 1 on success.
-int app_write_file_reporting(const char *tag, const char *path, RecompAtomicWriter writer,
-                             void *user);
 }

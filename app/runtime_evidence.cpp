@@ -495,8 +495,6 @@ void evidence_atexit() {
 
 extern "C" {
 
-int runtime_evidence_active(void) { return s_inited; }
-
 void runtime_evidence_set_exe_fingerprint_for_test(uint32_t fp) { s_fp_override = fp; }
 
 void runtime_evidence_init(const uint8_t *rom, size_t rom_size) {
@@ -600,9 +598,6 @@ void runtime_evidence_flush(void) {
 
 int runtime_evidence_count(uint32_t kind) {
     return kind < kEvidenceKinds ? (int)s_files[kind].entries.size() : 0;
-}
-uint32_t runtime_evidence_session(uint32_t kind) {
-    return kind < kEvidenceKinds ? s_files[kind].session : 0;
 }
 const char *runtime_evidence_build_id(void) { return s_build_id.c_str(); }
 

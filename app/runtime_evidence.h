@@ -21,7 +21,6 @@ extern int s_fresh;  // --fresh-evidence
 // Start-up: identity from the executable fingerprint and the ROM image,
 // adoption of the four files, atexit flush. Once per process.
 void runtime_evidence_init(const uint8_t *rom, size_t rom_size);
-int runtime_evidence_active(void);
 int runtime_evidence_add(uint32_t kind, uint32_t address, uint64_t frame, const char *detail);
 void floor_record_coverage(uint32_t address, uint32_t entry);
 void runtime_evidence_sync(uint32_t kind);
@@ -31,7 +30,6 @@ void runtime_evidence_flush(void);
 
 // Inspection and test seams.
 int runtime_evidence_count(uint32_t kind);
-uint32_t runtime_evidence_session(uint32_t kind);
 const char *runtime_evidence_build_id(void);
 void runtime_evidence_path(uint32_t kind, char *buffer, size_t size);
 // Forgets all state so a test can start a new "process" (no atexit again).

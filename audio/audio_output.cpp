@@ -287,7 +287,6 @@ int audio_wav_start(const char *path) {
 }
 
 bool audio_wav_active() { return s_wav_file != nullptr; }
-uint32_t audio_wav_data_bytes() { return s_wav_data_bytes; }
 void audio_wav_debug_set_data_bytes(uint32_t bytes) { s_wav_data_bytes = bytes; }
 
 void audio_wav_append(const int16_t *frames, size_t n) {

@@ -56,4 +56,3 @@ int audio_wav_start(const char *path);
 void audio_wav_stop();
 // A capture is running (also before its first block).
 bool audio_wav_active();
-uint32_t audio_wav_data_bytes();

@@ -95,8 +95,9 @@ void z80_page_fallback(void) { sms_dispatch_miss(g_z80.pc); }
 uint32_t z80_run_span(uint32_t start, uint32_t end) {
     uint32_t h = start;
     const uint64_t steps_before = s_native_steps + s_fallback_steps;
+    uint32_t *const offset = gbus_z80_offset_slot();
     while (h < end) {
-        gbus_set_z80_offset(h * kMclkPerZ80Cycle);
+        *offset = h * kMclkPerZ80Cycle;
         const uint64_t cycles_before = g_z80.cycles;
         if (g_z80.halted) {
             // Halted time burns in 4-cycle steps without calling a page.
@@ -117,7 +118,7 @@ uint32_t z80_run_span(uint32_t start, uint32_t end) {
             // stamped with its own start.
             const uint32_t at = h + uint32_t(g_z80.cycles - cycles_before);
             if (g_z80.im <= 1 && at < end) {  // mode 0 or 1: PC = $0038
-                gbus_set_z80_offset(at * kMclkPerZ80Cycle);
+                *offset = at * kMclkPerZ80Cycle;
                 const uint64_t fallbacks = s_fallback_steps;
                 g_z80_page_table[0]();
                 if (s_fallback_steps == fallbacks) ++s_native_steps;
@@ -211,7 +212,6 @@ Z80RuntimeStats z80_runtime_stats() {
     return {s_native_steps, s_fallback_steps, s_fallback_unique_pcs, s_z80_progress};
 }
 
-uint64_t z80_runtime_cycles() { return g_z80.cycles; }
 uint64_t z80_runtime_native_steps() { return s_native_steps; }
 uint64_t z80_runtime_fallback_steps() { return s_fallback_steps; }
 uint32_t z80_runtime_fallback_unique_pcs() { return s_fallback_unique_pcs; }

@@ -63,9 +63,8 @@ struct Z80RuntimeStats {
 
 Z80RuntimeStats z80_runtime_stats();
 // The same figures one at a time, in the form the end-of-run report's source
-// table takes (GstageReportSources): g_z80's cycle counter, page steps,
-// interpreter steps and distinct interpreter addresses.
-uint64_t z80_runtime_cycles();
+// table takes (GstageReportSources): page steps, interpreter steps and
+// distinct interpreter addresses.
 uint64_t z80_runtime_native_steps();
 uint64_t z80_runtime_fallback_steps();
 uint32_t z80_runtime_fallback_unique_pcs();

@@ -568,7 +568,6 @@ void input_script_after_frame(uint64_t frame_count) {
     if (frame_count >= s_wait_until_frame) input_script_tick(frame_count);
 }
 
-uint64_t input_script_wait_until(void) { return s_wait_until_frame; }
 int input_script_active(void) { return s_active; }
 uint8_t input_script_held_mask(int p) { return p >= 0 && p < 6 ? s_held_mask[p] : 0; }
 int input_script_player_used(int p) { return p >= 0 && p < 6 ? s_players_used[p] : 0; }

@@ -51,7 +51,6 @@ void input_script_tick(uint64_t frame);
 // before the first frame as well.
 void input_script_end_presses(uint64_t frame_count);
 void input_script_after_frame(uint64_t frame_count);
-uint64_t input_script_wait_until(void);
 
 int input_script_active(void);
 uint8_t input_script_held_mask(int player);  // 0-based

@@ -33,8 +33,6 @@ int floor_run_ram_capsule(uint32_t start);
 // True when address is on the blacklist.
 bool floor_blacklisted(uint32_t address);
 
-// True while a capsule runs (a miss inside one is not run as another).
-bool floor_in_capsule();
 // Distinct targets the miss path has reported so far.
 uint32_t floor_interp_seen_count();
 // Capsules that ran but left the stack where no native return waits, and so

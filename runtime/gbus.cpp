@@ -361,6 +361,7 @@ extern "C" void z80_port_out(Z80Core *core, uint8_t port, uint8_t value) {
 }
 
 void gbus_set_z80_offset(uint32_t mclk) { s_z80_off = mclk; }
+uint32_t *gbus_z80_offset_slot(void) { return &s_z80_off; }
 
 // --- Reset ----------------------------------------------------------------
 

@@ -381,12 +381,6 @@ void diverged(const char *what) {
 
 }  // namespace
 
-void idle_skip_set_enabled(bool on) {
-    s_env_read = true;
-    idle_skip_forget();
-    g_idle_on = on ? 1 : 0;
-}
-
 bool idle_skip_enabled() {
     read_env();
     return g_idle_on != 0;

@@ -20,8 +20,7 @@ struct IdleSkipStats {
     uint64_t divergences;  // wakes that did not end where the record said (skip then off)
 };
 
-// On unless GENESIS_IDLE_SKIP=0 at start-up; tests switch it either way.
-void idle_skip_set_enabled(bool on);
+// On unless GENESIS_IDLE_SKIP=0 at start-up.
 bool idle_skip_enabled();
 IdleSkipStats idle_skip_stats();
 // Forgets every candidate loop (a state load, a restart, a poke).

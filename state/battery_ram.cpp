@@ -298,20 +298,6 @@ void runner_sram_shutdown() {
     s_sram_writer = nullptr;
 }
 
-void runner_sram_script_exit() {
-    if (s_sram_active) {
-        const uint64_t h = sram_content_hash();
-        if (h != s_sram_hash) {
-            s_sram_hash = h;
-            s_sram_dirty = 1;
-        }
-        if (s_sram_dirty) runner_sram_flush();
-    }
-    runner_sram_complete();
-    recomp_persist_destroy(s_sram_writer);
-    s_sram_writer = nullptr;
-}
-
 void runner_sram_set_playback(int on) { s_playback = on != 0; }
 int sram_active() { return s_sram_active; }
 int sram_dirty() { return s_sram_dirty; }

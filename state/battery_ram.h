@@ -45,8 +45,6 @@ int runner_sram_flush_paced();
 void runner_sram_frame_check(uint32_t frame);
 // Normal end of the frame loop: collect, store what is dirty, drop the job.
 void runner_sram_shutdown();
-// End of an input script run: store when changed, collect, drop the job.
-void runner_sram_script_exit();
 // Playback of a feedback replay never writes the file.
 void runner_sram_set_playback(int on);
 

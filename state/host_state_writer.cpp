@@ -46,8 +46,6 @@ bool crc_file(std::FILE *f, uint32_t length, uint32_t *out) {
 
 }  // namespace
 
-void host_state_links_reset_defaults() { g_host_state_links = kDefaultLinks; }
-
 int host_state_write_finish(HostStateWriter *w) {
     uint32_t length, crc = 0;
     std::memcpy(&length, w->header + 80, 4);

@@ -37,7 +37,6 @@ struct HostStateLinks {
     uint64_t (*frequency)(void);  // its ticks per second
 };
 extern HostStateLinks g_host_state_links;
-void host_state_links_reset_defaults();
 
 // The one writer, or null.
 extern HostStateWriter *host_state_writer;

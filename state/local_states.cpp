@@ -163,7 +163,6 @@ void local_states_set_dir(const char *dir) {
     s_dir = dir ? dir : "";
     if (!s_dir.empty() && s_dir.back() != '/' && s_dir.back() != '\\') s_dir += '/';
 }
-const char *local_states_dir() { return s_dir.c_str(); }
 
 size_t local_states_resolve_path(const char *path, char *out, size_t size) {
     std::string p =

@@ -38,7 +38,6 @@ void local_states_links_reset_defaults();
 
 // The data folder slots and relative paths live in ("" = working folder).
 void local_states_set_dir(const char *dir);
-const char *local_states_dir();
 // A path used as given when absolute ("/", "\" or a drive letter and ":"),
 // else placed in the data folder. Empty when the result exceeds 511
 // characters (the caller refuses it).

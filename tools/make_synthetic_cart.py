@@ -49,6 +49,8 @@ game needs to get through start-up into its main flow:
     layouts, behaviour runs and personnel, and both teams' players,
     so that the kick-off's fixed entries lay both sides out and the play
     starts;
+  - the eight directions: their vectors and run vectors, the speed
+    limits, the pad's direction table and the vector-to-direction table;
   - small code of the image's own where the game leaves code behind inline
     data to the interpreter (the rules' continuations), each returning as
     the game expects;
@@ -311,6 +313,36 @@ RUNS = {'kick_off': ((16, 0, 0, 0),), 'receive': ((19, 0, 0, 0),),
         'offence': ((11, 0, 0, 0),), 'defence': ((19, 0, 0, 0),)}
 OTHERS = {'kick_off': (), 'receive': (), 'offence': ((10, 0, 0, 0),),
           'defence': ((19, 0, 0, 0),)}
+
+# Directions 0..7 turn in steps of an eighth from the field's along axis
+# (0) through its across axis (2); a code above 7 is no direction. The
+# vectors are of one unit a frame, the run vectors the same; every speed
+# class allows that speed. The pad's direction table turns Up, Right, Down
+# and Left into 0, 2, 4 and 6 (no direction or an impossible pair into 8);
+# the vector-to-direction table gives the nearest of the eight.
+UNIT, DIAGONAL = 0x1000, 0x0B50
+DIRECTION_VECTORS = ((0, UNIT), (DIAGONAL, DIAGONAL), (UNIT, 0), (DIAGONAL, -DIAGONAL),
+                     (0, -UNIT), (-DIAGONAL, -DIAGONAL), (-UNIT, 0), (-DIAGONAL, DIAGONAL))
+DIRECTION_VECTOR_TABLE = 0x0A8310
+RUN_VECTOR_TABLE = 0x01ECCA
+SPEED_LIMIT_TABLE = (0x0A82D0, 16, 2 * UNIT * UNIT)
+NO_DIRECTION = 8
+PAD_DIRECTIONS = (0x01C2C8, (8, 0, 4, 8, 6, 7, 5, 8, 2, 1, 3, 8, 8, 8, 8, 8))
+VECTOR_DIRECTIONS = 0x020D64
+
+
+def vector_direction(index):
+    """The direction of a vector by its index: bit 0 across negative, bit 1
+    along negative, bit 2 across at most twice along, bit 3 along at most
+    twice across."""
+    across_negative, along_negative = index & 1, index & 2
+    mostly_along, mostly_across = index & 4, index & 8
+    if mostly_along and mostly_across:
+        return ((5 if along_negative else 7) if across_negative else
+                (3 if along_negative else 1))
+    if mostly_across:
+        return 6 if across_negative else 2
+    return 4 if along_negative else 0
 
 
 # The opening record of the score line's text, six bytes, in front of the
@@ -629,6 +661,16 @@ def build(crc):
         img.words(at + 4 * r, pair)
 
     plays(img)
+    for table in (DIRECTION_VECTOR_TABLE, RUN_VECTOR_TABLE):
+        for d, (across, along) in enumerate(DIRECTION_VECTORS):
+            img.words(table + 4 * d, (across & 0xFFFF, along & 0xFFFF))
+    at, classes, limit = SPEED_LIMIT_TABLE
+    for c in range(classes):
+        img.put32(at + 4 * c, limit)
+    at, codes = PAD_DIRECTIONS
+    img.data[at:at + 16] = bytes(codes)
+    img.data[VECTOR_DIRECTIONS:VECTOR_DIRECTIONS + 16] = bytes(
+        vector_direction(i) for i in range(16))
 
     # The score line's opening: four spaces.
     img.put16(SCORE_OPENING, 6)

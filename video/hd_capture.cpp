@@ -421,11 +421,6 @@ void gvdp_hd_reset(void) {
     s_owner = nullptr;
 }
 
-void gvdp_hd_forget_published(void) {
-    std::atomic_ref<int>(s_published).store(-1, std::memory_order_release);
-    g_gvdp_hd_capture_active = 0;
-}
-
 uint32_t *gvdp_hd_acquire(void) {
     if (!s_frames) return nullptr;
     for (;;) {

@@ -111,8 +111,6 @@ void gvdp_hd_abandon(void);
 bool gvdp_hd_building_valid(void);
 
 void gvdp_hd_reset(void);
-// State loaders: forget the published frame and stop capturing the line.
-void gvdp_hd_forget_published(void);
 
 // Reader side: takes a reference on the newest published frame (null when
 // none); the frame stays unchanged until gvdp_hd_release.

@@ -10,12 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef TVXQ77_EXE
 #error "TVXQ77_EXE must name the tvxq77 executable"
@@ -171,26 +174,34 @@ void BM_Stretch(benchmark::State &state, const char *name) {
     }
     const std::string args = "--input-script " + s.dir + "/" + name + ".txt";
     const int64_t start = s.start.at(name);
-    RunFigures before, end;
+    // The counters come from the iteration whose stretch took the median
+    // time: one run of the pair can be slowed by a busy machine.
+    std::vector<std::pair<RunFigures, RunFigures>> pairs;
     for (auto _ : state) {
-        before = run_once(args, start);
-        end = run_once(args, start + state.range(0));
+        RunFigures before = run_once(args, start);
+        RunFigures end = run_once(args, start + state.range(0));
         const std::string &error = before.error.empty() ? end.error : before.error;
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
-        state.SetIterationTime(end.seconds - before.seconds);
+        state.SetIterationTime(std::max(end.seconds - before.seconds, 1e-9));
+        pairs.emplace_back(std::move(before), std::move(end));
     }
-    set_counters(state, end, before);
+    if (pairs.empty()) return;
+    std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
+        return a.second.seconds - a.first.seconds < b.second.seconds - b.first.seconds;
+    });
+    const auto &median = pairs[pairs.size() / 2];
+    set_counters(state, median.second, median.first);
 }
 BENCHMARK_CAPTURE(BM_Stretch, menu, "menu")
-    ->Arg(600)
+    ->Arg(1800)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Stretch, play, "play")
-    ->Arg(600)
+    ->Arg(1800)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -52,6 +52,7 @@ WAIT 40
 """
 
 REPEATS = 100  # 8,000 frames of menu pads, 12,000 of play pads
+LIMIT = 20000  # frames a run to a stretch may take before it counts as lost
 
 
 def main(argv):
@@ -80,8 +81,8 @@ def main(argv):
         with open(probe, 'w') as f:
             dump = os.path.join(out, name + '_start.bin')
             f.write('\n'.join(leads[name]) + '\nDUMP_RAM %s\nWAIT 1\nEXIT 0\n' % dump)
-        result = subprocess.run([program, '--input-script', probe, cart], env=env,
-                                capture_output=True, text=True)
+        result = subprocess.run([program, '--input-script', probe, '--benchmark', str(LIMIT),
+                                 cart], env=env, capture_output=True, text=True)
         start = re.search(r'^\[input_script\] DUMP_RAM requested at frame (\d+) \(path=%s\)$' %
                           re.escape(dump), result.stderr, re.M)
         if result.returncode != 0 or not start:

@@ -148,7 +148,7 @@ void draw_soundtrack_block(LauncherModel *m, const LauncherTheme &theme,
         ImGui::PushID(i);
         ImGui::BeginDisabled(g_picker.open || g_view_modals.custom_content_import);
         if (ImGui::Button(folder ? "Import music folder..." : "Import music pack..."))
-            content_pick(m, type.id, folder, true);
+            content_pick(m, type);
         ImGui::EndDisabled();
         ImGui::PopID();
     }
@@ -279,21 +279,6 @@ bool audio_buffer_feature(const LauncherModel *m, RecompLauncherCModFeature *out
         return true;
     }
     return false;
-}
-
-void content_pick(LauncherModel *m, const char *type_id, bool folder, bool music) {
-    std::string id = type_id ? type_id : "";
-    auto done = [id](const char *picked) {
-        if (!picked) return;
-        LauncherViewModals &v = g_view_modals;
-        copy_str(v.content_type_id, sizeof v.content_type_id, id.c_str());
-        copy_str(v.content_path, sizeof v.content_path, picked);
-        v.content_name[0] = 0;
-        v.custom_content_import = true;
-    };
-    if (folder)
-        ui_pick_folder(m, music ? "Import music folder" : "Import custom content folder", done);
-    else ui_pick_file(m, music ? "Import music pack" : "Import custom content", {}, "", done);
 }
 
 int volume_step(int volume, bool minus, bool plus) {

@@ -155,3 +155,19 @@ void reset_assist_shortcuts(LauncherModel *model);
 int fast_forward_units(float speed, int minimum, int maximum, int scale);
 void assist_key_text(int code, char out[32]);
 void assist_pad_text(const LauncherModel *model, int code, char out[112]);
+
+// The controller view's device sections after the source section: the
+// controller pak, the mouse and the gyro's motion output.
+void draw_controller_device_sections(LauncherModel *model, const LauncherTheme &theme, int player);
+// The motion output of a gyro reading (rad/s), -1536..1536.
+float gyro_output(float reading, float sensitivity);
+
+// The SNES and N64 pad-profile row of the controller view's source section
+// and the actions behind its buttons (player counted from 0).
+void draw_pad_profile_row(LauncherModel *model, const LauncherTheme &theme, int player);
+void snes_save_profile(LauncherModel *model, int player);
+void snes_delete_profile(LauncherModel *model, int player);
+void snes_rename_profile(LauncherModel *model, int player, const char *name);
+void n64_save_profile(LauncherModel *model, int player);
+void n64_delete_profile(LauncherModel *model, int player);
+void n64_rename_profile(LauncherModel *model, int player, const char *name);

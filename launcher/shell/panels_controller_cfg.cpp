@@ -120,6 +120,7 @@ void draw_source_section(LauncherModel *m, const LauncherTheme &theme, int p) {
         draw_source_selectables(m, p);
         ImGui::EndCombo();
     }
+    draw_pad_profile_row(m, theme, p);
     row_label("Deadzone", theme, 0.0f);
     ImGui::SetNextItemWidth(240.0f);
     int dz = m->settings.DeadzoneP[p];
@@ -269,6 +270,7 @@ int deadzone_range(int stored) { return stored > 50 ? 100 : 50; }
 void draw_controller_config_view(LauncherModel *m, const LauncherTheme &theme) {
     const int p = std::clamp(m->capture_player, 0, 7);
     draw_source_section(m, theme, p);
+    draw_controller_device_sections(m, theme, p);
     if (m->controller_view_flag) return;
     draw_binding_section(m, theme, p);
     if (m->assist_count > 0 && m->assist_shortcut_list) {

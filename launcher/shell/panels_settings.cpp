@@ -272,6 +272,30 @@ void panel_hotkeys_draw(LauncherModel *m, const LauncherTheme &theme) {
 }
 
 void draw_psx_settings_page(LauncherModel *m, const LauncherTheme &theme, int page) {
+    if (page == 0) {
+        ImGui::TextUnformatted("Picture preset");
+        ImGui::SameLine();
+        ImGui::TextDisabled("%s", psx_current_preset(m));
+        const bool can = psx_preset_available(m);
+        ImGui::BeginDisabled(!can);
+        if (ImGui::Button("Faithful")) psx_apply_preset(m, false);
+        ImGui::SameLine();
+        if (ImGui::Button("Best")) psx_apply_preset(m, true);
+        ImGui::EndDisabled();
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+            ImGui::BeginTooltip();
+            ImGui::PushTextWrapPos(360.0f);
+            ImGui::TextUnformatted(
+                "Faithful: native resolution, 4:3, original geometry, nearest filtering and PS1 "
+                "dithering.\nBest: high resolution, corrected geometry/textures and higher-quality "
+                "filtering. More GPU work; hardware may limit resolution.\nBoth use 4:3 and keep "
+                "original game timing and motion. A preset sets only the settings this game "
+                "offers. Audio, bindings, cards and game-specific tuning are retained. Applies "
+                "next launch; explicit command-line and environment overrides still win.");
+            ImGui::PopTextWrapPos();
+            ImGui::EndTooltip();
+        }
+    }
     g_psx_compact_settings = true;
     if (page == 0) draw_audio_controls(m, theme);
     else if (page == 1) draw_display_controls(m, theme);

@@ -34,9 +34,25 @@ const char *audio_buffer_band(int milliseconds);
 // the mod provider offers it.
 struct RecompLauncherCModFeature;
 bool audio_buffer_feature(const LauncherModel *model, RecompLauncherCModFeature *out);
-// Asks for a file or folder to import as custom content of `type_id`; the
-// pick opens the naming dialog.
-void content_pick(LauncherModel *model, const char *type_id, bool folder, bool music);
+// The PlayStation pages' picture presets over the runtime-settings options.
+struct PsxPresetValue {
+    const char *package_id;
+    const char *feature_id;  // null: any feature of the package
+    const char *option_id;
+    const char *faithful;
+    const char *best;
+};
+struct RecompLauncherCModOption;
+// The provider offers the entry's option (writable; a choice holding both
+// values); the records are left filled.
+bool psx_preset_entry(const LauncherModel *model, const PsxPresetValue &entry,
+                      RecompLauncherCModFeature &feature, RecompLauncherCModOption &option);
+bool psx_native_resolution_preset(const LauncherModel *model);
+bool psx_preset_available(const LauncherModel *model);
+void psx_apply_preset(LauncherModel *model, bool best);
+// "Faithful", "Best" or "Custom".
+const char *psx_current_preset(const LauncherModel *model);
+
 // The SYSTEM panel's rows.
 void draw_system_controls(LauncherModel *model, const LauncherTheme &theme);
 // A system file's patterns: the text cut at every ',' and ';', each piece

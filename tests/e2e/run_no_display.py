@@ -16,7 +16,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
-from program_run import fail, run  # noqa: E402
+from program_run import TIME_SCALE, fail, run  # noqa: E402
 
 SENTENCE = ('No display was found, so tvxq77 cannot show its window; start it from a desktop '
             'session.\n')
@@ -60,7 +60,7 @@ def main(argv):
         try:
             r = run(program, [named.get(a, a) for a in args], home, env, timeout=SECONDS)
         except subprocess.TimeoutExpired:
-            fail(test, 'still running after %d s' % SECONDS)
+            fail(test, 'still running after %d s' % (SECONDS * TIME_SCALE))
         if says and SENTENCE not in r.stderr:
             fail(test, 'did not say that there is no display', r)
         if not says and 'No display' in r.stderr:

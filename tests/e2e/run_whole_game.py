@@ -76,7 +76,7 @@ def main(argv):
     args = [program, '--input-script', os.path.abspath(script), '--hash-frames', '1',
             '--benchmark', limit, os.path.abspath(cart)]
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
-                            timeout=600)
+                            timeout=600 * program_run.TIME_SCALE)
     hashes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$',
                              result.stdout, re.M))
     # What a failure shows of the run: its output without the frame hashes.

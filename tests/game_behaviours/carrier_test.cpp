@@ -172,7 +172,9 @@ TEST_F(Carrier, EndZoneShortensTheCountdown) {
         visit(kCarrierRun, kRunner);
         EXPECT_EQ(r16(ram::kPlayEndCountdown), row.after);
         EXPECT_EQ(!seen().empty(), row.steers);
-        if (!row.steers) EXPECT_EQ(r8(p + 66), 0x02);
+        if (!row.steers) {
+            EXPECT_EQ(r8(p + 66), 0x02);
+        }
     }
 }
 

@@ -66,7 +66,9 @@ TEST_F(Coverage, Box) {
         const GuestCallResult r =
             GuestCall().a(0, ram::kZonePoints).d(2, 20).a(1, q).d(0, 0x12345678).run(kBox);
         EXPECT_EQ((r.after.cpu.SR & 4) != 0, row.inside);
-        if (row.inside) EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0u);
+        if (row.inside) {
+            EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 0u);
+        }
         // The own-point form takes the entry from byte 1 of the slot.
         const uint32_t p = record(14);
         w16(p + 64, 8);
@@ -159,7 +161,9 @@ TEST_F(Coverage, ZoneReachesItsPoint) {
             defender(static_cast<int16_t>(0 - row.dx), static_cast<int16_t>(120 - row.dy));
         visit(kZone, kDefender);
         EXPECT_EQ(count_of(kGate), row.steers ? 1u : 0u);
-        if (!row.steers) EXPECT_EQ(r8(p + 116), 0xFF);
+        if (!row.steers) {
+            EXPECT_EQ(r8(p + 116), 0xFF);
+        }
     }
 }
 

@@ -218,7 +218,9 @@ TEST_F(FreePlay, HolderActions) {
             EXPECT_EQ(s_action[0].a3 & 0xFFFFFF, p);
         }
         EXPECT_EQ(r16(ram::kBallState), row.fired == 2 ? 0xFFFB : (row.holds ? kPlayer : 0xFFFF));
-        if (row.fired == 2) EXPECT_EQ(r16(ram::kBallObject + 54), 0x8000);
+        if (row.fired == 2) {
+            EXPECT_EQ(r16(ram::kBallObject + 54), 0x8000);
+        }
     }
 }
 

@@ -101,7 +101,9 @@ TEST_F(KickOff, RunUpKickCoverageAndReturner) {
     EXPECT_EQ(r16(k + 36), kSpot + 49);
     int frames = 1;
     while (r16(ram::kBallState) == 0xFFFF && frames < 100) {
-        if (r16(k + 36) == kSpot + 10) EXPECT_EQ(r16(ram::kKickPower), 24);
+        if (r16(k + 36) == kSpot + 10) {
+            EXPECT_EQ(r16(ram::kKickPower), 24);
+        }
         frame();
         ++frames;
     }
@@ -151,7 +153,9 @@ TEST_F(KickOff, RunUpKickCoverageAndReturner) {
     EXPECT_GE(steered(returner), 1u);
     EXPECT_LT(to_aim(), before) << "the returner closes on the aim point";
     for (int i = 0; i < 11; ++i)
-        if (i != returner) EXPECT_EQ(steered(i), 0u) << i;
+        if (i != returner) {
+            EXPECT_EQ(steered(i), 0u) << i;
+        }
     EXPECT_EQ(steered(kKicker), 0u);
 }
 

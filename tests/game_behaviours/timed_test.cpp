@@ -142,7 +142,9 @@ TEST_F(Timed, LiveMove) {
         const int n = calls_to_end(kLiveMove, p, row.frames);
         EXPECT_EQ(n, row.moves + 1);
         EXPECT_EQ(count_of(kGate), static_cast<size_t>(row.moves));
-        if (row.moves) EXPECT_EQ(seen().back().d0 & 0xFF, 6u);
+        if (row.moves) {
+            EXPECT_EQ(seen().back().d0 & 0xFF, 6u);
+        }
         EXPECT_EQ(r16(p + 64), 20);
     }
 }
@@ -345,7 +347,9 @@ TEST_F(Timed, PasserEnding) {
             EXPECT_EQ(r8(p + 67) & 0x10, 0);
             EXPECT_EQ(r8(p + 66) & 0x10, 0);
         }
-        if (row.slot0 == 23) EXPECT_EQ(r8(p + 66) & 0x10, 0x10);
+        if (row.slot0 == 23) {
+            EXPECT_EQ(r8(p + 66) & 0x10, 0x10);
+        }
     }
 }
 

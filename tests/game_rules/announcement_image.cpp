@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tests/support/asm68k.h"
+#include "tests/support/text_forms.h"
 
 namespace game_rules {
 
@@ -339,33 +340,7 @@ void put_text_library(tvxq_test::SyntheticRom &rom) {
                 RTS
         )")
         .put(rom);
-    tvxq_test::Asm68k(0x01CEDE, R"(
-                MOVEM.L D0/A0,-(SP)
-                LEA     2(A3),A0
-                MOVE.W  (A3),D0
-                SUBQ.W  #3,D0
-                BCS.S   source
-        find:   ADDQ.L  #1,A0
-                TST.B   (A0)
-                DBEQ    D0,find
-        source: MOVE.W  (A1)+,D0
-                SUBQ.W  #3,D0
-                BCS.S   done
-        copy:   MOVE.B  (A1)+,(A0)
-                BEQ.S   zero
-                ADDQ.W  #1,A0
-        zero:   DBF     D0,copy
-                MOVE.L  A0,D0
-                BTST    #0,D0
-                BEQ.S   even
-                CLR.B   (A0)+
-        even:   MOVE.L  A0,D0
-                SUB.L   A3,D0
-                MOVE.W  D0,(A3)
-        done:   MOVEM.L (SP)+,D0/A0
-                RTS
-        )")
-        .put(rom);
+    tvxq_test::put_append_form(rom);
     tvxq_test::Asm68k(0x01B672, "RTS").put(rom);
 }
 

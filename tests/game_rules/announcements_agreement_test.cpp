@@ -18,7 +18,7 @@
 #include "tests/game_rules/announcement_image.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
-#include "tests/support/number_text_form.h"
+#include "tests/support/text_forms.h"
 
 // The routine table of the routines built into this program.
 extern "C" const DispatchTableRow s_dispatch_table[];

@@ -671,7 +671,9 @@ TEST_F(SideSteps, OtherSide) {
         const GuestCallResult r = step(false, row.state, row.view, row.countdown);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(next_play(), row.next);
-        if (!row.next) EXPECT_EQ(peek8(ram::kViewFlags), row.view_after);
+        if (!row.next) {
+            EXPECT_EQ(peek8(ram::kViewFlags), row.view_after);
+        }
         EXPECT_EQ(peek16(ram::kChoiceCountdown), row.countdown_after);
         EXPECT_EQ(sounds(), row.sounds);
     }

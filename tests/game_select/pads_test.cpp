@@ -103,8 +103,12 @@ TEST_F(Pads, SideInPossession) {
         const bool changed = row.first_after != 7;
         // A late change outside fixed plays clears the menu's reset bit.
         EXPECT_EQ(peek8(ram::kMenuFlags), changed && !(row.state & 0x10) ? 0x00 : 0x04);
-        if (changed) EXPECT_EQ(peek8(object(0) + 78), 3);  // laid out again
-        if (row.sound_timer == 60) EXPECT_EQ(sounds(), std::vector<uint16_t>{15});
+        if (changed) {
+            EXPECT_EQ(peek8(object(0) + 78), 3);  // laid out again
+        }
+        if (row.sound_timer == 60) {
+            EXPECT_EQ(sounds(), std::vector<uint16_t>{15});
+        }
         if (row.sound_timer == 2) {
             EXPECT_EQ(peek16(object(row.controlled) + 28), 0u);
             EXPECT_EQ(peek8(object(row.controlled) + 24), 0xFF);
@@ -195,7 +199,9 @@ TEST_F(Pads, OtherSide) {
         EXPECT_EQ(peek16(ram::kSelectionCountdownB), row.window_after);
         EXPECT_EQ(peek16(ram::kSecondSelection), row.second_after);
         EXPECT_EQ(peek16(ram::kPlayClock), row.clock_after);
-        if (row.second_after != 8) EXPECT_EQ(peek16(ram::kLayoutSource), 1u);
+        if (row.second_after != 8) {
+            EXPECT_EQ(peek16(ram::kLayoutSource), 1u);
+        }
     }
 }
 

@@ -189,7 +189,9 @@ TEST_F(Personnel, BothSides) {
         EXPECT_TRUE(r.returned_to_slot());
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
-            if (i < 5) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
+            if (i < 5) {
+                EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
+            }
         }
         const uint32_t own = possession ? ram::kSecondTeamObjects : ram::kFieldObjects;
         const uint32_t other = possession ? ram::kFieldObjects : ram::kSecondTeamObjects;

@@ -9,7 +9,7 @@
 #include "game/routines.h"
 #include "tests/game_text/text_fixture.h"
 #include "tests/support/asm68k.h"
-#include "tests/support/number_text_form.h"
+#include "tests/support/text_forms.h"
 
 namespace game_text_test {
 namespace {
@@ -17,6 +17,7 @@ namespace {
 using tvxq_test::GuestCall;
 
 using tvxq_test::Asm68k;
+using tvxq_test::put_append_form;
 using tvxq_test::put_number_text_form;
 
 void put_02553A(tvxq_test::SyntheticRom &rom) {
@@ -39,36 +40,6 @@ void put_02553A(tvxq_test::SyntheticRom &rom) {
             CLR.B   1(A0)
             CLR.B   6(A0)
             DBRA    D0,record
-            RTS
-    )")
-        .put(rom);
-}
-
-void put_01CEDE(tvxq_test::SyntheticRom &rom) {
-    Asm68k(0x01CEDE, R"(
-            MOVEM.L D0/A0,-(SP)
-            LEA     2(A3),A0
-            MOVE.W  (A3),D0
-            SUBQ.W  #3,D0
-            BCS.S   source
-    scan:   ADDQ.L  #1,A0
-            TST.B   (A0)
-            DBEQ    D0,scan
-    source: MOVE.W  (A1)+,D0
-            SUBQ.W  #3,D0
-            BCS.S   done
-    copy:   MOVE.B  (A1)+,(A0)
-            BEQ.S   zero
-            ADDQ.L  #1,A0
-    zero:   DBRA    D0,copy
-            MOVE.L  A0,D0
-            BTST    #0,D0
-            BEQ.S   even
-            CLR.B   (A0)+
-    even:   MOVE.L  A0,D0
-            SUB.L   A3,D0
-            MOVE.W  D0,(A3)
-    done:   MOVEM.L (SP)+,D0/A0
             RTS
     )")
         .put(rom);
@@ -324,13 +295,13 @@ TEST_F(GameText, NativeMatchesTheFloor) {
          GuestCall().d(0, 12345)},
         {"minimal decimal -32767", 0x01CE12, func_01CE12, put_number_text_form,
          GuestCall().d(0, 0x8001).sr(0x201F)},
-        {"append: odd joined text", 0x01CEDE, func_01CEDE, put_01CEDE,
+        {"append: odd joined text", 0x01CEDE, func_01CEDE, put_append_form,
          append({0, 4, 'X', 'Y'}, {0, 6, 'A', 'B', 'C', 0})},
-        {"append: leading pad, zeros in the source", 0x01CEDE, func_01CEDE, put_01CEDE,
+        {"append: leading pad, zeros in the source", 0x01CEDE, func_01CEDE, put_append_form,
          append({0, 6, 0, '-', '4', '2'}, {0, 6, 'A', 0, 'B', 0})},
-        {"append: empty destination", 0x01CEDE, func_01CEDE, put_01CEDE,
+        {"append: empty destination", 0x01CEDE, func_01CEDE, put_append_form,
          append({0, 2}, {0, 4, 'O', 'K'})},
-        {"append: empty source", 0x01CEDE, func_01CEDE, put_01CEDE,
+        {"append: empty source", 0x01CEDE, func_01CEDE, put_append_form,
          append({0, 4, '1', '2'}, {0, 2})},
         {"request: two free slots", 0x024ACA, func_024ACA, put_024ACA,
          request(12, {{2, 0xFFFFFFFF}, {5, 0xFFFFFFFF}}, 0x2000)},

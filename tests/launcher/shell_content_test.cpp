@@ -331,6 +331,16 @@ TEST_F(ContentView, BusyImportDisablesImportAndRemoveButNotOpenFolder) {
     g_view_modals.custom_content_import = true;
     ASSERT_TRUE(click("Import..."));
     EXPECT_FALSE(g_picker.open);
+    g_view_modals.custom_content_import = false;
+    g_picker.open = true;
+    g_picker.kind = 7;  // a pick of someone else's
+    ASSERT_TRUE(click("Import folder..."));
+    EXPECT_EQ(g_picker.kind, 7) << "no new pick while the built-in picker is open";
+    g_picker = BuiltinPickerState{};
+    ASSERT_TRUE(click("Import folder..."));
+    EXPECT_TRUE(g_picker.open);
+    EXPECT_EQ(g_picker.kind, 3);
+    EXPECT_STREQ(g_picker.title, "Import custom content folder");
 }
 
 TEST_F(ContentView, StatusLinesTable) {

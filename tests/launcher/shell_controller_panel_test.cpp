@@ -445,4 +445,111 @@ TEST_F(ControllerPanelTest, ShortcutEditorLocksAndResets) {
         << lm_test::read_text(config);
 }
 
+// ---- Device sections ----------------------------------------------------------------------
+
+TEST(DeviceSections, GyroOutputIsClamped) {
+    EXPECT_FLOAT_EQ(gyro_output(2.0f, 4.0f), -1024.0f);
+    EXPECT_FLOAT_EQ(gyro_output(-0.5f, 1.0f), 64.0f);
+    EXPECT_FLOAT_EQ(gyro_output(20.0f, 4.0f), -1536.0f);
+    EXPECT_FLOAT_EQ(gyro_output(-20.0f, 4.0f), 1536.0f);
+}
+
+TEST_F(ControllerPanelTest, MouseMotionAndPakSections) {
+    RecompLauncherCConfig c = lm_test::genesis_config(0);
+    c.mouse_supported = 1;
+    c.motion_supported = 1;
+    c.pak_port_count = 1;
+    Model m;
+    init(m, "NINTENDO 64", &c);
+    ASSERT_TRUE(m->cap_keyboard_mouse && m->cap_motion);
+    m->settings.SourceP[0] = 1;
+    m->settings.MouseButtons[0] = m->profile->pad_button_count;  // past the list
+    m->settings.MouseButtons[1] = 0;
+    auto draw = [&] { draw_controller_device_sections(m.get(), theme_, 0); };
+    std::string text = frames(draw);
+    EXPECT_TRUE(contains(text, "CONTROLLER PAK"));
+    EXPECT_TRUE(contains(text, "MOUSE"));
+    EXPECT_TRUE(contains(text, "Left click"));
+    EXPECT_TRUE(contains(text, "None"));
+    EXPECT_TRUE(contains(text, m->profile->pad_buttons[0].name));
+    EXPECT_TRUE(contains(text, "MOTION"));
+    EXPECT_TRUE(contains(text, "No gyro controller detected"));
+    const int invert_y = m->settings.MouseInvertY;
+    ASSERT_TRUE(click(draw, "Invert Y"));
+    EXPECT_EQ(m->settings.MouseInvertY, invert_y ? 0 : 1);
+    // A gamepad player 1 with a gyro pad: no mouse section, the pad named.
+    add_pad(4, "Motion Pad", "0300cccc");
+    g_pads[0].gyro_flag = 1;
+    g_pads[0].gyro_value = 2.0f;
+    m->settings.GyroSensitivity = 4.0f;
+    launcher_model_set_source(m.get(), 0, 2, 4, "Motion Pad", "0300cccc");
+    text = frames(draw);
+    EXPECT_FALSE(contains(text, "MOUSE"));
+    EXPECT_TRUE(contains(text, "Motion Pad"));
+    EXPECT_TRUE(contains(text, "Output -1024 / 1536"));
+    // Motion is player 1's only; every N64 player has a pak port.
+    text = frames([&] { draw_controller_device_sections(m.get(), theme_, 1); });
+    EXPECT_TRUE(contains(text, "CONTROLLER PAK"));
+    EXPECT_FALSE(contains(text, "MOTION"));
+}
+
+// ---- Gamepad profiles ----------------------------------------------------------------------
+
+TEST_F(ControllerPanelTest, SnesProfilesLiveInConfigIni) {
+    Model m;
+    init(m, "SUPER NINTENDO");
+    const std::string config = dir_.file("config.ini");
+    g_launcher_config_path = config.c_str();
+    add_pad(3, "Pro Pad", "0300dddd");
+    launcher_model_set_source(m.get(), 0, 2, 3, "Pro Pad", "0300dddd");
+    m->settings.DeadzoneP[0] = 140;
+    auto draw = [&] { draw_pad_profile_row(m.get(), theme_, 0); };
+    ASSERT_TRUE(click(draw, "Save Profile"));
+    std::string text = lm_test::read_text(config);
+    EXPECT_NE(text.find("[Controller.0300dddd]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Deadzone = 100"), std::string::npos) << text;
+    EXPECT_NE(text.find("Name = Pro Pad"), std::string::npos) << text;
+    EXPECT_NE(text.find("Controls = "), std::string::npos) << text;
+    snes_rename_profile(m.get(), 0, "Couch pad");
+    EXPECT_STREQ(m->pad_display_names[0], "Couch pad");
+    EXPECT_NE(lm_test::read_text(config).find("NameCustom = 1"), std::string::npos);
+    ASSERT_TRUE(click(draw, "Delete Profile"));
+    text = lm_test::read_text(config);
+    EXPECT_NE(text.find("NameCustom = 0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Name = Couch pad"), std::string::npos) << text;
+    EXPECT_STREQ(m->pad_display_names[0], "Couch pad");  // the name in use stays
+    // On the keyboard the row takes no clicks.
+    launcher_model_set_source(m.get(), 0, 1, 0, "", "");
+    const std::string before = lm_test::read_text(config);
+    ASSERT_TRUE(click(draw, "Save Profile"));
+    EXPECT_EQ(lm_test::read_text(config), before);
+    g_launcher_config_path = nullptr;
+}
+
+TEST_F(ControllerPanelTest, N64ProfilesNameNamelessPadsByGuid) {
+    RecompLauncherCConfig c = lm_test::genesis_config(0);
+    c.player_override = 3;
+    Model m;
+    init(m, "NINTENDO 64", &c);
+    add_pad(3, "Gamepad", "030000001234abcd5678efgh");
+    launcher_model_set_source(m.get(), 0, 2, 3, "Gamepad", "030000001234abcd5678efgh");
+    launcher_model_set_source(m.get(), 2, 2, 3, "Gamepad", "030000001234abcd5678efgh");
+    n64_save_profile(m.get(), 0);
+    EXPECT_STREQ(m->pad_display_names[0],
+                 "Controller \xE2\x80\xA6"
+                 "5678efgh");
+    const PadOverride *o =
+        find_map(ensure_init(&kN64PadSpec, n64_input_ini_path()), "030000001234abcd5678efgh");
+    ASSERT_NE(o, nullptr);
+    EXPECT_STREQ(o->name, m->pad_display_names[0]);
+    n64_rename_profile(m.get(), 0, "Left pad");
+    EXPECT_EQ(o->name_custom, 1);
+    // Deleting puts every player of that pad back on the keyboard.
+    n64_delete_profile(m.get(), 0);
+    EXPECT_EQ(find_map(ensure_init(&kN64PadSpec, n64_input_ini_path()), "030000001234abcd5678efgh"),
+              nullptr);
+    EXPECT_EQ(m->settings.SourceP[0], 1);
+    EXPECT_EQ(m->settings.SourceP[2], 1);
+}
+
 }  // namespace

@@ -218,6 +218,7 @@ struct FakeContent {
         table.type_get = [](void *, int i, RecompLauncherCCustomContentType *out) {
             static const char *const kIds[] = {"music-pack", "skins", "music-folder"};
             std::strcpy(out->id, kIds[i]);
+            out->folder = i == 2 ? 1 : 0;
             return 1;
         };
     }
@@ -236,6 +237,8 @@ TEST_F(PanelTest, ManagedSoundtracksChooseAndImport) {
     cfg.msu1_ops = &st.table;
     cfg.msu1_pack_list_hidden = 1;
     cfg.custom_content_ops = &content.table;
+    cfg.music_folder_type_id = "music-folder";
+    cfg.music_pack_type_id = "music-pack";
     m.init(cfg, "");
     auto draw = [&] { draw_audio_controls(m.get(), theme_); };
     std::string text = frames(draw);
@@ -254,17 +257,14 @@ TEST_F(PanelTest, ManagedSoundtracksChooseAndImport) {
     ASSERT_TRUE(click(draw, "Chip Tunes"));
     ASSERT_TRUE(click(draw, "Installed pack music"));
     EXPECT_EQ(st.current, "");
-    // A folder import asks for a folder and then for the content's name.
+    // A folder import asks for a folder.
     ASSERT_TRUE(click(draw, "Import music folder..."));
     ASSERT_TRUE(g_picker.open);
     EXPECT_EQ(g_picker.kind, 3);
     EXPECT_STREQ(g_picker.title, "Import music folder");
-    builtin_picker_finish("/music/album");
-    EXPECT_TRUE(g_view_modals.custom_content_import);
-    EXPECT_STREQ(g_view_modals.content_type_id, "music-folder");
-    EXPECT_STREQ(g_view_modals.content_path, "/music/album");
+    builtin_picker_finish(nullptr);
     // While the naming dialog is open the import buttons take no clicks.
-    g_picker = BuiltinPickerState{};
+    g_view_modals.custom_content_import = true;
     ASSERT_TRUE(click(draw, "Import music pack..."));
     EXPECT_FALSE(g_picker.open);
 }
@@ -540,6 +540,122 @@ TEST_F(PanelTest, IdentityNameIsTypedIntoTheSettings) {
     for (const char *c = "Rin"; *c; ++c) ImGui::GetIO().AddInputCharacter(*c);
     frames(draw, 2);
     EXPECT_STREQ(m->settings.IdentityName, "Rin");
+}
+
+// ---- PlayStation picture presets --------------------------------------------------------
+
+struct FakePresetMods {
+    RecompLauncherCModProvider table{};
+    RecompLauncherCModFeature feature{};
+    std::vector<RecompLauncherCModOption> options;
+    std::vector<std::vector<std::string>> choices;
+    std::vector<std::string> sets;
+    int refuse_at = -1;
+
+    FakePresetMods() {
+        std::strcpy(feature.package_id, "psx.runtime.settings");
+        std::strcpy(feature.id, "display");
+        feature.enabled = 1;
+        add("video.antialiasing", kModOptionBoolean, "false", {});
+        add("video.texture_filtering", kModOptionChoice, "nearest", {"nearest", "bilinear"});
+        add("video.fmv_filter", kModOptionChoice, "nearest",
+            {"nearest", "bilinear"});  // no bicubic
+        add("video.dithering", kModOptionChoice, "on", {"on", "fine"});
+        options.back().read_only = 1;
+        table.user = this;
+        table.features = [](void *) { return 1; };
+        table.feature_get = [](void *u, int, RecompLauncherCModFeature *out) {
+            auto *self = static_cast<FakePresetMods *>(u);
+            *out = self->feature;
+            out->option_count = static_cast<int>(self->options.size());
+            return 1;
+        };
+        table.option_get = [](void *u, const char *, const char *, int i,
+                              RecompLauncherCModOption *out) {
+            *out = static_cast<FakePresetMods *>(u)->options[static_cast<size_t>(i)];
+            return 1;
+        };
+        table.choice_get = [](void *u, const char *, const char *, const char *option, int i,
+                              RecompLauncherCModChoice *out) {
+            auto *self = static_cast<FakePresetMods *>(u);
+            for (size_t k = 0; k < self->options.size(); ++k)
+                if (!std::strcmp(self->options[k].id, option)) {
+                    std::snprintf(out->value, sizeof out->value, "%s",
+                                  self->choices[k][static_cast<size_t>(i)].c_str());
+                    return 1;
+                }
+            return 0;
+        };
+        table.set_option = [](void *u, const char *, const char *, const char *option,
+                              const char *value) {
+            auto *self = static_cast<FakePresetMods *>(u);
+            if (static_cast<int>(self->sets.size()) == self->refuse_at) return 0;
+            self->sets.push_back(std::string(option) + "=" + value);
+            for (RecompLauncherCModOption &o : self->options)
+                if (!std::strcmp(o.id, option)) std::snprintf(o.value, sizeof o.value, "%s", value);
+            return 1;
+        };
+        table.last_error = [](void *) { return "Read-only settings file."; };
+    }
+    void add(const char *id, int type, const char *value, std::vector<std::string> list) {
+        RecompLauncherCModOption o{};
+        std::strcpy(o.id, id);
+        std::strcpy(o.value, value);
+        o.type = type;
+        o.choice_count = static_cast<int>(list.size());
+        options.push_back(o);
+        choices.push_back(std::move(list));
+    }
+};
+
+TEST(PsxPreset, OnlyOfferedOptionsAreSetAndReadBack) {
+    FakePresetMods mods;
+    static const char *const kIds[] = {"software", "vulkan"};
+    static const int kValues[] = {1, 2, 1080};
+    static const char *const kLabels[] = {"1x", "2x", "1080p"};
+    RecompLauncherCConfig cfg = lm_test::genesis_config(0);
+    cfg.console_name = "PlayStation";
+    cfg.mod_provider = &mods.table;
+    Model m;
+    m.init(cfg, "");
+    m->cap_renderer = true;
+    m->renderer_ids = kIds;
+    m->renderer_count = 2;
+    m->cap_internal_resolution = true;
+    m->internal_resolutions = RecompLauncherCValueList{kLabels, kValues, 3};
+    ASSERT_TRUE(psx_native_resolution_preset(m.get()));
+    EXPECT_FALSE(psx_preset_available(m.get()));  // no verified disc yet
+    m->has_image = true;
+    copy_str(m->image_path, sizeof m->image_path, "/discs/game.cue");
+    m->disc_verify.disc_verdict = 1;
+    ASSERT_TRUE(psx_preset_available(m.get()));
+    m->settings.Widescreen = 1;
+    psx_apply_preset(m.get(), true);
+    EXPECT_EQ(mods.sets, (std::vector<std::string>{"video.antialiasing=true",
+                                                   "video.texture_filtering=bilinear"}));
+    EXPECT_EQ(m->settings.InternalResolution, 1080);
+    EXPECT_EQ(m->settings.RendererIndex, 1);
+    EXPECT_STREQ(m->settings.Renderer, "vulkan");
+    EXPECT_EQ(m->settings.Widescreen, 0);
+    EXPECT_STREQ(psx_current_preset(m.get()), "Best");
+    m->settings.Widescreen = 1;
+    EXPECT_STREQ(psx_current_preset(m.get()), "Custom");
+    m->settings.Widescreen = 0;
+    psx_apply_preset(m.get(), false);
+    EXPECT_STREQ(psx_current_preset(m.get()), "Faithful");
+    EXPECT_EQ(m->settings.InternalResolution, 1);
+    // A refusal stops the preset and leaves the launcher's settings alone.
+    mods.sets.clear();
+    mods.refuse_at = 1;
+    m->settings.Widescreen = 1;
+    psx_apply_preset(m.get(), true);
+    EXPECT_EQ(mods.sets.size(), 1u);
+    EXPECT_EQ(m->settings.Widescreen, 1);
+    EXPECT_STREQ(m->mod_message, "Read-only settings file.");
+    // Without set_option there is no preset.
+    mods.table.set_option = nullptr;
+    EXPECT_FALSE(psx_preset_available(m.get()));
+    EXPECT_STREQ(psx_current_preset(m.get()), "Custom");
 }
 
 }  // namespace

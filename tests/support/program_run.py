@@ -4,11 +4,16 @@ import os
 import subprocess
 import sys
 
+# Sanitized builds run the program several times slower; their tests set this
+# factor for every time limit a script gives a run.
+TIME_SCALE = float(os.environ.get('TVXQ77_TEST_TIME_SCALE', '1'))
+
 
 def run(program, args, home, env_changes=None, timeout=120):
     """Runs PROGRAM with ARGS and HOME as its user folder; a value of None in
     env_changes takes that variable out of the program's environment. A run
-    longer than TIMEOUT seconds is killed (subprocess.TimeoutExpired)."""
+    longer than TIMEOUT seconds (times TIME_SCALE) is killed
+    (subprocess.TimeoutExpired)."""
     env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy')
     for name, value in (env_changes or {}).items():
@@ -17,7 +22,7 @@ def run(program, args, home, env_changes=None, timeout=120):
         else:
             env[name] = value
     return subprocess.run([program] + args, env=env, capture_output=True, text=True,
-                          timeout=timeout)
+                          timeout=timeout * TIME_SCALE)
 
 
 def fail(test, message, result=None):
