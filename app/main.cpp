@@ -194,8 +194,9 @@ int replay_restore_mods(const char *, const char *replay_path) {
 
 // Recording takes the battery RAM as it was loaded at start-up; playback
 // puts the log's start-up battery RAM into the window and never writes the
-// battery file. Then, once per process, the cold machine becomes the first
-// checkpoint of the recording.
+// battery file. A log is checked whole, with the reason for a refusal,
+// before its battery RAM is taken. Then, once per process, the cold machine
+// becomes the first checkpoint of the recording.
 int replay_start(const char *folder, const char *replay_path, uint32_t rom_crc32,
                  const char *boot_state) {
     uint8_t *window = nullptr;
@@ -205,8 +206,6 @@ int replay_start(const char *folder, const char *replay_path, uint32_t rom_crc32
     int loaded = sram_loaded_at_boot();
     if (replay_path) {
         runner_sram_set_playback(1);
-        if (sram_size && !genesis_replay_boot_sram(replay_path, window, sram_size, &loaded))
-            return 2;
     } else {
         size_t boot_size = 0;
         const uint8_t *boot = sram_boot_image(&boot_size);
@@ -215,6 +214,9 @@ int replay_start(const char *folder, const char *replay_path, uint32_t rom_crc32
     }
     if (!genesis_replay_init(folder, replay_path, rom_crc32, 2097152, sram, sram_size, loaded))
         return 1;
+    if (replay_path && sram_size &&
+        !genesis_replay_boot_sram(replay_path, window, sram_size, &loaded))
+        return 2;
     static std::vector<uint8_t> cold;
     if (cold.empty()) {
         cold.resize(genesis_rb_bound());

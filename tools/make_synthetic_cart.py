@@ -54,6 +54,8 @@ game needs to get through start-up into its main flow:
   - small code of the image's own where the game leaves code behind inline
     data to the interpreter (the rules' continuations), each returning as
     the game expects;
+  - the battery RAM declaration of the header (odd bytes, $200001 to
+    $203FFF), so that the season kept there lasts from run to run;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -424,6 +426,60 @@ def menu_list(img, at, handlers):
     img.put16(at, 0xFFFF)
 
 
+# The season: battery RAM on the odd bytes of $200000-$203FFF, declared in
+# the header ("RA", backed up, odd addresses, first and last address).
+SRAM_DECLARATION = 0x1B0
+SRAM_FIRST = 0x200001
+SRAM_LAST = 0x203FFF
+
+
+# The round screen: its inline text records (spaces up to the routine behind
+# each) and the VDP layout words of its display set-up. The game leaves the
+# rest of that set-up, from behind the layout words to the return, to the
+# interpreter; the image's own code there clears VRAM, puts the three tile
+# bases at tile 1, fills the palette buffer with colours of its own (the
+# round screen fades to them), gives back the fifteen saved registers and
+# returns to the set-up's caller.
+ROUND_TEXTS = ((0x012208, 34), (0x012234, 40), (0x01226C, 30), (0x012294, 30),
+               (0x0122E0, 8), (0x012316, 14), (0x012416, 30), (0x012446, 4),
+               (0x012454, 8), (0x0124D0, 4), (0x012512, 4), (0x01278E, 6),
+               (0x0127C0, 22), (0x0127E0, 6), (0x0127FA, 8))
+ROUND_LAYOUT = 0x01281C
+ROUND_DISPLAY_REST = 0x01282E
+ROUND_DISPLAY_CODE = (
+    0x23FC, 0x4000, 0x0000, 0x00C0, 0x0004,  # MOVE.L #$40000000,$C00004: VRAM write at 0
+    0x43F9, 0x00C0, 0x0000,                  # LEA $C00000,A1
+    0x7200,                                  # MOVEQ #0,D1
+    0x303C, 0x3FFF,                          # MOVE.W #$3FFF,D0
+    0x2281,                                  # 1: MOVE.L D1,(A1)
+    0x51C8, 0xFFFC,                          # DBF D0,1b
+    0x31FC, 0x0001, 0xB046,                  # MOVE.W #1,$B046.w: text tile base
+    0x31FC, 0x0001, 0xB04C,                  # MOVE.W #1,$B04C.w: second set's base
+    0x31FC, 0x0001, 0xB052,                  # MOVE.W #1,$B052.w: marker tiles' base
+    0x41F8, 0xD92C,                          # LEA $D92C.w,A0: palette_buffer
+    0x703F,                                  # MOVEQ #63,D0
+    0x3200,                                  # 2: MOVE.W D0,D1
+    0x5241,                                  # ADDQ.W #1,D1
+    0xC2FC, 0x0123,                          # MULU #$0123,D1
+    0x0241, 0x0EEE,                          # ANDI.W #$0EEE,D1
+    0x30C1,                                  # MOVE.W D1,(A0)+
+    0x51C8, 0xFFF0,                          # DBF D0,2b
+    0x4CDF, 0x7FFF,                          # MOVEM.L (A7)+,D0-D7/A0-A6
+    0x4E75)                                  # RTS
+
+
+def season(img):
+    at = SRAM_DECLARATION
+    img.data[at:at + 4] = b'RA' + bytes((0xF8, 0x20))
+    img.put32(at + 4, SRAM_FIRST)
+    img.put32(at + 8, SRAM_LAST)
+    for at, length in ROUND_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    img.words(ROUND_LAYOUT, LAYOUT)
+    img.words(ROUND_DISPLAY_REST, ROUND_DISPLAY_CODE)
+
+
 def plays(img):
     """The play entries: lists, entry table, entry data, layout blocks and
     the personnel list."""
@@ -471,6 +527,7 @@ def build(crc):
     img.put32(0x78, VBLANK_HANDLER)
     img.data[0x100:0x110] = b'SEGA MEGA DRIVE '
     img.data[0x120:0x140] = b'SYNTHETIC TEST CARTRIDGE        '
+    season(img)
 
     # Start-up table.
     t = START_TABLE

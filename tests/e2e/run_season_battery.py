@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Runs the program twice on the synthetic cartridge with one battery file:
+the first run starts a season and completes its first round, the second
+run, started afresh, reads the season back and shows it.
+
+Each input script (pads only) marks its screens with a DUMP_RAM into
+screen_<name>.bin on the frame the screen's marker words show it; the
+picture hash of that frame is the screen's entry in the golden list. The
+runs are unpaced (--measure-runtime with --runtime-uncapped, which, unlike
+--benchmark, keeps the battery RAM's store on exit).
+
+The test fails when a screen of the golden list is not reached or is
+reached on another frame or with another picture; when a run does not end
+by its script's EXIT; when the battery file after the first run does not
+hold the season (the signature, a schedule number, round 0's fourteen
+results, every later result unplayed, the bracket empty, the team fields
+at their first values); when the second run's season state in work RAM
+differs from the first run's on the same round screen; when the second
+run changes the battery file; and when any 68000 code ran in the
+interpreter outside the stretches the game leaves there.
+TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the runs.
+
+usage: run_season_battery.py PROGRAM CARTRIDGE SCRIPT_DIR GOLDEN WORKDIR FRAME_LIMIT
+"""
+import functools
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import program_run  # noqa: E402
+
+NAME = 'e2e_season_battery'
+fail = functools.partial(program_run.fail, NAME)
+
+RUNS = (('first', 'season_first.pads'), ('second', 'season_second.pads'))
+
+# Code the game leaves to the interpreter that the runs reach, as (first,
+# last) addresses: the round screen's display set-up from behind its VDP
+# layout words to its return. Entries into the middle of a routine
+# (interior labels) must be in one of them too.
+FLOOR_STRETCHES = ((0x01282E, 0x012879),)
+
+# Battery RAM: byte n of the store at offset 2n + 1 of the file.
+SIGNATURE = 0x000E33A6
+SCHEDULE = 4            # byte numbers of the store
+RESULTS = 5
+ROUND_BYTES = 28        # 14 fixtures, two points bytes apart by one
+LEAGUE_ROUNDS = 18
+BRACKET_RESULTS = RESULTS + LEAGUE_ROUNDS * ROUND_BYTES
+SEED_TEAMS = 0x213
+BRACKET_COPY = 0x22B
+TEAM_FIELDS = 0x241
+TEAM_FIRST_VALUES = (6, 21, 38, 100, 117, 130)
+TEAMS = 80
+
+# Work RAM (offsets of the dumps at $FF0000).
+SHOWN_ROUND = 0xEB74
+STATUS = 0xEB7C          # 14 fixture status bytes
+CURRENT_ROUND = 0xEB9A
+BRACKET = 0xEB9C         # 22 slots
+SCORE_BUFFER = 0xEBB2    # 28 bytes
+
+
+def read_golden(path):
+    """name -> (frame, hash), in the list's order."""
+    golden = {}
+    if not os.path.exists(path):
+        return golden
+    with open(path) as f:
+        for line in f:
+            line = line.split('#', 1)[0].split()
+            if len(line) == 3:
+                golden[line[0]] = (int(line[1]), line[2])
+    return golden
+
+
+def write_golden(path, screens):
+    with open(path, 'w') as f:
+        f.write('# Screens of the two season runs on the synthetic cartridge (one\n'
+                '# battery file): run_screen name, frame of the mark, picture hash.\n'
+                '# TVXQ77_UPDATE_GOLDEN=1 rewrites this file from the runs.\n')
+        for name, (frame, digest) in screens.items():
+            f.write('%s %d %s\n' % (name, frame, digest))
+
+
+def evidence_addresses(home, stem):
+    path = os.path.join(home, stem + '.toml')
+    if not os.path.exists(path):
+        fail('no evidence file %s' % stem)
+    with open(path) as f:
+        return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
+
+
+def inside_stretches(address):
+    return any(lo <= int(address, 16) <= hi for lo, hi in FLOOR_STRETCHES)
+
+
+def battery_file(home):
+    found = [os.path.join(d, f) for d, _, files in os.walk(home) for f in files
+             if f.endswith('.srm')]
+    if len(found) != 1:
+        fail('expected one battery file in the run folder, found %d' % len(found))
+    with open(found[0], 'rb') as f:
+        return f.read()
+
+
+def check_battery(data):
+    """The season the first run leaves: round 0 played, nothing else."""
+    store = data[1::2]
+    if len(store) < TEAM_FIELDS + 12 * TEAMS:
+        fail('battery file of %d bytes is too short for the season' % len(data))
+    signature = int.from_bytes(store[0:4], 'big')
+    if signature != SIGNATURE:
+        fail('battery signature %08X, not a stored season' % signature)
+    if store[SCHEDULE] >= 10:
+        fail('no schedule chosen in battery RAM (%02X)' % store[SCHEDULE])
+    round0 = store[RESULTS:RESULTS + ROUND_BYTES]
+    if any(b == 0xFF for b in round0):
+        fail('round 0 not booked in battery RAM: %s' % round0.hex())
+    later = store[RESULTS + ROUND_BYTES:SEED_TEAMS]
+    if any(b != 0xFF for b in later):
+        fail('a result after round 0 is booked in battery RAM')
+    if any(b != 0xFE for b in store[BRACKET_COPY:BRACKET_COPY + 22]):
+        fail('the bracket copy in battery RAM is not empty')
+    for t in range(TEAMS):
+        fields = tuple(store[TEAM_FIELDS + 6 * t:TEAM_FIELDS + 6 * t + 6])
+        if fields != TEAM_FIRST_VALUES:
+            fail('team %d fields in battery RAM: %s' % (t, fields))
+    return store
+
+
+def season_state(ram):
+    """The parts of the work-RAM season that come from the battery store."""
+    return {
+        'shown round': ram[SHOWN_ROUND:SHOWN_ROUND + 2].hex(),
+        'current round': ram[CURRENT_ROUND:CURRENT_ROUND + 2].hex(),
+        'fixture status': ram[STATUS:STATUS + 14].hex(),
+        'bracket': ram[BRACKET:BRACKET + 22].hex(),
+        'score buffer': ram[SCORE_BUFFER:SCORE_BUFFER + 28].hex(),
+    }
+
+
+def run(program, cart, script, home, limit):
+    env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
+               SDL_AUDIODRIVER='dummy')
+    args = [program, '--input-script', script, '--hash-frames', '1', '--runtime-uncapped',
+            '--measure-runtime', limit, cart]
+    result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
+                            timeout=300)
+    hashes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$',
+                             result.stdout, re.M))
+    marks = re.findall(
+        r'^\[input_script\] DUMP_RAM requested at frame (\d+) \(path=screen_(\w+)\.bin\)$',
+        result.stderr, re.M)
+    ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
+    return result, hashes, marks, ended
+
+
+def main(argv):
+    if len(argv) != 7:
+        sys.stderr.write(__doc__)
+        return 2
+    program, cart, scripts, golden_path, workdir, limit = argv[1:]
+    home = os.path.abspath(os.path.join(workdir, 'run'))
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    screens = {}
+    batteries = []
+    rams = {}
+    all_ended = True
+    for stem, script in RUNS:
+        result, hashes, marks, ended = run(program, os.path.abspath(cart),
+                                           os.path.abspath(os.path.join(scripts, script)),
+                                           home, limit)
+        for frame, name in marks:
+            if frame not in hashes:
+                fail('%s run: no picture hash for frame %s (%s)' % (stem, frame, name), result)
+            screens['%s_%s' % (stem, name)] = (int(frame), hashes[frame])
+            with open(os.path.join(home, 'screen_%s.bin' % name), 'rb') as f:
+                rams[name] = f.read()
+        if result.returncode != 0 or not ended:
+            all_ended = False
+            if os.environ.get('TVXQ77_UPDATE_GOLDEN') != '1':
+                fail('the %s run did not end by its script (exit status %d)'
+                     % (stem, result.returncode), result)
+        batteries.append(battery_file(home))
+    for a, c in evidence_addresses(home, 'dispatch_misses'):
+        fail('a call found no routine: %s%s' % (a, c))
+    stray = [a + c for a, c in evidence_addresses(home, 'floor_coverage')
+             if not inside_stretches(a)]
+    stray += [a + c for a, c in evidence_addresses(home, 'interior_label_misses')
+              if not inside_stretches(a)]
+    if stray:
+        fail('68000 code run in the interpreter: %s' % ', '.join(stray))
+
+    store = check_battery(batteries[0])
+    if batteries[1] != batteries[0]:
+        fail('the second run changed the battery file')
+    first, second = season_state(rams['round_1']), season_state(rams['round_1_again'])
+    if first != second:
+        fail('the season read back differs: %s' % ', '.join(
+            '%s %s against %s' % (k, second[k], first[k]) for k in first if first[k] != second[k]))
+
+    if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
+        write_golden(golden_path, screens)
+        print('%s: golden list rewritten with %d screens' % (NAME, len(screens)))
+        return 0 if all_ended else 1
+    golden = read_golden(golden_path)
+    if not golden:
+        fail('the golden list %s is empty' % golden_path)
+    for name, want in golden.items():
+        if name not in screens:
+            fail('screen %s not reached' % name)
+        if screens[name] != want:
+            fail('screen %s: frame %d hash %s, the golden list has frame %d hash %s'
+                 % ((name,) + screens[name] + want))
+    extra = [n for n in screens if n not in golden]
+    if extra:
+        fail('screens marked but not in the golden list: %s' % ', '.join(extra))
+    print('%s: %d screens reached over two runs; schedule %d, round 0 booked and read back'
+          % (NAME, len(screens), store[SCHEDULE]))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
