@@ -239,15 +239,16 @@ FLOOR_CODE = (
 # which the snap waits for), going to a point, slot
 # animation, directed run, timed wait, idle wander, countdown, aim-point
 # run, toward the ball, block, run with the ball, three one-shot actions,
-# the forward pass, the kick-off, the holder, the place kick, ball pursuit,
-# along with the holder, a timed pose, free play, a fixed-direction move,
+# the forward pass, the kick-off, the holder, the place kick, the run to
+# the ball's aim point (the receiver of a kick or a pass), along with the
+# holder, a timed pose, free play, a fixed-direction move,
 # the knock-down, two more one-shots, pursuit, the punt, zone coverage, the
 # pass decision, the hand-off, man coverage, waiting near the spot and the
 # turn.
 BEHAVIOUR_HANDLERS = 0x0A8330
 BEHAVIOURS = (0x01B672, 0x01E9F6, 0x01E9F6, 0x01EB50, 0x01EC08, 0x01F0DC, 0x01EBFA,
               0x01EB80, 0x01EDCE, 0x0205DE, 0x01EEF2, 0x01F876, 0x01FBAC, 0x01FFCA,
-              0x020060, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x0206EA, 0x020698,
+              0x020060, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x01EDCE, 0x020698,
               0x0200B6, 0x01FD4C, 0x020168, 0x01FAA6, 0x01FBAC, 0x01FFCA, 0x0206EA,
               0x01F4BC, 0x020382, 0x01F6EC, 0x01F106, 0x0204FC, 0x01E888, 0x0201BA)
 assert len(BEHAVIOURS) == 35
@@ -289,46 +290,81 @@ TEAM_COLOUR_INDICES = 29
 # The plays. Both sides choose from a top list of one item leading to a
 # sub-list of one item: entry 1 for the side in possession, entry 2 for the
 # other; every other entry is one of these two, the kick-off's fixed
-# entries 93 (the kicking side) and 163 (the receiving side) excepted. An
-# entry's data names its layout block and gives each of its eleven players
-# a run of behaviours: the kicker kicks off, the receivers' first man goes
-# for the ball; the ball carrier of a play runs, the others block; the
-# defence pursues the ball.
+# entries 93 (the side in possession, which receives) and 163 (the side not
+# in possession, which kicks toward the negative end) excepted. An entry's
+# data names its layout block; the data of an entry of the side in
+# possession then give its three receivers (a player number in the high
+# nibble, a weight in the low one), and both give each of the eleven
+# players a run of behaviours: the kicker kicks off and the receivers wait
+# for the ball (the kick names the one who fields it); the ball carrier of
+# a play runs, the others block; the defence pursues the ball.
 TOP_LISTS = ((0x00CB62, 2), (0x00CB8E, 1), (0x00CBBA, 1))  # list, entry
 SUB_LISTS = 0x00CBE6
 ENTRY_TABLE = 0x006742
 ENTRIES = 238
 ENTRY_DATA = 0x1F1000
-OFFENCE_ENTRY, DEFENCE_ENTRY, KICK_OFF_ENTRY, RECEIVE_ENTRY = 1, 2, 93, 163
-DEFENCE_ENTRIES = (DEFENCE_ENTRY, 115, RECEIVE_ENTRY)
-# The two layout blocks (the fixed ones the next-play set-up also uses): a
+OFFENCE_ENTRY, DEFENCE_ENTRY, RECEIVE_ENTRY, KICK_ENTRY = 1, 2, 93, 163
+DEFENCE_ENTRIES = (DEFENCE_ENTRY, 115)
+# The layout blocks: the two fixed ones the next-play set-up also uses (a
 # line of eleven across the field behind the spot, and one ahead of it with
-# its first man deep; every player's slot animation is pose 0, facing 0.
-LAYOUT_BLOCKS_AT = (0x00CE42, 0x00CE9C)
+# its first man deep), then the kick-off's: the receivers spread deep
+# behind the spot, the kickers in a line just ahead of it, open in the
+# middle for the kicker's run at the ball from behind them. Every player's slot animation is pose 0, facing 0.
+LAYOUT_BLOCKS_AT = (0x00CE42, 0x00CE9C, 0x00D500, 0x00D560)
 PERSONNEL_LIST = 0x00D99A  # roster numbers 0..10
 LINES = ((lambda k: (0, -24) if k == 0 else (24 * (k - 5), -16)),
-         (lambda k: (0, 240) if k == 0 else (24 * (k - 5), 64)))
-# Behaviour runs by entry kind: the first player's run, then the others'.
-RUNS = {'kick_off': ((16, 0, 0, 0),), 'receive': ((19, 0, 0, 0),),
-        'offence': ((11, 0, 0, 0),), 'defence': ((19, 0, 0, 0),)}
-OTHERS = {'kick_off': (), 'receive': (), 'offence': ((10, 0, 0, 0),),
-          'defence': ((19, 0, 0, 0),)}
+         (lambda k: (0, 240) if k == 0 else (24 * (k - 5), 64)),
+         (lambda k: (0, -320) if k == 0 else (32 * (k - 5), -200)),
+         (lambda k: (48, 40) if k == 0 else (24 * (k - 6) - 40 if k <= 5 else 24 * (k - 5) + 40, 8)))
+# A pad's late change of a kick-off entry keeps the kick-off: the side in
+# possession's three entries (words) and the other side's (bytes).
+FIXED_LATE_CHANGES = ((0x00FD50, RECEIVE_ENTRY, 2), (0x00FF10, KICK_ENTRY, 1))
+# By entry kind: the layout block, whether the entry is the side in
+# possession's (its receivers then stand in front of the runs), the first
+# player's run and the others' runs.
+RECEIVERS = (0x81, 0x91, 0xA1)  # players 8, 9 and 10, weight 1 each
+PLAY_KINDS = {
+    'offence': (0, True, ((11, 0, 0, 0),), ((10, 0, 0, 0),)),
+    'defence': (1, False, ((27, 0, 0, 0),), ((27, 0, 0, 0),)),
+    'receive': (2, True, (), ()),
+    'kick': (3, False, ((16, 0, 0, 0),), ()),
+}
 
 # Directions 0..7 turn in steps of an eighth from the field's along axis
-# (0) through its across axis (2); a code above 7 is no direction. The
-# vectors are of one unit a frame, the run vectors the same; every speed
-# class allows that speed. The pad's direction table turns Up, Right, Down
-# and Left into 0, 2, 4 and 6 (no direction or an impossible pair into 8);
-# the vector-to-direction table gives the nearest of the eight.
-UNIT, DIAGONAL = 0x1000, 0x0B50
-DIRECTION_VECTORS = ((0, UNIT), (DIAGONAL, DIAGONAL), (UNIT, 0), (DIAGONAL, -DIAGONAL),
-                     (0, -UNIT), (-DIAGONAL, -DIAGONAL), (-UNIT, 0), (-DIAGONAL, DIAGONAL))
+# (0) through its across axis (2); a code above 7 is no direction. A
+# direction vector is a push of 128 (the movement step accelerates a player
+# by it, scaled by his rating and the field's motion scale, from rest to
+# his top speed in about ten frames); a run vector is of 16, so that a
+# directed run's distance byte counts whole units. Every speed class allows
+# a velocity of 8,192 (a unit a frame along the field). The field's motion
+# scale, one word per field condition, is the same for all five. The pad's
+# direction table turns Up, Right, Down and Left into 0, 2, 4 and 6 (no
+# direction or an impossible pair into 8); the vector-to-direction table
+# gives the nearest of the eight.
+def eight_directions(unit, diagonal):
+    return ((0, unit), (diagonal, diagonal), (unit, 0), (diagonal, -diagonal),
+            (0, -unit), (-diagonal, -diagonal), (-unit, 0), (-diagonal, diagonal))
+
+
+DIRECTION_VECTORS = eight_directions(128, 90)
+RUN_VECTORS = eight_directions(16, 11)
 DIRECTION_VECTOR_TABLE = 0x0A8310
 RUN_VECTOR_TABLE = 0x01ECCA
-SPEED_LIMIT_TABLE = (0x0A82D0, 16, 2 * UNIT * UNIT)
+TOP_SPEED = 8192
+SPEED_LIMIT_TABLE = (0x0A82D0, 16, TOP_SPEED * TOP_SPEED)
+MOTION_SCALES = (0x010CC6, 5, 86)
 NO_DIRECTION = 8
 PAD_DIRECTIONS = (0x01C2C8, (8, 0, 4, 8, 6, 7, 5, 8, 2, 1, 3, 8, 8, 8, 8, 8))
 VECTOR_DIRECTIONS = 0x020D64
+# The ball pursuit's octant table: by index (bit 0 across negative, bit 1
+# along negative, bit 2 across smaller than along) the nearest axis in its
+# first half, the octant's diagonal in its second.
+OCTANT_DIRECTIONS = (0x020DA4, (2, 6, 2, 6, 0, 0, 4, 4), (1, 7, 3, 5, 1, 7, 3, 5))
+# The free play after a play or a kick-off's landing: sixteen animation
+# scripts of one step each (the standing animation, facing the ball) that
+# end plainly, and a holder action list with no record.
+ANIMATION_SCRIPTS = (0x01FF00, 16, ((1, 0xFFFF), (0xFFFF,)))
+HOLDER_ACTIONS = 0x01FEE6
 
 
 def vector_direction(index):
@@ -500,21 +536,27 @@ def plays(img):
         img.put16(block + 90, 0)
     at = ENTRY_DATA
     data = {}
-    for kind, block in (('kick_off', 0), ('receive', 1), ('offence', 0), ('defence', 1)):
+    for kind, (block, possession, first, others) in PLAY_KINDS.items():
         data[kind] = at
         img.put16(at, LAYOUT_BLOCKS_AT[block])
         at += 2
+        if possession:
+            img.data[at:at + 3] = bytes(RECEIVERS)
+            at += 3
         for k in range(11):
-            for item in (RUNS if k == 0 else OTHERS)[kind]:
+            for item in first if k == 0 else others:
                 img.data[at:at + 4] = bytes(item)
                 at += 4
             img.put8(at, 0xFF)
             at += 1
         at = (at + 1) & ~1
     for e in range(ENTRIES):
-        kind = ('kick_off' if e == KICK_OFF_ENTRY else 'receive' if e == RECEIVE_ENTRY else
+        kind = ('receive' if e == RECEIVE_ENTRY else 'kick' if e == KICK_ENTRY else
                 'defence' if e in DEFENCE_ENTRIES else 'offence')
         img.put32(ENTRY_TABLE + 4 * e, data[kind])
+    for at, entry, width in FIXED_LATE_CHANGES:
+        for n in range(3):
+            img.data[at + width * n:at + width * (n + 1)] = entry.to_bytes(width, 'big')
 
 
 def build(crc):
@@ -661,14 +703,27 @@ def build(crc):
         img.words(at + 4 * r, pair)
 
     plays(img)
-    for table in (DIRECTION_VECTOR_TABLE, RUN_VECTOR_TABLE):
-        for d, (across, along) in enumerate(DIRECTION_VECTORS):
+    for table, vectors in ((DIRECTION_VECTOR_TABLE, DIRECTION_VECTORS),
+                           (RUN_VECTOR_TABLE, RUN_VECTORS)):
+        for d, (across, along) in enumerate(vectors):
             img.words(table + 4 * d, (across & 0xFFFF, along & 0xFFFF))
+    at, conditions, scale = MOTION_SCALES
+    img.words(at, (scale,) * conditions)
     at, classes, limit = SPEED_LIMIT_TABLE
     for c in range(classes):
         img.put32(at + 4 * c, limit)
     at, codes = PAD_DIRECTIONS
     img.data[at:at + 16] = bytes(codes)
+    at, axes, diagonals = OCTANT_DIRECTIONS
+    img.data[at:at + 16] = bytes(axes + diagonals)
+    at, scripts, steps = ANIMATION_SCRIPTS
+    script = 2 * scripts
+    for n in range(scripts):
+        img.put16(at + 2 * n, script)
+    for step in steps:
+        img.words(at + script, step)
+        script += 2 * len(step)
+    img.put16(HOLDER_ACTIONS, 0xFFFF)
     img.data[VECTOR_DIRECTIONS:VECTOR_DIRECTIONS + 16] = bytes(
         vector_direction(i) for i in range(16))
 
