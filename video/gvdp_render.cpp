@@ -1098,8 +1098,7 @@ struct LineKey {
     uint32_t unlimited;
     int32_t scalar;
 };
-static_assert(std::has_unique_object_representations_v<LineKey>,
-              "line keys are compared as bytes");
+static_assert(std::has_unique_object_representations_v<LineKey>, "line keys are compared as bytes");
 
 struct CachedLine {
     LineKey key;

@@ -391,8 +391,8 @@ TEST(GvdpLineCache, GivesTheLinesADrawingGives) {
                 const uint8_t overflow = uint8_t(rng() & 1), collision = uint8_t(rng() & 1);
                 const Drawn cached = line_from(line, overflow, collision, true);
                 const Drawn drawn = line_from(line, overflow, collision, false);
-                ASSERT_EQ(cached, drawn) << "round " << round << " frame " << frame << " line "
-                                         << line;
+                ASSERT_EQ(cached, drawn)
+                    << "round " << round << " frame " << frame << " line " << line;
             }
         }
         gvdp_set_line_cache(0);
