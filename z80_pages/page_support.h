@@ -58,8 +58,8 @@ inline bool nop_step(uint16_t next) {
 // is asserted and IFF1 set; a page never leaves the EI delay pending).
 // The line is raised only between spans and no page instruction sets IFF1,
 // so an interrupt not due when a run starts never becomes due in it: a run
-// checks once at its start (and after its first instruction when it was
-// due, since a DI there cancels it).
+// checks once at its start, and one that is due ends the run after its first
+// instruction (the span runner then accepts it or, after a DI, goes on).
 inline bool interrupt_due() { return (g_machine.z80.state & Z80S_INT) && g_z80.iff1; }
 
 // A run function's bookkeeping around one instruction: before it, the

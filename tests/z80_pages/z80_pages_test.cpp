@@ -463,9 +463,9 @@ TEST_F(Z80Pages, RunFunctionsRunTheDriverAsSingleStepsDo) {
     EXPECT_GT(native, 5000u);
 }
 
-// Runs from the given registers in one span, with and without the run
-// functions; both must agree on everything, MEMPTR and the step counts too
-// (both sides run the same pages).
+// Runs from start with the given registers in one span, with and without
+// the run functions; both must agree on everything, MEMPTR and the step
+// counts too (both sides run the same pages).
 struct RunCase {
     const char *what;
     uint16_t pc, ix, hl;
@@ -473,8 +473,7 @@ struct RunCase {
     bool interrupt;
     uint32_t start, end;
 };
-void expect_run_as_single_steps(const RunCase &c) {
-    const Z80World start = capture();
+void expect_run_as_single_steps(const Z80World &start, const RunCase &c) {
     auto one = [&](bool runs) {
         restore(start);
         z80_runtime_reset();
@@ -517,6 +516,7 @@ TEST_F(Z80Pages, RunsMeetTheirOwnWritesAndInterruptsAsSingleStepsDo) {
     load_driver();
     z80ram(0x0096) = 0x7D;  // streaming target word
     z80ram(0x0097) = 0x00;
+    for (int i = 0; i < 256; ++i) z80ram(uint16_t(0x1F00 + i)) = uint8_t(i | 1);  // no end byte
     const RunCase cases[] = {
         {"streaming", 0x007D, 0x4000, 0x8000, 0, false, 0, 228},
         {"streaming from mid-line", 0x007D, 0x4000, 0x8000, 0, false, 150, 228},
@@ -532,7 +532,8 @@ TEST_F(Z80Pages, RunsMeetTheirOwnWritesAndInterruptsAsSingleStepsDo) {
         {"an interrupt due at the span's end", 0x007D, 0x4000, 0x8000, 1, true, 220, 228},
         {"a span shorter than a stretch", 0x007D, 0x4000, 0x8000, 0, false, 0, 40},
     };
-    for (const RunCase &c : cases) expect_run_as_single_steps(c);
+    const Z80World start = capture();
+    for (const RunCase &c : cases) expect_run_as_single_steps(start, c);
 }
 
 TEST_F(Z80Pages, RewrittenOperandsRunTheGenericVariants) {
