@@ -63,6 +63,9 @@ game needs to get through start-up into its main flow:
     the marker numbers' glyphs, the perspective table, the team palettes
     and the field scene's VDP layout, so that the players show on the
     field in live play;
+  - the field's ground: the stripe kinds, the row patterns and the row
+    masks of the tile strip (grass, a line every ten yards, end zones in
+    the first team's colour);
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -558,9 +561,13 @@ END_LINE_PROPS = 0x0A85D0
 ANIMATED_PROPS = 0x0A8648
 NUMBER_GLYPHS = 0x0A9106
 PERSPECTIVE_TABLE = 0x156D56
-# The field scene's VDP layout: the horizontal-scroll table at $F400, clear
-# of the marker numbers' twelve tiles at 2035-2046 ($FE60-$FFDF).
-FIELD_LAYOUT = (0x022BE6, (0xF400, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 8, 0))
+# The field scene's VDP layout: planes of 128 x 32 cells (the background
+# build writes 128 cells a row, its left half and the mirror), plane A at
+# $8000, plane B at $A000, the window at $C000, the sprite table at $D000
+# and the horizontal-scroll table at $D400, all clear of the scene's tiles
+# and of the marker numbers' twelve tiles at 2035-2046 ($FE60-$FFDF) with
+# the blank tile 2047 behind them; the 32-cell screen.
+FIELD_LAYOUT = (0x022BE6, (0xD400, 0xD000, 0x8000, 0xA000, 0xC000, 7, 32, 8, 0))
 
 # Colour indices of the sprite pictures in a team's palette line.
 (OUTLINE, JERSEY, TRIM, HELMET, SKIN, PANTS, SHOES, BALL, WHITE, YELLOW,
@@ -952,7 +959,8 @@ def team_palette(hue_index):
     dark = vdp(r // 2, g // 2, b // 2)
     common = {OUTLINE: vdp(1, 1, 1), SKIN: vdp(7, 5, 3), SHOES: vdp(1, 1, 1),
               BALL: vdp(4, 2, 1), WHITE: vdp(7, 7, 7), YELLOW: vdp(7, 7, 0),
-              ORANGE: vdp(7, 3, 0), SHADOW: vdp(0, 1, 0)}
+              ORANGE: vdp(7, 3, 0), SHADOW: vdp(0, 1, 0),
+              13: vdp(4, 4, 4), 14: vdp(2, 2, 2), 15: vdp(6, 6, 6)}  # greys for other pictures
     lines = []
     for jersey, trim, helmet, pants in ((team, vdp(7, 7, 7), team, vdp(6, 6, 6)),
                                         (vdp(7, 7, 7), team, team, dark)):
@@ -1059,6 +1067,40 @@ def sprites(img):
     at, layout = FIELD_LAYOUT
     img.words(at, layout)
 
+
+
+# The field's ground, painted into the tile strip by band: grass (colour 3
+# of the field's palette line) between the goal lines with a dark line every
+# ten yards, the end zones in the first team's colour (the painter of kind
+# 4 paints colour 13, which the scene's palette set-up makes that colour),
+# nothing beyond the end lines. The pattern long of every row group is
+# grass; a row's masks cut the first edge pair's outer cell to its right
+# half (the sideline) and leave the other runs whole.
+STRIPE_KINDS = 0x022AEA
+GRASS, END_ZONE, EMPTY = 0, 4, 12   # painter offsets
+ROW_PATTERNS = (0x0A879C, 7, 0x33333333)
+ROW_MASKS = 0x156C7E                # the record of strip row 223; 24 bytes a row
+SIDELINE_MASK = 0x0000FFFF
+
+
+def stripe_kind(k):
+    along = 8 * k - 520
+    if along >= END_LINE or along < -END_LINE:
+        return EMPTY
+    if along >= GOAL_LINE or along < -GOAL_LINE:
+        return END_ZONE
+    return EMPTY if along % 80 == 0 else GRASS
+
+
+def ground(img):
+    img.data[STRIPE_KINDS:STRIPE_KINDS + 148] = bytes(stripe_kind(k) for k in range(148))
+    at, groups, pattern = ROW_PATTERNS
+    for g in range(groups):
+        img.put32(at + 4 * g, pattern)
+    for r in range(224):
+        record = ROW_MASKS - 24 * (223 - r)
+        for n, mask in enumerate((0xFFFFFFFF,) * 4 + (SIDELINE_MASK, 0xFFFFFFFF)):
+            img.put32(record + 4 * n, mask)
 
 # Digits 0-9 and A-F, 4x6 pixels, one row a nibble.
 DIGIT_GLYPHS = ((6, 9, 9, 9, 9, 6), (2, 6, 2, 2, 2, 7), (6, 9, 1, 2, 4, 15), (14, 1, 6, 1, 1, 14),
@@ -1227,6 +1269,7 @@ def build(crc):
     img.data[SCORE_OPENING + 2:SCORE_OPENING + 6] = b'    '
 
     sprites(img)
+    ground(img)
 
     img.forge_crc(crc)
     return bytes(img.data)
