@@ -598,6 +598,7 @@ SIDELINE = 212        # across position of the sidelines
 GOAL_LINE, END_LINE = 400, 480
 NOT_DRAWN = 0xFFFF    # a height below the ground
 CROSSBAR_HEIGHT = 14
+NUMBER_COLOUR = 6
 
 
 def _canvas(w, h):
@@ -1051,13 +1052,14 @@ def sprites(img):
     for n, (across, along, height, frame) in enumerate(pylon_entries):
         img.words(ANIMATED_PROPS + 8 * n,
                   (across & 0xFFFF, along & 0xFFFF, height, frame & 0xFFFF))
-    # The marker numbers' sixteen glyphs.
+    # The marker numbers' sixteen glyphs, drawn in palette line 0 (the
+    # number tiles' base carries no palette bits): its bright colour 6.
     for g in range(16):
         c = _canvas(8, 8)
         for y, bits in enumerate(DIGIT_GLYPHS[g]):
             for x in range(4):
                 if bits >> (3 - x) & 1:
-                    c[1 + y][2 + x] = WHITE
+                    c[1 + y][2 + x] = NUMBER_COLOUR
         img.data[NUMBER_GLYPHS + 32 * g:NUMBER_GLYPHS + 32 * g + 32] = tiles_of(c)
     for d in range(-32, 521):
         img.put16(PERSPECTIVE_TABLE + 2 * d, perspective(d) & 0xFFFF)
