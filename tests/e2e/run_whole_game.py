@@ -32,9 +32,9 @@ import program_run  # noqa: E402
 # run reaches, as (first, last) addresses; the run reaches none of them yet.
 FLOOR_STRETCHES = ()
 
-# The screen whose picture is kept as a PNG: the players running in live
-# play.
-PICTURE_SCREEN = 'play'
+# The screen whose picture is kept as a PNG: the players of both sides
+# running at the tackle of the kick's return.
+PICTURE_SCREEN = 'tackle'
 PICTURE = 'whole_game_%s.png' % PICTURE_SCREEN
 
 NAME = 'e2e_whole_game'
