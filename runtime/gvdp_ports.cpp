@@ -2,6 +2,7 @@
 // access; the three DMA kinds, run to completion inside the port write.
 #include <cstdint>
 
+#include "runtime/fiber.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/state_vars.h"
@@ -191,6 +192,7 @@ void gvdp_port_write(GvdpState *v, uint32_t a, uint16_t w) {
     else if (a <= 0xC00007) control_write(v, w);
     // The 68000 loses the cycles a transfer owes at the end of the port write.
     if (s_pending_68k_stall != 0) {
+        budget_settle();  // the checks left out came before the stall
         g_audio_cycle_counter += static_cast<uint32_t>(s_pending_68k_stall);
         s_pending_68k_stall = 0;
     }
