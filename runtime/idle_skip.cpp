@@ -259,8 +259,7 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
                     // after it finds the streak the one before it left.
                     if (s_v_spin + s_pass_head > kSpinReadLimit || s_pass_inner > kSpinReadLimit)
                         k = 0;
-                    else if (1 + s_pass_tail + s_pass_head > kSpinReadLimit && k > 1)
-                        k = 1;
+                    else if (1 + s_pass_tail + s_pass_head > kSpinReadLimit && k > 1) k = 1;
                 } else if (s_pass_steps) {
                     const uint64_t room =
                         s_v_spin < kSpinReadLimit ? (kSpinReadLimit - s_v_spin) / s_pass_steps : 0;
