@@ -59,10 +59,9 @@ game needs to get through start-up into its main flow:
   - the league: ten schedules in which every team plays each round, the
     computer's points and the teams' ratings, the teams' groups, the
     standings' group titles, the round screen's bracket titles, the bracket
-    screen's texts and name places, the two season notices of the set-up
-    menu, and the image's own code behind the notices and behind the
-    bracket screen's layout words, so that a season runs from its first
-    round to the final;
+    screen's texts and name places, and the two season notices of the
+    set-up menu with the image's own code behind each, so that a season
+    runs from its first round to the final;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -492,8 +491,8 @@ def season(img):
 # of a round robin, each set starting at another of its rounds); the points
 # and ratings of the games the computer plays; the teams' groups (six, groups 0 to 2 the first half of the league); the
 # standings screen's VDP layout words and its six group titles; the round
-# screen's eight bracket-round titles; the bracket screen's texts and the
-# places of its 22 slot names (a column of slots per round, then the end
+# screen's eight bracket-round titles; the bracket screen's texts, its
+# league picture and the places of its 22 slot names (a column of slots per round, then the end
 # entry); and the set-up menu's two season notices, each followed by the
 # image's own code (the game leaves that code to the interpreter): it
 # waits for Start to be let go and pressed again on the first pad and
@@ -512,26 +511,17 @@ GROUP_TITLES = (0x0134C4, (18, 18, 18, 18, 16, 16))
 BRACKET_TITLES = (0x012366, (16, 16, 16, 16, 16, 16, 16, 20))
 BRACKET_TEXTS = ((0x019B86, 8), (0x019DB4, 4), (0x019E3A, 4))
 BRACKET_PLACES = 0x019F24
+# The league's bracket picture, wider than the screen (its map 88 cells by
+# 28 rows, in stripes of its tile in four palette lines), so that the
+# screen shows where it is scrolled to.
+BRACKET_PICTURE = (0x0B2C10, 88, 28)
+WIDE_MAP, WIDE_PALETTE = 0x100, 0x1800
 BRACKET_COLUMNS = ((0, 8, 2), (8, 16, 18), (16, 20, 34), (20, 22, 50))  # slots, column
 SEASON_NOTICES = ((0x014C2E, 20), (0x014C9E, 20))
-START_AGAIN = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first pad
+NOTICE_CODE = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first pad
                0x66F8,                  # BNE.S 1b
                0x0838, 0x0007, 0xDC44,  # 2: BTST #7,$DC44.w
-               0x67F8)                  # BEQ.S 2b
-NOTICE_CODE = START_AGAIN + RTS
-# The bracket screen's set-up behind its VDP layout words, up to its first
-# text, is left to the interpreter as well; the image's own code there
-# clears VRAM, resets the scroll position, waits for Start in the same way
-# and returns to the main cycle, which goes on to the game.
-BRACKET_SET_UP = 0x019B3A
-BRACKET_SET_UP_CODE = (
-    0x23FC, 0x4000, 0x0000, 0x00C0, 0x0004,  # MOVE.L #$40000000,$C00004: VRAM write at 0
-    0x43F9, 0x00C0, 0x0000,                  # LEA $C00000,A1
-    0x7200,                                  # MOVEQ #0,D1
-    0x303C, 0x3FFF,                          # MOVE.W #$3FFF,D0
-    0x2281,                                  # 1: MOVE.L D1,(A1)
-    0x51C8, 0xFFFC,                          # DBF D0,1b
-    0x4278, 0xEB74) + START_AGAIN + RTS      # CLR.W $EB74.w: the scroll position
+               0x67F8) + RTS            # BEQ.S 2b; RTS
 
 
 def round_robin(r, teams):
@@ -578,7 +568,13 @@ def league(img):
     img.data[BRACKET_PLACES + 44:BRACKET_PLACES + 46] = bytes((0, 0xFF))
     for at, length in SEASON_NOTICES:
         img.words(at + length, NOTICE_CODE)
-    img.words(BRACKET_SET_UP, BRACKET_SET_UP_CODE)
+    at, width, height = BRACKET_PICTURE
+    img.put32(at, WIDE_PALETTE)
+    img.put32(at + 4, WIDE_MAP)
+    img.words(at + WIDE_MAP, (width, height))
+    img.words(at + WIDE_MAP + 4, [(x // 4 + y // 2) % 4 << 13
+                                  for y in range(height) for x in range(width)])
+    palette(img, at + WIDE_PALETTE, 4, at >> 4)
 
 
 def plays(img):
@@ -629,7 +625,6 @@ def build(crc):
     img.data[0x100:0x110] = b'SEGA MEGA DRIVE '
     img.data[0x120:0x140] = b'SYNTHETIC TEST CARTRIDGE        '
     season(img)
-    league(img)
 
     # Start-up table.
     t = START_TABLE
@@ -762,6 +757,7 @@ def build(crc):
     for r in range(rows):
         img.words(at + 4 * r, pair)
 
+    league(img)
     plays(img)
     for table in (DIRECTION_VECTOR_TABLE, RUN_VECTOR_TABLE):
         for d, (across, along) in enumerate(DIRECTION_VECTORS):

@@ -51,11 +51,9 @@ RUNS = (('first', 'season_first.pads'), ('second', 'season_second.pads'),
 # Code the game leaves to the interpreter that the runs reach, as (first,
 # last) addresses: the round screen's display set-up from behind its VDP
 # layout words to its return; the code behind each of the set-up menu's two
-# season notices; the bracket screen's set-up from behind its VDP layout
-# words up to its first text. Entries into the middle of a routine
-# (interior labels) must be in one of them too.
-FLOOR_STRETCHES = ((0x01282E, 0x012879), (0x014C42, 0x014C9D), (0x014CB2, 0x014D23),
-                   (0x019B3A, 0x019B85))
+# season notices. Entries into the middle of a routine (interior labels)
+# must be in one of them too.
+FLOOR_STRETCHES = ((0x01282E, 0x012879), (0x014C42, 0x014C9D), (0x014CB2, 0x014D23))
 
 # Battery RAM: byte n of the store at offset 2n + 1 of the file.
 SIGNATURE = 0x000E33A6
