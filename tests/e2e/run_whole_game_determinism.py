@@ -2,7 +2,8 @@
 """Holds the scripted game on the synthetic cartridge to the same frames every time.
 
 Runs play the input script of the whole-game run (SCRIPT, the pads of
-run_whole_game.py) to its deepest point and save a state there. One run then
+run_whole_game.py) to its save point, the between-play selection screen
+after the first tackle (the mark SAVE_MARK), and save a state there. One run then
 plays a stretch of pads on both controllers; another lets one more frame
 run, loads the state and plays the same stretch. It must give:
 
@@ -18,8 +19,11 @@ A state file holds the console, not the place in the game's own code where
 the game was when it was saved: the game goes on from where it stands when
 the file is loaded, which is where it stood at the save only while it has
 not gone on to other code. The load therefore comes one frame after the
-save. The third digest of each frame covers the machine, sound and the step
-count, and the step count goes on across a load, so it is not compared.
+save, and the save comes where the game waits in one place from frame to
+frame: the selection screen's loop. In live play, with the players moving,
+a game step may take longer than a frame and end in another place. The
+third digest of each frame covers the machine, sound and the step count,
+and the step count goes on across a load, so it is not compared.
 
 usage: run_whole_game_determinism.py PROGRAM CARTRIDGE SCRIPT WORKDIR
 """
@@ -70,18 +74,20 @@ WAIT 1
 """
 STRETCH_FRAMES = 90  # the stretch's WAITs before its state file
 
+# The mark after which the state is saved: the selection screen.
+SAVE_MARK = 'DUMP_RAM screen_selection.bin'
+
 # Recording is on whatever the caller's environment says.
 RECORD = {'GENESIS_REPLAY_RECORD': None}
 
 
 def lead_script(path):
-    """The whole-game run's script without its EXIT lines at the end."""
+    """The whole-game run's script up to its save mark."""
     with open(path) as f:
         lines = f.read().splitlines()
-    while lines and (not lines[-1].split('#', 1)[0].strip() or
-                     lines[-1].split()[0].upper() == 'EXIT'):
-        lines.pop()
-    return '\n'.join(lines) + '\n'
+    if SAVE_MARK not in lines:
+        fail('the script %s has no line %r' % (path, SAVE_MARK))
+    return '\n'.join(lines[:lines.index(SAVE_MARK) + 1]) + '\n'
 
 
 def check_evidence(home):
