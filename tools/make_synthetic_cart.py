@@ -225,12 +225,14 @@ INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28, 0x022BE6)
 # Code that the game leaves to the interpreter, in the image's own form:
 # behind the time-out text ($01A44E, which drops the team word and returns
 # to the check's caller), behind the two-minute warning ($01A68C), behind
-# the first announcement's texts ($01A8E8: the second text appended,
-# $01A912: return) and behind a label text of the score line ($01B88A).
+# the first announcement's first text ($01A8E8: the builder returns there,
+# without the player's number and the second text, whose append routines
+# the interpreter cannot call; $01A912: return) and behind a label text of
+# the score line ($01B88A).
 FLOOR_CODE = (
     (0x01A44E, (0x548F,) + RTS),                           # ADDQ.L #2,A7; RTS
     (0x01A68C, RTS),
-    (0x01A8E8, (0x4E71, 0x4E71, 0x6100, 0x01CEC4 - 0x01A8EE)),  # NOP; NOP; BSR.W append
+    (0x01A8E8, RTS),
     (0x01A912, RTS),
     (0x01B88A, RTS))
 
@@ -268,6 +270,10 @@ BALL_STATES = (0x01B672, 0x01E3F8, 0x01E264, 0x01E350, 0x01E350, 0x01E608, 0x01E
 ANNOUNCEMENT_BUILDERS = (0x01A8B8, (0x01A8DC, 0x01A97C, 0x01AA7E, 0x01AB44, 0x01AB4A, 0x01AB50,
                                     0x01AB60, 0x01ABC2, 0x01ABDE))
 ANNOUNCEMENT_PHRASES = (0x01AC3E, 0x01AD2C, 13)
+
+# The inline record behind the slot-reset banner screen's simple-printer
+# call (spaces up to the routine behind it).
+PLAY_TEXTS = ((0x02288A, 6),)
 
 # The scenes between plays: the handlers and the display routines of the
 # eight scene states (the measurement, the crowd reactions, the loss
@@ -562,6 +568,9 @@ def season(img):
 
 def scenes(img):
     """The scene states' tables, the reactions and the signal sequences."""
+    for at, length in PLAY_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
     for at, routines in (SCENE_HANDLERS, SCENE_DISPLAYS):
         for n, routine in enumerate(routines):
             img.put32(at + 4 * n, routine)

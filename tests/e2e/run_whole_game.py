@@ -26,8 +26,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import program_run  # noqa: E402
 
 # Stretches of cartridge code the game leaves to the interpreter that the
-# run reaches, as (first, last) addresses; the run reaches none of them yet.
-FLOOR_STRETCHES = ()
+# run reaches, as (first, last) addresses: the first announcement's
+# continuation behind its first text (a result banner of result code 0).
+FLOOR_STRETCHES = ((0x01A8E8, 0x01A911),)
 
 NAME = 'e2e_whole_game'
 fail = functools.partial(program_run.fail, NAME)
