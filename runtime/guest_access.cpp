@@ -78,7 +78,8 @@ void z80_catch_up() {
 inline void budget_step() {
     g_hybrid_cycle_counter += 10;
     const NativeRegisterBudget &b = g_native_register_budget;
-    if (b.chunk_mode && !b.interrupt_service) check_cycle_budget();
+    if (b.chunk_mode && !b.interrupt_service && g_audio_cycle_counter >= g_budget_quiet_until)
+        check_cycle_budget();
 }
 
 inline void spin_read(uint32_t a) {

@@ -320,6 +320,7 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
 }
 
 void go_to_sleep(int slot) {
+    budget_settle();
     Candidate &c = s_cand[slot];
     const NativeRegisterBudget &b = g_native_register_budget;
     s_sleeper = slot;
@@ -352,6 +353,7 @@ void go_to_sleep(int slot) {
 }
 
 void start_recording(int slot) {
+    budget_settle();  // every check of the pass is recorded
     s_trace_owner = slot;
     s_trace_n = 0;
     s_trace_full = false;

@@ -305,6 +305,76 @@ TEST_F(PsxViewsTest, GamepadMapAllAsksForTheFirstInputOnThePad) {
     EXPECT_FALSE(contains(frames(draw), "Display name for this gamepad:"));
 }
 
+// One opened controller, instance 7, whose button 0 the test holds.
+int s_held = 0;
+int s_handle = 7;
+const LauncherPadApi kHeldPadApi = {
+    [] { return 1; },
+    [](int) { return 1; },
+    [](int) { return 7; },
+    [](int) -> const char * { return "Held Pad"; },
+    [](int, char *out, size_t n) {
+        std::snprintf(out, n, "%s", "03000000dddd0000eeee0000ffff0000");
+    },
+    [](int) -> void * { return &s_handle; },
+    [](void *) {},
+    [](void *) -> const char * { return nullptr; },
+    [](void *) -> const char * { return nullptr; },
+    [](void *, char *out, size_t n) { std::snprintf(out, n, "%s", ""); },
+    [](void *) { return 0; },
+    [](void *, int) { return -1; },
+    [](void *, float *) { return -1; },
+    [](void *, int b) { return b == 0 ? s_held : 0; },
+    [](void *, int) { return 0; },
+};
+
+TEST_F(PsxViewsTest, MapAllWaitsForTheHeldPadToComeToRest) {
+    launcher_input_set_api(&kHeldPadApi);
+    launcher_input_shutdown();
+    ASSERT_EQ(launcher_input_poll(0), 1);
+    Model m;
+    init(m, "PlayStation", "psx");
+    launcher_model_set_source(m.get(), 0, 2, 7, "Held Pad", g_pads[0].guid);
+    s_held = 1;
+    auto draw = [&] { draw_controller_config_view(m.get(), theme_); };
+    ASSERT_TRUE(click(draw, "Map All Bindings"));
+    ASSERT_TRUE(m->capture.active && m->capture.map_all_pad_step);
+    std::string text = frames(draw);
+    EXPECT_TRUE(contains(text, "[ release"));
+    EXPECT_TRUE(contains(text, "Release Button (Esc cancels, Backspace unbinds)"));
+    // A press while still held stores nothing; the release lets it go on.
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.which = 7;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_UP;
+    ASSERT_TRUE(try_capture(m.get(), e));
+    EXPECT_EQ(m->capture.index, kPsxGamepadBindOrder[0]);
+    s_held = 0;
+    e.type = SDL_CONTROLLERBUTTONUP;
+    ASSERT_TRUE(try_capture(m.get(), e));
+    EXPECT_FALSE(m->capture.map_all_pad_step);
+    EXPECT_TRUE(contains(frames(draw), "Map an input to Up"));
+    // Up takes only the d-pad's up; then Map All asks for the next input.
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    ASSERT_TRUE(try_capture(m.get(), e));
+    EXPECT_EQ(m->capture.index, kPsxGamepadBindOrder[0]);
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_UP;
+    ASSERT_TRUE(try_capture(m.get(), e));
+    EXPECT_EQ(m->capture.index, kPsxGamepadBindOrder[1]);
+    EXPECT_TRUE(m->capture.map_all_active);
+    // Backspace unbinds Down in input.ini and goes on.
+    ASSERT_TRUE(try_capture(m.get(), key(SDL_SCANCODE_BACKSPACE)));
+    EXPECT_EQ(m->capture.index, kPsxGamepadBindOrder[2]);
+    launcher_binds_load_current(&launcher_entry_binds());
+    launcher_entry_reload_labels(m.get());
+    EXPECT_STREQ(launcher_entry_binds().pad_labels[0][1], "(unbound)");
+    EXPECT_STREQ(launcher_entry_binds().pad_labels[0][0], "dpup");
+    launcher_input_shutdown();
+    launcher_input_set_api(nullptr);
+    g_pad_count = 0;
+}
+
 // ---- Device options ------------------------------------------------------------------------
 
 TEST_F(PsxViewsTest, DeviceOptionsFollowThePlayersPointerAndPortType) {
