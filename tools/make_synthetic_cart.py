@@ -242,12 +242,14 @@ INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28)
 # Code that the game leaves to the interpreter, in the image's own form:
 # behind the time-out text ($01A44E, which drops the team word and returns
 # to the check's caller), behind the two-minute warning ($01A68C), behind
-# the first announcement's texts ($01A8E8: the second text appended,
-# $01A912: return) and behind a label text of the score line ($01B88A).
+# the first announcement's first text ($01A8E8: the builder returns there,
+# without the player's number and the second text, whose append routines
+# the interpreter cannot call; $01A912: return) and behind a label text of
+# the score line ($01B88A).
 FLOOR_CODE = (
     (0x01A44E, (0x548F,) + RTS),                           # ADDQ.L #2,A7; RTS
     (0x01A68C, RTS),
-    (0x01A8E8, (0x4E71, 0x4E71, 0x6100, 0x01CEC4 - 0x01A8EE)),  # NOP; NOP; BSR.W append
+    (0x01A8E8, RTS),
     (0x01A912, RTS),
     (0x01B88A, RTS))
 
@@ -286,17 +288,22 @@ ANNOUNCEMENT_BUILDERS = (0x01A8B8, (0x01A8DC, 0x01A97C, 0x01AA7E, 0x01AB44, 0x01
                                     0x01AB60, 0x01ABC2, 0x01ABDE))
 ANNOUNCEMENT_PHRASES = (0x01AC3E, 0x01AD2C, 13)
 
+# The inline record behind the slot-reset banner screen's simple-printer
+# call (spaces up to the routine behind it).
+PLAY_TEXTS = ((0x02288A, 6),)
+
 # The scenes between plays: the handlers and the display routines of the
 # eight scene states (the measurement, the crowd reactions, the loss
 # scenes, the referee's signals); the gain table of the reactions (whole
-# yards at or above which a reaction state starts for either team, the
-# last entry ending the scan with no scene), their sounds and the random
+# yards at or above which a reaction state starts for either team): every
+# entry starts no scene, since with the field's sprites present a crowd
+# reaction scene holds the frame step for good; their sounds and the random
 # sound lists of big gains, losses and result code 3; the reaction's four
 # frames (the tiles of the scene picture) and the nine signal sequences,
 # each the scene picture and a few steps of the signal strip.
 SCENE_HANDLERS = (0x01BBEC, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
 SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
-GAIN_REACTIONS = (0x01BBB0, ((10, 1, 1), (4, 2, 2), (1, 3, 3), (-2, 4, 4), (-0x8000, -1, -1)))
+GAIN_REACTIONS = (0x01BBB0, ((-0x8000, -1, -1),) * 5)
 REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000
@@ -671,6 +678,9 @@ def league(img):
 
 def scenes(img):
     """The scene states' tables, the reactions and the signal sequences."""
+    for at, length in PLAY_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
     for at, routines in (SCENE_HANDLERS, SCENE_DISPLAYS):
         for n, routine in enumerate(routines):
             img.put32(at + 4 * n, routine)
