@@ -132,7 +132,14 @@ TEST(LauncherLoop, MousePositionsInLogicalUnits) {
 struct Window {
     LauncherPlatform platform{};
     bool open = false;
-    Window() { open = launcher_platform_open(&platform, "launcher test", 1100, 880); }
+    // A display that is slow to take a connection on a busy machine fails
+    // SDL_Init ("x11 not available") for a moment: ask a few times.
+    Window() {
+        for (int attempt = 0; attempt < 20 && !open; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            open = launcher_platform_open(&platform, "launcher test", 1100, 880);
+        }
+    }
     ~Window() {
         if (open) launcher_platform_close(&platform);
     }
