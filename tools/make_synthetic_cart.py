@@ -22,8 +22,8 @@ game needs to get through start-up into its main flow:
     screen set-up and its screen scripts draw, and sound sequences that end
     at once for the sounds they request;
   - what the native set-up menu reads: its inline texts and value lists,
-    the limits of its settings (two teams), the clock words, two teams'
-    data and the pictures it draws, so a run can start a game from it;
+    the limits of its settings (28 teams), the clock words, the 28 league
+    teams' data and the pictures it draws, so a run can start a game from it;
   - short screen scripts (a picture or frame 0, then an end byte) for the
     script engine's start, idle, random and frame-loop scripts, so that
     no step runs on through the image looking for an end byte;
@@ -56,6 +56,12 @@ game needs to get through start-up into its main flow:
     the game expects;
   - the battery RAM declaration of the header (odd bytes, $200001 to
     $203FFF), so that the season kept there lasts from run to run;
+  - the league: ten schedules in which every team plays each round, the
+    computer's points and the teams' ratings, the teams' groups, the
+    standings' group titles, the round screen's bracket titles, the bracket
+    screen's texts and name places, and the two season notices of the
+    set-up menu with the image's own code behind each, so that a season
+    runs from its first round to the final;
   - the field's sprites: the frame bank (players in eight facings and
     every pose, the ball, its shadow, the markers, the goal posts and the
     pylons), the animation table, the tile counts of the sprite sizes, the
@@ -147,11 +153,11 @@ MENU_TEXTS = ((0x014C08, 8), (0x0159B4, 8), (0x0159E8, 8), (0x015A16, 8), (0x015
               (0x015760, 16), (0x015792, 16), (0x015860, 16), (0x015902, 18))
 MENU_LISTS = ((0x01563A, 6), (0x0157B6, 4), (0x015884, 6))  # 6-byte records
 MENU_VDP_WORDS = 0x015936
-MENU_LIMITS = (0x01591A, (6, 2, 2, 4, 6, 1, 1, 1))
+MENU_LIMITS = (0x01591A, (6, 28, 28, 4, 6, 1, 1, 1))
 MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
 TEAM_TABLE = 0x0024D8
 TEAM_DATA = 0x180000        # a team every 128 bytes: texts at +16, players at +64
-TEAMS = 2   # the set-up menu offers two
+TEAMS = 28  # the league
 TEAM_SIZE = 128
 PLAYERS = 16
 PLAYER_RECORD = (0x28, 0x77, 0x77, 0x77)
@@ -236,12 +242,14 @@ INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28)
 # Code that the game leaves to the interpreter, in the image's own form:
 # behind the time-out text ($01A44E, which drops the team word and returns
 # to the check's caller), behind the two-minute warning ($01A68C), behind
-# the first announcement's texts ($01A8E8: the second text appended,
-# $01A912: return) and behind a label text of the score line ($01B88A).
+# the first announcement's first text ($01A8E8: the builder returns there,
+# without the player's number and the second text, whose append routines
+# the interpreter cannot call; $01A912: return) and behind a label text of
+# the score line ($01B88A).
 FLOOR_CODE = (
     (0x01A44E, (0x548F,) + RTS),                           # ADDQ.L #2,A7; RTS
     (0x01A68C, RTS),
-    (0x01A8E8, (0x4E71, 0x4E71, 0x6100, 0x01CEC4 - 0x01A8EE)),  # NOP; NOP; BSR.W append
+    (0x01A8E8, RTS),
     (0x01A912, RTS),
     (0x01B88A, RTS))
 
@@ -280,17 +288,22 @@ ANNOUNCEMENT_BUILDERS = (0x01A8B8, (0x01A8DC, 0x01A97C, 0x01AA7E, 0x01AB44, 0x01
                                     0x01AB60, 0x01ABC2, 0x01ABDE))
 ANNOUNCEMENT_PHRASES = (0x01AC3E, 0x01AD2C, 13)
 
+# The inline record behind the slot-reset banner screen's simple-printer
+# call (spaces up to the routine behind it).
+PLAY_TEXTS = ((0x02288A, 6),)
+
 # The scenes between plays: the handlers and the display routines of the
 # eight scene states (the measurement, the crowd reactions, the loss
 # scenes, the referee's signals); the gain table of the reactions (whole
-# yards at or above which a reaction state starts for either team, the
-# last entry ending the scan with no scene), their sounds and the random
+# yards at or above which a reaction state starts for either team): every
+# entry starts no scene, since with the field's sprites present a crowd
+# reaction scene holds the frame step for good; their sounds and the random
 # sound lists of big gains, losses and result code 3; the reaction's four
 # frames (the tiles of the scene picture) and the nine signal sequences,
 # each the scene picture and a few steps of the signal strip.
 SCENE_HANDLERS = (0x01BBEC, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
 SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
-GAIN_REACTIONS = (0x01BBB0, ((10, 1, 1), (4, 2, 2), (1, 3, 3), (-2, 4, 4), (-0x8000, -1, -1)))
+GAIN_REACTIONS = (0x01BBB0, ((-0x8000, -1, -1),) * 5)
 REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000
@@ -571,8 +584,103 @@ def season(img):
     img.words(ROUND_DISPLAY_REST, ROUND_DISPLAY_CODE)
 
 
+# The league and its play-offs. Ten schedules of eighteen rounds in which
+# each of the 28 league teams plays once a round (the first eighteen rounds
+# of a round robin, each set starting at another of its rounds); the points
+# and ratings of the games the computer plays; the teams' groups (six,
+# groups 0 to 2 the first half of the league); the standings screen's VDP
+# layout words and its six group titles; the round screen's eight
+# bracket-round titles; the bracket screen's texts, its league picture and
+# the places of its 22 slot names (a column of slots per round, then the
+# end entry); and the set-up menu's two season notices, each followed by
+# the image's own code (the game leaves that code to the interpreter): it
+# waits for Start to be let go and pressed again on the first pad and
+# returns, so that the start goes on to the game.
+SCHEDULE_SETS = (0x166E60, 10, 18, 504)  # first, sets, rounds, bytes a set
+LEAGUE_TEAMS = 28
+# The computer's games: a quarter's points by scaled draw (none, a field
+# goal, a touchdown or more, the higher the draw the more), and the teams'
+# two ratings, which keep every base of the draw within the table.
+QUARTER_POINTS = (0x0138B4, (0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 3, 7, 0, 3, 7, 7, 3, 7,
+                             10, 7, 7, 10, 14, 7, 10, 14, 17, 21))
+RATINGS = 0x0138D2
+TEAM_GROUPS = (0x157916, 6)
+STANDINGS_LAYOUT = 0x0131E6
+GROUP_TITLES = (0x0134C4, (18, 18, 18, 18, 16, 16))
+BRACKET_TITLES = (0x012366, (16, 16, 16, 16, 16, 16, 16, 20))
+BRACKET_TEXTS = ((0x019B86, 8), (0x019DB4, 4), (0x019E3A, 4))
+BRACKET_PLACES = 0x019F24
+# The league's bracket picture, wider than the screen (its map 88 cells by
+# 28 rows, in stripes of its tile in four palette lines), so that the
+# screen shows where it is scrolled to.
+BRACKET_PICTURE = (0x0B2C10, 88, 28)
+WIDE_MAP, WIDE_PALETTE = 0x100, 0x1800
+BRACKET_COLUMNS = ((0, 8, 2), (8, 16, 18), (16, 20, 34), (20, 22, 50))  # slots, column
+SEASON_NOTICES = ((0x014C2E, 20), (0x014C9E, 20))
+NOTICE_CODE = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first pad
+               0x66F8,                  # BNE.S 1b
+               0x0838, 0x0007, 0xDC44,  # 2: BTST #7,$DC44.w
+               0x67F8) + RTS            # BEQ.S 2b; RTS
+
+
+def round_robin(r, teams):
+    """Round r of a round robin of teams (an even number) by the circle
+    method: the last team stays, the others turn; the sides alternate."""
+    turning = teams - 1
+    fixtures = [(teams - 1, r) if r % 2 else (r, teams - 1)]
+    for i in range(1, teams // 2):
+        a, b = (r + i) % turning, (r - i) % turning
+        fixtures.append((a, b) if i % 2 else (b, a))
+    return fixtures
+
+
+def league(img):
+    first, sets, rounds, size = SCHEDULE_SETS
+    for s in range(sets):
+        for r in range(rounds):
+            at = first + size * s + 28 * r
+            for k, (a, b) in enumerate(round_robin((r + 2 * s) % (LEAGUE_TEAMS - 1),
+                                                   LEAGUE_TEAMS)):
+                img.put16(at + 2 * k, a << 8 | b)
+    at, points = QUARTER_POINTS
+    img.data[at:at + len(points)] = bytes(points)
+    img.data[RATINGS:RATINGS + LEAGUE_TEAMS] = bytes(5 * t % 14 for t in range(LEAGUE_TEAMS))
+    img.data[RATINGS + LEAGUE_TEAMS:RATINGS + 2 * LEAGUE_TEAMS] = bytes(
+        3 * t % 14 for t in range(LEAGUE_TEAMS))
+    at, groups = TEAM_GROUPS
+    img.data[at:at + LEAGUE_TEAMS] = bytes(t % groups for t in range(LEAGUE_TEAMS))
+    img.words(STANDINGS_LAYOUT, LAYOUT)
+    for at, lengths in (GROUP_TITLES, BRACKET_TITLES):
+        for length in lengths:
+            img.put16(at, length)
+            img.data[at + 2:at + length] = b' ' * (length - 2)
+            at += length
+    for at, length in BRACKET_TEXTS + SEASON_NOTICES:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    for first_slot, end, column in BRACKET_COLUMNS:
+        step = 24 // (end - first_slot)
+        for slot in range(first_slot, end):
+            row = 2 + step // 2 + step * (slot - first_slot)
+            img.data[BRACKET_PLACES + 2 * slot:BRACKET_PLACES + 2 * slot + 2] = bytes((column,
+                                                                                      row))
+    img.data[BRACKET_PLACES + 44:BRACKET_PLACES + 46] = bytes((0, 0xFF))
+    for at, length in SEASON_NOTICES:
+        img.words(at + length, NOTICE_CODE)
+    at, width, height = BRACKET_PICTURE
+    img.put32(at, WIDE_PALETTE)
+    img.put32(at + 4, WIDE_MAP)
+    img.words(at + WIDE_MAP, (width, height))
+    img.words(at + WIDE_MAP + 4, [(x // 4 + y // 2) % 4 << 13
+                                  for y in range(height) for x in range(width)])
+    palette(img, at + WIDE_PALETTE, 4, at >> 4)
+
+
 def scenes(img):
     """The scene states' tables, the reactions and the signal sequences."""
+    for at, length in PLAY_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
     for at, routines in (SCENE_HANDLERS, SCENE_DISPLAYS):
         for n, routine in enumerate(routines):
             img.put32(at + 4 * n, routine)
@@ -1390,6 +1498,7 @@ def build(crc):
     for r in range(rows):
         img.words(at + 4 * r, pair)
 
+    league(img)
     plays(img)
     for table, vectors in ((DIRECTION_VECTOR_TABLE, DIRECTION_VECTORS),
                            (RUN_VECTOR_TABLE, RUN_VECTORS)):

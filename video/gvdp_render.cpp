@@ -1162,11 +1162,15 @@ void line_key(const GvdpState *vdp, LineKey *key) {
     key->scalar = s_scalar_path;
 }
 
-bool reads_unchanged(const CachedLine &c) {
+// True when no block the line read changed since it was drawn; the line is
+// then as good as one drawn now, and is dated now so that the blocks are
+// looked at again only after the next change.
+bool reads_unchanged(CachedLine &c) {
     if (c.generation == g_vram_generation) return true;
     for (int w = 0; w < kReadWords; w++)
         for (uint64_t m = c.reads[w]; m; m &= m - 1)
             if (g_vram_block_generation[64 * w + std::countr_zero(m)] > c.generation) return false;
+    c.generation = g_vram_generation;
     return true;
 }
 

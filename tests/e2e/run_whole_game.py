@@ -29,8 +29,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import program_run  # noqa: E402
 
 # Stretches of cartridge code the game leaves to the interpreter that the
-# run reaches, as (first, last) addresses; the run reaches none of them yet.
-FLOOR_STRETCHES = ()
+# run reaches, as (first, last) addresses: the first announcement's
+# continuation behind its first text (a result banner of result code 0).
+FLOOR_STRETCHES = ((0x01A8E8, 0x01A911),)
 
 # The screen whose picture is kept as a PNG: the players of both sides
 # running at the tackle of the kick's return.

@@ -2,8 +2,8 @@
 """Holds the scripted game on the synthetic cartridge to the same frames every time.
 
 Runs play the input script of the whole-game run (SCRIPT, the pads of
-run_whole_game.py) to its save point, the between-play selection screen
-after the first tackle (the mark SAVE_MARK), and save a state there. One run then
+run_whole_game.py) to its save point, the first between-play selection
+screen (the mark SAVE_MARK), and save a state there. One run then
 plays a stretch of pads on both controllers; another lets one more frame
 run, loads the state and plays the same stretch. It must give:
 
@@ -73,6 +73,8 @@ SAVE_STATE {end}
 WAIT 1
 """
 STRETCH_FRAMES = 90  # the stretch's WAITs before its state file
+# Frames a run may take at most; the runs go unpaced, as fast as they can.
+FRAME_LIMIT = 100000
 
 # The mark after which the state is saved: the selection screen.
 SAVE_MARK = 'DUMP_RAM screen_selection.bin'
@@ -154,7 +156,9 @@ def scripted_run(program, cart, pads, workdir, name, load):
         f.write(lead_script(pads) + 'SAVE_STATE %s\n' % state +
                 ('WAIT 1\nLOAD_STATE %s\n' % state if load else '') +
                 STRETCH.format(end=end) + 'EXIT 0\n')
-    result = program_run.run(program, ['--input-script', script, '--hash-frames', '1', cart], home,
+    result = program_run.run(program, ['--input-script', script, '--hash-frames', '1',
+                                       '--measure-runtime', str(FRAME_LIMIT), '--runtime-uncapped',
+                                       cart], home,
                              RECORD, timeout=300)
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)
