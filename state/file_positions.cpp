@@ -11,11 +11,30 @@
 
 namespace {
 
+// What a file does not hold, kept from the moment of the save: the fiber's
+// stack and frames, the scheduler's state, the machine image's own words
+// beside the console record (the line being run, the DMA stall still to be
+// charged) and the sound chips' queued events and rendered samples. They go
+// back in this order; the stack goes last, because its load is the one that
+// can still refuse once the others have been taken.
+constexpr const char *kKept[] = {"sched", "machine", "fm", "psg", "evq", "exec"};
+constexpr size_t kKeptCount = sizeof kKept / sizeof kKept[0];
+
+const rb_section &section(size_t i) {
+    for (const rb_section &r : k_sections)
+        if (std::strcmp(r.name, kKept[i]) == 0) return r;
+    return k_sections[0];  // not reached: every kept name is a section
+}
+
 struct Kept {
     StateFileKey key;
     uint64_t fiber;  // game_fiber_generation() at the save
-    std::vector<uint8_t> exec, sched;
-    size_t bytes() const { return exec.size() + sched.size(); }
+    std::vector<uint8_t> bytes[kKeptCount];
+    size_t size() const {
+        size_t n = 0;
+        for (const auto &b : bytes) n += b.size();
+        return n;
+    }
 };
 
 std::deque<Kept> s_kept;  // oldest first
@@ -26,7 +45,7 @@ bool same_key(const StateFileKey &a, const StateFileKey &b) {
 }
 
 void drop(std::deque<Kept>::iterator it) {
-    s_bytes -= it->bytes();
+    s_bytes -= it->size();
     s_kept.erase(it);
 }
 
@@ -36,10 +55,10 @@ std::deque<Kept>::iterator find(const StateFileKey &key) {
     return s_kept.end();
 }
 
-bool take(size_t (*save)(void *, size_t), std::vector<uint8_t> &out) {
-    const size_t n = save(nullptr, 0);
+bool take(const rb_section &r, std::vector<uint8_t> &out) {
+    const size_t n = r.save(nullptr, 0);
     out.resize(n);
-    return n && save(out.data(), n) == n;
+    return r.save(out.data(), n) == n;
 }
 
 }  // namespace
@@ -60,15 +79,16 @@ int file_positions_keep(const StateFileKey &key) {
     k.key = key;
     k.fiber = game_fiber_generation();
     try {
-        if (!take(glue_rb_exec_save, k.exec) || !take(glue_rb_sched_save, k.sched)) return 0;
+        for (size_t i = 0; i < kKeptCount; ++i)
+            if (!take(section(i), k.bytes[i])) return 0;
     } catch (const std::bad_alloc &) {
         return 0;
     }
-    if (k.bytes() > kFilePositionsBudget) return 0;
+    if (k.size() > kFilePositionsBudget) return 0;
     while (!s_kept.empty() &&
-           (s_kept.size() >= kFilePositionsMax || s_bytes + k.bytes() > kFilePositionsBudget))
+           (s_kept.size() >= kFilePositionsMax || s_bytes + k.size() > kFilePositionsBudget))
         drop(s_kept.begin());
-    s_bytes += k.bytes();
+    s_bytes += k.size();
     s_kept.push_back(std::move(k));
     return 1;
 }
@@ -80,17 +100,18 @@ FilePositionRestore file_positions_restore(const StateFileKey &key) {
         drop(it);
         return FilePositionRestore::Refused;
     }
-    // The scheduler's state goes first: its load checks everything before
-    // it changes anything. The stack's load can still refuse (the fiber not
-    // parked, other bounds); the scheduler's state of now then goes back.
-    uint8_t now[512];
-    const size_t now_size = glue_rb_sched_save(now, sizeof now);
-    if (!now_size || !glue_rb_sched_load(it->sched.data(), it->sched.size())) {
-        drop(it);
+    // What stands now, to go back to when a section refuses.
+    std::vector<uint8_t> now[kKeptCount];
+    try {
+        for (size_t i = 0; i < kKeptCount; ++i)
+            if (!take(section(i), now[i])) return FilePositionRestore::Refused;
+    } catch (const std::bad_alloc &) {
         return FilePositionRestore::Refused;
     }
-    if (!glue_rb_exec_load(it->exec.data(), it->exec.size())) {
-        glue_rb_sched_load(now, now_size);
+    for (size_t i = 0; i < kKeptCount; ++i) {
+        const std::vector<uint8_t> &b = it->bytes[i];
+        if (section(i).load(b.data(), b.size())) continue;
+        while (i-- > 0) section(i).load(now[i].data(), now[i].size());
         drop(it);
         return FilePositionRestore::Refused;
     }

@@ -1,15 +1,16 @@
 // Where the game stood in its own code when a state file was saved in this
 // run. A "GROWNS4" file holds the console, not the game fiber's native
-// stack and open dispatch frames; those hold addresses of this process and
-// can only come back into it. Each save keeps the fiber's position of that
-// moment (its exec and sched sections, as a rollback blob has them) under
-// the exact bytes of the file: their SHA-256 and their count. A load of a
-// file whose bytes match a kept one puts the position back, so the game
-// goes on from where it stood at the save, as a rewind does; a file this
-// run did not save (another run, another build, or changed since) finds
-// nothing and the game goes on from where it stands.
+// stack and open dispatch frames (addresses of this process, which can only
+// come back into it), nor the scheduler's state, the machine image's words
+// beside the console record and the sound chips' queued events and rendered
+// samples. Each save keeps those rollback sections of that moment (exec,
+// sched, machine, fm, psg, evq) under the exact bytes of the file: their
+// SHA-256 and their count. A load of a file whose bytes match a kept one puts
+// them back, so the game goes on from where it stood at the save, as after a
+// rewind; a file this run did not save (another run, another build, or
+// changed since) finds nothing and the game goes on from where it stands.
 //
-// At most kFilePositionsMax positions, and kFilePositionsBudget bytes, are
+// At most kFilePositionsMax saves, and kFilePositionsBudget bytes, are
 // kept; the oldest save goes first. Saving the same bytes again renews its
 // entry. Main thread only, between frames, while the game fiber is parked.
 #pragma once

@@ -302,8 +302,6 @@ int runner_load_state_file(const char *path) {
     StateFileKey key{};
     const bool keyed = !why && file_key(f, &key);
     std::fclose(f);
-    const FilePositionRestore position =
-        keyed ? file_positions_restore(key) : FilePositionRestore::None;
     if (why) {
         if (!genesis_rb_load(blob.data(), blob_size)) {
             std::fputs("[LOAD] fatal: could not restore pre-load state\n", stderr);
@@ -315,6 +313,9 @@ int runner_load_state_file(const char *path) {
     }
     static const uint8_t kEmptyQueue[4] = {};
     g_rb_audio_links.evq_load(kEmptyQueue, sizeof kEmptyQueue);
+    // A file saved in this run: what it does not hold comes back as it was.
+    const FilePositionRestore position =
+        keyed ? file_positions_restore(key) : FilePositionRestore::None;
     std::fprintf(stderr, "[LOAD] loaded %s\n", resolved);
     say_position(position);
     genesis_local_states_clear_history();
