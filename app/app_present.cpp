@@ -76,6 +76,9 @@ void app_presentation_config() {
     // Lines reach the frame buffer as ARGB only when it is shown, captured
     // or hashed: a benchmark frame is never converted.
     video_defer_conversion(1);
+    // A line whose VRAM, VSRAM and registers are as the frame before had
+    // them is not drawn again.
+    gvdp_set_line_cache(1);
     static bool folders_set = false;
     if (!folders_set) {
         folders_set = true;

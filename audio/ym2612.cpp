@@ -191,6 +191,11 @@ void ym2612_ladder_sums(ymfm::ym2612 &chip, uint32_t mask, int32_t canon[2], int
     if (!masked) {
         // The canonical sums alone; a silent channel's step is 4 a side.
         int32_t left = 0, right = 0;
+        const uint32_t fm_mask = (1u << fm_channels) - 1;
+        if ((chip.active_channels() & fm_mask) == 0) {
+            left = right = int32_t(4 * fm_channels);  // no FM channel sounds
+            fm_channels = 0;
+        }
         for (uint32_t ch = 0; ch < fm_channels; ch++) {
             if (chip.channel_active(ch)) {
                 int32_t out[2] = {0, 0};

@@ -378,6 +378,17 @@ void ym2612::clock(uint32_t chanmask) {
         m_lfo_pm = 0;
     }
 
+    // Every clocked channel parked (no FM note since the last release, as
+    // while only the DAC sounds): only the feedback histories move.
+    if ((chanmask & ALL_CHANNELS & ~m_parked) == 0) {
+        for (uint32_t ch = 0; ch < CHANNELS; ch++) {
+            if (((chanmask >> ch) & 1) == 0) continue;
+            m_ch[ch].fb[0] = m_ch[ch].fb[1];
+            m_ch[ch].fb[1] = m_ch[ch].fb_in;
+        }
+        return;
+    }
+
     // A rate r below 48 is due when the counter is a multiple of
     // 2^(11 - r/4): at this count, the rates r with r/4 >= eg_due are.
     uint32_t eg_due = 16;

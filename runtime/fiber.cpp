@@ -41,6 +41,7 @@
 namespace ctx = boost::context;
 
 extern "C" {
+uint32_t g_budget_quiet_until;
 Fiber *s_thread;
 Fiber *s_main_fiber;
 Fiber *s_game_fiber;
@@ -219,6 +220,7 @@ void fiber_convert_thread() {
 
 void fiber_switch(Fiber *target) {
     if (!target || target == s_current) return;
+    budget_settle();
     if (!s_current || target->magic != kFiberMagic)
         fiber_fatal("fiber_switch with an unconverted thread or invalid target");
     Fiber *from = s_current;
@@ -442,6 +444,7 @@ extern "C" void check_cycle_budget(void) {
     uint32_t now = g_audio_cycle_counter;
     if (b.stamp < now) b.remaining -= static_cast<int32_t>(now - b.stamp);
     b.stamp = now;
+    g_budget_quiet_until = 0;
     if (b.remaining <= 0) {
         s_watchdog_counter = 0;
         if (g_idle_recording) idle_note_budget_yield();
@@ -454,7 +457,29 @@ extern "C" void check_cycle_budget(void) {
         s_watchdog_counter = 0;
         s_yield_site = kYieldInterrupt;
         fiber_switch(s_main_fiber);
+        return;
     }
+    // Until the budget runs out every check of this run of the game fiber
+    // would find what this one found, as long as nothing is recorded and
+    // no interrupt is latched (both change only where the gate is shut),
+    // every check is one the scheduler's chunk makes and neither the
+    // instruction watchdog nor the accumulator can be reached in between
+    // (every instruction charges at least one cycle).
+    const uint32_t left = static_cast<uint32_t>(b.remaining);
+    if (b.chunk_mode && !b.interrupt_service && !g_idle_recording && !s_own_vint_latched &&
+        s_game_fiber && s_current == s_game_fiber && g_cycle_accumulator > kBudgetChecksFrom &&
+        left <= ~g_cycle_accumulator && left <= ~now &&
+        g_native_insn_count - b.insn_base + left <= kInsnWatchdog)
+        g_budget_quiet_until = now + left;
+}
+
+extern "C" void budget_settle(void) {
+    if (g_budget_quiet_until == 0) return;
+    g_budget_quiet_until = 0;
+    NativeRegisterBudget &b = g_native_register_budget;
+    const uint32_t now = g_audio_cycle_counter;
+    if (b.stamp < now) b.remaining -= static_cast<int32_t>(now - b.stamp);
+    b.stamp = now;
 }
 
 namespace {

@@ -79,5 +79,8 @@ void game_stack_note_at(const char *reason, const void *address);
 extern "C" {
 void check_cycle_budget(void);
 void glue_check_vblank(void);
+// Brings the budget to where the checks g_budget_quiet_until let the game
+// fiber leave out would have left it, and shuts that gate (guest_time.h).
+void budget_settle(void);
 int genesis_native_register_span_ready(uint32_t cycles);
 }

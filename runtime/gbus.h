@@ -32,6 +32,11 @@ uint16_t gvdp_port_read(GvdpState *vdp, uint32_t a);
 void gvdp_port_write(GvdpState *vdp, uint32_t a, uint16_t value);
 uint16_t gvdp_port_peek(const GvdpState *vdp, uint32_t a);
 uint16_t gvdp_status_value(const GvdpState *vdp);
+// Moves on whenever VRAM bytes may have changed: a port or DMA write that
+// changed one, machine reset, an image load. Never reset and never saved, so
+// one value always stands for one VRAM content as long as VRAM is written
+// only those ways (the renderer's line cache relies on it).
+extern uint64_t g_vram_generation;
 
 // Z80 side.
 uint8_t gbus_z80_read(GbusState *bus, uint16_t address);

@@ -78,7 +78,8 @@ void z80_catch_up() {
 inline void budget_step() {
     g_hybrid_cycle_counter += 10;
     const NativeRegisterBudget &b = g_native_register_budget;
-    if (b.chunk_mode && !b.interrupt_service) check_cycle_budget();
+    if (b.chunk_mode && !b.interrupt_service && g_audio_cycle_counter >= g_budget_quiet_until)
+        check_cycle_budget();
 }
 
 inline void spin_read(uint32_t a) {
@@ -125,6 +126,45 @@ bool mailbox_poll(uint32_t a) {
     s_yield_site = kYieldZ80Poll;
     fiber_switch(s_main_fiber);
     return false;
+}
+
+// z80_ram_unscheduled_poll answers 0 without a trace for every address
+// outside the Z80's RAM: only those reach it.
+inline bool unscheduled_poll(uint32_t a) {
+    return a >= 0xA00000 && a <= 0xA03FFF && z80_ram_unscheduled_poll(a) != 0;
+}
+
+// Work RAM and the cartridge read in place where no battery RAM window can
+// cover the address; everything else through the bus decode.
+inline bool sram_may_cover(uint32_t a) {
+    const GbusState &b = g_machine.bus;
+    return b.sram_present && a >= b.sram_start && a <= b.sram_end;
+}
+inline uint16_t bus_read16(uint32_t address) {
+    const uint32_t a = address & 0xFFFFFF;
+    if (a >= 0xFF0000 && !sram_may_cover(a))
+        return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
+    if (a < 0x400000 && !sram_may_cover(a))
+        return static_cast<uint16_t>(g_rom[a & (kRomBufferSize - 1)] << 8 |
+                                     g_rom[(a + 1) & (kRomBufferSize - 1)]);
+    return gbus_read16(bus(), a);
+}
+// The bus decode takes work RAM before anything else on a write.
+inline void bus_write16(uint32_t address, uint16_t v) {
+    const uint32_t a = address & 0xFFFFFF;
+    if (a >= 0xFF0000) {
+        g_ram[a & 0xFFFF] = static_cast<uint8_t>(v >> 8);
+        g_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(v);
+        return;
+    }
+    gbus_write16(bus(), a, v);
+}
+inline void bus_write8(uint32_t a, uint8_t v) {
+    if (a >= 0xFF0000) {
+        g_ram[a & 0xFFFF] = v;
+        return;
+    }
+    gbus_write8(bus(), a, v);
 }
 
 }  // namespace
@@ -221,8 +261,8 @@ extern "C" uint16_t m68k_read16(uint32_t address) {
     }
     spin_read(a);
     budget_step();
-    if (z80_ram_unscheduled_poll(a)) return 0;
-    return gbus_read16(bus(), a);
+    if (unscheduled_poll(a)) return 0;
+    return bus_read16(a);
 }
 
 extern "C" uint32_t m68k_read32(uint32_t address) {
@@ -233,9 +273,9 @@ extern "C" uint32_t m68k_read32(uint32_t address) {
     }
     spin_read(a);
     budget_step();
-    if (z80_ram_unscheduled_poll(a)) return 0;
-    uint32_t hi = gbus_read16(bus(), a);
-    return hi << 16 | gbus_read16(bus(), a + 2);
+    if (unscheduled_poll(a)) return 0;
+    uint32_t hi = bus_read16(a);
+    return hi << 16 | bus_read16(a + 2);
 }
 
 extern "C" uint8_t m68k_read8(uint32_t address) {
@@ -254,9 +294,9 @@ extern "C" uint8_t m68k_read8(uint32_t address) {
         s_z80poll_last_addr = 0;
         s_z80poll_streak = 0;
     }
-    if (z80_ram_unscheduled_poll(a)) return 0;
+    if (unscheduled_poll(a)) return 0;
     budget_step();
-    uint16_t w = gbus_read16(bus(), a & 0xFFFFFE);
+    uint16_t w = bus_read16(a & 0xFFFFFE);
     return static_cast<uint8_t>((a & 1) ? w : w >> 8);
 }
 
@@ -264,22 +304,22 @@ extern "C" void m68k_write8(uint32_t address, uint8_t value) {
     uint32_t a = access_begin(address, 1, false);
     if (g_idle_on) idle_note_write(a, value, 1);
     budget_step();
-    gbus_write8(bus(), a, value);
+    bus_write8(a, value);
 }
 
 extern "C" void m68k_write16(uint32_t address, uint16_t value) {
     uint32_t a = access_begin(address, 1, false);
     if (g_idle_on) idle_note_write(a, value, 2);
     budget_step();
-    gbus_write16(bus(), a, value);
+    bus_write16(a, value);
 }
 
 extern "C" void m68k_write32(uint32_t address, uint32_t value) {
     uint32_t a = access_begin(address, 1, true);
     if (g_idle_on) idle_note_write(a, value, 4);
     budget_step();
-    gbus_write16(bus(), a, static_cast<uint16_t>(value >> 16));
-    gbus_write16(bus(), a + 2, static_cast<uint16_t>(value));
+    bus_write16(a, static_cast<uint16_t>(value >> 16));
+    bus_write16(a + 2, static_cast<uint16_t>(value));
 }
 
 extern "C" uint8_t glue_peek8(uint32_t address) {

@@ -30,6 +30,13 @@ extern uint64_t g_native_direct_tails;
 extern uint64_t g_hybrid_cycle_counter;
 extern uint64_t g_frame_count;  // frames completed by genesis_sim_step
 extern NativeRegisterBudget g_native_register_budget;
+// While the game fiber runs a chunk and g_audio_cycle_counter is below
+// this, a budget check would only move the budget's stamp (nothing is
+// recorded, no interrupt is latched, the budget outlasts it): the
+// instruction and access checks leave it out, and the next check that
+// runs, or the next fiber switch, brings the budget to where those
+// checks would have left it. 0 while every check must run.
+extern uint32_t g_budget_quiet_until;
 }
 
 // 68000-side chip writes are stamped at the 68000's master-clock time in the frame.

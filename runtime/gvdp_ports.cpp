@@ -2,6 +2,7 @@
 // access; the three DMA kinds, run to completion inside the port write.
 #include <cstdint>
 
+#include "runtime/fiber.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
 #include "runtime/state_vars.h"
@@ -13,17 +14,24 @@ inline uint32_t dma_length(const GvdpState *v) {
     return n ? n : 0x10000;
 }
 
+// Stores one VRAM byte; nonzero when it changed the byte.
+inline uint32_t vram_store(GvdpState *v, uint32_t at, uint8_t value) {
+    const uint32_t changed = v->vram[at] ^ value;
+    v->vram[at] = value;
+    return changed;
+}
+
 inline void vram_write(GvdpState *v, uint16_t x, uint16_t w) {
     uint8_t h = static_cast<uint8_t>(w >> 8);
     uint8_t l = static_cast<uint8_t>(w);
+    uint32_t changed;
     if ((x & 1) == 0) {
-        v->vram[x] = h;
-        v->vram[(x + 1) & 0xFFFF] = l;
+        changed = vram_store(v, x, h) | vram_store(v, (x + 1) & 0xFFFF, l);
     } else {
         // An odd address stores the two bytes swapped.
-        v->vram[x - 1] = l;
-        v->vram[x] = h;
+        changed = vram_store(v, x - 1u, l) | vram_store(v, x, h);
     }
+    if (changed) g_vram_generation++;
 }
 
 inline void cram_write(GvdpState *v, uint16_t w) {
@@ -83,8 +91,10 @@ void dma_vram_copy(GvdpState *v) {
     uint32_t n = dma_length(v);
     uint32_t s = v->regs[21] | static_cast<uint32_t>(v->regs[22]) << 8;
     uint32_t inc = v->regs[15];
+    uint32_t changed = 0;
     for (uint32_t k = 0; k < n; ++k)
-        v->vram[(v->addr + k * inc) & 0xFFFF] = v->vram[(s + k) & 0xFFFF];
+        changed |= vram_store(v, (v->addr + k * inc) & 0xFFFF, v->vram[(s + k) & 0xFFFF]);
+    if (changed) g_vram_generation++;
     v->addr = static_cast<uint16_t>(v->addr + inc * n);
     v->dma_busy = 0;
 }
@@ -121,7 +131,10 @@ void data_write(GvdpState *v, uint16_t w) {
         uint32_t inc = v->regs[15];
         uint8_t h = static_cast<uint8_t>(w >> 8);
         vram_write(v, v->addr, w);
-        for (uint32_t k = 1; k <= n; ++k) v->vram[((v->addr + k * inc) & 0xFFFF) ^ 1] = h;
+        uint32_t changed = 0;
+        for (uint32_t k = 1; k <= n; ++k)
+            changed |= vram_store(v, ((v->addr + k * inc) & 0xFFFF) ^ 1, h);
+        if (changed) g_vram_generation++;
         v->addr = static_cast<uint16_t>(v->addr + inc * (n + 1));
         v->dma_fill_armed = 0;
         return;
@@ -140,6 +153,8 @@ inline uint16_t hv_counter(const GvdpState *v) {
 }
 
 }  // namespace
+
+uint64_t g_vram_generation = 1;
 
 uint16_t gvdp_status_value(const GvdpState *v) {
     return static_cast<uint16_t>(0x3600 | (v->vint_pending & 1) << 7 |
@@ -176,6 +191,7 @@ void gvdp_port_write(GvdpState *v, uint32_t a, uint16_t w) {
     else if (a <= 0xC00007) control_write(v, w);
     // The 68000 loses the cycles a transfer owes at the end of the port write.
     if (s_pending_68k_stall != 0) {
+        budget_settle();  // the checks left out came before the stall
         g_audio_cycle_counter += static_cast<uint32_t>(s_pending_68k_stall);
         s_pending_68k_stall = 0;
     }

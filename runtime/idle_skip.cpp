@@ -184,6 +184,7 @@ uint32_t s_rec_accesses;  // the bus watchdog's count at the last check recorded
 uint8_t s_rec_spin;       // what the read before the next check did to the streak
 bool s_trace_full;
 uint32_t s_trace_start;
+uint64_t s_trace_insns;  // the instruction count as the recording began
 int s_trace_owner = -1;  // the candidate whose pass s_trace holds
 bool s_replaying;
 bool s_scheduler_chunk;
@@ -319,6 +320,7 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
 }
 
 void go_to_sleep(int slot) {
+    budget_settle();
     Candidate &c = s_cand[slot];
     const NativeRegisterBudget &b = g_native_register_budget;
     s_sleeper = slot;
@@ -351,10 +353,12 @@ void go_to_sleep(int slot) {
 }
 
 void start_recording(int slot) {
+    budget_settle();  // every check of the pass is recorded
     s_trace_owner = slot;
     s_trace_n = 0;
     s_trace_full = false;
     s_trace_start = g_audio_cycle_counter;
+    s_trace_insns = g_native_insn_count;
     s_rec_accesses = uint32_t(s_watchdog_counter);
     s_rec_spin = kSpinNone;
     g_idle_recording = 1;
@@ -468,6 +472,15 @@ void idle_visit(uint32_t site) {
                 go_to_sleep(slot);
                 return;
             }
+            if (g_idle_recording && s_trace_owner != slot && s_trace_insns >= c.at.insns) {
+                // Another site's pass is being recorded, begun since this
+                // site was last here: the two may be one loop, and would take
+                // the recording from each other on every pass. A recording
+                // older than that is of a loop the fiber has left.
+                c.phase = kSeen;
+                c.at = now;
+                return;
+            }
             // Back with the same registers: record the pass from here.
             stop_recording();
             log_stop();
@@ -499,12 +512,9 @@ void idle_visit(uint32_t site) {
     c.phase = kSeen;
     c.state = now_state;
     c.at = now;
-    if (s_log_owner < 0 && s_trace_owner < 0 && may_sleep()) {
-        // Watch and record the pass from here.
-        c.phase = kRecording;
-        log_start(slot);
-        start_recording(slot);
-    }
+    // Nothing is recorded at a first sight: most call sites are not loops,
+    // and a pass is worth watching only once the fiber has come back to the
+    // same site with the same registers.
 }
 
 void idle_scheduler_chunk(bool granted) { s_scheduler_chunk = granted; }

@@ -94,7 +94,9 @@ inline void recomp_step(uint32_t c) {
     g_native_insn_count += 1;
     g_audio_cycle_counter += c;
     g_cycle_accumulator += c;
-    if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+    if (g_cycle_accumulator >= g_vblank_threshold &&
+        (g_audio_cycle_counter >= g_budget_quiet_until || c == 0))
+        glue_check_vblank();
 }
 
 // True when a register-only run of s cycles may be charged in one step.

@@ -317,6 +317,29 @@ constexpr M68kForm form(M68kOp op, int size, M68kEa ea, M68kEa dst = kEaDn) {
     f.dst = dst;
     return f;
 }
+// The cycles of a form known when the code is written, fixed at compile
+// time (the model is a large switch the optimiser does not always fold).
+template <M68kForm F>
+inline constexpr uint32_t kCycles = m68k_native_cycles(F);
+// The cycles of a form whose count (MOVEM's registers, a shift's
+// immediate) is known only at run time: read from a table the model
+// filled in at compile time.
+template <M68kForm F>
+inline uint32_t cycles_by_count(unsigned n) {
+    static constexpr auto table = [] {
+        struct {
+            uint16_t c[64];
+        } t{};
+        for (unsigned i = 0; i < 64; ++i) {
+            M68kForm f = F;
+            f.n = static_cast<uint8_t>(i);
+            t.c[i] = static_cast<uint16_t>(m68k_native_cycles(f));
+        }
+        return t;
+    }();
+    assert(n < 64);
+    return table.c[n];
+}
 template <M68kOp Op, int S, class O>
 inline void charge_form() {
     constexpr uint32_t c = m68k_native_cycles(form(Op, S, O::kEa));
@@ -383,7 +406,7 @@ inline void move(const Src &src, const Dst &dst) {
     const uint32_t v = detail::get<S>(src);
     detail::ref<S>(dst).set(v);
     detail::flags_logic<F>(v, S);
-    constexpr uint32_t c = m68k_native_cycles(detail::form(M68kOp::Move, S, Src::kEa, Dst::kEa));
+    constexpr uint32_t c = detail::kCycles<detail::form(M68kOp::Move, S, Src::kEa, Dst::kEa)>;
     detail::charge(c);
 }
 // How a write of A7 counts toward the net stack movement an RTS unwinds:
@@ -423,12 +446,12 @@ template <FlagMode F = kSetFlags>
 inline void moveq(int8_t imm, Dn dst) {
     g_cpu.D[dst.r] = static_cast<uint32_t>(static_cast<int32_t>(imm));
     detail::flags_logic<F>(g_cpu.D[dst.r], L);
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::Moveq, L, kEaDn)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::Moveq, L, kEaDn)>);
 }
 // MOVE An,USP
 inline void move_to_usp(An src) {
     g_cpu.USP = g_cpu.A[src.r];
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::MoveUsp, L, kEaAn)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::MoveUsp, L, kEaAn)>);
 }
 // MOVEP Dn,d16(An) and MOVEP d16(An),Dn: the register's bytes, high first,
 // at every other address; no flags.
@@ -440,7 +463,7 @@ inline void movep_to(Dn src, Disp dst) {
     for (int i = 0; i < n; ++i)
         m68k_write8(a + 2u * static_cast<uint32_t>(i),
                     static_cast<uint8_t>(g_cpu.D[src.r] >> (8 * (n - 1 - i))));
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::Movep, S, kEaDisp)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::Movep, S, kEaDisp)>);
 }
 template <int S>
 inline void movep_from(Disp src, Dn dst) {
@@ -450,7 +473,7 @@ inline void movep_from(Disp src, Dn dst) {
     uint32_t v = 0;
     for (int i = 0; i < n; ++i) v = v << 8 | m68k_read8(a + 2u * static_cast<uint32_t>(i));
     recomp_set_d(dst.r, v, S);
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::Movep, S, kEaDisp)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::Movep, S, kEaDisp)>);
 }
 // LEA <ea>,An
 template <class Src>
@@ -500,10 +523,12 @@ inline void movem_to(uint16_t mask, const Dst &dst, bool counted = true) {
             a += S == L ? 4 : 2;
         }
     }
-    M68kForm f = detail::form(M68kOp::Movem, S, Dst::kEa);
-    f.n = static_cast<uint8_t>(__builtin_popcount(mask));
-    f.to_ea = true;
-    detail::charge(m68k_native_cycles(f));
+    constexpr M68kForm f = [] {
+        M68kForm m = detail::form(M68kOp::Movem, S, Dst::kEa);
+        m.to_ea = true;
+        return m;
+    }();
+    detail::charge(detail::cycles_by_count<f>(static_cast<unsigned>(__builtin_popcount(mask))));
 }
 // MOVEM (An)+ / (An) / d16(An) / abs,<list>: memory to registers, D0
 // first; words are sign-extended.
@@ -522,16 +547,15 @@ inline void movem_from(const Src &src, uint16_t mask, bool counted = true) {
             a += S == L ? 4 : 2;
         }
     }
-    M68kForm f = detail::form(M68kOp::Movem, S, Src::kEa);
-    f.n = static_cast<uint8_t>(__builtin_popcount(mask));
-    detail::charge(m68k_native_cycles(f));
+    constexpr M68kForm f = detail::form(M68kOp::Movem, S, Src::kEa);
+    detail::charge(detail::cycles_by_count<f>(static_cast<unsigned>(__builtin_popcount(mask))));
 }
 // SWAP Dn
 inline void swap(Dn d) {
     uint32_t &v = g_cpu.D[d.r];
     v = (v << 16) | (v >> 16);
     g_cpu.SR = m68k_flags_logic(g_cpu.SR, v, L);
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::Swap, -1, kEaDn)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::Swap, -1, kEaDn)>);
 }
 // EXT.W Dn (byte to word), EXT.L Dn (word to long)
 template <int S>
@@ -540,7 +564,7 @@ inline void ext(Dn d) {
     const uint32_t v = m68k_sext(g_cpu.D[d.r], S == W ? B : W);
     recomp_set_d(d.r, v, S);
     g_cpu.SR = m68k_flags_logic(g_cpu.SR, v, S);
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::Ext, S, kEaDn)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::Ext, S, kEaDn)>);
 }
 // EXG between two registers of either kind.
 template <class X, class Y>
@@ -553,7 +577,7 @@ inline void exg(X x, Y y) {
     else *px = vy;
     if constexpr (detail::is_an<Y>) detail::set_an(y.r, vx);
     else *py = vx;
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::Exg, L, kEaDn)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::Exg, L, kEaDn)>);
 }
 
 // ---------------------------------------------------------------------------
@@ -728,7 +752,7 @@ inline void cmpm(PostInc src, PostInc dst) {
     const uint32_t s = detail::get<S>(src);
     const uint32_t d = detail::get<S>(dst);
     m68k_cmp(s, d, S, g_cpu.SR);
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::Cmpm, S, kEaPostInc)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::Cmpm, S, kEaPostInc)>);
 }
 // NEG, NEGX, NOT <ea>
 template <int S, class Dst>
@@ -758,9 +782,12 @@ inline void addx(const O &src, const O &dst) {
     const uint32_t s = detail::get<S>(src);
     const auto d = detail::ref<S>(dst);
     d.set(m68k_addx(s, d.get(), S, g_cpu.SR));
-    M68kForm f = detail::form(M68kOp::Addx, S, O::kEa);
-    f.memory = !detail::is_dn<O>;
-    detail::charge(m68k_native_cycles(f));
+    constexpr uint32_t c = [] {
+        M68kForm f = detail::form(M68kOp::Addx, S, O::kEa);
+        f.memory = !detail::is_dn<O>;
+        return m68k_native_cycles(f);
+    }();
+    detail::charge(c);
 }
 template <int S, class O>
 inline void subx(const O &src, const O &dst) {
@@ -768,9 +795,12 @@ inline void subx(const O &src, const O &dst) {
     const uint32_t s = detail::get<S>(src);
     const auto d = detail::ref<S>(dst);
     d.set(m68k_subx(s, d.get(), S, g_cpu.SR));
-    M68kForm f = detail::form(M68kOp::Subx, S, O::kEa);
-    f.memory = !detail::is_dn<O>;
-    detail::charge(m68k_native_cycles(f));
+    constexpr uint32_t c = [] {
+        M68kForm f = detail::form(M68kOp::Subx, S, O::kEa);
+        f.memory = !detail::is_dn<O>;
+        return m68k_native_cycles(f);
+    }();
+    detail::charge(c);
 }
 // ABCD, SBCD Dy,Dx and -(Ay),-(Ax); NBCD <ea>
 template <class O>
@@ -779,9 +809,12 @@ inline void abcd(const O &src, const O &dst) {
     const uint32_t s = detail::get<B>(src);
     const auto d = detail::ref<B>(dst);
     d.set(m68k_abcd(static_cast<uint8_t>(s), static_cast<uint8_t>(d.get()), g_cpu.SR));
-    M68kForm f = detail::form(M68kOp::Abcd, B, O::kEa);
-    f.memory = !detail::is_dn<O>;
-    detail::charge(m68k_native_cycles(f));
+    constexpr uint32_t c = [] {
+        M68kForm f = detail::form(M68kOp::Abcd, B, O::kEa);
+        f.memory = !detail::is_dn<O>;
+        return m68k_native_cycles(f);
+    }();
+    detail::charge(c);
 }
 template <class O>
 inline void sbcd(const O &src, const O &dst) {
@@ -789,9 +822,12 @@ inline void sbcd(const O &src, const O &dst) {
     const uint32_t s = detail::get<B>(src);
     const auto d = detail::ref<B>(dst);
     d.set(m68k_sbcd(static_cast<uint8_t>(s), static_cast<uint8_t>(d.get()), g_cpu.SR));
-    M68kForm f = detail::form(M68kOp::Sbcd, B, O::kEa);
-    f.memory = !detail::is_dn<O>;
-    detail::charge(m68k_native_cycles(f));
+    constexpr uint32_t c = [] {
+        M68kForm f = detail::form(M68kOp::Sbcd, B, O::kEa);
+        f.memory = !detail::is_dn<O>;
+        return m68k_native_cycles(f);
+    }();
+    detail::charge(c);
 }
 template <class Dst>
 inline void nbcd(const Dst &dst) {
@@ -853,10 +889,13 @@ constexpr M68kOp shift_op() {
 template <M68kShift K, int S>
 inline void shift_reg(unsigned count, Dn d, bool dynamic) {
     recomp_set_d(d.r, m68k_shift(K, g_cpu.D[d.r], S, count, g_cpu.SR), S);
-    M68kForm f = form(shift_op<K>(), S, kEaDn);
-    f.dynamic = dynamic;
-    f.n = static_cast<uint8_t>(count);
-    charge(m68k_native_cycles(f));
+    constexpr M68kForm f = form(shift_op<K>(), S, kEaDn);
+    constexpr M68kForm fd = [] {
+        M68kForm m = form(shift_op<K>(), S, kEaDn);
+        m.dynamic = true;
+        return m;
+    }();
+    charge(dynamic ? cycles_by_count<fd>(count) : cycles_by_count<f>(count));
 }
 template <M68kShift K, int S, class C>
 inline void shift(const C &count, Dn d) {
@@ -868,9 +907,12 @@ inline void shift_mem(const Dst &dst) {
     static_assert(is_alterable_mem<Dst>);
     const auto d = ref<W>(dst);
     d.set(m68k_shift(K, d.get(), W, 1, g_cpu.SR));
-    M68kForm f = form(shift_op<K>(), W, Dst::kEa);
-    f.memory = true;
-    charge(m68k_native_cycles(f));
+    constexpr uint32_t c = [] {
+        M68kForm f = form(shift_op<K>(), W, Dst::kEa);
+        f.memory = true;
+        return m68k_native_cycles(f);
+    }();
+    charge(c);
 }
 
 }  // namespace detail
@@ -975,7 +1017,7 @@ inline void tas(const Dst &dst) {
 template <class Src>
 inline void move_to_sr(const Src &src) {
     const uint16_t v = static_cast<uint16_t>(detail::get<W>(src));
-    recomp_move_sr(v, m68k_native_cycles(detail::form(M68kOp::MoveSr, W, Src::kEa)));
+    recomp_move_sr(v, detail::kCycles<detail::form(M68kOp::MoveSr, W, Src::kEa)>);
 }
 // MOVE SR,<ea>
 template <class Dst>
@@ -992,30 +1034,30 @@ inline void move_to_ccr(const Src &src) {
 }
 inline void andi_sr(uint16_t imm) {
     recomp_move_sr(static_cast<uint16_t>(g_cpu.SR & imm),
-                   m68k_native_cycles(detail::form(M68kOp::AndiSr, W, kEaImm)));
+                   detail::kCycles<detail::form(M68kOp::AndiSr, W, kEaImm)>);
 }
 inline void eori_sr(uint16_t imm) {
     recomp_move_sr(static_cast<uint16_t>(g_cpu.SR ^ imm),
-                   m68k_native_cycles(detail::form(M68kOp::EoriSr, W, kEaImm)));
+                   detail::kCycles<detail::form(M68kOp::EoriSr, W, kEaImm)>);
 }
 // ORI to SR only raises the mask: no yield.
 inline void ori_sr(uint16_t imm) {
     g_cpu.SR = static_cast<uint16_t>((g_cpu.SR | imm) & 0xA71F);
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::OriSr, W, kEaImm)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::OriSr, W, kEaImm)>);
 }
 inline void andi_ccr(uint8_t imm) {
     g_cpu.SR = static_cast<uint16_t>(g_cpu.SR & (0xFF00 | (imm & 0x1F)));
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::AndiCcr, B, kEaImm)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::AndiCcr, B, kEaImm)>);
 }
 inline void ori_ccr(uint8_t imm) {
     g_cpu.SR = static_cast<uint16_t>(g_cpu.SR | (imm & 0x1F));
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::OriCcr, B, kEaImm)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::OriCcr, B, kEaImm)>);
 }
 inline void eori_ccr(uint8_t imm) {
     g_cpu.SR = static_cast<uint16_t>(g_cpu.SR ^ (imm & 0x1F));
-    detail::charge(m68k_native_cycles(detail::form(M68kOp::EoriCcr, B, kEaImm)));
+    detail::charge(detail::kCycles<detail::form(M68kOp::EoriCcr, B, kEaImm)>);
 }
-inline void nop() { detail::charge(m68k_native_cycles(detail::form(M68kOp::Nop, -1, kEaDn))); }
+inline void nop() { detail::charge(detail::kCycles<detail::form(M68kOp::Nop, -1, kEaDn)>); }
 
 // ---------------------------------------------------------------------------
 // Branches inside a routine: each charges its instruction and says whether

@@ -13,7 +13,10 @@ execution began there, and its variant list is
 Anything else goes to the interpreter through sms_dispatch_miss. Each of the
 two pages also has a run function, genesis_z80_run00 and genesis_z80_run08,
 that executes the same variants one instruction after another for the span
-runner while they match and the span lasts. Page 08 is
+runner while they match and the span lasts; where the image has a stretch of
+instructions one after another, the run tests the stretch's bytes and the
+span's budget once and runs it without a check between its instructions
+(again after a write that could land on its bytes). Page 08 is
 page 00 again with every value derived from the program counter (fall-through
 address, relative targets, pushed return addresses) raised by $2000.
 
@@ -585,10 +588,154 @@ def successors(insn, mem, at):
     return out
 
 
+def live_operand_exprs(insn, at):
+    """Operand expressions read when the instruction runs, straight from the
+    RAM (what sms_read8 returns below $4000)."""
+    o = {'generic': True}
+    for kind, off in insn.operands.items():
+        if kind == 'nn':
+            o['nn'] = 'nn'
+        elif kind == 'd':
+            o['d'] = 'int8_t(z80p::ram(%s))' % h16(at + off)
+        else:
+            o[kind] = 'z80p::ram(%s)' % h16(at + off)
+    if 'e' in insn.operands:
+        o['e_target'] = 'uint16_t(%s + int8_t(z80p::ram(%s)))' % (h16(at + 2), h16(at + 1))
+    return o
+
+
+def block_form(insn, mem, at):
+    """An instruction as a block runs it: (guard bytes {address: value},
+    statements). It does what the variant the one-step code would pick does:
+    an instruction with a MEMPTR rule keeps every byte in the guard (the
+    folded variant, which leaves MEMPTR alone); any other reads its operands
+    when it runs, which is what either of its variants does."""
+    if insn.memptr:
+        full = range(max(insn.length, max(insn.opcodes) + 1))
+        return {at + k: mem(at + k) for k in full}, variant_lines(insn, mem, at, False)
+    lines = []
+    if 'nn' in insn.operands:
+        a = at + insn.operands['nn']
+        lines.append('const uint16_t nn = uint16_t(z80p::ram(%s) | z80p::ram(%s) << 8);' % (
+            h16(a), h16(a + 1)))
+    lines.append('z80p::step(%d, %s, %d);' % (insn.cycles, h16(at + insn.length), insn.r))
+    lines += insn.body(live_operand_exprs(insn, at), at)
+    return {at + k: mem(at + k) for k in insn.opcodes}, lines
+
+
+def straight(insn, mem, at):
+    """True when the instruction always leaves PC at the next one and takes
+    its fixed cycle count: a block runs on through it."""
+    text = '\n'.join(insn.body(operand_exprs(insn, mem, at, False), at))
+    return 'g_z80.pc' not in text and 'g_z80.cycles' not in text
+
+
+def may_write_code(lines):
+    """False when every write of the statements goes to a fixed address of
+    the chip and bank ports ($4000-$7FFF), which no code lives in."""
+    text = '\n'.join(lines)
+    for kind in ('sms_write8(', 'sms_write16('):
+        for part in text.split(kind)[1:]:
+            address = part.split(',')[0].strip()
+            if not address.startswith('0x'):
+                return True
+            last = int(address, 16) + (1 if kind == 'sms_write16(' else 0)
+            if not (0x4000 <= int(address, 16) and last < 0x8000):
+                return True
+    return False
+
+
+def guard_test(guard):
+    """One comparison per eight bytes of the guard (see z80p::ram_is)."""
+    parts = []
+    addresses = sorted(guard)
+    while addresses:
+        first = addresses[0]
+        if (first & 0x1FFF) + 8 > 0x2000:
+            raise ValueError('guard at $%04X too near the end of the RAM' % first)
+        mask = want = 0
+        for a in [a for a in addresses if a < first + 8]:
+            mask |= 0xFF << 8 * (a - first)
+            want |= guard[a] << 8 * (a - first)
+            addresses.remove(a)
+        parts.append('z80p::ram_is(%s, 0x%016Xull, 0x%016Xull)' % (h16(first), mask, want))
+    return ' && '.join(parts)
+
+
+def blocks_of(number, mem, labels):
+    """The page's blocks: runs of instructions one after another in the
+    image, each but the last going straight on, the last any instruction.
+    A block begins after an instruction that does not go straight on and at
+    every target the image names; it ends before the next one begins. Only
+    runs of two or more instructions are kept."""
+    base = number * PAGE_SIZE
+    sweep = []
+    at = base
+    while at < base + PAGE_SIZE:
+        if at in labels:
+            sweep.append(at)
+            at += labels[at].length
+        else:
+            at += 1
+    targets = set()
+    for at in sweep:
+        targets.update(successors(labels[at], mem, at)[1:])
+    blocks = {}
+    k = 0
+    while k < len(sweep):
+        run = [sweep[k]]
+        k += 1
+        while (k < len(sweep) and straight(labels[run[-1]], mem, run[-1]) and
+               sweep[k] == run[-1] + labels[run[-1]].length and sweep[k] not in targets):
+            run.append(sweep[k])
+            k += 1
+        if len(run) >= 2:
+            blocks[run[0]] = run
+    return blocks
+
+
+def block_lines(run, mem, labels, leave):
+    """A block: one test of the budget and of every guard byte at its start,
+    then the instructions without a check between them, the guard of the
+    rest tested again after a write that could land on it."""
+    forms = [block_form(labels[at], mem, at) for at in run]
+    budget = sum(labels[at].cycles for at in run[:-1])
+    guard = {}
+    for g, _ in forms:
+        guard.update(g)
+    out = ['    if (h + %d < end && %s) {' % (budget, guard_test(guard)),
+           '        const uint64_t c0 = g_z80.cycles;']
+    elapsed = 0
+    for j, at in enumerate(run):
+        insn = labels[at]
+        g, lines = forms[j]
+        out.append('        *offset = (h + %d) * kMclkPerZ80Cycle;  // %s' % (elapsed, insn.text))
+        out.append('        {')
+        out += ['            ' + s for s in lines]
+        out.append('        }')
+        elapsed += insn.cycles
+        if j + 1 < len(run) and may_write_code(lines):
+            rest = {}
+            for later, _ in forms[j + 1:]:
+                rest.update(later)
+            out.append('        if (!(%s)) {' % guard_test(rest))
+            out.append('            n += %d;' % (j + 1))
+            out.append('            h += uint32_t(g_z80.cycles - c0);')
+            out.append('            goto at_%04X;' % run[j + 1])
+            out.append('        }')
+    last = labels[run[-1]]
+    out.append('        n += %d;' % len(run))
+    out.append('        h += uint32_t(g_z80.cycles - c0);')
+    out.append('        if (h >= end) goto done;')
+    out += leave(successors(last, mem, run[-1]), '        ', False)
+    out.append('    }')
+    return out
+
+
 def driver_run(number, mem):
     """The run function of a driver page: the page's variants, each label
     reached by a dispatch on PC or straight from an instruction that can
-    leave PC there."""
+    leave PC there; at the start of a block the block first."""
     base = number * PAGE_SIZE
     labels = {}
     for k in range(PAGE_SIZE):
@@ -597,9 +744,10 @@ def driver_run(number, mem):
             insn = decode(mem, at)
             if insn is not None:
                 labels[at] = insn
+    blocks = blocks_of(number, mem, labels)
 
-    def leave(at_list, indent):
-        lines = [indent + 'if (!z80p::run_on(h, end, cycles_before, n)) goto done;']
+    def leave(at_list, indent, check=True):
+        lines = [indent + 'if (!z80p::run_on(h, end, cycles_before, n)) goto done;'] if check else []
         seen = []
         for t in at_list:
             if t in labels and t not in seen:
@@ -614,6 +762,7 @@ def driver_run(number, mem):
         '    uint32_t *const offset = gbus_z80_offset_slot();',
         '    uint32_t n = 0;',
         '    uint64_t cycles_before = 0;',
+        '    if (z80p::interrupt_due()) end = h + 1;  // one instruction (see z80p::interrupt_due)',
         'dispatch:',
         '    if (uint16_t(g_z80.pc - %s) > 0x3FF) goto done;' % h16(base),
         '    switch (g_z80.pc) {',
@@ -630,6 +779,8 @@ def driver_run(number, mem):
     out += leave([], '    ')
     for at, insn in labels.items():
         out.append('at_%04X: {  // %s' % (at, insn.text))
+        if at in blocks:
+            out += block_lines(blocks[at], mem, labels, leave)
         out.append('    z80p::run_begin(offset, h, cycles_before);')
         out.append('    if (z80p::ram(%s) == 0x00) {' % h16(at))
         out.append('        z80p::nop(%s);' % h16(at + 1))

@@ -236,19 +236,22 @@ FLOOR_CODE = (
 
 
 # The players' behaviours by number: standing still (the end of a queue,
-# which the snap waits for), going to a point, slot
-# animation, directed run, timed wait, idle wander, countdown, aim-point
-# run, toward the ball, block, run with the ball, three one-shot actions,
-# the forward pass, the kick-off, the holder, the place kick, ball pursuit,
-# along with the holder, a timed pose, free play, a fixed-direction move,
-# the knock-down, two more one-shots, pursuit, the punt, zone coverage, the
-# pass decision, the hand-off, man coverage, waiting near the spot and the
-# turn.
+# which the snap waits for), going to a point (twice), slot animation,
+# directed run, timed wait, idle wander, countdown, the run to the ball's
+# aim point, toward the ball, block, run with the ball, a one-shot
+# action, the forward pass (a pad's C for its ball carrier), the recovery
+# pose, the forward pass again, the kick-off, the holder, the place kick, the
+# run to the ball's aim point again (the receiver of a kick or a pass),
+# along with the holder, a timed pose, free play, the knock-down (a
+# tackled player is put down with it), the recovery pose (a reaction or a
+# lunge hands on to it), two lunges (the close-range tries of the ball
+# pursuit), the ball pursuit, the punt, zone coverage, the pass decision,
+# the hand-off, man coverage, waiting near the spot and the turn.
 BEHAVIOUR_HANDLERS = 0x0A8330
 BEHAVIOURS = (0x01B672, 0x01E9F6, 0x01E9F6, 0x01EB50, 0x01EC08, 0x01F0DC, 0x01EBFA,
-              0x01EB80, 0x01EDCE, 0x0205DE, 0x01EEF2, 0x01F876, 0x01FBAC, 0x01FFCA,
-              0x020060, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x0206EA, 0x020698,
-              0x0200B6, 0x01FD4C, 0x020168, 0x01FAA6, 0x01FBAC, 0x01FFCA, 0x0206EA,
+              0x01EB80, 0x01EDCE, 0x0205DE, 0x01EEF2, 0x01F876, 0x01FBAC, 0x020246,
+              0x020060, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x01EDCE, 0x020698,
+              0x0200B6, 0x01FD4C, 0x01FAA6, 0x020060, 0x01FFCA, 0x01FFCA, 0x0206EA,
               0x01F4BC, 0x020382, 0x01F6EC, 0x01F106, 0x0204FC, 0x01E888, 0x0201BA)
 assert len(BEHAVIOURS) == 35
 # The ball's handlers by state -1, -5, ..., -33: waiting for the snap or the
@@ -258,6 +261,37 @@ assert len(BEHAVIOURS) == 35
 BALL_STATE_HANDLERS = 0x0A83BC
 BALL_STATES = (0x01B672, 0x01E3F8, 0x01E264, 0x01E350, 0x01E350, 0x01E608, 0x01E608,
                0x01B672, 0x01E4AE, 0x01DE70)
+
+# The result banner's builders by result code 0 to 8, and the thirteen
+# phrases they take words from (records of spaces laid end to end, filling
+# the stretch up to the routine behind them).
+ANNOUNCEMENT_BUILDERS = (0x01A8B8, (0x01A8DC, 0x01A97C, 0x01AA7E, 0x01AB44, 0x01AB4A, 0x01AB50,
+                                    0x01AB60, 0x01ABC2, 0x01ABDE))
+ANNOUNCEMENT_PHRASES = (0x01AC3E, 0x01AD2C, 13)
+
+# The scenes between plays: the handlers and the display routines of the
+# eight scene states (the measurement, the crowd reactions, the loss
+# scenes, the referee's signals); the gain table of the reactions (whole
+# yards at or above which a reaction state starts for either team, the
+# last entry ending the scan with no scene), their sounds and the random
+# sound lists of big gains, losses and result code 3; the reaction's four
+# frames (the tiles of the scene picture) and the nine signal sequences,
+# each the scene picture and a few steps of the signal strip.
+SCENE_HANDLERS = (0x01BBEC, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
+SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
+GAIN_REACTIONS = (0x01BBB0, ((10, 1, 1), (4, 2, 2), (1, 3, 3), (-2, 4, 4), (-0x8000, -1, -1)))
+REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
+REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
+SCENE_PICTURE = 0x1F2000
+REACTION_FRAMES = 0x01BD02
+SIGNAL_SEQUENCES = (0x01BD70, (14, 14, 14, 18, 14, 30, 32, 40, 14))
+
+# The play categories' handlers after a play's statistics, by category
+# -8 to 20 in steps of 4: a new drive log (a change of possession), a
+# logged kick for a penalty, a run, a pass, a kick, a new drive log after a
+# kick-off, and the defence's column for the last two.
+CATEGORY_HANDLERS = (0x01B2E0, (0x01B312, 0x01B316, 0x01B348, 0x01B32A, 0x01B316, 0x01B312,
+                                0x01B300, 0x01B300))
 
 # The field strip's row painters by painter offset, for ordinary rows and
 # for the first row of a band (the shade list is built there and painted in
@@ -286,49 +320,95 @@ TEAM_PALETTES = 0x1571D6
 TEAM_COLOURS = 0x022358
 TEAM_COLOUR_INDICES = 29
 
-# The plays. Both sides choose from a top list of one item leading to a
-# sub-list of one item: entry 1 for the side in possession, entry 2 for the
-# other; every other entry is one of these two, the kick-off's fixed
-# entries 93 (the kicking side) and 163 (the receiving side) excepted. An
-# entry's data names its layout block and gives each of its eleven players
-# a run of behaviours: the kicker kicks off, the receivers' first man goes
-# for the ball; the ball carrier of a play runs, the others block; the
-# defence pursues the ball.
+# The plays. Both sides choose from a top list of two items, each leading
+# to a sub-list of two items (the selection screen shows two at a time;
+# every item shows the entry picture): entry 1 for the side in possession,
+# entry 2 for the other; every other entry is one of these two, the kick-off's fixed
+# entries 93 (the side in possession, which receives) and 163 (the side not
+# in possession, which kicks toward the negative end) excepted. An entry's
+# data names its layout block; the data of an entry of the side in
+# possession then give its three receivers (a player number in the high
+# nibble, a weight in the low one), and both give each of the eleven
+# players a run of behaviours: the kicker kicks off and the receivers wait
+# for the ball (the kick names the one who fields it); the ball carrier of
+# a play runs, the others block; the defence pursues the ball.
 TOP_LISTS = ((0x00CB62, 2), (0x00CB8E, 1), (0x00CBBA, 1))  # list, entry
 SUB_LISTS = 0x00CBE6
+LIST_ITEMS = 2
+SUB_LIST_SIZE = 16
+ENTRY_PICTURE = 0x1F2200
 ENTRY_TABLE = 0x006742
 ENTRIES = 238
 ENTRY_DATA = 0x1F1000
-OFFENCE_ENTRY, DEFENCE_ENTRY, KICK_OFF_ENTRY, RECEIVE_ENTRY = 1, 2, 93, 163
-DEFENCE_ENTRIES = (DEFENCE_ENTRY, 115, RECEIVE_ENTRY)
-# The two layout blocks (the fixed ones the next-play set-up also uses): a
+OFFENCE_ENTRY, DEFENCE_ENTRY, RECEIVE_ENTRY, KICK_ENTRY = 1, 2, 93, 163
+DEFENCE_ENTRIES = (DEFENCE_ENTRY, 111, 115, 160)  # 111, 115 and 160: the other side's fixed ones
+# The layout blocks: the two fixed ones the next-play set-up also uses (a
 # line of eleven across the field behind the spot, and one ahead of it with
-# its first man deep; every player's slot animation is pose 0, facing 0.
-LAYOUT_BLOCKS_AT = (0x00CE42, 0x00CE9C)
+# its first man deep), then the kick-off's: the receivers spread deep
+# behind the spot, the kickers in a line just ahead of it, open in the
+# middle for the kicker's run at the ball from behind them. Every player's slot animation is pose 0, facing 0.
+LAYOUT_BLOCKS_AT = (0x00CE42, 0x00CE9C, 0x00D500, 0x00D560)
 PERSONNEL_LIST = 0x00D99A  # roster numbers 0..10
 LINES = ((lambda k: (0, -24) if k == 0 else (24 * (k - 5), -16)),
-         (lambda k: (0, 240) if k == 0 else (24 * (k - 5), 64)))
-# Behaviour runs by entry kind: the first player's run, then the others'.
-RUNS = {'kick_off': ((16, 0, 0, 0),), 'receive': ((19, 0, 0, 0),),
-        'offence': ((11, 0, 0, 0),), 'defence': ((19, 0, 0, 0),)}
-OTHERS = {'kick_off': (), 'receive': (), 'offence': ((10, 0, 0, 0),),
-          'defence': ((19, 0, 0, 0),)}
+         (lambda k: (0, 240) if k == 0 else (24 * (k - 5), 64)),
+         (lambda k: (0, -320) if k == 0 else (32 * (k - 5), -200)),
+         (lambda k: (48, 40) if k == 0 else (24 * (k - 6) - 40 if k <= 5 else 24 * (k - 5) + 40, 8)))
+# The computer's choice between plays: every situation row (the same catch-all
+# first row in all three situation tables) gives the first group of either
+# side the weight 1 and the others 0, and every group lists one entry: the
+# offence's for the side in possession, the defence's for the other side.
+SITUATION_TABLES = (0x0064EE, 0x00636E, 0x00642E)
+CHOICE_ROWS = ((0x00DAD2, 6), (0x00E0D2, 9))  # row size in bytes; 256 rows each
+CHOICE_GROUPS = ((0x0065AE, 12, 0x0065C6, OFFENCE_ENTRY), (0x00664A, 18, 0x00666E, DEFENCE_ENTRY))
+# A pad's late change of a kick-off entry keeps the kick-off: the side in
+# possession's three entries (words) and the other side's (bytes).
+FIXED_LATE_CHANGES = ((0x00FD50, RECEIVE_ENTRY, 2), (0x00FF10, KICK_ENTRY, 1))
+# By entry kind: the layout block, whether the entry is the side in
+# possession's (its receivers then stand in front of the runs), the first
+# player's run and the others' runs.
+RECEIVERS = (0x81, 0x91, 0xA1)  # players 8, 9 and 10, weight 1 each
+PLAY_KINDS = {
+    'offence': (0, True, ((11, 0, 0, 0),), ((10, 0, 0, 0),)),
+    'defence': (1, False, ((27, 0, 0, 0),), ((27, 0, 0, 0),)),
+    'receive': (2, True, (), ()),
+    'kick': (3, False, ((16, 0, 0, 0),), ()),
+}
 
 # Directions 0..7 turn in steps of an eighth from the field's along axis
-# (0) through its across axis (2); a code above 7 is no direction. The
-# vectors are of one unit a frame, the run vectors the same; every speed
-# class allows that speed. The pad's direction table turns Up, Right, Down
-# and Left into 0, 2, 4 and 6 (no direction or an impossible pair into 8);
-# the vector-to-direction table gives the nearest of the eight.
-UNIT, DIAGONAL = 0x1000, 0x0B50
-DIRECTION_VECTORS = ((0, UNIT), (DIAGONAL, DIAGONAL), (UNIT, 0), (DIAGONAL, -DIAGONAL),
-                     (0, -UNIT), (-DIAGONAL, -DIAGONAL), (-UNIT, 0), (-DIAGONAL, DIAGONAL))
+# (0) through its across axis (2); a code above 7 is no direction. A
+# direction vector is a push of 128 (the movement step accelerates a player
+# by it, scaled by his rating and the field's motion scale, from rest to
+# his top speed in about ten frames); a run vector is of 16, so that a
+# directed run's distance byte counts whole units. Every speed class allows
+# a velocity of 8,192 (a unit a frame along the field). The field's motion
+# scale, one word per field condition, is the same for all five. The pad's
+# direction table turns Up, Right, Down and Left into 0, 2, 4 and 6 (no
+# direction or an impossible pair into 8); the vector-to-direction table
+# gives the nearest of the eight.
+def eight_directions(unit, diagonal):
+    return ((0, unit), (diagonal, diagonal), (unit, 0), (diagonal, -diagonal),
+            (0, -unit), (-diagonal, -diagonal), (-unit, 0), (-diagonal, diagonal))
+
+
+DIRECTION_VECTORS = eight_directions(128, 90)
+RUN_VECTORS = eight_directions(16, 11)
 DIRECTION_VECTOR_TABLE = 0x0A8310
 RUN_VECTOR_TABLE = 0x01ECCA
-SPEED_LIMIT_TABLE = (0x0A82D0, 16, 2 * UNIT * UNIT)
+TOP_SPEED = 8192
+SPEED_LIMIT_TABLE = (0x0A82D0, 16, TOP_SPEED * TOP_SPEED)
+MOTION_SCALES = (0x010CC6, 5, 86)
 NO_DIRECTION = 8
 PAD_DIRECTIONS = (0x01C2C8, (8, 0, 4, 8, 6, 7, 5, 8, 2, 1, 3, 8, 8, 8, 8, 8))
 VECTOR_DIRECTIONS = 0x020D64
+# The ball pursuit's octant table: by index (bit 0 across negative, bit 1
+# along negative, bit 2 across smaller than along) the nearest axis in its
+# first half, the octant's diagonal in its second.
+OCTANT_DIRECTIONS = (0x020DA4, (2, 6, 2, 6, 0, 0, 4, 4), (1, 7, 3, 5, 1, 7, 3, 5))
+# The free play after a play or a kick-off's landing: sixteen animation
+# scripts of one step each (the standing animation, facing the ball) that
+# end plainly, and a holder action list with no record.
+ANIMATION_SCRIPTS = (0x01FF00, 16, ((1, 0xFFFF), (0xFFFF,)))
+HOLDER_ACTIONS = 0x01FEE6
 
 
 def vector_direction(index):
@@ -480,17 +560,44 @@ def season(img):
     img.words(ROUND_DISPLAY_REST, ROUND_DISPLAY_CODE)
 
 
+def scenes(img):
+    """The scene states' tables, the reactions and the signal sequences."""
+    for at, routines in (SCENE_HANDLERS, SCENE_DISPLAYS):
+        for n, routine in enumerate(routines):
+            img.put32(at + 4 * n, routine)
+    at, entries = GAIN_REACTIONS
+    for n, entry in enumerate(entries):
+        img.words(at + 6 * n, tuple(w & 0xFFFF for w in entry))
+    img.words(*REACTION_SOUNDS)
+    for at, sounds in REACTION_SOUND_LISTS:
+        img.words(at, (len(sounds),) + sounds)
+    picture(img, SCENE_PICTURE)
+    for n in range(4):
+        img.put32(REACTION_FRAMES + 4 * n, SCENE_PICTURE + 8)
+    at, sizes = SIGNAL_SEQUENCES
+    for size in sizes:
+        img.put32(at, SCENE_PICTURE)
+        steps = (size - 4) // 2
+        img.words(at + 4, tuple(range(1, steps)) + (0xFFFF,))
+        at += size
+    assert at == 0x01BE2E
+
+
 def plays(img):
     """The play entries: lists, entry table, entry data, layout blocks and
     the personnel list."""
+    picture(img, ENTRY_PICTURE)
     for n, (at, entry) in enumerate(TOP_LISTS):
-        sub = SUB_LISTS + 12 * n
-        img.put32(at, 0)
-        img.put32(at + 4, 0xFFFFFFFF)
-        img.put32(at + 8, sub)
-        img.put32(sub, 0)
-        img.put32(sub + 4, 0xFFFFFFFF)
-        img.put8(sub + 8, entry)
+        for item in range(LIST_ITEMS):
+            sub = SUB_LISTS + SUB_LIST_SIZE * (LIST_ITEMS * n + item)
+            img.put32(at + 4 * item, ENTRY_PICTURE)
+            img.put32(at + 4 * (LIST_ITEMS + 1 + item), sub)
+            for k in range(LIST_ITEMS):
+                img.put32(sub + 4 * k, ENTRY_PICTURE)
+                img.put8(sub + 4 * (LIST_ITEMS + 1) + k, entry)
+            img.put32(sub + 4 * LIST_ITEMS, 0xFFFFFFFF)
+        img.put32(at + 4 * LIST_ITEMS, 0xFFFFFFFF)
+    assert sub + SUB_LIST_SIZE <= LAYOUT_BLOCKS_AT[0]
     img.data[PERSONNEL_LIST:PERSONNEL_LIST + 11] = bytes(range(11))
     for block, line in zip(LAYOUT_BLOCKS_AT, LINES):
         img.put16(block, PERSONNEL_LIST)
@@ -500,21 +607,37 @@ def plays(img):
         img.put16(block + 90, 0)
     at = ENTRY_DATA
     data = {}
-    for kind, block in (('kick_off', 0), ('receive', 1), ('offence', 0), ('defence', 1)):
+    for kind, (block, possession, first, others) in PLAY_KINDS.items():
         data[kind] = at
         img.put16(at, LAYOUT_BLOCKS_AT[block])
         at += 2
+        if possession:
+            img.data[at:at + 3] = bytes(RECEIVERS)
+            at += 3
         for k in range(11):
-            for item in (RUNS if k == 0 else OTHERS)[kind]:
+            for item in first if k == 0 else others:
                 img.data[at:at + 4] = bytes(item)
                 at += 4
             img.put8(at, 0xFF)
             at += 1
         at = (at + 1) & ~1
     for e in range(ENTRIES):
-        kind = ('kick_off' if e == KICK_OFF_ENTRY else 'receive' if e == RECEIVE_ENTRY else
+        kind = ('receive' if e == RECEIVE_ENTRY else 'kick' if e == KICK_ENTRY else
                 'defence' if e in DEFENCE_ENTRIES else 'offence')
         img.put32(ENTRY_TABLE + 4 * e, data[kind])
+    for table in SITUATION_TABLES:
+        for row in range(16):
+            bounds = (-0x8000, 0x7FFF) if row == 0 else (0x7FFF, -0x8000)
+            img.words(table + 12 * row, tuple(w & 0xFFFF for w in bounds * 3))
+    for at, size in CHOICE_ROWS:
+        for row in range(256):
+            img.put8(at + size * row, 0x10)
+    for at, groups, entries, entry in CHOICE_GROUPS:
+        img.words(entries, (entry, 0xFFFF))
+        img.words(at, tuple(entries - at for _ in range(groups)))
+    for at, entry, width in FIXED_LATE_CHANGES:
+        for n in range(3):
+            img.data[at + width * n:at + width * (n + 1)] = entry.to_bytes(width, 'big')
 
 
 def build(crc):
@@ -641,6 +764,20 @@ def build(crc):
 
     for n, handler in enumerate(BEHAVIOURS):
         img.put32(BEHAVIOUR_HANDLERS + 4 * n, handler)
+    scenes(img)
+    at, handlers = CATEGORY_HANDLERS
+    for n, handler in enumerate(handlers):
+        img.put32(at + 4 * n, handler)
+    at, end, phrases = ANNOUNCEMENT_PHRASES
+    for n in range(phrases):
+        length = (end - at) // (phrases - n) & ~1
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+        at += length
+    assert at == end
+    at, handlers = ANNOUNCEMENT_BUILDERS
+    for n, handler in enumerate(handlers):
+        img.put32(at + 4 * n, handler)
     for n, handler in enumerate(BALL_STATES):
         img.put32(BALL_STATE_HANDLERS + 4 * n, handler)
     for at, painters in (ROW_PAINTERS, BAND_START_PAINTERS):
@@ -661,14 +798,27 @@ def build(crc):
         img.words(at + 4 * r, pair)
 
     plays(img)
-    for table in (DIRECTION_VECTOR_TABLE, RUN_VECTOR_TABLE):
-        for d, (across, along) in enumerate(DIRECTION_VECTORS):
+    for table, vectors in ((DIRECTION_VECTOR_TABLE, DIRECTION_VECTORS),
+                           (RUN_VECTOR_TABLE, RUN_VECTORS)):
+        for d, (across, along) in enumerate(vectors):
             img.words(table + 4 * d, (across & 0xFFFF, along & 0xFFFF))
+    at, conditions, scale = MOTION_SCALES
+    img.words(at, (scale,) * conditions)
     at, classes, limit = SPEED_LIMIT_TABLE
     for c in range(classes):
         img.put32(at + 4 * c, limit)
     at, codes = PAD_DIRECTIONS
     img.data[at:at + 16] = bytes(codes)
+    at, axes, diagonals = OCTANT_DIRECTIONS
+    img.data[at:at + 16] = bytes(axes + diagonals)
+    at, scripts, steps = ANIMATION_SCRIPTS
+    script = 2 * scripts
+    for n in range(scripts):
+        img.put16(at + 2 * n, script)
+    for step in steps:
+        img.words(at + script, step)
+        script += 2 * len(step)
+    img.put16(HOLDER_ACTIONS, 0xFFFF)
     img.data[VECTOR_DIRECTIONS:VECTOR_DIRECTIONS + 16] = bytes(
         vector_direction(i) for i in range(16))
 

@@ -3,11 +3,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "runtime/gbus.h"
 #include "video/hd_capture.h"
 #include "video/stage_profiler.h"
 
@@ -1076,6 +1078,58 @@ void fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, ui
     else fetch_line_planes_fast<false>(vdp, g, line, buf_a, buf_b);
 }
 
+// ---------------------------------------------------------------- line cache
+//
+// A line of g_machine's VDP block is drawn from VRAM, VSRAM, the registers
+// and the renderer's own switches; CRAM only colours the indices later. So
+// while all of those are as they were when the same output line was last
+// drawn, its indices and the status bits it set are those of that drawing.
+// VRAM is compared by its write generation, the rest byte for byte.
+
+// The registers a line is drawn from (the rest set up transfers, the
+// interrupts and the address increment).
+constexpr uint8_t kPictureRegs[] = {1, 2, 3, 4, 5, 7, 11, 12, 13, 16, 17, 18};
+
+struct LineKey {
+    uint64_t vram_generation;
+    uint8_t regs[16];  // kPictureRegs in order, then zeros
+    uint16_t vsram[40];
+    int32_t ws_extra, ws_canvas_w, ws_bar_black, ws_bgdiag;
+    uint32_t unlimited;
+    int32_t scalar;
+};
+static_assert(std::has_unique_object_representations_v<LineKey>, "line keys are compared as bytes");
+
+struct CachedLine {
+    LineKey key;
+    uint16_t width;
+    uint8_t valid;
+    uint8_t overflow;   // the drawing set the sprite overflow bit
+    uint8_t collision;  // the drawing set the sprite collision bit
+};
+
+constexpr int kCachedLines = 480;  // every line of double-resolution interlace
+CachedLine s_cached[kCachedLines];
+alignas(64) uint8_t s_cached_indices[kCachedLines][kLineMax];
+int s_line_cache_on;
+
+void line_key(const GvdpState *vdp, LineKey *key) {
+    key->vram_generation = g_vram_generation;
+    for (size_t k = 0; k < sizeof key->regs; k++)
+        key->regs[k] = k < sizeof kPictureRegs ? vdp->regs[kPictureRegs[k]] : 0;
+    memcpy(key->vsram, vdp->vsram, sizeof key->vsram);
+    key->ws_extra = s_ws_extra;
+    key->ws_canvas_w = s_ws_canvas_w;
+    key->ws_bar_black = s_ws_bar_black;
+    key->ws_bgdiag = s_ws_bgdiag;
+    key->unlimited = s_unlimited_sprites;
+    key->scalar = s_scalar_path;
+}
+
+void line_cache_forget() {
+    for (CachedLine &c : s_cached) c.valid = 0;
+}
+
 }  // namespace
 
 const std::array<std::array<uint32_t, 512>, 3> genesis_dac_colors = make_dac();
@@ -1331,7 +1385,43 @@ void sprite_render_slice(GvdpState *vdp, int line, int width, int x0) {
     }
 }
 
+void gvdp_set_line_cache(int on) {
+    if (!on) line_cache_forget();
+    s_line_cache_on = on ? 1 : 0;
+}
+
+void gvdp_line_cache_forget(void) { line_cache_forget(); }
+
 int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
+    if (!s_line_cache_on || vdp != &g_machine.vdp || uint32_t(line) >= uint32_t(kCachedLines) ||
+        gvdp_hd_enabled())
+        return gvdp_draw_scanline(vdp, line, indices);
+    LineKey key;
+    line_key(vdp, &key);
+    CachedLine &c = s_cached[line];
+    if (c.valid && memcmp(&c.key, &key, sizeof key) == 0) {
+        g_gvdp_hd_capture_active = 0;
+        memcpy(indices, s_cached_indices[line], c.width);
+        if (c.overflow) vdp->sprite_overflow = 1;
+        if (c.collision) vdp->sprite_collision = 1;
+        return c.width;
+    }
+    // The bits the drawing sets, apart from those already set.
+    const uint8_t overflow = vdp->sprite_overflow, collision = vdp->sprite_collision;
+    vdp->sprite_overflow = vdp->sprite_collision = 0;
+    const int width = gvdp_draw_scanline(vdp, line, indices);
+    c.overflow = vdp->sprite_overflow;
+    c.collision = vdp->sprite_collision;
+    if (!c.overflow) vdp->sprite_overflow = overflow;
+    if (!c.collision) vdp->sprite_collision = collision;
+    c.key = key;
+    c.width = uint16_t(width);
+    c.valid = 1;
+    memcpy(s_cached_indices[line], indices, size_t(width));
+    return width;
+}
+
+int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     const LineGeometry g = line_geometry(vdp);
     g_gvdp_hd_capture_active = 0;
     const bool hd = gvdp_hd_enabled();

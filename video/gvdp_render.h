@@ -81,6 +81,18 @@ extern const uint8_t s_layer_select[64];
 extern int g_gvdp_hd_capture_active;
 
 int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices);
+// gvdp_render_scanline without the line cache: always draws.
+int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices);
+// While on, gvdp_render_scanline gives a line of g_machine's VDP block from
+// the line cache when VRAM (by g_vram_generation), VSRAM, the picture's
+// registers, the widescreen inputs and the renderer's switches are as they
+// were when that output line was last drawn: the same indices, the same
+// status bits set.
+// VRAM written another way than through the ports, reset or an image load
+// must be followed by gvdp_line_cache_forget(). Off at start; turning it off
+// forgets every line.
+void gvdp_set_line_cache(int on);
+void gvdp_line_cache_forget(void);
 void fetch_plane_span(const GvdpState *vdp, uint8_t *out, int count, uint32_t table_base,
                       int plane_w_cells, int plane_h_cells, int x, int y, int cell16, int layer,
                       int out_x);

@@ -1,4 +1,4 @@
-// What the generated Z80 code pages share: the guard read, the common step
+// What the generated Z80 code pages share: the guard reads, the common step
 // (cycles, next PC, R), the no-operation variant, the register pairs, the
 // run functions' bookkeeping and the NOP page template.
 //
@@ -9,7 +9,9 @@
 // high << 8 | low.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "audio/z80_flags.h"
 #include "audio/z80_runtime.h"
@@ -22,6 +24,20 @@ namespace z80p {
 // Guard read of a byte of $0000-$3FFF: exactly what sms_read8 returns there
 // (the 8 KiB RAM, mirrored, no side effect), read without the call.
 inline uint8_t ram(uint16_t address) { return g_machine.bus.z80_ram[address & 0x1FFF]; }
+
+// Guard read of eight bytes at once: the bytes from address (which must lie
+// at least eight bytes before the end of the RAM) as one value, the first
+// byte lowest, compared under mask with want.
+inline bool ram_is(uint16_t address, uint64_t mask, uint64_t want) {
+    const uint8_t *p = &g_machine.bus.z80_ram[address & 0x1FFF];
+    uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (int k = 7; k >= 0; --k) v = v << 8 | p[k];
+    }
+    return (v & mask) == want;
+}
 
 // The common part of every variant, before its operation: the cycles, the
 // fall-through PC and the R step (bit 7 kept).
@@ -40,6 +56,10 @@ inline bool nop_step(uint16_t next) {
 
 // After an instruction: the span runner accepts an interrupt now (the line
 // is asserted and IFF1 set; a page never leaves the EI delay pending).
+// The line is raised only between spans and no page instruction sets IFF1,
+// so an interrupt not due when a run starts never becomes due in it: a run
+// checks once at its start, and one that is due ends the run after its first
+// instruction (the span runner then accepts it or, after a DI, goes on).
 inline bool interrupt_due() { return (g_machine.z80.state & Z80S_INT) && g_z80.iff1; }
 
 // A run function's bookkeeping around one instruction: before it, the
@@ -53,13 +73,21 @@ inline void run_begin(uint32_t *offset, uint32_t h, uint64_t &cycles_before) {
 inline bool run_on(uint32_t &h, uint32_t end, uint64_t cycles_before, uint32_t &n) {
     ++n;
     h += uint32_t(g_z80.cycles - cycles_before);
-    return h < end && !interrupt_due();
+    return h < end;
 }
 
-inline uint16_t af() { return uint16_t(g_z80.a << 8 | g_z80.f); }
-inline uint16_t bc() { return uint16_t(g_z80.b << 8 | g_z80.c); }
-inline uint16_t de() { return uint16_t(g_z80.d << 8 | g_z80.e); }
-inline uint16_t hl() { return uint16_t(g_z80.h << 8 | g_z80.l); }
+// A pair read byte by byte: the two halves are often stored one at a time
+// just before, and a single 16-bit read of them would wait for both stores
+// to retire (the empty asm keeps the compiler from merging the reads).
+inline uint16_t pair(const uint8_t &high, const uint8_t &low) {
+    uint32_t h = high;
+    __asm__("" : "+r"(h));
+    return uint16_t(h << 8 | low);
+}
+inline uint16_t af() { return pair(g_z80.a, g_z80.f); }
+inline uint16_t bc() { return pair(g_z80.b, g_z80.c); }
+inline uint16_t de() { return pair(g_z80.d, g_z80.e); }
+inline uint16_t hl() { return pair(g_z80.h, g_z80.l); }
 inline void set_af(uint16_t v) {
     g_z80.a = uint8_t(v >> 8);
     g_z80.f = uint8_t(v);

@@ -181,7 +181,14 @@ struct RecompLauncherCModOption {
     int wheel_allowed;
     int64_t display_divisor;  // an integer shown as value / divisor
     int hidden;               // the Features page does not draw it
-    uint8_t reserved[12];
+    // Options bound to a player's device, drawn in the controller view: the
+    // flag, the pointer device the player must use (0 none, 3 PS1 Mouse,
+    // 4 GunCon: the source codes) and the port type it needs (0 any); the
+    // section they are grouped under (empty: "Device").
+    int device_bound;
+    int device_pointer;
+    int device_port_type;
+    char device_group[96];
 };
 
 struct RecompLauncherCModChoice {
@@ -877,4 +884,6 @@ struct RecompLauncherCConfig {
     const void *password_ref_a;
     const void *password_ref_b;
     int password_flag;
+    // The NES Zapper: the controller view offers the mouse as the light gun.
+    int zapper_supported;
 };

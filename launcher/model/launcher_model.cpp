@@ -77,6 +77,7 @@ constexpr FlagCopy kFlagCopies[] = {
     {&LauncherModel::cap_run_ahead, &RecompLauncherCConfig::run_ahead_supported},
     {&LauncherModel::cap_keyboard_mouse, &RecompLauncherCConfig::mouse_supported},
     {&LauncherModel::cap_motion, &RecompLauncherCConfig::motion_supported},
+    {&LauncherModel::cap_zapper, &RecompLauncherCConfig::zapper_supported},
     {&LauncherModel::cap_shader, &RecompLauncherCConfig::shader_supported},
     {&LauncherModel::cap_fmv_filter, &RecompLauncherCConfig::fmv_filter_supported},
     {&LauncherModel::cap_aspect_lock, &RecompLauncherCConfig::aspect_lock_supported},

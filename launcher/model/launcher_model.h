@@ -95,6 +95,8 @@ struct LauncherCapture {
     int map_all_position;
     bool hotkey;  // the capture is for hotkey `hotkey_index` (0..20)
     int hotkey_index;
+    bool camera;  // a 3D-camera key capture waits, for `camera_key` (0..11)
+    int camera_key;
 };
 
 // A host tool run over an image: input path, output path and its size,
@@ -190,6 +192,7 @@ struct LauncherModel {
     bool cap_run_ahead;
     bool cap_keyboard_mouse;
     bool cap_motion;
+    bool cap_zapper;
     bool cap_shader;
     bool cap_fmv_filter;
     bool cap_aspect_lock;

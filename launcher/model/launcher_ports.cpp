@@ -372,6 +372,7 @@ void launcher_model_start_capture(LauncherModel *m, int player, int index, bool 
     m->capture.assist_target = false;
     m->capture.mouse_buttons = true;
     m->capture.hotkey = false;
+    m->capture.camera = false;
 }
 
 void launcher_model_begin_map_all(LauncherModel *m) {
@@ -416,6 +417,7 @@ void launcher_model_cancel_capture(LauncherModel *m) {
     m->capture.active = false;
     m->capture.assist_target = false;
     m->capture.hotkey = false;
+    m->capture.camera = false;
     m->capture.for_pad = false;
     m->capture.map_all_active = false;
     m->capture.map_all_pad_step = false;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "launcher/model/launcher_config.h"
 #include "launcher/shell/theme.h"
 
 struct LauncherModel;
@@ -70,6 +71,9 @@ bool host_selected_pad_live();
 void draw_host_sources(LauncherModel *model);
 
 void draw_controller_config_view(LauncherModel *model, const LauncherTheme &theme);
+// The binding rows of the player's pad: the profile's buttons (as many as
+// the player's pad type has), then the build's extra bindings; at most 24.
+int controller_binding_count(const LauncherModel *model, int player);
 // The deadzone slider's upper end for a stored value.
 int deadzone_range(int stored);
 
@@ -161,6 +165,22 @@ void assist_pad_text(const LauncherModel *model, int code, char out[112]);
 void draw_controller_device_sections(LauncherModel *model, const LauncherTheme &theme, int player);
 // The motion output of a gyro reading (rad/s), -1536..1536.
 float gyro_output(float reading, float sensitivity);
+// Mod options bound to the player's device, in the provider's order (the
+// first `capacity`; the count is returned).
+struct DeviceOption {
+    RecompLauncherCModFeature feature;
+    RecompLauncherCModOption option;
+};
+int controller_device_options(const LauncherModel *model, int player, DeviceOption *out,
+                              int capacity);
+void draw_controller_device_options(LauncherModel *model, int player);
+// The NES camera keys back to their defaults, written to [camera].
+void reset_camera_keys(LauncherModel *model);
+// The Zapper section after the binding section, and its two switches'
+// store: the settings' overrides in config.ini mode, else the NES bindings
+// file's [zapper] "mouse" and "crosshair".
+void draw_controller_zapper_section(LauncherModel *model, const LauncherTheme &theme);
+void set_zapper_flags(LauncherModel *model, bool mouse, bool crosshair);
 
 // The SNES and N64 pad-profile row of the controller view's source section
 // and the actions behind its buttons (player counted from 0).
@@ -171,3 +191,18 @@ void snes_rename_profile(LauncherModel *model, int player, const char *name);
 void n64_save_profile(LauncherModel *model, int player);
 void n64_delete_profile(LauncherModel *model, int player);
 void n64_rename_profile(LauncherModel *model, int player, const char *name);
+
+// The PlayStation binding section (a two-key keyboard table, or the player's
+// gamepad inputs with "Save Profile") and the "Rename Gamepad" / "Delete
+// Gamepad" pair of the source section (player counted from 0).
+bool psx_binding_tables(const LauncherModel *model);
+void draw_psx_binding_tables(LauncherModel *model, const LauncherTheme &theme, int player);
+void draw_psx_pad_profile_buttons(LauncherModel *model, const LauncherTheme &theme, int player);
+// The player's key of (input, slot) is bound to another of the 48 slots too.
+bool psx_key_clashes(const LauncherModel *model, int player, int input, int slot);
+// The hover text of a key slot, naming the other inputs of the same key.
+void psx_key_tooltip(const LauncherModel *model, int player, int input, int slot, char *out,
+                     size_t size);
+void psx_save_pad_profile(LauncherModel *model, int player);
+void psx_delete_pad_profile(LauncherModel *model, int player);
+void psx_rename_pad_profile(LauncherModel *model, int player, const char *name);

@@ -30,9 +30,9 @@ void begin_section(const char *id) {
                      0);
 }
 
-// The binding rows of the player's pad: the profile's buttons (as many as
-// the player's pad type has), then the build's extra bindings.
-int binding_count(const LauncherModel *m, int p) {
+}  // namespace
+
+int controller_binding_count(const LauncherModel *m, int p) {
     int n = 12;
     if (m->profile) {
         n = m->profile->pad_button_count;
@@ -46,6 +46,10 @@ int binding_count(const LauncherModel *m, int p) {
     }
     return std::clamp(n + m->extra_buttons, 0, 24);
 }
+
+namespace {
+
+int binding_count(const LauncherModel *m, int p) { return controller_binding_count(m, p); }
 
 const char *binding_name(const LauncherModel *m, int row) {
     const int named = m->profile ? m->profile->pad_button_count : 0;
@@ -156,6 +160,11 @@ void draw_binding_section(LauncherModel *m, const LauncherTheme &theme, int p) {
     const bool ini_mode = settings_config_ini_mode(m);
     const bool edits_pads = true;  // every console but the PlayStation's binds pad inputs here
     if (!ini_mode) launcher_entry_reload_labels(m);
+    if (psx_binding_tables(m)) {
+        draw_psx_binding_tables(m, theme, p);
+        vui::end_child();
+        return;
+    }
     char heading[64];
     std::snprintf(heading, sizeof heading, "%s - PLAYER %d",
                   edits_pads || ini_mode ? "INPUT BINDINGS" : "KEYBOARD BINDINGS", p + 1);
@@ -273,6 +282,7 @@ void draw_controller_config_view(LauncherModel *m, const LauncherTheme &theme) {
     draw_controller_device_sections(m, theme, p);
     if (m->controller_view_flag) return;
     draw_binding_section(m, theme, p);
+    draw_controller_zapper_section(m, theme);
     if (m->assist_count > 0 && m->assist_shortcut_list) {
         begin_section("cfg_assist_binds");
         draw_controller_assist_shortcuts(m, theme);

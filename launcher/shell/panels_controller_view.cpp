@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"
 #include "input/binds/launcher_input.h"
@@ -258,7 +259,7 @@ int selected_capture_pad_instance(const LauncherModel *m) {
 bool try_capture(LauncherModel *m, const SDL_Event &e) {
     if (!m) return false;
     LauncherCapture &c = m->capture;
-    if (!c.active && !c.hotkey) return false;
+    if (!c.active && !c.hotkey && !c.camera) return false;
     if (e.type == SDL_KEYDOWN &&
         (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_ESCAPE)) {
         launcher_model_cancel_capture(m);
@@ -266,6 +267,11 @@ bool try_capture(LauncherModel *m, const SDL_Event &e) {
     }
     if (e.type == SDL_KEYDOWN && !e.key.repeat &&
         (e.key.keysym.sym == SDLK_BACKSPACE || e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE)) {
+        if (c.camera) {
+            launcher_binds_set_camera(&launcher_entry_binds(), c.camera_key, 0);
+            c.camera = false;
+            return true;
+        }
         if (!c.active) {
             if (c.hotkey) hotkey_store(m, c.hotkey_index, "None");
             c.hotkey = false;
@@ -277,6 +283,12 @@ bool try_capture(LauncherModel *m, const SDL_Event &e) {
         return true;
     }
     if (e.type == SDL_KEYDOWN) {
+        if (c.camera) {
+            launcher_binds_set_camera(&launcher_entry_binds(), c.camera_key,
+                                      static_cast<int>(e.key.keysym.scancode));
+            c.camera = false;
+            return true;
+        }
         if (!c.active) {
             const int sc = e.key.keysym.scancode;
             if (sc >= 224 && sc <= 231) return true;  // a modifier alone waits on
@@ -292,7 +304,8 @@ bool try_capture(LauncherModel *m, const SDL_Event &e) {
         advance_or_end(m);
         return true;
     }
-    if (!c.active) return true;  // only a hotkey waits: everything else is swallowed
+    // A camera key or only a hotkey waits: everything else is swallowed.
+    if (c.camera || !c.active) return true;
     if (!c.for_pad) {
         if (e.type == SDL_MOUSEBUTTONDOWN) {
             const bool allowed = c.mouse_buttons && (profile_slots(m) >= 2 || m->capture_flag);

@@ -1,12 +1,23 @@
 // Device sections of the controller view that some consoles and hosts
-// offer besides the bindings: the N64 controller pak, the PC mouse and the
-// gamepad gyro's motion output. The Genesis build offers none of them.
+// offer besides the bindings: mod options bound to the player's device, the
+// N64 controller pak, the PC mouse, the gamepad gyro's motion output, the
+// keys of a 3D camera mod and the NES Zapper. The Genesis build offers none
+// of them.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "input/binds/kb_nes_gb.h"
+#include "input/binds/launcher_binds.h"
+#include "input/binds/launcher_binds_model.h"
+#include "input/binds/launcher_ini.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/shell/entry.h"
 #include "launcher/shell/imgui_compat.h"
+#include "launcher/shell/mod_pages.h"
 #include "launcher/shell/panels_controller.h"
 #include "launcher/shell/settings_rows.h"
 #include "launcher/shell/views_internal.h"
@@ -14,7 +25,13 @@
 
 namespace {
 
+using views_detail::text_colored;
 using views_detail::text_wrapped_colored;
+using views_detail::vec4;
+
+bool profile_is(const LauncherModel *m, const char *id) {
+    return m->profile && m->profile->id && std::strcmp(m->profile->id, id) == 0;
+}
 
 void begin_section(const char *id) {
     vui::begin_child(id, ImVec2(0.0f, 0.0f), vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY,
@@ -140,14 +157,204 @@ void draw_motion_section(LauncherModel *m, const LauncherTheme &theme) {
     vui::end_child();
 }
 
+const RecompLauncherCModProvider *device_provider(const LauncherModel *m) {
+    const RecompLauncherCModProvider *p = m->mod_provider;
+    return p && p->features && p->feature_get && p->option_get && p->set_option ? p : nullptr;
+}
+
+std::string upper(const char *text) {
+    std::string out = text;
+    for (char &c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The first enabled feature that adds 3D-camera input.
+bool camera_feature(const LauncherModel *m) {
+    const RecompLauncherCModProvider *p = m->mod_provider;
+    if (!p || !p->features || !p->feature_get) return false;
+    const int n = p->features(p->user);
+    for (int i = 0; i < n; ++i) {
+        RecompLauncherCModFeature f{};
+        if (p->feature_get(p->user, i, &f) && f.enabled && f.adds_camera_input) return true;
+    }
+    return false;
+}
+
+const char *const kActionLabels[kLbCameraKeys] = {
+    "Look up", "Look down", "Look left",       "Look right",     "Roll left",  "Roll right",
+    "Zoom in", "Zoom out",  "Sprites smaller", "Sprites larger", "Reset view", "Toggle Voxel 3D"};
+const char *const kPadDefaults[kLbCameraKeys] = {"Right stick up",
+                                                 "Right stick down",
+                                                 "Right stick left",
+                                                 "Right stick right",
+                                                 "-",
+                                                 "-",
+                                                 "-",
+                                                 "-",
+                                                 "-",
+                                                 "-",
+                                                 "-",
+                                                 "-"};
+
+void draw_camera_section(LauncherModel *m, const LauncherTheme &theme) {
+    LauncherBindsModel &b = launcher_entry_binds();
+    launcher_binds_refresh_camera(&b);
+    begin_section("cfg_camera");
+    eyebrow_tracked("3D CAMERA");
+    text_wrapped_colored(theme.text_muted,
+                         "Active while the enabled Voxel mod is running. Right-stick look is the "
+                         "gamepad default; keyboard actions use the numpad.");
+    ImGui::Spacing();
+    const LauncherCapture &c = m->capture;
+    if (ImGui::BeginTable("camera_binds", 3,
+                          ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_RowBg)) {
+        ImGui::TableSetupColumn("Action", ImGuiTableColumnFlags_WidthStretch, 1.2f);
+        ImGui::TableSetupColumn("Keyboard", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+        ImGui::TableSetupColumn("Gamepad default", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+        ImGui::TableHeadersRow();
+        for (int i = 0; i < kLbCameraKeys; ++i) {
+            ImGui::PushID(i);
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::AlignTextToFramePadding();
+            ImGui::TextUnformatted(kActionLabels[i]);
+            ImGui::TableNextColumn();
+            const bool waiting = c.camera && c.camera_key == i;
+            const char *label = b.camera_labels[i][0] ? b.camera_labels[i] : "(unbound)";
+            char text[64];
+            std::snprintf(text, sizeof text, "%.31s##cam", waiting ? "[ press a key... ]" : label);
+            if (waiting) ImGui::PushStyleColor(ImGuiCol_Button, vec4(theme.accent));
+            if (ImGui::Button(text, ImVec2(-1.0f, 0.0f))) {
+                launcher_model_cancel_capture(m);
+                m->capture.camera = true;
+                m->capture.camera_key = i;
+            }
+            if (waiting) ImGui::PopStyleColor();
+            ImGui::TableNextColumn();
+            text_colored(theme.text_muted, kPadDefaults[i]);
+            ImGui::PopID();
+        }
+        ImGui::EndTable();
+    }
+    ImGui::Spacing();
+    if (ImGui::Button("Reset Camera Bindings")) reset_camera_keys(m);
+    if (m->capture.camera)
+        text_colored(theme.warn, "Listening... (Esc cancels, Backspace unbinds)");
+    vui::end_child();
+}
+
 }  // namespace
+
+void reset_camera_keys(LauncherModel *m) {
+    if (!profile_is(m, "nes") || settings_config_ini_mode(m)) return;
+    LauncherBindsModel &b = launcher_entry_binds();
+    nes_binds_ready(launcher_binds_file(&b));
+    for (int i = 0; i < kLbCameraKeys; ++i) launcher_binds_set_camera(&b, i, kNesCameraDefaults[i]);
+    launcher_binds_refresh_camera(&b);
+}
+
+void set_zapper_flags(LauncherModel *m, bool mouse, bool crosshair) {
+    LauncherBindsModel &b = launcher_entry_binds();
+    const bool mouse_flipped = (b.zapper_mouse != 0) != mouse;
+    const bool crosshair_flipped = (b.zapper_crosshair != 0) != crosshair;
+    if (!mouse_flipped && !crosshair_flipped) return;
+    b.zapper_mouse = mouse ? 1 : 0;
+    b.zapper_crosshair = crosshair ? 1 : 0;
+    if (settings_config_ini_mode(m)) {
+        if (mouse_flipped) m->settings.ZapperMouse = mouse ? 1 : -1;
+        if (crosshair_flipped) m->settings.ZapperCrosshair = crosshair ? 1 : -1;
+        return;
+    }
+    const char *file = launcher_binds_file(&b);
+    NesBindsStore *st = nes_binds_ready(file);
+    st->zapper_mouse = b.zapper_mouse;
+    st->zapper_crosshair = b.zapper_crosshair;
+    launcher_ini_kv_write(file, "zapper", "mouse", mouse ? "true" : "false");
+    launcher_ini_kv_write(file, "zapper", "crosshair", crosshair ? "true" : "false");
+}
+
+void draw_controller_zapper_section(LauncherModel *m, const LauncherTheme &theme) {
+    if (!m->cap_zapper) return;
+    begin_section("cfg_zapper");
+    text_colored(theme.accent, "ZAPPER (LIGHT GUN)");
+    ImGui::Spacing();
+    text_colored(theme.text_muted, "The mouse is the Zapper: move to aim, left-click to fire.");
+    ImGui::Dummy(ImVec2(0.0f, 4.0f));
+    const LauncherBindsModel &b = launcher_entry_binds();
+    bool mouse = b.zapper_mouse != 0, crosshair = b.zapper_crosshair != 0;
+    const bool a = ImGui::Checkbox("Mouse acts as the Zapper", &mouse);
+    const bool c = ImGui::Checkbox("Show crosshair (hides the OS cursor)", &crosshair);
+    if (a || c) set_zapper_flags(m, mouse, crosshair);
+    vui::end_child();
+}
+
+int controller_device_options(const LauncherModel *m, int p, DeviceOption *out, int capacity) {
+    const RecompLauncherCModProvider *prov = device_provider(m);
+    if (!prov || p < 0 || p > 7) return 0;
+    const int pointer = launcher_model_port_type_pointer(m, p);
+    int count = 0;
+    const int n = prov->features(prov->user);
+    for (int i = 0; i < n; ++i) {
+        RecompLauncherCModFeature f{};
+        if (!prov->feature_get(prov->user, i, &f) || !f.enabled || f.option_count <= 0) continue;
+        for (int k = 0; k < f.option_count; ++k) {
+            RecompLauncherCModOption o{};
+            if (!prov->option_get(prov->user, f.package_id, f.id, k, &o) || !o.device_bound)
+                continue;
+            if (o.device_pointer != 0) {
+                if (o.device_pointer != pointer) continue;
+            } else {
+                if (pointer != 0) continue;
+                if (o.device_port_type != 0 && o.device_port_type != m->settings.PortTypeP[p])
+                    continue;
+            }
+            if (count < capacity) out[count] = DeviceOption{f, o};
+            ++count;
+        }
+    }
+    return std::min(count, capacity);
+}
+
+void draw_controller_device_options(LauncherModel *m, int p) {
+    if (!device_provider(m)) return;
+    constexpr int kMost = 64;
+    std::vector<DeviceOption> pairs(kMost);
+    const int n = controller_device_options(m, p, pairs.data(), kMost);
+    std::vector<std::string> groups;
+    for (int i = 0; i < n; ++i) {
+        const std::string g = pairs[i].option.device_group;
+        if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+    }
+    const bool locked = m->settings_locked || m->image_locked;
+    const bool verified = !(m->profile && m->profile->disc) ||
+                          (m->has_image && m->image_path[0] && m->disc_verify.disc_verdict == 1);
+    for (const std::string &g : groups) {
+        ImGui::PushID(g.c_str());
+        begin_section("cfg_device");
+        eyebrow_tracked(upper(g.empty() ? "Device" : g.c_str()).c_str());
+        ImGui::BeginDisabled(locked || !verified);
+        for (int i = 0; i < n; ++i) {
+            if (g != pairs[i].option.device_group) continue;
+            ImGui::PushID(pairs[i].feature.package_id);
+            ImGui::PushID(pairs[i].feature.id);
+            draw_mod_feature_option(m, pairs[i].feature, pairs[i].option);
+            ImGui::PopID();
+            ImGui::PopID();
+        }
+        ImGui::EndDisabled();
+        vui::end_child();
+        ImGui::PopID();
+    }
+}
 
 float gyro_output(float reading, float sensitivity) {
     return std::clamp(reading * -128.0f * sensitivity, -1536.0f, 1536.0f);
 }
 
 void draw_controller_device_sections(LauncherModel *m, const LauncherTheme &theme, int p) {
+    draw_controller_device_options(m, p);
     if (p < launcher_model_pak_ports(m)) draw_pak_section(m, theme, p);
     if (m->cap_keyboard_mouse && m->settings.SourceP[p] == 1) draw_mouse_section(m, theme);
     if (m->cap_motion && p == 0) draw_motion_section(m, theme);
+    if (p == 0 && camera_feature(m)) draw_camera_section(m, theme);
 }

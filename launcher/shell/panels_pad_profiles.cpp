@@ -163,6 +163,10 @@ void n64_rename_profile(LauncherModel *m, int p, const char *name) {
 }
 
 void draw_pad_profile_row(LauncherModel *m, const LauncherTheme &theme, int p) {
+    if (profile_is(m, "psx")) {
+        draw_psx_pad_profile_buttons(m, theme, p);
+        return;
+    }
     const bool snes = profile_is(m, "snes"), n64 = profile_is(m, "n64");
     if (!snes && !n64) return;
     const bool enabled = usable(m, p);

@@ -63,6 +63,11 @@ void panel_input_draw(LauncherModel *m, const LauncherTheme &theme) {
     vui::begin_child("input", ImVec2(0.0f, 0.0f),
                      vui::ChildFlags_Borders | vui::ChildFlags_AutoResizeY, 0);
     eyebrow_tracked("INPUT");
+    draw_input_controls(m, theme);
+    vui::end_child();
+}
+
+void draw_input_controls(LauncherModel *m, const LauncherTheme &theme) {
     if (m->player_count > 2 && profile_is(m, "psx")) {
         if (checkbox_int("Multitap", &m->settings.Multitap)) {
             const int visible = launcher_model_visible_player_count(m);
@@ -93,7 +98,6 @@ void panel_input_draw(LauncherModel *m, const LauncherTheme &theme) {
             }
         }
     }
-    vui::end_child();
 }
 
 bool avail_solar(LauncherModel *m) { return m && m->cap_solar_sensor; }
@@ -269,47 +273,4 @@ void panel_hotkeys_draw(LauncherModel *m, const LauncherTheme &theme) {
         ImGui::EndTable();
     }
     vui::end_child();
-}
-
-void draw_psx_settings_page(LauncherModel *m, const LauncherTheme &theme, int page) {
-    if (page == 0) {
-        ImGui::TextUnformatted("Picture preset");
-        ImGui::SameLine();
-        ImGui::TextDisabled("%s", psx_current_preset(m));
-        const bool can = psx_preset_available(m);
-        ImGui::BeginDisabled(!can);
-        if (ImGui::Button("Faithful")) psx_apply_preset(m, false);
-        ImGui::SameLine();
-        if (ImGui::Button("Best")) psx_apply_preset(m, true);
-        ImGui::EndDisabled();
-        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
-            ImGui::BeginTooltip();
-            ImGui::PushTextWrapPos(360.0f);
-            ImGui::TextUnformatted(
-                "Faithful: native resolution, 4:3, original geometry, nearest filtering and PS1 "
-                "dithering.\nBest: high resolution, corrected geometry/textures and higher-quality "
-                "filtering. More GPU work; hardware may limit resolution.\nBoth use 4:3 and keep "
-                "original game timing and motion. A preset sets only the settings this game "
-                "offers. Audio, bindings, cards and game-specific tuning are retained. Applies "
-                "next launch; explicit command-line and environment overrides still win.");
-            ImGui::PopTextWrapPos();
-            ImGui::EndTooltip();
-        }
-    }
-    g_psx_compact_settings = true;
-    if (page == 0) draw_audio_controls(m, theme);
-    else if (page == 1) draw_display_controls(m, theme);
-    g_psx_compact_settings = false;
-}
-
-bool psx_has_pgxp_page(LauncherModel *m) {
-    const RecompLauncherCModProvider *p = m ? m->mod_provider : nullptr;
-    if (!p || !p->features || !p->feature_get) return false;
-    const int n = p->features(p->user);
-    for (int i = 0; i < n; ++i) {
-        RecompLauncherCModFeature f{};
-        if (p->feature_get(p->user, i, &f) && std::strncmp(f.id, "pgxp", sizeof f.id) == 0)
-            return true;
-    }
-    return false;
 }

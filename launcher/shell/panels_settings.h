@@ -53,6 +53,26 @@ void psx_apply_preset(LauncherModel *model, bool best);
 // "Faithful", "Best" or "Custom".
 const char *psx_current_preset(const LauncherModel *model);
 
+// The PlayStation pages' cards. An option of the runtime-settings package
+// without a group of its own belongs to the card psx_option_card names.
+bool psx_feature(const LauncherModel *model, const char *id, RecompLauncherCModFeature &out);
+const char *psx_option_card(const LauncherModel *model, const char *feature_id,
+                            const char *option_id);
+// Columns of a page `width` px wide: 3 from 1500 px, 2 from 840, else 1.
+int psx_settings_columns(float width);
+// The groups of the page feature's options that have a group of their own,
+// in first-seen order.
+std::vector<std::string> psx_page_headings(const LauncherModel *model, const char *page_feature);
+// The options of `feature_id` for `card` (no heading) or for `heading`;
+// drawn when `draw`; the number counted.
+int psx_runtime_rows(LauncherModel *model, const char *feature_id, const char *card,
+                     const char *heading, bool draw);
+void psx_package_group(LauncherModel *model, const LauncherTheme &theme, const char *package_id);
+void psx_settings_card(LauncherModel *model, const LauncherTheme &theme, const char *card);
+
+// The INPUT panel's rows (the multitap switches).
+void draw_input_controls(LauncherModel *model, const LauncherTheme &theme);
+
 // The SYSTEM panel's rows.
 void draw_system_controls(LauncherModel *model, const LauncherTheme &theme);
 // A system file's patterns: the text cut at every ',' and ';', each piece

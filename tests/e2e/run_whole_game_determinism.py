@@ -2,10 +2,11 @@
 """Holds the scripted game on the synthetic cartridge to the same frames every time.
 
 Runs play the input script of the whole-game run (SCRIPT, the pads of
-run_whole_game.py) to its deepest point and save a state there. One run then
-plays a stretch of pads on both controllers; another plays GAP_FRAMES more
-frames with pads of their own, loads the state and plays the same stretch.
-It must give:
+run_whole_game.py) to its deepest point, live play with the ball carrier
+running (the mark SAVE_MARK), and save a state there. One run then plays a
+stretch of pads on both controllers; another plays GAP_FRAMES more frames
+with pads of their own, loads the state and plays the same stretch. It must
+give:
 
 - after the load, frame by frame, the same picture hash and the same replay
   digests of the 68000 with its scheduler and of work RAM as after the save,
@@ -72,6 +73,9 @@ WAIT 1
 """
 STRETCH_FRAMES = 90  # the stretch's WAITs before its state file
 
+# The mark after which the state is saved: the running play.
+SAVE_MARK = 'DUMP_RAM screen_run.bin'
+
 # Frames between the save and the load, with pads that take the game on to
 # other code.
 GAP = """\
@@ -96,13 +100,12 @@ RECORD = {'GENESIS_REPLAY_RECORD': None}
 
 
 def lead_script(path):
-    """The whole-game run's script without its EXIT lines at the end."""
+    """The whole-game run's script up to its save mark."""
     with open(path) as f:
         lines = f.read().splitlines()
-    while lines and (not lines[-1].split('#', 1)[0].strip() or
-                     lines[-1].split()[0].upper() == 'EXIT'):
-        lines.pop()
-    return '\n'.join(lines) + '\n'
+    if SAVE_MARK not in lines:
+        fail('the script %s has no line %r' % (path, SAVE_MARK))
+    return '\n'.join(lines[:lines.index(SAVE_MARK) + 1]) + '\n'
 
 
 def check_evidence(home):

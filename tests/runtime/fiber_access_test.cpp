@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "runtime/dispatch_state.h"
+#include "runtime/recomp_contract.h"
 #include "runtime_fixture.h"
 
 using namespace rt_test;
@@ -103,6 +104,50 @@ TEST_F(FiberTest, BudgetYieldAtExactlyZeroRemaining) {
     // The overrun of a chunk is not carried: the next grant starts afresh.
     EXPECT_EQ(run_chunk(100), kYieldBudget);
     EXPECT_EQ(g_audio_cycle_counter, 488u + 104u);
+}
+
+// Past the first two frames every instruction checks the budget. The
+// checks that can only move the stamp are left out; the yield and the
+// budget a yield leaves must be those of checking at every instruction.
+TEST_F(FiberTest, LateChecksYieldWhereEveryCheckWould) {
+    struct Row {
+        uint32_t cycles;   // each instruction
+        uint32_t every;    // a work-RAM write after every n-th instruction (0: none)
+        uint32_t poll_at;  // an interrupt poll after this many instructions (0: none)
+        int32_t grant;
+        int site;
+        uint32_t time;   // g_audio_cycle_counter at the yield
+        uint64_t steps;  // instructions charged by then
+    } rows[] = {
+        {6, 0, 0, 488, kYieldBudget, 492, 82},      // 81 x 6 = 486 leaves 2: the 82nd yields
+        {8, 0, 0, 488, kYieldBudget, 488, 61},      // at exactly zero
+        {6, 5, 0, 488, kYieldBudget, 492, 82},      // writes in between change nothing
+        {6, 4, 0, 100, kYieldBudget, 102, 17},      // a short chunk
+        {6, 0, 30, 488, kYieldInterrupt, 180, 30},  // a yield of another kind mid-chunk
+        {6, 3, 30, 488, kYieldInterrupt, 180, 30},
+    };
+    static Row s_row;
+    for (const Row &row : rows) {
+        reset_runtime();
+        s_row = row;
+        start_game([] {
+            for (;;) {
+                recomp_step(s_row.cycles);
+                s_steps++;
+                if (s_row.every && s_steps % s_row.every == 0) m68k_write16(0xFF0000, 0);
+                if (s_row.poll_at && s_steps == s_row.poll_at) fiber_yield_poll("test");
+            }
+        });
+        g_cycle_accumulator = 300000;
+        g_audio_cycle_counter = 1000;
+        const NativeRegisterBudget &b = g_native_register_budget;
+        EXPECT_EQ(run_chunk(row.grant), row.site) << row.cycles << " " << row.grant;
+        EXPECT_EQ(g_audio_cycle_counter, 1000 + row.time);
+        EXPECT_EQ(b.stamp, 1000 + row.time) << "the budget as the last check left it";
+        EXPECT_EQ(b.remaining, row.grant - int32_t(row.time));
+        EXPECT_EQ(g_native_insn_count, row.steps);
+        EXPECT_EQ(g_budget_quiet_until, 0u) << "no checks are left out across a switch";
+    }
 }
 
 TEST_F(FiberTest, SpinReadsYieldAfter256AndA11100NeverCounts) {

@@ -44,9 +44,13 @@ def generator_cases(gen):
         cases = step.split('    case ')[1:]
         check(all('return z80p::nop_step(' in c.split('\n')[1] for c in cases), 'NOP variant first')
         labels = run.split('\nat_')[1:]
-        check(len(labels) == len(cases) and
-              all('if (z80p::ram(' in c.split('\n')[2] and '== 0x00) {' in c.split('\n')[2]
-                  for c in labels), 'NOP variant first in the run')
+
+        def nop_first(label):
+            lines = label.split('\n')
+            at = [k for k, line in enumerate(lines) if 'z80p::run_begin(' in line]
+            return at and 'if (z80p::ram(' in lines[at[0] + 1] and '== 0x00) {' in lines[at[0] + 1]
+        check(len(labels) == len(cases) and all(nop_first(c) for c in labels),
+              'NOP variant first in the run')
     # The run goes straight on to a successor it has a label for: the JR at
     # $0009 to $0000; the CALL at $0006 to $00AA, where the image has no
     # instruction, through the dispatch.
@@ -56,6 +60,25 @@ def generator_cases(gen):
     call = run0.split('\nat_0006: ')[1].split('\nat_')[0]
     check('goto at_00AA' not in call and 'goto dispatch;' in call,
           'CALL target without a label goes through dispatch')
+    # Stretches of the driver: the streaming loop's first one tests its
+    # budget up to its last instruction and its guard again after the write
+    # through IX; the second writes only the chip's data port; the record
+    # load writes RAM ($009D) and tests again. Operands without a MEMPTR
+    # rule are read when they run (the 68000 rewrites the step at $008E).
+    driver = gen.driver_page(0, gen.z80_sound_driver.image()).split('// The same variants')[1]
+
+    def stretch(at):
+        return driver.split('\nat_%04X: ' % at)[1].split('    z80p::run_begin(')[0]
+    stream, step, record = stretch(0x007D), stretch(0x0089), stretch(0x006B)
+    check('if (h + 44 < end && z80p::ram_is(0x007D, ' in stream, 'streaming budget')
+    check(stream.count('if (!(z80p::ram_is(0x0081, ') == 1 and 'goto at_0081;' in stream,
+          'guard tested again after the write through IX')
+    check('if (!(' not in step and 'g_z80.a = z80_add8(g_z80.a, z80p::ram(0x008E), 0);' in step,
+          'a chip port write needs no new test; the step is read as it runs')
+    check(record.count('if (!(') == 1, 'a RAM write tests the rest again')
+    check('z80p::run_begin(' in driver.split('\nat_0095: ')[1].split('\nat_')[0] and
+          'const uint64_t c0' not in driver.split('\nat_0095: ')[1].split('\nat_')[0],
+          'a jump target with no stretch behind it runs alone')
     stats = {}
     gen.driver_page(0, gen.z80_sound_driver.image(), stats)
     check(stats['nop'] + stats['single'] + stats['pair'] + stats['untranslated'] == 1024,

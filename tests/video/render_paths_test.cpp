@@ -1,13 +1,16 @@
 // The default line path (runs, masks, the decoded sprite walk) against the
 // pixel-by-pixel path over thousands of random VDP states: the same
 // indices, status bits and sprite line buffers on every line, the same
-// layered rows, and the same HD capture records for whole frames. States
-// are seeded, so a failure names a round that can be run again.
+// layered rows, and the same HD capture records for whole frames; and the
+// line cache against drawing every line. States are seeded, so a failure
+// names a round that can be run again.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
+#include "runtime/gbus.h"
+#include "runtime/machine_state.h"
 #include "tests/video/vdp_scene.h"
 #include "video/gvdp_render.h"
 #include "video/hd_capture.h"
@@ -226,4 +229,217 @@ TEST(GvdpPaths, CaptureRecordsTheSameSpansOnBothPaths) {
     }
     gvdp_hd_reset();
     gvdp_hd_free();
+}
+
+// ---------------------------------------------------------------- line cache
+
+namespace {
+
+struct CacheGuard {
+    ~CacheGuard() { gvdp_set_line_cache(0); }
+};
+
+constexpr uint32_t kData = 0xC00000, kControl = 0xC00004;
+
+void port_command(uint32_t addr, uint16_t code) {
+    gvdp_port_write(&g_machine.vdp, kControl, uint16_t(((code & 3) << 14) | (addr & 0x3FFF)));
+    gvdp_port_write(&g_machine.vdp, kControl, uint16_t(((code >> 2) << 4) | ((addr >> 14) & 3)));
+}
+
+void port_register(int reg, uint8_t value) {
+    gvdp_port_write(&g_machine.vdp, kControl, uint16_t(0x8000 | reg << 8 | value));
+}
+
+uint16_t dma_source(void *, uint32_t addr) { return uint16_t((addr * 2654435761u) >> 9); }
+
+// A VRAM address some line is likely to read: a name table, the sprite
+// table, the scroll table or a pattern.
+uint32_t read_address(const GvdpState &v, std::mt19937 &rng) {
+    switch (rng() % 5) {
+        case 0: return ((uint32_t(v.regs[2]) << 10) & 0xE000) + rng() % 0x2000;
+        case 1: return ((uint32_t(v.regs[4]) << 13) & 0xFFFF) + rng() % 0x2000;
+        case 2: return uint32_t(v.regs[5]) * 512u + rng() % 640;
+        case 3: return ((uint32_t(v.regs[13]) << 10) & 0xFFFF) + rng() % 0x400;
+        default: return rng();
+    }
+}
+
+// One change the game could make between two lines, through the ports (or
+// the renderer's own switches); some leave every byte as it was.
+void random_change(Scene &s, std::mt19937 &rng) {
+    GvdpState &v = s.v;
+    port_register(15, 2);
+    const uint32_t addr = read_address(v, rng) & 0xFFFF;
+    switch (rng() % 9) {
+        case 0: {  // a few VRAM words
+            port_command(addr, 1);
+            for (int n = int(rng() % 8) + 1; n > 0; n--)
+                gvdp_port_write(&v, kData, uint16_t(rng()));
+            break;
+        }
+        case 1: {  // the same word again
+            port_command(addr & 0xFFFE, 1);
+            gvdp_port_write(&v, kData, s.get16(addr & 0xFFFE));
+            break;
+        }
+        case 2: {  // vertical scroll
+            port_command(2 * (rng() % 40), 5);
+            gvdp_port_write(&v, kData, uint16_t(rng()));
+            break;
+        }
+        case 3: {  // a register the picture depends on
+            static const int regs[] = {1, 2, 3, 4, 5, 7, 11, 12, 13, 16, 17, 18};
+            const int reg = regs[rng() % 12];
+            uint8_t value = uint8_t(rng());
+            if (reg == 12) value = uint8_t((value & 0x09) | (v.regs[12] & 6));  // keep the mode
+            if (reg == 1) value = uint8_t(value | 0x04);
+            port_register(reg, value);
+            break;
+        }
+        case 4: {  // DMA fill
+            const uint8_t r1 = v.regs[1];
+            port_register(1, uint8_t(r1 | 0x10));
+            port_register(19, uint8_t(rng() % 200));
+            port_register(20, 0);
+            port_register(23, 0x80);
+            port_command(addr, 0x21);
+            // Sometimes the first word changes nothing and only the fill does.
+            gvdp_port_write(&v, kData, rng() & 1 ? uint16_t(rng()) : s.get16(addr & 0xFFFE));
+            port_register(1, r1);
+            break;
+        }
+        case 5: {  // VRAM copy
+            const uint8_t r1 = v.regs[1];
+            port_register(1, uint8_t(r1 | 0x10));
+            port_register(19, uint8_t(rng() % 200));
+            port_register(20, 0);
+            port_register(21, uint8_t(rng()));
+            port_register(22, uint8_t(rng()));
+            port_register(23, 0xC0);
+            port_command(addr, 0x30);
+            port_register(1, r1);
+            break;
+        }
+        case 6: {  // 68000 to VRAM
+            const uint8_t r1 = v.regs[1];
+            v.dma_read = dma_source;
+            port_register(1, uint8_t(r1 | 0x10));
+            port_register(19, uint8_t(rng() % 100 + 1));
+            port_register(20, 0);
+            port_register(21, uint8_t(rng()));
+            port_register(22, uint8_t(rng()));
+            port_register(23, uint8_t(rng() & 0x3F));
+            port_command(addr, 0x21);
+            port_register(1, r1);
+            break;
+        }
+        case 7: gvdp_set_unlimited_sprites(gvdp_unlimited_sprites() ^ 1); break;
+        default: {
+            int extra, canvas, bar_black, bgdiag;
+            gvdp_get_widescreen(&extra, &canvas, &bar_black, &bgdiag);
+            if (rng() & 1) gvdp_set_widescreen(extra ? 0 : 24, canvas, bar_black, bgdiag);
+            else gvdp_set_widescreen(extra, canvas, bar_black ^ 1, bgdiag);
+            break;
+        }
+    }
+}
+
+struct Drawn {
+    std::vector<uint8_t> idx;
+    uint8_t overflow, collision;
+    bool operator==(const Drawn &) const = default;
+};
+
+// A line with the status bits as given before it, from the cache or drawn.
+Drawn line_from(int line, uint8_t overflow, uint8_t collision, bool cached) {
+    GvdpState &v = g_machine.vdp;
+    v.sprite_overflow = overflow;
+    v.sprite_collision = collision;
+    Drawn d;
+    d.idx.assign(kLineMax + kLinePad, 0xEE);
+    const int w = cached ? gvdp_render_scanline(&v, line, d.idx.data())
+                         : gvdp_draw_scanline(&v, line, d.idx.data());
+    d.idx.resize(size_t(w));
+    d.overflow = v.sprite_overflow;
+    d.collision = v.sprite_collision;
+    return d;
+}
+
+}  // namespace
+
+// Frames of random states with changes between frames and within them:
+// every line the cache gives equals the line drawn afresh, status bits
+// included.
+TEST(GvdpLineCache, GivesTheLinesADrawingGives) {
+    PathGuard guard;
+    CacheGuard cache;
+    std::mt19937 rng(3636);
+    for (int round = 0; round < 150; round++) {
+        Scene s(rng() & 1);
+        random_state(s, rng);
+        gvdp_line_cache_forget();  // the scene was written directly
+        gvdp_set_line_cache(1);
+        for (int frame = 0; frame < 6; frame++) {
+            const int lines = gvdp_output_height(&s.v);
+            // Most frames change nothing, some between frames, some within.
+            const int changes = rng() % 3 == 0 ? 0 : int(rng() % 4);
+            std::vector<int> at;
+            for (int k = 0; k < changes; k++) at.push_back(int(rng() % uint32_t(lines)));
+            for (int line = 0; line < lines; line++) {
+                for (int a : at)
+                    if (a == line) random_change(s, rng);
+                const uint8_t overflow = uint8_t(rng() & 1), collision = uint8_t(rng() & 1);
+                const Drawn cached = line_from(line, overflow, collision, true);
+                const Drawn drawn = line_from(line, overflow, collision, false);
+                ASSERT_EQ(cached, drawn)
+                    << "round " << round << " frame " << frame << " line " << line;
+            }
+        }
+        gvdp_set_line_cache(0);
+    }
+}
+
+// VRAM written behind the ports' back is not seen until the cache is told;
+// reset and an image load are seen by themselves.
+TEST(GvdpLineCache, SeesResetAndImageLoadsAndIsToldOfOtherWrites) {
+    PathGuard guard;
+    CacheGuard cache;
+    Scene s;
+    s.solid(1, 1);
+    s.solid(2, 2);
+    s.fill_plane(vtest::kPlaneA, Scene::name(1));
+    gvdp_line_cache_forget();
+    gvdp_set_line_cache(1);
+    const Drawn first = line_from(10, 0, 0, true);
+    ASSERT_EQ(first.idx[100], 1);
+
+    // Through the ports: the next line drawing shows it.
+    port_register(15, 2);
+    port_command(32, 1);  // pattern 1
+    for (int k = 0; k < 16; k++) gvdp_port_write(&s.v, kData, 0x2222);
+    EXPECT_EQ(line_from(10, 0, 0, true).idx[100], 2);
+
+    // Behind the ports: the cached line stands until it is forgotten.
+    s.solid(1, 3);
+    EXPECT_EQ(line_from(10, 0, 0, true).idx[100], 2);
+    gvdp_line_cache_forget();
+    EXPECT_EQ(line_from(10, 0, 0, true).idx[100], 3);
+
+    // An image load brings the older VRAM back, registers and VSRAM alike.
+    std::vector<uint8_t> image(1 << 20);
+    const size_t size = machine_rb_save(image.data(), image.size());
+    ASSERT_GT(size, 0u);
+    port_command(32, 1);
+    for (int k = 0; k < 16; k++) gvdp_port_write(&s.v, kData, 0x4444);
+    EXPECT_EQ(line_from(10, 0, 0, true).idx[100], 4);
+    ASSERT_EQ(machine_rb_load(image.data(), size), 1);
+    EXPECT_EQ(line_from(10, 0, 0, true).idx[100], 3);
+
+    // Reset clears VRAM; with the same registers the line is the backdrop.
+    uint8_t regs[24];
+    memcpy(regs, s.v.regs, sizeof regs);
+    machine_reset();
+    memcpy(s.v.regs, regs, sizeof regs);
+    EXPECT_EQ(line_from(10, 0, 0, true), line_from(10, 0, 0, false));
+    EXPECT_EQ(line_from(10, 0, 0, true).idx[100], s.v.regs[7] & 0x3F);
 }

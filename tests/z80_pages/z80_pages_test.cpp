@@ -463,6 +463,79 @@ TEST_F(Z80Pages, RunFunctionsRunTheDriverAsSingleStepsDo) {
     EXPECT_GT(native, 5000u);
 }
 
+// Runs from start with the given registers in one span, with and without
+// the run functions; both must agree on everything, MEMPTR and the step
+// counts too (both sides run the same pages).
+struct RunCase {
+    const char *what;
+    uint16_t pc, ix, hl;
+    uint8_t iff1;
+    bool interrupt;
+    uint32_t start, end;
+};
+void expect_run_as_single_steps(const Z80World &start, const RunCase &c) {
+    auto one = [&](bool runs) {
+        restore(start);
+        z80_runtime_reset();
+        z80_pages_install();
+        if (!runs)
+            for (Z80PageRun &r : g_z80_page_runs) r.run = nullptr;
+        g_z80.pc = c.pc;
+        g_z80.ix = c.ix;
+        g_z80.iy = 0x0023;  // the start record
+        g_z80.h = uint8_t(c.hl >> 8);
+        g_z80.l = uint8_t(c.hl);
+        g_z80.sp = 0x1F00;
+        g_z80.iff1 = g_z80.iff2 = c.iff1;
+        g_z80.im = 1;
+        g_z80.memptr = 0x1234;
+        if (c.interrupt) g_machine.z80.state |= Z80S_INT;
+        else g_machine.z80.state &= uint8_t(~Z80S_INT);
+        const uint32_t end = z80_run_span(c.start, c.end);
+        struct Out {
+            Z80World world;
+            uint32_t end;
+            uint64_t native, fallback;
+        };
+        return Out{capture(), end, z80_runtime_native_steps(), z80_runtime_fallback_steps()};
+    };
+    const auto want = one(false);
+    const auto got = one(true);
+    const std::string d = diff(want.world, got.world);
+    EXPECT_TRUE(d.empty()) << c.what << ":" << d;
+    EXPECT_EQ(want.world.regs.memptr, got.world.regs.memptr) << c.what;
+    EXPECT_EQ(want.end, got.end) << c.what;
+    EXPECT_EQ(want.native, got.native) << c.what;
+    EXPECT_EQ(want.fallback, got.fallback) << c.what;
+}
+
+// A run goes through several instructions at once where the image has them
+// one after another; a write that lands on the rest of such a stretch, and
+// an interrupt due when the run starts, must change nothing in the outcome.
+TEST_F(Z80Pages, RunsMeetTheirOwnWritesAndInterruptsAsSingleStepsDo) {
+    load_driver();
+    z80ram(0x0096) = 0x7D;  // streaming target word
+    z80ram(0x0097) = 0x00;
+    for (int i = 0; i < 256; ++i) z80ram(uint16_t(0x1F00 + i)) = uint8_t(i | 1);  // no end byte
+    const RunCase cases[] = {
+        {"streaming", 0x007D, 0x4000, 0x8000, 0, false, 0, 228},
+        {"streaming from mid-line", 0x007D, 0x4000, 0x8000, 0, false, 150, 228},
+        {"the address write lands on the next instruction", 0x007D, 0x0081, 0x8000, 0, false, 0,
+         228},
+        {"the address write lands on OR A", 0x007D, 0x0085, 0x8000, 0, false, 0, 228},
+        {"the address write lands on the JP Z target", 0x007D, 0x0087, 0x8000, 0, false, 0, 228},
+        {"the address write lands on the next stretch", 0x007D, 0x0090, 0x8000, 0, false, 0, 228},
+        {"the bank number written over its own load", 0x006B, 0x4000, 0x8000, 0, false, 0, 228},
+        {"start-up", 0x0029, 0x4000, 0x0000, 0, false, 0, 228},
+        {"an interrupt due, then DI", 0x0029, 0x4000, 0x0000, 1, true, 0, 228},
+        {"an interrupt due while streaming", 0x007D, 0x4000, 0x8000, 1, true, 0, 228},
+        {"an interrupt due at the span's end", 0x007D, 0x4000, 0x8000, 1, true, 220, 228},
+        {"a span shorter than a stretch", 0x007D, 0x4000, 0x8000, 0, false, 0, 40},
+    };
+    const Z80World start = capture();
+    for (const RunCase &c : cases) expect_run_as_single_steps(start, c);
+}
+
 TEST_F(Z80Pages, RewrittenOperandsRunTheGenericVariants) {
     load_driver();
     // The step at $0095 with its target word changed: the generic JP NC.
