@@ -14,7 +14,9 @@
 #include "audio/ym2612.h"
 #include "runtime/cpu.h"
 #include "runtime/fiber.h"
+#include "runtime/machine_links.h"
 #include "runtime/machine_state.h"
+#include "runtime/recomp_ops.h"
 #include "runtime/sim_step.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
@@ -130,6 +132,37 @@ TEST_F(LocalStatesTest, AStateSavedInThisRunGoesOnFromWhereTheGameStoodAtTheSave
         EXPECT_NE(err.find(row.note), std::string::npos) << err;
         EXPECT_EQ(play_stretch(20) == after_save, row.same);
     }
+}
+
+// A game made of register-only runs of different lengths: a run that does
+// not fit the chunk's budget is charged one instruction at a time, and the
+// chunk ends inside it, so the fiber parks halfway through charging a run.
+void span_game() {
+    g_cpu.SR = 0x2000;
+    for (uint32_t k = 0;; ++k) {
+        {
+            ops::Span span;
+            for (uint32_t i = 0; i < 3 + k % 29; ++i) ops::detail::charge(4 + 2 * ((k + i) % 4));
+        }
+        m68k_write8(0xFF0200 + k % 0x100, static_cast<uint8_t>(k));
+    }
+}
+
+// Restored while parked in the middle of such a run, the game charges that
+// run's own figures for the rest of it: the 68000's clocks after the load
+// are those after the save.
+TEST_F(LocalStatesTest, AGameParkedInsideARunOfChargesGoesOnWithThatRun) {
+    g_machine_links.tvxq77_call_entry_point = span_game;
+    rt_test::vdp_reg(1, 0x60);
+    fiber_convert_thread();
+    for (int i = 0; i < 10; ++i) step();
+    ASSERT_EQ(runner_save_state_file("runs.bin"), 1);
+    const auto after_save = play_stretch(12);
+    for (int i = 0; i < 23; ++i) step();
+    int ok = 0;
+    const std::string err = load_saying(in_dir("runs.bin"), &ok);
+    ASSERT_EQ(ok, 1) << err;
+    EXPECT_EQ(play_stretch(12), after_save);
 }
 
 // A file that differs in one byte from the saved one, a save pushed out by
