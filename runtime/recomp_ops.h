@@ -383,11 +383,7 @@ public:
             g_cycle_accumulator += s.total;
             if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
         } else {
-            // One by one, each charge may end the chunk and park the fiber
-            // here: the figures go on its stack, where a snapshot's restore
-            // finds them, not in the shared record the next span overwrites.
-            const detail::SpanState run = s;
-            for (uint8_t i = 0; i < run.n; ++i) recomp_step(run.cycles[i]);
+            for (uint8_t i = 0; i < s.n; ++i) recomp_step(s.cycles[i]);
         }
     }
     Span(const Span &) = delete;
