@@ -132,6 +132,7 @@ void ym2612::reset() {
     m_lfo_pm = 0;
     m_active = 0;
     m_parked = 0;
+    m_fb_settled = 0;
     m_key_pending = 0;
     for (auto &ch : m_op)
         for (auto &o : ch) o = Operator{0, 0x3FF, EG_RELEASE, 0, 0, 0};
@@ -223,8 +224,6 @@ uint32_t ym2612::op_block_fnum(uint32_t ch, uint32_t op) const {
     }
     return m_block_fnum[ch];
 }
-
-int32_t ym2612::dac_value() const { return int32_t(uint32_t(m_dac) << 23) >> 23; }
 
 namespace {
 
@@ -381,10 +380,13 @@ void ym2612::clock(uint32_t chanmask) {
     // Every clocked channel parked (no FM note since the last release, as
     // while only the DAC sounds): only the feedback histories move.
     if ((chanmask & ALL_CHANNELS & ~m_parked) == 0) {
-        for (uint32_t ch = 0; ch < CHANNELS; ch++) {
-            if (((chanmask >> ch) & 1) == 0) continue;
-            m_ch[ch].fb[0] = m_ch[ch].fb[1];
-            m_ch[ch].fb[1] = m_ch[ch].fb_in;
+        for (uint32_t moving = chanmask & ALL_CHANNELS & ~m_fb_settled; moving;
+             moving &= moving - 1) {
+            const uint32_t ch = uint32_t(std::countr_zero(moving));
+            Channel &c = m_ch[ch];
+            c.fb[0] = c.fb[1];
+            c.fb[1] = c.fb_in;
+            if (c.fb[0] == c.fb_in) m_fb_settled |= 1u << ch;
         }
         return;
     }
@@ -502,6 +504,7 @@ void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t cl
     int32_t fb = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
     int32_t o1 = op_out(0, fb);
     c.fb_in = int16_t(o1);
+    m_fb_settled &= ~(1u << ch);
     // A modulator adds half its output to the phase of the operators it
     // feeds.
     switch (cc.alg) {
@@ -692,6 +695,7 @@ bool ym2612::restore_state(const uint8_t *data, size_t length) {
     m_lfo_am = r.u32();
     m_active = r.u32();
     m_parked = 0;
+    m_fb_settled = 0;
     m_key_pending = ALL_CHANNELS;
     for (auto &ch : m_op)
         for (auto &o : ch) {

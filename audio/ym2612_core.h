@@ -78,7 +78,7 @@ public:
     void output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax);
 
     // The 9-bit DAC register as a signed value (-256..255) and its enable.
-    int32_t dac_value() const;
+    int32_t dac_value() const { return int32_t(uint32_t(m_dac) << 23) >> 23; }
     bool dac_enabled() const { return m_dac_enable != 0; }
 
     // Raw register byte; addr bit 8 selects part II.
@@ -161,6 +161,10 @@ private:
     // attenuation with no key change since, so clocking it changes nothing
     // but the feedback history. Cleared by key writes; not saved.
     uint32_t m_parked;
+    // Bit n: channel n's feedback history holds its last output twice over,
+    // so a parked clock's shift leaves it as it is. Cleared by an output, a
+    // reset and a restore; not saved.
+    uint32_t m_fb_settled;
     // Bit n: a key write to channel n waits for the next clock (not saved;
     // a restore sets every bit).
     uint32_t m_key_pending;

@@ -57,7 +57,8 @@ uint16_t sms_read16(uint16_t address);
 void sms_write8(uint16_t address, uint8_t value);
 void sms_write16(uint16_t address, uint16_t value);
 
-// Flag functions of the generated pages; they read and write g_z80.f.
+// Flag functions; they read and write g_z80.f (the generated pages use the
+// same operations inline, z80_pages/page_support.h).
 uint8_t z80_add8(uint8_t a, uint8_t operand, uint8_t carry);
 void z80_cp8(uint8_t a, uint8_t operand);
 uint8_t z80_and8(uint8_t a, uint8_t operand);

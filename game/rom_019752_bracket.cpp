@@ -21,6 +21,7 @@ constexpr uint32_t kSecondPicture = 0x0BB1BE;  // for a bracket of other teams
 constexpr uint32_t kPositions = 0x019F24;      // bracket_position_table
 constexpr uint32_t kTeamTable = 0x0024D8;
 constexpr uint32_t kTeamPictureTable = 0x157932;
+constexpr uint32_t kTallLettering = 0x1A6428;  // tile descriptor of the tall letters
 constexpr uint16_t kScreenSound = 0x53;
 constexpr uint16_t kEndSound = 0x51;
 constexpr uint16_t kBracketRounds = 18;
@@ -140,9 +141,33 @@ void func_019AFE(void) {
     if (b_to(kCc, at_01B672)) return;
     move<W>(Imm(kScreenSound), PreDec(7));
     if (bsr_w(0x019B1E, at_01C154)) return;
-    // Behind the nine words ($019B3A) the set-up has no routine of its own
-    // and runs by address up to the first text.
     ends_in_inline_call(0x019B22, at_01C50E);
+}
+
+// Behind the layout words: VRAM cleared, both planes' first scroll words
+// 0, the tall lettering's tiles from tile 1.
+void func_019B3A(void) {
+    if (jsr_l(0x019B3A, at_01C650)) return;
+    bset(Imm(4), AbsW(ram::kDisplayFlags));
+    move<W>(AbsW(ram::kPlaneTable), Dn(0));
+    if (jsr_l(0x019B4A, at_01CAD8)) return;
+    move<W>(Imm(0), Ind(0));
+    move<W>(AbsW(ram::kPlaneTable), Dn(0));
+    addq<W>(2, Dn(0));
+    if (jsr_l(0x019B5A, at_01CAD8)) return;
+    move<W>(Imm(0), Ind(0));
+    bclr(Imm(4), AbsW(ram::kDisplayFlags));
+    moveq(1, Dn(4));
+    move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
+    lea(AbsL(kTallLettering), An(2));
+    if (bsr_w(0x019B76, at_01C820)) return;
+    recomp_illegal(0x019B7A, m68k_read16(0x019B7A));
+}
+
+// Behind the load block: the first text.
+void func_019B82(void) {
+    if (bsr_w(0x019B82, at_01CCD4)) return;
+    recomp_illegal(0x019B86, m68k_read16(0x019B86));
 }
 
 // The bracket picture: the league's unless the first bracket team is

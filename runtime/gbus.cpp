@@ -377,7 +377,7 @@ void machine_install_z80_links() {
 
 void machine_reset() {
     std::memset(&g_machine, 0, sizeof(g_machine));
-    g_vram_generation++;
+    gvdp_vram_changed_all();
     g_machine_links.gvdp_hd_reset();
     s_pending_68k_stall = 0;
     GvdpState &vdp = g_machine.vdp;

@@ -32,11 +32,18 @@ uint16_t gvdp_port_read(GvdpState *vdp, uint32_t a);
 void gvdp_port_write(GvdpState *vdp, uint32_t a, uint16_t value);
 uint16_t gvdp_port_peek(const GvdpState *vdp, uint32_t a);
 uint16_t gvdp_status_value(const GvdpState *vdp);
-// Moves on whenever VRAM bytes may have changed: a port or DMA write that
-// changed one, machine reset, an image load. Never reset and never saved, so
-// one value always stands for one VRAM content as long as VRAM is written
-// only those ways (the renderer's line cache relies on it).
+// VRAM changes: g_vram_generation moves on with every byte a port or DMA
+// write changes and with reset and image loads, and each 64-byte block keeps
+// the generation of its latest change. Never reset and never saved, so a
+// block whose generation is not above a value seen earlier holds the bytes
+// it held then, as long as VRAM is written only those ways (the renderer's
+// line cache relies on it).
+constexpr int kVramBlockShift = 6;
+constexpr int kVramBlocks = 0x10000 >> kVramBlockShift;
 extern uint64_t g_vram_generation;
+extern uint64_t g_vram_block_generation[kVramBlocks];
+// Every block changed (reset, image loads).
+void gvdp_vram_changed_all();
 
 // Z80 side.
 uint8_t gbus_z80_read(GbusState *bus, uint16_t address);

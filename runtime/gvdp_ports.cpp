@@ -14,24 +14,24 @@ inline uint32_t dma_length(const GvdpState *v) {
     return n ? n : 0x10000;
 }
 
-// Stores one VRAM byte; nonzero when it changed the byte.
-inline uint32_t vram_store(GvdpState *v, uint32_t at, uint8_t value) {
-    const uint32_t changed = v->vram[at] ^ value;
+// Stores one VRAM byte, dating its block when the byte changes.
+inline void vram_store(GvdpState *v, uint32_t at, uint8_t value) {
+    if (v->vram[at] == value) return;
     v->vram[at] = value;
-    return changed;
+    g_vram_block_generation[at >> kVramBlockShift] = ++g_vram_generation;
 }
 
 inline void vram_write(GvdpState *v, uint16_t x, uint16_t w) {
     uint8_t h = static_cast<uint8_t>(w >> 8);
     uint8_t l = static_cast<uint8_t>(w);
-    uint32_t changed;
     if ((x & 1) == 0) {
-        changed = vram_store(v, x, h) | vram_store(v, (x + 1) & 0xFFFF, l);
+        vram_store(v, x, h);
+        vram_store(v, (x + 1) & 0xFFFF, l);
     } else {
         // An odd address stores the two bytes swapped.
-        changed = vram_store(v, x - 1u, l) | vram_store(v, x, h);
+        vram_store(v, x - 1u, l);
+        vram_store(v, x, h);
     }
-    if (changed) g_vram_generation++;
 }
 
 inline void cram_write(GvdpState *v, uint16_t w) {
@@ -91,10 +91,8 @@ void dma_vram_copy(GvdpState *v) {
     uint32_t n = dma_length(v);
     uint32_t s = v->regs[21] | static_cast<uint32_t>(v->regs[22]) << 8;
     uint32_t inc = v->regs[15];
-    uint32_t changed = 0;
     for (uint32_t k = 0; k < n; ++k)
-        changed |= vram_store(v, (v->addr + k * inc) & 0xFFFF, v->vram[(s + k) & 0xFFFF]);
-    if (changed) g_vram_generation++;
+        vram_store(v, (v->addr + k * inc) & 0xFFFF, v->vram[(s + k) & 0xFFFF]);
     v->addr = static_cast<uint16_t>(v->addr + inc * n);
     v->dma_busy = 0;
 }
@@ -131,10 +129,7 @@ void data_write(GvdpState *v, uint16_t w) {
         uint32_t inc = v->regs[15];
         uint8_t h = static_cast<uint8_t>(w >> 8);
         vram_write(v, v->addr, w);
-        uint32_t changed = 0;
-        for (uint32_t k = 1; k <= n; ++k)
-            changed |= vram_store(v, ((v->addr + k * inc) & 0xFFFF) ^ 1, h);
-        if (changed) g_vram_generation++;
+        for (uint32_t k = 1; k <= n; ++k) vram_store(v, ((v->addr + k * inc) & 0xFFFF) ^ 1, h);
         v->addr = static_cast<uint16_t>(v->addr + inc * (n + 1));
         v->dma_fill_armed = 0;
         return;
@@ -155,6 +150,12 @@ inline uint16_t hv_counter(const GvdpState *v) {
 }  // namespace
 
 uint64_t g_vram_generation = 1;
+uint64_t g_vram_block_generation[kVramBlocks];
+
+void gvdp_vram_changed_all() {
+    ++g_vram_generation;
+    for (uint64_t &g : g_vram_block_generation) g = g_vram_generation;
+}
 
 uint16_t gvdp_status_value(const GvdpState *v) {
     return static_cast<uint16_t>(0x3600 | (v->vint_pending & 1) << 7 |

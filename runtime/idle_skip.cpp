@@ -206,6 +206,10 @@ uint32_t s_v_spin;
 // What one recorded pass adds up to: bus accesses, spin-read steps, restarts.
 uint64_t s_pass_accesses;
 uint32_t s_pass_steps, s_pass_restarts;
+// With restarts: the steps before the first restart (they go on the streak
+// the pass finds), after the last (the streak it leaves is one more), and
+// the longest streak a restart begins within the pass.
+uint32_t s_pass_head, s_pass_tail, s_pass_inner;
 int32_t s_v_watchdog;
 struct Crossing {
     uint64_t pass;
@@ -242,7 +246,7 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
             s_pos_check = 0;
             s_cross = {s_pos_pass, s_v_spin, s_v_watchdog, stamp, remaining};
         }
-        if (s_pos_check == 0 && !s_pos_pending && s_pass_restarts == 0) {
+        if (s_pos_check == 0 && !s_pos_pending) {
             // Whole passes whose last check comes before the yield time and
             // whose spin reads stay within the streak's limit, at once.
             const int64_t yield_at = int64_t(stamp) + remaining;
@@ -250,7 +254,13 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
                 int64_t(s_t0) + int64_t(s_pos_pass) * s_pass_len + s_trace[s_trace_n - 1].offset;
             if (last < yield_at) {
                 uint64_t k = uint64_t(yield_at - last + s_pass_len - 1) / s_pass_len;
-                if (s_pass_steps) {
+                if (s_pass_restarts) {
+                    // The first pass goes on the streak it finds; every pass
+                    // after it finds the streak the one before it left.
+                    if (s_v_spin + s_pass_head > kSpinReadLimit || s_pass_inner > kSpinReadLimit)
+                        k = 0;
+                    else if (1 + s_pass_tail + s_pass_head > kSpinReadLimit && k > 1) k = 1;
+                } else if (s_pass_steps) {
                     const uint64_t room =
                         s_v_spin < kSpinReadLimit ? (kSpinReadLimit - s_v_spin) / s_pass_steps : 0;
                     if (room < k) k = room;
@@ -259,7 +269,8 @@ void spend_chunk(uint32_t stamp, int32_t remaining) {
                     const int64_t end = last + int64_t(k - 1) * s_pass_len;
                     remaining -= static_cast<int32_t>(uint32_t(end) - stamp);
                     stamp = static_cast<uint32_t>(end);
-                    s_v_spin += uint32_t(k * s_pass_steps);
+                    if (s_pass_restarts) s_v_spin = 1 + s_pass_tail;
+                    else s_v_spin += uint32_t(k * s_pass_steps);
                     s_v_watchdog += int32_t(k * s_pass_accesses);
                     s_pos_pass += k - 1;
                     s_pos_check = s_trace_n;
@@ -335,10 +346,20 @@ void go_to_sleep(int slot) {
     s_pass_accesses = 0;
     s_pass_steps = 0;
     s_pass_restarts = 0;
+    s_pass_head = 0;
+    s_pass_tail = 0;
+    s_pass_inner = 0;
     for (uint32_t i = 0; i < s_trace_n; ++i) {
         s_pass_accesses += s_trace[i].accesses;
         s_pass_steps += s_trace[i].spin == kSpinStep;
         s_pass_restarts += s_trace[i].spin == kSpinRestart;
+        if (s_trace[i].spin == kSpinRestart) {
+            s_pass_tail = 0;
+        } else if (s_trace[i].spin == kSpinStep) {
+            if (s_pass_restarts == 0) ++s_pass_head;
+            else ++s_pass_tail;
+        }
+        if (s_pass_restarts && 1 + s_pass_tail > s_pass_inner) s_pass_inner = 1 + s_pass_tail;
     }
     s_cross = {0, s_v_spin, s_v_watchdog, b.stamp, b.remaining};
     s_chunk_n = 0;

@@ -110,7 +110,7 @@ void commit_image(const MachineState &image, const Z80Regs &z80, bool reinstall_
     void *cram_user = g_machine.vdp.cram_write_user;
 
     std::memcpy(&g_machine, &image, sizeof(MachineState));
-    g_vram_generation++;
+    gvdp_vram_changed_all();
 
     live.sram_start = start;
     live.sram_end = end;

@@ -89,22 +89,22 @@ class Insn:
 def alu(op, src):
     """ALU op 0-7 of A with the expression src."""
     if op == 0:
-        return ['g_z80.a = z80_add8(g_z80.a, %s, 0);' % src]
+        return ['g_z80.a = z80p::add8(g_z80.a, %s, 0);' % src]
     if op == 1:
-        return ['g_z80.a = z80_add8(g_z80.a, %s, g_z80.f & 0x01);' % src]
+        return ['g_z80.a = z80p::add8(g_z80.a, %s, g_z80.f & 0x01);' % src]
     if op == 2:
-        return ['g_z80.a = z80_add8(g_z80.a, uint8_t(%s ^ 0xFF), 1);' % src,
+        return ['g_z80.a = z80p::add8(g_z80.a, uint8_t(%s ^ 0xFF), 1);' % src,
                 'g_z80.f = uint8_t((g_z80.f ^ 0x11) | 0x02);']
     if op == 3:
-        return ['g_z80.a = z80_add8(g_z80.a, uint8_t(%s ^ 0xFF), uint8_t(1 - (g_z80.f & 0x01)));'
+        return ['g_z80.a = z80p::add8(g_z80.a, uint8_t(%s ^ 0xFF), uint8_t(1 - (g_z80.f & 0x01)));'
                 % src, 'g_z80.f = uint8_t((g_z80.f ^ 0x11) | 0x02);']
     if op == 4:
-        return ['g_z80.a = z80_and8(g_z80.a, %s);' % src]
+        return ['g_z80.a = z80p::and8(g_z80.a, %s);' % src]
     if op == 5:
         return ['g_z80.a = uint8_t(g_z80.a ^ %s);' % src, 'g_z80.f = z80p::szp(g_z80.a);']
     if op == 6:
         return ['g_z80.a = uint8_t(g_z80.a | %s);' % src, 'g_z80.f = z80p::szp(g_z80.a);']
-    return ['z80_cp8(g_z80.a, %s);' % src]
+    return ['z80p::cp8(g_z80.a, %s);' % src]
 
 
 ALU_NAME = ['ADD A,', 'ADC A,', 'SUB ', 'SBC A,', 'AND ', 'XOR ', 'OR ', 'CP ']
@@ -187,7 +187,7 @@ def decode_unprefixed(mem, at):
                 return Insn('LD %s,nn' % rr.upper(), 3, 10,
                             lambda o, a, rr=rr: [pair_set(rr, o['nn'])], operands={'nn': 1})
             return Insn('ADD HL,%s' % rr.upper(), 1, 11, lambda o, a, rr=rr: [
-                'z80p::set_hl(z80_add16(z80p::hl(), %s));' % pair_get(rr)])
+                'z80p::set_hl(z80p::add16(z80p::hl(), %s));' % pair_get(rr)])
         if z == 2:
             if op == 0x02:
                 return Insn('LD (BC),A', 1, 7, lambda o, a: ['sms_write8(z80p::bc(), g_z80.a);'])
@@ -221,13 +221,13 @@ def decode_unprefixed(mem, at):
                         lambda o, a, rr=rr, sign=sign: [
                             pair_set(rr, '%s %s 1' % (pair_get(rr), sign))])
         if z in (4, 5):
-            fn = 'z80_inc8' if z == 4 else 'z80_dec8'
+            fn = 'z80p::inc8' if z == 4 else 'z80p::dec8'
             r = R8[y]
             if r is None:
-                return Insn('%s (HL)' % fn[4:].upper(), 1, 11, lambda o, a, fn=fn: [
+                return Insn('%s (HL)' % fn.split('::')[-1].upper(), 1, 11, lambda o, a, fn=fn: [
                     'const uint16_t at = z80p::hl();',
                     'sms_write8(at, %s(sms_read8(at)));' % fn])
-            return Insn('%s %s' % (fn[4:].upper(), R8_NAME[y]), 1, 4,
+            return Insn('%s %s' % (fn.split('::')[-1].upper(), R8_NAME[y]), 1, 4,
                         lambda o, a, fn=fn, r=r: ['g_z80.%s = %s(g_z80.%s);' % (r, fn, r)])
         if z == 6:
             r = R8[y]
@@ -259,14 +259,14 @@ def decode_unprefixed(mem, at):
                 'g_z80.a = uint8_t(g_z80.a >> 1 | (g_z80.f & 0x01) << 7);',
                 'g_z80.f = uint8_t(%s | (g_z80.a & 0x28) | out);' % keep])
         if y == 4:
-            return Insn('DAA', 1, 4, lambda o, a: ['z80_daa();'])
+            return Insn('DAA', 1, 4, lambda o, a: ['z80p::daa();'])
         if y == 5:
             return Insn('CPL', 1, 4, lambda o, a: [
                 'g_z80.a = uint8_t(~g_z80.a);',
                 'g_z80.f = uint8_t((g_z80.f & 0xC5) | 0x12 | (g_z80.a & 0x28));'])
         if y == 6:
-            return Insn('SCF', 1, 4, lambda o, a: ['z80_scf();'])
-        return Insn('CCF', 1, 4, lambda o, a: ['z80_ccf();'])
+            return Insn('SCF', 1, 4, lambda o, a: ['z80p::scf();'])
+        return Insn('CCF', 1, 4, lambda o, a: ['z80p::ccf();'])
     # x == 3
     if z == 0:
         name, cond = COND[y]
@@ -335,7 +335,7 @@ def decode_cb(mem, at, length_before=1, r=2):
     v = 'g_z80.%s' % reg
     if x == 0:
         return Insn('%s %s' % (ROT_NAME[y], R8_NAME[z]), 2, 8, lambda o, a, y=y, v=v:
-                    rotate(y, v) + ['%s = z80_cb_szp(res, out);' % v], opcodes=(0, 1), r=2)
+                    rotate(y, v) + ['%s = z80p::cb_szp(res, out);' % v], opcodes=(0, 1), r=2)
     if x == 1:
         return Insn('BIT %d,%s' % (y, R8_NAME[z]), 2, 8, lambda o, a, y=y, v=v: [
             'const uint8_t bit = uint8_t(%s & 0x%02X);' % (v, 1 << y),
@@ -359,7 +359,7 @@ def decode_ed(mem, at):
         rr = RR[p]
         if q == 1:
             return Insn('ADC HL,%s' % rr.upper(), 2, 15, lambda o, a, rr=rr: [
-                'z80p::set_hl(z80_adc16(z80p::hl(), %s));' % pair_get(rr)], opcodes=(0, 1), r=2)
+                'z80p::set_hl(z80p::adc16(z80p::hl(), %s));' % pair_get(rr)], opcodes=(0, 1), r=2)
         return None  # SBC HL,rr: interpreter
     if z == 6 and y in (0, 2, 3):
         mode = {0: 0, 2: 1, 3: 2}[y]
@@ -367,7 +367,7 @@ def decode_ed(mem, at):
             'g_z80.im = %d;' % mode], opcodes=(0, 1), r=2)
     if z == 4 and y == 0:
         return Insn('NEG', 2, 8, lambda o, a: [
-            'g_z80.a = z80_add8(0, uint8_t(g_z80.a ^ 0xFF), 1);',
+            'g_z80.a = z80p::add8(0, uint8_t(g_z80.a ^ 0xFF), 1);',
             'g_z80.f = uint8_t((g_z80.f ^ 0x11) | 0x02);'], opcodes=(0, 1), r=2)
     return None
 

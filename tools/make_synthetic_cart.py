@@ -22,8 +22,8 @@ game needs to get through start-up into its main flow:
     screen set-up and its screen scripts draw, and sound sequences that end
     at once for the sounds they request;
   - what the native set-up menu reads: its inline texts and value lists,
-    the limits of its settings (two teams), the clock words, two teams'
-    data and the pictures it draws, so a run can start a game from it;
+    the limits of its settings (28 teams), the clock words, the 28 league
+    teams' data and the pictures it draws, so a run can start a game from it;
   - short screen scripts (a picture or frame 0, then an end byte) for the
     script engine's start, idle, random and frame-loop scripts, so that
     no step runs on through the image looking for an end byte;
@@ -56,6 +56,22 @@ game needs to get through start-up into its main flow:
     the game expects;
   - the battery RAM declaration of the header (odd bytes, $200001 to
     $203FFF), so that the season kept there lasts from run to run;
+  - the league: ten schedules in which every team plays each round, the
+    computer's points and the teams' ratings, the teams' groups, the
+    standings' group titles, the round screen's bracket titles, the bracket
+    screen's texts and name places, and the two season notices of the
+    set-up menu with the image's own code behind each, so that a season
+    runs from its first round to the final;
+  - the field's sprites: the frame bank (players in eight facings and
+    every pose, the ball, its shadow, the markers, the goal posts and the
+    pylons), the animation table, the tile counts of the sprite sizes, the
+    set-up tables of the field objects and the markers, the end-zone props,
+    the marker numbers' glyphs, the perspective table, the team palettes
+    and the field scene's VDP layout, so that the players show on the
+    field in live play;
+  - the field's ground: the stripe kinds, the row patterns and the row
+    masks of the tile strip (grass, a line every ten yards, end zones in
+    the first team's colour);
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -64,6 +80,7 @@ game needs to get through start-up into its main flow:
 usage: make_synthetic_cart.py OUTPUT.bin --crc XXXXXXXX
 """
 import argparse
+import math
 import os
 import sys
 import zlib
@@ -136,11 +153,11 @@ MENU_TEXTS = ((0x014C08, 8), (0x0159B4, 8), (0x0159E8, 8), (0x015A16, 8), (0x015
               (0x015760, 16), (0x015792, 16), (0x015860, 16), (0x015902, 18))
 MENU_LISTS = ((0x01563A, 6), (0x0157B6, 4), (0x015884, 6))  # 6-byte records
 MENU_VDP_WORDS = 0x015936
-MENU_LIMITS = (0x01591A, (6, 2, 2, 4, 6, 1, 1, 1))
+MENU_LIMITS = (0x01591A, (6, 28, 28, 4, 6, 1, 1, 1))
 MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
 TEAM_TABLE = 0x0024D8
 TEAM_DATA = 0x180000        # a team every 128 bytes: texts at +16, players at +64
-TEAMS = 2   # the set-up menu offers two
+TEAMS = 28  # the league
 TEAM_SIZE = 128
 PLAYERS = 16
 PLAYER_RECORD = (0x28, 0x77, 0x77, 0x77)
@@ -221,16 +238,18 @@ BANNER_TIME = 120
 # possession and for one of the other side: in the live-play frame loop
 # and in the between-play controller assignment.
 PAD_STEP_ROUTINES = ((0x01D6C6, (0x01D0BE, 0x01D502)), (0x0100BC, (0x0100CE, 0x0100EC)))
-INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28, 0x022BE6)
+INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28)
 # Code that the game leaves to the interpreter, in the image's own form:
 # behind the time-out text ($01A44E, which drops the team word and returns
 # to the check's caller), behind the two-minute warning ($01A68C), behind
-# the first announcement's texts ($01A8E8: the second text appended,
-# $01A912: return) and behind a label text of the score line ($01B88A).
+# the first announcement's first text ($01A8E8: the builder returns there,
+# without the player's number and the second text, whose append routines
+# the interpreter cannot call; $01A912: return) and behind a label text of
+# the score line ($01B88A).
 FLOOR_CODE = (
     (0x01A44E, (0x548F,) + RTS),                           # ADDQ.L #2,A7; RTS
     (0x01A68C, RTS),
-    (0x01A8E8, (0x4E71, 0x4E71, 0x6100, 0x01CEC4 - 0x01A8EE)),  # NOP; NOP; BSR.W append
+    (0x01A8E8, RTS),
     (0x01A912, RTS),
     (0x01B88A, RTS))
 
@@ -269,17 +288,22 @@ ANNOUNCEMENT_BUILDERS = (0x01A8B8, (0x01A8DC, 0x01A97C, 0x01AA7E, 0x01AB44, 0x01
                                     0x01AB60, 0x01ABC2, 0x01ABDE))
 ANNOUNCEMENT_PHRASES = (0x01AC3E, 0x01AD2C, 13)
 
+# The inline record behind the slot-reset banner screen's simple-printer
+# call (spaces up to the routine behind it).
+PLAY_TEXTS = ((0x02288A, 6),)
+
 # The scenes between plays: the handlers and the display routines of the
 # eight scene states (the measurement, the crowd reactions, the loss
 # scenes, the referee's signals); the gain table of the reactions (whole
-# yards at or above which a reaction state starts for either team, the
-# last entry ending the scan with no scene), their sounds and the random
+# yards at or above which a reaction state starts for either team): every
+# entry starts no scene, since with the field's sprites present a crowd
+# reaction scene holds the frame step for good; their sounds and the random
 # sound lists of big gains, losses and result code 3; the reaction's four
 # frames (the tiles of the scene picture) and the nine signal sequences,
 # each the scene picture and a few steps of the signal strip.
 SCENE_HANDLERS = (0x01BBEC, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
 SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
-GAIN_REACTIONS = (0x01BBB0, ((10, 1, 1), (4, 2, 2), (1, 3, 3), (-2, 4, 4), (-0x8000, -1, -1)))
+GAIN_REACTIONS = (0x01BBB0, ((-0x8000, -1, -1),) * 5)
 REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000
@@ -560,8 +584,103 @@ def season(img):
     img.words(ROUND_DISPLAY_REST, ROUND_DISPLAY_CODE)
 
 
+# The league and its play-offs. Ten schedules of eighteen rounds in which
+# each of the 28 league teams plays once a round (the first eighteen rounds
+# of a round robin, each set starting at another of its rounds); the points
+# and ratings of the games the computer plays; the teams' groups (six,
+# groups 0 to 2 the first half of the league); the standings screen's VDP
+# layout words and its six group titles; the round screen's eight
+# bracket-round titles; the bracket screen's texts, its league picture and
+# the places of its 22 slot names (a column of slots per round, then the
+# end entry); and the set-up menu's two season notices, each followed by
+# the image's own code (the game leaves that code to the interpreter): it
+# waits for Start to be let go and pressed again on the first pad and
+# returns, so that the start goes on to the game.
+SCHEDULE_SETS = (0x166E60, 10, 18, 504)  # first, sets, rounds, bytes a set
+LEAGUE_TEAMS = 28
+# The computer's games: a quarter's points by scaled draw (none, a field
+# goal, a touchdown or more, the higher the draw the more), and the teams'
+# two ratings, which keep every base of the draw within the table.
+QUARTER_POINTS = (0x0138B4, (0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 3, 7, 0, 3, 7, 7, 3, 7,
+                             10, 7, 7, 10, 14, 7, 10, 14, 17, 21))
+RATINGS = 0x0138D2
+TEAM_GROUPS = (0x157916, 6)
+STANDINGS_LAYOUT = 0x0131E6
+GROUP_TITLES = (0x0134C4, (18, 18, 18, 18, 16, 16))
+BRACKET_TITLES = (0x012366, (16, 16, 16, 16, 16, 16, 16, 20))
+BRACKET_TEXTS = ((0x019B86, 8), (0x019DB4, 4), (0x019E3A, 4))
+BRACKET_PLACES = 0x019F24
+# The league's bracket picture, wider than the screen (its map 88 cells by
+# 28 rows, in stripes of its tile in four palette lines), so that the
+# screen shows where it is scrolled to.
+BRACKET_PICTURE = (0x0B2C10, 88, 28)
+WIDE_MAP, WIDE_PALETTE = 0x100, 0x1800
+BRACKET_COLUMNS = ((0, 8, 2), (8, 16, 18), (16, 20, 34), (20, 22, 50))  # slots, column
+SEASON_NOTICES = ((0x014C2E, 20), (0x014C9E, 20))
+NOTICE_CODE = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first pad
+               0x66F8,                  # BNE.S 1b
+               0x0838, 0x0007, 0xDC44,  # 2: BTST #7,$DC44.w
+               0x67F8) + RTS            # BEQ.S 2b; RTS
+
+
+def round_robin(r, teams):
+    """Round r of a round robin of teams (an even number) by the circle
+    method: the last team stays, the others turn; the sides alternate."""
+    turning = teams - 1
+    fixtures = [(teams - 1, r) if r % 2 else (r, teams - 1)]
+    for i in range(1, teams // 2):
+        a, b = (r + i) % turning, (r - i) % turning
+        fixtures.append((a, b) if i % 2 else (b, a))
+    return fixtures
+
+
+def league(img):
+    first, sets, rounds, size = SCHEDULE_SETS
+    for s in range(sets):
+        for r in range(rounds):
+            at = first + size * s + 28 * r
+            for k, (a, b) in enumerate(round_robin((r + 2 * s) % (LEAGUE_TEAMS - 1),
+                                                   LEAGUE_TEAMS)):
+                img.put16(at + 2 * k, a << 8 | b)
+    at, points = QUARTER_POINTS
+    img.data[at:at + len(points)] = bytes(points)
+    img.data[RATINGS:RATINGS + LEAGUE_TEAMS] = bytes(5 * t % 14 for t in range(LEAGUE_TEAMS))
+    img.data[RATINGS + LEAGUE_TEAMS:RATINGS + 2 * LEAGUE_TEAMS] = bytes(
+        3 * t % 14 for t in range(LEAGUE_TEAMS))
+    at, groups = TEAM_GROUPS
+    img.data[at:at + LEAGUE_TEAMS] = bytes(t % groups for t in range(LEAGUE_TEAMS))
+    img.words(STANDINGS_LAYOUT, LAYOUT)
+    for at, lengths in (GROUP_TITLES, BRACKET_TITLES):
+        for length in lengths:
+            img.put16(at, length)
+            img.data[at + 2:at + length] = b' ' * (length - 2)
+            at += length
+    for at, length in BRACKET_TEXTS + SEASON_NOTICES:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    for first_slot, end, column in BRACKET_COLUMNS:
+        step = 24 // (end - first_slot)
+        for slot in range(first_slot, end):
+            row = 2 + step // 2 + step * (slot - first_slot)
+            img.data[BRACKET_PLACES + 2 * slot:BRACKET_PLACES + 2 * slot + 2] = bytes((column,
+                                                                                      row))
+    img.data[BRACKET_PLACES + 44:BRACKET_PLACES + 46] = bytes((0, 0xFF))
+    for at, length in SEASON_NOTICES:
+        img.words(at + length, NOTICE_CODE)
+    at, width, height = BRACKET_PICTURE
+    img.put32(at, WIDE_PALETTE)
+    img.put32(at + 4, WIDE_MAP)
+    img.words(at + WIDE_MAP, (width, height))
+    img.words(at + WIDE_MAP + 4, [(x // 4 + y // 2) % 4 << 13
+                                  for y in range(height) for x in range(width)])
+    palette(img, at + WIDE_PALETTE, 4, at >> 4)
+
+
 def scenes(img):
     """The scene states' tables, the reactions and the signal sequences."""
+    for at, length in PLAY_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
     for at, routines in (SCENE_HANDLERS, SCENE_DISPLAYS):
         for n, routine in enumerate(routines):
             img.put32(at + 4 * n, routine)
@@ -638,6 +757,589 @@ def plays(img):
     for at, entry, width in FIXED_LATE_CHANGES:
         for n in range(3):
             img.data[at + width * n:at + width * (n + 1)] = entry.to_bytes(width, 'big')
+
+
+# ---------------------------------------------------------------------------
+# The field's sprites: the players, the ball and its shadow, the markers and
+# the end-zone props.
+#
+# The frame bank is one frame record: a header whose long at +4 is the
+# offset of its piece-offset table, the tiles from +10 on, then the table
+# and the pieces. Every player frame is one piece anchored at the player's
+# feet, in three sizes by the distance (near 2x3 cells, middle 2x2, far
+# 1x2). A player faces one of eight directions: away from the camera (0),
+# turned right (1), to the right (2), toward the camera and right (3), and
+# toward the camera (4) each have their own pictures; 5, 6 and 7 are 3, 2
+# and 1 mirrored by the frame word's flip. Each pose has its own pictures
+# (standing, four running frames, four blocking frames, a crouch, a throw,
+# a dive, lying down and getting up), so a player's facing and frame show.
+# The animation table gives each animation number a record: its flags (a
+# running animation advances by distance, the others by frames), sixteen
+# size sets and sixteen directions, each a frame list (count, step, frame
+# words). The perspective table rises from the camera row to the top of the
+# screen within 31 stripes, so a strip's bands stay inside the stripe kinds
+# even at the camera's far limit. The team palettes give each team a jersey
+# of its own colour (variant 0) and a white one trimmed in it (variant 1),
+# with the same skin, ball, shadow and marker colours in every line.
+ANIMATION_TABLE = 0x00032A
+ANIMATION_END = 0x0024D8          # the team table follows
+FRAME_BANK = 0x0DC3AA
+SIZE_TILE_TABLE = 0x0A83E4
+POSITIONED_RECORD_TABLE = 0x0A83F4
+OBJECT_SETUP_TABLE = 0x0A8480
+END_LINE_PROPS = 0x0A85D0
+ANIMATED_PROPS = 0x0A8648
+NUMBER_GLYPHS = 0x0A9106
+PERSPECTIVE_TABLE = 0x156D56
+# The field scene's VDP layout: planes of 128 x 32 cells (the background
+# build writes 128 cells a row, its left half and the mirror), plane A at
+# $8000, plane B at $A000, the window at $C000, the sprite table at $D000
+# and the horizontal-scroll table at $D400, all clear of the scene's tiles
+# and of the marker numbers' twelve tiles at 2035-2046 ($FE60-$FFDF) with
+# the blank tile 2047 behind them; the 32-cell screen.
+FIELD_LAYOUT = (0x022BE6, (0xD400, 0xD000, 0x8000, 0xA000, 0xC000, 7, 32, 8, 0))
+
+# Colour indices of the sprite pictures in a team's palette line.
+(OUTLINE, JERSEY, TRIM, HELMET, SKIN, PANTS, SHOES, BALL, WHITE, YELLOW,
+ ORANGE, SHADOW) = range(1, 13)
+# Sizes by size step: VDP size byte, width and height in cells.
+NEAR, MIDDLE, FAR = (6, 2, 3), (5, 2, 2), (1, 1, 2)
+SIZE_OF_STEP = (NEAR, NEAR, NEAR, MIDDLE, MIDDLE, MIDDLE, FAR, FAR)
+# Poses: frames and step (distance units for running, frames otherwise).
+POSES = (('stand', 1, 60), ('run', 4, 3), ('block', 4, 3), ('crouch', 1, 60),
+         ('throw', 2, 10), ('dive', 2, 8), ('down', 1, 30), ('getup', 2, 10))
+RUNNING_POSES = ('run', 'block')
+# The pose of each animation number: 0 running, 1 standing, 2 blocking,
+# 3 the inset views' crouch, 4 and 19 throwing, 5, 6 and 9-11 diving
+# tackles, 7, 8 and 24 down, 12 and 13 getting up, 14-18 the set stances,
+# 20 running.
+ANIMATION_POSES = ('run', 'stand', 'block', 'crouch', 'throw', 'dive', 'dive', 'down',
+                   'down', 'dive', 'dive', 'dive', 'getup', 'getup', 'crouch', 'crouch',
+                   'crouch', 'stand', 'crouch', 'throw', 'run', 'stand', 'stand', 'stand',
+                   'down') + ('stand',) * 15
+# The other objects' animations, behind the players'.
+BALL_ANIMATION, SHADOW_ANIMATION, MARKER_ANIMATION, AIM_ANIMATION = 40, 41, 42, 43
+LINE_MARKER_ANIMATIONS = (44, 45, 46)
+ANIMATIONS = 47
+# Attribute words: the first side in palette line 2, the second in line 3.
+FIRST_SIDE, SECOND_SIDE = 0x4000, 0x6000
+PLAYER_TILES = 6
+SIDELINE = 212        # across position of the sidelines
+GOAL_LINE, END_LINE = 400, 480
+NOT_DRAWN = 0xFFFF    # a height below the ground
+CROSSBAR_HEIGHT = 14
+NUMBER_COLOUR = 6
+
+
+def _canvas(w, h):
+    return [[0] * w for _ in range(h)]
+
+
+def _rect(c, x0, y0, x1, y1, colour):
+    for y in range(max(y0, 0), min(y1, len(c) - 1) + 1):
+        for x in range(max(x0, 0), min(x1, len(c[0]) - 1) + 1):
+            c[y][x] = colour
+
+
+def _ellipse(c, cx, cy, rx, ry, colour):
+    for y in range(len(c)):
+        for x in range(len(c[0])):
+            if ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0:
+                c[y][x] = colour
+
+
+def _outlined(c):
+    """Every empty pixel next to a drawn one becomes outline."""
+    h, w = len(c), len(c[0])
+    out = [row[:] for row in c]
+    for y in range(h):
+        for x in range(w):
+            if c[y][x]:
+                continue
+            if any(0 <= y + dy < h and 0 <= x + dx < w and c[y + dy][x + dx] not in (0, OUTLINE)
+                   for dy, dx in ((0, 1), (0, -1), (1, 0), (-1, 0))):
+                out[y][x] = OUTLINE
+    return out
+
+
+def player_picture(pose, view, frame):
+    """A player of 16x24 pixels, feet at the bottom centre. view 0 shows
+    his back, 2 his right side, 4 his front, 1 and 3 between."""
+    c = _canvas(16, 24)
+    if pose == 'down':
+        # Lying along the ground, head toward his facing side.
+        _rect(c, 4, 18, 11, 21, JERSEY)
+        _rect(c, 11, 18, 13, 21, PANTS)
+        _rect(c, 13, 19, 14, 20, SHOES)
+        _ellipse(c, 2.5, 19.5, 2, 2, HELMET)
+        if view >= 2:
+            _rect(c, 1, 19, 2, 20, SKIN)
+        return _outlined(c)
+    lift = {'crouch': 4, 'getup': 6 - 3 * frame, 'dive': 2}.get(pose, 0)
+    # Leaning toward the facing side when moving along it.
+    lean = 1 if pose in ('run', 'block', 'dive') and view in (1, 2, 3) else 0
+    hx = 7.5 + (0.5 if view in (1, 2, 3) else 0) + lean
+    _ellipse(c, hx, 3.5 + lift, 3.4, 3.2, HELMET)
+    if view == 0:
+        _rect(c, 7, lift + 1, 8, lift + 5, WHITE)     # the helmet's stripe seen from behind
+    elif view == 1:
+        _rect(c, 11 + lean, lift + 3, 11 + lean, lift + 5, SKIN)
+    elif view == 2:
+        _rect(c, 9 + lean, lift + 3, 11 + lean, lift + 5, SKIN)
+        _rect(c, 11 + lean, lift + 4, 11 + lean, lift + 5, WHITE)   # face mask
+    elif view == 3:
+        _rect(c, 8 + lean, lift + 3, 11 + lean, lift + 5, SKIN)
+        _rect(c, 8 + lean, lift + 5, 11 + lean, lift + 5, WHITE)
+    else:
+        _rect(c, 6, lift + 3, 9, lift + 5, SKIN)
+        _rect(c, 6, lift + 5, 9, lift + 5, WHITE)
+    side = view == 2
+    sx0, sx1 = (4, 11) if side else (2, 13)
+    bx0, bx1 = (5, 10) if side else (4, 11)
+    _rect(c, sx0 + lean, 7 + lift, sx1 + lean, 8 + lift, JERSEY)     # shoulder pads
+    _rect(c, bx0 + lean, 9 + lift, bx1 + lean, 14 + lift, JERSEY)
+    if view in (0, 4):
+        _rect(c, 6, 9 + lift, 9, 12 + lift, TRIM)                  # the number
+    elif view in (1, 3):
+        _rect(c, 8 + lean, 9 + lift, 10 + lean, 12 + lift, TRIM)
+    else:
+        _rect(c, 6 + lean, 10 + lift, 8 + lean, 10 + lift, TRIM)   # the sleeve stripe
+    # Arms.
+    swing = (0, 2, 0, -2)[frame % 4] if pose == 'run' else 0
+    if pose == 'block' or pose == 'dive':
+        if side:
+            _rect(c, 9 + lean, 9 + lift, 15, 10 + lift, JERSEY)
+            _rect(c, 14, 9 + lift, 15, 10 + lift, SKIN)
+        else:
+            _rect(c, 3, 9 + lift, 12, 10 + lift, SKIN if view == 4 else JERSEY)
+    elif pose == 'throw':
+        ax = 11 if view != 2 else 8
+        if frame == 0:
+            _rect(c, ax, lift, ax + 1, 8 + lift, JERSEY)
+            _rect(c, ax - 1, lift - 2 if lift >= 2 else 0, ax + 1, lift, BALL)
+        else:
+            _rect(c, ax, 6 + lift, ax + 3 if ax + 3 < 16 else 15, 7 + lift, JERSEY)
+    elif side:
+        _rect(c, 7 + swing, 9 + lift, 8 + swing, 13 + lift, JERSEY)
+        _rect(c, 7 + swing, 14 + lift, 8 + swing, 14 + lift, SKIN)
+    else:
+        _rect(c, 2, 9 + lift - swing, 3, 13 + lift - swing, JERSEY)
+        _rect(c, 12, 9 + lift + swing, 13, 13 + lift + swing, JERSEY)
+        _rect(c, 2, 14 + lift - swing, 3, 14 + lift - swing, SKIN)
+        _rect(c, 12, 14 + lift + swing, 13, 14 + lift + swing, SKIN)
+    # Pants and legs.
+    _rect(c, bx0 + lean, 15 + lift, bx1 + lean, 17 + lift, PANTS)
+    bottom = 23
+    if pose in ('crouch', 'getup') or (pose == 'dive' and frame == 1):
+        _rect(c, 3, 18 + lift // 2, 5, bottom - 2, PANTS)
+        _rect(c, 10, 18 + lift // 2, 12, bottom - 2, PANTS)
+        _rect(c, 2, bottom - 1, 5, bottom, SHOES)
+        _rect(c, 10, bottom - 1, 13, bottom, SHOES)
+    elif side:
+        stride = (3, 0, -3, 0)[frame % 4] if pose in RUNNING_POSES else 0
+        _rect(c, 7 + stride, 18, 8 + stride, bottom - 1, JERSEY)
+        _rect(c, 7 + stride, bottom, 9 + stride, bottom, SHOES)
+        _rect(c, 7 - stride, 18, 8 - stride, bottom - 1, JERSEY)
+        _rect(c, 7 - stride, bottom, 9 - stride, bottom, SHOES)
+    else:
+        up = (2, 0, -2, 0)[frame % 4] if pose in RUNNING_POSES else 0
+        left = bottom - max(up, 0)
+        right = bottom - max(-up, 0)
+        _rect(c, 5, 18, 6, left - 1, JERSEY)
+        _rect(c, 5, left, 6, left, SHOES)
+        _rect(c, 9, 18, 10, right - 1, JERSEY)
+        _rect(c, 9, right, 10, right, SHOES)
+    return _outlined(c)
+
+
+def ball_picture(view, big):
+    """The ball, 8x8: long across for directions 2 and 6, along for 0 and
+    4, slanted between."""
+    c = _canvas(8, 8)
+    r_long, r_short = (3.4, 2.2) if big else (2.2, 1.5)
+    for y in range(8):
+        for x in range(8):
+            u, v = x - 3.5, y - 3.5
+            if view % 4 == 1:
+                u, v = (u - v) * 0.7071, (u + v) * 0.7071
+            elif view % 4 == 3:
+                u, v = (u + v) * 0.7071, (v - u) * 0.7071
+            across = view % 4 == 2
+            a, b = (u, v) if across else (v, u)
+            if (a / r_long) ** 2 + (b / r_short) ** 2 <= 1.0:
+                c[y][x] = BALL
+    c[3][3] = c[3][4] = c[4][3] = c[4][4] = WHITE if big else BALL
+    return c
+
+
+def shadow_picture():
+    c = _canvas(16, 8)
+    _ellipse(c, 7.5, 3.5, 5.5, 2.2, SHADOW)
+    return c
+
+
+def marker_picture():
+    """The ring round a marked player's feet, 16x8."""
+    c = _canvas(16, 8)
+    _ellipse(c, 7.5, 3.5, 7.4, 3.4, YELLOW)
+    _ellipse(c, 7.5, 3.5, 5.4, 1.9, 0)
+    return c
+
+
+def aim_picture():
+    """The aim marker: a cross of 16x8."""
+    c = _canvas(16, 8)
+    _rect(c, 0, 3, 15, 4, ORANGE)
+    _rect(c, 6, 0, 9, 7, ORANGE)
+    _rect(c, 7, 3, 8, 4, WHITE)
+    return c
+
+
+def line_marker_picture(n):
+    """A sideline post of 8x24 with a flag: the rear marker, the line of
+    scrimmage and the line to gain each in a colour of their own."""
+    c = _canvas(8, 24)
+    _rect(c, 1, 2, 1, 23, WHITE)
+    _rect(c, 2, 2, 7, 7, (ORANGE, WHITE, YELLOW)[n])
+    return _outlined(c)
+
+
+def pole_picture(step, crossbar):
+    """The goal posts by size step: an upright of 8x32 or the crossbar of
+    32x8, shrinking with the distance."""
+    scale = 1.0 - 3.0 * (32 * step + 16) / 1024.0
+    if crossbar:
+        c = _canvas(32, 8)
+        half = max(2, int(round(16 * scale)))
+        _rect(c, 16 - half, 6, 15 + half, 7, YELLOW)
+        _rect(c, 16 - half, 0, 16 - half, 7, YELLOW)
+        _rect(c, 15 + half, 0, 15 + half, 7, YELLOW)
+        return c
+    c = _canvas(8, 32)
+    _rect(c, 3, 32 - max(4, int(round(32 * scale))), 4, 31, YELLOW)
+    return c
+
+
+def pylon_picture(phase, far):
+    """An end-zone pylon with its flag waving through eight phases: 16x32
+    near, 8x16 far."""
+    w, h = (8, 16) if far else (16, 32)
+    c = _canvas(w, h)
+    _rect(c, 1, h // 4, 1, h - 1, WHITE)
+    _rect(c, 0, h - 3, 3, h - 1, ORANGE)
+    for x in range(2, w):
+        wave = int(round(1.5 * math.sin((x + phase) * 0.8)))
+        top = max(0, 1 + wave)
+        _rect(c, x, top, x, top + h // 5, ORANGE if (x + phase) % 4 < 2 else YELLOW)
+    return c
+
+
+def shrink(c, w, h):
+    """Scaling to w x h: each pixel takes the first drawn pixel of the block
+    it stands for when at least half of the block is drawn."""
+    sh, sw = len(c), len(c[0])
+    out = _canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            block = [c[yy][xx] for yy in range(y * sh // h, (y + 1) * sh // h)
+                     for xx in range(x * sw // w, (x + 1) * sw // w)]
+            drawn = [p for p in block if p]
+            out[y][x] = drawn[0] if 2 * len(drawn) >= len(block) else 0
+    return out
+
+
+def tiles_of(c):
+    """A picture's tiles in the VDP's sprite order: cells column by column,
+    top to bottom within a column."""
+    out = bytearray()
+    for cx in range(len(c[0]) // 8):
+        for cy in range(len(c) // 8):
+            for y in range(8):
+                row = c[8 * cy + y][8 * cx:8 * cx + 8]
+                out += bytes(row[i] << 4 | row[i + 1] for i in range(0, 8, 2))
+    return bytes(out)
+
+
+def size_byte(c):
+    return (len(c[0]) // 8 - 1) << 2 | (len(c) // 8 - 1)
+
+
+class FrameBank:
+    """Frames of one piece each, numbered from 1; a picture's tiles are
+    stored once however many frames show it."""
+
+    def __init__(self):
+        self.tiles = bytearray()
+        self.pieces = []
+        self.known = {}
+
+    def frame(self, c, dx, dy, attributes=0):
+        key = tiles_of(c)
+        if key not in self.known:
+            self.known[key] = len(self.tiles) // 32
+            self.tiles += key
+        self.pieces.append((dx, dy, self.known[key], attributes, size_byte(c)))
+        return len(self.pieces)
+
+    def write(self, img, at):
+        table = at + 10 + len(self.tiles)
+        img.put32(at + 4, table - at)
+        img.data[at + 10:at + 10 + len(self.tiles)] = self.tiles
+        first = 2 * (len(self.pieces) + 1)
+        for f in range(len(self.pieces) + 1):
+            img.put16(table + 2 * f, first + 8 * f)
+        for n, (dx, dy, tile, attributes, size) in enumerate(self.pieces):
+            img.words(table + first + 8 * n, (dx & 0xFFFF, dy & 0xFFFF, tile))
+            img.put8(table + first + 8 * n + 6, attributes)
+            img.put8(table + first + 8 * n + 7, size)
+        return table + first + 8 * len(self.pieces)
+
+
+def anchored(bank, c):
+    """A frame anchored at the bottom centre of its picture."""
+    return bank.frame(c, -(len(c[0]) // 2), -len(c))
+
+
+def player_frames(bank):
+    """frames[pose][size][direction] = a list of frame words."""
+    frames = {}
+    for pose, count, _ in POSES:
+        frames[pose] = {}
+        for size in (NEAR, MIDDLE, FAR):
+            by_view = []
+            for view in range(5):
+                words = []
+                for n in range(count):
+                    c = player_picture(pose, view, n)
+                    if size is not NEAR:
+                        c = shrink(c, 8 * size[1], 8 * size[2])
+                    words.append(anchored(bank, c))
+                by_view.append(words)
+            mirrored = [[w | 0x0800 for w in by_view[v]] for v in (3, 2, 1)]
+            frames[pose][size] = by_view + mirrored
+    return frames
+
+
+class AnimationTable:
+    """The four levels from ANIMATION_TABLE: offsets to records, records
+    with flags and sixteen size sets, size sets of sixteen directions,
+    frame lists. Equal size sets and frame lists are stored once."""
+
+    def __init__(self, count):
+        self.at = ANIMATION_TABLE
+        self.next = ANIMATION_TABLE + 2 * count
+        self.lists = {}
+        self.sets = {}
+        self.records = []
+
+    def _place(self, size):
+        at = self.next
+        self.next += (size + 1) & ~1
+        assert self.next <= ANIMATION_END
+        return at
+
+    def frame_list(self, img, step, words):
+        key = (step, tuple(words))
+        if key not in self.lists:
+            at = self._place(2 + 2 * len(words))
+            img.put8(at, len(words))
+            img.put8(at + 1, step)
+            img.words(at + 2, words)
+            self.lists[key] = at
+        return self.lists[key]
+
+    def size_set(self, img, lists):
+        key = tuple(lists)
+        if key not in self.sets:
+            at = self._place(32)
+            for d in range(16):
+                img.put16(at + 2 * d, (lists[d % 8] - at) & 0xFFFF)
+            self.sets[key] = at
+        return self.sets[key]
+
+    def record(self, img, number, flags, sets):
+        at = self._place(2 + 32)
+        img.put16(at, flags)
+        for c in range(16):
+            img.put16(at + 2 + 2 * c, (sets[min(c, len(sets) - 1)] - at) & 0xFFFF)
+        img.put16(self.at + 2 * number, (at - self.at) & 0xFFFF)
+
+
+def perspective(d):
+    """Depth of the row d along units ahead of the camera row: 0 at the
+    camera row, 226 (the top of the screen) at 248."""
+    return int(round(408.0 * d / (d + 200.0)))
+
+
+def team_palette(hue_index):
+    """Two palette lines for a team: its own jersey colour, then white with
+    its colour as the trim."""
+    hues = ((7, 0, 0), (0, 0, 7), (0, 6, 0), (7, 4, 0), (5, 0, 6), (0, 5, 6), (6, 6, 0),
+            (4, 2, 0), (7, 0, 4), (2, 2, 6), (0, 3, 2), (6, 2, 2), (3, 3, 3), (2, 5, 7))
+    r, g, b = hues[hue_index % len(hues)]
+    shade = 1 + hue_index // len(hues) % 3
+
+    def vdp(red, green, blue):
+        return (min(blue, 7) << 9) | (min(green, 7) << 5) | (min(red, 7) << 1)
+
+    if shade == 2:
+        r, g, b = (r + 7) // 2, (g + 7) // 2, (b + 7) // 2
+    elif shade == 3:
+        r, g, b = r // 2 + 1, g // 2 + 1, b // 2 + 1
+    team = vdp(r, g, b)
+    dark = vdp(r // 2, g // 2, b // 2)
+    common = {OUTLINE: vdp(1, 1, 1), SKIN: vdp(7, 5, 3), SHOES: vdp(1, 1, 1),
+              BALL: vdp(4, 2, 1), WHITE: vdp(7, 7, 7), YELLOW: vdp(7, 7, 0),
+              ORANGE: vdp(7, 3, 0), SHADOW: vdp(0, 1, 0),
+              13: vdp(4, 4, 4), 14: vdp(2, 2, 2), 15: vdp(6, 6, 6)}  # greys for other pictures
+    lines = []
+    for jersey, trim, helmet, pants in ((team, vdp(7, 7, 7), team, vdp(6, 6, 6)),
+                                        (vdp(7, 7, 7), team, team, dark)):
+        line = [0] * 16
+        colours = dict(common)
+        colours.update({JERSEY: jersey, TRIM: trim, HELMET: helmet, PANTS: pants})
+        for index, colour in colours.items():
+            line[index] = colour
+        lines.append(line)
+    return lines
+
+
+def sprites(img):
+    bank = FrameBank()
+    frames = player_frames(bank)
+    ball = {big: [anchored(bank, ball_picture(v, big)) for v in range(8)]
+            for big in (True, False)}
+    shadow = bank.frame(shadow_picture(), -8, -4)
+    marker = bank.frame(marker_picture(), -8, -4)
+    aim = bank.frame(aim_picture(), -8, -4)
+    line_markers = [anchored(bank, line_marker_picture(n)) for n in range(3)]
+    uprights = [anchored(bank, pole_picture(s, False)) for s in range(8)]
+    crossbars = [bank.frame(pole_picture(s, True), -16, -8) for s in range(8)]
+    # A pylon's near phases, eight frames between, and its far phases 16
+    # frames on.
+    pylons = [anchored(bank, pylon_picture(p, False)) for p in range(8)]
+    for p in range(8):
+        anchored(bank, pylon_picture(p, False))
+    for p in range(8):
+        anchored(bank, pylon_picture(p, True))
+    end = bank.write(img, FRAME_BANK)
+    assert end < 0x0E8000
+
+    table = AnimationTable(ANIMATIONS)
+    steps = {pose: (count, step) for pose, count, step in POSES}
+    for number, pose in enumerate(ANIMATION_POSES):
+        sets = []
+        for size in SIZE_OF_STEP:
+            words = frames[pose][size]
+            sets.append(table.size_set(img, [table.frame_list(img, steps[pose][1], words[d])
+                                             for d in range(8)]))
+        flags = 2 if pose in RUNNING_POSES else 0
+        table.record(img, number, flags, sets)
+
+    def still(*per_direction):
+        return table.size_set(img, [table.frame_list(img, 30, [w]) for w in per_direction])
+
+    # The ball's sets: 0..8 in the air or near, 9..11 far along the ground.
+    big, small = still(*ball[True]), still(*ball[False])
+    table.record(img, BALL_ANIMATION, 0, [big] * 9 + [small] * 7)
+    table.record(img, SHADOW_ANIMATION, 0, [still(*[shadow] * 8)])
+    table.record(img, MARKER_ANIMATION, 0, [still(*[marker] * 8)])
+    table.record(img, AIM_ANIMATION, 0, [still(*[aim] * 8)])
+    for number, frame in zip(LINE_MARKER_ANIMATIONS, line_markers):
+        table.record(img, number, 0, [still(*[frame] * 8)])
+
+    img.data[SIZE_TILE_TABLE:SIZE_TILE_TABLE + 16] = bytes(
+        ((s >> 2) + 1) * ((s & 3) + 1) for s in range(16))
+    # The markers: six rings under the marked players, the aim marker and
+    # the three sideline posts.
+    for n in range(10):
+        animation, tiles = ((MARKER_ANIMATION, 2) if n < 6 else (AIM_ANIMATION, 2) if n == 6
+                            else (LINE_MARKER_ANIMATIONS[n - 7], 3))
+        across = SIDELINE if n >= 7 else 0
+        img.words(POSITIONED_RECORD_TABLE + 14 * n,
+                  (across, 0, 0, animation, 0, FIRST_SIDE, tiles))
+    # The field objects: the two sides standing, the ball and its shadow.
+    for i in range(24):
+        animation, attributes, tiles = (
+            (1, FIRST_SIDE, PLAYER_TILES) if i < 11 else
+            (1, SECOND_SIDE, PLAYER_TILES) if i < 22 else
+            (BALL_ANIMATION, FIRST_SIDE, 1) if i == 22 else (SHADOW_ANIMATION, FIRST_SIDE, 2))
+        img.words(OBJECT_SETUP_TABLE + 14 * i, (0, 0, 0, animation, attributes, tiles, 0))
+    # The goal posts at the far end line: the upright (first record) and
+    # the crossbar on it (second record), eight sizes each; the other
+    # entries lie below the ground.
+    upright_base, crossbar_base = uprights[0], crossbars[0]
+    posts = [(0, END_LINE, 0, upright_base), (0, END_LINE, CROSSBAR_HEIGHT, crossbar_base)]
+    posts += [(0, -END_LINE, NOT_DRAWN, crossbar_base)] * (12 - len(posts))
+    for n, (across, along, height, base) in enumerate(posts):
+        img.words(END_LINE_PROPS + 10 * n, (across & 0xFFFF, along & 0xFFFF, height, 0, base))
+    # The pylons at the corners of the goal lines, one record for each end
+    # (each end's pair always shares a size step).
+    pylon_entries = [(-SIDELINE, GOAL_LINE, 0, pylons[0]), (SIDELINE, GOAL_LINE, 0, pylons[0]),
+                     (-SIDELINE, -GOAL_LINE, 0, -pylons[0]),
+                     (SIDELINE, -GOAL_LINE, 0, pylons[0])]
+    pylon_entries += [(0, 0, NOT_DRAWN, pylons[0])] * (15 - len(pylon_entries))
+    for n, (across, along, height, frame) in enumerate(pylon_entries):
+        img.words(ANIMATED_PROPS + 8 * n,
+                  (across & 0xFFFF, along & 0xFFFF, height, frame & 0xFFFF))
+    # The marker numbers' sixteen glyphs, drawn in palette line 0 (the
+    # number tiles' base carries no palette bits): its bright colour 6.
+    for g in range(16):
+        c = _canvas(8, 8)
+        for y, bits in enumerate(DIGIT_GLYPHS[g]):
+            for x in range(4):
+                if bits >> (3 - x) & 1:
+                    c[1 + y][2 + x] = NUMBER_COLOUR
+        img.data[NUMBER_GLYPHS + 32 * g:NUMBER_GLYPHS + 32 * g + 32] = tiles_of(c)
+    for d in range(-32, 521):
+        img.put16(PERSPECTIVE_TABLE + 2 * d, perspective(d) & 0xFFFF)
+    for n in range(TEAM_COLOUR_INDICES):
+        for v, line in enumerate(team_palette(n)):
+            img.words(TEAM_PALETTES + 64 * n + 32 * v, line)
+    at, layout = FIELD_LAYOUT
+    img.words(at, layout)
+
+
+
+# The field's ground, painted into the tile strip by band: grass (colour 3
+# of the field's palette line) between the goal lines with a dark line every
+# ten yards, the end zones in the first team's colour (the painter of kind
+# 4 paints colour 13, which the scene's palette set-up makes that colour),
+# nothing beyond the end lines. The pattern long of every row group is
+# grass; a row's masks cut the first edge pair's outer cell to its right
+# half (the sideline) and leave the other runs whole.
+STRIPE_KINDS = 0x022AEA
+GRASS, END_ZONE, EMPTY = 0, 4, 12   # painter offsets
+ROW_PATTERNS = (0x0A879C, 7, 0x33333333)
+ROW_MASKS = 0x156C7E                # the record of strip row 223; 24 bytes a row
+SIDELINE_MASK = 0x0000FFFF
+
+
+def stripe_kind(k):
+    along = 8 * k - 520
+    if along >= END_LINE or along < -END_LINE:
+        return EMPTY
+    if along >= GOAL_LINE or along < -GOAL_LINE:
+        return END_ZONE
+    return EMPTY if along % 80 == 0 else GRASS
+
+
+def ground(img):
+    img.data[STRIPE_KINDS:STRIPE_KINDS + 148] = bytes(stripe_kind(k) for k in range(148))
+    at, groups, pattern = ROW_PATTERNS
+    for g in range(groups):
+        img.put32(at + 4 * g, pattern)
+    for r in range(224):
+        record = ROW_MASKS - 24 * (223 - r)
+        for n, mask in enumerate((0xFFFFFFFF,) * 4 + (SIDELINE_MASK, 0xFFFFFFFF)):
+            img.put32(record + 4 * n, mask)
+
+# Digits 0-9 and A-F, 4x6 pixels, one row a nibble.
+DIGIT_GLYPHS = ((6, 9, 9, 9, 9, 6), (2, 6, 2, 2, 2, 7), (6, 9, 1, 2, 4, 15), (14, 1, 6, 1, 1, 14),
+                (9, 9, 15, 1, 1, 1), (15, 8, 14, 1, 1, 14), (6, 8, 14, 9, 9, 6),
+                (15, 1, 2, 4, 4, 4), (6, 9, 6, 9, 9, 6), (6, 9, 9, 7, 1, 6),
+                (6, 9, 9, 15, 9, 9), (14, 9, 14, 9, 9, 14), (7, 8, 8, 8, 8, 7),
+                (14, 9, 9, 9, 9, 14), (15, 8, 14, 8, 8, 15), (15, 8, 14, 8, 8, 8))
 
 
 def build(crc):
@@ -791,12 +1493,12 @@ def build(crc):
     for at, lines in FIELD_PALETTES:
         palette(img, at, lines, at >> 4)
     for n in range(TEAM_COLOUR_INDICES):
-        palette(img, TEAM_PALETTES + 64 * n, 2, n + 1)
         img.put16(TEAM_COLOURS + 2 * n, (0x246 * (n + 1)) & 0x0EEE)
     at, rows, pair = FIELD_ROWS
     for r in range(rows):
         img.words(at + 4 * r, pair)
 
+    league(img)
     plays(img)
     for table, vectors in ((DIRECTION_VECTOR_TABLE, DIRECTION_VECTORS),
                            (RUN_VECTOR_TABLE, RUN_VECTORS)):
@@ -825,6 +1527,9 @@ def build(crc):
     # The score line's opening: four spaces.
     img.put16(SCORE_OPENING, 6)
     img.data[SCORE_OPENING + 2:SCORE_OPENING + 6] = b'    '
+
+    sprites(img)
+    ground(img)
 
     img.forge_crc(crc)
     return bytes(img.data)

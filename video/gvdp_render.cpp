@@ -115,6 +115,28 @@ constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
 constexpr uint64_t kHigh = 0x8080808080808080ull;
 
+// The VRAM blocks (of g_vram_block_generation) the line being drawn read,
+// one bit each: what its pixels and status bits depend on.
+constexpr int kReadWords = kVramBlocks / 64;
+uint64_t s_reads[kReadWords];
+
+inline void mark_read(uint32_t addr) {
+    const uint32_t b = (addr & 0xFFFF) >> kVramBlockShift;
+    s_reads[b >> 6] |= 1ull << (b & 63);
+}
+
+// Bytes [addr, addr + n) with VRAM wrapping after its last byte.
+void mark_read_range(uint32_t addr, uint32_t n) {
+    if (!n) return;
+    const uint32_t last = addr + n - 1;
+    for (uint32_t a = addr & ~((1u << kVramBlockShift) - 1); a <= last; a += 1u << kVramBlockShift)
+        mark_read(a);
+}
+
+void mark_read_all() {
+    for (uint64_t &w : s_reads) w = ~0ull;
+}
+
 inline uint16_t vram_word(const GvdpState *vdp, uint32_t addr) {
     return uint16_t(vdp->vram[addr & 0xFFFF] << 8 | vdp->vram[(addr + 1) & 0xFFFF]);
 }
@@ -204,11 +226,13 @@ ScrollPair hscroll_pair(const GvdpState *vdp, int scanline) {
     int mode = vdp->regs[11] & 3;
     int entry = mode == 0 ? 0 : mode == 2 ? (scanline & ~7) : scanline;
     uint32_t addr = base + 4u * uint32_t(entry);
+    mark_read(addr);  // four bytes at a multiple of 4
     return {vram_word(vdp, addr) & 0x3FFu, vram_word(vdp, addr + 2) & 0x3FFu};
 }
 
 uint32_t hscroll_b_whole(const GvdpState *vdp) {
     uint32_t base = (uint32_t(vdp->regs[13]) << 10) & 0xFFFF;
+    mark_read(base + 2);
     return vram_word(vdp, base + 2) & 0x3FFu;
 }
 
@@ -535,7 +559,10 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
         _mm_store_si128(reinterpret_cast<__m128i *>(p.addr + k),
                         _mm_add_epi16(_mm_sll_epi16(name, shift), off));
     }
-    for (int k = 0; k < cells; k++) memcpy(&p.rows[k], vram + p.addr[k], 4);
+    for (int k = 0; k < cells; k++) {
+        memcpy(&p.rows[k], vram + p.addr[k], 4);
+        mark_read(p.addr[k]);
+    }
     for (int k = 0; k < cells; k += 8) {
         const __m128i name =
             bswap16x8(_mm_load_si128(reinterpret_cast<const __m128i *>(p.names + k)));
@@ -578,6 +605,7 @@ void runs_expand(PlaneRuns &p, const uint8_t *vram) {
         const uint32_t addr =
             ((name << p.pattern_shift) + ((name & 0x1000) ? p.flip_off[k] : p.row_off[k])) & 0xFFFF;
         memcpy(&p.rows[k], vram + addr, 4);
+        mark_read(addr);
         const uint64_t t = expand_row(__builtin_bswap32(p.rows[k]), name & 0x800);
         store8(p.pixels + 8 * k, t | opaque_bits(t) | kNameAttr[name >> 13]);
     }
@@ -652,6 +680,7 @@ template <bool kCell16>
     if (col + uint32_t(cells) <= s.width_cells && src + 8u * uint32_t(groups) <= 0x10000) {
         // Names of four cells per step; what lands past the run is
         // overwritten by the next run or never read.
+        mark_read_range(src, 2u * uint32_t(cells));
         for (int j = 0; j < groups; j++) {
             memcpy(&p.names[k0 + 4 * j], vram + src + 8 * j, 8);
             memcpy(&p.row_off[k0 + 4 * j], &ro, 8);
@@ -660,6 +689,7 @@ template <bool kCell16>
         return;
     }
     for (int k = k0; k < k0 + cells; k++) {
+        mark_read(row_base + 2 * col);
         memcpy(&p.names[k], vram + ((row_base + 2 * col) & 0xFFFE), 2);
         p.row_off[k] = uint16_t(ro);
         p.flip_off[k] = uint16_t(fo);
@@ -696,13 +726,15 @@ void column_runs(PlaneRuns &p, const GvdpState *vdp, const PlaneSource &s, int c
         memcpy(&p.flip_off[k], &fo, 8);
         const uint32_t src = (row_base + 2 * col) & 0xFFFF;
         if (col + 3 <= s.width_cells && src <= 0x10000 - 8) {
+            mark_read_range(src, 2u * uint32_t(cells));
             memcpy(&p.names[k], vram + src, 8);
         } else {
-            for (int j = 0; j < cells; j++)
-                memcpy(
-                    &p.names[k + j],
-                    vram + ((row_base + 2 * ((col + uint32_t(j)) & (s.width_cells - 1))) & 0xFFFE),
-                    2);
+            for (int j = 0; j < cells; j++) {
+                const uint32_t at =
+                    (row_base + 2 * ((col + uint32_t(j)) & (s.width_cells - 1))) & 0xFFFE;
+                mark_read(at);
+                memcpy(&p.names[k + j], vram + at, 2);
+            }
         }
     }
     p.runs = r;
@@ -985,6 +1017,7 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     const bool shadow_hl = vdp->regs[12] & 8;
     const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
     const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
+    mark_read_range(sat, w.bytes);
     const int max_per_line = h40 ? 20 : 16;
     const int cell_shift = interlace ? 4 : 3;  // 16- or 8-line cells
     const uint32_t pattern_shift = interlace ? 6 : 5;
@@ -1045,8 +1078,9 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
                 for (int j = 0; j < n; j++) {
                     const uint32_t col = uint32_t(hflip ? wc - 1 - (c + j) : c + j);
                     const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
-                    memcpy(&raw[j], vdp->vram + (((pat << pattern_shift) + row_offset) & 0xFFFC),
-                           4);
+                    const uint32_t at = ((pat << pattern_shift) + row_offset) & 0xFFFC;
+                    mark_read(at);
+                    memcpy(&raw[j], vdp->vram + at, 4);
                 }
                 sprite_cells<kCapture>(vdp, sx0 + 8 * c, n, width, raw, hflip, operators, pal,
                                        prio);
@@ -1057,6 +1091,7 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
                 if (cx + 8 <= 0 || cx >= width) continue;
                 const uint32_t col = uint32_t(hflip ? wc - 1 - c : c);
                 const uint32_t pat = ((name & 0x7FF) + col * uint32_t(hc) + cell_row) & 0x7FF;
+                mark_read((pat << pattern_shift) + row_offset);
                 const uint32_t bits = vram_be32(vdp->vram, (pat << pattern_shift) + row_offset);
                 sprite_cell<kCapture>(vdp, cx, width, bits, hflip, operators, s_sprite_rare_dirty,
                                       pal, prio);
@@ -1084,14 +1119,14 @@ void fetch_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, ui
 // and the renderer's own switches; CRAM only colours the indices later. So
 // while all of those are as they were when the same output line was last
 // drawn, its indices and the status bits it set are those of that drawing.
-// VRAM is compared by its write generation, the rest byte for byte.
+// VRAM counts as unchanged when no block the drawing read has changed since
+// (g_vram_block_generation); the rest is compared byte for byte.
 
 // The registers a line is drawn from (the rest set up transfers, the
 // interrupts and the address increment).
 constexpr uint8_t kPictureRegs[] = {1, 2, 3, 4, 5, 7, 11, 12, 13, 16, 17, 18};
 
 struct LineKey {
-    uint64_t vram_generation;
     uint8_t regs[16];  // kPictureRegs in order, then zeros
     uint16_t vsram[40];
     int32_t ws_extra, ws_canvas_w, ws_bar_black, ws_bgdiag;
@@ -1102,6 +1137,8 @@ static_assert(std::has_unique_object_representations_v<LineKey>, "line keys are 
 
 struct CachedLine {
     LineKey key;
+    uint64_t generation;  // g_vram_generation when drawn
+    uint64_t reads[kReadWords];
     uint16_t width;
     uint8_t valid;
     uint8_t overflow;   // the drawing set the sprite overflow bit
@@ -1114,7 +1151,6 @@ alignas(64) uint8_t s_cached_indices[kCachedLines][kLineMax];
 int s_line_cache_on;
 
 void line_key(const GvdpState *vdp, LineKey *key) {
-    key->vram_generation = g_vram_generation;
     for (size_t k = 0; k < sizeof key->regs; k++)
         key->regs[k] = k < sizeof kPictureRegs ? vdp->regs[kPictureRegs[k]] : 0;
     memcpy(key->vsram, vdp->vsram, sizeof key->vsram);
@@ -1124,6 +1160,18 @@ void line_key(const GvdpState *vdp, LineKey *key) {
     key->ws_bgdiag = s_ws_bgdiag;
     key->unlimited = s_unlimited_sprites;
     key->scalar = s_scalar_path;
+}
+
+// True when no block the line read changed since it was drawn; the line is
+// then as good as one drawn now, and is dated now so that the blocks are
+// looked at again only after the next change.
+bool reads_unchanged(CachedLine &c) {
+    if (c.generation == g_vram_generation) return true;
+    for (int w = 0; w < kReadWords; w++)
+        for (uint64_t m = c.reads[w]; m; m &= m - 1)
+            if (g_vram_block_generation[64 * w + std::countr_zero(m)] > c.generation) return false;
+    c.generation = g_vram_generation;
+    return true;
 }
 
 void line_cache_forget() {
@@ -1399,7 +1447,7 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     LineKey key;
     line_key(vdp, &key);
     CachedLine &c = s_cached[line];
-    if (c.valid && memcmp(&c.key, &key, sizeof key) == 0) {
+    if (c.valid && memcmp(&c.key, &key, sizeof key) == 0 && reads_unchanged(c)) {
         g_gvdp_hd_capture_active = 0;
         memcpy(indices, s_cached_indices[line], c.width);
         if (c.overflow) vdp->sprite_overflow = 1;
@@ -1409,7 +1457,10 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     // The bits the drawing sets, apart from those already set.
     const uint8_t overflow = vdp->sprite_overflow, collision = vdp->sprite_collision;
     vdp->sprite_overflow = vdp->sprite_collision = 0;
+    memset(s_reads, 0, sizeof s_reads);
+    c.generation = g_vram_generation;
     const int width = gvdp_draw_scanline(vdp, line, indices);
+    memcpy(c.reads, s_reads, sizeof c.reads);
     c.overflow = vdp->sprite_overflow;
     c.collision = vdp->sprite_collision;
     if (!c.overflow) vdp->sprite_overflow = overflow;
@@ -1423,6 +1474,8 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
 
 int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     const LineGeometry g = line_geometry(vdp);
+    // The pixel-by-pixel path keeps no account of what it reads.
+    if (s_scalar_path) mark_read_all();
     g_gvdp_hd_capture_active = 0;
     const bool hd = gvdp_hd_enabled();
     if (hd)

@@ -109,6 +109,31 @@ inline void set_hl(uint16_t v) {
 // H, N, C cleared.
 inline uint8_t szp(uint8_t v) { return z80f::k.sz53p[v]; }
 
+// The flag functions of audio/z80_runtime.h, inline: the same operations
+// on g_z80.f (and MEMPTR for the 16-bit additions).
+inline uint8_t add8(uint8_t a, uint8_t operand, uint8_t carry) {
+    return z80f::add8(a, operand, carry & 1u, g_z80.f);
+}
+inline void cp8(uint8_t a, uint8_t operand) { z80f::cp8(a, operand, g_z80.f); }
+inline uint8_t and8(uint8_t a, uint8_t operand) { return z80f::and8(a, operand, g_z80.f); }
+inline uint8_t inc8(uint8_t value) { return z80f::inc8(value, g_z80.f); }
+inline uint8_t dec8(uint8_t value) { return z80f::dec8(value, g_z80.f); }
+inline uint8_t cb_szp(uint8_t result, uint8_t carry) {
+    g_z80.f = z80f::cb_szp(result, carry);
+    return result;
+}
+inline uint16_t add16(uint16_t a, uint16_t operand) {
+    g_z80.memptr = uint16_t(a + 1);
+    return z80f::add16(a, operand, g_z80.f);
+}
+inline uint16_t adc16(uint16_t a, uint16_t operand) {
+    g_z80.memptr = uint16_t(a + 1);
+    return z80f::adc16(a, operand, g_z80.f);
+}
+inline void daa() { g_z80.a = z80f::daa(g_z80.a, g_z80.f); }
+inline void scf() { z80f::scf(g_z80.a, g_z80.f); }
+inline void ccf() { z80f::ccf(g_z80.a, g_z80.f); }
+
 // A page without driver code at base: the byte at PC, read on every call,
 // runs as a native NOP while it is $00; anything else, and a PC outside the
 // page, goes to the interpreter with nothing changed.

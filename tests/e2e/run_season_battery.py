@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Runs the program twice on the synthetic cartridge with one battery file:
-the first run starts a season and completes its first round, the second
-run, started afresh, reads the season back and shows it.
+"""Runs the program four times on the synthetic cartridge with one battery
+file: the first run starts a season and completes its first round; the
+second, started afresh, reads the season back and shows it, the league
+standings and the notice that a season is under way; the third has the
+computer complete the league and three play-off rounds, with the standings,
+the play-off notice and the bracket screen; the fourth reads the final back.
 
 Each input script (pads only) marks its screens with a DUMP_RAM into
 screen_<name>.bin on the frame the screen's marker words show it; the
@@ -16,8 +19,14 @@ hold the season (the signature, a schedule number, round 0's fourteen
 results, every later result unplayed, the bracket empty, the team fields
 at their first values); when the second run's season state in work RAM
 differs from the first run's on the same round screen; when the second
-run changes the battery file; and when any 68000 code ran in the
-interpreter outside the stretches the game leaves there.
+run changes the battery file; when the battery file after the third run
+does not hold the season at its final (every league result booked, the
+results of play-off rounds 18 to 20 booked and the final's unplayed,
+twelve different league teams seeded, the bracket copy full and equal to
+the bracket in work RAM); when the fourth run changes the battery file or
+shows the final with another season state than the third; and when any
+68000 code ran in the interpreter outside the stretches the game leaves
+there.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the runs.
 
 usage: run_season_battery.py PROGRAM CARTRIDGE SCRIPT_DIR GOLDEN WORKDIR FRAME_LIMIT
@@ -36,13 +45,15 @@ import program_run  # noqa: E402
 NAME = 'e2e_season_battery'
 fail = functools.partial(program_run.fail, NAME)
 
-RUNS = (('first', 'season_first.pads'), ('second', 'season_second.pads'))
+RUNS = (('first', 'season_first.pads'), ('second', 'season_second.pads'),
+        ('playoffs', 'season_playoffs.pads'), ('playoffs_again', 'season_playoffs_again.pads'))
 
 # Code the game leaves to the interpreter that the runs reach, as (first,
 # last) addresses: the round screen's display set-up from behind its VDP
-# layout words to its return. Entries into the middle of a routine
-# (interior labels) must be in one of them too.
-FLOOR_STRETCHES = ((0x01282E, 0x012879),)
+# layout words to its return; the code behind each of the set-up menu's two
+# season notices. Entries into the middle of a routine (interior labels)
+# must be in one of them too.
+FLOOR_STRETCHES = ((0x01282E, 0x012879), (0x014C42, 0x014C9D), (0x014CB2, 0x014D23))
 
 # Battery RAM: byte n of the store at offset 2n + 1 of the file.
 SIGNATURE = 0x000E33A6
@@ -51,7 +62,9 @@ RESULTS = 5
 ROUND_BYTES = 28        # 14 fixtures, two points bytes apart by one
 LEAGUE_ROUNDS = 18
 BRACKET_RESULTS = RESULTS + LEAGUE_ROUNDS * ROUND_BYTES
+BRACKET_ROUND_BYTES = (8, 8, 4, 2)  # rounds 18 to 21
 SEED_TEAMS = 0x213
+LEAGUE_TEAMS = 28
 BRACKET_COPY = 0x22B
 TEAM_FIELDS = 0x241
 TEAM_FIRST_VALUES = (6, 21, 38, 100, 117, 130)
@@ -80,7 +93,7 @@ def read_golden(path):
 
 def write_golden(path, screens):
     with open(path, 'w') as f:
-        f.write('# Screens of the two season runs on the synthetic cartridge (one\n'
+        f.write('# Screens of the four season runs on the synthetic cartridge (one\n'
                 '# battery file): run_screen name, frame of the mark, picture hash.\n'
                 '# TVXQ77_UPDATE_GOLDEN=1 rewrites this file from the runs.\n')
         for name, (frame, digest) in screens.items():
@@ -133,14 +146,46 @@ def check_battery(data):
     return store
 
 
-def season_state(ram):
-    """The parts of the work-RAM season that come from the battery store."""
+def check_final(data, ram):
+    """The season the third run leaves: the league and play-off rounds 18
+    to 20 played, the final to come, the bracket in work RAM and its copy in
+    battery RAM the same."""
+    store = data[1::2]
+    if int.from_bytes(store[0:4], 'big') != SIGNATURE:
+        fail('battery signature lost in the play-offs')
+    league = store[RESULTS:BRACKET_RESULTS]
+    unplayed = [i // ROUND_BYTES for i in range(0, len(league), 2) if league[i] == 0xFF]
+    if unplayed:
+        fail('league rounds %s not booked in battery RAM' % sorted(set(unplayed)))
+    played = sum(BRACKET_ROUND_BYTES[:3])
+    results = store[BRACKET_RESULTS:BRACKET_RESULTS + played + BRACKET_ROUND_BYTES[3]]
+    if any(b == 0xFF for b in results[:played]):
+        fail('play-off rounds 18 to 20 not booked in battery RAM: %s' % results.hex())
+    if any(b != 0xFF for b in results[played:]):
+        fail('the final is booked in battery RAM: %s' % results.hex())
+    seeds = store[SEED_TEAMS:SEED_TEAMS + 12]
+    if len(set(seeds)) != 12 or max(seeds) >= LEAGUE_TEAMS:
+        fail('the seeds in battery RAM are not twelve league teams: %s' % list(seeds))
+    copy = store[BRACKET_COPY:BRACKET_COPY + 22]
+    if 0xFE in copy:
+        fail('an empty slot in the bracket copy at the final: %s' % copy.hex())
+    if copy != ram[BRACKET:BRACKET + 22]:
+        fail('the bracket copy %s differs from the bracket in work RAM %s'
+             % (copy.hex(), ram[BRACKET:BRACKET + 22].hex()))
+    return store
+
+
+def season_state(ram, fixtures):
+    """The parts of the work-RAM season that come from the battery store;
+    of the score buffer, the shown round's fixtures (the round screen's
+    entry copies 28 bytes from the round's scores on, which for a play-off
+    round runs past them)."""
     return {
         'shown round': ram[SHOWN_ROUND:SHOWN_ROUND + 2].hex(),
         'current round': ram[CURRENT_ROUND:CURRENT_ROUND + 2].hex(),
         'fixture status': ram[STATUS:STATUS + 14].hex(),
         'bracket': ram[BRACKET:BRACKET + 22].hex(),
-        'score buffer': ram[SCORE_BUFFER:SCORE_BUFFER + 28].hex(),
+        'score buffer': ram[SCORE_BUFFER:SCORE_BUFFER + 2 * fixtures].hex(),
     }
 
 
@@ -181,7 +226,7 @@ def main(argv):
                 fail('%s run: no picture hash for frame %s (%s)' % (stem, frame, name), result)
             screens['%s_%s' % (stem, name)] = (int(frame), hashes[frame])
             with open(os.path.join(home, 'screen_%s.bin' % name), 'rb') as f:
-                rams[name] = f.read()
+                rams['%s_%s' % (stem, name)] = f.read()
         if result.returncode != 0 or not ended:
             all_ended = False
             if os.environ.get('TVXQ77_UPDATE_GOLDEN') != '1':
@@ -200,10 +245,17 @@ def main(argv):
     store = check_battery(batteries[0])
     if batteries[1] != batteries[0]:
         fail('the second run changed the battery file')
-    first, second = season_state(rams['round_1']), season_state(rams['round_1_again'])
-    if first != second:
-        fail('the season read back differs: %s' % ', '.join(
-            '%s %s against %s' % (k, second[k], first[k]) for k in first if first[k] != second[k]))
+    check_final(batteries[2], rams['playoffs_round_21'])
+    if batteries[3] != batteries[2]:
+        fail('the fourth run changed the battery file')
+    for shown, again, fixtures in (('first_round_1', 'second_round_1_again', 14),
+                                   ('playoffs_round_21', 'playoffs_again_round_21_again', 1)):
+        first = season_state(rams[shown], fixtures)
+        second = season_state(rams[again], fixtures)
+        if first != second:
+            fail('the season read back differs: %s' % ', '.join(
+                '%s %s against %s' % (k, second[k], first[k])
+                for k in first if first[k] != second[k]))
 
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
         write_golden(golden_path, screens)
@@ -221,7 +273,8 @@ def main(argv):
     extra = [n for n in screens if n not in golden]
     if extra:
         fail('screens marked but not in the golden list: %s' % ', '.join(extra))
-    print('%s: %d screens reached over two runs; schedule %d, round 0 booked and read back'
+    print('%s: %d screens reached over four runs; schedule %d; round 0 booked and read '
+          'back; the league and three play-off rounds played, the final read back'
           % (NAME, len(screens), store[SCHEDULE]))
     return 0
 

@@ -10,7 +10,10 @@ a screen of the golden list is not reached, when one is reached on another
 frame or with another picture, when a screen not in the list is marked,
 when the run does not end by the script's EXIT, and when any 68000 code ran
 in the interpreter outside the stretches the game leaves there
-(FLOOR_STRETCHES). TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the run.
+(FLOOR_STRETCHES). The picture of one screen of live play (PICTURE_SCREEN)
+is also kept as a PNG beside the list, which a person can look at; the
+run's screenshot of that mark must show the same pixels.
+TVXQ77_UPDATE_GOLDEN=1 rewrites the list and the PNG from the run.
 
 usage: run_whole_game.py PROGRAM CARTRIDGE SCRIPT GOLDEN WORKDIR FRAME_LIMIT
 """
@@ -26,8 +29,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import program_run  # noqa: E402
 
 # Stretches of cartridge code the game leaves to the interpreter that the
-# run reaches, as (first, last) addresses; the run reaches none of them yet.
-FLOOR_STRETCHES = ()
+# run reaches, as (first, last) addresses: the first announcement's
+# continuation behind its first text (a result banner of result code 0).
+FLOOR_STRETCHES = ((0x01A8E8, 0x01A911),)
+
+# The screen whose picture is kept as a PNG: the players of both sides
+# running at the tackle of the kick's return.
+PICTURE_SCREEN = 'tackle'
+PICTURE = 'whole_game_%s.png' % PICTURE_SCREEN
 
 NAME = 'e2e_whole_game'
 fail = functools.partial(program_run.fail, NAME)
@@ -63,6 +72,40 @@ def evidence_addresses(home, stem):
         return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
 
 
+def with_screenshot(script, home):
+    """A copy of the script in home that also takes a screenshot of the
+    picture screen's mark, on the frame of its DUMP_RAM."""
+    mark = 'DUMP_RAM screen_%s.bin' % PICTURE_SCREEN
+    with open(script) as f:
+        lines = f.read().split('\n')
+    if mark not in lines:
+        fail('the script has no mark %s' % mark)
+    at = lines.index(mark) + 1
+    lines[at:at] = ['SCREENSHOT %s' % PICTURE]
+    copy = os.path.join(home, 'whole_game.pads')
+    with open(copy, 'w') as f:
+        f.write('\n'.join(lines))
+    return copy
+
+
+def check_picture(shot, golden):
+    """Fails unless the screenshot shows the golden PNG's pixels."""
+    if not os.path.exists(shot):
+        fail('no screenshot of screen %s' % PICTURE_SCREEN)
+    if not os.path.exists(golden):
+        fail('no golden picture %s' % golden)
+    width, height, rows = program_run.png_pixels(shot)
+    want_width, want_height, want = program_run.png_pixels(golden)
+    if (width, height) != (want_width, want_height):
+        fail('screen %s: a %dx%d picture, the golden one is %dx%d'
+             % (PICTURE_SCREEN, width, height, want_width, want_height))
+    for y in range(height):
+        for x in range(width):
+            if rows[y][x] != want[y][x]:
+                fail('screen %s: pixel (%d, %d) is %s, the golden picture %s has %s'
+                     % (PICTURE_SCREEN, x, y, rows[y][x], golden, want[y][x]))
+
+
 def main(argv):
     if len(argv) != 7:
         sys.stderr.write(__doc__)
@@ -73,7 +116,9 @@ def main(argv):
     os.makedirs(home)
     env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy')
-    args = [program, '--input-script', os.path.abspath(script), '--hash-frames', '1',
+    picture = os.path.join(os.path.dirname(os.path.abspath(golden_path)), PICTURE)
+    script = with_screenshot(script, home)
+    args = [program, '--input-script', script, '--hash-frames', '1',
             '--benchmark', limit, os.path.abspath(cart)]
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
                             timeout=600 * program_run.TIME_SCALE)
@@ -95,9 +140,13 @@ def main(argv):
     if stray:
         fail('68000 code run in the interpreter: %s' % ', '.join(a + c for a, c in stray))
     ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
+    shot = os.path.join(home, PICTURE)
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
         write_golden(golden_path, screens)
-        print('%s: golden list rewritten with %d screens' % (NAME, len(screens)))
+        if os.path.exists(shot):
+            program_run.png_write(picture, *program_run.png_pixels(shot))
+        print('%s: golden list rewritten with %d screens%s'
+              % (NAME, len(screens), ', and %s' % PICTURE if os.path.exists(shot) else ''))
         return 0 if ended else 1
     golden = read_golden(golden_path)
     if not golden:
@@ -114,6 +163,7 @@ def main(argv):
         fail('screens marked but not in the golden list: %s' % ', '.join(extra))
     if result.returncode != 0 or not ended:
         fail('the run did not end by the script (exit status %d)' % result.returncode, result)
+    check_picture(shot, picture)
     print('%s: %d screens reached in %d frames, all as the golden list has them'
           % (NAME, len(screens), len(hashes)))
     return 0

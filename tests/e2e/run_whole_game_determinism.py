@@ -2,11 +2,11 @@
 """Holds the scripted game on the synthetic cartridge to the same frames every time.
 
 Runs play the input script of the whole-game run (SCRIPT, the pads of
-run_whole_game.py) to its deepest point, live play with the ball carrier
-running (the mark SAVE_MARK), and save a state there. One run then plays a
-stretch of pads on both controllers; another plays GAP_FRAMES more frames
-with pads of their own, loads the state and plays the same stretch. It must
-give:
+run_whole_game.py) to its save point in live play, the second play just
+after its snap (the mark SAVE_MARK), and save a state there. One run then
+plays a stretch of pads on both controllers; another plays GAP_FRAMES more
+frames with pads of their own, loads the state and plays the same stretch.
+It must give:
 
 - after the load, frame by frame, the same picture hash and the same replay
   digests of the 68000 with its scheduler and of work RAM as after the save,
@@ -72,9 +72,11 @@ SAVE_STATE {end}
 WAIT 1
 """
 STRETCH_FRAMES = 90  # the stretch's WAITs before its state file
+# Frames a run may take at most; the runs go unpaced, as fast as they can.
+FRAME_LIMIT = 100000
 
-# The mark after which the state is saved: the running play.
-SAVE_MARK = 'DUMP_RAM screen_run.bin'
+# The mark after which the state is saved: the second play, just snapped.
+SAVE_MARK = 'DUMP_RAM screen_second_snap.bin'
 
 # Frames between the save and the load, with pads that take the game on to
 # other code.
@@ -172,7 +174,9 @@ def scripted_run(program, cart, pads, workdir, name, load):
         f.write(lead_script(pads) + 'SAVE_STATE %s\n' % state +
                 (GAP + 'LOAD_STATE %s\n' % state if load else '') +
                 STRETCH.format(end=end) + 'EXIT 0\n')
-    result = program_run.run(program, ['--input-script', script, '--hash-frames', '1', cart], home,
+    result = program_run.run(program, ['--input-script', script, '--hash-frames', '1',
+                                       '--measure-runtime', str(FRAME_LIMIT), '--runtime-uncapped',
+                                       cart], home,
                              RECORD, timeout=300)
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)

@@ -8,13 +8,13 @@
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game_season/season_fixture.h"
-#include "tests/support/asm68k.h"
 
 namespace game_season {
 namespace {
 
-std::deque<uint16_t> s_pads;  // func_01C19C: D3 of each frame (start when empty)
-int s_addresses;              // func_01CAD8 calls
+std::deque<uint16_t> s_pads;            // func_01C19C: D3 of each frame (start when empty)
+int s_addresses;                        // func_01CAD8 calls
+std::vector<uint16_t> s_address_words;  // func_01CAD8: D0.w of each call
 
 void pads() {
     uint16_t v = 0x80;
@@ -27,6 +27,7 @@ void pads() {
 }
 void vram_address() {
     ++s_addresses;
+    s_address_words.push_back(static_cast<uint16_t>(g_cpu.D[0]));
     g_cpu.A[0] = 0xC00000;
     recomp_rts();
 }
@@ -43,6 +44,25 @@ void vdp_setup() {
     recomp_rts();
 }
 
+// The two inline calls of the set-up: the return address each saw; the
+// lettering's 40 tiles move D4 on; each returns behind its data.
+std::vector<uint32_t> s_returns;
+void return_behind(uint32_t bytes) {
+    const uint32_t at = m68k_read32(g_cpu.A[7]) & 0xFFFFFF;
+    s_returns.push_back(at);
+    m68k_write32(g_cpu.A[7], at + bytes);
+    recomp_rts();
+}
+void lettering_load() {
+    log_call(0x01C820);
+    g_cpu.D[4] = (g_cpu.D[4] & 0xFFFF0000u) | ((g_cpu.D[4] + 40) & 0xFFFF);
+    return_behind(8);
+}
+void first_text() {
+    log_call(0x01CCD4);
+    return_behind(8);
+}
+
 uint32_t team_data(int t) { return 0x170000 + 0x20 * t; }
 uint32_t picture(int p) { return 0x180000 + 0x100 * p; }
 
@@ -52,6 +72,7 @@ protected:
         SeasonTest::SetUp();
         s_pads.clear();
         s_addresses = 0;
+        s_address_words.clear();
         for (int j = 0; j < 22; ++j)
             rom.put8(0x019F24 + 2 * j, uint8_t(3 * j)).put8(0x019F25 + 2 * j, uint8_t(j));
         rom.put16(0x019F24 + 44, 0x00FF);
@@ -69,7 +90,6 @@ protected:
             rom.put16(picture(p) + 0x40, static_cast<uint16_t>(10 + p)).put16(picture(p) + 0x42, 8);
         }
         rom.put16(0x019DB4, 4).put16(0x019E3A, 4);
-        tvxq_test::Asm68k(0x019B3A, "RTS").put(rom);  // the set-up's code behind its layout words
         install();
         table.add(0x01C19C, pads).add(0x01CAD8, vram_address).add(0x01C154, sound<0x01C154>);
         table.add(0x01C50E, vdp_setup).add(0x01715A, stand_in_at<0x01715A>);
@@ -112,12 +132,44 @@ TEST_F(Bracket, OnlyInTheFourClosingRoundsOfASeason) {
                  {1, 0xFFFF, false}, {1, 18, true},  {1, 21, true}};
     for (const Case &c : cases) {
         SetUp();
+        table.add(0x019B3A, stand_in_at<0x019B3A>).install();
         poke16(ram::kSetupMode, c.mode);
         poke16(ram::kCurrentRound, c.round);
         const auto r = GuestCall().run(0x019AFE, func_019AFE);
         EXPECT_TRUE(r.returned_to_slot());
-        const std::vector<uint32_t> shown = {0x01C154, 0x01C50E}, not_shown = {0x01B672};
+        // Shown: the set-up goes on behind the nine layout words.
+        const std::vector<uint32_t> shown = {0x01C154, 0x01C50E, 0x019B3A}, not_shown = {0x01B672};
         EXPECT_EQ(neighbours().calls, c.shown ? shown : not_shown) << c.mode << " " << c.round;
+    }
+}
+
+// Behind the layout words: VRAM cleared, both planes' first scroll words
+// written 0 with the VDP held, the tall lettering loaded from tile 1, the
+// first text, and the picture behind it.
+TEST_F(Bracket, TheSetUpBehindTheLayoutWordsLoadsTheLetteringAndTheFirstText) {
+    s_returns.clear();
+    table.add(0x01C650, stand_in_at<0x01C650>).add(0x019B8E, stand_in_at<0x019B8E>);
+    table.add(0x01C820, lettering_load).add(0x01CCD4, first_text).install();
+    poke16(ram::kPlaneTable, 0xFC00);
+    poke16(ram::kTallTextTileBase, 0x1234);
+    poke8(ram::kDisplayFlags, 0x01);
+    const auto r = GuestCall().d(4, 0xABCD0077).run(0x019B3A, func_019B3A);
+    EXPECT_TRUE(r.returned_to_slot());
+    const std::vector<uint32_t> calls = {0x01C650, 0x01C820, 0x01CCD4, 0x019B8E};
+    EXPECT_EQ(neighbours().calls, calls);
+    EXPECT_EQ(s_address_words, (std::vector<uint16_t>{0xFC00, 0xFC02}));
+    EXPECT_EQ(peek16(ram::kTallTextTileBase), 1);
+    EXPECT_EQ(peek8(ram::kDisplayFlags), 0x01);  // bit 4 given back
+    // The load block at $019B7A, the text at $019B86, each behind its call.
+    EXPECT_EQ(s_returns, (std::vector<uint32_t>{0x019B7A, 0x019B86}));
+    for (const Logged &l : neighbours().log) {
+        if (l.address == 0x01C820) {
+            EXPECT_EQ(l.a[2], 0x1A6428u);
+            EXPECT_EQ(l.d[4], 1u);  // MOVEQ: the whole register
+        }
+        if (l.address == 0x01CCD4) {
+            EXPECT_EQ(l.d[4], 41u);  // behind the lettering
+        }
     }
 }
 

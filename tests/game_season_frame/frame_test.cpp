@@ -140,28 +140,6 @@ void press_start() {
 }
 void no_command() { recomp_rts(); }
 
-// Behind its layout words the bracket's set-up has no routine and runs by
-// address up to its first text: the same steps, with the identity colour
-// map's tile load as a plain one. VRAM cleared, both scroll words 0, the
-// tall lettering's tiles from tile 1, the first text, then the picture.
-void bracket_set_up_by_address() {
-    using namespace ops;
-    if (jsr_l(0x019B3A, at_01C650)) return;
-    for (uint16_t word : {0, 2}) {
-        move<W>(AbsW(ram::kPlaneTable), Dn(0));
-        if (word) addq<W>(word, Dn(0));
-        if (jsr_l(0x019B46, at_01CAD8)) return;
-        clr<W>(Ind(0));
-    }
-    moveq(1, Dn(4));
-    move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
-    lea(AbsL(0x1A6428), An(2));
-    if (jsr_l(0x019B74, at_01C82C)) return;
-    lea(AbsL(0x019B86), An(1));
-    if (jsr_l(0x019B82, at_01480E)) return;
-    bra_to(at_019B8E);
-}
-
 // The palette fade-in over: CRAM holds the palette buffer.
 void faded_in() {
     vdp_command(0xC000);
@@ -322,8 +300,9 @@ TEST_F(SeasonScreens, PlayoffBracketMatchesTheGoldenPicture) {
     rom_.put32(0x157932, 0x190000).put32(0x157936, 0x191000);
     team_picture(rom_, 0x190000, colour(7, 1, 1), colour(3, 0, 0));
     team_picture(rom_, 0x191000, colour(1, 4, 7), colour(0, 1, 3));
+    // The tall lettering's colour map: every colour index to itself.
+    rom_.put32(0x019B7A, 0x01234567).put32(0x019B7E, 0x89ABCDEF);
     rom_.install();
-    table_.add(0x019B3A, bracket_set_up_by_address).install();
 
     // Round 19 under way: the round-18 winners beside the teams that had a
     // bye; the game set up is team 4 against team 0 (slots 8 and 9).

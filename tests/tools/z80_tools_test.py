@@ -73,7 +73,7 @@ def generator_cases(gen):
     check('if (h + 44 < end && z80p::ram_is(0x007D, ' in stream, 'streaming budget')
     check(stream.count('if (!(z80p::ram_is(0x0081, ') == 1 and 'goto at_0081;' in stream,
           'guard tested again after the write through IX')
-    check('if (!(' not in step and 'g_z80.a = z80_add8(g_z80.a, z80p::ram(0x008E), 0);' in step,
+    check('if (!(' not in step and 'g_z80.a = z80p::add8(g_z80.a, z80p::ram(0x008E), 0);' in step,
           'a chip port write needs no new test; the step is read as it runs')
     check(record.count('if (!(') == 1, 'a RAM write tests the rest again')
     check('z80p::run_begin(' in driver.split('\nat_0095: ')[1].split('\nat_')[0] and

@@ -253,13 +253,24 @@ void port_register(int reg, uint8_t value) {
 uint16_t dma_source(void *, uint32_t addr) { return uint16_t((addr * 2654435761u) >> 9); }
 
 // A VRAM address some line is likely to read: a name table, the sprite
-// table, the scroll table or a pattern.
+// table, the scroll table, a pattern a plane cell or a sprite names, or
+// anywhere.
 uint32_t read_address(const GvdpState &v, std::mt19937 &rng) {
-    switch (rng() % 5) {
-        case 0: return ((uint32_t(v.regs[2]) << 10) & 0xE000) + rng() % 0x2000;
+    auto word = [&v](uint32_t a) {
+        return uint32_t(v.vram[a & 0xFFFF] << 8 | v.vram[(a + 1) & 0xFFFF]);
+    };
+    const uint32_t plane_a = (uint32_t(v.regs[2]) << 10) & 0xE000;
+    const uint32_t sat = uint32_t(v.regs[5]) * 512u;
+    const uint32_t cell_bytes = (v.regs[12] & 6) == 6 ? 64 : 32;
+    switch (rng() % 7) {
+        case 0: return plane_a + rng() % 0x2000;
         case 1: return ((uint32_t(v.regs[4]) << 13) & 0xFFFF) + rng() % 0x2000;
-        case 2: return uint32_t(v.regs[5]) * 512u + rng() % 640;
-        case 3: return ((uint32_t(v.regs[13]) << 10) & 0xFFFF) + rng() % 0x400;
+        case 2: return sat + rng() % 640;
+        case 3: return ((uint32_t(v.regs[13]) << 10) & 0xFFFF) + rng() % (rng() & 1 ? 0x400 : 4);
+        case 4: return (word(plane_a + 2 * (rng() % 0x1000)) & 0x7FF) * cell_bytes + rng() % 32;
+        case 5:
+            return ((word(sat + 8 * (rng() % 80) + 4) + rng() % 16) & 0x7FF) * cell_bytes +
+                   rng() % cell_bytes;
         default: return rng();
     }
 }
@@ -377,6 +388,7 @@ TEST(GvdpLineCache, GivesTheLinesADrawingGives) {
     for (int round = 0; round < 150; round++) {
         Scene s(rng() & 1);
         random_state(s, rng);
+        gvdp_set_scalar_compose(round % 4 == 0);
         gvdp_line_cache_forget();  // the scene was written directly
         gvdp_set_line_cache(1);
         for (int frame = 0; frame < 6; frame++) {

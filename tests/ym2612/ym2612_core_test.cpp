@@ -224,6 +224,57 @@ TEST(Ym2612Core, SsgEgOffClearsTheInversion) {
     }
 }
 
+// A silent channel's feedback history moves on while it waits for its next
+// note, whether the chip's other channels are silent too (the clock then
+// does nothing else) or one of them holds a note: the saved history and the
+// next note agree. The history starts from a restored state with three
+// different outputs in it.
+TEST(Ym2612Core, SilentChannelsMoveTheirFeedbackHistoryOn) {
+    Chip src;
+    for (int op = 0; op < 4; op++) {
+        const uint8_t o = uint8_t(op * 4);
+        src.w(0, 0x30 + o, 0x01);                            // MUL 1
+        src.w(0, 0x40 + o, uint8_t(op == 0 ? 0x00 : 0x7F));  // operator 1 heard alone
+        src.w(0, 0x50 + o, 0x1F);
+    }
+    src.w(0, 0xB0, 0x3F);  // FB 7, algorithm 7
+    src.w(0, 0xA4, 0x22);
+    src.w(0, 0xA0, 0x69);
+    std::vector<uint8_t> image;
+    src.chip.save_state(image);
+    const size_t channel1 = image.size() - 36;  // fb[0], fb[1], last output
+    const int16_t history[3] = {900, -1700, 2500};
+    for (int k = 0; k < 3; k++) {
+        image[channel1 + 2 * k] = uint8_t(history[k]);
+        image[channel1 + 2 * k + 1] = uint8_t(history[k] >> 8);
+    }
+    auto saved_history = [&](const Chip &c) {
+        std::vector<uint8_t> now;
+        c.chip.save_state(now);
+        return std::vector<uint8_t>(now.begin() + long(channel1), now.begin() + long(channel1) + 6);
+    };
+    for (int wait : {0, 1, 2, 3, 40}) {
+        Chip quiet, busy;
+        ASSERT_TRUE(quiet.chip.restore_state(image.data(), image.size()));
+        ASSERT_TRUE(busy.chip.restore_state(image.data(), image.size()));
+        busy.note(5, 0x20, 0x1A);
+        quiet.run(wait);
+        busy.run(wait);
+        EXPECT_EQ(quiet.chip.active_channels(), 0u);
+        EXPECT_EQ(busy.chip.active_channels() & 1u, 0u);
+        EXPECT_EQ(saved_history(quiet), saved_history(busy)) << "after " << wait << " clocks";
+        for (Chip *c : {&quiet, &busy}) c->w(0, 0x28, 0x10);  // operator 1 on
+        const std::vector<int32_t> a = quiet.run(60), b = busy.run(60);
+        std::vector<int32_t> a0, b0;
+        for (size_t i = 0; i < a.size(); i += 12) {
+            a0.push_back(a[i]);
+            b0.push_back(b[i]);
+        }
+        EXPECT_TRUE(any_nonzero(a0)) << wait;
+        EXPECT_EQ(a0, b0) << "after " << wait << " silent clocks";
+    }
+}
+
 TEST(Ym2612Core, SavedStateContinuesExactly) {
     Chip a;
     a.w(0, 0x22, 0x0B);  // LFO on

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Reads the field's sprite data of the synthetic cartridge the way the
+display and field-play routines read it, and fails on data they cannot
+draw from:
+  - every animation the field objects and markers use, at every size step
+    and direction, leads to a frame list of at least one frame, each frame
+    in the frame bank with 1 to 10 pieces whose tiles fit the VRAM block of
+    every record that shows it;
+  - the perspective table never falls with the row distance, and from every
+    camera position the strip's bands (8 rows of the table each, none
+    empty) stay inside the 148 stripe kinds before the 224 rows are
+    painted;
+  - the end-line props leave the palette buffer at their first entry and
+    use only the two end-line records; the animated props start on their
+    first record and move on at most once; every frame they can show
+    (size step, phase, far set) is in the bank and fits its record.
+
+usage: check_field_sprites.py CARTRIDGE
+"""
+import sys
+
+ANIMATIONS = 0x00032A
+FRAME_BANK = 0x0DC3AA
+SIZE_TILES = 0x0A83E4
+POSITIONED_RECORDS = 0x0A83F4
+OBJECT_SETUP = 0x0A8480
+END_LINE_PROPS = 0x0A85D0
+ANIMATED_PROPS = 0x0A8648
+PERSPECTIVE = 0x156D56
+STRIPES = 148
+CAMERA_ALONG = (-496, 400)
+MAX_PIECES = 10
+END_LINE_TILES = (4, 4)
+PROP_TILES = (16, 16)
+
+NAME = 'field_sprites'
+rom = b''
+
+
+def fail(message):
+    sys.stderr.write('%s: %s\n' % (NAME, message))
+    sys.exit(1)
+
+
+def u16(at):
+    return rom[at] << 8 | rom[at + 1]
+
+
+def s16(at):
+    v = u16(at)
+    return v - 0x10000 if v & 0x8000 else v
+
+
+def frame_tiles(f):
+    """Tiles of frame f of the frame bank, from its pieces' sizes."""
+    table = FRAME_BANK + (u16(FRAME_BANK + 4) << 16 | u16(FRAME_BANK + 6))
+    if f < 1 or 2 * f >= s16(table):
+        fail('frame %d is not in the frame bank' % f)
+    first, end = s16(table + 2 * (f - 1)), s16(table + 2 * f)
+    pieces = (end - first) // 8
+    if end <= first or (end - first) % 8 or pieces > MAX_PIECES:
+        fail('frame %d has %d bytes of pieces' % (f, end - first))
+    return sum(rom[SIZE_TILES + rom[table + first + 8 * p + 7]] for p in range(pieces))
+
+
+def check_animation(a, tiles, what):
+    record = ANIMATIONS + s16(ANIMATIONS + 2 * a)
+    for c in range(16):
+        sizes = record + s16(record + 2 + 2 * c)
+        for d in range(16):
+            frames = sizes + s16(sizes + 2 * d)
+            count = rom[frames]
+            if count < 1 or count > 0x7F:
+                fail('%s: animation %d, size %d, direction %d has %d frames'
+                     % (what, a, c, d, count))
+            for i in range(count):
+                f = u16(frames + 2 + 2 * i) & 0x07FF
+                need = frame_tiles(f)
+                if need > tiles:
+                    fail('%s: frame %d of animation %d needs %d tiles, the record has %d'
+                         % (what, f, a, need, tiles))
+
+
+def check_objects():
+    for i in range(24):
+        at = OBJECT_SETUP + 14 * i
+        check_animation(s16(at + 6), s16(at + 10), 'field object %d' % i)
+    for n in range(10):
+        at = POSITIONED_RECORDS + 14 * n
+        check_animation(s16(at + 6), s16(at + 12), 'marker record %d' % n)
+
+
+def check_perspective():
+    depth = [s16(PERSPECTIVE + 2 * d) for d in range(-32, 521)]
+    for d in range(1, len(depth)):
+        if depth[d] < depth[d - 1]:
+            fail('the perspective table falls at row distance %d' % (d - 32))
+    for camera in range(CAMERA_ALONG[0], CAMERA_ALONG[1] + 1):
+        # The strip painter's walk, bottom row first: a band starts where
+        # its count of rows runs out.
+        position = camera + 520
+        entry = (position & 7) ^ 7
+        left = s16(PERSPECTIVE + 2 * entry) - s16(PERSPECTIVE) + 1
+        stripe = position >> 3
+        for _ in range(224):
+            left -= 1
+            if left == 0:
+                left = s16(PERSPECTIVE + 2 * (entry + 8)) - s16(PERSPECTIVE + 2 * entry)
+                if left < 1:
+                    fail('an empty band at row distance %d' % (entry + 8))
+                entry += 8
+                stripe = (entry + position) >> 3
+        if stripe >= STRIPES:
+            fail('with the camera at %d the strip reaches stripe %d' % (camera, stripe))
+
+
+def check_props():
+    previous, record = s16(END_LINE_PROPS - 2), -1
+    for n in range(12):
+        at = END_LINE_PROPS + 10 * n
+        offset, base = s16(at + 6), s16(at + 8)
+        if base != previous:
+            record += 1
+        previous = base
+        if record < 0:
+            fail('the first end-line prop draws into the palette buffer')
+        if record >= len(END_LINE_TILES):
+            fail('end-line prop %d draws into a record beyond the end-line pair' % n)
+        if s16(at + 4) >= 0:
+            for step in range(8):
+                if frame_tiles(step + base + offset) > END_LINE_TILES[record]:
+                    fail('end-line prop %d at size step %d does not fit' % (n, step))
+    record = 0
+    for n in range(15):
+        at = ANIMATED_PROPS + 8 * n
+        frame = s16(at + 6)
+        if frame < 0:
+            frame, record = -frame, record + 1
+        if record >= len(PROP_TILES):
+            fail('animated prop %d draws into a record beyond the prop pair' % n)
+        if s16(at + 4) >= 0:
+            for extra in (0, 16):
+                for phase in range(8):
+                    if frame_tiles(frame + phase + extra) > PROP_TILES[record]:
+                        fail('animated prop %d, phase %d does not fit' % (n, phase))
+
+
+def main(argv):
+    global rom
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    with open(argv[1], 'rb') as f:
+        rom = f.read()
+    check_objects()
+    check_perspective()
+    check_props()
+    print('%s: the field objects, markers, props and perspective are well formed' % NAME)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
