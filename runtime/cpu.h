@@ -28,6 +28,16 @@ extern uint8_t g_ram[kRamSize];
 extern uint8_t g_rom[kRomBufferSize];
 }
 
+// A big-endian word of work RAM (the address taken modulo its 64 KiB) or of
+// the cartridge buffer (modulo its 4 MiB), read in place.
+inline uint16_t guest_ram_word(uint32_t a) {
+    return static_cast<uint16_t>(g_ram[a & (kRamSize - 1)] << 8 | g_ram[(a + 1) & (kRamSize - 1)]);
+}
+inline uint16_t guest_rom_word(uint32_t a) {
+    return static_cast<uint16_t>(g_rom[a & (kRomBufferSize - 1)] << 8 |
+                                 g_rom[(a + 1) & (kRomBufferSize - 1)]);
+}
+
 // SR bits
 constexpr uint16_t kSrC = 0x0001;
 constexpr uint16_t kSrV = 0x0002;

@@ -37,10 +37,6 @@ inline const DispatchTableRow *rows(uint32_t *count) {
     return s_rows;
 }
 
-inline uint16_t ram_word(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
-
 [[noreturn]] void trap_die(uint32_t vector, uint32_t pc, uint32_t opcode) {
     std::fprintf(stderr, "[ILLEGAL] m68k trap vec=%u pc=%06X opcode=%04X — abort\n", vector,
                  pc & 0xFFFFFF, opcode & 0xFFFF);
@@ -170,7 +166,7 @@ uint32_t recomp_resolve_ram_trampoline(uint32_t address) {
     uint32_t t = address & 0xFFFFFF;
     for (int hop = 0; hop < kTrampolineHops; ++hop) {
         if (t < kRamStart) return t;
-        uint16_t op = ram_word(t) & 0xFFBF;  // JSR and JMP alike
+        uint16_t op = guest_ram_word(t) & 0xFFBF;  // JSR and JMP alike
         uint32_t n;
         if (op == 0x4EB9) {
             n = (uint32_t(g_ram[(t + 3) & 0xFFFF]) << 16 | uint32_t(g_ram[(t + 4) & 0xFFFF]) << 8 |
@@ -178,7 +174,7 @@ uint32_t recomp_resolve_ram_trampoline(uint32_t address) {
             if (n == t) return t;
             if (n < kRamStart) return n;
         } else if (op == 0x4EB8) {
-            uint16_t w = ram_word(t + 2);
+            uint16_t w = guest_ram_word(t + 2);
             if (w < 0x8000) return w;
             n = kRamStart | w;
             if (n == t) return t;

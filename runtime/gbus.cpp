@@ -22,15 +22,6 @@ inline uint32_t sram_index(const GbusState *bus, uint32_t offset) {
     return (offset % size) & (sizeof(bus->sram) - 1);
 }
 
-inline uint16_t rom_word(uint32_t a) {
-    return static_cast<uint16_t>(g_rom[a & (kRomBufferSize - 1)] << 8 |
-                                 g_rom[(a + 1) & (kRomBufferSize - 1)]);
-}
-
-inline uint16_t ram_word(uint32_t a) {
-    return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-}
-
 inline uint64_t now_68k() { return gbus_absolute(gbus_68k_stamp()); }
 inline uint64_t now_z80() { return gbus_absolute(gbus_z80_stamp()); }
 
@@ -98,8 +89,8 @@ uint16_t gbus_read16(GbusState *bus, uint32_t address) {
         return static_cast<uint16_t>(bus->sram[sram_index(bus, off)] << 8 |
                                      bus->sram[sram_index(bus, off + 1)]);
     }
-    if (a < 0x400000) return rom_word(a);
-    if (a >= 0xFF0000) return ram_word(a);
+    if (a < 0x400000) return guest_rom_word(a);
+    if (a >= 0xFF0000) return guest_ram_word(a);
     if (a >= 0xC00000 && a <= 0xC0000F) return gvdp_port_read(bus->vdp, a);
     if (a >= 0xA00000 && a <= 0xA0FFFF) {
         if ((a & 0xE000) == 0)

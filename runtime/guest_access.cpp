@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/cpu.h"
 #include "runtime/fiber.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
@@ -142,11 +143,8 @@ inline bool sram_may_cover(uint32_t a) {
 }
 inline uint16_t bus_read16(uint32_t address) {
     const uint32_t a = address & 0xFFFFFF;
-    if (a >= 0xFF0000 && !sram_may_cover(a))
-        return static_cast<uint16_t>(g_ram[a & 0xFFFF] << 8 | g_ram[(a + 1) & 0xFFFF]);
-    if (a < 0x400000 && !sram_may_cover(a))
-        return static_cast<uint16_t>(g_rom[a & (kRomBufferSize - 1)] << 8 |
-                                     g_rom[(a + 1) & (kRomBufferSize - 1)]);
+    if (a >= 0xFF0000 && !sram_may_cover(a)) return guest_ram_word(a);
+    if (a < 0x400000 && !sram_may_cover(a)) return guest_rom_word(a);
     return gbus_read16(bus(), a);
 }
 // The bus decode takes work RAM before anything else on a write.
