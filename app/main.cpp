@@ -246,6 +246,7 @@ void wire_replay() {
     g_rb_replay_links = {genesis_replay_checkpoint, genesis_replay_restored};
     g_sram_links.stored = replay_sram_stored;
     g_local_states_links.file_loaded = genesis_replay_file_loaded;
+    g_local_states_links.file_saved = genesis_replay_file_saved;
     AppReplayService &s = g_app_services.replay;
     s.restore_mods = replay_restore_mods;
     s.capture_mods = replay_capture_mods;

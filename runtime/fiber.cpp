@@ -152,6 +152,10 @@ int fiber_init_coro(Fiber *f) {
     return 0;
 }
 
+// Game fibers created in this process: a position kept from one fiber is
+// never put onto another that happens to get the same mapping.
+static uint64_t s_fiber_generation;
+
 int create_game_fiber(uint32_t address) {
     s_game_fiber_resume_pc = address & 0xFFFFFF;
     long pg = sysconf(_SC_PAGESIZE);
@@ -178,6 +182,8 @@ int create_game_fiber(uint32_t address) {
                 if (fiber_init_coro(f) == 0) {
                     s_game_fiber = f;
                     s_game_running = 1;
+                    s_game_stack_top = nullptr;  // the body has not run on this fiber
+                    ++s_fiber_generation;
                     return 1;
                 }
             }
@@ -395,6 +401,8 @@ void fiber_destroy() {
 }
 
 bool game_fiber_exists() { return s_game_fiber != nullptr; }
+
+uint64_t game_fiber_generation() { return s_fiber_generation; }
 
 void fiber_yield_poll(const char *reason) {
     if (g_native_register_budget.interrupt_service || !s_main_fiber) return;

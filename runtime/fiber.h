@@ -48,6 +48,8 @@ void glue_restart_game_fiber(uint32_t address);
 void fiber_destroy();
 // True while the game fiber exists (created and not destroyed).
 bool game_fiber_exists();
+// Counts the game fibers created so far; a restart in place keeps the count.
+uint64_t game_fiber_generation();
 
 // The parked game fiber as a snapshot of the running process sees it: its
 // stack bounds and the coroutine's saved context (the stack pointer at which

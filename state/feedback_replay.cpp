@@ -663,6 +663,20 @@ void genesis_replay_file_loaded(const char *path) {
         0);
 }
 
+void genesis_replay_file_saved(const char *) {
+    guarded(
+        [&] {
+            if (!M.active) return 0;
+            if (M.pending) {
+                fail("cannot record saved state file");
+                return 0;
+            }
+            line("W\n");
+            return 0;
+        },
+        0);
+}
+
 int genesis_replay_line(const char *text) {
     return guarded([&] { return text ? line(text) : 0; }, 0);
 }

@@ -104,6 +104,9 @@ void genesis_replay_complete(void);
 uint64_t genesis_replay_checkpoint(void);
 void genesis_replay_restored(uint64_t checkpoint_id);
 void genesis_replay_file_loaded(const char *path);
+// A state file was saved: "W", so that the playback saves at the same place
+// and a later load of those bytes finds the game's place kept as it was here.
+void genesis_replay_file_saved(const char *path);
 // Queues one line of the log (the battery RAM store writes "P\n").
 int genesis_replay_line(const char *text);
 void genesis_replay_shutdown(void);

@@ -18,9 +18,13 @@
 #include "base/file_open.h"
 #include "base/fnv.h"
 #include "base/parse_number.h"
+#include "base/sha256.h"
 #include "runtime/cpu.h"
+#include "runtime/fiber.h"
 #include "runtime/machine_links.h"
 #include "runtime/machine_state.h"
+#include "runtime/state_vars.h"
+#include "state/file_positions.h"
 #include "state/rb_state.h"
 #include "state/snap_ring.h"
 
@@ -28,7 +32,8 @@ namespace {
 
 void no_audio_reset() {}
 void no_file_loaded(const char *) {}
-constexpr LocalStatesLinks kDefaultLinks = {no_audio_reset, no_file_loaded};
+void no_file_saved(const char *) {}
+constexpr LocalStatesLinks kDefaultLinks = {no_audio_reset, no_file_loaded, no_file_saved};
 
 }  // namespace
 
@@ -86,6 +91,50 @@ int write_state(std::FILE *f, void *) {
     return write_all(f, kStateMagic, sizeof kStateMagic) && machine_cpu_block_save(f) &&
            write_all(f, g_ram, kRamSize) && machine_save_state(f) && ym2612_save_state(f) &&
            sega_psg_save(psg, f) && !std::ferror(f);
+}
+
+// The key of the file read: the SHA-256 and count of all its bytes, read
+// again from the start of the stream that was loaded.
+bool file_key(std::FILE *f, StateFileKey *out) {
+    if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+    BaseSha256 sha;
+    base_sha256_init(&sha);
+    uint64_t size = 0;
+    std::vector<uint8_t> chunk(size_t(64) << 10);
+    for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0; size += n)
+        base_sha256_update(&sha, chunk.data(), n);
+    if (std::ferror(f)) return false;
+    base_sha256_final(&sha, out->sha256);
+    out->size = size;
+    return true;
+}
+
+// What the load did with the game's place in its own code.
+void say_position(FilePositionRestore position) {
+    if (position == FilePositionRestore::Restored) {
+        std::fputs("[LOAD]   saved in this run: the game goes on from where it stood at the save\n",
+                   stderr);
+        return;
+    }
+    const char *what = position == FilePositionRestore::None
+                           ? "not saved in this run"
+                           : "saved in this run, but the game fiber has been made anew since";
+    // A fiber whose body has not run yet (start-up, a restart) starts the
+    // game from its beginning at the next frame.
+    const bool fresh = game_fiber_exists() && !s_game_stack_top;
+    if (fresh && s_game_fiber_resume_pc == 0)
+        std::fprintf(stderr,
+                     "[LOAD]   %s: the game starts from its reset routine over the loaded "
+                     "console\n",
+                     what);
+    else if (fresh)
+        std::fprintf(stderr, "[LOAD]   %s: the game starts from $%06X over the loaded console\n",
+                     what, s_game_fiber_resume_pc);
+    else
+        std::fprintf(stderr,
+                     "[LOAD]   %s: the game's own code goes on from where it stands, not from "
+                     "where it stood at the save\n",
+                     what);
 }
 
 void remove_entry(RewindEntry &e) {
@@ -182,13 +231,26 @@ int runner_save_state_file(const char *path) {
         std::fputs("[SAVE]   the path is too long\n", stderr);
         return 0;
     }
-    if (!recomp_atomic_file_store_with(resolved, write_state, nullptr)) {
+    // The file is made in memory first: its bytes are the key under which
+    // the game's place in its own code is kept for a load in this run.
+    char *bytes = nullptr;
+    size_t size = 0;
+    std::FILE *memory = open_memstream(&bytes, &size);
+    const bool made = memory && write_state(memory, nullptr);
+    const bool closed = memory && std::fclose(memory) == 0;
+    const bool stored = made && closed && recomp_atomic_file_store(resolved, bytes, size);
+    const StateFileKey key = stored ? state_file_key(bytes, size) : StateFileKey{};
+    std::free(bytes);
+    if (!stored) {
         std::fprintf(stderr, "[SAVE] failed while writing %s\n", resolved);
         std::fprintf(stderr, "[SAVE]   %s; the previous file is kept\n",
-                     recomp_atomic_file_last_error());
+                     made && closed ? recomp_atomic_file_last_error()
+                                    : "the state could not be put together in memory");
         return 0;
     }
+    file_positions_keep(key);
     std::fprintf(stderr, "[SAVE] saved %s\n", resolved);
+    g_local_states_links.file_saved(resolved);
     return 1;
 }
 
@@ -237,6 +299,8 @@ int runner_load_state_file(const char *path) {
     else if (!sega_psg_load(psg, f)) why = "the PSG block is refused or cut short";
     else if (std::fgetc(f) != EOF) why = "bytes follow the PSG block";
     else if (std::ferror(f)) why = "the file could not be read";
+    StateFileKey key{};
+    const bool keyed = !why && file_key(f, &key);
     std::fclose(f);
     if (why) {
         if (!genesis_rb_load(blob.data(), blob_size)) {
@@ -249,7 +313,11 @@ int runner_load_state_file(const char *path) {
     }
     static const uint8_t kEmptyQueue[4] = {};
     g_rb_audio_links.evq_load(kEmptyQueue, sizeof kEmptyQueue);
+    // A file saved in this run: what it does not hold comes back as it was.
+    const FilePositionRestore position =
+        keyed ? file_positions_restore(key) : FilePositionRestore::None;
     std::fprintf(stderr, "[LOAD] loaded %s\n", resolved);
+    say_position(position);
     genesis_local_states_clear_history();
     g_local_states_links.audio_reset();
     g_local_states_links.file_loaded(resolved);

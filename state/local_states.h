@@ -9,7 +9,9 @@
 // g_snd_frame, g_z80, the FM block and the PSG block, nothing after. It is
 // written through the durable replace, so a failed save keeps the old file.
 // A load keeps a blob of the live machine and restores it when any part of
-// the file is refused: a failed load changes nothing.
+// the file is refused: a failed load changes nothing. A file saved in this
+// run also brings back where the game stood in its own code at the save
+// (state/file_positions.h); one from elsewhere says that it cannot.
 //
 // Main thread only, between frames.
 #pragma once
@@ -28,10 +30,12 @@ constexpr uint64_t kRewindBudget = 128ull << 20;
 constexpr uint64_t kRewindEntryBytes = 46112;
 
 // What a load tells the shell and the replay: the audio bridge to reset
-// (under the device lock) and the state file to attach. Defaults: nothing.
+// (under the device lock) and the state file to attach; and the state file a
+// save has written. Defaults: nothing.
 struct LocalStatesLinks {
     void (*audio_reset)(void);
     void (*file_loaded)(const char *path);
+    void (*file_saved)(const char *path);
 };
 extern LocalStatesLinks g_local_states_links;
 void local_states_links_reset_defaults();

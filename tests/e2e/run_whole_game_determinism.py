@@ -2,10 +2,11 @@
 """Holds the scripted game on the synthetic cartridge to the same frames every time.
 
 Runs play the input script of the whole-game run (SCRIPT, the pads of
-run_whole_game.py) to its save point, the first between-play selection
-screen (the mark SAVE_MARK), and save a state there. One run then
-plays a stretch of pads on both controllers; another lets one more frame
-run, loads the state and plays the same stretch. It must give:
+run_whole_game.py) to its save point in live play, the second play just
+after its snap (the mark SAVE_MARK), and save a state there. One run then
+plays a stretch of pads on both controllers; another plays GAP_FRAMES more
+frames with pads of their own, loads the state and plays the same stretch.
+It must give:
 
 - after the load, frame by frame, the same picture hash and the same replay
   digests of the 68000 with its scheduler and of work RAM as after the save,
@@ -16,14 +17,12 @@ run, loads the state and plays the same stretch. It must give:
   per-frame state digests of the replay and the same state files.
 
 A state file holds the console, not the place in the game's own code where
-the game was when it was saved: the game goes on from where it stands when
-the file is loaded, which is where it stood at the save only while it has
-not gone on to other code. The load therefore comes one frame after the
-save, and the save comes where the game waits in one place from frame to
-frame: the selection screen's loop. In live play, with the players moving,
-a game step may take longer than a frame and end in another place. The
-third digest of each frame covers the machine, sound and the step count,
-and the step count goes on across a load, so it is not compared.
+the game was when it was saved; a run keeps that place for each file it
+saves, and a load of those very bytes puts it back, so the game goes on from
+where it stood at the save however far it has gone since. The playback
+saves where the run saved ("W" lines) and so finds the same place at the
+load. The third digest of each frame covers the machine, sound and the step
+count, and the step count goes on across a load, so it is not compared.
 
 usage: run_whole_game_determinism.py PROGRAM CARTRIDGE SCRIPT WORKDIR
 """
@@ -76,8 +75,27 @@ STRETCH_FRAMES = 90  # the stretch's WAITs before its state file
 # Frames a run may take at most; the runs go unpaced, as fast as they can.
 FRAME_LIMIT = 100000
 
-# The mark after which the state is saved: the selection screen.
-SAVE_MARK = 'DUMP_RAM screen_selection.bin'
+# The mark after which the state is saved: the second play, just snapped.
+SAVE_MARK = 'DUMP_RAM screen_second_snap.bin'
+
+# Frames between the save and the load, with pads that take the game on to
+# other code.
+GAP = """\
+PLAYER 1
+HOLD LEFT
+PRESS B 4
+WAIT 40
+RELEASE
+PLAYER 2
+PRESS A 4
+WAIT 41
+RELEASE
+PLAYER 1
+PRESS C 4
+WAIT 40
+RELEASE
+"""
+GAP_FRAMES = 121
 
 # Recording is on whatever the caller's environment says.
 RECORD = {'GENESIS_REPLAY_RECORD': None}
@@ -144,7 +162,7 @@ def check_playback(program, cart, home, what):
 
 
 def scripted_run(program, cart, pads, workdir, name, load):
-    """The whole script and the save, then the stretch; with LOAD, one frame
+    """The whole script and the save, then the stretch; with LOAD, the gap
     and the load of the saved state come before the stretch."""
     home = os.path.join(workdir, name)
     shutil.rmtree(home, ignore_errors=True)
@@ -154,7 +172,7 @@ def scripted_run(program, cart, pads, workdir, name, load):
     end = os.path.join(home, 'end.state')
     with open(script, 'w') as f:
         f.write(lead_script(pads) + 'SAVE_STATE %s\n' % state +
-                ('WAIT 1\nLOAD_STATE %s\n' % state if load else '') +
+                (GAP + 'LOAD_STATE %s\n' % state if load else '') +
                 STRETCH.format(end=end) + 'EXIT 0\n')
     result = program_run.run(program, ['--input-script', script, '--hash-frames', '1',
                                        '--measure-runtime', str(FRAME_LIMIT), '--runtime-uncapped',
@@ -165,9 +183,12 @@ def scripted_run(program, cart, pads, workdir, name, load):
     check_evidence(home)
     start = frame_of(result.stderr, 'SAVE_STATE', state)
     if load:
-        start += 1
+        start += GAP_FRAMES
         if frame_of(result.stderr, 'LOAD_STATE', state) != start:
-            fail('%s: the state was not loaded one frame after the save' % name, result)
+            fail('%s: the state was not loaded %d frames after the save' % (name, GAP_FRAMES),
+                 result)
+        if '[LOAD]   saved in this run: the game goes on from where it stood' not in result.stderr:
+            fail('%s: the load did not find the place kept at the save' % name, result)
     return {
         'home': home,
         'start': start,

@@ -4,7 +4,8 @@
 // the view drawn in a back-end-free ImGui context and a virtual SDL
 // controller pressed while the view listens; then settings.ini read the way
 // start-up reads it, the same controller given to player 2 as a hot-plugged
-// one is, and the pad words the game is handed for a frame.
+// one is, the pad words collected for a frame, and the pad byte the game's
+// own port read stores after a frame of the machine.
 //
 // The launcher run opens its window, so these cases need the test's X
 // display (they run under Xvfb and are skipped without one).
@@ -20,6 +21,7 @@
 
 #include "app/app_config.h"
 #include "app/app_launcher.h"
+#include "game/ram_map.h"
 #include "input/binds/launcher_input.h"
 #include "input/pad_input.h"
 #include "launcher/model/launcher_model.h"
@@ -30,6 +32,12 @@
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"
+#include "tests/runtime/runtime_fixture.h"
+#include "tests/support/guest_call.h"
+
+// The game's controller set-up and its per-frame read of the raw pad bytes.
+extern "C" void func_024BA6(void);
+extern "C" void func_024C12(void);
 
 namespace fs = std::filesystem;
 
@@ -58,12 +66,13 @@ struct Case {
     Press press;         // done while the row listens, and again in the game
     const char *stored;  // [input.p2] "pad.<row>" in settings.ini afterwards
     uint16_t bit;        // player 2's pad word bit in the game
+    uint8_t raw;         // and the pad byte the game reads from port 2
 };
 
 const Case kCases[] = {
-    {"B", {SDL_CONTROLLER_BUTTON_X, -1, 0}, "button:2", kPadB},
-    {"C", {-1, SDL_CONTROLLER_AXIS_RIGHTX, -32768}, "axis:2:-", kPadC},
-    {"Start", {-1, SDL_CONTROLLER_AXIS_RIGHTY, 32767}, "axis:3:+", kPadStart},
+    {"B", {SDL_CONTROLLER_BUTTON_X, -1, 0}, "button:2", kPadB, 0x10},
+    {"C", {-1, SDL_CONTROLLER_AXIS_RIGHTX, -32768}, "axis:2:-", kPadC, 0x20},
+    {"Start", {-1, SDL_CONTROLLER_AXIS_RIGHTY, 32767}, "axis:3:+", kPadStart, 0x80},
 };
 
 // The virtual controller, as SDL's joystick layer shows it.
@@ -88,6 +97,13 @@ void set_player(int p, const AppPlayerInput *in) {
 void get_states(AppStateShortcuts *out) { *out = g_input_map.shortcuts; }
 void set_states(const AppStateShortcuts *in) { g_input_map.shortcuts = *in; }
 const AppConfigInputHooks kInputHooks = {get_player, set_player, get_states, set_states};
+
+// The machine's game while the frames run: it idles, and the test reads the
+// pads with the game's own routine between frames.
+void idle_game() {
+    for (;;) rt_test::charge(48);
+}
+void quiet_vblank() { rt_test::charge(40); }
 
 // settings.ini read as start-up reads it.
 void start_up_settings(const std::string &path) {
@@ -254,6 +270,15 @@ TEST_F(PadChain, InputsBoundInTheControllerViewReachPlayerTwosPadWord) {
     EXPECT_EQ(pad_input_offer_device(index), 1);
     EXPECT_EQ(pad_input_controller(0), nullptr);
     EXPECT_NE(pad_input_controller(1), nullptr);
+    // Each press for one frame of the machine: the words go to the
+    // controller ports, where the game's read finds player 2's pad byte.
+    rt_test::reset_runtime();
+    g_machine_links.tvxq77_call_entry_point = idle_game;
+    g_machine_links.tvxq77_call_vblank = quiet_vblank;
+    rt_test::vdp_reg(1, 0x60);
+    fiber_convert_thread();
+    tvxq_test::GuestCall().run(0x024BA6, func_024BA6);
+    const uint32_t pad2_byte = (ram::kPadBytes + 1) & 0xFFFF;
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.row);
         SimInput in{};
@@ -263,11 +288,20 @@ TEST_F(PadChain, InputsBoundInTheControllerViewReachPlayerTwosPadWord) {
         EXPECT_EQ(in.pad[1], c.bit);
         EXPECT_EQ(in.pad[0], 0);
         EXPECT_EQ(in.connected & 3u, 3u);
+        ASSERT_EQ(genesis_sim_step(&in, nullptr, nullptr), 1);
+        tvxq_test::GuestCall().run(0x024C12, func_024C12);
+        EXPECT_EQ(g_ram[pad2_byte], c.raw);
+        EXPECT_EQ(g_ram[pad2_byte - 1], 0) << "player 1's pad byte";
         hold(c.press, false);
         SDL_GameControllerUpdate();
         collect_sim_input(&in);
         EXPECT_EQ(in.pad[1], 0);
+        ASSERT_EQ(genesis_sim_step(&in, nullptr, nullptr), 1);
+        tvxq_test::GuestCall().run(0x024C12, func_024C12);
+        EXPECT_EQ(g_ram[pad2_byte], 0);
     }
+    fiber_destroy();
+    rt_test::reset_runtime();
     close_pad(1);
     SDL_JoystickClose(s_joystick);
     s_joystick = nullptr;

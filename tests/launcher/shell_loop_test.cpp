@@ -132,7 +132,14 @@ TEST(LauncherLoop, MousePositionsInLogicalUnits) {
 struct Window {
     LauncherPlatform platform{};
     bool open = false;
-    Window() { open = launcher_platform_open(&platform, "launcher test", 1100, 880); }
+    // A display that is slow to take a connection on a busy machine fails
+    // SDL_Init ("x11 not available") for a moment: ask a few times.
+    Window() {
+        for (int attempt = 0; attempt < 20 && !open; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            open = launcher_platform_open(&platform, "launcher test", 1100, 880);
+        }
+    }
     ~Window() {
         if (open) launcher_platform_close(&platform);
     }
@@ -190,7 +197,9 @@ TEST(LauncherLoop, PlayOnAnAcceptedImageEndsWithPlay) {
     fs::remove_all(dir);
 }
 
-// A provider whose selection needs a slow preparation before Play.
+// A provider whose selection needs a preparation before Play. The
+// preparation closes the window and holds on until the loop has taken the
+// close, so the close always comes while it runs, however slow the frames.
 std::atomic<int> s_prepared{0};
 
 RecompLauncherCModProvider slow_mods() {
@@ -200,7 +209,14 @@ RecompLauncherCModProvider slow_mods() {
     p.change_serial = [](void *) { return 1u; };
     p.prepare_on_change = 1;
     p.prepare_with_progress = [](void *, const char *, LauncherModProgressFn, void *) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        SDL_Event seen;
+        while (SDL_PeepEvents(&seen, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0 &&
+               std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         s_prepared.store(1);
         return 1;
     };
@@ -214,7 +230,8 @@ TEST(LauncherLoop, ClosingWhileModsArePreparedWaitsForTheJob) {
     rom.match_build_identity();
     const fs::path image = dir / "game.bin";
     ASSERT_TRUE(rom.write_file(image.string()));
-    setenv("VKT_SMOKE_FRAMES", "2", 1);
+    // Only a loop that never starts the job gets this far.
+    setenv("VKT_SMOKE_FRAMES", "600", 1);
     Window w;
     ASSERT_TRUE(w.open);
     const RecompLauncherCModProvider mods = slow_mods();
@@ -227,8 +244,9 @@ TEST(LauncherLoop, ClosingWhileModsArePreparedWaitsForTheJob) {
     launcher_theme_by_name(theme, "genesis");
     s_prepared.store(0);
     EXPECT_EQ(launcher_backend_run(&w.platform, m.get(), theme), kActionQuit);
-    // The job was started by the loop (a job never started would keep the
-    // loop waiting) and collected before the loop returned.
+    // The job was started by the loop (one never started leaves the loop at
+    // the smoke limit with nothing prepared) and the close it asked for
+    // waited for it.
     EXPECT_EQ(s_prepared.load(), 1);
     EXPECT_EQ(s_launch_commit, nullptr);
     unsetenv("VKT_SMOKE_FRAMES");

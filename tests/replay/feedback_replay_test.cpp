@@ -240,6 +240,35 @@ TEST_F(FeedbackReplay, ARunStartedFromALoadedStateIsAttachedAndReplays) {
     EXPECT_FALSE(replay_test::exists(dir_ / "replay-loaded-state.bin"));
 }
 
+// A state file saved between frames is marked where it was saved; the
+// playback saves one at the same place, before the frame that follows.
+TEST_F(FeedbackReplay, ASaveIsRecordedAndSavedAgainAtItsPlace) {
+    ASSERT_EQ(genesis_replay_init(dir_.str().c_str(), nullptr, kCrc, kRomSize, nullptr, 0, 0), 1);
+    for (int f = 0; f < 4; ++f) {
+        if (f == 2) genesis_replay_file_saved("/saved/here.state");
+        run_frame(input(f));
+    }
+    genesis_replay_shutdown();
+    ASSERT_FALSE(genesis_replay_failed());
+    const auto l = lines(slurp(log_));
+    ASSERT_EQ(l.size(), 15u);
+    EXPECT_EQ(l[8].substr(0, 4), "H 2 ");
+    EXPECT_EQ(l[9], "W");
+    EXPECT_EQ(l[10].substr(0, 4), "I 2 ");
+    static std::vector<uint32_t> s_saved_after;  // executions played before each save
+    static std::string s_saved_to;
+    s_saved_after.clear();
+    g_replay_host_links.save_state_file = [](const char *path) {
+        s_saved_after.push_back(genesis_replay_executions());
+        s_saved_to = path;
+        return 1;
+    };
+    std::string err;
+    EXPECT_EQ(play(log_, &err), 0) << err;
+    EXPECT_EQ(s_saved_after, std::vector<uint32_t>{2});
+    EXPECT_EQ(s_saved_to, dir_ / "replay-saved-state.bin");
+}
+
 // Whatever sits at the old scratch name is left alone: a link to another
 // file is not written through, a FIFO does not block the playback, and no
 // scratch file stays behind.
@@ -329,6 +358,13 @@ TEST_F(FeedbackReplay, RecorderStopsOnceOnTheFirstFailure) {
          "restored checkpoint was not recorded"},
         {"unreadable loaded file", [] { genesis_replay_file_loaded("/nonexistent/state"); },
          "cannot attach loaded state file"},
+        {"save inside a tick",
+         [] {
+             SimInput in{};
+             genesis_replay_begin(&in);
+             genesis_replay_file_saved("/some/state");
+         },
+         "cannot record saved state file"},
         {"hashes unavailable",
          [] {
              g_replay_host_links.partition_hashes = nullptr;

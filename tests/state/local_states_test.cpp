@@ -13,10 +13,15 @@
 #include "audio/sega_psg.h"
 #include "audio/ym2612.h"
 #include "runtime/cpu.h"
+#include "runtime/fiber.h"
+#include "runtime/machine_links.h"
 #include "runtime/machine_state.h"
+#include "runtime/recomp_ops.h"
+#include "runtime/sim_step.h"
 #include "runtime/state_vars.h"
 #include "runtime/z80_state.h"
 #include "runtime_fixture.h"
+#include "state/file_positions.h"
 #include "state/local_states.h"
 #include "state/rb_state.h"
 #include "state_files.h"
@@ -51,6 +56,19 @@ protected:
         StateMachineTest::TearDown();
     }
     std::string in_dir(const char *name) const { return dir.path + "/" + name; }
+    // The game's place in its own code, frame by frame: the fiber's logical
+    // position, the 68000, the scheduler and work RAM after each of n frames
+    // played with the inputs of the stretch that follows a save.
+    static std::vector<std::vector<uint64_t>> play_stretch(int n) {
+        std::vector<std::vector<uint64_t>> out;
+        for (int k = 0; k < n; ++k) {
+            const SimInput in = input_at(1000 + k);
+            EXPECT_EQ(genesis_sim_step(&in, nullptr, nullptr), 1);
+            const rb_digest d = digest();
+            out.push_back({d.w[1], d.w[2], d.w[3], d.w[4]});
+        }
+        return out;
+    }
     // A frame step followed by noting a presented frame of 320 x 224.
     void present() {
         step();
@@ -77,6 +95,111 @@ TEST_F(LocalStatesTest, StateFileRoundTripRestoresTheMachine) {
     EXPECT_EQ(std::memcmp(g_ram, ram.data(), kRamSize), 0);
     EXPECT_EQ(g_frame_count, frames);
     EXPECT_NE(g_machine.bus.vdp, nullptr) << "host pointers reinstalled";
+}
+
+std::string load_saying(const std::string &path, int *ok) {
+    testing::internal::CaptureStderr();
+    *ok = runner_load_state_file(path.c_str());
+    return testing::internal::GetCapturedStderr();
+}
+
+// The game keeps its generator on the fiber's stack: a file saved in this
+// run and loaded many frames later goes on from where the game stood at the
+// save; the same file as another run would load it (nothing kept) goes on
+// from where the game stands, and the frames after it differ.
+TEST_F(LocalStatesTest, AStateSavedInThisRunGoesOnFromWhereTheGameStoodAtTheSave) {
+    start_game(10);
+    ASSERT_EQ(runner_save_state_file("here.bin"), 1);
+    EXPECT_EQ(file_positions_count(), 1u);
+    const auto after_save = play_stretch(20);
+    struct Row {
+        const char *what;
+        bool forget;  // as in a run that did not save the file
+        bool same;
+        const char *note;
+    } rows[] = {
+        {"saved in this run", false, true,
+         "saved in this run: the game goes on from where it stood"},
+        {"from another run", true, false, "not saved in this run: the game's own code goes on"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int i = 0; i < 137; ++i) step();
+        if (row.forget) file_positions_clear();
+        int ok = 0;
+        const std::string err = load_saying(in_dir("here.bin"), &ok);
+        ASSERT_EQ(ok, 1) << err;
+        EXPECT_NE(err.find(row.note), std::string::npos) << err;
+        EXPECT_EQ(play_stretch(20) == after_save, row.same);
+    }
+}
+
+// A game made of register-only runs of different lengths: a run that does
+// not fit the chunk's budget is charged one instruction at a time, and the
+// chunk ends inside it, so the fiber parks halfway through charging a run.
+void span_game() {
+    g_cpu.SR = 0x2000;
+    for (uint32_t k = 0;; ++k) {
+        {
+            ops::Span span;
+            for (uint32_t i = 0; i < 3 + k % 29; ++i) ops::detail::charge(4 + 2 * ((k + i) % 4));
+        }
+        m68k_write8(0xFF0200 + k % 0x100, static_cast<uint8_t>(k));
+    }
+}
+
+// Restored while parked in the middle of such a run, the game charges that
+// run's own figures for the rest of it: the 68000's clocks after the load
+// are those after the save.
+TEST_F(LocalStatesTest, AGameParkedInsideARunOfChargesGoesOnWithThatRun) {
+    g_machine_links.tvxq77_call_entry_point = span_game;
+    rt_test::vdp_reg(1, 0x60);
+    fiber_convert_thread();
+    for (int i = 0; i < 10; ++i) step();
+    ASSERT_EQ(runner_save_state_file("runs.bin"), 1);
+    const auto after_save = play_stretch(12);
+    for (int i = 0; i < 23; ++i) step();
+    int ok = 0;
+    const std::string err = load_saying(in_dir("runs.bin"), &ok);
+    ASSERT_EQ(ok, 1) << err;
+    EXPECT_EQ(play_stretch(12), after_save);
+}
+
+// A file that differs in one byte from the saved one, a save pushed out by
+// newer ones and a fiber made anew since the save find no place to go back
+// to; the load itself still succeeds.
+TEST_F(LocalStatesTest, OnlyTheExactBytesOfAKeptSaveBringThePlaceBack) {
+    start_game(4);
+    ASSERT_EQ(runner_save_state_file("first.bin"), 1);
+    std::vector<uint8_t> changed = read_file(in_dir("first.bin"));
+    changed[kOffRam + 0x7000] ^= 1;
+    write_file(in_dir("changed.bin"), changed);
+    ASSERT_EQ(runner_save_state_file("again.bin"), 1);
+    EXPECT_EQ(file_positions_count(), 1u) << "the same bytes saved twice are kept once";
+    for (size_t i = 0; i < kFilePositionsMax; ++i) {
+        step();
+        ASSERT_EQ(runner_save_state_file(("later" + std::to_string(i) + ".bin").c_str()), 1);
+    }
+    EXPECT_EQ(file_positions_count(), kFilePositionsMax);
+    EXPECT_LE(file_positions_bytes(), kFilePositionsBudget);
+    int ok = 0;
+    std::string err = load_saying(in_dir("changed.bin"), &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_NE(err.find("not saved in this run"), std::string::npos) << err;
+    EXPECT_EQ(g_ram[0x7000], changed[kOffRam + 0x7000]);
+    err = load_saying(in_dir("first.bin"), &ok);
+    EXPECT_NE(err.find("not saved in this run"), std::string::npos) << "the oldest went: " << err;
+    err = load_saying(in_dir("later0.bin"), &ok);
+    EXPECT_NE(err.find("saved in this run: the game goes on"), std::string::npos) << err;
+    fiber_destroy();
+    fiber_convert_thread();
+    err = load_saying(in_dir("later1.bin"), &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_NE(err.find("saved in this run, but the game fiber has been made anew since: the game "
+                       "starts from its reset routine"),
+              std::string::npos)
+        << err;
+    step();
 }
 
 // A "GROWNS4" file as the writer spelled its fields out before each block had

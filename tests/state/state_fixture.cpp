@@ -5,6 +5,7 @@
 #include "audio/audio_events.h"
 #include "audio/audio_mixer.h"
 #include "runtime_fixture.h"
+#include "state/file_positions.h"
 #include "state/rb_state.h"
 
 namespace state_test {
@@ -47,6 +48,7 @@ void vblank() {
 
 void StateMachineTest::SetUp() {
     rt_test::reset_runtime();
+    file_positions_clear();
     rb_replay_links_reset_defaults();
     g_rb_audio_links = {get_psg, audio_event_queue_save, audio_event_queue_load, [] {}};
     audio_event_queue_clear();
