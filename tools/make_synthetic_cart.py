@@ -764,7 +764,7 @@ def plays(img):
 # the end-zone props.
 #
 # The frame bank is one frame record: a header whose long at +4 is the
-# offset of its piece-offset table, the tiles from +10 on, then the table
+# offset of its table of piece offsets, the tiles from +10 on, then the table
 # and the pieces. Every player frame is one piece anchored at the player's
 # feet, in three sizes by the distance (near 2x3 cells, middle 2x2, far
 # 1x2). A player faces one of eight directions: away from the camera (0),

@@ -437,6 +437,19 @@ int vui_pad_binds_remember(const PadSpec *spec, const char *path, const char *gu
     return write_ini(s, s->path);
 }
 
+int vui_pad_binds_rename(const PadSpec *spec, const char *path, const char *guid, const char *name,
+                         char *stored) {
+    if (stored) snprintf(stored, 64, "%.63s", name ? name : "");
+    PadStore *s = ensure_init(spec, path);
+    if (!s || !guid_storable(guid) || !name || !*name) return 0;
+    PadOverride *o = alloc_map(s, guid);
+    if (!o) return 0;
+    store_name(o, name);
+    o->name_custom = 1;
+    if (stored) snprintf(stored, 64, "%s", o->name);
+    return write_ini(s, s->path);
+}
+
 void vui_pad_binds_label(const PadSpec *spec, const char *path, const char *guid, int input,
                          char out[32]) {
     snprintf(out, 32, "(unbound)");

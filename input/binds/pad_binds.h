@@ -56,6 +56,11 @@ int vui_pad_binds_save_profile(const PadSpec *spec, const char *path, const char
 int vui_pad_binds_delete(const PadSpec *spec, const char *path, const char *guid);
 int vui_pad_binds_remember(const PadSpec *spec, const char *path, const char *guid,
                            const char *name);
+// The player's own name for the pad, kept over any name the pad reports;
+// control characters become spaces, as when the file is read. The stored
+// name goes to `stored` (64 bytes) when it is given.
+int vui_pad_binds_rename(const PadSpec *spec, const char *path, const char *guid, const char *name,
+                         char *stored);
 void vui_pad_binds_label(const PadSpec *spec, const char *path, const char *guid, int input,
                          char out[32]);
 void vui_pad_binds_sibling_path(const char *bindings_path, char out[1024]);

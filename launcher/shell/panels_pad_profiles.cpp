@@ -151,15 +151,9 @@ void n64_delete_profile(LauncherModel *m, int p) {
 
 void n64_rename_profile(LauncherModel *m, int p, const char *name) {
     if (!profile_is(m, "n64") || !usable(m, p) || !name || !name[0]) return;
-    const char *file = n64_input_ini_path();
-    if (PadStore *store = ensure_init(&kN64PadSpec, file)) {
-        if (PadOverride *o = alloc_map(store, m->settings.GuidP[p])) {
-            copy_str(o->name, sizeof o->name, name);
-            o->name_custom = 1;
-            write_ini(store, file);
-        }
-    }
-    copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], name);
+    char stored[64];
+    vui_pad_binds_rename(&kN64PadSpec, n64_input_ini_path(), m->settings.GuidP[p], name, stored);
+    copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], stored);
 }
 
 void draw_pad_profile_row(LauncherModel *m, const LauncherTheme &theme, int p) {

@@ -336,15 +336,9 @@ void psx_delete_pad_profile(LauncherModel *m, int p) {
 
 void psx_rename_pad_profile(LauncherModel *m, int p, const char *name) {
     if (!psx_or_ps2(m) || !has_pad(m, p) || !name || !name[0]) return;
-    const char *file = psx_input_ini_path();
-    if (PadStore *store = ensure_init(&kPsxPadSpec, file)) {
-        if (PadOverride *o = alloc_map(store, m->settings.GuidP[p])) {
-            copy_str(o->name, sizeof o->name, name);
-            o->name_custom = 1;
-            write_ini(store, file);
-        }
-    }
-    copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], name);
+    char stored[64];
+    vui_pad_binds_rename(&kPsxPadSpec, psx_input_ini_path(), m->settings.GuidP[p], name, stored);
+    copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], stored);
 }
 
 void draw_psx_pad_profile_buttons(LauncherModel *m, const LauncherTheme &theme, int p) {

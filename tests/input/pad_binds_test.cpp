@@ -202,11 +202,20 @@ TEST_F(PadBinds, ALoadKeepsWhatTheSettersAccepted) {
     EXPECT_STREQ(after->name, before.name);
     EXPECT_EQ(after->deadzone, before.deadzone);
     EXPECT_EQ(label(&kPsxPadSpec, "030000005e040000ea02000000007801", 6), "y");
+    // A rename is stored as a load would read it back, and that is the
+    // name the caller is given to show.
+    char shown[64];
+    ASSERT_EQ(vui_pad_binds_rename(&kPsxPadSpec, ini_.c_str(), upper, " Three\r\nLines ", shown),
+              1);
+    EXPECT_STREQ(shown, "Three  Lines");
+    vui_pad_binds_forget_all();
+    EXPECT_STREQ(find_map(ensure_init(&kPsxPadSpec, ini_.c_str()), upper)->name, shown);
     for (const char *bad : {"", "has space", "a]b", "a=b", "x\ny"}) {
         SCOPED_TRACE(bad);
         std::string file = slurp(ini_);
         EXPECT_EQ(vui_pad_binds_set(&kPsxPadSpec, ini_.c_str(), bad, 6, 1, 3, 0), 0);
         EXPECT_EQ(vui_pad_binds_remember(&kPsxPadSpec, ini_.c_str(), bad, "Pad"), 0);
+        EXPECT_EQ(vui_pad_binds_rename(&kPsxPadSpec, ini_.c_str(), bad, "Pad", nullptr), 0);
         EXPECT_EQ(slurp(ini_), file);
     }
 }
