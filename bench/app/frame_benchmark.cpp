@@ -2,8 +2,8 @@
 // `tvxq77 --benchmark 600` run as a child, its KORVANE_BENCHMARK line and
 // its stage report read back, the time of a frame split by stage. Besides
 // the start-up run, two stretches of the scripted game: the set-up menu with
-// its selection bar moving, and the deepest play the script reaches with
-// pads on both controllers (stretch_scripts.py writes their input scripts
+// its selection bar moving, and live play from the snap of the second play
+// with pads on both controllers (stretch_scripts.py writes their input scripts
 // once per process). A stretch is timed as a run to its end less a run to
 // its start, the two run one after the other in each iteration.
 #include <benchmark/benchmark.h>

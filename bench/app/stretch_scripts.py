@@ -5,8 +5,9 @@ Each script plays the input script of the whole-game run on the synthetic
 cartridge (SCRIPT, tests/e2e/scripts/whole_game.pads) to a point and then a
 stretch of pads, longer than any stretch the benchmark asks for: menu.txt
 stops that script at its first screen mark, the set-up menu, and then moves
-the selection bar down and up; play.txt plays the whole script to its
-deepest point and then presses buttons and directions on both controllers.
+the selection bar down and up; play.txt plays it to the snap of the second
+play (PLAY_MARK) and then presses buttons and directions on both controllers
+while the play runs.
 One run of each script finds the frame its stretch starts at; stretches.txt
 lists them ("menu <frame>", "play <frame>"). A stretch is timed as the run
 to the end of the stretch less the run to its start, since a state file
@@ -20,6 +21,7 @@ import subprocess
 import sys
 
 MENU_MARK = 'ASSERT_RAM8 FFE8DC FF'  # the set-up menu's player game mark
+PLAY_MARK = 'DUMP_RAM screen_second_snap.bin'  # live play, just after a snap
 
 MENU_PADS = """\
 PLAYER 1
@@ -67,7 +69,11 @@ def main(argv):
                      lines[-1].split()[0].upper() == 'EXIT'):
         lines.pop()
     first_mark = next(i for i, line in enumerate(lines) if line.split()[:1] == ['DUMP_RAM'])
-    leads = {'menu': lines[:first_mark + 1] + [MENU_MARK], 'play': lines}
+    if PLAY_MARK not in lines:
+        sys.stderr.write('stretch_scripts: %s has no line %r\n' % (script, PLAY_MARK))
+        return 1
+    leads = {'menu': lines[:first_mark + 1] + [MENU_MARK],
+             'play': lines[:lines.index(PLAY_MARK) + 1]}
     pads = {'menu': MENU_PADS, 'play': PLAY_PADS}
     env = dict(os.environ, GENESIS_USER_DIR=out, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy', GENESIS_REPLAY_RECORD='0')
