@@ -22,6 +22,7 @@
 #include "app/app_config.h"
 #include "app/app_launcher.h"
 #include "game/ram_map.h"
+#include "game/routines.h"
 #include "input/binds/launcher_input.h"
 #include "input/pad_input.h"
 #include "launcher/model/launcher_model.h"
@@ -34,10 +35,6 @@
 #include "tests/launcher/shell_themed_fixture.h"
 #include "tests/runtime/runtime_fixture.h"
 #include "tests/support/guest_call.h"
-
-// The game's controller set-up and its per-frame read of the raw pad bytes.
-extern "C" void func_024BA6(void);
-extern "C" void func_024C12(void);
 
 namespace fs = std::filesystem;
 
