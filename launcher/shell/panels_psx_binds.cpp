@@ -79,6 +79,25 @@ void name_cell(const LauncherModel *m, const LauncherTheme &theme, int input, fl
     ImGui::SetCursorPosX(std::max(start + label_w, ImGui::GetCursorPosX() + 6.0f));
 }
 
+// A binding table's heading ("<KIND> BINDINGS - PLAYER n", with an optional
+// note beside it) and its three fixed columns of `column_w`. True when the
+// table is open; the caller ends it.
+bool begin_bind_table(const LauncherTheme &theme, const char *kind, int p, const char *note,
+                      const char *id, float column_w) {
+    char heading[48];
+    std::snprintf(heading, sizeof heading, "%.16s BINDINGS - PLAYER %d", kind, p + 1);
+    text_colored(theme.accent2, heading);
+    if (note) {
+        ImGui::SameLine();
+        text_colored(theme.text_muted, note);
+    }
+    ImGui::Spacing();
+    if (!ImGui::BeginTable(id, 3, ImGuiTableFlags_SizingFixedFit)) return false;
+    for (int c = 0; c < 3; ++c)
+        ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, column_w);
+    return true;
+}
+
 void begin_key_capture(LauncherModel *m, int p, int input, int slot) {
     m->capture.map_all_active = false;
     if (input >= controller_binding_count(m, p)) return;
@@ -106,18 +125,10 @@ bool pad_held(const LauncherModel *m) {
 }
 
 void draw_key_table(LauncherModel *m, const LauncherTheme &theme, int p) {
-    char heading[48];
-    std::snprintf(heading, sizeof heading, "KEYBOARD BINDINGS - PLAYER %d", p + 1);
-    text_colored(theme.accent2, heading);
-    ImGui::SameLine();
-    text_colored(theme.text_muted,
-                 "  (click to rebind, right-click to clear; yellow = bound more than once)");
-    ImGui::Spacing();
     const float label_w = label_column(m);
-    const float col_w = 224.0f + label_w + 6.0f + 16.0f;
-    if (ImGui::BeginTable("psx_key_binds", 3, ImGuiTableFlags_SizingFixedFit)) {
-        for (int c = 0; c < 3; ++c)
-            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, col_w);
+    if (begin_bind_table(theme, "KEYBOARD", p,
+                         "  (click to rebind, right-click to clear; yellow = bound more than once)",
+                         "psx_key_binds", 224.0f + label_w + 6.0f + 16.0f)) {
         for (int k = 0; k < kPsxInputs; ++k) {
             ImGui::TableNextColumn();
             const int input = cell_input(k);
@@ -190,16 +201,9 @@ void begin_pad_capture(LauncherModel *m, int p, int input) {
 }
 
 void draw_pad_table(LauncherModel *m, const LauncherTheme &theme, int p) {
-    char heading[48];
-    std::snprintf(heading, sizeof heading, "GAMEPAD BINDINGS - PLAYER %d", p + 1);
-    text_colored(theme.accent2, heading);
-    ImGui::Spacing();
     const float label_w = label_column(m);
-    const float col_w = 140.0f + label_w + 16.0f;
     const LauncherBindsModel &b = launcher_entry_binds();
-    if (ImGui::BeginTable("psx_pad_binds", 3, ImGuiTableFlags_SizingFixedFit)) {
-        for (int c = 0; c < 3; ++c)
-            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, col_w);
+    if (begin_bind_table(theme, "GAMEPAD", p, nullptr, "psx_pad_binds", 140.0f + label_w + 16.0f)) {
         for (int k = 0; k < kPsxInputs; ++k) {
             ImGui::TableNextColumn();
             const int input = cell_input(k);
