@@ -1150,6 +1150,19 @@ CachedLine s_cached[kCachedLines];
 alignas(64) uint8_t s_cached_indices[kCachedLines][kLineMax];
 int s_line_cache_on;
 
+// The plane pixels of a cached line, kept with the blocks the planes alone
+// read: when only sprite blocks changed (players running over a still
+// field), the line draws its sprites again over the planes it had. Valid
+// only together with its line's entry, whose key they were drawn under.
+struct CachedPlanes {
+    uint64_t generation;  // g_vram_generation when drawn
+    uint64_t reads[kReadWords];
+    uint8_t valid;
+    alignas(16) uint8_t a[kLineMax + kLinePad];
+    alignas(16) uint8_t b[kLineMax + kLinePad];
+};
+CachedPlanes s_cached_planes[kCachedLines];
+
 void line_key(const GvdpState *vdp, LineKey *key) {
     for (size_t k = 0; k < sizeof key->regs; k++)
         key->regs[k] = k < sizeof kPictureRegs ? vdp->regs[kPictureRegs[k]] : 0;
@@ -1165,17 +1178,18 @@ void line_key(const GvdpState *vdp, LineKey *key) {
 // True when no block the line read changed since it was drawn; the line is
 // then as good as one drawn now, and is dated now so that the blocks are
 // looked at again only after the next change.
-bool reads_unchanged(CachedLine &c) {
-    if (c.generation == g_vram_generation) return true;
+bool reads_unchanged(uint64_t &generation, const uint64_t (&reads)[kReadWords]) {
+    if (generation == g_vram_generation) return true;
     for (int w = 0; w < kReadWords; w++)
-        for (uint64_t m = c.reads[w]; m; m &= m - 1)
-            if (g_vram_block_generation[64 * w + std::countr_zero(m)] > c.generation) return false;
-    c.generation = g_vram_generation;
+        for (uint64_t m = reads[w]; m; m &= m - 1)
+            if (g_vram_block_generation[64 * w + std::countr_zero(m)] > generation) return false;
+    generation = g_vram_generation;
     return true;
 }
 
 void line_cache_forget() {
     for (CachedLine &c : s_cached) c.valid = 0;
+    for (CachedPlanes &p : s_cached_planes) p.valid = 0;
 }
 
 }  // namespace
@@ -1440,39 +1454,28 @@ void gvdp_set_line_cache(int on) {
 
 void gvdp_line_cache_forget(void) { line_cache_forget(); }
 
-int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
-    if (!s_line_cache_on || vdp != &g_machine.vdp || uint32_t(line) >= uint32_t(kCachedLines) ||
-        gvdp_hd_enabled())
-        return gvdp_draw_scanline(vdp, line, indices);
-    LineKey key;
-    line_key(vdp, &key);
-    CachedLine &c = s_cached[line];
-    if (c.valid && memcmp(&c.key, &key, sizeof key) == 0 && reads_unchanged(c)) {
-        g_gvdp_hd_capture_active = 0;
-        memcpy(indices, s_cached_indices[line], c.width);
-        if (c.overflow) vdp->sprite_overflow = 1;
-        if (c.collision) vdp->sprite_collision = 1;
-        return c.width;
+namespace {
+
+// The planes of a line into the cache's buffers, unless those still hold
+// them; the blocks they read are added to the line's either way.
+void keep_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, CachedPlanes &p) {
+    if (p.valid) {
+        for (int w = 0; w < kReadWords; w++) s_reads[w] |= p.reads[w];
+        return;
     }
-    // The bits the drawing sets, apart from those already set.
-    const uint8_t overflow = vdp->sprite_overflow, collision = vdp->sprite_collision;
-    vdp->sprite_overflow = vdp->sprite_collision = 0;
+    uint64_t sprite_reads[kReadWords];
+    memcpy(sprite_reads, s_reads, sizeof s_reads);
     memset(s_reads, 0, sizeof s_reads);
-    c.generation = g_vram_generation;
-    const int width = gvdp_draw_scanline(vdp, line, indices);
-    memcpy(c.reads, s_reads, sizeof c.reads);
-    c.overflow = vdp->sprite_overflow;
-    c.collision = vdp->sprite_collision;
-    if (!c.overflow) vdp->sprite_overflow = overflow;
-    if (!c.collision) vdp->sprite_collision = collision;
-    c.key = key;
-    c.width = uint16_t(width);
-    c.valid = 1;
-    memcpy(s_cached_indices[line], indices, size_t(width));
-    return width;
+    fetch_line_planes(vdp, g, line, p.a, p.b);
+    memcpy(p.reads, s_reads, sizeof s_reads);
+    for (int w = 0; w < kReadWords; w++) s_reads[w] |= sprite_reads[w];
+    p.generation = g_vram_generation;
+    p.valid = 1;
 }
 
-int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
+// A line drawn; with `planes` its plane pixels come from (or go to) the
+// line cache's entry.
+int draw_scanline(GvdpState *vdp, int line, uint8_t *indices, CachedPlanes *planes) {
     const LineGeometry g = line_geometry(vdp);
     // The pixel-by-pixel path keeps no account of what it reads.
     if (s_scalar_path) mark_read_all();
@@ -1495,9 +1498,16 @@ int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     if (g_gvdp_hd_capture_active)
         gvdp_hd_set_line_plane_b(s_ws_bgdiag, uint32_t(g.x0) + hs_b, uint32_t(pw_px - 1));
     sprite_render_slice(vdp, line, g.out_width, g.x0);
-    fetch_line_planes(vdp, g, line, s_line_a, s_line_b);
+    const uint8_t *plane_a = s_line_a, *plane_b = s_line_b;
+    if (planes) {
+        keep_line_planes(vdp, g, line, *planes);
+        plane_a = planes->a;
+        plane_b = planes->b;
+    } else {
+        fetch_line_planes(vdp, g, line, s_line_a, s_line_b);
+    }
 
-    const ComposeIn in{s_line_a,        s_line_b,        s_spr_idx,  s_spr_op,   s_spr_hi,
+    const ComposeIn in{plane_a,         plane_b,         s_spr_idx,  s_spr_op,   s_spr_hi,
                        s_spr_shadow_op, s_spr_hilite_op, g.backdrop, g.shadow_hl};
     const int from = g.left_bar, to = g.left_bar + g.rendered;
     if (s_ws_bgdiag) {
@@ -1512,6 +1522,50 @@ int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     }
     if (hd) gvdp_hd_end_row();
     return g.out_width;
+}
+
+}  // namespace
+
+int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
+    if (!s_line_cache_on || vdp != &g_machine.vdp || uint32_t(line) >= uint32_t(kCachedLines) ||
+        gvdp_hd_enabled())
+        return gvdp_draw_scanline(vdp, line, indices);
+    LineKey key;
+    line_key(vdp, &key);
+    CachedLine &c = s_cached[line];
+    const bool same_key = c.valid && memcmp(&c.key, &key, sizeof key) == 0;
+    if (same_key && reads_unchanged(c.generation, c.reads)) {
+        g_gvdp_hd_capture_active = 0;
+        memcpy(indices, s_cached_indices[line], c.width);
+        if (c.overflow) vdp->sprite_overflow = 1;
+        if (c.collision) vdp->sprite_collision = 1;
+        return c.width;
+    }
+    // The bits the drawing sets, apart from those already set.
+    const uint8_t overflow = vdp->sprite_overflow, collision = vdp->sprite_collision;
+    vdp->sprite_overflow = vdp->sprite_collision = 0;
+    memset(s_reads, 0, sizeof s_reads);
+    c.generation = g_vram_generation;
+    CachedPlanes &planes = s_cached_planes[line];
+    // The pixel-by-pixel path marks every block read before it draws.
+    if (!same_key || s_scalar_path) planes.valid = 0;
+    else if (planes.valid && !reads_unchanged(planes.generation, planes.reads)) planes.valid = 0;
+    const int width = draw_scanline(vdp, line, indices, s_scalar_path ? nullptr : &planes);
+    memcpy(c.reads, s_reads, sizeof c.reads);
+    c.overflow = vdp->sprite_overflow;
+    c.collision = vdp->sprite_collision;
+    if (!c.overflow) vdp->sprite_overflow = overflow;
+    if (!c.collision) vdp->sprite_collision = collision;
+    c.key = key;
+    c.width = uint16_t(width);
+    c.valid = 1;
+    memcpy(s_cached_indices[line], indices, size_t(width));
+    return width;
+}
+
+
+int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
+    return draw_scanline(vdp, line, indices, nullptr);
 }
 
 void compose_private_planes(uint8_t *dst, const uint8_t *plane_a, const uint8_t *plane_b,
