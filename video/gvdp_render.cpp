@@ -887,6 +887,67 @@ const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) 
     return w;
 }
 
+// The entries of a walk covering `line`, one bit each in walk order.
+void line_cover(const SpriteWalk &w, int line, uint64_t cover[2]) {
+    cover[0] = cover[1] = 0;
+#if defined(__SSE2__)
+    const __m128i line16 = _mm_set1_epi16(short(line)), minus1 = _mm_set1_epi16(-1);
+    for (int k = 0; k < w.count; k += 16) {
+        __m128i in[2];
+        for (int h = 0; h < 2; h++) {
+            const __m128i d = _mm_sub_epi16(
+                line16, _mm_load_si128(reinterpret_cast<const __m128i *>(w.top + k + 8 * h)));
+            const __m128i height =
+                _mm_load_si128(reinterpret_cast<const __m128i *>(w.height + k + 8 * h));
+            in[h] = _mm_and_si128(_mm_cmpgt_epi16(d, minus1), _mm_cmpgt_epi16(height, d));
+        }
+        cover[k >> 6] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(in[0], in[1]))))
+                         << (k & 63);
+    }
+#else
+    for (int k = 0; k < w.count; k++)
+        cover[k >> 6] |= uint64_t(uint32_t(line - w.top[k]) < uint32_t(w.height[k])) << (k & 63);
+#endif
+}
+
+// What a line's sprites are drawn from in the sprite table: the entries
+// covering it, in walk order, decoded. With the registers, the patterns
+// and the line the same, the same list draws the same sprite pixels and
+// status bits, wherever the table's other entries moved.
+constexpr int kSignatureEntries = 24;
+struct SpriteSignature {
+    uint32_t count;  // kSignatureEntries + 1: too many to keep, matches nothing
+    uint64_t entry[kSignatureEntries];
+};
+
+void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig) {
+    const bool h40 = vdp->regs[12] & 1;
+    const bool interlace = (vdp->regs[12] & 6) == 6;
+    const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
+    const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
+    uint64_t cover[2];
+    line_cover(w, line, cover);
+    sig.count = 0;
+    for (int half = 0; half < 2; half++) {
+        for (uint64_t m = cover[half]; m; m &= m - 1) {
+            const int k = half * 64 + std::countr_zero(m);
+            if (sig.count == kSignatureEntries) {
+                sig.count = kSignatureEntries + 1;
+                return;
+            }
+            sig.entry[sig.count++] = uint64_t(uint16_t(w.top[k])) | uint64_t(w.height[k]) << 16 |
+                                     uint64_t(w.name[k]) << 24 |
+                                     uint64_t(uint16_t(w.xfield[k])) << 40 |
+                                     uint64_t(w.wcells[k]) << 52 | uint64_t(w.hcells[k]) << 56;
+        }
+    }
+}
+
+bool same_signature(const SpriteSignature &a, const SpriteSignature &b) {
+    return a.count == b.count && a.count <= kSignatureEntries &&
+           memcmp(a.entry, b.entry, sizeof a.entry[0] * a.count) == 0;
+}
+
 #if !defined(__SSE2__)
 // Draws one 8-pixel sprite cell at output x `cx` (-7 .. width - 1) with the
 // rules of the pixel loop in sprite_slice_scalar, on 8-byte masks.
@@ -1017,32 +1078,13 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     const bool shadow_hl = vdp->regs[12] & 8;
     const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
     const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
-    mark_read_range(sat, w.bytes);
     const int max_per_line = h40 ? 20 : 16;
     const int cell_shift = interlace ? 4 : 3;  // 16- or 8-line cells
     const uint32_t pattern_shift = interlace ? 6 : 5;
     const bool limited = s_unlimited_sprites == 0;
 
-    // Entries covering the line, one bit each in walk order.
-    uint64_t cover[2] = {0, 0};
-#if defined(__SSE2__)
-    const __m128i line16 = _mm_set1_epi16(short(line)), minus1 = _mm_set1_epi16(-1);
-    for (int k = 0; k < w.count; k += 16) {
-        __m128i in[2];
-        for (int h = 0; h < 2; h++) {
-            const __m128i d = _mm_sub_epi16(
-                line16, _mm_load_si128(reinterpret_cast<const __m128i *>(w.top + k + 8 * h)));
-            const __m128i height =
-                _mm_load_si128(reinterpret_cast<const __m128i *>(w.height + k + 8 * h));
-            in[h] = _mm_and_si128(_mm_cmpgt_epi16(d, minus1), _mm_cmpgt_epi16(height, d));
-        }
-        cover[k >> 6] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(in[0], in[1]))))
-                         << (k & 63);
-    }
-#else
-    for (int k = 0; k < w.count; k++)
-        cover[k >> 6] |= uint64_t(uint32_t(line - w.top[k]) < uint32_t(w.height[k])) << (k & 63);
-#endif
+    uint64_t cover[2];
+    line_cover(w, line, cover);
 
     int budget = width;
     int on_line = 0;
@@ -1138,7 +1180,8 @@ static_assert(std::has_unique_object_representations_v<LineKey>, "line keys are 
 struct CachedLine {
     LineKey key;
     uint64_t generation;  // g_vram_generation when drawn
-    uint64_t reads[kReadWords];
+    uint64_t reads[kReadWords];  // all but the sprite table: `sprites` stands for that
+    SpriteSignature sprites;
     uint16_t width;
     uint8_t valid;
     uint8_t overflow;   // the drawing set the sprite overflow bit
@@ -1534,7 +1577,9 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     line_key(vdp, &key);
     CachedLine &c = s_cached[line];
     const bool same_key = c.valid && memcmp(&c.key, &key, sizeof key) == 0;
-    if (same_key && reads_unchanged(c.generation, c.reads)) {
+    SpriteSignature sprites;
+    sprite_signature(vdp, line, sprites);
+    if (same_key && same_signature(c.sprites, sprites) && reads_unchanged(c.generation, c.reads)) {
         g_gvdp_hd_capture_active = 0;
         memcpy(indices, s_cached_indices[line], c.width);
         if (c.overflow) vdp->sprite_overflow = 1;
@@ -1557,6 +1602,7 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     if (!c.overflow) vdp->sprite_overflow = overflow;
     if (!c.collision) vdp->sprite_collision = collision;
     c.key = key;
+    c.sprites = sprites;
     c.width = uint16_t(width);
     c.valid = 1;
     memcpy(s_cached_indices[line], indices, size_t(width));
