@@ -147,7 +147,8 @@ void gen_jump_counters(psg_genesis_state *s, uint64_t n) {
 uint64_t steps_to_audible_change(const PsgGenRegs &r) {
     uint64_t d = UINT64_MAX;
     for (int c = 0; c < 3; ++c)
-        if (SN_VOL[r.vol[c]] && counter_distance(r.tone_c[c]) < d) d = counter_distance(r.tone_c[c]);
+        if (SN_VOL[r.vol[c]] && counter_distance(r.tone_c[c]) < d)
+            d = counter_distance(r.tone_c[c]);
     if (SN_VOL[r.vol[3]] && counter_distance(r.noise_c) < d) d = counter_distance(r.noise_c);
     return d;
 }

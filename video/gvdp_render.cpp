@@ -1179,7 +1179,7 @@ static_assert(std::has_unique_object_representations_v<LineKey>, "line keys are 
 
 struct CachedLine {
     LineKey key;
-    uint64_t generation;  // g_vram_generation when drawn
+    uint64_t generation;         // g_vram_generation when drawn
     uint64_t reads[kReadWords];  // all but the sprite table: `sprites` stands for that
     SpriteSignature sprites;
     uint16_t width;
@@ -1608,7 +1608,6 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     memcpy(s_cached_indices[line], indices, size_t(width));
     return width;
 }
-
 
 int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     return draw_scanline(vdp, line, indices, nullptr);

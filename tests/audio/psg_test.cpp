@@ -225,7 +225,9 @@ struct SteppedPsg {
         int32_t in = 0, out = 0;
         int16_t step(int32_t x) {
             int64_t v = (int64_t(in) + x) * 2517 + int64_t(out) * 60504;
-            int32_t y = v >= (int64_t(1) << 31) ? 32767 : v <= -2147418112LL ? -32768 : int32_t(v / 65536);
+            int32_t y = v >= (int64_t(1) << 31) ? 32767
+                        : v <= -2147418112LL    ? -32768
+                                                : int32_t(v / 65536);
             in = x;
             out = y;
             return int16_t(y);
@@ -291,9 +293,7 @@ TEST(SegaPsgGenesis, StretchesGiveTheSamplesOfSampleBySampleStepping) {
          15,
          {{{101, 37, 530}, {2, 7, 11, -1}, -1, 240 * 4000 + 239},
           {{3, -1, 1023}, {-1, 0, -1, -1}, -1, 240 * 1500}}},
-        {"periods 0 and 1 expire every sample",
-         15,
-         {{{0, 1, 2}, {0, 5, 9, -1}, -1, 240 * 700}}},
+        {"periods 0 and 1 expire every sample", 15, {{{0, 1, 2}, {0, 5, 9, -1}, -1, 240 * 700}}},
         {"white noise on tone 2's period, tone 2 off",
          15,
          {{{-1, -1, 40}, {15, 15, 15, 1}, 7, 240 * 5000}}},
@@ -301,12 +301,8 @@ TEST(SegaPsgGenesis, StretchesGiveTheSamplesOfSampleBySampleStepping) {
          15,
          {{{77, -1, -1}, {4, -1, -1, 0}, 1, 240 * 2500},
           {{-1, -1, -1}, {15, -1, -1, 3}, 6, 240 * 2500}}},
-        {"audition of tone 1 and noise",
-         0x0A,
-         {{{90, 61, 300}, {3, 1, 6, 2}, 5, 240 * 3000}}},
-        {"audition of a silent channel",
-         0x04,
-         {{{90, 61, 300}, {3, 1, 15, 2}, 4, 240 * 3000}}},
+        {"audition of tone 1 and noise", 0x0A, {{{90, 61, 300}, {3, 1, 6, 2}, 5, 240 * 3000}}},
+        {"audition of a silent channel", 0x04, {{{90, 61, 300}, {3, 1, 15, 2}, 4, 240 * 3000}}},
     };
     for (const Case &c : cases) {
         for (uint32_t piece : {240u * 8192, 240u * 997 + 13, 240u * 3, 241u}) {
@@ -350,8 +346,10 @@ TEST(SegaPsgGenesis, StretchesGiveTheSamplesOfSampleBySampleStepping) {
                         ASSERT_EQ(r[i], er) << c.name << " piece " << piece << " sample " << sample;
                         ASSERT_EQ(f[i], ef) << c.name << " piece " << piece << " sample " << sample;
                         if (c.audition == 15) continue;
-                        ASSERT_EQ(ar[i], ear) << c.name << " piece " << piece << " sample " << sample;
-                        ASSERT_EQ(af[i], eaf) << c.name << " piece " << piece << " sample " << sample;
+                        ASSERT_EQ(ar[i], ear)
+                            << c.name << " piece " << piece << " sample " << sample;
+                        ASSERT_EQ(af[i], eaf)
+                            << c.name << " piece " << piece << " sample " << sample;
                     }
                 }
             }
