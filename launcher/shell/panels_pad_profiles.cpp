@@ -12,7 +12,6 @@
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"
 #include "input/binds/pad_binds.h"
-#include "input/binds/psx_pad_sources.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/imgui_compat.h"
@@ -94,47 +93,35 @@ void snes_save_profile(LauncherModel *m, int p) {
         controls += order[i];
     }
     if (controls.size() > 767) controls.resize(767);
-    const std::string section = snes_section(m, p);
-    const char *file = launcher_config_path();
-    launcher_ini_kv_write(file, section.c_str(), "Controls", controls.c_str());
     char dz[16];
     std::snprintf(dz, sizeof dz, "%d", std::clamp(m->settings.DeadzoneP[p], 0, 100));
-    launcher_ini_kv_write(file, section.c_str(), "Deadzone", dz);
-    if (m->pad_display_names[p][0])
-        launcher_ini_kv_write(file, section.c_str(), "Name", m->pad_display_names[p]);
+    static const char *const keys[3] = {"Controls", "Deadzone", "Name"};
+    const char *const values[3] = {controls.c_str(), dz, m->pad_display_names[p]};
+    launcher_ini_kv_write_all(launcher_config_path(), snes_section(m, p).c_str(), keys, values,
+                              m->pad_display_names[p][0] ? 3 : 2);
 }
 
 void snes_delete_profile(LauncherModel *m, int p) {
     if (!profile_is(m, "snes") || !usable(m, p)) return;
-    const std::string section = snes_section(m, p);
-    const char *file = launcher_config_path();
-    launcher_ini_kv_write(file, section.c_str(), "Controls", "");
-    launcher_ini_kv_write(file, section.c_str(), "Name", "");
-    launcher_ini_kv_write(file, section.c_str(), "NameCustom", "0");
-    launcher_ini_kv_write(file, section.c_str(), "Deadzone", "");
+    static const char *const keys[4] = {"Controls", "Name", "NameCustom", "Deadzone"};
+    static const char *const values[4] = {"", "", "0", ""};
+    launcher_ini_kv_write_all(launcher_config_path(), snes_section(m, p).c_str(), keys, values, 4);
 }
 
 void snes_rename_profile(LauncherModel *m, int p, const char *name) {
     if (!profile_is(m, "snes") || !usable(m, p) || !name || !name[0]) return;
-    const std::string section = snes_section(m, p);
-    const char *file = launcher_config_path();
-    launcher_ini_kv_write(file, section.c_str(), "Name", name);
-    launcher_ini_kv_write(file, section.c_str(), "NameCustom", "1");
+    static const char *const keys[2] = {"Name", "NameCustom"};
+    const char *const values[2] = {name, "1"};
+    launcher_ini_kv_write_all(launcher_config_path(), snes_section(m, p).c_str(), keys, values, 2);
     copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], name);
 }
 
 void n64_save_profile(LauncherModel *m, int p) {
     if (!profile_is(m, "n64") || !usable(m, p)) return;
-    const char *guid = m->settings.GuidP[p];
     char name[64];
-    const char *shown = m->pad_display_names[p];
-    if (shown[0] && std::strcmp(shown, "Gamepad") != 0) copy_str(name, sizeof name, shown);
-    else psx_fallback_pad_label(guid, name);
-    const char *file = n64_input_ini_path();
-    PadStore *store = ensure_init(&kN64PadSpec, file);
-    const PadOverride *o = store ? find_map(store, guid) : nullptr;
-    vui_pad_binds_save_profile(&kN64PadSpec, file, guid, name, o ? o->name_custom : 0,
-                               std::clamp(m->settings.DeadzoneP[p], 0, 100));
+    vui_pad_binds_save_shown(&kN64PadSpec, n64_input_ini_path(), m->settings.GuidP[p],
+                             m->pad_display_names[p], std::clamp(m->settings.DeadzoneP[p], 0, 100),
+                             name);
     copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], name);
     reload_all();
 }
