@@ -78,38 +78,9 @@ BRACKET = 0xEB9C         # 22 slots
 SCORE_BUFFER = 0xEBB2    # 28 bytes
 
 
-def read_golden(path):
-    """name -> (frame, hash), in the list's order."""
-    golden = {}
-    if not os.path.exists(path):
-        return golden
-    with open(path) as f:
-        for line in f:
-            line = line.split('#', 1)[0].split()
-            if len(line) == 3:
-                golden[line[0]] = (int(line[1]), line[2])
-    return golden
-
-
-def write_golden(path, screens):
-    with open(path, 'w') as f:
-        f.write('# Screens of the four season runs on the synthetic cartridge (one\n'
-                '# battery file): run_screen name, frame of the mark, picture hash.\n'
-                '# TVXQ77_UPDATE_GOLDEN=1 rewrites this file from the runs.\n')
-        for name, (frame, digest) in screens.items():
-            f.write('%s %d %s\n' % (name, frame, digest))
-
-
-def evidence_addresses(home, stem):
-    path = os.path.join(home, stem + '.toml')
-    if not os.path.exists(path):
-        fail('no evidence file %s' % stem)
-    with open(path) as f:
-        return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
-
-
-def inside_stretches(address):
-    return any(lo <= int(address, 16) <= hi for lo, hi in FLOOR_STRETCHES)
+GOLDEN_HEADING = """Screens of the four season runs on the synthetic cartridge (one
+battery file): run_screen name, frame of the mark, picture hash.
+TVXQ77_UPDATE_GOLDEN=1 rewrites this file from the runs."""
 
 
 def battery_file(home):
@@ -196,11 +167,8 @@ def run(program, cart, script, home, limit):
             '--measure-runtime', limit, cart]
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
                             timeout=300)
-    hashes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$',
-                             result.stdout, re.M))
-    marks = re.findall(
-        r'^\[input_script\] DUMP_RAM requested at frame (\d+) \(path=screen_(\w+)\.bin\)$',
-        result.stderr, re.M)
+    hashes = program_run.frame_hashes(result.stdout)
+    marks = program_run.screen_marks(result.stderr)
     ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
     return result, hashes, marks, ended
 
@@ -233,12 +201,10 @@ def main(argv):
                 fail('the %s run did not end by its script (exit status %d)'
                      % (stem, result.returncode), result)
         batteries.append(battery_file(home))
-    for a, c in evidence_addresses(home, 'dispatch_misses'):
+    for a, c in program_run.evidence_addresses(NAME, home, 'dispatch_misses'):
         fail('a call found no routine: %s%s' % (a, c))
-    stray = [a + c for a, c in evidence_addresses(home, 'floor_coverage')
-             if not inside_stretches(a)]
-    stray += [a + c for a, c in evidence_addresses(home, 'interior_label_misses')
-              if not inside_stretches(a)]
+    stray = program_run.interpreter_runs(NAME, home, FLOOR_STRETCHES,
+                                         ('floor_coverage', 'interior_label_misses'))
     if stray:
         fail('68000 code run in the interpreter: %s' % ', '.join(stray))
 
@@ -258,10 +224,10 @@ def main(argv):
                 for k in first if first[k] != second[k]))
 
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
-        write_golden(golden_path, screens)
+        program_run.write_golden(golden_path, GOLDEN_HEADING, screens)
         print('%s: golden list rewritten with %d screens' % (NAME, len(screens)))
         return 0 if all_ended else 1
-    golden = read_golden(golden_path)
+    golden = program_run.read_golden(golden_path)
     if not golden:
         fail('the golden list %s is empty' % golden_path)
     for name, want in golden.items():
