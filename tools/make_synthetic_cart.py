@@ -72,6 +72,13 @@ game needs to get through start-up into its main flow:
   - the field's ground: the stripe kinds, the row patterns and the row
     masks of the tile strip (grass, a line every ten yards, end zones in
     the first team's colour);
+  - what the game reads after a period's last whistle and in the pause
+    menu: the period texts of the end-of-period banner, the interval
+    screen's list after the game, the pause menu's list and the image's
+    own code behind the menu, and the record the controller set-up screen
+    prints after the set-up menu's hidden button sequence, so that a game
+    ends at the set-up menu again, goes into its extra period when tied,
+    and comes back from the pause menu;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -1414,6 +1421,38 @@ DIGIT_GLYPHS = ((6, 9, 9, 9, 9, 6), (2, 6, 2, 2, 2, 7), (6, 9, 1, 2, 4, 15), (14
                 (14, 9, 9, 9, 9, 14), (15, 8, 14, 8, 8, 15), (15, 8, 14, 8, 8, 8))
 
 
+# After the last whistle, the extra period and the pause menu. The period
+# texts that the end-of-period banner appends (the break of the half, the
+# end of the game, the start of the extra period: records of spaces laid
+# end to end); the list of the interval screen after the game and the
+# pause menu's list, one entry each that closes the menu (Start closes it
+# too); and behind the pause menu's last graphics load the image's own
+# code (the game leaves it to the interpreter), which clears the menu
+# request and returns to the main loop, so that play goes on. The set-up
+# menu's hidden button sequence (short periods) makes the controller
+# set-up screen print one more record, at $00030C.
+PERIOD_END_TEXTS = (0x0A87B8, (8, 8, 8))
+AFTER_GAME_LIST = 0x019A72
+PAUSE_LIST = 0x00F4B8
+PAUSE_MENU_REST = 0x00F092
+PAUSE_MENU_CODE = (0x08B8, 0x0003, 0xDC60) + RTS  # BCLR #3,$DC60.w; RTS
+SHORT_PERIODS_TEXT = (0x00030C, 8)
+
+
+def after_the_game(img):
+    at, length = SHORT_PERIODS_TEXT
+    img.put16(at, length)
+    img.data[at + 2:at + length] = b' ' * (length - 2)
+    at, lengths = PERIOD_END_TEXTS
+    for length in lengths:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+        at += length
+    menu_list(img, AFTER_GAME_LIST, (CLOSE_MENU,))
+    menu_list(img, PAUSE_LIST, (CLOSE_MENU,))
+    img.words(PAUSE_MENU_REST, PAUSE_MENU_CODE)
+
+
 def build(crc):
     img = Image()
     # Vectors: every exception to a bare RTE, vertical blank to the handler.
@@ -1597,6 +1636,7 @@ def build(crc):
 
     sprites(img)
     ground(img)
+    after_the_game(img)
 
     img.forge_crc(crc)
     return bytes(img.data)
