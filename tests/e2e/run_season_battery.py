@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the program five times on the synthetic cartridge with one battery
-file: the first run starts a season and completes its first round; the
-second, started afresh, reads the season back and shows it, a team's
+file: the first run starts a season, opens a record page before any
+result and takes the next schedule set there, and completes its first
+round; the second, started afresh, reads the season back and shows it, a team's
 record page, its opponent's, the season view from the page, the league
 standings and the notice that a season is under way; the third has the
 computer complete the league and three play-off rounds, with the standings,
@@ -30,7 +31,8 @@ results of play-off rounds 18 to 20 booked and the final's unplayed,
 twelve different league teams seeded, the bracket copy full and equal to
 the bracket in work RAM); when the fourth run changes the battery file or
 shows the final with another season state than the third; when a record
-page shows another team than the fixture's, or another opponent than the
+page shows another team than the fixture's (before any result: or the
+schedule set after A is not the next one), or another opponent than the
 schedule gives, or the round screen after it differs; when the season is
 not over (round 22, every bracket slot filled) after the final; when the
 brackets of modes 4 and 5 are not twelve different teams of their ranges;
@@ -95,10 +97,11 @@ FIRST_TEAM = 0xE72C      # first team of the next game; on a record page the opp
 # The cartridge's schedules: a set of 18 round records of 28 bytes.
 SCHEDULES = 0x166E60
 SCHEDULE_SET_BYTES = 504
+SCHEDULE_SETS = 10
 ROUND_RECORD = 28
 
 
-GOLDEN_HEADING = """Screens of the four season runs on the synthetic cartridge (one
+GOLDEN_HEADING = """Screens of the five season runs on the synthetic cartridge (one
 battery file): run_screen name, frame of the mark, picture hash.
 TVXQ77_UPDATE_GOLDEN=1 rewrites this file from the runs."""
 
@@ -168,6 +171,37 @@ def check_final(data, ram):
 
 def word(ram, offset):
     return int.from_bytes(ram[offset:offset + 2], 'big')
+
+
+def opponent(image, schedule, round_number, team):
+    """The team's opponent in a round of a schedule set: the other byte of
+    its fixture, the record searched from its last byte down."""
+    record = SCHEDULES + SCHEDULE_SET_BYTES * schedule + ROUND_RECORD * round_number
+    teams = image[record:record + ROUND_RECORD]
+    for i in range(ROUND_RECORD - 1, -1, -1):
+        if teams[i] == team:
+            return teams[i ^ 1]
+    fail('team %d has no fixture in round %d of schedule %d' % (team, round_number, schedule))
+
+
+def check_fresh_record_page(rams, cart, store):
+    """The first run's record page before any result: the first team of
+    round 0's first fixture in the schedule set before the one stored, and
+    its opponent there; after A, the same team with its opponent in the
+    next set, which is the one stored."""
+    with open(cart, 'rb') as f:
+        image = f.read()
+    before = (store[SCHEDULE] - 1) % SCHEDULE_SETS
+    record = SCHEDULES + SCHEDULE_SET_BYTES * before
+    team, first_opponent = image[record], image[record + 1]
+    for name, schedule in (('record_fresh', before), ('record_next_schedule', store[SCHEDULE])):
+        ram = rams['first_' + name]
+        want = (team, opponent(image, schedule, 0, team))
+        if (word(ram, RECORD_TEAM), word(ram, FIRST_TEAM)) != want:
+            fail('%s: team %d against %d shown, not %d against %d'
+                 % ((name, word(ram, RECORD_TEAM), word(ram, FIRST_TEAM)) + want))
+    if first_opponent != word(rams['first_record_fresh'], FIRST_TEAM):
+        fail('record_fresh: the opponent is not the first fixture\'s second team')
 
 
 def check_record_page(rams, cart, store):
@@ -278,7 +312,7 @@ def run(program, cart, script, home, limit):
     args = [program, '--input-script', script, '--hash-frames', '1', '--runtime-uncapped',
             '--measure-runtime', limit, cart]
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
-                            timeout=300)
+                            timeout=120 * program_run.TIME_SCALE)
     hashes = program_run.frame_hashes(result.stdout)
     marks = program_run.screen_marks(result.stderr)
     ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
@@ -323,6 +357,7 @@ def main(argv):
     store = check_battery(batteries[0])
     if batteries[1] != batteries[0]:
         fail('the second run changed the battery file')
+    check_fresh_record_page(rams, cart, store)
     check_record_page(rams, cart, store)
     check_final(batteries[2], rams['playoffs_round_21'])
     if batteries[3] != batteries[2]:
