@@ -231,7 +231,7 @@ struct Run {
     FILE *present_trace = nullptr;
     bool evidence_opened = false;
     int vsync_read = 0;
-    bool vsync_applied = false;
+    int vsync_applied = -1;  // the state last set on the renderer, -1 before the first set
     // loop
     bool running = true, quit = false;
     bool fast_forward = false;
@@ -536,7 +536,13 @@ void present(Run &r) {
             SDL_QueryTexture(hd, nullptr, nullptr, &srcr.w, &srcr.h);
         }
     }
-    if (!r.vsync_applied) r.vsync_applied = SDL_RenderSetVSync(r.renderer, r.vsync_read) == 0;
+    // Fast-forward (--turbo, Tab, the pad's Back) neither paces nor waits
+    // for the display's refresh: with vsync on, presenting every frame
+    // would hold it to the refresh rate. A change that fails is tried
+    // again on the next frame.
+    const int vsync = r.fast_forward ? 0 : r.vsync_read;
+    if (r.vsync_applied != vsync && SDL_RenderSetVSync(r.renderer, vsync) == 0)
+        r.vsync_applied = vsync;
     bool paced = !r.fast_forward && !(r.measure && r.o.runtime_uncapped);
     uint64_t deadline = paced ? retro_frame_pacer_deadline(&r.pacer, perf_now()) : 0;
     SDL_RenderClear(r.renderer);

@@ -154,8 +154,10 @@ def main(argv):
         fail('the run did not end by the script (exit status %d)' % result.returncode, result)
     if PICTURE_SCREEN:
         check_picture(shot, picture)
-    print('%s: %d screens reached in %d frames, all as the golden list has them'
-          % (NAME, len(screens), len(hashes)))
+    executions = program_run.check_playback(NAME, program, os.path.abspath(cart), home,
+                                            'the scripted run')
+    print('%s: %d screens reached in %d frames, all as the golden list has them; '
+          '%d executions replayed matched' % (NAME, len(screens), len(hashes), executions))
     return 0
 
 

@@ -135,27 +135,10 @@ def read(path):
         return f.read()
 
 
-def replay_log(home):
-    return os.path.join(home, 'logs', 'TVXQ77-feedback.replay')
-
-
 def replay_digests(home):
     """The per-frame digests of the replay log: frame -> its hash words."""
-    with open(replay_log(home)) as f:
+    with open(program_run.replay_log(home)) as f:
         return {int(p[1]): p[2:] for p in (line.split() for line in f) if p and p[0] == 'H'}
-
-
-def check_playback(program, cart, home, what):
-    with open(replay_log(home)) as f:
-        executions = re.search(r'^E (\d+)$', f.read(), re.M)
-    if not executions:
-        fail('%s: the replay log has no execution count' % what)
-    play = program_run.run(program, ['--replay-diagnostic', replay_log(home), cart], home, RECORD,
-                           timeout=300)
-    expected = 'all %s recorded executions matched' % executions.group(1)
-    if play.returncode != 0 or expected not in play.stderr:
-        fail('%s: the replay did not play back matched' % what, play)
-    return int(executions.group(1))
 
 
 def scripted_run(program, cart, pads, workdir, name, load):
@@ -216,7 +199,8 @@ def main(argv):
         fail('the 68000 or work RAM after the load differ from after the save')
     if loaded['end'] != saved['end']:
         fail('the state at the end of the stretch differs after the load')
-    executions = check_playback(program, cart, loaded['home'], 'the run with the load')
+    executions = program_run.check_playback(NAME, program, cart, loaded['home'],
+                                            'the run with the load')
 
     again = scripted_run(program, cart, pads, workdir, 'again', True)
     if again['hashes'] != loaded['hashes']:

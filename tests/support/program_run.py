@@ -36,6 +36,30 @@ def fail(test, message, result=None):
     sys.exit(1)
 
 
+def replay_log(home):
+    """The feedback replay a run with HOME as its user folder recorded."""
+    return os.path.join(home, 'logs', 'TVXQ77-feedback.replay')
+
+
+def check_playback(test, program, cart, home, what, timeout=300):
+    """Plays the feedback replay of the run in HOME back with
+    --replay-diagnostic, unpaced (--turbo), in a user folder of its own
+    beside HOME; fails TEST unless every recorded execution matched.
+    Returns the number of executions."""
+    with open(replay_log(home)) as f:
+        executions = re.search(r'^E (\d+)$', f.read(), re.M)
+    if not executions:
+        fail(test, '%s: the replay log has no execution count' % what)
+    folder = home.rstrip(os.sep) + '-playback'
+    os.makedirs(folder, exist_ok=True)
+    play = run(program, ['--replay-diagnostic', replay_log(home), '--turbo', cart], folder,
+               {'GENESIS_REPLAY_RECORD': None}, timeout=timeout)
+    expected = 'all %s recorded executions matched' % executions.group(1)
+    if play.returncode != 0 or expected not in play.stderr:
+        fail(test, '%s: the replay did not play back matched' % what, play)
+    return int(executions.group(1))
+
+
 def frame_hashes(stdout):
     """frame (as printed) -> picture hash, from a run with --hash-frames 1."""
     return dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$', stdout, re.M))
