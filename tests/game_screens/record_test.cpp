@@ -139,12 +139,12 @@ TEST_F(Record, DigitCountOfTheTotals) {
 }
 
 TEST_F(Record, KeyAOnAFreshSeasonCyclesTheScheduleSet) {
-    put8(0x200009, 9);
+    put8(ram::kBatterySchedule, 9);
     put16(ram::kCurrentRound, 0);
     for (int i = 0; i < 14; ++i) put8(ram::kFixtureStatus + i, 1);
     g_seen.pads = {0x40, 0x10};
     const auto r = lines(2);
-    EXPECT_EQ(ram8(0x200009), 0);
+    EXPECT_EQ(ram8(ram::kBatterySchedule), 0);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(ram::kFixtureStatus + i), 0);
     EXPECT_EQ(r.after.cpu.D[6] & 0xFFFF, 0u) << "the round screen's scroll given back at 0";
     EXPECT_EQ(r.after.cpu.D[7] & 0xFFFF, 0u);
@@ -154,14 +154,14 @@ TEST_F(Record, KeyAOnAFreshSeasonCyclesTheScheduleSet) {
 
 TEST_F(Record, KeyAAfterTheFirstResultOpensTheSeasonView) {
     league_result(0, 13, 0xFF, 3);
-    put8(0x200009, 4);
+    put8(ram::kBatterySchedule, 4);
     put16(ram::kCurrentRound, 0);
     g_seen.pads = {0x40};
     const auto r = lines(2, 7);
     EXPECT_EQ(g_seen.count(0x0131C2), 1);
     EXPECT_EQ(g_seen.count(0x01C50E), 1) << "the page built again from its set-up";
     EXPECT_EQ(g_seen.count(0x01C650), 1);
-    EXPECT_EQ(ram8(0x200009), 4);
+    EXPECT_EQ(ram8(ram::kBatterySchedule), 4);
     EXPECT_EQ(ram16(ram::kShownRound), 7);
     EXPECT_EQ(ram16(ram::kRecordTeam), 2);
     (void)r;
@@ -192,7 +192,8 @@ TEST_P(Page, PicturesTeamPictureAndCaption) {
     const PageCase &c = GetParam();
     put16(ram::kCurrentRound, c.current);
     if (c.played_round >= 0)
-        put8(0x20000B + 56 * c.played_round + 4 * c.played_fixture + 2 * c.played_side, 0);
+        put8(ram::kBatteryResults + 56 * c.played_round + 4 * c.played_fixture + 2 * c.played_side,
+             0);
     put16(ram::kRecordTeam, 5);
     put16(ram::kCursorColumn, 0);
     g_seen.pads = {0x80};

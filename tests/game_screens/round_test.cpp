@@ -58,15 +58,18 @@ TEST_F(Round, EntryCopiesTwentyEightScoreBytesAndShowsTheCurrentRound) {
         SetUp();
         put16(ram::kSetupMode, c.mode);
         put16(ram::kCurrentRound, c.round);
-        for (int j = 0; j < 64; ++j) put8(0x20000B + 2 * j, static_cast<uint8_t>(j));
-        for (int j = 0; j < 32; ++j) put8(0x2003FB + 2 * j, static_cast<uint8_t>(0x80 + j));
+        for (int j = 0; j < 64; ++j) put8(ram::kBatteryResults + 2 * j, static_cast<uint8_t>(j));
+        for (int j = 0; j < 32; ++j)
+            put8(ram::kBatteryBracketResults + 2 * j, static_cast<uint8_t>(0x80 + j));
         for (int j = 0; j < 28; ++j) put8(ram::kSeasonScores + j, 0xEE);
         put16(ram::kShownRound, 7);
         const auto r = enter();
         const uint32_t area =
             c.round >= 18 && c.round <= 21
-                ? (uint32_t[]){0x2003FB, 0x20040B, 0x20041B, 0x200423}[c.round - 18]
-                : 0x20000B + 56u * c.round;
+                ? (uint32_t[]){ram::kBatteryBracketResults, ram::kBatteryBracketResults + 16,
+                               ram::kBatteryBracketResults + 32,
+                               ram::kBatteryBracketResults + 40}[c.round - 18]
+                : ram::kBatteryResults + 56u * c.round;
         for (int j = 0; j < 28; ++j)
             EXPECT_EQ(ram8(ram::kSeasonScores + j), c.copied ? m68k_read8(area + 2 * j) : 0xEE)
                 << c.round << " byte " << j;
@@ -121,7 +124,7 @@ TEST_F(Round, TitleOfLeagueAndBracketRounds) {
         SetUp();
         put16(ram::kCurrentRound, c.current);
         put16(ram::kShownRound, c.shown);
-        put8(0x200427, c.first_seed);
+        put8(ram::kBatterySeedTeams, c.first_seed);
         const auto r = GuestCall().d(6, 1).d(7, 2).run(0x0122B2, func_0122B2);
         EXPECT_EQ(screen_text(c.column, 2, static_cast<int>(std::string(c.title).size())), c.title)
             << c.current << "/" << c.shown << " seed " << int(c.first_seed) << ": "
@@ -134,7 +137,7 @@ TEST_F(Round, TitleOfLeagueAndBracketRounds) {
 TEST_F(Round, BracketOfOtherTeamsStepsOverTheLeagueRounds) {
     put16(ram::kCurrentRound, 19);
     put16(ram::kShownRound, 15);
-    put8(0x200427, 30);
+    put8(ram::kBatterySeedTeams, 30);
     GuestCall().run(0x0122B2, func_0122B2);
     EXPECT_EQ(ram16(ram::kShownRound), 18);
     EXPECT_EQ(g_seen.count(0x01CCD4) >= 3, true);

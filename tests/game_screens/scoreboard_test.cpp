@@ -82,7 +82,7 @@ TEST_F(Scoreboard, TitleByRoundAndFirstSeed) {
     for (const Case &c : cases) {
         SetUp();
         put16(ram::kCurrentRound, c.round);
-        put8(0x200427, c.seed);
+        put8(ram::kBatterySeedTeams, c.seed);
         GuestCall().run(0x012A82, func_012A82);
         EXPECT_EQ(screen_text(c.column, 2, static_cast<int>(std::string(c.title).size())), c.title)
             << c.round << " seed " << int(c.seed) << ": " << screen_row(2);

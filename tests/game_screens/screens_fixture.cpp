@@ -167,18 +167,20 @@ void locate() {
         static const uint16_t counts[4] = {4, 4, 2, 1};
         static const uint32_t slots[4] = {ram::kBracket, ram::kBracket + 8, ram::kBracket + 16,
                                           ram::kBracket + 20};
-        static const uint32_t results[4] = {0x2003FB, 0x20040B, 0x20041B, 0x200423};
+        static const uint32_t results[4] = {
+            ram::kBatteryBracketResults, ram::kBatteryBracketResults + 16,
+            ram::kBatteryBracketResults + 32, ram::kBatteryBracketResults + 40};
         set_word(0, counts[round - 18]);
         g_cpu.A[0] = slots[round - 18];
         g_cpu.A[1] = results[round - 18];
     } else {
-        const uint32_t set = m68k_read8(0x200009);
+        const uint32_t set = m68k_read8(ram::kBatterySchedule);
         const uint32_t a0 = kSchedules + 504 * set + 28 * round;
         uint16_t n = 0;
         while (n < 14 && !(m68k_read16(a0 + 2 * n) & 0x8000)) ++n;
         set_word(0, n);
         g_cpu.A[0] = a0;
-        g_cpu.A[1] = 0x20000B + 56 * round;
+        g_cpu.A[1] = ram::kBatteryResults + 56 * round;
     }
     recomp_rts();
 }
@@ -335,14 +337,14 @@ void ScreensTest::end_round(int set, int round, int fixtures) {
 }
 
 void ScreensTest::league_result(int round, int fixture, uint8_t first, uint8_t second) {
-    const uint32_t a = 0x20000B + 56u * round + 4u * fixture;
+    const uint32_t a = ram::kBatteryResults + 56u * round + 4u * fixture;
     m68k_write8(a, first);
     m68k_write8(a + 2, second);
 }
 
 void ScreensTest::signature(uint32_t value) {
     for (int i = 0; i < 4; ++i)
-        m68k_write8(0x200001 + 2 * i, static_cast<uint8_t>(value >> (24 - 8 * i)));
+        m68k_write8(ram::kBatterySignature + 2 * i, static_cast<uint8_t>(value >> (24 - 8 * i)));
 }
 
 GuestCallResult ScreensTest::run_saved(const GuestCall &call, uint32_t address,

@@ -15,7 +15,7 @@ constexpr uint32_t kGroups = 0x157916;
 
 class Starts : public ScreensTest {
 protected:
-    static uint8_t seed(int k) { return ram8(0x200427 + 2 * k); }
+    static uint8_t seed(int k) { return ram8(ram::kBatterySeedTeams + 2 * k); }
     static uint8_t slot(int n) { return ram8(ram::kBracket + n); }
     // Identities equal to the team numbers; teams from first_b on in group B.
     void groups(int low, int high, int first_b) {
@@ -24,25 +24,26 @@ protected:
 };
 
 TEST_F(Starts, ModeTwoResetsTheSeasonAndKeepsSeedsAndCounters) {
-    for (int k = 0; k < 12; ++k) put8(0x200427 + 2 * k, static_cast<uint8_t>(40 + k));
-    for (int k = 0; k < 12; ++k) put8(0x20043F + 2 * k, static_cast<uint8_t>(k));
+    for (int k = 0; k < 12; ++k) put8(ram::kBatterySeedTeams + 2 * k, static_cast<uint8_t>(40 + k));
+    for (int k = 0; k < 12; ++k) put8(ram::kBatterySeedValues + 2 * k, static_cast<uint8_t>(k));
     for (int i = 0; i < 14; ++i) put8(ram::kQuarterCounters + i, static_cast<uint8_t>(i));
     for (int i = 0; i < 14; ++i) put8(ram::kFixtureStatus + i, 2);
     put16(ram::kCurrentRound, 9);
     g_seen.draws = {7};
     GuestCall().run(0x012DF2, func_012DF2);
     EXPECT_EQ(ram16(ram::kCurrentRound), 0);
-    for (uint32_t a = 0x20000B; a < 0x2003FB; a += 2) ASSERT_EQ(ram8(a), 0xFF) << std::hex << a;
+    for (uint32_t a = ram::kBatteryResults; a < ram::kBatteryBracketResults; a += 2)
+        ASSERT_EQ(ram8(a), 0xFF) << std::hex << a;
     for (int i = 0; i < 22; ++i) {
-        EXPECT_EQ(ram8(0x2003FB + 2 * i), 0xFF);
+        EXPECT_EQ(ram8(ram::kBatteryBracketResults + 2 * i), 0xFF);
         EXPECT_EQ(slot(i), 0xFE);
-        EXPECT_EQ(ram8(0x200457 + 2 * i), 0xFE);
+        EXPECT_EQ(ram8(ram::kBatteryBracket + 2 * i), 0xFE);
     }
     for (int k = 0; k < 12; ++k) EXPECT_EQ(seed(k), 40 + k);
-    for (int k = 0; k < 12; ++k) EXPECT_EQ(ram8(0x20043F + 2 * k), k);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(ram8(ram::kBatterySeedValues + 2 * k), k);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(ram::kQuarterCounters + i), i);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(ram8(ram::kFixtureStatus + i), 0);
-    EXPECT_EQ(ram8(0x200009), 7);
+    EXPECT_EQ(ram8(ram::kBatterySchedule), 7);
     EXPECT_EQ(g_seen.bounds, std::vector<uint16_t>{10});
     EXPECT_EQ(g_seen.count(0x0121BE), 1) << "the round screen follows";
 }
@@ -66,8 +67,8 @@ TEST_P(ModeThree, TurnsResultsUntilTheFirstTeamPlaysTheFirstRound) {
     g_seen.on_complete = [] {
         const uint16_t r = ram16(ram::kCurrentRound);
         for (int f = 0; f < 14; ++f) {
-            put8(0x20000B + 56 * r + 4 * f, 3);
-            put8(0x20000D + 56 * r + 4 * f, 1);
+            put8(ram::kBatteryResults + 56 * r + 4 * f, 3);
+            put8(ram::kBatteryResults + 2 + 56 * r + 4 * f, 1);
         }
     };
     g_seen.on_advance = [&] {
@@ -75,8 +76,9 @@ TEST_P(ModeThree, TurnsResultsUntilTheFirstTeamPlaysTheFirstRound) {
         const size_t i = std::min(static_cast<size_t>(seeding), c.slots.size() - 1);
         const int s = c.slots[i];
         ++seeding;
-        for (int k = 0; k < 12; ++k) put8(0x200427 + 2 * k, static_cast<uint8_t>(50 + k));
-        if (s >= 0) put8(0x200427 + 2 * s, c.team);
+        for (int k = 0; k < 12; ++k)
+            put8(ram::kBatterySeedTeams + 2 * k, static_cast<uint8_t>(50 + k));
+        if (s >= 0) put8(ram::kBatterySeedTeams + 2 * s, c.team);
     };
     g_seen.draws = {4};  // the schedule set
     for (uint16_t d : c.draws) g_seen.draws.push_back(d);
@@ -89,8 +91,9 @@ TEST_P(ModeThree, TurnsResultsUntilTheFirstTeamPlaysTheFirstRound) {
         EXPECT_EQ(ram8(ram::kQuarterCounters + i), 0) << "counters cleared";
     for (int r = 0; r < 18; ++r) {
         const bool turned = r == c.turned_round;
-        EXPECT_EQ(ram8(0x20000B + 56 * r), turned ? 1 : 3) << c.name << " round " << r;
-        EXPECT_EQ(ram8(0x20000D + 56 * r), turned ? 3 : 1) << c.name << " round " << r;
+        EXPECT_EQ(ram8(ram::kBatteryResults + 56 * r), turned ? 1 : 3) << c.name << " round " << r;
+        EXPECT_EQ(ram8(ram::kBatteryResults + 2 + 56 * r), turned ? 3 : 1)
+            << c.name << " round " << r;
     }
     EXPECT_EQ(g_seen.count(0x0121BE), 1);
 }
@@ -118,22 +121,24 @@ TEST_F(Starts, ADrawnRoundWithoutTheTeamCostsOneMoreDraw) {
     g_seen.on_complete = [] {
         const uint16_t r = ram16(ram::kCurrentRound);
         for (int f = 0; f < 14; ++f) {
-            put8(0x20000B + 56 * r + 4 * f, 0);
-            put8(0x20000D + 56 * r + 4 * f, 2);
+            put8(ram::kBatteryResults + 56 * r + 4 * f, 0);
+            put8(ram::kBatteryResults + 2 + 56 * r + 4 * f, 2);
         }
     };
     g_seen.on_advance = [&] {
         if (ram16(ram::kCurrentRound) != 18) return;
-        for (int k = 0; k < 12; ++k) put8(0x200427 + 2 * k, static_cast<uint8_t>(50 + k));
-        put8(0x200427 + 2 * 1, 1);  // a waiting seed
-        if (seeding++) put8(0x200427 + 2 * 2, 1), put8(0x200427 + 2 * 1, 60);
+        for (int k = 0; k < 12; ++k)
+            put8(ram::kBatterySeedTeams + 2 * k, static_cast<uint8_t>(50 + k));
+        put8(ram::kBatterySeedTeams + 2 * 1, 1);  // a waiting seed
+        if (seeding++)
+            put8(ram::kBatterySeedTeams + 2 * 2, 1), put8(ram::kBatterySeedTeams + 2 * 1, 60);
     };
     g_seen.draws = {4, 0, 17, 3};
     GuestCall().run(0x012E56, func_012E56);
     EXPECT_EQ(seeding, 2);
     // Team 1 second, 0 to 2: a win, turned into a loss.
-    EXPECT_EQ(ram8(0x20000B + 56 * 3 + 4 * 6), 2);
-    EXPECT_EQ(ram8(0x20000D + 56 * 3 + 4 * 6), 0);
+    EXPECT_EQ(ram8(ram::kBatteryResults + 56 * 3 + 4 * 6), 2);
+    EXPECT_EQ(ram8(ram::kBatteryResults + 2 + 56 * 3 + 4 * 6), 0);
     EXPECT_EQ(g_seen.bounds, (std::vector<uint16_t>{10, 18, 18, 18}));
 }
 
@@ -141,7 +146,8 @@ TEST_F(Starts, ATeamWithoutLeagueFixturesEndsTheStartAfterABoundedSearch) {
     put16(ram::kTeamNumberSide1, 99);
     g_seen.on_advance = [] {
         if (ram16(ram::kCurrentRound) != 18) return;
-        for (int k = 0; k < 12; ++k) put8(0x200427 + 2 * k, static_cast<uint8_t>(50 + k));
+        for (int k = 0; k < 12; ++k)
+            put8(ram::kBatterySeedTeams + 2 * k, static_cast<uint8_t>(50 + k));
     };
     GuestCall().run(0x012E56, func_012E56);
     EXPECT_EQ(g_seen.count(0x0121BE), 1) << "the round screen still follows";
@@ -171,7 +177,7 @@ TEST_P(Draw, TwelveSeedsByGroupWithTheFirstTeamPlaying) {
     GuestCall().run(c.address, c.entry);
     EXPECT_EQ(ram16(ram::kCurrentRound), 18);
     EXPECT_EQ(ram16(ram::kDecidedFixture), 0);
-    EXPECT_LT(ram8(0x200009), 10);
+    EXPECT_LT(ram8(ram::kBatterySchedule), 10);
     std::set<int> teams;
     bool first_plays = false;
     for (int k = 0; k < 12; ++k) {
@@ -183,18 +189,19 @@ TEST_P(Draw, TwelveSeedsByGroupWithTheFirstTeamPlaying) {
         const bool slot_a = k <= 2 || (k >= 6 && k <= 8);
         EXPECT_EQ(group_a, slot_a) << c.name << " slot " << k << " team " << t;
         if (t == c.first_team && k != 0 && k != 1 && k != 3 && k != 4) first_plays = true;
-        EXPECT_EQ(ram8(0x20043F + 2 * k), 99 - k);
+        EXPECT_EQ(ram8(ram::kBatterySeedValues + 2 * k), 99 - k);
     }
     EXPECT_EQ(teams.size(), 12u);
     EXPECT_TRUE(first_plays);
-    for (uint32_t a = 0x20000B; a < 0x2003FB; a += 2) ASSERT_EQ(ram8(a), 0) << "played 0 to 0";
+    for (uint32_t a = ram::kBatteryResults; a < ram::kBatteryBracketResults; a += 2)
+        ASSERT_EQ(ram8(a), 0) << "played 0 to 0";
     const int pairs[12][2] = {{0, 8},  {1, 2}, {2, 7}, {3, 6},  {4, 11}, {5, 5},
                               {6, 10}, {7, 9}, {9, 0}, {11, 1}, {13, 3}, {15, 4}};
     for (const auto &p : pairs) EXPECT_EQ(slot(p[0]), seed(p[1])) << "slot " << p[0];
     for (int n : {8, 10, 12, 14, 16, 17, 18, 19, 20, 21}) EXPECT_EQ(slot(n), 0xFE);
     for (int n = 0; n < 22; ++n) {
-        EXPECT_EQ(ram8(0x200457 + 2 * n), slot(n));
-        EXPECT_EQ(ram8(0x2003FB + 2 * n), 0xFF);
+        EXPECT_EQ(ram8(ram::kBatteryBracket + 2 * n), slot(n));
+        EXPECT_EQ(ram8(ram::kBatteryBracketResults + 2 * n), 0xFF);
     }
     EXPECT_EQ(g_seen.bounds.front(), 10);
     for (size_t i = 1; i < g_seen.bounds.size(); ++i)
@@ -259,7 +266,7 @@ TEST_P(DrawBound, ARangeThatCannotSatisfyTheDrawStillEndsWithACompleteBracket) {
     const int pairs[12][2] = {{0, 8},  {1, 2}, {2, 7}, {3, 6},  {4, 11}, {5, 5},
                               {6, 10}, {7, 9}, {9, 0}, {11, 1}, {13, 3}, {15, 4}};
     for (const auto &p : pairs) EXPECT_EQ(slot(p[0]), seed(p[1])) << c.name;
-    for (int n = 0; n < 22; ++n) EXPECT_EQ(ram8(0x200457 + 2 * n), slot(n)) << c.name;
+    for (int n = 0; n < 22; ++n) EXPECT_EQ(ram8(ram::kBatteryBracket + 2 * n), slot(n)) << c.name;
     EXPECT_EQ(ram16(ram::kCurrentRound), 18);
 }
 
