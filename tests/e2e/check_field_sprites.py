@@ -13,7 +13,10 @@ draw from:
   - the end-line props leave the palette buffer at their first entry and
     use only the two end-line records; the animated props start on their
     first record and move on at most once; every frame they can show
-    (size step, phase, far set) is in the bank and fits its record.
+    (size step, phase, far set) is in the bank and fits its record;
+  - the display pictures (the gauge's body and pointer, the substitute
+    display and the timed picture, the period indicator) are in the bank,
+    each fits its display record and has the pieces the gauge layer moves.
 
 usage: check_field_sprites.py CARTRIDGE
 """
@@ -32,6 +35,12 @@ CAMERA_ALONG = (-496, 400)
 MAX_PIECES = 10
 END_LINE_TILES = (4, 4)
 PROP_TILES = (16, 16)
+# The display records' frames: first frame, frames, tiles of the record,
+# pieces (the gauge layer moves its first, fourth and fifth sprite: three
+# of the body, two of the pointer).
+DISPLAY_FRAMES = ((1130, 1, 50, 3, 'gauge body'), (1131, 5, 5, 2, 'gauge pointer'),
+                  (1136, 2, 32, 1, 'substitute display and timed picture'),
+                  (1138, 5, 5, 1, 'period indicator'))
 
 NAME = 'field_sprites'
 rom = b''
@@ -53,6 +62,11 @@ def s16(at):
 
 def frame_tiles(f):
     """Tiles of frame f of the frame bank, from its pieces' sizes."""
+    return sum(rom[SIZE_TILES + rom[at + 7]] for at in frame_pieces(f))
+
+
+def frame_pieces(f):
+    """The addresses of the pieces of frame f of the frame bank."""
     table = FRAME_BANK + (u16(FRAME_BANK + 4) << 16 | u16(FRAME_BANK + 6))
     if f < 1 or 2 * f >= s16(table):
         fail('frame %d is not in the frame bank' % f)
@@ -60,7 +74,7 @@ def frame_tiles(f):
     pieces = (end - first) // 8
     if end <= first or (end - first) % 8 or pieces > MAX_PIECES:
         fail('frame %d has %d bytes of pieces' % (f, end - first))
-    return sum(rom[SIZE_TILES + rom[table + first + 8 * p + 7]] for p in range(pieces))
+    return [table + first + 8 * p for p in range(pieces)]
 
 
 def check_animation(a, tiles, what):
@@ -88,6 +102,17 @@ def check_objects():
     for n in range(10):
         at = POSITIONED_RECORDS + 14 * n
         check_animation(s16(at + 6), s16(at + 12), 'marker record %d' % n)
+
+
+def check_display_frames():
+    for first, frames, tiles, pieces, what in DISPLAY_FRAMES:
+        for f in range(first, first + frames):
+            if frame_tiles(f) > tiles:
+                fail('%s: frame %d needs %d tiles, the record has %d'
+                     % (what, f, frame_tiles(f), tiles))
+            if len(frame_pieces(f)) != pieces:
+                fail('%s: frame %d has %d pieces, not %d'
+                     % (what, f, len(frame_pieces(f)), pieces))
 
 
 def check_perspective():
@@ -155,7 +180,9 @@ def main(argv):
     check_objects()
     check_perspective()
     check_props()
-    print('%s: the field objects, markers, props and perspective are well formed' % NAME)
+    check_display_frames()
+    print('%s: the field objects, markers, props, display pictures and perspective are well'
+          ' formed' % NAME)
     return 0
 
 
