@@ -314,20 +314,28 @@ PLAY_TEXTS = ((0x02288A, 6),)
 # The scenes between plays: the handlers and the display routines of the
 # eight scene states (the measurement, the crowd reactions, the loss
 # scenes, the referee's signals); the gain table of the reactions (whole
-# yards at or above which a reaction state starts for either team): every
-# entry starts no scene, since with the field's sprites present a crowd
-# reaction scene holds the frame step for good; their sounds and the random
+# yards at or above which a reaction state starts for either team: a run
+# of 30 to 99 yards starts state 1 or 2 by the side in possession; the
+# 125 yards that a first down, a turnover on downs and a touchdown pass
+# start none, nor do smaller gains); their sounds and the random
 # sound lists of big gains, losses and result code 3; the reaction's four
 # frames (the tiles of the scene picture) and the nine signal sequences,
-# each the scene picture and a few steps of the signal strip.
+# each a picture (the first its own) and a few steps of the signal strip.
 SCENE_HANDLERS = (0x01BBEC, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
 SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
-GAIN_REACTIONS = (0x01BBB0, ((-0x8000, -1, -1),) * 5)
+GAIN_REACTIONS = (0x01BBB0, ((100, -1, -1), (30, 1, 2)) + ((-0x8000, -1, -1),) * 3)
 REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000
 REACTION_FRAMES = 0x01BD02
 SIGNAL_SEQUENCES = (0x01BD70, (14, 14, 14, 18, 14, 30, 32, 40, 14))
+# A reaction scene leaves the picture selector at 1, so that its picture
+# screen takes the long at $01BD71: the last three bytes of the first
+# sequence's picture address and the high byte (0) of its first step word.
+# A picture stands where those bytes point (that address shifted by a
+# byte): the reaction's picture.
+FIRST_SIGNAL_PICTURE = 0x1F1E40
+REACTION_PICTURE = (FIRST_SIGNAL_PICTURE & 0xFFFF) << 8
 
 # The play categories' handlers after a play's statistics, by category
 # -8 to 20 in steps of 4: a new drive log (a change of possession), a
@@ -732,8 +740,10 @@ def scenes(img):
     for n in range(4):
         img.put32(REACTION_FRAMES + 4 * n, SCENE_PICTURE + 8)
     at, sizes = SIGNAL_SEQUENCES
-    for size in sizes:
-        img.put32(at, SCENE_PICTURE)
+    picture(img, FIRST_SIGNAL_PICTURE)
+    picture(img, REACTION_PICTURE)
+    for n, size in enumerate(sizes):
+        img.put32(at, FIRST_SIGNAL_PICTURE if n == 0 else SCENE_PICTURE)
         steps = (size - 4) // 2
         img.words(at + 4, tuple(range(1, steps)) + (0xFFFF,))
         at += size

@@ -16,7 +16,10 @@ draw from:
     (size step, phase, far set) is in the bank and fits its record;
   - the display pictures (the gauge's body and pointer, the substitute
     display and the timed picture, the period indicator) are in the bank,
-    each fits its display record and has the pieces the gauge layer moves.
+    each fits its display record and has the pieces the gauge layer moves;
+  - every picture the scenes between plays show (each signal sequence's,
+    and the reaction scenes' at the selector 1 they leave) is a picture
+    inside the cartridge with a map of at most 64 x 32 cells.
 
 usage: check_field_sprites.py CARTRIDGE
 """
@@ -35,6 +38,10 @@ CAMERA_ALONG = (-496, 400)
 MAX_PIECES = 10
 END_LINE_TILES = (4, 4)
 PROP_TILES = (16, 16)
+# The picture screen's picture_table and the selectors it is read with: the
+# signal sequences' offsets and 1, which every reaction scene leaves.
+PICTURE_TABLE = 0x01BD70
+SCENE_SELECTORS = (0, 14, 28, 42, 60, 74, 104, 136, 176, 1)
 # The display records' frames: first frame, frames, tiles of the record,
 # pieces (the gauge layer moves its first, fourth and fifth sprite: three
 # of the body, two of the pointer).
@@ -115,6 +122,23 @@ def check_display_frames():
                      % (what, f, len(frame_pieces(f)), pieces))
 
 
+def check_scene_pictures():
+    """Every picture the picture screen can take from picture_table: each
+    signal sequence's, and the reaction scenes' at the selector 1 they
+    leave (the long at the table's second byte, through the 24-bit bus)."""
+    for selector in SCENE_SELECTORS:
+        at = (u16(PICTURE_TABLE + selector) << 16 | u16(PICTURE_TABLE + selector + 2)) & 0xFFFFFF
+        what = 'the picture of selector %d at $%06X' % (selector, at)
+        if at >= len(rom):
+            fail('%s lies outside the cartridge' % what)
+        header = u16(at + 8)
+        if header & 0x8000 or header > 64:
+            fail('%s has a tile descriptor header %04X' % (what, header))
+        m = at + (u16(at + 4) << 16 | u16(at + 6))
+        if m >= len(rom) or not 1 <= u16(m) <= 64 or not 1 <= u16(m + 2) <= 32:
+            fail('%s has a map of %d x %d cells' % (what, u16(m), u16(m + 2)))
+
+
 def check_perspective():
     depth = [s16(PERSPECTIVE + 2 * d) for d in range(-32, 521)]
     for d in range(1, len(depth)):
@@ -181,8 +205,9 @@ def main(argv):
     check_perspective()
     check_props()
     check_display_frames()
-    print('%s: the field objects, markers, props, display pictures and perspective are well'
-          ' formed' % NAME)
+    check_scene_pictures()
+    print('%s: the field objects, markers, props, display and scene pictures and perspective'
+          ' are well formed' % NAME)
     return 0
 
 
