@@ -1666,6 +1666,33 @@ def font_resource(img, span, tiles, map_words, map_width, map_height):
     assert at + palette_at + 32 <= end, hex(at + palette_at + 32)
 
 
+# The banner screens draw their boxes, panels and pictures at the text
+# cursor, which their inline texts place: on the window plane, over the top
+# rows that the banner's overlay opens (left as spaces, the cursor stayed
+# on plane A where the last text left it, and the framed panel's fill
+# blanked eight rows of the field there). The framed panel: its first box
+# from the window's top left, the second box behind it, the panel inside
+# the second box, the picture inside the first; the picture screen: its
+# frame from the top left, the banner text from column 1, its picture
+# inside the frame; the frame-and-preload screen from the top left. Each
+# text is six bytes of commands, pad bytes ($00) at its end.
+BANNER_SCREEN_TEXTS = (
+    (0x0225F4, (0xF8, 0, 2, 0, 0, 0)),          # attribute, plane, style, column, row
+    (0x022608, (0xFE, 15, 0xFF, 0, 0, 0)),      # column 15, row 0
+    (0x02261C, (0xFE, 16, 0xFF, 1, 0, 0)),      # column 16, row 1
+    (0x022648, (0xFE, 1, 0xFF, 1, 0, 0)),       # column 1, row 1
+    (0x0226F8, (0xF8, 0, 2, 0, 0, 0)),
+    (0x022740, (0xFE, 1, 0, 0, 0, 0)),
+    (0x02275C, (0xFE, 16, 0xFF, 1, 0, 0)),
+    (0x022792, (0xF8, 0, 2, 0, 0, 0)))
+
+
+def banner_screen_texts(img):
+    for at, commands in BANNER_SCREEN_TEXTS:
+        assert img.data[at:at + 2] == b'\x00\x08' and img.data[at + 2:at + 8] == b' ' * 6
+        img.data[at + 2:at + 8] = bytes(commands)
+
+
 def words(img, at, text):
     """text over the first spaces of the string_record of spaces at at."""
     length = img.data[at] << 8 | img.data[at + 1]
@@ -1949,6 +1976,7 @@ def build(crc):
     clock_pictures(img)
     ground(img)
     lettering(img)
+    banner_screen_texts(img)
 
     img.forge_crc(crc)
     return bytes(img.data)
