@@ -175,6 +175,10 @@ PLAYER_RECORD = (0x28, 0x77, 0x77, 0x77)
 TEAM_PICTURES = 0x157932
 MENU_PICTURES = (0x1973B8, 0x1937BC, 0x190000)
 TEAM_PICTURE = 0x190000
+# The pictures the menus draw in windows: the menu background (windows up
+# to column 36 and row 24), the team pictures (6 x 6 and a strip of rows 6
+# and 7) and the team record page's picture (rows 4 to 7), as map sizes.
+MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (8, 8), 0x190000: (8, 8)}
 # The selection bar (also the mark of two league pages): a map one row of
 # sixteen cells, an end cell at each side (the right one the left one
 # flipped) and the middle between, its two tiles colour 13 inside a rim of
@@ -194,6 +198,7 @@ TEXT_COMMAND_ROUTINES = (0x01CAAE, 0x0149BE, 0x0149AE, 0x01499E, 0x014988, 0x014
 CONTROLLER_TEXTS = ((0x023294, 8), (0x0232CA, 8), (0x0232E2, 26), (0x02331C, 38),
                     (0x023354, 18), (0x023374, 8))
 PAD_PICTURE = 0x168408
+PAD_MAP_SIZE = (16, 8)      # two rows a band, a band a controller of four
 
 # The interval screen: its three inline texts, the list-menu service's own
 # inline texts, and the list shown before the game: one entry, whose
@@ -535,6 +540,20 @@ def picture(img, r):
             (2 if y % 4 == 1 and x % 2 == 0 else 1) << 4 | 1 for x in range(4))
     img.words(r + PICTURE_MAP, (1, 1, 0))
     palette(img, r + PICTURE_PALETTE, 4, r >> 4)
+
+
+def large_picture(img, r, width, height):
+    """A picture_resource as picture() makes, its map width x height cells
+    (the tile, every other cell flipped) and its palette lines behind the
+    map: for the pictures the screens draw in windows larger than one cell
+    (a window beyond its map reads the bytes behind it as cells, and a map
+    height of 1 halved to 0 rows draws 65,536 rows)."""
+    picture(img, r)
+    img.words(r + PICTURE_MAP, [width, height] + [
+        0x0800 * ((x + y) % 2) for y in range(height) for x in range(width)])
+    at = PICTURE_MAP + 4 + 2 * width * height
+    img.put32(r, at)
+    palette(img, r + at, 4, r >> 4)
 
 
 def palette(img, at, lines, seed):
@@ -1687,7 +1706,18 @@ BANNER_SCREEN_TEXTS = (
     (0x022792, (0xF8, 0, 2, 0, 0, 0)))
 
 
+# The string_record that the exception report and the controller set-up
+# screen (with its code-entry flag) print, in the 30 bytes before the
+# animation table: left zero, its length word would have the interpreter
+# print 65,534 bytes of the table and the data behind it.
+CARTRIDGE_LINE = (0x00030C, 'SYNTHETIC CARTRIDGE ', 0x00032A)
+
+
 def banner_screen_texts(img):
+    at, text, end = CARTRIDGE_LINE
+    assert at + 2 + len(text) <= end and len(text) % 2 == 0
+    img.put16(at, 2 + len(text))
+    img.data[at + 2:at + 2 + len(text)] = text.encode()
     for at, commands in BANNER_SCREEN_TEXTS:
         assert img.data[at:at + 2] == b'\x00\x08' and img.data[at + 2:at + 8] == b' ' * 6
         img.data[at + 2:at + 8] = bytes(commands)
@@ -1858,7 +1888,7 @@ def build(crc):
         for n in range(PLAYERS):
             img.data[data + 64 + 4 * n:data + 68 + 4 * n] = bytes(PLAYER_RECORD)
     for r in MENU_PICTURES:
-        picture(img, r)
+        large_picture(img, r, *MENU_MAP_SIZES[r])
     selection_bar(img)
     # The text interpreter's commands; the page's record puts its lines on
     # rows 12 on.
@@ -1881,7 +1911,7 @@ def build(crc):
     for at, length in CONTROLLER_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
-    picture(img, PAD_PICTURE)
+    large_picture(img, PAD_PICTURE, *PAD_MAP_SIZE)
 
     # The interval screen's data. The list: width 8, one row; the first
     # lead string puts the box at column 12, row 18, the second lead string
