@@ -163,6 +163,10 @@ MENU_TEXTS = ((0x014C08, 8), (0x0159B4, 8), (0x0159E8, 8), (0x015A16, 8), (0x015
               (0x015612, 14), (0x015626, 16), (0x0156BE, 14), (0x015700, 22), (0x01571E, 6),
               (0x015760, 16), (0x015792, 16), (0x015860, 16), (0x015902, 18))
 MENU_LISTS = ((0x01563A, 6), (0x0157B6, 4), (0x015884, 6))  # 6-byte records
+# Their words: the six modes, the values of the settings of lines 3 and 4.
+MENU_VALUE_NAMES = (('GAME', 'GOON', 'NEW', 'MD 3', 'MD 4', 'MD 5'),
+                    ('ONE', 'TWO', 'THRE', 'FOUR'),
+                    ('DRY', 'WET', 'MUD', 'SNOW', 'ICE', 'WIND'))
 MENU_VDP_WORDS = 0x015936
 MENU_LIMITS = (0x01591A, (6, 28, 28, 4, 6, 1, 1, 1))
 MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
@@ -177,8 +181,9 @@ MENU_PICTURES = (0x1973B8, 0x1937BC, 0x190000)
 TEAM_PICTURE = 0x190000
 # The pictures the menus draw in windows: the menu background (windows up
 # to column 36 and row 24), the team pictures (6 x 6 and a strip of rows 6
-# and 7) and the team record page's picture (rows 4 to 7), as map sizes.
-MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (8, 8), 0x190000: (8, 8)}
+# and 7) and the picture of the team record page and the standings' header
+# (rows 4 to 7, rows 8 to 10), as map sizes.
+MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (32, 12), 0x190000: (8, 8)}
 # The selection bar (also the mark of two league pages): a map one row of
 # sixteen cells, an end cell at each side (the right one the left one
 # flipped) and the middle between, its two tiles colour 13 inside a rim of
@@ -605,36 +610,48 @@ SRAM_LAST = 0x203FFF
 # The round screen: its inline text records (spaces up to the routine behind
 # each) and the VDP layout words of its display set-up. The game leaves the
 # rest of that set-up, from behind the layout words to the return, to the
-# interpreter; the image's own code there clears VRAM, puts the three tile
-# bases at tile 1, fills the palette buffer with colours of its own (the
-# round screen fades to them), gives back the fifteen saved registers and
-# returns to the set-up's caller.
+# interpreter; the image's own code there (written with the lettering)
+# clears VRAM, copies the fonts' tiles there, sets the three tile bases,
+# fills the palette buffer with colours of its own (the round screen fades
+# to them), gives back the fifteen saved registers and returns to the
+# set-up's caller.
 ROUND_TEXTS = ((0x012208, 34), (0x012234, 40), (0x01226C, 30), (0x012294, 30),
                (0x0122E0, 8), (0x012316, 14), (0x012416, 30), (0x012446, 4),
                (0x012454, 8), (0x0124D0, 4), (0x012512, 4), (0x01278E, 6),
                (0x0127C0, 22), (0x0127E0, 6), (0x0127FA, 8))
 ROUND_LAYOUT = 0x01281C
 ROUND_DISPLAY_REST = 0x01282E
-ROUND_DISPLAY_CODE = (
-    0x23FC, 0x4000, 0x0000, 0x00C0, 0x0004,  # MOVE.L #$40000000,$C00004: VRAM write at 0
-    0x43F9, 0x00C0, 0x0000,                  # LEA $C00000,A1
-    0x7200,                                  # MOVEQ #0,D1
-    0x303C, 0x3FFF,                          # MOVE.W #$3FFF,D0
-    0x2281,                                  # 1: MOVE.L D1,(A1)
-    0x51C8, 0xFFFC,                          # DBF D0,1b
-    0x31FC, 0x0001, 0xB046,                  # MOVE.W #1,$B046.w: text tile base
-    0x31FC, 0x0001, 0xB04C,                  # MOVE.W #1,$B04C.w: second set's base
-    0x31FC, 0x0001, 0xB052,                  # MOVE.W #1,$B052.w: marker tiles' base
-    0x41F8, 0xD92C,                          # LEA $D92C.w,A0: palette_buffer
-    0x703F,                                  # MOVEQ #63,D0
-    0x3200,                                  # 2: MOVE.W D0,D1
-    0x5241,                                  # ADDQ.W #1,D1
-    0xC2FC, 0x0123,                          # MULU #$0123,D1
-    0x0241, 0x0EEE,                          # ANDI.W #$0EEE,D1
-    0x30C1,                                  # MOVE.W D1,(A0)+
-    0x51C8, 0xFFF0,                          # DBF D0,2b
-    0x4CDF, 0x7FFF,                          # MOVEM.L (A7)+,D0-D7/A0-A6
-    0x4E75)                                  # RTS
+ROUND_DISPLAY_END = 0x01287A
+# The fonts' tiles one behind the other (the one-cell set's, then the tall
+# set's) and the round screen's four palette lines, for that code to copy.
+ROUND_FONTS = 0x1F4000
+
+
+def round_display_code(tiles, tall_base, marker_base):
+    """The round screen's own display code: VRAM cleared (the write address
+    comes round to 0 again), the fonts' tiles from tile 0 on (the one-cell
+    set's blank glyph is tile 0), the tile bases of the text, the tall set
+    and the markers, the palette buffer from the lines behind the tiles."""
+    return (
+        0x43F9, 0x00C0, 0x0000,                  # LEA $C00000,A1
+        0x237C, 0x4000, 0x0000, 0x0004,          # MOVE.L #$40000000,4(A1): VRAM write at 0
+        0x7200,                                  # MOVEQ #0,D1
+        0x303C, 0x3FFF,                          # MOVE.W #$3FFF,D0
+        0x2281,                                  # 1: MOVE.L D1,(A1)
+        0x51C8, 0xFFFC,                          # DBF D0,1b
+        0x41F9, ROUND_FONTS >> 16, ROUND_FONTS & 0xFFFF,  # LEA ROUND_FONTS,A0
+        0x303C, 8 * tiles - 1,                   # MOVE.W #longs-1,D0
+        0x2298,                                  # 2: MOVE.L (A0)+,(A1)
+        0x51C8, 0xFFFC,                          # DBF D0,2b
+        0x31C1, 0xB046,                          # MOVE.W D1,$B046.w: text tile base 0
+        0x31FC, tall_base, 0xB04C,               # MOVE.W #tall,$B04C.w: tall set's base
+        0x31FC, marker_base, 0xB052,             # MOVE.W #markers,$B052.w
+        0x45F8, 0xD92C,                          # LEA $D92C.w,A2: palette_buffer
+        0x701F,                                  # MOVEQ #31,D0
+        0x24D8,                                  # 3: MOVE.L (A0)+,(A2)+
+        0x51C8, 0xFFFC,                          # DBF D0,3b
+        0x4CDF, 0x7FFF,                          # MOVEM.L (A7)+,D0-D7/A0-A6
+        0x4E75)                                  # RTS
 
 
 def season(img):
@@ -646,7 +663,6 @@ def season(img):
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
     img.words(ROUND_LAYOUT, LAYOUT)
-    img.words(ROUND_DISPLAY_REST, ROUND_DISPLAY_CODE)
 
 
 # The league and its play-offs. Ten schedules of eighteen rounds in which
@@ -1736,6 +1752,7 @@ def lettering(img):
     tiles = TileSet()
     cells = [tiles.cell(glyph_canvas(chr(c), 8, 8, 1, 0, 1, 1), 0, 0) for c in range(128)]
     font_resource(img, CHARACTER_SET, tiles, cells, 128, 1)
+    plain = tiles
     # The tall set: the letters in capitals only (the small letters show
     # their capitals), each pixel two rows high.
     tiles = TileSet()
@@ -1746,6 +1763,14 @@ def lettering(img):
         upper.append(tiles.cell(canvas, 0, 0))
         lower.append(tiles.cell(canvas, 0, 1))
     font_resource(img, TALL_CHARACTER_SET, tiles, upper + lower, 128, 2)
+    # The round screen's copy of both sets and its palette, and its code.
+    fonts = b''.join(plain.tiles + tiles.tiles)
+    img.data[ROUND_FONTS:ROUND_FONTS + len(fonts)] = fonts
+    palette(img, ROUND_FONTS + len(fonts), 4, ROUND_FONTS >> 4)
+    code = round_display_code(len(plain.tiles) + len(tiles.tiles), len(plain.tiles),
+                              len(plain.tiles) + len(tiles.tiles))
+    assert ROUND_DISPLAY_REST + 2 * len(code) <= ROUND_DISPLAY_END
+    img.words(ROUND_DISPLAY_REST, code)
     # The large set: column 0 and 1 blank, then a glyph per character of
     # the width table; the digits twice as wide, the others bold.
     tiles = TileSet()
@@ -1802,6 +1827,9 @@ def lettering(img):
             at += length
     for (at, _), notice in zip(SEASON_NOTICES, ('REGULAR SEASON', 'PLAYOFFS')):
         words(img, at, notice)
+    for (at, count), names in zip(MENU_LISTS, MENU_VALUE_NAMES):
+        for n in range(count):
+            words(img, at + 6 * n, names[n])
     for maps, colours in ((FONT_COLOUR_MAPS + TALL_FONT_COLOUR_MAPS + LARGE_FONT_COLOUR_MAPS,
                            FONT_COLOUR_MAP), (SECOND_FONT_COLOUR_MAPS, SECOND_FONT_COLOUR_MAP)):
         for at in maps:
