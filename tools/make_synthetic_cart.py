@@ -81,6 +81,13 @@ game needs to get through start-up into its main flow:
   - the field scene's display pictures (the gauge, the substitute display,
     the timed picture, the period indicator), the clocks' places and their
     digits;
+  - what the game reads after a period's last whistle and in the pause
+    menu: the period texts of the end-of-period banner, the interval
+    screen's list after the game, the pause menu's list and the image's
+    own code behind the menu, and the record the controller set-up screen
+    prints after the set-up menu's hidden button sequence, so that a game
+    ends at the set-up menu again, goes into its extra period when tied,
+    and comes back from the pause menu;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -1722,18 +1729,9 @@ BANNER_SCREEN_TEXTS = (
     (0x022792, (0xF8, 0, 2, 0, 0, 0)))
 
 
-# The string_record that the exception report and the controller set-up
-# screen (with its code-entry flag) print, in the 30 bytes before the
-# animation table: left zero, its length word would have the interpreter
-# print 65,534 bytes of the table and the data behind it.
-CARTRIDGE_LINE = (0x00030C, 'SYNTHETIC CARTRIDGE ', 0x00032A)
 
 
 def banner_screen_texts(img):
-    at, text, end = CARTRIDGE_LINE
-    assert at + 2 + len(text) <= end and len(text) % 2 == 0
-    img.put16(at, 2 + len(text))
-    img.data[at + 2:at + 2 + len(text)] = text.encode()
     for at, commands in BANNER_SCREEN_TEXTS:
         assert img.data[at:at + 2] == b'\x00\x08' and img.data[at + 2:at + 8] == b' ' * 6
         img.data[at + 2:at + 8] = bytes(commands)
@@ -1827,6 +1825,7 @@ def lettering(img):
             at += length
     for (at, _), notice in zip(SEASON_NOTICES, ('REGULAR SEASON', 'PLAYOFFS')):
         words(img, at, notice)
+    words(img, SHORT_PERIODS_TEXT[0], 'SHORT')
     for (at, count), names in zip(MENU_LISTS, MENU_VALUE_NAMES):
         for n in range(count):
             words(img, at + 6 * n, names[n])
@@ -1835,6 +1834,38 @@ def lettering(img):
         for at in maps:
             assert not any(img.data[at:at + 8]), hex(at)
             img.data[at:at + 8] = colours
+
+
+# After the last whistle, the extra period and the pause menu. The period
+# texts that the end-of-period banner appends (the break of the half, the
+# end of the game, the start of the extra period: records of spaces laid
+# end to end); the list of the interval screen after the game and the
+# pause menu's list, one entry each that closes the menu (Start closes it
+# too); and behind the pause menu's last graphics load the image's own
+# code (the game leaves it to the interpreter), which clears the menu
+# request and returns to the main loop, so that play goes on. The set-up
+# menu's hidden button sequence (short periods) makes the controller
+# set-up screen print one more record, at $00030C.
+PERIOD_END_TEXTS = (0x0A87B8, (8, 8, 8))
+AFTER_GAME_LIST = 0x019A72
+PAUSE_LIST = 0x00F4B8
+PAUSE_MENU_REST = 0x00F092
+PAUSE_MENU_CODE = (0x08B8, 0x0003, 0xDC60) + RTS  # BCLR #3,$DC60.w; RTS
+SHORT_PERIODS_TEXT = (0x00030C, 8)
+
+
+def after_the_game(img):
+    at, length = SHORT_PERIODS_TEXT
+    img.put16(at, length)
+    img.data[at + 2:at + length] = b' ' * (length - 2)
+    at, lengths = PERIOD_END_TEXTS
+    for length in lengths:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+        at += length
+    menu_list(img, AFTER_GAME_LIST, (CLOSE_MENU,))
+    menu_list(img, PAUSE_LIST, (CLOSE_MENU,))
+    img.words(PAUSE_MENU_REST, PAUSE_MENU_CODE)
 
 
 def build(crc):
@@ -2033,6 +2064,7 @@ def build(crc):
     sprites(img)
     clock_pictures(img)
     ground(img)
+    after_the_game(img)
     lettering(img)
     banner_screen_texts(img)
 

@@ -70,12 +70,11 @@ bool key_line_at(const std::string &s, size_t pos, const char *key) {
 
 }  // namespace
 
-int launcher_ini_kv_write(const char *path, const char *section, const char *key,
-                          const char *value) {
-    if (!path || !section || !key) return 0;
-    std::string text;
-    if (input_file_read_for_rewrite(path, &text) < 0) return 0;
-    std::vector<std::string> lines = input_split_lines(text);
+namespace {
+
+// Makes the lines hold "key = value" in the section, every other line kept.
+void place_kv(std::vector<std::string> &lines, const char *section, const char *key,
+              const char *value) {
     char wanted_buf[768];
     snprintf(wanted_buf, sizeof wanted_buf, "%s = %s", key, value ? value : "");
     std::string wanted = wanted_buf;
@@ -85,7 +84,7 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
     if (lines.empty()) {
         lines.push_back(header_buf);
         lines.push_back(wanted);
-        return input_file_write_atomic(path, input_join_lines(lines));
+        return;
     }
     auto header_name = [&](const std::string &l, std::string *name) -> bool {
         size_t i = input_skip_blanks(l);
@@ -108,7 +107,7 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
         if (!lines.back().empty()) lines.push_back("");
         lines.push_back(header_buf);
         lines.push_back(wanted);
-        return input_file_write_atomic(path, input_join_lines(lines));
+        return;
     }
     size_t live = lines.size();
     for (const auto &b : bodies)
@@ -119,7 +118,7 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
         }
     if (live < lines.size()) {
         lines[live] = wanted;
-        return input_file_write_atomic(path, input_join_lines(lines));
+        return;
     }
     size_t sec = bodies.front().first, body_end = bodies.front().second;
     for (size_t i = sec + 1; i < body_end; ++i) {
@@ -128,7 +127,7 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
         p = input_skip_blanks(lines[i], p + 1);
         if (key_line_at(lines[i], p, key)) {
             lines[i] = wanted;
-            return input_file_write_atomic(path, input_join_lines(lines));
+            return;
         }
     }
     size_t insert_at = sec + 1;
@@ -138,6 +137,24 @@ int launcher_ini_kv_write(const char *path, const char *section, const char *key
             break;
         }
     lines.insert(lines.begin() + (long)insert_at, wanted);
+}
+
+}  // namespace
+
+int launcher_ini_kv_write(const char *path, const char *section, const char *key,
+                          const char *value) {
+    return launcher_ini_kv_write_all(path, section, &key, &value, 1);
+}
+
+int launcher_ini_kv_write_all(const char *path, const char *section, const char *const *keys,
+                              const char *const *values, int count) {
+    if (!path || !section || !keys || !values || count < 1) return 0;
+    for (int i = 0; i < count; ++i)
+        if (!keys[i]) return 0;
+    std::string text;
+    if (input_file_read_for_rewrite(path, &text) < 0) return 0;
+    std::vector<std::string> lines = input_split_lines(text);
+    for (int i = 0; i < count; ++i) place_kv(lines, section, keys[i], values[i]);
     return input_file_write_atomic(path, input_join_lines(lines));
 }
 

@@ -15,6 +15,11 @@ int ieq(const char *text, size_t length, const char *name);
 // file is kept).
 int launcher_ini_kv_write(const char *path, const char *section, const char *key,
                           const char *value);
+// The same for several keys of one section, placed in order, in one rewrite:
+// the file ends as the single writes one after another would leave it, or
+// stays as it was.
+int launcher_ini_kv_write_all(const char *path, const char *section, const char *const *keys,
+                              const char *const *values, int count);
 
 extern const char *const kHotkeyKey[21];
 extern const char *const kHotkeyDef[21];

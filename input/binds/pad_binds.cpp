@@ -450,6 +450,22 @@ int vui_pad_binds_rename(const PadSpec *spec, const char *path, const char *guid
     return write_ini(s, s->path);
 }
 
+void vui_pad_binds_fallback_name(const char *guid, char out[64]) {
+    size_t n = guid ? strlen(guid) : 0;
+    if (n == 0) snprintf(out, 64, "Controller");
+    else if (n >= 8) snprintf(out, 64, "Controller \xE2\x80\xA6%s", guid + n - 8);
+    else snprintf(out, 64, "Controller %s", guid);
+}
+
+int vui_pad_binds_save_shown(const PadSpec *spec, const char *path, const char *guid,
+                             const char *shown, int deadzone, char stored[64]) {
+    if (shown && shown[0] && strcmp(shown, "Gamepad") != 0) snprintf(stored, 64, "%.63s", shown);
+    else vui_pad_binds_fallback_name(guid, stored);
+    PadStore *s = ensure_init(spec, path);
+    const PadOverride *o = s ? find_map(s, guid) : nullptr;
+    return vui_pad_binds_save_profile(spec, path, guid, stored, o ? o->name_custom : 0, deadzone);
+}
+
 void vui_pad_binds_label(const PadSpec *spec, const char *path, const char *guid, int input,
                          char out[32]) {
     snprintf(out, 32, "(unbound)");

@@ -61,6 +61,15 @@ int vui_pad_binds_remember(const PadSpec *spec, const char *path, const char *gu
 // name goes to `stored` (64 bytes) when it is given.
 int vui_pad_binds_rename(const PadSpec *spec, const char *path, const char *guid, const char *name,
                          char *stored);
+// The name a pad that reports none is listed under: "Controller" and the
+// GUID's last eight characters.
+void vui_pad_binds_fallback_name(const char *guid, char out[64]);
+// A profile saved under the name the player sees: `shown`, or the fallback
+// name when the pad reports none ("Gamepad"); a name the player gave stays
+// marked as theirs. The name used goes to `stored`, also when nothing is
+// written.
+int vui_pad_binds_save_shown(const PadSpec *spec, const char *path, const char *guid,
+                             const char *shown, int deadzone, char stored[64]);
 void vui_pad_binds_label(const PadSpec *spec, const char *path, const char *guid, int input,
                          char out[32]);
 void vui_pad_binds_sibling_path(const char *bindings_path, char out[1024]);

@@ -11,13 +11,6 @@ namespace {
 bool no_name(const char *n) { return !n || !*n || strcmp(n, "Gamepad") == 0; }
 }  // namespace
 
-void psx_fallback_pad_label(const char *guid, char out[64]) {
-    size_t n = guid ? strlen(guid) : 0;
-    if (n == 0) snprintf(out, 64, "Controller");
-    else if (n >= 8) snprintf(out, 64, "Controller \xE2\x80\xA6%s", guid + n - 8);
-    else snprintf(out, 64, "Controller %s", guid);
-}
-
 namespace {
 PadOverride *override_of(const char *guid) {
     return find_map(ensure_init(&kPsxPadSpec, psx_input_ini_path()), guid);
@@ -30,7 +23,7 @@ void launcher_binds_hydrate_psx_pad_names(LauncherBindsModel *m) {
         if (m->source[p] != 2 || !m->guid[p][0] || !no_name(m->gamepad_display_name[p])) continue;
         PadOverride *o = override_of(m->guid[p]);
         if (o && !no_name(o->name)) snprintf(m->gamepad_display_name[p], 64, "%.63s", o->name);
-        else psx_fallback_pad_label(m->guid[p], m->gamepad_display_name[p]);
+        else vui_pad_binds_fallback_name(m->guid[p], m->gamepad_display_name[p]);
     }
 }
 
@@ -74,7 +67,7 @@ void launcher_binds_sync_psx_pad_sources(LauncherBindsModel *m, int pad_count) {
                 char name[64];
                 size_t gl = strlen(o.guid);
                 if (!no_name(o.name)) snprintf(name, sizeof name, "%s", o.name);
-                else if (gl >= 8) psx_fallback_pad_label(o.guid, name);
+                else if (gl >= 8) vui_pad_binds_fallback_name(o.guid, name);
                 else snprintf(name, sizeof name, "Controller");
                 char guid[40];
                 snprintf(guid, sizeof guid, "%s", o.guid);
@@ -99,7 +92,7 @@ void launcher_binds_sync_psx_pad_sources(LauncherBindsModel *m, int pad_count) {
             m->gamepad_instance[p] = 0;
             if (o && !no_name(o->name)) snprintf(m->gamepad_display_name[p], 64, "%s", o->name);
             else if (no_name(m->gamepad_display_name[p]))
-                psx_fallback_pad_label(m->guid[p], m->gamepad_display_name[p]);
+                vui_pad_binds_fallback_name(m->guid[p], m->gamepad_display_name[p]);
         }
     }
 }
@@ -123,12 +116,12 @@ void launcher_binds_prepare_psx_launch(LauncherBindsModel *m, int pad_count) {
         int custom = 0;
         if (o && o->name_custom) {
             if (!no_name(o->name)) snprintf(name, sizeof name, "%s", o->name);
-            else psx_fallback_pad_label(m->guid[p], name);
+            else vui_pad_binds_fallback_name(m->guid[p], name);
             custom = 1;
         } else {
             if (!no_name(m->gamepad_display_name[p]))
                 snprintf(name, sizeof name, "%s", m->gamepad_display_name[p]);
-            else psx_fallback_pad_label(m->guid[p], name);
+            else vui_pad_binds_fallback_name(m->guid[p], name);
             const LauncherPad *pad = pad_with_guid(m->guid[p], pad_count);
             if (pad && !no_name(pad->name)) {
                 snprintf(name, sizeof name, "%s", pad->name);

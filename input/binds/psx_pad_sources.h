@@ -5,7 +5,6 @@
 
 struct LauncherBindsModel;
 
-void psx_fallback_pad_label(const char *guid, char out[64]);
 void launcher_binds_hydrate_psx_pad_names(LauncherBindsModel *model);
 void launcher_binds_sync_psx_pad_sources(LauncherBindsModel *model, int pad_count);
 void launcher_binds_prepare_psx_launch(LauncherBindsModel *model, int pad_count);

@@ -269,8 +269,9 @@ void set_zapper_flags(LauncherModel *m, bool mouse, bool crosshair) {
     NesBindsStore *st = nes_binds_ready(file);
     st->zapper_mouse = b.zapper_mouse;
     st->zapper_crosshair = b.zapper_crosshair;
-    launcher_ini_kv_write(file, "zapper", "mouse", mouse ? "true" : "false");
-    launcher_ini_kv_write(file, "zapper", "crosshair", crosshair ? "true" : "false");
+    static const char *const keys[2] = {"mouse", "crosshair"};
+    const char *const values[2] = {mouse ? "true" : "false", crosshair ? "true" : "false"};
+    launcher_ini_kv_write_all(file, "zapper", keys, values, 2);
 }
 
 void draw_controller_zapper_section(LauncherModel *m, const LauncherTheme &theme) {

@@ -12,7 +12,6 @@
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"
 #include "input/binds/pad_binds.h"
-#include "input/binds/psx_pad_sources.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/imgui_compat.h"
@@ -125,16 +124,10 @@ void snes_rename_profile(LauncherModel *m, int p, const char *name) {
 
 void n64_save_profile(LauncherModel *m, int p) {
     if (!profile_is(m, "n64") || !usable(m, p)) return;
-    const char *guid = m->settings.GuidP[p];
     char name[64];
-    const char *shown = m->pad_display_names[p];
-    if (shown[0] && std::strcmp(shown, "Gamepad") != 0) copy_str(name, sizeof name, shown);
-    else psx_fallback_pad_label(guid, name);
-    const char *file = n64_input_ini_path();
-    PadStore *store = ensure_init(&kN64PadSpec, file);
-    const PadOverride *o = store ? find_map(store, guid) : nullptr;
-    vui_pad_binds_save_profile(&kN64PadSpec, file, guid, name, o ? o->name_custom : 0,
-                               std::clamp(m->settings.DeadzoneP[p], 0, 100));
+    vui_pad_binds_save_shown(&kN64PadSpec, n64_input_ini_path(), m->settings.GuidP[p],
+                             m->pad_display_names[p], std::clamp(m->settings.DeadzoneP[p], 0, 100),
+                             name);
     copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], name);
     reload_all();
 }

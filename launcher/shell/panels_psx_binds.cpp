@@ -13,7 +13,6 @@
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_input.h"
 #include "input/binds/pad_binds.h"
-#include "input/binds/psx_pad_sources.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/imgui_compat.h"
@@ -80,6 +79,25 @@ void name_cell(const LauncherModel *m, const LauncherTheme &theme, int input, fl
     ImGui::SetCursorPosX(std::max(start + label_w, ImGui::GetCursorPosX() + 6.0f));
 }
 
+// A binding table's heading ("<KIND> BINDINGS - PLAYER n", with an optional
+// note beside it) and its three fixed columns of `column_w`. True when the
+// table is open; the caller ends it.
+bool begin_bind_table(const LauncherTheme &theme, const char *kind, int p, const char *note,
+                      const char *id, float column_w) {
+    char heading[48];
+    std::snprintf(heading, sizeof heading, "%.16s BINDINGS - PLAYER %d", kind, p + 1);
+    text_colored(theme.accent2, heading);
+    if (note) {
+        ImGui::SameLine();
+        text_colored(theme.text_muted, note);
+    }
+    ImGui::Spacing();
+    if (!ImGui::BeginTable(id, 3, ImGuiTableFlags_SizingFixedFit)) return false;
+    for (int c = 0; c < 3; ++c)
+        ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, column_w);
+    return true;
+}
+
 void begin_key_capture(LauncherModel *m, int p, int input, int slot) {
     m->capture.map_all_active = false;
     if (input >= controller_binding_count(m, p)) return;
@@ -107,18 +125,10 @@ bool pad_held(const LauncherModel *m) {
 }
 
 void draw_key_table(LauncherModel *m, const LauncherTheme &theme, int p) {
-    char heading[48];
-    std::snprintf(heading, sizeof heading, "KEYBOARD BINDINGS - PLAYER %d", p + 1);
-    text_colored(theme.accent2, heading);
-    ImGui::SameLine();
-    text_colored(theme.text_muted,
-                 "  (click to rebind, right-click to clear; yellow = bound more than once)");
-    ImGui::Spacing();
     const float label_w = label_column(m);
-    const float col_w = 224.0f + label_w + 6.0f + 16.0f;
-    if (ImGui::BeginTable("psx_key_binds", 3, ImGuiTableFlags_SizingFixedFit)) {
-        for (int c = 0; c < 3; ++c)
-            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, col_w);
+    if (begin_bind_table(theme, "KEYBOARD", p,
+                         "  (click to rebind, right-click to clear; yellow = bound more than once)",
+                         "psx_key_binds", 224.0f + label_w + 6.0f + 16.0f)) {
         for (int k = 0; k < kPsxInputs; ++k) {
             ImGui::TableNextColumn();
             const int input = cell_input(k);
@@ -191,16 +201,9 @@ void begin_pad_capture(LauncherModel *m, int p, int input) {
 }
 
 void draw_pad_table(LauncherModel *m, const LauncherTheme &theme, int p) {
-    char heading[48];
-    std::snprintf(heading, sizeof heading, "GAMEPAD BINDINGS - PLAYER %d", p + 1);
-    text_colored(theme.accent2, heading);
-    ImGui::Spacing();
     const float label_w = label_column(m);
-    const float col_w = 140.0f + label_w + 16.0f;
     const LauncherBindsModel &b = launcher_entry_binds();
-    if (ImGui::BeginTable("psx_pad_binds", 3, ImGuiTableFlags_SizingFixedFit)) {
-        for (int c = 0; c < 3; ++c)
-            ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, col_w);
+    if (begin_bind_table(theme, "GAMEPAD", p, nullptr, "psx_pad_binds", 140.0f + label_w + 16.0f)) {
         for (int k = 0; k < kPsxInputs; ++k) {
             ImGui::TableNextColumn();
             const int input = cell_input(k);
@@ -310,16 +313,10 @@ void draw_psx_binding_tables(LauncherModel *m, const LauncherTheme &theme, int p
 
 void psx_save_pad_profile(LauncherModel *m, int p) {
     if (!psx_or_ps2(m) || !has_pad(m, p)) return;
-    const char *guid = m->settings.GuidP[p];
     char name[64];
-    const char *shown = m->pad_display_names[p];
-    if (shown[0] && std::strcmp(shown, "Gamepad") != 0) copy_str(name, sizeof name, shown);
-    else psx_fallback_pad_label(guid, name);
-    const char *file = psx_input_ini_path();
-    PadStore *store = ensure_init(&kPsxPadSpec, file);
-    const PadOverride *o = store ? find_map(store, guid) : nullptr;
-    vui_pad_binds_save_profile(&kPsxPadSpec, file, guid, name, o ? o->name_custom : 0,
-                               std::clamp(m->settings.DeadzoneP[p], 0, 100));
+    vui_pad_binds_save_shown(&kPsxPadSpec, psx_input_ini_path(), m->settings.GuidP[p],
+                             m->pad_display_names[p], std::clamp(m->settings.DeadzoneP[p], 0, 100),
+                             name);
     copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], name);
     reload_player_display(&launcher_entry_binds(), p + 1);
 }

@@ -14,10 +14,12 @@ in the interpreter outside the stretches the game leaves there
 is also kept as a PNG beside the list, which a person can look at; the
 run's screenshot of that mark must show the same pixels.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list and the PNG from the run.
+Another scripted run of the same kind (the tied game) gives its test's
+name and '-' for no picture.
 
 usage: run_whole_game.py PROGRAM CARTRIDGE SCRIPT GOLDEN WORKDIR FRAME_LIMIT
+                         [NAME PICTURE_SCREEN|-]
 """
-import functools
 import os
 import re
 import shutil
@@ -30,8 +32,10 @@ import program_run  # noqa: E402
 
 # Stretches of cartridge code the game leaves to the interpreter that the
 # run reaches, as (first, last) addresses: the first announcement's
-# continuation behind its first text (a result banner of result code 0).
-FLOOR_STRETCHES = ((0x01A8E8, 0x01A911),)
+# continuation behind its first text (a result banner of result code 0),
+# and the pause menu's way back to the main loop behind its last graphics
+# load.
+FLOOR_STRETCHES = ((0x01A8E8, 0x01A911), (0x00F092, 0x00F0C9))
 
 # The screen whose picture is kept as a PNG: the players of both sides
 # running at the tackle of the kick's return.
@@ -39,7 +43,10 @@ PICTURE_SCREEN = 'tackle'
 PICTURE = 'whole_game_%s.png' % PICTURE_SCREEN
 
 NAME = 'e2e_whole_game'
-fail = functools.partial(program_run.fail, NAME)
+
+
+def fail(*args):
+    program_run.fail(NAME, *args)
 
 
 def read_golden(path):
@@ -107,17 +114,23 @@ def check_picture(shot, golden):
 
 
 def main(argv):
-    if len(argv) != 7:
+    global NAME, PICTURE_SCREEN, PICTURE
+    if len(argv) not in (7, 9):
         sys.stderr.write(__doc__)
         return 2
-    program, cart, script, golden_path, workdir, limit = argv[1:]
+    program, cart, script, golden_path, workdir, limit = argv[1:7]
+    if len(argv) == 9:
+        NAME = argv[7]
+        PICTURE_SCREEN = None if argv[8] == '-' else argv[8]
+        PICTURE = 'whole_game_%s.png' % PICTURE_SCREEN
     home = os.path.abspath(os.path.join(workdir, 'run'))
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
     env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy')
     picture = os.path.join(os.path.dirname(os.path.abspath(golden_path)), PICTURE)
-    script = with_screenshot(script, home)
+    if PICTURE_SCREEN:
+        script = with_screenshot(script, home)
     args = [program, '--input-script', script, '--hash-frames', '1',
             '--benchmark', limit, os.path.abspath(cart)]
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
@@ -143,10 +156,11 @@ def main(argv):
     shot = os.path.join(home, PICTURE)
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
         write_golden(golden_path, screens)
-        if os.path.exists(shot):
+        if PICTURE_SCREEN and os.path.exists(shot):
             program_run.png_write(picture, *program_run.png_pixels(shot))
         print('%s: golden list rewritten with %d screens%s'
-              % (NAME, len(screens), ', and %s' % PICTURE if os.path.exists(shot) else ''))
+              % (NAME, len(screens),
+                 ', and %s' % PICTURE if PICTURE_SCREEN and os.path.exists(shot) else ''))
         return 0 if ended else 1
     golden = read_golden(golden_path)
     if not golden:
@@ -163,7 +177,8 @@ def main(argv):
         fail('screens marked but not in the golden list: %s' % ', '.join(extra))
     if result.returncode != 0 or not ended:
         fail('the run did not end by the script (exit status %d)' % result.returncode, result)
-    check_picture(shot, picture)
+    if PICTURE_SCREEN:
+        check_picture(shot, picture)
     print('%s: %d screens reached in %d frames, all as the golden list has them'
           % (NAME, len(screens), len(hashes)))
     return 0

@@ -244,13 +244,13 @@ protected:
 
 TEST_F(PsxPads, FallbackLabel) {
     char out[64];
-    psx_fallback_pad_label("03000000de280000ff11000001000000", out);
+    vui_pad_binds_fallback_name("03000000de280000ff11000001000000", out);
     EXPECT_STREQ(out,
                  "Controller \xE2\x80\xA6"
                  "01000000");
-    psx_fallback_pad_label("abc", out);
+    vui_pad_binds_fallback_name("abc", out);
     EXPECT_STREQ(out, "Controller abc");
-    psx_fallback_pad_label("", out);
+    vui_pad_binds_fallback_name("", out);
     EXPECT_STREQ(out, "Controller");
 }
 

@@ -67,6 +67,46 @@ TEST_F(LauncherIni, KvWriteFailureKeepsFile) {
     EXPECT_EQ(slurp(p), "[KeyMap]\nReset = X\n");
 }
 
+// Several keys in one rewrite leave the file as the single writes one after
+// another do, and a failed rewrite changes none of them.
+TEST_F(LauncherIni, KvWriteAllMatchesSingleWrites) {
+    static const char *const keys[] = {"mouse", "crosshair", "Mouse"};
+    static const char *const values[] = {"false", "true", "true"};
+    struct Case {
+        const char *name;
+        const char *before;  // null = missing file
+        int count;
+    } cases[] = {
+        {"missing file", nullptr, 2},
+        {"section absent", "[player1]\na = Z", 2},
+        {"both keys live", "[zapper]\n# aim\nmouse = true\ncrosshair = false\n\n[camera]\n", 2},
+        {"one commented, one absent", "[Zapper]\n# mouse = true\n\n[camera]\nx = 1\n", 2},
+        {"same key twice, any case", "[zapper]\nmouse = true\n", 3},
+        {"crlf file", "[zapper]\r\nmouse = true\r\n", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string one = path(std::string(c.name) + ".one.ini");
+        const std::string all = path(std::string(c.name) + ".all.ini");
+        if (c.before) {
+            spit(one, c.before);
+            spit(all, c.before);
+        }
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_EQ(launcher_ini_kv_write(one.c_str(), "zapper", keys[i], values[i]), 1);
+        ASSERT_EQ(launcher_ini_kv_write_all(all.c_str(), "zapper", keys, values, c.count), 1);
+        EXPECT_EQ(slurp(all), slurp(one));
+    }
+    const std::string p = path("keybinds.ini");
+    spit(p, "[zapper]\nmouse = true\ncrosshair = false\n");
+    g_input_file_fail_writes = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(launcher_ini_kv_write_all(p.c_str(), "zapper", keys, values, 2), 0);
+    testing::internal::GetCapturedStderr();
+    g_input_file_fail_writes = 0;
+    EXPECT_EQ(slurp(p), "[zapper]\nmouse = true\ncrosshair = false\n");
+}
+
 TEST_F(LauncherIni, HotkeyLabels) {
     LauncherBindsModel m;
     launcher_binds_model_init(&m, "genesis");

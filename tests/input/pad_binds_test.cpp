@@ -220,6 +220,48 @@ TEST_F(PadBinds, ALoadKeepsWhatTheSettersAccepted) {
     }
 }
 
+// Saving a profile from the name on screen: a pad without a name of its own
+// is stored under its fallback name, and a name the player gave stays theirs.
+TEST_F(PadBinds, SavedUnderTheShownName) {
+    struct Case {
+        const char *guid;
+        const char *shown;
+        bool renamed_before;
+        const char *stored;
+        int custom_after;
+    };
+    const Case cases[] = {
+        {"0300aaaa11112222", "Arcade Stick", false, "Arcade Stick", 0},
+        {"0300bbbbpadtwo12", "Gamepad", false, "Controller \xE2\x80\xA6padtwo12", 0},
+        {"0300ccccpadthree", "", false, "Controller \xE2\x80\xA6padthree", 0},
+        {"abc", "", false, "Controller abc", 0},
+        {"0300dddd77778888", "Left pad", true, "Left pad", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.guid);
+        if (c.renamed_before)
+            ASSERT_EQ(vui_pad_binds_rename(&kN64PadSpec, ini_.c_str(), c.guid, c.shown, nullptr),
+                      1);
+        char stored[64];
+        ASSERT_EQ(vui_pad_binds_save_shown(&kN64PadSpec, ini_.c_str(), c.guid, c.shown, 40, stored),
+                  1);
+        EXPECT_STREQ(stored, c.stored);
+        vui_pad_binds_forget_all();
+        const PadOverride *o = find_map(ensure_init(&kN64PadSpec, ini_.c_str()), c.guid);
+        ASSERT_NE(o, nullptr);
+        EXPECT_STREQ(o->name, c.stored);
+        EXPECT_EQ(o->name_custom, c.custom_after);
+        EXPECT_EQ(o->deadzone, 40);
+    }
+    // A GUID the file cannot carry writes nothing, but the name to show is given.
+    const std::string before = slurp(ini_);
+    char stored[64];
+    EXPECT_EQ(vui_pad_binds_save_shown(&kN64PadSpec, ini_.c_str(), "a b", "Gamepad", 40, stored),
+              0);
+    EXPECT_STREQ(stored, "Controller a b");
+    EXPECT_EQ(slurp(ini_), before);
+}
+
 TEST_F(PadBinds, SeventeenthPadAndFifthSpecAreRefused) {
     for (int i = 0; i < kPadOverrides; ++i)
         EXPECT_EQ(vui_pad_binds_set(&kN64PadSpec, ini_.c_str(),

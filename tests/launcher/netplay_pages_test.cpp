@@ -78,8 +78,9 @@ TEST_F(SignInPage, WhatEachStateShows) {
         e.signin = c.state;
         e.signin_why = c.why;
         page();
-        for (const std::string &t : c.shown) EXPECT_TRUE(shows(t)) << t << " in " << drawn();
-        for (const std::string &t : c.hidden) EXPECT_FALSE(shows(t)) << t << " in " << drawn();
+        for (const std::string &t : c.shown) EXPECT_TRUE(shows(t)) << t << " in " << drawn_ascii();
+        for (const std::string &t : c.hidden)
+            EXPECT_FALSE(shows(t)) << t << " in " << drawn_ascii();
         EXPECT_EQ(m->view, kViewNetplaySignIn);
         e.signin = 0;
         page();
@@ -206,9 +207,9 @@ TEST_F(SignInPage, ChoicePageOnlineCard) {
         m->view = kViewNetplayMode;
         run(view);
         run(view);
-        EXPECT_TRUE(shows(c.description)) << drawn();
+        EXPECT_TRUE(shows(c.description)) << drawn_ascii();
         if (c.line) {
-            EXPECT_TRUE(shows(c.line)) << drawn();
+            EXPECT_TRUE(shows(c.line)) << drawn_ascii();
         }
         EXPECT_EQ(shows("Token expired"), c.why[0] != 0);
         if (!c.line || std::strncmp(c.line, "Signed in", 9) != 0) {
@@ -316,8 +317,9 @@ TEST_F(SignInPage, NameModalSignInSection) {
         m->name_modal_open = true;
         run(view);
         run(view);
-        for (const std::string &t : c.shown) EXPECT_TRUE(shows(t)) << t << " in " << drawn();
-        for (const std::string &t : c.hidden) EXPECT_FALSE(shows(t)) << t << " in " << drawn();
+        for (const std::string &t : c.shown) EXPECT_TRUE(shows(t)) << t << " in " << drawn_ascii();
+        for (const std::string &t : c.hidden)
+            EXPECT_FALSE(shows(t)) << t << " in " << drawn_ascii();
     }
 }
 
@@ -536,8 +538,9 @@ TEST_F(HostLobbyMods, WhichFeaturesAreListed) {
             if (f.enabled) f.option_count = 1;
         p.table.hide_hidden = c.hide_hidden;
         dialog();
-        for (const std::string &t : c.shown) EXPECT_TRUE(shows(t)) << t << " in " << drawn();
-        for (const std::string &t : c.hidden) EXPECT_FALSE(shows(t)) << t << " in " << drawn();
+        for (const std::string &t : c.shown) EXPECT_TRUE(shows(t)) << t << " in " << drawn_ascii();
+        for (const std::string &t : c.hidden)
+            EXPECT_FALSE(shows(t)) << t << " in " << drawn_ascii();
         EXPECT_FALSE(shows("The host picks this lobby's mods."));
     }
     // The note's text is the tooltip of its mark.

@@ -396,7 +396,7 @@ TEST_F(LobbyRoom, TheDragPreviewNamesTheRow) {
         run(view);
         run(view);
         ASSERT_NE(ImGui::GetDragDropPayload(), nullptr);
-        EXPECT_TRUE(shows(std::string(c.row) + c.name + c.status)) << drawn();
+        EXPECT_TRUE(shows(std::string(c.row) + c.name + c.status)) << drawn_ascii();
         io.MouseDown[0] = false;
         run(view);
         run(view);
@@ -501,8 +501,9 @@ TEST_F(LobbyRoom, SettingsDialogRoomSection) {
         m->lobby_settings_open = true;
         room();
         room();
-        for (const std::string &t : c.shown) EXPECT_TRUE(shows(t)) << t << " in " << drawn();
-        for (const std::string &t : c.hidden) EXPECT_FALSE(shows(t)) << t << " in " << drawn();
+        for (const std::string &t : c.shown) EXPECT_TRUE(shows(t)) << t << " in " << drawn_ascii();
+        for (const std::string &t : c.hidden)
+            EXPECT_FALSE(shows(t)) << t << " in " << drawn_ascii();
         EXPECT_TRUE(shows("MATCH SETTINGS"));
         EXPECT_FALSE(shows("(set by the host)"));
     }
@@ -611,8 +612,8 @@ TEST_F(LobbyRoom, ConnectionTypeCombo) {
         room();
         ASSERT_TRUE(shows("MATCH SETTINGS"));
         if (c.label) {
-            EXPECT_TRUE(shows(c.label)) << drawn();
-            EXPECT_TRUE(shows(c.preview)) << c.preview << " in " << drawn();
+            EXPECT_TRUE(shows(c.label)) << drawn_ascii();
+            EXPECT_TRUE(shows(c.preview)) << c.preview << " in " << drawn_ascii();
         } else {
             EXPECT_FALSE(shows("Connection type"));
             EXPECT_FALSE(shows("Unsupported connection type"));
@@ -675,12 +676,12 @@ protected:
         const std::string tab = "Chat";
         for (size_t i = 0; i + tab.size() < g.size(); ++i) {
             size_t k = 0;
-            while (k < tab.size() && g[i + k].cp == static_cast<unsigned char>(tab[k])) ++k;
+            while (k < tab.size() && g[i + k].codepoint == static_cast<unsigned char>(tab[k])) ++k;
             if (k < tab.size()) continue;
             const Glyph &last = g[i + k - 1];
             const Glyph &next = g[i + k];
-            if (next.cp == '?' && std::abs(next.c.y - last.c.y) < 2.0f &&
-                next.c.x - last.c.x < 20.0f)
+            if (next.codepoint == '?' && std::abs(next.centre.y - last.centre.y) < 2.0f &&
+                next.centre.x - last.centre.x < 20.0f)
                 return true;
         }
         return false;
@@ -788,12 +789,12 @@ ImVec2 p2_icon(const std::string &name) {
     const std::vector<Glyph> g = glyphs();
     ImVec2 row(-1, -1);  // the first "P2" is the slot label
     for (size_t i = 0; i + 1 < g.size() && row.x < 0; ++i)
-        if (g[i].cp == 'P' && g[i + 1].cp == '2') row = g[i].c;
+        if (g[i].codepoint == 'P' && g[i + 1].codepoint == '2') row = g[i].centre;
     ImVec2 end(-1, -1);
     for (size_t i = 0; i + name.size() <= g.size(); ++i) {
         size_t k = 0;
-        while (k < name.size() && g[i + k].cp == static_cast<unsigned char>(name[k])) ++k;
-        if (k == name.size() && std::abs(g[i].c.y - row.y) < 3.0f) end = g[i + k - 1].c;
+        while (k < name.size() && g[i + k].codepoint == static_cast<unsigned char>(name[k])) ++k;
+        if (k == name.size() && std::abs(g[i].centre.y - row.y) < 3.0f) end = g[i + k - 1].centre;
     }
     if (end.x < 0) return end;
     return ImVec2(end.x + 4.0f + ImGui::GetStyle().ItemSpacing.x + 13.0f, end.y + 2.0f);
@@ -994,7 +995,7 @@ TEST_F(PlayStationRoom, P2CardIconClicks) {
         ImGui::GetIO().MousePos = icon;
         run(view);
         run(view);
-        for (const std::string &t : c.tip) EXPECT_TRUE(shows(t)) << t << " in " << drawn();
+        for (const std::string &t : c.tip) EXPECT_TRUE(shows(t)) << t << " in " << drawn_ascii();
         if (viewer != "p2" || !c.card) {
             EXPECT_FALSE(shows("Click to turn it on."));
         }
@@ -1133,7 +1134,7 @@ TEST_F(LobbyRoom, LinkedRoomSplitsTheSeatsByConsole) {
         room();
         for (const char *t : {"RUD-Ivav lobby", "two linked consoles, 2 players each", "Console A",
                               "Players 1 & 2", "Console B", "Players 3 & 4", "P1", "P4"})
-            EXPECT_TRUE(shows(t)) << t << " in " << drawn();
+            EXPECT_TRUE(shows(t)) << t << " in " << drawn_ascii();
         EXPECT_EQ(shows("Console B is empty"), c.note);
     }
     e.capacity = 3;  // three seats never make a linked room
@@ -1207,9 +1208,9 @@ TEST_F(LobbyRoom, SwapDialogSaysWhereTheAskerSits) {
         room();
         const std::string who =
             std::string(c.name[0] ? c.name : "Another player") + " wants to swap seats with you.";
-        EXPECT_TRUE(shows(who)) << drawn();
+        EXPECT_TRUE(shows(who)) << drawn_ascii();
         if (c.where) {
-            EXPECT_TRUE(shows(c.where)) << drawn();
+            EXPECT_TRUE(shows(c.where)) << drawn_ascii();
         } else {
             EXPECT_FALSE(shows("They are"));
         }

@@ -13,71 +13,40 @@
 #include "launcher/shell/netplay.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/netplay_fake.h"
+#include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"
 
 namespace np_view_test {
 
 using namespace lm_test;
 
+using drawn::Glyph;
+using drawn::without_spaces;
+
 // The ASCII glyphs drawn in the last rendered frame with their centres.
-struct Glyph {
-    unsigned cp;
-    ImVec2 c;
-};
-inline std::vector<Glyph> glyphs() {
-    const ImDrawData *data = ImGui::GetDrawData();
-    const ImFont *font = ImGui::GetIO().Fonts->Fonts[0];
-    std::vector<Glyph> out;
-    if (!data) return out;
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-        const ImVector<ImDrawVert> &v = data->CmdLists[l]->VtxBuffer;
-        for (int i = 0; i + 3 < v.Size;) {
-            const ImFontGlyph *hit = nullptr;
-            for (const ImFontGlyph &g : font->Glyphs)
-                if (g.Visible && v[i].uv.x == g.U0 && v[i].uv.y == g.V0 && v[i + 2].uv.x == g.U1 &&
-                    v[i + 2].uv.y == g.V1) {
-                    hit = &g;
-                    break;
-                }
-            if (!hit) {
-                ++i;
-                continue;
-            }
-            out.push_back({hit->Codepoint, ImVec2((v[i].pos.x + v[i + 2].pos.x) / 2,
-                                                  (v[i].pos.y + v[i + 2].pos.y) / 2)});
-            i += 4;
-        }
-    }
-    return out;
-}
+inline std::vector<Glyph> glyphs() { return drawn::drawn_glyphs(); }
 
-inline std::string squeeze(const std::string &s) {
-    std::string o;
-    for (char c : s)
-        if (c != ' ' && c != '\n') o += c;
-    return o;
-}
-
-inline std::string drawn() {
+// The ASCII characters drawn in the last rendered frame.
+inline std::string drawn_ascii() {
     std::string o;
     for (const Glyph &g : glyphs())
-        if (g.cp < 0x80) o += static_cast<char>(g.cp);
+        if (g.codepoint < 0x80) o += static_cast<char>(g.codepoint);
     return o;
 }
 
 inline bool shows(const std::string &what) {
-    return drawn().find(squeeze(what)) != std::string::npos;
+    return drawn_ascii().find(without_spaces(what.c_str())) != std::string::npos;
 }
 
 // The centre of the first glyph of the last drawing of `what`.
 inline ImVec2 where(const std::string &what) {
     const std::vector<Glyph> g = glyphs();
-    const std::string n = squeeze(what);
+    const std::string n = without_spaces(what.c_str());
     ImVec2 at(-1, -1);
     for (size_t i = 0; i + n.size() <= g.size(); ++i) {
         size_t k = 0;
-        while (k < n.size() && g[i + k].cp == static_cast<unsigned char>(n[k])) ++k;
-        if (k == n.size()) at = g[i].c;
+        while (k < n.size() && g[i + k].codepoint == static_cast<unsigned char>(n[k])) ++k;
+        if (k == n.size()) at = g[i].centre;
     }
     return at;
 }
@@ -99,7 +68,7 @@ protected:
     template <typename F>
     std::string run(F &&view) {
         frame([&] { view(); });
-        return drawn();
+        return drawn_ascii();
     }
     // Clicks the last drawing of `label`: moves there, presses, releases.
     template <typename F>

@@ -58,7 +58,7 @@ TEST_F(NetplayViews, LobbyRoomWithFourSeats) {
     run(view);  // tables settle their column widths after the first frame
     for (const char *t : {"PLAYERS", "4/4seated", "P1", "P4", "Bea", "Dee%d", "Host", "Not ready",
                           "35 ms", "Drag a row to move a player to another seat."})
-        EXPECT_TRUE(shows(t)) << t << " in " << drawn();
+        EXPECT_TRUE(shows(t)) << t << " in " << drawn_ascii();
     EXPECT_EQ(e.count("set_local_ready:1"), 2);
 }
 
@@ -145,7 +145,7 @@ TEST_F(NetplayViews, CancellingTheForcedNameModalLeavesNetplay) {
     auto view = [&] { draw_netplay_player_modal(m.get(), theme_); };
     run(view);
     run(view);
-    ASSERT_TRUE(shows("Cancel")) << drawn();
+    ASSERT_TRUE(shows("Cancel")) << drawn_ascii();
     click("Cancel", view);
     EXPECT_EQ(m->view, kViewDashboard);
     EXPECT_FALSE(m->name_required);
@@ -305,19 +305,14 @@ TEST_F(NetplayViews, HostKicksAGuestByClick) {
     const std::vector<Glyph> g = glyphs();
     float right = 0.0f;
     for (const Glyph &x : g)
-        if (x.cp == '?' && x.c.x < 750.0f) right = std::max(right, x.c.x);
+        if (x.codepoint == '?' && x.centre.x < 750.0f) right = std::max(right, x.centre.x);
     std::vector<ImVec2> marks;
     for (const Glyph &x : g)
-        if (x.cp == '?' && x.c.x > right - 2.0f && x.c.x <= right) marks.push_back(x.c);
+        if (x.codepoint == '?' && x.centre.x > right - 2.0f && x.centre.x <= right)
+            marks.push_back(x.centre);
     ASSERT_GE(marks.size(), 2u);
     std::sort(marks.begin(), marks.end(), [](ImVec2 a, ImVec2 b) { return a.y < b.y; });
-    ImGuiIO &io = ImGui::GetIO();
-    io.MousePos = marks[1];
-    run(view);
-    io.MouseDown[0] = true;
-    run(view);
-    io.MouseDown[0] = false;
-    run(view);
+    drawn::click_at([&] { run(view); }, marks[1]);
     EXPECT_EQ(e.count("kick:1"), 1);
     EXPECT_EQ(e.count("kick:0"), 0);
 }

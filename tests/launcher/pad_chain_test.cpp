@@ -120,6 +120,12 @@ protected:
         g_lm_exe_dir_override = exe_dir_.c_str();
         old_cwd_ = fs::current_path();
         fs::current_path(dir_);
+        // SDL drops controller events while its windows lack keyboard
+        // focus, and the tests share one X server without a window manager:
+        // any other test's window raised meanwhile takes the focus from the
+        // launcher's. The player's window has it; the test's cannot count
+        // on it.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
         unsetenv("RECOMP_NETPLAY_LAUNCH");
         unsetenv("VESSA_UI_PICKER_SELFTEST");
         settings_ = (dir_ / "settings.ini").string();
@@ -132,6 +138,7 @@ protected:
         launcher_entry_set_loop(nullptr);
         app_config_set_input_hooks(nullptr);
         g_lm_exe_dir_override = nullptr;
+        unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
         fs::current_path(old_cwd_);
         fs::remove_all(dir_);
         ThemedImGui::TearDown();

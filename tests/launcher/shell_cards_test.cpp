@@ -223,14 +223,8 @@ protected:
         window_text();
         const ImVec2 at = first ? drawn::text_position(label) : last_text_position(label);
         if (at.x < 0) return false;
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = at;
-        frame([&] { cm::draw(model_.get()); });
-        io.MouseDown[0] = true;
-        frame([&] { cm::draw(model_.get()); });
-        io.MouseDown[0] = false;
-        frame([&] { cm::draw(model_.get()); });
-        io.MousePos = ImVec2(-1, -1);
+        drawn::click_at([&] { frame([&] { cm::draw(model_.get()); }); }, at);
+        ImGui::GetIO().MousePos = ImVec2(-1, -1);
         return true;
     }
 
@@ -744,14 +738,8 @@ TEST_F(CardManagerTest, SavesPanelOpensTheManager) {
     init_model();
     for (int i = 0; i < 3; ++i) frame([&] { panel_save_draw(model_.get(), theme_); });
     EXPECT_TRUE(contains(drawn_text(), "Open Memory Card Manager"));
-    const ImVec2 at = last_text_position("Open Memory Card Manager");
-    ImGuiIO &io = ImGui::GetIO();
-    io.MousePos = at;
-    frame([&] { panel_save_draw(model_.get(), theme_); });
-    io.MouseDown[0] = true;
-    frame([&] { panel_save_draw(model_.get(), theme_); });
-    io.MouseDown[0] = false;
-    frame([&] { panel_save_draw(model_.get(), theme_); });
+    drawn::click_at([&] { frame([&] { panel_save_draw(model_.get(), theme_); }); },
+                    last_text_position("Open Memory Card Manager"));
     EXPECT_TRUE(cm::open);
     EXPECT_EQ(fake_.log.size(), 2u);
 }
@@ -839,13 +827,7 @@ protected:
         panel_text();
         const ImVec2 at = last_text_position(label);
         if (at.x < 0) return false;
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = at;
-        frame([&] { panel_save_draw(model_.get(), theme_); });
-        io.MouseDown[0] = true;
-        frame([&] { panel_save_draw(model_.get(), theme_); });
-        io.MouseDown[0] = false;
-        frame([&] { panel_save_draw(model_.get(), theme_); });
+        drawn::click_at([&] { frame([&] { panel_save_draw(model_.get(), theme_); }); }, at);
         return true;
     }
 

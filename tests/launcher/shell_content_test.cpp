@@ -160,13 +160,7 @@ protected:
         const std::string needle = drawn::without_spaces(label);
         const size_t at = last ? text.rfind(needle) : text.find(needle);
         if (at == std::string::npos) return false;
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = drawn::drawn_glyphs()[at].centre;
-        draw();
-        io.MouseDown[0] = true;
-        draw();
-        io.MouseDown[0] = false;
-        draw();
+        drawn::click_at([&] { draw(); }, drawn::drawn_glyphs()[at].centre);
         return true;
     }
     Model model_;

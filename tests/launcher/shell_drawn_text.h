@@ -94,4 +94,17 @@ inline ImVec2 text_position(const char *what) {
     return ImVec2(-1, -1);
 }
 
+// A click at `at` over three frames, each drawn by `frame()`: the mouse moves
+// there, `button` goes down in the next frame and up in the one after.
+template <typename F>
+void click_at(F &&frame, ImVec2 at, int button = 0) {
+    ImGuiIO &io = ImGui::GetIO();
+    io.MousePos = at;
+    frame();
+    io.MouseDown[button] = true;
+    frame();
+    io.MouseDown[button] = false;
+    frame();
+}
+
 }  // namespace drawn

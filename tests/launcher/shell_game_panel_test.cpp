@@ -69,13 +69,7 @@ protected:
         panel_text(m);
         const ImVec2 at = text_position(label);
         if (at.x < 0) return false;
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = at;
-        panel_frame(m);
-        io.MouseDown[0] = true;
-        panel_frame(m);
-        io.MouseDown[0] = false;
-        panel_frame(m);
+        drawn::click_at([&] { panel_frame(m); }, at);
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/wizard.h"
 #include "tests/launcher/model_test_util.h"
+#include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"
 #include "tests/launcher/shell_window_capture.h"
 
@@ -450,13 +451,7 @@ TEST_F(ModJobWindow, CancelButtonAsksTheWorkerToStop) {
     one();
     one();
     ASSERT_EQ(trace.size(), 1u);
-    ImGuiIO &io = ImGui::GetIO();
-    io.MousePos = trace[0].rect.GetCenter();
-    one();
-    io.MouseDown[0] = true;
-    one();
-    io.MouseDown[0] = false;
-    one();
+    drawn::click_at(one, trace[0].rect.GetCenter());
     g_setup_button_trace = nullptr;
     EXPECT_TRUE(job.cancel_requested.load());
 }

@@ -164,13 +164,7 @@ protected:
     template <typename F>
     bool click_at(F &&draw, ImVec2 at, int button = 0) {
         if (at.x < 0) return false;
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = at;
-        frame(draw);
-        io.MouseDown[button] = true;
-        frame(draw);
-        io.MouseDown[button] = false;
-        frame(draw);
+        drawn::click_at([&] { frame(draw); }, at, button);
         return true;
     }
     template <typename F>

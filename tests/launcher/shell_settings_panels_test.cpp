@@ -51,13 +51,7 @@ protected:
         frames(draw);
         const ImVec2 at = text_position(label);
         if (at.x < 0) return false;
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = at;
-        frame(draw);
-        io.MouseDown[0] = true;
-        frame(draw);
-        io.MouseDown[0] = false;
-        frame(draw);
+        drawn::click_at([&] { frame(draw); }, at);
         return true;
     }
 };

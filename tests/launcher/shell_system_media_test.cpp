@@ -73,13 +73,7 @@ protected:
         block_text(keys);
         const ImVec2 at = drawn::text_position(label);
         if (at.x < 0) return false;
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = at;
-        frame([&] { draw(keys); });
-        io.MouseDown[0] = true;
-        frame([&] { draw(keys); });
-        io.MouseDown[0] = false;
-        frame([&] { draw(keys); });
+        drawn::click_at([&] { frame([&] { draw(keys); }); }, at);
         return true;
     }
 

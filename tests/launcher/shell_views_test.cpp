@@ -195,13 +195,7 @@ protected:
 
     // A left click at `at`: pressed in one frame, released in the next.
     void click(LauncherModel *m, ImVec2 at) {
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = at;
-        ui_frame(m);
-        io.MouseDown[0] = true;
-        ui_frame(m);
-        io.MouseDown[0] = false;
-        ui_frame(m);
+        drawn::click_at([&] { ui_frame(m); }, at);
     }
 
     // The window's text with the mouse resting on the Play button.

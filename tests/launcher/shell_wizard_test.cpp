@@ -5,6 +5,7 @@
 #include "launcher/shell/pick_requests.h"
 #include "launcher/shell/wizard.h"
 #include "tests/launcher/model_test_util.h"
+#include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"
 #include "tests/launcher/shell_window_capture.h"
 
@@ -142,13 +143,7 @@ protected:
     }
     // Clicks `at` over three frames of `draw` (hover, press, release).
     void click(const std::function<void()> &draw, ImVec2 at) {
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = at;
-        once(draw);
-        io.MouseDown[0] = true;
-        once(draw);
-        io.MouseDown[0] = false;
-        once(draw);
+        drawn::click_at([&] { once(draw); }, at);
     }
     // Presses a button drawn by `draw`; false when it is not there.
     bool press(const std::function<void()> &draw, const std::string &label) {
