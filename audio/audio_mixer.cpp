@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -412,8 +413,10 @@ void audio_end_frame(int16_t *fm, uint32_t fm_capacity, int16_t *psg, uint32_t p
 SimAudioSink *audio_shell_sink() { return &s_shell_sink; }
 
 void audio_shell_sink_clear() {
-    std::memset(s_fm_accum, 0, sizeof s_fm_accum);
-    std::memset(s_psg_accum, 0, sizeof s_psg_accum);
+    // A step writes its samples from the start and counts them, so past the
+    // counts the buffers still hold the zeros of the last clear.
+    std::memset(s_fm_accum, 0, std::min<size_t>(s_fm_count, kSinkFmCapacity) * 2 * sizeof(int16_t));
+    std::memset(s_psg_accum, 0, std::min<size_t>(s_psg_count, kSinkPsgCapacity) * sizeof(int16_t));
     s_fm_count = s_psg_count = 0;
 }
 

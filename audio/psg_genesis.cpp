@@ -1,5 +1,7 @@
 // Genesis PSG backend: mono, one sample per 240 master clocks, a filtered
 // and a raw stream, and the audition streams of a channel subset.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +142,51 @@ void gen_jump_counters(psg_genesis_state *s, uint64_t n) {
     }
 }
 
+// Steps before the next expiry of a counter whose channel sounds (counting
+// the expiring step); no limit when every channel is off.
+uint64_t steps_to_audible_change(const PsgGenRegs &r) {
+    uint64_t d = UINT64_MAX;
+    for (int c = 0; c < 3; ++c)
+        if (SN_VOL[r.vol[c]] && counter_distance(r.tone_c[c]) < d)
+            d = counter_distance(r.tone_c[c]);
+    if (SN_VOL[r.vol[3]] && counter_distance(r.noise_c) < d) d = counter_distance(r.noise_c);
+    return d;
+}
+
+// k samples of the filter on a steady input. Once input and output stop
+// moving every further sample is the same, so the rest is filled.
+void filter_steady(int32_t &x_prev, int32_t &y_prev, int32_t x, int16_t *out, uint64_t k) {
+    for (uint64_t i = 0; i < k; ++i) {
+        const bool settled = x_prev == x;
+        const int32_t before = y_prev;
+        const int32_t y = filter_step(x_prev, y_prev, x);
+        out[i] = int16_t(y);
+        if (settled && y == before) {
+            std::fill(out + i + 1, out + k, int16_t(y));
+            return;
+        }
+    }
+}
+
+// One sample stepped and mixed in full.
+void gen_step_sample(psg_genesis_state *s, uint64_t at, uint32_t mask, bool audition) {
+    PsgGenRegs &r = s->r;
+    gen_step_counters(r);
+    int32_t raw = channel_sum(r, 15);
+    int32_t y = filter_step(r.filt_in, r.filt_out, raw);
+    s->ring[at] = int16_t(y);
+    s->raw[at] = int16_t(raw);
+    if (audition) {
+        int32_t araw = channel_sum(r, mask);
+        int32_t ay = filter_step(s->aud_in, s->aud_out, araw);
+        s->aud_ring[at] = int16_t(ay);
+        s->aud_raw[at] = int16_t(araw);
+    } else if (s->separate) {
+        s->aud_ring[at] = int16_t(y);
+        s->aud_raw[at] = int16_t(raw);
+    }
+}
+
 void gen_advance(void *inst, uint32_t m) {
     psg_genesis_state *s = gen(inst);
     PsgGenRegs &r = s->r;
@@ -164,21 +211,31 @@ void gen_advance(void *inst, uint32_t m) {
         }
         gen_jump_counters(s, n);
     } else {
-        for (uint64_t i = 0; i < n; ++i) {
-            gen_step_counters(r);
-            int32_t raw = channel_sum(r, 15);
-            int32_t y = filter_step(r.filt_in, r.filt_out, raw);
-            s->ring[w0 + i] = int16_t(y);
-            s->raw[w0 + i] = int16_t(raw);
-            if (audition) {
-                int32_t araw = channel_sum(r, mask);
-                int32_t ay = filter_step(s->aud_in, s->aud_out, araw);
-                s->aud_ring[w0 + i] = int16_t(ay);
-                s->aud_raw[w0 + i] = int16_t(araw);
-            } else if (s->separate) {
-                s->aud_ring[w0 + i] = int16_t(y);
-                s->aud_raw[w0 + i] = int16_t(raw);
+        uint64_t done = 0;
+        while (done < n) {
+            // The samples before the next audible expiry share one level:
+            // counters jumped, the filter run on that level.
+            const uint64_t d = steps_to_audible_change(r) - 1;
+            const uint64_t run = d < n - done ? d : n - done;
+            if (run) {
+                gen_jump_counters(s, run);
+                const uint64_t at = w0 + done;
+                const int32_t raw = channel_sum(r, 15);
+                std::fill(s->raw + at, s->raw + at + run, int16_t(raw));
+                filter_steady(r.filt_in, r.filt_out, raw, s->ring + at, run);
+                if (audition) {
+                    const int32_t araw = channel_sum(r, mask);
+                    std::fill(s->aud_raw + at, s->aud_raw + at + run, int16_t(araw));
+                    filter_steady(s->aud_in, s->aud_out, araw, s->aud_ring + at, run);
+                } else if (s->separate) {
+                    std::copy(s->ring + at, s->ring + at + run, s->aud_ring + at);
+                    std::fill(s->aud_raw + at, s->aud_raw + at + run, int16_t(raw));
+                }
+                done += run;
+                if (done == n) break;
             }
+            gen_step_sample(s, w0 + done, mask, audition);
+            ++done;
         }
     }
     s->wpos = w0 + n;

@@ -62,6 +62,33 @@ SideOut scale_and_filter(int32_t sum, int32_t &x_prev, int32_t &y_prev) {
     return {int16_t(y), int16_t(std::clamp(x, -32768, 32767))};
 }
 
+// scale_and_filter is a function of the sum and the filter's two words; a
+// silent or held output gives it the same three sample after sample, so
+// the last result is kept and given again for the same three.
+struct SideMemo {
+    bool valid = false;
+    int32_t sum = 0, x_in = 0, y_in = 0, x_out = 0, y_out = 0;
+    SideOut out{};
+};
+
+inline SideOut scale_and_filter(SideMemo &m, int32_t sum, int32_t &x_prev, int32_t &y_prev) {
+    if (m.valid && sum == m.sum && x_prev == m.x_in && y_prev == m.y_in) {
+        x_prev = m.x_out;
+        y_prev = m.y_out;
+        return m.out;
+    }
+    m.sum = sum;
+    m.x_in = x_prev;
+    m.y_in = y_prev;
+    m.out = scale_and_filter(sum, x_prev, y_prev);
+    m.x_out = x_prev;
+    m.y_out = y_prev;
+    m.valid = true;
+    return m.out;
+}
+
+SideMemo s_memo[2], s_aud_memo[2];  // the two sides of each stream
+
 // --- little-endian stream helpers -------------------------------------------
 
 bool put_u32(std::FILE *f, uint32_t v) {
@@ -260,14 +287,15 @@ void emit_samples(uint32_t n) {
         ym2612_ladder_sums(chip, s_aud.mask, canon, masked_stream ? masked : nullptr);
         const uint32_t at = (s_scratch_write + i) * 2;
         for (int side = 0; side < 2; side++) {
-            SideOut o = scale_and_filter(canon[side], s_fm_lpf_prev[side], s_fm_lpf_out[side]);
+            SideOut o = scale_and_filter(s_memo[side], canon[side], s_fm_lpf_prev[side],
+                                         s_fm_lpf_out[side]);
             s_scratch[at + side] = o.filtered;
             s_raw_scratch[at + side] = o.raw;
         }
         if (masked_stream) {
             for (int side = 0; side < 2; side++) {
-                SideOut o =
-                    scale_and_filter(masked[side], s_aud.prev_in[side], s_aud.prev_out[side]);
+                SideOut o = scale_and_filter(s_aud_memo[side], masked[side], s_aud.prev_in[side],
+                                             s_aud.prev_out[side]);
                 s_aud_scratch[at + side] = o.filtered;
                 s_aud_raw[at + side] = o.raw;
             }

@@ -248,7 +248,21 @@ inline uint32_t access_begin(uint32_t address, int kind, bool two_words) {
     return a;
 }
 
+// Work RAM or the cartridge with every byte of the access inside it. There
+// the general path's Z80 catch-up and poll checks come to nothing and a read
+// disturbs no wait loop, so such accesses (and work-RAM writes) take only
+// the rest of it, in the same order.
+inline bool plain_memory(uint32_t a, uint32_t bytes) {
+    return a >= 0xFF0000 ? a <= 0x1000000 - bytes : a <= 0x400000 - bytes;
+}
+
 extern "C" uint16_t m68k_read16(uint32_t address) {
+    if (const uint32_t p = address & 0xFFFFFF; plain_memory(p, 2)) {
+        watchdog_step(p, 0);
+        spin_read(p);
+        budget_step();
+        return bus_read16(p);
+    }
     uint32_t a = access_begin(address, 0, false);
     if (g_idle_on) idle_note_read(a);
     if (a == 0xA11100) {
@@ -264,6 +278,13 @@ extern "C" uint16_t m68k_read16(uint32_t address) {
 }
 
 extern "C" uint32_t m68k_read32(uint32_t address) {
+    if (const uint32_t p = address & 0xFFFFFF; plain_memory(p, 4)) {
+        watchdog_step(p, 0);
+        spin_read(p);
+        budget_step();
+        const uint32_t hi = bus_read16(p);
+        return hi << 16 | bus_read16(p + 2);
+    }
     uint32_t a = access_begin(address, 0, true);
     if (g_idle_on) {
         idle_note_read(a);
@@ -277,6 +298,14 @@ extern "C" uint32_t m68k_read32(uint32_t address) {
 }
 
 extern "C" uint8_t m68k_read8(uint32_t address) {
+    if (const uint32_t p = address & 0xFFFFFF; plain_memory(p, 1)) {
+        watchdog_step(p, 0);
+        s_z80poll_last_addr = 0;
+        s_z80poll_streak = 0;
+        budget_step();
+        const uint16_t w = bus_read16(p & 0xFFFFFE);
+        return static_cast<uint8_t>((p & 1) ? w : w >> 8);
+    }
     uint32_t a = access_begin(address, 0, false);
     if (g_idle_on) idle_note_read(a);
     if (a == 0xA11100) {
@@ -299,6 +328,13 @@ extern "C" uint8_t m68k_read8(uint32_t address) {
 }
 
 extern "C" void m68k_write8(uint32_t address, uint8_t value) {
+    if (const uint32_t p = address & 0xFFFFFF; p >= 0xFF0000) {
+        watchdog_step(p, 1);
+        if (g_idle_on) idle_note_write(p, value, 1);
+        budget_step();
+        g_ram[p & 0xFFFF] = value;
+        return;
+    }
     uint32_t a = access_begin(address, 1, false);
     if (g_idle_on) idle_note_write(a, value, 1);
     budget_step();
@@ -306,6 +342,13 @@ extern "C" void m68k_write8(uint32_t address, uint8_t value) {
 }
 
 extern "C" void m68k_write16(uint32_t address, uint16_t value) {
+    if (const uint32_t p = address & 0xFFFFFF; p >= 0xFF0000) {
+        watchdog_step(p, 1);
+        if (g_idle_on) idle_note_write(p, value, 2);
+        budget_step();
+        bus_write16(p, value);
+        return;
+    }
     uint32_t a = access_begin(address, 1, false);
     if (g_idle_on) idle_note_write(a, value, 2);
     budget_step();
@@ -313,6 +356,14 @@ extern "C" void m68k_write16(uint32_t address, uint16_t value) {
 }
 
 extern "C" void m68k_write32(uint32_t address, uint32_t value) {
+    if (const uint32_t p = address & 0xFFFFFF; p >= 0xFF0000 && p <= 0xFFFFFC) {
+        watchdog_step(p, 1);
+        if (g_idle_on) idle_note_write(p, value, 4);
+        budget_step();
+        bus_write16(p, static_cast<uint16_t>(value >> 16));
+        bus_write16(p + 2, static_cast<uint16_t>(value));
+        return;
+    }
     uint32_t a = access_begin(address, 1, true);
     if (g_idle_on) idle_note_write(a, value, 4);
     budget_step();

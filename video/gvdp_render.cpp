@@ -887,6 +887,67 @@ const SpriteWalk &sprite_walk(const GvdpState *vdp, uint32_t sat, uint8_t mode) 
     return w;
 }
 
+// The entries of a walk covering `line`, one bit each in walk order.
+void line_cover(const SpriteWalk &w, int line, uint64_t cover[2]) {
+    cover[0] = cover[1] = 0;
+#if defined(__SSE2__)
+    const __m128i line16 = _mm_set1_epi16(short(line)), minus1 = _mm_set1_epi16(-1);
+    for (int k = 0; k < w.count; k += 16) {
+        __m128i in[2];
+        for (int h = 0; h < 2; h++) {
+            const __m128i d = _mm_sub_epi16(
+                line16, _mm_load_si128(reinterpret_cast<const __m128i *>(w.top + k + 8 * h)));
+            const __m128i height =
+                _mm_load_si128(reinterpret_cast<const __m128i *>(w.height + k + 8 * h));
+            in[h] = _mm_and_si128(_mm_cmpgt_epi16(d, minus1), _mm_cmpgt_epi16(height, d));
+        }
+        cover[k >> 6] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(in[0], in[1]))))
+                         << (k & 63);
+    }
+#else
+    for (int k = 0; k < w.count; k++)
+        cover[k >> 6] |= uint64_t(uint32_t(line - w.top[k]) < uint32_t(w.height[k])) << (k & 63);
+#endif
+}
+
+// What a line's sprites are drawn from in the sprite table: the entries
+// covering it, in walk order, decoded. With the registers, the patterns
+// and the line the same, the same list draws the same sprite pixels and
+// status bits, wherever the table's other entries moved.
+constexpr int kSignatureEntries = 24;
+struct SpriteSignature {
+    uint32_t count;  // kSignatureEntries + 1: too many to keep, matches nothing
+    uint64_t entry[kSignatureEntries];
+};
+
+void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig) {
+    const bool h40 = vdp->regs[12] & 1;
+    const bool interlace = (vdp->regs[12] & 6) == 6;
+    const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
+    const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
+    uint64_t cover[2];
+    line_cover(w, line, cover);
+    sig.count = 0;
+    for (int half = 0; half < 2; half++) {
+        for (uint64_t m = cover[half]; m; m &= m - 1) {
+            const int k = half * 64 + std::countr_zero(m);
+            if (sig.count == kSignatureEntries) {
+                sig.count = kSignatureEntries + 1;
+                return;
+            }
+            sig.entry[sig.count++] = uint64_t(uint16_t(w.top[k])) | uint64_t(w.height[k]) << 16 |
+                                     uint64_t(w.name[k]) << 24 |
+                                     uint64_t(uint16_t(w.xfield[k])) << 40 |
+                                     uint64_t(w.wcells[k]) << 52 | uint64_t(w.hcells[k]) << 56;
+        }
+    }
+}
+
+bool same_signature(const SpriteSignature &a, const SpriteSignature &b) {
+    return a.count == b.count && a.count <= kSignatureEntries &&
+           memcmp(a.entry, b.entry, sizeof a.entry[0] * a.count) == 0;
+}
+
 #if !defined(__SSE2__)
 // Draws one 8-pixel sprite cell at output x `cx` (-7 .. width - 1) with the
 // rules of the pixel loop in sprite_slice_scalar, on 8-byte masks.
@@ -1017,32 +1078,13 @@ void sprite_slice_fast(GvdpState *vdp, int line, int width, int x0) {
     const bool shadow_hl = vdp->regs[12] & 8;
     const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
     const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
-    mark_read_range(sat, w.bytes);
     const int max_per_line = h40 ? 20 : 16;
     const int cell_shift = interlace ? 4 : 3;  // 16- or 8-line cells
     const uint32_t pattern_shift = interlace ? 6 : 5;
     const bool limited = s_unlimited_sprites == 0;
 
-    // Entries covering the line, one bit each in walk order.
-    uint64_t cover[2] = {0, 0};
-#if defined(__SSE2__)
-    const __m128i line16 = _mm_set1_epi16(short(line)), minus1 = _mm_set1_epi16(-1);
-    for (int k = 0; k < w.count; k += 16) {
-        __m128i in[2];
-        for (int h = 0; h < 2; h++) {
-            const __m128i d = _mm_sub_epi16(
-                line16, _mm_load_si128(reinterpret_cast<const __m128i *>(w.top + k + 8 * h)));
-            const __m128i height =
-                _mm_load_si128(reinterpret_cast<const __m128i *>(w.height + k + 8 * h));
-            in[h] = _mm_and_si128(_mm_cmpgt_epi16(d, minus1), _mm_cmpgt_epi16(height, d));
-        }
-        cover[k >> 6] |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(in[0], in[1]))))
-                         << (k & 63);
-    }
-#else
-    for (int k = 0; k < w.count; k++)
-        cover[k >> 6] |= uint64_t(uint32_t(line - w.top[k]) < uint32_t(w.height[k])) << (k & 63);
-#endif
+    uint64_t cover[2];
+    line_cover(w, line, cover);
 
     int budget = width;
     int on_line = 0;
@@ -1137,8 +1179,9 @@ static_assert(std::has_unique_object_representations_v<LineKey>, "line keys are 
 
 struct CachedLine {
     LineKey key;
-    uint64_t generation;  // g_vram_generation when drawn
-    uint64_t reads[kReadWords];
+    uint64_t generation;         // g_vram_generation when drawn
+    uint64_t reads[kReadWords];  // all but the sprite table: `sprites` stands for that
+    SpriteSignature sprites;
     uint16_t width;
     uint8_t valid;
     uint8_t overflow;   // the drawing set the sprite overflow bit
@@ -1149,6 +1192,19 @@ constexpr int kCachedLines = 480;  // every line of double-resolution interlace
 CachedLine s_cached[kCachedLines];
 alignas(64) uint8_t s_cached_indices[kCachedLines][kLineMax];
 int s_line_cache_on;
+
+// The plane pixels of a cached line, kept with the blocks the planes alone
+// read: when only sprite blocks changed (players running over a still
+// field), the line draws its sprites again over the planes it had. Valid
+// only together with its line's entry, whose key they were drawn under.
+struct CachedPlanes {
+    uint64_t generation;  // g_vram_generation when drawn
+    uint64_t reads[kReadWords];
+    uint8_t valid;
+    alignas(16) uint8_t a[kLineMax + kLinePad];
+    alignas(16) uint8_t b[kLineMax + kLinePad];
+};
+CachedPlanes s_cached_planes[kCachedLines];
 
 void line_key(const GvdpState *vdp, LineKey *key) {
     for (size_t k = 0; k < sizeof key->regs; k++)
@@ -1165,17 +1221,18 @@ void line_key(const GvdpState *vdp, LineKey *key) {
 // True when no block the line read changed since it was drawn; the line is
 // then as good as one drawn now, and is dated now so that the blocks are
 // looked at again only after the next change.
-bool reads_unchanged(CachedLine &c) {
-    if (c.generation == g_vram_generation) return true;
+bool reads_unchanged(uint64_t &generation, const uint64_t (&reads)[kReadWords]) {
+    if (generation == g_vram_generation) return true;
     for (int w = 0; w < kReadWords; w++)
-        for (uint64_t m = c.reads[w]; m; m &= m - 1)
-            if (g_vram_block_generation[64 * w + std::countr_zero(m)] > c.generation) return false;
-    c.generation = g_vram_generation;
+        for (uint64_t m = reads[w]; m; m &= m - 1)
+            if (g_vram_block_generation[64 * w + std::countr_zero(m)] > generation) return false;
+    generation = g_vram_generation;
     return true;
 }
 
 void line_cache_forget() {
     for (CachedLine &c : s_cached) c.valid = 0;
+    for (CachedPlanes &p : s_cached_planes) p.valid = 0;
 }
 
 }  // namespace
@@ -1440,39 +1497,28 @@ void gvdp_set_line_cache(int on) {
 
 void gvdp_line_cache_forget(void) { line_cache_forget(); }
 
-int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
-    if (!s_line_cache_on || vdp != &g_machine.vdp || uint32_t(line) >= uint32_t(kCachedLines) ||
-        gvdp_hd_enabled())
-        return gvdp_draw_scanline(vdp, line, indices);
-    LineKey key;
-    line_key(vdp, &key);
-    CachedLine &c = s_cached[line];
-    if (c.valid && memcmp(&c.key, &key, sizeof key) == 0 && reads_unchanged(c)) {
-        g_gvdp_hd_capture_active = 0;
-        memcpy(indices, s_cached_indices[line], c.width);
-        if (c.overflow) vdp->sprite_overflow = 1;
-        if (c.collision) vdp->sprite_collision = 1;
-        return c.width;
+namespace {
+
+// The planes of a line into the cache's buffers, unless those still hold
+// them; the blocks they read are added to the line's either way.
+void keep_line_planes(const GvdpState *vdp, const LineGeometry &g, int line, CachedPlanes &p) {
+    if (p.valid) {
+        for (int w = 0; w < kReadWords; w++) s_reads[w] |= p.reads[w];
+        return;
     }
-    // The bits the drawing sets, apart from those already set.
-    const uint8_t overflow = vdp->sprite_overflow, collision = vdp->sprite_collision;
-    vdp->sprite_overflow = vdp->sprite_collision = 0;
+    uint64_t sprite_reads[kReadWords];
+    memcpy(sprite_reads, s_reads, sizeof s_reads);
     memset(s_reads, 0, sizeof s_reads);
-    c.generation = g_vram_generation;
-    const int width = gvdp_draw_scanline(vdp, line, indices);
-    memcpy(c.reads, s_reads, sizeof c.reads);
-    c.overflow = vdp->sprite_overflow;
-    c.collision = vdp->sprite_collision;
-    if (!c.overflow) vdp->sprite_overflow = overflow;
-    if (!c.collision) vdp->sprite_collision = collision;
-    c.key = key;
-    c.width = uint16_t(width);
-    c.valid = 1;
-    memcpy(s_cached_indices[line], indices, size_t(width));
-    return width;
+    fetch_line_planes(vdp, g, line, p.a, p.b);
+    memcpy(p.reads, s_reads, sizeof s_reads);
+    for (int w = 0; w < kReadWords; w++) s_reads[w] |= sprite_reads[w];
+    p.generation = g_vram_generation;
+    p.valid = 1;
 }
 
-int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
+// A line drawn; with `planes` its plane pixels come from (or go to) the
+// line cache's entry.
+int draw_scanline(GvdpState *vdp, int line, uint8_t *indices, CachedPlanes *planes) {
     const LineGeometry g = line_geometry(vdp);
     // The pixel-by-pixel path keeps no account of what it reads.
     if (s_scalar_path) mark_read_all();
@@ -1495,9 +1541,16 @@ int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     if (g_gvdp_hd_capture_active)
         gvdp_hd_set_line_plane_b(s_ws_bgdiag, uint32_t(g.x0) + hs_b, uint32_t(pw_px - 1));
     sprite_render_slice(vdp, line, g.out_width, g.x0);
-    fetch_line_planes(vdp, g, line, s_line_a, s_line_b);
+    const uint8_t *plane_a = s_line_a, *plane_b = s_line_b;
+    if (planes) {
+        keep_line_planes(vdp, g, line, *planes);
+        plane_a = planes->a;
+        plane_b = planes->b;
+    } else {
+        fetch_line_planes(vdp, g, line, s_line_a, s_line_b);
+    }
 
-    const ComposeIn in{s_line_a,        s_line_b,        s_spr_idx,  s_spr_op,   s_spr_hi,
+    const ComposeIn in{plane_a,         plane_b,         s_spr_idx,  s_spr_op,   s_spr_hi,
                        s_spr_shadow_op, s_spr_hilite_op, g.backdrop, g.shadow_hl};
     const int from = g.left_bar, to = g.left_bar + g.rendered;
     if (s_ws_bgdiag) {
@@ -1512,6 +1565,52 @@ int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     }
     if (hd) gvdp_hd_end_row();
     return g.out_width;
+}
+
+}  // namespace
+
+int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
+    if (!s_line_cache_on || vdp != &g_machine.vdp || uint32_t(line) >= uint32_t(kCachedLines) ||
+        gvdp_hd_enabled())
+        return gvdp_draw_scanline(vdp, line, indices);
+    LineKey key;
+    line_key(vdp, &key);
+    CachedLine &c = s_cached[line];
+    const bool same_key = c.valid && memcmp(&c.key, &key, sizeof key) == 0;
+    SpriteSignature sprites;
+    sprite_signature(vdp, line, sprites);
+    if (same_key && same_signature(c.sprites, sprites) && reads_unchanged(c.generation, c.reads)) {
+        g_gvdp_hd_capture_active = 0;
+        memcpy(indices, s_cached_indices[line], c.width);
+        if (c.overflow) vdp->sprite_overflow = 1;
+        if (c.collision) vdp->sprite_collision = 1;
+        return c.width;
+    }
+    // The bits the drawing sets, apart from those already set.
+    const uint8_t overflow = vdp->sprite_overflow, collision = vdp->sprite_collision;
+    vdp->sprite_overflow = vdp->sprite_collision = 0;
+    memset(s_reads, 0, sizeof s_reads);
+    c.generation = g_vram_generation;
+    CachedPlanes &planes = s_cached_planes[line];
+    // The pixel-by-pixel path marks every block read before it draws.
+    if (!same_key || s_scalar_path) planes.valid = 0;
+    else if (planes.valid && !reads_unchanged(planes.generation, planes.reads)) planes.valid = 0;
+    const int width = draw_scanline(vdp, line, indices, s_scalar_path ? nullptr : &planes);
+    memcpy(c.reads, s_reads, sizeof c.reads);
+    c.overflow = vdp->sprite_overflow;
+    c.collision = vdp->sprite_collision;
+    if (!c.overflow) vdp->sprite_overflow = overflow;
+    if (!c.collision) vdp->sprite_collision = collision;
+    c.key = key;
+    c.sprites = sprites;
+    c.width = uint16_t(width);
+    c.valid = 1;
+    memcpy(s_cached_indices[line], indices, size_t(width));
+    return width;
+}
+
+int gvdp_draw_scanline(GvdpState *vdp, int line, uint8_t *indices) {
+    return draw_scanline(vdp, line, indices, nullptr);
 }
 
 void compose_private_planes(uint8_t *dst, const uint8_t *plane_a, const uint8_t *plane_b,

@@ -132,10 +132,18 @@ int vui_nes_binds_init(const char *path) {
     int ok = 1;
     if (file_exists(path)) {
         nes_kb_load_ini(path);
-        for (int c = 0; c < 12; ++c)
-            if (!s_nes.camera_seen[c])
-                ok &= launcher_ini_kv_write(path, "camera", kNesCameraKeyName[c],
-                                            nes_name(s_nes.camera[c]).c_str());
+        // A file from before the camera keys gets the missing ones, in one rewrite.
+        std::string names[12];
+        const char *keys[12], *values[12];
+        int missing = 0;
+        for (int c = 0; c < 12; ++c) {
+            if (s_nes.camera_seen[c]) continue;
+            names[missing] = nes_name(s_nes.camera[c]);
+            keys[missing] = kNesCameraKeyName[c];
+            values[missing] = names[missing].c_str();
+            ++missing;
+        }
+        if (missing) ok = launcher_ini_kv_write_all(path, "camera", keys, values, missing);
     } else if (path && *path) {
         ok = input_file_write_atomic(path, fresh_nes_file());
     }
@@ -166,11 +174,16 @@ int kbn_apply(const KeyboardAdapter *a, const char *path, int player, const int 
     if (player < 0 || player >= 4 || !keys) return rows;
     char section[16];
     snprintf(section, sizeof section, "player%d", player + 1);
-    int ok = 1;
-    for (int r = 0; r < rows && r < 8; ++r) {
-        s_nes.keys[player][r] = keys[r];
-        ok &= launcher_ini_kv_write(path, section, kNesKeyName[r], nes_name(keys[r]).c_str());
+    std::string names[8];
+    const char *values[8];
+    int count = 0;
+    for (; count < rows && count < 8; ++count) {
+        s_nes.keys[player][count] = keys[count];
+        names[count] = nes_name(keys[count]);
+        values[count] = names[count].c_str();
     }
+    const int ok =
+        count == 0 || launcher_ini_kv_write_all(path, section, kNesKeyName, values, count);
     return ok ? rows : 0;  // a failed write is reported, not counted as applied
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "input/binds/gen_binds.h"
 #include "input/binds/kb_generic_psx.h"
@@ -391,12 +392,14 @@ int launcher_binds_reset_player(LauncherBindsModel *m, int player) {
             NesBindsStore *st = nes_binds_ready(file);
             char sec[24];
             snprintf(sec, sizeof sec, "player%d", player);
-            ok = 1;
+            std::string names[8];
+            const char *values[8];
             for (int r = 0; r < 8; ++r) {
                 st->keys[p][r] = p == 0 ? kNesDefaultsP1[r] : p == 1 ? kNesDefaultsP2[r] : 0;
-                ok &= launcher_ini_kv_write(file, sec, kNesKeyName[r],
-                                            key_file_name(st->keys[p][r], false).c_str());
+                names[r] = key_file_name(st->keys[p][r], false);
+                values[r] = names[r].c_str();
             }
+            ok = launcher_ini_kv_write_all(file, sec, kNesKeyName, values, 8);
         }
         reload_player_display(m, player);
         return ok;

@@ -175,6 +175,32 @@ void draw_assist_pad_chord_hint(const LauncherModel *m, const LauncherTheme &the
     }
 }
 
+namespace {
+
+// Opens shortcut row `i` with its action name in the first column; the
+// caller pops the row's ID.
+void begin_shortcut_row(const LauncherModel *m, int i) {
+    ImGui::PushID(i);
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(name_of(m, i));
+}
+
+// The key or controller binding of shortcut row `i` as a button that starts
+// its capture, showing `prompt` while that capture listens.
+void binding_button(LauncherModel *m, int i, bool pad, const char *prompt, float width) {
+    char text[112];
+    if (pad) assist_pad_text(m, m->settings.HostShortcutsPad[i], text);
+    else assist_key_text(m->settings.HostShortcutsKey[i], text);
+    char label[128];
+    std::snprintf(label, sizeof label, "%.111s%s", waiting(m, i, pad) ? prompt : text,
+                  pad ? "##pad" : "##key");
+    if (ImGui::Button(label, ImVec2(width, 0.0f))) start_capture(m, i, pad);
+}
+
+}  // namespace
+
 void draw_controller_assist_shortcuts(LauncherModel *m, const LauncherTheme &theme) {
     const int n = shortcut_count(m);
     if (controller_only(m) || any_locked(m)) {
@@ -196,25 +222,12 @@ void draw_controller_assist_shortcuts(LauncherModel *m, const LauncherTheme &the
         if (pads) ImGui::TableSetupColumn("Controller", ImGuiTableColumnFlags_WidthStretch, 1.0f);
         ImGui::TableHeadersRow();
         for (int i = 0; i < n; ++i) {
-            ImGui::PushID(i);
-            ImGui::TableNextRow();
+            begin_shortcut_row(m, i);
             ImGui::TableNextColumn();
-            ImGui::AlignTextToFramePadding();
-            ImGui::TextUnformatted(name_of(m, i));
-            ImGui::TableNextColumn();
-            char key[32];
-            assist_key_text(m->settings.HostShortcutsKey[i], key);
-            char label[128];
-            std::snprintf(label, sizeof label, "%s##key",
-                          waiting(m, i, false) ? "[ key... ]" : key);
-            if (ImGui::Button(label, ImVec2(-1.0f, 0.0f))) start_capture(m, i, false);
+            binding_button(m, i, false, "[ key... ]", -1.0f);
             if (pads) {
                 ImGui::TableNextColumn();
-                char pad[112];
-                assist_pad_text(m, m->settings.HostShortcutsPad[i], pad);
-                std::snprintf(label, sizeof label, "%s##pad",
-                              waiting(m, i, true) ? "[ button... ]" : pad);
-                if (ImGui::Button(label, ImVec2(-1.0f, 0.0f))) start_capture(m, i, true);
+                binding_button(m, i, true, "[ button... ]", -1.0f);
             }
             ImGui::PopID();
         }
@@ -255,32 +268,19 @@ void draw_assist_binding_editor(LauncherModel *m, const LauncherTheme &theme, co
         if (pads) ImGui::TableSetupColumn("Controller", ImGuiTableColumnFlags_WidthFixed, 180.0f);
         ImGui::TableHeadersRow();
         for (int i = 0; i < n; ++i) {
-            ImGui::PushID(i);
-            ImGui::TableNextRow();
-            ImGui::TableNextColumn();
-            ImGui::AlignTextToFramePadding();
-            ImGui::TextUnformatted(name_of(m, i));
-            char label[128];
+            begin_shortcut_row(m, i);
             if (keys) {
                 ImGui::TableNextColumn();
                 if (key_locked(m, i)) {
                     ImGui::AlignTextToFramePadding();
                     ImGui::TextUnformatted("See Hotkeys");
                 } else {
-                    char key[32];
-                    assist_key_text(m->settings.HostShortcutsKey[i], key);
-                    std::snprintf(label, sizeof label, "%s##key",
-                                  waiting(m, i, false) ? "[ press a key... ]" : key);
-                    if (ImGui::Button(label, ImVec2(170.0f, 0.0f))) start_capture(m, i, false);
+                    binding_button(m, i, false, "[ press a key... ]", 170.0f);
                 }
             }
             if (pads) {
                 ImGui::TableNextColumn();
-                char pad[112];
-                assist_pad_text(m, m->settings.HostShortcutsPad[i], pad);
-                std::snprintf(label, sizeof label, "%s##pad",
-                              waiting(m, i, true) ? "[ press a button... ]" : pad);
-                if (ImGui::Button(label, ImVec2(170.0f, 0.0f))) start_capture(m, i, true);
+                binding_button(m, i, true, "[ press a button... ]", 170.0f);
             }
             ImGui::PopID();
         }

@@ -93,32 +93,26 @@ void snes_save_profile(LauncherModel *m, int p) {
         controls += order[i];
     }
     if (controls.size() > 767) controls.resize(767);
-    const std::string section = snes_section(m, p);
-    const char *file = launcher_config_path();
-    launcher_ini_kv_write(file, section.c_str(), "Controls", controls.c_str());
     char dz[16];
     std::snprintf(dz, sizeof dz, "%d", std::clamp(m->settings.DeadzoneP[p], 0, 100));
-    launcher_ini_kv_write(file, section.c_str(), "Deadzone", dz);
-    if (m->pad_display_names[p][0])
-        launcher_ini_kv_write(file, section.c_str(), "Name", m->pad_display_names[p]);
+    static const char *const keys[3] = {"Controls", "Deadzone", "Name"};
+    const char *const values[3] = {controls.c_str(), dz, m->pad_display_names[p]};
+    launcher_ini_kv_write_all(launcher_config_path(), snes_section(m, p).c_str(), keys, values,
+                              m->pad_display_names[p][0] ? 3 : 2);
 }
 
 void snes_delete_profile(LauncherModel *m, int p) {
     if (!profile_is(m, "snes") || !usable(m, p)) return;
-    const std::string section = snes_section(m, p);
-    const char *file = launcher_config_path();
-    launcher_ini_kv_write(file, section.c_str(), "Controls", "");
-    launcher_ini_kv_write(file, section.c_str(), "Name", "");
-    launcher_ini_kv_write(file, section.c_str(), "NameCustom", "0");
-    launcher_ini_kv_write(file, section.c_str(), "Deadzone", "");
+    static const char *const keys[4] = {"Controls", "Name", "NameCustom", "Deadzone"};
+    static const char *const values[4] = {"", "", "0", ""};
+    launcher_ini_kv_write_all(launcher_config_path(), snes_section(m, p).c_str(), keys, values, 4);
 }
 
 void snes_rename_profile(LauncherModel *m, int p, const char *name) {
     if (!profile_is(m, "snes") || !usable(m, p) || !name || !name[0]) return;
-    const std::string section = snes_section(m, p);
-    const char *file = launcher_config_path();
-    launcher_ini_kv_write(file, section.c_str(), "Name", name);
-    launcher_ini_kv_write(file, section.c_str(), "NameCustom", "1");
+    static const char *const keys[2] = {"Name", "NameCustom"};
+    const char *const values[2] = {name, "1"};
+    launcher_ini_kv_write_all(launcher_config_path(), snes_section(m, p).c_str(), keys, values, 2);
     copy_str(m->pad_display_names[p], sizeof m->pad_display_names[p], name);
 }
 

@@ -210,6 +210,161 @@ TEST(SegaPsgGenesis, SilentShortcutMatchesStepwiseCounters) {
     }
 }
 
+// The chip as the hardware steps it, one sample at a time: the reference
+// for the stretches the backend produces without stepping.
+struct SteppedPsg {
+    static constexpr int32_t kVol[16] = {8191, 6506, 5168, 4105, 3261, 2590, 2057, 1634,
+                                         1298, 1031, 819,  650,  516,  410,  326,  0};
+    uint16_t period[3] = {1, 1, 1};
+    int32_t count[3] = {1, 1, 1};
+    int out[3] = {0, 0, 0};
+    int vol[4] = {15, 15, 15, 15};
+    int noise_ctrl = 0, noise_count = 16, flip = 0, noise_out = 0;
+    uint16_t lfsr = 0x8000;
+    struct Filter {
+        int32_t in = 0, out = 0;
+        int16_t step(int32_t x) {
+            int64_t v = (int64_t(in) + x) * 2517 + int64_t(out) * 60504;
+            int32_t y = v >= (int64_t(1) << 31) ? 32767
+                        : v <= -2147418112LL    ? -32768
+                                                : int32_t(v / 65536);
+            in = x;
+            out = y;
+            return int16_t(y);
+        }
+    } main, heard;
+
+    static bool expire(int32_t &c, uint32_t reload) {
+        if (c-- > 1) return false;
+        c = int32_t(reload ? reload : 1);
+        return true;
+    }
+    int32_t sum(uint32_t mask) const {
+        int32_t s = 0;
+        for (int c = 0; c < 4; ++c) {
+            if (!(mask & (1u << c))) continue;
+            const int bit = c < 3 ? out[c] : noise_out;
+            s += bit ? kVol[vol[c]] : -kVol[vol[c]];
+        }
+        return s;
+    }
+    // One sample: filtered and raw, of all channels and of `mask`.
+    void step(uint32_t mask, int16_t &f, int16_t &r, int16_t &af, int16_t &ar) {
+        for (int c = 0; c < 3; ++c)
+            if (expire(count[c], period[c])) out[c] ^= 1;
+        const uint32_t rates[4] = {16, 32, 64, period[2]};
+        if (expire(noise_count, rates[noise_ctrl & 3])) {
+            if (flip == 0) {
+                const int fb = (lfsr ^ ((noise_ctrl & 4) ? lfsr >> 3 : 0)) & 1;
+                lfsr = uint16_t(fb << 15 | lfsr >> 1);
+                noise_out = lfsr & 1;
+            }
+            flip ^= 1;
+        }
+        r = int16_t(sum(15));
+        f = main.step(r);
+        ar = int16_t(sum(mask));
+        af = heard.step(ar);
+    }
+};
+
+// Levels held between counter expiries are produced a stretch at a time;
+// every sample of both streams and of the audition streams must be the one
+// stepping gives, whatever the periods, levels and noise, and however the
+// clocks are split into calls.
+TEST(SegaPsgGenesis, StretchesGiveTheSamplesOfSampleBySampleStepping) {
+    struct Change {
+        int tone[3];  // period, -1 unchanged
+        int vol[4];   // attenuation, -1 unchanged
+        int noise;    // control, -1 unchanged
+        uint32_t clocks;
+    };
+    struct Case {
+        const char *name;
+        uint32_t audition;  // channel mask, 15 none
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {"one tone, then off: the filter settles and decays",
+         15,
+         {{{254, -1, -1}, {0, -1, -1, -1}, -1, 240 * 3000 + 17},
+          {{-1, -1, -1}, {15, -1, -1, -1}, -1, 240 * 2000}}},
+        {"three tones, uneven periods and levels",
+         15,
+         {{{101, 37, 530}, {2, 7, 11, -1}, -1, 240 * 4000 + 239},
+          {{3, -1, 1023}, {-1, 0, -1, -1}, -1, 240 * 1500}}},
+        {"periods 0 and 1 expire every sample", 15, {{{0, 1, 2}, {0, 5, 9, -1}, -1, 240 * 700}}},
+        {"white noise on tone 2's period, tone 2 off",
+         15,
+         {{{-1, -1, 40}, {15, 15, 15, 1}, 7, 240 * 5000}}},
+        {"periodic noise with a tone, then noise alone",
+         15,
+         {{{77, -1, -1}, {4, -1, -1, 0}, 1, 240 * 2500},
+          {{-1, -1, -1}, {15, -1, -1, 3}, 6, 240 * 2500}}},
+        {"audition of tone 1 and noise", 0x0A, {{{90, 61, 300}, {3, 1, 6, 2}, 5, 240 * 3000}}},
+        {"audition of a silent channel", 0x04, {{{90, 61, 300}, {3, 1, 15, 2}, 4, 240 * 3000}}},
+    };
+    for (const Case &c : cases) {
+        for (uint32_t piece : {240u * 8192, 240u * 997 + 13, 240u * 3, 241u}) {
+            Psg p = make();
+            SteppedPsg ref;
+            if (c.audition != 15) ASSERT_EQ(sega_psg_audition_channels(p.get(), c.audition), 1);
+            uint32_t leftover = 0;
+            size_t sample = 0;
+            for (const Change &ch : c.changes) {
+                for (int t = 0; t < 3; ++t) {
+                    if (ch.tone[t] < 0) continue;
+                    ref.period[t] = uint16_t(ch.tone[t]);
+                    sega_psg_write(p.get(), uint8_t(0x80 | t << 5 | (ch.tone[t] & 15)));
+                    sega_psg_write(p.get(), uint8_t(ch.tone[t] >> 4));
+                }
+                for (int v = 0; v < 4; ++v) {
+                    if (ch.vol[v] < 0) continue;
+                    ref.vol[v] = ch.vol[v];
+                    sega_psg_write(p.get(), uint8_t(0x90 | v << 5 | ch.vol[v]));
+                }
+                if (ch.noise >= 0) {
+                    ref.noise_ctrl = ch.noise;
+                    ref.lfsr = 0x8000;
+                    sega_psg_write(p.get(), uint8_t(0xE0 | ch.noise));
+                }
+                for (uint32_t left = ch.clocks; left;) {
+                    const uint32_t k = left < piece ? left : piece;
+                    sega_psg_advance(p.get(), k);
+                    left -= k;
+                    const uint32_t n = sega_psg_available(p.get());
+                    std::vector<int16_t> f(n), r(n), af(n), ar(n);
+                    if (c.audition != 15)
+                        ASSERT_EQ(sega_psg_peek_audition(p.get(), af.data(), ar.data(), n), n);
+                    ASSERT_EQ(sega_psg_render_pair(p.get(), f.data(), r.data(), n), n);
+                    leftover += k % 240;
+                    ASSERT_EQ(n, k / 240 + leftover / 240) << c.name;
+                    leftover %= 240;
+                    for (uint32_t i = 0; i < n; ++i, ++sample) {
+                        int16_t ef, er, eaf, ear;
+                        ref.step(c.audition, ef, er, eaf, ear);
+                        ASSERT_EQ(r[i], er) << c.name << " piece " << piece << " sample " << sample;
+                        ASSERT_EQ(f[i], ef) << c.name << " piece " << piece << " sample " << sample;
+                        if (c.audition == 15) continue;
+                        ASSERT_EQ(ar[i], ear)
+                            << c.name << " piece " << piece << " sample " << sample;
+                        ASSERT_EQ(af[i], eaf)
+                            << c.name << " piece " << piece << " sample " << sample;
+                    }
+                }
+            }
+            auto fl = fields(p.get());
+            EXPECT_EQ(fl["lfsr"][0], ref.lfsr) << c.name;
+            EXPECT_EQ(fl["noise_ff"][0], ref.flip) << c.name;
+            EXPECT_EQ(fl["noise_c"][0], ref.noise_count) << c.name;
+            for (int t = 0; t < 3; ++t) {
+                EXPECT_EQ(fl["tone_c"][t], ref.count[t]) << c.name;
+                EXPECT_EQ(fl["tone_o"][t], ref.out[t]) << c.name;
+            }
+        }
+    }
+}
+
 // Periodic noise: one shift every second expiry, one set bit in 16 shifts,
 // so the pulse train repeats every 2 x 16 x reload samples.
 TEST(SegaPsgGenesis, NoisePeriods) {

@@ -11,9 +11,9 @@ on both controllers, and dumps work RAM; the per-frame picture hashes and
 the RAM dumps of the two runs must be identical. Every game routine the
 run reaches is native: the evidence files must show no 68000 code run in
 the interpreter outside the stretches the game leaves there
-(FLOOR_STRETCHES; the run reaches none of them yet); calls that found no
-routine are printed. Two
---benchmark runs must complete and end in the same machine state.
+(FLOOR_STRETCHES; the run reaches none of them yet), and no call may find
+no routine. Two --benchmark runs must complete and end in the same machine
+state.
 
 usage: run_synthetic_cart.py PROGRAM CARTRIDGE WORKDIR
 """
@@ -81,8 +81,9 @@ def evidence_addresses(home, stem):
 
 
 def check_evidence(home):
-    for a, c in evidence_addresses(home, 'dispatch_misses'):
-        print('e2e_synthetic_cart: a call found no routine: %s%s' % (a, c))
+    misses = evidence_addresses(home, 'dispatch_misses')
+    if misses:
+        fail('a call found no routine: %s' % ', '.join(a + c for a, c in misses))
     stray = [(a, c) for a, c in evidence_addresses(home, 'floor_coverage')
              if not any(lo <= int(a, 16) <= hi for lo, hi in FLOOR_STRETCHES)]
     if stray:

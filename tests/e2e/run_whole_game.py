@@ -8,9 +8,9 @@ benchmark speed (no pacing) with a picture hash per frame; the hash of each
 mark's frame is the screen's entry in the golden list. The test fails when
 a screen of the golden list is not reached, when one is reached on another
 frame or with another picture, when a screen not in the list is marked,
-when the run does not end by the script's EXIT, and when any 68000 code ran
-in the interpreter outside the stretches the game leaves there
-(FLOOR_STRETCHES). The picture of one screen of live play (PICTURE_SCREEN)
+when the run does not end by the script's EXIT, when a call found no
+routine (a dispatch miss), and when any 68000 code ran in the interpreter
+outside the stretches the game leaves there (FLOOR_STRETCHES). The picture of one screen of live play (PICTURE_SCREEN)
 is also kept as a PNG beside the list, which a person can look at; the
 run's screenshot of that mark must show the same pixels.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list and the PNG from the run.
@@ -146,8 +146,12 @@ def main(argv):
         if frame not in hashes:
             fail('no picture hash for frame %s (%s)' % (frame, name), result)
         screens[name] = (int(frame), hashes[frame])
-    for a, c in evidence_addresses(home, 'dispatch_misses'):
-        print('%s: a call found no routine: %s%s' % (NAME, a, c))
+    # A call that finds no routine completes as one that did nothing, and
+    # the game runs on from there into whatever follows: the run is
+    # wrong from that call on, whatever it reaches later.
+    misses = evidence_addresses(home, 'dispatch_misses')
+    if misses:
+        fail('a call found no routine: %s' % ', '.join(a + c for a, c in misses), result)
     stray = [(a, c) for a, c in evidence_addresses(home, 'floor_coverage')
              if not any(lo <= int(a, 16) <= hi for lo, hi in FLOOR_STRETCHES)]
     if stray:

@@ -411,6 +411,62 @@ TEST(GvdpLineCache, GivesTheLinesADrawingGives) {
     }
 }
 
+// Players running over a still field: the sprite table changes every frame
+// while the planes do not, and now and then a plane pattern, a name or the
+// scroll entry under the sprites changes too. Each line the cache gives
+// equals the line drawn afresh.
+TEST(GvdpLineCache, SpritesMovingOverStillPlanesAndPlanesChangingUnderThem) {
+    PathGuard guard;
+    CacheGuard cache;
+    Scene s;
+    s.v.regs[12] |= 0x08;  // shadow and highlight
+    for (int p = 1; p <= 6; p++) s.ramp(p, 3 * p);
+    for (int r = 0; r < 32; r++)
+        for (int c = 0; c < 64; c++) {
+            s.cell(vtest::kPlaneA, 64, c, r, Scene::name(1 + (r + c) % 3, r & 3, (c & 7) == 0));
+            s.cell(vtest::kPlaneB, 64, c, r, Scene::name(4 + (r * c) % 3, 1, (r & 7) == 0));
+        }
+    for (int i = 0; i < 8; i++)
+        s.sprite(i, 128 + 20 * i, 2, 2, i + 1 < 8 ? i + 1 : 0, Scene::name(1 + i % 6, 2 + i % 2),
+                 128 + 30 * i);
+    gvdp_line_cache_forget();
+    gvdp_set_line_cache(1);
+    // What each frame changes besides the sprite positions (through the ports).
+    enum { kNothing, kPattern, kName, kScroll, kVscroll };
+    const int also[] = {kNothing, kNothing, kPattern, kNothing, kName,
+                        kNothing, kScroll,  kNothing, kVscroll, kNothing};
+    for (int frame = 0; frame < 10; frame++) {
+        port_register(15, 2);
+        for (int i = 0; i < 8; i++) {
+            port_command(vtest::kSat + uint32_t(i) * 8 + 6, 1);
+            gvdp_port_write(&s.v, kData, uint16_t(128 + 30 * i + 3 * frame * (i % 3 + 1)));
+        }
+        switch (also[frame]) {
+            case kPattern:
+                port_command(2 * 32 + 8, 1);  // pattern 2, row 2
+                gvdp_port_write(&s.v, kData, uint16_t(0x1234 + frame));
+                break;
+            case kName:
+                port_command(vtest::kPlaneA + 2 * (64 * 5 + 10), 1);
+                gvdp_port_write(&s.v, kData, Scene::name(6, 3, true));
+                break;
+            case kScroll:
+                port_command(vtest::kHscroll, 1);
+                gvdp_port_write(&s.v, kData, uint16_t(5 + frame));
+                break;
+            case kVscroll:
+                port_command(0, 5);
+                gvdp_port_write(&s.v, kData, uint16_t(frame));
+                break;
+        }
+        for (int line = 0; line < 224; line++) {
+            const Drawn cached = line_from(line, 0, 0, true);
+            const Drawn drawn = line_from(line, 0, 0, false);
+            ASSERT_EQ(cached, drawn) << "frame " << frame << " line " << line;
+        }
+    }
+}
+
 // VRAM written behind the ports' back is not seen until the cache is told;
 // reset and an image load are seen by themselves.
 TEST(GvdpLineCache, SeesResetAndImageLoadsAndIsToldOfOtherWrites) {
