@@ -290,12 +290,47 @@ FLOOR_CODE = (
     (0x01B88A, RTS))
 
 
+# The forward pass, a play of its own: the second item of the side in
+# possession's first sub-list (B in the one-press layout) is entry 3, whose
+# first player is the passer (behaviour 30, the pass decision, with a
+# behaviour 6 behind it that names him the passer), the others block. Its
+# receivers are players 1, 10 and 4, weights 1, 0 and 0, so the decision
+# always draws the first: player 1, the left end of the line (the first
+# byte below $80 gives the play its property flag, a passing play), who
+# blocks with a behaviour 17 behind it that marks him as the receiver the
+# ball is meant for (he takes a ball in his reach for certain). The other
+# plays are as they were: no pad reaches that item without B.
+# - A player whose roster number is 5 to 9 reaches only to height 5 (a
+#   lineman), and a pass comes down to the receiver at about the height it
+#   was thrown from (13): the receivers are the ends and a back.
+# - The passer lets the ball go on the third frame (frame index 2) of his
+#   throwing animation, so it has three: the ball held up twice as long,
+#   then the arm forward (the two pictures of the throwing pose).
+# - A pass in flight (ball state -17) is a loose ball that the receiver
+#   (and anyone else in reach) takes by contact; its handler sends the
+#   defence after it and gives the receiver to the pad. The aimed toss's
+#   handler (state -13) would test only the toss's target, which for a pass
+#   is the snap's: the passer himself.
+# - Behaviour 13, which a ball carrier inserts (a pad's C, or the computer
+#   when the way ahead is blocked), is the recovery pose of behaviour 14:
+#   as the passer it would throw to the receiver numbered by whatever byte
+#   the slot in front of his run held (a facing 0..7 from an earlier
+#   insert), past the three receivers from 3 on.
+PASS_ENTRY = 3
+PASS_RECEIVERS = ((1, 1), (10, 0), (4, 0))  # player, weight
+PASS_RUNS = {0: ((30, 0, 0, 0), (6, 0, 0, 0)), 1: ((10, 0, 0, 0), (17, 0, 0, 0))}
+PASS_ANIMATION = 19
+PASS_FRAMES = (0, 0, 1)
+PASS_FLIGHT_HANDLER = 0x01E3F8
+CARRIER_INSERT = 0x020060
+
+
 # The players' behaviours by number: standing still (the end of a queue,
 # which the snap waits for), going to a point (twice), slot animation,
 # directed run, timed wait, idle wander, countdown, the run to the ball's
 # aim point, toward the ball, block, run with the ball, a one-shot
-# action, the forward pass (a pad's C for its ball carrier), the recovery
-# pose, the forward pass again, the kick-off, the holder, the place kick, the
+# action, the recovery pose (a ball carrier's insert), the recovery pose
+# again, the forward pass, the kick-off, the holder, the place kick, the
 # run to the ball's aim point again (the receiver of a kick or a pass),
 # along with the holder, a timed pose, free play, the knock-down (a
 # tackled player is put down with it), the recovery pose (a reaction or a
@@ -304,17 +339,18 @@ FLOOR_CODE = (
 # the hand-off, man coverage, waiting near the spot and the turn.
 BEHAVIOUR_HANDLERS = 0x0A8330
 BEHAVIOURS = (0x01B672, 0x01E9F6, 0x01E9F6, 0x01EB50, 0x01EC08, 0x01F0DC, 0x01EBFA,
-              0x01EB80, 0x01EDCE, 0x0205DE, 0x01EEF2, 0x01F876, 0x01FBAC, 0x020246,
+              0x01EB80, 0x01EDCE, 0x0205DE, 0x01EEF2, 0x01F876, 0x01FBAC, CARRIER_INSERT,
               0x020060, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x01EDCE, 0x020698,
               0x0200B6, 0x01FD4C, 0x01FAA6, 0x020060, 0x01FFCA, 0x01FFCA, 0x0206EA,
               0x01F4BC, 0x020382, 0x01F6EC, 0x01F106, 0x0204FC, 0x01E888, 0x0201BA)
 assert len(BEHAVIOURS) == 35
 # The ball's handlers by state -1, -5, ..., -33: waiting for the snap or the
-# kick, loose, placed at the spot (the kick-off), a toss and a pass aimed at
-# a player, a kick and a kicked ball in flight, dead, a kick at the posts;
+# kick, loose, placed at the spot (the kick-off), a toss aimed at a player,
+# a pass in flight (loose, as above), a kick and a kicked ball in flight,
+# dead, a kick at the posts;
 # and behind them, for state -37 of the record behind the ball, its step.
 BALL_STATE_HANDLERS = 0x0A83BC
-BALL_STATES = (0x01B672, 0x01E3F8, 0x01E264, 0x01E350, 0x01E350, 0x01E608, 0x01E608,
+BALL_STATES = (0x01B672, 0x01E3F8, 0x01E264, 0x01E350, PASS_FLIGHT_HANDLER, 0x01E608, 0x01E608,
                0x01B672, 0x01E4AE, 0x01DE70)
 
 # The result banner's builders by result code 0 to 8, and the thirteen
@@ -440,6 +476,7 @@ PLAY_KINDS = {
     'defence': (1, False, ((27, 0, 0, 0),), ((27, 0, 0, 0),)),
     'receive': (2, True, (), ()),
     'kick': (3, False, ((16, 0, 0, 0),), ()),
+    'pass': (0, True, (), ((10, 0, 0, 0),)),  # and PASS_RUNS
 }
 
 # Directions 0..7 turn in steps of an eighth from the field's along axis
@@ -803,7 +840,8 @@ def plays(img):
             img.put32(at + 4 * (LIST_ITEMS + 1 + item), sub)
             for k in range(LIST_ITEMS):
                 img.put32(sub + 4 * k, ENTRY_PICTURE)
-                img.put8(sub + 4 * (LIST_ITEMS + 1) + k, entry)
+                img.put8(sub + 4 * (LIST_ITEMS + 1) + k,
+                         PASS_ENTRY if entry == OFFENCE_ENTRY and item == 0 and k == 1 else entry)
             img.put32(sub + 4 * LIST_ITEMS, 0xFFFFFFFF)
         img.put32(at + 4 * LIST_ITEMS, 0xFFFFFFFF)
     assert sub + SUB_LIST_SIZE <= LAYOUT_BLOCKS_AT[0]
@@ -821,10 +859,14 @@ def plays(img):
         img.put16(at, LAYOUT_BLOCKS_AT[block])
         at += 2
         if possession:
-            img.data[at:at + 3] = bytes(RECEIVERS)
+            img.data[at:at + 3] = bytes(RECEIVERS if kind != 'pass' else
+                                        (n << 4 | weight for n, weight in PASS_RECEIVERS))
             at += 3
         for k in range(11):
-            for item in first if k == 0 else others:
+            run = first if k == 0 else others
+            if kind == 'pass':
+                run = PASS_RUNS.get(k, run)
+            for item in run:
                 img.data[at:at + 4] = bytes(item)
                 at += 4
             img.put8(at, 0xFF)
@@ -832,7 +874,7 @@ def plays(img):
         at = (at + 1) & ~1
     for e in range(ENTRIES):
         kind = ('receive' if e == RECEIVE_ENTRY else 'kick' if e == KICK_ENTRY else
-                'defence' if e in DEFENCE_ENTRIES else 'offence')
+                'defence' if e in DEFENCE_ENTRIES else 'pass' if e == PASS_ENTRY else 'offence')
         img.put32(ENTRY_TABLE + 4 * e, data[kind])
     for table in SITUATION_TABLES:
         for row in range(16):
@@ -1404,6 +1446,8 @@ def sprites(img):
         sets = []
         for size in SIZE_OF_STEP:
             words = frames[pose][size]
+            if number == PASS_ANIMATION:
+                words = [[ws[k] for k in PASS_FRAMES] for ws in words]
             sets.append(table.size_set(img, [table.frame_list(img, steps[pose][1], words[d])
                                              for d in range(8)]))
         flags = 2 if pose in RUNNING_POSES else 0
