@@ -180,40 +180,34 @@ namespace {
 const bool k_psx_only[kPsxInputs] = {false, false, false, false, true,  true,  true,  true,
                                      true,  false, true,  false, false, false, false, false,
                                      true,  true,  true,  true,  true,  true,  true,  true};
+
+// The PlayStation and the PlayStation 2 share one key store and its hooks;
+// they differ in where their keyboard profiles are kept (the PlayStation's
+// in its runner's folder, the PlayStation 2's in the default one).
+constexpr KeyboardAdapter psx_family(const char *id, const char *profile_env,
+                                     const char *profile_subpath) {
+    return {id,
+            profile_env,
+            profile_subpath,
+            nullptr,
+            5,
+            24,
+            2,
+            kPsxKbKeyName,
+            psx_get,
+            psx_default,
+            psx_apply,
+            psx_reset,
+            psx_save_file,
+            psx_load_file,
+            psx_matches_file,
+            psx_is_default};
+}
 }  // namespace
 
-const KeyboardAdapter kPsxAdapter = {"psx",
-                                     "QUILLON_KEYBOARD_PROFILES_DIR",
-                                     "quillon/keyboard-profiles",
-                                     nullptr,
-                                     5,
-                                     24,
-                                     2,
-                                     kPsxKbKeyName,
-                                     psx_get,
-                                     psx_default,
-                                     psx_apply,
-                                     psx_reset,
-                                     psx_save_file,
-                                     psx_load_file,
-                                     psx_matches_file,
-                                     psx_is_default};
-const KeyboardAdapter kPs2Adapter = {"ps2",
-                                     nullptr,
-                                     nullptr,
-                                     nullptr,
-                                     5,
-                                     24,
-                                     2,
-                                     kPsxKbKeyName,
-                                     psx_get,
-                                     psx_default,
-                                     psx_apply,
-                                     psx_reset,
-                                     psx_save_file,
-                                     psx_load_file,
-                                     psx_matches_file,
-                                     psx_is_default};
+const KeyboardAdapter kPsxAdapter =
+    psx_family("psx", "QUILLON_KEYBOARD_PROFILES_DIR", "quillon/keyboard-profiles");
+const KeyboardAdapter kPs2Adapter = psx_family("ps2", nullptr, nullptr);
 
 namespace {
 int s_psx_first[kPsxPlayers][kPsxInputs];

@@ -64,19 +64,6 @@ protected:
         copy_str(p.name, sizeof p.name, name);
         copy_str(p.guid, sizeof p.guid, guid);
     }
-    template <typename F>
-    std::string frames(F &&draw, int n = 3) {
-        for (int i = 0; i < n; ++i) frame(draw);
-        return drawn_text();
-    }
-    template <typename F>
-    bool click(F &&draw, const char *label) {
-        frames(draw);
-        const ImVec2 at = text_position(label);
-        if (at.x < 0) return false;
-        drawn::click_at([&] { frame(draw); }, at);
-        return true;
-    }
 
     TempDir dir_;
     std::string keybinds_;

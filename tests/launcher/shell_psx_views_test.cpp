@@ -156,22 +156,6 @@ protected:
         e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
         return e;
     }
-    template <typename F>
-    std::string frames(F &&draw, int n = 3) {
-        for (int i = 0; i < n; ++i) frame(draw);
-        return drawn_text();
-    }
-    template <typename F>
-    bool click_at(F &&draw, ImVec2 at, int button = 0) {
-        if (at.x < 0) return false;
-        drawn::click_at([&] { frame(draw); }, at, button);
-        return true;
-    }
-    template <typename F>
-    bool click(F &&draw, const char *label, int button = 0) {
-        frames(draw);
-        return click_at(draw, text_position(label), button);
-    }
 
     TempDir dir_;
     std::string keybinds_, config_;

@@ -38,22 +38,6 @@ protected:
         g_view_modals = LauncherViewModals{};
         ThemedImGui::TearDown();
     }
-
-    template <typename F>
-    std::string frames(F &&draw, int n = 3) {
-        for (int i = 0; i < n; ++i) frame(draw);
-        return drawn_text();
-    }
-    // Clicks the first drawing of `label` (pressed one frame, released the
-    // next) and draws one more frame; false when it was not drawn.
-    template <typename F>
-    bool click(F &&draw, const char *label) {
-        frames(draw);
-        const ImVec2 at = text_position(label);
-        if (at.x < 0) return false;
-        drawn::click_at([&] { frame(draw); }, at);
-        return true;
-    }
 };
 
 // ---- Audio -----------------------------------------------------------------------------

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Reads the forward pass's data of the synthetic cartridge the way the play
+set-up and the behaviours read it, and fails on data with which a pass
+cannot be thrown or caught:
+  - the passer's throwing animation (animation 19, which the passer
+    behaviour starts) has, at every size step and direction, a frame with
+    index 2: the passer lets the ball go when his frame index equals 2, so
+    with fewer frames he holds the ball for good;
+  - every passing play the side in possession can choose (an entry of its
+    sub-lists whose receiver word is not negative, which sets the play's
+    property flag) names as receivers with a weight only players 0 to 10
+    whose roster number is outside 5 to 9: a player with one of those
+    reaches only to height 5, and a pass comes down to its receiver at
+    about the height it was thrown from.
+
+usage: check_pass_play.py CARTRIDGE
+"""
+import sys
+
+ANIMATIONS = 0x00032A
+THROW_ANIMATION = 19
+RELEASE_FRAME = 2
+ENTRY_TABLE = 0x006742
+POSSESSION_TOP_LISTS = (0x00CB8E, 0x00CBBA)
+LIST_END = 0xFFFFFFFF
+SIDE_PLAYERS = 11
+LINEMEN = range(5, 10)  # roster numbers whose reach is 5
+
+NAME = 'pass_play'
+
+
+def fail(message):
+    print('%s: %s' % (NAME, message))
+    sys.exit(1)
+
+
+def u8(at):
+    return rom[at]
+
+
+def u16(at):
+    return rom[at] << 8 | rom[at + 1]
+
+
+def s16(at):
+    v = u16(at)
+    return v - 0x10000 if v & 0x8000 else v
+
+
+def u32(at):
+    return u16(at) << 16 | u16(at + 2)
+
+
+def check_throw():
+    record = ANIMATIONS + s16(ANIMATIONS + 2 * THROW_ANIMATION)
+    for c in range(16):
+        sizes = record + s16(record + 2 + 2 * c)
+        for d in range(16):
+            frames = sizes + s16(sizes + 2 * d)
+            if u8(frames) <= RELEASE_FRAME:
+                fail('the throw (animation %d) has %d frames at size %d, direction %d: '
+                     'the passer never reaches frame %d, where he lets the ball go'
+                     % (THROW_ANIMATION, u8(frames), c, d, RELEASE_FRAME))
+
+
+def list_items(at):
+    """The count of an entry list and where the part behind its end mark
+    starts."""
+    count = 0
+    while u32(at + 4 * count) != LIST_END:
+        count += 1
+        if count > 64:
+            fail('the entry list at $%06X has no end mark' % at)
+    return count, at + 4 * (count + 1)
+
+
+def possession_entries():
+    entries = set()
+    for top in POSSESSION_TOP_LISTS:
+        count, behind = list_items(top)
+        for item in range(count):
+            sub = u32(behind + 4 * item)
+            sub_count, sub_behind = list_items(sub)
+            entries.update(u8(sub_behind + k) for k in range(sub_count))
+    return sorted(entries)
+
+
+def check_receivers():
+    passing = 0
+    for entry in possession_entries():
+        data = u32(ENTRY_TABLE + 4 * entry)
+        if s16(data + 2) < 0:
+            continue  # no property flag: not a passing play
+        passing += 1
+        block = u16(data)  # the layout block, whose first word is the personnel list
+        roster = u16(block)
+        for n in range(3):
+            byte = u8(data + 2 + n)
+            player, weight = byte >> 4, byte & 0x0F
+            if weight == 0:
+                continue
+            if player >= SIDE_PLAYERS:
+                fail('entry %d: receiver %d is player %d, beyond the side\'s eleven'
+                     % (entry, n, player))
+            number = u8(roster + player)
+            if number in LINEMEN:
+                fail('entry %d: receiver %d is player %d, roster number %d, '
+                     'who reaches a ball only at height 5' % (entry, n, player, number))
+    if passing == 0:
+        fail('the side in possession has no passing play to choose')
+    return passing
+
+
+def main(argv):
+    global rom
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    with open(argv[1], 'rb') as f:
+        rom = f.read()
+    check_throw()
+    passing = check_receivers()
+    print('%s: the throw lets the ball go and the %d passing plays\' receivers reach a pass'
+          % (NAME, passing))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
