@@ -383,7 +383,13 @@ public:
             g_cycle_accumulator += s.total;
             if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
         } else {
-            for (uint8_t i = 0; i < s.n; ++i) recomp_step(s.cycles[i]);
+            // Charged one by one, the run can end the chunk halfway and park
+            // the fiber in this loop while other code (an interrupt handler,
+            // a rewind) runs spans of its own through the shared record. The
+            // run's figures go on the fiber's stack first: the parked stack
+            // keeps them, and a snapshot of it carries them.
+            const detail::SpanState run = s;
+            for (uint8_t i = 0; i < run.n; ++i) recomp_step(run.cycles[i]);
         }
     }
     Span(const Span &) = delete;

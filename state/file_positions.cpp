@@ -7,7 +7,6 @@
 
 #include "base/sha256.h"
 #include "runtime/fiber.h"
-#include "runtime/recomp_ops.h"
 #include "state/rb_state.h"
 
 namespace {
@@ -27,17 +26,10 @@ const rb_section &section(size_t i) {
     return k_sections[0];  // not reached: every kept name is a section
 }
 
-// The native layer's open register run: a run charged one instruction at a
-// time can end the chunk halfway, and the fiber then parks inside that loop
-// while the run's figures stay in this shared record (no state section holds
-// it). Put back with the stack, the rest of the run is charged as it was.
-using SpanRecord = ops::detail::SpanState;
-
 struct Kept {
     StateFileKey key;
     uint64_t fiber;  // game_fiber_generation() at the save
     std::vector<uint8_t> bytes[kKeptCount];
-    SpanRecord span;
     size_t size() const {
         size_t n = 0;
         for (const auto &b : bytes) n += b.size();
@@ -86,7 +78,6 @@ int file_positions_keep(const StateFileKey &key) {
     Kept k;
     k.key = key;
     k.fiber = game_fiber_generation();
-    k.span = ops::detail::g_span;
     try {
         for (size_t i = 0; i < kKeptCount; ++i)
             if (!take(section(i), k.bytes[i])) return 0;
@@ -124,7 +115,6 @@ FilePositionRestore file_positions_restore(const StateFileKey &key) {
         drop(it);
         return FilePositionRestore::Refused;
     }
-    ops::detail::g_span = it->span;
     return FilePositionRestore::Restored;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "runtime/recomp_ops.h"
 #include "runtime_fixture.h"
 
 using namespace rt_test;
@@ -242,6 +243,69 @@ TEST_F(SimStepTest, ForcedCheckAfterTheFrameRaisesTheAccumulator) {
     g_cycle_accumulator = 500000;
     ASSERT_EQ(genesis_sim_step(nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(g_cycle_accumulator, 500000u);
+}
+
+// Register-only runs in a game and in its vertical blank handler. A run the
+// chunk's budget cannot take whole is charged one instruction at a time, so
+// the chunk ends inside it and the handler runs a run of its own while the
+// game is parked there.
+struct RunTally {
+    uint64_t runs;         // closed in the frame they opened in
+    uint64_t interrupted;  // of those, with the handler run while they were open
+    uint64_t wrong;        // of those, charged other than their own figures
+    uint64_t handler_calls;
+    uint64_t handler_cycles;  // charged by the handler in all
+};
+RunTally s_tally;
+
+void game_of_runs() {
+    g_cpu.SR = 0x2000;
+    for (uint32_t k = 0;; ++k) {
+        const uint64_t frame = g_frame_count;
+        const uint32_t c0 = g_audio_cycle_counter;
+        const uint64_t h0 = s_tally.handler_cycles;
+        const uint64_t calls = s_tally.handler_calls;
+        uint32_t own = 0;
+        {
+            ops::Span span;
+            for (uint32_t i = 0; i < 3 + k % 17; ++i) {
+                const uint32_t c = 4 + 2 * ((k + i) % 5);
+                own += c;
+                ops::detail::charge(c);
+            }
+        }
+        if (g_frame_count != frame) continue;
+        s_tally.runs += 1;
+        s_tally.interrupted += s_tally.handler_calls != calls;
+        s_tally.wrong += g_audio_cycle_counter - c0 - (s_tally.handler_cycles - h0) != own;
+    }
+}
+
+void handler_with_a_run() {
+    const uint32_t c0 = g_audio_cycle_counter;
+    {
+        ops::Span span;
+        for (int i = 0; i < 24; ++i) ops::detail::charge(2);
+    }
+    s_tally.handler_cycles += g_audio_cycle_counter - c0;
+    s_tally.handler_calls += 1;
+}
+
+// However the handler's run left the figures, a game run goes on with its
+// own: every run is charged exactly the cycles of its instructions.
+TEST_F(SimStepTest, ARunParkedWhileTheHandlerRunsOneOfItsOwnKeepsItsFigures) {
+    s_tally = {};
+    g_machine_links.tvxq77_call_entry_point = game_of_runs;
+    g_machine_links.tvxq77_call_vblank = handler_with_a_run;
+    vdp_reg(1, 0x60);
+    fiber_convert_thread();
+    for (int frame = 0; frame < 20; ++frame)
+        ASSERT_EQ(genesis_sim_step(nullptr, nullptr, nullptr), 1) << frame;
+    EXPECT_EQ(s_tally.handler_calls, 20u);
+    EXPECT_GT(s_tally.runs, 10000u);
+    EXPECT_GT(s_tally.interrupted, 10u) << "the handler ran while a run was parked";
+    EXPECT_EQ(s_tally.wrong, 0u);
+    fiber_destroy();
 }
 
 }  // namespace

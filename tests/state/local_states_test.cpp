@@ -137,32 +137,71 @@ TEST_F(LocalStatesTest, AStateSavedInThisRunGoesOnFromWhereTheGameStoodAtTheSave
 // A game made of register-only runs of different lengths: a run that does
 // not fit the chunk's budget is charged one instruction at a time, and the
 // chunk ends inside it, so the fiber parks halfway through charging a run.
+// Its vertical blank handler charges a run of its own while the game is
+// parked. The run being charged is noted: its length, and the instruction
+// count before it plus what the handler has charged since.
+uint32_t s_run_length;
+uint64_t s_run_mark;
+
 void span_game() {
     g_cpu.SR = 0x2000;
     for (uint32_t k = 0;; ++k) {
+        s_run_length = 3 + k % 29;
+        s_run_mark = g_native_insn_count;
         {
             ops::Span span;
-            for (uint32_t i = 0; i < 3 + k % 29; ++i) ops::detail::charge(4 + 2 * ((k + i) % 4));
+            for (uint32_t i = 0; i < s_run_length; ++i) ops::detail::charge(4 + 2 * ((k + i) % 4));
         }
+        s_run_length = 0;
         m68k_write8(0xFF0200 + k % 0x100, static_cast<uint8_t>(k));
     }
 }
 
-// Restored while parked in the middle of such a run, the game charges that
-// run's own figures for the rest of it: the 68000's clocks after the load
-// are those after the save.
+void span_vblank() {
+    const uint64_t before = g_native_insn_count;
+    {
+        ops::Span span;
+        for (int i = 0; i < 30; ++i) ops::detail::charge(2);
+    }
+    s_run_mark += g_native_insn_count - before;
+}
+
+bool parked_inside_a_run() {
+    const uint64_t charged = g_native_insn_count - s_run_mark;
+    return s_run_length && charged > 0 && charged < s_run_length;
+}
+
+// Restored while parked in the middle of such a run, by a rewind or by a
+// state file saved in this run, the game charges that run's own figures for
+// the rest of it, whatever ran through the shared record since: the frames
+// after the load are those after the save.
 TEST_F(LocalStatesTest, AGameParkedInsideARunOfChargesGoesOnWithThatRun) {
     g_machine_links.tvxq77_call_entry_point = span_game;
+    g_machine_links.tvxq77_call_vblank = span_vblank;
     rt_test::vdp_reg(1, 0x60);
     fiber_convert_thread();
     for (int i = 0; i < 10; ++i) step();
+    for (int i = 0; i < 40 && !parked_inside_a_run(); ++i) step();
+    ASSERT_TRUE(parked_inside_a_run());
+    const std::vector<uint8_t> blob = snapshot();
     ASSERT_EQ(runner_save_state_file("runs.bin"), 1);
     const auto after_save = play_stretch(12);
-    for (int i = 0; i < 23; ++i) step();
-    int ok = 0;
-    const std::string err = load_saying(in_dir("runs.bin"), &ok);
-    ASSERT_EQ(ok, 1) << err;
-    EXPECT_EQ(play_stretch(12), after_save);
+    struct Row {
+        const char *what;
+        bool file;
+    } rows[] = {{"rewind", false}, {"state file saved in this run", true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int i = 0; i < 23; ++i) step();
+        if (row.file) {
+            int ok = 0;
+            const std::string err = load_saying(in_dir("runs.bin"), &ok);
+            ASSERT_EQ(ok, 1) << err;
+        } else {
+            ASSERT_EQ(genesis_rb_load(blob.data(), blob.size()), 1);
+        }
+        EXPECT_EQ(play_stretch(12), after_save);
+    }
 }
 
 // A file that differs in one byte from the saved one, a save pushed out by
