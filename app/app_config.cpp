@@ -403,6 +403,23 @@ int app_config_load(const char *path) {
     return 1;
 }
 
+int app_config_load_keeping_mods(const char *path) {
+    const AppConfig kept = g_app_config;
+    AppStateShortcuts shortcuts{};
+    ensure_store();
+    s_hooks.get_states(&shortcuts);
+    const int read = app_config_load(path);
+    AppConfig &c = g_app_config;
+    c.widescreen_mod_enabled = kept.widescreen_mod_enabled;
+    c.aspect = kept.aspect;
+    c.presentation_rate = kept.presentation_rate;
+    c.bypass_filter = kept.bypass_filter;
+    c.diagnostics_enabled = kept.diagnostics_enabled;
+    c.online_diagnostics_enabled = kept.online_diagnostics_enabled;
+    s_hooks.set_states(&shortcuts);
+    return read;
+}
+
 // Written through a temporary file and renamed into place, so an interrupted
 // save never leaves a truncated settings.ini behind. A file that is there but
 // could not be read is never replaced: the settings in memory would be the

@@ -66,7 +66,11 @@ typedef int (*AppConfigModWriter)(FILE *f);
 void app_config_set_mod_writer(AppConfigModWriter writer);
 
 int app_config_load(const char *path);  // 1 when the file was read
-int app_config_save(const char *path);  // 1 on success
+// app_config_load, but what the built-in mod packages own (the widescreen
+// mod and aspect, presentation rate, filter bypass, the two diagnostics
+// switches and the state shortcuts) keeps the values in memory.
+int app_config_load_keeping_mods(const char *path);  // 1 when the file was read
+int app_config_save(const char *path);               // 1 on success
 
 int app_config_aspect_index(const char *text);
 const char *app_config_aspect_name(int index);

@@ -59,22 +59,7 @@ void host_set(void *, const LauncherHostValues *v) {
 
 // Rereads settings.ini; what the launcher does not own keeps the values in
 // memory.
-int host_reload(void *, const char *path) {
-    const AppConfig kept = g_app_config;
-    AppStateShortcuts shortcuts{};
-    const AppConfigInputHooks *in = app_config_input_hooks();
-    in->get_states(&shortcuts);
-    const int read = app_config_load(path);
-    AppConfig &c = g_app_config;
-    c.presentation_rate = kept.presentation_rate;
-    c.bypass_filter = kept.bypass_filter;
-    c.widescreen_mod_enabled = kept.widescreen_mod_enabled;
-    c.aspect = kept.aspect;
-    c.diagnostics_enabled = kept.diagnostics_enabled;
-    c.online_diagnostics_enabled = kept.online_diagnostics_enabled;
-    in->set_states(&shortcuts);
-    return read;
-}
+int host_reload(void *, const char *path) { return app_config_load_keeping_mods(path); }
 
 int host_save(void *, const char *path) { return app_config_save(path); }
 

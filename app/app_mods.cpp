@@ -414,17 +414,7 @@ int video_mod_set(void *, const char *package_id, const char *feature_id, const 
 
 int video_mod_commit(void *, const char *) {
     s_mod_error[0] = 0;
-    const AppConfig chosen = g_app_config;
-    const AppStateShortcuts chosen_states = shortcuts();
-    app_config_load(s_mod_settings);
-    AppConfig &c = g_app_config;
-    c.widescreen_mod_enabled = chosen.widescreen_mod_enabled;
-    c.aspect = chosen.aspect;
-    c.presentation_rate = chosen.presentation_rate;
-    c.bypass_filter = chosen.bypass_filter;
-    c.diagnostics_enabled = chosen.diagnostics_enabled;
-    c.online_diagnostics_enabled = chosen.online_diagnostics_enabled;
-    app_config_input_hooks()->set_states(&chosen_states);
+    app_config_load_keeping_mods(s_mod_settings);
     if (app_config_save(s_mod_settings)) return 1;
     put(s_mod_error, sizeof s_mod_error, "Unable to save widescreen settings.ini");
     return 0;

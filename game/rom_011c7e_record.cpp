@@ -6,8 +6,6 @@
 // losses and ties, then the keys: leave, the opponent's record, the season
 // view, or, before the season's first result, the next schedule set. The
 // page saves every register at its entry and gives them back when left.
-// The code behind its VDP layout words and font block runs on the
-// interpreter floor.
 #include <initializer_list>
 
 #include "game/ram_map.h"
@@ -23,6 +21,7 @@ constexpr uint32_t kPictureTable = 0x157932;  // team_picture_table
 constexpr uint32_t kSchedules = 0x166E60;     // schedule_set 0
 constexpr uint32_t kPagePicture = 0x1999D0;   // graphics_resource of the page
 constexpr uint32_t kStrip = 0x1937BC;         // graphics_resource of the strip
+constexpr uint32_t kFont = 0x146E88;          // tile descriptor of the page's font
 constexpr uint32_t kSeasonSignature = 0x000E33A6;
 constexpr uint16_t kScheduleBytes = 504;
 constexpr uint16_t kRoundRecord = 28;
@@ -30,7 +29,8 @@ constexpr uint16_t kRoundResults = 56;
 constexpr uint16_t kLeagueRounds = 18;
 constexpr uint16_t kScheduleSets = 10;
 constexpr uint16_t kBlankCell = 0x07FF;
-constexpr uint16_t kAllSaved = 0x7FFF;  // D0-D7/A0-A6
+constexpr uint16_t kPlaneBScroll = 0xFEC0;  // plane B 320 pixels to the left
+constexpr uint16_t kAllSaved = 0x7FFF;      // D0-D7/A0-A6
 constexpr uint8_t kNoScore = 0xFF;
 
 void text_at(uint32_t record) {
@@ -74,6 +74,27 @@ void func_011C9C(void) {
     move_to_sr(Imm(0x2500));
     if (!jsr_l(0x011CA0, at_01C50E)) fall_to(to(0x011CA6, nullptr));
 }
+
+// Behind the layout words: VRAM cleared, plane B scrolled off to the left,
+// the font from tile 1.
+void func_011CB8(void) {
+    if (jsr_l(0x011CB8, at_01C650)) return;
+    bset(Imm(4), AbsW(ram::kDisplayFlags));
+    move<W>(AbsW(ram::kPlaneTable), Dn(0));
+    addq<W>(2, Dn(0));
+    if (jsr_l(0x011CCA, at_01CAD8)) return;
+    move<W>(Imm(kPlaneBScroll), Ind(0));
+    bclr(Imm(4), AbsW(ram::kDisplayFlags));
+    moveq(1, Dn(4));
+    move<W>(Dn(4), AbsW(ram::kTextTileBase));
+    lea(AbsL(kFont), An(2));
+    if (jsr_l(0x011CE6, at_01C820)) return;
+    recomp_illegal(0x011CEC, m68k_read16(0x011CEC));
+}
+
+// Behind the font's block the page goes on with its picture, from the
+// first tile after the font.
+void func_011CF4(void) { fall_to(at_011D1A); }
 
 // The page's picture, whole, with its four palette lines.
 void func_011D1A(void) {

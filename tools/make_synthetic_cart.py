@@ -748,6 +748,78 @@ NOTICE_CODE = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first
                0x67F8) + RTS            # BEQ.S 2b; RTS
 
 
+# ---------------------------------------------------------------------------
+# A team's season record page (A on a league fixture of the round screen):
+# its VDP layout words and its inline records. Each record places the
+# cursor with the column ($FE) and row ($FF) commands where the page's next
+# fill or picture starts: the page picture and its 28-row clearing from the
+# top left, the strip's three rows at the top, two cleared rows and the team
+# picture centred on column 20 at row 3, the caption (a fresh season or one
+# under way) at row 6, eighteen cleared rows and the first result line at
+# row 8, the totals at row 27. The pieces of a result line (the marker in
+# front of an opponent the team is listed before, the separators between
+# the scores) and of the totals line follow the cursor.
+RECORD_LAYOUT = 0x011CA6
+CURSOR_AT = (0xFE, 0xFF)  # column, row
+
+
+def placed(column, row, text=b''):
+    return bytes((CURSOR_AT[0], column, CURSOR_AT[1], row)) + text
+
+
+RECORD_TEXTS = (
+    (0x011D4C, 8, placed(0, 0)),
+    (0x011D68, 8, placed(0, 0)),
+    (0x011D9E, 8, placed(0, 3)),
+    (0x011DBE, 8, placed(20, 3)),
+    (0x011E48, 42, placed(2, 6, b'A FRESH SEASON: A, NEXT SCHEDULE')),
+    (0x011E7C, 42, placed(2, 6, b'THE SEASON SO FAR')),
+    (0x011EAC, 8, placed(0, 8)),
+    (0x011EC8, 8, placed(0, 8)),
+    (0x011FCA, 4, b'-'),
+    (0x011FE0, 6, b'AT '),
+    (0x012038, 4, b'-'),
+    (0x012080, 10, placed(4, 27, b'WLT ')),
+    (0x01209E, 4, b'-'),
+    (0x0120B6, 4, b'-'),
+    (0x0120CE, 4, b''))
+
+
+# The teams the brackets of set-up modes 4 and 5 draw from (team numbers 29
+# to 40 and 42 to 79), beyond the league's, each a record as a league
+# team's. Their identity words (a league team's: 0) tell the draw which
+# two may not meet in one bracket, and lead it to a group in the league's
+# group table: 29 to 40 have twelve different ones, six of either group;
+# 42 on run through all 28 twice. Every identity word's team picture is the
+# menu panels' picture. (The bracket screen of such teams shows the front
+# end's picture at $0BB1BE.)
+ALL_TEAMS = 80
+IDENTITIES = dict([(t, t - 29) for t in range(29, 41)] +
+                  [(t, (t - 42) % TEAMS) for t in range(42, ALL_TEAMS)])
+
+
+def team(img, t):
+    data = TEAM_DATA + TEAM_SIZE * t
+    img.put32(TEAM_TABLE + 4 * t, data)
+    img.put16(data, 64)
+    img.put16(data + 2, 16)
+    img.words(data + 16, (4, 0x2020, 4, 0x2020))
+    for n in range(PLAYERS):
+        img.data[data + 64 + 4 * n:data + 68 + 4 * n] = bytes(PLAYER_RECORD)
+
+
+def season_pages(img):
+    for t in range(TEAMS, ALL_TEAMS):
+        team(img, t)
+        img.put16(TEAM_DATA + TEAM_SIZE * t + 8, IDENTITIES.get(t, 0))
+    for n in range(1, TEAMS):
+        img.put32(TEAM_PICTURES + 4 * n, MENU_PICTURES[3])
+    img.words(RECORD_LAYOUT, LAYOUT)
+    for at, length, text in RECORD_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = text.ljust(length - 2, b'\0')[:length - 2]
+
+
 def round_robin(r, teams):
     """Round r of a round robin of teams (an even number) by the circle
     method: the last team stays, the others turn; the sides alternate."""
@@ -1983,13 +2055,7 @@ def build(crc):
     at, clocks = MENU_CLOCKS
     img.words(at, clocks)
     for t in range(TEAMS):
-        data = TEAM_DATA + TEAM_SIZE * t
-        img.put32(TEAM_TABLE + 4 * t, data)
-        img.put16(data, 64)
-        img.put16(data + 2, 16)
-        img.words(data + 16, (4, 0x2020, 4, 0x2020))
-        for n in range(PLAYERS):
-            img.data[data + 64 + 4 * n:data + 68 + 4 * n] = bytes(PLAYER_RECORD)
+        team(img, t)
     for r in MENU_PICTURES:
         large_picture(img, r, *MENU_MAP_SIZES[r])
     selection_bar(img)
@@ -2076,6 +2142,7 @@ def build(crc):
         img.words(at + 4 * r, pair)
 
     league(img)
+    season_pages(img)
     plays(img)
     for table, vectors in ((DIRECTION_VECTOR_TABLE, DIRECTION_VECTORS),
                            (RUN_VECTOR_TABLE, RUN_VECTORS)):

@@ -918,6 +918,7 @@ constexpr int kSignatureEntries = 24;
 struct SpriteSignature {
     uint32_t count;  // kSignatureEntries + 1: too many to keep, matches nothing
     uint64_t entry[kSignatureEntries];
+    uint64_t table[kReadWords];  // the sprite table blocks the walk read
 };
 
 void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig) {
@@ -925,6 +926,12 @@ void sprite_signature(const GvdpState *vdp, int line, SpriteSignature &sig) {
     const bool interlace = (vdp->regs[12] & 6) == 6;
     const uint32_t sat = (uint32_t(vdp->regs[5]) * 512u) & 0xFFFF;
     const SpriteWalk &w = sprite_walk(vdp, sat, uint8_t((h40 ? 1 : 0) | (interlace ? 2 : 0)));
+    memset(sig.table, 0, sizeof sig.table);
+    for (uint32_t a = sat & ~((1u << kVramBlockShift) - 1); a < sat + w.bytes;
+         a += 1u << kVramBlockShift) {
+        const uint32_t b = (a & 0xFFFF) >> kVramBlockShift;
+        sig.table[b >> 6] |= 1ull << (b & 63);
+    }
     uint64_t cover[2];
     line_cover(w, line, cover);
     sig.count = 0;
@@ -1218,15 +1225,29 @@ void line_key(const GvdpState *vdp, LineKey *key) {
     key->scalar = s_scalar_path;
 }
 
-// True when no block the line read changed since it was drawn; the line is
-// then as good as one drawn now, and is dated now so that the blocks are
-// looked at again only after the next change.
-bool reads_unchanged(uint64_t &generation, const uint64_t (&reads)[kReadWords]) {
+// True when none of the blocks changed after `generation`.
+bool blocks_unchanged(uint64_t generation, const uint64_t (&blocks)[kReadWords]) {
     if (generation == g_vram_generation) return true;
     for (int w = 0; w < kReadWords; w++)
-        for (uint64_t m = reads[w]; m; m &= m - 1)
+        for (uint64_t m = blocks[w]; m; m &= m - 1)
             if (g_vram_block_generation[64 * w + std::countr_zero(m)] > generation) return false;
-    generation = g_vram_generation;
+    return true;
+}
+
+// True when nothing a cached line was drawn from changed in VRAM: no block
+// it read, and in the sprite table at least the entries covering it. The
+// line is then as good as one drawn now, and is dated now so that it is
+// looked at again only after the next change.
+bool line_unchanged(CachedLine &c, const GvdpState *vdp, int line) {
+    if (c.generation == g_vram_generation) return true;
+    if (!blocks_unchanged(c.generation, c.reads)) return false;
+    if (!blocks_unchanged(c.generation, c.sprites.table)) {
+        SpriteSignature now;
+        sprite_signature(vdp, line, now);
+        if (!same_signature(c.sprites, now)) return false;
+        c.sprites = now;
+    }
+    c.generation = g_vram_generation;
     return true;
 }
 
@@ -1577,9 +1598,7 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     line_key(vdp, &key);
     CachedLine &c = s_cached[line];
     const bool same_key = c.valid && memcmp(&c.key, &key, sizeof key) == 0;
-    SpriteSignature sprites;
-    sprite_signature(vdp, line, sprites);
-    if (same_key && same_signature(c.sprites, sprites) && reads_unchanged(c.generation, c.reads)) {
+    if (same_key && line_unchanged(c, vdp, line)) {
         g_gvdp_hd_capture_active = 0;
         memcpy(indices, s_cached_indices[line], c.width);
         if (c.overflow) vdp->sprite_overflow = 1;
@@ -1594,7 +1613,8 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     CachedPlanes &planes = s_cached_planes[line];
     // The pixel-by-pixel path marks every block read before it draws.
     if (!same_key || s_scalar_path) planes.valid = 0;
-    else if (planes.valid && !reads_unchanged(planes.generation, planes.reads)) planes.valid = 0;
+    else if (planes.valid && !blocks_unchanged(planes.generation, planes.reads)) planes.valid = 0;
+    else planes.generation = g_vram_generation;
     const int width = draw_scanline(vdp, line, indices, s_scalar_path ? nullptr : &planes);
     memcpy(c.reads, s_reads, sizeof c.reads);
     c.overflow = vdp->sprite_overflow;
@@ -1602,7 +1622,7 @@ int gvdp_render_scanline(GvdpState *vdp, int line, uint8_t *indices) {
     if (!c.overflow) vdp->sprite_overflow = overflow;
     if (!c.collision) vdp->sprite_collision = collision;
     c.key = key;
-    c.sprites = sprites;
+    sprite_signature(vdp, line, c.sprites);
     c.width = uint16_t(width);
     c.valid = 1;
     memcpy(s_cached_indices[line], indices, size_t(width));

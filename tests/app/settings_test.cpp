@@ -317,6 +317,47 @@ TEST_F(SettingsTest, KeptSectionsAndPadOrderSurviveASave) {
 // A line longer than any fixed buffer is one line: its tail is never read as
 // a line of its own, by this reader or by the Genesis binding store reading
 // the same file.
+// A reread while the session runs takes the file's values, except for what
+// the built-in mod packages own: those keep the values in memory.
+TEST_F(SettingsTest, ARereadKeepingModsKeepsWhatTheModPackagesOwn) {
+    struct Field {
+        int32_t AppConfig::*field;
+        int32_t in_file;
+        bool kept;
+    } const fields[] = {
+        {&AppConfig::window_scale, 3, false},
+        {&AppConfig::volume, 40, false},
+        {&AppConfig::rewind_enabled, 0, false},
+        {&AppConfig::widescreen_mod_enabled, 1, true},
+        {&AppConfig::aspect, 2, true},
+        {&AppConfig::presentation_rate, 144, true},
+        {&AppConfig::bypass_filter, 1, true},
+        {&AppConfig::diagnostics_enabled, 0, true},
+        {&AppConfig::online_diagnostics_enabled, 1, true},
+    };
+    const AppConfig session = g_app_config;
+    const AppStateShortcuts session_states = states();
+    for (const Field &f : fields) g_app_config.*f.field = f.in_file;
+    AppStateShortcuts in_file = session_states;
+    in_file.save = 3;
+    app_config_input_hooks()->set_states(&in_file);
+    const std::string path = dir.file("settings.ini");
+    ASSERT_EQ(app_config_save(path.c_str()), 1);
+    g_app_config = session;
+    app_config_input_hooks()->set_states(&session_states);
+    ASSERT_EQ(app_config_load_keeping_mods(path.c_str()), 1);
+    for (const Field &f : fields) {
+        SCOPED_TRACE(f.in_file);
+        ASSERT_NE(session.*f.field, f.in_file);
+        EXPECT_EQ(g_app_config.*f.field, f.kept ? session.*f.field : f.in_file);
+    }
+    EXPECT_EQ(states().save, session_states.save);
+    // A plain load takes them all from the file.
+    ASSERT_EQ(app_config_load(path.c_str()), 1);
+    for (const Field &f : fields) EXPECT_EQ(g_app_config.*f.field, f.in_file);
+    EXPECT_EQ(states().save, 3);
+}
+
 TEST_F(SettingsTest, LongLinesAreReadWhole) {
     std::string pad(600, ' ');
     load_text("[video]\nlinear_filter = 1" + pad +

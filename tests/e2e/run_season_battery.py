@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
-"""Runs the program four times on the synthetic cartridge with one battery
-file: the first run starts a season and completes its first round; the
-second, started afresh, reads the season back and shows it, the league
+"""Runs the program five times on the synthetic cartridge with one battery
+file: the first run starts a season, opens a record page before any
+result and takes the next schedule set there, and completes its first
+round; the second, started afresh, reads the season back and shows it, a team's
+record page, its opponent's, the season view from the page, the league
 standings and the notice that a season is under way; the third has the
 computer complete the league and three play-off rounds, with the standings,
-the play-off notice and the bracket screen; the fourth reads the final back.
+the play-off notice and the bracket screen; the fourth reads the final back;
+the fifth has the computer play the final, which ends the season, then
+starts the seasons of set-up modes 4 and 5 (a bracket drawn from teams
+outside the league, played to its end by the computer) and 3 (a league of
+random results, its bracket seeded with the first team in it).
 
 Each input script (pads only) marks its screens with a DUMP_RAM into
 screen_<name>.bin on the frame the screen's marker words show it; the
@@ -24,9 +30,16 @@ does not hold the season at its final (every league result booked, the
 results of play-off rounds 18 to 20 booked and the final's unplayed,
 twelve different league teams seeded, the bracket copy full and equal to
 the bracket in work RAM); when the fourth run changes the battery file or
-shows the final with another season state than the third; and when any
-68000 code ran in the interpreter outside the stretches the game leaves
-there.
+shows the final with another season state than the third; when a record
+page shows another team than the fixture's (before any result: or the
+schedule set after A is not the next one), or another opponent than the
+schedule gives, or the round screen after it differs; when the season is
+not over (round 22, every bracket slot filled) after the final; when the
+brackets of modes 4 and 5 are not twelve different teams of their ranges;
+when the battery file after mode 3 does not hold a booked league, twelve
+league teams seeded with the first team among the eight of round 18, no
+bracket result and the bracket copy of work RAM; and when any 68000 code
+ran in the interpreter outside the stretches the game leaves there.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the runs.
 
 usage: run_season_battery.py PROGRAM CARTRIDGE SCRIPT_DIR GOLDEN WORKDIR FRAME_LIMIT
@@ -46,7 +59,8 @@ NAME = 'e2e_season_battery'
 fail = functools.partial(program_run.fail, NAME)
 
 RUNS = (('first', 'season_first.pads'), ('second', 'season_second.pads'),
-        ('playoffs', 'season_playoffs.pads'), ('playoffs_again', 'season_playoffs_again.pads'))
+        ('playoffs', 'season_playoffs.pads'), ('playoffs_again', 'season_playoffs_again.pads'),
+        ('over', 'season_over.pads'))
 
 # Code the game leaves to the interpreter that the runs reach, as (first,
 # last) addresses: the round screen's display set-up from behind its VDP
@@ -76,40 +90,20 @@ STATUS = 0xEB7C          # 14 fixture status bytes
 CURRENT_ROUND = 0xEB9A
 BRACKET = 0xEB9C         # 22 slots
 SCORE_BUFFER = 0xEBB2    # 28 bytes
+SEASON_OVER = 22
+RECORD_TEAM = 0xE6B2     # the team a record page shows
+FIRST_TEAM = 0xE72C      # first team of the next game; on a record page the opponent
+
+# The cartridge's schedules: a set of 18 round records of 28 bytes.
+SCHEDULES = 0x166E60
+SCHEDULE_SET_BYTES = 504
+SCHEDULE_SETS = 10
+ROUND_RECORD = 28
 
 
-def read_golden(path):
-    """name -> (frame, hash), in the list's order."""
-    golden = {}
-    if not os.path.exists(path):
-        return golden
-    with open(path) as f:
-        for line in f:
-            line = line.split('#', 1)[0].split()
-            if len(line) == 3:
-                golden[line[0]] = (int(line[1]), line[2])
-    return golden
-
-
-def write_golden(path, screens):
-    with open(path, 'w') as f:
-        f.write('# Screens of the four season runs on the synthetic cartridge (one\n'
-                '# battery file): run_screen name, frame of the mark, picture hash.\n'
-                '# TVXQ77_UPDATE_GOLDEN=1 rewrites this file from the runs.\n')
-        for name, (frame, digest) in screens.items():
-            f.write('%s %d %s\n' % (name, frame, digest))
-
-
-def evidence_addresses(home, stem):
-    path = os.path.join(home, stem + '.toml')
-    if not os.path.exists(path):
-        fail('no evidence file %s' % stem)
-    with open(path) as f:
-        return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
-
-
-def inside_stretches(address):
-    return any(lo <= int(address, 16) <= hi for lo, hi in FLOOR_STRETCHES)
+GOLDEN_HEADING = """Screens of the five season runs on the synthetic cartridge (one
+battery file): run_screen name, frame of the mark, picture hash.
+TVXQ77_UPDATE_GOLDEN=1 rewrites this file from the runs."""
 
 
 def battery_file(home):
@@ -175,6 +169,129 @@ def check_final(data, ram):
     return store
 
 
+def word(ram, offset):
+    return int.from_bytes(ram[offset:offset + 2], 'big')
+
+
+def opponent(image, schedule, round_number, team):
+    """The team's opponent in a round of a schedule set: the other byte of
+    its fixture, the record searched from its last byte down."""
+    record = SCHEDULES + SCHEDULE_SET_BYTES * schedule + ROUND_RECORD * round_number
+    teams = image[record:record + ROUND_RECORD]
+    for i in range(ROUND_RECORD - 1, -1, -1):
+        if teams[i] == team:
+            return teams[i ^ 1]
+    fail('team %d has no fixture in round %d of schedule %d' % (team, round_number, schedule))
+
+
+def check_fresh_record_page(rams, cart, store):
+    """The first run's record page before any result: the first team of
+    round 0's first fixture in the schedule set before the one stored, and
+    its opponent there; after A, the same team with its opponent in the
+    next set, which is the one stored."""
+    with open(cart, 'rb') as f:
+        image = f.read()
+    before = (store[SCHEDULE] - 1) % SCHEDULE_SETS
+    record = SCHEDULES + SCHEDULE_SET_BYTES * before
+    team, first_opponent = image[record], image[record + 1]
+    for name, schedule in (('record_fresh', before), ('record_next_schedule', store[SCHEDULE])):
+        ram = rams['first_' + name]
+        want = (team, opponent(image, schedule, 0, team))
+        if (word(ram, RECORD_TEAM), word(ram, FIRST_TEAM)) != want:
+            fail('%s: team %d against %d shown, not %d against %d'
+                 % ((name, word(ram, RECORD_TEAM), word(ram, FIRST_TEAM)) + want))
+    if first_opponent != word(rams['first_record_fresh'], FIRST_TEAM):
+        fail('record_fresh: the opponent is not the first fixture\'s second team')
+
+
+def check_record_page(rams, cart, store):
+    """The record pages of the second run: the first team of round 1's first
+    fixture, then its opponent, whose opponent in the round is the first
+    team again; the season view between and the page again for the same
+    team; the round screen after it as before the page."""
+    with open(cart, 'rb') as f:
+        image = f.read()
+    fixture = SCHEDULES + SCHEDULE_SET_BYTES * store[SCHEDULE] + ROUND_RECORD
+    first, second = image[fixture], image[fixture + 1]
+    for name, shown, opponent in (('record', first, second),
+                                  ('record_opponent', second, first),
+                                  ('record_again', second, first)):
+        ram = rams['second_' + name]
+        if (word(ram, RECORD_TEAM), word(ram, FIRST_TEAM)) != (shown, opponent):
+            fail('%s: team %d against %d shown, not %d against %d'
+                 % (name, word(ram, RECORD_TEAM), word(ram, FIRST_TEAM), shown, opponent))
+        if word(ram, SHOWN_ROUND) != 1:
+            fail('%s: shown round %d, not 1' % (name, word(ram, SHOWN_ROUND)))
+    if word(rams['second_record_season_view'], SHOWN_ROUND) != 0:
+        fail('the season view from the record page shows group %d, not 0'
+             % word(rams['second_record_season_view'], SHOWN_ROUND))
+    before = season_state(rams['second_round_1_again'], 14)
+    after = season_state(rams['second_round_1_after_record'], 14)
+    if before != after:
+        fail('the round screen after the record page differs: %s' % ', '.join(
+            '%s %s against %s' % (k, after[k], before[k]) for k in before if before[k] != after[k]))
+
+
+def bracket_teams(ram):
+    """The twelve teams of a freshly drawn bracket: the round-18 pairs and
+    the four seeds waiting in round 19's odd slots."""
+    slots = ram[BRACKET:BRACKET + 22]
+    return list(slots[:8]) + list(slots[9:16:2])
+
+
+def check_season_over(rams):
+    """The final completed by the computer: round 22, every slot of the
+    bracket filled; and the same after the play-offs of a mode 4 bracket."""
+    for name in ('over_season_over', 'over_mode_4_over'):
+        ram = rams[name]
+        if word(ram, CURRENT_ROUND) != SEASON_OVER:
+            fail('%s: current round %d, not %d' % (name, word(ram, CURRENT_ROUND), SEASON_OVER))
+        if 0xFE in ram[BRACKET:BRACKET + 22]:
+            fail('%s: an empty bracket slot after the final: %s'
+                 % (name, ram[BRACKET:BRACKET + 22].hex()))
+
+
+def check_drawn_brackets(rams):
+    """Modes 4 and 5: twelve different teams of their own range in the
+    bracket, the other slots empty, round 18 current."""
+    for name, lowest, highest in (('over_mode_4_round_18', 42, 79),
+                                  ('over_mode_5_round_18', 29, 40)):
+        ram = rams[name]
+        teams = bracket_teams(ram)
+        if len(set(teams)) != 12 or min(teams) < lowest or max(teams) > highest:
+            fail('%s: the bracket teams %s are not twelve of %d to %d'
+                 % (name, teams, lowest, highest))
+        if word(ram, CURRENT_ROUND) != 18:
+            fail('%s: current round %d, not 18' % (name, word(ram, CURRENT_ROUND)))
+        slots = ram[BRACKET:BRACKET + 22]
+        if any(b != 0xFE for b in list(slots[8:16:2]) + list(slots[16:])):
+            fail('%s: a later bracket slot filled: %s' % (name, slots.hex()))
+
+
+def check_mode_3(data, ram):
+    """Mode 3: every league result booked, the bracket seeded from it with
+    the first team among the twelve but not one of the four seeds that skip
+    round 18, the bracket results empty, the bracket copy as in work RAM."""
+    store = data[1::2]
+    league = store[RESULTS:BRACKET_RESULTS]
+    if any(league[i] == 0xFF or league[i + 2] == 0xFF for i in range(0, len(league), 4)):
+        fail('mode 3: a league result not booked in battery RAM')
+    if any(b != 0xFF for b in store[BRACKET_RESULTS:SEED_TEAMS]):
+        fail('mode 3: a bracket result booked in battery RAM')
+    seeds = list(store[SEED_TEAMS:SEED_TEAMS + 12])
+    if len(set(seeds)) != 12 or max(seeds) >= LEAGUE_TEAMS:
+        fail('mode 3: the seeds %s are not twelve league teams' % seeds)
+    first = ram[FIRST_TEAM + 1]
+    if first not in seeds or seeds.index(first) in (0, 1, 3, 4):
+        fail('mode 3: the first team %d is not seeded to play round 18 (seeds %s)'
+             % (first, seeds))
+    if store[BRACKET_COPY:BRACKET_COPY + 22] != ram[BRACKET:BRACKET + 22]:
+        fail('mode 3: the bracket copy %s differs from the bracket in work RAM %s'
+             % (store[BRACKET_COPY:BRACKET_COPY + 22].hex(), ram[BRACKET:BRACKET + 22].hex()))
+    if word(ram, CURRENT_ROUND) != 18:
+        fail('mode 3: current round %d, not 18' % word(ram, CURRENT_ROUND))
+
+
 def season_state(ram, fixtures):
     """The parts of the work-RAM season that come from the battery store;
     of the score buffer, the shown round's fixtures (the round screen's
@@ -195,12 +312,9 @@ def run(program, cart, script, home, limit):
     args = [program, '--input-script', script, '--hash-frames', '1', '--runtime-uncapped',
             '--measure-runtime', limit, cart]
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
-                            timeout=300)
-    hashes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$',
-                             result.stdout, re.M))
-    marks = re.findall(
-        r'^\[input_script\] DUMP_RAM requested at frame (\d+) \(path=screen_(\w+)\.bin\)$',
-        result.stderr, re.M)
+                            timeout=120 * program_run.TIME_SCALE)
+    hashes = program_run.frame_hashes(result.stdout)
+    marks = program_run.screen_marks(result.stderr)
     ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
     return result, hashes, marks, ended
 
@@ -233,21 +347,24 @@ def main(argv):
                 fail('the %s run did not end by its script (exit status %d)'
                      % (stem, result.returncode), result)
         batteries.append(battery_file(home))
-    for a, c in evidence_addresses(home, 'dispatch_misses'):
+    for a, c in program_run.evidence_addresses(NAME, home, 'dispatch_misses'):
         fail('a call found no routine: %s%s' % (a, c))
-    stray = [a + c for a, c in evidence_addresses(home, 'floor_coverage')
-             if not inside_stretches(a)]
-    stray += [a + c for a, c in evidence_addresses(home, 'interior_label_misses')
-              if not inside_stretches(a)]
+    stray = program_run.interpreter_runs(NAME, home, FLOOR_STRETCHES,
+                                         ('floor_coverage', 'interior_label_misses'))
     if stray:
         fail('68000 code run in the interpreter: %s' % ', '.join(stray))
 
     store = check_battery(batteries[0])
     if batteries[1] != batteries[0]:
         fail('the second run changed the battery file')
+    check_fresh_record_page(rams, cart, store)
+    check_record_page(rams, cart, store)
     check_final(batteries[2], rams['playoffs_round_21'])
     if batteries[3] != batteries[2]:
         fail('the fourth run changed the battery file')
+    check_season_over(rams)
+    check_drawn_brackets(rams)
+    check_mode_3(batteries[4], rams['over_mode_3_round_18'])
     for shown, again, fixtures in (('first_round_1', 'second_round_1_again', 14),
                                    ('playoffs_round_21', 'playoffs_again_round_21_again', 1)):
         first = season_state(rams[shown], fixtures)
@@ -258,10 +375,10 @@ def main(argv):
                 for k in first if first[k] != second[k]))
 
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
-        write_golden(golden_path, screens)
+        program_run.write_golden(golden_path, GOLDEN_HEADING, screens)
         print('%s: golden list rewritten with %d screens' % (NAME, len(screens)))
         return 0 if all_ended else 1
-    golden = read_golden(golden_path)
+    golden = program_run.read_golden(golden_path)
     if not golden:
         fail('the golden list %s is empty' % golden_path)
     for name, want in golden.items():
@@ -273,8 +390,9 @@ def main(argv):
     extra = [n for n in screens if n not in golden]
     if extra:
         fail('screens marked but not in the golden list: %s' % ', '.join(extra))
-    print('%s: %d screens reached over four runs; schedule %d; round 0 booked and read '
-          'back; the league and three play-off rounds played, the final read back'
+    print('%s: %d screens reached over five runs; schedule %d; round 0 booked and read '
+          'back; record pages; the league and the play-offs played, the season over; '
+          'modes 3, 4 and 5 started'
           % (NAME, len(screens), store[SCHEDULE]))
     return 0
 

@@ -68,26 +68,17 @@ EXIT 0
 # as (first, last) addresses; the run reaches none of them so far.
 FLOOR_STRETCHES = ()
 
-fail = functools.partial(program_run.fail, 'e2e_synthetic_cart')
-
-
-def evidence_addresses(home, stem):
-    """The addresses an evidence file lists, with their comments."""
-    path = os.path.join(home, stem + '.toml')
-    if not os.path.exists(path):
-        fail('%s: no evidence file %s' % (home, stem))
-    with open(path) as f:
-        return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
+NAME = 'e2e_synthetic_cart'
+fail = functools.partial(program_run.fail, NAME)
 
 
 def check_evidence(home):
-    misses = evidence_addresses(home, 'dispatch_misses')
+    misses = program_run.evidence_addresses(NAME, home, 'dispatch_misses')
     if misses:
         fail('a call found no routine: %s' % ', '.join(a + c for a, c in misses))
-    stray = [(a, c) for a, c in evidence_addresses(home, 'floor_coverage')
-             if not any(lo <= int(a, 16) <= hi for lo, hi in FLOOR_STRETCHES)]
+    stray = program_run.interpreter_runs(NAME, home, FLOOR_STRETCHES)
     if stray:
-        fail('68000 code run in the interpreter: %s' % ', '.join(a + c for a, c in stray))
+        fail('68000 code run in the interpreter: %s' % ', '.join(stray))
 
 
 def scripted_run(program, cart, workdir, name):

@@ -49,34 +49,9 @@ def fail(*args):
     program_run.fail(NAME, *args)
 
 
-def read_golden(path):
-    """name -> (frame, hash), in the list's order."""
-    golden = {}
-    if not os.path.exists(path):
-        return golden
-    with open(path) as f:
-        for line in f:
-            line = line.split('#', 1)[0].split()
-            if len(line) == 3:
-                golden[line[0]] = (int(line[1]), line[2])
-    return golden
-
-
-def write_golden(path, screens):
-    with open(path, 'w') as f:
-        f.write('# Screens of the scripted whole-game run on the synthetic cartridge:\n'
-                '# name, frame of the mark, picture hash of that frame.\n'
-                '# TVXQ77_UPDATE_GOLDEN=1 rewrites this file from a run.\n')
-        for name, (frame, digest) in screens.items():
-            f.write('%s %d %s\n' % (name, frame, digest))
-
-
-def evidence_addresses(home, stem):
-    path = os.path.join(home, stem + '.toml')
-    if not os.path.exists(path):
-        fail('no evidence file %s' % stem)
-    with open(path) as f:
-        return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
+GOLDEN_HEADING = """Screens of the scripted whole-game run on the synthetic cartridge:
+name, frame of the mark, picture hash of that frame.
+TVXQ77_UPDATE_GOLDEN=1 rewrites this file from a run."""
 
 
 def with_screenshot(script, home):
@@ -135,38 +110,34 @@ def main(argv):
             '--benchmark', limit, os.path.abspath(cart)]
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
                             timeout=600 * program_run.TIME_SCALE)
-    hashes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$',
-                             result.stdout, re.M))
+    hashes = program_run.frame_hashes(result.stdout)
     # What a failure shows of the run: its output without the frame hashes.
     result.stdout = re.sub(r'^\[FBHASH\] .*\n', '', result.stdout, flags=re.M)
     screens = {}
-    for frame, name in re.findall(
-            r'^\[input_script\] DUMP_RAM requested at frame (\d+) \(path=screen_(\w+)\.bin\)$',
-            result.stderr, re.M):
+    for frame, name in program_run.screen_marks(result.stderr):
         if frame not in hashes:
             fail('no picture hash for frame %s (%s)' % (frame, name), result)
         screens[name] = (int(frame), hashes[frame])
     # A call that finds no routine completes as one that did nothing, and
     # the game runs on from there into whatever follows: the run is
     # wrong from that call on, whatever it reaches later.
-    misses = evidence_addresses(home, 'dispatch_misses')
+    misses = program_run.evidence_addresses(NAME, home, 'dispatch_misses')
     if misses:
         fail('a call found no routine: %s' % ', '.join(a + c for a, c in misses), result)
-    stray = [(a, c) for a, c in evidence_addresses(home, 'floor_coverage')
-             if not any(lo <= int(a, 16) <= hi for lo, hi in FLOOR_STRETCHES)]
+    stray = program_run.interpreter_runs(NAME, home, FLOOR_STRETCHES)
     if stray:
-        fail('68000 code run in the interpreter: %s' % ', '.join(a + c for a, c in stray))
+        fail('68000 code run in the interpreter: %s' % ', '.join(stray))
     ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
     shot = os.path.join(home, PICTURE)
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
-        write_golden(golden_path, screens)
+        program_run.write_golden(golden_path, GOLDEN_HEADING, screens)
         if PICTURE_SCREEN and os.path.exists(shot):
             program_run.png_write(picture, *program_run.png_pixels(shot))
         print('%s: golden list rewritten with %d screens%s'
               % (NAME, len(screens),
                  ', and %s' % PICTURE if PICTURE_SCREEN and os.path.exists(shot) else ''))
         return 0 if ended else 1
-    golden = read_golden(golden_path)
+    golden = program_run.read_golden(golden_path)
     if not golden:
         fail('the golden list %s is empty' % golden_path)
     for name, want in golden.items():

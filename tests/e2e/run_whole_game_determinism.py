@@ -39,7 +39,8 @@ sys.path.insert(0, HERE)
 import program_run  # noqa: E402
 import run_whole_game  # noqa: E402
 
-fail = functools.partial(program_run.fail, 'e2e_whole_game_determinism')
+NAME = 'e2e_whole_game_determinism'
+fail = functools.partial(program_run.fail, NAME)
 
 # Pads on both controllers after the save point: every button released
 # first, so the stretch starts from the same pads after the save and after
@@ -112,10 +113,7 @@ def lead_script(path):
 
 def check_evidence(home):
     """No 68000 code in the interpreter outside the stretches the game leaves there."""
-    with open(os.path.join(home, 'floor_coverage.toml')) as f:
-        ran = re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
-    stray = [a + c for a, c in ran if not any(lo <= int(a, 16) <= hi
-                                              for lo, hi in run_whole_game.FLOOR_STRETCHES)]
+    stray = program_run.interpreter_runs(NAME, home, run_whole_game.FLOOR_STRETCHES)
     if stray:
         fail('68000 code run in the interpreter: %s' % ', '.join(stray))
 
@@ -129,8 +127,7 @@ def frame_of(stderr, what, path):
 
 
 def hashes_of(stdout):
-    return {int(f): h for f, h in re.findall(r'^\[FBHASH\] frame=(\d+) \S+ \S+ hash=(\S+)$',
-                                            stdout, re.M)}
+    return {int(f): h for f, h in program_run.frame_hashes(stdout).items()}
 
 
 def read(path):

@@ -4,6 +4,7 @@
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
+#include "runtime/machine.h"
 #include "tests/game_screens/screens_fixture.h"
 
 namespace screens_test {
@@ -60,21 +61,33 @@ TEST_F(Record, WithoutTheSignatureNothingIsShown) {
     }
 }
 
-TEST_F(Record, EntryShowsTheFirstTeamAndHandsTheLayoutToTheFloor) {
-    // Behind the layout words here: a branch to the stretch behind the
-    // font's block, which marks, restores the registers and returns through
-    // the entry's own return address.
-    rom_.put_words(0x011CB8, {0x6000, 0x003A});  // BRA.W $011CF4
-    rom_.put_words(0x011CF4, {0x33FC, 0x5A5A, 0x00FF, 0x0100, 0x4CDF, 0x7FFF, 0x4E75});
-    install();
-    signature(0x000E33A6);
+// The whole page from its entry: the layout words, VRAM cleared, plane B's
+// scroll word with the VDP held, the font from tile 1, and the page picture
+// from the first tile after the font; B leaves with every register back.
+TEST_F(Record, EntryBuildsTheDisplayAndTheFontFromTile1) {
     put16(ram::kTeamNumberSide2, 9);
-    const auto r = GuestCall().d(0, 0xD0D0D0D0).run(0x011C7E, func_011C7E);
-    EXPECT_EQ(ram16(ram::kRecordTeam), 9);
-    EXPECT_EQ(ram16(0xFF0100), 0x5A5A) << "the code at $011CB8 and $011CF4 ran in the floor";
-    EXPECT_EQ(r.after.cpu.SR & 0x0700, 0x0500);
-    EXPECT_EQ(r.after.cpu.D[0], 0xD0D0D0D0u);
+    put16(ram::kPlaneTable, 0xFC00);
+    put16(ram::kTextTileBase, 0x1234);
+    put8(ram::kDisplayFlags, 0x01);
+    const auto r = GuestCall().d(0, 0xD0D0D0D0).d(4, 0xABCD0077).run(0x011C7E, func_011C7E);
     EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(ram16(ram::kRecordTeam), 9);
+    EXPECT_EQ(r.after.cpu.SR & 0x0700, 0x0500);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
+    EXPECT_EQ(g_seen.order({0x01C50E, 0x01C650, 0x01CAD8, 0x01C820, 0x01C79C}),
+              (std::vector<uint32_t>{0x01C50E, 0x01C650, 0x01CAD8, 0x01C820, 0x01C79C, 0x01C79C,
+                                     0x01C79C}));
+    const auto address = g_seen.at(0x01CAD8);
+    ASSERT_EQ(address.size(), 1u);
+    EXPECT_EQ(address[0].cpu.D[0] & 0xFFFF, 0xFC02u) << "plane B's word of the scroll table";
+    EXPECT_EQ(g_machine.vdp.vram[0xFC02] << 8 | g_machine.vdp.vram[0xFC03], 0xFEC0);
+    EXPECT_EQ(ram8(ram::kDisplayFlags), 0x01) << "bit 4 given back";
+    const auto font = g_seen.at(0x01C820);
+    ASSERT_EQ(font.size(), 1u);
+    EXPECT_EQ(font[0].cpu.A[2], 0x146E88u);
+    EXPECT_EQ(font[0].cpu.D[4], 1u) << "MOVEQ: the whole register";
+    EXPECT_EQ(ram16(ram::kTextTileBase), 1);
+    EXPECT_EQ(g_seen.at(0x01C79C)[0].cpu.D[4], 17u) << "the page picture after the font's tiles";
 }
 
 TEST_F(Record, LinesOfATeamListedFirstAndSecond) {
@@ -143,16 +156,11 @@ TEST_F(Record, KeyAAfterTheFirstResultOpensTheSeasonView) {
     league_result(0, 13, 0xFF, 3);
     put8(0x200009, 4);
     put16(ram::kCurrentRound, 0);
-    // The page is built again from its set-up: the floor code behind the
-    // layout words returns to the page's caller at once.
-    rom_.put_words(0x011CB8, {0x4CDF, 0x7FFF, 0x4E75});
-    install();
-    signature(0x000E33A6);
-    league_result(0, 13, 0xFF, 3);
-    put8(0x200009, 4);
     g_seen.pads = {0x40};
     const auto r = lines(2, 7);
     EXPECT_EQ(g_seen.count(0x0131C2), 1);
+    EXPECT_EQ(g_seen.count(0x01C50E), 1) << "the page built again from its set-up";
+    EXPECT_EQ(g_seen.count(0x01C650), 1);
     EXPECT_EQ(ram8(0x200009), 4);
     EXPECT_EQ(ram16(ram::kShownRound), 7);
     EXPECT_EQ(ram16(ram::kRecordTeam), 2);

@@ -1,6 +1,7 @@
 """Runs the program headless for the whole-program tests, with a user
 folder of the test's own, and ends a test with what the program printed."""
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -33,6 +34,59 @@ def fail(test, message, result=None):
     if result is not None:
         sys.stderr.write(result.stdout[-4000:] + '\n' + result.stderr[-4000:] + '\n')
     sys.exit(1)
+
+
+def frame_hashes(stdout):
+    """frame (as printed) -> picture hash, from a run with --hash-frames 1."""
+    return dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$', stdout, re.M))
+
+
+def screen_marks(stderr):
+    """(frame, name) of every DUMP_RAM into screen_<name>.bin, in order."""
+    return re.findall(
+        r'^\[input_script\] DUMP_RAM requested at frame (\d+) \(path=screen_(\w+)\.bin\)$',
+        stderr, re.M)
+
+
+def read_golden(path):
+    """A golden list of screens: name -> (frame, hash), in the list's order;
+    empty when there is no list."""
+    golden = {}
+    if not os.path.exists(path):
+        return golden
+    with open(path) as f:
+        for line in f:
+            line = line.split('#', 1)[0].split()
+            if len(line) == 3:
+                golden[line[0]] = (int(line[1]), line[2])
+    return golden
+
+
+def write_golden(path, heading, screens):
+    """Writes SCREENS (name -> (frame, hash)) under HEADING, its lines as
+    comments."""
+    with open(path, 'w') as f:
+        for line in heading.splitlines():
+            f.write('# %s\n' % line)
+        for name, (frame, digest) in screens.items():
+            f.write('%s %d %s\n' % (name, frame, digest))
+
+
+def evidence_addresses(test, home, stem):
+    """The addresses the run's evidence file STEM lists, each with its
+    comment; fails TEST when the run left no such file."""
+    path = os.path.join(home, stem + '.toml')
+    if not os.path.exists(path):
+        fail(test, '%s: no evidence file %s' % (home, stem))
+    with open(path) as f:
+        return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
+
+
+def interpreter_runs(test, home, stretches, stems=('floor_coverage',)):
+    """The 68000 addresses the evidence files STEMS list outside STRETCHES
+    ((first, last) pairs), each with its comment."""
+    return [a + c for stem in stems for a, c in evidence_addresses(test, home, stem)
+            if not any(lo <= int(a, 16) <= hi for lo, hi in stretches)]
 
 
 def png_pixels(path):
