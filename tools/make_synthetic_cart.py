@@ -813,7 +813,7 @@ def season_pages(img):
         team(img, t)
         img.put16(TEAM_DATA + TEAM_SIZE * t + 8, IDENTITIES.get(t, 0))
     for n in range(1, TEAMS):
-        img.put32(TEAM_PICTURES + 4 * n, MENU_PICTURES[3])
+        img.put32(TEAM_PICTURES + 4 * n, TEAM_PICTURE)
     img.words(RECORD_LAYOUT, LAYOUT)
     for at, length, text in RECORD_TEXTS:
         img.put16(at, length)
