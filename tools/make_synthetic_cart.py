@@ -72,6 +72,15 @@ game needs to get through start-up into its main flow:
   - the field's ground: the stripe kinds, the row patterns and the row
     masks of the tile strip (grass, a line every ten yards, end zones in
     the first team's colour);
+  - the lettering: the one-cell, tall and large fonts with the large
+    characters' width table, the selection screen's panel sheet of large
+    digits and small pictures, the colour maps behind the font loads, a
+    few words in the texts that name teams, groups and rounds, and the
+    set-up menu's selection bar, so that the text routines draw readable
+    letters and digits;
+  - the field scene's display pictures (the gauge, the substitute display,
+    the timed picture, the period indicator), the clocks' places and their
+    digits;
   - what the game reads after a period's last whistle and in the pause
     menu: the period texts of the end-of-period banner, the interval
     screen's list after the game, the pause menu's list and the image's
@@ -106,6 +115,8 @@ SYNTHETIC_CODE = 0x1F0000     # the image's own code, far from every routine
 VBLANK_HANDLER = SYNTHETIC_CODE
 
 RTS = (0x4E75,)
+LEVEL5_VECTOR = 0x000074
+LEVEL5_HANDLER = 0x0000FC
 PICTURE_MAP = 42
 PICTURE_PALETTE = 48
 
@@ -132,7 +143,7 @@ PICTURES = (0x0C5972, 0x0C7A2E, 0x153722, 0x0BFB1A, 0x0C213E, 0x0C4C70,
             # the field scene, its panels, frames and backdrop
             0x168D46, 0x0AB9D6, 0x0AACC8, 0x144884, 0x0A9280, 0x1497F8, 0x14C6A6,
             # the season, league, comparison and selection screens
-            0x1A943C, 0x1A794E, 0x1A1F2C, 0x14951A, 0x1999D0, 0x1486A4, 0x1A5FA2,
+            0x1A794E, 0x1A1F2C, 0x14951A, 0x1999D0, 0x1486A4, 0x1A5FA2,
             0x19DD5E, 0x1968CA, 0x147CAE, 0x0B2C10, 0x0BB1BE)
 SCRIPT_PICTURES = 0x02370A
 # The screen scripts: the one the screen set-up starts both channels on,
@@ -159,6 +170,10 @@ MENU_TEXTS = ((0x014C08, 8), (0x0159B4, 8), (0x0159E8, 8), (0x015A16, 8), (0x015
               (0x015612, 14), (0x015626, 16), (0x0156BE, 14), (0x015700, 22), (0x01571E, 6),
               (0x015760, 16), (0x015792, 16), (0x015860, 16), (0x015902, 18))
 MENU_LISTS = ((0x01563A, 6), (0x0157B6, 4), (0x015884, 6))  # 6-byte records
+# Their words: the six modes, the values of the settings of lines 3 and 4.
+MENU_VALUE_NAMES = (('GAME', 'GOON', 'NEW', 'MD 3', 'MD 4', 'MD 5'),
+                    ('ONE', 'TWO', 'THRE', 'FOUR'),
+                    ('DRY', 'WET', 'MUD', 'SNOW', 'ICE', 'WIND'))
 MENU_VDP_WORDS = 0x015936
 MENU_LIMITS = (0x01591A, (6, 28, 28, 4, 6, 1, 1, 1))
 MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
@@ -169,7 +184,20 @@ TEAM_SIZE = 128
 PLAYERS = 16
 PLAYER_RECORD = (0x28, 0x77, 0x77, 0x77)
 TEAM_PICTURES = 0x157932
-MENU_PICTURES = (0x1A5EFA, 0x1973B8, 0x1937BC, 0x190000)
+MENU_PICTURES = (0x1973B8, 0x1937BC, 0x190000)
+TEAM_PICTURE = 0x190000
+# The pictures the menus draw in windows: the menu background (windows up
+# to column 36 and row 24), the team pictures (6 x 6 and a strip of rows 6
+# and 7) and the picture of the team record page and the standings' header
+# (rows 4 to 7, rows 8 to 10), as map sizes.
+MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (32, 12), 0x190000: (8, 8)}
+# The selection bar (also the mark of two league pages): a map one row of
+# sixteen cells, an end cell at each side (the right one the left one
+# flipped) and the middle between, its two tiles colour 13 inside a rim of
+# colour 14. The menu draws it in three windows, the last from column 1 to
+# the end of the row (width less one cells); its resource ends before the
+# picture 168 bytes on.
+SELECTION_BAR = (0x1A5EFA, 16, 0x1A5FA2)
 MENU_PAGE_RECORD = 0x0154F4
 TEXT_COMMANDS = 0x014950
 # By command byte: $00 (a pad byte, which takes no argument: the cursor's
@@ -182,6 +210,7 @@ TEXT_COMMAND_ROUTINES = (0x01CAAE, 0x0149BE, 0x0149AE, 0x01499E, 0x014988, 0x014
 CONTROLLER_TEXTS = ((0x023294, 8), (0x0232CA, 8), (0x0232E2, 26), (0x02331C, 38),
                     (0x023354, 18), (0x023374, 8))
 PAD_PICTURE = 0x168408
+PAD_MAP_SIZE = (16, 8)      # two rows a band, a band a controller of four
 
 # The interval screen: its three inline texts, the list-menu service's own
 # inline texts, and the list shown before the game: one entry, whose
@@ -338,20 +367,28 @@ PLAY_TEXTS = ((0x02288A, 6),)
 # The scenes between plays: the handlers and the display routines of the
 # eight scene states (the measurement, the crowd reactions, the loss
 # scenes, the referee's signals); the gain table of the reactions (whole
-# yards at or above which a reaction state starts for either team): every
-# entry starts no scene, since with the field's sprites present a crowd
-# reaction scene holds the frame step for good; their sounds and the random
+# yards at or above which a reaction state starts for either team: a run
+# of 30 to 99 yards starts state 1 or 2 by the side in possession; the
+# 125 yards that a first down, a turnover on downs and a touchdown pass
+# start none, nor do smaller gains); their sounds and the random
 # sound lists of big gains, losses and result code 3; the reaction's four
 # frames (the tiles of the scene picture) and the nine signal sequences,
-# each the scene picture and a few steps of the signal strip.
+# each a picture (the first its own) and a few steps of the signal strip.
 SCENE_HANDLERS = (0x01BBEC, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
 SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
-GAIN_REACTIONS = (0x01BBB0, ((-0x8000, -1, -1),) * 5)
+GAIN_REACTIONS = (0x01BBB0, ((100, -1, -1), (30, 1, 2)) + ((-0x8000, -1, -1),) * 3)
 REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000
 REACTION_FRAMES = 0x01BD02
 SIGNAL_SEQUENCES = (0x01BD70, (14, 14, 14, 18, 14, 30, 32, 40, 14))
+# A reaction scene leaves the picture selector at 1, so that its picture
+# screen takes the long at $01BD71: the last three bytes of the first
+# sequence's picture address and the high byte (0) of its first step word.
+# A picture stands where those bytes point (that address shifted by a
+# byte): the reaction's picture.
+FIRST_SIGNAL_PICTURE = 0x1F1E40
+REACTION_PICTURE = (FIRST_SIGNAL_PICTURE & 0xFFFF) << 8
 
 # The play categories' handlers after a play's statistics, by category
 # -8 to 20 in steps of 4: a new drive log (a change of possession), a
@@ -540,24 +577,57 @@ def picture(img, r):
     """A picture_resource at r: one tile at +10 (its count word at +8), a
     map of one cell at +42 showing it, and four palette lines at +48 whose
     colours follow from r, so that every picture shows in its own colours.
-    The first 48 bytes are the picture's own; the palette's last lines may
-    be shared with a picture that follows closely."""
+    The tile is colour 1 with a dot of colour 2 in every four by four
+    pixels, calm enough for the letters over it. The first 48 bytes are the
+    picture's own; the palette's last lines may be shared with a picture
+    that follows closely."""
     img.put32(r, PICTURE_PALETTE)
     img.put32(r + 4, PICTURE_MAP)
     img.put16(r + 8, 1)
     for y in range(8):
         img.data[r + 10 + 4 * y:r + 14 + 4 * y] = bytes(
-            ((y + 2 * x) % 15 + 1) << 4 | (y + 2 * x + 1) % 15 + 1 for x in range(4))
+            (2 if y % 4 == 1 and x % 2 == 0 else 1) << 4 | 1 for x in range(4))
     img.words(r + PICTURE_MAP, (1, 1, 0))
     palette(img, r + PICTURE_PALETTE, 4, r >> 4)
 
 
+def large_picture(img, r, width, height):
+    """A picture_resource as picture() makes, its map width x height cells
+    (the tile, every other cell flipped) and its palette lines behind the
+    map: for the pictures the screens draw in windows larger than one cell
+    (a window beyond its map reads the bytes behind it as cells, and a map
+    height of 1 halved to 0 rows draws 65,536 rows)."""
+    picture(img, r)
+    img.words(r + PICTURE_MAP, [width, height] + [
+        0x0800 * ((x + y) % 2) for y in range(height) for x in range(width)])
+    at = PICTURE_MAP + 4 + 2 * width * height
+    img.put32(r, at)
+    palette(img, r + at, 4, r >> 4)
+
+
 def palette(img, at, lines, seed):
     """Palette lines at at: colour 0 of each line transparent black, the
-    others following from seed."""
+    letters' colours 14 (a dark shadow) and 15 (white), the others
+    following from seed."""
     for n in range(16 * lines):
-        colour = 0 if n % 16 == 0 else (seed * 7 + n * 0x123 + (n >> 4) * 0x321) & 0x0EEE
+        colour = {0: 0, LETTER_SHADOW: 0x0222, LETTER: 0x0EEE}.get(
+            n % 16, (seed * 7 + n * 0x123 + (n >> 4) * 0x321) & 0x0EEE)
         img.put16(at + 2 * n, colour)
+
+
+def selection_bar(img):
+    at, width, end = SELECTION_BAR
+    c = _canvas(16, 8)
+    _rect(c, 0, 0, 15, 7, 14)
+    _rect(c, 2, 1, 15, 6, 13)
+    img.put16(at + 8, 2)
+    img.data[at + 10:at + 74] = tiles_of(c)
+    img.put32(at + 4, 74)
+    img.words(at + 74, [width, 1, 0] + [1] * (width - 2) + [0x0800])
+    palette_at = 78 + 2 * width
+    img.put32(at, palette_at)
+    palette(img, at + palette_at, 1, at >> 4)
+    assert at + palette_at + 32 <= end
 
 
 def menu_list(img, at, handlers):
@@ -584,36 +654,48 @@ SRAM_LAST = 0x203FFF
 # The round screen: its inline text records (spaces up to the routine behind
 # each) and the VDP layout words of its display set-up. The game leaves the
 # rest of that set-up, from behind the layout words to the return, to the
-# interpreter; the image's own code there clears VRAM, puts the three tile
-# bases at tile 1, fills the palette buffer with colours of its own (the
-# round screen fades to them), gives back the fifteen saved registers and
-# returns to the set-up's caller.
+# interpreter; the image's own code there (written with the lettering)
+# clears VRAM, copies the fonts' tiles there, sets the three tile bases,
+# fills the palette buffer with colours of its own (the round screen fades
+# to them), gives back the fifteen saved registers and returns to the
+# set-up's caller.
 ROUND_TEXTS = ((0x012208, 34), (0x012234, 40), (0x01226C, 30), (0x012294, 30),
                (0x0122E0, 8), (0x012316, 14), (0x012416, 30), (0x012446, 4),
                (0x012454, 8), (0x0124D0, 4), (0x012512, 4), (0x01278E, 6),
                (0x0127C0, 22), (0x0127E0, 6), (0x0127FA, 8))
 ROUND_LAYOUT = 0x01281C
 ROUND_DISPLAY_REST = 0x01282E
-ROUND_DISPLAY_CODE = (
-    0x23FC, 0x4000, 0x0000, 0x00C0, 0x0004,  # MOVE.L #$40000000,$C00004: VRAM write at 0
-    0x43F9, 0x00C0, 0x0000,                  # LEA $C00000,A1
-    0x7200,                                  # MOVEQ #0,D1
-    0x303C, 0x3FFF,                          # MOVE.W #$3FFF,D0
-    0x2281,                                  # 1: MOVE.L D1,(A1)
-    0x51C8, 0xFFFC,                          # DBF D0,1b
-    0x31FC, 0x0001, 0xB046,                  # MOVE.W #1,$B046.w: text tile base
-    0x31FC, 0x0001, 0xB04C,                  # MOVE.W #1,$B04C.w: second set's base
-    0x31FC, 0x0001, 0xB052,                  # MOVE.W #1,$B052.w: marker tiles' base
-    0x41F8, 0xD92C,                          # LEA $D92C.w,A0: palette_buffer
-    0x703F,                                  # MOVEQ #63,D0
-    0x3200,                                  # 2: MOVE.W D0,D1
-    0x5241,                                  # ADDQ.W #1,D1
-    0xC2FC, 0x0123,                          # MULU #$0123,D1
-    0x0241, 0x0EEE,                          # ANDI.W #$0EEE,D1
-    0x30C1,                                  # MOVE.W D1,(A0)+
-    0x51C8, 0xFFF0,                          # DBF D0,2b
-    0x4CDF, 0x7FFF,                          # MOVEM.L (A7)+,D0-D7/A0-A6
-    0x4E75)                                  # RTS
+ROUND_DISPLAY_END = 0x01287A
+# The fonts' tiles one behind the other (the one-cell set's, then the tall
+# set's) and the round screen's four palette lines, for that code to copy.
+ROUND_FONTS = 0x1F4000
+
+
+def round_display_code(tiles, tall_base, marker_base):
+    """The round screen's own display code: VRAM cleared (the write address
+    comes round to 0 again), the fonts' tiles from tile 0 on (the one-cell
+    set's blank glyph is tile 0), the tile bases of the text, the tall set
+    and the markers, the palette buffer from the lines behind the tiles."""
+    return (
+        0x43F9, 0x00C0, 0x0000,                  # LEA $C00000,A1
+        0x237C, 0x4000, 0x0000, 0x0004,          # MOVE.L #$40000000,4(A1): VRAM write at 0
+        0x7200,                                  # MOVEQ #0,D1
+        0x303C, 0x3FFF,                          # MOVE.W #$3FFF,D0
+        0x2281,                                  # 1: MOVE.L D1,(A1)
+        0x51C8, 0xFFFC,                          # DBF D0,1b
+        0x41F9, ROUND_FONTS >> 16, ROUND_FONTS & 0xFFFF,  # LEA ROUND_FONTS,A0
+        0x303C, 8 * tiles - 1,                   # MOVE.W #longs-1,D0
+        0x2298,                                  # 2: MOVE.L (A0)+,(A1)
+        0x51C8, 0xFFFC,                          # DBF D0,2b
+        0x31C1, 0xB046,                          # MOVE.W D1,$B046.w: text tile base 0
+        0x31FC, tall_base, 0xB04C,               # MOVE.W #tall,$B04C.w: tall set's base
+        0x31FC, marker_base, 0xB052,             # MOVE.W #markers,$B052.w
+        0x45F8, 0xD92C,                          # LEA $D92C.w,A2: palette_buffer
+        0x701F,                                  # MOVEQ #31,D0
+        0x24D8,                                  # 3: MOVE.L (A0)+,(A2)+
+        0x51C8, 0xFFFC,                          # DBF D0,3b
+        0x4CDF, 0x7FFF,                          # MOVEM.L (A7)+,D0-D7/A0-A6
+        0x4E75)                                  # RTS
 
 
 def season(img):
@@ -625,7 +707,6 @@ def season(img):
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
     img.words(ROUND_LAYOUT, LAYOUT)
-    img.words(ROUND_DISPLAY_REST, ROUND_DISPLAY_CODE)
 
 
 # The league and its play-offs. Ten schedules of eighteen rounds in which
@@ -732,7 +813,7 @@ def season_pages(img):
         team(img, t)
         img.put16(TEAM_DATA + TEAM_SIZE * t + 8, IDENTITIES.get(t, 0))
     for n in range(1, TEAMS):
-        img.put32(TEAM_PICTURES + 4 * n, MENU_PICTURES[3])
+        img.put32(TEAM_PICTURES + 4 * n, TEAM_PICTURE)
     img.words(RECORD_LAYOUT, LAYOUT)
     for at, length, text in RECORD_TEXTS:
         img.put16(at, length)
@@ -810,8 +891,10 @@ def scenes(img):
     for n in range(4):
         img.put32(REACTION_FRAMES + 4 * n, SCENE_PICTURE + 8)
     at, sizes = SIGNAL_SEQUENCES
-    for size in sizes:
-        img.put32(at, SCENE_PICTURE)
+    picture(img, FIRST_SIGNAL_PICTURE)
+    picture(img, REACTION_PICTURE)
+    for n, size in enumerate(sizes):
+        img.put32(at, FIRST_SIGNAL_PICTURE if n == 0 else SCENE_PICTURE)
         steps = (size - 4) // 2
         img.words(at + 4, tuple(range(1, steps)) + (0xFFFF,))
         at += size
@@ -1191,29 +1274,43 @@ class FrameBank:
 
     def __init__(self):
         self.tiles = bytearray()
-        self.pieces = []
+        self.frames = []
         self.known = {}
 
-    def frame(self, c, dx, dy, attributes=0):
+    def piece(self, c, dx, dy, attributes=0):
         key = tiles_of(c)
         if key not in self.known:
             self.known[key] = len(self.tiles) // 32
             self.tiles += key
-        self.pieces.append((dx, dy, self.known[key], attributes, size_byte(c)))
-        return len(self.pieces)
+        return (dx, dy, self.known[key], attributes, size_byte(c))
+
+    def frame(self, c, dx, dy, attributes=0):
+        self.frames.append([self.piece(c, dx, dy, attributes)])
+        return len(self.frames)
+
+    def frame_of(self, pieces):
+        """A frame of several pieces, each (picture, dx, dy), drawn in order."""
+        self.frames.append([self.piece(c, dx, dy) for c, dx, dy in pieces])
+        return len(self.frames)
+
+    def empty_up_to(self, last):
+        """Frames without pieces (nothing drawn) up to frame last."""
+        self.frames += [[] for _ in range(last - len(self.frames))]
 
     def write(self, img, at):
         table = at + 10 + len(self.tiles)
         img.put32(at + 4, table - at)
         img.data[at + 10:at + 10 + len(self.tiles)] = self.tiles
-        first = 2 * (len(self.pieces) + 1)
-        for f in range(len(self.pieces) + 1):
-            img.put16(table + 2 * f, first + 8 * f)
-        for n, (dx, dy, tile, attributes, size) in enumerate(self.pieces):
-            img.words(table + first + 8 * n, (dx & 0xFFFF, dy & 0xFFFF, tile))
-            img.put8(table + first + 8 * n + 6, attributes)
-            img.put8(table + first + 8 * n + 7, size)
-        return table + first + 8 * len(self.pieces)
+        offset = 2 * (len(self.frames) + 1)
+        img.put16(table, offset)
+        for f, pieces in enumerate(self.frames):
+            for dx, dy, tile, attributes, size in pieces:
+                img.words(table + offset, (dx & 0xFFFF, dy & 0xFFFF, tile))
+                img.put8(table + offset + 6, attributes)
+                img.put8(table + offset + 7, size)
+                offset += 8
+            img.put16(table + 2 * (f + 1), offset)
+        return table + offset
 
 
 def anchored(bank, c):
@@ -1325,6 +1422,74 @@ def team_palette(hue_index):
     return lines
 
 
+# The field scene's display pictures, frames 1130 on: the gauge (its body,
+# then the pointer in two phases, which the wind directions all show), the
+# substitute display of the clocks and the timed picture, and the period
+# indicator of periods 1 to 4 and the extra period. Each fits the VRAM block
+# of its display record. The gauge's body is three pieces and the pointer
+# two, so that the gauge layer finds its five sprites: the first (the aim
+# mark) moves sideways with the gauge offset, the fourth (the level mark)
+# rises with the gauge level and the fifth (the flag above it) 20 pixels
+# more from a level on.
+GAUGE_BODY = (1130, 50)
+GAUGE_POINTER = (1131, 5, 5)      # first frame, frames, tiles
+SUBSTITUTE_DISPLAY = (1136, 32)
+TIMED_PICTURE = (1137, 32)
+PERIOD_INDICATOR = (1138, 5, ('Q1', 'Q2', 'Q3', 'Q4', 'XP'))
+# The clocks' places in sprite coordinates: the play clock at the top left,
+# the period clock and the indicator below it at the top right.
+CLOCK_PLACES = (0x010BE0, (136, 136, 304, 136))
+CLOCK_DIGITS = 0x0A8D84           # digits 0-9, a column of two cells each
+CLOCK_SEPARATOR = 0x0A9004
+
+
+def lettered(text, colour=None):
+    """text in the tall bold letters, a column of two cells a character."""
+    c = _canvas(8 * len(text), 16)
+    for n, ch in enumerate(text):
+        g = glyph_canvas(ch, 8, 16, 1, 1, 1, 2, bold=True)
+        for y in range(16):
+            for x in range(8):
+                if g[y][x]:
+                    c[y][8 * n + x] = colour if colour and g[y][x] == LETTER else g[y][x]
+    return c
+
+
+def display_frames(bank):
+    bank.empty_up_to(GAUGE_BODY[0] - 1)
+    scale = _canvas(8, 32)
+    _rect(scale, 2, 0, 5, 31, LETTER_SHADOW)
+    for y in range(0, 32, 4):
+        _rect(scale, 1, y, 6, y, LETTER)
+    aim = _canvas(8, 8)
+    _rect(aim, 3, 0, 4, 7, YELLOW)
+    _rect(aim, 0, 3, 7, 4, YELLOW)
+    base = _canvas(16, 8)
+    _rect(base, 0, 2, 15, 5, LETTER_SHADOW)
+    _rect(base, 1, 3, 14, 4, LETTER)
+    assert bank.frame_of([(aim, -4, -48), (scale, -4, -40), (base, -8, -8)]) == GAUGE_BODY[0]
+    first, count, _ = GAUGE_POINTER
+    for n in range(count):
+        level, flag = _canvas(8, 8), _canvas(8, 8)
+        _rect(level, 0, 2, 7, 5, ORANGE if n % 2 else YELLOW)
+        _rect(flag, 1, 1, 2, 7, LETTER)
+        _rect(flag, 3, 1, 6, 3, ORANGE if n % 2 else YELLOW)
+        assert bank.frame_of([(level, -4, -16), (flag, -4, -56)]) == first + n
+    assert bank.frame_of([(lettered('TIME'), -16, -8)]) == SUBSTITUTE_DISPLAY[0]
+    assert bank.frame_of([(lettered('DOWN', YELLOW), -16, -8)]) == TIMED_PICTURE[0]
+    first, _, texts = PERIOD_INDICATOR
+    for n, text in enumerate(texts):
+        assert bank.frame_of([(lettered(text), -8, 0)]) == first + n
+
+
+def clock_pictures(img):
+    at, places = CLOCK_PLACES
+    img.words(at, places)
+    for d in range(10):
+        img.data[CLOCK_DIGITS + 64 * d:CLOCK_DIGITS + 64 * d + 64] = tiles_of(lettered(str(d)))
+    img.data[CLOCK_SEPARATOR:CLOCK_SEPARATOR + 64] = tiles_of(lettered(':'))
+
+
 def sprites(img):
     bank = FrameBank()
     frames = player_frames(bank)
@@ -1343,6 +1508,7 @@ def sprites(img):
         anchored(bank, pylon_picture(p, False))
     for p in range(8):
         anchored(bank, pylon_picture(p, True))
+    display_frames(bank)
     end = bank.write(img, FRAME_BANK)
     assert end < 0x0E8000
 
@@ -1465,6 +1631,327 @@ DIGIT_GLYPHS = ((6, 9, 9, 9, 9, 6), (2, 6, 2, 2, 2, 7), (6, 9, 1, 2, 4, 15), (14
                 (14, 9, 9, 9, 9, 14), (15, 8, 14, 8, 8, 15), (15, 8, 14, 8, 8, 8))
 
 
+# ---------------------------------------------------------------------------
+# Lettering: the text fonts, drawn from glyphs of five by seven pixels of
+# our own (a row a 5-bit value, bit 4 the left pixel).
+#
+# Every font is a graphics resource: a long offset to its palette, a long
+# offset to its tile map, its tiles (a count word, then the tiles) at +8.
+# The one-cell set's map has a cell per character code; the tall set's map
+# is 128 cells wide, a character's upper cell at its code and the lower cell
+# a row below (the tall path's fixed row stride); the large set's map is two
+# rows of glyph columns, the width table giving each character its first
+# column, one column wide (negative) or two (the digits). The large-digit
+# sheet of the selection screen holds the blank and the digits 0 to 9 in
+# its first eleven columns. Letter pixels are colour 15 with a shadow of
+# colour 14 below and to the right; the tile loads that take a colour map
+# find one behind their calls: the font's own colours for the first copy,
+# body and shadow in colours 12 and 13 for the second.
+CHARACTER_SET = (0x146E80, 0x147CAE)          # the resource, the data behind it
+TALL_CHARACTER_SET = (0x1A6420, 0x1A794E)
+LARGE_CHARACTER_SET = (0x0BE810, 0x0BFB1A)
+CHARACTER_WIDTHS = (0x0A8294, 0x0A82D0)        # codes 32 to 91; the speed limits follow
+LETTER, LETTER_SHADOW = 15, 14
+# The selection screen's panel sheet, two rows of cells: the large digits
+# (columns 0 to 10: blank, 0 to 9), the goal-to-go and down pictures
+# (columns 11 to 23: G, then 1ST, 2ND, 3RD and 4TH three columns each, the
+# period picture on the S and the closing picture on the T of 1ST), the
+# ball's side (24-25 left, 26-27 right), the possession counts (one, two or
+# three balls in columns 28-31, 32-35, 36-39; a row each side) and the
+# marker of the side with the ball (40-43: BALL).
+PANEL_SHEET = (0x1A943C, 0x1A9DBA)
+PANEL_COLUMNS = ' 0123456789G1ST2ND3RD4TH<--->'
+PANEL_COUNTS = 3
+PANEL_MARKER = 'BALL'
+FONT_COLOUR_MAP = bytes((0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF))
+SECOND_FONT_COLOUR_MAP = bytes((0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xDC))
+# The colour maps behind the loads: of the one-cell set (first and second
+# copies), of the tall set and of the large set. (The round screen's loads
+# lie in the stretch that the image's own code stands in for.)
+FONT_COLOUR_MAPS = (0x00F236, 0x01175E, 0x0129FE, 0x011CEC, 0x01322C, 0x0139A6,
+                    0x0142A6, 0x015972, 0x015FCC, 0x023866)
+SECOND_FONT_COLOUR_MAPS = (0x00F24E, 0x0139BE, 0x015FE4, 0x02387E)
+TALL_FONT_COLOUR_MAPS = (0x012A16, 0x013244, 0x0142BE, 0x01598A, 0x015FFC,
+                         0x019B7A)
+LARGE_FONT_COLOUR_MAPS = (0x00F08A, 0x010C36, 0x011044)
+
+GLYPHS = {
+    ' ': (0, 0, 0, 0, 0, 0, 0),
+    '!': (0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04),
+    '"': (0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00),
+    '#': (0x0A, 0x1F, 0x0A, 0x0A, 0x1F, 0x0A, 0x00),
+    '$': (0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04),
+    '%': (0x19, 0x19, 0x02, 0x04, 0x08, 0x13, 0x13),
+    '&': (0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D),
+    "'": (0x04, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00),
+    '(': (0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02),
+    ')': (0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08),
+    '*': (0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00),
+    '+': (0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00),
+    ',': (0x00, 0x00, 0x00, 0x00, 0x06, 0x02, 0x04),
+    '-': (0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00),
+    '.': (0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x06),
+    '/': (0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10),
+    '0': (0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E),
+    '1': (0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E),
+    '2': (0x0E, 0x11, 0x01, 0x06, 0x08, 0x10, 0x1F),
+    '3': (0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E),
+    '4': (0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02),
+    '5': (0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E),
+    '6': (0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E),
+    '7': (0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08),
+    '8': (0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E),
+    '9': (0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C),
+    ':': (0x00, 0x06, 0x06, 0x00, 0x06, 0x06, 0x00),
+    ';': (0x00, 0x06, 0x06, 0x00, 0x06, 0x02, 0x04),
+    '<': (0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02),
+    '=': (0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00),
+    '>': (0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08),
+    '?': (0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04),
+    '@': (0x0E, 0x11, 0x17, 0x15, 0x17, 0x10, 0x0F),
+    'A': (0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11),
+    'B': (0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E),
+    'C': (0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E),
+    'D': (0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C),
+    'E': (0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F),
+    'F': (0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10),
+    'G': (0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F),
+    'H': (0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11),
+    'I': (0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E),
+    'J': (0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C),
+    'K': (0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11),
+    'L': (0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F),
+    'M': (0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11),
+    'N': (0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11),
+    'O': (0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E),
+    'P': (0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10),
+    'Q': (0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D),
+    'R': (0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11),
+    'S': (0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E),
+    'T': (0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04),
+    'U': (0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E),
+    'V': (0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04),
+    'W': (0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A),
+    'X': (0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11),
+    'Y': (0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04),
+    'Z': (0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F),
+    '[': (0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E),
+    '\\': (0x10, 0x10, 0x08, 0x04, 0x02, 0x01, 0x01),
+    ']': (0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E),
+    '^': (0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00),
+    '_': (0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F),
+    '`': (0x08, 0x04, 0x02, 0x00, 0x00, 0x00, 0x00),
+    'a': (0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F),
+    'b': (0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E),
+    'c': (0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E),
+    'd': (0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F),
+    'e': (0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E),
+    'f': (0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08),
+    'g': (0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E),
+    'h': (0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11),
+    'i': (0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E),
+    'j': (0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C),
+    'k': (0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12),
+    'l': (0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E),
+    'm': (0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11),
+    'n': (0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11),
+    'o': (0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E),
+    'p': (0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10),
+    'q': (0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01),
+    'r': (0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10),
+    's': (0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E),
+    't': (0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06),
+    'u': (0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D),
+    'v': (0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04),
+    'w': (0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A),
+    'x': (0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11),
+    'y': (0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E),
+    'z': (0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F),
+    '{': (0x02, 0x04, 0x04, 0x08, 0x04, 0x04, 0x02),
+    '|': (0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04),
+    '}': (0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08),
+    '~': (0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00),
+}
+
+
+def glyph_canvas(ch, w, h, x0, y0, sx, sy, bold=False):
+    """The glyph of ch on a canvas of w x h pixels from (x0, y0), each
+    pixel sx x sy, with its shadow one pixel below and to the right."""
+    c = _canvas(w, h)
+    rows = GLYPHS.get(ch, GLYPHS[' '])
+    body = set()
+    for gy, bits in enumerate(rows):
+        for gx in range(5):
+            if bits >> (4 - gx) & 1:
+                for dy in range(sy):
+                    for dx in range(sx + (1 if bold else 0)):
+                        body.add((x0 + sx * gx + dx, y0 + sy * gy + dy))
+    for x, y in body:
+        if (x + 1, y + 1) not in body and x + 1 < w and y + 1 < h:
+            c[y + 1][x + 1] = LETTER_SHADOW
+    for x, y in body:
+        c[y][x] = LETTER
+    return c
+
+
+class TileSet:
+    """Tiles stored once however many cells show them; tile 0 is blank."""
+    def __init__(self):
+        self.tiles = [bytes(32)]
+
+    def cell(self, c, cx, cy):
+        tile = tiles_of([row[8 * cx:8 * cx + 8] for row in c[8 * cy:8 * cy + 8]])
+        if tile not in self.tiles:
+            self.tiles.append(tile)
+        return self.tiles.index(tile)
+
+
+def font_resource(img, span, tiles, map_words, map_width, map_height):
+    """A resource at span[0]: its tiles, then its map, then one palette
+    line (the greys of the letters); all before span[1]."""
+    at, end = span
+    img.put16(at + 8, len(tiles.tiles))
+    for n, tile in enumerate(tiles.tiles):
+        img.data[at + 10 + 32 * n:at + 42 + 32 * n] = tile
+    map_at = 10 + 32 * len(tiles.tiles)
+    img.put32(at + 4, map_at)
+    img.words(at + map_at, [map_width, map_height] + map_words)
+    palette_at = map_at + 4 + 2 * len(map_words)
+    img.put32(at, palette_at)
+    line = [0] * 16
+    line[LETTER], line[LETTER_SHADOW] = 0x0EEE, 0x0222
+    img.words(at + palette_at, line)
+    assert at + palette_at + 32 <= end, hex(at + palette_at + 32)
+
+
+# The banner screens draw their boxes, panels and pictures at the text
+# cursor, which their inline texts place: on the window plane, over the top
+# rows that the banner's overlay opens (left as spaces, the cursor stayed
+# on plane A where the last text left it, and the framed panel's fill
+# blanked eight rows of the field there). The framed panel: its first box
+# from the window's top left, the second box behind it, the panel inside
+# the second box, the picture inside the first; the picture screen: its
+# frame from the top left, the banner text from column 1, its picture
+# inside the frame; the frame-and-preload screen from the top left. Each
+# text is six bytes of commands, pad bytes ($00) at its end.
+BANNER_SCREEN_TEXTS = (
+    (0x0225F4, (0xF8, 0, 2, 0, 0, 0)),          # attribute, plane, style, column, row
+    (0x022608, (0xFE, 15, 0xFF, 0, 0, 0)),      # column 15, row 0
+    (0x02261C, (0xFE, 16, 0xFF, 1, 0, 0)),      # column 16, row 1
+    (0x022648, (0xFE, 1, 0xFF, 1, 0, 0)),       # column 1, row 1
+    (0x0226F8, (0xF8, 0, 2, 0, 0, 0)),
+    (0x022740, (0xFE, 1, 0, 0, 0, 0)),
+    (0x02275C, (0xFE, 16, 0xFF, 1, 0, 0)),
+    (0x022792, (0xF8, 0, 2, 0, 0, 0)))
+
+
+
+
+def banner_screen_texts(img):
+    for at, commands in BANNER_SCREEN_TEXTS:
+        assert img.data[at:at + 2] == b'\x00\x08' and img.data[at + 2:at + 8] == b' ' * 6
+        img.data[at + 2:at + 8] = bytes(commands)
+
+
+def words(img, at, text):
+    """text over the first spaces of the string_record of spaces at at."""
+    length = img.data[at] << 8 | img.data[at + 1]
+    assert len(text) <= length - 2 and img.data[at + 2:at + 2 + len(text)] == b' ' * len(text)
+    img.data[at + 2:at + 2 + len(text)] = text.encode()
+
+
+def lettering(img):
+    codes = [chr(c) for c in range(32, 127)]
+    # The one-cell set: every code 0-127 a cell, the letters in both cases.
+    tiles = TileSet()
+    cells = [tiles.cell(glyph_canvas(chr(c), 8, 8, 1, 0, 1, 1), 0, 0) for c in range(128)]
+    font_resource(img, CHARACTER_SET, tiles, cells, 128, 1)
+    plain = tiles
+    # The tall set: the letters in capitals only (the small letters show
+    # their capitals), each pixel two rows high.
+    tiles = TileSet()
+    upper, lower = [], []
+    for c in range(128):
+        ch = chr(c).upper() if chr(c) in codes else ' '
+        canvas = glyph_canvas(ch, 8, 16, 1, 1, 1, 2)
+        upper.append(tiles.cell(canvas, 0, 0))
+        lower.append(tiles.cell(canvas, 0, 1))
+    font_resource(img, TALL_CHARACTER_SET, tiles, upper + lower, 128, 2)
+    # The round screen's copy of both sets and its palette, and its code.
+    fonts = b''.join(plain.tiles + tiles.tiles)
+    img.data[ROUND_FONTS:ROUND_FONTS + len(fonts)] = fonts
+    palette(img, ROUND_FONTS + len(fonts), 4, ROUND_FONTS >> 4)
+    code = round_display_code(len(plain.tiles) + len(tiles.tiles), len(plain.tiles),
+                              len(plain.tiles) + len(tiles.tiles))
+    assert ROUND_DISPLAY_REST + 2 * len(code) <= ROUND_DISPLAY_END
+    img.words(ROUND_DISPLAY_REST, code)
+    # The large set: column 0 and 1 blank, then a glyph per character of
+    # the width table; the digits twice as wide, the others bold.
+    tiles = TileSet()
+    columns = [(0, 0), (0, 0)]
+    at, end = CHARACTER_WIDTHS
+    for c in range(32, 32 + end - at):
+        ch = chr(c)
+        if ch == ' ' or ch not in GLYPHS:
+            img.data[at + c - 32] = 0xFF          # -1: the blank column 1
+            continue
+        g = len(columns)
+        if ch.isdigit():
+            canvas = glyph_canvas(ch, 16, 16, 2, 1, 2, 2)
+            columns += [(tiles.cell(canvas, k, 0), tiles.cell(canvas, k, 1)) for k in (0, 1)]
+            img.data[at + c - 32] = g
+        else:
+            canvas = glyph_canvas(ch, 8, 16, 1, 1, 1, 2, bold=True)
+            columns.append((tiles.cell(canvas, 0, 0), tiles.cell(canvas, 0, 1)))
+            img.data[at + c - 32] = -g & 0xFF
+        assert g < 128
+    font_resource(img, LARGE_CHARACTER_SET, tiles,
+                  [u for u, _ in columns] + [l for _, l in columns], len(columns), 2)
+    # The panel sheet.
+    tiles = TileSet()
+    upper, lower = [], []
+    for ch in PANEL_COLUMNS + PANEL_MARKER:
+        canvas = glyph_canvas(ch, 8, 16, 1, 1, 1, 2, bold=True)
+        upper.append(tiles.cell(canvas, 0, 0))
+        lower.append(tiles.cell(canvas, 0, 1))
+    counts = ([], [])
+    for n in range(1, PANEL_COUNTS + 1):
+        for k in range(4):
+            for row, colour in enumerate((LETTER, 13)):
+                c = _canvas(8, 8)
+                if k < n:
+                    _ellipse(c, 3.5, 3.5, 3.2, 2.4, colour)
+                counts[row].append(tiles.cell(c, 0, 0))
+    at = len(PANEL_COLUMNS)
+    upper[at:at] = counts[0]
+    lower[at:at] = counts[1]
+    font_resource(img, PANEL_SHEET, tiles, upper + lower, len(upper), 2)
+    # Words in the texts that name things: the teams (a code of two
+    # letters and a number), the standings' groups, the bracket's rounds
+    # and the two season notices.
+    for t in range(TEAMS):
+        data = TEAM_DATA + TEAM_SIZE * t
+        words(img, data + 16, chr(65 + t % 26) + chr(65 + (7 * t + 3) % 26))
+        words(img, data + 20, '%02d' % (t + 1))
+    for (at, lengths), titles in (
+            (GROUP_TITLES, ['GROUP %d' % (n + 1) for n in range(6)]),
+            (BRACKET_TITLES, ['PLAYOFF %d' % (n + 1) for n in range(7)] + ['THE FINAL'])):
+        for length, title in zip(lengths, titles):
+            words(img, at, title)
+            at += length
+    for (at, _), notice in zip(SEASON_NOTICES, ('REGULAR SEASON', 'PLAYOFFS')):
+        words(img, at, notice)
+    words(img, SHORT_PERIODS_TEXT[0], 'SHORT')
+    for (at, count), names in zip(MENU_LISTS, MENU_VALUE_NAMES):
+        for n in range(count):
+            words(img, at + 6 * n, names[n])
+    for maps, colours in ((FONT_COLOUR_MAPS + TALL_FONT_COLOUR_MAPS + LARGE_FONT_COLOUR_MAPS,
+                           FONT_COLOUR_MAP), (SECOND_FONT_COLOUR_MAPS, SECOND_FONT_COLOUR_MAP)):
+        for at in maps:
+            assert not any(img.data[at:at + 8]), hex(at)
+            img.data[at:at + 8] = colours
+
+
 # After the last whistle, the extra period and the pause menu. The period
 # texts that the end-of-period banner appends (the break of the half, the
 # end of the game, the start of the extra period: records of spaces laid
@@ -1505,6 +1992,12 @@ def build(crc):
     img.put32(0, STACK_TOP)
     img.put32(4, RESET)
     img.put32(0x78, VBLANK_HANDLER)
+    # The level-5 interrupt (which the console never raises) returns from
+    # an RTE in the reserved last vector, so that the vector's high word is
+    # 0: the panel sheet's drawings pass $000074 as a tile descriptor and
+    # must find no tiles there.
+    img.put32(LEVEL5_VECTOR, LEVEL5_HANDLER)
+    img.words(LEVEL5_HANDLER, (0x4E73,))
     img.data[0x100:0x110] = b'SEGA MEGA DRIVE '
     img.data[0x120:0x140] = b'SYNTHETIC TEST CARTRIDGE        '
     season(img)
@@ -1564,14 +2057,15 @@ def build(crc):
     for t in range(TEAMS):
         team(img, t)
     for r in MENU_PICTURES:
-        picture(img, r)
+        large_picture(img, r, *MENU_MAP_SIZES[r])
+    selection_bar(img)
     # The text interpreter's commands; the page's record puts its lines on
     # rows 12 on.
     for n, routine in enumerate(TEXT_COMMAND_ROUTINES):
         img.put32(TEXT_COMMANDS + 4 * n, routine)
     img.data[MENU_PAGE_RECORD + 2:MENU_PAGE_RECORD + 6] = bytes((0xFE, 0x00, 0xFF, 0x0C))
     for n in (0, 29, 30):
-        img.put32(TEAM_PICTURES + 4 * n, MENU_PICTURES[3])
+        img.put32(TEAM_PICTURES + 4 * n, TEAM_PICTURE)
     for n in range(17):
         img.put32(SCRIPT_PICTURES + 4 * n, PICTURES[0])
     scripts = [START_SCRIPT, IDLE_SCRIPT, FRAME_LOOP_SCRIPT]
@@ -1586,7 +2080,7 @@ def build(crc):
     for at, length in CONTROLLER_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
-    picture(img, PAD_PICTURE)
+    large_picture(img, PAD_PICTURE, *PAD_MAP_SIZE)
 
     # The interval screen's data. The list: width 8, one row; the first
     # lead string puts the box at column 12, row 18, the second lead string
@@ -1679,8 +2173,11 @@ def build(crc):
     img.data[SCORE_OPENING + 2:SCORE_OPENING + 6] = b'    '
 
     sprites(img)
+    clock_pictures(img)
     ground(img)
     after_the_game(img)
+    lettering(img)
+    banner_screen_texts(img)
 
     img.forge_crc(crc)
     return bytes(img.data)

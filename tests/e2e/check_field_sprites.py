@@ -13,7 +13,13 @@ draw from:
   - the end-line props leave the palette buffer at their first entry and
     use only the two end-line records; the animated props start on their
     first record and move on at most once; every frame they can show
-    (size step, phase, far set) is in the bank and fits its record.
+    (size step, phase, far set) is in the bank and fits its record;
+  - the display pictures (the gauge's body and pointer, the substitute
+    display and the timed picture, the period indicator) are in the bank,
+    each fits its display record and has the pieces the gauge layer moves;
+  - every picture the scenes between plays show (each signal sequence's,
+    and the reaction scenes' at the selector 1 they leave) is a picture
+    inside the cartridge with a map of at most 64 x 32 cells.
 
 usage: check_field_sprites.py CARTRIDGE
 """
@@ -32,6 +38,16 @@ CAMERA_ALONG = (-496, 400)
 MAX_PIECES = 10
 END_LINE_TILES = (4, 4)
 PROP_TILES = (16, 16)
+# The picture screen's picture_table and the selectors it is read with: the
+# signal sequences' offsets and 1, which every reaction scene leaves.
+PICTURE_TABLE = 0x01BD70
+SCENE_SELECTORS = (0, 14, 28, 42, 60, 74, 104, 136, 176, 1)
+# The display records' frames: first frame, frames, tiles of the record,
+# pieces (the gauge layer moves its first, fourth and fifth sprite: three
+# of the body, two of the pointer).
+DISPLAY_FRAMES = ((1130, 1, 50, 3, 'gauge body'), (1131, 5, 5, 2, 'gauge pointer'),
+                  (1136, 2, 32, 1, 'substitute display and timed picture'),
+                  (1138, 5, 5, 1, 'period indicator'))
 
 NAME = 'field_sprites'
 rom = b''
@@ -53,6 +69,11 @@ def s16(at):
 
 def frame_tiles(f):
     """Tiles of frame f of the frame bank, from its pieces' sizes."""
+    return sum(rom[SIZE_TILES + rom[at + 7]] for at in frame_pieces(f))
+
+
+def frame_pieces(f):
+    """The addresses of the pieces of frame f of the frame bank."""
     table = FRAME_BANK + (u16(FRAME_BANK + 4) << 16 | u16(FRAME_BANK + 6))
     if f < 1 or 2 * f >= s16(table):
         fail('frame %d is not in the frame bank' % f)
@@ -60,7 +81,7 @@ def frame_tiles(f):
     pieces = (end - first) // 8
     if end <= first or (end - first) % 8 or pieces > MAX_PIECES:
         fail('frame %d has %d bytes of pieces' % (f, end - first))
-    return sum(rom[SIZE_TILES + rom[table + first + 8 * p + 7]] for p in range(pieces))
+    return [table + first + 8 * p for p in range(pieces)]
 
 
 def check_animation(a, tiles, what):
@@ -88,6 +109,34 @@ def check_objects():
     for n in range(10):
         at = POSITIONED_RECORDS + 14 * n
         check_animation(s16(at + 6), s16(at + 12), 'marker record %d' % n)
+
+
+def check_display_frames():
+    for first, frames, tiles, pieces, what in DISPLAY_FRAMES:
+        for f in range(first, first + frames):
+            if frame_tiles(f) > tiles:
+                fail('%s: frame %d needs %d tiles, the record has %d'
+                     % (what, f, frame_tiles(f), tiles))
+            if len(frame_pieces(f)) != pieces:
+                fail('%s: frame %d has %d pieces, not %d'
+                     % (what, f, len(frame_pieces(f)), pieces))
+
+
+def check_scene_pictures():
+    """Every picture the picture screen can take from picture_table: each
+    signal sequence's, and the reaction scenes' at the selector 1 they
+    leave (the long at the table's second byte, through the 24-bit bus)."""
+    for selector in SCENE_SELECTORS:
+        at = (u16(PICTURE_TABLE + selector) << 16 | u16(PICTURE_TABLE + selector + 2)) & 0xFFFFFF
+        what = 'the picture of selector %d at $%06X' % (selector, at)
+        if at >= len(rom):
+            fail('%s lies outside the cartridge' % what)
+        header = u16(at + 8)
+        if header & 0x8000 or header > 64:
+            fail('%s has a tile descriptor header %04X' % (what, header))
+        m = at + (u16(at + 4) << 16 | u16(at + 6))
+        if m >= len(rom) or not 1 <= u16(m) <= 64 or not 1 <= u16(m + 2) <= 32:
+            fail('%s has a map of %d x %d cells' % (what, u16(m), u16(m + 2)))
 
 
 def check_perspective():
@@ -155,7 +204,10 @@ def main(argv):
     check_objects()
     check_perspective()
     check_props()
-    print('%s: the field objects, markers, props and perspective are well formed' % NAME)
+    check_display_frames()
+    check_scene_pictures()
+    print('%s: the field objects, markers, props, display and scene pictures and perspective'
+          ' are well formed' % NAME)
     return 0
 
 
