@@ -39,7 +39,9 @@ brackets of modes 4 and 5 are not twelve different teams of their ranges;
 when the battery file after mode 3 does not hold a booked league, twelve
 league teams seeded with the first team among the eight of round 18, no
 bracket result and the bracket copy of work RAM; and when any 68000 code
-ran in the interpreter outside the stretches the game leaves there.
+ran in the interpreter outside the stretches the game leaves there; and
+when a run's feedback replay (with the battery file it started from) does
+not play back with every recorded execution matched.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the runs.
 
 usage: run_season_battery.py PROGRAM CARTRIDGE SCRIPT_DIR GOLDEN WORKDIR FRAME_LIMIT
@@ -347,6 +349,9 @@ def main(argv):
                 fail('the %s run did not end by its script (exit status %d)'
                      % (stem, result.returncode), result)
         batteries.append(battery_file(home))
+        # Each run's replay, the battery it started from included, plays
+        # back matched before the next run records over it.
+        program_run.check_playback(NAME, program, os.path.abspath(cart), home, '%s run' % stem)
     for a, c in program_run.evidence_addresses(NAME, home, 'dispatch_misses'):
         fail('a call found no routine: %s%s' % (a, c))
     stray = program_run.interpreter_runs(NAME, home, FLOOR_STRETCHES,
