@@ -23,7 +23,12 @@ draw from:
 
 usage: check_field_sprites.py CARTRIDGE
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import cart_words  # noqa: E402
+from cart_words import u16, s16  # noqa: E402
 
 ANIMATIONS = 0x00032A
 FRAME_BANK = 0x0DC3AA
@@ -56,15 +61,6 @@ rom = b''
 def fail(message):
     sys.stderr.write('%s: %s\n' % (NAME, message))
     sys.exit(1)
-
-
-def u16(at):
-    return rom[at] << 8 | rom[at + 1]
-
-
-def s16(at):
-    v = u16(at)
-    return v - 0x10000 if v & 0x8000 else v
 
 
 def frame_tiles(f):
@@ -199,8 +195,7 @@ def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
-    with open(argv[1], 'rb') as f:
-        rom = f.read()
+    rom = cart_words.load(argv[1])
     check_objects()
     check_perspective()
     check_props()

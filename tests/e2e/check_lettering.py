@@ -20,7 +20,12 @@ read it, and fails on fonts they would draw blank or out of their tiles:
 
 usage: check_lettering.py CARTRIDGE
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import cart_words  # noqa: E402
+from cart_words import u16, u32  # noqa: E402
 
 CHARACTER_SET = 0x146E80
 TALL_SET = 0x1A6420
@@ -49,14 +54,6 @@ rom = b''
 def fail(message):
     sys.stderr.write('%s: %s\n' % (NAME, message))
     sys.exit(1)
-
-
-def u16(at):
-    return rom[at] << 8 | rom[at + 1]
-
-
-def u32(at):
-    return u16(at) << 16 | u16(at + 2)
 
 
 class Resource:
@@ -165,8 +162,7 @@ def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
-    with open(argv[1], 'rb') as f:
-        rom = f.read()
+    rom = cart_words.load(argv[1])
     check_plain()
     check_tall()
     check_large()

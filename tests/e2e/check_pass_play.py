@@ -15,7 +15,12 @@ cannot be thrown or caught:
 
 usage: check_pass_play.py CARTRIDGE
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import cart_words  # noqa: E402
+from cart_words import u8, u16, s16, u32  # noqa: E402
 
 ANIMATIONS = 0x00032A
 THROW_ANIMATION = 19
@@ -32,23 +37,6 @@ NAME = 'pass_play'
 def fail(message):
     print('%s: %s' % (NAME, message))
     sys.exit(1)
-
-
-def u8(at):
-    return rom[at]
-
-
-def u16(at):
-    return rom[at] << 8 | rom[at + 1]
-
-
-def s16(at):
-    v = u16(at)
-    return v - 0x10000 if v & 0x8000 else v
-
-
-def u32(at):
-    return u16(at) << 16 | u16(at + 2)
 
 
 def check_throw():
@@ -116,8 +104,7 @@ def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
-    with open(argv[1], 'rb') as f:
-        rom = f.read()
+    rom = cart_words.load(argv[1])
     check_throw()
     passing = check_receivers()
     print('%s: the throw lets the ball go and the %d passing plays\' receivers reach a pass'
