@@ -1184,6 +1184,13 @@ inline void jmp(const Src &src) {
     recomp_tail_computed(src.address(), recomp_native_cycles(M68kOp::Jmp, Src::kEa));
 }
 inline void rts() { recomp_rts(); }
+// The head of a routine whose first instruction starts a fresh stack: true
+// when the routine is to return at once, handed to the game's outermost
+// frame, which runs it again with the native levels in between released
+// (recomp_restart_at_root). Nothing is charged.
+inline bool fresh_stack_entry(Target self) {
+    return recomp_restart_at_root(self.address, self.routine);
+}
 inline void rte() { recomp_rte(); }
 
 }  // namespace ops
