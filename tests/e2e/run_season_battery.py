@@ -39,9 +39,11 @@ brackets of modes 4 and 5 are not twelve different teams of their ranges;
 when the battery file after mode 3 does not hold a booked league, twelve
 league teams seeded with the first team among the eight of round 18, no
 bracket result and the bracket copy of work RAM; and when any 68000 code
-ran in the interpreter outside the stretches the game leaves there; and
-when a run's feedback replay (with the battery file it started from) does
-not play back with every recorded execution matched.
+ran in the interpreter outside the stretches the game leaves there; when
+screens that show different things (the standings of different groups)
+share one picture; and when a run's feedback replay (with the battery
+file it started from) does not play back with every recorded execution
+matched.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the runs.
 
 usage: run_season_battery.py PROGRAM CARTRIDGE SCRIPT_DIR GOLDEN WORKDIR FRAME_LIMIT
@@ -102,6 +104,12 @@ SCHEDULE_SET_BYTES = 504
 SCHEDULE_SETS = 10
 ROUND_RECORD = 28
 
+
+# Screens that show different things and so must not share a picture (a
+# screen drawn out of sight, or hidden under another drawing, shows the
+# same blank picture as its neighbours): the standings of each group shown.
+DISTINCT_SCREENS = (('second_standings', 'second_standings_group_1', 'playoffs_standings',
+                     'playoffs_standings_group_5'),)
 
 GOLDEN_HEADING = """Screens of the five season runs on the synthetic cartridge (one
 battery file): run_screen name, frame of the mark, picture hash.
@@ -378,6 +386,16 @@ def main(argv):
             fail('the season read back differs: %s' % ', '.join(
                 '%s %s against %s' % (k, second[k], first[k])
                 for k in first if first[k] != second[k]))
+
+    for names in DISTINCT_SCREENS:
+        pictures = {}
+        for name in names:
+            if name not in screens:
+                fail('screen %s not reached' % name)
+            pictures.setdefault(screens[name][1], []).append(name)
+        shared = [' and '.join(n) for n in pictures.values() if len(n) > 1]
+        if shared:
+            fail('screens showing different things with one picture: %s' % '; '.join(shared))
 
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
         program_run.write_golden(golden_path, GOLDEN_HEADING, screens)
