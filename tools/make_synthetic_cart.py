@@ -407,6 +407,18 @@ SHADE_TABLE = (0x022A76, (500, 0x2222))
 # the scores, then the picture screen and the four overlay screens.
 BANNER_KINDS = (0x0225A4, (0x0225D4, 0x0225D4, 0x0225D4, 0x0226C4, 0x022784, 0x0227F6,
                            0x02283E, 0x022880, 0x0225D4, 0x0225D4, 0x0225D4, 0x0225D4))
+# The inset-view screen's picture (its map from the text cursor, its tiles
+# from the picture tile base, no palette): a band of 40 x 10 cells behind
+# the three views, which stand 104 pixels apart and 112 wide, with a rule
+# between them and under them. Its first two tiles are the position
+# markers the views draw over it: the across marker (a short upright bar)
+# and the depth marker (a short level bar); then the band's fill, the rule
+# between two views and the rule under them. The animation frames' slots
+# follow its tiles.
+INSET_PICTURE = 0x0A9280
+INSET_MAP = (40, 10)
+INSET_RULES = (13, 26)  # the columns of the rules between the views
+INSET_FILL, INSET_RULE = 14, 15  # colours of the field scene's line 0
 # The field-side scenery list: its first entry stands beyond every scroll
 # position, so that both scans stop there.
 SCENERY_END = 0x0A86B4 + 12
@@ -600,6 +612,32 @@ def large_picture(img, r, width, height):
     img.words(r + PICTURE_MAP, [width, height] + [
         0x0800 * ((x + y) % 2) for y in range(height) for x in range(width)])
     at = PICTURE_MAP + 4 + 2 * width * height
+    img.put32(r, at)
+    palette(img, r + at, 4, r >> 4)
+
+
+def inset_picture(img):
+    """The inset-view screen's picture at INSET_PICTURE: five tiles at +10,
+    the map behind them, then its palette lines (which the screen does not
+    load)."""
+    r = INSET_PICTURE
+    marks = [_canvas(8, 8) for _ in range(5)]
+    _rect(marks[0], 3, 1, 4, 6, LETTER)                 # across marker
+    _rect(marks[1], 1, 3, 6, 4, LETTER)                 # depth marker
+    for n in (2, 3, 4):
+        _rect(marks[n], 0, 0, 7, 7, INSET_FILL)
+    _rect(marks[3], 0, 0, 0, 7, INSET_RULE)             # between two views
+    _rect(marks[4], 0, 7, 7, 7, INSET_RULE)             # under them
+    img.put16(r + 8, len(marks))
+    for n, c in enumerate(marks):
+        img.data[r + 10 + 32 * n:r + 42 + 32 * n] = tiles_of(c)
+    width, height = INSET_MAP
+    at = 10 + 32 * len(marks)
+    img.put32(r + 4, at)
+    img.words(r + at, [width, height] + [
+        4 if y == height - 1 else 3 if x in INSET_RULES else 2
+        for y in range(height) for x in range(width)])
+    at += 4 + 2 * width * height
     img.put32(r, at)
     palette(img, r + at, 4, r >> 4)
 
@@ -1570,9 +1608,11 @@ def sprites(img):
     for n, (across, along, height, frame) in enumerate(pylon_entries):
         img.words(ANIMATED_PROPS + 8 * n,
                   (across & 0xFFFF, along & 0xFFFF, height, frame & 0xFFFF))
-    # The marker numbers' sixteen glyphs, drawn in palette line 0 (the
-    # number tiles' base carries no palette bits): its bright colour 6.
-    for g in range(16):
+    # The marker numbers' glyphs, drawn in palette line 0 (the number
+    # tiles' base carries no palette bits): its bright colour 6. The
+    # numbers are two decimal digits, so only the glyphs of 0 to 9 are
+    # drawn: the table stops short of the inset-view screen's picture.
+    for g in range(10):
         c = _canvas(8, 8)
         for y, bits in enumerate(DIGIT_GLYPHS[g]):
             for x in range(4):
@@ -2197,6 +2237,7 @@ def build(crc):
         img.data[at + 2:at + length] = b' ' * (length - 2)
     for r in PICTURES:
         picture(img, r)
+    inset_picture(img)
 
     # The set-up menu's data.
     img.words(MENU_VDP_WORDS, LAYOUT)
