@@ -40,24 +40,42 @@ static inline bool ring_put(uint32_t time, uint8_t port, uint8_t value) {
     return true;
 }
 
+namespace {
+
+// The write dump's line and the overflow report, out of line: the common
+// push then saves no registers.
+__attribute__((noinline)) void dump_write(uint32_t time, uint8_t port, uint8_t value) {
+    unsigned long f = (unsigned long)g_snd_frame;
+    if (port == kAudioPortPsg)
+        std::fprintf(s_writedump, "f=%lu sl=%u PSG $%02X mc=%lu wf=%lu pcz=$%04X\n", f, time / 3420,
+                     value, (unsigned long)time, f, g_snd_pcz);
+    else
+        std::fprintf(s_writedump, "f=%lu sl=%u FM  p%u $%02X mc=%lu wf=%lu pcz=$%04X\n", f,
+                     time / 3420, port, value, (unsigned long)time, f, g_snd_pcz);
+}
+
+__attribute__((noinline)) void count_overflow() {
+    ++s_overflow_count;
+    if (s_overflow_count <= 9)
+        std::fprintf(stderr, "[audio-queue] OVERFLOW cap=%d head=%zu tail=%zu\n",
+                     int(kAudioEventRingSize), s_head, s_tail);
+}
+
+// The push with the dump looked for or written.
+__attribute__((noinline)) void push_dumped(uint32_t time, uint8_t port, uint8_t value) {
+    if (!s_writedump_checked) open_writedump();
+    if (s_writedump) dump_write(time, port, value);
+    if (!ring_put(time, port, value)) count_overflow();
+}
+
+}  // namespace
+
 extern "C" void audio_event_push(uint32_t time, uint8_t port, uint8_t value) {
     g_snd_line = time / 3420;
-    if (!s_writedump_checked) open_writedump();
-    if (s_writedump) {
-        unsigned long f = (unsigned long)g_snd_frame;
-        if (port == kAudioPortPsg)
-            std::fprintf(s_writedump, "f=%lu sl=%u PSG $%02X mc=%lu wf=%lu pcz=$%04X\n", f,
-                         time / 3420, value, (unsigned long)time, f, g_snd_pcz);
-        else
-            std::fprintf(s_writedump, "f=%lu sl=%u FM  p%u $%02X mc=%lu wf=%lu pcz=$%04X\n", f,
-                         time / 3420, port, value, (unsigned long)time, f, g_snd_pcz);
-    }
-    if (!ring_put(time, port, value)) {
-        ++s_overflow_count;
-        if (s_overflow_count <= 9)
-            std::fprintf(stderr, "[audio-queue] OVERFLOW cap=%d head=%zu tail=%zu\n",
-                         int(kAudioEventRingSize), s_head, s_tail);
-    }
+    if (!s_writedump_checked || s_writedump) [[unlikely]]
+        return push_dumped(time, port, value);
+    if (!ring_put(time, port, value)) [[unlikely]]
+        count_overflow();
 }
 
 uint32_t audio_event_queue_count() { return uint32_t((s_head - s_tail) & kAudioEventRingMask); }

@@ -35,15 +35,31 @@ enum Op : uint8_t {
     kOpDumpRam,
     kOpDumpVram,
     kOpExit,
+    kOpIf8,
+    kOpIf16,
+    kOpElse,
+    kOpEndIf,
+    kOpRepeat,
+    kOpUntil8,
+    kOpUntil16,
 };
 
 struct Directive {
     uint8_t op;
     uint8_t mask;
+    uint16_t bits;  // the bits of a RAM compare that count
     uint32_t a;
     uint32_t b;
+    int jump;  // IF, ELSE, UNTIL: where the script goes on when it does not go on in order
     int line;
     char text[kScriptPathMax];
+};
+
+// A block of the script still open while it is parsed: its opening
+// directive (IF, ELSE or REPEAT).
+struct OpenBlock {
+    int at;
+    int line;
 };
 
 }  // namespace
@@ -58,6 +74,8 @@ static uint64_t s_press_until[6][8];
 static int s_active;
 static int s_current_player;
 static InputScriptRequests s_req;
+static OpenBlock s_open[kScriptMaxDepth];
+static int s_depth;
 
 static uint8_t default_peek8(uint32_t a) {
     a &= 0xFFFFFF;
@@ -100,6 +118,7 @@ void input_script_reset(void) {
     s_active = 0;
     s_current_player = 0;
     memset(&s_req, 0, sizeof s_req);
+    s_depth = 0;
 }
 
 int parse_button(const char *name, unsigned char *bit) {
@@ -199,9 +218,34 @@ static bool parse_timeline(const char *s, int line) {
     return true;
 }
 
+// ELSE, END_IF and REPEAT: the blocks of the script. An IF's block is
+// closed by its ELSE or END_IF, an ELSE's by its END_IF, a REPEAT's by
+// its UNTIL; END_IF and ELSE close only an IF's block, so blocks nest.
+static bool parse_block(const char *word, int line) {
+    const bool repeat = strcasecmp(word, "REPEAT") == 0;
+    const bool other = strcasecmp(word, "ELSE") == 0;
+    if (repeat) {
+        if (s_depth == kScriptMaxDepth) return false;
+        if (!add(kOpRepeat, 0, 0, 0, line)) return false;
+        s_open[s_depth++] = {s_count - 1, line};
+        return true;
+    }
+    if (s_depth == 0) return false;
+    OpenBlock &open = s_open[s_depth - 1];
+    const uint8_t opened = s_dirs[open.at].op;
+    if (opened == kOpRepeat || (other && opened == kOpElse)) return false;
+    if (!add(other ? kOpElse : kOpEndIf, 0, 0, 0, line)) return false;
+    // The IF (or the ELSE) goes on behind this directive when its block is
+    // not run (or has been run).
+    s_dirs[open.at].jump = s_count;
+    if (other) open = {s_count - 1, line};
+    else --s_depth;
+    return true;
+}
+
 static bool parse_directive(const char *s, int line) {
     char word[64] = {0};
-    char args[2][kScriptPathMax] = {{0}, {0}};
+    char args[3][kScriptPathMax] = {{0}, {0}, {0}};
     int nargs = 0;
     const char *p = s;
     auto next = [&](char *out, size_t cap) -> bool {
@@ -216,7 +260,7 @@ static bool parse_directive(const char *s, int line) {
         return true;
     };
     if (!next(word, sizeof word)) return false;
-    while (nargs < 2 && next(args[nargs], sizeof args[nargs])) ++nargs;
+    while (nargs < 3 && next(args[nargs], sizeof args[nargs])) ++nargs;
     // further words are ignored, except where a directive wants exactly one
     char extra[8];
     bool more = next(extra, sizeof extra);
@@ -255,22 +299,52 @@ static bool parse_directive(const char *s, int line) {
         s_players_used[pl] = 1;
         return true;
     }
+    if (strcasecmp(word, "ELSE") == 0 || strcasecmp(word, "END_IF") == 0 ||
+        strcasecmp(word, "REPEAT") == 0)
+        return parse_block(word, line);
     static const struct {
         const char *name;
         uint8_t op;
         uint32_t max;
+        bool compare;  // reads memory: an optional third argument masks the bits that count
     } k_ram[] = {
-        {"ASSERT_RAM8", kOpAssert8, 0xFF},       {"WAIT_RAM8", kOpWaitRam8, 0xFF},
-        {"ASSERT_RAM16", kOpAssert16, 0xFFFF},   {"WAIT_RAM16", kOpWaitRam16, 0xFFFF},
-        {"WRITE_RAM8", kOpWrite8, 0xFF},         {"WRITE_RAM16", kOpWrite16, 0xFFFF},
-        {"WRITE_RAM32", kOpWrite32, 0xFFFFFFFF},
+        {"ASSERT_RAM8", kOpAssert8, 0xFF, true},
+        {"WAIT_RAM8", kOpWaitRam8, 0xFF, true},
+        {"ASSERT_RAM16", kOpAssert16, 0xFFFF, true},
+        {"WAIT_RAM16", kOpWaitRam16, 0xFFFF, true},
+        {"IF_RAM8", kOpIf8, 0xFF, true},
+        {"IF_RAM16", kOpIf16, 0xFFFF, true},
+        {"UNTIL_RAM8", kOpUntil8, 0xFF, true},
+        {"UNTIL_RAM16", kOpUntil16, 0xFFFF, true},
+        {"WRITE_RAM8", kOpWrite8, 0xFF, false},
+        {"WRITE_RAM16", kOpWrite16, 0xFFFF, false},
+        {"WRITE_RAM32", kOpWrite32, 0xFFFFFFFF, false},
     };
     for (const auto &r : k_ram) {
         if (strcasecmp(word, r.name) != 0) continue;
         // A value wider than the access could never match or be stored.
         if (nargs < 2 || !parse_u32(args[0], 16, &a) || !parse_u32(args[1], 16, &b) || b > r.max)
             return false;
-        return add(r.op, a & 0xFFFFFF, b, 0, line) != nullptr;
+        uint32_t bits = r.max;
+        // A value with a bit outside the mask could never match; a mask
+        // of no bits would always match.
+        if (r.compare && nargs == 3 &&
+            (!parse_u32(args[2], 16, &bits) || bits == 0 || bits > r.max || (b & ~bits)))
+            return false;
+        if (r.op == kOpUntil8 || r.op == kOpUntil16) {
+            if (s_depth == 0 || s_dirs[s_open[s_depth - 1].at].op != kOpRepeat) return false;
+        } else if ((r.op == kOpIf8 || r.op == kOpIf16) && s_depth == kScriptMaxDepth) {
+            return false;
+        }
+        Directive *d = add(r.op, a & 0xFFFFFF, b, 0, line);
+        if (!d) return false;
+        if (r.compare) d->bits = (uint16_t)bits;
+        if (r.op == kOpIf8 || r.op == kOpIf16) {
+            s_open[s_depth++] = {s_count - 1, line};
+        } else if (r.op == kOpUntil8 || r.op == kOpUntil16) {
+            d->jump = s_open[--s_depth].at + 1;  // the loop's first directive
+        }
+        return true;
     }
     if (strcasecmp(word, "WRITE_CPU_A7") == 0 || strcasecmp(word, "RESTART_GAME") == 0) {
         bool a7 = strcasecmp(word, "WRITE_CPU_A7") == 0;
@@ -369,6 +443,12 @@ int input_script_load(const char *path) {
                 strerror(errno));
         return 0;
     }
+    if (s_depth > 0) {
+        const OpenBlock &open = s_open[s_depth - 1];
+        fprintf(stderr, "input_script: the block opened at line %d is not closed (%s)\n", open.line,
+                s_dirs[open.at].op == kOpRepeat ? "UNTIL_RAM8 or UNTIL_RAM16" : "END_IF");
+        return 0;
+    }
     s_active = 1;
     fprintf(stderr, "input_script: loaded %d directives from %s\n", s_count, path);
     return 1;
@@ -411,6 +491,13 @@ static void write_ram(const Directive *d, uint64_t frame) {
     else if (width == 2)
         fprintf(stderr, "[input_script] WRITE_RAM16 at frame %llu ($%06X=$%04X)\n", fr, a, v);
     else fprintf(stderr, "[input_script] WRITE_RAM32 at frame %llu ($%06X=$%08X)\n", fr, a, v);
+}
+
+// The bits of memory a compare directive reads: a byte or a word, its mask
+// applied.
+static uint32_t compared(const Directive *d, bool byte) {
+    uint32_t got = byte ? s_host.peek8(d->a) : s_host.peek16(d->a & 0xFFFFFF);
+    return got & d->bits;
 }
 
 static void request(char *slot, const char *what, const Directive *d, uint64_t frame) {
@@ -462,18 +549,17 @@ void input_script_tick(uint64_t frame) {
             case kOpAssert8:
             case kOpAssert16: {
                 bool byte = d->op == kOpAssert8;
-                uint32_t got = byte ? s_host.peek8(d->a) : s_host.peek16(d->a & 0xFFFFFF);
+                uint32_t got = compared(d, byte);
                 if (got != d->b) {
-                    char reason[128];
-                    if (byte)
-                        snprintf(reason, sizeof reason,
-                                 "input_script line %d: ASSERT_RAM8 $%06X expected $%02X got $%02X",
-                                 d->line, d->a, d->b, got);
-                    else
-                        snprintf(
-                            reason, sizeof reason,
-                            "input_script line %d: ASSERT_RAM16 $%06X expected $%04X got $%04X",
-                            d->line, d->a, d->b, got);
+                    char reason[160];
+                    const int width = byte ? 2 : 4;
+                    int n = snprintf(
+                        reason, sizeof reason,
+                        "input_script line %d: ASSERT_RAM%d $%06X expected $%0*X got $%0*X",
+                        d->line, byte ? 8 : 16, d->a, width, d->b, width, got);
+                    if (d->bits != (byte ? 0xFFu : 0xFFFFu) && n > 0 && n < (int)sizeof reason)
+                        snprintf(reason + n, sizeof reason - n, " in the bits $%0*X", width,
+                                 d->bits);
                     s_host.crash_report(reason, d->a);
                     s_host.exit_process(3);
                     s_active = 0;  // only reached when the host's exit returns (tests)
@@ -483,13 +569,26 @@ void input_script_tick(uint64_t frame) {
                 break;
             }
             case kOpWaitRam8:
-                if (s_host.peek8(d->a) != d->b) return;
-                ++s_pc;
-                break;
             case kOpWaitRam16:
-                if (s_host.peek16(d->a & 0xFFFFFF) != d->b) return;
+                if (compared(d, d->op == kOpWaitRam8) != d->b) return;
                 ++s_pc;
                 break;
+            case kOpIf8:
+            case kOpIf16: s_pc = compared(d, d->op == kOpIf8) == d->b ? s_pc + 1 : d->jump; break;
+            case kOpElse: s_pc = d->jump; break;
+            case kOpEndIf:
+            case kOpRepeat: ++s_pc; break;
+            case kOpUntil8:
+            case kOpUntil16:
+                if (compared(d, d->op == kOpUntil8) == d->b) {
+                    ++s_pc;
+                    break;
+                }
+                // Once more from the loop's first directive, from the next
+                // frame on: a loop without a wait of its own cannot hold
+                // the frame.
+                s_pc = d->jump;
+                return;
             case kOpWrite8:
             case kOpWrite16:
             case kOpWrite32:

@@ -1,12 +1,20 @@
 // Input script: a text file of directives run between frames that holds and
 // presses buttons of players 1..6, waits for frames or memory values, writes
 // and checks memory, and asks the shell for screenshots, state files, dumps,
-// a restart or the end of the run.
+// a restart or the end of the run. A script may also choose by memory:
+// IF_RAM8 / IF_RAM16 addr value [mask] ... [ELSE ...] END_IF runs the first
+// block when the value (its masked bits) matches, else the ELSE block;
+// REPEAT ... UNTIL_RAM8 / UNTIL_RAM16 addr value [mask] runs its block again,
+// from the next frame on, until the value matches when UNTIL is reached.
+// WAIT_RAM* and ASSERT_RAM* take the same optional mask. PLAYER is read in
+// the order of the text, whichever blocks run.
 #pragma once
 
 #include <cstdint>
 
-enum { kScriptMaxDirectives = 32768, kScriptPathMax = 260 };
+// Blocks (IF ... ELSE ... END_IF, REPEAT ... UNTIL) nest at most
+// kScriptMaxDepth deep.
+enum { kScriptMaxDirectives = 32768, kScriptPathMax = 260, kScriptMaxDepth = 16 };
 
 // What the script needs of the running machine and the shell. Every field may
 // be null; the defaults read work RAM and Z80 RAM directly, ignore other bus

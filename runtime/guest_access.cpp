@@ -256,13 +256,93 @@ inline bool plain_memory(uint32_t a, uint32_t bytes) {
     return a >= 0xFF0000 ? a <= 0x1000000 - bytes : a <= 0x400000 - bytes;
 }
 
-extern "C" uint16_t m68k_read16(uint32_t address) {
-    if (const uint32_t p = address & 0xFFFFFF; plain_memory(p, 2)) {
-        watchdog_step(p, 0);
-        spin_read(p);
-        budget_step();
-        return bus_read16(p);
+namespace {
+
+// The budget check budget_step makes after its count.
+inline bool budget_check_due() {
+    const NativeRegisterBudget &b = g_native_register_budget;
+    return b.chunk_mode && !b.interrupt_service && g_audio_cycle_counter >= g_budget_quiet_until;
+}
+
+// spin_read when it would call nothing (no pass recorded, no yield): does
+// what it does and returns true; otherwise changes nothing and returns false.
+inline bool spin_read_quiet(uint32_t a) {
+    if (g_native_register_budget.interrupt_service) {
+        s_spin_addr = 0;
+        s_spin_count = 0;
+        return true;
     }
+    if (g_idle_recording) return false;
+    if (a != s_spin_addr) {
+        s_spin_addr = a;
+        s_spin_count = 1;
+        return true;
+    }
+    if (s_spin_count >= kSpinReadLimit) return false;
+    ++s_spin_count;
+    return true;
+}
+
+// The plain accessors keep the common case free of calls (and so of saved
+// registers): where a hook, a yield or the budget check is due, the rest of
+// the access goes on out of line, from that point, in the same order.
+__attribute__((noinline)) uint16_t plain_read16_spin(uint32_t p) {
+    spin_read(p);
+    budget_step();
+    return bus_read16(p);
+}
+__attribute__((noinline)) uint16_t plain_read16_check(uint32_t p) {
+    check_cycle_budget();
+    return bus_read16(p);
+}
+__attribute__((noinline)) uint32_t plain_read32_spin(uint32_t p) {
+    spin_read(p);
+    budget_step();
+    const uint32_t hi = bus_read16(p);
+    return hi << 16 | bus_read16(p + 2);
+}
+__attribute__((noinline)) uint32_t plain_read32_check(uint32_t p) {
+    check_cycle_budget();
+    const uint32_t hi = bus_read16(p);
+    return hi << 16 | bus_read16(p + 2);
+}
+__attribute__((noinline)) uint8_t plain_read8_check(uint32_t p) {
+    check_cycle_budget();
+    const uint16_t w = bus_read16(p & 0xFFFFFE);
+    return static_cast<uint8_t>((p & 1) ? w : w >> 8);
+}
+__attribute__((noinline)) void ram_write8_note(uint32_t p, uint8_t value) {
+    idle_note_write(p, value, 1);
+    budget_step();
+    g_ram[p & 0xFFFF] = value;
+}
+__attribute__((noinline)) void ram_write8_check(uint32_t p, uint8_t value) {
+    check_cycle_budget();
+    g_ram[p & 0xFFFF] = value;
+}
+__attribute__((noinline)) void ram_write16_note(uint32_t p, uint16_t value) {
+    idle_note_write(p, value, 2);
+    budget_step();
+    bus_write16(p, value);
+}
+__attribute__((noinline)) void ram_write16_check(uint32_t p, uint16_t value) {
+    check_cycle_budget();
+    bus_write16(p, value);
+}
+__attribute__((noinline)) void ram_write32_note(uint32_t p, uint32_t value) {
+    idle_note_write(p, value, 4);
+    budget_step();
+    bus_write16(p, static_cast<uint16_t>(value >> 16));
+    bus_write16(p + 2, static_cast<uint16_t>(value));
+}
+__attribute__((noinline)) void ram_write32_check(uint32_t p, uint32_t value) {
+    check_cycle_budget();
+    bus_write16(p, static_cast<uint16_t>(value >> 16));
+    bus_write16(p + 2, static_cast<uint16_t>(value));
+}
+
+// The general paths: every address outside the plain ones.
+__attribute__((noinline)) uint16_t read16_general(uint32_t address) {
     uint32_t a = access_begin(address, 0, false);
     if (g_idle_on) idle_note_read(a);
     if (a == 0xA11100) {
@@ -277,14 +357,7 @@ extern "C" uint16_t m68k_read16(uint32_t address) {
     return bus_read16(a);
 }
 
-extern "C" uint32_t m68k_read32(uint32_t address) {
-    if (const uint32_t p = address & 0xFFFFFF; plain_memory(p, 4)) {
-        watchdog_step(p, 0);
-        spin_read(p);
-        budget_step();
-        const uint32_t hi = bus_read16(p);
-        return hi << 16 | bus_read16(p + 2);
-    }
+__attribute__((noinline)) uint32_t read32_general(uint32_t address) {
     uint32_t a = access_begin(address, 0, true);
     if (g_idle_on) {
         idle_note_read(a);
@@ -297,15 +370,7 @@ extern "C" uint32_t m68k_read32(uint32_t address) {
     return hi << 16 | bus_read16(a + 2);
 }
 
-extern "C" uint8_t m68k_read8(uint32_t address) {
-    if (const uint32_t p = address & 0xFFFFFF; plain_memory(p, 1)) {
-        watchdog_step(p, 0);
-        s_z80poll_last_addr = 0;
-        s_z80poll_streak = 0;
-        budget_step();
-        const uint16_t w = bus_read16(p & 0xFFFFFE);
-        return static_cast<uint8_t>((p & 1) ? w : w >> 8);
-    }
+__attribute__((noinline)) uint8_t read8_general(uint32_t address) {
     uint32_t a = access_begin(address, 0, false);
     if (g_idle_on) idle_note_read(a);
     if (a == 0xA11100) {
@@ -327,48 +392,111 @@ extern "C" uint8_t m68k_read8(uint32_t address) {
     return static_cast<uint8_t>((a & 1) ? w : w >> 8);
 }
 
-extern "C" void m68k_write8(uint32_t address, uint8_t value) {
-    if (const uint32_t p = address & 0xFFFFFF; p >= 0xFF0000) {
-        watchdog_step(p, 1);
-        if (g_idle_on) idle_note_write(p, value, 1);
-        budget_step();
-        g_ram[p & 0xFFFF] = value;
-        return;
-    }
+__attribute__((noinline)) void write8_general(uint32_t address, uint8_t value) {
     uint32_t a = access_begin(address, 1, false);
     if (g_idle_on) idle_note_write(a, value, 1);
     budget_step();
     bus_write8(a, value);
 }
 
-extern "C" void m68k_write16(uint32_t address, uint16_t value) {
-    if (const uint32_t p = address & 0xFFFFFF; p >= 0xFF0000) {
-        watchdog_step(p, 1);
-        if (g_idle_on) idle_note_write(p, value, 2);
-        budget_step();
-        bus_write16(p, value);
-        return;
-    }
+__attribute__((noinline)) void write16_general(uint32_t address, uint16_t value) {
     uint32_t a = access_begin(address, 1, false);
     if (g_idle_on) idle_note_write(a, value, 2);
     budget_step();
     bus_write16(a, value);
 }
 
-extern "C" void m68k_write32(uint32_t address, uint32_t value) {
-    if (const uint32_t p = address & 0xFFFFFF; p >= 0xFF0000 && p <= 0xFFFFFC) {
-        watchdog_step(p, 1);
-        if (g_idle_on) idle_note_write(p, value, 4);
-        budget_step();
-        bus_write16(p, static_cast<uint16_t>(value >> 16));
-        bus_write16(p + 2, static_cast<uint16_t>(value));
-        return;
-    }
+__attribute__((noinline)) void write32_general(uint32_t address, uint32_t value) {
     uint32_t a = access_begin(address, 1, true);
     if (g_idle_on) idle_note_write(a, value, 4);
     budget_step();
     bus_write16(a, static_cast<uint16_t>(value >> 16));
     bus_write16(a + 2, static_cast<uint16_t>(value));
+}
+
+}  // namespace
+
+extern "C" uint16_t m68k_read16(uint32_t address) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (!plain_memory(p, 2)) [[unlikely]]
+        return read16_general(address);
+    watchdog_step(p, 0);
+    if (!spin_read_quiet(p)) [[unlikely]]
+        return plain_read16_spin(p);
+    g_hybrid_cycle_counter += 10;
+    if (budget_check_due()) [[unlikely]]
+        return plain_read16_check(p);
+    return bus_read16(p);
+}
+
+extern "C" uint32_t m68k_read32(uint32_t address) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (!plain_memory(p, 4)) [[unlikely]]
+        return read32_general(address);
+    watchdog_step(p, 0);
+    if (!spin_read_quiet(p)) [[unlikely]]
+        return plain_read32_spin(p);
+    g_hybrid_cycle_counter += 10;
+    if (budget_check_due()) [[unlikely]]
+        return plain_read32_check(p);
+    const uint32_t hi = bus_read16(p);
+    return hi << 16 | bus_read16(p + 2);
+}
+
+extern "C" uint8_t m68k_read8(uint32_t address) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (!plain_memory(p, 1)) [[unlikely]]
+        return read8_general(address);
+    watchdog_step(p, 0);
+    s_z80poll_last_addr = 0;
+    s_z80poll_streak = 0;
+    g_hybrid_cycle_counter += 10;
+    if (budget_check_due()) [[unlikely]]
+        return plain_read8_check(p);
+    const uint16_t w = bus_read16(p & 0xFFFFFE);
+    return static_cast<uint8_t>((p & 1) ? w : w >> 8);
+}
+
+// Work-RAM writes: the wait-loop hook does something there only while a
+// pass's writes are logged.
+extern "C" void m68k_write8(uint32_t address, uint8_t value) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (p < 0xFF0000) [[unlikely]]
+        return write8_general(address, value);
+    watchdog_step(p, 1);
+    if (g_idle_on && g_idle_logging) [[unlikely]]
+        return ram_write8_note(p, value);
+    g_hybrid_cycle_counter += 10;
+    if (budget_check_due()) [[unlikely]]
+        return ram_write8_check(p, value);
+    g_ram[p & 0xFFFF] = value;
+}
+
+extern "C" void m68k_write16(uint32_t address, uint16_t value) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (p < 0xFF0000) [[unlikely]]
+        return write16_general(address, value);
+    watchdog_step(p, 1);
+    if (g_idle_on && g_idle_logging) [[unlikely]]
+        return ram_write16_note(p, value);
+    g_hybrid_cycle_counter += 10;
+    if (budget_check_due()) [[unlikely]]
+        return ram_write16_check(p, value);
+    bus_write16(p, value);
+}
+
+extern "C" void m68k_write32(uint32_t address, uint32_t value) {
+    const uint32_t p = address & 0xFFFFFF;
+    if (p < 0xFF0000 || p > 0xFFFFFC) [[unlikely]]
+        return write32_general(address, value);
+    watchdog_step(p, 1);
+    if (g_idle_on && g_idle_logging) [[unlikely]]
+        return ram_write32_note(p, value);
+    g_hybrid_cycle_counter += 10;
+    if (budget_check_due()) [[unlikely]]
+        return ram_write32_check(p, value);
+    bus_write16(p, static_cast<uint16_t>(value >> 16));
+    bus_write16(p + 2, static_cast<uint16_t>(value));
 }
 
 extern "C" uint8_t glue_peek8(uint32_t address) {

@@ -81,6 +81,8 @@ void runtime_state_register(const StateVarTable *table) {
     s_registered[s_registered_count++] = table;
 }
 
+size_t runtime_state_table_count() { return s_registered_count; }
+
 void runtime_state_visit(StateVisitFn fn, void *user) {
     for (const StateVar &v : kRecords) fn(v, user);
     for (const StateVar &v : kListed) fn(v, user);

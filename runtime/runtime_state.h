@@ -37,6 +37,9 @@ struct StateVarTable {
     size_t count;
 };
 void runtime_state_register(const StateVarTable *table);
+// How many tables are registered: the visit's list changes only when this
+// does (tables are added at install and never taken away).
+size_t runtime_state_table_count();
 
 typedef void (*StateVisitFn)(const StateVar &var, void *user);
 // Visits the records (g_cpu, g_ram, g_machine, g_z80), the runtime's lists in

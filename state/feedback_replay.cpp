@@ -16,6 +16,7 @@
 #include "runtime/machine_links.h"
 #include "state/feedback_replay_parse.h"
 #include "state/replay_c.h"
+#include "state/replay_text.h"
 
 using namespace feedback_replay_parse;
 
@@ -570,14 +571,26 @@ int genesis_replay_begin(SimInput *input) {
             }
             int32_t v[7] = {};
             view(v, 0);
-            char text[512];
-            std::snprintf(text, sizeof text,
-                          "I %u %x %x %x %x %x %x %u %u %x %d %d %d %d %d %d %d\n", M.executions,
-                          input->pad[0], input->pad[1], input->pad[2], input->pad[3], input->pad[4],
-                          input->pad[5], unsigned(input->six_button[0]),
-                          unsigned(input->six_button[1]), input->connected, v[0], v[1], v[2], v[3],
-                          v[4], v[5], v[6]);
-            M.pending = line(text);
+            // "I <execution> <six pads> <two six-button flags> <connected>
+            // <seven view words>", the pads and mask in hex.
+            ReplayText text;
+            text.word("I ");
+            text.dec(M.executions);
+            for (GenesisPadWord pad : input->pad) {
+                text.put(' ');
+                text.hex(pad);
+            }
+            for (uint8_t six : input->six_button) {
+                text.put(' ');
+                text.dec(six);
+            }
+            text.put(' ');
+            text.hex(input->connected);
+            for (int32_t word : v) {
+                text.put(' ');
+                text.dec_signed(word);
+            }
+            M.pending = line(text.end_line());
             return 1;
         },
         M.playing ? 0 : 1);

@@ -6,9 +6,12 @@
 
 #include <xxhash.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "audio/sega_psg.h"
@@ -104,24 +107,68 @@ uint64_t fnv_u32(uint64_t h, uint32_t v) { return fnv_bytes(h, &v, 4); }
 
 // ---- listed variables ----
 
-// The variables one section carries, in visiting order.
+bool is_rte_ptr(const StateVar &v);
+bool is_budget(const StateVar &v);
+
+// The variables one section carries, in visiting order. The visit's list
+// changes only when a table is registered, so each section's list is made
+// once for each count of tables and kept: lists once published are never
+// changed or freed, and a reader on any thread takes the latest whole.
+// Its runs are the same bytes for a hash: variables lying one after the
+// other in memory in visiting order joined, the two host values alone.
+struct VarRun {
+    const StateVar *first;
+    size_t size;
+    bool host_value;
+};
 struct VarList {
-    StateSection section;
+    size_t tables = 0;
     std::vector<const StateVar *> vars;
+    std::vector<VarRun> runs;
     size_t bytes = 0;
 };
 
-void collect(VarList &list) {
-    list.vars.clear();
-    list.bytes = 0;
+constexpr size_t kListSections = size_t(kStateExec) + 1;
+std::atomic<const VarList *> s_lists[kListSections];
+std::mutex s_lists_made_lock;
+std::vector<std::unique_ptr<VarList>> s_lists_made;
+
+const VarList &section_vars(StateSection section) {
+    const size_t tables = runtime_state_table_count();
+    const VarList *have = s_lists[section].load(std::memory_order_acquire);
+    if (have && have->tables == tables) return *have;
+    auto list = std::make_unique<VarList>();
+    list->tables = tables;
+    struct Walk {
+        StateSection section;
+        VarList *list;
+    } walk{section, list.get()};
     runtime_state_visit(
         [](const StateVar &v, void *user) {
-            auto &l = *static_cast<VarList *>(user);
-            if (v.section != l.section) return;
-            l.vars.push_back(&v);
-            l.bytes += v.size;
+            auto &w = *static_cast<Walk *>(user);
+            if (v.section != w.section) return;
+            w.list->vars.push_back(&v);
+            w.list->bytes += v.size;
         },
-        &list);
+        &walk);
+    for (const StateVar *v : list->vars) {
+        const bool host = is_rte_ptr(*v) || is_budget(*v);
+        if (!host && !list->runs.empty() && !list->runs.back().host_value &&
+            static_cast<const uint8_t *>(list->runs.back().first->address) +
+                    list->runs.back().size ==
+                v->address) {
+            list->runs.back().size += v->size;
+            continue;
+        }
+        list->runs.push_back({v, v->size, host});
+    }
+    const VarList *made = list.get();
+    {
+        std::lock_guard<std::mutex> hold(s_lists_made_lock);
+        s_lists_made.push_back(std::move(list));
+    }
+    s_lists[section].store(made, std::memory_order_release);
+    return *made;
 }
 
 // Stored forms of the host values among the listed variables. The unwind
@@ -183,8 +230,7 @@ void restore_var(const StateVar &v, const uint8_t *in) {
 }
 
 size_t list_save(StateSection section, void *dst, size_t capacity) {
-    VarList list{section, {}, 0};
-    collect(list);
+    const VarList &list = section_vars(section);
     if (!dst) return list.bytes;
     if (capacity < list.bytes) return 0;
     auto *out = static_cast<uint8_t *>(dst);
@@ -196,8 +242,7 @@ size_t list_save(StateSection section, void *dst, size_t capacity) {
 }
 
 int list_load(StateSection section, const char *name, const void *src, size_t length) {
-    VarList list{section, {}, 0};
-    collect(list);
+    const VarList &list = section_vars(section);
     if (!src || length != list.bytes) return 0;
     const auto *in = static_cast<const uint8_t *>(src);
     size_t at = 0;
@@ -608,24 +653,16 @@ struct HashFeed {
 // The listed variables of a section, in visiting order, as list_save
 // stores them.
 void feed_list(StateSection section, HashFeed &feed) {
-    struct Walk {
-        StateSection section;
-        HashFeed *feed;
-    } walk{section, &feed};
-    runtime_state_visit(
-        [](const StateVar &v, void *user) {
-            auto &w = *static_cast<Walk *>(user);
-            if (v.section != w.section) return;
-            if (is_rte_ptr(v) || is_budget(v)) {
-                alignas(8) uint8_t stored[sizeof(NativeRegisterBudget) + 8];
-                if (v.size > sizeof stored) return;
-                store_var(v, stored);
-                w.feed->bytes(stored, v.size);
-            } else {
-                w.feed->bytes(v.address, v.size);
-            }
-        },
-        &walk);
+    for (const VarRun &r : section_vars(section).runs) {
+        if (r.host_value) {
+            alignas(8) uint8_t stored[sizeof(NativeRegisterBudget) + 8];
+            if (r.size > sizeof stored) continue;
+            store_var(*r.first, stored);
+            feed.bytes(stored, r.size);
+        } else {
+            feed.bytes(r.first->address, r.size);
+        }
+    }
 }
 
 // The sections hashed in place; the others are saved into the scratch

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "state/replay_text.h"
 #include "state/replay_writer.h"
 
 using recomp::diagnostics::ReplayWriter;
@@ -157,10 +158,16 @@ int recomp_replay_line(recomp_replay *r, const char *text) {
 int recomp_replay_hashes(recomp_replay *r, uint32_t execution, const uint32_t *hashes) {
     if (!usable(r)) return 0;
     if (!hashes) return record(r, "invalid replay hashes");
-    char text[80];
-    std::snprintf(text, sizeof text, "H %u %08x %08x %08x %08x\n", execution, hashes[0], hashes[1],
-                  hashes[2], hashes[3]);
-    return queue(r, [&](ReplayWriter &w) { return w.line(text); });
+    // "H <execution> <four partition hashes, eight hex digits each>".
+    ReplayText text;
+    text.word("H ");
+    text.dec(execution);
+    for (int i = 0; i < 4; ++i) {
+        text.put(' ');
+        text.hex(hashes[i], 8);
+    }
+    text.end_line();
+    return queue(r, [&](ReplayWriter &w) { return w.line(std::string(text.text, text.length)); });
 }
 
 int recomp_replay_remove(recomp_replay *r, const char *path) {

@@ -8,8 +8,9 @@ benchmark speed (no pacing) with a picture hash per frame; the hash of each
 mark's frame is the screen's entry in the golden list. The test fails when
 a screen of the golden list is not reached, when one is reached on another
 frame or with another picture, when a screen not in the list is marked,
-when the run does not end by the script's EXIT, when a call found no
-routine (a dispatch miss), and when any 68000 code ran in the interpreter
+when the run does not end by the script's EXIT, when a mark's frame is
+all black (BLACK_SCREENS aside), when a call found no routine (a
+dispatch miss), and when any 68000 code ran in the interpreter
 outside the stretches the game leaves there (FLOOR_STRETCHES). The picture of one screen of live play (PICTURE_SCREEN)
 is also kept as a PNG beside the list, which a person can look at; the
 run's screenshot of that mark must show the same pixels.
@@ -20,6 +21,7 @@ name and '-' for no picture.
 usage: run_whole_game.py PROGRAM CARTRIDGE SCRIPT GOLDEN WORKDIR FRAME_LIMIT
                          [NAME PICTURE_SCREEN|-]
 """
+import functools
 import os
 import re
 import shutil
@@ -43,6 +45,12 @@ PICTURE_SCREEN = 'tackle'
 PICTURE = 'whole_game_%s.png' % PICTURE_SCREEN
 
 NAME = 'e2e_whole_game'
+
+# A screen's mark shows its picture: a mark whose frame is all black fails
+# the run, except at these screens, whose pictures are black on this
+# cartridge: the between-play selection screen (the first one of the whole
+# game; the tied game's after its pause menu has closed).
+BLACK_SCREENS = {'e2e_whole_game': ('selection',), 'e2e_extra_period': ('pause_menu_closed',)}
 
 
 def fail(*args):
@@ -88,6 +96,16 @@ def check_picture(shot, golden):
                      % (PICTURE_SCREEN, x, y, rows[y][x], golden, want[y][x]))
 
 
+@functools.lru_cache(maxsize=None)
+def black_hash(width, height):
+    """The picture hash of a frame of WIDTH x HEIGHT black pixels: FNV-1a
+    over its pixels, four bytes each, as the program hashes a frame."""
+    digest = 0xCBF29CE484222325
+    for byte in b'\0\0\0\xff' * (width * height):
+        digest = ((digest ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return '0x%016X' % digest
+
+
 def main(argv):
     global NAME, PICTURE_SCREEN, PICTURE
     if len(argv) not in (7, 9):
@@ -111,6 +129,7 @@ def main(argv):
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
                             timeout=600 * program_run.TIME_SCALE)
     hashes = program_run.frame_hashes(result.stdout)
+    sizes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) w=(\d+ h=\d+) ', result.stdout, re.M))
     # What a failure shows of the run: its output without the frame hashes.
     result.stdout = re.sub(r'^\[FBHASH\] .*\n', '', result.stdout, flags=re.M)
     screens = {}
@@ -118,6 +137,11 @@ def main(argv):
         if frame not in hashes:
             fail('no picture hash for frame %s (%s)' % (frame, name), result)
         screens[name] = (int(frame), hashes[frame])
+        width, height = (int(v) for v in sizes[frame].split(' h='))
+        if (hashes[frame] == black_hash(width, height) and
+                name not in BLACK_SCREENS.get(NAME, ())):
+            fail('screen %s: its mark at frame %s shows a black picture' % (name, frame),
+                 result)
     # A call that finds no routine completes as one that did nothing, and
     # the game runs on from there into whatever follows: the run is
     # wrong from that call on, whatever it reaches later.

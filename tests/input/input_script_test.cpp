@@ -187,6 +187,19 @@ TEST_F(ScriptTest, ParseErrorsAndAcceptedForms) {
         {"   # only a comment", true},
         {"", true},
         {"release", true},
+        {"WAIT_RAM8 FF0000 04 04", true},
+        {"WAIT_RAM8 FF0000 04 03", false},
+        {"WAIT_RAM8 FF0000 00 00", false},
+        {"WAIT_RAM16 FF0000 0100 1FF", true},
+        {"WAIT_RAM16 FF0000 0100 10000", false},
+        {"ASSERT_RAM8 FF0000 1 100", false},
+        {"IF_RAM8 FF0000 1", true},
+        {"IF_RAM16 FF0000 8000 8000", true},
+        {"IF_RAM8 FF0000", false},
+        {"ELSE", false},
+        {"END_IF", false},
+        {"UNTIL_RAM8 FF0000 1", false},
+        {"REPEAT", true},
     };
     for (const Case &c : cases) {
         input_script_reset();
@@ -269,6 +282,114 @@ TEST_F(ScriptTest, WaitRamHoldsTheScriptUntilTheValueMatches) {
     g_ram[0x21] = 2;
     input_script_after_frame(1);
     EXPECT_EQ(input_script_held_mask(0), 16);
+}
+
+// A mask makes a wait or a check look at some bits only; the other bits
+// may be anything.
+TEST_F(ScriptTest, MaskedWaitsAndChecksLookAtTheirBitsOnly) {
+    ASSERT_TRUE(load("WAIT_RAM8 FF0010 04 04\nHOLD A\nWAIT_RAM16 FF0020 8000 C000\nHOLD B\n"));
+    g_ram[0x10] = 0xFB;
+    input_script_after_frame(0);
+    EXPECT_EQ(input_script_held_mask(0), 0);
+    g_ram[0x10] = 0x0C;
+    g_ram[0x20] = 0xC0;
+    input_script_after_frame(1);
+    EXPECT_EQ(input_script_held_mask(0), 64) << "the byte's bit 2 is set; the word has $C000";
+    g_ram[0x20] = 0xBF;
+    g_ram[0x21] = 0xFF;
+    input_script_after_frame(2);
+    EXPECT_EQ(input_script_held_mask(0), 64 | 16);
+    input_script_reset();
+    g_ram[0x30] = 0x35;
+    ASSERT_TRUE(load("ASSERT_RAM8 FF0030 05 0F\nASSERT_RAM8 FF0030 20 F0\n"));
+    run(0, 1);
+    EXPECT_EQ(s_exit_status, 3);
+    EXPECT_EQ(s_reason,
+              "input_script line 2: ASSERT_RAM8 $FF0030 expected $20 got $30 in the bits $F0");
+}
+
+// IF runs its block or the ELSE block by the memory as it is when the
+// script reaches it; blocks nest; PLAYER follows the text (the C behind
+// the blocks is player 2's whichever block ran).
+TEST_F(ScriptTest, IfRunsOneOfItsBlocksByMemory) {
+    const char *script =
+        "IF_RAM8 FF0040 01\n"
+        "  HOLD A\n"
+        "  IF_RAM8 FF0041 02 02\n"
+        "    HOLD UP\n"
+        "  ELSE\n"
+        "    HOLD DOWN\n"
+        "  END_IF\n"
+        "ELSE\n"
+        "  PLAYER 2\n"
+        "  HOLD B\n"
+        "END_IF\n"
+        "HOLD C\n";
+    const struct {
+        uint8_t first, second;
+        int player1, player2;
+    } cases[] = {
+        {0x01, 0x02, 64 | 1, 32},
+        {0x01, 0xFD, 64 | 2, 32},
+        {0x00, 0x02, 0, 16 | 32},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(load(script)) << log_;
+        g_ram[0x40] = c.first;
+        g_ram[0x41] = c.second;
+        input_script_after_frame(0);
+        EXPECT_EQ(input_script_held_mask(0), c.player1) << (int)c.first << " " << (int)c.second;
+        EXPECT_EQ(input_script_held_mask(1), c.player2) << (int)c.first << " " << (int)c.second;
+    }
+}
+
+// REPEAT runs its block again, one pass a frame at the least, until the
+// value matches when UNTIL is reached.
+TEST_F(ScriptTest, RepeatRunsItsBlockUntilTheValueMatches) {
+    ASSERT_TRUE(load("REPEAT\nPRESS A 1\nUNTIL_RAM8 FF0050 03\nHOLD B\n"));
+    std::vector<int> held;
+    input_script_after_frame(0);
+    for (int f = 1; f <= 5; ++f) {
+        held.push_back(input_script_held_mask(0));
+        if (f == 3) g_ram[0x50] = 3;
+        input_script_after_frame((uint64_t)f);
+    }
+    held.push_back(input_script_held_mask(0));
+    EXPECT_EQ(held, (std::vector<int>{64, 64, 64, 16 | 64, 16, 16}));
+    // A loop with nothing to wait for does not hold the frame loop.
+    ASSERT_TRUE(load("REPEAT\nUNTIL_RAM8 FF0051 01\nHOLD C\n"));
+    input_script_after_frame(0);
+    input_script_after_frame(1);
+    EXPECT_EQ(input_script_held_mask(0), 0);
+    g_ram[0x51] = 1;
+    input_script_after_frame(2);
+    EXPECT_EQ(input_script_held_mask(0), 32);
+}
+
+TEST_F(ScriptTest, BlocksMustBeClosedInTheirOrder) {
+    const struct {
+        const char *script;
+        const char *message;
+    } cases[] = {
+        {"IF_RAM8 FF0000 1\nHOLD A\n", "the block opened at line 1 is not closed (END_IF)"},
+        {"WAIT 1\nREPEAT\nWAIT 1\n",
+         "the block opened at line 2 is not closed (UNTIL_RAM8 or UNTIL_RAM16)"},
+        {"REPEAT\nEND_IF\n", "parse error at line 2: END_IF"},
+        {"IF_RAM8 FF0000 1\nUNTIL_RAM8 FF0000 1\n", "parse error at line 2: UNTIL_RAM8"},
+        {"IF_RAM8 FF0000 1\nELSE\nELSE\nEND_IF\n", "parse error at line 3: ELSE"},
+        {"REPEAT\nIF_RAM8 FF0000 1\nUNTIL_RAM8 FF0000 1\nEND_IF\n",
+         "parse error at line 3: UNTIL_RAM8"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(load(c.script)) << c.script;
+        EXPECT_NE(log_.find(c.message), std::string::npos) << c.script << log_;
+        EXPECT_FALSE(input_script_active());
+    }
+    std::string deep;
+    for (int i = 0; i < kScriptMaxDepth; ++i) deep += "REPEAT\n";
+    EXPECT_FALSE(load(deep + "IF_RAM8 FF0000 1\n")) << "nested too deep";
+    for (int i = 0; i < kScriptMaxDepth; ++i) deep += "UNTIL_RAM8 FF0000 0\n";
+    EXPECT_TRUE(load(deep)) << log_;
 }
 
 TEST_F(ScriptTest, MemoryWritesByRegion) {
