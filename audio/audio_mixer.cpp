@@ -189,6 +189,27 @@ void sort_by_time(MixerFrameEvent *list, uint32_t n) {
     while (first_descent < n && list[first_descent - 1].time <= list[first_descent].time)
         ++first_descent;
     if (first_descent == n) return;
+    // Two runs, as most frames bring (the Z80 ran ahead of the 68000 once):
+    // only the window where they overlap moves. The merge takes the first
+    // run's event while its time is not above the second's, so the first
+    // run's events up to the second run's first time stay where they are,
+    // and so do the second run's events from the first run's last time on.
+    uint32_t second_end = first_descent + 1;
+    while (second_end < n && list[second_end - 1].time <= list[second_end].time) ++second_end;
+    if (second_end == n) {
+        const uint32_t b0 = first_descent;
+        uint32_t from = 0;
+        while (list[from].time <= list[b0].time) ++from;  // stops by b0 - 1 at the latest
+        uint32_t to = b0 + 1;
+        while (to < n && list[to].time < list[b0 - 1].time) ++to;
+        uint32_t x = from, y = b0, out = 0;
+        while (x < b0 && y < to)
+            s_sort_scratch[out++] = list[y].time < list[x].time ? list[y++] : list[x++];
+        while (x < b0) s_sort_scratch[out++] = list[x++];
+        while (y < to) s_sort_scratch[out++] = list[y++];
+        std::memcpy(list + from, s_sort_scratch, sizeof(MixerFrameEvent) * out);
+        return;
+    }
     MixerFrameEvent *src = list, *dst = s_sort_scratch;
     for (;;) {
         uint32_t runs = 0, i = 0, out = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -577,4 +578,47 @@ TEST_F(Mixer, DrivesTheYm2612PathAtTheEventTimes) {
         loud = std::max(loud, std::abs(out[2 * i] - out[0]));
     EXPECT_GT(loud, 1000) << "the key-on sounds after its time";
     audio_mixer_set_fm_ops(nullptr);
+}
+
+// Frames of two ascending runs (the Z80 ahead of the 68000 once), of three,
+// overlapping in every way, with many equal times: writes apply in time
+// order, equal times in push order.
+TEST_F(Mixer, RunsOfWritesApplyInTimeOrderEqualTimesInPushOrder) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        const int runs = trial % 5 == 4 ? 3 : 2;
+        struct Pushed {
+            uint32_t time;
+            uint8_t port, value;
+        };
+        std::vector<Pushed> pushed;
+        for (int r = 0; r < runs; ++r) {
+            const uint32_t length = 1 + next(trial % 3 == 0 ? 4 : 160);
+            const uint32_t spread = 1 + next(60);
+            std::vector<uint32_t> times;
+            for (uint32_t i = 0; i < length; ++i) times.push_back(1000 * next(spread));
+            std::sort(times.begin(), times.end());
+            for (uint32_t t : times) {
+                const uint32_t k = uint32_t(pushed.size());
+                pushed.push_back({t, uint8_t(k & 256 ? 3 : 1), uint8_t(k)});
+            }
+        }
+        std::vector<Pushed> want = pushed;
+        std::stable_sort(want.begin(), want.end(),
+                         [](const Pushed &a, const Pushed &b) { return a.time < b.time; });
+        for (const Pushed &p : pushed) audio_event_push(p.time, p.port, p.value);
+        const uint64_t f0 = mark();
+        frame();
+        const auto got = writes_since(f0);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(std::get<1>(got[i]), want[i].port) << "write " << i;
+            ASSERT_EQ(std::get<2>(got[i]), want[i].value) << "write " << i;
+        }
+    }
 }
