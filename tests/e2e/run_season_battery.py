@@ -42,8 +42,9 @@ bracket result and the bracket copy of work RAM; and when any 68000 code
 ran in the interpreter outside the stretches the game leaves there; when
 screens that show different things (the set-up menu in different modes,
 the standings of different groups, the first rounds of brackets of other
-teams) share one picture; and when a run's feedback replay (with the battery file it started from) does not
-play back with every recorded execution matched.
+teams) share one picture; and when a run's feedback replay (with the
+battery file it started from) does not play back with every recorded
+execution matched.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the runs.
 
 usage: run_season_battery.py PROGRAM CARTRIDGE SCRIPT_DIR GOLDEN WORKDIR FRAME_LIMIT
