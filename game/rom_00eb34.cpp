@@ -86,7 +86,10 @@ extern "C" {
 // Main cycle and main loop.
 
 // Restart point: interrupts masked, the stack reset, the restart sequence.
+// Reached from inside a game no controller plays (a new press ends it), it
+// first releases the native levels of the calls the reset stack abandons.
 void func_00EB34(void) {
+    if (fresh_stack_entry(at_00EB34)) return;
     move_to_sr(Imm(0x2700));
     lea(AbsW(ram::kGameStackTop), An(7), kStackReset);
     return jmp_l(at_019F9E);

@@ -21,8 +21,12 @@ void func_019F9E(void) {
     return fall_to(at_019FB6);
 }
 
-// Main cycle: set-up menu, bracket screen, one game.
+// Main cycle: set-up menu, bracket screen, one game. The end of a game and
+// the bracket screen's B come back here from deep inside their calls; the
+// reset stack leaves those calls' native levels to nobody, so they are
+// released before the cycle starts again.
 void func_019FB6(void) {
+    if (fresh_stack_entry(at_019FB6)) return;
     lea(AbsW(ram::kGameStackTop), An(7), kStackReset);
     if (jsr_l(0x019FBA, at_014B46)) return;
     if (jsr_l(0x019FC0, at_019AFE)) return;

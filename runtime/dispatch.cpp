@@ -11,6 +11,7 @@
 #include "runtime/guest_access.h"
 #include "runtime/guest_time.h"
 #include "runtime/machine_links.h"
+#include "runtime/state_vars.h"
 
 namespace {
 
@@ -131,9 +132,35 @@ int recomp_drain_tailcalls(DispatchFrame *frame) {
 
 void recomp_call_addr(uint32_t address) {
     DispatchFrame frame{1, address & 0xFFFFFF, g_recomp_native_frame, nullptr};
+    const bool outermost = frame.link == nullptr;
+    DispatchFrame *const outer_root = s_root_frame;
+    if (outermost) s_root_frame = &frame;
     g_recomp_native_frame = &frame;
-    recomp_drain_tailcalls(&frame);
+    while (recomp_drain_tailcalls(&frame) && g_recomp_restart_frame == &frame) {
+        // Every level above has returned: the routine a fresh stack began
+        // with goes on from here, with the stack count it had.
+        g_recomp_restart_frame = nullptr;
+        *g_rte_pending_ptr = 0;
+        g_split_sp_popped = s_restart_split;
+    }
     g_recomp_native_frame = frame.link;
+    if (outermost) s_root_frame = outer_root;
+}
+
+bool recomp_restart_at_root(uint32_t address, RecompRoutine routine) {
+    DispatchFrame *f = g_recomp_native_frame;
+    if (!f || !s_root_frame || f == s_root_frame || g_native_register_budget.interrupt_service)
+        return false;
+    DispatchFrame *outer = f;
+    while (outer->link) outer = outer->link;
+    if (outer != s_root_frame) return false;
+    outer->pending = 1;
+    outer->target = address;
+    outer->routine = routine && (address & 1) == 0 ? routine : nullptr;
+    s_restart_split = g_split_sp_popped;
+    g_recomp_restart_frame = outer;
+    *g_rte_pending_ptr = 1;
+    return true;
 }
 
 void recomp_tail_call(uint32_t address) {

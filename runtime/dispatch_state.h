@@ -26,6 +26,10 @@ extern "C" {
 extern DispatchFrame *g_recomp_native_frame;
 extern int32_t *g_rte_pending_ptr;  // the game's unwind counter, or a handler's own
 extern int32_t g_split_sp_popped;
+// The outermost frame while a fresh-stack restart unwinds the native levels
+// above it, else null. Set and cleared within one run of the game fiber (no
+// yield happens while it is set), so no state section carries it.
+extern DispatchFrame *g_recomp_restart_frame;
 
 // The routine table, generated from the game's routines at build time:
 // s_dispatch_table_rows rows ascending by address, then a row {0, 0, null}.
@@ -37,6 +41,16 @@ void recomp_call_addr(uint32_t address);
 // Runs the frame's pending transfers; 0 once nothing is pending, 1 when it
 // stopped because the unwind counter is non-zero.
 int recomp_drain_tailcalls(DispatchFrame *frame);
+// The head of a routine that begins by putting A7 at the top of a fresh
+// stack: every native level of the calls that reached it belongs to return
+// addresses the guest is about to abandon. Reached above the outermost
+// frame of the chain that recomp_call_addr opened, the routine is handed
+// to that frame and every level in between returns, nothing charged and
+// nothing of the guest touched: true tells the routine to return at once
+// (it runs again from the outermost frame, where this gives false). False
+// as well inside an interrupt handler and where the chain's outermost frame
+// is not such a frame.
+bool recomp_restart_at_root(uint32_t address, RecompRoutine routine);
 // Tail transfer to a computed address (stored & $FFFFFF, no routine).
 void recomp_tail_call(uint32_t address);
 // Tail transfer to a known routine (address stored as given).

@@ -264,6 +264,8 @@ void recomp_retw_continue(uint32_t site, uint32_t address);
 
 inline bool recomp_unwinding(uint32_t cycles) {
     if (*g_rte_pending_ptr == 0) return false;
+    // Levels under a fresh stack: their calls never return on the guest.
+    if (g_recomp_restart_frame) return true;
     *g_rte_pending_ptr -= 1;
     recomp_step(cycles);
     return true;

@@ -300,8 +300,41 @@ inline uint32_t get(const O &o) {
     return ref<S>(o).get();
 }
 
+// Charges the run the record holds, the record already closed: in one
+// step when the span-ready test passes for its total, else one by one in
+// order.
+inline void charge_run(const SpanState &s) {
+    if (s.n >= 2 && recomp_span_ready(s.total)) {
+        g_native_span_count += 1;
+        g_native_insn_count += s.n;
+        g_audio_cycle_counter += s.total;
+        g_cycle_accumulator += s.total;
+        if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
+    } else {
+        // Charged one by one, the run can end the chunk halfway and park
+        // the fiber in this loop while other code (an interrupt handler,
+        // a rewind) runs spans of its own through the shared record. The
+        // run's figures go on the fiber's stack first: the parked stack
+        // keeps them, and a snapshot of it carries them.
+        const SpanState run = s;
+        for (uint8_t i = 0; i < run.n; ++i) recomp_step(run.cycles[i]);
+    }
+}
+// A run longer than the record: the instructions it holds are charged as a
+// run of their own before the next one is taken, and the rest of the run
+// goes on in an emptied record, so every instruction is charged once and in
+// order, the same as two runs one after the other.
+[[gnu::noinline]] inline void span_full() {
+    g_span.open = false;
+    charge_run(g_span);
+    g_span.open = true;
+    g_span.n = 0;
+    g_span.total = 0;
+}
+
 inline void charge(uint32_t c) {
-    if (__builtin_expect(g_span.open, 0) && g_span.n < kMaxSpan) {
+    if (__builtin_expect(g_span.open, 0)) {
+        if (__builtin_expect(g_span.n == kMaxSpan, 0)) span_full();
         g_span.cycles[g_span.n++] = static_cast<uint16_t>(c);
         g_span.total += c;
         return;
@@ -363,9 +396,9 @@ inline void flags_logic(uint32_t r, int s) {
 }  // namespace detail
 
 // A run of two or more register-only instructions (no memory operand, no
-// transfer of control; at most 32) charged together when it closes: in one
-// step when the contract's span-ready test passes for the total, else one
-// by one in order.
+// transfer of control) charged together when it closes: in one step when
+// the contract's span-ready test passes for the total, else one by one in
+// order. A run of more than 32 is charged 32 at a time.
 class Span {
 public:
     Span() {
@@ -374,23 +407,8 @@ public:
         detail::g_span.total = 0;
     }
     ~Span() {
-        detail::SpanState &s = detail::g_span;
-        s.open = false;
-        if (s.n >= 2 && recomp_span_ready(s.total)) {
-            g_native_span_count += 1;
-            g_native_insn_count += s.n;
-            g_audio_cycle_counter += s.total;
-            g_cycle_accumulator += s.total;
-            if (g_cycle_accumulator >= g_vblank_threshold) glue_check_vblank();
-        } else {
-            // Charged one by one, the run can end the chunk halfway and park
-            // the fiber in this loop while other code (an interrupt handler,
-            // a rewind) runs spans of its own through the shared record. The
-            // run's figures go on the fiber's stack first: the parked stack
-            // keeps them, and a snapshot of it carries them.
-            const detail::SpanState run = s;
-            for (uint8_t i = 0; i < run.n; ++i) recomp_step(run.cycles[i]);
-        }
+        detail::g_span.open = false;
+        detail::charge_run(detail::g_span);
     }
     Span(const Span &) = delete;
     Span &operator=(const Span &) = delete;
@@ -1166,6 +1184,13 @@ inline void jmp(const Src &src) {
     recomp_tail_computed(src.address(), recomp_native_cycles(M68kOp::Jmp, Src::kEa));
 }
 inline void rts() { recomp_rts(); }
+// The head of a routine whose first instruction starts a fresh stack: true
+// when the routine is to return at once, handed to the game's outermost
+// frame, which runs it again with the native levels in between released
+// (recomp_restart_at_root). Nothing is charged.
+inline bool fresh_stack_entry(Target self) {
+    return recomp_restart_at_root(self.address, self.routine);
+}
 inline void rte() { recomp_rte(); }
 
 }  // namespace ops

@@ -113,10 +113,19 @@ constexpr SimInput kSimInputAtReset = {};
     X(Run, void *, s_game_stack_top, nullptr)            \
     X(Run, size_t, s_game_stack_last_report, 0)
 
+// Reset, not saved: the outermost frame a call by address opened with no
+// frame below it, and a fresh-stack restart's unwind (both only ever set
+// within one run of the game fiber).
+#define TVXQ_STATE_RESTART(X)                                \
+    X(Run, DispatchFrame *, s_root_frame, nullptr)           \
+    X(Run, DispatchFrame *, g_recomp_restart_frame, nullptr) \
+    X(Run, int32_t, s_restart_split, 0)
+
 // Every list defined by runtime_state.cpp.
 #define TVXQ_STATE_ALL(X) \
     TVXQ_STATE_SCHED(X)   \
-    TVXQ_STATE_MACHINE(X) TVXQ_STATE_INPUT(X) TVXQ_STATE_EXEC(X) TVXQ_STATE_RUN(X)
+    TVXQ_STATE_MACHINE(X) \
+    TVXQ_STATE_INPUT(X) TVXQ_STATE_EXEC(X) TVXQ_STATE_RUN(X) TVXQ_STATE_RESTART(X)
 
 // The interpreter floor's variables, reset and enumerated with the rest. The
 // floor capsule's are defined by floor_capsule.cpp and declared below (its

@@ -198,7 +198,6 @@ MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (32, 12), 0x190000: (8, 8)}
 # the end of the row (width less one cells); its resource ends before the
 # picture 168 bytes on.
 SELECTION_BAR = (0x1A5EFA, 16, 0x1A5FA2)
-MENU_PAGE_RECORD = 0x0154F4
 TEXT_COMMANDS = 0x014950
 # By command byte: $00 (a pad byte, which takes no argument: the cursor's
 # cell re-addressed), $FF row, $FE column, $FD attribute, $FC plane,
@@ -408,6 +407,18 @@ SHADE_TABLE = (0x022A76, (500, 0x2222))
 # the scores, then the picture screen and the four overlay screens.
 BANNER_KINDS = (0x0225A4, (0x0225D4, 0x0225D4, 0x0225D4, 0x0226C4, 0x022784, 0x0227F6,
                            0x02283E, 0x022880, 0x0225D4, 0x0225D4, 0x0225D4, 0x0225D4))
+# The inset-view screen's picture (its map from the text cursor, its tiles
+# from the picture tile base, no palette): a band of 40 x 10 cells behind
+# the three views, which stand 104 pixels apart and 112 wide, with a rule
+# between them and under them. Its first two tiles are the position
+# markers the views draw over it: the across marker (a short upright bar)
+# and the depth marker (a short level bar); then the band's fill, the rule
+# between two views and the rule under them. The animation frames' slots
+# follow its tiles.
+INSET_PICTURE = 0x0A9280
+INSET_MAP = (40, 10)
+INSET_RULES = (13, 26)  # the columns of the rules between the views
+INSET_FILL, INSET_RULE = 14, 15  # colours of the field scene's line 0
 # The field-side scenery list: its first entry stands beyond every scroll
 # position, so that both scans stop there.
 SCENERY_END = 0x0A86B4 + 12
@@ -601,6 +612,32 @@ def large_picture(img, r, width, height):
     img.words(r + PICTURE_MAP, [width, height] + [
         0x0800 * ((x + y) % 2) for y in range(height) for x in range(width)])
     at = PICTURE_MAP + 4 + 2 * width * height
+    img.put32(r, at)
+    palette(img, r + at, 4, r >> 4)
+
+
+def inset_picture(img):
+    """The inset-view screen's picture at INSET_PICTURE: five tiles at +10,
+    the map behind them, then its palette lines (which the screen does not
+    load)."""
+    r = INSET_PICTURE
+    marks = [_canvas(8, 8) for _ in range(5)]
+    _rect(marks[0], 3, 1, 4, 6, LETTER)                 # across marker
+    _rect(marks[1], 1, 3, 6, 4, LETTER)                 # depth marker
+    for n in (2, 3, 4):
+        _rect(marks[n], 0, 0, 7, 7, INSET_FILL)
+    _rect(marks[3], 0, 0, 0, 7, INSET_RULE)             # between two views
+    _rect(marks[4], 0, 7, 7, 7, INSET_RULE)             # under them
+    img.put16(r + 8, len(marks))
+    for n, c in enumerate(marks):
+        img.data[r + 10 + 32 * n:r + 42 + 32 * n] = tiles_of(c)
+    width, height = INSET_MAP
+    at = 10 + 32 * len(marks)
+    img.put32(r + 4, at)
+    img.words(r + at, [width, height] + [
+        4 if y == height - 1 else 3 if x in INSET_RULES else 2
+        for y in range(height) for x in range(width)])
+    at += 4 + 2 * width * height
     img.put32(r, at)
     palette(img, r + at, 4, r >> 4)
 
@@ -1571,9 +1608,11 @@ def sprites(img):
     for n, (across, along, height, frame) in enumerate(pylon_entries):
         img.words(ANIMATED_PROPS + 8 * n,
                   (across & 0xFFFF, along & 0xFFFF, height, frame & 0xFFFF))
-    # The marker numbers' sixteen glyphs, drawn in palette line 0 (the
-    # number tiles' base carries no palette bits): its bright colour 6.
-    for g in range(16):
+    # The marker numbers' glyphs, drawn in palette line 0 (the number
+    # tiles' base carries no palette bits): its bright colour 6. The
+    # numbers are two decimal digits, so only the glyphs of 0 to 9 are
+    # drawn: the table stops short of the inset-view screen's picture.
+    for g in range(10):
         c = _canvas(8, 8)
         for y, bits in enumerate(DIGIT_GLYPHS[g]):
             for x in range(4):
@@ -1983,6 +2022,105 @@ def after_the_game(img):
 
 
 # ---------------------------------------------------------------------------
+# The set-up menu's layout: the cursor places of its inline records. The
+# menu's routines draw every picture, fill and line at the text cursor and
+# leave placing it to these records, so records of spaces alone drew the
+# menu wherever the screen before it had left the cursor (after a game on
+# plane B, where the first visit drew on plane A). The menu's pictures and
+# lines span 40 columns, so its VDP layout is the front end's with the
+# 40-cell screen (display flags 0). The backdrop is on plane B, everything
+# else on plane A, on the 40 x 28-cell screen:
+#   - the selection bar's picture, drawn whole to load its tiles, right of
+#     the screen on plane B (columns 44-59 of row 0);
+#   - the background, 40 x 28 cells, on plane B from the top left;
+#   - the 40 x 28 clearing on plane A from the top left, and the band's
+#     four rows at column 4, rows 24-27;
+#   - the lines from row 12 on plane A (the page record), each two rows,
+#     the last of the six shown ending above row 24;
+#   - the selection marker: the background again on plane B from column 4,
+#     row 11 down to the selected line and below it (the routine sets the
+#     second place), then the bar's three windows on the selected line's
+#     row (two rows up from where the background left the cursor);
+#   - the two team panels, each a 13 x 9 area from row 2: the second team's
+#     at columns 2-14 with its frame and picture at column 5, the first
+#     team's at columns 26-38 with frame and picture at column 29 (the
+#     background map's frame windows), rows 3-8; the name centred under the
+#     picture at row 9, the number left of the picture on row 4; each
+#     panel's pictures in its team's palette line (2 and 3), the second
+#     panel's records after its name going back to line 0 for what follows.
+# A command byte and its argument bytes, by command: $F8 attribute, plane
+# (1 plane A, 2 plane B), style, column, row; $FE column; $FF row; $FD
+# attribute; $F9 a signed row step; $00 no argument (the cursor's cell addressed again), the
+# filler of a record longer than its commands.
+MENU_PLANE_A, MENU_PLANE_B = 1, 2
+MENU_PLACES = (
+    (0x0159B4, (0xF8, 0, MENU_PLANE_B, 0, 44, 0)),    # the bar, whole
+    (0x0159E8, (0xF8, 0, MENU_PLANE_B, 0, 0, 0)),     # the background
+    (0x015A16, (0xF8, 0, MENU_PLANE_A, 0, 0, 0)),     # the clearing
+    (0x015A36, (0xF8, 1, MENU_PLANE_A, 0, 4, 24)),    # the band
+    (0x0154F4, (0xF8, 0, MENU_PLANE_A, 0, 0, 12)),    # the lines (the page's record)
+    (0x0153CA, (0xF8, 0, MENU_PLANE_B, 0, 4, 11)),    # the marker's background
+    (0x01544C, (0xF9, 0xFE, 0xFE, 4, 0, 0)),          # the marker's bar
+    (0x01507A, (0xF8, 2, MENU_PLANE_A, 0, 26, 2)),    # first panel: area
+    (0x01509A, (0xFE, 29, 0xFF, 3, 0, 0)),            # frame
+    (0x015156, (0xFE, 29, 0xFF, 3, 0, 0)),            # picture
+    (0x01516A, (0xFE, 32, 0xFF, 9, 0, 0)),            # the name's centre
+    (0x0151BE, (0xFE, 27, 0xFF, 4, 0, 0)),            # number
+    (0x0151FA, (0xF8, 3, MENU_PLANE_A, 0, 2, 2)),     # second panel: area
+    (0x01521A, (0xFE, 5, 0xFF, 3, 0, 0)),             # frame
+    (0x0152D6, (0xFE, 5, 0xFF, 3, 0, 0)),             # picture
+    (0x0152EA, (0xFE, 8, 0xFF, 9, 0, 0)),             # the name's centre
+    (0x01533A, (0xFD, 0, 0, 0, 0, 0, 0, 0)),          # after the name
+    (0x01534E, (0xFD, 0, 0, 0, 0, 0, 0, 0)),
+    (0x015364, (0xFE, 3, 0xFF, 4, 0, 0)),             # number
+    (0x01539C, (0xFD, 0, 0, 0, 0, 0, 0, 0)),          # no team
+)
+# The band's map: the menu draws its rows 20 to 23, so it is 24 rows high.
+MENU_BAND = (0x1937BC, 32, 24)
+MENU_LAYOUT = LAYOUT[:7] + (0, 0)
+
+
+def setup_menu_layout(img):
+    img.words(MENU_VDP_WORDS, MENU_LAYOUT)
+    lengths = dict(MENU_TEXTS)
+    for at, record in MENU_PLACES:
+        assert lengths[at] == 2 + len(record), hex(at)
+        img.put16(at, lengths[at])
+        img.data[at + 2:at + lengths[at]] = bytes(record)
+    large_picture(img, *MENU_BAND)
+
+
+# ---------------------------------------------------------------------------
+# The pause menu's backdrop: its VDP layout and the cursor places of its
+# inline records. The backdrop clears no video memory: it fills one plane's
+# 40 x 28 cells and draws over the other, so whatever it leaves uncovered
+# shows what the screen before it left there. Plane B is scrolled 320
+# pixels (its columns 40-79 in view), which needs planes 128 cells wide:
+# the field scene's layout, so the pause menu's planes are the field's.
+#   - the 40 x 28 clearing on plane A from the top left;
+#   - the field picture's one-cell window (drawn for its palettes) and the
+#     screen picture right of the view on plane A (column 64);
+#   - the field picture, 40 columns by its map's rows, on plane B from
+#     column 40 (in view through the scroll);
+#   - the list's box where its own lead string puts it, on plane A.
+PAUSE_LAYOUT = 0x00F0D0
+PAUSE_PLACES = (
+    (0x00F12A, (0xF8, 0, MENU_PLANE_A, 0, 0, 0)),     # the clearing
+    (0x00F150, (0xF8, 0, MENU_PLANE_A, 0, 64, 0)),    # the palettes' cell
+    (0x00F190, (0xF8, 0, MENU_PLANE_B, 0, 40, 0)),    # the field picture
+    (0x00F1E4, (0xF8, 0, MENU_PLANE_A, 0, 64, 1)),    # the screen picture
+)
+
+
+def pause_menu_layout(img):
+    img.words(PAUSE_LAYOUT, FIELD_LAYOUT[1])
+    lengths = dict(SCREEN_TEXTS)
+    for at, record in PAUSE_PLACES:
+        assert lengths[at] == 2 + len(record), hex(at)
+        img.data[at + 2:at + lengths[at]] = bytes(record)
+
+
+# ---------------------------------------------------------------------------
 # The league standings screen: its VDP layout (40 cells wide: the figures
 # of a team line run to column 35), its pictures and the cursor places of
 # its inline records, all on plane A. The screen's code draws every fill,
@@ -2099,6 +2237,7 @@ def build(crc):
         img.data[at + 2:at + length] = b' ' * (length - 2)
     for r in PICTURES:
         picture(img, r)
+    inset_picture(img)
 
     # The set-up menu's data.
     img.words(MENU_VDP_WORDS, LAYOUT)
@@ -2118,11 +2257,10 @@ def build(crc):
     for r in MENU_PICTURES:
         large_picture(img, r, *MENU_MAP_SIZES[r])
     selection_bar(img)
-    # The text interpreter's commands; the page's record puts its lines on
-    # rows 12 on.
+    # The text interpreter's commands (the menu's records place the cursor
+    # with them: setup_menu_layout).
     for n, routine in enumerate(TEXT_COMMAND_ROUTINES):
         img.put32(TEXT_COMMANDS + 4 * n, routine)
-    img.data[MENU_PAGE_RECORD + 2:MENU_PAGE_RECORD + 6] = bytes((0xFE, 0x00, 0xFF, 0x0C))
     for n in (0, 29, 30):
         img.put32(TEAM_PICTURES + 4 * n, TEAM_PICTURE)
     for n in range(17):
@@ -2237,6 +2375,8 @@ def build(crc):
     after_the_game(img)
     lettering(img)
     banner_screen_texts(img)
+    setup_menu_layout(img)
+    pause_menu_layout(img)
     standings_screen(img)
 
     img.forge_crc(crc)

@@ -341,4 +341,46 @@ TEST_F(RecompOps, SpanBatchesRegisterRuns) {
     EXPECT_EQ(g_cpu.A[1], 0xFFFFD92Cu);
 }
 
+// Runs longer than the span record: every instruction is charged once and
+// in order, whether the run is charged in steps of the record or one by one.
+// After each instruction the cycles charged so far are those of the first
+// instructions charged, and once it closes the run is charged whole.
+TEST_F(RecompOps, LongRunsAreChargedInOrderAndWhole) {
+    struct Case {
+        uint32_t length;
+        bool ready;
+    } cases[] = {{2, true},   {31, true},  {32, true},  {33, true},  {64, true},
+                 {65, true},  {200, true}, {2, false},  {32, false}, {33, false},
+                 {40, false}, {64, false}, {97, false}, {200, false}};
+    NativeRegisterBudget &b = g_native_register_budget;
+    for (const Case &c : cases) {
+        tvxq_test::guest_reset();
+        g_vblank_threshold = 0xF0000000u;  // no check inside these runs
+        g_cycle_accumulator = 300000;
+        b.chunk_mode = c.ready ? 0 : 1;
+        b.divisor = 2;  // a budget the span-ready test cannot take a run from
+        std::vector<uint32_t> prefix{0};
+        for (uint32_t i = 0; i < c.length; ++i) prefix.push_back(prefix.back() + 4 + (i * 7) % 13);
+        const uint32_t c0 = g_audio_cycle_counter;
+        const uint64_t n0 = g_native_insn_count;
+        bool in_order = true, held = true;
+        {
+            Span span;
+            for (uint32_t i = 0; i < c.length; ++i) {
+                detail::charge(prefix[i + 1] - prefix[i]);
+                const uint64_t done = g_native_insn_count - n0;
+                in_order &= done <= i + 1 && g_audio_cycle_counter - c0 == prefix[done];
+                held &= done <= i;  // the instruction just taken waits in the record
+            }
+        }
+        EXPECT_TRUE(in_order) << c.length << (c.ready ? " ready" : " one by one");
+        EXPECT_TRUE(held) << c.length << ": charged as it was taken, inside the open run";
+        EXPECT_EQ(g_audio_cycle_counter - c0, prefix.back()) << c.length;
+        EXPECT_EQ(g_native_insn_count - n0, c.length) << c.length;
+        EXPECT_FALSE(detail::g_span.open);
+    }
+    b.chunk_mode = 0;
+    b.divisor = 1;
+}
+
 }  // namespace

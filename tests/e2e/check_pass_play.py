@@ -11,7 +11,13 @@ cannot be thrown or caught:
     property flag) names as receivers with a weight only players 0 to 10
     whose roster number is outside 5 to 9: a player with one of those
     reaches only to height 5, and a pass comes down to its receiver at
-    about the height it was thrown from.
+    about the height it was thrown from; the same holds for every one of
+    the three receivers, since the passer's pad can pick any of them;
+  - the inset-view screen's picture, behind which the passer's receivers
+    are shown, is a picture (map and tile-load offsets inside the
+    resource, a map of 1 to 28 rows and up to 64 columns, and at least the
+    two marker tiles the views draw over it): the tables beside it must
+    leave it whole.
 
 usage: check_pass_play.py CARTRIDGE
 """
@@ -30,6 +36,9 @@ POSSESSION_TOP_LISTS = (0x00CB8E, 0x00CBBA)
 LIST_END = 0xFFFFFFFF
 SIDE_PLAYERS = 11
 LINEMEN = range(5, 10)  # roster numbers whose reach is 5
+
+INSET_PICTURE = 0x0A9280
+MARKER_TILES = 2
 
 NAME = 'pass_play'
 
@@ -84,9 +93,7 @@ def check_receivers():
         roster = u16(block)
         for n in range(3):
             byte = u8(data + 2 + n)
-            player, weight = byte >> 4, byte & 0x0F
-            if weight == 0:
-                continue
+            player = byte >> 4
             if player >= SIDE_PLAYERS:
                 fail('entry %d: receiver %d is player %d, beyond the side\'s eleven'
                      % (entry, n, player))
@@ -99,6 +106,24 @@ def check_receivers():
     return passing
 
 
+def check_inset_picture():
+    r = INSET_PICTURE
+    palette, layout = u32(r), u32(r + 4)
+    tiles = u16(r + 8)
+    for what, offset in (('palette', palette), ('map', layout)):
+        if not 10 <= offset < 0x2000 or offset & 1:
+            fail('the inset picture at $%06X has its %s at offset $%X' % (r, what, offset))
+    width, height = u16(r + layout), u16(r + layout + 2)
+    if not (1 <= height <= 28 and 1 <= width <= 64):
+        fail('the inset picture\'s map is %d x %d cells' % (width, height))
+    if tiles < MARKER_TILES or 10 + 32 * tiles > layout:
+        fail('the inset picture loads %d tiles (the views draw its first %d as markers; '
+             'its map is at +%d)' % (tiles, MARKER_TILES, layout))
+    for t in range(MARKER_TILES):
+        if not any(cart_words.rom[r + 10 + 32 * t:r + 42 + 32 * t]):
+            fail('marker tile %d of the inset picture is blank' % t)
+
+
 def main(argv):
     global rom
     if len(argv) != 2:
@@ -107,8 +132,9 @@ def main(argv):
     rom = cart_words.load(argv[1])
     check_throw()
     passing = check_receivers()
-    print('%s: the throw lets the ball go and the %d passing plays\' receivers reach a pass'
-          % (NAME, passing))
+    check_inset_picture()
+    print('%s: the throw lets the ball go, the %d passing plays\' receivers reach a pass, '
+          'and the inset views\' picture is whole' % (NAME, passing))
     return 0
 
 

@@ -257,6 +257,7 @@ struct RunTally {
     uint64_t handler_cycles;  // charged by the handler in all
 };
 RunTally s_tally;
+uint32_t s_run_lengths = 17;  // runs of 3 to 2 + this many instructions
 
 void game_of_runs() {
     g_cpu.SR = 0x2000;
@@ -268,7 +269,7 @@ void game_of_runs() {
         uint32_t own = 0;
         {
             ops::Span span;
-            for (uint32_t i = 0; i < 3 + k % 17; ++i) {
+            for (uint32_t i = 0; i < 3 + k % s_run_lengths; ++i) {
                 const uint32_t c = 4 + 2 * ((k + i) % 5);
                 own += c;
                 ops::detail::charge(c);
@@ -295,6 +296,7 @@ void handler_with_a_run() {
 // own: every run is charged exactly the cycles of its instructions.
 TEST_F(SimStepTest, ARunParkedWhileTheHandlerRunsOneOfItsOwnKeepsItsFigures) {
     s_tally = {};
+    s_run_lengths = 17;
     g_machine_links.tvxq77_call_entry_point = game_of_runs;
     g_machine_links.tvxq77_call_vblank = handler_with_a_run;
     vdp_reg(1, 0x60);
@@ -306,6 +308,25 @@ TEST_F(SimStepTest, ARunParkedWhileTheHandlerRunsOneOfItsOwnKeepsItsFigures) {
     EXPECT_GT(s_tally.interrupted, 10u) << "the handler ran while a run was parked";
     EXPECT_EQ(s_tally.wrong, 0u);
     fiber_destroy();
+}
+
+// Runs of up to 99 instructions, longer than the span record: those parked
+// with the handler run in between are still charged their own figures.
+TEST_F(SimStepTest, RunsLongerThanTheRecordKeepTheirFiguresWhenParked) {
+    s_tally = {};
+    s_run_lengths = 97;
+    g_machine_links.tvxq77_call_entry_point = game_of_runs;
+    g_machine_links.tvxq77_call_vblank = handler_with_a_run;
+    vdp_reg(1, 0x60);
+    fiber_convert_thread();
+    for (int frame = 0; frame < 20; ++frame)
+        ASSERT_EQ(genesis_sim_step(nullptr, nullptr, nullptr), 1) << frame;
+    EXPECT_EQ(s_tally.handler_calls, 20u);
+    EXPECT_GT(s_tally.runs, 1000u);
+    EXPECT_GT(s_tally.interrupted, 10u) << "the handler ran while a run was parked";
+    EXPECT_EQ(s_tally.wrong, 0u);
+    fiber_destroy();
+    s_run_lengths = 17;
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Reads the inline records that place the text cursor for the set-up menu
+and the pause menu's backdrop the way the text interpreter reads them, and
+fails where a drawing would land wherever the screen before left the cursor
+or outside the place the screen needs it:
+  - the records that start a drawing set the plane, the column and the row
+    themselves: two different cursors on entry (plane A at the top left;
+    plane B low on the right, another style) leave the same place;
+  - the set-up menu: its VDP layout is the 40-cell screen (the menu fills
+    and draws 40 columns); the background and the 40 x 28 clearing go to
+    different planes, both from the top left; the lines, the band and both
+    team panels go to the clearing's plane, the panels' 13 x 9 areas inside
+    the view above the lines' first row and apart; the selection marker's
+    background goes to the background's plane at column 4 (the map column
+    it draws from) and row 11, and the bar's record then moves the cursor
+    two rows up to column 4 on that plane; the bar's whole picture stays
+    out of the view; the band's map holds the rows 20 to 23 the menu draws;
+  - the pause menu: planes 128 cells wide (the backdrop scrolls plane B by
+    320 pixels, columns 40-79 in view); the clearing on plane A from the
+    top left, the field picture on plane B from column 40, the palettes'
+    one-cell window and the screen picture on plane A out of the view.
+
+usage: check_screen_places.py CARTRIDGE
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import cart_words  # noqa: E402
+from cart_words import u16  # noqa: E402
+
+NAME = 'screen_places'
+PLANE_A, PLANE_B = 0, 4  # plane selectors: offsets into the plane table
+VIEW_COLUMNS, VIEW_ROWS = 40, 28
+
+SETUP_LAYOUT = 0x015936
+SETUP_BAR = 0x0159B4
+SETUP_BACKGROUND = 0x0159E8
+SETUP_CLEARING = 0x015A16
+SETUP_BAND = 0x015A36
+SETUP_LINES = 0x0154F4
+SETUP_MARKER = 0x0153CA
+SETUP_MARKER_BAR = 0x01544C
+SETUP_PANELS = (0x01507A, 0x0151FA)  # first team's, second team's area
+PANEL_SIZE = (13, 9)
+BAND = 0x1937BC
+BAND_ROWS = 24
+BAR_WIDTH = 16
+MARKER_COLUMN, MARKER_ROW = 4, 11
+
+PAUSE_LAYOUT = 0x00F0D0
+PAUSE_CLEARING = 0x00F12A
+PAUSE_PALETTES = 0x00F150
+PAUSE_FIELD = 0x00F190
+PAUSE_PICTURE = 0x00F1E4
+PAUSE_PLANE_CELLS = 128
+PAUSE_FIELD_COLUMN = 40
+
+
+def fail(message):
+    sys.stderr.write('%s: %s\n' % (NAME, message))
+    sys.exit(1)
+
+
+def signed(b):
+    return b - 256 if b & 0x80 else b
+
+
+def interpret(at, cursor):
+    """The cursor after the record at at, from cursor (plane, column, row,
+    attribute, style), as the interpreter's commands move it; a character
+    moves the column on by one (the plain style) or by None (another style:
+    a width this check does not follow)."""
+    plane, column, row, attribute, style = cursor
+    length = u16(at)
+    end, p = at + length, at + 2
+    take = lambda: cart_words.u8(p)  # noqa: E731
+    while p < end:
+        b = take()
+        p += 1
+        if b and not b & 0x80:
+            column = column + 1 if style == 0 and column is not None else None
+            continue
+        args = {0x00: 0, 0xFF: 1, 0xFE: 1, 0xFD: 1, 0xFC: 1, 0xFB: 1, 0xFA: 1, 0xF9: 1,
+                0xF8: 5}.get(b)
+        if args is None:
+            fail('record $%06X: command byte $%02X outside the command table' % (at, b))
+        if p + args > end:
+            fail('record $%06X: command $%02X runs past the record' % (at, b))
+        a = [cart_words.u8(p + i) for i in range(args)]
+        p += args
+        if b == 0xFF:
+            row = a[0]
+        elif b == 0xFE:
+            column = a[0]
+        elif b == 0xFD:
+            attribute = a[0] & 7
+        elif b == 0xFC:
+            plane = (a[0] & 3) * 4 - 4
+        elif b == 0xFB:
+            style = 2 * a[0]
+        elif b == 0xFA:
+            column = None if column is None else column + signed(a[0])
+        elif b == 0xF9:
+            row = None if row is None else row + signed(a[0])
+        elif b == 0xF8:
+            attribute, plane, style, column, row = a[0] & 7, (a[1] & 3) * 4 - 4, 2 * a[2], a[3], a[4]
+    return plane, column, row, attribute, style
+
+
+ENTRIES = ((PLANE_A, 0, 0, 0, 0), (PLANE_B, 57, 30, 2, 8))
+
+
+def place(at, what):
+    """(plane, column, row) the record at at leaves whatever the entry."""
+    places = {interpret(at, cursor)[:3] for cursor in ENTRIES}
+    if len(places) != 1:
+        fail('%s (record $%06X): the place depends on the cursor before it: %s'
+             % (what, at, ' or '.join('plane %s column %s row %s' % p for p in sorted(
+                 places, key=str))))
+    return places.pop()
+
+
+def expect(what, got, want):
+    if got != want:
+        fail('%s: %s, not %s' % (what, got, want))
+
+
+def layout(at):
+    """Plane A, plane B and the plane width in cells, and whether the
+    layout words choose the 32-cell screen."""
+    return u16(at + 4), u16(at + 6), 1 << u16(at + 10), bool(u16(at + 14) & 8)
+
+
+def check_setup_menu():
+    plane_a, plane_b, width, narrow = layout(SETUP_LAYOUT)
+    if narrow:
+        fail('set-up menu: its layout chooses the 32-cell screen; it draws 40 columns')
+    background = place(SETUP_BACKGROUND, 'set-up menu background')
+    clearing = place(SETUP_CLEARING, 'set-up menu clearing')
+    expect('set-up menu background: column and row', background[1:], (0, 0))
+    expect('set-up menu clearing: column and row', clearing[1:], (0, 0))
+    if background[0] == clearing[0]:
+        fail('set-up menu: the clearing goes to the background\'s plane')
+    front, back = clearing[0], background[0]
+    lines = place(SETUP_LINES, 'set-up menu lines')
+    expect('set-up menu lines: plane', lines[0], front)
+    band = place(SETUP_BAND, 'set-up menu band')
+    expect('set-up menu band: plane', band[0], front)
+    bar = place(SETUP_BAR, 'set-up menu bar picture')
+    if bar[0] in (PLANE_A, PLANE_B) and bar[1] < VIEW_COLUMNS and bar[2] < VIEW_ROWS:
+        fail('set-up menu: the bar\'s whole picture in view at column %d row %d' % bar[1:])
+    if bar[1] + BAR_WIDTH > width:
+        fail('set-up menu: the bar\'s whole picture runs past the plane\'s %d cells' % width)
+    marker = place(SETUP_MARKER, 'set-up menu marker background')
+    expect('set-up menu marker background', marker, (back, MARKER_COLUMN, MARKER_ROW))
+    for entry_row in (14, 26):
+        got = interpret(SETUP_MARKER_BAR, (back, MARKER_COLUMN, entry_row, 0, 0))[:3]
+        expect('set-up menu marker bar from row %d' % entry_row, got,
+               (back, MARKER_COLUMN, entry_row - 2))
+    areas = []
+    for n, at in enumerate(SETUP_PANELS):
+        plane, column, row = place(at, 'set-up menu panel %d' % (n + 1))
+        expect('set-up menu panel %d: plane' % (n + 1), plane, front)
+        right, bottom = column + PANEL_SIZE[0], row + PANEL_SIZE[1]
+        if right > VIEW_COLUMNS or bottom > lines[2]:
+            fail('set-up menu panel %d: columns %d-%d rows %d-%d, not inside the view above '
+                 'row %d' % (n + 1, column, right - 1, row, bottom - 1, lines[2]))
+        areas.append((column, right, row, bottom))
+    (c0, c1, r0, r1), (d0, d1, s0, s1) = areas
+    if c0 < d1 and d0 < c1 and r0 < s1 and s0 < r1:
+        fail('set-up menu: the two panels\' areas overlap')
+    rows = u16(BAND + u16(BAND + 6) + 2)
+    if rows < BAND_ROWS:
+        fail('set-up menu: the band\'s map has %d rows; the menu draws rows 20-23' % rows)
+
+
+def check_pause_menu():
+    plane_a, plane_b, width, _ = layout(PAUSE_LAYOUT)
+    if width != PAUSE_PLANE_CELLS:
+        fail('pause menu: planes %d cells wide; plane B\'s scroll shows columns 40-79' % width)
+    size = PAUSE_PLANE_CELLS * 2 * u16(PAUSE_LAYOUT + 12)
+    if abs(plane_a - plane_b) < size:
+        fail('pause menu: planes A $%04X and B $%04X overlap' % (plane_a, plane_b))
+    expect('pause menu clearing', place(PAUSE_CLEARING, 'pause menu clearing'), (PLANE_A, 0, 0))
+    expect('pause menu field picture', place(PAUSE_FIELD, 'pause menu field picture'),
+           (PLANE_B, PAUSE_FIELD_COLUMN, 0))
+    for at, what in ((PAUSE_PALETTES, 'pause menu palettes\' cell'),
+                     (PAUSE_PICTURE, 'pause menu screen picture')):
+        plane, column, row = place(at, what)
+        if plane != PLANE_A or column < VIEW_COLUMNS or column >= width:
+            fail('%s: plane %d column %d, not plane A out of the view' % (what, plane, column))
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    cart_words.load(argv[1])
+    check_setup_menu()
+    check_pause_menu()
+    print('%s: the set-up menu and the pause menu place their drawings themselves' % NAME)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
