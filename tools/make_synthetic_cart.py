@@ -2163,6 +2163,24 @@ STANDINGS_PLACES = (
 GROUP_NAMES = ('NORTH', 'SOUTH', 'EAST', 'WEST', 'MIDLAND', 'COAST')
 
 
+def drawn_team_names(img):
+    """The teams outside the league (those the brackets of set-up modes 4
+    and 5 draw) named as the league's teams are, a code of two letters and a
+    number, each code of its own among all the teams: spaces alone made the
+    round screens of the two drawn brackets one picture."""
+    def code(t):
+        return bytes(img.data[TEAM_DATA + TEAM_SIZE * t + 18:TEAM_DATA + TEAM_SIZE * t + 20])
+
+    league = set(code(t) for t in range(TEAMS))
+    drawn = set()
+    for t in range(TEAMS, ALL_TEAMS):
+        data = TEAM_DATA + TEAM_SIZE * t
+        words(img, data + 16, chr(65 + t % 26) + chr(65 + (7 * t + 3 + t // 26) % 26))
+        words(img, data + 20, '%02d' % (t + 1))
+        assert code(t) not in league | drawn, 'team %d has the code of another' % t
+        drawn.add(code(t))
+
+
 def standings_screen(img):
     img.words(STANDINGS_LAYOUT, LAYOUT[:7] + (0, 0))
     lengths = dict(SCREEN_TEXTS)
@@ -2179,6 +2197,7 @@ def standings_screen(img):
     end = at + PICTURE_MAP + 4 + 2 * width * height + 4 * 32
     assert not any(img.data[at + PICTURE_PALETTE + 4 * 32:end]), 'the header overlaps'
     large_picture(img, at, width, height)
+    drawn_team_names(img)
 
 
 def build(crc):
