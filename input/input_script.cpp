@@ -42,6 +42,7 @@ enum Op : uint8_t {
     kOpRepeat,
     kOpUntil8,
     kOpUntil16,
+    kOpBreak,
 };
 
 struct Directive {
@@ -50,7 +51,10 @@ struct Directive {
     uint16_t bits;  // the bits of a RAM compare that count
     uint32_t a;
     uint32_t b;
-    int jump;  // IF, ELSE, UNTIL: where the script goes on when it does not go on in order
+    // IF, ELSE, UNTIL, BREAK: where the script goes on when it does not go
+    // on in order. While a loop is parsed, its REPEAT's and its BREAKs'
+    // chain the BREAKs still to be pointed behind its UNTIL (0: none).
+    int jump;
     int line;
     char text[kScriptPathMax];
 };
@@ -218,12 +222,24 @@ static bool parse_timeline(const char *s, int line) {
     return true;
 }
 
-// ELSE, END_IF and REPEAT: the blocks of the script. An IF's block is
-// closed by its ELSE or END_IF, an ELSE's by its END_IF, a REPEAT's by
+// ELSE, END_IF, REPEAT and BREAK: the blocks of the script. An IF's block
+// is closed by its ELSE or END_IF, an ELSE's by its END_IF, a REPEAT's by
 // its UNTIL; END_IF and ELSE close only an IF's block, so blocks nest.
+// BREAK leaves the innermost loop around it, whatever IF blocks lie
+// between: the script goes on behind that loop's UNTIL.
 static bool parse_block(const char *word, int line) {
     const bool repeat = strcasecmp(word, "REPEAT") == 0;
     const bool other = strcasecmp(word, "ELSE") == 0;
+    if (strcasecmp(word, "BREAK") == 0) {
+        int loop = s_depth - 1;
+        while (loop >= 0 && s_dirs[s_open[loop].at].op != kOpRepeat) --loop;
+        if (loop < 0) return false;
+        Directive *d = add(kOpBreak, 0, 0, 0, line);
+        if (!d) return false;
+        d->jump = s_dirs[s_open[loop].at].jump;
+        s_dirs[s_open[loop].at].jump = s_count - 1;
+        return true;
+    }
     if (repeat) {
         if (s_depth == kScriptMaxDepth) return false;
         if (!add(kOpRepeat, 0, 0, 0, line)) return false;
@@ -300,7 +316,7 @@ static bool parse_directive(const char *s, int line) {
         return true;
     }
     if (strcasecmp(word, "ELSE") == 0 || strcasecmp(word, "END_IF") == 0 ||
-        strcasecmp(word, "REPEAT") == 0)
+        strcasecmp(word, "REPEAT") == 0 || strcasecmp(word, "BREAK") == 0)
         return parse_block(word, line);
     static const struct {
         const char *name;
@@ -342,7 +358,14 @@ static bool parse_directive(const char *s, int line) {
         if (r.op == kOpIf8 || r.op == kOpIf16) {
             s_open[s_depth++] = {s_count - 1, line};
         } else if (r.op == kOpUntil8 || r.op == kOpUntil16) {
-            d->jump = s_open[--s_depth].at + 1;  // the loop's first directive
+            const int loop = s_open[--s_depth].at;
+            d->jump = loop + 1;  // the loop's first directive
+            for (int b = s_dirs[loop].jump; b;) {
+                const int next = s_dirs[b].jump;
+                s_dirs[b].jump = s_count;  // behind the UNTIL
+                b = next;
+            }
+            s_dirs[loop].jump = 0;
         }
         return true;
     }
@@ -575,7 +598,8 @@ void input_script_tick(uint64_t frame) {
                 break;
             case kOpIf8:
             case kOpIf16: s_pc = compared(d, d->op == kOpIf8) == d->b ? s_pc + 1 : d->jump; break;
-            case kOpElse: s_pc = d->jump; break;
+            case kOpElse:
+            case kOpBreak: s_pc = d->jump; break;
             case kOpEndIf:
             case kOpRepeat: ++s_pc; break;
             case kOpUntil8:

@@ -5,7 +5,8 @@
 // IF_RAM8 / IF_RAM16 addr value [mask] ... [ELSE ...] END_IF runs the first
 // block when the value (its masked bits) matches, else the ELSE block;
 // REPEAT ... UNTIL_RAM8 / UNTIL_RAM16 addr value [mask] runs its block again,
-// from the next frame on, until the value matches when UNTIL is reached.
+// from the next frame on, until the value matches when UNTIL is reached;
+// BREAK in it leaves it at once (behind its UNTIL).
 // WAIT_RAM* and ASSERT_RAM* take the same optional mask. PLAYER is read in
 // the order of the text, whichever blocks run.
 #pragma once

@@ -200,6 +200,7 @@ TEST_F(ScriptTest, ParseErrorsAndAcceptedForms) {
         {"END_IF", false},
         {"UNTIL_RAM8 FF0000 1", false},
         {"REPEAT", true},
+        {"BREAK", false},
     };
     for (const Case &c : cases) {
         input_script_reset();
@@ -366,6 +367,45 @@ TEST_F(ScriptTest, RepeatRunsItsBlockUntilTheValueMatches) {
     EXPECT_EQ(input_script_held_mask(0), 32);
 }
 
+// BREAK leaves the innermost loop around it from inside IF blocks: a wait
+// for whichever of two values comes first.
+TEST_F(ScriptTest, BreakLeavesTheInnermostLoop) {
+    const char *script =
+        "REPEAT\n"
+        "  REPEAT\n"
+        "    IF_RAM8 FF0060 01\n"
+        "      HOLD A\n"
+        "      BREAK\n"
+        "    END_IF\n"
+        "  UNTIL_RAM8 FF0061 01\n"
+        "  HOLD B\n"
+        "  IF_RAM8 FF0062 01\n"
+        "    BREAK\n"
+        "  END_IF\n"
+        "  RELEASE\n"
+        "UNTIL_RAM8 FF0063 01\n"
+        "HOLD C\n";
+    const struct {
+        uint8_t first, second, out, end;
+        int held;
+    } cases[] = {
+        {1, 0, 1, 0, 64 | 16 | 32},  // inner loop left by its BREAK, outer by its BREAK
+        {0, 1, 1, 0, 16 | 32},       // inner loop left by its UNTIL
+        {0, 1, 0, 1, 32},            // the outer loop's RELEASE, then its UNTIL
+        {0, 1, 0, 0, 0},             // round and round
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(load(script)) << log_;
+        g_ram[0x60] = c.first;
+        g_ram[0x61] = c.second;
+        g_ram[0x62] = c.out;
+        g_ram[0x63] = c.end;
+        for (int f = 0; f < 3; ++f) input_script_after_frame((uint64_t)f);
+        EXPECT_EQ(input_script_held_mask(0), c.held)
+            << (int)c.first << (int)c.second << (int)c.out << (int)c.end;
+    }
+}
+
 TEST_F(ScriptTest, BlocksMustBeClosedInTheirOrder) {
     const struct {
         const char *script;
@@ -379,6 +419,7 @@ TEST_F(ScriptTest, BlocksMustBeClosedInTheirOrder) {
         {"IF_RAM8 FF0000 1\nELSE\nELSE\nEND_IF\n", "parse error at line 3: ELSE"},
         {"REPEAT\nIF_RAM8 FF0000 1\nUNTIL_RAM8 FF0000 1\nEND_IF\n",
          "parse error at line 3: UNTIL_RAM8"},
+        {"IF_RAM8 FF0000 1\nBREAK\nEND_IF\n", "parse error at line 2: BREAK"},
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(load(c.script)) << c.script;

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Plays the whole-game script with its Start press shifted, so that the
+other side wins the coin toss, up to the snap of the second play.
+
+The script chooses on the kick-off menu by the side whose turn it is, so
+the game must start as the golden list's game does whichever side wins:
+the second team kicking off to the first with the field ends swapped. The
+test fails unless the shifted run's toss went to the other side (the
+chooser word at the first choice), the kick-off flags are those of the
+golden run, and every screen of the golden list up to the second snap is
+reached, none of them on a black frame (BLACK_SCREENS aside), with no
+dispatch miss and no 68000 code in the interpreter outside the game's
+stretches.
+
+usage: run_whole_game_toss.py PROGRAM CARTRIDGE SCRIPT GOLDEN WORKDIR
+"""
+import functools
+import os
+import re
+import shutil
+import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'support'))
+sys.path.insert(0, HERE)
+import program_run  # noqa: E402
+import run_whole_game  # noqa: E402
+
+NAME = 'e2e_whole_game_toss'
+fail = functools.partial(program_run.fail, NAME)
+
+# The wait before the Start press on the set-up menu, and the frames it is
+# shifted by: the seed's draw for the toss then gives the other side.
+START_WAIT = 'WAIT 6'
+SHIFTED_WAIT = 'WAIT 3'
+LAST_MARK = 'DUMP_RAM screen_second_snap.bin'
+FRAME_LIMIT = 9000
+CHOOSER = 0xEB74  # the side choosing on the kick-off menu, in work RAM
+KICK_OFF_FLAGS = 0xDC5A
+
+
+def word(dump, at):
+    return dump[at] << 8 | dump[at + 1]
+
+
+def main(argv):
+    if len(argv) != 6:
+        sys.stderr.write(__doc__)
+        return 2
+    program, cart, script, golden_path, workdir = argv[1:]
+    home = os.path.abspath(os.path.join(workdir, 'run'))
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    with open(script) as f:
+        lines = f.read().split('\n')
+    if lines.count(START_WAIT) != 1 or LAST_MARK not in lines:
+        fail('the script has no single %r before a mark %r' % (START_WAIT, LAST_MARK))
+    lines[lines.index(START_WAIT)] = SHIFTED_WAIT
+    shifted = os.path.join(home, 'shifted.pads')
+    with open(shifted, 'w') as f:
+        f.write('\n'.join(lines[:lines.index(LAST_MARK) + 1] + ['WAIT 1', 'EXIT 0', '']))
+    result = program_run.run(program, ['--input-script', shifted, '--hash-frames', '1',
+                                       '--benchmark', str(FRAME_LIMIT), os.path.abspath(cart)],
+                             home, timeout=300)
+    hashes = program_run.frame_hashes(result.stdout)
+    sizes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) w=(\d+ h=\d+) ', result.stdout, re.M))
+    result.stdout = re.sub(r'^\[FBHASH\] .*\n', '', result.stdout, flags=re.M)
+    marks = dict((name, frame) for frame, name in program_run.screen_marks(result.stderr))
+    golden = list(program_run.read_golden(golden_path))
+    if 'second_snap' not in golden:
+        fail('the golden list %s has no second_snap' % golden_path)
+    for name in golden[:golden.index('second_snap') + 1]:
+        if name not in marks:
+            fail('screen %s not reached with the Start press shifted' % name, result)
+        width, height = (int(v) for v in sizes[marks[name]].split(' h='))
+        if (hashes[marks[name]] == run_whole_game.black_hash(width, height) and
+                name not in run_whole_game.BLACK_SCREENS['e2e_whole_game']):
+            fail('screen %s: its mark at frame %s shows a black picture' % (name, marks[name]))
+    if result.returncode != 0:
+        fail('the run did not end by the script (exit status %d)' % result.returncode, result)
+    with open(os.path.join(home, 'screen_first_choice.bin'), 'rb') as f:
+        chooser = word(f.read(), CHOOSER)
+    if chooser != 1:
+        fail('with the Start press shifted the toss still went to the first team')
+    with open(os.path.join(home, 'screen_kick_off.bin'), 'rb') as f:
+        flags = f.read()[KICK_OFF_FLAGS]
+    if flags & 0x42 != 0x40:
+        fail('kick-off flags $%02X: not the second team kicking off with the ends swapped'
+             % flags)
+    misses = program_run.evidence_addresses(NAME, home, 'dispatch_misses')
+    if misses:
+        fail('a call found no routine: %s' % ', '.join(a + c for a, c in misses), result)
+    stray = program_run.interpreter_runs(NAME, home, run_whole_game.FLOOR_STRETCHES)
+    if stray:
+        fail('68000 code run in the interpreter: %s' % ', '.join(stray))
+    print('%s: the second team won the toss, and the %d screens to the second snap were '
+          'reached (second snap at frame %s)' % (NAME, golden.index('second_snap') + 1,
+                                                marks['second_snap']))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
