@@ -40,10 +40,11 @@ when the battery file after mode 3 does not hold a booked league, twelve
 league teams seeded with the first team among the eight of round 18, no
 bracket result and the bracket copy of work RAM; and when any 68000 code
 ran in the interpreter outside the stretches the game leaves there; when
-screens that show different things (the standings of different groups)
-share one picture; and when a run's feedback replay (with the battery
-file it started from) does not play back with every recorded execution
-matched.
+screens that show different things (the set-up menu in different modes,
+the standings of different groups, the first rounds of brackets of other
+teams) share one picture; and when a run's feedback replay (with the
+battery file it started from) does not play back with every recorded
+execution matched.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the runs.
 
 usage: run_season_battery.py PROGRAM CARTRIDGE SCRIPT_DIR GOLDEN WORKDIR FRAME_LIMIT
@@ -107,9 +108,14 @@ ROUND_RECORD = 28
 
 # Screens that show different things and so must not share a picture (a
 # screen drawn out of sight, or hidden under another drawing, shows the
-# same blank picture as its neighbours): the standings of each group shown.
-DISTINCT_SCREENS = (('second_standings', 'second_standings_group_1', 'playoffs_standings',
-                     'playoffs_standings_group_5'),)
+# same blank picture as its neighbours): the set-up menu in each of its six
+# modes; the standings of each group shown; the first round of the brackets
+# drawn in modes 4 and 5 (other teams).
+DISTINCT_SCREENS = (('second_menu', 'second_season_mode', 'first_new_season_mode',
+                     'over_mode_3', 'over_mode_4', 'over_mode_5'),
+                    ('second_standings', 'second_standings_group_1', 'playoffs_standings',
+                     'playoffs_standings_group_5'),
+                    ('over_mode_4_round_18', 'over_mode_5_round_18'))
 
 GOLDEN_HEADING = """Screens of the five season runs on the synthetic cartridge (one
 battery file): run_screen name, frame of the mark, picture hash.
