@@ -406,8 +406,11 @@ BAND_START_PAINTERS = (0x022996, (0x022A96, 0x0229E0, 0x0229AA, 0x022A82, 0x022A
 SHADE_TABLE = (0x022A76, (500, 0x2222))
 
 # The banner kinds' screen routines: the framed panel for the messages and
-# the scores, then the picture screen and the four overlay screens.
-BANNER_KINDS = (0x0225A4, (0x0225D4, 0x0225D4, 0x0225D4, 0x0226C4, 0x022784, 0x0227F6,
+# the scores, then the picture screen and the four overlay screens. Kind 1,
+# which the passer's look for a receiver and the marked passer's C put up,
+# is the inset-view screen: its views show the play's three receivers, and
+# while it is up the passer's pad picks one of them with A, B or C.
+BANNER_KINDS = (0x0225A4, (0x0225D4, 0x022880, 0x0225D4, 0x0226C4, 0x022784, 0x0227F6,
                            0x02283E, 0x022880, 0x0225D4, 0x0225D4, 0x0225D4, 0x0225D4))
 # The inset-view screen's picture (its map from the text cursor, its tiles
 # from the picture tile base, no palette): a band of 40 x 10 cells behind

@@ -13,6 +13,9 @@ cannot be thrown or caught:
     reaches only to height 5, and a pass comes down to its receiver at
     about the height it was thrown from; the same holds for every one of
     the three receivers, since the passer's pad can pick any of them;
+  - banner kind 1, which the passer's look for a receiver and the marked
+    passer's C put up, is the inset-view screen: only that screen lets the
+    passer's pad pick a receiver;
   - the inset-view screen's picture, behind which the passer's receivers
     are shown, is a picture (map and tile-load offsets inside the
     resource, a map of 1 to 28 rows and up to 64 columns, and at least the
@@ -37,6 +40,9 @@ LIST_END = 0xFFFFFFFF
 SIDE_PLAYERS = 11
 LINEMEN = range(5, 10)  # roster numbers whose reach is 5
 
+BANNER_KINDS = 0x0225A4
+PICK_BANNER = 1
+INSET_SCREEN = 0x022880
 INSET_PICTURE = 0x0A9280
 MARKER_TILES = 2
 
@@ -106,6 +112,13 @@ def check_receivers():
     return passing
 
 
+def check_pick_screen():
+    screen = u32(BANNER_KINDS + 4 * PICK_BANNER)
+    if screen != INSET_SCREEN:
+        fail('banner kind %d runs $%06X, not the inset-view screen $%06X: the passer\'s pad '
+             'cannot pick a receiver' % (PICK_BANNER, screen, INSET_SCREEN))
+
+
 def check_inset_picture():
     r = INSET_PICTURE
     palette, layout = u32(r), u32(r + 4)
@@ -132,9 +145,10 @@ def main(argv):
     rom = cart_words.load(argv[1])
     check_throw()
     passing = check_receivers()
+    check_pick_screen()
     check_inset_picture()
     print('%s: the throw lets the ball go, the %d passing plays\' receivers reach a pass, '
-          'and the inset views\' picture is whole' % (NAME, passing))
+          'the pad can pick them over the inset views\' whole picture' % (NAME, passing))
     return 0
 
 
