@@ -198,10 +198,14 @@ void sort_by_time(MixerFrameEvent *list, uint32_t n) {
     while (second_end < n && list[second_end - 1].time <= list[second_end].time) ++second_end;
     if (second_end == n) {
         const uint32_t b0 = first_descent;
-        uint32_t from = 0;
-        while (list[from].time <= list[b0].time) ++from;  // stops by b0 - 1 at the latest
-        uint32_t to = b0 + 1;
-        while (to < n && list[to].time < list[b0 - 1].time) ++to;
+        const auto by_time = [](uint32_t t, const MixerFrameEvent &e) { return t < e.time; };
+        const auto before = [](const MixerFrameEvent &e, uint32_t t) { return e.time < t; };
+        // Both runs ascend: the first event above the second run's first
+        // time, the first at or above the first run's last.
+        const uint32_t from =
+            uint32_t(std::upper_bound(list, list + b0, list[b0].time, by_time) - list);
+        const uint32_t to =
+            uint32_t(std::lower_bound(list + b0 + 1, list + n, list[b0 - 1].time, before) - list);
         uint32_t x = from, y = b0, out = 0;
         while (x < b0 && y < to)
             s_sort_scratch[out++] = list[y].time < list[x].time ? list[y++] : list[x++];
@@ -369,8 +373,11 @@ uint32_t audio_mix_frame(const SimAudioSink *sink, uint32_t *psg_samples) {
     // 4. Split at the audio frame end; later events go to the next frame.
     uint32_t apply = n;
     if (!sw.no_spread) {
-        uint32_t k = 0;
-        while (k < n && s_frame[k].time <= kAudioFrameEnd) ++k;
+        // In time order now: the first event past the frame's end.
+        uint32_t k = uint32_t(
+            std::upper_bound(s_frame, s_frame + n, kAudioFrameEnd,
+                             [](uint32_t t, const MixerFrameEvent &e) { return t < e.time; }) -
+            s_frame);
         if (k > 0 && (s_frame[k - 1].port == 0 || s_frame[k - 1].port == 2)) --k;
         bool full = false;
         for (uint32_t j = k; j < n && !full; ++j) {

@@ -439,6 +439,12 @@ extern "C" uint32_t m68k_read32(uint32_t address) {
     g_hybrid_cycle_counter += 10;
     if (budget_check_due()) [[unlikely]]
         return plain_read32_check(p);
+    // Both words in place when no battery window reaches either.
+    const GbusState &b = g_machine.bus;
+    if (!b.sram_present || p + 2 < b.sram_start || p > b.sram_end) {
+        if (p >= 0xFF0000) return uint32_t(guest_ram_word(p)) << 16 | guest_ram_word(p + 2);
+        return uint32_t(guest_rom_word(p)) << 16 | guest_rom_word(p + 2);
+    }
     const uint32_t hi = bus_read16(p);
     return hi << 16 | bus_read16(p + 2);
 }

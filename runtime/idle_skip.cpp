@@ -80,9 +80,10 @@ struct PassState {
     const void *frame;
 };
 
-PassState state_now() {
-    PassState s;
-    std::memset(&s, 0, sizeof s);
+// No padding: field by field is byte for byte.
+static_assert(sizeof(PassState) == sizeof(CpuContext) + 5 * 4 + sizeof(void *));
+
+void store_state_now(PassState &s) {
     s.cpu = g_cpu;
     s.spin_addr = s_spin_addr;
     s.poll_addr = s_z80poll_last_addr;
@@ -90,7 +91,14 @@ PassState state_now() {
     s.split = g_split_sp_popped;
     s.rte = *g_rte_pending_ptr;
     s.frame = g_recomp_native_frame;
-    return s;
+}
+
+// The state stored against the state now, without making a copy of it.
+bool same_state_as_now(const PassState &s) {
+    return std::memcmp(&s.cpu, &g_cpu, sizeof g_cpu) == 0 && s.spin_addr == s_spin_addr &&
+           s.poll_addr == s_z80poll_last_addr && s.poll_streak == s_z80poll_streak &&
+           s.split == g_split_sp_popped && s.rte == *g_rte_pending_ptr &&
+           s.frame == g_recomp_native_frame;
 }
 
 enum Phase : uint8_t { kSeen = 0, kRecording = 1, kVerified = 2 };
@@ -227,10 +235,6 @@ void read_env() {
     s_env_read = true;
     const char *v = std::getenv("GENESIS_IDLE_SKIP");
     if (v && v[0] == '0' && v[1] == 0) g_idle_on = 0;
-}
-
-bool same_state(const PassState &a, const PassState &b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Spends a line budget on the recorded passes, check by check, as the
@@ -465,11 +469,10 @@ void idle_visit(uint32_t site) {
     int slot = -1;
     for (size_t i = 0; i < kCandidates; ++i)
         if (s_cand[i].used && s_cand[i].site == site && s_cand[i].a7 == a7) slot = int(i);
-    const PassState now_state = state_now();
     const Counters now = counters_now();
     if (slot >= 0) {
         Candidate &c = s_cand[slot];
-        if (c.epoch == g_idle_epoch && same_state(c.state, now_state) && may_sleep()) {
+        if (c.epoch == g_idle_epoch && same_state_as_now(c.state) && may_sleep()) {
             const bool owner = s_log_owner == slot && s_trace_owner == slot && log_restored();
             const Counters d = delta(c.at, now);
             const bool plain =
@@ -531,7 +534,8 @@ void idle_visit(uint32_t site) {
     c.a7 = a7;
     c.epoch = g_idle_epoch;
     c.phase = kSeen;
-    c.state = now_state;
+    // Nothing since the comparison above moved what the state holds.
+    store_state_now(c.state);
     c.at = now;
     // Nothing is recorded at a first sight: most call sites are not loops,
     // and a pass is worth watching only once the fiber has come back to the

@@ -192,12 +192,14 @@ TEAM_PICTURE = 0x190000
 # (rows 4 to 7, rows 8 to 10), as map sizes.
 MENU_MAP_SIZES = {0x1973B8: (40, 28), 0x1937BC: (32, 12), 0x190000: (8, 8)}
 # The selection bar (also the mark of two league pages): a map one row of
-# sixteen cells, an end cell at each side (the right one the left one
+# fifteen cells, an end cell at each side (the right one the left one
 # flipped) and the middle between, its two tiles colour 13 inside a rim of
 # colour 14. The menu draws it in three windows, the last from column 1 to
-# the end of the row (width less one cells); its resource ends before the
-# picture 168 bytes on.
-SELECTION_BAR = (0x1A5EFA, 16, 0x1A5FA2)
+# the end of the row (width less one cells): at columns 4-17, 18-21 and
+# 22-35, the 32 columns the marker's background windows draw back when the
+# selection moves (sixteen cells left the bar's end at column 36 on every
+# row it had been on); its resource ends before the picture 168 bytes on.
+SELECTION_BAR = (0x1A5EFA, 15, 0x1A5FA2)
 TEXT_COMMANDS = 0x014950
 # By command byte: $00 (a pad byte, which takes no argument: the cursor's
 # cell re-addressed), $FF row, $FE column, $FD attribute, $FC plane,
@@ -2200,6 +2202,33 @@ def standings_screen(img):
     drawn_team_names(img)
 
 
+# ---------------------------------------------------------------------------
+# The controller set-up screen, drawn over the set-up menu's screen: the
+# cursor places of its inline records (they were spaces, so its drawings
+# went wherever the menu had left the cursor). On the menu's planes:
+#   - the background window (map columns 4-35, rows 12-21) back on plane B
+#     at the same place, over the menu's selection bar;
+#   - the 40 x 16 clearing on plane A from row 12, over the menu's lines
+#     and band;
+#   - the pad picture centred on column 20 from row 13, on plane A (the
+#     scrolled bands start at line 104, row 13);
+#   - the hidden-entry text at row 26.
+CONTROLLER_PLACES = (
+    (0x023294, (0xF8, 0, MENU_PLANE_B, 0, 4, 12)),    # the background window
+    (0x0232CA, (0xF8, 0, MENU_PLANE_A, 0, 0, 12)),    # the clearing
+    (0x0232E2, (0xF8, 0, MENU_PLANE_A, 0, 0, 12)),
+    (0x02331C, (0xF8, 0, MENU_PLANE_A, 0, 0, 12)),
+    (0x023354, (0xF8, 0, MENU_PLANE_A, 0, 4, 26)),    # the hidden entry's text
+    (0x023374, (0xF8, 0, MENU_PLANE_A, 0, 20, 13)),   # the pad picture's centre
+)
+
+
+def controller_screen_layout(img):
+    lengths = dict(CONTROLLER_TEXTS)
+    for at, record in CONTROLLER_PLACES:
+        img.data[at + 2:at + lengths[at]] = bytes(record).ljust(lengths[at] - 2, b'\0')
+
+
 def build(crc):
     img = Image()
     # Vectors: every exception to a bare RTE, vertical blank to the handler.
@@ -2396,6 +2425,7 @@ def build(crc):
     banner_screen_texts(img)
     setup_menu_layout(img)
     pause_menu_layout(img)
+    controller_screen_layout(img)
     standings_screen(img)
 
     img.forge_crc(crc)

@@ -13,8 +13,16 @@ or outside the place the screen needs it:
     the view above the lines' first row and apart; the selection marker's
     background goes to the background's plane at column 4 (the map column
     it draws from) and row 11, and the bar's record then moves the cursor
-    two rows up to column 4 on that plane; the bar's whole picture stays
-    out of the view; the band's map holds the rows 20 to 23 the menu draws;
+    two rows up to column 4 on that plane, where the bar's three windows
+    (14 cells at column 4, 4 at column 18, the map's width less one at
+    column 22) end on the last column the marker's 32-column background
+    windows draw back; the bar's whole picture stays out of the view; the
+    band's map holds the rows 20 to 23 the menu draws;
+  - the controller set-up screen, drawn over the menu: the background
+    window (map columns 4-35 from row 12) on the menu's background plane at
+    column 4, row 12; the clearing on the menu's text plane from column 0,
+    row 12; the pad picture's centre on that plane at row 13 (the scrolled
+    bands start on line 104);
   - the pause menu: planes 128 cells wide (the backdrop scrolls plane B by
     320 pixels, columns 40-79 in view); the clearing on plane A from the
     top left, the field picture on plane B from column 40, the palettes'
@@ -27,7 +35,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import cart_words  # noqa: E402
-from cart_words import u16  # noqa: E402
+from cart_words import u16, u32  # noqa: E402
 
 NAME = 'screen_places'
 PLANE_A, PLANE_B = 0, 4  # plane selectors: offsets into the plane table
@@ -45,8 +53,16 @@ SETUP_PANELS = (0x01507A, 0x0151FA)  # first team's, second team's area
 PANEL_SIZE = (13, 9)
 BAND = 0x1937BC
 BAND_ROWS = 24
-BAR_WIDTH = 16
+SELECTION_BAR = 0x1A5EFA
+BAR_LAST_WINDOW = 22      # the column of the bar's third window
 MARKER_COLUMN, MARKER_ROW = 4, 11
+MARKER_WIDTH = 32         # the marker's background windows, from column 4
+
+CONTROLLER_WINDOW = 0x023294
+CONTROLLER_CLEARING = 0x0232CA
+CONTROLLER_PICTURE = 0x023374
+CONTROLLER_ROW = 12
+PAD_BANDS_ROW = 13
 
 PAUSE_LAYOUT = 0x00F0D0
 PAUSE_CLEARING = 0x00F12A
@@ -150,7 +166,12 @@ def check_setup_menu():
     bar = place(SETUP_BAR, 'set-up menu bar picture')
     if bar[0] in (PLANE_A, PLANE_B) and bar[1] < VIEW_COLUMNS and bar[2] < VIEW_ROWS:
         fail('set-up menu: the bar\'s whole picture in view at column %d row %d' % bar[1:])
-    if bar[1] + BAR_WIDTH > width:
+    bar_width = u16(SELECTION_BAR + u32(SELECTION_BAR + 4))
+    last = BAR_LAST_WINDOW + bar_width - 2
+    if last != MARKER_COLUMN + MARKER_WIDTH - 1:
+        fail('set-up menu: the bar\'s windows end at column %d, the marker\'s background at %d'
+             % (last, MARKER_COLUMN + MARKER_WIDTH - 1))
+    if bar[1] + bar_width > width:
         fail('set-up menu: the bar\'s whole picture runs past the plane\'s %d cells' % width)
     marker = place(SETUP_MARKER, 'set-up menu marker background')
     expect('set-up menu marker background', marker, (back, MARKER_COLUMN, MARKER_ROW))
@@ -170,9 +191,17 @@ def check_setup_menu():
     (c0, c1, r0, r1), (d0, d1, s0, s1) = areas
     if c0 < d1 and d0 < c1 and r0 < s1 and s0 < r1:
         fail('set-up menu: the two panels\' areas overlap')
-    rows = u16(BAND + u16(BAND + 6) + 2)
+    rows = u16(BAND + u32(BAND + 4) + 2)
     if rows < BAND_ROWS:
         fail('set-up menu: the band\'s map has %d rows; the menu draws rows 20-23' % rows)
+    expect('controller set-up background window',
+           place(CONTROLLER_WINDOW, 'controller set-up background window'),
+           (back, MARKER_COLUMN, CONTROLLER_ROW))
+    expect('controller set-up clearing', place(CONTROLLER_CLEARING, 'controller set-up clearing'),
+           (front, 0, CONTROLLER_ROW))
+    picture = place(CONTROLLER_PICTURE, 'controller set-up pad picture')
+    expect('controller set-up pad picture: plane and row', (picture[0], picture[2]),
+           (front, PAD_BANDS_ROW))
 
 
 def check_pause_menu():
@@ -199,7 +228,8 @@ def main(argv):
     cart_words.load(argv[1])
     check_setup_menu()
     check_pause_menu()
-    print('%s: the set-up menu and the pause menu place their drawings themselves' % NAME)
+    print('%s: the set-up menu, the controller set-up and the pause menu place their drawings '
+          'themselves' % NAME)
     return 0
 
 
