@@ -315,9 +315,11 @@ static bool parse_directive(const char *s, int line) {
         s_players_used[pl] = 1;
         return true;
     }
+    // The block words take no words after them: "ELSE IF_RAM8 ..." or
+    // "REPEAT 3" would otherwise run as a plain ELSE or REPEAT.
     if (strcasecmp(word, "ELSE") == 0 || strcasecmp(word, "END_IF") == 0 ||
         strcasecmp(word, "REPEAT") == 0 || strcasecmp(word, "BREAK") == 0)
-        return parse_block(word, line);
+        return nargs == 0 && parse_block(word, line);
     static const struct {
         const char *name;
         uint8_t op;
@@ -341,6 +343,11 @@ static bool parse_directive(const char *s, int line) {
         // A value wider than the access could never match or be stored.
         if (nargs < 2 || !parse_u32(args[0], 16, &a) || !parse_u32(args[1], 16, &b) || b > r.max)
             return false;
+        // A choice by memory takes at most its mask: a word more is a
+        // condition it would not test.
+        const bool chooses =
+            r.op == kOpIf8 || r.op == kOpIf16 || r.op == kOpUntil8 || r.op == kOpUntil16;
+        if (chooses && more) return false;
         uint32_t bits = r.max;
         // A value with a bit outside the mask could never match; a mask
         // of no bits would always match.

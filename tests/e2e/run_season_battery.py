@@ -38,9 +38,9 @@ not over (round 22, every bracket slot filled) after the final; when the
 brackets of modes 4 and 5 are not twelve different teams of their ranges;
 when the battery file after mode 3 does not hold a booked league, twelve
 league teams seeded with the first team among the eight of round 18, no
-bracket result and the bracket copy of work RAM; and when any 68000 code
-ran in the interpreter outside the stretches the game leaves there; when
-screens that show different things (the set-up menu in different modes,
+bracket result and the bracket copy of work RAM; when a screen's mark
+shows a black picture; when any 68000 code ran in the interpreter outside
+the stretches the game leaves there; when screens that show different things (the set-up menu in different modes,
 the standings of different groups, the first rounds of brackets of other
 teams) share one picture; and when a run's feedback replay (with the
 battery file it started from) does not play back with every recorded
@@ -330,9 +330,10 @@ def run(program, cart, script, home, limit):
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
                             timeout=120 * program_run.TIME_SCALE)
     hashes = program_run.frame_hashes(result.stdout)
+    sizes = program_run.frame_sizes(result.stdout)
     marks = program_run.screen_marks(result.stderr)
     ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
-    return result, hashes, marks, ended
+    return result, hashes, sizes, marks, ended
 
 
 def main(argv):
@@ -348,12 +349,15 @@ def main(argv):
     rams = {}
     all_ended = True
     for stem, script in RUNS:
-        result, hashes, marks, ended = run(program, os.path.abspath(cart),
+        result, hashes, sizes, marks, ended = run(program, os.path.abspath(cart),
                                            os.path.abspath(os.path.join(scripts, script)),
                                            home, limit)
         for frame, name in marks:
             if frame not in hashes:
                 fail('%s run: no picture hash for frame %s (%s)' % (stem, frame, name), result)
+            if hashes[frame] == program_run.black_hash(*sizes[frame]):
+                fail('%s run: the mark of %s at frame %s shows a black picture'
+                     % (stem, name, frame), result)
             screens['%s_%s' % (stem, name)] = (int(frame), hashes[frame])
             with open(os.path.join(home, 'screen_%s.bin' % name), 'rb') as f:
                 rams['%s_%s' % (stem, name)] = f.read()

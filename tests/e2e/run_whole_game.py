@@ -21,7 +21,6 @@ name and '-' for no picture.
 usage: run_whole_game.py PROGRAM CARTRIDGE SCRIPT GOLDEN WORKDIR FRAME_LIMIT
                          [NAME PICTURE_SCREEN|-]
 """
-import functools
 import os
 import re
 import shutil
@@ -96,16 +95,6 @@ def check_picture(shot, golden):
                      % (PICTURE_SCREEN, x, y, rows[y][x], golden, want[y][x]))
 
 
-@functools.lru_cache(maxsize=None)
-def black_hash(width, height):
-    """The picture hash of a frame of WIDTH x HEIGHT black pixels: FNV-1a
-    over its pixels, four bytes each, as the program hashes a frame."""
-    digest = 0xCBF29CE484222325
-    for byte in b'\0\0\0\xff' * (width * height):
-        digest = ((digest ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-    return '0x%016X' % digest
-
-
 def main(argv):
     global NAME, PICTURE_SCREEN, PICTURE
     if len(argv) not in (7, 9):
@@ -129,7 +118,7 @@ def main(argv):
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
                             timeout=600 * program_run.TIME_SCALE)
     hashes = program_run.frame_hashes(result.stdout)
-    sizes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) w=(\d+ h=\d+) ', result.stdout, re.M))
+    sizes = program_run.frame_sizes(result.stdout)
     # What a failure shows of the run: its output without the frame hashes.
     result.stdout = re.sub(r'^\[FBHASH\] .*\n', '', result.stdout, flags=re.M)
     screens = {}
@@ -137,8 +126,7 @@ def main(argv):
         if frame not in hashes:
             fail('no picture hash for frame %s (%s)' % (frame, name), result)
         screens[name] = (int(frame), hashes[frame])
-        width, height = (int(v) for v in sizes[frame].split(' h='))
-        if (hashes[frame] == black_hash(width, height) and
+        if (hashes[frame] == program_run.black_hash(*sizes[frame]) and
                 name not in BLACK_SCREENS.get(NAME, ())):
             fail('screen %s: its mark at frame %s shows a black picture' % (name, frame),
                  result)

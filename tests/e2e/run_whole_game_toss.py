@@ -64,7 +64,7 @@ def main(argv):
                                        '--benchmark', str(FRAME_LIMIT), os.path.abspath(cart)],
                              home, timeout=300)
     hashes = program_run.frame_hashes(result.stdout)
-    sizes = dict(re.findall(r'^\[FBHASH\] frame=(\d+) w=(\d+ h=\d+) ', result.stdout, re.M))
+    sizes = program_run.frame_sizes(result.stdout)
     result.stdout = re.sub(r'^\[FBHASH\] .*\n', '', result.stdout, flags=re.M)
     marks = dict((name, frame) for frame, name in program_run.screen_marks(result.stderr))
     golden = list(program_run.read_golden(golden_path))
@@ -73,8 +73,7 @@ def main(argv):
     for name in golden[:golden.index('second_snap') + 1]:
         if name not in marks:
             fail('screen %s not reached with the Start press shifted' % name, result)
-        width, height = (int(v) for v in sizes[marks[name]].split(' h='))
-        if (hashes[marks[name]] == run_whole_game.black_hash(width, height) and
+        if (hashes[marks[name]] == program_run.black_hash(*sizes[marks[name]]) and
                 name not in run_whole_game.BLACK_SCREENS['e2e_whole_game']):
             fail('screen %s: its mark at frame %s shows a black picture' % (name, marks[name]))
     if result.returncode != 0:

@@ -420,6 +420,15 @@ TEST_F(ScriptTest, BlocksMustBeClosedInTheirOrder) {
         {"REPEAT\nIF_RAM8 FF0000 1\nUNTIL_RAM8 FF0000 1\nEND_IF\n",
          "parse error at line 3: UNTIL_RAM8"},
         {"IF_RAM8 FF0000 1\nBREAK\nEND_IF\n", "parse error at line 2: BREAK"},
+        // Block words take no words after them, a choice no more than its mask.
+        {"IF_RAM8 FF0000 1\nHOLD A\nELSE IF_RAM8 FF0001 1\nHOLD B\nEND_IF\n",
+         "parse error at line 3: ELSE IF_RAM8 FF0001 1"},
+        {"REPEAT 3\nUNTIL_RAM8 FF0000 1\n", "parse error at line 1: REPEAT 3"},
+        {"IF_RAM8 FF0000 1\nEND_IF now\n", "parse error at line 2: END_IF now"},
+        {"REPEAT\nBREAK 2\nUNTIL_RAM8 FF0000 1\n", "parse error at line 2: BREAK 2"},
+        {"IF_RAM16 FF0000 1 FF 2\nEND_IF\n", "parse error at line 1: IF_RAM16 FF0000 1 FF 2"},
+        {"REPEAT\nUNTIL_RAM8 FF0000 1 1 FF0001\n",
+         "parse error at line 2: UNTIL_RAM8 FF0000 1 1 FF0001"},
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(load(c.script)) << c.script;

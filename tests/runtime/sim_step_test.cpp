@@ -292,41 +292,40 @@ void handler_with_a_run() {
     s_tally.handler_calls += 1;
 }
 
-// However the handler's run left the figures, a game run goes on with its
-// own: every run is charged exactly the cycles of its instructions.
-TEST_F(SimStepTest, ARunParkedWhileTheHandlerRunsOneOfItsOwnKeepsItsFigures) {
+// Twenty frames of a game of runs of 3 to 2 + LENGTHS instructions with
+// the handler's run in every vertical blank; the tally of the game's runs.
+RunTally parked_runs(uint32_t lengths) {
     s_tally = {};
-    s_run_lengths = 17;
+    s_run_lengths = lengths;
     g_machine_links.tvxq77_call_entry_point = game_of_runs;
     g_machine_links.tvxq77_call_vblank = handler_with_a_run;
     vdp_reg(1, 0x60);
     fiber_convert_thread();
     for (int frame = 0; frame < 20; ++frame)
-        ASSERT_EQ(genesis_sim_step(nullptr, nullptr, nullptr), 1) << frame;
-    EXPECT_EQ(s_tally.handler_calls, 20u);
-    EXPECT_GT(s_tally.runs, 10000u);
-    EXPECT_GT(s_tally.interrupted, 10u) << "the handler ran while a run was parked";
-    EXPECT_EQ(s_tally.wrong, 0u);
+        EXPECT_EQ(genesis_sim_step(nullptr, nullptr, nullptr), 1) << frame;
     fiber_destroy();
+    s_run_lengths = 17;
+    return s_tally;
+}
+
+// However the handler's run left the figures, a game run goes on with its
+// own: every run is charged exactly the cycles of its instructions.
+TEST_F(SimStepTest, ARunParkedWhileTheHandlerRunsOneOfItsOwnKeepsItsFigures) {
+    const RunTally tally = parked_runs(17);
+    EXPECT_EQ(tally.handler_calls, 20u);
+    EXPECT_GT(tally.runs, 10000u);
+    EXPECT_GT(tally.interrupted, 10u) << "the handler ran while a run was parked";
+    EXPECT_EQ(tally.wrong, 0u);
 }
 
 // Runs of up to 99 instructions, longer than the span record: those parked
 // with the handler run in between are still charged their own figures.
 TEST_F(SimStepTest, RunsLongerThanTheRecordKeepTheirFiguresWhenParked) {
-    s_tally = {};
-    s_run_lengths = 97;
-    g_machine_links.tvxq77_call_entry_point = game_of_runs;
-    g_machine_links.tvxq77_call_vblank = handler_with_a_run;
-    vdp_reg(1, 0x60);
-    fiber_convert_thread();
-    for (int frame = 0; frame < 20; ++frame)
-        ASSERT_EQ(genesis_sim_step(nullptr, nullptr, nullptr), 1) << frame;
-    EXPECT_EQ(s_tally.handler_calls, 20u);
-    EXPECT_GT(s_tally.runs, 1000u);
-    EXPECT_GT(s_tally.interrupted, 10u) << "the handler ran while a run was parked";
-    EXPECT_EQ(s_tally.wrong, 0u);
-    fiber_destroy();
-    s_run_lengths = 17;
+    const RunTally tally = parked_runs(97);
+    EXPECT_EQ(tally.handler_calls, 20u);
+    EXPECT_GT(tally.runs, 1000u);
+    EXPECT_GT(tally.interrupted, 10u) << "the handler ran while a run was parked";
+    EXPECT_EQ(tally.wrong, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 """Runs the program headless for the whole-program tests, with a user
 folder of the test's own, and ends a test with what the program printed."""
+import functools
 import os
 import re
 import struct
@@ -63,6 +64,23 @@ def check_playback(test, program, cart, home, what, timeout=300):
 def frame_hashes(stdout):
     """frame (as printed) -> picture hash, from a run with --hash-frames 1."""
     return dict(re.findall(r'^\[FBHASH\] frame=(\d+) .*hash=(0x[0-9A-F]+)$', stdout, re.M))
+
+
+def frame_sizes(stdout):
+    """frame (as printed) -> (width, height) of its picture, from a run with
+    --hash-frames 1."""
+    return {frame: (int(w), int(h)) for frame, w, h in
+            re.findall(r'^\[FBHASH\] frame=(\d+) w=(\d+) h=(\d+) ', stdout, re.M)}
+
+
+@functools.lru_cache(maxsize=None)
+def black_hash(width, height):
+    """The picture hash of a frame of WIDTH x HEIGHT black pixels: FNV-1a
+    over its pixels, four bytes each, as the program hashes a frame."""
+    digest = 0xCBF29CE484222325
+    for byte in b'\0\0\0\xff' * (width * height):
+        digest = ((digest ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return '0x%016X' % digest
 
 
 def screen_marks(stderr):
