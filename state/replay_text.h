@@ -9,7 +9,11 @@ struct ReplayText {
     char text[192];  // the longest line, an input line, is under 150
     size_t length = 0;
 
-    void put(char c) { text[length++] = c; }
+    // A line longer than the buffer is cut, leaving room for the newline
+    // and the terminator; no caller writes one that long.
+    void put(char c) {
+        if (length + 2 < sizeof text) text[length++] = c;
+    }
     void word(const char *s) {
         while (*s) put(*s++);
     }
@@ -38,12 +42,12 @@ struct ReplayText {
             digits[n++] = "0123456789abcdef"[v & 15];
             v >>= 4;
         } while (v);
-        while (n < width) digits[n++] = '0';
+        for (int z = n; z < width; ++z) put('0');
         while (n) put(digits[--n]);
     }
     // The line as a C string.
     const char *end_line() {
-        put('\n');
+        text[length++] = '\n';
         text[length] = 0;
         return text;
     }

@@ -77,4 +77,20 @@ TEST(ReplayText, ALineEndsWithANewlineAndIsTerminated) {
     EXPECT_EQ(t.length, 14u);
 }
 
+TEST(ReplayText, WideFieldsAndOverlongLinesStayInTheBuffer) {
+    ReplayText wide;
+    wide.hex(0xABC, 12);
+    EXPECT_STREQ(wide.end_line(), "000000000abc\n");
+
+    // A line past the buffer is cut but still ends in a newline and a
+    // terminator inside the buffer.
+    ReplayText t;
+    for (int i = 0; i < 300; ++i) t.put('x');
+    const char *line = t.end_line();
+    EXPECT_LT(t.length, sizeof t.text);
+    EXPECT_EQ(line[t.length - 1], '\n');
+    EXPECT_EQ(line[t.length], 0);
+    EXPECT_EQ(std::string(line).size(), t.length);
+}
+
 }  // namespace
