@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,7 +43,7 @@ struct Visit {
     int32_t split;
     CpuContext cpu;
     uint16_t rounds;
-    uintptr_t native_depth;  // bytes between the first visit's frame and this one's
+    intptr_t native_depth;  // bytes between the first visit's frame and this one's
 };
 std::vector<Visit> s_visits;
 uint32_t s_visits_wanted;
@@ -61,7 +62,7 @@ void cycle_head(void) {
     const uint16_t rounds =
         static_cast<uint16_t>(g_ram[kRounds & 0xFFFF] << 8 | g_ram[(kRounds + 1) & 0xFFFF]);
     s_visits.push_back({g_native_insn_count, g_audio_cycle_counter, g_split_sp_popped, g_cpu,
-                        rounds, s_first_frame - here});
+                        rounds, static_cast<intptr_t>(s_first_frame - here)});
     if (s_visits.size() == s_visits_wanted) {
         *g_rte_pending_ptr = 1 << 20;  // the run ends: every level returns
         return;
@@ -137,13 +138,20 @@ protected:
 };
 tvxq_test::GuestTable FreshStack::table_;
 
+// How far the first restart may sit from the first visit: the first visit
+// comes through the dispatch lookup, every later one straight from the
+// outermost frame, and without inlining (sanitizer builds) the lookup keeps
+// a frame of its own. Rounds kept nested grow by far more each.
+constexpr intptr_t kEntrySlack = 512;
+
 // Two thousand rounds from the outermost frame: the cycle always begins at
 // the same native depth, and each round costs the guest the same.
 TEST_F(FreshStack, EveryRoundBeginsAtTheSameNativeDepth) {
     const std::vector<Visit> v = run(2000, true);
     ASSERT_EQ(v.size(), 2000u);
+    ASSERT_LE(std::abs(v[1].native_depth), kEntrySlack);
     for (size_t i = 1; i < v.size(); ++i) {
-        ASSERT_EQ(v[i].native_depth, 0u) << "round " << i;
+        ASSERT_EQ(v[i].native_depth, v[1].native_depth) << "round " << i;
         ASSERT_EQ(v[i].rounds, static_cast<uint16_t>(i)) << i;
         if (i >= 2) {
             ASSERT_EQ(v[i].cycles - v[i - 1].cycles, v[1].cycles - v[0].cycles) << i;
@@ -167,11 +175,12 @@ TEST_F(FreshStack, ReleasedLevelsChangeNothingTheGuestSees) {
         EXPECT_EQ(released[i].split, kept[i].split) << i;
         EXPECT_EQ(std::memcmp(&released[i].cpu, &kept[i].cpu, sizeof(CpuContext)), 0) << i;
         EXPECT_EQ(released[i].rounds, kept[i].rounds) << i;
-        EXPECT_EQ(released[i].native_depth, 0u) << i;
+        if (i >= 1) EXPECT_EQ(released[i].native_depth, released[1].native_depth) << i;
     }
     // The round's end had a word of its own pushed: the stack count the
     // cycle goes on with is that level's.
     EXPECT_EQ(released[5].split, -2);
+    EXPECT_LE(std::abs(released[1].native_depth), kEntrySlack);
     EXPECT_GT(kept[kN - 1].native_depth, kept[1].native_depth + 50 * 64)
         << "the reference keeps every round's levels";
 }
