@@ -59,6 +59,7 @@ import sys
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import program_run  # noqa: E402
+from program_run import ram_word  # noqa: E402
 
 NAME = 'e2e_season_battery'
 fail = functools.partial(program_run.fail, NAME)
@@ -185,10 +186,6 @@ def check_final(data, ram):
     return store
 
 
-def word(ram, offset):
-    return int.from_bytes(ram[offset:offset + 2], 'big')
-
-
 def opponent(image, schedule, round_number, team):
     """The team's opponent in a round of a schedule set: the other byte of
     its fixture, the record searched from its last byte down."""
@@ -213,10 +210,10 @@ def check_fresh_record_page(rams, cart, store):
     for name, schedule in (('record_fresh', before), ('record_next_schedule', store[SCHEDULE])):
         ram = rams['first_' + name]
         want = (team, opponent(image, schedule, 0, team))
-        if (word(ram, RECORD_TEAM), word(ram, FIRST_TEAM)) != want:
+        if (ram_word(ram, RECORD_TEAM), ram_word(ram, FIRST_TEAM)) != want:
             fail('%s: team %d against %d shown, not %d against %d'
-                 % ((name, word(ram, RECORD_TEAM), word(ram, FIRST_TEAM)) + want))
-    if first_opponent != word(rams['first_record_fresh'], FIRST_TEAM):
+                 % ((name, ram_word(ram, RECORD_TEAM), ram_word(ram, FIRST_TEAM)) + want))
+    if first_opponent != ram_word(rams['first_record_fresh'], FIRST_TEAM):
         fail('record_fresh: the opponent is not the first fixture\'s second team')
 
 
@@ -233,14 +230,14 @@ def check_record_page(rams, cart, store):
                                   ('record_opponent', second, first),
                                   ('record_again', second, first)):
         ram = rams['second_' + name]
-        if (word(ram, RECORD_TEAM), word(ram, FIRST_TEAM)) != (shown, opponent):
+        if (ram_word(ram, RECORD_TEAM), ram_word(ram, FIRST_TEAM)) != (shown, opponent):
             fail('%s: team %d against %d shown, not %d against %d'
-                 % (name, word(ram, RECORD_TEAM), word(ram, FIRST_TEAM), shown, opponent))
-        if word(ram, SHOWN_ROUND) != 1:
-            fail('%s: shown round %d, not 1' % (name, word(ram, SHOWN_ROUND)))
-    if word(rams['second_record_season_view'], SHOWN_ROUND) != 0:
+                 % (name, ram_word(ram, RECORD_TEAM), ram_word(ram, FIRST_TEAM), shown, opponent))
+        if ram_word(ram, SHOWN_ROUND) != 1:
+            fail('%s: shown round %d, not 1' % (name, ram_word(ram, SHOWN_ROUND)))
+    if ram_word(rams['second_record_season_view'], SHOWN_ROUND) != 0:
         fail('the season view from the record page shows group %d, not 0'
-             % word(rams['second_record_season_view'], SHOWN_ROUND))
+             % ram_word(rams['second_record_season_view'], SHOWN_ROUND))
     before = season_state(rams['second_round_1_again'], 14)
     after = season_state(rams['second_round_1_after_record'], 14)
     if before != after:
@@ -260,8 +257,8 @@ def check_season_over(rams):
     bracket filled; and the same after the play-offs of a mode 4 bracket."""
     for name in ('over_season_over', 'over_mode_4_over'):
         ram = rams[name]
-        if word(ram, CURRENT_ROUND) != SEASON_OVER:
-            fail('%s: current round %d, not %d' % (name, word(ram, CURRENT_ROUND), SEASON_OVER))
+        if ram_word(ram, CURRENT_ROUND) != SEASON_OVER:
+            fail('%s: current round %d, not %d' % (name, ram_word(ram, CURRENT_ROUND), SEASON_OVER))
         if 0xFE in ram[BRACKET:BRACKET + 22]:
             fail('%s: an empty bracket slot after the final: %s'
                  % (name, ram[BRACKET:BRACKET + 22].hex()))
@@ -277,8 +274,8 @@ def check_drawn_brackets(rams):
         if len(set(teams)) != 12 or min(teams) < lowest or max(teams) > highest:
             fail('%s: the bracket teams %s are not twelve of %d to %d'
                  % (name, teams, lowest, highest))
-        if word(ram, CURRENT_ROUND) != 18:
-            fail('%s: current round %d, not 18' % (name, word(ram, CURRENT_ROUND)))
+        if ram_word(ram, CURRENT_ROUND) != 18:
+            fail('%s: current round %d, not 18' % (name, ram_word(ram, CURRENT_ROUND)))
         slots = ram[BRACKET:BRACKET + 22]
         if any(b != 0xFE for b in list(slots[8:16:2]) + list(slots[16:])):
             fail('%s: a later bracket slot filled: %s' % (name, slots.hex()))
@@ -304,8 +301,8 @@ def check_mode_3(data, ram):
     if store[BRACKET_COPY:BRACKET_COPY + 22] != ram[BRACKET:BRACKET + 22]:
         fail('mode 3: the bracket copy %s differs from the bracket in work RAM %s'
              % (store[BRACKET_COPY:BRACKET_COPY + 22].hex(), ram[BRACKET:BRACKET + 22].hex()))
-    if word(ram, CURRENT_ROUND) != 18:
-        fail('mode 3: current round %d, not 18' % word(ram, CURRENT_ROUND))
+    if ram_word(ram, CURRENT_ROUND) != 18:
+        fail('mode 3: current round %d, not 18' % ram_word(ram, CURRENT_ROUND))
 
 
 def season_state(ram, fixtures):

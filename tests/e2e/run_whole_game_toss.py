@@ -40,10 +40,6 @@ CHOOSER = 0xEB74  # the side choosing on the kick-off menu, in work RAM
 KICK_OFF_FLAGS = 0xDC5A
 
 
-def word(dump, at):
-    return dump[at] << 8 | dump[at + 1]
-
-
 def main(argv):
     if len(argv) != 6:
         sys.stderr.write(__doc__)
@@ -79,7 +75,7 @@ def main(argv):
     if result.returncode != 0:
         fail('the run did not end by the script (exit status %d)' % result.returncode, result)
     with open(os.path.join(home, 'screen_first_choice.bin'), 'rb') as f:
-        chooser = word(f.read(), CHOOSER)
+        chooser = program_run.ram_word(f.read(), CHOOSER)
     if chooser != 1:
         fail('with the Start press shifted the toss still went to the first team')
     with open(os.path.join(home, 'screen_kick_off.bin'), 'rb') as f:

@@ -83,6 +83,11 @@ def black_hash(width, height):
     return '0x%016X' % digest
 
 
+def ram_word(dump, offset):
+    """The big-endian word at OFFSET of a work-RAM dump (DUMP_RAM)."""
+    return int.from_bytes(dump[offset:offset + 2], 'big')
+
+
 def screen_marks(stderr):
     """(frame, name) of every DUMP_RAM into screen_<name>.bin, in order."""
     return re.findall(
