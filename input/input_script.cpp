@@ -343,34 +343,34 @@ static bool parse_directive(const char *s, int line) {
         // A value wider than the access could never match or be stored.
         if (nargs < 2 || !parse_u32(args[0], 16, &a) || !parse_u32(args[1], 16, &b) || b > r.max)
             return false;
+        const bool opens_if = r.op == kOpIf8 || r.op == kOpIf16;
+        const bool closes_loop = r.op == kOpUntil8 || r.op == kOpUntil16;
         // A choice by memory takes at most its mask: a word more is a
         // condition it would not test.
-        const bool chooses =
-            r.op == kOpIf8 || r.op == kOpIf16 || r.op == kOpUntil8 || r.op == kOpUntil16;
-        if (chooses && more) return false;
+        if ((opens_if || closes_loop) && more) return false;
         uint32_t bits = r.max;
         // A value with a bit outside the mask could never match; a mask
         // of no bits would always match.
         if (r.compare && nargs == 3 &&
             (!parse_u32(args[2], 16, &bits) || bits == 0 || bits > r.max || (b & ~bits)))
             return false;
-        if (r.op == kOpUntil8 || r.op == kOpUntil16) {
+        if (closes_loop) {
             if (s_depth == 0 || s_dirs[s_open[s_depth - 1].at].op != kOpRepeat) return false;
-        } else if ((r.op == kOpIf8 || r.op == kOpIf16) && s_depth == kScriptMaxDepth) {
+        } else if (opens_if && s_depth == kScriptMaxDepth) {
             return false;
         }
         Directive *d = add(r.op, a & 0xFFFFFF, b, 0, line);
         if (!d) return false;
         if (r.compare) d->bits = (uint16_t)bits;
-        if (r.op == kOpIf8 || r.op == kOpIf16) {
+        if (opens_if) {
             s_open[s_depth++] = {s_count - 1, line};
-        } else if (r.op == kOpUntil8 || r.op == kOpUntil16) {
+        } else if (closes_loop) {
             const int loop = s_open[--s_depth].at;
             d->jump = loop + 1;  // the loop's first directive
-            for (int b = s_dirs[loop].jump; b;) {
-                const int next = s_dirs[b].jump;
-                s_dirs[b].jump = s_count;  // behind the UNTIL
-                b = next;
+            for (int brk = s_dirs[loop].jump; brk;) {
+                const int next = s_dirs[brk].jump;
+                s_dirs[brk].jump = s_count;  // behind the UNTIL
+                brk = next;
             }
             s_dirs[loop].jump = 0;
         }
