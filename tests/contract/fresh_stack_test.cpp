@@ -175,7 +175,9 @@ TEST_F(FreshStack, ReleasedLevelsChangeNothingTheGuestSees) {
         EXPECT_EQ(released[i].split, kept[i].split) << i;
         EXPECT_EQ(std::memcmp(&released[i].cpu, &kept[i].cpu, sizeof(CpuContext)), 0) << i;
         EXPECT_EQ(released[i].rounds, kept[i].rounds) << i;
-        if (i >= 1) EXPECT_EQ(released[i].native_depth, released[1].native_depth) << i;
+        if (i >= 1) {
+            EXPECT_EQ(released[i].native_depth, released[1].native_depth) << i;
+        }
     }
     // The round's end had a word of its own pushed: the stack count the
     // cycle goes on with is that level's.
