@@ -26,7 +26,15 @@ or outside the place the screen needs it:
   - the pause menu: planes 128 cells wide (the backdrop scrolls plane B by
     320 pixels, columns 40-79 in view); the clearing on plane A from the
     top left, the field picture on plane B from column 40, the palettes'
-    one-cell window and the screen picture on plane A out of the view.
+    one-cell window and the screen picture on plane A out of the view;
+  - a team's season record page: the 40-cell screen (a result line's
+    scores run to column 35); the 40 x 28 clearing, the strip (three rows
+    from row 0), the two cleared rows below it with the team picture's
+    centre on column 20 in them, both captions, the list's clearing and
+    the first result line all on plane A (plane B is scrolled 320 pixels
+    out of the view); the captions between the picture and the list, in
+    the view; the eighteen result lines inside the list's clearing and
+    the totals below them, in the view.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -63,6 +71,19 @@ CONTROLLER_CLEARING = 0x0232CA
 CONTROLLER_PICTURE = 0x023374
 CONTROLLER_ROW = 12
 PAD_BANDS_ROW = 13
+
+RECORD_LAYOUT = 0x011CA6
+RECORD_CLEARING = 0x011D4C
+RECORD_STRIP = 0x011D68
+RECORD_STRIP_ROWS = 3
+RECORD_PICTURE_ROWS = 0x011D9E  # the two cleared rows the team picture goes into
+RECORD_PICTURE = 0x011DBE
+RECORD_CAPTIONS = (0x011E48, 0x011E7C)  # a fresh season, one under way
+RECORD_LIST = 0x011EAC
+RECORD_LIST_ROWS = 18
+RECORD_FIRST_LINE = 0x011EC8
+RECORD_TOTALS = 0x012080
+RECORD_CENTRE = 20
 
 PAUSE_LAYOUT = 0x00F0D0
 PAUSE_CLEARING = 0x00F12A
@@ -204,6 +225,40 @@ def check_setup_menu():
            (front, PAD_BANDS_ROW))
 
 
+def check_record_page():
+    if layout(RECORD_LAYOUT)[3]:
+        fail('record page: its layout chooses the 32-cell screen; the result lines\' scores '
+             'run to column 35')
+    expect('record page clearing', place(RECORD_CLEARING, 'record page clearing'),
+           (PLANE_A, 0, 0))
+    expect('record page strip', place(RECORD_STRIP, 'record page strip'), (PLANE_A, 0, 0))
+    rows = place(RECORD_PICTURE_ROWS, 'record page picture rows')
+    expect('record page picture rows', rows, (PLANE_A, 0, RECORD_STRIP_ROWS))
+    expect('record page team picture', place(RECORD_PICTURE, 'record page team picture'),
+           (PLANE_A, RECORD_CENTRE, rows[2]))
+    list_area = place(RECORD_LIST, 'record page list')
+    expect('record page list: plane and column', list_area[:2], (PLANE_A, 0))
+    if list_area[2] + RECORD_LIST_ROWS > VIEW_ROWS:
+        fail('record page: the list\'s %d rows from row %d run out of the view'
+             % (RECORD_LIST_ROWS, list_area[2]))
+    for at in RECORD_CAPTIONS:
+        what = 'record page caption $%06X' % at
+        plane, column, row = place(at, what)
+        end = interpret(at, (PLANE_A, 0, 0, 0, 0))[1]
+        if plane != PLANE_A or not rows[2] + 2 <= row < list_area[2] or end > VIEW_COLUMNS:
+            fail('%s: plane %d columns %d-%d row %d, not on plane A in the view between the '
+                 'picture\'s rows and the list\'s (row %d)'
+                 % (what, plane, column, end - 1, row, list_area[2]))
+    first = place(RECORD_FIRST_LINE, 'record page first result line')
+    expect('record page first result line: plane and row', (first[0], first[2]),
+           (PLANE_A, list_area[2]))
+    last_line = (PLANE_A, RECORD_CENTRE, first[2] + RECORD_LIST_ROWS, 0, 0)
+    totals = interpret(RECORD_TOTALS, last_line)
+    if totals[0] != PLANE_A or not first[2] + RECORD_LIST_ROWS <= totals[2] < VIEW_ROWS:
+        fail('record page totals: plane %d row %s, not on plane A below the result lines in '
+             'the view' % (totals[0], totals[2]))
+
+
 def check_pause_menu():
     plane_a, plane_b, width, _ = layout(PAUSE_LAYOUT)
     if width != PAUSE_PLANE_CELLS:
@@ -228,8 +283,9 @@ def main(argv):
     cart_words.load(argv[1])
     check_setup_menu()
     check_pause_menu()
-    print('%s: the set-up menu, the controller set-up and the pause menu place their drawings '
-          'themselves' % NAME)
+    check_record_page()
+    print('%s: the set-up menu, the controller set-up, the pause menu and the record page '
+          'place their drawings themselves' % NAME)
     return 0
 
 
