@@ -373,8 +373,8 @@ PLAY_TEXTS = ((0x02288A, 6),)
 # 125 yards that a first down, a turnover on downs and a touchdown pass
 # start none, nor do smaller gains); their sounds and the random
 # sound lists of big gains, losses and result code 3; the reaction's four
-# frames (the tiles of the scene picture) and the nine signal sequences,
-# each a picture (the first its own) and a few steps of the signal strip.
+# frames and the nine signal sequences, each a picture (the first its own)
+# and a few steps of the signal strip.
 SCENE_HANDLERS = (0x01BBEC, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
 SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
 GAIN_REACTIONS = (0x01BBB0, ((100, -1, -1), (30, 1, 2)) + ((-0x8000, -1, -1),) * 3)
@@ -382,6 +382,14 @@ REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000
 REACTION_FRAMES = 0x01BD02
+# The reaction's four frames, one tile each, which the scene loads in turn
+# where the banner's box has its tiles (the tile behind the box's first):
+# a fan in white on the letters' shadow, arms down in frame 0, level in
+# frames 1 and 3, up in frame 2, so that the box's border cheers while the
+# scene runs (frames 1, 2, 3, 0, ...).
+REACTION_FRAME_TILES = 0x1F2100
+REACTION_ARMS = (((2, 3, 2, 5), (5, 3, 5, 5)), ((0, 3, 2, 3), (5, 3, 7, 3)),
+                 ((2, 0, 2, 2), (5, 0, 5, 2)), ((0, 3, 2, 3), (5, 3, 7, 3)))
 SIGNAL_SEQUENCES = (0x01BD70, (14, 14, 14, 18, 14, 30, 32, 40, 14))
 # A reaction scene leaves the picture selector at 1, so that its picture
 # screen takes the long at $01BD71: the last three bytes of the first
@@ -941,8 +949,16 @@ def scenes(img):
     for at, sounds in REACTION_SOUND_LISTS:
         img.words(at, (len(sounds),) + sounds)
     picture(img, SCENE_PICTURE)
-    for n in range(4):
-        img.put32(REACTION_FRAMES + 4 * n, SCENE_PICTURE + 8)
+    for n, arms in enumerate(REACTION_ARMS):
+        fan = _canvas(8, 8)
+        _rect(fan, 0, 0, 7, 7, LETTER_SHADOW)
+        for part in ((3, 1, 4, 2), (3, 3, 4, 5), (2, 6, 2, 7), (5, 6, 5, 7)) + arms:
+            _rect(fan, *part, LETTER)
+        at = REACTION_FRAME_TILES + 34 * n
+        assert not any(img.data[at:at + 34]), hex(at)
+        img.put16(at, 1)
+        img.data[at + 2:at + 34] = tiles_of(fan)
+        img.put32(REACTION_FRAMES + 4 * n, at)
     at, sizes = SIGNAL_SEQUENCES
     picture(img, FIRST_SIGNAL_PICTURE)
     picture(img, REACTION_PICTURE)

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Reads the crowd reaction's data of the synthetic cartridge the way the
+scene starter, its handler and the banner read it, and fails on data with
+which a long run starts no reaction or the reaction shows nothing:
+  - the gain table's scan, which has no end test, stops within the table
+    for every whole-yard gain a play can give (the scan reads on into the
+    code behind the table otherwise);
+  - every state the table gives (a negative state word starts no scene)
+    is one of the reaction states: its handler is the reaction handler,
+    its display one of the three scene displays, its banner kind (state +
+    4) one of the twelve of the kind table and its sound a sound number or
+    none;
+  - a run of 30 to 99 yards starts a reaction whichever side has the ball;
+  - the reaction's four frames are raw tile blocks of one tile or more
+    inside the image, none blank and each unlike the one before it in the
+    cycle (1, 2, 3, 0, 1, ...), so that every reload of the scene changes
+    the picture.
+
+usage: check_crowd_reaction.py CARTRIDGE
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import cart_words  # noqa: E402
+from cart_words import u16, s16, u32  # noqa: E402
+
+GAIN_TABLE = 0x01BBB0
+GAIN_ENTRIES = 5
+SOUND_WORDS = 0x01BBA6
+STATE_HANDLERS = 0x01BBEC
+REACTION_HANDLER = 0x01BCA6
+STATE_DISPLAYS = 0x0217F0
+SCENE_DISPLAYS = (0x021810, 0x021860, 0x02186A)
+BANNER_KINDS = 12
+SOUND_NUMBERS = 89
+FRAMES = 0x01BD02
+FRAME_COUNT = 4
+RUN_YARDS = range(30, 100)
+# The gain in whole yards: a signed word of 1/8 yard shifted right by 3.
+YARDS = range(-0x8000 >> 3, (0x7FFF >> 3) + 1)
+
+NAME = 'crowd_reaction'
+
+
+def fail(message):
+    print('%s: %s' % (NAME, message))
+    sys.exit(1)
+
+
+def scan(yards):
+    """The entry the starter's scan stops at for a gain of whole yards."""
+    for n in range(GAIN_ENTRIES):
+        at = GAIN_TABLE + 6 * n
+        if s16(at) <= yards:
+            return at
+    fail('a gain of %d yards runs the scan past the table\'s %d entries' % (yards, GAIN_ENTRIES))
+
+
+def check_states():
+    states = set()
+    for yards in YARDS:
+        at = scan(yards)
+        for side in (0, 1):
+            state = s16(at + 2 + 2 * side)
+            if state >= 0:
+                states.add(state)
+    for state in sorted(states):
+        if state > 7:
+            fail('the gain table gives state %d, beyond the eight scene states' % state)
+        handler = u32(STATE_HANDLERS + 4 * state)
+        if handler != REACTION_HANDLER:
+            fail('state %d runs the handler $%06X, not the reaction handler $%06X'
+                 % (state, handler, REACTION_HANDLER))
+        display = u32(STATE_DISPLAYS + 4 * state)
+        if display not in SCENE_DISPLAYS:
+            fail('state %d is drawn by $%06X, which is no scene display' % (state, display))
+        if state + 4 >= BANNER_KINDS:
+            fail('state %d shows banner kind %d, beyond the kind table' % (state, state + 4))
+        sound = s16(SOUND_WORDS + 2 * state)
+        if sound >= SOUND_NUMBERS:
+            fail('state %d requests sound %d, which is no sound number' % (state, sound))
+    return states
+
+
+def check_runs():
+    for yards in RUN_YARDS:
+        at = scan(yards)
+        for side, team in ((0, 'first'), (1, 'second')):
+            if s16(at + 2 + 2 * side) < 0:
+                fail('a run of %d yards by the %s team starts no reaction' % (yards, team))
+
+
+def check_frames():
+    blocks = []
+    for n in range(FRAME_COUNT):
+        at = u32(FRAMES + 4 * n)
+        header = u16(at) if at + 2 <= len(cart_words.rom) else 0
+        if header == 0 or header & 0x8000:
+            fail('reaction frame %d at $%06X is not a raw tile block (header $%04X)'
+                 % (n, at, header))
+        end = at + 2 + 32 * header
+        if end > len(cart_words.rom):
+            fail('reaction frame %d at $%06X runs past the image' % (n, at))
+        block = cart_words.rom[at + 2:end]
+        if not any(block):
+            fail('reaction frame %d at $%06X is blank' % (n, at))
+        blocks.append(block)
+    for n in range(FRAME_COUNT):
+        if blocks[n] == blocks[n - 1]:
+            fail('reaction frame %d is frame %d again: the reload between them changes nothing'
+                 % (n, (n - 1) % FRAME_COUNT))
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    cart_words.load(argv[1])
+    states = check_states()
+    check_runs()
+    check_frames()
+    print('%s: the gain table ends its scan and gives reaction states %s, a long run starts '
+          'one for either side, its %d frames differ' % (NAME, sorted(states), FRAME_COUNT))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
