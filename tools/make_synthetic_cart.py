@@ -362,8 +362,12 @@ ANNOUNCEMENT_BUILDERS = (0x01A8B8, (0x01A8DC, 0x01A97C, 0x01AA7E, 0x01AB44, 0x01
 ANNOUNCEMENT_PHRASES = (0x01AC3E, 0x01AD2C, 13)
 
 # The inline record behind the slot-reset banner screen's simple-printer
-# call (spaces up to the routine behind it).
-PLAY_TEXTS = ((0x02288A, 6),)
+# call: the band of the inset views (drawn at the cursor) on plane A from
+# the top left, under the overlay's unscrolled lines. Left as spaces, the
+# cursor stayed where the last text had put it (plane B, behind the field
+# on plane A), and the band's fill did not show. A position command (the
+# negated plane code: 1, plane A, attribute 0), its column and row, a pad.
+INSET_BAND_PLACE = (0x02288A, (0x100 - 1, 0, 0, 0))
 
 # The scenes between plays: the handlers and the display routines of the
 # eight scene states (the measurement, the crowd reactions, the loss
@@ -936,9 +940,9 @@ def league(img):
 
 def scenes(img):
     """The scene states' tables, the reactions and the signal sequences."""
-    for at, length in PLAY_TEXTS:
-        img.put16(at, length)
-        img.data[at + 2:at + length] = b' ' * (length - 2)
+    at, record = INSET_BAND_PLACE
+    img.put16(at, 2 + len(record))
+    img.data[at + 2:at + 2 + len(record)] = bytes(record)
     for at, routines in (SCENE_HANDLERS, SCENE_DISPLAYS):
         for n, routine in enumerate(routines):
             img.put32(at + 4 * n, routine)

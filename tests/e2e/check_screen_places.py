@@ -34,7 +34,12 @@ or outside the place the screen needs it:
     the first result line all on plane A (plane B is scrolled 320 pixels
     out of the view); the captions between the picture and the list, in
     the view; the eighteen result lines inside the list's clearing and
-    the totals below them, in the view.
+    the totals below them, in the view;
+  - the inset views' band (the slot-reset picture screen, drawn at the
+    cursor its simple-printer record leaves): on plane A from the top left,
+    in front of the field, where the overlay's lines are not scrolled; its
+    map the 40 columns of the three views by the 10 rows down to their
+    bottom line.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -84,6 +89,10 @@ RECORD_LIST_ROWS = 18
 RECORD_FIRST_LINE = 0x011EC8
 RECORD_TOTALS = 0x012080
 RECORD_CENTRE = 20
+
+INSET_BAND_RECORD = 0x02288A
+INSET_BAND = 0x0A9280
+INSET_BAND_CELLS = (40, 10)
 
 PAUSE_LAYOUT = 0x00F0D0
 PAUSE_CLEARING = 0x00F12A
@@ -146,6 +155,27 @@ def interpret(at, cursor):
 
 
 ENTRIES = ((PLANE_A, 0, 0, 0, 0), (PLANE_B, 57, 30, 2, 8))
+
+
+def simple_print(at, cursor):
+    """The cursor (plane, column, row) after the simple printer's record at
+    at: a byte 0 pads, a negative byte -c places the cursor on the plane of
+    c's low two bits at the column and row of the two bytes behind it, any
+    other byte is a character one column wide."""
+    plane, column, row = cursor
+    end, p = at + u16(at), at + 2
+    while p < end:
+        b = cart_words.u8(p)
+        p += 1
+        if b & 0x80:
+            if p + 2 > end:
+                fail('record $%06X: position command runs past the record' % at)
+            c = -signed(b) & 0xFF
+            plane, column, row = (c & 3) * 4 - 4, cart_words.u8(p), cart_words.u8(p + 1)
+            p += 2
+        elif b:
+            column += 1
+    return plane, column, row
 
 
 def place(at, what):
@@ -259,6 +289,16 @@ def check_record_page():
              'the view' % (totals[0], totals[2]))
 
 
+def check_inset_band():
+    places = {simple_print(INSET_BAND_RECORD, cursor[:3]) for cursor in ENTRIES}
+    if places != {(PLANE_A, 0, 0)}:
+        fail('inset views\' band (record $%06X): plane, column and row %s, not plane A from '
+             'the top left whatever the cursor before' % (INSET_BAND_RECORD, sorted(places)))
+    band = INSET_BAND + u32(INSET_BAND + 4)
+    cells = (u16(band), u16(band + 2))
+    expect('inset views\' band: its map\'s columns and rows', cells, INSET_BAND_CELLS)
+
+
 def check_pause_menu():
     plane_a, plane_b, width, _ = layout(PAUSE_LAYOUT)
     if width != PAUSE_PLANE_CELLS:
@@ -284,8 +324,9 @@ def main(argv):
     check_setup_menu()
     check_pause_menu()
     check_record_page()
-    print('%s: the set-up menu, the controller set-up, the pause menu and the record page '
-          'place their drawings themselves' % NAME)
+    check_inset_band()
+    print('%s: the set-up menu, the controller set-up, the pause menu, the record page and the '
+          'inset views\' band place their drawings themselves' % NAME)
     return 0
 
 
