@@ -1,18 +1,26 @@
 #!/usr/bin/env python3
-"""Plays the whole-game script with its Start press shifted, so that the
-other side wins the coin toss, up to the snap of the second play.
+"""Plays a scripted game with its Start press shifted, so that the other
+side wins the coin toss, up to one of its later screens.
 
-The script chooses on the kick-off menu by the side whose turn it is, so
-the game must start as the golden list's game does whichever side wins:
-the second team kicking off to the first with the field ends swapped. The
+The set-up menu's idle wait draws the random seed on with every pass, so
+the frame of the Start press decides the toss. The scripts choose on the
+kick-off menu by the side whose turn it is, so the game must start as the
+golden list's game does whichever side wins: the same kick-off flags. The
 test fails unless the shifted run's toss went to the other side (the
-chooser word at the first choice), the kick-off flags are those of the
-golden run, and every screen of the golden list up to the second snap is
-reached, none of them on a black frame (BLACK_SCREENS aside), with no
-dispatch miss and no 68000 code in the interpreter outside the game's
-stretches.
+chooser word at the screen first_choice is not the one of the script as
+it is, played to that screen), the kick-off flags at the
+screen kick_off are those of the golden run, and every screen of the
+golden list up to LAST_MARK is reached, none of them on a black frame
+(BLACK_SCREENS aside), with no dispatch miss and no 68000 code in the
+interpreter outside the game's stretches.
+
+The wait shifted is the last WAIT before the script's first Start press;
+SHIFTED_WAIT is the number of frames it waits instead. FLAGS is the
+kick-off flag byte's bits 1 and 6 as the golden run has them, in hex.
+NAME is the scripted run's own test, whose BLACK_SCREENS hold.
 
 usage: run_whole_game_toss.py PROGRAM CARTRIDGE SCRIPT GOLDEN WORKDIR
+                              NAME SHIFTED_WAIT LAST_MARK FLAGS FRAME_LIMIT
 """
 import functools
 import os
@@ -27,72 +35,102 @@ sys.path.insert(0, HERE)
 import program_run  # noqa: E402
 import run_whole_game  # noqa: E402
 
-NAME = 'e2e_whole_game_toss'
-fail = functools.partial(program_run.fail, NAME)
-
-# The wait before the Start press on the set-up menu, and the frames it is
-# shifted by: the seed's draw for the toss then gives the other side.
-START_WAIT = 'WAIT 6'
-SHIFTED_WAIT = 'WAIT 3'
-LAST_MARK = 'DUMP_RAM screen_second_snap.bin'
-FRAME_LIMIT = 9000
 CHOOSER = 0xEB74  # the side choosing on the kick-off menu, in work RAM
 KICK_OFF_FLAGS = 0xDC5A
+FLAG_BITS = 0x42  # bit 1: the second team kicks off; bit 6: field ends swapped
+START_PRESS = 'PRESS START 2'
+
+
+def start_wait(lines):
+    """The index of the last WAIT line before the first Start press, or None."""
+    if START_PRESS not in lines:
+        return None
+    waits = [i for i in range(lines.index(START_PRESS)) if re.match(r'WAIT \d+$', lines[i])]
+    return waits[-1] if waits else None
 
 
 def main(argv):
-    if len(argv) != 6:
+    if len(argv) != 11:
         sys.stderr.write(__doc__)
         return 2
-    program, cart, script, golden_path, workdir = argv[1:]
+    program, cart, script, golden_path, workdir, test, shifted_wait, last, flags, limit = argv[1:]
+    name = test + '_toss'
+    fail = functools.partial(program_run.fail, name)
     home = os.path.abspath(os.path.join(workdir, 'run'))
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(home)
     with open(script) as f:
         lines = f.read().split('\n')
-    if lines.count(START_WAIT) != 1 or LAST_MARK not in lines:
-        fail('the script has no single %r before a mark %r' % (START_WAIT, LAST_MARK))
-    lines[lines.index(START_WAIT)] = SHIFTED_WAIT
+    at = start_wait(lines)
+    last_line = 'DUMP_RAM screen_%s.bin' % last
+    if at is None or last_line not in lines:
+        fail('the script has no WAIT before a %r, or no mark %r' % (START_PRESS, last_line))
+    if lines[at] == 'WAIT %d' % int(shifted_wait):
+        fail('the shifted wait %s is the script\'s own' % shifted_wait)
+    lines[at] = 'WAIT %d' % int(shifted_wait)
     shifted = os.path.join(home, 'shifted.pads')
     with open(shifted, 'w') as f:
-        f.write('\n'.join(lines[:lines.index(LAST_MARK) + 1] + ['WAIT 1', 'EXIT 0', '']))
+        f.write('\n'.join(lines[:lines.index(last_line) + 1] + ['WAIT 1', 'EXIT 0', '']))
     result = program_run.run(program, ['--input-script', shifted, '--hash-frames', '1',
-                                       '--benchmark', str(FRAME_LIMIT), os.path.abspath(cart)],
+                                       '--benchmark', limit, os.path.abspath(cart)],
                              home, timeout=300)
     hashes = program_run.frame_hashes(result.stdout)
     sizes = program_run.frame_sizes(result.stdout)
     result.stdout = re.sub(r'^\[FBHASH\] .*\n', '', result.stdout, flags=re.M)
-    marks = dict((name, frame) for frame, name in program_run.screen_marks(result.stderr))
+    marks = dict((mark, frame) for frame, mark in program_run.screen_marks(result.stderr))
     golden = list(program_run.read_golden(golden_path))
-    if 'second_snap' not in golden:
-        fail('the golden list %s has no second_snap' % golden_path)
-    for name in golden[:golden.index('second_snap') + 1]:
-        if name not in marks:
-            fail('screen %s not reached with the Start press shifted' % name, result)
-        if (hashes[marks[name]] == program_run.black_hash(*sizes[marks[name]]) and
-                name not in run_whole_game.BLACK_SCREENS['e2e_whole_game']):
-            fail('screen %s: its mark at frame %s shows a black picture' % (name, marks[name]))
+    for needed in ('first_choice', 'kick_off', last):
+        if needed not in golden:
+            fail('the golden list %s has no %s' % (golden_path, needed))
+    for mark in golden[:golden.index(last) + 1]:
+        if mark not in marks:
+            fail('screen %s not reached with the Start press shifted' % mark, result)
+        if (hashes[marks[mark]] == program_run.black_hash(*sizes[marks[mark]]) and
+                mark not in run_whole_game.BLACK_SCREENS.get(test, ())):
+            fail('screen %s: its mark at frame %s shows a black picture' % (mark, marks[mark]))
     if result.returncode != 0:
         fail('the run did not end by the script (exit status %d)' % result.returncode, result)
     with open(os.path.join(home, 'screen_first_choice.bin'), 'rb') as f:
         chooser = program_run.ram_word(f.read(), CHOOSER)
-    if chooser != 1:
-        fail('with the Start press shifted the toss still went to the first team')
     with open(os.path.join(home, 'screen_kick_off.bin'), 'rb') as f:
-        flags = f.read()[KICK_OFF_FLAGS]
-    if flags & 0x42 != 0x40:
-        fail('kick-off flags $%02X: not the second team kicking off with the ends swapped'
-             % flags)
-    misses = program_run.evidence_addresses(NAME, home, 'dispatch_misses')
+        got = f.read()[KICK_OFF_FLAGS] & FLAG_BITS
+    if got != int(flags, 16):
+        fail('kick-off flags $%02X (bits 1 and 6), the golden run has $%02X'
+             % (got, int(flags, 16)))
+    # The golden run's toss: the script as it is, to its first choice.
+    own_home = os.path.join(home, 'own')
+    own = program_run.run(program, ['--input-script', choice_only(script, own_home),
+                                    '--benchmark', limit, os.path.abspath(cart)],
+                          own_home, timeout=120)
+    own_dump = os.path.join(own_home, 'screen_first_choice.bin')
+    if own.returncode != 0 or not os.path.exists(own_dump):
+        fail('the script as it is did not reach its first choice', own)
+    with open(own_dump, 'rb') as f:
+        if program_run.ram_word(f.read(), CHOOSER) == chooser:
+            fail('with the Start press shifted the toss still went to the same side '
+                 '(chooser %d)' % chooser)
+    misses = program_run.evidence_addresses(name, home, 'dispatch_misses')
     if misses:
         fail('a call found no routine: %s' % ', '.join(a + c for a, c in misses), result)
-    stray = program_run.interpreter_runs(NAME, home, run_whole_game.FLOOR_STRETCHES)
+    stray = program_run.interpreter_runs(name, home, run_whole_game.FLOOR_STRETCHES)
     if stray:
         fail('68000 code run in the interpreter: %s' % ', '.join(stray))
-    print('%s: the second team won the toss, and the %d screens to the second snap were '
-          'reached (second snap at frame %s)' % (NAME, golden.index('second_snap') + 1,
-                                                marks['second_snap']))
+    print('%s: the toss went to the other side (chooser %d), and the %d screens to %s were '
+          'reached (%s at frame %s)' % (name, chooser, golden.index(last) + 1, last, last,
+                                        marks[last]))
     return 0
+
+
+def choice_only(script, folder):
+    """A copy of the script as it is in FOLDER, ended at its first choice's mark."""
+    with open(script) as f:
+        lines = f.read().split('\n')
+    mark = lines.index('DUMP_RAM screen_first_choice.bin')
+    os.makedirs(folder)
+    path = os.path.join(folder, 'own.pads')
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines[:mark + 1] + ['WAIT 1', 'EXIT 0', '']))
+    return path
 
 
 if __name__ == '__main__':
