@@ -210,8 +210,15 @@ TEXT_COMMAND_ROUTINES = (0x01CAAE, 0x0149BE, 0x0149AE, 0x01499E, 0x014988, 0x014
 # The controller set-up screen: its inline texts and the pad picture.
 CONTROLLER_TEXTS = ((0x023294, 8), (0x0232CA, 8), (0x0232E2, 26), (0x02331C, 38),
                     (0x023354, 18), (0x023374, 8))
+# The pad picture: a band a controller, three rows each (the screen
+# scrolls 24 lines a controller from line 104), half of its rows drawn
+# without the four-pad adapter; its cells on palette line 1, the line the
+# screen loads from it (on line 0 it showed in the menu background's
+# colours, as if not drawn).
 PAD_PICTURE = 0x168408
-PAD_MAP_SIZE = (16, 8)      # two rows a band, a band a controller of four
+PAD_BAND_ROWS, PADS = 3, 4
+PAD_MAP_SIZE = (16, PAD_BAND_ROWS * PADS)
+PAD_PALETTE_LINE = 0x2000   # palette line 1 in a cell word
 
 # The interval screen: its three inline texts, the list-menu service's own
 # inline texts, and the list shown before the game: one entry, whose
@@ -2360,6 +2367,9 @@ def build(crc):
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
     large_picture(img, PAD_PICTURE, *PAD_MAP_SIZE)
+    width, height = PAD_MAP_SIZE
+    img.words(PAD_PICTURE + PICTURE_MAP + 4, [
+        PAD_PALETTE_LINE | 0x0800 * ((x + y) % 2) for y in range(height) for x in range(width)])
 
     # The interval screen's data. The list: width 8, one row; the first
     # lead string puts the box at column 12, row 18, the second lead string

@@ -22,7 +22,9 @@ or outside the place the screen needs it:
     window (map columns 4-35 from row 12) on the menu's background plane at
     column 4, row 12; the clearing on the menu's text plane from column 0,
     row 12; the pad picture's centre on that plane at row 13 (the scrolled
-    bands start on line 104);
+    bands start on line 104), its map three rows (one scrolled band of 24
+    lines) for each of the four controllers, its cells on palette line 1
+    (the line the screen loads from the picture);
   - the pause menu: planes 128 cells wide (the backdrop scrolls plane B by
     320 pixels, columns 40-79 in view); the clearing on plane A from the
     top left, the field picture on plane B from column 40, the palettes'
@@ -76,6 +78,9 @@ CONTROLLER_CLEARING = 0x0232CA
 CONTROLLER_PICTURE = 0x023374
 CONTROLLER_ROW = 12
 PAD_BANDS_ROW = 13
+PAD_PICTURE = 0x168408
+PAD_BAND_ROWS, PADS = 3, 4
+PAD_PALETTE_LINE = 1
 
 RECORD_LAYOUT = 0x011CA6
 RECORD_CLEARING = 0x011D4C
@@ -253,6 +258,15 @@ def check_setup_menu():
     picture = place(CONTROLLER_PICTURE, 'controller set-up pad picture')
     expect('controller set-up pad picture: plane and row', (picture[0], picture[2]),
            (front, PAD_BANDS_ROW))
+    pad_map = PAD_PICTURE + u32(PAD_PICTURE + 4)
+    width, rows = u16(pad_map), u16(pad_map + 2)
+    if rows != PAD_BAND_ROWS * PADS:
+        fail('controller set-up pad picture: %d rows; the screen scrolls %d rows for each of '
+             'the %d controllers' % (rows, PAD_BAND_ROWS, PADS))
+    lines = {u16(pad_map + 4 + 2 * n) >> 13 & 3 for n in range(width * rows)}
+    if lines != {PAD_PALETTE_LINE}:
+        fail('controller set-up pad picture: cells on palette lines %s, not on line %d that '
+             'the screen loads from it' % (sorted(lines), PAD_PALETTE_LINE))
 
 
 def check_record_page():
