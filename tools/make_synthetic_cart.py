@@ -88,6 +88,10 @@ game needs to get through start-up into its main flow:
     prints after the set-up menu's hidden button sequence, so that a game
     ends at the set-up menu again, goes into its extra period when tied,
     and comes back from the pause menu;
+  - the presentation after a final won on the pads: its VDP layout words,
+    its two pictures and the image's own code behind the layout words (the
+    game leaves it to the interpreter), so that the screen shows in the
+    winner's colours and Start on a pad ends it;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -2065,6 +2069,239 @@ def after_the_game(img):
 
 
 # ---------------------------------------------------------------------------
+# The presentation after a final won on the pads. Its VDP layout words; the
+# two pictures (the first a background of 64 x 28 cells with the screen's
+# four palette lines, the second a band of 40 x 8 cells drawn in palette
+# line 2, its tile striped in the entries that take the champion's colours);
+# and behind the layout words the image's own code (the game leaves it to
+# the interpreter), reached by a jump: it clears VRAM, fills plane A with
+# the blank tile 2047, draws the background on plane B and the band on plane
+# A with their tiles from tile 1 on, loads the background's palette lines,
+# keeps the next free tile in $FFB052, marks the thirty falling sprites not
+# started, copies the colours of the side with more points (the second on a
+# tie, the first position's colour line of that team) into palette line 2
+# and fades in; then, frame by frame, scrolls both planes by the microsecond
+# clock until Start is held on one of the four pads, and returns to the
+# after-game routine. (No sound: the request routine is not code the
+# interpreter can call on this image; nor the falling sprites and the
+# figure, which need the sprite list routines.)
+CHAMPION_LAYOUT = 0x0239D0
+CHAMPION_REST = 0x0239E2
+CHAMPION_CODE = SYNTHETIC_CODE + 0x400
+CHAMPION_PICTURES = ((0x1497F8, 64, 28), (0x14C6A6, 40, 8))
+CHAMPION_BAND_ROW = 10
+CHAMPION_BAND_STRIPES = (2, 3, 4, 5, 10, 11, 12, 2)  # palette line 2 entries, by pixel row
+# Team numbers whose first position takes the second half of their colour
+# pair.
+SWAPPED_COLOUR_TEAMS = (5, 13, 31, 48, 49, 50)
+
+
+def assemble(at, items):
+    """68000 words from items: a word, a tuple of words, ('label', name),
+    ('bsr', name), ('bcc', opcode, name) for a short branch whose opcode's
+    low byte takes the displacement, ('dbcc', opcode, name) and
+    ('abs', address or name) for a long address."""
+    labels, size = {}, 0
+    for item in items:
+        if isinstance(item, tuple) and item and item[0] == 'label':
+            labels[item[1]] = at + size
+        elif isinstance(item, tuple) and item and item[0] in ('bsr', 'dbcc', 'abs'):
+            size += 4
+        elif isinstance(item, tuple) and item and item[0] == 'bcc':
+            size += 2
+        elif isinstance(item, tuple):
+            size += 2 * len(item)
+        else:
+            size += 2
+    out, pc = [], at
+    for item in items:
+        if isinstance(item, tuple) and item and item[0] == 'label':
+            continue
+        if isinstance(item, tuple) and item and item[0] == 'bsr':
+            out += [0x6100, (labels[item[1]] - (pc + 2)) & 0xFFFF]
+        elif isinstance(item, tuple) and item and item[0] == 'dbcc':
+            out += [item[1], (labels[item[2]] - (pc + 2)) & 0xFFFF]
+        elif isinstance(item, tuple) and item and item[0] == 'abs':
+            address = labels[item[1]] if isinstance(item[1], str) else item[1]
+            out += [address >> 16, address & 0xFFFF]
+        elif isinstance(item, tuple) and item and item[0] == 'bcc':
+            disp = labels[item[2]] - (pc + 2)
+            assert -128 <= disp <= 127 and disp != 0, item
+            out.append(item[1] | disp & 0xFF)
+        elif isinstance(item, tuple):
+            out += list(item)
+        else:
+            out.append(item)
+        pc = at + 2 * len(out)
+    return out
+
+
+def champion_code(at):
+    plane_a, plane_b = LAYOUT[2], LAYOUT[3]
+    first, second = CHAMPION_PICTURES[0][0], CHAMPION_PICTURES[1][0]
+    band = plane_a + 128 * CHAMPION_BAND_ROW
+    return assemble(at, (
+        (0x08F8, 0x0004, 0xDC5C),            # BSET #4,$DC5C.w: the VDP is busy
+        (0x4BF9,), ('abs', 0xC00000),        # LEA $C00000,A5
+        (0x2B7C, 0x4000, 0x0000, 0x0004),    # MOVE.L #$40000000,4(A5): VRAM write at 0
+        0x7200,                              # MOVEQ #0,D1
+        (0x303C, 0x3FFF),                    # MOVE.W #$3FFF,D0
+        ('label', 'clear'),
+        0x2A81,                              # MOVE.L D1,(A5)
+        ('dbcc', 0x51C8, 'clear'),           # DBF D0
+        0x7801,                              # MOVEQ #1,D4: the first free tile
+        (0x303C, plane_a), ('bsr', 'command'),
+        (0x323C, 0x07FF),                    # MOVE.W #$07FF,D1
+        (0x303C, 28 * 64 - 1),               # MOVE.W #cells-1,D0
+        ('label', 'fill'),
+        0x3A81,                              # MOVE.W D1,(A5)
+        ('dbcc', 0x51C8, 'fill'),            # DBF D0
+        (0x41F9,), ('abs', first),           # LEA first,A0
+        0x3A04,                              # MOVE.W D4,D5: its tile base
+        (0x363C, plane_b), ('bsr', 'map'), ('bsr', 'tiles'),
+        0x2448,                              # MOVEA.L A0,A2
+        0xD5D0,                              # ADDA.L (A0),A2: its palette
+        (0x47F8, 0xD92C),                    # LEA $D92C.w,A3: palette_buffer
+        0x701F,                              # MOVEQ #31,D0
+        ('label', 'palette'),
+        0x26DA,                              # MOVE.L (A2)+,(A3)+
+        ('dbcc', 0x51C8, 'palette'),         # DBF D0
+        (0x41F9,), ('abs', second),          # LEA second,A0
+        0x3A04,                              # MOVE.W D4,D5
+        (0x363C, band), ('bsr', 'map'), ('bsr', 'tiles'),
+        (0x31C4, 0xB052),                    # MOVE.W D4,$B052.w: the scene's tile base
+        (0x41F8, 0xEBDE),                    # LEA $EBDE.w,A0: durations of group 1
+        (0x43F8, 0xEC68),                    # LEA $EC68.w,A1: of group 2
+        (0x45F8, 0xECE0),                    # LEA $ECE0.w,A2: of group 3
+        ('label', 'durations'),
+        0x4290, 0x4291, 0x4292,              # CLR.L (A0); CLR.L (A1); CLR.L (A2)
+        (0x41E8, 14), (0x43E9, 12), (0x45EA, 12),  # LEA 14(A0),A0; 12(A1),A1; 12(A2),A2
+        (0xB1FC, 0xFFFF, 0xEC6A),            # CMPA.L #$FFFFEC6A,A0
+        ('bcc', 0x6600, 'durations'),        # BNE.S
+        (0x08B8, 0x0004, 0xDC5C),            # BCLR #4,$DC5C.w
+        (0x41F8, 0xE73E), ('bsr', 'total'),  # LEA $E73E.w,A0: the second team's points
+        0x1200,                              # MOVE.B D0,D1
+        (0x41F8, 0xE6D6), ('bsr', 'total'),  # LEA $E6D6.w,A0: the first team's
+        (0x3438, 0xE72C),                    # MOVE.W $E72C.w,D2: the first team
+        0xB200,                              # CMP.B D0,D1
+        ('bcc', 0x6500, 'chosen'),           # BCS.S: the second has fewer points
+        (0x3438, 0xE794),                    # MOVE.W $E794.w,D2: the second team
+        ('label', 'chosen'),
+        ('bsr', 'line'),
+        (0x31E9, 20, 0xD970), (0x31E9, 22, 0xD972), (0x31E9, 24, 0xD974),  # words 10-12
+        (0x31E9, 26, 0xD980), (0x31E9, 28, 0xD982),                        # 13-14
+        (0x31E9, 30, 0xD976), (0x31E9, 30, 0xD984),                        # 15 twice
+        (0x31FC, 24, 0xD92A),                # MOVE.W #24,$D92A.w: fade in
+        (0x4278, 0xEB74),                    # CLR.W $EB74.w: phase 0
+        ('label', 'frame'),
+        (0x08F8, 0x0004, 0xDC5C),            # BSET #4,$DC5C.w
+        (0x3038, 0xB01A), ('bsr', 'command'),  # the hscroll table, plane A's word
+        (0x2038, 0xEB78),                    # MOVE.L $EB78.w,D0: microsecond_clock
+        0xE288,                              # LSR.L #1,D0
+        (0x80FC, 46875),                     # DIVU #46875,D0
+        (0x0240, 0x01FF), 0x4440, 0x3A80,    # ANDI.W #$1FF,D0; NEG.W D0; MOVE.W D0,(A5)
+        (0x3038, 0xB01A), 0x5440, ('bsr', 'command'),  # plane B's word
+        (0x2038, 0xEB78),                    # MOVE.L $EB78.w,D0
+        (0x0280, 0x7FFF, 0xFFFF),            # ANDI.L #$7FFFFFFF,D0
+        (0x80FC, 46875),                     # DIVU #46875,D0
+        (0x0240, 0x01FF), 0x4440, 0x3A80,
+        (0x08B8, 0x0004, 0xDC5C),            # BCLR #4,$DC5C.w
+        (0x3038, 0xB016),                    # MOVE.W $B016.w,D0: frame_counter
+        ('label', 'wait'),
+        (0xB078, 0xB016),                    # CMP.W $B016.w,D0
+        ('bcc', 0x6700, 'wait'),             # BEQ.S
+        (0x2038, 0xDC44),                    # MOVE.L $DC44.w,D0: the four pads
+        (0x0280, 0x8080, 0x8080),            # ANDI.L #$80808080,D0: Start
+        ('bcc', 0x6700, 'frame'),            # BEQ.S
+        0x4E75,                              # RTS
+        # D0.w a VRAM address: the VDP's write address set to it (D1 used).
+        ('label', 'command'),
+        (0x0280, 0x0000, 0xFFFF),            # ANDI.L #$FFFF,D0
+        0x2200,                              # MOVE.L D0,D1
+        (0x0240, 0x3FFF), 0x4840,            # ANDI.W #$3FFF,D0; SWAP D0
+        0xEE89, 0xEE89, 0x8081,              # LSR.L #7,D1 twice; OR.L D1,D0
+        (0x0080, 0x4000, 0x0000),            # ORI.L #$40000000,D0
+        (0x2B40, 0x0004), 0x4E75,            # MOVE.L D0,4(A5); RTS
+        # A0 a picture: its tiles to VRAM from tile D4 on, D4 past them.
+        ('label', 'tiles'),
+        0x3004, 0xEB48, ('bsr', 'command'),  # MOVE.W D4,D0; LSL.W #5,D0
+        (0x3028, 0x0008),                    # MOVE.W 8(A0),D0: the tile count
+        ('bcc', 0x6700, 'no_tiles'),         # BEQ.S
+        0xD840, 0xE748, 0x5340,              # ADD.W D0,D4; LSL.W #3,D0; SUBQ.W #1,D0
+        (0x45E8, 0x000A),                    # LEA 10(A0),A2
+        ('label', 'tile'),
+        0x2A9A,                              # MOVE.L (A2)+,(A5)
+        ('dbcc', 0x51C8, 'tile'),            # DBF D0
+        ('label', 'no_tiles'),
+        0x4E75,
+        # A0 a picture: its map at VRAM address D3 (rows of 64 cells), each
+        # cell plus the tile base D5.
+        ('label', 'map'),
+        0x2448, (0xD5E8, 0x0004),            # MOVEA.L A0,A2; ADDA.L 4(A0),A2
+        0x3C1A, 0x3E1A, 0x5347,              # MOVE.W (A2)+,D6; (A2)+,D7; SUBQ.W #1,D7
+        ('bcc', 0x6B00, 'map_end'),          # BMI.S
+        ('label', 'row'),
+        0x3003, ('bsr', 'command'),          # MOVE.W D3,D0
+        0x3406, 0x5342,                      # MOVE.W D6,D2; SUBQ.W #1,D2
+        ('bcc', 0x6B00, 'next_row'),         # BMI.S
+        ('label', 'cell'),
+        0x301A, 0xD045, 0x3A80,              # MOVE.W (A2)+,D0; ADD.W D5,D0; MOVE.W D0,(A5)
+        ('dbcc', 0x51CA, 'cell'),            # DBF D2
+        ('label', 'next_row'),
+        (0x0643, 0x0080),                    # ADDI.W #128,D3
+        ('dbcc', 0x51CF, 'row'),             # DBF D7
+        ('label', 'map_end'),
+        0x4E75,
+        # A0 a team_record's five period points: D0.w their sum (D2, D3 used).
+        ('label', 'total'),
+        0x7000, 0x7400, 0x7604,              # MOVEQ #0,D0; #0,D2; #4,D3
+        ('label', 'add'),
+        0x1418, 0xD042,                      # MOVE.B (A0)+,D2; ADD.W D2,D0
+        ('dbcc', 0x51CB, 'add'),             # DBF D3
+        0x4E75,
+        # D2.w a team number: A1 its colour line in the first position.
+        ('label', 'line'),
+        0x3002, 0x48C0, 0xE588,              # MOVE.W D2,D0; EXT.L D0; LSL.L #2,D0
+        (0x43F9,), ('abs', TEAM_TABLE),      # LEA team_table,A1
+        (0x2271, 0x0800),                    # MOVEA.L 0(A1,D0.L),A1
+        (0x3029, 0x0008), 0xED48,            # MOVE.W 8(A1),D0; LSL.W #6,D0
+        (0x43F9,), ('abs', TEAM_PALETTES),   # LEA colour pairs,A1
+        0xD2C0,                              # ADDA.W D0,A1
+        (0x41F9,), ('abs', 'swapped'),
+        0x7205,                              # MOVEQ #5,D1
+        ('label', 'swap_test'),
+        0xB418,                              # CMP.B (A0)+,D2
+        ('dbcc', 0x57C9, 'swap_test'),       # DBEQ D1
+        ('bcc', 0x6600, 'line_end'),         # BNE.S
+        (0x43E9, 32),                        # LEA 32(A1),A1
+        ('label', 'line_end'),
+        0x4E75,
+        ('label', 'swapped'),
+        (SWAPPED_COLOUR_TEAMS[0] << 8 | SWAPPED_COLOUR_TEAMS[1],
+         SWAPPED_COLOUR_TEAMS[2] << 8 | SWAPPED_COLOUR_TEAMS[3],
+         SWAPPED_COLOUR_TEAMS[4] << 8 | SWAPPED_COLOUR_TEAMS[5])))
+
+
+def champion_presentation(img):
+    img.words(CHAMPION_LAYOUT, LAYOUT)
+    img.words(CHAMPION_REST, (0x4EF9, CHAMPION_CODE >> 16, CHAMPION_CODE & 0xFFFF))  # JMP
+    (first, width, height), (second, band_width, band_height) = CHAMPION_PICTURES
+    large_picture(img, first, width, height)
+    large_picture(img, second, band_width, band_height)
+    c = _canvas(8, 8)
+    for y, colour in enumerate(CHAMPION_BAND_STRIPES):
+        _rect(c, 0, y, 7, y, colour)
+    assert img.data[second + 8:second + 10] == b'\0\1', 'the band has one tile'
+    img.data[second + 10:second + 42] = tiles_of(c)
+    line_2 = 0x4000
+    img.words(second + PICTURE_MAP + 4, [line_2 | 0x0800 * (x % 2)
+                                          for y in range(band_height) for x in range(band_width)])
+    code = champion_code(CHAMPION_CODE)
+    assert not any(img.data[CHAMPION_CODE:CHAMPION_CODE + 2 * len(code)]), 'champion code overlaps'
+    img.words(CHAMPION_CODE, code)
+
+
+# ---------------------------------------------------------------------------
 # The set-up menu's layout: the cursor places of its inline records. The
 # menu's routines draw every picture, fill and line at the text cursor and
 # leave placing it to these records, so records of spaces alone drew the
@@ -2471,6 +2708,7 @@ def build(crc):
     pause_menu_layout(img)
     controller_screen_layout(img)
     standings_screen(img)
+    champion_presentation(img)
 
     img.forge_crc(crc)
     return bytes(img.data)

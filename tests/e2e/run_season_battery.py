@@ -10,7 +10,10 @@ the play-off notice and the bracket screen; the fourth reads the final back;
 the fifth has the computer play the final, which ends the season, then
 starts the seasons of set-up modes 4 and 5 (a bracket drawn from teams
 outside the league, played to its end by the computer) and 3 (a league of
-random results, its bracket seeded with the first team in it).
+random results, its bracket seeded with the first team in it). A sixth
+run, in a folder of its own on a copy of the battery file the fourth run
+left, plays the final on the pads (short periods, both sides on pads) to a
+win and shows the presentation that follows, then ends the season.
 
 Each input script (pads only) marks its screens with a DUMP_RAM into
 screen_<name>.bin on the frame the screen's marker words show it; the
@@ -44,10 +47,19 @@ the stretches the game leaves there; when screens that show different things (th
 the standings of different groups, the first rounds of brackets of other
 teams) share one picture; and when a run's feedback replay (with the
 battery file it started from) does not play back with every recorded
-execution matched.
+execution matched. Of the sixth run it fails when the final is not won
+(the points level) or the winner's side has no pad; when the presentation
+shows other colours in palette line 2 than the winner's colour line (the
+second team's on a tie), keeps another tile base than one past the two
+pictures' tiles, leaves a falling sprite's duration set or the first team
+word changed; when its scene does not move on; when the battery file
+after it does not hold the final's points or the season does not end;
+and when its 68000 code outside the stretches the game leaves to the
+interpreter in that run ran there (the presentation's own among them).
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list from the runs.
 
 usage: run_season_battery.py PROGRAM CARTRIDGE SCRIPT_DIR GOLDEN WORKDIR FRAME_LIMIT
+                             FINAL_FRAME_LIMIT
 """
 import functools
 import os
@@ -75,6 +87,16 @@ RUNS = (('first', 'season_first.pads'), ('second', 'season_second.pads'),
 # must be in one of them too.
 FLOOR_STRETCHES = ((0x01282E, 0x012879), (0x014C42, 0x014C9D), (0x014CB2, 0x014D23))
 
+# The final played on the pads, in a folder of its own on the battery file
+# the fourth run left; of the stretches above it reaches the round screen's,
+# and besides them the first announcement's continuation behind its first
+# text (a result banner) and the presentation after the final: its jump
+# behind the VDP layout words and the image's own code that it reaches.
+FINAL_RUN = ('final', 'season_champion.pads')
+FINAL_AFTER = 'playoffs_again'
+FINAL_FLOOR_STRETCHES = FLOOR_STRETCHES + ((0x01A8E8, 0x01A911), (0x0239E2, 0x0239E7),
+                                           (0x1F0400, 0x1F060B))
+
 # Battery RAM: byte n of the store at offset 2n + 1 of the file.
 SIGNATURE = 0x000E33A6
 SCHEDULE = 4            # byte numbers of the store
@@ -89,6 +111,7 @@ BRACKET_COPY = 0x22B
 TEAM_FIELDS = 0x241
 TEAM_FIRST_VALUES = (6, 21, 38, 100, 117, 130)
 TEAMS = 80
+FINAL_SCORES = BRACKET_RESULTS + sum(BRACKET_ROUND_BYTES[:3])
 
 # Work RAM (offsets of the dumps at $FF0000).
 SHOWN_ROUND = 0xEB74
@@ -99,6 +122,25 @@ SCORE_BUFFER = 0xEBB2    # 28 bytes
 SEASON_OVER = 22
 RECORD_TEAM = 0xE6B2     # the team a record page shows
 FIRST_TEAM = 0xE72C      # first team of the next game; on a record page the opponent
+
+# The presentation after the final.
+PERIOD = 0xE6D2
+GAME_OVER = 5
+MODE = 0xE8C8
+FINAL = 21
+CONTROLLER_SIDES = 0xE6CA   # four words
+POINTS = (0xE6D6, 0xE73E)   # five period bytes of each team_record
+SECOND_TEAM = 0xE794
+SCENE_TILE_BASE = 0xB052
+SCENE_PHASE = 0xEB74
+SCENE_CLOCK = 0xEB78
+DURATIONS = ((0xEBDE, 14), (0xEC68, 12), (0xECE0, 12))  # ten longs each
+PALETTE_LINE_2 = 0xD96C
+TEAM_COLOURS_INTO_LINE_2 = ((10, 2), (11, 3), (12, 4), (13, 10), (14, 11), (15, 5), (15, 12))
+PRESENTATION_PICTURES = (0x1497F8, 0x14C6A6)
+TEAM_TABLE = 0x0024D8
+COLOUR_PAIRS = 0x1571D6
+SWAPPED_COLOUR_TEAMS = (5, 13, 31, 48, 49, 50)
 
 # The cartridge's schedules: a set of 18 round records of 28 bytes.
 SCHEDULES = 0x166E60
@@ -116,7 +158,8 @@ DISTINCT_SCREENS = (('second_menu', 'second_season_mode', 'first_new_season_mode
                      'over_mode_3', 'over_mode_4', 'over_mode_5'),
                     ('second_standings', 'second_standings_group_1', 'playoffs_standings',
                      'playoffs_standings_group_5'),
-                    ('over_mode_4_round_18', 'over_mode_5_round_18'))
+                    ('over_mode_4_round_18', 'over_mode_5_round_18'),
+                    ('final_champion', 'final_champion_scrolled'))
 
 GOLDEN_HEADING = """Screens of the five season runs on the synthetic cartridge (one
 battery file): run_screen name, frame of the mark, picture hash.
@@ -305,6 +348,68 @@ def check_mode_3(data, ram):
         fail('mode 3: current round %d, not 18' % ram_word(ram, CURRENT_ROUND))
 
 
+def total(ram, record):
+    return sum(ram[record:record + 5])
+
+
+def colour_line(image, team):
+    """The colour line a team takes in the first position: its pair by the
+    word at +8 of its data, the second half for the teams that swap."""
+    data = int.from_bytes(image[TEAM_TABLE + 4 * team:TEAM_TABLE + 4 * team + 4], 'big')
+    pair = int.from_bytes(image[data + 8:data + 10], 'big')
+    at = COLOUR_PAIRS + 64 * pair + (32 if team in SWAPPED_COLOUR_TEAMS else 0)
+    return [int.from_bytes(image[at + 2 * n:at + 2 * n + 2], 'big') for n in range(16)]
+
+
+def check_champion(rams, cart, over, data):
+    """The final won on the pads and the presentation after it: the
+    winner's colours in palette line 2, the scene's tile base, its thirty
+    durations cleared, phase 0, the team words as the game left them; the
+    scene's clock on between its two marks; the final's points booked."""
+    with open(cart, 'rb') as f:
+        image = f.read()
+    shown = rams['final_champion']
+    first, second = (total(over, r) for r in POINTS)
+    if first == second:
+        fail('the final ended level (%d points each), not won' % first)
+    winner = 2 if second & 0xFF > first & 0xFF else 1
+    sides = [ram_word(over, CONTROLLER_SIDES + 2 * n) for n in range(4)]
+    if winner not in sides:
+        fail('the final\'s winner, side %d, has no pad (pads %s)' % (winner, sides))
+    for name, want in ((PERIOD, GAME_OVER), (CURRENT_ROUND, FINAL), (SCENE_PHASE, 0),
+                       (FIRST_TEAM, ram_word(over, FIRST_TEAM)),
+                       (SECOND_TEAM, ram_word(over, SECOND_TEAM))):
+        if ram_word(shown, name) != want:
+            fail('presentation: word $FF%04X is %d, not %d' % (name, ram_word(shown, name), want))
+    if ram_word(shown, MODE) == 0:
+        fail('presentation shown outside a season')
+    team = ram_word(over, FIRST_TEAM if second & 0xFF < first & 0xFF else SECOND_TEAM)
+    line = colour_line(image, team)
+    for source, entry in TEAM_COLOURS_INTO_LINE_2:
+        got = ram_word(shown, PALETTE_LINE_2 + 2 * entry)
+        if got != line[source]:
+            fail('presentation: palette line 2 entry %d is %04X, not %04X (word %d of team '
+                 '%d\'s colour line)' % (entry, got, line[source], source, team))
+    tiles = 1 + sum(int.from_bytes(image[p + 8:p + 10], 'big') for p in PRESENTATION_PICTURES)
+    if ram_word(shown, SCENE_TILE_BASE) != tiles:
+        fail('presentation: scene tile base %d, not %d'
+             % (ram_word(shown, SCENE_TILE_BASE), tiles))
+    for at, size in DURATIONS:
+        if any(shown[at + size * n:at + size * n + 4] != bytes(4) for n in range(10)):
+            fail('presentation: a falling sprite\'s duration at $FF%04X is set' % at)
+    clocks = [int.from_bytes(rams[n][SCENE_CLOCK:SCENE_CLOCK + 4], 'big')
+              for n in ('final_champion', 'final_champion_scrolled')]
+    if clocks[1] <= clocks[0]:
+        fail('presentation: the scene\'s clock did not move on (%d, %d)' % tuple(clocks))
+    store = data[1::2]
+    if (store[FINAL_SCORES], store[FINAL_SCORES + 1]) != (second & 0xFF, first & 0xFF):
+        fail('the final\'s points in battery RAM %d and %d, not %d and %d'
+             % (store[FINAL_SCORES], store[FINAL_SCORES + 1], second, first))
+    if ram_word(rams['final_season_over_menu'], CURRENT_ROUND) != SEASON_OVER:
+        fail('the season did not end after the final won on the pads')
+    return team, (first, second)
+
+
 def season_state(ram, fixtures):
     """The parts of the work-RAM season that come from the battery store;
     of the score buffer, the shown round's fixtures (the round screen's
@@ -334,21 +439,30 @@ def run(program, cart, script, home, limit):
 
 
 def main(argv):
-    if len(argv) != 7:
+    if len(argv) != 8:
         sys.stderr.write(__doc__)
         return 2
-    program, cart, scripts, golden_path, workdir, limit = argv[1:]
+    program, cart, scripts, golden_path, workdir, limit, final_limit = argv[1:]
     home = os.path.abspath(os.path.join(workdir, 'run'))
-    shutil.rmtree(home, ignore_errors=True)
-    os.makedirs(home)
+    final_home = os.path.abspath(os.path.join(workdir, 'run-final'))
+    for folder in (home, final_home):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
     screens = {}
     batteries = []
     rams = {}
     all_ended = True
-    for stem, script in RUNS:
+    runs = [(stem, script, home, limit) for stem, script in RUNS]
+    runs.append(FINAL_RUN + (final_home, final_limit))
+    for stem, script, folder, frames in runs:
+        if stem == FINAL_RUN[0]:
+            # The final on a copy of the battery file of the fourth run.
+            battery = os.path.splitext(os.path.basename(cart))[0] + '.srm'
+            with open(os.path.join(final_home, battery), 'wb') as f:
+                f.write(batteries[[r[0] for r in RUNS].index(FINAL_AFTER)])
         result, hashes, sizes, marks, ended = run(program, os.path.abspath(cart),
                                            os.path.abspath(os.path.join(scripts, script)),
-                                           home, limit)
+                                           folder, frames)
         for frame, name in marks:
             if frame not in hashes:
                 fail('%s run: no picture hash for frame %s (%s)' % (stem, frame, name), result)
@@ -356,23 +470,25 @@ def main(argv):
                 fail('%s run: the mark of %s at frame %s shows a black picture'
                      % (stem, name, frame), result)
             screens['%s_%s' % (stem, name)] = (int(frame), hashes[frame])
-            with open(os.path.join(home, 'screen_%s.bin' % name), 'rb') as f:
+            with open(os.path.join(folder, 'screen_%s.bin' % name), 'rb') as f:
                 rams['%s_%s' % (stem, name)] = f.read()
         if result.returncode != 0 or not ended:
             all_ended = False
             if os.environ.get('TVXQ77_UPDATE_GOLDEN') != '1':
                 fail('the %s run did not end by its script (exit status %d)'
                      % (stem, result.returncode), result)
-        batteries.append(battery_file(home))
+        batteries.append(battery_file(folder))
         # Each run's replay, the battery it started from included, plays
         # back matched before the next run records over it.
-        program_run.check_playback(NAME, program, os.path.abspath(cart), home, '%s run' % stem)
-    for a, c in program_run.evidence_addresses(NAME, home, 'dispatch_misses'):
-        fail('a call found no routine: %s%s' % (a, c))
-    stray = program_run.interpreter_runs(NAME, home, FLOOR_STRETCHES,
-                                         ('floor_coverage', 'interior_label_misses'))
-    if stray:
-        fail('68000 code run in the interpreter: %s' % ', '.join(stray))
+        program_run.check_playback(NAME, program, os.path.abspath(cart), folder,
+                                   '%s run' % stem)
+    for folder, stretches in ((home, FLOOR_STRETCHES), (final_home, FINAL_FLOOR_STRETCHES)):
+        for a, c in program_run.evidence_addresses(NAME, folder, 'dispatch_misses'):
+            fail('a call found no routine: %s%s' % (a, c))
+        stray = program_run.interpreter_runs(NAME, folder, stretches,
+                                             ('floor_coverage', 'interior_label_misses'))
+        if stray:
+            fail('68000 code run in the interpreter: %s' % ', '.join(stray))
 
     store = check_battery(batteries[0])
     if batteries[1] != batteries[0]:
@@ -385,6 +501,7 @@ def main(argv):
     check_season_over(rams)
     check_drawn_brackets(rams)
     check_mode_3(batteries[4], rams['over_mode_3_round_18'])
+    champion, final_points = check_champion(rams, cart, rams['final_over'], batteries[5])
     for shown, again, fixtures in (('first_round_1', 'second_round_1_again', 14),
                                    ('playoffs_round_21', 'playoffs_again_round_21_again', 1)):
         first = season_state(rams[shown], fixtures)
@@ -420,10 +537,10 @@ def main(argv):
     extra = [n for n in screens if n not in golden]
     if extra:
         fail('screens marked but not in the golden list: %s' % ', '.join(extra))
-    print('%s: %d screens reached over five runs; schedule %d; round 0 booked and read '
+    print('%s: %d screens reached over six runs; schedule %d; round 0 booked and read '
           'back; record pages; the league and the play-offs played, the season over; '
-          'modes 3, 4 and 5 started'
-          % (NAME, len(screens), store[SCHEDULE]))
+          'modes 3, 4 and 5 started; the final won on the pads %d to %d, team %d presented'
+          % ((NAME, len(screens), store[SCHEDULE]) + final_points + (champion,)))
     return 0
 
 
