@@ -32,10 +32,11 @@ import run_whole_game  # noqa: E402
 NAME = 'e2e_crowd_reaction_toss'
 fail = functools.partial(program_run.fail, NAME)
 
-# The wait before the Start press on the set-up menu, and the frames it is
-# shifted by: the seed's draw for the toss then gives the other side.
-START_WAIT = 'WAIT 6'
-SHIFTED_WAIT = 'WAIT 3'
+# The wait before the Start press on the set-up menu (the last WAIT of
+# frames before the first Start press) is shortened by an odd number of
+# frames: the seed's draw for the toss then gives the other side.
+START_PRESS = 'PRESS START 2'
+SHIFT = 3
 FRAME_LIMIT = 7000
 CHOOSER = 0xEB74  # the side choosing on the kick-off menu, in work RAM
 KICK_OFF_FLAGS = 0xDC5A
@@ -51,9 +52,12 @@ def main(argv):
     os.makedirs(home)
     with open(script) as f:
         lines = f.read().split('\n')
-    if lines.count(START_WAIT) != 1:
-        fail('the script has no single %r before its Start press' % START_WAIT)
-    lines[lines.index(START_WAIT)] = SHIFTED_WAIT
+    if START_PRESS not in lines:
+        fail('the script has no %r' % START_PRESS)
+    waits = [n for n in range(lines.index(START_PRESS)) if re.match(r'WAIT \d+$', lines[n])]
+    if not waits or int(lines[waits[-1]].split()[1]) < SHIFT:
+        fail('the script has no wait of %d frames or more before its Start press' % SHIFT)
+    lines[waits[-1]] = 'WAIT %d' % (int(lines[waits[-1]].split()[1]) - SHIFT)
     shifted = os.path.join(home, 'shifted.pads')
     with open(shifted, 'w') as f:
         f.write('\n'.join(lines))
