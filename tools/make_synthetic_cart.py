@@ -716,6 +716,14 @@ SRAM_FIRST = 0x200001
 SRAM_LAST = 0x203FFF
 
 
+# Text interpreter commands the season screens' records place the cursor
+# with: the column ($FE) and the row ($FF), and all of the attribute, the
+# plane (1: plane A), the style, the column and the row at once ($F8).
+CURSOR_AT = (0xFE, 0xFF)  # column, row
+RECORD_PLANE = 1  # plane A
+PLACE_ALL = 0xF8  # attribute, plane, style, column, row
+
+
 # The round screen: its inline text records (spaces up to the routine behind
 # each) and the VDP layout words of its display set-up. The game leaves the
 # rest of that set-up, from behind the layout words to the return, to the
@@ -729,6 +737,74 @@ ROUND_TEXTS = ((0x012208, 34), (0x012234, 40), (0x01226C, 30), (0x012294, 30),
                (0x012454, 8), (0x0124D0, 4), (0x012512, 4), (0x01278E, 6),
                (0x0127C0, 22), (0x0127E0, 6), (0x0127FA, 8))
 ROUND_LAYOUT = 0x01281C
+# The round screen is 40 cells wide (the title centred on column 20, the
+# team names from column 16 filled to column 35). Its records place what
+# follows them (they were spaces, so every line went wherever the cursor
+# happened to be, and the fixture lines and their markers overlapped):
+#   - the heading on row 0, on plane A, the same width for the current
+#     round and another one, and for a league and a play-off round, so
+#     that each covers the other;
+#   - the title band's two cleared rows at rows 2 and 3 (the title is on
+#     row 2, centred on column 20: the league round's word steps back so
+#     that it and the number stand about the centre);
+#   - the fixture window: the window record clears the cursor mark's
+#     column (8) on the three lines' first rows (6, 11, 16) and leaves the
+#     cursor on the top line's, where the mark goes down by five rows a
+#     line; each line from row 6 (the code goes on by five rows a line),
+#     the result or marker picture at column 10 where the code puts the
+#     cursor (the status records only pad).
+ROUND_VDP_WORDS = LAYOUT[:7] + (0, 0)  # the 40-cell screen
+ROUND_MARK_COLUMN, ROUND_LINE_ROWS = 8, (6, 11, 16)
+
+
+# The fixture marker picture (the round screen draws a 5 x 4 piece of it
+# beside an unplayed fixture of the current round: map columns 0-4 for one
+# to be played on the pads, 5-9 for one the computer plays). Its map was
+# one cell, so the pieces read the bytes behind it as cells; now 10 x 4,
+# its tiles copied behind the fonts by the round screen's code (the marker
+# tile base): a square for the pads, a bar for the computer, on the rows
+# of the two scores (0 and 2) that cover a piece once the result is in;
+# rows 1 and 3 blank.
+MARKER_PICTURE = (0x14951A, 10, 4)
+MARKER_PIECE = 5
+MARKER_COLOUR = 9
+MARKER_COMPUTER, MARKER_PADS, MARKER_BLANK = 0, 1, 2
+
+
+def round_markers(img):
+    """The fixture marker picture's map, and its tiles (returned)."""
+    at, width, height = MARKER_PICTURE
+    large_picture(img, at, width, height)
+    img.words(at + PICTURE_MAP + 4, [
+        MARKER_BLANK if y % 2 else MARKER_COMPUTER if x >= MARKER_PIECE else MARKER_PADS
+        for y in range(height) for x in range(width)])
+    computer, pads = _canvas(8, 8), _canvas(8, 8)
+    _rect(computer, 1, 3, 6, 4, MARKER_COLOUR)
+    _rect(pads, 2, 2, 5, 5, LETTER)
+    return tiles_of(computer) + tiles_of(pads) + tiles_of(_canvas(8, 8))
+
+
+def round_window_record():
+    record = bytes((PLACE_ALL, 0, RECORD_PLANE, 0, ROUND_MARK_COLUMN, ROUND_LINE_ROWS[0])) + b' '
+    for row in ROUND_LINE_ROWS[1:]:
+        record += bytes((CURSOR_AT[0], ROUND_MARK_COLUMN, CURSOR_AT[1], row)) + b' '
+    return record + bytes((CURSOR_AT[0], ROUND_MARK_COLUMN, CURSOR_AT[1], ROUND_LINE_ROWS[0]))
+
+
+COLUMN_STEP = 0xFA
+ROUND_PLACES = (
+    (0x012208, bytes((PLACE_ALL, 0, RECORD_PLANE, 0, 2, 0)) + b'CURRENT ROUND'),
+    (0x012234, bytes((PLACE_ALL, 0, RECORD_PLANE, 0, 2, 0)) + b'ANOTHER ROUND'),
+    (0x01226C, bytes((CURSOR_AT[0], 28)) + b'LEAGUE  '),
+    (0x012294, bytes((CURSOR_AT[0], 28)) + b'PLAYOFFS'),
+    (0x0122E0, bytes((PLACE_ALL, 0, RECORD_PLANE, 0, 0, 2))),   # the title band
+    (0x012316, bytes((COLUMN_STEP, 0x100 - 4)) + b'ROUND'),      # then the number
+    (0x012416, round_window_record()),
+    (0x012446, b'>'),                                            # the cursor mark
+    (0x012454, bytes((PLACE_ALL, 0, RECORD_PLANE, 0, 0, ROUND_LINE_ROWS[0]))),
+    (0x0124D0, b''),                                             # status 0: pads only
+    (0x012512, b''),                                             # status set: pads only
+)
 ROUND_DISPLAY_REST = 0x01282E
 ROUND_DISPLAY_END = 0x01287A
 # The fonts' tiles one behind the other (the one-cell set's, then the tall
@@ -771,7 +847,11 @@ def season(img):
     for at, length in ROUND_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
-    img.words(ROUND_LAYOUT, LAYOUT)
+    lengths = dict(ROUND_TEXTS)
+    for at, record in ROUND_PLACES:
+        assert len(record) <= lengths[at] - 2, hex(at)
+        img.data[at + 2:at + lengths[at]] = record.ljust(lengths[at] - 2, b'\0')
+    img.words(ROUND_LAYOUT, ROUND_VDP_WORDS)
 
 
 # The league and its play-offs. Ten schedules of eighteen rounds in which
@@ -830,9 +910,6 @@ NOTICE_CODE = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first
 # cursor.
 RECORD_LAYOUT = 0x011CA6
 RECORD_VDP_WORDS = LAYOUT[:7] + (0, 0)  # the 40-cell screen
-CURSOR_AT = (0xFE, 0xFF)  # column, row
-RECORD_PLANE = 1  # plane A
-PLACE_ALL = 0xF8  # attribute, plane, style, column, row
 
 
 def placed(column, row, text=b''):
@@ -1963,11 +2040,12 @@ def lettering(img):
         upper.append(tiles.cell(canvas, 0, 0))
         lower.append(tiles.cell(canvas, 0, 1))
     font_resource(img, TALL_CHARACTER_SET, tiles, upper + lower, 128, 2)
-    # The round screen's copy of both sets and its palette, and its code.
-    fonts = b''.join(plain.tiles + tiles.tiles)
+    # The round screen's copy of both sets and of the fixture markers'
+    # tiles, its palette, and its code.
+    fonts = b''.join(plain.tiles + tiles.tiles) + round_markers(img)
     img.data[ROUND_FONTS:ROUND_FONTS + len(fonts)] = fonts
     palette(img, ROUND_FONTS + len(fonts), 4, ROUND_FONTS >> 4)
-    code = round_display_code(len(plain.tiles) + len(tiles.tiles), len(plain.tiles),
+    code = round_display_code(len(fonts) // 32, len(plain.tiles),
                               len(plain.tiles) + len(tiles.tiles))
     assert ROUND_DISPLAY_REST + 2 * len(code) <= ROUND_DISPLAY_END
     img.words(ROUND_DISPLAY_REST, code)

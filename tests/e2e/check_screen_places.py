@@ -41,7 +41,16 @@ or outside the place the screen needs it:
     cursor its simple-printer record leaves): on plane A from the top left,
     in front of the field, where the overlay's lines are not scrolled; its
     map the 40 columns of the three views by the 10 rows down to their
-    bottom line.
+    bottom line;
+  - the season's round screen: the 40-cell screen (names from column 16
+    filled to column 35); both round titles from one place on plane A,
+    both kinds of round too, each pair the same width, so that each covers
+    the other; the title band's two rows on plane A from column 0 in the
+    view; the window record leaving the cursor on plane A on the row the
+    line record starts the lines at, in the view with the three lines
+    five rows apart; the status records leaving the cursor where the code
+    puts it (the marker picture at the result's column); the marker
+    picture's map two 5 x 4 pieces wide and 4 rows high.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -98,6 +107,18 @@ RECORD_CENTRE = 20
 INSET_BAND_RECORD = 0x02288A
 INSET_BAND = 0x0A9280
 INSET_BAND_CELLS = (40, 10)
+
+ROUND_LAYOUT = 0x01281C
+ROUND_TITLES = (0x012208, 0x012234)      # the current round, another one
+ROUND_KINDS = (0x01226C, 0x012294)       # a league round, a play-off round
+ROUND_TITLE_BAND = 0x0122E0
+ROUND_WINDOW = 0x012416
+ROUND_LINE = 0x012454
+ROUND_STATUS = (0x0124D0, 0x012512)
+ROUND_RESULT_COLUMN = 10
+ROUND_LINE_STEP, ROUND_LINES, ROUND_LINE_ROWS = 5, 3, 4
+MARKER_PICTURE = 0x14951A
+MARKER_CELLS = (10, 4)
 
 PAUSE_LAYOUT = 0x00F0D0
 PAUSE_CLEARING = 0x00F12A
@@ -313,6 +334,36 @@ def check_inset_band():
     expect('inset views\' band: its map\'s columns and rows', cells, INSET_BAND_CELLS)
 
 
+def check_round_screen():
+    if layout(ROUND_LAYOUT)[3]:
+        fail('round screen: its layout chooses the 32-cell screen; the team names are filled '
+             'to column 35')
+    titles = {interpret(at, cursor) for at in ROUND_TITLES for cursor in ENTRIES}
+    kinds = {interpret(at, cursor)[:3] for at in ROUND_KINDS for cursor in titles}
+    for ends, what in ((titles, 'titles'), (kinds, 'kinds of round')):
+        if len(ends) != 1 or next(iter(ends))[0] != PLANE_A:
+            fail('round screen: its %s end at %s, not at one place on plane A whatever the '
+                 'cursor before' % (what, ' or '.join(str(e[:3]) for e in sorted(ends, key=str))))
+    band = place(ROUND_TITLE_BAND, 'round screen title band')
+    if band[:2] != (PLANE_A, 0) or band[2] + 2 > VIEW_ROWS:
+        fail('round screen title band: %s, not plane A from column 0 in the view' % (band,))
+    line = place(ROUND_LINE, 'round screen line record')
+    bottom = line[2] + ROUND_LINE_STEP * (ROUND_LINES - 1) + ROUND_LINE_ROWS
+    if line[0] != PLANE_A or bottom > VIEW_ROWS:
+        fail('round screen lines: plane %d from row %d to row %d, not plane A in the view'
+             % (line[0], line[2], bottom - 1))
+    window = place(ROUND_WINDOW, 'round screen window record')
+    expect('round screen window record: plane and row', (window[0], window[2]),
+           (PLANE_A, line[2]))
+    for at in ROUND_STATUS:
+        at_result = (PLANE_A, ROUND_RESULT_COLUMN, line[2], 0, 0)
+        expect('round screen status record $%06X' % at, interpret(at, at_result)[:3],
+               at_result[:3])
+    pieces = MARKER_PICTURE + u32(MARKER_PICTURE + 4)
+    expect('round screen marker picture: its map\'s columns and rows',
+           (u16(pieces), u16(pieces + 2)), MARKER_CELLS)
+
+
 def check_pause_menu():
     plane_a, plane_b, width, _ = layout(PAUSE_LAYOUT)
     if width != PAUSE_PLANE_CELLS:
@@ -339,8 +390,9 @@ def main(argv):
     check_pause_menu()
     check_record_page()
     check_inset_band()
-    print('%s: the set-up menu, the controller set-up, the pause menu, the record page and the '
-          'inset views\' band place their drawings themselves' % NAME)
+    check_round_screen()
+    print('%s: the set-up menu, the controller set-up, the pause menu, the record page, the '
+          'inset views\' band and the round screen place their drawings themselves' % NAME)
     return 0
 
 
