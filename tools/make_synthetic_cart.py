@@ -92,6 +92,8 @@ game needs to get through start-up into its main flow:
     its two pictures and the image's own code behind the layout words (the
     game leaves it to the interpreter), so that the screen shows in the
     winner's colours and Start on a pad ends it;
+  - the image's own code behind the pause menu, which gives the field its
+    colours back and has the field picture rebuilt;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -2119,16 +2121,13 @@ def lettering(img):
 # end of the game, the start of the extra period: records of spaces laid
 # end to end); the list of the interval screen after the game and the
 # pause menu's list, one entry each that closes the menu (Start closes it
-# too); and behind the pause menu's last graphics load the image's own
-# code (the game leaves it to the interpreter), which clears the menu
-# request and returns to the main loop, so that play goes on. The set-up
+# too; the image's own code behind the menu's last graphics load, which
+# brings the field back, is with the menu's backdrop below). The set-up
 # menu's hidden button sequence (short periods) makes the controller
 # set-up screen print one more record, at $00030C.
 PERIOD_END_TEXTS = (0x0A87B8, (8, 8, 8))
 AFTER_GAME_LIST = 0x019A72
 PAUSE_LIST = 0x00F4B8
-PAUSE_MENU_REST = 0x00F092
-PAUSE_MENU_CODE = (0x08B8, 0x0003, 0xDC60) + RTS  # BCLR #3,$DC60.w; RTS
 SHORT_PERIODS_TEXT = (0x00030C, 8)
 
 
@@ -2143,7 +2142,6 @@ def after_the_game(img):
         at += length
     menu_list(img, AFTER_GAME_LIST, (CLOSE_MENU,))
     menu_list(img, PAUSE_LIST, (CLOSE_MENU,))
-    img.words(PAUSE_MENU_REST, PAUSE_MENU_CODE)
 
 
 # ---------------------------------------------------------------------------
@@ -2470,12 +2468,77 @@ PAUSE_PLACES = (
 )
 
 
+# The way back from the pause menu. Behind the menu's last graphics load
+# (the field's tiles from tile 28 on, as the field scene's set-up loads
+# them) the game leaves the code up to the return to the main loop to the
+# interpreter: $00F092-$00F0C9, 56 bytes. Code run there cannot call the
+# game's routines (this image holds none of their code), so the image's
+# code puts back what the field needs through the game's data and flags,
+# and returns with the stack as the menu left it:
+#   - the menu request (bit 3 of $FFDC60) cleared, so that play goes on;
+#   - the palette buffer from FIELD_SCENE_COLOURS, and a fade in over 28
+#     frames (as the end-of-period field reload starts one);
+#   - the top overlay marked open over all 28 rows, so that its close
+#     rebuilds the field picture on both planes and the scroll fill runs;
+#     during a play (bit 2 of $FFDC58 clear) the banner time 9 makes the
+#     next banner step close it, and the strip's drawn scroll $8000 has the
+#     field strip painted and uploaded again (the menu's fonts lay over its
+#     tiles). Between plays the selection goes on over the field picture
+#     the menu left on plane B, and the overlay's close waits (the next
+#     play's field reload closes an open overlay when it draws the banner).
+# The game's scroll mode and plane B's vertical scroll of the field scene
+# (which the menu's VDP set-up reset) come back with the next play's reload.
+# The field scene's colours, as its palette set-up makes them for this
+# image's teams (all of graphics index 0; the variants of the first teams
+# that swap them are not swapped): line 0 the field set's line with the
+# first team's colour as colour 13, lines 2 and 3 the two teams' variants;
+# line 1, which the field's set-up leaves to the banner screens, the field
+# picture's, which stays in view where the field does not cover plane B.
+PAUSE_MENU_REST = (0x00F092, 0x00F0CA)
+FIELD_SCENE_COLOURS = SYNTHETIC_CODE + 0xF00     # clear of the image's code before it
+FIELD_PICTURE_LINE = 1
+FIELD_SET_LINE = FIELD_PALETTES[0][0]
+PALETTE_BUFFER, FADE_COUNTER = 0xD92C, 0xD92A    # absolute short addresses
+MENU_FLAGS, GAME_STATE = 0xDC60, 0xDC58
+OVERLAY_ROWS, BANNER_TIME_WORD, STRIP_DRAWN_SCROLL = 0xB072, 0xE2D8, 0xC37A
+PAUSE_MENU_CODE = (
+    0x08B8, 0x0003, MENU_FLAGS,                        # BCLR   #3,$DC60.w
+    0x41F9, FIELD_SCENE_COLOURS >> 16, FIELD_SCENE_COLOURS & 0xFFFF,  # LEA colours,A0
+    0x43F8, PALETTE_BUFFER,                            # LEA    $D92C.w,A1
+    0x701F,                                            # MOVEQ  #31,D0
+    0x22D8,                                            # MOVE.L (A0)+,(A1)+
+    0x51C8, 0xFFFC,                                    # DBF    D0,*-2
+    0x721C,                                            # MOVEQ  #28,D1
+    0x31C1, FADE_COUNTER,                              # MOVE.W D1,$D92A.w
+    0x31C1, OVERLAY_ROWS,                              # MOVE.W D1,$B072.w
+    0x0838, 0x0002, GAME_STATE,                        # BTST   #2,$DC58.w
+    0x660C,                                            # BNE.S  the RTS
+    0x31FC, 0x0009, BANNER_TIME_WORD,                  # MOVE.W #9,$E2D8.w
+    0x31FC, 0x8000, STRIP_DRAWN_SCROLL) + RTS          # MOVE.W #$8000,$C37A.w; RTS
+
+
+def pause_menu_way_back(img):
+    at, end = PAUSE_MENU_REST
+    assert at + 2 * len(PAUSE_MENU_CODE) == end
+    img.words(at, PAUSE_MENU_CODE)
+    word = lambda a: img.data[a] << 8 | img.data[a + 1]  # noqa: E731
+    line0 = [word(FIELD_SET_LINE + 2 * n) for n in range(16)]
+    c = 2 * word(TEAM_COLOURS)
+    line0[13] = c & 0x00F0 | (c & 0x000F) << 8 | (c & 0x0F00) >> 8
+    picture = FIELD_PICTURE + int.from_bytes(img.data[FIELD_PICTURE:FIELD_PICTURE + 4], 'big')
+    line1 = [word(picture + 32 * FIELD_PICTURE_LINE + 2 * n) for n in range(16)]
+    teams = [word(TEAM_PALETTES + 2 * n) for n in range(32)]
+    assert not any(img.data[FIELD_SCENE_COLOURS:FIELD_SCENE_COLOURS + 128])
+    img.words(FIELD_SCENE_COLOURS, line0 + line1 + teams)
+
+
 def pause_menu_layout(img):
     img.words(PAUSE_LAYOUT, FIELD_LAYOUT[1])
     lengths = dict(SCREEN_TEXTS)
     for at, record in PAUSE_PLACES:
         assert lengths[at] == 2 + len(record), hex(at)
         img.data[at + 2:at + lengths[at]] = bytes(record)
+    pause_menu_way_back(img)
 
 
 # ---------------------------------------------------------------------------

@@ -48,8 +48,8 @@ NAME = 'e2e_whole_game'
 # A screen's mark shows its picture: a mark whose frame is all black fails
 # the run, except at these screens, whose pictures are black on this
 # cartridge: the between-play selection screen (the first one of the whole
-# game; the tied game's after its pause menu has closed).
-BLACK_SCREENS = {'e2e_whole_game': ('selection',), 'e2e_extra_period': ('pause_menu_closed',)}
+# game).
+BLACK_SCREENS = {'e2e_whole_game': ('selection',)}
 
 
 def fail(*args):
