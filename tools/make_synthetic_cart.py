@@ -1028,6 +1028,34 @@ def league(img):
     palette(img, at + WIDE_PALETTE, 4, at >> 4)
 
 
+# The bracket screen's VDP layout and the places of its records. Its
+# planes are 128 cells wide on the 40-cell screen (the bracket scrolls
+# from 0 to 704 pixels, 1024 in all; its clearing is 128 cells wide): the
+# field scene's planes. The records were spaces: the names came out in the
+# plain style, which on this screen (the tall lettering loaded from tile 1,
+# the plain font not at all) shows the tall letters' upper halves, the
+# spaces among them. Now: the bracket picture on plane B from the top left;
+# the 128 x 28 clearing on plane A from the top left; the names on plane
+# A in the tall letters (the loop places each); the highlights' strips
+# where the code puts the cursor (their records only pad).
+BRACKET_LAYOUT = 0x019B28
+TALL_LETTERS = 3
+BRACKET_PLACES_TEXTS = (
+    (0x019B86, (PLACE_ALL, 0, 2, TALL_LETTERS, 0, 0)),            # the picture, plane B
+    (0x019BC6, (PLACE_ALL, 0, RECORD_PLANE, TALL_LETTERS, 0, 0)),  # the clearing
+    (0x019BE2, (PLACE_ALL, 0, RECORD_PLANE, TALL_LETTERS, 0, 0)),  # the names
+    (0x019DB4, (0, 0)),
+    (0x019E3A, (0, 0)),
+)
+
+
+def bracket_screen_layout(img):
+    img.words(BRACKET_LAYOUT, FIELD_LAYOUT[1][:7] + (0, 0))
+    for at, record in BRACKET_PLACES_TEXTS:
+        assert img.data[at] << 8 | img.data[at + 1] == 2 + len(record), hex(at)
+        img.data[at + 2:at + 2 + len(record)] = bytes(record)
+
+
 def scenes(img):
     """The scene states' tables, the reactions and the signal sequences."""
     at, record = INSET_BAND_PLACE
@@ -2849,6 +2877,7 @@ def build(crc):
     pause_menu_layout(img)
     controller_screen_layout(img)
     standings_screen(img)
+    bracket_screen_layout(img)
     champion_presentation(img)
 
     img.forge_crc(crc)

@@ -50,7 +50,13 @@ or outside the place the screen needs it:
     line record starts the lines at, in the view with the three lines
     five rows apart; the status records leaving the cursor where the code
     puts it (the marker picture at the result's column); the marker
-    picture's map two 5 x 4 pieces wide and 4 rows high.
+    picture's map two 5 x 4 pieces wide and 4 rows high;
+  - the play-off bracket screen: the 40-cell screen with planes 128 cells
+    wide (the bracket scrolls 704 pixels; the clearing is 128 cells wide);
+    the bracket picture on plane B and the clearing on plane A, both from
+    the top left; the names on plane A in the tall letters (the only
+    lettering the screen loads); the highlights' records leaving the
+    cursor where the code puts it.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -119,6 +125,14 @@ ROUND_RESULT_COLUMN = 10
 ROUND_LINE_STEP, ROUND_LINES, ROUND_LINE_ROWS = 5, 3, 4
 MARKER_PICTURE = 0x14951A
 MARKER_CELLS = (10, 4)
+
+BRACKET_LAYOUT = 0x019B28
+BRACKET_PLANE_CELLS = 128
+BRACKET_PICTURE_PLACE = 0x019B86
+BRACKET_CLEARING = 0x019BC6
+BRACKET_NAMES = 0x019BE2
+BRACKET_HIGHLIGHTS = (0x019DB4, 0x019E3A)
+TALL_STYLE = 6
 
 PAUSE_LAYOUT = 0x00F0D0
 PAUSE_CLEARING = 0x00F12A
@@ -364,6 +378,22 @@ def check_round_screen():
            (u16(pieces), u16(pieces + 2)), MARKER_CELLS)
 
 
+def check_bracket_screen():
+    _, _, width, narrow = layout(BRACKET_LAYOUT)
+    if narrow or width != BRACKET_PLANE_CELLS:
+        fail('bracket screen: the %d-cell screen with planes %d cells wide, not the 40-cell '
+             'screen with planes %d wide' % (32 if narrow else 40, width, BRACKET_PLANE_CELLS))
+    expect('bracket screen picture', place(BRACKET_PICTURE_PLACE, 'bracket screen picture'),
+           (PLANE_B, 0, 0))
+    expect('bracket screen clearing', place(BRACKET_CLEARING, 'bracket screen clearing'),
+           (PLANE_A, 0, 0))
+    styles = {interpret(BRACKET_NAMES, cursor)[::4] for cursor in ENTRIES}
+    expect('bracket screen names: plane and style', styles, {(PLANE_A, TALL_STYLE)})
+    for at in BRACKET_HIGHLIGHTS:
+        cursor = (PLANE_A, 20, 10, 0, TALL_STYLE)
+        expect('bracket screen highlight record $%06X' % at, interpret(at, cursor), cursor)
+
+
 def check_pause_menu():
     plane_a, plane_b, width, _ = layout(PAUSE_LAYOUT)
     if width != PAUSE_PLANE_CELLS:
@@ -391,8 +421,10 @@ def main(argv):
     check_record_page()
     check_inset_band()
     check_round_screen()
+    check_bracket_screen()
     print('%s: the set-up menu, the controller set-up, the pause menu, the record page, the '
-          'inset views\' band and the round screen place their drawings themselves' % NAME)
+          'inset views\' band, the round screen and the bracket screen place their drawings '
+          'themselves' % NAME)
     return 0
 
 
