@@ -2125,12 +2125,17 @@ def lettering(img):
     lower[at:at] = counts[1]
     font_resource(img, PANEL_SHEET, tiles, upper + lower, len(upper), 2)
     # Words in the texts that name things: the teams (a code of two
-    # letters and a number), the bracket's rounds and the two season
-    # notices (the standings' groups: standings_screen).
+    # letters and a number, each code of its own: teams 26 and 27 had the
+    # codes of teams 0 and 1, so the league's pages showed two teams of
+    # one name), the bracket's rounds and the two season notices (the
+    # standings' groups: standings_screen).
     for t in range(TEAMS):
         data = TEAM_DATA + TEAM_SIZE * t
-        words(img, data + 16, chr(65 + t % 26) + chr(65 + (7 * t + 3) % 26))
+        words(img, data + 16, chr(65 + t % 26) + chr(65 + (7 * t + 3 + t // 26) % 26))
         words(img, data + 20, '%02d' % (t + 1))
+    names = {bytes(img.data[TEAM_DATA + TEAM_SIZE * t + 18:TEAM_DATA + TEAM_SIZE * t + 20])
+             for t in range(TEAMS)}
+    assert len(names) == TEAMS, 'two league teams of one name'
     at, lengths = BRACKET_TITLES
     for length, title in zip(lengths, ['PLAYOFF %d' % (n + 1) for n in range(7)] + ['THE FINAL']):
         words(img, at, title)
