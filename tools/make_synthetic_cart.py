@@ -2505,6 +2505,19 @@ PAUSE_PLACES = (
 )
 
 
+# The colour maps behind the seven loads of the box frame's tiles (the front
+# end, the set-up menu, the pre-game sequence, the pause menu, a team page
+# and two banner screens): the identity, every colour kept.
+BOX_FRAME_COLOUR_MAPS = (0x00F21E, 0x01398E, 0x0159A2, 0x015FB4, 0x0225E8, 0x022812, 0x02384E)
+IDENTITY_COLOUR_MAP = bytes(range(0x01, 0x100, 0x22))
+
+
+def box_frame_colour_maps(img):
+    for at in BOX_FRAME_COLOUR_MAPS:
+        assert not any(img.data[at:at + 8]), hex(at)
+        img.data[at:at + 8] = IDENTITY_COLOUR_MAP
+
+
 # The way back from the pause menu. Behind the menu's last graphics load
 # (the field's tiles from tile 28 on, as the field scene's set-up loads
 # them) the game leaves the code up to the return to the main loop to the
@@ -2575,6 +2588,7 @@ def pause_menu_layout(img):
     for at, record in PAUSE_PLACES:
         assert lengths[at] == 2 + len(record), hex(at)
         img.data[at + 2:at + lengths[at]] = bytes(record)
+    box_frame_colour_maps(img)
     pause_menu_way_back(img)
 
 
