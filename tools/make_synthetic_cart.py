@@ -282,6 +282,15 @@ APPENDED_TEXTS = (
 # record): end of a period, the two-minute warning, delay of game, a penalty.
 BANNERS = ((0x01A558, 30), (0x01A66C, 32), (0x01A6CC, 28), (0x01A786, 20))
 BANNER_TIME = 120
+# The field play's banners, each block behind its call with the kind, time
+# and parameter the field code gives them (2, 90 frames, 4) and a record
+# as long as the stretch up to the code behind it: the ball ruled dead
+# where it lies, the ball changing hands by contact, and the three
+# contact outcomes by ball state. Without their length words the banner
+# routine would resume inside the block.
+FIELD_BANNERS = ((0x01E18C, 20), (0x0211FA, 26), (0x021314, 30), (0x0213D4, 18),
+                 (0x021452, 20))
+FIELD_BANNER = (2, 90, 4)
 # The VDP set-up blocks behind their calls: the pause menu, the between-play
 # selection screen, the bracket screen and the field scene.
 # The pad step's two routines behind its calls, for a pad of the side in
@@ -301,7 +310,12 @@ FLOOR_CODE = (
     (0x01A68C, RTS),
     (0x01A8E8, RTS),
     (0x01A912, RTS),
-    (0x01B88A, RTS))
+    (0x01B88A, RTS),
+    # behind the banners of the ball ruled dead ($01E1A0: back to the
+    # player's step) and of the ball changing hands ($021214: back to the
+    # play sequencing)
+    (0x01E1A0, RTS),
+    (0x021214, RTS))
 
 
 # The forward pass, a play of its own: the second item of the side in
@@ -2816,6 +2830,9 @@ def build(crc):
         img.data[at + 2:at + length] = b' ' * (length - 2)
     for at, length in BANNERS:
         img.words(at, (0, BANNER_TIME, 0, length - 6))
+        img.data[at + 8:at + length] = b' ' * (length - 8)
+    for at, length in FIELD_BANNERS:
+        img.words(at, FIELD_BANNER + (length - 6,))
         img.data[at + 8:at + length] = b' ' * (length - 8)
     for at in INLINE_LAYOUTS:
         img.words(at, LAYOUT)

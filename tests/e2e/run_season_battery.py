@@ -91,11 +91,14 @@ FLOOR_STRETCHES = ((0x01282E, 0x012879), (0x014C42, 0x014C9D), (0x014CB2, 0x014D
 # the fourth run left; of the stretches above it reaches the round screen's,
 # and besides them the first announcement's continuation behind its first
 # text (a result banner) and the presentation after the final: its jump
-# behind the VDP layout words and the image's own code that it reaches.
+# behind the VDP layout words and the image's own code that it reaches;
+# and the field play's returns behind the banners of a ball ruled dead
+# and of a ball changing hands, should a play of the final come to them.
 FINAL_RUN = ('final', 'season_champion.pads')
 FINAL_AFTER = 'playoffs_again'
 FINAL_FLOOR_STRETCHES = FLOOR_STRETCHES + ((0x01A8E8, 0x01A911), (0x0239E2, 0x0239E7),
-                                           (0x1F0400, 0x1F060B))
+                                           (0x1F0400, 0x1F060B), (0x01E1A0, 0x01E1AF),
+                                           (0x021214, 0x021229))
 
 # Battery RAM: byte n of the store at offset 2n + 1 of the file.
 SIGNATURE = 0x000E33A6

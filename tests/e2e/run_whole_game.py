@@ -34,9 +34,12 @@ import program_run  # noqa: E402
 # Stretches of cartridge code the game leaves to the interpreter that the
 # run reaches, as (first, last) addresses: the first announcement's
 # continuation behind its first text (a result banner of result code 0),
-# and the pause menu's way back to the main loop behind its last graphics
-# load.
-FLOOR_STRETCHES = ((0x01A8E8, 0x01A911), (0x00F092, 0x00F0C9))
+# the pause menu's way back to the main loop behind its last graphics
+# load; and the field play's returns behind the banners of a ball ruled
+# dead where it lies and of a ball changing hands by contact, whichever
+# plays of a run come to them.
+FLOOR_STRETCHES = ((0x01A8E8, 0x01A911), (0x00F092, 0x00F0C9), (0x01E1A0, 0x01E1AF),
+                   (0x021214, 0x021229))
 
 # The screen whose picture is kept as a PNG: the players of both sides
 # running at the tackle of the kick's return.

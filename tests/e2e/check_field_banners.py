@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Reads the inline blocks behind the field play's banner calls in the
+synthetic cartridge the way the banner routine reads them, and fails on a
+block with which the play that shows it cannot end as the field code means:
+  - the banner routine resumes its caller where the append of the block's
+    record leaves off (behind the zero that ends the text, or behind the
+    record when its text holds no zero); that must be the code behind the
+    block, not a place inside it (the ball ruled dead where it lies, the
+    ball changing hands by contact and the three contact outcomes by ball
+    state each go on there);
+  - the kind is one of the twelve of the banner kind table, and the time
+    and parameter are those the field code gives these banners (2, 90
+    frames, 4);
+  - where the code behind a block is left to the interpreter (behind the
+    dead ball's banner and behind the change of hands), the cartridge has
+    its return there: without it the interpreter runs on through whatever
+    the image holds.
+
+usage: check_field_banners.py CARTRIDGE
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import cart_words  # noqa: E402
+from cart_words import u8, u16, s16  # noqa: E402
+
+# (block, the code behind it, whether the interpreter runs that code)
+BLOCKS = ((0x01E18C, 0x01E1A0, True), (0x0211FA, 0x021214, True), (0x021314, 0x021332, False),
+          (0x0213D4, 0x0213E6, False), (0x021452, 0x021466, False))
+KIND, TIME, PARAMETER = 2, 90, 4
+BANNER_KINDS = 12
+RTS = 0x4E75
+
+NAME = 'field_banners'
+
+
+def fail(message):
+    print('%s: %s' % (NAME, message))
+    sys.exit(1)
+
+
+def resume(block):
+    """Where the banner routine returns to after the block at BLOCK."""
+    record = block + 6
+    length = s16(record)
+    if length < 2:
+        fail('the record of the banner block at $%06X has the length %d, less than its '
+             'own length word' % (block, length))
+    text = record + 2
+    for at in range(text, record + length):
+        if u8(at) == 0:
+            return at + 1
+    return record + length
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.stderr.write(__doc__)
+        return 2
+    cart_words.load(argv[1])
+    for block, behind, interpreted in BLOCKS:
+        kind, time, parameter = u16(block), s16(block + 2), u16(block + 4)
+        if kind >= BANNER_KINDS:
+            fail('the banner block at $%06X has kind %d, beyond the kind table' % (block, kind))
+        if (kind, time, parameter) != (KIND, TIME, PARAMETER):
+            fail('the banner block at $%06X gives kind %d, time %d, parameter %d; the field '
+                 'code shows it as %d, %d, %d' % ((block, kind, time, parameter, KIND, TIME,
+                                                     PARAMETER)))
+        at = resume(block)
+        if at != behind:
+            fail('the banner behind the block at $%06X returns to $%06X, not to the code '
+                 'behind it at $%06X' % (block, at, behind))
+        if interpreted and u16(behind) != RTS:
+            fail('the code behind the banner block at $%06X (run in the interpreter) starts '
+                 'with $%04X, not a return' % (block, u16(behind)))
+    print('%s: %d banner blocks resume behind themselves' % (NAME, len(BLOCKS)))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
