@@ -921,7 +921,8 @@ NOTICE_CODE = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first
 # picture starts, the plane (A: plane B is scrolled out of view), the
 # attribute and the style with it, so that nothing depends on where the
 # screen before left the cursor: the 28-row clearing from the top left,
-# the strip's three rows at the top, two cleared rows and the team
+# the strip's three rows at the top (32 columns from column 4, centred as
+# on the set-up menu and the standings), two cleared rows and the team
 # picture centred on column 20 at row 3, the caption (a fresh season or
 # one under way) at row 6, eighteen cleared rows and the first result
 # line at row 8, the totals at row 27. The pieces of a result line (the
@@ -942,7 +943,7 @@ def record_placed(column, row, text=b''):
 
 RECORD_TEXTS = (
     (0x011D4C, 8, record_placed(0, 0)),
-    (0x011D68, 8, record_placed(0, 0)),
+    (0x011D68, 8, record_placed(4, 0)),
     (0x011D9E, 8, record_placed(0, 3)),
     (0x011DBE, 8, record_placed(20, 3)),
     (0x011E48, 42, record_placed(2, 6, b'A FRESH SEASON: A, NEXT SCHEDULE')),

@@ -31,7 +31,7 @@ or outside the place the screen needs it:
     one-cell window and the screen picture on plane A out of the view;
   - a team's season record page: the 40-cell screen (a result line's
     scores run to column 35); the 40 x 28 clearing, the strip (three rows
-    from row 0), the two cleared rows below it with the team picture's
+    from row 0, centred), the two cleared rows below it with the team picture's
     centre on column 20 in them, both captions, the list's clearing and
     the first result line all on plane A (plane B is scrolled 320 pixels
     out of the view); the captions between the picture and the list, in
@@ -310,7 +310,10 @@ def check_record_page():
              'run to column 35')
     expect('record page clearing', place(RECORD_CLEARING, 'record page clearing'),
            (PLANE_A, 0, 0))
-    expect('record page strip', place(RECORD_STRIP, 'record page strip'), (PLANE_A, 0, 0))
+    strip = place(RECORD_STRIP, 'record page strip')
+    strip_width = u16(BAND + u32(BAND + 4))
+    expect('record page strip: plane, row and the columns either side',
+           (strip[0], strip[2], strip[1]), (PLANE_A, 0, VIEW_COLUMNS - strip[1] - strip_width))
     rows = place(RECORD_PICTURE_ROWS, 'record page picture rows')
     expect('record page picture rows', rows, (PLANE_A, 0, RECORD_STRIP_ROWS))
     expect('record page team picture', place(RECORD_PICTURE, 'record page team picture'),
