@@ -129,9 +129,11 @@ def evidence_addresses(test, home, stem):
         return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
 
 
-def interpreter_runs(test, home, stretches, stems=('floor_coverage',)):
+def interpreter_runs(test, home, stretches, stems=('floor_coverage', 'interior_label_misses')):
     """The 68000 addresses the evidence files STEMS list outside STRETCHES
-    ((first, last) pairs), each with its comment."""
+    ((first, last) pairs), each with its comment: by default the code the
+    interpreter ran and the returns and calls into the middle of a routine
+    (a routine that resumes its caller in the wrong place, for one)."""
     return [a + c for stem in stems for a, c in evidence_addresses(test, home, stem)
             if not any(lo <= int(a, 16) <= hi for lo, hi in stretches)]
 
