@@ -15,9 +15,12 @@ golden list up to LAST_MARK is reached, none of them on a black frame
 interpreter outside the game's stretches.
 
 The wait shifted is the last WAIT before the script's first Start press;
-SHIFTED_WAIT is the number of frames it waits instead. FLAGS is the
-kick-off flag byte's bits 1 and 6 as the golden run has them, in hex.
-NAME is the scripted run's own test, whose BLACK_SCREENS hold.
+SHIFTED_WAIT is the number of frames it waits instead, or with a sign
+(-3, +1) the frames taken from or added to the script's own wait. FLAGS
+is the kick-off flag byte's bits 1 and 6 as the golden run has them, in
+hex. NAME is the scripted run's own test, whose BLACK_SCREENS hold. The
+script is played to its mark LAST_MARK and ended there; a script whose
+last mark that is keeps its own assertions up to it.
 
 usage: run_whole_game_toss.py PROGRAM CARTRIDGE SCRIPT GOLDEN WORKDIR
                               NAME SHIFTED_WAIT LAST_MARK FLAGS FRAME_LIMIT
@@ -65,9 +68,15 @@ def main(argv):
     last_line = 'DUMP_RAM screen_%s.bin' % last
     if at is None or last_line not in lines:
         fail('the script has no WAIT before a %r, or no mark %r' % (START_PRESS, last_line))
-    if lines[at] == 'WAIT %d' % int(shifted_wait):
+    wait = int(shifted_wait)
+    if shifted_wait[0] in '+-':
+        wait += int(lines[at].split()[1])
+    if wait < 0:
+        fail('the script\'s wait before its Start press is shorter than the shift %s'
+             % shifted_wait)
+    if lines[at] == 'WAIT %d' % wait:
         fail('the shifted wait %s is the script\'s own' % shifted_wait)
-    lines[at] = 'WAIT %d' % int(shifted_wait)
+    lines[at] = 'WAIT %d' % wait
     shifted = os.path.join(home, 'shifted.pads')
     with open(shifted, 'w') as f:
         f.write('\n'.join(lines[:lines.index(last_line) + 1] + ['WAIT 1', 'EXIT 0', '']))
@@ -88,7 +97,8 @@ def main(argv):
         if (hashes[marks[mark]] == program_run.black_hash(*sizes[marks[mark]]) and
                 mark not in run_whole_game.BLACK_SCREENS.get(test, ())):
             fail('screen %s: its mark at frame %s shows a black picture' % (mark, marks[mark]))
-    if result.returncode != 0:
+    ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
+    if result.returncode != 0 or not ended:
         fail('the run did not end by the script (exit status %d)' % result.returncode, result)
     with open(os.path.join(home, 'screen_first_choice.bin'), 'rb') as f:
         chooser = program_run.ram_word(f.read(), CHOOSER)
