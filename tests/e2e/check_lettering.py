@@ -25,7 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import cart_words  # noqa: E402
-from cart_words import u16, u32  # noqa: E402
+from cart_words import mapped_colour, u16, u32  # noqa: E402
 
 CHARACTER_SET = 0x146E80
 TALL_SET = 0x1A6420
@@ -145,7 +145,7 @@ def check_panel_sheet():
 def check_colour_maps():
     for at in COLOUR_MAPS:
         for v in LETTER_COLOURS:
-            if (rom[at + v // 2] >> (0 if v & 1 else 4)) & 15 == 0:
+            if mapped_colour(at, v) == 0:
                 fail('the colour map at $%06X turns colour %d into colour 0' % (at, v))
 
 

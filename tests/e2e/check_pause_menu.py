@@ -14,11 +14,11 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import cart_words  # noqa: E402
+from cart_words import mapped_colour  # noqa: E402
 
 COLOUR_MAPS = (0x00F21E, 0x01398E, 0x0159A2, 0x015FB4, 0x0225E8, 0x022812, 0x02384E)
 
 NAME = 'pause_menu'
-rom = b''
 
 
 def fail(message):
@@ -26,16 +26,11 @@ def fail(message):
     sys.exit(1)
 
 
-def mapped(colour_map, colour):
-    """The colour that the map at colour_map gives a pixel of colour."""
-    return rom[colour_map + colour // 2] >> (0 if colour & 1 else 4) & 15
-
-
 def check_colour_maps():
     for at in COLOUR_MAPS:
         seen = {}
         for c in range(1, 16):
-            m = mapped(at, c)
+            m = mapped_colour(at, c)
             if m == 0:
                 fail('the colour map at $%06X turns colour %d into colour 0' % (at, c))
             if m in seen:
@@ -44,11 +39,10 @@ def check_colour_maps():
 
 
 def main(argv):
-    global rom
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
-    rom = cart_words.load(argv[1])
+    cart_words.load(argv[1])
     check_colour_maps()
     print('%s: the colour maps behind the box frame\'s loads as the loader reads them' % NAME)
     return 0

@@ -27,3 +27,9 @@ def s16(at):
 
 def u32(at):
     return u16(at) << 16 | u16(at + 2)
+
+
+def mapped_colour(colour_map, colour):
+    """The colour that the colour map at colour_map (a nibble a colour, the
+    even colour in the high nibble) gives a pixel of colour."""
+    return rom[colour_map + colour // 2] >> (0 if colour & 1 else 4) & 15
