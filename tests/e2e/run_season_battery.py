@@ -70,7 +70,9 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import cart_words  # noqa: E402
 import program_run  # noqa: E402
+from cart_words import u16, u32  # noqa: E402
 from program_run import ram_word  # noqa: E402
 
 NAME = 'e2e_season_battery'
@@ -243,13 +245,11 @@ def opponent(image, schedule, round_number, team):
     fail('team %d has no fixture in round %d of schedule %d' % (team, round_number, schedule))
 
 
-def check_fresh_record_page(rams, cart, store):
+def check_fresh_record_page(rams, image, store):
     """The first run's record page before any result: the first team of
     round 0's first fixture in the schedule set before the one stored, and
     its opponent there; after A, the same team with its opponent in the
     next set, which is the one stored."""
-    with open(cart, 'rb') as f:
-        image = f.read()
     before = (store[SCHEDULE] - 1) % SCHEDULE_SETS
     record = SCHEDULES + SCHEDULE_SET_BYTES * before
     team, first_opponent = image[record], image[record + 1]
@@ -263,13 +263,11 @@ def check_fresh_record_page(rams, cart, store):
         fail('record_fresh: the opponent is not the first fixture\'s second team')
 
 
-def check_record_page(rams, cart, store):
+def check_record_page(rams, image, store):
     """The record pages of the second run: the first team of round 1's first
     fixture, then its opponent, whose opponent in the round is the first
     team again; the season view between and the page again for the same
     team; the round screen after it as before the page."""
-    with open(cart, 'rb') as f:
-        image = f.read()
     fixture = SCHEDULES + SCHEDULE_SET_BYTES * store[SCHEDULE] + ROUND_RECORD
     first, second = image[fixture], image[fixture + 1]
     for name, shown, opponent in (('record', first, second),
@@ -355,22 +353,19 @@ def total(ram, record):
     return sum(ram[record:record + 5])
 
 
-def colour_line(image, team):
+def colour_line(team):
     """The colour line a team takes in the first position: its pair by the
     word at +8 of its data, the second half for the teams that swap."""
-    data = int.from_bytes(image[TEAM_TABLE + 4 * team:TEAM_TABLE + 4 * team + 4], 'big')
-    pair = int.from_bytes(image[data + 8:data + 10], 'big')
-    at = COLOUR_PAIRS + 64 * pair + (32 if team in SWAPPED_COLOUR_TEAMS else 0)
-    return [int.from_bytes(image[at + 2 * n:at + 2 * n + 2], 'big') for n in range(16)]
+    data = u32(TEAM_TABLE + 4 * team)
+    at = COLOUR_PAIRS + 64 * u16(data + 8) + (32 if team in SWAPPED_COLOUR_TEAMS else 0)
+    return [u16(at + 2 * n) for n in range(16)]
 
 
-def check_champion(rams, cart, over, data):
+def check_champion(rams, over, data):
     """The final won on the pads and the presentation after it: the
     winner's colours in palette line 2, the scene's tile base, its thirty
     durations cleared, phase 0, the team words as the game left them; the
     scene's clock on between its two marks; the final's points booked."""
-    with open(cart, 'rb') as f:
-        image = f.read()
     shown = rams['final_champion']
     first, second = (total(over, r) for r in POINTS)
     if first == second:
@@ -387,13 +382,13 @@ def check_champion(rams, cart, over, data):
     if ram_word(shown, MODE) == 0:
         fail('presentation shown outside a season')
     team = ram_word(over, FIRST_TEAM if second & 0xFF < first & 0xFF else SECOND_TEAM)
-    line = colour_line(image, team)
+    line = colour_line(team)
     for source, entry in TEAM_COLOURS_INTO_LINE_2:
         got = ram_word(shown, PALETTE_LINE_2 + 2 * entry)
         if got != line[source]:
             fail('presentation: palette line 2 entry %d is %04X, not %04X (word %d of team '
                  '%d\'s colour line)' % (entry, got, line[source], source, team))
-    tiles = 1 + sum(int.from_bytes(image[p + 8:p + 10], 'big') for p in PRESENTATION_PICTURES)
+    tiles = 1 + sum(u16(p + 8) for p in PRESENTATION_PICTURES)
     if ram_word(shown, SCENE_TILE_BASE) != tiles:
         fail('presentation: scene tile base %d, not %d'
              % (ram_word(shown, SCENE_TILE_BASE), tiles))
@@ -496,15 +491,16 @@ def main(argv):
     store = check_battery(batteries[0])
     if batteries[1] != batteries[0]:
         fail('the second run changed the battery file')
-    check_fresh_record_page(rams, cart, store)
-    check_record_page(rams, cart, store)
+    image = cart_words.load(cart)
+    check_fresh_record_page(rams, image, store)
+    check_record_page(rams, image, store)
     check_final(batteries[2], rams['playoffs_round_21'])
     if batteries[3] != batteries[2]:
         fail('the fourth run changed the battery file')
     check_season_over(rams)
     check_drawn_brackets(rams)
     check_mode_3(batteries[4], rams['over_mode_3_round_18'])
-    champion, final_points = check_champion(rams, cart, rams['final_over'], batteries[5])
+    champion, final_points = check_champion(rams, rams['final_over'], batteries[5])
     for shown, again, fixtures in (('first_round_1', 'second_round_1_again', 14),
                                    ('playoffs_round_21', 'playoffs_again_round_21_again', 1)):
         first = season_state(rams[shown], fixtures)
