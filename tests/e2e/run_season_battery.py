@@ -63,7 +63,6 @@ usage: run_season_battery.py PROGRAM CARTRIDGE SCRIPT_DIR GOLDEN WORKDIR FRAME_L
 """
 import functools
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -432,7 +431,7 @@ def run(program, cart, script, home, limit):
     hashes = program_run.frame_hashes(result.stdout)
     sizes = program_run.frame_sizes(result.stdout)
     marks = program_run.screen_marks(result.stderr)
-    ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
+    ended = program_run.script_exited(result.stderr)
     return result, hashes, sizes, marks, ended
 
 

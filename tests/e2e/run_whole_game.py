@@ -142,7 +142,7 @@ def main(argv):
     stray = program_run.interpreter_runs(NAME, home, FLOOR_STRETCHES)
     if stray:
         fail('68000 code run in the interpreter: %s' % ', '.join(stray))
-    ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
+    ended = program_run.script_exited(result.stderr)
     shot = os.path.join(home, PICTURE)
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
         program_run.write_golden(golden_path, GOLDEN_HEADING, screens)

@@ -95,6 +95,11 @@ def screen_marks(stderr):
         stderr, re.M)
 
 
+def script_exited(stderr):
+    """Whether the input script ended the run by its EXIT 0."""
+    return re.search(r'^\[input_script\] EXIT 0 at frame', stderr, re.M) is not None
+
+
 def read_golden(path):
     """A golden list of screens: name -> (frame, hash), in the list's order;
     empty when there is no list."""
