@@ -64,6 +64,7 @@ def main(argv):
     os.makedirs(home)
     with open(script) as f:
         lines = f.read().split('\n')
+    own_lines = list(lines)
     at = start_wait(lines)
     last_line = 'DUMP_RAM screen_%s.bin' % last
     if at is None or last_line not in lines:
@@ -77,9 +78,7 @@ def main(argv):
     if lines[at] == 'WAIT %d' % wait:
         fail('the shifted wait %s is the script\'s own' % shifted_wait)
     lines[at] = 'WAIT %d' % wait
-    shifted = os.path.join(home, 'shifted.pads')
-    with open(shifted, 'w') as f:
-        f.write('\n'.join(lines[:lines.index(last_line) + 1] + ['WAIT 1', 'EXIT 0', '']))
+    shifted = ended_at(lines, last, os.path.join(home, 'shifted.pads'))
     result = program_run.run(program, ['--input-script', shifted, '--hash-frames', '1',
                                        '--benchmark', limit, os.path.abspath(cart)],
                              home, timeout=300)
@@ -97,7 +96,7 @@ def main(argv):
         if (hashes[marks[mark]] == program_run.black_hash(*sizes[marks[mark]]) and
                 mark not in run_whole_game.BLACK_SCREENS.get(test, ())):
             fail('screen %s: its mark at frame %s shows a black picture' % (mark, marks[mark]))
-    ended = re.search(r'^\[input_script\] EXIT 0 at frame', result.stderr, re.M)
+    ended = program_run.script_exited(result.stderr)
     if result.returncode != 0 or not ended:
         fail('the run did not end by the script (exit status %d)' % result.returncode, result)
     with open(os.path.join(home, 'screen_first_choice.bin'), 'rb') as f:
@@ -109,7 +108,9 @@ def main(argv):
              % (got, int(flags, 16)))
     # The golden run's toss: the script as it is, to its first choice.
     own_home = os.path.join(home, 'own')
-    own = program_run.run(program, ['--input-script', choice_only(script, own_home),
+    os.makedirs(own_home)
+    own_script = ended_at(own_lines, 'first_choice', os.path.join(own_home, 'own.pads'))
+    own = program_run.run(program, ['--input-script', own_script,
                                     '--benchmark', limit, os.path.abspath(cart)],
                           own_home, timeout=120)
     own_dump = os.path.join(own_home, 'screen_first_choice.bin')
@@ -131,15 +132,12 @@ def main(argv):
     return 0
 
 
-def choice_only(script, folder):
-    """A copy of the script as it is in FOLDER, ended at its first choice's mark."""
-    with open(script) as f:
-        lines = f.read().split('\n')
-    mark = lines.index('DUMP_RAM screen_first_choice.bin')
-    os.makedirs(folder)
-    path = os.path.join(folder, 'own.pads')
+def ended_at(lines, mark, path):
+    """The script's LINES written to PATH up to the screen MARK's DUMP_RAM,
+    ended there a frame later; PATH."""
+    end = lines.index('DUMP_RAM screen_%s.bin' % mark)
     with open(path, 'w') as f:
-        f.write('\n'.join(lines[:mark + 1] + ['WAIT 1', 'EXIT 0', '']))
+        f.write('\n'.join(lines[:end + 1] + ['WAIT 1', 'EXIT 0', '']))
     return path
 
 
