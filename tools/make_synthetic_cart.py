@@ -146,8 +146,8 @@ PICTURES = (0x0C5972, 0x0C7A2E, 0x153722, 0x0BFB1A, 0x0C213E, 0x0C4C70,
             0x0C8FCE, 0x0CD83C, 0x0CD9D8, 0x0D421E, FIELD_PICTURE,
             # the pre-game sequence, the coin toss and the kick-off screens
             0x1743D0, 0x179FFE, 0x16C814, 0x170D1C, 0x16DCEE, 0x17D494,
-            # the field scene, its panels, frames and backdrop
-            0x168D46, 0x0AB9D6, 0x0AACC8, 0x144884, 0x0A9280, 0x1497F8, 0x14C6A6,
+            # the field scene's panels and frames
+            0x0AB9D6, 0x0AACC8, 0x144884, 0x0A9280, 0x1497F8, 0x14C6A6,
             # the season, league, comparison and selection screens
             0x1A794E, 0x1A1F2C, 0x14951A, 0x1999D0, 0x1486A4, 0x1A5FA2,
             0x19DD5E, 0x1968CA, 0x147CAE, 0x0B2C10, 0x0BB1BE)
@@ -1835,6 +1835,87 @@ def ground(img):
         for n, mask in enumerate((0xFFFFFFFF,) * 4 + (SIDELINE_MASK, 0xFFFFFFFF)):
             img.put32(record + 4 * n, mask)
 
+# The field's backdrop on plane B, behind the field wherever the strip
+# leaves plane A clear (beyond the end lines and the sidelines): its left
+# half, which the background build writes with its mirror image behind it,
+# so a half row of 64 cells fills a row of the 128-cell plane and the rows
+# follow one another without re-addressing. The 28 rows from the plane's
+# fifth row are the screen's (the field scrolls plane B down 32 lines).
+# The top nine rows (the 72 lines that the crowd reaction slides sideways)
+# are the stands: fans in shirts of several colours, the first team's
+# among them, over the stand's shade; then a row of boards in the first
+# team's colour; then grass in bands of two rows, the field's own green
+# (colour 3) and a lighter one, beside the field. Behind the field (from
+# the inner cell of the rows' first edge pair to the centre line) the
+# grass rows are dark: the strip leaves its ten-yard lines clear, and they
+# show dark there. Every pixel opaque, all on palette line 0 (the field
+# set's line, the only one the scene loads from its own data), its tiles
+# loaded at the backdrop's tile base from the resource's +8.
+BACKDROP = 0x168D46
+BACKDROP_END = 0x16C814             # the next picture the game reads
+BACKDROP_MAP = (64, 28)
+CROWD_ROWS, BOARD_ROWS = 9, 1
+STAND, STEP, FACE = 8, 14, 11       # colours of line 0
+FAN_SHIRTS = ((13, 6, 2, 15), (1, 13, 15, 12))
+BOARD, BOARD_RIM = 13, 15
+GRASS_SHADES = (3, 4)
+
+
+def backdrop_tiles():
+    """The backdrop's tiles: two of fans, the board, two shades of grass,
+    the dark behind the field."""
+    tiles = []
+    for shirts in FAN_SHIRTS:
+        c = _canvas(8, 8)
+        _rect(c, 0, 0, 7, 7, STAND)
+        for n, shirt in enumerate(shirts):
+            x, y = 4 * (n % 2), 4 * (n // 2)
+            _rect(c, x + 1, y, x + 2, y + 1, FACE)
+            _rect(c, x, y + 2, x + 3, y + 2, shirt)
+            _rect(c, x, y + 3, x + 3, y + 3, STEP)
+        tiles.append(c)
+    c = _canvas(8, 8)
+    _rect(c, 0, 0, 7, 7, BOARD)
+    _rect(c, 0, 0, 7, 0, BOARD_RIM)
+    _rect(c, 2, 3, 5, 4, BOARD_RIM)
+    _rect(c, 0, 7, 7, 7, STEP)
+    tiles.append(c)
+    for shade in GRASS_SHADES + (STEP,):
+        c = _canvas(8, 8)
+        _rect(c, 0, 0, 7, 7, shade)
+        tiles.append(c)
+    return tiles
+
+
+def backdrop_cell(x, y):
+    """The name-table word of the backdrop's cell at column x, row y."""
+    if y < CROWD_ROWS:
+        return (x // 2 + y) % 2 | (0x0800 if x % 3 == 0 else 0)
+    if y < CROWD_ROWS + BOARD_ROWS:
+        return 2
+    if x > 62 - FIELD_ROWS[2][0]:
+        return 5
+    return 3 + (y - CROWD_ROWS - BOARD_ROWS) // 2 % 2
+
+
+def backdrop(img):
+    r = BACKDROP
+    assert not any(img.data[r:BACKDROP_END])
+    tiles = backdrop_tiles()
+    img.put16(r + 8, len(tiles))
+    for n, c in enumerate(tiles):
+        img.data[r + 10 + 32 * n:r + 42 + 32 * n] = tiles_of(c)
+    width, height = BACKDROP_MAP
+    at = 10 + 32 * len(tiles)
+    img.put32(r + 4, at)
+    img.words(r + at, [width, height] + [
+        backdrop_cell(x, y) for y in range(height) for x in range(width)])
+    at += 4 + 2 * width * height
+    img.put32(r, at)
+    palette(img, r + at, 1, FIELD_PALETTES[0][0] >> 4)
+    assert r + at + 32 <= BACKDROP_END
+
+
 # Digits 0-9 and A-F, 4x6 pixels, one row a nibble.
 DIGIT_GLYPHS = ((6, 9, 9, 9, 9, 6), (2, 6, 2, 2, 2, 7), (6, 9, 1, 2, 4, 15), (14, 1, 6, 1, 1, 14),
                 (9, 9, 15, 1, 1, 1), (15, 8, 14, 1, 1, 14), (6, 8, 14, 9, 9, 6),
@@ -2911,6 +2992,7 @@ def build(crc):
     sprites(img)
     clock_pictures(img)
     ground(img)
+    backdrop(img)
     after_the_game(img)
     lettering(img)
     banner_screen_texts(img)
