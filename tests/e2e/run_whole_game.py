@@ -11,7 +11,8 @@ frame or with another picture, when a screen not in the list is marked,
 when the run does not end by the script's EXIT, when a mark's frame is
 all black (BLACK_SCREENS aside), when a call found no routine (a
 dispatch miss), and when any 68000 code ran in the interpreter
-outside the stretches the game leaves there (FLOOR_STRETCHES). The picture of one screen of live play (PICTURE_SCREEN)
+outside the stretches the game leaves there (FLOOR_STRETCHES), and when
+two marks' RAM do not relate as MARK_RELATIONS says. The picture of one screen of live play (PICTURE_SCREEN)
 is also kept as a PNG beside the list, which a person can look at; the
 run's screenshot of that mark must show the same pixels.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list and the PNG from the run.
@@ -54,6 +55,21 @@ NAME = 'e2e_whole_game'
 # game).
 BLACK_SCREENS = {'e2e_whole_game': ('selection',)}
 
+# What two marks' RAM must show of each other, which the script cannot
+# assert as it compares a word with a figure only, and the figures follow
+# the random draws of the play: (first mark, second mark, work-RAM
+# addresses, whether their words must be the same, what they show). The
+# pass plays' game clock stays stopped from the incomplete pass to the next
+# selection; the catcher's spot changes between the catch and his tackle.
+MARK_RELATIONS = {
+    'e2e_pass_plays': (
+        ('incomplete_signal', 'second_selection', (0xFFDC74,), True,
+         'the game clock after the incomplete pass'),
+        ('pass_caught', 'catcher_down', (0xFFB27E, 0xFFB2A2), False,
+         "the catcher's spot on the field"),
+    ),
+}
+
 
 def fail(*args):
     program_run.fail(NAME, *args)
@@ -63,6 +79,20 @@ GOLDEN_HEADING = """Screens of the scripted whole-game run on the synthetic cart
 name, frame of the mark, picture hash of that frame.
 TVXQ77_UPDATE_GOLDEN=1 rewrites this file from a run."""
 
+
+def check_relations(home):
+    """Fails unless each pair of marks of MARK_RELATIONS holds as it says."""
+    for first, second, addresses, same, what in MARK_RELATIONS.get(NAME, ()):
+        words = []
+        for mark in (first, second):
+            with open(os.path.join(home, 'screen_%s.bin' % mark), 'rb') as f:
+                dump = f.read()
+            words.append(tuple(program_run.ram_word(dump, a - 0xFF0000) for a in addresses))
+        if (words[0] == words[1]) != same:
+            fail('%s: %s at %s and %s at %s, %s' % (
+                what, ' '.join('%04X' % w for w in words[0]), first,
+                ' '.join('%04X' % w for w in words[1]), second,
+                'not the same' if same else 'unchanged'))
 
 def with_screenshot(script, home):
     """A copy of the script in home that also takes a screenshot of the
@@ -169,6 +199,7 @@ def main(argv):
         fail('the run did not end by the script (exit status %d)' % result.returncode, result)
     if PICTURE_SCREEN:
         check_picture(shot, picture)
+    check_relations(home)
     executions = program_run.check_playback(NAME, program, os.path.abspath(cart), home,
                                             'the scripted run')
     print('%s: %d screens reached in %d frames, all as the golden list has them; '
