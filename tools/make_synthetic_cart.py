@@ -359,7 +359,9 @@ CARRIER_BURST = 0x020168
 # The players' behaviours by number: standing still (the end of a queue,
 # which the snap waits for), going to a point (twice), slot animation,
 # directed run, timed wait, idle wander, countdown, the run to the ball's
-# aim point, toward the ball, block, run with the ball, a one-shot
+# aim point, block (twice: the ball carrier's team-mates get the first
+# when the ball changes hands, so they block for him instead of running
+# at the ball he holds and penning him in), run with the ball, a one-shot
 # action, the recovery pose (a ball carrier's insert), the burst (the
 # timed move a ball carrier inserts in his heading), the forward pass,
 # the kick-off, the holder, the place kick, the run to the ball's aim
@@ -371,7 +373,7 @@ CARRIER_BURST = 0x020168
 # the hand-off, man coverage, waiting near the spot and the turn.
 BEHAVIOUR_HANDLERS = 0x0A8330
 BEHAVIOURS = (0x01B672, 0x01E9F6, 0x01E9F6, 0x01EB50, 0x01EC08, 0x01F0DC, 0x01EBFA,
-              0x01EB80, 0x01EDCE, 0x0205DE, 0x01EEF2, 0x01F876, 0x01FBAC, CARRIER_INSERT,
+              0x01EB80, 0x01EDCE, 0x01EEF2, 0x01EEF2, 0x01F876, 0x01FBAC, CARRIER_INSERT,
               CARRIER_BURST, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x01EDCE, 0x020698,
               0x0200B6, 0x01FD4C, 0x01FAA6, 0x020060, 0x01FFCA, 0x01FFCA, 0x0206EA,
               0x01F4BC, 0x020382, 0x01F6EC, 0x01F106, 0x0204FC, 0x01E888, 0x0201BA)

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Reads the synthetic cartridge's behaviour handler table (35 long routine
+addresses at $0A8330, indexed by a player's behaviour number) and fails on
+entries with which the field play goes wrong:
+  - every entry is the lone return the field code ends in or a routine of
+    the behaviours' code ($01E888 to $020D74), at an even address: the
+    frame loop calls whatever the table holds;
+  - the behaviours the game's own code gives a meaning to select the
+    handler that does it:
+      0   the end of a queue (the snap waits for every player standing
+          still): the lone return $01B672;
+      9   what the carrier's team-mates get when the ball changes hands,
+          the passer after his throw and the idle wanderer once the
+          carrier is over the line: the blocker $01EEF2. The ball chaser
+          $0205DE there sends ten team-mates at their own carrier; they
+          pen him in, no defender reaches him and the play never ends;
+      10  the blocker $01EEF2, which tests for its own number 10;
+      11  what a blocker who gets the ball turns into: the run with the
+          ball $01F876;
+      14  the burst a carrier inserts with his heading as its byte 1: the
+          timed move in that direction $020168, the one handler that reads
+          byte 1 as a direction.
+
+usage: check_behaviours.py CARTRIDGE
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import cart_words  # noqa: E402
+from cart_words import u32  # noqa: E402
+
+HANDLERS = 0x0A8330
+COUNT = 35
+PLAIN_RETURN = 0x01B672
+CODE_START = 0x01E888
+CODE_END = 0x020D74
+BALL_CHASER = 0x0205DE
+
+MEANINGS = (
+    (0, PLAIN_RETURN, 'the end of a queue'),
+    (9, 0x01EEF2, "the carrier's team-mates after a change of hands"),
+    (10, 0x01EEF2, 'the blocker'),
+    (11, 0x01F876, 'the run with the ball'),
+    (14, 0x020168, "the burst in the carrier's heading"),
+)
+
+NAME = 'behaviours'
+
+
+def fail(message):
+    print('%s: %s' % (NAME, message))
+    sys.exit(1)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__)
+        return 2
+    cart_words.load(argv[1])
+    table = [u32(HANDLERS + 4 * n) for n in range(COUNT)]
+    for n, at in enumerate(table):
+        if at & 1 or not (at == PLAIN_RETURN or CODE_START <= at < CODE_END):
+            fail('behaviour %d selects $%06X, not a behaviour handler' % (n, at))
+    for n, wanted, meaning in MEANINGS:
+        if table[n] != wanted:
+            extra = ' (the ball chaser)' if table[n] == BALL_CHASER else ''
+            fail('behaviour %d (%s) selects $%06X%s, not $%06X' % (n, meaning, table[n], extra, wanted))
+    print('%s: %d handlers, behaviours %s as the field code uses them' %
+          (NAME, COUNT, ', '.join(str(m[0]) for m in MEANINGS)))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
