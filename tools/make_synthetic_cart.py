@@ -678,18 +678,27 @@ def inset_picture(img):
         _rect(marks[n], 0, 0, 7, 7, INSET_FILL)
     _rect(marks[3], 0, 0, 0, 7, INSET_RULE)             # between two views
     _rect(marks[4], 0, 7, 7, 7, INSET_RULE)             # under them
-    img.put16(r + 8, len(marks))
-    for n, c in enumerate(marks):
-        img.data[r + 10 + 32 * n:r + 42 + 32 * n] = tiles_of(c)
     width, height = INSET_MAP
-    at = 10 + 32 * len(marks)
-    img.put32(r + 4, at)
-    img.words(r + at, [width, height] + [
+    at = tiled_picture(img, r, [tiles_of(c) for c in marks], width, height, [
         4 if y == height - 1 else 3 if x in INSET_RULES else 2
         for y in range(height) for x in range(width)])
+    palette(img, r + at, 4, r >> 4)
+
+
+def tiled_picture(img, r, tiles, width, height, cells):
+    """A picture_resource at r of its own tiles: their count word at +8,
+    the tiles from +10, the map (width, height, then the cells row by row)
+    behind them, the map's place at +4 and the palette's at +0, which is
+    the offset returned: the caller puts the palette lines there."""
+    img.put16(r + 8, len(tiles))
+    for n, tile in enumerate(tiles):
+        img.data[r + 10 + 32 * n:r + 42 + 32 * n] = tile
+    at = 10 + 32 * len(tiles)
+    img.put32(r + 4, at)
+    img.words(r + at, [width, height] + list(cells))
     at += 4 + 2 * width * height
     img.put32(r, at)
-    palette(img, r + at, 4, r >> 4)
+    return at
 
 
 def palette(img, at, lines, seed):
@@ -1903,17 +1912,9 @@ def backdrop_cell(x, y):
 def backdrop(img):
     r = BACKDROP
     assert not any(img.data[r:BACKDROP_END])
-    tiles = backdrop_tiles()
-    img.put16(r + 8, len(tiles))
-    for n, c in enumerate(tiles):
-        img.data[r + 10 + 32 * n:r + 42 + 32 * n] = tiles_of(c)
     width, height = BACKDROP_MAP
-    at = 10 + 32 * len(tiles)
-    img.put32(r + 4, at)
-    img.words(r + at, [width, height] + [
+    at = tiled_picture(img, r, [tiles_of(c) for c in backdrop_tiles()], width, height, [
         backdrop_cell(x, y) for y in range(height) for x in range(width)])
-    at += 4 + 2 * width * height
-    img.put32(r, at)
     palette(img, r + at, 1, FIELD_PALETTES[0][0] >> 4)
     assert r + at + 32 <= BACKDROP_END
 
@@ -2105,14 +2106,8 @@ def font_resource(img, span, tiles, map_words, map_width, map_height):
     """A resource at span[0]: its tiles, then its map, then one palette
     line (the greys of the letters); all before span[1]."""
     at, end = span
-    img.put16(at + 8, len(tiles.tiles))
-    for n, tile in enumerate(tiles.tiles):
-        img.data[at + 10 + 32 * n:at + 42 + 32 * n] = tile
-    map_at = 10 + 32 * len(tiles.tiles)
-    img.put32(at + 4, map_at)
-    img.words(at + map_at, [map_width, map_height] + map_words)
-    palette_at = map_at + 4 + 2 * len(map_words)
-    img.put32(at, palette_at)
+    assert len(map_words) == map_width * map_height
+    palette_at = tiled_picture(img, at, tiles.tiles, map_width, map_height, map_words)
     line = [0] * 16
     line[LETTER], line[LETTER_SHADOW] = 0x0EEE, 0x0222
     img.words(at + palette_at, line)
