@@ -2686,6 +2686,55 @@ def pause_menu_layout(img):
 
 
 # ---------------------------------------------------------------------------
+# The between-play selection screen: its VDP layout, the cursor places of
+# the inline records of its set-up and status panel, and its background.
+# The set-up scrolls
+# plane B by 320 pixels (its columns 40-71 in view on the 32-cell screen),
+# which needs planes 128 cells wide: the field scene's layout, as for the
+# pause menu. Records of spaces left the clearing and the background
+# wherever the field scene had left the cursor, and the one-cell background
+# at plane B's column 0 was out of the scrolled view: the screen showed
+# black. On the 32 x 28-cell screen:
+#   - the 40 x 28 clearing on plane A from the top left;
+#   - the background, 32 x 28 cells, on plane B from column 40 (in view
+#     through the scroll);
+#   - the status panel's two team blocks on plane A, each in 14 rows: the
+#     panel adds 14 to the row each record of a block leaves when that
+#     block's side has the ball (rows 14-27), none for the other side (rows
+#     0-13), so every record of a block places the cursor itself (records
+#     of spaces left the offsets adding up, and the side with the ball's
+#     pictures went to row 84 of plane A, over the scroll table). In a
+#     block: the count icon at column 1, row 1; the points at column 2,
+#     row 3; the team picture (6 x 6) at column 8, row 1, in its team's
+#     palette line (2 for the first block, 3 for the second); its lower
+#     strip (the map's 8 columns, 2 rows) at column 8, row 7, the
+#     possession marker behind it; the suffix at column 22, row 3.
+SELECTION_LAYOUT = 0x01169A
+SELECTION_PLACES = (
+    (0x0116EE, (0xF8, 0, MENU_PLANE_A, 0, 0, 0)),     # the clearing
+    (0x011712, (0xF8, 0, MENU_PLANE_B, 0, 40, 0)),    # the background
+)
+SELECTION_BLOCKS = ((0x01177C, 0x0117C8, 0x0117FC, 0x01185E, 0x0118D4),  # first team
+                    (0x011910, 0x01195C, 0x011990, 0x0119F2, 0x011A68))  # second team
+SELECTION_BLOCK_PLACES = ((0, 1, 1), (0, 2, 3), (None, 8, 1), (0, 8, 7), (0, 22, 3))
+SELECTION_BACKGROUND = (0x1A794E, 32, 28)
+
+
+def selection_screen_layout(img):
+    img.words(SELECTION_LAYOUT, FIELD_LAYOUT[1])
+    lengths = dict(SCREEN_TEXTS)
+    places = list(SELECTION_PLACES)
+    for line, block in enumerate(SELECTION_BLOCKS):
+        for at, (attribute, column, row) in zip(block, SELECTION_BLOCK_PLACES):
+            attribute = 2 + line if attribute is None else attribute
+            places.append((at, (0xF8, attribute, MENU_PLANE_A, 0, column, row)))
+    for at, record in places:
+        assert lengths[at] == 2 + len(record), hex(at)
+        img.data[at + 2:at + lengths[at]] = bytes(record)
+    large_picture(img, *SELECTION_BACKGROUND)
+
+
+# ---------------------------------------------------------------------------
 # The league standings screen: its VDP layout (40 cells wide: the figures
 # of a team line run to column 35), its pictures and the cursor places of
 # its inline records, all on plane A. The screen's code draws every fill,
@@ -2995,6 +3044,7 @@ def build(crc):
     banner_screen_texts(img)
     setup_menu_layout(img)
     pause_menu_layout(img)
+    selection_screen_layout(img)
     controller_screen_layout(img)
     standings_screen(img)
     bracket_screen_layout(img)

@@ -56,7 +56,14 @@ or outside the place the screen needs it:
     the bracket picture on plane B and the clearing on plane A, both from
     the top left; the names on plane A in the tall letters (the only
     lettering the screen loads); the highlights' records leaving the
-    cursor where the code puts it.
+    cursor where the code puts it;
+  - the between-play selection screen: planes 128 cells wide (its set-up
+    scrolls plane B by 320 pixels, columns 40-71 in view on the 32-cell
+    screen); the clearing on plane A from the top left; the background on
+    plane B from column 40, its map the 32 x 28 cells of the view; each
+    record of both status panel blocks on plane A, its item inside the
+    view's upper 14 rows, so that the block's 14-row offset for the side
+    with the ball keeps it inside the lower ones.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -141,6 +148,23 @@ PAUSE_FIELD = 0x00F190
 PAUSE_PICTURE = 0x00F1E4
 PAUSE_PLANE_CELLS = 128
 PAUSE_FIELD_COLUMN = 40
+
+SELECTION_LAYOUT = 0x01169A
+SELECTION_CLEARING = 0x0116EE
+SELECTION_BACKGROUND = 0x011712
+SELECTION_PICTURE = 0x1A794E
+SELECTION_VIEW = (32, 28)
+SELECTION_FIELD_COLUMN = 40
+BLOCK_ROWS = 14  # the row offset of the block of the side with the ball
+TEAM_PICTURE = 0x190000
+# Each block's records and the item drawn where each leaves the cursor:
+# (what, width, height, columns it may first step left); a width of None
+# for the lower strip, the team picture's map width, with the 4 x 2
+# possession marker behind it.
+SELECTION_BLOCKS = ((0x01177C, 0x0117C8, 0x0117FC, 0x01185E, 0x0118D4),
+                    (0x011910, 0x01195C, 0x011990, 0x0119F2, 0x011A68))
+BLOCK_ITEMS = (('count icon', 4, 1, 0), ('points', 3, 2, 1), ('team picture', 6, 6, 0),
+               ('lower strip and marker', None, 2, 0), ('suffix', 2, 1, 0))
 
 
 def fail(message):
@@ -414,6 +438,36 @@ def check_pause_menu():
             fail('%s: plane %d column %d, not plane A out of the view' % (what, plane, column))
 
 
+def check_selection_screen():
+    plane_a, plane_b, width, narrow = layout(SELECTION_LAYOUT)
+    if width != PAUSE_PLANE_CELLS:
+        fail('selection screen: planes %d cells wide; plane B\'s scroll shows columns 40-71'
+             % width)
+    if not narrow:
+        fail('selection screen: its layout chooses the 40-cell screen; its background is 32 '
+             'cells wide')
+    if abs(plane_a - plane_b) < PAUSE_PLANE_CELLS * 2 * u16(SELECTION_LAYOUT + 12):
+        fail('selection screen: planes A $%04X and B $%04X overlap' % (plane_a, plane_b))
+    expect('selection screen clearing', place(SELECTION_CLEARING, 'selection screen clearing'),
+           (PLANE_A, 0, 0))
+    expect('selection screen background',
+           place(SELECTION_BACKGROUND, 'selection screen background'),
+           (PLANE_B, SELECTION_FIELD_COLUMN, 0))
+    size = tuple(u16(SELECTION_PICTURE + u32(SELECTION_PICTURE + 4) + 2 * n) for n in (0, 1))
+    expect('selection screen background map: columns and rows', size, SELECTION_VIEW)
+    strip = u16(TEAM_PICTURE + u32(TEAM_PICTURE + 4)) + 4
+    for n, block in enumerate(SELECTION_BLOCKS):
+        for at, (item, item_width, height, left) in zip(block, BLOCK_ITEMS):
+            what = 'selection screen block %d %s' % (n + 1, item)
+            plane, column, row = place(at, what)
+            right = column + (strip if item_width is None else item_width)
+            if (plane != PLANE_A or column < left or right > SELECTION_VIEW[0] or
+                    row + height > BLOCK_ROWS):
+                fail('%s: plane %d columns %d-%d rows %d-%d, not on plane A inside the view\'s '
+                     'upper %d rows' % (what, plane, column - left, right - 1, row,
+                                        row + height - 1, BLOCK_ROWS))
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
@@ -425,9 +479,10 @@ def main(argv):
     check_inset_band()
     check_round_screen()
     check_bracket_screen()
+    check_selection_screen()
     print('%s: the set-up menu, the controller set-up, the pause menu, the record page, the '
-          'inset views\' band, the round screen and the bracket screen place their drawings '
-          'themselves' % NAME)
+          'inset views\' band, the round screen, the bracket screen and the selection screen '
+          'place their drawings themselves' % NAME)
     return 0
 
 

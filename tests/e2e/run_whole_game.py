@@ -51,9 +51,8 @@ NAME = 'e2e_whole_game'
 
 # A screen's mark shows its picture: a mark whose frame is all black fails
 # the run, except at these screens, whose pictures are black on this
-# cartridge: the between-play selection screen (the first one of the whole
-# game).
-BLACK_SCREENS = {'e2e_whole_game': ('selection',)}
+# cartridge: none now.
+BLACK_SCREENS = {}
 
 # What two marks' RAM must show of each other, which the script cannot
 # assert as it compares a word with a figure only, and the figures follow
