@@ -2708,11 +2708,23 @@ def pause_menu_layout(img):
 #     row 3; the team picture (6 x 6) at column 8, row 1, in its team's
 #     palette line (2 for the first block, 3 for the second); its lower
 #     strip (the map's 8 columns, 2 rows) at column 8, row 7, the
-#     possession marker behind it; the suffix at column 22, row 3.
+#     possession marker behind it; the suffix at column 22, row 3;
+#   - on every pass of the screen (each frame) the period clock in large
+#     digits at column 23, row 10, and the countdown at column 25, row 12:
+#     records of spaces left the cursor moving on by the digits' width a
+#     frame, and the digits walked through video memory over the field's
+#     tiles;
+#   - the two entries in view of each side's list (its second record: the
+#     pause menu's page draws them behind the first alone) at column 26,
+#     from row 2 for the second side and 14 rows lower for the first (the
+#     entry below five rows further).
 SELECTION_LAYOUT = 0x01169A
 SELECTION_PLACES = (
     (0x0116EE, (0xF8, 0, MENU_PLANE_A, 0, 0, 0)),     # the clearing
     (0x011712, (0xF8, 0, MENU_PLANE_B, 0, 40, 0)),    # the background
+    (0x010ED4, (0xF8, 0, MENU_PLANE_A, 0, 23, 10)),   # the period clock
+    (0x010F22, (0xF8, 0, MENU_PLANE_A, 0, 25, 12)),   # the countdown
+    (0x010D1A, (0xF8, 0, MENU_PLANE_A, 0, 26, 2)),    # the entries in view
 )
 SELECTION_BLOCKS = ((0x01177C, 0x0117C8, 0x0117FC, 0x01185E, 0x0118D4),  # first team
                     (0x011910, 0x01195C, 0x011990, 0x0119F2, 0x011A68))  # second team
