@@ -90,16 +90,13 @@ FLOOR_STRETCHES = ((0x01282E, 0x012879), (0x014C42, 0x014C9D), (0x014CB2, 0x014D
 
 # The final played on the pads, in a folder of its own on the battery file
 # the fourth run left; of the stretches above it reaches the round screen's,
-# and besides them the first announcement's continuation behind its first
-# text (a result banner) and the presentation after the final: its jump
-# behind the VDP layout words and the image's own code that it reaches;
-# and the field play's returns behind the banners of a ball ruled dead
-# and of a ball changing hands, should a play of the final come to them.
+# and besides them those of any match (program_run.MATCH_STRETCHES) and
+# the presentation after the final: its jump behind the VDP layout words
+# and the image's own code that it reaches.
 FINAL_RUN = ('final', 'season_champion.pads')
 FINAL_AFTER = 'playoffs_again'
-FINAL_FLOOR_STRETCHES = FLOOR_STRETCHES + ((0x01A8E8, 0x01A911), (0x0239E2, 0x0239E7),
-                                           (0x1F0400, 0x1F060B), (0x01E1A0, 0x01E1AF),
-                                           (0x021214, 0x021229))
+FINAL_FLOOR_STRETCHES = FLOOR_STRETCHES + program_run.MATCH_STRETCHES + (
+    (0x0239E2, 0x0239E7), (0x1F0400, 0x1F060B))
 
 # Battery RAM: byte n of the store at offset 2n + 1 of the file.
 SIGNATURE = 0x000E33A6

@@ -33,14 +33,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import program_run  # noqa: E402
 
 # Stretches of cartridge code the game leaves to the interpreter that the
-# run reaches, as (first, last) addresses: the first announcement's
-# continuation behind its first text (a result banner of result code 0),
-# the pause menu's way back to the main loop behind its last graphics
-# load; and the field play's returns behind the banners of a ball ruled
-# dead where it lies and of a ball changing hands by contact, whichever
-# plays of a run come to them.
-FLOOR_STRETCHES = ((0x01A8E8, 0x01A911), (0x00F092, 0x00F0C9), (0x01E1A0, 0x01E1AF),
-                   (0x021214, 0x021229))
+# run reaches, as (first, last) addresses: those of any match, and the
+# pause menu's way back to the main loop behind its last graphics load.
+FLOOR_STRETCHES = program_run.MATCH_STRETCHES + ((0x00F092, 0x00F0C9),)
 
 # The screen whose picture is kept as a PNG: the players of both sides
 # running at the tackle of the kick's return.
@@ -92,6 +87,7 @@ def check_relations(home):
                 what, ' '.join('%04X' % w for w in words[0]), first,
                 ' '.join('%04X' % w for w in words[1]), second,
                 'not the same' if same else 'unchanged'))
+
 
 def with_screenshot(script, home):
     """A copy of the script in home that also takes a screenshot of the

@@ -134,6 +134,15 @@ def evidence_addresses(test, home, stem):
         return re.findall(r'^\s*(0x[0-9A-F]+),(.*)$', f.read(), re.M)
 
 
+# Stretches of cartridge code the game leaves to the interpreter that any
+# scripted match may reach, as (first, last) addresses: the first
+# announcement's continuation behind its first text (a result banner of
+# result code 0), and the field play's returns behind the banners of a
+# ball ruled dead where it lies and of a ball changing hands by contact,
+# whichever plays of a run come to them.
+MATCH_STRETCHES = ((0x01A8E8, 0x01A911), (0x01E1A0, 0x01E1AF), (0x021214, 0x021229))
+
+
 def interpreter_runs(test, home, stretches, stems=('floor_coverage', 'interior_label_misses')):
     """The 68000 addresses the evidence files STEMS list outside STRETCHES
     ((first, last) pairs), each with its comment: by default the code the
