@@ -1949,14 +1949,18 @@ LARGE_CHARACTER_SET = (0x0BE810, 0x0BFB1A)
 CHARACTER_WIDTHS = (0x0A8294, 0x0A82D0)        # codes 32 to 91; the speed limits follow
 LETTER, LETTER_SHADOW = 15, 14
 # The selection screen's panel sheet, two rows of cells: the large digits
-# (columns 0 to 10: blank, 0 to 9), the goal-to-go and down pictures
-# (columns 11 to 23: G, then 1ST, 2ND, 3RD and 4TH three columns each, the
-# period picture on the S and the closing picture on the T of 1ST), the
-# ball's side (24-25 left, 26-27 right), the possession counts (one, two or
-# three balls in columns 28-31, 32-35, 36-39; a row each side) and the
-# marker of the side with the ball (40-43: BALL).
+# (columns 0 to 10: blank, 0 to 9), the goal-to-go picture (11-12: GL),
+# the extra period's picture (13: X), the closing picture (14: P, the
+# period's letter), the down pictures drawn behind the down's digit (three
+# columns each from 15: ND, RD, TH for downs 2, 3 and 4), the ball's side
+# (24-25 left, 26-27 right), the possession counts (one, two or three
+# balls in columns 28-31, 32-35, 36-39; a row each side) and the marker of
+# the side with the ball (40-43: BALL). (The right side's picture was
+# "--" and the sheet one column longer, which moved the counts and the
+# marker one column right: one ball showed behind a stray ">", and the
+# marker read "BAL".)
 PANEL_SHEET = (0x1A943C, 0x1A9DBA)
-PANEL_COLUMNS = ' 0123456789G1ST2ND3RD4TH<--->'
+PANEL_COLUMNS = ' 0123456789GLXPND RD TH <-->'
 PANEL_COUNTS = 3
 PANEL_MARKER = 'BALL'
 FONT_COLOUR_MAP = bytes((0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF))
@@ -2746,6 +2750,45 @@ def selection_screen_layout(img):
     large_picture(img, *SELECTION_BACKGROUND)
 
 
+# The game situation the status panel draws between the two team blocks,
+# on rows 10 and 11 of plane A left of the period clock, each item at the
+# place its record sets (records of spaces left every item where the item
+# before had put the cursor, and the down, the distance and the yard line
+# went over the second team block's suffix and one another): the down's
+# digit at column 1 with its picture behind it ("ND ", "RD ", "TH "), the
+# distance (or the goal-to-go picture) at column 5, the ball's yard line at
+# column 9 with the picture of its side of the field behind it, and the
+# period's letter (the closing picture) at column 15 before its digit (or
+# the extra period's picture) at column 16: "2ND 10  45<-  P4".
+GAME_SITUATION_ROW = 10
+GAME_SITUATION_PLACES = (
+    (0x011AB4, 1),    # the down
+    (0x011B0E, 5),    # the distance
+    (0x011B6A, 9),    # the yard line
+    (0x011B9A, 11),   # the ball's side of the field
+    (0x011BDA, 16),   # the period
+    (0x011C30, 15),   # the period's letter
+)
+# The first text of the selection entries' drawing: on the pause menu's
+# selection slot page it alone places the entries in view (plane A, the
+# 40-cell screen), the first at column 4, row 10, where the page's cursor
+# grid starts (sprite x 161, y 216: the cursor one row below an entry's
+# top, as on the selection screen); the second entry five rows below. On
+# the selection screen the entries' second text places them after it.
+SLOT_PAGE_ENTRIES = (0x010CFE, 4, 10)
+
+
+def game_situation_places(img):
+    lengths = dict(SCREEN_TEXTS)
+    places = [(at, (0xF8, 0, MENU_PLANE_A, 0, column, GAME_SITUATION_ROW))
+              for at, column in GAME_SITUATION_PLACES]
+    at, column, row = SLOT_PAGE_ENTRIES
+    places.append((at, (0xF8, 0, MENU_PLANE_A, 0, column, row)))
+    for at, record in places:
+        assert lengths[at] == 2 + len(record), hex(at)
+        img.data[at + 2:at + lengths[at]] = bytes(record)
+
+
 # ---------------------------------------------------------------------------
 # The league standings screen: its VDP layout (40 cells wide: the figures
 # of a team line run to column 35), its pictures and the cursor places of
@@ -3057,6 +3100,7 @@ def build(crc):
     setup_menu_layout(img)
     pause_menu_layout(img)
     selection_screen_layout(img)
+    game_situation_places(img)
     controller_screen_layout(img)
     standings_screen(img)
     bracket_screen_layout(img)

@@ -63,7 +63,15 @@ or outside the place the screen needs it:
     plane B from column 40, its map the 32 x 28 cells of the view; each
     record of both status panel blocks on plane A, its item inside the
     view's upper 14 rows, so that the block's 14-row offset for the side
-    with the ball keeps it inside the lower ones.
+    with the ball keeps it inside the lower ones;
+  - the selection screen's game situation (the down, the distance, the
+    yard line, the ball's side, the period and the closing picture) and
+    its two clocks: each record places its item itself on plane A, inside
+    the view, clear of every other item, of both team blocks (either side
+    with the ball) and of both sides' entries;
+  - the pause menu's selection slot page: the entries' first record places
+    them on plane A by the page's cursor grid as the selection screen's
+    record places them by its grid, the pair inside the view.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -165,6 +173,29 @@ SELECTION_BLOCKS = ((0x01177C, 0x0117C8, 0x0117FC, 0x01185E, 0x0118D4),
                     (0x011910, 0x01195C, 0x011990, 0x0119F2, 0x011A68))
 BLOCK_ITEMS = (('count icon', 4, 1, 0), ('points', 3, 2, 1), ('team picture', 6, 6, 0),
                ('lower strip and marker', None, 2, 0), ('suffix', 2, 1, 0))
+# The game situation between the blocks, each item two rows high: its
+# record, what it draws and its width (the down's digit and the picture
+# behind it; the distance or the goal-to-go picture; the yard line; the
+# ball's side; the period's digit or picture; the closing picture). The
+# clocks drawn on every pass: the period clock (minutes, a column, seconds)
+# and the countdown.
+GAME_SITUATION = ((0x011AB4, 'down', 4), (0x011B0E, 'distance', 2), (0x011B6A, 'yard line', 2),
+                  (0x011B9A, 'ball side', 2), (0x011BDA, 'period', 1),
+                  (0x011C30, 'closing picture', 1))
+CLOCKS = ((0x010ED4, 'period clock', 5), (0x010F22, 'countdown', 2))
+# The entries in view: their record on the selection screen (the second
+# side's pair there, the first side's 14 rows lower), their record on the
+# pause menu's selection slot page (40-cell), where that page's cursor
+# grid starts and where the selection screen's starts for the second side
+# (sprite x and y; the screen's edges at 128); the two entries
+# of a pair five rows apart; the top lists whose pictures they draw.
+SELECTION_ENTRIES = 0x010D1A
+FIRST_SIDE_ROWS = 14
+SLOT_PAGE_ENTRIES = 0x010CFE
+SLOT_PAGE_GRID = (161, 216)
+SELECTION_GRID_Y = 152  # the selection screen's cursor grid, second side
+PAIR_ROWS = 5
+ENTRY_LISTS = (0x00CB62, 0x00CB8E, 0x00CBBA)
 
 
 def fail(message):
@@ -468,6 +499,60 @@ def check_selection_screen():
                                         row + height - 1, BLOCK_ROWS))
 
 
+def entry_size():
+    """The largest width and height of the pictures of the top lists'
+    entries, in cells."""
+    width = height = 0
+    for at in ENTRY_LISTS:
+        while u32(at) != 0xFFFFFFFF:
+            cells = u32(at) + u32(u32(at) + 4)
+            width, height = max(width, u16(cells)), max(height, u16(cells + 2))
+            at += 4
+    return width, height
+
+
+def check_game_situation():
+    areas = []
+    strip = u16(TEAM_PICTURE + u32(TEAM_PICTURE + 4)) + 4
+    for block in SELECTION_BLOCKS:
+        for at, (item, item_width, height, left) in zip(block, BLOCK_ITEMS):
+            _, column, row = place(at, item)
+            width = strip if item_width is None else item_width
+            for offset in (0, BLOCK_ROWS):
+                areas.append(('team block %s' % item, column - left, column + width,
+                              row + offset, row + offset + height))
+    entries = place(SELECTION_ENTRIES, 'selection screen entries')
+    width, height = entry_size()
+    for side, offset in (('second', 0), ('first', FIRST_SIDE_ROWS)):
+        for n in (0, PAIR_ROWS):
+            row = entries[2] + offset + n
+            areas.append(('the %s side\'s entry' % side, entries[1], entries[1] + width, row,
+                          row + height))
+    for records in (CLOCKS, GAME_SITUATION):
+        for at, item, width in records:
+            plane, column, row = place(at, 'selection screen %s' % item)
+            if (plane != PLANE_A or column + width > SELECTION_VIEW[0] or
+                    row + 2 > SELECTION_VIEW[1]):
+                fail('selection screen %s (record $%06X): plane %d columns %d-%d rows %d-%d, not '
+                     'on plane A in the view' % (item, at, plane, column, column + width - 1, row,
+                                                 row + 1))
+            for other, c0, c1, r0, r1 in areas:
+                if column < c1 and c0 < column + width and row < r1 and r0 < row + 2:
+                    fail('selection screen %s (record $%06X, column %d row %d) drawn over the %s'
+                         % (item, at, column, row, other))
+            areas.append((item, column, column + width, row, row + 2))
+    plane, column, row = place(SLOT_PAGE_ENTRIES, 'selection slot page entries')
+    x, y = SLOT_PAGE_GRID
+    below = (SELECTION_GRID_Y - 128) // 8 - entries[2]
+    want = (PLANE_A, (x - 128) // 8, (y - 128) // 8 - below)
+    expect('selection slot page entries: plane, column and row (the cursor grid %d row(s) '
+           'below the first entry\'s top, as on the selection screen)' % below,
+           (plane, column, row), want)
+    if column + width > VIEW_COLUMNS or row + PAIR_ROWS + height > VIEW_ROWS:
+        fail('selection slot page: the entries from column %d row %d run out of the view'
+             % (column, row))
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
@@ -480,9 +565,10 @@ def main(argv):
     check_round_screen()
     check_bracket_screen()
     check_selection_screen()
+    check_game_situation()
     print('%s: the set-up menu, the controller set-up, the pause menu, the record page, the '
-          'inset views\' band, the round screen, the bracket screen and the selection screen '
-          'place their drawings themselves' % NAME)
+          'inset views\' band, the round screen, the bracket screen, the selection screen with '
+          'its game situation and the selection slot page place their drawings themselves' % NAME)
     return 0
 
 
