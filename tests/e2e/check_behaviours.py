@@ -19,7 +19,16 @@ entries with which the field play goes wrong:
           ball $01F876;
       14  the burst a carrier inserts with his heading as its byte 1: the
           timed move in that direction $020168, the one handler that reads
-          byte 1 as a direction.
+          byte 1 as a direction;
+      23  what a tackle puts the carrier and the tackler down with: the
+          knock-down $01FAA6;
+      24  what a lunge and a reaction hand on to (lying on the ground
+          after a dive), and the behaviour in which a touched carrier is
+          stopped without a tackle draw and keeps: the knock-down $01FAA6
+          too, the one handler that takes the stop back and ends the play.
+          The recovery pose $020060 there runs out into the next slot,
+          which the stop has cleared: the carrier stands with the ball and
+          the play never ends.
 
 usage: check_behaviours.py CARTRIDGE
 """
@@ -36,6 +45,7 @@ PLAIN_RETURN = 0x01B672
 CODE_START = 0x01E888
 CODE_END = 0x020D74
 BALL_CHASER = 0x0205DE
+RECOVERY_POSE = 0x020060
 
 MEANINGS = (
     (0, PLAIN_RETURN, 'the end of a queue'),
@@ -43,6 +53,8 @@ MEANINGS = (
     (10, 0x01EEF2, 'the blocker'),
     (11, 0x01F876, 'the run with the ball'),
     (14, 0x020168, "the burst in the carrier's heading"),
+    (23, 0x01FAA6, 'the knock-down of a tackle'),
+    (24, 0x01FAA6, 'lying down after a dive, where a touch stops the carrier'),
 )
 
 NAME = 'behaviours'
@@ -64,7 +76,8 @@ def main(argv):
             fail('behaviour %d selects $%06X, not a behaviour handler' % (n, at))
     for n, wanted, meaning in MEANINGS:
         if table[n] != wanted:
-            extra = ' (the ball chaser)' if table[n] == BALL_CHASER else ''
+            extra = {BALL_CHASER: ' (the ball chaser)',
+                     RECOVERY_POSE: ' (the recovery pose)'}.get(table[n], '')
             fail('behaviour %d (%s) selects $%06X%s, not $%06X' % (n, meaning, table[n], extra, wanted))
     print('%s: %d handlers, behaviours %s as the field code uses them' %
           (NAME, COUNT, ', '.join(str(m[0]) for m in MEANINGS)))
