@@ -418,13 +418,23 @@ def season_state(ram, fixtures):
     }
 
 
+# Seconds a run may take for each frame of its limit (a Release build runs
+# a frame in about a millisecond), and at least.
+SECONDS_PER_FRAME = 0.01
+LEAST_SECONDS = 120
+
+
 def run(program, cart, script, home, limit):
     env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy')
     args = [program, '--input-script', script, '--hash-frames', '1', '--runtime-uncapped',
             '--measure-runtime', limit, cart]
-    result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
-                            timeout=120 * program_run.TIME_SCALE)
+    seconds = max(LEAST_SECONDS, SECONDS_PER_FRAME * int(limit)) * program_run.TIME_SCALE
+    try:
+        result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
+                                timeout=seconds)
+    except subprocess.TimeoutExpired:
+        fail('the run of %s did not end within %d s' % (os.path.basename(script), seconds))
     hashes = program_run.frame_hashes(result.stdout)
     sizes = program_run.frame_sizes(result.stdout)
     marks = program_run.screen_marks(result.stderr)
