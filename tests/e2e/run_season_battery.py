@@ -96,7 +96,7 @@ FLOOR_STRETCHES = ((0x01282E, 0x012879), (0x014C42, 0x014C9D), (0x014CB2, 0x014D
 FINAL_RUN = ('final', 'season_champion.pads')
 FINAL_AFTER = 'playoffs_again'
 FINAL_FLOOR_STRETCHES = FLOOR_STRETCHES + program_run.MATCH_STRETCHES + (
-    (0x0239E2, 0x0239E7), (0x1F0400, 0x1F060B))
+    (0x0239E2, 0x0239E7), (0x1F0400, 0x1F08D1))
 
 # Battery RAM: byte n of the store at offset 2n + 1 of the file.
 SIGNATURE = 0x000E33A6
@@ -135,7 +135,23 @@ SECOND_TEAM = 0xE794
 SCENE_TILE_BASE = 0xB052
 SCENE_PHASE = 0xEB74
 SCENE_CLOCK = 0xEB78
-DURATIONS = ((0xEBDE, 14), (0xEC68, 12), (0xECE0, 12))  # ten longs each
+PHASE_START = 0xEBCE
+CROSSING = 0xEBD2
+# The falling sprites: three groups of ten records (first record, record
+# size, offset of the fields behind group 1's frame choice, duration range,
+# sway amplitude, first frame).
+FALLING_GROUPS = ((0xEBD4, 14, 2, 62500, 20641, 23),
+                  (0xEC60, 12, 0, 62000, 20000, 17),
+                  (0xECD8, 12, 0, 62000, 20000, 20))
+SPRITE_TABLE = 0xE3DC
+SPRITE_TABLE_WORDS = 0xE6AC
+SCENE_SPRITES = 33          # thirty falling sprites, the figure's three pieces
+SCENE_FRAME_BANK = 0x14F914
+SWAY_TABLE = 0x023F14
+FRAME_MICROSECONDS = 16667
+SOUND_SLOTS = 0xEB3A        # eight slots of 6 bytes
+SOUND_DATA = 0x09C660
+PRESENTATION_SOUND = 0x54
 PALETTE_LINE_2 = 0xD96C
 TEAM_COLOURS_INTO_LINE_2 = ((10, 2), (11, 3), (12, 4), (13, 10), (14, 11), (15, 5), (15, 12))
 PRESENTATION_PICTURES = (0x1497F8, 0x14C6A6)
@@ -357,11 +373,130 @@ def colour_line(team):
     return [u16(at + 2 * n) for n in range(16)]
 
 
+def ram_long(dump, offset):
+    return int.from_bytes(dump[offset:offset + 4], 'big')
+
+
+def signed(word):
+    return word - 0x10000 if word & 0x8000 else word
+
+
+def scene_pieces(frame, x, y, tiles):
+    """The sprite entries (y, size, tile word, x) that the scene's frame
+    writer makes of a frame of the scene's bank at (x, y), its tile words
+    plus tiles."""
+    table = SCENE_FRAME_BANK + u32(SCENE_FRAME_BANK + 4)
+    first = table + signed(u16(table + 2 * (frame - 1)))
+    end = table + signed(u16(table + 2 * frame))
+    out = []
+    for at in range(first, end, 8):
+        px = (u16(at) + x) & 0xFFFF
+        out.append(((u16(at + 2) + y) & 0xFFFF, cart_words.u8(at + 7),
+                    (((u16(at + 6) ^ frame) & 0xF800) + u16(at + 4) + tiles) & 0xFFFF,
+                    px if px & 0x1FF else 1))
+    return out
+
+
+def falling_pieces(ram, group, n, clock):
+    """A falling sprite's entries as the scene draws it at clock, or None
+    when it is due to be spawned then."""
+    first, size, extra, _, amplitude, first_frame = group
+    at = first + size * n
+    start, duration = ram_long(ram, at + extra + 4), ram_long(ram, at + extra + 8)
+    e = (clock - start) & 0xFFFFFFFF
+    if e >= duration:
+        return None
+    s = cart_words.u8(SWAY_TABLE + ((e >> 5) % 62500 * 268 >> 16))
+    sway = (s - 256 if s & 0x80 else s) * amplitude >> 16
+    x = signed(ram_word(ram, at)) + sway - (e >> 1) // 46875
+    y = (ram_word(ram, at + extra + 2) + 24) * (e >> 7) // (duration >> 7) - 24
+    frame = first_frame + (ram_word(ram, at + 2) if extra else (e >> 1) // 62500 % 3)
+    tiles = ram_word(ram, SCENE_TILE_BASE) | (0x8000 if n < 5 else 0)
+    return scene_pieces(frame, x + 128, y + 128, tiles)
+
+
+def figure_pieces(ram, clock):
+    """The crossing figure's three pieces at clock."""
+    crossing = (((clock - ram_long(ram, PHASE_START)) & 0xFFFFFFFF) >> 7) * 502 // 46875 - 50
+    phase = ram_word(ram, SCENE_PHASE)
+    tiles = ram_word(ram, SCENE_TILE_BASE) | 0x8000
+    return (scene_pieces(5 + 4 * phase + (clock >> 17 & 3), crossing, 258, tiles) +
+            scene_pieces(2 + (clock >> 1) // 50000 % 3, crossing, 258, tiles) +
+            scene_pieces(1, crossing, 258, tiles | 0x4000))
+
+
+def check_scene(name, ram):
+    """The scene's sprite list at a mark, against the scene's rules: each
+    falling sprite's record spawned as the rules spawn it and drawn where
+    its fall, sway and drift put it, the figure where the phase's time puts
+    it; each drawn with the clock of one of the frames before the mark."""
+    clock = ram_long(ram, SCENE_CLOCK)
+    clocks = [(clock - FRAME_MICROSECONDS * k) & 0xFFFFFFFF for k in range(3)]
+    words = ram_word(ram, SPRITE_TABLE_WORDS)
+    if words != 4 * SCENE_SPRITES:
+        fail('%s: the sprite list has %d words, not %d' % (name, words, 4 * SCENE_SPRITES))
+    entries = []
+    for i in range(SCENE_SPRITES):
+        at = SPRITE_TABLE + 8 * i
+        link = ram[at + 3]
+        if link != (i + 1 if i < SCENE_SPRITES - 1 else 0):
+            fail('%s: sprite entry %d links to %d' % (name, i, link))
+        entries.append((ram_word(ram, at), ram[at + 2], ram_word(ram, at + 4),
+                        ram_word(ram, at + 6)))
+    drawn = []
+    for g, group in enumerate(FALLING_GROUPS):
+        first, size, extra, duration_range, _, _ = group
+        for n in range(10):
+            at = first + size * n
+            duration = ram_long(ram, at + extra + 8) - 1000000
+            if not (0 <= duration < 64 * duration_range and duration % 64 == 0):
+                fail('%s: group %d sprite %d falls for %d us' % (name, g + 1, n, duration + 1000000))
+            if (ram_word(ram, at) >= 400 or (extra and ram_word(ram, at + 2) >= 3) or
+                    ram_word(ram, at + extra + 2) != (230 if n < 5 else 152)):
+                fail('%s: group %d sprite %d spawned with x %d, frame choice %d, target %d'
+                     % (name, g + 1, n, ram_word(ram, at), ram_word(ram, at + 2),
+                        ram_word(ram, at + extra + 2)))
+            drawn.append([falling_pieces(ram, group, n, c) for c in clocks])
+    t = [((c - ram_long(ram, PHASE_START)) & 0xFFFFFFFF) >> 7 for c in clocks]
+    if not any(ram_word(ram, CROSSING) == (x * 502 // 46875 - 50) & 0xFFFF for x in t):
+        fail('%s: the figure crosses at %d, not where the phase time %s puts it'
+             % (name, signed(ram_word(ram, CROSSING)), t))
+    drawn.append([figure_pieces(ram, c) for c in clocks])
+    i = 0
+    for n, candidates in enumerate(drawn):
+        sizes = [len(p) for p in candidates if p is not None]
+        if not sizes:
+            fail('%s: falling sprite %d was left due to be spawned' % (name, n))
+        size = sizes[0]
+        if entries[i:i + size] not in candidates:
+            fail('%s: sprite entries %d-%d %s are none of the pictures the scene draws: %s'
+                 % (name, i, i + size - 1, entries[i:i + size], candidates))
+        i += size
+
+
+def check_sound(rams):
+    """Sound $54 queued by the presentation: a slot holds its sequence (or
+    the place past it where the slot step left it) at the presentation and
+    none did when the game ended."""
+    sequence = u32(SOUND_DATA + 4 * PRESENTATION_SOUND)
+    if sequence in (u32(SOUND_DATA + 4 * n) for n in range(0x59) if n != PRESENTATION_SOUND):
+        fail('sound $%02X shares its sequence with another sound' % PRESENTATION_SOUND)
+
+    def queued(ram):
+        return any(sequence <= ram_long(ram, SOUND_SLOTS + 6 * i) & 0xFFFFFF <= sequence + 4
+                   for i in range(8))
+    if queued(rams['final_over']):
+        fail('sound $%02X was queued before the presentation' % PRESENTATION_SOUND)
+    if not queued(rams['final_champion']):
+        fail('the presentation did not queue sound $%02X' % PRESENTATION_SOUND)
+
+
 def check_champion(rams, over, data):
     """The final won on the pads and the presentation after it: the
-    winner's colours in palette line 2, the scene's tile base, its thirty
-    durations cleared, phase 0, the team words as the game left them; the
-    scene's clock on between its two marks; the final's points booked."""
+    winner's colours in palette line 2, the scene's tile base, its sound,
+    phase 0, the team words as the game left them; the scene's sprites at
+    both marks, its clock and the figure on between them; the final's
+    points booked."""
     shown = rams['final_champion']
     first, second = (total(over, r) for r in POINTS)
     if first == second:
@@ -388,9 +523,11 @@ def check_champion(rams, over, data):
     if ram_word(shown, SCENE_TILE_BASE) != tiles:
         fail('presentation: scene tile base %d, not %d'
              % (ram_word(shown, SCENE_TILE_BASE), tiles))
-    for at, size in DURATIONS:
-        if any(shown[at + size * n:at + size * n + 4] != bytes(4) for n in range(10)):
-            fail('presentation: a falling sprite\'s duration at $FF%04X is set' % at)
+    check_sound(rams)
+    for name in ('final_champion', 'final_champion_scrolled'):
+        check_scene(name, rams[name])
+    if ram_word(rams['final_champion_scrolled'], CROSSING) == ram_word(shown, CROSSING):
+        fail('presentation: the figure did not move between the two marks')
     clocks = [int.from_bytes(rams[n][SCENE_CLOCK:SCENE_CLOCK + 4], 'big')
               for n in ('final_champion', 'final_champion_scrolled')]
     if clocks[1] <= clocks[0]:
