@@ -298,6 +298,12 @@ FIELD_BANNER = (2, 90, 4)
 # and in the between-play controller assignment.
 PAD_STEP_ROUTINES = ((0x01D6C6, (0x01D0BE, 0x01D502)), (0x0100BC, (0x0100CE, 0x0100EC)))
 INLINE_LAYOUTS = (0x00F0D0, 0x01169A, 0x019B28)
+# The end of a play with the ball dead, in the 16 bytes behind the dead
+# ball's banner: MOVE.W #120,($E294).W (the play timer); MOVE.W #30,
+# ($E3D4).W (the after-play threshold); RTS; and a spare RTS.
+DEAD_BALL_PLAY_TIMER = 120
+DEAD_BALL_AFTER_PLAY = 30
+DEAD_BALL_END = (0x31FC, DEAD_BALL_PLAY_TIMER, 0xE294, 0x31FC, DEAD_BALL_AFTER_PLAY, 0xE3D4) + RTS * 2
 # Code that the game leaves to the interpreter, in the image's own form:
 # behind the time-out text ($01A44E, which drops the team word and returns
 # to the check's caller), behind the two-minute warning ($01A68C), behind
@@ -311,10 +317,16 @@ FLOOR_CODE = (
     (0x01A8E8, RTS),
     (0x01A912, RTS),
     (0x01B88A, RTS),
-    # behind the banners of the ball ruled dead ($01E1A0: back to the
-    # player's step) and of the ball changing hands ($021214: back to the
-    # play sequencing)
-    (0x01E1A0, RTS),
+    # behind the banner of the ball ruled dead ($01E1A0): the play ends as
+    # the other plays that end with the ball dead and this banner do (the
+    # kicked ball the receivers touch): the play timer at 120 frames, the
+    # after-play step at 30, when the 90 frames of the banner are over;
+    # then back to the player's step. Without it nothing ended the play
+    # but the players' free play, which sets the timer without the
+    # after-play step, so the play was never booked nor announced.
+    (0x01E1A0, DEAD_BALL_END),
+    # behind the banner of the ball changing hands ($021214): back to the
+    # play sequencing
     (0x021214, RTS))
 
 

@@ -11,10 +11,15 @@ block with which the play that shows it cannot end as the field code means:
   - the kind is one of the twelve of the banner kind table, and the time
     and parameter are those the field code gives these banners (2, 90
     frames, 4);
-  - where the code behind a block is left to the interpreter (behind the
-    dead ball's banner and behind the change of hands), the cartridge has
-    its return there: without it the interpreter runs on through whatever
-    the image holds.
+  - where the code behind a block is left to the interpreter, the
+    cartridge has its code there, in the 16 bytes up to the next routine:
+    behind the change of hands a return (without it the interpreter runs
+    on through whatever the image holds); behind the dead ball's banner
+    the end of the play and a return: the play timer and, below it and
+    above zero, the after-play threshold are set, as every other ending
+    sets them. A bare return there left the play to the players' free
+    play, which sets the timer alone: the after-play step never ran and
+    the play was neither booked nor announced.
 
 usage: check_field_banners.py CARTRIDGE
 """
@@ -25,12 +30,19 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import cart_words  # noqa: E402
 from cart_words import u8, u16, s16  # noqa: E402
 
-# (block, the code behind it, whether the interpreter runs that code)
-BLOCKS = ((0x01E18C, 0x01E1A0, True), (0x0211FA, 0x021214, True), (0x021314, 0x021332, False),
-          (0x0213D4, 0x0213E6, False), (0x021452, 0x021466, False))
+# (block, the code behind it, what the interpreter runs there: None where
+# a routine of the program's own is behind the block)
+BLOCKS = ((0x01E18C, 0x01E1A0, 'end'), (0x0211FA, 0x021214, 'return'),
+          (0x021314, 0x021332, None), (0x0213D4, 0x0213E6, None), (0x021452, 0x021466, None))
 KIND, TIME, PARAMETER = 2, 90, 4
 BANNER_KINDS = 12
 RTS = 0x4E75
+# MOVE.W #imm,(xxx).W, and the short addresses of the play timer and the
+# after-play threshold; the stretch the interpreter runs is 16 bytes long.
+MOVE_W_IMM_ABS_W = 0x31FC
+PLAY_TIMER = 0xE294
+AFTER_PLAY = 0xE3D4
+STRETCH = 16
 
 NAME = 'field_banners'
 
@@ -54,6 +66,22 @@ def resume(block):
     return record + length
 
 
+def play_end(at):
+    """The play timer and the after-play threshold the code at AT sets
+    before its return, reading MOVE.W #imm,(xxx).W instructions; None for
+    an address it does not set. Fails on any other instruction, and on a
+    return beyond the stretch the interpreter runs."""
+    values = {}
+    pc = at
+    while u16(pc) == MOVE_W_IMM_ABS_W:
+        values[u16(pc + 4)] = s16(pc + 2)
+        pc += 6
+    if u16(pc) != RTS or pc + 2 > at + STRETCH:
+        fail('the code behind the dead ball\'s banner at $%06X has $%04X at $%06X, not a '
+             'return within its %d bytes' % (at, u16(pc), pc, STRETCH))
+    return values.get(PLAY_TIMER), values.get(AFTER_PLAY)
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
@@ -71,9 +99,17 @@ def main(argv):
         if at != behind:
             fail('the banner behind the block at $%06X returns to $%06X, not to the code '
                  'behind it at $%06X' % (block, at, behind))
-        if interpreted and u16(behind) != RTS:
+        if interpreted == 'return' and u16(behind) != RTS:
             fail('the code behind the banner block at $%06X (run in the interpreter) starts '
                  'with $%04X, not a return' % (block, u16(behind)))
+        if interpreted == 'end':
+            timer, after_play = play_end(behind)
+            if timer is None or after_play is None:
+                fail('the code behind the dead ball\'s banner at $%06X does not end the play: '
+                     'play timer %s, after-play threshold %s' % (behind, timer, after_play))
+            if not 0 < after_play < timer:
+                fail('the dead ball\'s play timer %d and after-play threshold %d: the '
+                     'after-play step would not run' % (timer, after_play))
     print('%s: %d banner blocks resume behind themselves' % (NAME, len(BLOCKS)))
     return 0
 
