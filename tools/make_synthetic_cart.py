@@ -358,7 +358,18 @@ FLOOR_CODE = (
 #   insert), past the three receivers from 3 on.
 PASS_ENTRY = 3
 PASS_RECEIVERS = ((1, 1), (10, 0), (4, 0))  # player, weight
-PASS_RUNS = {0: ((30, 0, 0, 0), (6, 0, 0, 0)), 1: ((10, 0, 0, 0), (17, 0, 0, 0))}
+# The receivers run their routes downfield before they block: a directed
+# run (behaviour 4: the distance in whole units, the direction, no
+# fallback) from where they line up. Player 1, the end on the line's
+# negative side, goes straight downfield 12 yards; player 10, the other
+# end, 12 yards downfield and out toward his side line; player 4, inside
+# player 1, 8 yards downfield and out the other way. The passer throws to
+# a man on the move, and the pass leads him.
+PASS_ROUTES = {1: (4, 96, 0, 0), 10: (4, 96, 1, 0), 4: (4, 64, 7, 0)}
+PASS_RUNS = {0: ((30, 0, 0, 0), (6, 0, 0, 0)),
+             1: (PASS_ROUTES[1], (10, 0, 0, 0), (17, 0, 0, 0)),
+             10: (PASS_ROUTES[10], (10, 0, 0, 0)),
+             4: (PASS_ROUTES[4], (10, 0, 0, 0))}
 PASS_ANIMATION = 19
 PASS_FRAMES = (0, 0, 1)
 PASS_FLIGHT_HANDLER = 0x01E3F8

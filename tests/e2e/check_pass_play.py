@@ -13,6 +13,15 @@ cannot be thrown or caught:
     reaches only to height 5, and a pass comes down to its receiver at
     about the height it was thrown from; the same holds for every one of
     the three receivers, since the passer's pad can pick any of them;
+  - every one of a passing play's three receivers runs a route before he
+    blocks: the first item of his behaviour run selects the directed run
+    (the handler $01EC08 in the behaviour handler table), with a distance
+    that is not 0 and a direction whose run vector goes downfield (along
+    the field, positive), whose target stays inside the area the run
+    accepts across the field (-304..304) from where he lines up at any
+    lateral spot (-60..60), and it is followed by a behaviour that blocks
+    ($01EEF2). A receiver who only blocks stands in the line, and a pass
+    reaches him only when it happens to come his way;
   - banner kind 1, which the passer's look for a receiver and the marked
     passer's C put up, is the inset-view screen: only that screen lets the
     passer's pad pick a receiver;
@@ -39,6 +48,14 @@ POSSESSION_TOP_LISTS = (0x00CB8E, 0x00CBBA)
 LIST_END = 0xFFFFFFFF
 SIDE_PLAYERS = 11
 LINEMEN = range(5, 10)  # roster numbers whose reach is 5
+
+BEHAVIOUR_HANDLERS = 0x0A8330
+DIRECTED_RUN = 0x01EC08
+BLOCKER = 0x01EEF2
+RUN_VECTORS = 0x01ECCA
+ACROSS_LIMIT = 304
+LATERAL_SPOTS = (-60, 60)
+ITEM_END = 0x80  # a negative byte ends a player's run
 
 BANNER_KINDS = 0x0225A4
 PICK_BANNER = 1
@@ -112,6 +129,72 @@ def check_receivers():
     return passing
 
 
+def behaviour_runs(data):
+    """The eleven players' behaviour runs of the side in possession's entry
+    data at data (its layout word, the three receiver bytes, then the runs),
+    each a list of four-byte items."""
+    runs, at = [], data + 5
+    for player in range(SIDE_PLAYERS):
+        items = []
+        while not u8(at) & ITEM_END:
+            items.append(tuple(u8(at + k) for k in range(4)))
+            at += 4
+            if len(items) > 8:
+                fail('entry data $%06X: player %d\'s run has no end byte' % (data, player))
+        runs.append(items)
+        at += 1
+    return runs
+
+
+def handler(behaviour):
+    return u32(BEHAVIOUR_HANDLERS + 4 * behaviour)
+
+
+def check_route(entry, data, player, items):
+    """Fails unless the receiver's run begins with a route downfield that
+    the directed run accepts, with a block behind it."""
+    what = 'entry %d: receiver player %d' % (entry, player)
+    if not items or handler(items[0][0]) != DIRECTED_RUN:
+        first = 'nothing' if not items else 'behaviour %d ($%06X)' % (items[0][0],
+                                                                   handler(items[0][0]))
+        fail('%s begins with %s, not a route (the directed run $%06X)'
+             % (what, first, DIRECTED_RUN))
+    _, distance, direction, _ = items[0]
+    if distance == 0:
+        fail('%s runs a route of distance 0' % what)
+    if direction > 7:
+        fail('%s runs his route in direction %d, not one of 0..7' % (what, direction))
+    across, along = s16(RUN_VECTORS + 4 * direction), s16(RUN_VECTORS + 4 * direction + 2)
+    if along <= 0:
+        fail('%s runs his route in direction %d, whose run vector (%d, %d) does not go '
+             'downfield' % (what, direction, across, along))
+    lined_up = s16(u16(data) + 2 + 8 * player)  # his place across in the layout block
+    offset = distance * across & 0xFFFF  # the low word of the product, signed
+    offset = (offset - 0x10000 if offset & 0x8000 else offset) >> 4
+    for spot in LATERAL_SPOTS:
+        target = lined_up + spot + offset
+        if not -ACROSS_LIMIT <= target <= ACROSS_LIMIT:
+            fail('%s lines up at %d across and runs to %d at the lateral spot %d, outside '
+                 'the %d the directed run accepts: it gives his route up at once'
+                 % (what, lined_up + spot, target, spot, ACROSS_LIMIT))
+    if len(items) < 2 or handler(items[1][0]) != BLOCKER:
+        fail('%s does not block (the handler $%06X) behind his route' % (what, BLOCKER))
+
+
+def check_routes():
+    routes = 0
+    for entry in possession_entries():
+        data = u32(ENTRY_TABLE + 4 * entry)
+        if s16(data + 2) < 0:
+            continue
+        runs = behaviour_runs(data)
+        for n in range(3):
+            player = u8(data + 2 + n) >> 4
+            check_route(entry, data, player, runs[player])
+            routes += 1
+    return routes
+
+
 def check_pick_screen():
     screen = u32(BANNER_KINDS + 4 * PICK_BANNER)
     if screen != INSET_SCREEN:
@@ -145,10 +228,12 @@ def main(argv):
     rom = cart_words.load(argv[1])
     check_throw()
     passing = check_receivers()
+    routes = check_routes()
     check_pick_screen()
     check_inset_picture()
-    print('%s: the throw lets the ball go, the %d passing plays\' receivers reach a pass, '
-          'the pad can pick them over the inset views\' whole picture' % (NAME, passing))
+    print('%s: the throw lets the ball go, the %d passing plays\' receivers reach a pass '
+          'and run %d routes downfield before they block, the pad can pick them over the '
+          'inset views\' whole picture' % (NAME, passing, routes))
     return 0
 
 
