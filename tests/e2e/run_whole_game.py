@@ -53,10 +53,16 @@ BLACK_SCREENS = {}
 # assert as it compares a word with a figure only, and the figures follow
 # the random draws of the play: (first mark, second mark, work-RAM
 # addresses, whether their words must be the same, what they show). The
-# pass plays' game clock stays stopped from the incomplete pass to the next
-# selection; the catcher's spot changes between the catch and his tackle.
+# pass plays' incomplete pass keeps the spot of its snap and moves the
+# down on; the game clock stays stopped from the incomplete pass to the
+# next selection; the catcher's spot changes between the catch and his
+# tackle.
 MARK_RELATIONS = {
     'e2e_pass_plays': (
+        ('pass_snap', 'incomplete_signal', (0xFFDC82,), True,
+         'the ball spot after the incomplete pass'),
+        ('pass_snap', 'incomplete_signal', (0xFFDC7E,), False,
+         'the down after the incomplete pass'),
         ('incomplete_signal', 'second_selection', (0xFFDC74,), True,
          'the game clock after the incomplete pass'),
         ('pass_caught', 'catcher_down', (0xFFB27E, 0xFFB2A2), False,
