@@ -333,13 +333,14 @@ FLOOR_CODE = (
 # The forward pass, a play of its own: the second item of the side in
 # possession's first sub-list (B in the one-press layout) is entry 3, whose
 # first player is the passer (behaviour 30, the pass decision, with a
-# behaviour 6 behind it that names him the passer), the others block. Its
-# receivers are players 1, 10 and 4, weights 1, 0 and 0, so the decision
-# always draws the first: player 1, the left end of the line (the first
-# byte below $80 gives the play its property flag, a passing play), who
-# blocks with a behaviour 17 behind it that marks him as the receiver the
-# ball is meant for (he takes a ball in his reach for certain). The other
-# plays are as they were: no pad reaches that item without B.
+# behaviour 6 behind it that names him the passer), the others block, the
+# receivers after their routes (below). Its receivers are players 1, 10
+# and 4, weights 1, 0 and 0, so the decision always draws the first:
+# player 1, the left end of the line (the first byte below $80 gives the
+# play its property flag, a passing play), whose block has a behaviour 17
+# behind it that marks him as the receiver the ball is meant for (he takes
+# a ball in his reach for certain). The other plays are as they were: no
+# pad reaches that item without B.
 # - A player whose roster number is 5 to 9 reaches only to height 5 (a
 #   lineman), and a pass comes down to the receiver at about the height it
 #   was thrown from (13): the receivers are the ends and a back.
