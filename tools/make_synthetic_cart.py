@@ -1014,6 +1014,7 @@ def team(img, t):
     img.put32(TEAM_TABLE + 4 * t, data)
     img.put16(data, 64)
     img.put16(data + 2, 16)
+    img.put16(data + 8, t % TEAMS)  # its colour pair (beyond the league: the identity word)
     img.words(data + 16, (4, 0x2020, 4, 0x2020))
     for n in range(PLAYERS):
         img.data[data + 64 + 4 * n:data + 68 + 4 * n] = bytes(PLAYER_RECORD)
@@ -1253,6 +1254,13 @@ FIELD_LAYOUT = (0x022BE6, (0xD400, 0xD000, 0x8000, 0xA000, 0xC000, 7, 32, 8, 0))
 # Colour indices of the sprite pictures in a team's palette line.
 (OUTLINE, JERSEY, TRIM, HELMET, SKIN, PANTS, SHOES, BALL, WHITE, YELLOW,
  ORANGE, SHADOW) = range(1, 13)
+# The team's own colour and its shade in both lines, whichever the variant:
+# the colours the champion presentation shows of the winner. Pair 0 keeps
+# the greys there: it is the pair of both sides of the whole game, and
+# other colours in its lines move that game's course (measured: its first
+# touchdown 11,500 frames later, the third period's end on a black screen),
+# which its script is not made for.
+TEAM_COLOUR, TEAM_SHADE = 13, 14
 # Sizes by size step: VDP size byte, width and height in cells.
 NEAR, MIDDLE, FAR = (6, 2, 3), (5, 2, 2), (1, 1, 2)
 SIZE_OF_STEP = (NEAR, NEAR, NEAR, MIDDLE, MIDDLE, MIDDLE, FAR, FAR)
@@ -1663,6 +1671,8 @@ def team_palette(hue_index):
         line = [0] * 16
         colours = dict(common)
         colours.update({JERSEY: jersey, TRIM: trim, HELMET: helmet, PANTS: pants})
+        if hue_index:
+            colours.update({TEAM_COLOUR: team, TEAM_SHADE: dark})
         for index, colour in colours.items():
             line[index] = colour
         lines.append(line)
@@ -2908,7 +2918,8 @@ def box_frame_colour_maps(img):
 # code puts back what the field needs through the game's data and flags,
 # and returns with the stack as the menu left it:
 #   - the menu request (bit 3 of $FFDC60) cleared, so that play goes on;
-#   - the palette buffer from FIELD_SCENE_COLOURS, and a fade in over 28
+#   - the palette buffer as the field scene's palette set-up makes it (by
+#     the image's own routine FIELD_SCENE_PALETTE), and a fade in over 28
 #     frames (as the end-of-period field reload starts one);
 #   - the top overlay marked open over all 28 rows, so that its close
 #     rebuilds the field picture on both planes and the scroll fill runs;
@@ -2920,14 +2931,16 @@ def box_frame_colour_maps(img):
 #     play's field reload closes an open overlay when it draws the banner).
 # The game's scroll mode and plane B's vertical scroll of the field scene
 # (which the menu's VDP set-up reset) come back with the next play's reload.
-# The field scene's colours, as its palette set-up makes them for this
-# image's teams (all of graphics index 0; the variants of the first teams
-# that swap them are not swapped): line 0 the field set's line with the
-# first team's colour as colour 13, lines 2 and 3 the two teams' variants;
-# line 1, which the field's set-up leaves to the banner screens, the field
-# picture's, which stays in view where the field does not cover plane B.
+# The field scene's colours, as its palette set-up makes them for the
+# game's two teams: line 0 the field set's line with the first team's
+# colour as colour 13 (in the season's final the fixed colour 48), lines 2
+# and 3 the two teams' colour lines (the first team's variant by its
+# number, the second the other); line 1, which the field's set-up leaves to
+# the banner screens, the field picture's, which stays in view where the
+# field does not cover plane B. Lines 0 and 1 come from FIELD_SCENE_COLOURS.
 PAUSE_MENU_REST = (0x00F092, 0x00F0CA)
 FIELD_SCENE_COLOURS = SYNTHETIC_CODE + 0xF00     # clear of the image's code before it
+FIELD_SCENE_PALETTE = SYNTHETIC_CODE + 0xE00
 FIELD_PICTURE_LINE = 1
 FIELD_SET_LINE = FIELD_PALETTES[0][0]
 PALETTE_BUFFER, FADE_COUNTER = 0xD92C, 0xD92A    # absolute short addresses
@@ -2935,18 +2948,69 @@ MENU_FLAGS, GAME_STATE = 0xDC60, 0xDC58
 OVERLAY_ROWS, BANNER_TIME_WORD, STRIP_DRAWN_SCROLL = 0xB072, 0xE2D8, 0xC37A
 PAUSE_MENU_CODE = (
     0x08B8, 0x0003, MENU_FLAGS,                        # BCLR   #3,$DC60.w
-    0x41F9, FIELD_SCENE_COLOURS >> 16, FIELD_SCENE_COLOURS & 0xFFFF,  # LEA colours,A0
-    0x43F8, PALETTE_BUFFER,                            # LEA    $D92C.w,A1
-    0x701F,                                            # MOVEQ  #31,D0
-    0x22D8,                                            # MOVE.L (A0)+,(A1)+
-    0x51C8, 0xFFFC,                                    # DBF    D0,*-2
+    0x4EB9, FIELD_SCENE_PALETTE >> 16, FIELD_SCENE_PALETTE & 0xFFFF,  # JSR the palette
     0x721C,                                            # MOVEQ  #28,D1
     0x31C1, FADE_COUNTER,                              # MOVE.W D1,$D92A.w
     0x31C1, OVERLAY_ROWS,                              # MOVE.W D1,$B072.w
     0x0838, 0x0002, GAME_STATE,                        # BTST   #2,$DC58.w
     0x660C,                                            # BNE.S  the RTS
     0x31FC, 0x0009, BANNER_TIME_WORD,                  # MOVE.W #9,$E2D8.w
-    0x31FC, 0x8000, STRIP_DRAWN_SCROLL) + RTS          # MOVE.W #$8000,$C37A.w; RTS
+    0x31FC, 0x8000, STRIP_DRAWN_SCROLL) + RTS + (0x4E71,) * 6  # MOVE.W #$8000,$C37A.w; RTS
+
+
+def field_scene_palette(at):
+    """The field scene's palette buffer for the game's teams (D0-D2, A0, A1
+    used; D2 kept)."""
+    return assemble(at, (
+        0x2F02,                              # MOVE.L D2,-(SP)
+        (0x41F9,), ('abs', FIELD_SCENE_COLOURS),  # LEA colours,A0
+        (0x43F8, PALETTE_BUFFER), 0x700F,    # LEA $D92C.w,A1; MOVEQ #15,D0
+        ('label', 'lines'),
+        0x22D8, ('dbcc', 0x51C8, 'lines'),   # MOVE.L (A0)+,(A1)+; DBF D0: lines 0 and 1
+        (0x3038, 0xE72C), ('bsr', 'data'),   # MOVE.W first team,D0: its data
+        (0x3028, 8), 0xD040,                 # MOVE.W 8(A0),D0; ADD.W D0,D0
+        (0x41F9,), ('abs', TEAM_COLOURS),    # LEA team colours,A0
+        (0x3030, 0x0000),                    # MOVE.W 0(A0,D0.W),D0
+        (0x4A78, 0xE8C8), ('bcc', 0x6700, 'own'),  # TST.W mode; BEQ.S
+        (0x0C78, 21, 0xEB9A), ('bcc', 0x6600, 'own'),  # CMPI.W #21,round; BNE.S
+        0x7030,                              # MOVEQ #48,D0: the final's colour
+        ('label', 'own'),
+        0xD040, 0x3200, (0x0241, 0x00F0),    # ADD.W D0,D0; MOVE.W D0,D1; ANDI.W #$F0,D1
+        0x3400, (0x0242, 0x000F), 0xE14A,    # MOVE.W D0,D2; ANDI.W #$F,D2; LSL.W #8,D2
+        (0x0240, 0x0F00), 0xE048,            # ANDI.W #$F00,D0; LSR.W #8,D0
+        0x8042, 0x8041,                      # OR.W D2,D0; OR.W D1,D0
+        (0x31C0, PALETTE_BUFFER + 26),       # MOVE.W D0,$D946.w: colour 13 of line 0
+        0x7220, (0x3038, 0xE72C),            # MOVEQ #32,D1; MOVE.W first team,D0
+        (0x41F9,), ('abs', 'swapped'), 0x7405,  # LEA swapped,A0; MOVEQ #5,D2
+        ('label', 'swap_test'),
+        0xB018, ('dbcc', 0x57CA, 'swap_test'),  # CMP.B (A0)+,D0; DBEQ D2
+        ('bcc', 0x6700, 'variant'),          # BEQ.S
+        0x7200,                              # MOVEQ #0,D1
+        ('label', 'variant'),
+        ('bsr', 'line'), (0x43F8, PALETTE_BUFFER + 64), ('bsr', 'copy'),  # line 2
+        (0x3038, 0xE794), (0x0A41, 32),      # MOVE.W second team,D0; EORI.W #32,D1
+        ('bsr', 'line'), (0x43F8, PALETTE_BUFFER + 96), ('bsr', 'copy'),  # line 3
+        0x241F, 0x4E75,                      # MOVE.L (SP)+,D2; RTS
+        # D0.w a team number: A0 its data (D0 used).
+        ('label', 'data'),
+        0xD040, 0xD040,                      # ADD.W D0,D0 twice
+        (0x41F9,), ('abs', TEAM_TABLE),      # LEA team_table,A0
+        (0x2070, 0x0000), 0x4E75,            # MOVEA.L 0(A0,D0.W),A0; RTS
+        # D0.w a team number, D1.w 0 or 32: A0 that half of its colour pair.
+        ('label', 'line'),
+        ('bsr', 'data'), (0x3028, 8), 0xED48,  # MOVE.W 8(A0),D0; LSL.W #6,D0
+        (0x41F9,), ('abs', TEAM_PALETTES),   # LEA colour pairs,A0
+        0xD0C0, 0xD0C1, 0x4E75,              # ADDA.W D0,A0; ADDA.W D1,A0; RTS
+        # A colour line from A0 to A1 (D0 used).
+        ('label', 'copy'),
+        0x7007,                              # MOVEQ #7,D0
+        ('label', 'copy_long'),
+        0x22D8, ('dbcc', 0x51C8, 'copy_long'),  # MOVE.L (A0)+,(A1)+; DBF D0
+        0x4E75,
+        ('label', 'swapped'),
+        (SWAPPED_COLOUR_TEAMS[0] << 8 | SWAPPED_COLOUR_TEAMS[1],
+         SWAPPED_COLOUR_TEAMS[2] << 8 | SWAPPED_COLOUR_TEAMS[3],
+         SWAPPED_COLOUR_TEAMS[4] << 8 | SWAPPED_COLOUR_TEAMS[5])))
 
 
 def pause_menu_way_back(img):
@@ -2955,13 +3019,14 @@ def pause_menu_way_back(img):
     img.words(at, PAUSE_MENU_CODE)
     word = lambda a: img.data[a] << 8 | img.data[a + 1]  # noqa: E731
     line0 = [word(FIELD_SET_LINE + 2 * n) for n in range(16)]
-    c = 2 * word(TEAM_COLOURS)
-    line0[13] = c & 0x00F0 | (c & 0x000F) << 8 | (c & 0x0F00) >> 8
     picture = FIELD_PICTURE + int.from_bytes(img.data[FIELD_PICTURE:FIELD_PICTURE + 4], 'big')
     line1 = [word(picture + 32 * FIELD_PICTURE_LINE + 2 * n) for n in range(16)]
-    teams = [word(TEAM_PALETTES + 2 * n) for n in range(32)]
-    assert not any(img.data[FIELD_SCENE_COLOURS:FIELD_SCENE_COLOURS + 128])
-    img.words(FIELD_SCENE_COLOURS, line0 + line1 + teams)
+    assert not any(img.data[FIELD_SCENE_COLOURS:FIELD_SCENE_COLOURS + 64])
+    img.words(FIELD_SCENE_COLOURS, line0 + line1)
+    code = field_scene_palette(FIELD_SCENE_PALETTE)
+    assert FIELD_SCENE_PALETTE + 2 * len(code) <= FIELD_SCENE_COLOURS
+    assert not any(img.data[FIELD_SCENE_PALETTE:FIELD_SCENE_PALETTE + 2 * len(code)])
+    img.words(FIELD_SCENE_PALETTE, code)
 
 
 def pause_menu_layout(img):

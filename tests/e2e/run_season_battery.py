@@ -512,13 +512,18 @@ def check_champion(rams, over, data):
             fail('presentation: word $FF%04X is %d, not %d' % (name, ram_word(shown, name), want))
     if ram_word(shown, MODE) == 0:
         fail('presentation shown outside a season')
-    team = ram_word(over, FIRST_TEAM if second & 0xFF < first & 0xFF else SECOND_TEAM)
+    chosen, other = (FIRST_TEAM, SECOND_TEAM) if second & 0xFF < first & 0xFF else (
+        SECOND_TEAM, FIRST_TEAM)
+    team, loser = ram_word(over, chosen), ram_word(over, other)
     line = colour_line(team)
     for source, entry in TEAM_COLOURS_INTO_LINE_2:
         got = ram_word(shown, PALETTE_LINE_2 + 2 * entry)
         if got != line[source]:
             fail('presentation: palette line 2 entry %d is %04X, not %04X (word %d of team '
                  '%d\'s colour line)' % (entry, got, line[source], source, team))
+    if all(line[source] == colour_line(loser)[source] for source, _ in TEAM_COLOURS_INTO_LINE_2):
+        fail('presentation: the colours of team %d, which won, are those of team %d as well'
+             % (team, loser))
     tiles = 1 + sum(u16(p + 8) for p in PRESENTATION_PICTURES)
     if ram_word(shown, SCENE_TILE_BASE) != tiles:
         fail('presentation: scene tile base %d, not %d'
