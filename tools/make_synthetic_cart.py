@@ -433,14 +433,18 @@ INSET_BAND_PLACE = (0x02288A, (0x100 - 1, 0, 0, 0))
 # scenes, the referee's signals); the gain table of the reactions (whole
 # yards at or above which a reaction state starts for either team: a run
 # of 30 to 99 yards starts state 1 or 2 by the side in possession; the
-# 125 yards that a first down, a turnover on downs and a touchdown pass
-# start none, nor do smaller gains); their sounds and the random
+# 125 yards that a first down and a touchdown pass start none, nor do
+# gains from a loss of 4 yards to 29; a loss of 5 yards or more, the
+# turnover on downs' 9 among them, starts state 3 or 4 by the side, which
+# the starter's one chance in eight turns into the loss scene 5 or 6);
+# their sounds and the random
 # sound lists of big gains, losses and result code 3; the reaction's four
 # frames and the nine signal sequences, each a picture (the first its own)
 # and a few steps of the signal strip.
 SCENE_HANDLERS = (0x01BBEC, (0x01BC0C,) + (0x01BCA6,) * 6 + (0x01BD12,))
 SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0x021810,))
-GAIN_REACTIONS = (0x01BBB0, ((100, -1, -1), (30, 1, 2)) + ((-0x8000, -1, -1),) * 3)
+GAIN_REACTIONS = (0x01BBB0, ((100, -1, -1), (30, 1, 2), (-4, -1, -1), (-0x8000, 3, 4),
+                            (-0x8000, -1, -1)))
 REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000

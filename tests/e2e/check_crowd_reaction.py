@@ -11,6 +11,11 @@ which a long run starts no reaction or the reaction shows nothing:
     4) one of the twelve of the kind table and its sound a sound number or
     none;
   - a run of 30 to 99 yards starts a reaction whichever side has the ball;
+  - a loss of 5 yards or more, and the turnover on downs' loss of 70/8
+    yard, start a scene whichever side has the ball (the starter turns a
+    loss's scene into the loss scene 5 or 6 only when the table gives the
+    loss a state: without one the loss scenes can never start), and the
+    loss scenes 5 and 6 are reaction states as above;
   - the reaction's four frames are raw tile blocks of one tile or more
     inside the image, none blank and each unlike the one before it in the
     cycle (1, 2, 3, 0, 1, ...), so that every reload of the scene changes
@@ -37,6 +42,10 @@ SOUND_NUMBERS = 89
 FRAMES = 0x01BD02
 FRAME_COUNT = 4
 RUN_YARDS = range(30, 100)
+LOSS_YARDS = range(-40, -4)
+# The turnover on downs asks for the scene of a loss of 70/8 yard.
+TURNOVER_GAIN = -70
+LOSS_SCENES = (5, 6)
 # The gain in whole yards: a signed word of 1/8 yard shifted right by 3.
 YARDS = range(-0x8000 >> 3, (0x7FFF >> 3) + 1)
 
@@ -59,13 +68,16 @@ def scan(yards):
 
 def check_states():
     states = set()
+    chance = set()
     for yards in YARDS:
         at = scan(yards)
         for side in (0, 1):
             state = s16(at + 2 + 2 * side)
             if state >= 0:
                 states.add(state)
-    for state in sorted(states):
+                if yards < 0:
+                    chance.add(LOSS_SCENES[side])
+    for state in sorted(states | chance):
         if state > 7:
             fail('the gain table gives state %d, beyond the eight scene states' % state)
         handler = u32(STATE_HANDLERS + 4 * state)
@@ -77,18 +89,22 @@ def check_states():
             fail('state %d is drawn by $%06X, which is no scene display' % (state, display))
         if state + 4 >= BANNER_KINDS:
             fail('state %d shows banner kind %d, beyond the kind table' % (state, state + 4))
-        sound = s16(SOUND_WORDS + 2 * state)
+        # The loss scenes' sounds are the starter's own (1 and 0); every
+        # other state's is its word in the sound table.
+        sound = s16(SOUND_WORDS + 2 * state) if state in states else 0
         if sound >= SOUND_NUMBERS:
             fail('state %d requests sound %d, which is no sound number' % (state, sound))
-    return states
+    return states | chance
 
 
 def check_runs():
-    for yards in RUN_YARDS:
+    losses = [(yards, 'a loss of %d yards' % -yards) for yards in LOSS_YARDS]
+    losses.append((TURNOVER_GAIN >> 3, 'the turnover on downs'))
+    for yards, play in [(yards, 'a run of %d yards' % yards) for yards in RUN_YARDS] + losses:
         at = scan(yards)
         for side, team in ((0, 'first'), (1, 'second')):
             if s16(at + 2 + 2 * side) < 0:
-                fail('a run of %d yards by the %s team starts no reaction' % (yards, team))
+                fail('%s by the %s team starts no scene' % (play, team))
 
 
 def check_frames():
