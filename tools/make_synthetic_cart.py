@@ -516,8 +516,9 @@ TEAM_COLOURS = 0x022358
 TEAM_COLOUR_INDICES = 29
 
 # The plays. Both sides choose from a top list of two items, each leading
-# to a sub-list of two items (the selection screen shows two at a time;
-# every item shows the entry picture): entry 1 for the side in possession,
+# to a sub-list of two items (both in a list's first row; the selection
+# screen shows a list's two rows, each in a picture of its own,
+# entry_pictures): entry 1 for the side in possession,
 # entry 2 for the other; every other entry is one of these two, the kick-off's fixed
 # entries 93 (the side in possession, which receives) and 163 (the side not
 # in possession, which kicks toward the negative end) excepted. An entry's
@@ -531,7 +532,6 @@ TOP_LISTS = ((0x00CB62, 2), (0x00CB8E, 1), (0x00CBBA, 1))  # list, entry
 SUB_LISTS = 0x00CBE6
 LIST_ITEMS = 2
 SUB_LIST_SIZE = 16
-ENTRY_PICTURE = 0x1F2200
 ENTRY_TABLE = 0x006742
 ENTRIES = 238
 ENTRY_DATA = 0x1F1000
@@ -1156,16 +1156,19 @@ def scenes(img):
 def plays(img):
     """The play entries: lists, entry table, entry data, layout blocks and
     the personnel list."""
-    picture(img, ENTRY_PICTURE)
+    def kind(n, item, k):
+        entry = TOP_LISTS[n][1]
+        return PASS_ENTRY if entry == OFFENCE_ENTRY and item == 0 and k == 1 else entry
+
+    pictures = entry_pictures(img, kind)
     for n, (at, entry) in enumerate(TOP_LISTS):
         for item in range(LIST_ITEMS):
             sub = SUB_LISTS + SUB_LIST_SIZE * (LIST_ITEMS * n + item)
-            img.put32(at + 4 * item, ENTRY_PICTURE)
+            img.put32(at + 4 * item, pictures[n, item])
             img.put32(at + 4 * (LIST_ITEMS + 1 + item), sub)
             for k in range(LIST_ITEMS):
-                img.put32(sub + 4 * k, ENTRY_PICTURE)
-                img.put8(sub + 4 * (LIST_ITEMS + 1) + k,
-                         PASS_ENTRY if entry == OFFENCE_ENTRY and item == 0 and k == 1 else entry)
+                img.put32(sub + 4 * k, pictures[n, item, k])
+                img.put8(sub + 4 * (LIST_ITEMS + 1) + k, kind(n, item, k))
             img.put32(sub + 4 * LIST_ITEMS, 0xFFFFFFFF)
         img.put32(at + 4 * LIST_ITEMS, 0xFFFFFFFF)
     assert sub + SUB_LIST_SIZE <= LAYOUT_BLOCKS_AT[0]
@@ -3144,6 +3147,132 @@ def game_situation_places(img):
 
 
 # ---------------------------------------------------------------------------
+# The selection entries' pictures and the selection cursor's sprites.
+# An entry of a play list is one row of the list, four items wide (the
+# item a position chooses lies behind the list's end mark): every row has
+# a picture of its own (one shared one-cell picture in the background's
+# tile and colours showed nothing), a dark box of 14 x 3 cells (the period
+# clock stands on the row below the second side's second entry) framed in
+# white with the row's name in white, drawn in palette line 0 (the
+# letters' colours 14 and 15 are the same in every line), its tiles each
+# stored once. A top list's rows are named by side and row ("DEF 1", "OFF
+# A 2"; the second top list of the side in possession "OFF B"), a
+# sub-list's by the item it belongs to and, for its first row, the kinds
+# of play its items lead to ("A1 RUN PASS"); its second row holds no
+# items ("A1 ---").
+ENTRY_PICTURES = 0x1C0000
+ENTRY_PICTURE_SIZE = (14, 3)
+ENTRY_PICTURES_END = 0x1C8000
+ENTRY_SIDE_NAMES = ('DEF', 'OFF A', 'OFF B')
+ENTRY_LETTERS = ('DE', 'AB', 'CD')
+ENTRY_KINDS = {OFFENCE_ENTRY: 'RUN', PASS_ENTRY: 'PASS', DEFENCE_ENTRY: 'HOLD'}
+
+
+def entry_picture(img, at, name):
+    """A picture_resource at at showing name in a framed box; returns the
+    first byte behind it."""
+    width, height = ENTRY_PICTURE_SIZE
+    assert len(name) <= width - 2, name
+    c = _canvas(8 * width, 8 * height)
+    _rect(c, 0, 0, 8 * width - 1, 8 * height - 1, LETTER_SHADOW)
+    _rect(c, 1, 1, 8 * width - 2, 1, LETTER)
+    _rect(c, 1, 8 * height - 2, 8 * width - 2, 8 * height - 2, LETTER)
+    _rect(c, 1, 1, 1, 8 * height - 2, LETTER)
+    _rect(c, 8 * width - 2, 1, 8 * width - 2, 8 * height - 2, LETTER)
+    x0 = (8 * width - 6 * len(name)) // 2
+    for n, ch in enumerate(name):
+        g = glyph_canvas(ch, 8, 8, 0, 0, 1, 1)
+        for y in range(8):
+            for x in range(8):
+                if g[y][x] == LETTER:
+                    c[4 * height - 4 + y][x0 + 6 * n + x] = LETTER
+    tiles = TileSet()
+    cells = [tiles.cell(c, cx, cy) for cy in range(height) for cx in range(width)]
+    assert not any(img.data[at:at + 10 + 32 * len(tiles.tiles) + 4 + 2 * len(cells) + 128])
+    palette_at = tiled_picture(img, at, tiles.tiles, width, height, cells)
+    palette(img, at + palette_at, 4, at >> 4)
+    return at + palette_at + 128
+
+
+def entry_pictures(img, kinds):
+    """The pictures of the play lists' rows: {(list, row): address} for
+    the top lists and {(list, item, row): address} for the sub-lists of
+    their items; kinds(list, item, k) is the entry of item k of a
+    sub-list."""
+    at, pictures = ENTRY_PICTURES, {}
+    for n in range(len(TOP_LISTS)):
+        for row in range(LIST_ITEMS):
+            pictures[n, row] = at
+            at = entry_picture(img, at, '%s %d' % (ENTRY_SIDE_NAMES[n], row + 1))
+        for item in range(LIST_ITEMS):
+            name = '%s%d' % (ENTRY_LETTERS[n][0], item + 1)
+            pictures[n, item, 0] = at
+            at = entry_picture(img, at, ' '.join(
+                [name] + [ENTRY_KINDS[kinds(n, item, k)] for k in range(LIST_ITEMS)]))
+            pictures[n, item, 1] = at
+            at = entry_picture(img, at, name + ' ---')
+    assert at <= ENTRY_PICTURES_END, hex(at)
+    return pictures
+
+
+# The selection cursor's sprite resource: its frame table behind the tile
+# descriptor at +8 (the status panel and the slot page load those tiles),
+# the frames drawn in the letters' colours with the priority bit, so that
+# they stand over both planes:
+#   - 1 to 4, the cursor: a white arrow pointing right at the item's place,
+#     one pixel further right each phase;
+#   - 5 to 8, the cursor of a record whose pick goes on (its +6 word 0): the
+#     same arrow hollow;
+#   - 9 to 12, a highlight: a ring that grows and shrinks with the phase;
+#   - 13 and 14, the markers: a tick and a cross.
+CURSOR_SPRITES = 0x1A9DBA
+CURSOR_PRIORITY = 0x80
+CURSOR_SPRITES_END = 0x1AA200
+
+
+def cursor_sprites(img):
+    bank = FrameBank()
+
+    def arrow(hollow):
+        c = _canvas(16, 16)
+        for y in range(16):
+            reach = 7 - abs(2 * y - 15) // 2
+            _rect(c, 2, y, 2 + 2 * reach, y, LETTER)
+        if hollow:
+            for y in range(3, 13):
+                reach = 7 - abs(2 * y - 15) // 2
+                _rect(c, 4, y, 2 * reach - 1, y, 0)
+        return c
+
+    for hollow in (False, True):
+        c = arrow(hollow)
+        for phase in range(4):
+            bank.frame(c, phase - 20, -8, CURSOR_PRIORITY)
+    for phase in range(4):
+        c = _canvas(16, 16)
+        r = 3 + (phase if phase < 3 else 1) * 2
+        _ellipse(c, 7.5, 7.5, r, r, LETTER)
+        _ellipse(c, 7.5, 7.5, r - 1.6, r - 1.6, 0)
+        bank.frame(c, -8, -8, CURSOR_PRIORITY)
+    tick = _canvas(16, 16)
+    for x in range(4):
+        _rect(tick, 2 + x, 8 + x, 3 + x, 9 + x, LETTER)
+    for x in range(8):
+        _rect(tick, 6 + x, 10 - x, 7 + x, 11 - x, LETTER)
+    bank.frame(tick, -8, -8, CURSOR_PRIORITY)
+    cross = _canvas(16, 16)
+    for x in range(11):
+        _rect(cross, 2 + x, 2 + x, 3 + x, 3 + x, LETTER)
+        _rect(cross, 12 - x, 2 + x, 13 - x, 3 + x, LETTER)
+    bank.frame(cross, -8, -8, CURSOR_PRIORITY)
+    at = CURSOR_SPRITES
+    assert not any(img.data[at:CURSOR_SPRITES_END])
+    end = bank.write(img, at)
+    img.put16(at + 8, len(bank.tiles) // 32)
+    assert end <= CURSOR_SPRITES_END, hex(end)
+
+
+# ---------------------------------------------------------------------------
 # The league standings screen: its VDP layout (40 cells wide: the figures
 # of a team line run to column 35), its pictures and the cursor places of
 # its inline records, all on plane A. The screen's code draws every fill,
@@ -3455,6 +3584,7 @@ def build(crc):
     pause_menu_layout(img)
     selection_screen_layout(img)
     game_situation_places(img)
+    cursor_sprites(img)
     controller_screen_layout(img)
     standings_screen(img)
     bracket_screen_layout(img)

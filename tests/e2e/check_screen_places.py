@@ -71,7 +71,14 @@ or outside the place the screen needs it:
     with the ball) and of both sides' entries;
   - the pause menu's selection slot page: the entries' first record places
     them on plane A by the page's cursor grid as the selection screen's
-    record places them by its grid, the pair inside the view.
+    record places them by its grid, the pair inside the view;
+  - the selection cursor's sprite resource: each of its 14 frames (cursor,
+    pick cursor, highlight, markers) has pieces, on tiles the resource
+    loads, not blank;
+  - the entries' pictures: each row of the play lists (top lists and
+    sub-lists) shows a picture of more than one tile, none of them the
+    background's, inside the view from the entries' column; the two rows
+    of a pair differ, and together fit the 274 tiles of a side's area.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -553,6 +560,89 @@ def check_game_situation():
              % (column, row))
 
 
+# The selection cursor's sprite resource (its frame table at +4, its tiles
+# behind the count word at +8) and the frames the screens draw from it;
+# the tiles the first side's pair of entries may take.
+CURSOR_SPRITES = 0x1A9DBA
+CURSOR_FRAMES = 14
+PAIR_TILES = 0x112
+
+
+def picture_tiles(at):
+    """The count and the tiles (32 bytes each) of the picture_resource or
+    sprite resource at at."""
+    count = u16(at + 8)
+    if count & 0x8000:
+        fail('picture $%06X: packed tiles, not read by this check' % at)
+    return count, [cart_words.rom[at + 10 + 32 * n:at + 42 + 32 * n] for n in range(count)]
+
+
+def check_cursor_sprites():
+    count, tiles = picture_tiles(CURSOR_SPRITES)
+    table = CURSOR_SPRITES + u32(CURSOR_SPRITES + 4)
+    for frame in range(1, CURSOR_FRAMES + 1):
+        first, end = u16(table + 2 * frame - 2), u16(table + 2 * frame)
+        if end <= first or (end - first) % 8:
+            fail('cursor sprites $%06X: frame %d has no pieces (table words $%04X, $%04X)'
+                 % (CURSOR_SPRITES, frame, first, end))
+        for piece in range(table + first, table + end, 8):
+            size = cart_words.u8(piece + 7)
+            tile, cells = u16(piece + 4), ((size >> 2 & 3) + 1) * ((size & 3) + 1)
+            if tile + cells > count:
+                fail('cursor sprites $%06X: frame %d shows tiles %d-%d of %d loaded'
+                     % (CURSOR_SPRITES, frame, tile, tile + cells - 1, count))
+            if not any(any(t) for t in tiles[tile:tile + cells]):
+                fail('cursor sprites $%06X: frame %d is blank' % (CURSOR_SPRITES, frame))
+
+
+def list_rows(at):
+    rows = []
+    while u32(at) != 0xFFFFFFFF:
+        rows.append(u32(at))
+        at += 4
+        if len(rows) > 64:
+            fail('entry list: no end mark')
+    return rows, at + 4
+
+
+def check_entry_pictures():
+    """Every row of the play lists (the top lists and their items'
+    sub-lists) shows a picture of more than one tile, none of them the
+    background's, inside the view from the entries' column; the rows a
+    pair shows differ, and the first side's pair fits its tile area."""
+    _, background = picture_tiles(SELECTION_PICTURE)
+    column = place(SELECTION_ENTRIES, 'selection screen entries')[1]
+    lists = []
+    for top in ENTRY_LISTS:
+        rows, behind = list_rows(top)
+        lists.append(rows)
+        for item in range(2):
+            lists.append(list_rows(u32(behind + 4 * item))[0])
+    for rows in lists:
+        shown = []
+        for picture in rows:
+            count, tiles = picture_tiles(picture)
+            cells = picture + u32(picture + 4)
+            width, height = u16(cells), u16(cells + 2)
+            words = [u16(cells + 4 + 2 * n) & 0x07FF for n in range(width * height)]
+            used = {tiles[w] for w in words if w < count}
+            if len(used) < 2 or used & set(background) or max(words) >= count:
+                fail('entry picture $%06X: %d x %d cells of %d tile(s), not told from the '
+                     'background' % (picture, width, height, len(used)))
+            if column + width > VIEW_COLUMNS:
+                fail('entry picture $%06X: %d columns from column %d run out of the view'
+                     % (picture, width, column))
+            shown.append((tuple(words), tuple(tiles)))
+        for first, second in zip(rows, rows[1:]):
+            if shown[rows.index(first)] == shown[rows.index(second)]:
+                fail('entry pictures $%06X and $%06X are drawn as a pair and look the same'
+                     % (first, second))
+            pair = u16(first + 8) + u16(second + 8)
+            if pair > PAIR_TILES:
+                fail('entry pictures $%06X and $%06X: %d tiles, more than a side\'s %d'
+                     % (first, second, pair, PAIR_TILES))
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
@@ -566,9 +656,12 @@ def main(argv):
     check_bracket_screen()
     check_selection_screen()
     check_game_situation()
+    check_cursor_sprites()
+    check_entry_pictures()
     print('%s: the set-up menu, the controller set-up, the pause menu, the record page, the '
           'inset views\' band, the round screen, the bracket screen, the selection screen with '
-          'its game situation and the selection slot page place their drawings themselves' % NAME)
+          'its game situation and the selection slot page place their drawings themselves; the '
+          'selection cursor\'s frames and the entries\' pictures show' % NAME)
     return 0
 
 
