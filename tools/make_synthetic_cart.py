@@ -2318,7 +2318,7 @@ def after_the_game(img):
         img.data[at + 2:at + length] = b' ' * (length - 2)
         at += length
     menu_list(img, AFTER_GAME_LIST, (CLOSE_MENU,))
-    menu_list(img, PAUSE_LIST, (CLOSE_MENU,))
+    pause_list(img)
 
 
 # ---------------------------------------------------------------------------
@@ -3273,6 +3273,152 @@ def cursor_sprites(img):
 
 
 # ---------------------------------------------------------------------------
+# The pause menu's list and the pages behind it. The list (a close entry
+# alone before) offers what the game handles: close, the two option
+# pages, the time-out page and the team slot page; the menu hides entries
+# 1 and 2 while nothing is recorded, 3 unless a time-out may be called, 4
+# during a play. Each entry's text is its name, in the box at column 12,
+# row 18 as before, and ends by putting the cursor back at the box's top
+# left, where the pages draw their own box of the menu's size (the list
+# leaves the cursor behind the last entry it prints).
+PAUSE_LIST_END = 0x00F5C6
+PAUSE_BOX = (12, 18)
+PAUSE_ENTRIES = ((b'RESUME', CLOSE_MENU), (b'OPTION A', 0x015AD6), (b'OPTION B', 0x015B8A),
+                 (b'TIME OUT', 0x015C4E), (b'SLOTS ', 0x015E7E))
+MENU_WIDTH = 8
+# The option and time-out pages' records: behind the box, the cursor to
+# the box's third row (the page centres the team's name there); behind the
+# name, the next row at column 13 and the page's line; then the option's
+# state ("OFF" when it is now clear, "ON" when set) or, through the simple
+# printer behind the number of time-outs left, " LEFT". Each record as
+# long as the stretch up to the code behind it, the rest column commands
+# that keep the cursor.
+PAGE_ROWS = (0xFF, 20)
+PAGE_LINE_PLACE = (0xFF, 21, 0xFE, 13)
+OPTION_PAGES = ((0x015AEA, 0x015B10, 0x015B4E, 0x015B8A, b'OPTION A: '),
+                (0x015B9E, 0x015BC4, 0x015C02, 0x015C4E, b'OPTION B: '))
+OPTION_STATES = (b'OFF ', b'ON')
+TIME_OUT_PAGE = (0x015C62, 0x015C88, b'TIME OUTS ', (0x015CB4, 8, b' LEFT '))
+# The team slot page, on the field scene's layout (planes 128 cells wide:
+# the page scrolls plane B by 320 pixels, columns 40-79 in view):
+#   - the first picture's one cell and the page's background, 40 x 28, on
+#     plane B from column 40; the title band (28 x 4 cells of its picture)
+#     on plane B at column 46, rows 0-3;
+#   - the 40 x 28 clearing of plane A from the top left; the team picture's
+#     strip on plane A, rows 2-3, centred on column 20;
+#   - the page's panel, 40 x 23 cells of plane A from row 5, cleared by its
+#     first record (and again when the page or the selection slot page
+#     ends); the list's box at column 13, row 11: BACK (close, back to the
+#     pause menu), then the six slots, three of the first side's list and
+#     three of the second's. Every item's text ends by putting the cursor
+#     at the panel's top left, where the list leaves it for the handler of
+#     the second side's slots, which clears the panel without placing the
+#     cursor first;
+#   - the selection slot page: the panel cleared, a heading at column 2,
+#     row 6 ("OFFENCE " or "DEFENCE ") with the slot's name behind it
+#     ("PLAY 1" to "PLAY 3"), the chosen side's entries at
+#     column 4 from row 10 (the first text of the entries' drawing).
+TEAM_SLOT_LAYOUT = 0x015EAA
+TEAM_SLOT_PLACES = (
+    (0x015F02, (PLACE_ALL, 0, MENU_PLANE_B, 0, 40, 0)),   # the first picture's cell
+    (0x015F3A, (PLACE_ALL, 0, MENU_PLANE_B, 0, 40, 0)),   # the background
+    (0x015F78, (PLACE_ALL, 0, MENU_PLANE_B, 0, 46, 0)),   # the title band
+    (0x016018, (PLACE_ALL, 0, MENU_PLANE_A, 0, 0, 0)),    # the clearing
+    (0x016030, (PLACE_ALL, 0, MENU_PLANE_A, 0, 20, 2)),   # the team picture's strip
+    (0x016378, (PLACE_ALL, 0, MENU_PLANE_A, 0, 0, 5)),    # the panel
+    (0x016390, (PLACE_ALL, 0, MENU_PLANE_A, 0, 0, 5)),    # behind it
+    (0x0161D8, (PLACE_ALL, 0, MENU_PLANE_A, 0, 0, 5)),    # the first side's slots
+)
+TEAM_SLOT_HEADINGS = ((0x0161F0, 40, b'OFFENCE '), (0x016248, 30, b'DEFENCE '))
+TEAM_SLOT_HEADING_PLACE = (2, 6)
+TEAM_SLOT_BAND = (0x1968CA, 28, 4)
+TEAM_SLOT_LIST = (0x0160FC, 0x0161C8)
+TEAM_SLOT_BOX = (13, 11)
+TEAM_SLOT_ENTRIES = ((b'BACK', CLOSE_MENU),) + tuple(
+    (b'%s%d' % (side, n + 1), handler)
+    for side, handler in ((b'OFF', 0x0161D4), (b'DEF', 0x016238)) for n in range(3))
+SLOT_NAMES = (0x01640E, 0x01654E, (b'PLAY 1', b'PLAY 2', b'PLAY 3'))
+
+
+def titled_menu_list(img, span, lead, items, tail=b''):
+    """A list for the list-menu service in span: width MENU_WIDTH and a row
+    per item, the first lead string lead, an empty second lead string and
+    mark, then each item's text (tail behind it) and handler, and the end
+    word."""
+    at, end = span
+    img.words(at, (MENU_WIDTH, len(items)))
+    at += 4
+    for record in (lead, b'', b''):
+        img.put16(at, 2 + len(record))
+        img.data[at + 2:at + 2 + len(record)] = record
+        at += 2 + len(record)
+    for text, handler in items:
+        assert len(text) <= MENU_WIDTH and (len(text) + len(tail)) % 2 == 0, text
+        img.put16(at, 2 + len(text) + len(tail))
+        img.data[at + 2:at + 2 + len(text) + len(tail)] = text + tail
+        img.put32(at + 2 + len(text) + len(tail), handler)
+        at += 6 + len(text) + len(tail)
+    img.put16(at, 0xFFFF)
+    assert at + 2 <= end, hex(at)
+
+
+def pause_list(img):
+    column, row = PAUSE_BOX
+    titled_menu_list(img, (PAUSE_LIST, PAUSE_LIST_END), bytes((0xFE, column, 0xFF, row)),
+                     PAUSE_ENTRIES, bytes((0xFE, column, 0xFF, row)))
+
+    pages = [(first, line, line_text) for first, line, _, _, line_text in OPTION_PAGES]
+    pages.append(TIME_OUT_PAGE[:3])
+    for first, line, line_text in pages:
+        img.put16(first, 6)
+        img.data[first + 2:first + 6] = bytes(PAGE_ROWS) * 2
+        body = bytes(PAGE_LINE_PLACE) + line_text
+        body += bytes((0xFE, PAGE_LINE_PLACE[3] + len(line_text))) * ((20 - len(body)) // 2)
+        assert len(body) == 20, hex(line)
+        img.put16(line, 22)
+        img.data[line + 2:line + 22] = body
+    for _, _, states, end, _ in OPTION_PAGES:
+        at = states
+        for state in OPTION_STATES:
+            img.put16(at, 2 + len(state))
+            img.data[at + 2:at + 2 + len(state)] = state
+            at += 2 + len(state)
+        assert at <= end
+    at, length, text = TIME_OUT_PAGE[3]
+    img.put16(at, length)
+    img.data[at + 2:at + length] = text
+
+
+def team_slot_page(img):
+    img.words(TEAM_SLOT_LAYOUT, FIELD_LAYOUT[1])
+    lengths = dict(SCREEN_TEXTS)
+    for at, record in TEAM_SLOT_PLACES:
+        assert lengths.get(at, 2 + len(record)) == 2 + len(record), hex(at)
+        img.put16(at, 2 + len(record))
+        img.data[at + 2:at + 2 + len(record)] = bytes(record)
+    column, row = TEAM_SLOT_HEADING_PLACE
+    for at, length, heading in TEAM_SLOT_HEADINGS:
+        assert lengths[at] == length
+        record = bytes((PLACE_ALL, 0, MENU_PLANE_A, 0, column, row)) + heading
+        # the rest: column commands that keep the cursor behind the heading
+        record += bytes((0xFE, column + len(heading))) * ((length - 2 - len(record)) // 2)
+        assert len(record) == length - 2, hex(at)
+        img.data[at + 2:at + length] = record
+    large_picture(img, *TEAM_SLOT_BAND)
+    column, row = TEAM_SLOT_BOX
+    panel = bytes((PLACE_ALL, 0, MENU_PLANE_A, 0, 0, 5))
+    titled_menu_list(img, TEAM_SLOT_LIST,
+                     bytes((PLACE_ALL, 0, MENU_PLANE_A, 0, column, row)), TEAM_SLOT_ENTRIES,
+                     panel)
+    at, end, names = SLOT_NAMES
+    for name in names:
+        img.put16(at, 2 + len(name))
+        img.data[at + 2:at + 2 + len(name)] = name
+        at += 2 + len(name)
+    assert at <= end
+
+
+# ---------------------------------------------------------------------------
 # The league standings screen: its VDP layout (40 cells wide: the figures
 # of a team line run to column 35), its pictures and the cursor places of
 # its inline records, all on plane A. The screen's code draws every fill,
@@ -3585,6 +3731,7 @@ def build(crc):
     selection_screen_layout(img)
     game_situation_places(img)
     cursor_sprites(img)
+    team_slot_page(img)
     controller_screen_layout(img)
     standings_screen(img)
     bracket_screen_layout(img)

@@ -79,6 +79,14 @@ or outside the place the screen needs it:
     sub-lists) shows a picture of more than one tile, none of them the
     background's, inside the view from the entries' column; the two rows
     of a pair differ, and together fit the 274 tiles of a side's area.
+  - the pause menu's list: its entries 1-4 lead to the option pages, the
+    time-out page and the team slot page, and every entry leaves the
+    cursor at one place (where the pages draw their box); the pages'
+    records are as long as the stretch up to the code behind them; the
+    team slot page's records place the cursor themselves, its headings
+    with the longest slot name behind them in the view on plane A; its
+    list's entries 1-3 and 4-6 lead to the two slot handlers, and every
+    entry leaves the cursor where the first side's slots clear the panel.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -643,6 +651,85 @@ def check_entry_pictures():
                      % (first, second, pair, PAIR_TILES))
 
 
+# The pause menu's list and the pages behind it: the list (its first
+# item closes the menu), the handlers of the option, time-out and team
+# slot pages; the team slot page's records, each as long as the stretch
+# up to the code behind it, its list (BACK, then three slots of the first
+# side's list and three of the second's) and the slot names.
+PAUSE_LIST = (0x00F4B8, 0x00F5C6)
+PAUSE_PAGES = {1: 0x015AD6, 2: 0x015B8A, 3: 0x015C4E, 4: 0x015E7E}
+PAGE_RECORDS = ((0x015AEA, 6), (0x015B10, 22), (0x015B9E, 6), (0x015BC4, 22),
+                (0x015C62, 6), (0x015C88, 22), (0x015CB4, 8))
+TEAM_SLOT_RECORDS = ((0x015F02, 8), (0x015F3A, 8), (0x015F78, 8), (0x016018, 8),
+                     (0x016030, 8), (0x016378, 8), (0x016390, 8), (0x0161D8, 8))
+TEAM_SLOT_HEADINGS = ((0x0161F0, 40), (0x016248, 30))
+TEAM_SLOT_LIST = (0x0160FC, 0x0161C8)
+TEAM_SLOT_HANDLERS = {1: 0x0161D4, 2: 0x0161D4, 3: 0x0161D4, 4: 0x016238, 5: 0x016238,
+                      6: 0x016238}
+TEAM_SLOT_PANEL = 0x0161D8  # the first side's slots clear the panel from here
+SLOT_NAMES = 0x01640E
+
+
+def menu_items(span, what):
+    """The items of the list-menu list in span: (text record, handler)."""
+    at, end = span
+    width = u16(at)
+    at += 4
+    for _ in range(3):
+        at += u16(at)
+    items = []
+    while not u16(at) & 0x8000:
+        length = u16(at)
+        if length < 2 or length % 2 or at + length + 4 > end:
+            fail('%s: item %d at $%06X: length %d' % (what, len(items), at, length))
+        items.append((at, u32(at + length)))
+        at += length + 4
+    if not items or width < 1:
+        fail('%s: no items' % what)
+    return items
+
+
+def check_pause_pages():
+    items = menu_items(PAUSE_LIST, 'pause menu list')
+    handlers = dict(enumerate(handler for _, handler in items))
+    for index, handler in PAUSE_PAGES.items():
+        if handlers.get(index) != handler:
+            fail('pause menu list: entry %d leads to $%06X, not the page at $%06X'
+                 % (index, handlers.get(index, 0), handler))
+    # (on the menu's plane, whichever that is)
+    boxes = {interpret(record, cursor)[1:3] for record, _ in items for cursor in ENTRIES}
+    if len(boxes) != 1:
+        fail('pause menu list: its entries leave the cursor at different places (column, '
+             'row): %s' % sorted(boxes, key=str))
+    for at, length in PAGE_RECORDS + TEAM_SLOT_RECORDS + TEAM_SLOT_HEADINGS:
+        if u16(at) != length:
+            fail('page record $%06X: length %d, not the %d bytes up to the code behind it'
+                 % (at, u16(at), length))
+    for at, _ in TEAM_SLOT_RECORDS:
+        plane, column, row = place(at, 'team slot page record')
+        if column >= 128 or row >= VIEW_ROWS:
+            fail('team slot page record $%06X: column %d row %d' % (at, column, row))
+    names = [SLOT_NAMES]
+    for _ in range(2):
+        names.append(names[-1] + u16(names[-1]))
+    name_width = max(u16(at) - 2 for at in names)
+    for at, _ in TEAM_SLOT_HEADINGS:
+        plane, column, row = place(at, 'selection slot page heading')
+        if plane != PLANE_A or column + name_width > VIEW_COLUMNS or row >= VIEW_ROWS:
+            fail('selection slot page heading $%06X with the slot name: plane %d column %d '
+                 'row %d, out of the view' % (at, plane, column, row))
+    items = menu_items(TEAM_SLOT_LIST, 'team slot page list')
+    for index, handler in TEAM_SLOT_HANDLERS.items():
+        if index >= len(items) or items[index][1] != handler:
+            fail('team slot page list: entry %d does not lead to $%06X' % (index, handler))
+    panel = place(TEAM_SLOT_PANEL, 'team slot page panel')
+    for record, _ in items:
+        if place(record, 'team slot page entry $%06X' % record) != panel:
+            fail('team slot page list: entry $%06X does not leave the cursor at the panel '
+                 '(plane %d, column %d, row %d), where the second side\'s slots clear it'
+                 % ((record,) + panel))
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
@@ -658,10 +745,12 @@ def main(argv):
     check_game_situation()
     check_cursor_sprites()
     check_entry_pictures()
+    check_pause_pages()
     print('%s: the set-up menu, the controller set-up, the pause menu, the record page, the '
           'inset views\' band, the round screen, the bracket screen, the selection screen with '
           'its game situation and the selection slot page place their drawings themselves; the '
-          'selection cursor\'s frames and the entries\' pictures show' % NAME)
+          'selection cursor\'s frames and the entries\' pictures show; the pause menu\'s list '
+          'leads to its pages, whose records place their drawings' % NAME)
     return 0
 
 
