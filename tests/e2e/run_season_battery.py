@@ -72,7 +72,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import cart_words  # noqa: E402
 import program_run  # noqa: E402
 from cart_words import u16, u32  # noqa: E402
-from program_run import ram_word  # noqa: E402
+from program_run import ram_long, ram_word  # noqa: E402
 
 NAME = 'e2e_season_battery'
 fail = functools.partial(program_run.fail, NAME)
@@ -373,10 +373,6 @@ def colour_line(team):
     return [u16(at + 2 * n) for n in range(16)]
 
 
-def ram_long(dump, offset):
-    return int.from_bytes(dump[offset:offset + 4], 'big')
-
-
 def signed(word):
     return word - 0x10000 if word & 0x8000 else word
 
@@ -533,8 +529,7 @@ def check_champion(rams, over, data):
         check_scene(name, rams[name])
     if ram_word(rams['final_champion_scrolled'], CROSSING) == ram_word(shown, CROSSING):
         fail('presentation: the figure did not move between the two marks')
-    clocks = [int.from_bytes(rams[n][SCENE_CLOCK:SCENE_CLOCK + 4], 'big')
-              for n in ('final_champion', 'final_champion_scrolled')]
+    clocks = [ram_long(rams[n], SCENE_CLOCK) for n in ('final_champion', 'final_champion_scrolled')]
     if clocks[1] <= clocks[0]:
         fail('presentation: the scene\'s clock did not move on (%d, %d)' % tuple(clocks))
     store = data[1::2]

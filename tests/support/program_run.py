@@ -88,6 +88,11 @@ def ram_word(dump, offset):
     return int.from_bytes(dump[offset:offset + 2], 'big')
 
 
+def ram_long(dump, offset):
+    """The big-endian long word at OFFSET of a work-RAM dump (DUMP_RAM)."""
+    return int.from_bytes(dump[offset:offset + 4], 'big')
+
+
 def screen_marks(stderr):
     """(frame, name) of every DUMP_RAM into screen_<name>.bin, in order."""
     return re.findall(
