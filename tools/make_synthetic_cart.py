@@ -3305,7 +3305,9 @@ TIME_OUT_PAGE = (0x015C62, 0x015C88, b'TIME OUTS ', (0x015CB4, 8, b' LEFT '))
 #     plane B from column 40; the title band (28 x 4 cells of its picture)
 #     on plane B at column 46, rows 0-3;
 #   - the 40 x 28 clearing of plane A from the top left; the team picture's
-#     strip on plane A, rows 2-3, centred on column 20;
+#     strip on plane A, rows 2-3, centred on column 20, in palette line 3
+#     (the line the page loads from the picture; in line 0 it showed in the
+#     background's colours);
 #   - the page's panel, 40 x 23 cells of plane A from row 5, cleared by its
 #     first record (and again when the page or the selection slot page
 #     ends); the list's box at column 13, row 11: BACK (close, back to the
@@ -3324,7 +3326,7 @@ TEAM_SLOT_PLACES = (
     (0x015F3A, (PLACE_ALL, 0, MENU_PLANE_B, 0, 40, 0)),   # the background
     (0x015F78, (PLACE_ALL, 0, MENU_PLANE_B, 0, 46, 0)),   # the title band
     (0x016018, (PLACE_ALL, 0, MENU_PLANE_A, 0, 0, 0)),    # the clearing
-    (0x016030, (PLACE_ALL, 0, MENU_PLANE_A, 0, 20, 2)),   # the team picture's strip
+    (0x016030, (PLACE_ALL, 3, MENU_PLANE_A, 0, 20, 2)),   # the team picture's strip
     (0x016378, (PLACE_ALL, 0, MENU_PLANE_A, 0, 0, 5)),    # the panel
     (0x016390, (PLACE_ALL, 0, MENU_PLANE_A, 0, 0, 5)),    # behind it
     (0x0161D8, (PLACE_ALL, 0, MENU_PLANE_A, 0, 0, 5)),    # the first side's slots

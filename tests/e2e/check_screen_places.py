@@ -83,7 +83,8 @@ or outside the place the screen needs it:
     time-out page and the team slot page, and every entry leaves the
     cursor at one place (where the pages draw their box); the pages'
     records are as long as the stretch up to the code behind them; the
-    team slot page's records place the cursor themselves, its headings
+    team slot page's records place the cursor themselves (the team
+    picture's strip in palette line 3, which the page loads), its headings
     with the longest slot name behind them in the view on plane A; its
     list's entries 1-3 and 4-6 lead to the two slot handlers, and every
     entry leaves the cursor where the first side's slots clear the panel.
@@ -668,6 +669,7 @@ TEAM_SLOT_HANDLERS = {1: 0x0161D4, 2: 0x0161D4, 3: 0x0161D4, 4: 0x016238, 5: 0x0
                       6: 0x016238}
 TEAM_SLOT_PANEL = 0x0161D8  # the first side's slots clear the panel from here
 SLOT_NAMES = 0x01640E
+TEAM_SLOT_STRIP, TEAM_SLOT_STRIP_LINE = 0x016030, 3
 
 
 def menu_items(span, what):
@@ -709,6 +711,11 @@ def check_pause_pages():
         plane, column, row = place(at, 'team slot page record')
         if column >= 128 or row >= VIEW_ROWS:
             fail('team slot page record $%06X: column %d row %d' % (at, column, row))
+    attributes = {interpret(TEAM_SLOT_STRIP, cursor)[3] for cursor in ENTRIES}
+    if attributes != {TEAM_SLOT_STRIP_LINE}:
+        fail('team slot page: the team picture\'s strip (record $%06X) in palette line(s) %s, '
+             'not the line %d the page loads from the picture'
+             % (TEAM_SLOT_STRIP, sorted(attributes), TEAM_SLOT_STRIP_LINE))
     names = [SLOT_NAMES]
     for _ in range(2):
         names.append(names[-1] + u16(names[-1]))
