@@ -2930,14 +2930,16 @@ def box_frame_colour_maps(img):
 #     frames (as the end-of-period field reload starts one);
 #   - the top overlay marked open over all 28 rows, so that its close
 #     rebuilds the field picture on both planes and the scroll fill runs;
-#     during a play (bit 2 of $FFDC58 clear) the banner time 9 makes the
-#     next banner step close it, and the strip's drawn scroll $8000 has the
-#     field strip painted and uploaded again (the menu's fonts lay over its
-#     tiles). Between plays the selection goes on over the field picture
+#     during a play (bit 2 of $FFDC58 clear) the image's routine
+#     FIELD_SCENE_SCROLLS goes on: the banner time 9 makes the next banner
+#     step close it, the strip's drawn scroll $8000 has the field strip
+#     painted and uploaded again (the menu's fonts lay over its tiles), and
+#     the field scene's scrolling, which the menu's VDP set-up reset, is
+#     set again as the field's scroll set-up sets it: both planes'
+#     vertical scroll 0 and 32, per-line horizontal scroll (register 11
+#     $03). Between plays the selection goes on over the field picture
 #     the menu left on plane B, and the overlay's close waits (the next
 #     play's field reload closes an open overlay when it draws the banner).
-# The game's scroll mode and plane B's vertical scroll of the field scene
-# (which the menu's VDP set-up reset) come back with the next play's reload.
 # The field scene's colours, as its palette set-up makes them for the
 # game's two teams: line 0 the field set's line with the first team's
 # colour as colour 13 (in the season's final the fixed colour 48), lines 2
@@ -2953,6 +2955,8 @@ FIELD_SET_LINE = FIELD_PALETTES[0][0]
 PALETTE_BUFFER, FADE_COUNTER = 0xD92C, 0xD92A    # absolute short addresses
 MENU_FLAGS, GAME_STATE = 0xDC60, 0xDC58
 OVERLAY_ROWS, BANNER_TIME_WORD, STRIP_DRAWN_SCROLL = 0xB072, 0xE2D8, 0xC37A
+FIELD_SCENE_SCROLLS = FIELD_SCENE_PALETTE + 0xCC  # behind the palette routine
+DISPLAY_FLAGS_WORD = 0xDC5C                      # bit 4: the VDP is in use
 PAUSE_MENU_CODE = (
     0x08B8, 0x0003, MENU_FLAGS,                        # BCLR   #3,$DC60.w
     0x4EB9, FIELD_SCENE_PALETTE >> 16, FIELD_SCENE_PALETTE & 0xFFFF,  # JSR the palette
@@ -2960,9 +2964,20 @@ PAUSE_MENU_CODE = (
     0x31C1, FADE_COUNTER,                              # MOVE.W D1,$D92A.w
     0x31C1, OVERLAY_ROWS,                              # MOVE.W D1,$B072.w
     0x0838, 0x0002, GAME_STATE,                        # BTST   #2,$DC58.w
-    0x660C,                                            # BNE.S  the RTS
+    0x6606,                                            # BNE.S  the RTS
+    0x4EF9, FIELD_SCENE_SCROLLS >> 16, FIELD_SCENE_SCROLLS & 0xFFFF) + RTS + (0x4E71,) * 9  # JMP
+
+# The rest of the way back during a play (D0 and A0 used; its RTS returns
+# to the main loop).
+FIELD_SCENE_SCROLLS_CODE = (
     0x31FC, 0x0009, BANNER_TIME_WORD,                  # MOVE.W #9,$E2D8.w
-    0x31FC, 0x8000, STRIP_DRAWN_SCROLL) + RTS + (0x4E71,) * 6  # MOVE.W #$8000,$C37A.w; RTS
+    0x31FC, 0x8000, STRIP_DRAWN_SCROLL,                # MOVE.W #$8000,$C37A.w
+    0x08F8, 0x0004, DISPLAY_FLAGS_WORD,                # BSET   #4,$DC5C.w
+    0x41F9, 0x00C0, 0x0000,                            # LEA    $C00000,A0
+    0x217C, 0x4000, 0x0010, 0x0004,                    # MOVE.L #$40000010,4(A0): VSRAM 0
+    0x7020, 0x2080,                                    # MOVEQ  #32,D0; MOVE.L D0,(A0)
+    0x317C, 0x8B03, 0x0004,                            # MOVE.W #$8B03,4(A0)
+    0x08B8, 0x0004, DISPLAY_FLAGS_WORD) + RTS          # BCLR   #4,$DC5C.w; RTS
 
 
 def field_scene_palette(at):
@@ -3031,9 +3046,13 @@ def pause_menu_way_back(img):
     assert not any(img.data[FIELD_SCENE_COLOURS:FIELD_SCENE_COLOURS + 64])
     img.words(FIELD_SCENE_COLOURS, line0 + line1)
     code = field_scene_palette(FIELD_SCENE_PALETTE)
-    assert FIELD_SCENE_PALETTE + 2 * len(code) <= FIELD_SCENE_COLOURS
+    assert FIELD_SCENE_PALETTE + 2 * len(code) <= FIELD_SCENE_SCROLLS
     assert not any(img.data[FIELD_SCENE_PALETTE:FIELD_SCENE_PALETTE + 2 * len(code)])
     img.words(FIELD_SCENE_PALETTE, code)
+    end = FIELD_SCENE_SCROLLS + 2 * len(FIELD_SCENE_SCROLLS_CODE)
+    assert end <= FIELD_SCENE_COLOURS
+    assert not any(img.data[FIELD_SCENE_SCROLLS:end])
+    img.words(FIELD_SCENE_SCROLLS, FIELD_SCENE_SCROLLS_CODE)
 
 
 def pause_menu_layout(img):

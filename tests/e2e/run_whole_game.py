@@ -35,9 +35,10 @@ import program_run  # noqa: E402
 # Stretches of cartridge code the game leaves to the interpreter that the
 # run reaches, as (first, last) addresses: those of any match, and the
 # pause menu's way back to the main loop behind its last graphics load
-# with the image's own routine it calls there (the field scene's colours
-# for the game's teams).
-FLOOR_STRETCHES = program_run.MATCH_STRETCHES + ((0x00F092, 0x00F0C9), (0x1F0E00, 0x1F0EC5))
+# with the image's own routines it reaches there (the field scene's colours
+# for the game's teams; during a play, the field scene's scrolling).
+FLOOR_STRETCHES = program_run.MATCH_STRETCHES + ((0x00F092, 0x00F0C9), (0x1F0E00, 0x1F0EC5),
+                                                 (0x1F0ECC, 0x1F0EFD))
 
 # The screen whose picture is kept as a PNG: the players of both sides
 # running at the tackle of the kick's return.
