@@ -446,6 +446,17 @@ SCENE_DISPLAYS = (0x0217F0, (0x021810,) + (0x021860,) * 4 + (0x02186A,) * 2 + (0
 GAIN_REACTIONS = (0x01BBB0, ((100, -1, -1), (30, 1, 2), (-4, -1, -1), (-0x8000, 3, 4),
                             (-0x8000, -1, -1)))
 REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
+# Each of the scene states' sounds ends at once, as every sound does, but
+# from a sequence of its own (16 bytes apart), so that the slot of the
+# sound list that played it keeps telling which one it was: its address
+# while it runs, the address behind the end entry once it has ended. They
+# lie below the common end sequence, so that an ended slot of theirs is
+# chosen before the others, as the first of equal slots was: the sound
+# list takes its slots in the same order as with the common sequence.
+# State 4's sound, 45, is asked for by the game elsewhere too, and keeps
+# the common sequence (one of its own moves the sound list's choices).
+SCENE_SOUND_SEQUENCES = 0x1EF000
+SCENE_SOUNDS_OWN = 4
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000
 REACTION_FRAMES = 0x01BD02
@@ -1129,6 +1140,11 @@ def scenes(img):
     for n, entry in enumerate(entries):
         img.words(at + 6 * n, tuple(w & 0xFFFF for w in entry))
     img.words(*REACTION_SOUNDS)
+    for n, sound in enumerate(REACTION_SOUNDS[1][:SCENE_SOUNDS_OWN]):
+        at = SCENE_SOUND_SEQUENCES + 16 * n
+        assert not any(img.data[at:at + 16]), hex(at)
+        img.words(at, (0x0000, 0xFFFF, 0xFFFF))
+        img.put32(SOUND_DATA + 4 * sound, at)
     for at, sounds in REACTION_SOUND_LISTS:
         img.words(at, (len(sounds),) + sounds)
     picture(img, SCENE_PICTURE)
