@@ -92,8 +92,11 @@ game needs to get through start-up into its main flow:
     its two pictures and the image's own code behind the layout words (the
     game leaves it to the interpreter), so that the screen shows in the
     winner's colours and Start on a pad ends it;
-  - the image's own code behind the pause menu, which gives the field its
-    colours back and has the field picture rebuilt;
+  - the pause menu's backdrop: the field picture it draws (60 x 28 cells),
+    the box frame that the list menus and banner panels draw their boxes
+    from, the identity colour maps behind the frame's seven loads, and the
+    image's own code behind the menu that gives the field its colours back
+    and has the field picture rebuilt;
   - zero-filled graphics, text and data tables (a zero count or an empty
     string wherever the game reads one);
   - the last four bytes set so that the image's CRC-32 is the build's
@@ -2920,6 +2923,32 @@ PAUSE_PLACES = (
 )
 
 
+# The field picture that the pause menu draws behind its list (and the
+# pre-game sequence slides into view): a map of 60 x 28 cells, the first 40
+# columns the pause menu's window and the last 20 the pre-game sequence's
+# second one. A field seen from above: an end zone of five columns at each
+# end, the grass between them in bands of five columns, light and dark in
+# turn, each band starting with a white line. Its cells take palette line 1
+# and its two palette lines (the ones the drawings load) are alike, so
+# that the letters and boxes over it on line 0 keep their colours 14 and
+# 15 and colour 7 of line 0, which the pause menu replaces by the first
+# team's colour, is none of the picture's.
+FIELD_MAP_SIZE = (60, 28)
+FIELD_PICTURE_COLOURS = {1: 0x00A0, 2: 0x0060, 3: 0x0A22, LETTER_SHADOW: 0x0222, LETTER: 0x0EEE}
+FIELD_END_ZONE, FIELD_BAND = 5, 5
+
+# The box frame that the list menus and the banner panels draw their boxes
+# from: its two tiles (the border, in the letters' white, and the inside, in
+# their dark shadow colour) from +10, then its map of 3 x 3 cells, the
+# border all round the inside; its palette offset names the field scene's
+# line of the third category (the boxes take the palette line of the text
+# attribute and load no palette). The clock digits follow at $0A8D84, so the
+# whole resource stays within the 124 bytes before them.
+BOX_FRAME = 0x0A8D08
+BOX_FRAME_END = CLOCK_DIGITS
+BOX_FRAME_CELLS = (0, 0, 0, 0, 1, 0, 0, 0, 0)
+
+
 # The colour maps behind the seven loads of the box frame's tiles (the front
 # end, the set-up menu, the pre-game sequence, the pause menu, a team page
 # and two banner screens): the identity, every colour kept.
@@ -3071,12 +3100,60 @@ def pause_menu_way_back(img):
     img.words(FIELD_SCENE_SCROLLS, FIELD_SCENE_SCROLLS_CODE)
 
 
+def field_picture(img):
+    r = FIELD_PICTURE
+    tiles = []
+    for light, line in ((True, False), (False, False), (True, True), (False, True)):
+        c = _canvas(8, 8)
+        _rect(c, 0, 0, 7, 7, 1 if light else 2)
+        if line:
+            _rect(c, 0, 0, 1, 7, LETTER)
+        tiles.append(c)
+    end_zone = _canvas(8, 8)
+    _rect(end_zone, 0, 0, 7, 7, 3)
+    tiles.append(end_zone)
+    img.put16(r + 8, len(tiles))
+    for n, c in enumerate(tiles):
+        img.data[r + 10 + 32 * n:r + 42 + 32 * n] = tiles_of(c)
+    width, height = FIELD_MAP_SIZE
+
+    def cell(x):
+        if x < FIELD_END_ZONE or x >= width - FIELD_END_ZONE:
+            return len(tiles) - 1
+        band, at = divmod(x - FIELD_END_ZONE, FIELD_BAND)
+        return band % 2 + (2 if at == 0 else 0)
+    at = 10 + 32 * len(tiles)
+    img.put32(r + 4, at)
+    img.words(r + at, [width, height] + [FIELD_PICTURE_LINE << 13 | cell(x)
+                                         for _ in range(height) for x in range(width)])
+    at += 4 + 2 * width * height
+    img.put32(r, at)
+    for n in range(32):
+        img.put16(r + at + 2 * n, FIELD_PICTURE_COLOURS.get(n % 16, 0))
+
+
+def box_frame(img):
+    r = BOX_FRAME
+    assert not any(img.data[r:BOX_FRAME_END])
+    border, inside = _canvas(8, 8), _canvas(8, 8)
+    _rect(border, 0, 0, 7, 7, LETTER)
+    _rect(inside, 0, 0, 7, 7, LETTER_SHADOW)
+    img.put32(r, FIELD_PALETTES[1][0] - r)
+    img.put16(r + 8, 2)
+    img.data[r + 10:r + 74] = tiles_of(border) + tiles_of(inside)
+    img.put32(r + 4, 74)
+    img.words(r + 74, (3, 3) + BOX_FRAME_CELLS)
+    assert r + 74 + 4 + 2 * len(BOX_FRAME_CELLS) <= BOX_FRAME_END
+
+
 def pause_menu_layout(img):
     img.words(PAUSE_LAYOUT, FIELD_LAYOUT[1])
     lengths = dict(SCREEN_TEXTS)
     for at, record in PAUSE_PLACES:
         assert lengths[at] == 2 + len(record), hex(at)
         img.data[at + 2:at + lengths[at]] = bytes(record)
+    field_picture(img)
+    box_frame(img)
     box_frame_colour_maps(img)
     pause_menu_way_back(img)
 
