@@ -1274,8 +1274,10 @@ PERSPECTIVE_TABLE = 0x156D56
 # $8000, plane B at $A000, the window at $C000, the sprite table at $D000
 # and the horizontal-scroll table at $D400, all clear of the scene's tiles
 # and of the marker numbers' twelve tiles at 2035-2046 ($FE60-$FFDF) with
-# the blank tile 2047 behind them; the 32-cell screen.
-FIELD_LAYOUT = (0x022BE6, (0xD400, 0xD000, 0x8000, 0xA000, 0xC000, 7, 32, 8, 0))
+# the blank tile 2047 behind them; the 40-cell screen, which the scene is
+# laid out for (the field's mirror axis, the kicker's aiming marks and the
+# inset views stand about screen pixel 160, view 2 reaches pixel 320).
+FIELD_LAYOUT = (0x022BE6, (0xD400, 0xD000, 0x8000, 0xA000, 0xC000, 7, 32, 0, 0))
 
 # Colour indices of the sprite pictures in a team's palette line.
 (OUTLINE, JERSEY, TRIM, HELMET, SKIN, PANTS, SHOES, BALL, WHITE, YELLOW,
@@ -3162,14 +3164,14 @@ def pause_menu_layout(img):
 # The between-play selection screen: its VDP layout, the cursor places of
 # the inline records of its set-up and status panel, and its background.
 # The set-up scrolls
-# plane B by 320 pixels (its columns 40-71 in view on the 32-cell screen),
+# plane B by 320 pixels (its columns 40-79 in view on the 40-cell screen),
 # which needs planes 128 cells wide: the field scene's layout, as for the
 # pause menu. Records of spaces left the clearing and the background
 # wherever the field scene had left the cursor, and the one-cell background
 # at plane B's column 0 was out of the scrolled view: the screen showed
-# black. On the 32 x 28-cell screen:
+# black. On the 40 x 28-cell screen:
 #   - the 40 x 28 clearing on plane A from the top left;
-#   - the background, 32 x 28 cells, on plane B from column 40 (in view
+#   - the background, 40 x 28 cells, on plane B from column 40 (in view
 #     through the scroll);
 #   - the status panel's two team blocks on plane A, each in 14 rows: the
 #     panel adds 14 to the row each record of a block leaves when that
@@ -3202,7 +3204,7 @@ SELECTION_PLACES = (
 SELECTION_BLOCKS = ((0x01177C, 0x0117C8, 0x0117FC, 0x01185E, 0x0118D4),  # first team
                     (0x011910, 0x01195C, 0x011990, 0x0119F2, 0x011A68))  # second team
 SELECTION_BLOCK_PLACES = ((0, 1, 1), (0, 2, 3), (None, 8, 1), (0, 8, 7), (0, 22, 3))
-SELECTION_BACKGROUND = (0x1A794E, 32, 28)
+SELECTION_BACKGROUND = (0x1A794E, 40, 28)
 
 
 def selection_screen_layout(img):

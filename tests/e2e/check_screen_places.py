@@ -25,8 +25,14 @@ or outside the place the screen needs it:
     bands start on line 104), its map three rows (one scrolled band of 24
     lines) for each of the four controllers, its cells on palette line 1
     (the line the screen loads from the picture);
-  - the pause menu: planes 128 cells wide (the backdrop scrolls plane B by
-    320 pixels, columns 40-79 in view); the clearing on plane A from the
+  - the field scene: the 40-cell screen (the field's mirror axis is shown
+    at pixel 160 and the inset views span sprite x 128-448, the whole
+    320-pixel width) with planes 128 cells wide, its tables placed as the
+    40-cell screen reads them (the sprite table on a 1 KiB boundary, its
+    80 entries, the window on a 4 KiB boundary, 64 cells a row) and clear
+    of each other;
+  - the pause menu: the field scene's layout (it fills 40 x 28 cells and
+    scrolls plane B by 320 pixels, columns 40-79 in view); the clearing on plane A from the
     top left, the field picture on plane B from column 40, the palettes'
     one-cell window and the screen picture on plane A out of the view;
   - a team's season record page: the 40-cell screen (a result line's
@@ -57,10 +63,11 @@ or outside the place the screen needs it:
     the top left; the names on plane A in the tall letters (the only
     lettering the screen loads); the highlights' records leaving the
     cursor where the code puts it;
-  - the between-play selection screen: planes 128 cells wide (its set-up
-    scrolls plane B by 320 pixels, columns 40-71 in view on the 32-cell
-    screen); the clearing on plane A from the top left; the background on
-    plane B from column 40, its map the 32 x 28 cells of the view; each
+  - the between-play selection screen: the field scene's layout (its
+    set-up fills 40 x 28 cells and scrolls plane B by 320 pixels, columns
+    40-79 in view); the clearing on plane A from the top left; the
+    background on plane B from column 40, its map the 40 x 28 cells of the
+    view; each
     record of both status panel blocks on plane A, its item inside the
     view's upper 14 rows, so that the block's 14-row offset for the side
     with the ball keeps it inside the lower ones;
@@ -165,19 +172,27 @@ BRACKET_NAMES = 0x019BE2
 BRACKET_HIGHLIGHTS = (0x019DB4, 0x019E3A)
 TALL_STYLE = 6
 
+FIELD_LAYOUT = 0x022BE6
+FIELD_PLANE_CELLS = 128
+# The 40-cell screen's tables: the sprite table's entries and its boundary,
+# the window's row width in cells and its boundary, the horizontal-scroll
+# table's bytes (a long a line).
+SPRITE_ENTRIES, SPRITE_ALIGN = 80, 0x400
+WINDOW_CELLS, WINDOW_ALIGN = 64, 0x1000
+HSCROLL_BYTES = 4 * 224
+
 PAUSE_LAYOUT = 0x00F0D0
 PAUSE_CLEARING = 0x00F12A
 PAUSE_PALETTES = 0x00F150
 PAUSE_FIELD = 0x00F190
 PAUSE_PICTURE = 0x00F1E4
-PAUSE_PLANE_CELLS = 128
 PAUSE_FIELD_COLUMN = 40
 
 SELECTION_LAYOUT = 0x01169A
 SELECTION_CLEARING = 0x0116EE
 SELECTION_BACKGROUND = 0x011712
 SELECTION_PICTURE = 0x1A794E
-SELECTION_VIEW = (32, 28)
+SELECTION_VIEW = (VIEW_COLUMNS, VIEW_ROWS)
 SELECTION_FIELD_COLUMN = 40
 BLOCK_ROWS = 14  # the row offset of the block of the side with the ball
 TEAM_PICTURE = 0x190000
@@ -468,13 +483,40 @@ def check_bracket_screen():
         expect('bracket screen highlight record $%06X' % at, interpret(at, cursor), cursor)
 
 
+def check_field_layout(at, what):
+    """Fails unless the layout words at `at` are the field scene's: the
+    40-cell screen, planes 128 cells wide, and every table where the
+    40-cell screen reads it, clear of the others."""
+    plane_a, plane_b, width, narrow = layout(at)
+    if narrow:
+        fail('%s: its layout chooses the 32-cell screen; the scene is laid out for the '
+             '320 pixels of the 40-cell screen' % what)
+    if width != FIELD_PLANE_CELLS:
+        fail('%s: planes %d cells wide, not %d' % (what, width, FIELD_PLANE_CELLS))
+    hscroll, sprites, window, rows = u16(at), u16(at + 2), u16(at + 8), u16(at + 12)
+    if sprites % SPRITE_ALIGN or window % WINDOW_ALIGN:
+        fail('%s: sprite table $%04X, window $%04X; the 40-cell screen reads them on '
+             'boundaries of $%X and $%X' % (what, sprites, window, SPRITE_ALIGN, WINDOW_ALIGN))
+    plane = width * 2 * rows
+    tables = sorted(((plane_a, plane, 'plane A'), (plane_b, plane, 'plane B'),
+                     (window, WINDOW_CELLS * 2 * rows, 'the window'),
+                     (sprites, SPRITE_ENTRIES * 8, 'the sprite table'),
+                     (hscroll, HSCROLL_BYTES, 'the scroll table')))
+    for (first, size, name), (second, _, other) in zip(tables, tables[1:]):
+        if first + size > second:
+            fail('%s: %s at $%04X (%d bytes) runs into %s at $%04X'
+                 % (what, name, first, size, other, second))
+    if tables[-1][0] + tables[-1][1] > 0x10000:
+        fail('%s: %s at $%04X runs past video memory' % (what, tables[-1][2], tables[-1][0]))
+
+
+def check_field_scene():
+    check_field_layout(FIELD_LAYOUT, 'field scene')
+
+
 def check_pause_menu():
-    plane_a, plane_b, width, _ = layout(PAUSE_LAYOUT)
-    if width != PAUSE_PLANE_CELLS:
-        fail('pause menu: planes %d cells wide; plane B\'s scroll shows columns 40-79' % width)
-    size = PAUSE_PLANE_CELLS * 2 * u16(PAUSE_LAYOUT + 12)
-    if abs(plane_a - plane_b) < size:
-        fail('pause menu: planes A $%04X and B $%04X overlap' % (plane_a, plane_b))
+    check_field_layout(PAUSE_LAYOUT, 'pause menu')
+    width = layout(PAUSE_LAYOUT)[2]
     expect('pause menu clearing', place(PAUSE_CLEARING, 'pause menu clearing'), (PLANE_A, 0, 0))
     expect('pause menu field picture', place(PAUSE_FIELD, 'pause menu field picture'),
            (PLANE_B, PAUSE_FIELD_COLUMN, 0))
@@ -486,15 +528,7 @@ def check_pause_menu():
 
 
 def check_selection_screen():
-    plane_a, plane_b, width, narrow = layout(SELECTION_LAYOUT)
-    if width != PAUSE_PLANE_CELLS:
-        fail('selection screen: planes %d cells wide; plane B\'s scroll shows columns 40-71'
-             % width)
-    if not narrow:
-        fail('selection screen: its layout chooses the 40-cell screen; its background is 32 '
-             'cells wide')
-    if abs(plane_a - plane_b) < PAUSE_PLANE_CELLS * 2 * u16(SELECTION_LAYOUT + 12):
-        fail('selection screen: planes A $%04X and B $%04X overlap' % (plane_a, plane_b))
+    check_field_layout(SELECTION_LAYOUT, 'selection screen')
     expect('selection screen clearing', place(SELECTION_CLEARING, 'selection screen clearing'),
            (PLANE_A, 0, 0))
     expect('selection screen background',
@@ -743,6 +777,7 @@ def main(argv):
         return 2
     cart_words.load(argv[1])
     check_setup_menu()
+    check_field_scene()
     check_pause_menu()
     check_record_page()
     check_inset_band()
@@ -753,11 +788,12 @@ def main(argv):
     check_cursor_sprites()
     check_entry_pictures()
     check_pause_pages()
-    print('%s: the set-up menu, the controller set-up, the pause menu, the record page, the '
-          'inset views\' band, the round screen, the bracket screen, the selection screen with '
-          'its game situation and the selection slot page place their drawings themselves; the '
-          'selection cursor\'s frames and the entries\' pictures show; the pause menu\'s list '
-          'leads to its pages, whose records place their drawings' % NAME)
+    print('%s: the field scene is laid out for the 40-cell screen; the set-up menu, the '
+          'controller set-up, the pause menu, the record page, the inset views\' band, the round '
+          'screen, the bracket screen, the selection screen with its game situation and the '
+          'selection slot page place their drawings themselves; the selection cursor\'s frames '
+          'and the entries\' pictures show; the pause menu\'s list leads to its pages, whose '
+          'records place their drawings' % NAME)
     return 0
 
 
