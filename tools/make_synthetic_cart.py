@@ -399,13 +399,17 @@ CARRIER_BURST = 0x020168
 # once and keeps it, so it must be the handler that ends the play), two
 # lunges (the close-range tries of the ball pursuit), the ball pursuit,
 # the punt, zone coverage, the pass decision,
-# the hand-off, man coverage, waiting near the spot and the turn.
+# the hand-off, man coverage, the lunge again (the ball pursuit's try at a
+# carrier who faces the pursuer; waiting near the spot there advances at
+# once back into the pursuit, which tries again at once: the pursuer
+# stands in front of a carrier who stands still, never reaches him, and
+# the play never ends) and the turn.
 BEHAVIOUR_HANDLERS = 0x0A8330
 BEHAVIOURS = (0x01B672, 0x01E9F6, 0x01E9F6, 0x01EB50, 0x01EC08, 0x01F0DC, 0x01EBFA,
               0x01EB80, 0x01EDCE, 0x01EEF2, 0x01EEF2, 0x01F876, 0x01FBAC, CARRIER_INSERT,
               CARRIER_BURST, 0x020246, 0x01F160, 0x01F2FC, 0x01F332, 0x01EDCE, 0x020698,
               0x0200B6, 0x01FD4C, 0x01FAA6, 0x01FAA6, 0x01FFCA, 0x01FFCA, 0x0206EA,
-              0x01F4BC, 0x020382, 0x01F6EC, 0x01F106, 0x0204FC, 0x01E888, 0x0201BA)
+              0x01F4BC, 0x020382, 0x01F6EC, 0x01F106, 0x0204FC, 0x01FFCA, 0x0201BA)
 assert len(BEHAVIOURS) == 35
 # The ball's handlers by state -1, -5, ..., -33: waiting for the snap or the
 # kick, loose, placed at the spot (the kick-off), a toss aimed at a player,

@@ -29,6 +29,14 @@ entries with which the field play goes wrong:
           The recovery pose $020060 there runs out into the next slot,
           which the stop has cleared: the carrier stands with the ball and
           the play never ends.
+      33  what the ball pursuit tries at close range on a carrier who faces
+          the pursuer (it writes 33 over the lunge it has just inserted):
+          the lunge $01FFCA, which pushes the pursuer at the carrier. The
+          waiting handler $01E888 there advances at once back into the
+          pursuit, which is still at close range and tries again: the
+          pursuer stands in front of a carrier who stands still (a
+          returner whose pad is idle), no one reaches him and the play
+          never ends.
 
 usage: check_behaviours.py CARTRIDGE
 """
@@ -46,6 +54,8 @@ CODE_START = 0x01E888
 CODE_END = 0x020D74
 BALL_CHASER = 0x0205DE
 RECOVERY_POSE = 0x020060
+LUNGE = 0x01FFCA
+WAITING = 0x01E888
 
 MEANINGS = (
     (0, PLAIN_RETURN, 'the end of a queue'),
@@ -55,6 +65,7 @@ MEANINGS = (
     (14, 0x020168, "the burst in the carrier's heading"),
     (23, 0x01FAA6, 'the knock-down of a tackle'),
     (24, 0x01FAA6, 'lying down after a dive, where a touch stops the carrier'),
+    (33, LUNGE, "the pursuit's try at a carrier who faces the pursuer"),
 )
 
 NAME = 'behaviours'
@@ -77,7 +88,8 @@ def main(argv):
     for n, wanted, meaning in MEANINGS:
         if table[n] != wanted:
             extra = {BALL_CHASER: ' (the ball chaser)',
-                     RECOVERY_POSE: ' (the recovery pose)'}.get(table[n], '')
+                     RECOVERY_POSE: ' (the recovery pose)',
+                     WAITING: ' (the waiting handler)'}.get(table[n], '')
             fail('behaviour %d (%s) selects $%06X%s, not $%06X' % (n, meaning, table[n], extra, wanted))
     print('%s: %d handlers, behaviours %s as the field code uses them' %
           (NAME, COUNT, ', '.join(str(m[0]) for m in MEANINGS)))
