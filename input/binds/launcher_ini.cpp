@@ -215,7 +215,10 @@ void reload_hotkey_display(LauncherBindsModel *model) {
         std::string line = input_strip_blanks(raw);
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
-            std::string name = input_section_name(line);
+            // The name as the writer reads it, from the line as it stands: an
+            // unclosed header keeps its trailing blanks, so "[keymap " is no
+            // KeyMap section for either of them.
+            std::string name = input_section_name(raw, input_skip_blanks(raw));
             in_keymap = ieq(name.c_str(), name.size(), "KeyMap");
             continue;
         }

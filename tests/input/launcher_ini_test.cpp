@@ -126,6 +126,15 @@ TEST_F(LauncherIni, HotkeyLabels) {
         {18, "#"},         {19, "Keypad #"}, {20, "Shift+#"}, {7, "F2"},
     };
     for (const Case &c : cases) EXPECT_STREQ(m.hotkey_labels[c.i], c.want) << kHotkeyKey[c.i];
+
+    // A key the writer just set reads back as that key, whatever sections
+    // follow: an unclosed header with a trailing blank is no KeyMap section to
+    // the writer, so it is none to the reader either.
+    spit(config_, "[KeyMap]\nR=e\n[keymap \nreset  = X\n[keymap\r\nPause = F2\n");
+    ASSERT_EQ(launcher_ini_kv_write(config_.c_str(), "KeyMap", "Reset", "Ctrl+F12"), 1);
+    reload_hotkey_display(&m);
+    EXPECT_STREQ(m.hotkey_labels[1], "Ctrl+F12");
+    EXPECT_STREQ(m.hotkey_labels[2], "F2");
 }
 
 TEST_F(LauncherIni, HotkeyTextValid) {
