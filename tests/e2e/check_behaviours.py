@@ -68,19 +68,11 @@ MEANINGS = (
     (33, LUNGE, "the pursuit's try at a carrier who faces the pursuer"),
 )
 
-NAME = 'behaviours'
+CHECK = cart_words.Check('behaviours')
+fail = CHECK.fail
 
 
-def fail(message):
-    print('%s: %s' % (NAME, message))
-    sys.exit(1)
-
-
-def main(argv):
-    if len(argv) != 2:
-        print(__doc__)
-        return 2
-    cart_words.load(argv[1])
+def run():
     table = [u32(HANDLERS + 4 * n) for n in range(COUNT)]
     for n, at in enumerate(table):
         if at & 1 or not (at == PLAIN_RETURN or CODE_START <= at < CODE_END):
@@ -91,10 +83,9 @@ def main(argv):
                      RECOVERY_POSE: ' (the recovery pose)',
                      WAITING: ' (the waiting handler)'}.get(table[n], '')
             fail('behaviour %d (%s) selects $%06X%s, not $%06X' % (n, meaning, table[n], extra, wanted))
-    print('%s: %d handlers, behaviours %s as the field code uses them' %
-          (NAME, COUNT, ', '.join(str(m[0]) for m in MEANINGS)))
-    return 0
+    return ('%d handlers, behaviours %s as the field code uses them'
+            % (COUNT, ', '.join(str(m[0]) for m in MEANINGS)))
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    CHECK.main(__doc__, run)

@@ -49,12 +49,8 @@ LOSS_SCENES = (5, 6)
 # The gain in whole yards: a signed word of 1/8 yard shifted right by 3.
 YARDS = range(-0x8000 >> 3, (0x7FFF >> 3) + 1)
 
-NAME = 'crowd_reaction'
-
-
-def fail(message):
-    print('%s: %s' % (NAME, message))
-    sys.exit(1)
+CHECK = cart_words.Check('crowd_reaction')
+fail = CHECK.fail
 
 
 def scan(yards):
@@ -128,18 +124,13 @@ def check_frames():
                  % (n, (n - 1) % FRAME_COUNT))
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    cart_words.load(argv[1])
+def run():
     states = check_states()
     check_runs()
     check_frames()
-    print('%s: the gain table ends its scan and gives reaction states %s, a long run starts '
-          'one for either side, its %d frames differ' % (NAME, sorted(states), FRAME_COUNT))
-    return 0
+    return ('the gain table ends its scan and gives reaction states %s, a long run starts '
+            'one for either side, its %d frames differ' % (sorted(states), FRAME_COUNT))
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    CHECK.main(__doc__, run)

@@ -40,12 +40,8 @@ FIELD_ROWS = 0x156C96
 FILLED_ROWS = 10                    # rows beginning with twenty field cells
 TILE_NUMBER, PALETTE_LINE = 0x07FF, 0x6000
 
-NAME = 'field_backdrop'
-
-
-def fail(message):
-    print('%s: %s' % (NAME, message))
-    sys.exit(1)
+CHECK = cart_words.Check('field_backdrop')
+fail = CHECK.fail
 
 
 def check_backdrop(rom):
@@ -100,16 +96,11 @@ def check_field_rows():
                  'a - b >= 3, b >= 1)' % (r, a, b, most))
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    rom = cart_words.load(argv[1])
-    check_backdrop(rom)
+def run():
+    check_backdrop(cart_words.rom)
     check_field_rows()
-    print('%s: the backdrop and the plane rows draw whole' % NAME)
-    return 0
+    return 'the backdrop and the plane rows draw whole'
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    CHECK.main(__doc__, run)

@@ -44,12 +44,8 @@ PLAY_TIMER = 0xE294
 AFTER_PLAY = 0xE3D4
 STRETCH = 16
 
-NAME = 'field_banners'
-
-
-def fail(message):
-    print('%s: %s' % (NAME, message))
-    sys.exit(1)
+CHECK = cart_words.Check('field_banners')
+fail = CHECK.fail
 
 
 def resume(block):
@@ -82,11 +78,7 @@ def play_end(at):
     return values.get(PLAY_TIMER), values.get(AFTER_PLAY)
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    cart_words.load(argv[1])
+def run():
     for block, behind, interpreted in BLOCKS:
         kind, time, parameter = u16(block), s16(block + 2), u16(block + 4)
         if kind >= BANNER_KINDS:
@@ -110,9 +102,8 @@ def main(argv):
             if not 0 < after_play < timer:
                 fail('the dead ball\'s play timer %d and after-play threshold %d: the '
                      'after-play step would not run' % (timer, after_play))
-    print('%s: %d banner blocks resume behind themselves' % (NAME, len(BLOCKS)))
-    return 0
+    return '%d banner blocks resume behind themselves' % len(BLOCKS)
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    CHECK.main(__doc__, run)

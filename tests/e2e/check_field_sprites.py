@@ -28,7 +28,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import cart_words  # noqa: E402
-from cart_words import u16, s16  # noqa: E402
+from cart_words import u8, u16, s16  # noqa: E402
 
 ANIMATIONS = 0x00032A
 FRAME_BANK = 0x0DC3AA
@@ -54,18 +54,13 @@ DISPLAY_FRAMES = ((1130, 1, 50, 3, 'gauge body'), (1131, 5, 5, 2, 'gauge pointer
                   (1136, 2, 32, 1, 'substitute display and timed picture'),
                   (1138, 5, 5, 1, 'period indicator'))
 
-NAME = 'field_sprites'
-rom = b''
-
-
-def fail(message):
-    sys.stderr.write('%s: %s\n' % (NAME, message))
-    sys.exit(1)
+CHECK = cart_words.Check('field_sprites')
+fail = CHECK.fail
 
 
 def frame_tiles(f):
     """Tiles of frame f of the frame bank, from its pieces' sizes."""
-    return sum(rom[SIZE_TILES + rom[at + 7]] for at in frame_pieces(f))
+    return sum(u8(SIZE_TILES + u8(at + 7)) for at in frame_pieces(f))
 
 
 def frame_pieces(f):
@@ -86,7 +81,7 @@ def check_animation(a, tiles, what):
         sizes = record + s16(record + 2 + 2 * c)
         for d in range(16):
             frames = sizes + s16(sizes + 2 * d)
-            count = rom[frames]
+            count = u8(frames)
             if count < 1 or count > 0x7F:
                 fail('%s: animation %d, size %d, direction %d has %d frames'
                      % (what, a, c, d, count))
@@ -125,13 +120,13 @@ def check_scene_pictures():
     for selector in SCENE_SELECTORS:
         at = (u16(PICTURE_TABLE + selector) << 16 | u16(PICTURE_TABLE + selector + 2)) & 0xFFFFFF
         what = 'the picture of selector %d at $%06X' % (selector, at)
-        if at >= len(rom):
+        if at >= len(cart_words.rom):
             fail('%s lies outside the cartridge' % what)
         header = u16(at + 8)
         if header & 0x8000 or header > 64:
             fail('%s has a tile descriptor header %04X' % (what, header))
         m = at + (u16(at + 4) << 16 | u16(at + 6))
-        if m >= len(rom) or not 1 <= u16(m) <= 64 or not 1 <= u16(m + 2) <= 32:
+        if m >= len(cart_words.rom) or not 1 <= u16(m) <= 64 or not 1 <= u16(m + 2) <= 32:
             fail('%s has a map of %d x %d cells' % (what, u16(m), u16(m + 2)))
 
 
@@ -190,21 +185,15 @@ def check_props():
                         fail('animated prop %d, phase %d does not fit' % (n, phase))
 
 
-def main(argv):
-    global rom
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    rom = cart_words.load(argv[1])
+def run():
     check_objects()
     check_perspective()
     check_props()
     check_display_frames()
     check_scene_pictures()
-    print('%s: the field objects, markers, props, display and scene pictures and perspective'
-          ' are well formed' % NAME)
-    return 0
+    return ('the field objects, markers, props, display and scene pictures and perspective'
+            ' are well formed')
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    CHECK.main(__doc__, run)

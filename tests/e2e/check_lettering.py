@@ -25,7 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import cart_words  # noqa: E402
-from cart_words import mapped_colour, u16, u32  # noqa: E402
+from cart_words import mapped_colour, u8, u16, u32  # noqa: E402
 
 CHARACTER_SET = 0x146E80
 TALL_SET = 0x1A6420
@@ -47,13 +47,8 @@ COLOUR_MAPS = (0x00F236, 0x00F24E, 0x01175E, 0x0129FE, 0x011CEC, 0x01322C, 0x013
                0x012A16, 0x013244, 0x0142BE, 0x01598A, 0x015FFC, 0x019B7A,
                0x00F08A, 0x010C36, 0x011044)
 
-NAME = 'lettering'
-rom = b''
-
-
-def fail(message):
-    sys.stderr.write('%s: %s\n' % (NAME, message))
-    sys.exit(1)
+CHECK = cart_words.Check('lettering')
+fail = CHECK.fail
 
 
 class Resource:
@@ -73,7 +68,7 @@ class Resource:
         t = u16(cell_at) & 0x07FF
         if t >= self.count:
             fail('%s: %s names tile %d of %d' % (self.what, who, t, self.count))
-        return rom[self.tiles + 32 * t:self.tiles + 32 * t + 32]
+        return cart_words.rom[self.tiles + 32 * t:self.tiles + 32 * t + 32]
 
 
 def blank(*tiles):
@@ -116,7 +111,7 @@ def check_large():
         fail('large set: a map of %d rows' % r.height)
     glyphs = {}
     for c in WIDTH_CODES:
-        e = rom[WIDTHS + c - 32]
+        e = u8(WIDTHS + c - 32)
         e = e - 256 if e & 0x80 else e
         columns = range(abs(e), abs(e) + (2 if e >= 0 else 1))
         if columns[-1] >= r.width:
@@ -157,22 +152,15 @@ def check_selection_bar():
         r.tile(r.map + 4 + 2 * g, 'column %d' % g)
 
 
-def main(argv):
-    global rom
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    rom = cart_words.load(argv[1])
+def run():
     check_plain()
     check_tall()
     check_large()
     check_panel_sheet()
     check_colour_maps()
     check_selection_bar()
-    print('%s: fonts, panel sheet, colour maps and selection bar as the text routines read them'
-          % NAME)
-    return 0
+    return 'fonts, panel sheet, colour maps and selection bar as the text routines read them'
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    CHECK.main(__doc__, run)

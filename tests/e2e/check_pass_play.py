@@ -63,12 +63,8 @@ INSET_SCREEN = 0x022880
 INSET_PICTURE = 0x0A9280
 MARKER_TILES = 2
 
-NAME = 'pass_play'
-
-
-def fail(message):
-    print('%s: %s' % (NAME, message))
-    sys.exit(1)
+CHECK = cart_words.Check('pass_play')
+fail = CHECK.fail
 
 
 def check_throw():
@@ -220,22 +216,16 @@ def check_inset_picture():
             fail('marker tile %d of the inset picture is blank' % t)
 
 
-def main(argv):
-    global rom
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    rom = cart_words.load(argv[1])
+def run():
     check_throw()
     passing = check_receivers()
     routes = check_routes()
     check_pick_screen()
     check_inset_picture()
-    print('%s: the throw lets the ball go, the %d passing plays\' receivers reach a pass '
-          'and run %d routes downfield before they block, the pad can pick them over the '
-          'inset views\' whole picture' % (NAME, passing, routes))
-    return 0
+    return ('the throw lets the ball go, the %d passing plays\' receivers reach a pass '
+            'and run %d routes downfield before they block, the pad can pick them over the '
+            'inset views\' whole picture' % (passing, routes))
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    CHECK.main(__doc__, run)

@@ -36,12 +36,8 @@ FIELD_PICTURE = 0x18B0E8
 FIELD_MAP = (60, 28)
 LOADED_LINES = 2     # palette lines 0 and 1
 
-NAME = 'pause_menu'
-
-
-def fail(message):
-    sys.stderr.write('%s: %s\n' % (NAME, message))
-    sys.exit(1)
+CHECK = cart_words.Check('pause_menu')
+fail = CHECK.fail
 
 
 def raw_tiles(at, what):
@@ -114,18 +110,12 @@ def check_field_picture():
         fail('field picture: its palette lines lie past the image')
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    cart_words.load(argv[1])
+def run():
     check_box_frame()
     check_colour_maps()
     check_field_picture()
-    print('%s: box frame, its colour maps and the field picture as the drawings read them'
-          % NAME)
-    return 0
+    return 'box frame, its colour maps and the field picture as the drawings read them'
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    CHECK.main(__doc__, run)

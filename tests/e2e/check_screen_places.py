@@ -105,7 +105,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import cart_words  # noqa: E402
 from cart_words import u16, u32  # noqa: E402
 
-NAME = 'screen_places'
+CHECK = cart_words.Check('screen_places')
+fail = CHECK.fail
 PLANE_A, PLANE_B = 0, 4  # plane selectors: offsets into the plane table
 VIEW_COLUMNS, VIEW_ROWS = 40, 28
 
@@ -227,11 +228,6 @@ SLOT_PAGE_GRID = (161, 216)
 SELECTION_GRID_Y = 152  # the selection screen's cursor grid, second side
 PAIR_ROWS = 5
 ENTRY_LISTS = (0x00CB62, 0x00CB8E, 0x00CBBA)
-
-
-def fail(message):
-    sys.stderr.write('%s: %s\n' % (NAME, message))
-    sys.exit(1)
 
 
 def signed(b):
@@ -771,11 +767,7 @@ def check_pause_pages():
                  % ((record,) + panel))
 
 
-def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    cart_words.load(argv[1])
+def run():
     check_setup_menu()
     check_field_scene()
     check_pause_menu()
@@ -788,14 +780,13 @@ def main(argv):
     check_cursor_sprites()
     check_entry_pictures()
     check_pause_pages()
-    print('%s: the field scene is laid out for the 40-cell screen; the set-up menu, the '
-          'controller set-up, the pause menu, the record page, the inset views\' band, the round '
-          'screen, the bracket screen, the selection screen with its game situation and the '
-          'selection slot page place their drawings themselves; the selection cursor\'s frames '
-          'and the entries\' pictures show; the pause menu\'s list leads to its pages, whose '
-          'records place their drawings' % NAME)
-    return 0
+    return ('the field scene is laid out for the 40-cell screen; the set-up menu, the '
+            'controller set-up, the pause menu, the record page, the inset views\' band, the round '
+            'screen, the bracket screen, the selection screen with its game situation and the '
+            'selection slot page place their drawings themselves; the selection cursor\'s frames '
+            'and the entries\' pictures show; the pause menu\'s list leads to its pages, whose '
+            'records place their drawings')
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    CHECK.main(__doc__, run)
