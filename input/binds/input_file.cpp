@@ -55,8 +55,11 @@ std::vector<std::string> input_split_lines(const std::string &text) {
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
         size_t end = nl == std::string::npos ? text.size() : nl;
+        // Every carriage return before the line end goes: a line kept with one
+        // would lose it when the lines are written back with "\n", and a key
+        // or header a rewrite did not touch would read differently after it.
         size_t e = end;
-        if (e > start && text[e - 1] == '\r') --e;
+        while (e > start && text[e - 1] == '\r') --e;
         lines.emplace_back(text, start, e - start);
         if (nl == std::string::npos) break;
         start = nl + 1;

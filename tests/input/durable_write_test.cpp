@@ -51,6 +51,12 @@ TEST(LineSplit, CrLfFinalNewlineAndKeyPairs) {
     EXPECT_EQ(input_split_lines("a\nb\n").size(), 2u);
     EXPECT_EQ(input_split_lines("a\r\n")[0], "a");
     EXPECT_TRUE(input_split_lines("").empty());
+    // Lines written back read as they were read, stray carriage returns and all.
+    for (const char *t : {"[KeyMap\r\r\n\nReset = X\r\r", "a\r\r\r\nb\r\n", "a\rb\r\n"}) {
+        std::vector<std::string> lines = input_split_lines(t);
+        EXPECT_EQ(input_split_lines(input_join_lines(lines)), lines) << t;
+    }
+    EXPECT_EQ(input_split_lines("[KeyMap\r\r\n")[0], "[KeyMap");
     struct Case {
         const char *v, *first, *second;
     } cases[] = {
