@@ -3417,6 +3417,36 @@ OPTION_PAGES = ((0x015AEA, 0x015B10, 0x015B4E, 0x015B8A, b'OPTION A: '),
                 (0x015B9E, 0x015BC4, 0x015C02, 0x015C4E, b'OPTION B: '))
 OPTION_STATES = (b'OFF ', b'ON')
 TIME_OUT_PAGE = (0x015C62, 0x015C88, b'TIME OUTS ', (0x015CB4, 8, b' LEFT '))
+# Behind the time-out page's last record the game leaves its code to the
+# interpreter, from $015CBC on, up to its return to the list step. Code run
+# there cannot call the game's routines (this image holds none of their
+# code), so the image's code does the stoppage reset's work itself, in its
+# order, and returns with Z set (the between-play bit found clear), which
+# ends the menu:
+#   - the page's line shown for 120 frames: the frame counter set to -120,
+#     and waited for until it is no longer negative;
+#   - the clock stopped (bit 5 of $FFDC58 set) and the between-play bit 2
+#     cleared;
+#   - then the stoppage reset: the play clock 40, the selection countdowns
+#     cleared, bit 2 of $FFDC60 cleared, the recording held (bit 2 of
+#     $FFDC64), the play timer 1, bits 3 and 2 of $FFDC58 cleared.
+TIME_OUT_REST = (0x015CBC, 0x015D02)
+FRAME_COUNTER_WORD, PLAY_CLOCK_WORD = 0xB016, 0xDC70     # absolute short addresses
+SELECTION_COUNTDOWNS, RECORDING_FLAGS, PLAY_TIMER_WORD = (0xE288, 0xE28A), 0xDC64, 0xE294
+TIME_OUT_CODE = (
+    0x31FC, 0xFF88, FRAME_COUNTER_WORD,                # MOVE.W #-120,$B016.w
+    0x4A78, FRAME_COUNTER_WORD,                        # TST.W  $B016.w
+    0x6BFA,                                            # BMI.S  the TST
+    0x08F8, 0x0005, GAME_STATE,                        # BSET   #5,$DC58.w
+    0x08B8, 0x0002, GAME_STATE,                        # BCLR   #2,$DC58.w
+    0x31FC, 40, PLAY_CLOCK_WORD,                       # MOVE.W #40,$DC70.w
+    0x4278, SELECTION_COUNTDOWNS[0],                   # CLR.W  $E288.w
+    0x4278, SELECTION_COUNTDOWNS[1],                   # CLR.W  $E28A.w
+    0x08B8, 0x0002, MENU_FLAGS,                        # BCLR   #2,$DC60.w
+    0x08F8, 0x0002, RECORDING_FLAGS,                   # BSET   #2,$DC64.w
+    0x31FC, 0x0001, PLAY_TIMER_WORD,                   # MOVE.W #1,$E294.w
+    0x08B8, 0x0003, GAME_STATE,                        # BCLR   #3,$DC58.w
+    0x08B8, 0x0002, GAME_STATE) + RTS                  # BCLR   #2,$DC58.w: Z set
 # The team slot page, on the field scene's layout (planes 128 cells wide:
 # the page scrolls plane B by 320 pixels, columns 40-79 in view):
 #   - the first picture's one cell and the page's background, 40 x 28, on
@@ -3507,6 +3537,10 @@ def pause_list(img):
     at, length, text = TIME_OUT_PAGE[3]
     img.put16(at, length)
     img.data[at + 2:at + length] = text
+    at, end = TIME_OUT_REST
+    assert at == TIME_OUT_PAGE[3][0] + TIME_OUT_PAGE[3][1]
+    assert at + 2 * len(TIME_OUT_CODE) == end and not any(img.data[at:end])
+    img.words(at, TIME_OUT_CODE)
 
 
 def team_slot_page(img):

@@ -11,7 +11,8 @@ frame or with another picture, when a screen not in the list is marked,
 when the run does not end by the script's EXIT, when a mark's frame is
 all black (BLACK_SCREENS aside), when a call found no routine (a
 dispatch miss), and when any 68000 code ran in the interpreter
-outside the stretches the game leaves there (FLOOR_STRETCHES), and when
+outside the stretches the game leaves there (FLOOR_STRETCHES, and
+RUN_STRETCHES for the stretches only one run reaches), and when
 two marks' RAM do not relate as MARK_RELATIONS says. The picture of one screen of live play (PICTURE_SCREEN)
 is also kept as a PNG beside the list, which a person can look at; the
 run's screenshot of that mark must show the same pixels.
@@ -39,6 +40,11 @@ import program_run  # noqa: E402
 # for the game's teams; during a play, the field scene's scrolling).
 FLOOR_STRETCHES = program_run.MATCH_STRETCHES + ((0x00F092, 0x00F0C9), (0x1F0E00, 0x1F0EC5),
                                                  (0x1F0ECC, 0x1F0EFD))
+# Stretches only one run reaches, by its name: the time-out page's code
+# behind its last record, up to its return to the pause menu's list.
+RUN_STRETCHES = {
+    'e2e_slot_page': ((0x015CBC, 0x015D01),),
+}
 
 # The screen whose picture is kept as a PNG: the players of both sides
 # running at the tackle of the kick's return.
@@ -173,7 +179,8 @@ def main(argv):
     misses = program_run.evidence_addresses(NAME, home, 'dispatch_misses')
     if misses:
         fail('a call found no routine: %s' % ', '.join(a + c for a, c in misses), result)
-    stray = program_run.interpreter_runs(NAME, home, FLOOR_STRETCHES)
+    stray = program_run.interpreter_runs(NAME, home,
+                                         FLOOR_STRETCHES + RUN_STRETCHES.get(NAME, ()))
     if stray:
         fail('68000 code run in the interpreter: %s' % ', '.join(stray))
     ended = program_run.script_exited(result.stderr)
