@@ -134,9 +134,15 @@ FIELD_PICTURE = 0x18B0E8
 FIELD_PICTURE_TABLES = (0x01420C, 0x014224)
 
 # The front end's VDP layout blocks: hscroll table, sprite table, plane A,
-# plane B, window, plane A width shift, plane height, 40-cell width.
+# plane B, window, plane A width shift, plane height, display flags 0 (the
+# 40-cell screen). The front end is laid out for 320 pixels: the start-up
+# screen and the restart sequence's last picture fill 40 x 28 cells, the
+# screen set-up fills 40 x 28 and scrolls plane B by 320 pixels, and the
+# presentation after the final (which takes these words too) lets its
+# falling sprites start anywhere in 400 pixels and its figure run out to
+# sprite x 451, just past the right edge of 320 pixels.
 LAYOUT_BLOCKS = (0x02402A, 0x0241EE, 0x02427E, 0x0237E8)
-LAYOUT = (0xFC00, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 8, 0)
+LAYOUT = (0xFC00, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 0, 0)
 # Its inline texts: address and length.
 INLINE_TEXTS = tuple((a, 8) for a in (
     0x024050, 0x02408A, 0x0240B8, 0x02420A, 0x02423A,            # start-up

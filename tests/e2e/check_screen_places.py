@@ -25,6 +25,15 @@ or outside the place the screen needs it:
     bands start on line 104), its map three rows (one scrolled band of 24
     lines) for each of the four controllers, its cells on palette line 1
     (the line the screen loads from the picture);
+  - the front end (the start-up and restart sequences, the screen set-up
+    of the closing, the interval and after-game screens) and the
+    presentation after the final: the 40-cell screen (the start-up screen
+    and the restart's last picture fill 40 x 28 cells, the screen set-up
+    fills 40 x 28 and scrolls plane B by 320 pixels, the presentation's
+    sprites fall from anywhere in 400 pixels and its figure runs out to
+    sprite x 451), its tables placed as that screen reads them; the
+    presentation's background map the 64 x 28 cells it fills, its band's
+    the 40 columns of the view;
   - the field scene: the 40-cell screen (the field's mirror axis is shown
     at pixel 160 and the inset views span sprite x 128-448, the whole
     320-pixel width) with planes 128 cells wide, its tables placed as the
@@ -181,6 +190,19 @@ FIELD_PLANE_CELLS = 128
 SPRITE_ENTRIES, SPRITE_ALIGN = 80, 0x400
 WINDOW_CELLS, WINDOW_ALIGN = 64, 0x1000
 HSCROLL_BYTES = 4 * 224
+
+# The front end's layouts, what each screen draws for 320 pixels.
+PRESENTATION_LAYOUT = 0x0239D0
+FRONT_END_LAYOUTS = (
+    (0x02402A, 'start-up screen', 'it fills 40 x 28 cells'),
+    (0x0241EE, 'start-up screen 2', 'the start-up sequence runs on the 40-cell screen'),
+    (0x02427E, 'restart sequence', 'its last picture fills 40 x 28 cells'),
+    (0x0237E8, 'screen set-up', 'it fills 40 x 28 cells and scrolls plane B by 320 pixels'),
+    (PRESENTATION_LAYOUT, 'presentation',
+     'its falling sprites start anywhere in 400 pixels and its figure runs out to sprite '
+     'x 451, just past the right edge of 320 pixels'))
+PRESENTATION_BACKGROUND, PRESENTATION_FILL_ROWS = 0x1497F8, 28
+PRESENTATION_BAND, PRESENTATION_BAND_ROWS = 0x14C6A6, 8
 
 PAUSE_LAYOUT = 0x00F0D0
 PAUSE_CLEARING = 0x00F12A
@@ -479,16 +501,11 @@ def check_bracket_screen():
         expect('bracket screen highlight record $%06X' % at, interpret(at, cursor), cursor)
 
 
-def check_field_layout(at, what):
-    """Fails unless the layout words at `at` are the field scene's: the
-    40-cell screen, planes 128 cells wide, and every table where the
-    40-cell screen reads it, clear of the others."""
-    plane_a, plane_b, width, narrow = layout(at)
-    if narrow:
-        fail('%s: its layout chooses the 32-cell screen; the scene is laid out for the '
-             '320 pixels of the 40-cell screen' % what)
-    if width != FIELD_PLANE_CELLS:
-        fail('%s: planes %d cells wide, not %d' % (what, width, FIELD_PLANE_CELLS))
+def check_tables(at, what):
+    """Fails unless every table of the layout words at `at` is where the
+    40-cell screen reads it, clear of the others and of the end of video
+    memory."""
+    plane_a, plane_b, width, _ = layout(at)
     hscroll, sprites, window, rows = u16(at), u16(at + 2), u16(at + 8), u16(at + 12)
     if sprites % SPRITE_ALIGN or window % WINDOW_ALIGN:
         fail('%s: sprite table $%04X, window $%04X; the 40-cell screen reads them on '
@@ -504,6 +521,41 @@ def check_field_layout(at, what):
                  % (what, name, first, size, other, second))
     if tables[-1][0] + tables[-1][1] > 0x10000:
         fail('%s: %s at $%04X runs past video memory' % (what, tables[-1][2], tables[-1][0]))
+
+
+def check_field_layout(at, what):
+    """Fails unless the layout words at `at` are the field scene's: the
+    40-cell screen, planes 128 cells wide, and every table where the
+    40-cell screen reads it, clear of the others."""
+    width, narrow = layout(at)[2:]
+    if narrow:
+        fail('%s: its layout chooses the 32-cell screen; the scene is laid out for the '
+             '320 pixels of the 40-cell screen' % what)
+    if width != FIELD_PLANE_CELLS:
+        fail('%s: planes %d cells wide, not %d' % (what, width, FIELD_PLANE_CELLS))
+    check_tables(at, what)
+
+
+def check_front_end():
+    """The front end's screens and the presentation after the final are
+    laid out for 320 pixels: each layout chooses the 40-cell screen with its
+    tables where that screen reads them; the presentation's background
+    covers the 64 x 28 cells it fills and its band the 40 columns of the
+    view."""
+    for at, what, why in FRONT_END_LAYOUTS:
+        if layout(at)[3]:
+            fail('%s: its layout chooses the 32-cell screen; %s' % (what, why))
+        check_tables(at, what)
+    width = layout(PRESENTATION_LAYOUT)[2]
+    for picture, want, what in ((PRESENTATION_BACKGROUND, (width, PRESENTATION_FILL_ROWS),
+                                 'its fill'),
+                                (PRESENTATION_BAND, (VIEW_COLUMNS, PRESENTATION_BAND_ROWS),
+                                 'the view\'s columns')):
+        at = picture + u32(picture + 4)
+        cells = (u16(at), u16(at + 2))
+        if cells != want:
+            fail('presentation: the picture at $%06X has a map of %d x %d cells, not the '
+                 '%d x %d of %s' % ((picture,) + cells + want + (what,)))
 
 
 def check_field_scene():
@@ -769,6 +821,7 @@ def check_pause_pages():
 
 def run():
     check_setup_menu()
+    check_front_end()
     check_field_scene()
     check_pause_menu()
     check_record_page()
@@ -780,7 +833,8 @@ def run():
     check_cursor_sprites()
     check_entry_pictures()
     check_pause_pages()
-    return ('the field scene is laid out for the 40-cell screen; the set-up menu, the '
+    return ('the front end, the presentation after the final and the field scene are laid '
+            'out for the 40-cell screen; the set-up menu, the '
             'controller set-up, the pause menu, the record page, the inset views\' band, the round '
             'screen, the bracket screen, the selection screen with its game situation and the '
             'selection slot page place their drawings themselves; the selection cursor\'s frames '
