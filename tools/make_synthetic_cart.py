@@ -466,10 +466,20 @@ REACTION_SOUNDS = (0x01BBA6, (41, 42, 43, 44, 45))
 # lie below the common end sequence, so that an ended slot of theirs is
 # chosen before the others, as the first of equal slots was: the sound
 # list takes its slots in the same order as with the common sequence.
-# State 4's sound, 45, is asked for by the game elsewhere too, and keeps
-# the common sequence (one of its own moves the sound list's choices).
+# State 4's sound, 45, is asked for by the game elsewhere too (a caught
+# ball), and so are the loss scenes' sounds 1 and 0 (an incomplete pass,
+# the measurement, ...): a sequence of their own, ending at once or
+# through a jump, would change the later slot choices or the cycles of the
+# slot step, and every game after a catch would go another way. They keep
+# the common sequence, reached through its address with a tag in the top
+# byte ($40 + the sound number), which the 68000 does not put on its
+# address bus: a slot playing one of them holds the tagged address from the
+# request to its first step (through the frame step that asked for it),
+# and the same free-slot word as any other sound from then on.
 SCENE_SOUND_SEQUENCES = 0x1EF000
 SCENE_SOUNDS_OWN = 4
+TAGGED_SOUNDS = (45, 1, 0)
+SOUND_TAG = 0x40
 REACTION_SOUND_LISTS = ((0x01BAD8, (46, 47, 48)), (0x01BAE0, (49, 50, 51)), (0x01BAE8, (52, 53)))
 SCENE_PICTURE = 0x1F2000
 REACTION_FRAMES = 0x01BD02
@@ -1158,6 +1168,8 @@ def scenes(img):
         assert not any(img.data[at:at + 16]), hex(at)
         img.words(at, (0x0000, 0xFFFF, 0xFFFF))
         img.put32(SOUND_DATA + 4 * sound, at)
+    for sound in TAGGED_SOUNDS:
+        img.put32(SOUND_DATA + 4 * sound, (SOUND_TAG + sound) << 24 | END_SEQUENCE)
     for at, sounds in REACTION_SOUND_LISTS:
         img.words(at, (len(sounds),) + sounds)
     picture(img, SCENE_PICTURE)

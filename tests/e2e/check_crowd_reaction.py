@@ -16,6 +16,11 @@ which a long run starts no reaction or the reaction shows nothing:
     loss's scene into the loss scene 5 or 6 only when the table gives the
     loss a state: without one the loss scenes can never start), and the
     loss scenes 5 and 6 are reaction states as above;
+  - the sound of every scene state the table gives, and of the loss
+    scenes (the starter's own 1 and 0), is found in the sound data table
+    by a long no other sound has, inside the image: the slot of the sound
+    list that plays it holds that long from the request on, which is how a
+    scripted run tells that the scene asked for its sound;
   - the reaction's four frames are raw tile blocks of one tile or more
     inside the image, none blank and each unlike the one before it in the
     cycle (1, 2, 3, 0, 1, ...), so that every reload of the scene changes
@@ -39,6 +44,7 @@ STATE_DISPLAYS = 0x0217F0
 SCENE_DISPLAYS = (0x021810, 0x021860, 0x02186A)
 BANNER_KINDS = 12
 SOUND_NUMBERS = 89
+SOUND_DATA = 0x09C660
 FRAMES = 0x01BD02
 FRAME_COUNT = 4
 RUN_YARDS = range(30, 100)
@@ -46,6 +52,7 @@ LOSS_YARDS = range(-40, -4)
 # The turnover on downs asks for the scene of a loss of 70/8 yard.
 TURNOVER_GAIN = -70
 LOSS_SCENES = (5, 6)
+LOSS_SCENE_SOUNDS = {5: 1, 6: 0}
 # The gain in whole yards: a signed word of 1/8 yard shifted right by 3.
 YARDS = range(-0x8000 >> 3, (0x7FFF >> 3) + 1)
 
@@ -93,6 +100,22 @@ def check_states():
     return states | chance
 
 
+def check_sounds(states):
+    longs = [u32(SOUND_DATA + 4 * n) for n in range(SOUND_NUMBERS)]
+    for state in sorted(states):
+        sound = LOSS_SCENE_SOUNDS.get(state, s16(SOUND_WORDS + 2 * state))
+        if sound < 0:
+            continue
+        data = longs[sound]
+        if data & 0x80000000 or (data & 0xFFFFFF) + 4 > len(cart_words.rom):
+            fail('sound %d of state %d has the data long $%08X, no sequence in the image'
+                 % (sound, state, data))
+        same = [n for n in range(SOUND_NUMBERS) if n != sound and longs[n] == data]
+        if same:
+            fail('sound %d of state %d has the data long $%08X of sound %d too: its slot '
+                 'does not tell which was asked for' % (sound, state, data, same[0]))
+
+
 def check_runs():
     losses = [(yards, 'a loss of %d yards' % -yards) for yards in LOSS_YARDS]
     losses.append((TURNOVER_GAIN >> 3, 'the turnover on downs'))
@@ -126,10 +149,12 @@ def check_frames():
 
 def run():
     states = check_states()
+    check_sounds(states)
     check_runs()
     check_frames()
     return ('the gain table ends its scan and gives reaction states %s, a long run starts '
-            'one for either side, its %d frames differ' % (sorted(states), FRAME_COUNT))
+            'one for either side, each state\'s sound has a data long of its own, the %d '
+            'frames differ' % (sorted(states), FRAME_COUNT))
 
 
 if __name__ == '__main__':
