@@ -13,7 +13,8 @@ all black (BLACK_SCREENS aside), when a call found no routine (a
 dispatch miss), and when any 68000 code ran in the interpreter
 outside the stretches the game leaves there (FLOOR_STRETCHES, and
 RUN_STRETCHES for the stretches only one run reaches), and when
-two marks' RAM do not relate as MARK_RELATIONS says. The picture of one screen of live play (PICTURE_SCREEN)
+two marks' RAM do not relate as MARK_RELATIONS says, and when two marks'
+pictures differ outside the rectangles PICTURE_RELATIONS allows. The picture of one screen of live play (PICTURE_SCREEN)
 is also kept as a PNG beside the list, which a person can look at; the
 run's screenshot of that mark must show the same pixels.
 TVXQ77_UPDATE_GOLDEN=1 rewrites the list and the PNG from the run.
@@ -37,9 +38,10 @@ import program_run  # noqa: E402
 # run reaches, as (first, last) addresses: those of any match, and the
 # pause menu's way back to the main loop behind its last graphics load
 # with the image's own routines it reaches there (the field scene's colours
-# for the game's teams; during a play, the field scene's scrolling).
+# for the game's teams; during a play, the field scene's scrolling; between
+# plays, the selection screen drawn again).
 FLOOR_STRETCHES = program_run.MATCH_STRETCHES + ((0x00F092, 0x00F0C9), (0x1F0E00, 0x1F0EC5),
-                                                 (0x1F0ECC, 0x1F0EFD))
+                                                 (0x1F0ECC, 0x1F0EFD), (0x1F6000, 0x1F63A7))
 # Stretches only one run reaches, by its name: the time-out page's code
 # behind its last record, up to its return to the pause menu's list.
 RUN_STRETCHES = {
@@ -83,6 +85,19 @@ MARK_RELATIONS = {
 def fail(*args):
     program_run.fail(NAME, *args)
 
+# Pairs of marks whose pictures must be the same but for the given
+# rectangles of the screen (x, y, width, height in pixels), which show
+# what changed between them: (first mark, second mark, rectangles, what
+# they show). Between plays the selection screen is drawn again when the
+# pause menu closes: the same picture as before the pause (both marks on
+# the same phase of the cursor's animation), the countdown's two cells
+# (column 25, row 12) aside.
+PICTURE_RELATIONS = {
+    'e2e_extra_period': (
+        ('before_pause', 'pause_menu_closed', ((200, 96, 16, 16),),
+         'the selection screen drawn again when the pause menu closes'),
+    ),
+}
 
 GOLDEN_HEADING = """Screens of the scripted whole-game run on the synthetic cartridge:
 name, frame of the mark, picture hash of that frame.
@@ -104,20 +119,53 @@ def check_relations(home):
                 'not the same' if same else 'unchanged'))
 
 
-def with_screenshot(script, home):
+def shot_name(screen):
+    """The file of the screenshot of a mark of PICTURE_RELATIONS."""
+    return 'shot_%s.png' % screen
+
+
+def with_screenshots(script, home):
     """A copy of the script in home that also takes a screenshot of the
-    picture screen's mark, on the frame of its DUMP_RAM."""
-    mark = 'DUMP_RAM screen_%s.bin' % PICTURE_SCREEN
+    picture screen's mark and of the marks of PICTURE_RELATIONS, each on
+    the frame of its DUMP_RAM."""
+    shots = [(PICTURE_SCREEN, PICTURE)] if PICTURE_SCREEN else []
+    for first, second, _, _ in PICTURE_RELATIONS.get(NAME, ()):
+        shots += [(first, shot_name(first)), (second, shot_name(second))]
     with open(script) as f:
         lines = f.read().split('\n')
-    if mark not in lines:
-        fail('the script has no mark %s' % mark)
-    at = lines.index(mark) + 1
-    lines[at:at] = ['SCREENSHOT %s' % PICTURE]
+    for screen, shot in shots:
+        mark = 'DUMP_RAM screen_%s.bin' % screen
+        if mark not in lines:
+            fail('the script has no mark %s' % mark)
+        at = lines.index(mark) + 1
+        lines[at:at] = ['SCREENSHOT %s' % shot]
     copy = os.path.join(home, 'whole_game.pads')
     with open(copy, 'w') as f:
         f.write('\n'.join(lines))
     return copy
+
+
+def check_picture_relations(home):
+    """Fails unless each pair of marks of PICTURE_RELATIONS shows the same
+    pixels outside its rectangles."""
+    for first, second, rectangles, what in PICTURE_RELATIONS.get(NAME, ()):
+        pictures = []
+        for mark in (first, second):
+            shot = os.path.join(home, shot_name(mark))
+            if not os.path.exists(shot):
+                fail('no screenshot of screen %s' % mark)
+            pictures.append(program_run.png_pixels(shot))
+        (width, height, rows), (_, _, other) = pictures
+        if pictures[0][:2] != pictures[1][:2]:
+            fail('%s: a %dx%d picture at %s, %dx%d at %s'
+                 % ((what,) + pictures[0][:2] + (first,) + pictures[1][:2] + (second,)))
+        for y in range(height):
+            for x in range(width):
+                if rows[y][x] != other[y][x] and not any(
+                        rx <= x < rx + rw and ry <= y < ry + rh
+                        for rx, ry, rw, rh in rectangles):
+                    fail('%s: pixel (%d, %d) is %s at %s and %s at %s'
+                         % (what, x, y, rows[y][x], first, other[y][x], second))
 
 
 def check_picture(shot, golden):
@@ -154,8 +202,8 @@ def main(argv):
     env = dict(os.environ, GENESIS_USER_DIR=home, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy')
     picture = os.path.join(os.path.dirname(os.path.abspath(golden_path)), PICTURE)
-    if PICTURE_SCREEN:
-        script = with_screenshot(script, home)
+    if PICTURE_SCREEN or NAME in PICTURE_RELATIONS:
+        script = with_screenshots(script, home)
     args = [program, '--input-script', script, '--hash-frames', '1',
             '--benchmark', limit, os.path.abspath(cart)]
     result = subprocess.run(args, env=env, cwd=home, capture_output=True, text=True,
@@ -211,6 +259,7 @@ def main(argv):
     if PICTURE_SCREEN:
         check_picture(shot, picture)
     check_relations(home)
+    check_picture_relations(home)
     executions = program_run.check_playback(NAME, program, os.path.abspath(cart), home,
                                             'the scripted run')
     print('%s: %d screens reached in %d frames, all as the golden list has them; '
