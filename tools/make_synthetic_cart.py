@@ -235,12 +235,10 @@ PAD_BAND_ROWS, PADS = 3, 4
 PAD_MAP_SIZE = (16, PAD_BAND_ROWS * PADS)
 PAD_PALETTE_LINE = 0x2000   # palette line 1 in a cell word
 
-# The interval screen: its three inline texts, the list-menu service's own
-# inline texts, and the list shown before the game: one entry, whose
-# handler (reached only by a confirm, which the run never presses) closes
-# the menu.
-INTERVAL_TEXTS = ((0x019806, 8), (0x01981C, 6), (0x01989A, 8),
-                  (0x00F2E6, 6), (0x00F3D0, 12), (0x00F3F0, 4), (0x00F42A, 4), (0x00F480, 4))
+# The interval screen: its three inline texts and the list shown before
+# the game: one entry, whose handler (reached only by a confirm, which the
+# run never presses) closes the menu.
+INTERVAL_TEXTS = ((0x019806, 8), (0x01981C, 6), (0x01989A, 8))
 INTERVAL_LIST = 0x01999E
 CLOSE_MENU = SYNTHETIC_CODE + 0x300
 CHOICE_LIST = 0x0140D4
@@ -790,15 +788,50 @@ def selection_bar(img):
     assert at + palette_at + 32 <= end
 
 
+# The list-menu service's own inline texts, each printed where the list's
+# lead strings leave the cursor, as its routines print them:
+#   - behind the first lead string, before the box: pads only, so that the
+#     box is drawn at the first lead string's place (spaces moved it four
+#     columns right);
+#   - at the start of each list pass, behind both lead strings: the cursor
+#     two rows up, to the box's top left corner in a list of five rows
+#     (where both lead strings leave the cursor two rows below it), where
+#     the mark that more items lie above is printed, a "+";
+#   - the row fill, printed W - 1 times a row behind the row's start (the
+#     box's second column): a column step, which draws nothing (the
+#     letters' cells are clear, so a space would cut the box open), and
+#     leaves the cursor where the item's text is centred back from;
+#   - the mark that more items lie below, a "+", R - 1 rows below the lead
+#     strings' place: the box's bottom left corner in a list of five rows.
+# A list's rows land at its lead strings' row + 4 - R + k (R rows, row k):
+# each list's second lead string steps R - 3 rows down (list_rows_step),
+# so that its rows fill its box from the box's second row on.
+LIST_SERVICE_TEXTS = ((0x00F2E6, b'\0' * 4), (0x00F3D0, bytes((0xF9, 0xFE)) + b'\0' * 8),
+                      (0x00F3F0, b'+\0'), (0x00F42A, bytes((0xFA, 1))), (0x00F480, b'+\0'))
+
+
+def list_rows_step(rows):
+    """The second lead string's row step of a list of rows rows, as a word."""
+    return 0xF900 | (rows - 3) & 0xFF
+
+
+def list_service_texts(img):
+    for at, text in LIST_SERVICE_TEXTS:
+        assert not any(img.data[at:at + 2 + len(text)])
+        img.put16(at, 2 + len(text))
+        img.data[at + 2:at + 2 + len(text)] = text
+
+
 def menu_list(img, at, handlers):
     """A list for the list-menu service at at: width 8 and a row per item,
-    the first lead string putting the box at column 12, row 18, an empty
-    second lead string and mark, then one item of spaces per handler and
-    the end word."""
-    img.words(at, (8, len(handlers), 6, 0xFE0C, 0xFF12, 2, 2))
-    at += 14
+    the first lead string putting the box at column 12, row 18, the second
+    the rows' step into the box (list_rows_step), an empty mark, then one
+    item per handler that shows nothing (two column steps: a space would
+    cut the box open) and the end word."""
+    img.words(at, (8, len(handlers), 6, 0xFE0C, 0xFF12, 4, list_rows_step(len(handlers)), 2))
+    at += 16
     for handler in handlers:
-        img.words(at, (6, 0x2020, 0x2020))
+        img.words(at, (6, 0xFA01, 0xFA01))
         img.put32(at + 6, handler)
         at += 10
     img.put16(at, 0xFFFF)
@@ -3698,11 +3731,14 @@ def cursor_sprites(img):
 # during a play. Each entry's text is its name, in the box at column 12,
 # row 18 as before, and ends by putting the cursor back at the box's top
 # left, where the pages draw their own box of the menu's size (the list
-# leaves the cursor behind the last entry it prints).
+# leaves the cursor behind the last entry it prints). The box is 17 cells
+# wide inside: the pages centre the team's name on column 21, the box's
+# middle, and their longest line ("TIME OUTS 2 LEFT ") fills it.
 PAUSE_LIST_END = 0x00F5C6
 PAUSE_BOX = (12, 18)
 PAUSE_ENTRIES = ((b'RESUME', CLOSE_MENU), (b'OPTION A', 0x015AD6), (b'OPTION B', 0x015B8A),
                  (b'TIME OUT', 0x015C4E), (b'SLOTS ', 0x015E7E))
+PAUSE_WIDTH = 17
 MENU_WIDTH = 8
 # The option and time-out pages' records: behind the box, the cursor to
 # the box's third row (the page centres the team's name there); behind the
@@ -3790,24 +3826,28 @@ TEAM_SLOT_ENTRIES = ((b'BACK', CLOSE_MENU),) + tuple(
 SLOT_NAMES = (0x01640E, 0x01654E, (b'PLAY 1', b'PLAY 2', b'PLAY 3'))
 
 
-def titled_menu_list(img, span, lead, items, tail=b''):
-    """A list for the list-menu service in span: width MENU_WIDTH and a row
-    per item, the first lead string lead, an empty second lead string and
-    mark, then each item's text (tail behind it) and handler, and the end
-    word."""
+def titled_menu_list(img, span, lead, items, tail=b'', width=MENU_WIDTH):
+    """A list for the list-menu service in span: width width and a row per
+    item, the first lead string lead, the second the rows' step into the
+    box (list_rows_step), an empty mark, then each item's text (tail behind
+    it) and handler, and the end word. The service centres an item by its
+    record's whole length, so each text starts with a column step of one
+    and half the tail's length, which centres what it shows."""
     at, end = span
-    img.words(at, (MENU_WIDTH, len(items)))
+    img.words(at, (width, len(items)))
     at += 4
-    for record in (lead, b'', b''):
+    for record in (lead, list_rows_step(len(items)).to_bytes(2, 'big'), b''):
         img.put16(at, 2 + len(record))
         img.data[at + 2:at + 2 + len(record)] = record
         at += 2 + len(record)
+    centre = bytes((0xFA, 1 + len(tail) // 2))
     for text, handler in items:
-        assert len(text) <= MENU_WIDTH and (len(text) + len(tail)) % 2 == 0, text
-        img.put16(at, 2 + len(text) + len(tail))
-        img.data[at + 2:at + 2 + len(text) + len(tail)] = text + tail
-        img.put32(at + 2 + len(text) + len(tail), handler)
-        at += 6 + len(text) + len(tail)
+        assert len(text) <= width and (len(text) + len(tail)) % 2 == 0, text
+        record = centre + text + tail
+        img.put16(at, 2 + len(record))
+        img.data[at + 2:at + 2 + len(record)] = record
+        img.put32(at + 2 + len(record), handler)
+        at += 6 + len(record)
     img.put16(at, 0xFFFF)
     assert at + 2 <= end, hex(at)
 
@@ -3815,7 +3855,7 @@ def titled_menu_list(img, span, lead, items, tail=b''):
 def pause_list(img):
     column, row = PAUSE_BOX
     titled_menu_list(img, (PAUSE_LIST, PAUSE_LIST_END), bytes((0xFE, column, 0xFF, row)),
-                     PAUSE_ENTRIES, bytes((0xFE, column, 0xFF, row)))
+                     PAUSE_ENTRIES, bytes((0xFE, column, 0xFF, row)), PAUSE_WIDTH)
 
     pages = [(first, line, line_text) for first, line, _, _, line_text in OPTION_PAGES]
     pages.append(TIME_OUT_PAGE[:3])
@@ -4081,11 +4121,13 @@ def build(crc):
         PAD_PALETTE_LINE | 0x0800 * ((x + y) % 2) for y in range(height) for x in range(width)])
 
     # The interval screen's data. The list: width 8, one row; the first
-    # lead string puts the box at column 12, row 18, the second lead string
-    # and the mark are empty; one entry of spaces, then the end word.
+    # lead string puts the box at column 12, row 18, the second steps the
+    # row into it, the mark is empty; one entry that shows nothing, then
+    # the end word.
     for at, length in INTERVAL_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
+    list_service_texts(img)
     menu_list(img, INTERVAL_LIST, (CLOSE_MENU,))
     # The two sides' kick-off choice: two entries for each pair of choices.
     menu_list(img, CHOICE_LIST, CHOICE_HANDLERS)

@@ -103,7 +103,20 @@ or outside the place the screen needs it:
     picture's strip in palette line 3, which the page loads), its headings
     with the longest slot name behind them in the view on plane A; its
     list's entries 1-3 and 4-6 lead to the two slot handlers, and every
-    entry leaves the cursor where the first side's slots clear the panel.
+    entry leaves the cursor where the first side's slots clear the panel;
+  - the lists the list-menu service shows (the pause menu's, the team slot
+    page's, the interval screen's, the after-game one and the kick-off
+    choice), drawn as its routines print their lead strings, its own
+    inline texts and the items: the box at the first lead string's place
+    (the service's text before it draws nothing), in the view; the row
+    fill draws nothing (the letters' cells are clear: a space cuts the box
+    open); each row's item on its row of the box, from the box's second
+    row on, inside and centred;
+  - the option and time-out pages: the pause list's entries leave the
+    cursor at its box's top left, where the pages draw theirs of the same
+    size, centred on the column they centre the team's name on; the name's
+    row and the page's line (with the option's state, or the number left
+    and the record behind it) inside that box.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -256,11 +269,12 @@ def signed(b):
     return b - 256 if b & 0x80 else b
 
 
-def interpret(at, cursor):
+def interpret(at, cursor, cells=None):
     """The cursor after the record at at, from cursor (plane, column, row,
     attribute, style), as the interpreter's commands move it; a character
     moves the column on by one (the plain style) or by None (another style:
-    a width this check does not follow)."""
+    a width this check does not follow). The cell (plane, column, row) of
+    each character goes into cells when given."""
     plane, column, row, attribute, style = cursor
     length = u16(at)
     end, p = at + length, at + 2
@@ -269,6 +283,8 @@ def interpret(at, cursor):
         b = take()
         p += 1
         if b and not b & 0x80:
+            if cells is not None:
+                cells.append((plane, column, row))
             column = column + 1 if style == 0 and column is not None else None
             continue
         args = {0x00: 0, 0xFF: 1, 0xFE: 1, 0xFD: 1, 0xFC: 1, 0xFB: 1, 0xFA: 1, 0xF9: 1,
@@ -752,6 +768,22 @@ TEAM_SLOT_HANDLERS = {1: 0x0161D4, 2: 0x0161D4, 3: 0x0161D4, 4: 0x016238, 5: 0x0
 TEAM_SLOT_PANEL = 0x0161D8  # the first side's slots clear the panel from here
 SLOT_NAMES = 0x01640E
 TEAM_SLOT_STRIP, TEAM_SLOT_STRIP_LINE = 0x016030, 3
+# The list-menu service's own inline texts: the one behind the first lead
+# string before the box, the one at the start of each list pass and the
+# row fill. The lists it shows on this cartridge, with a span holding each.
+LIST_BOX_TEXT, LIST_PASS_TEXT, LIST_ROW_FILL = 0x00F2E6, 0x00F3D0, 0x00F42A
+MENU_LISTS = ((PAUSE_LIST, 'pause menu list'), (TEAM_SLOT_LIST, 'team slot page list'),
+              ((0x01999E, 0x019A00), 'interval screen list'),
+              ((0x019A72, 0x019AD0), 'after-game list'),
+              ((0x0140D4, 0x014160), 'kick-off choice list'))
+# The option and time-out pages' records behind the box and behind the
+# name, and the option pages' two state records (the time-out page prints
+# the number left and the record TIME_OUT_SUFFIX instead); the column the
+# pages centre the team's name on.
+PAGE_LINES = ((0x015AEA, 0x015B10, 0x015B4E), (0x015B9E, 0x015BC4, 0x015C02),
+              (0x015C62, 0x015C88, None))
+TIME_OUT_SUFFIX = 0x015CB4
+PAGE_NAME_CENTRE = 21
 
 
 def menu_items(span, what):
@@ -771,6 +803,112 @@ def menu_items(span, what):
     if not items or width < 1:
         fail('%s: no items' % what)
     return items
+
+
+def list_box(span, what):
+    """The box the list-menu service draws for the list in span, as (plane,
+    first column, first row, inner width, rows), and the cells each row's
+    item lands on, the first visible items in its rows, as its routines
+    print the lead strings, the service's own texts and the items; fails
+    where a text of the service draws where it would cut the box open."""
+    at = span[0]
+    width, rows = u16(at), u16(at + 2)
+    lead = at + 4
+    second = lead + u16(lead)
+    mark = second + u16(second)
+    items = menu_items(span, what)
+    places = {interpret(lead, cursor)[1:3] for cursor in ENTRIES}
+    if len(places) != 1:
+        fail('%s: its first lead string does not place the column and the row' % what)
+    cells = []
+    cursor = interpret(LIST_BOX_TEXT, interpret(lead, ENTRIES[0]), cells)
+    if cells:
+        fail('%s: the service\'s text before the box (record $%06X) draws %d cells, and moves '
+             'the box' % (what, LIST_BOX_TEXT, len(cells)))
+    plane, column, top = cursor[:3]
+    box = (plane, column, top, width, rows)
+    cursor = interpret(LIST_PASS_TEXT, interpret(second, interpret(lead, cursor)))
+    shown = []
+    for k, (record, _) in enumerate(items[:rows]):
+        p, c, r, a, st = interpret(second, interpret(lead, cursor))
+        cursor = (p, c + 1, r + 3 - (rows - 1 - k), a, st)
+        if k == 0:
+            cursor = interpret(mark, cursor)  # the first item selected
+        fill = []
+        for _ in range(width - 1):
+            cursor = interpret(LIST_ROW_FILL, cursor, fill)
+        if fill:
+            fail('%s: the row fill (record $%06X) draws %d cells in row %d: it cuts the box open'
+                 % (what, LIST_ROW_FILL, len(fill), k))
+        p, c, r, a, st = cursor
+        cursor = (p, c - (((u16(record) - 4 + width) & 0xFFFF) >> 1), r, a, st)
+        row = []
+        cursor = interpret(record, cursor, row)
+        shown.append(row)
+    return box, shown
+
+
+def inside(cells, box):
+    """The cells of cells outside the inside of box."""
+    plane, column, top, width, rows = box
+    return [(p, c, r) for p, c, r in cells
+            if p != plane or not column < c <= column + width or not top < r <= top + rows]
+
+
+def check_list_boxes():
+    for span, what in MENU_LISTS:
+        box, shown = list_box(span, what)
+        plane, column, top, width, rows = box
+        if column + width + 1 >= VIEW_COLUMNS or top + rows + 1 >= VIEW_ROWS:
+            fail('%s: its box (columns %d-%d, rows %d-%d) leaves the view'
+                 % (what, column, column + width + 1, top, top + rows + 1))
+        for k, cells in enumerate(shown):
+            out = inside(cells, box)
+            wrong = {r for _, _, r in cells} - {top + 1 + k}
+            if out or wrong:
+                fail('%s: row %d draws at %s, not on the box\'s row %d inside columns %d-%d '
+                     '(the box at column %d, row %d, plane %d)'
+                     % (what, k, ' '.join('(%s, %s)' % cell[1:] for cell in (out or cells)[:4]),
+                        top + 1 + k, column + 1, column + width, column, top, plane))
+            middle = 2 * column + width + 1  # twice the box's middle
+            if cells and abs(cells[0][1] + cells[-1][1] - middle) > 1:
+                fail('%s: row %d from column %d to %d, not centred in the box (columns %d-%d)'
+                     % (what, k, cells[0][1], cells[-1][1], column + 1, column + width))
+
+
+def check_page_lines():
+    """The option and time-out pages draw their box of the menu's size where
+    the pause list's entries leave the cursor: on the list's box, the team's
+    name centred on its middle, their lines inside it."""
+    box, _ = list_box(PAUSE_LIST, 'pause menu list')
+    plane, column, top, width, rows = box
+    for record, _ in menu_items(PAUSE_LIST, 'pause menu list'):
+        if interpret(record, ENTRIES[0])[1:3] != (column, top):
+            fail('pause menu list: entry $%06X leaves the cursor off its box\'s top left '
+                 '(column %d, row %d), where the pages draw theirs' % (record, column, top))
+    if 2 * column + width + 1 != 2 * PAGE_NAME_CENTRE:
+        fail('pause menu list: its box (columns %d-%d) is not centred on column %d, where the '
+             'pages centre the team\'s name' % (column, column + width + 1, PAGE_NAME_CENTRE))
+    below = (plane, column, top + rows + 2, 0, 0)  # the box moves the cursor below it
+    for first, line, states in PAGE_LINES:
+        name = interpret(first, below)
+        if not top < name[2] <= top + rows:
+            fail('page record $%06X: the team\'s name on row %d, outside the box (rows %d-%d)'
+                 % (first, name[2], top + 1, top + rows))
+        cells = []
+        cursor = interpret(line, name, cells)
+        if states:
+            for at in (states, states + u16(states)):
+                interpret(at, cursor, cells)
+        else:
+            # the number left, one cell, and the simple printer's record behind it
+            end = simple_print(TIME_OUT_SUFFIX, (cursor[0], cursor[1] + 1, cursor[2]))
+            cells += [(cursor[0], c, cursor[2]) for c in range(cursor[1], end[1])]
+        out = inside(cells, box)
+        if out:
+            fail('page record $%06X: its line draws at %s, outside the page\'s box (columns '
+                 '%d-%d, rows %d-%d)' % (line, ' '.join('(%s, %s)' % c[1:] for c in out[:4]),
+                                          column + 1, column + width, top + 1, top + rows))
 
 
 def check_pause_pages():
@@ -833,13 +971,16 @@ def run():
     check_cursor_sprites()
     check_entry_pictures()
     check_pause_pages()
+    check_list_boxes()
+    check_page_lines()
     return ('the front end, the presentation after the final and the field scene are laid '
             'out for the 40-cell screen; the set-up menu, the '
             'controller set-up, the pause menu, the record page, the inset views\' band, the round '
             'screen, the bracket screen, the selection screen with its game situation and the '
             'selection slot page place their drawings themselves; the selection cursor\'s frames '
             'and the entries\' pictures show; the pause menu\'s list leads to its pages, whose '
-            'records place their drawings')
+            'records place their drawings; the list-menu service\'s lists sit in their boxes, '
+            'and so do the option and time-out pages\' lines')
 
 
 if __name__ == '__main__':
