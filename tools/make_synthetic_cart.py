@@ -240,6 +240,13 @@ PAD_PALETTE_LINE = 0x2000   # palette line 1 in a cell word
 # run never presses) closes the menu.
 INTERVAL_TEXTS = ((0x019806, 8), (0x01981C, 6), (0x01989A, 8))
 INTERVAL_LIST = 0x01999E
+# Two of the screen's inline texts place the cursor: the one before the
+# box (30 x 8 cells) at its top-left cell, on plane A at column 2, row 2,
+# so that the box frames the typed text's 28 x 5 cells at column 3, row 3;
+# the one before the clearing (40 x 10 cells) at column 0 of the box's
+# first row, so that the list comes up with the box cleared away.
+INTERVAL_BOX_PLACES = ((0x019806, (0xFC, 0x01, 0xFE, 2, 0xFF, 2)),
+                       (0x01989A, (0xFC, 0x01, 0xFE, 0, 0xFF, 2)))
 CLOSE_MENU = SYNTHETIC_CODE + 0x300
 CHOICE_LIST = 0x0140D4
 CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
@@ -4128,6 +4135,8 @@ def build(crc):
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
     list_service_texts(img)
+    for at, place in INTERVAL_BOX_PLACES:
+        img.data[at + 2:at + 2 + len(place)] = bytes(place)
     menu_list(img, INTERVAL_LIST, (CLOSE_MENU,))
     # The two sides' kick-off choice: two entries for each pair of choices.
     menu_list(img, CHOICE_LIST, CHOICE_HANDLERS)

@@ -116,7 +116,12 @@ or outside the place the screen needs it:
     cursor at its box's top left, where the pages draw theirs of the same
     size, centred on the column they centre the team's name on; the name's
     row and the page's line (with the option's state, or the number left
-    and the record behind it) inside that box.
+    and the record behind it) inside that box;
+  - the interval screen: its bordered box placed by its own record so that
+    it frames the typed text's cells (28 x 5 from column 3, row 3) inside
+    the view of the front end's layout, the record behind it keeping the
+    box's plane, and the clearing before the list placed by its own record
+    on that plane over the whole box.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -785,6 +790,16 @@ PAGE_LINES = ((0x015AEA, 0x015B10, 0x015B4E), (0x015B9E, 0x015BC4, 0x015C02),
 TIME_OUT_SUFFIX = 0x015CB4
 PAGE_NAME_CENTRE = 21
 
+# The interval screen: the record before its bordered box (30 x 8 cells at
+# the cursor), the one printed behind the box, and the one before the
+# clearing (40 x 10 cells at the cursor); the typed text box the code sets
+# up (column, row, width, height); the front end's screen set-up layout.
+INTERVAL_BOX = (0x019806, 30, 8)
+INTERVAL_AFTER_BOX = 0x01981C
+INTERVAL_CLEARING = (0x01989A, 40, 10)
+INTERVAL_TEXT_BOX = (3, 3, 28, 5)
+FRONT_END_LAYOUT = 0x0237E8
+
 
 def menu_items(span, what):
     """The items of the list-menu list in span: (text record, handler)."""
@@ -957,6 +972,34 @@ def check_pause_pages():
                  % ((record,) + panel))
 
 
+def check_interval_screen():
+    at, width, height = INTERVAL_BOX
+    plane, column, row = place(at, 'interval screen box')
+    x, y, text_width, text_height = INTERVAL_TEXT_BOX
+    if not (column < x and column + width - 1 >= x + text_width and row < y and
+            row + height - 1 >= y + text_height):
+        fail('interval screen: the %d x %d box at column %d row %d (record $%06X) does not '
+             'frame the typed text\'s %d x %d cells at column %d row %d'
+             % (width, height, column, row, at, text_width, text_height, x, y))
+    view = 32 if layout(FRONT_END_LAYOUT)[3] else VIEW_COLUMNS
+    if column + width > view:
+        fail('interval screen: the box at column %d runs past the %d-column view'
+             % (column, view))
+    after = interpret(INTERVAL_AFTER_BOX, (plane, column, row + height, 0, 0))
+    if after[0] != plane:
+        fail('interval screen: the record $%06X behind the box moves the typed text to '
+             'plane %d, off the box\'s plane %d' % (INTERVAL_AFTER_BOX, after[0], plane))
+    at, clear_width, clear_height = INTERVAL_CLEARING
+    clear_plane, clear_column, clear_row = place(at, 'interval screen clearing')
+    if (clear_plane != plane or clear_column > column or
+            clear_column + clear_width < column + width or clear_row > row or
+            clear_row + clear_height < row + height):
+        fail('interval screen: the %d x %d clearing at plane %d column %d row %d (record '
+             '$%06X) leaves some of the box at plane %d column %d row %d in the list\'s '
+             'picture' % (clear_width, clear_height, clear_plane, clear_column, clear_row, at,
+                          plane, column, row))
+
+
 def run():
     check_setup_menu()
     check_front_end()
@@ -973,6 +1016,7 @@ def run():
     check_pause_pages()
     check_list_boxes()
     check_page_lines()
+    check_interval_screen()
     return ('the front end, the presentation after the final and the field scene are laid '
             'out for the 40-cell screen; the set-up menu, the '
             'controller set-up, the pause menu, the record page, the inset views\' band, the round '
@@ -980,7 +1024,8 @@ def run():
             'selection slot page place their drawings themselves; the selection cursor\'s frames '
             'and the entries\' pictures show; the pause menu\'s list leads to its pages, whose '
             'records place their drawings; the list-menu service\'s lists sit in their boxes, '
-            'and so do the option and time-out pages\' lines')
+            'and so do the option and time-out pages\' lines; the interval screen\'s box '
+            'frames its typed text and is cleared before its list')
 
 
 if __name__ == '__main__':
