@@ -1022,6 +1022,11 @@ BRACKET_PICTURE = (0x0B2C10, 88, 28)
 WIDE_MAP, WIDE_PALETTE = 0x100, 0x1800
 BRACKET_COLUMNS = ((0, 8, 2), (8, 16, 18), (16, 20, 34), (20, 22, 50))  # slots, column
 SEASON_NOTICES = ((0x014C2E, 20), (0x014C9E, 20))
+# The notice's box (23 x 14 cells at the cursor) leaves the cursor on the
+# row below it: each notice steps back up to the box's middle row and in
+# to its centre, then pads its record with bytes that move nothing.
+NOTICE_BOX = (23, 14)
+NOTICE_TEXTS = ('REGULAR SEASON', 'PLAYOFFS')
 NOTICE_CODE = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first pad
                0x66F8,                  # BNE.S 1b
                0x0838, 0x0007, 0xDC44,  # 2: BTST #7,$DC44.w
@@ -2363,8 +2368,13 @@ def lettering(img):
     for length, title in zip(lengths, ['PLAYOFF %d' % (n + 1) for n in range(7)] + ['THE FINAL']):
         words(img, at, title)
         at += length
-    for (at, _), notice in zip(SEASON_NOTICES, ('REGULAR SEASON', 'PLAYOFFS')):
-        words(img, at, notice)
+    width, height = NOTICE_BOX
+    for (at, length), notice in zip(SEASON_NOTICES, NOTICE_TEXTS):
+        place = (0xF9, 0x100 - (height - height // 2 + 1), COLUMN_STEP,
+                 (width - len(notice)) // 2)
+        record = bytes(place) + notice.encode()
+        assert len(record) <= length - 2
+        img.data[at + 2:at + length] = record + bytes(length - 2 - len(record))
     words(img, SHORT_PERIODS_TEXT[0], 'SHORT')
     for (at, count), names in zip(MENU_LISTS, MENU_VALUE_NAMES):
         for n in range(count):

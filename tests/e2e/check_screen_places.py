@@ -121,7 +121,10 @@ or outside the place the screen needs it:
     it frames the typed text's cells (28 x 5 from column 3, row 3) inside
     the view of the front end's layout, the record behind it keeping the
     box's plane, and the clearing before the list placed by its own record
-    on that plane over the whole box.
+    on that plane over the whole box;
+  - the set-up menu's two season notices: every character inside the
+    notice's box (23 x 14 cells at the cursor, which leaves the cursor on
+    the row below it), wherever that box is drawn.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -800,6 +803,13 @@ INTERVAL_CLEARING = (0x01989A, 40, 10)
 INTERVAL_TEXT_BOX = (3, 3, 28, 5)
 FRONT_END_LAYOUT = 0x0237E8
 
+# The set-up menu's season notices, each printed behind its box (23 x 14
+# cells at the cursor, which the box leaves on the row below it), and two
+# places of that box.
+SEASON_NOTICES = (0x014C2E, 0x014C9E)
+NOTICE_BOX = (23, 14)
+NOTICE_BOX_PLACES = ((PLANE_A, 9, 7), (PLANE_B, 2, 0))
+
 
 def menu_items(span, what):
     """The items of the list-menu list in span: (text record, handler)."""
@@ -1000,6 +1010,23 @@ def check_interval_screen():
                           plane, column, row))
 
 
+def check_season_notices():
+    width, height = NOTICE_BOX
+    for at in SEASON_NOTICES:
+        for plane, column, row in NOTICE_BOX_PLACES:
+            cells = []
+            interpret(at, (plane, column, row + height, 0, 0), cells)
+            if not cells:
+                fail('season notice $%06X: no text' % at)
+            outside = [c for c in cells if c[0] != plane or c[1] is None or c[2] is None or
+                       not column < c[1] < column + width - 1 or
+                       not row < c[2] < row + height - 1]
+            if outside:
+                fail('season notice $%06X: with its box at plane %d column %d row %d, %d of '
+                     'its characters land outside the box, the first at plane %s column %s '
+                     'row %s' % ((at, plane, column, row, len(outside)) + outside[0]))
+
+
 def run():
     check_setup_menu()
     check_front_end()
@@ -1017,6 +1044,7 @@ def run():
     check_list_boxes()
     check_page_lines()
     check_interval_screen()
+    check_season_notices()
     return ('the front end, the presentation after the final and the field scene are laid '
             'out for the 40-cell screen; the set-up menu, the '
             'controller set-up, the pause menu, the record page, the inset views\' band, the round '
@@ -1025,7 +1053,8 @@ def run():
             'and the entries\' pictures show; the pause menu\'s list leads to its pages, whose '
             'records place their drawings; the list-menu service\'s lists sit in their boxes, '
             'and so do the option and time-out pages\' lines; the interval screen\'s box '
-            'frames its typed text and is cleared before its list')
+            'frames its typed text and is cleared before its list; the season notices print '
+            'inside their box')
 
 
 if __name__ == '__main__':
