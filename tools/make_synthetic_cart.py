@@ -3254,31 +3254,35 @@ def pause_menu_layout(img):
 #     0-13), so every record of a block places the cursor itself (records
 #     of spaces left the offsets adding up, and the side with the ball's
 #     pictures went to row 84 of plane A, over the scroll table). In a
-#     block: the count icon at column 1, row 1; the points at column 2,
-#     row 3; the team picture (6 x 6) at column 8, row 1, in its team's
-#     palette line (2 for the first block, 3 for the second); its lower
-#     strip (the map's 8 columns, 2 rows) at column 8, row 7, the
-#     possession marker behind it; the suffix at column 22, row 3;
+#     block, right of the entries: the count icon at column 24, row 1;
+#     the points at column 25, row 3; the team picture (6 x 6) at column
+#     28, row 1, in its team's palette line (2 for the first block, 3 for
+#     the second); its lower strip (the map's 8 columns, 2 rows) at column
+#     28, row 7, the possession marker behind it (to column 39); the suffix
+#     at column 34, row 3;
 #   - on every pass of the screen (each frame) the period clock in large
 #     digits at column 23, row 10, and the countdown at column 25, row 12:
 #     records of spaces left the cursor moving on by the digits' width a
 #     frame, and the digits walked through video memory over the field's
 #     tiles;
 #   - the two entries in view of each side's list (its second record: the
-#     pause menu's page draws them behind the first alone) at column 26,
+#     pause menu's page draws them behind the first alone) at column 8,
 #     from row 2 for the second side and 14 rows lower for the first (the
-#     entry below five rows further).
+#     entry below five rows further): where the selection cursor's grid
+#     starts (sprite x 193, screen x 65: its arrow just left of the entry,
+#     as on the pause menu's slot page, whose grid and entries both lie
+#     four cells further left), the grid's second column inside the entry.
 SELECTION_LAYOUT = 0x01169A
 SELECTION_PLACES = (
     (0x0116EE, (0xF8, 0, MENU_PLANE_A, 0, 0, 0)),     # the clearing
     (0x011712, (0xF8, 0, MENU_PLANE_B, 0, 40, 0)),    # the background
     (0x010ED4, (0xF8, 0, MENU_PLANE_A, 0, 23, 10)),   # the period clock
     (0x010F22, (0xF8, 0, MENU_PLANE_A, 0, 25, 12)),   # the countdown
-    (0x010D1A, (0xF8, 0, MENU_PLANE_A, 0, 26, 2)),    # the entries in view
+    (0x010D1A, (0xF8, 0, MENU_PLANE_A, 0, 8, 2)),     # the entries in view
 )
 SELECTION_BLOCKS = ((0x01177C, 0x0117C8, 0x0117FC, 0x01185E, 0x0118D4),  # first team
                     (0x011910, 0x01195C, 0x011990, 0x0119F2, 0x011A68))  # second team
-SELECTION_BLOCK_PLACES = ((0, 1, 1), (0, 2, 3), (None, 8, 1), (0, 8, 7), (0, 22, 3))
+SELECTION_BLOCK_PLACES = ((0, 24, 1), (0, 25, 3), (None, 28, 1), (0, 28, 7), (0, 34, 3))
 SELECTION_BACKGROUND = (0x1A794E, 40, 28)
 
 

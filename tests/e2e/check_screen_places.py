@@ -84,7 +84,9 @@ or outside the place the screen needs it:
     yard line, the ball's side, the period and the closing picture) and
     its two clocks: each record places its item itself on plane A, inside
     the view, clear of every other item, of both team blocks (either side
-    with the ball) and of both sides' entries;
+    with the ball) and of both sides' entries; the entries on the column
+    where the selection cursor's grid starts (its arrow left of them, as
+    on the slot page: the two screens draw the same cursor frames);
   - the pause menu's selection slot page: the entries' first record places
     them on plane A by the page's cursor grid as the selection screen's
     record places them by its grid, the pair inside the view;
@@ -269,6 +271,7 @@ FIRST_SIDE_ROWS = 14
 SLOT_PAGE_ENTRIES = 0x010CFE
 SLOT_PAGE_GRID = (161, 216)
 SELECTION_GRID_Y = 152  # the selection screen's cursor grid, second side
+SELECTION_GRID_X = 193  # its first column (sprite x), both sides
 PAIR_ROWS = 5
 ENTRY_LISTS = (0x00CB62, 0x00CB8E, 0x00CBBA)
 
@@ -663,6 +666,10 @@ def check_game_situation():
                     fail('selection screen %s (record $%06X, column %d row %d) drawn over the %s'
                          % (item, at, column, row, other))
             areas.append((item, column, column + width, row, row + 2))
+    # the cursor's frames are the slot page's: its grid's first column on
+    # the entries' column, as there
+    expect('selection screen entries: column (the cursor grid\'s first column, sprite x %d)'
+           % SELECTION_GRID_X, entries[1], (SELECTION_GRID_X - 128) // 8)
     plane, column, row = place(SLOT_PAGE_ENTRIES, 'selection slot page entries')
     x, y = SLOT_PAGE_GRID
     below = (SELECTION_GRID_Y - 128) // 8 - entries[2]
