@@ -126,7 +126,19 @@ or outside the place the screen needs it:
     on that plane over the whole box;
   - the set-up menu's two season notices: every character inside the
     notice's box (23 x 14 cells at the cursor, which leaves the cursor on
-    the row below it), wherever that box is drawn.
+    the row below it), wherever that box is drawn;
+  - the pre-game sequence: the field scene's layout (the field picture
+    slides on plane B from column 40, its last columns from column 80, to
+    the 320-pixel scroll); every other drawing placed by its own record on
+    plane A inside the view: the call picture's map as wide as the call
+    and the second call's coin, the call box inside it where the toss
+    draws the outcome (its map 19 columns, three boxes of 11 rows, an
+    outcome using no more tiles than the call box), the spinning coin's
+    16 frames beside it, the prompt and the winner's box apart from them,
+    the box of the side choosing next over the winner's; the names centred
+    in their boxes with the texts behind them, with letters, inside; the
+    choice list's four entries named, leading to the two pairs' handlers;
+    the tiles loaded stay below plane A.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -1034,6 +1046,149 @@ def check_season_notices():
                      'row %s' % ((at, plane, column, row, len(outside)) + outside[0]))
 
 
+# The pre-game sequence (the field picture's slide, the call of the coin
+# toss, the toss, the team that won it, the kick-off choices), its records
+# by the drawing that follows each: (record, length, what, plane, columns,
+# rows) with the area in cells (None: a record that places text only).
+PREGAME_LAYOUT = 0x013928
+PREGAME_FIELD_COLUMN = 40
+CALL_PICTURE, CALL_BOXES, COIN_PICTURE = 0x16C814, 0x170D1C, 0x16DCEE
+KICKOFF_BANNER, TOSS_STRIP = 0x1743D0, 0x179FFE
+CALL_COLUMNS, CALL_ROWS, CALL_COIN = 29, 14, 8
+CALL_BOX_ROWS, CALL_BOX_COLUMNS = 11, 19
+COIN_FRAMES, COIN_ROWS = 16, 11
+PREGAME_DRAWINGS = (
+    (0x0139CC, 8, 'clearing'), (0x013A66, 8, 'banner'), (0x013A9A, 8, 'toss strip'),
+    (0x013B80, 8, 'call picture'), (0x013BB6, 8, 'call box'), (0x013BF4, 8, 'coin'),
+    (0x013CF8, 8, 'prompt box'), (0x013DB6, 8, 'coin of the call'),
+    (0x013DE8, 8, 'coin frame'), (0x013E34, 8, 'outcome clearing'),
+    (0x013E70, 8, 'outcome'), (0x013ED4, 8, 'second clearing'), (0x013EF4, 8, 'second banner'),
+    (0x013F22, 8, 'winner box'), (0x014020, 8, 'next side box'))
+PREGAME_FIELD = ((0x0139EE, 'field palettes\' cell', 40), (0x013A2E, 'field picture', 40),
+                 (0x013AD2, 'field picture\'s last columns', 80))
+# The texts: the record placing the name, then the record behind the name.
+PREGAME_NAMES = ((0x013D10, 0x013D34, 36, 'prompt box'), (0x013F3A, 0x013F6A, 20, 'winner box'),
+                 (0x014038, 0x014068, 20, 'next side box'))
+CHOICE_LIST = (0x0140D4, 0x014126)
+CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
+FONT_TILES, BOX_TILES, ICON_TILES = 0x146E88, 0x0A8D10, 0x1486AC
+PANEL_TILES = 0x17CCA4
+FIELD_PICTURE_TABLE = 0x01420C  # the first team's field picture, by its category
+
+
+def picture_map(at):
+    """(columns, rows, address of the first cell) of the resource at at."""
+    m = at + u32(at + 4)
+    return u16(m), u16(m + 2), m + 4
+
+
+def check_pregame_sequence():
+    check_field_layout(PREGAME_LAYOUT, 'pre-game sequence')
+    for at, length, what in PREGAME_DRAWINGS:
+        if u16(at) != length:
+            fail('pre-game %s record $%06X: length %d, not %d' % (what, at, u16(at), length))
+    places = {what: place(at, 'pre-game ' + what) for at, _, what in PREGAME_DRAWINGS}
+    for at, what, column in PREGAME_FIELD:
+        expect('pre-game ' + what, place(at, 'pre-game ' + what), (PLANE_B, column, 0))
+    # The areas each drawing covers, from the map sizes the routines read.
+    banner = picture_map(KICKOFF_BANNER)[:2]
+    strip = picture_map(TOSS_STRIP)[:2]
+    call = picture_map(CALL_PICTURE)
+    boxes = picture_map(CALL_BOXES)
+    coin = picture_map(COIN_PICTURE)
+    if call[0] < CALL_COLUMNS + CALL_COIN or call[1] < CALL_ROWS:
+        fail('call picture: map %d x %d; the call draws columns 0-%d and the coin of call 1 '
+             'from column %d, %d rows' % (call[0], call[1], CALL_COLUMNS - 1, CALL_COLUMNS,
+                                          CALL_ROWS))
+    if boxes[0] != CALL_BOX_COLUMNS or boxes[1] < 3 * CALL_BOX_ROWS:
+        fail('call boxes: map %d x %d, not %d columns (the toss clears %d) and three boxes of '
+             '%d rows' % (boxes[0], boxes[1], CALL_BOX_COLUMNS, CALL_BOX_COLUMNS, CALL_BOX_ROWS))
+    if coin[1] < COIN_FRAMES * COIN_ROWS:
+        fail('spinning coin: map of %d rows, not the %d frames of %d rows'
+             % (coin[1], COIN_FRAMES, COIN_ROWS))
+    sizes = {'clearing': (40, 28), 'banner': banner, 'toss strip': strip,
+             'call picture': (CALL_COLUMNS, CALL_ROWS), 'call box': (boxes[0], CALL_BOX_ROWS),
+             'coin': (coin[0], COIN_ROWS), 'prompt box': (19, 5),
+             'coin of the call': (CALL_COIN, CALL_ROWS), 'coin frame': (coin[0], COIN_ROWS),
+             'outcome clearing': (CALL_BOX_COLUMNS, CALL_BOX_ROWS),
+             'outcome': (CALL_BOX_COLUMNS, CALL_BOX_ROWS), 'second clearing': (40, 28),
+             'second banner': banner, 'winner box': (18, 4), 'next side box': (18, 4)}
+    areas = {}
+    for what, (plane, column, row) in places.items():
+        width, height = sizes[what]
+        if plane != PLANE_A or column + width > VIEW_COLUMNS or row + height > VIEW_ROWS:
+            fail('pre-game %s: plane %d columns %d-%d rows %d-%d, not on plane A in the view'
+                 % (what, plane, column, column + width - 1, row, row + height - 1))
+        areas[what] = (column, row, column + width, row + height)
+
+    def inside(inner, outer):
+        a, b = areas[inner], areas[outer]
+        return b[0] <= a[0] and b[1] <= a[1] and a[2] <= b[2] and a[3] <= b[3]
+
+    def apart(one, other):
+        a, b = areas[one], areas[other]
+        return a[2] <= b[0] or b[2] <= a[0] or a[3] <= b[1] or b[3] <= a[1]
+    for what, outer in (('toss strip', 'call picture'), ('call box', 'call picture'),
+                        ('coin of the call', 'call picture'), ('outcome clearing', 'call box'),
+                        ('outcome', 'call box'), ('coin frame', 'coin'), ('coin', 'coin frame')):
+        if not inside(what, outer):
+            fail('pre-game %s %s: not inside the %s %s, which it replaces'
+                 % (what, areas[what], outer, areas[outer]))
+    if places['coin of the call'] != places['call picture']:
+        fail('pre-game coin of the call: not at the call picture\'s first column')
+    for one, other in (('banner', 'call picture'), ('call picture', 'coin'),
+                       ('call picture', 'prompt box'), ('coin', 'prompt box'),
+                       ('banner', 'winner box'), ('coin of the call', 'call box')):
+        if not apart(one, other):
+            fail('pre-game %s %s and %s %s overlap' % (one, areas[one], other, areas[other]))
+    if areas['winner box'] != areas['next side box']:
+        fail('pre-game: the next side\'s box %s does not cover the winner\'s %s'
+             % (areas['next side box'], areas['winner box']))
+    # The names and the texts behind them: inside their box, with letters.
+    for name_at, text_at, length, box in PREGAME_NAMES:
+        if u16(text_at) != length:
+            fail('pre-game record $%06X: length %d, not %d' % (text_at, u16(text_at), length))
+        plane, column, row = place(name_at, 'pre-game name in the ' + box)
+        left, top, right, bottom = areas[box]
+        if not (left + 4 <= column <= right - 4 and top < row < bottom - 1):
+            fail('pre-game name in the %s: centred on column %d row %d, not inside the box %s'
+                 % (box, column, row, areas[box]))
+        cells = []
+        interpret(text_at, (plane, column, row, 0, 0), cells)
+        if not cells:
+            fail('pre-game record $%06X behind the name in the %s: no text' % (text_at, box))
+        for plane, column, row in cells:
+            if (plane != PLANE_A or not left < column < right - 1 or not top < row < bottom - 1
+                    or row == place(name_at, box)[2]):
+                fail('pre-game record $%06X: a letter at column %d row %d, not inside the %s '
+                     '%s below the name' % (text_at, column, row, box, areas[box]))
+    # The choice list: four entries, two to each pair's handlers, none blank.
+    items = menu_items(CHOICE_LIST, 'kick-off choice list')
+    if [handler for _, handler in items] != list(CHOICE_HANDLERS):
+        fail('kick-off choice list: entries lead to %s' % ', '.join(
+            '$%06X' % h for _, h in items))
+    for at, _ in items:
+        if not cart_words.rom[at + 2:at + u16(at)].strip(b' \0'):
+            fail('kick-off choice list: entry $%06X is blank' % at)
+    # The tiles the sequence loads before its pictures, stacked from tile 1,
+    # stay below plane A (the cells' tables begin there).
+    tiles = 1 + u16(ICON_TILES) + u16(PANEL_TILES) + u16(BOX_TILES) + 2 * u16(FONT_TILES)
+    width, height, first = picture_map(u32(FIELD_PICTURE_TABLE))
+    tiles += len({u16(first + 2 * (width * y + x)) & 0x7FF for y in range(height)
+                  for x in range(40)})
+    tiles += u16(KICKOFF_BANNER + 8)
+    tiles += u16(CALL_PICTURE + 8)
+    width, _, first = boxes
+    bands = [{u16(first + 2 * (width * y + x)) & 0x7FF for y in range(n, n + CALL_BOX_ROWS)
+              for x in range(width)} for n in (0, CALL_BOX_ROWS, 2 * CALL_BOX_ROWS)]
+    if max(len(b) for b in bands[1:]) > len(bands[0]):
+        fail('call boxes: an outcome uses %d tiles, the call box %d: the toss reloads them '
+             'over the spinning coin\'s' % (max(len(b) for b in bands[1:]), len(bands[0])))
+    tiles += len(bands[0]) + u16(COIN_PICTURE + 8)
+    if tiles > layout(PREGAME_LAYOUT)[0] // 32:
+        fail('pre-game sequence: %d tiles run into plane A' % tiles)
+
+
 def run():
     check_setup_menu()
     check_front_end()
@@ -1052,16 +1207,17 @@ def run():
     check_page_lines()
     check_interval_screen()
     check_season_notices()
-    return ('the front end, the presentation after the final and the field scene are laid '
-            'out for the 40-cell screen; the set-up menu, the '
+    check_pregame_sequence()
+    return ('the front end, the presentation after the final, the field scene and the pre-game '
+            'sequence are laid out for the 40-cell screen; the set-up menu, the '
             'controller set-up, the pause menu, the record page, the inset views\' band, the round '
             'screen, the bracket screen, the selection screen with its game situation and the '
-            'selection slot page place their drawings themselves; the selection cursor\'s frames '
-            'and the entries\' pictures show; the pause menu\'s list leads to its pages, whose '
-            'records place their drawings; the list-menu service\'s lists sit in their boxes, '
-            'and so do the option and time-out pages\' lines; the interval screen\'s box '
-            'frames its typed text and is cleared before its list; the season notices print '
-            'inside their box')
+            'selection slot page place their drawings themselves; so does the pre-game sequence; '
+            'the selection cursor\'s frames and the entries\' pictures show; the pause menu\'s '
+            'list leads to its pages, whose records place their drawings; the list-menu '
+            'service\'s lists sit in their boxes, and so do the option and time-out pages\' lines; '
+            'the interval screen\'s box frames its typed text and is cleared before its list; the '
+            'season notices print inside their box')
 
 
 if __name__ == '__main__':
