@@ -91,11 +91,13 @@ def fail(*args):
 # they show). Between plays the selection screen is drawn again when the
 # pause menu closes: the same picture as before the pause (both marks on
 # the same phase of the cursor's animation), the countdown's two cells
-# (column 25, row 12) aside.
+# (column 25, row 12) aside: in the second period and in the extra period.
 PICTURE_RELATIONS = {
     'e2e_extra_period': (
         ('before_pause', 'pause_menu_closed', ((200, 96, 16, 16),),
          'the selection screen drawn again when the pause menu closes'),
+        ('extra_before_pause', 'extra_pause_menu_closed', ((200, 96, 16, 16),),
+         'the selection screen drawn again when the pause menu closes in the extra period'),
     ),
 }
 
