@@ -144,8 +144,59 @@ FIELD_PICTURE_TABLES = (0x01420C, 0x014224)
 # presentation after the final (which takes these words too) lets its
 # falling sprites start anywhere in 400 pixels and its figure run out to
 # sprite x 451, just past the right edge of 320 pixels.
-LAYOUT_BLOCKS = (0x02402A, 0x0241EE, 0x02427E, 0x0237E8)
+LAYOUT_BLOCKS = (0x02402A, 0x0241EE)
 LAYOUT = (0xFC00, 0xF800, 0xC000, 0xE000, 0xB000, 6, 32, 0, 0)
+# The restart sequence and the screen set-up (the closing, the interval and
+# after-game screens) take planes 128 cells wide: the restart fills 80
+# columns, and the screen set-up scrolls plane B by 320 pixels, its columns
+# 40-79 in view, as the pause menu does. Their planes lie in the tile area
+# (the screen set-up loads about 210 tiles, the restart three), away from
+# the field scene's planes and window, which the field's reload after an
+# interval does not redraw whole; the other tables are the front end's.
+WIDE_LAYOUT_BLOCKS = (0x02427E, 0x0237E8)
+WIDE_LAYOUT = (0xFC00, 0xF800, 0x4000, 0x6000, 0xB000, 7, 32, 0, 0)
+# Where the front end's inline records put the cursor (the records of the
+# set-up menu's form, MENU_PLACES; six zero bytes leave it where it is):
+#   - the start-up screen: its pictures' one-cell windows and the 40 x 28
+#     fill on plane A from the top left, so that the animations, drawn on
+#     the cursor's plane, land on the fill; its second screen's picture
+#     on plane A at column 16, row 12;
+#   - the restart sequence: the pictures' windows and the 80 x 28 fill on
+#     plane A from the top left (the animations' plane), the 80 x 32 fill
+#     on plane B; its last screen's 40 x 28 fill on plane A again, which
+#     blanks the animations, and its picture on plane B (scrolled back to
+#     0) at column 20, row 14;
+#   - the screen set-up: the 40 x 28 clearing on plane A from the top
+#     left, the field picture on plane B from column 40 (in view through
+#     the scroll), the four fixed pictures on plane A on row 12, below the
+#     closing's box, which is on plane A at column 2, row 2 (its text area
+#     is columns 3-30, rows 3-7).
+FRONT_END_STAY = (0, 0, 0, 0, 0, 0)
+FRONT_END_PLACES = (
+    (0x024050, (0xF8, 0, 1, 0, 0, 0)),     # start-up: picture A's window
+    (0x02408A, FRONT_END_STAY),            # picture B's window
+    (0x0240B8, (0xF8, 0, 1, 0, 0, 0)),     # the fill
+    (0x02420A, (0xF8, 0, 1, 0, 16, 12)),   # picture C
+    (0x02423A, FRONT_END_STAY),
+    (0x0242A4, (0xF8, 0, 1, 0, 0, 0)),     # restart: picture 1's window
+    (0x0242D8, FRONT_END_STAY),            # picture 2's
+    (0x02430A, FRONT_END_STAY),            # picture 3's
+    (0x024338, (0xF8, 0, 2, 0, 0, 0)),     # the 80 x 32 fill
+    (0x024358, (0xF8, 0, 1, 0, 0, 0)),     # the 80 x 28 fill, the animations
+    (0x0243EC, FRONT_END_STAY),
+    (0x024500, (0xF8, 0, 1, 0, 0, 0)),     # the last screen's fill
+    (0x02453C, (0xF8, 0, 2, 0, 20, 14)),   # picture 3
+    (0x024652, (0xF8, 0, 1, 0, 2, 2)),     # the closing's box
+    (0x02388A, (0xF8, 0, 1, 0, 0, 0)),     # screen set-up: the clearing
+    (0x0238AC, (0xF8, 0, 2, 0, 40, 0)),    # the field picture
+    (0x0238D8, (0xF8, 0, 1, 0, 4, 12)),    # the four fixed pictures
+    (0x023904, (0xF8, 0, 1, 0, 10, 12)),
+    (0x023938, (0xF8, 0, 1, 0, 16, 12)),
+    (0x023978, (0xF8, 0, 1, 0, 24, 12)),
+)
+# The screen set-up draws its last two fixed pictures 14 and 9 rows deep,
+# whatever their maps say: their maps hold those rows.
+FRONT_END_DEEP_PICTURES = ((0x0CD9D8, 6, 14), (0x0D421E, 6, 9))
 # Its inline texts: address and length.
 INLINE_TEXTS = tuple((a, 8) for a in (
     0x024050, 0x02408A, 0x0240B8, 0x02420A, 0x02423A,            # start-up
@@ -4286,11 +4337,19 @@ def build(crc):
     # The front end's data.
     for at in LAYOUT_BLOCKS:
         img.words(at, LAYOUT)
+    for at in WIDE_LAYOUT_BLOCKS:
+        img.words(at, WIDE_LAYOUT)
     for at, length in INLINE_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
+    lengths = dict(INLINE_TEXTS)
+    for at, record in FRONT_END_PLACES:
+        assert lengths[at] == 2 + len(record), hex(at)
+        img.data[at + 2:at + lengths[at]] = bytes(record)
     for r in PICTURES:
         picture(img, r)
+    for r, width, height in FRONT_END_DEEP_PICTURES:
+        large_picture(img, r, width, height)
     inset_picture(img)
 
     # The set-up menu's data.

@@ -32,8 +32,15 @@ or outside the place the screen needs it:
     fills 40 x 28 and scrolls plane B by 320 pixels, the presentation's
     sprites fall from anywhere in 400 pixels and its figure runs out to
     sprite x 451), its tables placed as that screen reads them; the
-    presentation's background map the 64 x 28 cells it fills, its band's
-    the 40 columns of the view;
+    restart and the screen set-up on planes 128 cells wide (the restart
+    fills 80 columns, the screen set-up shows plane B's columns 40-79);
+    the start-up fill and the restart's fills (80 x 32 on plane B, 80 x 28
+    and the last 40 x 28 on plane A, where the animations draw) from the
+    top left, the screen set-up's clearing on plane A from the top left and
+    its field picture on plane B from column 40, the closing's box on plane
+    A at column 2, row 2, round its text area; the presentation's
+    background map the 64 x 28 cells it fills, its band's the 40 columns
+    of the view;
   - the field scene: the 40-cell screen (the field's mirror axis is shown
     at pixel 160 and the inset views span sprite x 128-448, the whole
     320-pixel width) with planes 128 cells wide, its tables placed as the
@@ -236,6 +243,21 @@ FRONT_END_LAYOUTS = (
     (PRESENTATION_LAYOUT, 'presentation',
      'its falling sprites start anywhere in 400 pixels and its figure runs out to sprite '
      'x 451, just past the right edge of 320 pixels'))
+# Of these, the two whose drawings run past 64 columns, with planes 128
+# cells wide.
+WIDE_FRONT_END = ((0x02427E, 'restart sequence', 'it fills 80 columns'),
+                  (0x0237E8, 'screen set-up', 'it scrolls plane B by 320 pixels, columns '
+                   '40-79 in view'))
+WIDE_PLANE_CELLS = 128
+# The records that place the front end's fills and pictures, and where.
+FRONT_END_PLACES = (
+    (0x0240B8, 'start-up screen fill', (PLANE_A, 0, 0)),
+    (0x024338, 'restart sequence\'s 80 x 32 fill', (PLANE_B, 0, 0)),
+    (0x024358, 'restart sequence\'s 80 x 28 fill (the animations\' plane)', (PLANE_A, 0, 0)),
+    (0x024500, 'restart sequence\'s last fill', (PLANE_A, 0, 0)),
+    (0x02388A, 'screen set-up clearing', (PLANE_A, 0, 0)),
+    (0x0238AC, 'screen set-up field picture', (PLANE_B, 40, 0)),
+    (0x024652, 'closing box (text area from column 3, row 3)', (PLANE_A, 2, 2)))
 PRESENTATION_BACKGROUND, PRESENTATION_FILL_ROWS = 0x1497F8, 28
 PRESENTATION_BAND, PRESENTATION_BAND_ROWS = 0x14C6A6, 8
 
@@ -578,13 +600,20 @@ def check_field_layout(at, what):
 def check_front_end():
     """The front end's screens and the presentation after the final are
     laid out for 320 pixels: each layout chooses the 40-cell screen with its
-    tables where that screen reads them; the presentation's background
-    covers the 64 x 28 cells it fills and its band the 40 columns of the
-    view."""
+    tables where that screen reads them, planes 128 cells wide where the
+    drawings run past 64 columns; the fills and the pictures in view go
+    where the screens show them; the presentation's background covers the
+    64 x 28 cells it fills and its band the 40 columns of the view."""
     for at, what, why in FRONT_END_LAYOUTS:
         if layout(at)[3]:
             fail('%s: its layout chooses the 32-cell screen; %s' % (what, why))
         check_tables(at, what)
+    for at, what, why in WIDE_FRONT_END:
+        width = layout(at)[2]
+        if width != WIDE_PLANE_CELLS:
+            fail('%s: planes %d cells wide, not %d; %s' % (what, width, WIDE_PLANE_CELLS, why))
+    for at, what, want in FRONT_END_PLACES:
+        expect(what, place(at, what), want)
     width = layout(PRESENTATION_LAYOUT)[2]
     for picture, want, what in ((PRESENTATION_BACKGROUND, (width, PRESENTATION_FILL_ROWS),
                                  'its fill'),
