@@ -2153,9 +2153,9 @@ SECOND_FONT_COLOUR_MAP = bytes((0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xDC))
 # The colour maps behind the loads: of the one-cell set (first and second
 # copies), of the tall set and of the large set. (The round screen's loads
 # lie in the stretch that the image's own code stands in for.)
-FONT_COLOUR_MAPS = (0x00F236, 0x01175E, 0x0129FE, 0x011CEC, 0x01322C, 0x0139A6,
+FONT_COLOUR_MAPS = (0x00F236, 0x01175E, 0x0129FE, 0x011CEC, 0x01322C,
                     0x0142A6, 0x015972, 0x015FCC, 0x023866)
-SECOND_FONT_COLOUR_MAPS = (0x00F24E, 0x0139BE, 0x015FE4, 0x02387E)
+SECOND_FONT_COLOUR_MAPS = (0x00F24E, 0x015FE4, 0x02387E)
 TALL_FONT_COLOUR_MAPS = (0x012A16, 0x013244, 0x0142BE, 0x01598A, 0x015FFC,
                          0x019B7A)
 LARGE_FONT_COLOUR_MAPS = (0x00F08A, 0x010C36, 0x011044)
@@ -4268,6 +4268,20 @@ def pregame_pictures(img):
     pregame_picture(img, (at, end), c, width, height * COIN_FRAMES, COIN_LINE, COIN_COLOURS)
 
 
+# The colour maps behind the sequence's two loads of the font: the other
+# screens' maps, but colour 0 (the cells' clear background) made the dark
+# of the boxes' inside, so that the letters of the prompts, the names and
+# the entries stand on the box they are printed in (on clear cells the
+# field's lines showed through between them).
+PREGAME_FONT_COLOUR_MAPS = ((0x0139A6, FONT_COLOUR_MAP), (0x0139BE, SECOND_FONT_COLOUR_MAP))
+
+
+def pregame_font_colours(img):
+    for at, colours in PREGAME_FONT_COLOUR_MAPS:
+        assert not any(img.data[at:at + 8]), hex(at)
+        img.data[at:at + 8] = bytes((LETTER_SHADOW << 4 | colours[0] & 15,)) + colours[1:]
+
+
 def pregame_sequence(img):
     img.words(PREGAME_LAYOUT, FIELD_LAYOUT[1])
     lengths = dict(SCREEN_TEXTS)
@@ -4278,6 +4292,7 @@ def pregame_sequence(img):
     titled_menu_list(img, (CHOICE_LIST, CHOICE_LIST_END), bytes((0xFE, column, 0xFF, row)),
                      CHOICE_ENTRIES)
     pregame_pictures(img)
+    pregame_font_colours(img)
 
 
 def controller_screen_layout(img):

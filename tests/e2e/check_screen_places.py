@@ -145,7 +145,8 @@ or outside the place the screen needs it:
     the box of the side choosing next over the winner's; the names centred
     in their boxes with the texts behind them, with letters, inside; the
     choice list's four entries named, leading to the two pairs' handlers;
-    the tiles loaded stay below plane A.
+    the tiles loaded stay below plane A; both font loads' colour maps
+    give the letters' background the colour of the boxes' inside.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -1101,6 +1102,7 @@ PREGAME_NAMES = ((0x013D10, 0x013D34, 36, 'prompt box'), (0x013F3A, 0x013F6A, 20
 CHOICE_LIST = (0x0140D4, 0x014126)
 CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
 FONT_TILES, BOX_TILES, ICON_TILES = 0x146E88, 0x0A8D10, 0x1486AC
+PREGAME_FONT_COLOUR_MAPS = (0x0139A6, 0x0139BE)  # behind the sequence's two font loads
 PANEL_TILES = 0x17CCA4
 FIELD_PICTURE_TABLE = 0x01420C  # the first team's field picture, by its category
 
@@ -1216,6 +1218,15 @@ def check_pregame_sequence():
     tiles += len(bands[0]) + u16(COIN_PICTURE + 8)
     if tiles > layout(PREGAME_LAYOUT)[0] // 32:
         fail('pre-game sequence: %d tiles run into plane A' % tiles)
+    # The letters stand on their boxes: both font loads' colour maps give
+    # the cells' clear background the colour of the boxes' inside.
+    inside = BOX_TILES + 2 + 32
+    colours = {cart_words.rom[inside + n] >> s & 15 for n in range(32) for s in (0, 4)}
+    for at in PREGAME_FONT_COLOUR_MAPS:
+        if {cart_words.mapped_colour(at, 0)} != colours:
+            fail('pre-game font colour map $%06X: the letters\' background in colour %d, the '
+                 'boxes\' inside in %s: the field shows between the letters'
+                 % (at, cart_words.mapped_colour(at, 0), sorted(colours)))
 
 
 def run():
