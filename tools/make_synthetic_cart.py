@@ -4077,13 +4077,17 @@ def standings_screen(img):
 #     and band;
 #   - the pad picture centred on column 20 from row 13, on plane A (the
 #     scrolled bands start at line 104, row 13);
-#   - the hidden-entry text at row 26.
+#   - the hidden-entry text at row 27.
+# Its texts, on plane A in the clearing and off the scrolled bands' rows
+# 13-24: the title centred on row 12, the line that tells the players what
+# to do centred on row 25, and the hidden entry's heading in front of the
+# setting it prints behind it.
 CONTROLLER_PLACES = (
     (0x023294, (0xF8, 0, MENU_PLANE_B, 0, 4, 12)),    # the background window
     (0x0232CA, (0xF8, 0, MENU_PLANE_A, 0, 0, 12)),    # the clearing
-    (0x0232E2, (0xF8, 0, MENU_PLANE_A, 0, 0, 12)),
-    (0x02331C, (0xF8, 0, MENU_PLANE_A, 0, 0, 12)),
-    (0x023354, (0xF8, 0, MENU_PLANE_A, 0, 4, 26)),    # the hidden entry's text
+    (0x0232E2, (0xF8, 0, MENU_PLANE_A, 0, 11, 12) + tuple(b'CONTROLLER SET-UP')),
+    (0x02331C, (0xF8, 0, MENU_PLANE_A, 0, 5, 25) + tuple(b'PAD LEFT OR RIGHT, THEN START')),
+    (0x023354, (0xF8, 0, MENU_PLANE_A, 0, 4, 27) + tuple(b'PERIODS: ')),  # the hidden entry
     (0x023374, (0xF8, 0, MENU_PLANE_A, 0, 20, 13)),   # the pad picture's centre
 )
 

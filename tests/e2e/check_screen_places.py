@@ -184,6 +184,10 @@ CONTROLLER_CLEARING = 0x0232CA
 CONTROLLER_PICTURE = 0x023374
 CONTROLLER_ROW = 12
 PAD_BANDS_ROW = 13
+# Its texts: the title, the players' line, the hidden entry's heading and
+# the setting printed behind it.
+CONTROLLER_TEXTS = (0x0232E2, 0x02331C, 0x023354)
+CONTROLLER_SETTING = 0x00030C
 PAD_PICTURE = 0x168408
 PAD_BAND_ROWS, PADS = 3, 4
 PAD_PALETTE_LINE = 1
@@ -468,6 +472,23 @@ def check_setup_menu():
     if lines != {PAD_PALETTE_LINE}:
         fail('controller set-up pad picture: cells on palette lines %s, not on line %d that '
              'the screen loads from it' % (sorted(lines), PAD_PALETTE_LINE))
+    bands = range(PAD_BANDS_ROW, PAD_BANDS_ROW + PAD_BAND_ROWS * PADS)
+    for at in CONTROLLER_TEXTS:
+        for entry in ENTRIES:
+            cells = []
+            cursor = interpret(at, entry, cells)
+            if at == CONTROLLER_TEXTS[-1]:
+                interpret(CONTROLLER_SETTING, cursor, cells)
+            if not cells:
+                fail('controller set-up text $%06X prints nothing' % at)
+            for plane, column, row in cells:
+                if (plane != front or column is None or row is None or
+                        not 0 <= column < VIEW_COLUMNS or
+                        not CONTROLLER_ROW <= row < VIEW_ROWS or row in bands):
+                    fail('controller set-up text $%06X: a character at plane %s column %s '
+                         'row %s, not on the clearing\'s plane inside it and off the '
+                         'scrolled bands\' rows %d-%d'
+                         % (at, plane, column, row, bands[0], bands[-1]))
 
 
 def check_record_page():
