@@ -4286,6 +4286,26 @@ def pregame_font_colours(img):
         img.data[at:at + 8] = bytes((LETTER_SHADOW << 4 | colours[0] & 15,)) + colours[1:]
 
 
+# Three more screens' VDP layout words, zeros before (every table at video
+# address 0, planes one cell wide), none of them on a path the scripted
+# runs take: the season's scoreboard and the team comparison screen (both
+# entered only through a routine address held in data that no list of
+# this image holds) fill 40 x 28 cells and scroll plane B by 320 pixels,
+# the pre-game sequence's case: the field scene's layout; the crash report
+# (behind the exception vectors, which here return at once) prints its
+# texts on the front end's 40-cell layout.
+SCROLLED_SCREEN_LAYOUTS = (0x0129B8, 0x014260)
+REPORT_LAYOUT = 0x02493C
+
+
+def other_screen_layouts(img):
+    for at in SCROLLED_SCREEN_LAYOUTS:
+        assert not any(img.data[at:at + 18]), hex(at)
+        img.words(at, FIELD_LAYOUT[1])
+    assert not any(img.data[REPORT_LAYOUT:REPORT_LAYOUT + 18])
+    img.words(REPORT_LAYOUT, LAYOUT)
+
+
 def pregame_sequence(img):
     img.words(PREGAME_LAYOUT, FIELD_LAYOUT[1])
     lengths = dict(SCREEN_TEXTS)
@@ -4297,6 +4317,7 @@ def pregame_sequence(img):
                      CHOICE_ENTRIES)
     pregame_pictures(img)
     pregame_font_colours(img)
+    other_screen_layouts(img)
 
 
 def controller_screen_layout(img):

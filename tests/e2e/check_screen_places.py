@@ -146,7 +146,10 @@ or outside the place the screen needs it:
     in their boxes with the texts behind them, with letters, inside; the
     choice list's four entries named, leading to the two pairs' handlers;
     the tiles loaded stay below plane A; both font loads' colour maps
-    give the letters' background the colour of the boxes' inside.
+    give the letters' background the colour of the boxes' inside; the
+    scoreboard and the team comparison screen (which fill and scroll as
+    the sequence does) have its layout, the crash report the 40-cell
+    screen's.
 
 usage: check_screen_places.py CARTRIDGE
 """
@@ -1124,6 +1127,8 @@ CHOICE_LIST = (0x0140D4, 0x014126)
 CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
 FONT_TILES, BOX_TILES, ICON_TILES = 0x146E88, 0x0A8D10, 0x1486AC
 PREGAME_FONT_COLOUR_MAPS = (0x0139A6, 0x0139BE)  # behind the sequence's two font loads
+SCROLLED_SCREENS = ((0x0129B8, 'scoreboard'), (0x014260, 'team comparison screen'))
+REPORT_LAYOUT = 0x02493C
 PANEL_TILES = 0x17CCA4
 FIELD_PICTURE_TABLE = 0x01420C  # the first team's field picture, by its category
 
@@ -1239,6 +1244,14 @@ def check_pregame_sequence():
     tiles += len(bands[0]) + u16(COIN_PICTURE + 8)
     if tiles > layout(PREGAME_LAYOUT)[0] // 32:
         fail('pre-game sequence: %d tiles run into plane A' % tiles)
+    # The screens that fill 40 x 28 cells and scroll plane B by 320 pixels
+    # as the sequence does (the scoreboard, the team comparison screen) have
+    # its layout; the crash report the 40-cell screen.
+    for at, what in SCROLLED_SCREENS:
+        check_field_layout(at, what)
+    if layout(REPORT_LAYOUT)[3]:
+        fail('crash report: its layout chooses the 32-cell screen')
+    check_tables(REPORT_LAYOUT, 'crash report')
     # The letters stand on their boxes: both font loads' colour maps give
     # the cells' clear background the colour of the boxes' inside.
     inside = BOX_TILES + 2 + 32
