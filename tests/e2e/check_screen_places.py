@@ -1101,11 +1101,11 @@ def check_season_notices():
 
 
 # The pre-game sequence (the field picture's slide, the call of the coin
-# toss, the toss, the team that won it, the kick-off choices), its records
-# by the drawing that follows each: (record, length, what, plane, columns,
-# rows) with the area in cells (None: a record that places text only).
+# toss, the toss, the team that won it, the kick-off choices): the records
+# placing its drawings on plane A, as (record, length, the drawing that
+# follows it), and those placing the field picture on plane B, with the
+# column each starts at.
 PREGAME_LAYOUT = 0x013928
-PREGAME_FIELD_COLUMN = 40
 CALL_PICTURE, CALL_BOXES, COIN_PICTURE = 0x16C814, 0x170D1C, 0x16DCEE
 KICKOFF_BANNER, TOSS_STRIP = 0x1743D0, 0x179FFE
 CALL_COLUMNS, CALL_ROWS, CALL_COIN = 29, 14, 8
