@@ -121,7 +121,6 @@ SIZE = 0x200000
 STACK_TOP = 0xFFFFFDC0
 RESET = 0x000200
 START_TABLE = 0x00028E
-VBLANK_VECTOR = 0xFFE8DE
 FRAME_COUNTER = 0xB016        # absolute short address $FFB016
 SYNTHETIC_CODE = 0x1F0000     # the image's own code, far from every routine
 VBLANK_HANDLER = SYNTHETIC_CODE
@@ -686,7 +685,6 @@ RUN_VECTOR_TABLE = 0x01ECCA
 TOP_SPEED = 8192
 SPEED_LIMIT_TABLE = (0x0A82D0, 16, TOP_SPEED * TOP_SPEED)
 MOTION_SCALES = (0x010CC6, 5, 86)
-NO_DIRECTION = 8
 PAD_DIRECTIONS = (0x01C2C8, (8, 0, 4, 8, 6, 7, 5, 8, 2, 1, 3, 8, 8, 8, 8, 8))
 VECTOR_DIRECTIONS = 0x020D64
 # The ball pursuit's octant table: by index (bit 0 across negative, bit 1
