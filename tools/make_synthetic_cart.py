@@ -242,6 +242,10 @@ MENU_LISTS = ((0x01563A, 6), (0x0157B6, 4), (0x015884, 6))  # 6-byte records
 MENU_VALUE_NAMES = (('GAME', 'GOON', 'NEW', 'MD 3', 'MD 4', 'MD 5'),
                     ('ONE', 'TWO', 'THRE', 'FOUR'),
                     ('DRY', 'WET', 'MUD', 'SNOW', 'ICE', 'WIND'))
+# The mode line's texts in the season's next game (mode 1), printed from
+# column 18 in place of the mode's name: a league round's, a play-off
+# round's.
+SEASON_MODE_TEXTS = ((0x015612, 'SEASON GAME'), (0x015626, 'PLAYOFF GAME'))
 MENU_VDP_WORDS = 0x015936
 MENU_LIMITS = (0x01591A, (6, 28, 28, 4, 6, 1, 1, 1))
 MENU_CLOCKS = (0x014DF6, (60, 120, 180, 240))
@@ -2428,6 +2432,8 @@ def lettering(img):
         assert len(record) <= length - 2
         img.data[at + 2:at + length] = record + bytes(length - 2 - len(record))
     words(img, SHORT_PERIODS_TEXT[0], 'SHORT')
+    for at, text in SEASON_MODE_TEXTS:
+        words(img, at, text)
     for (at, count), names in zip(MENU_LISTS, MENU_VALUE_NAMES):
         for n in range(count):
             words(img, at + 6 * n, names[n])

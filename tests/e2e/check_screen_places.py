@@ -191,6 +191,11 @@ PAD_BANDS_ROW = 13
 # the setting printed behind it.
 CONTROLLER_TEXTS = (0x0232E2, 0x02331C, 0x023354)
 CONTROLLER_SETTING = 0x00030C
+# The set-up menu's mode line in the season's next game: its two texts (a
+# league round's, a play-off round's), printed from the mode's column up
+# to the pad step's column.
+SEASON_MODE_TEXTS = (0x015612, 0x015626)
+MODE_COLUMN, MODE_LINE_END = 18, 36
 PAD_PICTURE = 0x168408
 PAD_BAND_ROWS, PADS = 3, 4
 PAD_PALETTE_LINE = 1
@@ -1263,6 +1268,17 @@ def check_pregame_sequence():
                  % (at, cart_words.mapped_colour(at, 0), sorted(colours)))
 
 
+def check_season_mode_texts():
+    for at in SEASON_MODE_TEXTS:
+        cells = []
+        interpret(at, (PLANE_A, MODE_COLUMN, 2, 0, 0), cells)
+        letters = [p for p in range(at + 2, at + u16(at)) if 0x20 < cart_words.u8(p) < 0x80]
+        if not letters:
+            fail('set-up menu mode line text $%06X prints nothing' % at)
+        if any(c[1] is None or c[1] >= MODE_LINE_END for c in cells):
+            fail('set-up menu mode line text $%06X runs past column %d' % (at, MODE_LINE_END))
+
+
 def run():
     check_setup_menu()
     check_front_end()
@@ -1282,6 +1298,7 @@ def run():
     check_interval_screen()
     check_season_notices()
     check_pregame_sequence()
+    check_season_mode_texts()
     return ('the front end, the presentation after the final, the field scene and the pre-game '
             'sequence are laid out for the 40-cell screen; the set-up menu, the '
             'controller set-up, the pause menu, the record page, the inset views\' band, the round '
@@ -1291,7 +1308,7 @@ def run():
             'list leads to its pages, whose records place their drawings; the list-menu '
             'service\'s lists sit in their boxes, and so do the option and time-out pages\' lines; '
             'the interval screen\'s box frames its typed text and is cleared before its list; the '
-            'season notices print inside their box')
+            'season notices print inside their box; the mode line shows the season\'s next game')
 
 
 if __name__ == '__main__':
