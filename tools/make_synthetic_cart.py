@@ -196,6 +196,14 @@ FRONT_END_PLACES = (
 # The screen set-up draws its last two fixed pictures 14 and 9 rows deep,
 # whatever their maps say: their maps hold those rows.
 FRONT_END_DEEP_PICTURES = ((0x0CD9D8, 6, 14), (0x0D421E, 6, 9))
+# The start-up's and the restart's animations draw step k from the rows
+# below the earlier steps' over the map's width, at fixed places: their
+# maps hold every step's rows, as wide as fits the 40 columns from the
+# animation's column (the start-up's two from column 10, 20 wide, the
+# restart's second from column 18, 4 wide, centred) or, for the restart's
+# first (column 7, 336 rows), the ROM before the next picture.
+FRONT_END_ANIMATIONS = ((0x0C5972, 20, 20 * 8), (0x0C7A2E, 20, 10 * 5),
+                        (0x0BFB1A, 14, 28 * 12), (0x0C213E, 4, 35 * 7))
 # Its inline texts: address and length.
 INLINE_TEXTS = tuple((a, 8) for a in (
     0x024050, 0x02408A, 0x0240B8, 0x02420A, 0x02423A,            # start-up
@@ -4392,7 +4400,7 @@ def build(crc):
         img.data[at + 2:at + lengths[at]] = bytes(record)
     for r in PICTURES:
         picture(img, r)
-    for r, width, height in FRONT_END_DEEP_PICTURES:
+    for r, width, height in FRONT_END_DEEP_PICTURES + FRONT_END_ANIMATIONS:
         large_picture(img, r, width, height)
     inset_picture(img)
 

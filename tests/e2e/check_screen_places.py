@@ -38,7 +38,9 @@ or outside the place the screen needs it:
     and the last 40 x 28 on plane A, where the animations draw) from the
     top left, the screen set-up's clearing on plane A from the top left and
     its field picture on plane B from column 40, the closing's box on plane
-    A at column 2, row 2, round its text area; the presentation's
+    A at column 2, row 2, round its text area; the start-up's and the
+    restart's animation maps hold the rows of all their steps, inside the
+    view from the column they are drawn at; the presentation's
     background map the 64 x 28 cells it fills, its band's the 40 columns
     of the view;
   - the field scene: the 40-cell screen (the field's mirror axis is shown
@@ -271,6 +273,12 @@ FRONT_END_PLACES = (
     (0x02388A, 'screen set-up clearing', (PLANE_A, 0, 0)),
     (0x0238AC, 'screen set-up field picture', (PLANE_B, 40, 0)),
     (0x024652, 'closing box (text area from column 3, row 3)', (PLANE_A, 2, 2)))
+# The start-up's and the restart's animations: picture, the column each
+# step is drawn at, the steps and the rows of each.
+FRONT_END_ANIMATIONS = ((0x0C5972, 10, 20, 8, 'start-up picture A'),
+                        (0x0C7A2E, 10, 10, 5, 'start-up picture B'),
+                        (0x0BFB1A, 7, 28, 12, 'restart picture 1'),
+                        (0x0C213E, 18, 35, 7, 'restart picture 2'))
 PRESENTATION_BACKGROUND, PRESENTATION_FILL_ROWS = 0x1497F8, 28
 PRESENTATION_BAND, PRESENTATION_BAND_ROWS = 0x14C6A6, 8
 
@@ -632,7 +640,8 @@ def check_front_end():
     laid out for 320 pixels: each layout chooses the 40-cell screen with its
     tables where that screen reads them, planes 128 cells wide where the
     drawings run past 64 columns; the fills and the pictures in view go
-    where the screens show them; the presentation's background covers the
+    where the screens show them, the animations' maps hold their steps;
+    the presentation's background covers the
     64 x 28 cells it fills and its band the 40 columns of the view."""
     for at, what, why in FRONT_END_LAYOUTS:
         if layout(at)[3]:
@@ -644,6 +653,15 @@ def check_front_end():
             fail('%s: planes %d cells wide, not %d; %s' % (what, width, WIDE_PLANE_CELLS, why))
     for at, what, want in FRONT_END_PLACES:
         expect(what, place(at, what), want)
+    for picture, column, steps, rows, what in FRONT_END_ANIMATIONS:
+        at = picture + u32(picture + 4)
+        width, height = u16(at), u16(at + 2)
+        if height < steps * rows:
+            fail('%s: its map has %d rows; its %d steps draw %d' % (what, height, steps,
+                                                                    steps * rows))
+        if column + width > VIEW_COLUMNS:
+            fail('%s: %d columns wide from column %d, past the view\'s %d'
+                 % (what, width, column, VIEW_COLUMNS))
     width = layout(PRESENTATION_LAYOUT)[2]
     for picture, want, what in ((PRESENTATION_BACKGROUND, (width, PRESENTATION_FILL_ROWS),
                                  'its fill'),
