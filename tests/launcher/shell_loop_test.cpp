@@ -511,10 +511,19 @@ protected:
         fs::current_path(old_cwd_);
         fs::remove_all(dir_);
     }
+    // The launcher opens its own window; when the display refuses it for a
+    // moment (see Window) it returns kLauncherAbsent before anything else,
+    // so ask a few times.
     int run(const char *initial, const char **slot) {
         const LauncherHost host = shell_.host();
-        return run_recomp_launcher("Tovrik VXQ 77", initial, slot, (dir_ / "settings.ini").c_str(),
-                                   (dir_ / "rom-TVXQ77.cfg").c_str(), &host);
+        int status = kLauncherAbsent;
+        for (int attempt = 0; attempt < 20 && status == kLauncherAbsent; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            status =
+                run_recomp_launcher("Tovrik VXQ 77", initial, slot, (dir_ / "settings.ini").c_str(),
+                                    (dir_ / "rom-TVXQ77.cfg").c_str(), &host);
+        }
+        return status;
     }
     fs::path dir_;
     std::string exe_dir_;
