@@ -301,10 +301,25 @@ PAD_MAP_SIZE = (16, PAD_BAND_ROWS * PADS)
 PAD_PALETTE_LINE = 0x2000   # palette line 1 in a cell word
 
 # The interval screen: its three inline texts and the list shown before
-# the game: one entry, whose handler (reached only by a confirm, which the
-# run never presses) closes the menu.
+# the game, between the halves and before the extra period. The screen
+# hides entries by a mask: before the game entries 3 and 5, between
+# periods entries 0-2; entry 7 when no season is played, entry 6 also
+# until the season's closing rounds. So the list has eight entries: the
+# game's start (0), two pages before it (1, 2), play going on (3), the
+# teams' figures (4, every time), the drive (5, between periods only),
+# the play-offs (6) and the season's table (7). Every mask leaves three
+# to six entries; the box shows five rows (the service's marks of more
+# items above and below land on its corners at five rows), on plane A
+# (plane B is scrolled out of the view) at column 12, row 18. The first
+# and the fourth entry close the menu as Start does; the pages the others
+# name are not on this cartridge: choosing one keeps the menu, which the
+# service draws again (the common exit that returns with Z clear).
 INTERVAL_TEXTS = ((0x019806, 8), (0x01981C, 6), (0x01989A, 8))
 INTERVAL_LIST = 0x01999E
+INTERVAL_LIST_END = 0x019A72  # the after-game list follows
+INTERVAL_BOX = (12, 18)
+INTERVAL_WIDTH, INTERVAL_ROWS = 14, 5
+STAY_IN_MENU = 0x017142
 # Two of the screen's inline texts place the cursor: the one before the
 # box (30 x 8 cells) at its top-left cell, on plane A at column 2, row 2,
 # so that the box frames the typed text's 28 x 5 cells at column 3, row 3;
@@ -313,6 +328,10 @@ INTERVAL_LIST = 0x01999E
 INTERVAL_BOX_PLACES = ((0x019806, (0xFC, 0x01, 0xFE, 2, 0xFF, 2)),
                        (0x01989A, (0xFC, 0x01, 0xFE, 0, 0xFF, 2)))
 CLOSE_MENU = SYNTHETIC_CODE + 0x300
+INTERVAL_ENTRIES = ((b'KICK OFF', CLOSE_MENU), (b'PLAYBOOK', STAY_IN_MENU),
+                    (b'OPTIONS\0', STAY_IN_MENU), (b'PLAY ON\0', CLOSE_MENU),
+                    (b'TEAM STATS', STAY_IN_MENU), (b'DRIVE LOG\0', STAY_IN_MENU),
+                    (b'PLAY-OFFS\0', STAY_IN_MENU), (b'STANDINGS\0', STAY_IN_MENU))
 CHOICE_LIST = 0x0140D4
 CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
 
@@ -3913,17 +3932,19 @@ TEAM_SLOT_ENTRIES = ((b'BACK', CLOSE_MENU),) + tuple(
 SLOT_NAMES = (0x01640E, 0x01654E, (b'PLAY 1', b'PLAY 2', b'PLAY 3'))
 
 
-def titled_menu_list(img, span, lead, items, tail=b'', width=MENU_WIDTH):
-    """A list for the list-menu service in span: width width and a row per
-    item, the first lead string lead, the second the rows' step into the
-    box (list_rows_step), an empty mark, then each item's text (tail behind
-    it) and handler, and the end word. The service centres an item by its
-    record's whole length, so each text starts with a column step of one
-    and half the tail's length, which centres what it shows."""
+def titled_menu_list(img, span, lead, items, tail=b'', width=MENU_WIDTH, rows=None):
+    """A list for the list-menu service in span: width width and rows rows
+    (a row per item when None), the first lead string lead, the second the
+    rows' step into the box (list_rows_step), an empty mark, then each
+    item's text (tail behind it) and handler, and the end word. The
+    service centres an item by its record's whole length, so each text
+    starts with a column step of one and half the tail's length, which
+    centres what it shows."""
     at, end = span
-    img.words(at, (width, len(items)))
+    rows = len(items) if rows is None else rows
+    img.words(at, (width, rows))
     at += 4
-    for record in (lead, list_rows_step(len(items)).to_bytes(2, 'big'), b''):
+    for record in (lead, list_rows_step(rows).to_bytes(2, 'big'), b''):
         img.put16(at, 2 + len(record))
         img.data[at + 2:at + 2 + len(record)] = record
         at += 2 + len(record)
@@ -4447,17 +4468,17 @@ def build(crc):
     img.words(PAD_PICTURE + PICTURE_MAP + 4, [
         PAD_PALETTE_LINE | 0x0800 * ((x + y) % 2) for y in range(height) for x in range(width)])
 
-    # The interval screen's data. The list: width 8, one row; the first
-    # lead string puts the box at column 12, row 18, the second steps the
-    # row into it, the mark is empty; one entry that shows nothing, then
-    # the end word.
+    # The interval screen's data.
     for at, length in INTERVAL_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
     list_service_texts(img)
     for at, place in INTERVAL_BOX_PLACES:
         img.data[at + 2:at + 2 + len(place)] = bytes(place)
-    menu_list(img, INTERVAL_LIST, (CLOSE_MENU,))
+    column, row = INTERVAL_BOX
+    titled_menu_list(img, (INTERVAL_LIST, INTERVAL_LIST_END),
+                     bytes((0xFC, 1, 0xFE, column, 0xFF, row)), INTERVAL_ENTRIES,
+                     width=INTERVAL_WIDTH, rows=INTERVAL_ROWS)
     img.words(CLOSE_MENU, (0x003C, 0x0004) + RTS)  # ORI #4,CCR; RTS: Z set
 
     for at, length in SCREEN_TEXTS + APPENDED_TEXTS:

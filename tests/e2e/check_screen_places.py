@@ -876,10 +876,25 @@ TEAM_SLOT_STRIP, TEAM_SLOT_STRIP_LINE = 0x016030, 3
 # string before the box, the one at the start of each list pass and the
 # row fill. The lists it shows on this cartridge, with a span holding each.
 LIST_BOX_TEXT, LIST_PASS_TEXT, LIST_ROW_FILL = 0x00F2E6, 0x00F3D0, 0x00F42A
+# The service's marks that more items lie above and below the rows.
+LIST_MARK_ABOVE, LIST_MARK_BELOW = 0x00F3F0, 0x00F480
 MENU_LISTS = ((PAUSE_LIST, 'pause menu list'), (TEAM_SLOT_LIST, 'team slot page list'),
-              ((0x01999E, 0x019A00), 'interval screen list'),
+              ((0x01999E, 0x019A72), 'interval screen list'),
               ((0x019A72, 0x019AD0), 'after-game list'),
               ((0x0140D4, 0x014160), 'kick-off choice list'))
+# The masks of hidden items (bit i hides item i) that the game opens each
+# list with: the pause menu passes over the option pages without a
+# recording and over the time-out page when it is not offered; the
+# interval screen hides items 3 and 5 before the game and items 0-2
+# between periods, item 7 when no season is played and item 6 also until
+# the season's closing rounds; the after-game list hides item 5 when no
+# season is played; the kick-off choice hides the pair already chosen.
+LIST_MASKS = {
+    'pause menu list': (0x0000, 0x0006, 0x0008, 0x000E),
+    'interval screen list': (0x0028, 0x0068, 0x00E8, 0x0007, 0x0047, 0x00C7),
+    'after-game list': (0x0000, 0x0020),
+    'kick-off choice list': (0x0000, 0x0003, 0x000C),
+}
 # The option and time-out pages' records behind the box and behind the
 # name, and the option pages' two state records (the time-out page prints
 # the number left and the record TIME_OUT_SUFFIX instead); the column the
@@ -926,18 +941,23 @@ def menu_items(span, what):
     return items
 
 
-def list_box(span, what):
+def list_box(span, what, mask=0, top=0):
     """The box the list-menu service draws for the list in span, as (plane,
-    first column, first row, inner width, rows), and the cells each row's
-    item lands on, the first visible items in its rows, as its routines
-    print the lead strings, the service's own texts and the items; fails
-    where a text of the service draws where it would cut the box open."""
+    first column, first row, inner width, rows), the cells each row's item
+    lands on, the visible items from visible position top on in its rows
+    (mask hides items), and the cells of the marks that more items lie
+    above and below the rows, as its routines print the lead strings, its
+    own texts and the items; fails where a text of the service draws where
+    it would cut the box open, and where the mask leaves no item to show."""
     at = span[0]
     width, rows = u16(at), u16(at + 2)
     lead = at + 4
     second = lead + u16(lead)
     mark = second + u16(second)
-    items = menu_items(span, what)
+    items = [item for n, item in enumerate(menu_items(span, what)) if not mask >> n & 1]
+    if not items:
+        fail('%s: the mask $%04X hides every item (the service needs one to show)'
+             % (what, mask))
     places = {interpret(lead, cursor)[1:3] for cursor in ENTRIES}
     if len(places) != 1:
         fail('%s: its first lead string does not place the column and the row' % what)
@@ -946,11 +966,14 @@ def list_box(span, what):
     if cells:
         fail('%s: the service\'s text before the box (record $%06X) draws %d cells, and moves '
              'the box' % (what, LIST_BOX_TEXT, len(cells)))
-    plane, column, top = cursor[:3]
-    box = (plane, column, top, width, rows)
+    plane, column, first = cursor[:3]
+    box = (plane, column, first, width, rows)
     cursor = interpret(LIST_PASS_TEXT, interpret(second, interpret(lead, cursor)))
+    marks = []
+    if top:
+        interpret(LIST_MARK_ABOVE, cursor, marks)
     shown = []
-    for k, (record, _) in enumerate(items[:rows]):
+    for k, (record, _) in enumerate(items[top:top + rows]):
         p, c, r, a, st = interpret(second, interpret(lead, cursor))
         cursor = (p, c + 1, r + 3 - (rows - 1 - k), a, st)
         if k == 0:
@@ -966,7 +989,10 @@ def list_box(span, what):
         row = []
         cursor = interpret(record, cursor, row)
         shown.append(row)
-    return box, shown
+    if len(items) > top + rows:
+        p, c, r, a, st = interpret(second, interpret(lead, cursor))
+        interpret(LIST_MARK_BELOW, (p, c, r + rows - 1, a, st), marks)
+    return box, shown, marks, len(items)
 
 
 def inside(cells, box):
@@ -976,32 +1002,55 @@ def inside(cells, box):
             if p != plane or not column < c <= column + width or not top < r <= top + rows]
 
 
+def on_frame(cells, box):
+    """The cells of cells off the frame of box."""
+    plane, column, top, width, rows = box
+    return [(p, c, r) for p, c, r in cells
+            if p != plane or not column <= c <= column + width + 1
+            or not top <= r <= top + rows + 1
+            or column < c <= column + width and top < r <= top + rows]
+
+
 def check_list_boxes():
     for span, what in MENU_LISTS:
-        box, shown = list_box(span, what)
-        plane, column, top, width, rows = box
-        if column + width + 1 >= VIEW_COLUMNS or top + rows + 1 >= VIEW_ROWS:
-            fail('%s: its box (columns %d-%d, rows %d-%d) leaves the view'
-                 % (what, column, column + width + 1, top, top + rows + 1))
-        for k, cells in enumerate(shown):
-            out = inside(cells, box)
-            wrong = {r for _, _, r in cells} - {top + 1 + k}
-            if out or wrong:
-                fail('%s: row %d draws at %s, not on the box\'s row %d inside columns %d-%d '
-                     '(the box at column %d, row %d, plane %d)'
-                     % (what, k, ' '.join('(%s, %s)' % cell[1:] for cell in (out or cells)[:4]),
-                        top + 1 + k, column + 1, column + width, column, top, plane))
-            middle = 2 * column + width + 1  # twice the box's middle
-            if cells and abs(cells[0][1] + cells[-1][1] - middle) > 1:
-                fail('%s: row %d from column %d to %d, not centred in the box (columns %d-%d)'
-                     % (what, k, cells[0][1], cells[-1][1], column + 1, column + width))
+        for mask in LIST_MASKS.get(what, (0,)):
+            box, _, _, count = list_box(span, what, mask)
+            for top in sorted({0, max(0, count - box[4])}):
+                check_list_box(span, what, mask, top)
+
+
+def check_list_box(span, what, mask, top):
+    box, shown, marks, _ = list_box(span, what, mask, top)
+    plane, column, first, width, rows = box
+    if mask or top:
+        what = '%s (mask $%04X, from item %d on)' % (what, mask, top)
+    if column + width + 1 >= VIEW_COLUMNS or first + rows + 1 >= VIEW_ROWS:
+        fail('%s: its box (columns %d-%d, rows %d-%d) leaves the view'
+             % (what, column, column + width + 1, first, first + rows + 1))
+    off = on_frame(marks, box)
+    if off:
+        fail('%s: the marks of more items draw at %s, off the box\'s frame (columns %d-%d, '
+             'rows %d-%d)' % (what, ' '.join('(%s, %s)' % cell[1:] for cell in off[:4]),
+                              column, column + width + 1, first, first + rows + 1))
+    for k, cells in enumerate(shown):
+        out = inside(cells, box)
+        wrong = {r for _, _, r in cells} - {first + 1 + k}
+        if out or wrong:
+            fail('%s: row %d draws at %s, not on the box\'s row %d inside columns %d-%d '
+                 '(the box at column %d, row %d, plane %d)'
+                 % (what, k, ' '.join('(%s, %s)' % cell[1:] for cell in (out or cells)[:4]),
+                    first + 1 + k, column + 1, column + width, column, first, plane))
+        middle = 2 * column + width + 1  # twice the box's middle
+        if cells and abs(cells[0][1] + cells[-1][1] - middle) > 1:
+            fail('%s: row %d from column %d to %d, not centred in the box (columns %d-%d)'
+                 % (what, k, cells[0][1], cells[-1][1], column + 1, column + width))
 
 
 def check_page_lines():
     """The option and time-out pages draw their box of the menu's size where
     the pause list's entries leave the cursor: on the list's box, the team's
     name centred on its middle, their lines inside it."""
-    box, _ = list_box(PAUSE_LIST, 'pause menu list')
+    box = list_box(PAUSE_LIST, 'pause menu list')[0]
     plane, column, top, width, rows = box
     for record, _ in menu_items(PAUSE_LIST, 'pause menu list'):
         if interpret(record, ENTRIES[0])[1:3] != (column, top):
