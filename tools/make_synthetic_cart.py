@@ -2182,9 +2182,17 @@ SECOND_FONT_COLOUR_MAP = bytes((0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xDC))
 # The colour maps behind the loads: of the one-cell set (first and second
 # copies), of the tall set and of the large set. (The round screen's loads
 # lie in the stretch that the image's own code stands in for.)
-FONT_COLOUR_MAPS = (0x00F236, 0x01175E, 0x0129FE, 0x011CEC, 0x01322C,
-                    0x0142A6, 0x015972, 0x015FCC, 0x023866)
-SECOND_FONT_COLOUR_MAPS = (0x00F24E, 0x015FE4, 0x02387E)
+FONT_COLOUR_MAPS = (0x01175E, 0x0129FE, 0x011CEC, 0x01322C, 0x0142A6, 0x015972, 0x015FCC)
+SECOND_FONT_COLOUR_MAPS = (0x015FE4,)
+# The loads of the screens that print every text in a box (the pause menu:
+# its list and its pages; the front end's picture screen: the closing's and
+# the interval screen's typed text boxes and its lists), first and second
+# copies: the maps above, but colour 0 (the cells' clear background) made
+# the dark of the boxes' inside, so that the letters stand on the box they
+# are printed in (on clear cells the picture behind the box showed through
+# between them, and a space cut the box open).
+BOXED_FONT_COLOUR_MAPS = (0x00F236, 0x023866)
+BOXED_SECOND_FONT_COLOUR_MAPS = (0x00F24E, 0x02387E)
 TALL_FONT_COLOUR_MAPS = (0x012A16, 0x013244, 0x0142BE, 0x01598A, 0x015FFC,
                          0x019B7A)
 LARGE_FONT_COLOUR_MAPS = (0x00F08A, 0x010C36, 0x011044)
@@ -2464,8 +2472,13 @@ def lettering(img):
     for (at, count), names in zip(MENU_LISTS, MENU_VALUE_NAMES):
         for n in range(count):
             words(img, at + 6 * n, names[n])
+    boxed = bytes((LETTER_SHADOW << 4 | FONT_COLOUR_MAP[0] & 15,)) + FONT_COLOUR_MAP[1:]
+    boxed_second = (bytes((LETTER_SHADOW << 4 | SECOND_FONT_COLOUR_MAP[0] & 15,))
+                    + SECOND_FONT_COLOUR_MAP[1:])
     for maps, colours in ((FONT_COLOUR_MAPS + TALL_FONT_COLOUR_MAPS + LARGE_FONT_COLOUR_MAPS,
-                           FONT_COLOUR_MAP), (SECOND_FONT_COLOUR_MAPS, SECOND_FONT_COLOUR_MAP)):
+                           FONT_COLOUR_MAP), (SECOND_FONT_COLOUR_MAPS, SECOND_FONT_COLOUR_MAP),
+                          (BOXED_FONT_COLOUR_MAPS, boxed),
+                          (BOXED_SECOND_FONT_COLOUR_MAPS, boxed_second)):
         for at in maps:
             assert not any(img.data[at:at + 8]), hex(at)
             img.data[at:at + 8] = colours

@@ -122,7 +122,12 @@ or outside the place the screen needs it:
     (the service's text before it draws nothing), in the view; the row
     fill draws nothing (the letters' cells are clear: a space cuts the box
     open); each row's item on its row of the box, from the box's second
-    row on, inside and centred;
+    row on, inside and centred; under every mask of hidden items the game
+    opens the list with, some item shows, and the marks of more items
+    above and below land on the box's frame; on the screens that print
+    every text in a box (the pause menu, the front end's picture screen)
+    both font loads' colour maps give the letters' background the colour
+    of the boxes' inside;
   - the option and time-out pages: the pause list's entries leave the
     cursor at its box's top left, where the pages draw theirs of the same
     size, centred on the column they centre the team's name on; the name's
@@ -889,6 +894,10 @@ MENU_LISTS = ((PAUSE_LIST, 'pause menu list'), (TEAM_SLOT_LIST, 'team slot page 
 # between periods, item 7 when no season is played and item 6 also until
 # the season's closing rounds; the after-game list hides item 5 when no
 # season is played; the kick-off choice hides the pair already chosen.
+# The screens that print every text in a box, with the colour maps behind
+# their two font loads (first and second copy).
+BOXED_FONT_COLOUR_MAPS = (((0x00F236, 0x00F24E), 'pause menu'),
+                          ((0x023866, 0x02387E), "front end's picture screen"))
 LIST_MASKS = {
     'pause menu list': (0x0000, 0x0006, 0x0008, 0x000E),
     'interval screen list': (0x0028, 0x0068, 0x00E8, 0x0007, 0x0047, 0x00C7),
@@ -1044,6 +1053,22 @@ def check_list_box(span, what, mask, top):
         if cells and abs(cells[0][1] + cells[-1][1] - middle) > 1:
             fail('%s: row %d from column %d to %d, not centred in the box (columns %d-%d)'
                  % (what, k, cells[0][1], cells[-1][1], column + 1, column + width))
+
+
+def box_inside_colours():
+    """The colours of the box frame's inside tile."""
+    inside = BOX_TILES + 2 + 32
+    return {cart_words.rom[inside + n] >> s & 15 for n in range(32) for s in (0, 4)}
+
+
+def check_boxed_letters():
+    colours = box_inside_colours()
+    for maps, what in BOXED_FONT_COLOUR_MAPS:
+        for at in maps:
+            if {cart_words.mapped_colour(at, 0)} != colours:
+                fail('%s: font colour map $%06X: the letters\' background in colour %d, the '
+                     'boxes\' inside in %s: what lies behind a box shows between the letters'
+                     % (what, at, cart_words.mapped_colour(at, 0), sorted(colours)))
 
 
 def check_page_lines():
@@ -1361,6 +1386,7 @@ def run():
     check_entry_pictures()
     check_pause_pages()
     check_list_boxes()
+    check_boxed_letters()
     check_page_lines()
     check_interval_screen()
     check_season_notices()
@@ -1373,7 +1399,8 @@ def run():
             'selection slot page place their drawings themselves; so does the pre-game sequence; '
             'the selection cursor\'s frames and the entries\' pictures show; the pause menu\'s '
             'list leads to its pages, whose records place their drawings; the list-menu '
-            'service\'s lists sit in their boxes, and so do the option and time-out pages\' lines; '
+            'service\'s lists sit in their boxes under every mask, their letters on the boxes\' '
+            'colour, and so do the option and time-out pages\' lines; '
             'the interval screen\'s box frames its typed text and is cleared before its list; the '
             'season notices print inside their box; the mode line shows the season\'s next game')
 
