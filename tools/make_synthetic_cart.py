@@ -767,6 +767,15 @@ class Image:
         for i, w in enumerate(words):
             self.put16(at + 2 * i, w)
 
+    def records(self, texts, records):
+        """Each (address, record) of records written into the inline text
+        record there, which it fills: texts gives the records' lengths as
+        (address, length) pairs."""
+        lengths = dict(texts)
+        for at, record in records:
+            assert lengths[at] == 2 + len(record), hex(at)
+            self.data[at + 2:at + lengths[at]] = bytes(record)
+
     def forge_crc(self, want):
         """Sets the last four bytes so that the CRC-32 of the image is want:
         the register is run backwards from the wanted value through four
@@ -3323,10 +3332,7 @@ def box_frame(img):
 
 def pause_menu_layout(img):
     img.words(PAUSE_LAYOUT, FIELD_LAYOUT[1])
-    lengths = dict(SCREEN_TEXTS)
-    for at, record in PAUSE_PLACES:
-        assert lengths[at] == 2 + len(record), hex(at)
-        img.data[at + 2:at + lengths[at]] = bytes(record)
+    img.records(SCREEN_TEXTS, PAUSE_PLACES)
     field_picture(img)
     box_frame(img)
     box_frame_colour_maps(img)
@@ -3386,15 +3392,12 @@ SELECTION_BACKGROUND = (0x1A794E, 40, 28)
 
 def selection_screen_layout(img):
     img.words(SELECTION_LAYOUT, FIELD_LAYOUT[1])
-    lengths = dict(SCREEN_TEXTS)
     places = list(SELECTION_PLACES)
     for line, block in enumerate(SELECTION_BLOCKS):
         for at, (attribute, column, row) in zip(block, SELECTION_BLOCK_PLACES):
             attribute = 2 + line if attribute is None else attribute
             places.append((at, (0xF8, attribute, MENU_PLANE_A, 0, column, row)))
-    for at, record in places:
-        assert lengths[at] == 2 + len(record), hex(at)
-        img.data[at + 2:at + lengths[at]] = bytes(record)
+    img.records(SCREEN_TEXTS, places)
     large_picture(img, *SELECTION_BACKGROUND)
 
 
@@ -3427,14 +3430,11 @@ SLOT_PAGE_ENTRIES = (0x010CFE, 4, 10)
 
 
 def game_situation_places(img):
-    lengths = dict(SCREEN_TEXTS)
     places = [(at, (0xF8, 0, MENU_PLANE_A, 0, column, GAME_SITUATION_ROW))
               for at, column in GAME_SITUATION_PLACES]
     at, column, row = SLOT_PAGE_ENTRIES
     places.append((at, (0xF8, 0, MENU_PLANE_A, 0, column, row)))
-    for at, record in places:
-        assert lengths[at] == 2 + len(record), hex(at)
-        img.data[at + 2:at + lengths[at]] = bytes(record)
+    img.records(SCREEN_TEXTS, places)
 
 
 # ---------------------------------------------------------------------------
@@ -4354,10 +4354,7 @@ def other_screen_layouts(img):
 
 def pregame_sequence(img):
     img.words(PREGAME_LAYOUT, FIELD_LAYOUT[1])
-    lengths = dict(SCREEN_TEXTS)
-    for at, record in PREGAME_PLACES:
-        assert lengths[at] == 2 + len(record), hex(at)
-        img.data[at + 2:at + lengths[at]] = bytes(record)
+    img.records(SCREEN_TEXTS, PREGAME_PLACES)
     column, row = CHOICE_BOX
     titled_menu_list(img, (CHOICE_LIST, CHOICE_LIST_END), bytes((0xFE, column, 0xFF, row)),
                      CHOICE_ENTRIES)
@@ -4428,10 +4425,7 @@ def build(crc):
     for at, length in INLINE_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
-    lengths = dict(INLINE_TEXTS)
-    for at, record in FRONT_END_PLACES:
-        assert lengths[at] == 2 + len(record), hex(at)
-        img.data[at + 2:at + lengths[at]] = bytes(record)
+    img.records(INLINE_TEXTS, FRONT_END_PLACES)
     for r in PICTURES:
         picture(img, r)
     for r, width, height in FRONT_END_DEEP_PICTURES + FRONT_END_ANIMATIONS:

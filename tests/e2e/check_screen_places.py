@@ -125,9 +125,9 @@ or outside the place the screen needs it:
     row on, inside and centred; under every mask of hidden items the game
     opens the list with, some item shows, and the marks of more items
     above and below land on the box's frame; on the screens that print
-    every text in a box (the pause menu, the front end's picture screen)
-    both font loads' colour maps give the letters' background the colour
-    of the boxes' inside;
+    every text in a box (the pause menu, the front end's picture screen,
+    the pre-game sequence) both font loads' colour maps give the letters'
+    background the colour of the boxes' inside;
   - the option and time-out pages: the pause list's entries leave the
     cursor at its box's top left, where the pages draw theirs of the same
     size, centred on the column they centre the team's name on; the name's
@@ -887,6 +887,11 @@ MENU_LISTS = ((PAUSE_LIST, 'pause menu list'), (TEAM_SLOT_LIST, 'team slot page 
               ((0x01999E, 0x019A72), 'interval screen list'),
               ((0x019A72, 0x019AD0), 'after-game list'),
               ((0x0140D4, 0x014160), 'kick-off choice list'))
+# The screens that print every text in a box, with the colour maps behind
+# their two font loads (first and second copy).
+BOXED_FONT_COLOUR_MAPS = (((0x00F236, 0x00F24E), 'pause menu'),
+                          ((0x023866, 0x02387E), "front end's picture screen"),
+                          ((0x0139A6, 0x0139BE), 'pre-game sequence'))
 # The masks of hidden items (bit i hides item i) that the game opens each
 # list with: the pause menu passes over the option pages without a
 # recording and over the time-out page when it is not offered; the
@@ -894,10 +899,6 @@ MENU_LISTS = ((PAUSE_LIST, 'pause menu list'), (TEAM_SLOT_LIST, 'team slot page 
 # between periods, item 7 when no season is played and item 6 also until
 # the season's closing rounds; the after-game list hides item 5 when no
 # season is played; the kick-off choice hides the pair already chosen.
-# The screens that print every text in a box, with the colour maps behind
-# their two font loads (first and second copy).
-BOXED_FONT_COLOUR_MAPS = (((0x00F236, 0x00F24E), 'pause menu'),
-                          ((0x023866, 0x02387E), "front end's picture screen"))
 LIST_MASKS = {
     'pause menu list': (0x0000, 0x0006, 0x0008, 0x000E),
     'interval screen list': (0x0028, 0x0068, 0x00E8, 0x0007, 0x0047, 0x00C7),
@@ -1223,7 +1224,6 @@ PREGAME_NAMES = ((0x013D10, 0x013D34, 36, 'prompt box'), (0x013F3A, 0x013F6A, 20
 CHOICE_LIST = (0x0140D4, 0x014126)
 CHOICE_HANDLERS = (0x013FEC, 0x013FF4, 0x014080, 0x014088)
 FONT_TILES, BOX_TILES, ICON_TILES = 0x146E88, 0x0A8D10, 0x1486AC
-PREGAME_FONT_COLOUR_MAPS = (0x0139A6, 0x0139BE)  # behind the sequence's two font loads
 SCROLLED_SCREENS = ((0x0129B8, 'scoreboard'), (0x014260, 'team comparison screen'))
 REPORT_LAYOUT = 0x02493C
 PANEL_TILES = 0x17CCA4
@@ -1349,15 +1349,6 @@ def check_pregame_sequence():
     if layout(REPORT_LAYOUT)[3]:
         fail('crash report: its layout chooses the 32-cell screen')
     check_tables(REPORT_LAYOUT, 'crash report')
-    # The letters stand on their boxes: both font loads' colour maps give
-    # the cells' clear background the colour of the boxes' inside.
-    inside = BOX_TILES + 2 + 32
-    colours = {cart_words.rom[inside + n] >> s & 15 for n in range(32) for s in (0, 4)}
-    for at in PREGAME_FONT_COLOUR_MAPS:
-        if {cart_words.mapped_colour(at, 0)} != colours:
-            fail('pre-game font colour map $%06X: the letters\' background in colour %d, the '
-                 'boxes\' inside in %s: the field shows between the letters'
-                 % (at, cart_words.mapped_colour(at, 0), sorted(colours)))
 
 
 def check_season_mode_texts():
