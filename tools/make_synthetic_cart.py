@@ -191,7 +191,7 @@ FRONT_END_PLACES = (
     (0x0238D8, (0xF8, 0, 1, 0, 4, 12)),    # the four fixed pictures
     (0x023904, (0xF8, 0, 1, 0, 10, 12)),
     (0x023938, (0xF8, 0, 1, 0, 16, 12)),
-    (0x023978, (0xF8, 0, 1, 0, 24, 12)),
+    (0x023978, (0xF8, 0, 1, 0, 3, 14)),
 )
 # The screen set-up draws its last two fixed pictures 14 and 9 rows deep,
 # whatever their maps say: their maps hold those rows.
@@ -229,6 +229,33 @@ START_SCRIPT = 0x0239B8
 IDLE_SCRIPT = 0x023768
 RANDOM_SCRIPTS = 0x02376A
 FRAME_LOOP_SCRIPT = 0x0237AB
+# What the screen scripts draw over the screen set-up. Channel 1 draws a
+# 7 x 9 window of one of the table's 17 pictures where the set-up drew the
+# picture whose tiles it takes over (PANEL_PICTURE): each is a framed panel
+# in its own colour with its number in pips, of PANEL_TILES tiles, as many
+# as the set-up's picture there loads. Channel 2 draws three windows of the
+# frame sheet (columns 0-6 and 14-20 all 14 rows of a frame, columns 7-13
+# from its 6th row) over the sheet as the set-up drew it whole: a row of
+# bars whose heights change from frame to frame, the middle bars no higher
+# than the 9 rows that window 2 redraws. The random scripts (each a picture
+# and its end byte: the random draws per step stay those of two-byte
+# scripts) show pictures 1-6; the frame loop, which draws no random number,
+# runs through the sheet's frames.
+SCRIPT_PICTURE_AT = 0x1FA000      # 17 pictures, SCRIPT_PICTURE_STEP apart
+SCRIPT_PICTURE_STEP = 0x200
+SCRIPT_PICTURE_SIZE = (7, 9)
+PANEL_PICTURE = 0x0D421E
+PANEL_TILES = 3
+FRAME_SHEET = 0x0CD9D8
+FRAME_SHEET_FRAMES = 3
+FRAME_ROWS = 14
+FRAME_LOOP = (1, 2, 1, 0, 0x80)
+SCRIPT_PLACES = (
+    (0x0235D4, (0xF8, 0, 1, 0, 3, 14)),     # channel 1: over the set-up's panel
+    (0x023646, (0xF8, 0, 1, 0, 16, 12)),    # channel 2: the frame sheet's place
+    (0x023678, (0xF8, 0, 1, 0, 23, 17)),
+    (0x0236AE, (0xF8, 0, 1, 0, 30, 12)))
+
 # The sound requests of the start-up and restart sequences find sequences
 # that end at their first event.
 SOUND_DATA = 0x09C660
@@ -870,6 +897,66 @@ def palette(img, at, lines, seed):
         colour = {0: 0, LETTER_SHADOW: 0x0222, LETTER: 0x0EEE}.get(
             n % 16, (seed * 7 + n * 0x123 + (n >> 4) * 0x321) & 0x0EEE)
         img.put16(at + 2 * n, colour)
+
+
+def script_picture(img, r, n):
+    """Picture n of the screen scripts at r: a 7 x 9 panel, its frame
+    around a fill in colour 1 + n % 12 and n + 1 pips on the fill in
+    reading order, of PANEL_TILES tiles (frame, fill, pip)."""
+    width, height = SCRIPT_PICTURE_SIZE
+    fill = 1 + n % 12
+    frame, inside, pip = _canvas(8, 8), _canvas(8, 8), _canvas(8, 8)
+    _rect(frame, 0, 0, 7, 7, LETTER_SHADOW)
+    _rect(frame, 2, 2, 5, 5, LETTER)
+    _rect(inside, 0, 0, 7, 7, fill)
+    _rect(pip, 0, 0, 7, 7, fill)
+    _rect(pip, 2, 2, 5, 5, LETTER)
+    inner = [(x, y) for y in range(1, height - 1) for x in range(1, width - 1)]
+    pips = set(inner[:n + 1])
+    cells = [0 if (x, y) not in inner else 2 if (x, y) in pips else 1
+             for y in range(height) for x in range(width)]
+    at = tiled_picture(img, r, [tiles_of(c) for c in (frame, inside, pip)], width, height,
+                       cells)
+    palette(img, r + at, 4, r >> 4)
+
+
+def frame_sheet(img):
+    """The frame sheet: 21 columns of bars, FRAME_ROWS rows to a frame,
+    bars 2 to 9 rows high from the frame's bottom row (a top cell over a
+    body), the rest dotted background; four tiles."""
+    width, height = 21, FRAME_ROWS * FRAME_SHEET_FRAMES
+    back, body, top = _canvas(8, 8), _canvas(8, 8), _canvas(8, 8)
+    for y in range(0, 8, 4):
+        back[y][0] = 3
+    _rect(body, 1, 0, 6, 7, 9)
+    _rect(top, 1, 2, 6, 7, 9)
+    _rect(top, 1, 2, 6, 3, LETTER)
+    cells = []
+    for y in range(height):
+        n, row = divmod(y, FRAME_ROWS)
+        for x in range(width):
+            bar = 2 + (5 * x + 3 * n * (x % 3 + 1)) % 8
+            rise = FRAME_ROWS - 1 - row
+            cells.append(0 if rise >= bar else 2 if rise == bar - 1 else 1)
+    at = tiled_picture(img, FRAME_SHEET, [tiles_of(c) for c in (back, body, top)],
+                       width, height, cells)
+    palette(img, FRAME_SHEET + at, 4, FRAME_SHEET >> 4)
+
+
+def screen_scripts(img):
+    """The screen scripts' pictures, frame sheet, frame loop and places
+    (replacing the plain pictures made for the set-up's last two)."""
+    for n in range(17):
+        r = SCRIPT_PICTURE_AT + SCRIPT_PICTURE_STEP * n
+        script_picture(img, r, n)
+        img.put32(SCRIPT_PICTURES + 4 * n, r)
+    script_picture(img, PANEL_PICTURE, 0)
+    frame_sheet(img)
+    for k in range(6):
+        img.data[RANDOM_SCRIPTS + len(SHORT_SCRIPT) * k] = k + 1
+    img.data[FRAME_LOOP_SCRIPT:FRAME_LOOP_SCRIPT + len(FRAME_LOOP)] = bytes(FRAME_LOOP)
+    for at, record in SCRIPT_PLACES:
+        img.data[at + 2:at + 8] = bytes(record)
 
 
 def selection_bar(img):
@@ -4456,12 +4543,11 @@ def build(crc):
         img.put32(TEXT_COMMANDS + 4 * n, routine)
     for n in (0, 29, 30):
         img.put32(TEAM_PICTURES + 4 * n, TEAM_PICTURE)
-    for n in range(17):
-        img.put32(SCRIPT_PICTURES + 4 * n, PICTURES[0])
     scripts = [START_SCRIPT, IDLE_SCRIPT, FRAME_LOOP_SCRIPT]
     scripts += [RANDOM_SCRIPTS + len(SHORT_SCRIPT) * n for n in range(6)]
     for at in scripts:
         img.data[at:at + len(SHORT_SCRIPT)] = bytes(SHORT_SCRIPT)
+    screen_scripts(img)
     img.words(END_SEQUENCE, (0x0000, 0xFFFF))
     for n in range(SOUND_NUMBERS):
         img.put32(SOUND_DATA + 4 * n, END_SEQUENCE)
