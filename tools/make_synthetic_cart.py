@@ -204,6 +204,10 @@ FRONT_END_DEEP_PICTURES = ((0x0CD9D8, 6, 14), (0x0D421E, 6, 9))
 # first (column 7, 336 rows), the ROM before the next picture.
 FRONT_END_ANIMATIONS = ((0x0C5972, 20, 20 * 8), (0x0C7A2E, 20, 10 * 5),
                         (0x0BFB1A, 14, 28 * 12), (0x0C213E, 4, 35 * 7))
+# The text the closing's box types (28 x 5 cells, from its second row):
+# two lines, ended by the end byte, with no pause, so that it is typed at
+# once and the closing ends on its 60th frame as an empty text made it.
+CLOSING_TEXT = (0x0A8806, b'THE SEASON STARTS\rTHE TEAMS TAKE THE FIELD\0')
 # Its inline texts: address and length.
 INLINE_TEXTS = tuple((a, 8) for a in (
     0x024050, 0x02408A, 0x0240B8, 0x02420A, 0x02423A,            # start-up
@@ -4513,6 +4517,8 @@ def build(crc):
         img.put16(at, length)
         img.data[at + 2:at + length] = b' ' * (length - 2)
     img.records(INLINE_TEXTS, FRONT_END_PLACES)
+    at, text = CLOSING_TEXT
+    img.data[at:at + len(text)] = text
     for r in PICTURES:
         picture(img, r)
     for r, width, height in FRONT_END_DEEP_PICTURES + FRONT_END_ANIMATIONS:

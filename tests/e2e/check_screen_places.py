@@ -284,6 +284,10 @@ FRONT_END_ANIMATIONS = ((0x0C5972, 10, 20, 8, 'start-up picture A'),
                         (0x0C7A2E, 10, 10, 5, 'start-up picture B'),
                         (0x0BFB1A, 7, 28, 12, 'restart picture 1'),
                         (0x0C213E, 18, 35, 7, 'restart picture 2'))
+# The closing's typed text: where it is, the box's columns and the rows
+# below its first (the box types from its second row), the most bytes
+# looked at for its end byte.
+CLOSING_TEXT, CLOSING_COLUMNS, CLOSING_ROWS, CLOSING_TEXT_MOST = 0x0A8806, 28, 4, 28 * 5 + 4
 PRESENTATION_BACKGROUND, PRESENTATION_FILL_ROWS = 0x1497F8, 28
 PRESENTATION_BAND, PRESENTATION_BAND_ROWS = 0x14C6A6, 8
 
@@ -667,6 +671,7 @@ def check_front_end():
         if column + width > VIEW_COLUMNS:
             fail('%s: %d columns wide from column %d, past the view\'s %d'
                  % (what, width, column, VIEW_COLUMNS))
+    check_closing_text()
     width = layout(PRESENTATION_LAYOUT)[2]
     for picture, want, what in ((PRESENTATION_BACKGROUND, (width, PRESENTATION_FILL_ROWS),
                                  'its fill'),
@@ -677,6 +682,28 @@ def check_front_end():
         if cells != want:
             fail('presentation: the picture at $%06X has a map of %d x %d cells, not the '
                  '%d x %d of %s' % ((picture,) + cells + want + (what,)))
+
+
+def check_closing_text():
+    """The restart's closing types a text in its box: letters, ended by the
+    end byte, in lines that fit the box's columns and the rows it types on,
+    with no pause (which would hold the closing past its 60th frame)."""
+    text = cart_words.rom[CLOSING_TEXT:CLOSING_TEXT + CLOSING_TEXT_MOST]
+    if 0 not in text:
+        fail('closing text at $%06X: no end byte in its first %d bytes'
+             % (CLOSING_TEXT, CLOSING_TEXT_MOST))
+    lines = text[:text.index(0)].split(b'\r')
+    if not any(c > 0x20 for line in lines for c in line):
+        fail('closing text at $%06X: the box types nothing' % CLOSING_TEXT)
+    if len(lines) > CLOSING_ROWS:
+        fail('closing text at $%06X: %d lines, the box types %d'
+             % (CLOSING_TEXT, len(lines), CLOSING_ROWS))
+    for line in lines:
+        if len(line) > CLOSING_COLUMNS:
+            fail('closing text at $%06X: the line %r is wider than the box\'s %d columns'
+                 % (CLOSING_TEXT, line.decode('latin-1'), CLOSING_COLUMNS))
+        if b'#PA' in line:
+            fail('closing text at $%06X: a pause in %r' % (CLOSING_TEXT, line.decode('latin-1')))
 
 
 def check_field_scene():
@@ -1392,6 +1419,7 @@ def run():
             'list leads to its pages, whose records place their drawings; the list-menu '
             'service\'s lists sit in their boxes under every mask, their letters on the boxes\' '
             'colour, and so do the option and time-out pages\' lines; '
+            'the restart\'s closing types a text that fits its box; '
             'the interval screen\'s box frames its typed text and is cleared before its list; the '
             'season notices print inside their box; the mode line shows the season\'s next game')
 
