@@ -2586,9 +2586,11 @@ def lettering(img):
 
 # After the last whistle, the extra period and the pause menu. The period
 # texts that the end-of-period banner appends (the break of the half, the
-# end of the game, the start of the extra period: records of spaces laid
-# end to end); the list of the interval screen after the game and the
-# pause menu's list, one entry each that closes the menu (Start closes it
+# end of the game, the start of the extra period: records laid end to
+# end, each text three column steps of two, so the cursor moves as far as
+# six letters would and nothing prints: a space prints a clear cell, which
+# cut the banner's box open); the list of the interval screen after the
+# game and the pause menu's list, one entry each that closes the menu (Start closes it
 # too; the image's own code behind the menu's last graphics load, which
 # brings the field back, is with the menu's backdrop below). The set-up
 # menu's hidden button sequence (short periods) makes the controller
@@ -2606,7 +2608,7 @@ def after_the_game(img):
     at, lengths = PERIOD_END_TEXTS
     for length in lengths:
         img.put16(at, length)
-        img.data[at + 2:at + length] = b' ' * (length - 2)
+        img.data[at + 2:at + length] = bytes((COLUMN_STEP, 2)) * ((length - 2) // 2)
         at += length
     menu_list(img, AFTER_GAME_LIST, (CLOSE_MENU,))
     pause_list(img)

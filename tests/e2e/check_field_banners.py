@@ -20,6 +20,10 @@ block with which the play that shows it cannot end as the field code means:
     sets them. A bare return there left the play to the players' free
     play, which sets the timer alone: the after-play step never ran and
     the play was neither booked nor announced.
+It also reads the three period texts the end-of-period banner appends to
+its score text, command by command as the text printer does, and fails on a
+space there: the space's clear cell cuts the banner's box open (the period
+texts move the cursor by column steps instead).
 
 usage: check_field_banners.py CARTRIDGE
 """
@@ -43,6 +47,12 @@ MOVE_W_IMM_ABS_W = 0x31FC
 PLAY_TIMER = 0xE294
 AFTER_PLAY = 0xE3D4
 STRETCH = 16
+
+# The period texts: three records laid end to end; the text commands from
+# $F8 up and how many argument bytes each takes ($F8 sets all five at once).
+PERIOD_END_TEXTS, PERIOD_TEXT_COUNT = 0x0A87B8, 3
+COMMAND_ARGUMENTS = {0xFF: 1, 0xFE: 1, 0xFD: 1, 0xFC: 1, 0xFB: 1, 0xFA: 1, 0xF9: 1, 0xF8: 5}
+SPACE = 0x20
 
 CHECK = cart_words.Check('field_banners')
 fail = CHECK.fail
@@ -102,7 +112,33 @@ def run():
             if not 0 < after_play < timer:
                 fail('the dead ball\'s play timer %d and after-play threshold %d: the '
                      'after-play step would not run' % (timer, after_play))
-    return '%d banner blocks resume behind themselves' % len(BLOCKS)
+    check_period_texts()
+    return '%d banner blocks resume behind themselves, %d period texts print no space' % (
+        len(BLOCKS), PERIOD_TEXT_COUNT)
+
+
+def check_period_texts():
+    record = PERIOD_END_TEXTS
+    for n in range(PERIOD_TEXT_COUNT):
+        length = s16(record)
+        if length < 2 or length % 2:
+            fail('period text %d at $%06X has the length %d: not an even length of at least '
+                 'its own length word' % (n, record, length))
+        at, end = record + 2, record + length
+        while at < end and u8(at) != 0:
+            byte = u8(at)
+            if byte in COMMAND_ARGUMENTS:
+                at += 1 + COMMAND_ARGUMENTS[byte]
+                if at > end:
+                    fail('period text %d at $%06X: the command $%02X at $%06X runs past the '
+                         'record' % (n, record, byte, at - 1 - COMMAND_ARGUMENTS[byte]))
+                continue
+            if byte == SPACE:
+                fail('period text %d at $%06X prints a space at $%06X: its clear cell cuts '
+                     'the banner\'s box open (a column step moves the cursor instead)'
+                     % (n, record, at))
+            at += 1
+        record = end
 
 
 if __name__ == '__main__':
