@@ -60,6 +60,16 @@ namespace {
 
 bool blank_line(const std::string &s) { return input_skip_blanks(s) == s.size(); }
 
+// A header line's section name, as both the reader and the writer take it:
+// from the line as it stands, so an unclosed header keeps its trailing blanks
+// ("[keymap " is no KeyMap section).
+bool header_name(const std::string &l, std::string *name) {
+    size_t i = input_skip_blanks(l);
+    if (i >= l.size() || l[i] != '[') return false;
+    *name = input_section_name(l, i);
+    return true;
+}
+
 // "key" followed by optional blanks and "=", ignoring letter case, from pos.
 bool key_line_at(const std::string &s, size_t pos, const char *key) {
     size_t kl = strlen(key);
@@ -86,12 +96,6 @@ void place_kv(std::vector<std::string> &lines, const char *section, const char *
         lines.push_back(wanted);
         return;
     }
-    auto header_name = [&](const std::string &l, std::string *name) -> bool {
-        size_t i = input_skip_blanks(l);
-        if (i >= l.size() || l[i] != '[') return false;
-        *name = input_section_name(l, i);
-        return true;
-    };
     // The readers take every section of that name and keep the last line of a
     // key, so the rewrite finds that same line: the last live key line in any
     // section of the name. Only without one does a commented-out line of the
@@ -214,11 +218,8 @@ void reload_hotkey_display(LauncherBindsModel *model) {
         if (raw.empty()) continue;
         std::string line = input_strip_blanks(raw);
         if (line.empty() || line[0] == '#') continue;
-        if (line[0] == '[') {
-            // The name as the writer reads it, from the line as it stands: an
-            // unclosed header keeps its trailing blanks, so "[keymap " is no
-            // KeyMap section for either of them.
-            std::string name = input_section_name(raw, input_skip_blanks(raw));
+        std::string name;
+        if (header_name(raw, &name)) {
             in_keymap = ieq(name.c_str(), name.size(), "KeyMap");
             continue;
         }

@@ -129,16 +129,23 @@ TEST(LauncherLoop, MousePositionsInLogicalUnits) {
 
 // ---- The loop on a display -----------------------------------------------------------
 
+// A display that is slow to take a connection on a busy machine fails
+// SDL_Init ("x11 not available") for a moment: ask up to 20 times, 100 ms
+// apart, until the attempt reports it got through.
+template <class Attempt>
+void ask_display(Attempt attempt) {
+    for (int i = 0; i < 20; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (attempt()) return;
+    }
+}
+
 struct Window {
     LauncherPlatform platform{};
     bool open = false;
-    // A display that is slow to take a connection on a busy machine fails
-    // SDL_Init ("x11 not available") for a moment: ask a few times.
     Window() {
-        for (int attempt = 0; attempt < 20 && !open; ++attempt) {
-            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            open = launcher_platform_open(&platform, "launcher test", 1100, 880);
-        }
+        ask_display(
+            [&] { return open = launcher_platform_open(&platform, "launcher test", 1100, 880); });
     }
     ~Window() {
         if (open) launcher_platform_close(&platform);
@@ -512,17 +519,16 @@ protected:
         fs::remove_all(dir_);
     }
     // The launcher opens its own window; when the display refuses it for a
-    // moment (see Window) it returns kLauncherAbsent before anything else,
-    // so ask a few times.
+    // moment it returns kLauncherAbsent before anything else.
     int run(const char *initial, const char **slot) {
         const LauncherHost host = shell_.host();
         int status = kLauncherAbsent;
-        for (int attempt = 0; attempt < 20 && status == kLauncherAbsent; ++attempt) {
-            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ask_display([&] {
             status =
                 run_recomp_launcher("Tovrik VXQ 77", initial, slot, (dir_ / "settings.ini").c_str(),
                                     (dir_ / "rom-TVXQ77.cfg").c_str(), &host);
-        }
+            return status != kLauncherAbsent;
+        });
         return status;
     }
     fs::path dir_;
