@@ -1,5 +1,5 @@
 // The sound driver's bytes as the page generator decoded them (generated
-// from tools/z80_sound_driver.py; library tvxq_z80_driver_image). Tests and
+// from tools/cart/z80_sound_driver.py; library tvxq_z80_driver_image). Tests and
 // tools put them at ROM $025576 of a synthetic cartridge.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The whole frame on the synthetic cartridge (tools/make_synthetic_cart.py):
+// The whole frame on the synthetic cartridge (tools/cart/make_synthetic_cart.py):
 // `tvxq77 --benchmark 600` run as a child, its KORVANE_BENCHMARK line and
 // its stage report read back, the time of a frame split by stage. Besides
 // the start-up run, two stretches of the scripted game: the set-up menu with

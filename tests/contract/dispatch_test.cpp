@@ -219,7 +219,7 @@ protected:
     int run(const std::vector<std::string> &sources, bool header = false,
             const std::vector<std::string> &options = {}) {
         std::string cmd = std::string(TVXQ77_PYTHON) + " " + TVXQ77_SOURCE_DIR +
-                          "/tools/gen_dispatch_table.py " +
+                          "/tools/gen/gen_dispatch_table.py " +
                           (header ? "--header " + dir_ + "/routines.h " : std::string());
         for (size_t i = 0; i + 1 < options.size(); i += 2)
             cmd += options[i] + " " + dir_ + "/" + options[i + 1] + " ";

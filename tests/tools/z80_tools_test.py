@@ -87,12 +87,11 @@ def generator_cases(gen):
 
 
 def cartridge_cases(tools):
-    sys.path.insert(0, tools)
     import z80_sound_driver
     with tempfile.TemporaryDirectory() as tmp:
         for crc in ('00000000', 'DEADBEEF', '1234abcd'):
             out = os.path.join(tmp, 'cart.bin')
-            subprocess.run([sys.executable, os.path.join(tools, 'make_synthetic_cart.py'), out,
+            subprocess.run([sys.executable, os.path.join(tools, 'cart', 'make_synthetic_cart.py'), out,
                             '--crc', crc], check=True)
             data = open(out, 'rb').read()
             check(len(data) == 0x200000, 'size with %s' % crc)
@@ -103,7 +102,7 @@ def cartridge_cases(tools):
         addresses = struct.unpack('>5I', data[0x28E + 6:0x28E + 26])
         check(addresses == (0xA00000, 0xA11100, 0xA11200, 0xC00000, 0xC00004),
               'start-up table addresses')
-        bad = subprocess.run([sys.executable, os.path.join(tools, 'make_synthetic_cart.py'),
+        bad = subprocess.run([sys.executable, os.path.join(tools, 'cart', 'make_synthetic_cart.py'),
                               os.path.join(tmp, 'bad.bin'), '--crc', '12345'],
                              capture_output=True, text=True)
         check(bad.returncode != 0 and '8 hexadecimal digits' in bad.stderr and
@@ -115,7 +114,8 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     tools = os.path.abspath(argv[1])
-    sys.path.insert(0, tools)
+    sys.path.insert(0, os.path.join(tools, 'gen'))
+    sys.path.insert(0, os.path.join(tools, 'cart'))
     import gen_z80_pages
     generator_cases(gen_z80_pages)
     cartridge_cases(tools)

@@ -6,7 +6,7 @@ game needs to get through start-up into its main flow:
   - the vectors (stack $FFFFFDC0, reset $000200, vertical blank handler);
   - the start-up table at $00028E with the hardware addresses the reset
     routine writes through, so its bus-grant poll ends at once;
-  - the sound driver (tools/z80_sound_driver.py) at $025576, which the
+  - the sound driver (tools/cart/z80_sound_driver.py) at $025576, which the
     game's load routine copies into Z80 RAM, so the mailbox finds the
     driver's streaming target word and never waits;
   - no stand-in for any game routine (every one the run reaches is

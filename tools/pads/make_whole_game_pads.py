@@ -4,7 +4,7 @@
 The input-script language has no call, so the play body (one pass a frame
 that chooses on the selection screen, snaps for the side in possession and
 steers a carrier) is written out at every loop that plays on. The script
-is made here from the fragments in tools/whole_game_pads/:
+is made here from the fragments in tools/pads/whole_game/:
   head.txt       start-up to the second snap;
   stretches.txt  the stretches of play from there to the end of the game;
   end.txt        after the final whistle;
@@ -26,7 +26,7 @@ Usage:
 import os
 import sys
 
-FRAGMENTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'whole_game_pads')
+FRAGMENTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'whole_game')
 SCRIPT = 'tests/e2e/scripts/whole_game.pads'
 
 RELEASE = ['PLAYER 1', 'RELEASE', 'PLAYER 2', 'RELEASE']
@@ -151,8 +151,8 @@ def main(argv):
         at = next((i for i, (a, b) in enumerate(zip(have_lines, want_lines)) if a != b),
                   min(len(have_lines), len(want_lines)))
         print('make_whole_game_pads: %s differs from the generator\'s output from its line %d'
-              ' (%d lines, the generator makes %d); edit the fragments in tools/whole_game_pads/'
-              ' and rewrite it with: python3 tools/make_whole_game_pads.py %s' %
+              ' (%d lines, the generator makes %d); edit the fragments in tools/pads/whole_game/'
+              ' and rewrite it with: python3 tools/pads/make_whole_game_pads.py %s' %
               (argv[1], at + 1, have.count('\n'), want.count('\n'), SCRIPT),
               file=sys.stderr)
         return 1

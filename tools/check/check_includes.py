@@ -111,7 +111,7 @@ def check(root):
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
     breaks = check(os.path.abspath(root))
     for b in breaks:
         print(b)
