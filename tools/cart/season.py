@@ -1,0 +1,278 @@
+"""The season: the battery RAM declaration, the round screen's records and
+layout (its code is written with the lettering), the league's schedules,
+points, ratings and groups, the bracket screen and the season notices."""
+
+from field import FIELD_LAYOUT
+from front_end import LAYOUT
+from image import (
+    LETTER, PICTURE_MAP, RTS, blank_canvas, fill_rect, large_picture, palette, tiles_of)
+
+
+# The season: battery RAM on the odd bytes of $200000-$203FFF, declared in
+# the header ("RA", backed up, odd addresses, first and last address).
+SRAM_DECLARATION = 0x1B0
+SRAM_FIRST = 0x200001
+SRAM_LAST = 0x203FFF
+
+
+# Text interpreter commands the season screens' records place the cursor
+# with: the column ($FE) and the row ($FF), and all of the attribute, the
+# plane (1: plane A), the style, the column and the row at once ($F8).
+CURSOR_AT = (0xFE, 0xFF)  # column, row
+RECORD_PLANE = 1  # plane A
+PLACE_ALL = 0xF8  # attribute, plane, style, column, row
+
+
+# The round screen: its inline text records (spaces up to the routine behind
+# each) and the VDP layout words of its display set-up. The game leaves the
+# rest of that set-up, from behind the layout words to the return, to the
+# interpreter; the image's own code there (written with the lettering)
+# clears VRAM, copies the fonts' tiles there, sets the three tile bases,
+# fills the palette buffer with colours of its own (the round screen fades
+# to them), gives back the fifteen saved registers and returns to the
+# set-up's caller.
+ROUND_TEXTS = ((0x012208, 34), (0x012234, 40), (0x01226C, 30), (0x012294, 30),
+               (0x0122E0, 8), (0x012316, 14), (0x012416, 30), (0x012446, 4),
+               (0x012454, 8), (0x0124D0, 4), (0x012512, 4), (0x01278E, 6),
+               (0x0127C0, 22), (0x0127E0, 6), (0x0127FA, 8))
+ROUND_LAYOUT = 0x01281C
+# The round screen is 40 cells wide (the title centred on column 20, the
+# team names from column 16 filled to column 35). Its records place what
+# follows them (they were spaces, so every line went wherever the cursor
+# happened to be, and the fixture lines and their markers overlapped):
+#   - the heading on row 0, on plane A, the same width for the current
+#     round and another one, and for a league and a play-off round, so
+#     that each covers the other;
+#   - the title band's two cleared rows at rows 2 and 3 (the title is on
+#     row 2, centred on column 20: the league round's word steps back so
+#     that it and the number stand about the centre);
+#   - the fixture window: the window record clears the cursor mark's
+#     column (8) on the three lines' first rows (6, 11, 16) and leaves the
+#     cursor on the top line's, where the mark goes down by five rows a
+#     line; each line from row 6 (the code goes on by five rows a line),
+#     the result or marker picture at column 10 where the code puts the
+#     cursor (the status records only pad).
+ROUND_VDP_WORDS = LAYOUT[:7] + (0, 0)  # the 40-cell screen
+ROUND_MARK_COLUMN, ROUND_LINE_ROWS = 8, (6, 11, 16)
+
+
+# The fixture marker picture (the round screen draws a 5 x 4 piece of it
+# beside an unplayed fixture of the current round: map columns 0-4 for one
+# to be played on the pads, 5-9 for one the computer plays). Its map was
+# one cell, so the pieces read the bytes behind it as cells; now 10 x 4,
+# its tiles copied behind the fonts by the round screen's code (the marker
+# tile base): a square for the pads, a bar for the computer, on the rows
+# of the two scores (0 and 2) that cover a piece once the result is in;
+# rows 1 and 3 blank.
+MARKER_PICTURE = (0x14951A, 10, 4)
+MARKER_PIECE = 5
+MARKER_COLOUR = 9
+MARKER_COMPUTER, MARKER_PADS, MARKER_BLANK = 0, 1, 2
+
+
+def round_markers(img):
+    """The fixture marker picture's map, and its tiles (returned)."""
+    at, width, height = MARKER_PICTURE
+    large_picture(img, at, width, height)
+    img.words(at + PICTURE_MAP + 4, [
+        MARKER_BLANK if y % 2 else MARKER_COMPUTER if x >= MARKER_PIECE else MARKER_PADS
+        for y in range(height) for x in range(width)])
+    computer, pads = blank_canvas(8, 8), blank_canvas(8, 8)
+    fill_rect(computer, 1, 3, 6, 4, MARKER_COLOUR)
+    fill_rect(pads, 2, 2, 5, 5, LETTER)
+    return tiles_of(computer) + tiles_of(pads) + tiles_of(blank_canvas(8, 8))
+
+
+def round_window_record():
+    record = bytes((PLACE_ALL, 0, RECORD_PLANE, 0, ROUND_MARK_COLUMN, ROUND_LINE_ROWS[0])) + b' '
+    for row in ROUND_LINE_ROWS[1:]:
+        record += bytes((CURSOR_AT[0], ROUND_MARK_COLUMN, CURSOR_AT[1], row)) + b' '
+    return record + bytes((CURSOR_AT[0], ROUND_MARK_COLUMN, CURSOR_AT[1], ROUND_LINE_ROWS[0]))
+
+
+COLUMN_STEP = 0xFA
+ROUND_PLACES = (
+    (0x012208, bytes((PLACE_ALL, 0, RECORD_PLANE, 0, 2, 0)) + b'CURRENT ROUND'),
+    (0x012234, bytes((PLACE_ALL, 0, RECORD_PLANE, 0, 2, 0)) + b'ANOTHER ROUND'),
+    (0x01226C, bytes((CURSOR_AT[0], 28)) + b'LEAGUE  '),
+    (0x012294, bytes((CURSOR_AT[0], 28)) + b'PLAYOFFS'),
+    (0x0122E0, bytes((PLACE_ALL, 0, RECORD_PLANE, 0, 0, 2))),   # the title band
+    (0x012316, bytes((COLUMN_STEP, 0x100 - 4)) + b'ROUND'),      # then the number
+    (0x012416, round_window_record()),
+    (0x012446, b'>'),                                            # the cursor mark
+    (0x012454, bytes((PLACE_ALL, 0, RECORD_PLANE, 0, 0, ROUND_LINE_ROWS[0]))),
+    (0x0124D0, b''),                                             # status 0: pads only
+    (0x012512, b''),                                             # status set: pads only
+)
+ROUND_DISPLAY_REST = 0x01282E
+ROUND_DISPLAY_END = 0x01287A
+# The fonts' tiles one behind the other (the one-cell set's, then the tall
+# set's) and the round screen's four palette lines, for that code to copy.
+ROUND_FONTS = 0x1F4000
+
+
+def round_display_code(tiles, tall_base, marker_base):
+    """The round screen's own display code: VRAM cleared (the write address
+    comes round to 0 again), the fonts' tiles from tile 0 on (the one-cell
+    set's blank glyph is tile 0), the tile bases of the text, the tall set
+    and the markers, the palette buffer from the lines behind the tiles."""
+    return (
+        0x43F9, 0x00C0, 0x0000,                  # LEA $C00000,A1
+        0x237C, 0x4000, 0x0000, 0x0004,          # MOVE.L #$40000000,4(A1): VRAM write at 0
+        0x7200,                                  # MOVEQ #0,D1
+        0x303C, 0x3FFF,                          # MOVE.W #$3FFF,D0
+        0x2281,                                  # 1: MOVE.L D1,(A1)
+        0x51C8, 0xFFFC,                          # DBF D0,1b
+        0x41F9, ROUND_FONTS >> 16, ROUND_FONTS & 0xFFFF,  # LEA ROUND_FONTS,A0
+        0x303C, 8 * tiles - 1,                   # MOVE.W #longs-1,D0
+        0x2298,                                  # 2: MOVE.L (A0)+,(A1)
+        0x51C8, 0xFFFC,                          # DBF D0,2b
+        0x31C1, 0xB046,                          # MOVE.W D1,$B046.w: text tile base 0
+        0x31FC, tall_base, 0xB04C,               # MOVE.W #tall,$B04C.w: tall set's base
+        0x31FC, marker_base, 0xB052,             # MOVE.W #markers,$B052.w
+        0x45F8, 0xD92C,                          # LEA $D92C.w,A2: palette_buffer
+        0x701F,                                  # MOVEQ #31,D0
+        0x24D8,                                  # 3: MOVE.L (A0)+,(A2)+
+        0x51C8, 0xFFFC,                          # DBF D0,3b
+        0x4CDF, 0x7FFF,                          # MOVEM.L (A7)+,D0-D7/A0-A6
+        0x4E75)                                  # RTS
+
+
+def season(img):
+    at = SRAM_DECLARATION
+    img.data[at:at + 4] = b'RA' + bytes((0xF8, 0x20))
+    img.put32(at + 4, SRAM_FIRST)
+    img.put32(at + 8, SRAM_LAST)
+    for at, length in ROUND_TEXTS:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    lengths = dict(ROUND_TEXTS)
+    for at, record in ROUND_PLACES:
+        assert len(record) <= lengths[at] - 2, hex(at)
+        img.data[at + 2:at + lengths[at]] = record.ljust(lengths[at] - 2, b'\0')
+    img.words(ROUND_LAYOUT, ROUND_VDP_WORDS)
+
+
+# The league and its play-offs. Ten schedules of eighteen rounds in which
+# each of the 28 league teams plays once a round (the first eighteen rounds
+# of a round robin, each set starting at another of its rounds); the points
+# and ratings of the games the computer plays; the teams' groups (six,
+# groups 0 to 2 the first half of the league); the standings screen's VDP
+# layout words and its six group titles; the round screen's eight
+# bracket-round titles; the bracket screen's texts, its league picture and
+# the places of its 22 slot names (a column of slots per round, then the
+# end entry); and the set-up menu's two season notices, each followed by
+# the image's own code (the game leaves that code to the interpreter): it
+# waits for Start to be let go and pressed again on the first pad and
+# returns, so that the start goes on to the game.
+SCHEDULE_SETS = (0x166E60, 10, 18, 504)  # first, sets, rounds, bytes a set
+LEAGUE_TEAMS = 28
+# The computer's games: a quarter's points by scaled draw (none, a field
+# goal, a touchdown or more, the higher the draw the more), and the teams'
+# two ratings, which keep every base of the draw within the table.
+QUARTER_POINTS = (0x0138B4, (0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 3, 7, 0, 3, 7, 7, 3, 7,
+                             10, 7, 7, 10, 14, 7, 10, 14, 17, 21))
+RATINGS = 0x0138D2
+TEAM_GROUPS = (0x157916, 6)
+STANDINGS_LAYOUT = 0x0131E6
+GROUP_TITLES = (0x0134C4, (18, 18, 18, 18, 16, 16))
+BRACKET_TITLES = (0x012366, (16, 16, 16, 16, 16, 16, 16, 20))
+BRACKET_TEXTS = ((0x019B86, 8), (0x019DB4, 4), (0x019E3A, 4))
+BRACKET_PLACES = 0x019F24
+# The league's bracket picture, wider than the screen (its map 88 cells by
+# 28 rows, in stripes of its tile in four palette lines), so that the
+# screen shows where it is scrolled to.
+BRACKET_PICTURE = (0x0B2C10, 88, 28)
+WIDE_MAP, WIDE_PALETTE = 0x100, 0x1800
+BRACKET_COLUMNS = ((0, 8, 2), (8, 16, 18), (16, 20, 34), (20, 22, 50))  # slots, column
+SEASON_NOTICES = ((0x014C2E, 20), (0x014C9E, 20))
+# The notice's box (23 x 14 cells at the cursor) leaves the cursor on the
+# row below it: each notice steps back up to the box's middle row and in
+# to its centre, then pads its record with bytes that move nothing.
+NOTICE_BOX = (23, 14)
+NOTICE_TEXTS = ('REGULAR SEASON', 'PLAYOFFS')
+NOTICE_CODE = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first pad
+               0x66F8,                  # BNE.S 1b
+               0x0838, 0x0007, 0xDC44,  # 2: BTST #7,$DC44.w
+               0x67F8) + RTS            # BEQ.S 2b; RTS
+
+
+def round_robin(r, teams):
+    """Round r of a round robin of teams (an even number) by the circle
+    method: the last team stays, the others turn; the sides alternate."""
+    turning = teams - 1
+    fixtures = [(teams - 1, r) if r % 2 else (r, teams - 1)]
+    for i in range(1, teams // 2):
+        a, b = (r + i) % turning, (r - i) % turning
+        fixtures.append((a, b) if i % 2 else (b, a))
+    return fixtures
+
+
+def league(img):
+    first, sets, rounds, size = SCHEDULE_SETS
+    for s in range(sets):
+        for r in range(rounds):
+            at = first + size * s + 28 * r
+            for k, (a, b) in enumerate(round_robin((r + 2 * s) % (LEAGUE_TEAMS - 1),
+                                                   LEAGUE_TEAMS)):
+                img.put16(at + 2 * k, a << 8 | b)
+    at, points = QUARTER_POINTS
+    img.data[at:at + len(points)] = bytes(points)
+    img.data[RATINGS:RATINGS + LEAGUE_TEAMS] = bytes(5 * t % 14 for t in range(LEAGUE_TEAMS))
+    img.data[RATINGS + LEAGUE_TEAMS:RATINGS + 2 * LEAGUE_TEAMS] = bytes(
+        3 * t % 14 for t in range(LEAGUE_TEAMS))
+    at, groups = TEAM_GROUPS
+    img.data[at:at + LEAGUE_TEAMS] = bytes(t % groups for t in range(LEAGUE_TEAMS))
+    img.words(STANDINGS_LAYOUT, LAYOUT)
+    for at, lengths in (GROUP_TITLES, BRACKET_TITLES):
+        for length in lengths:
+            img.put16(at, length)
+            img.data[at + 2:at + length] = b' ' * (length - 2)
+            at += length
+    for at, length in BRACKET_TEXTS + SEASON_NOTICES:
+        img.put16(at, length)
+        img.data[at + 2:at + length] = b' ' * (length - 2)
+    for first_slot, end, column in BRACKET_COLUMNS:
+        step = 24 // (end - first_slot)
+        for slot in range(first_slot, end):
+            row = 2 + step // 2 + step * (slot - first_slot)
+            img.data[BRACKET_PLACES + 2 * slot:BRACKET_PLACES + 2 * slot + 2] = bytes((column,
+                                                                                      row))
+    img.data[BRACKET_PLACES + 44:BRACKET_PLACES + 46] = bytes((0, 0xFF))
+    for at, length in SEASON_NOTICES:
+        img.words(at + length, NOTICE_CODE)
+    at, width, height = BRACKET_PICTURE
+    img.put32(at, WIDE_PALETTE)
+    img.put32(at + 4, WIDE_MAP)
+    img.words(at + WIDE_MAP, (width, height))
+    img.words(at + WIDE_MAP + 4, [(x // 4 + y // 2) % 4 << 13
+                                  for y in range(height) for x in range(width)])
+    palette(img, at + WIDE_PALETTE, 4, at >> 4)
+
+
+# The bracket screen's VDP layout and the places of its records. Its
+# planes are 128 cells wide on the 40-cell screen (the bracket scrolls
+# from 0 to 704 pixels, 1024 in all; its clearing is 128 cells wide): the
+# field scene's planes. The records were spaces: the names came out in the
+# plain style, which on this screen (the tall lettering loaded from tile 1,
+# the plain font not at all) shows the tall letters' upper halves, the
+# spaces among them. Now: the bracket picture on plane B from the top left;
+# the 128 x 28 clearing on plane A from the top left; the names on plane
+# A in the tall letters (the loop places each); the highlights' strips
+# where the code puts the cursor (their records only pad).
+BRACKET_LAYOUT = 0x019B28
+TALL_LETTERS = 3
+BRACKET_PLACES_TEXTS = (
+    (0x019B86, (PLACE_ALL, 0, 2, TALL_LETTERS, 0, 0)),            # the picture, plane B
+    (0x019BC6, (PLACE_ALL, 0, RECORD_PLANE, TALL_LETTERS, 0, 0)),  # the clearing
+    (0x019BE2, (PLACE_ALL, 0, RECORD_PLANE, TALL_LETTERS, 0, 0)),  # the names
+    (0x019DB4, (0, 0)),
+    (0x019E3A, (0, 0)),
+)
+
+
+def bracket_screen_layout(img):
+    img.words(BRACKET_LAYOUT, FIELD_LAYOUT[1][:7] + (0, 0))
+    for at, record in BRACKET_PLACES_TEXTS:
+        assert img.data[at] << 8 | img.data[at + 1] == 2 + len(record), hex(at)
+        img.data[at + 2:at + 2 + len(record)] = bytes(record)
