@@ -40,6 +40,12 @@
 // wrong: an unknown mnemonic, an operand or size the instruction does not
 // take, a value or displacement out of range, an undefined or repeated
 // label.
+//
+// The synthetic cartridge's own 68000 code is written in the same listing
+// language (tools/cart/asm68k.py): both assemblers are held to one table of
+// forms and faults, tools/cart/asm68k_forms.txt, by asm68k_test.cpp here and
+// tests/tools/asm68k_test.py there, so a listing gives the same words in
+// either.
 #pragma once
 
 #include <cstdint>

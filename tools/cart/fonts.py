@@ -5,8 +5,8 @@ in the texts that name teams, groups and rounds."""
 from image import (
     LETTER, LETTER_SHADOW, blank_canvas, fill_ellipse, palette, tiled_picture, tiles_of)
 from season import (
-    BRACKET_TITLES, COLUMN_STEP, NOTICE_BOX, NOTICE_TEXTS, ROUND_DISPLAY_END, ROUND_DISPLAY_REST,
-    ROUND_FONTS, SEASON_NOTICES, round_display_code, round_markers)
+    BRACKET_TITLES, COLUMN_STEP, NOTICE_BOX, NOTICE_TEXTS, ROUND_FONTS, SEASON_NOTICES,
+    round_display_code, round_markers)
 from setup_menu import MENU_LISTS, MENU_VALUE_NAMES, SEASON_MODE_TEXTS
 from teams import TEAMS, TEAM_DATA, TEAM_SIZE
 from texts import SHORT_PERIODS_TEXT
@@ -268,10 +268,8 @@ def lettering(img):
     fonts = b''.join(plain.tiles + tiles.tiles) + round_markers(img)
     img.data[ROUND_FONTS:ROUND_FONTS + len(fonts)] = fonts
     palette(img, ROUND_FONTS + len(fonts), 4, ROUND_FONTS >> 4)
-    code = round_display_code(len(fonts) // 32, len(plain.tiles),
-                              len(plain.tiles) + len(tiles.tiles))
-    assert ROUND_DISPLAY_REST + 2 * len(code) <= ROUND_DISPLAY_END
-    img.words(ROUND_DISPLAY_REST, code)
+    round_display_code(img, len(fonts) // 32, len(plain.tiles),
+                       len(plain.tiles) + len(tiles.tiles))
     # The large set: column 0 and 1 blank, then a glyph per character of
     # the width table; the digits twice as wide, the others bold.
     tiles = TileSet()

@@ -4,10 +4,11 @@ and the pixel canvases that tiles are cut from."""
 
 import zlib
 
+import asm68k
+
 SIZE = 0x200000
 SYNTHETIC_CODE = 0x1F0000     # the image's own code, far from every routine
 
-RTS = (0x4E75,)
 PICTURE_MAP = 42
 PICTURE_PALETTE = 48
 
@@ -30,6 +31,13 @@ class Image:
     def words(self, at, words):
         for i, w in enumerate(words):
             self.put16(at + 2 * i, w)
+
+    def code(self, at, listing, **symbols):
+        """A 68000 listing (asm68k) assembled at at and its words put there;
+        symbols are the values it names besides its labels."""
+        code = asm68k.Listing(at, listing, symbols)
+        self.words(at, code.words)
+        return code
 
     def records(self, texts, records):
         """Each (address, record) of records written into the inline text

@@ -3,7 +3,7 @@ texts, the after-game list, the pause menu's list and the pages behind it
 (the option pages, the time-out page, the team slot page)."""
 
 from field import FIELD_LAYOUT
-from image import RTS, SYNTHETIC_CODE, large_picture
+from image import SYNTHETIC_CODE, large_picture
 from pause_menu import GAME_STATE, MENU_FLAGS
 from season import COLUMN_STEP, PLACE_ALL
 from setup_menu import MENU_PLANE_A, MENU_PLANE_B
@@ -166,21 +166,23 @@ TIME_OUT_PAGE = (0x015C62, 0x015C88, b'TIME OUTS ', (0x015CB4, 8, b' LEFT '))
 #     $FFDC64), the play timer 1, bits 3 and 2 of $FFDC58 cleared.
 TIME_OUT_REST = (0x015CBC, 0x015D02)
 FRAME_COUNTER_WORD, PLAY_CLOCK_WORD = 0xB016, 0xDC70     # absolute short addresses
-SELECTION_COUNTDOWNS, RECORDING_FLAGS, PLAY_TIMER_WORD = (0xE288, 0xE28A), 0xDC64, 0xE294
-TIME_OUT_CODE = (
-    0x31FC, 0xFF88, FRAME_COUNTER_WORD,                # MOVE.W #-120,$B016.w
-    0x4A78, FRAME_COUNTER_WORD,                        # TST.W  $B016.w
-    0x6BFA,                                            # BMI.S  the TST
-    0x08F8, 0x0005, GAME_STATE,                        # BSET   #5,$DC58.w
-    0x08B8, 0x0002, GAME_STATE,                        # BCLR   #2,$DC58.w
-    0x31FC, 40, PLAY_CLOCK_WORD,                       # MOVE.W #40,$DC70.w
-    0x4278, SELECTION_COUNTDOWNS[0],                   # CLR.W  $E288.w
-    0x4278, SELECTION_COUNTDOWNS[1],                   # CLR.W  $E28A.w
-    0x08B8, 0x0002, MENU_FLAGS,                        # BCLR   #2,$DC60.w
-    0x08F8, 0x0002, RECORDING_FLAGS,                   # BSET   #2,$DC64.w
-    0x31FC, 0x0001, PLAY_TIMER_WORD,                   # MOVE.W #1,$E294.w
-    0x08B8, 0x0003, GAME_STATE,                        # BCLR   #3,$DC58.w
-    0x08B8, 0x0002, GAME_STATE) + RTS                  # BCLR   #2,$DC58.w: Z set
+SELECTION_COUNTDOWN, RECORDING_FLAGS, PLAY_TIMER_WORD = 0xE288, 0xDC64, 0xE294  # two countdowns
+TIME_OUT_CODE = """
+        MOVE.W  #-120,FRAME_COUNTER_WORD.w
+wait:   TST.W   FRAME_COUNTER_WORD.w
+        BMI.S   wait
+        BSET    #5,GAME_STATE.w
+        BCLR    #2,GAME_STATE.w
+        MOVE.W  #40,PLAY_CLOCK_WORD.w
+        CLR.W   SELECTION_COUNTDOWN.w
+        CLR.W   SELECTION_COUNTDOWN+2.w
+        BCLR    #2,MENU_FLAGS.w
+        BSET    #2,RECORDING_FLAGS.w
+        MOVE.W  #1,PLAY_TIMER_WORD.w
+        BCLR    #3,GAME_STATE.w
+        BCLR    #2,GAME_STATE.w ; Z set
+        RTS
+"""
 # The team slot page, on the field scene's layout (planes 128 cells wide:
 # the page scrolls plane B by 320 pixels, columns 40-79 in view):
 #   - the first picture's one cell and the page's background, 40 x 28, on
@@ -279,8 +281,12 @@ def pause_list(img):
     img.data[at + 2:at + length] = text
     at, end = TIME_OUT_REST
     assert at == TIME_OUT_PAGE[3][0] + TIME_OUT_PAGE[3][1]
-    assert at + 2 * len(TIME_OUT_CODE) == end and not any(img.data[at:end])
-    img.words(at, TIME_OUT_CODE)
+    assert not any(img.data[at:end])
+    code = img.code(at, TIME_OUT_CODE, FRAME_COUNTER_WORD=FRAME_COUNTER_WORD,
+                    GAME_STATE=GAME_STATE, PLAY_CLOCK_WORD=PLAY_CLOCK_WORD,
+                    SELECTION_COUNTDOWN=SELECTION_COUNTDOWN, MENU_FLAGS=MENU_FLAGS,
+                    RECORDING_FLAGS=RECORDING_FLAGS, PLAY_TIMER_WORD=PLAY_TIMER_WORD)
+    assert code.end() == end
 
 
 def team_slot_page(img):
@@ -325,4 +331,7 @@ def interval_screen(img):
     titled_menu_list(img, (INTERVAL_LIST, INTERVAL_LIST_END),
                      bytes((0xFC, 1, 0xFE, column, 0xFF, row)), INTERVAL_ENTRIES,
                      width=INTERVAL_WIDTH, rows=INTERVAL_ROWS)
-    img.words(CLOSE_MENU, (0x003C, 0x0004) + RTS)  # ORI #4,CCR; RTS: Z set
+    img.code(CLOSE_MENU, """
+            ORI     #4,CCR          ; Z set
+            RTS
+    """)

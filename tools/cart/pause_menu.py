@@ -2,10 +2,10 @@
 box frame and its colour maps, and the image's own code behind the menu
 (the field's colours back, the field picture rebuilt)."""
 
-from asm68k import assemble
+import asm68k
 from field import FIELD_LAYOUT, FIELD_PALETTES
 from front_end import FIELD_PICTURE
-from image import LETTER, LETTER_SHADOW, RTS, SYNTHETIC_CODE, blank_canvas, fill_rect, tiles_of
+from image import LETTER, LETTER_SHADOW, SYNTHETIC_CODE, blank_canvas, fill_rect, tiles_of
 from setup_menu import MENU_PLANE_A, MENU_PLANE_B
 from sprites import CLOCK_DIGITS
 from teams import SWAPPED_COLOUR_TEAMS, TEAM_COLOURS, TEAM_PALETTES, TEAM_TABLE
@@ -115,103 +115,133 @@ OVERLAY_ROWS, BANNER_TIME_WORD, STRIP_DRAWN_SCROLL = 0xB072, 0xE2D8, 0xC37A
 FIELD_SCENE_SCROLLS = FIELD_SCENE_PALETTE + 0xCC  # behind the palette routine
 DISPLAY_FLAGS_WORD = 0xDC5C                      # bit 4: the VDP is in use
 SELECTION_REBUILD = SYNTHETIC_CODE + 0x6000       # the selection screen drawn again
-PAUSE_MENU_CODE = (
-    0x08B8, 0x0003, MENU_FLAGS,                        # BCLR   #3,$DC60.w
-    0x4EB9, FIELD_SCENE_PALETTE >> 16, FIELD_SCENE_PALETTE & 0xFFFF,  # JSR the palette
-    0x721C,                                            # MOVEQ  #28,D1
-    0x31C1, FADE_COUNTER,                              # MOVE.W D1,$D92A.w
-    0x31C1, OVERLAY_ROWS,                              # MOVE.W D1,$B072.w
-    0x0838, 0x0002, GAME_STATE,                        # BTST   #2,$DC58.w
-    0x6606,                                            # BNE.S  between plays
-    0x4EF9, FIELD_SCENE_SCROLLS >> 16, FIELD_SCENE_SCROLLS & 0xFFFF,  # JMP
-    0x4EF9, SELECTION_REBUILD >> 16, SELECTION_REBUILD & 0xFFFF) + (0x4E71,) * 7  # JMP
+PAUSE_MENU_CODE = """
+        BCLR    #3,MENU_FLAGS.w
+        JSR     FIELD_SCENE_PALETTE
+        MOVEQ   #28,D1
+        MOVE.W  D1,FADE_COUNTER.w
+        MOVE.W  D1,OVERLAY_ROWS.w
+        BTST    #2,GAME_STATE.w
+        BNE.S   between_plays
+        JMP     FIELD_SCENE_SCROLLS
+between_plays:
+        JMP     SELECTION_REBUILD
+""" + 7 * """        NOP
+"""
 
 # The rest of the way back during a play (D0 and A0 used; its RTS returns
 # to the main loop).
-FIELD_SCENE_SCROLLS_CODE = (
-    0x31FC, 0x0009, BANNER_TIME_WORD,                  # MOVE.W #9,$E2D8.w
-    0x31FC, 0x8000, STRIP_DRAWN_SCROLL,                # MOVE.W #$8000,$C37A.w
-    0x08F8, 0x0004, DISPLAY_FLAGS_WORD,                # BSET   #4,$DC5C.w
-    0x41F9, 0x00C0, 0x0000,                            # LEA    $C00000,A0
-    0x217C, 0x4000, 0x0010, 0x0004,                    # MOVE.L #$40000010,4(A0): VSRAM 0
-    0x7020, 0x2080,                                    # MOVEQ  #32,D0; MOVE.L D0,(A0)
-    0x317C, 0x8B03, 0x0004,                            # MOVE.W #$8B03,4(A0)
-    0x08B8, 0x0004, DISPLAY_FLAGS_WORD) + RTS          # BCLR   #4,$DC5C.w; RTS
+FIELD_SCENE_SCROLLS_CODE = """
+        MOVE.W  #9,BANNER_TIME_WORD.w
+        MOVE.W  #$8000,STRIP_DRAWN_SCROLL.w
+        BSET    #4,DISPLAY_FLAGS_WORD.w
+        LEA     $C00000,A0
+        MOVE.L  #$40000010,4(A0)        ; VSRAM write at 0
+        MOVEQ   #32,D0
+        MOVE.L  D0,(A0)
+        MOVE.W  #$8B03,4(A0)
+        BCLR    #4,DISPLAY_FLAGS_WORD.w
+        RTS
+"""
 
-
-def field_scene_palette(at):
-    """The field scene's palette buffer for the game's teams (D0-D2, A0, A1
-    used; D2 kept)."""
-    return assemble(at, (
-        0x2F02,                              # MOVE.L D2,-(SP)
-        (0x41F9,), ('abs', FIELD_SCENE_COLOURS),  # LEA colours,A0
-        (0x43F8, PALETTE_BUFFER), 0x700F,    # LEA $D92C.w,A1; MOVEQ #15,D0
-        ('label', 'lines'),
-        0x22D8, ('dbcc', 0x51C8, 'lines'),   # MOVE.L (A0)+,(A1)+; DBF D0: lines 0 and 1
-        (0x3038, 0xE72C), ('bsr', 'data'),   # MOVE.W first team,D0: its data
-        (0x3028, 8), 0xD040,                 # MOVE.W 8(A0),D0; ADD.W D0,D0
-        (0x41F9,), ('abs', TEAM_COLOURS),    # LEA team colours,A0
-        (0x3030, 0x0000),                    # MOVE.W 0(A0,D0.W),D0
-        (0x4A78, 0xE8C8), ('bcc', 0x6700, 'own'),  # TST.W mode; BEQ.S
-        (0x0C78, 21, 0xEB9A), ('bcc', 0x6600, 'own'),  # CMPI.W #21,round; BNE.S
-        0x7030,                              # MOVEQ #48,D0: the final's colour
-        ('label', 'own'),
-        0xD040, 0x3200, (0x0241, 0x00F0),    # ADD.W D0,D0; MOVE.W D0,D1; ANDI.W #$F0,D1
-        0x3400, (0x0242, 0x000F), 0xE14A,    # MOVE.W D0,D2; ANDI.W #$F,D2; LSL.W #8,D2
-        (0x0240, 0x0F00), 0xE048,            # ANDI.W #$F00,D0; LSR.W #8,D0
-        0x8042, 0x8041,                      # OR.W D2,D0; OR.W D1,D0
-        (0x31C0, PALETTE_BUFFER + 26),       # MOVE.W D0,$D946.w: colour 13 of line 0
-        0x7220, (0x3038, 0xE72C),            # MOVEQ #32,D1; MOVE.W first team,D0
-        (0x41F9,), ('abs', 'swapped'), 0x7405,  # LEA swapped,A0; MOVEQ #5,D2
-        ('label', 'swap_test'),
-        0xB018, ('dbcc', 0x57CA, 'swap_test'),  # CMP.B (A0)+,D0; DBEQ D2
-        ('bcc', 0x6700, 'variant'),          # BEQ.S
-        0x7200,                              # MOVEQ #0,D1
-        ('label', 'variant'),
-        ('bsr', 'line'), (0x43F8, PALETTE_BUFFER + 64), ('bsr', 'copy'),  # line 2
-        (0x3038, 0xE794), (0x0A41, 32),      # MOVE.W second team,D0; EORI.W #32,D1
-        ('bsr', 'line'), (0x43F8, PALETTE_BUFFER + 96), ('bsr', 'copy'),  # line 3
-        0x241F, 0x4E75,                      # MOVE.L (SP)+,D2; RTS
-        # D0.w a team number: A0 its data (D0 used).
-        ('label', 'data'),
-        0xD040, 0xD040,                      # ADD.W D0,D0 twice
-        (0x41F9,), ('abs', TEAM_TABLE),      # LEA team_table,A0
-        (0x2070, 0x0000), 0x4E75,            # MOVEA.L 0(A0,D0.W),A0; RTS
-        # D0.w a team number, D1.w 0 or 32: A0 that half of its colour pair.
-        ('label', 'line'),
-        ('bsr', 'data'), (0x3028, 8), 0xED48,  # MOVE.W 8(A0),D0; LSL.W #6,D0
-        (0x41F9,), ('abs', TEAM_PALETTES),   # LEA colour pairs,A0
-        0xD0C0, 0xD0C1, 0x4E75,              # ADDA.W D0,A0; ADDA.W D1,A0; RTS
-        # A colour line from A0 to A1 (D0 used).
-        ('label', 'copy'),
-        0x7007,                              # MOVEQ #7,D0
-        ('label', 'copy_long'),
-        0x22D8, ('dbcc', 0x51C8, 'copy_long'),  # MOVE.L (A0)+,(A1)+; DBF D0
-        0x4E75,
-        ('label', 'swapped'),
-        (SWAPPED_COLOUR_TEAMS[0] << 8 | SWAPPED_COLOUR_TEAMS[1],
-         SWAPPED_COLOUR_TEAMS[2] << 8 | SWAPPED_COLOUR_TEAMS[3],
-         SWAPPED_COLOUR_TEAMS[4] << 8 | SWAPPED_COLOUR_TEAMS[5])))
+# The field scene's palette buffer for the game's teams (D0-D2, A0, A1
+# used; D2 kept).
+FIELD_SCENE_PALETTE_CODE = """
+        MOVE.L  D2,-(SP)
+        LEA     FIELD_SCENE_COLOURS,A0
+        LEA     PALETTE_BUFFER.w,A1
+        MOVEQ   #15,D0
+lines:  MOVE.L  (A0)+,(A1)+             ; lines 0 and 1
+        DBF     D0,lines
+        MOVE.W  $E72C.w,D0              ; the first team: its data
+        BSR     data
+        MOVE.W  8(A0),D0
+        ADD.W   D0,D0
+        LEA     TEAM_COLOURS,A0
+        MOVE.W  0(A0,D0.W),D0
+        TST.W   $E8C8.w                 ; the mode
+        BEQ.S   own
+        CMPI.W  #21,$EB9A.w             ; the round
+        BNE.S   own
+        MOVEQ   #48,D0                  ; the final's colour
+own:    ADD.W   D0,D0
+        MOVE.W  D0,D1
+        ANDI.W  #$F0,D1
+        MOVE.W  D0,D2
+        ANDI.W  #$F,D2
+        LSL.W   #8,D2
+        ANDI.W  #$F00,D0
+        LSR.W   #8,D0
+        OR.W    D2,D0
+        OR.W    D1,D0
+        MOVE.W  D0,PALETTE_BUFFER+26.w  ; colour 13 of line 0
+        MOVEQ   #32,D1
+        MOVE.W  $E72C.w,D0
+        LEA     swapped,A0
+        MOVEQ   #5,D2
+swap_test:
+        CMP.B   (A0)+,D0
+        DBEQ    D2,swap_test
+        BEQ.S   variant
+        MOVEQ   #0,D1
+variant:
+        BSR     line
+        LEA     PALETTE_BUFFER+64.w,A1
+        BSR     copy                    ; line 2
+        MOVE.W  $E794.w,D0              ; the second team
+        EORI.W  #32,D1
+        BSR     line
+        LEA     PALETTE_BUFFER+96.w,A1
+        BSR     copy                    ; line 3
+        MOVE.L  (SP)+,D2
+        RTS
+; D0.w a team number: A0 its data (D0 used).
+data:   ADD.W   D0,D0
+        ADD.W   D0,D0
+        LEA     TEAM_TABLE,A0
+        MOVEA.L 0(A0,D0.W),A0
+        RTS
+; D0.w a team number, D1.w 0 or 32: A0 that half of its colour pair.
+line:   BSR     data
+        MOVE.W  8(A0),D0
+        LSL.W   #6,D0
+        LEA     TEAM_PALETTES,A0
+        ADDA.W  D0,A0
+        ADDA.W  D1,A0
+        RTS
+; A colour line from A0 to A1 (D0 used).
+copy:   MOVEQ   #7,D0
+copy_long:
+        MOVE.L  (A0)+,(A1)+
+        DBF     D0,copy_long
+        RTS
+swapped:
+        DC.B    %s
+""" % ','.join(str(t) for t in SWAPPED_COLOUR_TEAMS)
+CODE_SYMBOLS = dict(
+    MENU_FLAGS=MENU_FLAGS, GAME_STATE=GAME_STATE, FADE_COUNTER=FADE_COUNTER,
+    OVERLAY_ROWS=OVERLAY_ROWS, BANNER_TIME_WORD=BANNER_TIME_WORD,
+    STRIP_DRAWN_SCROLL=STRIP_DRAWN_SCROLL, DISPLAY_FLAGS_WORD=DISPLAY_FLAGS_WORD,
+    PALETTE_BUFFER=PALETTE_BUFFER, FIELD_SCENE_PALETTE=FIELD_SCENE_PALETTE,
+    FIELD_SCENE_SCROLLS=FIELD_SCENE_SCROLLS, FIELD_SCENE_COLOURS=FIELD_SCENE_COLOURS,
+    SELECTION_REBUILD=SELECTION_REBUILD, TEAM_TABLE=TEAM_TABLE, TEAM_COLOURS=TEAM_COLOURS,
+    TEAM_PALETTES=TEAM_PALETTES)
 
 
 def pause_menu_way_back(img):
     at, end = PAUSE_MENU_REST
-    assert at + 2 * len(PAUSE_MENU_CODE) == end
-    img.words(at, PAUSE_MENU_CODE)
+    assert img.code(at, PAUSE_MENU_CODE, **CODE_SYMBOLS).end() == end
     word = lambda a: img.data[a] << 8 | img.data[a + 1]  # noqa: E731
     line0 = [word(FIELD_SET_LINE + 2 * n) for n in range(16)]
     picture = FIELD_PICTURE + int.from_bytes(img.data[FIELD_PICTURE:FIELD_PICTURE + 4], 'big')
     line1 = [word(picture + 32 * FIELD_PICTURE_LINE + 2 * n) for n in range(16)]
     assert not any(img.data[FIELD_SCENE_COLOURS:FIELD_SCENE_COLOURS + 64])
     img.words(FIELD_SCENE_COLOURS, line0 + line1)
-    code = field_scene_palette(FIELD_SCENE_PALETTE)
-    assert FIELD_SCENE_PALETTE + 2 * len(code) <= FIELD_SCENE_SCROLLS
-    assert not any(img.data[FIELD_SCENE_PALETTE:FIELD_SCENE_PALETTE + 2 * len(code)])
-    img.words(FIELD_SCENE_PALETTE, code)
-    end = FIELD_SCENE_SCROLLS + 2 * len(FIELD_SCENE_SCROLLS_CODE)
-    assert end <= FIELD_SCENE_COLOURS
-    assert not any(img.data[FIELD_SCENE_SCROLLS:end])
-    img.words(FIELD_SCENE_SCROLLS, FIELD_SCENE_SCROLLS_CODE)
+    for at, code, end in ((FIELD_SCENE_PALETTE, FIELD_SCENE_PALETTE_CODE, FIELD_SCENE_SCROLLS),
+                          (FIELD_SCENE_SCROLLS, FIELD_SCENE_SCROLLS_CODE, FIELD_SCENE_COLOURS)):
+        code = asm68k.Listing(at, code, CODE_SYMBOLS)
+        assert code.end() <= end and not any(img.data[at:code.end()])
+        img.words(at, code.words)
 
 
 def field_picture(img):

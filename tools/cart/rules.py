@@ -2,15 +2,18 @@
 interpreter (its continuations), the play categories' handlers, the result
 banner's builders and phrases, and the score line's opening."""
 
-from image import RTS
-
-
 # The end of a play with the ball dead, in the 16 bytes behind the dead
-# ball's banner: MOVE.W #120,($E294).W (the play timer); MOVE.W #30,
-# ($E3D4).W (the after-play threshold); RTS; and a spare RTS.
+# ball's banner: the play timer and the after-play threshold set, back, and
+# a spare RTS.
 DEAD_BALL_PLAY_TIMER = 120
 DEAD_BALL_AFTER_PLAY = 30
-DEAD_BALL_END = (0x31FC, DEAD_BALL_PLAY_TIMER, 0xE294, 0x31FC, DEAD_BALL_AFTER_PLAY, 0xE3D4) + RTS * 2
+PLAY_TIMER, AFTER_PLAY_THRESHOLD = 0xE294, 0xE3D4   # absolute short addresses
+DEAD_BALL_END = """
+        MOVE.W  #DEAD_BALL_PLAY_TIMER,PLAY_TIMER.w
+        MOVE.W  #DEAD_BALL_AFTER_PLAY,AFTER_PLAY_THRESHOLD.w
+        RTS
+        RTS
+"""
 # Code that the game leaves to the interpreter, in the image's own form:
 # behind the time-out text ($01A44E, which drops the team word and returns
 # to the check's caller), behind the two-minute warning ($01A68C), behind
@@ -19,11 +22,14 @@ DEAD_BALL_END = (0x31FC, DEAD_BALL_PLAY_TIMER, 0xE294, 0x31FC, DEAD_BALL_AFTER_P
 # the interpreter cannot call; $01A912: return) and behind a label text of
 # the score line ($01B88A).
 FLOOR_CODE = (
-    (0x01A44E, (0x548F,) + RTS),                           # ADDQ.L #2,A7; RTS
-    (0x01A68C, RTS),
-    (0x01A8E8, RTS),
-    (0x01A912, RTS),
-    (0x01B88A, RTS),
+    (0x01A44E, """
+        ADDQ.L  #2,A7
+        RTS
+    """),
+    (0x01A68C, 'RTS'),
+    (0x01A8E8, 'RTS'),
+    (0x01A912, 'RTS'),
+    (0x01B88A, 'RTS'),
     # behind the banner of the ball ruled dead ($01E1A0): the play ends as
     # the other plays that end with the ball dead and this banner do (the
     # kicked ball the receivers touch): the play timer at 120 frames, the
@@ -34,7 +40,7 @@ FLOOR_CODE = (
     (0x01E1A0, DEAD_BALL_END),
     # behind the banner of the ball changing hands ($021214): back to the
     # play sequencing
-    (0x021214, RTS))
+    (0x021214, 'RTS'))
 
 # The result banner's builders by result code 0 to 8, and the thirteen
 # phrases they take words from (records of spaces laid end to end, filling
@@ -61,7 +67,9 @@ def rules(img):
     handlers, the result banner's builders and phrases, the score line's
     opening."""
     for at, code in FLOOR_CODE:
-        img.words(at, code)
+        img.code(at, code, DEAD_BALL_PLAY_TIMER=DEAD_BALL_PLAY_TIMER, PLAY_TIMER=PLAY_TIMER,
+                 DEAD_BALL_AFTER_PLAY=DEAD_BALL_AFTER_PLAY,
+                 AFTER_PLAY_THRESHOLD=AFTER_PLAY_THRESHOLD)
 
     at, handlers = CATEGORY_HANDLERS
     for n, handler in enumerate(handlers):

@@ -5,7 +5,7 @@ points, ratings and groups, the bracket screen and the season notices."""
 from field import FIELD_LAYOUT
 from front_end import LAYOUT
 from image import (
-    LETTER, PICTURE_MAP, RTS, blank_canvas, fill_rect, large_picture, palette, tiles_of)
+    LETTER, PICTURE_MAP, blank_canvas, fill_rect, large_picture, palette, tiles_of)
 
 
 # The season: battery RAM on the odd bytes of $200000-$203FFF, declared in
@@ -111,31 +111,35 @@ ROUND_DISPLAY_END = 0x01287A
 ROUND_FONTS = 0x1F4000
 
 
-def round_display_code(tiles, tall_base, marker_base):
-    """The round screen's own display code: VRAM cleared (the write address
-    comes round to 0 again), the fonts' tiles from tile 0 on (the one-cell
-    set's blank glyph is tile 0), the tile bases of the text, the tall set
-    and the markers, the palette buffer from the lines behind the tiles."""
-    return (
-        0x43F9, 0x00C0, 0x0000,                  # LEA $C00000,A1
-        0x237C, 0x4000, 0x0000, 0x0004,          # MOVE.L #$40000000,4(A1): VRAM write at 0
-        0x7200,                                  # MOVEQ #0,D1
-        0x303C, 0x3FFF,                          # MOVE.W #$3FFF,D0
-        0x2281,                                  # 1: MOVE.L D1,(A1)
-        0x51C8, 0xFFFC,                          # DBF D0,1b
-        0x41F9, ROUND_FONTS >> 16, ROUND_FONTS & 0xFFFF,  # LEA ROUND_FONTS,A0
-        0x303C, 8 * tiles - 1,                   # MOVE.W #longs-1,D0
-        0x2298,                                  # 2: MOVE.L (A0)+,(A1)
-        0x51C8, 0xFFFC,                          # DBF D0,2b
-        0x31C1, 0xB046,                          # MOVE.W D1,$B046.w: text tile base 0
-        0x31FC, tall_base, 0xB04C,               # MOVE.W #tall,$B04C.w: tall set's base
-        0x31FC, marker_base, 0xB052,             # MOVE.W #markers,$B052.w
-        0x45F8, 0xD92C,                          # LEA $D92C.w,A2: palette_buffer
-        0x701F,                                  # MOVEQ #31,D0
-        0x24D8,                                  # 3: MOVE.L (A0)+,(A2)+
-        0x51C8, 0xFFFC,                          # DBF D0,3b
-        0x4CDF, 0x7FFF,                          # MOVEM.L (A7)+,D0-D7/A0-A6
-        0x4E75)                                  # RTS
+def round_display_code(img, tiles, tall_base, marker_base):
+    """The round screen's own display code behind its layout words: VRAM
+    cleared (the write address comes round to 0 again), the fonts' tiles
+    from tile 0 on (the one-cell set's blank glyph is tile 0), the tile
+    bases of the text, the tall set and the markers, the palette buffer
+    from the lines behind the tiles."""
+    code = img.code(ROUND_DISPLAY_REST, """
+            LEA     $C00000,A1
+            MOVE.L  #$40000000,4(A1)        ; VRAM write at 0
+            MOVEQ   #0,D1
+            MOVE.W  #$3FFF,D0
+    clear:  MOVE.L  D1,(A1)
+            DBF     D0,clear
+            LEA     ROUND_FONTS,A0
+            MOVE.W  #longs-1,D0
+    tiles:  MOVE.L  (A0)+,(A1)
+            DBF     D0,tiles
+            MOVE.W  D1,$B046.w              ; text tile base 0
+            MOVE.W  #tall,$B04C.w           ; the tall set's base
+            MOVE.W  #markers,$B052.w
+            LEA     $D92C.w,A2              ; palette_buffer
+            MOVEQ   #31,D0
+    colours:
+            MOVE.L  (A0)+,(A2)+
+            DBF     D0,colours
+            MOVEM.L (A7)+,D0-D7/A0-A6
+            RTS
+    """, ROUND_FONTS=ROUND_FONTS, longs=8 * tiles, tall=tall_base, markers=marker_base)
+    assert code.end() <= ROUND_DISPLAY_END
 
 
 def season(img):
@@ -191,10 +195,13 @@ SEASON_NOTICES = ((0x014C2E, 20), (0x014C9E, 20))
 # to its centre, then pads its record with bytes that move nothing.
 NOTICE_BOX = (23, 14)
 NOTICE_TEXTS = ('REGULAR SEASON', 'PLAYOFFS')
-NOTICE_CODE = (0x0838, 0x0007, 0xDC44,  # 1: BTST #7,$DC44.w: Start on the first pad
-               0x66F8,                  # BNE.S 1b
-               0x0838, 0x0007, 0xDC44,  # 2: BTST #7,$DC44.w
-               0x67F8) + RTS            # BEQ.S 2b; RTS
+NOTICE_CODE = """
+let_go: BTST    #7,$DC44.w              ; Start on the first pad
+        BNE.S   let_go
+press:  BTST    #7,$DC44.w
+        BEQ.S   press
+        RTS
+"""
 
 
 def round_robin(r, teams):
@@ -240,7 +247,7 @@ def league(img):
                                                                                       row))
     img.data[BRACKET_PLACES + 44:BRACKET_PLACES + 46] = bytes((0, 0xFF))
     for at, length in SEASON_NOTICES:
-        img.words(at + length, NOTICE_CODE)
+        img.code(at + length, NOTICE_CODE)
     at, width, height = BRACKET_PICTURE
     img.put32(at, WIDE_PALETTE)
     img.put32(at + 4, WIDE_MAP)

@@ -2,7 +2,7 @@
 the game-situation panel, the cursor sprites, and the image's own code that
 puts the screen back when the pause menu closes."""
 
-from asm68k import assemble
+import asm68k
 from field import FIELD_LAYOUT
 from fonts import PANEL_SHEET
 from image import LETTER, blank_canvas, fill_ellipse, fill_rect, large_picture
@@ -157,6 +157,360 @@ TEAM_RECORDS = (0xE6D6, 0xE73E)
 ENTRY_TILE_STEP = 0x112
 
 
+SELECTION_REBUILD_CODE = """
+        MOVEM.L D0-D7/A0-A6,-(SP)
+        BSET    #4,DISPLAY_FLAGS_WORD.w
+        LEA     $C00000,A5
+        MOVE.W  #$8F02,4(A5)            ; step 2
+; Plane A cleared.
+        MOVE.W  #PLANE_A,D6
+        MOVEQ   #27,D3
+clear_row:
+        MOVE.W  D6,D0
+        BSR     addr
+        MOVEQ   #39,D1
+clear_cell:
+        MOVE.W  #$07FF,(A5)
+        DBF     D1,clear_cell
+        ADDI.W  #ROW,D6
+        DBF     D3,clear_row
+; The background on plane B, its tiles, the panel sheet's, the font's.
+        MOVE.W  $B038.w,D4
+        LEA     BACKGROUND_MAP,A1
+        MOVEQ   #0,D0
+        MOVEQ   #0,D1
+        MOVE.W  (A1),D2                 ; its size
+        MOVE.W  2(A1),D3
+        MOVEQ   #0,D5
+        MOVE.W  #BACKGROUND_PLACE,D6
+        BSR     draw
+        LEA     BACKGROUND_BLOCK,A2
+        BSR     load
+        MOVE.W  D4,$B03C.w
+        LEA     PANEL_BLOCK,A2
+        BSR     load
+        MOVE.W  D4,$B046.w
+        LEA     FONT_BLOCK,A2
+        BSR     load
+; Palette lines 0 and 1.
+        LEA     BACKGROUND_PALETTE,A0
+        LEA     PALETTE_BUFFER.w,A1
+        MOVEQ   #15,D0
+colours:
+        MOVE.L  (A0)+,(A1)+
+        DBF     D0,colours
+; The team blocks: D7 the row offset in bytes (the first side's block
+; lower when it has the ball), A4 the panel sheet's map.
+        LEA     PANEL_MAP,A4
+        MOVEQ   #0,D7
+        BTST    #1,GAME_STATE.w
+        BNE.S   second_has_it
+        MOVE.W  #LOWER,D7
+second_has_it:
+        LEA     FIRST_TEAM_RECORD.w,A6
+        MOVE.W  #$4000,D5               ; palette line 2
+        LEA     PALETTE_BUFFER+64.w,A0
+        BSR     block
+        EORI.W  #LOWER,D7
+        LEA     SECOND_TEAM_RECORD.w,A6
+        MOVE.W  #$6000,D5               ; palette line 3
+        LEA     PALETTE_BUFFER+96.w,A0
+        BSR     block
+        MOVE.W  D4,$B03E.w
+        LEA     CURSOR_BLOCK,A2
+        BSR     load
+        MOVE.W  D4,$B040.w
+; The down, its digit and (from the second down on) its picture.
+        MOVE.W  #DOWN_AT,D6
+        MOVE.W  $DC7E.w,D0
+        BEQ.S   distance
+        MOVEQ   #1,D1
+        BSR     number
+        CMPI.W  #1,D0
+        BEQ.S   distance
+        MULU    #3,D0
+        ADDI.W  #9,D0
+        MOVEQ   #0,D1
+        MOVEQ   #3,D2
+        MOVEQ   #2,D3
+        BSR     sheet
+distance:
+        MOVE.W  #DISTANCE_AT,D6
+        MOVE.W  $DC80.w,D0              ; the first down's line
+        CMPI.W  #400,D0
+        BLT.S   yards
+        MOVEQ   #11,D0                  ; goal to go
+        MOVEQ   #0,D1
+        MOVEQ   #2,D2
+        MOVEQ   #2,D3
+        BSR     sheet
+        BRA.S   yard_line
+yards:  SUB.W   $DC82.w,D0              ; the spot
+        ADDQ.W  #7,D0
+        LSR.W   #3,D0
+        MOVEQ   #2,D1
+        BSR     number
+yard_line:
+        MOVE.W  #YARD_LINE_AT,D6
+        MOVE.W  $DC82.w,D0
+        ASR.W   #3,D0
+        BPL.S   yard_side
+        NEG.W   D0
+yard_side:
+        SUBI.W  #50,D0
+        NEG.W   D0
+        MOVEQ   #2,D1
+        BSR     number
+        MOVE.W  #BALL_SIDE_AT,D6
+        MOVEQ   #24,D0
+        TST.W   $DC82.w
+        BPL.S   ball_side
+        MOVEQ   #26,D0
+ball_side:
+        MOVEQ   #0,D1
+        MOVEQ   #2,D2
+        MOVEQ   #2,D3
+        BSR     sheet
+        MOVE.W  #PERIOD_AT,D6
+        MOVE.W  $E6D2.w,D0              ; the period
+        ADDQ.W  #1,D0
+        CMPI.W  #5,D0
+        BCC.S   extra_period
+        MOVEQ   #1,D1
+        BSR     number
+        BRA.S   letter
+extra_period:
+        MOVEQ   #13,D0
+        MOVEQ   #0,D1
+        MOVEQ   #1,D2
+        MOVEQ   #2,D3
+        BSR     sheet
+letter: MOVE.W  #LETTER_AT,D6
+        MOVEQ   #14,D0
+        MOVEQ   #0,D1
+        MOVEQ   #1,D2
+        MOVEQ   #2,D3
+        BSR     sheet
+; The entries in view, the first side's 14 rows lower.
+        LEA     FIRST_SELECTION.w,A6
+        MOVE.W  $B040.w,D4              ; their tiles
+        MOVE.W  #FIRST_ENTRIES_AT,D6
+        BSR     pair
+        LEA     SECOND_SELECTION.w,A6
+        MOVE.W  $B040.w,D4
+        ADDI.W  #ENTRY_TILE_STEP,D4
+        MOVE.W  #SECOND_ENTRIES_AT,D6
+        BSR     pair
+        MOVE.B  #$FF,$DC76.w            ; both clocks drawn anew
+        MOVE.B  #$FF,$DC72.w
+        BCLR    #4,DISPLAY_FLAGS_WORD.w
+        MOVEM.L (SP)+,D0-D7/A0-A6
+        RTS
+
+; A team block: A6 its team record, D5 its picture's attribute, A0 its
+; palette line, D7 its row offset, D4 the next free tile.
+block:  MOVEM.L D5/A0,-(SP)
+        MOVE.W  94(A6),D0               ; the count
+        BEQ.S   points
+        LSL.W   #2,D0
+        ADDI.W  #24,D0
+        MOVEQ   #0,D1
+        TST.W   D7
+        BEQ.S   count_row
+        MOVEQ   #1,D1                   ; its row: 1 with the ball
+count_row:
+        MOVEQ   #4,D2
+        MOVEQ   #1,D3
+        MOVE.W  #COUNT_AT,D6
+        ADD.W   D7,D6
+        BSR     sheet
+points: MOVEQ   #0,D0
+        MOVEQ   #0,D2
+        MOVEQ   #4,D1
+sum:    MOVE.B  0(A6,D1.W),D2
+        ADD.W   D2,D0
+        DBF     D1,sum
+        MOVE.W  #POINTS_AT,D6
+        ADD.W   D7,D6
+        MOVEQ   #2,D1
+        CMPI.W  #100,D0
+        BCS.S   two_digits
+        SUBQ.W  #2,D6
+        MOVEQ   #3,D1
+two_digits:
+        BSR     number
+        MOVE.W  86(A6),D0               ; the team
+        ADD.W   D0,D0
+        ADD.W   D0,D0
+        LEA     TEAM_TABLE,A1
+        MOVEA.L 0(A1,D0.W),A1
+        MOVE.W  8(A1),D0                ; its picture
+        ADD.W   D0,D0
+        ADD.W   D0,D0
+        LEA     TEAM_PICTURES,A1
+        MOVEA.L 0(A1,D0.W),A2
+        MOVEA.L A2,A0                   ; its colours
+        ADDA.L  (A2),A0
+        MOVEA.L 4(SP),A1                ; the line
+        MOVEQ   #7,D0
+picture_colours:
+        MOVE.L  (A0)+,(A1)+
+        DBF     D0,picture_colours
+        MOVEA.L A2,A1                   ; its map
+        ADDA.L  4(A2),A1
+        MOVEQ   #0,D0
+        MOVEQ   #0,D1
+        MOVEQ   #6,D2
+        MOVEQ   #6,D3
+        MOVE.L  (SP),D5
+        MOVE.W  #PICTURE_AT,D6
+        ADD.W   D7,D6
+        BSR     draw
+        MOVEQ   #6,D1                   ; the strip: row 6, the map's width, 2 rows
+        MOVE.W  (A1),D2
+        MOVEQ   #2,D3
+        MOVEQ   #0,D5
+        MOVE.W  #STRIP_AT,D6
+        ADD.W   D7,D6
+        BSR     draw
+        ADDQ.L  #8,A2
+        BSR     load
+        TST.W   D7                      ; the side with the ball?
+        BEQ.S   block_end
+        ADD.W   D2,D6                   ; behind the strip
+        ADD.W   D2,D6
+        MOVEQ   #40,D0                  ; the marker
+        MOVEQ   #0,D1
+        MOVEQ   #4,D2
+        BSR     sheet
+block_end:
+        MOVEM.L (SP)+,D5/A0
+        RTS
+
+; An entry pair: A6 the selection record, D4 its tiles, D6 its place.
+pair:   MOVEA.L 10(A6),A0               ; the list + 4 x the first
+        MOVE.W  4(A6),D0
+        ADD.W   D0,D0
+        ADD.W   D0,D0
+        ADDA.W  D0,A0
+        BSR     entry
+        ADDI.W  #FIVE_ROWS,D6
+        ADDQ.L  #4,A0
+; An entry: A0 at its picture's long; falls into the load.
+entry:  MOVEA.L (A0),A2
+        MOVEA.L A2,A1                   ; its map
+        ADDA.L  4(A2),A1
+        MOVEQ   #0,D0
+        MOVEQ   #0,D1
+        MOVE.W  (A1),D2
+        MOVE.W  2(A1),D3
+        MOVEQ   #0,D5
+        BSR     draw
+        ADDQ.L  #8,A2                   ; its tiles
+; Raw tiles of the block at A2 to tile D4; D4 moves past them.
+load:   MOVEM.L D0-D2/A2,-(SP)
+        MOVE.W  D4,D0
+        LSL.W   #5,D0
+        BSR     addr
+        MOVE.W  (A2)+,D1
+        BEQ.S   loaded
+        ADD.W   D1,D4
+        LSL.W   #4,D1
+        SUBQ.W  #1,D1
+load_word:
+        MOVE.W  (A2)+,(A5)
+        DBF     D1,load_word
+loaded: MOVEM.L (SP)+,D0-D2/A2
+        RTS
+
+; D0.w a value in D1.w large digits at D6, which moves past them.
+number: MOVEM.L D0-D3,-(SP)
+        ANDI.L  #$FFFF,D0
+        MOVE.W  D1,D3                   ; D6 behind them, kept in D3
+        ADD.W   D3,D3
+        ADD.W   D3,D6
+        MOVE.W  D6,D3
+        SUBQ.W  #1,D1
+        BRA.S   digit                   ; the last digit always
+next_digit:
+        TST.W   D0
+        BNE.S   digit
+        MOVEQ   #0,D2                   ; a blank
+        BRA.S   put_digit
+digit:  DIVU    #10,D0                  ; D2 the remainder + 1
+        MOVE.L  D0,D2
+        SWAP    D2
+        ADDQ.W  #1,D2
+        ANDI.L  #$FFFF,D0
+put_digit:
+        SUBQ.W  #2,D6                   ; back a column, drawn, back
+        EXG     D0,D2
+        BSR     glyph
+        EXG     D0,D2
+        SUBQ.W  #2,D6
+        DBF     D1,next_digit
+        MOVE.W  D3,D6
+        MOVEM.L (SP)+,D0-D3
+        RTS
+
+; The large character of the sheet's column D0 at D6, which moves on.
+glyph:  MOVEM.L D1-D3,-(SP)
+        MOVEQ   #0,D1
+        MOVEQ   #1,D2
+        MOVEQ   #2,D3
+        BSR     sheet
+        ADDQ.W  #2,D6
+        MOVEM.L (SP)+,D1-D3
+        RTS
+
+; A window of the panel sheet (D0 column, D1 row, D2 x D3 cells) at D6.
+sheet:  MOVEM.L D4-D5/A1,-(SP)
+        MOVE.W  $B03C.w,D4              ; its tiles
+        MOVEQ   #0,D5
+        MOVEA.L A4,A1                   ; its map
+        BSR     draw
+        MOVEM.L (SP)+,D4-D5/A1
+        RTS
+
+; A window of the tile map at A1 (D0 column, D1 row, D2 x D3 cells) at the
+; VRAM address D6, each cell + D4 and XOR D5 (all kept).
+draw:   MOVEM.L D0-D7/A0-A1,-(SP)
+        MOVE.W  (A1),D7
+        MULU    D7,D1
+        ADD.W   D0,D1
+        ADD.W   D1,D1
+        LEA     4(A1,D1.W),A0
+        ADD.W   D7,D7
+        SUBQ.W  #1,D2
+        SUBQ.W  #1,D3
+draw_row:
+        MOVE.W  D6,D0
+        BSR     addr
+        MOVEA.L A0,A1
+        MOVE.W  D2,D1
+draw_cell:
+        MOVE.W  (A1)+,D0
+        ADD.W   D4,D0
+        EOR.W   D5,D0
+        MOVE.W  D0,(A5)
+        DBF     D1,draw_cell
+        ADDA.W  D7,A0                   ; the next row
+        ADDI.W  #ROW,D6
+        DBF     D3,draw_row
+        MOVEM.L (SP)+,D0-D7/A0-A1
+        RTS
+
+; The VDP to write at the VRAM address D0.w (D0 used).
+addr:   LSL.L   #2,D0
+        LSR.W   #2,D0
+        ORI.W   #$4000,D0
+        SWAP    D0
+        ANDI.W  #3,D0
+        MOVE.L  D0,4(A5)
+        RTS
+"""
+
+
 def selection_rebuild_code(img):
     long_at = lambda a: int.from_bytes(img.data[a:a + 4], 'big')  # noqa: E731
     plane_a, plane_b, shift = FIELD_LAYOUT[1][2], FIELD_LAYOUT[1][3], FIELD_LAYOUT[1][5]
@@ -173,202 +527,26 @@ def selection_rebuild_code(img):
     count_at, points_at, picture_at, strip_at, _ = SELECTION_BLOCK_PLACES
     situation = dict(GAME_SITUATION_PLACES)
     entries_column, entries_row = places[0x010D1A]
-    return assemble(SELECTION_REBUILD, (
-        0x48E7, 0xFFFE,                      # MOVEM.L D0-D7/A0-A6,-(SP)
-        (0x08F8, 0x0004, DISPLAY_FLAGS_WORD),  # BSET #4,$DC5C.w
-        (0x4BF9,), ('abs', 0xC00000),        # LEA $C00000,A5
-        (0x3B7C, 0x8F02, 0x0004),            # MOVE.W #$8F02,4(A5): step 2
-        # Plane A cleared.
-        (0x3C3C, cell(0, 0)), 0x761B,        # MOVE.W #plane A,D6; MOVEQ #27,D3
-        ('label', 'clear_row'),
-        0x3006, ('bsr', 'addr'), 0x7227,     # MOVE.W D6,D0; BSR addr; MOVEQ #39,D1
-        ('label', 'clear_cell'),
-        (0x3ABC, 0x07FF), ('dbcc', 0x51C9, 'clear_cell'),  # MOVE.W #$07FF,(A5); DBF D1
-        (0x0646, row), ('dbcc', 0x51CB, 'clear_row'),  # ADDI.W #row,D6; DBF D3
-        # The background on plane B, its tiles, the panel sheet's, the font's.
-        (0x3838, 0xB038),                    # MOVE.W $B038.w,D4
-        (0x43F9,), ('abs', background_map),  # LEA the map,A1
-        0x7000, 0x7200, 0x3411, (0x3629, 2), 0x7A00,  # D0, D1 0; D2, D3 its size; D5 0
-        (0x3C3C, plane_b + 2 * places[0x011712][0]),  # MOVE.W #its place,D6
-        ('bsr', 'draw'),
-        (0x45F9,), ('abs', SELECTION_BACKGROUND_BLOCK), ('bsr', 'load'),
-        (0x31C4, 0xB03C),                    # MOVE.W D4,$B03C.w
-        (0x45F9,), ('abs', PANEL_BLOCK), ('bsr', 'load'),
-        (0x31C4, 0xB046),                    # MOVE.W D4,$B046.w
-        (0x45F9,), ('abs', SELECTION_FONT[0]), ('bsr', 'load'),
-        # Palette lines 0 and 1.
-        (0x41F9,), ('abs', background_palette),  # LEA the colours,A0
-        (0x43F8, PALETTE_BUFFER), 0x700F,    # LEA $D92C.w,A1; MOVEQ #15,D0
-        ('label', 'colours'),
-        0x22D8, ('dbcc', 0x51C8, 'colours'),  # MOVE.L (A0)+,(A1)+; DBF D0
-        # The team blocks: D7 the row offset in bytes (the first side's
-        # block lower when it has the ball), A4 the panel sheet's map.
-        (0x49F9,), ('abs', panel_map),       # LEA the sheet's map,A4
-        0x7E00, (0x0838, 0x0001, GAME_STATE),  # MOVEQ #0,D7; BTST #1,$DC58.w
-        ('bcc', 0x6600, 'second_has_it'),    # BNE.S
-        (0x3E3C, 14 * row),                  # MOVE.W #14 rows,D7
-        ('label', 'second_has_it'),
-        (0x4DF8, TEAM_RECORDS[0]), (0x3A3C, 2 << 13),  # LEA record,A6; MOVE.W #line 2,D5
-        (0x41F8, PALETTE_BUFFER + 64), ('bsr', 'block'),  # LEA line 2,A0; BSR block
-        (0x0A47, 14 * row),                  # EORI.W #14 rows,D7
-        (0x4DF8, TEAM_RECORDS[1]), (0x3A3C, 3 << 13),
-        (0x41F8, PALETTE_BUFFER + 96), ('bsr', 'block'),
-        (0x31C4, 0xB03E),                    # MOVE.W D4,$B03E.w
-        (0x45F9,), ('abs', CURSOR_BLOCK), ('bsr', 'load'),
-        (0x31C4, 0xB040),                    # MOVE.W D4,$B040.w
-        # The down, its digit and (from the second down on) its picture.
-        (0x3C3C, cell(situation[0x011AB4], GAME_SITUATION_ROW)),
-        (0x3038, 0xDC7E), ('bcc', 0x6700, 'distance'),  # MOVE.W down,D0; BEQ.S
-        0x7201, ('bsr', 'number'),           # MOVEQ #1,D1; BSR number
-        (0x0C40, 1), ('bcc', 0x6700, 'distance'),  # CMPI.W #1,D0; BEQ.S
-        (0xC0FC, 3), (0x0640, 9),            # MULU #3,D0; ADDI.W #9,D0
-        0x7200, 0x7403, 0x7602, ('bsr', 'sheet'),  # D1 0, D2 3, D3 2
-        ('label', 'distance'),
-        (0x3C3C, cell(situation[0x011B0E], GAME_SITUATION_ROW)),
-        (0x3038, 0xDC80), (0x0C40, 400),     # MOVE.W first down line,D0; CMPI.W #400
-        ('bcc', 0x6D00, 'yards'),            # BLT.S
-        0x700B, 0x7200, 0x7402, 0x7602, ('bsr', 'sheet'),  # goal to go: 11, 0, 2, 2
-        ('bcc', 0x6000, 'yard_line'),        # BRA.S
-        ('label', 'yards'),
-        (0x9078, 0xDC82), 0x5E40, 0xE648,    # SUB.W spot,D0; ADDQ.W #7,D0; LSR.W #3,D0
-        0x7202, ('bsr', 'number'),           # MOVEQ #2,D1; BSR number
-        ('label', 'yard_line'),
-        (0x3C3C, cell(situation[0x011B6A], GAME_SITUATION_ROW)),
-        (0x3038, 0xDC82), 0xE640,            # MOVE.W spot,D0; ASR.W #3,D0
-        ('bcc', 0x6A00, 'yard_side'), 0x4440,  # BPL.S; NEG.W D0
-        ('label', 'yard_side'),
-        (0x0440, 50), 0x4440,                # SUBI.W #50,D0; NEG.W D0
-        0x7202, ('bsr', 'number'),
-        (0x3C3C, cell(situation[0x011B9A], GAME_SITUATION_ROW)),
-        0x7018, (0x4A78, 0xDC82),            # MOVEQ #24,D0; TST.W spot
-        ('bcc', 0x6A00, 'ball_side'), 0x701A,  # BPL.S; MOVEQ #26,D0
-        ('label', 'ball_side'),
-        0x7200, 0x7402, 0x7602, ('bsr', 'sheet'),
-        (0x3C3C, cell(situation[0x011BDA], GAME_SITUATION_ROW)),
-        (0x3038, 0xE6D2), 0x5240, (0x0C40, 5),  # MOVE.W period,D0; ADDQ.W #1; CMPI.W #5
-        ('bcc', 0x6400, 'extra_period'),     # BCC.S
-        0x7201, ('bsr', 'number'),
-        ('bcc', 0x6000, 'letter'),
-        ('label', 'extra_period'),
-        0x700D, 0x7200, 0x7401, 0x7602, ('bsr', 'sheet'),  # 13, 0, 1, 2
-        ('label', 'letter'),
-        (0x3C3C, cell(situation[0x011C30], GAME_SITUATION_ROW)),
-        0x700E, 0x7200, 0x7401, 0x7602, ('bsr', 'sheet'),  # 14, 0, 1, 2
-        # The entries in view, the first side's 14 rows lower.
-        (0x4DF8, SELECTION_RECORDS[0]), (0x3838, 0xB040),  # LEA record,A6; tiles
-        (0x3C3C, cell(entries_column, entries_row + 14)), ('bsr', 'pair'),
-        (0x4DF8, SELECTION_RECORDS[1]), (0x3838, 0xB040),
-        (0x0644, ENTRY_TILE_STEP),           # ADDI.W #$112,D4
-        (0x3C3C, cell(entries_column, entries_row)), ('bsr', 'pair'),
-        (0x11FC, 0x00FF, 0xDC76), (0x11FC, 0x00FF, 0xDC72),  # both clocks drawn anew
-        (0x08B8, 0x0004, DISPLAY_FLAGS_WORD),  # BCLR #4,$DC5C.w
-        0x4CDF, 0x7FFF, 0x4E75,              # MOVEM.L (SP)+,D0-D7/A0-A6; RTS
-
-        # A team block: A6 its team record, D5 its picture's attribute, A0
-        # its palette line, D7 its row offset, D4 the next free tile.
-        ('label', 'block'),
-        (0x48E7, 0x0480),                    # MOVEM.L D5/A0,-(SP)
-        (0x302E, 94), ('bcc', 0x6700, 'points'),  # MOVE.W 94(A6),D0: the count; BEQ.S
-        0xE548, (0x0640, 24),                # LSL.W #2,D0; ADDI.W #24,D0
-        0x7200, 0x4A47, ('bcc', 0x6700, 'count_row'), 0x7201,  # its row: 1 with the ball
-        ('label', 'count_row'),
-        0x7404, 0x7601,                      # MOVEQ #4,D2; MOVEQ #1,D3
-        (0x3C3C, cell(count_at[1], count_at[2])), 0xDC47,  # MOVE.W #place,D6; ADD.W D7,D6
-        ('bsr', 'sheet'),
-        ('label', 'points'),
-        0x7000, 0x7400, 0x7204,              # MOVEQ #0,D0; MOVEQ #0,D2; MOVEQ #4,D1
-        ('label', 'sum'),
-        (0x1436, 0x1000), 0xD042, ('dbcc', 0x51C9, 'sum'),  # MOVE.B 0(A6,D1.W),D2; ADD.W
-        (0x3C3C, cell(points_at[1], points_at[2])), 0xDC47,
-        0x7202, (0x0C40, 100), ('bcc', 0x6500, 'two_digits'),  # MOVEQ #2,D1; CMPI; BCS.S
-        0x5546, 0x7203,                      # SUBQ.W #2,D6; MOVEQ #3,D1
-        ('label', 'two_digits'),
-        ('bsr', 'number'),
-        (0x302E, 86), 0xD040, 0xD040,        # MOVE.W 86(A6),D0: the team; x 4
-        (0x43F9,), ('abs', TEAM_TABLE), (0x2271, 0x0000),  # LEA table,A1; MOVEA.L 0(A1,D0.W),A1
-        (0x3029, 8), 0xD040, 0xD040,         # MOVE.W 8(A1),D0: its picture; x 4
-        (0x43F9,), ('abs', TEAM_PICTURES), (0x2471, 0x0000),  # MOVEA.L 0(A1,D0.W),A2
-        0x204A, 0xD1D2, (0x226F, 4), 0x7007,  # its colours: A0; A1 the line; MOVEQ #7,D0
-        ('label', 'picture_colours'),
-        0x22D8, ('dbcc', 0x51C8, 'picture_colours'),
-        0x224A, (0xD3EA, 4),                 # MOVEA.L A2,A1; ADDA.L 4(A2),A1: its map
-        0x7000, 0x7200, 0x7406, 0x7606, 0x2A17,  # 0, 0, 6, 6; MOVE.L (SP),D5
-        (0x3C3C, cell(picture_at[1], picture_at[2])), 0xDC47, ('bsr', 'draw'),
-        0x7206, 0x3411, 0x7602, 0x7A00,      # the strip: row 6, map width, 2 rows, D5 0
-        (0x3C3C, cell(strip_at[1], strip_at[2])), 0xDC47, ('bsr', 'draw'),
-        0x508A, ('bsr', 'load'),             # ADDQ.L #8,A2; BSR load
-        0x4A47, ('bcc', 0x6700, 'block_end'),  # TST.W D7: the side with the ball?
-        0xDC42, 0xDC42,                      # ADD.W D2,D6 twice: behind the strip
-        0x7028, 0x7200, 0x7404, ('bsr', 'sheet'),  # the marker: 40, 0, 4 (x 2)
-        ('label', 'block_end'),
-        (0x4CDF, 0x0120), 0x4E75,            # MOVEM.L (SP)+,D5/A0; RTS
-
-        # An entry pair: A6 the selection record, D4 its tiles, D6 its place.
-        ('label', 'pair'),
-        (0x206E, 10), (0x302E, 4), 0xD040, 0xD040, 0xD0C0,  # A0 = list + 4 x first
-        ('bsr', 'entry'),
-        (0x0646, 5 * row), 0x5888,           # ADDI.W #5 rows,D6; ADDQ.L #4,A0
-        # An entry: A0 at its picture's long; falls into the load.
-        ('label', 'entry'),
-        0x2450, 0x224A, (0xD3EA, 4),         # MOVEA.L (A0),A2; A1 its map
-        0x7000, 0x7200, 0x3411, (0x3629, 2), 0x7A00, ('bsr', 'draw'),
-        0x508A,                              # ADDQ.L #8,A2: its tiles
-        # Raw tiles of the block at A2 to tile D4; D4 moves past them.
-        ('label', 'load'),
-        (0x48E7, 0xE020),                    # MOVEM.L D0-D2/A2,-(SP)
-        0x3004, 0xEB48, ('bsr', 'addr'),     # MOVE.W D4,D0; LSL.W #5,D0; BSR addr
-        0x321A, ('bcc', 0x6700, 'loaded'),   # MOVE.W (A2)+,D1; BEQ.S
-        0xD841, 0xE949, 0x5341,              # ADD.W D1,D4; LSL.W #4,D1; SUBQ.W #1,D1
-        ('label', 'load_word'),
-        0x3A9A, ('dbcc', 0x51C9, 'load_word'),  # MOVE.W (A2)+,(A5); DBF D1
-        ('label', 'loaded'),
-        (0x4CDF, 0x0407), 0x4E75,            # MOVEM.L (SP)+,D0-D2/A2; RTS
-
-        # D0.w a value in D1.w large digits at D6, which moves past them.
-        ('label', 'number'),
-        (0x48E7, 0xF000), (0x0280, 0, 0xFFFF),  # MOVEM.L D0-D3,-(SP); ANDI.L #$FFFF,D0
-        0x3601, 0xD643, 0xDC43, 0x3606, 0x5341,  # D6 behind them, kept in D3; D1 - 1
-        ('bcc', 0x6000, 'digit'),            # BRA.S: the last digit always
-        ('label', 'next_digit'),
-        0x4A40, ('bcc', 0x6600, 'digit'),    # TST.W D0; BNE.S
-        0x7400, ('bcc', 0x6000, 'put_digit'),  # MOVEQ #0,D2 (a blank); BRA.S
-        ('label', 'digit'),
-        (0x80FC, 10), 0x2400, 0x4842, 0x5242,  # DIVU #10,D0; D2 the remainder + 1
-        (0x0280, 0, 0xFFFF),                 # ANDI.L #$FFFF,D0
-        ('label', 'put_digit'),
-        0x5546, 0xC142, ('bsr', 'glyph'), 0xC142, 0x5546,  # back a column, draw, back
-        ('dbcc', 0x51C9, 'next_digit'),
-        0x3C03, (0x4CDF, 0x000F), 0x4E75,    # MOVE.W D3,D6; MOVEM.L (SP)+,D0-D3; RTS
-
-        # The large character of the sheet's column D0 at D6, which moves on.
-        ('label', 'glyph'),
-        (0x48E7, 0x7000), 0x7200, 0x7401, 0x7602,  # MOVEM.L D1-D3,-(SP); 0, 1, 2
-        ('bsr', 'sheet'), 0x5446,            # ADDQ.W #2,D6
-        (0x4CDF, 0x000E), 0x4E75,
-
-        # A window of the panel sheet (D0 column, D1 row, D2 x D3 cells) at D6.
-        ('label', 'sheet'),
-        (0x48E7, 0x0C40), (0x3838, 0xB03C), 0x7A00, 0x224C,  # D4 its tiles, D5 0, A1 map
-        ('bsr', 'draw'), (0x4CDF, 0x0230), 0x4E75,
-
-        # A window of the tile map at A1 (D0 column, D1 row, D2 x D3 cells)
-        # at the VRAM address D6, each cell + D4 and XOR D5 (all kept).
-        ('label', 'draw'),
-        (0x48E7, 0xFFC0),                    # MOVEM.L D0-D7/A0-A1,-(SP)
-        0x3E11, 0xC2C7, 0xD240, 0xD241,      # MOVE.W (A1),D7; MULU D7,D1; ADD.W D0,D1 x 2
-        (0x41F1, 0x1004), 0xDE47, 0x5342, 0x5343,  # LEA 4(A1,D1.W),A0; D7 x 2; D2, D3 - 1
-        ('label', 'draw_row'),
-        0x3006, ('bsr', 'addr'), 0x2248, 0x3202,  # MOVE.W D6,D0; BSR addr; A1 = A0; D1 = D2
-        ('label', 'draw_cell'),
-        0x3019, 0xD044, 0xBB40, 0x3A80,      # MOVE.W (A1)+,D0; ADD.W D4; EOR.W D5; to VRAM
-        ('dbcc', 0x51C9, 'draw_cell'),
-        0xD0C7, (0x0646, row), ('dbcc', 0x51CB, 'draw_row'),  # ADDA.W D7,A0; next row
-        (0x4CDF, 0x03FF), 0x4E75,            # MOVEM.L (SP)+,D0-D7/A0-A1; RTS
-
-        # The VDP to write at the VRAM address D0.w (D0 used).
-        ('label', 'addr'),
-        0xE588, 0xE448, (0x0040, 0x4000), 0x4840, (0x0240, 3),
-        (0x2B40, 4), 0x4E75))                # MOVE.L D0,4(A5); RTS
+    return asm68k.Listing(SELECTION_REBUILD, SELECTION_REBUILD_CODE, dict(
+        PLANE_A=cell(0, 0), ROW=row, LOWER=14 * row, FIVE_ROWS=5 * row,
+        BACKGROUND_MAP=background_map, BACKGROUND_PLACE=plane_b + 2 * places[0x011712][0],
+        BACKGROUND_BLOCK=SELECTION_BACKGROUND_BLOCK, PANEL_BLOCK=PANEL_BLOCK,
+        FONT_BLOCK=SELECTION_FONT[0], BACKGROUND_PALETTE=background_palette,
+        PALETTE_BUFFER=PALETTE_BUFFER, PANEL_MAP=panel_map, GAME_STATE=GAME_STATE,
+        DISPLAY_FLAGS_WORD=DISPLAY_FLAGS_WORD, FIRST_TEAM_RECORD=TEAM_RECORDS[0],
+        SECOND_TEAM_RECORD=TEAM_RECORDS[1], CURSOR_BLOCK=CURSOR_BLOCK,
+        DOWN_AT=cell(situation[0x011AB4], GAME_SITUATION_ROW),
+        DISTANCE_AT=cell(situation[0x011B0E], GAME_SITUATION_ROW),
+        YARD_LINE_AT=cell(situation[0x011B6A], GAME_SITUATION_ROW),
+        BALL_SIDE_AT=cell(situation[0x011B9A], GAME_SITUATION_ROW),
+        PERIOD_AT=cell(situation[0x011BDA], GAME_SITUATION_ROW),
+        LETTER_AT=cell(situation[0x011C30], GAME_SITUATION_ROW),
+        FIRST_SELECTION=SELECTION_RECORDS[0], SECOND_SELECTION=SELECTION_RECORDS[1],
+        FIRST_ENTRIES_AT=cell(entries_column, entries_row + 14),
+        SECOND_ENTRIES_AT=cell(entries_column, entries_row), ENTRY_TILE_STEP=ENTRY_TILE_STEP,
+        COUNT_AT=cell(count_at[1], count_at[2]), POINTS_AT=cell(points_at[1], points_at[2]),
+        PICTURE_AT=cell(picture_at[1], picture_at[2]), STRIP_AT=cell(strip_at[1], strip_at[2]),
+        TEAM_TABLE=TEAM_TABLE, TEAM_PICTURES=TEAM_PICTURES))
 
 
 def selection_rebuild(img):
@@ -385,10 +563,9 @@ def selection_rebuild(img):
     for at in blocks:
         assert word_at(at) < 0x8000, hex(at)  # raw tiles
     code = selection_rebuild_code(img)
-    end = SELECTION_REBUILD + 2 * len(code)
-    assert not any(img.data[SELECTION_REBUILD:end])
-    img.words(SELECTION_REBUILD, code)
-    return end
+    assert not any(img.data[SELECTION_REBUILD:code.end()])
+    img.words(SELECTION_REBUILD, code.words)
+    return code.end()
 
 
 # The selection cursor's sprite resource: its frame table behind the tile

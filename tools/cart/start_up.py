@@ -30,7 +30,7 @@ def start_up(img):
     # 0: the panel sheet's drawings pass $000074 as a tile descriptor and
     # must find no tiles there.
     img.put32(LEVEL5_VECTOR, LEVEL5_HANDLER)
-    img.words(LEVEL5_HANDLER, (0x4E73,))
+    img.code(LEVEL5_HANDLER, 'RTE')
     img.data[0x100:0x110] = b'SEGA MEGA DRIVE '
     img.data[0x120:0x140] = b'SYNTHETIC TEST CARTRIDGE        '
 
@@ -56,5 +56,8 @@ def start_up(img):
     img.data[at:at + len(driver)] = driver
 
     # The image's own code: the vertical-blank handler counts frames.
-    img.words(VBLANK_HANDLER, (0x5278, FRAME_COUNTER, 0x4E73))  # ADDQ.W #1,$B016.w; RTE
-    img.words(SYNTHETIC_CODE + 0x100, (0x4E73,))               # RTE
+    img.code(VBLANK_HANDLER, """
+            ADDQ.W  #1,FRAME_COUNTER.w
+            RTE
+    """, FRAME_COUNTER=FRAME_COUNTER)
+    img.code(SYNTHETIC_CODE + 0x100, 'RTE')
