@@ -137,10 +137,15 @@ from setup_menu import setup_menu, setup_menu_layout  # noqa: E402
 from sprites import clock_pictures, sprites  # noqa: E402
 from standings import standings_screen  # noqa: E402
 from start_up import start_up  # noqa: E402
-from texts import SHORT_PERIODS_TEXT, inline_records  # noqa: E402,F401 (run_dispatch_miss.py)
+from texts import SHORT_PERIODS_TEXT, inline_records  # noqa: E402
+
+# What tests/e2e/run_dispatch_miss.py takes from here besides the command line.
+__all__ = ['Image', 'SHORT_PERIODS_TEXT', 'build', 'main']
 
 
 def build(crc):
+    """The image, its CRC-32 forced to crc: each screen's and subsystem's data
+    laid down in this order (some fill records that earlier ones laid out)."""
     img = Image()
     start_up(img)
     season(img)
