@@ -43,7 +43,7 @@ usage: check_behaviours.py CARTRIDGE
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'py'))
 import cart_words  # noqa: E402
 from cart_words import u32  # noqa: E402
 

@@ -24,7 +24,7 @@ usage: check_pause_menu.py CARTRIDGE
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'py'))
 import cart_words  # noqa: E402
 from cart_words import mapped_colour, u16, u32  # noqa: E402
 

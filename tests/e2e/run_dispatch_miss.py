@@ -17,7 +17,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, '..', 'support'))
+sys.path.insert(0, os.path.join(here, '..', 'support', 'py'))
 sys.path.insert(0, os.path.join(here, '..', '..', 'tools', 'cart'))
 import make_synthetic_cart  # noqa: E402
 import program_run  # noqa: E402

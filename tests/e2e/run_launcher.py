@@ -17,7 +17,7 @@ import shutil
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'py'))
 from program_run import fail, run  # noqa: E402
 
 NETPLAY_WHY = ('this build of the game cannot start a match it did not negotiate itself; '

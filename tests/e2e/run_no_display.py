@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'py'))
 from program_run import TIME_SCALE, fail, run  # noqa: E402
 
 SENTENCE = ('No display was found, so tvxq77 cannot show its window; start it from a desktop '

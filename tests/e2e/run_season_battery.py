@@ -68,7 +68,7 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'py'))
 import cart_words  # noqa: E402
 import program_run  # noqa: E402
 from cart_words import u16, u32  # noqa: E402

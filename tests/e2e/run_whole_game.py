@@ -31,7 +31,8 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'py'))
+import png_image  # noqa: E402
 import program_run  # noqa: E402
 
 # Stretches of cartridge code the game leaves to the interpreter that the
@@ -156,7 +157,7 @@ def check_picture_relations(home):
             shot = os.path.join(home, shot_name(mark))
             if not os.path.exists(shot):
                 fail('no screenshot of screen %s' % mark)
-            pictures.append(program_run.png_pixels(shot))
+            pictures.append(png_image.read(shot))
         (width, height, rows), (_, _, other) = pictures
         if pictures[0][:2] != pictures[1][:2]:
             fail('%s: a %dx%d picture at %s, %dx%d at %s'
@@ -176,8 +177,8 @@ def check_picture(shot, golden):
         fail('no screenshot of screen %s' % PICTURE_SCREEN)
     if not os.path.exists(golden):
         fail('no golden picture %s' % golden)
-    width, height, rows = program_run.png_pixels(shot)
-    want_width, want_height, want = program_run.png_pixels(golden)
+    width, height, rows = png_image.read(shot)
+    want_width, want_height, want = png_image.read(golden)
     if (width, height) != (want_width, want_height):
         fail('screen %s: a %dx%d picture, the golden one is %dx%d'
              % (PICTURE_SCREEN, width, height, want_width, want_height))
@@ -238,7 +239,7 @@ def main(argv):
     if os.environ.get('TVXQ77_UPDATE_GOLDEN') == '1':
         program_run.write_golden(golden_path, GOLDEN_HEADING, screens)
         if PICTURE_SCREEN and os.path.exists(shot):
-            program_run.png_write(picture, *program_run.png_pixels(shot))
+            png_image.write(picture, *png_image.read(shot))
         print('%s: golden list rewritten with %d screens%s'
               % (NAME, len(screens),
                  ', and %s' % PICTURE if PICTURE_SCREEN and os.path.exists(shot) else ''))

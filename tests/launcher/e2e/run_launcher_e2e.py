@@ -23,10 +23,11 @@ import shutil
 import struct
 import sys
 import time
-import zlib
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support',
+                                'py'))
+import png_image  # noqa: E402
 import program_run  # noqa: E402
 
 SKIP = 77
@@ -51,57 +52,11 @@ def fail(message, result=None):
     program_run.fail('launcher_e2e', message, result)
 
 
-def read_png(path):
-    """(width, height, rows of RGB bytes) of an 8-bit RGB or RGBA PNG."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    if data[:8] != b'\x89PNG\r\n\x1a\n':
-        raise ValueError('%s: not a PNG file' % path)
-    at, idat, header = 8, b'', None
-    while at < len(data):
-        size, kind = struct.unpack('>I4s', data[at:at + 8])
-        body = data[at + 8:at + 8 + size]
-        if kind == b'IHDR':
-            header = struct.unpack('>IIBBBBB', body)
-        elif kind == b'IDAT':
-            idat += body
-        at += 12 + size
-    w, h, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace:
-        raise ValueError('%s: only 8-bit RGB/RGBA without interlacing is read' % path)
-    n = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = w * n
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - n] if i >= n else 0
-            b = prev[i]
-            c = prev[i - n] if i >= n else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 0xFF
-        rows.append(bytes(line) if n == 3 else bytes(
-            v for i, v in enumerate(line) if i % 4 != 3))
-        prev = line
-    return w, h, rows
-
-
 def compare(shot, golden, mask=None):
     """None when the pictures match (outside the box `mask`, x0, y0, x1, y1,
     when one is given), else why not."""
-    w, h, a = read_png(shot)
-    gw, gh, b = read_png(golden)
+    w, h, a = png_image.read(shot)
+    gw, gh, b = png_image.read(golden)
     if (w, h) != (gw, gh):
         return 'size %dx%d, golden %dx%d' % (w, h, gw, gh)
     different = 0
@@ -111,8 +66,7 @@ def compare(shot, golden, mask=None):
         for x in range(w):
             if mask and mask[1] <= y < mask[3] and mask[0] <= x < mask[2]:
                 continue
-            i = 3 * x
-            if max(abs(ra[i + c] - rb[i + c]) for c in range(3)) > PIXEL_STEP:
+            if max(abs(u - v) for u, v in zip(ra[x], rb[x])) > PIXEL_STEP:
                 different += 1
     if different > MAX_DIFFERENT:
         return '%d of %d pixels differ' % (different, w * h)

@@ -3,10 +3,8 @@ folder of the test's own, and ends a test with what the program printed."""
 import functools
 import os
 import re
-import struct
 import subprocess
 import sys
-import zlib
 
 # Sanitized builds run the program several times slower; their tests set this
 # factor for every time limit a script gives a run.
@@ -155,61 +153,3 @@ def interpreter_runs(test, home, stretches, stems=('floor_coverage', 'interior_l
     (a routine that resumes its caller in the wrong place, for one)."""
     return [a + c for stem in stems for a, c in evidence_addresses(test, home, stem)
             if not any(lo <= int(a, 16) <= hi for lo, hi in stretches)]
-
-
-def png_pixels(path):
-    """(width, height, rows) of an 8-bit RGB or RGBA PNG without
-    interlacing, each row a list of (r, g, b)."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    if data[:8] != b'\x89PNG\r\n\x1a\n':
-        raise ValueError('%s is not a PNG file' % path)
-    at, packed = 8, b''
-    while at < len(data):
-        length, kind = struct.unpack('>I4s', data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, colour, _, _, interlace = struct.unpack('>IIBBBBB', body)
-            if depth != 8 or colour not in (2, 6) or interlace:
-                raise ValueError('%s: only 8-bit RGB(A) without interlacing' % path)
-        elif kind == b'IDAT':
-            packed += body
-        at += 12 + length
-    step = 3 if colour == 2 else 4
-    raw = zlib.decompress(packed)
-    rows, previous, at = [], bytearray(width * step), 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + width * step])
-        at += 1 + width * step
-        for x in range(len(line)):
-            left = line[x - step] if x >= step else 0
-            up = previous[x]
-            corner = previous[x - step] if x >= step else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                guess = left + up - corner
-                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
-                           (abs(guess - corner), 2, corner))
-                line[x] = (line[x] + near[2]) & 0xFF
-        rows.append([tuple(line[x:x + 3]) for x in range(0, len(line), step)])
-        previous = line
-    return width, height, rows
-
-
-def png_write(path, width, height, rows):
-    """Writes rows of (r, g, b) as a compressed 8-bit RGB PNG."""
-    raw = b''.join(b'\0' + bytes(v for pixel in row for v in pixel) for row in rows)
-
-    def chunk(kind, body):
-        return (struct.pack('>I', len(body)) + kind + body +
-                struct.pack('>I', zlib.crc32(kind + body) & 0xFFFFFFFF))
-
-    with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' +
-                chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
-                chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
