@@ -2,8 +2,9 @@
 """The cartridge maker's 68000 assembler (tools/cart/asm68k.py) against the
 form table it shares with the tests' assembler (tests/support/asm68k.cpp):
 every line of tools/cart/asm68k_forms.txt to its words, every faulty
-listing to an error with its message; then labels, the origin, symbols,
-expressions and an image's code put where it is assembled.
+listing to an error with its message, every mnemonic it encodes with a line
+there; then labels, the origin, symbols, expressions and an image's code
+put where it is assembled.
 
 usage: asm68k_test.py PATH/TO/tools
 """
@@ -19,12 +20,23 @@ def check(condition, what):
         failures.append(what)
 
 
+def family(asm68k, mnemonic):
+    """A form's mnemonic as MNEMONICS names it (BEQ is a Bcc)."""
+    for stem, name in (('DB', 'DBcc'), ('B', 'Bcc'), ('S', 'Scc')):
+        if (mnemonic.startswith(stem) and mnemonic[len(stem):] in asm68k.CONDITIONS and
+                mnemonic not in asm68k.MNEMONICS):
+            return name
+    return mnemonic
+
+
 def table_cases(asm68k, path):
     forms = faults = 0
+    covered = set()
     for line in open(path):
         if line.startswith('form:'):
             text, words, _ = [part.strip() for part in line[5:].split('|')]
             forms += 1
+            covered.add(family(asm68k, text.split()[0].upper().split('.')[0]))
             try:
                 got = asm68k.assemble(0x010000, text)
             except asm68k.Asm68kError as e:
@@ -43,6 +55,8 @@ def table_cases(asm68k, path):
             except asm68k.Asm68kError as e:
                 check(message in str(e), '%r: %s, not %s' % (listing, e, message))
     check(forms > 150 and faults > 20, 'the table read: %d forms, %d faults' % (forms, faults))
+    missing = sorted(set(asm68k.MNEMONICS) - covered)
+    check(not missing, 'mnemonics without a form in the table: %s' % ' '.join(missing))
 
 
 def listing_cases(asm68k):

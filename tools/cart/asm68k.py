@@ -77,6 +77,13 @@ SHIFTS = {'ASR': (0, 0), 'ASL': (0, 1), 'LSR': (1, 0), 'LSL': (1, 1), 'ROXR': (2
           'ROXL': (2, 1), 'ROR': (3, 0), 'ROL': (3, 1)}
 BITS = ('BTST', 'BCHG', 'BCLR', 'BSET')
 MOVE_SIZE = (0x1000, 0x3000, 0x2000)
+# Every mnemonic encoded, the condition families as Bcc, DBcc and Scc: the
+# form table has a line for each.
+MNEMONICS = (tuple(FIXED) + tuple(SINGLE) + tuple(ARITHMETIC) + tuple(IMMEDIATE) +
+             tuple(EXTENDED) + tuple(MULTIPLY) + tuple(SHIFTS) + BITS +
+             ('MOVE', 'MOVEA', 'MOVEQ', 'MOVEM', 'MOVEP', 'LEA', 'PEA', 'JMP', 'JSR', 'TAS',
+              'NBCD', 'EXT', 'SWAP', 'EXG', 'SUBA', 'ADDA', 'CMPA', 'EOR', 'ADDQ', 'SUBQ', 'CMPM',
+              'LINK', 'UNLK', 'TRAP', 'STOP', 'BRA', 'BSR', 'DBRA', 'DC', 'Bcc', 'DBcc', 'Scc'))
 
 
 def _fail(what):
