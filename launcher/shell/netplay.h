@@ -152,6 +152,10 @@ void draw_lobby_mod_files_popup(LauncherModel *model, const LauncherTheme &theme
 extern std::string s_lobby_files_seen;
 extern bool s_lobby_files_open;
 
+// The guest side of a LAN or direct-IP session: the first free UDP port of
+// 7778..7809 as "0.0.0.0:%d"; 0, or -1 when none binds.
+int launcher_udp_prepare_guest_bind(char out[64]);
+
 // The script's "netplay:" commands: 1 done, 0 not yet, -1 refused.
 int np_debug_lan_command(LauncherModel *model, const char *text);
 

@@ -3,6 +3,7 @@
 // joining, the automatch queue, the lobby snapshot and local seat, the match
 // start with its automatic values, the launch hand-over, and the script's
 // "netplay:" commands.
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,7 +16,6 @@
 #include <string>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/entry.h"
 #include "launcher/shell/netplay.h"
 #include "launcher/shell/script_run.h"
 
@@ -408,6 +408,25 @@ void np_automatch_queue(LauncherModel *m, const char *queue_id) {
     }
     const char *detail = np->status_detail ? np->status_detail(np->user) : nullptr;
     status_cut(m, empty(detail) ? "Could not join the automatch queue." : detail);
+}
+
+int launcher_udp_prepare_guest_bind(char out[64]) {
+    out[0] = '\0';
+    for (int port = 7778; port <= 7809; ++port) {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0) continue;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        const bool bound = bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+        close(fd);
+        if (bound) {
+            std::snprintf(out, 64, "0.0.0.0:%d", port);
+            return 0;
+        }
+    }
+    return -1;
 }
 
 // ---- Snapshot and seats -----------------------------------------------------------

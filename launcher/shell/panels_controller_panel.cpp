@@ -10,7 +10,7 @@
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/entry.h"
+#include "launcher/shell/bind_store.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/netplay.h"

@@ -12,7 +12,7 @@
 #include "input/binds/launcher_ini.h"
 #include "input/binds/launcher_input.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/entry.h"
+#include "launcher/shell/bind_store.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/panels_controller.h"

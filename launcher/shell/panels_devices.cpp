@@ -15,7 +15,7 @@
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/entry.h"
+#include "launcher/shell/bind_store.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/mod_pages.h"
 #include "launcher/shell/panels_controller.h"

@@ -14,7 +14,7 @@
 #include "input/binds/launcher_input.h"
 #include "input/binds/pad_binds.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/entry.h"
+#include "launcher/shell/bind_store.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels_controller.h"
 #include "launcher/shell/views_internal.h"

@@ -6,7 +6,6 @@
 
 #include "input/binds/launcher_ini.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/entry.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"

@@ -17,7 +17,12 @@
 #include "app/app_config.h"
 #include "app/app_launcher.h"
 #include "launcher/model/launcher_model.h"
+#include "launcher/shell/config_ini.h"
 #include "launcher/shell/entry.h"
+#include "launcher/shell/entry_text.h"
+#include "launcher/shell/netplay.h"
+#include "launcher/shell/netplay_handoff.h"
+#include "launcher/shell/window_size.h"
 #include "runtime/rom_identity.h"
 #include "tests/launcher/model_test_util.h"
 

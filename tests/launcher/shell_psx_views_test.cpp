@@ -15,7 +15,7 @@
 #include "input/binds/launcher_input.h"
 #include "input/binds/pad_binds.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/entry.h"
+#include "launcher/shell/bind_store.h"
 #include "launcher/shell/file_browser.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/panels_controller.h"

@@ -17,7 +17,7 @@
 #include "input/binds/gen_binds.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
-#include "launcher/shell/entry.h"
+#include "launcher/shell/bind_store.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/pick_requests.h"
