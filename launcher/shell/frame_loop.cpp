@@ -19,6 +19,7 @@
 #include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/panels_game.h"
+#include "launcher/shell/pictures.h"
 #include "launcher/shell/platform.h"
 #include "launcher/shell/script_run.h"
 #include "launcher/shell/views.h"
@@ -29,9 +30,6 @@
 int launcher_input_poll(int want_gyro);
 void launcher_input_shutdown(void);
 
-LauncherTexture g_boxart{}, g_fixed_controller{}, g_type_art[12]{}, g_pad{}, g_pad_analog{},
-    g_pad_digital{}, g_brand{}, g_wordmark{}, g_cart[5]{}, g_verdict_ok{}, g_verdict_warn{},
-    g_verdict_bad{}, g_verdict_none{}, g_memcard{};
 bool s_pad_nav_armed = false;
 
 const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};

@@ -6,7 +6,6 @@
 #include <imgui.h>
 
 #include "input/binds/launcher_input.h"
-#include "launcher/shell/textures.h"
 #include "launcher/shell/theme.h"
 
 struct LauncherModel;
@@ -15,23 +14,6 @@ union SDL_Event;
 
 int launcher_backend_run(LauncherPlatform *platform, LauncherModel *model,
                          const LauncherTheme &theme);
-
-// Pictures loaded at set-up and freed when the loop ends; empty (id 0) when
-// missing.
-extern LauncherTexture g_boxart;
-extern LauncherTexture g_fixed_controller;
-extern LauncherTexture g_type_art[12];
-extern LauncherTexture g_pad;
-extern LauncherTexture g_pad_analog;
-extern LauncherTexture g_pad_digital;
-extern LauncherTexture g_brand;
-extern LauncherTexture g_wordmark;
-extern LauncherTexture g_cart[5];
-extern LauncherTexture g_verdict_ok;
-extern LauncherTexture g_verdict_warn;
-extern LauncherTexture g_verdict_bad;
-extern LauncherTexture g_verdict_none;
-extern LauncherTexture g_memcard;
 
 // A controller button was pressed, so gamepad navigation may be switched on.
 // (The gamepads listed this frame are g_pad_count of the gamepad list.)

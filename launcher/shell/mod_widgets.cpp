@@ -14,8 +14,8 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/mod_pages.h"
-#include "launcher/shell/panels.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/mod_views.h"
+#include "launcher/shell/view_helpers.h"
 
 using views_detail::text_colored;
 using views_detail::vec4;

@@ -17,7 +17,7 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/netplay.h"
-#include "launcher/shell/script_run.h"
+#include "launcher/shell/script.h"
 
 bool g_lobby_settings_synced = false;
 bool s_lobby_rom_dismissed = false;

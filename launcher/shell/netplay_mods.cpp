@@ -15,7 +15,7 @@
 #include "launcher/shell/mod_pages.h"
 #include "launcher/shell/netplay.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 
 using namespace views_detail;
 

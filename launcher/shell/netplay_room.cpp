@@ -16,7 +16,7 @@
 #include "launcher/shell/emoji.h"
 #include "launcher/shell/netplay.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
 
 using namespace views_detail;

@@ -13,7 +13,7 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/emoji.h"
 #include "launcher/shell/netplay.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 
 using namespace views_detail;
 

@@ -11,14 +11,14 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/card_manager.h"
-#include "launcher/shell/frame_loop.h"
 #include "launcher/shell/imgui_compat.h"
-#include "launcher/shell/panels.h"
 #include "launcher/shell/panels_cards.h"
 #include "launcher/shell/panels_game.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/pictures.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window_state.h"
 
 namespace {
 

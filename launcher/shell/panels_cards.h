@@ -11,6 +11,10 @@
 
 struct LauncherModel;
 
+// The dashboard's saves panel.
+bool avail_save(LauncherModel *model);
+void panel_save_draw(LauncherModel *model, const LauncherTheme &theme);
+
 // Blocks 1-15 in use (bit 15 never counts).
 int memcard_used_count(uint16_t mask);
 // The card's file name, or "Memory Card N" (at most 39 bytes).

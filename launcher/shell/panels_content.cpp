@@ -10,11 +10,11 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/imgui_compat.h"
-#include "launcher/shell/panels.h"
+#include "launcher/shell/mod_views.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window_state.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "input/binds/launcher_binds_model.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/bind_store.h"
-#include "launcher/shell/frame_loop.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/netplay.h"
-#include "launcher/shell/panels.h"
 #include "launcher/shell/panels_controller.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/pictures.h"
+#include "launcher/shell/settings_views.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "launcher/shell/mod_pages.h"
 #include "launcher/shell/panels_controller.h"
 #include "launcher/shell/settings_rows.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
 
 namespace {

@@ -11,16 +11,11 @@
 #include <system_error>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/frame_loop.h"
-#include "launcher/shell/panels.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/pictures.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
-
-bool g_game_fill_h = false;
-float g_game_visible_h = 0.0f;
-bool g_save_fill_h = false;
-bool g_settings_two_col = false;
+#include "launcher/shell/window_state.h"
 
 namespace {
 

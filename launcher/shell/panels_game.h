@@ -19,6 +19,16 @@
 struct LauncherModel;
 
 // ---- Panel frame ------------------------------------------------------------
+
+// The dashboard's game panel.
+void panel_game_draw(LauncherModel *model, const LauncherTheme &theme);
+// The first line of the image verdict ("ROM verified", "Wrong ROM", ...)
+// with the model's media label, at most 63 bytes.
+void launcher_verdict_headline(const LauncherModel *model, char out[64]);
+// The verdict block asks the body to scroll its disc note into view.
+extern bool g_disc_note_reveal;
+extern float g_disc_note_top;
+extern float g_disc_note_bottom;
 void draw_game_panel(LauncherModel *model, const LauncherTheme &theme, bool fill_height);
 
 // The verdict line's text for the cartridge profiles ("%s verified", ...,

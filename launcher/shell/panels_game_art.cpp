@@ -10,10 +10,9 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/assets.h"
 #include "launcher/shell/cover_download.h"
-#include "launcher/shell/frame_loop.h"
 #include "launcher/shell/gallery.h"
-#include "launcher/shell/panels.h"
 #include "launcher/shell/panels_game.h"
+#include "launcher/shell/pictures.h"
 #include "launcher/shell/widgets.h"
 
 ArtworkGallery g_artwork;

@@ -11,7 +11,7 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/panels_game.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
 
 namespace {

@@ -6,13 +6,14 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/assets.h"
-#include "launcher/shell/frame_loop.h"
 #include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/panels_game.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/pictures.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window_state.h"
 
 LauncherTexture g_source_boxart{};
 std::string g_source_boxart_path;

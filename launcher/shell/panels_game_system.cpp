@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/frame_loop.h"
 #include "launcher/shell/panels_game.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/pictures.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
 
 namespace {

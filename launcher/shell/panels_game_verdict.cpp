@@ -8,12 +8,11 @@
 #include <system_error>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/frame_loop.h"
 #include "launcher/shell/imgui_compat.h"
-#include "launcher/shell/panels.h"
 #include "launcher/shell/panels_game.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/pictures.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
 
 bool g_disc_note_reveal = false;

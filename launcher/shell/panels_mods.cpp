@@ -2,6 +2,8 @@
 // Mods, the Packages page, the ROM patch block and the preset chooser. Every
 // change goes to the provider at once and stays pending there until Play
 // commits it.
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,9 +14,9 @@
 #include "launcher/shell/gallery.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/mod_pages.h"
-#include "launcher/shell/panels.h"
+#include "launcher/shell/mod_views.h"
 #include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
 
 ModBindingCapture s_mod_binding_capture{};

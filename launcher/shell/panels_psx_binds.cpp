@@ -17,7 +17,7 @@
 #include "launcher/shell/bind_store.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels_controller.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/mod_pages.h"
-#include "launcher/shell/panels.h"
 #include "launcher/shell/panels_settings.h"
 #include "launcher/shell/settings_rows.h"
+#include "launcher/shell/settings_views.h"
 #include "launcher/shell/widgets.h"
 
 namespace {

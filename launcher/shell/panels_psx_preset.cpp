@@ -7,8 +7,8 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/mod_pages.h"
-#include "launcher/shell/panels.h"
 #include "launcher/shell/panels_settings.h"
+#include "launcher/shell/settings_views.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/imgui_compat.h"
-#include "launcher/shell/panels.h"
 #include "launcher/shell/panels_game.h"
 #include "launcher/shell/panels_settings.h"
 #include "launcher/shell/pick_requests.h"
 #include "launcher/shell/settings_rows.h"
-#include "launcher/shell/views.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/settings_views.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window_state.h"
 
 namespace {
 

@@ -267,3 +267,9 @@ bool launcher_script_runs_without_model(ScriptOp op) {
         default: return false;
     }
 }
+
+ScriptState g_script{};
+
+bool launcher_script_active() { return g_script.active; }
+
+const ScriptState &launcher_script_state() { return g_script; }

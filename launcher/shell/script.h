@@ -87,3 +87,10 @@ bool launcher_script_runs_without_model(ScriptOp op);
 
 // View name to view number; -1 for an unknown name.
 int launcher_script_view_id(const char *name);
+
+// The script of this launcher run, loaded by launcher_script_arm and run by
+// the frame loop (script_run.h); inactive when VKT_SCRIPT names none.
+extern ScriptState g_script;
+bool launcher_script_active();
+// The script's state (read by tests and by the frame loop's close path).
+const ScriptState &launcher_script_state();

@@ -33,8 +33,6 @@ int (*g_netplay_handler)(LauncherModel *, const char *) = nullptr;
 
 namespace {
 
-ScriptState g_script{};
-
 // What the SDL back end cannot see of scripted input (see the header).
 struct SyntheticInput {
     bool pointer;
@@ -500,10 +498,6 @@ void launcher_script_arm() {
     if (launcher_script_load(&g_script, std::getenv("VKT_SCRIPT")))
         std::fprintf(stderr, "[dbg] script: %d commands\n", g_script.cmd_count);
 }
-
-bool launcher_script_active() { return g_script.active; }
-
-const ScriptState &launcher_script_state() { return g_script; }
 
 void launcher_script_play_started() {
     if (!g_script.active) return;

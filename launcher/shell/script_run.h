@@ -33,7 +33,6 @@ struct LauncherPlatform;
 // when a previous run in this process ended with Play while it was active,
 // otherwise reads VKT_SCRIPT afresh.
 void launcher_script_arm();
-bool launcher_script_active();
 // One step per frame; the model is null while a job blocks the UI. True
 // asks the frame loop to end the launcher.
 bool launcher_debug_step_impl(LauncherPlatform *platform, LauncherModel *model);
@@ -44,8 +43,6 @@ void launcher_script_play_started();
 // Scripted pointer and key state for ImGui (see above); does nothing
 // without an ImGui context.
 void launcher_script_feed_imgui(const LauncherPlatform *platform);
-// The script's state (read by tests and by the frame loop's close path).
-const ScriptState &launcher_script_state();
 
 extern bool g_resume_after_launch;
 extern bool (*g_play_handler)(LauncherModel *model);

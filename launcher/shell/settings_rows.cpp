@@ -5,7 +5,7 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/imgui_compat.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/widgets.h"
 
 bool g_psx_compact_settings = false;

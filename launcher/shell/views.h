@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "launcher/shell/theme.h"
+#include "launcher/shell/window_state.h"
 
 struct LauncherModel;
 
@@ -48,27 +49,5 @@ void play_disabled_hint(const LauncherModel *model, char *out, size_t size, bool
 // Nothing without a baseline.
 void launcher_restore_defaults(LauncherModel *model);
 
-// Open flags of the window's own modals (the model carries the others).
-// Set to open; the modal clears its flag when it closes.
-struct LauncherViewModals {
-    bool skip_launcher_confirm;  // "Skip the launcher on boot?"
-    bool restore_defaults;       // "Restore default settings?"
-    bool fmv_optimize;           // "Optimize FMV Playback?"
-    bool network_settings;       // "Network Settings"
-    bool moderation_list;        // "Ignored & Blocked"
-    bool join_lobby;             // "Join Lobby" (password of the selected lobby)
-    bool join_direct;            // "Join Direct"
-    char join_password[64];
-    char join_host[64];
-    char join_port[16];
-    char join_error[96];
-    char lobby_url_edit[256];
-    // "Import custom content": what the Custom Content view's picker chose.
-    bool custom_content_import;
-    char content_type_id[96];
-    char content_path[1024];
-    char content_name[128];
-    // The Mods page: 0 features, 1 installed packages.
-    int mods_page;
-};
-extern LauncherViewModals g_view_modals;
+// The global modals, in their fixed order.
+void draw_modals(LauncherModel *model, const LauncherTheme &theme);

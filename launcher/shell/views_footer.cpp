@@ -9,8 +9,8 @@
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/panels.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/views.h"
-#include "launcher/shell/views_internal.h"
 #include "launcher/shell/widgets.h"
 
 using namespace views_detail;

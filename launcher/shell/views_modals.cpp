@@ -10,8 +10,8 @@
 #include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/pick_requests.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/views.h"
-#include "launcher/shell/views_internal.h"
 #include "launcher/shell/wizard.h"
 
 using namespace views_detail;

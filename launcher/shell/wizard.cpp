@@ -12,7 +12,7 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/file_browser.h"
-#include "launcher/shell/panels.h"
+#include "launcher/shell/panels_game.h"
 #include "launcher/shell/pick_requests.h"
 #include "launcher/shell/widgets.h"
 #include "launcher/shell/wizard_ui.h"

@@ -1,7 +1,7 @@
 #include "launcher/shell/wizard_ui.h"
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/views_internal.h"
+#include "launcher/shell/view_helpers.h"
 #include "launcher/shell/wizard.h"
 
 std::vector<SetupButtonRecord> *g_setup_button_trace = nullptr;

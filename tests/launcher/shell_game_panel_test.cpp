@@ -13,10 +13,11 @@
 
 #include "base/crc32.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/frame_loop.h"
 #include "launcher/shell/panels.h"
 #include "launcher/shell/panels_cards.h"
 #include "launcher/shell/pick_requests.h"
+#include "launcher/shell/pictures.h"
+#include "launcher/shell/window_state.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"

@@ -23,6 +23,7 @@
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/mod_jobs.h"
 #include "launcher/shell/panels.h"
+#include "launcher/shell/pictures.h"
 #include "launcher/shell/platform.h"
 #include "launcher/shell/theme.h"
 #include "runtime/rom_identity.h"

@@ -1,12 +1,11 @@
-// Helpers shared by the launcher window's files (frame, layouts, footer,
-// modals) and the panels; not used outside the launcher window.
+// Drawing helpers shared by the launcher window's files (frame, layouts,
+// footer, modals), the panels and the netplay pages: colours, coloured text,
+// buttons that may be disabled, hover hints and modals opened by a flag.
 #pragma once
 
 #include <imgui.h>
 
 #include "launcher/shell/theme.h"
-
-struct LauncherModel;
 
 namespace views_detail {
 
@@ -24,6 +23,3 @@ bool begin_flagged_modal(const char *id, bool *flag, float width);
 void close_flagged_modal(bool *flag);
 
 }  // namespace views_detail
-
-// The global modals, in their fixed order.
-void draw_modals(LauncherModel *model, const LauncherTheme &theme);
