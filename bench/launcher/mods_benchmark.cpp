@@ -11,9 +11,9 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
-#include "launcher/shell/mod_pages.h"
-#include "launcher/shell/panels.h"
-#include "launcher/shell/theme.h"
+#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/mods/mod_pages.h"
+#include "launcher/shell/views/panels.h"
 #include "tests/launcher/shell_imgui_context.h"
 
 namespace {

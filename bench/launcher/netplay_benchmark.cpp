@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/netplay.h"
-#include "launcher/shell/theme.h"
+#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/netplay/netplay.h"
 #include "tests/launcher/netplay_fake.h"
 #include "tests/launcher/shell_imgui_context.h"
 

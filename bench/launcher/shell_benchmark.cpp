@@ -12,8 +12,8 @@
 
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/entry.h"
-#include "launcher/shell/theme.h"
-#include "launcher/shell/views.h"
+#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/views/views.h"
 #include "tests/launcher/shell_imgui_context.h"
 
 namespace {

@@ -12,18 +12,18 @@
 #include <string>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/assets.h"
-#include "launcher/shell/boot_timing.h"
-#include "launcher/shell/emoji.h"
-#include "launcher/shell/imgui_compat.h"
-#include "launcher/shell/mod_jobs.h"
-#include "launcher/shell/panels.h"
-#include "launcher/shell/panels_game.h"
-#include "launcher/shell/pictures.h"
-#include "launcher/shell/platform.h"
+#include "launcher/shell/game_panel/panels_game.h"
+#include "launcher/shell/kit/emoji.h"
+#include "launcher/shell/kit/imgui_compat.h"
+#include "launcher/shell/kit/pictures.h"
+#include "launcher/shell/mods/mod_jobs.h"
+#include "launcher/shell/platform/assets.h"
+#include "launcher/shell/platform/boot_timing.h"
+#include "launcher/shell/platform/platform.h"
 #include "launcher/shell/script_run.h"
-#include "launcher/shell/views.h"
-#include "launcher/shell/wizard.h"
+#include "launcher/shell/views/panels.h"
+#include "launcher/shell/views/views.h"
+#include "launcher/shell/wizard/wizard.h"
 
 // The launcher's gamepad list (input/binds/launcher_input.h, whose pad
 // record is not the model's LauncherPad, so it is not included here).

@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "input/binds/launcher_input.h"
-#include "launcher/shell/theme.h"
+#include "launcher/shell/kit/theme.h"
 
 struct LauncherModel;
 struct LauncherPlatform;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/panels.h"
-#include "launcher/shell/platform.h"
-#include "launcher/shell/views.h"
+#include "launcher/shell/platform/platform.h"
+#include "launcher/shell/views/panels.h"
+#include "launcher/shell/views/views.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

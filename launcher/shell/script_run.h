@@ -24,7 +24,7 @@
 
 #include <SDL.h>
 
-#include "launcher/shell/script.h"
+#include "launcher/shell/platform/script.h"
 
 struct LauncherModel;
 struct LauncherPlatform;

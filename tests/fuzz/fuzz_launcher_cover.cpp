@@ -1,7 +1,7 @@
 // A downloaded cover: the picture check on the bytes and on the file agree,
 // and a cover is decoded only when it passed the check, to an image of the
 // sides the check allows.
-#include "launcher/shell/cover_download.h"
+#include "launcher/shell/game_panel/cover_download.h"
 #include "tests/fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

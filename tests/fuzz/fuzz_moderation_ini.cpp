@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/shell/netplay.h"
+#include "launcher/shell/netplay/netplay.h"
 #include "tests/fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

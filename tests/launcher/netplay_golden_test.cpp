@@ -15,8 +15,8 @@
 
 #include "base/crc32.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/netplay.h"
-#include "launcher/shell/platform.h"
+#include "launcher/shell/netplay/netplay.h"
+#include "launcher/shell/platform/platform.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/netplay_fake.h"
 

@@ -14,7 +14,7 @@
 #include "base/crc32.h"
 #include "base/durable_file.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/netplay.h"
+#include "launcher/shell/netplay/netplay.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/netplay_fake.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/crc32.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/netplay.h"
+#include "launcher/shell/netplay/netplay.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/netplay_fake.h"
 #include "tests/launcher/shell_drawn_text.h"

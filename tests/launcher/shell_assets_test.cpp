@@ -1,6 +1,6 @@
 // Asset names to paths, and picture files decoded for textures.
-#include "launcher/shell/assets.h"
-#include "launcher/shell/textures.h"
+#include "launcher/shell/kit/textures.h"
+#include "launcher/shell/platform/assets.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/card_manager.h"
 #include "launcher/shell/frame_loop.h"
-#include "launcher/shell/panels.h"
-#include "launcher/shell/panels_cards.h"
-#include "launcher/shell/pick_requests.h"
+#include "launcher/shell/game_panel/card_manager.h"
+#include "launcher/shell/game_panel/panels_cards.h"
+#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/views/panels.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"

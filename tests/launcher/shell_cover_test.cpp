@@ -2,8 +2,8 @@
 // limit, status and exit handling, the picture check before the store), the
 // fetch sequence's result codes, the picture check itself, and the artwork
 // gallery scan and folder URLs on temporary folders.
-#include "launcher/shell/cover_download.h"
-#include "launcher/shell/gallery.h"
+#include "launcher/shell/game_panel/cover_download.h"
+#include "launcher/shell/kit/gallery.h"
 
 #include "base/crc32.h"
 

@@ -20,7 +20,7 @@
 #include "launcher/shell/config_ini.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_text.h"
-#include "launcher/shell/netplay.h"
+#include "launcher/shell/netplay/netplay.h"
 #include "launcher/shell/netplay_handoff.h"
 #include "launcher/shell/window_size.h"
 #include "runtime/rom_identity.h"

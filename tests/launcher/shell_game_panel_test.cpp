@@ -3,7 +3,7 @@
 // pixel budget, the battery save row's import, clear and password record,
 // the image-source rows and the DLC scan; drawn in a context without a back
 // end where the text on screen is what counts.
-#include "launcher/shell/panels_game.h"
+#include "launcher/shell/game_panel/panels_game.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,11 +13,11 @@
 
 #include "base/crc32.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/panels.h"
-#include "launcher/shell/panels_cards.h"
-#include "launcher/shell/pick_requests.h"
-#include "launcher/shell/pictures.h"
-#include "launcher/shell/window_state.h"
+#include "launcher/shell/game_panel/panels_cards.h"
+#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pictures.h"
+#include "launcher/shell/kit/window_state.h"
+#include "launcher/shell/views/panels.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"

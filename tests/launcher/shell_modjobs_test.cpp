@@ -1,8 +1,8 @@
 // The mod jobs of the Play path with fake providers: the worker thread,
 // its progress and cancel, the preparation holder's decisions and the
 // progress window's texts.
-#include "launcher/shell/mod_jobs.h"
-#include "launcher/shell/wizard.h"
+#include "launcher/shell/kit/wizard_ui.h"
+#include "launcher/shell/mods/mod_jobs.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"

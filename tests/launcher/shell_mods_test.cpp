@@ -13,8 +13,8 @@
 
 #include "base/crc32.h"
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/mod_pages.h"
-#include "launcher/shell/panels.h"
+#include "launcher/shell/mods/mod_pages.h"
+#include "launcher/shell/views/panels.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_themed_fixture.h"
 

@@ -2,9 +2,9 @@
 // loading and ending the browser's state, the pattern test) and the built-in
 // browser's listing and actions.
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/file_browser.h"
-#include "launcher/shell/pick_requests.h"
-#include "launcher/shell/pickers.h"
+#include "launcher/shell/kit/file_browser.h"
+#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/platform/pickers.h"
 #include "tests/launcher/shell_imgui_fixture.h"
 
 #include <sys/stat.h>

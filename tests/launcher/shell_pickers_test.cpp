@@ -1,7 +1,7 @@
 // Desktop file dialogs driven through fake zenity and kdialog programs on a
 // test PATH: the exact argument vectors, the child's environment, the
 // reading of output and exit status, and the fall-back results.
-#include "launcher/shell/pickers.h"
+#include "launcher/shell/platform/pickers.h"
 
 #include <gtest/gtest.h>
 

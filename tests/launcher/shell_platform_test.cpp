@@ -1,7 +1,7 @@
 // Window fitting, placing and UI-scale arithmetic, and opening under a video
 // driver without OpenGL.
-#include "launcher/shell/boot_timing.h"
-#include "launcher/shell/platform.h"
+#include "launcher/shell/platform/boot_timing.h"
+#include "launcher/shell/platform/platform.h"
 
 #include <gtest/gtest.h>
 

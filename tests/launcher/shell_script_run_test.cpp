@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/platform.h"
+#include "launcher/shell/platform/platform.h"
 #include "tests/launcher/model_test_util.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Reading the automation script: splitting and every command's arguments.
-#include "launcher/shell/script.h"
+#include "launcher/shell/platform/script.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/platform.h"
+#include "launcher/shell/platform/platform.h"
 #include "launcher/shell/script_run.h"
 #include "tests/launcher/model_test_util.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/file_browser.h"
-#include "launcher/shell/panels.h"
-#include "launcher/shell/panels_settings.h"
-#include "launcher/shell/pick_requests.h"
-#include "launcher/shell/views.h"
+#include "launcher/shell/kit/file_browser.h"
+#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/settings/panels_settings.h"
+#include "launcher/shell/views/panels.h"
+#include "launcher/shell/views/views.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"

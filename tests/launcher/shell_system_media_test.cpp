@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "launcher/model/launcher_model.h"
-#include "launcher/shell/panels_game.h"
-#include "launcher/shell/pick_requests.h"
-#include "launcher/shell/pictures.h"
+#include "launcher/shell/game_panel/panels_game.h"
+#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/pictures.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/shell/theme.h"
+#include "launcher/shell/kit/theme.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_imgui_fixture.h"
 

@@ -1,8 +1,8 @@
 // The launcher window in a context without a back end: the texts drawn in
 // the header, body and footer per view, the panel lookup, the Play button and
 // the Play path, on a model initialised as this Genesis build initialises it.
-#include "launcher/shell/panels.h"
-#include "launcher/shell/views.h"
+#include "launcher/shell/views/panels.h"
+#include "launcher/shell/views/views.h"
 
 #include <SDL.h>
 
@@ -17,11 +17,11 @@
 #include "input/binds/gen_binds.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
-#include "launcher/shell/bind_store.h"
-#include "launcher/shell/imgui_compat.h"
-#include "launcher/shell/mod_jobs.h"
-#include "launcher/shell/pick_requests.h"
-#include "launcher/shell/widgets.h"
+#include "launcher/shell/kit/imgui_compat.h"
+#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/widgets.h"
+#include "launcher/shell/mods/mod_jobs.h"
+#include "launcher/shell/settings/bind_store.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"

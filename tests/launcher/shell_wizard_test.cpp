@@ -2,8 +2,9 @@
 // synthetic configurations, in an ImGui context without a back end: texts
 // through ImGui's log, buttons through the wizard's button record, presses
 // through the mouse.
-#include "launcher/shell/pick_requests.h"
-#include "launcher/shell/wizard.h"
+#include "launcher/shell/kit/pick_requests.h"
+#include "launcher/shell/kit/wizard_ui.h"
+#include "launcher/shell/wizard/wizard.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/shell_drawn_text.h"
 #include "tests/launcher/shell_themed_fixture.h"
