@@ -27,6 +27,22 @@ CASES = [
     ('launcher/model.cpp', 'input/binds/store.h', True),
     ('launcher/model.cpp', 'runtime/cpu.h', False),
     ('mods/rmod.cpp', 'launcher/model.h', False),
+    # The launcher model never includes the shell; the shell's wings include
+    # only the wings below them, and the frame loop and entry wire them all.
+    ('launcher/model/cards.cpp', 'launcher/shell/kit/theme.h', False),
+    ('launcher/model/cards.cpp', 'input/binds/store.h', True),
+    ('launcher/shell/platform/window.cpp', 'launcher/shell/kit/theme.h', False),
+    ('launcher/shell/kit/widgets.cpp', 'launcher/shell/platform/assets.h', True),
+    ('launcher/shell/kit/widgets.cpp', 'launcher/shell/views/views.h', False),
+    ('launcher/shell/mods/jobs.cpp', 'launcher/shell/settings/rows.h', False),
+    ('launcher/shell/netplay/room.cpp', 'launcher/shell/mods/pages.h', True),
+    ('launcher/shell/netplay/room.cpp', 'launcher/shell/game_panel/game.h', False),
+    ('launcher/shell/settings/audio.cpp', 'launcher/shell/game_panel/game.h', True),
+    ('launcher/shell/settings/audio.cpp', 'launcher/shell/wizard/wizard.h', False),
+    ('launcher/shell/views/views.cpp', 'launcher/shell/settings/settings_views.h', True),
+    ('launcher/shell/views/views.cpp', 'launcher/shell/frame_loop.h', False),
+    ('launcher/shell/frame_loop.cpp', 'launcher/shell/views/views.h', True),
+    ('app/app_launcher.cpp', 'launcher/shell/entry.h', True),
     ('app/main.cpp', 'launcher/model.h', True),
     ('app/main.cpp', 'tests/support/guest_call.h', False),
     ('app/main.cpp', 'build_stamp.h', True),
@@ -66,6 +82,15 @@ def main(script):
                 print('the edge is not named: ' + l)
                 failures += 1
 
+        # The graph names the same edges as running back up.
+        run = subprocess.run([sys.executable, script, '--graph', root], capture_output=True,
+                             text=True)
+        back = [l.split(' ')[0] for l in run.stdout.splitlines() if l.endswith(' runs back up')]
+        if run.returncode != 1 or sorted(back) != sorted(expected):
+            print('graph: exit %d, back edges %s\nexpected %s' %
+                  (run.returncode, sorted(back), sorted(expected)))
+            failures += 1
+
     with tempfile.TemporaryDirectory() as root:
         for rel, header, ok in CASES:
             if ok:
@@ -74,6 +99,20 @@ def main(script):
         if run.returncode != 0:
             print('a tree of allowed includes failed:\n' + run.stdout)
             failures += 1
+        # One line per layer, each after the layers it includes.
+        run = subprocess.run([sys.executable, script, '--graph', root], capture_output=True,
+                             text=True)
+        order = [l.split(' -> ')[0] for l in run.stdout.splitlines() if ' -> ' in l]
+        edges = {l.split(' -> ')[0]: [t.split(' (')[0] for t in l.split(' -> ')[1].split(', ')]
+                 for l in run.stdout.splitlines() if ' -> ' in l}
+        if run.returncode != 0 or 'launcher/shell' not in order:
+            print('graph of allowed includes: exit %d\n%s' % (run.returncode, run.stdout))
+            failures += 1
+        for layer, targets in edges.items():
+            for t in targets:
+                if t in order and order.index(t) > order.index(layer):
+                    print('graph: %s is printed before %s, which it includes' % (layer, t))
+                    failures += 1
     return 1 if failures else 0
 
 

@@ -10,12 +10,25 @@ headers in angle brackets) are not layer edges and are not checked.
 Tests and benchmarks (tests/, bench/) may include anything: they reach into
 every layer to drive and observe it. Tools and scripts hold no C++.
 
-usage: check_includes.py [ROOT]   (ROOT defaults to the repository folder)
+With --graph the script prints the folder-level include graph instead: one
+line "<layer> -> <layer>, <layer>, ..." per layer, the layers it includes
+(counted by #include lines), lowest layers first, and then every include that
+runs back up (an edge the matrix forbids); it exits with 1 when there is one.
+
+usage: check_includes.py [--graph] [ROOT]   (ROOT defaults to the repository folder)
 """
 import os
 import posixpath
 import re
 import sys
+
+# What every wing of the launcher shell above its kit may include, and what
+# the views and the shell's own files above the panel wings may include.
+LAUNCHER_KIT = {'launcher/shell/kit', 'launcher/shell/platform', 'launcher/model', 'input/binds',
+                'base'}
+LAUNCHER_PANELS = LAUNCHER_KIT | {'launcher/shell/mods', 'launcher/shell/game_panel',
+                                  'launcher/shell/netplay', 'launcher/shell/settings',
+                                  'launcher/shell/wizard'}
 
 # Layer -> the layers (folder prefixes) its sources may include. A layer
 # always may include itself. The longest matching prefix names a file's
@@ -34,8 +47,23 @@ ALLOWED = {
     # Save states: the machine and the chips' save interfaces below.
     'state': {'runtime', 'base'},
     # The launcher and the mod runtime stand on base and on the service
-    # tables they serve (the binding stores for the launcher).
+    # tables they serve (the binding stores for the launcher). The model
+    # never includes the shell; the shell's wings stand on the model and on
+    # one another in one order: platform, kit, mods, then the game panel
+    # and netplay, then settings and the wizard, then the views, and the
+    # shell's own files (the frame loop and the entry) wire them all.
     'launcher': {'input/binds', 'base'},
+    'launcher/model': {'input/binds', 'base'},
+    'launcher/shell/platform': {'launcher/model', 'input/binds', 'base'},
+    'launcher/shell/kit': {'launcher/shell/platform', 'launcher/model', 'input/binds', 'base'},
+    'launcher/shell/mods': LAUNCHER_KIT,
+    'launcher/shell/game_panel': LAUNCHER_KIT | {'launcher/shell/mods'},
+    'launcher/shell/netplay': LAUNCHER_KIT | {'launcher/shell/mods'},
+    'launcher/shell/settings': LAUNCHER_KIT | {'launcher/shell/mods', 'launcher/shell/game_panel',
+                                               'launcher/shell/netplay'},
+    'launcher/shell/wizard': LAUNCHER_KIT | {'launcher/shell/mods', 'launcher/shell/game_panel'},
+    'launcher/shell/views': LAUNCHER_PANELS,
+    'launcher/shell': LAUNCHER_PANELS | {'launcher/shell/views'},
     'mods': {'base'},
     # The composition root wires everything.
     'app': {'*'},
@@ -82,8 +110,10 @@ def allowed(layer, header, target):
     return target in rule
 
 
-def check(root):
-    breaks = []
+def includes(root):
+    """Every folder-named include of the product sources as
+    (file, line number, layer, header, target layer)."""
+    found = []
     for top in sorted(os.listdir(root)):
         if top.startswith('.') or top in UNCHECKED or top.startswith('build'):
             continue
@@ -103,15 +133,65 @@ def check(root):
                         if not m or '/' not in m.group(1):
                             continue
                         header = posixpath.normpath(m.group(1))
-                        target = target_layer(header)
-                        if not allowed(layer, header, target):
-                            breaks.append('%s:%d: %s may not include %s (%s -> %s)' %
-                                          (rel, number, layer, header, layer, target))
+                        found.append((rel, number, layer, header, target_layer(header)))
+    return found
+
+
+def check(root):
+    breaks = []
+    for rel, number, layer, header, target in includes(root):
+        if not allowed(layer, header, target):
+            breaks.append('%s:%d: %s may not include %s (%s -> %s)' %
+                          (rel, number, layer, header, layer, target))
     return breaks
 
 
+def graph(root):
+    """The folder-level include graph as printed lines, lowest layers first,
+    and the number of edges the matrix forbids."""
+    edges = {}
+    back = []
+    for rel, number, layer, header, target in includes(root):
+        if target == layer:
+            continue
+        edges.setdefault(layer, {}).setdefault(target, 0)
+        edges[layer][target] += 1
+        if not allowed(layer, header, target):
+            back.append('%s:%d: %s -> %s runs back up' % (rel, number, layer, target))
+    layers = set(edges) | {t for targets in edges.values() for t in targets}
+    depth = {}
+
+    def level(layer, seen=()):
+        if layer in depth:
+            return depth[layer]
+        if layer in seen:  # a cycle: its back edge is reported above
+            return 0
+        below = [level(t, seen + (layer,)) for t in edges.get(layer, {})]
+        depth[layer] = 1 + max(below) if below else 0
+        return depth[layer]
+
+    lines = []
+    for layer in sorted(layers, key=lambda l: (level(l), l)):
+        targets = edges.get(layer, {})
+        listed = ', '.join('%s (%d)' % (t, targets[t])
+                           for t in sorted(targets, key=lambda t: (-level(t), t)))
+        lines.append('%s -> %s' % (layer, listed or '(nothing)'))
+    return lines + back, len(back)
+
+
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
+    args = argv[1:]
+    show_graph = '--graph' in args
+    args = [a for a in args if a != '--graph']
+    root = args[0] if args else os.path.join(os.path.dirname(__file__), '..', '..')
+    if show_graph:
+        lines, back = graph(os.path.abspath(root))
+        for line in lines:
+            print(line)
+        if back:
+            print('check_includes: %d include(s) run back up' % back, file=sys.stderr)
+            return 1
+        return 0
     breaks = check(os.path.abspath(root))
     for b in breaks:
         print(b)
