@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/fnv.h"
+#include "input/binds/consoles/kb_generic_psx.h"
+#include "input/binds/consoles/kb_n64_snes.h"
+#include "input/binds/consoles/kb_nes_gb.h"
 #include "input/binds/gen_binds.h"
 #include "input/binds/input_file.h"
-#include "input/binds/kb_generic_psx.h"
-#include "input/binds/kb_n64_snes.h"
-#include "input/binds/kb_nes_gb.h"
 #include "input/binds/key_names.h"
 #include "input/binds/launcher_binds_model.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "input/binds/pad_binds.h"
+#include "input/binds/consoles/pad_binds.h"
 
 const char *g_launcher_keybinds_path;
 const char *g_launcher_config_path;

@@ -1,6 +1,6 @@
 // The Game Boy store (keyboard lines of runtime_prefs.ini): the rewritten
 // file reads back to the same keys.
-#include "input/binds/kb_nes_gb.h"
+#include "input/binds/consoles/kb_nes_gb.h"
 #include "tests/fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -1,6 +1,6 @@
 // keybinds.ini as the generic store and as the PlayStation keyboard store:
 // each writes a file that reads back to the same keys.
-#include "input/binds/kb_generic_psx.h"
+#include "input/binds/consoles/kb_generic_psx.h"
 #include "tests/fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -1,7 +1,7 @@
 // The N64 input.cfg store: the saved file loads back to the same fields.
 #include <cstring>
 
-#include "input/binds/kb_n64_snes.h"
+#include "input/binds/consoles/kb_n64_snes.h"
 #include "tests/fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -2,7 +2,7 @@
 // the keys a fresh read of the rewritten file gives.
 #include <cstring>
 
-#include "input/binds/kb_nes_gb.h"
+#include "input/binds/consoles/kb_nes_gb.h"
 #include "tests/fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -2,7 +2,7 @@
 // file it writes loads back to the same shared mapping and pad overrides.
 #include <cstring>
 
-#include "input/binds/pad_binds.h"
+#include "input/binds/consoles/pad_binds.h"
 #include "tests/fuzz/fuzz_util.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Keyboard profile files: any file reads for every console adapter without
 // harm, into keys the adapter can hold.
-#include "input/binds/kb_generic_psx.h"
-#include "input/binds/kb_nes_gb.h"
+#include "input/binds/consoles/kb_generic_psx.h"
+#include "input/binds/consoles/kb_nes_gb.h"
 #include "input/binds/kb_profiles.h"
 #include "tests/fuzz/fuzz_util.h"
 

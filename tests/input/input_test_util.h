@@ -11,13 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "input/binds/consoles/kb_generic_psx.h"
+#include "input/binds/consoles/kb_n64_snes.h"
+#include "input/binds/consoles/kb_nes_gb.h"
+#include "input/binds/consoles/pad_binds.h"
 #include "input/binds/gen_binds.h"
 #include "input/binds/input_file.h"
-#include "input/binds/kb_generic_psx.h"
-#include "input/binds/kb_n64_snes.h"
-#include "input/binds/kb_nes_gb.h"
 #include "input/binds/launcher_binds_model.h"
-#include "input/binds/pad_binds.h"
 
 namespace input_test {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "input/binds/consoles/kb_generic_psx.h"
 #include "input/binds/gen_binds.h"
-#include "input/binds/kb_generic_psx.h"
 #include "input/binds/kb_profiles.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input_test_util.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "input/binds/kb_generic_psx.h"
-#include "input/binds/kb_n64_snes.h"
-#include "input/binds/kb_nes_gb.h"
+#include "input/binds/consoles/kb_generic_psx.h"
+#include "input/binds/consoles/kb_n64_snes.h"
+#include "input/binds/consoles/kb_nes_gb.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input_test_util.h"

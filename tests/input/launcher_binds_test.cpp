@@ -4,17 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "input/binds/consoles/kb_generic_psx.h"
+#include "input/binds/consoles/kb_n64_snes.h"
+#include "input/binds/consoles/kb_nes_gb.h"
+#include "input/binds/consoles/pad_binds.h"
+#include "input/binds/consoles/psx_pad_sources.h"
 #include "input/binds/gen_binds.h"
-#include "input/binds/kb_generic_psx.h"
-#include "input/binds/kb_n64_snes.h"
-#include "input/binds/kb_nes_gb.h"
 #include "input/binds/key_names.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"
 #include "input/binds/launcher_input.h"
-#include "input/binds/pad_binds.h"
-#include "input/binds/psx_pad_sources.h"
 #include "input_test_util.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "input/binds/pad_binds.h"
+#include "input/binds/consoles/pad_binds.h"
 #include "input_test_util.h"
 
 namespace {

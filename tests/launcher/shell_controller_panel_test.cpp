@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "input/binds/consoles/pad_binds.h"
 #include "input/binds/launcher_binds_model.h"
-#include "input/binds/pad_binds.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/file_browser.h"
 #include "launcher/shell/kit/pick_requests.h"

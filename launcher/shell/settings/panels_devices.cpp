@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/binds/kb_nes_gb.h"
+#include "input/binds/consoles/kb_nes_gb.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "input/binds/kb_n64_snes.h"
+#include "input/binds/consoles/kb_n64_snes.h"
+#include "input/binds/consoles/pad_binds.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_ini.h"
-#include "input/binds/pad_binds.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/imgui_compat.h"
 #include "launcher/shell/kit/view_helpers.h"

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input/binds/consoles/pad_binds.h"
 #include "input/binds/launcher_binds.h"
 #include "input/binds/launcher_binds_model.h"
-#include "input/binds/pad_binds.h"
 #include "launcher/model/launcher_model.h"
 #include "launcher/shell/kit/imgui_compat.h"
 #include "launcher/shell/settings/bind_store.h"

@@ -1,4 +1,4 @@
-#include "input/binds/pad_binds.h"
+#include "input/binds/consoles/pad_binds.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -1,11 +1,11 @@
-#include "input/binds/psx_pad_sources.h"
+#include "input/binds/consoles/psx_pad_sources.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "input/binds/consoles/pad_binds.h"
 #include "input/binds/launcher_binds_model.h"
 #include "input/binds/launcher_input.h"
-#include "input/binds/pad_binds.h"
 
 namespace {
 bool no_name(const char *n) { return !n || !*n || strcmp(n, "Gamepad") == 0; }

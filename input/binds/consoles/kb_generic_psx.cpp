@@ -1,4 +1,4 @@
-#include "input/binds/kb_generic_psx.h"
+#include "input/binds/consoles/kb_generic_psx.h"
 
 #include <cstdio>
 #include <cstring>

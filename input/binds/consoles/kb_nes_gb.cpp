@@ -1,4 +1,4 @@
-#include "input/binds/kb_nes_gb.h"
+#include "input/binds/consoles/kb_nes_gb.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "input/binds/kb_n64_snes.h"
+#include "input/binds/consoles/kb_n64_snes.h"
 
 #include <strings.h>
 #include <cerrno>
