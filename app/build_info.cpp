@@ -1,8 +1,13 @@
 #include "app/build_info.h"
 
 #include <unistd.h>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "build_stamp.h"  // generated: the source revisions of this build
 
@@ -25,6 +30,26 @@ const char s_build_quality[] =
 namespace {
 char s_info[512];
 uint32_t s_fingerprint = 0;
+
+// The executable's file hash taken on a thread of its own from start-up on,
+// so that reading and hashing the whole file overlaps the rest of start-up.
+// Never freed: the thread may still run when the process exits.
+struct EarlyHash {
+    std::mutex mutex;
+    std::condition_variable done_cv;
+    bool done = false;
+    uint32_t hash = 0;  // genesis_build_file_fingerprint's result
+};
+EarlyHash *s_early = nullptr;
+
+// FNV-1a 32 of /proc/self/exe's bytes, 0 when it cannot be read.
+uint32_t exe_file_hash() {
+    char exe[1024];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return 0;
+    exe[n] = 0;
+    return genesis_build_file_fingerprint(exe);
+}
 }  // namespace
 
 const char *genesis_build_info_string(void) {
@@ -39,22 +64,42 @@ const char *genesis_build_info_string(void) {
 uint32_t genesis_build_file_fingerprint(const char *path) {
     FILE *f = std::fopen(path, "rb");
     if (!f) return 0;
-    static uint8_t buf[65536];
+    constexpr size_t kChunk = 65536;
+    const std::unique_ptr<uint8_t[]> buf(new uint8_t[kChunk]);
     uint32_t h = kFnv32Basis;
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) h = fnv1a32(buf, n, h);
+    while ((n = std::fread(buf.get(), 1, kChunk, f)) > 0) h = fnv1a32(buf.get(), n, h);
     std::fclose(f);
     return h ? h : 1;
 }
 
+void genesis_build_exe_fingerprint_start(void) {
+    if (s_fingerprint || s_early) return;
+    auto *early = new EarlyHash;
+    try {
+        std::thread([early] {
+            const uint32_t h = exe_file_hash();
+            std::lock_guard<std::mutex> lock(early->mutex);
+            early->hash = h;
+            early->done = true;
+            early->done_cv.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        delete early;  // no thread: the first call hashes the file itself
+        return;
+    }
+    s_early = early;
+}
+
 uint32_t genesis_build_exe_fingerprint(void) {
     if (s_fingerprint) return s_fingerprint;
-    char exe[1024];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     uint32_t h = 0;
-    if (n > 0) {
-        exe[n] = 0;
-        h = genesis_build_file_fingerprint(exe);
+    if (s_early) {
+        std::unique_lock<std::mutex> lock(s_early->mutex);
+        s_early->done_cv.wait(lock, [] { return s_early->done; });
+        h = s_early->hash;
+    } else {
+        h = exe_file_hash();
     }
     if (!h) {
         std::fprintf(stderr,

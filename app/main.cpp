@@ -276,6 +276,7 @@ void wire_services() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    genesis_build_exe_fingerprint_start();
     wire_machine_links();
     wire_profiler_report();
     wire_evidence();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -101,7 +102,9 @@ const char *status_text(int s) {
 struct ReplayWriter::Impl {
     Format format;
     uint64_t capacity;
-    std::vector<uint8_t> ring;
+    // Left unwritten until records land in it: the ring is large, and
+    // filling it up front would touch every page of it at start-up.
+    std::unique_ptr<uint8_t[]> ring;
     std::atomic<uint64_t> read_pos{0};
     std::atomic<uint64_t> published{0};
     std::atomic<int> status{0};
@@ -127,7 +130,7 @@ struct ReplayWriter::Impl {
         return s == 3 && !failure.empty() ? failure.c_str() : status_text(s);
     }
 
-    Impl(Format f, uint64_t cap) : format(f), capacity(cap), ring(cap, 0) {}
+    Impl(Format f, uint64_t cap) : format(f), capacity(cap), ring(new uint8_t[cap]) {}
 
     uint64_t free_space() const {
         const uint64_t rp = read_pos.load(std::memory_order_acquire);
@@ -139,17 +142,17 @@ struct ReplayWriter::Impl {
         if (n == 0) return;
         at %= capacity;
         const uint64_t first = n < capacity - at ? n : capacity - at;
-        std::memcpy(ring.data() + at, src, first);
+        std::memcpy(ring.get() + at, src, first);
         if (first < n)
-            std::memcpy(ring.data(), static_cast<const uint8_t *>(src) + first, n - first);
+            std::memcpy(ring.get(), static_cast<const uint8_t *>(src) + first, n - first);
     }
 
     void get(uint64_t at, void *dst, uint64_t n) const {
         if (n == 0) return;
         at %= capacity;
         const uint64_t first = n < capacity - at ? n : capacity - at;
-        std::memcpy(dst, ring.data() + at, first);
-        if (first < n) std::memcpy(static_cast<uint8_t *>(dst) + first, ring.data(), n - first);
+        std::memcpy(dst, ring.get() + at, first);
+        if (first < n) std::memcpy(static_cast<uint8_t *>(dst) + first, ring.get(), n - first);
     }
 
     bool invalid() {
@@ -252,20 +255,20 @@ bool WriterThread::write_ring(std::FILE *f, uint64_t at, uint64_t n) {
     if (n == 0) return true;
     at %= w_.capacity;
     const uint64_t first = n < w_.capacity - at ? n : w_.capacity - at;
-    if (std::fwrite(w_.ring.data() + at, 1, first, f) != first) return false;
-    if (first < n && std::fwrite(w_.ring.data(), 1, n - first, f) != n - first) return false;
+    if (std::fwrite(w_.ring.get() + at, 1, first, f) != first) return false;
+    if (first < n && std::fwrite(w_.ring.get(), 1, n - first, f) != n - first) return false;
     return true;
 }
 
 void WriterThread::hash_ring(uint64_t at, uint64_t n, ReplayHash *rh, uint32_t *fnv) {
     at %= w_.capacity;
     const uint64_t first = n < w_.capacity - at ? n : w_.capacity - at;
-    const uint8_t *a = w_.ring.data() + at;
+    const uint8_t *a = w_.ring.get() + at;
     if (rh) rh->update(a, first);
     if (fnv) *fnv = fnv1a32(a, first, *fnv);
     if (first < n) {
-        if (rh) rh->update(w_.ring.data(), n - first);
-        if (fnv) *fnv = fnv1a32(w_.ring.data(), n - first, *fnv);
+        if (rh) rh->update(w_.ring.get(), n - first);
+        if (fnv) *fnv = fnv1a32(w_.ring.get(), n - first, *fnv);
     }
 }
 

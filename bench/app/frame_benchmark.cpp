@@ -1,16 +1,21 @@
 // The whole frame on the synthetic cartridge (tools/cart/make_synthetic_cart.py):
 // `tvxq77 --benchmark 600` run as a child, its KORVANE_BENCHMARK line and
 // its stage report read back, the time of a frame split by stage. Besides
-// the start-up run, two stretches of the scripted game: the set-up menu with
-// its selection bar moving, and live play from the snap of the second play
-// with pads on both controllers (stretch_scripts.py writes their input scripts
-// once per process). A stretch is timed as a run to its end less a run to
-// its start, the two run one after the other in each iteration.
+// the start-up run, three stretches of the scripted game: the set-up menu
+// with its selection bar moving, live play from the snap of the second play
+// with pads on both controllers, and the busiest picture of the run, the
+// kick's return with the field scrolling under the running players
+// (stretch_scripts.py writes their input scripts once per process). A
+// stretch is timed as a run to its end less a run to its start, the two run
+// one after the other in each iteration. BM_FirstFrame times a run of one
+// frame from the start of the process to its end: start-up, the first
+// frame and shutdown.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +39,9 @@
 #endif
 
 namespace {
+
+// The busy stretch: the return run and the next selection screen's start.
+constexpr int64_t kBusyFrames = 300;
 
 constexpr const char *kStages[] = {"host", "sim", "m68k",        "m68k_floor",
                                    "z80",  "vdp", "audio_synth", "replay"};
@@ -72,12 +80,13 @@ struct RunFigures {
     std::string error;
 };
 
-RunFigures run_once(const std::string &args, int64_t frames) {
+RunFigures run_once(const std::string &args, int64_t frames, double *wall_seconds = nullptr) {
     const std::string cmd =
         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GENESIS_USER_DIR=" + user_dir() +
         " " TVXQ77_EXE " " + args + " --benchmark " + std::to_string(frames) +
         " " TVXQ77_SYNTHETIC_CART " 2>&1";
     RunFigures f;
+    const auto started = std::chrono::steady_clock::now();
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) {
         f.error = "cannot start tvxq77";
@@ -88,6 +97,9 @@ RunFigures run_once(const std::string &args, int64_t frames) {
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     pclose(p);
+    if (wall_seconds)
+        *wall_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     size_t at = out.find("KORVANE_BENCHMARK {");
     if (at == std::string::npos) {
         f.error = "no KORVANE_BENCHMARK line";
@@ -139,6 +151,26 @@ void BM_WholeFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_WholeFrame)->Arg(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A run of one frame, from the process's start to its end; the time is the
+// median run's (a shell starting the program is part of it, about 1 ms).
+void BM_FirstFrame(benchmark::State &state) {
+    std::vector<double> walls;
+    for (auto _ : state) {
+        double wall = 0;
+        const RunFigures f = run_once("", 1, &wall);
+        if (!f.error.empty()) {
+            state.SkipWithError(f.error.c_str());
+            return;
+        }
+        state.SetIterationTime(wall);
+        walls.push_back(wall);
+    }
+    if (walls.empty()) return;
+    std::sort(walls.begin(), walls.end());
+    state.counters["median_ms"] = walls[walls.size() / 2] * 1e3;
+}
+BENCHMARK(BM_FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+
 // The stretches' scripts and start frames, written on first use; empty
 // when that failed.
 struct Stretches {
@@ -165,7 +197,8 @@ const Stretches &stretches() {
     return made;
 }
 
-// A stretch of the scripted game, "menu" or "play", of range(0) frames.
+// A stretch of the scripted game, "menu", "play" or "busy", of range(0)
+// frames.
 void BM_Stretch(benchmark::State &state, const char *name) {
     const Stretches &s = stretches();
     if (s.dir.empty() || !s.start.count(name)) {
@@ -202,6 +235,11 @@ BENCHMARK_CAPTURE(BM_Stretch, menu, "menu")
     ->Iterations(5);
 BENCHMARK_CAPTURE(BM_Stretch, play, "play")
     ->Arg(1800)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_Stretch, busy, "busy")
+    ->Arg(kBusyFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

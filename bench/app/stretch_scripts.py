@@ -2,16 +2,24 @@
 """Writes the input scripts of the frame benchmark's stretches of the scripted game.
 
 Each script plays the input script of the whole-game run on the synthetic
-cartridge (SCRIPT, tests/e2e/scripts/whole_game.pads) to a point and then a
-stretch of pads, longer than any stretch the benchmark asks for: menu.txt
-stops that script at its first screen mark, the set-up menu, and then moves
-the selection bar down and up; play.txt plays it to the snap of the second
-play (PLAY_MARK) and then presses buttons and directions on both controllers
-while the play runs.
+cartridge (SCRIPT, tests/e2e/scripts/whole_game.pads) up to a screen's mark,
+checks that the game shows that screen, and then plays a stretch of pads
+longer than any stretch the benchmark asks for:
+- menu.txt: to the set-up menu's mark (MENU_MARK), then the selection bar
+  moved down and up;
+- play.txt: to the snap of the second play (PLAY_MARK), then buttons and
+  directions on both controllers while the play runs (live play);
+- busy.txt: to the receiver's catch of the kick (BUSY_MARK), then the run
+  back with the field scrolling under the moving players (the busiest
+  picture of the run: most of its lines change from frame to frame).
+Each guard (the *_GUARD lines) holds the marker words of its screen, so a
+script whose lead stops anywhere else ends with the failed assertion's
+status instead of timing another screen.
 One run of each script finds the frame its stretch starts at; stretches.txt
-lists them ("menu <frame>", "play <frame>"). A stretch is timed as the run
-to the end of the stretch less the run to its start, since a state file
-does not hold the place in the game's code that a run would go on from.
+lists them ("menu <frame>", "play <frame>", "busy <frame>"). A stretch is
+timed as the run to the end of the stretch less the run to its start, since
+a state file does not hold the place in the game's code that a run would go
+on from.
 
 usage: stretch_scripts.py PROGRAM CARTRIDGE SCRIPT OUTDIR
 """
@@ -20,8 +28,18 @@ import re
 import subprocess
 import sys
 
-MENU_MARK = 'ASSERT_RAM8 FFE8DC FF'  # the set-up menu's player game mark
+# The marks the stretches start at, and what must hold there.
+MENU_MARK = 'DUMP_RAM screen_setup_menu.bin'
+# The set-up menu's player game mark and its selected line's row (12) in
+# its work word: neither holds on the start-up and restart screens.
+MENU_GUARD = ['ASSERT_RAM8 FFE8DC FF', 'ASSERT_RAM16 FF0002 000C']
 PLAY_MARK = 'DUMP_RAM screen_second_snap.bin'  # live play, just after a snap
+# The play running: neither the between-play selection (bit 2) nor the
+# pre-snap phase (bit 3), the main loop's field frame (its marker word).
+PLAY_GUARD = ['ASSERT_RAM8 FFDC58 00 0C', 'ASSERT_RAM16 FFE6B4 0001']
+BUSY_MARK = 'DUMP_RAM screen_catch.bin'  # the kick fielded, the return run
+# The main loop's field frame, the ball a player's (its high byte clear).
+BUSY_GUARD = ['ASSERT_RAM8 FFBBC4 00', 'ASSERT_RAM16 FFE6B4 0001']
 
 MENU_PADS = """\
 PLAYER 1
@@ -53,7 +71,21 @@ RELEASE
 WAIT 40
 """
 
-REPEATS = 100  # 8,000 frames of menu pads, 12,000 of play pads
+# The receiver run up the left side by pad 1, pad 2 chasing.
+BUSY_PADS = """\
+PLAYER 1
+HOLD UP
+HOLD LEFT
+PLAYER 2
+HOLD RIGHT
+WAIT 60
+RELEASE
+HOLD DOWN
+WAIT 60
+RELEASE
+"""
+
+REPEATS = 100  # 8,000 frames of menu pads, 12,000 of play and busy pads
 LIMIT = 20000  # frames a run to a stretch may take before it counts as lost
 
 
@@ -68,17 +100,20 @@ def main(argv):
     while lines and (not lines[-1].split('#', 1)[0].strip() or
                      lines[-1].split()[0].upper() == 'EXIT'):
         lines.pop()
-    first_mark = next(i for i, line in enumerate(lines) if line.split()[:1] == ['DUMP_RAM'])
-    if PLAY_MARK not in lines:
-        sys.stderr.write('stretch_scripts: %s has no line %r\n' % (script, PLAY_MARK))
-        return 1
-    leads = {'menu': lines[:first_mark + 1] + [MENU_MARK],
-             'play': lines[:lines.index(PLAY_MARK) + 1]}
-    pads = {'menu': MENU_PADS, 'play': PLAY_PADS}
+    marks = {'menu': (MENU_MARK, MENU_GUARD, MENU_PADS),
+             'play': (PLAY_MARK, PLAY_GUARD, PLAY_PADS),
+             'busy': (BUSY_MARK, BUSY_GUARD, BUSY_PADS)}
+    for name, (mark, _, _) in marks.items():
+        if mark not in lines:
+            sys.stderr.write('stretch_scripts: %s has no line %r\n' % (script, mark))
+            return 1
+    leads = {name: lines[:lines.index(mark) + 1] + guard
+             for name, (mark, guard, _) in marks.items()}
+    pads = {name: p for name, (_, _, p) in marks.items()}
     env = dict(os.environ, GENESIS_USER_DIR=out, SDL_VIDEODRIVER='dummy',
                SDL_AUDIODRIVER='dummy', GENESIS_REPLAY_RECORD='0')
     starts = []
-    for name in ('menu', 'play'):
+    for name in marks:
         release = 'PLAYER 2\nRELEASE\nPLAYER 1\nRELEASE\n'
         with open(os.path.join(out, name + '.txt'), 'w') as f:
             f.write('\n'.join(leads[name]) + '\n' + release + pads[name] * REPEATS +
