@@ -4,6 +4,9 @@
 // host pointers among them have a stored form of their own.
 #include "state/rb_state.h"
 
+// The full XXH64 state type, so that a stream's state can be kept and
+// taken up again (the partition prefixes below).
+#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 
 #include <atomic>
@@ -18,6 +21,7 @@
 #include "audio/ym2612.h"
 #include "runtime/cpu.h"
 #include "runtime/fiber.h"
+#include "runtime/gbus.h"
 #include "runtime/machine_links.h"
 #include "runtime/machine_state.h"
 #include "runtime/runtime_state.h"
@@ -492,7 +496,9 @@ const char *negative_control() {
 }
 
 std::vector<uint8_t> s_dig_buf;
-std::vector<uint8_t> s_replay_buf;
+// The partition hashes' saved sections, one buffer each, grown and never
+// shrunk.
+std::vector<uint8_t> s_replay_buf[kRbSectionCount];
 
 uint32_t fold(uint64_t h) { return static_cast<uint32_t>(h) ^ static_cast<uint32_t>(h >> 32); }
 
@@ -626,11 +632,88 @@ void genesis_rb_digest(rb_digest *out) {
 
 namespace {
 
+// Partition prefixes kept from the previous hash. A partition hash is one
+// XXH64 stream, so a byte changed anywhere means hashing again from there
+// to the end of the partition, but the stream's state before the first
+// change is the one the previous hash had there. Two partitions open with a
+// 64 KiB block, and for each the states every 1 KiB into it are kept: work
+// RAM (partition 1), compared with a copy of what it held at the previous
+// hash, and VRAM (partition 2), whose 64-byte blocks carry the generation
+// of their last change (runtime/gbus.h).
+constexpr size_t kPrefixStep = 1024;
+constexpr size_t kPrefixSteps = 64;
+constexpr size_t kPrefixBlock = kPrefixStep * kPrefixSteps;
+static_assert(kPrefixBlock == kRamSize && kPrefixBlock == sizeof(GvdpState::vram));
+static_assert(kPrefixStep % 32 == 0, "a kept state must hold no partial stripe");
+
+struct PrefixStates {
+    bool valid = false;
+    XXH64_state_t at[kPrefixSteps + 1];  // at[k]: after k steps of the block
+};
+
+// Takes the fresh stream `s` (seed 0, nothing fed) over the whole block:
+// from the kept state at step `from` on, keeping the states after it.
+void hash_block_from(XXH64_state_t *s, PrefixStates &p, const uint8_t *block, size_t from) {
+    if (!p.valid) {
+        from = 0;
+        p.at[0] = *s;
+    }
+    *s = p.at[from];
+    for (size_t k = from; k < kPrefixSteps; ++k) {
+        XXH64_update(s, block + k * kPrefixStep, kPrefixStep);
+        p.at[k + 1] = *s;
+    }
+    p.valid = true;
+}
+
+struct RamPrefix {
+    PrefixStates states;
+    uint8_t copy[kPrefixBlock];  // work RAM at the previous hash
+};
+RamPrefix s_ram_prefix;
+
+void hash_ram(XXH64_state_t *s) {
+    RamPrefix &p = s_ram_prefix;
+    size_t from = 0;
+    if (p.states.valid)
+        while (from < kPrefixSteps && std::memcmp(g_ram + from * kPrefixStep,
+                                                  p.copy + from * kPrefixStep, kPrefixStep) == 0)
+            ++from;
+    hash_block_from(s, p.states, g_ram, from);
+    std::memcpy(p.copy + from * kPrefixStep, g_ram + from * kPrefixStep,
+                kPrefixBlock - from * kPrefixStep);
+}
+
+struct VramPrefix {
+    PrefixStates states;
+    uint64_t generation = 0;  // g_vram_generation at the previous hash
+};
+VramPrefix s_vram_prefix;
+
+void hash_vram(XXH64_state_t *s) {
+    VramPrefix &p = s_vram_prefix;
+    size_t from = kPrefixSteps;
+    if (g_vram_generation != p.generation) {
+        // The first step with a block changed since the previous hash.
+        constexpr size_t kBlocksPerStep = kPrefixStep >> kVramBlockShift;
+        for (from = 0; from < kPrefixSteps; ++from) {
+            const uint64_t *g = g_vram_block_generation + from * kBlocksPerStep;
+            bool changed = false;
+            for (size_t b = 0; b < kBlocksPerStep; ++b) changed |= g[b] > p.generation;
+            if (changed) break;
+        }
+    }
+    hash_block_from(s, p.states, g_machine.vdp.vram, from);
+    p.generation = g_vram_generation;
+}
+
 // Feeds a partition hash the bytes a section's save would write, straight
 // from where they live: runs of small variables gathered in a staging
-// buffer, large ones passed as they are.
+// buffer, large ones passed as they are. Work RAM and VRAM, when they open
+// their partition's stream, go through the kept prefixes.
 struct HashFeed {
     XXH64_state_t *state;
+    bool opens;  // nothing fed to the stream yet (it was started with seed 0)
     size_t staged = 0;
     alignas(8) uint8_t stage[2048];
 
@@ -641,9 +724,21 @@ struct HashFeed {
     void bytes(const void *data, size_t size) {
         if (size > sizeof stage / 2) {
             flush();
+            const bool first = opens;
+            opens = false;
+            if (first && data == g_ram && size == kRamSize) {
+                hash_ram(state);
+                return;
+            }
+            if (first && data == g_machine.vdp.vram && size >= kPrefixBlock) {
+                hash_vram(state);
+                XXH64_update(state, g_machine.vdp.vram + kPrefixBlock, size - kPrefixBlock);
+                return;
+            }
             XXH64_update(state, data, size);
             return;
         }
+        opens = false;
         if (staged + size > sizeof stage) flush();
         std::memcpy(stage + staged, data, size);
         staged += size;
@@ -665,8 +760,13 @@ void feed_list(StateSection section, HashFeed &feed) {
     }
 }
 
-// The sections hashed in place; the others are saved into the scratch
-// buffer first.
+// The sections hashed in place (feed_in_place); the others are saved first.
+bool is_in_place(const rb_section &section) {
+    return section.save == sec_machine_save || section.save == sec_cpu_save ||
+           section.save == glue_rb_sched_save || section.save == sec_ram_save ||
+           section.save == sec_input_save;
+}
+
 bool feed_in_place(const rb_section &section, HashFeed &feed) {
     if (section.save == sec_machine_save) {
         machine_rb_visit([](const void *data, size_t size,
@@ -688,47 +788,58 @@ bool feed_in_place(const rb_section &section, HashFeed &feed) {
 
 int genesis_rb_replay_hashes(uint32_t out[4], size_t limit) {
     if (limit < kRbHeaderSize + 4 * kRbSectionCount) return 0;
-    size_t sizes[kRbSectionCount];
-    size_t total = kRbHeaderSize, largest = 0;
-    for (uint32_t i = 0; i < kRbSectionCount; ++i) {
-        sizes[i] = k_sections[i].save(nullptr, 0);
-        if (sizes[i] > 0xFFFFFFFFu) return 0;
-        total += 4 + sizes[i];
-        if (total > limit) return 0;
-        if (i >= 1 && sizes[i] > largest) largest = sizes[i];
-    }
-    if (s_replay_buf.size() < largest) s_replay_buf.resize(largest);
-    XXH64_state_t *st[4];
-    for (auto &s : st) {
-        s = XXH64_createState();
-        XXH64_reset(s, 0);
-    }
-    // Partition of each section (exec takes part in none); each section is
-    // saved in turn into the one reused scratch buffer.
+    // Partition of each section (exec takes part in none).
     static constexpr int kPart[kRbSectionCount] = {-1, 0, 0, 1, 2, 2, 2, 2, 2, 3};
     static constexpr bool kPrefixed[kRbSectionCount] = {false, false, true, false, false,
                                                         true,  true,  true, true,  false};
+    // The sections not hashed in place are saved while their sizes are
+    // taken, each into its own s_replay_buf: a size query costs such a
+    // section as much as its save (the FM chip's image is made either way).
+    size_t sizes[kRbSectionCount];
+    bool in_place[kRbSectionCount];
     bool ok = true;
-    for (uint32_t i = 1; i < kRbSectionCount && ok; ++i) {
-        XXH64_state_t *s = st[kPart[i]];
-        const uint32_t len = static_cast<uint32_t>(sizes[i]);
-        if (kPrefixed[i]) XXH64_update(s, &len, 4);
-        if (len == 0) continue;
-        HashFeed feed{s};
-        const bool in_place = feed_in_place(k_sections[i], feed);
-        feed.flush();
-        if (in_place) continue;
-        const size_t wrote = k_sections[i].save(s_replay_buf.data(), len);
-        if (wrote == 0 || wrote > len) ok = false;
-        else XXH64_update(s, s_replay_buf.data(), wrote);
-    }
-    uint32_t result[4];
-    for (int p = 0; p < 4; ++p) {
-        result[p] = fold(XXH64_digest(st[p]));
-        XXH64_freeState(st[p]);
+    size_t total = kRbHeaderSize;
+    for (uint32_t i = 0; i < kRbSectionCount; ++i) {
+        in_place[i] = i == 0 || is_in_place(k_sections[i]);
+        std::vector<uint8_t> &buf = s_replay_buf[i];
+        size_t n = in_place[i] || buf.empty() ? 0 : k_sections[i].save(buf.data(), buf.size());
+        if (n == 0 || n > buf.size()) {
+            n = k_sections[i].save(nullptr, 0);
+            if (!in_place[i] && n > 0 && n <= 0xFFFFFFFFu && total + 4 + n <= limit) {
+                if (buf.size() < n) buf.resize(n);
+                const size_t wrote = k_sections[i].save(buf.data(), n);
+                if (wrote == 0 || wrote > n) ok = false;
+                else n = wrote;
+            }
+        }
+        sizes[i] = n;
+        if (sizes[i] > 0xFFFFFFFFu) return 0;
+        total += 4 + sizes[i];
+        if (total > limit) return 0;
     }
     if (!ok) return 0;
-    std::memcpy(out, result, sizeof result);
+    XXH64_state_t streams[4];
+    for (XXH64_state_t &s : streams) XXH64_reset(&s, 0);
+    bool fed[4] = {};
+    for (uint32_t i = 1; i < kRbSectionCount; ++i) {
+        XXH64_state_t *s = &streams[kPart[i]];
+        const uint32_t len = static_cast<uint32_t>(sizes[i]);
+        if (kPrefixed[i]) {
+            XXH64_update(s, &len, 4);
+            fed[kPart[i]] = true;
+        }
+        if (len == 0) continue;
+        if (!in_place[i]) {
+            XXH64_update(s, s_replay_buf[i].data(), len);
+            fed[kPart[i]] = true;
+            continue;
+        }
+        HashFeed feed{s, !fed[kPart[i]]};
+        fed[kPart[i]] = true;
+        feed_in_place(k_sections[i], feed);
+        feed.flush();
+    }
+    for (int p = 0; p < 4; ++p) out[p] = fold(XXH64_digest(&streams[p]));
     return 1;
 }
 

@@ -9,7 +9,9 @@
 // stretch is timed as a run to its end less a run to its start, the two run
 // one after the other in each iteration. BM_FirstFrame times a run of one
 // frame from the start of the process to its end: start-up, the first
-// frame and shutdown.
+// frame and shutdown. TVXQ77_BENCH_PROGRAM names another tvxq77 to time in
+// place of this build's (bench/app/interleave_bench.py times two builds in
+// turns that way).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -45,6 +47,14 @@ constexpr int64_t kBusyFrames = 300;
 
 constexpr const char *kStages[] = {"host", "sim", "m68k",        "m68k_floor",
                                    "z80",  "vdp", "audio_synth", "replay"};
+
+const std::string &program() {
+    static const std::string path = [] {
+        const char *other = std::getenv("TVXQ77_BENCH_PROGRAM");
+        return std::string(other && *other ? other : TVXQ77_EXE);
+    }();
+    return path;
+}
 
 std::string user_dir() {
     static std::string dir;
@@ -82,8 +92,8 @@ struct RunFigures {
 
 RunFigures run_once(const std::string &args, int64_t frames, double *wall_seconds = nullptr) {
     const std::string cmd =
-        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GENESIS_USER_DIR=" + user_dir() +
-        " " TVXQ77_EXE " " + args + " --benchmark " + std::to_string(frames) +
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy GENESIS_USER_DIR=" + user_dir() + " " +
+        program() + " " + args + " --benchmark " + std::to_string(frames) +
         " " TVXQ77_SYNTHETIC_CART " 2>&1";
     RunFigures f;
     const auto started = std::chrono::steady_clock::now();
@@ -181,9 +191,8 @@ const Stretches &stretches() {
     static const Stretches made = [] {
         Stretches s;
         const std::string out = user_dir() + "/stretches";
-        const std::string cmd = TVXQ77_STRETCH_SCRIPTS " " TVXQ77_EXE " " TVXQ77_SYNTHETIC_CART
-                                                       " " TVXQ77_WHOLE_GAME_PADS " " +
-                                out;
+        const std::string cmd = TVXQ77_STRETCH_SCRIPTS " " + program() +
+                                " " TVXQ77_SYNTHETIC_CART " " TVXQ77_WHOLE_GAME_PADS " " + out;
         if (std::system(cmd.c_str()) != 0) return s;
         FILE *f = std::fopen((out + "/stretches.txt").c_str(), "r");
         if (!f) return s;

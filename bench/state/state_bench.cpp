@@ -119,11 +119,38 @@ void BM_RewindRestore(benchmark::State &state) {
 }
 BENCHMARK(BM_RewindRestore)->Unit(benchmark::kMicrosecond);
 
+// One VRAM word written through the VDP ports, as the game writes it.
+void vram_write(uint32_t addr, uint16_t value) {
+    gbus_write16(&g_machine.bus, 0xC00004, uint16_t(0x4000 | (addr & 0x3FFF)));
+    gbus_write16(&g_machine.bus, 0xC00004, uint16_t((addr >> 14) & 3));
+    gbus_write16(&g_machine.bus, 0xC00000, value);
+}
+
+// The per-frame partition hashes after what a frame changes: range(0) 0,
+// nothing; 1, as in live play, work RAM from $FFB000 on and the sprite
+// table at the end of VRAM; 2, the first byte of both.
 void BM_PartitionHashes(benchmark::State &state) {
     running_machine();
     uint32_t out[4];
-    for (auto _ : state) benchmark::DoNotOptimize(genesis_rb_replay_hashes(out, 1 << 23));
+    uint16_t n = 0;
+    for (auto _ : state) {
+        ++n;
+        if (state.range(0) == 1) {
+            g_ram[0xB000 + n % 0x4000] = uint8_t(n);
+            g_ram[0xFFF0] = uint8_t(n);
+            vram_write(0xF800 + 2u * (n % 0x140), n);
+        } else if (state.range(0) == 2) {
+            g_ram[0] = uint8_t(n);
+            vram_write(0, n);
+        }
+        benchmark::DoNotOptimize(genesis_rb_replay_hashes(out, 1 << 23));
+    }
 }
-BENCHMARK(BM_PartitionHashes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartitionHashes)
+    ->ArgName("changed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "audio/audio_events.h"
+#include "runtime/cpu.h"
+#include "runtime/gbus.h"
+#include "runtime/machine.h"
 #include "runtime/runtime_state.h"
 #include "runtime_fixture.h"
 #include "state/rb_state.h"
@@ -306,6 +309,53 @@ TEST_F(RbStateTest, PartitionHashesRespectTheLimitAndTheirPartitions) {
     EXPECT_EQ(again[0], out[0]);
     EXPECT_NE(again[1], out[1]);
     EXPECT_EQ(again[2], out[2]);
+}
+
+// The partition hashes take up the streams of work RAM and VRAM from the
+// previous call before the first change: after each change, wherever it
+// lies, they must equal the hashes of a blob of the machine as it is.
+TEST_F(RbStateTest, PartitionHashesFollowEveryChangeAfterTheFirstCall) {
+    start_game(5);
+    std::vector<uint8_t> blob(genesis_rb_bound());
+    auto matches = [&] {
+        const size_t n = genesis_rb_save(blob.data(), blob.size());
+        return n && replay_hash_matches_blob(blob.data(), n, n) == 1;
+    };
+    auto vram_word = [](uint32_t addr, uint16_t value) {
+        gbus_write16(&g_machine.bus, 0xC00004, uint16_t(0x4000 | (addr & 0x3FFF)));
+        gbus_write16(&g_machine.bus, 0xC00004, uint16_t((addr >> 14) & 3));
+        gbus_write16(&g_machine.bus, 0xC00000, value);
+    };
+    ASSERT_TRUE(matches());
+    ASSERT_TRUE(matches()) << "nothing changed";
+    struct Change {
+        const char *what;
+        void (*make)(decltype(vram_word) &);
+    };
+    const Change changes[] = {
+        {"work RAM, last byte", [](auto &) { g_ram[0xFFFF] ^= 0x5A; }},
+        {"work RAM, first byte", [](auto &) { g_ram[0] ^= 0x5A; }},
+        {"work RAM, a 1 KiB edge", [](auto &) { g_ram[0x3FF] ^= 1, g_ram[0x400] ^= 1; }},
+        {"VRAM, last word", [](auto &w) { w(0xFFFE, 0x1234); }},
+        {"VRAM, first word", [](auto &w) { w(0x0000, 0xBEEF); }},
+        {"VRAM, a 1 KiB edge", [](auto &w) { w(0x7FE, 0x4321), w(0x800, 0x8765); }},
+        {"VRAM written back as it was", [](auto &w) { w(0x2000, 0), w(0x2000, 0); }},
+        {"both", [](auto &w) { g_ram[0x8000] ^= 3, w(0x9000, 0x0F0F); }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make(vram_word);
+        EXPECT_TRUE(matches());
+        EXPECT_TRUE(matches()) << "and again unchanged";
+    }
+    // A loaded blob brings other VRAM and work RAM back at once.
+    const size_t n = genesis_rb_save(blob.data(), blob.size());
+    std::vector<uint8_t> earlier(blob.begin(), blob.begin() + ptrdiff_t(n));
+    g_ram[0x1234] ^= 0xFF;
+    vram_word(0x4000, 0x7777);
+    ASSERT_TRUE(matches());
+    ASSERT_EQ(genesis_rb_load(earlier.data(), earlier.size()), 1);
+    EXPECT_TRUE(matches());
 }
 
 TEST_F(RbStateTest, FingerprintFollowsMeaningfulFieldsOnly) {
