@@ -59,8 +59,11 @@ const std::string &program() {
 std::string user_dir() {
     static std::string dir;
     if (dir.empty()) {
-        char tmpl[] = "/tmp/tvxq_frame_bench_XXXXXX";
-        const char *made = mkdtemp(tmpl);
+        // Under TMPDIR when set (a memory file system takes the start-up's
+        // synchronous evidence writes out of BM_FirstFrame).
+        const char *tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tvxq_frame_bench_XXXXXX";
+        const char *made = mkdtemp(tmpl.data());
         dir = made ? made : "/tmp";
     }
     return dir;
