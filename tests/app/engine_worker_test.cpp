@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -101,9 +103,16 @@ TEST(BuildIdentity, DescriptionAndFingerprint) {
     EXPECT_NE(info.find("; engine git "), std::string::npos);
     EXPECT_NE(info.find("; release; GENESIS_BUILD_QUALITY_V1|profile=release|"), std::string::npos);
     EXPECT_EQ(info.substr(info.size() - 4), "|END");
+    // Hashed on the start-up thread, the fingerprint is the file's.
+    genesis_build_exe_fingerprint_start();
     uint32_t fp = genesis_build_exe_fingerprint();
     EXPECT_NE(fp, 0u);
     EXPECT_EQ(genesis_build_exe_fingerprint(), fp);
+    char exe[1024];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = 0;
+    EXPECT_EQ(fp, genesis_build_file_fingerprint(exe));
 
     app_test::TempDir dir;
     std::string a = dir.file("a.bin");
