@@ -2,6 +2,10 @@
 // page of one anonymous mapping [header | guard | stack]; the stack above the
 // inaccessible guard is handed to Boost through an allocator that never
 // allocates, so the runtime owns the memory, the guard and their lifetime.
+// The mapping is asked for at one fixed address and the fiber records are
+// static, so a parked stack of one run holds the same addresses in the next
+// run of the same (position-dependent) program: what lets a state file's
+// place in the game's code come back in a later run.
 #include "runtime/fiber.h"
 
 #include <sys/mman.h>
@@ -50,6 +54,11 @@ Fiber *s_current;
 
 namespace {
 
+// The two fiber records live in static storage: the game fiber's own stack
+// holds a pointer to its record (Boost's entry record captures it).
+Fiber s_thread_record;
+Fiber s_game_record;
+
 constexpr size_t kMinCoroStack = 32 * 1024;
 constexpr uint64_t kInsnWatchdog = 19999999;
 constexpr uint32_t kBudgetChecksFrom = 255711;  // two frames of 262 x 488 cycles, minus one
@@ -90,6 +99,18 @@ void release_mapping(Fiber *f) {
     if (f->map_base) munmap(f->map_base, f->map_len);
     f->map_base = nullptr;
     f->coroutine = nullptr;
+}
+
+// The game fiber's mapping, at kFiberFixedBase when that range is free (an
+// older kernel that takes the address as a hint may place it elsewhere).
+void *map_fiber(size_t len) {
+#if defined(MAP_FIXED_NOREPLACE)
+    void *want = reinterpret_cast<void *>(kFiberFixedBase);
+    void *at = mmap(want, len, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (at != MAP_FAILED) return at;
+#endif
+    return mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 }
 
 }  // namespace
@@ -160,8 +181,12 @@ int create_game_fiber(uint32_t address) {
     s_game_fiber_resume_pc = address & 0xFFFFFF;
     long pg = sysconf(_SC_PAGESIZE);
     size_t page = pg > 0 ? static_cast<size_t>(pg) : 4096;
-    Fiber *f = static_cast<Fiber *>(std::calloc(1, sizeof(Fiber)));
-    if (f) {
+    Fiber *f = &s_game_record;
+    // A fiber made again over one that still exists abandons the old one
+    // (never the one running): its mapping goes, its context is not unwound.
+    if (f->map_base && s_current != f) release_mapping(f);
+    *f = Fiber{};
+    {
         f->magic = kFiberMagic;
         f->page_size = page;
         f->entry = game_fiber_func;
@@ -170,8 +195,7 @@ int create_game_fiber(uint32_t address) {
         f->header_size = round_up(kFiberHeaderBytes, page);
         size_t stack = round_up(kFiberStackBytes, page);
         f->map_len = f->header_size + f->guard_size + stack;
-        void *base =
-            mmap(nullptr, f->map_len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *base = map_fiber(f->map_len);
         if (base != MAP_FAILED) {
             f->map_base = base;
             uintptr_t b = reinterpret_cast<uintptr_t>(base);
@@ -189,7 +213,7 @@ int create_game_fiber(uint32_t address) {
             }
             release_mapping(f);
         }
-        std::free(f);
+        *f = Fiber{};
     }
     s_game_fiber = nullptr;
     std::fputs("glue: fiber_create failed\n", stderr);
@@ -201,11 +225,8 @@ int create_game_fiber(uint32_t address) {
 void fiber_convert_thread() {
     fiber_refuse_shadow_stacks();
     if (!s_thread) {
-        Fiber *t = static_cast<Fiber *>(std::calloc(1, sizeof(Fiber)));
-        if (!t) {
-            std::fputs("glue: fiber_convert_thread failed\n", stderr);
-            return;
-        }
+        Fiber *t = &s_thread_record;
+        *t = Fiber{};
         t->magic = kFiberMagic;
         t->kind = 1;
         t->state = kFiberRunning;
@@ -388,11 +409,11 @@ void fiber_destroy() {
         else f->state = kFiberDead;
         // The suspended context is abandoned with its mapping, not unwound.
         release_mapping(f);
-        std::free(f);
+        *f = Fiber{};
         s_game_fiber = nullptr;
     }
     if (s_thread && s_current == s_thread) {
-        std::free(s_thread);
+        *s_thread = Fiber{};
         s_thread = nullptr;
         s_current = nullptr;
     }
@@ -401,6 +422,20 @@ void fiber_destroy() {
 }
 
 bool game_fiber_exists() { return s_game_fiber != nullptr; }
+
+bool game_fiber_mapping(uintptr_t *base, size_t *length) {
+    const Fiber *f = s_game_fiber;
+    if (!f || f->magic != kFiberMagic || !f->map_base) return false;
+    *base = reinterpret_cast<uintptr_t>(f->map_base);
+    *length = f->map_len;
+    return true;
+}
+
+bool game_fiber_at_fixed_address() {
+    uintptr_t base = 0;
+    size_t length = 0;
+    return game_fiber_mapping(&base, &length) && base == kFiberFixedBase;
+}
 
 uint64_t game_fiber_generation() { return s_fiber_generation; }
 

@@ -11,6 +11,9 @@ constexpr size_t kFiberHeaderBytes = 288;
 constexpr size_t kFiberGuardBytes = 64 * 1024;
 constexpr size_t kFiberStackBytes = 32u * 1024 * 1024;
 constexpr size_t kFiberStackRunaway = 0x1BFFFFF;
+// Where the game fiber's mapping is asked for: far above a position-dependent
+// program, its heap and below the shared libraries and the main stack.
+constexpr uintptr_t kFiberFixedBase = 0x200000000000;
 
 enum FiberState : uint32_t { kFiberSuspended = 0, kFiberRunning = 1, kFiberDead = 2 };
 
@@ -48,6 +51,10 @@ void glue_restart_game_fiber(uint32_t address);
 void fiber_destroy();
 // True while the game fiber exists (created and not destroyed).
 bool game_fiber_exists();
+// The game fiber's whole mapping [header | guard | stack]; false without one.
+bool game_fiber_mapping(uintptr_t *base, size_t *length);
+// True while the game fiber's mapping lies at kFiberFixedBase.
+bool game_fiber_at_fixed_address();
 // Counts the game fibers created so far; a restart in place keeps the count.
 uint64_t game_fiber_generation();
 

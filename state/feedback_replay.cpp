@@ -97,6 +97,8 @@ struct Module {
     uint64_t key_count = 0;
     uint64_t cache_bytes = 0;
     int32_t playback_view[7] = {};
+    // The place of the next loaded state ("Q" before its "L" line).
+    std::vector<uint8_t> pending_place;
 };
 
 Module M;
@@ -176,6 +178,17 @@ bool read_whole(const char *path, std::vector<uint8_t> &out) {
     return ok;
 }
 
+// A loaded state's place in the game's code, when one lies beside it: a "Q"
+// line and its bytes, before the state's own "L" line.
+void attach_place(const char *state_path) {
+    std::vector<uint8_t> place;
+    const std::string name = std::string(state_path) + ".place";
+    std::FILE *f = open_regular(name.c_str());
+    if (!f) return;
+    std::fclose(f);
+    if (read_whole(name.c_str(), place) && line("Q\n")) snapshot(place.data(), place.size());
+}
+
 // Reads the next attachment reference of the log and its bytes from the
 // ".sav" file, checked against the recorded hash.
 bool read_snapshot(std::FILE *log, std::FILE *sav, std::vector<uint8_t> &out) {
@@ -201,10 +214,32 @@ bool read_snapshot(std::FILE *log, std::FILE *sav, std::vector<uint8_t> &out) {
 // scratch file of its own: created exclusively under a fresh name (never
 // through a link or a FIFO someone left in the folder), removed afterwards
 // only while the name is still the file made here.
+// Writes bytes into a file created exclusively at name; false when it
+// cannot be made whole.
+bool write_new_file(const std::string &name, const std::vector<uint8_t> &bytes) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else at += size_t(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
 bool load_through_scratch_file(const std::vector<uint8_t> &bytes) {
     std::string name = M.folder + "/replay-loaded-state-XXXXXX.bin";
     const int fd = ::mkstemps(name.data(), 4);
     if (fd < 0) return false;
+    // The recorded place goes beside the scratch state, as it lay beside
+    // the state file the run loaded.
+    std::vector<uint8_t> place;
+    place.swap(M.pending_place);
+    const std::string place_name = name + ".place";
+    const bool placed = !place.empty() && write_new_file(place_name, place);
     struct stat made;
     const bool known = fstat(fd, &made) == 0;
     bool ok = known;
@@ -217,6 +252,7 @@ bool load_through_scratch_file(const std::vector<uint8_t> &bytes) {
     if (::close(fd) != 0) ok = false;
     ok = ok && g_replay_host_links.load_state_file &&
          g_replay_host_links.load_state_file(name.c_str());
+    if (placed) ::unlink(place_name.c_str());
     struct stat named;
     if (known && lstat(name.c_str(), &named) == 0 && named.st_dev == made.st_dev &&
         named.st_ino == made.st_ino)
@@ -262,6 +298,7 @@ void close_playback() {
     M.stream = M.states = nullptr;
     M.keys.clear();
     M.keys.shrink_to_fit();
+    M.pending_place.clear();
     M.cache_bytes = 0;
 }
 
@@ -384,7 +421,8 @@ void init_recording(uint32_t rom_crc, size_t rom_size, const uint8_t *sram, size
         std::vector<uint8_t> bytes;
         if (!read_whole(M.boot_state.c_str(), bytes))
             return fail("cannot attach loaded state file");
-        if (line("L\n")) snapshot(bytes.data(), bytes.size());
+        attach_place(M.boot_state.c_str());
+        if (M.active && line("L\n")) snapshot(bytes.data(), bytes.size());
     }
     if (M.active)
         std::fprintf(stderr, "[feedback-replay] %s (default on; attach replay and all sidecars)\n",
@@ -442,6 +480,10 @@ int begin_playback(SimInput *input) {
                 M.cache_bytes -= e.blob.size();
                 std::vector<uint8_t>().swap(e.blob);
             }
+            continue;
+        }
+        if (l == "Q\n") {
+            if (!read_snapshot(M.stream, M.states, M.pending_place)) break;
             continue;
         }
         if (l == "L\n") {
@@ -670,7 +712,8 @@ void genesis_replay_file_loaded(const char *path) {
                 fail("cannot attach loaded state file");
                 return 0;
             }
-            if (line("L\n")) snapshot(bytes.data(), bytes.size());
+            attach_place(path);
+            if (M.active && line("L\n")) snapshot(bytes.data(), bytes.size());
             return 0;
         },
         0);

@@ -103,6 +103,9 @@ void genesis_replay_complete(void);
 // Checkpoint id for a blob of the live machine just written, 0 when none.
 uint64_t genesis_replay_checkpoint(void);
 void genesis_replay_restored(uint64_t checkpoint_id);
+// A state file was loaded: "L" and its bytes, after "Q" and the bytes of
+// its place in the game's code when a place file lies beside it; the
+// playback puts the place beside the state it loads.
 void genesis_replay_file_loaded(const char *path);
 // A state file was saved: "W", so that the playback saves at the same place
 // and a later load of those bytes finds the game's place kept as it was here.

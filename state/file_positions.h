@@ -7,8 +7,9 @@
 // sched, machine, fm, psg, evq) under the exact bytes of the file: their
 // SHA-256 and their count. A load of a file whose bytes match a kept one puts
 // them back, so the game goes on from where it stood at the save, as after a
-// rewind; a file this run did not save (another run, another build, or
-// changed since) finds nothing and the game goes on from where it stands.
+// rewind. The same place also goes beside the file for later runs
+// (state/state_place.h); this store serves a load in this run whose place
+// file could not be written or taken.
 //
 // At most kFilePositionsMax saves, and kFilePositionsBudget bytes, are
 // kept; the oldest save goes first. Saving the same bytes again renews its

@@ -27,6 +27,7 @@
 #include "state/file_positions.h"
 #include "state/rb_state.h"
 #include "state/snap_ring.h"
+#include "state/state_place.h"
 
 namespace {
 
@@ -109,16 +110,14 @@ bool file_key(std::FILE *f, StateFileKey *out) {
     return true;
 }
 
-// What the load did with the game's place in its own code.
-void say_position(FilePositionRestore position) {
-    if (position == FilePositionRestore::Restored) {
-        std::fputs("[LOAD]   saved in this run: the game goes on from where it stood at the save\n",
-                   stderr);
+// What the load did with the game's place in its own code: from where, or
+// (what) why it did not come back.
+void say_position(const char *from, const char *what) {
+    if (from) {
+        std::fprintf(stderr, "[LOAD]   the game goes on from where it stood at the save (%s)\n",
+                     from);
         return;
     }
-    const char *what = position == FilePositionRestore::None
-                           ? "not saved in this run"
-                           : "saved in this run, but the game fiber has been made anew since";
     // A fiber whose body has not run yet (start-up, a restart) starts the
     // game from its beginning at the next frame.
     const bool fresh = game_fiber_exists() && !s_game_stack_top;
@@ -249,7 +248,14 @@ int runner_save_state_file(const char *path) {
         return 0;
     }
     file_positions_keep(key);
+    std::string why;
+    const bool placed = state_place_write(resolved, key, &why);
     std::fprintf(stderr, "[SAVE] saved %s\n", resolved);
+    if (!placed)
+        std::fprintf(stderr,
+                     "[SAVE]   its place in the game's code could not be kept beside it (%s), so "
+                     "a later run loads the console only\n",
+                     why.c_str());
     g_local_states_links.file_saved(resolved);
     return 1;
 }
@@ -313,11 +319,30 @@ int runner_load_state_file(const char *path) {
     }
     static const uint8_t kEmptyQueue[4] = {};
     g_rb_audio_links.evq_load(kEmptyQueue, sizeof kEmptyQueue);
-    // A file saved in this run: what it does not hold comes back as it was.
-    const FilePositionRestore position =
-        keyed ? file_positions_restore(key) : FilePositionRestore::None;
+    // What the file does not hold comes back from its place file, or from
+    // what this run kept at the save of these very bytes.
+    std::string place_why;
+    const char *from = nullptr;
+    const PlaceLoad place =
+        keyed ? state_place_load(resolved, key, &place_why) : PlaceLoad::Missing;
+    const FilePositionRestore kept = place == PlaceLoad::Restored || !keyed
+                                         ? FilePositionRestore::None
+                                         : file_positions_restore(key);
+    if (place == PlaceLoad::Restored) from = "its place came with the file";
+    else if (kept == FilePositionRestore::Restored) from = "its place was kept by this run";
+    std::string what;
+    if (!from) {
+        const std::string place_name = state_place_path(resolved);
+        const char *slash = std::strrchr(place_name.c_str(), '/');
+        if (place == PlaceLoad::Refused)
+            what =
+                std::string(slash ? slash + 1 : place_name.c_str()) + " is not used: " + place_why;
+        else if (kept == FilePositionRestore::Refused)
+            what = "saved in this run, but the game fiber has been made anew since";
+        else what = "no place in the game's code was saved with it";
+    }
     std::fprintf(stderr, "[LOAD] loaded %s\n", resolved);
-    say_position(position);
+    say_position(from, what.c_str());
     genesis_local_states_clear_history();
     g_local_states_links.audio_reset();
     g_local_states_links.file_loaded(resolved);

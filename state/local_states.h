@@ -9,9 +9,12 @@
 // g_snd_frame, g_z80, the FM block and the PSG block, nothing after. It is
 // written through the durable replace, so a failed save keeps the old file.
 // A load keeps a blob of the live machine and restores it when any part of
-// the file is refused: a failed load changes nothing. A file saved in this
-// run also brings back where the game stood in its own code at the save
-// (state/file_positions.h); one from elsewhere says that it cannot.
+// the file is refused: a failed load changes nothing. A save also writes
+// where the game stood in its own code beside the file ("<file>.place",
+// state/state_place.h), which a load in this or any later run of the same
+// build puts back; this run also keeps it in memory (state/file_positions.h)
+// for a save whose place file could not be written. A load without either
+// says why and goes on from where the game's code stands.
 //
 // Main thread only, between frames.
 #pragma once

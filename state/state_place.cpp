@@ -1,0 +1,390 @@
+#include "state/state_place.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/build_id.h"
+#include "base/durable_file.h"
+#include "base/file_open.h"
+#include "base/sha256.h"
+#include "runtime/fiber.h"
+#include "runtime/state_vars.h"
+#include "state/rb_state.h"
+
+// The linker's bounds of the program image: code, read-only data, data, bss.
+extern "C" char __executable_start[];
+extern "C" char _end[];
+
+namespace {
+
+constexpr char kPlaceMagic[8] = {'G', 'P', 'L', 'A', 'C', 'E', '1', 0};
+// What a state file does not hold, in the order it goes back: the stack
+// last, as the load that can still refuse once the others are in.
+constexpr const char *kKept[] = {"sched", "machine", "fm", "psg", "evq", "exec"};
+constexpr size_t kKeptCount = sizeof kKept / sizeof kKept[0];
+constexpr size_t kNameSize = 8;
+// The exec section's framing (state/rb_state.cpp): a 12-byte header, then the
+// payload's 112-byte header (copy start at 24, copy length at 32, the saved
+// stack pointer at 56) and the stack copy.
+constexpr size_t kExecStack = 12 + 112;
+constexpr size_t kExecStart = 12 + 24, kExecCopy = 12 + 32, kExecSp = 12 + 56;
+
+void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
+void put64(uint8_t *p, uint64_t v) { std::memcpy(p, &v, 8); }
+uint32_t get32(const uint8_t *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+uint64_t get64(const uint8_t *p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+const rb_section *section(const char *name) {
+    for (const rb_section &r : k_sections)
+        if (std::strcmp(r.name, name) == 0) return &r;
+    return nullptr;
+}
+
+bool take(const rb_section &r, std::vector<uint8_t> &out) {
+    const size_t n = r.save(nullptr, 0);
+    out.resize(n);
+    return r.save(out.data(), n) == n;
+}
+
+// The value of the stack guard the compiler's stack protector compares
+// with; a stack of another process carries that process's value.
+uint64_t stack_guard() {
+#if defined(__x86_64__) && defined(__linux__)
+    uint64_t v;
+    asm volatile("mov %%fs:0x28, %0" : "=r"(v));
+    return v;
+#else
+    return 0;
+#endif
+}
+
+uintptr_t image_start() { return reinterpret_cast<uintptr_t>(__executable_start); }
+uintptr_t image_end() { return reinterpret_cast<uintptr_t>(_end); }
+
+struct Range {
+    uintptr_t low, high;
+    char what[48];
+};
+
+// The process's mappings, from /proc/self/maps.
+bool read_mappings(std::vector<Range> *out, std::string *why) {
+    std::FILE *f = base_fopen_regular("/proc/self/maps", "r", why);
+    if (!f) return false;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        Range r{};
+        unsigned long lo = 0, hi = 0;
+        int name_at = 0;
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &lo, &hi, &name_at) < 2) continue;
+        r.low = lo;
+        r.high = hi;
+        const char *name = name_at > 0 && name_at < int(sizeof line) ? line + name_at : "";
+        const char *slash = std::strrchr(name, '/');
+        std::snprintf(r.what, sizeof r.what, "%s", slash ? slash + 1 : name);
+        r.what[std::strcspn(r.what, "\n")] = 0;
+        if (!r.what[0]) std::snprintf(r.what, sizeof r.what, "an anonymous mapping");
+        out->push_back(r);
+    }
+    std::fclose(f);
+    return true;
+}
+
+// Null when every word of the parked stack from its saved stack pointer up
+// points nowhere, into the program image or into the fiber's own mapping;
+// else why not.
+bool stack_is_portable(const std::vector<uint8_t> &exec, std::string *why) {
+    const uintptr_t start = get64(exec.data() + kExecStart);
+    const uint64_t copy = get64(exec.data() + kExecCopy);
+    const uintptr_t sp = get64(exec.data() + kExecSp);
+    uintptr_t map_base = 0;
+    size_t map_len = 0;
+    if (!game_fiber_mapping(&map_base, &map_len)) {
+        *why = "the game fiber has no stack";
+        return false;
+    }
+    std::vector<Range> maps;
+    std::string maps_why;
+    if (!read_mappings(&maps, &maps_why)) {
+        *why = "the process's mappings cannot be read (" + maps_why + ")";
+        return false;
+    }
+    const uintptr_t lo = image_start(), hi = image_end();
+    for (uintptr_t at = (sp + 7) & ~uintptr_t(7); at + 8 <= start + copy; at += 8) {
+        const uint64_t w = get64(exec.data() + kExecStack + (at - start));
+        if ((w >= lo && w < hi) || (w >= map_base && w - map_base < map_len)) continue;
+        for (const Range &r : maps) {
+            if (w < r.low || w >= r.high) continue;
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "a word of the parked stack (at 0x%" PRIxPTR
+                          ") points into %s, which another run has elsewhere",
+                          at, r.what);
+            *why = text;
+            return false;
+        }
+    }
+    return true;
+}
+
+void id_text(const uint8_t *bytes, size_t size, char *out, size_t out_size) {
+    base_build_id_text(bytes, size, 8, out, out_size);
+}
+
+bool same_key(const uint8_t *p, const StateFileKey &key) {
+    return std::memcmp(p + 8, key.sha256, 32) == 0 && get64(p + 40) == key.size;
+}
+
+bool within(uint64_t v, uint64_t low, uint64_t high) { return v == 0 || (v >= low && v < high); }
+
+}  // namespace
+
+std::string state_place_path(const char *state_path) {
+    return std::string(state_path ? state_path : "") + ".place";
+}
+
+bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::string *why) {
+    const BaseBuildId &id = base_build_id();
+    if (id.size == 0) {
+        *why = "this program carries no build identity";
+        return false;
+    }
+    FiberParked parked{};
+    if (!game_fiber_parked(&parked)) {
+        *why = "the game fiber is not parked";
+        return false;
+    }
+    if (!game_fiber_at_fixed_address()) {
+        *why = "the game fiber's stack is not at its fixed address";
+        return false;
+    }
+    std::vector<uint8_t> bytes[kKeptCount];
+    try {
+        for (size_t i = 0; i < kKeptCount; ++i) {
+            const rb_section *r = section(kKept[i]);
+            if (!r || !take(*r, bytes[i])) {
+                *why = std::string("the ") + kKept[i] + " section could not be taken";
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        *why = "no memory for the place";
+        return false;
+    }
+    const std::vector<uint8_t> &exec = bytes[kKeptCount - 1];
+    if (exec.size() < kExecStack) {
+        *why = "the game fiber's stack could not be copied";
+        return false;
+    }
+    if (!stack_is_portable(exec, why)) return false;
+    size_t total = kPlaceHeaderSize + kSha256Size;
+    for (const auto &b : bytes) total += kNameSize + 4 + b.size();
+    if (total > kPlaceFileLimit) {
+        *why = "the place is larger than a place file may be";
+        return false;
+    }
+    try {
+        out->assign(total, 0);
+    } catch (const std::bad_alloc &) {
+        *why = "no memory for the place";
+        return false;
+    }
+    uint8_t *p = out->data();
+    std::memcpy(p, kPlaceMagic, 8);
+    std::memcpy(p + 8, key.sha256, 32);
+    put64(p + 40, key.size);
+    p[48] = static_cast<uint8_t>(id.size);
+    std::memcpy(p + 49, id.bytes, id.size);
+    put64(p + 88, parked.stack_low);
+    put64(p + 96, parked.stack_high);
+    put64(p + 104, image_start());
+    put64(p + 112, image_end());
+    put64(p + 120, stack_guard());
+    put64(p + 128, reinterpret_cast<uintptr_t>(s_game_stack_top));
+    put64(p + 136, s_game_stack_last_report);
+    put64(p + 144, reinterpret_cast<uintptr_t>(s_root_frame));
+    put64(p + 152, reinterpret_cast<uintptr_t>(g_recomp_restart_frame));
+    put32(p + 160, static_cast<uint32_t>(s_restart_split));
+    put32(p + 164, static_cast<uint32_t>(kKeptCount));
+    size_t at = kPlaceHeaderSize;
+    for (size_t i = 0; i < kKeptCount; ++i) {
+        std::memcpy(p + at, kKept[i], std::strlen(kKept[i]));
+        put32(p + at + kNameSize, static_cast<uint32_t>(bytes[i].size()));
+        if (!bytes[i].empty()) std::memcpy(p + at + kNameSize + 4, bytes[i].data(), bytes[i].size());
+        at += kNameSize + 4 + bytes[i].size();
+    }
+    base_sha256(p, at, p + at);
+    return true;
+}
+
+int state_place_write(const char *state_path, const StateFileKey &key, std::string *why) {
+    const std::string path = state_place_path(state_path);
+    std::vector<uint8_t> bytes;
+    if (!state_place_make(key, &bytes, why)) {
+        // The place of an earlier save at this path goes with it; it would
+        // not match the new state anyway.
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            *why += "; the earlier place file could not be removed";
+        return 0;
+    }
+    if (!recomp_atomic_file_store(path.c_str(), bytes.data(), bytes.size())) {
+        *why = recomp_atomic_file_last_error();
+        ::unlink(path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+PlaceLoad state_place_apply(const uint8_t *in, size_t size, const StateFileKey &key,
+                            std::string *why) {
+    if (size < kPlaceHeaderSize + kSha256Size || std::memcmp(in, kPlaceMagic, 8) != 0) {
+        *why = size < 8 || std::memcmp(in, kPlaceMagic, 8) != 0 ? "it is not a place file"
+                                                                : "it is cut short";
+        return PlaceLoad::Refused;
+    }
+    uint8_t digest[kSha256Size];
+    base_sha256(in, size - kSha256Size, digest);
+    if (std::memcmp(digest, in + size - kSha256Size, kSha256Size) != 0) {
+        *why = "its bytes do not match its digest (cut short or changed)";
+        return PlaceLoad::Refused;
+    }
+    const BaseBuildId &id = base_build_id();
+    const size_t id_size = in[48];
+    if (id_size == 0 || id_size > kBuildIdMax || id.size != id_size ||
+        std::memcmp(in + 49, id.bytes, id_size) != 0) {
+        char theirs[2 * kBuildIdMax + 1], ours[2 * kBuildIdMax + 1];
+        id_text(in + 49, id_size <= kBuildIdMax ? id_size : 0, theirs, sizeof theirs);
+        id_text(id.bytes, id.size, ours, sizeof ours);
+        *why = std::string("it was written by build ") + theirs + ", and this is build " + ours;
+        return PlaceLoad::Refused;
+    }
+    if (!same_key(in, key)) {
+        *why = "it belongs to another state file (the state was saved again without it)";
+        return PlaceLoad::Refused;
+    }
+    FiberParked parked{};
+    if (!game_fiber_parked(&parked)) {
+        *why = "the game fiber is not parked";
+        return PlaceLoad::Refused;
+    }
+    const uint64_t low = get64(in + 88), high = get64(in + 96);
+    if (low != parked.stack_low || high != parked.stack_high) {
+        *why = "its game stack lay at another address than this run's";
+        return PlaceLoad::Refused;
+    }
+    if (get64(in + 104) != image_start() || get64(in + 112) != image_end()) {
+        *why = "the program lay at another address in the run that wrote it";
+        return PlaceLoad::Refused;
+    }
+    const uint64_t top = get64(in + 128), root = get64(in + 144), restart = get64(in + 152);
+    if (!within(top, low, high + 1) || !within(root, low, high) || !within(restart, low, high)) {
+        *why = "a frame it names lies outside the game stack";
+        return PlaceLoad::Refused;
+    }
+    if (get32(in + 164) != kKeptCount) {
+        *why = "it holds another set of sections";
+        return PlaceLoad::Refused;
+    }
+    // The framing of the sections, exactly up to the digest.
+    const uint8_t *frames[kKeptCount];
+    size_t lengths[kKeptCount];
+    size_t at = kPlaceHeaderSize;
+    const size_t end = size - kSha256Size;
+    for (size_t i = 0; i < kKeptCount; ++i) {
+        char name[kNameSize + 1] = {};
+        if (end - at < kNameSize + 4) {
+            *why = "it is cut short";
+            return PlaceLoad::Refused;
+        }
+        std::memcpy(name, in + at, kNameSize);
+        if (std::strcmp(name, kKept[i]) != 0) {
+            *why = "it holds another set of sections";
+            return PlaceLoad::Refused;
+        }
+        lengths[i] = get32(in + at + kNameSize);
+        at += kNameSize + 4;
+        if (end - at < lengths[i]) {
+            *why = "it is cut short";
+            return PlaceLoad::Refused;
+        }
+        frames[i] = in + at;
+        at += lengths[i];
+    }
+    if (at != end) {
+        *why = "bytes follow its last section";
+        return PlaceLoad::Refused;
+    }
+    // The stack as this process needs it: the saving process's stack guard
+    // in its frames becomes this process's.
+    std::vector<uint8_t> exec;
+    try {
+        exec.assign(frames[kKeptCount - 1], frames[kKeptCount - 1] + lengths[kKeptCount - 1]);
+    } catch (const std::bad_alloc &) {
+        *why = "no memory for the place";
+        return PlaceLoad::Refused;
+    }
+    if (exec.size() < kExecStack || get32(exec.data() + 8) + size_t(12) != exec.size() ||
+        get64(exec.data() + kExecCopy) != exec.size() - kExecStack) {
+        *why = "it holds no parked game stack";
+        return PlaceLoad::Refused;
+    }
+    const uint64_t theirs = get64(in + 120), ours = stack_guard();
+    if (theirs != ours && theirs != 0) {
+        const uintptr_t start = get64(exec.data() + kExecStart);
+        for (uintptr_t a = (start + 7) & ~uintptr_t(7); a + 8 <= start + (exec.size() - kExecStack);
+             a += 8) {
+            uint8_t *w = exec.data() + kExecStack + (a - start);
+            if (get64(w) == theirs) put64(w, ours);
+        }
+    }
+    frames[kKeptCount - 1] = exec.data();
+    // What stands now, to go back to when a section refuses.
+    std::vector<uint8_t> now[kKeptCount];
+    try {
+        for (size_t i = 0; i < kKeptCount; ++i)
+            if (!take(*section(kKept[i]), now[i])) {
+                *why = "the live machine could not be kept";
+                return PlaceLoad::Refused;
+            }
+    } catch (const std::bad_alloc &) {
+        *why = "no memory for the place";
+        return PlaceLoad::Refused;
+    }
+    for (size_t i = 0; i < kKeptCount; ++i) {
+        if (section(kKept[i])->load(frames[i], lengths[i])) continue;
+        for (size_t j = 0; j < i; ++j) section(kKept[j])->load(now[j].data(), now[j].size());
+        *why = std::string("its ") + kKept[i] + " section is refused";
+        return PlaceLoad::Refused;
+    }
+    s_game_stack_top = reinterpret_cast<void *>(top);
+    s_game_stack_last_report = get64(in + 136);
+    s_root_frame = reinterpret_cast<DispatchFrame *>(root);
+    g_recomp_restart_frame = reinterpret_cast<DispatchFrame *>(restart);
+    s_restart_split = static_cast<int32_t>(get32(in + 160));
+    return PlaceLoad::Restored;
+}
+
+PlaceLoad state_place_load(const char *state_path, const StateFileKey &key, std::string *why) {
+    const std::string path = state_place_path(state_path);
+    std::string bytes, read_why;
+    const int rc = base_read_regular_file(path.c_str(), &bytes, &read_why, kPlaceFileLimit);
+    if (rc == 0) return PlaceLoad::Missing;
+    if (rc < 0) {
+        *why = "it cannot be read (" + read_why + ")";
+        return PlaceLoad::Refused;
+    }
+    return state_place_apply(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), key,
+                             why);
+}
