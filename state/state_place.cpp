@@ -156,6 +156,13 @@ std::string state_place_path(const char *state_path) {
 }
 
 bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::string *why) {
+#if defined(TVXQ77_SANITIZE)
+    // The address sanitizer keeps frames of the game's routines apart from
+    // its stack (and their shadow beside it): no place of such a build means
+    // the same in another run.
+    *why = "a sanitizer build keeps the game's frames apart from its stack";
+    return false;
+#endif
     const BaseBuildId &id = base_build_id();
     if (id.size == 0) {
         *why = "this program carries no build identity";
@@ -222,7 +229,8 @@ bool state_place_make(const StateFileKey &key, std::vector<uint8_t> *out, std::s
     for (size_t i = 0; i < kKeptCount; ++i) {
         std::memcpy(p + at, kKept[i], std::strlen(kKept[i]));
         put32(p + at + kNameSize, static_cast<uint32_t>(bytes[i].size()));
-        if (!bytes[i].empty()) std::memcpy(p + at + kNameSize + 4, bytes[i].data(), bytes[i].size());
+        if (!bytes[i].empty())
+            std::memcpy(p + at + kNameSize + 4, bytes[i].data(), bytes[i].size());
         at += kNameSize + 4 + bytes[i].size();
     }
     base_sha256(p, at, p + at);

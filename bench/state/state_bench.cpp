@@ -1,6 +1,8 @@
-// Snapshots of a running machine: one save-state file written and loaded,
-// one rewind capture into the ring's reused buffer, one blob restore, and
-// the per-frame partition hashes. Each reports its bytes as a counter.
+// Snapshots of a running machine: one save-state file written and loaded
+// (with its place in the game's code beside it), the place alone made and
+// taken back in memory, one rewind capture into the ring's reused buffer,
+// one blob restore, and the per-frame partition hashes. Each reports its
+// bytes as a counter.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "state/local_states.h"
 #include "state/rb_state.h"
 #include "state/snap_ring.h"
+#include "state/state_place.h"
 
 namespace {
 
@@ -71,8 +74,38 @@ void BM_SaveStateFile(benchmark::State &state) {
     for (auto _ : state) benchmark::DoNotOptimize(runner_save_state_file("bench.bin"));
     state.counters["bytes"] =
         static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin"));
+    std::error_code ec;
+    state.counters["place_bytes"] =
+        static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin.place", ec));
 }
 BENCHMARK(BM_SaveStateFile)->Unit(benchmark::kMicrosecond);
+
+// The place alone, in memory: made from the parked fiber (its stack scanned
+// against the process's mappings) and taken back.
+void BM_PlaceMake(benchmark::State &state) {
+    running_machine();
+    const StateFileKey key{};
+    std::vector<uint8_t> bytes;
+    std::string why;
+    for (auto _ : state) benchmark::DoNotOptimize(state_place_make(key, &bytes, &why));
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PlaceMake)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaceApply(benchmark::State &state) {
+    running_machine();
+    const StateFileKey key{};
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!state_place_make(key, &bytes, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(state_place_apply(bytes.data(), bytes.size(), key, &why));
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PlaceApply)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadStateFile(benchmark::State &state) {
     running_machine();
@@ -81,6 +114,9 @@ void BM_LoadStateFile(benchmark::State &state) {
     for (auto _ : state) benchmark::DoNotOptimize(runner_load_state_file("bench.bin"));
     state.counters["bytes"] =
         static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin"));
+    std::error_code ec;
+    state.counters["place_bytes"] =
+        static_cast<double>(std::filesystem::file_size(bench_dir() + "/bench.bin.place", ec));
 }
 BENCHMARK(BM_LoadStateFile)->Unit(benchmark::kMicrosecond);
 

@@ -16,12 +16,12 @@ It must give:
 - that run a second time: the same picture hash of every frame, the same
   per-frame state digests of the replay and the same state files.
 
-A state file holds the console, not the place in the game's own code where
-the game was when it was saved; a run keeps that place for each file it
-saves, and a load of those very bytes puts it back, so the game goes on from
-where it stood at the save however far it has gone since. The playback
-saves where the run saved ("W" lines) and so finds the same place at the
-load. The third digest of each frame covers the machine, sound and the step
+A state file holds the console; the place in the game's own code where the
+game was when it was saved lies beside it (the file's ".place"), and a load
+of those very bytes puts it back, so the game goes on from where it stood at
+the save however far it has gone since. The feedback replay carries the
+place of a loaded state with it ("Q" before "L"), so the playback finds it
+too. The third digest of each frame covers the machine, sound and the step
 count, and the step count goes on across a load, so it is not compared.
 
 usage: run_whole_game_determinism.py PROGRAM CARTRIDGE SCRIPT WORKDIR
@@ -167,7 +167,7 @@ def scripted_run(program, cart, pads, workdir, name, load):
         if frame_of(result.stderr, 'LOAD_STATE', state) != start:
             fail('%s: the state was not loaded %d frames after the save' % (name, GAP_FRAMES),
                  result)
-        if '[LOAD]   saved in this run: the game goes on from where it stood' not in result.stderr:
+        if '[LOAD]   the game goes on from where it stood at the save' not in result.stderr:
             fail('%s: the load did not find the place kept at the save' % name, result)
     return {
         'home': home,

@@ -103,29 +103,49 @@ std::string load_saying(const std::string &path, int *ok) {
     return testing::internal::GetCapturedStderr();
 }
 
-// The game keeps its generator on the fiber's stack: a file saved in this
-// run and loaded many frames later goes on from where the game stood at the
-// save; the same file as another run would load it (nothing kept) goes on
-// from where the game stands, and the frames after it differ.
+// Sanitizer builds move the game's frames off its stack (and keep their
+// stack's shadow apart), so a place beside the file is neither written nor
+// taken there; the place this run keeps in memory still holds.
+#if defined(TVXQ77_SANITIZE)
+constexpr bool kPlacesCross = false;
+#else
+constexpr bool kPlacesCross = true;
+#endif
+
+void forget_place(const std::string &state) { fs::remove(state + ".place"); }
+
+// The game keeps its generator on the fiber's stack: a file loaded many
+// frames after its save goes on from where the game stood at the save,
+// through the place beside it (as any later run of this build finds it) or
+// through what this run kept at the save; without either (a file of an older
+// save) it goes on from where the game stands, and the frames after it differ.
 TEST_F(LocalStatesTest, AStateSavedInThisRunGoesOnFromWhereTheGameStoodAtTheSave) {
     start_game(10);
     ASSERT_EQ(runner_save_state_file("here.bin"), 1);
     EXPECT_EQ(file_positions_count(), 1u);
+    EXPECT_EQ(fs::exists(in_dir("here.bin.place")), kPlacesCross);
+    const std::vector<uint8_t> place = read_file(in_dir("here.bin.place"));
     const auto after_save = play_stretch(20);
     struct Row {
         const char *what;
-        bool forget;  // as in a run that did not save the file
+        bool forget_kept;   // as in a later run
+        bool forget_place;  // as a file without its place
         bool same;
         const char *note;
     } rows[] = {
-        {"saved in this run", false, true,
-         "saved in this run: the game goes on from where it stood"},
-        {"from another run", true, false, "not saved in this run: the game's own code goes on"},
+        {"saved in this run", false, false, true, "(its place came with the file)"},
+        {"this run without the place file", false, true, true, "(its place was kept by this run)"},
+        {"a later run", true, false, true, "(its place came with the file)"},
+        {"a later run without the place file", true, true, false,
+         "no place in the game's code was saved with it: the game's own code goes on"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
+        if (!kPlacesCross && !row.forget_place) continue;
         for (int i = 0; i < 137; ++i) step();
-        if (row.forget) file_positions_clear();
+        if (row.forget_kept) file_positions_clear();
+        if (row.forget_place) forget_place(in_dir("here.bin"));
+        else write_file(in_dir("here.bin.place"), place);
         int ok = 0;
         const std::string err = load_saying(in_dir("here.bin"), &ok);
         ASSERT_EQ(ok, 1) << err;
@@ -204,15 +224,17 @@ TEST_F(LocalStatesTest, AGameParkedInsideARunOfChargesGoesOnWithThatRun) {
     }
 }
 
-// A file that differs in one byte from the saved one, a save pushed out by
-// newer ones and a fiber made anew since the save find no place to go back
-// to; the load itself still succeeds.
+// A file that differs in one byte from the saved one finds no place to go
+// back to; of the saves this run keeps in memory, one pushed out by newer
+// ones and those of a fiber made anew since find no place there, but still
+// find the place beside the file; the load itself always succeeds.
 TEST_F(LocalStatesTest, OnlyTheExactBytesOfAKeptSaveBringThePlaceBack) {
     start_game(4);
     ASSERT_EQ(runner_save_state_file("first.bin"), 1);
     std::vector<uint8_t> changed = read_file(in_dir("first.bin"));
     changed[kOffRam + 0x7000] ^= 1;
     write_file(in_dir("changed.bin"), changed);
+    if (kPlacesCross) write_file(in_dir("changed.bin.place"), read_file(in_dir("first.bin.place")));
     ASSERT_EQ(runner_save_state_file("again.bin"), 1);
     EXPECT_EQ(file_positions_count(), 1u) << "the same bytes saved twice are kept once";
     for (size_t i = 0; i < kFilePositionsMax; ++i) {
@@ -224,20 +246,36 @@ TEST_F(LocalStatesTest, OnlyTheExactBytesOfAKeptSaveBringThePlaceBack) {
     int ok = 0;
     std::string err = load_saying(in_dir("changed.bin"), &ok);
     EXPECT_EQ(ok, 1);
-    EXPECT_NE(err.find("not saved in this run"), std::string::npos) << err;
+    EXPECT_NE(err.find(kPlacesCross ? "changed.bin.place is not used: it belongs to another state"
+                                    : "no place in the game's code was saved with it"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(g_ram[0x7000], changed[kOffRam + 0x7000]);
+    if (kPlacesCross) {
+        err = load_saying(in_dir("first.bin"), &ok);
+        EXPECT_NE(err.find("(its place came with the file)"), std::string::npos) << err;
+    }
+    forget_place(in_dir("first.bin"));
     err = load_saying(in_dir("first.bin"), &ok);
-    EXPECT_NE(err.find("not saved in this run"), std::string::npos) << "the oldest went: " << err;
+    EXPECT_NE(err.find("no place in the game's code was saved with it"), std::string::npos)
+        << "the oldest went: " << err;
+    forget_place(in_dir("later0.bin"));
     err = load_saying(in_dir("later0.bin"), &ok);
-    EXPECT_NE(err.find("saved in this run: the game goes on"), std::string::npos) << err;
+    EXPECT_NE(err.find("(its place was kept by this run)"), std::string::npos) << err;
     fiber_destroy();
     fiber_convert_thread();
+    forget_place(in_dir("later1.bin"));
     err = load_saying(in_dir("later1.bin"), &ok);
     EXPECT_EQ(ok, 1);
     EXPECT_NE(err.find("saved in this run, but the game fiber has been made anew since: the game "
                        "starts from its reset routine"),
               std::string::npos)
         << err;
+    if (kPlacesCross) {
+        err = load_saying(in_dir("later2.bin"), &ok);
+        EXPECT_NE(err.find("(its place came with the file)"), std::string::npos)
+            << "the place beside the file goes onto the new fiber: " << err;
+    }
     step();
 }
 

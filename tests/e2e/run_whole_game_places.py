@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""Holds a state file's place in the game's own code to every later run.
+
+Reference runs play scripted games on the synthetic cartridge (the whole
+game, a field play paused, a season's first screens) and save a state at
+each of SAVE_POINTS, just after that screen's mark: the start-up
+sequence, the set-up menu, the selection screens, the kick-off, live play
+in the middle of a run, the pause menu, season screens, the after-game
+list. Each save must write its place beside the state. The runs go on,
+never stopped, for STRETCH frames past every save.
+
+New processes then load each state: half of them through --load-state at
+start-up, the other half through the script's LOAD_STATE after a few
+hundred frames elsewhere (the game's own start, or the stretch of the
+state loaded before). Each plays the pads the reference run played in its
+STRETCH frames after that save, taken frame by frame from the reference
+run's feedback replay. For every frame of every stretch the loaded run must
+give the same inputs, the same picture hash and the same replay digests of
+the 68000 with its scheduler and of work RAM as the run that never
+stopped; the loads must say that the place came with the file; no stack
+mismatch may be reported and no 68000 code run in the interpreter outside
+the stretches the game leaves there. The feedback replay of a run with
+loads plays back matched (its loaded states carry their places).
+
+A copy of the program with another build identity loads a state of this
+build console only and says which build wrote the place and which it is.
+
+Sanitizer builds move stacks; there the test is skipped (SKIP_CODE).
+
+usage: run_whole_game_places.py PROGRAM CARTRIDGE SCRIPTS WORKDIR SANITIZED
+"""
+import functools
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'support'))
+sys.path.insert(0, HERE)
+import program_run  # noqa: E402
+import run_whole_game  # noqa: E402
+import run_season_battery  # noqa: E402
+
+NAME = 'e2e_whole_game_places'
+fail = functools.partial(program_run.fail, NAME)
+SKIP_CODE = 77
+
+# Scripts (in SCRIPTS) and the marks after which a state is saved: the
+# first mark of that name in the script.
+SAVE_POINTS = (
+    ('whole_game', ('startup_picture_a', 'startup_picture_c', 'restart_scroll', 'closing',
+                    'setup_menu', 'controllers', 'interval_list', 'first_choice',
+                    'second_choice', 'kick_off', 'ball_placed', 'live_play', 'snap', 'kick',
+                    'return_run', 'tackle', 'selection', 'second_snap', 'touchdown',
+                    'end_of_period', 'half_time', 'pass_flight', 'end_of_game', 'after_game',
+                    'after_game_list')),
+    ('field_pause', ('pause_menu', 'field_after_pause')),
+    ('season_first', ('round_0', 'record_fresh')),
+)
+STRETCH = 600
+# Frames a run may take at most; the runs go unpaced.
+FRAME_LIMIT = 100000
+# Frames the LOAD_STATE runs play from their own start before the first load.
+ELSEWHERE = 300
+# The stretches of cartridge code left to the interpreter of every script.
+FLOOR_STRETCHES = run_whole_game.FLOOR_STRETCHES + run_season_battery.FLOOR_STRETCHES
+BUTTONS = (('UP', 0x1), ('DOWN', 0x2), ('LEFT', 0x4), ('RIGHT', 0x8), ('B', 0x10), ('C', 0x20),
+           ('A', 0x40), ('START', 0x80))
+RECORD = {'GENESIS_REPLAY_RECORD': None}
+
+
+def check_run(result, home, what):
+    if result.returncode != 0:
+        fail('%s: exit status %d' % (what, result.returncode), result)
+    if 'stack mismatch' in result.stderr:
+        fail('%s: a stack mismatch was reported' % what, result)
+    stray = program_run.interpreter_runs(NAME, home, FLOOR_STRETCHES)
+    if stray:
+        fail('%s: 68000 code run in the interpreter: %s' % (what, ', '.join(stray)), result)
+
+
+def log_stretches(home, marker):
+    """For each MARKER line of the run's replay log ("W" a save, "L" a
+    load): the STRETCH input lines (their pad fields) and digest lines (the
+    first two words) that follow it."""
+    out = []
+    with open(program_run.replay_log(home)) as f:
+        for line in f:
+            p = line.split()
+            if not p:
+                continue
+            if p[0] == marker:
+                out.append({'inputs': [], 'digests': []})
+            elif p[0] == 'I':
+                for s in out:
+                    if len(s['inputs']) < STRETCH:
+                        s['inputs'].append(tuple(int(v, 16) for v in p[2:8]) +
+                                           tuple(int(v) for v in p[8:10]) + (int(p[10], 16),))
+            elif p[0] == 'H':
+                for s in out:
+                    if len(s['digests']) < STRETCH:
+                        s['digests'].append(tuple(p[2:4]))
+    return out
+
+
+def requested(stderr, what):
+    """Frame -> path of each SAVE_STATE or LOAD_STATE request, in order."""
+    return [(int(f), p) for f, p in re.findall(
+        r'^\[input_script\] %s requested at frame (\d+) \(path=(.*)\)$' % what, stderr, re.M)]
+
+
+def reference_run(program, cart, scripts, workdir, stem, marks):
+    home = os.path.join(workdir, 'reference_' + stem)
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    with open(os.path.join(scripts, stem + '.pads')) as f:
+        lines = f.read().splitlines()
+    while lines and (not lines[-1].strip() or lines[-1].startswith('EXIT')):
+        lines.pop()
+    points = []
+    for mark in marks:
+        line = 'DUMP_RAM screen_%s.bin' % mark
+        if line not in lines:
+            fail('the script %s has no line %r' % (stem, line))
+        state = os.path.join(home, 'place_%s.state' % mark)
+        lines.insert(lines.index(line) + 1, 'SAVE_STATE %s' % state)
+        points.append({'stem': stem, 'mark': mark, 'state': state})
+    script = os.path.join(home, 'pads.txt')
+    with open(script, 'w') as f:
+        f.write('\n'.join(lines) + '\nWAIT %d\nEXIT 0\n' % (STRETCH + 20))
+    result = program_run.run(program, ['--input-script', script, '--hash-frames', '1',
+                                       '--measure-runtime', str(FRAME_LIMIT), '--runtime-uncapped',
+                                       cart], home, RECORD, timeout=600)
+    check_run(result, home, 'the %s reference run' % stem)
+    if 'could not be kept beside it' in result.stderr:
+        fail('the %s reference run: a place was not kept' % stem, result)
+    saves = requested(result.stderr, 'SAVE_STATE')
+    stretches = log_stretches(home, 'W')
+    if len(saves) != len(points) or len(stretches) != len(points):
+        fail('the %s reference run: %d saves and %d save lines for %d points' %
+             (stem, len(saves), len(stretches), len(points)), result)
+    hashes = program_run.frame_hashes(result.stdout)
+    for point, (frame, path), stretch in zip(points, saves, stretches):
+        if path != point['state'] or not os.path.exists(point['state'] + '.place'):
+            fail('%s: no place beside %s' % (point['mark'], point['state']), result)
+        point['hashes'] = [hashes.get(str(frame + i)) for i in range(1, STRETCH + 1)]
+        point.update(stretch)
+        if None in point['hashes'] or len(point['inputs']) < STRETCH:
+            fail('%s: the reference run ends before %d frames after it' % (point['mark'], STRETCH))
+    return points
+
+
+def pads_script(inputs):
+    """Script lines that give the players these pad words, one frame each."""
+    out = ['PLAYER 1', 'RELEASE', 'PLAYER 2', 'RELEASE']
+    held = [0, 0]
+    for fields in inputs:
+        for p in range(2):
+            if fields[p] != held[p]:
+                out += ['PLAYER %d' % (p + 1), 'RELEASE']
+                out += ['HOLD %s' % n for n, bit in BUTTONS if fields[p] & bit]
+                held[p] = fields[p]
+        out.append('WAIT 1')
+    return out
+
+
+def loaded_run(program, cart, workdir, name, points, at_start):
+    """One process: with AT_START the one point through --load-state, else
+    each point by LOAD_STATE after ELSEWHERE frames of the game's own start
+    or the stretch before; every stretch checked against the reference."""
+    home = os.path.join(workdir, name)
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    lines = [] if at_start else ['WAIT %d' % ELSEWHERE]
+    for point in points:
+        if not at_start:
+            lines.append('LOAD_STATE %s' % point['state'])
+            lines += pads_script(point['inputs'])
+        else:
+            # The script's first directives come after the first frame,
+            # which runs with the pads released (as the points chosen for
+            # a start-up load have them).
+            lines += pads_script(point['inputs'][1:])
+    script = os.path.join(home, 'pads.txt')
+    with open(script, 'w') as f:
+        f.write('\n'.join(lines) + '\nWAIT 1\nEXIT 0\n')
+    args = ['--input-script', script, '--hash-frames', '1', '--measure-runtime',
+            str(FRAME_LIMIT), '--runtime-uncapped', cart]
+    if at_start:
+        args = ['--load-state', points[0]['state']] + args
+    result = program_run.run(program, args, home, RECORD, timeout=300)
+    check_run(result, home, name)
+    said = result.stderr.count('[LOAD]   the game goes on from where it stood at the save '
+                               '(its place came with the file)')
+    if said != len(points):
+        fail('%s: %d of %d loads found their place' % (name, said, len(points)), result)
+    hashes = program_run.frame_hashes(result.stdout)
+    starts = [0] if at_start else [f for f, _ in requested(result.stderr, 'LOAD_STATE')]
+    stretches = log_stretches(home, 'L')
+    if len(starts) != len(points) or len(stretches) != len(points):
+        fail('%s: %d loads for %d points' % (name, len(stretches), len(points)), result)
+    for point, start, stretch in zip(points, starts, stretches):
+        what = '%s: %s %s' % (name, point['stem'], point['mark'])
+        if stretch['inputs'] != point['inputs']:
+            fail('%s: the pads after the load are not those after the save' % what)
+        got = [hashes.get(str(start + i)) for i in range(1, STRETCH + 1)]
+        for i, (a, b) in enumerate(zip(got, point['hashes'])):
+            if a != b:
+                fail('%s: frame %d after the load shows another picture' % (what, i + 1))
+        for i, (a, b) in enumerate(zip(stretch['digests'], point['digests'])):
+            if a != b:
+                fail('%s: the 68000 or work RAM %d frames after the load differ' % (what, i + 1))
+    return home
+
+
+def other_build(program, cart, workdir, point):
+    """A copy of the program with its build-id changed loads the state
+    console only and names both builds."""
+    folder = os.path.join(workdir, 'other_build')
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    notes = subprocess.run(['readelf', '-n', program], capture_output=True, text=True).stdout
+    m = re.search(r'Build ID: ([0-9a-f]+)', notes)
+    if not m:
+        fail('the program carries no build-id note')
+    ours = bytes.fromhex(m.group(1))
+    with open(program, 'rb') as f:
+        image = bytearray(f.read())
+    at = image.find(ours)
+    if at < 0 or image.find(ours, at + 1) >= 0:
+        fail('the build-id is not found once in the program file')
+    image[at] ^= 0xFF
+    copy = os.path.join(folder, 'tvxq77-other')
+    with open(copy, 'wb') as f:
+        f.write(image)
+    os.chmod(copy, 0o755)
+    script = os.path.join(folder, 'pads.txt')
+    with open(script, 'w') as f:
+        f.write('WAIT 5\nEXIT 0\n')
+    result = program_run.run(copy, ['--load-state', point['state'], '--input-script', script,
+                                    '--measure-runtime', '100', '--runtime-uncapped', cart],
+                             folder, RECORD)
+    if result.returncode != 0:
+        fail('the other build: exit status %d' % result.returncode, result)
+    theirs = ours.hex()[:16]
+    changed = bytes([ours[0] ^ 0xFF]).hex() + ours.hex()[2:16]
+    said = re.search(r'^\[LOAD\]   (\S+\.place) is not used: it was written by build (\w+), and '
+                     r'this is build (\w+): ', result.stderr, re.M)
+    if not said or said.group(2) != theirs or said.group(3) != changed:
+        fail('the other build did not name both builds', result)
+    if '[LOAD] loaded ' not in result.stderr:
+        fail('the other build did not load the console', result)
+
+
+def main(argv):
+    if len(argv) != 6:
+        sys.stderr.write(__doc__)
+        return 2
+    program, cart, scripts, workdir, sanitized = argv[1:]
+    if sanitized not in ('', '0', 'OFF', 'FALSE'):
+        print('%s: skipped: sanitizer builds move the game fiber\'s stack and keep its frames '
+              'apart, so a place cannot cross runs there' % NAME)
+        return SKIP_CODE
+    workdir = os.path.abspath(workdir)
+    points = []
+    for stem, marks in SAVE_POINTS:
+        points += reference_run(program, cart, scripts, workdir, stem, marks)
+    # Every other point through --load-state, as long as the pads of its
+    # first frame after the save are released; the rest through LOAD_STATE.
+    at_start, later = [], []
+    for point in points:
+        if len(at_start) <= len(later) and not any(point['inputs'][0][:6]):
+            at_start.append(point)
+        else:
+            later.append(point)
+    for i, point in enumerate(at_start):
+        loaded_run(program, cart, workdir, 'load_at_start_%02d' % i, [point], True)
+    half = (len(later) + 1) // 2
+    chained = loaded_run(program, cart, workdir, 'load_later_a', later[:half], False)
+    loaded_run(program, cart, workdir, 'load_later_b', later[half:], False)
+    executions = program_run.check_playback(NAME, program, cart, chained,
+                                            'the run with LOAD_STATE loads')
+    other_build(program, cart, workdir, points[-1])
+    print('%s: %d states in new processes (%d at start-up, %d later), %d frames each matched; '
+          'the playback of %d executions matched; another build loads the console only' %
+          (NAME, len(points), len(at_start), len(later), STRETCH, executions))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
