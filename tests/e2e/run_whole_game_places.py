@@ -65,6 +65,8 @@ STRETCH = 600
 FRAME_LIMIT = 100000
 # Frames the LOAD_STATE runs play from their own start before the first load.
 ELSEWHERE = 300
+# Loads one LOAD_STATE run makes at most.
+CHAIN = 8
 # The stretches of cartridge code left to the interpreter of every script.
 FLOOR_STRETCHES = run_whole_game.FLOOR_STRETCHES + run_season_battery.FLOOR_STRETCHES
 BUTTONS = (('UP', 0x1), ('DOWN', 0x2), ('LEFT', 0x4), ('RIGHT', 0x8), ('B', 0x10), ('C', 0x20),
@@ -153,12 +155,21 @@ def reference_run(program, cart, scripts, workdir, stem, marks):
     return points
 
 
-def pads_script(inputs):
-    """Script lines that give the players these pad words, one frame each."""
-    out = ['PLAYER 1', 'RELEASE', 'PLAYER 2', 'RELEASE']
-    held = [0, 0]
+def players_of(point):
+    """The players the reference run had connected (the input lines' mask)."""
+    mask = point['inputs'][0][8]
+    return [p for p in range(6) if mask & (1 << p)]
+
+
+def pads_script(inputs, players):
+    """Script lines that give the players these pad words, one frame each
+    (a player the script names counts as connected)."""
+    out = []
+    for p in players:
+        out += ['PLAYER %d' % (p + 1), 'RELEASE']
+    held = [0] * 6
     for fields in inputs:
-        for p in range(2):
+        for p in players:
             if fields[p] != held[p]:
                 out += ['PLAYER %d' % (p + 1), 'RELEASE']
                 out += ['HOLD %s' % n for n, bit in BUTTONS if fields[p] & bit]
@@ -178,12 +189,12 @@ def loaded_run(program, cart, workdir, name, points, at_start):
     for point in points:
         if not at_start:
             lines.append('LOAD_STATE %s' % point['state'])
-            lines += pads_script(point['inputs'])
+            lines += pads_script(point['inputs'], players_of(point))
         else:
             # The script's first directives come after the first frame,
             # which runs with the pads released (as the points chosen for
             # a start-up load have them).
-            lines += pads_script(point['inputs'][1:])
+            lines += pads_script(point['inputs'][1:], players_of(point))
     script = os.path.join(home, 'pads.txt')
     with open(script, 'w') as f:
         f.write('\n'.join(lines) + '\nWAIT 1\nEXIT 0\n')
@@ -276,13 +287,22 @@ def main(argv):
             at_start.append(point)
         else:
             later.append(point)
+    first = None
     for i, point in enumerate(at_start):
-        loaded_run(program, cart, workdir, 'load_at_start_%02d' % i, [point], True)
-    half = (len(later) + 1) // 2
-    chained = loaded_run(program, cart, workdir, 'load_later_a', later[:half], False)
-    loaded_run(program, cart, workdir, 'load_later_b', later[half:], False)
-    executions = program_run.check_playback(NAME, program, cart, chained,
+        home = loaded_run(program, cart, workdir, 'load_at_start_%02d' % i, [point], True)
+        first = first or home
+    # One process for each set of connected players (a player the script
+    # names stays connected), at most CHAIN loads in each.
+    chained = []
+    for players in sorted({tuple(players_of(p)) for p in later}):
+        group = [p for p in later if tuple(players_of(p)) == players]
+        for i in range(0, len(group), CHAIN):
+            chained.append(loaded_run(program, cart, workdir, 'load_later_%d' % len(chained),
+                                      group[i:i + CHAIN], False))
+    executions = program_run.check_playback(NAME, program, cart, chained[0],
                                             'the run with LOAD_STATE loads')
+    executions += program_run.check_playback(NAME, program, cart, first,
+                                             'the run with --load-state')
     other_build(program, cart, workdir, points[-1])
     print('%s: %d states in new processes (%d at start-up, %d later), %d frames each matched; '
           'the playback of %d executions matched; another build loads the console only' %
