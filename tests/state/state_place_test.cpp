@@ -99,8 +99,7 @@ TEST_F(StatePlaceTest, ADamagedPlaceIsRefusedWithItsReasonAndNothingOfItTaken) {
          "it is cut short"},
         {"a byte of the stack flipped", [](std::vector<uint8_t> &b) { b[b.size() - 200] ^= 4; },
          "its bytes do not match its digest"},
-        {"not a place file", [](std::vector<uint8_t> &b) { b[3] = 'X'; },
-         "it is not a place file"},
+        {"not a place file", [](std::vector<uint8_t> &b) { b[3] = 'X'; }, "it is not a place file"},
         {"another build",
          [](std::vector<uint8_t> &b) {
              b[49] ^= 0xFF;
@@ -189,9 +188,9 @@ TEST_F(StatePlaceTest, AnotherBuildsPlaceNamesBothBuilds) {
     int ok = 0;
     const std::string err = load_saying(in_dir("b.bin"), &ok);
     EXPECT_EQ(ok, 1);
-    EXPECT_NE(err.find(std::string("it was written by build ") + theirs + ", and this is build " +
-                       ours),
-              std::string::npos)
+    EXPECT_NE(
+        err.find(std::string("it was written by build ") + theirs + ", and this is build " + ours),
+        std::string::npos)
         << err;
 }
 
