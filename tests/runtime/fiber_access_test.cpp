@@ -336,17 +336,18 @@ TEST_F(FiberTest, RestartWithoutAGameFiberCreatesOne) {
     start_game([] {
         for (;;) charge(8), m68k_write16(0xFF0000, 1);
     });
-    Fiber *game = s_game_fiber;
+    // The fiber record is static: a fiber made anew takes the record (and
+    // the fixed mapping) of the one abandoned, and counts as a new fiber.
+    const uint64_t made = game_fiber_generation();
     s_game_fiber = nullptr;  // as after a failed creation
     testing::internal::CaptureStderr();
     glue_restart_game_fiber(0x000300);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[fiber] restarted game fiber at $000300"), std::string::npos);
     ASSERT_NE(s_game_fiber, nullptr);
-    EXPECT_NE(s_game_fiber, game);
+    EXPECT_EQ(game_fiber_generation(), made + 1) << "a new fiber, not the old one";
+    EXPECT_EQ(s_game_fiber_resume_pc, 0x000300u);
     EXPECT_EQ(s_game_running, 1);
-    fiber_destroy();
-    s_game_fiber = game;
     fiber_destroy();
 }
 
