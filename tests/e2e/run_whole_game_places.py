@@ -38,7 +38,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', 'support'))
+sys.path.insert(0, os.path.join(HERE, '..', 'support', 'py'))
 sys.path.insert(0, HERE)
 import program_run  # noqa: E402
 import run_whole_game  # noqa: E402
