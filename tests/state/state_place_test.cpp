@@ -45,14 +45,19 @@ void redigest(std::vector<uint8_t> &b) {
     base_sha256(b.data(), b.size() - kSha256Size, b.data() + b.size() - kSha256Size);
 }
 
+// Sanitizer builds keep the game's frames apart from its stack, so no place
+// is written beside a state there.
+#if defined(TVXQ77_SANITIZE)
+#define SKIP_WITHOUT_PLACES() \
+    GTEST_SKIP() << "a sanitizer build writes no place beside a state (its frames move)"
+#else
+#define SKIP_WITHOUT_PLACES() (void)0
+#endif
+
 class StatePlaceTest : public StateMachineTest {
 protected:
     TempDir dir;
     void SetUp() override {
-#if defined(TVXQ77_SANITIZE)
-        GTEST_SKIP() << "sanitizer builds move the game's frames off its stack, so no place "
-                        "is written beside a state there";
-#endif
         StateMachineTest::SetUp();
         local_states_links_reset_defaults();
         genesis_local_states_configure(dir.path.c_str(), 1, 60, 6);
@@ -73,6 +78,7 @@ protected:
 // the machine is then exactly as after a load of the state without a place
 // (nothing of the place was put back); the intact place then still loads.
 TEST_F(StatePlaceTest, ADamagedPlaceIsRefusedWithItsReasonAndNothingOfItTaken) {
+    SKIP_WITHOUT_PLACES();
     start_game(12);
     ASSERT_EQ(runner_save_state_file("s.bin"), 1);
     const std::string state = in_dir("s.bin"), place = state + ".place";
@@ -173,6 +179,7 @@ TEST_F(StatePlaceTest, ADamagedPlaceIsRefusedWithItsReasonAndNothingOfItTaken) {
 
 // The other build's message names both builds by their identities.
 TEST_F(StatePlaceTest, AnotherBuildsPlaceNamesBothBuilds) {
+    SKIP_WITHOUT_PLACES();
     start_game(3);
     ASSERT_EQ(runner_save_state_file("b.bin"), 1);
     std::vector<uint8_t> b = read_file(in_dir("b.bin.place"));
@@ -209,6 +216,7 @@ void heap_game() {
 }
 
 TEST_F(StatePlaceTest, AStackThatPointsIntoTheHeapKeepsNoPlace) {
+    SKIP_WITHOUT_PLACES();
     start_game(3);
     ASSERT_EQ(runner_save_state_file("h.bin"), 1);
     ASSERT_TRUE(fs::exists(in_dir("h.bin.place")));
