@@ -102,13 +102,19 @@ bool read_mappings(std::vector<Range> *out, std::string *why) {
     return true;
 }
 
-// Null when every word of the parked stack from its saved stack pointer up
-// points nowhere, into the program image or into the fiber's own mapping;
-// else why not.
+// True when every word of the parked stack from its saved stack pointer up
+// to the game body's first frame points nowhere, into the program image or
+// into the fiber's own mapping; else why not. The frames above the body's
+// first frame are the fiber's entry (the switch library's start record and
+// trampoline): the body never returns into them, so what they still hold
+// (in an unoptimised build, the first caller's context on the main stack)
+// is never read again.
 bool stack_is_portable(const std::vector<uint8_t> &exec, std::string *why) {
     const uintptr_t start = get64(exec.data() + kExecStart);
     const uint64_t copy = get64(exec.data() + kExecCopy);
     const uintptr_t sp = get64(exec.data() + kExecSp);
+    const uintptr_t body = reinterpret_cast<uintptr_t>(s_game_stack_top);
+    const uintptr_t end = body > sp && body < start + copy ? body : start + copy;
     uintptr_t map_base = 0;
     size_t map_len = 0;
     if (!game_fiber_mapping(&map_base, &map_len)) {
@@ -122,7 +128,7 @@ bool stack_is_portable(const std::vector<uint8_t> &exec, std::string *why) {
         return false;
     }
     const uintptr_t lo = image_start(), hi = image_end();
-    for (uintptr_t at = (sp + 7) & ~uintptr_t(7); at + 8 <= start + copy; at += 8) {
+    for (uintptr_t at = (sp + 7) & ~uintptr_t(7); at + 8 <= end; at += 8) {
         const uint64_t w = get64(exec.data() + kExecStack + (at - start));
         if ((w >= lo && w < hi) || (w >= map_base && w - map_base < map_len)) continue;
         for (const Range &r : maps) {
