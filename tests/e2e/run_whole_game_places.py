@@ -279,14 +279,14 @@ def main(argv):
     points = []
     for stem, marks in SAVE_POINTS:
         points += reference_run(program, cart, scripts, workdir, stem, marks)
-    # Every other point through --load-state, as long as the pads of its
-    # first frame after the save are released; the rest through LOAD_STATE.
-    at_start, later = [], []
-    for point in points:
-        if len(at_start) <= len(later) and not any(point['inputs'][0][:6]):
-            at_start.append(point)
-        else:
-            later.append(point)
+    # Half of the points through --load-state, spread over those whose pads
+    # of the first frame after the save are released; the rest through
+    # LOAD_STATE.
+    eligible = [i for i, p in enumerate(points) if not any(p['inputs'][0][:6])]
+    wanted = min(len(points) // 2, len(eligible))
+    chosen = {eligible[i * len(eligible) // wanted] for i in range(wanted)}
+    at_start = [p for i, p in enumerate(points) if i in chosen]
+    later = [p for i, p in enumerate(points) if i not in chosen]
     first = None
     for i, point in enumerate(at_start):
         home = loaded_run(program, cart, workdir, 'load_at_start_%02d' % i, [point], True)
