@@ -51,43 +51,53 @@ void ensure_init() {
     if (!s_inited) lazy_init();
 }
 
-// Plain sums of the active channels, channel 6 replaced by the DAC on its
-// panned sides while the DAC is enabled.
-void ladder_free_sums(ymfm::ym2612 &chip, int32_t sum[2]) {
-    sum[0] = sum[1] = 0;
-    bool dac = chip.dac_enabled();
-    uint32_t fm_channels = dac ? 5 : 6;
-    for (uint32_t ch = 0; ch < fm_channels; ch++)
-        if (chip.channel_active(ch)) chip.output_4op(ch, sum, 5, 256);
+// Plain sums of the active channels of a run of up to n samples, channel 6
+// replaced by the DAC on its panned sides while the DAC is enabled.
+uint32_t ladder_free_sums(ymfm::ym2612 &chip, uint32_t n, int32_t (*sum)[2]) {
+    n = std::min(n, ymfm::ym2612::MAX_RUN);
+    const bool dac = chip.dac_enabled();
+    const uint32_t fm_channels = dac ? 5 : 6;
+    ymfm::ym2612::RunOutput rows;
+    const uint32_t written = chip.generate(n, (1u << fm_channels) - 1, rows);
+    int32_t base[2] = {0, 0};
     if (dac) {
-        uint8_t pan = chip.reg(0x1B6);
-        int32_t d = chip.dac_value();
-        if (pan & 0x80) sum[0] += d;
-        if (pan & 0x40) sum[1] += d;
+        const uint8_t pan = chip.reg(0x1B6);
+        const int32_t d = chip.dac_value();
+        if (pan & 0x80) base[0] = d;
+        if (pan & 0x40) base[1] = d;
     }
+    for (uint32_t i = 0; i < n; i++) sum[i][0] = base[0], sum[i][1] = base[1];
+    for (uint32_t ch = 0; ch < fm_channels; ch++) {
+        if (((written >> ch) & 1) == 0) continue;
+        for (uint32_t i = 0; i < n; i++) {
+            sum[i][0] += rows[ch][i][0];
+            sum[i][1] += rows[ch][i][1];
+        }
+    }
+    return n;
 }
 
-void render_frame() {
+// n frames into the shadow ring (which has room for them).
+void render_frames(uint32_t n) {
     ymfm::ym2612 &chip = *s_chip;
-    chip.clock(ymfm::ym2612::ALL_CHANNELS);
-    int32_t sum[2];
-    int32_t s[2];
-    if (s_ladder_free_chip == &chip) {
-        ladder_free_sums(chip, sum);
-        s[0] = sum[0] * 128 / 6;
-        s[1] = sum[1] * 128 / 6;
-    } else {
-        ym2612_ladder_sums(chip, kYm2612AllChannels, sum, nullptr);
-        s[0] = sum[0] * 8192 / 390;
-        s[1] = sum[1] * 8192 / 390;
+    int32_t sum[ymfm::ym2612::MAX_RUN][2];
+    const bool ladder_free = s_ladder_free_chip == &chip;
+    while (n > 0) {
+        const uint32_t k = ladder_free ? ladder_free_sums(chip, n, sum)
+                                       : ym2612_run_sums(chip, n, kYm2612AllChannels, sum, nullptr);
+        for (uint32_t i = 0; i < k; i++) {
+            for (int side = 0; side < 2; side++) {
+                const int32_t s = ladder_free ? sum[i][side] * 128 / 6 : sum[i][side] * 8192 / 390;
+                int32_t x = s * 195 / 256;
+                int32_t y =
+                    int32_t((int64_t(s_lpf_prev[side]) * 6554 + int64_t(x) * 58982) / 65536);
+                s_lpf_prev[side] = y;
+                s_ring[s_ring_write * 2 + side] = float(y);
+            }
+            s_ring_write++;
+        }
+        n -= k;
     }
-    for (int side = 0; side < 2; side++) {
-        int32_t x = s[side] * 195 / 256;
-        int32_t y = int32_t((int64_t(s_lpf_prev[side]) * 6554 + int64_t(x) * 58982) / 65536);
-        s_lpf_prev[side] = y;
-        s_ring[s_ring_write * 2 + side] = float(y);
-    }
-    s_ring_write++;
 }
 
 double mean(const float (*points)[2], uint32_t from, uint32_t count, int side) {
@@ -294,16 +304,11 @@ void fm_shadow_write(uint8_t port, uint8_t value) {
 void fm_shadow_advance(uint32_t master_clocks) {
     ensure_init();
     uint64_t remainder = uint64_t(s_remainder) + master_clocks;
-    while (remainder >= kYm2612ClocksPerSample) {
-        remainder -= kYm2612ClocksPerSample;
-        if (s_ring_write < kFmShadowRingFrames) {
-            render_frame();
-        } else {
-            remainder %= kYm2612ClocksPerSample;  // the rest of the whole samples are dropped
-            break;
-        }
-    }
-    s_remainder = uint32_t(remainder);
+    const uint64_t whole = remainder / kYm2612ClocksPerSample;
+    // While the ring has room every whole sample is rendered; the rest of
+    // them are dropped.
+    render_frames(uint32_t(std::min<uint64_t>(whole, kFmShadowRingFrames - s_ring_write)));
+    s_remainder = uint32_t(remainder % kYm2612ClocksPerSample);
 }
 
 void mixer_shadow_job(mixer_job *job) {

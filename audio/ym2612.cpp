@@ -212,64 +212,57 @@ void ym2612_advance(uint32_t master_clocks) {
 
 uint32_t ym2612_master_accum() { return s_master_accum; }
 
-void ym2612_ladder_sums(ymfm::ym2612 &chip, uint32_t mask, int32_t canon[2], int32_t masked[2]) {
-    bool dac = chip.dac_enabled();
-    uint32_t fm_channels = dac ? 5 : 6;
-    if (!masked) {
-        // The canonical sums alone; a silent channel's step is 4 a side.
-        int32_t left = 0, right = 0;
-        const uint32_t fm_mask = (1u << fm_channels) - 1;
-        if ((chip.active_channels() & fm_mask) == 0) {
-            left = right = int32_t(4 * fm_channels);  // no FM channel sounds
-            fm_channels = 0;
-        }
-        for (uint32_t ch = 0; ch < fm_channels; ch++) {
-            if (chip.channel_active(ch)) {
-                int32_t out[2] = {0, 0};
-                chip.output_4op(ch, out, 5, 256);
-                left += ladder(out[0]);
-                right += ladder(out[1]);
-            } else {
-                left += 4;
-                right += 4;
-            }
-        }
-        if (dac) {
-            int32_t d = ladder(chip.dac_value());
-            uint8_t pan = chip.reg(0x1B6);
-            left += (pan & 0x80) ? d : 4;
-            right += (pan & 0x40) ? d : 4;
-        }
-        canon[0] = left;
-        canon[1] = right;
-        return;
-    }
-    canon[0] = canon[1] = 0;
-    int32_t m[2] = {0, 0};
-    for (uint32_t ch = 0; ch < fm_channels; ch++) {
-        int32_t out[2] = {0, 0};
-        if (chip.channel_active(ch)) chip.output_4op(ch, out, 5, 256);
-        bool heard = (mask >> ch) & 1;
-        for (int side = 0; side < 2; side++) {
-            int32_t v = ladder(out[side]);
-            canon[side] += v;
-            m[side] += heard ? v : 4;
-        }
-    }
+uint32_t ym2612_run_sums(ymfm::ym2612 &chip, uint32_t n, uint32_t mask, int32_t (*canon)[2],
+                         int32_t (*masked)[2]) {
+    n = std::min(n, ymfm::ym2612::MAX_RUN);
+    const bool dac = chip.dac_enabled();
+    const uint32_t fm_channels = dac ? 5 : 6;
+    ymfm::ym2612::RunOutput rows;  // on the stack: the shadow may render on another thread
+    const uint32_t written = chip.generate(n, (1u << fm_channels) - 1, rows);
+    // A channel that gave nothing but zeros adds 4 a side, as does a side
+    // the DAC is not panned to.
+    int32_t base[2] = {0, 0};
+    int32_t dac_side[2] = {4, 4};
     if (dac) {
-        int32_t d = ladder(chip.dac_value());
-        uint8_t pan = chip.reg(0x1B6);
-        int32_t side_value[2] = {(pan & 0x80) ? d : 4, (pan & 0x40) ? d : 4};
-        bool heard = (mask >> 6) & 1;
-        for (int side = 0; side < 2; side++) {
-            canon[side] += side_value[side];
-            m[side] += heard ? side_value[side] : 4;
+        const int32_t d = ladder(chip.dac_value());
+        const uint8_t pan = chip.reg(0x1B6);
+        if (pan & 0x80) dac_side[0] = d;
+        if (pan & 0x40) dac_side[1] = d;
+        base[0] += dac_side[0];
+        base[1] += dac_side[1];
+    }
+    for (uint32_t ch = 0; ch < fm_channels; ch++)
+        if (((written >> ch) & 1) == 0) base[0] += 4, base[1] += 4;
+    for (uint32_t i = 0; i < n; i++) canon[i][0] = base[0], canon[i][1] = base[1];
+    for (uint32_t ch = 0; ch < fm_channels; ch++) {
+        if (((written >> ch) & 1) == 0) continue;
+        const int16_t(*r)[2] = rows[ch];
+        for (uint32_t i = 0; i < n; i++) {
+            canon[i][0] += ladder(r[i][0]);
+            canon[i][1] += ladder(r[i][1]);
         }
     }
-    if (masked) {
-        masked[0] = m[0];
-        masked[1] = m[1];
+    if (!masked) return n;
+    // The masked sums: a channel (bit n of mask) or the DAC (bit 6) missing
+    // from the mask adds 4 on both sides instead.
+    int32_t mbase[2] = {0, 0};
+    if (dac) {
+        const bool heard = (mask >> 6) & 1;
+        mbase[0] += heard ? dac_side[0] : 4;
+        mbase[1] += heard ? dac_side[1] : 4;
     }
+    for (uint32_t ch = 0; ch < fm_channels; ch++)
+        if (((written >> ch) & 1) == 0 || ((mask >> ch) & 1) == 0) mbase[0] += 4, mbase[1] += 4;
+    for (uint32_t i = 0; i < n; i++) masked[i][0] = mbase[0], masked[i][1] = mbase[1];
+    for (uint32_t ch = 0; ch < fm_channels; ch++) {
+        if (((written >> ch) & 1) == 0 || ((mask >> ch) & 1) == 0) continue;
+        const int16_t(*r)[2] = rows[ch];
+        for (uint32_t i = 0; i < n; i++) {
+            masked[i][0] += ladder(r[i][0]);
+            masked[i][1] += ladder(r[i][1]);
+        }
+    }
+    return n;
 }
 
 void emit_samples(uint32_t n) {
@@ -278,33 +271,36 @@ void emit_samples(uint32_t n) {
     if (n == 0) return;
     ymfm::ym2612 &chip = *s_chip;
     const bool masked_stream = s_aud.mask != kYm2612AllChannels;
-    // Sample by sample: the chip and the two filters keep separate state, so
-    // each sample is clocked, summed and filtered before the next.
-    for (uint32_t i = 0; i < n; i++) {
-        int32_t canon[2];
-        int32_t masked[2];
-        chip.clock(ymfm::ym2612::ALL_CHANNELS);
-        ym2612_ladder_sums(chip, s_aud.mask, canon, masked_stream ? masked : nullptr);
-        const uint32_t at = (s_scratch_write + i) * 2;
-        for (int side = 0; side < 2; side++) {
-            SideOut o = scale_and_filter(s_memo[side], canon[side], s_fm_lpf_prev[side],
-                                         s_fm_lpf_out[side]);
-            s_scratch[at + side] = o.filtered;
-            s_raw_scratch[at + side] = o.raw;
-        }
-        if (masked_stream) {
+    // In runs of up to 64 samples: the chip renders a run, then its sums go
+    // through the scaling and the two filters sample by sample.
+    int32_t canon[ymfm::ym2612::MAX_RUN][2];
+    int32_t masked[ymfm::ym2612::MAX_RUN][2];
+    for (uint32_t done = 0; done < n;) {
+        const uint32_t k =
+            ym2612_run_sums(chip, n - done, s_aud.mask, canon, masked_stream ? masked : nullptr);
+        for (uint32_t i = 0; i < k; i++) {
+            const uint32_t at = (s_scratch_write + done + i) * 2;
             for (int side = 0; side < 2; side++) {
-                SideOut o = scale_and_filter(s_aud_memo[side], masked[side], s_aud.prev_in[side],
-                                             s_aud.prev_out[side]);
-                s_aud_scratch[at + side] = o.filtered;
-                s_aud_raw[at + side] = o.raw;
+                SideOut o = scale_and_filter(s_memo[side], canon[i][side], s_fm_lpf_prev[side],
+                                             s_fm_lpf_out[side]);
+                s_scratch[at + side] = o.filtered;
+                s_raw_scratch[at + side] = o.raw;
             }
-        } else if (s_aud_separate) {
-            for (int side = 0; side < 2; side++) {
-                s_aud_scratch[at + side] = s_scratch[at + side];
-                s_aud_raw[at + side] = s_raw_scratch[at + side];
+            if (masked_stream) {
+                for (int side = 0; side < 2; side++) {
+                    SideOut o = scale_and_filter(s_aud_memo[side], masked[i][side],
+                                                 s_aud.prev_in[side], s_aud.prev_out[side]);
+                    s_aud_scratch[at + side] = o.filtered;
+                    s_aud_raw[at + side] = o.raw;
+                }
+            } else if (s_aud_separate) {
+                for (int side = 0; side < 2; side++) {
+                    s_aud_scratch[at + side] = s_scratch[at + side];
+                    s_aud_raw[at + side] = s_raw_scratch[at + side];
+                }
             }
         }
+        done += k;
     }
     if (!masked_stream) s_aud_canonical_history = true;
     s_scratch_write += n;

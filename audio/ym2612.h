@@ -72,11 +72,13 @@ const AudioFmOps *ym2612_fm_ops();
 // Channel-mask record (mask and masked filter state) as saved.
 uint32_t ym2612_channel_mask();
 
-// One sample's channel sums with the YM2612 DAC crossover offsets: each
-// active channel side v (4-operator output >> 5, clipped) adds v + 4 when
-// v >= 0 and v - 3 below; with the DAC enabled channel 6 is replaced by the
-// DAC value on the sides whose pan bit is set (+ 4 on the others).
-// masked (may be null) receives the same sums except that a channel (bit n
-// of mask) or the DAC (bit 6) missing from mask adds + 4 on both sides.
-// The chip must have been clocked for the sample.
-void ym2612_ladder_sums(ymfm::ym2612 &chip, uint32_t mask, int32_t canon[2], int32_t masked[2]);
+// Renders up to n samples (at most ymfm::ym2612::MAX_RUN; returns how
+// many) and forms each sample's channel sums with the YM2612 DAC crossover
+// offsets: each channel side v (4-operator output >> 5, clipped; 0 for an
+// inactive channel) adds v + 4 when v >= 0 and v - 3 below; with the DAC
+// enabled channel 6 is replaced by the DAC value on the sides whose pan bit
+// is set (+ 4 on the others). masked (may be null) receives the same sums
+// except that a channel (bit n of mask) or the DAC (bit 6) missing from
+// mask adds + 4 on both sides.
+uint32_t ym2612_run_sums(ymfm::ym2612 &chip, uint32_t n, uint32_t mask, int32_t (*canon)[2],
+                         int32_t (*masked)[2]);

@@ -20,6 +20,10 @@
 //   a triangle of the position (full depth at position 0, also while the LFO
 //   is stopped), PM uses its top five bits and adds shifted copies of the
 //   top seven fnum bits.
+//
+// The per-sample interface (clock, output_4op) is the plain model; the run
+// renderer in ym2612_run.cpp gives the same samples faster and is held to
+// it by the tests.
 #include "audio/ym2612_core.h"
 
 #include <algorithm>
@@ -28,32 +32,35 @@
 #include <cstring>
 #include <numbers>
 
-namespace ymfm {
-namespace {
+#include "audio/ym2612_tables.h"
 
-// The two ROMs, laid out for the lookup: logsin covers half a wave (the
-// quarter-wave ROM and its mirror image), exp holds the 13-bit magnitude
-// (the 2^x ROM with its implied top bit, times 4) for the fractional part
-// of an attenuation.
-struct Tables {
-    uint16_t logsin[512];
-    uint16_t exp[256];
-    Tables() {
-        uint16_t quarter[256], rom[256];
-        for (int i = 0; i < 256; i++) {
-            double s = std::sin((2.0 * i + 1.0) * std::numbers::pi / 1024.0);
-            quarter[i] = uint16_t(std::lround(-std::log2(s) * 256.0));
-            rom[i] = uint16_t(std::lround((std::pow(2.0, i / 256.0) - 1.0) * 1024.0));
-        }
-        for (int i = 0; i < 256; i++) {
-            logsin[i] = quarter[i];
-            logsin[i + 256] = quarter[i ^ 0xFF];
-            exp[i] = uint16_t((rom[i ^ 0xFF] | 0x400) << 2);
-        }
+namespace ymfm {
+namespace detail {
+
+Tables::Tables() {
+    uint16_t quarter[256], rom[256];
+    for (int i = 0; i < 256; i++) {
+        double s = std::sin((2.0 * i + 1.0) * std::numbers::pi / 1024.0);
+        quarter[i] = uint16_t(std::lround(-std::log2(s) * 256.0));
+        rom[i] = uint16_t(std::lround((std::pow(2.0, i / 256.0) - 1.0) * 1024.0));
     }
-};
+    for (int i = 0; i < 256; i++) {
+        logsin[i] = quarter[i];
+        logsin[i + 256] = quarter[i ^ 0xFF];
+        exp[i] = uint16_t((rom[i ^ 0xFF] | 0x400) << 2);
+    }
+    for (int i = 0; i < 1024; i++) signed_logsin[i] = uint16_t(logsin[i & 0x1FF] | (i >> 9) << 13);
+    for (int t = 0; t < (1 << 14); t++) {
+        const int total = t & 0x1FFF;
+        const int shift = total >> 8;
+        const int value = shift < 16 ? exp[total & 0xFF] >> shift : 0;
+        signed_pow[t] = int16_t((t >> 13) ? -value : value);
+    }
+}
 
 const Tables k_tables;
+
+namespace {
 
 // Detune in phase-step units per key code (0..31) for DT 1..3; DT 0 is 0.
 constexpr uint8_t k_detune[3][32] = {
@@ -112,6 +119,33 @@ uint32_t effective_rate(uint32_t raw, uint32_t ksr) {
 
 }  // namespace
 
+uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint32_t mul,
+                       uint32_t pms, uint32_t pm) {
+    uint32_t fnum = (block_fnum & 0x7FF) << 1;
+    uint32_t block = (block_fnum >> 11) & 7;
+    if (pms != 0) {
+        uint32_t idx = (pm & 8) ? (~pm & 7) : (pm & 7);
+        uint32_t top = (block_fnum & 0x7FF) >> 4;
+        int32_t adjust = int32_t((top >> k_pm_shift1[pms][idx]) + (top >> k_pm_shift2[pms][idx]));
+        if (pms > 5) adjust <<= pms - 5;
+        adjust >>= 2;
+        if (pm & 0x10) adjust = -adjust;
+        fnum = uint32_t(int32_t(fnum) + adjust) & 0xFFF;
+    }
+    uint32_t step = (fnum << block) >> 2;
+    if (dt & 3) {
+        uint32_t d = k_detune[(dt & 3) - 1][keycode];
+        step = (dt & 4) ? step - d : step + d;
+    }
+    step &= 0x1FFFF;
+    step = mul ? step * mul : step >> 1;
+    return step & 0xFFFFF;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
 ym2612::ym2612(ymfm_interface &intf) : m_intf(intf) { reset(); }
 
 void ym2612::reset() {
@@ -132,11 +166,13 @@ void ym2612::reset() {
     m_lfo_pm = 0;
     m_active = 0;
     m_parked = 0;
-    m_fb_settled = 0;
     m_key_pending = 0;
+    m_status_dirty = ALL_CHANNELS;
+    m_cache_dirty = ALL_CHANNELS;
     for (auto &ch : m_op)
         for (auto &o : ch) o = Operator{0, 0x3FF, EG_RELEASE, 0, 0, 0};
     for (auto &c : m_ch) c = Channel{{0, 0}, 0};
+    std::memset(m_voice, 0, sizeof m_voice);
     refresh_cache();
 }
 
@@ -168,8 +204,9 @@ void ym2612::write(uint32_t port, uint8_t data) {
     write_reg(part << 8 | addr, data);
 }
 
+// Each write marks what it can change: the caches of the channel whose
+// registers it set, every channel's clock for the LFO switch.
 void ym2612::write_reg(uint32_t addr, uint8_t data) {
-    m_dirty = true;
     uint32_t part = addr >> 8;
     uint32_t index = addr & 0xFF;
     if (index < 0x30) {
@@ -183,7 +220,10 @@ void ym2612::write_reg(uint32_t addr, uint8_t data) {
             m_parked &= ~(1u << ch);
             m_key_pending |= 1u << ch;
         } else if (index == 0x27) {
+            m_cache_dirty |= 1u << 2;  // channel 3's special mode
             m_intf.ymfm_sync_mode_write(data);
+        } else if (index == 0x22) {
+            m_status_dirty |= ALL_CHANNELS;
         }
         return;
     }
@@ -204,11 +244,17 @@ void ym2612::write_reg(uint32_t addr, uint8_t data) {
         m_regs[addr | 4] = latch & 0x3F;
         uint16_t block_fnum = uint16_t((latch & 0x3F) << 8 | data);
         latch = 0;
-        if (index < 0xA8) m_block_fnum[part * 3 + c] = block_fnum;
-        else if (part == 0) m_ch3_block_fnum[c] = block_fnum;
+        if (index < 0xA8) {
+            m_block_fnum[part * 3 + c] = block_fnum;
+            m_cache_dirty |= 1u << (part * 3 + c);
+        } else if (part == 0) {
+            m_ch3_block_fnum[c] = block_fnum;
+            m_cache_dirty |= 1u << 2;
+        }
         return;
     }
     m_regs[addr] = data;
+    m_cache_dirty |= 1u << (part * 3 + c);
 }
 
 uint32_t ym2612::op_reg(uint32_t ch, uint32_t op, uint32_t base) const {
@@ -225,71 +271,50 @@ uint32_t ym2612::op_block_fnum(uint32_t ch, uint32_t op) const {
     return m_block_fnum[ch];
 }
 
-namespace {
-
-// Phase step of an operator; pms and pm (the LFO's 5-bit PM position) give
-// the vibrato, pms 0 none.
-uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint32_t mul,
-                       uint32_t pms, uint32_t pm) {
-    uint32_t fnum = (block_fnum & 0x7FF) << 1;
-    uint32_t block = (block_fnum >> 11) & 7;
-    if (pms != 0) {
-        uint32_t idx = (pm & 8) ? (~pm & 7) : (pm & 7);
-        uint32_t top = (block_fnum & 0x7FF) >> 4;
-        int32_t adjust = int32_t((top >> k_pm_shift1[pms][idx]) + (top >> k_pm_shift2[pms][idx]));
-        if (pms > 5) adjust <<= pms - 5;
-        adjust >>= 2;
-        if (pm & 0x10) adjust = -adjust;
-        fnum = uint32_t(int32_t(fnum) + adjust) & 0xFFF;
-    }
-    uint32_t step = (fnum << block) >> 2;
-    if (dt & 3) {
-        uint32_t d = k_detune[(dt & 3) - 1][keycode];
-        step = (dt & 4) ? step - d : step + d;
-    }
-    step &= 0x1FFFF;
-    step = mul ? step * mul : step >> 1;
-    return step & 0xFFFFF;
+void ym2612::refresh_cache() {
+    for (uint32_t dirty = m_cache_dirty; dirty; dirty &= dirty - 1)
+        refresh_channel(uint32_t(std::countr_zero(dirty)));
 }
 
-}  // namespace
-
-void ym2612::refresh_cache() {
-    for (uint32_t ch = 0; ch < CHANNELS; ch++) {
-        uint32_t part = ch / 3, c = ch % 3;
-        uint32_t b0 = m_regs[part << 8 | (0xB0 + c)];
-        uint32_t b4 = m_regs[part << 8 | (0xB4 + c)];
-        ChannelCache &cc = m_cch[ch];
-        cc.alg = uint8_t(b0 & 7);
-        cc.fb = uint8_t((b0 >> 3) & 7);
-        cc.am_shift = k_am_shift[(b4 >> 4) & 3];
-        cc.pan = uint8_t(b4 >> 6);
-        cc.pms = uint8_t(b4 & 7);
-        for (uint32_t op = 0; op < 4; op++) {
-            OperatorCache &p = m_opc[ch][op];
-            uint32_t bf = op_block_fnum(ch, op);
-            uint32_t r30 = op_reg(ch, op, 0x30), r50 = op_reg(ch, op, 0x50);
-            uint32_t r60 = op_reg(ch, op, 0x60), r70 = op_reg(ch, op, 0x70);
-            uint32_t r80 = op_reg(ch, op, 0x80);
-            p.block_fnum = uint16_t(bf);
-            p.keycode = uint8_t(keycode_of(bf));
-            p.dt = uint8_t((r30 >> 4) & 7);
-            p.mul = uint8_t(r30 & 15);
-            uint32_t ksr = p.keycode >> (3 - (r50 >> 6));
-            p.rate[EG_ATTACK] = uint8_t(effective_rate((r50 & 31) * 2, ksr));
-            p.rate[EG_DECAY] = uint8_t(effective_rate((r60 & 31) * 2, ksr));
-            p.rate[EG_SUSTAIN] = uint8_t(effective_rate((r70 & 31) * 2, ksr));
-            p.rate[EG_RELEASE] = uint8_t(effective_rate((r80 & 15) * 4 + 2, ksr));
-            uint32_t sl = r80 >> 4;
-            p.sl = uint16_t(sl == 15 ? 0x3E0 : sl << 5);
-            p.tl = uint16_t((op_reg(ch, op, 0x40) & 0x7F) << 3);
-            p.ssg = uint8_t(op_reg(ch, op, 0x90) & 15);
-            p.am = uint8_t(r60 >> 7);
-            p.step = phase_step_of(bf, p.keycode, p.dt, p.mul, 0, 0);
-        }
-        cc.pm_key = 0;
+void ym2612::refresh_channel(uint32_t ch) {
+    uint32_t part = ch / 3, c = ch % 3;
+    uint32_t b0 = m_regs[part << 8 | (0xB0 + c)];
+    uint32_t b4 = m_regs[part << 8 | (0xB4 + c)];
+    ChannelCache &cc = m_cch[ch];
+    cc.alg = uint8_t(b0 & 7);
+    cc.fb = uint8_t((b0 >> 3) & 7);
+    cc.am_shift = k_am_shift[(b4 >> 4) & 3];
+    cc.pan = uint8_t(b4 >> 6);
+    cc.pms = uint8_t(b4 & 7);
+    for (uint32_t op = 0; op < 4; op++) {
+        OperatorCache &p = m_opc[ch][op];
+        uint32_t bf = op_block_fnum(ch, op);
+        uint32_t r30 = op_reg(ch, op, 0x30), r50 = op_reg(ch, op, 0x50);
+        uint32_t r60 = op_reg(ch, op, 0x60), r70 = op_reg(ch, op, 0x70);
+        uint32_t r80 = op_reg(ch, op, 0x80);
+        p.block_fnum = uint16_t(bf);
+        p.keycode = uint8_t(keycode_of(bf));
+        p.dt = uint8_t((r30 >> 4) & 7);
+        p.mul = uint8_t(r30 & 15);
+        uint32_t ksr = p.keycode >> (3 - (r50 >> 6));
+        p.rate[EG_ATTACK] = uint8_t(effective_rate((r50 & 31) * 2, ksr));
+        p.rate[EG_DECAY] = uint8_t(effective_rate((r60 & 31) * 2, ksr));
+        p.rate[EG_SUSTAIN] = uint8_t(effective_rate((r70 & 31) * 2, ksr));
+        p.rate[EG_RELEASE] = uint8_t(effective_rate((r80 & 15) * 4 + 2, ksr));
+        uint32_t sl = r80 >> 4;
+        p.sl = uint16_t(sl == 15 ? 0x3E0 : sl << 5);
+        p.tl = uint16_t((op_reg(ch, op, 0x40) & 0x7F) << 3);
+        p.ssg = uint8_t(op_reg(ch, op, 0x90) & 15);
+        p.am = uint8_t(r60 >> 7);
+        p.step = phase_step_of(bf, p.keycode, p.dt, p.mul, 0, 0);
     }
-    m_dirty = false;
+    cc.pm_key = 0;
+    m_cache_dirty &= ~(1u << ch);
+    // A new total level or AM depth is heard at the next output even before
+    // the next clock; the rest of the voice follows at that clock.
+    m_voice[ch].am = uint8_t(m_lfo_am >> cc.am_shift);
+    update_att4(ch);
+    m_status_dirty |= 1u << ch;
 }
 
 void ym2612::key_transition(Operator &o, const OperatorCache &p) {
@@ -329,15 +354,18 @@ void ym2612::clock_ssg(Operator &o, const OperatorCache &p) {
 }
 
 // One envelope clock for an operator whose rate is due at this count (see
-// clock()): the step for the rate's place in its 8-step pattern.
-void ym2612::step_envelope(Operator &o, const OperatorCache &p, uint32_t rate) {
+// clock()): the step for the rate's place in its 8-step pattern. Returns
+// whether the attenuation moved.
+bool ym2612::step_envelope(Operator &o, const OperatorCache &p, uint32_t rate,
+                           uint32_t eg_counter) {
     uint32_t shift = rate >> 2;
-    uint32_t index = shift < 11 ? (m_eg_counter >> (11 - shift)) & 7 : m_eg_counter & 7;
+    uint32_t index = shift < 11 ? (eg_counter >> (11 - shift)) & 7 : eg_counter & 7;
     uint32_t inc = eg_increment(rate, index);
-    if (inc == 0) return;
+    if (inc == 0) return false;
+    const uint16_t before = o.att;
     if (o.state == EG_ATTACK) {
         if (rate < 62) o.att = uint16_t(int32_t(o.att) + ((~int32_t(o.att) * int32_t(inc)) >> 4));
-        return;
+        return o.att != before;
     }
     uint32_t att = o.att;
     if (p.ssg & 8) {
@@ -346,22 +374,23 @@ void ym2612::step_envelope(Operator &o, const OperatorCache &p, uint32_t rate) {
         att += inc;
     }
     o.att = uint16_t(std::min<uint32_t>(att, 0x3FF));
+    return o.att != before;
 }
 
-void ym2612::clock(uint32_t chanmask) {
-    if (m_dirty) refresh_cache();
-
-    bool eg_tick = false;
+ym2612::Tick ym2612::tick_counters() {
+    Tick t;
+    t.eg_due = 16;
     if (++m_eg_divider == 3) {
         m_eg_divider = 0;
         // The counter is 12 bits: the slowest rates read its top bits for
         // their step pattern, so the wrap is heard on long notes.
         m_eg_counter = (m_eg_counter + 1) & 0xFFF;
-        eg_tick = true;
+        // A rate r below 48 is due when the counter is a multiple of
+        // 2^(11 - r/4): at this count, the rates r with r/4 >= eg_due are.
+        uint32_t zeros = m_eg_counter ? uint32_t(std::countr_zero(m_eg_counter)) : 11;
+        t.eg_due = uint8_t(zeros >= 11 ? 0 : 11 - zeros);
     }
-
-    bool lfo_on = (m_regs[0x22] & 8) != 0;
-    if (lfo_on) {
+    if (lfo_on()) {
         if (m_lfo_divider++ >= k_lfo_period[m_regs[0x22] & 7]) {
             m_lfo_divider = 2;
             m_lfo_step = (m_lfo_step + 1) & 127;
@@ -376,96 +405,195 @@ void ym2612::clock(uint32_t chanmask) {
         m_lfo_am = 126;
         m_lfo_pm = 0;
     }
+    t.eg_counter = uint16_t(m_eg_counter);
+    t.lfo_am = uint8_t(m_lfo_am);
+    t.lfo_pm = uint8_t(m_lfo_pm);
+    return t;
+}
 
-    // Every clocked channel parked (no FM note since the last release, as
-    // while only the DAC sounds): only the feedback histories move.
-    if ((chanmask & ALL_CHANNELS & ~m_parked) == 0) {
-        for (uint32_t moving = chanmask & ALL_CHANNELS & ~m_fb_settled; moving;
-             moving &= moving - 1) {
-            const uint32_t ch = uint32_t(std::countr_zero(moving));
-            Channel &c = m_ch[ch];
-            c.fb[0] = c.fb[1];
-            c.fb[1] = c.fb_in;
-            if (c.fb[0] == c.fb_in) m_fb_settled |= 1u << ch;
-        }
-        return;
-    }
-
-    // A rate r below 48 is due when the counter is a multiple of
-    // 2^(11 - r/4): at this count, the rates r with r/4 >= eg_due are.
-    uint32_t eg_due = 16;
-    if (eg_tick) {
-        uint32_t zeros = m_eg_counter ? uint32_t(std::countr_zero(m_eg_counter)) : 11;
-        eg_due = zeros >= 11 ? 0 : 11 - zeros;
-    }
-
-    for (uint32_t ch = 0; ch < CHANNELS; ch++) {
-        if (((chanmask >> ch) & 1) == 0) continue;
-        Channel &c = m_ch[ch];
-        c.fb[0] = c.fb[1];
-        c.fb[1] = c.fb_in;
-        if ((m_parked >> ch) & 1) continue;
-        Operator *ops = m_op[ch];
-        OperatorCache *pc = m_opc[ch];
-        bool active = false;
-        uint32_t parked = 0;
-        if ((m_key_pending >> ch) & 1) {
-            m_key_pending &= ~(1u << ch);
-            for (uint32_t op = 0; op < 4; op++) key_transition(ops[op], pc[op]);
-        }
-        for (uint32_t op = 0; op < 4; op++) {
-            const Operator &o = ops[op];
-            active |= o.state != EG_RELEASE || o.att < 0x380;
-            parked += o.state == EG_RELEASE && o.att == 0x3FF;
-        }
-        if (active) m_active |= 1u << ch;
-        else m_active &= ~(1u << ch);
-        // Released to the maximum attenuation, nothing of the four
-        // operators changes (nor is heard) before a key-on.
-        if (parked == 4) {
-            m_parked |= 1u << ch;
+// The output attenuations for the operators' present envelopes and the
+// channel's AM in force.
+void ym2612::update_att4(uint32_t ch) {
+    Voice &v = m_voice[ch];
+    for (uint32_t op = 0; op < 4; op++) {
+        const Operator &o = m_op[ch][op];
+        const OperatorCache &p = m_opc[ch][op];
+        if (o.att > 0x380) {
+            v.att4[op] = ATT4_SILENT;
             continue;
         }
-        // With vibrato every operator takes the step for the LFO's PM
-        // position, worked out again only when that position changes.
-        uint32_t pms = lfo_on ? m_cch[ch].pms : 0;
-        uint32_t pm_key = pms ? ((pms << 5) | m_lfo_pm) + 1 : 0;
-        if (pm_key != 0 && m_cch[ch].pm_key != pm_key) {
-            m_cch[ch].pm_key = uint16_t(pm_key);
-            for (uint32_t op = 0; op < 4; op++) {
-                OperatorCache &p = pc[op];
-                p.pm_step = phase_step_of(p.block_fnum, p.keycode, p.dt, p.mul, pms, m_lfo_pm);
-            }
-        }
-        for (uint32_t op = 0; op < 4; op++) {
-            Operator &o = ops[op];
-            OperatorCache &p = pc[op];
-            if (o.state == EG_RELEASE && o.att > 0x380) {
-                // Released past the quiet threshold the operator is not
-                // heard until the next key-on, which restarts its phase and
-                // sets its inversion afresh; only the attenuation the attack
-                // will start from goes on (SSG-EG sends it to the maximum).
-                if (o.att != 0x3FF) {
-                    if (p.ssg & 8) o.att = 0x3FF;
-                    else if ((p.rate[EG_RELEASE] >> 2) >= eg_due)
-                        step_envelope(o, p, p.rate[EG_RELEASE]);
-                }
-                continue;
-            }
-            // Switching SSG-EG off drops the inversion at once; switched on
-            // again, the operator is inverted only once an SSG-EG step (or
-            // the next key-on) says so.
-            if (p.ssg & 8) clock_ssg(o, p);
-            else if (o.ssg_inv) o.ssg_inv = 0;
-            if (eg_tick) {
-                if (o.state == EG_ATTACK && o.att == 0) o.state = EG_DECAY;
-                if (o.state == EG_DECAY && o.att >= p.sl) o.state = EG_SUSTAIN;
-                uint32_t rate = p.rate[o.state];
-                if ((rate >> 2) >= eg_due) step_envelope(o, p, rate);
-            }
-            o.phase = (o.phase + (pm_key ? p.pm_step : p.step)) & 0xFFFFF;
+        uint32_t att = o.att;
+        if (o.ssg_inv) att = (0x200 - att) & 0x3FF;
+        att += p.tl + (v.am & -uint32_t(p.am));
+        v.att4[op] = uint16_t(std::min<uint32_t>(att, 0x3FF) << 2);
+    }
+}
+
+void ym2612::update_steps(uint32_t ch, uint32_t pm_key) {
+    Voice &v = m_voice[ch];
+    for (uint32_t op = 0; op < 4; op++) {
+        const OperatorCache &p = m_opc[ch][op];
+        v.step[op] = ((v.frozen >> op) & 1) ? 0 : (pm_key ? p.pm_step : p.step) << 12;
+    }
+}
+
+// The start of a clock of channel ch after its operators changed: its
+// active and parked bits, which operators are frozen, and what its next
+// clocks can skip. Returns true when the channel parks.
+bool ym2612::update_status(uint32_t ch) {
+    const uint32_t bit = 1u << ch;
+    Operator *ops = m_op[ch];
+    const OperatorCache *pc = m_opc[ch];
+    Voice &v = m_voice[ch];
+    m_status_dirty &= ~bit;
+    bool active = false;
+    uint32_t parked = 0, frozen = 0;
+    for (uint32_t op = 0; op < 4; op++) {
+        const Operator &o = ops[op];
+        active |= o.state != EG_RELEASE || o.att < 0x380;
+        parked += o.state == EG_RELEASE && o.att == 0x3FF;
+        frozen |= uint32_t(o.state == EG_RELEASE && o.att > 0x380) << op;
+    }
+    if (active) m_active |= bit;
+    else m_active &= ~bit;
+    // Released to the maximum attenuation, nothing of the four operators
+    // changes (nor is heard) before a key-on.
+    if (parked == 4) {
+        m_parked |= bit;
+        return true;
+    }
+    v.frozen = uint8_t(frozen);
+    // Switching SSG-EG off drops the inversion at once; switched on again,
+    // the operator is inverted only once an SSG-EG step (or the next key-on)
+    // says so. (Nothing else can leave an inversion with SSG-EG off, so this
+    // is needed only here, after a write or a restore.)
+    bool cleared = false;
+    for (uint32_t op = 0; op < 4; op++) {
+        Operator &o = ops[op];
+        if (((frozen >> op) & 1) == 0 && (pc[op].ssg & 8) == 0 && o.ssg_inv) {
+            o.ssg_inv = 0;
+            cleared = true;
         }
     }
+    if (cleared) update_att4(ch);
+    // What the coming clocks must not skip: the highest due value at which
+    // an envelope tick changes something, and whether one changes at every
+    // clock (SSG-EG at its turning level).
+    int32_t need = -1;
+    bool every = false;
+    for (uint32_t op = 0; op < 4; op++) {
+        const Operator &o = ops[op];
+        const OperatorCache &p = pc[op];
+        if ((frozen >> op) & 1) {
+            if (o.att == 0x3FF) continue;
+            if (p.ssg & 8) every = true;
+            else need = std::max<int32_t>(need, p.rate[EG_RELEASE] >> 2);
+            continue;
+        }
+        if ((p.ssg & 8) && (o.att & 0x200)) every = true;
+        if ((o.state == EG_ATTACK && o.att == 0) || (o.state == EG_DECAY && o.att >= p.sl)) {
+            need = 15;
+            continue;
+        }
+        const uint32_t rate = p.rate[o.state];
+        if (rate != 0 && !(o.state == EG_ATTACK && rate >= 62))
+            need = std::max<int32_t>(need, int32_t(rate >> 2));
+    }
+    v.need = int8_t(need);
+    v.every = every;
+    const ChannelCache &cc = m_cch[ch];
+    bool am = false;
+    for (uint32_t op = 0; op < 4; op++) am |= pc[op].am != 0;
+    v.lfo = lfo_on() && (cc.pms != 0 || (am && cc.am_shift < 8));
+    return false;
+}
+
+// One clock of channel ch with the chip-wide counters of this clock.
+void ym2612::clock_channel(uint32_t ch, const Tick &t) {
+    const uint32_t bit = 1u << ch;
+    Channel &c = m_ch[ch];
+    c.fb[0] = c.fb[1];
+    c.fb[1] = c.fb_in;
+    if (m_parked & bit) return;
+    Operator *ops = m_op[ch];
+    OperatorCache *pc = m_opc[ch];
+    bool att_moved = false;
+    if (m_key_pending & bit) {
+        m_key_pending &= ~bit;
+        for (uint32_t op = 0; op < 4; op++) key_transition(ops[op], pc[op]);
+        m_status_dirty |= bit;
+        att_moved = true;
+    }
+    if ((m_status_dirty & bit) && update_status(ch)) return;
+    Voice &v = m_voice[ch];
+    ChannelCache &cc = m_cch[ch];
+    // With vibrato every operator takes the step for the LFO's PM position,
+    // worked out again only when that position changes.
+    uint32_t pms = lfo_on() ? cc.pms : 0;
+    uint32_t pm_key = pms ? ((pms << 5) | t.lfo_pm) + 1 : 0;
+    if (pm_key != 0 && cc.pm_key != pm_key) {
+        cc.pm_key = uint16_t(pm_key);
+        for (uint32_t op = 0; op < 4; op++) {
+            OperatorCache &p = pc[op];
+            p.pm_step = phase_step_of(p.block_fnum, p.keycode, p.dt, p.mul, pms, t.lfo_pm);
+        }
+    }
+    update_steps(ch, pm_key);
+    const uint8_t am = uint8_t(t.lfo_am >> cc.am_shift);
+    if (am != v.am) {
+        v.am = am;
+        att_moved = true;
+    }
+    const uint32_t due = t.eg_due;
+    bool env_moved = false;
+    for (uint32_t op = 0; op < 4; op++) {
+        Operator &o = ops[op];
+        OperatorCache &p = pc[op];
+        if ((v.frozen >> op) & 1) {
+            // Released past the quiet threshold the operator is not heard
+            // until the next key-on, which restarts its phase and sets its
+            // inversion afresh; only the attenuation the attack will start
+            // from goes on (SSG-EG sends it to the maximum).
+            if (o.att != 0x3FF) {
+                if (p.ssg & 8) {
+                    o.att = 0x3FF;
+                    env_moved = true;
+                } else if ((p.rate[EG_RELEASE] >> 2) >= due) {
+                    env_moved |= step_envelope(o, p, p.rate[EG_RELEASE], t.eg_counter);
+                }
+            }
+            continue;
+        }
+        if ((p.ssg & 8) && (o.att & 0x200)) {
+            clock_ssg(o, p);
+            env_moved = true;
+        }
+        if (due < 16) {
+            if (o.state == EG_ATTACK && o.att == 0) {
+                o.state = EG_DECAY;
+                env_moved = true;
+            }
+            if (o.state == EG_DECAY && o.att >= p.sl) {
+                o.state = EG_SUSTAIN;
+                env_moved = true;
+            }
+            uint32_t rate = p.rate[o.state];
+            if ((rate >> 2) >= due) env_moved |= step_envelope(o, p, rate, t.eg_counter);
+        }
+        o.phase = (o.phase + (v.step[op] >> 12)) & 0xFFFFF;
+    }
+    if (env_moved) {
+        m_status_dirty |= bit;
+        att_moved = true;
+    }
+    if (att_moved) update_att4(ch);
+}
+
+void ym2612::clock(uint32_t chanmask) {
+    if (m_cache_dirty) refresh_cache();
+    const Tick t = tick_counters();
+    for (uint32_t ch = 0; ch < CHANNELS; ch++)
+        if ((chanmask >> ch) & 1) clock_channel(ch, t);
 }
 
 inline int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint32_t phase,
@@ -484,7 +612,7 @@ inline int32_t ym2612::op_volume(const Operator &o, const OperatorCache &p, uint
 }
 
 void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax) {
-    if (m_dirty) refresh_cache();
+    if (m_cache_dirty) refresh_cache();
     Channel &c = m_ch[ch];
     const ChannelCache &cc = m_cch[ch];
     const Operator *o = m_op[ch];
@@ -504,7 +632,6 @@ void ym2612::output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t cl
     int32_t fb = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
     int32_t o1 = op_out(0, fb);
     c.fb_in = int16_t(o1);
-    m_fb_settled &= ~(1u << ch);
     // A modulator adds half its output to the phase of the operators it
     // feeds.
     switch (cc.alg) {
@@ -695,8 +822,9 @@ bool ym2612::restore_state(const uint8_t *data, size_t length) {
     m_lfo_am = r.u32();
     m_active = r.u32();
     m_parked = 0;
-    m_fb_settled = 0;
     m_key_pending = ALL_CHANNELS;
+    m_status_dirty = ALL_CHANNELS;
+    m_cache_dirty = ALL_CHANNELS;
     for (auto &ch : m_op)
         for (auto &o : ch) {
             o.phase = r.u32();
@@ -711,7 +839,7 @@ bool ym2612::restore_state(const uint8_t *data, size_t length) {
         c.fb[1] = int16_t(r.u16());
         c.fb_in = int16_t(r.u16());
     }
-    m_dirty = true;
+    refresh_cache();
     return true;
 }
 

@@ -7,8 +7,11 @@
 //
 // The chip is driven one engine clock (one output sample, 144 master clocks
 // of the FM chip) at a time; after a clock each channel's 4-operator output
-// can be read. Timers and the status byte are not modelled here: the bus
-// keeps them (nothing reaches the host interface for them).
+// can be read. generate() does the same for a run of samples at once and is
+// what the sound path uses: between register writes it renders each channel
+// on its own through the run, in steps that skip what cannot change. Timers
+// and the status byte are not modelled here: the bus keeps them (nothing
+// reaches the host interface for them).
 #pragma once
 
 #include <cstddef>
@@ -48,6 +51,11 @@ public:
     static constexpr uint32_t ALL_CHANNELS = (1u << CHANNELS) - 1;
     static constexpr uint32_t CLOCK_PRESCALE = 6;  // input clocks per FM cycle
     static constexpr uint32_t CYCLES_PER_SAMPLE = 24;
+    // Most samples one generate() call renders.
+    static constexpr uint32_t MAX_RUN = 64;
+
+    // generate()'s output: per channel, per sample, left and right.
+    using RunOutput = int16_t[CHANNELS][MAX_RUN][2];
 
     explicit ym2612(ymfm_interface &intf);
 
@@ -76,6 +84,13 @@ public:
     // each side whose pan bit is set. Also latches operator 1's output for
     // the feedback of the next clock.
     void output_4op(uint32_t ch, int32_t out[2], uint32_t rshift, int32_t clipmax);
+
+    // n samples (1..MAX_RUN) at once: exactly what n rounds of clock() and,
+    // for each active channel in out_mask, output_4op(ch, ..., 5, 256) give.
+    // Channel ch's outputs (0 while inactive) go to out[ch][0..n-1] when bit
+    // ch of the result is set; a channel whose bit is clear produced nothing
+    // but zeros and its rows are left untouched.
+    uint32_t generate(uint32_t n, uint32_t out_mask, RunOutput &out);
 
     // The 9-bit DAC register as a signed value (-256..255) and its enable.
     int32_t dac_value() const { return int32_t(uint32_t(m_dac) << 23) >> 23; }
@@ -112,7 +127,7 @@ private:
     };
 
     // Parameters derived from the registers, rebuilt before the next clock
-    // after any register write (never saved).
+    // (or output) after a write to the channel's registers (never saved).
     struct OperatorCache {
         uint32_t step;     // phase step without vibrato
         uint32_t pm_step;  // phase step at the channel's vibrato position pm_key
@@ -130,13 +145,50 @@ private:
         uint16_t pm_key;  // (pms << 5 | PM position) + 1 of pm_step; 0 = none yet
     };
 
+    // What a clock of the channel does when nothing in its envelopes and
+    // nothing of the LFO moves, worked out again whenever something did
+    // (never saved; rebuilt after a write, a key change or a restore).
+    struct Voice {
+        uint32_t step[4];  // phase step in force, in units of 2^-12; 0 while frozen
+        uint16_t att4[4];  // output attenuation x 4 (ATT4_SILENT past the threshold)
+        uint8_t frozen;    // bit n: operator n released past the quiet threshold
+        uint8_t am;        // LFO AM attenuation in force
+        int8_t need;       // envelope ticks with a due value up to this do something
+        uint8_t every;     // some operator's envelope acts at every clock
+        uint8_t lfo;       // LFO steps change the channel's vibrato or AM
+    };
+    static constexpr uint16_t ATT4_SILENT = 0x1000;
+
+    // One clock's share of the chip-wide counters.
+    struct Tick {
+        uint8_t eg_due;  // rates r with r / 4 >= eg_due step; 16: no envelope clock
+        uint16_t eg_counter;
+        uint8_t lfo_am, lfo_pm;
+    };
+
     void write_reg(uint32_t addr, uint8_t data);
     uint32_t op_reg(uint32_t ch, uint32_t op, uint32_t base) const;
     uint32_t op_block_fnum(uint32_t ch, uint32_t op) const;
     void refresh_cache();
+    void refresh_channel(uint32_t ch);
     void key_transition(Operator &o, const OperatorCache &p);
     void clock_ssg(Operator &o, const OperatorCache &p);
-    void step_envelope(Operator &o, const OperatorCache &p, uint32_t rate);
+    bool step_envelope(Operator &o, const OperatorCache &p, uint32_t rate, uint32_t eg_counter);
+
+    Tick tick_counters();
+    bool lfo_on() const { return (m_regs[0x22] & 8) != 0; }
+    bool update_status(uint32_t ch);
+    void update_att4(uint32_t ch);
+    void update_steps(uint32_t ch, uint32_t pm);
+    void clock_channel(uint32_t ch, const Tick &t);
+
+    template <uint32_t Alg>
+    void run_channel(uint32_t ch, uint32_t n, const Tick *ticks, uint64_t tick_le[12],
+                     uint64_t lfo_moves, bool emit, int16_t (*out)[2], uint32_t &written);
+    template <uint32_t Alg>
+    void run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t (*out)[2]);
+    template <uint32_t Alg>
+    int32_t output_now(uint32_t ch);
 
     static int32_t op_volume(const Operator &o, const OperatorCache &p, uint32_t phase,
                              uint32_t am);
@@ -161,18 +213,19 @@ private:
     // attenuation with no key change since, so clocking it changes nothing
     // but the feedback history. Cleared by key writes; not saved.
     uint32_t m_parked;
-    // Bit n: channel n's feedback history holds its last output twice over,
-    // so a parked clock's shift leaves it as it is. Cleared by an output, a
-    // reset and a restore; not saved.
-    uint32_t m_fb_settled;
     // Bit n: a key write to channel n waits for the next clock (not saved;
     // a restore sets every bit).
     uint32_t m_key_pending;
+    // Bit n: channel n's operators changed, so its Voice and its active and
+    // parked bits are worked out again at its next clock.
+    uint32_t m_status_dirty;
+    // Bit n: channel n's registers were written since its caches were built.
+    uint32_t m_cache_dirty;
     Operator m_op[6][4];
     Channel m_ch[6];
     OperatorCache m_opc[6][4];
     ChannelCache m_cch[6];
-    bool m_dirty;
+    Voice m_voice[6];
 };
 
 }  // namespace ymfm

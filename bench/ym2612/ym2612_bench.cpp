@@ -7,6 +7,8 @@
 //   operators spend much of the time at or near full attenuation.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "audio/ym2612.h"
 #include "audio/ym2612_core.h"
 
@@ -86,14 +88,15 @@ struct CoreChip {
         chip.write(uint32_t(part * 2), uint8_t(reg));
         chip.write(uint32_t(part * 2 + 1), uint8_t(value));
     }
+    ymfm::ym2612::RunOutput rows;
+    // A frame in runs of 64 samples, as the FM path renders it.
     void frame() {
-        for (int i = 0; i < kSamplesPerFrame; i++) {
-            chip.clock();
-            for (uint32_t ch = 0; ch < 6; ch++) {
-                int32_t out[2] = {0, 0};
-                if (chip.channel_active(ch)) chip.output_4op(ch, out, 5, 256);
-                sink += out[0] + out[1];
-            }
+        for (uint32_t done = 0; done < kSamplesPerFrame;) {
+            const uint32_t n = std::min<uint32_t>(kSamplesPerFrame - done, ymfm::ym2612::MAX_RUN);
+            const uint32_t written = chip.generate(n, ymfm::ym2612::ALL_CHANNELS, rows);
+            for (uint32_t ch = 0; ch < 6; ch++)
+                if ((written >> ch) & 1) sink += rows[ch][n - 1][0] + rows[ch][0][1];
+            done += n;
         }
     }
 };

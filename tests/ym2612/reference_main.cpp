@@ -9,6 +9,11 @@
 // A script passes when, for every channel, the error energy is at least
 // 40 dB below the reference energy and the channel is silent exactly where
 // the reference is silent (over the whole script).
+//
+// Every script is replayed twice: one clock() and output_4op() at a time,
+// and through generate() in runs of uneven lengths (1 to 64 samples), so
+// that the run renderer is held to the same reference; its outputs and its
+// final state must also be those of the first replay, bit for bit.
 #include "audio/ym2612_core.h"
 
 #include <dirent.h>
@@ -30,6 +35,8 @@ struct Result {
     bool silent[6] = {};
     double worst = -400.0;
     bool exact = true;
+    std::vector<int16_t> stream;  // every sample's outputs as compared
+    std::vector<uint8_t> state;   // the chip's saved state at the end
 };
 
 bool read_file(const std::string &path, std::vector<uint8_t> &out) {
@@ -39,7 +46,7 @@ bool read_file(const std::string &path, std::vector<uint8_t> &out) {
     return true;
 }
 
-Result run_script(const std::string &ym_path, const std::string &ref_path) {
+Result run_script(const std::string &ym_path, const std::string &ref_path, bool in_runs) {
     Result res;
     std::ifstream script(ym_path);
     std::vector<uint8_t> ref;
@@ -61,6 +68,7 @@ Result run_script(const std::string &ym_path, const std::string &ref_path) {
 
     double err[6] = {}, sig[6] = {}, own[6] = {};
     size_t sample = 0;
+    uint32_t run_seed = 1;
     std::string line;
     int lineno = 0;
     while (std::getline(script, line)) {
@@ -87,29 +95,54 @@ Result run_script(const std::string &ym_path, const std::string &ref_path) {
                 res.error = "bad clock count at line " + std::to_string(lineno);
                 return res;
             }
-            for (unsigned long i = 0; i < n; i++, sample++) {
-                chip.clock();
-                if (sample >= ref_samples) continue;
+            // One sample's six channel outputs, checked against the reference.
+            auto check = [&](const int32_t(&got)[6][2]) {
+                if (sample >= ref_samples) return;
                 const uint8_t *r = &ref[sample * 24];
                 for (uint32_t ch = 0; ch < 6; ch++) {
-                    int32_t out[2] = {0, 0};
-                    if (chip.channel_active(ch)) chip.output_4op(ch, out, 5, 256);
                     for (int side = 0; side < 2; side++) {
+                        const int32_t out = got[ch][side];
                         int32_t want =
                             int16_t(r[ch * 4 + side * 2] | r[ch * 4 + side * 2 + 1] << 8);
-                        double d = double(out[side]) - want;
+                        double d = double(out) - want;
                         err[ch] += d * d;
                         sig[ch] += double(want) * want;
-                        own[ch] += double(out[side]) * out[side];
+                        own[ch] += double(out) * out;
                         if (d != 0) {
                             if (res.exact && std::getenv("TVXQ_YM2612_VERBOSE"))
                                 std::printf(
                                     "  first difference: sample %zu ch%u side %d: %d, reference "
                                     "%d\n",
-                                    sample, ch + 1, side, out[side], want);
+                                    sample, ch + 1, side, out, want);
                             res.exact = false;
                         }
                     }
+                }
+            };
+            if (!in_runs) {
+                for (unsigned long i = 0; i < n; i++, sample++) {
+                    chip.clock();
+                    int32_t got[6][2] = {};
+                    for (uint32_t ch = 0; ch < 6; ch++)
+                        if (chip.channel_active(ch)) chip.output_4op(ch, got[ch], 5, 256);
+                    check(got);
+                }
+            } else {
+                while (n > 0) {
+                    // Run lengths from a fixed little generator: 1..64.
+                    run_seed = run_seed * 1103515245u + 12345u;
+                    const uint32_t k = std::min<unsigned long>(n, 1 + ((run_seed >> 16) & 63));
+                    static ymfm::ym2612::RunOutput rows;
+                    const uint32_t written = chip.generate(k, ymfm::ym2612::ALL_CHANNELS, rows);
+                    for (uint32_t j = 0; j < k; j++, sample++) {
+                        int32_t got[6][2] = {};
+                        for (uint32_t ch = 0; ch < 6; ch++)
+                            if ((written >> ch) & 1)
+                                for (int side = 0; side < 2; side++)
+                                    got[ch][side] = rows[ch][j][side];
+                        check(got);
+                    }
+                    n -= k;
                 }
             }
         } else {
@@ -118,6 +151,7 @@ Result run_script(const std::string &ym_path, const std::string &ref_path) {
             return res;
         }
     }
+    chip.save_state(res.state);
     if (sample != ref_samples) {
         res.ok = false;
         res.error = "script clocks " + std::to_string(sample) + " samples, reference has " +
@@ -177,25 +211,36 @@ int main(int argc, char **argv) {
     }
     int passed = 0, failed = 0;
     for (const std::string &path : names) {
-        Result r = run_script(path + ".ym", path + ".ref");
-        std::string name = path.substr(path.find_last_of('/') + 1);
-        // Error energy relative to the signal energy: "-inf" for no error,
-        // "silent" for a channel silent in both.
-        auto db = [](double v) {
-            char buf[16];
-            if (v <= -400.0) std::snprintf(buf, sizeof buf, "%7s", "-inf");
-            else if (v >= 400.0) std::snprintf(buf, sizeof buf, "%7s", "+inf");
-            else std::snprintf(buf, sizeof buf, "%7.1f", v);
-            return std::string(buf);
-        };
-        std::printf("%-16s %s worst %s dB |", name.c_str(), r.ok ? "PASS" : "FAIL",
-                    db(r.worst).c_str());
-        for (int ch = 0; ch < 6; ch++)
-            std::printf(" ch%d %s", ch + 1, r.silent[ch] ? " silent" : db(r.db[ch]).c_str());
-        if (r.exact && r.ok) std::printf("  bit-exact");
-        if (!r.error.empty()) std::printf("  (%s)", r.error.c_str());
-        std::printf("\n");
-        (r.ok ? passed : failed)++;
+        Result per_sample;
+        for (bool in_runs : {false, true}) {
+            Result r = run_script(path + ".ym", path + ".ref", in_runs);
+            if (!in_runs) {
+                per_sample.stream = r.stream;
+                per_sample.state = r.state;
+            } else if (r.stream != per_sample.stream || r.state != per_sample.state) {
+                r.ok = false;
+                r.error += r.stream != per_sample.stream ? " runs differ from single clocks;"
+                                                         : " state after the runs differs;";
+            }
+            std::string name = path.substr(path.find_last_of('/') + 1) + (in_runs ? " (runs)" : "");
+            // Error energy relative to the signal energy: "-inf" for no error,
+            // "silent" for a channel silent in both.
+            auto db = [](double v) {
+                char buf[16];
+                if (v <= -400.0) std::snprintf(buf, sizeof buf, "%7s", "-inf");
+                else if (v >= 400.0) std::snprintf(buf, sizeof buf, "%7s", "+inf");
+                else std::snprintf(buf, sizeof buf, "%7.1f", v);
+                return std::string(buf);
+            };
+            std::printf("%-22s %s worst %s dB |", name.c_str(), r.ok ? "PASS" : "FAIL",
+                        db(r.worst).c_str());
+            for (int ch = 0; ch < 6; ch++)
+                std::printf(" ch%d %s", ch + 1, r.silent[ch] ? " silent" : db(r.db[ch]).c_str());
+            if (r.exact && r.ok) std::printf("  bit-exact");
+            if (!r.error.empty()) std::printf("  (%s)", r.error.c_str());
+            std::printf("\n");
+            (r.ok ? passed : failed)++;
+        }
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 && passed > 0 ? 0 : 1;
