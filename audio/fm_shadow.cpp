@@ -69,9 +69,11 @@ uint32_t ladder_free_sums(ymfm::ym2612 &chip, uint32_t n, int32_t (*sum)[2]) {
     for (uint32_t i = 0; i < n; i++) sum[i][0] = base[0], sum[i][1] = base[1];
     for (uint32_t ch = 0; ch < fm_channels; ch++) {
         if (((written >> ch) & 1) == 0) continue;
+        const int32_t left = (chip.pan_bits(ch) & 2) ? -1 : 0;
+        const int32_t right = (chip.pan_bits(ch) & 1) ? -1 : 0;
         for (uint32_t i = 0; i < n; i++) {
-            sum[i][0] += rows[ch][i][0];
-            sum[i][1] += rows[ch][i][1];
+            sum[i][0] += rows[ch][i] & left;
+            sum[i][1] += rows[ch][i] & right;
         }
     }
     return n;

@@ -48,46 +48,40 @@ void ensure_init() {
 }
 
 int32_t ladder(int32_t v) { return v >= 0 ? v + 4 : v - 3; }
+// The same for a channel output (-257..256), without a branch.
+inline int16_t ladder16(int16_t v) { return int16_t(v + 4 - ((v >> 15) & 7)); }
 
-// Scaling and the one-pole low-pass of one side of one sample.
-struct SideOut {
-    int16_t filtered;
-    int16_t raw;
-};
+// The scaling of a side's sum, (sum x 8192 / 390) x 195 / 256 with both
+// divisions truncated, for every sum six channels can give (each side of a
+// channel or the DAC adds -260..260).
+constexpr int32_t kMaxSum = 6 * 260;
 
-SideOut scale_and_filter(int32_t sum, int32_t &x_prev, int32_t &y_prev) {
+int32_t scaled_of(int32_t sum) {
     int32_t s = (sum * 8192) / 390;
-    int32_t x = s * 195 / 256;
-    int32_t y = psg::one_pole_step(x_prev, y_prev, x, 9484, 46568);
-    return {int16_t(y), int16_t(std::clamp(x, -32768, 32767))};
+    return s * 195 / 256;
 }
 
-// scale_and_filter is a function of the sum and the filter's two words; a
-// silent or held output gives it the same three sample after sample, so
-// the last result is kept and given again for the same three.
-struct SideMemo {
-    bool valid = false;
-    int32_t sum = 0, x_in = 0, y_in = 0, x_out = 0, y_out = 0;
-    SideOut out{};
-};
-
-inline SideOut scale_and_filter(SideMemo &m, int32_t sum, int32_t &x_prev, int32_t &y_prev) {
-    if (m.valid && sum == m.sum && x_prev == m.x_in && y_prev == m.y_in) {
-        x_prev = m.x_out;
-        y_prev = m.y_out;
-        return m.out;
+struct ScaleTable {
+    int16_t x[2 * kMaxSum + 1];
+    ScaleTable() {
+        for (int32_t sum = -kMaxSum; sum <= kMaxSum; sum++)
+            x[sum + kMaxSum] = int16_t(scaled_of(sum));
     }
-    m.sum = sum;
-    m.x_in = x_prev;
-    m.y_in = y_prev;
-    m.out = scale_and_filter(sum, x_prev, y_prev);
-    m.x_out = x_prev;
-    m.y_out = y_prev;
-    m.valid = true;
-    return m.out;
+};
+const ScaleTable k_scale;
+
+inline int32_t scaled(int32_t sum) {
+    return sum >= -kMaxSum && sum <= kMaxSum ? k_scale.x[sum + kMaxSum] : scaled_of(sum);
 }
 
-SideMemo s_memo[2], s_aud_memo[2];  // the two sides of each stream
+// One side of one sample: the filtered output (the one-pole low-pass) and
+// the raw one.
+inline void scale_and_filter(int32_t sum, int32_t &x_prev, int32_t &y_prev, int16_t &filtered,
+                             int16_t &raw) {
+    const int32_t x = scaled(sum);
+    filtered = int16_t(psg::one_pole_step(x_prev, y_prev, x, 9484, 46568));
+    raw = int16_t(std::clamp(x, -32768, 32767));
+}
 
 // --- little-endian stream helpers -------------------------------------------
 
@@ -231,37 +225,42 @@ uint32_t ym2612_run_sums(ymfm::ym2612 &chip, uint32_t n, uint32_t mask, int32_t 
         base[0] += dac_side[0];
         base[1] += dac_side[1];
     }
-    for (uint32_t ch = 0; ch < fm_channels; ch++)
-        if (((written >> ch) & 1) == 0) base[0] += 4, base[1] += 4;
-    for (uint32_t i = 0; i < n; i++) canon[i][0] = base[0], canon[i][1] = base[1];
-    for (uint32_t ch = 0; ch < fm_channels; ch++) {
-        if (((written >> ch) & 1) == 0) continue;
-        const int16_t(*r)[2] = rows[ch];
-        for (uint32_t i = 0; i < n; i++) {
-            canon[i][0] += ladder(r[i][0]);
-            canon[i][1] += ladder(r[i][1]);
+    // A heard channel adds its output on the sides it is panned to and 4 on
+    // the others. The outputs are summed in 16 bits by panning (both sides,
+    // left only, right only), which a loop does eight at a time.
+    auto add_channels = [&](int32_t(*sums)[2], const int32_t at[2], uint32_t heard) {
+        int32_t b[2] = {at[0], at[1]};
+        int16_t by_pan[4][ymfm::ym2612::MAX_RUN];
+        uint32_t pans = 0;
+        for (uint32_t ch = 0; ch < fm_channels; ch++) {
+            const uint32_t pan = ((heard >> ch) & 1) ? chip.pan_bits(ch) : 0;
+            if (!(pan & 2)) b[0] += 4;
+            if (!(pan & 1)) b[1] += 4;
+            if (pan == 0) continue;
+            int16_t *acc = by_pan[pan];
+            const int16_t *r = rows[ch];
+            if (!((pans >> pan) & 1)) {
+                for (uint32_t i = 0; i < n; i++) acc[i] = ladder16(r[i]);
+                pans |= 1u << pan;
+            } else {
+                for (uint32_t i = 0; i < n; i++) acc[i] = int16_t(acc[i] + ladder16(r[i]));
+            }
         }
-    }
+        for (uint32_t p = 1; p < 4; p++)
+            if (!((pans >> p) & 1)) std::memset(by_pan[p], 0, size_t(n) * 2);
+        for (uint32_t i = 0; i < n; i++) {
+            sums[i][0] = b[0] + by_pan[3][i] + by_pan[2][i];
+            sums[i][1] = b[1] + by_pan[3][i] + by_pan[1][i];
+        }
+    };
+    add_channels(canon, base, written);
     if (!masked) return n;
     // The masked sums: a channel (bit n of mask) or the DAC (bit 6) missing
     // from the mask adds 4 on both sides instead.
-    int32_t mbase[2] = {0, 0};
-    if (dac) {
-        const bool heard = (mask >> 6) & 1;
-        mbase[0] += heard ? dac_side[0] : 4;
-        mbase[1] += heard ? dac_side[1] : 4;
-    }
-    for (uint32_t ch = 0; ch < fm_channels; ch++)
-        if (((written >> ch) & 1) == 0 || ((mask >> ch) & 1) == 0) mbase[0] += 4, mbase[1] += 4;
-    for (uint32_t i = 0; i < n; i++) masked[i][0] = mbase[0], masked[i][1] = mbase[1];
-    for (uint32_t ch = 0; ch < fm_channels; ch++) {
-        if (((written >> ch) & 1) == 0 || ((mask >> ch) & 1) == 0) continue;
-        const int16_t(*r)[2] = rows[ch];
-        for (uint32_t i = 0; i < n; i++) {
-            masked[i][0] += ladder(r[i][0]);
-            masked[i][1] += ladder(r[i][1]);
-        }
-    }
+    int32_t mbase[2] = {4, 4};
+    if (dac && ((mask >> 6) & 1)) mbase[0] = dac_side[0], mbase[1] = dac_side[1];
+    if (!dac) mbase[0] = mbase[1] = 0;
+    add_channels(masked, mbase, written & mask);
     return n;
 }
 
@@ -278,27 +277,20 @@ void emit_samples(uint32_t n) {
     for (uint32_t done = 0; done < n;) {
         const uint32_t k =
             ym2612_run_sums(chip, n - done, s_aud.mask, canon, masked_stream ? masked : nullptr);
-        for (uint32_t i = 0; i < k; i++) {
-            const uint32_t at = (s_scratch_write + done + i) * 2;
-            for (int side = 0; side < 2; side++) {
-                SideOut o = scale_and_filter(s_memo[side], canon[i][side], s_fm_lpf_prev[side],
-                                             s_fm_lpf_out[side]);
-                s_scratch[at + side] = o.filtered;
-                s_raw_scratch[at + side] = o.raw;
-            }
-            if (masked_stream) {
-                for (int side = 0; side < 2; side++) {
-                    SideOut o = scale_and_filter(s_aud_memo[side], masked[i][side],
-                                                 s_aud.prev_in[side], s_aud.prev_out[side]);
-                    s_aud_scratch[at + side] = o.filtered;
-                    s_aud_raw[at + side] = o.raw;
-                }
-            } else if (s_aud_separate) {
-                for (int side = 0; side < 2; side++) {
-                    s_aud_scratch[at + side] = s_scratch[at + side];
-                    s_aud_raw[at + side] = s_raw_scratch[at + side];
-                }
-            }
+        const uint32_t at = (s_scratch_write + done) * 2;
+        for (uint32_t i = 0; i < k; i++)
+            for (int side = 0; side < 2; side++)
+                scale_and_filter(canon[i][side], s_fm_lpf_prev[side], s_fm_lpf_out[side],
+                                 s_scratch[at + i * 2 + side], s_raw_scratch[at + i * 2 + side]);
+        if (masked_stream) {
+            for (uint32_t i = 0; i < k; i++)
+                for (int side = 0; side < 2; side++)
+                    scale_and_filter(masked[i][side], s_aud.prev_in[side], s_aud.prev_out[side],
+                                     s_aud_scratch[at + i * 2 + side],
+                                     s_aud_raw[at + i * 2 + side]);
+        } else if (s_aud_separate) {
+            std::memcpy(&s_aud_scratch[at], &s_scratch[at], size_t(k) * 4);
+            std::memcpy(&s_aud_raw[at], &s_raw_scratch[at], size_t(k) * 4);
         }
         done += k;
     }

@@ -85,9 +85,6 @@ uint32_t eg_increment(uint32_t rate, uint32_t index) {
     return ((k_eg_high_pattern[rate & 3] >> index) & 1) ? base * 2 : base;
 }
 
-// Samples per LFO step for the eight LFO frequencies.
-constexpr uint8_t k_lfo_period[8] = {109, 78, 72, 68, 63, 45, 9, 6};
-
 // LFO PM: for each PM sensitivity and LFO step (0..7 within a quarter
 // wave) two right shifts applied to the top 7 fnum bits and summed;
 // a shift of 7 contributes nothing.

@@ -54,8 +54,9 @@ public:
     // Most samples one generate() call renders.
     static constexpr uint32_t MAX_RUN = 64;
 
-    // generate()'s output: per channel, per sample, left and right.
-    using RunOutput = int16_t[CHANNELS][MAX_RUN][2];
+    // generate()'s output: per channel, per sample, the channel's output
+    // before its panning (pan_bits() says which sides hear it).
+    using RunOutput = int16_t[CHANNELS][MAX_RUN];
 
     explicit ym2612(ymfm_interface &intf);
 
@@ -89,8 +90,12 @@ public:
     // for each active channel in out_mask, output_4op(ch, ..., 5, 256) give.
     // Channel ch's outputs (0 while inactive) go to out[ch][0..n-1] when bit
     // ch of the result is set; a channel whose bit is clear produced nothing
-    // but zeros and its rows are left untouched.
+    // but zeros and its row is left untouched. output_4op's sides are the
+    // output where the channel's pan bit is set and 0 elsewhere.
     uint32_t generate(uint32_t n, uint32_t out_mask, RunOutput &out);
+
+    // Channel ch's panning: bit 1 left, bit 0 right.
+    uint32_t pan_bits(uint32_t ch) const { return m_regs[(ch / 3) << 8 | (0xB4 + ch % 3)] >> 6; }
 
     // The 9-bit DAC register as a signed value (-256..255) and its enable.
     int32_t dac_value() const { return int32_t(uint32_t(m_dac) << 23) >> 23; }
@@ -182,11 +187,26 @@ private:
     void update_steps(uint32_t ch, uint32_t pm);
     void clock_channel(uint32_t ch, const Tick &t);
 
+    // The chip-wide counters through a run: each sample's envelope count and
+    // LFO position, and where they do something.
+    struct RunCounters {
+        uint32_t n;
+        bool lfo_on;
+        uint64_t tick_le[12];  // bit i: an envelope tick with a due value up to the index
+        uint64_t lfo_moves;    // bit i: the LFO position moves
+        uint32_t eg_base;      // envelope count before the run
+        uint32_t eg_first;     // sample of the run's first envelope tick
+        uint32_t lfo_base;     // LFO position before the run
+        // The counters as tick_counters() gives them at sample i.
+        Tick tick(uint32_t i) const;
+    };
+    void count_run(uint32_t n, RunCounters &rc);
+
     template <uint32_t Alg>
-    void run_channel(uint32_t ch, uint32_t n, const Tick *ticks, uint64_t tick_le[12],
-                     uint64_t lfo_moves, bool emit, int16_t (*out)[2], uint32_t &written);
-    template <uint32_t Alg>
-    void run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t (*out)[2]);
+    void run_channel(uint32_t ch, const RunCounters &rc, bool emit, int16_t *out,
+                     uint32_t &written);
+    template <uint32_t Alg, bool Feedback>
+    void run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out);
     template <uint32_t Alg>
     int32_t output_now(uint32_t ch);
 

@@ -23,11 +23,12 @@ using namespace detail;
 
 namespace {
 
-// One operator's output for phase ph (the 20-bit phase times 2^12),
-// modulation mod and output attenuation att4.
-inline int32_t op_out(uint32_t ph, int32_t mod, uint32_t att4) {
-    const uint32_t index = ((ph >> 22) + uint32_t(mod)) & 0x3FF;
-    return k_tables.signed_pow[k_tables.signed_logsin[index] + att4];
+// An operator as the steady loop holds it: the 20-bit phase in the top bits
+// of the high word (so the add wraps it) and the output attenuation x 4 in
+// the low word; its output for modulation mod.
+inline int32_t op_out(uint64_t op, int32_t mod) {
+    const uint32_t index = (uint32_t(op >> 54) + uint32_t(mod)) & 0x3FF;
+    return k_tables.signed_pow[k_tables.signed_logsin[index] + uint32_t(op)];
 }
 
 // The saturating 9-bit accumulator of the carriers.
@@ -40,43 +41,44 @@ inline int32_t accumulate(int32_t sum, int32_t carrier) {
 // one alone never saturates: an operator gives at most 8180 in size).
 // Operator 1's output goes to o1 for the feedback.
 template <uint32_t Alg>
-inline int32_t channel_sample(const uint32_t ph[4], const uint16_t att4[4], int32_t fb,
-                              int32_t &o1) {
-    o1 = op_out(ph[0], fb, att4[0]);
+inline int32_t channel_sample(uint64_t op1, uint64_t op2, uint64_t op3, uint64_t op4, int32_t fb,
+                              int32_t &o1_out) {
+    const int32_t o1 = op_out(op1, fb);
+    o1_out = o1;
     if constexpr (Alg == 0) {  // 1 > 2 > 3 > 4
-        const int32_t o2 = op_out(ph[1], o1 >> 1, att4[1]);
-        const int32_t o3 = op_out(ph[2], o2 >> 1, att4[2]);
-        return op_out(ph[3], o3 >> 1, att4[3]) >> 5;
+        const int32_t o2 = op_out(op2, o1 >> 1);
+        const int32_t o3 = op_out(op3, o2 >> 1);
+        return op_out(op4, o3 >> 1) >> 5;
     } else if constexpr (Alg == 1) {  // (1 + 2) > 3 > 4
-        const int32_t o2 = op_out(ph[1], 0, att4[1]);
-        const int32_t o3 = op_out(ph[2], (o1 + o2) >> 1, att4[2]);
-        return op_out(ph[3], o3 >> 1, att4[3]) >> 5;
+        const int32_t o2 = op_out(op2, 0);
+        const int32_t o3 = op_out(op3, (o1 + o2) >> 1);
+        return op_out(op4, o3 >> 1) >> 5;
     } else if constexpr (Alg == 2) {  // (1 + (2 > 3)) > 4
-        const int32_t o2 = op_out(ph[1], 0, att4[1]);
-        const int32_t o3 = op_out(ph[2], o2 >> 1, att4[2]);
-        return op_out(ph[3], (o1 + o3) >> 1, att4[3]) >> 5;
+        const int32_t o2 = op_out(op2, 0);
+        const int32_t o3 = op_out(op3, o2 >> 1);
+        return op_out(op4, (o1 + o3) >> 1) >> 5;
     } else if constexpr (Alg == 3) {  // ((1 > 2) + 3) > 4
-        const int32_t o2 = op_out(ph[1], o1 >> 1, att4[1]);
-        const int32_t o3 = op_out(ph[2], 0, att4[2]);
-        return op_out(ph[3], (o2 + o3) >> 1, att4[3]) >> 5;
+        const int32_t o2 = op_out(op2, o1 >> 1);
+        const int32_t o3 = op_out(op3, 0);
+        return op_out(op4, (o2 + o3) >> 1) >> 5;
     } else if constexpr (Alg == 4) {  // (1 > 2) + (3 > 4)
-        const int32_t o2 = op_out(ph[1], o1 >> 1, att4[1]);
-        const int32_t o3 = op_out(ph[2], 0, att4[2]);
-        return accumulate(op_out(ph[3], o3 >> 1, att4[3]) >> 5, o2);
+        const int32_t o2 = op_out(op2, o1 >> 1);
+        const int32_t o3 = op_out(op3, 0);
+        return accumulate(op_out(op4, o3 >> 1) >> 5, o2);
     } else if constexpr (Alg == 5) {  // 1 > (2 + 3 + 4)
-        const int32_t o2 = op_out(ph[1], o1 >> 1, att4[1]);
-        const int32_t o3 = op_out(ph[2], o1 >> 1, att4[2]);
-        const int32_t sum = accumulate(op_out(ph[3], o1 >> 1, att4[3]) >> 5, o2);
+        const int32_t o2 = op_out(op2, o1 >> 1);
+        const int32_t o3 = op_out(op3, o1 >> 1);
+        const int32_t sum = accumulate(op_out(op4, o1 >> 1) >> 5, o2);
         return accumulate(sum, o3);
     } else if constexpr (Alg == 6) {  // (1 > 2) + 3 + 4
-        const int32_t o2 = op_out(ph[1], o1 >> 1, att4[1]);
-        const int32_t o3 = op_out(ph[2], 0, att4[2]);
-        const int32_t sum = accumulate(op_out(ph[3], 0, att4[3]) >> 5, o2);
+        const int32_t o2 = op_out(op2, o1 >> 1);
+        const int32_t o3 = op_out(op3, 0);
+        const int32_t sum = accumulate(op_out(op4, 0) >> 5, o2);
         return accumulate(sum, o3);
     } else {  // 1 + 2 + 3 + 4
-        const int32_t o2 = op_out(ph[1], 0, att4[1]);
-        const int32_t o3 = op_out(ph[2], 0, att4[2]);
-        int32_t sum = accumulate(op_out(ph[3], 0, att4[3]) >> 5, o1);
+        const int32_t o2 = op_out(op2, 0);
+        const int32_t o3 = op_out(op3, 0);
+        int32_t sum = accumulate(op_out(op4, 0) >> 5, o1);
         sum = accumulate(sum, o2);
         return accumulate(sum, o3);
     }
@@ -86,51 +88,49 @@ inline int32_t channel_sample(const uint32_t ph[4], const uint16_t att4[4], int3
 
 // Clocks in which channel ch only advances its phases and moves its
 // feedback history on: its samples, from..to - 1, into out.
-template <uint32_t Alg>
-void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t (*out)[2]) {
+template <uint32_t Alg, bool Feedback>
+void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
     Channel &c = m_ch[ch];
     const Voice &v = m_voice[ch];
     const ChannelCache &cc = m_cch[ch];
     Operator *ops = m_op[ch];
-    uint32_t ph[4], step[4];
-    uint16_t att4[4];
-    for (uint32_t op = 0; op < 4; op++) {
-        ph[op] = ops[op].phase << 12;
-        step[op] = v.step[op];
-        att4[op] = v.att4[op];
-    }
+    auto packed = [&](uint32_t op) { return uint64_t(ops[op].phase) << 44 | v.att4[op]; };
+    auto stepped = [&](uint32_t op) { return uint64_t(v.step[op]) << 32; };
+    uint64_t op1 = packed(0), op2 = packed(1), op3 = packed(2), op4 = packed(3);
+    const uint64_t step1 = stepped(0), step2 = stepped(1), step3 = stepped(2), step4 = stepped(3);
     int32_t fb0 = c.fb[0], fb1 = c.fb[1], fb_in = c.fb_in;
-    const uint32_t fb_shift = cc.fb ? 10u - cc.fb : 0;
-    const int32_t fb_mask = cc.fb ? -1 : 0;
-    const int32_t left = (cc.pan & 2) ? -1 : 0;
-    const int32_t right = (cc.pan & 1) ? -1 : 0;
+    const uint32_t fb_shift = 10u - cc.fb;
     for (uint32_t i = from; i < to; i++) {
         fb0 = fb1;
         fb1 = fb_in;
-        for (uint32_t op = 0; op < 4; op++) ph[op] += step[op];
-        const int32_t sum =
-            channel_sample<Alg>(ph, att4, ((fb0 + fb1) >> fb_shift) & fb_mask, fb_in);
-        out[i][0] = int16_t(sum & left);
-        out[i][1] = int16_t(sum & right);
+        op1 += step1;
+        op2 += step2;
+        op3 += step3;
+        op4 += step4;
+        const int32_t fb = Feedback ? (fb0 + fb1) >> fb_shift : 0;
+        out[i] = int16_t(channel_sample<Alg>(op1, op2, op3, op4, fb, fb_in));
     }
-    for (uint32_t op = 0; op < 4; op++) ops[op].phase = ph[op] >> 12;
+    ops[0].phase = uint32_t(op1 >> 44);
+    ops[1].phase = uint32_t(op2 >> 44);
+    ops[2].phase = uint32_t(op3 >> 44);
+    ops[3].phase = uint32_t(op4 >> 44);
     c.fb[0] = int16_t(fb0);
     c.fb[1] = int16_t(fb1);
     c.fb_in = int16_t(fb_in);
 }
 
 // The output of channel ch for the clock just run, as output_4op gives it
-// (here always >> 5 and clipped to 9 bits).
+// (here always >> 5 and clipped to 9 bits, before the panning).
 template <uint32_t Alg>
 int32_t ym2612::output_now(uint32_t ch) {
     Channel &c = m_ch[ch];
     const Voice &v = m_voice[ch];
     const ChannelCache &cc = m_cch[ch];
-    uint32_t ph[4];
-    for (uint32_t op = 0; op < 4; op++) ph[op] = m_op[ch][op].phase << 12;
+    const Operator *ops = m_op[ch];
+    auto packed = [&](uint32_t op) { return uint64_t(ops[op].phase) << 44 | v.att4[op]; };
     const int32_t fb = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
     int32_t o1;
-    const int32_t sum = channel_sample<Alg>(ph, v.att4, fb, o1);
+    const int32_t sum = channel_sample<Alg>(packed(0), packed(1), packed(2), packed(3), fb, o1);
     c.fb_in = int16_t(o1);
     return sum;
 }
@@ -149,11 +149,11 @@ struct FeedbackShift {
 }  // namespace
 
 template <uint32_t Alg>
-void ym2612::run_channel(uint32_t ch, uint32_t n, const Tick *ticks, uint64_t tick_le[12],
-                         uint64_t lfo_moves, bool emit, int16_t (*out)[2], uint32_t &written) {
+void ym2612::run_channel(uint32_t ch, const RunCounters &rc, bool emit, int16_t *out,
+                         uint32_t &written) {
     const uint32_t bit = 1u << ch;
+    const uint32_t n = rc.n;
     const Voice &v = m_voice[ch];
-    const ChannelCache &cc = m_cch[ch];
     bool live = false;  // out holds this run's samples from 0 on
     auto go_live = [&](uint32_t at) {
         if (live) return;
@@ -169,14 +169,15 @@ void ym2612::run_channel(uint32_t ch, uint32_t n, const Tick *ticks, uint64_t ti
             break;
         }
         if (((m_key_pending | m_status_dirty) & bit) == 0 && !v.every) {
-            uint64_t events = v.lfo ? lfo_moves : 0;
-            if (v.need >= 0) events |= tick_le[std::min<int32_t>(v.need, 11)];
+            uint64_t events = v.lfo ? rc.lfo_moves : 0;
+            if (v.need >= 0) events |= rc.tick_le[std::min<int32_t>(v.need, 11)];
             events &= ~uint64_t(0) << i;
             const uint32_t j = events ? uint32_t(std::countr_zero(events)) : n;
             if (j > i) {
                 if (emit && (m_active & bit)) {
                     go_live(i);
-                    run_steady<Alg>(ch, i, j, out);
+                    if (m_cch[ch].fb) run_steady<Alg, true>(ch, i, j, out);
+                    else run_steady<Alg, false>(ch, i, j, out);
                 } else {
                     // Not heard: the phases and the feedback history move on.
                     for (uint32_t op = 0; op < 4; op++) {
@@ -191,50 +192,115 @@ void ym2612::run_channel(uint32_t ch, uint32_t n, const Tick *ticks, uint64_t ti
                 continue;
             }
         }
-        clock_channel(ch, ticks[i]);
+        clock_channel(ch, rc.tick(i));
         if (emit && (m_active & bit)) {
             go_live(i);
-            const int32_t sum = output_now<Alg>(ch);
-            out[i][0] = int16_t((cc.pan & 2) ? sum : 0);
-            out[i][1] = int16_t((cc.pan & 1) ? sum : 0);
+            out[i] = int16_t(output_now<Alg>(ch));
         } else if (live) {
-            out[i][0] = out[i][1] = 0;
+            out[i] = 0;
         }
         i++;
     }
     if (live) written |= bit;
 }
 
+ym2612::Tick ym2612::RunCounters::tick(uint32_t i) const {
+    Tick t;
+    const uint32_t ticks = i >= eg_first ? (i - eg_first) / 3 + 1 : 0;
+    t.eg_counter = uint16_t((eg_base + ticks) & 0xFFF);
+    t.eg_due = 16;
+    if ((tick_le[11] >> i) & 1) {
+        const uint32_t zeros = t.eg_counter ? uint32_t(std::countr_zero(t.eg_counter)) : 11;
+        t.eg_due = uint8_t(zeros >= 11 ? 0 : 11 - zeros);
+    }
+    if (lfo_on) {
+        const uint32_t moved = uint32_t(std::popcount(lfo_moves & (~uint64_t(0) >> (63 - i))));
+        const uint32_t step = (lfo_base + moved) & 127;
+        const uint32_t tri = (step & 0x40) ? (step & 0x3F) : (~step & 0x3F);
+        t.lfo_am = uint8_t(tri << 1);
+        t.lfo_pm = uint8_t(step >> 2);
+    } else {
+        t.lfo_am = 126;
+        t.lfo_pm = 0;
+    }
+    return t;
+}
+
+// The chip-wide counters through a run of n samples, as n calls of
+// tick_counters() move them.
+void ym2612::count_run(uint32_t n, RunCounters &rc) {
+    rc.n = n;
+    rc.lfo_on = lfo_on();
+    // The envelope clock: every third sample, the first when the divider
+    // reaches 3.
+    uint64_t by_due[12] = {};
+    rc.eg_base = m_eg_counter;
+    rc.eg_first = 2 - m_eg_divider;
+    uint32_t counter = m_eg_counter;
+    for (uint32_t i = rc.eg_first; i < n; i += 3) {
+        counter = (counter + 1) & 0xFFF;
+        const uint32_t zeros = counter ? uint32_t(std::countr_zero(counter)) : 11;
+        by_due[zeros >= 11 ? 0 : 11 - zeros] |= uint64_t(1) << i;
+    }
+    m_eg_counter = counter;
+    m_eg_divider = (m_eg_divider + n) % 3;
+    // tick_le[d]: the envelope ticks of the run with a due value up to d.
+    uint64_t upto = 0;
+    for (uint32_t d = 0; d < 12; d++) rc.tick_le[d] = upto |= by_due[d];
+    // The LFO: a divider at or past the period moves the position and
+    // restarts from 2, so after the first move one comes every period - 1
+    // samples.
+    rc.lfo_moves = 0;
+    rc.lfo_base = m_lfo_step;
+    if (rc.lfo_on) {
+        const uint32_t period = k_lfo_period[m_regs[0x22] & 7];
+        const uint32_t divider = m_lfo_divider;
+        uint32_t at = divider >= period ? 0 : period - divider;
+        if (at >= n) {
+            m_lfo_divider = divider + n;
+        } else {
+            uint32_t last = at;
+            for (; at < n; at += period - 1) {
+                rc.lfo_moves |= uint64_t(1) << at;
+                last = at;
+            }
+            m_lfo_divider = 2 + (n - 1 - last);
+        }
+        const uint32_t step = (m_lfo_step + uint32_t(std::popcount(rc.lfo_moves))) & 127;
+        const uint32_t tri = (step & 0x40) ? (step & 0x3F) : (~step & 0x3F);
+        m_lfo_step = step;
+        m_lfo_am = tri << 1;
+        m_lfo_pm = step >> 2;
+    } else {
+        // A stopped LFO sits at position 0 (a move at the first clock when
+        // it was elsewhere).
+        if (m_lfo_step != 0) rc.lfo_moves = 1;
+        m_lfo_divider = 0;
+        m_lfo_step = 0;
+        m_lfo_am = 126;
+        m_lfo_pm = 0;
+    }
+}
+
 uint32_t ym2612::generate(uint32_t n, uint32_t out_mask, RunOutput &out) {
     n = std::min(n, MAX_RUN);
     if (n == 0) return 0;
     if (m_cache_dirty) refresh_cache();
-    Tick ticks[MAX_RUN];
-    uint64_t by_due[12] = {};
-    uint64_t lfo_moves = 0;
-    for (uint32_t i = 0; i < n; i++) {
-        const uint32_t before = m_lfo_step;
-        ticks[i] = tick_counters();
-        if (ticks[i].eg_due < 12) by_due[ticks[i].eg_due] |= uint64_t(1) << i;
-        if (m_lfo_step != before) lfo_moves |= uint64_t(1) << i;
-    }
-    // tick_le[d]: the envelope ticks of the run with a due value up to d.
-    uint64_t tick_le[12];
-    uint64_t upto = 0;
-    for (uint32_t d = 0; d < 12; d++) tick_le[d] = upto |= by_due[d];
+    RunCounters rc;
+    count_run(n, rc);
     uint32_t written = 0;
     for (uint32_t ch = 0; ch < CHANNELS; ch++) {
         const bool emit = (out_mask >> ch) & 1;
-        int16_t(*rows)[2] = out[ch];
+        int16_t *rows = out[ch];
         switch (m_cch[ch].alg) {
-            case 0: run_channel<0>(ch, n, ticks, tick_le, lfo_moves, emit, rows, written); break;
-            case 1: run_channel<1>(ch, n, ticks, tick_le, lfo_moves, emit, rows, written); break;
-            case 2: run_channel<2>(ch, n, ticks, tick_le, lfo_moves, emit, rows, written); break;
-            case 3: run_channel<3>(ch, n, ticks, tick_le, lfo_moves, emit, rows, written); break;
-            case 4: run_channel<4>(ch, n, ticks, tick_le, lfo_moves, emit, rows, written); break;
-            case 5: run_channel<5>(ch, n, ticks, tick_le, lfo_moves, emit, rows, written); break;
-            case 6: run_channel<6>(ch, n, ticks, tick_le, lfo_moves, emit, rows, written); break;
-            default: run_channel<7>(ch, n, ticks, tick_le, lfo_moves, emit, rows, written); break;
+            case 0: run_channel<0>(ch, rc, emit, rows, written); break;
+            case 1: run_channel<1>(ch, rc, emit, rows, written); break;
+            case 2: run_channel<2>(ch, rc, emit, rows, written); break;
+            case 3: run_channel<3>(ch, rc, emit, rows, written); break;
+            case 4: run_channel<4>(ch, rc, emit, rows, written); break;
+            case 5: run_channel<5>(ch, rc, emit, rows, written); break;
+            case 6: run_channel<6>(ch, rc, emit, rows, written); break;
+            default: run_channel<7>(ch, rc, emit, rows, written); break;
         }
     }
     return written;

@@ -26,6 +26,9 @@ struct Tables {
 
 extern const Tables k_tables;
 
+// Samples per LFO step for the eight LFO frequencies.
+inline constexpr uint8_t k_lfo_period[8] = {109, 78, 72, 68, 63, 45, 9, 6};
+
 // Phase step of an operator; pms and pm (the LFO's 5-bit PM position) give
 // the vibrato, pms 0 none.
 uint32_t phase_step_of(uint32_t block_fnum, uint32_t keycode, uint32_t dt, uint32_t mul,

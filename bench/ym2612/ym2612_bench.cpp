@@ -95,7 +95,7 @@ struct CoreChip {
             const uint32_t n = std::min<uint32_t>(kSamplesPerFrame - done, ymfm::ym2612::MAX_RUN);
             const uint32_t written = chip.generate(n, ymfm::ym2612::ALL_CHANNELS, rows);
             for (uint32_t ch = 0; ch < 6; ch++)
-                if ((written >> ch) & 1) sink += rows[ch][n - 1][0] + rows[ch][0][1];
+                if ((written >> ch) & 1) sink += rows[ch][n - 1] + rows[ch][0];
             done += n;
         }
     }

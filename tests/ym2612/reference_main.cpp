@@ -139,7 +139,8 @@ Result run_script(const std::string &ym_path, const std::string &ref_path, bool 
                         for (uint32_t ch = 0; ch < 6; ch++)
                             if ((written >> ch) & 1)
                                 for (int side = 0; side < 2; side++)
-                                    got[ch][side] = rows[ch][j][side];
+                                    if ((chip.pan_bits(ch) >> (1 - side)) & 1)
+                                        got[ch][side] = rows[ch][j];
                         check(got);
                     }
                     n -= k;
