@@ -2,8 +2,10 @@
 // the rings, the FM block of save-state files and the "fm" section.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "audio/audio_events.h"
@@ -300,6 +302,138 @@ TEST_F(Ym2612Path, MaskedStreamMutesChannels) {
     // The mixer's rings are the canonical ones.
     std::vector<int16_t> raw = take(200, true);
     for (uint32_t i = 0; i < k; i++) EXPECT_EQ(raw[i * 2], frame(1, i, 0));
+}
+
+// The path against the chip clocked one sample at a time with its outputs
+// summed, scaled and filtered as the path's rules say, under busy random
+// traffic (notes and releases on every channel, algorithms, feedback,
+// panning, the LFO, SSG-EG, channel 3's special mode, the DAC switched on
+// and off and fed): every filtered and raw sample is the same, in the
+// canonical stream and in the masked one.
+TEST_F(Ym2612Path, RendersWhatTheChipClockedSampleBySampleGives) {
+    struct Model {
+        ymfm::ymfm_interface intf;
+        ymfm::ym2612 chip{intf};
+        int32_t x_prev[2][2] = {}, y_prev[2][2] = {};  // [canonical, masked][side]
+        std::vector<int16_t> out[4];                   // filtered, raw, masked filtered, raw
+        void sample(uint32_t mask) {
+            chip.clock();
+            int32_t sums[2][2] = {};
+            const bool dac = chip.dac_enabled();
+            auto ladder = [](int32_t v) { return v >= 0 ? v + 4 : v - 3; };
+            for (uint32_t ch = 0; ch < (dac ? 5u : 6u); ch++) {
+                int32_t o[2] = {0, 0};
+                if (chip.channel_active(ch)) chip.output_4op(ch, o, 5, 256);
+                for (int side = 0; side < 2; side++) {
+                    sums[0][side] += ladder(o[side]);
+                    sums[1][side] += ((mask >> ch) & 1) ? ladder(o[side]) : 4;
+                }
+            }
+            if (dac) {
+                const uint8_t pan = chip.reg(0x1B6);
+                for (int side = 0; side < 2; side++) {
+                    const int32_t v = (pan & (0x80 >> side)) ? ladder(chip.dac_value()) : 4;
+                    sums[0][side] += v;
+                    sums[1][side] += ((mask >> 6) & 1) ? v : 4;
+                }
+            }
+            for (int stream = 0; stream < 2; stream++)
+                for (int side = 0; side < 2; side++) {
+                    const int32_t x = (sums[stream][side] * 8192) / 390 * 195 / 256;
+                    int64_t v = (int64_t(x_prev[stream][side]) + x) * 9484 +
+                                int64_t(y_prev[stream][side]) * 46568;
+                    int32_t y = v >= (int64_t(1) << 31) ? 32767
+                                : v <= -2147418112LL    ? -32768
+                                                        : int32_t(v / 65536);
+                    x_prev[stream][side] = x;
+                    y_prev[stream][side] = y;
+                    out[stream * 2].push_back(int16_t(y));
+                    out[stream * 2 + 1].push_back(int16_t(std::clamp(x, -32768, 32767)));
+                }
+        }
+    };
+    for (uint32_t mask : {kYm2612AllChannels, 0x5Au}) {
+        ym2612_init();
+        std::vector<uint8_t> s = section();
+        put_le32(&s[mask_offset(s)], mask);
+        ASSERT_EQ(ym2612_section_load(s.data(), s.size()), 1);
+        Model model;
+        std::mt19937 rng(mask);
+        auto pick = [&](uint32_t n) { return uint32_t(rng() % n); };
+        auto write = [&](int part, uint8_t reg, uint8_t value) {
+            w(part, reg, value);
+            model.chip.write(uint32_t(part * 2), reg);
+            model.chip.write(uint32_t(part * 2 + 1), value);
+        };
+        // Loud patches on every channel to start from.
+        for (int ch = 0; ch < 6; ch++) {
+            const int part = ch / 3, c = ch % 3;
+            for (int op = 0; op < 4; op++) {
+                const uint8_t o = uint8_t(c + op * 4);
+                write(part, 0x30 + o, uint8_t(0x01 + op));
+                write(part, 0x40 + o, uint8_t(op == 3 ? 0x04 : 0x18));
+                write(part, 0x50 + o, 0x1F);
+                write(part, 0x60 + o, 0x85);
+                write(part, 0x70 + o, 0x03);
+                write(part, 0x80 + o, 0x4A);
+            }
+            write(part, 0xB0 + c, uint8_t(ch + 0x08 * (ch % 4)));
+            write(part, 0xB4 + c, 0xF3);
+            write(part, 0xA4 + c, uint8_t(0x1A + ch));
+            write(part, 0xA0 + c, uint8_t(0x30 + 21 * ch));
+        }
+        write(0, 0x22, 0x0C);
+        uint32_t accum = 0;
+        std::vector<int16_t> got[4];
+        for (int step = 0; step < 1500; step++) {
+            const int ch = int(pick(6)), part = ch / 3, c = ch % 3;
+            switch (pick(12)) {
+                case 0:
+                case 1: write(0, 0x28, uint8_t((pick(16) << 4) | (part * 4 + c))); break;
+                case 2: write(0, 0x28, uint8_t(part * 4 + c)); break;
+                case 3: write(part, 0xB0 + c, uint8_t(pick(64))); break;
+                case 4: write(part, 0xB4 + c, uint8_t(pick(256))); break;
+                case 5:
+                    write(part, uint8_t(0x30 + 0x10 * pick(7) + 4 * pick(4) + c),
+                          uint8_t(pick(256)));
+                    break;
+                case 6: write(part, 0x90 + uint8_t(4 * pick(4) + c), uint8_t(pick(16))); break;
+                case 7:
+                    write(part, 0xA4 + c, uint8_t(pick(64)));
+                    write(part, 0xA0 + c, uint8_t(pick(256)));
+                    break;
+                case 8: write(0, 0x22, uint8_t(pick(16))); break;
+                case 9: write(0, 0x27, uint8_t(pick(2) << 6)); break;
+                case 10: write(0, 0x2B, uint8_t(pick(2) << 7)); break;
+                default: write(0, 0x2A, uint8_t(pick(256))); break;
+            }
+            // Up to about 100 samples between writes, often none.
+            const uint32_t clocks = pick(3) == 0 ? 0 : pick(100 * kYm2612ClocksPerSample);
+            ym2612_advance(clocks);
+            accum += clocks;
+            for (; accum >= kYm2612ClocksPerSample; accum -= kYm2612ClocksPerSample)
+                model.sample(mask);
+            // The section carries all four rings' waiting frames; then the
+            // mixer's read empties them.
+            const std::vector<uint8_t> t = section();
+            const uint32_t n = le32(t.data());
+            const uint32_t k = le32(&t[44 + n]);
+            for (int ring = 0; ring < 4; ring++)
+                for (uint32_t i = 0; i < k * 2; i++) {
+                    const uint8_t *p = &t[48 + n + size_t(ring) * 4 * k + i * 2];
+                    got[ring].push_back(int16_t(uint16_t(p[0] | p[1] << 8)));
+                }
+            take(k);
+        }
+        ASSERT_GT(model.out[0].size(), 60000u);
+        for (int ring = 0; ring < 4; ring++) {
+            const int want_ring = mask == kYm2612AllChannels ? ring % 2 : ring;
+            ASSERT_EQ(got[ring].size(), model.out[want_ring].size()) << ring;
+            for (size_t i = 0; i < got[ring].size(); i++)
+                ASSERT_EQ(got[ring][i], model.out[want_ring][i])
+                    << "mask " << mask << " ring " << ring << " value " << i;
+        }
+    }
 }
 
 // The path installed under the frame mixer: a frame's stamped DAC writes
