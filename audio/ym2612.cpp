@@ -169,9 +169,39 @@ const AudioFmOps k_fm_ops = {ops_init, ops_write, ym2612_advance, ym2612_render_
 
 }  // namespace
 
+namespace {
+
+// Samples advanced but not rendered yet. A write that sets only the DAC's
+// value (2Ah, 2Ch) leaves the chip's channels as they are, so it is noted
+// with the sample it takes effect at and the run goes on; any other data
+// write, and everything that reads the rings or the chip, renders the
+// waiting samples first.
+uint32_t s_pending = 0;
+struct DacChange {
+    uint32_t at;    // first waiting sample with this value
+    int16_t value;  // the DAC register as a signed value
+};
+DacChange s_dac_changes[kYm2612RingFrames + 1];
+uint32_t s_dac_change_count = 0;
+int16_t s_dac_before = 0;  // the value before the first noted change
+
+void render(uint32_t n, const DacChange *changes, uint32_t change_count, int16_t dac_before);
+
+void render_pending() {
+    if (s_pending == 0) return;
+    const uint32_t n = s_pending;
+    s_pending = 0;
+    render(n, s_dac_changes, s_dac_change_count, s_dac_before);
+    s_dac_change_count = 0;
+}
+
+}  // namespace
+
 void ym2612_init() {
     if (!s_chip) s_chip = std::make_unique<ymfm::ym2612>(s_iface);
     s_chip->reset();
+    s_pending = 0;
+    s_dac_change_count = 0;
     s_scratch_read = s_scratch_write = 0;
     s_aud_canonical_history = false;
     s_master_accum = 0;
@@ -185,12 +215,30 @@ void ym2612_init() {
 
 ymfm::ym2612 &ym2612_chip() {
     ensure_init();
+    render_pending();
     return *s_chip;
 }
 
 void ym2612_write(uint8_t port, uint8_t value) {
     ensure_init();
-    s_chip->write(port & 3, value);
+    port &= 3;
+    ymfm::ym2612 &chip = *s_chip;
+    if (port == 1 && (chip.latch(0) == 0x2A || chip.latch(0) == 0x2C)) {
+        // The DAC's value: noted at the first waiting sample it applies to.
+        const int16_t before = int16_t(chip.dac_value());
+        chip.write(port, value);
+        if (s_pending == 0) return;  // nothing waits: the chip holds it
+        if (s_dac_change_count == 0) s_dac_before = before;
+        DacChange &last = s_dac_changes[s_dac_change_count ? s_dac_change_count - 1 : 0];
+        if (s_dac_change_count && last.at == s_pending) {
+            last.value = int16_t(chip.dac_value());
+        } else {
+            s_dac_changes[s_dac_change_count++] = {s_pending, int16_t(chip.dac_value())};
+        }
+        return;
+    }
+    if (port & 1) render_pending();
+    chip.write(port, value);
 }
 
 void ym2612_advance(uint32_t master_clocks) {
@@ -198,7 +246,9 @@ void ym2612_advance(uint32_t master_clocks) {
     uint64_t acc = uint64_t(s_master_accum) + master_clocks;
     if (acc > kYm2612ClocksPerSample - 1) {
         uint64_t n = acc / kYm2612ClocksPerSample;
-        emit_samples(uint32_t(std::min<uint64_t>(n, kYm2612RingFrames)));
+        // As many as the rings have room for wait to be rendered.
+        const uint32_t room = kYm2612RingFrames - s_scratch_write - s_pending;
+        s_pending += uint32_t(std::min<uint64_t>(n, room));
         acc %= kYm2612ClocksPerSample;
     }
     s_master_accum = uint32_t(acc);
@@ -207,29 +257,31 @@ void ym2612_advance(uint32_t master_clocks) {
 uint32_t ym2612_master_accum() { return s_master_accum; }
 
 uint32_t ym2612_run_sums(ymfm::ym2612 &chip, uint32_t n, uint32_t mask, int32_t (*canon)[2],
-                         int32_t (*masked)[2]) {
+                         int32_t (*masked)[2], const int16_t *dac_values) {
     n = std::min(n, ymfm::ym2612::MAX_RUN);
     const bool dac = chip.dac_enabled();
     const uint32_t fm_channels = dac ? 5 : 6;
     ymfm::ym2612::RunOutput rows;  // on the stack: the shadow may render on another thread
     const uint32_t written = chip.generate(n, (1u << fm_channels) - 1, rows);
-    // A channel that gave nothing but zeros adds 4 a side, as does a side
-    // the DAC is not panned to.
-    int32_t base[2] = {0, 0};
-    int32_t dac_side[2] = {4, 4};
+    // The DAC in place of channel 6: its value on the sides it is panned
+    // to, 4 on the others.
+    const uint8_t dac_pan = chip.reg(0x1B6);
+    int16_t dac_side[2][ymfm::ym2612::MAX_RUN];
     if (dac) {
-        const int32_t d = ladder(chip.dac_value());
-        const uint8_t pan = chip.reg(0x1B6);
-        if (pan & 0x80) dac_side[0] = d;
-        if (pan & 0x40) dac_side[1] = d;
-        base[0] += dac_side[0];
-        base[1] += dac_side[1];
+        for (int side = 0; side < 2; side++) {
+            const bool panned = dac_pan & (0x80 >> side);
+            for (uint32_t i = 0; i < n; i++) {
+                const int32_t d = dac_values ? dac_values[i] : chip.dac_value();
+                dac_side[side][i] = int16_t(panned ? ladder(d) : 4);
+            }
+        }
     }
     // A heard channel adds its output on the sides it is panned to and 4 on
-    // the others. The outputs are summed in 16 bits by panning (both sides,
-    // left only, right only), which a loop does eight at a time.
-    auto add_channels = [&](int32_t(*sums)[2], const int32_t at[2], uint32_t heard) {
-        int32_t b[2] = {at[0], at[1]};
+    // the others (a channel giving only zeros adds 4 a side). The outputs
+    // are summed in 16 bits by panning (both sides, left only, right only),
+    // which a loop does eight at a time.
+    auto add_channels = [&](int32_t(*sums)[2], uint32_t heard, bool dac_heard) {
+        int32_t b[2] = {0, 0};
         int16_t by_pan[4][ymfm::ym2612::MAX_RUN];
         uint32_t pans = 0;
         for (uint32_t ch = 0; ch < fm_channels; ch++) {
@@ -246,26 +298,41 @@ uint32_t ym2612_run_sums(ymfm::ym2612 &chip, uint32_t n, uint32_t mask, int32_t 
                 for (uint32_t i = 0; i < n; i++) acc[i] = int16_t(acc[i] + ladder16(r[i]));
             }
         }
+        if (dac && !dac_heard) b[0] += 4, b[1] += 4;
         for (uint32_t p = 1; p < 4; p++)
             if (!((pans >> p) & 1)) std::memset(by_pan[p], 0, size_t(n) * 2);
         for (uint32_t i = 0; i < n; i++) {
             sums[i][0] = b[0] + by_pan[3][i] + by_pan[2][i];
             sums[i][1] = b[1] + by_pan[3][i] + by_pan[1][i];
         }
+        if (dac && dac_heard)
+            for (uint32_t i = 0; i < n; i++) {
+                sums[i][0] += dac_side[0][i];
+                sums[i][1] += dac_side[1][i];
+            }
     };
-    add_channels(canon, base, written);
-    if (!masked) return n;
+    add_channels(canon, written, true);
     // The masked sums: a channel (bit n of mask) or the DAC (bit 6) missing
     // from the mask adds 4 on both sides instead.
-    int32_t mbase[2] = {4, 4};
-    if (dac && ((mask >> 6) & 1)) mbase[0] = dac_side[0], mbase[1] = dac_side[1];
-    if (!dac) mbase[0] = mbase[1] = 0;
-    add_channels(masked, mbase, written & mask);
+    if (masked) add_channels(masked, written & mask, (mask >> 6) & 1);
     return n;
+}
+
+void ym2612_flush() {
+    if (s_inited) render_pending();
 }
 
 void emit_samples(uint32_t n) {
     ensure_init();
+    render_pending();
+    render(n, nullptr, 0, 0);
+}
+
+namespace {
+
+// n samples into the rings (cut to the room left), the DAC taking the
+// noted values from their samples on (none noted: the chip's value).
+void render(uint32_t n, const DacChange *changes, uint32_t change_count, int16_t dac_before) {
     n = std::min(n, kYm2612RingFrames - s_scratch_write);
     if (n == 0) return;
     ymfm::ym2612 &chip = *s_chip;
@@ -274,9 +341,22 @@ void emit_samples(uint32_t n) {
     // through the scaling and the two filters sample by sample.
     int32_t canon[ymfm::ym2612::MAX_RUN][2];
     int32_t masked[ymfm::ym2612::MAX_RUN][2];
+    int16_t dac[ymfm::ym2612::MAX_RUN];
+    int16_t dac_now = dac_before;
+    uint32_t next_change = 0;
     for (uint32_t done = 0; done < n;) {
-        const uint32_t k =
-            ym2612_run_sums(chip, n - done, s_aud.mask, canon, masked_stream ? masked : nullptr);
+        const uint32_t k0 = std::min(n - done, ymfm::ym2612::MAX_RUN);
+        const int16_t *dac_values = nullptr;
+        if (change_count) {
+            for (uint32_t i = 0; i < k0; i++) {
+                while (next_change < change_count && changes[next_change].at <= done + i)
+                    dac_now = changes[next_change++].value;
+                dac[i] = dac_now;
+            }
+            dac_values = dac;
+        }
+        const uint32_t k = ym2612_run_sums(chip, k0, s_aud.mask, canon,
+                                           masked_stream ? masked : nullptr, dac_values);
         const uint32_t at = (s_scratch_write + done) * 2;
         for (uint32_t i = 0; i < k; i++)
             for (int side = 0; side < 2; side++)
@@ -298,8 +378,11 @@ void emit_samples(uint32_t n) {
     s_scratch_write += n;
 }
 
+}  // namespace
+
 uint32_t ym2612_render_pair(int16_t *filtered_dst, int16_t *raw_dst, uint32_t n) {
     ensure_init();
+    render_pending();
     if ((!filtered_dst && !raw_dst) || n == 0) return 0;
     uint32_t k = std::min(n, s_scratch_write - s_scratch_read);
     if (filtered_dst) std::memcpy(filtered_dst, &s_scratch[s_scratch_read * 2], size_t(k) * 4);
@@ -312,7 +395,10 @@ uint32_t ym2612_render_pair(int16_t *filtered_dst, int16_t *raw_dst, uint32_t n)
     return k;
 }
 
-uint32_t ym2612_available() { return s_scratch_write - s_scratch_read; }
+uint32_t ym2612_available() {
+    ym2612_flush();
+    return s_scratch_write - s_scratch_read;
+}
 
 double ym2612_sample_rate() { return double(ymfm::ym2612::sample_rate(kYm2612M68kClock)); }
 
@@ -320,6 +406,7 @@ uint32_t ym2612_channel_mask() { return s_aud.mask; }
 
 int ym2612_save_state(std::FILE *file) {
     ensure_init();
+    render_pending();
     if (!file) return 0;
     std::vector<uint8_t> image;
     s_chip->save_state(image);
@@ -333,6 +420,7 @@ int ym2612_save_state(std::FILE *file) {
 
 int ym2612_load_state(std::FILE *file) {
     ensure_init();
+    render_pending();
     if (!file) return 0;
     uint32_t length;
     if (!get_u32(file, length) || length > kYm2612MaxChipState) return 0;
@@ -352,6 +440,7 @@ int ym2612_load_state(std::FILE *file) {
 
 size_t ym2612_section_save(void *dst, size_t capacity) {
     ensure_init();
+    render_pending();
     std::vector<uint8_t> image;
     s_chip->save_state(image);
     uint32_t k = s_scratch_write - s_scratch_read;
@@ -383,6 +472,7 @@ size_t ym2612_section_save(void *dst, size_t capacity) {
 
 int ym2612_section_load(const void *src, size_t length) {
     ensure_init();
+    render_pending();
     if (!src || length < 4) return 0;
     const uint8_t *p = static_cast<const uint8_t *>(src);
     uint32_t n = load_u32(p);
@@ -408,6 +498,7 @@ int ym2612_section_load(const void *src, size_t length) {
 
 void ym2612_fingerprint_bytes(std::vector<uint8_t> &out) {
     ensure_init();
+    render_pending();
     s_chip->save_state(out);
     uint8_t b[20];
     store_u32(b, s_master_accum);

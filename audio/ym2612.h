@@ -29,12 +29,18 @@ void ym2612_init();
 // The canonical chip (created and reset on first use).
 ymfm::ym2612 &ym2612_chip();
 
-// Port 0-3 write to the chip (address/data of parts I and II).
+// Port 0-3 write to the chip (address/data of parts I and II). A write of
+// the DAC's value lets waiting samples wait on; any other data write
+// renders them first.
 void ym2612_write(uint8_t port, uint8_t value);
 
 // Adds master clocks to the remainder; above 1007 renders remainder / 1008
-// samples and keeps remainder % 1008.
+// samples and keeps remainder % 1008. The samples may wait to be rendered
+// until a write needs the chip or something reads the rings or the state
+// (every function here that does renders them first).
 void ym2612_advance(uint32_t master_clocks);
+// Renders the samples waiting.
+void ym2612_flush();
 uint32_t ym2612_master_accum();
 
 // Renders n samples into the rings (cut to the room left; none when full).
@@ -80,5 +86,7 @@ uint32_t ym2612_channel_mask();
 // is set (+ 4 on the others). masked (may be null) receives the same sums
 // except that a channel (bit n of mask) or the DAC (bit 6) missing from
 // mask adds + 4 on both sides.
+// dac_values (may be null: the chip's DAC value throughout) gives the DAC
+// value of each sample.
 uint32_t ym2612_run_sums(ymfm::ym2612 &chip, uint32_t n, uint32_t mask, int32_t (*canon)[2],
-                         int32_t (*masked)[2]);
+                         int32_t (*masked)[2], const int16_t *dac_values = nullptr);

@@ -101,6 +101,9 @@ public:
     int32_t dac_value() const { return int32_t(uint32_t(m_dac) << 23) >> 23; }
     bool dac_enabled() const { return m_dac_enable != 0; }
 
+    // The address latched for part I (0) or II (1).
+    uint8_t latch(uint32_t part) const { return m_addr[part & 1]; }
+
     // Raw register byte; addr bit 8 selects part II.
     uint8_t reg(uint32_t addr) const { return m_regs[addr & 0x1ff]; }
 

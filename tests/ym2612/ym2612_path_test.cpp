@@ -385,9 +385,22 @@ TEST_F(Ym2612Path, RendersWhatTheChipClockedSampleBySampleGives) {
         write(0, 0x22, 0x0C);
         uint32_t accum = 0;
         std::vector<int16_t> got[4];
+        // The section carries all four rings' waiting frames; then the
+        // mixer's read empties them.
+        auto drain = [&] {
+            const std::vector<uint8_t> t = section();
+            const uint32_t n = le32(t.data());
+            const uint32_t k = le32(&t[44 + n]);
+            for (int ring = 0; ring < 4; ring++)
+                for (uint32_t i = 0; i < k * 2; i++) {
+                    const uint8_t *p = &t[48 + n + size_t(ring) * 4 * k + i * 2];
+                    got[ring].push_back(int16_t(uint16_t(p[0] | p[1] << 8)));
+                }
+            take(k);
+        };
         for (int step = 0; step < 1500; step++) {
             const int ch = int(pick(6)), part = ch / 3, c = ch % 3;
-            switch (pick(12)) {
+            switch (pick(16)) {
                 case 0:
                 case 1: write(0, 0x28, uint8_t((pick(16) << 4) | (part * 4 + c))); break;
                 case 2: write(0, 0x28, uint8_t(part * 4 + c)); break;
@@ -405,6 +418,7 @@ TEST_F(Ym2612Path, RendersWhatTheChipClockedSampleBySampleGives) {
                 case 8: write(0, 0x22, uint8_t(pick(16))); break;
                 case 9: write(0, 0x27, uint8_t(pick(2) << 6)); break;
                 case 10: write(0, 0x2B, uint8_t(pick(2) << 7)); break;
+                case 11: write(0, 0x2C, uint8_t(pick(2) << 3)); break;
                 default: write(0, 0x2A, uint8_t(pick(256))); break;
             }
             // Up to about 100 samples between writes, often none.
@@ -413,18 +427,11 @@ TEST_F(Ym2612Path, RendersWhatTheChipClockedSampleBySampleGives) {
             accum += clocks;
             for (; accum >= kYm2612ClocksPerSample; accum -= kYm2612ClocksPerSample)
                 model.sample(mask);
-            // The section carries all four rings' waiting frames; then the
-            // mixer's read empties them.
-            const std::vector<uint8_t> t = section();
-            const uint32_t n = le32(t.data());
-            const uint32_t k = le32(&t[44 + n]);
-            for (int ring = 0; ring < 4; ring++)
-                for (uint32_t i = 0; i < k * 2; i++) {
-                    const uint8_t *p = &t[48 + n + size_t(ring) * 4 * k + i * 2];
-                    got[ring].push_back(int16_t(uint16_t(p[0] | p[1] << 8)));
-                }
-            take(k);
+            // Now and then (several writes and advances apart, so that the
+            // path has samples waiting across them) the rings are drained.
+            if (pick(4) == 0 || model.out[0].size() - got[0].size() > 2 * 4000) drain();
         }
+        drain();
         ASSERT_GT(model.out[0].size(), 60000u);
         for (int ring = 0; ring < 4; ring++) {
             const int want_ring = mask == kYm2612AllChannels ? ring % 2 : ring;
