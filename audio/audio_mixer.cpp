@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -478,13 +479,31 @@ void audio_flush(uint32_t frame, int publish, uint32_t fm_frames, uint32_t psg_s
 
     size_t n = psg_samples < kMixOutFrames ? psg_samples : kMixOutFrames;
     if (fm_frames > kSinkFmCapacity) fm_frames = kSinkFmCapacity;
-    for (size_t i = 0; i < n; ++i) {
-        int32_t p = s_psg_accum[i] / s_psg_vol_div;
-        if (fm_frames > 0) {
-            size_t j = i * fm_frames / n;
+    // The PSG divisor is a power of two unless set otherwise: then a shift
+    // that truncates toward zero as the division does.
+    const int32_t div = s_psg_vol_div;
+    const int shift = (div & (div - 1)) == 0 ? std::countr_zero(uint32_t(div)) : -1;
+    auto psg_at = [&](size_t i) {
+        const int32_t x = s_psg_accum[i];
+        return shift >= 0 ? (x + ((x >> 31) & (div - 1))) >> shift : x / div;
+    };
+    if (fm_frames > 0) {
+        // FM frame j = floor(i x fm_frames / n), stepped along: rem is
+        // i x fm_frames - j x n.
+        size_t j = 0, rem = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t p = psg_at(i);
             s_out[2 * i] = clamp16(p + s_fm_accum[2 * j]);
             s_out[2 * i + 1] = clamp16(p + s_fm_accum[2 * j + 1]);
-        } else {
+            rem += fm_frames;
+            while (rem >= n) {
+                rem -= n;
+                ++j;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t p = psg_at(i);
             int16_t v = int16_t(p < 32767 ? p : 32767);
             s_out[2 * i] = s_out[2 * i + 1] = v;
         }

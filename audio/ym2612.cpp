@@ -83,6 +83,48 @@ inline void scale_and_filter(int32_t sum, int32_t &x_prev, int32_t &y_prev, int1
     raw = int16_t(std::clamp(x, -32768, 32767));
 }
 
+// The largest scaled sum; a filter whose input and output stay within it
+// keeps them there, and its sums of products stay below 2^31.
+const int32_t kMaxScaled = scaled_of(kMaxSum);
+
+bool within(const int32_t v[2]) {
+    return v[0] >= -kMaxScaled && v[0] <= kMaxScaled && v[1] >= -kMaxScaled && v[1] <= kMaxScaled;
+}
+
+// k samples of a stream's sums through the scaling and its filter into
+// interleaved filtered and raw frames.
+void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t y_prev[2],
+                int16_t *filtered, int16_t *raw) {
+    bool in_range = within(x_prev) && within(y_prev);
+    for (uint32_t i = 0; i < k && in_range; i++)
+        in_range = sums[i][0] >= -kMaxSum && sums[i][0] <= kMaxSum && sums[i][1] >= -kMaxSum &&
+                   sums[i][1] <= kMaxSum;
+    if (!in_range) {
+        // A state loaded from outside may start anywhere: the full rule.
+        for (uint32_t i = 0; i < k; i++)
+            for (int side = 0; side < 2; side++)
+                scale_and_filter(sums[i][side], x_prev[side], y_prev[side], filtered[i * 2 + side],
+                                 raw[i * 2 + side]);
+        return;
+    }
+    // The same rule in 32 bits: nothing saturates, and v / 65536 truncates
+    // toward zero as a shift with the bias for negative v does.
+    for (int side = 0; side < 2; side++) {
+        int32_t xp = x_prev[side], yp = y_prev[side];
+        for (uint32_t i = 0; i < k; i++) {
+            const int32_t x = k_scale.x[sums[i][side] + kMaxSum];
+            const int32_t v = (xp + x) * 9484 + yp * 46568;
+            const int32_t y = (v + ((v >> 31) & 0xFFFF)) >> 16;
+            xp = x;
+            yp = y;
+            filtered[i * 2 + side] = int16_t(y);
+            raw[i * 2 + side] = int16_t(x);
+        }
+        x_prev[side] = xp;
+        y_prev[side] = yp;
+    }
+}
+
 // --- little-endian stream helpers -------------------------------------------
 
 bool put_u32(std::FILE *f, uint32_t v) {
@@ -358,16 +400,10 @@ void render(uint32_t n, const DacChange *changes, uint32_t change_count, int16_t
         const uint32_t k = ym2612_run_sums(chip, k0, s_aud.mask, canon,
                                            masked_stream ? masked : nullptr, dac_values);
         const uint32_t at = (s_scratch_write + done) * 2;
-        for (uint32_t i = 0; i < k; i++)
-            for (int side = 0; side < 2; side++)
-                scale_and_filter(canon[i][side], s_fm_lpf_prev[side], s_fm_lpf_out[side],
-                                 s_scratch[at + i * 2 + side], s_raw_scratch[at + i * 2 + side]);
+        filter_run(canon, k, s_fm_lpf_prev, s_fm_lpf_out, &s_scratch[at], &s_raw_scratch[at]);
         if (masked_stream) {
-            for (uint32_t i = 0; i < k; i++)
-                for (int side = 0; side < 2; side++)
-                    scale_and_filter(masked[i][side], s_aud.prev_in[side], s_aud.prev_out[side],
-                                     s_aud_scratch[at + i * 2 + side],
-                                     s_aud_raw[at + i * 2 + side]);
+            filter_run(masked, k, s_aud.prev_in, s_aud.prev_out, &s_aud_scratch[at],
+                       &s_aud_raw[at]);
         } else if (s_aud_separate) {
             std::memcpy(&s_aud_scratch[at], &s_scratch[at], size_t(k) * 4);
             std::memcpy(&s_aud_raw[at], &s_raw_scratch[at], size_t(k) * 4);

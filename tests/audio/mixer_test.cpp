@@ -486,6 +486,41 @@ TEST_F(Mixer, FlushMixesClampsAppliesVolumeAfterTheCapture) {
     EXPECT_EQ(audio_mixer_master_volume(), 0);
 }
 
+// The PSG divisor truncates toward zero whatever it is (a power of two or
+// not), and output frame i takes FM frame floor(i x fm_frames / n) also when
+// there are more FM frames than output frames.
+TEST_F(Mixer, FlushDividesThePsgTowardZeroAndSpreadsTheFmFrames) {
+    SimAudioSink *sink = audio_shell_sink();
+    struct Case {
+        int divisor;
+        uint32_t n, fm_frames;
+    };
+    const Case cases[] = {{8, 3732, 889},  {1, 3732, 888}, {3, 3733, 889},
+                          {64, 1000, 889}, {7, 500, 2000}, {2, 3732, 1}};
+    for (const Case &c : cases) {
+        for (uint32_t i = 0; i < c.n; ++i) sink->psg[i] = int16_t(int(i % 13) * 997 - 6001);
+        for (uint32_t j = 0; j < c.fm_frames; ++j) {
+            sink->fm[2 * j] = int16_t(j * 3);
+            sink->fm[2 * j + 1] = int16_t(-int(j));
+        }
+        ASSERT_EQ(audio_mixer_set_psg_vol_div(c.divisor), 0);
+        std::string path = tvxq_audio_test::temp_path("divide.wav");
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(audio_wav_start(path.c_str()), 0);
+        audio_flush(0, 0, c.fm_frames, c.n);
+        audio_wav_stop();
+        testing::internal::GetCapturedStderr();
+        std::vector<int16_t> data = tvxq_audio_test::wav_samples(path);
+        ASSERT_EQ(data.size(), 2u * c.n) << c.divisor;
+        for (uint32_t i = 0; i < c.n; ++i) {
+            const uint32_t j = uint32_t(uint64_t(i) * c.fm_frames / c.n);
+            const int p = sink->psg[i] / c.divisor;
+            ASSERT_EQ(data[2 * i], p + sink->fm[2 * j]) << c.divisor << " " << i;
+            ASSERT_EQ(data[2 * i + 1], p + sink->fm[2 * j + 1]) << c.divisor << " " << i;
+        }
+    }
+}
+
 TEST_F(Mixer, FlushWithoutFmUsesThePsgOnBothSides) {
     SimAudioSink *sink = audio_shell_sink();
     for (int i = 0; i < 100; ++i) sink->psg[i] = int16_t(i * 80 - 4000);
