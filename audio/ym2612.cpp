@@ -95,11 +95,9 @@ bool within(const int32_t v[2]) {
 // interleaved filtered and raw frames.
 void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t y_prev[2],
                 int16_t *filtered, int16_t *raw) {
-    bool in_range = within(x_prev) && within(y_prev);
-    for (uint32_t i = 0; i < k && in_range; i++)
-        in_range = sums[i][0] >= -kMaxSum && sums[i][0] <= kMaxSum && sums[i][1] >= -kMaxSum &&
-                   sums[i][1] <= kMaxSum;
-    if (!in_range) {
+    // The sums are within kMaxSum by how they are made (channel outputs
+    // clipped to 9 bits, the DAC's 9 bits, with the crossover offsets).
+    if (!within(x_prev) || !within(y_prev)) {
         // A state loaded from outside may start anywhere: the full rule.
         for (uint32_t i = 0; i < k; i++)
             for (int side = 0; side < 2; side++)
@@ -108,21 +106,27 @@ void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t
         return;
     }
     // The same rule in 32 bits: nothing saturates, and v / 65536 truncates
-    // toward zero as a shift with the bias for negative v does.
-    for (int side = 0; side < 2; side++) {
-        int32_t xp = x_prev[side], yp = y_prev[side];
-        for (uint32_t i = 0; i < k; i++) {
-            const int32_t x = k_scale.x[sums[i][side] + kMaxSum];
-            const int32_t v = (xp + x) * 9484 + yp * 46568;
-            const int32_t y = (v + ((v >> 31) & 0xFFFF)) >> 16;
-            xp = x;
-            yp = y;
-            filtered[i * 2 + side] = int16_t(y);
-            raw[i * 2 + side] = int16_t(x);
-        }
-        x_prev[side] = xp;
-        y_prev[side] = yp;
+    // toward zero as a shift with the bias for negative v does. Both sides
+    // in one loop, so that their chains of products overlap.
+    int32_t xl = x_prev[0], yl = y_prev[0], xr = x_prev[1], yr = y_prev[1];
+    for (uint32_t i = 0; i < k; i++) {
+        const int32_t l = k_scale.x[sums[i][0] + kMaxSum];
+        const int32_t r = k_scale.x[sums[i][1] + kMaxSum];
+        const int32_t vl = (xl + l) * 9484 + yl * 46568;
+        const int32_t vr = (xr + r) * 9484 + yr * 46568;
+        xl = l;
+        xr = r;
+        yl = (vl + ((vl >> 31) & 0xFFFF)) >> 16;
+        yr = (vr + ((vr >> 31) & 0xFFFF)) >> 16;
+        filtered[i * 2] = int16_t(yl);
+        filtered[i * 2 + 1] = int16_t(yr);
+        raw[i * 2] = int16_t(l);
+        raw[i * 2 + 1] = int16_t(r);
     }
+    x_prev[0] = xl;
+    y_prev[0] = yl;
+    x_prev[1] = xr;
+    y_prev[1] = yr;
 }
 
 // --- little-endian stream helpers -------------------------------------------

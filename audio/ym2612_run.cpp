@@ -24,11 +24,16 @@ using namespace detail;
 namespace {
 
 // An operator as the steady loop holds it: the 20-bit phase in the top bits
-// of the high word (so the add wraps it) and the output attenuation x 4 in
-// the low word; its output for modulation mod.
-inline int32_t op_out(uint64_t op, int32_t mod) {
-    const uint32_t index = (uint32_t(op >> 54) + uint32_t(mod)) & 0x3FF;
-    return k_tables.signed_pow[k_tables.signed_logsin[index] + uint32_t(op)];
+// of a word (so the add wraps it) and the power table moved on by the
+// operator's output attenuation x 4; its output for modulation mod.
+struct SteadyOp {
+    uint32_t phase;
+    const int16_t *pow;
+};
+
+inline int32_t op_out(const SteadyOp &op, int32_t mod) {
+    const uint32_t index = ((op.phase >> 22) + uint32_t(mod)) & 0x3FF;
+    return op.pow[k_tables.signed_logsin[index]];
 }
 
 // The saturating 9-bit accumulator of the carriers.
@@ -41,8 +46,8 @@ inline int32_t accumulate(int32_t sum, int32_t carrier) {
 // one alone never saturates: an operator gives at most 8180 in size).
 // Operator 1's output goes to o1 for the feedback.
 template <uint32_t Alg>
-inline int32_t channel_sample(uint64_t op1, uint64_t op2, uint64_t op3, uint64_t op4, int32_t fb,
-                              int32_t &o1_out) {
+inline int32_t channel_sample(const SteadyOp &op1, const SteadyOp &op2, const SteadyOp &op3,
+                              const SteadyOp &op4, int32_t fb, int32_t &o1_out) {
     const int32_t o1 = op_out(op1, fb);
     o1_out = o1;
     if constexpr (Alg == 0) {  // 1 > 2 > 3 > 4
@@ -92,28 +97,28 @@ template <uint32_t Alg, bool Feedback>
 void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
     Channel &c = m_ch[ch];
     const Voice &v = m_voice[ch];
-    const ChannelCache &cc = m_cch[ch];
     Operator *ops = m_op[ch];
-    auto packed = [&](uint32_t op) { return uint64_t(ops[op].phase) << 44 | v.att4[op]; };
-    auto stepped = [&](uint32_t op) { return uint64_t(v.step[op]) << 32; };
-    uint64_t op1 = packed(0), op2 = packed(1), op3 = packed(2), op4 = packed(3);
-    const uint64_t step1 = stepped(0), step2 = stepped(1), step3 = stepped(2), step4 = stepped(3);
+    auto steady = [&](uint32_t op) {
+        return SteadyOp{ops[op].phase << 12, k_tables.signed_pow + v.att4[op]};
+    };
+    SteadyOp op1 = steady(0), op2 = steady(1), op3 = steady(2), op4 = steady(3);
+    const uint32_t step1 = v.step[0], step2 = v.step[1], step3 = v.step[2], step4 = v.step[3];
     int32_t fb0 = c.fb[0], fb1 = c.fb[1], fb_in = c.fb_in;
-    const uint32_t fb_shift = 10u - cc.fb;
+    const uint32_t fb_shift = 10u - m_cch[ch].fb;
     for (uint32_t i = from; i < to; i++) {
         fb0 = fb1;
         fb1 = fb_in;
-        op1 += step1;
-        op2 += step2;
-        op3 += step3;
-        op4 += step4;
+        op1.phase += step1;
+        op2.phase += step2;
+        op3.phase += step3;
+        op4.phase += step4;
         const int32_t fb = Feedback ? (fb0 + fb1) >> fb_shift : 0;
         out[i] = int16_t(channel_sample<Alg>(op1, op2, op3, op4, fb, fb_in));
     }
-    ops[0].phase = uint32_t(op1 >> 44);
-    ops[1].phase = uint32_t(op2 >> 44);
-    ops[2].phase = uint32_t(op3 >> 44);
-    ops[3].phase = uint32_t(op4 >> 44);
+    ops[0].phase = op1.phase >> 12;
+    ops[1].phase = op2.phase >> 12;
+    ops[2].phase = op3.phase >> 12;
+    ops[3].phase = op4.phase >> 12;
     c.fb[0] = int16_t(fb0);
     c.fb[1] = int16_t(fb1);
     c.fb_in = int16_t(fb_in);
@@ -127,10 +132,12 @@ int32_t ym2612::output_now(uint32_t ch) {
     const Voice &v = m_voice[ch];
     const ChannelCache &cc = m_cch[ch];
     const Operator *ops = m_op[ch];
-    auto packed = [&](uint32_t op) { return uint64_t(ops[op].phase) << 44 | v.att4[op]; };
+    auto steady = [&](uint32_t op) {
+        return SteadyOp{ops[op].phase << 12, k_tables.signed_pow + v.att4[op]};
+    };
     const int32_t fb = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
     int32_t o1;
-    const int32_t sum = channel_sample<Alg>(packed(0), packed(1), packed(2), packed(3), fb, o1);
+    const int32_t sum = channel_sample<Alg>(steady(0), steady(1), steady(2), steady(3), fb, o1);
     c.fb_in = int16_t(o1);
     return sum;
 }
