@@ -200,6 +200,8 @@ private:
         uint32_t eg_base;      // envelope count before the run
         uint32_t eg_first;     // sample of the run's first envelope tick
         uint32_t lfo_base;     // LFO position before the run
+        uint32_t lfo_first;    // sample of its first move (MAX_RUN or more: none)
+        uint32_t lfo_gap;      // samples from one move to the next
         // The counters as tick_counters() gives them at sample i.
         Tick tick(uint32_t i) const;
     };

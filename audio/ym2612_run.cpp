@@ -221,7 +221,7 @@ ym2612::Tick ym2612::RunCounters::tick(uint32_t i) const {
         t.eg_due = uint8_t(zeros >= 11 ? 0 : 11 - zeros);
     }
     if (lfo_on) {
-        const uint32_t moved = uint32_t(std::popcount(lfo_moves & (~uint64_t(0) >> (63 - i))));
+        const uint32_t moved = i >= lfo_first ? (i - lfo_first) / lfo_gap + 1 : 0;
         const uint32_t step = (lfo_base + moved) & 127;
         const uint32_t tri = (step & 0x40) ? (step & 0x3F) : (~step & 0x3F);
         t.lfo_am = uint8_t(tri << 1);
@@ -259,21 +259,26 @@ void ym2612::count_run(uint32_t n, RunCounters &rc) {
     // samples.
     rc.lfo_moves = 0;
     rc.lfo_base = m_lfo_step;
+    rc.lfo_first = MAX_RUN;
+    rc.lfo_gap = 1;
     if (rc.lfo_on) {
         const uint32_t period = k_lfo_period[m_regs[0x22] & 7];
         const uint32_t divider = m_lfo_divider;
         uint32_t at = divider >= period ? 0 : period - divider;
+        uint32_t moves = 0;
+        rc.lfo_first = at;
+        rc.lfo_gap = period - 1;
         if (at >= n) {
             m_lfo_divider = divider + n;
         } else {
             uint32_t last = at;
-            for (; at < n; at += period - 1) {
+            for (; at < n; at += period - 1, moves++) {
                 rc.lfo_moves |= uint64_t(1) << at;
                 last = at;
             }
             m_lfo_divider = 2 + (n - 1 - last);
         }
-        const uint32_t step = (m_lfo_step + uint32_t(std::popcount(rc.lfo_moves))) & 127;
+        const uint32_t step = (m_lfo_step + moves) & 127;
         const uint32_t tri = (step & 0x40) ? (step & 0x3F) : (~step & 0x3F);
         m_lfo_step = step;
         m_lfo_am = tri << 1;
