@@ -4,7 +4,10 @@
 //   one SSG-EG operator per voice), nothing ever falls silent;
 // - chord: a six-voice chord with decaying envelopes, struck once a second
 //   and released after half a second, as game music mostly sounds: many
-//   operators spend much of the time at or near full attenuation.
+//   operators spend much of the time at or near full attenuation;
+// - DAC (path only): the held voices on channels 1-5 while channel 6 plays
+//   a sample through the DAC, one value written every fourth sample, as a
+//   driver streams an effect.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -160,5 +163,27 @@ void BM_PathChord(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kSamplesPerFrame);
 }
 BENCHMARK(BM_PathChord);
+
+void BM_PathDac(benchmark::State &state) {
+    ym2612_init();
+    six_busy_channels(path_write);
+    ym2612_write(0, 0x2B);
+    ym2612_write(1, 0x80);  // the DAC in place of channel 6
+    ym2612_write(0, 0x2A);  // and its address latched from now on
+    static int16_t filtered[4096 * 2], raw[4096 * 2];
+    uint32_t value = 0;
+    for (auto _ : state) {
+        // 895,780 clocks: 222 values 4 samples apart and the rest of the frame.
+        for (int i = 0; i < 222; i++) {
+            ym2612_advance(4 * kYm2612ClocksPerSample);
+            value = value * 1103515245u + 12345u;
+            ym2612_write(1, uint8_t(value >> 24));
+        }
+        ym2612_advance(895780 - 222 * 4 * kYm2612ClocksPerSample);
+        benchmark::DoNotOptimize(ym2612_render_pair(filtered, raw, 4096));
+    }
+    state.SetItemsProcessed(state.iterations() * kSamplesPerFrame);
+}
+BENCHMARK(BM_PathDac);
 
 }  // namespace
