@@ -14,6 +14,8 @@
 #include <bit>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "audio/ym2612_core.h"
 #include "audio/ym2612_tables.h"
 
@@ -23,17 +25,16 @@ using namespace detail;
 
 namespace {
 
-// An operator as the steady loop holds it: the 20-bit phase in the top bits
-// of a word (so the add wraps it) and the power table moved on by the
-// operator's output attenuation x 4; its output for modulation mod.
+// An operator at one sample: the top 10 bits of its phase and the power
+// table moved on by its output attenuation x 4; its output for modulation
+// mod.
 struct SteadyOp {
-    uint32_t phase;
+    uint32_t index;
     const int16_t *pow;
 };
 
 inline int32_t op_out(const SteadyOp &op, int32_t mod) {
-    const uint32_t index = ((op.phase >> 22) + uint32_t(mod)) & 0x3FF;
-    return op.pow[k_tables.signed_logsin[index]];
+    return op.pow[k_tables.signed_logsin[(op.index + uint32_t(mod)) & 0x3FF]];
 }
 
 // The saturating 9-bit accumulator of the carriers.
@@ -98,27 +99,39 @@ void ym2612::run_steady(uint32_t ch, uint32_t from, uint32_t to, int16_t *out) {
     Channel &c = m_ch[ch];
     const Voice &v = m_voice[ch];
     Operator *ops = m_op[ch];
-    auto steady = [&](uint32_t op) {
-        return SteadyOp{ops[op].phase << 12, k_tables.signed_pow + v.att4[op]};
-    };
-    SteadyOp op1 = steady(0), op2 = steady(1), op3 = steady(2), op4 = steady(3);
-    const uint32_t step1 = v.step[0], step2 = v.step[1], step3 = v.step[2], step4 = v.step[3];
+    // The four phases (times 2^12, so that the adds wrap them) advance
+    // side by side in one vector; each sample's four indexes come out of
+    // it as 16-bit lanes.
+    __m128i phase = _mm_setr_epi32(int32_t(ops[0].phase << 12), int32_t(ops[1].phase << 12),
+                                   int32_t(ops[2].phase << 12), int32_t(ops[3].phase << 12));
+    const __m128i step = _mm_setr_epi32(int32_t(v.step[0]), int32_t(v.step[1]), int32_t(v.step[2]),
+                                        int32_t(v.step[3]));
+    const int16_t *pow1 = k_tables.signed_pow + v.att4[0];
+    const int16_t *pow2 = k_tables.signed_pow + v.att4[1];
+    const int16_t *pow3 = k_tables.signed_pow + v.att4[2];
+    const int16_t *pow4 = k_tables.signed_pow + v.att4[3];
+#if defined(__GNUC__)
+    // Kept as four pointers: each operator's output is then one load with
+    // its index, instead of an add to an offset from the table first.
+    asm("" : "+r"(pow1), "+r"(pow2), "+r"(pow3), "+r"(pow4));
+#endif
     int32_t fb0 = c.fb[0], fb1 = c.fb[1], fb_in = c.fb_in;
     const uint32_t fb_shift = 10u - m_cch[ch].fb;
     for (uint32_t i = from; i < to; i++) {
         fb0 = fb1;
         fb1 = fb_in;
-        op1.phase += step1;
-        op2.phase += step2;
-        op3.phase += step3;
-        op4.phase += step4;
+        phase = _mm_add_epi32(phase, step);
+        const __m128i index = _mm_srli_epi32(phase, 22);
+        const SteadyOp op1{uint32_t(_mm_extract_epi16(index, 0)), pow1};
+        const SteadyOp op2{uint32_t(_mm_extract_epi16(index, 2)), pow2};
+        const SteadyOp op3{uint32_t(_mm_extract_epi16(index, 4)), pow3};
+        const SteadyOp op4{uint32_t(_mm_extract_epi16(index, 6)), pow4};
         const int32_t fb = Feedback ? (fb0 + fb1) >> fb_shift : 0;
         out[i] = int16_t(channel_sample<Alg>(op1, op2, op3, op4, fb, fb_in));
     }
-    ops[0].phase = op1.phase >> 12;
-    ops[1].phase = op2.phase >> 12;
-    ops[2].phase = op3.phase >> 12;
-    ops[3].phase = op4.phase >> 12;
+    alignas(16) uint32_t phases[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(phases), phase);
+    for (uint32_t op = 0; op < 4; op++) ops[op].phase = phases[op] >> 12;
     c.fb[0] = int16_t(fb0);
     c.fb[1] = int16_t(fb1);
     c.fb_in = int16_t(fb_in);
@@ -133,7 +146,7 @@ int32_t ym2612::output_now(uint32_t ch) {
     const ChannelCache &cc = m_cch[ch];
     const Operator *ops = m_op[ch];
     auto steady = [&](uint32_t op) {
-        return SteadyOp{ops[op].phase << 12, k_tables.signed_pow + v.att4[op]};
+        return SteadyOp{ops[op].phase >> 10, k_tables.signed_pow + v.att4[op]};
     };
     const int32_t fb = cc.fb ? (int32_t(c.fb[0]) + int32_t(c.fb[1])) >> (10 - cc.fb) : 0;
     int32_t o1;
