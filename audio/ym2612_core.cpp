@@ -505,6 +505,31 @@ bool ym2612::update_status(uint32_t ch) {
     return false;
 }
 
+// The LFO's share of a clock of channel ch: the operators' phase steps for
+// its PM position (worked out again only when that position changes) and
+// the channel's AM. Returns whether the AM moved (the attenuations are
+// then to be worked out again).
+bool ym2612::apply_lfo(uint32_t ch, const Tick &t) {
+    Voice &v = m_voice[ch];
+    ChannelCache &cc = m_cch[ch];
+    OperatorCache *pc = m_opc[ch];
+    // With vibrato every operator takes the step for the LFO's PM position.
+    uint32_t pms = lfo_on() ? cc.pms : 0;
+    uint32_t pm_key = pms ? ((pms << 5) | t.lfo_pm) + 1 : 0;
+    if (pm_key != 0 && cc.pm_key != pm_key) {
+        cc.pm_key = uint16_t(pm_key);
+        for (uint32_t op = 0; op < 4; op++) {
+            OperatorCache &p = pc[op];
+            p.pm_step = phase_step_of(p.block_fnum, p.keycode, p.dt, p.mul, pms, t.lfo_pm);
+        }
+    }
+    update_steps(ch, pm_key);
+    const uint8_t am = uint8_t(t.lfo_am >> cc.am_shift);
+    if (am == v.am) return false;
+    v.am = am;
+    return true;
+}
+
 // One clock of channel ch with the chip-wide counters of this clock.
 void ym2612::clock_channel(uint32_t ch, const Tick &t) {
     const uint32_t bit = 1u << ch;
@@ -523,24 +548,7 @@ void ym2612::clock_channel(uint32_t ch, const Tick &t) {
     }
     if ((m_status_dirty & bit) && update_status(ch)) return;
     Voice &v = m_voice[ch];
-    ChannelCache &cc = m_cch[ch];
-    // With vibrato every operator takes the step for the LFO's PM position,
-    // worked out again only when that position changes.
-    uint32_t pms = lfo_on() ? cc.pms : 0;
-    uint32_t pm_key = pms ? ((pms << 5) | t.lfo_pm) + 1 : 0;
-    if (pm_key != 0 && cc.pm_key != pm_key) {
-        cc.pm_key = uint16_t(pm_key);
-        for (uint32_t op = 0; op < 4; op++) {
-            OperatorCache &p = pc[op];
-            p.pm_step = phase_step_of(p.block_fnum, p.keycode, p.dt, p.mul, pms, t.lfo_pm);
-        }
-    }
-    update_steps(ch, pm_key);
-    const uint8_t am = uint8_t(t.lfo_am >> cc.am_shift);
-    if (am != v.am) {
-        v.am = am;
-        att_moved = true;
-    }
+    att_moved |= apply_lfo(ch, t);
     const uint32_t due = t.eg_due;
     bool env_moved = false;
     for (uint32_t op = 0; op < 4; op++) {

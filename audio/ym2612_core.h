@@ -188,6 +188,7 @@ private:
     bool update_status(uint32_t ch);
     void update_att4(uint32_t ch);
     void update_steps(uint32_t ch, uint32_t pm);
+    bool apply_lfo(uint32_t ch, const Tick &t);
     void clock_channel(uint32_t ch, const Tick &t);
 
     // The chip-wide counters through a run: each sample's envelope count and

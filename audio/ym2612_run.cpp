@@ -189,9 +189,15 @@ void ym2612::run_channel(uint32_t ch, const RunCounters &rc, bool emit, int16_t 
             break;
         }
         if (((m_key_pending | m_status_dirty) & bit) == 0 && !v.every) {
-            uint64_t events = v.lfo ? rc.lfo_moves : 0;
-            if (v.need >= 0) events |= rc.tick_le[std::min<int32_t>(v.need, 11)];
-            events &= ~uint64_t(0) << i;
+            const uint64_t ticks = v.need >= 0 ? rc.tick_le[std::min<int32_t>(v.need, 11)] : 0;
+            const uint64_t lfo = v.lfo ? rc.lfo_moves : 0;
+            if (((lfo & ~ticks) >> i) & 1) {
+                // Only the LFO moves at this clock: its steps and AM are
+                // taken over, and the clock runs with the steady ones.
+                if (apply_lfo(ch, rc.tick(i))) update_att4(ch);
+            }
+            uint64_t events = (ticks | lfo) & (~uint64_t(1) << i);
+            if ((ticks >> i) & 1) events |= uint64_t(1) << i;
             const uint32_t j = events ? uint32_t(std::countr_zero(events)) : n;
             if (j > i) {
                 if (emit && (m_active & bit)) {
