@@ -266,7 +266,8 @@ ymfm::ym2612 &ym2612_chip() {
 }
 
 void ym2612_write(uint8_t port, uint8_t value) {
-    ensure_init();
+    if (!s_inited) [[unlikely]]
+        ym2612_init();
     port &= 3;
     ymfm::ym2612 &chip = *s_chip;
     if (port == 1 && (chip.latch(0) == 0x2A || chip.latch(0) == 0x2C)) {

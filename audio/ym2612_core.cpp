@@ -173,13 +173,8 @@ void ym2612::reset() {
     refresh_cache();
 }
 
-void ym2612::write(uint32_t port, uint8_t data) {
-    port &= 3;
-    uint32_t part = port >> 1;
-    if ((port & 1) == 0) {
-        m_addr[part] = data;
-        return;
-    }
+// A data write to part I (0) or II (1) at the address latched for it.
+void ym2612::write_data(uint32_t part, uint8_t data) {
     uint32_t addr = m_addr[part];
     if (part == 0) {
         if (addr == 0x2A) {

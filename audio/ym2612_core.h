@@ -70,7 +70,19 @@ public:
     void reset();
 
     // Port 0/2: address of part I/II; port 1/3: data for part I/II.
-    void write(uint32_t port, uint8_t data);
+    void write(uint32_t port, uint8_t data) {
+        port &= 3;
+        if ((port & 1) == 0) {
+            m_addr[port >> 1] = data;
+            return;
+        }
+        if (port == 1 && m_addr[0] == 0x2A) {  // the DAC's value, the busiest register
+            m_regs[0x2A] = data;
+            m_dac = uint16_t((m_dac & 1) | (uint32_t(data ^ 0x80) << 1));
+            return;
+        }
+        write_data(port >> 1, data);
+    }
 
     // One engine clock for the channels in chanmask (normally all).
     void clock(uint32_t chanmask = ALL_CHANNELS);
@@ -174,6 +186,7 @@ private:
         uint8_t lfo_am, lfo_pm;
     };
 
+    void write_data(uint32_t part, uint8_t data);
     void write_reg(uint32_t addr, uint8_t data);
     uint32_t op_reg(uint32_t ch, uint32_t op, uint32_t base) const;
     uint32_t op_block_fnum(uint32_t ch, uint32_t op) const;
