@@ -159,12 +159,10 @@ namespace {
 
 // k clocks of a channel that gives no output: its feedback history fills
 // with its last output.
-struct FeedbackShift {
-    static void run(int16_t fb[2], int16_t fb_in, uint32_t k) {
-        if (k >= 2) fb[0] = fb[1] = fb_in;
-        else if (k == 1) fb[0] = fb[1], fb[1] = fb_in;
-    }
-};
+void shift_feedback(int16_t fb[2], int16_t fb_in, uint32_t k) {
+    if (k >= 2) fb[0] = fb[1] = fb_in;
+    else if (k == 1) fb[0] = fb[1], fb[1] = fb_in;
+}
 
 }  // namespace
 
@@ -184,7 +182,7 @@ void ym2612::run_channel(uint32_t ch, const RunCounters &rc, bool emit, int16_t 
     while (i < n) {
         if (m_parked & bit) {
             Channel &c = m_ch[ch];
-            FeedbackShift::run(c.fb, c.fb_in, n - i);
+            shift_feedback(c.fb, c.fb_in, n - i);
             if (live) std::memset(out + i, 0, size_t(n - i) * sizeof *out);
             break;
         }
@@ -211,7 +209,7 @@ void ym2612::run_channel(uint32_t ch, const RunCounters &rc, bool emit, int16_t 
                         o.phase = (o.phase + (v.step[op] >> 12) * (j - i)) & 0xFFFFF;
                     }
                     Channel &c = m_ch[ch];
-                    FeedbackShift::run(c.fb, c.fb_in, j - i);
+                    shift_feedback(c.fb, c.fb_in, j - i);
                     if (live) std::memset(out + i, 0, size_t(j - i) * sizeof *out);
                 }
                 i = j;
