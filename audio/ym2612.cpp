@@ -105,6 +105,32 @@ void filter_run(const int32_t (*sums)[2], uint32_t k, int32_t x_prev[2], int32_t
                                  raw[i * 2 + side]);
         return;
     }
+    // A held sum through a settled filter (its last input that sum, its
+    // output what one more step gives again) gives the same frame
+    // throughout, as silence does.
+    bool held = true;
+    for (uint32_t i = 1; i < k; i++)
+        held &= (sums[i][0] == sums[0][0]) & (sums[i][1] == sums[0][1]);
+    if (held && k > 0) {
+        int16_t frame_filtered[2], frame_raw[2];
+        bool settled = true;
+        for (int side = 0; side < 2; side++) {
+            const int32_t x = k_scale.x[sums[0][side] + kMaxSum];
+            const int32_t v = (x_prev[side] + x) * 9484 + y_prev[side] * 46568;
+            settled &= x_prev[side] == x && (v + ((v >> 31) & 0xFFFF)) >> 16 == y_prev[side];
+            frame_filtered[side] = int16_t(y_prev[side]);
+            frame_raw[side] = int16_t(x);
+        }
+        if (settled) {
+            for (uint32_t i = 0; i < k; i++) {
+                filtered[i * 2] = frame_filtered[0];
+                filtered[i * 2 + 1] = frame_filtered[1];
+                raw[i * 2] = frame_raw[0];
+                raw[i * 2 + 1] = frame_raw[1];
+            }
+            return;
+        }
+    }
     // The same rule in 32 bits: nothing saturates, and v / 65536 truncates
     // toward zero as a shift with the bias for negative v does. Both sides
     // in one loop, so that their chains of products overlap.
@@ -274,7 +300,8 @@ void ym2612_write(uint8_t port, uint8_t value) {
         // The DAC's value: noted at the first waiting sample it applies to.
         const int16_t before = int16_t(chip.dac_value());
         chip.write(port, value);
-        if (s_pending == 0) return;  // nothing waits: the chip holds it
+        // Nothing waits, or the value stays: the chip holds it.
+        if (s_pending == 0 || chip.dac_value() == before) return;
         if (s_dac_change_count == 0) s_dac_before = before;
         DacChange &last = s_dac_changes[s_dac_change_count ? s_dac_change_count - 1 : 0];
         if (s_dac_change_count && last.at == s_pending) {
