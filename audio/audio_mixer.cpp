@@ -275,22 +275,36 @@ void replay(mixer_job *jobs, bool inline_shadow) {
     const AudioFmOps *chip = fm_path();
     const unsigned long frame = (unsigned long)g_snd_frame;
 
+    // What the loop calls is settled before it: the path's own operations
+    // are called directly when it is the one installed, the shadow's only
+    // when it is armed to run inline.
+    void (*const shadow_advance)(uint32_t) = inline_shadow ? s_shadow->advance : nullptr;
+    void (*const shadow_write)(uint8_t, uint8_t) = inline_shadow ? s_shadow->write : nullptr;
+    std::FILE *const dump = s_applied_dump;
     uint32_t last = 0;
-    for (uint32_t i = 0; i < fm.count; ++i) {
-        const MixerFrameEvent &e = fm.events[i];
-        if (e.port > 3) continue;
-        uint32_t t = e.time > last ? e.time : last;
-        if (t > last) {
-            chip->advance(t - last);
-            if (inline_shadow && s_shadow->advance) s_shadow->advance(t - last);
+    auto apply = [&](auto advance, auto write) {
+        for (uint32_t i = 0; i < fm.count; ++i) {
+            const MixerFrameEvent &e = fm.events[i];
+            if (e.port > 3) continue;
+            uint32_t t = e.time > last ? e.time : last;
+            if (t > last) {
+                advance(t - last);
+                if (shadow_advance) shadow_advance(t - last);
+            }
+            write(e.port, e.value);
+            if (shadow_write) shadow_write(e.port, e.value);
+            if (dump)
+                std::fprintf(dump, "f=%lu APP FM  p%u $%02X cyc=%u pi=%u\n", frame, e.port, e.value,
+                             t, e.seq);
+            last = t;
         }
-        chip->write(e.port, e.value);
-        if (inline_shadow && s_shadow->write) s_shadow->write(e.port, e.value);
-        if (s_applied_dump)
-            std::fprintf(s_applied_dump, "f=%lu APP FM  p%u $%02X cyc=%u pi=%u\n", frame, e.port,
-                         e.value, t, e.seq);
-        last = t;
-    }
+    };
+    if (chip == ym2612_fm_ops())
+        apply([](uint32_t clocks) { ym2612_advance(clocks); },
+              [](uint8_t port, uint8_t value) { ym2612_write(port, value); });
+    else
+        apply([&](uint32_t clocks) { chip->advance(clocks); },
+              [&](uint8_t port, uint8_t value) { chip->write(port, value); });
     if (last < fm.end_time) {
         chip->advance(fm.end_time - last);
         if (inline_shadow && s_shadow->advance) s_shadow->advance(fm.end_time - last);
