@@ -20,6 +20,10 @@ PACKAGES=(
   libz80ex-dev
   nlohmann-json3-dev
   python3
+  # The launcher's fonts (cmake/launcher_assets.cmake): Lato, Noto Sans
+  # Symbols 2, Noto Sans CJK (subset to Japanese with fontTools), Noto Color
+  # Emoji.
+  fonts-lato fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji python3-fonttools
   clang libclang-rt-14-dev clang-format
 )
 

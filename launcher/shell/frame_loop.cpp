@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "launcher/model/launcher_model.h"
@@ -53,6 +54,20 @@ bool file_opens(const std::string &path) {
 
 std::string asset_path(const std::string &name) { return asset(name.c_str()).string(); }
 
+// A picture or font the launcher wanted and could not load is named once per
+// process on stderr; the launcher draws on without it.
+void note_missing(const std::string &path) {
+    static std::set<std::string> noted;
+    if (noted.insert(path).second)
+        std::fprintf(stderr, "[vui] could not load %s; drawing without it\n", path.c_str());
+}
+
+LauncherTexture load_noted(const std::string &path) {
+    LauncherTexture t = launcher_texture_load(path.c_str());
+    if (!t.id) note_missing(path);
+    return t;
+}
+
 std::string img(const char *name) { return asset_path(std::string("assets/img/") + name); }
 
 bool job_pending(const LauncherModCommitJob *job) { return job && job->pending; }
@@ -76,13 +91,15 @@ bool has_own_alpha(const std::string &path) {
 LauncherTexture load_pad_picture(const char *name) {
     if (!name || !*name) return LauncherTexture{};
     const std::string path = img(name);
-    return has_own_alpha(path) ? launcher_texture_load(path.c_str()) : load_impl(path.c_str(), 24);
+    const LauncherTexture t =
+        has_own_alpha(path) ? launcher_texture_load(path.c_str()) : load_impl(path.c_str(), 24);
+    if (!t.id) note_missing(path);
+    return t;
 }
 
 void load_textures(LauncherModel *m) {
     const LauncherSystemProfile *p = m->profile;
-    g_boxart = launcher_texture_load(
-        (m->boxart_path ? asset_path(m->boxart_path) : img("boxart.tga")).c_str());
+    g_boxart = load_noted(m->boxart_path ? asset_path(m->boxart_path) : img("boxart.tga"));
     const RecompLauncherCFixedController *fixed = m->fixed_controller;
     if (fixed && fixed->image_path && *fixed->image_path)
         g_fixed_controller = launcher_texture_load(asset_path(fixed->image_path).c_str());
@@ -95,17 +112,17 @@ void load_textures(LauncherModel *m) {
     if (p && p->pad_image_digital) g_pad_digital = load_pad_picture(p->pad_image_digital);
     g_brand = launcher_texture_load(img("brand_game.tga").c_str());
     if (!g_brand.id && p)
-        g_brand = launcher_texture_load(
-            img(p->brand_image && *p->brand_image ? p->brand_image : "brand_mark.tga").c_str());
+        g_brand =
+            load_noted(img(p->brand_image && *p->brand_image ? p->brand_image : "brand_mark.tga"));
     if (p && p->wordmark_image && *p->wordmark_image)
-        g_wordmark = launcher_texture_load(img(p->wordmark_image).c_str());
+        g_wordmark = load_noted(img(p->wordmark_image));
     if (launcher_model_pak_ports(m) > 0)
-        for (int i = 0; i < 5; ++i) g_cart[i] = launcher_texture_load(img(kCartFiles[i]).c_str());
-    g_verdict_ok = launcher_texture_load(img("verdict_ok.tga").c_str());
-    g_verdict_warn = launcher_texture_load(img("verdict_warn.tga").c_str());
-    g_verdict_bad = launcher_texture_load(img("verdict_bad.tga").c_str());
-    g_verdict_none = launcher_texture_load(img("verdict_none.tga").c_str());
-    g_memcard = launcher_texture_load(img("memcard.tga").c_str());
+        for (int i = 0; i < 5; ++i) g_cart[i] = load_noted(img(kCartFiles[i]));
+    g_verdict_ok = load_noted(img("verdict_ok.tga"));
+    g_verdict_warn = load_noted(img("verdict_warn.tga"));
+    g_verdict_bad = load_noted(img("verdict_bad.tga"));
+    g_verdict_none = load_noted(img("verdict_none.tga"));
+    g_memcard = load_noted(img("memcard.tga"));
     emoji_flag_sheet_load();
     if (cover_applies(m)) cover_show(m);
 }
@@ -147,16 +164,19 @@ void build_fonts(const FontPaths &paths, const LauncherTheme &theme, float scale
             vui::add_font_with_density(io.Fonts, paths.base.c_str(), size, density, &cfg, kRanges);
     }
     if (!base) {
+        note_missing(paths.base);
         ImFontConfig cfg;
         cfg.SizePixels = size * density;
         base = io.Fonts->AddFontDefault(&cfg);
     }
+    if (!file_opens(paths.japanese)) note_missing(paths.japanese);
     if (file_opens(paths.japanese)) {
         ImFontConfig cfg = font_config();
         cfg.MergeMode = true;
         vui::add_font_with_density(io.Fonts, paths.japanese.c_str(), size, density, &cfg,
                                    io.Fonts->GetGlyphRangesJapanese());
     }
+    if (!file_opens(paths.symbols)) note_missing(paths.symbols);
     merge_font_if_present(paths.symbols.c_str(), size, density, kSymbolRanges);
     emoji_atlas_add_glyphs(io.Fonts, base, static_cast<int>(size * density + 0.5f));
     io.Fonts->Build();

@@ -41,8 +41,8 @@ LEFT_SHOULDER, WEST, EAST = 9, 2, 1
 MODS_VIEW = ['size:820x1000', 'wait:5', 'click:740,47', 'wait:5']
 SHORTCUTS_OFF = ['click:65,500']          # the feature's switch
 SAVE_ON_WEST = ['click:200,509', 'wait:3',  # the feature's row: its options
-                'click:508,544', 'wait:3',  # "Save state shortcut"
-                'click:520,698']           # "West button (X / Square)"
+                'click:508,490', 'wait:3',  # "Save state shortcut"
+                'click:490,644']           # "West button (X / Square)"
 
 
 def fail(message, result=None):

@@ -219,8 +219,12 @@ bool ft_init() {
         g_lib = nullptr;
         return false;
     }
+    // The environment's font, then the one the build ships beside the
+    // program (a test's own list replaces both the shipped and the system
+    // fonts), then the system's.
     const char *env = std::getenv("VESSA_UI_EMOJI_FONT");
-    if (!(env && *env && open_face(env))) {
+    const std::string shipped = asset("assets/fonts/NotoColorEmoji.ttf").string();
+    if (!(env && *env && open_face(env)) && (g_candidates || !open_face(shipped.c_str()))) {
         const char *const *list = g_candidates ? g_candidates : kCandidates;
         const size_t count = g_candidates ? g_candidate_count : std::size(kCandidates);
         size_t i = 0;

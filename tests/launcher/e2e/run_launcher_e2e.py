@@ -93,15 +93,27 @@ def prepare_home(workdir, name, cart):
     return home
 
 
-def linked_program(program, home):
-    """The program linked (else copied) into the run's folder: the set-up
-    sidecar it writes beside itself then stays out of the build folder,
-    where a later run without a path would find it."""
-    linked = os.path.join(home, 'tvxq77')
+def link_or_copy(source, target):
     try:
-        os.link(program, linked)
+        os.link(source, target)
     except OSError:
-        shutil.copy2(program, linked)
+        shutil.copy2(source, target)
+
+
+def linked_program(program, home):
+    """The program linked (else copied) into the run's folder, with the
+    assets the build put beside it (its fonts and pictures, which the
+    launcher looks for beside itself): the set-up sidecar it writes beside
+    itself then stays out of the build folder, where a later run without a
+    path would find it."""
+    linked = os.path.join(home, 'tvxq77')
+    link_or_copy(program, linked)
+    assets = os.path.join(os.path.dirname(program), 'assets')
+    for folder, _, files in os.walk(assets):
+        target = os.path.join(home, 'assets', os.path.relpath(folder, assets))
+        os.makedirs(target, exist_ok=True)
+        for name in files:
+            link_or_copy(os.path.join(folder, name), os.path.join(target, name))
     return linked
 
 
@@ -137,17 +149,20 @@ def write_boxart(home):
         for x in range(w):
             band = (y * 6) // h
             rows += bytes(((40 * band) & 0xFF, (200 - 30 * band) & 0xFF, (x * 255) // w))
-    with open(os.path.join(folder, 'boxart.tga'), 'wb') as f:
+    path = os.path.join(folder, 'boxart.tga')
+    if os.path.exists(path):
+        os.remove(path)  # a link to the build's own picture, which stays as it is
+    with open(path, 'wb') as f:
         f.write(header + bytes(rows))
 
 
 def check_shot(program, cart, golden_dir, workdir, name, script, golden_name):
     home = prepare_home(workdir, name, cart)
+    linked = linked_program(program, home)
     if name == 'boxart':
         write_boxart(home)
     png = os.path.join(home, 'launcher.png')
-    result = run_launcher(linked_program(program, home), ['--launcher', 'synthetic.bin'], home,
-                          script.format(png=png))
+    result = run_launcher(linked, ['--launcher', 'synthetic.bin'], home, script.format(png=png))
     if result.returncode != 0:
         fail('%s: exit status %d' % (name, result.returncode), result)
     width, height = (int(v) for v in re.search(r'size:(\d+)x(\d+)', script).groups())

@@ -49,9 +49,9 @@ TEST = 'launcher_flows'
 PLAY_REFUSED = '[dbg] Play refused by the normal launch gate'
 PLAYED = '[dbg] Play requested through the normal button action'
 # Where things are in a window of 820x1000 opened on a refused image.
-BUILTIN_BUTTON = '160,826'   # "Browse For ROM (built-in)" under the picker note
+BUILTIN_BUTTON = '160,811'   # "Browse For ROM (built-in)" under the picker note
 FIRST_ENTRY = '160,437'      # the first line of the browser's list
-SECOND_ENTRY = '160,463'
+THIRD_ENTRY = '160,489'
 USE_FILE = '164,785'         # "Use selected file"
 
 
@@ -100,9 +100,10 @@ def check_browse(program, cart, workdir):
     shutil.copyfile(cart, os.path.join(roms, 'chosen.bin'))
     _, wrong = write_variants(home, cart)
     os.remove(os.path.join(home, 'synthetic.bin'))
-    # The folder's list: [Folder] bin, [Folder] roms, headered.bin, ...
+    # The folder's list: [Folder] assets, [Folder] bin, [Folder] roms,
+    # headered.bin, ...
     script = ('size:820x1000;wait:5;click:%s;wait:5;click:%s;wait:5;click:%s;wait:3;'
-              'click:%s;wait:10;play' % (BUILTIN_BUTTON, SECOND_ENTRY, FIRST_ENTRY, USE_FILE))
+              'click:%s;wait:10;play' % (BUILTIN_BUTTON, THIRD_ENTRY, FIRST_ENTRY, USE_FILE))
     result = launch(linked, ['--launcher', wrong, '--max-frames', '30', '--hash-frames', '1'],
                     home, script)
     if result.returncode != 0:
