@@ -19,6 +19,7 @@
 #include "launcher/shell/platform/platform.h"
 #include "tests/launcher/model_test_util.h"
 #include "tests/launcher/netplay_fake.h"
+#include "tests/launcher/shell_launcher_fonts.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -72,6 +73,9 @@ TEST(NetplayGolden, LobbyRoomWithFourSeats) {
     ImGui_ImplOpenGL3_Init("#version 330 core");
     LauncherTheme theme{};
     launcher_theme_by_name(theme, "genesis");
+    launcher_set_assets_directory(TVXQ77_ASSETS_DIR);
+    const float font_size = theme.font_size > 0.0f ? theme.font_size : 16.0f;
+    ASSERT_NE(build_launcher_fonts(font_size), nullptr) << "no fonts in " << TVXQ77_ASSETS_DIR;
     launcher_theme_apply_style(theme);
     g_th = &theme;
 
@@ -96,7 +100,14 @@ TEST(NetplayGolden, LobbyRoomWithFourSeats) {
 
     std::vector<unsigned char> rgb;
     int w = 0, h = 0;
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < 4; ++f) {
+        // The emoji the last frame asked for join the atlas, as in the
+        // frame loop.
+        if (g_emoji_atlas_dirty) {
+            build_launcher_fonts(font_size);
+            ImGui_ImplOpenGL3_DestroyDeviceObjects();
+            ImGui_ImplOpenGL3_CreateDeviceObjects();
+        }
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) ImGui_ImplSDL2_ProcessEvent(&ev);
         launcher_platform_refresh_metrics(&platform);
@@ -118,7 +129,7 @@ TEST(NetplayGolden, LobbyRoomWithFourSeats) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        if (f == 2) {
+        if (f == 3) {
             std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glReadBuffer(GL_BACK);
@@ -137,6 +148,7 @@ TEST(NetplayGolden, LobbyRoomWithFourSeats) {
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
     launcher_platform_close(&platform);
+    launcher_set_assets_directory("");
 
     const std::string golden =
         std::string(TVXQ77_SOURCE_DIR) + "/tests/launcher/golden/netplay_lobby_room_4seats.png";

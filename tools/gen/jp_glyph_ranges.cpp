@@ -8,7 +8,7 @@
 int main() {
     ImFontAtlas atlas;
     const ImWchar *r = atlas.GetGlyphRangesJapanese();
-    for (; r[0] != 0; r += 2) std::printf("%04X-%04X\n", static_cast<unsigned>(r[0]),
-                                          static_cast<unsigned>(r[1]));
+    for (; r[0] != 0; r += 2)
+        std::printf("%04X-%04X\n", static_cast<unsigned>(r[0]), static_cast<unsigned>(r[1]));
     return 0;
 }

@@ -301,6 +301,9 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
     const bool can_kick = occupied && hosting && !p.host && np->kick;
     char boot[16];
     emoji_display("\xF0\x9F\xA5\xBE", boot, sizeof boot);
+    // The boot is wider than the 34-pixel square leaves inside the theme's
+    // frame padding; the square keeps its size and the boot its whole width.
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, 2.0f));
     if (can_kick) {
         std::string label = std::string(boot) + "##kick";
         if (ImGui::Button(label.c_str(), ImVec2(34.0f, 34.0f))) np->kick(np->user, seat);
@@ -316,6 +319,7 @@ void draw_lobby_seat_row(LauncherModel *m, const LauncherTheme &theme,
                                       : "Kick unavailable";
         tooltip(why);
     }
+    ImGui::PopStyleVar();
     ImGui::PopID();
 }
 

@@ -151,7 +151,9 @@ void draw_chat_panel(LauncherModel *m, const LauncherTheme &theme, const ChatPan
         ImGui::SetKeyboardFocusHere();
         *refocus = false;
     }
-    ImGui::SetNextItemWidth(-90.0f);
+    // The field leaves room for Send and the spacing before it, whatever the
+    // theme's spacing.
+    ImGui::SetNextItemWidth(-(80.0f + ImGui::GetStyle().ItemSpacing.x));
     const bool enter = ImGui::InputTextWithHint(
         "##chat_edit", hint, input, static_cast<size_t>(input_size),
         ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,

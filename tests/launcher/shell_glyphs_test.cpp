@@ -1,0 +1,398 @@
+// Every launcher view at the default window size with the fonts the build
+// ships beside the program: no drawn character is missing from the font
+// atlas (ImGui's fallback glyph, or U+FFFD for a character outside its
+// 16-bit glyph table), and no text is cut by the widget or the column that
+// holds it. The fonts are built as the frame loop builds them; the fallback
+// glyph is swapped for a marker glyph of its own so that a real "?" is not
+// taken for a missing character.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app_config.h"
+#include "app/app_mods.h"
+#include "app/app_preloaded.h"
+#include "base/crc32.h"
+#include "launcher/model/launcher_model.h"
+#include "launcher/shell/kit/emoji.h"
+#include "launcher/shell/kit/theme.h"
+#include "launcher/shell/kit/window_state.h"
+#include "launcher/shell/netplay/netplay.h"
+#include "launcher/shell/platform/assets.h"
+#include "launcher/shell/views/views.h"
+#include "tests/launcher/model_test_util.h"
+#include "tests/launcher/netplay_fake.h"
+#include "tests/launcher/shell_launcher_fonts.h"
+
+namespace {
+
+using lm_test::Model;
+using lm_test::TempDir;
+
+constexpr ImWchar kMissingMarker = 0xF8FF;  // the last private-use code point
+
+struct Fault {
+    std::string what;  // "missing U+2026" or "clipped"
+    std::string line;  // the drawn text around it
+};
+
+std::string utf8(unsigned c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// One glyph quad of the last frame: its glyph (exactly, or the one whose
+// texture box holds a trimmed quad), its box and the clip rectangle of its
+// draw command.
+struct Quad {
+    const ImFontGlyph *glyph;
+    bool trimmed;
+    ImVec2 min, max;
+    ImVec4 clip;
+};
+
+const ImFontGlyph *glyph_of(const ImFont *font, const ImVec2 &uv0, const ImVec2 &uv1,
+                            bool *trimmed) {
+    for (const ImFontGlyph &g : font->Glyphs)
+        if (g.Visible && uv0.x == g.U0 && uv0.y == g.V0 && uv1.x == g.U1 && uv1.y == g.V1) {
+            *trimmed = false;
+            return &g;
+        }
+    for (const ImFontGlyph &g : font->Glyphs)
+        if (g.Visible && uv0.x >= g.U0 && uv1.x <= g.U1 && uv0.y >= g.V0 && uv1.y <= g.V1 &&
+            (uv0.x < uv1.x) && (uv0.y < uv1.y)) {
+            *trimmed = true;
+            return &g;
+        }
+    return nullptr;
+}
+
+// The glyph quads of the last rendered frame, in drawing order. A quad is
+// the four vertices and six indices ImGui writes per glyph.
+std::vector<Quad> frame_quads() {
+    std::vector<Quad> out;
+    const ImDrawData *data = ImGui::GetDrawData();
+    const ImFont *font = ImGui::GetIO().Fonts->Fonts[0];
+    if (!data) return out;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList *list = data->CmdLists[l];
+        for (const ImDrawCmd &cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) continue;
+            const ImDrawIdx *idx = list->IdxBuffer.Data + cmd.IdxOffset;
+            const unsigned n = cmd.ElemCount;
+            for (unsigned k = 0; k + 6 <= n;) {
+                const unsigned b = idx[k];
+                if (idx[k + 1] != b + 1 || idx[k + 2] != b + 2 || idx[k + 3] != b ||
+                    idx[k + 4] != b + 2 || idx[k + 5] != b + 3) {
+                    ++k;
+                    continue;
+                }
+                const ImDrawVert &a = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + b)];
+                const ImDrawVert &c = list->VtxBuffer[static_cast<int>(cmd.VtxOffset + b + 2)];
+                bool trimmed = false;
+                const ImFontGlyph *g = glyph_of(font, a.uv, c.uv, &trimmed);
+                if (g) out.push_back({g, trimmed, a.pos, c.pos, cmd.ClipRect});
+                k += g ? 6 : 1;
+            }
+        }
+    }
+    return out;
+}
+
+// The text drawn on the line of quad `i`, for the failure message.
+std::string line_of(const std::vector<Quad> &q, size_t i) {
+    size_t first = i;
+    while (first > 0 && i - first < 40 && std::abs(q[first - 1].min.y - q[i].min.y) < 12.0f)
+        --first;
+    std::string out;
+    for (size_t k = first; k < q.size() && k < i + 40; ++k) {
+        if (std::abs(q[k].min.y - q[i].min.y) >= 12.0f && k > i) break;
+        const unsigned c = q[k].glyph->Codepoint;
+        char code[16];
+        std::snprintf(code, sizeof code, "<U+%04X>", c);
+        out += c == kMissingMarker ? std::string("<missing>") : c >= 0xE000 ? code : utf8(c);
+    }
+    return out;
+}
+
+// The faults of the last rendered frame. A glyph is cut when ImGui trimmed
+// it to a widget's box, or when it reaches past its clip rectangle's sides
+// while it is at least partly inside it vertically (a scrolled region only
+// hides whole lines above and below).
+std::vector<Fault> frame_faults() {
+    std::vector<Fault> out;
+    const std::vector<Quad> q = frame_quads();
+    for (size_t i = 0; i < q.size(); ++i) {
+        const unsigned c = q[i].glyph->Codepoint;
+        const ImVec4 &clip = q[i].clip;
+        const bool visible_row = q[i].max.y > clip.y && q[i].min.y < clip.w;
+        const bool visible_col = q[i].max.x > clip.x && q[i].min.x < clip.z;
+        if (c == kMissingMarker || c == IM_UNICODE_CODEPOINT_INVALID) {
+            char what[32];
+            std::snprintf(what, sizeof what, "missing glyph");
+            out.push_back({what, line_of(q, i)});
+        } else if (visible_row && visible_col &&
+                   (q[i].trimmed || q[i].min.x < clip.x - 1.0f || q[i].max.x > clip.z + 1.0f)) {
+            out.push_back({"clipped", line_of(q, i)});
+        }
+    }
+    return out;
+}
+
+class GlyphsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        launcher_set_assets_directory(TVXQ77_ASSETS_DIR);
+        ctx_ = ImGui::CreateContext();
+        ImGuiIO &io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        io.DisplaySize = ImVec2(1100.0f, 880.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        launcher_theme_genesis(theme_);
+        g_th = &theme_;
+        build_fonts();
+        g_view_modals = LauncherViewModals{};
+
+        genesis_preloaded_mod::reset_for_tests();
+        app_config_set_mod_writer(nullptr);
+        app_config_set_input_hooks(nullptr);
+        app_config_defaults(&g_app_config);
+        app_input_defaults();
+        const std::vector<uint8_t> rom = lm_test::image_bytes(0x200000);
+        image_ = dir_.file("game.bin");
+        lm_test::write_bytes(image_, rom);
+        config_ = lm_test::genesis_config(base_crc32(0, rom.data(), rom.size()));
+        config_.mod_provider = app_config_video_mods(nullptr, dir_.file("settings.ini").c_str());
+        m_.init(config_, image_.c_str());
+    }
+    void TearDown() override {
+        g_view_modals = LauncherViewModals{};
+        g_th = nullptr;
+        ImGui::DestroyContext(ctx_);
+        launcher_set_assets_directory("");
+    }
+
+    // The atlas as the frame loop builds it at scale 1, with the marker
+    // glyph in place of ImGui's fallback.
+    void build_fonts() {
+        const float size = theme_.font_size > 0.0f ? theme_.font_size : 16.0f;
+        ASSERT_NE(build_launcher_fonts(size, kMissingMarker), nullptr)
+            << "the build ships no base font in " << TVXQ77_ASSETS_DIR;
+        ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+        launcher_theme_apply_style(theme_);
+    }
+
+    // Frames of `draw` until the layout settles (and the atlas holds the
+    // emoji the frames asked for, as the frame loop rebuilds it), scrolled
+    // through every scrolling window; the faults seen, each once.
+    template <typename F>
+    std::vector<Fault> walk(F &&draw) {
+        auto one = [&] {
+            ImGui::NewFrame();
+            draw();
+            ImGui::Render();
+        };
+        for (int i = 0; i < 4; ++i) {
+            one();
+            if (g_emoji_atlas_dirty) build_fonts();
+        }
+        std::vector<Fault> faults;
+        auto collect = [&] {
+            for (Fault &f : frame_faults()) {
+                bool seen = false;
+                for (const Fault &s : faults) seen |= s.what == f.what && s.line == f.line;
+                if (!seen) faults.push_back(f);
+            }
+        };
+        collect();
+        // Every window that scrolls, a page at a time.
+        for (ImGuiWindow *w : GImGui->Windows) {
+            if (!w->Active || w->ScrollMax.y <= 0.0f) continue;
+            const ImGuiID id = w->ID;
+            for (float y = 0.0f; y < w->ScrollMax.y + w->InnerRect.GetHeight();
+                 y += w->InnerRect.GetHeight() * 0.5f) {
+                ImGuiWindow *now = ImGui::FindWindowByID(id);
+                if (!now) break;
+                ImGui::SetScrollY(now, y);
+                one();
+                one();
+                collect();
+            }
+            if (ImGuiWindow *now = ImGui::FindWindowByID(id)) ImGui::SetScrollY(now, 0.0f);
+        }
+        return faults;
+    }
+
+    static std::string describe(const std::vector<Fault> &faults) {
+        std::string out;
+        for (const Fault &f : faults) out += "\n  " + f.what + ": \"" + f.line + "\"";
+        return out;
+    }
+
+    void ui(LauncherModel *m) { draw_ui(m, theme_, ImGui::GetIO().DisplaySize.x); }
+
+    ImGuiContext *ctx_ = nullptr;
+    LauncherTheme theme_{};
+    TempDir dir_;
+    std::string image_;
+    RecompLauncherCConfig config_{};
+    Model m_;
+};
+
+TEST_F(GlyphsTest, TheBuildShipsTheFontsTheLauncherLoads) {
+    for (const char *name : {"assets/fonts/LatoLatin-Regular.ttf",
+                             "assets/fonts/NotoSansJP-Subset.ttf",
+                             "assets/fonts/NotoSansSymbols2-Regular.ttf"}) {
+        const std::string path = asset(name).string();
+        std::FILE *f = std::fopen(path.c_str(), "rb");
+        EXPECT_NE(f, nullptr) << path;
+        if (f) std::fclose(f);
+    }
+    // The marker is what a missing character draws, and it is found.
+    walk([] {
+        ImGui::Begin("probe");
+        ImGui::TextUnformatted("a\xE4\xB6\x80 b");  // U+4D80, in no range the launcher loads
+        ImGui::End();
+    });
+    const std::vector<Fault> faults = frame_faults();
+    ASSERT_EQ(faults.size(), 1u) << describe(faults);
+    EXPECT_EQ(faults[0].what, "missing glyph");
+}
+
+TEST_F(GlyphsTest, ACutLabelIsFound) {
+    walk([] {
+        ImGui::Begin("probe", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::Button("Load from file", ImVec2(60.0f, 0.0f));
+        ImGui::End();
+    });
+    const std::vector<Fault> faults = frame_faults();
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults[0].what, "clipped");
+}
+
+// One view of the launcher and the state it is drawn in.
+struct ViewCase {
+    const char *name;
+    int view;
+    void (*config)(RecompLauncherCConfig &c, LauncherSettings &s, const std::string &dir);
+    void (*model)(LauncherModel *m);
+};
+
+void genesis(RecompLauncherCConfig &, LauncherSettings &, const std::string &) {}
+void battery_save(RecompLauncherCConfig &c, LauncherSettings &, const std::string &dir) {
+    static std::string save;
+    save = dir + "/tvxq.srm";
+    lm_test::write_text(save, "sram");
+    c.save_path = save.c_str();
+}
+void memory_cards(RecompLauncherCConfig &c, LauncherSettings &s, const std::string &dir) {
+    c.console_name = "PlayStation";
+    lm_test::write_bytes(dir + "/one.mcd", std::vector<uint8_t>(128 * 1024, 0));
+    copy_str(s.CardPath[0], sizeof s.CardPath[0], (dir + "/one.mcd").c_str());
+    copy_str(s.CardPath[1], sizeof s.CardPath[1], (dir + "/two.mcd").c_str());
+}
+void keyboard(LauncherModel *m) { launcher_model_set_source(m, 0, 1, -1, "", ""); }
+void gamepad(LauncherModel *m) { launcher_model_set_source(m, 0, 2, 3, "Pad", "03000000"); }
+void packages(LauncherModel *m) {
+    keyboard(m);
+    g_view_modals.mods_page = 1;
+}
+
+TEST_F(GlyphsTest, EveryViewDrawsEveryCharacterUncut) {
+    const ViewCase cases[] = {
+        {"dashboard", kViewDashboard, genesis, keyboard},
+        {"dashboard with a battery save", kViewDashboard, battery_save, keyboard},
+        {"dashboard with memory cards", kViewDashboard, memory_cards, keyboard},
+        {"settings", kViewSettings, genesis, keyboard},
+        {"settings with memory cards", kViewSettings, memory_cards, keyboard},
+        {"controller, keyboard", kViewController, genesis, keyboard},
+        {"controller, gamepad", kViewController, genesis, gamepad},
+        {"mods, features", kViewMods, genesis, keyboard},
+        {"mods, installed packages", kViewMods, genesis, packages},
+        {"assist", kViewAssist, genesis, keyboard},
+        {"credits", kViewCredits, genesis, keyboard},
+        {"custom content", kViewCustomContent, genesis, keyboard},
+    };
+    for (const ViewCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_view_modals = LauncherViewModals{};
+        TempDir dir;
+        RecompLauncherCConfig config = config_;
+        LauncherSettings settings{};
+        c.config(config, settings, dir.path);
+        Model m;
+        m.init(config, image_.c_str(), &settings);
+        c.model(m.get());
+        m->view = c.view;
+        const std::vector<Fault> faults = walk([&] { ui(m.get()); });
+        EXPECT_TRUE(faults.empty()) << c.name << ":" << describe(faults);
+    }
+}
+
+TEST_F(GlyphsTest, NetplayViewsDrawEveryCharacterUncut) {
+    FakeEngine e;
+    LauncherModel *m = m_.get();
+    m->cap_netplay = true;
+    m->netplay = &e.t;
+    copy_str(m->settings.NetplayName, 64, "Me");
+    m->netplay_mode = 1;
+    LobbyListing l{};
+    std::snprintf(l.id, sizeof l.id, "%s", "lan:10.0.0.7:7777");
+    std::snprintf(l.name, sizeof l.name, "%s", "Friday league");
+    l.players = 1;
+    l.max_players = 2;
+    l.latency_ms = 42;
+    e.lobbies = {l};
+    {
+        SCOPED_TRACE("browser");
+        m->view = kViewNetplayBrowser;
+        const std::vector<Fault> faults = walk([&] { ui(m); });
+        EXPECT_TRUE(faults.empty()) << "browser:" << describe(faults);
+    }
+    for (bool *modal : {&g_view_modals.network_settings, &g_view_modals.join_direct}) {
+        SCOPED_TRACE("browser modal");
+        *modal = true;
+        m->view = kViewNetplayBrowser;
+        const std::vector<Fault> faults = walk([&] { ui(m); });
+        EXPECT_TRUE(faults.empty()) << "browser modal:" << describe(faults);
+        *modal = false;
+    }
+    {
+        SCOPED_TRACE("mode page");
+        m->view = kViewNetplayMode;
+        const std::vector<Fault> faults = walk([&] { ui(m); });
+        EXPECT_TRUE(faults.empty()) << "mode page:" << describe(faults);
+    }
+    {
+        SCOPED_TRACE("lobby and match settings");
+        e.in_lobby = true;
+        e.host = true;
+        e.peers = {fake_peer(0, "Me", true, true), fake_peer(1, "Bea", false, false, 35)};
+        m->view = kViewLobby;
+        const std::vector<Fault> faults = walk([&] { ui(m); });
+        EXPECT_TRUE(faults.empty()) << "lobby:" << describe(faults);
+    }
+    {
+        SCOPED_TRACE("match settings");
+        m->lobby_settings_open = true;
+        const std::vector<Fault> faults = walk([&] { ui(m); });
+        EXPECT_TRUE(faults.empty()) << "match settings:" << describe(faults);
+    }
+}
+
+}  // namespace
