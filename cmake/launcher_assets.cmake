@@ -32,11 +32,21 @@ add_custom_command(
   DEPENDS ${_gen}/gen_launcher_pictures.py
   COMMENT "Drawing the launcher's pictures" VERBATIM)
 
+# The installed source fonts are inputs too, so that a package installed
+# after the first build brings its font in at the next configure and build.
+set(_font_sources)
+foreach(_f truetype/lato/Lato-Regular.ttf truetype/noto/NotoSansSymbols2-Regular.ttf
+           opentype/noto/NotoSansCJK-Regular.ttc truetype/noto/NotoColorEmoji.ttf)
+  if(EXISTS /usr/share/fonts/${_f})
+    list(APPEND _font_sources /usr/share/fonts/${_f})
+  endif()
+endforeach()
+
 add_custom_command(
   OUTPUT ${_assets}/fonts.stamp
   COMMAND ${TVXQ77_FONT_PYTHON} ${_gen}/gen_launcher_fonts.py ${_assets}/fonts
           $<TARGET_FILE:tvxq_jp_glyph_ranges> ${_assets}/fonts.stamp
-  DEPENDS ${_gen}/gen_launcher_fonts.py tvxq_jp_glyph_ranges
+  DEPENDS ${_gen}/gen_launcher_fonts.py tvxq_jp_glyph_ranges ${_font_sources}
   COMMENT "Assembling the launcher's fonts" VERBATIM)
 
 add_custom_target(tvxq_launcher_assets ALL DEPENDS ${_pictures} ${_assets}/fonts.stamp)
