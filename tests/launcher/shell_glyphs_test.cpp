@@ -255,9 +255,9 @@ protected:
 };
 
 TEST_F(GlyphsTest, TheBuildShipsTheFontsTheLauncherLoads) {
-    for (const char *name : {"assets/fonts/LatoLatin-Regular.ttf",
-                             "assets/fonts/NotoSansJP-Subset.ttf",
-                             "assets/fonts/NotoSansSymbols2-Regular.ttf"}) {
+    for (const char *name :
+         {"assets/fonts/LatoLatin-Regular.ttf", "assets/fonts/NotoSansJP-Subset.ttf",
+          "assets/fonts/NotoSansSymbols2-Regular.ttf"}) {
         const std::string path = asset(name).string();
         std::FILE *f = std::fopen(path.c_str(), "rb");
         EXPECT_NE(f, nullptr) << path;
@@ -308,6 +308,11 @@ void memory_cards(RecompLauncherCConfig &c, LauncherSettings &s, const std::stri
 }
 void keyboard(LauncherModel *m) { launcher_model_set_source(m, 0, 1, -1, "", ""); }
 void gamepad(LauncherModel *m) { launcher_model_set_source(m, 0, 2, 3, "Pad", "03000000"); }
+// The built-in features come as replay, unfiltered audio, state shortcuts.
+void shortcuts_feature(LauncherModel *m) {
+    keyboard(m);
+    m->mod_feature_index = 2;
+}
 void packages(LauncherModel *m) {
     keyboard(m);
     g_view_modals.mods_page = 1;
@@ -323,6 +328,7 @@ TEST_F(GlyphsTest, EveryViewDrawsEveryCharacterUncut) {
         {"controller, keyboard", kViewController, genesis, keyboard},
         {"controller, gamepad", kViewController, genesis, gamepad},
         {"mods, features", kViewMods, genesis, keyboard},
+        {"mods, the state shortcuts' options", kViewMods, genesis, shortcuts_feature},
         {"mods, installed packages", kViewMods, genesis, packages},
         {"assist", kViewAssist, genesis, keyboard},
         {"credits", kViewCredits, genesis, keyboard},

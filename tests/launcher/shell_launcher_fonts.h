@@ -32,8 +32,8 @@ inline ImFont *build_launcher_fonts(float size, ImWchar marker = 0) {
     const std::string japanese = asset("assets/fonts/NotoSansJP-Subset.ttf").string();
     vui::add_font_with_density(io.Fonts, japanese.c_str(), size, 1.0f, &jp,
                                io.Fonts->GetGlyphRangesJapanese());
-    merge_font_if_present(asset("assets/fonts/NotoSansSymbols2-Regular.ttf").string().c_str(),
-                          size, 1.0f, kSymbolRanges);
+    merge_font_if_present(asset("assets/fonts/NotoSansSymbols2-Regular.ttf").string().c_str(), size,
+                          1.0f, kSymbolRanges);
     emoji_atlas_add_glyphs(io.Fonts, font, static_cast<int>(size + 0.5f));
     if (marker) io.Fonts->AddCustomRectFontGlyph(font, marker, 6, 10, 7.0f, ImVec2(0, 2));
     if (!io.Fonts->Build()) return nullptr;
