@@ -24,6 +24,7 @@
 #include "launcher/shell/kit/pictures.h"
 #include "launcher/shell/kit/theme.h"
 #include "launcher/shell/mods/mod_jobs.h"
+#include "launcher/shell/platform/assets.h"
 #include "launcher/shell/platform/platform.h"
 #include "launcher/shell/views/panels.h"
 #include "runtime/rom_identity.h"
@@ -179,6 +180,43 @@ TEST(LauncherLoop, SmokeFramesCloseTheLauncher) {
     launcher_theme_by_name(theme, "genesis");
     EXPECT_EQ(launcher_backend_run(&w.platform, m.get(), theme), kActionQuit);
     unsetenv("VKT_SMOKE_FRAMES");
+}
+
+// With no fonts and no pictures the launcher still runs its frames, on the
+// built-in font, and names each file it could not load once per process.
+TEST(LauncherLoop, MissingAssetsAreNamedOnceAndTheLauncherStillDraws) {
+    if (!use_display()) GTEST_SKIP() << "no display";
+    const fs::path empty = temp_dir("no_assets");
+    launcher_set_assets_directory(empty.string().c_str());
+    setenv("VKT_SMOKE_FRAMES", "3", 1);
+    Window w;
+    ASSERT_TRUE(w.open);
+    auto m = std::make_unique<LauncherModel>();
+    const RecompLauncherCConfig c = genesis_config();
+    const LauncherSettings settings{};
+    launcher_model_init(m.get(), &settings, &c, "");
+    LauncherTheme theme{};
+    launcher_theme_by_name(theme, "genesis");
+    testing::internal::CaptureStderr();
+    const int first = launcher_backend_run(&w.platform, m.get(), theme);
+    w.platform.quit_requested = false;
+    m->action = kActionNone;
+    const int second = launcher_backend_run(&w.platform, m.get(), theme);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("VKT_SMOKE_FRAMES");
+    launcher_set_assets_directory("");
+    EXPECT_EQ(first, kActionQuit);
+    EXPECT_EQ(second, kActionQuit);
+    for (const char *file : {"fonts/LatoLatin-Regular.ttf", "fonts/NotoSansJP-Subset.ttf",
+                             "fonts/NotoSansSymbols2-Regular.ttf", "img/verdict_ok.tga",
+                             "img/memcard.tga", "img/pad_genesis.tga"}) {
+        const std::string line =
+            "[vui] could not load " + (empty / file).string() + "; drawing without it\n";
+        size_t count = 0;
+        for (size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << file << " in:\n" << said;
+    }
 }
 
 TEST(LauncherLoop, PlayOnAnAcceptedImageEndsWithPlay) {
