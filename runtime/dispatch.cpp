@@ -28,7 +28,10 @@ uint32_t s_default_row_count;
 const DispatchTableRow *s_rows = kNoRows;
 uint32_t s_row_count;
 
+uint32_t s_generation = 1;
+
 void bind_default_table() {
+    ++s_generation;
     s_rows = s_default_rows;
     s_row_count = s_default_row_count;
 }
@@ -69,6 +72,7 @@ void recomp_dispatch_set_table(const DispatchTableRow *table, uint32_t count) {
     }
     s_rows = table;
     s_row_count = count;
+    ++s_generation;
 }
 
 void recomp_dispatch_install_table(const DispatchTableRow *table, uint32_t count) {
@@ -78,6 +82,8 @@ void recomp_dispatch_install_table(const DispatchTableRow *table, uint32_t count
 }
 
 const DispatchTableRow *recomp_dispatch_rows(uint32_t *count) { return rows(count); }
+
+uint32_t recomp_dispatch_generation() { return s_generation; }
 
 RecompRoutine recomp_dispatch_lookup(uint32_t address) {
     uint32_t n;

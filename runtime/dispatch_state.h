@@ -81,6 +81,9 @@ void recomp_dispatch_install_table(const DispatchTableRow *rows, uint32_t count)
 const DispatchTableRow *recomp_dispatch_rows(uint32_t *count);
 // Routine at exactly address (24 bits), or null.
 RecompRoutine recomp_dispatch_lookup(uint32_t address);
+// Grows whenever the table searched changes (never 0), so that a lookup
+// remembered under one value holds while the value does.
+uint32_t recomp_dispatch_generation();
 
 // Runtime evidence as the miss path reaches it (the evidence files live with
 // the shell, which installs its functions here). Defaults record nothing.

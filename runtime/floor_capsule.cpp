@@ -1,8 +1,10 @@
 // The miss path of dispatch and the three floor capsules (work-RAM code from
-// the drain loop, a missed call target, a missed interrupt handler).
+// the drain loop, a missed call target, a missed interrupt handler), and the
+// hand-back from a capsule to the routines that have native code.
 #include "runtime/floor_capsule.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/cpu.h"
@@ -14,6 +16,7 @@
 #include "runtime/m68k_interp.h"
 #include "runtime/m68k_interp_run.h"
 #include "runtime/machine_links.h"
+#include "runtime/recomp_contract.h"
 #include "runtime/scheduler.h"
 #include "runtime/state_vars.h"
 
@@ -70,6 +73,27 @@ uint32_t peek_return_at_a7(uint32_t offset = 0) {
 
 enum CapsuleKind { kRamCapsule, kCallCapsule, kIrqCapsule, kPlainRun };
 
+// A call the run has made and not yet returned from: where its return
+// address went, the address itself, the call instruction and its target,
+// A7 before it, and whether its target was computed. The run's own level
+// (the routine it stands for) has none.
+struct CallLevel {
+    uint32_t slot;
+    uint32_t ret;
+    uint32_t site;
+    uint32_t target;
+    uint32_t pre;
+    bool dynamic;
+};
+constexpr int kCallLevelsMax = 64;
+
+// How a capsule that ran to completion ended.
+enum CapsuleEnd : int {
+    kEndByRule,    // the kind's exit rule (RTS, RTR, RTE)
+    kEndHandedOn,  // its own level reached a native entry: that routine is the pending transfer
+    kEndReturned,  // a native callee unwound its own level
+};
+
 struct Capsule {
     CapsuleKind kind;
     uint32_t entry_sp;     // A7 & $FFFFFF at the start (call capsule)
@@ -77,7 +101,16 @@ struct Capsule {
     int call_depth = 0;
     int exc_depth = 0;
     uint32_t exit_address = 0;
+    CapsuleEnd end = kEndByRule;
+    uint32_t start_sp = 0;  // A7 & $FFFFFF when the run began
+    uint32_t handed_to = 0;
+    RecompRoutine handed_routine = nullptr;
+    int depth = 0;  // calls made and not returned from, innermost in levels[depth - 1]
+    bool levels_lost = false;
+    CallLevel levels[kCallLevelsMax];
 };
+
+bool s_handback = true;
 
 void prepare_interpreter() {
     if (s_wire_bus && !s_bus_wired) {
@@ -170,6 +203,237 @@ inline bool pc_allowed(uint32_t pc) {
 // capsule's instruction stays as it was.
 int s_capsules_running;
 
+// ---------------------------------------------------------------------------
+// Hand-back. A run that reaches the entry of a routine with native code lets
+// that code run: a call to it is made as a native call site makes it, and
+// the run goes on behind it; reaching the entry any other way hands the rest
+// of the current call level to it.
+
+// The routine at an even program address, remembered per address for the
+// routine table in use.
+struct NativeSlot {
+    uint32_t pc;
+    uint32_t generation;
+    RecompRoutine routine;
+};
+NativeSlot s_native_at[4096];
+
+RecompRoutine native_at(uint32_t pc) {
+    if (pc >= kRomProgramEnd || (pc & 1)) return nullptr;
+    NativeSlot &slot = s_native_at[(pc >> 1) & 4095];
+    const uint32_t generation = recomp_dispatch_generation();
+    if (slot.generation != generation || slot.pc != pc)
+        slot = {pc, generation, recomp_dispatch_lookup(pc)};
+    return slot.routine;
+}
+
+// Levels whose return address lies below A7 were popped or dropped by the
+// interpreted code itself.
+void drop_left_levels(Capsule &c) {
+    const uint32_t sp = g_cpu.A[7] & 0xFFFFFF;
+    while (c.depth > 0 && c.levels[c.depth - 1].slot < sp) {
+        --c.depth;
+        if (c.call_depth > 0) --c.call_depth;
+    }
+}
+
+void push_level(Capsule &c, const CallLevel &level) {
+    if (c.depth == kCallLevelsMax) {
+        c.levels_lost = true;
+        return;
+    }
+    c.levels[c.depth++] = level;
+}
+
+// What the interpreted run keeps in globals that a capsule started by the
+// native code (a miss of its own) resets, put back when that code returns.
+class NativeInterlude {
+public:
+    // outer_stage: the profiler stage the capsule was entered from.
+    explicit NativeInterlude(int outer_stage) {
+        insns_ = g_m68ki_insn_count;
+        discover_count_ = g_m68ki_discover_count;
+        std::memcpy(discover_, g_m68ki_discover, discover_count_ * sizeof(uint32_t));
+        in_floor_ = s_in_floor;
+        s_in_floor = 0;
+        s_capsules_running--;
+        g_machine_links.gstage_enter(outer_stage);
+    }
+    ~NativeInterlude() {
+        g_machine_links.gstage_enter(kStageM68kFloor);
+        s_capsules_running++;
+        s_in_floor = in_floor_;
+        g_m68ki_insn_count = insns_;
+        g_m68ki_discover_count = discover_count_;
+        std::memcpy(g_m68ki_discover, discover_, discover_count_ * sizeof(uint32_t));
+    }
+    NativeInterlude(const NativeInterlude &) = delete;
+    NativeInterlude &operator=(const NativeInterlude &) = delete;
+
+private:
+    uint64_t insns_;
+    uint32_t discover_count_;
+    uint32_t discover_[kM68kDiscoverMax];
+    int32_t in_floor_;
+};
+
+void note_discovered(uint32_t target) {
+    for (uint32_t i = 0; i < g_m68ki_discover_count; ++i)
+        if (g_m68ki_discover[i] == target) return;
+    if (g_m68ki_discover_count < kM68kDiscoverMax)
+        g_m68ki_discover[g_m68ki_discover_count++] = target;
+}
+
+enum HandBack { kGoOn, kRunEnds };
+
+// After the callee of level's call site has returned natively: the site's
+// unwind test, stack check and return-address rule, charging its call
+// (cycles; the interpreter has charged the calls it ran itself). A callee
+// that unwinds the level that made the call ends that level too, down to the
+// run's own, which then ends the run as a routine that returns at once.
+HandBack after_native_return(Capsule &c, CallLevel level, uint32_t cycles) {
+    for (;;) {
+        if (*g_rte_pending_ptr != 0) {
+            // Levels under a fresh stack: their calls never return on the guest.
+            if (g_recomp_restart_frame) {
+                c.end = kEndReturned;
+                return kRunEnds;
+            }
+            *g_rte_pending_ptr -= 1;
+            if (cycles) charge_cycles(cycles);
+            cycles = 0;
+            if (c.depth == 0) {
+                c.end = kEndReturned;
+                return kRunEnds;
+            }
+            level = c.levels[--c.depth];
+            if (c.call_depth > 0) --c.call_depth;
+            continue;
+        }
+        const uint32_t slot = level.slot;
+        const uint32_t post = g_cpu.A[7];
+        if (level.dynamic) {
+            if (post >= slot && ((post - slot) & 3) == 0 && post - slot > 7) {
+                g_cpu.A[7] = post + 4;
+                *g_rte_pending_ptr = static_cast<int32_t>((post - slot) / 4) - 1;
+                if (cycles) charge_cycles(cycles);
+                cycles = 0;
+                if (c.depth == 0) {
+                    c.end = kEndReturned;
+                    return kRunEnds;
+                }
+                level = c.levels[--c.depth];
+                if (c.call_depth > 0) --c.call_depth;
+                continue;
+            }
+            if (post == slot) {
+                g_cpu.A[7] = slot + 4;
+            } else if (post != slot + 4) {
+                recomp_stack_mismatch(kSiteDynamic, level.site, level.target, level.pre, slot,
+                                      post);
+                if (g_cpu.A[7] != slot + 4) g_cpu.A[7] += 4;
+            }
+            if (cycles) charge_cycles(cycles);
+            g_cpu.PC = level.ret;
+            return kGoOn;
+        }
+        if (post == slot) {
+            g_cpu.A[7] = slot + 4;
+        } else if (post != slot + 4) {
+            recomp_stack_mismatch(kSiteStatic, level.site, level.target, level.pre, slot, post);
+            g_cpu.A[7] += 4;
+            if (cycles) charge_cycles(cycles);
+            g_cpu.PC = level.ret;
+            return kGoOn;
+        }
+        const uint32_t r = m68k_read32(slot) & 0xFFFFFF;
+        if (cycles) charge_cycles(cycles);
+        if (r != (level.ret & 0xFFFFFF) && r >= 0x000200 && r <= 0x1FFFFF && (r & 1) == 0) {
+            if (std::getenv("GENESIS_RETW_DEBUG"))
+                std::fprintf(stderr, "[RETW] caller=$%06X ret=$%06X\n", level.site & 0xFFFFFF, r);
+            g_cpu.PC = r;
+        } else {
+            g_cpu.PC = level.ret & 0xFFFFFF;
+        }
+        return kGoOn;
+    }
+}
+
+// The call at d (JSR or BSR to target) made to its routine as a native call
+// site makes it.
+HandBack call_native(Capsule &c, const M68kDecoded *d, uint32_t target, RecompRoutine routine,
+                     int outer_stage) {
+    if (d->cov_byte) *d->cov_byte |= d->cov_bit;
+    else if (d->cov_bit) m68k_cov_mark_slow(d);
+    note_discovered(target);
+    const bool dynamic = d->insn.cls == kM68kJsr && !d->insn.target_known;
+    CallLevel level{0, d->next, d->pc, target, g_cpu.A[7], dynamic};
+    level.slot = recomp_push_return(level.ret);
+    {
+        NativeInterlude interlude(outer_stage);
+        const int32_t saved_split = g_split_sp_popped;
+        DispatchFrame frame{dynamic ? 1 : 0, dynamic ? target : 0u, g_recomp_native_frame, nullptr};
+        if (!dynamic) g_native_direct_calls += 1;
+        g_split_sp_popped = 0;
+        g_recomp_native_frame = &frame;
+        if (!dynamic) routine();
+        if (frame.pending) recomp_drain_tailcalls(&frame);
+        g_split_sp_popped = saved_split;
+        g_recomp_native_frame = frame.link;
+    }
+    ++g_m68ki_insn_count;
+    return after_native_return(c, level, d->cycles);
+}
+
+// The run has reached routine's entry at pc by a jump, a branch, a return
+// or by running into it. On the run's own level the routine becomes the
+// pending transfer and the run ends; on the level of a call the run made,
+// the routine runs as the rest of that call, and the run goes on behind the
+// call as a native call site would.
+HandBack land_on_native(Capsule &c, uint32_t pc, RecompRoutine routine, int outer_stage) {
+    drop_left_levels(c);
+    if (c.depth == 0) {
+        c.end = kEndHandedOn;
+        c.handed_to = pc;
+        c.handed_routine = routine;
+        return kRunEnds;
+    }
+    const CallLevel level = c.levels[--c.depth];
+    if (c.call_depth > 0) --c.call_depth;
+    {
+        NativeInterlude interlude(outer_stage);
+        const int32_t saved_split = g_split_sp_popped;
+        // That call's routine has moved A7 this far since its entry.
+        g_split_sp_popped = static_cast<int32_t>((g_cpu.A[7] & 0xFFFFFF) - (level.slot & 0xFFFFFF));
+        DispatchFrame frame{1, pc, g_recomp_native_frame, routine};
+        g_native_direct_tails += 1;
+        g_recomp_native_frame = &frame;
+        recomp_drain_tailcalls(&frame);
+        g_split_sp_popped = saved_split;
+        g_recomp_native_frame = frame.link;
+    }
+    return after_native_return(c, level, 0);
+}
+
+// The target of a JSR or BSR, without running it.
+uint32_t call_target(const M68kDecoded *d) {
+    const DecodedInsn &in = d->insn;
+    if (in.cls == kM68kBsr || in.target_known) return in.target & 0xFFFFFF;
+    M68kEaCursor cursor{&in, 1};
+    const uint32_t t = addr_ea(&in, in.src_field, &cursor);
+    m68k_interp_clear_illegal_ea();
+    return t & 0xFFFFFF;
+}
+
+// A run that ended on the hand-back: the machine is kept as the run left it.
+// On its own level, the rest of the run's level moved A7 as far as the run
+// did, and the routine reached is the frame's pending transfer.
+void finish_handed_on(const Capsule &c) {
+    if (c.end != kEndHandedOn) return;
+    g_split_sp_popped += static_cast<int32_t>((g_cpu.A[7] & 0xFFFFFF) - c.start_sp);
+    recomp_fallthrough(c.handed_to, c.handed_routine);
+}
+
 // The common capsule step loop, one copy per kind of capsule; returns the
 // status.
 template <CapsuleKind Kind>
@@ -193,6 +457,8 @@ int run_capsule_of(Capsule &c, uint32_t start) {
     uint32_t pc = g_cpu.PC;
     const M68kDecoded *d = shared_cache ? m68k_decoded_at(pc) : decode_own(pc);
     int status = kFloorOk;
+    c.start_sp = g_cpu.A[7] & 0xFFFFFF;
+    const bool handback = Kind != kPlainRun && s_handback;
     // The limit counts from the last frame the capsule saw pass: code that
     // waits for frames (a scene that runs until Start) is not cut off.
     uint64_t frame_seen = g_frame_count;
@@ -200,6 +466,30 @@ int run_capsule_of(Capsule &c, uint32_t start) {
     for (;;) {
         const int cls = d->insn.cls;
         const uint32_t cycles = d->cycles;
+        if (handback && !c.levels_lost) {
+            HandBack h = kRunEnds;
+            bool handed = false;
+            if (RecompRoutine routine = native_at(pc)) {
+                h = land_on_native(c, pc, routine, prev_stage);
+                handed = true;
+            } else if (cls == kM68kJsr || cls == kM68kBsr) {
+                const uint32_t target = call_target(d);
+                if (RecompRoutine callee = native_at(target)) {
+                    h = call_native(c, d, target, callee, prev_stage);
+                    handed = true;
+                }
+            }
+            if (handed) {
+                if (h == kRunEnds) break;
+                pc = g_cpu.PC & 0xFFFFFF;
+                if (!pc_allowed<Kind>(pc)) {
+                    status = kFloorOutOfRange;
+                    break;
+                }
+                d = shared_cache ? m68k_decoded_at(pc) : decode_own(pc);
+                continue;
+            }
+        }
         if (Kind != kPlainRun && (cls == kM68kRts || cls == kM68kRtr || cls == kM68kRte) &&
             capsule_exits(c, d->insn))
             break;
@@ -212,6 +502,12 @@ int run_capsule_of(Capsule &c, uint32_t start) {
         g_cpu.PC = pc;
         if (charge_cycles(cycles)) pc = g_cpu.PC;
         count_depths<Kind>(c, cls);
+        if (handback) {
+            if (cls == kM68kJsr || cls == kM68kBsr)
+                push_level(c, {g_cpu.A[7] & 0xFFFFFF, d->next, d->pc, next & 0xFFFFFF,
+                               g_cpu.A[7] + 4, cls == kM68kJsr && !d->insn.target_known});
+            else if (cls == kM68kRts || cls == kM68kRtr) drop_left_levels(c);
+        }
         ++g_m68ki_insn_count;
         if (g_frame_count != frame_seen) {
             frame_seen = g_frame_count;
@@ -260,6 +556,7 @@ int interrupt_capsule(uint32_t target) {
     g_machine_links.gunit_add(kUnitFloorRuns, 1);
     g_machine_links.gunit_add(kUnitFloorInsns, g_m68ki_insn_count);
     if (status == kFloorOk) {
+        finish_handed_on(c);
         g_dispatch_evidence.floor_record_coverage(target, target);
         g_dispatch_evidence.evidence_sync(kDispatchEvidenceCoverage);
         return 1;
@@ -325,6 +622,10 @@ uint64_t floor_unsafe_count() { return s_floor_unsafe_count; }
 
 void floor_capsule_wire_runtime_bus(bool on) { s_wire_bus = on; }
 
+void floor_capsule_set_handback(bool on) { s_handback = on; }
+
+bool floor_capsule_handback() { return s_handback; }
+
 void floor_capsule_set_insn_limit_for_test(uint64_t limit) {
     s_insn_limit = limit ? limit : kFloorInsnLimit;
 }
@@ -334,6 +635,7 @@ void floor_capsule_reset() {
     s_ram_last_reported = 0;
     s_insn_limit = kFloorInsnLimit;
     s_capsules_running = 0;
+    s_handback = true;
     m68k_interp_flush_decoded();
 }
 
@@ -348,6 +650,7 @@ int floor_run_ram_capsule(uint32_t start) {
     CpuContext snapshot = g_cpu;
     Capsule c{kRamCapsule, 0};
     int status = run_capsule(c, start);
+    if (status == kFloorOk) finish_handed_on(c);
     g_machine_links.gunit_add(kUnitRamCalls, 1);
     g_machine_links.gunit_add(kUnitRamInsns, g_m68ki_insn_count);
     if (status != kFloorOk) {
@@ -428,6 +731,13 @@ extern "C" int log_dispatch_miss_body(uint32_t target) {
                      "target not runnable code; blacklisted\n",
                      target, start, status, g_m68ki_bad_op, g_m68ki_bad_pc & 0xFFFFFF);
         return logging_step(target);
+    }
+    if (c.end != kEndByRule) {
+        // Handed on to native code, which returns for the target as its own
+        // routine would.
+        finish_handed_on(c);
+        record_coverage(target);
+        return 1;
     }
     const uint32_t exit_pc = c.exit_address;
     const bool to_caller = exit_pc == expected_ret || (c.exit_sp == ((c.entry_sp + 2) & 0xFFFFFF) &&

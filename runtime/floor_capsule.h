@@ -44,6 +44,12 @@ uint64_t floor_unsafe_count();
 // own bus turns this off.
 void floor_capsule_wire_runtime_bus(bool on);
 
+// Whether a capsule hands control to native code at the entries of routines
+// that have it (on unless a test compares a run without it; the reset turns
+// it on again).
+void floor_capsule_set_handback(bool on);
+bool floor_capsule_handback();
+
 // Forgets what the capsule keeps beside the runtime's state lists (the mark of
 // the last unrunnable RAM code reported, the count of running capsules, the
 // decoded instructions) and restores the instruction limit. runtime_reset_all()
