@@ -13,6 +13,7 @@
 #include "runtime/guest_time.h"
 #include "runtime/m68k_interp.h"
 #include "runtime/machine.h"
+#include "state/host_stream.h"
 #include "video/color_lut.h"
 #include "video/framebuffer.h"
 #include "video/gvdp_render.h"
@@ -116,6 +117,10 @@ void app_hd_destroy() {
     genesis_hd_gpu_destroy(s_hd_gpu);
     s_hd_gpu = nullptr;
     s_hd_tried = false;
+}
+
+void app_write_out_captures() {
+    if (!genesis_host_stream_flush_all()) std::fputs("[capture] final write failed\n", stderr);
 }
 
 void report_native_instruction_share() {

@@ -30,3 +30,8 @@ void app_hd_destroy();
 
 // The native-instruction share of both processors at process exit.
 void report_native_instruction_share();
+
+// The capture streams written out at shutdown: what they still hold goes to
+// their files, and a last write that fails is said on stderr (the shutdown
+// goes on).
+void app_write_out_captures();

@@ -46,7 +46,6 @@
 #include "runtime/runtime_state.h"
 #include "runtime/sim_step.h"
 #include "state/host_state_writer.h"
-#include "state/host_stream.h"
 #include "state/local_states.h"
 #include "state/rb_probe.h"
 #include "state/rb_state.h"
@@ -1653,7 +1652,7 @@ void release_everything(Run &r) {
     host_state_shutdown();
     g_app_services.states.sram_complete();
     if (!r.benchmark && r.sram.dirty) g_app_services.states.sram_store();
-    genesis_host_stream_flush_all();
+    app_write_out_captures();
     if (r.framelog) std::fclose(r.framelog);
     if (audio_wav_active()) audio_wav_stop();
     g_app_services.states.shutdown();

@@ -128,3 +128,42 @@ TEST(LoadHold, FiresOnceAfterOnePointFiveSeconds) {
 }
 
 }  // namespace
+
+#include <cstdio>
+#include <string>
+
+#include "app/app_present.h"
+#include "state/host_stream.h"
+
+namespace {
+
+// Shutdown writes the capture streams out; a last write that fails is said,
+// and one that works is not.
+TEST(ShutdownCaptures, AFailedFinalWriteIsReported) {
+    app_test::TempDir dir;
+    app_test::write_text(dir.file("capture.raw"), "old");
+    genesis_host_stream_force_inline(1);
+    std::FILE *read_only = std::fopen(dir.file("capture.raw").c_str(), "rb");
+    ASSERT_NE(read_only, nullptr);
+    genesis_host_stream *s = genesis_host_stream_open(read_only);
+    genesis_host_stream_force_inline(0);
+    ASSERT_NE(s, nullptr);
+    genesis_host_stream_write(s, "samples", 7);  // still in the buffer
+    testing::internal::CaptureStderr();
+    app_write_out_captures();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[capture] final write failed\n");
+    genesis_host_stream_destroy(s);
+    std::fclose(read_only);
+
+    std::FILE *writable = std::fopen(dir.file("capture2.raw").c_str(), "wb");
+    ASSERT_NE(writable, nullptr);
+    s = genesis_host_stream_open(writable);
+    genesis_host_stream_write(s, "samples", 7);
+    testing::internal::CaptureStderr();
+    app_write_out_captures();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(genesis_host_stream_destroy(s), 1);
+    std::fclose(writable);
+}
+
+}  // namespace
