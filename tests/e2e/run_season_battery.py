@@ -82,11 +82,14 @@ RUNS = (('first', 'season_first.pads'), ('second', 'season_second.pads'),
         ('over', 'season_over.pads'))
 
 # Code the game leaves to the interpreter that the runs reach, as (first,
-# last) addresses: the round screen's display set-up from behind its VDP
-# layout words to its return; the code behind each of the set-up menu's two
-# season notices. Entries into the middle of a routine (interior labels)
-# must be in one of them too.
-FLOOR_STRETCHES = ((0x01282E, 0x012879), (0x014C42, 0x014C9D), (0x014CB2, 0x014D23))
+# last) addresses: the round screen's display set-up behind its VDP layout
+# words, up to the routine at $012834 (on this cartridge a jump to its own
+# display code at $1F3000, which returns from the set-up); the record page's
+# code behind its font, up to the page picture at $011D1A; the code behind
+# each of the set-up menu's two season notices. Entries into the middle of a
+# routine (interior labels) must be in one of them too.
+FLOOR_STRETCHES = ((0x01282E, 0x012833), (0x1F3000, 0x1F30FF), (0x011CF4, 0x011D19),
+                   (0x014C42, 0x014C9D), (0x014CB2, 0x014D23))
 
 # The final played on the pads, in a folder of its own on the battery file
 # the fourth run left; of the stretches above it reaches the round screen's,

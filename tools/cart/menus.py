@@ -152,11 +152,11 @@ OPTION_PAGES = ((0x015AEA, 0x015B10, 0x015B4E, 0x015B8A, b'OPTION A: '),
 OPTION_STATES = (b'OFF ', b'ON')
 TIME_OUT_PAGE = (0x015C62, 0x015C88, b'TIME OUTS ', (0x015CB4, 8, b' LEFT '))
 # Behind the time-out page's last record the game leaves its code to the
-# interpreter, from $015CBC on, up to its return to the list step. Code run
-# there cannot call the game's routines (this image holds none of their
-# code), so the image's code does the stoppage reset's work itself, in its
-# order, and returns with Z set (the between-play bit found clear), which
-# ends the menu:
+# interpreter, from $015CBC on, up to its return to the list step. The
+# image's code does the stoppage reset's work itself, in its order (the
+# game's frame wait would also move the frame counter's copy, which the main
+# loop's next step reads), and returns with Z set (the between-play bit
+# found clear), which ends the menu:
 #   - the page's line shown for 120 frames: the frame counter set to -120,
 #     and waited for until it is no longer negative;
 #   - the clock stopped (bit 5 of $FFDC58 set) and the between-play bit 2

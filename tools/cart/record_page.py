@@ -24,6 +24,8 @@ from teams import ALL_TEAMS, IDENTITIES, TEAMS, TEAM_DATA, TEAM_SIZE, team
 # separators between the scores) and of the totals line follow the
 # cursor.
 RECORD_LAYOUT = 0x011CA6
+RECORD_STRETCH = 0x011CF4
+RECORD_PICTURE = 0x011D1A
 RECORD_VDP_WORDS = LAYOUT[:7] + (0, 0)  # the 40-cell screen
 
 
@@ -60,6 +62,10 @@ def season_pages(img):
     for n in range(1, TEAMS):
         img.put32(TEAM_PICTURES + 4 * n, TEAM_PICTURE)
     img.words(RECORD_LAYOUT, RECORD_VDP_WORDS)
+    # Behind the font's load block the game leaves code to the interpreter
+    # that goes on at $011D1A with the tile the page picture loads at; here
+    # a branch there, D4 as the font left it.
+    img.code(RECORD_STRETCH, "BRA.S RECORD_PICTURE", RECORD_PICTURE=RECORD_PICTURE)
     for at, length, text in RECORD_TEXTS:
         img.put16(at, length)
         img.data[at + 2:at + length] = text.ljust(length - 2, b'\0')[:length - 2]

@@ -105,19 +105,26 @@ ROUND_PLACES = (
     (0x012512, b''),                                             # status set: pads only
 )
 ROUND_DISPLAY_REST = 0x01282E
-ROUND_DISPLAY_END = 0x01287A
+# The code the game leaves to the interpreter there runs into the round
+# screen's routine at $012834 after its first six bytes (on the cartridge,
+# the VRAM clear); this image's own display code stands apart, and the
+# bytes there jump to it.
+ROUND_DISPLAY_CODE = 0x1F3000
+ROUND_DISPLAY_CODE_END = 0x1F3100
 # The fonts' tiles one behind the other (the one-cell set's, then the tall
 # set's) and the round screen's four palette lines, for that code to copy.
 ROUND_FONTS = 0x1F4000
 
 
 def round_display_code(img, tiles, tall_base, marker_base):
-    """The round screen's own display code behind its layout words: VRAM
+    """The round screen's own display code, reached from behind its layout
+    words by a jump: VRAM
     cleared (the write address comes round to 0 again), the fonts' tiles
     from tile 0 on (the one-cell set's blank glyph is tile 0), the tile
     bases of the text, the tall set and the markers, the palette buffer
     from the lines behind the tiles."""
-    code = img.code(ROUND_DISPLAY_REST, """
+    img.code(ROUND_DISPLAY_REST, "JMP ROUND_DISPLAY_CODE", ROUND_DISPLAY_CODE=ROUND_DISPLAY_CODE)
+    code = img.code(ROUND_DISPLAY_CODE, """
             LEA     $C00000,A1
             MOVE.L  #$40000000,4(A1)        ; VRAM write at 0
             MOVEQ   #0,D1
@@ -139,7 +146,7 @@ def round_display_code(img, tiles, tall_base, marker_base):
             MOVEM.L (A7)+,D0-D7/A0-A6
             RTS
     """, ROUND_FONTS=ROUND_FONTS, longs=8 * tiles, tall=tall_base, markers=marker_base)
-    assert code.end() <= ROUND_DISPLAY_END
+    assert code.end() <= ROUND_DISPLAY_CODE_END
 
 
 def season(img):
