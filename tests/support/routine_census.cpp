@@ -1,21 +1,16 @@
 // The routine census build (TVXQ77_ROUTINE_CENSUS): the game's sources are
 // compiled with -finstrument-functions, so every function of them reports
-// its entry here; at exit, the routines of the program's routine table that
-// ran are written, one address a line, to a file of their own in
-// $TVXQ77_ROUTINE_CENSUS_DIR (tools/check/routine_census.py gathers them).
+// its entry here; at exit, the functions that ran are written to a file of
+// their own in $TVXQ77_ROUTINE_CENSUS_DIR: the program's path, then each
+// function's address from the start of the program's image, which
+// tools/check/routine_census.py names from the program's symbols.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/dispatch_state.h"
-
-extern "C" {
-// The table of the program's own routines (a program without one lists none).
-extern const DispatchTableRow s_dispatch_table[] __attribute__((weak));
-extern const uint32_t s_dispatch_table_rows __attribute__((weak));
-}
+extern "C" char __executable_start;
 
 namespace {
 
@@ -27,26 +22,21 @@ __attribute__((no_instrument_function)) uint32_t slot_of(const void *fn) {
     return static_cast<uint32_t>((v >> 4) ^ (v >> 20)) & (kSlots - 1);
 }
 
-__attribute__((no_instrument_function)) bool entered(const void *fn) {
-    for (uint32_t i = slot_of(fn), n = 0; n < kSlots; i = (i + 1) & (kSlots - 1), ++n) {
-        if (s_entered[i] == fn) return true;
-        if (!s_entered[i]) return false;
-    }
-    return false;
-}
-
 __attribute__((no_instrument_function)) void write_census() {
     const char *dir = std::getenv("TVXQ77_ROUTINE_CENSUS_DIR");
-    if (!dir || !*dir || !s_dispatch_table || !&s_dispatch_table_rows) return;
+    if (!dir || !*dir) return;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return;
+    exe[n] = 0;
     char path[4096];
     std::snprintf(path, sizeof path, "%s/census.%ld.txt", dir, static_cast<long>(getpid()));
     std::FILE *f = std::fopen(path, "a");
     if (!f) return;
-    for (uint32_t i = 0; i < s_dispatch_table_rows; ++i) {
-        const DispatchTableRow &row = s_dispatch_table[i];
-        if (row.routine && entered(reinterpret_cast<const void *>(row.routine)))
-            std::fprintf(f, "%06X\n", row.address);
-    }
+    std::fprintf(f, "%s\n", exe);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(&__executable_start);
+    for (const void *fn : s_entered)
+        if (fn) std::fprintf(f, "%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(fn) - base));
     std::fclose(f);
 }
 

@@ -25,6 +25,26 @@ def routines(build):
         return sorted({int(a, 16) for a in re.findall(r'\{0x([0-9A-F]{6}), 0, func_', f.read())})
 
 
+def symbols(program, cache={}):
+    """{address from the image's start: routine address} of PROGRAM's func_
+    symbols."""
+    if program not in cache:
+        out = subprocess.run(['nm', '--defined-only', program], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, universal_newlines=True).stdout
+        start, funcs = 0, {}
+        for line in out.splitlines():
+            parts = line.split()
+            if len(parts) != 3:
+                continue
+            if parts[2] == '__executable_start':
+                start = int(parts[0], 16)
+            m = re.fullmatch(r'func_([0-9A-F]{6})', parts[2])
+            if m and parts[1] in 'Tt':
+                funcs[int(parts[0], 16)] = int(m.group(1), 16)
+        cache[program] = {a - start: r for a, r in funcs.items()}
+    return cache[program]
+
+
 def census(build, selection, jobs):
     """The routine addresses the ctest selection's programs entered."""
     with tempfile.TemporaryDirectory(prefix='routine_census.') as out:
@@ -37,7 +57,15 @@ def census(build, selection, jobs):
         seen = set()
         for name in os.listdir(out):
             with open(os.path.join(out, name)) as f:
-                seen.update(int(line, 16) for line in f if line.strip())
+                program = None
+                for line in f:
+                    line = line.strip()
+                    if line.startswith('/'):
+                        program = symbols(line)
+                    elif line and program is not None:
+                        r = program.get(int(line, 16))
+                        if r is not None:
+                            seen.add(r)
         return seen, (summary[0] if summary else run.stdout[-2000:]), run.returncode
 
 
