@@ -92,10 +92,6 @@ void func_011CB8(void) {
     recomp_illegal(0x011CEC, m68k_read16(0x011CEC));
 }
 
-// Behind the font's block the page goes on with its picture, from the
-// first tile after the font.
-void func_011CF4(void) { fall_to(at_011D1A); }
-
 // The page's picture, whole, with its four palette lines.
 void func_011D1A(void) {
     lea(AbsL(kPagePicture), An(1));

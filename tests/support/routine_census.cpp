@@ -36,7 +36,9 @@ __attribute__((no_instrument_function)) void write_census() {
     std::fprintf(f, "%s\n", exe);
     const uintptr_t base = reinterpret_cast<uintptr_t>(&__executable_start);
     for (const void *fn : s_entered)
-        if (fn) std::fprintf(f, "%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(fn) - base));
+        if (fn)
+            std::fprintf(f, "%lx\n",
+                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(fn) - base));
     std::fclose(f);
 }
 

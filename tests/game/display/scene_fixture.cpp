@@ -73,7 +73,7 @@ namespace {
 // The callees of other subsystems and of the other half of the display code
 // that these tests do not stand in for run as bare returns in the floor.
 constexpr uint32_t kBareReturns[] = {0x01B672, 0x010A98, 0x0230C6, 0x021750, 0x022F4A,
-                                     0x0231B8, 0x022EFC, 0x022172, 0x02220E};
+                                     0x0231B8, 0x022EFC, 0x022172, 0x02220E, 0x024AC8};
 
 }  // namespace
 

@@ -578,6 +578,9 @@ protected:
         install();
         prepare();
         w32(ram::kRandomSeed, seed);
+        // The interpreter alone runs the routine's 68000 code, callees and
+        // all, without handing back to their native routines.
+        floor_capsule_set_handback(false);
         s_watchdog_counter = 0;
         GuestCallResult floor = call(c, floor_address ? floor_address : address, nullptr);
         const int32_t floor_accesses = s_watchdog_counter;

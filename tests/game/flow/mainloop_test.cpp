@@ -131,5 +131,35 @@ TEST_F(FlowMainLoopTest, AnyNewPressOutsideAMatchRestartsTheMainCycle) {
     EXPECT_EQ(g_cpu.A[7] & 0xFFFFFF, 0xFFFDC0u) << "the guest stack does not grow";
 }
 
+int s_pauses;
+size_t s_steps_at_pause;
+// The pause and menu screen's first call (its sound request): notes how
+// many frame steps ran before it and drops every level of the run.
+void pause_double() {
+    ++s_pauses;
+    s_steps_at_pause = s_frame_d7.size();
+    *g_rte_pending_ptr = 16;
+    recomp_rts();
+}
+
+// Entered at the pad check ($00ECEC), the main loop reads the pads before it
+// waits for a frame: Start newly pressed on the first pad with no fade
+// running asks for the pause and menu screen, which opens before the first
+// frame step.
+TEST_F(FlowMainLoopTest, EnteredAtThePadCheckThePadsComeBeforeTheFrameStep) {
+    table.add(0x01C154, pause_double);
+    install();
+    s_pauses = 0;
+    s_steps_at_pause = 99;
+    w8(ram::kPadBytes, 0x80);
+    w16(ram::kPaletteFadeCounter, 0xFFFF);
+    w16(ram::kFrameCounter, 1);  // a frame has passed: the wait does not hold
+    tvxq_test::GuestCall().run(0x00ECEC, func_00ECEC);
+    EXPECT_EQ(s_pauses, 1);
+    EXPECT_EQ(s_steps_at_pause, 0u) << "the pause screen before any frame step";
+    EXPECT_NE(r8(ram::kMenuFlags) & 0x08, 0) << "the menu request of the pad check";
+    EXPECT_EQ(r16(ram::kMenuPad), 0) << "asked from the first pad";
+}
+
 }  // namespace
 }  // namespace flow_test

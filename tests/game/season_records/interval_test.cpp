@@ -120,6 +120,17 @@ protected:
     }
 };
 
+// The list menu's redraw address: a jump to the picture screen's set-up
+// with every register as it stood.
+TEST_F(Interval, TheRedrawJumpsToThePictureScreenSetUp) {
+    const auto r = GuestCall().d(0, 0x1234).d(7, 0x77).a(1, 0x5678).run(0x019962, func_019962);
+    EXPECT_TRUE(r.returned_to_slot());
+    EXPECT_EQ(called(), std::vector<uint32_t>{0x0237E2});
+    EXPECT_EQ(last(0x0237E2).d[0], 0x1234u);
+    EXPECT_EQ(last(0x0237E2).d[7], 0x77u);
+    EXPECT_EQ(last(0x0237E2).a[1], 0x5678u);
+}
+
 TEST_F(Interval, ThePeriodPicksSoundsWaitsAndTheList) {
     struct Case {
         uint16_t period, mode, round;

@@ -215,5 +215,20 @@ TEST_F(Panel, TheGameSituation) {
     }
 }
 
+// Behind the second block's suffix the panel branches to the game
+// situation: the same drawing and RAM as entering the situation itself.
+TEST_F(Panel, TheSecondBlocksBranchGoesOnAtTheGameSituation) {
+    const auto direct = GuestCall().d(4, kFirstFreeTile).run(0x011A9A, func_011A9A);
+    const std::vector<Draw> direct_draws = sheet_draws();
+    SetUp();
+    const auto branched = GuestCall().d(4, kFirstFreeTile).run(0x011A86, func_011A86);
+    EXPECT_TRUE(branched.returned_to_slot());
+    tvxq_test::GuestDiff d =
+        tvxq_test::guest_diff(direct.after, branched.after, direct.stack_options());
+    EXPECT_TRUE(d.empty()) << d.text();
+    EXPECT_EQ(sheet_draws().size(), direct_draws.size());
+    EXPECT_EQ(peek16(ram::kSelectionSpriteBase), kFirstFreeTile);
+}
+
 }  // namespace
 }  // namespace game_season

@@ -4,6 +4,7 @@
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
+#include "runtime/m68k_interp.h"
 #include "runtime/machine.h"
 #include "tests/game/season_screens/screens_fixture.h"
 
@@ -40,6 +41,48 @@ TEST_F(Display, EntrySavesTheRegistersAndHandsTheLayoutToTheFloor) {
     EXPECT_EQ(r.after.cpu.D[5], 0x55u);
     EXPECT_EQ(r.after.cpu.A[3], 0x333u);
     EXPECT_TRUE(r.returned_to_slot());
+}
+
+// The cartridge's code behind the layout words clears VRAM and runs into
+// the routine at $012834; behind the three graphics blocks it keeps the tile
+// bases and loads the next set, and behind the third calls the text printer
+// before the routine at $0128A8. The floor hands back at each of them, so
+// the whole set-up runs, its routines natively, and gives every register
+// back.
+TEST_F(Display, TheCodeBehindTheLayoutWordsAndBlocksHandsBackToTheRoutines) {
+    rom_.put_words(0x01282E, {0x4EB9, 0x0001, 0xC650});  // JSR $01C650
+    // MOVE.W D4,$B04C.w; LEA $1A6428,A2; JSR $01C820 (block at $01287A)
+    rom_.put_words(0x01286A, {0x31C4, 0xB04C, 0x45F9, 0x001A, 0x6428, 0x4EB9, 0x0001, 0xC820});
+    // MOVE.W D4,$B052.w; LEA $149522,A2; JSR $01C820 (block at $012892)
+    rom_.put_words(0x012882, {0x31C4, 0xB052, 0x45F9, 0x0014, 0x9522, 0x4EB9, 0x0001, 0xC820});
+    rom_.put_words(0x01289A, {0x4EB9, 0x0001, 0xCCD4});  // JSR $01CCD4 (text at $0128A0)
+    record(0x0128A0, 8, "A", 0, 0);
+    install();
+    m68k_interp_exec_cov_clear();
+    put16(ram::kPlaneTable, 0xFC00);
+    const auto r = GuestCall().d(0, 0xD0D0D0D0).d(5, 0x55).a(3, 0x333).run(0x01280E, func_01280E);
+    EXPECT_TRUE(r.returned_to_slot());
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]) << "A" << i;
+    EXPECT_EQ(g_seen.count(0x01C650), 1) << "VRAM cleared from the code behind the layout words";
+    const auto loads = g_seen.at(0x01C820);
+    ASSERT_EQ(loads.size(), 3u);
+    EXPECT_EQ(loads[0].cpu.A[2] & 0xFFFFFF, 0x146E88u);
+    EXPECT_EQ(loads[1].cpu.A[2] & 0xFFFFFF, 0x1A6428u);
+    EXPECT_EQ(loads[2].cpu.A[2] & 0xFFFFFF, 0x149522u);
+    EXPECT_EQ(ram16(ram::kTextTileBase), 1);
+    EXPECT_EQ(ram16(0xFFB04C), loads[1].cpu.D[4] & 0xFFFF) << "the two-tile set's first tile";
+    EXPECT_EQ(ram16(0xFFB052), loads[2].cpu.D[4] & 0xFFFF) << "the marker picture's first tile";
+    const uint16_t scroll =
+        static_cast<uint16_t>(g_machine.vdp.vram[0xFC02] << 8 | g_machine.vdp.vram[0xFC03]);
+    EXPECT_EQ(scroll, 0xFEC0) << "the scroll word from the routine at $012834";
+    const auto fills = g_seen.at(0x01CAF2);
+    ASSERT_GE(fills.size(), 1u) << "the fill of the routine at $0128A8";
+    EXPECT_GE(g_seen.at(0x01C79C).size(), 2u) << "the pictures of $0128C4 and on";
+    EXPECT_TRUE(m68k_interp_covered(0x01282E));
+    EXPECT_TRUE(m68k_interp_covered(0x01289A));
+    for (uint32_t native : {0x012834u, 0x0128A8u, 0x0128C4u, 0x0128FEu})
+        EXPECT_FALSE(m68k_interp_covered(native)) << std::hex << native << " ran natively";
 }
 
 TEST_F(Display, ScrollWordAndTheCharacterSetFromTileOne) {

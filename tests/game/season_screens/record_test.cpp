@@ -4,6 +4,7 @@
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
+#include "runtime/m68k_interp.h"
 #include "runtime/machine.h"
 #include "tests/game/season_screens/screens_fixture.h"
 
@@ -61,33 +62,66 @@ TEST_F(Record, WithoutTheSignatureNothingIsShown) {
     }
 }
 
+// The cartridge's code behind the font's load block ($011CF4-$011D19),
+// which goes on at the page picture ($011D1A) with the tile to load it at:
+// its words and the tile D4 then holds (the font leaves 17).
+struct StretchCase {
+    const char *name;
+    std::vector<uint16_t> code;
+    uint32_t picture_tile;
+};
+const StretchCase kStretches[] = {
+    {"a branch on", {0x6024}, 17},                        // BRA.S $011D1A
+    {"two tiles skipped", {0x5444, 0x6022}, 19},          // ADDQ.W #2,D4; BRA.S $011D1A
+    {"a tile of its own", {0x0644, 0x0020, 0x6020}, 49},  // ADDI.W #32,D4; BRA.S
+    // MOVEQ #90,D4, then running into $011D1A
+    {"run into the picture",
+     {0x785A, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71,
+      0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71},
+     90},
+};
+
 // The whole page from its entry: the layout words, VRAM cleared, plane B's
-// scroll word with the VDP held, the font from tile 1, and the page picture
-// from the first tile after the font; B leaves with every register back.
+// scroll word with the VDP held, the font from tile 1, then the cartridge's
+// code behind the font's block in the floor, and the page picture from the
+// tile that code leaves; B leaves with every register back.
 TEST_F(Record, EntryBuildsTheDisplayAndTheFontFromTile1) {
-    put16(ram::kTeamNumberSide2, 9);
-    put16(ram::kPlaneTable, 0xFC00);
-    put16(ram::kTextTileBase, 0x1234);
-    put8(ram::kDisplayFlags, 0x01);
-    const auto r = GuestCall().d(0, 0xD0D0D0D0).d(4, 0xABCD0077).run(0x011C7E, func_011C7E);
-    EXPECT_TRUE(r.returned_to_slot());
-    EXPECT_EQ(ram16(ram::kRecordTeam), 9);
-    EXPECT_EQ(r.after.cpu.SR & 0x0700, 0x0500);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
-    EXPECT_EQ(g_seen.order({0x01C50E, 0x01C650, 0x01CAD8, 0x01C820, 0x01C79C}),
-              (std::vector<uint32_t>{0x01C50E, 0x01C650, 0x01CAD8, 0x01C820, 0x01C79C, 0x01C79C,
-                                     0x01C79C}));
-    const auto address = g_seen.at(0x01CAD8);
-    ASSERT_EQ(address.size(), 1u);
-    EXPECT_EQ(address[0].cpu.D[0] & 0xFFFF, 0xFC02u) << "plane B's word of the scroll table";
-    EXPECT_EQ(g_machine.vdp.vram[0xFC02] << 8 | g_machine.vdp.vram[0xFC03], 0xFEC0);
-    EXPECT_EQ(ram8(ram::kDisplayFlags), 0x01) << "bit 4 given back";
-    const auto font = g_seen.at(0x01C820);
-    ASSERT_EQ(font.size(), 1u);
-    EXPECT_EQ(font[0].cpu.A[2], 0x146E88u);
-    EXPECT_EQ(font[0].cpu.D[4], 1u) << "MOVEQ: the whole register";
-    EXPECT_EQ(ram16(ram::kTextTileBase), 1);
-    EXPECT_EQ(g_seen.at(0x01C79C)[0].cpu.D[4], 17u) << "the page picture after the font's tiles";
+    for (const StretchCase &c : kStretches) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        rom_.put_words(0x011CF4, c.code);
+        install();
+        m68k_interp_exec_cov_clear();
+        signature(0x000E33A6);
+        for (int rr = 0; rr < 18; ++rr)
+            for (int f = 0; f < 14; ++f) league_result(rr, f, 0xFF, 0xFF);
+        put16(ram::kTeamNumberSide2, 9);
+        put16(ram::kPlaneTable, 0xFC00);
+        put16(ram::kTextTileBase, 0x1234);
+        put8(ram::kDisplayFlags, 0x01);
+        const auto r = GuestCall().d(0, 0xD0D0D0D0).d(4, 0xABCD0077).run(0x011C7E, func_011C7E);
+        EXPECT_TRUE(r.returned_to_slot());
+        EXPECT_EQ(ram16(ram::kRecordTeam), 9);
+        EXPECT_EQ(r.after.cpu.SR & 0x0700, 0x0500);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
+        EXPECT_EQ(g_seen.order({0x01C50E, 0x01C650, 0x01CAD8, 0x01C820, 0x01C79C}),
+                  (std::vector<uint32_t>{0x01C50E, 0x01C650, 0x01CAD8, 0x01C820, 0x01C79C, 0x01C79C,
+                                         0x01C79C}));
+        const auto address = g_seen.at(0x01CAD8);
+        ASSERT_EQ(address.size(), 1u);
+        EXPECT_EQ(address[0].cpu.D[0] & 0xFFFF, 0xFC02u) << "plane B's word of the scroll table";
+        EXPECT_EQ(g_machine.vdp.vram[0xFC02] << 8 | g_machine.vdp.vram[0xFC03], 0xFEC0);
+        EXPECT_EQ(ram8(ram::kDisplayFlags), 0x01) << "bit 4 given back";
+        const auto font = g_seen.at(0x01C820);
+        ASSERT_EQ(font.size(), 1u);
+        EXPECT_EQ(font[0].cpu.A[2], 0x146E88u);
+        EXPECT_EQ(font[0].cpu.D[4], 1u) << "MOVEQ: the whole register";
+        EXPECT_EQ(ram16(ram::kTextTileBase), 1);
+        EXPECT_EQ(g_seen.at(0x01C79C)[0].cpu.D[4] & 0xFFFF, c.picture_tile)
+            << "the page picture from the tile the code behind the font leaves";
+        EXPECT_TRUE(m68k_interp_covered(0x011CF4)) << "the code ran in the floor";
+        EXPECT_FALSE(m68k_interp_covered(0x011D1A)) << "the page picture ran natively";
+    }
 }
 
 TEST_F(Record, LinesOfATeamListedFirstAndSecond) {
