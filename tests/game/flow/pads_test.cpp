@@ -39,6 +39,25 @@ TEST_F(FlowPadTest, HeldRightRepeatsOnRead17AndEveryFifthReadAfter) {
     }
 }
 
+// Pad 1's state read and repeat keep bytes of their own: the same repeat,
+// counted on its own delay byte.
+TEST_F(FlowPadTest, PadOneRepeatsOnItsOwnDelayByte) {
+    const auto read = [this](uint8_t raw) {
+        w8(ram::kPadBytes + 1, raw);
+        const auto s = call(GuestCall(), 0x01C28E, func_01C28E);
+        const auto r =
+            call(GuestCall().d(1, s.after.cpu.D[1]).d(2, s.after.cpu.D[2]).d(3, s.after.cpu.D[3]),
+                 0x01C1EE, func_01C1EE);
+        EXPECT_TRUE(r.returned_to_slot());
+        return r.after.cpu.D[1] & 0xFFFF;
+    };
+    for (int n = 1; n <= 22; ++n) {
+        const bool fires = n == 1 || n == 17 || n == 22;
+        EXPECT_EQ(read(0x08), fires ? 0x08 : 0x00) << "read " << n;
+    }
+    EXPECT_EQ(r8(ram::kPadDelay), 0) << "pad 0's delay byte untouched";
+}
+
 TEST_F(FlowPadTest, OnlyDirectionsRepeatAndAReleaseIsAChange) {
     for (int read = 1; read <= 17; ++read) EXPECT_EQ(read_and_repeat(0x40), read == 1 ? 0x40 : 0);
     EXPECT_EQ(r8(ram::kPadDelay), 4) << "the repeat point was reached";

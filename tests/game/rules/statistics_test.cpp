@@ -152,19 +152,27 @@ TEST_F(DriveLog, RestartAndAppend) {
         uint8_t flags;
         uint16_t entry0;
     } rows[] = {{-400, 0, 0}, {400, 0, 100}, {0, 2, 0x8032}, {-1, 0, 49}, {120, 2, 0x8041}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.spot);
-        install_rom();
-        poke16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
-        poke8(ram::kGameState, row.flags);
-        poke16(ram::kSeconds, 99);
-        poke16(ram::kDriveLogCount, 7);
-        const GuestCallResult r = GuestCall().d(0, 0x1234).run(0x01B3BA, func_01B3BA);
-        EXPECT_EQ(peek16(ram::kDriveLog), row.entry0);
-        EXPECT_EQ(peek16(ram::kDriveLogCount), 0);
-        EXPECT_EQ(peek16(ram::kSeconds), 0);
-        EXPECT_EQ(r.after.cpu.D[0], 0x1234u);
-        EXPECT_EQ(r.after.cpu.A[0], (0xFF000000u | ram::kDriveLog));
+    // From the start itself, and from the category that starts a new log
+    // ($01B312), which branches there.
+    for (const bool by_category : {false, true}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.spot);
+            SCOPED_TRACE(by_category);
+            install_rom();
+            poke16(ram::kBallSpot, static_cast<uint16_t>(row.spot));
+            poke8(ram::kGameState, row.flags);
+            poke16(ram::kSeconds, 99);
+            poke16(ram::kDriveLogCount, 7);
+            const GuestCallResult r = by_category
+                                          ? GuestCall().d(0, 0x1234).run(0x01B312, func_01B312)
+                                          : GuestCall().d(0, 0x1234).run(0x01B3BA, func_01B3BA);
+            EXPECT_TRUE(r.returned_to_slot());
+            EXPECT_EQ(peek16(ram::kDriveLog), row.entry0);
+            EXPECT_EQ(peek16(ram::kDriveLogCount), 0);
+            EXPECT_EQ(peek16(ram::kSeconds), 0);
+            EXPECT_EQ(r.after.cpu.D[0], 0x1234u);
+            EXPECT_EQ(r.after.cpu.A[0], (0xFF000000u | ram::kDriveLog));
+        }
     }
     // Plays go to entries 1, 2, ...: (reference + gain + 400) >> 3, logical.
     poke16(ram::kReferenceSpot, 100);
