@@ -273,7 +273,7 @@ TEST_F(Z80Pages, EveryDriverAddressStepsAsTheInterpreterDoes) {
     // EX AF,AF' (decoded inside the request handler) touches the alternate
     // set, which no page may; it is the only driver byte left to the
     // interpreter.
-    EXPECT_EQ(interpreted, (std::vector<uint16_t>{0x0178, 0x2178}));
+    EXPECT_EQ(interpreted, (std::vector<uint16_t>{0x01D4, 0x21D4}));
     EXPECT_EQ(native, int(2 * kZ80DriverFormCount));
 }
 

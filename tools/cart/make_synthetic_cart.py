@@ -19,8 +19,12 @@ game needs to get through start-up into its main flow:
   - what the native front end reads: its VDP layout blocks, its inline
     texts (their length words, spaces for characters), and pictures of one
     cell without tiles wherever its start-up and restart sequences, its
-    screen set-up and its screen scripts draw, and sound sequences that end
-    at once for the sounds they request;
+    screen set-up and its screen scripts draw;
+  - the sounds and the music (tools/cart/score.py): the sequencer's tables,
+    the FM instruments, the DAC's samples and a sequence for every sound
+    number, the music numbers' tunes looping, so that the driver keeps the
+    five FM channels and the DAC busy from the first start of the main flow
+    on;
   - what the native set-up menu reads: its inline texts and value lists,
     the limits of its settings (28 teams), the clock words, the 28 league
     teams' data and the pictures it draws, so a run can start a game from it;
@@ -130,6 +134,7 @@ from pregame import pregame_sequence  # noqa: E402
 from record_page import season_pages  # noqa: E402
 from rules import rules  # noqa: E402
 from scenes import scenes  # noqa: E402
+from score import score  # noqa: E402
 from season import bracket_screen_layout, league, season  # noqa: E402
 from selection import (  # noqa: E402
     cursor_sprites, game_situation_places, selection_rebuild, selection_screen_layout)
@@ -152,6 +157,7 @@ def build(crc):
     front_end(img)
     setup_menu(img)
     scripts_and_sounds(img)
+    score(img)
     controller_screen(img)
     interval_screen(img)
     inline_records(img)

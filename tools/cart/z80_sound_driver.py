@@ -209,6 +209,18 @@ def build():
         a.b(0x57)                            # LD D,A
         a.label('patch_same')
         a.b(0x10); a.rel('patch_byte')       # DJNZ
+        # Channel 3's mode from the patch's byte 31 (bit 6: each operator
+        # at a frequency of its own), whenever code 2 takes a patch.
+        a.b(0x7B)                            # LD A,E
+        a.b(0xFE, 0x02)                      # CP 2
+        a.b(0x20); a.rel('patch_mode_kept')  # JR NZ
+        a.b(0x23)                            # INC HL: byte 31
+        a.b(0x7E)                            # LD A,(HL)
+        a.b(0xE6, 0x40)                      # AND $40
+        a.b(0x4F)                            # LD C,A
+        a.b(0x3E, 0x27)                      # LD A,$27
+        a.b(0xCD); a.w('ym_write')
+        a.label('patch_mode_kept')
         a.b(0xDD, 0x21); a.w(0x4000)         # LD IX,$4000
     walk_mask(a, 'patch', 0x0006, patch_load)
 
@@ -229,6 +241,30 @@ def build():
         a.b(0x7A)                            # LD A,D
         a.b(0xC6, 0xA0)                      # ADD A,$A0
         a.b(0xCD); a.w('ym_write')
+        # Code 2 with a patch whose byte 31 has bit 6 (channel 3 in its
+        # special mode): the three extra operator frequencies ($A9/$AD,
+        # $AA/$AE, $A8/$AC) two octaves, three octaves and none above the
+        # channel's own, which the fourth operator keeps.
+        a.b(0x7B)                            # LD A,E
+        a.b(0xFE, 0x02)                      # CP 2
+        a.b(0x20); a.rel('freq_plain')       # JR NZ
+        a.b(0xCD); a.w(0x0277)               # CALL patch address
+        a.b(0x01); a.w(31)                   # LD BC,31
+        a.b(0x09)                            # ADD HL,BC
+        a.b(0x7E)                            # LD A,(HL)
+        a.b(0xE6, 0x40)                      # AND $40
+        a.b(0x28); a.rel('freq_plain')       # JR Z
+        for high, low, blocks in ((0xAD, 0xA9, 0x10), (0xAE, 0xAA, 0x18), (0xAC, 0xA8, 0x00)):
+            a.b(0x3A); a.w(0x0012)           # LD A,($0012): block and F-number high
+            a.b(0xC6, blocks)                # ADD A,octaves x 8
+            a.b(0x4F)                        # LD C,A
+            a.b(0x3E, high)                  # LD A,operator's high register
+            a.b(0xCD); a.w('ym_write')
+            a.b(0x3A); a.w(0x0013)           # LD A,($0013): F-number low
+            a.b(0x4F)                        # LD C,A
+            a.b(0x3E, low)                   # LD A,operator's low register
+            a.b(0xCD); a.w('ym_write')
+        a.label('freq_plain')
         a.b(0xDD, 0x21); a.w(0x4000)         # LD IX,$4000
     walk_mask(a, 'freq', 0x0005, frequency)
 
