@@ -76,6 +76,7 @@ uintptr_t image_end() { return reinterpret_cast<uintptr_t>(_end); }
 
 struct Range {
     uintptr_t low, high;
+    bool library_code;  // executable and backed by a file: a shared library's code
     char what[48];
 };
 
@@ -88,10 +89,13 @@ bool read_mappings(std::vector<Range> *out, std::string *why) {
         Range r{};
         unsigned long lo = 0, hi = 0;
         int name_at = 0;
-        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &lo, &hi, &name_at) < 2) continue;
+        char perms[8] = {};
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &lo, &hi, perms, &name_at) < 3)
+            continue;
         r.low = lo;
         r.high = hi;
         const char *name = name_at > 0 && name_at < int(sizeof line) ? line + name_at : "";
+        r.library_code = perms[2] == 'x' && name[0] == '/';
         const char *slash = std::strrchr(name, '/');
         std::snprintf(r.what, sizeof r.what, "%s", slash ? slash + 1 : name);
         r.what[std::strcspn(r.what, "\n")] = 0;
@@ -133,6 +137,13 @@ bool stack_is_portable(const std::vector<uint8_t> &exec, std::string *why) {
         if ((w >= lo && w < hi) || (w >= map_base && w - map_base < map_len)) continue;
         for (const Range &r : maps) {
             if (w < r.low || w >= r.high) continue;
+            // A word into a library's code is a return address left in a
+            // slot the live frames have not written again (getenv's, from a
+            // sound call's stack check, say): the fiber parks only through
+            // the runtime's own switch, called from the program's code, so
+            // no live frame of the parked stack lies in a library and the
+            // word is never read again.
+            if (r.library_code) break;
             char text[160];
             std::snprintf(text, sizeof text,
                           "a word of the parked stack (at 0x%" PRIxPTR

@@ -49,7 +49,7 @@ fail = functools.partial(program_run.fail, NAME)
 SKIP_CODE = 77
 
 # Scripts (in SCRIPTS) and the marks after which a state is saved: the
-# first mark of that name in the script.
+# mark of that name in the script, behind each line that marks it.
 SAVE_POINTS = (
     ('whole_game', ('startup_picture_a', 'startup_picture_c', 'restart_scroll', 'closing',
                     'setup_menu', 'controllers', 'interval_list', 'first_choice',
@@ -128,7 +128,11 @@ def reference_run(program, cart, scripts, workdir, stem, marks):
         if line not in lines:
             fail('the script %s has no line %r' % (stem, line))
         state = os.path.join(home, 'place_%s.state' % mark)
-        lines.insert(lines.index(line) + 1, 'SAVE_STATE %s' % state)
+        # Behind every line that marks it: a watcher the script writes out
+        # in several loops (the first touchdown's) marks in the one the
+        # game's course reaches.
+        for at in reversed([k for k, text in enumerate(lines) if text == line]):
+            lines.insert(at + 1, 'SAVE_STATE %s' % state)
         points.append({'stem': stem, 'mark': mark, 'state': state})
     script = os.path.join(home, 'pads.txt')
     with open(script, 'w') as f:
@@ -145,8 +149,14 @@ def reference_run(program, cart, scripts, workdir, stem, marks):
         fail('the %s reference run: %d saves and %d save lines for %d points' %
              (stem, len(saves), len(stretches), len(points)), result)
     hashes = program_run.frame_hashes(result.stdout)
+    # The points in the order the game's course reached them.
+    by_state = {point['state']: point for point in points}
+    if sorted(path for _, path in saves) != sorted(by_state):
+        fail('the %s reference run saved %s, not one state at each of its points'
+             % (stem, [path for _, path in saves]), result)
+    points = [by_state[path] for _, path in saves]
     for point, (frame, path), stretch in zip(points, saves, stretches):
-        if path != point['state'] or not os.path.exists(point['state'] + '.place'):
+        if not os.path.exists(point['state'] + '.place'):
             fail('%s: no place beside %s' % (point['mark'], point['state']), result)
         point['hashes'] = [hashes.get(str(frame + i)) for i in range(1, STRETCH + 1)]
         point.update(stretch)
