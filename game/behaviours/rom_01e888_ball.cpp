@@ -1,7 +1,7 @@
 // Putting the ball in flight: the toss to an object, the forward pass to a
 // receiver and the launch toward a point with its aim record and the stop:
 // ROM $0208E2-$0209DF, $0209E0-$020BB5 and $020BB6-$020C3D.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -37,8 +37,8 @@ void receiver_takes_the_pass() {
         bset(Imm(obj::kSlotEntered), Disp(0, obj::kFlagsA));
     }
     move<W>(Disp(0, obj::kIndex), AbsW(ram::kPassReceiver));
-    move<B>(Disp(0, obj::kResultByte), AbsW(ram::kCreditedPlayer));
-    clr<W>(Disp(0, obj::kCountdown));
+    move<B>(Disp(0, obj::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
+    clr<W>(Disp(0, obj::kHitCounter));
 }
 
 // The pass statistic of the side in possession, unless statistics are off.
@@ -294,7 +294,7 @@ void func_0209E0(void) {
     move<W>(Dn(0), Dn(2));
     movem_from<W>(PostInc(7), kD0 | kD1);
     moveq(kBaseRange, Dn(3));
-    add<B>(Disp(3, obj::kPassRange), Dn(3));
+    add<B>(Disp(3, obj::kHands), Dn(3));
     cmp<W>(Dn(3), Dn(2));
     if (bhi()) {
         muls(Dn(3), Dn(0));
@@ -303,7 +303,7 @@ void func_0209E0(void) {
         divs(Dn(2), Dn(1), 0x020B40);
         move<W>(Dn(3), Dn(2));
     }
-    sub<B>(Disp(3, obj::kPassRange), Dn(2));
+    sub<B>(Disp(3, obj::kHands), Dn(2));
     btst(Imm(7), Dn(2));
     if (beq()) {
         moveq(0, Dn(3));

@@ -4,7 +4,7 @@
 // behind him; he picks the nearest unmarked one within 160 units, and with
 // none he escorts the ball holder. Behaviour 10 aims a quarter of the way
 // from the opponent toward the ball, between the two.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -29,7 +29,7 @@ constexpr uint8_t kNeverBlocked2 = 32;
 extern "C" {
 
 void func_01EEF2(void) {
-    tst<W>(Disp(3, obj::kCountdown));
+    tst<W>(Disp(3, obj::kHitCounter));
     if (!beq()) move<W>(Imm(2), AbsW(ram::kMotionAnimation));
     btst(Imm(obj::kSteered), Disp(3, obj::kFlagsB));
     if (b_to(kNe, at_01B672)) return;

@@ -8,7 +8,7 @@
 // inserting it in front of his own slot.
 #include <initializer_list>
 
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -277,7 +277,7 @@ void func_01F876(void) {
     if (bgt()) move<W>(Dn(2), Disp(3, obj::kSteer));
     move<W>(Disp(3, obj::kSteer), Dn(0));
     if (bsr_w(0x01F95A, at_02154C)) return;
-    tst<W>(Disp(3, obj::kCountdown));
+    tst<W>(Disp(3, obj::kHitCounter));
     if (b_to(kNe, at_01B672)) return;
     lea(AbsW(ram::kBallDirectionWeights), An(0));
     map_empty();

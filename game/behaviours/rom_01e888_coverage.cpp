@@ -5,7 +5,7 @@
 // defender takes the first of the first six players of the side in
 // possession inside his point's box and follows him while he stays inside;
 // a man defender follows the player his slot names.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"

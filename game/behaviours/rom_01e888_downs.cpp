@@ -5,7 +5,7 @@
 // choice, and moves on once it has played through: the knock-down after a
 // down time and a get-up, the reaction and the lunge by handing the slot to
 // behaviour 24, the recovery pose by advancing the queue.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -75,7 +75,7 @@ void func_01FAA6(void) {
         if (beq()) {
             btst(Imm(0), Disp(3, obj::kFacingLow));
             if (!beq()) {
-                tst<W>(Disp(3, obj::kCountdown));
+                tst<W>(Disp(3, obj::kHitCounter));
                 if (beq()) moveq(kDownDiagonal, Dn(0));
             }
         }
@@ -90,7 +90,7 @@ void func_01FAA6(void) {
         bset(Imm(obj::kAnimationFrozen), Disp(3, obj::kFlagsB));
         bset(Imm(obj::kBusy), Disp(3, obj::kFlagsA));
         moveq(kDownFrames, Dn(0));
-        add<W>(Disp(3, obj::kCountdown), Dn(0));
+        add<W>(Disp(3, obj::kHitCounter), Dn(0));
         add<W>(Dn(0), Dn(0));
         move<W>(Dn(0), Disp(3, obj::kState));
         contact_mode_unless_holder();
@@ -148,7 +148,7 @@ void func_01FBAC(void) {
             lea(AbsW(ram::kFieldObjects), An(0));
             cmpi<W>(kLungeAnimation, Idx(0, obj::kAnimation, Dn(0)));
             if (beq()) {
-                cmpi<W>(kBracedCount, Disp(3, obj::kCountdown));
+                cmpi<W>(kBracedCount, Disp(3, obj::kHitCounter));
                 if (!blt()) {
                     moveq(kReactBraced, Dn(1));
                     move<W>(Disp(3, obj::kFacing), Dn(0));
@@ -228,8 +228,8 @@ void func_020060(void) {
         if (bsr_w(0x020070, at_01D92E)) return;
         bset(Imm(obj::kAnimationFrozen), Disp(3, obj::kFlagsB));
     }
-    sub<W>(Dn(7), Disp(3, obj::kCountdown));
-    if (bmi()) clr<W>(Disp(3, obj::kCountdown));
+    sub<W>(Dn(7), Disp(3, obj::kHitCounter));
+    if (bmi()) clr<W>(Disp(3, obj::kHitCounter));
     bset(Imm(3), Disp(3, obj::kFlagsA));
     btst(Imm(obj::kAnimationRunning), Disp(3, obj::kFlagsB));
     if (b_to(kNe, at_01B672)) return;

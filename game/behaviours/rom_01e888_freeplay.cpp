@@ -8,7 +8,7 @@
 // pairing him with the nearest idle player of his block: both get the same
 // three slots, a point 13 to either side of their midpoint, a pose facing
 // each other and an idle behaviour.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"

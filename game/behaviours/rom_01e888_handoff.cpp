@@ -1,5 +1,5 @@
 // The timed wait and the hand-off: ROM $01F0DC-$01F15F.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"

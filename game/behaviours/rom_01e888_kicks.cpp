@@ -5,7 +5,7 @@
 // to go (until a pad's button freezes it), and kicks on the frame he has
 // passed it: by the computer's own choice of vector, or from the pad's
 // power and aim.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -234,7 +234,7 @@ void func_01F332(void) {
     }
     addi<W>(200, AbsW(ram::kPsgLevel));
     move<W>(Imm(4), AbsW(ram::kResultCode));
-    move<B>(Disp(3, obj::kResultByte), AbsW(ram::kCreditedPlayer));
+    move<B>(Disp(3, obj::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
     move<W>(Imm(static_cast<uint16_t>(-8)), AbsW(ram::kPlayCategory));
     andi<B>(kKickerMarks, Disp(3, obj::kFlagsB));
     if (kick_sound(0x01F39E)) return;

@@ -1,6 +1,6 @@
 // The direction map around the ball and the random break into behaviour
 // 23: ROM $0208AA-$0208E1 and $020C3E-$020D07.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -43,7 +43,7 @@ extern "C" {
 // calling handler. D3.w = the slot offset either way.
 void func_0208AA(void) {
     move<W>(Dn(0), Dn(3));
-    cmpi<W>(kBreakFrom, Disp(3, obj::kCountdown));
+    cmpi<W>(kBreakFrom, Disp(3, obj::kHitCounter));
     if (b_to(kLt, at_01B672)) return;
     moveq(6, Dn(0));
     add<B>(Disp(3, obj::kAccuracy), Dn(0));

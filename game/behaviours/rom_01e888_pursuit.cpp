@@ -1,7 +1,7 @@
 // Chasing the ball: heading toward the ball, running along with the holder
 // and the ball pursuit with its octant code: ROM $0205D4-$0208A9 and
 // $020D74.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"

@@ -5,7 +5,7 @@
 // offset of the current one. A handler leaves its slot by advancing to the
 // next, by overwriting its own, or by a reset to slot 0; the first two mark
 // the slot as just entered so its handler runs its set-up.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"

@@ -4,7 +4,7 @@
 // comes down gets behaviour 19; when both he and that point lie 160 or more
 // behind the ball he is first put 32 units beyond the point, unless a punt
 // comes down beyond -320.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"

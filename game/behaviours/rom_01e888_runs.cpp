@@ -6,7 +6,7 @@
 // the ball the crowd check may turn it into behaviour 11 (or 5). The run to
 // the aim point re-decides its heading every few frames and, late in a
 // pass's flight, turns into a reach for the ball.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"

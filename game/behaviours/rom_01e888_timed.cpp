@@ -5,7 +5,7 @@
 // then move his queue on; a third move lasts a slot-given time in the live
 // play. The passer turns to his receiver, counts the pass speed while the
 // throw animation runs and releases the ball at its frame 2.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -125,8 +125,8 @@ void func_0201BA(void) {
         move<W>(Dn(7), Dn(1));
         lsl<W>(Imm(2), Dn(1));
     }
-    sub<W>(Dn(1), Disp(3, obj::kCountdown));
-    if (bmi()) clr<W>(Disp(3, obj::kCountdown));
+    sub<W>(Dn(1), Disp(3, obj::kHitCounter));
+    if (bmi()) clr<W>(Disp(3, obj::kHitCounter));
     sub<B>(Dn(7), Disp(3, obj::kSteer + 1));
     if (b_to(kPl, at_01B672)) return;
     move<B>(Idx(3, obj::kSlotParam3, Dn(0)), Dn(1));
@@ -213,7 +213,7 @@ void func_020246(void) {
         move<W>(Imm(4), AbsW(ram::kPlayCategory));
         return bra_to(at_0209E0);
     }
-    cmpi<W>(kStillUp, Disp(3, obj::kCountdown));
+    cmpi<W>(kStillUp, Disp(3, obj::kHitCounter));
     if (!blt()) {
         clr<W>(Disp(3, obj::kSlotOffset));
         move<B>(Imm(kBreak), Disp(3, obj::kQueue));

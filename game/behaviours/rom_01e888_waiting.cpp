@@ -6,7 +6,7 @@
 // packed target_point) and an animation (behaviour 3) in front of his own
 // slot and comes back to waiting when they have advanced. The idle wander
 // inserts a behaviour 4 of a random count and direction in the same way.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/guest_ports.h"
@@ -364,7 +364,7 @@ void func_01EB80(void) {
 // The directed run entered with the countdown's animation: animation 2 in
 // motion_animation while +62 runs.
 void func_01EBFA(void) {
-    tst<W>(Disp(3, obj::kCountdown));
+    tst<W>(Disp(3, obj::kHitCounter));
     if (!beq()) move<W>(Imm(2), AbsW(ram::kMotionAnimation));
     fall_to(at_01EC08);
 }

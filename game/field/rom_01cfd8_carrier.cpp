@@ -5,7 +5,7 @@
 // player holds it, his pass makes the ball follow him and resolves a hit
 // he takes: he stays up, goes down (both players fall, a hit sound), loses
 // the ball in a live fumble, or the ball is ruled dead where it lies.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -56,14 +56,14 @@ bool sound(uint32_t site, uint16_t number) {
 
 // The ball knocked up out of the carrier's hands.
 void knock_up() {
-    move<W>(Imm(kKnockedHeight), AbsW(ram::kBallObject + fo::kHeight));
-    move<W>(Imm(kKnockedRise), AbsW(ram::kBallObject + fo::kVelocityUp));
+    move<W>(Imm(kKnockedHeight), AbsW(ram::kBallObject + obj::kHeight));
+    move<W>(Imm(kKnockedRise), AbsW(ram::kBallObject + obj::kVelocityUp));
 }
 
 // F (in D0) grows twice by the carrier's hands, in the low byte alone.
 void add_hands_twice() {
-    add<B>(Disp(3, fo::kHands), Dn(0));
-    add<B>(Disp(3, fo::kHands), Dn(0));
+    add<B>(Disp(3, obj::kHands), Dn(0));
+    add<B>(Disp(3, obj::kHands), Dn(0));
 }
 
 }  // namespace
@@ -92,9 +92,9 @@ void func_01DE06(void) {
 void func_01DE40(void) {
     movem_to<L>(kD6 | kA3, PreDec(7));
     lea(AbsW(ram::kFollowerObject), An(3));
-    move<W>(Disp(3, fo::kAcross), Disp(3, fo::kSavedAcross));
-    move<W>(Disp(3, fo::kAlong), Disp(3, fo::kSavedAlong));
-    move<W>(Disp(3, fo::kSlot), Dn(0));
+    move<W>(Disp(3, obj::kAcross), Disp(3, obj::kSavedAcross));
+    move<W>(Disp(3, obj::kAlong), Disp(3, obj::kSavedAlong));
+    move<W>(Disp(3, obj::kSlotOffset), Dn(0));
     state_handler();
     if (jsr(0x01DE62, Ind(0))) return;
     moveq(23, Dn(6));
@@ -105,13 +105,13 @@ void func_01DE40(void) {
 
 // Puts the record at A3 on the ball.
 void func_01DE70(void) {
-    move<W>(AbsW(ram::kBallObject + fo::kAcross), Disp(3, fo::kAcross));
-    move<W>(AbsW(ram::kBallObject + fo::kAlong), Disp(3, fo::kAlong));
-    addq<W>(1, Disp(3, fo::kAlong));
-    move<W>(AbsW(ram::kBallObject + fo::kHeight), Disp(3, fo::kHeight));
+    move<W>(AbsW(ram::kBallObject + obj::kAcross), Disp(3, obj::kAcross));
+    move<W>(AbsW(ram::kBallObject + obj::kAlong), Disp(3, obj::kAlong));
+    addq<W>(1, Disp(3, obj::kAlong));
+    move<W>(AbsW(ram::kBallObject + obj::kHeight), Disp(3, obj::kHeight));
     if (bmi()) return rts();
-    clr<W>(Disp(3, fo::kHeight));
-    move<W>(Disp(3, fo::kFrameStyle), Disp(3, fo::kHeading));
+    clr<W>(Disp(3, obj::kHeight));
+    move<W>(Disp(3, obj::kSteer), Disp(3, obj::kFacing));
     rts();
 }
 
@@ -123,18 +123,18 @@ void func_01DE94(void) {
     if (bne()) return rts();
     if (bsr_w(0x01DEA2, at_01DE40)) return;
     lea(AbsW(ram::kBallObject), An(1));
-    move<W>(Disp(3, fo::kAcross), Disp(1, fo::kAcross));
-    move<W>(Disp(3, fo::kVelocityAcross), Disp(1, fo::kVelocityAcross));
-    move<W>(Disp(3, fo::kAlong), Disp(1, fo::kAlong));
-    move<W>(Disp(3, fo::kVelocityAlong), Disp(1, fo::kVelocityAlong));
-    move<W>(Imm(0xFFFF), Disp(1, fo::kHeight));
-    tst<W>(Disp(3, fo::kHitCounter));
+    move<W>(Disp(3, obj::kAcross), Disp(1, obj::kAcross));
+    move<W>(Disp(3, obj::kVelocityAcross), Disp(1, obj::kVelocityAcross));
+    move<W>(Disp(3, obj::kAlong), Disp(1, obj::kAlong));
+    move<W>(Disp(3, obj::kVelocityAlong), Disp(1, obj::kVelocityAlong));
+    move<W>(Imm(0xFFFF), Disp(1, obj::kHeight));
+    tst<W>(Disp(3, obj::kHitCounter));
     if (beq()) return rts();
     btst(Imm(1), kOutcomeFlags);
     if (bne()) return rts();
     btst(Imm(6), kOutcomeFlags);
     if (bne()) return rts();
-    move<W>(Disp(3, fo::kLastHitter), Dn(0));
+    move<W>(Disp(3, obj::kMatched), Dn(0));
     {
         Span span;
         lsl<W>(Imm(7), Dn(0));
@@ -144,9 +144,9 @@ void func_01DE94(void) {
     }
     // Near the line of scrimmage, before any change of hands, a hit is
     // decided four times less often.
-    cmpi<W>(kNearSpotLimit, Disp(3, fo::kAlong));
+    cmpi<W>(kNearSpotLimit, Disp(3, obj::kAlong));
     if (!bgt()) {
-        move<W>(Disp(3, fo::kAlong), Dn(1));
+        move<W>(Disp(3, obj::kAlong), Dn(1));
         sub<W>(AbsW(ram::kBallSpot), Dn(1));
         cmpi<W>(kNearSpotDepth, Dn(1));
         if (!bgt()) {
@@ -158,17 +158,17 @@ void func_01DE94(void) {
         }
     }
     if (bsr_w(0x01DF1C, at_01C09C)) return;
-    move<W>(Disp(3, fo::kSlot), Dn(1));
-    cmpi<B>(kStopBehaviour, Idx(3, fo::kQueue, Dn(1)));
+    move<W>(Disp(3, obj::kSlotOffset), Dn(1));
+    cmpi<B>(kStopBehaviour, Idx(3, obj::kQueue, Dn(1)));
     if (beq()) goto stop;
     moveq(16, Dn(1));
-    sub<B>(Disp(3, fo::kTackle), Dn(1));
+    sub<B>(Disp(3, obj::kAccuracy), Dn(1));
     btst(Imm(0), kMenuFlags);
     if (!beq()) {
-        btst(Imm(fo::kPadSteered), Disp(3, fo::kControl));
+        btst(Imm(obj::kSteered), Disp(3, obj::kFlagsB));
         if (!beq()) addq<W>(5, Dn(1));
     }
-    add<B>(Disp(2, fo::kTackle), Dn(1));
+    add<B>(Disp(2, obj::kAccuracy), Dn(1));
     {
         Span span;
         add<W>(Dn(1), Dn(1));
@@ -181,7 +181,7 @@ void func_01DE94(void) {
     tst<W>(AbsW(ram::kReceptionCountdown));
     if (bmi()) {
         moveq(110, Dn(0));
-        sub<W>(Disp(3, fo::kHitCounter), Dn(0));
+        sub<W>(Disp(3, obj::kHitCounter), Dn(0));
         add_hands_twice();
         cmpi<W>(10, Dn(0));
         if (ble()) moveq(10, Dn(0));
@@ -194,7 +194,7 @@ void func_01DE94(void) {
     }
     moveq(55, Dn(0));
     sub<W>(AbsW(ram::kReceptionCountdown), Dn(0));
-    sub<W>(Disp(3, fo::kHitCounter), Dn(0));
+    sub<W>(Disp(3, obj::kHitCounter), Dn(0));
     add_hands_twice();
     cmpi<W>(2, Dn(0));
     if (blt()) moveq(2, Dn(0));
@@ -202,7 +202,7 @@ void func_01DE94(void) {
     tst<W>(Dn(0));
     if (bne()) goto stop;
     // A live fumble.
-    bclr(Imm(fo::kNoContacts), AbsW(ram::kBallFlags));
+    bclr(Imm(obj::kContactMode), AbsW(ram::kBallFlags));
     knock_up();
     move<W>(Imm(kNoAimPoint), AbsW(ram::kAimPointAcross));
     if (bsr_w(0x01DFAA, at_01E6D0)) return;
@@ -226,17 +226,17 @@ stop:
     if (beq()) {
         move<B>(Imm(0xFF), AbsW(ram::kHandoffPlayer));
         bset(Imm(6), kOutcomeFlags);
-        bset(Imm(fo::kNoContacts), Disp(3, fo::kFlags));
+        bset(Imm(obj::kContactMode), Disp(3, obj::kFlagsA));
         return bra_to(at_01E1B0);
     }
     // After the play: only a take-away, or an action on a standing carrier.
-    move<W>(Disp(2, fo::kSlot), Dn(0));
-    cmpi<B>(kTakeAwayBehaviour, Idx(2, fo::kQueue, Dn(0)));
+    move<W>(Disp(2, obj::kSlotOffset), Dn(0));
+    cmpi<B>(kTakeAwayBehaviour, Idx(2, obj::kQueue, Dn(0)));
     if (b_to(kEq, at_01E1B0)) return;
-    cmpi<B>(kActionBehaviour, Idx(2, fo::kQueue, Dn(0)));
+    cmpi<B>(kActionBehaviour, Idx(2, obj::kQueue, Dn(0)));
     if (bne()) return rts();
-    move<W>(Disp(3, fo::kSlot), Dn(0));
-    tst<B>(Idx(3, fo::kQueue, Dn(0)));
+    move<W>(Disp(3, obj::kSlotOffset), Dn(0));
+    tst<B>(Idx(3, obj::kQueue, Dn(0)));
     if (b_to(kEq, at_01E1B0)) return;
     rts();
 }
@@ -249,35 +249,35 @@ void func_01E096(void) {
     move<W>(Imm(120), kPlayTimer);
     bclr(Imm(0), kMenuFlags);
     if (!beq()) {
-        move<W>(Disp(3, fo::kNumber), Dn(0));
+        move<W>(Disp(3, obj::kIndex), Dn(0));
         cmp<W>(AbsW(ram::kMarkedPlayer), Dn(0));
         if (beq()) {
             cmpi<W>(1, Disp(3, 122));
             if (!bgt()) {
                 move<W>(Imm(1000), kPlayTimer);
-                move<W>(Imm(280), Disp(3, fo::kBehaviourTimer));
-                move<W>(Disp(3, fo::kLastHitter), Dn(0));
+                move<W>(Imm(280), Disp(3, obj::kState));
+                move<W>(Disp(3, obj::kMatched), Dn(0));
                 {
                     Span span;
                     lsl<W>(Imm(7), Dn(0));
                     lea(AbsW(ram::kFieldObjects), An(0));
                     adda<W>(Dn(0), An(0));
                 }
-                move<W>(Imm(30), Disp(0, fo::kBehaviourTimer));
-                move<W>(Disp(0, fo::kSlot), Dn(0));
+                move<W>(Imm(30), Disp(0, obj::kState));
+                move<W>(Disp(0, obj::kSlotOffset), Dn(0));
                 {
                     Span span;
                     addq<W>(4, Dn(0));
-                    andi<W>(fo::kSlotMask, Dn(0));
+                    andi<W>(obj::kSlotMask, Dn(0));
                 }
-                move<B>(Imm(20), Idx(0, fo::kQueue, Dn(0)));
+                move<B>(Imm(20), Idx(0, obj::kQueue, Dn(0)));
                 {
                     Span span;
                     addq<W>(4, Dn(0));
-                    andi<W>(fo::kSlotMask, Dn(0));
+                    andi<W>(obj::kSlotMask, Dn(0));
                 }
-                clr<W>(Idx(0, fo::kQueue, Dn(0)));
-                move<B>(Disp(0, fo::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
+                clr<W>(Idx(0, obj::kQueue, Dn(0)));
+                move<B>(Disp(0, obj::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
                 move<W>(Imm(3), AbsW(ram::kResultCode));
                 move<W>(Imm(4), AbsW(ram::kPlayCategory));
                 {
@@ -293,8 +293,8 @@ void func_01E096(void) {
     subi<W>(30, Dn(0));
     move<W>(Dn(0), AbsW(ram::kAfterPlayThreshold));
     move<W>(AbsW(ram::kPlayPosition), Dn(0));
-    cmp<W>(Disp(3, fo::kAlong), Dn(0));
-    if (!bgt()) move<W>(Disp(3, fo::kAlong), Dn(0));
+    cmp<W>(Disp(3, obj::kAlong), Dn(0));
+    if (!bgt()) move<W>(Disp(3, obj::kAlong), Dn(0));
     move<W>(Dn(0), AbsW(ram::kPlayEndSpot));
     if (bsr_w(0x01E132, at_01DD0C)) return;
     btst(Imm(1), kPlayFlags);
@@ -308,13 +308,13 @@ void func_01E096(void) {
 void func_01E14C(void) {
     bclr(Imm(5), kPlayFlags);
     lea(AbsW(ram::kBallObject), An(1));
-    move<W>(Disp(1, fo::kAlong), AbsW(ram::kPlayEndSpot));
-    move<W>(Imm(kDeadBall), Disp(1, fo::kSpeedClass));
+    move<W>(Disp(1, obj::kAlong), AbsW(ram::kPlayEndSpot));
+    move<W>(Imm(kDeadBall), Disp(1, obj::kSpeedClass));
     if (bsr_w(0x01E164, at_0228CA)) return;
     move<B>(Imm(0xFF), AbsW(ram::kMarkedPlayer));
     bclr(Imm(0), kMenuFlags);
     bclr(Imm(2), kMenuFlags);
-    bclr(Imm(fo::kNoContacts), Disp(1, fo::kFlags));
+    bclr(Imm(obj::kContactMode), Disp(1, obj::kFlagsA));
     move<W>(Imm(kNoAimPoint), AbsW(ram::kAimPointAcross));
     if (bsr_w(0x01E184, at_01F6A8)) return;
     if (bsr_w(0x01E188, at_022518)) return;
@@ -327,11 +327,11 @@ void func_01E14C(void) {
 
 // The hit sound of a tackle: a hard one for a hit counter of 55 and up.
 void func_01E1B0(void) {
-    cmpi<W>(static_cast<uint16_t>(kHardHit), Disp(3, fo::kHitCounter));
+    cmpi<W>(static_cast<uint16_t>(kHardHit), Disp(3, obj::kHitCounter));
     if (!blt()) {
         btst(Imm(7), AbsW(ram::kSeriesFlags));
         if (beq()) {
-            move<W>(Disp(3, fo::kHitCounter), Dn(0));
+            move<W>(Disp(3, obj::kHitCounter), Dn(0));
             andi<W>(2, Dn(0));
             move<W>(PcIdx(kHardHitSounds, Dn(0)), PreDec(7));
             if (bsr_w(0x01E1D6, at_01C128)) return;
@@ -346,7 +346,7 @@ void func_01E1B0(void) {
 void func_01E1E6(void) {
     movea<L>(An(3), An(0));
     if (bsr_s(0x01E1E8, at_01E1F8)) return;
-    move<W>(Disp(3, fo::kLastHitter), Dn(0));
+    move<W>(Disp(3, obj::kMatched), Dn(0));
     {
         Span span;
         lsl<W>(Imm(7), Dn(0));
@@ -358,22 +358,22 @@ void func_01E1E6(void) {
 
 // The object at A0 falls (unless he is stopping or acting), then waits.
 void func_01E1F8(void) {
-    move<W>(Disp(0, fo::kSlot), Dn(0));
-    cmpi<B>(kActionBehaviour, Idx(0, fo::kQueue, Dn(0)));
+    move<W>(Disp(0, obj::kSlotOffset), Dn(0));
+    cmpi<B>(kActionBehaviour, Idx(0, obj::kQueue, Dn(0)));
     if (!beq()) {
-        cmpi<B>(kStopBehaviour, Idx(0, fo::kQueue, Dn(0)));
+        cmpi<B>(kStopBehaviour, Idx(0, obj::kQueue, Dn(0)));
         if (!beq()) {
-            move<B>(Imm(kFallBehaviour), Idx(0, fo::kQueue, Dn(0)));
-            bset(Imm(fo::kNewBehaviour), Disp(0, fo::kFlags));
+            move<B>(Imm(kFallBehaviour), Idx(0, obj::kQueue, Dn(0)));
+            bset(Imm(obj::kSlotEntered), Disp(0, obj::kFlagsA));
         }
     }
-    bset(Imm(fo::kBusy), Disp(0, fo::kFlags));
+    bset(Imm(obj::kBusy), Disp(0, obj::kFlagsA));
     {
         Span span;
         addq<W>(4, Dn(0));
-        andi<W>(fo::kSlotMask, Dn(0));
+        andi<W>(obj::kSlotMask, Dn(0));
     }
-    clr<W>(Idx(0, fo::kQueue, Dn(0)));
+    clr<W>(Idx(0, obj::kQueue, Dn(0)));
     rts();
 }
 

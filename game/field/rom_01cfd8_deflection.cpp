@@ -2,7 +2,7 @@
 // hand on the ball in the air), the bounce on the ground, the scatter of
 // the horizontal velocities all three end in, and the landing drift the
 // kick handlers add to their aim point.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -20,9 +20,9 @@ constexpr uint16_t kScatterSound = 50;
 constexpr int16_t kScatterFloor = 1024;
 constexpr uint16_t kDriftScale = 13;
 
-const AbsW kBallHeight(ram::kBallObject + fo::kHeight);
-const AbsW kBallRise(ram::kBallObject + fo::kVelocityUp);
-const AbsW kBallHeading(ram::kBallObject + fo::kHeading);
+const AbsW kBallHeight(ram::kBallObject + obj::kHeight);
+const AbsW kBallRise(ram::kBallObject + obj::kVelocityUp);
+const AbsW kBallHeading(ram::kBallObject + obj::kFacing);
 
 bool sound(uint32_t site, uint16_t number) {
     move<W>(Imm(number), PreDec(7));
@@ -76,9 +76,9 @@ void func_01E682(void) {
     subi<W>(7680, Dn(0));
     move<W>(Dn(0), kBallRise);
     if (b_to(kPl, at_01E6D0)) return;
-    bset(Imm(fo::kNoContacts), AbsW(ram::kBallFlags));
-    clr<W>(AbsW(ram::kBallObject + fo::kVelocityAcross));
-    clr<W>(AbsW(ram::kBallObject + fo::kVelocityAlong));
+    bset(Imm(obj::kContactMode), AbsW(ram::kBallFlags));
+    clr<W>(AbsW(ram::kBallObject + obj::kVelocityAcross));
+    clr<W>(AbsW(ram::kBallObject + obj::kVelocityAlong));
     fall_to(at_01E6C4);
 }
 
@@ -93,9 +93,9 @@ void func_01E6C4(void) {
 // The scatter of both horizontal velocities; the ball has bounced.
 void func_01E6D0(void) {
     movem_to<L>(kD0 | kD1 | kD2 | kA0, PreDec(7));
-    lea(AbsW(ram::kBallObject + fo::kVelocityAcross), An(0));
+    lea(AbsW(ram::kBallObject + obj::kVelocityAcross), An(0));
     if (bsr_w(0x01E6D8, at_01E6F0)) return;
-    lea(AbsW(ram::kBallObject + fo::kVelocityAlong), An(0));
+    lea(AbsW(ram::kBallObject + obj::kVelocityAlong), An(0));
     if (bsr_w(0x01E6E0, at_01E6F0)) return;
     bset(Imm(4), AbsW(ram::kBallFlags));
     movem_from<L>(PostInc(7), kD0 | kD1 | kD2 | kA0);

@@ -5,7 +5,7 @@
 //
 // Ball-state handlers run once per game step with A1 = the ball's record
 // and D7 = the frames of the step; positions and countdowns move by D7.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -79,16 +79,16 @@ extern "C" {
 void func_01E264(void) {
     move<W>(AbsW(ram::kBallSpotAcross), Dn(0));
     move<W>(AbsW(ram::kBallSpot), Dn(1));
-    move<W>(Dn(0), Disp(1, fo::kAcross));
-    move<W>(Dn(0), Disp(1, kFollowerOffset + fo::kAcross));
-    move<W>(Dn(1), Disp(1, fo::kAlong));
-    move<W>(Dn(1), Disp(1, kFollowerOffset + fo::kAlong));
-    clr<W>(Disp(1, fo::kHeight));
-    clr<W>(Disp(1, kFollowerOffset + fo::kHeight));
-    clr<W>(Disp(1, fo::kHeading));
-    clr<W>(Disp(1, kFollowerOffset + fo::kHeading));
-    clr<W>(Disp(1, fo::kFrame));
-    clr<W>(Disp(1, kFollowerOffset + fo::kFrame));
+    move<W>(Dn(0), Disp(1, obj::kAcross));
+    move<W>(Dn(0), Disp(1, kFollowerOffset + obj::kAcross));
+    move<W>(Dn(1), Disp(1, obj::kAlong));
+    move<W>(Dn(1), Disp(1, kFollowerOffset + obj::kAlong));
+    clr<W>(Disp(1, obj::kHeight));
+    clr<W>(Disp(1, kFollowerOffset + obj::kHeight));
+    clr<W>(Disp(1, obj::kFacing));
+    clr<W>(Disp(1, kFollowerOffset + obj::kFacing));
+    clr<W>(Disp(1, obj::kFrameIndex));
+    clr<W>(Disp(1, kFollowerOffset + obj::kFrameIndex));
     if (bsr_w(0x01E292, at_01E2A4)) return;
     if (bne()) return rts();
     move<W>(Imm(0xFFFF), AbsW(ram::kBallState));
@@ -137,9 +137,9 @@ void func_01E33C(void) {
 // both axes, dead when it reaches the ground first.
 void func_01E350(void) {
     if (bsr_w(0x01E350, at_01E7BC)) return;
-    tst<W>(Disp(1, fo::kVelocityUp));
+    tst<W>(Disp(1, obj::kVelocityUp));
     if (b_to(kPl, at_01B672)) return;
-    cmpi<W>(kCatchHeight, Disp(1, fo::kHeight));
+    cmpi<W>(kCatchHeight, Disp(1, obj::kHeight));
     if (b_to(kGe, at_01B672)) return;
     move<W>(AbsW(ram::kPassTarget), Dn(0));
     {
@@ -148,25 +148,25 @@ void func_01E350(void) {
         lea(AbsW(ram::kFieldObjects), An(0));
         adda<W>(Dn(0), An(0));
     }
-    if (!outside_window(fo::kAcross, ram::kBallObject + fo::kAcross) &&
-        !outside_window(fo::kAlong, ram::kBallObject + fo::kAlong)) {
+    if (!outside_window(obj::kAcross, ram::kBallObject + obj::kAcross) &&
+        !outside_window(obj::kAlong, ram::kBallObject + obj::kAlong)) {
         move<W>(Imm(kCatchSound), PreDec(7));
         if (bsr_w(0x01E3A4, at_01C128)) return;
-        move<W>(Disp(0, fo::kNumber), Dn(0));
+        move<W>(Disp(0, obj::kIndex), Dn(0));
         if (!beq()) {
             cmpi<W>(11, Dn(0));
-            if (!beq()) bclr(Imm(fo::kMayHandOff), Disp(0, fo::kControl));
+            if (!beq()) bclr(Imm(obj::kMayHandOff), Disp(0, obj::kFlagsB));
         }
         clr<W>(AbsW(ram::kResultCode));
-        move<B>(Disp(0, fo::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
-        move<W>(Imm(10), Disp(1, fo::kHeight));
-        bset(Imm(fo::kNoContacts), Disp(1, fo::kFlags));
+        move<B>(Disp(0, obj::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
+        move<W>(Imm(10), Disp(1, obj::kHeight));
+        bset(Imm(obj::kContactMode), Disp(1, obj::kFlagsA));
         move<W>(AbsW(ram::kPassTarget), Dn(0));
         move<W>(Dn(0), AbsW(ram::kBallState));
-        move<W>(Disp(0, fo::kAlong), AbsW(ram::kPlayPosition));
+        move<W>(Disp(0, obj::kAlong), AbsW(ram::kPlayPosition));
         return bra_to(at_01D4AA);
     }
-    tst<W>(Disp(1, fo::kHeight));
+    tst<W>(Disp(1, obj::kHeight));
     if (b_to(kPl, at_01B672)) return;
     if (bsr_w(0x01E3F0, at_01E6C4)) return;
     bra_to(at_01E14C);
@@ -186,49 +186,49 @@ void func_01E77C(void) {
     }
     move<W>(PostInc(0), Dn(0));
     muls(Imm(kDriftStrength), Dn(0));
-    add<W>(Dn(0), Disp(1, fo::kVelocityAcross));
+    add<W>(Dn(0), Disp(1, obj::kVelocityAcross));
     move<W>(Ind(0), Dn(0));
     muls(Imm(kDriftStrength), Dn(0));
-    add<W>(Dn(0), Disp(1, fo::kVelocityAlong));
+    add<W>(Dn(0), Disp(1, obj::kVelocityAlong));
     rts();
 }
 
 // The flight step: position, gravity, flight time, the far limit and the
 // ball's frame.
 void func_01E7BC(void) {
-    fly(fo::kVelocityAcross, fo::kAcross);
-    fly(fo::kVelocityAlong, fo::kAlong);
-    fly(fo::kVelocityUp, fo::kHeight);
+    fly(obj::kVelocityAcross, obj::kAcross);
+    fly(obj::kVelocityAlong, obj::kAlong);
+    fly(obj::kVelocityUp, obj::kHeight);
     {
         Span span;
         move<W>(Dn(7), Dn(0));
         lsl<W>(Imm(6), Dn(0));
     }
-    sub<W>(Dn(0), Disp(1, fo::kVelocityUp));
+    sub<W>(Dn(0), Disp(1, obj::kVelocityUp));
     sub<W>(Dn(7), AbsW(ram::kFlightTime));
-    cmpi<W>(kFarLimit, Disp(1, fo::kAlong));
-    if (!blt()) move<W>(Imm(kFarReturn), Disp(1, fo::kVelocityAlong));
-    sub<W>(Dn(7), Disp(1, fo::kFrameStep));
+    cmpi<W>(kFarLimit, Disp(1, obj::kAlong));
+    if (!blt()) move<W>(Imm(kFarReturn), Disp(1, obj::kVelocityAlong));
+    sub<W>(Dn(7), Disp(1, obj::kFrameStep));
     if (b_to(kPl, at_01B672)) return;
-    addq<W>(kFrameSteps, Disp(1, fo::kFrameStep));
-    addq<W>(1, Disp(1, fo::kFrame));
-    btst(Imm(4), Disp(1, fo::kFlags));
+    addq<W>(kFrameSteps, Disp(1, obj::kFrameStep));
+    addq<W>(1, Disp(1, obj::kFrameIndex));
+    btst(Imm(4), Disp(1, obj::kFlagsA));
     if (!beq()) {
-        andi<W>(3, Disp(1, fo::kFrame));
-        move<W>(Disp(1, fo::kHeading), Disp(1, kFollowerOffset + fo::kFrameStyle));
+        andi<W>(3, Disp(1, obj::kFrameIndex));
+        move<W>(Disp(1, obj::kFacing), Disp(1, kFollowerOffset + obj::kSteer));
         return rts();
     }
-    andi<W>(1, Disp(1, fo::kFrame));
-    move<W>(Disp(1, fo::kFrameStyle), Disp(1, kFollowerOffset + fo::kFrameStyle));
-    move<W>(Disp(1, fo::kFrameStyle), Dn(0));
+    andi<W>(1, Disp(1, obj::kFrameIndex));
+    move<W>(Disp(1, obj::kSteer), Disp(1, kFollowerOffset + obj::kSteer));
+    move<W>(Disp(1, obj::kSteer), Dn(0));
     andi<W>(3, Dn(0));
     cmpi<W>(2, Dn(0));
     if (beq()) {
         // Frames that follow the ball's pitch.
         moveq(1, Dn(0));
-        tst<W>(Disp(1, fo::kVelocityAcross));
+        tst<W>(Disp(1, obj::kVelocityAcross));
         if (bmi()) moveq(3, Dn(0));
-        move<W>(Disp(1, fo::kVelocityUp), Dn(1));
+        move<W>(Disp(1, obj::kVelocityUp), Dn(1));
         if (bmi()) {
             {
                 Span span;
@@ -238,15 +238,15 @@ void func_01E7BC(void) {
         }
         cmpi<W>(kSteepFall, Dn(1));
         if (ble()) moveq(2, Dn(0));
-        move<W>(Dn(0), Disp(1, fo::kHeading));
+        move<W>(Dn(0), Disp(1, obj::kFacing));
         return rts();
     }
-    move<W>(Dn(0), Disp(1, fo::kHeading));
-    tst<W>(Disp(1, fo::kVelocityAlong));
-    if (bmi()) eori<W>(2, Disp(1, fo::kFrame));
-    tst<W>(Disp(1, fo::kVelocityUp));
+    move<W>(Dn(0), Disp(1, obj::kFacing));
+    tst<W>(Disp(1, obj::kVelocityAlong));
+    if (bmi()) eori<W>(2, Disp(1, obj::kFrameIndex));
+    tst<W>(Disp(1, obj::kVelocityUp));
     if (b_to(kPl, at_01B672)) return;
-    eori<W>(2, Disp(1, fo::kFrame));
+    eori<W>(2, Disp(1, obj::kFrameIndex));
     rts();
 }
 

@@ -9,7 +9,7 @@
 // frame-based countdowns drop by D7, so a late step catches up.
 #include <cstdio>
 
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/fiber.h"
@@ -55,7 +55,7 @@ const AbsW kMoveRequest(ram::kMoveAnimationRequest);
 void move_axis(int32_t v_field, int32_t pos_field, uint16_t scale) {
     move<W>(Disp(3, v_field), Dn(0));
     if (beq()) return;
-    btst(Imm(fo::kDriven), Disp(3, fo::kFlags));
+    btst(Imm(obj::kDriven), Disp(3, obj::kFlagsA));
     if (beq()) {
         move<W>(Dn(0), Dn(1));
         if (bmi()) neg<W>(Dn(1));
@@ -69,7 +69,7 @@ void move_axis(int32_t v_field, int32_t pos_field, uint16_t scale) {
             move<W>(Imm(kDragBase), Dn(4));
             moveq(0, Dn(1));
         }
-        move<B>(Disp(3, fo::kMass), Dn(1));
+        move<B>(Disp(3, obj::kMass), Dn(1));
         sub<W>(Dn(1), Dn(4));
         mulu(AbsW(ram::kMotionScale), Dn(4));
         {
@@ -97,10 +97,10 @@ void animation_record() {
     adda<W>(Idx(0, 0, Dn(1)), An(0));
 }
 void frame_list() {
-    move<W>(Disp(3, fo::kAnimationSet), Dn(1));
+    move<W>(Disp(3, obj::kAnimationSet), Dn(1));
     add<W>(Dn(1), Dn(1));
     adda<W>(Idx(0, 2, Dn(1)), An(0));
-    move<W>(Disp(3, fo::kHeading), Dn(1));
+    move<W>(Disp(3, obj::kFacing), Dn(1));
     add<W>(Dn(1), Dn(1));
     adda<W>(Idx(0, 0, Dn(1)), An(0));
 }
@@ -123,22 +123,22 @@ void func_01D5F0(void) {
     if (bne()) return rts();
     cmpi<W>(kNoAimPoint, AbsW(ram::kAimPointAcross));
     if (beq()) return rts();
-    tst<W>(AbsW(ram::kBallObject + fo::kVelocityUp));
-    if (!bmi()) clr<W>(Disp(3, fo::kHitCounter));
-    cmpi<W>(kHardHit, Disp(3, fo::kHitCounter));
+    tst<W>(AbsW(ram::kBallObject + obj::kVelocityUp));
+    if (!bmi()) clr<W>(Disp(3, obj::kHitCounter));
+    cmpi<W>(kHardHit, Disp(3, obj::kHitCounter));
     if (blt()) return rts();
-    move<W>(Imm(kCheckedHit), Disp(3, fo::kHitCounter));
-    move<W>(Disp(3, fo::kAlong), Dn(0));
+    move<W>(Imm(kCheckedHit), Disp(3, obj::kHitCounter));
+    move<W>(Disp(3, obj::kAlong), Dn(0));
     cmp<W>(AbsW(ram::kBallSpot), Dn(0));
     if (blt()) return rts();
     move<W>(AbsW(ram::kAimPointAcross), Dn(0));
-    sub<W>(Disp(3, fo::kAcross), Dn(0));
+    sub<W>(Disp(3, obj::kAcross), Dn(0));
     move<W>(AbsW(ram::kAimPointAlong), Dn(1));
-    sub<W>(Disp(3, fo::kAlong), Dn(1));
+    sub<W>(Disp(3, obj::kAlong), Dn(1));
     if (bsr_w(0x01D658, at_020D1A)) return;
-    cmp<W>(Disp(3, fo::kHeading), Dn(0));
+    cmp<W>(Disp(3, obj::kFacing), Dn(0));
     if (bne()) return rts();
-    move<W>(Disp(3, fo::kLastHitter), Dn(0));
+    move<W>(Disp(3, obj::kMatched), Dn(0));
     {
         Span span;
         lsl<W>(Imm(7), Dn(0));
@@ -146,13 +146,13 @@ void func_01D5F0(void) {
         adda<W>(Dn(0), An(0));
         moveq(kHitDrawBase, Dn(0));
     }
-    add<W>(Disp(3, fo::kHitCounter), Dn(0));
+    add<W>(Disp(3, obj::kHitCounter), Dn(0));
     if (bsr_w(0x01D676, at_01C09C)) return;
     cmpi<W>(kHitDrawBase, Dn(0));
     if (blt()) return rts();
-    move<W>(Disp(3, fo::kAlong), AbsW(ram::kDeadBallSpot));
+    move<W>(Disp(3, obj::kAlong), AbsW(ram::kDeadBallSpot));
     bset(Imm(5), AbsW(ram::kOutcomeFlags));
-    move<B>(Disp(0, fo::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
+    move<B>(Disp(0, obj::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
     rts();
 }
 
@@ -213,9 +213,9 @@ void func_01D6D0(void) {
     }
     if (bsr_w(0x01D6E2, at_01D5F0)) return;
     clr<W>(kMoveRequest);
-    move<W>(Disp(3, fo::kSlot), Dn(0));
+    move<W>(Disp(3, obj::kSlotOffset), Dn(0));
     moveq(0, Dn(1));
-    move<B>(Idx(3, fo::kQueue, Dn(0)), Dn(1));
+    move<B>(Idx(3, obj::kQueue, Dn(0)), Dn(1));
     cmpi<B>(kBehaviourCount, Dn(1));
     if (bcc()) behaviour_out_of_range();
     lsl<W>(Imm(2), Dn(1));
@@ -224,13 +224,13 @@ void func_01D6D0(void) {
     if (jsr(0x01D70A, Ind(0))) return;
     if (bsr_w(0x01D70C, at_01D7B2)) return;
     if (bsr_w(0x01D710, at_01D894)) return;
-    clr<W>(Disp(3, fo::kHitStrength));
+    clr<W>(Disp(3, obj::kHitStrength));
     tst<W>(Dn(0));
     if (!beq()) {
         if (bsr_w(0x01D71E, at_020DB4)) return;
-        btst(Imm(fo::kAnimationHeld), Disp(3, fo::kControl));
+        btst(Imm(obj::kAnimationFrozen), Disp(3, obj::kFlagsB));
         if (beq()) {
-            andi<W>(7, Disp(3, fo::kHeading));
+            andi<W>(7, Disp(3, obj::kFacing));
             move<W>(kMoveRequest, Dn(0));
             if (bsr_w(0x01D736, at_01D980)) return;
         }
@@ -240,15 +240,15 @@ void func_01D6D0(void) {
         move<W>(Dn(7), Dn(0));
         add<W>(Dn(0), Dn(0));
     }
-    sub<W>(Dn(0), Disp(3, fo::kHitCounter));
-    if (bmi()) clr<W>(Disp(3, fo::kHitCounter));
-    bclr(Imm(fo::kDriven), Disp(3, fo::kFlags));
-    move<W>(Disp(3, fo::kVelocityAcross), Dn(0));
-    or_<W>(Disp(3, fo::kVelocityAlong), Dn(0));
+    sub<W>(Dn(0), Disp(3, obj::kHitCounter));
+    if (bmi()) clr<W>(Disp(3, obj::kHitCounter));
+    bclr(Imm(obj::kDriven), Disp(3, obj::kFlagsA));
+    move<W>(Disp(3, obj::kVelocityAcross), Dn(0));
+    or_<W>(Disp(3, obj::kVelocityAlong), Dn(0));
     if (beq()) {
-        btst(Imm(fo::kSequence), Disp(3, fo::kControl));
+        btst(Imm(obj::kAnimationRunning), Disp(3, obj::kFlagsB));
         if (beq()) {
-            move<W>(Disp(3, fo::kAnimation), Dn(0));
+            move<W>(Disp(3, obj::kAnimation), Dn(0));
             // Falls, get-ups and other poses stay while the player stands.
             static constexpr uint16_t kKept[] = {18, 17, 16, 14, 15};
             bool kept = false;
@@ -266,7 +266,7 @@ void func_01D6D0(void) {
         }
     }
     if (bsr_w(0x01D79E, at_01DE94)) return;
-    lea(Disp(3, fo::kRecordSize), An(3));
+    lea(Disp(3, obj::kRecordSize), An(3));
     addq<W>(1, Dn(6));
     cmpi<W>(kPlayers, Dn(6));
     if (b_to(kNe, at_01D6B0)) return;
@@ -277,16 +277,16 @@ void func_01D6D0(void) {
 // left as driven, then moved; D0.w = the larger axis movement plus half the
 // smaller, D1.w = that half.
 void func_01D7B2(void) {
-    move<W>(Disp(3, fo::kAcross), Disp(3, fo::kSavedAcross));
-    move<W>(Disp(3, fo::kAlong), Disp(3, fo::kSavedAlong));
-    move<W>(Disp(3, fo::kHeight), Disp(3, fo::kSavedHeight));
-    move_axis(fo::kVelocityAcross, fo::kAcross, kAcrossScale);
-    move_axis(fo::kVelocityAlong, fo::kAlong, kAlongScale);
-    move<W>(Disp(3, fo::kAcross), Dn(0));
-    sub<W>(Disp(3, fo::kSavedAcross), Dn(0));
+    move<W>(Disp(3, obj::kAcross), Disp(3, obj::kSavedAcross));
+    move<W>(Disp(3, obj::kAlong), Disp(3, obj::kSavedAlong));
+    move<W>(Disp(3, obj::kHeight), Disp(3, obj::kSavedHeight));
+    move_axis(obj::kVelocityAcross, obj::kAcross, kAcrossScale);
+    move_axis(obj::kVelocityAlong, obj::kAlong, kAlongScale);
+    move<W>(Disp(3, obj::kAcross), Dn(0));
+    sub<W>(Disp(3, obj::kSavedAcross), Dn(0));
     if (bmi()) neg<W>(Dn(0));
-    move<W>(Disp(3, fo::kAlong), Dn(1));
-    sub<W>(Disp(3, fo::kSavedAlong), Dn(1));
+    move<W>(Disp(3, obj::kAlong), Dn(1));
+    sub<W>(Disp(3, obj::kSavedAlong), Dn(1));
     if (bmi()) neg<W>(Dn(1));
     cmp<W>(Dn(0), Dn(1));
     if (bhi()) exg(Dn(0), Dn(1));
@@ -302,7 +302,7 @@ void func_01D7B2(void) {
 // the frames elapsed; all registers kept.
 void func_01D894(void) {
     movem_to<L>(kD0 | kD1 | kD2 | kA0, PreDec(7));
-    move<W>(Disp(3, fo::kAnimation), Dn(1));
+    move<W>(Disp(3, obj::kAnimation), Dn(1));
     add<W>(Dn(1), Dn(1));
     animation_record();
     move<W>(Ind(0), Dn(2));
@@ -310,28 +310,28 @@ void func_01D894(void) {
     if (beq()) move<W>(Dn(7), Dn(0));
     tst<W>(Dn(0));
     if (beq()) {
-        subq<W>(1, Disp(3, fo::kIdleCount));
+        subq<W>(1, Disp(3, obj::kIdleCount));
         if (bpl()) goto done;
-        bclr(Imm(fo::kSequence), Disp(3, fo::kControl));
+        bclr(Imm(obj::kAnimationRunning), Disp(3, obj::kFlagsB));
     }
-    move<W>(Imm(kIdleSteps), Disp(3, fo::kIdleCount));
+    move<W>(Imm(kIdleSteps), Disp(3, obj::kIdleCount));
     frame_list();
     move<B>(Disp(0, 1), Dn(1));
-    cmp<W>(Disp(3, fo::kFrameStep), Dn(1));
-    if (bls()) move<W>(Dn(1), Disp(3, fo::kFrameStep));
-    sub<W>(Dn(0), Disp(3, fo::kFrameStep));
+    cmp<W>(Disp(3, obj::kFrameStep), Dn(1));
+    if (bls()) move<W>(Dn(1), Disp(3, obj::kFrameStep));
+    sub<W>(Dn(0), Disp(3, obj::kFrameStep));
     if (bpl()) goto done;
-    addq<W>(1, Disp(3, fo::kFrame));
-    add<W>(Dn(1), Disp(3, fo::kFrameStep));
+    addq<W>(1, Disp(3, obj::kFrameIndex));
+    add<W>(Dn(1), Disp(3, obj::kFrameStep));
     move<B>(Ind(0), Dn(1));
-    cmp<W>(Disp(3, fo::kFrame), Dn(1));
+    cmp<W>(Disp(3, obj::kFrameIndex), Dn(1));
     if (bgt()) goto done;
-    bclr(Imm(fo::kSequence), Disp(3, fo::kControl));
-    clr<W>(Disp(3, fo::kFrame));
+    bclr(Imm(obj::kAnimationRunning), Disp(3, obj::kFlagsB));
+    clr<W>(Disp(3, obj::kFrameIndex));
     btst(Imm(0), Dn(2));
     if (!beq()) {
         subq<W>(1, Dn(1));
-        move<W>(Dn(1), Disp(3, fo::kFrame));
+        move<W>(Dn(1), Disp(3, obj::kFrameIndex));
     }
 done:
     movem_from<L>(PostInc(7), kD0 | kD1 | kD2 | kA0);
@@ -340,28 +340,28 @@ done:
 
 // Starts animation D0 from its first frame unless it shows already.
 void func_01D92E(void) {
-    btst(Imm(fo::kAnimationHeld), Disp(3, fo::kControl));
+    btst(Imm(obj::kAnimationFrozen), Disp(3, obj::kFlagsB));
     if (b_to(kNe, at_01B672)) return;
-    cmp<W>(Disp(3, fo::kAnimation), Dn(0));
+    cmp<W>(Disp(3, obj::kAnimation), Dn(0));
     if (b_to(kEq, at_01B672)) return;
-    bset(Imm(fo::kSequence), Disp(3, fo::kControl));
-    clr<W>(Disp(3, fo::kFrame));
+    bset(Imm(obj::kAnimationRunning), Disp(3, obj::kFlagsB));
+    clr<W>(Disp(3, obj::kFrameIndex));
     movem_to<L>(kD1 | kA0, PreDec(7));
     move<W>(Dn(0), Dn(1));
     add<W>(Dn(1), Dn(1));
     animation_record();
     frame_list();
-    move<B>(Disp(0, 1), Disp(3, fo::kFrameStepLow));
-    move<W>(Imm(kIdleSteps), Disp(3, fo::kIdleCount));
+    move<B>(Disp(0, 1), Disp(3, obj::kFrameStepLow));
+    move<W>(Imm(kIdleSteps), Disp(3, obj::kIdleCount));
     movem_from<L>(PostInc(7), kD1 | kA0);
     fall_to(at_01D980);
 }
 
 // Sets the animation number alone: the frame runs on.
 void func_01D980(void) {
-    btst(Imm(fo::kAnimationHeld), Disp(3, fo::kControl));
+    btst(Imm(obj::kAnimationFrozen), Disp(3, obj::kFlagsB));
     if (b_to(kNe, at_01B672)) return;
-    move<W>(Dn(0), Disp(3, fo::kAnimation));
+    move<W>(Dn(0), Disp(3, obj::kAnimation));
     rts();
 }
 

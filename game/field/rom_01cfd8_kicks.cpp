@@ -6,7 +6,7 @@
 // Ball-state handlers run once per game step with A1 = the ball's record
 // and D7 = the frames of the step; each flies the ball first and bounces
 // it on every ground contact.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -44,8 +44,8 @@ bool sound(uint32_t site, uint16_t number) {
 
 // The miss: no more contacts, no good kick.
 void kick_miss() {
-    bset(Imm(fo::kNoContacts), kBallFlags);
-    bclr(Imm(5), Disp(1, fo::kFlags));
+    bset(Imm(obj::kContactMode), kBallFlags);
+    bclr(Imm(5), Disp(1, obj::kFlagsA));
     if (sound(0x01E4EC, kMissSound)) return;
     rts();
 }
@@ -53,17 +53,17 @@ void kick_miss() {
 // Off the post: back in front of the plane with a random push, the play
 // live again.
 void kick_post() {
-    bset(Imm(fo::kNoContacts), kBallFlags);
+    bset(Imm(obj::kContactMode), kBallFlags);
     clr<W>(kPlayTimer);
-    move<W>(Imm(kGoalPlane - 1), Disp(1, fo::kAlong));
+    move<W>(Imm(kGoalPlane - 1), Disp(1, obj::kAlong));
     move<W>(Imm(0x2000), Dn(0));
     if (bsr_w(0x01E55A, at_01C09C)) return;
     subi<W>(0x1000, Dn(0));
-    move<W>(Dn(0), Disp(1, fo::kVelocityAcross));
+    move<W>(Dn(0), Disp(1, obj::kVelocityAcross));
     move<W>(Imm(0x1000), Dn(0));
     if (bsr_w(0x01E56A, at_01C09C)) return;
     neg<W>(Dn(0));
-    move<W>(Dn(0), Disp(1, fo::kVelocityAlong));
+    move<W>(Dn(0), Disp(1, obj::kVelocityAlong));
     if (sound(0x01E578, kPostSound)) return;
     addi<W>(200, AbsW(ram::kPsgLevel));
     if (sound(0x01E586, kPostCrowdSound)) return;
@@ -79,7 +79,7 @@ extern "C" {
 // the play when it lands.
 void func_01E3F8(void) {
     if (bsr_w(0x01E3F8, at_01E7BC)) return;
-    tst<W>(Disp(1, fo::kHeight));
+    tst<W>(Disp(1, obj::kHeight));
     if (!bpl()) {
         if (bsr_w(0x01E404, at_01E6C4)) return;
         move<B>(Imm(0xFF), AbsW(ram::kDisplayMarker));
@@ -88,7 +88,7 @@ void func_01E3F8(void) {
         bset(Imm(5), kGameState);
         move<W>(Imm(60), kPlayTimer);
         move<W>(Imm(30), AbsW(ram::kAfterPlayThreshold));
-        bset(Imm(fo::kNoContacts), Disp(1, fo::kFlags));
+        bset(Imm(obj::kContactMode), Disp(1, obj::kFlagsA));
         btst(Imm(5), AbsW(ram::kOutcomeFlags));
         if (b_to(kNe, at_01B672)) return;
         if (sound(0x01E43A, kLandingSound)) return;
@@ -97,7 +97,7 @@ void func_01E3F8(void) {
     // The button action's hold word doubles as the latch: once per flight.
     tst<W>(AbsW(ram::kButtonHold));
     if (b_to(kMi, at_01B672)) return;
-    cmpi<W>(kPursuitSpeed, Disp(1, fo::kVelocityUp));
+    cmpi<W>(kPursuitSpeed, Disp(1, obj::kVelocityUp));
     if (b_to(kGt, at_01B672)) return;
     move<B>(Imm(0xFF), AbsW(ram::kButtonHold));
     if (bsr_w(0x01E456, at_01B562)) return;
@@ -111,19 +111,19 @@ void func_01E3F8(void) {
     if (!beq()) lea(AbsW(ram::kFieldObjects), An(0));
     moveq(10, Dn(3));
     do {
-        move<W>(Disp(0, fo::kSlot), Dn(0));
+        move<W>(Disp(0, obj::kSlotOffset), Dn(0));
         {
             Span span;
             addq<W>(4, Dn(0));
-            andi<W>(fo::kSlotMask, Dn(0));
+            andi<W>(obj::kSlotMask, Dn(0));
         }
-        move<B>(Imm(kPursuitBehaviour), Idx(0, fo::kQueue, Dn(0)));
-        btst(Imm(fo::kBusy), Disp(0, fo::kFlags));
+        move<B>(Imm(kPursuitBehaviour), Idx(0, obj::kQueue, Dn(0)));
+        btst(Imm(obj::kBusy), Disp(0, obj::kFlagsA));
         if (beq()) {
-            move<W>(Dn(0), Disp(0, fo::kSlot));
-            bset(Imm(fo::kNewBehaviour), Disp(0, fo::kFlags));
+            move<W>(Dn(0), Disp(0, obj::kSlotOffset));
+            bset(Imm(obj::kSlotEntered), Disp(0, obj::kFlagsA));
         }
-        lea(Disp(0, fo::kRecordSize), An(0));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbf(Dn(3)));
     rts();
 }
@@ -132,7 +132,7 @@ void func_01E3F8(void) {
 void func_01E4AE(void) {
     if (bsr_w(0x01E4AE, at_01E77C)) return;
     if (bsr_w(0x01E4B2, at_01E7BC)) return;
-    tst<W>(Disp(1, fo::kHeight));
+    tst<W>(Disp(1, obj::kHeight));
     if (!bpl()) {
         if (bsr_w(0x01E4BE, at_01E6C4)) return;
         tst<W>(kPlayTimer);
@@ -144,14 +144,14 @@ void func_01E4AE(void) {
     }
     tst<W>(kPlayTimer);
     if (b_to(kNe, at_01B672)) return;
-    cmpi<W>(kGoalPlane, Disp(1, fo::kAlong));
+    cmpi<W>(kGoalPlane, Disp(1, obj::kAlong));
     if (b_to(kLt, at_01B672)) return;
     move<W>(Imm(120), kPlayTimer);
     move<W>(Imm(100), AbsW(ram::kAfterPlayThreshold));
     bset(Imm(5), kGameState);
-    move<W>(Disp(1, fo::kAcross), Dn(0));
+    move<W>(Disp(1, obj::kAcross), Dn(0));
     if (bmi()) neg<W>(Dn(0));
-    move<W>(Disp(1, fo::kHeight), Dn(1));
+    move<W>(Disp(1, obj::kHeight), Dn(1));
     cmpi<W>(kHalfWidth, Dn(0));
     if (bgt()) return kick_miss();
     cmpi<W>(kCrossbarLow, Dn(1));
@@ -163,8 +163,8 @@ void func_01E4AE(void) {
         cmpi<W>(kUprightTop, Dn(1));
         if (ble()) return kick_post();
     }
-    bset(Imm(fo::kNoContacts), kBallFlags);
-    bset(Imm(5), Disp(1, fo::kFlags));
+    bset(Imm(obj::kContactMode), kBallFlags);
+    bset(Imm(5), Disp(1, obj::kFlagsA));
     if (sound(0x01E59C, kGoodSound)) return;
     moveq(kGoodCall, Dn(0));
     btst(Imm(1), kGameState);
@@ -188,7 +188,7 @@ void func_01E5C8(void) {
     if (bsr_w(0x01E5C8, at_01E608)) return;
     tst<W>(kPlayTimer);
     if (b_to(kNe, at_01B672)) return;
-    move<W>(Disp(1, fo::kAlong), Dn(0));
+    move<W>(Disp(1, obj::kAlong), Dn(0));
     cmp<W>(AbsW(ram::kBallSpot), Dn(0));
     if (b_to(kLt, at_01B672)) return;
     btst(Imm(3), AbsW(ram::kPlayFlags));
@@ -208,7 +208,7 @@ void func_01E5C8(void) {
 void func_01E608(void) {
     if (bsr_w(0x01E608, at_01E77C)) return;
     if (bsr_w(0x01E60C, at_01E7BC)) return;
-    tst<W>(Disp(1, fo::kHeight));
+    tst<W>(Disp(1, obj::kHeight));
     if (b_to(kPl, at_01B672)) return;
     cmpi<W>(kNoAimPoint, AbsW(ram::kAimPointAcross));
     if (!beq()) {
@@ -219,7 +219,7 @@ void func_01E608(void) {
         }
     }
     move<B>(Imm(0xFF), AbsW(ram::kDisplayMarker));
-    cmpi<W>(static_cast<uint16_t>(kOwnGoalLine), Disp(1, fo::kAlong));
+    cmpi<W>(static_cast<uint16_t>(kOwnGoalLine), Disp(1, obj::kAlong));
     if (!bgt()) bset(Imm(1), AbsW(ram::kSeriesFlags));
     bra_to(at_01E6C4);
 }

@@ -7,7 +7,7 @@
 // pad's press: an action put in front of the player's behaviour queue, the
 // marked player's button action, the hand-off, the aim, a switch to another
 // player, or plain movement.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -43,12 +43,12 @@ const AbsW kGameState(ram::kGameState);
 const AbsW kMenuFlags(ram::kMenuFlags);
 const AbsW kPlayFlags(ram::kPlayFlags);
 const AbsW kBallState(ram::kBallState);
-const AbsW kBallAlong(ram::kBallObject + fo::kAlong);
+const AbsW kBallAlong(ram::kBallObject + obj::kAlong);
 
 // D2 = the player's +36 ahead of the ball's; true when it is beyond the reach
 // of the buttons.
 bool beyond_action_reach() {
-    move<W>(Disp(3, fo::kAlong), Dn(2));
+    move<W>(Disp(3, obj::kAlong), Dn(2));
     sub<W>(kBallAlong, Dn(2));
     cmpi<W>(static_cast<uint16_t>(kActionReach), Dn(2));
     return bgt();
@@ -75,31 +75,31 @@ void side_lookup(uint16_t side) {
 // the behaviour (and, unless parameter is negative, its parameter byte).
 enum Parameter : int { kNoParameter = -1, kHeadingByte = -2 };
 void push_action(uint8_t behaviour, int parameter) {
-    move<W>(Disp(3, fo::kSlot), Dn(0));
+    move<W>(Disp(3, obj::kSlotOffset), Dn(0));
     subq<W>(4, Dn(0));
-    andi<W>(fo::kSlotMask, Dn(0));
-    move<W>(Dn(0), Disp(3, fo::kSlot));
-    move<B>(Imm(behaviour), Idx(3, fo::kQueue, Dn(0)));
+    andi<W>(obj::kSlotMask, Dn(0));
+    move<W>(Dn(0), Disp(3, obj::kSlotOffset));
+    move<B>(Imm(behaviour), Idx(3, obj::kQueue, Dn(0)));
     if (parameter == kHeadingByte)
-        move<B>(Disp(3, fo::kHeadingLow), Idx(3, fo::kQueueParameter, Dn(0)));
+        move<B>(Disp(3, obj::kFacingLow), Idx(3, obj::kSlotParam1, Dn(0)));
     else if (parameter >= 0)
-        move<B>(Imm(static_cast<uint32_t>(parameter)), Idx(3, fo::kQueueParameter, Dn(0)));
+        move<B>(Imm(static_cast<uint32_t>(parameter)), Idx(3, obj::kSlotParam1, Dn(0)));
 }
 void mark_busy() {
-    bset(Imm(fo::kNewBehaviour), Disp(3, fo::kFlags));
-    bset(Imm(fo::kBusy), Disp(3, fo::kFlags));
+    bset(Imm(obj::kSlotEntered), Disp(3, obj::kFlagsA));
+    bset(Imm(obj::kBusy), Disp(3, obj::kFlagsA));
     rts();
 }
 
 // A defender's action in D1 in front of the queue; he is not made busy.
 void queue_defence_action() {
-    move<W>(Disp(3, fo::kSlot), Dn(0));
+    move<W>(Disp(3, obj::kSlotOffset), Dn(0));
     subq<W>(4, Dn(0));
-    andi<W>(fo::kSlotMask, Dn(0));
-    move<W>(Dn(0), Disp(3, fo::kSlot));
-    move<B>(Dn(1), Idx(3, fo::kQueue, Dn(0)));
-    move<B>(Disp(3, fo::kHeadingLow), Idx(3, fo::kQueueParameter, Dn(0)));
-    bset(Imm(fo::kNewBehaviour), Disp(3, fo::kFlags));
+    andi<W>(obj::kSlotMask, Dn(0));
+    move<W>(Dn(0), Disp(3, obj::kSlotOffset));
+    move<B>(Dn(1), Idx(3, obj::kQueue, Dn(0)));
+    move<B>(Disp(3, obj::kFacingLow), Idx(3, obj::kSlotParam1, Dn(0)));
+    bset(Imm(obj::kSlotEntered), Disp(3, obj::kFlagsA));
     rts();
 }
 
@@ -190,7 +190,7 @@ void func_01D2D2(void) {
 // The carrier's long press of B.
 void func_01D2F4(void) {
     push_action(12, 1);
-    move<W>(Imm(0x0804), Idx(3, fo::kQueueWord, Dn(0)));
+    move<W>(Imm(0x0804), Idx(3, obj::kSlotParam2, Dn(0)));
     mark_busy();
 }
 
@@ -204,15 +204,15 @@ void func_01D0BE(void) {
         btst(Imm(1), kMenuFlags);
         if (b_to(kNe, at_01B672)) return;
     }
-    btst(Imm(fo::kButtonWaits), Disp(3, fo::kControl));
+    btst(Imm(obj::kButtonWaits), Disp(3, obj::kFlagsB));
     if (b_to(kNe, at_01D36C)) return;
     btst(Imm(0), AbsW(ram::kOutcomeFlags));
     if (b_to(kNe, at_01B672)) return;
-    btst(Imm(fo::kMayHandOff), Disp(3, fo::kControl));
+    btst(Imm(obj::kMayHandOff), Disp(3, obj::kFlagsB));
     if (!beq()) {
         if (bsr_w(0x01D104, at_01D1DE)) return;
     }
-    btst(Imm(fo::kBusy), Disp(3, fo::kFlags));
+    btst(Imm(obj::kBusy), Disp(3, obj::kFlagsA));
     if (!beq()) {
         btst(Imm(kBButton), Dn(1));
         if (b_to(kEq, at_01B672)) return;
@@ -220,7 +220,7 @@ void func_01D0BE(void) {
         if (b_to(kNe, at_01D3E2)) return;
         return rts();
     }
-    btst(Imm(fo::kAimMode), Disp(3, fo::kControl));
+    btst(Imm(obj::kAimMode), Disp(3, obj::kFlagsB));
     if (b_to(kNe, at_01D384)) return;
     btst(Imm(0), kMenuFlags);
     if (!beq()) {
@@ -237,7 +237,7 @@ void func_01D0BE(void) {
         tst<W>(Dn(1));
         if (b_to(kEq, at_01B672)) return;
     }
-    bset(Imm(fo::kPadSteered), Disp(3, fo::kControl));
+    bset(Imm(obj::kSteered), Disp(3, obj::kFlagsB));
     tst<W>(AbsW(ram::kGoalLineCountdown));
     if (beq()) move<W>(Imm(kGoalLineArm), AbsW(ram::kGoalLineCountdown));
     btst(Imm(kBButton), Dn(1));
@@ -295,11 +295,11 @@ void func_01D1DE(void) {
         lsl<W>(Imm(7), Dn(0));
         lea(AbsW(ram::kFieldObjects), An(0));
     }
-    move<W>(Idx(0, fo::kAcross, Dn(0)), Dn(2));
-    sub<W>(Disp(3, fo::kAcross), Dn(2));
+    move<W>(Idx(0, obj::kAcross, Dn(0)), Dn(2));
+    sub<W>(Disp(3, obj::kAcross), Dn(2));
     muls(Dn(2), Dn(2));
-    move<W>(Idx(0, fo::kAlong, Dn(0)), Dn(3));
-    sub<W>(Disp(3, fo::kAlong), Dn(3));
+    move<W>(Idx(0, obj::kAlong, Dn(0)), Dn(3));
+    sub<W>(Disp(3, obj::kAlong), Dn(3));
     {
         Span span;
         muls(Dn(3), Dn(3));
@@ -307,7 +307,7 @@ void func_01D1DE(void) {
         cmpi<L>(kHandOffReach, Dn(2));
     }
     if (!bhi()) {
-        bclr(Imm(fo::kMayHandOff), Disp(3, fo::kControl));
+        bclr(Imm(obj::kMayHandOff), Disp(3, obj::kFlagsB));
         if (bsr_w(0x01D250, at_0208E2)) return;
     }
     movem_from<L>(PostInc(7), kD0 | kD1 | kD2 | kD3 | kD4);
@@ -319,7 +319,7 @@ void func_01D1DE(void) {
 void func_01D322(void) {
     tst<W>(Dn(3));
     if (beq()) return rts();
-    bset(Imm(fo::kPadSteered), Disp(3, fo::kControl));
+    bset(Imm(obj::kSteered), Disp(3, obj::kFlagsB));
     {
         Span span;
         moveq(0, Dn(2));
@@ -340,11 +340,11 @@ void func_01D322(void) {
         }
     }
     move<W>(Dn(3), AbsW(ram::kButtonBit));
-    bset(Imm(fo::kButtonWaits), Disp(3, fo::kControl));
-    move<W>(Disp(3, fo::kSlot), Dn(0));
-    move<B>(Imm(kButtonAction), Idx(3, fo::kQueue, Dn(0)));
-    move<B>(Dn(2), Idx(3, fo::kQueueParameter, Dn(0)));
-    bset(Imm(fo::kNewBehaviour), Disp(3, fo::kFlags));
+    bset(Imm(obj::kButtonWaits), Disp(3, obj::kFlagsB));
+    move<W>(Disp(3, obj::kSlotOffset), Dn(0));
+    move<B>(Imm(kButtonAction), Idx(3, obj::kQueue, Dn(0)));
+    move<B>(Dn(2), Idx(3, obj::kSlotParam1, Dn(0)));
+    bset(Imm(obj::kSlotEntered), Disp(3, obj::kFlagsA));
     rts();
 }
 
@@ -397,9 +397,9 @@ void func_01D3E2(void) {
     if (bsr_w(0x01D3E2, at_01D04E)) return;
     if (beq()) return rts();
     clr<W>(Dn(1));
-    lea(AbsW(ram::kFieldObjects + 10 * fo::kRecordSize), An(2));
+    lea(AbsW(ram::kFieldObjects + 10 * obj::kRecordSize), An(2));
     btst(Imm(kSideTwoHasBall), kGameState);
-    if (!beq()) lea(AbsW(ram::kFieldObjects + 21 * fo::kRecordSize), An(2));
+    if (!beq()) lea(AbsW(ram::kFieldObjects + 21 * obj::kRecordSize), An(2));
     bra_to(at_01D41E);
 }
 
@@ -408,9 +408,9 @@ void func_01D402(void) {
     if (bsr_w(0x01D402, at_01D080)) return;
     if (beq()) return rts();
     moveq(kFieldSearchOffset, Dn(1));
-    lea(AbsW(ram::kFieldObjects + 21 * fo::kRecordSize), An(2));
+    lea(AbsW(ram::kFieldObjects + 21 * obj::kRecordSize), An(2));
     btst(Imm(kSideTwoHasBall), kGameState);
-    if (!beq()) lea(AbsW(ram::kFieldObjects + 10 * fo::kRecordSize), An(2));
+    if (!beq()) lea(AbsW(ram::kFieldObjects + 10 * obj::kRecordSize), An(2));
     fall_to(at_01D41E);
 }
 
@@ -419,14 +419,14 @@ void func_01D402(void) {
 void func_01D41E(void) {
     const uint16_t kSaved = kD0 | kD1 | kD2 | kD3 | kD4 | kD5 | kD6 | kD7 | kA0 | kA1;
     movem_to<L>(kSaved, PreDec(7));
-    move<B>(AbsW(ram::kBallObject + fo::kVelocityAcross), Dn(2));
+    move<B>(AbsW(ram::kBallObject + obj::kVelocityAcross), Dn(2));
     {
         Span span;
         ext<W>(Dn(2));
         asr<W>(Imm(1), Dn(2));
     }
-    add<W>(AbsW(ram::kBallObject + fo::kAcross), Dn(2));
-    move<B>(AbsW(ram::kBallObject + fo::kVelocityAlong), Dn(3));
+    add<W>(AbsW(ram::kBallObject + obj::kAcross), Dn(2));
+    move<B>(AbsW(ram::kBallObject + obj::kVelocityAlong), Dn(3));
     {
         Span span;
         ext<W>(Dn(3));
@@ -452,7 +452,7 @@ void func_01D41E(void) {
         move<W>(Ind(2), Dn(0));
         sub<W>(Dn(2), Dn(0));
         muls(Dn(0), Dn(0));
-        move<W>(Disp(2, fo::kAlong), Dn(1));
+        move<W>(Disp(2, obj::kAlong), Dn(1));
         sub<W>(Dn(3), Dn(1));
         {
             Span span;
@@ -461,7 +461,7 @@ void func_01D41E(void) {
             cmp<L>(Dn(5), Dn(0));
         }
         if (bhi()) goto next;
-        move<W>(Disp(2, fo::kNumber), Dn(1));
+        move<W>(Disp(2, obj::kIndex), Dn(1));
         lea(AbsW(ram::kControlledObjects), An(0));
         for (int pad = 0; pad < 4; ++pad) {
             cmp<W>(PostInc(0), Dn(1));
@@ -470,7 +470,7 @@ void func_01D41E(void) {
         move<L>(Dn(0), Dn(5));
         move<W>(Dn(1), Ind(7));
     next:
-        lea(Disp(2, -fo::kRecordSize), An(2));
+        lea(Disp(2, -obj::kRecordSize), An(2));
     } while (dbf(Dn(7)));
     {
         Span span;
@@ -524,7 +524,7 @@ void func_01D4EE(void) {
         lsl<W>(Imm(7), Dn(1));
         lea(AbsW(ram::kFieldObjects), An(0));
     }
-    bclr(Imm(fo::kPadSteered), Idx(0, fo::kControl, Dn(1)));
+    bclr(Imm(obj::kSteered), Idx(0, obj::kFlagsB, Dn(1)));
     movea<L>(PostInc(7), An(0));
     rts();
 }
@@ -534,18 +534,18 @@ void func_01D502(void) {
     if (bsr_w(0x01D502, at_01D5D8)) return;
     btst(Imm(kSelectionRunning), kGameState);
     if (bne()) return jmp_l(at_00FEB8);
-    btst(Imm(fo::kAimMode), Disp(3, fo::kControl));
+    btst(Imm(obj::kAimMode), Disp(3, obj::kFlagsB));
     if (b_to(kNe, at_01D384)) return;
     btst(Imm(kBButton), Dn(1));
     if (b_to(kNe, at_01D402)) return;
-    btst(Imm(fo::kBusy), Disp(3, fo::kFlags));
+    btst(Imm(obj::kBusy), Disp(3, obj::kFlagsA));
     if (bne()) return rts();
     btst(Imm(kNoDirection), Dn(0));
     if (!beq()) {
         tst<W>(Dn(1));
         if (beq()) return rts();
     }
-    bset(Imm(fo::kPadSteered), Disp(3, fo::kControl));
+    bset(Imm(obj::kSteered), Disp(3, obj::kFlagsB));
     if (beyond_action_reach()) return bra_to(at_021590);
     btst(Imm(kAButton), Dn(1));
     if (!beq()) {
@@ -577,8 +577,8 @@ void func_01D5D8(void) {
         adda<W>(Dn(4), An(2));
         adda<W>(Dn(4), An(2));
     }
-    move<B>(Disp(3, fo::kNumberLow), Ind(2));
-    cmpi<W>(kHardImpact, Disp(3, fo::kHitStrength));
+    move<B>(Disp(3, obj::kIndexLow), Ind(2));
+    cmpi<W>(kHardImpact, Disp(3, obj::kHitStrength));
     if (b_to(kHi, at_01E22E)) return;
     rts();
 }

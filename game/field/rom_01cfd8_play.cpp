@@ -7,7 +7,7 @@
 // (the line of scrimmage, a wide run, his own end zone, the furthest point,
 // the bounds) and runs on into the goal-line check and the whistle, whose
 // endings set the timers the wind-down counts.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -37,9 +37,9 @@ const AbsW kPlayTimer(ram::kPlayTimer);
 const AbsW kThreshold(ram::kAfterPlayThreshold);
 const AbsW kCountdown(ram::kGoalLineCountdown);
 const AbsW kBallState(ram::kBallState);
-const AbsW kBallAcross(ram::kBallObject + fo::kAcross);
-const AbsW kBallAlong(ram::kBallObject + fo::kAlong);
-const AbsW kBallHeading(ram::kBallObject + fo::kHeading);
+const AbsW kBallAcross(ram::kBallObject + obj::kAcross);
+const AbsW kBallAlong(ram::kBallObject + obj::kAlong);
+const AbsW kBallHeading(ram::kBallObject + obj::kFacing);
 const AbsW kCrowd(ram::kCrowdLevel);
 
 bool sound(uint32_t site, Target routine, uint16_t number) {
@@ -176,8 +176,8 @@ void func_01D990(void) {
     btst(Imm(5), kPlayFlags);
     if (!beq()) {
         carrier_record();
-        move<W>(Disp(0, fo::kSlot), Dn(0));
-        cmpi<B>(kButtonActionBehaviour, Idx(0, fo::kQueue, Dn(0)));
+        move<W>(Disp(0, obj::kSlotOffset), Dn(0));
+        cmpi<B>(kButtonActionBehaviour, Idx(0, obj::kQueue, Dn(0)));
         if (beq()) return rts();
         if (bsr_w(0x01DB22, at_02116E)) return;
     }
@@ -207,18 +207,18 @@ void func_01DB26(void) {
         tst<W>(kBallState);
         if (!bmi()) {
             carrier_record();
-            move<W>(Disp(0, fo::kSlot), Dn(1));
-            btst(Imm(fo::kAnimationHeld), Disp(0, fo::kControl));
+            move<W>(Disp(0, obj::kSlotOffset), Dn(1));
+            btst(Imm(obj::kAnimationFrozen), Disp(0, obj::kFlagsB));
             if (!beq()) {
                 {
                     Span span;
                     addq<W>(4, Dn(1));
-                    andi<W>(fo::kSlotMask, Dn(1));
+                    andi<W>(obj::kSlotMask, Dn(1));
                 }
             } else {
-                bset(Imm(fo::kNewBehaviour), Disp(0, fo::kFlags));
+                bset(Imm(obj::kSlotEntered), Disp(0, obj::kFlagsA));
             }
-            move<B>(Imm(kGoalLineBehaviour), Idx(0, fo::kQueue, Dn(1)));
+            move<B>(Imm(kGoalLineBehaviour), Idx(0, obj::kQueue, Dn(1)));
             move<W>(Imm(600), kPlayTimer);
         }
     }
@@ -261,7 +261,7 @@ void func_01DC12(void) {
     bclr(Imm(0), kMenuFlags);
     bset(Imm(5), kGameState);
     bset(Imm(2), kPlayFlags);
-    bset(Imm(fo::kNoContacts), AbsW(ram::kBallFlags));
+    bset(Imm(obj::kContactMode), AbsW(ram::kBallFlags));
     move<W>(kBallAlong, AbsW(ram::kDeadBallSpot));
     btst(Imm(5), kPlayFlags);
     if (!beq()) {
@@ -361,19 +361,19 @@ void func_01DDBE(void) {
     if (!beq()) lea(AbsW(ram::kFieldObjects), An(0));
     moveq(10, Dn(3));
     do {
-        move<W>(Disp(0, fo::kSlot), Dn(0));
+        move<W>(Disp(0, obj::kSlotOffset), Dn(0));
         {
             Span span;
             addq<W>(4, Dn(0));
-            andi<W>(fo::kSlotMask, Dn(0));
+            andi<W>(obj::kSlotMask, Dn(0));
         }
-        move<B>(Imm(kPursuitBehaviour), Idx(0, fo::kQueue, Dn(0)));
-        btst(Imm(fo::kBusy), Disp(0, fo::kFlags));
+        move<B>(Imm(kPursuitBehaviour), Idx(0, obj::kQueue, Dn(0)));
+        btst(Imm(obj::kBusy), Disp(0, obj::kFlagsA));
         if (beq()) {
-            move<W>(Dn(0), Disp(0, fo::kSlot));
-            bset(Imm(fo::kNewBehaviour), Disp(0, fo::kFlags));
+            move<W>(Dn(0), Disp(0, obj::kSlotOffset));
+            bset(Imm(obj::kSlotEntered), Disp(0, obj::kFlagsA));
         }
-        lea(Disp(0, fo::kRecordSize), An(0));
+        lea(Disp(0, obj::kRecordSize), An(0));
     } while (dbf(Dn(3)));
     rts();
 }

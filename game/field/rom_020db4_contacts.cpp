@@ -3,7 +3,7 @@
 // team-mates move on together) and hands a ball touching a player to the
 // ball contact decision: nothing, a catch, a deflection, or the outcome of
 // a special ball state.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -53,9 +53,9 @@ void candidate_velocity(int offset, int32_t d) {
 // heavy.
 void mass(int an, int dn) {
     moveq(0, Dn(dn));
-    move<B>(Disp(an, fo::kMass), Dn(dn));
+    move<B>(Disp(an, obj::kMass), Dn(dn));
     addi<W>(kMassBase, Dn(dn));
-    btst(Imm(fo::kHeavy), Disp(an, fo::kControl));
+    btst(Imm(obj::kHeavy), Disp(an, obj::kFlagsB));
     if (!beq()) lsl<W>(Imm(2), Dn(dn));
 }
 
@@ -75,10 +75,10 @@ void func_020EE6(void) {
         lsl<W>(Imm(6), Dn(1));
         adda<W>(Dn(1), An(2));
     }
-    btst(Imm(fo::kNoContacts), Disp(2, fo::kFlags));
+    btst(Imm(obj::kContactMode), Disp(2, obj::kFlagsA));
     if (bne()) goto done;
-    move<W>(Disp(2, fo::kAcross), Dn(1));
-    sub<W>(Disp(3, fo::kAcross), Dn(1));
+    move<W>(Disp(2, obj::kAcross), Dn(1));
+    sub<W>(Disp(3, obj::kAcross), Dn(1));
     if (bmi()) neg<W>(Dn(1));
     cmpi<W>(kContactReach, Dn(1));
     if (bgt()) goto done;
@@ -102,23 +102,23 @@ void func_020EE6(void) {
         goto done;
     }
     clr<W>(kSideFactor);
-    move<B>(Disp(3, fo::kFlags), Dn(0));
-    move<B>(Disp(2, fo::kFlags), Dn(1));
+    move<B>(Disp(3, obj::kFlagsA), Dn(0));
+    move<B>(Disp(2, obj::kFlagsA), Dn(1));
     {
         Span span;
         eor<B>(Dn(1), Dn(0));
-        btst(Imm(fo::kOffence), Dn(0));
+        btst(Imm(obj::kOffence), Dn(0));
     }
     if (!beq()) move<W>(Imm(16), kSideFactor);
     // D0, D1 the relative velocity, D2, D3 the offset to the candidate.
-    move<W>(Disp(3, fo::kVelocityAcross), Dn(0));
-    sub<W>(Disp(2, fo::kVelocityAcross), Dn(0));
-    move<W>(Disp(3, fo::kVelocityAlong), Dn(1));
-    sub<W>(Disp(2, fo::kVelocityAlong), Dn(1));
-    move<W>(Disp(2, fo::kAcross), Dn(2));
-    sub<W>(Disp(3, fo::kAcross), Dn(2));
-    move<W>(Disp(2, fo::kAlong), Dn(3));
-    sub<W>(Disp(3, fo::kAlong), Dn(3));
+    move<W>(Disp(3, obj::kVelocityAcross), Dn(0));
+    sub<W>(Disp(2, obj::kVelocityAcross), Dn(0));
+    move<W>(Disp(3, obj::kVelocityAlong), Dn(1));
+    sub<W>(Disp(2, obj::kVelocityAlong), Dn(1));
+    move<W>(Disp(2, obj::kAcross), Dn(2));
+    sub<W>(Disp(3, obj::kAcross), Dn(2));
+    move<W>(Disp(2, obj::kAlong), Dn(3));
+    sub<W>(Disp(3, obj::kAlong), Dn(3));
     {
         Span span;
         move<W>(Dn(0), Dn(4));
@@ -139,12 +139,12 @@ void func_020EE6(void) {
             cmpi<W>(kHitFloor, Dn(5));
         }
         if (!bhi()) moveq(kHitFloor, Dn(5));
-        add<W>(Dn(5), Disp(3, fo::kHitCounter));
-        add<W>(Dn(5), Disp(2, fo::kHitCounter));
-        move<W>(Disp(3, fo::kNumber), Disp(2, fo::kLastHitter));
-        move<W>(Disp(2, fo::kNumber), Disp(3, fo::kLastHitter));
-        move<W>(Dn(5), Disp(3, fo::kHitStrength));
-        move<W>(Dn(5), Disp(2, fo::kHitStrength));
+        add<W>(Dn(5), Disp(3, obj::kHitCounter));
+        add<W>(Dn(5), Disp(2, obj::kHitCounter));
+        move<W>(Disp(3, obj::kIndex), Disp(2, obj::kMatched));
+        move<W>(Disp(2, obj::kIndex), Disp(3, obj::kMatched));
+        move<W>(Dn(5), Disp(3, obj::kHitStrength));
+        move<W>(Dn(5), Disp(2, obj::kHitStrength));
     }
     // D5 = T, the relative velocity across the line between them.
     {
@@ -183,7 +183,7 @@ void func_020EE6(void) {
         muls(Dn(5), Dn(1));
         add<L>(Dn(1), Dn(0));
     }
-    own_velocity(fo::kVelocityAcross);
+    own_velocity(obj::kVelocityAcross);
     {
         Span span;
         move<W>(Dn(3), Dn(0));
@@ -192,9 +192,9 @@ void func_020EE6(void) {
         muls(Dn(5), Dn(1));
         sub<L>(Dn(1), Dn(0));
     }
-    own_velocity(fo::kVelocityAlong);
-    candidate_velocity(2, fo::kVelocityAcross);
-    candidate_velocity(3, fo::kVelocityAlong);
+    own_velocity(obj::kVelocityAlong);
+    candidate_velocity(2, obj::kVelocityAcross);
+    candidate_velocity(3, obj::kVelocityAlong);
     move<B>(Imm(0xFF), kContactFlag);
 done:
     movem_from<L>(PostInc(7), kSaved);
@@ -205,8 +205,8 @@ done:
 // nothing, a catch, a deflection, or the outcome of a special ball state.
 void func_021050(void) {
     if (b_to(kNe, at_01B672)) return;
-    move<W>(Disp(3, fo::kHeight), Dn(0));
-    cmp<W>(Disp(2, fo::kReach), Dn(0));
+    move<W>(Disp(3, obj::kHeight), Dn(0));
+    cmp<W>(Disp(2, obj::kContact), Dn(0));
     if (b_to(kGt, at_01B672)) return;
     btst(Imm(4), AbsW(ram::kGameState));
     if (b_to(kNe, at_02122A)) return;
@@ -217,17 +217,17 @@ void func_021050(void) {
     if (b_to(kEq, at_021420)) return;
     cmpi<W>(static_cast<uint16_t>(kDeadBall), Dn(0));
     if (b_to(kEq, at_0212AA)) return;
-    cmpi<W>(kLowestTouch, Disp(3, fo::kHeight));
+    cmpi<W>(kLowestTouch, Disp(3, obj::kHeight));
     if (b_to(kLt, at_01B672)) return;
-    tst<W>(Disp(3, fo::kVelocityUp));
+    tst<W>(Disp(3, obj::kVelocityUp));
     if (!bmi()) {
         // Rising: only a ball with an aim point, and only to a tall
         // defender or the marked receiver.
         cmpi<W>(kNoAimPoint, kAimAcross);
         if (b_to(kEq, at_01B672)) return;
-        btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+        btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
         if (beq()) {
-            cmpi<W>(kHighBall, Disp(2, fo::kReach));
+            cmpi<W>(kHighBall, Disp(2, obj::kContact));
             if (b_to(kLe, at_01B672)) return;
             {
                 Span span;
@@ -237,20 +237,20 @@ void func_021050(void) {
             if (bsr_w(0x0210C2, at_01B1B0)) return;
             return bra_to(at_01E64E);
         }
-        btst(Imm(fo::kMayHandOff), Disp(2, fo::kControl));
+        btst(Imm(obj::kMayHandOff), Disp(2, obj::kFlagsB));
         if (b_to(kEq, at_01B672)) return;
     }
-    cmpi<W>(kHighBall, Disp(3, fo::kHeight));
+    cmpi<W>(kHighBall, Disp(3, obj::kHeight));
     if (!blt()) {
-        btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+        btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
         if (b_to(kEq, at_01E682)) return;
     }
     // D1 = the catch range, D2 = the deflection range.
     move<W>(Imm(100), Dn(2));
     moveq(30, Dn(1));
-    btst(Imm(fo::kMayHandOff), Disp(2, fo::kControl));
+    btst(Imm(obj::kMayHandOff), Disp(2, obj::kFlagsB));
     if (!beq()) moveq(2, Dn(1));
-    btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+    btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
     if (beq()) {
         moveq(50, Dn(2));
         btst(Imm(3), AbsW(ram::kPlayFlags));
@@ -266,10 +266,10 @@ void func_021050(void) {
     move<W>(Dn(1), Dn(0));
     if (bsr_w(0x02112A, at_01C09C)) return;
     moveq(8, Dn(1));
-    add<B>(Disp(2, fo::kHands), Dn(1));
+    add<B>(Disp(2, obj::kHands), Dn(1));
     cmp<W>(Dn(1), Dn(0));
     if (!bgt()) {
-        btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+        btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
         if (!bne()) {
             move<W>(Imm(70), AbsW(ram::kGoalLineCountdown));
             bra();
@@ -282,7 +282,7 @@ void func_021050(void) {
 deflect:
     move<W>(Dn(2), Dn(0));
     if (bsr_w(0x021160, at_01C09C)) return;
-    cmp<B>(Disp(2, fo::kHands), Dn(0));
+    cmp<B>(Disp(2, obj::kHands), Dn(0));
     if (b_to(kLt, at_01E682)) return;
     rts();
 }

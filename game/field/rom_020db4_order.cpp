@@ -3,7 +3,7 @@
 // which is also the display's drawing order), keeps a player inside the
 // field and re-places the object in the order, one neighbour swap for
 // each entry it has passed.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -48,7 +48,7 @@ void func_020DB4(void) {
         lea(AbsW(ram::kObjectOrderList), An(1));
         lea(AbsW(ram::kObjectOrderKeys), An(2));
     }
-    btst(Imm(fo::kNoContacts), Disp(3, fo::kFlags));
+    btst(Imm(obj::kContactMode), Disp(3, obj::kFlagsA));
     if (beq()) {
         // Up the order: non-players are passed over, the first player more
         // than 16 ahead ends the search.
@@ -61,7 +61,7 @@ void func_020DB4(void) {
             cmpi<W>(kLastPlayerEntry, Dn(4));
             if (!bgt()) {
                 move<W>(Idx(2, 0, Dn(4)), Dn(5));
-                sub<W>(Disp(3, fo::kAlong), Dn(5));
+                sub<W>(Disp(3, obj::kAlong), Dn(5));
                 cmpi<W>(kSearchReach, Dn(5));
                 if (bgt()) break;
                 if (bsr_w(0x020DFC, at_020EE6)) return;
@@ -77,7 +77,7 @@ void func_020DB4(void) {
                 move<B>(Idx(1, -1, Dn(1)), Dn(4));
                 cmpi<W>(kLastPlayerEntry, Dn(4));
                 if (!bgt()) {
-                    move<W>(Disp(3, fo::kAlong), Dn(5));
+                    move<W>(Disp(3, obj::kAlong), Dn(5));
                     sub<W>(Idx(2, 0, Dn(4)), Dn(5));
                     cmpi<W>(kSearchReach, Dn(5));
                     if (bgt()) break;
@@ -89,19 +89,19 @@ void func_020DB4(void) {
     }
     cmpi<W>(kLastPlayer, Dn(6));
     if (!bgt()) {
-        field_limit(fo::kAlong, fo::kVelocityAlong, kAlongLimit);
-        field_limit(fo::kAcross, fo::kVelocityAcross, kAcrossLimit);
+        field_limit(obj::kAlong, obj::kVelocityAlong, kAlongLimit);
+        field_limit(obj::kAcross, obj::kVelocityAcross, kAcrossLimit);
     }
     tst<W>(kContactFlag);
     if (!beq()) {
         // Back where the frame's move started; the order stays as it was.
-        move<W>(Disp(3, fo::kSavedAcross), Disp(3, fo::kAcross));
-        move<W>(Disp(3, fo::kSavedAlong), Disp(3, fo::kAlong));
+        move<W>(Disp(3, obj::kSavedAcross), Disp(3, obj::kAcross));
+        move<W>(Disp(3, obj::kSavedAlong), Disp(3, obj::kAlong));
         return rts();
     }
     // Re-placed by neighbour swaps against the neighbours' stored keys; an
     // equal key never moves.
-    move<W>(Disp(3, fo::kAlong), Dn(3));
+    move<W>(Disp(3, obj::kAlong), Dn(3));
     move<W>(Idx(0, 0, Dn(0)), Dn(1));
     for (;;) {
         cmpi<W>(kLastRank, Dn(1));

@@ -7,7 +7,7 @@
 // Three outcomes and the change of hands show a banner whose block follows
 // the call; the code behind the change of hands' block has no routine of
 // its own and runs in the interpreter.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -37,7 +37,7 @@ bool skill_test_lost(uint32_t site) {
     move<W>(Imm(16), Dn(0));
     if (bsr_w(site, at_01C09C)) return true;
     subq<B>(4, Dn(0));
-    cmp<B>(Disp(2, fo::kHands), Dn(0));
+    cmp<B>(Disp(2, obj::kHands), Dn(0));
     return b_to(kGt, at_01B672);
 }
 
@@ -56,7 +56,7 @@ void func_02116E(void) {
         lea(AbsW(ram::kFieldObjects), An(2));
         adda<W>(Dn(0), An(2));
     }
-    btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+    btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
     if (!beq()) {
         btst(Imm(3), kPlayFlags);
         if (beq()) {
@@ -99,15 +99,15 @@ void func_02116E(void) {
 // A contact during a kickoff: the receiving side's player ends the play
 // where he takes the ball; the kicking side's takes it live.
 void func_02122A(void) {
-    tst<W>(Disp(3, fo::kVelocityUp));
+    tst<W>(Disp(3, obj::kVelocityUp));
     if (!bmi()) {
         cmpi<W>(kNoAimPoint, kAimAcross);
         if (b_to(kNe, at_01B672)) return;
     }
     if (skill_test_lost(0x02123E)) return;
-    move<W>(Disp(3, fo::kAlong), kStartSpot);
-    bset(Imm(fo::kNoContacts), Disp(3, fo::kFlags));
-    btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+    move<W>(Disp(3, obj::kAlong), kStartSpot);
+    bset(Imm(obj::kContactMode), Disp(3, obj::kFlagsA));
+    btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
     if (!beq()) {
         bclr(Imm(5), kGameState);
         if (bsr_w(0x021268, at_021468)) return;
@@ -122,7 +122,7 @@ void func_02122A(void) {
     if (bsr_w(0x021292, at_021468)) return;
     // The change of hands may have mirrored the field: the ball is read
     // again.
-    move<W>(Disp(3, fo::kAlong), Dn(0));
+    move<W>(Disp(3, obj::kAlong), Dn(0));
     move<W>(Dn(0), AbsW(ram::kDeadBallSpot));
     move<W>(Dn(0), AbsW(ram::kPlayEndSpot));
     bclr(Imm(4), kGameState);
@@ -133,30 +133,30 @@ void func_02122A(void) {
 // recovers it; the other side's player inside the field takes it with a
 // banner.
 void func_0212AA(void) {
-    cmpi<W>(10, Disp(3, fo::kHeight));
+    cmpi<W>(10, Disp(3, obj::kHeight));
     if (b_to(kGt, at_01B672)) return;
     moveq(50, Dn(0));
     if (bsr_w(0x0212B6, at_01C09C)) return;
     // 12 + hands in the low byte alone.
     moveq(12, Dn(1));
-    add<B>(Disp(2, fo::kHands), Dn(1));
+    add<B>(Disp(2, obj::kHands), Dn(1));
     cmp<W>(Dn(1), Dn(0));
     if (b_to(kGt, at_01B672)) return;
     bclr(Imm(5), kPlayFlags);
-    btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+    btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
     if (b_to(kNe, at_021468)) return;
-    cmpi<W>(kDeadBallWidth, Disp(2, fo::kAcross));
+    cmpi<W>(kDeadBallWidth, Disp(2, obj::kAcross));
     if (b_to(kGt, at_01B672)) return;
-    cmpi<W>(static_cast<uint16_t>(-kDeadBallWidth), Disp(2, fo::kAcross));
+    cmpi<W>(static_cast<uint16_t>(-kDeadBallWidth), Disp(2, obj::kAcross));
     if (b_to(kLt, at_01B672)) return;
-    cmpi<W>(static_cast<uint16_t>(-kDeadBallDepth), Disp(2, fo::kAlong));
+    cmpi<W>(static_cast<uint16_t>(-kDeadBallDepth), Disp(2, obj::kAlong));
     if (b_to(kLt, at_01B672)) return;
-    cmpi<W>(kDeadBallDepth, Disp(2, fo::kAlong));
+    cmpi<W>(kDeadBallDepth, Disp(2, obj::kAlong));
     if (b_to(kGt, at_01B672)) return;
     move<W>(Imm(6), kResultCode);
     if (bsr_w(0x021300, at_021468)) return;
     move<W>(Imm(16), kCategory);
-    move<W>(Disp(3, fo::kAlong), kStartSpot);
+    move<W>(Disp(3, obj::kAlong), kStartSpot);
     if (bsr_w(0x021310, at_022518)) return;
     ori<B>(0x5A, Dn(2));
     ori<B>(0x18, Dn(4));
@@ -175,33 +175,33 @@ void func_021332(void) {
 void func_02133A(void) {
     cmpi<W>(kNoAimPoint, kAimAcross);
     if (!beq()) {
-        tst<W>(Disp(3, fo::kVelocityUp));
+        tst<W>(Disp(3, obj::kVelocityUp));
         if (b_to(kPl, at_0213E8)) return;
     }
     if (skill_test_lost(0x02134E)) return;
-    btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+    btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
     if (!beq()) {
-        bset(Imm(fo::kNoContacts), Disp(3, fo::kFlags));
+        bset(Imm(obj::kContactMode), Disp(3, obj::kFlagsA));
         if (bsr_w(0x02136C, at_021468)) return;
-        move<W>(Disp(3, fo::kAlong), kStartSpot);
+        move<W>(Disp(3, obj::kAlong), kStartSpot);
         move<W>(Imm(8), kCategory);
         move<W>(Imm(60), AbsW(ram::kGoalLineCountdown));
         return rts();
     }
     cmpi<W>(kNoAimPoint, kAimAcross);
     if (b_to(kNe, at_01B672)) return;
-    bset(Imm(fo::kNoContacts), Disp(3, fo::kFlags));
+    bset(Imm(obj::kContactMode), Disp(3, obj::kFlagsA));
     move<W>(Imm(120), AbsW(ram::kPlayTimer));
     move<W>(Imm(30), AbsW(ram::kAfterPlayThreshold));
     bset(Imm(5), kGameState);
-    move<W>(Disp(3, fo::kAlong), kStartSpot);
+    move<W>(Disp(3, obj::kAlong), kStartSpot);
     move<W>(Imm(8), kCategory);
-    move<W>(Disp(3, fo::kAlong), AbsW(ram::kPlayEndSpot));
-    move<W>(Disp(3, fo::kAlong), AbsW(ram::kDeadBallSpot));
-    clr<W>(Disp(3, fo::kVelocityUp));
-    clr<W>(Disp(3, fo::kVelocityAlong));
-    clr<W>(Disp(3, fo::kVelocityAcross));
-    move<W>(Imm(1), Disp(3, fo::kHeight));
+    move<W>(Disp(3, obj::kAlong), AbsW(ram::kPlayEndSpot));
+    move<W>(Disp(3, obj::kAlong), AbsW(ram::kDeadBallSpot));
+    clr<W>(Disp(3, obj::kVelocityUp));
+    clr<W>(Disp(3, obj::kVelocityAlong));
+    clr<W>(Disp(3, obj::kVelocityAcross));
+    move<W>(Imm(1), Disp(3, obj::kHeight));
     if (bsr_w(0x0213D0, at_022518)) return;
     ori<B>(0x5A, Dn(2));
     ori<B>(0x0C, Dn(4));
@@ -214,15 +214,15 @@ void func_0213E6(void) { rts(); }
 // A rising kicked ball with its aim point, touched by the receiving side:
 // knocked back up and dead, everybody falls back.
 void func_0213E8(void) {
-    btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+    btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
     if (b_to(kNe, at_01B672)) return;
     moveq(16, Dn(0));
     if (bsr_w(0x0213F4, at_01C09C)) return;
-    cmp<B>(Disp(2, fo::kHands), Dn(0));
+    cmp<B>(Disp(2, obj::kHands), Dn(0));
     if (b_to(kHi, at_01B672)) return;
     clr<W>(kResultCode);
     clr<W>(kCategory);
-    neg<W>(AbsW(ram::kBallObject + fo::kVelocityAlong));
+    neg<W>(AbsW(ram::kBallObject + obj::kVelocityAlong));
     if (bsr_w(0x02140C, at_01E64E)) return;
     if (bsr_w(0x021410, at_02144E)) return;
     move<W>(Imm(kDeadBall), AbsW(ram::kBallState));
@@ -232,15 +232,15 @@ void func_0213E8(void) {
 // A contact with the second kicked ball: the receiving side may knock a
 // falling ball with its aim point back up.
 void func_021420(void) {
-    tst<W>(Disp(3, fo::kVelocityUp));
+    tst<W>(Disp(3, obj::kVelocityUp));
     if (b_to(kMi, at_01B672)) return;
     cmpi<W>(kNoAimPoint, kAimAcross);
     if (b_to(kEq, at_01B672)) return;
-    btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+    btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
     if (b_to(kNe, at_01B672)) return;
     moveq(16, Dn(0));
     if (bsr_w(0x02143E, at_01C09C)) return;
-    cmp<B>(Disp(2, fo::kHands), Dn(0));
+    cmp<B>(Disp(2, obj::kHands), Dn(0));
     if (b_to(kGt, at_01B672)) return;
     if (bsr_w(0x02144A, at_01E64E)) return;
     fall_to(at_02144E);

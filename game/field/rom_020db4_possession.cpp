@@ -2,7 +2,7 @@
 // carrier; a taker of the side without the ball turns the possession over
 // (unless the play is already being wound down), and then every player is
 // given the behaviour of the new situation.
-#include "game/field_record.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -21,7 +21,7 @@ constexpr uint16_t kPlayers = 22;
 
 const AbsW kPlayFlags(ram::kPlayFlags);
 const AbsW kBallState(ram::kBallState);
-const AbsW kBallAlong(ram::kBallObject + fo::kAlong);
+const AbsW kBallAlong(ram::kBallObject + obj::kAlong);
 
 }  // namespace
 
@@ -29,17 +29,17 @@ extern "C" {
 
 // A2 takes the ball from the contact with A3.
 void func_021468(void) {
-    move<B>(Disp(2, fo::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
+    move<B>(Disp(2, obj::kAnnouncedByte), AbsW(ram::kCreditedPlayer));
     move<W>(Imm(kTakeSound), PreDec(7));
     if (bsr_w(0x021472, at_01C128)) return;
     move<B>(Imm(0xFF), AbsW(ram::kDisplayMarker));
-    move<W>(Disp(2, fo::kNumber), kBallState);
-    move<W>(Disp(2, fo::kAlong), AbsW(ram::kPlayPosition));
-    clr<W>(Disp(2, fo::kHitCounter));
-    bset(Imm(fo::kNoContacts), Disp(3, fo::kFlags));
+    move<W>(Disp(2, obj::kIndex), kBallState);
+    move<W>(Disp(2, obj::kAlong), AbsW(ram::kPlayPosition));
+    clr<W>(Disp(2, obj::kHitCounter));
+    bset(Imm(obj::kContactMode), Disp(3, obj::kFlagsA));
     btst(Imm(5), kPlayFlags);
     if (b_to(kNe, at_0214E4)) return;
-    btst(Imm(fo::kOffence), Disp(2, fo::kFlags));
+    btst(Imm(obj::kOffence), Disp(2, obj::kFlagsA));
     if (b_to(kNe, at_0214E4)) return;
     bset(Imm(1), kPlayFlags);
     tst<W>(AbsW(ram::kPlayTimer));
@@ -73,28 +73,28 @@ void func_0214E4(void) {
         moveq(0, Dn(3));
     }
     do {
-        move<W>(Disp(0, fo::kSlot), Dn(1));
+        move<W>(Disp(0, obj::kSlotOffset), Dn(1));
         {
             Span span;
             addq<W>(4, Dn(1));
-            andi<W>(fo::kSlotMask, Dn(1));
+            andi<W>(obj::kSlotMask, Dn(1));
             moveq(kDefenceBehaviour, Dn(2));
         }
-        btst(Imm(fo::kOffence), Disp(0, fo::kFlags));
+        btst(Imm(obj::kOffence), Disp(0, obj::kFlagsA));
         if (!beq()) {
             moveq(kTeamMateBehaviour, Dn(2));
             cmp<W>(kBallState, Dn(3));
             if (beq()) moveq(kCarrierBehaviour, Dn(2));
         }
-        move<B>(Dn(2), Idx(0, fo::kQueue, Dn(1)));
-        btst(Imm(fo::kBusy), Disp(0, fo::kFlags));
+        move<B>(Dn(2), Idx(0, obj::kQueue, Dn(1)));
+        btst(Imm(obj::kBusy), Disp(0, obj::kFlagsA));
         if (beq()) {
-            bset(Imm(fo::kNewBehaviour), Disp(0, fo::kFlags));
-            move<W>(Dn(1), Disp(0, fo::kSlot));
+            bset(Imm(obj::kSlotEntered), Disp(0, obj::kFlagsA));
+            move<W>(Dn(1), Disp(0, obj::kSlotOffset));
         }
         {
             Span span;
-            lea(Disp(0, fo::kRecordSize), An(0));
+            lea(Disp(0, obj::kRecordSize), An(0));
             addq<W>(1, Dn(3));
         }
         cmpi<W>(kPlayers, Dn(3));

@@ -3,7 +3,7 @@
 // of the along-field word and within 2 units of the across-field word. The
 // camera jumps to the nearest position that holds the object in its window,
 // and only the limit on the side of the move is applied.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"

@@ -2,7 +2,7 @@
 // 340 at the start of work RAM, with the step's state bytes, its sound and
 // the packed positions of the 24 field objects. Only the write pointer and
 // the wrapped flag say which records are valid.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"

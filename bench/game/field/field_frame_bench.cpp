@@ -13,7 +13,7 @@
 
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game/field/contact_fixture.h"

@@ -1,7 +1,7 @@
 // The motion, animation and movement steps of one player: velocities,
 // drag and dead stops, the distance reported, frame advance and the
 // steering toward one of eight directions within the speed limit.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "runtime/machine.h"
 #include "tests/game/field/field_fixture.h"

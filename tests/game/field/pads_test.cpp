@@ -1,7 +1,7 @@
 // The pads in live play: the per-pad step and its side tests, the offence
 // and defence steps, the actions they queue, the hand-off, the marked
 // player's button, the aim, the player switch and the pad control records.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/field/field_fixture.h"
 

@@ -1,7 +1,7 @@
 // Play sequencing, the endings of a play and the pursuit order: the timers
 // of the wind-down, the carrier's checks in live play, the goal line, the
 // bounds, the whistle and the own goal line.
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/field/field_fixture.h"
 

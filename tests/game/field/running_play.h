@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/object_fields.h"
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game/field/field_fixture.h"
