@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "runtime/cpu.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kResetRoutine = 0x000200;
-constexpr uint32_t kHblankHandler = 0x02240C;  // a bare RTE
 constexpr uint64_t kTraceCalls = 420;
 
 uint64_t s_vb_calls;       // every call, traced or not: the trace numbers them from 1
@@ -24,7 +23,7 @@ uint64_t s_vb_last_insns;  // g_native_insn_count at the previous call
 
 extern "C" {
 
-void tvxq77_call_entry_point(void) { recomp_call_addr(kResetRoutine); }
+void tvxq77_call_entry_point(void) { recomp_call_addr(rom::kResetRoutine); }
 
 void tvxq77_call_vblank(void) {
     const uint64_t n = ++s_vb_calls;
@@ -44,6 +43,6 @@ void tvxq77_call_vblank(void) {
     recomp_call_addr(handler);
 }
 
-void tvxq77_call_hblank(void) { recomp_call_addr(kHblankHandler); }
+void tvxq77_call_hblank(void) { recomp_call_addr(rom::kHblankHandler); }
 
 }  // extern "C"

@@ -79,14 +79,15 @@ constexpr uint32_t kBackgroundRows = 0xFFB066;  // row count the background buil
 constexpr uint32_t kUploadList = 0xFFBD34;      // vram_upload_list, 200 entries of 8 bytes
 constexpr uint32_t kUploadListEnd = 0xFFC374;   // low word of the end of the list
 constexpr uint32_t kScrollFillPosition = 0xFFC37E;
-constexpr uint32_t kTileBuffer = 0xFFC404;         // tile_buffer, 140 tiles
-constexpr uint32_t kHscrollBuffer = 0xFFD584;      // hscroll_buffer, 224 lines x 2 words
-constexpr uint32_t kHscrollBufferEnd = 0xFFD904;   // just past line 223
-constexpr uint32_t kSpriteTable = 0xFFE3DC;        // sprite_table, 80 entries of 8 bytes
-constexpr uint32_t kSpriteSpareSlot = 0xFFE65C;    // behind entry 80, never transferred
-constexpr uint32_t kSpriteTableWords = 0xFFE6AC;   // words of sprite_table in use
-constexpr uint32_t kMicrosecondClock = 0xFFEB78;   // microsecond_clock: +16,667 per frame
-constexpr uint32_t kDisplayRecords = 0xFFD9AC;     // display_record, 8 of 24 bytes
+constexpr uint32_t kTileBuffer = 0xFFC404;        // tile_buffer, 140 tiles
+constexpr uint32_t kHscrollBuffer = 0xFFD584;     // hscroll_buffer, 224 lines x 2 words
+constexpr uint32_t kHscrollBufferEnd = 0xFFD904;  // just past line 223
+constexpr uint32_t kSpriteTable = 0xFFE3DC;       // sprite_table, 80 entries of 8 bytes
+constexpr uint32_t kSpriteSpareSlot = 0xFFE65C;   // behind entry 80, never transferred
+constexpr uint32_t kSpriteTableWords = 0xFFE6AC;  // words of sprite_table in use
+constexpr uint32_t kMicrosecondClock = 0xFFEB78;  // microsecond_clock: +16,667 per frame
+// display_record, 8 of 24 bytes; it begins where kPaletteBufferEnd ends
+constexpr auto kDisplayRecords = kPaletteBufferEnd;
 constexpr uint32_t kPositionedRecords = 0xFFDA6C;  // positioned_display_record, 10 of 44
 constexpr uint32_t kObjectKeyList = 0xFFBC8C;      // object_key_list: word +36 at the last sort
 constexpr uint32_t kObjectRankList = 0xFFBCBC;     // object_rank_list: place of object i
@@ -219,11 +220,11 @@ constexpr uint32_t kSetupMode = 0xFFE8C8;
 
 constexpr uint32_t kIoFlags = 0xFFE8D8;  // io_flags: bit 1 four-pad adapter present
 constexpr uint32_t kPassCounter = 0xFFE8DA;
-constexpr uint32_t kVblankVector = 0xFFE8DE;       // vblank_vector: the handler's address
-constexpr uint32_t kVblankCount = 0xFFE8E2;        // every vertical blank delivered
-constexpr uint32_t kSoundSendFlag = 0xFFE8E6;      // sound_send_flag
-constexpr uint32_t kSoundCommandBlock = 0xFFE8E8;  // sound_command_block, 33 bytes
-constexpr uint32_t kSoundReleaseMask = 0xFFE8E8;   // block +0
+constexpr uint32_t kVblankVector = 0xFFE8DE;            // vblank_vector: the handler's address
+constexpr uint32_t kVblankCount = 0xFFE8E2;             // every vertical blank delivered
+constexpr uint32_t kSoundSendFlag = 0xFFE8E6;           // sound_send_flag
+constexpr uint32_t kSoundCommandBlock = 0xFFE8E8;       // sound_command_block, 33 bytes
+constexpr auto kSoundReleaseMask = kSoundCommandBlock;  // the sound side's name: block +0
 constexpr uint32_t kSoundKeyOnMask = 0xFFE8E9;
 constexpr uint32_t kSoundLevelMask = 0xFFE8EA;
 constexpr uint32_t kSoundPitchMask = 0xFFE8EB;
@@ -235,7 +236,8 @@ constexpr uint32_t kSoundTrackTable = 0xFFE90A;       // sound_track_table
 constexpr uint32_t kSoundChannelRecords = 0xFFEB0A;   // sound_channel_records, 6 of 8 bytes
 constexpr uint32_t kSoundSampleRecord = 0xFFEB32;     // record 5, the sample channel
 constexpr uint32_t kSoundChannelsEnd = 0xFFEB3A;
-constexpr uint32_t kSoundRequestList = 0xFFEB3A;  // sound_request_list, 8 slots of 6 bytes
+// sound_request_list, 8 slots of 6 bytes; it begins where kSoundChannelsEnd ends
+constexpr auto kSoundRequestList = kSoundChannelsEnd;
 
 // ---------------------------------------------------------------------------
 // Season.
@@ -247,8 +249,8 @@ constexpr uint32_t kBracket = 0xFFEB9C;
 constexpr uint32_t kSeasonScores = 0xFFEBB2;  // score buffer, 28 bytes
 constexpr uint32_t kShownRound = 0xFFEB74;    // season_image: round the screens show
 constexpr uint32_t kSeasonScreenFlags = 0xFFEB76;
-constexpr uint32_t kDecidedFixture = 0xFFEB98;  // the fixture of the round this game decides
-constexpr uint32_t kSeasonScoresEnd = 0xFFEBCE;
+constexpr uint32_t kDecidedFixture = 0xFFEB98;       // the fixture of the round this game decides
+constexpr auto kSeasonScoresEnd = kStartupClearEnd;  // the start-up clear stops behind them
 // battery_save_layout: a byte on every odd address from $200001.
 constexpr uint32_t kBatterySignature = 0x200001;   // four bytes: $000E33A6 when valid
 constexpr uint32_t kBatterySchedule = 0x200009;    // schedule_set in use, bit 7: none
@@ -257,25 +259,30 @@ constexpr uint32_t kBatterySeedTeams = 0x200427;   // the twelve bracket teams i
 constexpr uint32_t kBatterySeedValues = 0x20043F;  // their standing values
 constexpr uint32_t kBatteryBracket = 0x200457;     // copy of the 22 bracket slots
 constexpr uint32_t kBatteryTeamFields = 0x200483;  // six fields a team, 12 addresses apart
-constexpr uint32_t kScheduleSets = 0x166E60;       // schedule_set (ROM): ten of 504 bytes
-constexpr uint32_t kTeamGroupTable = 0x157916;     // team_group_table (ROM): a byte per team
 constexpr uint32_t kControllerSide1 = 0xFFE6CC;    // controller_sides of pads 1 and 3
 constexpr uint32_t kControllerSide3 = 0xFFE6D0;
 // Tile bases of the selection screen and the field scene's clock.
-constexpr uint32_t kPanelTileBase = 0xFFB03C;        // panel_sheet: large digits, icons
-constexpr uint32_t kSelectionSpriteBase = 0xFFB03E;  // cursor sprites, then team pictures
+constexpr uint32_t kPanelTileBase = 0xFFB03C;  // panel_sheet: large digits, icons
+// the season screens' name: cursor sprites, then team pictures
+constexpr auto kSelectionSpriteBase = kWindPanelTileBase;
 constexpr uint32_t kEntryTileBase = 0xFFB040;        // selection entry graphics
 constexpr uint32_t kClockTileBase = 0xFFB042;        // the 14 clock overlay tiles
 constexpr uint32_t kPeriodIndicator = 0xFFDA0C;      // display_record of the period indicator
 constexpr uint32_t kPeriodIndicatorMark = 0xFFDA14;  // its byte +8
 constexpr uint32_t kNumberText = 0xFFE2CE;           // number_text_buffer: the text bytes
-constexpr uint32_t kBracketScroll = 0xFFEB74;        // the bracket screen's scroll, in pixels
+// the season screens' name: the bracket screen's scroll, in pixels
+constexpr auto kBracketScroll = kShownRound;
 // The season screens: the round screen, the scoreboard and a team's record.
-constexpr uint32_t kShownFixtureCount = 0xFFEB76;      // fixtures of the round the screens show
-constexpr uint32_t kQuarterCountersEnd = 0xFFEB98;     // first byte past the counters
-constexpr uint32_t kRecordTeam = 0xFFE6B2;             // the team a record page shows
-constexpr uint32_t kRecordPictureTiles = 0xFFB04A;     // the record page's team picture tiles
-constexpr uint32_t kMarkerTileBase = 0xFFB052;         // the fixture marker picture's tiles
+// the season screens' name: fixtures of the round the screens show
+constexpr auto kShownFixtureCount = kSeasonScreenFlags;
+// first byte past the counters; it ends where kDecidedFixture begins
+constexpr auto kQuarterCountersEnd = kDecidedFixture;
+// the season screens' name: the team a record page shows
+constexpr auto kRecordTeam = kScreenSelection;
+// the season screens' name: the record page's team picture tiles
+constexpr auto kRecordPictureTiles = kLargeTextTileBase;
+// the season screens' name: the fixture marker picture's tiles
+constexpr auto kMarkerTileBase = kWindPictureTileBase;
 constexpr uint32_t kBatteryBracketResults = 0x2003FB;  // 22 addresses: rounds 18..21
 // standings_table: 28 records of 10 bytes over the start of work RAM, which
 // the per-frame recording uses outside the standings screen.
@@ -315,8 +322,9 @@ constexpr uint32_t kBannerText = 0xFFE2DE;        // banner_state: text, a strin
 // ---------------------------------------------------------------------------
 // Words the frame log prints, by what they hold.
 
-constexpr uint32_t kLogModeByte = 0xFF0000;  // mode byte (also the first object's first byte)
-constexpr uint32_t kLogObject0 = 0xFF0000;   // first object record
+// the frame log's name: mode byte (also the first object's first byte)
+constexpr auto kLogModeByte = kStandingsTable;
+constexpr auto kLogObject0 = kStandingsTable;  // the frame log's name: first object record
 constexpr uint32_t kLogObject0XPos = 0xFF0008;
 constexpr uint32_t kLogObject0YPos = 0xFF000C;
 constexpr uint32_t kLogObject0XVel = 0xFF0010;
@@ -352,21 +360,20 @@ constexpr uint32_t kPlayPosition = 0xFFDC8C;
 constexpr uint32_t kFirstSelection = 0xFFDC8E;  // selection_record of the side in possession
 constexpr uint32_t kFirstSelectionInput = 0xFFDC97;
 constexpr uint32_t kSecondSelection = 0xFFDCA0;
-constexpr uint32_t kEntryWeightTable = 0xFFDCC0;  // entry_weight_table, 238 pairs of bytes
-constexpr uint32_t kSelectionCountdownA = 0xFFE288;
-constexpr uint32_t kSelectionCountdownB = 0xFFE28A;
-constexpr uint32_t kPlayCategory = 0xFFE35C;  // play_result: play_category
+constexpr uint32_t kEntryWeightTable = 0xFFDCC0;           // entry_weight_table, 238 pairs of bytes
+constexpr auto kSelectionCountdownA = kLowerPictureTimer;  // the frame log's name
+constexpr auto kSelectionCountdownB = kUpperPictureTimer;  // the frame log's name
+constexpr uint32_t kPlayCategory = 0xFFE35C;               // play_result: play_category
 constexpr uint32_t kReferenceSpot = 0xFFE35E;
 constexpr uint32_t kEndSpot = 0xFFE360;
 constexpr uint32_t kCreditedPlayer = 0xFFE362;
 constexpr uint32_t kResultCode = 0xFFE364;
 constexpr uint32_t kBannerRowStep = 0xFFE2E1;  // argument of the banner text's leading row step
 constexpr uint32_t kDriveLog = 0xFFE368;       // drive_log
-constexpr uint32_t kAmbientSoundTimer = 0xFFE6B2;
+constexpr auto kAmbientSoundTimer = kScreenSelection;  // the frame log's name
 constexpr uint32_t kPeriodLow = 0xFFE6D3;              // bit 0: the last quarter of a half
 constexpr uint32_t kSecondTeamObjects = 0xFFB5FE;      // field_object_record 11
 constexpr uint32_t kFieldConditionSetting = 0xFFE8D0;  // setup_settings +8
-constexpr uint32_t kPeriodEndTexts = 0x0A87B8;         // period_end_text_list (ROM)
 constexpr uint32_t kFirstDownMarker = 0xFFDC1C;        // display_record: first word
 constexpr uint32_t kBehindMarker = 0xFFDBC4;           // ten yards behind the line to gain
 constexpr uint32_t kBallLineMarker = 0xFFDBF0;
@@ -385,19 +392,21 @@ namespace ram {
 // Game front end: tile bases of its pictures, the screen-script channels,
 // the typed text box and the scene after the final (the shared display and
 // text fields are in the sections above).
-constexpr uint32_t kSequenceTileBase1 = 0xFFB02C;  // first picture of a sequence
-constexpr uint32_t kSequenceTileBase2 = 0xFFB02E;
-constexpr uint32_t kSequenceTileBase3 = 0xFFB030;
-constexpr uint32_t kSceneSpriteTileBase = 0xFFB052;  // sprites of the scene after the final
-constexpr uint32_t kScriptMode = 0xFFB054;           // script_mode: 0 idle, else random
-constexpr uint32_t kScript1TileBase = 0xFFB056;      // script_channel 1
+// the front end's name: first picture of a sequence
+constexpr auto kSequenceTileBase1 = kBackdropTileBase;
+constexpr auto kSequenceTileBase2 = kTileBufferTile;   // the front end's name
+constexpr auto kSequenceTileBase3 = kSceneryTileBase;  // the front end's name
+// the front end's name: sprites of the scene after the final
+constexpr auto kSceneSpriteTileBase = kWindPictureTileBase;
+constexpr uint32_t kScriptMode = 0xFFB054;       // script_mode: 0 idle, else random
+constexpr uint32_t kScript1TileBase = 0xFFB056;  // script_channel 1
 constexpr uint32_t kScript1Pointer = 0xFFB058;
 constexpr uint32_t kScript1Timer = 0xFFB05C;
 constexpr uint32_t kScript2TileBase = 0xFFB05E;  // script_channel 2
 constexpr uint32_t kScript2Pointer = 0xFFB060;
 constexpr uint32_t kScript2Timer = 0xFFB064;
-constexpr uint32_t kTextBox = 0xFFDEDE;  // text_box_record
-constexpr uint32_t kTextBoxX = 0xFFDEDE;
+constexpr auto kTextBox = kTileRemapTable;   // the front end's name: text_box_record
+constexpr auto kTextBoxX = kTileRemapTable;  // the front end's name
 constexpr uint32_t kTextBoxY = 0xFFDEE0;
 constexpr uint32_t kTextBoxWidth = 0xFFDEE2;
 constexpr uint32_t kTextBoxHeight = 0xFFDEE4;
@@ -405,9 +414,11 @@ constexpr uint32_t kTextBoxRow = 0xFFDEE8;
 constexpr uint32_t kTextBoxPace = 0xFFDEEA;
 constexpr uint32_t kTextBoxText = 0xFFDEEC;
 constexpr uint32_t kTextBoxTimer = 0xFFDEF0;
-constexpr uint32_t kWordRecord = 0xFFE324;       // scratch_string_record: length word
-constexpr uint32_t kWordText = 0xFFE326;         // its text bytes
-constexpr uint32_t kControllerSide0 = 0xFFE6CA;  // controller_sides, one word each
+// the front end's name: scratch_string_record: length word
+constexpr auto kWordRecord = kTeamTextLength;
+constexpr auto kWordText = kTeamText;  // the front end's name: its text bytes
+// the front end's name: controller_sides, one word each
+constexpr auto kControllerSide0 = kControllerSides;
 constexpr uint32_t kControllerSide2 = 0xFFE6CE;
 constexpr uint32_t kTeamData1 = 0xFFE72E;     // +88: the team_table long
 constexpr uint32_t kFirstObject1 = 0xFFE732;  // +92
@@ -415,13 +426,16 @@ constexpr uint32_t kTeamFlags1 = 0xFFE73C;    // +102
 constexpr uint32_t kTeamData2 = 0xFFE796;
 constexpr uint32_t kFirstObject2 = 0xFFE79A;
 constexpr uint32_t kTeamFlags2 = 0xFFE7A4;
-constexpr uint32_t kSetupSettings = 0xFFE8C8;  // setup_settings, 8 words (mode first)
+// the front end's name: setup_settings, 8 words (mode first)
+constexpr auto kSetupSettings = kSetupMode;
 constexpr uint32_t kSetupTeam1 = 0xFFE8CA;
 constexpr uint32_t kSetupTeam2 = 0xFFE8CC;
-constexpr uint32_t kPlayerGameFlag = 0xFFE8DC;   // player_game_flag: 0 demonstration game
-constexpr uint32_t kCodeEntryFlag = 0xFFEB6A;    // code_entry_flag
-constexpr uint32_t kScenePhase = 0xFFEB74;       // phase of the scene after the final
-constexpr uint32_t kScenePhaseStart = 0xFFEBCE;  // animated_scene_block
+constexpr uint32_t kPlayerGameFlag = 0xFFE8DC;  // player_game_flag: 0 demonstration game
+constexpr uint32_t kCodeEntryFlag = 0xFFEB6A;   // code_entry_flag
+// the front end's name: phase of the scene after the final
+constexpr auto kScenePhase = kShownRound;
+// animated_scene_block; it begins where kStartupClearEnd ends
+constexpr auto kScenePhaseStart = kStartupClearEnd;
 constexpr uint32_t kSceneCrossing = 0xFFEBD2;
 constexpr uint32_t kFallingGroup1 = 0xFFEBD4;  // falling_sprite_record, 10 of 14 bytes
 constexpr uint32_t kFallingGroup2 = 0xFFEC60;  // 10 of 12 bytes
@@ -447,14 +461,16 @@ constexpr uint32_t kFlightTime = 0xFFE2CA;            // video frames the ball s
 constexpr uint32_t kContactFlag = 0xFFE28C;           // contact_flag
 constexpr uint32_t kMotionScale = 0xFFE28E;           // motion_scale
 constexpr uint32_t kContactSideFactor = 0xFFE296;     // contact_side_factor
-constexpr uint32_t kObjectOrderKeys = 0xFFBC8C;       // object_order_keys: +36 when placed
-constexpr uint32_t kObjectOrderRanks = 0xFFBCBC;      // object_order_ranks: rank of object n
-constexpr uint32_t kDefenderRange = 0xFFE3D2;         // defender range modifier
-constexpr uint32_t kAfterPlayThreshold = 0xFFE3D4;    // after_play_threshold
-constexpr uint32_t kHitSoundIndex = 0xFFE3D6;         // hit_sound_index
-constexpr uint32_t kGoalLineCountdown = 0xFFE6B6;     // goal_line_countdown
-constexpr uint32_t kReceptionCountdown = 0xFFE6B8;    // negative: off
-constexpr uint32_t kCarrierPressCounter = 0xFFE6BA;   // frames of the carrier's B press
+// field play's name: object_order_keys: +36 when placed
+constexpr auto kObjectOrderKeys = kObjectKeyList;
+// field play's name: object_order_ranks: rank of object n
+constexpr auto kObjectOrderRanks = kObjectRankList;
+constexpr uint32_t kDefenderRange = 0xFFE3D2;        // defender range modifier
+constexpr uint32_t kAfterPlayThreshold = 0xFFE3D4;   // after_play_threshold
+constexpr uint32_t kHitSoundIndex = 0xFFE3D6;        // hit_sound_index
+constexpr uint32_t kGoalLineCountdown = 0xFFE6B6;    // goal_line_countdown
+constexpr uint32_t kReceptionCountdown = 0xFFE6B8;   // negative: off
+constexpr uint32_t kCarrierPressCounter = 0xFFE6BA;  // frames of the carrier's B press
 
 }  // namespace ram
 
@@ -462,25 +478,29 @@ namespace ram {
 
 // Object behaviours: the behaviour handlers' shared fields (the ball's and the
 // play's fields they read stay in the sections above).
-constexpr uint32_t kMotionAnimation = 0xFFD908;       // motion_animation
-constexpr uint32_t kBallDirectionWeights = 0xFFBC7E;  // ball_direction_weights, 8 bytes
-constexpr uint32_t kTossReceiver = 0xFFBC86;          // toss_receiver
-constexpr uint32_t kBallDirectionMask = 0xFFBC8A;     // ball_direction_mask
-constexpr uint32_t kBallLoft = 0xFFE2CA;              // ball_loft
-constexpr uint32_t kTossFlag = 0xFFDB9C;              // toss_flag
-constexpr uint32_t kKickPower = 0xFFE356;             // kick_power: bit 15 freezes the meter
-constexpr uint32_t kKickAim = 0xFFE358;               // kick_aim
-constexpr uint32_t kPsgLevel = 0xFFE6BE;              // psg_level
-constexpr uint32_t kPlayEndCountdown = 0xFFE6B6;      // play_end_countdown
-constexpr uint32_t kTossTargets = 0xFFE276;           // toss_targets, two bytes
-constexpr uint32_t kPassReceiver = 0xFFDC34;          // pass_receiver
-constexpr uint32_t kReceiverOffsets = 0xFFDC36;       // receiver_offsets, three words
-constexpr uint32_t kReceiverWeights = 0xFFDC3C;       // receiver_weights, three nibbles
-constexpr uint32_t kPassSpeed = 0xFFDC40;             // pass_speed
-constexpr uint32_t kDriftDirection = 0xFFE6B0;        // drift_direction
-constexpr uint32_t kPasserIndex = 0xFFDC6C;           // passer_index; high byte $FF: nobody
-constexpr uint32_t kZoneHalfDepth = 0xFFE298;         // zone_half_depth
-constexpr uint32_t kZonePoints = 0xFFE29A;            // zone_point_list, twelve {x, y} words
+constexpr auto kMotionAnimation = kMoveAnimationRequest;  // the behaviours' name: motion_animation
+constexpr uint32_t kBallDirectionWeights = 0xFFBC7E;      // ball_direction_weights, 8 bytes
+constexpr auto kTossReceiver = kPassTarget;               // the behaviours' name: toss_receiver
+constexpr uint32_t kBallDirectionMask = 0xFFBC8A;         // ball_direction_mask
+constexpr auto kBallLoft = kFlightTime;                   // the behaviours' name: ball_loft
+constexpr auto kTossFlag = kDisplayMarker;                // the behaviours' name: toss_flag
+// the behaviours' name: kick_power: bit 15 freezes the meter
+constexpr auto kKickPower = kGaugeLevel;
+constexpr auto kKickAim = kGaugeOffset;                 // the behaviours' name: kick_aim
+constexpr auto kPsgLevel = kCrowdLevel;                 // the behaviours' name: psg_level
+constexpr auto kPlayEndCountdown = kGoalLineCountdown;  // the behaviours' name: play_end_countdown
+// the behaviours' name: toss_targets, two bytes
+constexpr auto kTossTargets = kHandoffReceiverEarly;
+constexpr auto kPassReceiver = kAimObject;  // the behaviours' name: pass_receiver
+// the behaviours' name: receiver_offsets, three words
+constexpr auto kReceiverOffsets = kInsetViewObjects;
+constexpr uint32_t kReceiverWeights = 0xFFDC3C;  // receiver_weights, three nibbles
+constexpr auto kPassSpeed = kButtonHold;         // the behaviours' name: pass_speed
+constexpr auto kDriftDirection = kWind;          // the behaviours' name: drift_direction
+// the behaviours' name: passer_index; high byte $FF: nobody
+constexpr auto kPasserIndex = kMarkedPlayer;
+constexpr uint32_t kZoneHalfDepth = 0xFFE298;  // zone_half_depth
+constexpr uint32_t kZonePoints = 0xFFE29A;     // zone_point_list, twelve {x, y} words
 
 }  // namespace ram
 
@@ -493,7 +513,6 @@ constexpr uint32_t kSelectionList = 10;   // selection_record +10: the entry lis
 constexpr uint32_t kSelectionCount = 14;  // selection_record +14: items of that list
 constexpr uint32_t kFirstSavedEntry = 0xFFDCB2;
 constexpr uint32_t kSecondSavedEntry = 0xFFDCB4;
-constexpr uint32_t kEntryTable = 0x006742;  // entry_table (ROM), a long per entry
 constexpr uint16_t kEntryCount = 238;
 
 }  // namespace ram
@@ -523,18 +542,10 @@ constexpr uint32_t kSecondSelectionMark = 0xFFDCB0;
 constexpr uint32_t kPossessionMarker = 0xFFDCB6;  // 1: the first team had the ball last time
 constexpr uint32_t kSavedSubList = 0xFFDCB8;      // the first record's sub-list
 constexpr uint32_t kChoiceCountdown = 0xFFE27E;   // frames the other side has left
-constexpr uint32_t kSecondTopList = 0x00CB62;     // top entry lists (ROM), 44 bytes apart
-constexpr uint32_t kFirstTopList = 0x00CB8E;
-constexpr uint32_t kFirstAlternativeList = 0x00CBBA;
-constexpr uint32_t kTopListItems = 0x00CB92;  // where the list-set switch looks from
 constexpr uint32_t kTopListDistance = 44;
 
 // The computer's choice of entries (ROM): rows of 4-bit group weights by
 // situation and the offsets of the groups' entry lists.
-constexpr uint32_t kPossessionChoiceRows = 0x00DAD2;    // possession_choice_rows, 6 bytes a row
-constexpr uint32_t kOtherSideChoiceRows = 0x00E0D2;     // other_side_choice_rows, 9 bytes
-constexpr uint32_t kPossessionChoiceGroups = 0x0065AE;  // possession_choice_groups, 12 words
-constexpr uint32_t kOtherSideChoiceGroups = 0x00664A;   // other_side_choice_groups, 18 words
 constexpr uint32_t kTeamChoiceModifiers = 4;  // team data: offset word of team_choice_modifiers
 
 }  // namespace ram
@@ -561,7 +572,6 @@ namespace ram {
 
 // Between-play selection, the layout of a block of players.
 constexpr uint32_t kLayoutSource = 0xFFEB72;  // 1: the other side's block was laid out last
-constexpr uint32_t kLayoutBank = 0x00CE42;    // layout words below it lie in the next bank
 constexpr uint32_t kControllerOffset = 90;    // layout_block +90
 constexpr uint32_t kObjectQueue = 74;         // field_object_record: behaviour queue
 constexpr uint32_t kObjectSlot = 64;          // offset of the current queue slot
@@ -572,9 +582,8 @@ namespace ram {
 
 // Between-play selection, the personnel of a block: fields of the
 // team_record and of the player objects it fills.
-constexpr uint32_t kPersonnelBank = 0x00D99A;  // personnel words below it lie in the next bank
-constexpr uint32_t kTeamPersonnel = 74;        // team_record: the current personnel_list word
-constexpr uint32_t kTeamData = 88;             // team_record: the team data in ROM
+constexpr uint32_t kTeamPersonnel = 74;  // team_record: the current personnel_list word
+constexpr uint32_t kTeamData = 88;       // team_record: the team data in ROM
 constexpr uint32_t kTeamFirstObject = 92;
 constexpr uint32_t kTeamFixedPlayers = 96;  // a bit per roster number
 constexpr uint32_t kTeamFlagByte = 102;
@@ -590,10 +599,6 @@ namespace ram {
 
 // Between-play selection, the pads before the snap: late-change lists and
 // the players a pad may move before the start (ROM).
-constexpr uint32_t kFixedLateEntries1 = 0x00FD50;  // 3 words: side in possession
-constexpr uint32_t kFixedLateEntries2 = 0x00FF10;  // 3 bytes: the other side
-constexpr uint32_t kMoverRecords = 0x00FE46;       // searched from +4 up to kMoverRecordsEnd
-constexpr uint32_t kMoverRecordsEnd = 0x00FE82;
 constexpr uint32_t kLateEntries1 = 76;  // team_record: 3 late-change entries with the ball
 constexpr uint32_t kLateEntries2 = 79;  // and 3 without it
 
@@ -603,11 +608,9 @@ namespace ram {
 
 // Between-play selection, the next play's set-up: the fixed layouts the
 // blocks stand in first and the display's position words of the field.
-constexpr uint32_t kFixedLayout1 = 0x00CE42;  // layout_block (ROM)
-constexpr uint32_t kFixedLayout2 = 0x00CE9C;
-constexpr uint32_t kFirstDownMark = 0xFFDC1C;
-constexpr uint32_t kTenYardMark = 0xFFDBC4;
-constexpr uint32_t kSpotMark = 0xFFDBF0;
+constexpr auto kFirstDownMark = kFirstDownMarker;  // the selection's name
+constexpr auto kTenYardMark = kBehindMarker;       // the selection's name
+constexpr auto kSpotMark = kBallLineMarker;        // the selection's name
 constexpr uint32_t kViewSpot = 0xFFE6C4;
 
 }  // namespace ram
@@ -617,10 +620,14 @@ namespace ram {
 // Text and command interpreter, its screens: the season word a screen
 // shows and the words the pre-game screens and the comparison screen keep
 // (the tile bases they store are in the display sections above).
-constexpr uint32_t kScreenItem = 0xFFEB74;      // season_image: group shown, or a 0/1 choice
-constexpr uint32_t kChoiceMask = 0xFFEB76;      // entries of the two-side menu already taken
-constexpr uint32_t kScreenFrames = 0xFFE356;    // frames a screen counts up or down
-constexpr uint32_t kSavedTileBase = 0xFFE6B2;   // a tile number a later piece draws from
+// the text screens' name: season_image: group shown, or a 0/1 choice
+constexpr auto kScreenItem = kShownRound;
+// the text screens' name: entries of the two-side menu already taken
+constexpr auto kChoiceMask = kSeasonScreenFlags;
+// the text screens' name: frames a screen counts up or down
+constexpr auto kScreenFrames = kGaugeLevel;
+// the text screens' name: a tile number a later piece draws from
+constexpr auto kSavedTileBase = kScreenSelection;
 constexpr uint32_t kPercentageText = 0xFF0118;  // percentage_text, behind the standings_table
 
 }  // namespace ram
@@ -630,17 +637,24 @@ namespace ram {
 // Menu pages, camera and frame helpers: the per-frame recording (a ring of
 // 340 records of 132 bytes from $FF0000, over the set-up menu's work area)
 // and the object copy the camera step keeps.
-constexpr uint32_t kRecordArea = 0xFFFF0000;  // frame_recording: record 0 (as the pointer holds it)
-constexpr uint32_t kRecordAreaEnd = 0xFFFFAF50;      // just past record 339
-constexpr uint32_t kRecordCopies = 0xFFB000;         // four words copied at every append
-constexpr uint32_t kRecordedSoundByte = 0xFFB009;    // low byte of recorded_sound_number
-constexpr uint32_t kRecordPointer = 0xFFB00A;        // long: the next record
-constexpr uint32_t kRecordPacking = 0xFFB00E;        // long: the last object's packed position
-constexpr uint32_t kCameraObjectAcross = 0xFFD904;   // the followed object's word +0
-constexpr uint32_t kCameraObjectAlong = 0xFFD906;    // its word +36
-constexpr uint32_t kSelectionRecordsEnd = 0xFFDCB2;  // just past both selection_records
-constexpr uint32_t kListMenuStateEnd = 0xFFE8BE;     // just past list_menu_state
-constexpr uint32_t kSlotPageSelected = 0xFFDEE8;     // the slot page list's first selection
+// frame_recording: record 0, sign-extended as the pointer holds it (the menu
+// pages' name for kStandingsTable's word)
+constexpr uint32_t kRecordArea = 0xFF000000 | kStandingsTable;
+constexpr uint32_t kRecordAreaEnd = 0xFFFFAF50;  // just past record 339
+// the menu pages' name: four words copied at every append
+constexpr auto kRecordCopies = kClearedFieldsStart;
+constexpr uint32_t kRecordedSoundByte = 0xFFB009;  // low byte of recorded_sound_number
+constexpr uint32_t kRecordPointer = 0xFFB00A;      // long: the next record
+constexpr uint32_t kRecordPacking = 0xFFB00E;      // long: the last object's packed position
+// the followed object's word +0; it begins where kHscrollBufferEnd ends
+constexpr auto kCameraObjectAcross = kHscrollBufferEnd;
+constexpr uint32_t kCameraObjectAlong = 0xFFD906;  // its word +36
+// just past both selection_records; it ends where kFirstSavedEntry begins
+constexpr auto kSelectionRecordsEnd = kFirstSavedEntry;
+// just past list_menu_state; it ends where kFixedPlayerRecord begins
+constexpr auto kListMenuStateEnd = kFixedPlayerRecord;
+// the menu pages' name: the slot page list's first selection
+constexpr auto kSlotPageSelected = kTextBoxRow;
 // team_record fields the option and time-out pages change.
 constexpr int16_t kTeamNumberWord = 86;
 constexpr int16_t kTimeoutsWord = 94;
@@ -651,12 +665,15 @@ namespace ram {
 
 // Game set-up menu: the menu's work words over the start of work RAM while
 // it runs, its remaining setting words and the hidden button history.
-constexpr uint32_t kMenuKey = 0xFF0000;          // setup_menu_work: pad bits being handled
+// the set-up menu's name: setup_menu_work: pad bits being handled
+constexpr auto kMenuKey = kStandingsTable;
 constexpr uint32_t kMenuSelectedRow = 0xFF0002;  // screen row of the selected line
 constexpr uint32_t kMenuStack = 0xFF0004;        // the menu's stack pointer (long)
-constexpr uint32_t kMenuPanel1Value = 0xFF0008;  // value last drawn in the first panel
+// the set-up menu's name: value last drawn in the first panel
+constexpr auto kMenuPanel1Value = kLogObject0XPos;
 constexpr uint32_t kMenuPanel2Value = 0xFF000A;
-constexpr uint32_t kMenuPanel1Tiles = 0xFF000C;  // first tile of the first panel's picture
+// the set-up menu's name: first tile of the first panel's picture
+constexpr auto kMenuPanel1Tiles = kLogObject0YPos;
 constexpr uint32_t kMenuPanel2Tiles = 0xFF000E;
 constexpr uint32_t kSetupClock = 0xFFE8CE;        // setup_settings +6
 constexpr uint32_t kCodeEntryHistory = 0xFFEB6C;  // code_entry_history, oldest first
@@ -672,10 +689,13 @@ namespace ram {
 // mark is chosen by.
 constexpr uint32_t kDriveBandLine = 0xFFD6C4;   // hscroll_buffer line 80: the band offset
 constexpr uint32_t kDriveAlignLine = 0xFFD784;  // line 128, the first line of text row 16
-constexpr uint32_t kBarLength = 0xFFE324;       // the bar's string_record: length word
-constexpr uint32_t kBarGlyphs = 0xFFE326;       // its glyph bytes
-constexpr uint32_t kValueText = 0xFFE324;       // the table value's string_record
-constexpr uint32_t kMarkPosition = 0xFFDEE8;    // list position a mark is chosen by
-constexpr uint32_t kMarkLimit = 0xFFDEF2;       // its last position
+// the menu pages' name: the bar's string_record: length word
+constexpr auto kBarLength = kTeamTextLength;
+constexpr auto kBarGlyphs = kTeamText;  // the menu pages' name: its glyph bytes
+// the menu pages' name: the table value's string_record
+constexpr auto kValueText = kTeamTextLength;
+// the menu pages' name: list position a mark is chosen by
+constexpr auto kMarkPosition = kTextBoxRow;
+constexpr uint32_t kMarkLimit = 0xFFDEF2;  // its last position
 
 }  // namespace ram

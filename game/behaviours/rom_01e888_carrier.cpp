@@ -10,6 +10,7 @@
 
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -17,8 +18,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPasserBias = 0x01F84E;  // five rows of eight bytes
-constexpr uint32_t kCarrierBias = 0x01FA7E;
 constexpr uint32_t kHandOnSlot = 0x0B000000;  // behaviour 11
 constexpr uint16_t kThrowSlot = 0x0F00;       // behaviour 15, byte 1 the receiver
 constexpr int16_t kNearSpot = 24;
@@ -103,7 +102,7 @@ void func_01F6EC(void) {
         cmpi<W>(kNearSpot, Dn(0));
         bool heading = true;
         if (ble()) {
-            lea(PcDisp(kPasserBias + 16), An(1));
+            lea(PcDisp(rom::kPasserBias + 16), An(1));
             moveq(kBaseRange, Dn(3));
             bra();
         } else {
@@ -111,21 +110,21 @@ void func_01F6EC(void) {
             if (beq()) {
                 heading = false;
             } else {
-                lea(PcDisp(kPasserBias), An(1));
+                lea(PcDisp(rom::kPasserBias), An(1));
                 cmpi<W>(static_cast<uint16_t>(kDeepInOwnHalf), Disp(3, obj::kAlong));
                 if (ble()) {
-                    lea(PcDisp(kPasserBias + 8), An(1));
+                    lea(PcDisp(rom::kPasserBias + 8), An(1));
                     moveq(-kPressure, Dn(3));
                 }
                 cmpi<W>(kPasserSideline, Ind(3));
                 if (!blt()) {
                     tst<W>(Disp(3, obj::kVelocityAcross));
-                    if (bgt()) lea(PcDisp(kPasserBias + 24), An(1));
+                    if (bgt()) lea(PcDisp(rom::kPasserBias + 24), An(1));
                 }
                 cmpi<W>(static_cast<uint16_t>(-kPasserSideline), Ind(3));
                 if (!bgt()) {
                     tst<W>(Disp(3, obj::kVelocityAcross));
-                    if (bmi()) lea(PcDisp(kPasserBias + 32), An(1));
+                    if (bmi()) lea(PcDisp(rom::kPasserBias + 32), An(1));
                 }
             }
         }
@@ -250,7 +249,7 @@ void func_01F876(void) {
         tst<W>(Disp(3, obj::kVelocityAcross));
         if (bmi()) moveq(16, Dn(1));
     }
-    lea(PcDisp(kCarrierBias), An(1));
+    lea(PcDisp(rom::kCarrierBias), An(1));
     adda<W>(Dn(1), An(1));
     // Stay, or turn one code toward a better neighbour (+1 first).
     move<W>(Disp(3, obj::kSteer), Dn(2));

@@ -7,6 +7,7 @@
 // behaviour 24, the recovery pose by advancing the queue.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,8 +15,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kDirectionVectors = 0x0A8310;  // {x, y} words per direction code
-constexpr int16_t kDown = 7;                      // animations
+constexpr int16_t kDown = 7;  // animations
 constexpr int16_t kDownDiagonal = 24;
 constexpr int16_t kDownAfterHit = 8;
 constexpr int16_t kHitLeft = 10;
@@ -192,7 +192,7 @@ void func_020002(void) {
         move<W>(Dn(1), Dn(2));
         lsl<W>(Imm(2), Dn(2));
     }
-    lea(AbsL(kDirectionVectors), An(0));
+    lea(AbsL(rom::kDirectionVectorTable), An(0));
     move<W>(Idx(0, 0, Dn(2)), Dn(0));
     lsl<W>(Imm(3), Dn(0));
     add<W>(Dn(0), Disp(3, obj::kVelocityAcross));

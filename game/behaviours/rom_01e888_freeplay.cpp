@@ -10,6 +10,7 @@
 // each other and an idle behaviour.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -17,8 +18,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kHolderActions = 0x01FEE6;  // {animation, heading, frame, code offset}
-constexpr uint32_t kScripts = 0x01FF00;        // an offset word per script
 constexpr int16_t kFreePlayFrames = 60;
 constexpr uint16_t kScriptEndTimer = 20;
 constexpr uint16_t kPairedTimer = 200;
@@ -191,7 +190,7 @@ void func_01FD4C(void) {
     }
     btst(Imm(obj::kAnimationRunning), Disp(3, obj::kFlagsB));
     if (beq()) {
-        lea(PcDisp(kScripts), An(0));
+        lea(PcDisp(rom::kHolderScripts), An(0));
         move<W>(Disp(3, obj::kState), Dn(0));
         adda<W>(Idx(0, 0, Dn(0)), An(0));
         adda<W>(Disp(3, obj::kState2), An(0));
@@ -226,7 +225,7 @@ void func_01FD4C(void) {
     move<W>(Disp(3, obj::kIndex), Dn(0));
     cmp<W>(AbsW(ram::kBallState), Dn(0));
     if (b_to(kNe, at_01B672)) return;
-    lea(PcDisp(kHolderActions), An(0));
+    lea(PcDisp(rom::kHolderActions), An(0));
     for (;;) {
         move<W>(Ind(0), Dn(0));
         if (b_to(kMi, at_01B672)) return;
@@ -248,7 +247,7 @@ void func_01FD4C(void) {
         bra();
     }
     movem_from<W>(Ind(0), kD0 | kD1 | kD2 | kD3);
-    lea(PcDisp(kHolderActions), An(0));
+    lea(PcDisp(rom::kHolderActions), An(0));
     jmp(Idx(0, 0, Dn(3)));
 }
 

@@ -3,6 +3,7 @@
 // $020D74.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -10,7 +11,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kOctantCodeTable = 0x020DA4;  // two halves of eight bytes
 constexpr uint16_t kNoBallYet = 0xFFFF;
 constexpr uint16_t kPassInFlight = 0xFFEF;
 constexpr uint16_t kKickOffInFlight = 0xFFEB;
@@ -311,7 +311,7 @@ void func_020D74(void) {
     if (blt()) bset(Imm(2), Dn(2));
     {
         Span span;
-        lea(PcDisp(kOctantCodeTable), An(0));
+        lea(PcDisp(rom::kOctantCodeTable), An(0));
         clr<W>(Dn(0));
     }
     move<B>(Idx(0, 0, Dn(2)), Dn(0));

@@ -7,6 +7,7 @@
 // the slot as just entered so its handler runs its set-up.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,8 +15,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kDirectionCodeTable = 0x020D64;  // 16 bytes, read through the bus
-constexpr int8_t kLastPlayer = 21;                  // 22 passes of DBF
+constexpr int8_t kLastPlayer = 21;  // 22 passes of DBF
 constexpr uint8_t kFreePlayBehaviour = 22;
 constexpr uint8_t kClearControlMarks = 0x9F;  // +67: bits 5 and 6
 constexpr int16_t kContactNear = 5;
@@ -118,7 +118,7 @@ void func_020D1A(void) {
     if (!bhi()) bset(Imm(3), Dn(2));
     {
         Span span;
-        lea(PcDisp(kDirectionCodeTable), An(0));
+        lea(PcDisp(rom::kDirectionCodeTable), An(0));
         clr<W>(Dn(0));
     }
     move<B>(Idx(0, 0, Dn(2)), Dn(0));

@@ -8,6 +8,7 @@
 // pass's flight, turns into a reach for the ball.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -15,7 +16,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kRunVectorTable = 0x01ECCA;  // eight {across, along} word pairs
 constexpr int16_t kAcrossLimit = 304;
 constexpr int16_t kAlongLimit = 448;
 constexpr int16_t kCrowdCheckFrom = 40;         // play_ticks before the first check
@@ -88,7 +88,7 @@ void func_01EC08(void) {
         {
             Span span;
             lsl<W>(Imm(2), Dn(1));
-            lea(PcDisp(kRunVectorTable), An(0));
+            lea(PcDisp(rom::kRunVectorTable), An(0));
             adda<W>(Dn(1), An(0));
             moveq(0, Dn(1));
         }

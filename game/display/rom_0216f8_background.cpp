@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_ports.h"
@@ -17,8 +18,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBackdrop = 0x168D46;              // graphics_resource of the backdrop picture
-constexpr uint32_t kFieldRows = 0x156C96;             // field_row_table: a, b per plane-A row
 constexpr uint32_t kRowBufferEnd = ram::kTileBuffer;  // row_buffer ends where tile_buffer begins
 constexpr uint16_t kOutside = 0x07FF;
 constexpr uint16_t kFlip = 0x0800;
@@ -70,7 +69,7 @@ bool refused(const char *detail) {
 // count them, so every row the loops keep inside the buffer passes. Peeks
 // only: a valid build makes the same bus accesses as without the check.
 bool background_data_fits() {
-    const uint16_t width = gbus_peek16((kBackdrop + peek32(kBackdrop + 4)) & 0xFFFFFF);
+    const uint16_t width = gbus_peek16((rom::kBackdrop + peek32(rom::kBackdrop + 4)) & 0xFFFFFF);
     char detail[64];
     if (width < 1 || width > 64) {
         std::snprintf(detail, sizeof detail, "backdrop width %u", width);
@@ -78,8 +77,8 @@ bool background_data_fits() {
     }
     const uint32_t rows = static_cast<uint16_t>(gbus_peek16(ram::kBackgroundRows)) + 1u;
     for (uint32_t r = 0; r < rows; ++r) {
-        const uint16_t a = gbus_peek16(kFieldRows + 4 * r);
-        const uint16_t b = gbus_peek16(kFieldRows + 4 * r + 2);
+        const uint16_t a = gbus_peek16(rom::kFieldRows + 4 * r);
+        const uint16_t b = gbus_peek16(rom::kFieldRows + 4 * r + 2);
         const bool prefix = static_cast<int16_t>(r) < static_cast<int16_t>(kPrefixRows);
         const uint16_t prefix_cells = prefix ? 20 : 0;
         uint32_t cells = prefix_cells + static_cast<uint16_t>(61 - a - prefix_cells) + 1u;
@@ -126,7 +125,7 @@ void func_022C1E(void) {
     move<W>(AbsW(ram::kPlaneBBase), Dn(0));
     addi<W>(kPlaneBRowOffset, Dn(0));
     if (bsr_w(0x022C2C, at_01CAD8)) return;
-    lea(AbsL(kBackdrop), An(1));
+    lea(AbsL(rom::kBackdrop), An(1));
     adda<L>(Disp(1, 4), An(1));  // the tile map
     move<W>(PostInc(1), Dn(0));
     {
@@ -154,7 +153,7 @@ void func_022C1E(void) {
     if (bsr_w(0x022C6C, at_01CAD8)) return;
     move<W>(AbsW(ram::kBackgroundRows), Dn(0));
     move<W>(AbsW(ram::kTileBufferTile), Dn(1));
-    lea(AbsL(kFieldRows), An(2));
+    lea(AbsL(rom::kFieldRows), An(2));
     do {
         // D1 = t, the row's first-edge tile.
         {

@@ -5,6 +5,7 @@
 // every frame then runs the kind's overlay screen and counts the time down,
 // closing the banner when fewer than ten frames are left.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -12,7 +13,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBannerKindTable = 0x0225A4;
 constexpr uint16_t kBannerKinds = 12;  // the table's room before the first screen routine
 constexpr uint16_t kDrawDelay = 2;
 constexpr uint16_t kCloseTime = 10;
@@ -82,7 +82,7 @@ void func_022564(void) {
     cmpi<W>(kBannerKinds - 1, Dn(0));
     if (bhi()) goto done;
     lsl<W>(Imm(2), Dn(0));
-    movea<L>(PcIdx(kBannerKindTable, Dn(0)), An(0));
+    movea<L>(PcIdx(rom::kBannerKindTable, Dn(0)), An(0));
     if (jsr(0x022574, Ind(0))) return;
     tst<W>(AbsW(ram::kBannerKind));
     if (beq()) goto done;

@@ -5,6 +5,7 @@
 // slotted in at its depth. The props are pieces of scenery placed in three
 // dimensions; both prop layers project with the reversed-view flag off.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr uint16_t kOffScreen = 20000;
 constexpr uint16_t kEndLine = 480;
-constexpr uint32_t kEndLineProps = 0x0A85D0;                     // 12 entries of five words
-constexpr uint32_t kAnimatedProps = 0x0A8648;                    // 15 entries of four words
 constexpr uint32_t kEndLineRecords = ram::kDisplayRecords - 24;  // one record before the first used
 constexpr int32_t kRecordSize = 24;
 constexpr uint16_t kFarStep = 5;  // from this size step the far pictures
@@ -81,7 +80,7 @@ void func_022052(void) {
     move<W>(AbsW(ram::kViewFlags), PreDec(7));
     bclr(Imm(3), AbsW(ram::kViewFlags));
     lea(AbsW(kEndLineRecords), An(3));
-    lea(AbsL(kEndLineProps), An(0));
+    lea(AbsL(rom::kEndLineProps), An(0));
     moveq(11, Dn(5));
     do {
         movem_from<W>(PostInc(0), kD0 | kD1 | kD2 | kD3 | kD4);
@@ -107,7 +106,7 @@ void func_021FF8(void) {
     move<W>(AbsW(ram::kViewFlags), PreDec(7));
     bclr(Imm(3), AbsW(ram::kViewFlags));
     lea(AbsW(ram::kPropRecords), An(3));
-    lea(AbsL(kAnimatedProps), An(0));
+    lea(AbsL(rom::kAnimatedProps), An(0));
     moveq(14, Dn(5));
     do {
         movem_from<W>(PostInc(0), kD0 | kD1 | kD2 | kD4);

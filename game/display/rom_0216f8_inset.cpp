@@ -13,6 +13,7 @@
 // rate-limited), and a frame without pieces or with more tiles than a slot
 // holds is not drawn.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/upload_list.h"
 #include "runtime/recomp_ops.h"
@@ -22,11 +23,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kSpriteListFull = 80;
-constexpr uint32_t kAnimationTable = 0x00032A;
-constexpr uint32_t kFrameBank = 0x0DC3AA;
-constexpr uint32_t kFrameBankOffsets = 0x0DC3AE;  // long: offset of the piece table
-constexpr uint32_t kFrameTiles = 0x0DC3B4;
-constexpr uint32_t kSizeTiles = 0x0A83E4;  // tiles of each VDP sprite size
 constexpr uint16_t kSlotTiles = 16;
 constexpr uint16_t kViewStep = 104;  // pixels between the views
 constexpr uint16_t kViewLeft = 128;  // left edge of view 0
@@ -156,7 +152,7 @@ bottom:
         add<W>(Dn(5), Dn(0));
         addq<W>(8, Dn(3));
     } while (dbf(Dn(2)));
-    lea(AbsL(kSizeTiles), An(1));
+    lea(AbsL(rom::kSizeTiles), An(1));
 }
 
 }  // namespace
@@ -305,7 +301,7 @@ void func_021A6E(void) {
             tst<W>(Dn(2));
             if (!bne()) moveq(3, Dn(2));
         }
-        lea(AbsW(kAnimationTable), An(1));
+        lea(AbsW(rom::kAnimationTable), An(1));
         add<W>(Dn(2), Dn(2));
         adda<W>(Idx(1, 0, Dn(2)), An(1));
         adda<W>(Disp(1, 8), An(1));
@@ -329,8 +325,8 @@ void func_021A6E(void) {
         move<W>(Dn(1), Dn(2));
         andi<W>(0x07FF, Dn(2));
         add<W>(Dn(2), Dn(2));
-        lea(AbsL(kFrameBank), An(0));
-        adda<L>(AbsL(kFrameBankOffsets), An(0));
+        lea(AbsL(rom::kObjectFrameBank), An(0));
+        adda<L>(AbsL(rom::kObjectFrameBankOffsets), An(0));
         move<W>(Idx(0, 0, Dn(2)), Dn(5));
         move<W>(Idx(0, -2, Dn(2)), Dn(0));
         sub<W>(Dn(0), Dn(5));
@@ -341,7 +337,7 @@ void func_021A6E(void) {
         if (beq()) goto restore;
         subq<W>(1, Dn(5));
         move<W>(Dn(1), PreDec(7));
-        lea(AbsL(kSizeTiles), An(1));
+        lea(AbsL(rom::kSizeTiles), An(1));
         moveq(0, Dn(0));
         move<W>(Dn(5), Dn(2));
         movea<L>(An(0), An(2));
@@ -423,7 +419,7 @@ void func_021D62(void) {
             addq<B>(1, Idx(1, 0, Dn(0)));
             lsl<W>(Imm(4), Dn(0));
             add<W>(AbsW(ram::kSlotTileBase), Dn(0));
-            lea(AbsL(kSizeTiles), An(1));
+            lea(AbsL(rom::kSizeTiles), An(1));
             movem_from<L>(PostInc(7), kD2 | kD3 | kD4 | kA2);
             return rts();
         }
@@ -443,7 +439,7 @@ take:
     add<W>(AbsW(ram::kSlotTileBase), Dn(0));
     move<W>(Dn(0), Dn(4));
     lsl<W>(Imm(5), Dn(4));  // the slot's VRAM byte address
-    lea(AbsL(kSizeTiles), An(1));
+    lea(AbsL(rom::kSizeTiles), An(1));
     movea<L>(An(0), An(2));
     move<W>(Dn(5), Dn(3));
     do {
@@ -451,7 +447,7 @@ take:
             moveq(0, Dn(2));
             move<W>(Disp(2, 4), Dn(2));
             lsl<L>(Imm(5), Dn(2));
-            addi<L>(kFrameTiles, Dn(2));
+            addi<L>(rom::kObjectFrameTiles, Dn(2));
             move<L>(Dn(2), PostInc(5));
             moveq(0, Dn(2));
             move<B>(Disp(2, 7), Dn(2));

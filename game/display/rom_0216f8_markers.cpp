@@ -5,6 +5,7 @@
 // number, whose tiles are uploaded again only when the slot's number
 // changes.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -15,8 +16,7 @@ namespace {
 constexpr uint16_t kSpriteListFull = 80;
 constexpr uint16_t kOffScreen = 20000;
 constexpr uint16_t kKeepPosition = 31;  // slot object number: the record stays where it is
-constexpr uint32_t kNumberGlyphs = 0x0A9106;
-constexpr uint16_t kNumberSize = 4;  // two cells wide, one high
+constexpr uint16_t kNumberSize = 4;     // two cells wide, one high
 constexpr int32_t kRecordSize = 44;
 
 }  // namespace
@@ -99,7 +99,7 @@ void func_021EEE(void) {
 
 // Queues the glyph D2 for column D3 (0 tens, 1 units) of tile pair D4.
 void func_021FD8(void) {
-    move<L>(Imm(kNumberGlyphs), Ind(5));
+    move<L>(Imm(rom::kNumberGlyphs), Ind(5));
     lsl<W>(Imm(5), Dn(2));
     ext<L>(Dn(2));
     add<L>(Dn(2), Ind(5));

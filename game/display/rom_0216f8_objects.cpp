@@ -8,6 +8,7 @@
 // packed from the block's first tile, one run per piece that does not lie
 // inside the run just queued.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/upload_list.h"
 #include "runtime/recomp_ops.h"
@@ -16,10 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFrameBank = 0x0DC3AA;   // object_frame_bank, a frame record
-constexpr uint32_t kFrameTiles = 0x0DC3B4;  // its tile graphics, 32 bytes a tile
-constexpr uint32_t kSizeTiles = 0x0A83E4;   // size_tile_table: tiles per size byte
-constexpr uint32_t kAnimations = 0x00032A;  // animation_table
 constexpr uint16_t kFixedFrame = 1136;
 constexpr uint16_t kMaxPieces = 10;  // the tile offsets at +10 hold ten
 
@@ -36,7 +33,7 @@ void piece_tiles() {
     movem_to<L>(kChangeSaved, PreDec(7));
     moveq(0, Dn(0));
     move<B>(Disp(0, 7), Dn(0));
-    lea(AbsL(kSizeTiles), An(1));
+    lea(AbsL(rom::kSizeTiles), An(1));
     move<B>(Idx(1, 0, Dn(0)), Dn(0));  // t
     move<W>(Disp(0, 4), Dn(1));        // b, the piece's first tile
     cmp<W>(An(2), Dn(0));
@@ -70,7 +67,7 @@ queue : {
             Span span;
             ext<L>(Dn(1));
             lsl<L>(Imm(5), Dn(1));
-            addi<L>(kFrameTiles, Dn(1));
+            addi<L>(rom::kObjectFrameTiles, Dn(1));
         }
         move<L>(Dn(1), PostInc(5));
         lsl<W>(Imm(4), Dn(0));  // 16 words a tile
@@ -119,7 +116,7 @@ extern "C" {
 void func_022E94(void) {
     movem_to<L>(kD2 | kD3 | kA0, PreDec(7));
     move<W>(Dn(2), Disp(3, 34));
-    lea(AbsW(kAnimations), An(0));
+    lea(AbsW(rom::kAnimationTable), An(0));
     move<W>(Disp(3, 24), Dn(3));
     add<W>(Dn(3), Dn(3));
     adda<W>(Idx(0, 0, Dn(3)), An(0));  // R1
@@ -168,7 +165,7 @@ void func_022F4A(void) {
         Span span;
         andi<W>(0x07FF, Dn(5));
         movea<W>(Dn(5), An(1));  // f
-        lea(AbsL(kFrameBank), An(0));
+        lea(AbsL(rom::kObjectFrameBank), An(0));
     }
     adda<L>(Disp(0, 4), An(0));  // the piece-offset table
     add<W>(Dn(5), Dn(5));

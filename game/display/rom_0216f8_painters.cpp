@@ -6,6 +6,7 @@
 // its pixel masks, a fixed colour, an empty row, or colour shades whose
 // heights the band's first row works out from how low on the screen it is.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,7 +15,6 @@ using namespace ops;
 namespace {
 
 constexpr int32_t kRun = 896;  // bytes between the tile runs
-constexpr uint32_t kShadeTable = 0x022A76;
 // The list has room for five records before banner_delay. The table holds
 // at most three entries (the empty row's code begins 12 bytes on) and the
 // guest code never checks; a longer table in another image ends the list at
@@ -84,7 +84,7 @@ void func_0229E8(void) {
 void func_022A0C(void) {
     moveq(0, Dn(4));
     lea(AbsW(ram::kShadeList), An(1));
-    lea(PcDisp(kShadeTable), An(2));
+    lea(PcDisp(rom::kShadeTable), An(2));
     move<W>(Dn(6), Dn(2));
     lsl<W>(Imm(3), Dn(2));
     add<W>(Dn(7), Dn(2));

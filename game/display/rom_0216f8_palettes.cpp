@@ -6,6 +6,7 @@
 // line 0 in the first team's colour. Only palette_buffer is written; the
 // upload to CRAM is the scene set-up's business.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,9 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;     // team_table: a long per team number
-constexpr uint32_t kTeamPalettes = 0x1571D6;  // team_palette_table: 64 bytes per index
-constexpr uint32_t kTeamColours = 0x022358;   // team_colour_table: a word per index
 constexpr uint16_t kSecondVariant = 32;
 constexpr uint16_t kLastRound = 21;
 constexpr uint16_t kFinalColour = 48;  // green 6 once doubled
@@ -69,14 +67,14 @@ void func_0222D2(void) {
     {
         Span span;
         lsl<W>(Imm(2), Dn(0));
-        lea(AbsW(kTeamTable), An(0));
+        lea(AbsW(rom::kTeamTable), An(0));
     }
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     move<W>(Disp(0, 8), Dn(0));  // the team's graphics index
     {
         Span span;
         lsl<W>(Imm(6), Dn(0));
-        lea(AbsL(kTeamPalettes), An(0));
+        lea(AbsL(rom::kTeamPalettes), An(0));
         adda<W>(Dn(0), An(0));
         adda<W>(Dn(1), An(0));
     }
@@ -94,7 +92,7 @@ void func_0222EE(void) {
 // a season shows one colour for everybody.
 void func_0222F8(void) {
     movem_to<L>(kD1 | kD2 | kA0, PreDec(7));
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     move<W>(AbsW(ram::kTeamNumberSide1), Dn(1));
     {
         Span span;
@@ -108,7 +106,7 @@ void func_0222F8(void) {
     {
         Span span;
         add<W>(Dn(0), Dn(0));
-        lea(AbsL(kTeamColours), An(0));
+        lea(AbsL(rom::kTeamColours), An(0));
     }
     move<W>(Idx(0, 0, Dn(0)), Dn(0));
     tst<W>(AbsW(ram::kSetupMode));

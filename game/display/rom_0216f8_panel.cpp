@@ -6,6 +6,7 @@
 // its block: each piece ends in such a call and the next piece is the code
 // behind the block. D4 carries the next VRAM tile through the pieces.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,8 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBoxFrameTiles = 0x0A8D10;  // tile descriptor of the box-frame graphics
-constexpr uint32_t kPicture = 0x0AB9D6;        // graphics_resource of the panel picture
 constexpr uint16_t kPanelFill = 0x07FF;
 constexpr uint16_t kOverlayRows = 10;
 constexpr uint16_t kPaletteLine1 = 2;  // palette mask of the picture
@@ -32,7 +31,7 @@ extern "C" {
 
 void func_0225D4(void) {
     move<W>(AbsW(ram::kOverlayTileBase), Dn(4));
-    lea(AbsL(kBoxFrameTiles), An(2));
+    lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
     inline_call(jsr_l(0x0225E2, at_01C820), 0x0225E8);
 }
@@ -77,7 +76,7 @@ void func_022624(void) {
 
 // The picture in palette line 1, whose colours 1 and 2 are then replaced.
 void func_022650(void) {
-    lea(AbsL(kPicture), An(0));
+    lea(AbsL(rom::kPanelPicture), An(0));
     lea(Disp(0, 8), An(2));
     movea<L>(An(0), An(1));
     adda<L>(Ind(0), An(0));

@@ -8,6 +8,7 @@
 // block; the first piece keeps the picture's tile and resource on the
 // guest stack for the last.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -15,12 +16,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFrameGraphic = 0x0AACC8;  // graphics_resource of the frame
-constexpr uint32_t kFrameTiles = 0x0AACD0;
-constexpr uint32_t kPictureTable = 0x01BD70;  // picture_table: graphics_resource addresses
-// Tile descriptor of the drawing calls whose tiles are already loaded: a
-// word of the exception vectors, read as a count of 0.
-constexpr uint32_t kNoTiles = 0x000074;
 constexpr uint16_t kPaletteLine1 = 2;
 
 void inline_call(bool taken_over, uint32_t block) {
@@ -35,10 +30,10 @@ void func_0226C4(void) {
     clr<W>(AbsW(ram::kSequenceTarget));
     if (bsr_w(0x0226C8, at_01BBCE)) return;  // the rules' state step
     move<W>(AbsW(ram::kOverlayTileBase), Dn(4));
-    lea(AbsL(kFrameTiles), An(2));
+    lea(AbsL(rom::kFramePictureTiles), An(2));
     if (bsr_w(0x0226D6, at_01C82C)) return;
     move<W>(AbsW(ram::kPictureSelector), Dn(0));
-    lea(AbsL(kPictureTable), An(0));
+    lea(AbsL(rom::kPictureTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     movem_to<L>(kD4 | kA0, PreDec(7));  // for the last piece
     lea(Disp(0, 8), An(2));
@@ -48,8 +43,8 @@ void func_0226C4(void) {
 
 // The overlay as high as the frame, then the frame itself.
 void func_022700(void) {
-    lea(AbsL(kFrameGraphic), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsL(rom::kFramePicture), An(1));
+    lea(AbsW(rom::kNoTiles), An(2));
     adda<L>(Disp(1, 4), An(1));
     move<W>(Ind(1), Dn(2));
     move<W>(Disp(1, 2), Dn(3));
@@ -78,7 +73,7 @@ void func_022764(void) {
     // The two longs were pushed by the first piece, not by this one.
     movem_from<L>(PostInc(7), kD4 | kA0, false);
     movea<L>(An(0), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     adda<L>(Ind(0), An(0));
     adda<L>(Disp(1, 4), An(1));
     clr<W>(Dn(0));

@@ -6,6 +6,7 @@
 // each row comes from the ROM perspective table instead of a division. A
 // point that is not in view comes back as y = 20000, which callers test.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,7 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPerspective = 0x156D56;  // perspective_table, for row distances -32..520
 constexpr uint32_t kBallRecord =
     0xFF000000 | ram::kBallObject;  // as the callers form it, all 32 bits
 constexpr uint16_t kOffscreen = 20000;
@@ -50,7 +50,7 @@ void func_022172(void) {
     if (blt()) goto off;
     {
         Span span;
-        lea(AbsL(kPerspective), An(0));
+        lea(AbsL(rom::kPerspectiveTable), An(0));
         add<W>(Dn(1), Dn(1));
     }
     move<W>(Idx(0, 0, Dn(1)), Dn(2));  // s, the row's depth

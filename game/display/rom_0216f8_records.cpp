@@ -6,6 +6,7 @@
 // of the scene; byte +8 = $FF marks the block as not loaded, so the record's
 // first draw uploads its frame.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,8 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPositionedTable = 0x0A83F4;   // positioned_record_table, 10 x 7 words
-constexpr uint32_t kObjectSetupTable = 0x0A8480;  // field_object_setup_table, 24 x 14 bytes
 constexpr uint16_t kSetUpSaved =
     kD0 | kD1 | kD2 | kD3 | kD5 | kD6 | kD7 | kA0 | kA1 | kA2 | kA3 | kA4 | kA5 | kA6;
 constexpr uint16_t kAllSaved = kSetUpSaved | kD4;
@@ -47,7 +46,7 @@ void func_022B9A(void) {
 // (mirrored while the second side has the ball), then their depth order.
 void func_022D20(void) {
     movem_to<L>(kSetUpSaved, PreDec(7));
-    lea(AbsL(kPositionedTable), An(2));
+    lea(AbsL(rom::kPositionedTable), An(2));
     lea(AbsW(ram::kPositionedRecords), An(3));
     moveq(9, Dn(0));
     do {
@@ -78,7 +77,7 @@ void func_022D20(void) {
         Span span;
         moveq(0, Dn(0));  // the object number
         lea(AbsW(ram::kObjectOrderList), An(1));
-        lea(AbsL(kObjectSetupTable), An(2));
+        lea(AbsL(rom::kObjectSetupTable), An(2));
         lea(AbsW(ram::kFieldObjects), An(3));
         lea(AbsW(ram::kObjectRankList), An(4));
     }

@@ -5,6 +5,7 @@
 // front to back, layer by layer, unless the previous list still waits for
 // its transfer in the vertical blank.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,7 +14,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kSpriteListFull = 80;  // entries of sprite_table
-constexpr uint32_t kStateDisplayTable = 0x0217F0;
 constexpr uint16_t kStateDisplays = 8;
 constexpr uint16_t kMaskSize = 3;       // one cell wide, four cells (32 lines) high
 constexpr uint16_t kMaskBandStep = 32;  // lines per pair
@@ -99,7 +99,7 @@ void func_0217C8(void) {
     cmpi<W>(kStateDisplays, Dn(0));
     if (b_to(kCc, at_01B672)) return;
     lsl<W>(Imm(2), Dn(0));
-    movea<L>(PcIdx(kStateDisplayTable, Dn(0)), An(0));
+    movea<L>(PcIdx(rom::kStateDisplayTable, Dn(0)), An(0));
     jmp(Ind(0));
 }
 

@@ -5,6 +5,7 @@
 // eight size steps. The scenery is placed the same way in both views: the
 // reversed-view flag is off while it is projected.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,9 +15,6 @@ namespace {
 
 constexpr uint16_t kSpriteListFull = 80;
 constexpr uint16_t kOffScreen = 20000;
-constexpr uint32_t kSceneryListBase = 0x0A86B4;  // the first entry tested lies 12 bytes on
-constexpr uint32_t kScenerySpriteSet = 0x0AA3DA;
-constexpr uint32_t kScenerySetOffsets = 0x0AA3DE;
 constexpr uint16_t kWindowBehind = 12;
 constexpr uint16_t kWindowAhead = 530;
 
@@ -29,7 +27,7 @@ void func_0220A6(void) {
     bclr(Imm(3), AbsW(ram::kViewFlags));
     move<W>(AbsW(ram::kAlongScroll), Dn(0));
     subi<W>(kWindowBehind, Dn(0));
-    lea(AbsL(kSceneryListBase), An(0));
+    lea(AbsL(rom::kSceneryListBase), An(0));
     // Two entries a step: an entry stepped over is not drawn.
     do {
         lea(Disp(0, 12), An(0));
@@ -37,8 +35,8 @@ void func_0220A6(void) {
     } while (bgt());
     move<W>(AbsW(ram::kAlongScroll), Dn(4));
     addi<W>(kWindowAhead, Dn(4));
-    lea(AbsL(kScenerySpriteSet), An(1));
-    adda<L>(AbsL(kScenerySetOffsets), An(1));
+    lea(AbsL(rom::kScenerySpriteSet), An(1));
+    adda<L>(AbsL(rom::kScenerySetOffsets), An(1));
     for (;;) {
         move<W>(Ind(0), Dn(0));
         move<W>(Disp(0, 2), Dn(1));

@@ -5,6 +5,7 @@
 // behind the block, the others fall into the next piece, and the last one
 // returns or continues in a library routine whose return ends the screen.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -12,11 +13,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFramePicture = 0x0AACC8;
-constexpr uint32_t kPreloadSet = 0x1438AA;  // palette line 1 and tiles only
-constexpr uint32_t kColouredPicture = 0x144884;
-constexpr uint32_t kSlotResetPicture = 0x0A9280;
-constexpr uint32_t kBoxFrameTiles = 0x0A8D10;
 constexpr uint16_t kSelectorDimColour = 2;  // this selector gives colour 9 of line 1 $0111
 constexpr uint16_t kBoxWidth = 40;
 
@@ -61,9 +57,9 @@ void func_022784(void) {
 
 // The frame picture; then palette line 1 of the preload set.
 void func_02279A(void) {
-    if (picture_step(kFramePicture, false, 0x0227B0, AbsW(ram::kOverlayTileBase), 0)) return;
+    if (picture_step(rom::kFramePicture, false, 0x0227B0, AbsW(ram::kOverlayTileBase), 0)) return;
     move<W>(Dn(4), AbsW(ram::kNextFreeTile));
-    lea(AbsL(kPreloadSet), An(0));
+    lea(AbsL(rom::kStripFrames), An(0));
     lea(Disp(0, 8), An(2));
     adda<L>(Ind(0), An(0));
     lea(Disp(0, 32), An(0));
@@ -90,7 +86,7 @@ void func_0227F6(void) {
     move<W>(AbsW(ram::kBannerParameter), Dn(0));
     if (bsr_w(0x0227FA, at_022472)) return;
     move<W>(AbsW(ram::kOverlayTileBase), Dn(4));
-    lea(AbsL(kBoxFrameTiles), An(2));
+    lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
     inline_call(jsr_l(0x02280C, at_01C820), 0x022812);
 }
@@ -111,7 +107,7 @@ void func_022826(void) {
 void func_02283E(void) { inline_call(bsr_w(0x02283E, at_01CCD4), 0x022842); }
 
 void func_02284A(void) {
-    if (picture_step(kColouredPicture, true, 0x022868, AbsW(ram::kOverlayTileBase), 2)) return;
+    if (picture_step(rom::kColouredPicture, true, 0x022868, AbsW(ram::kOverlayTileBase), 2)) return;
     clr<W>(AbsW(ram::kCursorRow));
     lea(AbsW(ram::kBannerText), An(1));
     jmp_l(at_01480E);
@@ -124,7 +120,8 @@ void func_022880(void) {
 }
 
 void func_022890(void) {
-    if (picture_step(kSlotResetPicture, false, 0x0228A6, AbsW(ram::kPictureTileBase), 0)) return;
+    if (picture_step(rom::kSlotResetPicture, false, 0x0228A6, AbsW(ram::kPictureTileBase), 0))
+        return;
     move<W>(Dn(4), AbsW(ram::kSlotTileBase));
     lea(AbsW(ram::kSlotTags), An(0));
     moveq(15, Dn(0));

@@ -4,6 +4,7 @@
 // a strip of sprites that grows with the sequence counter, and two sideways
 // shifts of the backdrop picture in the top 72 lines of plane B.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -11,8 +12,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kStripFrames = 0x1438AA;  // frame_record: 1 left end, 2 right end, 3 middle
-constexpr uint16_t kScreenEdge = 128;        // left and top edge in sprite coordinates
+constexpr uint16_t kScreenEdge = 128;  // left and top edge in sprite coordinates
 constexpr uint16_t kPieceWidth = 16;
 constexpr uint16_t kBackdropLines = 72;
 
@@ -24,7 +24,7 @@ extern "C" {
 // sloping down while the counter has not reached its target, then the
 // left end at the screen edge.
 void func_021810(void) {
-    lea(AbsL(kStripFrames), An(0));
+    lea(AbsL(rom::kStripFrames), An(0));
     move<W>(AbsW(ram::kNextFreeTile), Dn(4));
     move<W>(Imm(kScreenEdge), Dn(0));
     move<W>(AbsW(ram::kSequenceCounter), Dn(3));

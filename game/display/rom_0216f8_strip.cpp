@@ -7,6 +7,7 @@
 // picks the painters of its rows. The strip is painted again only when the
 // along scroll has moved and the last painting has been uploaded.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,12 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPerspectiveTable = 0x156D56;
-constexpr uint32_t kStripeKindTable = 0x022AEA;
-constexpr uint32_t kRowPainterTable = 0x022982;
-constexpr uint32_t kBandStartPainterTable = 0x022996;
-constexpr uint32_t kLowestRowMasks = 0x156C7E;  // row_mask_record of strip row 223
-constexpr uint32_t kRowPatternTable = 0x0A879C;
 constexpr uint32_t kStripBottomRow = ram::kTileBuffer + 223 * 4;  // row 223 of run 0
 constexpr uint16_t kStripOrigin = 520;                            // along position of stripe 0
 constexpr uint16_t kMarkedStripe = 126;
@@ -33,8 +28,8 @@ extern "C" {
 // Paints all 224 rows, bottom up; a band's lowest row gets its kind's
 // band-start painter, the others the ordinary one.
 void func_0228FC(void) {
-    lea(AbsL(kLowestRowMasks), An(5));
-    lea(AbsL(kRowPatternTable), An(4));
+    lea(AbsL(rom::kLowestRowMasks), An(5));
+    lea(AbsL(rom::kRowPatternTable), An(4));
     clr<W>(AbsW(ram::kStripeMarkRow));
     moveq(27, Dn(6));
     moveq(7, Dn(7));
@@ -42,7 +37,7 @@ void func_0228FC(void) {
     andi<W>(7, Dn(0));
     eori<W>(7, Dn(0));
     add<W>(Dn(0), Dn(0));  // the phase's entry
-    lea(AbsL(kPerspectiveTable), An(1));
+    lea(AbsL(rom::kPerspectiveTable), An(1));
     move<W>(Idx(1, 0, Dn(0)), Dn(4));
     sub<W>(Ind(1), Dn(4));
     addq<W>(1, Dn(4));
@@ -57,10 +52,10 @@ void func_0228FC(void) {
             lea(Disp(1, kBandEntries), An(1));
             if (bsr_w(0x022946, at_022AB6)) return;
             move<W>(AbsW(ram::kStripePainter), Dn(2));
-            movea<L>(PcIdx(kBandStartPainterTable, Dn(2)), An(2));
+            movea<L>(PcIdx(rom::kBandStartPainterTable, Dn(2)), An(2));
         } else {
             move<W>(AbsW(ram::kStripePainter), Dn(2));
-            movea<L>(PcIdx(kRowPainterTable, Dn(2)), An(2));
+            movea<L>(PcIdx(rom::kRowPainterTable, Dn(2)), An(2));
             bra();
         }
         if (jsr(0x022958, Ind(2))) return;
@@ -82,7 +77,7 @@ void func_0228FC(void) {
 // begins for the scroll fill.
 void func_022AB6(void) {
     move<L>(An(1), Dn(0));
-    subi<L>(kPerspectiveTable, Dn(0));
+    subi<L>(rom::kPerspectiveTable, Dn(0));
     lsr<W>(Imm(1), Dn(0));
     add<W>(AbsW(ram::kStripPosition), Dn(0));
     lsr<W>(Imm(3), Dn(0));
@@ -93,7 +88,7 @@ void func_022AB6(void) {
         add<W>(Dn(7), Dn(1));
         move<W>(Dn(1), AbsW(ram::kStripeMarkRow));
     }
-    lea(PcDisp(kStripeKindTable), An(2));
+    lea(PcDisp(rom::kStripeKindTable), An(2));
     clr<W>(Dn(1));
     move<B>(Idx(2, 0, Dn(0)), Dn(1));
     move<W>(Dn(1), AbsW(ram::kStripePainter));

@@ -7,6 +7,7 @@
 // the ball in a live fumble, or the ball is ruled dead where it lies.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,9 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBallStateHandlerTable = 0x0A83BC;
-constexpr uint32_t kHardHitSounds = 0x01E1DE;  // two ROM words, by bit 1 of the hit counter
-constexpr uint32_t kDeadBallBanner = 0x01E18C;
 constexpr uint16_t kLooseBall = 0xFFEF;
 constexpr uint16_t kDeadBall = 0xFFE3;
 constexpr uint16_t kNoAimPoint = 20000;
@@ -44,7 +42,7 @@ void state_handler() {
     {
         Span span;
         not_<W>(Dn(0));
-        lea(AbsL(kBallStateHandlerTable), An(0));
+        lea(AbsL(rom::kBallStateHandlerTable), An(0));
     }
     movea<L>(Idx(0, 0, Dn(0)), An(0));
 }
@@ -322,7 +320,7 @@ void func_01E14C(void) {
     // code up to the text's first byte.
     ori<B>(0x5A, Dn(2));
     ori<B>(0x0E, Dn(4));
-    recomp_illegal(kDeadBallBanner + 8, 0xFD0E);
+    recomp_illegal(rom::kDeadBallBanner + 8, 0xFD0E);
 }
 
 // The hit sound of a tackle: a hard one for a hit counter of 55 and up.
@@ -333,7 +331,7 @@ void func_01E1B0(void) {
         if (beq()) {
             move<W>(Disp(3, obj::kHitCounter), Dn(0));
             andi<W>(2, Dn(0));
-            move<W>(PcIdx(kHardHitSounds, Dn(0)), PreDec(7));
+            move<W>(PcIdx(rom::kHardHitSounds, Dn(0)), PreDec(7));
             if (bsr_w(0x01E1D6, at_01C128)) return;
             return bra_to(at_01E1E6);
         }

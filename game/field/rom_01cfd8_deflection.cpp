@@ -4,6 +4,7 @@
 // kick handlers add to their aim point.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -11,7 +12,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kDirectionVectorTable = 0x0A8310;
 constexpr uint16_t kNoAimPoint = 20000;
 constexpr uint16_t kDeflectSound = 2;
 constexpr uint16_t kUpwardSound = 47;
@@ -137,7 +137,7 @@ void func_01E730(void) {
         {
             Span span;
             lsl<W>(Imm(2), Dn(0));
-            lea(AbsL(kDirectionVectorTable), An(0));
+            lea(AbsL(rom::kDirectionVectorTable), An(0));
             adda<W>(Dn(0), An(0));
         }
         move<W>(AbsW(ram::kFlightTime), Dn(1));

@@ -7,6 +7,7 @@
 // and D7 = the frames of the step; positions and countdowns move by D7.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,15 +15,13 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kDirectionVectorTable = 0x0A8310;
 constexpr int32_t kFollowerOffset = 128;  // object 23 behind the ball's record
 constexpr int16_t kCameraAcrossLimit = 240;
 constexpr uint16_t kCameraLead = 48;
 constexpr uint16_t kKickoffLead = 20;
 constexpr int16_t kDeadZone = 3;
 constexpr int16_t kFarLimit = 648;
-constexpr uint16_t kFarReturn = 0xFC00;              // -1024 along
-constexpr uint32_t kCartridgeSecondByte = 0x000001;  // ROM, not work RAM
+constexpr uint16_t kFarReturn = 0xFC00;  // -1024 along
 constexpr uint16_t kFrameSteps = 6;
 constexpr int16_t kSteepFall = 1024;
 constexpr uint16_t kDriftStrength = 0x0680;
@@ -122,7 +121,7 @@ void func_01E2A4(void) {
     pan(1, ram::kAlongScroll);
     pan(0, ram::kAcrossScroll);
     // The result flags come from the cartridge's second byte.
-    tst<B>(AbsW(kCartridgeSecondByte));
+    tst<B>(AbsW(rom::kCartridgeSecondByte));
     movem_from<L>(PostInc(7), kD0 | kD1 | kD2);
     rts();
 }
@@ -181,7 +180,7 @@ void func_01E77C(void) {
     {
         Span span;
         lsl<W>(Imm(2), Dn(0));
-        lea(AbsL(kDirectionVectorTable), An(0));
+        lea(AbsL(rom::kDirectionVectorTable), An(0));
         adda<W>(Dn(0), An(0));
     }
     move<W>(PostInc(0), Dn(0));

@@ -11,6 +11,7 @@
 
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/fiber.h"
 #include "runtime/recomp_ops.h"
@@ -19,9 +20,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBehaviourHandlerTable = 0x0A8330;
 constexpr uint32_t kBehaviourCount = 35;
-constexpr uint32_t kAnimationTable = 0x00032A;
 constexpr uint16_t kPlayers = 22;
 constexpr uint16_t kCarrierMarkerSlot = 4;
 constexpr uint16_t kStandingAnimation = 1;
@@ -93,7 +92,7 @@ void move_axis(int32_t v_field, int32_t pos_field, uint16_t scale) {
 // A0 = the level-1 record of the animation in D1.w x 2; then the frame list
 // for the record's current selector and heading. D1 is changed.
 void animation_record() {
-    lea(AbsW(kAnimationTable), An(0));
+    lea(AbsW(rom::kAnimationTable), An(0));
     adda<W>(Idx(0, 0, Dn(1)), An(0));
 }
 void frame_list() {
@@ -219,7 +218,7 @@ void func_01D6D0(void) {
     cmpi<B>(kBehaviourCount, Dn(1));
     if (bcc()) behaviour_out_of_range();
     lsl<W>(Imm(2), Dn(1));
-    lea(AbsL(kBehaviourHandlerTable), An(0));
+    lea(AbsL(rom::kBehaviourHandlerTable), An(0));
     movea<L>(Idx(0, 0, Dn(1)), An(0));
     if (jsr(0x01D70A, Ind(0))) return;
     if (bsr_w(0x01D70C, at_01D7B2)) return;

@@ -9,6 +9,7 @@
 // player, or plain movement.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,9 +17,8 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPadStepReturn = 0x01D02E;  // where the chosen pad routine returns
-constexpr uint32_t kInlineRoutines = 8;        // the two routine longs behind the call
-constexpr int kSideTwoHasBall = 1;             // bit of game_state_block $FFDC58
+constexpr uint32_t kInlineRoutines = 8;  // the two routine longs behind the call
+constexpr int kSideTwoHasBall = 1;       // bit of game_state_block $FFDC58
 constexpr int kStartBit = 7;
 
 constexpr int kSelectionRunning = 3;  // bit of $FFDC58: plays are being chosen
@@ -59,7 +59,7 @@ bool beyond_action_reach() {
 bool rts_into_pad_routine() {
     const uint32_t routine = m68k_read32(g_cpu.A[7]);
     recomp_sp_add(4);
-    return recomp_call_dynamic(kPadStepReturn - 4, kPadStepReturn, routine, kCyclesRts);
+    return recomp_call_dynamic(rom::kPadStepReturn - 4, rom::kPadStepReturn, routine, kCyclesRts);
 }
 
 // The side lookups: Z clear when some controller plays side k.

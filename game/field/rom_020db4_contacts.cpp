@@ -5,6 +5,7 @@
 // a special ball state.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,7 +17,6 @@ constexpr int16_t kContactReach = 16;
 constexpr uint32_t kContactSquare = 256;
 constexpr uint16_t kMassBase = 140;
 constexpr uint16_t kHitFloor = 10;
-constexpr uint32_t kMassDivision = 0x020FFA;
 
 constexpr int16_t kKickedBall = -25;
 constexpr int16_t kSecondKickedBall = -33;
@@ -169,7 +169,7 @@ void func_020EE6(void) {
         sub<W>(Dn(6), Dn(7));
         muls(Dn(4), Dn(7));
         add<W>(Dn(0), Dn(1));
-        divs(Dn(1), Dn(7), kMassDivision);
+        divs(Dn(1), Dn(7), rom::kMassDivision);
         move<W>(Dn(4), Dn(6));
     }
     mulu(kSideFactor, Dn(6));

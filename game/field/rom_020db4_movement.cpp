@@ -3,6 +3,7 @@
 // accelerates toward one of eight directions within the speed class's limit.
 #include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -10,9 +11,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kSpeedLimitTable = 0x0A82D0;       // 16 longs: the largest squared speed
-constexpr uint32_t kDirectionVectorTable = 0x0A8310;  // 8 entries of two words
-constexpr uint32_t kHvCounter = 0xC00008;             // its high byte: the scanline
+constexpr uint32_t kHvCounter = 0xC00008;  // its high byte: the scanline
 constexpr int16_t kGateWidth = 72;
 constexpr uint16_t kHeldCounterCap = 80;
 constexpr uint8_t kTiringClass = 6;  // above it a carrier may tire
@@ -97,7 +96,7 @@ void func_021590(void) {
     move<W>(Dn(1), Disp(3, obj::kFacing));
     {
         Span span;
-        lea(AbsL(kDirectionVectorTable), An(0));
+        lea(AbsL(rom::kDirectionVectorTable), An(0));
         move<W>(Dn(0), Dn(1));
         add<W>(Dn(1), Dn(1));
         add<W>(Dn(1), Dn(1));
@@ -150,7 +149,7 @@ void func_021590(void) {
     {
         Span span;
         lsl<W>(Imm(2), Dn(4));
-        lea(AbsL(kSpeedLimitTable), An(0));
+        lea(AbsL(rom::kSpeedLimitTable), An(0));
     }
     cmp<L>(Idx(0, 0, Dn(4)), Dn(1));
     if (bhi()) {

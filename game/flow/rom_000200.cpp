@@ -4,6 +4,7 @@
 // and the season restored from battery RAM or created anew. It ends in the
 // main cycle at $00EB34 and never returns.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
@@ -13,7 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kStartupTable = 0x00028E;
 constexpr uint32_t kSignature = 0x000E33A6;
 constexpr uint32_t kBatteryBase = 0x200001;
 constexpr uint32_t kBracketSave = 0x200457;    // playoff_bracket copy, odd bytes
@@ -25,7 +25,7 @@ constexpr uint32_t kRoundCount = 22;
 
 // The console start-up of a cold start.
 void console_startup() {
-    lea(PcDisp(kStartupTable), An(5));
+    lea(PcDisp(rom::kStartupTable), An(5));
     movem_from<W>(PostInc(5), kD5 | kD6 | kD7);
     movem_from<L>(PostInc(5), kA0 | kA1 | kA2 | kA3 | kA4);
     move<W>(Ind(4), Dn(0));  // the VDP status

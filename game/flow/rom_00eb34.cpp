@@ -3,6 +3,7 @@
 // and the wind indicator, the pause and menu screen, the list-menu service
 // every menu of the game runs on, and the pause menu's backdrop.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
@@ -10,19 +11,6 @@
 using namespace ops;
 
 namespace {
-
-// ROM data the pause screen loads.
-constexpr uint32_t kBackdropGraphics = 0x168D4E;
-constexpr uint32_t kSceneryGraphics = 0x0AA3E2;
-constexpr uint32_t kLargeFontGraphics = 0x0BE818;
-constexpr uint32_t kWindPictureGraphics = 0x1486AC;
-constexpr uint32_t kWindPanelGraphics = 0x17CCA4;
-constexpr uint32_t kMenuPicture = 0x1743D0;  // graphics_resource: +4 offset of the map
-constexpr uint32_t kBoxFrameGraphics = 0x0A8D10;
-constexpr uint32_t kFontGraphics = 0x146E88;
-// Tile descriptor of the drawing calls whose tiles are already loaded: a
-// word of the exception vectors, read as a count of 0.
-constexpr uint32_t kNoTiles = 0x000074;
 
 // MOVE.W #n,-(SP) then the call at site: the callee removes the word.
 bool sound_call(uint32_t site, const Target &target, uint16_t n) {
@@ -445,14 +433,14 @@ void func_00EF46(void) {
     addq<W>(1, AbsW(ram::kShownGameClock));
     moveq(28, Dn(4));
     move<W>(Dn(4), AbsW(ram::kBackdropTileBase));
-    lea(AbsL(kBackdropGraphics), An(2));
+    lea(AbsL(rom::kBackdropGraphics), An(2));
     if (jsr_l(0x00F060, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kSceneryTileBase));
-    lea(AbsL(kSceneryGraphics), An(2));
+    lea(AbsL(rom::kSceneryGraphics), An(2));
     if (jsr_l(0x00F070, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kLargeFontTiles));
     move<W>(Dn(4), AbsW(ram::kLargeTextTileBase));
-    lea(AbsL(kLargeFontGraphics), An(2));
+    lea(AbsL(rom::kLargeFontGraphics), An(2));
     // The queued load returns behind its block at $00F08A, to $00F092, whose
     // code has no routine of its own and runs by address.
     ends_in_inline_call(0x00F084, at_01C820);
@@ -501,7 +489,7 @@ void func_00F132(void) {
 void func_00F158(void) {
     adda<L>(Ind(0), An(0));      // palette data
     adda<L>(Disp(1, 4), An(1));  // tile map
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     moveq(1, Dn(2));
@@ -527,37 +515,37 @@ void func_00F198(void) {
     if (jsr_l(0x00F1B0, at_01C690)) return;
     if (jsr_l(0x00F1B6, at_01C71A)) return;
     move<W>(Dn(4), AbsW(ram::kWindPictureTileBase));
-    lea(AbsL(kWindPictureGraphics), An(2));
+    lea(AbsL(rom::kWindPictureGraphics), An(2));
     if (jsr_l(0x00F1C6, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kWindPanelTileBase));
-    lea(AbsL(kWindPanelGraphics), An(2));
+    lea(AbsL(rom::kWindPanelGraphics), An(2));
     if (jsr_l(0x00F1D6, at_01C82C)) return;
     ends_in_inline_call(0x00F1DE, at_01CCD4);
 }
 
 void func_00F1EC(void) {
-    lea(AbsL(kMenuPicture), An(1));
-    adda<L>(AbsL(kMenuPicture + 4), An(1));
-    lea(AbsL(kMenuPicture + 8), An(2));
+    lea(AbsL(rom::kTitlePicture), An(1));
+    adda<L>(AbsL(rom::kTitlePicture + 4), An(1));
+    lea(AbsL(rom::kTitlePicture + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     move<W>(Ind(1), Dn(2));      // the map's width
     move<W>(Disp(1, 2), Dn(3));  // and height
     moveq(0, Dn(5));
     if (jsr_l(0x00F208, at_01C79C)) return;
-    lea(AbsL(kBoxFrameGraphics), An(2));
+    lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
     ends_in_inline_call(0x00F218, at_01C820);
 }
 
 void func_00F226(void) {
-    lea(AbsL(kFontGraphics), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
     ends_in_inline_call(0x00F230, at_01C820);
 }
 
 void func_00F23E(void) {
-    lea(AbsL(kFontGraphics), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kSecondFontTileBase));
     ends_in_inline_call(0x00F248, at_01C820);
 }

@@ -6,6 +6,7 @@
 // centre, 2 left) until Start; controller_sides holds the positions while
 // the screen runs and the side numbers (1, 0, 2) before and after.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,10 +15,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kAllButA7 = 0x7FFF;
-constexpr uint32_t kMenuPicture = 0x1973B8;  // only its tile map, with the menu's tiles
-constexpr uint32_t kPadPicture = 0x168408;
-constexpr uint32_t kNoTiles = 0x000074;  // a tile descriptor that loads nothing
-constexpr uint32_t kExtraText = 0x00030C;
 constexpr uint32_t kVdpControl = 0xC00004;
 constexpr uint16_t kBandScroll = 95;  // pixels between two positions
 constexpr uint16_t kBlankTile = 0x07FF;
@@ -40,9 +37,9 @@ void func_02328A(void) {
 
 // The menu picture's window of 32 by 10 cells from column 4, row 12.
 void func_02329C(void) {
-    lea(AbsL(kMenuPicture), An(1));
+    lea(AbsL(rom::kMenuBackground), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kNoTiles), An(2));
+    lea(AbsL(rom::kNoTiles), An(2));
     {
         Span span;
         moveq(4, Dn(0));
@@ -88,7 +85,7 @@ void func_023342(void) {
 }
 
 void func_023366(void) {
-    lea(AbsW(kExtraText), An(1));
+    lea(AbsW(rom::kFixedText), An(1));
     if (jsr_l(0x02336A, at_01480E)) return;
     fall_to(at_023370);
 }
@@ -98,7 +95,7 @@ void func_023370(void) { inline_call(bsr_w(0x023370, at_01CCD4), 0x023374); }
 // The pad picture, centred on the column the texts left, all its rows only
 // with the four-pad adapter; its palette line 1 only.
 void func_02337C(void) {
-    lea(AbsL(kPadPicture), An(0));
+    lea(AbsL(rom::kPadPicture), An(0));
     {
         Span span;
         movea<L>(An(0), An(1));

@@ -10,6 +10,7 @@
 // screen's VDP set-up at $0239E2 has no routine, so reached from the game
 // the rest of the screen and the scene run in the floor.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -17,10 +18,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFirstPicture = 0x1497F8;
-constexpr uint32_t kSecondPicture = 0x14C6A6;
-constexpr uint32_t kFrameBank = 0x14F914;                   // scene_frame_bank
-constexpr uint32_t kSwayTable = 0x023F14;                   // 256 signed bytes
 constexpr uint32_t kDurations1 = ram::kFallingGroup1 + 10;  // +10 of group 1's first record
 constexpr uint32_t kDurations2 = ram::kFallingGroup2 + 8;   // +8 of group 2's
 constexpr uint32_t kDurations3 = ram::kFallingGroup3 + 8;   // +8 of group 3's
@@ -116,7 +113,7 @@ bool falling_group(const Group &g) {
             mulu(Imm(268), Dn(0));
             swap(Dn(0));
         }
-        lea(AbsL(kSwayTable), An(0));
+        lea(AbsL(rom::kSwayTable), An(0));
         move<B>(Idx(0, 0, Dn(0)), Dn(1));
         {
             Span span;
@@ -167,7 +164,7 @@ bool falling_group(const Group &g) {
         bset(Imm(15), Dn(4));
         cmpi<W>(5, Dn(3));
         if (!bcs()) bclr(Imm(15), Dn(4));
-        lea(AbsL(kFrameBank), An(0));
+        lea(AbsL(rom::kSceneFrameBank), An(0));
         if (jsr_l(g.site + 180, at_023218)) return true;
         lea(Disp(3, g.size), An(3));
         addq<W>(1, Dn(3));
@@ -198,15 +195,15 @@ void func_023A04(void) {
 
 // The first picture with its four palette lines.
 void func_023A24(void) {
-    if (picture(kFirstPicture, 15, 0x023A40)) return;
+    if (picture(rom::kFinalFirstPicture, 15, 0x023A40)) return;
     inline_call(jsr_l(0x023A46, at_01CCD4), 0x023A4C);
 }
 
 // The second picture without palette, then the scene's sprite tiles.
 void func_023A54(void) {
-    if (picture(kSecondPicture, 0, 0x023A70)) return;
+    if (picture(rom::kFinalSecondPicture, 0, 0x023A70)) return;
     move<W>(Dn(4), AbsW(ram::kSceneSpriteTileBase));
-    lea(AbsL(kFrameBank + 8), An(2));
+    lea(AbsL(rom::kSceneFrameBank + 8), An(2));
     if (jsr_l(0x023A80, at_01C82C)) return;
     lea(AbsW(kDurations1), An(0));
     lea(AbsW(kDurations2), An(1));
@@ -324,7 +321,7 @@ void func_023B82(void) {
     bset(Imm(15), Dn(4));
     move<W>(AbsW(ram::kSceneCrossing), Dn(0));
     move<W>(Imm(kFigureLine), Dn(1));
-    lea(AbsL(kFrameBank), An(0));
+    lea(AbsL(rom::kSceneFrameBank), An(0));
     if (jsr_l(0x023E60, at_023218)) return;
     // Piece 2: frames 2-4, a step every 100,000 microseconds.
     move<L>(AbsW(ram::kMicrosecondClock), Dn(2));

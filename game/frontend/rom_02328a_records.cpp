@@ -6,6 +6,7 @@
 // setup_settings words stand right behind their copier, the last of them
 // being the first instruction word of the screen-script engine.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,9 +14,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;    // team_table: one long per team number
-constexpr uint32_t kTeamBattery = 0x200483;  // six odd bytes per team, 12 apart
-constexpr uint32_t kSetupDefaults = 0x023562;
+constexpr uint32_t kTeamBattery = 0x200483;     // six odd bytes per team, 12 apart
 constexpr uint16_t kFirstObjectSide1 = 0xB07E;  // field_object_record 0
 constexpr uint16_t kFirstObjectSide2 = 0xB5FE;  // field_object_record 11
 constexpr int32_t kNumber = 86, kData = 88, kFlags = 102, kBattery = 76;
@@ -66,7 +65,7 @@ void func_0234C2(void) {
 // Team data and first field object of both records; the number is a
 // signed word index once shifted.
 void func_02351C(void) {
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     move<W>(AbsW(ram::kTeamNumberSide1), Dn(0));
     lsl<W>(Imm(2), Dn(0));
     move<L>(Idx(0, 0, Dn(0)), AbsW(ram::kTeamData1));
@@ -81,7 +80,7 @@ void func_02351C(void) {
 // A player's game, and the set-up defaults in ROM order.
 void func_023546(void) {
     move<B>(Imm(0xFF), AbsW(ram::kPlayerGameFlag));
-    lea(AbsL(kSetupDefaults), An(1));
+    lea(AbsL(rom::kSetupDefaults), An(1));
     lea(AbsW(ram::kSetupSettings), An(0));
     move<W>(Imm(7), Dn(0));
     do {

@@ -10,6 +10,7 @@
 // the vertical blank itself. The code behind the VDP set-up's block at
 // $02494E has no routine and runs in the floor.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -18,8 +19,6 @@ using namespace ops;
 namespace {
 
 constexpr uint32_t kVdpData = 0xC00000;
-constexpr uint32_t kExceptionTexts = 0x024A38;  // exception_text_list
-constexpr uint32_t kFixedText = 0x00030C;
 constexpr uint16_t kAllMasked = 0x2700;
 constexpr uint16_t kDigitsRecord = 10;
 constexpr uint32_t kCramWrite2 = 0xC0020000;  // CRAM write at colour 1
@@ -75,14 +74,14 @@ void func_024936(void) { inline_call(jsr_l(0x024936, at_01C50E), 0x02493C); }
 
 // Text D2 of the list.
 void func_024974(void) {
-    lea(AbsL(kExceptionTexts), An(1));
+    lea(AbsL(rom::kExceptionTexts), An(1));
     move<W>(Dn(2), Dn(0));
     if (jsr_l(0x02497C, at_01CCBE)) return;
     inline_call(jsr_l(0x024982, at_01CCD4), 0x024988);
 }
 
 void func_02498E(void) {
-    lea(AbsW(kFixedText), An(1));
+    lea(AbsW(rom::kFixedText), An(1));
     if (jsr_l(0x024992, at_01480E)) return;
     inline_call(jsr_l(0x024998, at_01CCD4), 0x02499E);
 }

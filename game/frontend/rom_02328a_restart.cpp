@@ -8,6 +8,7 @@
 // return address pushed by the main flow's call stays for the closing's
 // RTS.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -15,11 +16,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kVblankHandler = 0x022392;
-constexpr uint32_t kPicture1 = 0x0BFB1A;  // 28 frames of 12 rows
-constexpr uint32_t kPicture2 = 0x0C213E;  // 35 frames of 7 rows
-constexpr uint32_t kPicture3 = 0x0C4C70;
-constexpr uint32_t kNoTiles = 0x000074;
 constexpr uint32_t kVdpData = 0xC00000;
 constexpr uint32_t kVdpControl = 0xC00004;
 constexpr uint32_t kVsramWrite0 = 0x40000010;  // VSRAM write at address 0: plane A
@@ -60,7 +56,7 @@ bool animation_frame(uint32_t picture, uint16_t column, uint16_t rows, uint32_t 
     move<W>(Imm(10), AbsW(ram::kCursorRow));
     lea(AbsL(picture), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(0));
     move<W>(Dn(6), Dn(1));
     mulu(Imm(rows), Dn(1));
@@ -105,7 +101,7 @@ extern "C" {
 // The interrupts come on before the handler is stored.
 void func_02426C(void) {
     move_to_sr(Imm(kInterruptsOn));
-    move<L>(Imm(kVblankHandler), AbsW(ram::kVblankVector));
+    move<L>(Imm(rom::kVblankHandler), AbsW(ram::kVblankVector));
     inline_call(jsr_l(0x024278, at_01C50E), 0x02427E);
 }
 
@@ -118,20 +114,20 @@ void func_024290(void) {
 
 // Picture 1 with its four palette lines.
 void func_0242AC(void) {
-    if (load_picture(kPicture1, 15, 0x0242C8)) return;
+    if (load_picture(rom::kRestartPicture1, 15, 0x0242C8)) return;
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase2));
     inline_call(jsr_l(0x0242D2, at_01CCD4), 0x0242D8);
 }
 
 void func_0242E0(void) {
-    if (load_picture(kPicture2, 0, 0x0242FA)) return;
+    if (load_picture(rom::kRestartPicture2, 0, 0x0242FA)) return;
     move<W>(Dn(4), AbsW(ram::kSequenceTileBase3));
     inline_call(jsr_l(0x024304, at_01CCD4), 0x02430A);
 }
 
 // Picture 3's tiles only; its tile base is already stored.
 void func_024312(void) {
-    if (load_picture(kPicture3, 0, 0x02432C)) return;
+    if (load_picture(rom::kRestartPicture3, 0, 0x02432C)) return;
     inline_call(jsr_l(0x024332, at_01CCD4), 0x024338);
 }
 
@@ -163,7 +159,8 @@ void func_024360(void) {
     moveq(0, Dn(6));
     move<W>(AbsW(ram::kFrameCounter), Dn(7));
     do {
-        if (animation_frame(kPicture1, 7, 12, ram::kSequenceTileBase1, 0x0243B6)) return;
+        if (animation_frame(rom::kRestartPicture1, 7, 12, ram::kSequenceTileBase1, 0x0243B6))
+            return;
         do {
             if (frame_and_start(0x0243BE, 0x0243C4)) return;
         } while (before(3));
@@ -179,7 +176,8 @@ void func_024360(void) {
 void func_0243F4(void) {
     moveq(0, Dn(6));
     do {
-        if (animation_frame(kPicture2, 18, 7, ram::kSequenceTileBase2, 0x024422)) return;
+        if (animation_frame(rom::kRestartPicture2, 18, 7, ram::kSequenceTileBase2, 0x024422))
+            return;
         do {
             if (frame_and_start(0x02442A, 0x024430)) return;
         } while (before(3));
@@ -254,9 +252,9 @@ void func_024508(void) {
 // over 120 frames; t is taken before each frame wait, so t = 120 is
 // written and one more frame passes before the closing.
 void func_024544(void) {
-    lea(AbsL(kPicture3), An(1));
+    lea(AbsL(rom::kRestartPicture3), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     {
         Span span;
         moveq(0, Dn(0));

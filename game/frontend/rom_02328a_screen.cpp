@@ -9,6 +9,7 @@
 // last two pictures' tiles. The script they start with is the four bytes at
 // $0239B8, between the RTS and the timer start.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,14 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPanelTiles = 0x17CCA4;
-constexpr uint32_t kBorderTiles = 0x0A8D10;
-constexpr uint32_t kFontTiles = 0x146E88;
-constexpr uint32_t kPictureA = 0x0C8FCE;
-constexpr uint32_t kPictureB = 0x0CD83C;
-constexpr uint32_t kPictureC = 0x0CD9D8;  // the frame sheet: channel 2's tiles
-constexpr uint32_t kPictureD = 0x0D421E;  // channel 1's tiles
-constexpr uint32_t kStartScript = 0x0239B8;
 constexpr uint16_t kPlaneBScroll = 0xFEC0;  // -320
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kFadeFrames = 0x18;
@@ -71,23 +64,23 @@ void func_0237FA(void) {
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     move<W>(Imm(1), Dn(4));
     move<W>(Dn(4), AbsW(ram::kWindPanelTileBase));
-    lea(AbsL(kPanelTiles), An(2));
+    lea(AbsL(rom::kWindPanelGraphics), An(2));
     if (jsr_l(0x023838, at_01C82C)) return;
-    lea(AbsL(kBorderTiles), An(2));
+    lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
     inline_call(jsr_l(0x023848, at_01C820), 0x02384E);
 }
 
 // The font in its first colouring.
 void func_023856(void) {
-    lea(AbsL(kFontTiles), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
     inline_call(jsr_l(0x023860, at_01C820), 0x023866);
 }
 
 // The same font in its second colouring.
 void func_02386E(void) {
-    lea(AbsL(kFontTiles), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kSecondFontTileBase));
     inline_call(jsr_l(0x023878, at_01C820), 0x02387E);
 }
@@ -133,13 +126,13 @@ void func_0238B4(void) {
 }
 
 void func_0238E0(void) {
-    if (fixed_picture(kPictureA, 0, 0x0238FA)) return;
+    if (fixed_picture(rom::kScreenPictureA, 0, 0x0238FA)) return;
     inline_call(bsr_w(0x023900, at_01CCD4), 0x023904);
 }
 
 // Channel 2 draws over the next picture's tiles.
 void func_02390C(void) {
-    if (fixed_picture(kPictureB, 0, 0x023926)) return;
+    if (fixed_picture(rom::kScreenPictureB, 0, 0x023926)) return;
     clr<W>(AbsW(ram::kScriptMode));
     move<W>(Dn(4), AbsW(ram::kScript2TileBase));
     inline_call(bsr_w(0x023934, at_01CCD4), 0x023938);
@@ -148,9 +141,9 @@ void func_02390C(void) {
 // 14 rows of the frame sheet; channel 2 starts now, channel 1 over the
 // last picture's tiles.
 void func_023940(void) {
-    if (fixed_picture(kPictureC, 14, 0x023958)) return;
+    if (fixed_picture(rom::kFrameSheet, 14, 0x023958)) return;
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kScript2Timer));
-    move<L>(Imm(kStartScript), AbsW(ram::kScript2Pointer));
+    move<L>(Imm(rom::kStartScript), AbsW(ram::kScript2Pointer));
     move<W>(Dn(4), AbsW(ram::kScript1TileBase));
     inline_call(bsr_w(0x023974, at_01CCD4), 0x023978);
 }
@@ -158,9 +151,9 @@ void func_023940(void) {
 // 9 rows of the last picture; channel 1 starts after it, and the fade is
 // the last store, behind every palette write.
 void func_023980(void) {
-    if (fixed_picture(kPictureD, 9, 0x023998)) return;
+    if (fixed_picture(rom::kScreenPictureD, 9, 0x023998)) return;
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kScript1Timer));
-    move<L>(Imm(kStartScript), AbsW(ram::kScript1Pointer));
+    move<L>(Imm(rom::kStartScript), AbsW(ram::kScript1Pointer));
     move<W>(Imm(kFadeFrames), AbsW(ram::kPaletteFadeCounter));
     rts();
 }

@@ -8,6 +8,7 @@
 // is taken at once. Every call also rebuilds the sprite list with the panel
 // sprites alone.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,12 +17,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kAllButA7 = 0x7FFF;
-constexpr uint32_t kPictureTable = 0x02370A;   // script_picture_table, 17 longs
-constexpr uint32_t kIdleScript = 0x023768;     // idle_script
-constexpr uint32_t kRandomScripts = 0x02376A;  // random_script_list, six scripts
-constexpr uint32_t kFrameLoopScript = 0x0237AB;
-constexpr uint32_t kFrameSheet = 0x0CD9D8;  // frame_sheet: frame n in rows 14n-14n+13
-constexpr uint32_t kNoTiles = 0x000074;
 constexpr uint16_t kPicturePeriod = 8;
 constexpr uint16_t kFramePeriod = 15;
 constexpr uint16_t kFrameRows = 14;
@@ -33,9 +28,9 @@ void inline_call(bool taken_over, uint32_t block) {
 // One window of frame D7 of the frame sheet: 7 columns from column, rows
 // from 14 x frame + row_offset; D4 stays the channel's tile base.
 bool frame_window(uint32_t site, uint16_t column, uint16_t row_offset, uint16_t rows) {
-    lea(AbsL(kFrameSheet), An(1));
+    lea(AbsL(rom::kFrameSheet), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kNoTiles), An(2));
+    lea(AbsL(rom::kNoTiles), An(2));
     move<W>(Imm(column), Dn(0));
     {
         Span span;
@@ -73,7 +68,7 @@ void func_023570(void) {
         // next of the six scripts; idle mode parks on idle_script instead.
         moveq(6, Dn(0));
         if (jsr_l(0x023598, at_01C09C)) return;
-        lea(AbsL(kRandomScripts), An(0));
+        lea(AbsL(rom::kRandomScripts), An(0));
         for (;;) {
             tst<W>(Dn(0));
             if (beq()) break;
@@ -88,7 +83,7 @@ void func_023570(void) {
             bra();
         }
         tst<W>(AbsW(ram::kScriptMode));
-        if (!bne()) lea(AbsL(kIdleScript), An(0));
+        if (!bne()) lea(AbsL(rom::kIdleScript), An(0));
         move<L>(An(0), AbsW(ram::kScript1Pointer));
         bra();
     }
@@ -100,7 +95,7 @@ void func_023570(void) {
 
 // Picture D1 / 4 of the table, 7 by 9 cells; its tiles are loaded at D4.
 void func_0235DC(void) {
-    lea(AbsL(kPictureTable), An(1));
+    lea(AbsL(rom::kScriptPictureTable), An(1));
     movea<L>(Idx(1, 0, Dn(1)), An(1));
     lea(Disp(1, 8), An(2));
     adda<L>(Disp(1, 4), An(1));
@@ -132,7 +127,7 @@ void func_023618(void) {
         moveq(0, Dn(7));
         move<B>(PostInc(0), Dn(7));
         if (!bmi()) break;
-        lea(AbsL(kFrameLoopScript), An(0));
+        lea(AbsL(rom::kFrameLoopScript), An(0));
         bra();
     }
     if (b_to(kNe, at_02363A)) return;
@@ -142,7 +137,7 @@ void func_023618(void) {
 // Frame 0; idle mode sends the channel back to idle_script.
 void func_02362C(void) {
     tst<W>(AbsW(ram::kScriptMode));
-    if (!bne()) lea(AbsL(kIdleScript), An(0));
+    if (!bne()) lea(AbsL(rom::kIdleScript), An(0));
     fall_to(at_02363A);
 }
 
@@ -187,8 +182,8 @@ void func_0236DE(void) {
 // Parks both channels on idle_script in idle mode; the timers run on.
 void func_02374E(void) {
     clr<W>(AbsW(ram::kScriptMode));
-    move<L>(Imm(kIdleScript), AbsW(ram::kScript1Pointer));
-    move<L>(Imm(kIdleScript), AbsW(ram::kScript2Pointer));
+    move<L>(Imm(rom::kIdleScript), AbsW(ram::kScript1Pointer));
+    move<L>(Imm(rom::kIdleScript), AbsW(ram::kScript2Pointer));
     rts();
 }
 

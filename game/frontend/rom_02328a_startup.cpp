@@ -7,6 +7,7 @@
 // picture until a button. Start held on any pad skips screen 1 at any of
 // its pacing checks; screen 2 takes only new presses.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,11 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kVblankHandler = 0x022392;
-constexpr uint32_t kPictureA = 0x0C5972;
-constexpr uint32_t kPictureB = 0x0C7A2E;
-constexpr uint32_t kPictureC = 0x153722;
-constexpr uint32_t kNoTiles = 0x000074;  // a tile descriptor that loads nothing
 constexpr uint16_t kInterruptsOn = 0x2500;
 constexpr uint16_t kFadeFrames = 24;
 constexpr uint16_t kBlankTile = 0x07FF;
@@ -43,7 +39,7 @@ bool band(uint32_t picture, uint16_t row, uint16_t rows, uint32_t base, uint32_t
     move<W>(Imm(row), AbsW(ram::kCursorRow));
     lea(AbsL(picture), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(0));
     move<W>(Dn(6), Dn(1));
     mulu(Imm(rows), Dn(1));
@@ -78,7 +74,7 @@ extern "C" {
 // blank may be taken at the SR store.
 void func_024014(void) {
     clr<W>(AbsW(ram::kDisplayFlags));
-    move<L>(Imm(kVblankHandler), AbsW(ram::kVblankVector));
+    move<L>(Imm(rom::kVblankHandler), AbsW(ram::kVblankVector));
     move_to_sr(Imm(kInterruptsOn));
     inline_call(jsr_l(0x024024, at_01C50E), 0x02402A);
 }
@@ -93,11 +89,11 @@ void func_02403C(void) {
 // Picture A: its map's top-left cell, all its tiles from tile 1 and its
 // four palette lines, fading in from the next frame on.
 void func_024058(void) {
-    lea(AbsL(kPictureA), An(0));
+    lea(AbsL(rom::kStartupPictureA), An(0));
     movea<L>(An(0), An(1));
     adda<L>(Ind(0), An(0));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kPictureA + 8), An(2));
+    lea(AbsL(rom::kStartupPictureA + 8), An(2));
     {
         Span span;
         moveq(0, Dn(0));
@@ -114,9 +110,9 @@ void func_024058(void) {
 
 // Picture B's tiles behind picture A's; no palette.
 void func_024092(void) {
-    lea(AbsL(kPictureB), An(1));
+    lea(AbsL(rom::kStartupPictureB), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kPictureB + 8), An(2));
+    lea(AbsL(rom::kStartupPictureB + 8), An(2));
     {
         Span span;
         moveq(0, Dn(0));
@@ -161,7 +157,7 @@ void func_0240EA(void) {
 
 // Picture A's step k: map rows 8k to 8k + 7 at (10, 7).
 void func_0240FC(void) {
-    if (band(kPictureA, 7, 8, ram::kSequenceTileBase1, 0x024128)) return;
+    if (band(rom::kStartupPictureA, 7, 8, ram::kSequenceTileBase1, 0x024128)) return;
     fall_to(at_024130);
 }
 
@@ -189,7 +185,7 @@ void func_02415A(void) {
 
 // Picture B's step k: map rows 5k to 5k + 4 at (10, 15).
 void func_02416C(void) {
-    if (band(kPictureB, 15, 5, ram::kSequenceTileBase2, 0x024198)) return;
+    if (band(rom::kStartupPictureB, 15, 5, ram::kSequenceTileBase2, 0x024198)) return;
     fall_to(at_0241A0);
 }
 
@@ -233,11 +229,11 @@ void func_024200(void) {
 
 // Picture C whole, its tiles from tile 1 and its palette.
 void func_024212(void) {
-    lea(AbsL(kPictureC), An(0));
+    lea(AbsL(rom::kStartupPictureC), An(0));
     movea<L>(An(0), An(1));
     adda<L>(Ind(0), An(0));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kPictureC + 8), An(2));
+    lea(AbsL(rom::kStartupPictureC + 8), An(2));
     {
         Span span;
         moveq(0, Dn(0));

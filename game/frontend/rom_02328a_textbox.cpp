@@ -12,6 +12,7 @@
 // long unit runs on past $FFE355 into the next records, as in the game, and
 // goes through the bus like every other write.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 constexpr uint16_t kAllButA7 = 0x7FFF;
 constexpr uint16_t kNewLineSaved = kD0 | kD1 | kD2 | kD3 | kD4 | kA0;
-constexpr uint32_t kTeamTable = 0x0024D8;
-constexpr uint32_t kClosingText = 0x0A8806;
 constexpr uint16_t kClosingSound = 62;
 constexpr uint16_t kScriptDelay = 30;
 constexpr uint16_t kLeastRounds = 60;  // frames before Start or the text's end count
@@ -46,7 +45,7 @@ void insert_name() {
         add<W>(Dn(0), Dn(0));
         add<W>(Dn(0), Dn(0));
     }
-    lea(AbsW(kTeamTable), An(2));
+    lea(AbsW(rom::kTeamTable), An(2));
     movea<L>(Idx(2, 0, Dn(0)), An(2));
     move<W>(Disp(2, 6), Dn(0));  // suffix number
     movea<L>(An(2), An(3));
@@ -128,7 +127,7 @@ void func_0245F0(void) {
     move<W>(Imm(5), AbsW(ram::kTextBoxHeight));
     move<W>(Imm(0), AbsW(ram::kTextBoxColumn));
     move<W>(Imm(1), AbsW(ram::kTextBoxRow));
-    move<L>(Imm(kClosingText), AbsW(ram::kTextBoxText));
+    move<L>(Imm(rom::kClosingText), AbsW(ram::kTextBoxText));
     clr<W>(AbsW(ram::kTextBoxPace));
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kTextBoxTimer));
     subi<W>(30, AbsW(ram::kTextBoxTimer));

@@ -4,6 +4,7 @@
 // base $FFE7AC, D1.b the ring position, D3 the flush destination. Every
 // emitted byte goes into the 256-byte ring; a wrap of D1.b to 0 hands the
 // whole ring to the flush at $01C86E, which belongs to the loader.
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -18,9 +19,6 @@ void load_type_byte(int dn) { move<B>(Disp(0, -1), Dn(dn)); }
 
 enum class Emit { kMore, kDone, kUnwind };
 
-// The ring flush, called by address: the decoder tests stand in for it.
-constexpr uint32_t kFlush = 0x01C86E;
-
 // The end of every emitted byte, once it stands in the ring: ADDQ.B #1,D1;
 // BNE.W over the flush call; BSR to the flush at a wrap; DBRA D0.
 Emit emit_tail(uint32_t flush_site) {
@@ -33,7 +31,7 @@ Emit emit_tail(uint32_t flush_site) {
             return more ? Emit::kMore : Emit::kDone;
         }
     }
-    if (bsr_w(flush_site, to(kFlush, nullptr))) return Emit::kUnwind;
+    if (bsr_w(flush_site, to(rom::kDecoderFlush, nullptr))) return Emit::kUnwind;
     more = dbf(Dn(0));
     return more ? Emit::kMore : Emit::kDone;
 }
@@ -195,7 +193,7 @@ void func_01CA3A(void) {
     // End code: the pending ring bytes go out (a position of 0 counts as a
     // full ring, so a stream of a multiple of 256 bytes sends its last 256
     // bytes twice, the second time to the next 256 bytes of VRAM).
-    if (bsr_w(0x01CA48, to(kFlush, nullptr))) return;
+    if (bsr_w(0x01CA48, to(rom::kDecoderFlush, nullptr))) return;
     // ADDQ.L #4,SP drops the driver's JSR return; MOVEM.L (SP)+,D0-D3/A0-A2
     // restores the driver's save area; RTS then lands in the driver's caller.
     addq<L>(4, An(7));

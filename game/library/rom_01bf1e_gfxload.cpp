@@ -2,6 +2,7 @@
 // upload) and $01C79C-$01C921 (resource drawer, loader, flush, code-stream
 // driver).
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
@@ -11,7 +12,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kDecoderTable = 0x01CA6E;  // graphics_decoder_table, 16 longs
 constexpr uint16_t kUploadSaved = kD0 | kD1 | kD2 | kD3 | kD4 | kA0 | kA1 | kA2;
 constexpr uint16_t kDrawSaved = kD0 | kD1 | kD2 | kD3 | kD5 | kD6 | kA0 | kA1 | kA2 | kA3;
 
@@ -259,7 +259,7 @@ void func_01C8FE(void) {
             Span span;
             andi<W>(0x00F0, Dn(0));
             lsr<W>(Imm(2), Dn(0));
-            lea(AbsL(kDecoderTable), An(2));
+            lea(AbsL(rom::kDecoderTable), An(2));
         }
         movea<L>(Idx(2, 0, Dn(0)), An(2));
         if (jsr(0x01C91E, Ind(2))) return;

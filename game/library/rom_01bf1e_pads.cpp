@@ -3,14 +3,13 @@
 // the direction auto-repeat and the four-pad reads. The raw bytes come from
 // the per-frame read of the vertical-blank service.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
 namespace {
-
-constexpr uint32_t kDirectionTable = 0x01C2C8;  // pad_direction_table
 
 // The common end of the pad-state reads: held, changed, newly pressed.
 // D2.b already holds the kept byte; D1.w the raw byte.
@@ -142,7 +141,7 @@ void func_01C2A6(void) {
     andi<W>(0xF, Dn(1));
     // The long form: with it the routine's code ends exactly where the table
     // begins at $01C2C8.
-    lea(AbsL(kDirectionTable), An(0));
+    lea(AbsL(rom::kPadDirectionTable), An(0));
     move<B>(Idx(0, 0, Dn(1)), Dn(1));
     or_<W>(Dn(1), Dn(0));
     movem_from<L>(PostInc(7), kD1 | kA0);

@@ -4,6 +4,7 @@
 // The slot table overlays the typed text box record ($FFDEDE..$FFDEF3), so a
 // text box must be set up again after a remapped drawing.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
@@ -15,9 +16,6 @@ namespace {
 
 constexpr uint16_t kDrawSaved = kD0 | kD1 | kD2 | kD3 | kD5 | kD6 | kA0 | kA1 | kA2 | kA3;
 constexpr uint16_t kUploadSaved = kD0 | kD1 | kA0 | kA1;
-// Called by address: the remap tests stand in for them.
-constexpr uint32_t kCursorCell = 0x01CAAE;  // VDP write address of the cursor's cell
-constexpr uint32_t kStreamDriver = 0x01C8FE;
 
 }  // namespace
 
@@ -49,7 +47,7 @@ void func_01C690(void) {
     move<W>(Disp(7, 14), Dn(2));  // the entry D3.w
     subq<W>(1, Dn(2));
     do {
-        if (bsr_w(0x01C6B6, to(kCursorCell, nullptr))) return;
+        if (bsr_w(0x01C6B6, to(rom::kCursorCell, nullptr))) return;
         move<W>(Dn(6), Dn(0));
         mulu(Ind(1), Dn(0));
         add<W>(Disp(7, 2), Dn(0));  // the entry D0.w
@@ -98,7 +96,7 @@ void func_01C71A(void) {
     lea(AbsL(ram::kTileRemapTable), An(3));  // the long form
     tst<W>(Disp(0, -2));
     if (!bpl()) {
-        if (bsr_w(0x01C732, to(kStreamDriver, nullptr))) return;
+        if (bsr_w(0x01C732, to(rom::kStreamDriver, nullptr))) return;
         bra();
     } else {
         movem_to<L>(kUploadSaved, PreDec(7));

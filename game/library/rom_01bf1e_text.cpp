@@ -3,6 +3,7 @@
 // and the append routines that build string records in work RAM. A string
 // record is a length word counting itself, then length - 2 text bytes.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/recomp_ops.h"
@@ -11,9 +12,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kCharacterTiles = 0x146E80;   // character_tile_table
-constexpr uint32_t kCharacterWidths = 0x0A8294;  // character_width_table, code - 32
-constexpr uint32_t kBorderTiles = 0x0A8D08;      // border_tile_set
 constexpr uint16_t kPrinterSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA2;
 constexpr uint16_t kCounterSaved = kD1 | kD2 | kA0 | kA1;
 constexpr uint16_t kBoxSaved = kD0 | kD1 | kD2 | kD3 | kD4 | kA0 | kA1;
@@ -134,7 +132,7 @@ void func_01CCFA(void) {
             add<W>(Dn(2), Dn(1));
             bra();
         } else {
-            lea(AbsL(kCharacterTiles), An(2));
+            lea(AbsL(rom::kCharacterTiles), An(2));
             adda<L>(Disp(2, 4), An(2));
             add<W>(Dn(0), Dn(0));
             move<W>(Idx(2, 4, Dn(0)), Dn(1));
@@ -186,7 +184,7 @@ void func_01CBE0(void) {
         if (!bgt()) subi<W>(0x20, Dn(1));
     }
     addq<W>(1, Dn(0));
-    lea(AbsL(kCharacterWidths), An(0));
+    lea(AbsL(rom::kCharacterWidths), An(0));
     // Codes 1 to 31 read the 32 bytes in front of the table.
     tst<B>(Idx(0, -32, Dn(1)));
     if (b_to(kMi, at_01B672)) return;
@@ -203,7 +201,7 @@ void func_01CB30(void) {
     move<W>(Dn(0), PreDec(7));
     move<W>(AbsW(ram::kCursorAttribute), Dn(2));
     add<W>(AbsW(ram::kFrameTileBase), Dn(2));
-    lea(AbsL(kBorderTiles), An(1));
+    lea(AbsL(rom::kBorderTiles), An(1));
     adda<L>(Disp(1, 4), An(1));
     addq<L>(4, An(1));
     clr<W>(Dn(4));

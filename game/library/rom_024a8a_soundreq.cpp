@@ -4,6 +4,7 @@
 // address of its sequence data, so the least long is a free slot whenever
 // one exists.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -11,9 +12,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kSoundData = 0x09C660;      // sound_data_table
-constexpr uint32_t kMusicBoundary = 0x09C7A0;  // entry 80
-constexpr uint16_t kInitSaved = 0x07FF;        // D0-D7/A0-A2
+constexpr uint16_t kInitSaved = 0x07FF;  // D0-D7/A0-A2
 constexpr uint16_t kRequestSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA1 | kA2;
 constexpr uint16_t kStopSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA1 | kA2 | kA3;
 
@@ -86,7 +85,7 @@ void func_024ACA(void) {
     tst<W>(Ind(2));
     if (!bpl()) {  // no slot free: the request is dropped
         asl<W>(Imm(2), Dn(0));
-        lea(AbsL(kSoundData), An(0));
+        lea(AbsL(rom::kSoundData), An(0));
         movea<L>(Idx(0, 0, Dn(0)), An(0));
         move<L>(An(0), Ind(2));
         clr<W>(Disp(2, 4));
@@ -115,7 +114,7 @@ void func_024B3A(void) {
     mask_interrupts();
     lea(AbsW(ram::kSoundRequestList), An(1));
     moveq(7, Dn(3));
-    movea<L>(AbsL(kMusicBoundary), An(0));
+    movea<L>(AbsL(rom::kMusicBoundary), An(0));
     bool found = false;
     for (;;) {
         cmpa<L>(Ind(1), An(0));

@@ -4,6 +4,7 @@
 // FM changes go into sound_command_block for the Z80 driver; the sample
 // channel is written straight into the driver's RAM with the bus held.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
@@ -12,14 +13,6 @@
 using namespace ops;
 
 namespace {
-
-constexpr uint32_t kEventTable = 0x024DC0;  // sound_event_table
-constexpr uint32_t kSemitoneTable = 0x025048;
-constexpr uint32_t kBendFactorTable = 0x025060;
-constexpr uint32_t kVelocityLevelTable = 0x0253CA;
-constexpr uint32_t kAlgorithmLevelTable = 0x0253DA;
-constexpr uint32_t kInstrumentTable = 0x09C260;
-constexpr uint32_t kSampleAddressTable = 0x02581E;
 
 // CLR.W Dn; MOVE.B src,Dn.
 template <class Src>
@@ -88,7 +81,7 @@ void func_024D76(void) {
         move<B>(Disp(0, 1), Dn(0));
         andi<W>(0x0070, Dn(0));
         lsr<W>(Imm(3), Dn(0));  // class x 2
-        lea(PcDisp(kEventTable), An(2));
+        lea(PcDisp(rom::kSoundEventTable), An(2));
         adda<W>(Idx(2, 0, Dn(0)), An(2));
         if (jsr(0x024DBC, Ind(2))) return;
         bra();  // back to the slot's countdown
@@ -140,7 +133,7 @@ void func_024E44(void) {
         andi<W>(0x00FF, Dn(0));
         subi<W>(0x60, Dn(0));
         asl<W>(Imm(3), Dn(0));
-        lea(AbsL(kSampleAddressTable), An(1));
+        lea(AbsL(rom::kSampleAddressTable), An(1));
         move<L>(Idx(1, 4, Dn(0)), Dn(1));
         move<L>(Idx(1, 0, Dn(0)), Dn(0));
         seq::bus_hold();
@@ -223,7 +216,7 @@ void func_024F90(void) {
     move<W>(Dn(3), PreDec(7));  // the octave
     swap(Dn(3));
     add<W>(Dn(3), Dn(3));
-    lea(AbsL(kSemitoneTable), An(4));
+    lea(AbsL(rom::kSemitoneTable), An(4));
     move<W>(Idx(4, 0, Dn(3)), Dn(2));
     clear_then_byte(1, Ind(2));  // the owner
     asl<W>(Imm(3), Dn(1));
@@ -234,7 +227,7 @@ void func_024F90(void) {
         if (!bhi()) {
             move<B>(Disp(2, 3), Dn(1));
             asl<W>(Imm(5), Dn(1));
-            lea(AbsL(kInstrumentTable), An(4));
+            lea(AbsL(rom::kInstrumentTable), An(4));
             move<B>(Idx(4, 30, Dn(1)), Dn(1));  // the instrument's bend range
             ext<W>(Dn(1));
         }
@@ -243,7 +236,7 @@ void func_024F90(void) {
         asr<W>(Imm(7), Dn(3));
         addi<W>(0xC0, Dn(3));
         add<W>(Dn(3), Dn(3));
-        lea(AbsL(kBendFactorTable), An(4));
+        lea(AbsL(rom::kBendFactorTable), An(4));
         mulu(Idx(4, 0, Dn(3)), Dn(2));
         asl<L>(Imm(1), Dn(2));
         swap(Dn(2));
@@ -285,14 +278,14 @@ void func_025362(void) {
     cmpi<B>(0x5F, Disp(2, 3));
     if (!bhi()) {
         lsr<W>(Imm(3), Dn(0));
-        lea(AbsL(kVelocityLevelTable), An(4));
+        lea(AbsL(rom::kVelocityLevelTable), An(4));
         move<B>(Idx(4, 0, Dn(0)), Dn(0));
         clear_then_byte(3, Disp(2, 3));
         asl<W>(Imm(5), Dn(3));
-        lea(AbsL(kInstrumentTable), An(4));
+        lea(AbsL(rom::kInstrumentTable), An(4));
         move<B>(Idx(4, 28, Dn(3)), Dn(3));
         andi<W>(7, Dn(3));  // the algorithm
-        lea(AbsL(kAlgorithmLevelTable), An(4));
+        lea(AbsL(rom::kAlgorithmLevelTable), An(4));
         add<B>(Idx(4, 0, Dn(3)), Dn(0));
         clear_then_byte(3, Disp(2, 4));  // the channel code
         lea(AbsW(ram::kSoundLevelBytes), An(4));

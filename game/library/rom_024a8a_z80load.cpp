@@ -2,6 +2,7 @@
 // sample-scaling tables computed into the top of Z80 RAM, then a held reset
 // and a release so that the Z80 starts the new program.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_ports.h"
 #include "runtime/recomp_ops.h"
@@ -10,7 +11,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kDriverImage = 0x025576;  // sound_driver_image, 689 bytes
 constexpr uint16_t kSaved = kD0 | kD1 | kD2 | kA0 | kA1 | kA2;
 
 }  // namespace
@@ -30,7 +30,7 @@ void func_0254A4(void) {
     do {
         btst(Imm(0), AbsL(port::kZ80BusRequest));
     } while (bne());
-    lea(AbsL(kDriverImage), An(1));
+    lea(AbsL(rom::kDriverImage), An(1));
     lea(AbsL(port::kZ80Ram), An(2));
     move<W>(Imm(688), Dn(0));
     do {

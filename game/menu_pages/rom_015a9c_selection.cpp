@@ -5,6 +5,7 @@
 // with a cursor sprite on the grid, stores the choice in the team record
 // and in battery RAM, clears the panel and returns to the list.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/recomp_ops.h"
@@ -14,11 +15,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kBlankTile = 0x07FF;
-constexpr uint32_t kSlotNames = 0x01640E;
-constexpr uint32_t kFirstList = 0x00CB8E;
-constexpr uint32_t kFirstListAlternative = 0x00CBBA;  // while bit 2 of the input bits is set
-constexpr uint32_t kSecondList = 0x00CB62;
-constexpr uint32_t kCursorResource = 0x1A9DBA;
 constexpr uint32_t kBatterySlots = 0x200483;  // team t, slot n at + 12 t + 2 n
 constexpr int16_t kTeamSlots = 76;            // team_record: the six slot bytes
 constexpr uint16_t kFirstSlotsEnd = 4;        // list indexes below it use the first record
@@ -53,7 +49,7 @@ void record_of_index(int an) {
 bool slot_name(uint32_t site, uint16_t first_index) {
     move<W>(AbsW(ram::kMenuSelected), Dn(0));
     subq<W>(first_index, Dn(0));
-    lea(AbsL(kSlotNames), An(1));
+    lea(AbsL(rom::kSlotNames), An(1));
     return bsr_w(site + 12, at_01CCBE);
 }
 
@@ -99,13 +95,13 @@ void func_01627C(void) {
     clr<W>(AbsW(second(ram::kSelectionWindow)));
     clr<B>(AbsW(first(ram::kSelectionState)));
     clr<B>(AbsW(second(ram::kSelectionState)));
-    move<L>(Imm(kFirstList), AbsW(first(ram::kSelectionList)));
+    move<L>(Imm(rom::kFirstTopList), AbsW(first(ram::kSelectionList)));
     andi<B>(4, AbsW(first(ram::kSelectionFlags)));
-    if (!beq()) move<L>(Imm(kFirstListAlternative), AbsW(first(ram::kSelectionList)));
+    if (!beq()) move<L>(Imm(rom::kFirstAlternativeList), AbsW(first(ram::kSelectionList)));
     fall_to(at_0162CC);
 }
 void func_0162CC(void) {
-    move<L>(Imm(kSecondList), AbsW(second(ram::kSelectionList)));
+    move<L>(Imm(rom::kSecondTopList), AbsW(second(ram::kSelectionList)));
     if (bsr_w(0x0162D4, at_0105F6)) return;
     fall_to(at_0162EA);
 }
@@ -180,7 +176,7 @@ void func_01639A(void) {
     move<W>(Imm(kGridY), Dn(3));
     record_of_index(1);
     move<W>(AbsW(ram::kSelectionSpriteBase), Dn(4));
-    lea(AbsL(kCursorResource), An(0));
+    lea(AbsL(rom::kSelectionSprites), An(0));
     move<W>(Disp(1, ram::kSelectionCursor), Dn(1));
     asr<W>(Imm(2), Dn(1));
     sub<W>(Disp(1, ram::kSelectionWindow), Dn(1));

@@ -6,6 +6,7 @@
 // returns to the list with Z clear. Every call with inline bytes behind it
 // ends a piece; the next piece begins behind those bytes.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "runtime/recomp_ops.h"
@@ -17,19 +18,7 @@ namespace {
 constexpr uint32_t kVdpData = 0xC00000;
 constexpr uint32_t kVsramWriteZero = 0x40000010;
 constexpr uint16_t kPlaneBShift = 0xFEC0;  // -320: plane B one screen to the left
-constexpr uint32_t kEmptyPicture = 0x1A794E;
-constexpr uint32_t kEmptyPictureTiles = 0x000074;
-constexpr uint32_t kBackground = 0x1973B8;  // menu_background_resource
-constexpr uint32_t kBand = 0x1968CA;
-constexpr uint32_t kFrameTiles = 0x0A8D10;
-constexpr uint32_t kFontTiles = 0x146E88;
-constexpr uint32_t kLetterTiles = 0x1A6428;
-constexpr uint32_t kCursorTiles = 0x1A9DC2;
 constexpr uint16_t kBlankTile = 0x07FF;
-constexpr uint32_t kTeamTable = 0x0024D8;
-constexpr uint32_t kTeamPictureTable = 0x157932;
-constexpr uint32_t kPageList = 0x0160FC;
-constexpr uint32_t kPageListDraw = 0x0161C8;
 constexpr int16_t kPictureIndex = 8;  // team data: picture and field index
 
 // A call with inline bytes behind it that ends a piece.
@@ -89,11 +78,11 @@ void func_015EBC(void) {
 
 // One cell of the empty picture with palette line 0; the loads start at tile 1.
 void func_015F0A(void) {
-    lea(AbsL(kEmptyPicture), An(0));
+    lea(AbsL(rom::kEmptyPicture), An(0));
     movea<L>(An(0), An(1));
     adda<L>(Ind(0), An(0));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kEmptyPictureTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     clr<W>(Dn(0));
     clr<W>(Dn(1));
     move<W>(Imm(1), Dn(2));
@@ -106,12 +95,12 @@ void func_015F0A(void) {
 
 // The background, whole, with palette lines 1-3 from its first 96 bytes.
 void func_015F42(void) {
-    lea(AbsL(kBackground), An(0));
+    lea(AbsL(rom::kMenuBackground), An(0));
     adda<L>(Ind(0), An(0));
     lea(Disp(0, -32), An(0));
-    lea(AbsL(kBackground), An(1));
+    lea(AbsL(rom::kMenuBackground), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kBackground + 8), An(2));
+    lea(AbsL(rom::kMenuBackground + 8), An(2));
     clr<W>(Dn(0));
     clr<W>(Dn(1));
     move<W>(Ind(1), Dn(2));
@@ -123,26 +112,26 @@ void func_015F42(void) {
 
 // The band's top-left 28 x 4 cells, no palette line; then the frame tiles.
 void func_015F80(void) {
-    lea(AbsL(kBand), An(1));
+    lea(AbsL(rom::kSlotBand), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kBand + 8), An(2));
+    lea(AbsL(rom::kSlotBand + 8), An(2));
     clr<W>(Dn(0));
     clr<W>(Dn(1));
     move<W>(Imm(28), Dn(2));
     move<W>(Imm(4), Dn(3));
     clr<W>(Dn(5));
     if (jsr_l(0x015F9E, at_01C79C)) return;
-    tile_set(0x015FA4, ram::kFrameTileBase, kFrameTiles);
+    tile_set(0x015FA4, ram::kFrameTileBase, rom::kBoxFrameTiles);
 }
 
-void func_015FBC(void) { tile_set(0x015FBC, ram::kTextTileBase, kFontTiles); }
-void func_015FD4(void) { tile_set(0x015FD4, ram::kSecondFontTileBase, kFontTiles); }
-void func_015FEC(void) { tile_set(0x015FEC, ram::kTallTextTileBase, kLetterTiles); }
+void func_015FBC(void) { tile_set(0x015FBC, ram::kTextTileBase, rom::kFontTiles); }
+void func_015FD4(void) { tile_set(0x015FD4, ram::kSecondFontTileBase, rom::kFontTiles); }
+void func_015FEC(void) { tile_set(0x015FEC, ram::kTallTextTileBase, rom::kTallFont); }
 
 // The cursor sprite's tiles, by DMA.
 void func_016004(void) {
     move<W>(Dn(4), AbsW(ram::kSelectionSpriteBase));
-    lea(AbsL(kCursorTiles), An(2));
+    lea(AbsL(rom::kWindowTiles), An(2));
     if (bsr_w(0x01600E, at_01C82C)) return;
     ends_in_inline_jsr(0x016012, at_01CCD4);
 }
@@ -171,11 +160,11 @@ void func_016038(void) {
         if (!beq()) lea(AbsW(ram::kTeamRecordSide2), An(2));
         move<W>(Disp(2, ram::kTeamNumberWord), Dn(0));
         lsl<W>(Imm(2), Dn(0));
-        lea(AbsL(kTeamTable), An(0));
+        lea(AbsL(rom::kTeamTable), An(0));
         movea<L>(Idx(0, 0, Dn(0)), An(0));
         move<W>(Disp(0, kPictureIndex), Dn(0));
         lsl<W>(Imm(2), Dn(0));
-        lea(AbsL(kTeamPictureTable), An(0));
+        lea(AbsL(rom::kTeamPictureTable), An(0));
         movea<L>(Idx(0, 0, Dn(0)), An(0));
         // Rows 6 and 7 of the picture, centred on the cursor column, with
         // its first 32 colours as palette line 3.
@@ -197,8 +186,8 @@ void func_016038(void) {
         if (bsr_w(0x0160AA, at_016374)) return;
         move<W>(Imm(24), AbsW(ram::kPaletteFadeCounter));
         clr<W>(AbsW(ram::kSlotPageSelected));
-        lea(AbsL(kPageList), An(0));
-        lea(AbsL(kPageListDraw), An(1));
+        lea(AbsL(rom::kPageList), An(0));
+        lea(AbsL(rom::kPageListDraw), An(1));
         move<W>(AbsW(ram::kSlotPageSelected), Dn(0));
         clr<W>(Dn(1));
         if (bsr_w(0x0160CA, at_00F2B0)) return;

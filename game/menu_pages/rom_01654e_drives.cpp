@@ -7,6 +7,7 @@
 // band with Left and Right and leaves on Start. Every piece after an inline
 // text is an entry of its own, resumed behind the text's record.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,14 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBandResource = 0x1937BC;   // menu_band_resource
-constexpr uint32_t kFieldResource = 0x147CAE;  // the field strip under the log rows
-constexpr uint32_t kTeamTable = 0x0024D8;      // team_table
-constexpr uint32_t kPictureTable = 0x157932;   // team_picture_table
-constexpr uint32_t kNoTiles = 0x000074;        // the descriptor a window draw is given
-constexpr uint32_t kSummaryTexts = 0x01676A;   // drive_summary_texts: one record per row
-constexpr uint32_t kPlayKindTexts = 0x0167B2;  // play_kind_texts
-constexpr uint32_t kScrollMarks = 0x01692A;    // scroll_mark_texts
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kBandLines = 144;       // lines 80..223
 constexpr uint16_t kBandFloor = 0xFF40;    // a band offset must stay above this (unsigned)
@@ -45,11 +38,11 @@ extern "C" {
 // Drive summary: the header band, then the team with the ball. The next
 // free tile was left on the stack by the code that came here.
 void func_01654E(void) {
-    lea(AbsL(kBandResource), An(0));
+    lea(AbsL(rom::kHeaderBand), An(0));
     movea<L>(An(0), An(1));
     adda<L>(Ind(1), An(0));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     clr<W>(Dn(0));
     {
         Span span;
@@ -74,7 +67,7 @@ void func_016598(void) {
         add<W>(Dn(0), Dn(0));
         add<W>(Dn(0), Dn(0));
     }
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     move<W>(Disp(0, 8), Dn(0));
     {
@@ -82,7 +75,7 @@ void func_016598(void) {
         add<W>(Dn(0), Dn(0));
         add<W>(Dn(0), Dn(0));
     }
-    lea(AbsL(kPictureTable), An(0));
+    lea(AbsL(rom::kTeamPictureTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     movea<L>(An(0), An(1));
     lea(Disp(0, 8), An(2));
@@ -137,7 +130,7 @@ void func_0165EE(void) {
         addq<W>(2, An(0));
     }
     moveq(3, Dn(3));
-    lea(PcDisp(kSummaryTexts), An(3));
+    lea(PcDisp(rom::kSummaryTexts), An(3));
     do {
         movea<L>(An(3), An(1));
         if (jsr_l(0x016638, at_01480E)) return;
@@ -165,7 +158,7 @@ void func_016684(void) {
 // Drive log page: the field strip, the newest six plays, the band aligned
 // under row 16, then a frame loop until Start.
 void func_01669E(void) {
-    lea(AbsL(kFieldResource), An(0));
+    lea(AbsL(rom::kFieldResource), An(0));
     {
         Span span;
         movea<L>(An(0), An(1));
@@ -313,7 +306,7 @@ void func_01683C(void) { bra_to(at_0168E8); }
 void func_016840(void) {
     moveq(0, Dn(0));
     move<B>(Ind(4), Dn(0));
-    lea(AbsL(kPlayKindTexts), An(1));
+    lea(AbsL(rom::kPlayKindTexts), An(1));
     if (bsr_w(0x01684A, at_01CCBE)) return;
     move<B>(Disp(4, 1), Dn(0));
     sub<B>(Disp(4, -1), Dn(0));
@@ -412,7 +405,7 @@ void func_0168FE(void) {
     if (!bge()) moveq(2, Dn(0));
     tst<W>(Dn(5));
     if (!beq()) addq<W>(1, Dn(0));
-    lea(AbsL(kScrollMarks), An(1));
+    lea(AbsL(rom::kScrollMarks), An(1));
     if (bsr_w(0x01691A, at_01CCBE)) return;
     movem_from<L>(PostInc(7), kD0 | kD1 | kA1);
     bra_to(at_01675C);

@@ -9,6 +9,7 @@
 // the strips' tile blocks, the table's value routines and the part in front
 // of the mark are the cartridge's own and run where the dispatch finds them.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,12 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBandResource = 0x1937BC;    // menu_band_resource
-constexpr uint32_t kTeamTable = 0x0024D8;       // team_table
-constexpr uint32_t kPictureTable = 0x157932;    // team_picture_table
-constexpr uint32_t kNoTiles = 0x000074;         // the descriptor a window draw is given
-constexpr uint32_t kComparisonRows = 0x016CF0;  // label, value routine; a negative word ends
-constexpr uint32_t kPositionMarks = 0x017008;   // four records
 constexpr uint16_t kScreenColumns = 40;
 constexpr uint16_t kFirstValueColumn = 23;
 constexpr uint16_t kSecondValueColumn = 35;
@@ -43,7 +38,7 @@ void team_picture(uint32_t team_number, int16_t palette_back) {
         add<W>(Dn(0), Dn(0));
         add<W>(Dn(0), Dn(0));
     }
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     move<W>(Disp(0, 8), Dn(0));
     {
@@ -51,12 +46,12 @@ void team_picture(uint32_t team_number, int16_t palette_back) {
         add<W>(Dn(0), Dn(0));
         add<W>(Dn(0), Dn(0));
     }
-    lea(AbsL(kPictureTable), An(0));
+    lea(AbsL(rom::kTeamPictureTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     movea<L>(An(0), An(1));
     lea(Disp(0, 8), An(2));
     move<L>(An(2), PreDec(7));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     adda<L>(Ind(0), An(0));
     lea(Disp(0, -palette_back), An(0));
     adda<L>(Disp(1, 4), An(1));
@@ -80,7 +75,7 @@ extern "C" {
 
 // Picture pair: map rows 24..26 of the header band in palette line 1.
 void func_0169AC(void) {
-    lea(AbsL(kBandResource), An(0));
+    lea(AbsL(rom::kHeaderBand), An(0));
     {
         Span span;
         movea<L>(An(0), An(1));
@@ -149,7 +144,7 @@ void func_016A60(void) {
 // Team comparison table: every row's label, then its value for the first
 // team in column 23 and for the second in column 35.
 void func_016BA0(void) {
-    lea(AbsL(kComparisonRows), An(1));
+    lea(AbsL(rom::kComparisonRows), An(1));
     do {
         if (jsr_l(0x016BA6, at_01480E)) return;
         movea<L>(An(1), An(0));
@@ -195,7 +190,7 @@ void func_016FE0(void) {
         add<B>(Dn(1), Dn(1));
         add<B>(Dn(1), Dn(0));
     }
-    lea(AbsL(kPositionMarks), An(1));
+    lea(AbsL(rom::kPositionMarks), An(1));
     if (jsr_l(0x016FFC, at_01CCBE)) return;
     movem_from<L>(PostInc(7), kD0 | kD1 | kA1);
     rts();

@@ -6,6 +6,7 @@
 // behind a leading row step, and the step centres the lines in the banner's
 // band of seven rows by the row steps of the text.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_ops.h"
@@ -14,7 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kAnnouncementTable = 0x01A8B8;  // announcement_table: a long per code
 constexpr int16_t kLastResultCode = 8;
 constexpr uint16_t kSaved = kD0 | kD1 | kD2 | kD3 | kA0 | kA1 | kA2 | kA3;
 constexpr uint32_t kOpeningText = 0x0004FA01;  // length 4: the row step command, 1
@@ -65,7 +65,7 @@ void func_01A81A(void) {
         lea(AbsW(ram::kBannerText), An(3));
         move<W>(AbsW(ram::kResultCode), Dn(0));
         lsl<W>(Imm(2), Dn(0));
-        lea(AbsL(kAnnouncementTable), An(0));
+        lea(AbsL(rom::kAnnouncementTable), An(0));
         movea<L>(Idx(0, 0, Dn(0)), An(0));
         if (jsr(0x01A86E, Ind(0))) return;
         // r = 7 minus every row step of the text, the leading one too.

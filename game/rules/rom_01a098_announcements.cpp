@@ -8,6 +8,7 @@
 // that starts there goes on. The two pieces of the first builder behind its
 // texts have no routine of their own.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -15,8 +16,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPhraseList = 0x01AC3E;  // announcement_phrase_list
-constexpr uint16_t kIncomplete = 0xFFEF;    // ball_state of a pass that fell incomplete
+constexpr uint16_t kIncomplete = 0xFFEF;  // ball_state of a pass that fell incomplete
 constexpr uint8_t kNoPlayer = 0xFF;
 constexpr int16_t kResultKickAtGoal = 4;
 constexpr int16_t kYard = 8;
@@ -335,7 +335,7 @@ void func_01AC28(void) { rts(); }
 // Phrase D1.w of the phrase list: each record's length word leads to the
 // next one.
 void func_01AC2A(void) {
-    lea(AbsL(kPhraseList), An(1));
+    lea(AbsL(rom::kPhraseList), An(1));
     bra();  // into the DBF
     while (dbf(Dn(1))) adda<W>(Ind(1), An(1));
     jmp_l(at_01CEDE);

@@ -6,6 +6,7 @@
 // and a class of down and distance. The choice weighs the entries of a list
 // by their bytes in the weight column of the side in possession.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,9 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kLaterTable = 0x0064EE;       // periods 2 and later
-constexpr uint32_t kFirstHalfTable = 0x00636E;   // periods 0 and 1, downs 1-3
-constexpr uint32_t kFourthDownTable = 0x00642E;  // periods 0 and 1, fourth down
 constexpr uint16_t kRows = 16;
 constexpr uint16_t kRowBytes = 12;
 constexpr uint16_t kExtraPeriod = 4;
@@ -44,12 +42,12 @@ void func_01B58A(void) {
         if (beq()) add<W>(AbsW(ram::kPeriodLength), Dn(3));
     }
     move<B>(Imm(0xFF), Dn(0));
-    lea(AbsW(kLaterTable), An(0));
+    lea(AbsW(rom::kLaterTable), An(0));
     cmpi<W>(2, AbsW(ram::kPeriod));
     if (!bge()) {
-        lea(AbsW(kFirstHalfTable), An(0));
+        lea(AbsW(rom::kFirstHalfTable), An(0));
         cmpi<W>(4, AbsW(ram::kDown));
-        if (beq()) lea(AbsW(kFourthDownTable), An(0));
+        if (beq()) lea(AbsW(rom::kFourthDownTable), An(0));
     }
     moveq(kRows - 1, Dn(4));
     do {

@@ -8,6 +8,7 @@
 // toward a goal line; the next between-play step then hands over to the
 // text-box driver.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,7 +17,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kAllButA7 = 0x7FFF;
-constexpr uint32_t kConditionTable = 0x01A604;  // three next conditions per condition
 constexpr uint16_t kChangingCondition = 5;
 constexpr uint16_t kExtraPeriod = 4;
 constexpr uint16_t kGameOver = 5;
@@ -62,7 +62,7 @@ void func_01A588(void) {
         if (jsr_l(0x01A5CA, at_015A88)) return;
         move<W>(Imm(3), Dn(0));
         if (jsr_l(0x01A5D4, at_01C09C)) return;
-        lea(AbsL(kConditionTable), An(0));
+        lea(AbsL(rom::kNextConditionTable), An(0));
         adda<W>(AbsW(ram::kFieldCondition), An(0));
         adda<W>(AbsW(ram::kFieldCondition), An(0));
         adda<W>(AbsW(ram::kFieldCondition), An(0));
@@ -116,7 +116,7 @@ void func_01BE96(void) {
     }
     if (bsr_w(0x01BEAA, at_01A588)) return;
     if (bsr_w(0x01BEAE, at_01B7C4)) return;
-    lea(AbsL(ram::kPeriodEndTexts), An(1));
+    lea(AbsL(rom::kPeriodEndTexts), An(1));
     cmpi<W>(kHalfTime, AbsW(ram::kPeriod));
     if (!beq()) {
         adda<W>(Ind(1), An(1));

@@ -8,6 +8,7 @@
 // the scenes' clock. A scene ends by storing $FF into the state word's high
 // byte, which leaves the old state in the low byte.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,14 +17,6 @@ using namespace ops;
 namespace {
 
 constexpr uint16_t kD0D1A0 = 0x0103;
-constexpr uint32_t kStateHandlers = 0x01BBEC;    // state_handler_table
-constexpr uint32_t kGainReactions = 0x01BBB0;    // gain_reaction_table, 6-byte entries
-constexpr uint32_t kReactionSounds = 0x01BBA6;   // reaction_sound_table, by state
-constexpr uint32_t kCheerSounds = 0x01BAD8;      // reaction_sound_list: a big gain
-constexpr uint32_t kGroanSounds = 0x01BAE0;      // a loss
-constexpr uint32_t kSackSounds = 0x01BAE8;       // result code 3
-constexpr uint32_t kReactionFrames = 0x01BD02;   // reaction_frame_table
-constexpr uint32_t kSignalSequences = 0x01BD70;  // signal_sequence_table
 constexpr uint16_t kSignalState = 7;
 constexpr uint16_t kSignalTime = 160;
 constexpr uint16_t kMeasureTime = 1000;
@@ -116,7 +109,7 @@ void func_01BA6A(void) {
         bool sound = true;
         cmpi<W>(kSackCode, AbsW(ram::kResultCode));
         if (beq()) {
-            lea(AbsL(kSackSounds), An(0));
+            lea(AbsL(rom::kSackSounds), An(0));
             bra();
         } else {
             int16_t big = kBigGain;
@@ -124,14 +117,14 @@ void func_01BA6A(void) {
             if (beq()) big = kBigKickGain;
             cmpi<W>(static_cast<uint16_t>(big), Dn(1));
             if (bgt()) {
-                lea(AbsL(kCheerSounds), An(0));
+                lea(AbsL(rom::kCheerSounds), An(0));
                 bra();
             } else {
                 cmpi<W>(static_cast<uint16_t>(kBigLoss), Dn(1));
                 if (bgt()) {
                     sound = false;
                 } else {
-                    lea(AbsL(kGroanSounds), An(0));
+                    lea(AbsL(rom::kGroanSounds), An(0));
                 }
             }
         }
@@ -160,7 +153,7 @@ void func_01BAEE(void) {
         asr<W>(Imm(3), Dn(0));
     }
     // The table's last threshold ends the scan.
-    lea(AbsL(kGainReactions), An(0));
+    lea(AbsL(rom::kGainReactions), An(0));
     for (;;) {
         cmp<W>(Ind(0), Dn(0));
         if (bge()) break;
@@ -173,7 +166,7 @@ void func_01BAEE(void) {
     if (!bmi()) {
         move<W>(Dn(0), AbsW(ram::kSequenceState));
         add<W>(Dn(0), Dn(0));
-        lea(AbsL(kReactionSounds), An(0));
+        lea(AbsL(rom::kReactionSounds), An(0));
         move<W>(Idx(0, 0, Dn(0)), PreDec(7));
         tst<W>(Dn(1));
         if (bmi()) {
@@ -219,7 +212,7 @@ void func_01BBCE(void) {
     {
         Span span;
         lsl<W>(Imm(2), Dn(0));
-        lea(AbsL(kStateHandlers), An(0));
+        lea(AbsL(rom::kStateHandlers), An(0));
     }
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     jmp(Ind(0));
@@ -290,7 +283,7 @@ void func_01BCA6(void) {
         Span span;
         andi<W>(3, Dn(0));
         lsl<W>(Imm(2), Dn(0));
-        lea(AbsL(kReactionFrames), An(2));
+        lea(AbsL(rom::kReactionFrames), An(2));
     }
     movea<L>(Idx(2, 0, Dn(0)), An(2));
     move<W>(AbsW(ram::kNextFreeTile), Dn(4));
@@ -307,7 +300,7 @@ void func_01BD12(void) {
     sub<W>(Dn(7), AbsW(ram::kSequenceTarget));
     if (b_to(kPl, at_01B672)) return;
     addq<W>(kSignalFrames, AbsW(ram::kSequenceTarget));
-    lea(AbsL(kSignalSequences), An(0));
+    lea(AbsL(rom::kPictureTable), An(0));
     move<W>(AbsW(ram::kPictureSelector), Dn(0));
     add<W>(AbsW(ram::kSequenceStep), Dn(0));
     move<W>(Idx(0, 4, Dn(0)), Dn(0));

@@ -6,6 +6,7 @@
 // A line's points end where its alignment record's last byte says, whatever
 // their width: that byte is lowered by the cells the digits need.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,9 +14,8 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;  // team_table: a long per team number
-constexpr int16_t kNameOffset = 2;         // team data: offset of the name record
-constexpr int16_t kLabelNumber = 6;        // team data: 0 none, 1 fixed text, else a number
+constexpr int16_t kNameOffset = 2;   // team data: offset of the name record
+constexpr int16_t kLabelNumber = 6;  // team data: 0 none, 1 fixed text, else a number
 constexpr uint16_t kFixedLabel = 1;
 constexpr uint16_t kLabelPositions = 3;
 constexpr uint16_t kScoreBannerTime = 140;
@@ -91,7 +91,7 @@ void func_01B84C(void) {
     {
         Span span;
         lsl<W>(Imm(2), Dn(0));
-        lea(AbsW(kTeamTable), An(1));
+        lea(AbsW(rom::kTeamTable), An(1));
     }
     movea<L>(Idx(1, 0, Dn(0)), An(1));
     move<W>(Disp(1, kLabelNumber), PreDec(7));

@@ -8,6 +8,7 @@
 // and down for the defence after a good play and the other way after a
 // poor one.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -17,8 +18,7 @@ namespace {
 
 constexpr uint16_t kScoreSaved = 0x0703;  // D0-D1, A0-A2
 constexpr uint16_t kD0D1 = 0x0003;
-constexpr uint32_t kCategoryHandlers = 0x01B2E8;  // category_handler_table + 8
-constexpr uint16_t kAlwaysCounted = 16;           // categories from here count without a player
+constexpr uint16_t kAlwaysCounted = 16;  // categories from here count without a player
 constexpr uint8_t kNoPlayer = 0xFF;
 constexpr int16_t kTotals = 16;
 constexpr int16_t kLongest = 30;
@@ -84,7 +84,7 @@ void func_01B25C(void) {
     if (bsr_w(0x01B29A, at_01B2C2)) return;
 handler:
     move<W>(AbsW(ram::kPlayCategory), Dn(1));
-    lea(AbsL(kCategoryHandlers), An(0));
+    lea(AbsL(rom::kCategoryHandlers), An(0));
     movea<L>(Idx(0, 0, Dn(1)), An(0));
     if (jsr(0x01B2AC, Ind(0))) return;
     movem_from<L>(PostInc(7), kScoreSaved);

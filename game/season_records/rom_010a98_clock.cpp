@@ -6,6 +6,7 @@
 // period indicator below it. The digit graphics are uploaded only when a
 // clock differs from its value last shown, drawn or not.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,8 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPositions = 0x010BE0;    // play clock x, y; period clock x, y
-constexpr uint32_t kClockDigits = 0x0A8D84;  // clock_digit_set, 64 bytes a digit
 constexpr uint8_t kTwoByTwo = 0x05;
 constexpr uint8_t kThreeByTwo = 0x09;
 constexpr uint16_t kIndicatorFrames = 1138;  // plus the period word
@@ -41,7 +40,7 @@ void func_010A98(void) {
     if (b_to(kNe, at_02193E)) return;
     btst(Imm(2), AbsW(ram::kGameState));
     if (b_to(kNe, at_00F79C)) return;
-    lea(PcDisp(kPositions), An(2));
+    lea(PcDisp(rom::kClockPositions), An(2));
     btst(Imm(3), AbsW(ram::kGameState));
     if (!beq()) {
         btst(Imm(4), AbsW(ram::kGameState));
@@ -96,7 +95,7 @@ void func_010A98(void) {
         if (jsr_l(0x010B6C, at_022F4A)) return;
     }
 
-    lea(AbsL(kClockDigits), An(1));
+    lea(AbsL(rom::kClockDigits), An(1));
     move<W>(AbsW(ram::kPlayClock), Dn(0));
     if (bmi()) moveq(0, Dn(0));
     cmp<W>(AbsW(ram::kShownPlayClock), Dn(0));

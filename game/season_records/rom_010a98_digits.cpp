@@ -6,6 +6,7 @@
 // to 10 for the digits. A zero byte (the formatter pads with it) draws
 // nothing and leaves the cursor where it is.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,9 +14,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint16_t kAllSaved = 0x7FFF;      // D0-D7/A0-A6
-constexpr uint32_t kPanelSheet = 0x1A943C;  // graphics_resource of the glyphs
-constexpr uint32_t kNoTiles = 0x000074;     // a descriptor word of 0: nothing to load
+constexpr uint16_t kAllSaved = 0x7FFF;  // D0-D7/A0-A6
 
 }  // namespace
 
@@ -50,9 +49,9 @@ void func_010F88(void) {
             }
             move<W>(AbsW(ram::kPanelTileBase), Dn(4));
             moveq(0, Dn(5));
-            lea(AbsL(kPanelSheet), An(1));
-            adda<L>(AbsL(kPanelSheet + 4), An(1));
-            lea(AbsW(kNoTiles), An(2));
+            lea(AbsL(rom::kPanelSheet), An(1));
+            adda<L>(AbsL(rom::kPanelSheet + 4), An(1));
+            lea(AbsW(rom::kNoTiles), An(2));
             if (jsr_l(0x010FCA, at_01C79C)) return;
             addq<W>(1, AbsW(ram::kCursorColumn));
         }

@@ -8,6 +8,7 @@
 // group begins in the tile-base words; the reload puts back what a
 // selection screen loaded over, from the same words.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -18,11 +19,6 @@ namespace {
 constexpr uint16_t kAllSaved = 0x7FFF;  // D0-D7/A0-A6
 constexpr uint32_t kGameVblank = 0x00022392;
 constexpr uint16_t kFirstSceneTile = 28;
-constexpr uint32_t kBackdropTiles = 0x168D4E;
-constexpr uint32_t kSceneryTiles = 0x0AA3E2;
-constexpr uint32_t kLargeLetterTiles = 0x0BE818;
-constexpr uint32_t kSeparatorTiles = 0x0A9004;  // two tiles of the clock's separator
-constexpr uint32_t kMotionScales = 0x010CC6;    // a word per field condition 0..4
 constexpr uint16_t kClockTiles = 14;
 constexpr uint16_t kTileBufferTiles = 140;
 constexpr uint16_t kNumberTiles = 0x07F3;
@@ -59,14 +55,14 @@ void func_010BE8(void) {
     move<B>(Imm(0xFF), AbsW(ram::kSequenceState));
     move<W>(Imm(kFirstSceneTile), Dn(4));
     move<W>(Dn(4), AbsW(ram::kBackdropTileBase));
-    lea(AbsL(kBackdropTiles), An(2));
+    lea(AbsL(rom::kBackdropGraphics), An(2));
     if (jsr_l(0x010C10, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kSceneryTileBase));
-    lea(AbsL(kSceneryTiles), An(2));
+    lea(AbsL(rom::kSceneryGraphics), An(2));
     if (jsr_l(0x010C1E, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kLargeFontTiles));
     move<W>(Dn(4), AbsW(ram::kLargeTextTileBase));
-    lea(AbsL(kLargeLetterTiles), An(2));
+    lea(AbsL(rom::kLargeFontGraphics), An(2));
     ends_in_inline_call(0x010C30, at_01C820);
 }
 
@@ -106,7 +102,7 @@ void func_010CA6(void) {
     if (jsr_l(0x010CAA, at_014126)) return;
     move<W>(AbsW(ram::kFieldCondition), Dn(0));
     add<W>(Dn(0), Dn(0));
-    lea(PcDisp(kMotionScales), An(0));
+    lea(PcDisp(rom::kMotionScales), An(0));
     move<W>(Idx(0, 0, Dn(0)), AbsW(ram::kMotionScale));
     movem_from<L>(PostInc(7), kAllSaved);
     rts();
@@ -115,7 +111,7 @@ void func_010CA6(void) {
 // Play goes back to the field: the tiles a selection screen loaded over.
 void func_011012(void) {
     if (jsr_l(0x011012, at_01BF9A)) return;
-    lea(AbsL(kSeparatorTiles), An(0));
+    lea(AbsL(rom::kSeparatorTiles), An(0));
     moveq(kSeparatorWords, Dn(0));
     move<W>(AbsW(ram::kClockTileBase), Dn(1));
     addq<W>(kSeparatorTile, Dn(1));
@@ -123,7 +119,7 @@ void func_011012(void) {
     if (jsr_l(0x01102A, at_01C2D8)) return;
     move<W>(AbsW(ram::kLargeFontTiles), Dn(4));
     move<W>(Dn(4), AbsW(ram::kLargeTextTileBase));
-    lea(AbsL(kLargeLetterTiles), An(2));
+    lea(AbsL(rom::kLargeFontGraphics), An(2));
     ends_in_inline_call(0x01103E, at_01C820);
 }
 

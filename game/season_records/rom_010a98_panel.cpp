@@ -8,6 +8,7 @@
 // row after every text; the second block's links lie $194 above their
 // twins in the first.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -15,11 +16,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kPanelSheet = 0x1A943C;  // graphics_resource: digits, icons, pictures
-constexpr uint32_t kNoTiles = 0x000074;     // a descriptor word of 0: nothing to load
-constexpr uint32_t kTeamTable = 0x0024D8;
-constexpr uint32_t kTeamPictureTable = 0x157932;
-constexpr uint32_t kWindowTiles = 0x1A9DC2;  // the selection windows' sprite tiles
 constexpr uint32_t kTwinOffset = 0x194;
 constexpr uint16_t kBlockRows = 14;
 constexpr uint16_t kCountIconColumn = 24;
@@ -50,10 +46,10 @@ void ends_in_inline_call(uint32_t site, const Target &target) {
 // A1, A2, D4 and D5 for a window of the panel sheet.
 void sheet(bool with_map = true) {
     if (with_map) {
-        lea(AbsL(kPanelSheet), An(1));
+        lea(AbsL(rom::kPanelSheet), An(1));
         adda<L>(Disp(1, 4), An(1));
     }
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     move<W>(AbsW(ram::kPanelTileBase), Dn(4));
     moveq(0, Dn(5));
 }
@@ -70,9 +66,9 @@ void window(int8_t column, int8_t row, int8_t width, int8_t height) {
 // the side (1 with the ball).
 void count_icon(const Block &b) {
     add<W>(Dn(6), AbsW(ram::kCursorRow));
-    lea(AbsL(kPanelSheet), An(1));
+    lea(AbsL(rom::kPanelSheet), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     move<W>(AbsW(b.count), Dn(0));
     if (b_to(kEq, *b.no_icon)) return;
     lsl<W>(Imm(2), Dn(0));
@@ -111,12 +107,12 @@ void team_picture(const Block &b) {
     add<W>(Dn(6), AbsW(ram::kCursorRow));
     move<W>(AbsW(b.team), Dn(0));
     lsl<W>(Imm(2), Dn(0));
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     move<W>(Disp(0, 6), PreDec(7));  // the suffix value
     move<W>(Disp(0, 8), Dn(0));
     lsl<W>(Imm(2), Dn(0));
-    lea(AbsL(kTeamPictureTable), An(0));
+    lea(AbsL(rom::kTeamPictureTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     movea<L>(An(0), An(1));
     adda<L>(Disp(0, 4), An(1));
@@ -149,7 +145,7 @@ void strip_and_marker(const Block &b) {
     move<W>(Ind(1), Dn(2));
     moveq(2, Dn(3));
     moveq(0, Dn(5));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     move<W>(Dn(2), PreDec(7));
     if (jsr_l(0x011882 + b.twin, at_01C79C)) return;
     move<W>(PostInc(7), Dn(2));
@@ -217,7 +213,7 @@ void func_011A8A(void) { suffix_number(kSecondBlock); }
 // the pictures; the entry graphics follow them.
 void func_011A9A(void) {
     move<W>(Dn(4), AbsW(ram::kSelectionSpriteBase));
-    lea(AbsL(kWindowTiles), An(2));
+    lea(AbsL(rom::kWindowTiles), An(2));
     if (jsr_l(0x011AA4, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kEntryTileBase));
     ends_in_inline_call(0x011AAE, at_01CCD4);

@@ -8,6 +8,7 @@
 // period logic and both sides' selection steps, rebuilds the sprite list
 // and leaves the frame step early while the selection goes on.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -20,9 +21,6 @@ constexpr uint32_t kVdpData = 0xC00000;
 constexpr uint32_t kVsramWriteZero = 0x40000010;
 constexpr uint16_t kPlaneBScroll = 0xFEC0;  // -320
 constexpr uint16_t kBlankCell = 0x07FF;
-constexpr uint32_t kBackground = 0x1A794E;  // graphics_resource of the screen
-constexpr uint32_t kGlyphTiles = 0x1A9444;  // the panel sheet's tile descriptor
-constexpr uint32_t kFontTiles = 0x146E88;
 constexpr uint16_t kBracketClock = 3600;
 constexpr uint16_t kBracketRounds = 18;
 constexpr uint16_t kExtraPeriod = 4;
@@ -147,9 +145,9 @@ void func_0116F6(void) {
 
 // The background, then the large digits' and the font's tiles behind it.
 void func_01171A(void) {
-    lea(AbsL(kBackground), An(0));
+    lea(AbsL(rom::kEmptyPicture), An(0));
     movea<L>(An(0), An(1));
-    lea(AbsL(kBackground + 8), An(2));
+    lea(AbsL(rom::kEmptyPicture + 8), An(2));
     adda<L>(Ind(0), An(0));
     adda<L>(Disp(1, 4), An(1));
     {
@@ -162,10 +160,10 @@ void func_01171A(void) {
     moveq(3, Dn(5));
     if (jsr_l(0x01173A, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kPanelTileBase));
-    lea(AbsL(kGlyphTiles), An(2));
+    lea(AbsL(rom::kPanelSheetTiles), An(2));
     if (jsr_l(0x01174A, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
-    lea(AbsL(kFontTiles), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     ends_in_inline_call(0x011758, at_01C820);
 }
 

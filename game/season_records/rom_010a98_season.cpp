@@ -9,6 +9,7 @@
 // through the copy of the bracket slots into battery RAM, which restores the
 // caller's registers.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -233,7 +234,7 @@ void func_011162(void) {
         } while (!raised && dbf(Dn(0)));
     }
 
-    lea(AbsL(ram::kTeamGroupTable), An(0));
+    lea(AbsL(rom::kTeamGroupTable), An(0));
     lea(AbsL(ram::kBatterySeedTeams), An(1));
     moveq(kGroups - 1, Dn(3));
     do {
@@ -378,7 +379,7 @@ void func_0115B8(void) {
         return rts();
     }
     mulu(Imm(kScheduleRoundBytes), Dn(0));
-    lea(AbsL(ram::kScheduleSets), An(0));
+    lea(AbsL(rom::kScheduleSets), An(0));
     adda<L>(Dn(0), An(0));
     lea(AbsL(ram::kBatteryResults), An(1));
     adda<L>(Dn(0), An(1));

@@ -7,6 +7,7 @@
 // 40 pixels a row, the two records' rows 112 pixels apart. Under the pause
 // menu only the side of the menu's selected line is drawn.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,7 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kSelectionSprites = 0x1A9DBA;  // graphics_resource with the frame table
 constexpr uint16_t kGridLeft = 193;
 constexpr uint16_t kSecondRecordTop = 152;
 constexpr uint16_t kFirstRecordTop = 264;
@@ -132,7 +132,7 @@ void func_010D80(void) {
 // The cursor, or a highlight, and the markers of the record at A1.
 void func_010D9E(void) {
     move<W>(AbsW(ram::kSelectionSpriteBase), Dn(4));
-    lea(AbsL(kSelectionSprites), An(0));
+    lea(AbsL(rom::kSelectionSprites), An(0));
     move<W>(Imm(kGridLeft), Dn(2));
     move<W>(Imm(kSecondRecordTop), Dn(3));
     if (!is_second_record(1)) move<W>(Imm(kFirstRecordTop), Dn(3));

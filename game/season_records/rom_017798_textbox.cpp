@@ -1,15 +1,13 @@
 // The team texts of the interval screen's text box and a second copy of
 // the box's steps that no routine enters: ROM $0178B2-$01797F.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
 using namespace ops;
 
 namespace {
-
-constexpr uint32_t kTeamTextList = 0x017982;  // team_text_list: zero-ended texts by team
-constexpr uint32_t kVectorTable = 0x000074;   // the copy's fixed text pointer
 
 void ends_in_inline_text(uint32_t site) {
     if (bsr_w(site, at_01CCD4)) return;
@@ -29,7 +27,7 @@ void func_0178B2(void) {
     move<W>(Imm(5), AbsW(ram::kTextBoxHeight));
     clr<W>(AbsW(ram::kTextBoxColumn));
     move<W>(Imm(1), AbsW(ram::kTextBoxRow));
-    move<L>(Imm(kVectorTable), AbsW(ram::kTextBoxText));
+    move<L>(Imm(rom::kNoTiles), AbsW(ram::kTextBoxText));
     move<W>(Imm(15), AbsW(ram::kTextBoxPace));
     move<W>(AbsW(ram::kFrameCounter), AbsW(ram::kTextBoxTimer));
     ends_in_inline_text(0x0178EE);
@@ -77,7 +75,7 @@ void func_01790E(void) {
 // The text of team D0.w into the box's text pointer: the one behind the
 // team's number of zero bytes.
 void func_017968(void) {
-    lea(PcDisp(kTeamTextList), An(0));
+    lea(PcDisp(rom::kTeamTextList), An(0));
     for (;;) {
         tst<W>(Dn(0));
         if (beq()) break;

@@ -9,6 +9,7 @@
 // battery RAM before the player scrolls the screen with left and right
 // until start.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,12 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFirstPicture = 0x0B2C10;   // graphics_resource: a league bracket
-constexpr uint32_t kSecondPicture = 0x0BB1BE;  // for a bracket of other teams
-constexpr uint32_t kPositions = 0x019F24;      // bracket_position_table
-constexpr uint32_t kTeamTable = 0x0024D8;
-constexpr uint32_t kTeamPictureTable = 0x157932;
-constexpr uint32_t kTallLettering = 0x1A6428;  // tile descriptor of the tall letters
 constexpr uint16_t kScreenSound = 0x53;
 constexpr uint16_t kEndSound = 0x51;
 constexpr uint16_t kBracketRounds = 18;
@@ -83,11 +78,11 @@ void highlight_strip(int frame, int32_t palette_back, uint16_t mask, uint32_t si
                      const Target &next) {
     move<W>(Disp(7, 2 * frame + 4), Dn(0));
     lsl<W>(Imm(2), Dn(0));
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     move<W>(Disp(0, 8), Dn(0));
     lsl<W>(Imm(2), Dn(0));
-    lea(AbsL(kTeamPictureTable), An(0));
+    lea(AbsL(rom::kTeamPictureTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     movea<L>(An(0), An(1));
     adda<L>(Disp(0, 4), An(1));
@@ -159,7 +154,7 @@ void func_019B3A(void) {
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     moveq(1, Dn(4));
     move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
-    lea(AbsL(kTallLettering), An(2));
+    lea(AbsL(rom::kTallFont), An(2));
     if (bsr_w(0x019B76, at_01C820)) return;
     recomp_illegal(0x019B7A, m68k_read16(0x019B7A));
 }
@@ -173,9 +168,9 @@ void func_019B82(void) {
 // The bracket picture: the league's unless the first bracket team is
 // another team.
 void func_019B8E(void) {
-    lea(AbsL(kFirstPicture), An(2));
+    lea(AbsL(rom::kLeagueBracketPicture), An(2));
     cmpi<B>(kLeagueTeams, AbsL(ram::kBatterySeedTeams));
-    if (!bcs()) lea(AbsL(kSecondPicture), An(2));
+    if (!bcs()) lea(AbsL(rom::kOtherBracketPicture), An(2));
     movea<L>(An(2), An(0));
     adda<L>(Ind(2), An(0));
     movea<L>(An(2), An(1));
@@ -249,7 +244,7 @@ void func_019CC8(void) {
     move<W>(Imm(0xFFFF), Disp(7, 4));
     move<W>(Imm(0xFFFF), Disp(7, 10));
     lea(AbsW(ram::kBracket), An(0));
-    lea(PcDisp(kPositions), An(2));
+    lea(PcDisp(rom::kBracketPositions), An(2));
     fall_to(at_019CE2);
 }
 
@@ -284,7 +279,7 @@ void func_019D0A(void) {
 void func_019D22(void) {
     addq<W>(kNameShift, AbsW(ram::kCursorColumn));
     lsl<W>(Imm(2), Dn(0));
-    lea(AbsW(kTeamTable), An(1));
+    lea(AbsW(rom::kTeamTable), An(1));
     movea<L>(Idx(1, 0, Dn(0)), An(1));
     move<W>(Disp(1, 6), PreDec(7));
     adda<W>(Disp(1, 2), An(1));

@@ -7,6 +7,7 @@
 // menu that the player or a timeout of a minute ends. The period word picks
 // the sounds, the waits, the list and the entries it hides.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,11 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kIntroText = 0x0196E6;
-constexpr uint32_t kSecondIntroText = 0x01971B;
-constexpr uint32_t kPlayList = 0x01999E;      // before the game and between periods
-constexpr uint32_t kGameOverList = 0x019A72;  // after the game
-constexpr uint32_t kRedraw = 0x019962;        // the list's redraw: the picture screen again
 constexpr uint32_t kGameVblank = 0x00022392;
 constexpr uint16_t kIntervalSound = 0x51;
 constexpr uint16_t kGameOverSound = 0x3D;
@@ -118,9 +114,9 @@ void func_0197BA(void) {
     move<W>(Imm(5), AbsW(ram::kTextBoxHeight));
     clr<W>(AbsW(ram::kTextBoxColumn));
     move<W>(Imm(1), AbsW(ram::kTextBoxRow));
-    move<L>(Imm(kIntroText), AbsW(ram::kTextBoxText));
+    move<L>(Imm(rom::kIntroText), AbsW(ram::kTextBoxText));
     cmpi<W>(kExtraPeriodCondition, AbsW(ram::kFieldCondition));
-    if (beq()) move<L>(Imm(kSecondIntroText), AbsW(ram::kTextBoxText));
+    if (beq()) move<L>(Imm(rom::kSecondIntroText), AbsW(ram::kTextBoxText));
     fall_to(at_0197F6);
 }
 
@@ -188,7 +184,7 @@ void func_0198C0(void) {
 void func_0198CE(void) {
     if (bsr_w(0x0198CE, at_019968)) return;
     if (jsr_l(0x0198D2, at_02374E)) return;
-    lea(AbsL(kPlayList), An(0));
+    lea(AbsL(rom::kIntervalPlayList), An(0));
     lea(AbsL(at_01B672.address), An(1));  // the redraw hook: a bare return
     clr<W>(Dn(0));
     move<W>(Imm(0x0007), Dn(1));
@@ -219,7 +215,7 @@ void func_019914(void) {
 void func_019918(void) {
     cmpi<W>(kGameOver, AbsW(ram::kPeriod));
     if (b_to(kCs, at_019938)) return;
-    lea(AbsL(kGameOverList), An(0));
+    lea(AbsL(rom::kGameOverList), An(0));
     clr<W>(Dn(0));
     clr<W>(Dn(1));
     tst<W>(AbsW(ram::kSetupMode));
@@ -229,7 +225,7 @@ void func_019918(void) {
 
 void func_019938(void) {
     if (jsr_l(0x019938, at_00F2B0)) return;
-    move<L>(Imm(kRedraw), AbsL(ram::kMenuBackdrop));
+    move<L>(Imm(rom::kIntervalRedraw), AbsL(ram::kMenuBackdrop));
     move<W>(Imm(kMenuFrames), Dn(0));
     if (bsr_w(0x01994C, at_019F52)) return;
     clr<W>(AbsW(ram::kDisplayFlags));

@@ -7,6 +7,7 @@
 // The code behind the VDP layout words and behind the graphics blocks has
 // no routine: it runs from the cartridge on the interpreter floor.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,11 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFontTiles = 0x146E88;      // tile descriptor of the character set
-constexpr uint32_t kBackground = 0x1A1F2C;     // graphics_resource of the background
-constexpr uint32_t kStrip = 0x1937BC;          // graphics_resource of the three-row strip
-constexpr uint32_t kMarkerPicture = 0x14951A;  // graphics_resource of the fixture marker
-constexpr uint32_t kNoTiles = 0x000074;        // a descriptor that loads nothing
 constexpr uint16_t kBlankCell = 0x07FF;
 constexpr uint16_t kScrollWord = 0xFEC0;  // plane B 320 pixels to the left
 constexpr uint16_t kAllSaved = 0x7FFF;    // D0-D7/A0-A6
@@ -51,7 +47,7 @@ void func_012834(void) {
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     moveq(1, Dn(4));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
-    lea(AbsL(kFontTiles), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     block_at(0x012862, at_01C820);
 }
 
@@ -65,11 +61,11 @@ void func_0128A8(void) {
 
 // The background picture, all of its map with its four palette lines.
 void func_0128C4(void) {
-    lea(AbsL(kBackground), An(1));
+    lea(AbsL(rom::kSeasonBackground), An(1));
     movea<L>(An(1), An(0));
     adda<L>(Ind(1), An(0));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kBackground + 8), An(2));
+    lea(AbsL(rom::kSeasonBackground + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     move<W>(Ind(1), Dn(2));
@@ -81,9 +77,9 @@ void func_0128C4(void) {
 
 // The strip: the top three rows of its map, full width, no palette.
 void func_0128FE(void) {
-    lea(AbsL(kStrip), An(1));
+    lea(AbsL(rom::kHeaderBand), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kStrip + 8), An(2));
+    lea(AbsL(rom::kHeaderBand + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     move<W>(Ind(1), Dn(2));
@@ -108,12 +104,12 @@ void func_012946(void) {
 
 // One cell of the marker picture, whose first palette line goes to line 3.
 void func_012970(void) {
-    lea(AbsL(kMarkerPicture), An(1));
+    lea(AbsL(rom::kMarkerPicture), An(1));
     movea<L>(An(1), An(0));
     adda<L>(Ind(1), An(0));
     lea(Disp(0, -96), An(0));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     moveq(1, Dn(2));

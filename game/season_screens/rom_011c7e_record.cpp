@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,12 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;     // team_table, a long per team
-constexpr uint32_t kPictureTable = 0x157932;  // team_picture_table
-constexpr uint32_t kSchedules = 0x166E60;     // schedule_set 0
-constexpr uint32_t kPagePicture = 0x1999D0;   // graphics_resource of the page
-constexpr uint32_t kStrip = 0x1937BC;         // graphics_resource of the strip
-constexpr uint32_t kFont = 0x146E88;          // tile descriptor of the page's font
 constexpr uint32_t kSeasonSignature = 0x000E33A6;
 constexpr uint16_t kScheduleBytes = 504;
 constexpr uint16_t kRoundRecord = 28;
@@ -87,18 +82,18 @@ void func_011CB8(void) {
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     moveq(1, Dn(4));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
-    lea(AbsL(kFont), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     if (jsr_l(0x011CE6, at_01C820)) return;
     recomp_illegal(0x011CEC, m68k_read16(0x011CEC));
 }
 
 // The page's picture, whole, with its four palette lines.
 void func_011D1A(void) {
-    lea(AbsL(kPagePicture), An(1));
+    lea(AbsL(rom::kRecordPagePicture), An(1));
     movea<L>(An(1), An(0));
     adda<L>(Ind(1), An(0));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kPagePicture + 8), An(2));
+    lea(AbsL(rom::kRecordPagePicture + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     move<W>(Ind(1), Dn(2));
@@ -117,9 +112,9 @@ void func_011D54(void) {
 
 // Rows 4 to 6 of the strip; the team picture's tiles follow.
 void func_011D70(void) {
-    lea(AbsL(kStrip), An(1));
+    lea(AbsL(rom::kHeaderBand), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kStrip + 8), An(2));
+    lea(AbsL(rom::kHeaderBand + 8), An(2));
     moveq(0, Dn(0));
     moveq(4, Dn(1));
     move<W>(Ind(1), Dn(2));
@@ -144,11 +139,11 @@ void func_011DA6(void) {
 void func_011DC6(void) {
     move<W>(AbsW(ram::kRecordTeam), Dn(0));
     lsl<W>(Imm(2), Dn(0));
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     move<W>(Disp(0, 8), Dn(0));
     lsl<W>(Imm(2), Dn(0));
-    lea(AbsL(kPictureTable), An(0));
+    lea(AbsL(rom::kTeamPictureTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     lea(Disp(0, 8), An(2));
     movea<L>(An(0), An(1));
@@ -199,7 +194,7 @@ void func_011ED0(void) {
     moveq(0, Dn(0));
     move<B>(AbsL(ram::kBatterySchedule), Dn(0));
     mulu(Imm(kScheduleBytes), Dn(0));
-    lea(AbsL(kSchedules), An(0));
+    lea(AbsL(rom::kScheduleSets), An(0));
     adda<L>(Dn(0), An(0));
     lea(AbsL(ram::kBatteryResults), An(2));
     moveq(0, Dn(4));
@@ -235,7 +230,7 @@ void func_011F0A(void) {
     if (beq()) move<W>(Dn(1), AbsW(ram::kTeamNumberSide1));
     move<W>(Imm(20), AbsW(ram::kCursorColumn));
     lsl<W>(Imm(2), Dn(1));
-    lea(AbsW(kTeamTable), An(1));
+    lea(AbsW(rom::kTeamTable), An(1));
     movea<L>(Idx(1, 0, Dn(1)), An(1));
     adda<W>(Disp(1, 2), An(1));
     move<W>(Ind(1), Dn(2));

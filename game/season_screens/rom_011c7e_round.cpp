@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,10 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;      // team_table, a long per team
-constexpr uint32_t kTitleList = 0x012366;      // eight bracket titles back to back
-constexpr uint32_t kMarkerPicture = 0x14951A;  // graphics_resource of the fixture marker
-constexpr uint32_t kNoTiles = 0x000074;        // a descriptor that loads nothing
 constexpr uint16_t kBlankCell = 0x07FF;
 constexpr uint16_t kFirstBracketRound = 18;
 constexpr uint16_t kLastRound = 21;
@@ -51,11 +48,11 @@ bool fill_blank(uint32_t site) {
 // One piece of the fixture marker picture at the cursor, from map column
 // D0; the registers saved before the status record come back.
 void marker_piece(uint32_t site) {
-    lea(AbsL(kMarkerPicture), An(1));
+    lea(AbsL(rom::kMarkerPicture), An(1));
     movea<L>(An(1), An(0));
     adda<L>(Ind(1), An(0));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(1));
     moveq(5, Dn(2));
     moveq(4, Dn(3));
@@ -175,7 +172,7 @@ void func_01233E(void) {
         cmpi<B>(kBracketOfOthers, AbsL(ram::kBatterySeedTeams));
         if (!bcs()) addq<W>(4, Dn(0));
     }
-    lea(AbsL(kTitleList), An(1));
+    lea(AbsL(rom::kRoundTitleList), An(1));
     tst<W>(Dn(0));
     while (!beq()) {
         adda<W>(Ind(1), An(1));
@@ -470,7 +467,7 @@ void func_012770(void) {
     move<L>(An(1), PreDec(7));
     andi<W>(0x00FF, Dn(0));
     move<W>(Imm(16), AbsW(ram::kCursorColumn));
-    lea(AbsW(kTeamTable), An(1));
+    lea(AbsW(rom::kTeamTable), An(1));
     cmpi<W>(kEmptySlot, Dn(0));
     if (b_to(kNe, at_012798)) return;
     text_at(0x01278E);

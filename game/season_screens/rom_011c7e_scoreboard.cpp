@@ -7,6 +7,7 @@
 // Start ends it with the Z flag clear. The code behind the VDP layout
 // words and the graphics blocks runs on the interpreter floor.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,9 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;   // team_table, a long per team
-constexpr uint32_t kTitleList = 0x012B00;   // eight bracket titles back to back
-constexpr uint32_t kBackground = 0x1973B8;  // graphics_resource of the background
 constexpr uint16_t kBlankCell = 0x07FF;
 constexpr uint16_t kFirstBracketRound = 18;
 constexpr uint16_t kBracketOfOthers = 28;
@@ -70,11 +68,11 @@ void func_012A2C(void) {
 }
 
 void func_012A48(void) {
-    lea(AbsL(kBackground), An(1));
+    lea(AbsL(rom::kMenuBackground), An(1));
     movea<L>(An(1), An(0));
     adda<L>(Ind(1), An(0));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kBackground + 8), An(2));
+    lea(AbsL(rom::kMenuBackground + 8), An(2));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     move<W>(Ind(1), Dn(2));
@@ -118,7 +116,7 @@ void func_012AD8(void) {
         cmpi<B>(kBracketOfOthers, AbsL(ram::kBatterySeedTeams));
         if (!bcs()) addq<W>(4, Dn(0));
     }
-    lea(AbsL(kTitleList), An(1));
+    lea(AbsL(rom::kScoreboardTitleList), An(1));
     tst<W>(Dn(0));
     while (!beq()) {
         adda<W>(Ind(1), An(1));
@@ -306,7 +304,7 @@ void func_012D88(void) { jmp_l(at_017142); }
 void func_012D8C(void) {
     andi<W>(0x00FF, Dn(0));
     lsl<W>(Imm(2), Dn(0));
-    lea(AbsW(kTeamTable), An(1));
+    lea(AbsW(rom::kTeamTable), An(1));
     movea<L>(Idx(1, 0, Dn(0)), An(1));
     move<W>(Disp(1, 6), Dn(0));
     adda<W>(Disp(1, 2), An(1));

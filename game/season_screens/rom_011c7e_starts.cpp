@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,8 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;   // team_table, a long per team
-constexpr uint32_t kGroupTable = 0x157916;  // a group byte per identity word
 constexpr uint16_t kLeagueRounds = 18;
 constexpr uint16_t kSeedSlots = 12;
 constexpr uint16_t kScheduleSets = 10;
@@ -261,7 +260,7 @@ void func_012FF2(void) {
         addq<L>(2, An(0));
         subq<B>(1, Dn(1));
     } while (dbf(Dn(0)));
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     bool relaxed = false;
     for (int pass = 0;; ++pass) {
         lea(AbsL(ram::kBatterySeedTeams), An(3));
@@ -303,7 +302,7 @@ void func_012FF2(void) {
                     bra();
                     continue;
                 }
-                lea(AbsL(kGroupTable), An(1));
+                lea(AbsL(rom::kTeamGroupTable), An(1));
                 move<W>(Imm(kGroupASlots), Dn(1));
                 cmpi<B>(kFirstGroupB, Idx(1, 0, Dn(2)));
                 if (!bcs()) move<W>(Imm(kGroupBSlots), Dn(1));

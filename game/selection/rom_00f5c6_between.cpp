@@ -7,6 +7,7 @@
 // is over, the play has fixed entries, a held button of the side with the
 // ball picks a quick set-up, or no selection is wanted at all.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -131,10 +132,10 @@ void func_00F7D8(void) {
     clr<W>(AbsW(ram::kSecondSelectionWindow));
     clr<B>(AbsW(ram::kFirstSelectionState));
     clr<B>(AbsW(ram::kSecondSelectionState));
-    move<L>(Imm(ram::kFirstTopList), AbsW(ram::kFirstSelectionList));
+    move<L>(Imm(rom::kFirstTopList), AbsW(ram::kFirstSelectionList));
     btst(Imm(kAlternativeBit), AbsW(ram::kFirstSelectionInput));
-    if (!beq()) move<L>(Imm(ram::kFirstAlternativeList), AbsW(ram::kFirstSelectionList));
-    move<L>(Imm(ram::kSecondTopList), AbsW(ram::kSecondSelectionList));
+    if (!beq()) move<L>(Imm(rom::kFirstAlternativeList), AbsW(ram::kFirstSelectionList));
+    move<L>(Imm(rom::kSecondTopList), AbsW(ram::kSecondSelectionList));
     btst(Imm(kRepeatBit), AbsW(ram::kFirstSelectionInput));
     if (!beq()) {
         move<B>(Imm(1), AbsW(ram::kFirstSelectionState));

@@ -10,6 +10,7 @@
 // has chosen, the other side has 600 frames left; the step that finds both
 // done goes on into the next play's set-up.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -251,7 +252,7 @@ void on_list_set() {
     btst(Imm(kPickC), Dn(1));
     if (!beq()) {
         movem_to<L>(kD0 | kA0, PreDec(7));
-        lea(AbsL(ram::kTopListItems), An(0));
+        lea(AbsL(rom::kTopListItems), An(0));
         move<L>(Disp(4, ram::kSelectionList), Dn(0));
         do {
             cmp<L>(PostInc(0), Dn(0));
@@ -324,11 +325,11 @@ void on_back() {
     clr<B>(Disp(4, ram::kSelectionState));
     move<W>(Imm(kNone), Disp(4, ram::kSelectionMark));
     if (first_record()) {
-        move<L>(Imm(ram::kFirstTopList), Disp(4, ram::kSelectionList));
+        move<L>(Imm(rom::kFirstTopList), Disp(4, ram::kSelectionList));
         btst(Imm(kAlternativeBit), Disp(4, ram::kSelectionFlags));
-        if (!beq()) move<L>(Imm(ram::kFirstAlternativeList), Disp(4, ram::kSelectionList));
+        if (!beq()) move<L>(Imm(rom::kFirstAlternativeList), Disp(4, ram::kSelectionList));
     } else {
-        move<L>(Imm(ram::kSecondTopList), Disp(4, ram::kSelectionList));
+        move<L>(Imm(rom::kSecondTopList), Disp(4, ram::kSelectionList));
     }
     if (bsr_w(0x010910, at_0105F6)) return;
     if (bsr_w(0x010914, at_010CF0)) return;

@@ -7,6 +7,7 @@
 // a play with fixed entries, a lead late in the game, a long way to go
 // with little time.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -107,14 +108,14 @@ void func_01010A(void) {
         fixed = !evaluated;
     }
     if (!fixed) {
-        row(ram::kPossessionChoiceRows, kFirstRowBytes);
+        row(rom::kPossessionChoiceRows, kFirstRowBytes);
         moveq(kFirstGroups, Dn(0));
         if (jsr_l(0x01017A, at_01CF22)) return;
         if (jsr_l(0x010180, at_01B562)) return;
         modifiers();
         if (jsr_l(0x01018E, at_01CF4E)) return;
         if (jsr_l(0x010194, at_01CFA8)) return;
-        group_list(ram::kPossessionChoiceGroups);
+        group_list(rom::kPossessionChoiceGroups);
         if (jsr_l(0x0101A4, at_01B42E)) return;
         if (jsr_l(0x0101AA, at_01B640)) return;
     }
@@ -131,7 +132,7 @@ void func_01010A(void) {
         cmpi<W>(static_cast<uint16_t>(kSecondSpotLimit), AbsW(ram::kBallSpot));
         if (!bgt()) moveq(kSecondLateClass, Dn(4));
     }
-    row(ram::kOtherSideChoiceRows, kSecondRowBytes);
+    row(rom::kOtherSideChoiceRows, kSecondRowBytes);
     moveq(kSecondGroups, Dn(0));
     if (jsr_l(0x0101F6, at_01CF22)) return;
     if (jsr_l(0x0101FC, at_01B576)) return;
@@ -143,7 +144,7 @@ void func_01010A(void) {
     addq<L>(kAgainstModifiers, An(0));
     if (jsr_l(0x010224, at_01CF4E)) return;
     if (jsr_l(0x01022A, at_01CFA8)) return;
-    group_list(ram::kOtherSideChoiceGroups);
+    group_list(rom::kOtherSideChoiceGroups);
     if (jsr_l(0x01023A, at_01B440)) return;
     if (jsr_l(0x010240, at_01B640)) return;
     move<W>(Dn(5), AbsW(ram::kSecondSelection));

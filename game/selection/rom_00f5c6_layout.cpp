@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -51,7 +52,7 @@ void stance_refused() {
 void layout_address(int d) {
     moveq(0, Dn(d));
     move<W>(Ind(0), Dn(d));
-    cmpi<W>(ram::kLayoutBank & 0xFFFF, Dn(d));
+    cmpi<W>(rom::kFixedLayout1 & 0xFFFF, Dn(d));
     if (!bcc()) addi<L>(0x10000, Dn(d));
     movea<L>(Dn(d), An(0));
 }
@@ -99,7 +100,7 @@ void func_01007A(void) {
     movea<L>(AbsW(ram::kSecondEntryData), An(1));
     moveq(0, Dn(4));
     move<W>(Ind(1), Dn(4));
-    cmpi<W>(ram::kLayoutBank & 0xFFFF, Dn(4));
+    cmpi<W>(rom::kFixedLayout1 & 0xFFFF, Dn(4));
     if (!bcc()) addi<L>(0x10000, Dn(4));
     movea<L>(Dn(4), An(1));
     add<W>(Disp(1, ram::kControllerOffset), Dn(6));

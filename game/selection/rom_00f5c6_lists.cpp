@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -45,7 +46,7 @@ void look_up(uint32_t record, uint32_t dst) {
     if (!bcs()) refuse(record);
     lsl<W>(Imm(2), Dn(0));
     move<L>(Dn(1), PreDec(7));
-    lea(AbsW(ram::kEntryTable), An(0));
+    lea(AbsW(rom::kEntryTable), An(0));
     move<L>(Idx(0, 0, Dn(0)), Dn(1));
     {
         Span span;

@@ -7,6 +7,7 @@
 // blocks get the chosen entries' targets and the controllers their players.
 // The pre-snap phase begins.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -41,10 +42,10 @@ void func_00FBD2(void) {
         if (bsr_w(0x00FBDC, at_01024C)) return;
         if (bsr_w(0x00FBE0, at_010288)) return;
     } else {
-        lea(AbsL(ram::kFixedLayout1), An(0));
+        lea(AbsL(rom::kFixedLayout1), An(0));
         moveq(0, Dn(0));
         if (bsr_w(0x00FBF0, at_0102AE)) return;
-        lea(AbsL(ram::kFixedLayout2), An(0));
+        lea(AbsL(rom::kFixedLayout2), An(0));
         moveq(kOtherBlock, Dn(0));
         if (bsr_w(0x00FBFC, at_0102AE)) return;
         clr<W>(AbsW(ram::kLayoutSource));

@@ -6,6 +6,7 @@
 // change its entry within 240 frames. In a play with fixed entries the other
 // side asks for the start and the late changes come from fixed lists.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -118,7 +119,7 @@ void func_00FCDE(void) {
             move<B>(Idx(0, ram::kLateEntries1, Dn(1)), Dn(0));
         } else {
             add<W>(Dn(0), Dn(0));
-            lea(AbsL(ram::kFixedLateEntries1), An(1));
+            lea(AbsL(rom::kFixedLateEntries1), An(1));
             move<W>(Idx(1, 0, Dn(0)), Dn(0));
         }
         move<W>(Dn(0), AbsW(ram::kFirstSelection));
@@ -176,10 +177,10 @@ void func_00FCDE(void) {
 void func_00FDFE(void) {
     movea<L>(AbsW(ram::kFirstEntryData), An(1));
     move<W>(Ind(1), Dn(0));
-    lea(AbsL(ram::kMoverRecords), An(1));
+    lea(AbsL(rom::kMoverRecords), An(1));
     for (;;) {
         addq<L>(4, An(1));
-        cmpa<L>(Imm(ram::kMoverRecordsEnd), An(1));
+        cmpa<L>(Imm(rom::kMoverRecordsEnd), An(1));
         if (b_to(kEq, at_00F79C)) return;
         cmp<W>(Ind(1), Dn(0));
         if (beq()) break;
@@ -232,7 +233,7 @@ void func_00FEB8(void) {
             move<B>(Idx(0, ram::kLateEntries2, Dn(0)), Dn(0));
         } else {
             move<W>(Imm(kFixedClock), AbsW(ram::kPlayClock));
-            lea(AbsL(ram::kFixedLateEntries2), An(0));
+            lea(AbsL(rom::kFixedLateEntries2), An(0));
             move<B>(Idx(0, 0, Dn(0)), Dn(0));
         }
         andi<W>(0x00FF, Dn(0));

@@ -6,6 +6,7 @@
 // data, and a side that trails has its ratings raised by a quarter of its
 // deficit, up to 15.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -55,12 +56,12 @@ void func_00FA5C(void) {
 void func_00FA94(void) {
     movea<L>(An(0), An(2));
     movea<W>(Disp(0, ram::kTeamFirstObject), An(1));
-    banked(Disp(2, ram::kTeamPersonnel), ram::kPersonnelBank, 4);
-    banked(Ind(3), ram::kLayoutBank, 3);
+    banked(Disp(2, ram::kTeamPersonnel), rom::kPersonnelBank, 4);
+    banked(Ind(3), rom::kFixedLayout1, 3);
     moveq(0, Dn(0));
     move<W>(Ind(3), Dn(0));
     move<W>(Dn(0), Disp(2, ram::kTeamPersonnel));
-    cmpi<W>(ram::kPersonnelBank & 0xFFFF, Dn(0));
+    cmpi<W>(rom::kPersonnelBank & 0xFFFF, Dn(0));
     if (!bcc()) addi<L>(0x10000, Dn(0));
     movea<L>(Dn(0), An(3));
     moveq(kPlayers - 1, Dn(4));

@@ -7,6 +7,7 @@
 // continues at the key handler instead of returning, which drops the whole
 // drawing and handles the same key again, so the cursor passes over it.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -24,15 +25,7 @@ constexpr uint16_t kNoSeason = 22;
 constexpr uint16_t kFirstPlayoff = 18;
 constexpr uint32_t kSeasonSignature = 0x000E33A6;
 constexpr uint32_t kSignatureBytes = 0x200001;  // battery RAM, one byte per odd address
-constexpr uint32_t kModeTexts = 0x01563A;
-constexpr uint32_t kClockTexts = 0x0157B6;
-constexpr uint32_t kConditionTexts = 0x015884;
-constexpr uint32_t kTeamTable = 0x0024D8;        // team_table (ROM)
-constexpr uint32_t kFieldCategories = 0x01423C;  // field_category_table (ROM)
 constexpr uint16_t kNoConditionField = 3;
-constexpr uint32_t kBackground = 0x1973B8;     // menu_background_resource
-constexpr uint32_t kBar = 0x1A5EFA;            // selection_bar_resource
-constexpr uint32_t kNoTiles = 0x000074;        // a tile descriptor that loads nothing
 constexpr uint16_t kValueChangeKeys = 0x000C;  // Left and Right
 
 void inline_call(bool taken_over, uint32_t record) {
@@ -97,7 +90,7 @@ void func_0153C0(void) {
 
 // The background comes back above and below the selected row's two rows.
 void func_0153D2(void) {
-    lea(AbsL(kBackground), An(1));
+    lea(AbsL(rom::kMenuBackground), An(1));
     adda<L>(Disp(1, 4), An(1));
     moveq(4, Dn(0));
     move<W>(AbsW(ram::kCursorRow), Dn(1));
@@ -106,7 +99,7 @@ void func_0153D2(void) {
     subi<W>(11, Dn(3));
     move<W>(AbsW(ram::kPictureTileBase), Dn(4));
     moveq(0, Dn(5));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     if (jsr_l(0x015400, at_01C79C)) return;
     move<W>(Imm(4), AbsW(ram::kCursorColumn));
     move<W>(AbsL(ram::kMenuSelectedRow), Dn(1));
@@ -121,7 +114,7 @@ void func_0153D2(void) {
     }
     move<W>(AbsW(ram::kPictureTileBase), Dn(4));
     moveq(0, Dn(5));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     if (jsr_l(0x01543A, at_01C79C)) return;
     move<W>(AbsW(ram::kNumberTileBase), Dn(4));
     inline_call(jsr_l(0x015446, at_01CCD4), 0x01544C);
@@ -129,9 +122,9 @@ void func_0153D2(void) {
 
 // The bar in three windows; the registers of the page come back.
 void func_015454(void) {
-    lea(AbsL(kBar), An(1));
+    lea(AbsL(rom::kMarkPicture), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(1));
     move<W>(Disp(1, 2), Dn(3));
     moveq(0, Dn(5));
@@ -199,7 +192,7 @@ void func_015538(void) {
 
 void func_01557C(void) {
     move<W>(Imm(kValueColumn), AbsW(ram::kCursorColumn));
-    lea(AbsL(kModeTexts), An(1));
+    lea(AbsL(rom::kModeTexts), An(1));
     move<W>(AbsW(ram::kSetupMode), Dn(3));
     cmpi<W>(1, Dn(3));
     if (b_to(kEq, at_0155BE)) return;
@@ -328,7 +321,7 @@ void func_0156CC(void) {
 void func_0156D0(void) {
     move<W>(Imm(kValueColumn), AbsW(ram::kCursorColumn));
     asl<W>(Imm(2), Dn(3));
-    lea(AbsW(kTeamTable), An(1));
+    lea(AbsW(rom::kTeamTable), An(1));
     movea<L>(Idx(1, 0, Dn(3)), An(1));
     move<W>(Disp(1, 6), Dn(0));
     adda<W>(Disp(1, 2), An(1));
@@ -377,7 +370,7 @@ void func_015778(void) {
     label(0x01578E, 0x015792);
 }
 
-void func_0157A2(void) { list_value(kClockTexts, ram::kSetupClock); }
+void func_0157A2(void) { list_value(rom::kClockTexts, ram::kSetupClock); }
 
 // Line 4: the plain game on a field where the condition applies; hidden,
 // it clears the condition.
@@ -408,10 +401,10 @@ void func_015810(void) {
         add<W>(Dn(0), Dn(0));
         add<W>(Dn(0), Dn(0));
     }
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     move<W>(Disp(0, 8), Dn(0));
-    lea(AbsL(kFieldCategories), An(0));
+    lea(AbsL(rom::kFieldCategories), An(0));
     cmpi<B>(kNoConditionField, Idx(0, 0, Dn(0)));
     if (b_to(kEq, at_0157FE)) return;
     return fall_to(at_015856);
@@ -419,7 +412,7 @@ void func_015810(void) {
 
 void func_015856(void) { label(0x01585C, 0x015860); }
 
-void func_015870(void) { list_value(kConditionTexts, ram::kFieldConditionSetting); }
+void func_015870(void) { list_value(rom::kConditionTexts, ram::kFieldConditionSetting); }
 
 // Lines 5 and 6: never shown.
 void func_0158AE(void) { hidden(10); }

@@ -9,6 +9,7 @@
 // and the same key is handled once more; the reload unwinds the redraw's
 // native levels and the handler goes on at its own level.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -23,8 +24,6 @@ constexpr uint16_t kMusicMenu = 81;
 constexpr uint16_t kFadeIn = 24;
 constexpr uint16_t kNoSeason = 22;  // a round word from here on: no season in progress
 constexpr uint16_t kFirstPlayoff = 18;
-constexpr uint32_t kLimitTable = 0x01591A;  // setup_limit_table (ROM)
-constexpr uint32_t kClockTable = 0x014DF6;  // four clock words (ROM)
 constexpr uint16_t kCodeClock = 15;
 constexpr uint16_t kDriftDirections = 8;
 // The hidden button sequence C A B B C A (A 0, B 1, C 2), oldest first.
@@ -259,7 +258,7 @@ tail:
     if (jsr_l(0x014D66, at_02328A)) return;
     move<W>(AbsW(ram::kSetupClock), Dn(0));
     add<W>(Dn(0), Dn(0));
-    lea(PcDisp(kClockTable), An(0));
+    lea(PcDisp(rom::kClockTable), An(0));
     move<W>(Idx(0, 0, Dn(0)), AbsW(ram::kPeriodLength));
     tst<W>(AbsW(ram::kCodeEntryFlag));
     if (!beq()) move<W>(Imm(kCodeClock), AbsW(ram::kPeriodLength));
@@ -316,7 +315,7 @@ void func_014EAE(void) {
 void func_014F70(void) {
     lea(AbsW(ram::kSetupSettings), An(2));
     move<W>(Idx(2, 0, Dn(7)), Dn(3));
-    lea(AbsL(kLimitTable), An(3));
+    lea(AbsL(rom::kLimitTable), An(3));
     move<W>(Idx(3, 0, Dn(7)), Dn(4));
     add<W>(Dn(2), Dn(3));
     if (!bpl()) {

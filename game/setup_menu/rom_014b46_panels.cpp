@@ -6,6 +6,7 @@
 // side. Both run as pieces cut behind every inline text. The number word
 // and the tile map pointer live on the guest stack between the pieces.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,10 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBackground = 0x1973B8;    // menu_background_resource: its frame window
-constexpr uint32_t kTeamTable = 0x0024D8;     // team_table (ROM)
-constexpr uint32_t kPictureTable = 0x157932;  // team_picture_table (ROM)
-constexpr uint32_t kNoTiles = 0x000074;       // a tile descriptor that loads nothing
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kFixedPicture1 = 1000;  // picture 29, no number line
 constexpr uint16_t kFixedPicture2 = 1001;  // picture 30, no number line
@@ -39,7 +36,7 @@ void clear_area() {
 
 // The 6 x 6 frame window of the background at map column column, row 5.
 void frame_arguments(uint16_t column) {
-    lea(AbsL(kBackground), An(1));
+    lea(AbsL(rom::kMenuBackground), An(1));
     adda<L>(Disp(1, 4), An(1));
     {
         Span span;
@@ -50,7 +47,7 @@ void frame_arguments(uint16_t column) {
     }
     move<W>(AbsW(ram::kPictureTileBase), Dn(4));
     moveq(0, Dn(5));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
 }
 
 // The picture number in D1 and the number word pushed, for the value in
@@ -73,7 +70,7 @@ void picture_and_number() {
                 add<W>(Dn(0), Dn(0));
                 add<W>(Dn(0), Dn(0));
             }
-            lea(AbsW(kTeamTable), An(0));
+            lea(AbsW(rom::kTeamTable), An(0));
             movea<L>(Idx(0, 0, Dn(0)), An(0));
             move<W>(Disp(0, 8), Dn(1));
             move<W>(Disp(0, 6), Dn(2));
@@ -85,7 +82,7 @@ void picture_and_number() {
         add<W>(Dn(1), Dn(1));
         add<W>(Dn(1), Dn(1));
     }
-    lea(AbsL(kPictureTable), An(0));
+    lea(AbsL(rom::kTeamPictureTable), An(0));
     move<L>(Idx(0, 0, Dn(1)), PreDec(7));
 }
 
@@ -116,7 +113,7 @@ void picture_arguments(uint32_t tiles, uint16_t palette_back, uint8_t mask) {
     }
     move<W>(AbsL(tiles), Dn(4));
     moveq(static_cast<int8_t>(mask), Dn(5));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
 }
 
 // The name strip: rows 6 and 7 of the map, D2 = its width, at the cursor.
@@ -129,7 +126,7 @@ void name_arguments(uint32_t tiles) {
     }
     move<W>(AbsL(tiles), Dn(4));
     moveq(0, Dn(5));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
 }
 
 // The map pointer comes off the stack; the cursor moves left by half the

@@ -3,6 +3,7 @@
 // 64-tile blocks of the team pictures) and the redraw after every key.
 // ROM $014FE4-$01506D and $01592A-$015A87, cut behind each inline block.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -12,15 +13,7 @@ namespace {
 
 constexpr uint16_t kRegisters = 0x7FFF;  // D0-D7/A0-A6
 constexpr uint16_t kFirstTile = 28;
-constexpr uint32_t kFont = 0x146E88;
-constexpr uint32_t kTallFont = 0x1A6428;
-constexpr uint32_t kFrameTiles = 0x0A8D10;
-constexpr uint32_t kBar = 0x1A5EFA;         // selection_bar_resource
-constexpr uint32_t kBackground = 0x1973B8;  // menu_background_resource
-constexpr uint32_t kBand = 0x1937BC;        // menu_band_resource
-constexpr uint32_t kTeamTable = 0x0024D8;   // team_table (ROM)
-constexpr uint32_t kClassBytes = 0x157916;  // one byte per picture number (ROM)
-constexpr uint16_t kPictureBlock = 64;      // tiles of one team picture
+constexpr uint16_t kPictureBlock = 64;  // tiles of one team picture
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kPictureFirstSide = 1001;
 constexpr uint16_t kPictureSecondSide = 1000;
@@ -58,10 +51,10 @@ void func_014FE4(void) {
             move<W>(AbsW(ram::kTeamNumberSide1), Dn(1));
             add<W>(Dn(1), Dn(1));
             add<W>(Dn(1), Dn(1));
-            lea(AbsW(kTeamTable), An(0));
+            lea(AbsW(rom::kTeamTable), An(0));
             movea<L>(Idx(0, 0, Dn(1)), An(0));
             move<W>(Disp(0, 8), Dn(1));
-            lea(AbsL(kClassBytes), An(0));
+            lea(AbsL(rom::kTeamGroupTable), An(0));
             cmpi<B>(3, Idx(0, 0, Dn(1)));
             if (!bcs()) move<W>(Imm(kPictureFirstSide), Dn(0));
         }
@@ -88,19 +81,19 @@ void func_015948(void) {
     move<W>(Imm(0xFFFF), AbsL(ram::kMenuPanel2Value));
     move<W>(Imm(kFirstTile), Dn(4));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
-    lea(AbsL(kFont), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     inline_call(jsr_l(0x01596C, at_01C820), 0x015972);
 }
 
 void func_01597A(void) {
     move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
-    lea(AbsL(kTallFont), An(2));
+    lea(AbsL(rom::kTallFont), An(2));
     inline_call(jsr_l(0x015984, at_01C820), 0x01598A);
 }
 
 void func_015992(void) {
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
-    lea(AbsL(kFrameTiles), An(2));
+    lea(AbsL(rom::kBoxFrameTiles), An(2));
     inline_call(jsr_l(0x01599C, at_01C820), 0x0159A2);
 }
 
@@ -111,9 +104,9 @@ void func_0159AA(void) {
 
 // The selection bar's picture, whole, without colours; its tiles at D4.
 void func_0159BC(void) {
-    lea(AbsL(kBar), An(1));
+    lea(AbsL(rom::kMarkPicture), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kBar + 8), An(2));
+    lea(AbsL(rom::kMarkPicture + 8), An(2));
     {
         Span span;
         moveq(0, Dn(0));
@@ -129,7 +122,7 @@ void func_0159BC(void) {
 
 // The background, whole, with palette lines 0 and 1.
 void func_0159F0(void) {
-    lea(AbsL(kBackground), An(0));
+    lea(AbsL(rom::kMenuBackground), An(0));
     {
         Span span;
         movea<L>(An(0), An(1));
@@ -163,9 +156,9 @@ void func_015A1E(void) {
 // Rows 20 to 23 of the band; the two picture blocks behind its tiles; an
 // empty sprite list.
 void func_015A3E(void) {
-    lea(AbsL(kBand), An(1));
+    lea(AbsL(rom::kHeaderBand), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kBand + 8), An(2));
+    lea(AbsL(rom::kHeaderBand + 8), An(2));
     {
         Span span;
         moveq(0, Dn(0));

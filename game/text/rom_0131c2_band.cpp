@@ -7,6 +7,7 @@
 // the field condition in three alternating pictures. The text cursor comes
 // back as it was.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -14,10 +15,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBandFrames = 0x17CC9C;  // the band's sprite frame set
-constexpr uint32_t kIcon = 0x1486A4;        // graphics_resource: a picture a map row
-constexpr uint32_t kIconRows = 0x014B3C;    // first icon row by field condition
-constexpr uint32_t kNoTiles = 0x000074;     // a descriptor whose count word is 0
 constexpr uint16_t kBandFrameCount = 6;
 constexpr uint16_t kIconPictures = 3;
 constexpr uint16_t kTop = 128;  // y of the first row, x of its first sprite at X = 0
@@ -57,7 +54,7 @@ void func_014A42(void) {
     move<W>(AbsW(ram::kWindPanelTileBase), Dn(4));
     {
         Span span;
-        lea(AbsL(kBandFrames), An(0));
+        lea(AbsL(rom::kBandFrames), An(0));
         move<W>(Imm(kTop), Dn(1));
         move<W>(Imm(kTop), Dn(3));
         sub<W>(Dn(7), Dn(3));
@@ -104,9 +101,9 @@ void func_014ACE(void) {
     }
     if (!cross) addq<B>(kOtherWinds, Dn(1));
     move<W>(AbsW(ram::kFieldCondition), Dn(0));
-    lea(AbsL(kIconRows), An(0));
+    lea(AbsL(rom::kIconRows), An(0));
     add<B>(Idx(0, 0, Dn(0)), Dn(1));
-    lea(AbsL(kIcon), An(0));
+    lea(AbsL(rom::kIconPicture), An(0));
     movea<L>(An(0), An(1));
     adda<L>(Disp(0, 0), An(0));
     adda<L>(Disp(1, 4), An(1));
@@ -118,7 +115,7 @@ void func_014ACE(void) {
         moveq(0, Dn(5));
     }
     move<W>(AbsW(ram::kWindPictureTileBase), Dn(4));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     if (jsr_l(0x014B20, at_01C79C)) return;
     fall_to(at_014B26);
 }

@@ -6,6 +6,7 @@
 // lines, wrapping, and every move draws it all again. Start ends the
 // screen with the Z flag clear for the caller's menu.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,9 +14,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kBackground = 0x1973B8;  // graphics_resource of the background
-constexpr uint32_t kGaugeStrip = 0x1A5FA2;  // graphics_resource: 6 x 11 cells a frame
-constexpr uint32_t kNoTiles = 0x000074;     // a descriptor whose count word is 0
 constexpr int16_t kLastLine = 8;
 constexpr uint16_t kGaugeColumns = 6;
 constexpr uint16_t kGaugeRows = 11;
@@ -24,7 +22,7 @@ constexpr uint16_t kGaugeRows = 11;
 void map_of(uint32_t resource) {
     lea(AbsL(resource), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
 }
 
 void inline_text(uint32_t site, uint32_t behind) {
@@ -44,7 +42,7 @@ void func_01454C(void) {
 // The window of the background behind the lines, then the text that leads
 // on to the mark and the gauges.
 void func_01455E(void) {
-    map_of(kBackground);
+    map_of(rom::kMenuBackground);
     {
         Span span;
         moveq(12, Dn(0));
@@ -60,7 +58,7 @@ void func_01455E(void) {
 
 // The second team's gauge, frame D1, then one pad read a frame.
 void func_01467A(void) {
-    map_of(kGaugeStrip);
+    map_of(rom::kGaugeStrip);
     {
         Span span;
         move<W>(Dn(1), Dn(0));

@@ -14,6 +14,7 @@
 // Commands lower D3 by one for every argument byte they take, so the loop
 // ends after exactly the text's bytes when the arguments lie inside it.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "game/sequences.h"
 #include "runtime/guest_ports.h"
@@ -23,11 +24,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kCommandTable = 0x014950;     // text_command_table, nine longs
-constexpr uint32_t kCharacterTiles = 0x146E80;   // character_tile_table
-constexpr uint32_t kWidthTable = 0x0A8294 - 32;  // character_width_table, by code
-constexpr uint32_t kLargeCharacters = 0x0BE810;  // large_character_map
-constexpr uint32_t kTallCharacters = 0x1A6420;   // tall_character_map
+constexpr uint32_t kWidthTable = rom::kCharacterWidths - 32;  // character_width_table, by code
 constexpr uint16_t kLastTile = 0x07FF;
 constexpr uint16_t kTallLowerHalf = 256;  // the tall map's rows lie 128 cells apart
 constexpr uint16_t kLargeStyle = 4;
@@ -82,7 +79,7 @@ void func_01480E(void) {
             neg<W>(Dn(0));
             lsl<W>(Imm(2), Dn(0));
         }
-        lea(AbsL(kCommandTable), An(2));
+        lea(AbsL(rom::kCommandTable), An(2));
         movea<L>(Idx(2, 0, Dn(0)), An(2));
         if (jsr(0x014848, Ind(2))) return;
         bra();
@@ -116,7 +113,7 @@ void func_014860(void) {
             neg<W>(Dn(5));
             moveq(0, Dn(7));  // one column
         }
-        lea(AbsL(kLargeCharacters), An(0));
+        lea(AbsL(rom::kLargeCharacters), An(0));
         adda<L>(Disp(0, 4), An(0));
         move<W>(Ind(0), Dn(4));  // the map's width
         {
@@ -155,7 +152,7 @@ void func_014860(void) {
         jmp_l(at_01CAAE);
         return;
     }
-    tile_map_of(kCharacterTiles);
+    tile_map_of(rom::kCharacterTiles);
     add<W>(Dn(0), Dn(0));
     move<W>(Idx(2, 4, Dn(0)), Dn(0));
     add<W>(Idx(3, 0, Dn(1)), Dn(0));
@@ -265,7 +262,7 @@ void func_0149EE(void) {
 // A tall character: the cursor cell and the one below it, from the tall
 // map whose lower halves lie 256 bytes behind the upper ones.
 void func_0149FC(void) {
-    tile_map_of(kTallCharacters);
+    tile_map_of(rom::kTallCharacters);
     add<W>(Dn(0), Dn(0));
     adda<W>(Dn(0), An(2));
     move<W>(Disp(2, 4 + kTallLowerHalf), PreDec(7));

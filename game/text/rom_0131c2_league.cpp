@@ -8,6 +8,7 @@
 // into the next; none returns, and the recording reset at the end returns
 // to whoever opened the screen.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,13 +17,6 @@ using namespace ops;
 namespace {
 
 constexpr uint32_t kBracketFirstTeam = 0x200427;  // battery_save_layout: bracket team 0
-constexpr uint32_t kFirstFont = 0x146E88;         // tile descriptor of the style-0 font
-constexpr uint32_t kTallFont = 0x1A6428;          // tile descriptor of the style-6 font
-constexpr uint32_t kHeaderPicture = 0x19DD5E;     // graphics_resource
-constexpr uint32_t kHeaderBand = 0x1937BC;        // graphics_resource, rows 8-10 drawn
-constexpr uint32_t kGroupTitles = 0x0134C4;       // group_title_list
-constexpr uint32_t kTeamGroups = 0x157916;        // team_group_table, a byte per team
-constexpr uint32_t kTeamTable = 0x0024D8;         // team_table, a long per team
 constexpr uint16_t kFirstPlayoffRound = 18;
 constexpr uint8_t kLeagueTeams = 28;
 constexpr uint16_t kBlankTile = 0x07FF;
@@ -104,13 +98,13 @@ void func_0131F8(void) {
     if (plane_b_scroll(0x01320A)) return;
     moveq(1, Dn(4));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
-    lea(AbsL(kFirstFont), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     inline_call(jsr_l(0x013226, at_01C820), 0x013234);
 }
 
 // The tall font behind the first.
 void func_013234(void) {
-    lea(AbsL(kTallFont), An(2));
+    lea(AbsL(rom::kTallFont), An(2));
     move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
     inline_call(jsr_l(0x01323E, at_01C820), 0x01324C);
 }
@@ -131,10 +125,10 @@ void func_01325A(void) {
 
 // The header picture whole, its four palette lines with it.
 void func_013276(void) {
-    lea(AbsL(kHeaderPicture), An(1));
+    lea(AbsL(rom::kLeagueHeaderPicture), An(1));
     lea(Disp(1, 8), An(2));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsL(kHeaderPicture), An(0));
+    lea(AbsL(rom::kLeagueHeaderPicture), An(0));
     adda<L>(Ind(0), An(0));
     {
         Span span;
@@ -150,7 +144,7 @@ void func_013276(void) {
 
 // Three rows of the band picture, its tiles behind the header's.
 void func_0132B0(void) {
-    lea(AbsL(kHeaderBand), An(1));
+    lea(AbsL(rom::kHeaderBand), An(1));
     lea(Disp(1, 8), An(2));
     adda<L>(Disp(1, 4), An(1));
     {
@@ -184,7 +178,7 @@ void func_01349E(void) {
     move<W>(Imm(17), Dn(1));
     move<W>(Imm(kBlankTile), Dn(2));
     if (jsr_l(0x0134AA, at_01CAF2)) return;
-    lea(AbsL(kGroupTitles), An(1));
+    lea(AbsL(rom::kGroupTitles), An(1));
     move<W>(AbsW(ram::kScreenItem), Dn(0));
     fall_to(at_0134BA);
 }
@@ -216,12 +210,12 @@ void func_01355E(void) {
     moveq(0, Dn(0));
     move<B>(Ind(0), Dn(0));
     move<W>(AbsW(ram::kScreenItem), Dn(1));
-    lea(AbsL(kTeamGroups), An(1));
+    lea(AbsL(rom::kTeamGroupTable), An(1));
     cmp<B>(Idx(1, 0, Dn(0)), Dn(1));
     if (b_to(kNe, at_013660)) return;
     move<W>(Imm(kNameColumn), AbsW(ram::kCursorColumn));
     addq<W>(2, AbsW(ram::kCursorRow));
-    lea(AbsW(kTeamTable), An(1));
+    lea(AbsW(rom::kTeamTable), An(1));
     lsl<W>(Imm(2), Dn(0));
     movea<L>(Idx(1, 0, Dn(0)), An(1));
     adda<W>(Disp(1, 2), An(1));  // the team's name

@@ -9,6 +9,7 @@
 // goes on behind the inline block of its last call, by a branch, or into
 // the next piece.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,15 +17,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFirstFont = 0x146E88;     // tile descriptor of the one-tile set
-constexpr uint32_t kTallFont = 0x1A6428;      // tile descriptor of the two-row set
-constexpr uint32_t kBackground = 0x1973B8;    // graphics_resource
-constexpr uint32_t kLineList = 0x014744;      // string_records, a word with bit 15 behind
-constexpr uint32_t kMark = 0x1A5EFA;          // graphics_resource of the selection mark
-constexpr uint32_t kGaugeStrip = 0x1A5FA2;    // graphics_resource, 6 x 11 cells a frame
-constexpr uint32_t kTeamTable = 0x0024D8;     // team_table, a long per team
-constexpr uint32_t kTeamGraphics = 0x157932;  // a graphics_resource long per index
-constexpr uint32_t kNoTiles = 0x000074;       // a descriptor word of the exception vectors
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kPlaneBScroll = 0xFEC0;  // -320
 constexpr uint16_t kListCentre = 21;
@@ -58,12 +50,12 @@ void whole_map(uint32_t resource) {
 // and the first tile stay on the stack for the second piece.
 bool team_graphic(uint32_t team_word, int16_t palette_back, int8_t palette_mask, uint32_t site) {
     move<W>(AbsW(team_word), Dn(0));
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     lsl<W>(Imm(2), Dn(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     move<W>(Disp(0, kGraphicIndex), Dn(0));
     move<W>(Disp(0, kPanelNumber), PreDec(7));
-    lea(AbsL(kTeamGraphics), An(0));
+    lea(AbsL(rom::kTeamPictureTable), An(0));
     lsl<W>(Imm(2), Dn(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     movea<L>(An(0), An(1));
@@ -90,7 +82,7 @@ bool team_graphic(uint32_t team_word, int16_t palette_back, int8_t palette_mask,
 bool team_strip(bool right_aligned, uint32_t site) {
     move<L>(PostInc(7), Dn(4));
     movea<L>(PostInc(7), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     {
         Span span;
         moveq(0, Dn(0));
@@ -132,12 +124,12 @@ void func_014272(void) {
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     moveq(1, Dn(4));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
-    lea(AbsL(kFirstFont), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     inline_call(jsr_l(0x0142A0, at_01C820), 0x0142AE);
 }
 
 void func_0142AE(void) {
-    lea(AbsL(kTallFont), An(2));
+    lea(AbsL(rom::kTallFont), An(2));
     move<W>(Dn(4), AbsW(ram::kTallTextTileBase));
     inline_call(jsr_l(0x0142B8, at_01C820), 0x0142C6);
 }
@@ -159,9 +151,9 @@ void func_0142D4(void) {
 
 // The background whole with its four palette lines.
 void func_0142F4(void) {
-    lea(AbsL(kBackground), An(0));
+    lea(AbsL(rom::kMenuBackground), An(0));
     adda<L>(Ind(0), An(0));
-    whole_map(kBackground);
+    whole_map(rom::kMenuBackground);
     moveq(15, Dn(5));
     if (jsr_l(0x01431A, at_01C79C)) return;
     inline_call(jsr_l(0x014320, at_01CCD4), 0x01432E);
@@ -169,7 +161,7 @@ void func_0142F4(void) {
 
 // The lines, each centred on the 40-cell row, two rows apart.
 void func_01432E(void) {
-    lea(AbsL(kLineList), An(1));
+    lea(AbsL(rom::kPanelLineList), An(1));
     do {
         move<W>(Ind(1), Dn(0));
         lsr<W>(Imm(1), Dn(0));
@@ -186,7 +178,7 @@ void func_01432E(void) {
 
 // The mark graphic; its tiles stay for the redraws.
 void func_014362(void) {
-    whole_map(kMark);
+    whole_map(rom::kMarkPicture);
     moveq(0, Dn(5));
     if (jsr_l(0x01437E, at_01C79C)) return;
     move<W>(Dn(4), AbsW(ram::kPictureTileBase));
@@ -195,7 +187,7 @@ void func_014362(void) {
 
 // The gauge strip: one cell drawn so that all its tiles load.
 void func_014396(void) {
-    lea(AbsL(kGaugeStrip), An(1));
+    lea(AbsL(rom::kGaugeStrip), An(1));
     lea(Disp(1, 8), An(2));
     adda<L>(Disp(1, 4), An(1));
     {

@@ -8,6 +8,7 @@
 // B slides it into view over 160 frames while the panel slides in with it.
 // Every piece goes on behind the inline block of its last call.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -15,12 +16,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kWindPicture = 0x1486AC;  // tile descriptors
-constexpr uint32_t kWindPanel = 0x17CCA4;
-constexpr uint32_t kBoxFrame = 0x0A8D10;
-// Tile descriptor of the drawing calls whose tiles are loaded otherwise: a
-// word of the exception vectors, read as the count.
-constexpr uint32_t kNoTiles = 0x000074;
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kPlaneBScroll = 0xFEC0;  // -320: the picture at rest
 constexpr uint16_t kSlideStart = 480;       // the scroll starts 160 pixels further left
@@ -80,12 +75,12 @@ void func_01393A(void) {
     bclr(Imm(4), AbsW(ram::kDisplayFlags));
     moveq(1, Dn(4));
     move<W>(Dn(4), AbsW(ram::kWindPictureTileBase));
-    lea(AbsL(kWindPicture), An(2));
+    lea(AbsL(rom::kWindPictureGraphics), An(2));
     if (jsr_l(0x013968, at_01C82C)) return;
     move<W>(Dn(4), AbsW(ram::kWindPanelTileBase));
-    lea(AbsL(kWindPanel), An(2));
+    lea(AbsL(rom::kWindPanelGraphics), An(2));
     if (jsr_l(0x013978, at_01C82C)) return;
-    lea(AbsL(kBoxFrame), An(2));
+    lea(AbsL(rom::kBoxFrameTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kFrameTileBase));
     inline_call(jsr_l(0x013988, at_01C820), 0x013996);
 }
@@ -111,7 +106,7 @@ void func_0139D4(void) {
 void func_0139F6(void) {
     adda<L>(Ind(0), An(0));      // palette data
     adda<L>(Disp(1, 4), An(1));  // tile map
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     {
         Span span;
         moveq(0, Dn(0));

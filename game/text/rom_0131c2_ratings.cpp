@@ -6,6 +6,7 @@
 // as one of four bar pictures. A team's value in a category is the sum of
 // five 4-bit ratings of each entry the category's record names.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -13,12 +14,7 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;        // team_table, a long per team
-constexpr uint32_t kCategoryRecords = 0x0147BE;  // rating_category_list
-constexpr uint32_t kMark = 0x1A5EFA;             // graphics_resource of the category mark
-constexpr uint32_t kBars = 0x1A5FA2;             // four bars of 6 x 11 cells side by side
-constexpr uint32_t kNoTiles = 0x000074;          // a descriptor whose count word is 0
-constexpr uint16_t kMapOffset = 4;               // graphics_resource: long offset of its map
+constexpr uint16_t kMapOffset = 4;  // graphics_resource: long offset of its map
 constexpr int8_t kLastTeam = 79;
 constexpr uint16_t kFirstLine = 4;
 constexpr uint16_t kLevels = 4;
@@ -29,7 +25,7 @@ constexpr int8_t kBarRows = 11;
 void map_of(uint32_t resource) {
     lea(AbsL(resource), An(1));
     adda<L>(Disp(1, kMapOffset), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
 }
 
 // D1.w = the level of value D1 against the smallest value D5 and the range
@@ -61,7 +57,7 @@ void func_014596(void) {
         addq<W>(kFirstLine, Dn(0));
     }
     move<W>(Dn(0), AbsW(ram::kCursorRow));
-    map_of(kMark);
+    map_of(rom::kMarkPicture);
     {
         Span span;
         moveq(0, Dn(0));
@@ -71,7 +67,7 @@ void func_014596(void) {
     move<W>(Disp(1, 2), Dn(3));
     moveq(0, Dn(5));
     if (jsr_l(0x0145BE, at_01C79C)) return;
-    lea(AbsL(kCategoryRecords), An(0));
+    lea(AbsL(rom::kCategoryRecords), An(0));
     move<W>(AbsW(ram::kScreenSelection), Dn(0));
     subq<W>(1, Dn(0));
     if (!bmi()) {
@@ -112,7 +108,7 @@ void func_014596(void) {
 
 // The first team's bar, then the second team's level in D1.
 void func_014628(void) {
-    map_of(kBars);
+    map_of(rom::kGaugeStrip);
     {
         Span span;
         move<W>(Dn(1), Dn(0));
@@ -138,7 +134,7 @@ void func_0146FA(void) {
     {
         Span span;
         lsl<W>(Imm(2), Dn(0));
-        lea(AbsW(kTeamTable), An(1));
+        lea(AbsW(rom::kTeamTable), An(1));
     }
     movea<L>(Idx(1, 0, Dn(0)), An(1));
     adda<W>(Ind(1), An(1));

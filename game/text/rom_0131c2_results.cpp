@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -17,9 +18,6 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;    // team_table, a long per team
-constexpr uint32_t kPointsTable = 0x0138B4;  // 30 points entries
-constexpr uint32_t kRatingTable = 0x0138D2;  // rows A and B, 28 bytes each
 constexpr uint16_t kLeagueTeams = 28;
 constexpr uint16_t kRatingRowB = 28;
 constexpr uint16_t kBaseRating = 53;
@@ -65,7 +63,7 @@ void func_0136CC(void) {
     movem_to<L>(kNameSaved, PreDec(7));
     andi<W>(0xFF, Dn(0));
     lsl<W>(Imm(2), Dn(0));
-    lea(AbsW(kTeamTable), An(0));
+    lea(AbsW(rom::kTeamTable), An(0));
     movea<L>(Idx(0, 0, Dn(0)), An(0));
     move<W>(Disp(0, 6), Dn(1));  // the suffix code
     adda<W>(Disp(0, 2), An(0));
@@ -220,7 +218,7 @@ void func_013826(void) {
         move<W>(Dn(0), Dn(1));
         move<W>(PostInc(7), Dn(0));
     }
-    lea(PcDisp(kRatingTable), An(0));
+    lea(PcDisp(rom::kRatingTable), An(0));
     moveq(kBaseRating, Dn(6));
     sub<B>(Idx(0, 0, Dn(0)), Dn(6));
     add<B>(Idx(0, kRatingRowB, Dn(1)), Dn(6));
@@ -237,7 +235,7 @@ void func_013826(void) {
     divu(Imm(101), Dn(6), 0x013892);
     mulu(Imm(30), Dn(7));
     divu(Imm(101), Dn(7), 0x01389A);
-    lea(PcDisp(kPointsTable), An(0));
+    lea(PcDisp(rom::kPointsTable), An(0));
     moveq(0, Dn(0));
     moveq(0, Dn(1));
     move<B>(Idx(0, 0, Dn(6)), Dn(0));

@@ -9,6 +9,7 @@
 // the inline block of its last call; the frames of the choice close their
 // loop through the pieces behind its text.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -16,18 +17,13 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kOutcomePicture = 0x170D1C;  // graphics_resource, 19 x 11 an outcome
-constexpr uint32_t kOutcomeTiles = 0x170D26;
-constexpr uint32_t kNamePicture = 0x1743D0;  // graphics_resource, tiles loaded earlier
-constexpr uint32_t kNoTiles = 0x000074;      // a descriptor word of the exception vectors
 constexpr uint16_t kBlankTile = 0x07FF;
 constexpr uint16_t kChoiceLead = 0xFF88;  // -120: frames before the count reaches 0
 constexpr uint16_t kChoiceFrameStep = 29;
 constexpr uint16_t kOutcomeColumns = 19;
 constexpr uint16_t kOutcomeRows = 11;
 constexpr uint16_t kOutcomeFrames = 120;
-constexpr uint32_t kMenuList = 0x0140D4;  // the menu's list: header words, then entries
-constexpr uint16_t kNoPad = 8;            // the pad number of a side no pad plays
+constexpr uint16_t kNoPad = 8;  // the pad number of a side no pad plays
 constexpr uint16_t kAutomaticChoice = 120;
 constexpr uint16_t kBothChosen = 15;
 
@@ -93,8 +89,8 @@ void func_013E3C(void) {
 
 // The outcome's rows of the picture, shown for 120 frames.
 void func_013E78(void) {
-    lea(AbsL(kOutcomeTiles), An(0));
-    lea(AbsL(kOutcomePicture), An(1));
+    lea(AbsL(rom::kOutcomeTiles), An(0));
+    lea(AbsL(rom::kOutcomePicture), An(1));
     adda<L>(Disp(1, 4), An(1));
     moveq(0, Dn(0));
     move<W>(AbsW(ram::kCoinToss), Dn(1));
@@ -130,9 +126,9 @@ void func_013EDC(void) {
 }
 
 void func_013EFC(void) {
-    lea(AbsL(kNamePicture), An(1));
+    lea(AbsL(rom::kTitlePicture), An(1));
     adda<L>(Disp(1, 4), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     {
         Span span;
         moveq(0, Dn(0));
@@ -178,7 +174,7 @@ void func_013F7E(void) {
 // highlighted entry on its 120th frame. Left only through an entry's
 // handler.
 void func_013F82(void) {
-    lea(AbsL(kMenuList), An(0));
+    lea(AbsL(rom::kTossMenuList), An(0));
     lea(AbsL(at_01B672.address), An(1));  // the redraw hook: a bare return
     moveq(0, Dn(0));
     move<W>(AbsW(ram::kChoiceMask), Dn(1));

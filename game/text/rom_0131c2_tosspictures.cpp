@@ -8,6 +8,7 @@
 // team has made is highlighted and the next animation frame is drawn; after
 // the sixteenth frame the sequence goes on to the toss.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 
@@ -15,16 +16,8 @@ using namespace ops;
 
 namespace {
 
-constexpr uint32_t kFontTiles = 0x146E88;     // count word and tiles of the font
-constexpr uint32_t kTitlePicture = 0x1743D0;  // graphics_resource
-constexpr uint32_t kSecondTitle = 0x179FFE;   // graphics_resource
-constexpr uint32_t kCallPicture = 0x16C814;   // graphics_resource, the two calls side by side
-constexpr uint32_t kRemapPicture = 0x170D1C;  // graphics_resource, drawn remapped
-constexpr uint32_t kAnimation = 0x16DCEE;     // graphics_resource, 16 frames of 11 rows
-constexpr uint32_t kTeamColours = 0x1571D6;   // two palette lines a category index
-constexpr uint32_t kNoTiles = 0x000074;       // a descriptor whose count word is 0
-constexpr uint16_t kMapOffset = 4;            // graphics_resource: long offset of its map
-constexpr uint16_t kTilesOffset = 8;          // graphics_resource: count word and tiles
+constexpr uint16_t kMapOffset = 4;    // graphics_resource: long offset of its map
+constexpr uint16_t kTilesOffset = 8;  // graphics_resource: count word and tiles
 constexpr uint16_t kLineBytes = 32;
 constexpr uint16_t kTeamIndex = 8;  // word of a team's data
 constexpr int8_t kCallColumns = 29;
@@ -73,28 +66,28 @@ extern "C" {
 
 // The first copy of the font: the tile base of text.
 void func_013996(void) {
-    lea(AbsL(kFontTiles), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kTextTileBase));
     load_block(0x0139A0, at_0139AE);
 }
 
 // The second copy, coloured by its own block.
 void func_0139AE(void) {
-    lea(AbsL(kFontTiles), An(2));
+    lea(AbsL(rom::kFontTiles), An(2));
     move<W>(Dn(4), AbsW(ram::kSecondFontTileBase));
     load_block(0x0139B8, at_0139C6);
 }
 
 // The first title picture.
 void func_013A6E(void) {
-    if (whole_picture(kTitlePicture, 0x013A88)) return;
+    if (whole_picture(rom::kTitlePicture, 0x013A88)) return;
     move<W>(Dn(4), AbsW(ram::kNumberTileBase));
     inline_text(0x013A94, at_013AA2);
 }
 
 // The second title picture, then the field picture in A0, A1 and A2.
 void func_013AA2(void) {
-    if (whole_picture(kSecondTitle, 0x013ABC)) return;
+    if (whole_picture(rom::kSecondTitle, 0x013ABC)) return;
     if (jsr_l(0x013AC2, at_014126)) return;
     {
         Span span;
@@ -106,7 +99,7 @@ void func_013AA2(void) {
 
 // The call picture without its second call.
 void func_013B88(void) {
-    picture(kCallPicture);
+    picture(rom::kCallPicture);
     {
         Span span;
         moveq(kCallColumns, Dn(2));
@@ -120,8 +113,8 @@ void func_013B88(void) {
 // The remapped picture: only the tiles its map uses are loaded.
 void func_013BBE(void) {
     if (jsr_l(0x013BBE, at_01C672)) return;
-    lea(AbsL(kRemapPicture + kTilesOffset + 2), An(0));
-    lea(AbsL(kRemapPicture), An(1));
+    lea(AbsL(rom::kOutcomePicture + kTilesOffset + 2), An(0));
+    lea(AbsL(rom::kOutcomePicture), An(1));
     adda<L>(Disp(1, kMapOffset), An(1));
     {
         Span span;
@@ -139,12 +132,12 @@ void func_013BBE(void) {
 // The animation's first frame with its two palette lines, the teams'
 // colours merged in; the kick-off flags cleared.
 void func_013BFC(void) {
-    lea(AbsL(kAnimation), An(0));
+    lea(AbsL(rom::kTossAnimation), An(0));
     movea<L>(An(0), An(1));
     adda<L>(Ind(0), An(0));
     lea(Disp(0, -2 * static_cast<int32_t>(kLineBytes)), An(0));
     adda<L>(Disp(1, kMapOffset), An(1));
-    lea(AbsL(kAnimation + kTilesOffset), An(2));
+    lea(AbsL(rom::kTossAnimation + kTilesOffset), An(2));
     {
         Span span;
         moveq(0, Dn(0));
@@ -160,12 +153,12 @@ void func_013BFC(void) {
     movea<L>(AbsW(ram::kTeamData1), An(0));
     move<W>(Disp(0, kTeamIndex), Dn(0));
     mulu(Imm(2 * kLineBytes), Dn(0));
-    lea(AbsL(kTeamColours), An(0));
+    lea(AbsL(rom::kTeamPalettes), An(0));
     adda<L>(Dn(0), An(0));
     movea<L>(AbsW(ram::kTeamData2), An(1));
     move<W>(Disp(1, kTeamIndex), Dn(0));
     mulu(Imm(2 * kLineBytes), Dn(0));
-    lea(AbsL(kTeamColours + kLineBytes), An(1));
+    lea(AbsL(rom::kTeamPalettes + kLineBytes), An(1));
     adda<L>(Dn(0), An(1));
     for (uint16_t team : kSwappedTeams) {
         cmpi<W>(team, AbsW(ram::kTeamNumberSide1));
@@ -187,9 +180,9 @@ void func_013BFC(void) {
 
 // The call D0 (0 or 29) highlighted with the tiles of the call picture.
 void func_013DBE(void) {
-    lea(AbsL(kCallPicture), An(1));
+    lea(AbsL(rom::kCallPicture), An(1));
     adda<L>(Disp(1, kMapOffset), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     {
         Span span;
         moveq(0, Dn(1));
@@ -212,9 +205,9 @@ void func_013DF0(void) {
     cmpi<W>(kPictures, Dn(1));
     if (bcc()) return inline_text(0x013E2E, at_013E3C);
     mulu(Imm(kFrameRows), Dn(1));
-    lea(AbsL(kAnimation), An(1));
+    lea(AbsL(rom::kTossAnimation), An(1));
     adda<L>(Disp(1, kMapOffset), An(1));
-    lea(AbsW(kNoTiles), An(2));
+    lea(AbsW(rom::kNoTiles), An(2));
     moveq(0, Dn(0));
     move<W>(Ind(1), Dn(2));
     {

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""The vocabulary check on small trees: a second literal name for an address
+in either map, an alias without its reason and a cartridge address defined
+outside the ROM map are each named with file and line; aliases with a reason,
+other folders and values that are no addresses pass.
+
+usage: check_vocabulary_test.py PATH/TO/check_vocabulary.py
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+RAM_HEAD = ['#pragma once', 'namespace ram {', 'constexpr uint32_t kFrameCounter = 0xFFB016;',
+            'constexpr uint32_t kBallSpot = 0xFFDC82;  // ball_spot']
+ROM_HEAD = ['#pragma once', 'namespace rom {', 'constexpr uint32_t kTeamTable = 0x0024D8;']
+
+# (case, file, added lines, the added line that breaks or None)
+CASES = [
+    ('distinct RAM fields', 'game/ram_map.h', ['constexpr uint32_t kPlayClock = 0xFFB018;'], None),
+    ('a second literal name', 'game/ram_map.h', ['constexpr uint32_t kSpot = 0xFFDC82;'], 0),
+    ('two names on one line', 'game/ram_map.h',
+     ['constexpr uint32_t kA = 0xFFB140, kB = 0xFFB140;'], 0),
+    ('the sign-extended long of a field', 'game/ram_map.h',
+     ['constexpr uint32_t kCounterLong = 0xFFFFB016;'], 0),
+    ('an alias with its reason', 'game/ram_map.h',
+     ['constexpr auto kMarkerSpot = kBallSpot;  // the markers\' name'], None),
+    ('an alias with its reason above', 'game/ram_map.h',
+     ['// the season screens\' name', 'constexpr auto kScreenCounter = kFrameCounter;'], None),
+    ('an alias without a reason', 'game/ram_map.h', ['constexpr auto kCounter = kFrameCounter;'], 0),
+    ('record offsets are no addresses', 'game/ram_map.h',
+     ['constexpr uint32_t kEntry = 0;', 'constexpr uint32_t kCursor = 0;'], None),
+    ('a second ROM name', 'game/rom_map.h', ['constexpr uint32_t kTeams = 0x0024D8;'], 0),
+    ('a ROM alias without a reason', 'game/rom_map.h', ['constexpr auto kTeams = kTeamTable;'], 0),
+    ('a local ROM table', 'game/field/rom_01cfd8_frame.cpp',
+     ['constexpr uint32_t kBehaviourHandlerTable = 0x0A8330;'], 0),
+    ('a local ROM table in a function', 'game/text/rom_0131c2_a.cpp',
+     ['    static constexpr uint32_t kWidths = 0x0A8294 - 32;'], 0),
+    ('a local work-RAM bound', 'game/text/rom_0131c2_b.cpp',
+     ['constexpr uint32_t kEnd = 0xFFE8C2;'], None),
+    ('a mask', 'game/text/rom_0131c2_c.cpp', ['constexpr uint16_t kMask = 0x7FFF;'], None),
+    ('the ROM map\'s names', 'game/text/rom_0131c2_d.cpp',
+     ['constexpr uint32_t kTable = rom::kTeamTable + 4;'], None),
+    ('a test fixture', 'tests/game/text/text_test.cpp', ['constexpr uint32_t kAt = 0x030000;'], None),
+]
+
+
+def run(script, files):
+    with tempfile.TemporaryDirectory() as root:
+        for rel, lines in files.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'w') as f:
+                f.write('\n'.join(lines) + '\n')
+        done = subprocess.run([sys.executable, script, root], capture_output=True, text=True)
+        return done.returncode, [l.split(' ')[0] for l in done.stdout.splitlines()
+                                 if l.startswith(('game/', 'tests/'))]
+
+
+def main(script):
+    failures = 0
+    for case, rel, added, breaking in CASES:
+        files = {'game/ram_map.h': list(RAM_HEAD), 'game/rom_map.h': list(ROM_HEAD)}
+        files.setdefault(rel, [])
+        first = len(files[rel]) + 1
+        files[rel] += added
+        status, named = run(script, files)
+        expected = [] if breaking is None else ['%s:%d:' % (rel, first + breaking)]
+        if status != (0 if breaking is None else 1) or named != expected:
+            print('%s: exit %d, named %s, expected %s' % (case, status, named, expected))
+            failures += 1
+    status, named = run(script, {'game/ram_map.h': RAM_HEAD})
+    if status != 1 or named != ['game/rom_map.h:1:']:
+        print('a missing ROM map: exit %d, named %s' % (status, named))
+        failures += 1
+    print('%d of %d cases failed' % (failures, len(CASES) + 1))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1]))

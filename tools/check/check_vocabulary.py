@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Checks that the game names every address once.
+
+- game/ram_map.h: no work-RAM address ($FF0000-$FFFFFF, a sign-extended long
+  counts as its 24-bit address) is given by a literal to two constants. A
+  second name for a field is written as an alias of the first
+  (`constexpr auto kAlias = kField;`) with a comment on its line or the line
+  above that says why it exists.
+- game/rom_map.h: no cartridge address is given to two constants; an alias
+  follows the same rule as in the RAM map.
+- Every other source under game/ defines no cartridge address of its own: a
+  constexpr integer whose value starts with a six-digit literal below
+  $200000 (the way every ROM address is written) belongs in game/rom_map.h.
+
+A break is printed as "file:line: ..." and the script exits with 1.
+
+usage: check_vocabulary.py [ROOT]   (ROOT defaults to the repository folder)
+"""
+import os
+import re
+import sys
+
+RAM_MAP = 'game/ram_map.h'
+ROM_MAP = 'game/rom_map.h'
+CARTRIDGE_END = 0x200000
+
+INTEGER = r'(?:std::)?(?:u?int(?:8|16|32|64)_t|int|unsigned|long|auto)'
+# One declarator of a constexpr line: name and initializer up to , or ;
+DEFINITION = re.compile(r'^\s*(?:static\s+)?(?:inline\s+)?constexpr\s+' + INTEGER + r'\s+(.*)$')
+DECLARATOR = re.compile(r'(k\w+)\s*=\s*([^,;]+)')
+LITERAL = re.compile(r'^\(?\s*0x([0-9A-Fa-f]+)\b')
+ALIAS = re.compile(r'^(?:rom::|ram::)?(k\w+)\s*$')
+OR_LONG = re.compile(r'^0xFF000000\s*\|\s*(k\w+)\s*$')
+
+
+def strip_comment(line):
+    return line.split('//', 1)[0]
+
+
+def declarators(line):
+    """(name, initializer) of each constant a constexpr line defines."""
+    m = DEFINITION.match(strip_comment(line))
+    if not m:
+        return []
+    return [(d.group(1), d.group(2).strip()) for d in DECLARATOR.finditer(m.group(1))]
+
+
+def has_comment(lines, i):
+    return '//' in lines[i] or (i > 0 and lines[i - 1].lstrip().startswith('//'))
+
+
+def check_map(root, rel, in_range, what):
+    """A map's literal addresses must be unique; aliases must say why."""
+    path = os.path.join(root, rel)
+    if not os.path.exists(path):
+        return ['%s:1: the %s is missing' % (rel, what)]
+    lines = open(path, encoding='utf-8').read().split('\n')
+    first = {}  # address -> (name, line)
+    names = set()
+    breaks = []
+    for i, line in enumerate(lines):
+        for name, init in declarators(line):
+            names.add(name)
+            literal = LITERAL.match(init)
+            if literal and init == literal.group(0).strip():
+                value = int(literal.group(1), 16)
+                address = value & 0xFFFFFF
+                if not in_range(value):
+                    continue
+                if address in first:
+                    breaks.append('%s:%d: %s names $%06X, already %s (line %d): write it as '
+                                  '"constexpr auto %s = %s;  // why"' %
+                                  (rel, i + 1, name, address, first[address][0],
+                                   first[address][1], name, first[address][0]))
+                else:
+                    first[address] = (name, i + 1)
+                continue
+            alias = ALIAS.match(init) or OR_LONG.match(init)
+            if alias and alias.group(1) in names and not has_comment(lines, i):
+                breaks.append('%s:%d: %s is a second name for %s without a comment saying why' %
+                              (rel, i + 1, name, alias.group(1)))
+    return breaks
+
+
+def is_ram(value):
+    return 0xFF0000 <= (value & 0xFFFFFF) and (value <= 0xFFFFFF or value >= 0xFFFF0000)
+
+
+def is_rom(value):
+    return value < CARTRIDGE_END
+
+
+def local_rom_constants(root):
+    """Cartridge addresses defined outside rom_map.h."""
+    breaks = []
+    game = os.path.join(root, 'game')
+    for folder, dirs, files in os.walk(game):
+        dirs.sort()
+        for name in sorted(files):
+            if not name.endswith(('.cpp', '.h', '.c', '.inc')):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, root).replace(os.sep, '/')
+            if rel == ROM_MAP:
+                continue
+            for i, line in enumerate(open(path, encoding='utf-8', errors='replace')):
+                for const, init in declarators(line):
+                    m = re.match(r'^\(?\s*0x([0-9A-Fa-f]{6})\b', init)
+                    if m and int(m.group(1), 16) < CARTRIDGE_END:
+                        breaks.append('%s:%d: %s = $%s is a cartridge address: name it in %s' %
+                                      (rel, i + 1, const, m.group(1).upper(), ROM_MAP))
+    return breaks
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
+    breaks = check_map(root, RAM_MAP, is_ram, 'RAM map')
+    breaks += check_map(root, ROM_MAP, is_rom, 'ROM map')
+    breaks += local_rom_constants(root)
+    for b in breaks:
+        print(b)
+    if breaks:
+        print('check_vocabulary: %d break(s)' % len(breaks))
+        return 1
+    print('check_vocabulary: every address has one name')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
