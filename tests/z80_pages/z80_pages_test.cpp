@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/z80_runtime.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/gbus.h"
 #include "runtime/guest_time.h"
@@ -133,7 +134,6 @@ void all_pages_fallback() {
 // The sound driver in a synthetic cartridge: the driver at ROM $025576, FM
 // patches at $09C260 (bank $13), a sample at $0A1000 whose translated bytes
 // end in $00, and a second one at $0A2000.
-constexpr uint32_t kPatches = 0x09C260;
 constexpr uint32_t kSampleA = 0x0A1000;
 constexpr uint32_t kSampleB = 0x0A2000;
 
@@ -142,8 +142,9 @@ tvxq_test::SyntheticRom driver_rom() {
     for (size_t i = 0; i < kZ80DriverImageSize; ++i)
         rom.put8(kZ80DriverRomAddress + uint32_t(i), kZ80DriverImage[i]);
     for (int p = 0; p < 8; ++p) {
-        for (int b = 0; b < 32; ++b) rom.put8(kPatches + 32 * p + b, uint8_t(p * 17 + b * 3 + 1));
-        rom.put8(kPatches + 32 * p + 28, uint8_t(0x30 | p));  // algorithm p
+        for (int b = 0; b < 32; ++b)
+            rom.put8(rom::kInstrumentTable + 32 * p + b, uint8_t(p * 17 + b * 3 + 1));
+        rom.put8(rom::kInstrumentTable + 32 * p + 28, uint8_t(0x30 | p));  // algorithm p
     }
     for (int i = 0; i < 300; ++i) rom.put8(kSampleA + i, uint8_t(1 + i % 250));
     rom.put8(kSampleA + 300, 0x00);  // table entry 0: the sample ends

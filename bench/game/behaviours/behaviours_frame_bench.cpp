@@ -14,6 +14,7 @@
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -29,7 +30,6 @@ namespace {
 
 using game_bench::relax_limits;
 
-constexpr uint32_t kHandlerTable = 0x0A8330;
 constexpr uint8_t kPassDecision = 17, kRoute = 5, kBlock = 7, kZone = 8, kMan = 9, kPursuit = 22,
                   kAimPoint = 6, kPasser = 15;
 
@@ -38,15 +38,15 @@ using tvxq_test::poke8;
 
 tvxq_test::SyntheticRom image() {
     tvxq_test::SyntheticRom r;
-    for (uint32_t n = 0; n < 35; ++n) r.put32(kHandlerTable + 4 * n, 0x01B672);
-    r.put32(kHandlerTable + 4 * kPassDecision, 0x01F6EC);
-    r.put32(kHandlerTable + 4 * kPasser, 0x020246);
-    r.put32(kHandlerTable + 4 * kRoute, 0x01EC08);
-    r.put32(kHandlerTable + 4 * kAimPoint, 0x01EDCE);
-    r.put32(kHandlerTable + 4 * kBlock, 0x01EEF2);
-    r.put32(kHandlerTable + 4 * kZone, 0x020382);
-    r.put32(kHandlerTable + 4 * kMan, 0x0204FC);
-    r.put32(kHandlerTable + 4 * kPursuit, 0x0206EA);
+    for (uint32_t n = 0; n < 35; ++n) r.put32(rom::kBehaviourHandlerTable + 4 * n, 0x01B672);
+    r.put32(rom::kBehaviourHandlerTable + 4 * kPassDecision, 0x01F6EC);
+    r.put32(rom::kBehaviourHandlerTable + 4 * kPasser, 0x020246);
+    r.put32(rom::kBehaviourHandlerTable + 4 * kRoute, 0x01EC08);
+    r.put32(rom::kBehaviourHandlerTable + 4 * kAimPoint, 0x01EDCE);
+    r.put32(rom::kBehaviourHandlerTable + 4 * kBlock, 0x01EEF2);
+    r.put32(rom::kBehaviourHandlerTable + 4 * kZone, 0x020382);
+    r.put32(rom::kBehaviourHandlerTable + 4 * kMan, 0x0204FC);
+    r.put32(rom::kBehaviourHandlerTable + 4 * kPursuit, 0x0206EA);
     static const int16_t kU[8] = {0, 707, 1000, 707, 0, -707, -1000, -707};
     static const int16_t kV[8] = {1000, 707, 0, -707, -1000, -707, 0, 707};
     for (uint32_t d = 0; d < 8; ++d) {
@@ -139,7 +139,7 @@ void all_behaviours() {
         moveq(0, Dn(1));
         move<B>(Idx(3, 74, Dn(0)), Dn(1));
         lsl<W>(Imm(2), Dn(1));
-        lea(AbsL(kHandlerTable), An(0));
+        lea(AbsL(rom::kBehaviourHandlerTable), An(0));
         movea<L>(Idx(0, 0, Dn(1)), An(0));
         if (jsr(0x01D70A, Ind(0))) return;
     }

@@ -83,7 +83,7 @@ void place() {
     poke16(ram::kBallObject + obj::kVelocityUp, 0x2000);
     poke16(ram::kBallObject + obj::kVelocityAcross, 0x0100);
     poke16(ram::kBallObject + obj::kVelocityAlong, 0x0200);
-    poke16(ram::kFollowerObject + 64, 0xFFFF);  // object 23 follows the ball
+    poke16(ram::kFollowerObject + obj::kSlotOffset, 0xFFFF);  // object 23 follows the ball
     // The object order of the play set-up: ranks by +36 (the objects are
     // placed in ascending order), keys the +36 they were placed with.
     for (uint32_t n = 0; n < 24; ++n) {

@@ -12,6 +12,7 @@
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -25,16 +26,15 @@ namespace {
 using game_bench::count_units;
 using game_bench::relax_limits;
 
-constexpr uint32_t kSheet = 0x1A943C;
-
 // The screen's ROM data: its inline texts (blank), the panel sheet with its
 // digit glyphs, the cursor sprites' frames, two entry lists.
 tvxq_test::SyntheticRom screen_image() {
     tvxq_test::SyntheticRom r;
     for (uint32_t at : {0x010ED4u, 0x010F22u}) r.put_words(at, {0x0008, 0x2020, 0x2020, 0x2020});
-    r.put32(kSheet + 4, 0x100);
-    r.put16(kSheet + 0x100, 48).put16(kSheet + 0x102, 2);
-    for (int c = 0; c < 96; ++c) r.put16(kSheet + 0x104 + 2 * c, static_cast<uint16_t>(c));
+    r.put32(rom::kPanelSheet + 4, 0x100);
+    r.put16(rom::kPanelSheet + 0x100, 48).put16(rom::kPanelSheet + 0x102, 2);
+    for (int c = 0; c < 96; ++c)
+        r.put16(rom::kPanelSheet + 0x104 + 2 * c, static_cast<uint16_t>(c));
     for (uint32_t list : {0x150000u, 0x150100u})
         for (int e = 0; e < 4; ++e) r.put32(list + 4 * e, 0x160000);
     r.put32(0x160004, 0x10).put16(0x160010, 4).put16(0x160012, 3);

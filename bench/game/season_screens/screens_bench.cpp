@@ -13,6 +13,7 @@
 #include "bench/support/game_bench.h"
 #include "game/game_links.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -27,7 +28,6 @@ extern "C" const uint32_t s_dispatch_table_rows;
 
 namespace {
 
-constexpr uint32_t kSchedules = 0x166E60;
 constexpr uint32_t kTeams = 0x180000;
 constexpr uint16_t kRound = 4;
 
@@ -59,8 +59,8 @@ tvxq_test::SyntheticRom season_rom() {
         record(rom, d + 16, 12, "TEAM " + std::to_string(n));
     }
     for (int f = 0; f < 14; ++f)
-        rom.put8(kSchedules + 28 * kRound + 2 * f, static_cast<uint8_t>(2 * f))
-            .put8(kSchedules + 28 * kRound + 2 * f + 1, static_cast<uint8_t>(2 * f + 1));
+        rom.put8(rom::kScheduleSets + 28 * kRound + 2 * f, static_cast<uint8_t>(2 * f))
+            .put8(rom::kScheduleSets + 28 * kRound + 2 * f + 1, static_cast<uint8_t>(2 * f + 1));
     record(rom, 0x012208, 34, "THIS ROUND");
     record(rom, 0x012234, 40, "ANOTHER ROUND");
     record(rom, 0x01226C, 30, "LEAGUE");

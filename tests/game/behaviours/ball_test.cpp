@@ -1,5 +1,6 @@
 // Putting the ball in flight: the launch, its aim record and the stop, the
 // toss to an object and the forward pass.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
@@ -18,10 +19,10 @@ struct Flight {
     int16_t vx, vy, vup, height, loft;
 };
 Flight flight() {
-    return {static_cast<int16_t>(r16(ram::kBallObject + 50)),
-            static_cast<int16_t>(r16(ram::kBallObject + 52)),
-            static_cast<int16_t>(r16(ram::kBallObject + 54)),
-            static_cast<int16_t>(r16(ram::kBallObject + 40)),
+    return {static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityAcross)),
+            static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityAlong)),
+            static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityUp)),
+            static_cast<int16_t>(r16(ram::kBallObject + obj::kHeight)),
             static_cast<int16_t>(r16(ram::kBallLoft))};
 }
 
@@ -48,10 +49,10 @@ TEST_F(Ball, Launch) {
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy << " at " << row.speed);
         install();
-        w16(ram::kBallObject + 0, 100);
-        w16(ram::kBallObject + 36, static_cast<uint16_t>(-50));
-        w16(ram::kBallObject + 40, 33);
-        w16(ram::kBallObject + 50, 0x1111);
+        w16(ram::kBallObject + obj::kAcross, 100);
+        w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(-50));
+        w16(ram::kBallObject + obj::kHeight, 33);
+        w16(ram::kBallObject + obj::kVelocityAcross, 0x1111);
         w16(ram::kBallLoft, 77);
         const GuestCallResult r = GuestCall()
                                       .d(0, static_cast<uint16_t>(row.dx))
@@ -66,7 +67,7 @@ TEST_F(Ball, Launch) {
         EXPECT_EQ(f.vup, row.f.vup);
         EXPECT_EQ(f.height, row.f.height);
         EXPECT_EQ(f.loft, row.f.loft);
-        EXPECT_EQ(r16(ram::kBallObject + 114), code_of_entry(row.index));
+        EXPECT_EQ(r16(ram::kBallObject + obj::kSteer), code_of_entry(row.index));
         EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross)), 100 + row.dx);
         EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross + 2)), -50 + row.dy);
         EXPECT_EQ(r.after.cpu.D[3], 0x33330000u | row.speed);
@@ -81,8 +82,8 @@ TEST_F(Ball, Launch) {
 }
 
 TEST_F(Ball, AimRecordKeepsItsRegisters) {
-    w16(ram::kBallObject + 0, 32000);
-    w16(ram::kBallObject + 36, 5);
+    w16(ram::kBallObject + obj::kAcross, 32000);
+    w16(ram::kBallObject + obj::kAlong, 5);
     const GuestCallResult r =
         GuestCall().d(0, 0x1234FFF6).d(1, 0x56780003).d(2, 0x9ABC8000).run(kAim);
     EXPECT_EQ(r.after.cpu.D[0], 0xFFFFFFF6u);
@@ -147,9 +148,9 @@ TEST_F(Ball, TossBehindAndLed) {
     const int16_t ly = static_cast<int16_t>((int32_t(0x2000) * 384) >> 16);
     EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross)), 60 + lx);
     EXPECT_EQ(static_cast<int16_t>(r16(ram::kAimPointAcross + 2)), -80 + ly);
-    EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 50)),
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityAcross)),
               static_cast<int16_t>(((60 + lx) * 4096) / 48));
-    EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 52)),
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityAlong)),
               static_cast<int16_t>(((-80 + ly) * 4096) / 48));
     EXPECT_EQ(r16(ram::kBallState), 0xFFF3);
     EXPECT_EQ(r8(ram::kBallFlags), 0x04);
@@ -163,13 +164,13 @@ TEST_F(Ball, TossTooShortStops) {
         install();
         target_at(dx, 0);
         w16(ram::kBallLoft, 55);
-        w16(ram::kBallObject + 50, 0x1234);
+        w16(ram::kBallObject + obj::kVelocityAcross, 0x1234);
         GuestCall().d(1, 5).run(kTossCancelling);
         EXPECT_EQ(r8(ram::kTossTargets), 0xFF);
         EXPECT_EQ(r8(ram::kTossTargets + 1), 0xFF);
         if (dx == 7) {
-            EXPECT_EQ(r16(ram::kBallObject + 50), 0);
-            EXPECT_EQ(r16(ram::kBallObject + 40), 10);
+            EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAcross), 0);
+            EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 10);
             EXPECT_EQ(r16(ram::kBallLoft), 55);
             EXPECT_EQ(r8(ram::kTossFlag), 0);
         } else {
@@ -259,8 +260,8 @@ TEST_F(Ball, PassRangeWraps) {
     pass_to(0, 160, 216, 8);
     w16(ram::kBallLoft, 9);
     visit(kPass, 2, 1, GuestCall().d(2, 0));
-    EXPECT_EQ(r16(ram::kBallObject + 52), 0);
-    EXPECT_EQ(r16(ram::kBallObject + 40), 10);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAlong), 0);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 10);
     EXPECT_EQ(r16(ram::kBallLoft), 9);
 }
 

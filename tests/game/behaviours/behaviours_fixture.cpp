@@ -1,5 +1,6 @@
 #include "tests/game/behaviours/behaviours_fixture.h"
 
+#include "game/rom_map.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/recomp_contract.h"
 #include "tests/support/work_ram.h"
@@ -57,7 +58,7 @@ void pad_directions() {
     log_call(0x01C2A6);
     const uint8_t pad = static_cast<uint8_t>(g_cpu.D[0]);
     const uint16_t out =
-        static_cast<uint16_t>((pad & 0xF0) | m68k_read8(kPadDirections + (pad & 0x0F)));
+        static_cast<uint16_t>((pad & 0xF0) | m68k_read8(rom::kPadDirectionTable + (pad & 0x0F)));
     g_cpu.D[0] = (g_cpu.D[0] & 0xFFFF0000u) | out;
     recomp_rts();
 }
@@ -102,13 +103,15 @@ void BehaviourTest::SetUp() {
     // The direction codes: entry i holds $30 + i, entry 12 (the diagonals
     // and the zero vector) a 0 for the Z result.
     for (uint32_t i = 0; i < 16; ++i)
-        rom_.put8(kDirectionCodes + i, static_cast<uint8_t>(0x30 + i));
-    rom_.put8(kDirectionCodes + 12, 0);
-    for (uint32_t i = 0; i < 16; ++i) rom_.put8(kOctantCodes + i, static_cast<uint8_t>(0x50 + i));
-    for (uint32_t i = 0; i < 16; ++i) rom_.put8(kPadDirections + i, static_cast<uint8_t>(0x60 + i));
+        rom_.put8(rom::kDirectionCodeTable + i, static_cast<uint8_t>(0x30 + i));
+    rom_.put8(rom::kDirectionCodeTable + 12, 0);
+    for (uint32_t i = 0; i < 16; ++i)
+        rom_.put8(rom::kOctantCodeTable + i, static_cast<uint8_t>(0x50 + i));
+    for (uint32_t i = 0; i < 16; ++i)
+        rom_.put8(rom::kPadDirectionTable + i, static_cast<uint8_t>(0x60 + i));
     for (uint32_t d = 0; d < 8; ++d) {
-        rom_.put16(kRunVectors + 4 * d, static_cast<uint16_t>(kRunVector[d][0]));
-        rom_.put16(kRunVectors + 4 * d + 2, static_cast<uint16_t>(kRunVector[d][1]));
+        rom_.put16(rom::kRunVectorTable + 4 * d, static_cast<uint16_t>(kRunVector[d][0]));
+        rom_.put16(rom::kRunVectorTable + 4 * d + 2, static_cast<uint16_t>(kRunVector[d][1]));
     }
     install();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
@@ -22,12 +23,6 @@ namespace behaviours_test {
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-constexpr uint32_t kDirectionCodes = 0x020D64;
-constexpr uint32_t kHandlerTable = 0x0A8330;
-constexpr uint32_t kRunVectors = 0x01ECCA;
-constexpr uint32_t kOctantCodes = 0x020DA4;    // entry i holds $50 + i
-constexpr uint32_t kPadDirections = 0x01C2C8;  // entry i holds $60 + i
-constexpr uint32_t kDirectionVectors = 0x0A8310;
 // The image's run vectors: {across, along} per direction code.
 constexpr int16_t kRunVector[8][2] = {{16, 0},  {16, 16},   {0, 16},  {-16, 16},
                                       {-16, 0}, {-16, -16}, {0, -16}, {16, -16}};

@@ -1,4 +1,5 @@
 // Escort and block, and the search for the opponent to block.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
@@ -167,8 +168,8 @@ TEST_F(Block, InterposesInBehaviourTen) {
         b.oy = 0;
         const uint32_t p = place_blocker(b);
         w16(ram::kBallState, row.state);
-        w16(ram::kBallObject + 0, 40);
-        w16(ram::kBallObject + 36, 80);
+        w16(ram::kBallObject + obj::kAcross, 40);
+        w16(ram::kBallObject + obj::kAlong, 80);
         w16(ram::kAimPointAcross, row.aim_x);
         w16(ram::kAimPointAcross + 2, static_cast<uint16_t>(-80));
         visit(kBlocker, 2);
@@ -191,8 +192,8 @@ TEST_F(Block, EscortsTheHolder) {
         w16(p + 114, 0xFFFF);
         w8(p + 73, 8);
         w16(ram::kBallState, 9);
-        w16(ram::kBallObject + 0, 100);
-        w16(ram::kBallObject + 36, 100);
+        w16(ram::kBallObject + obj::kAcross, 100);
+        w16(ram::kBallObject + obj::kAlong, 100);
         w16(p + 0, static_cast<uint16_t>(100 + row.dx));
         w16(p + 36, static_cast<uint16_t>(100 + row.dy));
         uint32_t seed = 0x00C0FFEE;
@@ -230,8 +231,8 @@ TEST_F(Block, EscortPointAheadStopsAt440) {
         w32(ram::kRandomSeed, seed);
         uint32_t s = seed;
         const int16_t r = static_cast<int16_t>(draw_below(&s, 160) - 80);
-        w16(ram::kBallObject + 0, 100);
-        w16(ram::kBallObject + 36, static_cast<uint16_t>(row.ball_along));
+        w16(ram::kBallObject + obj::kAcross, 100);
+        w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(row.ball_along));
         w16(p + 0, static_cast<uint16_t>(100 + r));
         w16(p + 36, static_cast<uint16_t>(row.own_along));
         visit(kBlocker, 2);

@@ -1,5 +1,6 @@
 // The pass decision and the carrier run.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -16,8 +17,6 @@ constexpr uint32_t kDive = 0x01D25A;
 constexpr uint32_t kCut = 0x01D2AA;
 constexpr uint32_t kSpin = 0x01D2D2;
 constexpr uint32_t kSideStep = 0x01D2F4;
-constexpr uint32_t kPasserBias = 0x01F84E;
-constexpr uint32_t kCarrierBias = 0x01FA7E;
 
 size_t count_of(uint32_t address) {
     size_t n = 0;
@@ -81,7 +80,7 @@ TEST_F(Carrier, HeadingTurnsOneCodeAtMost) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.c);
-        rom_.put8(kCarrierBias + 2, static_cast<uint8_t>(row.bias2));
+        rom_.put8(rom::kCarrierBias + 2, static_cast<uint8_t>(row.bias2));
         install();
         const uint32_t p = runner(row.c);
         for (int n = 0; n < 8; ++n)
@@ -117,7 +116,7 @@ TEST_F(Carrier, BiasRowBySituation) {
         for (int h = 0; h < 2; ++h) {
             for (int r = 0; r < 5; ++r)
                 for (int n = 0; n < 8; ++n)
-                    rom_.put8(kCarrierBias + 8 * r + n, static_cast<uint8_t>(bias[r][n]));
+                    rom_.put8(rom::kCarrierBias + 8 * r + n, static_cast<uint8_t>(bias[r][n]));
             install();
             const uint32_t p = runner(static_cast<uint8_t>(2 * h));
             w16(p, static_cast<uint16_t>(row.across));
@@ -407,8 +406,8 @@ TEST_F(Carrier, PassHeading) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         for (int r = 0; r < 5; ++r) {
-            for (int n = 0; n < 8; ++n) rom_.put8(kPasserBias + 8 * r + n, 0);
-            rom_.put8(kPasserBias + 8 * r + r + 1, 3);
+            for (int n = 0; n < 8; ++n) rom_.put8(rom::kPasserBias + 8 * r + n, 0);
+            rom_.put8(rom::kPasserBias + 8 * r + r + 1, 3);
         }
         install();
         const uint32_t p = passer();

@@ -1,5 +1,6 @@
 // Knock-downs, the reaction, the lunge and the recovery pose.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -188,8 +189,8 @@ TEST_F(Downs, ReactionOfTheHolderInTheLivePlay) {
 
 TEST_F(Downs, Lunge) {
     for (int d = 0; d < 8; ++d) {
-        rom_.put16(kDirectionVectors + 4 * d, static_cast<uint16_t>(10 * d - 30));
-        rom_.put16(kDirectionVectors + 4 * d + 2, static_cast<uint16_t>(1000 - 300 * d));
+        rom_.put16(rom::kDirectionVectorTable + 4 * d, static_cast<uint16_t>(10 * d - 30));
+        rom_.put16(rom::kDirectionVectorTable + 4 * d + 2, static_cast<uint16_t>(1000 - 300 * d));
     }
     struct Row {
         uint8_t direction;
@@ -240,8 +241,8 @@ TEST_F(Downs, Lunge) {
 }
 
 TEST_F(Downs, LungeDirectionIsNotMasked) {
-    rom_.put16(kDirectionVectors + 4 * 9, 2);
-    rom_.put16(kDirectionVectors + 4 * 9 + 2, 3);
+    rom_.put16(rom::kDirectionVectorTable + 4 * 9, 2);
+    rom_.put16(rom::kDirectionVectorTable + 4 * 9 + 2, 3);
     install();
     const uint32_t p = player();
     w8(p + 75 + 12, 9);

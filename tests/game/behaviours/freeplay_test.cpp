@@ -1,6 +1,8 @@
 // Free play with its scripts and holder actions, the ball release and the
 // pairing of idle players.
+#include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
@@ -15,8 +17,6 @@ constexpr uint32_t kPairSlots = 0x01FCD4;
 constexpr uint32_t kRelease = 0x01FE9E;
 constexpr uint32_t kMove = 0x021590;
 constexpr uint32_t kStart = 0x01D92E;
-constexpr uint32_t kHolderActions = 0x01FEE6;
-constexpr uint32_t kScripts = 0x01FF00;
 constexpr uint32_t kAction = 0x01FF80;  // a stand-in action routine of the image
 
 std::vector<Seen> s_action;
@@ -40,8 +40,8 @@ uint32_t player() {
 
 // Sixteen scripts: script k at $01FF40 + 16k with the steps given.
 void script(tvxq_test::SyntheticRom &rom, int k, std::initializer_list<int16_t> words) {
-    rom.put16(kScripts + 2 * k, static_cast<uint16_t>(0x40 + 16 * k));
-    uint32_t a = kScripts + 0x40 + 16 * static_cast<uint32_t>(k);
+    rom.put16(rom::kHolderScripts + 2 * k, static_cast<uint16_t>(0x40 + 16 * k));
+    uint32_t a = rom::kHolderScripts + 0x40 + 16 * static_cast<uint32_t>(k);
     for (int16_t w : words) {
         rom.put16(a, static_cast<uint16_t>(w));
         a += 2;
@@ -111,14 +111,14 @@ TEST_F(FreePlay, HigherPadWinsAndNoDirectionDraws) {
 
 TEST_F(FreePlay, ScriptSteps) {
     script(rom_, 3, {12, 5, 13, -1, -1});
-    rom_.put16(kHolderActions, 0xFFFF);
+    rom_.put16(rom::kHolderActions, 0xFFFF);
     install();
     const uint32_t p = player();
     w8(p + 66, 0x10);
     w16(p + 110, 0xFFFF);
     w16(p + 106, 6);
-    w16(ram::kBallObject + 0, 100);
-    w16(ram::kBallObject + 36, 0);
+    w16(ram::kBallObject + obj::kAcross, 100);
+    w16(ram::kBallObject + obj::kAlong, 0);
     w16(p + 0, 100);
     w16(p + 36, static_cast<uint16_t>(-50));  // the ball lies along +y: entry 4
     w16(p + 24, 12);                          // shown already: restarted all the same
@@ -182,11 +182,11 @@ TEST_F(FreePlay, ScriptEndsInPairing) {
 TEST_F(FreePlay, HolderActions) {
     // Records: {animation 12, any heading, frame 3, offset to kAction} and
     // {animation 13, heading 2, frame 1, the release}.
-    const uint16_t rec[] = {12,    0xFFFF, 3, static_cast<uint16_t>(kAction - kHolderActions),
-                            13,    2,      1, static_cast<uint16_t>(kRelease - kHolderActions),
+    const uint16_t rec[] = {12,    0xFFFF, 3, static_cast<uint16_t>(kAction - rom::kHolderActions),
+                            13,    2,      1, static_cast<uint16_t>(kRelease - rom::kHolderActions),
                             0xFFFF};
     for (size_t i = 0; i < sizeof rec / sizeof rec[0]; ++i)
-        rom_.put16(kHolderActions + 2 * static_cast<uint32_t>(i), rec[i]);
+        rom_.put16(rom::kHolderActions + 2 * static_cast<uint32_t>(i), rec[i]);
     struct Row {
         uint16_t animation, facing, frame;
         bool holds;
@@ -214,12 +214,12 @@ TEST_F(FreePlay, HolderActions) {
             EXPECT_EQ(s_action[0].d0, 12u);
             EXPECT_EQ(s_action[0].d1, 0xFFFFFFFFu);
             EXPECT_EQ(s_action[0].d2, 3u);
-            EXPECT_EQ(s_action[0].d3, kAction - kHolderActions);
+            EXPECT_EQ(s_action[0].d3, kAction - rom::kHolderActions);
             EXPECT_EQ(s_action[0].a3 & 0xFFFFFF, p);
         }
         EXPECT_EQ(r16(ram::kBallState), row.fired == 2 ? 0xFFFB : (row.holds ? kPlayer : 0xFFFF));
         if (row.fired == 2) {
-            EXPECT_EQ(r16(ram::kBallObject + 54), 0x8000);
+            EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 0x8000);
         }
     }
 }
@@ -234,17 +234,17 @@ TEST_F(FreePlay, BallRelease) {
         install();
         const uint32_t p = player();
         w8(p + 72, row.rating);
-        w16(ram::kBallObject + 40, 9);
-        w16(ram::kBallObject + 50, 9);
-        w16(ram::kBallObject + 52, 9);
+        w16(ram::kBallObject + obj::kHeight, 9);
+        w16(ram::kBallObject + obj::kVelocityAcross, 9);
+        w16(ram::kBallObject + obj::kVelocityAlong, 9);
         w16(ram::kBallState, kPlayer);
         const GuestCallResult r =
             GuestCall().a(3, p).d(2, 0x22222222).d(0, 0x10101010).run(kRelease);
-        EXPECT_EQ(r16(ram::kBallObject + 54), row.up);
+        EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), row.up);
         EXPECT_EQ(r16(ram::kBallState), 0xFFFB);
-        EXPECT_EQ(r16(ram::kBallObject + 40), 0);
-        EXPECT_EQ(r16(ram::kBallObject + 50), 0);
-        EXPECT_EQ(r16(ram::kBallObject + 52), 0);
+        EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 0);
+        EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAcross), 0);
+        EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAlong), 0);
         EXPECT_EQ(r.after.cpu.D[0], 0x10101010u);
         EXPECT_TRUE(r.returned_to_slot());
     }

@@ -5,9 +5,11 @@
 // their behaviours and steering from the next frame on. The movement gate
 // stands in for the field-play code by moving a record one step in the
 // direction it is given.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
+#include "game/rom_map.h"
 #include "runtime/recomp_contract.h"
 
 namespace behaviours_test {
@@ -35,13 +37,14 @@ class KickOff : public BehaviourTest {
 protected:
     void SetUp() override {
         BehaviourTest::SetUp();
-        for (uint32_t n = 0; n < 35; ++n) rom_.put32(kHandlerTable + 4 * n, 0x01B672);
-        rom_.put32(kHandlerTable + 4 * kKickOff, 0x01F160);
-        rom_.put32(kHandlerTable + 4 * kCoverage, 0x0206EA);  // chase the ball
-        rom_.put32(kHandlerTable + 4 * kReturner, 0x01EDCE);  // run to where it comes down
+        for (uint32_t n = 0; n < 35; ++n) rom_.put32(rom::kBehaviourHandlerTable + 4 * n, 0x01B672);
+        rom_.put32(rom::kBehaviourHandlerTable + 4 * kKickOff, 0x01F160);
+        rom_.put32(rom::kBehaviourHandlerTable + 4 * kCoverage, 0x0206EA);  // chase the ball
+        rom_.put32(rom::kBehaviourHandlerTable + 4 * kReturner,
+                   0x01EDCE);  // run to where it comes down
         // Direction codes that agree with the gate's steps.
         const uint8_t codes[16] = {0, 0, 0, 0, 2, 2, 6, 6, 0, 4, 0, 4, 1, 3, 7, 5};
-        for (uint32_t i = 0; i < 16; ++i) rom_.put8(kDirectionCodes + i, codes[i]);
+        for (uint32_t i = 0; i < 16; ++i) rom_.put8(rom::kDirectionCodeTable + i, codes[i]);
         install();
         table_.add(0x02154C, gate);
         table_.install();
@@ -65,8 +68,8 @@ protected:
         w8(k + 66, 0x02);
         w8(k + 69, 1);
         w16(ram::kBallSpot, kSpot);
-        w16(ram::kBallObject + 0, 0);
-        w16(ram::kBallObject + 36, kSpot);
+        w16(ram::kBallObject + obj::kAcross, 0);
+        w16(ram::kBallObject + obj::kAlong, kSpot);
         w16(ram::kBallState, 0xFFFF);
         w16(ram::kAimPointAcross, 20000);
         w32(ram::kRandomSeed, 0x2718281);
@@ -77,7 +80,7 @@ protected:
         for (int i = 0; i < 22; ++i) {
             const uint32_t p = record(i);
             const uint8_t behaviour = r8(p + 74 + r16(p + 64));
-            const uint32_t handler = m68k_read32(kHandlerTable + 4u * behaviour);
+            const uint32_t handler = m68k_read32(rom::kBehaviourHandlerTable + 4u * behaviour);
             w16(ram::kMotionAnimation, 0);
             const GuestCallResult r =
                 visit(handler, i, 1, GuestCall().d(1, 4u * behaviour).a(0, handler));
@@ -111,9 +114,9 @@ TEST_F(KickOff, RunUpKickCoverageAndReturner) {
     // The kick: the ball off toward the receiving side, the result of a
     // kick-off, the kicker on to his next slot.
     EXPECT_EQ(r16(ram::kBallState), 0xFFEB);
-    EXPECT_EQ(r16(ram::kBallObject + 36), kSpot - 8);
-    EXPECT_LT(static_cast<int16_t>(r16(ram::kBallObject + 52)), 0);
-    EXPECT_GT(static_cast<int16_t>(r16(ram::kBallObject + 54)), 0);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kAlong), kSpot - 8);
+    EXPECT_LT(static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityAlong)), 0);
+    EXPECT_GT(static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityUp)), 0);
     // 321 to 480 toward the receiving side from the ball at 192.
     const int16_t aim = static_cast<int16_t>(r16(ram::kAimPointAcross + 2));
     EXPECT_LE(aim, kSpot - 8 - 321);

@@ -2,6 +2,7 @@
 // hand-off.
 #include <cstdlib>
 
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
@@ -39,7 +40,7 @@ uint32_t kicker_at(int16_t along) {
     w8(p + 74 + 8, 16);
     w8(p + 69, 1);
     w16(ram::kBallSpot, 200);
-    w16(ram::kBallObject + 36, 200);
+    w16(ram::kBallObject + obj::kAlong, 200);
     return p;
 }
 
@@ -101,7 +102,7 @@ TEST_F(Kicks, OnsideCheck) {
         EXPECT_EQ(r16(ram::kResultCode), 2);
         EXPECT_EQ(r16(ram::kPlayCategory), 12);
         EXPECT_EQ(r8(ram::kCreditedPlayer), 0xFF);
-        EXPECT_EQ(r16(ram::kBallObject + 40), 10);
+        EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 10);
         const std::vector<uint32_t> calls = seen_addresses();
         if (row.stops) {
             EXPECT_EQ(calls, std::vector<uint32_t>{kOffside});
@@ -157,7 +158,7 @@ TEST_F(Kicks, ComputerKickOff) {
         w8(p + 67, 0xFF);
         w8(ram::kMenuFlags, 0x03);
         w8(ram::kBallFlags, 0x04);
-        w16(ram::kBallObject + 36, 200);
+        w16(ram::kBallObject + obj::kAlong, 200);
         uint32_t seed = 0x0BADF00D;
         w32(ram::kRandomSeed, seed);
         const int16_t along = static_cast<int16_t>(draw_below(&seed, 160) - 480);
@@ -174,7 +175,7 @@ TEST_F(Kicks, ComputerKickOff) {
         EXPECT_EQ(r8(ram::kPlayFlags) & 0x03, 0x03);
         EXPECT_EQ(r8(ram::kBallFlags), 0x10);
         EXPECT_EQ(r16(ram::kBallState), 0xFFEB);
-        EXPECT_EQ(r16(ram::kBallObject + 36), 192);
+        EXPECT_EQ(r16(ram::kBallObject + obj::kAlong), 192);
         EXPECT_EQ(r16(p + 64), 12);
         const std::vector<uint32_t> calls = seen_addresses();
         EXPECT_EQ(calls, (std::vector<uint32_t>{kSound, kLaunch, kDrift}));
@@ -208,7 +209,7 @@ TEST_F(Kicks, PadKickOff) {
         EXPECT_EQ(l.d1, row.along);
         EXPECT_EQ(l.d0, 2 * row.aim);
         EXPECT_EQ(l.d3, row.speed);
-        EXPECT_EQ(r16(ram::kBallObject + 40), row.height);
+        EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), row.height);
         EXPECT_EQ(r8(ram::kMenuFlags), 0x00);
     }
 }
@@ -304,8 +305,8 @@ TEST_F(Kicks, ComputerPlaceKick) {
         w8(p + 69, row.factor);
         w8(p + 72, row.accuracy);
         w8(p + 119, 0x42);
-        w16(ram::kBallObject + 0, static_cast<uint16_t>(row.ball_x));
-        w16(ram::kBallObject + 36, static_cast<uint16_t>(row.ball_y));
+        w16(ram::kBallObject + obj::kAcross, static_cast<uint16_t>(row.ball_x));
+        w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(row.ball_y));
         w8(ram::kBallFlags, 0x24);
         w16(ram::kPsgLevel, 7);
         uint32_t seed = 0x13579BDF;
@@ -323,7 +324,7 @@ TEST_F(Kicks, ComputerPlaceKick) {
         EXPECT_EQ(l.d1, dist);
         EXPECT_EQ(l.d3, speed);
         EXPECT_EQ(l.d0, static_cast<int16_t>(dev - q - x0));  // the drift stand-in adds none
-        EXPECT_EQ(r16(ram::kBallObject + 0), static_cast<uint16_t>(x0));
+        EXPECT_EQ(r16(ram::kBallObject + obj::kAcross), static_cast<uint16_t>(x0));
         EXPECT_EQ(r16(ram::kBallLoft), 180);
         EXPECT_EQ(r16(ram::kPsgLevel), 207);
         EXPECT_EQ(r16(ram::kResultCode), 4);
@@ -331,7 +332,7 @@ TEST_F(Kicks, ComputerPlaceKick) {
         EXPECT_EQ(r8(ram::kCreditedPlayer), 0x42);
         EXPECT_EQ(r16(ram::kBallState), 0xFFDF);
         EXPECT_EQ(r8(ram::kBallFlags), 0x10);
-        EXPECT_EQ(r16(ram::kBallObject + 40), 4);
+        EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 4);
         EXPECT_EQ(r16(p + 64), 12);
         EXPECT_EQ(seen_addresses(), (std::vector<uint32_t>{kSound, kDrift, kLaunch}));
     }
@@ -414,7 +415,7 @@ uint32_t punter(uint8_t factor, uint8_t accuracy, int16_t ball_along) {
     w8(p + 69, factor);
     w8(p + 72, accuracy);
     w8(p + 67, 0xC5);
-    w16(ram::kBallObject + 36, static_cast<uint16_t>(ball_along));
+    w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(ball_along));
     w8(ram::kBallFlags, 0x34);
     w8(ram::kMenuFlags, 0x03);
     w8(ram::kSeriesFlags, 0x03);
@@ -454,8 +455,8 @@ TEST_F(Kicks, ComputerPunt) {
         EXPECT_EQ(r8(ram::kSeriesFlags), 0x01);
         EXPECT_EQ(r8(ram::kBallFlags), 0x20);
         EXPECT_EQ(r16(ram::kBallState), 0xFFE7);
-        EXPECT_EQ(r16(ram::kBallObject + 36), static_cast<uint16_t>(row.ball_along + 8));
-        EXPECT_EQ(r16(ram::kBallObject + 40), 4);
+        EXPECT_EQ(r16(ram::kBallObject + obj::kAlong), static_cast<uint16_t>(row.ball_along + 8));
+        EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 4);
         EXPECT_EQ(seen_addresses(), (std::vector<uint32_t>{kSound, kLaunch, kDrift}));
         EXPECT_EQ(seen()[0].d0, 46u);
         EXPECT_EQ(r16(p + 64), 12);

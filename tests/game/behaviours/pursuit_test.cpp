@@ -1,6 +1,8 @@
 // The direction map around the ball, the random break, the ball pursuit
 // and its octant code, heading toward the ball and running with the holder.
+#include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
 namespace behaviours_test {
@@ -25,12 +27,12 @@ class Map : public Pursuit {
 protected:
     void SetUp() override {
         Pursuit::SetUp();
-        for (uint32_t i = 0; i < 16; ++i) rom_.put8(kDirectionCodes + i, kCodes[i]);
+        for (uint32_t i = 0; i < 16; ++i) rom_.put8(rom::kDirectionCodeTable + i, kCodes[i]);
         install();
         // Everybody far from the ball at (100, 100).
         for (int i = 0; i < 22; ++i) w16(record(i) + 0, 2000);
-        w16(ram::kBallObject + 0, 100);
-        w16(ram::kBallObject + 36, 100);
+        w16(ram::kBallObject + obj::kAcross, 100);
+        w16(ram::kBallObject + obj::kAlong, 100);
     }
     std::vector<int8_t> weights() {
         std::vector<int8_t> w;
@@ -69,8 +71,8 @@ TEST_F(Map, OnePlayerAroundTheBall) {
         SCOPED_TRACE(testing::Message() << row.dx << "," << row.dy);
         install();
         for (int i = 0; i < 22; ++i) w16(record(i) + 0, 2000);
-        w16(ram::kBallObject + 0, 100);
-        w16(ram::kBallObject + 36, 100);
+        w16(ram::kBallObject + obj::kAcross, 100);
+        w16(ram::kBallObject + obj::kAlong, 100);
         w16(record(15) + 0, static_cast<uint16_t>(100 + row.dx));
         w16(record(15) + 36, static_cast<uint16_t>(100 + row.dy));
         w8(ram::kBallDirectionMask, 0xFF);
@@ -109,8 +111,8 @@ TEST_F(Map, MaskMode) {
     for (const Row &row : rows) {
         install();
         for (int i = 0; i < 22; ++i) w16(record(i) + 0, 2000);
-        w16(ram::kBallObject + 0, 100);
-        w16(ram::kBallObject + 36, 100);
+        w16(ram::kBallObject + obj::kAcross, 100);
+        w16(ram::kBallObject + obj::kAlong, 100);
         w16(record(20) + 0, static_cast<uint16_t>(100 + row.dx));
         w16(record(20) + 36, static_cast<uint16_t>(100 + row.dy));
         map(true);
@@ -153,7 +155,7 @@ TEST_F(Pursuit, RandomBreak) {
         w16(ram::kBallState, 3);
         w8(p + 117, 0);
         w8(p + 73, 4);
-        w16(ram::kBallObject + 0, 500);
+        w16(ram::kBallObject + obj::kAcross, 500);
         const GuestCallResult r = visit(kChase, 6);
         EXPECT_TRUE(r.returned_to_slot());
         if (row.breaks) {
@@ -214,8 +216,8 @@ TEST_F(Pursuit, Headings) {
         SCOPED_TRACE(testing::Message() << row.i << " at " << row.x << "," << row.y);
         install();
         const uint32_t p = chaser(row.i, row.x, row.y);
-        w8(ram::kBallObject + 50, static_cast<uint8_t>(row.vx));
-        w8(ram::kBallObject + 52, static_cast<uint8_t>(row.vy));
+        w8(ram::kBallObject + obj::kVelocityAcross, static_cast<uint8_t>(row.vx));
+        w8(ram::kBallObject + obj::kVelocityAlong, static_cast<uint8_t>(row.vy));
         w8(ram::kPlayFlags, row.play_flags);
         visit(kChase, row.i);
         EXPECT_EQ(r16(p + 114), row.code);
@@ -308,7 +310,7 @@ TEST_F(Pursuit, OctantCode) {
                                       .run(kOctant);
         EXPECT_EQ(r.after.cpu.D[0], 0xAAAA0000u | (0x50u + row.index));
         EXPECT_EQ(r.after.cpu.D[2] & 0xFFFF, static_cast<uint32_t>(row.index));
-        EXPECT_EQ(r.after.cpu.A[0], kOctantCodes);
+        EXPECT_EQ(r.after.cpu.A[0], rom::kOctantCodeTable);
     }
 }
 
@@ -350,7 +352,7 @@ TEST_F(Pursuit, TowardTheBall) {
         w8(p + 73, 5);
         w8(p + 116, 0x77);
         w16(ram::kBallState, row.state);
-        w16(ram::kBallObject + 40, row.height);
+        w16(ram::kBallObject + obj::kHeight, row.height);
         const GuestCallResult r = visit(kTowardBall, 3);
         EXPECT_TRUE(r.returned_to_slot());
         const uint8_t code = code_of_entry(8);  // mostly along the first axis

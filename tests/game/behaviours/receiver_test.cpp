@@ -1,4 +1,5 @@
 // The kick receiver.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
@@ -46,7 +47,7 @@ TEST_F(Receiver, NearestOfTheSideInPossession) {
         line_up(row.game_state ? ram::kSecondTeamObjects : ram::kFieldObjects);
         w16(ram::kAimPointAcross, static_cast<uint16_t>(row.aim_x));
         w16(ram::kAimPointAcross + 2, 0);
-        w16(ram::kBallObject + 36, 0);
+        w16(ram::kBallObject + obj::kAlong, 0);
         const GuestCallResult r = assign();
         for (int i = 0; i < 22; ++i) {
             const bool chosen = i == row.chosen;
@@ -86,7 +87,7 @@ TEST_F(Receiver, MovedBeyondTheDeepPoint) {
         w16(p + 38, 0x5678);
         w16(p + 64, 28);
         w16(ram::kBallState, row.state);
-        w16(ram::kBallObject + 36, static_cast<uint16_t>(row.ball_along));
+        w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(row.ball_along));
         w16(ram::kAimPointAcross, 9);
         w16(ram::kAimPointAcross + 2, static_cast<uint16_t>(row.aim_along));
         assign();

@@ -1,4 +1,5 @@
 // The directed run, its crowd check and the run to the ball's aim point.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/behaviours/behaviours_fixture.h"
 
@@ -307,10 +308,10 @@ TEST_F(Runs, AimPointReach) {
         w16(ram::kBallState, row.state);
         w16(ram::kBallSpot, static_cast<uint16_t>(200 - row.along_over_spot));
         // The ball a step ahead of it: (120, 190) + (2, -3).
-        w16(ram::kBallObject + 0, 120);
-        w16(ram::kBallObject + 36, 190);
-        w8(ram::kBallObject + 50, 2);
-        w8(ram::kBallObject + 52, 0xFD);
+        w16(ram::kBallObject + obj::kAcross, 120);
+        w16(ram::kBallObject + obj::kAlong, 190);
+        w8(ram::kBallObject + obj::kVelocityAcross, 2);
+        w8(ram::kBallObject + obj::kVelocityAlong, 0xFD);
         visit(kAimRun, 9);
         ASSERT_EQ(seen_addresses(), std::vector<uint32_t>{kGate});
         if (row.behaviour == 0) {

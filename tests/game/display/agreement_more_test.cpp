@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game/display/display_fixture.h"
@@ -24,12 +25,8 @@ namespace {
 
 using tvxq_test::Asm68k;
 
-constexpr uint32_t kTeamTable = 0x0024D8;
 constexpr uint32_t kTeamData = 0x0A0000;  // team n's data at + 16n
-constexpr uint32_t kPalettes = 0x1571D6;
-constexpr uint32_t kColours = 0x022358;
 constexpr uint32_t kFieldGraphicsSet = 0x014126;
-constexpr uint32_t kFieldLine = 0x18B048;  // the field line of selector 0
 
 void put_0222D2(tvxq_test::SyntheticRom &rom) {
     Asm68k(0x0222D2, R"(
@@ -288,16 +285,16 @@ void put_0228CA(tvxq_test::SyntheticRom &rom) {
 // table and the field line, the same for every case.
 void team_tables(tvxq_test::SyntheticRom &rom) {
     for (uint32_t team = 0; team < 64; ++team) {
-        rom.put32(kTeamTable + 4 * team, kTeamData + 16 * team);
+        rom.put32(rom::kTeamTable + 4 * team, kTeamData + 16 * team);
         rom.put16(kTeamData + 16 * team + 8, static_cast<uint16_t>(team % 8));
     }
     for (uint32_t k = 0; k < 8; ++k) {
         for (uint32_t c = 0; c < 32; ++c)
-            rom.put16(kPalettes + 64 * k + 2 * c, static_cast<uint16_t>(k << 8 | c * 37));
-        rom.put16(kColours + 2 * k, static_cast<uint16_t>(0xF000 | (k * 0x0123 & 0x0777)));
+            rom.put16(rom::kTeamPalettes + 64 * k + 2 * c, static_cast<uint16_t>(k << 8 | c * 37));
+        rom.put16(rom::kTeamColours + 2 * k, static_cast<uint16_t>(0xF000 | (k * 0x0123 & 0x0777)));
     }
     for (uint32_t c = 0; c < 16; ++c)
-        rom.put16(kFieldLine + 2 * c, static_cast<uint16_t>(0x0E00 | c));
+        rom.put16(rom::kPaletteLines + 2 * c, static_cast<uint16_t>(0x0E00 | c));
 }
 
 struct AgreementCase {

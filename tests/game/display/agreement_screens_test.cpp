@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game/display/screen_routines.h"
 #include "tests/support/agreement.h"
@@ -41,11 +42,6 @@ constexpr uint32_t kTextInterpreter = 0x01480E;
 constexpr uint32_t kFill = 0x01CAF2;
 constexpr uint32_t kVramCopy = 0x01C3C0;
 
-constexpr uint32_t kFramePicture = 0x0AACC8;
-constexpr uint32_t kPreloadSet = 0x1438AA;
-constexpr uint32_t kColouredPicture = 0x144884;
-constexpr uint32_t kSlotResetPicture = 0x0A9280;
-constexpr uint32_t kPanelPicture = 0x0AB9D6;
 constexpr uint32_t kChosenPicture = 0x0B0000;
 
 // The library stand-ins, in the image and natively.
@@ -272,7 +268,7 @@ Asm68k frame_screen(std::vector<uint32_t> *starts) {
     tiles:  BRA.W   tile_load
     end:
     )",
-                   library_and(kFramePicture, 0xB03A, 0));
+                   library_and(rom::kFramePicture, 0xB03A, 0));
     push_addresses(a, {"picture", "copy", "tiles", "end"}, starts);
     return a;
 }
@@ -301,7 +297,7 @@ Asm68k coloured_screen(std::vector<uint32_t> *starts) {
     const Asm68k a(0x02283E,
                    std::string("BSR.W inline_text\n") + kTextBlock + "picture:\n" +
                        picture_step(true) + kBannerText + "end:\n",
-                   library_and(kColouredPicture, 0xB03A, 2));
+                   library_and(rom::kColouredPicture, 0xB03A, 2));
     push_addresses(a, {"picture", "end"}, starts);
     return a;
 }
@@ -323,7 +319,7 @@ Asm68k slot_reset_screen(std::vector<uint32_t> *starts) {
             RTS
     end:
     )",
-                   library_and(kSlotResetPicture, 0xB034, 0));
+                   library_and(rom::kSlotResetPicture, 0xB034, 0));
     push_addresses(a, {"picture", "clear", "end"}, starts);
     return a;
 }
@@ -447,11 +443,11 @@ Asm68k picture_screen(std::vector<uint32_t> *starts) {
 
 void put_resources(tvxq_test::SyntheticRom &rom) {
     put_stand_ins(rom);
-    put_resource(rom, kFramePicture, 40, 5);
-    put_resource(rom, kPreloadSet, 2, 2);
-    put_resource(rom, kColouredPicture, 32, 7);
-    put_resource(rom, kSlotResetPicture, 40, 12);
-    put_resource(rom, kPanelPicture, 12, 6);
+    put_resource(rom, rom::kFramePicture, 40, 5);
+    put_resource(rom, rom::kStripFrames, 2, 2);
+    put_resource(rom, rom::kColouredPicture, 32, 7);
+    put_resource(rom, rom::kSlotResetPicture, 40, 12);
+    put_resource(rom, rom::kPanelPicture, 12, 6);
     put_resource(rom, kChosenPicture, 8, 4);
     rom.put32(0x01BD70 + 4, kChosenPicture);
 }
@@ -513,7 +509,10 @@ std::vector<FloorCase> screen_cases() {
         {"FrameAndPreloadPlain", 0x022784, func_022784, put_screen<frame_screen>,
          [] { return screen(3, 3); }, 4},
         {"PaletteCopyDimmed", 0x0227DC, func_0227DC, put_screen<frame_screen>,
-         [] { return screen(0, 2).a(0, kPreloadSet + 0x40).a(1, ram::kPaletteLine1).d(0, 7); }, 0},
+         [] {
+             return screen(0, 2).a(0, rom::kStripFrames + 0x40).a(1, ram::kPaletteLine1).d(0, 7);
+         },
+         0},
         {"Box", 0x0227F6, func_0227F6, put_screen<box_screen>, [] { return screen(5, 0); }, 4},
         {"BoxOfNoRows", 0x0227F6, func_0227F6, put_screen<box_screen>, [] { return screen(0, 0); },
          4},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -16,9 +17,7 @@
 namespace game_display {
 namespace {
 
-constexpr uint32_t kBackdrop = 0x168D46;
-constexpr uint32_t kMap = kBackdrop + 0x10;
-constexpr uint32_t kFieldRows = 0x156C96;
+constexpr uint32_t kMap = rom::kBackdrop + 0x10;
 constexpr uint16_t kPlaneA = 0xC000;
 constexpr uint16_t kPlaneB = 0xE000;
 constexpr uint16_t kBackdropBase = 0x0100;
@@ -29,10 +28,10 @@ class Background : public DisplayTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        rom_.put32(kBackdrop + 4, kMap - kBackdrop)
+        rom_.put32(rom::kBackdrop + 4, kMap - rom::kBackdrop)
             .put_words(kMap, {3, 0})
             .put_words(kMap + 4, kCells);
-        for (uint32_t r = 0; r < 28; ++r) rom_.put_words(kFieldRows + 4 * r, {30, 10});
+        for (uint32_t r = 0; r < 28; ++r) rom_.put_words(rom::kFieldRows + 4 * r, {30, 10});
         install_rom();
         recomp_dispatch_set_table(s_dispatch_table, s_dispatch_table_rows);
         poke16(ram::kPlaneABase, kPlaneA);
@@ -140,8 +139,8 @@ TEST_F(Background, DataThatWouldOverrunTheRowBufferDrawsNothing) {
         rom_.put_words(kMap, {c.width, 0});
         for (uint32_t i = 0; i < 64; ++i)
             rom_.put16(kMap + 4 + 2 * i, static_cast<uint16_t>(i + 1));
-        for (uint32_t r = 0; r < 28; ++r) rom_.put_words(kFieldRows + 4 * r, {30, 10});
-        rom_.put_words(kFieldRows + 4 * c.row,
+        for (uint32_t r = 0; r < 28; ++r) rom_.put_words(rom::kFieldRows + 4 * r, {30, 10});
+        rom_.put_words(rom::kFieldRows + 4 * c.row,
                        {static_cast<uint16_t>(c.a), static_cast<uint16_t>(c.b)});
         rom_.install();
         for (auto &v : g_machine.vdp.vram) v = 0;

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "tests/game/display/display_fixture.h"
 
 namespace game_display {
 namespace {
 
-constexpr uint32_t kBank = 0x0DC3AA;
-constexpr uint32_t kT = kBank + 0x10;
-constexpr uint32_t kTiles = 0x0DC3B4;
-constexpr uint32_t kSizeTiles = 0x0A83E4;
+constexpr uint32_t kT = rom::kObjectFrameBank + 0x10;
 constexpr uint16_t kBlock = 0x0200;  // the record's first VRAM tile
 
 struct Piece {
@@ -44,7 +42,7 @@ class ObjectSprites : public DisplayTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        rom_.put32(kBank + 4, kT - kBank);
+        rom_.put32(rom::kObjectFrameBank + 4, kT - rom::kObjectFrameBank);
         uint16_t at = 10;  // five offset words, then the pieces
         std::vector<uint16_t> offsets{at};
         uint32_t p = kT + at;
@@ -60,7 +58,7 @@ protected:
         }
         rom_.put_words(kT, offsets);
         for (uint32_t s = 0; s < 16; ++s)
-            rom_.put8(kSizeTiles + s, static_cast<uint8_t>(((s >> 2) + 1) * ((s & 3) + 1)));
+            rom_.put8(rom::kSizeTiles + s, static_cast<uint8_t>(((s >> 2) + 1) * ((s & 3) + 1)));
         install_rom();
         fresh_record();
     }
@@ -95,9 +93,10 @@ protected:
 
 TEST_F(ObjectSprites, AChangedFrameQueuesItsTilesPackedIntoTheBlock) {
     GuestCallResult r = draw();
-    EXPECT_EQ(uploads(r), (std::vector<Upload>{{kTiles + 32 * 100, 64, 32 * kBlock},
-                                               {kTiles + 32 * 300, 16, 32 * (kBlock + 4)},
-                                               {kTiles + 32 * 500, 144, 32 * (kBlock + 5)}}));
+    EXPECT_EQ(uploads(r),
+              (std::vector<Upload>{{rom::kObjectFrameTiles + 32 * 100, 64, 32 * kBlock},
+                                   {rom::kObjectFrameTiles + 32 * 300, 16, 32 * (kBlock + 4)},
+                                   {rom::kObjectFrameTiles + 32 * 500, 144, 32 * (kBlock + 5)}}));
     EXPECT_EQ(peek8(ram::kDisplayRecords + 12), 0);
     EXPECT_EQ(peek8(ram::kDisplayRecords + 11), 4);
     EXPECT_EQ(peek8(ram::kDisplayRecords + 10), 5);
@@ -119,7 +118,8 @@ TEST_F(ObjectSprites, AChangedFrameQueuesItsTilesPackedIntoTheBlock) {
 TEST_F(ObjectSprites, PiecesOnTheSameTilesShareOneUpload) {
     fresh_record(0, 2);
     const GuestCallResult r = draw();
-    EXPECT_EQ(uploads(r), (std::vector<Upload>{{kTiles + 32 * 50, 64, 32 * kBlock}}));
+    EXPECT_EQ(uploads(r),
+              (std::vector<Upload>{{rom::kObjectFrameTiles + 32 * 50, 64, 32 * kBlock}}));
     EXPECT_EQ(entry(0)[2], kBlock);
     EXPECT_EQ(entry(1)[2], kBlock | 0x0800);
 }
@@ -202,11 +202,10 @@ TEST_F(ObjectSprites, FixedPictureIsFrame1136OfItsRecord) {
 // size set, the direction and the frame index apart: c << 8 | d << 4 | i.
 class FrameLookup : public DisplayTest {
 protected:
-    static constexpr uint32_t kTable = 0x00032A;
-    static constexpr uint32_t kR1 = kTable + 0x40;
+    static constexpr uint32_t kR1 = rom::kAnimationTable + 0x40;
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        rom_.put16(kTable + 2, kR1 - kTable);  // animation 1
+        rom_.put16(rom::kAnimationTable + 2, kR1 - rom::kAnimationTable);  // animation 1
         for (uint32_t c = 0; c < 16; ++c) {
             const uint32_t r2 = kR1 + 0x40 + 0x20 * c;
             rom_.put16(kR1 + 2 + 2 * c, static_cast<uint16_t>(r2 - kR1));

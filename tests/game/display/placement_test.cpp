@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/object_record.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "tests/game/display/display_fixture.h"
 
 namespace game_display {
 namespace {
 
-constexpr uint32_t kPerspective = 0x156D56;
 constexpr uint16_t kOff = 20000;
 
 // Row depth s for row distance d: d / 4, with a few rows set for the cases.
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
         for (int d = -32; d <= 520; ++d)
-            rom_.put16(kPerspective + static_cast<uint32_t>(2 * d),
+            rom_.put16(rom::kPerspectiveTable + static_cast<uint32_t>(2 * d),
                        static_cast<uint16_t>(depth(d)));
         install_rom();
     }
@@ -189,7 +190,7 @@ TEST_F(FieldObject, ObjectsBelowTheGroundOrOutOfViewAreLeftAlone) {
         SCOPED_TRACE(along);
         object(ram::kFieldObjects, along, along == 60 ? -1 : 0);
         EXPECT_EQ(peek16(ram::kFieldObjects + 6), 0x1234);
-        EXPECT_EQ(peek16(ram::kFieldObjects + 34), 0x4321);
+        EXPECT_EQ(peek16(ram::kFieldObjects + obj::kAnimationSet), 0x4321);
     }
 }
 

@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "tests/game/display/display_fixture.h"
 
 namespace game_display {
 namespace {
-
-constexpr uint32_t kPositionedTable = 0x0A83F4;
-constexpr uint32_t kSetupTable = 0x0A8480;
 
 uint16_t positioned_tiles(uint32_t n) { return static_cast<uint16_t>(n + 1); }
 uint16_t object_tiles(uint32_t i) { return static_cast<uint16_t>(10 + i); }
@@ -25,14 +23,14 @@ protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
         for (uint32_t n = 0; n < 10; ++n) {
-            const uint32_t e = kPositionedTable + 14 * n;
+            const uint32_t e = rom::kPositionedTable + 14 * n;
             rom_.put_words(e, {static_cast<uint16_t>(100 + n), static_cast<uint16_t>(200 + n),
                                static_cast<uint16_t>(n), static_cast<uint16_t>(30 + n),
                                static_cast<uint16_t>(n & 7), static_cast<uint16_t>(0x2000 + n),
                                positioned_tiles(n)});
         }
         for (uint32_t i = 0; i < 24; ++i) {
-            const uint32_t e = kSetupTable + 14 * i;
+            const uint32_t e = rom::kObjectSetupTable + 14 * i;
             rom_.put_words(e, {static_cast<uint16_t>(static_cast<int16_t>(i) - 12),
                                static_cast<uint16_t>(object_along(i)), static_cast<uint16_t>(i & 1),
                                static_cast<uint16_t>(40 + i), static_cast<uint16_t>(0x4000 | i),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game/display/scene_fixture.h"
@@ -15,7 +16,6 @@ namespace game_display_b {
 namespace {
 
 constexpr uint32_t kList = 0x0A86C0;  // first entry tested
-constexpr uint32_t kSet = 0x0AA3DA;
 constexpr uint32_t kT = 0x0AA400;
 constexpr uint16_t kScroll = 100;
 constexpr uint16_t kTileBase = 0x0300;
@@ -44,7 +44,7 @@ protected:
                 .put16(kList + 6 * i + 4, entries[i][2]);
         }
         rom_.put16(kList + 6 * entries.size() + 2, 0x7FFF);
-        rom_.put32(kSet + 4, kT - kSet);
+        rom_.put32(rom::kScenerySpriteSet + 4, kT - rom::kScenerySpriteSet);
         // Frame records at T + 0x40 + 8f: x -4, y -24, tile 10f, size 0x0B (3 wide, 4 high).
         for (int f = 0; f < 8; ++f) {
             rom_.put16(kT + 2 * (f + 2), static_cast<uint16_t>(0x40 + 8 * f));

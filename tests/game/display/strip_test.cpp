@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "tests/game/display/scene_fixture.h"
 
 namespace game_display_b {
 namespace {
 
-constexpr uint32_t kPerspective = 0x156D56;
-constexpr uint32_t kKinds = 0x022AEA;
 constexpr uint32_t kRowPainters = 0x031000;  // stand-ins, 16 bytes apart
 constexpr uint32_t kStartPainters = 0x031100;
 
@@ -25,8 +24,10 @@ class Strip : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        for (int d = 0; d < 400; ++d) rom_.put16(kPerspective + 2 * d, static_cast<uint16_t>(s(d)));
-        for (int k = 0; k < 148; ++k) rom_.put8(kKinds + k, static_cast<uint8_t>(kind(k)));
+        for (int d = 0; d < 400; ++d)
+            rom_.put16(rom::kPerspectiveTable + 2 * d, static_cast<uint16_t>(s(d)));
+        for (int k = 0; k < 148; ++k)
+            rom_.put8(rom::kStripeKindTable + k, static_cast<uint8_t>(kind(k)));
         for (int i = 0; i < 5; ++i) {
             rom_.put32(0x022982 + 4 * i, kRowPainters + 16 * i);
             rom_.put32(0x022996 + 4 * i, kStartPainters + 16 * i);

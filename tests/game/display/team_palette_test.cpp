@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_contract.h"
 #include "tests/game/display/display_fixture.h"
@@ -14,11 +15,7 @@
 namespace game_display {
 namespace {
 
-constexpr uint32_t kTeamTable = 0x0024D8;
 constexpr uint32_t kTeamData = 0x0A0000;  // team n's data at + 16n
-constexpr uint32_t kPalettes = 0x1571D6;
-constexpr uint32_t kColours = 0x022358;
-constexpr uint32_t kFieldLine = 0x18B048;  // the field line of selector 0
 
 // Team n has graphics index n % 8 (team 60 and team 4 share index 4).
 uint16_t index_of(uint16_t team) { return team % 8; }
@@ -31,15 +28,15 @@ protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
         for (uint32_t team = 0; team < 64; ++team) {
-            rom_.put32(kTeamTable + 4 * team, kTeamData + 16 * team);
+            rom_.put32(rom::kTeamTable + 4 * team, kTeamData + 16 * team);
             rom_.put16(kTeamData + 16 * team + 8, index_of(static_cast<uint16_t>(team)));
         }
         for (uint32_t k = 0; k < 8; ++k)
             for (uint32_t v = 0; v < 2; ++v)
                 for (uint32_t c = 0; c < 16; ++c)
-                    rom_.put16(kPalettes + 64 * k + 32 * v + 2 * c, colour_word(k, v, c));
+                    rom_.put16(rom::kTeamPalettes + 64 * k + 32 * v + 2 * c, colour_word(k, v, c));
         for (uint32_t c = 0; c < 16; ++c)
-            rom_.put16(kFieldLine + 2 * c, static_cast<uint16_t>(0x0E00 | c));
+            rom_.put16(rom::kPaletteLines + 2 * c, static_cast<uint16_t>(0x0E00 | c));
         install_rom();
     }
     static void teams(uint16_t first, uint16_t second) {
@@ -79,8 +76,8 @@ TEST_F(TeamPalette, TheTwoTeamsWearDifferentVariants) {
 TEST_F(TeamPalette, LinePointersOfBothTeams) {
     teams(13, 2);
     const GuestCallResult r = GuestCall().d(0, 0xD0).d(1, 0xD1).run(0x02227C, func_02227C);
-    EXPECT_EQ(r.after.cpu.A[1], kPalettes + 64 * index_of(13) + 32);
-    EXPECT_EQ(r.after.cpu.A[0], kPalettes + 64 * index_of(2));
+    EXPECT_EQ(r.after.cpu.A[1], rom::kTeamPalettes + 64 * index_of(13) + 32);
+    EXPECT_EQ(r.after.cpu.A[0], rom::kTeamPalettes + 64 * index_of(2));
     EXPECT_EQ(r.after.cpu.D[0], 0xD0u);
     EXPECT_EQ(r.after.cpu.D[1], 0xD1u);
 }
@@ -101,7 +98,7 @@ TEST_F(TeamPalette, TheTeamColourInTheVdpLayout) {
     };
     for (const ColourCase &c : cases) {
         SCOPED_TRACE(c.name);
-        rom_.put16(kColours + 2 * 3, c.table_value);
+        rom_.put16(rom::kTeamColours + 2 * 3, c.table_value);
         rom_.install();
         tvxq_test::guest_reset();
         teams(11, 0);  // index 3
@@ -121,7 +118,7 @@ TEST_F(TeamPalette, TheTeamColourInTheVdpLayout) {
 }
 
 TEST_F(TeamPalette, TheScenePaletteInItsOrder) {
-    rom_.put16(kColours + 2 * 3, 0x0123);
+    rom_.put16(rom::kTeamColours + 2 * 3, 0x0123);
     rom_.install();
     tvxq_test::guest_reset();
     table_.install();

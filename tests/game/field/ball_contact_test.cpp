@@ -1,6 +1,7 @@
 // The ball contact decision: nothing, a catch, a deflection or the outcome
 // of a special ball state, by the ball's height and direction, the aim
 // point, the player's side, mark, reach and hands, and the two draws.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/field/contact_fixture.h"
 
@@ -26,8 +27,8 @@ protected:
         put_player(kPlayer, 0, 0, false);
         w16(object(kPlayer) + 124, 20);
         w16(ram::kBallState, 0xFFEF);
-        w16(ram::kBallObject + 40, 10);
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(-100));
+        w16(ram::kBallObject + obj::kHeight, 10);
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(-100));
         w16(ram::kAimPointAcross, 100);
         w16(ram::kDefenderRange, 10);
         w16(ram::kGoalLineCountdown, 0xFF00);
@@ -136,8 +137,8 @@ TEST_F(BallContactTest, Decisions) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(ram::kBallObject + 40, static_cast<uint16_t>(c.height));
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.rise));
+        w16(ram::kBallObject + obj::kHeight, static_cast<uint16_t>(c.height));
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(c.rise));
         w16(ram::kAimPointAcross, c.aim ? 100 : 20000);
         w8(object(kPlayer) + 66, c.offence ? 0x20 : 0x00);
         w8(object(kPlayer) + 67, c.marked ? 0x40 : 0x00);
@@ -154,7 +155,7 @@ TEST_F(BallContactTest, Decisions) {
 }
 
 TEST_F(BallContactTest, ATallDefenderKnockingARisingBallCountsForHisSide) {
-    w16(ram::kBallObject + 54, 100);
+    w16(ram::kBallObject + obj::kVelocityUp, 100);
     w16(object(kPlayer) + 124, 17);
     decide();
     ASSERT_EQ(log().count(0x01B1B0), 1u);
@@ -206,7 +207,7 @@ TEST_F(BallContactTest, SpecialStatesGoToTheirOutcomes) {
         SetUp();
         w16(ram::kBallState, c.state);
         w8(ram::kGameState, c.game_state);
-        w16(ram::kBallObject + 40, static_cast<uint16_t>(c.height));
+        w16(ram::kBallObject + obj::kHeight, static_cast<uint16_t>(c.height));
         w16(ram::kAimPointAcross, 20000);
         log().draws = {49};  // every skill test lost
         decide();

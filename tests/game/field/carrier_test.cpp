@@ -1,6 +1,7 @@
 // The ball and object 23 steps and the ball carrier: the ball following
 // him, the tackle range and threshold, the fumble formulas, the stop, the
 // carrier-down outcome, the dead-ball stop, the falls and the hit sounds.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/field/field_fixture.h"
 
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         FieldTest::SetUp();
         w16(ram::kBallState, 5);
-        w16(ram::kFollowerObject + 64, 0xFFFF);
+        w16(ram::kFollowerObject + obj::kSlotOffset, 0xFFFF);
         w16(kC + 56, 5);
         w16(kT + 56, 14);
         w16(kC + 60, 14);
@@ -37,14 +38,14 @@ TEST_F(CarrierTest, TheBallFollowsTheCarrierOnly) {
     w16(kC + 50, 33);
     w16(kC + 52, 44);
     pass(4);
-    EXPECT_EQ(r16(ram::kBallObject + 0), 0) << "not the carrier";
+    EXPECT_EQ(r16(ram::kBallObject + obj::kAcross), 0) << "not the carrier";
     EXPECT_TRUE(log().calls.empty());
     pass();
-    EXPECT_EQ(r16(ram::kBallObject + 0), 11);
-    EXPECT_EQ(r16(ram::kBallObject + 36), 22);
-    EXPECT_EQ(r16(ram::kBallObject + 50), 33);
-    EXPECT_EQ(r16(ram::kBallObject + 52), 44);
-    EXPECT_EQ(r16(ram::kBallObject + 40), 0xFFFF);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kAcross), 11);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kAlong), 22);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAcross), 33);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAlong), 44);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 0xFFFF);
     EXPECT_EQ(log().count(kStateHandlerBase), 1u) << "object 23's step";
     EXPECT_TRUE(log().draws.empty());
 }
@@ -126,8 +127,8 @@ TEST_F(CarrierTest, ALiveFumbleLoosensTheBall) {
     log().draws = {0, 0};
     pass();
     EXPECT_EQ(r16(ram::kBallState), 0xFFEF);
-    EXPECT_EQ(r16(ram::kBallObject + 40), 13);
-    EXPECT_EQ(r16(ram::kBallObject + 54), 0x0800);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 13);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 0x0800);
     EXPECT_EQ(r8(ram::kBallFlags), 0x00);
     EXPECT_EQ(r16(ram::kAimPointAcross), 20000);
     EXPECT_EQ(log().count(0x01E6D0), 1u);
@@ -144,14 +145,14 @@ TEST_F(CarrierTest, ALiveFumbleLoosensTheBall) {
 
 TEST_F(CarrierTest, AKnockedBallIsRuledDeadWithTheBanner) {
     w16(kC + 62, 20);
-    w16(ram::kBallObject + 36, 0);
+    w16(ram::kBallObject + obj::kAlong, 0);
     w16(ram::kMarkedPlayer, 0x0005);
     w8(ram::kMenuFlags, 0x05);
     log().draws = {0, 0};
     pass();
     EXPECT_EQ(r16(ram::kBallState), 0xFFE3);
-    EXPECT_EQ(r16(ram::kBallObject + 40), 13) << "the knock's height stays";
-    EXPECT_EQ(r16(ram::kPlayEndSpot), r16(ram::kBallObject + 36));
+    EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 13) << "the knock's height stays";
+    EXPECT_EQ(r16(ram::kPlayEndSpot), r16(ram::kBallObject + obj::kAlong));
     EXPECT_EQ(r16(ram::kMarkedPlayer), 0xFF05);
     EXPECT_EQ(r8(ram::kMenuFlags), 0x00);
     EXPECT_EQ(r16(ram::kAimPointAcross), 20000);
@@ -276,8 +277,8 @@ TEST_F(CarrierTest, FallsKeepStopsAndActions) {
 }
 
 TEST_F(CarrierTest, TheBallStepRunsInObject0sPassOnly) {
-    w16(ram::kBallState, 0xFFDF);            // -33: entry 8
-    w16(ram::kFollowerObject + 64, 0xFFFB);  // -5: entry 1
+    w16(ram::kBallState, 0xFFDF);                          // -33: entry 8
+    w16(ram::kFollowerObject + obj::kSlotOffset, 0xFFFB);  // -5: entry 1
     call(GuestCall().a(3, object(1)).d(6, 1).d(0, 0xFFDF), 0x01DE06, func_01DE06);
     EXPECT_TRUE(log().calls.empty());
     auto r = call(GuestCall().a(3, object(0)).d(6, 0).d(0, 0xFFDF), 0x01DE06, func_01DE06);
@@ -291,20 +292,20 @@ TEST_F(CarrierTest, TheBallStepRunsInObject0sPassOnly) {
 }
 
 TEST_F(CarrierTest, Object23IsPutOnTheBall) {
-    w16(ram::kBallObject + 0, 7);
-    w16(ram::kBallObject + 36, 9);
-    w16(ram::kBallObject + 40, 5);
-    w16(ram::kFollowerObject + 114, 3);
+    w16(ram::kBallObject + obj::kAcross, 7);
+    w16(ram::kBallObject + obj::kAlong, 9);
+    w16(ram::kBallObject + obj::kHeight, 5);
+    w16(ram::kFollowerObject + obj::kSteer, 3);
     call(GuestCall().a(3, ram::kFollowerObject), 0x01DE70, func_01DE70);
-    EXPECT_EQ(r16(ram::kFollowerObject + 0), 7);
-    EXPECT_EQ(r16(ram::kFollowerObject + 36), 10);
-    EXPECT_EQ(r16(ram::kFollowerObject + 40), 0);
-    EXPECT_EQ(r16(ram::kFollowerObject + 28), 3);
-    w16(ram::kBallObject + 40, 0xFFFF);
-    w16(ram::kFollowerObject + 28, 1);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kAcross), 7);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kAlong), 10);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kHeight), 0);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kFacing), 3);
+    w16(ram::kBallObject + obj::kHeight, 0xFFFF);
+    w16(ram::kFollowerObject + obj::kFacing, 1);
     call(GuestCall().a(3, ram::kFollowerObject), 0x01DE70, func_01DE70);
-    EXPECT_EQ(r16(ram::kFollowerObject + 40), 0xFFFF);
-    EXPECT_EQ(r16(ram::kFollowerObject + 28), 1);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kHeight), 0xFFFF);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kFacing), 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The ball's flight interrupted: the bounce, the scatter of the horizontal
 // velocities, the two deflections and the landing drift of a kick.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/field/contact_fixture.h"
 
@@ -32,12 +33,12 @@ TEST_F(DeflectionTest, TheBounceReversesAndHalvesTheFall) {
     const Case kCases[] = {{-1000, 500}, {-1, 0}, {3, -2}, {-32768, -16384}, {0, 0}};
     for (const Case &c : kCases) {
         SetUp();
-        w32(ram::kBallObject + 40, 0xFFFF8000);
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.rise));
+        w32(ram::kBallObject + obj::kHeight, 0xFFFF8000);
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(c.rise));
         auto r = run(0x01E6C4, func_01E6C4);
-        EXPECT_EQ(r32(ram::kBallObject + 40), 0x00008000u) << "the fraction stays";
-        EXPECT_EQ(s16(ram::kBallObject + 54), c.after) << c.rise;
-        EXPECT_TRUE(r8(ram::kBallObject + 66) & 0x10) << "bounced";
+        EXPECT_EQ(r32(ram::kBallObject + obj::kHeight), 0x00008000u) << "the fraction stays";
+        EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityUp), c.after) << c.rise;
+        EXPECT_TRUE(r8(ram::kBallObject + obj::kFlagsA) & 0x10) << "bounced";
         EXPECT_EQ(push_ranges(), (std::vector<uint16_t>{1152, 1152})) << c.rise;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         EXPECT_EQ(r.after.cpu.A[0], r.before.cpu.A[0]);
@@ -66,35 +67,35 @@ TEST_F(DeflectionTest, TheScatter) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.rise));
-        w16(ram::kBallObject + 50, static_cast<uint16_t>(c.vx));
-        w16(ram::kBallObject + 52, static_cast<uint16_t>(c.vy));
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(c.rise));
+        w16(ram::kBallObject + obj::kVelocityAcross, static_cast<uint16_t>(c.vx));
+        w16(ram::kBallObject + obj::kVelocityAlong, static_cast<uint16_t>(c.vy));
         log().draws = {c.draw_x, c.draw_y};
         run(0x01E6D0, func_01E6D0);
         EXPECT_EQ(push_ranges(), (std::vector<uint16_t>{c.k, c.k})) << c.rise;
-        EXPECT_EQ(s16(ram::kBallObject + 50), c.vx_after) << c.rise;
-        EXPECT_EQ(s16(ram::kBallObject + 52), c.vy_after) << c.rise;
-        EXPECT_EQ(r16(ram::kBallObject + 28), c.heading) << "from the second push";
+        EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAcross), c.vx_after) << c.rise;
+        EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAlong), c.vy_after) << c.rise;
+        EXPECT_EQ(r16(ram::kBallObject + obj::kFacing), c.heading) << "from the second push";
         EXPECT_EQ(log().sounds, std::vector<uint16_t>(c.sounds, 50)) << c.rise;
-        EXPECT_EQ(s16(ram::kBallObject + 54), c.rise) << "the rise is only read";
+        EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityUp), c.rise) << "the rise is only read";
     }
 }
 
 TEST_F(DeflectionTest, KnockedUpward) {
     w16(ram::kPsgLevel, 100);
     w16(ram::kAimPointAcross, 30);
-    w16(ram::kBallObject + 50, 80);
+    w16(ram::kBallObject + obj::kVelocityAcross, 80);
     // The rise, then two pushes of 0: floor(9 x 3071 / 8) = 3454.
     log().draws = {2047, 3454, 3454};
     run(0x01E64E, func_01E64E);
-    EXPECT_EQ(r16(ram::kBallObject + 54), 3071);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 3071);
     EXPECT_EQ(push_ranges(), (std::vector<uint16_t>{3454, 3454}));
     EXPECT_EQ(log().sounds, (std::vector<uint16_t>{2, 47, 50, 50}));
     EXPECT_EQ(r16(ram::kPsgLevel), 300);
     EXPECT_EQ(r16(ram::kAimPointAcross), 20000);
     EXPECT_EQ(r8(ram::kDisplayMarker), 0xFF);
-    EXPECT_EQ(r16(ram::kBallObject + 50), 20) << "scattered";
-    EXPECT_FALSE(r8(ram::kBallObject + 66) & 0x04) << "still in the contacts";
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAcross), 20) << "scattered";
+    EXPECT_FALSE(r8(ram::kBallObject + obj::kFlagsA) & 0x04) << "still in the contacts";
 }
 
 TEST_F(DeflectionTest, KnockedAway) {
@@ -111,20 +112,20 @@ TEST_F(DeflectionTest, KnockedAway) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(ram::kBallObject + 50, 400);
-        w16(ram::kBallObject + 52, 800);
-        w16(ram::kBallObject + 40, 12);
+        w16(ram::kBallObject + obj::kVelocityAcross, 400);
+        w16(ram::kBallObject + obj::kVelocityAlong, 800);
+        w16(ram::kBallObject + obj::kHeight, 12);
         log().draws = {c.draw};
         run(0x01E682, func_01E682);
-        EXPECT_EQ(s16(ram::kBallObject + 54), c.rise) << c.draw;
-        EXPECT_EQ(static_cast<bool>(r8(ram::kBallObject + 66) & 0x04), c.down) << c.draw;
-        EXPECT_EQ(r16(ram::kBallObject + 40), c.down ? 0 : 12) << c.draw;
+        EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityUp), c.rise) << c.draw;
+        EXPECT_EQ(static_cast<bool>(r8(ram::kBallObject + obj::kFlagsA) & 0x04), c.down) << c.draw;
+        EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), c.down ? 0 : 12) << c.draw;
         EXPECT_EQ(log().sounds[0], 2);
         EXPECT_EQ(log().sounds[1], 48);
         // Knocked down, the horizontal velocities are cleared before the
         // scatter; pushes of 0 leave them so (the stand-in's default).
-        EXPECT_EQ(s16(ram::kBallObject + 50), c.down ? 0 : 100) << c.draw;
-        EXPECT_EQ(s16(ram::kBallObject + 52), c.down ? 0 : 200) << c.draw;
+        EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAcross), c.down ? 0 : 100) << c.draw;
+        EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAlong), c.down ? 0 : 200) << c.draw;
     }
 }
 

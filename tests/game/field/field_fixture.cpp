@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/rom_map.h"
 #include "runtime/recomp_contract.h"
 #include "tests/support/work_ram.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 StandInLog s_log;
 
-constexpr uint32_t kAnimationTable = 0x00032A;
 constexpr uint16_t kAnimations = 24;
 constexpr uint32_t kAnimationRecords = 0x000400;  // 64 bytes per animation
 constexpr uint32_t kFrameLists = 0x000A00;        // one 2-byte list per animation
@@ -191,7 +191,7 @@ void put_animation(uint16_t number, uint16_t flags, uint8_t count, uint8_t step)
     const uint32_t rec = kAnimationRecords + 64u * number;
     const uint32_t headings = rec + 8;
     const uint32_t list = kFrameLists + 2u * number;
-    r.put16(kAnimationTable + 2u * number, static_cast<uint16_t>(rec - kAnimationTable));
+    r.put16(rom::kAnimationTable + 2u * number, static_cast<uint16_t>(rec - rom::kAnimationTable));
     r.put16(rec, flags);
     r.put16(rec + 2, static_cast<uint16_t>(headings - rec));
     r.put16(rec + 4, static_cast<uint16_t>(headings - rec));

@@ -1,6 +1,7 @@
 // The ball in flight and at the spot: the flight step (position, gravity,
 // the far limit, the frame rules), the drift push, the aimed pass's catch
 // and ground contact, the placement at the spot and the camera pan.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/field/field_fixture.h"
 
@@ -18,30 +19,31 @@ protected:
 };
 
 TEST_F(FlightTest, PositionGravityAndFlightTime) {
-    w32(ram::kBallObject + 0, 0x00100000);
-    w32(ram::kBallObject + 36, 0x00200000);
-    w32(ram::kBallObject + 40, 0x00050000);
-    w16(ram::kBallObject + 50, 0x0100);
-    w16(ram::kBallObject + 52, static_cast<uint16_t>(-0x0200));
-    w16(ram::kBallObject + 54, 0x0300);
+    w32(ram::kBallObject + obj::kAcross, 0x00100000);
+    w32(ram::kBallObject + obj::kAlong, 0x00200000);
+    w32(ram::kBallObject + obj::kHeight, 0x00050000);
+    w16(ram::kBallObject + obj::kVelocityAcross, 0x0100);
+    w16(ram::kBallObject + obj::kVelocityAlong, static_cast<uint16_t>(-0x0200));
+    w16(ram::kBallObject + obj::kVelocityUp, 0x0300);
     w16(ram::kFlightTime, 100);
-    w16(ram::kBallObject + 30, 50);
+    w16(ram::kBallObject + obj::kFrameStep, 50);
     flight(3);
-    EXPECT_EQ(r32(ram::kBallObject + 0), 0x00100000u + 0x100 * 3 * 16);
-    EXPECT_EQ(r32(ram::kBallObject + 36), 0x00200000u - 0x200 * 3 * 16);
-    EXPECT_EQ(r32(ram::kBallObject + 40), 0x00050000u + 0x300 * 3 * 16);
-    EXPECT_EQ(r16(ram::kBallObject + 54), 0x0300 - 3 * 64);
+    EXPECT_EQ(r32(ram::kBallObject + obj::kAcross), 0x00100000u + 0x100 * 3 * 16);
+    EXPECT_EQ(r32(ram::kBallObject + obj::kAlong), 0x00200000u - 0x200 * 3 * 16);
+    EXPECT_EQ(r32(ram::kBallObject + obj::kHeight), 0x00050000u + 0x300 * 3 * 16);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 0x0300 - 3 * 64);
     EXPECT_EQ(r16(ram::kFlightTime), 97);
-    EXPECT_EQ(r16(ram::kBallObject + 30), 47);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kFrameStep), 47);
 }
 
 TEST_F(FlightTest, TheFarLimitTurnsTheBallBack) {
     for (int16_t along : {647, 648, 700}) {
-        w16(ram::kBallObject + 36, static_cast<uint16_t>(along));
-        w16(ram::kBallObject + 52, 500);
-        w16(ram::kBallObject + 30, 50);
+        w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(along));
+        w16(ram::kBallObject + obj::kVelocityAlong, 500);
+        w16(ram::kBallObject + obj::kFrameStep, 50);
         flight(1);
-        EXPECT_EQ(r16(ram::kBallObject + 52), along >= 648 ? 0xFC00 : 500) << along;
+        EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAlong), along >= 648 ? 0xFC00 : 500)
+            << along;
     }
 }
 
@@ -69,32 +71,33 @@ TEST_F(FlightTest, FrameRules) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(ram::kBallObject + 114, c.style);
-        w8(ram::kBallObject + 66, c.flags);
-        w16(ram::kBallObject + 50, static_cast<uint16_t>(c.vx));
-        w16(ram::kBallObject + 52, static_cast<uint16_t>(c.vy));
+        w16(ram::kBallObject + obj::kSteer, c.style);
+        w8(ram::kBallObject + obj::kFlagsA, c.flags);
+        w16(ram::kBallObject + obj::kVelocityAcross, static_cast<uint16_t>(c.vx));
+        w16(ram::kBallObject + obj::kVelocityAlong, static_cast<uint16_t>(c.vy));
         // The gravity of one frame is taken off before the rule reads +54.
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.vz + 64));
-        w16(ram::kBallObject + 26, c.frame);
-        w16(ram::kBallObject + 28, 2);
-        w16(ram::kBallObject + 30, 0);
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(c.vz + 64));
+        w16(ram::kBallObject + obj::kFrameIndex, c.frame);
+        w16(ram::kBallObject + obj::kFacing, 2);
+        w16(ram::kBallObject + obj::kFrameStep, 0);
         flight(1);
-        EXPECT_EQ(r16(ram::kBallObject + 30), 5) << "advanced once";
-        EXPECT_EQ(r16(ram::kBallObject + 26), c.frame_after)
+        EXPECT_EQ(r16(ram::kBallObject + obj::kFrameStep), 5) << "advanced once";
+        EXPECT_EQ(r16(ram::kBallObject + obj::kFrameIndex), c.frame_after)
             << c.style << " " << c.vx << "," << c.vz;
-        EXPECT_EQ(r16(ram::kBallObject + 28), c.set_after) << c.style << " " << c.vx << "," << c.vz;
-        EXPECT_EQ(r16(ram::kFollowerObject + 114), c.follower_style) << c.style;
+        EXPECT_EQ(r16(ram::kBallObject + obj::kFacing), c.set_after)
+            << c.style << " " << c.vx << "," << c.vz;
+        EXPECT_EQ(r16(ram::kFollowerObject + obj::kSteer), c.follower_style) << c.style;
     }
 }
 
 TEST_F(FlightTest, OneFrameAdvanceAtMostPerStep) {
-    w16(ram::kBallObject + 30, 2);
-    w16(ram::kBallObject + 26, 0);
-    w16(ram::kBallObject + 114, 1);
-    w16(ram::kBallObject + 54, 1000);
+    w16(ram::kBallObject + obj::kFrameStep, 2);
+    w16(ram::kBallObject + obj::kFrameIndex, 0);
+    w16(ram::kBallObject + obj::kSteer, 1);
+    w16(ram::kBallObject + obj::kVelocityUp, 1000);
     flight(4);
-    EXPECT_EQ(r16(ram::kBallObject + 30), 4);
-    EXPECT_EQ(r16(ram::kBallObject + 26), 1);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kFrameStep), 4);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kFrameIndex), 1);
 }
 
 TEST_F(FlightTest, DriftPush) {
@@ -112,11 +115,13 @@ TEST_F(FlightTest, DriftPush) {
     for (const Case &c : kCases) {
         w16(ram::kWind, c.drift);
         w8(ram::kGameState, c.game_state);
-        w16(ram::kBallObject + 50, 0);
-        w16(ram::kBallObject + 52, 0);
+        w16(ram::kBallObject + obj::kVelocityAcross, 0);
+        w16(ram::kBallObject + obj::kVelocityAlong, 0);
         call(GuestCall().a(1, ram::kBallObject), 0x01E77C, func_01E77C);
-        EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 50)), c.vx) << c.drift;
-        EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 52)), c.vy) << c.drift;
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityAcross)), c.vx)
+            << c.drift;
+        EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityAlong)), c.vy)
+            << c.drift;
     }
 }
 
@@ -131,18 +136,19 @@ protected:
         w8(kTarget + 119, 0x55);
         w16(ram::kBallState, 0xFFF3);
         w16(ram::kResultCode, 1);
-        w16(ram::kBallObject + 30, 50);
+        w16(ram::kBallObject + obj::kFrameStep, 50);
         w16(ram::kControllerSides, 1);
         for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
     }
     void pass_step(int16_t height, int16_t vz, int16_t dx, int16_t dy) {
-        w16(ram::kBallObject + 0, 100);
-        w16(ram::kBallObject + 36, 200);
-        w32(ram::kBallObject + 40, static_cast<uint32_t>(static_cast<uint16_t>(height)) << 16);
+        w16(ram::kBallObject + obj::kAcross, 100);
+        w16(ram::kBallObject + obj::kAlong, 200);
+        w32(ram::kBallObject + obj::kHeight, static_cast<uint32_t>(static_cast<uint16_t>(height))
+                                                 << 16);
         // Gravity takes 64 in the step; no movement otherwise.
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(vz + 64));
-        w16(ram::kBallObject + 50, 0);
-        w16(ram::kBallObject + 52, 0);
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(vz + 64));
+        w16(ram::kBallObject + obj::kVelocityAcross, 0);
+        w16(ram::kBallObject + obj::kVelocityAlong, 0);
         w16(kTarget + 0, static_cast<uint16_t>(100 + dx));
         w16(kTarget + 36, static_cast<uint16_t>(200 + dy));
         call(GuestCall().a(1, ram::kBallObject).d(7, 1), 0x01E350, func_01E350);
@@ -169,8 +175,8 @@ TEST_F(PassTest, CatchWindowAndHeight) {
             EXPECT_EQ(log().sounds, std::vector<uint16_t>{45});
             EXPECT_EQ(r16(ram::kResultCode), 0);
             EXPECT_EQ(r8(ram::kCreditedPlayer), 0x55);
-            EXPECT_EQ(r16(ram::kBallObject + 40), 10);
-            EXPECT_TRUE(r8(ram::kBallObject + 66) & 0x04);
+            EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 10);
+            EXPECT_TRUE(r8(ram::kBallObject + obj::kFlagsA) & 0x04);
             EXPECT_FALSE(r8(kTarget + 67) & 0x40);
             EXPECT_EQ(r16(ram::kPlayPosition), 200 + c.dy);
             EXPECT_EQ(r16(ram::kControlledObjects), 7)
@@ -246,20 +252,20 @@ TEST_F(SpotTest, PlacementEndsWhenTheCameraSettles) {
     w16(ram::kAcrossScroll, 30);
     w16(ram::kAlongScroll, 40);
     w16(ram::kBallState, 0xFFFB);
-    w16(ram::kBallObject + 40, 9);
-    w16(ram::kFollowerObject + 28, 3);
-    w16(ram::kFollowerObject + 26, 3);
+    w16(ram::kBallObject + obj::kHeight, 9);
+    w16(ram::kFollowerObject + obj::kFacing, 3);
+    w16(ram::kFollowerObject + obj::kFrameIndex, 3);
     auto step = [&](uint16_t d7) {
         call(GuestCall().a(1, ram::kBallObject).d(7, d7), 0x01E264, func_01E264);
     };
     step(4);
-    EXPECT_EQ(r16(ram::kBallObject + 0), 30);
-    EXPECT_EQ(r16(ram::kFollowerObject + 0), 30);
-    EXPECT_EQ(r16(ram::kBallObject + 36), 100);
-    EXPECT_EQ(r16(ram::kFollowerObject + 36), 100);
-    EXPECT_EQ(r16(ram::kBallObject + 40), 0);
-    EXPECT_EQ(r16(ram::kFollowerObject + 28), 0);
-    EXPECT_EQ(r16(ram::kFollowerObject + 26), 0);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kAcross), 30);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kAcross), 30);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kAlong), 100);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kAlong), 100);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 0);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kFacing), 0);
+    EXPECT_EQ(r16(ram::kFollowerObject + obj::kFrameIndex), 0);
     EXPECT_EQ(r16(ram::kAlongScroll), 48);
     EXPECT_EQ(r16(ram::kBallState), 0xFFFB) << "still panning";
     step(1);

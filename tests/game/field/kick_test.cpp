@@ -1,6 +1,7 @@
 // Loose balls and kicks in the air: the loose ball's pursuit and landing,
 // the kick judged at the goal posts, and the kick that turns the
 // possession over at the line of scrimmage.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/field/contact_fixture.h"
 
@@ -15,8 +16,8 @@ class BallStateTest : public ContactTest {
 protected:
     void SetUp() override {
         ContactTest::SetUp();
-        w16(ram::kWind, 0xFFFF);          // no drift
-        w16(ram::kBallObject + 30, 100);  // no frame change
+        w16(ram::kWind, 0xFFFF);                       // no drift
+        w16(ram::kBallObject + obj::kFrameStep, 100);  // no frame change
         w16(ram::kAimPointAcross, 30);
         w16(ram::kAimPointAlong, 200);
         for (uint32_t p = 0; p < 4; ++p) w16(ram::kControlledObjects + 2 * p, 0xFF00);
@@ -25,13 +26,13 @@ protected:
     // The ball in the air at height h (whole part) with the vertical speed
     // the step's gravity brings to rise.
     static void in_air(int16_t h, int16_t rise) {
-        w32(ram::kBallObject + 40, static_cast<uint32_t>(static_cast<uint16_t>(h)) << 16);
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(rise + 64));
+        w32(ram::kBallObject + obj::kHeight, static_cast<uint32_t>(static_cast<uint16_t>(h)) << 16);
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(rise + 64));
     }
     // The ball reaching the ground in this step, coming down at fall.
     static void landing(int16_t fall) {
-        w32(ram::kBallObject + 40, 0xFFFF0000);
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(fall + 64));
+        w32(ram::kBallObject + obj::kHeight, 0xFFFF0000);
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(fall + 64));
     }
     tvxq_test::GuestCallResult handler(uint32_t address, RecompRoutine routine) {
         return call(GuestCall().a(1, 0xFF000000u | ram::kBallObject).d(7, 1), address, routine);
@@ -140,8 +141,9 @@ TEST_F(LooseBallTest, LandingEndsTheLivePlay) {
         w16(ram::kPlayTimer, c.timer);
         w8(ram::kOutcomeFlags, c.outcome_flags);
         step();
-        EXPECT_EQ(r16(ram::kBallObject + 40), 0) << "bounced";
-        EXPECT_EQ(s16(ram::kBallObject + 54), 200) << "the fall of 400 reversed and halved";
+        EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 0) << "bounced";
+        EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityUp), 200)
+            << "the fall of 400 reversed and halved";
         EXPECT_EQ(r8(ram::kDisplayMarker), 0xFF);
         EXPECT_EQ(log().sounds, c.sounds) << c.timer;
         if (c.timer == 0) {
@@ -181,8 +183,8 @@ TEST_F(PostsTest, TheJudgementAtTheGoalPlane) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(ram::kBallObject + 0, static_cast<uint16_t>(c.x));
-        w16(ram::kBallObject + 36, 472);
+        w16(ram::kBallObject + obj::kAcross, static_cast<uint16_t>(c.x));
+        w16(ram::kBallObject + obj::kAlong, 472);
         in_air(c.h, 0);
         log().draws = {0x1800, 0x0400};
         auto r = step();
@@ -199,9 +201,9 @@ TEST_F(PostsTest, TheJudgementAtTheGoalPlane) {
             case kPost:
                 EXPECT_EQ(log().sounds, (std::vector<uint16_t>{2, 49})) << what;
                 EXPECT_EQ(r16(ram::kPlayTimer), 0) << what;
-                EXPECT_EQ(r16(ram::kBallObject + 36), 471) << what;
-                EXPECT_EQ(s16(ram::kBallObject + 50), 0x0800) << what;
-                EXPECT_EQ(s16(ram::kBallObject + 52), -0x0400) << what;
+                EXPECT_EQ(r16(ram::kBallObject + obj::kAlong), 471) << what;
+                EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAcross), 0x0800) << what;
+                EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityAlong), -0x0400) << what;
                 EXPECT_EQ(r16(ram::kPsgLevel), 200) << what;
                 break;
             case kGood:
@@ -226,7 +228,7 @@ TEST_F(PostsTest, AGoodKickIsCountedForTheKickingSide) {
         SetUp();
         w8(ram::kGameState, c.game_state);
         w8(ram::kPlayFlags, c.play_flags);
-        w16(ram::kBallObject + 36, 480);
+        w16(ram::kBallObject + obj::kAlong, 480);
         in_air(60, 0);
         step();
         EXPECT_EQ(log().sounds, (std::vector<uint16_t>{10, c.call}));
@@ -242,7 +244,7 @@ TEST_F(PostsTest, AGoodKickIsCountedForTheKickingSide) {
 TEST_F(PostsTest, NothingBeforeThePlaneOrOnceThePlayIsOver) {
     for (uint16_t timer : {0, 5}) {
         SetUp();
-        w16(ram::kBallObject + 36, static_cast<uint16_t>(timer ? 500 : 471));
+        w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(timer ? 500 : 471));
         w16(ram::kPlayTimer, timer);
         in_air(60, 0);
         step();
@@ -253,10 +255,10 @@ TEST_F(PostsTest, NothingBeforeThePlaneOrOnceThePlayIsOver) {
 }
 
 TEST_F(PostsTest, ABallThatLandsShortIsAMissOnce) {
-    w16(ram::kBallObject + 36, 300);
+    w16(ram::kBallObject + obj::kAlong, 300);
     landing(-100);
     step();
-    EXPECT_EQ(r16(ram::kBallObject + 40), 0);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 0);
     EXPECT_EQ(log().sounds, std::vector<uint16_t>{11});
     EXPECT_EQ(r16(ram::kPlayTimer), 120);
     EXPECT_EQ(r16(ram::kAfterPlayThreshold), 110);
@@ -265,16 +267,16 @@ TEST_F(PostsTest, ABallThatLandsShortIsAMissOnce) {
     landing(-50);
     step();
     EXPECT_TRUE(log().sounds.empty()) << "later landings only bounce";
-    EXPECT_EQ(s16(ram::kBallObject + 54), 25);
+    EXPECT_EQ(s16(ram::kBallObject + obj::kVelocityUp), 25);
 }
 
 TEST_F(PostsTest, TheDriftActsFirst) {
     w16(ram::kWind, 2);  // (1000, 0): 1000 x $680 = $196400, of which the low word counts
-    w16(ram::kBallObject + 36, 300);
+    w16(ram::kBallObject + obj::kAlong, 300);
     in_air(60, 0);
     step();
-    EXPECT_EQ(r16(ram::kBallObject + 50), static_cast<uint16_t>(1000 * 1664));
-    EXPECT_EQ(r32(ram::kBallObject + 0),
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAcross), static_cast<uint16_t>(1000 * 1664));
+    EXPECT_EQ(r32(ram::kBallObject + obj::kAcross),
               static_cast<uint32_t>(static_cast<int16_t>(1000 * 1664)) * 16u);
 }
 
@@ -302,7 +304,7 @@ TEST_F(KickTurnoverTest, TheTurnoverAtTheLine) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(ram::kBallObject + 36, static_cast<uint16_t>(c.along));
+        w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(c.along));
         w16(ram::kPlayTimer, c.timer);
         w8(ram::kPlayFlags, c.play_flags);
         in_air(50, 0);
@@ -337,7 +339,7 @@ TEST_F(KickTurnoverTest, Landings) {
     };
     for (const Case &c : kCases) {
         SetUp();
-        w16(ram::kBallObject + 36, static_cast<uint16_t>(c.along));
+        w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(c.along));
         w8(ram::kGameState, c.game_state);
         w16(ram::kAimPointAcross, c.aim);
         landing(-200);
@@ -346,17 +348,17 @@ TEST_F(KickTurnoverTest, Landings) {
         EXPECT_EQ(log().count(0x01F6A8), c.falls_back ? 1u : 0u) << c.along;
         EXPECT_EQ(static_cast<bool>(r8(ram::kSeriesFlags) & 0x02), c.goal_line) << c.along;
         EXPECT_EQ(r8(ram::kDisplayMarker), 0xFF);
-        EXPECT_EQ(r16(ram::kBallObject + 40), 0) << "bounced";
+        EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 0) << "bounced";
         EXPECT_EQ(log().count(0x01B910), 0u);
     }
 }
 
 TEST_F(KickTurnoverTest, ABallThatLandsShortAndBouncesOverHasNoAimPointLeft) {
-    w16(ram::kBallObject + 36, 60);
+    w16(ram::kBallObject + obj::kAlong, 60);
     landing(-2000);
     step();
     ASSERT_EQ(r16(ram::kAimPointAcross), 20000);
-    w16(ram::kBallObject + 36, 100);
+    w16(ram::kBallObject + obj::kAlong, 100);
     step();
     EXPECT_EQ(log().count(0x01B910), 1u);
     EXPECT_EQ(s16(ram::kAimPointAcross), -20000) << "no longer reads as no aim point";

@@ -2,6 +2,7 @@
 // kicked-ball states, a dead ball) with their skill tests, and the check of
 // a ball gained by contact, whose change-of-hands path ends behind its
 // banner block in the interpreter.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "tests/game/field/contact_fixture.h"
 #include "tests/support/asm68k.h"
@@ -20,9 +21,9 @@ protected:
         put_player(kPlayer, 0, 200, false);
         w8(object(kPlayer) + 119, 0x47);
         w16(ram::kBallState, 0xFFEF);
-        w16(ram::kBallObject + 36, 200);
-        w16(ram::kBallObject + 40, 3);
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(-100));
+        w16(ram::kBallObject + obj::kAlong, 200);
+        w16(ram::kBallObject + obj::kHeight, 3);
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(-100));
         w16(ram::kAimPointAcross, 20000);
         w16(ram::kResultCode, 0x5555);
         w16(ram::kPlayCategory, 0x5555);
@@ -95,7 +96,7 @@ TEST_F(OutcomeTest, KickoffNeedsAFallingBallOrNoAimPoint) {
     const Case kCases[] = {{0, 100, false}, {-1, 100, true}, {0, 20000, true}, {5, 20000, true}};
     for (const Case &c : kCases) {
         SetUp();
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.rise));
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(c.rise));
         w16(ram::kAimPointAcross, c.aim);
         log().draws = {15};
         outcome(0x02122A, func_02122A);
@@ -116,7 +117,7 @@ TEST_F(OutcomeTest, KickoffTakenByTheReceivingSideEndsThePlay) {
     EXPECT_EQ(r16(ram::kPlayEndSpot), 200);
     EXPECT_EQ(r16(ram::kDeadBallSpot), 200);
     EXPECT_FALSE(r8(ram::kGameState) & 0x10);
-    EXPECT_TRUE(r8(ram::kBallObject + 66) & 0x04);
+    EXPECT_TRUE(r8(ram::kBallObject + obj::kFlagsA) & 0x04);
     EXPECT_EQ(r16(ram::kGoalLineCountdown), 0xFF00);
 }
 
@@ -143,13 +144,13 @@ TEST_F(OutcomeTest, KickedBallTakenByTheKickingSide) {
     EXPECT_EQ(r16(ram::kPlayCategory), 8);
     EXPECT_EQ(r16(ram::kResultCode), 0x5555);
     EXPECT_EQ(r16(ram::kGoalLineCountdown), 60);
-    EXPECT_TRUE(r8(ram::kBallObject + 66) & 0x04);
+    EXPECT_TRUE(r8(ram::kBallObject + obj::kFlagsA) & 0x04);
 }
 
 TEST_F(OutcomeTest, KickedBallDownedByTheReceivingSideAfterItLanded) {
     w16(ram::kBallState, 0xFFE7);
-    w16(ram::kBallObject + 50, 11);
-    w16(ram::kBallObject + 52, 22);
+    w16(ram::kBallObject + obj::kVelocityAcross, 11);
+    w16(ram::kBallObject + obj::kVelocityAlong, 22);
     log().draws = {0};
     auto r = outcome(0x02133A, func_02133A);
     EXPECT_FALSE(taken());
@@ -160,10 +161,10 @@ TEST_F(OutcomeTest, KickedBallDownedByTheReceivingSideAfterItLanded) {
     EXPECT_EQ(r16(ram::kPlayCategory), 8);
     EXPECT_EQ(r16(ram::kPlayEndSpot), 200);
     EXPECT_EQ(r16(ram::kDeadBallSpot), 200);
-    EXPECT_EQ(r16(ram::kBallObject + 50), 0);
-    EXPECT_EQ(r16(ram::kBallObject + 52), 0);
-    EXPECT_EQ(r16(ram::kBallObject + 54), 0);
-    EXPECT_EQ(r16(ram::kBallObject + 40), 1);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAcross), 0);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityAlong), 0);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 0);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kHeight), 1);
     EXPECT_EQ(log().count(0x022518), 1u);
     EXPECT_TRUE(r.returned_to_slot()) << "behind the banner's block";
 }
@@ -182,8 +183,8 @@ TEST_F(OutcomeTest, KickedBallWithItsAimPoint) {
     SetUp();
     w16(ram::kBallState, 0xFFE7);
     w16(ram::kAimPointAcross, 100);
-    w16(ram::kBallObject + 54, 0);
-    w16(ram::kBallObject + 52, 400);
+    w16(ram::kBallObject + obj::kVelocityUp, 0);
+    w16(ram::kBallObject + obj::kVelocityAlong, 400);
     // The knock-back's skill test, its rise (+1024) and two pushes of 0
     // (each draw minus the push range 1152).
     log().draws = {0, 0, 1152, 1152};
@@ -191,9 +192,9 @@ TEST_F(OutcomeTest, KickedBallWithItsAimPoint) {
     EXPECT_EQ(r16(ram::kBallState), 0xFFE3) << "dead";
     EXPECT_EQ(r16(ram::kResultCode), 0);
     EXPECT_EQ(r16(ram::kPlayCategory), 0);
-    EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + 52)), -100)
+    EXPECT_EQ(static_cast<int16_t>(r16(ram::kBallObject + obj::kVelocityAlong)), -100)
         << "reversed before the scatter";
-    EXPECT_EQ(r16(ram::kBallObject + 54), 1024);
+    EXPECT_EQ(r16(ram::kBallObject + obj::kVelocityUp), 1024);
     EXPECT_EQ(log().sounds, (std::vector<uint16_t>{2, 47, 50, 50}));
     EXPECT_EQ(log().count(0x022518), 1u);
     EXPECT_EQ(log().count(0x01F6A8), 1u);
@@ -237,7 +238,7 @@ TEST_F(OutcomeTest, SecondKickedBall) {
     for (const Case &c : kCases) {
         SetUp();
         w16(ram::kBallState, 0xFFDF);
-        w16(ram::kBallObject + 54, static_cast<uint16_t>(c.rise));
+        w16(ram::kBallObject + obj::kVelocityUp, static_cast<uint16_t>(c.rise));
         w16(ram::kAimPointAcross, c.aim);
         if (c.offence) offence();
         hands(c.hands);
@@ -271,7 +272,7 @@ TEST_F(OutcomeTest, DeadBall) {
     for (const Case &c : kCases) {
         SetUp();
         w16(ram::kBallState, 0xFFE3);
-        w16(ram::kBallObject + 40, static_cast<uint16_t>(c.height));
+        w16(ram::kBallObject + obj::kHeight, static_cast<uint16_t>(c.height));
         w16(object(kPlayer) + 0, static_cast<uint16_t>(c.across));
         w16(object(kPlayer) + 36, static_cast<uint16_t>(c.along));
         if (c.offence) offence();
@@ -338,7 +339,7 @@ TEST_F(GainedBallTest, KeptByTheSideWithTheBall) {
         offence();
         w8(ram::kGameState, c.game_state);
         w8(ram::kPlayFlags, c.play_flags);
-        w16(ram::kBallObject + 36, static_cast<uint16_t>(c.along));
+        w16(ram::kBallObject + obj::kAlong, static_cast<uint16_t>(c.along));
         auto r = check();
         EXPECT_EQ(log().count(0x01B19E), c.counted ? 1u : 0u) << c.along;
         EXPECT_EQ(log().sounds == std::vector<uint16_t>{0}, c.sound) << c.along;
@@ -357,7 +358,7 @@ TEST_F(GainedBallTest, KeptByTheSideWithTheBall) {
 
 TEST_F(GainedBallTest, ChangeOfHandsEndsBehindItsBannerInTheInterpreter) {
     w16(ram::kReceptionCountdown, 30);
-    w16(ram::kBallObject + 36, 150);
+    w16(ram::kBallObject + obj::kAlong, 150);
     auto r = check();
     EXPECT_EQ(r16(ram::kReceptionCountdown), 0xFF1E) << "off";
     EXPECT_TRUE(r8(ram::kPlayFlags) & 0x02);

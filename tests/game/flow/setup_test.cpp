@@ -3,6 +3,7 @@
 // mask, the backdrop's palette lines and the pause frame step. Runs that
 // would go on into screens of other parts stop at a stand-in that ends the
 // run.
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "runtime/machine_links.h"
 #include "runtime/recomp_contract.h"
@@ -151,7 +152,7 @@ TEST_F(FlowSetupTest, KickOffSetUp) {
         EXPECT_EQ(r8(ram::kSeriesFlags), 0xBE);
         EXPECT_EQ(r16(ram::kFrameCounterCopy), 55) << "the loop waits for the next frame";
         EXPECT_EQ(r16(ram::kPaletteFadeCounter), 32);
-        EXPECT_EQ(r16(ram::kFollowerObject + 64), 0xFFDB);
+        EXPECT_EQ(r16(ram::kFollowerObject + obj::kSlotOffset), 0xFFDB);
         EXPECT_EQ(r8(ram::kPlayTimer), 0xFF);
         EXPECT_EQ(g_cpu.SR & 0x0700, 0x0500);
         ASSERT_GE(s_psg.size(), 2u);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "tests/support/agreement.h"
 #include "tests/support/asm68k.h"
@@ -20,9 +21,6 @@ namespace {
 using tvxq_test::Asm68k;
 using tvxq_test::FloorCase;
 using tvxq_test::GuestCall;
-
-constexpr uint32_t kSetupDefaults = 0x023562;  // eight words behind the routine
-constexpr uint32_t kIdleScript = 0x023768;
 
 void put_defaults(tvxq_test::SyntheticRom &rom) {
     Asm68k(0x023546, R"(
@@ -36,7 +34,7 @@ void put_defaults(tvxq_test::SyntheticRom &rom) {
     )")
         .put(rom);
     for (uint32_t i = 0; i < 8; ++i)
-        rom.put16(kSetupDefaults + 2 * i, static_cast<uint16_t>(0x1100 * (i + 1) + i));
+        rom.put16(rom::kSetupDefaults + 2 * i, static_cast<uint16_t>(0x1100 * (i + 1) + i));
 }
 
 void put_park(tvxq_test::SyntheticRom &rom) {
@@ -106,22 +104,22 @@ TEST_P(FrontendAgreement, NativeMatchesTheInterpretedCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Routines, FrontendAgreement,
-    ::testing::Values(FloorCase{"DefaultsOverAnEarlierGame", 0x023546, func_023546, put_defaults,
-                                [] { return defaults(0x00); }},
-                      FloorCase{"DefaultsAgain", 0x023546, func_023546, put_defaults,
-                                [] { return defaults(0xFF); }},
-                      FloorCase{"ParkFromRandomMode", 0x02374E, func_02374E, put_park,
-                                [] { return parked(1); }},
-                      FloorCase{"ParkWhenIdle", 0x02374E, func_02374E, put_park,
-                                [] { return parked(0).ram32(ram::kScript1Pointer, kIdleScript); }},
-                      FloorCase{"TimersThirtyOn", 0x0239BC, func_0239BC, put_timers,
-                                [] { return timers(0x0100, 0xABCD001E); }},
-                      FloorCase{"TimersWrapPastFFFF", 0x0239BC, func_0239BC, put_timers,
-                                [] { return timers(0xFFF0, 0x0000001E); }},
-                      FloorCase{"TimersNoDelaySetsZeroFlag", 0x0239BC, func_0239BC, put_timers,
-                                [] { return timers(0x0000, 0x12340000); }},
-                      FloorCase{"TimersNegativeSum", 0x0239BC, func_0239BC, put_timers,
-                                [] { return timers(0x7FF0, 0x00000020); }}),
+    ::testing::Values(
+        FloorCase{"DefaultsOverAnEarlierGame", 0x023546, func_023546, put_defaults,
+                  [] { return defaults(0x00); }},
+        FloorCase{"DefaultsAgain", 0x023546, func_023546, put_defaults,
+                  [] { return defaults(0xFF); }},
+        FloorCase{"ParkFromRandomMode", 0x02374E, func_02374E, put_park, [] { return parked(1); }},
+        FloorCase{"ParkWhenIdle", 0x02374E, func_02374E, put_park,
+                  [] { return parked(0).ram32(ram::kScript1Pointer, rom::kIdleScript); }},
+        FloorCase{"TimersThirtyOn", 0x0239BC, func_0239BC, put_timers,
+                  [] { return timers(0x0100, 0xABCD001E); }},
+        FloorCase{"TimersWrapPastFFFF", 0x0239BC, func_0239BC, put_timers,
+                  [] { return timers(0xFFF0, 0x0000001E); }},
+        FloorCase{"TimersNoDelaySetsZeroFlag", 0x0239BC, func_0239BC, put_timers,
+                  [] { return timers(0x0000, 0x12340000); }},
+        FloorCase{"TimersNegativeSum", 0x0239BC, func_0239BC, put_timers,
+                  [] { return timers(0x7FF0, 0x00000020); }}),
     tvxq_test::floor_case_name);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game/frontend/frontend_fixture.h"
@@ -12,8 +13,6 @@
 namespace frontend_test {
 namespace {
 
-constexpr uint32_t kBank = 0x14F914;
-constexpr uint32_t kColours = 0x1571D6;
 constexpr uint16_t kSpriteBase = 1 + 2 + 3;  // behind both pictures' tiles
 
 class Final : public FrontendTest {
@@ -27,17 +26,17 @@ protected:
         put_picture(rom_, 0x14C6A6, 4, 3, 3, 0x0200);
         // Frame bank: frames 1-25 of one piece each, the piece's tile word
         // its frame number.
-        rom_.put16(kBank + 8, 4).put32(kBank + 4, 0x40);
+        rom_.put16(rom::kSceneFrameBank + 8, 4).put32(rom::kSceneFrameBank + 4, 0x40);
         for (uint32_t n = 0; n <= 25; ++n)
-            rom_.put16(kBank + 0x40 + 2 * n, static_cast<uint16_t>(0x40 + 8 * n));
+            rom_.put16(rom::kSceneFrameBank + 0x40 + 2 * n, static_cast<uint16_t>(0x40 + 8 * n));
         for (uint32_t n = 1; n <= 25; ++n)
-            rom_.put_words(kBank + 0x40 + 0x40 + 8 * (n - 1),
+            rom_.put_words(rom::kSceneFrameBank + 0x40 + 0x40 + 8 * (n - 1),
                            {0, 0, static_cast<uint16_t>(n), 0x0005});
         for (uint32_t i = 0; i < 256; ++i) rom_.put8(0x023F14 + i, 0);
         // Teams 2 and 3 and their colour lines: each word its address.
         rom_.put32(0x0024D8 + 8, 0x180000).put16(0x180008, 1);
         rom_.put32(0x0024D8 + 12, 0x180100).put16(0x180108, 2);
-        for (uint32_t a = kColours; a < kColours + 0x200; a += 2)
+        for (uint32_t a = rom::kTeamPalettes; a < rom::kTeamPalettes + 0x200; a += 2)
             rom_.put16(a, static_cast<uint16_t>(a));
         install();
     }
@@ -91,13 +90,13 @@ TEST_P(FinalWinners, ColoursOfTheSideWithMorePoints) {
     EXPECT_EQ(rd16(r.after.ram, ram::kTeamNumberSide1), 2) << "the first team number comes back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FinalWinners,
-                         ::testing::Values(WinnerCase{"first_ahead", 9, 3, kColours + 64 * 1},
-                                           WinnerCase{"tie_is_second", 7, 7, kColours + 64 * 2},
-                                           WinnerCase{"low_bytes_only", 0x05, 0x04,
-                                                      kColours + 64 * 1},
-                                           WinnerCase{"second_ahead", 2, 3, kColours + 64 * 2}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FinalWinners,
+    ::testing::Values(WinnerCase{"first_ahead", 9, 3, rom::kTeamPalettes + 64 * 1},
+                      WinnerCase{"tie_is_second", 7, 7, rom::kTeamPalettes + 64 * 2},
+                      WinnerCase{"low_bytes_only", 0x05, 0x04, rom::kTeamPalettes + 64 * 1},
+                      WinnerCase{"second_ahead", 2, 3, rom::kTeamPalettes + 64 * 2}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Final, FirstFrameSpawnsAndDrawsEverySprite) {
     GuestCallResult r = scene(1, 0).run(0x023A04, func_023A04);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -225,12 +226,14 @@ void DrivesTest::install(const std::function<void(tvxq_test::SyntheticRom &)> &e
     }
     rom_.put_bytes(kFirstRowRecord, {0x00, 0x08, kAt, 0, 15, 'x', 'x', 'x'});
     for (uint8_t k = 0; k < 4; ++k) {
-        rom_.put_bytes(kSummaryTexts + 6 * k, {0x00, 0x06, kNextRow, 'R', uint8_t('0' + k), ' '});
-        rom_.put_bytes(kScrollMarks + 4 * k, {0x00, 0x04, 'M', uint8_t('0' + k)});
-        rom_.put_bytes(kPositionMarks + 4 * k, {0x00, 0x04, 'P', uint8_t('0' + k)});
+        rom_.put_bytes(rom::kSummaryTexts + 6 * k,
+                       {0x00, 0x06, kNextRow, 'R', uint8_t('0' + k), ' '});
+        rom_.put_bytes(rom::kScrollMarks + 4 * k, {0x00, 0x04, 'M', uint8_t('0' + k)});
+        rom_.put_bytes(rom::kPositionMarks + 4 * k, {0x00, 0x04, 'P', uint8_t('0' + k)});
     }
     for (uint8_t k = 0; k < 3; ++k)
-        rom_.put_bytes(kPlayKinds + 6 * k, {0x00, 0x06, kNextRow, 'K', uint8_t('0' + k), ' '});
+        rom_.put_bytes(rom::kPlayKindTexts + 6 * k,
+                       {0x00, 0x06, kNextRow, 'K', uint8_t('0' + k), ' '});
     // Teams: team T's data at kTeamData + $40 T, its picture T; picture p
     // has its palette at +$40, its map at +$80 (8 + p cells wide, 8 high).
     for (uint32_t t = 0; t < 48; ++t) {
@@ -242,10 +245,14 @@ void DrivesTest::install(const std::function<void(tvxq_test::SyntheticRom &)> &e
         rom_.put32(r, 0x40).put32(r + 4, 0x80).put16(r + 8, kPictureTiles);
         rom_.put16(r + 0x80, static_cast<uint16_t>(8 + t)).put16(r + 0x82, 8);
     }
-    rom_.put32(kBand, 0x40).put32(kBand + 4, 0x80).put16(kBand + 8, kBandTiles);
-    rom_.put16(kBand + 0x80, 40).put16(kBand + 0x82, 28);
-    rom_.put32(kField, 0x40).put32(kField + 4, 0x80).put16(kField + 8, kFieldTiles);
-    rom_.put16(kField + 0x80, 40).put16(kField + 0x82, 18);
+    rom_.put32(rom::kHeaderBand, 0x40)
+        .put32(rom::kHeaderBand + 4, 0x80)
+        .put16(rom::kHeaderBand + 8, kBandTiles);
+    rom_.put16(rom::kHeaderBand + 0x80, 40).put16(rom::kHeaderBand + 0x82, 28);
+    rom_.put32(rom::kFieldResource, 0x40)
+        .put32(rom::kFieldResource + 4, 0x80)
+        .put16(rom::kFieldResource + 8, kFieldTiles);
+    rom_.put16(rom::kFieldResource + 0x80, 40).put16(rom::kFieldResource + 0x82, 18);
     // The code behind the two tile blocks: MOVE.W #n,$FFF000; RTS.
     rom_.put_words(0x016A54, {0x33FC, 0x5454, 0x00FF, 0xF000, 0x4E75});
     rom_.put_words(0x016ACE, {0x33FC, 0xACAC, 0x00FF, 0xF000, 0x4E75});

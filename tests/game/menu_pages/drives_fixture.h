@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
@@ -35,13 +36,6 @@ using tvxq_test::poke8;
 constexpr uint32_t kFloorMark = 0xFFF000;
 
 // The synthetic cartridge's data.
-constexpr uint32_t kSummaryTexts = 0x01676A;
-constexpr uint32_t kPlayKinds = 0x0167B2;
-constexpr uint32_t kScrollMarks = 0x01692A;
-constexpr uint32_t kPositionMarks = 0x017008;
-constexpr uint32_t kRowList = 0x016CF0;
-constexpr uint32_t kBand = 0x1937BC;
-constexpr uint32_t kField = 0x147CAE;
 constexpr uint32_t kPictures = 0x190000;  // picture p at + 0x100 p
 constexpr uint32_t kTeamData = 0x180000;  // team T's data at + 0x40 T
 constexpr uint16_t kPictureTiles = 10;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "tests/game/menu_pages/drives_fixture.h"
 
 namespace game_drives {
@@ -55,11 +56,11 @@ TEST_F(LogListTest, RowsShownAndTheScrollMark) {
         EXPECT_EQ(f.tile, 0x07FF);
         std::vector<ListEntry> kinds, marks;
         for (const ListEntry &e : log().entries)
-            (e.list == kPlayKinds ? kinds : marks).push_back(e);
+            (e.list == rom::kPlayKindTexts ? kinds : marks).push_back(e);
         ASSERT_EQ(kinds.size(), c.rows);
         for (uint16_t i = 0; i < c.rows; ++i) EXPECT_EQ(kinds[i].index, (c.top + i) % 3) << i;
         ASSERT_EQ(marks.size(), 1u);
-        EXPECT_EQ(marks[0].list, kScrollMarks);
+        EXPECT_EQ(marks[0].list, rom::kScrollMarks);
         EXPECT_EQ(marks[0].index, c.mark);
         const std::vector<uint32_t> inline_records = {0x016804, 0x016834, 0x0168F6};
         std::vector<uint32_t> seen;

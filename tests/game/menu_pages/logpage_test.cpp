@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "tests/game/menu_pages/drives_fixture.h"
 
 namespace game_drives {
@@ -50,9 +51,9 @@ TEST_F(LogPageTest, OpensOnTheNewestSixPlays) {
         EXPECT_EQ(tops(), std::vector<uint16_t>({top}));
         ASSERT_FALSE(log().windows.empty());
         const Window &w = log().windows[0];
-        EXPECT_EQ(w.map, kField + 0x80);
-        EXPECT_EQ(w.palette, kField + 0x40);
-        EXPECT_EQ(w.descriptor, kField + 8);
+        EXPECT_EQ(w.map, rom::kFieldResource + 0x80);
+        EXPECT_EQ(w.palette, rom::kFieldResource + 0x40);
+        EXPECT_EQ(w.descriptor, rom::kFieldResource + 8);
         EXPECT_EQ(w.d2, 40);
         EXPECT_EQ(w.d3, 18);
         EXPECT_EQ(w.d4, 0x0300);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "tests/game/menu_pages/drives_fixture.h"
 
 namespace game_drives {
@@ -48,7 +49,7 @@ TEST_P(TallyTest, PrintsEachKindAndTheTotal) {
     ASSERT_EQ(texts.size(), 12u);  // per row: its text, the count, the yards
     for (uint32_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(texts[3 * k].record, kSummaryTexts + 6 * k);
+        EXPECT_EQ(texts[3 * k].record, rom::kSummaryTexts + 6 * k);
         EXPECT_EQ(log().numbers[2 * k].value, c.rows[k][0]);
         EXPECT_EQ(log().numbers[2 * k].positions, 3);
         EXPECT_EQ(log().numbers[2 * k + 1].value, c.rows[k][1]);
@@ -85,8 +86,8 @@ TEST_F(DrivesTest, TheTeamWithTheBallAndTheTileOnTheStack) {
         EXPECT_EQ(at.A[7], kSlot) << "the tile word is popped";
         ASSERT_EQ(log().windows.size(), 1u);
         const Window &w = log().windows[0];
-        EXPECT_EQ(w.map, kBand + 0x80);
-        EXPECT_EQ(w.palette, kBand + 0x40);
+        EXPECT_EQ(w.map, rom::kHeaderBand + 0x80);
+        EXPECT_EQ(w.palette, rom::kHeaderBand + 0x40);
         EXPECT_EQ(w.descriptor, 0x000074u);
         EXPECT_EQ(w.d0, 0);
         EXPECT_EQ(w.d1, 16);
@@ -150,8 +151,8 @@ TEST_F(DrivesTest, TheSummaryRunsIntoTheLogPageTwoBytesUp) {
     const CpuContext &at = log().stops[0].cpu;
     EXPECT_EQ(at.A[7], kSlot) << "A7 two bytes above where the summary began";
     EXPECT_EQ(at.D[4] & 0xFFFF, 0x0300u + kPictureTiles) << "past the team picture's tiles";
-    const std::vector<uint32_t> order = {0x01658E, 0x0165DA, kSummaryTexts, ram::kNumberTextBuffer,
-                                         ram::kNumberTextBuffer};
+    const std::vector<uint32_t> order = {0x01658E, 0x0165DA, rom::kSummaryTexts,
+                                         ram::kNumberTextBuffer, ram::kNumberTextBuffer};
     ASSERT_GE(log().prints.size(), order.size());
     for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(log().prints[i].record, order[i]) << i;
 }

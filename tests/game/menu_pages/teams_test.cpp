@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "runtime/dispatch_state.h"
 #include "tests/game/menu_pages/drives_fixture.h"
 #include "tests/support/asm68k.h"
@@ -25,9 +26,9 @@ TEST_F(DrivesTest, ThePictureStripOfTheBandThenTheSecondTeam) {
     EXPECT_TRUE(last_.returned_to_slot());
     ASSERT_EQ(log().windows.size(), 2u);
     const Window &band = log().windows[0];
-    EXPECT_EQ(band.map, kBand + 0x80);
-    EXPECT_EQ(band.palette, kBand + 0x40 - 32) << "line 1 takes the first colours";
-    EXPECT_EQ(band.descriptor, kBand + 8);
+    EXPECT_EQ(band.map, rom::kHeaderBand + 0x80);
+    EXPECT_EQ(band.palette, rom::kHeaderBand + 0x40 - 32) << "line 1 takes the first colours";
+    EXPECT_EQ(band.descriptor, rom::kHeaderBand + 8);
     EXPECT_EQ(band.d0, 0);
     EXPECT_EQ(band.d1, 24);
     EXPECT_EQ(band.d2, 26);
@@ -121,14 +122,14 @@ TEST_F(DrivesTest, TheFirstStripStaysLeftOfTheSecond) {
 // Two rows: the first's value routine prints the team's number byte and a
 // '!', the second's prints nothing; a negative word ends the list.
 void comparison_rows(tvxq_test::SyntheticRom &rom, int rows) {
-    rom.put_bytes(kRowList, {0x00, 0x04, 'L', '1'});
-    rom.put32(kRowList + 4, 0x016D80);
+    rom.put_bytes(rom::kComparisonRows, {0x00, 0x04, 'L', '1'});
+    rom.put32(rom::kComparisonRows + 4, 0x016D80);
     if (rows == 2) {
-        rom.put_bytes(kRowList + 8, {0x00, 0x04, 'L', '2'});
-        rom.put32(kRowList + 12, 0x016DA0);
-        rom.put16(kRowList + 16, 0x8000);
+        rom.put_bytes(rom::kComparisonRows + 8, {0x00, 0x04, 'L', '2'});
+        rom.put32(rom::kComparisonRows + 12, 0x016DA0);
+        rom.put16(rom::kComparisonRows + 16, 0x8000);
     } else {
-        rom.put16(kRowList + 8, 0xFFFF);
+        rom.put16(rom::kComparisonRows + 8, 0xFFFF);
     }
     tvxq_test::Asm68k(0x016D80, R"(
             MOVE.W  #4,(A3)
@@ -169,7 +170,7 @@ TEST_F(DrivesTest, TheComparisonTablePrintsBothTeamsPerRow) {
     EXPECT_EQ(after.D[1], 0x11u);
     EXPECT_EQ(after.D[2], 0x12u);
     EXPECT_EQ(after.A[2], 0xFFFFE73Eu);
-    EXPECT_EQ(after.A[1], kRowList + 16);
+    EXPECT_EQ(after.A[1], rom::kComparisonRows + 16);
     EXPECT_NE(after.SR & kSrN, 0) << "the end test's flags";
     EXPECT_EQ(after.SR & kSrZ, 0);
     EXPECT_FALSE(has_routine(0x016D80)) << "value routines run as the cartridge has them";
@@ -199,7 +200,7 @@ TEST_F(DrivesTest, ThePositionMarkByTheMovesLeft) {
             run(kMarkCaller, GuestCall().d(0, 0xD0D0D0D0).d(1, 0xD1D1D1D1).a(1, 0x00A1A1A1)));
         EXPECT_TRUE(last_.returned_to_slot());
         ASSERT_EQ(log().entries.size(), 1u);
-        EXPECT_EQ(log().entries[0].list, kPositionMarks);
+        EXPECT_EQ(log().entries[0].list, rom::kPositionMarks);
         EXPECT_EQ(log().entries[0].index, c.entry);
         const CpuContext &after = last_.after.cpu;
         EXPECT_EQ(after.D[0], 0xD0D0D0D0u);

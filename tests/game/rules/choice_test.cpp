@@ -2,15 +2,13 @@
 // of down and distance, matching row of a situation table) and the
 // weighted choice of an entry.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "tests/game/rules/rules_fixture.h"
 
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kFirstHalf = 0x00636E;
-constexpr uint32_t kFourthDown = 0x00642E;
-constexpr uint32_t kLater = 0x0064EE;
 constexpr uint32_t kList = 0xFF8000;
 
 struct Range {
@@ -23,12 +21,12 @@ class Situation : public RulesTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        for (uint32_t t : {kFirstHalf, kFourthDown, kLater})
+        for (uint32_t t : {rom::kFirstHalfTable, rom::kFourthDownTable, rom::kLaterTable})
             for (int r = 0; r < 16; ++r) row(t, r, kNone, kNone, kNone);
         // Each table has one row that always matches.
-        row(kFirstHalf, 2, kAll, kAll, kAll);
-        row(kFourthDown, 5, kAll, kAll, kAll);
-        row(kLater, 11, kAll, kAll, kAll);
+        row(rom::kFirstHalfTable, 2, kAll, kAll, kAll);
+        row(rom::kFourthDownTable, 5, kAll, kAll, kAll);
+        row(rom::kLaterTable, 11, kAll, kAll, kAll);
         install_rom();
         poke16(ram::kPeriodLength, 900);
         poke16(ram::kDown, 1);
@@ -116,9 +114,10 @@ TEST_F(Situation, TheTableDependsOnPeriodAndDown) {
         uint32_t table;
         uint32_t match;
     } rows[] = {
-        {0, 1, kFirstHalf, 2},  {1, 3, kFirstHalf, 2}, {0, 4, kFourthDown, 5},
-        {1, 4, kFourthDown, 5}, {2, 4, kLater, 11},    {3, 1, kLater, 11},
-        {4, 4, kLater, 11},
+        {0, 1, rom::kFirstHalfTable, 2},  {1, 3, rom::kFirstHalfTable, 2},
+        {0, 4, rom::kFourthDownTable, 5}, {1, 4, rom::kFourthDownTable, 5},
+        {2, 4, rom::kLaterTable, 11},     {3, 1, rom::kLaterTable, 11},
+        {4, 4, rom::kLaterTable, 11},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "period " << row.period << " down " << row.down);
@@ -140,14 +139,14 @@ TEST_F(Situation, TheLastMatchingRowWins) {
     for (const Row &row : rows) {
         SCOPED_TRACE(row.d0);
         rom_ = tvxq_test::SyntheticRom();
-        for (int r = 0; r < 16; ++r) this->row(kLater, r, kNone, kNone, kNone);
+        for (int r = 0; r < 16; ++r) this->row(rom::kLaterTable, r, kNone, kNone, kNone);
         // Each bound is met exactly: yard 65, margin 0, time 300.
         for (int r : {row.match_a, row.match_b})
-            if (r >= 0) this->row(kLater, r, {65, 65}, {0, 0}, {300, 300});
+            if (r >= 0) this->row(rom::kLaterTable, r, {65, 65}, {0, 0}, {300, 300});
         // Rows that miss by one on one value.
-        this->row(kLater, 12, {66, 70}, {0, 0}, {300, 300});
-        this->row(kLater, 13, {65, 65}, {1, 5}, {300, 300});
-        this->row(kLater, 14, {65, 65}, {0, 0}, {0, 299});
+        this->row(rom::kLaterTable, 12, {66, 70}, {0, 0}, {300, 300});
+        this->row(rom::kLaterTable, 13, {65, 65}, {1, 5}, {300, 300});
+        this->row(rom::kLaterTable, 14, {65, 65}, {0, 0}, {0, 299});
         install_rom();
         poke16(ram::kPeriod, 3);
         poke16(ram::kGameClock, 300);

@@ -3,15 +3,13 @@
 #include <cstring>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "tests/game/rules/rules_fixture.h"
 
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kConditionTable = 0x01A604;
-constexpr uint32_t kPeriodTexts = 0x0A87B8;
-constexpr uint32_t kRestart = 0x000200;
 constexpr uint32_t kOtherFixtures = 0x013776;
 constexpr uint32_t kNewDirection = 0x015A88;
 constexpr uint32_t kFieldGraphics = 0x010CA6;
@@ -25,9 +23,10 @@ protected:
         rom_ = tvxq_test::SyntheticRom();
         for (uint8_t c = 0; c < 5; ++c)
             for (uint8_t k = 0; k < 3; ++k)
-                rom_.put8(kConditionTable + 3u * c + k, static_cast<uint8_t>(10 * c + k + 1));
+                rom_.put8(rom::kNextConditionTable + 3u * c + k,
+                          static_cast<uint8_t>(10 * c + k + 1));
         // The period texts: half time, end of the game, extra period.
-        rom_.put_words(kPeriodTexts, {4, 0x4854, 6, 0x454E, 0x4447, 4, 0x4F54});
+        rom_.put_words(rom::kPeriodEndTexts, {4, 0x4854, 6, 0x454E, 0x4447, 4, 0x4F54});
         install_rom();
         poke16(ram::kPlayerGameFlag, 0xFF00);
         poke16(ram::kPeriodLength, 900);
@@ -63,7 +62,8 @@ TEST_F(Periods, PeriodAdvance) {
         const GuestCallResult r = advance();
         EXPECT_EQ(peek16(ram::kPeriod), row.after);
         if (row.restart) {
-            EXPECT_EQ(stand_in_calls(), (std::vector<uint32_t>{kOtherFixtures, kRestart}));
+            EXPECT_EQ(stand_in_calls(),
+                      (std::vector<uint32_t>{kOtherFixtures, rom::kResetRoutine}));
         } else {
             EXPECT_EQ(stand_in_calls(), std::vector<uint32_t>{kOtherFixtures});
             EXPECT_TRUE(r.returned_to_slot());

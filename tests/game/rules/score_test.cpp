@@ -5,19 +5,18 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "tests/game/rules/rules_fixture.h"
 
 namespace game_rules {
 namespace {
 
-constexpr uint32_t kCharacterWidths = 0x0A8294;  // by code - 32; negative: one cell
-
 class ScoreBanner : public RulesTest {
 protected:
     void teams(int16_t first_label, int16_t second_label) {
         rom_ = tvxq_test::SyntheticRom();
-        for (char c = '0'; c <= '9'; ++c) rom_.put8(kCharacterWidths + (c - 32), 0x80);
+        for (char c = '0'; c <= '9'; ++c) rom_.put8(rom::kCharacterWidths + (c - 32), 0x80);
         // '-' is left a double cell.
         rom_.put32(0x0024D8 + 4, 0x030100);
         rom_.put_words(0x030100, {0, 8, 0, static_cast<uint16_t>(second_label), 7});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -33,7 +34,8 @@ protected:
             fixture(4, r, 1, static_cast<uint8_t>((r + 18) % 28),
                     static_cast<uint8_t>((r + 3) % 28));
         }
-        for (int t = 0; t < 28; ++t) rom.put8(kGroups + t, static_cast<uint8_t>(t / 5));
+        for (int t = 0; t < 28; ++t)
+            rom.put8(rom::kTeamGroupTable + t, static_cast<uint8_t>(t / 5));
         install();
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game/season_records/season_fixture.h"
@@ -19,7 +20,7 @@ class Seeding : public SeasonTest {
 protected:
     void SetUp() override {
         SeasonTest::SetUp();
-        for (int t = 0; t < 28; ++t) rom.put8(kGroups + t, kGroupOf[t]);
+        for (int t = 0; t < 28; ++t) rom.put8(rom::kTeamGroupTable + t, kGroupOf[t]);
         slot_ = 0;
     }
     // A fixture of team t against itself: a win adds 15, a tie 7 twice.
@@ -135,7 +136,7 @@ TEST_F(Seeding, WinsWrapAtTwoHundredFiftySix) {
                               {1, 3}, {5, 1}, {2, 3}, {2, 1}, {2, 4}, {4, 0}, {4, 1}};
     for (const Case &c : cases) {
         SetUp();
-        for (int t : {10, 11, 13}) rom.put8(kGroups + t, 1);
+        for (int t : {10, 11, 13}) rom.put8(rom::kTeamGroupTable + t, 1);
         for (int t = 0; t < 28; ++t) {
             if (t == 12) self_games(t, c.wins, 0);
             else self_games(t, games[t][0], games[t][1]);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game/season_records/season_fixture.h"
@@ -9,7 +10,6 @@
 namespace game_season {
 namespace {
 
-constexpr uint32_t kSheet = 0x1A943C;
 constexpr uint32_t kSheetMap = 0x1A9500;
 constexpr uint32_t kRecord = 0xFF4000;
 
@@ -17,7 +17,7 @@ class Digits : public SeasonTest {
 protected:
     void SetUp() override {
         SeasonTest::SetUp();
-        rom.put32(kSheet + 4, kSheetMap - kSheet);
+        rom.put32(rom::kPanelSheet + 4, kSheetMap - rom::kPanelSheet);
         install();
         poke16(ram::kPanelTileBase, 0x0345);
     }

@@ -1,6 +1,7 @@
 // The status panel of the between-play screen: both team blocks and the
 // game situation, run as the chain the screen's set-up runs into.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game/season_records/season_fixture.h"
@@ -8,7 +9,6 @@
 namespace game_season {
 namespace {
 
-constexpr uint32_t kSheet = 0x1A943C;
 constexpr uint32_t kSheetMap = 0x1A9500;
 constexpr uint16_t kSheetTiles = 0x0400;
 constexpr uint16_t kFirstFreeTile = 0x0300;
@@ -21,7 +21,7 @@ class Panel : public SeasonTest {
 protected:
     void SetUp() override {
         SeasonTest::SetUp();
-        rom.put32(kSheet + 4, kSheetMap - kSheet);
+        rom.put32(rom::kPanelSheet + 4, kSheetMap - rom::kPanelSheet);
         for (int t = 0; t < 16; ++t) {
             rom.put32(0x0024D8 + 4 * t, team_data(t));
             rom.put16(team_data(t) + 8, static_cast<uint16_t>(t % 4));

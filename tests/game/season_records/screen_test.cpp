@@ -1,5 +1,6 @@
 // The between-play selection screen: its set-up and one pass a frame.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -8,9 +9,6 @@
 
 namespace game_season {
 namespace {
-
-constexpr uint32_t kBackground = 0x1A794E;
-constexpr uint32_t kSheet = 0x1A943C;
 
 void vdp_setup() {
     log_call(0x01C50E);
@@ -39,12 +37,12 @@ protected:
     void SetUp() override {
         SeasonTest::SetUp();
         s_end_in_logic = s_end_in_first = false;
-        rom.put32(kBackground, 0x100).put32(kBackground + 4, 0x40);
-        rom.put16(kBackground + 0x40, 40).put16(kBackground + 0x42, 28);
-        rom.put16(kBackground + 8, 200);  // the background's tiles
-        rom.put16(0x1A9444, 50);          // the large digits
-        rom.put16(0x146E88, 96);          // the font
-        rom.put32(kSheet + 4, 0x100);
+        rom.put32(rom::kEmptyPicture, 0x100).put32(rom::kEmptyPicture + 4, 0x40);
+        rom.put16(rom::kEmptyPicture + 0x40, 40).put16(rom::kEmptyPicture + 0x42, 28);
+        rom.put16(rom::kEmptyPicture + 8, 200);  // the background's tiles
+        rom.put16(0x1A9444, 50);                 // the large digits
+        rom.put16(0x146E88, 96);                 // the font
+        rom.put32(rom::kPanelSheet + 4, 0x100);
         for (uint32_t t : {0x0116EEu, 0x011712u, 0x01177Cu, 0x010ED4u, 0x010F22u}) rom.put16(t, 8);
         install();
         table.add(0x01C50E, vdp_setup);
@@ -93,8 +91,9 @@ TEST_F(Screen, TheSetUpLoadsTheScreenAndRunsIntoThePanel) {
         EXPECT_EQ(fill->d[1] & 0xFFFF, 28u);
         EXPECT_EQ(fill->d[2] & 0xFFFF, 0x07FFu);
         const Draw &bg = neighbours().draws_made.at(0);
-        EXPECT_EQ(bg, (Draw{0, 0, 40, 28, 0x0100, 3, kBackground + 0x40, kBackground + 8, 0, 0}));
-        EXPECT_EQ(find(0x01C79C)->a[0], kBackground + 0x100);
+        EXPECT_EQ(bg, (Draw{0, 0, 40, 28, 0x0100, 3, rom::kEmptyPicture + 0x40,
+                            rom::kEmptyPicture + 8, 0, 0}));
+        EXPECT_EQ(find(0x01C79C)->a[0], rom::kEmptyPicture + 0x100);
         EXPECT_EQ(peek16(ram::kPanelTileBase), 0x0100 + 200);
         EXPECT_EQ(peek16(ram::kTextTileBase), 0x0100 + 250);
         EXPECT_EQ(find(0x011784)->d[4] & 0xFFFF, 0x0100u + 346);

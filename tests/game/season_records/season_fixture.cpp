@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/rom_map.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -149,12 +150,12 @@ void SeasonTest::SetUp() {
 void SeasonTest::TearDown() { tvxq_test::guest_reset(); }
 
 void SeasonTest::fixture(int s, int r, int w, uint8_t first, uint8_t second) {
-    rom.put8(kSchedules + 504 * s + 28 * r + 2 * w, first);
-    rom.put8(kSchedules + 504 * s + 28 * r + 2 * w + 1, second);
+    rom.put8(rom::kScheduleSets + 504 * s + 28 * r + 2 * w, first);
+    rom.put8(rom::kScheduleSets + 504 * s + 28 * r + 2 * w + 1, second);
 }
 
 void SeasonTest::blank_schedule(int s) {
-    for (int w = 0; w < 252; ++w) rom.put16(kSchedules + 504 * s + 2 * w, 0x8080);
+    for (int w = 0; w < 252; ++w) rom.put16(rom::kScheduleSets + 504 * s + 2 * w, 0x8080);
 }
 
 void SeasonTest::install() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rom_map.h"
 #include "runtime/cpu.h"
 #include "runtime/recomp_contract.h"
 #include "tests/support/guest_call.h"
@@ -22,8 +23,6 @@ namespace game_season {
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
 
-constexpr uint32_t kSchedules = 0x166E60;
-constexpr uint32_t kGroups = 0x157916;
 constexpr uint32_t kSchedule = 0x200009;
 constexpr uint32_t kResults = 0x20000B;
 constexpr uint32_t kSeedTeams = 0x200427;

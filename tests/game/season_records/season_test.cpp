@@ -1,5 +1,6 @@
 // Locating a round and advancing the season by one round.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "tests/game/season_records/season_fixture.h"
@@ -60,7 +61,7 @@ TEST_F(Locate, RegularRoundsCountUpToTheEndWord) {
         set_battery(kSchedule, static_cast<uint8_t>(c.schedule));
         const auto r = with_registers().d(0, 0xFFFF0000u | c.round).run(0x0115B8, func_0115B8);
         EXPECT_EQ(r.after.cpu.D[0], static_cast<uint32_t>(c.words)) << c.round;
-        EXPECT_EQ(r.after.cpu.A[0], kSchedules + 504u * c.schedule + 28u * c.round);
+        EXPECT_EQ(r.after.cpu.A[0], rom::kScheduleSets + 504u * c.schedule + 28u * c.round);
         EXPECT_EQ(r.after.cpu.A[1], kResults + 56u * c.round);
         for (int i = 1; i < 8; ++i) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]);
         for (int i = 2; i < 7; ++i) EXPECT_EQ(r.after.cpu.A[i], r.before.cpu.A[i]);
@@ -78,10 +79,10 @@ TEST_F(Locate, TheFirstRegularLocateChoosesTheScheduleForTheSeason) {
     EXPECT_EQ(neighbours().bounds, std::vector<uint16_t>{10});
     EXPECT_EQ(battery(kSchedule), 6);
     EXPECT_EQ(r.after.cpu.D[0], 2u);
-    EXPECT_EQ(r.after.cpu.A[0], kSchedules + 504u * 6 + 28u * 2);
+    EXPECT_EQ(r.after.cpu.A[0], rom::kScheduleSets + 504u * 6 + 28u * 2);
     r = GuestCall().d(0, 2).run(0x0115B8, func_0115B8);
     EXPECT_EQ(neighbours().bounds.size(), 1u) << "no second draw";
-    EXPECT_EQ(r.after.cpu.A[0], kSchedules + 504u * 6 + 28u * 2);
+    EXPECT_EQ(r.after.cpu.A[0], rom::kScheduleSets + 504u * 6 + 28u * 2);
 }
 
 TEST_F(Locate, AnyScheduleNumberWithBitSevenSetIsReplaced) {

@@ -1,6 +1,7 @@
 #include "tests/game/season_screens/screens_fixture.h"
 #include "game/ram_map.h"
 
+#include "game/rom_map.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
 #include "runtime/recomp_contract.h"
@@ -175,7 +176,7 @@ void locate() {
         g_cpu.A[1] = results[round - 18];
     } else {
         const uint32_t set = m68k_read8(ram::kBatterySchedule);
-        const uint32_t a0 = kSchedules + 504 * set + 28 * round;
+        const uint32_t a0 = rom::kScheduleSets + 504 * set + 28 * round;
         uint16_t n = 0;
         while (n < 14 && !(m68k_read16(a0 + 2 * n) & 0x8000)) ++n;
         set_word(0, n);
@@ -328,12 +329,13 @@ void ScreensTest::team(int n, const std::string &name, uint16_t suffix, uint16_t
 }
 
 void ScreensTest::schedule(int set, int round, int fixture, uint8_t first, uint8_t second) {
-    const uint32_t a = kSchedules + 504u * set + 28u * round + 2u * fixture;
+    const uint32_t a = rom::kScheduleSets + 504u * set + 28u * round + 2u * fixture;
     rom_.put8(a, first).put8(a + 1, second);
 }
 
 void ScreensTest::end_round(int set, int round, int fixtures) {
-    if (fixtures < 14) rom_.put16(kSchedules + 504u * set + 28u * round + 2u * fixtures, 0xFFFF);
+    if (fixtures < 14)
+        rom_.put16(rom::kScheduleSets + 504u * set + 28u * round + 2u * fixtures, 0xFFFF);
 }
 
 void ScreensTest::league_result(int round, int fixture, uint8_t first, uint8_t second) {

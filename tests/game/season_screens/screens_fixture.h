@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rom_map.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
@@ -29,7 +30,6 @@ void put16(uint32_t a, uint16_t v);
 // Team n of the image: data at kTeamData + 64 n, its name "T<n>" (or what
 // a test sets), suffix word +6, identity word +8.
 constexpr uint32_t kTeamData = 0x180000;
-constexpr uint32_t kSchedules = 0x166E60;
 
 // A call a stand-in saw.
 struct Seen {

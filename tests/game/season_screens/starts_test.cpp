@@ -5,13 +5,12 @@
 #include <set>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "tests/game/season_screens/screens_fixture.h"
 
 namespace screens_test {
 namespace {
-
-constexpr uint32_t kGroups = 0x157916;
 
 class Starts : public ScreensTest {
 protected:
@@ -19,7 +18,7 @@ protected:
     static uint8_t slot(int n) { return ram8(ram::kBracket + n); }
     // Identities equal to the team numbers; teams from first_b on in group B.
     void groups(int low, int high, int first_b) {
-        for (int t = low; t <= high; ++t) rom_.put8(kGroups + t, t >= first_b ? 3 : 2);
+        for (int t = low; t <= high; ++t) rom_.put8(rom::kTeamGroupTable + t, t >= first_b ? 3 : 2);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -15,9 +16,6 @@ namespace {
 
 constexpr uint32_t kFirstA4 = (0xFF000000u | ram::kFirstSelection);  // as lea $DC8E.w leaves it
 constexpr uint32_t kSecondA4 = (0xFF000000u | ram::kSecondSelection);
-constexpr uint32_t kSecondTop = 0x00CB62;
-constexpr uint32_t kFirstTop = 0x00CB8E;
-constexpr uint32_t kAlternativeTop = 0x00CBBA;
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint16_t kSubItems = 10;  // three rows: 0-3, 4-7, 8-9
 
@@ -28,16 +26,16 @@ constexpr uint16_t kB = 0x10, kC = 0x20, kA = 0x40;
 // Item i of a top list leads to its own sub-list; its entries are
 // told apart by the list's set and the item.
 uint32_t sub_list(uint32_t top, uint32_t i) {
-    return 0x030000 + (top - kSecondTop) / 44 * 0x1000 + 0x100 * i;
+    return 0x030000 + (top - rom::kSecondTopList) / 44 * 0x1000 + 0x100 * i;
 }
 uint8_t entry_of(uint32_t top, uint32_t i, uint32_t k) {
-    return static_cast<uint8_t>(((top - kSecondTop) / 44) * 60 + 10 * i + k);
+    return static_cast<uint8_t>(((top - rom::kSecondTopList) / 44) * 60 + 10 * i + k);
 }
 
 struct Record {
     uint16_t entry = kNone, cursor = 0, window = 0, layout = 0;
     uint8_t state = 0, flags = 0;
-    uint32_t list = kFirstTop;
+    uint32_t list = rom::kFirstTopList;
     uint16_t count = 5;
     uint16_t mark = kNone;
 };
@@ -72,7 +70,7 @@ class Choosing : public SelectTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        for (uint32_t top : {kSecondTop, kFirstTop, kAlternativeTop}) {
+        for (uint32_t top : {rom::kSecondTopList, rom::kFirstTopList, rom::kFirstAlternativeList}) {
             for (uint32_t i = 0; i < 5; ++i) {
                 rom_.put32(top + 4 * i, 0x0A000000 + top + i);
                 rom_.put32(top + 24 + 4 * i, sub_list(top, i));
@@ -124,7 +122,7 @@ protected:
         call.d(0, pad ? 0x00000003 : 0x0000FF00).d(1, 0x55550000u | presses);
         call.d(5, second ? 1 : 0).a(4, second ? kSecondA4 : kFirstA4);
         Record other;
-        other.list = second ? kFirstTop : kSecondTop;
+        other.list = second ? rom::kFirstTopList : rom::kSecondTopList;
         put(call, second ? ram::kFirstSelection : ram::kSecondSelection, other);
         put(call, second ? ram::kSecondSelection : ram::kFirstSelection, rec);
         call.ram8(ram::kMenuFlags, menu_flags);
@@ -137,7 +135,7 @@ protected:
 TEST_F(Choosing, ChosenRecordAnswersAtOnce) {
     Record rec;
     rec.state = 2;
-    rec.list = sub_list(kFirstTop, 1);
+    rec.list = sub_list(rom::kFirstTopList, 1);
     rec.count = kSubItems;
     rec.entry = 17;
     for (bool pad : {true, false}) {
@@ -179,7 +177,7 @@ TEST_F(Choosing, CursorMovesOverTheList) {
         s_prints.clear();
         Record rec;
         rec.state = 1;
-        rec.list = sub_list(kFirstTop, 2);
+        rec.list = sub_list(rom::kFirstTopList, 2);
         rec.count = kSubItems;
         rec.cursor = row.cursor;
         rec.window = row.cursor / 4;
@@ -213,7 +211,7 @@ TEST_F(Choosing, WindowFollowsTheCursor) {
         add_routine(0x010CF0, print_list);
         Record rec;
         rec.state = 1;
-        rec.list = sub_list(kFirstTop, 0);
+        rec.list = sub_list(rom::kFirstTopList, 0);
         rec.count = 24;  // the items run on into the entry bytes; only the count matters here
         rec.cursor = row.cursor;
         rec.window = row.window;
@@ -237,7 +235,7 @@ TEST_F(Choosing, TopListPressDescends) {
         const GuestCallResult r = handle(rec, press);
         const Record after = get(ram::kFirstSelection);
         EXPECT_EQ(after.state, 1);
-        EXPECT_EQ(after.list, sub_list(kFirstTop, 3));
+        EXPECT_EQ(after.list, sub_list(rom::kFirstTopList, 3));
         EXPECT_EQ(after.count, kSubItems);
         EXPECT_EQ(get(ram::kSecondSelection).count, 5u);  // both records recounted
         EXPECT_EQ(after.entry, kNone);
@@ -248,7 +246,7 @@ TEST_F(Choosing, TopListPressDescends) {
         EXPECT_EQ(s_prints, (std::vector<Print>{{ram::kFirstSelection, 0}}));
         EXPECT_FALSE(z(r));
         for (int i : {0, 1, 2, 3, 5, 7}) EXPECT_EQ(r.after.cpu.D[i], r.before.cpu.D[i]) << "D" << i;
-        EXPECT_EQ(r.after.cpu.A[3], kFirstTop);
+        EXPECT_EQ(r.after.cpu.A[3], rom::kFirstTopList);
         EXPECT_EQ(r.after.cpu.A[0], r.before.cpu.A[0]);
     }
 }
@@ -267,9 +265,9 @@ TEST_F(Choosing, SubListMarksAndChooses) {
         {"C marks", kNone, kC, 6, 1, kNone, {51}},
         {"B sounds", kNone, kB, kNone, 1, kNone, {51}},
         {"B keeps the mark", 2, kB, 2, 1, kNone, {51}},
-        {"A chooses the mark", 2, kA, 2, 2, entry_of(kFirstTop, 4, 2), {53}},
-        {"C and A", kNone, kC | kA, 6, 2, entry_of(kFirstTop, 4, 6), {51, 53}},
-        {"B and A", 1, kB | kA, 1, 2, entry_of(kFirstTop, 4, 1), {51, 53}},
+        {"A chooses the mark", 2, kA, 2, 2, entry_of(rom::kFirstTopList, 4, 2), {53}},
+        {"C and A", kNone, kC | kA, 6, 2, entry_of(rom::kFirstTopList, 4, 6), {51, 53}},
+        {"B and A", 1, kB | kA, 1, 2, entry_of(rom::kFirstTopList, 4, 1), {51, 53}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -277,7 +275,7 @@ TEST_F(Choosing, SubListMarksAndChooses) {
         add_routine(0x010CF0, print_list);
         Record rec;
         rec.state = 1;
-        rec.list = sub_list(kFirstTop, 4);
+        rec.list = sub_list(rom::kFirstTopList, 4);
         rec.count = kSubItems;
         rec.cursor = 6;
         rec.window = 1;
@@ -311,7 +309,7 @@ TEST_F(Choosing, OnePressLayoutChoosesOneOfThree) {
         rec.state = 1;
         rec.cursor = 4;
         rec.window = 1;
-        rec.list = sub_list(kSecondTop, 1);
+        rec.list = sub_list(rom::kSecondTopList, 1);
         rec.count = kSubItems;
         handle(rec, row.presses, true);
         // The second record: sounds one higher.
@@ -319,7 +317,7 @@ TEST_F(Choosing, OnePressLayoutChoosesOneOfThree) {
         const Record after = get(ram::kSecondSelection);
         EXPECT_EQ(after.state, 2);
         EXPECT_EQ(after.mark, row.mark);
-        EXPECT_EQ(after.entry, entry_of(kSecondTop, 1, row.mark));
+        EXPECT_EQ(after.entry, entry_of(rom::kSecondTopList, 1, row.mark));
     }
 }
 
@@ -359,7 +357,8 @@ TEST_F(Choosing, ItemsAboveTheList) {
         rec.state = row.state;
         rec.flags = row.flags;
         rec.cursor = row.cursor;
-        rec.list = row.state ? sub_list(kFirstTop, 0) : (row.second ? kSecondTop : kFirstTop);
+        rec.list = row.state ? sub_list(rom::kFirstTopList, 0)
+                             : (row.second ? rom::kSecondTopList : rom::kFirstTopList);
         rec.count = row.state ? kSubItems : 5;
         const GuestCallResult r = handle(rec, row.presses, row.second);
         const Record after = get(row.second ? ram::kSecondSelection : ram::kFirstSelection);
@@ -380,9 +379,9 @@ TEST_F(Choosing, ListSetSwitchesBothSets) {
         uint32_t list, after;
         uint8_t flags_after;
     } rows[] = {
-        {0x01, sub_list(kFirstTop, 3), sub_list(kAlternativeTop, 3), 0x05},
-        {0x05, sub_list(kAlternativeTop, 0), sub_list(0x00CBE6, 0), 0x01},
-        {0x11, sub_list(kFirstTop, 4), sub_list(kAlternativeTop, 4), 0x15},
+        {0x01, sub_list(rom::kFirstTopList, 3), sub_list(rom::kFirstAlternativeList, 3), 0x05},
+        {0x05, sub_list(rom::kFirstAlternativeList, 0), sub_list(0x00CBE6, 0), 0x01},
+        {0x11, sub_list(rom::kFirstTopList, 4), sub_list(rom::kFirstAlternativeList, 4), 0x15},
     };
     // The long 44 bytes behind the alternative set's sub-list 0.
     rom_.put32(0x00CBBA + 24 + 44, sub_list(0x00CBE6, 0));
@@ -419,7 +418,7 @@ TEST_F(Choosing, RepeatItemFlipsTheRepeatFlag) {
         Record rec;
         rec.state = 1;
         rec.flags = flags;
-        rec.list = sub_list(kFirstTop, 1);
+        rec.list = sub_list(rom::kFirstTopList, 1);
         rec.count = kSubItems;
         handle(rec, kC);
         EXPECT_EQ(get(ram::kFirstSelection).flags, flags ^ 0x10);
@@ -435,9 +434,9 @@ TEST_F(Choosing, BackItemReturnsToTheTopList) {
         uint32_t top;
         uint8_t flags_after;
     } rows[] = {
-        {false, 0x18, kFirstTop, 0x10},
-        {false, 0x0C, kAlternativeTop, 0x04},
-        {true, 0x0C, kSecondTop, 0x04},
+        {false, 0x18, rom::kFirstTopList, 0x10},
+        {false, 0x0C, rom::kFirstAlternativeList, 0x04},
+        {true, 0x0C, rom::kSecondTopList, 0x04},
     };
     for (const Row &row : rows) {
         install_rom();
@@ -446,7 +445,7 @@ TEST_F(Choosing, BackItemReturnsToTheTopList) {
         Record rec;
         rec.state = 1;
         rec.flags = row.flags;
-        rec.list = sub_list(kFirstTop, 2);
+        rec.list = sub_list(rom::kFirstTopList, 2);
         rec.count = kSubItems;
         rec.cursor = 9;
         rec.window = 1;
@@ -489,7 +488,7 @@ TEST_F(Choosing, SideWithoutAPadWanders) {
         s_random_values = {row.draw};
         Record rec;
         rec.state = 1;
-        rec.list = sub_list(kFirstTop, 0);
+        rec.list = sub_list(rom::kFirstTopList, 0);
         rec.count = kSubItems;
         rec.cursor = row.cursor;
         rec.window = row.cursor / 4;
@@ -518,7 +517,7 @@ TEST_F(Choosing, WanderingScrollUnderThePauseMenuSounds) {
         s_prints.clear();
         Record rec;
         rec.state = 1;
-        rec.list = sub_list(kFirstTop, 0);
+        rec.list = sub_list(rom::kFirstTopList, 0);
         rec.count = kSubItems;
         rec.cursor = 5;
         rec.window = 0;
@@ -532,7 +531,7 @@ TEST_F(Choosing, WanderingScrollUnderThePauseMenuSounds) {
 
 TEST_F(Choosing, SoundsOfTheSecondSide) {
     Record rec;
-    rec.list = kSecondTop;
+    rec.list = rom::kSecondTopList;
     handle(rec, kRight, true);
     rec.cursor = 1;
     handle(rec, kB, true);
@@ -577,9 +576,9 @@ protected:
         GuestCall call;
         Record rec;
         rec.state = state_of_record;
-        rec.list = first ? kFirstTop : kSecondTop;
+        rec.list = first ? rom::kFirstTopList : rom::kSecondTopList;
         Record other;
-        other.list = first ? kSecondTop : kFirstTop;
+        other.list = first ? rom::kSecondTopList : rom::kFirstTopList;
         put(call, first ? ram::kFirstSelection : ram::kSecondSelection, rec);
         put(call, first ? ram::kSecondSelection : ram::kFirstSelection, other);
         call.ram8(ram::kGameState, 0x04)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -17,10 +18,6 @@ constexpr uint32_t kTeamData1 = 0x040000;  // modifiers at +$100
 constexpr uint32_t kTeamData2 = 0x041000;  // modifiers at -$10
 constexpr uint32_t kModifiers1 = 0x040100;
 constexpr uint32_t kModifiers2 = 0x040FF0;
-constexpr uint32_t kFirstRows = 0x00DAD2;
-constexpr uint32_t kSecondRows = 0x00E0D2;
-constexpr uint32_t kFirstGroups = 0x0065AE;
-constexpr uint32_t kSecondGroups = 0x00664A;
 
 struct Situation {
     int16_t column, position, lead, time, cls;
@@ -79,9 +76,11 @@ protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
         rom_.put16(kTeamData1 + 4, 0x0100).put16(kTeamData2 + 4, 0xFFF0);
-        for (uint32_t g = 0; g < 12; ++g) rom_.put16(kFirstGroups + 2 * g, 0x0200 + 0x10 * g);
+        for (uint32_t g = 0; g < 12; ++g)
+            rom_.put16(rom::kPossessionChoiceGroups + 2 * g, 0x0200 + 0x10 * g);
         for (uint32_t g = 0; g < 18; ++g)
-            rom_.put16(kSecondGroups + 2 * g, static_cast<uint16_t>(-0x0100 - 0x10 * int(g)));
+            rom_.put16(rom::kOtherSideChoiceGroups + 2 * g,
+                       static_cast<uint16_t>(-0x0100 - 0x10 * int(g)));
         install_rom();
         add_routine(0x01B58A, situation);
         add_routine(0x01CF22, weights<0x01CF22>);
@@ -153,11 +152,11 @@ TEST_F(Computer, SideInPossessionBySituation) {
         std::vector<Call> calls = {{0x01B58A, 0, 0}};
         if (row.cls >= 0) {
             const uint32_t rowi = static_cast<uint32_t>(row.cls * 16 + row.s.column);
-            calls.push_back({0x01CF22, 12, kFirstRows + 6 * rowi});
+            calls.push_back({0x01CF22, 12, rom::kPossessionChoiceRows + 6 * rowi});
             calls.push_back({0x01CF4E, 12, kModifiers1});
             calls.push_back({0x01CFA8, 12, 0});
             calls.push_back({0x01B42E, 0, 0});
-            calls.push_back({0x01B640, 0xDCC0, kFirstGroups + 0x0200 + 0x50});
+            calls.push_back({0x01B640, 0xDCC0, rom::kPossessionChoiceGroups + 0x0200 + 0x50});
         }
         ASSERT_GE(s_calls.size(), calls.size());
         EXPECT_EQ(std::vector<Call>(s_calls.begin(), s_calls.begin() + calls.size()), calls);
@@ -192,14 +191,14 @@ TEST_F(Computer, OtherSideBySituation) {
             const std::vector<Call> calls = {
                 {0x01B58A, 0, 0},
                 {0x01B58A, 0, 0},
-                {0x01CF22, 18, kSecondRows + 9 * rowi},
+                {0x01CF22, 18, rom::kOtherSideChoiceRows + 9 * rowi},
                 {0x01CF4E, 18, own + 15},
                 {0x01CF4E, 18, against + 6},
                 {0x01CFA8, 18, 0},
                 {0x01B42E, 0, 0},
                 // The entry weights of the side in possession, the group's list.
                 {0x01B640, static_cast<uint16_t>(second_has_ball ? 0xDCC1 : 0xDCC0),
-                 kSecondGroups - 0x0100 - 0x10 * 13},
+                 rom::kOtherSideChoiceGroups - 0x0100 - 0x10 * 13},
             };
             EXPECT_EQ(s_calls, calls);
         }
@@ -214,10 +213,10 @@ TEST_F(Computer, SideInPossessionUsesItsOwnModifiers) {
         s_entries = {5, 6};
         run(state, 0x00, 0, 0);
         ASSERT_GE(s_calls.size(), 6u);
-        EXPECT_EQ(s_calls[1], (Call{0x01CF22, 12, kFirstRows + 6 * (2 * 16 + 1)}));
+        EXPECT_EQ(s_calls[1], (Call{0x01CF22, 12, rom::kPossessionChoiceRows + 6 * (2 * 16 + 1)}));
         EXPECT_EQ(s_calls[2], (Call{0x01CF4E, 12, state ? kModifiers2 : kModifiers1}));
         EXPECT_EQ(s_calls[5], (Call{0x01B640, static_cast<uint16_t>(state ? 0xDCC1 : 0xDCC0),
-                                    kFirstGroups + 0x0200}));
+                                    rom::kPossessionChoiceGroups + 0x0200}));
         EXPECT_EQ(peek16(ram::kFirstSelection), 5u);
         EXPECT_EQ(peek16(ram::kSecondSelection), 6u);
     }

@@ -1,6 +1,7 @@
 // The set-up of a play with fixed entries, entered as the end of the state
 // step with its fifteen saved registers on the stack.
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
 #include "tests/game/selection/select_fixture.h"
@@ -8,7 +9,6 @@
 namespace game_select {
 namespace {
 
-constexpr uint32_t kTable = 0x006742;
 constexpr uint32_t kStep = 0x00F000;
 
 // The end of a state step: its registers saved with one push, two of them
@@ -25,8 +25,8 @@ class Fixed : public SelectTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        rom_.put32(kTable + 4 * 93, 0x045D01);
-        rom_.put32(kTable + 4 * 163, 0x04A300);
+        rom_.put32(rom::kEntryTable + 4 * 93, 0x045D01);
+        rom_.put32(rom::kEntryTable + 4 * 163, 0x04A300);
         install();
     }
     void install() {

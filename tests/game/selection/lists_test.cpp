@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "tests/game/selection/select_fixture.h"
 
 namespace game_select {
 namespace {
-
-constexpr uint32_t kTable = 0x006742;
 
 // Entry e's data at $040000 + $100 x e (odd for the entries of 3 mod 4).
 uint32_t table_long(uint32_t e) { return 0x040000 + 0x100 * e + (e % 4 == 3 ? 1 : 0); }
@@ -20,7 +19,7 @@ class Lookup : public SelectTest {
 protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
-        for (uint32_t e = 0; e < 238; ++e) rom_.put32(kTable + 4 * e, table_long(e));
+        for (uint32_t e = 0; e < 238; ++e) rom_.put32(rom::kEntryTable + 4 * e, table_long(e));
         install_rom();
     }
 };
@@ -44,14 +43,14 @@ TEST_F(Lookup, FirstSideTakesItsEntryOrItsSavedOne) {
         EXPECT_EQ(peek32(ram::kFirstEntryData), data_of(row.after));
         EXPECT_EQ(r.after.cpu.D[0], 0xD0D00000u | (4u * row.after));
         EXPECT_EQ(r.after.cpu.D[1], 0xD1D1D1D1u);
-        EXPECT_EQ(r.after.cpu.A[0], kTable);
+        EXPECT_EQ(r.after.cpu.A[0], rom::kEntryTable);
         EXPECT_EQ(peek32(ram::kSecondEntryData), 0u);
     }
 }
 
 TEST_F(Lookup, OddTableLongsRoundUp) {
-    rom_.put32(kTable + 4 * 10, 0x00012345);
-    rom_.put32(kTable + 4 * 11, 0x00012344);
+    rom_.put32(rom::kEntryTable + 4 * 10, 0x00012345);
+    rom_.put32(rom::kEntryTable + 4 * 11, 0x00012344);
     install_rom();
     for (auto [entry, data] : {std::pair{10, 0x00012346u}, std::pair{11, 0x00012344u}}) {
         GuestCall()
@@ -107,7 +106,7 @@ TEST_F(Lookup, OtherSideFallback) {
         EXPECT_EQ(peek32(ram::kSecondEntryData), data_of(row.after));
         EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, 4u * row.after);
         EXPECT_EQ(r.after.cpu.D[1], 0x11112222u);
-        EXPECT_EQ(r.after.cpu.A[0], kTable);
+        EXPECT_EQ(r.after.cpu.A[0], rom::kEntryTable);
         EXPECT_EQ(peek32(ram::kFirstEntryData), first_data);
         rom_.put8(first_data + 2, 0);
     }
@@ -138,7 +137,7 @@ TEST_F(Lookup, RefusedEntriesEndTheLookup) {
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(peek16(ram::kSecondSelection), 0u);
         EXPECT_EQ(peek32(ram::kSecondEntryData), data_of(0));
-        EXPECT_EQ(r.after.cpu.A[0], kTable);
+        EXPECT_EQ(r.after.cpu.A[0], rom::kEntryTable);
     }
 }
 

@@ -2,6 +2,7 @@
 // second layout pass, controllers and the display's position words.
 #include <vector>
 
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game/selection/select_fixture.h"
@@ -40,8 +41,8 @@ protected:
             .ram32(ram::kFirstEntryData, 0x12345678)
             .ram16(ram::kLayoutSource, 0x5555)
             .ram16(ram::kAlongScroll, 100)
-            .ram16(ram::kFollowerObject + 40, 0x4444)
-            .ram16(ram::kBallObject + 40, 0x3333);
+            .ram16(ram::kFollowerObject + obj::kHeight, 0x4444)
+            .ram16(ram::kBallObject + obj::kHeight, 0x3333);
     }
 };
 
@@ -84,12 +85,12 @@ TEST_F(NextPlay, BallCameraAndPhase) {
                                   .run(0x00FBD2, func_00FBD2);
     EXPECT_EQ(peek16(ram::kBallObject), 0xFFF0u);
     EXPECT_EQ(peek16(ram::kFollowerObject), 0xFFF0u);
-    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kBallObject + 36)), -120);
-    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kFollowerObject + 36)), -120);
-    EXPECT_EQ(peek16(ram::kBallObject + 40), 0u);
-    EXPECT_EQ(peek16(ram::kFollowerObject + 40), 0x4444u);
-    EXPECT_EQ(peek16(ram::kBallObject + 70), 0xFFFFu);
-    EXPECT_EQ(peek16(ram::kFollowerObject + 70), 0xFFFFu);
+    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kBallObject + obj::kAlong)), -120);
+    EXPECT_EQ(static_cast<int16_t>(peek16(ram::kFollowerObject + obj::kAlong)), -120);
+    EXPECT_EQ(peek16(ram::kBallObject + obj::kHeight), 0u);
+    EXPECT_EQ(peek16(ram::kFollowerObject + obj::kHeight), 0x4444u);
+    EXPECT_EQ(peek16(ram::kBallObject + obj::kSpeedClass), 0xFFFFu);
+    EXPECT_EQ(peek16(ram::kFollowerObject + obj::kSpeedClass), 0xFFFFu);
     EXPECT_EQ(peek16(ram::kAlongScroll), 70u);
     EXPECT_EQ(peek8(ram::kPlayClockLimit), 0xFF);
     EXPECT_EQ(peek16(ram::kSetCheckTime), 36u);

@@ -3,6 +3,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/object_record.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "tests/game/selection/select_fixture.h"
@@ -126,8 +127,8 @@ TEST_F(Personnel, RosterReplacements) {
             .a(0, ram::kTeamRecordSide1)
             .a(3, kData1)
             .run(0x00FA94, func_00FA94);
-        EXPECT_EQ(peek16(ram::kFieldObjects + 122), row.loaded);
-        EXPECT_EQ(peek8(ram::kFieldObjects + 119), row.loaded);
+        EXPECT_EQ(peek16(ram::kFieldObjects + obj::kContactSource), row.loaded);
+        EXPECT_EQ(peek8(ram::kFieldObjects + obj::kAnnouncedByte), row.loaded);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -14,8 +15,6 @@
 namespace game_select {
 namespace {
 
-constexpr uint32_t kSecondTop = 0x00CB62;
-constexpr uint32_t kFirstTop = 0x00CB8E;
 constexpr uint16_t kComputerFirst = 78;
 constexpr uint16_t kComputerSecond = 123;
 
@@ -23,10 +22,10 @@ constexpr uint16_t kUp = 0x01, kDown = 0x02, kRight = 0x08;
 constexpr uint16_t kB = 0x10, kC = 0x20, kA = 0x40;
 
 uint32_t sub_list(uint32_t top, uint32_t i) {
-    return 0x030000 + (top - kSecondTop) / 44 * 0x1000 + 0x100 * i;
+    return 0x030000 + (top - rom::kSecondTopList) / 44 * 0x1000 + 0x100 * i;
 }
 uint8_t entry_of(uint32_t top, uint32_t i, uint32_t k) {
-    return static_cast<uint8_t>(((top - kSecondTop) / 44) * 60 + 10 * i + k);
+    return static_cast<uint8_t>(((top - rom::kSecondTopList) / 44) * 60 + 10 * i + k);
 }
 uint32_t entry_data(uint32_t e) { return 0x050000 + 0x100 * e; }
 
@@ -75,7 +74,7 @@ protected:
     void SetUp() override {
         rom_ = tvxq_test::SyntheticRom();
         for (uint32_t e = 0; e < 238; ++e) rom_.put32(0x006742 + 4 * e, entry_data(e));
-        for (uint32_t top : {kSecondTop, kFirstTop, kFirstTop + 44}) {
+        for (uint32_t top : {rom::kSecondTopList, rom::kFirstTopList, rom::kFirstTopList + 44}) {
             for (uint32_t i = 0; i < 5; ++i) {
                 rom_.put32(top + 4 * i, 0x0A000000 + i);
                 rom_.put32(top + 24 + 4 * i, sub_list(top, i));
@@ -129,8 +128,8 @@ TEST_F(Script, BothSidesChooseWithTheirPads) {
     // of frame 7 is reported in frame 8, which goes on into the next play.
     EXPECT_EQ(frames, 9);
     EXPECT_EQ(sounds(), (std::vector<uint16_t>{55, 53, 55, 54, 55, 56, 51, 56, 53, 52, 54}));
-    const uint16_t first = entry_of(kFirstTop, 1, 5);
-    const uint16_t second = entry_of(kSecondTop, 0, 0);
+    const uint16_t first = entry_of(rom::kFirstTopList, 1, 5);
+    const uint16_t second = entry_of(rom::kSecondTopList, 0, 0);
     EXPECT_EQ(peek16(ram::kFirstSelection), first);
     EXPECT_EQ(peek16(ram::kSecondSelection), second);
     EXPECT_EQ(peek16(ram::kFirstSavedEntry), kComputerFirst);
@@ -161,7 +160,7 @@ TEST_F(Script, OtherSideRunsOutOfTime) {
     const int frames = run_selection(1000);
     EXPECT_EQ(frames, 3 + 600);
     EXPECT_EQ(sounds(), (std::vector<uint16_t>{53, 56, 51, 53, 57}));
-    EXPECT_EQ(peek16(ram::kFirstSelection), entry_of(kFirstTop, 0, 0));
+    EXPECT_EQ(peek16(ram::kFirstSelection), entry_of(rom::kFirstTopList, 0, 0));
     EXPECT_EQ(peek16(ram::kSecondSelection), kComputerSecond);
     EXPECT_EQ(peek16(ram::kChoiceCountdown), 0u);
     EXPECT_EQ(peek8(ram::kGameState) & 0x0C, 0x08);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "tests/game/setup_menu/setup_fixture.h"
 
 namespace game_setup {
@@ -112,19 +113,19 @@ TEST_F(Page, ModeLineFallsBackToThePlainGameWithoutSeasonData) {
     poke16(ram::kSetupMode, 3);
     ASSERT_TRUE(draw(0));
     EXPECT_EQ(peek16(ram::kSetupMode), 0);
-    EXPECT_TRUE(was_printed(kModeList));
+    EXPECT_TRUE(was_printed(rom::kModeTexts));
     season_data(true);
     poke16(ram::kSetupMode, 3);
     log() = Log();
     ASSERT_TRUE(draw(0));
     EXPECT_EQ(peek16(ram::kSetupMode), 3);
-    EXPECT_TRUE(was_printed(kModeList + 3 * 8));
+    EXPECT_TRUE(was_printed(rom::kModeTexts + 3 * 8));
 }
 
 TEST_F(Page, ListEntriesAndTheFillerUpToColumn36) {
     poke16(ram::kSetupClock, 2);
     ASSERT_TRUE(draw(0));
-    EXPECT_TRUE(was_printed(kClockList + 2 * 8));
+    EXPECT_TRUE(was_printed(rom::kClockTexts + 2 * 8));
     // Every line ends with the filler; the line after starts two rows on.
     for (const Print &p : log().prints)
         if (p.record == kFiller) {
@@ -138,7 +139,7 @@ TEST_F(Page, ALineAlreadyPastColumn36GetsTheFillerOnceAndTheRowStillMoves) {
     // The clock line's label leaves the cursor at column 40.
     rom_.put_bytes(
         kLabel3, {0x00, 0x10, 0xFF, 40, 18, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'});
-    rom_.put_bytes(kClockList, {0x00, 0x08, 0xFF, 40, 18, 'x', 'x', 'x'});
+    rom_.put_bytes(rom::kClockTexts, {0x00, 0x08, 0xFF, 40, 18, 'x', 'x', 'x'});
     rom_.install();
     ASSERT_TRUE(draw(0));
     std::vector<Print> after;
@@ -233,7 +234,7 @@ TEST_P(ModeOne, TheNextUnplayedFixtureIsTheGame) {
     EXPECT_EQ(peek16(ram::kSetupTeam2), g.team2);
     EXPECT_EQ(peek16(ram::kTeamNumberSide2), g.team2);
     EXPECT_TRUE(was_printed(g.text));
-    EXPECT_FALSE(was_printed(kModeList + 8));
+    EXPECT_FALSE(was_printed(rom::kModeTexts + 8));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,7 +262,7 @@ TEST_F(Page, ModeOneWithoutARoundFallsBackWhenNoChangeIsPending) {
                 poke16(ram::kMenuKey, key);
                 ASSERT_TRUE(draw(selected));
                 EXPECT_EQ(peek16(ram::kSetupMode), 0);
-                EXPECT_TRUE(was_printed(kModeList));
+                EXPECT_TRUE(was_printed(rom::kModeTexts));
                 EXPECT_TRUE(was_printed(kLabel4));
             }
         }

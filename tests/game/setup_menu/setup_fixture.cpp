@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/rom_map.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
 #include "runtime/machine.h"
@@ -233,11 +234,13 @@ void SetupTest::install() {
     // The page's record puts the cursor on column 0, row 12.
     rom_.put_bytes(kPageRecord, {0x00, 0x08, 0xFF, 0x00, 0x0C, 'x', 'x', 'x'});
     for (uint32_t i = 0; i < 6; ++i) {
-        rom_.put_bytes(kModeList + 8 * i, {0x00, 0x08, 'm', 'o', 'd', 'e', ' ', uint8_t('0' + i)});
-        rom_.put_bytes(kConditionList + 6 * i, {0x00, 0x06, 'c', 'o', 'n', uint8_t('0' + i)});
+        rom_.put_bytes(rom::kModeTexts + 8 * i,
+                       {0x00, 0x08, 'm', 'o', 'd', 'e', ' ', uint8_t('0' + i)});
+        rom_.put_bytes(rom::kConditionTexts + 6 * i, {0x00, 0x06, 'c', 'o', 'n', uint8_t('0' + i)});
     }
     for (uint32_t i = 0; i < 4; ++i)
-        rom_.put_bytes(kClockList + 8 * i, {0x00, 0x08, 'c', 'l', 'o', 'c', 'k', uint8_t('0' + i)});
+        rom_.put_bytes(rom::kClockTexts + 8 * i,
+                       {0x00, 0x08, 'c', 'l', 'o', 'c', 'k', uint8_t('0' + i)});
     for (uint32_t i = 0; i < 8; ++i) rom_.put16(0x01591A + 2 * i, kLimits[i]);
     for (uint32_t i = 0; i < 4; ++i) rom_.put16(0x014DF6 + 2 * i, kClockWords[i]);
     // Teams: data at kTeamData + $40 T: +2 the offset of the text block

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rom_map.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
 #include "tests/support/synthetic_rom.h"
@@ -31,9 +32,6 @@ using tvxq_test::poke8;
 // The synthetic cartridge's data.
 constexpr uint16_t kLimits[8] = {6, 80, 80, 4, 6, 1, 1, 1};  // setup_limit_table
 constexpr uint16_t kClockWords[4] = {2, 5, 8, 12};
-constexpr uint32_t kModeList = 0x01563A;  // six records of 8 bytes
-constexpr uint32_t kClockList = 0x0157B6;
-constexpr uint32_t kConditionList = 0x015884;    // six records of 6 bytes
 constexpr uint32_t kTeamData = 0x180000;         // team T's data at + 0x40 T
 constexpr uint32_t kPictures = 0x190000;         // picture p's resource at + 0x100 p
 constexpr uint32_t kNameText = 0x30;             // the name record inside a team's data

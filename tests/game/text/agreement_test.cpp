@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_ops.h"
@@ -27,7 +28,6 @@ using tvxq_test::FloorCase;
 using tvxq_test::GuestCall;
 using namespace ops;
 
-constexpr uint32_t kCursorCell = 0x01CAAE;
 constexpr uint32_t kPadHandler = 0x100100;  // entry 0 of the command table
 constexpr uint32_t kText = 0xFF2000;
 
@@ -78,7 +78,7 @@ void pad_handler() { rts(); }
 // The loop, the plain path of the character routine and the handlers, at
 // their addresses; the large and tall paths are not taken by these cases.
 void put_interpreter(tvxq_test::SyntheticRom &rom) {
-    Asm68k(kCursorCell, kCursorCellListing).put(rom);
+    Asm68k(rom::kCursorCell, kCursorCellListing).put(rom);
     Asm68k(kPadHandler, "RTS").put(rom);
     const uint32_t entries[9] = {kPadHandler, 0x014974, 0x014988, 0x01499E, 0x0149AE,
                                  0x0149BE,    0x0149CE, 0x0149DE, 0x0149EE};
@@ -287,7 +287,7 @@ TEST_P(InterpreterAgreement, NativeMatchesTheInterpretedCode) {
     tvxq_test::SyntheticRom rom;
     c.code(rom);
     tvxq_test::GuestTable table;
-    table.add(kCursorCell, cursor_cell)
+    table.add(rom::kCursorCell, cursor_cell)
         .add(kPadHandler, pad_handler)
         .add(0x01480E, func_01480E)
         .add(0x014860, func_014860)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_access.h"
@@ -18,8 +19,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
-
-constexpr uint32_t kIcon = 0x1486A4;
 
 struct Sprite {
     int16_t x, y;
@@ -63,7 +62,7 @@ class Band : public ::testing::Test {
 protected:
     void SetUp() override {
         rom_.put16(0x014AC6, 8);
-        rom_.put32(kIcon, 0x40).put32(kIcon + 4, 0x80);
+        rom_.put32(rom::kIconPicture, 0x40).put32(rom::kIconPicture + 4, 0x80);
         const uint8_t rows[] = {0, 6, 12, 18, 24};
         for (uint32_t c = 0; c < 5; ++c) rom_.put8(0x014B3C + c, rows[c]);
         rom_.install();
@@ -157,8 +156,8 @@ TEST_F(Band, IconRowByWindAndCondition) {
         const GuestCallResult r = run(0, row.frames, row.wind, row.condition);
         EXPECT_TRUE(r.returned_to_slot());
         EXPECT_EQ(s_texts, 1);
-        EXPECT_EQ(s_icons, (std::vector<Icon>{{kIcon + 0x80, kIcon + 0x40, 0x000074, 0, row.row, 6,
-                                               1, 0x0500, 0}}));
+        EXPECT_EQ(s_icons, (std::vector<Icon>{{rom::kIconPicture + 0x80, rom::kIconPicture + 0x40,
+                                               0x000074, 0, row.row, 6, 1, 0x0500, 0}}));
         cursor_kept();
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "tests/support/guest_call.h"
@@ -15,9 +16,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
-
-constexpr uint32_t kSelectors = 0x0141FC;
-constexpr uint32_t kCategories = 0x01423C;
 
 using tvxq_test::peek16;
 uint32_t team_data(uint32_t t) { return 0x040000 + 0x20 * t; }
@@ -32,11 +30,12 @@ protected:
             rom_.put16(team_data(t) + 8, static_cast<uint16_t>(t % 20));  // category index
         }
         // Index i has category i % 4.
-        for (uint32_t i = 0; i < 30; ++i) rom_.put8(kCategories + i, static_cast<uint8_t>(i % 4));
+        for (uint32_t i = 0; i < 30; ++i)
+            rom_.put8(rom::kFieldCategories + i, static_cast<uint8_t>(i % 4));
         // Selector rows of categories 0-2, five conditions each.
         for (uint32_t b = 0; b < 15; ++b)
-            rom_.put8(kSelectors + b, static_cast<uint8_t>((b % 6) << 4 | (b % 4)));
-        rom_.put8(kSelectors + 0, 0x23);
+            rom_.put8(rom::kSelectorRows + b, static_cast<uint8_t>((b % 6) << 4 | (b % 4)));
+        rom_.put8(rom::kSelectorRows + 0, 0x23);
         for (uint32_t n = 0; n < 6; ++n) {
             rom_.put32(0x01420C + 4 * n, field_picture(n));
             rom_.put32(0x014224 + 4 * n, second_picture(n));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -436,7 +437,6 @@ TEST_F(ScreenPicture, TwoWayChoiceAfterDown) {
 // The team comparison: the whole screen, the third line selected by two
 // presses of down, then Start.
 
-constexpr uint32_t kMarkMap = 0x1A5EFA;
 uint32_t g_mark_map, g_strip_map;
 
 // The mark at the selected line and the first team's gauge, frame
@@ -504,7 +504,8 @@ TEST_F(ScreenPicture, TeamComparisonOnTheThirdLine) {
     rom.put16(at, 0x8000);
     put_record(rom, 0x01435A, 8, text({kColumn, 40, kRow, 30, kPlane, 2}));
     g_mark_map = put_resource(
-        rom, kMarkMap, 15, 1, 2, 3, [](int, int) { return static_cast<uint16_t>(1); }, false);
+        rom, rom::kMarkPicture, 15, 1, 2, 3, [](int, int) { return static_cast<uint16_t>(1); },
+        false);
     put_record(rom, 0x01438E, 8, text({kColumn, 40, kRow, 31, kPlane, 2}));
     // The strip: ten frames of 6 x 11 cells, frame k filled k rows high; its
     // map lies away from the tall font behind it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_access.h"
@@ -17,10 +18,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
-
-constexpr uint32_t kRecords = 0x0147BE;
-constexpr uint32_t kMark = 0x1A5EFA;
-constexpr uint32_t kBars = 0x1A5FA2;
 
 uint32_t team_data(uint32_t t) { return 0x050000 + 0x100 * t; }
 uint32_t block(uint32_t t) { return team_data(t) + 0x40 - (t & 1) * 0x20; }
@@ -64,8 +61,14 @@ protected:
             rom_.put16(team_data(t), static_cast<uint16_t>(block(t) - team_data(t)));
         }
         // The mark: palette at +16, map of 3 x 2 at +32; the bars: 24 x 11.
-        rom_.put32(kMark, 16).put32(kMark + 4, 32).put16(kMark + 32, 3).put16(kMark + 34, 2);
-        rom_.put32(kBars, 16).put32(kBars + 4, 40).put16(kBars + 40, 24).put16(kBars + 42, 11);
+        rom_.put32(rom::kMarkPicture, 16)
+            .put32(rom::kMarkPicture + 4, 32)
+            .put16(rom::kMarkPicture + 32, 3)
+            .put16(rom::kMarkPicture + 34, 2);
+        rom_.put32(rom::kGaugeStrip, 16)
+            .put32(rom::kGaugeStrip + 4, 40)
+            .put16(rom::kGaugeStrip + 40, 24)
+            .put16(rom::kGaugeStrip + 42, 11);
         rom_.put16(0x014620, 8).put16(0x014672, 8);
         install();
     }
@@ -90,7 +93,7 @@ protected:
             .put8(a + 3, static_cast<uint8_t>(r4 << 4 | r5));
     }
     void records(const std::vector<std::vector<int16_t>> &list) {
-        uint32_t a = kRecords;
+        uint32_t a = rom::kCategoryRecords;
         for (const auto &r : list) {
             for (int16_t w : r) rom_.put16(a, static_cast<uint16_t>(w)), a += 2;
             rom_.put16(a, 0xFFFF), a += 2;
@@ -163,11 +166,12 @@ TEST_F(Ratings, LevelsAgainstAllTeams) {
         EXPECT_TRUE(r.returned_to_slot());
         ASSERT_EQ(s_drawings.size(), 2u);
         // The mark at row 8, whole, at the tile base the chain came with.
-        EXPECT_EQ(s_drawings[0], (Drawing{kMark + 32, 0x000074, 0, 0, 3, 2, 0x1234, 0, 8}));
+        EXPECT_EQ(s_drawings[0],
+                  (Drawing{rom::kMarkPicture + 32, 0x000074, 0, 0, 3, 2, 0x1234, 0, 8}));
         // The first bar: columns 6 x level of the bars, at the bars' base.
         EXPECT_EQ(s_drawings[1],
-                  (Drawing{kBars + 40, 0x000074, static_cast<uint16_t>(6 * row.first_level), 0, 6,
-                           11, 0x0300, 0, 8}));
+                  (Drawing{rom::kGaugeStrip + 40, 0x000074,
+                           static_cast<uint16_t>(6 * row.first_level), 0, 6, 11, 0x0300, 0, 8}));
         EXPECT_EQ(s_texts, (std::vector<uint32_t>{0x014620, 0x014672}));
         EXPECT_EQ(s_second_level, row.second_level);
         EXPECT_EQ(s_second_base, 0x0300);

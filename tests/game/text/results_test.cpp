@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/guest_access.h"
 #include "runtime/recomp_contract.h"
@@ -15,8 +16,6 @@ using tvxq_test::GuestCall;
 
 constexpr uint32_t kFixtures = 0xFF3000;  // the located round's team bytes
 constexpr uint32_t kResults = 0x20000B;   // its result bytes in battery RAM
-constexpr uint32_t kPoints = 0x0138B4;
-constexpr uint32_t kRatings = 0x0138D2;
 
 std::deque<uint16_t> g_draws;
 std::vector<uint16_t> g_bounds;
@@ -56,10 +55,10 @@ protected:
             .add(0x0115B8, stand_in_locate)
             .add(0x013826, func_013826)
             .add(0x013776, func_013776);
-        for (int i = 0; i < 30; ++i) rom.put8(kPoints + i, static_cast<uint8_t>(100 + i));
+        for (int i = 0; i < 30; ++i) rom.put8(rom::kPointsTable + i, static_cast<uint8_t>(100 + i));
     }
     void ratings(int team, uint8_t a, uint8_t b) {
-        rom.put8(kRatings + team, a).put8(kRatings + 28 + team, b);
+        rom.put8(rom::kRatingTable + team, a).put8(rom::kRatingTable + 28 + team, b);
     }
     void season(uint16_t mode, uint16_t round) {
         m68k_write16(ram::kSetupMode, mode);
@@ -120,7 +119,8 @@ TEST_F(Results, BaseOfEightyOneReadsTheFirstRatingByte) {
     install();
     g_draws = {323, 0};
     const auto r = GuestCall().d(0, 3).d(1, 9).run(0x013826, func_013826);
-    EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF, m68k_read8(kRatings));  // entry 30 is rating A of team 0
+    EXPECT_EQ(r.after.cpu.D[0] & 0xFFFF,
+              m68k_read8(rom::kRatingTable));  // entry 30 is rating A of team 0
 }
 
 TEST_F(Results, TeamsOutsideTheLeagueAreDrawnFirst) {
@@ -180,7 +180,7 @@ TEST_F(Results, StepPlaysOneQuarterOfEveryOpenFixture) {
         // entry 5.
         ratings(3, 0, 0);
         ratings(9, 0, 0);
-        rom.put8(kPoints + 19, 7).put8(kPoints + 5, 2);
+        rom.put8(rom::kPointsTable + 19, 7).put8(rom::kPointsTable + 5, 2);
         install();
         season(2, 4);
         g_fixture_count = 1;
@@ -263,7 +263,7 @@ TEST_F(Results, WaitingFixtureFinishesAtItsThirteenthStep) {
 }
 
 TEST_F(Results, RoundIsFinishedWholeAndRegistersKept) {
-    rom.put8(kPoints, 0);
+    rom.put8(rom::kPointsTable, 0);
     install();
     season(2, 7);
     g_fixture_count = 3;

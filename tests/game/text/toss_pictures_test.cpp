@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/cpu.h"
 #include "runtime/guest_access.h"
@@ -19,13 +20,6 @@ namespace {
 
 using tvxq_test::GuestCall;
 using tvxq_test::GuestCallResult;
-
-constexpr uint32_t kTitle = 0x1743D0;
-constexpr uint32_t kSecondTitle = 0x179FFE;
-constexpr uint32_t kCall = 0x16C814;
-constexpr uint32_t kRemap = 0x170D1C;
-constexpr uint32_t kAnimation = 0x16DCEE;
-constexpr uint32_t kColours = 0x1571D6;
 
 using tvxq_test::peek16;
 
@@ -95,11 +89,11 @@ class Toss : public ::testing::Test {
 protected:
     void SetUp() override {
         rom_.put16(0x146E88, 0x8000 | 96);  // packed font, 96 tiles
-        resource(rom_, kTitle, 40, 28, 300);
-        resource(rom_, kSecondTitle, 20, 6, 50);
-        resource(rom_, kCall, 37, 14, 120);
-        resource(rom_, kRemap, 24, 20, 0);
-        resource(rom_, kAnimation, 16, 176, 80);
+        resource(rom_, rom::kTitlePicture, 40, 28, 300);
+        resource(rom_, rom::kSecondTitle, 20, 6, 50);
+        resource(rom_, rom::kCallPicture, 37, 14, 120);
+        resource(rom_, rom::kOutcomePicture, 24, 20, 0);
+        resource(rom_, rom::kTossAnimation, 16, 176, 80);
         for (uint32_t at : {0x013A9Au, 0x013AD2u, 0x013BB6u, 0x013BF4u, 0x013CF8u, 0x013DE8u,
                             0x013E34u, 0x013D10u})
             rom_.put16(at, 8);
@@ -108,7 +102,7 @@ protected:
         for (uint32_t i = 0; i < 4; ++i)
             for (uint32_t l = 0; l < 2; ++l)
                 for (uint32_t c = 0; c < 16; ++c)
-                    rom_.put16(kColours + 64 * i + 32 * l + 2 * c,
+                    rom_.put16(rom::kTeamPalettes + 64 * i + 32 * l + 2 * c,
                                static_cast<uint16_t>(i << 12 | l << 8 | c));
         rom_.put32(0x01420C, 0x654320);              // the field picture of selector 0
         rom_.put32(0x040000, 0).put16(0x040008, 2);  // first team's data: index 2
@@ -152,8 +146,8 @@ TEST_F(Toss, TitlePicturesAndTheFieldPicture) {
     const GuestCallResult r = GuestCall().d(4, 0x0100).run(0x013A6E, func_013A6E);
     EXPECT_TRUE(r.returned_to_slot());
     const std::vector<Draw> want = {
-        {kTitle + 0x100, kTitle + 8, 0, 0, 40, 28, 0x0100, 0, 0},
-        {kSecondTitle + 0x100, kSecondTitle + 8, 0, 0, 20, 6, 0x0100 + 300, 0, 0}};
+        {rom::kTitlePicture + 0x100, rom::kTitlePicture + 8, 0, 0, 40, 28, 0x0100, 0, 0},
+        {rom::kSecondTitle + 0x100, rom::kSecondTitle + 8, 0, 0, 20, 6, 0x0100 + 300, 0, 0}};
     EXPECT_EQ(s_draws, want);
     EXPECT_EQ(peek16(ram::kNumberTileBase), 0x0100u + 300);
     EXPECT_EQ(s_log, (std::vector<uint32_t>{0x013A9A, 0x013AD2, 0x013ADA}));
@@ -185,13 +179,16 @@ TEST_F(Toss, CallRemapAndAnimationPictures) {
                                       .run(0x013B88, func_013B88);
         EXPECT_TRUE(r.returned_to_slot());
         ASSERT_EQ(s_draws.size(), 2u);
-        EXPECT_EQ(s_draws[0], (Draw{kCall + 0x100, kCall + 8, 0, 0, 29, 14, 0x0200, 0, 0}));
+        EXPECT_EQ(s_draws[0], (Draw{rom::kCallPicture + 0x100, rom::kCallPicture + 8, 0, 0, 29, 14,
+                                    0x0200, 0, 0}));
         EXPECT_EQ(peek16(ram::kTallTextTileBase), 0x0200u + 120);
         EXPECT_EQ(peek16(ram::kPictureTileBase), 0x0200u + 125);
-        EXPECT_EQ(s_draws[1], (Draw{kAnimation + 0x100, kAnimation + 8, 0, 0, 16, 11, 0x0200 + 125,
-                                    12, kAnimation + 0x40 - 64}));
-        const std::vector<uint32_t> head = {0x013BB6, 0x01C672,    0x01C690, kRemap + 0x100, 24, 11,
-                                            0x01C71A, kRemap + 10, 0x013BF4, 0x013CF8};
+        EXPECT_EQ(s_draws[1], (Draw{rom::kTossAnimation + 0x100, rom::kTossAnimation + 8, 0, 0, 16,
+                                    11, 0x0200 + 125, 12, rom::kTossAnimation + 0x40 - 64}));
+        const std::vector<uint32_t> head = {
+            0x013BB6, 0x01C672, 0x01C690, rom::kOutcomePicture + 0x100,
+            24,       11,       0x01C71A, rom::kOutcomePicture + 10,
+            0x013BF4, 0x013CF8};
         ASSERT_GE(s_log.size(), head.size());
         EXPECT_EQ(std::vector<uint32_t>(s_log.begin(), s_log.begin() + head.size()), head);
         EXPECT_EQ(s_log.back(), 0x013D58u);  // through the team prompt
@@ -220,7 +217,8 @@ TEST_F(Toss, CallHighlight) {
             .ram16(ram::kScreenFrames, 0x8000)
             .run(0x013DBE, func_013DBE);
         ASSERT_GE(s_draws.size(), 1u);
-        EXPECT_EQ(s_draws[0], (Draw{kCall + 0x100, 0x000074, call, 0, 8, 14, 0x0300, 0, 0}));
+        EXPECT_EQ(s_draws[0],
+                  (Draw{rom::kCallPicture + 0x100, 0x000074, call, 0, 8, 14, 0x0300, 0, 0}));
         EXPECT_EQ(s_draws[1].base, 0x0400u);  // the animation with the tiles at $FFB034
     }
 }
@@ -244,7 +242,7 @@ TEST_F(Toss, AnimationFrames) {
             EXPECT_TRUE(s_draws.empty());
             EXPECT_EQ(s_log, (std::vector<uint32_t>{0x013E34, 0x013E3C}));
         } else {
-            EXPECT_EQ(s_draws, (std::vector<Draw>{{kAnimation + 0x100, 0x000074, 0,
+            EXPECT_EQ(s_draws, (std::vector<Draw>{{rom::kTossAnimation + 0x100, 0x000074, 0,
                                                    static_cast<uint16_t>(11 * row.frame), 16, 11,
                                                    0x0500, 0, 0}}));
             EXPECT_EQ(s_log, std::vector<uint32_t>{0x013D62});

@@ -10,6 +10,7 @@
 
 #include "game/game_links.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -32,8 +33,6 @@ constexpr uint16_t kVramSprites = 0xF800;
 // as two digits, the period clock as minutes, separator and seconds. Their
 // digit graphics come from the cartridge's digit set, uploaded by the
 // overlay because the shown copies differ from the clocks.
-constexpr uint32_t kClockPositions = 0x010BE0;
-constexpr uint32_t kDigitSet = 0x0A8D84;  // 64 bytes a digit: its upper and lower tile
 constexpr uint16_t kClockTile = 1;
 
 // Digit d: an 8 x 16 frame in colour d + 1 with a bar across its middle in
@@ -44,7 +43,7 @@ void put_digit(tvxq_test::SyntheticRom &rom, int d) {
     const uint32_t bar = 0x01111110u * static_cast<uint32_t>(15 - d) | side;
     for (int row = 0; row < 16; ++row) {
         const uint32_t line = row == 0 || row == 15 ? edge : row == 7 || row == 8 ? bar : side;
-        rom.put32(kDigitSet + 64 * d + 4 * row, line);
+        rom.put32(rom::kClockDigits + 64 * d + 4 * row, line);
     }
 }
 
@@ -53,8 +52,8 @@ tvxq_test::SyntheticRom scene_rom() {
     tvxq_test::Asm68k(0x01B672, "RTS").put(rom);  // the state display falls back here
     rom.put16(0x0A86C2, 0x7FFF);                  // no scenery in view
     for (int d = 0; d < 10; ++d) put_digit(rom, d);
-    rom.put16(kClockPositions, 128 + 40).put16(kClockPositions + 2, 128 + 60);
-    rom.put16(kClockPositions + 4, 128 + 200).put16(kClockPositions + 6, 128 + 150);
+    rom.put16(rom::kClockPositions, 128 + 40).put16(rom::kClockPositions + 2, 128 + 60);
+    rom.put16(rom::kClockPositions + 4, 128 + 200).put16(rom::kClockPositions + 6, 128 + 150);
     return rom;
 }
 

@@ -16,6 +16,7 @@
 
 #include "game/game_links.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -41,8 +42,6 @@ constexpr uint32_t kNoCommand = 0x1F0000;
 constexpr uint16_t kGlyphTiles = 0x200;    // tile of character c: $200 + c
 constexpr uint16_t kMenuTiles = 0x040;     // picture_tile_base: blank, border
 constexpr uint16_t kOverlayTiles = 0x080;  // the pad picture loads at +128
-constexpr uint32_t kMenuPicture = 0x1973B8;
-constexpr uint32_t kPadPicture = 0x168408;
 constexpr uint8_t kLeft = 0x04, kRight = 0x08, kStart = 0x80;
 
 // A picture_resource at r: the tiles (4-bit pixel rows) behind a count
@@ -80,7 +79,7 @@ tvxq_test::SyntheticRom controller_rom() {
     for (int row = 12; row < 22; ++row)
         for (int column = 4; column < 36; ++column)
             if (row == 12 || row == 21 || column == 4 || column == 35) menu[40 * row + column] = 2;
-    picture(rom, kMenuPicture, {}, {}, 40, 24, menu);
+    picture(rom, rom::kMenuBackground, {}, {}, 40, 24, menu);
     // The pad picture: one pad in each controller's 3 rows, on palette line
     // 1 (blank, body, button tiles).
     const std::vector<std::vector<uint32_t>> pad_tiles = {
@@ -102,7 +101,7 @@ tvxq_test::SyntheticRom controller_rom() {
         for (int column = 4; column < 12; ++column) pads[16 * (3 * band + 2) + column] = 0x2001;
         for (int column : {4, 10, 11}) pads[16 * (3 * band + 1) + column] = 0x2002;
     }
-    picture(rom, kPadPicture, pad_tiles, pad_palette, 16, 12, pads);
+    picture(rom, rom::kPadPicture, pad_tiles, pad_palette, 16, 12, pads);
     return rom;
 }
 

@@ -12,6 +12,7 @@
 
 #include "game/game_links.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -31,7 +32,6 @@ using tvxq_test::colour;
 using tvxq_test::text_record;
 using tvxq_test::vdp_command;
 
-constexpr uint32_t kSchedules = 0x166E60;
 constexpr uint32_t kTeams = 0x180000;
 constexpr uint32_t kNoCommand = 0x1F0000;
 constexpr uint16_t kRound = 4;
@@ -56,9 +56,9 @@ tvxq_test::SyntheticRom season_rom() {
         text_record(rom, d + 16, 12, names[n]);
     }
     for (int f = 0; f < 5; ++f)
-        rom.put8(kSchedules + 28 * kRound + 2 * f, static_cast<uint8_t>(2 * f))
-            .put8(kSchedules + 28 * kRound + 2 * f + 1, static_cast<uint8_t>(2 * f + 1));
-    rom.put16(kSchedules + 28 * kRound + 10, 0xFFFF);
+        rom.put8(rom::kScheduleSets + 28 * kRound + 2 * f, static_cast<uint8_t>(2 * f))
+            .put8(rom::kScheduleSets + 28 * kRound + 2 * f + 1, static_cast<uint8_t>(2 * f + 1));
+    rom.put16(rom::kScheduleSets + 28 * kRound + 10, 0xFFFF);
     // The round screen.
     text_record(rom, 0x012208, 34, "THIS ROUND", 2, 0);
     text_record(rom, 0x012234, 40, "ANOTHER ROUND", 2, 0);

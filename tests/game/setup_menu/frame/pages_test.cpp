@@ -11,6 +11,7 @@
 
 #include "game/game_links.h"
 #include "game/ram_map.h"
+#include "game/rom_map.h"
 #include "game/routines.h"
 #include "runtime/dispatch_state.h"
 #include "runtime/guest_access.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr uint8_t kAttribute = 0xFC, kPlane = 0xFD, kColumn = 0xFE, kRow = 0xFF;  // text commands
-constexpr uint32_t kFont = 0x146E80;
 
 using tvxq_test::colour;
 using tvxq_test::poke16;
@@ -70,10 +70,12 @@ tvxq_test::SyntheticRom menu_rom() {
     for (uint32_t at : {0x015972u, 0x01598Au, 0x0159A2u})
         r.put_bytes(at, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF});
     // The font: letters are tile 1, a framed block; everything else tile 0.
-    r.put32(kFont, 16).put32(kFont + 4, 0x1000).put16(kFont + 8, 2);
-    framed(r, kFont + 10 + 32, 15, 14);
-    r.put16(kFont + 0x1000, 128).put16(kFont + 0x1002, 1);
-    for (uint32_t c = 'a'; c <= 'z'; ++c) r.put16(kFont + 0x1004 + 2 * c, 1);
+    r.put32(rom::kCharacterTiles, 16)
+        .put32(rom::kCharacterTiles + 4, 0x1000)
+        .put16(rom::kCharacterTiles + 8, 2);
+    framed(r, rom::kCharacterTiles + 10 + 32, 15, 14);
+    r.put16(rom::kCharacterTiles + 0x1000, 128).put16(rom::kCharacterTiles + 0x1002, 1);
+    for (uint32_t c = 'a'; c <= 'z'; ++c) r.put16(rom::kCharacterTiles + 0x1004 + 2 * c, 1);
     // Background: lines 0 and 1; a two-tile pattern.
     std::vector<uint16_t> lines(32, 0);
     lines[1] = colour(1, 1, 3);
