@@ -1,4 +1,5 @@
 #include "game/upload_list.h"
+#include "game/mend.h"
 
 #include <cstdio>
 
@@ -8,7 +9,7 @@
 namespace display {
 namespace {
 
-uint64_t s_dropped;
+mend::Count s_dropped;
 
 }  // namespace
 
@@ -16,12 +17,10 @@ bool upload_list_has_room() {
     const uint32_t a5 = g_cpu.A[5] & 0xFFFFFF;
     // A list elsewhere (a screen of its own) is not this bound's business.
     if (a5 < ram::kUploadList || a5 + 8 <= ram::kUploadListEnd) return true;
-    if (s_dropped++ % 1024 == 0)
-        std::fprintf(stderr, "upload list full at $%06X: %llu upload(s) dropped\n", a5,
-                     static_cast<unsigned long long>(s_dropped));
+    mend::report(s_dropped, a5, "upload list full: the upload is dropped");
     return false;
 }
 
-uint64_t upload_list_dropped() { return s_dropped; }
+uint64_t upload_list_dropped() { return s_dropped.times; }
 
 }  // namespace display

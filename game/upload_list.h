@@ -10,9 +10,7 @@
 namespace display {
 
 // True when the entry at A5 lies inside the list. Otherwise counts the
-// upload as dropped and says so on stderr, at the first drop and then
-// once in every 1024, so a frame that overruns every vertical blank does
-// not flood the log.
+// upload as dropped and reports the mend (game/mend.h).
 bool upload_list_has_room();
 
 // Uploads dropped since start-up (for tests and diagnostics).

@@ -7,6 +7,7 @@
 // centre. The perspective comes from the per-line scroll.
 #include <cstdio>
 
+#include "game/mend.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -48,15 +49,11 @@ void edge_pair() {
 
 uint32_t peek32(uint32_t a) { return uint32_t(gbus_peek16(a)) << 16 | gbus_peek16(a + 2); }
 
-uint64_t s_refused;
+mend::Count s_refused;
 
-// Says so at the first refusal and then once in every 1024.
 bool refused(const char *detail) {
-    if (s_refused++ % 1024 == 0)
-        std::fprintf(stderr,
-                     "background build refused: %s would write past row_buffer; "
-                     "%llu build(s) refused\n",
-                     detail, static_cast<unsigned long long>(s_refused));
+    mend::report(s_refused, 0x022C1E, "background build refused: %s would write past row_buffer",
+                 detail);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "game/mend.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -32,18 +33,16 @@ constexpr uint16_t kPlayingSlots = 0x0FE4;  // 2, 5..11
 // The draws of a start end only when the data can satisfy them: a group
 // with fewer than six teams of distinct identity words, or a first team the
 // seeding cannot place, would draw for ever. Past these counts the start
-// gives up on its rule, says so once and leaves a complete season.
+// gives up on its rule, reports the mend and leaves a complete season.
 constexpr int kCandidatesPerSlot = 1024;  // a fitting candidate is 1 in 38 at worst
 constexpr int kBracketPasses = 256;
 constexpr int kRoundsPerSwap = 1024;
 constexpr int kReseedings = 1024;
-bool s_refusal_logged;
+mend::Count s_refusals;
 bool s_turn_refused;
 
-void note_refusal(const char *what) {
-    if (s_refusal_logged) return;
-    s_refusal_logged = true;
-    std::fprintf(stderr, "season start: %s; the season is left as drawn\n", what);
+void note_refusal(uint32_t address, const char *what) {
+    mend::report(s_refusals, address, "season start: %s; the season is left as drawn", what);
 }
 
 // The four clears of the fixture status bytes.
@@ -100,7 +99,7 @@ bool turn_result(uint32_t site, bool to_win) {
         if (jsr_l(site + 12, at_0110DE)) return true;
         return false;
     }
-    note_refusal("no league result of the first team can be turned");
+    note_refusal(site, "no league result of the first team can be turned");
     s_turn_refused = true;
     return false;
 }
@@ -211,7 +210,7 @@ void func_012E56(void) {
         if (turn_result(0x012F2A, false)) return;
         bra();
     }
-    if (!s_turn_refused) note_refusal("the first team never reaches a playing seed");
+    if (!s_turn_refused) note_refusal(0x012E56, "the first team never reaches a playing seed");
     jmp_l(at_0121BE);
 }
 
@@ -278,7 +277,7 @@ void func_012FF2(void) {
                 move<W>(Disp(1, 8), Dn(2));  // its identity word
                 if (tries >= kCandidatesPerSlot) {
                     // The range cannot fill this slot by the rule.
-                    note_refusal("the team range cannot fill the bracket by its rule");
+                    note_refusal(0x012FF2, "the team range cannot fill the bracket by its rule");
                     relaxed = true;
                     break;
                 }
@@ -336,7 +335,7 @@ void func_012FF2(void) {
         } while (bne());
         if (placed || relaxed) break;
         if (pass + 1 >= kBracketPasses) {
-            note_refusal("the first team is never drawn into the first round");
+            note_refusal(0x012FF2, "the first team is never drawn into the first round");
             break;
         }
         bra();

@@ -8,6 +8,7 @@
 // other side a last entry from its entry data's per-player lists.
 #include <cstdio>
 
+#include "game/mend.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -36,15 +37,14 @@ constexpr uint16_t kControllers = 4;
 constexpr uint16_t kBlockEnd1 = 11;
 constexpr uint16_t kBlockEnd2 = 22;
 
-bool s_refusal_said;
+mend::Count s_refusals;
 
 // A stance parameter of 29 or more would keep the layout testing the same
-// byte for ever. It is refused (said once, at the first refusal) and the
+// byte for ever. It is refused (reported as a mend) and the
 // stance is given with parameter 0.
 void stance_refused() {
-    if (s_refusal_said) return;
-    s_refusal_said = true;
-    std::fprintf(stderr, "layout stance refused: parameter %u at $%06X is 29 or more; 0 used\n",
+    mend::report(s_refusals, 0x0102B0,
+                 "layout stance refused: parameter %u at $%06X is 29 or more; 0 used",
                  m68k_read8(g_cpu.A[0]), g_cpu.A[0] & 0xFFFFFF);
 }
 

@@ -8,6 +8,7 @@
 // before the last reset.
 #include <cstdio>
 
+#include "game/mend.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -23,27 +24,24 @@ constexpr uint16_t kRuleFirstEntry = 166;  // first entries from here on bring i
 constexpr uint32_t kEndMark = 0xFFFFFFFF;
 constexpr uint8_t kStartWeight = 4;
 
-bool s_refusal_said;
+mend::Count s_refusals;
 
 // An entry of 238 or more, or a record and its saved copy both without one,
-// would keep the lookup waiting for ever. It is refused (said once, at the
-// first refusal) and entry 0 is looked up in its place, written into the
+// would keep the lookup waiting for ever. It is refused (reported as a
+// mend) and entry 0 is looked up in its place, written into the
 // record as a fallback entry would be.
-void refuse(uint32_t record) {
-    if (!s_refusal_said) {
-        s_refusal_said = true;
-        std::fprintf(stderr,
-                     "entry lookup refused: selection $%06X holds entry $%04X; entry 0 used\n",
-                     record, m68k_read16(record));
-    }
+void refuse(uint32_t routine, uint32_t record) {
+    mend::report(s_refusals, routine,
+                 "entry lookup refused: selection $%06X holds entry $%04X; entry 0 used", record,
+                 m68k_read16(record));
     moveq(0, Dn(0));
     move<W>(Dn(0), AbsW(record));
 }
 
 // D0.w = the record's entry, bounded; the entry data address goes to dst.
-void look_up(uint32_t record, uint32_t dst) {
+void look_up(uint32_t routine, uint32_t record, uint32_t dst) {
     cmpi<W>(ram::kEntryCount, Dn(0));
-    if (!bcs()) refuse(record);
+    if (!bcs()) refuse(routine, record);
     lsl<W>(Imm(2), Dn(0));
     move<L>(Dn(1), PreDec(7));
     lea(AbsW(rom::kEntryTable), An(0));
@@ -68,9 +66,9 @@ void func_010448(void) {
     if (bmi()) {
         move<W>(AbsW(ram::kFirstSavedEntry), AbsW(ram::kFirstSelection));
         move<W>(AbsW(ram::kFirstSelection), Dn(0));
-        if (bmi()) refuse(ram::kFirstSelection);
+        if (bmi()) refuse(0x010448, ram::kFirstSelection);
     }
-    look_up(ram::kFirstSelection, ram::kFirstEntryData);
+    look_up(0x010448, ram::kFirstSelection, ram::kFirstEntryData);
 }
 
 // Entry data of the other side into $FFE284. Without an entry it takes its
@@ -97,9 +95,9 @@ void func_010478(void) {
             move<W>(Imm(kRuleEntry), AbsW(ram::kSecondSelection));
         } while (false);
         move<W>(AbsW(ram::kSecondSelection), Dn(0));
-        if (bmi()) refuse(ram::kSecondSelection);
+        if (bmi()) refuse(0x010478, ram::kSecondSelection);
     }
-    look_up(ram::kSecondSelection, ram::kSecondEntryData);
+    look_up(0x010478, ram::kSecondSelection, ram::kSecondEntryData);
 }
 
 // Recounts the lists of both records; every register is kept.

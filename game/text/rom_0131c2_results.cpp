@@ -9,6 +9,7 @@
 // each team and one draw per team, scaled into the points table.
 #include <cstdio>
 
+#include "game/mend.h"
 #include "game/ram_map.h"
 #include "game/rom_map.h"
 #include "game/routines.h"
@@ -35,14 +36,12 @@ constexpr uint16_t kNameSaved = kD0 | kD1 | kA0;
 // at 4 with the status still open (no step touches such a fixture). The
 // round is given up on then rather than waited for forever.
 constexpr int kStepsPerFixture = 256;
-uint64_t s_stuck_rounds;
+mend::Count s_stuck_rounds;
 
 void note_stuck_round(uint16_t round, int fixture) {
-    if (s_stuck_rounds++ % 1024 == 0)
-        std::fprintf(stderr,
-                     "round results: fixture %d of round %u never finishes; "
-                     "%llu round(s) left open\n",
-                     fixture, round, static_cast<unsigned long long>(s_stuck_rounds));
+    mend::report(s_stuck_rounds, 0x01373C,
+                 "round results: fixture %d of round %u never finishes; the round is left open",
+                 fixture, round);
 }
 
 // The points of one team for the quarter: the scaled draw D0 against the

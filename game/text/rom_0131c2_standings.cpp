@@ -8,6 +8,7 @@
 // exchanging neighbours until a pass changes nothing.
 #include <cstdio>
 
+#include "game/mend.h"
 #include "game/ram_map.h"
 #include "game/routines.h"
 #include "runtime/recomp_ops.h"
@@ -33,11 +34,9 @@ constexpr int kWins = 1, kLosses = 2, kTies = 3, kPercentage = 4, kScored = 6, k
 // add its results 10 bytes at a time into the work RAM behind the table,
 // and a located round of no fixtures would count 65,536 of them. Neither
 // is counted.
-uint64_t s_refused;
-void refuse(const char *what, unsigned value) {
-    if (s_refused++ % 1024 == 0)
-        std::fprintf(stderr, "standings: %s %u not counted; %llu refusal(s)\n", what, value,
-                     static_cast<unsigned long long>(s_refused));
+mend::Count s_refused;
+void refuse(uint32_t address, const char *what, unsigned value) {
+    mend::report(s_refused, address, "standings: %s %u not counted", what, value);
 }
 
 // D7.w -= 1; on to the round before, or to the percentages after round 0.
@@ -79,7 +78,7 @@ void func_01335C(void) {
     clr<W>(Dn(3));
     clr<W>(Dn(4));
     if (static_cast<uint16_t>(g_cpu.D[0]) == 0) {
-        refuse("a round without fixtures, round", static_cast<uint16_t>(g_cpu.D[7]));
+        refuse(0x01335C, "a round without fixtures, round", static_cast<uint16_t>(g_cpu.D[7]));
         next_round();
         return;
     }
@@ -100,7 +99,7 @@ void func_013368(void) {
     const uint16_t first = static_cast<uint16_t>(g_cpu.D[1]);
     const uint16_t second = static_cast<uint16_t>(g_cpu.D[2]);
     if (first >= kTeams || second >= kTeams) {
-        refuse("a league team byte", first >= kTeams ? first : second);
+        refuse(0x013368, "a league team byte", first >= kTeams ? first : second);
         fall_to(at_0133CE);
         return;
     }
